@@ -1,0 +1,161 @@
+#include "platform/base/file_system.h"
+
+#include "platform/base/text.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FILE_CLOSER {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FILE_PTR = std::unique_ptr<std::FILE, FILE_CLOSER>;
+
+void describe_failure(std::string* error, const char* action, const std::string& path)
+{
+    if (error)
+        *error = fmt::format("Can't {} file \"{}\": {}", action, path, std::strerror(errno));
+}
+
+bool write_and_flush(const std::string& path, std::string_view contents)
+{
+    FILE_PTR file(std::fopen(path.c_str(), "wb"));
+    if (!file)
+        return false;
+    if (!contents.empty() && std::fwrite(contents.data(), 1, contents.size(), file.get()) != contents.size())
+        return false;
+    return std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0 && std::fclose(file.release()) == 0;
+}
+
+bool matches_stars(std::string_view pattern, std::string_view name)
+{
+    const std::vector<std::string> pieces = gen_split(pattern, "*", GEN_EMPTY_TOKENS::KEEP);
+    if (pieces.size() == 1)
+        return name == pattern;
+    if (!name.starts_with(pieces.front()))
+        return false;
+    name.remove_prefix(pieces.front().size());
+    for (std::size_t i = 1; i + 1 < pieces.size(); ++i) {
+        const std::size_t found = name.find(pieces[i]);
+        if (found == name.npos)
+            return false;
+        name.remove_prefix(found + pieces[i].size());
+    }
+    return name.ends_with(pieces.back());
+}
+
+} // namespace
+
+bool FIO_FILE_SYSTEM::exists(const std::string& path)
+{
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+bool FIO_FILE_SYSTEM::is_directory(const std::string& path)
+{
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+std::optional<std::int64_t> FIO_FILE_SYSTEM::get_modification_time(const std::string& path)
+{
+    std::error_code error;
+    const fs::file_time_type time = fs::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    return std::chrono::nanoseconds(std::chrono::file_clock::to_sys(time).time_since_epoch()).count();
+}
+
+std::string FIO_FILE_SYSTEM::get_current_directory()
+{
+    std::error_code error;
+    return fs::current_path(error).string();
+}
+
+bool FIO_FILE_SYSTEM::copy(const std::string& from, const std::string& to)
+{
+    const std::optional<std::string> contents = fio_read_file(from);
+    return contents && fio_write_file(to, *contents);
+}
+
+bool FIO_FILE_SYSTEM::remove(const std::string& path)
+{
+    return unlink(path.c_str()) == 0;
+}
+
+bool FIO_FILE_SYSTEM::remove_if_exists(const std::string& path)
+{
+    return remove(path) || errno == ENOENT;
+}
+
+bool FIO_FILE_SYSTEM::mkdir(const std::string& path)
+{
+    std::error_code error;
+    fs::create_directories(path, error);
+    return is_directory(path);
+}
+
+bool FIO_FILE_SYSTEM::rmdir(const std::string& path)
+{
+    return ::rmdir(path.c_str()) == 0;
+}
+
+std::vector<std::string> FIO_FILE_SYSTEM::find_files(const std::string& pattern)
+{
+    const fs::path directory = fs::path(pattern).parent_path();
+    const std::string name_pattern = fs::path(pattern).filename().string();
+    std::vector<std::string> found;
+    std::error_code error;
+    for (fs::directory_iterator entry(directory.empty() ? "." : directory, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (matches_stars(name_pattern, entry->path().filename().string()))
+            found.push_back((directory / entry->path().filename()).string());
+    }
+    std::ranges::sort(found);
+    return found;
+}
+
+bool FIO_FILE_SYSTEM::remove_files(const std::string& pattern)
+{
+    bool removed_all = true;
+    for (const std::string& path : find_files(pattern))
+        removed_all &= is_directory(path) || remove(path);
+    return removed_all;
+}
+
+std::optional<std::string> fio_read_file(const std::string& path, std::string* error)
+{
+    const FILE_PTR file(std::fopen(path.c_str(), "rb"));
+    std::string contents;
+    if (file) {
+        char block[1 << 16];
+        while (const std::size_t size = std::fread(block, 1, sizeof block, file.get()))
+            contents.append(block, size);
+    }
+    if (!file || std::ferror(file.get())) {
+        describe_failure(error, "read", path);
+        return std::nullopt;
+    }
+    return contents;
+}
+
+bool fio_write_file(const std::string& path, std::string_view contents, std::string* error)
+{
+    // The name is fixed, so that the next run replaces what a killed one left behind.
+    const std::string temporary = path + ".tmp";
+    if (write_and_flush(temporary, contents) && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    describe_failure(error, "write", path);
+    unlink(temporary.c_str());
+    return false;
+}

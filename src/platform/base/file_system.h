@@ -1,0 +1,33 @@
+// Files and directories. Nothing here throws: a failure is a false or empty answer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class FIO_FILE_SYSTEM {
+public:
+    static bool exists(const std::string& path);
+    static bool is_directory(const std::string& path);
+    // Nanoseconds on a clock that is good for comparing files; nothing for a missing file.
+    static std::optional<std::int64_t> get_modification_time(const std::string& path);
+    static std::string get_current_directory();
+
+    static bool copy(const std::string& from, const std::string& to); // replaces the target
+    static bool remove(const std::string& path);                      // false when there is no such file
+    static bool remove_if_exists(const std::string& path);
+    static bool mkdir(const std::string& path); // with its parents; true when it is there already
+    static bool rmdir(const std::string& path); // only when empty
+
+    // The entries that match, sorted. Only '*' in the last component of the pattern is special.
+    static std::vector<std::string> find_files(const std::string& pattern);
+    static bool remove_files(const std::string& pattern);
+};
+
+// On failure `error`, when given, receives a sentence that names the file and the cause.
+std::optional<std::string> fio_read_file(const std::string& path, std::string* error = nullptr);
+
+// Writes to a temporary name, flushes and renames: whenever the process ends, the file is the old one or the new one.
+[[nodiscard]] bool fio_write_file(const std::string& path, std::string_view contents, std::string* error = nullptr);

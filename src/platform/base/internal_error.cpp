@@ -1,0 +1,30 @@
+#include "platform/base/internal_error.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Exit-time destructors are skipped: they would run over the state that has just been found unsound.
+[[noreturn]] void stop_run(const std::string& text, int status)
+{
+    std::fflush(nullptr);
+    std::fputs(text.c_str(), stderr);
+    std::_Exit(status);
+}
+
+} // namespace
+
+void MSG_INTERNAL_ERROR::report(std::string_view text, const char* module, const char* file, int line)
+{
+    std::string_view source = file;
+    while (source.starts_with("../"))
+        source.remove_prefix(3);
+    stop_run(fmt::format("Internal Error: Module: {}, File: {}, Line: {}\n{}\n", module, source, line, text),
+             EXIT_STATUS);
+}
+
+void not_yet_supported(std::string_view feature)
+{
+    stop_run(fmt::format("Error: Not yet supported: {}\n", feature), EXIT_FAILURE);
+}

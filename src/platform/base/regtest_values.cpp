@@ -1,0 +1,45 @@
+#include "platform/base/regtest_values.h"
+
+#include "platform/base/ini_settings.h"
+
+#include <map>
+
+namespace {
+
+struct REGTEST_VALUE {
+    std::string request;
+    std::string record;
+};
+
+REGTEST_VALUE& find_value(std::string_view section, std::string_view key)
+{
+    static std::map<std::pair<std::string, std::string>, REGTEST_VALUE> values;
+    return values[{std::string(section), std::string(key)}];
+}
+
+} // namespace
+
+bool tst_is_regtest_mode()
+{
+    return cfg_is_on("regtest_mode");
+}
+
+std::string tst_get_value(std::string_view section, std::string_view key)
+{
+    return find_value(section, key).request;
+}
+
+void tst_set_value(std::string_view section, std::string_view key, std::string_view value)
+{
+    find_value(section, key).record = value;
+}
+
+void tst_request_value(std::string_view section, std::string_view key, std::string_view request)
+{
+    find_value(section, key).request = request;
+}
+
+std::string tst_get_recorded_value(std::string_view section, std::string_view key)
+{
+    return find_value(section, key).record;
+}

@@ -1,0 +1,87 @@
+#include "platform/persist/pdb_file.h"
+
+#include "platform/base/file_path.h"
+#include "platform/base/file_system.h"
+
+#include <fmt/format.h>
+#include <zlib.h>
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "databases are little-endian");
+
+constexpr std::string_view k_magic = "PALVORDB";
+
+// Follows the magic number.
+struct HEADER {
+    std::uint32_t kind; // checksum of the kind's name
+    std::uint32_t version;
+    std::uint64_t size;
+    std::uint64_t checksum;
+};
+
+constexpr std::size_t k_contents_offset = k_magic.size() + sizeof(HEADER);
+
+std::uint32_t checksum_of(std::string_view bytes)
+{
+    return static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+} // namespace
+
+bool PDB_ARCHIVE::exists(const PDB_SEGMENT_INFO& segment) const
+{
+    return FIO_FILE_SYSTEM::exists(filename(segment));
+}
+
+bool PDB_ARCHIVE::remove(const PDB_SEGMENT_INFO& segment) const
+{
+    return FIO_FILE_SYSTEM::remove_if_exists(filename(segment));
+}
+
+void pdb_throw_damaged(const std::string& path, std::string_view reason)
+{
+    throw PDB_DATABASE_EXCEPTION(fmt::format("Database file \"{}\" is damaged: {}", path, reason));
+}
+
+void pdb_write_file(const std::string& path, const PDB_SEGMENT_INFO& segment, std::string_view contents)
+{
+    const HEADER header{checksum_of(segment.kind), segment.version, contents.size(), checksum_of(contents)};
+    std::string bytes(k_magic);
+    bytes.append(reinterpret_cast<const char*>(&header), sizeof header).append(contents);
+
+    // If the directory cannot be made, the write fails and says why.
+    FIO_FILE_SYSTEM::mkdir(FIO_PATH(path).full_directory());
+    if (std::string error; !fio_write_file(path, bytes, &error))
+        throw PDB_DATABASE_EXCEPTION(error);
+}
+
+std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segment)
+{
+    std::string error;
+    std::optional<std::string> bytes = fio_read_file(path, &error);
+    if (!bytes)
+        throw PDB_DATABASE_EXCEPTION(error);
+    if (bytes->size() < k_contents_offset)
+        pdb_throw_damaged(path, "it is truncated");
+    if (!bytes->starts_with(k_magic))
+        pdb_throw_damaged(path, "it is not a Palvor database");
+
+    HEADER header;
+    std::memcpy(&header, bytes->data() + k_magic.size(), sizeof header);
+    bytes->erase(0, k_contents_offset);
+    if (header.kind != checksum_of(segment.kind))
+        pdb_throw_damaged(path, fmt::format("it holds no {}", segment.kind));
+    if (header.version != segment.version)
+        throw PDB_DATABASE_EXCEPTION(
+            fmt::format("Database file \"{}\" was written by {} version of the software (format {}, expected {})", path,
+                        header.version > segment.version ? "a newer" : "an older", header.version, segment.version));
+    if (header.size != bytes->size())
+        pdb_throw_damaged(path, header.size > bytes->size() ? "it is truncated" : "it is too long");
+    if (header.checksum != checksum_of(*bytes))
+        pdb_throw_damaged(path, "its checksum is wrong");
+    return std::move(*bytes);
+}

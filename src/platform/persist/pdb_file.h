@@ -1,0 +1,42 @@
+// The envelope of every database on disk: a magic number, the kind and version of the contents, their size and a
+// checksum. A file is replaced atomically, so a killed process leaves the previous one readable.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// The one exception of the platform. Its text is a sentence for the user that names the file.
+class PDB_DATABASE_EXCEPTION : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a kind of database file holds. The version rises with every change of its contents' layout.
+struct PDB_SEGMENT_INFO {
+    const char* kind;      // "atom netlist"
+    const char* extension; // ".cdb"
+    std::uint32_t version;
+};
+
+// A set of database files under one stem, such as "db/top.cmp", with one file for each kind of segment.
+class PDB_ARCHIVE {
+public:
+    explicit PDB_ARCHIVE(std::string stem) : m_stem(std::move(stem)) {}
+
+    const std::string& get_name() const { return m_stem; }
+    std::string filename(const PDB_SEGMENT_INFO& segment) const { return m_stem + segment.extension; }
+    bool exists(const PDB_SEGMENT_INFO& segment) const;
+    bool remove(const PDB_SEGMENT_INFO& segment) const; // true when the file is gone
+
+private:
+    std::string m_stem;
+};
+
+// Creates the directory when it is missing. Throws PDB_DATABASE_EXCEPTION.
+void pdb_write_file(const std::string& path, const PDB_SEGMENT_INFO& segment, std::string_view contents);
+// Throws PDB_DATABASE_EXCEPTION for a file that is missing, damaged, of another kind or of another version.
+std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segment);
+
+[[noreturn]] void pdb_throw_damaged(const std::string& path, std::string_view reason);
