@@ -1,0 +1,86 @@
+#include "comp/bsg/bsg_netlist_export.h"
+#include "comp/bsg/bsg_node_export.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <sys/resource.h>
+
+#include <sstream>
+
+namespace {
+
+std::string port_json(const char* direction, const char* name, int bus_index, const std::string& net)
+{
+    return fmt::format(
+        R"({{"m_direction":"{}","m_name":"{}","m_bus_index":{},"m_net":"{}","m_connection_type":"signal"}})", direction,
+        name, bus_index, net);
+}
+
+// Nodes of four ports: a common clock, two inputs from other nodes and an output. Every node's Verilog name clashes.
+std::string design_json(int nodes)
+{
+    const auto net = [nodes](int i) { return fmt::format("top|core:c|q{}", i % nodes); };
+    std::string text = R"({"m_design_name":"top","m_nodes":[)";
+    for (int i = 0; i < nodes; ++i) {
+        text += fmt::format(R"({}{{"m_type":"CELL","m_name":"entity{}:u","m_parameters":{{"MODE":"1"}},)"
+                            R"("m_ports":[{},{},{},{}]}})",
+                            i == 0 ? "" : ",", i, port_json("input", "clk", 0, "clk"),
+                            port_json("input", "d", 0, net(i + 1)), port_json("input", "d", 1, net(i + 97)),
+                            port_json("output", "q", 0, net(i)));
+    }
+    return text + R"(],"m_pins":[{"m_direction":"input","m_name":"clk","m_bus_index":0,"m_net":"clk"}]})";
+}
+
+void write_verilog(BSG_NETLIST& netlist)
+{
+    std::ostringstream out;
+    netlist.write_verilog(out);
+    benchmark::DoNotOptimize(out.tellp());
+}
+
+double peak_megabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+// From JSON text to Verilog text, including the destruction of everything between.
+void json_to_verilog(benchmark::State& state)
+{
+    const std::string text = design_json(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        BSG_NETLIST netlist;
+        netlist.load_json_obj(BSG_JSON::parse(text));
+        write_verilog(netlist);
+    }
+    state.counters["peak_MB"] = peak_megabytes();
+}
+
+// One node whose ports are half the bits of one bus and half separately named, each looked up before it is added.
+void wide_node(benchmark::State& state)
+{
+    for (auto _ : state) {
+        BSG_NETLIST netlist;
+        BSG_NODE* node = netlist.create_node("u");
+        node->set_node_type("WIDE");
+        for (int i = 0; i < state.range(0); ++i) {
+            const bool on_bus = i % 2 == 0;
+            const std::string name = on_bus ? "bus" : fmt::format("p{}", i);
+            const int bit = on_bus ? i / 2 : 0;
+            benchmark::DoNotOptimize(node->lookup_port(name, bit));
+            BSG_PORT* port =
+                node->add_port(std::make_unique<BSG_PORT>(node, name, BSG_PORT::INPUT, bit, BSG_PORT::NO_CONNECT));
+            if (i % 3 != 0)
+                port->connect_net(fmt::format("n{}", i));
+        }
+        write_verilog(netlist);
+    }
+}
+
+} // namespace
+
+BENCHMARK(wide_node)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(json_to_verilog)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,20 @@
+#include "comp/bsg/bsg_anonymous_net_name.h"
+
+#include "comp/bsg/bsg_netlist_export.h"
+
+BSG_ANONYMOUS_NET_NAME::~BSG_ANONYMOUS_NET_NAME()
+{
+    for (const std::string& name : m_created_names)
+        m_netlist->delete_net(name);
+}
+
+std::string BSG_ANONYMOUS_NET_NAME::next_name()
+{
+    std::string name;
+    do {
+        name = m_prefix + std::to_string(m_counter++);
+    } while (m_netlist->lookup_net(name));
+    m_netlist->create_net(name);
+    m_created_names.push_back(name);
+    return name;
+}

@@ -1,0 +1,169 @@
+#include "comp/bsg/bsg_netlist_export.h"
+
+#include "comp/bsg/bsg_net_export.h"
+#include "comp/bsg/bsg_netlist_verilog_gen.h"
+#include "comp/bsg/bsg_node_export.h"
+#include "comp/bsg/bsg_recipe_export.h"
+#include "comp/bsg/bsg_run_recipe_visitor.h"
+#include "comp/bsg/bsg_verilog_name_gen.h"
+#include "platform/base/internal_error.h"
+#include "platform/base/tracked_alloc.h"
+
+#include <algorithm>
+
+namespace {
+
+const MEM_INITIALIZER s_memory_tag(PALVOR_MODULE_TAG);
+
+template <class T>
+T* find_in_index(const std::unordered_map<std::string_view, std::unique_ptr<T>>& index, std::string_view name)
+{
+    const auto entry = index.find(name);
+    return entry == index.end() ? nullptr : entry->second.get();
+}
+
+template <class T>
+std::vector<T*> by_descending_name(const std::unordered_map<std::string_view, std::unique_ptr<T>>& index)
+{
+    std::vector<T*> objects;
+    objects.reserve(index.size());
+    for (const auto& entry : index)
+        objects.push_back(entry.second.get());
+    std::ranges::sort(objects, std::greater{}, &T::get_name);
+    return objects;
+}
+
+} // namespace
+
+template <class T>
+T* BSG_NETLIST::add_to_index(NAME_INDEX<T>& index, std::unique_ptr<T> object)
+{
+    const std::string_view name = object->get_name();
+    const auto [entry, added] = index.try_emplace(name, std::move(object));
+    if (!added)
+        INTERNAL_ERROR_FMT("The name \"{}\" is already in use", name);
+    return entry->second.get();
+}
+
+template <class T>
+void BSG_NETLIST::rename_in_index(NAME_INDEX<T>& index, T* object, std::string new_name)
+{
+    std::unique_ptr<T> owned = std::move(index.extract(object->get_name()).mapped());
+    owned->m_name = std::move(new_name);
+    add_to_index(index, std::move(owned));
+}
+
+BSG_NETLIST::BSG_NETLIST() : m_recipe_vector(std::make_unique<BSG_RECIPE_VECTOR>()) {}
+
+BSG_NETLIST::~BSG_NETLIST() = default;
+
+BSG_NODE* BSG_NETLIST::lookup_node(std::string_view name) const
+{
+    return find_in_index(m_str_node_map, name);
+}
+
+BSG_NODE* BSG_NETLIST::create_node(std::string_view name)
+{
+    if (BSG_NODE* node = lookup_node(name))
+        return node;
+    return add_to_index(m_str_node_map, std::unique_ptr<BSG_NODE>(new BSG_NODE(this, std::string(name))));
+}
+
+void BSG_NETLIST::add_node(std::unique_ptr<BSG_NODE> node)
+{
+    add_to_index(m_str_node_map, std::move(node));
+}
+
+void BSG_NETLIST::rename_node(std::string_view old_name, std::string new_name)
+{
+    BSG_NODE* node = lookup_node(old_name);
+    INTERNAL_ASSERT_TEXT(node, "node != NULL");
+    rename_in_index(m_str_node_map, node, std::move(new_name));
+}
+
+void BSG_NETLIST::delete_node(std::string_view name)
+{
+    const auto entry = m_str_node_map.find(name);
+    INTERNAL_ASSERT_TEXT(entry != m_str_node_map.end(), "node != NULL");
+    entry->second->delete_all_ports();
+    m_str_node_map.extract(entry);
+}
+
+std::vector<BSG_NODE*> BSG_NETLIST::get_nodes() const
+{
+    return by_descending_name(m_str_node_map);
+}
+
+BSG_NET* BSG_NETLIST::lookup_net(std::string_view name) const
+{
+    return find_in_index(m_str_net_map, name);
+}
+
+BSG_NET* BSG_NETLIST::create_net(std::string_view name)
+{
+    if (BSG_NET* net = lookup_net(name))
+        return net;
+    return add_to_index(m_str_net_map, std::unique_ptr<BSG_NET>(new BSG_NET(std::string(name))));
+}
+
+void BSG_NETLIST::rename_net(std::string_view old_name, std::string new_name)
+{
+    BSG_NET* net = lookup_net(old_name);
+    INTERNAL_ASSERT_TEXT(net, "net != NULL");
+    rename_in_index(m_str_net_map, net, std::move(new_name));
+}
+
+void BSG_NETLIST::delete_net(std::string_view name)
+{
+    BSG_NET* net = lookup_net(name);
+    INTERNAL_ASSERT(net);
+    net->disconnect_all();
+    m_str_net_map.extract(name);
+}
+
+std::vector<BSG_NET*> BSG_NETLIST::get_nets() const
+{
+    return by_descending_name(m_str_net_map);
+}
+
+BSG_PIN* BSG_NETLIST::add_pin(std::unique_ptr<BSG_PIN> pin)
+{
+    m_pins.push_back(pin.get());
+    m_owned_pins.push_back(std::move(pin));
+    return m_pins.back();
+}
+
+void BSG_NETLIST::delete_all_pins()
+{
+    for (BSG_PIN* pin : m_pins) {
+        if (pin->get_net())
+            pin->disconnect_net();
+        if (pin->get_bidir_net())
+            pin->disconnect_bidir_net();
+    }
+    m_pins.clear();
+    m_owned_pins.clear();
+}
+
+int BSG_NETLIST::get_max_bus_index_for_pin(std::string_view name) const
+{
+    int highest = 0;
+    for (const BSG_PIN* pin : m_pins) {
+        if (pin->get_name() == name)
+            highest = std::max(highest, pin->get_bus_index());
+    }
+    return highest;
+}
+
+void BSG_NETLIST::commit_recipes_to_netlist()
+{
+    BSG_RUN_RECIPE_VISITOR visitor(this);
+    m_recipe_vector->accept(&visitor);
+    m_recipe_vector->clear();
+}
+
+void BSG_NETLIST::write_verilog(std::ostream& stream)
+{
+    BSG_CDB_ATOM_VERILOG_NAME_GEN name_gen;
+    BSG_NETLIST_VERILOG_GEN(this, &name_gen, /*use_bidir_tie_off=*/true).stream_verilog(stream);
+}

@@ -1,0 +1,225 @@
+#include "comp/bsg/bsg_netlist_verilog_gen.h"
+
+#include "comp/bsg/bsg_bidir_tie_off_verilog.h"
+#include "comp/bsg/bsg_netlist_export.h"
+#include "comp/bsg/bsg_node_export.h"
+#include "comp/bsg/bsg_verilog.h"
+#include "comp/bsg/bsg_verilog_name_gen.h"
+#include "platform/base/internal_error.h"
+#include "platform/base/version_info.h"
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <ostream>
+#include <unordered_map>
+
+namespace {
+
+// The ports of one node that share a name.
+struct PORT_BUS {
+    int lowest;
+    int highest;
+    bool is_connected = false; // Some bit is other than NO_CONNECT.
+
+    size_t position(int64_t bus_index) const { return static_cast<size_t>(bus_index - lowest); }
+};
+
+std::map<std::string_view, PORT_BUS> group_ports(const BSG_NODE* node)
+{
+    std::map<std::string_view, PORT_BUS> buses;
+    for (const BSG_PORT* port : node->get_ports()) {
+        const int index = port->get_bus_index();
+        PORT_BUS& bus = buses.try_emplace(port->get_name(), PORT_BUS{index, index}).first->second;
+        bus.lowest = std::min(bus.lowest, index);
+        bus.highest = std::max(bus.highest, index);
+        bus.is_connected |= port->get_connection_type() != BSG_PORT::NO_CONNECT;
+    }
+    return buses;
+}
+
+// `target` is a module or an instance.
+void comment_on_properties(auto& target, const std::string& owner_name, const BSG_PROPERTY_SET* properties)
+{
+    std::string text;
+    properties->convert_to_string(text);
+    if (text.empty())
+        return;
+    target.add_comment(owner_name + " properties");
+    target.add_comment(text);
+}
+
+} // namespace
+
+BSG_NETLIST_VERILOG_GEN::BSG_NETLIST_VERILOG_GEN(BSG_NETLIST* netlist, BSG_VERILOG_NAME_GEN* name_gen,
+                                                 bool use_bidir_tie_off)
+    : m_netlist(netlist), m_name_gen(name_gen), m_use_bidir_tie_off(use_bidir_tie_off)
+{}
+
+BSG_NETLIST_VERILOG_GEN::~BSG_NETLIST_VERILOG_GEN()
+{
+    INTERNAL_ASSERT_TEXT(!m_tie_off_manager, "m_tie_off_manager == NULL");
+}
+
+void BSG_NETLIST_VERILOG_GEN::stream_verilog(std::ostream& stream)
+{
+    m_dummy_wires = std::make_unique<BSG_ANONYMOUS_NET_NAME>("dummy_wire_", m_netlist);
+    if (m_use_bidir_tie_off)
+        m_tie_off_manager = std::make_unique<BSG_BIDIR_TIE_OFF_MANAGER>(m_netlist, m_name_gen);
+    else
+        m_tie_off_manager = std::make_unique<BSG_NULL_BIDIR_TIE_OFF_MANAGER>();
+    const BSG_VERILOG_MODULE module = build_module();
+
+    // The netlist is restored first, since the stream may throw.
+    m_dummy_wires.reset();
+    m_tie_off_manager.reset();
+    write_header(stream);
+    module.stream(stream);
+}
+
+BSG_VERILOG_MODULE BSG_NETLIST_VERILOG_GEN::build_module()
+{
+    BSG_VERILOG_MODULE module(m_netlist->get_design_name());
+    comment_on_properties(module, m_netlist->get_design_name(), m_netlist->get_properties());
+
+    const std::vector<BSG_NODE*> nodes = m_netlist->get_nodes();
+    choose_names(nodes);
+    write_pins(module);
+    write_nodes(nodes, module);
+    m_tie_off_manager->write_tie_off_assigns(module);
+    write_nets(module);
+    return module;
+}
+
+// Whoever is named first keeps its name in a clash, so the order of naming must not depend on the connections.
+void BSG_NETLIST_VERILOG_GEN::choose_names(const std::vector<BSG_NODE*>& nodes)
+{
+    for (const BSG_PIN* pin : m_netlist->get_pins())
+        m_name_gen->get_pin_name(pin);
+    for (const BSG_NODE* node : nodes)
+        m_name_gen->get_node_name(node);
+    for (const BSG_NET* net : m_netlist->get_nets())
+        m_name_gen->get_net_name(net);
+}
+
+void BSG_NETLIST_VERILOG_GEN::write_header(std::ostream& stream) const
+{
+    stream << fmt::format("// Full Verilog netlist for design \"{}\"\n", m_netlist->get_design_name()) //
+           << "//\n"
+           << fmt::format("// Date Created   = \"{:%m/%d/%Y %H:%M:%S}\"\n", fmt::localtime(std::time(nullptr)))
+           << fmt::format("// Program        = \"{}\"\n", ver_get_corvani_product_name())
+           << fmt::format("// Full Version   = \"{}\"\n", ver_get_full_version())
+           << fmt::format("// Version Number = \"{}\"\n", ver_get_version())
+           << fmt::format("// Build Number   = \"{}\"\n", ver_get_build_number_string())
+           << fmt::format("// Build Date     = \"{}\"\n", ver_get_build_date())
+           << fmt::format("// Version Index  = {}\n", ver_get_current_version_index_number());
+}
+
+void BSG_NETLIST_VERILOG_GEN::write_pins(BSG_VERILOG_MODULE& module)
+{
+    struct PIN_BUS {
+        int highest = 0;
+        bool is_declared = false;
+    };
+    std::unordered_map<std::string, PIN_BUS> buses;
+    for (const BSG_PIN* pin : m_netlist->get_pins()) {
+        PIN_BUS& bus = buses[m_name_gen->get_pin_name(pin)];
+        bus.highest = std::max(bus.highest, pin->get_bus_index());
+    }
+
+    for (const BSG_PIN* pin : m_netlist->get_pins()) {
+        const std::string direction = BSG_END_POINT::direction_to_str(pin->get_direction());
+        const std::string name = m_name_gen->get_pin_name(pin);
+        PIN_BUS& bus = buses[name];
+        const bool is_vector = bus.highest > 0;
+        if (!std::exchange(bus.is_declared, true))
+            module.add_port_declaration(is_vector ? fmt::format("{} [{}:0] ", direction, bus.highest) : direction,
+                                        name);
+
+        const std::string reference = is_vector ? fmt::format("{}[{}]", name, pin->get_bus_index()) : name;
+        if (pin->get_net() && pin->get_direction() == BSG_END_POINT::INPUT)
+            module.add_assign(m_name_gen->get_net_name(pin->get_net()), reference);
+        else if (pin->get_net())
+            module.add_assign(reference, m_name_gen->get_net_name(pin->get_net()));
+        if (pin->get_bidir_net() && pin->get_direction() == BSG_END_POINT::INOUT)
+            module.add_assign(m_name_gen->get_net_name(pin->get_bidir_net()), reference);
+    }
+}
+
+void BSG_NETLIST_VERILOG_GEN::write_nodes(const std::vector<BSG_NODE*>& nodes, BSG_VERILOG_MODULE& module)
+{
+    for (const BSG_NODE* node : nodes) {
+        BSG_VERILOG_MODULE_INSTANCE instance;
+        write_verilog_module_instance(node, instance);
+        comment_on_properties(instance, node->get_name(), node->get_properties());
+        module.add_instance(std::move(instance));
+    }
+}
+
+void BSG_NETLIST_VERILOG_GEN::write_nets(BSG_VERILOG_MODULE& module)
+{
+    for (const BSG_NET* net : m_netlist->get_nets())
+        module.add_wire("wire", m_name_gen->get_net_name(net));
+}
+
+void BSG_NETLIST_VERILOG_GEN::write_verilog_module_instance(const BSG_NODE* node, BSG_VERILOG_MODULE_INSTANCE& instance)
+{
+    instance.set_name(m_name_gen->get_node_name(node));
+    instance.set_type(node->get_node_type());
+    for (const auto& [name, value] : node->get_parameters())
+        instance.add_defparam(name, value);
+
+    // A concatenation cannot skip a bit: the open bits of a partly connected bus get dummy wires, and so do the indices
+    // that the node has no port for.
+    const std::map<std::string_view, PORT_BUS> buses = group_ports(node);
+    for (const BSG_PORT* port : node->get_ports()) {
+        const PORT_BUS& bus = buses.at(port->get_name());
+        if (!bus.is_connected) {
+            instance.add_port_connection(port->get_name(), std::nullopt, 0);
+            continue;
+        }
+        std::string text = get_verilog_connection_str(port);
+        instance.add_port_connection(port->get_name(), text.empty() ? next_dummy_wire() : std::move(text),
+                                     bus.position(port->get_bus_index()));
+    }
+    for (const auto& [name, bus] : buses) {
+        for (int index = bus.lowest; bus.is_connected && index < bus.highest; ++index) {
+            if (!node->lookup_port(name, index))
+                instance.add_port_connection(std::string(name), next_dummy_wire(), bus.position(index));
+        }
+    }
+}
+
+std::string BSG_NETLIST_VERILOG_GEN::get_verilog_connection_str(const BSG_PORT* port)
+{
+    INTERNAL_ASSERT(port);
+    const std::string tie_off_net = m_tie_off_manager->get_tie_off_connection(port);
+    return tie_off_net.empty() ? get_direct_connection_str(port) : tie_off_net;
+}
+
+std::string BSG_NETLIST_VERILOG_GEN::get_direct_connection_str(const BSG_PORT* port)
+{
+    const auto net_name = [&] {
+        INTERNAL_ASSERT(port->get_net());
+        return m_name_gen->get_net_name(port->get_net());
+    };
+    switch (port->get_connection_type()) {
+    case BSG_PORT::SIGNAL: return net_name();
+    case BSG_PORT::INVERTED_SIGNAL: return "! " + net_name();
+    case BSG_PORT::NO_CONNECT: return {};
+    case BSG_PORT::VCC: return "1'b1";
+    case BSG_PORT::GND: return "1'b0";
+    case BSG_PORT::HI_Z: return "1'bz";
+    case BSG_PORT::UNKNOWN_X: return "1'bx";
+    }
+    INTERNAL_ERROR("Unexpected connection type");
+}
+
+std::string BSG_NETLIST_VERILOG_GEN::next_dummy_wire()
+{
+    return m_name_gen->get_plain_net_name(m_netlist->lookup_net(m_dummy_wires->next_name()));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BSG_ANONYMOUS_NET_NAME;
+class BSG_BIDIR_TIE_OFF_MANAGER_INTERFACE;
+class BSG_NETLIST;
+class BSG_NODE;
+class BSG_PORT;
+class BSG_VERILOG_MODULE;
+class BSG_VERILOG_MODULE_INSTANCE;
+class BSG_VERILOG_NAME_GEN;
+
+// Writes a netlist as one flat module: pins become its ports, nets wires, nodes instances and parameters defparams.
+class BSG_NETLIST_VERILOG_GEN {
+public:
+    BSG_NETLIST_VERILOG_GEN(BSG_NETLIST* netlist, BSG_VERILOG_NAME_GEN* name_gen, bool use_bidir_tie_off);
+    ~BSG_NETLIST_VERILOG_GEN();
+
+    void stream_verilog(std::ostream& stream);
+
+private:
+    BSG_VERILOG_MODULE build_module();
+    void choose_names(const std::vector<BSG_NODE*>& nodes);
+    void write_header(std::ostream& stream) const;
+    void write_pins(BSG_VERILOG_MODULE& module);
+    void write_nodes(const std::vector<BSG_NODE*>& nodes, BSG_VERILOG_MODULE& module);
+    void write_nets(BSG_VERILOG_MODULE& module);
+    void write_verilog_module_instance(const BSG_NODE* node, BSG_VERILOG_MODULE_INSTANCE& instance);
+    std::string get_verilog_connection_str(const BSG_PORT* port);
+    std::string get_direct_connection_str(const BSG_PORT* port);
+    std::string next_dummy_wire();
+
+    BSG_NETLIST* m_netlist;
+    BSG_VERILOG_NAME_GEN* m_name_gen;
+    bool m_use_bidir_tie_off;
+
+    // These two own the auxiliary nets, and so live only while the module is being built.
+    std::unique_ptr<BSG_ANONYMOUS_NET_NAME> m_dummy_wires;
+    std::unique_ptr<BSG_BIDIR_TIE_OFF_MANAGER_INTERFACE> m_tie_off_manager;
+};

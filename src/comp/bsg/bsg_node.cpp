@@ -1,0 +1,82 @@
+#include "comp/bsg/bsg_node_export.h"
+
+#include "platform/base/internal_error.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+BSG_PORT* BSG_NODE::add_port(std::unique_ptr<BSG_PORT> port)
+{
+    INTERNAL_ASSERT(port && port->get_node() == this);
+    port->m_serial = m_ports.empty() ? 1 : m_ports.back()->m_serial + 1;
+    m_ports.push_back(port.get());
+    m_port_index.insert(std::move(port));
+    return m_ports.back();
+}
+
+void BSG_NODE::delete_port(BSG_PORT* port)
+{
+    const bool port_found = port && port->get_node() == this && port->m_serial != 0;
+    INTERNAL_ASSERT(port_found);
+    if (port->get_net())
+        port->disconnect_net();
+    m_ports.erase(std::ranges::lower_bound(m_ports, port->m_serial, {}, &BSG_PORT::m_serial));
+    extract_port(port);
+}
+
+void BSG_NODE::delete_all_ports()
+{
+    while (!m_ports.empty())
+        delete_port(m_ports.back());
+}
+
+BSG_NODE::PORT_INDEX::node_type BSG_NODE::extract_port(const BSG_PORT* port)
+{
+    return m_port_index.extract(m_port_index.find(*port));
+}
+
+BSG_PORT* BSG_NODE::lookup_port(std::string_view name, int bus_index) const
+{
+    const auto first = m_port_index.lower_bound(PORT_KEY{name, bus_index, 0});
+    if (first == m_port_index.end() || (*first)->get_name() != name || (*first)->get_bus_index() != bus_index)
+        return nullptr;
+    return first->get();
+}
+
+BSG_PORT* BSG_NODE::lookup_full_port_string(std::string_view full_port_string) const
+{
+    const size_t bracket = full_port_string.find('[');
+    if (bracket == std::string_view::npos)
+        return lookup_port(full_port_string, 0);
+
+    INTERNAL_ASSERT_TEXT(full_port_string.find(']') == full_port_string.size() - 1,
+                         "bracket_end_pos == tmp.size() - 1");
+    const std::string index(full_port_string.substr(bracket + 1));
+    return lookup_port(full_port_string.substr(0, bracket), std::atoi(index.c_str()));
+}
+
+BSG_NODE::PORT_INDEX::const_iterator BSG_NODE::lowest_bit(std::string_view name) const
+{
+    return m_port_index.lower_bound(PORT_KEY{name, std::numeric_limits<int>::min(), 0});
+}
+
+int BSG_NODE::get_min_bus_offset(std::string_view name) const
+{
+    const auto bit = lowest_bit(name);
+    return bit != m_port_index.end() && (*bit)->get_name() == name ? (*bit)->get_bus_index() : 0;
+}
+
+int BSG_NODE::get_num_connected_ports() const
+{
+    return static_cast<int>(std::ranges::count_if(m_ports, [](const BSG_PORT* port) { return port->get_net(); }));
+}
+
+bool BSG_NODE::port_has_unnconnected_bus(std::string_view name) const
+{
+    for (auto bit = lowest_bit(name); bit != m_port_index.end() && (*bit)->get_name() == name; ++bit) {
+        if ((*bit)->get_connection_type() != BSG_PORT::NO_CONNECT)
+            return true;
+    }
+    return false;
+}

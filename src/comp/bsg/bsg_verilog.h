@@ -1,0 +1,62 @@
+#pragma once
+
+// The text of a structural Verilog module, collected piece by piece and rendered at the end. Any name or connection may
+// be an escaped identifier, so the rendering follows each with a blank.
+
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Declaration and name, the two sides of an assignment, or a parameter and its value.
+using BSG_VERILOG_SYMBOL = std::pair<std::string, std::string>;
+
+struct BSG_VERILOG_MODULE_INSTANCE_PORT {
+    std::string name;
+    std::vector<std::string> connections; // Lowest bit first.
+};
+
+class BSG_VERILOG_MODULE_INSTANCE {
+public:
+    void set_name(std::string name) { m_name = std::move(name); }
+    void set_type(std::string type) { m_type = std::move(type); }
+    void add_comment(std::string_view text);
+    void add_defparam(const std::string& name, const std::string& value) { m_parameters.emplace_back(name, value); }
+
+    // Adds the port if it is new, and connects one of its bits if there is a text.
+    void add_port_connection(const std::string& port_name, std::optional<std::string> text, size_t bit);
+
+    void stream(std::ostream& out) const;
+
+private:
+    std::string m_comment;
+    std::string m_name;
+    std::string m_type;
+    std::vector<BSG_VERILOG_MODULE_INSTANCE_PORT> m_ports;
+    std::map<std::string, size_t> m_port_positions;
+    std::vector<BSG_VERILOG_SYMBOL> m_parameters;
+};
+
+class BSG_VERILOG_MODULE {
+public:
+    explicit BSG_VERILOG_MODULE(std::string name) : m_name(std::move(name)) {}
+
+    void add_comment(std::string_view text);
+    void add_port_declaration(std::string declaration, std::string name);
+    void add_wire(std::string keyword, std::string name);
+    void add_assign(std::string left, std::string right);
+    void add_instance(BSG_VERILOG_MODULE_INSTANCE instance);
+
+    void stream(std::ostream& out) const;
+
+private:
+    std::string m_name;
+    std::string m_comment;
+    std::vector<BSG_VERILOG_SYMBOL> m_ports;
+    std::vector<BSG_VERILOG_SYMBOL> m_wires;
+    std::vector<BSG_VERILOG_SYMBOL> m_assigns;
+    std::vector<BSG_VERILOG_MODULE_INSTANCE> m_instances;
+};

@@ -1,0 +1,88 @@
+#include "comp/bsg/bsg_verilog_name_gen.h"
+
+#include "comp/bsg/bsg_net_export.h"
+#include "comp/bsg/bsg_node_export.h"
+#include "platform/base/internal_error.h"
+
+namespace {
+
+constexpr char k_escape = '\\';
+
+// "top|ent:inst|leaf" gives "top|inst|leaf".
+std::string without_entity_parts(const std::string& name)
+{
+    const size_t last_colon = name.rfind(':');
+    if (last_colon == std::string::npos)
+        return name;
+
+    std::string result;
+    bool in_entity = name.find('|') > name.find(':');
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (!in_entity)
+            result += name[i];
+        if (name[i] == ':')
+            in_entity = false;
+        else if (name[i] == '|' && i < last_colon)
+            in_entity = true;
+    }
+    return result;
+}
+
+} // namespace
+
+std::string BSG_VERILOG_NAME_GEN::get_plain_net_name(const BSG_NET* net)
+{
+    const std::string name = get_net_name(net);
+    return name.starts_with(k_escape) ? name.substr(1) : name;
+}
+
+std::string BSG_CDB_ATOM_VERILOG_NAME_GEN::get_pin_name(const BSG_PIN* pin)
+{
+    INTERNAL_ASSERT_TEXT(pin, "bsg_obj");
+    const std::string& result = pin->get_name();
+    INTERNAL_ASSERT(m_name_used_map.find(result) == m_name_used_map.end());
+    m_pin_names.insert(result);
+    return result;
+}
+
+std::string BSG_CDB_ATOM_VERILOG_NAME_GEN::get_node_name(const BSG_NODE* node)
+{
+    return escaped_name(node, "_n");
+}
+
+std::string BSG_CDB_ATOM_VERILOG_NAME_GEN::get_net_name(const BSG_NET* net)
+{
+    return escaped_name(net, "_w");
+}
+
+template <class T>
+std::string BSG_CDB_ATOM_VERILOG_NAME_GEN::escaped_name(const T* bsg_obj, std::string_view clash_suffix)
+{
+    INTERNAL_ASSERT(bsg_obj);
+    const std::string*& name = m_cache[bsg_obj];
+    if (!name)
+        name = claim_unique(without_entity_parts(bsg_obj->get_name()), clash_suffix);
+    return k_escape + *name;
+}
+
+const std::string* BSG_CDB_ATOM_VERILOG_NAME_GEN::claim_unique(const std::string& base, std::string_view clash_suffix)
+{
+    if (const std::string* name = claim(base))
+        return name;
+
+    // Names are never given back, so the search can go on from where it last ended.
+    const std::string stem = base + std::string(clash_suffix);
+    for (int& number = m_next_number[stem];;) {
+        if (const std::string* name = claim(stem + std::to_string(number++)))
+            return name;
+    }
+}
+
+// Null when the name is taken.
+const std::string* BSG_CDB_ATOM_VERILOG_NAME_GEN::claim(const std::string& name)
+{
+    if (m_pin_names.contains(name))
+        return nullptr;
+    const auto [entry, added] = m_name_used_map.insert(name);
+    return added ? &*entry : nullptr;
+}

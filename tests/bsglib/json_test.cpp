@@ -1,0 +1,114 @@
+#include "bsglib/netlist_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+using Json = NETLIST_FIXTURE;
+
+namespace {
+
+std::string dumped(const BSG_NETLIST& netlist)
+{
+    BSG_JSON element = "stale";
+    netlist.dump_json_obj(element);
+    return element.dump();
+}
+
+std::string compact(const std::string& text)
+{
+    return BSG_JSON::parse(text).dump();
+}
+
+std::string reloaded(const std::string& text)
+{
+    BSG_NETLIST netlist;
+    netlist.load_json_obj(BSG_JSON::parse(text));
+    return dumped(netlist);
+}
+
+} // namespace
+
+TEST_F(Json, WritesMembersInOrderAndReadsThemBack)
+{
+    EXPECT_EQ(dumped(netlist), R"({"m_design_name":"bsg_netlist"})");
+
+    netlist.get_properties()->set_string("a", "text");
+    netlist.get_properties()->set_int("k", 7);
+    node("a", "BARE");
+    BSG_NODE* b = node("b", "FULL");
+    b->get_properties()->set_int("x", -1);
+    b->add_param("q", "1");
+    b->add_param("p", "2");
+    b->add_param("q", "3");
+    BSG_PORT* tied = port_on("n", "b", "d", 4);
+    tied->set_connection_type(VCC);
+    tied->get_properties()->set_string("s", "t");
+    port("b", "c", NO_CONNECT, 0, OUTPUT);
+    pin_on("n", "pad", INOUT, 1)->set_bidir_net("unwritten");
+
+    const std::string expected = compact(R"({
+        "m_properties": {"k": 7, "a": "text"},
+        "m_design_name": "bsg_netlist",
+        "m_nodes": [
+            {"m_properties": {"x": -1}, "m_type": "FULL", "m_name": "b", "m_parameters": {"q": "3", "p": "2"},
+             "m_ports": [
+                {"m_direction": "input", "m_name": "d", "m_bus_index": 4, "m_net": "n", "m_properties": {"s": "t"},
+                 "m_connection_type": "vcc"},
+                {"m_direction": "output", "m_name": "c", "m_bus_index": 0, "m_connection_type": "no_connect"}]},
+            {"m_type": "BARE", "m_name": "a"}],
+        "m_pins": [{"m_direction": "inout", "m_name": "pad", "m_bus_index": 1, "m_net": "n"}]})");
+    EXPECT_EQ(dumped(netlist), expected);
+    EXPECT_EQ(reloaded(expected), expected);
+}
+
+TEST_F(Json, ToleratesAbsentMembersAndWrongKinds)
+{
+    EXPECT_EQ(reloaded(R"({
+        "m_pins": [{"m_bus_index": -3.7, "m_net": 5}, {"m_bus_index": "9", "m_net": null}, 0],
+        "m_design_name": 1, "unknown": true, "m_properties": {"half": 2.9, "huge": 1e12},
+        "m_nodes": [{"m_name": "u", "m_type": [], "m_properties": 3, "m_parameters": ["x"], "m_ports": [{"m_net": "n"}]},
+                    {"m_name": "t", "m_type": "T", "m_ports": {"not": "an array"}}]})"),
+              compact(R"({
+        "m_properties": {"half": 2, "huge": 2147483647}, "m_design_name": "",
+        "m_nodes": [{"m_type": "", "m_name": "u", "m_ports": [
+                        {"m_direction": "input", "m_name": "", "m_bus_index": 0, "m_net": "n", "m_connection_type": "signal"}]},
+                    {"m_type": "T", "m_name": "t"}],
+        "m_pins": [{"m_direction": "input", "m_name": "", "m_bus_index": -3, "m_net": ""},
+                   {"m_direction": "input", "m_name": "", "m_bus_index": 0},
+                   {"m_direction": "input", "m_name": "", "m_bus_index": 0}]})"));
+}
+
+TEST_F(Json, RejectsMalformedDocuments)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"m_nodes": [{"m_name": "u"}]})", R"(!(json_element["m_type"] == json::Null()))"},
+        {R"({"m_nodes": [{"m_type": "T", "m_name": null}]})", R"(!(json_element["m_name"] == json::Null()))"},
+        {R"({"m_nodes": [{"m_type": "T", "m_name": "u"}, {"m_type": "T", "m_name": "u"}]})", "\"u\" is already in use"},
+        {R"({"m_nodes": [{"m_type": "T", "m_name": "u", "m_ports": [{"m_connection_type": 3}]}]})",
+         "Unexpected connection type string"},
+        {R"({"m_pins": [{"m_direction": "Input"}]})", "Unexpected direction string"},
+        {R"({"m_properties": {"k": null}})", "Unexpected object - json::Null"},
+        {R"({"m_properties": {"k": true}})", "Unexpected object - json::Boolean"},
+        {R"({"m_properties": {"k": {}}})", "Unexpected object - json::Object"},
+        {R"({"m_properties": {"k": []}})", "Unexpected object - json::Array"},
+    };
+    for (const auto& [document, error] : cases)
+        EXPECT_BSG_ERROR(reloaded(document), error);
+    EXPECT_THROW(reloaded(R"({"m_nodes": [{"m_type": "T", "m_name": "u", "m_parameters": {"p": 1}}]})"),
+                 BSG_JSON::type_error);
+}
+
+TEST_F(Json, LoadsIntoUsedObjectsOnlyWhereThatIsSafe)
+{
+    pin_on("old", "replaced", INOUT)->set_bidir_net("n");
+    netlist.load_json_obj(BSG_JSON::parse(R"({"m_pins": [{"m_name": "p", "m_net": "n"}]})"));
+    const BSG_JSON element =
+        BSG_JSON::parse(R"({"m_type": "T", "m_name": "u", "m_ports": [{"m_name": "d", "m_net": "n"}]})");
+    BSG_NODE* u = netlist.create_node("");
+    u->load_json_obj(element);
+    EXPECT_EQ(netlist.lookup_node("u"), u);
+    EXPECT_EQ(nets(), "n(PIN:p[0] u:d[0]) old()");
+
+    EXPECT_BSG_ERROR(u->load_json_obj(element), "m_name == \"\"");
+    EXPECT_BSG_ERROR(u->lookup_port("d", 0)->load_json_obj(element), "get_net() == NULL");
+    EXPECT_BSG_ERROR(netlist.load_json_obj(element), "m_str_node_map.size() == 0");
+}
