@@ -1,0 +1,132 @@
+#include "platform/base/dyn_loader.h"
+#include "platform/base/environment.h"
+#include "platform/base/file_path.h"
+#include "platform/base/file_system.h"
+#include "platform/base/ini_settings.h"
+#include "platform/base/notify.h"
+#include "platform/base/profiler.h"
+#include "platform/base/regtest_values.h"
+#include "support/base/test_support.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+extern "C" int no_such_function();
+
+TEST(Switches, AreReadFromTheCurrentDirectoryAndCounted)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("palvor.ini", "# comment\n\nfast = ON\r\nslow=off\neffort=-3\npath=a=b\n");
+
+    EXPECT_TRUE(cfg_is_on("fast"));
+    EXPECT_FALSE(cfg_is_on("slow", true));
+    EXPECT_TRUE(cfg_is_on("unset", true));
+    EXPECT_EQ(cfg_get_int_value("effort", 9), -3);
+    EXPECT_EQ(cfg_get_int_value("path", 9), 9);
+    EXPECT_EQ(cfg_get_value("path"), "a=b");
+    EXPECT_EQ(cfg_get_single_most_accessed_ini().name, "path");
+    EXPECT_EQ(cfg_get_single_most_accessed_ini().count, 2u);
+}
+
+TEST(Switches, AMalformedLineIsReportedWithFileAndLine)
+{
+    const TEMP_FOLDER folder;
+    CAPTURED_MESSAGES messages;
+    write_text_file("palvor.ini", "a=on\n\nno equals sign\n=on\n");
+
+    EXPECT_FALSE(cfg_load_settings());
+    EXPECT_EQ(messages.text(), "Error: palvor.ini:3: expected a line of the form name=value\n"
+                               "Error: palvor.ini:4: expected a line of the form name=value\n");
+}
+
+TEST(Loader, AMissingLibraryOrFunctionGivesItsText)
+{
+    EXPECT_EQ(thr_drl_load("../lib/palvor_base"), nullptr);
+    EXPECT_INTERNAL_ERROR(DRL_BIND("absent", no_such_function), "TEST", "Can't load library \"absent\"");
+    EXPECT_INTERNAL_ERROR(DRL_BIND("palvor_base", no_such_function), "TEST", "Can't find function \"no_such_function\"");
+}
+
+TEST(FilePath, SplitsAndRebuilds)
+{
+    const FIO_PATH path("a.d/top.fit.rpt");
+    EXPECT_EQ(path.full_directory(), "a.d/");
+    EXPECT_EQ(path.base(), "top.fit");
+    EXPECT_EQ(FIO_PATH(path).cd("db").base("v1.2").extension(FIO_TYPE_PIN_OUT).fullpath(), "a.d/db/v1.2.pin");
+    EXPECT_EQ(FIO_PATH(path).cd("/out").extension("txt").fullpath(), "/out/top.fit.txt");
+    EXPECT_EQ(FIO_PATH("dir", "sub/x").fullpath(), "dir/sub/x");
+    EXPECT_EQ(FIO_PATH("dir", "/abs/x").fullpath(), "/abs/x");
+}
+
+TEST(FileSystem, AFailedWriteSaysWhyAndKeepsTheOldFile)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("top.pin", "old");
+    FIO_FILE_SYSTEM::mkdir("top.pin.tmp");
+
+    std::string error;
+    EXPECT_FALSE(fio_write_file("top.pin", "new", &error));
+    EXPECT_THAT(error, HasSubstr("Can't write file \"top.pin\": "));
+    EXPECT_EQ(read_text_file("top.pin"), "old");
+    EXPECT_FALSE(fio_read_file("top.pin.tmp").has_value());
+}
+
+TEST(FileSystem, OnlyAStarIsSpecialInAPattern)
+{
+    const TEMP_FOLDER folder;
+    for (const char* name : {"db/t?p.cmp.cdb", "db/t?p.cmp.hdb", "db/t?p.map.cdb", "db/top.cmp.cdb"})
+        write_text_file(name, "");
+
+    EXPECT_TRUE(FIO_FILE_SYSTEM::remove_files("db/t?p.cmp.*"));
+    EXPECT_THAT(FIO_FILE_SYSTEM::find_files("db/t*p*.cdb"), ElementsAre("db/t?p.map.cdb", "db/top.cmp.cdb"));
+    EXPECT_THAT(FIO_FILE_SYSTEM::find_files("db/*.hdb"), ElementsAre());
+}
+
+TEST(Notifications, NestAndSurviveTheLossOfATarget)
+{
+    const unsigned outer = ntf_get_registered_message("OUTER");
+    const unsigned inner = ntf_get_registered_message("INNER");
+    std::string heard;
+    const auto note = [&](char mark) { return [&heard, mark](auto, auto) { return heard += mark, true; }; };
+
+    NTF_NOTIFY_TARGET first;
+    auto doomed = std::make_unique<NTF_NOTIFY_TARGET>();
+    NTF_NOTIFY_TARGET last;
+    NTFQ_NOTIFY_TARGET queued;
+    first.on(outer, [&](auto, auto) {
+        doomed.reset();
+        ntfq_broadcast_notify(inner);
+        return ntf_broadcast_notify(inner);
+    });
+    doomed->on(outer, note('x'));
+    last.on(inner, note('i'));
+    last.on(outer, note('o'));
+    queued.on(inner, note('q'));
+
+    EXPECT_TRUE(ntf_broadcast_notify(ntf_get_registered_message("OUTER")));
+    EXPECT_EQ(heard, "io");
+    ntfq_drain_queue();
+    EXPECT_EQ(heard, "ioq");
+}
+
+TEST(RegtestValues, ARecordDoesNotReplaceTheRequest)
+{
+    tst_request_value(TST_GENERAL_SECTION, "STATUS");
+    tst_set_value(TST_GENERAL_SECTION, "STATUS", "SUCCESS");
+
+    EXPECT_EQ(tst_get_value(TST_GENERAL_SECTION, "STATUS"), "ON");
+    EXPECT_EQ(tst_get_recorded_value(TST_GENERAL_SECTION, "STATUS"), "SUCCESS");
+}
+
+TEST(Profiler, WritesItsBinsWhenTheProcessEnds)
+{
+    const TEMP_FOLDER folder;
+    const auto run = [] {
+        cfg_set_value("profile_file", "profile.tsv");
+        for (int i = 0; i < 2; ++i)
+            const GEN_PROFILER profile("FITCC", "Prefit");
+        std::exit(0);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+    EXPECT_THAT(read_text_file("profile.tsv"), testing::EndsWith("\t2\tFITCC\tPrefit\n"));
+    EXPECT_EQ(gen_format_elapsed_sec(90061.9), "25:01:01");
+}

@@ -1,0 +1,92 @@
+#include "platform/base/debug_print.h"
+#include "support/base/test_support.h"
+
+#define MSG_CATALOG "palvor_base/test_msgs.inc"
+#include "platform/base/message_catalog_declare.inc"
+#define MSG_CATALOG "palvor_base/test_msgs.inc"
+#include "platform/base/message_catalog_register.inc"
+
+using testing::ElementsAre;
+
+TEST(Message, IsShownWithItsNumberAndIndentedSubMessagesButWithoutItsId)
+{
+    MSG_PTR message = ETEST_FAIL();
+    MSG_PTR detail = ITEST_SWAPPED("clk", 3);
+    detail->add_msg(WTEST_RISKY());
+    message->add_msg(std::move(detail));
+
+    EXPECT_EQ(message->get_id_name(), "ETEST_FAIL");
+    EXPECT_EQ(message->to_display_text(), "Error (171000): Can't fit design in device\n"
+                                          "    Info (2): 3 I/O pins on clk, again clk\n"
+                                          "        Critical Warning (3): At most 100% of VCC/GND\n");
+}
+
+TEST(Message, ShowsUserTextAsItIs)
+{
+    EXPECT_EQ(ITEST_SWAPPED("%2!d! %% %s!", -1)->get_text(), "-1 I/O pins on %2!d! %% %s!, again %2!d! %% %s!");
+    EXPECT_EQ(MSG_POST::make_text(MSG_POST_ERROR, "%1!s! a/EA_B")->to_display_text(), "Error: %1!s! a/EA_B\n");
+}
+
+TEST(Message, SuppressionSilencesWarningsButNeverErrors)
+{
+    CAPTURED_MESSAGES messages;
+    MSG_INDEX::get_default_index().set_suppressed(WTEST_RISKY.number());
+    MSG_INDEX::get_default_index().set_suppressed(ETEST_FAIL.number());
+
+    EXPECT_FALSE(WTEST_RISKY.post());
+    MSG_PTR error = ETEST_FAIL();
+    error->add_msg(WTEST_RISKY());
+    EXPECT_TRUE(error->post());
+
+    EXPECT_EQ(messages.text(), "Error (171000): Can't fit design in device\n");
+    EXPECT_EQ(MSG_REPORT::get_default_report().get_error_count(), 1);
+    EXPECT_EQ(MSG_REPORT::get_default_report().get_warning_count(), 0);
+}
+
+TEST(Message, CountsOnlyInItsOwnReport)
+{
+    MSG_REPORT report;
+    report.set_console_output(false);
+    MSG_PTR error = ETEST_FAIL();
+    error->set_report(&report);
+    error->post();
+
+    EXPECT_EQ(report.get_error_count(), 1);
+    EXPECT_EQ(MSG_REPORT::get_default_report().get_error_count(), 0);
+}
+
+TEST(Message, ACopyHasLocationsOfItsOwn)
+{
+    MSG_PTR message = ETEST_FAIL();
+    message->add_location("assignments", MSG_ASE_LOCATION_SCHEMA())->cast_to_ase()->add_iname("a");
+    const MSG_POST copy(*message);
+    message->find_last_location(MSG_LOCATION_TYPE_ASE)->cast_to_ase()->add_iname("b");
+
+    EXPECT_THAT(copy.find_last_location(MSG_LOCATION_TYPE_ASE)->cast_to_ase()->get_inames(), ElementsAre("a"));
+    EXPECT_EQ(copy.find_last_location(MSG_LOCATION_TYPE_GEN), nullptr);
+}
+
+TEST(Message, TheCatalogueRegistersIdsWithAndWithoutAFactory)
+{
+    EXPECT_EQ(MSG_ID_REGISTRAR::get_ids("TEST").size(), 4u);
+    EXPECT_EQ(MSG_INDEX::get_default_index().get_post_type(2), MSG_POST_INFO);
+    EXPECT_EQ(MSG_INDEX::get_default_index().get_post_type(4), MSG_POST_WARNING);
+}
+
+TEST(InternalError, NamesTheConditionAndThePlace)
+{
+    const int count = 0;
+    EXPECT_INTERNAL_ERROR(INTERNAL_ASSERT(count > 0), "TEST", "count > 0");
+    EXPECT_INTERNAL_ERROR(INTERNAL_ERROR("x"), "TEST", "File: tests/palvor_base/message_test.cpp, Line: ");
+    EXPECT_NOT_YET_SUPPORTED(not_yet_supported("secured regions"), "secured regions");
+}
+
+TEST(DebugChannel, ShowsOnlyTheListedModulesUpToTheLevel)
+{
+    const SCOPED_SWITCH modules("debug_messages", "rpt, TEST");
+    testing::internal::CaptureStdout();
+    DEBUG_PRINTF("%d atoms\n", 7);
+    msg_local_debug("TEST", MSG_DEFAULT_DEBUG_LEVEL + 1, "too detailed");
+    msg_local_debug("FITCC", MSG_DEFAULT_DEBUG_LEVEL, "not listed");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Debug (TEST): 7 atoms\n");
+}
