@@ -43,7 +43,8 @@ TEST(Loader, AMissingLibraryOrFunctionGivesItsText)
 {
     EXPECT_EQ(thr_drl_load("../lib/palvor_base"), nullptr);
     EXPECT_INTERNAL_ERROR(DRL_BIND("absent", no_such_function), "TEST", "Can't load library \"absent\"");
-    EXPECT_INTERNAL_ERROR(DRL_BIND("palvor_base", no_such_function), "TEST", "Can't find function \"no_such_function\"");
+    EXPECT_INTERNAL_ERROR(DRL_BIND("palvor_base", no_such_function), "TEST",
+                          "Can't find function \"no_such_function\"");
 }
 
 TEST(FilePath, SplitsAndRebuilds)
