@@ -1,0 +1,87 @@
+#include "platform/persist/dbm_info.h"
+
+#include "platform/base/environment.h"
+#include "platform/base/file_path.h"
+#include "platform/base/file_system.h"
+#include "platform/base/text.h"
+#include "platform/base/version_info.h"
+#include "platform/persist/pdb_file.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+const char DBM_TYPE_MAP[] = "map";
+const char DBM_TYPE_MAP_BB[] = "map_bb";
+const char DBM_TYPE_CMP[] = "cmp";
+const char DBM_TYPE_CMP_BB[] = "cmp_bb";
+const char DBM_TYPE_IMP[] = "imp";
+const char DBM_TYPE_ASM[] = "asm";
+const char DBM_TYPE_FPP[] = "fpp";
+const char DBM_TYPE_FITTER_POST_OPERATIONS[] = "post_ops";
+const char DBM_TYPE_FITTER_POST_FIT_COMPARISON[] = "post_fit";
+const char DBM_TYPE_FITTER_RR_CURRENT[] = "rr_current";
+const char DBM_TYPE_FITTER_RR_PREVIOUS[] = "rr_previous";
+
+namespace {
+
+constexpr PDB_SEGMENT_INFO k_db_info_segment = {"version record", DBM_INFO::EXTENSION, 1};
+
+std::string record_file(const std::string& path)
+{
+    return path.ends_with(DBM_INFO::EXTENSION) ? path : path + DBM_INFO::EXTENSION;
+}
+
+} // namespace
+
+std::string dbm_get_segment_file(std::string_view revision, std::string_view type, DBM_SEGMENT segment)
+{
+    constexpr const char* extensions[] = {".hdb", ".cdb", ".bpm", ".ddb"};
+    return gen_generate_pdb_filename(revision, type) + extensions[static_cast<int>(segment)];
+}
+
+bool DBM_INFO::write_db_info(const std::string& path)
+{
+    try {
+        pdb_write_file(record_file(path), k_db_info_segment, std::to_string(ver_get_current_version_index_number()));
+        return true;
+    } catch (const PDB_DATABASE_EXCEPTION&) {
+        return false;
+    }
+}
+
+bool DBM_INFO::exists(const std::string& path)
+{
+    return FIO_FILE_SYSTEM::exists(record_file(path));
+}
+
+int DBM_INFO::get_version_index(const std::string& path)
+{
+    try {
+        return gen_parse_int(pdb_read_file(record_file(path), k_db_info_segment)).value_or(NO_VERSION);
+    } catch (const PDB_DATABASE_EXCEPTION&) {
+        return NO_VERSION;
+    }
+}
+
+bool DBM_INFO::is_version_consistent(const std::string& path)
+{
+    return get_version_index(path) == ver_get_current_version_index_number();
+}
+
+bool DBM_INFO::delete_revision(const std::string& revision, const std::string& directory,
+                               std::span<const std::string> kept_endings)
+{
+    bool all_deleted = true;
+    for (const std::string& file : FIO_FILE_SYSTEM::find_files(FIO_PATH(directory, "*").fullpath())) {
+        const auto ends_file = [&](const std::string& ending) { return file.ends_with(ending); };
+        if (FIO_PATH(file).filename().starts_with(revision + ".") && std::ranges::none_of(kept_endings, ends_file))
+            all_deleted &= FIO_FILE_SYSTEM::remove(file);
+    }
+    return all_deleted;
+}
+
+bool DBM_INFO::is_path_writeable(const std::string& directory)
+{
+    return FIO_FILE_SYSTEM::is_directory(directory) && access(directory.c_str(), W_OK | X_OK) == 0;
+}
