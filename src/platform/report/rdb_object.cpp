@@ -1,0 +1,48 @@
+#include "platform/report/rdb_object.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/base/version_info.h"
+#include "platform/report/rdb_folder.h"
+#include "platform/report/rdb_table.h"
+
+RDB_TABLE_OBJECT* RDB_OBJECT::dynamic_cast_to_RDB_TABLE_OBJECT()
+{
+    return dynamic_cast<RDB_TABLE_OBJECT*>(this);
+}
+
+RDB_FOLDER_OBJECT* RDB_OBJECT::dynamic_cast_to_RDB_FOLDER_OBJECT()
+{
+    return dynamic_cast<RDB_FOLDER_OBJECT*>(this);
+}
+
+RDB_LEGAL_OBJECT::RDB_LEGAL_OBJECT(std::string name) : RDB_LEGAL_OBJECT(std::move(name), gen_get_legal_text()) {}
+
+RDB_MEMORY_OBJECT::RDB_MEMORY_OBJECT(std::string name, std::string memory_name, unsigned depth, unsigned width,
+                                     unsigned address_width)
+    : RDB_OBJECT(std::move(name)), m_memory_name(std::move(memory_name)), m_depth(depth), m_width(width),
+      m_address_width(address_width), m_bits(std::size_t{depth} * width)
+{}
+
+std::size_t RDB_MEMORY_OBJECT::index_of(unsigned address, unsigned bit) const
+{
+    INTERNAL_ASSERT(address < m_depth && bit < m_width);
+    return std::size_t{address} * m_width + bit;
+}
+
+CDB_CAM_DATA_ENUM RDB_MEMORY_OBJECT::get_value_at(unsigned address, unsigned bit) const
+{
+    return m_bits[index_of(address, bit)] ? CDB_CAM_DATA_ONE : CDB_CAM_DATA_ZERO;
+}
+
+void RDB_MEMORY_OBJECT::set_value_at(unsigned address, unsigned bit, CDB_CAM_DATA_ENUM value)
+{
+    m_bits[index_of(address, bit)] = value == CDB_CAM_DATA_ONE;
+}
+
+std::string RDB_MEMORY_OBJECT::get_word_text(unsigned address) const
+{
+    std::string text;
+    for (unsigned bit = m_width; bit-- > 0;)
+        text += m_bits[index_of(address, bit)] ? '1' : '0';
+    return text;
+}

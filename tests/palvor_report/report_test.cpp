@@ -1,0 +1,180 @@
+#include "platform/report/rdb_report.h"
+#include "platform/report/rdb_text_report.h"
+#include "support/base/test_support.h"
+#include "support/report/report_support.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+std::unique_ptr<RDB_TABLE_OBJECT> make_table(const std::string& name, const TEXT_ROWS& rows)
+{
+    auto table = rdb_create_table(name);
+    for (const TEXT_ROW& row : rows)
+        table->add_string_row(row);
+    return table;
+}
+
+// A report with one object of every class; its current folder is "Fitter".
+RDB_REPORT* add_sample_report()
+{
+    RDB_REPORT* report = RDB_REPORT::add_report(std::make_unique<RDB_REPORT>("Main"), "top", "cmp");
+    RDB_FOLDER_OBJECT* main = report->get_main_folder();
+    main->add_object_to_list(rdb_create_summary_object("Summary"))->set_value("Status", "Successful");
+    main->add_object_to_list_top(std::make_unique<RDB_LEGAL_OBJECT>("Legal", "No warranty."));
+
+    RDB_FOLDER_OBJECT* fitter = rdb_get_folder_by_name(main, "Fitter", true);
+    report->set_current_folder(fitter);
+    auto* table =
+        fitter->add_object_to_list(make_table("Conditions", {{"Setting", "Value"}, {"Hot", "85 \260C"}, {"é"}}));
+    table->set_footer("At the junction.");
+    table->set_creator_module("FIT");
+    table->find_row("Hot")->back().set_foreground(RDB_COLOR_RED);
+
+    auto* chart = fitter->add_object_to_list(std::make_unique<RDB_CHART_TABLE_OBJECT>("Fill"));
+    chart->add_string_row({"Cells", "LABs"});
+    chart->add_row("1", 0);
+    chart->add_row("2", 3);
+    auto* memory = fitter->add_object_to_list(std::make_unique<RDB_MEMORY_OBJECT>("rom", "rom", 2, 3, 1));
+    memory->set_value_at(1, 0, CDB_CAM_DATA_ONE);
+    main->add_object_to_list(std::make_unique<RDB_EMBEDDED_OBJECT>("Pins", RDB_EMBEDDED_PIN_FILE))
+        ->set_info_str("top.pin");
+    return report;
+}
+
+TEST(TextReport, NumbersAndAlignsEveryKindOfPanel)
+{
+    EXPECT_EQ(rdb_format_report("Report for top", *add_sample_report()->get_main_folder()), R"(Report for top
+
+Table of Contents
+=================
+1. Legal
+2. Summary
+3. Fitter
+  3.1. Conditions
+  3.2. Fill
+  3.3. rom
+4. Pins
+
+1. Legal
+--------
+No warranty.
+
+2. Summary
+----------
++--------+------------+
+| Status | Successful |
++--------+------------+
+
+3. Fitter
+=========
+
+3.1. Conditions
+---------------
++---------+-------+
+| Setting | Value |
++---------+-------+
+| Hot     | 85 °C |
+| é       |       |
++---------+-------+
+At the junction.
+
+3.2. Fill
+---------
++-------+------+-----+
+| Cells | LABs |     |
++-------+------+-----+
+| 1     | 0    |     |
+| 2     | 3    | ### |
++-------+------+-----+
+
+3.3. rom
+--------
+2 words of 3 bits
++---------+-----+-----+
+| Address | +0  | +1  |
++---------+-----+-----+
+| 0       | 000 | 001 |
++---------+-----+-----+
+
+4. Pins
+-------
+See the file top.pin
+)");
+}
+
+TEST(TextReport, ScalesLongBarsButKeepsSmallOnesVisible)
+{
+    RDB_CHART_TABLE_OBJECT chart("Fill");
+    chart.add_string_row({"x", "y"});
+    chart.add_row("a", 1);
+    chart.add_row("b", 5000);
+    const std::string text = rdb_format_panel(chart);
+    EXPECT_THAT(text, HasSubstr("| 1    | # "));
+    EXPECT_THAT(text, HasSubstr("| 5000 | " + std::string(50, '#') + " |"));
+}
+
+TEST(Report, IsReadBackUnchangedAfterItWasFreed)
+{
+    TEMP_FOLDER folder;
+    const std::string text = rdb_format_report("", *add_sample_report()->get_main_folder());
+    ASSERT_TRUE(RDB_REPORT::write_all_reports());
+    const std::string bytes = read_text_file("db/top.cmp.rdb");
+    RDB_REPORT::free_all_reports();
+
+    const RDB_REPORT* report = RDB_REPORT::get_report("top", "cmp");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(rdb_format_report("", *report->get_main_folder()), text);
+    RDB_TABLE_OBJECT* table = rdb_get_table_by_name(report->get_current_folder(), "Conditions", false);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->get_creator_module(), "FIT");
+    EXPECT_EQ(table->get_row(1)[1].get_foreground(), RDB_COLOR_RED);
+    ASSERT_TRUE(RDB_REPORT::write_report("top", "cmp"));
+    EXPECT_EQ(read_text_file("db/top.cmp.rdb"), bytes);
+
+    RDB_REPORT::delete_report("top", "cmp");
+    EXPECT_EQ(RDB_REPORT::get_report("top", "cmp"), nullptr);
+}
+
+TEST(Report, ADamagedFileIsAnErrorThatNamesIt)
+{
+    TEMP_FOLDER folder;
+    CAPTURED_MESSAGES messages;
+    write_text_file("db/top.cmp.rdb", "not a report");
+    EXPECT_EQ(RDB_REPORT::get_report("top", "cmp"), nullptr);
+    EXPECT_THAT(messages.text(), HasSubstr("top.cmp.rdb"));
+}
+
+TEST(Report, PanelsFiledThroughALinkBelongToTheLinkedReport)
+{
+    TEMP_FOLDER folder;
+    RDB_REPORT::add_report(std::make_unique<RDB_REPORT>("fit_report"), "top", "fit");
+    RDB_REPORT* compiler = RDB_REPORT::add_report(std::make_unique<RDB_REPORT>("Main"), "top", "cmp");
+    RDB_LINK_RPT_OBJECT* link = rdb_get_link_rpt_obj_by_name(compiler->get_main_folder(), "Fitter", true);
+    link->set_rev_name_and_rpt_type("top", "fit");
+    compiler->set_current_folder(rdb_get_folder_by_name(link, "Section||Inner", true));
+    rdb_get_table_by_name(compiler->get_current_folder(), "Pins", true);
+    RDB_REPORT::write_all_reports("top");
+    RDB_REPORT::free_all_reports();
+
+    compiler = RDB_REPORT::get_report("top", "cmp");
+    EXPECT_THAT(names_in(compiler->get_current_folder()), ElementsAre("Pins"));
+    EXPECT_NE(RDB_REPORT::get_report("top", "fit")->get_main_folder()->find_object_by_path("Section||Inner||Pins"),
+              nullptr);
+
+    compiler->get_main_folder()->remove_object_from_list("Fitter");
+    EXPECT_EQ(compiler->get_current_folder(), compiler->get_main_folder());
+}
+
+TEST(Table, MergesWithoutTheSecondHeaderAndSortsStablyBelowTheFirst)
+{
+    RDB_FOLDER_OBJECT folder("Fitter");
+    rdb_add_or_merge_table(&folder, make_table("T", {{"z", "n"}, {"b", "1"}, {"a", "2"}}));
+    RDB_TABLE_OBJECT* table = rdb_add_or_merge_table(&folder, make_table("T", {{"z", "n"}, {"a", "1"}, {}}));
+    table->sort_rows(0);
+    EXPECT_THAT(names_in(&folder), ElementsAre("T"));
+    EXPECT_EQ(rows_of(table), (TEXT_ROWS{{"z", "n"}, {}, {"a", "2"}, {"a", "1"}, {"b", "1"}}));
+}
+
+} // namespace
