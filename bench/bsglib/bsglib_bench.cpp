@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -18,18 +19,18 @@ std::string port_json(const char* direction, const char* name, int bus_index, co
 }
 
 // Nodes of four ports: a common clock, two inputs from other nodes and an output. Every node's Verilog name clashes.
-std::string design_json(int nodes)
+void write_design(std::FILE* file, int nodes)
 {
     const auto net = [nodes](int i) { return fmt::format("top|core:c|q{}", i % nodes); };
-    std::string text = R"({"m_design_name":"top","m_nodes":[)";
+    std::fputs(R"({"m_design_name":"top","m_nodes":[)", file);
     for (int i = 0; i < nodes; ++i) {
-        text += fmt::format(R"({}{{"m_type":"CELL","m_name":"entity{}:u","m_parameters":{{"MODE":"1"}},)"
-                            R"("m_ports":[{},{},{},{}]}})",
-                            i == 0 ? "" : ",", i, port_json("input", "clk", 0, "clk"),
-                            port_json("input", "d", 0, net(i + 1)), port_json("input", "d", 1, net(i + 97)),
-                            port_json("output", "q", 0, net(i)));
+        fmt::print(file,
+                   R"({}{{"m_type":"CELL","m_name":"entity{}:u","m_parameters":{{"MODE":"1"}},)"
+                   R"("m_ports":[{},{},{},{}]}})",
+                   i == 0 ? "" : ",", i, port_json("input", "clk", 0, "clk"), port_json("input", "d", 0, net(i + 1)),
+                   port_json("input", "d", 1, net(i + 97)), port_json("output", "q", 0, net(i)));
     }
-    return text + R"(],"m_pins":[{"m_direction":"input","m_name":"clk","m_bus_index":0,"m_net":"clk"}]})";
+    std::fputs(R"(],"m_pins":[{"m_direction":"input","m_name":"clk","m_bus_index":0,"m_net":"clk"}]})", file);
 }
 
 void write_verilog(BSG_NETLIST& netlist)
@@ -46,15 +47,22 @@ double peak_megabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
-// From JSON text to Verilog text, including the destruction of everything between.
+// From a JSON file to Verilog text, including the destruction of everything between.
 void json_to_verilog(benchmark::State& state)
 {
-    const std::string text = design_json(static_cast<int>(state.range(0)));
+    std::FILE* file = std::tmpfile();
+    if (!file) {
+        state.SkipWithError("cannot create a temporary file");
+        return;
+    }
+    write_design(file, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         BSG_NETLIST netlist;
-        netlist.load_json_obj(BSG_JSON::parse(text));
+        std::rewind(file);
+        netlist.load_json_obj(BSG_JSON::parse(file));
         write_verilog(netlist);
     }
+    std::fclose(file);
     state.counters["peak_MB"] = peak_megabytes();
 }
 
@@ -82,5 +90,5 @@ void wide_node(benchmark::State& state)
 } // namespace
 
 BENCHMARK(wide_node)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(json_to_verilog)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(json_to_verilog)->Arg(10'000)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

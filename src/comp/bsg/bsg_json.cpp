@@ -222,7 +222,10 @@ void BSG_NETLIST::load_json_obj(const BSG_JSON& json_element)
     m_design_name = as_string(find_member(json_element, "m_design_name"));
 
     INTERNAL_ASSERT(m_str_node_map.size() == 0);
-    for (const BSG_JSON& node_element : as_array(find_member(json_element, "m_nodes"))) {
+    const BSG_JSON::array_t& node_elements = as_array(find_member(json_element, "m_nodes"));
+    m_str_node_map.reserve(node_elements.size());
+    m_str_net_map.reserve(node_elements.size()); // about one net for each node, at the least
+    for (const BSG_JSON& node_element : node_elements) {
         std::unique_ptr<BSG_NODE> node(new BSG_NODE(this, {}));
         node->load_json_obj(node_element);
         add_node(std::move(node));

@@ -25,11 +25,15 @@ T* find_in_index(const std::unordered_map<std::string_view, std::unique_ptr<T>>&
 template <class T>
 std::vector<T*> by_descending_name(const std::unordered_map<std::string_view, std::unique_ptr<T>>& index)
 {
-    std::vector<T*> objects;
-    objects.reserve(index.size());
-    for (const auto& entry : index)
-        objects.push_back(entry.second.get());
-    std::ranges::sort(objects, std::greater{}, &T::get_name);
+    // Sorting the keys saves each comparison a visit to the objects.
+    std::vector<std::pair<std::string_view, T*>> entries;
+    entries.reserve(index.size());
+    for (const auto& [name, object] : index)
+        entries.emplace_back(name, object.get());
+    std::ranges::sort(entries, std::greater{}, [](const auto& entry) { return entry.first; });
+
+    std::vector<T*> objects(entries.size());
+    std::ranges::transform(entries, objects.begin(), [](const auto& entry) { return entry.second; });
     return objects;
 }
 
