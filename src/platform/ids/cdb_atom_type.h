@@ -1,0 +1,5 @@
+#pragma once
+
+#define ID_ENUM CDB_ATOM_TYPE
+#define ID_LIST "platform/ids/cdb_atom_type.def"
+#include "platform/ids/id_list_declare.inc"

@@ -1,0 +1,5 @@
+#pragma once
+
+#define ID_ENUM CGA_ENUM_VEC_DATA_ENUM
+#define ID_LIST "platform/ids/cga_enum_vec_data.def"
+#include "platform/ids/id_list_declare.inc"

@@ -1,0 +1,5 @@
+#include "platform/ids/cga_flag_data.h"
+
+#define ID_ENUM CGA_FLAG_DATA_ENUM
+#define ID_LIST "platform/ids/cga_flag_data.def"
+#include "platform/ids/id_list_define.inc"

@@ -1,0 +1,5 @@
+#include "platform/ids/cga_lutmask_data.h"
+
+#define ID_ENUM CGA_LUTMASK_DATA_ENUM
+#define ID_LIST "platform/ids/cga_lutmask_data.def"
+#include "platform/ids/id_list_define.inc"

@@ -1,0 +1,5 @@
+#pragma once
+
+#define ID_ENUM CGA_TIME_DATA_ENUM
+#define ID_LIST "platform/ids/cga_time_data.def"
+#include "platform/ids/id_list_declare.inc"

@@ -1,0 +1,24 @@
+// An atom netlist in files of its own.
+#pragma once
+
+#include "platform/netlist/cdb_types.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class HDB_CMP_ACTION_PT_INSTANCE;
+
+/// A database of the netlist alone, with its ids, order and name ids. Connections to atoms that the netlist does not
+/// list are left out. Both throw PDB_DATABASE_EXCEPTION; loading changes neither the current netlist nor the next id.
+void cdb_save_atom_netlist(const std::string& path, const CDB_ATOM_NETLIST& netlist);
+std::unique_ptr<CDB_ATOM_NETLIST> cdb_load_atom_netlist(const std::string& path);
+
+/// Reads and checks a netlist in the JSON form of docs/formats.md, creating its names below the action point's root.
+/// Initialisation files are looked for beside it. On the first fault the answer is null, and `error` a sentence that
+/// names the file and the line or the atom.
+std::unique_ptr<CDB_ATOM_NETLIST> cdb_read_json_netlist(const std::string& path, HDB_CMP_ACTION_PT_INSTANCE* cap_inst,
+                                                        std::string* error);
+/// The same for the text of such a file.
+std::unique_ptr<CDB_ATOM_NETLIST> cdb_parse_json_netlist(std::string_view text, const std::string& path,
+                                                         HDB_CMP_ACTION_PT_INSTANCE* cap_inst, std::string* error);

@@ -1,0 +1,219 @@
+// The routing netlist: for each net a tree of routing elements, from the node of the driving atom to those of the
+// driven ones.
+#pragma once
+
+#include "platform/ids/cdb_re_type.h"
+#include "platform/ids/db_input_port_type.h"
+#include "platform/ids/db_output_port_type.h"
+#include "platform/netlist/cdb_types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDB_ATOM_TERM;
+
+/// A stretch of metal of a structured ASIC.
+struct CDB_RE_PHYSICAL_PATH_SEGMENT {
+    enum LAYER : int { HORIZONTAL = 0, VERTICAL = 1 };
+    int length = 0;
+    LAYER layer = HORIZONTAL;
+
+    int get_length() const { return length; }
+    LAYER get_layer() const { return layer; }
+};
+
+/// Where a routing element lies, as far as the router has recorded it; -1 stands for what it has not.
+struct CDB_RE_LOCATION_DATA {
+    int x = -1;
+    int y = -1;
+    int index = -1;
+    /// The port of a block that the element is, and which bit of it.
+    int port_type = -1;
+    int port_offset = -1;
+    std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT> physical_path;
+
+    int get_port_type() const { return port_type; }
+    int get_port_offset() const { return port_offset; }
+};
+
+/// An input or an output of a routing node. One driver is one object for as long as its node lives.
+class CDB_RE_OBJECT {
+public:
+    CDB_RE_OBJECT(const CDB_RE_OBJECT&) = delete;
+    CDB_RE_OBJECT& operator=(const CDB_RE_OBJECT&) = delete;
+    ~CDB_RE_OBJECT();
+
+    CDB_RE_NODE* get_my_node() const { return m_node; }
+    bool is_input() const { return m_is_input; }
+    /// The atom's terminal that this one stands for; null on a routing element, and for the other direction.
+    CDB_ATOM_ITERM* get_equivalent_atom_iterm() const;
+    CDB_ATOM_OTERM* get_equivalent_atom_oterm() const;
+    /// The literal index of that terminal; 0 on a routing element.
+    int get_index() const;
+
+    // Of an input.
+    CDB_RE_OBJECT* get_source() const { return m_source; }
+    /// The node of the source; null without one.
+    CDB_RE_NODE* get_source_node() const { return m_source ? m_source->m_node : nullptr; }
+    /// True for a constant as well.
+    bool is_connected() const { return m_source || is_vcc_or_gnd(); }
+    bool is_vcc() const { return m_tie == TIE::VCC; }
+    bool is_gnd() const { return m_tie == TIE::GND; }
+    bool is_vcc_or_gnd() const { return m_tie != TIE::NONE; }
+    /// Becomes the last fan-out of the output, leaving its old source or constant.
+    void insert_fanin(CDB_RE_OBJECT* source);
+    void remove_fanin() { tie_to(TIE::NONE); }
+    void set_vcc() { tie_to(TIE::VCC); }
+    void set_gnd() { tie_to(TIE::GND); }
+
+    // Of an output: the inputs that it drives, in the order in which they were connected.
+    const std::vector<CDB_RE_OBJECT*>& fanouts() const { return m_fanouts; }
+    CDB_RE_OBJECT* get_first_fanout() const { return m_fanouts.empty() ? nullptr : m_fanouts.front(); }
+    int get_number_of_fanout() const { return static_cast<int>(m_fanouts.size()); }
+    bool has_fanout() const { return !m_fanouts.empty(); }
+
+private:
+    friend class CDB_ARCHIVER;
+    friend class CDB_ATOM_TERM;
+    friend class CDB_RE_NETLIST;
+    friend class CDB_RE_NODE;
+    enum class TIE : std::uint8_t { NONE, GND, VCC };
+
+    CDB_RE_OBJECT(CDB_RE_NODE* node, bool is_input, CDB_ATOM_TERM* atom_term);
+    void tie_to(TIE tie);
+
+    CDB_RE_NODE* m_node;
+    CDB_ATOM_TERM* m_atom_term;
+    CDB_RE_OBJECT* m_source = nullptr;
+    std::vector<CDB_RE_OBJECT*> m_fanouts;
+    bool m_is_input;
+    TIE m_tie = TIE::NONE;
+};
+
+using CDB_RE_ITERM_IMPL = CDB_RE_OBJECT;
+
+/// A routing element, with one input and one output; or the node of an atom, with a terminal for each of the atom's
+/// terminals that is routed.
+class CDB_RE_NODE {
+public:
+    using TERM_RANGE = CDB_POINTER_RANGE<std::vector<std::unique_ptr<CDB_RE_OBJECT>>>;
+
+    CDB_RE_NODE(const CDB_RE_NODE&) = delete;
+    CDB_RE_NODE& operator=(const CDB_RE_NODE&) = delete;
+    ~CDB_RE_NODE();
+
+    CDB_RE_TYPE get_re_type() const { return m_type; }
+    const char* get_string_type_name() const;
+    /// For the node of an atom, the atom's location index. CDB_NO_LOCATION when there is none.
+    std::uint32_t get_global_id() const;
+    /// The node stands for an atom, so walks upstream and downstream end here.
+    bool is_src_or_dest() const { return m_stands_for_atom; }
+    bool is_routing_resource() const { return !m_stands_for_atom; }
+    /// Null for a routing element, and once the atom has been destroyed.
+    CDB_ATOM_NODE* get_atom() const { return m_atom; }
+
+    CDB_RE_LOCATION_DATA& get_location_data() { return m_location; }
+    const CDB_RE_LOCATION_DATA& get_location_data() const { return m_location; }
+    int get_index() const { return m_location.index; }
+    int get_row() const { return m_location.y; }
+    int get_col() const { return m_location.x; }
+
+    TERM_RANGE iterms() const { return TERM_RANGE(m_inputs); }
+    TERM_RANGE oterms() const { return TERM_RANGE(m_outputs); }
+    /// Null unless the node has exactly one.
+    CDB_RE_OBJECT* get_single_iterm() const { return m_inputs.size() == 1 ? m_inputs[0].get() : nullptr; }
+    CDB_RE_OBJECT* get_single_oterm() const { return m_outputs.size() == 1 ? m_outputs[0].get() : nullptr; }
+    /// The node that drives a routing element; null for the node of an atom.
+    CDB_RE_NODE* get_source_node() const { return m_stands_for_atom ? nullptr : m_inputs[0]->get_source_node(); }
+    /// The routing terminal of the atom's terminal; null when there is none.
+    CDB_RE_OBJECT* get_input_term_by_type(DB_INPUT_PORT_TYPE port, std::uint16_t index = 0) const;
+    CDB_RE_OBJECT* get_output_term_by_type(DB_OUTPUT_PORT_TYPE port, std::uint16_t index = 0) const;
+
+    /// Marks for the use of one pass.
+    bool test_flags(std::uint32_t mask) const { return (m_flags & mask) != 0; }
+    void set_flags(std::uint32_t mask) { m_flags |= mask; }
+    void clear_flags(std::uint32_t mask) { m_flags &= ~mask; }
+
+private:
+    friend class CDB_ARCHIVER;
+    friend class CDB_ATOM_NODE;
+    friend class CDB_RE_NETLIST;
+
+    CDB_RE_NODE(CDB_RE_TYPE type, std::uint32_t global_id);
+    CDB_RE_NODE(CDB_RE_TYPE type, CDB_ATOM_NODE* atom);
+    CDB_RE_OBJECT* add_term(bool is_input, CDB_ATOM_TERM* atom_term);
+
+    CDB_RE_TYPE m_type;
+    std::uint32_t m_global_id = CDB_NO_LOCATION;
+    std::uint32_t m_flags = 0;
+    bool m_stands_for_atom = false;
+    CDB_ATOM_NODE* m_atom = nullptr;
+    std::vector<std::unique_ptr<CDB_RE_OBJECT>> m_inputs;
+    std::vector<std::unique_ptr<CDB_RE_OBJECT>> m_outputs;
+    CDB_RE_LOCATION_DATA m_location;
+};
+
+/// To route a net, start at get_or_create_term(output), extend with add_element(), and end with connect().
+class CDB_RE_NETLIST {
+public:
+    using NODE_RANGE = CDB_POINTER_RANGE<std::vector<std::unique_ptr<CDB_RE_NODE>>>;
+
+    CDB_RE_NETLIST() = default;
+    ~CDB_RE_NETLIST() { clear_all_data(); }
+
+    /// In the order in which they were made. Adding or deleting a node invalidates the range.
+    NODE_RANGE nodes() const { return NODE_RANGE(m_nodes); }
+    int size() const { return static_cast<int>(m_nodes.size()); }
+    bool has_nodes() const { return !m_nodes.empty(); }
+    CDB_ATOM_NETLIST* get_associated_atom_netlist() const { return m_atom_netlist; }
+    void set_associated_atom_netlist(CDB_ATOM_NETLIST* netlist) { m_atom_netlist = netlist; }
+
+    /// An atom has its node in one routing netlist at a time. The type counts only when the node is created.
+    CDB_RE_NODE* get_or_create_atom_node(CDB_ATOM_NODE* atom, CDB_RE_TYPE type = CDB_RE_ATOM_ENUM);
+    CDB_RE_OBJECT* get_or_create_term(CDB_ATOM_OTERM* output);
+    CDB_RE_OBJECT* get_or_create_term(CDB_ATOM_ITERM* input);
+    /// A routing element that the output drives; null leaves it undriven.
+    CDB_RE_NODE* add_element(CDB_RE_TYPE type, std::uint32_t global_id, CDB_RE_OBJECT* source);
+    /// Ends a route at an atom's input.
+    void connect(CDB_RE_OBJECT* source, CDB_ATOM_ITERM* input) { get_or_create_term(input)->insert_fanin(source); }
+
+    /// Destroys the nodes, in one pass over the netlist.
+    void delete_nodes(const std::vector<CDB_RE_NODE*>& nodes);
+    void clear_all_data();
+    void clear_all_flags(std::uint32_t mask);
+    /// The index of the input multiplexer that feeds the input without a node of its own; -1 when the route has
+    /// such a node or the input is not routed.
+    int get_implicit_leim_index(const CDB_ATOM_ITERM* input) const;
+
+private:
+    friend class CDB_ARCHIVER;
+
+    std::vector<std::unique_ptr<CDB_RE_NODE>> m_nodes;
+    CDB_ATOM_NETLIST* m_atom_netlist = nullptr;
+};
+
+/// The routing elements of the net that starts at the output, each before those that it drives.
+std::vector<CDB_RE_NODE*> cdb_re_get_net_elements(const CDB_ATOM_OTERM* output);
+
+/// What cdb_re_validate_re_netlist() needs to know of the device.
+class CDB_RE_NETLIST_VALIDATOR_INTERFACE {
+public:
+    virtual ~CDB_RE_NETLIST_VALIDATOR_INTERFACE() = default;
+    /// Every driven input of a placed atom must be routed from its source.
+    virtual bool requires_complete_routing() const = 0;
+    /// Every routing element must have a driver.
+    virtual bool requires_driven_elements() const = 0;
+    virtual bool is_connection_legal(const CDB_RE_NODE* source, const CDB_RE_NODE* destination) const = 0;
+    /// A routing element may drive nothing.
+    virtual bool allows_antennas() const = 0;
+    /// No two routing elements may have the same global id.
+    virtual bool requires_unique_global_ids() const = 0;
+    /// How many inputs the node's output may drive; 0 or less for any number.
+    virtual int get_max_fanout(const CDB_RE_NODE* node) const = 0;
+};
+
+/// False, with the first fault as the reason, when the routing is not legal.
+bool cdb_re_validate_re_netlist(const CDB_RE_NETLIST* netlist, const CDB_RE_NETLIST_VALIDATOR_INTERFACE* validator,
+                                std::string* reason);

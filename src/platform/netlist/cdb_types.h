@@ -1,0 +1,110 @@
+// Forward declarations and the small types that the netlist headers share.
+#pragma once
+
+#include <cstdint>
+
+class CDB_ATOM_BOUNDARY_PORT;
+class CDB_ATOM_DKN_LCELL;
+class CDB_ATOM_GENERIC;
+class CDB_ATOM_HIERARCHY;
+class CDB_ATOM_ITERM;
+class CDB_ATOM_NETLIST;
+class CDB_ATOM_NODE;
+class CDB_ATOM_OTERM;
+class CDB_CHIP_DB_ENTRY;
+class CDB_RE_NETLIST;
+class CDB_RE_NODE;
+class CDB_RE_OBJECT;
+class HDB_INSTANCE_NAME;
+
+using HDB_NAME_ID = std::uint32_t;
+
+/// The location index of an atom that is not placed, and the global id of a routing node that has none.
+inline constexpr std::uint32_t CDB_NO_LOCATION = 0xFFFFFFFF;
+/// As a literal index, finds bit 0 and so the terminal of a port that is no bus.
+inline constexpr std::uint16_t CDB_SCALAR_INDEX = 0xFFFF;
+
+/// The basic type of an atom is its first kind, which is the same in every family.
+enum CDB_ATOM_BASIC_TYPE : int {
+    CDB_KIND_NONE = 0,
+#define KIND(predicate, name, value) name = value,
+#include "platform/netlist/cdb_atom_kinds.def"
+#undef KIND
+};
+inline constexpr int k_cdb_atom_kind_count = 320;
+
+/// The clock network by which a signal reaches an input.
+enum CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM : std::uint8_t {
+    CDB_ATOM_ITERM_GLOBAL_TYPE_BEGIN = 0,
+    CDB_GLOBAL_TYPE_NONE = 0,
+    CDB_GLOBAL_TYPE_AUTO = 1, ///< some network, which the fitter is to choose
+    CDB_GLOBAL_TYPE_OFF = 2,  ///< forbidden to use one
+    CDB_GLOBAL_TYPE_DEDICATED = 3,
+    CDB_GLOBAL_TYPE_GLOBAL_CLOCK = 4,
+    CDB_GLOBAL_TYPE_REGIONAL_CLOCK = 5,
+    CDB_GLOBAL_TYPE_FAST_REGIONAL_CLOCK = 6,
+    CDB_GLOBAL_TYPE_LARGE_PERIPHERY_CLOCK = 7,
+    CDB_GLOBAL_TYPE_DUAL_FAST_REGIONAL_CLOCK = 8,
+    CDB_GLOBAL_TYPE_DUAL_REGIONAL_CLOCK = 9,
+    CDB_GLOBAL_TYPE_PERIPHERY_CLOCK = 10,
+    CDB_ATOM_ITERM_GLOBAL_TYPE_END = 11,
+};
+
+/// The network that a clock buffer drives (CGA_ENUM_CLOCK_TYPE).
+enum CDB_CLKBUF_CLOCK_TYPE_ENUM : int {
+    CDB_CLKBUF_AUTO = -1,
+    CDB_CLKBUF_GLOBAL_CLOCK = 0,
+    CDB_CLKBUF_DUAL_REGIONAL_CLOCK = 1,
+    CDB_CLKBUF_REGIONAL_CLOCK = 2,
+    CDB_CLKBUF_EXTERNAL_CLOCK_OUTPUT = 3,
+    CDB_CLKBUF_PERIPHERY_CLOCK = 4,
+};
+
+enum DB_DELAY_CHAIN_TYPE : std::uint8_t {
+    DB_NO_DELAY_CHAIN = 0,
+    DB_CE_TO_INPUT_REG_DELAY = 2,
+    DB_CE_TO_OUTPUT_REG_DELAY = 3,
+    DB_CE_TO_OE_REG_DELAY = 4,
+    DB_TCO_DELAY = 5,
+    DB_PAD_TO_INPUT_REG_DELAY = 6,
+    DB_CORE_TO_OUTPUT_REG_DELAY = 7,
+    DB_PAD_TO_CORE_DELAY = 8,
+};
+
+/// Marks that passes leave in the flag word of an atom. They mean nothing once the pass has ended.
+enum CDB_NODE_FLAG : std::uint32_t {
+    CDB_NODE_FLAG_SEEN = 0x4,
+    CDB_NODE_FLAG_MARKED = 0x10,  ///< visited, hidden or changed, as the pass has it
+    CDB_NODE_FLAG_DELETE = 0x400, ///< what CDB_ATOM_NETLIST::delete_flagged_nodes() takes out
+};
+
+/// A view of a vector of owners that yields plain pointers.
+template <class OWNERS>
+class CDB_POINTER_RANGE {
+public:
+    class iterator {
+    public:
+        using value_type = typename OWNERS::value_type::pointer;
+        using difference_type = long;
+
+        iterator() = default;
+        explicit iterator(typename OWNERS::const_iterator position) : m_position(position) {}
+        value_type operator*() const { return m_position->get(); }
+        iterator& operator++() { return ++m_position, *this; }
+        iterator operator++(int) { return iterator(m_position++); }
+        bool operator==(const iterator&) const = default;
+
+    private:
+        typename OWNERS::const_iterator m_position;
+    };
+
+    explicit CDB_POINTER_RANGE(const OWNERS& owners) : m_owners(&owners) {}
+    iterator begin() const { return iterator(m_owners->begin()); }
+    iterator end() const { return iterator(m_owners->end()); }
+    auto size() const { return m_owners->size(); }
+    bool empty() const { return m_owners->empty(); }
+    auto operator[](typename OWNERS::size_type index) const { return (*m_owners)[index].get(); }
+
+private:
+    const OWNERS* m_owners;
+};
