@@ -1,0 +1,219 @@
+#include "platform/device/ddkn_place_info.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/device/dev_die_info.h"
+
+#include <algorithm>
+
+namespace {
+
+using BLOCKS = std::vector<const DDKN_PLACE_BLOCK*>;
+
+DEV_GLOBAL_ID gid_of(const DDKN_PLACE_BLOCK* block)
+{
+    return block ? block->get_global_id() : DEV_ILLEGAL_GLOBAL_ID;
+}
+
+DEV_GLOBAL_ID first_where(const BLOCKS& blocks, auto test)
+{
+    for (const DDKN_PLACE_BLOCK* block : blocks)
+        if (test(*block))
+            return block->get_global_id();
+    return DEV_ILLEGAL_GLOBAL_ID;
+}
+
+std::vector<DEV_GLOBAL_ID> all_where(const BLOCKS& blocks, auto test)
+{
+    std::vector<DEV_GLOBAL_ID> gids;
+    for (const DDKN_PLACE_BLOCK* block : blocks)
+        if (test(*block))
+            gids.push_back(block->get_global_id());
+    return gids;
+}
+
+} // namespace
+
+const DDKN_PLACE_BLOCK* DDKN_PLACE_BLOCK::get_top_level_block() const
+{
+    const DDKN_PLACE_BLOCK* block = this;
+    while (block->m_parent)
+        block = block->m_parent;
+    return block;
+}
+
+DEV_GLOBAL_ID DDKN_PLACE_BLOCK_HIERARCHY_INFO::get_parent(DEV_GLOBAL_ID gid) const
+{
+    const DDKN_PLACE_BLOCK* block = m_place_info.get_place_block(gid);
+    return gid_of(block ? block->m_parent : nullptr);
+}
+
+DEV_GLOBAL_ID DDKN_PLACE_BLOCK_HIERARCHY_INFO::get_top_level_parent(DEV_GLOBAL_ID gid) const
+{
+    const DDKN_PLACE_BLOCK* block = m_place_info.get_place_block(gid);
+    return gid_of(block && block->is_contained() ? block->get_top_level_block() : nullptr);
+}
+
+DEV_GLOBAL_ID DDKN_PLACE_BLOCK_HIERARCHY_INFO::get_first_child(DEV_GLOBAL_ID gid) const
+{
+    const DDKN_PLACE_BLOCK* block = m_place_info.get_place_block(gid);
+    return gid_of(block ? block->m_first_child : nullptr);
+}
+
+DEV_GLOBAL_ID DDKN_PLACE_BLOCK_HIERARCHY_INFO::get_next_sibling(DEV_GLOBAL_ID gid) const
+{
+    const DDKN_PLACE_BLOCK* block = m_place_info.get_place_block(gid);
+    return gid_of(block ? block->m_next_sibling : nullptr);
+}
+
+DDKN_PLACE_INFO::DDKN_PLACE_INFO(const DDKN_DIE_INFO& die, int nx, int ny)
+    : m_die(die), m_nx(nx), m_ny(ny), m_cells(static_cast<std::size_t>(nx) * ny)
+{}
+
+bool DDKN_PLACE_INFO::is_data_loaded() const
+{
+    return m_die.is_data_loaded(DEV_DIE_INFO_TYPE_PLACE);
+}
+
+const DDKN_PLACE_BLOCK* DDKN_PLACE_INFO::get_place_block(DEV_GLOBAL_ID gid) const
+{
+    return gid < m_block_of_gid.size() ? m_block_of_gid[gid] : nullptr;
+}
+
+const DDKN_BLK_SUBBLOCK_INFO* DDKN_PLACE_INFO::get_subblock_info(DEV_GLOBAL_ID gid) const
+{
+    const DDKN_PLACE_BLOCK* block = get_place_block(gid);
+    return block ? block->m_role : nullptr;
+}
+
+int DDKN_PLACE_INFO::get_num_element(DEV_ELEMENT_ENUM element) const
+{
+    return get_block_type(element) ? m_die.get_num_elements(element) : 0;
+}
+
+DEV_GLOBAL_ID DDKN_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int index) const
+{
+    return gid_of(get_place_block(m_die.get_global_id(element, index)));
+}
+
+DEV_GLOBAL_ID DDKN_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int sub_location) const
+{
+    return first_where(blocks_covering(x, y), [&](const DDKN_PLACE_BLOCK& block) {
+        return (sub_location < 0 || block.m_sub_location == sub_location) && block.get_element_enum() == element;
+    });
+}
+
+DEV_GLOBAL_ID DDKN_PLACE_INFO::get_global_id(int level, int x, int y, int sub_location) const
+{
+    return first_where(blocks_covering(x, y), [&](const DDKN_PLACE_BLOCK& block) {
+        return block.m_level == level && block.m_sub_location == sub_location;
+    });
+}
+
+DEV_GLOBAL_ID DDKN_PLACE_INFO::get_global_id(int x, int y, int sub_location) const
+{
+    if (sub_location >= 0)
+        return get_global_id(0, x, y, sub_location);
+    return first_where(blocks_covering(x, y), [](const DDKN_PLACE_BLOCK& block) { return !block.is_contained(); });
+}
+
+int DDKN_PLACE_INFO::get_max_third_coordinate(int level, int x, int y) const
+{
+    int highest = -1;
+    for (const DDKN_PLACE_BLOCK* block : blocks_covering(x, y))
+        if (block->m_level == level && block->m_sub_location > highest)
+            highest = block->m_sub_location;
+    return highest;
+}
+
+std::vector<DEV_GLOBAL_ID> DDKN_PLACE_INFO::get_blocks_at_coordinate(int level, int x, int y) const
+{
+    return all_where(blocks_covering(x, y), [&](const DDKN_PLACE_BLOCK& block) { return block.m_level == level; });
+}
+
+std::vector<DEV_GLOBAL_ID> DDKN_PLACE_INFO::get_blocks_at_coordinate(DEV_ELEMENT_ENUM element, int x, int y) const
+{
+    return all_where(blocks_covering(x, y),
+                     [&](const DDKN_PLACE_BLOCK& block) { return block.get_element_enum() == element; });
+}
+
+std::vector<DEV_GLOBAL_ID> DDKN_PLACE_INFO::get_top_level_blocks_at_coordinate(int x, int y) const
+{
+    return all_where(blocks_covering(x, y), [](const DDKN_PLACE_BLOCK& block) { return !block.is_contained(); });
+}
+
+const DDKN_BLK_TYPE_INFO* DDKN_PLACE_INFO::get_block_type(DEV_ELEMENT_ENUM element) const
+{
+    const auto found = m_types.find(element);
+    return found == m_types.end() ? nullptr : &found->second;
+}
+
+std::vector<const DDKN_BLK_TYPE_INFO*> DDKN_PLACE_INFO::get_blk_type_info_list() const
+{
+    std::vector<const DDKN_BLK_TYPE_INFO*> types;
+    for (const auto& [element, type] : m_types)
+        types.push_back(&type);
+    return types;
+}
+
+DDKN_BLK_TYPE_INFO& DDKN_PLACE_INFO::describe_block_type(DEV_ELEMENT_ENUM element)
+{
+    return m_types.try_emplace(element, element).first->second;
+}
+
+void DDKN_PLACE_INFO::add_block(DEV_GLOBAL_ID gid, const DDKN_BLOCK_SPEC& spec)
+{
+    INTERNAL_ASSERT(is_on_grid(spec.x + spec.width - 1, spec.y + spec.height - 1));
+    DDKN_PLACE_BLOCK& block = m_blocks.emplace_back();
+    block.m_gid = gid;
+    block.m_x = static_cast<std::int16_t>(spec.x);
+    block.m_y = static_cast<std::int16_t>(spec.y);
+    block.m_sub_location = static_cast<std::int16_t>(spec.sub_location);
+    block.m_z = static_cast<std::int16_t>(spec.z >= 0 ? spec.z : spec.sub_location);
+    block.m_type = &describe_block_type(spec.element);
+    block.m_form = &describe_form(spec);
+    block.m_role = &m_roles.try_emplace({spec.element, spec.name}, spec.element, spec.name).first->second;
+
+    m_block_of_gid.resize(gid + 1);
+    m_block_of_gid[gid] = &block;
+    for (int x = spec.x; x < spec.x + spec.width; ++x)
+        for (int y = spec.y; y < spec.y + spec.height; ++y)
+            m_cells[x * m_ny + y].push_back(&block);
+    if (spec.parent != DEV_ILLEGAL_GLOBAL_ID) {
+        INTERNAL_ASSERT(get_place_block(spec.parent) != nullptr);
+        adopt(*m_block_of_gid[spec.parent], block);
+    }
+}
+
+DDKN_BLK_PHYSICAL_IMPLEMENTATION& DDKN_PLACE_INFO::describe_form(const DDKN_BLOCK_SPEC& spec)
+{
+    std::deque<DDKN_BLK_PHYSICAL_IMPLEMENTATION>& forms = describe_block_type(spec.element).m_forms;
+    for (DDKN_BLK_PHYSICAL_IMPLEMENTATION& form : forms)
+        if (form.m_mode == spec.mode && form.m_width == spec.width && form.m_height == spec.height)
+            return form;
+    DDKN_BLK_PHYSICAL_IMPLEMENTATION& form = forms.emplace_back();
+    form.m_mode = spec.mode;
+    form.m_width = spec.width;
+    form.m_height = spec.height;
+    return form;
+}
+
+void DDKN_PLACE_INFO::adopt(DDKN_PLACE_BLOCK& parent, DDKN_PLACE_BLOCK& child)
+{
+    child.m_parent = &parent;
+    (parent.m_last_child ? parent.m_last_child->m_next_sibling : parent.m_first_child) = &child;
+    parent.m_last_child = &child;
+
+    std::vector<const DDKN_BLK_SUBBLOCK_INFO*>& roles = parent.m_form->m_subblocks;
+    if (std::ranges::find(roles, child.m_role) == roles.end())
+        roles.push_back(child.m_role);
+
+    for (DDKN_PLACE_BLOCK* inner = &child; inner->m_parent; inner = inner->m_parent)
+        if (inner->m_parent->m_level <= inner->m_level)
+            inner->m_parent->m_level = static_cast<std::int16_t>(inner->m_level + 1);
+}
+
+const BLOCKS& DDKN_PLACE_INFO::blocks_covering(int x, int y) const
+{
+    static const BLOCKS s_none;
+    return is_on_grid(x, y) ? m_cells[x * m_ny + y] : s_none;
+}

@@ -1,0 +1,216 @@
+// The placement graph of a die: blocks on a grid, nested in one another.
+#pragma once
+
+#include "platform/device/ddkn_regions.h"
+#include "platform/device/dev_types.h"
+#include "platform/ids/dev_element.h"
+#include "platform/ids/dev_phys_impl.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+class DDKN_DIE_INFO;
+class DDKN_PLACE_INFO;
+
+// The role of a block inside its parent. The name can carry meaning, such as a channel number at its end.
+class DDKN_BLK_SUBBLOCK_INFO {
+public:
+    DDKN_BLK_SUBBLOCK_INFO(DEV_ELEMENT_ENUM element, std::string name) : m_element(element), m_name(std::move(name)) {}
+    DEV_ELEMENT_ENUM get_element_enum() const { return m_element; }
+    const std::string& get_name() const { return m_name; }
+
+private:
+    DEV_ELEMENT_ENUM m_element;
+    std::string m_name;
+};
+
+// Where the bits of a port lie on a block that covers several cells.
+struct DDKN_BLK_PORT_INFO {
+    enum TYPE { OUTPUT = 1, INPUT = 2 };
+
+    TYPE type = INPUT;
+    int port_type_index = 0; // the atom port type
+    bool matches_wysiwyg_port = true;
+    std::vector<std::pair<int, int>> offsets; // (x, y) from the block's origin, for each bus bit
+
+    int get_bus_width() const { return static_cast<int>(offsets.size()); }
+    int get_x_offset(int bit) const { return offsets.at(bit).first; }
+    int get_y_offset(int bit) const { return offsets.at(bit).second; }
+};
+
+// One form that a block type takes: its mode, its size in cells and what it contains.
+class DDKN_BLK_PHYSICAL_IMPLEMENTATION {
+public:
+    DEV_PHYS_IMPL_ENUM get_phys_impl_enum() const { return m_mode; }
+    int get_width() const { return m_width; }
+    int get_height() const { return m_height; }
+    const std::vector<const DDKN_BLK_SUBBLOCK_INFO*>& get_subblock_list() const { return m_subblocks; }
+
+private:
+    friend class DDKN_PLACE_INFO;
+    DEV_PHYS_IMPL_ENUM m_mode = DEV_PHYS_IMPL_DEFAULT;
+    int m_width = 1;
+    int m_height = 1;
+    std::vector<const DDKN_BLK_SUBBLOCK_INFO*> m_subblocks;
+};
+
+class DDKN_BLK_TYPE_INFO {
+public:
+    explicit DDKN_BLK_TYPE_INFO(DEV_ELEMENT_ENUM element) : m_element(element) {}
+
+    DEV_ELEMENT_ENUM get_element_enum() const { return m_element; }
+    // The primitive whose own block this is; empty for composite and multi-purpose blocks.
+    const std::string& get_associated_block_type_name() const { return m_primitive_name; }
+    // A multi-purpose block stands in for the elements of its DEV_ELEMENT_DESC_2D_INT_PURPOSES.
+    bool is_multi_purpose() const { return m_multi_purpose; }
+    const std::deque<DDKN_BLK_PHYSICAL_IMPLEMENTATION>& get_physical_implementation_list() const { return m_forms; }
+    const std::vector<DDKN_BLK_PORT_INFO>& get_port_list() const { return m_ports; }
+
+    void set_associated_block_type_name(std::string name) { m_primitive_name = std::move(name); }
+    void set_multi_purpose() { m_multi_purpose = true; }
+    void add_port(DDKN_BLK_PORT_INFO port) { m_ports.push_back(std::move(port)); }
+
+private:
+    friend class DDKN_PLACE_INFO;
+    DEV_ELEMENT_ENUM m_element;
+    std::string m_primitive_name;
+    bool m_multi_purpose = false;
+    std::deque<DDKN_BLK_PHYSICAL_IMPLEMENTATION> m_forms;
+    std::vector<DDKN_BLK_PORT_INFO> m_ports;
+};
+
+// What DDKN_DIE_INFO::add_block needs to know.
+struct DDKN_BLOCK_SPEC {
+    DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID;
+    int x = 0;
+    int y = 0;
+    int sub_location = -1; // the device's third coordinate; -1 for a block that has none
+    DEV_GLOBAL_ID parent = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_PHYS_IMPL_ENUM mode = DEV_PHYS_IMPL_DEFAULT;
+    int width = 1;
+    int height = 1;
+    int z = -1;            // the block's number among its like, where that is not the sub-location
+    std::string name = {}; // its sub-block name
+};
+
+class DDKN_PLACE_BLOCK {
+public:
+    DEV_GLOBAL_ID get_global_id() const { return m_gid; }
+    DEV_ELEMENT_ENUM get_element_enum() const { return m_type->get_element_enum(); }
+    int get_x() const { return m_x; }
+    int get_y() const { return m_y; }
+    int get_z() const { return m_z; }
+    // The device's third coordinate; negative for a block that has none.
+    int get_sub_location() const { return m_sub_location; }
+    // 0 for a block without children, else one more than its highest child.
+    int get_level() const { return m_level; }
+
+    bool is_contained() const { return m_parent != nullptr; }
+    const DDKN_PLACE_BLOCK* get_parent() const { return m_parent; }
+    // The outermost enclosing block, or this one.
+    const DDKN_PLACE_BLOCK* get_top_level_block() const;
+
+    const DDKN_BLK_TYPE_INFO* get_block_type() const { return m_type; }
+    const DDKN_BLK_PHYSICAL_IMPLEMENTATION* get_physical_implementation() const { return m_form; }
+    DEV_PHYS_IMPL_ENUM get_phys_impl_enum() const { return m_form->get_phys_impl_enum(); }
+    int get_width() const { return m_form->get_width(); }
+    int get_height() const { return m_form->get_height(); }
+
+private:
+    friend class DDKN_PLACE_INFO;
+    friend class DDKN_PLACE_BLOCK_HIERARCHY_INFO;
+    DEV_GLOBAL_ID m_gid = DEV_ILLEGAL_GLOBAL_ID;
+    std::int16_t m_x = 0, m_y = 0, m_z = -1, m_sub_location = -1, m_level = 0;
+    const DDKN_BLK_TYPE_INFO* m_type = nullptr;
+    DDKN_BLK_PHYSICAL_IMPLEMENTATION* m_form = nullptr;
+    const DDKN_BLK_SUBBLOCK_INFO* m_role = nullptr;
+    DDKN_PLACE_BLOCK* m_parent = nullptr;
+    DDKN_PLACE_BLOCK* m_first_child = nullptr;
+    DDKN_PLACE_BLOCK* m_last_child = nullptr;
+    DDKN_PLACE_BLOCK* m_next_sibling = nullptr;
+};
+
+// Containment by global id. Every query answers DEV_ILLEGAL_GLOBAL_ID for "none".
+class DDKN_PLACE_BLOCK_HIERARCHY_INFO {
+public:
+    explicit DDKN_PLACE_BLOCK_HIERARCHY_INFO(const DDKN_PLACE_INFO& place_info) : m_place_info(place_info) {}
+
+    DEV_GLOBAL_ID get_parent(DEV_GLOBAL_ID gid) const;
+    // The outermost enclosing block; none for a block that is not contained.
+    DEV_GLOBAL_ID get_top_level_parent(DEV_GLOBAL_ID gid) const;
+    DEV_GLOBAL_ID get_first_child(DEV_GLOBAL_ID gid) const;
+    DEV_GLOBAL_ID get_next_sibling(DEV_GLOBAL_ID gid) const;
+
+private:
+    const DDKN_PLACE_INFO& m_place_info;
+};
+
+// Queries off the grid find nothing.
+class DDKN_PLACE_INFO {
+public:
+    DDKN_PLACE_INFO(const DDKN_DIE_INFO& die, int nx, int ny);
+    DDKN_PLACE_INFO(const DDKN_PLACE_INFO&) = delete;
+    DDKN_PLACE_INFO& operator=(const DDKN_PLACE_INFO&) = delete;
+
+    bool is_data_loaded() const;
+    int get_nx() const { return m_nx; }
+    int get_ny() const { return m_ny; }
+    bool is_on_grid(int x, int y) const { return x >= 0 && x < m_nx && y >= 0 && y < m_ny; }
+
+    // Null for a global id that is no block.
+    const DDKN_PLACE_BLOCK* get_place_block(DEV_GLOBAL_ID gid) const;
+    const DDKN_BLK_SUBBLOCK_INFO* get_subblock_info(DEV_GLOBAL_ID gid) const;
+    const std::deque<DDKN_PLACE_BLOCK>& get_block_list() const { return m_blocks; }
+
+    int get_num_element(DEV_ELEMENT_ENUM element) const;
+    DEV_GLOBAL_ID get_global_id(DEV_ELEMENT_ENUM element, int index) const;
+    // A negative sub-location finds the first block of the kind that covers the cell.
+    DEV_GLOBAL_ID get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int sub_location) const;
+    DEV_GLOBAL_ID get_global_id(int level, int x, int y, int sub_location) const;
+    // The level-0 block; for a negative sub-location the first top-level block that covers the cell.
+    DEV_GLOBAL_ID get_global_id(int x, int y, int sub_location) const;
+
+    // -1 when no block of the level has a third coordinate there.
+    int get_max_third_coordinate(int level, int x, int y) const;
+    std::vector<DEV_GLOBAL_ID> get_blocks_at_coordinate(int level, int x, int y) const;
+    std::vector<DEV_GLOBAL_ID> get_blocks_at_coordinate(DEV_ELEMENT_ENUM element, int x, int y) const;
+    // Includes a large block whose origin is in another cell.
+    std::vector<DEV_GLOBAL_ID> get_top_level_blocks_at_coordinate(int x, int y) const;
+
+    // Null for a kind that is no block type of this die.
+    const DDKN_BLK_TYPE_INFO* get_block_type(DEV_ELEMENT_ENUM element) const;
+    // In ascending order of their elements.
+    std::vector<const DDKN_BLK_TYPE_INFO*> get_blk_type_info_list() const;
+
+    const DDKN_PLACE_BLOCK_HIERARCHY_INFO* get_hierarchy_info() const { return &m_hierarchy; }
+    const DDKN_CLOCK_REGION_INFO* get_clock_region_info() const { return &m_clock_regions; }
+    DDKN_CLOCK_REGION_INFO* get_clock_region_info() { return &m_clock_regions; }
+    const DDKN_BACK_BIAS_REGION_INFO* get_back_bias_region_info() const { return &m_power_tiles; }
+    DDKN_BACK_BIAS_REGION_INFO* get_back_bias_region_info() { return &m_power_tiles; }
+
+    // Finds the block type or adds it.
+    DDKN_BLK_TYPE_INFO& describe_block_type(DEV_ELEMENT_ENUM element);
+
+private:
+    friend class DDKN_DIE_INFO;
+    using BLOCKS = std::vector<const DDKN_PLACE_BLOCK*>;
+
+    void add_block(DEV_GLOBAL_ID gid, const DDKN_BLOCK_SPEC& spec);
+    DDKN_BLK_PHYSICAL_IMPLEMENTATION& describe_form(const DDKN_BLOCK_SPEC& spec);
+    void adopt(DDKN_PLACE_BLOCK& parent, DDKN_PLACE_BLOCK& child);
+    const BLOCKS& blocks_covering(int x, int y) const;
+
+    const DDKN_DIE_INFO& m_die;
+    int m_nx;
+    int m_ny;
+    std::deque<DDKN_PLACE_BLOCK> m_blocks;
+    std::vector<DDKN_PLACE_BLOCK*> m_block_of_gid;
+    std::vector<BLOCKS> m_cells;
+    std::map<DEV_ELEMENT_ENUM, DDKN_BLK_TYPE_INFO> m_types;
+    std::map<std::pair<DEV_ELEMENT_ENUM, std::string>, DDKN_BLK_SUBBLOCK_INFO> m_roles;
+    DDKN_PLACE_BLOCK_HIERARCHY_INFO m_hierarchy{*this};
+    DDKN_CLOCK_REGION_INFO m_clock_regions;
+    DDKN_BACK_BIAS_REGION_INFO m_power_tiles;
+};

@@ -1,0 +1,97 @@
+// The routing graph of a die. Every global id is a node of it: a block drives its output buffers and is driven by its
+// input lines.
+#pragma once
+
+#include "platform/device/dev_types.h"
+#include "platform/ids/dev_direction.h"
+#include "platform/ids/dev_element.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class DDKN_DIE_INFO;
+
+// What DDKN_DIE_INFO::add_route_element needs to know. A negative z or index means that the element has none.
+struct DDKN_ROUTE_SPEC {
+    DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID;
+    int x = 0;
+    int y = 0;
+    int z = -1;
+    int index = -1;
+    DEV_DIRECTION_ENUM direction = DEV_DIRECTION_NONE;
+    int length = 1;
+};
+
+class DDKN_ROUTE_ELEMENT {
+public:
+    explicit DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec);
+
+    DEV_ELEMENT_ENUM get_element_enum() const { return static_cast<DEV_ELEMENT_ENUM>(m_element); }
+    int get_x() const { return m_x; }
+    int get_y() const { return m_y; }
+    int get_z() const { return m_z; }
+    int get_index() const { return m_index; }
+    DEV_DIRECTION_ENUM get_direction() const { return static_cast<DEV_DIRECTION_ENUM>(m_direction); }
+    // In cells.
+    int get_length() const { return m_length; }
+
+    // All fan-outs; the purely redundant ones, which only serve to repair a die, come last.
+    const std::vector<DEV_GLOBAL_ID>& get_fanouts() const { return m_fanouts; }
+    int get_first_purely_redundant_edge() const { return static_cast<int>(m_fanouts.size()) - m_redundant_edges; }
+    // DEV_ILLEGAL_GLOBAL_ID past the end.
+    DEV_GLOBAL_ID get_fanout_incl_purely_redundant_edges(int edge) const;
+    // The number of the edge to `destination`; -1 when there is none.
+    int find_fanout_edge(DEV_GLOBAL_ID destination) const;
+
+private:
+    friend class DDKN_ROUTE_INFO;
+    std::int16_t m_element, m_x, m_y, m_z, m_index, m_direction, m_length;
+    std::int16_t m_redundant_edges = 0;
+    std::vector<DEV_GLOBAL_ID> m_fanouts;
+};
+
+// The port of a block that a routing element stands for, such as "OUTCLK[3]".
+struct DDKN_BLC_IDENTIFIER {
+    DEV_ELEMENT_ENUM block_element = DEV_ELEMENT_INVALID;
+    std::string block_name;
+    std::string port;
+    bool is_input = true;
+};
+
+class DDKN_ROUTE_INFO {
+public:
+    explicit DDKN_ROUTE_INFO(DDKN_DIE_INFO& die) : m_die(die) {}
+    DDKN_ROUTE_INFO(const DDKN_ROUTE_INFO&) = delete;
+    DDKN_ROUTE_INFO& operator=(const DDKN_ROUTE_INFO&) = delete;
+
+    bool is_data_loaded() const;
+    bool load_data();
+    void destroy_data();
+
+    // Null for an illegal global id.
+    const DDKN_ROUTE_ELEMENT* get_route_element(DEV_GLOBAL_ID gid) const
+    {
+        return gid < m_nodes.size() ? &m_nodes[gid] : nullptr;
+    }
+    // Indexed by global id.
+    const std::vector<DDKN_ROUTE_ELEMENT>& get_route_graph() const { return m_nodes; }
+
+    int get_num_element(DEV_ELEMENT_ENUM element) const;
+    DEV_GLOBAL_ID get_global_id(DEV_ELEMENT_ENUM element, int index) const;
+    // Finds an element by the name that DEV_DIE_INFO::get_element_name gives it.
+    DEV_GLOBAL_ID get_global_id(std::string_view name) const;
+    // Empty for an element that is no block port.
+    const std::vector<DDKN_BLC_IDENTIFIER>& get_blc_identifiers(DEV_GLOBAL_ID gid) const;
+
+    void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
+    void add_purely_redundant_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
+    void add_blc_identifier(DEV_GLOBAL_ID gid, DDKN_BLC_IDENTIFIER identifier);
+
+private:
+    friend class DDKN_DIE_INFO;
+    DDKN_DIE_INFO& m_die;
+    std::vector<DDKN_ROUTE_ELEMENT> m_nodes;
+    std::map<DEV_GLOBAL_ID, std::vector<DDKN_BLC_IDENTIFIER>> m_identifiers;
+};

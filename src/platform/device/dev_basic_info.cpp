@@ -1,0 +1,71 @@
+#include "platform/device/dev_basic_info.h"
+
+std::vector<DEV_LOCATION_ENUM> DEV_ELEMENT_DESC::get_location_enums() const
+{
+    std::vector<DEV_LOCATION_ENUM> coordinates;
+    for (const auto& coordinate : m_coordinates)
+        coordinates.push_back(coordinate->get_location_enum());
+    return coordinates;
+}
+
+std::vector<const DEV_LOCATION_DESC*> DEV_ELEMENT_DESC::get_location_descs() const
+{
+    std::vector<const DEV_LOCATION_DESC*> coordinates;
+    for (const auto& coordinate : m_coordinates)
+        coordinates.push_back(coordinate.get());
+    return coordinates;
+}
+
+void DEV_ELEMENT_DESC::add_location_desc(std::shared_ptr<const DEV_LOCATION_DESC> coordinate)
+{
+    m_coordinates.push_back(std::move(coordinate));
+}
+
+DEV_BASIC_INFO::DEV_BASIC_INFO(DEV_FAMILY_ENUM family, DEV_DEVICE_ENUM device, DEV_PART_ENUM part)
+    : m_family(family), m_device(device), m_part(part)
+{}
+
+const DEV_ELEMENT_DESC* DEV_BASIC_INFO::get_element_by_enum(DEV_ELEMENT_ENUM element) const
+{
+    const auto found = m_elements.find(element);
+    return found == m_elements.end() ? nullptr : &found->second;
+}
+
+std::vector<DEV_ELEMENT_ENUM> DEV_BASIC_INFO::get_element_enums() const
+{
+    std::vector<DEV_ELEMENT_ENUM> elements;
+    for (const auto& [element, description] : m_elements)
+        elements.push_back(element);
+    return elements;
+}
+
+const DEV_LOCATION_DESC* DEV_BASIC_INFO::get_location_by_enum(DEV_LOCATION_ENUM coordinate) const
+{
+    const auto found = m_coordinates.find(coordinate);
+    return found == m_coordinates.end() ? nullptr : found->second.get();
+}
+
+DEV_LOCATION_ENUM DEV_BASIC_INFO::get_third_coordinate_enum() const
+{
+    return static_cast<DEV_LOCATION_ENUM>(
+        get_int_data_or(DEV_BASIC_INFO_INT_THIRD_DIMENSION_ENUM, DEV_LOCATION_SUB_LOC));
+}
+
+DEV_ELEMENT_DESC& DEV_BASIC_INFO::describe_element(DEV_ELEMENT_ENUM element)
+{
+    return m_elements.try_emplace(element, element).first->second;
+}
+
+DEV_LOCATION_DESC& DEV_BASIC_INFO::describe_location(DEV_LOCATION_ENUM coordinate)
+{
+    std::shared_ptr<DEV_LOCATION_DESC>& description = m_coordinates[coordinate];
+    if (!description)
+        description = std::make_shared<DEV_LOCATION_DESC>(coordinate);
+    return *description;
+}
+
+void DEV_BASIC_INFO::add_element_coordinate(DEV_ELEMENT_ENUM element, DEV_LOCATION_ENUM coordinate)
+{
+    describe_location(coordinate);
+    describe_element(element).add_location_desc(m_coordinates.at(coordinate));
+}

@@ -1,0 +1,369 @@
+#include "platform/device/dev_die_info.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/base/text.h"
+#include "platform/device/ddkn_place_info.h"
+#include "platform/device/ddkn_route_info.h"
+#include "platform/device/dev_basic_info.h"
+
+#include <fmt/format.h>
+
+namespace {
+
+const std::vector<DEV_GLOBAL_ID> k_no_gids;
+
+DEV_ELEMENT_ENUM element_of(const DEV_ELEMENT_DESC* description)
+{
+    return description ? description->get_element_enum() : DEV_ELEMENT_INVALID;
+}
+
+// Callers reuse one location for several kinds, so a coordinate counts only where both sides have it.
+bool agrees(const DEV_LOCATION& instance, const DEV_LOCATION& wanted)
+{
+    const auto both_have = [&](DEV_LOCATION_ENUM coordinate) {
+        return instance.location_exists(coordinate) && wanted.location_exists(coordinate);
+    };
+    const auto same = [&](DEV_LOCATION_ENUM coordinate) {
+        return !both_have(coordinate) || instance[coordinate] == wanted[coordinate];
+    };
+    return same(both_have(DEV_LOCATION_Z) ? DEV_LOCATION_Z : DEV_LOCATION_SUB_LOC) && same(DEV_LOCATION_INDEX);
+}
+
+// The number after the last `marker`, as in "LUT_X3_Y4_N2"; -1 when there is none.
+int number_after(std::string_view name, std::string_view marker)
+{
+    const std::size_t position = name.rfind(marker);
+    return position == std::string_view::npos ? -1 : gen_atoi(name.substr(position + marker.size()));
+}
+
+void widen_coordinate(DEV_LOCATION_DESC& coordinate, int value)
+{
+    if (value >= coordinate.get_int_data(DEV_LOCATION_DESC_INT_SIZE))
+        coordinate.set_int_data(DEV_LOCATION_DESC_INT_SIZE, value + 1);
+}
+
+} // namespace
+
+DEV_DIE_INFO::DEV_DIE_INFO(std::shared_ptr<DEV_BASIC_INFO> basic_info, int nx, int ny)
+    : m_basic_info(std::move(basic_info)), m_instances(DEV_ELEMENT_MAX),
+      m_gids_at_cell(static_cast<std::size_t>(nx) * ny)
+{}
+
+DEV_DIE_INFO::~DEV_DIE_INFO() = default;
+
+bool DEV_DIE_INFO::load_data(DEV_DIE_INFO_TYPE kind)
+{
+    m_loaded_kinds |= kind;
+    return true;
+}
+
+const DDKN_DIE_INFO* DEV_DIE_INFO::get_ddkn_die_info() const
+{
+    return m_has_graphs ? static_cast<const DDKN_DIE_INFO*>(this) : nullptr;
+}
+
+DDKN_DIE_INFO* DEV_DIE_INFO::get_ddkn_die_info()
+{
+    return m_has_graphs ? static_cast<DDKN_DIE_INFO*>(this) : nullptr;
+}
+
+const std::vector<DEV_GLOBAL_ID>& DEV_DIE_INFO::get_global_ids(DEV_ELEMENT_ENUM element) const
+{
+    return element >= 0 && element < DEV_ELEMENT_MAX ? m_instances[element] : k_no_gids;
+}
+
+int DEV_DIE_INFO::get_num_elements(const DEV_ELEMENT_DESC* element) const
+{
+    return get_num_elements(element_of(element));
+}
+
+DEV_GLOBAL_ID DEV_DIE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int index) const
+{
+    const std::vector<DEV_GLOBAL_ID>& gids = get_global_ids(element);
+    return index >= 0 && index < std::ssize(gids) ? gids[index] : DEV_ILLEGAL_GLOBAL_ID;
+}
+
+DEV_GLOBAL_ID DEV_DIE_INFO::get_global_id(const DEV_ELEMENT_DESC* element, int index) const
+{
+    return get_global_id(element_of(element), index);
+}
+
+DEV_GLOBAL_ID DEV_DIE_INFO::get_global_id(DEV_ELEMENT_ENUM element, const DEV_LOCATION& location) const
+{
+    for (const DEV_GLOBAL_ID gid : gids_at(location[DEV_LOCATION_X], location[DEV_LOCATION_Y]))
+        if (get_element_enum(gid) == element && agrees(get_location(gid), location))
+            return gid;
+    return DEV_ILLEGAL_GLOBAL_ID;
+}
+
+DEV_GLOBAL_ID DEV_DIE_INFO::get_global_id(const DEV_ELEMENT_DESC* element, const DEV_LOCATION& location) const
+{
+    return get_global_id(element_of(element), location);
+}
+
+int DEV_DIE_INFO::get_internal_index(DEV_GLOBAL_ID gid) const
+{
+    return is_valid_global_id(gid) ? m_internal_indexes[gid] : -1;
+}
+
+bool DEV_DIE_INFO::is_global_id_enabled(DEV_GLOBAL_ID gid) const
+{
+    return is_valid_global_id(gid) && !data_of(gid).get_bool_data(DEV_DIE_INFO_BOOL_IS_DISABLED);
+}
+
+bool DEV_DIE_INFO::is_router_id(DEV_GLOBAL_ID gid) const
+{
+    return is_valid_global_id(gid) && !m_place_info->get_place_block(gid);
+}
+
+DEV_ELEMENT_ENUM DEV_DIE_INFO::get_element_enum(DEV_GLOBAL_ID gid) const
+{
+    const DDKN_ROUTE_ELEMENT* node = m_route_info->get_route_element(gid);
+    return node ? node->get_element_enum() : DEV_ELEMENT_INVALID;
+}
+
+const DEV_ELEMENT_DESC* DEV_DIE_INFO::get_element_desc(DEV_GLOBAL_ID gid) const
+{
+    return m_basic_info->get_element_by_enum(get_element_enum(gid));
+}
+
+DEV_LOCATION DEV_DIE_INFO::get_location(DEV_GLOBAL_ID gid) const
+{
+    const DDKN_ROUTE_ELEMENT* node = m_route_info->get_route_element(gid);
+    if (!node)
+        return {};
+    const DDKN_PLACE_BLOCK* block = m_place_info->get_place_block(gid);
+    DEV_LOCATION location(node->get_x(), node->get_y());
+    location[DEV_LOCATION_INDEX] = node->get_index();
+    location[DEV_LOCATION_Z] = node->get_z();
+    location[DEV_LOCATION_SUB_LOC] = block ? block->get_sub_location() : node->get_z();
+    return location;
+}
+
+bool DEV_DIE_INFO::get_location(DEV_GLOBAL_ID gid, DEV_LOCATION* location) const
+{
+    *location = get_location(gid);
+    return is_valid_global_id(gid);
+}
+
+int DEV_DIE_INFO::get_width(DEV_GLOBAL_ID gid) const
+{
+    if (const DDKN_PLACE_BLOCK* block = m_place_info->get_place_block(gid))
+        return block->get_width();
+    const DDKN_ROUTE_ELEMENT* wire = m_route_info->get_route_element(gid);
+    if (!wire)
+        return 0;
+    const DEV_DIRECTION_ENUM direction = wire->get_direction();
+    return direction == DEV_DIRECTION_LEFT || direction == DEV_DIRECTION_RIGHT ? wire->get_length() : 1;
+}
+
+int DEV_DIE_INFO::get_height(DEV_GLOBAL_ID gid) const
+{
+    if (const DDKN_PLACE_BLOCK* block = m_place_info->get_place_block(gid))
+        return block->get_height();
+    const DDKN_ROUTE_ELEMENT* wire = m_route_info->get_route_element(gid);
+    if (!wire)
+        return 0;
+    const DEV_DIRECTION_ENUM direction = wire->get_direction();
+    return direction == DEV_DIRECTION_UP || direction == DEV_DIRECTION_DOWN ? wire->get_length() : 1;
+}
+
+DEV_GLOBAL_ID DEV_DIE_INFO::get_enclosing_block(DEV_GLOBAL_ID gid) const
+{
+    return m_place_info->get_hierarchy_info()->get_top_level_parent(gid);
+}
+
+const std::vector<DEV_GLOBAL_ID>& DEV_DIE_INFO::get_fanouts(DEV_GLOBAL_ID gid) const
+{
+    const DDKN_ROUTE_ELEMENT* node = m_route_info->get_route_element(gid);
+    return node ? node->get_fanouts() : k_no_gids;
+}
+
+std::string DEV_DIE_INFO::get_location_name(DEV_GLOBAL_ID gid) const
+{
+    if (!is_valid_global_id(gid))
+        return {};
+    const DEV_LOCATION location = get_location(gid);
+    std::string name =
+        fmt::format("{}_X{}_Y{}", get_element_desc(gid)->get_string_data(DEV_ELEMENT_DESC_STRING_LOC_PREFIX),
+                    location[DEV_LOCATION_X], location[DEV_LOCATION_Y]);
+    if (location.location_exists(DEV_LOCATION_SUB_LOC))
+        name += fmt::format("_N{}", location[DEV_LOCATION_SUB_LOC]);
+    if (location.location_exists(DEV_LOCATION_INDEX))
+        name += fmt::format("_I{}", location[DEV_LOCATION_INDEX]);
+    return name;
+}
+
+std::string DEV_DIE_INFO::get_element_name(DEV_GLOBAL_ID gid) const
+{
+    if (const auto found = m_names.find(gid); found != m_names.end())
+        return found->second;
+    const DDKN_BLK_SUBBLOCK_INFO* role = m_place_info->get_subblock_info(gid);
+    return role && !role->get_name().empty() ? role->get_name() : get_location_name(gid);
+}
+
+DEV_GLOBAL_ID DEV_DIE_INFO::find_element(std::string_view name) const
+{
+    if (const auto found = m_gid_of_name.find(name); found != m_gid_of_name.end())
+        return found->second;
+    const std::string upper = gen_toupper(name);
+    const int sub_location = number_after(upper, "_N");
+    for (const DEV_GLOBAL_ID gid : gids_at(number_after(upper, "_X"), number_after(upper, "_Y"))) {
+        // Comparing the numbers first saves composing the names of a whole cell.
+        const DDKN_PLACE_BLOCK* block = m_place_info->get_place_block(gid);
+        if (block && block->get_sub_location() >= 0 && block->get_sub_location() != sub_location)
+            continue;
+        if (gen_stricmp(get_location_name(gid), upper) == 0)
+            return gid;
+    }
+    return DEV_ILLEGAL_GLOBAL_ID;
+}
+
+bool DEV_DIE_INFO::get_int_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_INT_DATA_ENUM id, int* value) const
+{
+    if (const DEV_GID_DATA& data = data_of(gid); data.is_valid_int_enum(id)) {
+        *value = data.get_int_data(id);
+        return true;
+    }
+    const DDKN_PLACE_BLOCK* block = m_place_info->get_place_block(gid);
+    if (!block || (id != DEV_DIE_INFO_INT_PHYS_IMPL_ENUM && id != DEV_DIE_INFO_INT_SUBTYPE))
+        return false;
+    *value = block->get_phys_impl_enum();
+    return true;
+}
+
+int DEV_DIE_INFO::get_int_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_INT_DATA_ENUM id) const
+{
+    int value = -1;
+    get_int_data(gid, id, &value);
+    return value;
+}
+
+bool DEV_DIE_INFO::get_bool_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_BOOL_DATA_ENUM id, bool* value) const
+{
+    const DEV_GID_DATA& data = data_of(gid);
+    if (!data.is_valid_bool_enum(id))
+        return false;
+    *value = data.get_bool_data(id);
+    return true;
+}
+
+bool DEV_DIE_INFO::get_string_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_STRING_DATA_ENUM id, std::string* value) const
+{
+    const DEV_GID_DATA& data = data_of(gid);
+    if (!data.is_valid_string_enum(id))
+        return false;
+    *value = data.get_string_data(id);
+    return true;
+}
+
+const std::vector<DEV_GLOBAL_ID>& DEV_DIE_INFO::gids_at(int x, int y) const
+{
+    return m_place_info->is_on_grid(x, y) ? m_gids_at_cell[x * m_place_info->get_ny() + y] : k_no_gids;
+}
+
+const DEV_GID_DATA& DEV_DIE_INFO::data_of(DEV_GLOBAL_ID gid) const
+{
+    static const DEV_GID_DATA s_none;
+    const auto found = m_data.find(gid);
+    return found == m_data.end() ? s_none : found->second;
+}
+
+bool DDKN_COMPLEX_INTERFACE_LOCATOR::has_complex_interface(const DDKN_DIE_INFO* die)
+{
+    return die && !die->m_interfaces.empty();
+}
+
+std::pair<int, int> DDKN_COMPLEX_INTERFACE_LOCATOR::get_input_interface(DEV_ELEMENT_ENUM element, int mode,
+                                                                        int port_type, int bus_index,
+                                                                        const DEV_LOCATION& location) const
+{
+    const auto found = m_die->m_interfaces.find({m_die->get_global_id(element, location), mode, port_type, bus_index});
+    return found == m_die->m_interfaces.end() ? std::pair(-1, -1) : found->second;
+}
+
+DDKN_DIE_INFO::DDKN_DIE_INFO(std::shared_ptr<DEV_BASIC_INFO> basic_info, int nx, int ny)
+    : DEV_DIE_INFO(std::move(basic_info), nx, ny)
+{
+    m_place_info = std::make_unique<DDKN_PLACE_INFO>(*this, nx, ny);
+    m_route_info = std::make_unique<DDKN_ROUTE_INFO>(*this);
+
+    const DEV_LOCATION_ENUM third = m_basic_info->get_third_coordinate_enum();
+    m_basic_info->set_int_data(DEV_BASIC_INFO_INT_THIRD_DIMENSION_ENUM, third);
+    const struct {
+        DEV_LOCATION_ENUM coordinate;
+        const char* name;
+        int size;
+    } coordinates[] = {{DEV_LOCATION_X, "X coordinate", nx},
+                       {DEV_LOCATION_Y, "Y coordinate", ny},
+                       {third, third == DEV_LOCATION_Z ? "Z coordinate" : "Cell number", 0}};
+    for (const auto& [coordinate, name, size] : coordinates) {
+        DEV_LOCATION_DESC& description = m_basic_info->describe_location(coordinate);
+        description.set_string_data(DEV_LOCATION_DESC_STRING_USER_NAME, name);
+        description.set_int_data(DEV_LOCATION_DESC_INT_SIZE, size);
+    }
+}
+
+DEV_GLOBAL_ID DDKN_DIE_INFO::add_block(const DDKN_BLOCK_SPEC& spec)
+{
+    const DEV_GLOBAL_ID gid = add_node({spec.element, spec.x, spec.y, spec.z >= 0 ? spec.z : spec.sub_location});
+    m_place_info->add_block(gid, spec);
+    count_instance(spec.element, true, m_basic_info->get_third_coordinate_enum(), spec.sub_location);
+    if (spec.parent != DEV_ILLEGAL_GLOBAL_ID)
+        m_basic_info->describe_element(get_element_enum(spec.parent)).set_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE);
+    return gid;
+}
+
+DEV_GLOBAL_ID DDKN_DIE_INFO::add_route_element(const DDKN_ROUTE_SPEC& spec)
+{
+    const DEV_GLOBAL_ID gid = add_node(spec);
+    count_instance(spec.element, false, DEV_LOCATION_INDEX, spec.index);
+    return gid;
+}
+
+void DDKN_DIE_INFO::set_element_name(DEV_GLOBAL_ID gid, const std::string& name)
+{
+    m_names[gid] = name;
+    m_gid_of_name.try_emplace(name, gid);
+}
+
+DEV_GLOBAL_ID DDKN_DIE_INFO::add_node(const DDKN_ROUTE_SPEC& spec)
+{
+    INTERNAL_ASSERT(spec.element > DEV_ELEMENT_INVALID && spec.element < DEV_ELEMENT_MAX);
+    INTERNAL_ASSERT(m_place_info->is_on_grid(spec.x, spec.y));
+    const auto gid = static_cast<DEV_GLOBAL_ID>(m_internal_indexes.size());
+    m_internal_indexes.push_back(get_num_elements(spec.element));
+    m_instances[spec.element].push_back(gid);
+    m_gids_at_cell[spec.x * m_place_info->get_ny() + spec.y].push_back(gid);
+    m_route_info->m_nodes.emplace_back(spec);
+    return gid;
+}
+
+// The first instance of a kind gives its description whatever that still lacks.
+void DDKN_DIE_INFO::count_instance(DEV_ELEMENT_ENUM element, bool is_block, DEV_LOCATION_ENUM last_coordinate,
+                                   int last_value)
+{
+    DEV_ELEMENT_DESC& kind = m_basic_info->describe_element(element);
+    kind.set_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT, get_num_elements(element));
+    if (last_value >= 0)
+        widen_coordinate(m_basic_info->describe_location(last_coordinate), last_value);
+    if (kind.has_location_descs())
+        return;
+
+    m_basic_info->add_element_coordinate(element, DEV_LOCATION_X);
+    m_basic_info->add_element_coordinate(element, DEV_LOCATION_Y);
+    if (last_value >= 0)
+        m_basic_info->add_element_coordinate(element, last_coordinate);
+
+    const std::pair<DEV_ELEMENT_DESC_BOOL_DATA_ENUM, bool> flags[] = {
+        {DEV_ELEMENT_DESC_BOOL_IS_ROUTABLE, true},
+        {DEV_ELEMENT_DESC_BOOL_IS_PLACEABLE, is_block},
+        {DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE, is_block && last_value < 0},
+        {DEV_ELEMENT_DESC_BOOL_HAS_NO_THIRD_COORDINATE, is_block && last_value < 0}};
+    for (const auto& [flag, value] : flags)
+        if (!kind.is_valid_bool_enum(flag))
+            kind.set_bool_data(flag, value);
+    for (const auto name : {DEV_ELEMENT_DESC_STRING_MGI_NAME, DEV_ELEMENT_DESC_STRING_LOC_PREFIX})
+        if (!kind.is_valid_string_enum(name))
+            kind.set_string_data(name, id_text(element, "DEV_ELEMENT_"));
+}

@@ -1,0 +1,159 @@
+// The elements of a die by global id. DDKN_DIE_INFO is the same die seen with its placement and routing graphs.
+#pragma once
+
+#include "platform/device/dev_data.h"
+#include "platform/device/dev_location.h"
+#include "platform/device/dev_types.h"
+#include "platform/ids/dev_die_data.h"
+#include "platform/ids/dev_element.h"
+
+#include <memory>
+#include <string_view>
+
+class DDKN_DIE_INFO;
+class DDKN_PLACE_INFO;
+class DDKN_ROUTE_INFO;
+class DEV_BASIC_INFO;
+class DEV_ELEMENT_DESC;
+struct DDKN_BLOCK_SPEC;
+struct DDKN_ROUTE_SPEC;
+
+// The data of one global id.
+struct DEV_GID_DATA : DEV_BOOL_DATA<DEV_DIE_INFO_BOOL_DATA_ENUM>,
+                      DEV_INT_DATA<DEV_DIE_INFO_INT_DATA_ENUM>,
+                      DEV_STRING_DATA<DEV_DIE_INFO_STRING_DATA_ENUM> {};
+
+// Every query accepts an illegal global id and then answers "none".
+class DEV_DIE_INFO {
+public:
+    DEV_DIE_INFO(const DEV_DIE_INFO&) = delete;
+    DEV_DIE_INFO& operator=(const DEV_DIE_INFO&) = delete;
+
+    // A die is derived whole with its device and stays in memory. Loading records which kinds are in use, so that
+    // each user can restore what it found.
+    bool load_data(DEV_DIE_INFO_TYPE kind);
+    void destroy_data(DEV_DIE_INFO_TYPE kind) { m_loaded_kinds &= ~kind; }
+    bool is_data_loaded(DEV_DIE_INFO_TYPE kind) const { return (m_loaded_kinds & kind) == kind; }
+
+    // Null for a die without device graphs.
+    const DDKN_DIE_INFO* get_ddkn_die_info() const;
+    DDKN_DIE_INFO* get_ddkn_die_info();
+
+    // The instances of a kind have a fixed order; an instance's position in it is its internal index.
+    const std::vector<DEV_GLOBAL_ID>& get_global_ids(DEV_ELEMENT_ENUM element) const;
+    int get_num_elements(DEV_ELEMENT_ENUM element) const { return static_cast<int>(get_global_ids(element).size()); }
+    int get_num_elements(const DEV_ELEMENT_DESC* element) const;
+    DEV_GLOBAL_ID get_global_id(DEV_ELEMENT_ENUM element, int index) const;
+    DEV_GLOBAL_ID get_global_id(const DEV_ELEMENT_DESC* element, int index) const;
+    // The first instance at the location's x and y that agrees with it in z (or else in sub-location) and in index,
+    // as far as both have these.
+    DEV_GLOBAL_ID get_global_id(DEV_ELEMENT_ENUM element, const DEV_LOCATION& location) const;
+    DEV_GLOBAL_ID get_global_id(const DEV_ELEMENT_DESC* element, const DEV_LOCATION& location) const;
+    // -1 for an illegal global id.
+    int get_internal_index(DEV_GLOBAL_ID gid) const;
+
+    int get_num_global_ids() const { return static_cast<int>(m_internal_indexes.size()); }
+    bool is_valid_global_id(DEV_GLOBAL_ID gid) const { return gid < m_internal_indexes.size(); }
+    bool is_global_id_enabled(DEV_GLOBAL_ID gid) const;
+    // True for a routing element, false for a block.
+    bool is_router_id(DEV_GLOBAL_ID gid) const;
+
+    DEV_ELEMENT_ENUM get_element_enum(DEV_GLOBAL_ID gid) const;
+    const DEV_ELEMENT_DESC* get_element_desc(DEV_GLOBAL_ID gid) const;
+    // An illegal global id has a location without coordinates, each of which reads as -1.
+    DEV_LOCATION get_location(DEV_GLOBAL_ID gid) const;
+    bool get_location(DEV_GLOBAL_ID gid, DEV_LOCATION* location) const;
+    // In cells.
+    int get_width(DEV_GLOBAL_ID gid) const;
+    int get_height(DEV_GLOBAL_ID gid) const;
+    // The outermost block that encloses a block; none when it is not contained.
+    DEV_GLOBAL_ID get_enclosing_block(DEV_GLOBAL_ID gid) const;
+    const std::vector<DEV_GLOBAL_ID>& get_fanouts(DEV_GLOBAL_ID gid) const;
+
+    // Such as "LAB_X3_Y4", "LUT_X3_Y4_N2" or "ROW_X3_Y4_I7"; empty for an illegal global id.
+    std::string get_location_name(DEV_GLOBAL_ID gid) const;
+    // The name that the element was given; its location name when it has none.
+    std::string get_element_name(DEV_GLOBAL_ID gid) const;
+    // The element with that name of its own or, in any case of letters, with that location name.
+    DEV_GLOBAL_ID find_element(std::string_view name) const;
+
+    // These answer whether the datum exists and leave the output alone when it does not.
+    bool get_int_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_INT_DATA_ENUM id, int* value) const;
+    bool get_bool_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_BOOL_DATA_ENUM id, bool* value) const;
+    bool get_string_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_STRING_DATA_ENUM id, std::string* value) const;
+    // -1 when the datum does not exist.
+    int get_int_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_INT_DATA_ENUM id) const;
+
+protected:
+    DEV_DIE_INFO(std::shared_ptr<DEV_BASIC_INFO> basic_info, int nx, int ny);
+    ~DEV_DIE_INFO();
+
+private:
+    friend class DDKN_DIE_INFO;
+
+    const std::vector<DEV_GLOBAL_ID>& gids_at(int x, int y) const;
+    const DEV_GID_DATA& data_of(DEV_GLOBAL_ID gid) const;
+
+    std::shared_ptr<DEV_BASIC_INFO> m_basic_info;
+    std::unique_ptr<DDKN_PLACE_INFO> m_place_info;
+    std::unique_ptr<DDKN_ROUTE_INFO> m_route_info;
+    std::vector<std::vector<DEV_GLOBAL_ID>> m_instances;    // by element
+    std::vector<std::vector<DEV_GLOBAL_ID>> m_gids_at_cell; // by the cell of their origin
+    std::vector<int> m_internal_indexes;                    // by global id
+    std::map<DEV_GLOBAL_ID, DEV_GID_DATA> m_data;
+    std::map<DEV_GLOBAL_ID, std::string> m_names;
+    std::map<std::string, DEV_GLOBAL_ID, std::less<>> m_gid_of_name;
+    int m_loaded_kinds = 0;
+    bool m_has_graphs = true;
+};
+
+// Where the inputs of a transceiver block enter the core.
+class DDKN_COMPLEX_INTERFACE_LOCATOR {
+public:
+    explicit DDKN_COMPLEX_INTERFACE_LOCATOR(const DDKN_DIE_INFO* die) : m_die(die) {}
+    static bool has_complex_interface(const DDKN_DIE_INFO* die);
+
+    // The cell (x, y) for that input of the block at `location`; (-1, -1) when the die names none.
+    std::pair<int, int> get_input_interface(DEV_ELEMENT_ENUM element, int mode, int port_type, int bus_index,
+                                            const DEV_LOCATION& location) const;
+
+private:
+    const DDKN_DIE_INFO* m_die;
+};
+
+class DDKN_DIE_INFO : public DEV_DIE_INFO {
+public:
+    struct INTERFACE_KEY {
+        DEV_GLOBAL_ID block;
+        int mode;
+        int port_type;
+        int bus_index;
+
+        auto operator<=>(const INTERFACE_KEY&) const = default;
+    };
+
+    // An empty grid. The die keeps the element counts and coordinates of `basic_info` up to date as it grows.
+    DDKN_DIE_INFO(std::shared_ptr<DEV_BASIC_INFO> basic_info, int nx, int ny);
+
+    const DDKN_PLACE_INFO* get_place_info() const { return m_place_info.get(); }
+    DDKN_PLACE_INFO* get_place_info() { return m_place_info.get(); }
+    const DDKN_ROUTE_INFO* get_route_info() const { return m_route_info.get(); }
+    DDKN_ROUTE_INFO* get_route_info() { return m_route_info.get(); }
+
+    // Global ids are given out in ascending order. A block's parent must exist before it.
+    DEV_GLOBAL_ID add_block(const DDKN_BLOCK_SPEC& spec);
+    DEV_GLOBAL_ID add_route_element(const DDKN_ROUTE_SPEC& spec);
+    DEV_GID_DATA& edit_data(DEV_GLOBAL_ID gid) { return m_data[gid]; }
+    void set_element_name(DEV_GLOBAL_ID gid, const std::string& name);
+    void set_input_interface(const INTERFACE_KEY& input, int x, int y) { m_interfaces[input] = {x, y}; }
+    // Dies of the families before Daskin offer no graph view.
+    void set_has_graphs(bool has_graphs) { m_has_graphs = has_graphs; }
+
+private:
+    friend class DDKN_COMPLEX_INTERFACE_LOCATOR;
+
+    DEV_GLOBAL_ID add_node(const DDKN_ROUTE_SPEC& spec);
+    void count_instance(DEV_ELEMENT_ENUM element, bool is_block, DEV_LOCATION_ENUM last_coordinate, int last_value);
+
+    std::map<INTERFACE_KEY, std::pair<int, int>> m_interfaces;
+};

@@ -1,0 +1,44 @@
+// The current device: the one part that the process is compiling for.
+#pragma once
+
+#include "platform/device/dev_part_manager.h"
+
+#include <memory>
+#include <optional>
+
+class DEV_BASIC_INFO;
+class DEV_DEVICE;
+class DTM_NODE;
+
+class DMGR_UTILITY {
+public:
+    // Null when there is none.
+    static DEV_DEVICE* get_current_device();
+    // Replaces the current device. False, leaving none, for a part that is not installed.
+    static bool create_device(DEV_PART_ENUM part);
+    // The same for the family's installed part with the lowest number.
+    static bool create_typical_device(DEV_FAMILY_ENUM family);
+    static void destroy_device();
+
+    // A record of the caller's own for a device of the family, or for its typical one when `device` is not of the
+    // family. Null when the family has no installed part.
+    static std::unique_ptr<DEV_BASIC_INFO> create_basic_info(DEV_FAMILY_ENUM family, DEV_DEVICE_ENUM device);
+    static bool initialize_basic_info_to(DEV_BASIC_INFO* basic_info, DEV_DEVICE_ENUM device);
+    static bool initialize_basic_info_to(DEV_BASIC_INFO* basic_info, DEV_PART_ENUM part);
+
+    // Narrows the current device to the I/O pins that all of `parts` share, and records them as its migration chain.
+    // False when a part is not installed.
+    static bool migrate_device_to(const DEV_PART_LIST& parts);
+
+    // The slow model is taken hot and the fast one cold. A voltage of 0 stands for the part's own.
+    static DEV_TIMING_CORNER get_timing_corner_for_operating_conditions(DEV_PART_ENUM part, DEV_TIMING_MODEL_ENUM model,
+                                                                        int millivolts, int min_celsius,
+                                                                        int max_celsius);
+    // Both are false without a current device. The first loads the default slow corner unless a corner is loaded.
+    static bool load_timing_info();
+    static bool load_timing_info_for_model(DEV_TIMING_MODEL_ENUM model, const DEV_TIMING_CORNER& corner);
+    static std::optional<DEV_TIMING_CORNER> get_loaded_timing_corner(DEV_TIMING_MODEL_ENUM model);
+    // Null without a current device.
+    static const DTM_NODE* retrieve_dtm_root_node(bool fast_model = false);
+    static const DTM_NODE* retrieve_dtm_root_node_for_model(DEV_TIMING_MODEL_ENUM model);
+};
