@@ -1,0 +1,208 @@
+#include "platform/project/hdb_action_point.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/project/hdb_assignment_binder.h"
+#include "platform/project/hdb_name_mgr.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr ACF_SECTION_TYPE_ENUM k_own_sections[] = {ACF_SECTION_PROJECT_INFO, ACF_SECTION_DEFAULT_LOGIC_OPTIONS,
+                                                    ACF_SECTION_DEFAULT_DEVICE_OPTIONS, ACF_SECTION_DEBUG_HUB};
+
+template <typename MAP>
+auto* find_owned(const MAP& map, std::string_view name)
+{
+    const auto found = map.find(name);
+    return found == map.end() ? nullptr : found->second.get();
+}
+
+} // namespace
+
+HDB_CMP_ACTION_PT_INSTANCE::HDB_CMP_ACTION_PT_INSTANCE(std::string revision, std::string_view top_entity)
+    : HDB_SECTION(this, ACF_SECTION_ACTION_POINT, std::move(revision)), m_names(k_root_id),
+      m_chip(std::make_unique<HDB_CHIP>(this, get_name())), m_binder(std::make_unique<HDB_ASSIGNMENT_BINDER>(*this))
+{
+    add_name(top_entity)->m_source_component = create_source_component(top_entity);
+    for (const ACF_SECTION_TYPE_ENUM type : k_own_sections)
+        m_sections.push_back(std::make_unique<HDB_SECTION>(this, type, std::string()));
+    assign_defaults();
+}
+
+HDB_CMP_ACTION_PT_INSTANCE::~HDB_CMP_ACTION_PT_INSTANCE()
+{
+    m_attachment.reset();
+    HDB_NAME_MGR::forget(this);
+}
+
+HDB_INSTANCE_NAME* HDB_CMP_ACTION_PT_INSTANCE::add_name(std::string_view unit_name)
+{
+    return m_names.emplace_back(new HDB_INSTANCE_NAME(this, get_next_iname_id(), unit_name)).get();
+}
+
+void HDB_CMP_ACTION_PT_INSTANCE::destroy_name(HDB_INSTANCE_NAME* name)
+{
+    INTERNAL_ASSERT(name != nullptr && name->get_cap_inst() == this && name != get_rooted_at());
+    while (!name->get_children().empty())
+        destroy_name(name->get_children().back());
+    for (const HDB_OPTION* option : name->get_source_options())
+        option->get_assignment()->destroy_option(option);
+    while (!name->get_options().empty()) {
+        const HDB_OPTION* option = name->get_options().back();
+        option->get_assignment()->destroy_option(option);
+    }
+    name->detach();
+    m_names[name->get_id()].reset();
+}
+
+std::vector<HDB_SOURCE_COMPONENT*> HDB_CMP_ACTION_PT_INSTANCE::get_source_components() const
+{
+    std::vector<HDB_SOURCE_COMPONENT*> components;
+    for (const auto& [name, component] : m_source_components)
+        components.push_back(component.get());
+    return components;
+}
+
+HDB_SOURCE_COMPONENT* HDB_CMP_ACTION_PT_INSTANCE::find_source_component(std::string_view name) const
+{
+    return find_owned(m_source_components, name);
+}
+
+HDB_SOURCE_COMPONENT* HDB_CMP_ACTION_PT_INSTANCE::create_source_component(std::string_view name)
+{
+    std::unique_ptr<HDB_SOURCE_COMPONENT>& component = m_source_components[std::string(name)];
+    if (!component)
+        component = std::make_unique<HDB_SOURCE_COMPONENT>(this, std::string(name));
+    return component.get();
+}
+
+HDB_SOURCE_FILE* HDB_CMP_ACTION_PT_INSTANCE::find_source_file(std::string_view name) const
+{
+    return find_owned(m_source_files, name);
+}
+
+HDB_SOURCE_FILE* HDB_CMP_ACTION_PT_INSTANCE::create_source_file(std::string_view name)
+{
+    std::unique_ptr<HDB_SOURCE_FILE>& file = m_source_files[std::string(name)];
+    if (!file)
+        file = std::make_unique<HDB_SOURCE_FILE>(std::string(name));
+    return file.get();
+}
+
+HDB_SECTION* HDB_CMP_ACTION_PT_INSTANCE::find_section(ACF_SECTION_TYPE_ENUM type) const
+{
+    if (type == ACF_SECTION_ACTION_POINT)
+        return get_cap_inst();
+    if (type == ACF_SECTION_CHIP)
+        return get_chip();
+    const auto found = std::ranges::find(m_sections, type, &HDB_SECTION::get_type);
+    return found == m_sections.end() ? nullptr : found->get();
+}
+
+std::vector<HDB_SECTION*> HDB_CMP_ACTION_PT_INSTANCE::get_all_sections() const
+{
+    std::vector<HDB_SECTION*> sections = {get_cap_inst(), get_chip()};
+    for (const std::unique_ptr<HDB_SECTION>& section : m_sections)
+        sections.push_back(section.get());
+    for (const auto& [name, component] : m_source_components) {
+        for (const std::unique_ptr<HDB_SECTION>& section : component->m_sections)
+            sections.push_back(section.get());
+    }
+    return sections;
+}
+
+const HDB_OPTION_INTERFACE* HDB_CMP_ACTION_PT_INSTANCE::get_fallback(ACF_VARIABLE_TYPE_ENUM variable) const
+{
+    const HDB_SECTION* home = find_section(acf_get_home_section(variable, false));
+    return home == this ? nullptr : home;
+}
+
+HDB_ASSIGNMENT* HDB_CMP_ACTION_PT_INSTANCE::assign(const ACF_ASSIGNMENT& setting)
+{
+    if (const std::string fault = setting.check_form(); !fault.empty())
+        INTERNAL_ERROR(fault);
+    const ACF_SECTION_TYPE_ENUM type = acf_get_home_section(setting.variable, !setting.target.empty());
+    HDB_SECTION* section = find_section(type);
+    if (!section)
+        section = get_rooted_at()->get_source_component()->create_section(type, setting.section);
+    return section->create_assignment(setting);
+}
+
+void HDB_CMP_ACTION_PT_INSTANCE::assign_defaults()
+{
+    for (const ACF_VARIABLE_TYPE_ENUM variable : acf_get_variables()) {
+        if (const char* value = acf_get_default_value(variable))
+            assign({variable, value})->set_flag(HDB_ASSIGNMENT::DEFAULT);
+    }
+}
+
+void HDB_CMP_ACTION_PT_INSTANCE::set_settings(const ACF_SETTINGS& settings)
+{
+    for (HDB_SECTION* section : get_all_sections()) {
+        std::erase_if(section->m_assignments,
+                      [](const auto& assignment) { return !assignment->test_flag(HDB_ASSIGNMENT::FROM_COMPILER); });
+    }
+    m_chip->get_device()->set_name(HDB_DEVICE::k_automatic);
+    note_settings_change();
+    assign_defaults();
+    for (const ACF_ASSIGNMENT& setting : settings.get_assignments())
+        assign(setting);
+}
+
+std::vector<HDB_ASSIGNMENT*> HDB_CMP_ACTION_PT_INSTANCE::get_all_assignments() const
+{
+    std::vector<HDB_ASSIGNMENT*> assignments;
+    for (const HDB_SECTION* section : get_all_sections()) {
+        for (const std::unique_ptr<HDB_ASSIGNMENT>& assignment : section->m_assignments)
+            assignments.push_back(assignment.get());
+    }
+    std::ranges::sort(assignments, {}, &HDB_ASSIGNMENT::get_sequence_number);
+    return assignments;
+}
+
+std::vector<HDB_OPTION*>
+HDB_CMP_ACTION_PT_INSTANCE::get_pt_to_pt_assignments(ACF_VARIABLE_TYPE_ENUM variable,
+                                                     const std::vector<HDB_INSTANCE_NAME*>& sources,
+                                                     const HDB_INSTANCE_NAME* target) const
+{
+    std::vector<HDB_OPTION*> options = HDB_OPTION::get_multi_options(target, variable, false);
+    std::erase_if(options, [&](const HDB_OPTION* option) {
+        const HDB_INSTANCE_NAME* source = option->cast_source_to_iname();
+        return !source || std::ranges::find(sources, source) == sources.end();
+    });
+    for (const HDB_OPTION* option : options)
+        option->get_assignment()->set_flag(HDB_ASSIGNMENT::VISITED);
+    return options;
+}
+
+HDB_CMP_ACTION_PT_INSTANCE::WILDCARD_CONFLICTS HDB_CMP_ACTION_PT_INSTANCE::get_wildcard_conflicts_table() const
+{
+    WILDCARD_CONFLICTS table;
+    const std::vector<HDB_ASSIGNMENT*> assignments = get_all_assignments();
+    // Among wildcards the latest is in force.
+    for (auto latest = assignments.rbegin(); latest != assignments.rend(); ++latest) {
+        HDB_ASSIGNMENT* assignment = *latest;
+        if (!assignment->test_flag(HDB_ASSIGNMENT::WILDCARD_TARGET) || !assignment->get_source_str().empty())
+            continue;
+        for (const HDB_OPTION* option : assignment->get_generated_options())
+            table[assignment->get_acf_type()][option->cast_target_to_iname()->get_id()].push_back(assignment);
+    }
+
+    const auto agree = [](const auto& entry) {
+        return std::ranges::all_of(entry.second, [&](const HDB_ASSIGNMENT* assignment) {
+            return assignment->get_value_str() == entry.second.front()->get_value_str();
+        });
+    };
+    for (auto& [variable, by_name] : table)
+        std::erase_if(by_name, agree);
+    std::erase_if(table, [](const auto& entry) { return entry.second.empty(); });
+    return table;
+}
+
+void HDB_CMP_ACTION_PT_INSTANCE::note_settings_change()
+{
+    static std::uint64_t s_last_stamp = 0;
+    m_settings_stamp = ++s_last_stamp;
+    m_binder->note_assignments_changed();
+}

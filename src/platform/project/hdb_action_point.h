@@ -1,0 +1,119 @@
+// The compile action point: the names and assignments of one revision at one stage of the compile.
+#pragma once
+
+#include "platform/project/hdb_instance_name.h"
+#include "platform/project/hdb_section.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum HDB_COMPILE_STATUS_ENUM : int {
+    HDB_STATUS_SYNTHESIZED = 4,
+    HDB_STATUS_FIT_FAILED = 13,
+    HDB_STATUS_FITTED = 14,
+};
+
+/// What a higher layer keeps with an action point: the compile's database entries.
+class HDB_ATTACHMENT {
+public:
+    virtual ~HDB_ATTACHMENT() = default;
+};
+
+/// Its own name is the revision's. Reading an option from it finds a project-wide assignment in whichever section
+/// the catalogue keeps it; reading from the chip or a section finds only what stands there.
+class HDB_CMP_ACTION_PT_INSTANCE : public HDB_SECTION {
+public:
+    /// Has a root name, a chip named after the revision, its sections, and the catalogue's default assignments.
+    HDB_CMP_ACTION_PT_INSTANCE(std::string revision, std::string_view top_entity);
+    ~HDB_CMP_ACTION_PT_INSTANCE() override;
+
+    /// A damaged or missing file throws PDB_DATABASE_EXCEPTION. The attachment is neither saved nor loaded.
+    static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read_pdb(const std::string& path);
+    void write_pdb(const std::string& path) const;
+
+    // Names.
+    HDB_INSTANCE_NAME* get_rooted_at() const { return get_instance_name(k_root_id); }
+    /// Null for id 0, a destroyed name or an id not yet given out.
+    HDB_INSTANCE_NAME* get_instance_name(HDB_NAME_ID id) const
+    {
+        return id < m_names.size() ? m_names[id].get() : nullptr;
+    }
+    HDB_NAME_ID get_next_iname_id() const { return static_cast<HDB_NAME_ID>(m_names.size()); }
+    /// Destroys the name, which must not be the root, with its descendants and their options.
+    void destroy_name(HDB_INSTANCE_NAME* name);
+
+    // Entities and their files.
+    std::vector<HDB_SOURCE_COMPONENT*> get_source_components() const;
+    HDB_SOURCE_COMPONENT* find_source_component(std::string_view name) const;
+    /// Answers the existing one when there is one; so does create_source_file().
+    HDB_SOURCE_COMPONENT* create_source_component(std::string_view name);
+    HDB_SOURCE_FILE* find_source_file(std::string_view name) const;
+    HDB_SOURCE_FILE* create_source_file(std::string_view name);
+
+    // Sections. A compile has one chip.
+    HDB_CHIP* get_chip() const { return m_chip.get(); }
+    HDB_CHIP* find_chip(std::string_view name) const { return m_chip->get_name() == name ? get_chip() : nullptr; }
+    /// Null for the types that belong to entities: instance options, regions and partitions.
+    HDB_SECTION* find_section(ACF_SECTION_TYPE_ENUM type) const;
+    /// Itself, its chip, its sections, and those of its entities.
+    std::vector<HDB_SECTION*> get_all_sections() const;
+
+    // Assignments. Those with a target reach the names that match it, whenever these are created.
+    /// Makes the assignment in the section that the catalogue gives. Its form must be right;
+    /// its value is not examined.
+    HDB_ASSIGNMENT* assign(const ACF_ASSIGNMENT& setting);
+    /// Replaces every assignment that came from a settings file. Those that the compiler made stay.
+    void set_settings(const ACF_SETTINGS& settings);
+    /// Every assignment, in the order in which they were made.
+    std::vector<HDB_ASSIGNMENT*> get_all_assignments() const;
+    /// The options of the variable that lead from one of the sources to the target; they are marked visited.
+    std::vector<HDB_OPTION*> get_pt_to_pt_assignments(ACF_VARIABLE_TYPE_ENUM variable,
+                                                      const std::vector<HDB_INSTANCE_NAME*>& sources,
+                                                      const HDB_INSTANCE_NAME* target) const;
+    /// Changes whenever an assignment does, and differs between action points.
+    std::uint64_t get_settings_stamp() const { return m_settings_stamp; }
+
+    /// For each variable and name id, the wildcard assignments that give the name different values, when there are
+    /// several; the one in force comes first.
+    using WILDCARD_CONFLICTS = std::map<ACF_VARIABLE_TYPE_ENUM, std::map<HDB_NAME_ID, std::vector<HDB_ASSIGNMENT*>>>;
+    WILDCARD_CONFLICTS get_wildcard_conflicts_table() const;
+
+    bool test_compile_status(HDB_COMPILE_STATUS_ENUM status) const { return (m_compile_status >> status) & 1; }
+    void set_compile_status(HDB_COMPILE_STATUS_ENUM status) { m_compile_status |= 1u << status; }
+    void clear_compile_status(HDB_COMPILE_STATUS_ENUM status) { m_compile_status &= ~(1u << status); }
+
+    /// Destroyed before the names are.
+    HDB_ATTACHMENT* get_attachment() const { return m_attachment.get(); }
+    void set_attachment(std::unique_ptr<HDB_ATTACHMENT> attachment) { m_attachment = std::move(attachment); }
+
+private:
+    friend class HDB_ARCHIVER;
+    friend class HDB_ASSIGNMENT;
+    friend class HDB_ASSIGNMENT_BINDER;
+    friend class HDB_INSTANCE_NAME;
+    friend class HDB_SECTION;
+
+    static constexpr HDB_NAME_ID k_root_id = 1;
+
+    const HDB_OPTION_INTERFACE* get_fallback(ACF_VARIABLE_TYPE_ENUM variable) const override;
+    HDB_INSTANCE_NAME* add_name(std::string_view unit_name);
+    void assign_defaults();
+    void note_settings_change();
+
+    std::vector<std::unique_ptr<HDB_INSTANCE_NAME>> m_names; // by id
+    std::map<std::string, std::unique_ptr<HDB_SOURCE_FILE>, std::less<>> m_source_files;
+    std::map<std::string, std::unique_ptr<HDB_SOURCE_COMPONENT>, std::less<>> m_source_components;
+    std::unique_ptr<HDB_CHIP> m_chip;
+    std::vector<std::unique_ptr<HDB_SECTION>> m_sections;
+    std::unique_ptr<HDB_ATTACHMENT> m_attachment;
+    std::uint32_t m_compile_status = 0;
+    int m_next_sequence_number = 0;
+    // The assignments below this sequence number have been compared with the names below this id.
+    int m_assignments_bound = 0;
+    HDB_NAME_ID m_names_bound = 0;
+    std::uint64_t m_settings_stamp = 0;
+    std::unique_ptr<class HDB_ASSIGNMENT_BINDER> m_binder;
+};

@@ -1,0 +1,168 @@
+// The file form of an action point.
+#include "platform/persist/pdb_segment.h"
+#include "platform/project/hdb_action_point.h"
+#include "platform/project/hdb_assignment_binder.h"
+
+namespace {
+
+constexpr PDB_SEGMENT_INFO k_hierarchy_segment = {"hierarchy", ".hdb", 1};
+
+} // namespace
+
+class HDB_ARCHIVER {
+public:
+    static void write(PDB_SEGMENT_WRITER& out, const HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
+        cap.m_binder->bind();
+        out(cap.get_name(), cap.get_rooted_at()->get_unit_name());
+        write_entities(out, cap);
+        write_names(out, cap);
+        for (const HDB_SECTION* section : cap.get_all_sections())
+            write_assignments(out, *section);
+        out(cap.m_compile_status, cap.m_next_sequence_number, cap.m_chip->get_device()->get_name(),
+            cap.m_chip->has_short_name_db());
+    }
+
+    static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read(PDB_SEGMENT_READER& in)
+    {
+        const auto revision = take<std::string>(in);
+        auto cap = std::make_unique<HDB_CMP_ACTION_PT_INSTANCE>(revision, take<std::string>(in));
+        read_entities(in, *cap);
+        read_names(in, *cap);
+        for (HDB_SECTION* section : cap->get_all_sections())
+            read_assignments(in, *section);
+        in(cap->m_compile_status, cap->m_next_sequence_number);
+        cap->m_chip->get_device()->set_name(take<std::string>(in));
+        cap->m_chip->set_has_short_name_db(take<bool>(in));
+
+        cap->m_assignments_bound = cap->m_next_sequence_number;
+        cap->m_names_bound = cap->get_next_iname_id();
+        cap->note_settings_change();
+        return cap;
+    }
+
+private:
+    using COUNT = std::uint32_t;
+
+    template <typename T>
+    static T take(PDB_SEGMENT_READER& in)
+    {
+        T value{};
+        in(value);
+        return value;
+    }
+
+    static COUNT count_of(const auto& container) { return static_cast<COUNT>(container.size()); }
+
+    static std::string name_of(const auto* object) { return object ? object->get_name() : std::string(); }
+
+    static HDB_NAME_ID id_of(const HDB_INSTANCE_NAME* name) { return name ? name->get_id() : HDB_NO_NAME_ID; }
+
+    static void write_entities(PDB_SEGMENT_WRITER& out, const HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
+        out(count_of(cap.m_source_files));
+        for (const auto& [name, file] : cap.m_source_files)
+            out(name, file->m_flags);
+        out(count_of(cap.m_source_components));
+        for (const auto& [name, component] : cap.m_source_components) {
+            out(name, name_of(component->get_file()), count_of(component->get_sections()));
+            for (const HDB_SECTION* section : component->get_sections())
+                out(section->get_type(), section->get_name());
+        }
+    }
+
+    static void read_entities(PDB_SEGMENT_READER& in, HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
+        for (auto files = take<COUNT>(in); files > 0; --files)
+            in(cap.create_source_file(take<std::string>(in))->m_flags);
+        for (auto components = take<COUNT>(in); components > 0; --components) {
+            HDB_SOURCE_COMPONENT* component = cap.create_source_component(take<std::string>(in));
+            component->set_file(cap.find_source_file(take<std::string>(in)));
+            for (auto sections = take<COUNT>(in); sections > 0; --sections) {
+                const auto type = take<ACF_SECTION_TYPE_ENUM>(in);
+                component->create_section(type, take<std::string>(in));
+            }
+        }
+    }
+
+    /// Parents come before their children, so that every name is linked as it is read.
+    static void write_names(PDB_SEGMENT_WRITER& out, const HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
+        std::vector<const HDB_INSTANCE_NAME*> names = {cap.get_rooted_at()};
+        for (size_t i = 0; i < names.size(); ++i)
+            names.insert(names.end(), names[i]->begin_child(), names[i]->end_child());
+
+        out(cap.get_next_iname_id(), count_of(names));
+        for (const HDB_INSTANCE_NAME* name : names) {
+            out(name->m_id, id_of(name->m_parent), name->m_unit_name, name_of(name->m_source_component),
+                name->m_flags.get_word(), name->m_synthesis_source_id, name->m_group_id, name->m_alternate_id,
+                name->m_last_suffix_number);
+        }
+    }
+
+    static void read_names(PDB_SEGMENT_READER& in, HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
+        const auto next_id = take<HDB_NAME_ID>(in);
+        pdb_require(next_id >= cap.get_next_iname_id(), "the root name is missing");
+        cap.m_names.resize(next_id);
+        for (auto names = take<COUNT>(in); names > 0; --names) {
+            const auto id = take<HDB_NAME_ID>(in);
+            HDB_INSTANCE_NAME* parent = cap.get_instance_name(take<HDB_NAME_ID>(in));
+            const auto unit_name = take<std::string>(in);
+            if (id != HDB_CMP_ACTION_PT_INSTANCE::k_root_id) {
+                pdb_require(parent && id != HDB_NO_NAME_ID && id < next_id && !cap.m_names[id],
+                            "the names do not form a tree");
+                cap.m_names[id].reset(new HDB_INSTANCE_NAME(&cap, id, unit_name));
+                cap.m_names[id]->attach_to(parent);
+            }
+            HDB_INSTANCE_NAME& name = *cap.m_names[id];
+            name.m_source_component = cap.find_source_component(take<std::string>(in));
+            name.m_flags = take<std::uint32_t>(in);
+            in(name.m_synthesis_source_id, name.m_group_id, name.m_alternate_id, name.m_last_suffix_number);
+        }
+    }
+
+    static void write_assignments(PDB_SEGMENT_WRITER& out, const HDB_SECTION& section)
+    {
+        out(count_of(section.m_assignments));
+        for (const std::unique_ptr<HDB_ASSIGNMENT>& assignment : section.m_assignments) {
+            const ACF_ASSIGNMENT& setting = assignment->m_setting;
+            out(setting.variable, setting.value, setting.target, setting.source, setting.section,
+                assignment->m_sequence_number, assignment->m_flags, assignment->m_binds_by_path,
+                count_of(assignment->m_options));
+            for (const std::unique_ptr<HDB_OPTION>& option : assignment->m_options)
+                out(id_of(option->cast_target_to_iname()), id_of(option->cast_source_to_iname()));
+        }
+    }
+
+    static void read_assignments(PDB_SEGMENT_READER& in, HDB_SECTION& section)
+    {
+        const HDB_CMP_ACTION_PT_INSTANCE& cap = *section.get_cap_inst();
+        section.m_assignments.clear();
+        for (auto assignments = take<COUNT>(in); assignments > 0; --assignments) {
+            ACF_ASSIGNMENT setting;
+            in(setting.variable, setting.value, setting.target, setting.source, setting.section);
+            pdb_require(std::ranges::binary_search(acf_get_variables(), setting.variable), "an assignment is unknown");
+            HDB_ASSIGNMENT& assignment =
+                *section.m_assignments.emplace_back(new HDB_ASSIGNMENT(&section, std::move(setting), take<int>(in)));
+            in(assignment.m_flags, assignment.m_binds_by_path);
+            assignment.m_options.clear();
+            for (auto options = take<COUNT>(in); options > 0; --options) {
+                HDB_OPTION_INTERFACE* target = cap.get_instance_name(take<HDB_NAME_ID>(in));
+                assignment.add_option(target ? target : &section, cap.get_instance_name(take<HDB_NAME_ID>(in)));
+            }
+        }
+    }
+};
+
+std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> HDB_CMP_ACTION_PT_INSTANCE::read_pdb(const std::string& path)
+{
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap;
+    pdb_read_segment(path, k_hierarchy_segment, [&](PDB_SEGMENT_READER& in) { cap = HDB_ARCHIVER::read(in); });
+    return cap;
+}
+
+void HDB_CMP_ACTION_PT_INSTANCE::write_pdb(const std::string& path) const
+{
+    pdb_write_segment(path, k_hierarchy_segment, [this](PDB_SEGMENT_WRITER& out) { HDB_ARCHIVER::write(out, *this); });
+}

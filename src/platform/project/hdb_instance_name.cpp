@@ -1,0 +1,292 @@
+#include "platform/project/hdb_instance_name.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/project/hdb_action_point.h"
+#include "platform/project/hdb_assignment_binder.h"
+#include "platform/project/hdb_hpath.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+struct HDB_INSTANCE_NAME::CHILDREN {
+    std::vector<HDB_INSTANCE_NAME*> in_order;
+    std::unordered_map<std::string_view, HDB_INSTANCE_NAME*> by_unit_name;
+};
+
+namespace {
+
+bool lies_in_file_with(const HDB_INSTANCE_NAME* name, HDB_SOURCE_FILE::FLAG_ENUM first,
+                       HDB_SOURCE_FILE::FLAG_ENUM second)
+{
+    for (name = name->get_parent(); name; name = name->get_parent()) {
+        const HDB_SOURCE_COMPONENT* entity = name->get_source_component();
+        const HDB_SOURCE_FILE* file = entity ? entity->get_file() : nullptr;
+        if (file && file->test_flag(first) && file->test_flag(second))
+            return true;
+    }
+    return false;
+}
+
+void append_path(std::string& path, const HDB_INSTANCE_NAME* name, const HDB_INSTANCE_NAME* ancestor,
+                 HDB_HPATH_FORMAT_TYPE format)
+{
+    const HDB_INSTANCE_NAME* parent = name->get_parent();
+    if (parent != ancestor && parent->get_parent()) {
+        append_path(path, parent, ancestor, format);
+        path += '|';
+    }
+    if (name->get_source_component() && format != HDB_HPATH_NO_ENTITIES)
+        path.append(name->get_source_component()->get_name()).append(":");
+    path += name->get_unit_name();
+}
+
+} // namespace
+
+std::string HDB_INSTANCE_NAME_FLAG::to_string() const
+{
+    static constexpr std::pair<FLAG, const char*> k_names[] = {
+        {REUSABLE, "REUSABLE"},
+        {PIN, "PIN"},
+        {PORT, "PORT"},
+        {MEMORY, "MEMORY"},
+        {REGISTER, "REGISTER"},
+        {POST_FITTING, "POST_FITTING"},
+        {FITTER_GENERATED, "FITTER_GENERATED"},
+        {BOUNDARY_PORT, "BOUNDARY_PORT"},
+        {COMBINATIONAL, "COMBINATIONAL"},
+        {VISITED, "VISITED"},
+        {TAPPABLE, "TAPPABLE"},
+    };
+    std::string text;
+    for (const auto& [flag, name] : k_names) {
+        if (test_flag(flag))
+            text.append(text.empty() ? "" : "|").append(name);
+    }
+    return text.empty() ? "NONE" : text;
+}
+
+HDB_INSTANCE_NAME::HDB_INSTANCE_NAME(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, HDB_NAME_ID id, std::string_view unit_name)
+    : m_cap_inst(cap_inst), m_unit_name(unit_name), m_id(id)
+{}
+
+HDB_INSTANCE_NAME::~HDB_INSTANCE_NAME() = default;
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_name(HDB_INSTANCE_NAME* parent, std::string_view path,
+                                                  HDB_INSTANCE_NAME_FLAG flags)
+{
+    INTERNAL_ASSERT(parent != nullptr);
+    const std::vector<HDB_HLEVEL> levels = hdb_split_hpath(path);
+    if (levels.empty() || std::ranges::any_of(levels, [](const HDB_HLEVEL& level) { return level.instance.empty(); }))
+        return nullptr;
+
+    HDB_INSTANCE_NAME* name = parent;
+    for (const HDB_HLEVEL& level : levels) {
+        name = name->create_child(level.instance);
+        if (!level.entity.empty() && !name->m_source_component)
+            name->m_source_component = name->m_cap_inst->create_source_component(level.entity);
+    }
+    name->m_flags.set_flag(flags.get_word());
+    return name;
+}
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_child(std::string_view unit_name, HDB_INSTANCE_NAME_FLAG flags)
+{
+    HDB_INSTANCE_NAME* child = find_unit(unit_name);
+    if (!child) {
+        child = m_cap_inst->add_name(unit_name);
+        child->attach_to(this);
+    }
+    child->m_flags.set_flag(flags.get_word());
+    return child;
+}
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_synthesized_name(std::string_view suffix)
+{
+    HDB_INSTANCE_NAME* name = find_synthesized_name(suffix);
+    if (!name)
+        name = (m_parent ? m_parent : this)->create_child(m_unit_name + '~' + std::string(suffix));
+    name->m_synthesis_source_id = m_id;
+    return name;
+}
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_synthesized_name(std::string_view suffix) const
+{
+    return (m_parent ? m_parent : this)->find_unit(m_unit_name + '~' + std::string(suffix));
+}
+
+bool HDB_INSTANCE_NAME::is_from_encrypted_file() const
+{
+    return lies_in_file_with(this, HDB_SOURCE_FILE::ENCRYPTED, HDB_SOURCE_FILE::ENCRYPTED);
+}
+
+bool HDB_INSTANCE_NAME::is_from_encrypted_corvani_ip() const
+{
+    return lies_in_file_with(this, HDB_SOURCE_FILE::ENCRYPTED, HDB_SOURCE_FILE::CORVANI_IP);
+}
+
+int HDB_INSTANCE_NAME::get_hierarchy_depth() const
+{
+    int depth = 0;
+    for (const HDB_INSTANCE_NAME* name = m_parent; name; name = name->m_parent)
+        ++depth;
+    return depth;
+}
+
+bool HDB_INSTANCE_NAME::is_within(const HDB_INSTANCE_NAME* ancestor) const
+{
+    const HDB_INSTANCE_NAME* name = this;
+    while (name && name != ancestor)
+        name = name->m_parent;
+    return name != nullptr;
+}
+
+const std::vector<HDB_INSTANCE_NAME*>& HDB_INSTANCE_NAME::get_children() const
+{
+    static const std::vector<HDB_INSTANCE_NAME*> k_none;
+    return m_children ? m_children->in_order : k_none;
+}
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_unit(std::string_view unit_name) const
+{
+    if (!m_children)
+        return nullptr;
+    const auto found = m_children->by_unit_name.find(unit_name);
+    return found == m_children->by_unit_name.end() ? nullptr : found->second;
+}
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_in_children(std::string_view level) const
+{
+    HDB_INSTANCE_NAME* literal = find_unit(level);
+    return literal ? literal : find_unit(HDB_HLEVEL::parse(level).instance);
+}
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_in_descendants(std::string_view path) const
+{
+    if (path.empty())
+        return nullptr;
+    HDB_INSTANCE_NAME* name = m_cap_inst->get_instance_name(m_id);
+    for (const HDB_HLEVEL& level : hdb_split_hpath(path)) {
+        name = name->find_unit(level.instance);
+        if (!name)
+            break;
+    }
+    return name;
+}
+
+bool HDB_INSTANCE_NAME::insert_child(HDB_INSTANCE_NAME* child)
+{
+    INTERNAL_ASSERT(child != nullptr && child->m_cap_inst == m_cap_inst);
+    if (child->m_parent == this)
+        return true;
+    if (is_within(child) || find_unit(child->m_unit_name))
+        return false;
+    child->detach();
+    child->attach_to(this);
+    return true;
+}
+
+void HDB_INSTANCE_NAME::attach_to(HDB_INSTANCE_NAME* parent)
+{
+    if (!parent->m_children)
+        parent->m_children = std::make_unique<CHILDREN>();
+    parent->m_children->in_order.push_back(this);
+    parent->m_children->by_unit_name.emplace(m_unit_name, this);
+    m_parent = parent;
+}
+
+void HDB_INSTANCE_NAME::detach()
+{
+    // From the back: short-lived names are the youngest.
+    std::vector<HDB_INSTANCE_NAME*>& siblings = m_parent->m_children->in_order;
+    siblings.erase(std::prev(std::find(siblings.rbegin(), siblings.rend(), this).base()));
+    m_parent->m_children->by_unit_name.erase(m_unit_name);
+    m_parent = nullptr;
+}
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_synthesis_source() const
+{
+    return m_cap_inst->get_instance_name(m_synthesis_source_id);
+}
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_group() const
+{
+    return m_cap_inst->get_instance_name(m_group_id);
+}
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_alternate_name() const
+{
+    return m_cap_inst->get_instance_name(m_alternate_id);
+}
+
+std::string HDB_INSTANCE_NAME::get_short_hpath(HDB_HPATH_FORMAT_TYPE format) const
+{
+    return m_parent ? get_hierarchy_path(m_cap_inst->get_rooted_at(), format) : "|";
+}
+
+std::string HDB_INSTANCE_NAME::get_hpath_to_root(HDB_HPATH_FORMAT_TYPE format) const
+{
+    const std::string root = '|' + m_cap_inst->get_rooted_at()->m_unit_name;
+    return m_parent ? root + '|' + get_short_hpath(format) : root;
+}
+
+std::string HDB_INSTANCE_NAME::get_hierarchy_path(const HDB_INSTANCE_NAME* ancestor, HDB_HPATH_FORMAT_TYPE format) const
+{
+    if (!ancestor)
+        return get_hpath_to_root(format);
+    std::string path;
+    if (ancestor != this && m_parent)
+        append_path(path, this, ancestor, format);
+    return path;
+}
+
+int HDB_INSTANCE_NAME::compare(const HDB_INSTANCE_NAME* other) const
+{
+    return other == this ? 0 : get_short_hpath().compare(other->get_short_hpath());
+}
+
+void HDB_INSTANCE_NAME::refresh_options() const
+{
+    m_cap_inst->m_binder->bind();
+}
+
+const HDB_OPTION_INTERFACE* HDB_INSTANCE_NAME::get_fallback(ACF_VARIABLE_TYPE_ENUM variable) const
+{
+    if (!acf_variable_is_inherited(variable))
+        return nullptr;
+    if (const HDB_INSTANCE_NAME* group = get_group())
+        return group;
+    if (m_parent)
+        return m_parent;
+    return m_cap_inst->find_section(ACF_SECTION_DEFAULT_LOGIC_OPTIONS);
+}
+
+std::vector<HDB_OPTION*> HDB_INSTANCE_NAME::get_source_options() const
+{
+    std::vector<HDB_OPTION*> options = m_cap_inst->m_binder->get_connection_options();
+    std::erase_if(options, [this](const HDB_OPTION* option) { return option->cast_source_to_iname() != this; });
+    return options;
+}
+
+void HDB_INSTANCE_NAME::duplicate_option(const HDB_OPTION* option)
+{
+    option->get_assignment()->create_option(this, option->cast_source_to_iname());
+}
+
+void HDB_INSTANCE_NAME::duplicate_options_of(const HDB_INSTANCE_NAME* original)
+{
+    if (original == this)
+        return;
+    for (const HDB_OPTION* option : original->get_options())
+        duplicate_option(option);
+}
+
+void HDB_INSTANCE_NAME::adopt_option(HDB_OPTION* option)
+{
+    option->move_to(this, option->m_source);
+}
+
+void HDB_INSTANCE_NAME::adopt_source_option(HDB_OPTION* option)
+{
+    INTERNAL_ASSERT(!option->get_assignment()->get_source_str().empty());
+    option->move_to(option->m_target, this);
+}

@@ -1,0 +1,159 @@
+// The tree of names of a design: instances of entities, and the atoms and signals inside them.
+#pragma once
+
+#include "platform/project/hdb_option.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class HDB_CMP_ACTION_PT_INSTANCE;
+class HDB_SOURCE_COMPONENT;
+
+/// The position of a name in its action point. Ids are never reused.
+using HDB_NAME_ID = std::uint32_t;
+inline constexpr HDB_NAME_ID HDB_NO_NAME_ID = 0;
+
+enum HDB_HPATH_FORMAT_TYPE : int {
+    HDB_HPATH_DISPLAY = 0,       ///< as users see it: "counter:low|bits[3]"
+    HDB_HPATH_NO_ENTITIES = 1,   ///< "low|bits[3]"
+    HDB_HPATH_WITH_ENTITIES = 2, ///< as databases store it: "counter:low|bits[3]"
+};
+
+class HDB_INSTANCE_NAME_FLAG {
+public:
+    enum FLAG : std::uint32_t {
+        REUSABLE = 0x1, ///< no atom bears the name any more, so a new one may take it
+        PIN = 0x4,
+        PORT = 0x8,
+        MEMORY = 0x20,
+        REGISTER = 0x40,
+        POST_FITTING = 0x2000,
+        FITTER_GENERATED = 0x4000,
+        BOUNDARY_PORT = 0x2000000,
+        COMBINATIONAL = 0x4000000,
+        VISITED = 0x20000000,
+        TAPPABLE = 0x80000000,
+    };
+
+    constexpr HDB_INSTANCE_NAME_FLAG(std::uint32_t word = 0) : m_word(word) {}
+
+    /// True when any of the flags is set.
+    bool test_flag(std::uint32_t flags) const { return (m_word & flags) != 0; }
+    void set_flag(std::uint32_t flags) { m_word |= flags; }
+    void clear_flag(std::uint32_t flags) { m_word &= ~flags; }
+    std::uint32_t get_word() const { return m_word; }
+    /// The names of the flags that are set, joined by "|"; "NONE" without any.
+    std::string to_string() const;
+
+private:
+    std::uint32_t m_word;
+};
+
+/// Owned by its action point; one path is one object, so names compare by address.
+///
+/// A path is levels joined by "|". A level is "instance" or "entity:instance"; both forms find the same name.
+class HDB_INSTANCE_NAME : public HDB_OPTION_INTERFACE {
+public:
+    using CHILD_ITERATOR = std::vector<HDB_INSTANCE_NAME*>::const_iterator;
+
+    ~HDB_INSTANCE_NAME() override;
+
+    /// The name at the path below the parent; it and the levels on the way are created as needed.
+    /// The flags are added to the last level. Null for a path with an empty level.
+    static HDB_INSTANCE_NAME* create_name(HDB_INSTANCE_NAME* parent, std::string_view path,
+                                          HDB_INSTANCE_NAME_FLAG flags = {});
+    /// The child with this unit name, taken literally; created when there is none.
+    HDB_INSTANCE_NAME* create_child(std::string_view unit_name, HDB_INSTANCE_NAME_FLAG flags = {});
+    /// The name "<this name>~<suffix>" beside this one, whose synthesis source this is; created when there is none.
+    HDB_INSTANCE_NAME* create_synthesized_name(std::string_view suffix);
+    HDB_INSTANCE_NAME* find_synthesized_name(std::string_view suffix) const;
+    /// 1, 2, 3 ... from call to call: for making variants of this name.
+    int get_next_suffix_number() { return ++m_last_suffix_number; }
+
+    HDB_NAME_ID get_id() const { return m_id; }
+    HDB_CMP_ACTION_PT_INSTANCE* get_cap_inst() const { return m_cap_inst; }
+    /// The last level, without its entity.
+    const std::string& get_unit_name() const { return m_unit_name; }
+    /// The entity that this name is an instance of; null for atoms and signals.
+    HDB_SOURCE_COMPONENT* get_source_component() const { return m_source_component; }
+    bool is_macrofunction() const { return m_source_component != nullptr; }
+    /// Whether the name lies inside an entity whose source is encrypted, and whether that is one of our own cores.
+    bool is_from_encrypted_file() const;
+    bool is_from_encrypted_corvani_ip() const;
+
+    /// Null for the root.
+    HDB_INSTANCE_NAME* get_parent() const { return m_parent; }
+    /// 0 for the root.
+    int get_hierarchy_depth() const;
+    /// True for the name itself too.
+    bool is_within(const HDB_INSTANCE_NAME* ancestor) const;
+    /// In the order of their creation.
+    const std::vector<HDB_INSTANCE_NAME*>& get_children() const;
+    CHILD_ITERATOR begin_child() const { return get_children().begin(); }
+    CHILD_ITERATOR end_child() const { return get_children().end(); }
+    HDB_INSTANCE_NAME* find_in_children(std::string_view level) const;
+    HDB_INSTANCE_NAME* find_in_descendants(std::string_view path) const;
+    /// Moves the name here from its parent. False when a child has its unit name already, or it encloses this one.
+    bool insert_child(HDB_INSTANCE_NAME* child);
+
+    HDB_INSTANCE_NAME* get_synthesis_source() const;
+    /// The bus or other group that the name is a member of, or null. Members inherit its options.
+    HDB_INSTANCE_NAME* get_group() const;
+    void set_group(HDB_INSTANCE_NAME* group) { m_group_id = group ? group->m_id : HDB_NO_NAME_ID; }
+    /// Another name of the same signal, or null.
+    HDB_INSTANCE_NAME* get_alternate_name() const;
+    void set_alternate_name(HDB_INSTANCE_NAME* name) { m_alternate_id = name ? name->m_id : HDB_NO_NAME_ID; }
+
+    /// The path below the root: "counter:low|bits[3]". The root's is "|".
+    std::string get_short_hpath(HDB_HPATH_FORMAT_TYPE format = HDB_HPATH_DISPLAY) const;
+    /// The path with the root: "|top|counter:low|bits[3]".
+    std::string get_hpath_to_root(HDB_HPATH_FORMAT_TYPE format = HDB_HPATH_DISPLAY) const;
+    /// The path below an enclosing name, without a leading "|"; without one, the path with the root.
+    std::string get_hierarchy_path(const HDB_INSTANCE_NAME* ancestor = nullptr,
+                                   HDB_HPATH_FORMAT_TYPE format = HDB_HPATH_DISPLAY) const;
+    /// Orders names by their short paths: negative, zero or positive.
+    int compare(const HDB_INSTANCE_NAME* other) const;
+
+    HDB_INSTANCE_NAME_FLAG& get_flags() { return m_flags; }
+    HDB_INSTANCE_NAME_FLAG get_flags() const { return m_flags; }
+    bool check_flag(std::uint32_t flags) const { return m_flags.test_flag(flags); }
+
+    /// The point-to-point options that start at this name.
+    std::vector<HDB_OPTION*> get_source_options() const;
+    /// Gives this name an option of the same assignment and source, unless it has one.
+    void duplicate_option(const HDB_OPTION* option);
+    /// Does so for every option of the other name.
+    void duplicate_options_of(const HDB_INSTANCE_NAME* original);
+    /// Makes this name the target, or the source, of an existing option.
+    void adopt_option(HDB_OPTION* option);
+    void adopt_source_option(HDB_OPTION* option);
+
+private:
+    friend class HDB_CMP_ACTION_PT_INSTANCE;
+    friend class HDB_ARCHIVER;
+    struct CHILDREN;
+
+    HDB_INSTANCE_NAME(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, HDB_NAME_ID id, std::string_view unit_name);
+
+    void refresh_options() const override;
+    const HDB_OPTION_INTERFACE* get_fallback(ACF_VARIABLE_TYPE_ENUM variable) const override;
+    HDB_INSTANCE_NAME* find_unit(std::string_view unit_name) const;
+    void attach_to(HDB_INSTANCE_NAME* parent);
+    void detach();
+
+    HDB_CMP_ACTION_PT_INSTANCE* m_cap_inst;
+    HDB_INSTANCE_NAME* m_parent = nullptr;
+    HDB_SOURCE_COMPONENT* m_source_component = nullptr;
+    std::unique_ptr<CHILDREN> m_children; // null for the many names that have none
+    std::string m_unit_name;
+    HDB_NAME_ID m_id;
+    // Links are ids, so that destroying a name leaves none dangling.
+    HDB_NAME_ID m_synthesis_source_id = HDB_NO_NAME_ID;
+    HDB_NAME_ID m_group_id = HDB_NO_NAME_ID;
+    HDB_NAME_ID m_alternate_id = HDB_NO_NAME_ID;
+    HDB_INSTANCE_NAME_FLAG m_flags;
+    int m_last_suffix_number = 0;
+};

@@ -1,0 +1,95 @@
+#include "platform/project/hdb_name_mgr.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/project/hdb_action_point.h"
+
+namespace {
+
+/// Never destroyed: action points in static storage leave the stack when the process ends.
+std::vector<HDB_CMP_ACTION_PT_INSTANCE*>& open_cap_insts()
+{
+    static auto* const s_stack = new std::vector<HDB_CMP_ACTION_PT_INSTANCE*>;
+    return *s_stack;
+}
+
+} // namespace
+
+void HDB_NAME_MGR::init(HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
+{
+    uninit();
+    open_cap_inst(cap_inst);
+}
+
+void HDB_NAME_MGR::uninit()
+{
+    open_cap_insts().clear();
+}
+
+bool HDB_NAME_MGR::is_initialized()
+{
+    return !open_cap_insts().empty();
+}
+
+void HDB_NAME_MGR::open_cap_inst(HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
+{
+    INTERNAL_ASSERT(cap_inst != nullptr);
+    open_cap_insts().push_back(cap_inst);
+}
+
+void HDB_NAME_MGR::close_cap_inst()
+{
+    INTERNAL_ASSERT(is_initialized());
+    open_cap_insts().pop_back();
+}
+
+void HDB_NAME_MGR::forget(const HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
+{
+    std::erase(open_cap_insts(), cap_inst);
+}
+
+HDB_CMP_ACTION_PT_INSTANCE* HDB_NAME_MGR::get_cap_inst()
+{
+    return is_initialized() ? open_cap_insts().back() : nullptr;
+}
+
+HDB_CMP_ACTION_PT_INSTANCE* HDB_NAME_MGR::get_main_cap_inst()
+{
+    return is_initialized() ? open_cap_insts().front() : nullptr;
+}
+
+HDB_INSTANCE_NAME* HDB_NAME_MGR::get_iname(HDB_NAME_ID id)
+{
+    return is_initialized() ? get_cap_inst()->get_instance_name(id) : nullptr;
+}
+
+HDB_NAME_ID HDB_NAME_MGR::get_next_iname_id()
+{
+    INTERNAL_ASSERT(is_initialized());
+    return get_cap_inst()->get_next_iname_id();
+}
+
+void HDB_NAME_MGR::destroy_iname(HDB_NAME_ID id)
+{
+    INTERNAL_ASSERT(is_initialized());
+    get_cap_inst()->destroy_name(get_iname(id));
+}
+
+void HDB_NAME_MGR::keep_obsv_name(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, HDB_INSTANCE_NAME_FLAG::FLAG flag)
+{
+    std::vector<HDB_INSTANCE_NAME*> flagged;
+    for (HDB_NAME_ID id = 0; id < cap_inst->get_next_iname_id(); ++id) {
+        HDB_INSTANCE_NAME* name = cap_inst->get_instance_name(id);
+        if (name && name->check_flag(flag))
+            flagged.push_back(name);
+    }
+    while (!flagged.empty()) {
+        const HDB_INSTANCE_NAME* name = flagged.back();
+        flagged.pop_back();
+        for (HDB_INSTANCE_NAME* enclosing : {name->get_parent(), name->get_group()}) {
+            if (enclosing && !enclosing->check_flag(flag)) {
+                enclosing->get_flags().set_flag(flag);
+                flagged.push_back(enclosing);
+            }
+        }
+    }
+}

@@ -1,0 +1,212 @@
+#include "platform/project/hdb_option.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/base/text.h"
+#include "platform/project/hdb_hpath.h"
+#include "platform/project/hdb_instance_name.h"
+#include "platform/project/hdb_section.h"
+
+namespace {
+
+HDB_OPTION* visit(HDB_OPTION* option)
+{
+    if (option)
+        option->get_assignment()->set_flag(HDB_ASSIGNMENT::VISITED);
+    return option;
+}
+
+void require_kind(ACF_VARIABLE_TYPE_ENUM variable, ACF_VALUE_KIND kind)
+{
+    if (acf_get_value_kind(variable) != kind)
+        INTERNAL_ERROR_FMT("{} is read as the wrong kind of option", acf_variable_type_to_string(variable));
+}
+
+} // namespace
+
+const std::vector<HDB_OPTION*>& HDB_OPTION_INTERFACE::get_options() const
+{
+    refresh_options();
+    return m_options;
+}
+
+HDB_OPTION::HDB_OPTION(HDB_ASSIGNMENT* assignment, HDB_OPTION_INTERFACE* target, HDB_INSTANCE_NAME* source)
+    : m_assignment(assignment)
+{
+    move_to(target, source);
+}
+
+HDB_OPTION::~HDB_OPTION()
+{
+    move_to(nullptr, nullptr);
+}
+
+void HDB_OPTION::move_to(HDB_OPTION_INTERFACE* target, HDB_INSTANCE_NAME* source)
+{
+    m_source = source;
+    if (target == m_target)
+        return;
+    if (m_target)
+        std::erase(m_target->m_options, this);
+    m_target = target;
+    if (m_target)
+        m_target->m_options.push_back(this);
+}
+
+bool HDB_OPTION::outranks(const HDB_OPTION& other) const
+{
+    const auto rank = [](const HDB_OPTION& option) {
+        const HDB_ASSIGNMENT& assignment = *option.m_assignment;
+        const HDB_INSTANCE_NAME* name = option.cast_target_to_iname();
+        const bool through_bus =
+            name && name->get_unit_name().ends_with(']') && hdb_get_bus_path(assignment.get_target_str()).empty();
+        return std::tuple(!assignment.test_flag(HDB_ASSIGNMENT::WILDCARD_TARGET),
+                          !through_bus || assignment.test_flag(HDB_ASSIGNMENT::WILDCARD_TARGET),
+                          assignment.get_sequence_number());
+    };
+    return rank(*this) > rank(other);
+}
+
+HDB_OPTION* HDB_OPTION::resolve(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_TYPE_ENUM variable, bool inherit)
+{
+    while (place) {
+        HDB_OPTION* best = nullptr;
+        for (HDB_OPTION* option : place->get_options()) {
+            if (option->get_acf_type() == variable && (!best || option->outranks(*best)))
+                best = option;
+        }
+        if (best)
+            return best;
+        // A section's fallback is not inheritance: it is where the section keeps the variable.
+        const bool is_name = dynamic_cast<const HDB_INSTANCE_NAME*>(place) != nullptr;
+        place = inherit || !is_name ? place->get_fallback(variable) : nullptr;
+    }
+    return nullptr;
+}
+
+HDB_OPTION* HDB_OPTION::get_option(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_TYPE_ENUM variable, bool inherit)
+{
+    return visit(resolve(place, variable, inherit));
+}
+
+HDB_OPTION* HDB_OPTION::find(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_TYPE_ENUM variable, bool inherit,
+                             ACF_VALUE_KIND kind)
+{
+    require_kind(variable, kind);
+    return get_option(place, variable, inherit);
+}
+
+std::vector<HDB_OPTION*> HDB_OPTION::get_multi_options(const HDB_OPTION_INTERFACE* place,
+                                                       ACF_VARIABLE_TYPE_ENUM variable, bool mark_visited)
+{
+    std::vector<HDB_OPTION*> options;
+    if (!place)
+        return options;
+    for (HDB_OPTION* option : place->get_options()) {
+        if (option->get_acf_type() == variable)
+            options.push_back(mark_visited ? visit(option) : option);
+    }
+    return options;
+}
+
+HDB_OPTION* HDB_OPTION::generic_placement_resolution(const HDB_INSTANCE_NAME* name, ACF_VARIABLE_TYPE_ENUM variable,
+                                                     bool mark_visited)
+{
+    HDB_OPTION* option = resolve(name, variable, true);
+    return mark_visited ? visit(option) : option;
+}
+
+ACF_VARIABLE_TYPE_ENUM HDB_OPTION::get_acf_type() const
+{
+    return m_assignment->get_acf_type();
+}
+
+const char* HDB_OPTION::get_name() const
+{
+    return m_assignment->get_name();
+}
+
+const std::string& HDB_OPTION::get_value_str() const
+{
+    return m_assignment->get_value_str();
+}
+
+int HDB_OPTION::get_int_value() const
+{
+    return gen_parse_int(get_value_str()).value_or(0);
+}
+
+bool HDB_OPTION::parse_on_off_value() const
+{
+    return acf_parse_on_off_value(get_value_str()).value_or(false);
+}
+
+HDB_INSTANCE_NAME* HDB_OPTION::cast_target_to_iname() const
+{
+    return dynamic_cast<HDB_INSTANCE_NAME*>(m_target);
+}
+
+HDB_BOOL_OPTION* HDB_BOOL_OPTION::get_bool_option(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_TYPE_ENUM variable,
+                                                  bool inherit)
+{
+    return static_cast<HDB_BOOL_OPTION*>(find(place, variable, inherit, ACF_VALUE_KIND::BOOL));
+}
+
+bool HDB_BOOL_OPTION::is_on(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_TYPE_ENUM variable)
+{
+    const HDB_BOOL_OPTION* option = get_bool_option(place, variable);
+    return option && option->get_value();
+}
+
+HDB_INT_OPTION* HDB_INT_OPTION::get_int_option(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_TYPE_ENUM variable,
+                                               bool inherit)
+{
+    return static_cast<HDB_INT_OPTION*>(find(place, variable, inherit, ACF_VALUE_KIND::INT));
+}
+
+HDB_ENUM_OPTION* HDB_ENUM_OPTION::get_enum_option(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_TYPE_ENUM variable,
+                                                  bool inherit)
+{
+    return static_cast<HDB_ENUM_OPTION*>(find(place, variable, inherit, ACF_VALUE_KIND::ENUM));
+}
+
+ACF_ENUM_VALUE_ENUM HDB_ENUM_OPTION::get_value_or(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_TYPE_ENUM variable,
+                                                  ACF_ENUM_VALUE_ENUM absent)
+{
+    const HDB_ENUM_OPTION* option = get_enum_option(place, variable);
+    return option ? option->get_value() : absent;
+}
+
+ACF_ENUM_VALUE_ENUM HDB_ENUM_OPTION::get_value() const
+{
+    return acf_string_to_enum_type(get_value_str());
+}
+
+HDB_STRING_OPTION* HDB_STRING_OPTION::get_string_option(const HDB_OPTION_INTERFACE* place,
+                                                        ACF_VARIABLE_TYPE_ENUM variable, bool inherit)
+{
+    return static_cast<HDB_STRING_OPTION*>(find(place, variable, inherit, ACF_VALUE_KIND::STRING));
+}
+
+std::vector<HDB_STRING_OPTION*> HDB_STRING_OPTION::get_multi_string_options(const HDB_OPTION_INTERFACE* place,
+                                                                            ACF_VARIABLE_TYPE_ENUM variable,
+                                                                            bool mark_visited)
+{
+    require_kind(variable, ACF_VALUE_KIND::STRING);
+    std::vector<HDB_STRING_OPTION*> options;
+    for (HDB_OPTION* option : get_multi_options(place, variable, false)) {
+        if (!option->cast_source_to_iname())
+            options.push_back(static_cast<HDB_STRING_OPTION*>(mark_visited ? visit(option) : option));
+    }
+    return options;
+}
+
+HDB_FILENAME_OPTION* HDB_FILENAME_OPTION::get_filename_option(const HDB_OPTION_INTERFACE* place,
+                                                              ACF_VARIABLE_TYPE_ENUM variable)
+{
+    return static_cast<HDB_FILENAME_OPTION*>(find(place, variable, true, ACF_VALUE_KIND::FILENAME));
+}
+
+HDB_LOCATION_OPTION* HDB_LOCATION_OPTION::get_option(const HDB_OPTION_INTERFACE* name, bool inherit)
+{
+    return static_cast<HDB_LOCATION_OPTION*>(resolve(name, ACF_LOCATION, inherit));
+}
