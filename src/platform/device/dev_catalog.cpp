@@ -96,9 +96,15 @@ DEV_CATALOG& DEV_CATALOG::get()
 
 DEV_CATALOG& DEV_CATALOG::reset()
 {
-    DMGR_UTILITY::destroy_device();
+    forget();
     instance().reset(new DEV_CATALOG);
     return *instance();
+}
+
+void DEV_CATALOG::forget()
+{
+    DMGR_UTILITY::destroy_device();
+    instance().reset();
 }
 
 bool DEV_CATALOG::load_directory(const std::string& directory)

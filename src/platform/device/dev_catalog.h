@@ -57,6 +57,8 @@ public:
     static DEV_CATALOG& get();
     // Forgets every device, part and trait and the current device. The catalogue then holds only what is added to it.
     static DEV_CATALOG& reset();
+    // Likewise, but the next use reads the installation again.
+    static void forget();
 
     // Reads every description in a folder. A faulty file is reported as an error and adds nothing.
     bool load_directory(const std::string& directory);
