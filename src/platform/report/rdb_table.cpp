@@ -1,6 +1,7 @@
 #include "platform/report/rdb_table.h"
 
 #include "platform/base/internal_error.h"
+#include "platform/project/hdb_instance_name.h"
 
 #include <algorithm>
 
@@ -18,6 +19,10 @@ void RDB_TABLE_ELEMENT::set_string(std::string text)
     m_text = std::move(text);
     m_kind = KIND::STRING;
 }
+
+RDB_TABLE_INAME_ELEMENT::RDB_TABLE_INAME_ELEMENT(const HDB_INSTANCE_NAME* iname)
+    : RDB_TABLE_ELEMENT(iname ? iname->get_short_hpath() : std::string(), KIND::INAME)
+{}
 
 void RDB_TABLE_OBJECT::add_string_row(const std::vector<std::string>& texts)
 {
