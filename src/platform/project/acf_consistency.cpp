@@ -1,7 +1,9 @@
 #include "platform/project/acf_consistency.h"
 
 #include "platform/base/text.h"
+#include "platform/device/dstr_text.h"
 #include "platform/project/hdb_hpath.h"
+#include "platform/project/hdb_section.h"
 #include "platform/project/idu_partition.h"
 #include "platform/project/tsu_region.h"
 
@@ -31,11 +33,26 @@ public:
         switch (acf_get_file_category(assignment.variable)) {
         case ACF_CATEGORY_REGIONS: return check_region(assignment);
         case ACF_CATEGORY_PARTITIONS: return check_partition(assignment);
-        default: return {};
+        default: return check_device_name(assignment);
         }
     }
 
 private:
+    static std::string check_device_name(const ACF_ASSIGNMENT& assignment)
+    {
+        const std::string& name = assignment.value;
+        const auto known = [&](bool exists, const char* kind) {
+            return exists ? "" : fmt::format("unknown {} \"{}\"", kind, name);
+        };
+        switch (assignment.variable) {
+        case ACF_FAMILY: return known(dstr_exists_dev_family_enum_by_string(name), "family");
+        case ACF_IO_STANDARD: return known(dstr_exists_dev_io_standard_enum_by_string(name), "I/O standard");
+        case ACF_DEVICE:
+            return known(gen_stricmp(name, HDB_DEVICE::k_automatic) == 0 || dstr_exists_dev_part_enum_by_string(name), "part");
+        default: return {};
+        }
+    }
+
     std::string check_region(const ACF_ASSIGNMENT& assignment)
     {
         const std::string& value = assignment.value;

@@ -1,7 +1,7 @@
 // Design partitions, as the settings describe them.
 #pragma once
 
-#include "platform/project/acf_settings.h"
+#include "platform/project/acf_stored_settings.h"
 
 #include <map>
 #include <memory>
@@ -66,7 +66,7 @@ public:
     DEV_FAMILY_ENUM get_family_enum() const { return m_family; }
     /// Full when the project asks for it, or says nothing and defines a partition.
     e_IDU_COMPILATION_MODE get_effective_incremental_compilation_mode() const { return m_compilation_mode; }
-    /// On when the project asks for it, compiles incrementally, and the family supports it.
+    /// On when the project asks for it or for rapid recompile, compiles incrementally, and the family supports it.
     e_IDU_REUSE_MODE get_effective_incremental_reuse_mode() const;
     e_IDU_SUPPORT_LEVEL get_support_level_for_feature(e_IDU_FEATURE feature) const;
     static e_IDU_SUPPORT_LEVEL get_support_level_for_feature(e_IDU_FEATURE feature, DEV_FAMILY_ENUM family);
@@ -74,6 +74,10 @@ public:
     static bool is_fitter_rapid_recompile_enabled();
 
 private:
+    friend class IDU_PARTITION_MANAGER;
+
+    void load(const ACF_STORED_SETTINGS& settings, bool has_partitions);
+
     std::string m_revision_name;
     DEV_FAMILY_ENUM m_family = {};
     e_IDU_COMPILATION_MODE m_compilation_mode = IDU_COMPILATION_MODE_OFF;
@@ -155,12 +159,11 @@ public:
 
 private:
     void load(const std::vector<ACF_ASSIGNMENT>& assignments);
-    IDU_PARTITION* add_partition(const std::string& name);
+    void add_instance(const std::string& partition_name, const std::string& path);
     void link_parents();
 
-    std::uint64_t m_stamp = 0;
     IDU_PROJECT_INFO m_project_info;
-    std::vector<ACF_ASSIGNMENT> m_loaded_from;
+    ACF_SETTINGS_WATCH m_watch{ACF_CATEGORY_PARTITIONS};
     PARTITION_MAP m_partitions;
     std::map<std::string, int, std::less<>> m_id_by_canonical_path;
 };

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/base/geometry.h"
-#include "platform/project/acf_settings.h"
+#include "platform/project/acf_stored_settings.h"
 #include "platform/project/hdb_hpath.h"
 
 #include <cstdint>
@@ -203,9 +203,8 @@ public:
 private:
     friend class TSU_REGION_LOADER;
 
-    std::uint64_t m_stamp = 0;
     TSU_PROJECT_INFO m_project_info;
-    std::vector<ACF_ASSIGNMENT> m_loaded_from;
+    ACF_SETTINGS_WATCH m_watch{ACF_CATEGORY_REGIONS};
     REGION_MAP m_regions;
 };
 

@@ -1,0 +1,172 @@
+#include "platform/persist/pdb_file.h"
+#include "platform/project/idb_database.h"
+#include "platform/project/logdb_database.h"
+#include "support/base/test_support.h"
+#include "support/project/test_project.h"
+
+namespace {
+
+std::string value_of(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_TYPE_ENUM variable, bool inherit = true)
+{
+    const HDB_OPTION* option = HDB_OPTION::get_option(place, variable, inherit);
+    return option ? option->get_value_str() : "unset";
+}
+
+} // namespace
+
+TEST(InstanceName, IsOneObjectUnderEitherFormOfItsPath)
+{
+    TEST_PROJECT project;
+    HDB_INSTANCE_NAME* name = project.name("cpu:core|alu:adder|sum[3:0]");
+    EXPECT_EQ(project.name("core|adder|sum[3:0]"), name);
+    EXPECT_EQ(name->get_short_hpath(), "cpu:core|alu:adder|sum[3:0]");
+    EXPECT_EQ(name->get_short_hpath(HDB_HPATH_NO_ENTITIES), "core|adder|sum[3:0]");
+    EXPECT_EQ(name->get_hpath_to_root(), "|top|cpu:core|alu:adder|sum[3:0]");
+    EXPECT_EQ(name->get_hierarchy_path(project.name("core")), "alu:adder|sum[3:0]");
+    EXPECT_EQ(name->get_hierarchy_depth(), 3);
+    EXPECT_EQ(project.name("core||sum"), nullptr);
+
+    HDB_INSTANCE_NAME* copy = name->create_synthesized_name("DUP");
+    EXPECT_EQ(copy->get_short_hpath(), "cpu:core|alu:adder|sum[3:0]~DUP");
+    EXPECT_EQ(copy->get_synthesis_source(), name);
+    EXPECT_EQ(name->create_synthesized_name("DUP"), copy);
+    EXPECT_FALSE(name->insert_child(project.name("core")));
+}
+
+TEST(NameManager, ResolvesIdsInTheTopActionPointAndNeverReusesThem)
+{
+    TEST_PROJECT project("DUPLICATE_ATOM a|x -> y = copy");
+    const HDB_NAME_ID id = project.name("a|x")->get_id();
+    HDB_INSTANCE_NAME* target = project.name("y");
+    {
+        HDB_CMP_ACTION_PT_INSTANCE other("old", "top");
+        HDB_NAME_MGR::open_cap_inst(&other);
+        EXPECT_EQ(HDB_NAME_MGR::get_iname(id), nullptr);
+    }
+    EXPECT_EQ(project.cap()->get_pt_to_pt_assignments(ACF_DUPLICATE_ATOM, {HDB_NAME_MGR::get_iname(id)}, target).size(), 1u);
+
+    HDB_NAME_MGR::destroy_iname(project.name("a")->get_id());
+    EXPECT_EQ(HDB_NAME_MGR::get_iname(id), nullptr);
+    EXPECT_TRUE(target->get_options().empty());
+    EXPECT_GT(project.name("a|x")->get_id(), id);
+}
+
+TEST(Options, TheMostSpecificAssignmentWins)
+{
+    TEST_PROJECT project("MAX_FANOUT = 1\n"
+                         "MAX_FANOUT core = 2\n"
+                         "MAX_FANOUT core|d[1] = 3\n"
+                         "MAX_FANOUT core|d = 4\n"
+                         "MAX_FANOUT core|d* = 5\n"
+                         "MAX_FANOUT cpu:*|dz? = 6\n"
+                         "IO_STANDARD core = 2.5 V");
+    const std::pair<const char*, const char*> cases[] = {
+        {"x", "1"},         {"cpu:core|x", "2"}, {"core|d[1]", "3"},
+        {"core|d[2]", "4"}, {"core|dy", "5"},    {"core|dz1", "6"},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(value_of(project.name(path), ACF_MAX_FANOUT), expected) << path;
+    EXPECT_EQ(value_of(project.name("core|x"), ACF_MAX_FANOUT, false), "unset");
+    EXPECT_EQ(value_of(project.name("core|x"), ACF_IO_STANDARD), "unset");
+
+    const auto conflicts = project.cap()->get_wildcard_conflicts_table().at(ACF_MAX_FANOUT);
+    ASSERT_EQ(conflicts.size(), 1u);
+    EXPECT_EQ(conflicts.at(project.name("core|dz1")->get_id()).front()->get_target_str(), "cpu:*|dz?");
+}
+
+TEST(Options, ReadingMarksOnlyTheAssignmentInForce)
+{
+    TEST_PROJECT project;
+    HDB_INSTANCE_NAME* name = project.name("q");
+    const HDB_ASSIGNMENT* hidden = project.cap()->assign({ACF_FAST_INPUT_REGISTER, "OFF", "*"});
+    const HDB_ASSIGNMENT* used = project.cap()->assign({ACF_FAST_INPUT_REGISTER, "ON", "q"});
+    EXPECT_TRUE(HDB_BOOL_OPTION::is_on(name, ACF_FAST_INPUT_REGISTER));
+    EXPECT_TRUE(used->test_flag(HDB_ASSIGNMENT::VISITED));
+    EXPECT_FALSE(hidden->test_flag(HDB_ASSIGNMENT::VISITED));
+    EXPECT_INTERNAL_ERROR(HDB_INT_OPTION::get_int_option(name, ACF_FAST_INPUT_REGISTER), "HDB", "wrong kind");
+}
+
+TEST(Options, AMovedOptionDoesNotComeBack)
+{
+    TEST_PROJECT project("IO_STANDARD inner = 2.5 V");
+    project.name("pin")->adopt_option(project.name("inner")->get_options().at(0));
+    project.cap()->assign({ACF_LOCATION, "PIN_A1", "pin"});
+    project.name("twin")->duplicate_options_of(project.name("pin"));
+    EXPECT_EQ(value_of(project.name("inner"), ACF_IO_STANDARD), "unset");
+    EXPECT_EQ(value_of(project.name("twin"), ACF_IO_STANDARD), "2.5 V");
+    EXPECT_EQ(value_of(project.name("twin"), ACF_LOCATION), "PIN_A1");
+}
+
+TEST(Options, NewSettingsReplaceTheOldButNotThoseOfTheCompiler)
+{
+    TEST_PROJECT project("SEED = 3\nAUTO_RESTART = ON");
+    HDB_CMP_ACTION_PT_INSTANCE* cap = project.cap();
+    cap->assign({ACF_DEVICE, "SOME_PART"});
+    cap->assign({ACF_TRANSCEIVER_GROUP, "7", "rx"})->set_flag(HDB_ASSIGNMENT::FROM_COMPILER);
+    EXPECT_EQ(cap->get_chip()->get_device()->get_name(), "SOME_PART");
+    EXPECT_EQ(value_of(cap, ACF_AUTO_RESTART), "ON");
+    EXPECT_EQ(value_of(cap->get_chip(), ACF_SEED), "unset");
+
+    cap->set_settings(parse_test_settings("FITTER_EFFORT = fast fit"));
+    EXPECT_EQ(value_of(cap, ACF_SEED), "unset");
+    EXPECT_EQ(cap->get_chip()->get_device()->get_name(), "AUTO");
+    EXPECT_EQ(HDB_ENUM_OPTION::get_enum_option(cap, ACF_FITTER_EFFORT)->get_value(), ACF_VALUE_FAST_FIT);
+    EXPECT_EQ(value_of(cap, ACF_MIGRATION_REPORT), "OFF");
+    EXPECT_EQ(value_of(project.name("rx"), ACF_TRANSCEIVER_GROUP), "7");
+}
+
+TEST(ActionPoint, SurvivesASaveAndALoad)
+{
+    TEMP_FOLDER folder;
+    TEST_PROJECT project("SEED = 3\nLOCATION p* = PIN_A1\nDQ_GROUP strobe -> data = 8\n[region r]\nXR_MEMBER core");
+    project.cap()->destroy_name(project.name("gone"));
+    HDB_INSTANCE_NAME* copy = project.name("cpu:core|q")->create_synthesized_name("DUP");
+    copy->get_flags().set_flag(HDB_INSTANCE_NAME_FLAG::FITTER_GENERATED);
+    copy->duplicate_options_of(project.name("p1"));
+    project.name("strobe");
+    project.name("data[0]");
+    project.cap()->set_compile_status(HDB_STATUS_FITTED);
+    project.cap()->write_pdb("first.hdb");
+
+    const auto loaded = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("first.hdb");
+    loaded->write_pdb("second.hdb");
+    EXPECT_EQ(read_text_file("second.hdb"), read_text_file("first.hdb"));
+
+    HDB_INSTANCE_NAME* root = loaded->get_rooted_at();
+    const HDB_INSTANCE_NAME* name = loaded->get_instance_name(copy->get_id());
+    EXPECT_EQ(name->get_short_hpath(), "cpu:core|q~DUP");
+    EXPECT_EQ(name->get_synthesis_source(), root->find_in_descendants("core|q"));
+    EXPECT_TRUE(name->check_flag(HDB_INSTANCE_NAME_FLAG::FITTER_GENERATED));
+    EXPECT_EQ(value_of(name, ACF_LOCATION), "PIN_A1");
+    EXPECT_EQ(value_of(root->create_child("p2"), ACF_LOCATION), "PIN_A1");
+    EXPECT_EQ(root->find_in_children("strobe")->get_source_options().size(), 1u);
+    EXPECT_EQ(value_of(loaded.get(), ACF_SEED), "3");
+    EXPECT_TRUE(loaded->test_compile_status(HDB_STATUS_FITTED));
+
+    write_text_file("first.hdb", read_text_file("first.hdb").substr(0, 100));
+    EXPECT_THROW(HDB_CMP_ACTION_PT_INSTANCE::read_pdb("first.hdb"), PDB_DATABASE_EXCEPTION);
+}
+
+TEST(SmallDatabases, LogAndIdFieldsSurviveASaveAndALoad)
+{
+    TEMP_FOLDER folder;
+    EXPECT_FALSE(LOGDB_DATABASE::load_database());
+    LOGDB_DATABASE::initialize("top", LOGDB_TYPE_SYNTHESIS);
+    ASSERT_TRUE(LOGDB_DATABASE::load_database());
+    LOGDB_DATABASE::get_database()->add_entry(LOGDB_DLL, {"dll", "200 MHz"});
+    ASSERT_TRUE(LOGDB_DATABASE::commit_database());
+    ASSERT_TRUE(LOGDB_DATABASE::copy_database_file("top", LOGDB_TYPE_SYNTHESIS, LOGDB_TYPE_FITTER));
+    LOGDB_DATABASE::initialize("top", LOGDB_TYPE_FITTER);
+    ASSERT_TRUE(LOGDB_DATABASE::load_database());
+    EXPECT_THAT(LOGDB_DATABASE::get_database()->get_entries().at(0).strings, testing::ElementsAre("dll", "200 MHz"));
+
+    EXPECT_EQ(IDB_DATABASE::create_from_disk("top"), nullptr);
+    IDB_DATABASE fields;
+    fields.set_data(5, IDB_CONSTRAINT_RECTANGLE, GEN_RECT{1, 2, 3, 4});
+    fields.set_global_data(IDB_PEAK_INTERCONNECT_USAGE, 40);
+    fields.write_to_disk("top");
+    const auto loaded = IDB_DATABASE::create_from_disk("top");
+    EXPECT_EQ(loaded->get_data<GEN_RECT>(5, IDB_CONSTRAINT_RECTANGLE), (GEN_RECT{1, 2, 3, 4}));
+    EXPECT_EQ(loaded->get_global_data<int>(IDB_PEAK_INTERCONNECT_USAGE), 40);
+    EXPECT_EQ(loaded->get_data<int>(5, IDB_CONSTRAINT_RECTANGLE), std::nullopt);
+}
