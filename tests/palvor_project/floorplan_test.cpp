@@ -46,7 +46,8 @@ TEST(Regions, TakeTheirShapeAndStateFromTheSettings)
     EXPECT_THAT(outer->get_abutting_region_id_list(), ElementsAre(3));
     EXPECT_TRUE(child->get_polygon(TSU_POLYGON_FENCE)->is_bounded(2, 3, 2, 5));
     EXPECT_FALSE(child->get_polygon(TSU_POLYGON_FENCE)->is_bounded(3, 4));
-    EXPECT_TRUE(manager->get_region_by_name("free")->is_floating() && manager->get_region_by_name("free")->is_auto_size());
+    EXPECT_TRUE(manager->get_region_by_name("free")->is_floating() &&
+                manager->get_region_by_name("free")->is_auto_size());
 }
 
 TEST(Regions, TheNearestMembershipWins)

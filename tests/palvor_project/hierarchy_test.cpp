@@ -43,7 +43,8 @@ TEST(NameManager, ResolvesIdsInTheTopActionPointAndNeverReusesThem)
         HDB_NAME_MGR::open_cap_inst(&other);
         EXPECT_EQ(HDB_NAME_MGR::get_iname(id), nullptr);
     }
-    EXPECT_EQ(project.cap()->get_pt_to_pt_assignments(ACF_DUPLICATE_ATOM, {HDB_NAME_MGR::get_iname(id)}, target).size(), 1u);
+    EXPECT_EQ(project.cap()->get_pt_to_pt_assignments(ACF_DUPLICATE_ATOM, {HDB_NAME_MGR::get_iname(id)}, target).size(),
+              1u);
 
     HDB_NAME_MGR::destroy_iname(project.name("a")->get_id());
     EXPECT_EQ(HDB_NAME_MGR::get_iname(id), nullptr);
@@ -61,8 +62,7 @@ TEST(Options, TheMostSpecificAssignmentWins)
                          "MAX_FANOUT cpu:*|dz? = 6\n"
                          "IO_STANDARD core = 2.5 V");
     const std::pair<const char*, const char*> cases[] = {
-        {"x", "1"},         {"cpu:core|x", "2"}, {"core|d[1]", "3"},
-        {"core|d[2]", "4"}, {"core|dy", "5"},    {"core|dz1", "6"},
+        {"x", "1"}, {"cpu:core|x", "2"}, {"core|d[1]", "3"}, {"core|d[2]", "4"}, {"core|dy", "5"}, {"core|dz1", "6"},
     };
     for (const auto& [path, expected] : cases)
         EXPECT_EQ(value_of(project.name(path), ACF_MAX_FANOUT), expected) << path;

@@ -26,11 +26,12 @@ TEST(SettingsFile, ReadsEveryFormOfLine)
                                                       "  XR_RESERVED\n"
                                                       "[project]\n"
                                                       "SEED = -4");
-    EXPECT_THAT(settings.get_assignments(),
-                ElementsAre(ACF_ASSIGNMENT{ACF_FITTER_EFFORT, "Fast Fit"}, ACF_ASSIGNMENT{ACF_IO_STANDARD, "2.5 V", "led[*]"},
-                            ACF_ASSIGNMENT{ACF_DUPLICATE_ATOM, "copy #\"1\"", "b c", "a|q"},
-                            ACF_ASSIGNMENT{ACF_XR_MEMBER, "", "counter:low", "", "left half"},
-                            ACF_ASSIGNMENT{ACF_XR_RESERVED, "ON", "", "", "left half"}, ACF_ASSIGNMENT{ACF_SEED, "-4"}));
+    EXPECT_THAT(
+        settings.get_assignments(),
+        ElementsAre(ACF_ASSIGNMENT{ACF_FITTER_EFFORT, "Fast Fit"}, ACF_ASSIGNMENT{ACF_IO_STANDARD, "2.5 V", "led[*]"},
+                    ACF_ASSIGNMENT{ACF_DUPLICATE_ATOM, "copy #\"1\"", "b c", "a|q"},
+                    ACF_ASSIGNMENT{ACF_XR_MEMBER, "", "counter:low", "", "left half"},
+                    ACF_ASSIGNMENT{ACF_XR_RESERVED, "ON", "", "", "left half"}, ACF_ASSIGNMENT{ACF_SEED, "-4"}));
 
     ACF_SETTINGS rewritten;
     for (const ACF_ASSIGNMENT& assignment : settings.get_assignments())

@@ -48,7 +48,8 @@ private:
         case ACF_FAMILY: return known(dstr_exists_dev_family_enum_by_string(name), "family");
         case ACF_IO_STANDARD: return known(dstr_exists_dev_io_standard_enum_by_string(name), "I/O standard");
         case ACF_DEVICE:
-            return known(gen_stricmp(name, HDB_DEVICE::k_automatic) == 0 || dstr_exists_dev_part_enum_by_string(name), "part");
+            return known(gen_stricmp(name, HDB_DEVICE::k_automatic) == 0 || dstr_exists_dev_part_enum_by_string(name),
+                         "part");
         default: return {};
         }
     }

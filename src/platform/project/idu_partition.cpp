@@ -229,8 +229,8 @@ void IDU_PARTITION_MANAGER::link_parents()
         if (id == IDU_ROOT_ID)
             continue;
         // From its outermost instance, so that no two partitions can be each other's parent.
-        std::string path = hdb_canonicalize_hpath(
-            std::ranges::min(partition->m_short_hpaths, {}, [](const auto& own) { return hdb_split_hpath(own).size(); }));
+        std::string path = hdb_canonicalize_hpath(std::ranges::min(
+            partition->m_short_hpaths, {}, [](const auto& own) { return hdb_split_hpath(own).size(); }));
         IDU_PARTITION* parent = nullptr;
         while (!parent) {
             const size_t bar = path.rfind('|');

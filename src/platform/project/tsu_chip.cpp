@@ -26,7 +26,9 @@ const DDKN_DIE_INFO* die_of(const DEV_DEVICE* device)
 int count_on_device(const DEV_DEVICE& device, DEV_ELEMENT_ENUM element)
 {
     const DEV_ELEMENT_DESC* description = device.get_basic_info()->get_element_by_enum(element);
-    return description && description->is_valid_int_enum(DEV_ELEMENT_DESC_INT_TOTAL_COUNT) ? description->get_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT) : 0;
+    return description && description->is_valid_int_enum(DEV_ELEMENT_DESC_INT_TOTAL_COUNT)
+               ? description->get_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT)
+               : 0;
 }
 
 } // namespace

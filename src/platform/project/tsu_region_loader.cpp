@@ -164,8 +164,9 @@ int TSU_PROJECT_INFO::get_support_level_for_feature(e_TSU_FEATURE feature) const
     case TSU_FEATURE_PINS_IGNORE_REGIONS: return families.has_new_ddb_support(m_family);
     case TSU_FEATURE_PARTIAL_RECONFIGURATION: return families.test_trait_of(m_family, DEV_FAMILY_TRAIT_HAS_PR_BITMASKS);
     case TSU_FEATURE_SECURED_REGIONS: // their fences are kept by routing constraints
-        return families.test_trait_of(m_family, DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS) ? TSU_FSDA_UNSECURED | TSU_FSDA_LEVEL_1 | TSU_FSDA_LEVEL_2
-                                                    : TSU_FSDA_UNSECURED;
+        return families.test_trait_of(m_family, DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS)
+                   ? TSU_FSDA_UNSECURED | TSU_FSDA_LEVEL_1 | TSU_FSDA_LEVEL_2
+                   : TSU_FSDA_UNSECURED;
     }
     INTERNAL_ERROR("Unknown region feature");
 }

@@ -11,7 +11,9 @@ ACF_SETTINGS parse_test_settings(const std::string& text)
 }
 
 TEST_PROJECT::TEST_PROJECT(const std::string& settings_text)
-    : m_cap(PJC_PROJECT::create(".", "top", "top", parse_test_settings(settings_text))->get_active_revision()->create_cap_inst())
+    : m_cap(PJC_PROJECT::create(".", "top", "top", parse_test_settings(settings_text))
+                ->get_active_revision()
+                ->create_cap_inst())
 {
     HDB_NAME_MGR::init(cap());
 }
