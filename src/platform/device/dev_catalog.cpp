@@ -2,7 +2,6 @@
 
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
-#include "platform/base/internal_error.h"
 #include "platform/device/dmgr_utility.h"
 
 namespace {
@@ -129,9 +128,4 @@ const DEV_DEVICE_RECORD& DEV_CATALOG::get_device(DEV_DEVICE_ENUM device) const
 const DEV_PART_RECORD& DEV_CATALOG::get_part(DEV_PART_ENUM part) const
 {
     return record_of(m_parts, part);
-}
-
-bool DEV_CATALOG::load_file(const std::string&)
-{
-    not_yet_supported("device descriptions");
 }

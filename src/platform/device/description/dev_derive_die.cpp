@@ -1,0 +1,335 @@
+// Derives the blocks and the routing graph of a die.
+//
+// A signal leaves a site through an output buffer, travels on one-way row and column wires, and enters a cell on one of
+// its input lines, each of which reaches every site there. A global signal runs from a clock buffer over its global
+// line to one of the lines of a clock region, and from there to the clock line of the same number in every cell.
+#include "platform/device/description/dev_description.h"
+
+#include "platform/device/ddkn_place_info.h"
+#include "platform/device/ddkn_route_info.h"
+#include "platform/device/dev_die_info.h"
+
+#include <algorithm>
+
+namespace {
+
+using GIDS = std::vector<DEV_GLOBAL_ID>;
+
+struct HEADING {
+    DEV_DIRECTION_ENUM direction;
+    int dx;
+    int dy;
+};
+
+// Counter-clockwise, so that a turn leads to the next or the previous one.
+constexpr HEADING k_headings[] = {
+    {DEV_DIRECTION_RIGHT, 1, 0}, {DEV_DIRECTION_UP, 0, 1}, {DEV_DIRECTION_LEFT, -1, 0}, {DEV_DIRECTION_DOWN, 0, -1}};
+constexpr int k_num_headings = std::size(k_headings);
+
+// How many switches each kind of connection has.
+constexpr int k_lines_per_tap = 2;
+constexpr int k_wires_straight_on = 2;
+constexpr int k_wires_per_output = 2; // in each direction
+constexpr int k_direct_links = 1;     // to each neighbour in the row
+
+// Deals out its elements in turn, so that all get the same number of drivers.
+class DEALER {
+public:
+    void add(DEV_GLOBAL_ID gid) { m_gids.push_back(gid); }
+    const GIDS& all() const { return m_gids; }
+
+    void connect(DDKN_ROUTE_INFO& graph, DEV_GLOBAL_ID from, int count)
+    {
+        const std::size_t size = m_gids.size();
+        for (std::size_t i = 0; i < std::min<std::size_t>(count, size); ++i) {
+            // Each round starts one further on. Otherwise the same few tracks would only ever meet each other.
+            graph.add_edge(from, m_gids[(m_dealt + m_dealt / size) % size]);
+            ++m_dealt;
+        }
+    }
+
+private:
+    GIDS m_gids;
+    std::size_t m_dealt = 0;
+};
+
+struct CELL {
+    const DEV_BLOCK_DESCRIPTION* block = nullptr; // of the blocks whose origin is here
+    std::vector<GIDS> sites;                      // of each block
+    GIDS outputs;
+    DEALER input_lines;
+    std::array<DEALER, k_num_headings> wires; // that are driven from here
+};
+
+class DIE_BUILDER {
+public:
+    DIE_BUILDER(const DEV_FAMILY_DESCRIPTION& family, const DEV_DIE_DESCRIPTION& description, DDKN_DIE_INFO& die)
+        : m_family(family), m_description(description), m_die(die), m_graph(*die.get_route_info()),
+          m_nx(description.get_nx()), m_ny(description.get_ny()), m_cells(static_cast<std::size_t>(m_nx) * m_ny)
+    {}
+
+    DEV_IO_RING build()
+    {
+        add_core();
+        const DEV_IO_RING ring = add_io_ring();
+        add_block(m_family.clock_block, 0, 0);
+        for_each_cell(&DIE_BUILDER::add_block_routing);
+        add_clock_network();
+        for_each_cell(&DIE_BUILDER::add_wires);
+        for_each_cell(&DIE_BUILDER::connect_wires);
+        for_each_cell(&DIE_BUILDER::connect_outputs);
+        return ring;
+    }
+
+private:
+    CELL& cell(int x, int y) { return m_cells[x * m_ny + y]; }
+    bool is_on_grid(int x, int y) const { return x >= 0 && x < m_nx && y >= 0 && y < m_ny; }
+
+    void for_each_cell(void (DIE_BUILDER::*step)(int, int))
+    {
+        for (int x = 0; x < m_nx; ++x)
+            for (int y = 0; y < m_ny; ++y)
+                (this->*step)(x, y);
+    }
+
+    void add_core();
+    DEV_IO_RING add_io_ring();
+    DEV_GLOBAL_ID add_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y, int number_in_cell = -1);
+    void add_block_routing(int x, int y);
+    void add_outputs(int x, int y, const GIDS& sites, int z);
+    void add_links(int x, int y, const GIDS& sites);
+    GIDS sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const;
+    void add_clock_network();
+    void add_clock_region(GEN_RECT bounds, const GIDS& global_lines);
+    void add_wires(int x, int y);
+    void connect_wires(int x, int y);
+    void connect_outputs(int x, int y);
+
+    const DEV_FAMILY_DESCRIPTION& m_family;
+    const DEV_DIE_DESCRIPTION& m_description;
+    DDKN_DIE_INFO& m_die;
+    DDKN_ROUTE_INFO& m_graph;
+    int m_nx;
+    int m_ny;
+    std::vector<CELL> m_cells;
+    std::map<std::tuple<DEV_ELEMENT_ENUM, int, int>, int> m_wires_with_origin;
+};
+
+void DIE_BUILDER::add_core()
+{
+    for (int x = 1; x < m_nx - 1; ++x) {
+        const DEV_BLOCK_DESCRIPTION& block = m_family.core_blocks.at(m_description.columns[x - 1]);
+        for (int y = 1; y + block.height < m_ny; y += block.height)
+            add_block(block, x, y);
+    }
+}
+
+DEV_IO_RING DIE_BUILDER::add_io_ring()
+{
+    const struct {
+        int x, y, dx, dy;
+    } walks[DEV_NUM_SIDES] = {{0, m_ny - 2, 0, -1}, {1, 0, 1, 0}, {m_nx - 1, 1, 0, 1}, {m_nx - 2, m_ny - 1, -1, 0}};
+
+    DEV_IO_RING ring;
+    for (int side = 0; side < DEV_NUM_SIDES; ++side) {
+        const auto [x, y, dx, dy] = walks[side];
+        for (int pad = 0; pad < m_description.get_pad_count(side); ++pad) {
+            const int step = pad / DEV_IOS_PER_CELL;
+            ring[side].push_back(add_block(m_family.io_block, x + step * dx, y + step * dy, pad % DEV_IOS_PER_CELL));
+        }
+    }
+    return ring;
+}
+
+// In a cell with several blocks, z is the block's number; elsewhere it is the site's number among its like.
+DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y, int number_in_cell)
+{
+    const bool shares_cell = number_in_cell >= 0;
+    int sub_location = shares_cell ? number_in_cell * static_cast<int>(block.sites.size()) : 0;
+    DEV_GLOBAL_ID parent = DEV_ILLEGAL_GLOBAL_ID;
+    if (block.element != DEV_ELEMENT_INVALID)
+        parent = m_die.add_block({.element = block.element,
+                                  .x = x,
+                                  .y = y,
+                                  .sub_location = shares_cell ? sub_location : -1,
+                                  .height = block.height,
+                                  .z = std::max(number_in_cell, 0)});
+
+    cell(x, y).block = &block;
+    GIDS& sites = cell(x, y).sites.emplace_back();
+    std::map<DEV_ELEMENT_ENUM, int> counts;
+    for (const DEV_SITE_DESCRIPTION& site : block.sites) {
+        const int number_among_like = counts[site.element]++;
+        sites.push_back(m_die.add_block({.element = site.element,
+                                         .x = x,
+                                         .y = y,
+                                         .sub_location = sub_location++,
+                                         .parent = parent,
+                                         .mode = site.mode,
+                                         .height = parent == DEV_ILLEGAL_GLOBAL_ID ? block.height : 1,
+                                         .z = shares_cell ? number_in_cell : number_among_like}));
+    }
+    return parent;
+}
+
+void DIE_BUILDER::add_block_routing(int x, int y)
+{
+    CELL& here = cell(x, y);
+    if (!here.block)
+        return;
+    for (int line = 0; line < here.block->input_lines; ++line)
+        here.input_lines.add(m_die.add_route_element({DEV_ELEMENT_BLOCK_INPUT_LINE, x, y, -1, line}));
+    for (int line = 0; line < here.block->control_lines; ++line)
+        m_die.add_route_element({DEV_ELEMENT_BLOCK_CONTROL_LINE, x, y, -1, line});
+    for (int block = 0; block < std::ssize(here.sites); ++block) {
+        add_outputs(x, y, here.sites[block], here.sites.size() > 1 ? block : -1);
+        add_links(x, y, here.sites[block]);
+    }
+    // The negative pad of a pair serves the buffers of the positive one as well.
+    if (here.block == &m_family.io_block) {
+        const DEV_GLOBAL_ID negative_pad = here.sites[1].front();
+        for (const DEV_GLOBAL_ID buffer : sites_of_kind(here.sites[0], DEV_ELEMENT_IO_INPUT_BUFFER))
+            m_graph.add_edge(negative_pad, buffer);
+        for (const DEV_GLOBAL_ID buffer : sites_of_kind(here.sites[0], DEV_ELEMENT_IO_OUTPUT_BUFFER))
+            m_graph.add_edge(buffer, negative_pad);
+    }
+}
+
+void DIE_BUILDER::add_outputs(int x, int y, const GIDS& sites, int z)
+{
+    const DEV_BLOCK_DESCRIPTION& block = *cell(x, y).block;
+    int index = 0;
+    for (std::size_t site = 0; site < sites.size(); ++site) {
+        for (int output = 0; output < block.sites[site].outputs; ++output, ++index) {
+            const DEV_GLOBAL_ID buffer = m_die.add_route_element({block.output_element, x, y, z, index});
+            m_graph.add_edge(sites[site], buffer);
+            cell(x, y).outputs.push_back(buffer);
+            if (block.has_local_lines)
+                m_graph.add_edge(sites[site], m_die.add_route_element({DEV_ELEMENT_LOCAL_LINE, x, y, z, index}));
+        }
+    }
+}
+
+void DIE_BUILDER::add_links(int x, int y, const GIDS& sites)
+{
+    const DEV_BLOCK_DESCRIPTION& block = *cell(x, y).block;
+    for (const auto& [from, to] : block.links) {
+        const GIDS sources = sites_of_kind(sites, from), destinations = sites_of_kind(sites, to);
+        for (std::size_t i = 0; i < std::min(sources.size(), destinations.size()); ++i)
+            m_graph.add_edge(sources[i], destinations[i]);
+    }
+
+    const auto chained = std::ranges::find(block.sites, true, &DEV_SITE_DESCRIPTION::is_chained);
+    if (chained == block.sites.end())
+        return;
+    GIDS chain = sites_of_kind(sites, chained->element);
+    if (y > 0 && cell(x, y - 1).block == &block)
+        chain.push_back(sites_of_kind(cell(x, y - 1).sites.front(), chained->element).front());
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        m_graph.add_edge(chain[i - 1], chain[i]);
+}
+
+GIDS DIE_BUILDER::sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const
+{
+    GIDS found;
+    for (const DEV_GLOBAL_ID site : sites)
+        if (m_die.get_element_enum(site) == element)
+            found.push_back(site);
+    return found;
+}
+
+void DIE_BUILDER::add_clock_network()
+{
+    GIDS global_lines;
+    for (const DEV_GLOBAL_ID buffer : cell(0, 0).sites.front()) {
+        const int number = static_cast<int>(global_lines.size());
+        m_die.edit_data(buffer).set_int_data(DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER, number);
+        global_lines.push_back(m_die.add_route_element({DEV_ELEMENT_GLOBAL_CLOCK, 0, 0, -1, number}));
+        m_graph.add_edge(buffer, global_lines.back());
+    }
+
+    const int columns = m_description.clock_region_columns, rows = m_description.clock_region_rows;
+    for (int column = 0; column < columns; ++column)
+        for (int row = 0; row < rows; ++row)
+            add_clock_region(GEN_RECT::from_corners(column * m_nx / columns, row * m_ny / rows,
+                                                    (column + 1) * m_nx / columns - 1, (row + 1) * m_ny / rows - 1),
+                             global_lines);
+}
+
+void DIE_BUILDER::add_clock_region(GEN_RECT bounds, const GIDS& global_lines)
+{
+    m_die.get_place_info()->get_clock_region_info()->add_clock_region(DDKN_CLOCK_REGION_INFO::LAB_CLOCK_REGIONS, bounds,
+                                                                      m_family.clock_capacity);
+    for (int number = 0; number < m_family.clock_capacity; ++number) {
+        const DEV_GLOBAL_ID region_line = m_die.add_route_element(
+            {DEV_ELEMENT_ROW_CLOCK, bounds.x, bounds.y, -1, number, DEV_DIRECTION_RIGHT, bounds.width});
+        for (const DEV_GLOBAL_ID global_line : global_lines)
+            m_graph.add_edge(global_line, region_line);
+        for (int x = bounds.x; x <= bounds.xmax(); ++x) {
+            for (int y = bounds.y; y <= bounds.ymax(); ++y) {
+                const DEV_BLOCK_DESCRIPTION* block = cell(x, y).block;
+                if (block && block->clock_element != DEV_ELEMENT_INVALID)
+                    m_graph.add_edge(region_line, m_die.add_route_element({block->clock_element, x, y, -1, number}));
+            }
+        }
+    }
+}
+
+// A wire covers the cells after the one that drives it, and its origin is the lowest of them.
+void DIE_BUILDER::add_wires(int x, int y)
+{
+    for (int heading = 0; heading < k_num_headings; ++heading) {
+        const auto [direction, dx, dy] = k_headings[heading];
+        const int room = dx > 0 ? m_nx - 1 - x : dx < 0 ? x : dy > 0 ? m_ny - 1 - y : y;
+        if (room == 0)
+            continue;
+        for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
+            const int length = std::min(kind.length, room);
+            const DEV_ELEMENT_ENUM element = dx != 0 ? kind.row_element : kind.column_element;
+            const int origin_x = std::min(x + dx, x + dx * length), origin_y = std::min(y + dy, y + dy * length);
+            int& index = m_wires_with_origin[{element, origin_x, origin_y}];
+            for (int track = 0; track < kind.count; ++track)
+                cell(x, y).wires[heading].add(
+                    m_die.add_route_element({element, origin_x, origin_y, -1, index++, direction, length}));
+        }
+    }
+}
+
+// Wires of the first kind can be left in every cell that they cover, the longer kinds only at their end.
+void DIE_BUILDER::connect_wires(int x, int y)
+{
+    for (int heading = 0; heading < k_num_headings; ++heading) {
+        const GIDS& wires = cell(x, y).wires[heading].all();
+        for (int track = 0; track < std::ssize(wires); ++track) {
+            const DEV_GLOBAL_ID wire = wires[track];
+            const int length = m_graph.get_route_element(wire)->get_length();
+            for (int step = track < m_description.wires.front().count ? 1 : length; step <= length; ++step) {
+                CELL& tap = cell(x + step * k_headings[heading].dx, y + step * k_headings[heading].dy);
+                tap.input_lines.connect(m_graph, wire, k_lines_per_tap);
+                tap.wires[(heading + 1) % k_num_headings].connect(m_graph, wire, 1);
+                tap.wires[(heading + k_num_headings - 1) % k_num_headings].connect(m_graph, wire, 1);
+                if (step == length)
+                    tap.wires[heading].connect(m_graph, wire, k_wires_straight_on);
+            }
+        }
+    }
+}
+
+void DIE_BUILDER::connect_outputs(int x, int y)
+{
+    for (const DEV_GLOBAL_ID output : cell(x, y).outputs) {
+        for (DEALER& wires : cell(x, y).wires)
+            wires.connect(m_graph, output, k_wires_per_output);
+        for (const int neighbour : {x - 1, x + 1})
+            if (is_on_grid(neighbour, y))
+                cell(neighbour, y).input_lines.connect(m_graph, output, k_direct_links);
+    }
+}
+
+} // namespace
+
+DEV_IO_RING dev_derive_die(const DEV_FAMILY_DESCRIPTION& family, const DEV_DIE_DESCRIPTION& description,
+                           DDKN_DIE_INFO& die)
+{
+    return DIE_BUILDER(family, description, die).build();
+}

@@ -1,0 +1,117 @@
+// A device description as read from its file (docs/formats.md). Reading checks everything, so that deriving a device
+// from a description cannot fail.
+#pragma once
+
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_catalog.h"
+#include "platform/device/dev_pad_info.h"
+#include "platform/ids/dev_phys_impl.h"
+
+#include <optional>
+
+class DDKN_DIE_INFO;
+
+// The sides of a die and of a package, counter-clockwise from the top left corner. Each is one I/O bank.
+enum DEV_SIDE { DEV_SIDE_LEFT, DEV_SIDE_BOTTOM, DEV_SIDE_RIGHT, DEV_SIDE_TOP, DEV_NUM_SIDES };
+
+// The pads of an edge cell are one differential pair.
+inline constexpr int DEV_IOS_PER_CELL = 2;
+
+// A place for one atom.
+struct DEV_SITE_DESCRIPTION {
+    DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID;
+    DEV_PHYS_IMPL_ENUM mode = DEV_PHYS_IMPL_DEFAULT;
+    int outputs = 0;
+    bool is_chained = false; // a carry runs to the next site of the kind, and on into the block below
+};
+
+struct DEV_BLOCK_DESCRIPTION {
+    DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID; // invalid when the sites stand alone
+    int height = 1;
+    std::vector<DEV_SITE_DESCRIPTION> sites;
+    std::vector<std::pair<DEV_ELEMENT_ENUM, DEV_ELEMENT_ENUM>> links; // from the n-th site of a kind to that of another
+    int input_lines = 0;
+    int control_lines = 0;
+    bool has_local_lines = false;
+    DEV_ELEMENT_ENUM output_element = DEV_ELEMENT_BLOCK_OUTPUT_BUFFER;
+    DEV_ELEMENT_ENUM clock_element = DEV_ELEMENT_INVALID;
+};
+
+struct DEV_WIRE_DESCRIPTION {
+    DEV_ELEMENT_ENUM row_element;
+    DEV_ELEMENT_ENUM column_element;
+    int length;
+    int count; // that start in each cell in each direction
+};
+
+struct DEV_PACKAGE_DESCRIPTION {
+    std::string kind;
+    int pin_count = 0;
+    int ball_columns = 0; // 0: the pins are numbered
+};
+
+// The second job of the n-th bonded pad of a bank.
+struct DEV_PAD_FUNCTION {
+    int bank;
+    int position;
+    std::string name;
+    std::vector<DEV_PAD_BOOL_DATA_ENUM> flags;
+
+    bool is_vref() const;
+};
+
+struct DEV_PART_DESCRIPTION {
+    DEV_PART_ENUM id;
+    DEV_PART_RECORD record;
+    DEV_PACKAGE_DESCRIPTION package;
+};
+
+struct DEV_DIE_DESCRIPTION {
+    DEV_DEVICE_ENUM id;
+    DEV_DEVICE_RECORD record;
+    std::string columns; // the core, one letter for the block of each column
+    int rows = 0;
+    int clock_region_columns = 1;
+    int clock_region_rows = 1;
+    std::vector<DEV_WIRE_DESCRIPTION> wires;
+    std::vector<DEV_PART_DESCRIPTION> parts;
+
+    int get_nx() const { return static_cast<int>(columns.size()) + 2; }
+    int get_ny() const { return rows + 2; }
+    int get_pad_count(int side) const;
+};
+
+struct DEV_FAMILY_DESCRIPTION {
+    DEV_FAMILY_ENUM family = DEV_FAMILY_INVALID;
+    std::set<DEV_FAMILY_TRAIT_ENUM> traits;
+    std::string assembler_data_path;
+    int core_millivolts = 0;
+
+    DEV_BASIC_INFO basic_info{DEV_FAMILY_INVALID, DEV_DEVICE_INVALID}; // what all dies start from
+    std::map<DEV_ELEMENT_ENUM, std::string> primitives;
+    std::map<DEV_ELEMENT_ENUM, DEV_ELEMENT_ENUM> counted_as; // kinds that are another name for a kind
+    std::map<char, DEV_BLOCK_DESCRIPTION> core_blocks;
+    DEV_BLOCK_DESCRIPTION io_block;
+    DEV_BLOCK_DESCRIPTION clock_block;
+    int clock_capacity = 0;
+
+    DEV_IO_STANDARD_ENUM default_io_standard = DEV_IO_STANDARD_INVALID;
+    std::vector<DEV_IO_STANDARD_DESC> io_standards;
+    std::vector<DEV_PAD_FUNCTION> pad_functions;
+    std::vector<std::string> configuration_pins;
+
+    std::vector<DEV_DIE_DESCRIPTION> dies;
+};
+
+// On failure `error` names the faulty place in the file.
+std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description(const std::string& path, std::string* error);
+
+// The blocks of each I/O, by side and in the order in which the pins pass them.
+using DEV_IO_RING = std::array<std::vector<DEV_GLOBAL_ID>, DEV_NUM_SIDES>;
+
+DEV_IO_RING dev_derive_die(const DEV_FAMILY_DESCRIPTION& family, const DEV_DIE_DESCRIPTION& description,
+                           DDKN_DIE_INFO& die);
+void dev_derive_pads_and_package(const DEV_FAMILY_DESCRIPTION& family, const DEV_PACKAGE_DESCRIPTION& package,
+                                 const DEV_IO_RING& ring, DEV_DEVICE& device);
+int dev_count_user_ios(const DEV_FAMILY_DESCRIPTION& family, const DEV_DIE_DESCRIPTION& die,
+                       const DEV_PACKAGE_DESCRIPTION& package);

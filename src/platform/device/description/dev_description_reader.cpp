@@ -1,0 +1,410 @@
+#include "platform/device/description/dev_description.h"
+
+#include "platform/base/file_system.h"
+#include "platform/base/text.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dstr_text.h"
+#include "platform/ids/cdb_re_type.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using JSON = nlohmann::ordered_json;
+
+constexpr int k_max_grid = 500;
+constexpr int k_max_per_cell = 255;
+constexpr int k_max_pins = 2500;
+constexpr int k_max_ball_columns = 50;
+
+struct FAULT {
+    std::string text;
+};
+
+// A value of the file that knows where it stands.
+class VALUE {
+public:
+    VALUE(const JSON& json, std::string path, std::string key = {})
+        : m_json(json), m_path(std::move(path)), m_key(std::move(key))
+    {}
+
+    [[noreturn]] void fail(std::string_view what) const
+    {
+        throw FAULT{m_path.empty() ? std::string(what) : fmt::format("{}: {}", m_path, what)};
+    }
+    void require(bool condition, std::string_view what) const
+    {
+        if (!condition)
+            fail(what);
+    }
+
+    const JSON& json() const { return m_json; }
+    const std::string& key() const { return m_key; }
+    bool has(const char* key) const { return m_json.contains(key); }
+
+    VALUE operator[](const char* key) const
+    {
+        require(has(key), fmt::format("\"{}\" is missing", key));
+        return member(key, m_json.at(key));
+    }
+
+    std::vector<VALUE> members() const
+    {
+        require(m_json.is_object(), "expected an object");
+        std::vector<VALUE> values;
+        for (const auto& [key, value] : m_json.items())
+            values.push_back(member(key, value));
+        return values;
+    }
+
+    std::vector<VALUE> items() const
+    {
+        require(m_json.is_array(), "expected a list");
+        std::vector<VALUE> values;
+        for (const JSON& item : m_json)
+            values.emplace_back(item, fmt::format("{}[{}]", m_path, values.size()));
+        return values;
+    }
+
+    std::vector<VALUE> optional_items(const char* key) const
+    {
+        return has(key) ? (*this)[key].items() : std::vector<VALUE>();
+    }
+
+    void allow_only(std::initializer_list<std::string_view> keys) const
+    {
+        for (const VALUE& value : members())
+            value.require(std::ranges::count(keys, value.key()), "unknown key");
+    }
+
+    std::string text() const
+    {
+        require(m_json.is_string(), "expected a text");
+        return m_json.get<std::string>();
+    }
+
+    int number(int lowest = std::numeric_limits<int>::min(), int highest = std::numeric_limits<int>::max()) const
+    {
+        require(m_json.is_number_integer() && m_json.get<double>() >= lowest && m_json.get<double>() <= highest,
+                fmt::format("expected a whole number from {} to {}", lowest, highest));
+        return m_json.get<int>();
+    }
+
+    int count(const char* key, int fallback, int lowest = 0) const
+    {
+        return has(key) ? (*this)[key].number(lowest, k_max_per_cell) : fallback;
+    }
+
+    bool flag(const char* key) const
+    {
+        if (!has(key))
+            return false;
+        (*this)[key].require(m_json.at(key).is_boolean(), "expected true or false");
+        return m_json.at(key).get<bool>();
+    }
+
+    template <class ENUM>
+    ENUM id_named(const std::string& name, std::string_view prefix) const
+    {
+        const std::optional<ENUM> id = id_from_name<ENUM>(name, prefix);
+        require(id.has_value(), fmt::format("unknown name \"{}\"", name));
+        return *id;
+    }
+
+    template <class ENUM>
+    ENUM id(std::string_view prefix) const
+    {
+        return id_named<ENUM>(text(), prefix);
+    }
+
+    template <class ENUM>
+    std::set<ENUM> ids(const char* key, std::string_view prefix) const
+    {
+        std::set<ENUM> result;
+        for (const VALUE& item : optional_items(key))
+            result.insert(item.id<ENUM>(prefix));
+        return result;
+    }
+
+    template <class ENUM>
+    ENUM user_name(ENUM (*look_up)(std::string_view)) const
+    {
+        const ENUM value = look_up(text());
+        require(value != ENUM{}, fmt::format("unknown name \"{}\"", text()));
+        return value;
+    }
+
+private:
+    VALUE member(const std::string& key, const JSON& value) const
+    {
+        return {value, m_path.empty() ? key : m_path + "." + key, key};
+    }
+
+    const JSON& m_json;
+    std::string m_path;
+    std::string m_key;
+};
+
+DEV_ELEMENT_ENUM element_named(const VALUE& place, const std::string& name)
+{
+    const auto element = place.id_named<DEV_ELEMENT_ENUM>(name, "DEV_ELEMENT_");
+    place.require(element > DEV_ELEMENT_INVALID && element < DEV_ELEMENT_NEUTRAL, "not a kind of element");
+    return element;
+}
+
+DEV_ELEMENT_ENUM read_element(const VALUE& value)
+{
+    return element_named(value, value.text());
+}
+
+// The key names the datum, and the kind of the value tells in which numbering.
+template <class ID>
+bool read_datum(const VALUE& value, const std::string& prefix, DEV_BOOL_DATA<ID>& record)
+{
+    if (value.json().is_boolean())
+        record.set_bool_data(value.id_named<ID>(value.key(), prefix + "BOOL_"), value.json().get<bool>());
+    return value.json().is_boolean();
+}
+
+template <class ID>
+bool read_number(const VALUE& value, const std::string& prefix, DEV_INT_DATA<ID>& record)
+{
+    if (value.json().is_number())
+        record.set_int_data(value.id_named<ID>(value.key(), prefix + "INT_"), value.number());
+    return value.json().is_number();
+}
+
+template <class ID>
+void read_text(const VALUE& value, const std::string& prefix, DEV_STRING_DATA<ID>& record)
+{
+    record.set_string_data(value.id_named<ID>(value.key(), prefix + "STRING_"), value.text());
+}
+
+void read_any_datum(const VALUE& value, const std::string& prefix, auto& record)
+{
+    if (!read_datum(value, prefix, record) && !read_number(value, prefix, record))
+        read_text(value, prefix, record);
+}
+
+DEV_INT_TABLE read_purposes(const VALUE& list)
+{
+    DEV_INT_TABLE rows;
+    for (const VALUE& purpose : list.items()) {
+        purpose.allow_only({"element", "mode"});
+        rows.push_back({read_element(purpose["element"]), purpose["mode"].id<DEV_PHYS_IMPL_ENUM>("DEV_PHYS_IMPL_")});
+    }
+    return rows;
+}
+
+void read_element_kind(const VALUE& kind, DEV_FAMILY_DESCRIPTION& family)
+{
+    const DEV_ELEMENT_ENUM element = element_named(kind, kind.key());
+    DEV_ELEMENT_DESC& description = family.basic_info.describe_element(element);
+    description.set_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT, 0);
+    for (const VALUE& datum : kind.members()) {
+        if (datum.key() == "primitive")
+            family.primitives[element] = datum.text();
+        else if (datum.key() == "counted_as")
+            family.counted_as[element] = read_element(datum);
+        else if (datum.key() == "purposes")
+            description.set_2d_int_data(DEV_ELEMENT_DESC_2D_INT_PURPOSES, read_purposes(datum));
+        else if (datum.key() == "routing_type")
+            description.set_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE,
+                                     datum.id_named<CDB_RE_TYPE>(datum.text() + "_ENUM", "CDB_RE_"));
+        else
+            read_any_datum(datum, "DEV_ELEMENT_DESC_", description);
+    }
+}
+
+void read_sites(const VALUE& group, std::vector<DEV_SITE_DESCRIPTION>& sites)
+{
+    for (int copy = group.count("repeat", 1, 1); copy > 0; --copy) {
+        for (const VALUE& value : group["sites"].items()) {
+            value.allow_only({"element", "mode", "outputs", "chained"});
+            sites.push_back(
+                {read_element(value["element"]),
+                 value.has("mode") ? value["mode"].id<DEV_PHYS_IMPL_ENUM>("DEV_PHYS_IMPL_") : DEV_PHYS_IMPL_DEFAULT,
+                 value.count("outputs", 0), value.flag("chained")});
+        }
+    }
+    group.require(!sites.empty() && sites.size() <= k_max_per_cell, "a block has from 1 to 255 sites");
+}
+
+DEV_BLOCK_DESCRIPTION read_block(const VALUE& value)
+{
+    value.allow_only({"element", "height", "sites", "repeat", "links", "input_lines", "control_lines", "local_lines",
+                      "output_element", "clock_element"});
+    DEV_BLOCK_DESCRIPTION block;
+    for (auto [key, element] : {std::pair("element", &block.element),
+                                {"output_element", &block.output_element},
+                                {"clock_element", &block.clock_element}})
+        if (value.has(key))
+            *element = read_element(value[key]);
+    block.height = value.count("height", 1, 1);
+    block.input_lines = value["input_lines"].number(1, k_max_per_cell);
+    block.control_lines = value.count("control_lines", 0);
+    block.has_local_lines = value.flag("local_lines");
+    read_sites(value, block.sites);
+    for (const VALUE& link : value.optional_items("links")) {
+        link.allow_only({"from", "to"});
+        block.links.emplace_back(read_element(link["from"]), read_element(link["to"]));
+    }
+    return block;
+}
+
+void read_blocks(const VALUE& root, DEV_FAMILY_DESCRIPTION& family)
+{
+    for (const VALUE& block : root["core_blocks"].members()) {
+        block.require(block.key().size() == 1, "a core block is named by one letter");
+        family.core_blocks[block.key()[0]] = read_block(block);
+    }
+    family.io_block = read_block(root["io_block"]);
+    root["io_block"].require(family.io_block.element == DEV_ELEMENT_IO && family.io_block.height == 1 &&
+                                 family.io_block.sites.front().element == DEV_ELEMENT_IO_PAD,
+                             "must be an \"io\" of one cell whose first site is the \"io_pad\"");
+    family.clock_block = read_block(root["clock_block"]);
+    root["clock_block"].require(family.clock_block.height == 1, "must be one cell high");
+    family.clock_capacity = root["clock_capacity"].number(1, k_max_per_cell);
+}
+
+void read_io(const VALUE& root, DEV_FAMILY_DESCRIPTION& family)
+{
+    for (const VALUE& standard : root["io_standards"].items()) {
+        DEV_IO_STANDARD_DESC& description =
+            family.io_standards.emplace_back(standard["name"].user_name(dstr_get_dev_io_standard_enum_by_string));
+        description.set_int_data(DEV_IO_STANDARD_DESC_INT_VOLTAGE_TYPE,
+                                 standard["vccio"].user_name(dstr_get_dev_voltage_enum_by_string));
+        for (const VALUE& datum : standard.members())
+            if (datum.key() != "name" && datum.key() != "vccio")
+                datum.require(read_datum(datum, "DEV_IO_STANDARD_DESC_", description) ||
+                                  read_number(datum, "DEV_IO_STANDARD_DESC_", description),
+                              "expected a number, true or false");
+    }
+    const VALUE default_standard = root["default_io_standard"];
+    family.default_io_standard = default_standard.user_name(dstr_get_dev_io_standard_enum_by_string);
+    default_standard.require(std::ranges::count(family.io_standards, family.default_io_standard,
+                                                &DEV_IO_STANDARD_DESC::get_io_standard_enum),
+                             "is not among the I/O standards");
+
+    for (const VALUE& function : root.optional_items("pad_functions")) {
+        function.allow_only({"bank", "position", "name", "flags"});
+        const auto flags = function.ids<DEV_PAD_BOOL_DATA_ENUM>("flags", "DEV_PAD_BOOL_");
+        family.pad_functions.push_back({function["bank"].number(1, DEV_NUM_SIDES) - 1,
+                                        function["position"].number(0, k_max_pins),
+                                        function["name"].text(),
+                                        {flags.begin(), flags.end()}});
+    }
+    for (const VALUE& name : root.optional_items("configuration_pins"))
+        family.configuration_pins.push_back(name.text());
+}
+
+DEV_PART_DESCRIPTION read_part(const VALUE& value, const DEV_FAMILY_DESCRIPTION& family, const DEV_DIE_DESCRIPTION& die)
+{
+    value.allow_only({"id", "name", "package", "pins", "ball_columns", "speed", "temperature", "traits"});
+    DEV_PART_DESCRIPTION part{static_cast<DEV_PART_ENUM>(value["id"].number(1, DEV_PART_GENERIC - 1)),
+                              {.name = value["name"].text(), .device = die.id},
+                              {value["package"].text(), value["pins"].number(DEV_NUM_SIDES, k_max_pins)}};
+    value["pins"].require(part.package.pin_count % DEV_NUM_SIDES == 0, "must be a multiple of 4");
+    if (value.has("ball_columns"))
+        part.package.ball_columns = value["ball_columns"].number(k_max_pins / 400 + 1, k_max_ball_columns);
+
+    DEV_PART_RECORD& record = part.record;
+    record.package = part.package.kind;
+    record.pin_count = part.package.pin_count;
+    record.io_count = dev_count_user_ios(family, die, part.package);
+    record.speed = static_cast<DEV_SPEED_ENUM>(value["speed"].number(1, 99));
+    if (value.has("temperature"))
+        record.temperature_grade = value["temperature"].id<DEV_TEMPERATURE_ENUM>("DEV_TEMPERATURE_");
+    record.core_millivolts = family.core_millivolts;
+    record.traits = value.ids<DEV_PART_TRAIT_ENUM>("traits", "DEV_PART_TRAIT_");
+    return part;
+}
+
+void read_columns(const VALUE& value, const DEV_FAMILY_DESCRIPTION& family, DEV_DIE_DESCRIPTION& die)
+{
+    die.columns = value.text();
+    value.require(!die.columns.empty() && die.columns.size() <= k_max_grid, "a die has from 1 to 500 columns");
+    for (const char letter : die.columns) {
+        value.require(family.core_blocks.contains(letter), fmt::format("there is no core block \"{}\"", letter));
+        const DEV_BLOCK_DESCRIPTION& block = family.core_blocks.at(letter);
+        const auto lcells = std::ranges::count(block.sites, DEV_ELEMENT_LCELL_COMB, &DEV_SITE_DESCRIPTION::element);
+        die.record.lcell_count += static_cast<int>(lcells) * (die.rows / block.height);
+    }
+}
+
+DEV_DIE_DESCRIPTION read_die(const VALUE& value, const DEV_FAMILY_DESCRIPTION& family)
+{
+    value.allow_only({"id", "name", "traits", "columns", "rows", "clock_regions", "wires", "parts"});
+    DEV_DIE_DESCRIPTION die;
+    die.id = static_cast<DEV_DEVICE_ENUM>(value["id"].number(1, DEV_DEVICE_GENERIC - 1));
+    die.record = {.name = value["name"].text(), .family = family.family};
+    die.record.traits = value.ids<DEV_DEVICE_TRAIT_ENUM>("traits", "DEV_DEVICE_TRAIT_");
+    die.rows = value["rows"].number(1, k_max_grid);
+    read_columns(value["columns"], family, die);
+
+    const VALUE regions = value["clock_regions"];
+    regions.allow_only({"columns", "rows"});
+    die.clock_region_columns = regions["columns"].number(1, die.get_nx());
+    die.clock_region_rows = regions["rows"].number(1, die.get_ny());
+
+    for (const VALUE& wire : value["wires"].items()) {
+        wire.allow_only({"row_element", "column_element", "length", "count"});
+        die.wires.push_back({read_element(wire["row_element"]), read_element(wire["column_element"]),
+                             wire["length"].number(1, k_max_grid), wire["count"].number(1, k_max_per_cell)});
+    }
+    value["wires"].require(!die.wires.empty(), "a die needs wires");
+    for (const VALUE& part : value["parts"].items())
+        die.parts.push_back(read_part(part, family, die));
+    return die;
+}
+
+DEV_FAMILY_DESCRIPTION read_family(const VALUE& root, const std::string& path)
+{
+    root.allow_only({"family", "traits", "assembler", "core_millivolts", "data", "elements", "core_blocks", "io_block",
+                     "clock_block", "clock_capacity", "io_standards", "default_io_standard", "pad_functions",
+                     "configuration_pins", "devices"});
+    DEV_FAMILY_DESCRIPTION family;
+    family.family = root["family"].user_name(dstr_get_dev_family_enum_by_string);
+    family.traits = root.ids<DEV_FAMILY_TRAIT_ENUM>("traits", "DEV_FAMILY_TRAIT_");
+    if (root.has("assembler"))
+        family.assembler_data_path = std::filesystem::absolute(path).replace_filename(root["assembler"].text());
+    family.core_millivolts = root["core_millivolts"].number(1);
+    root["core_millivolts"].require(DEV_OPERATING_CONDITIONS::voltage_mv_to_enum(family.core_millivolts),
+                                    "is no known voltage");
+
+    family.basic_info = DEV_BASIC_INFO(family.family, DEV_DEVICE_INVALID);
+    for (const VALUE& datum : root["data"].members())
+        read_any_datum(datum, "DEV_BASIC_INFO_", family.basic_info);
+    root["data"].require(family.basic_info.get_third_coordinate_enum() == DEV_LOCATION_SUB_LOC,
+                         "the third coordinate of a described die is the sub-location");
+    for (const VALUE& kind : root["elements"].members())
+        read_element_kind(kind, family);
+    read_blocks(root, family);
+    read_io(root, family);
+    for (const VALUE& die : root["devices"].items())
+        family.dies.push_back(read_die(die, family));
+    return family;
+}
+
+} // namespace
+
+std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description(const std::string& path, std::string* error)
+{
+    const std::optional<std::string> text = fio_read_file(path, error);
+    if (!text)
+        return std::nullopt;
+    try {
+        const JSON root = JSON::parse(*text);
+        return read_family(VALUE(root, ""), path);
+    } catch (const JSON::exception& exception) {
+        const std::string_view what = exception.what();
+        *error = what.substr(what.find(' ') + 1); // without the library's "[json.exception...]"
+    } catch (const FAULT& fault) {
+        *error = fault.text;
+    }
+    return std::nullopt;
+}

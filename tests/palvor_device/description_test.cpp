@@ -1,0 +1,104 @@
+#include "platform/device/dev_family_manager.h"
+#include "platform/device/dstr_text.h"
+#include "support/base/test_support.h"
+#include "support/device/test_device.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+const DEV_DEVICE& create(const char* part)
+{
+    EXPECT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string(part)));
+    return *DMGR_UTILITY::get_current_device();
+}
+
+TEST(SampleDevices, AreListedAndFiltered)
+{
+    CAPTURED_MESSAGES messages;
+    const auto names = [](const char* family, const char* package, const char* pins, const char* speed) {
+        DEV_PART_LIST parts;
+        DEV_PART_MANAGER().filter_part_list(&parts, family, package, pins, speed);
+        std::vector<std::string> result;
+        for (const DEV_PART_ENUM part : parts)
+            result.push_back(dstr_get_user_string(part));
+        return result;
+    };
+    EXPECT_THAT(names("Sorrel", "qfp", "100", "Any"), ElementsAre("SR1K5Q100C8", "SR6KQ100C6"));
+    EXPECT_THAT(names("Halvern V", "Any", "Any", "3"), ElementsAre("HV2KQ144I3", "HV8KB256C3"));
+    EXPECT_TRUE(DEV_FAMILY_MANAGER().test_trait_of(DEV_FAMILY_HALVERNV, DEV_FAMILY_TRAIT_HAS_TCL_FITTER));
+    EXPECT_EQ(messages.text(), "");
+}
+
+TEST(SampleDevices, CatalogueCountsAndPinsAgreeWithTheDerivedDevice)
+{
+    for (const char* name : {"SR1K5Q64C6", "HV2KQ144I3"}) {
+        const DEV_DEVICE& device = create(name);
+        const DEV_PART_ENUM part = device.get_basic_info()->get_part_enum();
+        EXPECT_EQ(device.get_die_info()->get_num_elements(DEV_ELEMENT_LCELL_COMB),
+                  DEV_PART_MANAGER().get_lcell_count_of(part));
+
+        int user_ios = 0;
+        const DEV_PKG_INFO& package = *device.get_pkg_info();
+        for (int pin = 0; pin < package.get_number_of_pins(); ++pin) {
+            for (const int pad_id : package.get_list_of_pad_ids(pin)) {
+                const DEV_PAD& pad = *device.get_pad_info()->get_pad(pad_id);
+                EXPECT_EQ(pad.get_int_data(DEV_PAD_INT_PIN_ID), pin);
+                EXPECT_EQ(pad.get_int_data(DEV_PAD_INT_IO_BANK_ID),
+                          package.get_pin_int_data(pin, DEV_PIN_INT_IO_BANK_ID));
+                user_ios += pad.get_bool_data(DEV_PAD_BOOL_IS_USER_IO);
+            }
+        }
+        EXPECT_EQ(user_ios, DEV_PART_MANAGER().get_io_count_of(part)) << name;
+    }
+}
+
+TEST(SampleDevices, EveryInputLineCanBeReachedFromACornerBlock)
+{
+    const DDKN_DIE_INFO& die = *create("SR1K5Q64C6").get_die_info()->get_ddkn_die_info();
+    std::vector<bool> reached(die.get_num_global_ids());
+    std::vector<DEV_GLOBAL_ID> open = {die.find_element("FF_X12_Y8_N1")};
+    while (!open.empty()) {
+        const DEV_GLOBAL_ID gid = open.back();
+        open.pop_back();
+        for (const DEV_GLOBAL_ID next : die.get_fanouts(gid)) {
+            if (!reached[next])
+                open.push_back(next);
+            reached[next] = true;
+        }
+    }
+    for (const DEV_GLOBAL_ID line : die.get_global_ids(DEV_ELEMENT_BLOCK_INPUT_LINE))
+        ASSERT_TRUE(reached[line]) << die.get_location_name(line);
+}
+
+TEST(DeviceDescription, AFaultIsNamedAndAddsNothing)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        const char* error;
+    } cases[] = {
+        {"\"Sorrel\",", "\"Sorrel\"", "line 3"},
+        {"\"Sorrel\"", "\"Sorel\"", "family: unknown name \"Sorel\""},
+        {"\"has_bus_hold\"", "\"has_bus\"", "data.has_bus: unknown name"},
+        {"\"clock_capacity\"", "\"clock_capacty\"", "clock_capacty: unknown key"},
+        {"\"rows\": 8", "\"rows\": 99999999999", "devices[0].rows: expected a whole number from 1 to 500"},
+        {"\"LLLRLLLLDLLL\"", "\"LLXL\"", "devices[0].columns: there is no core block \"X\""},
+        {"\"pins\": 64", "\"pins\": 66", "devices[0].parts[0].pins: must be a multiple of 4"},
+        {"SR6KQ144I7", "sr1k5q64c6", "part sr1k5q64c6 has the id or the name of another part"},
+    };
+    const std::string sample = read_text_file(source_path("data/devices/sorrel.json"));
+    TEMP_FOLDER folder;
+    for (const auto& c : cases) {
+        write_text_file("bad.json", std::string(sample).replace(sample.find(c.from), strlen(c.from), c.to));
+        CAPTURED_MESSAGES messages;
+        DEV_CATALOG& catalog = DEV_CATALOG::reset();
+        EXPECT_FALSE(catalog.load_file("bad.json"));
+        EXPECT_THAT(messages.text(), testing::AllOf(HasSubstr("bad.json"), HasSubstr(c.error)));
+        EXPECT_TRUE(catalog.get_devices().empty());
+    }
+    DEV_CATALOG::forget();
+}
+
+} // namespace

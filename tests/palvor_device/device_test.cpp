@@ -1,0 +1,117 @@
+#include "platform/device/dev_family_manager.h"
+#include "platform/device/dloc_translator.h"
+#include "platform/device/dstr_text.h"
+#include "support/base/test_support.h"
+#include "support/device/test_device.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+TEST(Die, FindsBlocksByLevelKindAndCell)
+{
+    TEST_DEVICE device(DEV_FAMILY_SORREL);
+    const DEV_GLOBAL_ID lab = device.add_lab(2, 3);
+    const DEV_GLOBAL_ID dsp = device.add_dsp(6, 1, 2);
+    const DDKN_PLACE_INFO& grid = device.place();
+
+    const DEV_GLOBAL_ID ff = grid.get_global_id(0, 2, 3, 5);
+    EXPECT_EQ(device.die().get_element_enum(ff), DEV_ELEMENT_FF);
+    EXPECT_EQ(device.die().get_int_data(ff, DEV_DIE_INFO_INT_PHYS_IMPL_ENUM), DEV_PHYS_IMPL_LAB_FF);
+    EXPECT_EQ(grid.get_hierarchy_info()->get_top_level_parent(ff), lab);
+    EXPECT_EQ(grid.get_hierarchy_info()->get_top_level_parent(lab), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(grid.get_global_id(2, 3, -1), lab);
+    EXPECT_EQ(grid.get_max_third_coordinate(0, 2, 3), 7);
+    EXPECT_THAT(grid.get_top_level_blocks_at_coordinate(6, 2), ElementsAre(dsp));
+    EXPECT_TRUE(device.element(DEV_ELEMENT_LAB).get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE));
+    EXPECT_EQ(device.element(DEV_ELEMENT_FF).get_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT), 4);
+
+    EXPECT_EQ(grid.get_global_id(0, 12, 3, 0), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(grid.get_max_third_coordinate(0, -1, 0), -1);
+    EXPECT_EQ(device.die().get_location(DEV_ILLEGAL_GLOBAL_ID)[DEV_LOCATION_X], -1);
+}
+
+TEST(Die, ALookUpByLocationIgnoresTheStaleSubLocationOfAnotherKind)
+{
+    TEST_DEVICE device(DEV_FAMILY_SORREL);
+    device.add_dsp(6, 1);
+    const DEV_LOCATION second_multiplier = device.die().get_location(device.place().get_global_id(6, 1, 1));
+    EXPECT_EQ(device.die().get_global_id(DEV_ELEMENT_MAC_OUT, second_multiplier),
+              device.place().get_global_id(6, 1, 3));
+    EXPECT_EQ(device.die().get_global_id(DEV_ELEMENT_MAC, second_multiplier), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(device.die().get_global_id(DEV_ELEMENT_MAC, DEV_LOCATION(6, 1)), device.place().get_global_id(6, 1, -1));
+}
+
+TEST(RoutingGraph, KeepsRedundantEdgesLast)
+{
+    TEST_DEVICE device(DEV_FAMILY_HALVERNV);
+    const auto wire = [&](int index) { return device.add_wire({DEV_ELEMENT_ROW_WIRE, 1, 1, -1, index}); };
+    const DEV_GLOBAL_ID source = wire(0), spare = wire(1), used = wire(2);
+    device.route().add_purely_redundant_edge(source, spare);
+    device.connect({source, used});
+    EXPECT_THAT(device.die().get_fanouts(source), ElementsAre(used, spare));
+    EXPECT_EQ(device.route().get_route_element(source)->get_first_purely_redundant_edge(), 1);
+    EXPECT_EQ(device.route().get_global_id("row_wire_X1_Y1_I2"), used);
+}
+
+TEST(LocationNames, ResolveOnlyWhatTheDeviceHas)
+{
+    TEST_DEVICE device(DEV_FAMILY_SORREL);
+    device.add_fabric();
+    const DLOC_TRANSLATOR& translator = *dloc_get_translator(device.part());
+
+    for (const char* name : {"LAB_X2_Y3", "LUT_X2_Y3_N2", "RAM_X3_Y1_N0", "PIN_P1"}) {
+        DLOC_LOCATION location;
+        ASSERT_EQ(translator.resolve(name, &location), DLOC_SUCCESS) << name;
+        EXPECT_EQ(translator.get_location_name(location.gid), name);
+    }
+    DLOC_LOCATION region;
+    ASSERT_EQ(translator.resolve(" region_x1_y2_x4_y5", &region), DLOC_SUCCESS);
+    EXPECT_EQ(region.type, DLOC_LOCATION_RECTANGLE);
+    EXPECT_EQ(region.second, DEV_LOCATION(4, 5));
+
+    for (const char* name : {"", "LAB_X3_Y1", "LUT_X2_Y3_N1", "LUT_X2_Y3", "LAB_X2_Y3_N0", "LAB_X99_Y1", "PIN_P99",
+                             "X12_Y0", "REGION_X4_Y1_X3_Y2", "REGION_X1_Y1", "LAB_X99999999999_Y1"})
+        EXPECT_NE(translator.resolve(name, &region), DLOC_SUCCESS) << name;
+}
+
+TEST(Migration, LeavesOnlyThePinsThatAllPartsHave)
+{
+    TEST_DEVICE small(DEV_FAMILY_SORREL);
+    small.add_io(0, 1);
+    TEST_DEVICE large(DEV_FAMILY_SORREL);
+    const TEST_IO shared = large.add_io(0, 1), extra = large.add_io(0, 2);
+
+    ASSERT_TRUE(DMGR_UTILITY::migrate_device_to({small.part(), large.part()}));
+    EXPECT_TRUE(large.pad(shared).get_bool_data(DEV_PAD_BOOL_IS_IO_PAD));
+    EXPECT_FALSE(large.pad(extra).get_bool_data(DEV_PAD_BOOL_IS_BONDED));
+    EXPECT_TRUE(large.pad(extra).get_bool_data(DEV_PAD_BOOL_IS_NON_MIGRATABLE));
+    const DEV_MIGRATION_INFO& chain = *large.device().get_migration_info();
+    EXPECT_EQ(chain.get_pin_mapping(0, extra.pin_id), DEV_ILLEGAL_PIN_ID);
+    EXPECT_TRUE(chain.get_pkg_info_of(1)->get_pin_bool_data(extra.pin_id, DEV_PIN_BOOL_IS_BONDED_TO_IO));
+
+    DEV_PART_LIST illegal, conflicting;
+    EXPECT_TRUE(DEV_PART_MANAGER().migration_is_valid(large.part(), {small.part()}, &illegal, &conflicting));
+    small.part_record().package = "BGA";
+    EXPECT_FALSE(DEV_PART_MANAGER().migration_is_valid(large.part(), {small.part()}, &illegal, &conflicting));
+    EXPECT_THAT(illegal, ElementsAre(small.part()));
+}
+
+TEST(EnumTexts, UserStringsRoundTrip)
+{
+    const auto check = [](auto look_up, auto bound) {
+        using ENUM = decltype(bound);
+        for (const ID_ENTRY& entry : id_list(ENUM{})) {
+            if (entry.value == 0 || entry.value == bound)
+                continue;
+            EXPECT_EQ(look_up(dstr_get_user_string(static_cast<ENUM>(entry.value))), entry.value) << entry.name;
+        }
+    };
+    check(dstr_get_dev_family_enum_by_string, DEV_FAMILY_GENERIC);
+    check(dstr_get_dev_voltage_enum_by_string, DEV_VOLTAGE_MAX);
+    check(dstr_get_dev_io_standard_enum_by_string, DEV_IO_STANDARD_INVALID);
+    check(dstr_get_dev_current_strength_enum_by_string, DEV_CURRENT_STRENGTH_INVALID);
+    EXPECT_FALSE(dstr_exists_dev_io_standard_enum_by_string("4.2 V"));
+}
+
+} // namespace
