@@ -26,6 +26,8 @@ bool astr_get_enum_data_user_string(CGA_ENUM_DATA_ENUM parameter, int value, std
 /// That text in capitals, with underscores for blanks.
 bool astr_get_enum_data_debug_string(CGA_ENUM_DATA_ENUM parameter, int value, std::string* text);
 std::optional<int> astr_find_enum_data_value(CGA_ENUM_DATA_ENUM parameter, std::string_view text);
+/// False for a parameter whose values are known only by number.
+bool astr_enum_data_has_texts(CGA_ENUM_DATA_ENUM parameter);
 
 std::string astr_get_user_string(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM type);
 /// A parameter's text is the name of its id in lower case, without the prefix: "io_standard".

@@ -109,7 +109,7 @@ public:
 
     // The netlists.
     CDB_ATOM_NETLIST* get_atom_netlist() const { return m_atom_netlist.get(); }
-    /// Destroys the previous netlist and its routing.
+    /// Destroys the previous netlist and its routing. If that was the current netlist, the new one is.
     CDB_ATOM_NETLIST* set_atom_netlist(std::unique_ptr<CDB_ATOM_NETLIST> netlist);
     /// Takes the netlist over, unless it is the entry's own already.
     void set_atom_netlist(CDB_ATOM_NETLIST* netlist);

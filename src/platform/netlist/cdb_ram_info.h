@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+enum DEV_ELEMENT_ENUM : int;
+
 enum CDB_RAM_PORT_ENUM : int { CDB_RAM_PORT_A = 0, CDB_RAM_PORT_B = 1 };
 
 enum CDB_RAM_BLOCK_TYPE_ENUM : int {
@@ -16,6 +18,9 @@ enum CDB_RAM_BLOCK_TYPE_ENUM : int {
     CDB_RAM_BLOCK_TYPE_LARGE = 2,
     CDB_RAM_BLOCK_TYPE_AUTO = 3,
 };
+
+/// The device element of a block type other than the automatic one.
+DEV_ELEMENT_ENUM cdb_get_ram_element(CDB_RAM_BLOCK_TYPE_ENUM type);
 
 /// What one port reads while the other writes the same address (CGA_ENUM_MIXED_FEED_MODE).
 enum CDB_RAM_FEED_THROUGH_MODE_ENUM : int { CDB_RAM_FEED_THROUGH_DONT_CARE = 0, CDB_RAM_FEED_THROUGH_OLD_DATA = 1 };

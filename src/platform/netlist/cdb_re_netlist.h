@@ -105,7 +105,7 @@ public:
     ~CDB_RE_NODE();
 
     CDB_RE_TYPE get_re_type() const { return m_type; }
-    const char* get_string_type_name() const;
+    std::string get_string_type_name() const;
     /// For the node of an atom, the atom's location index. CDB_NO_LOCATION when there is none.
     std::uint32_t get_global_id() const;
     /// The node stands for an atom, so walks upstream and downstream end here.

@@ -54,7 +54,7 @@ struct CGA_KEY {
 
 /// Names an output of the atom that holds it.
 struct CGA_OTERM_REF {
-    int port = -1;
+    std::string port; ///< empty for no output
     int index = 0;
     bool operator==(const CGA_OTERM_REF&) const = default;
 };

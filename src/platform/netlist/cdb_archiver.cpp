@@ -1,0 +1,414 @@
+// The netlist and the chip entry as databases on disk. Pointers are stored as positions in the order of writing.
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_views.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/cdb_re_netlist.h"
+#include "platform/persist/pdb_segment.h"
+
+#include <unordered_map>
+
+// Each changes with the layout, and so also with cdb_chip_options.def and the alternatives of CGA_VALUE.
+constexpr PDB_SEGMENT_INFO k_netlist_segment{"atom netlist", ".cdb", 1};
+constexpr PDB_SEGMENT_INFO k_chip_segment{"chip entry", ".cdb", 1};
+
+static void save(PDB_SEGMENT_WRITER& out, const CDB_LUTMASK& mask)
+{
+    out(mask.get_input_count(), mask.get_value());
+}
+
+static void load(PDB_SEGMENT_READER& in, CDB_LUTMASK& mask)
+{
+    int input_count = 0;
+    std::uint64_t value = 0;
+    in(input_count, value);
+    pdb_require(input_count >= 0 && input_count <= CDB_LUTMASK::k_max_inputs, "a LUT mask has too many inputs");
+    mask.set_value(input_count, value);
+}
+
+template <class ARCHIVE>
+static void serialize(ARCHIVE& archive, CDB_RAM_MODE& mode)
+{
+    for (int number = 0; number < CDB_RAM_FLAG_END; ++number) {
+        const auto flag = static_cast<CDB_RAM_FLAG_ENUM>(number);
+        bool is_set = mode.test(flag);
+        archive(is_set);
+        if constexpr (ARCHIVE::is_loading::value)
+            mode.set(flag, is_set);
+    }
+}
+
+template <class ARCHIVE>
+static void serialize(ARCHIVE& archive, CDB_RAM_SLICE_INFO& slice)
+{
+    archive(slice.logical_name_id, slice.logical_depth, slice.logical_width, slice.first_address, slice.last_address,
+            slice.bit_number, slice.mif_filename, slice.mif_view);
+}
+
+template <class ARCHIVE>
+static void serialize(ARCHIVE& archive, CGA_OTERM_REF& reference)
+{
+    archive(reference.port, reference.index);
+}
+
+template <class ARCHIVE>
+static void serialize(ARCHIVE& archive, CGA_PARAMETERS::ENTRY& entry)
+{
+    archive(entry.key.kind, entry.key.id, entry.value);
+}
+
+template <class ARCHIVE>
+static void serialize(ARCHIVE& archive, CDB_RE_PHYSICAL_PATH_SEGMENT& segment)
+{
+    archive(segment.length, segment.layer);
+}
+
+template <class ARCHIVE>
+static void serialize(ARCHIVE& archive, CDB_RE_LOCATION_DATA& place)
+{
+    archive(place.x, place.y, place.index, place.port_type, place.port_offset, place.physical_path);
+}
+
+template <class ARCHIVE>
+static void serialize(ARCHIVE& archive, CDB_DFP_RESULT_XR_BOX& box)
+{
+    archive(box.xmin, box.ymin, box.xmax, box.ymax);
+}
+
+template <class ARCHIVE>
+static void serialize(ARCHIVE& archive, CDB_DFP_RESULT_XR& region)
+{
+    archive(region.id, region.name, region.parent, region.origin, region.origin_x, region.origin_y, region.width,
+            region.height, region.is_floating, region.is_fixed_size, region.boxes);
+}
+
+template <class ARCHIVE>
+static void serialize(ARCHIVE& archive, CDB_BRACKWEN_INFO& info)
+{
+    archive(info.unused_pins, info.output_to_bidir_names, info.flow_status, info.part);
+}
+
+namespace {
+
+using POSITION = std::int32_t;
+constexpr POSITION k_nowhere = -1;
+
+// Numbers objects as they are written.
+class POSITIONS {
+public:
+    void add(const void* object) { m_positions.emplace(object, static_cast<POSITION>(m_positions.size())); }
+    void reserve(std::size_t count) { m_positions.reserve(count); }
+    POSITION find(const void* object) const
+    {
+        const auto found = m_positions.find(object);
+        return found == m_positions.end() ? k_nowhere : found->second;
+    }
+
+    // Those that were not written are left out.
+    template <class RANGE>
+    std::vector<POSITION> find_all(const RANGE& objects) const
+    {
+        std::vector<POSITION> positions;
+        for (const auto* object : objects)
+            if (const POSITION position = find(object); position != k_nowhere)
+                positions.push_back(position);
+        return positions;
+    }
+
+private:
+    std::unordered_map<const void*, POSITION> m_positions;
+};
+
+template <class OBJECT>
+OBJECT* object_at(const std::vector<OBJECT*>& objects, POSITION position)
+{
+    pdb_require(position >= 0 && position < std::ssize(objects), "it refers to something that it does not hold");
+    return objects[position];
+}
+
+template <class VALUE>
+VALUE read_value(PDB_SEGMENT_READER& in)
+{
+    VALUE value{};
+    in(value);
+    return value;
+}
+
+template <class RANGE>
+void write_count(PDB_SEGMENT_WRITER& out, const RANGE& range)
+{
+    out(static_cast<std::int32_t>(range.size()));
+}
+
+std::int32_t read_count(PDB_SEGMENT_READER& in)
+{
+    return read_value<std::int32_t>(in);
+}
+
+} // namespace
+
+// One object writes or reads one file.
+class CDB_ARCHIVER {
+public:
+    void write(PDB_SEGMENT_WRITER& out, const CDB_ATOM_NETLIST& netlist)
+    {
+        out(netlist.m_id_bound, netlist.m_bool_data, netlist.m_created_from);
+        write_count(out, netlist);
+        m_atom_positions.reserve(netlist.size());
+        for (CDB_ATOM_NODE* atom : netlist)
+            write_atom(out, *atom);
+        for (const CDB_ATOM_NODE* atom : netlist)
+            for (const CDB_ATOM_OTERM* output : atom->oterms())
+                out(m_input_positions.find_all(output->fanouts()));
+    }
+
+    std::unique_ptr<CDB_ATOM_NETLIST> read_netlist(PDB_SEGMENT_READER& in)
+    {
+        auto netlist = std::make_unique<CDB_ATOM_NETLIST>();
+        in(netlist->m_id_bound, netlist->m_bool_data, netlist->m_created_from);
+        for (int left = read_count(in); left > 0; --left)
+            m_atoms.push_back(netlist->add_node(read_atom(in)));
+        for (const CDB_ATOM_NODE* atom : m_atoms)
+            for (CDB_ATOM_OTERM* output : atom->oterms())
+                for (const POSITION input : read_value<std::vector<POSITION>>(in))
+                    output->insert_fanout(object_at(m_inputs, input));
+        return netlist;
+    }
+
+    void write(PDB_SEGMENT_WRITER& out, const CDB_CHIP_DB_ENTRY& chip)
+    {
+        transfer_fields(out, const_cast<CDB_CHIP_DB_ENTRY&>(chip));
+        out(chip.m_brackwen_info ? std::optional(*chip.m_brackwen_info) : std::nullopt);
+        out(chip.m_atom_netlist != nullptr);
+        if (chip.m_atom_netlist)
+            write(out, *chip.m_atom_netlist);
+        write_routing(out, *chip.m_re_netlist);
+    }
+
+    std::unique_ptr<CDB_CHIP_DB_ENTRY> read_chip(PDB_SEGMENT_READER& in)
+    {
+        auto chip = std::make_unique<CDB_CHIP_DB_ENTRY>();
+        transfer_fields(in, *chip);
+        if (const auto brackwen = read_value<std::optional<CDB_BRACKWEN_INFO>>(in))
+            *chip->initialize_brackwen_info() = *brackwen;
+        if (read_value<bool>(in))
+            chip->set_atom_netlist(read_netlist(in));
+        read_routing(in, *chip->m_re_netlist);
+        return chip;
+    }
+
+private:
+    // The transfer functions list the plain fields once, for both directions.
+    template <class ARCHIVE>
+    static void transfer_fields(ARCHIVE& archive, CDB_ATOM_NODE& atom)
+    {
+        archive(atom.m_name_id, atom.m_bits, atom.m_flags, atom.m_location_element, atom.m_location_index,
+                atom.m_parameters.m_entries);
+        if (CDB_ATOM_GENERIC* generic = atom.cast_to_generic())
+            archive(generic->m_named);
+    }
+
+    template <class ARCHIVE>
+    static void transfer_fields(ARCHIVE& archive, CDB_ATOM_TERM& term)
+    {
+        archive(term.m_name_id, term.m_flags, term.m_inverted);
+    }
+
+    template <class ARCHIVE>
+    static void transfer_fields(ARCHIVE& archive, CDB_ATOM_ITERM& input)
+    {
+        transfer_fields(archive, static_cast<CDB_ATOM_TERM&>(input));
+        std::uint8_t chain_index = input.m_chain_index;
+        bool chain_is_users = input.m_chain_is_users;
+        archive(input.m_tie, input.m_global, input.m_delay, input.m_chain_type, chain_index, chain_is_users);
+        if constexpr (ARCHIVE::is_loading::value)
+            input.set_delay_chain(input.m_chain_type, chain_index, chain_is_users);
+    }
+
+    template <class ARCHIVE>
+    static void transfer_fields(ARCHIVE& archive, CDB_CHIP_DB_ENTRY& chip)
+    {
+        archive(chip.m_base_family, chip.m_internal_family, chip.m_external_family, chip.m_part);
+#define FLAG(name) archive(chip.m_options.name);
+#define VALUE(type, name, initial) FLAG(name)
+#include "platform/netlist/cdb_chip_options.def"
+#undef FLAG
+#undef VALUE
+        archive(chip.m_default_io_standard, chip.m_bank_voltages, chip.m_pin_voltages, chip.m_vref_voltages,
+                chip.m_unused_pads, chip.m_migration_targets);
+        archive(chip.m_dfp_result->m_results, chip.m_dfp_result->m_region_of_atom, chip.m_dfp_result->m_root_id);
+
+        auto& tiles = chip.m_power_tiles->m_tiles;
+        std::uint32_t tile_count = static_cast<std::uint32_t>(tiles.size());
+        archive(tile_count);
+        tiles.resize(tile_count);
+        for (auto& tile : tiles)
+            archive(tile.setting, tile.is_used, tile.is_constrained);
+    }
+
+    struct TERM_KEY {
+        std::uint16_t port = 0;
+        std::uint16_t index = 0;
+        std::string generic_name;
+    };
+
+    static void write_key(PDB_SEGMENT_WRITER& out, const CDB_ATOM_TERM& term)
+    {
+        out(term.m_port, term.m_index);
+        if (term.m_node->is_generic())
+            out(term.get_generic_name());
+    }
+
+    static TERM_KEY read_key(PDB_SEGMENT_READER& in, const CDB_ATOM_NODE& atom)
+    {
+        TERM_KEY key;
+        in(key.port, key.index);
+        if (atom.is_generic())
+            in(key.generic_name);
+        return key;
+    }
+
+    void write_atom(PDB_SEGMENT_WRITER& out, CDB_ATOM_NODE& atom)
+    {
+        m_atom_positions.add(&atom);
+        out(atom.get_atom_type(), atom.m_id);
+        transfer_fields(out, atom);
+        write_count(out, atom.iterms());
+        for (CDB_ATOM_ITERM* input : atom.iterms()) {
+            m_input_positions.add(input);
+            write_key(out, *input);
+            transfer_fields(out, *input);
+        }
+        write_count(out, atom.oterms());
+        for (CDB_ATOM_OTERM* output : atom.oterms()) {
+            write_key(out, *output);
+            transfer_fields(out, *output);
+        }
+    }
+
+    std::unique_ptr<CDB_ATOM_NODE> read_atom(PDB_SEGMENT_READER& in)
+    {
+        const CDB_ATOM_TYPE_INFO* type = cdb_find_atom_type_info(read_value<CDB_ATOM_TYPE>(in));
+        pdb_require(type != nullptr, "an atom is of an unknown type");
+        std::unique_ptr<CDB_ATOM_NODE> atom = CDB_ATOM_NODE::create_with_id(*type, read_value<int>(in));
+        transfer_fields(in, *atom);
+        for (int left = read_count(in); left > 0; --left) {
+            const TERM_KEY key = read_key(in, *atom);
+            transfer_fields(in, *m_inputs.emplace_back(atom->add_input(key.port, key.index, key.generic_name)));
+        }
+        for (int left = read_count(in); left > 0; --left) {
+            const TERM_KEY key = read_key(in, *atom);
+            transfer_fields(in, *atom->add_output(key.port, key.index, key.generic_name));
+        }
+        return atom;
+    }
+
+    void write_routing(PDB_SEGMENT_WRITER& out, const CDB_RE_NETLIST& routing) const
+    {
+        POSITIONS input_positions;
+        input_positions.reserve(routing.size());
+        write_count(out, routing);
+        for (const CDB_RE_NODE* node : routing.nodes()) {
+            out(node->m_type, node->m_stands_for_atom);
+            if (node->m_stands_for_atom)
+                write_atom_node(out, *node);
+            else
+                out(node->m_global_id);
+            out(node->m_flags, node->m_location);
+            for (const CDB_RE_OBJECT* input : node->iterms()) {
+                input_positions.add(input);
+                out(input->m_tie);
+            }
+        }
+        for (const CDB_RE_NODE* node : routing.nodes())
+            for (const CDB_RE_OBJECT* output : node->oterms())
+                out(input_positions.find_all(output->fanouts()));
+    }
+
+    void read_routing(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& routing) const
+    {
+        std::vector<CDB_RE_OBJECT*> inputs;
+        for (int left = read_count(in); left > 0; --left) {
+            const auto type = read_value<CDB_RE_TYPE>(in);
+            CDB_RE_NODE* node = read_value<bool>(in) ? read_atom_node(in, routing, type)
+                                                     : routing.add_element(type, read_value<std::uint32_t>(in), nullptr);
+            in(node->m_flags, node->m_location);
+            for (CDB_RE_OBJECT* input : node->iterms())
+                in(inputs.emplace_back(input)->m_tie);
+        }
+        for (const CDB_RE_NODE* node : routing.nodes())
+            for (CDB_RE_OBJECT* output : node->oterms())
+                for (const POSITION input : read_value<std::vector<POSITION>>(in))
+                    object_at(inputs, input)->insert_fanin(output);
+    }
+
+    // The node can have outlived its atom, or some of the atom's terminals.
+    void write_atom_node(PDB_SEGMENT_WRITER& out, const CDB_RE_NODE& node) const
+    {
+        const POSITION atom = m_atom_positions.find(node.m_atom);
+        out(atom);
+        for (const CDB_RE_NODE::TERM_RANGE& terms : {node.iterms(), node.oterms()}) {
+            write_count(out, terms);
+            for (const CDB_RE_OBJECT* term : terms) {
+                const bool has_twin = atom != k_nowhere && term->m_atom_term;
+                out(has_twin);
+                if (has_twin)
+                    write_key(out, *term->m_atom_term);
+            }
+        }
+    }
+
+    CDB_RE_NODE* read_atom_node(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& routing, CDB_RE_TYPE type) const
+    {
+        const auto position = read_value<POSITION>(in);
+        CDB_ATOM_NODE* atom = position == k_nowhere ? nullptr : object_at(m_atoms, position);
+        pdb_require(!atom || !atom->get_routing_element(), "an atom has two routing nodes");
+        CDB_RE_NODE* node = routing.m_nodes.emplace_back(new CDB_RE_NODE(type, atom)).get();
+        for (const bool is_input : {true, false})
+            for (int left = read_count(in); left > 0; --left)
+                node->add_term(is_input, read_value<bool>(in) ? read_twin(in, atom, is_input) : nullptr);
+        return node;
+    }
+
+    static CDB_ATOM_TERM* read_twin(PDB_SEGMENT_READER& in, const CDB_ATOM_NODE* atom, bool is_input)
+    {
+        pdb_require(atom != nullptr, "a route ends at no atom");
+        const TERM_KEY key = read_key(in, *atom);
+        CDB_ATOM_TERM* twin = nullptr;
+        if (is_input)
+            twin = atom->find_input(key.port, key.index, key.generic_name);
+        else
+            twin = atom->find_output(key.port, key.index, key.generic_name);
+        pdb_require(twin && !twin->m_routing_term, "a route ends at no terminal");
+        return twin;
+    }
+
+    POSITIONS m_atom_positions;
+    POSITIONS m_input_positions;
+    std::vector<CDB_ATOM_NODE*> m_atoms;
+    std::vector<CDB_ATOM_ITERM*> m_inputs;
+};
+
+void cdb_save_atom_netlist(const std::string& path, const CDB_ATOM_NETLIST& netlist)
+{
+    pdb_write_segment(path, k_netlist_segment, [&](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write(out, netlist); });
+}
+
+std::unique_ptr<CDB_ATOM_NETLIST> cdb_load_atom_netlist(const std::string& path)
+{
+    std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+    pdb_read_segment(path, k_netlist_segment, [&](PDB_SEGMENT_READER& in) { netlist = CDB_ARCHIVER().read_netlist(in); });
+    return netlist;
+}
+
+void CDB_CHIP_DB_ENTRY::save(const std::string& path) const
+{
+    pdb_write_segment(path, k_chip_segment, [this](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write(out, *this); });
+}
+
+std::unique_ptr<CDB_CHIP_DB_ENTRY> CDB_CHIP_DB_ENTRY::load(const std::string& path)
+{
+    std::unique_ptr<CDB_CHIP_DB_ENTRY> chip;
+    pdb_read_segment(path, k_chip_segment, [&](PDB_SEGMENT_READER& in) { chip = CDB_ARCHIVER().read_chip(in); });
+    return chip;
+}

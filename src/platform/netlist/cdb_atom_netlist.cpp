@@ -1,0 +1,209 @@
+#include "platform/netlist/cdb_atom_netlist.h"
+
+#include "platform/base/internal_error.h"
+
+#include <algorithm>
+
+CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST()
+{
+    clear();
+    if (CDB_ATOM_NODE::get_netlist() == this)
+        CDB_ATOM_NODE::set_netlist(nullptr);
+}
+
+void CDB_ATOM_NETLIST::clear()
+{
+    for (CDB_ATOM_NODE* atom : *this) {
+        if (m_owns_nodes)
+            delete atom;
+        else
+            delete_node(atom);
+    }
+    m_slots.clear();
+}
+
+bool CDB_ATOM_NETLIST::contains(const CDB_ATOM_NODE* atom) const
+{
+    return std::ranges::count(atom->m_listings, this, &CDB_ATOM_NODE::LISTING::netlist) != 0;
+}
+
+CDB_ATOM_NODE* CDB_ATOM_NETLIST::get_node_by_id(int id) const
+{
+    const auto found = m_by_id.find(id);
+    return found == m_by_id.end() ? nullptr : found->second;
+}
+
+std::unordered_map<std::string, CDB_ATOM_NODE*> CDB_ATOM_NETLIST::build_atom_name_map() const
+{
+    std::unordered_map<std::string, CDB_ATOM_NODE*> atoms;
+    for (CDB_ATOM_NODE* atom : *this)
+        if (atom->get_instance_name())
+            atoms.emplace(atom->get_string_hpath(), atom);
+    return atoms;
+}
+
+CDB_ATOM_NODE* CDB_ATOM_NETLIST::create_node(CDB_ATOM_TYPE type, const HDB_INSTANCE_NAME* name)
+{
+    CDB_ATOM_NODE::reset_next_id(std::max(CDB_ATOM_NODE::get_next_id(), m_id_bound));
+    return add_node(CDB_ATOM_NODE::create(type, name));
+}
+
+CDB_ATOM_NODE* CDB_ATOM_NETLIST::add_node(CDB_ATOM_NODE* atom)
+{
+    INTERNAL_ASSERT(atom != nullptr);
+    if (contains(atom))
+        return atom;
+    atom->m_listings.push_back({this, m_slots.size()});
+    m_slots.push_back(atom);
+    ++m_size;
+    index_id(atom);
+    if (m_chip_entry)
+        atom->set_chip_entry(m_chip_entry);
+    return atom;
+}
+
+bool CDB_ATOM_NETLIST::delete_node(CDB_ATOM_NODE* atom)
+{
+    const auto listing = std::ranges::find(atom->m_listings, this, &CDB_ATOM_NODE::LISTING::netlist);
+    if (listing == atom->m_listings.end())
+        return false;
+    m_slots[listing->slot] = nullptr;
+    atom->m_listings.erase(listing);
+    --m_size;
+    forget_id(atom);
+    return true;
+}
+
+std::unique_ptr<CDB_ATOM_NODE> CDB_ATOM_NETLIST::take_node(CDB_ATOM_NODE* atom)
+{
+    INTERNAL_ASSERT(m_owns_nodes && contains(atom));
+    delete_node(atom);
+    return std::unique_ptr<CDB_ATOM_NODE>(atom);
+}
+
+std::vector<CDB_ATOM_NODE*> CDB_ATOM_NETLIST::delete_flagged_nodes()
+{
+    std::vector<CDB_ATOM_NODE*> flagged;
+    for (CDB_ATOM_NODE* atom : *this) {
+        if (atom->test_flags(CDB_NODE_FLAG_DELETE)) {
+            flagged.push_back(atom);
+            delete_node(atom);
+        }
+    }
+    return flagged;
+}
+
+void CDB_ATOM_NETLIST::assimilate(CDB_ATOM_NETLIST* other)
+{
+    INTERNAL_ASSERT(other != this);
+    for (CDB_ATOM_NODE* atom : *other) {
+        other->delete_node(atom);
+        add_node(atom);
+    }
+    other->m_slots.clear();
+    m_id_bound = std::max(m_id_bound, other->m_id_bound);
+    m_created_from.insert(other->m_created_from.begin(), other->m_created_from.end());
+}
+
+void CDB_ATOM_NETLIST::set_all_flags(std::uint32_t mask)
+{
+    for (CDB_ATOM_NODE* atom : *this)
+        atom->set_flags(mask);
+}
+
+void CDB_ATOM_NETLIST::clear_all_flags(std::uint32_t mask)
+{
+    for (CDB_ATOM_NODE* atom : *this)
+        atom->clear_flags(mask);
+}
+
+bool CDB_ATOM_NETLIST::get_bool_data(CDB_NETLIST_BOOL_DATA_ENUM id, bool* value) const
+{
+    const auto found = m_bool_data.find(id);
+    if (found == m_bool_data.end())
+        return false;
+    *value = found->second;
+    return true;
+}
+
+void CDB_ATOM_NETLIST::add_new_atom_to_created_from_map(const std::string& new_name, const std::string& old_name)
+{
+    // Callers follow the map to its root, so a name must not lead to itself.
+    if (new_name != old_name)
+        m_created_from[new_name] = old_name;
+}
+
+bool CDB_ATOM_NETLIST::get_created_from_name(const std::string& new_name, std::string* old_name) const
+{
+    const auto found = m_created_from.find(new_name);
+    if (found == m_created_from.end())
+        return false;
+    *old_name = found->second;
+    return true;
+}
+
+std::vector<CDB_ATOM_NETLIST::OTERM_PAIR> CDB_ATOM_NETLIST::build_list_of_duplicate_oterms() const
+{
+    if (m_created_from.empty())
+        return {};
+
+    std::unordered_map<std::string, CDB_ATOM_OTERM*> outputs;
+    std::vector<std::pair<CDB_ATOM_OTERM*, std::string>> copies;
+    for (const CDB_ATOM_NODE* atom : *this) {
+        for (CDB_ATOM_OTERM* output : atom->oterms()) {
+            std::string name = output->get_string_hpath();
+            if (std::string original; get_created_from_name(name, &original))
+                copies.emplace_back(output, std::move(original));
+            outputs.emplace(std::move(name), output);
+        }
+    }
+
+    std::vector<OTERM_PAIR> pairs;
+    for (const auto& [copy, original] : copies)
+        pairs.emplace_back(copy, outputs[original]);
+    return pairs;
+}
+
+void CDB_ATOM_NETLIST::index_id(CDB_ATOM_NODE* atom)
+{
+    m_by_id.emplace(atom->get_id(), atom);
+    m_id_bound = std::max(m_id_bound, atom->get_id() + 1);
+}
+
+// Atoms that come from another netlist can share an id with one of this netlist until they are renumbered.
+void CDB_ATOM_NETLIST::forget_id(const CDB_ATOM_NODE* atom)
+{
+    const auto [first, last] = m_by_id.equal_range(atom->get_id());
+    m_by_id.erase(std::find_if(first, last, [atom](const auto& entry) { return entry.second == atom; }));
+}
+
+void CDB_ATOM_NETLIST::move_to_chip_entry(CDB_CHIP_DB_ENTRY* chip)
+{
+    m_chip_entry = chip;
+    for (CDB_ATOM_NODE* atom : *this)
+        atom->set_chip_entry(chip);
+}
+
+std::uint64_t cdb_get_atom_netlist_cookie(const CDB_ATOM_NETLIST* netlist)
+{
+    // FNV-1a, a word at a time.
+    std::uint64_t cookie = 0xCBF29CE484222325;
+    const auto mix = [&cookie](auto... words) {
+        ((cookie = (cookie ^ static_cast<std::uint64_t>(words)) * 0x100000001B3), ...);
+    };
+    for (const CDB_ATOM_NODE* atom : *netlist) {
+        mix(atom->get_id(), atom->get_atom_type(), atom->get_instance_name_id(), atom->get_location_index());
+        for (int bit = 0; bit < CDB_ATOM_BITS_END; ++bit)
+            if (atom->test_bit(static_cast<CDB_ATOM_BITS_ENUM>(bit)))
+                mix(bit);
+        for (const CDB_ATOM_OTERM* output : atom->oterms())
+            mix(output->get_port_type(), output->get_literal_index(), output->get_instance_name_id());
+        for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+            mix(input->get_port_type(), input->get_literal_index(), input->is_inverted(), input->is_vcc(),
+                input->is_gnd());
+            if (const CDB_ATOM_OTERM* source = input->get_source())
+                mix(source->get_my_node()->get_id(), source->get_port_type(), source->get_literal_index());
+        }
+    }
+    return cookie;
+}

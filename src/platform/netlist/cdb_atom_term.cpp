@@ -1,0 +1,183 @@
+#include "platform/netlist/cdb_atom_term.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/base/text.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_re_netlist.h"
+#include "platform/project/hdb_name_mgr.h"
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+
+namespace {
+
+// The port names of generic atoms, so that a terminal need hold only a number. Number 0 is the empty name.
+class PORT_NAME_TABLE {
+public:
+    static PORT_NAME_TABLE& instance()
+    {
+        static PORT_NAME_TABLE s_table;
+        return s_table;
+    }
+
+    const std::string& get_name(std::uint16_t number) const { return m_names[number]; }
+
+    std::uint16_t intern(std::string_view name)
+    {
+        if (name.empty())
+            return 0;
+        if (const auto found = m_numbers.find(name); found != m_numbers.end())
+            return found->second;
+        INTERNAL_ASSERT(m_names.size() <= std::numeric_limits<std::uint16_t>::max());
+        const auto number = static_cast<std::uint16_t>(m_names.size());
+        m_numbers.emplace(m_names.emplace_back(name), number);
+        return number;
+    }
+
+private:
+    std::deque<std::string> m_names{""};
+    GEN_STRING_MAP<std::uint16_t> m_numbers;
+};
+
+constexpr int k_max_delay_chain_index = 127;
+
+} // namespace
+
+CDB_ATOM_TERM::CDB_ATOM_TERM(CDB_ATOM_NODE* node, int port, std::uint16_t index, std::string_view generic_name)
+    : m_node(node), m_port(static_cast<std::uint16_t>(port)), m_index(index),
+      m_generic_name(PORT_NAME_TABLE::instance().intern(generic_name))
+{
+}
+
+CDB_ATOM_TERM::~CDB_ATOM_TERM()
+{
+    if (m_routing_term)
+        m_routing_term->m_atom_term = nullptr;
+}
+
+const std::string& CDB_ATOM_TERM::get_generic_name() const
+{
+    return PORT_NAME_TABLE::instance().get_name(m_generic_name);
+}
+
+HDB_INSTANCE_NAME* CDB_ATOM_TERM::get_instance_name() const
+{
+    return HDB_NAME_MGR::get_iname(m_name_id);
+}
+
+void CDB_ATOM_TERM::set_instance_name(const HDB_INSTANCE_NAME* name)
+{
+    m_name_id = HDB_NAME_MGR::get_iname_id(name);
+}
+
+std::string CDB_ATOM_TERM::get_string_hpath() const
+{
+    const HDB_INSTANCE_NAME* name = get_instance_name();
+    return name ? name->get_short_hpath() : std::string();
+}
+
+CDB_ATOM_ITERM::~CDB_ATOM_ITERM()
+{
+    disconnect_from_source();
+}
+
+std::string CDB_ATOM_ITERM::get_wysiwyg_port_name() const
+{
+    return m_generic_name != 0 ? get_generic_name() : m_node->get_input_port_string(get_port_type());
+}
+
+CDB_ATOM_NODE* CDB_ATOM_ITERM::get_source_node() const
+{
+    return m_source ? m_source->get_my_node() : nullptr;
+}
+
+void CDB_ATOM_ITERM::insert_fanin(CDB_ATOM_OTERM* source)
+{
+    INTERNAL_ASSERT(source != nullptr);
+    disconnect_from_source();
+    m_source = source;
+    m_previous_fanout = source->m_last_fanout;
+    (m_previous_fanout ? m_previous_fanout->m_next_fanout : source->m_first_fanout) = this;
+    source->m_last_fanout = this;
+    ++source->m_fanout_count;
+}
+
+void CDB_ATOM_ITERM::disconnect_from_source(CONNECT_STATE state)
+{
+    m_tie = state;
+    if (!m_source)
+        return;
+    (m_previous_fanout ? m_previous_fanout->m_next_fanout : m_source->m_first_fanout) = m_next_fanout;
+    (m_next_fanout ? m_next_fanout->m_previous_fanout : m_source->m_last_fanout) = m_previous_fanout;
+    --m_source->m_fanout_count;
+    m_source = nullptr;
+    m_previous_fanout = m_next_fanout = nullptr;
+}
+
+void CDB_ATOM_ITERM::connect_like(const CDB_ATOM_ITERM& other)
+{
+    if (other.m_source)
+        insert_fanin(other.m_source);
+    else
+        disconnect_from_source(other.m_tie);
+    m_inverted = other.m_inverted;
+    m_global = other.m_global;
+    set_delay_chain(other.m_chain_type, other.m_chain_index, other.m_chain_is_users);
+}
+
+void CDB_ATOM_ITERM::set_delay_chain(DB_DELAY_CHAIN_TYPE type, int index, bool chosen_by_user)
+{
+    INTERNAL_ASSERT(index >= 0 && index <= k_max_delay_chain_index);
+    m_chain_type = type;
+    m_chain_index = index & k_max_delay_chain_index;
+    m_chain_is_users = chosen_by_user;
+}
+
+CDB_ATOM_OTERM::~CDB_ATOM_OTERM()
+{
+    delete_all_fanouts();
+}
+
+std::string CDB_ATOM_OTERM::get_wysiwyg_port_name() const
+{
+    return m_generic_name != 0 ? get_generic_name() : m_node->get_output_port_string(get_port_type());
+}
+
+bool CDB_ATOM_OTERM::is_registered() const
+{
+    const WYS_PORT* port = m_node->get_type_info().find_port(get_port_type());
+    return port ? port->has(WYS_PORT::REGISTERED) : is_used_as(DB_REG_OUT);
+}
+
+int CDB_ATOM_OTERM::get_number_of_fanout_nodes() const
+{
+    std::vector<const CDB_ATOM_NODE*> atoms;
+    atoms.reserve(m_fanout_count);
+    for (const CDB_ATOM_ITERM* input : fanouts())
+        atoms.push_back(input->get_my_node());
+    std::ranges::sort(atoms);
+    return static_cast<int>(std::unique(atoms.begin(), atoms.end()) - atoms.begin());
+}
+
+void CDB_ATOM_OTERM::delete_fanout(CDB_ATOM_ITERM* input, CDB_ATOM_ITERM::CONNECT_STATE state)
+{
+    INTERNAL_ASSERT(input->get_source() == this);
+    input->disconnect_from_source(state);
+}
+
+void CDB_ATOM_OTERM::delete_all_fanouts(CDB_ATOM_ITERM::CONNECT_STATE state)
+{
+    while (m_first_fanout)
+        m_first_fanout->disconnect_from_source(state);
+}
+
+void CDB_ATOM_OTERM::adopt_fanouts(CDB_ATOM_OTERM* other, bool invert)
+{
+    INTERNAL_ASSERT(other != nullptr && other != this);
+    for (CDB_ATOM_ITERM* input : other->fanouts()) {
+        input->insert_fanin(this);
+        if (invert)
+            input->invert();
+    }
+}

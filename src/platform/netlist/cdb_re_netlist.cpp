@@ -1,0 +1,181 @@
+#include "platform/netlist/cdb_re_netlist.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/netlist/cdb_atom_node.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+CDB_RE_OBJECT::CDB_RE_OBJECT(CDB_RE_NODE* node, bool is_input, CDB_ATOM_TERM* atom_term)
+    : m_node(node), m_atom_term(atom_term), m_is_input(is_input)
+{
+    if (atom_term)
+        atom_term->m_routing_term = this;
+}
+
+CDB_RE_OBJECT::~CDB_RE_OBJECT()
+{
+    if (m_source)
+        remove_fanin();
+    for (CDB_RE_OBJECT* input : m_fanouts)
+        input->m_source = nullptr;
+    if (m_atom_term)
+        m_atom_term->m_routing_term = nullptr;
+}
+
+CDB_ATOM_ITERM* CDB_RE_OBJECT::get_equivalent_atom_iterm() const
+{
+    return m_is_input ? static_cast<CDB_ATOM_ITERM*>(m_atom_term) : nullptr;
+}
+
+CDB_ATOM_OTERM* CDB_RE_OBJECT::get_equivalent_atom_oterm() const
+{
+    return m_is_input ? nullptr : static_cast<CDB_ATOM_OTERM*>(m_atom_term);
+}
+
+int CDB_RE_OBJECT::get_index() const
+{
+    return m_atom_term ? m_atom_term->get_literal_index() : 0;
+}
+
+void CDB_RE_OBJECT::insert_fanin(CDB_RE_OBJECT* source)
+{
+    INTERNAL_ASSERT(source != nullptr && !source->m_is_input);
+    remove_fanin();
+    m_source = source;
+    source->m_fanouts.push_back(this);
+}
+
+void CDB_RE_OBJECT::tie_to(TIE tie)
+{
+    INTERNAL_ASSERT(m_is_input);
+    m_tie = tie;
+    if (m_source)
+        std::erase(std::exchange(m_source, nullptr)->m_fanouts, this);
+}
+
+CDB_RE_NODE::CDB_RE_NODE(CDB_RE_TYPE type, std::uint32_t global_id) : m_type(type), m_global_id(global_id)
+{
+    add_term(true, nullptr);
+    add_term(false, nullptr);
+}
+
+CDB_RE_NODE::CDB_RE_NODE(CDB_RE_TYPE type, CDB_ATOM_NODE* atom) : m_type(type), m_stands_for_atom(true), m_atom(atom)
+{
+    if (atom)
+        atom->m_routing_element = this;
+}
+
+CDB_RE_NODE::~CDB_RE_NODE()
+{
+    if (m_atom)
+        m_atom->m_routing_element = nullptr;
+}
+
+CDB_RE_OBJECT* CDB_RE_NODE::add_term(bool is_input, CDB_ATOM_TERM* atom_term)
+{
+    return (is_input ? m_inputs : m_outputs).emplace_back(new CDB_RE_OBJECT(this, is_input, atom_term)).get();
+}
+
+std::string CDB_RE_NODE::get_string_type_name() const
+{
+    constexpr std::string_view suffix = "_ENUM";
+    const std::string name = id_text(m_type, "CDB_RE_");
+    return name.ends_with(suffix) ? name.substr(0, name.size() - suffix.size()) : name;
+}
+
+std::uint32_t CDB_RE_NODE::get_global_id() const
+{
+    return m_atom ? m_atom->get_location_index() : m_global_id;
+}
+
+CDB_RE_OBJECT* CDB_RE_NODE::get_input_term_by_type(DB_INPUT_PORT_TYPE port, std::uint16_t index) const
+{
+    const CDB_ATOM_ITERM* input = m_atom ? m_atom->get_input_term_by_type(port, index) : nullptr;
+    return input ? input->get_equivalent_re_iterm() : nullptr;
+}
+
+CDB_RE_OBJECT* CDB_RE_NODE::get_output_term_by_type(DB_OUTPUT_PORT_TYPE port, std::uint16_t index) const
+{
+    const CDB_ATOM_OTERM* output = m_atom ? m_atom->get_output_term_by_type(port, index) : nullptr;
+    return output ? output->get_equivalent_re_oterm() : nullptr;
+}
+
+CDB_RE_NODE* CDB_RE_NETLIST::get_or_create_atom_node(CDB_ATOM_NODE* atom, CDB_RE_TYPE type)
+{
+    if (CDB_RE_NODE* node = atom->get_routing_element())
+        return node;
+    return m_nodes.emplace_back(new CDB_RE_NODE(type, atom)).get();
+}
+
+CDB_RE_OBJECT* CDB_RE_NETLIST::get_or_create_term(CDB_ATOM_OTERM* output)
+{
+    if (CDB_RE_OBJECT* term = output->get_equivalent_re_oterm())
+        return term;
+    return get_or_create_atom_node(output->get_my_node())->add_term(false, output);
+}
+
+CDB_RE_OBJECT* CDB_RE_NETLIST::get_or_create_term(CDB_ATOM_ITERM* input)
+{
+    if (CDB_RE_OBJECT* term = input->get_equivalent_re_iterm())
+        return term;
+    CDB_RE_OBJECT* term = get_or_create_atom_node(input->get_my_node())->add_term(true, input);
+    if (input->is_vcc_or_gnd())
+        term->tie_to(input->is_vcc() ? CDB_RE_OBJECT::TIE::VCC : CDB_RE_OBJECT::TIE::GND);
+    return term;
+}
+
+CDB_RE_NODE* CDB_RE_NETLIST::add_element(CDB_RE_TYPE type, std::uint32_t global_id, CDB_RE_OBJECT* source)
+{
+    CDB_RE_NODE* node = m_nodes.emplace_back(new CDB_RE_NODE(type, global_id)).get();
+    if (source)
+        node->get_single_iterm()->insert_fanin(source);
+    return node;
+}
+
+void CDB_RE_NETLIST::delete_nodes(const std::vector<CDB_RE_NODE*>& nodes)
+{
+    const std::unordered_set<const CDB_RE_NODE*> doomed(nodes.begin(), nodes.end());
+    std::erase_if(m_nodes, [&doomed](const auto& node) { return doomed.contains(node.get()); });
+}
+
+void CDB_RE_NETLIST::clear_all_data()
+{
+    // Cutting the connections from their outputs spares each input the search through its driver's fan-outs.
+    for (const auto& node : m_nodes)
+        for (const auto& output : node->m_outputs)
+            for (CDB_RE_OBJECT* input : std::exchange(output->m_fanouts, {}))
+                input->m_source = nullptr;
+    m_nodes.clear();
+}
+
+void CDB_RE_NETLIST::clear_all_flags(std::uint32_t mask)
+{
+    for (const auto& node : m_nodes)
+        node->clear_flags(mask);
+}
+
+int CDB_RE_NETLIST::get_implicit_leim_index(const CDB_ATOM_ITERM* input) const
+{
+    const CDB_RE_OBJECT* term = input->get_equivalent_re_iterm();
+    const CDB_RE_NODE* driver = term ? term->get_source_node() : nullptr;
+    if (!driver || driver->get_re_type() == CDB_RE_LEIM_ENUM)
+        return -1;
+    const bool is_lut_input = input->get_port_type() >= DB_DATA_A && input->get_port_type() <= DB_DATA_G;
+    return input->get_my_node()->is_lcell_comb() && is_lut_input ? input->get_port_type() - DB_DATA_A : -1;
+}
+
+std::vector<CDB_RE_NODE*> cdb_re_get_net_elements(const CDB_ATOM_OTERM* output)
+{
+    std::vector<CDB_RE_NODE*> elements;
+    const auto add_driven_elements = [&elements](const CDB_RE_OBJECT* driver) {
+        for (const CDB_RE_OBJECT* input : driver->fanouts())
+            if (input->get_my_node()->is_routing_resource())
+                elements.push_back(input->get_my_node());
+    };
+    if (const CDB_RE_OBJECT* root = output->get_equivalent_re_oterm())
+        add_driven_elements(root);
+    for (std::size_t next = 0; next < elements.size(); ++next)
+        add_driven_elements(elements[next]->get_single_oterm());
+    return elements;
+}

@@ -1,0 +1,143 @@
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_re_netlist.h"
+
+#include <fmt/format.h>
+
+#include <unordered_set>
+
+namespace {
+
+std::string describe(const CDB_RE_NODE* node)
+{
+    if (node->get_atom())
+        return fmt::format("atom \"{}\"", node->get_atom()->get_string_hpath());
+    return fmt::format("routing element {} of type {}", node->get_global_id(), node->get_string_type_name());
+}
+
+std::string describe(const CDB_ATOM_ITERM* input)
+{
+    return fmt::format("input {}[{}] of atom \"{}\"", input->get_wysiwyg_port_name(), input->get_literal_index(),
+                       input->get_my_node()->get_string_hpath());
+}
+
+// Each check answers whether it passed, and otherwise leaves its reason.
+class ROUTING_CHECK {
+public:
+    ROUTING_CHECK(const CDB_RE_NETLIST& netlist, const CDB_RE_NETLIST_VALIDATOR_INTERFACE& rules, std::string* reason)
+        : m_netlist(netlist), m_rules(rules), m_reason(reason)
+    {
+    }
+
+    bool run() { return check_nodes() && check_nets() && check_all_elements_driven() && check_all_inputs_routed(); }
+
+private:
+    template <class... ARGS>
+    bool fail(fmt::format_string<ARGS...> format, ARGS&&... args)
+    {
+        if (m_reason)
+            *m_reason = fmt::format(format, std::forward<ARGS>(args)...);
+        return false;
+    }
+
+    bool check_nodes()
+    {
+        const bool ids_must_be_unique = m_rules.requires_unique_global_ids();
+        const bool allows_antennas = m_rules.allows_antennas();
+        std::unordered_set<std::uint32_t> used_ids;
+        for (const CDB_RE_NODE* node : m_netlist.nodes()) {
+            if (node->is_routing_resource()) {
+                const std::uint32_t id = node->get_global_id();
+                if (ids_must_be_unique && id != CDB_NO_LOCATION && !used_ids.insert(id).second)
+                    return fail("The {} is used twice", describe(node));
+                if (!allows_antennas && !node->get_single_oterm()->has_fanout())
+                    return fail("The {} drives nothing", describe(node));
+            }
+            for (const CDB_RE_OBJECT* output : node->oterms())
+                if (!check_fanouts(node, output))
+                    return false;
+        }
+        return true;
+    }
+
+    bool check_fanouts(const CDB_RE_NODE* node, const CDB_RE_OBJECT* output)
+    {
+        const int limit = m_rules.get_max_fanout(node);
+        if (limit > 0 && output->get_number_of_fanout() > limit)
+            return fail("The {} drives {} inputs, but can drive only {}", describe(node),
+                        output->get_number_of_fanout(), limit);
+        for (const CDB_RE_OBJECT* input : output->fanouts())
+            if (!m_rules.is_connection_legal(node, input->get_my_node()))
+                return fail("The {} cannot drive the {}", describe(node), describe(input->get_my_node()));
+        return true;
+    }
+
+    bool check_nets()
+    {
+        for (const CDB_RE_NODE* node : m_netlist.nodes())
+            if (node->is_src_or_dest())
+                for (const CDB_RE_OBJECT* root : node->oterms())
+                    if (!check_net(root))
+                        return false;
+        return true;
+    }
+
+    // An element has one driver, so a walk that starts at an atom cannot enter a loop.
+    bool check_net(const CDB_RE_OBJECT* root)
+    {
+        for (std::vector<const CDB_RE_OBJECT*> pending{root}; !pending.empty();) {
+            const CDB_RE_OBJECT* output = pending.back();
+            pending.pop_back();
+            for (const CDB_RE_OBJECT* input : output->fanouts()) {
+                m_reached.insert(input);
+                const CDB_ATOM_ITERM* sink = input->get_equivalent_atom_iterm();
+                if (input->get_my_node()->is_routing_resource())
+                    pending.push_back(input->get_my_node()->get_single_oterm());
+                else if (!sink)
+                    return fail("A route from the {} ends at an atom that no longer exists", describe(root->get_my_node()));
+                else if (!sink->get_source() || sink->get_source() != root->get_equivalent_atom_oterm())
+                    return fail("The {} is routed from the {}, which is not its source", describe(sink),
+                                describe(root->get_my_node()));
+            }
+        }
+        return true;
+    }
+
+    bool check_all_elements_driven()
+    {
+        if (!m_rules.requires_driven_elements())
+            return true;
+        for (const CDB_RE_NODE* node : m_netlist.nodes()) {
+            const CDB_RE_OBJECT* input = node->get_single_iterm();
+            if (node->is_routing_resource() && !input->is_vcc_or_gnd() && !m_reached.contains(input))
+                return fail("No atom drives the {}", describe(node));
+        }
+        return true;
+    }
+
+    bool check_all_inputs_routed()
+    {
+        const CDB_ATOM_NETLIST* atoms = m_netlist.get_associated_atom_netlist();
+        // An empty routing netlist says that the design is not routed, not that it is routed badly.
+        if (!atoms || !m_netlist.has_nodes() || !m_rules.requires_complete_routing())
+            return true;
+        for (const CDB_ATOM_NODE* atom : *atoms)
+            for (const CDB_ATOM_ITERM* input : atom->iterms())
+                if (atom->is_placed() && input->get_source() && input->get_source_node()->is_placed() &&
+                    !m_reached.contains(input->get_equivalent_re_iterm()))
+                    return fail("The {} is not routed", describe(input));
+        return true;
+    }
+
+    const CDB_RE_NETLIST& m_netlist;
+    const CDB_RE_NETLIST_VALIDATOR_INTERFACE& m_rules;
+    std::string* m_reason;
+    std::unordered_set<const CDB_RE_OBJECT*> m_reached; // the inputs that some atom drives
+};
+
+} // namespace
+
+bool cdb_re_validate_re_netlist(const CDB_RE_NETLIST* netlist, const CDB_RE_NETLIST_VALIDATOR_INTERFACE* validator,
+                                std::string* reason)
+{
+    return ROUTING_CHECK(*netlist, *validator, reason).run();
+}

@@ -1,0 +1,45 @@
+#include "platform/netlist/cga_parameters.h"
+
+#include <algorithm>
+
+namespace {
+
+bool has_value(const CGA_VALUE& value)
+{
+    return !std::holds_alternative<std::monostate>(value);
+}
+
+} // namespace
+
+const CGA_VALUE* CGA_PARAMETERS::find_value(CGA_KEY key) const
+{
+    const auto place = std::ranges::lower_bound(m_entries, key, {}, &ENTRY::key);
+    if (place != m_entries.end() && place->key == key)
+        return has_value(place->value) ? &place->value : nullptr;
+    return m_defaults ? m_defaults->find_value(key) : nullptr;
+}
+
+void CGA_PARAMETERS::set_value(CGA_KEY key, CGA_VALUE value)
+{
+    const auto place = std::ranges::lower_bound(m_entries, key, {}, &ENTRY::key);
+    const bool is_stored = place != m_entries.end() && place->key == key;
+    // An empty entry is kept only to hide a default.
+    const bool is_needed = has_value(value) || (m_defaults && m_defaults->find_value(key));
+    if (is_stored && is_needed)
+        place->value = std::move(value);
+    else if (is_stored)
+        m_entries.erase(place);
+    else if (is_needed)
+        m_entries.insert(place, {key, std::move(value)});
+}
+
+std::vector<CGA_KEY> CGA_PARAMETERS::get_keys() const
+{
+    std::vector<CGA_KEY> keys = m_defaults ? m_defaults->get_keys() : std::vector<CGA_KEY>();
+    for (const ENTRY& entry : m_entries)
+        keys.push_back(entry.key);
+    std::ranges::sort(keys);
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::erase_if(keys, [this](CGA_KEY key) { return !find_value(key); });
+    return keys;
+}
