@@ -330,8 +330,9 @@ private:
         std::vector<CDB_RE_OBJECT*> inputs;
         for (int left = read_count(in); left > 0; --left) {
             const auto type = read_value<CDB_RE_TYPE>(in);
-            CDB_RE_NODE* node = read_value<bool>(in) ? read_atom_node(in, routing, type)
-                                                     : routing.add_element(type, read_value<std::uint32_t>(in), nullptr);
+            CDB_RE_NODE* node = read_value<bool>(in)
+                                    ? read_atom_node(in, routing, type)
+                                    : routing.add_element(type, read_value<std::uint32_t>(in), nullptr);
             in(node->m_flags, node->m_location);
             for (CDB_RE_OBJECT* input : node->iterms())
                 in(inputs.emplace_back(input)->m_tie);
@@ -397,7 +398,8 @@ void cdb_save_atom_netlist(const std::string& path, const CDB_ATOM_NETLIST& netl
 std::unique_ptr<CDB_ATOM_NETLIST> cdb_load_atom_netlist(const std::string& path)
 {
     std::unique_ptr<CDB_ATOM_NETLIST> netlist;
-    pdb_read_segment(path, k_netlist_segment, [&](PDB_SEGMENT_READER& in) { netlist = CDB_ARCHIVER().read_netlist(in); });
+    pdb_read_segment(path, k_netlist_segment,
+                     [&](PDB_SEGMENT_READER& in) { netlist = CDB_ARCHIVER().read_netlist(in); });
     return netlist;
 }
 

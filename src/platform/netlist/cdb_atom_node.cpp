@@ -52,8 +52,7 @@ VIEW* view_if(bool has_view, const CDB_ATOM_NODE* atom)
 
 CDB_ATOM_NODE::CDB_ATOM_NODE(const CDB_ATOM_TYPE_INFO& type, int id)
     : m_type(&type), m_id(id), m_parameters(&type.defaults)
-{
-}
+{}
 
 CDB_ATOM_NODE::~CDB_ATOM_NODE()
 {
@@ -168,12 +167,14 @@ bool CDB_ATOM_NODE::is_instance_name_unique() const
 
 bool CDB_ATOM_NODE::is_core_ff() const
 {
-    return is_lcell_ff() || (is_ff() && (get_mode() == DEV_PHYS_IMPL_CORE_FF || get_mode() == DEV_PHYS_IMPL_ANY_FF));
+    return is_lcell_ff() ||
+           (is_ff() && (get_mode() == DEV_PHYS_IMPL_LAB_FF || get_mode() == DEV_PHYS_IMPL_UNPACKED_FF));
 }
 
 bool CDB_ATOM_NODE::is_peripheral() const
 {
-    const bool is_logic = is_lcell() || is_lcell_comb() || is_lcell_hsadder() || is_core_ff() || is_mcell() || is_sexp();
+    const bool is_logic =
+        is_lcell() || is_lcell_comb() || is_lcell_hsadder() || is_core_ff() || is_mcell() || is_sexp();
     const bool is_core_block = is_ram() || is_lutram() || is_mac() || is_mac_mult() || is_mac_out();
     return is_wysiwyg() && !is_logic && !is_core_block;
 }
@@ -343,18 +344,6 @@ DEV_ELEMENT_ENUM CDB_ATOM_NODE::get_default_dev_element() const
         const int block_type = get_or(CGA_ENUM_RAM_TARGET_BLOCK_TYPE, asked);
         if (block_type != CDB_RAM_BLOCK_TYPE_AUTO)
             return cdb_get_ram_element(static_cast<CDB_RAM_BLOCK_TYPE_ENUM>(block_type));
-    }
-    if (is_ff()) {
-        switch (get_mode()) {
-        case DEV_PHYS_IMPL_INPUT_FF:
-            return DEV_ELEMENT_MP_DDIO_IN;
-        case DEV_PHYS_IMPL_OUTPUT_FF:
-            return DEV_ELEMENT_MP_DDIO_OUT;
-        case DEV_PHYS_IMPL_OE_FF:
-            return DEV_ELEMENT_MP_DDIO_OE;
-        default:
-            break;
-        }
     }
     return m_type->element;
 }

@@ -250,7 +250,7 @@ public:
     }
 
     // Placement and routing.
-    /// The kind of device element that the atom needs, given its mode and its memory block type.
+    /// The kind of device element that the atom needs, which for a memory follows its block type.
     DEV_ELEMENT_ENUM get_default_dev_element() const;
     /// The global id of the atom's block; CDB_NO_LOCATION when it is not placed.
     std::uint32_t get_location_index() const

@@ -47,8 +47,7 @@ constexpr int k_max_delay_chain_index = 127;
 CDB_ATOM_TERM::CDB_ATOM_TERM(CDB_ATOM_NODE* node, int port, std::uint16_t index, std::string_view generic_name)
     : m_node(node), m_port(static_cast<std::uint16_t>(port)), m_index(index),
       m_generic_name(PORT_NAME_TABLE::instance().intern(generic_name))
-{
-}
+{}
 
 CDB_ATOM_TERM::~CDB_ATOM_TERM()
 {

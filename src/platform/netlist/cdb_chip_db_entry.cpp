@@ -7,8 +7,7 @@
 CDB_CHIP_DB_ENTRY::CDB_CHIP_DB_ENTRY()
     : m_re_netlist(std::make_unique<CDB_RE_NETLIST>()), m_dfp_result(std::make_unique<CDB_DFP_RESULT>()),
       m_power_tiles(std::make_unique<CDB_PWR_TILE_SETTING_INFO>())
-{
-}
+{}
 
 CDB_CHIP_DB_ENTRY::~CDB_CHIP_DB_ENTRY() = default;
 

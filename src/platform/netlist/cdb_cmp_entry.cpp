@@ -10,14 +10,10 @@ namespace {
 const char* get_database_type(CDB_CMP_ENTRY::STAGE stage)
 {
     switch (stage) {
-    case CDB_CMP_ENTRY::POST_SYNTHESIS:
-        return DBM_TYPE_MAP;
-    case CDB_CMP_ENTRY::POST_FIT:
-        return DBM_TYPE_CMP;
-    case CDB_CMP_ENTRY::FITTER_POST_OPERATIONS:
-        return DBM_TYPE_FITTER_POST_OPERATIONS;
-    case CDB_CMP_ENTRY::POST_FIT_COMPARISON:
-        return DBM_TYPE_FITTER_POST_FIT_COMPARISON;
+    case CDB_CMP_ENTRY::POST_SYNTHESIS: return DBM_TYPE_MAP;
+    case CDB_CMP_ENTRY::POST_FIT: return DBM_TYPE_CMP;
+    case CDB_CMP_ENTRY::FITTER_POST_OPERATIONS: return DBM_TYPE_FITTER_POST_OPERATIONS;
+    case CDB_CMP_ENTRY::POST_FIT_COMPARISON: return DBM_TYPE_FITTER_POST_FIT_COMPARISON;
     }
     INTERNAL_ERROR_FMT("Unknown database stage {}", static_cast<int>(stage));
 }

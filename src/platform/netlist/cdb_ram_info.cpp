@@ -6,7 +6,8 @@
 
 DEV_ELEMENT_ENUM cdb_get_ram_element(CDB_RAM_BLOCK_TYPE_ENUM type)
 {
-    static constexpr DEV_ELEMENT_ENUM elements[] = {@259, @260, @261};
+    static constexpr DEV_ELEMENT_ENUM elements[] = {DEV_ELEMENT_SMALL_EAB, DEV_ELEMENT_MEDIUM_EAB,
+                                                    DEV_ELEMENT_LARGE_EAB};
     INTERNAL_ASSERT(type >= CDB_RAM_BLOCK_TYPE_SMALL && type <= CDB_RAM_BLOCK_TYPE_LARGE);
     return elements[type];
 }

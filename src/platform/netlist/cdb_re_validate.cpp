@@ -25,8 +25,7 @@ class ROUTING_CHECK {
 public:
     ROUTING_CHECK(const CDB_RE_NETLIST& netlist, const CDB_RE_NETLIST_VALIDATOR_INTERFACE& rules, std::string* reason)
         : m_netlist(netlist), m_rules(rules), m_reason(reason)
-    {
-    }
+    {}
 
     bool run() { return check_nodes() && check_nets() && check_all_elements_driven() && check_all_inputs_routed(); }
 
@@ -93,7 +92,8 @@ private:
                 if (input->get_my_node()->is_routing_resource())
                     pending.push_back(input->get_my_node()->get_single_oterm());
                 else if (!sink)
-                    return fail("A route from the {} ends at an atom that no longer exists", describe(root->get_my_node()));
+                    return fail("A route from the {} ends at an atom that no longer exists",
+                                describe(root->get_my_node()));
                 else if (!sink->get_source() || sink->get_source() != root->get_equivalent_atom_oterm())
                     return fail("The {} is routed from the {}, which is not its source", describe(sink),
                                 describe(root->get_my_node()));
