@@ -42,8 +42,8 @@ public:
 
     // Device
 
-    /// The family as the user names it; the same as the external family.
-    DEV_FAMILY_ENUM get_family() const { return m_external_family; }
+    /// The family as the user names it; the same as the internal family.
+    DEV_FAMILY_ENUM get_family() const { return m_internal_family; }
     DEV_FAMILY_ENUM get_external_family() const { return m_external_family; }
     DEV_FAMILY_ENUM get_internal_family() const { return m_internal_family; }
     DEV_FAMILY_ENUM get_base_family() const { return m_base_family; }
@@ -55,6 +55,8 @@ public:
     /// Gives the facade and the chip entry the part named on the action point's chip, and the part's family. For
     /// "AUTO" they get the generic part and the family of the settings. False when the name is neither.
     bool set_up_device(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, CDB_CHIP_DB_ENTRY& chip_entry);
+    /// Gives the family to the facade and to the chip entry.
+    void set_up_family(DEV_FAMILY_ENUM family, CDB_CHIP_DB_ENTRY& chip_entry);
 
     /// The assignment variables that serve these purposes in the family; 0 when it has none.
     ACF_VARIABLE_TYPE_ENUM get_programming_mode_variable() const;
@@ -65,12 +67,15 @@ public:
     // Databases
 
     /// Whether the revision's databases, if it has any, are of a version that this release reads; if not, the user is
-    /// told. With `create`, a revision without databases gets its version record.
-    bool open_databases(bool create);
+    /// told. Saves that were interrupted are settled.
+    bool open_databases();
     /// Reads the action point of a revision, with its database entries, and owns it from then on. Null when there is
     /// no such database, or when it is damaged, which the user is told.
     HDB_CMP_ACTION_PT_INSTANCE* load_cap_instance(const std::string& revision, CMP_STAGE_ENUM stage = CMP_STAGE_FITTED);
     HDB_CMP_ACTION_PT_INSTANCE* adopt_cap_instance(std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst);
+    /// Stores the current action point with its database entries. Whenever the process ends, the stage holds either
+    /// all of it or all that it held before. False, and the user is told, when a file cannot be written.
+    bool save_cap_instance(CMP_STAGE_ENUM stage) const;
     /// Destroys an action point that the facade owns.
     void close_cap_instance(const HDB_CMP_ACTION_PT_INSTANCE* cap_inst);
 

@@ -1,0 +1,73 @@
+#include "platform/facade/cmp_stage_database.h"
+
+#include "platform/base/file_system.h"
+#include "platform/base/internal_error.h"
+#include "platform/netlist/cdb_cmp_entry.h"
+#include "platform/persist/dbm_info.h"
+#include "platform/persist/pdb_file.h"
+
+#include <filesystem>
+
+namespace {
+
+const char* database_type_of(CMP_STAGE_ENUM stage)
+{
+    switch (stage) {
+    case CMP_STAGE_FITTED: return DBM_TYPE_CMP;
+    case CMP_STAGE_SYNTHESIZED: return DBM_TYPE_MAP;
+    case CMP_STAGE_POST_OPERATIONS: return DBM_TYPE_FITTER_POST_OPERATIONS;
+    case CMP_STAGE_PREVIOUS_FIT: return DBM_TYPE_FITTER_POST_FIT_COMPARISON;
+    }
+    INTERNAL_ERROR("Unknown stage");
+}
+
+std::string pending(const std::string& file)
+{
+    return file + ".pending";
+}
+
+void move_into_place(const std::string& file)
+{
+    std::error_code failure;
+    if (FIO_FILE_SYSTEM::exists(pending(file)))
+        std::filesystem::rename(pending(file), file, failure);
+    if (failure)
+        throw PDB_DATABASE_EXCEPTION(fmt::format("Can't replace database file {}: {}", file, failure.message()));
+}
+
+} // namespace
+
+CMP_STAGE_DATABASE::CMP_STAGE_DATABASE(const std::string& revision, CMP_STAGE_ENUM stage)
+    : m_hierarchy_file(dbm_get_segment_file(revision, database_type_of(stage), DBM_SEGMENT::HIERARCHY)),
+      m_netlist_file(dbm_get_segment_file(revision, database_type_of(stage), DBM_SEGMENT::NETLIST))
+{}
+
+std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load() const
+{
+    settle();
+    if (!FIO_FILE_SYSTEM::exists(m_hierarchy_file) || !FIO_FILE_SYSTEM::exists(m_netlist_file))
+        return nullptr;
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst = HDB_CMP_ACTION_PT_INSTANCE::read_pdb(m_hierarchy_file);
+    CDB_CMP_ENTRY::set_db_entries(cap_inst.get(), CDB_DB_ENTRIES::load(m_netlist_file));
+    return cap_inst;
+}
+
+void CMP_STAGE_DATABASE::save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const
+{
+    const CDB_DB_ENTRIES* db_entries = CDB_CMP_ENTRY::get_db_entries_no_update(&cap_inst);
+    INTERNAL_ASSERT(db_entries != nullptr);
+    settle();
+    db_entries->save(pending(m_netlist_file));
+    cap_inst.write_pdb(pending(m_hierarchy_file));
+    settle();
+}
+
+void CMP_STAGE_DATABASE::settle() const
+{
+    if (!FIO_FILE_SYSTEM::exists(pending(m_hierarchy_file))) {
+        FIO_FILE_SYSTEM::remove_if_exists(pending(m_netlist_file));
+        return;
+    }
+    move_into_place(m_netlist_file);
+    move_into_place(m_hierarchy_file);
+}

@@ -1,0 +1,22 @@
+// The database of one stage of a revision: a hierarchy file and a netlist file, which only make sense together.
+#pragma once
+
+#include "platform/facade/cmp_facade.h"
+
+// A save first writes both files under pending names, the hierarchy last. From the moment that one exists the save
+// counts as done, and whoever comes next finishes the renaming if the writer did not live to.
+// Every operation throws PDB_DATABASE_EXCEPTION when a file is damaged or cannot be written.
+class CMP_STAGE_DATABASE {
+public:
+    CMP_STAGE_DATABASE(const std::string& revision, CMP_STAGE_ENUM stage);
+
+    // Null when the stage is not stored.
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> load() const;
+    void save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const;
+    // Completes an interrupted save that counts as done, and discards one that does not.
+    void settle() const;
+
+private:
+    std::string m_hierarchy_file;
+    std::string m_netlist_file;
+};

@@ -1,0 +1,158 @@
+#include "platform/frame/zcu_framework.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/frame/zcu_utilities.h"
+#include "platform/project/hdb_name_mgr.h"
+#include "platform/project/idb_database.h"
+#include "platform/project/logdb_database.h"
+#include "platform/project/pjc_project.h"
+#include "platform/report/rdb_report.h"
+#include "platform/report/rdb_texts.h"
+
+#include <algorithm>
+
+namespace {
+
+ZCU_FRAMEWORK* s_instance = nullptr;
+
+PJC_REVISION& get_open_revision()
+{
+    const std::shared_ptr<PJC_PROJECT> project = PJC_PROJECT::get_current_project();
+    INTERNAL_ASSERT(project != nullptr);
+    return *project->get_active_revision();
+}
+
+bool is_open(const std::string& project_name, const std::string& revision)
+{
+    const std::shared_ptr<PJC_PROJECT> project = PJC_PROJECT::get_current_project();
+    return project && (project_name.empty() || project_name == project->get_name()) &&
+           (revision.empty() || revision == project->get_active_revision()->get_name());
+}
+
+bool fail_with(std::string error)
+{
+    msg_post_error(std::move(error));
+    return false;
+}
+
+} // namespace
+
+ZCU_FRAMEWORK* ZCU_FRAMEWORK::get_zcu_instance()
+{
+    // Never destroyed: a script may exit in the middle of a run, whose objects refer to other libraries' statics.
+    return s_instance ? s_instance : new ZCU_FRAMEWORK(FSTR_EXE_FITTER);
+}
+
+ZCU_FRAMEWORK::ZCU_FRAMEWORK(FSTR_EXECUTABLE_ENUM tool)
+    : ZEXE_FRAMEWORK(tool), m_previous_instance(std::exchange(s_instance, this))
+{}
+
+ZCU_FRAMEWORK::~ZCU_FRAMEWORK()
+{
+    stop_listening();
+    s_instance = m_previous_instance;
+}
+
+bool ZCU_FRAMEWORK::create_facade()
+{
+    if (m_facade)
+        return fail_with("Can't start another compile while a fitter netlist or other databases are loaded");
+    MSG_REPORT& messages = MSG_REPORT::get_default_report();
+    messages.reset_counts();
+
+    if (!is_open(m_project, m_revision)) {
+        std::string error = "No project is open";
+        if (m_project.empty() || !zcu_open_project(m_project, m_revision, &error))
+            return fail_with(error);
+    }
+    const std::shared_ptr<PJC_PROJECT> project = PJC_PROJECT::get_current_project();
+    m_project = project->get_name();
+    m_revision = project->get_active_revision()->get_name();
+    m_facade = std::make_unique<CMP_FACADE>(m_project, m_revision, project->get_directory());
+    m_message_listener = messages.add_listener(
+        [this](const MSG_POST& message) { m_messages.push_back(std::make_unique<MSG_POST>(message)); });
+    return true;
+}
+
+bool ZCU_FRAMEWORK::release_databases()
+{
+    stop_listening();
+    m_messages.clear();
+    m_made_assignments.clear();
+    m_flow = ZCU_FLOW_COMPILE;
+
+    LOGDB_DATABASE::unload_database();
+    IDB_DATABASE::set_default(nullptr);
+    RDB_REPORT::free_all_reports();
+    m_facade.reset();
+    HDB_NAME_MGR::uninit();
+    DMGR_UTILITY::destroy_device();
+    return true;
+}
+
+void ZCU_FRAMEWORK::stop_listening()
+{
+    if (m_message_listener)
+        MSG_REPORT::get_default_report().remove_listener(*m_message_listener);
+    m_message_listener.reset();
+}
+
+std::string ZCU_FRAMEWORK::get_task_name() const
+{
+    switch (m_flow) {
+    case ZCU_FLOW_CHECK_IOS: return RDB_IO_ASSIGNMENT_ANALYSIS;
+    case ZCU_FLOW_IO_SMART_RECOMPILE: return RDB_IO_SMART_RECOMPILE;
+    default: return get_app_name();
+    }
+}
+
+void ZCU_FRAMEWORK::add_assignment(ACF_VARIABLE_TYPE_ENUM variable, std::string value)
+{
+    std::erase_if(m_queued_assignments, [&](const ACF_ASSIGNMENT& queued) { return queued.variable == variable; });
+    m_queued_assignments.push_back({variable, std::move(value)});
+}
+
+bool ZCU_FRAMEWORK::set_assignments()
+{
+    return std::ranges::all_of(m_queued_assignments, [this](const ACF_ASSIGNMENT& queued) {
+        return zcu_set_assignment(m_facade.get(), queued.variable, queued.value);
+    });
+}
+
+bool ZCU_FRAMEWORK::write_assignments()
+{
+    PJC_REVISION& revision = get_open_revision();
+    for (const ACF_ASSIGNMENT& assignment : m_made_assignments)
+        revision.get_settings().set(assignment);
+    std::string error;
+    return revision.write_settings(&error) || fail_with(error);
+}
+
+std::optional<ACF_SETTINGS> ZCU_FRAMEWORK::read_settings() const
+{
+    if (!is_read_zsf())
+        return get_open_revision().get_settings();
+    std::string error;
+    std::optional<ACF_SETTINGS> settings = ACF_SETTINGS::read(m_read_zsf, &error);
+    if (!settings)
+        msg_post_error(error);
+    return settings;
+}
+
+bool ZCU_FRAMEWORK::write_zsf() const
+{
+    std::optional<ACF_SETTINGS> settings = read_settings();
+    if (!settings)
+        return false;
+    for (const ACF_ASSIGNMENT& assignment : m_made_assignments)
+        settings->set(assignment);
+    std::string error;
+    return settings->write(m_write_zsf, &error) || fail_with(error);
+}
+
+bool ZCU_FRAMEWORK::write_named_databases(CMP_STAGE_ENUM stage)
+{
+    INTERNAL_ASSERT(m_facade != nullptr);
+    return m_facade->save_cap_instance(stage) && m_facade->write_reports();
+}

@@ -1,0 +1,86 @@
+// The frame of a tool that works on a project.
+#pragma once
+
+#include "platform/base/message.h"
+#include "platform/facade/cmp_facade.h"
+#include "platform/frame/zexe_framework.h"
+#include "platform/project/acf_settings.h"
+
+#include <optional>
+
+// The task that a tool's report is titled with.
+enum ZCU_FLOW_ENUM : int {
+    ZCU_FLOW_COMPILE = 0,
+    ZCU_FLOW_CHECK_IOS = 11,
+    ZCU_FLOW_IO_SMART_RECOMPILE = 72,
+};
+
+class ZCU_FRAMEWORK : public ZEXE_FRAMEWORK {
+public:
+    // The youngest framework that lives. A process that has made none, such as a Tcl shell, gets the fitter's.
+    static ZCU_FRAMEWORK* get_zcu_instance();
+
+    explicit ZCU_FRAMEWORK(FSTR_EXECUTABLE_ENUM tool);
+    ~ZCU_FRAMEWORK() override;
+
+    // The project and its revision; empty until they are set.
+    const std::string& get_project() const { return m_project; }
+    void set_project(std::string project) { m_project = std::move(project); }
+    const std::string& get_cap() const { return m_revision; }
+    void set_cap(std::string revision) { m_revision = std::move(revision); }
+
+    // Starts a run on the open project, or else on the one of that name in the current directory. Errors and
+    // warnings are counted from here.
+    bool create_facade() override;
+    // Null outside a run.
+    CMP_FACADE* get_facade() const { return m_facade.get(); }
+    // Ends the run, however far it has come: frees the facade, its databases, the reports and the device.
+    bool release_databases() override;
+
+    void setup_exe_info(ZCU_FLOW_ENUM flow) { m_flow = flow; }
+    std::string get_task_name() const;
+    // The name of the tool's folder in the compilation report.
+    std::string get_rpt_name() const { return get_app_name(); }
+    // What the user has been told during the run.
+    const std::vector<MSG_PTR>& get_messages() const { return m_messages; }
+
+    // Queues an assignment from the command line, for this and every later run. It is checked when it is made.
+    void add_assignment(ACF_VARIABLE_TYPE_ENUM variable, std::string value);
+    // Makes the queued assignments in the facade's action point.
+    bool set_assignments();
+    // Notes an assignment that was made for the user during this run.
+    void remember_assignment(const ACF_ASSIGNMENT& assignment) { m_made_assignments.push_back(assignment); }
+    // Enters those assignments in the revision's settings file.
+    bool write_assignments();
+
+    // A file to read in place of the revision's own settings.
+    bool is_read_zsf() const { return !m_read_zsf.empty(); }
+    const std::string& get_read_zsf() const { return m_read_zsf; }
+    void set_read_zsf(std::string path) { m_read_zsf = std::move(path); }
+    // The settings of the run, from that file or the revision's. Nothing, after an error, when they cannot be read.
+    std::optional<ACF_SETTINGS> read_settings() const;
+    // A file that receives the settings of the run.
+    bool is_write_zsf() const { return !m_write_zsf.empty(); }
+    void set_write_zsf(std::string path) { m_write_zsf = std::move(path); }
+    bool write_zsf() const;
+
+    // Saves the facade's action point with its database entries, and the reports.
+    bool write_named_databases(CMP_STAGE_ENUM stage);
+
+private:
+    void stop_listening();
+
+    ZCU_FRAMEWORK* m_previous_instance;
+    std::string m_project;
+    std::string m_revision;
+    std::string m_read_zsf;
+    std::string m_write_zsf;
+    std::vector<ACF_ASSIGNMENT> m_queued_assignments;
+
+    // Of one run.
+    std::unique_ptr<CMP_FACADE> m_facade;
+    ZCU_FLOW_ENUM m_flow = ZCU_FLOW_COMPILE;
+    std::vector<ACF_ASSIGNMENT> m_made_assignments;
+    std::vector<MSG_PTR> m_messages;
+    std::optional<int> m_message_listener;
+};

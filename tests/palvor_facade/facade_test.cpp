@@ -1,0 +1,126 @@
+#include "platform/base/file_system.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dstr_text.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/persist/pdb_file.h"
+#include "support/compile/test_compile.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+using testing::HasSubstr;
+
+namespace {
+
+// Each generation has as many atoms as its seed says, so that a mix of two generations shows.
+void grow_to(TEST_COMPILE& compile, int generation)
+{
+    compile.assign(ACF_SEED, std::to_string(generation));
+    const CDB_ATOM_TYPE type = cdb_find_atom_type_info("ff")->type;
+    while (compile.netlist()->size() < generation)
+        compile.netlist()->create_node(type, compile.name(fmt::format("q{}", compile.netlist()->size())));
+}
+
+int load_generation()
+{
+    CMP_FACADE reader("top", "top");
+    EXPECT_TRUE(reader.open_databases());
+    reader.set_cap_instance(reader.load_cap_instance("top", CMP_STAGE_FITTED));
+    if (!reader.get_cap_instance())
+        return 0;
+    const int generation = HDB_OPTION::get_option(reader.get_cap_instance(), ACF_SEED)->get_int_value();
+    EXPECT_EQ(reader.get_chip_entry()->get_atom_netlist()->size(), generation);
+    return generation;
+}
+
+} // namespace
+
+TEST(Facade, AStageComesBackWithItsDeviceAndOtherStagesStayAbsent)
+{
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_SYNTHESIZED));
+
+    CMP_FACADE reader("top", "top");
+    EXPECT_EQ(reader.load_cap_instance("top", CMP_STAGE_FITTED), nullptr);
+    reader.set_cap_instance(reader.load_cap_instance("top", CMP_STAGE_SYNTHESIZED));
+    EXPECT_EQ(reader.get_family(), DEV_FAMILY_SORREL);
+    EXPECT_EQ(reader.get_part(), compile.facade()->get_part());
+}
+
+TEST(Facade, TheDeviceIsThePartNamedOrElseTheFamilyOfTheSettings)
+{
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    compile.assign(ACF_DEVICE, "auto");
+    compile.assign(ACF_FAMILY, dstr_get_user_string(DEV_FAMILY_HALVERNV));
+    ASSERT_TRUE(compile.facade()->set_up_device(*compile.cap(), *compile.chip()));
+    EXPECT_EQ(compile.chip()->get_part_enum(), DEV_PART_GENERIC);
+    EXPECT_EQ(compile.chip()->get_user_family_enum(), DEV_FAMILY_HALVERNV);
+
+    compile.cap()->get_chip()->get_device()->set_name("NO_SUCH_PART");
+    EXPECT_FALSE(compile.facade()->set_up_device(*compile.cap(), *compile.chip()));
+}
+
+TEST(Facade, ADamagedDatabaseGivesOneErrorThatNamesIt)
+{
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    grow_to(compile, 3);
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_FITTED));
+    for (const std::string file : {"db/top.cmp.hdb", "db/top.cmp.cdb", "db/top.db_info"}) {
+        const std::string intact = read_text_file(file);
+        std::string altered = intact;
+        altered.back() ^= 1;
+        for (const std::string& damaged : {intact.substr(0, intact.size() / 2), altered}) {
+            write_text_file(file, damaged);
+            const CAPTURED_MESSAGES messages;
+            CMP_FACADE reader("top", "top");
+            EXPECT_FALSE(reader.open_databases() && reader.load_cap_instance("top"));
+            EXPECT_EQ(messages.all().size(), 1u);
+            EXPECT_THAT(messages.text(), HasSubstr(file));
+            EXPECT_EQ(read_text_file(file), damaged);
+        }
+        write_text_file(file, intact);
+    }
+}
+
+TEST(Facade, AnInterruptedSaveCountsOnceItsSecondFileIsWritten)
+{
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    const auto save = [&](int generation) {
+        grow_to(compile, generation);
+        EXPECT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_FITTED));
+        return std::pair(read_text_file("db/top.cmp.hdb"), read_text_file("db/top.cmp.cdb"));
+    };
+    const auto [old_names, old_atoms] = save(1);
+    const auto [new_names, new_atoms] = save(2);
+
+    write_text_file("db/top.cmp.hdb", old_names);
+    write_text_file("db/top.cmp.cdb", old_atoms);
+    write_text_file("db/top.cmp.cdb.pending", new_atoms);
+    EXPECT_EQ(load_generation(), 1);
+
+    write_text_file("db/top.cmp.cdb", new_atoms);
+    write_text_file("db/top.cmp.hdb.pending", new_names);
+    EXPECT_EQ(load_generation(), 2);
+    EXPECT_THAT(FIO_FILE_SYSTEM::find_files("db/*.pending"), testing::IsEmpty());
+}
+
+TEST(Facade, AProcessKilledWhileSavingLeavesAWholeDatabase)
+{
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    grow_to(compile, 1);
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_FITTED));
+    for (int microseconds = 500; microseconds < 30000; microseconds += 1700) {
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        for (int generation = 2; writer == 0; ++generation) {
+            grow_to(compile, generation);
+            compile.facade()->save_cap_instance(CMP_STAGE_FITTED);
+        }
+        usleep(microseconds);
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        EXPECT_GE(load_generation(), 1);
+    }
+}
