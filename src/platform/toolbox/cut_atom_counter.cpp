@@ -1,0 +1,18 @@
+#include "platform/toolbox/cut_atom_counter.h"
+
+#include "platform/netlist/cdb_atom_netlist.h"
+
+void CUT_ATOM_COUNTER::count_used_resources(const CDB_ATOM_NETLIST* netlist)
+{
+    m_counts.clear();
+    for (const CDB_ATOM_NODE* atom : netlist->nodes())
+        if (atom->is_wysiwyg() && !atom->test_bit(CDB_ATOM_BITS_VIRTUAL_IO))
+            ++m_counts[atom->get_default_dev_element()];
+    m_counts.erase(DEV_ELEMENT_INVALID);
+}
+
+int CUT_ATOM_COUNTER::get_count_of(DEV_ELEMENT_ENUM element) const
+{
+    const auto found = m_counts.find(element);
+    return found == m_counts.end() ? 0 : found->second;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/ids/dev_element.h"
+#include "platform/netlist/cdb_types.h"
+
+#include <map>
+
+// How many device elements of each kind a netlist needs.
+class CUT_ATOM_COUNTER {
+public:
+    // Replaces the earlier counts. Virtual pins and atoms that stand for no device element count nothing.
+    void count_used_resources(const CDB_ATOM_NETLIST* netlist);
+    int get_count_of(DEV_ELEMENT_ENUM element) const;
+
+private:
+    std::map<DEV_ELEMENT_ENUM, int> m_counts;
+};

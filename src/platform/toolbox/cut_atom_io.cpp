@@ -1,0 +1,83 @@
+#include "platform/toolbox/cut_atom_io.h"
+
+#include "platform/netlist/cdb_atom_node.h"
+
+namespace {
+
+constexpr int k_registers_per_ddio = 2;
+
+CDB_ATOM_NODE* find_driven_atom(const CDB_ATOM_NODE* atom, CDB_ATOM_BASIC_TYPE kind)
+{
+    for (const CDB_ATOM_OTERM* output : atom->oterms())
+        for (const CDB_ATOM_ITERM* input : output->fanouts())
+            if (input->get_my_node()->is_kind(kind))
+                return input->get_my_node();
+    return nullptr;
+}
+
+int count_registers_behind(const CDB_ATOM_NODE* atom)
+{
+    int count = 0;
+    for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+        for (const CDB_ATOM_ITERM* input : output->fanouts()) {
+            const CDB_ATOM_NODE* driven = input->get_my_node();
+            const bool is_input_register = driven->is_ddio_in() || driven->get_mode() == DEV_PHYS_IMPL_IO_IN_FF;
+            if (driven->is_delay_chain())
+                count += count_registers_behind(driven);
+            else if (is_input_register && input->is_used_as(DB_DATA_IN))
+                count += CUT_ATOM_IO::get_registers_in_io_atom(driven);
+        }
+    }
+    return count;
+}
+
+int count_registers_before(const CDB_ATOM_NODE* buffer, DB_INPUT_PORT_TYPE port)
+{
+    const CDB_ATOM_NODE* driver = buffer->get_source_node(port);
+    while (driver && driver->is_delay_chain())
+        driver = driver->get_source_node(DB_DATA_IN);
+    // An input register may drive another pin's output, but it lies in its own pin.
+    if (!driver || driver->is_ddio_in() || driver->get_mode() == DEV_PHYS_IMPL_IO_IN_FF)
+        return 0;
+    return CUT_ATOM_IO::get_registers_in_io_atom(driver);
+}
+
+} // namespace
+
+CDB_ATOM_NODE* CUT_ATOM_IO::get_pad_from_buffer(const CDB_ATOM_NODE* buffer)
+{
+    if (buffer->is_io_obuf())
+        return find_driven_atom(buffer, CDB_KIND_IO_PAD);
+    CDB_ATOM_NODE* pad = buffer->is_io_ibuf() ? buffer->get_source_node(DB_BUFFER_IN) : nullptr;
+    return pad && pad->is_io_pad() ? pad : nullptr;
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::get_input_buffer(const CDB_ATOM_NODE* pad)
+{
+    return find_driven_atom(pad, CDB_KIND_IO_IBUF);
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::get_output_buffer(const CDB_ATOM_NODE* pad)
+{
+    CDB_ATOM_NODE* buffer = pad->get_source_node(DB_PAD_IN);
+    return buffer && buffer->is_io_obuf() ? buffer : nullptr;
+}
+
+int CUT_ATOM_IO::get_registers_in_io_atom(const CDB_ATOM_NODE* atom)
+{
+    if (atom->is_ddio_in() || atom->is_ddio_out() || atom->is_ddio_oe())
+        return k_registers_per_ddio;
+    return atom->is_ff() && !atom->is_core_ff() ? 1 : 0;
+}
+
+int CUT_ATOM_IO::get_number_of_io_registers(const CDB_ATOM_NODE* pin)
+{
+    int count = 0;
+    for (const auto mode : {CGA_ENUM_INPUT_REGISTER_MODE, CGA_ENUM_OUTPUT_REGISTER_MODE, CGA_ENUM_OE_REGISTER_MODE})
+        count += pin->get_or(mode, 0) != 0;
+    if (const CDB_ATOM_NODE* buffer = get_input_buffer(pin))
+        count += count_registers_behind(buffer);
+    if (const CDB_ATOM_NODE* buffer = get_output_buffer(pin))
+        count += count_registers_before(buffer, DB_OBUF_IN) + count_registers_before(buffer, DB_OUTPUT_ENABLE);
+    return count;
+}

@@ -1,0 +1,113 @@
+#include "platform/toolbox/cut_ram_util.h"
+
+#include "platform/device/dev_family_manager.h"
+#include "platform/netlist/cdb_atom_node.h"
+
+namespace {
+
+unsigned get_port_value(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CGA_UINT_DATA_ENUM of_port_a,
+                        CGA_UINT_DATA_ENUM of_port_b)
+{
+    return atom->get_or(port == CDB_RAM_PORT_A ? of_port_a : of_port_b, 0);
+}
+
+} // namespace
+
+bool CUT_RAM_UTIL::family_uses_cut_ram_util(DEV_FAMILY_ENUM family)
+{
+    return DEV_FAMILY_MANAGER().has_new_ddb_support(family);
+}
+
+CDB_RAM_MODE CUT_RAM_UTIL::get_ram_mode(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port)
+{
+    return atom->get_or(port == CDB_RAM_PORT_A ? CGA_FLAG_PORT_A_MODE : CGA_FLAG_PORT_B_MODE, {});
+}
+
+bool CUT_RAM_UTIL::ram_mode_is(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CDB_RAM_FLAG_ENUM flag)
+{
+    return get_ram_mode(atom, port).test(flag);
+}
+
+CUT_RAM_UTIL::FEED_THROUGH CUT_RAM_UTIL::get_mixed_port_feed_through_mode(const CDB_ATOM_NODE* atom)
+{
+    return atom->get(CGA_ENUM_MIXED_FEED_MODE) == CDB_RAM_FEED_THROUGH_OLD_DATA ? OLD_DATA : DONT_CARE;
+}
+
+CDB_RAM_BLOCK_TYPE_ENUM CUT_RAM_UTIL::get_block_type(const CDB_ATOM_NODE* atom)
+{
+    return static_cast<CDB_RAM_BLOCK_TYPE_ENUM>(atom->get_or(CGA_ENUM_RAM_BLOCK_TYPE, CDB_RAM_BLOCK_TYPE_AUTO));
+}
+
+CDB_RAM_BLOCK_TYPE_ENUM CUT_RAM_UTIL::get_target_block_type(const CDB_ATOM_NODE* atom)
+{
+    for (const auto type : {CDB_RAM_BLOCK_TYPE_SMALL, CDB_RAM_BLOCK_TYPE_MEDIUM, CDB_RAM_BLOCK_TYPE_LARGE})
+        if (atom->get_location_element() == get_block_element(type))
+            return type;
+    const int target = atom->get_or(CGA_ENUM_RAM_TARGET_BLOCK_TYPE, CDB_RAM_BLOCK_TYPE_AUTO);
+    return target == CDB_RAM_BLOCK_TYPE_AUTO ? get_block_type(atom) : static_cast<CDB_RAM_BLOCK_TYPE_ENUM>(target);
+}
+
+DEV_ELEMENT_ENUM CUT_RAM_UTIL::get_block_element(CDB_RAM_BLOCK_TYPE_ENUM type)
+{
+    switch (type) {
+    case CDB_RAM_BLOCK_TYPE_SMALL: return DEV_ELEMENT_SMALL_EAB;
+    case CDB_RAM_BLOCK_TYPE_MEDIUM: return DEV_ELEMENT_MEDIUM_EAB;
+    case CDB_RAM_BLOCK_TYPE_LARGE: return DEV_ELEMENT_LARGE_EAB;
+    default: return DEV_ELEMENT_INVALID;
+    }
+}
+
+unsigned CUT_RAM_UTIL::get_data_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port)
+{
+    return get_port_value(atom, port, CGA_UINT_DATA_WIDTH, CGA_UINT_PORT_B_DATA_WIDTH);
+}
+
+unsigned CUT_RAM_UTIL::get_first_address(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port)
+{
+    return get_port_value(atom, port, CGA_UINT_FIRST_ADDRESS, CGA_UINT_PORT_B_FIRST_ADDRESS);
+}
+
+unsigned CUT_RAM_UTIL::get_last_address(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port)
+{
+    return get_port_value(atom, port, CGA_UINT_LAST_ADDRESS, CGA_UINT_PORT_B_LAST_ADDRESS);
+}
+
+const ZTL_BOOL_VECTOR& CUT_RAM_UTIL::get_content(const CDB_ATOM_NODE* atom)
+{
+    static const ZTL_BOOL_VECTOR s_none;
+    const ZTL_BOOL_VECTOR* content = atom->parameters().find(CGA_BITVEC_RAM_CONTENT);
+    return content ? *content : s_none;
+}
+
+CDB_RAM_PORT_ENUM CUT_RAM_UTIL::get_content_view(const CDB_ATOM_NODE* atom)
+{
+    return static_cast<CDB_RAM_PORT_ENUM>(atom->get_or(CGA_ENUM_RAM_CONTENT_VIEW, CDB_RAM_PORT_A));
+}
+
+CDB_RAM_SLICE_INFO CUT_RAM_UTIL::get_slice_info(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* output)
+{
+    const CDB_RAM_PORT_ENUM port = output->is_used_as(DB_PORT_B_DATA_OUT) ? CDB_RAM_PORT_B : CDB_RAM_PORT_A;
+    const std::vector<CDB_RAM_SLICE_INFO>* slices = atom->parameters().find(port);
+    if (slices && output->get_literal_index() < slices->size())
+        return (*slices)[output->get_literal_index()];
+
+    CDB_RAM_SLICE_INFO slice;
+    slice.logical_name_id = atom->get_instance_name_id();
+    slice.first_address = get_first_address(atom, port);
+    slice.last_address = get_last_address(atom, port);
+    slice.logical_depth = slice.last_address + 1;
+    slice.bit_number = output->get_literal_index();
+    slice.logical_width = std::max(get_data_width(atom, port), slice.bit_number + 1);
+    return slice;
+}
+
+bool CUT_RAM_UTIL::output_covers_storage(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* output)
+{
+    if (atom->is_lutram())
+        return output->is_used_as(DB_PORT_B_DATA_OUT) || output->is_used_as(DB_DATA_OUT);
+    const CDB_RAM_MODE mode = get_ram_mode(atom, CDB_RAM_PORT_A);
+    if (mode.test(CDB_RAM_ROM) || mode.test(CDB_RAM_SINGLE_PORT))
+        return output->is_used_as(DB_PORT_A_DATA_OUT);
+    return (mode.test(CDB_RAM_DUAL_PORT) || mode.test(CDB_RAM_BIDIR_DUAL_PORT)) &&
+           output->is_used_as(DB_PORT_B_DATA_OUT);
+}

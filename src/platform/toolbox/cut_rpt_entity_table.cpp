@@ -1,0 +1,128 @@
+// Resource utilization by entity.
+#include "platform/facade/cmp_facade.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/project/hdb_action_point.h"
+#include "platform/report/rdb_table.h"
+#include "platform/toolbox/cut_rpt_logic_counts.h"
+#include "platform/toolbox/cut_rpt_utility.h"
+
+namespace {
+
+constexpr char k_table_name[] = "Resource Utilization by Entity";
+
+struct COLUMN {
+    const char* header;
+    std::function<double(const CDB_ATOM_NODE*)> share_of;
+    int decimals = 0;
+};
+
+bool is_virtual_pin(const CDB_ATOM_NODE* atom)
+{
+    return atom->test_bit(CDB_ATOM_BITS_VIRTUAL_IO);
+}
+
+std::vector<COLUMN> get_common_columns()
+{
+    const auto is_logic_cell = [](const CDB_ATOM_NODE* atom) {
+        return (atom->is_lcell() || atom->is_lcell_comb() || atom->is_mcell()) && !is_virtual_pin(atom);
+    };
+    return {{"Logic Cells", is_logic_cell},
+            {"Registers", CUT_RPT_UTILITY::get_registers_used_in_atom},
+            {"Memory Bits", cut_get_memory_bits_in_atom},
+            {"DSP Elements", CUT_RPT_UTILITY::get_dsp_mac_elements_used_in_atom},
+            {"Pins", &CDB_ATOM_NODE::is_pin},
+            {"Virtual Pins", is_virtual_pin}};
+}
+
+class ENTITY_TABLE {
+public:
+    explicit ENTITY_TABLE(std::vector<COLUMN> columns) : m_columns(std::move(columns)) {}
+
+    std::unique_ptr<RDB_TABLE_OBJECT> build(const CMP_FACADE& facade)
+    {
+        RDB_ROW header = {"Compilation Hierarchy Node"};
+        for (const COLUMN& column : m_columns)
+            header.emplace_back(column.header);
+        header.emplace_back("Full Hierarchy Name");
+        auto table = rdb_create_table(k_table_name);
+        table->add_row(std::move(header));
+
+        const CDB_CHIP_DB_ENTRY* chip = facade.get_chip_entry();
+        if (!chip || !chip->get_atom_netlist())
+            return table;
+        const HDB_INSTANCE_NAME* root = facade.get_cap_instance()->get_rooted_at();
+        for (const CDB_ATOM_NODE* atom : chip->get_atom_netlist()->nodes()) {
+            const HDB_INSTANCE_NAME* name = atom->get_instance_name();
+            count(atom, name && name->get_parent() ? name->get_parent() : root);
+        }
+        add_rows(*table, root, 0);
+        return table;
+    }
+
+private:
+    struct USE {
+        double own = 0;
+        double total = 0;
+    };
+
+    void count(const CDB_ATOM_NODE* atom, const HDB_INSTANCE_NAME* owner)
+    {
+        for (std::size_t column = 0; column < m_columns.size(); ++column) {
+            const double share = m_columns[column].share_of(atom);
+            for (const HDB_INSTANCE_NAME* level = owner; level && share > 0; level = level->get_parent()) {
+                USE& use = m_uses.try_emplace(level, m_columns.size()).first->second[column];
+                use.total += share;
+                use.own += level == owner ? share : 0;
+            }
+        }
+    }
+
+    void add_rows(RDB_TABLE_OBJECT& table, const HDB_INSTANCE_NAME* instance, std::size_t depth) const
+    {
+        const auto uses = m_uses.find(instance);
+        if (uses == m_uses.end())
+            return;
+        RDB_ROW row = {std::string(3 * depth, ' ') + '|' + instance->get_unit_name()};
+        for (std::size_t column = 0; column < m_columns.size(); ++column) {
+            const USE& use = uses->second[column];
+            row.emplace_back(fmt::format("{0:.{2}f} ({1:.{2}f})", use.total, use.own, m_columns[column].decimals));
+        }
+        row.emplace_back(instance->get_hpath_to_root());
+        table.add_row(std::move(row));
+        for (const HDB_INSTANCE_NAME* child : instance->get_children())
+            add_rows(table, child, depth + 1);
+    }
+
+    std::vector<COLUMN> m_columns;
+    std::unordered_map<const HDB_INSTANCE_NAME*, std::vector<USE>> m_uses;
+};
+
+} // namespace
+
+std::unique_ptr<RDB_TABLE_OBJECT> CUT_RPT_UTILITY::collect_entity_utilization_table() const
+{
+    return ENTITY_TABLE(get_common_columns()).build(*m_facade);
+}
+
+std::unique_ptr<RDB_TABLE_OBJECT> CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(bool is_placed) const
+{
+    const CDB_CHIP_DB_ENTRY* chip = m_facade->get_chip_entry();
+    const CDB_ATOM_NETLIST* netlist = chip ? chip->get_atom_netlist() : nullptr;
+    CUT_RPT_ATOM_LOCATIONS locations(netlist);
+    std::map<std::pair<int, int>, int> atoms_in_module;
+    if (netlist) {
+        locations.get_best_locations(is_placed);
+        for (const CDB_ATOM_NODE* atom : netlist->nodes())
+            if (const auto slot = locations.get_slot(atom))
+                ++atoms_in_module[{slot->lab, slot->module}];
+    }
+
+    const auto share_of_module = [&](const CDB_ATOM_NODE* atom) {
+        const auto slot = locations.get_slot(atom);
+        return slot ? 1.0 / atoms_in_module.at({slot->lab, slot->module}) : 0.0;
+    };
+    std::vector<COLUMN> columns = get_common_columns();
+    columns.insert(columns.begin(), {"ALMs", share_of_module, 1});
+    return ENTITY_TABLE(std::move(columns)).build(*m_facade);
+}

@@ -1,0 +1,369 @@
+#include "platform/toolbox/cut_rpt_logic_counts.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/base/message.h"
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/toolbox/cut_atom_io.h"
+#include "platform/toolbox/cut_lcell_util.h"
+
+#include <bit>
+
+CUT_RPT_WHITESPACE cut_rpt_whitespace_tracker;
+
+namespace {
+
+constexpr int k_halves_per_alm = 2;
+// A lookup table with more inputs takes both halves of its module.
+constexpr int k_max_inputs_of_a_half = 5;
+// Separates the rows of the grid when LABs are numbered by their cell.
+constexpr int k_lab_row_pitch = 1 << 15;
+
+struct CLUSTERING {
+    CUT_RPT_ATOM_LOCATIONS::SLOTS_BY_ATOM_ID slots;
+    bool from_pre_checker = false;
+} s_clustering;
+
+bool is_real_logic(const CDB_ATOM_NODE* atom)
+{
+    return !atom->test_bit(CDB_ATOM_BITS_VIRTUAL_IO);
+}
+
+bool is_lut(const CDB_ATOM_NODE* atom)
+{
+    return (atom->is_lcell_comb() || atom->is_lcell()) && is_real_logic(atom);
+}
+
+bool is_core_register(const CDB_ATOM_NODE* atom)
+{
+    return (atom->is_lcell_ff() || (atom->is_ff() && atom->is_core_ff()) ||
+            (atom->is_lcell() && atom->has_registered_oterm())) &&
+           is_real_logic(atom);
+}
+
+// The logic of a LAB on the current device.
+struct LAB_SHAPE {
+    int modules = 1;
+    int halves_per_module = 1;
+    int positions_per_module = 1;
+    DEV_LOCATION_ENUM position_coordinate = DEV_LOCATION_SUB_LOC;
+
+    LAB_SHAPE()
+    {
+        const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+        if (!device)
+            return;
+        const DEV_BASIC_INFO* info = device->get_basic_info();
+        const DEV_FAMILY_ENUM family = DEV_FAMILY_MANAGER().get_base_family_enum(info->get_family_enum());
+        const bool has_logic_elements = family == DEV_FAMILY_SORREL || family == DEV_FAMILY_QUILLON ||
+                                        family == DEV_FAMILY_PENDROWII || family == DEV_FAMILY_DASKIN;
+        halves_per_module = has_logic_elements ? 1 : k_halves_per_alm;
+        modules = std::max(1, info->get_int_data(DEV_BASIC_INFO_INT_ALES_PER_LAB));
+        positions_per_module = std::max(1, info->get_int_data(DEV_BASIC_INFO_INT_SUB_LOCATIONS_PER_ALE));
+        position_coordinate = info->get_third_coordinate_enum();
+    }
+
+    CUT_RPT_LOGIC_SLOT slot_at(const DEV_LOCATION& location) const
+    {
+        const int position = std::max(0, location[position_coordinate]);
+        return {location[DEV_LOCATION_Y] * k_lab_row_pitch + location[DEV_LOCATION_X], position / positions_per_module,
+                position % positions_per_module * halves_per_module / positions_per_module};
+    }
+};
+
+// Hands out the slots of one LAB after another.
+class SLOT_SUPPLY {
+public:
+    CUT_RPT_LOGIC_SLOT take_half()
+    {
+        const int module = m_next / m_shape.halves_per_module;
+        return {module / m_shape.modules, module % m_shape.modules, m_next++ % m_shape.halves_per_module};
+    }
+    CUT_RPT_LOGIC_SLOT take_module()
+    {
+        skip_to_multiple_of(m_shape.halves_per_module);
+        const CUT_RPT_LOGIC_SLOT slot = take_half();
+        skip_to_multiple_of(m_shape.halves_per_module);
+        return slot;
+    }
+    void start_new_lab() { skip_to_multiple_of(m_shape.halves_per_module * m_shape.modules); }
+
+private:
+    void skip_to_multiple_of(int halves) { m_next = (m_next + halves - 1) / halves * halves; }
+
+    LAB_SHAPE m_shape;
+    int m_next = 0;
+};
+
+struct CONTENTS {
+    bool has_lut = false;
+    bool has_register = false;
+    bool has_memory = false;
+
+    void add(const CDB_ATOM_NODE* atom)
+    {
+        has_lut |= is_lut(atom);
+        has_register |= is_core_register(atom);
+        has_memory |= atom->is_lutram();
+    }
+};
+
+CUT_RPT_FILL_COUNT count_by_contents(const std::map<CUT_RPT_LOGIC_SLOT, CONTENTS>& places)
+{
+    CUT_RPT_FILL_COUNT count;
+    for (const auto& [slot, contents] : places) {
+        if (contents.has_memory)
+            ++count.memory;
+        else if (contents.has_lut && contents.has_register)
+            ++count.comb_with_reg;
+        else
+            ++(contents.has_lut ? count.comb_only : count.reg_only);
+    }
+    return count;
+}
+
+int halves_to_modules(int halves)
+{
+    return (halves + k_halves_per_alm - 1) / k_halves_per_alm;
+}
+
+} // namespace
+
+CUT_RPT_ATOM_STATS::CUT_RPT_ATOM_STATS(const CDB_ATOM_NETLIST* netlist)
+{
+    for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
+        if (is_lut(atom))
+            count_lut(atom);
+        if (is_core_register(atom))
+            count_register(atom);
+        if (atom->is_lutram()) {
+            const unsigned span = atom->get_or(CGA_UINT_LAST_ADDRESS, 0) - atom->get_or(CGA_UINT_FIRST_ADDRESS, 0);
+            ++m_lutrams;
+            ++m_lutrams_by_address_bits[std::max<int>(1, std::bit_width(span))];
+        }
+        const bool holds_its_registers = atom->is_pin() && !atom->is_io_pad();
+        m_io_dffs += holds_its_registers ? CUT_ATOM_IO::get_number_of_io_registers(atom)
+                                         : CUT_ATOM_IO::get_registers_in_io_atom(atom);
+    }
+}
+
+void CUT_RPT_ATOM_STATS::count_lut(const CDB_ATOM_NODE* atom)
+{
+    if (CUT_LCELL_UTIL::atom_is_router_created_wire(atom)) {
+        ++m_wire_luts;
+        return;
+    }
+    const int inputs = CUT_LCELL_UTIL::get_num_lut_inputs(atom);
+    ++m_luts;
+    ++m_luts_by_inputs[inputs];
+    if (atom->test_bit(CDB_ATOM_BITS_SHARED_ARITHMETIC))
+        ++m_shared_arithmetic;
+    else if (atom->test_bit(CDB_ATOM_BITS_ARITHMETIC_MODE) ||
+             cdb_is_connected(atom->get_output_term_by_type(DB_CARRY_OUT)))
+        ++m_arithmetic;
+    else if (atom->test_bit(CDB_ATOM_BITS_EXTENDED_LUT) || inputs == k_max_lut_inputs)
+        ++m_extended;
+}
+
+void CUT_RPT_ATOM_STATS::count_register(const CDB_ATOM_NODE* atom)
+{
+    if (atom->get_location_element() == DEV_ELEMENT_LAB_COMB) {
+        ++m_lutreg_dffs;
+        return;
+    }
+    ++m_lab_dffs;
+    m_router_dffs += atom->test_bit(CDB_ATOM_BITS_ROUTER_CREATED);
+}
+
+int CUT_RPT_ATOM_STATS::get_nlut_count_up_to(int inputs) const
+{
+    return std::accumulate(m_luts_by_inputs.begin(), m_luts_by_inputs.begin() + inputs + 1, 0);
+}
+
+int CUT_RPT_ATOM_STATS::get_lutram_depth_count(int address_bits) const
+{
+    return get_lutram_depth_count_up_to(address_bits) - get_lutram_depth_count_up_to(address_bits - 1);
+}
+
+int CUT_RPT_ATOM_STATS::get_lutram_depth_count_up_to(int address_bits) const
+{
+    int count = 0;
+    for (const auto& [bits, cells] : m_lutrams_by_address_bits)
+        count += bits <= address_bits ? cells : 0;
+    return count;
+}
+
+void CUT_RPT_ATOM_LOCATIONS::get_locations_from_placed_netlist()
+{
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const DEV_DIE_INFO* die = device ? device->get_die_info() : nullptr;
+    const LAB_SHAPE shape;
+    m_slots.clear();
+    for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
+        if (die && atom->is_placed() && (is_lut(atom) || is_core_register(atom) || atom->is_lutram()))
+            m_slots[atom->get_id()] = shape.slot_at(die->get_location(atom->get_location_index()));
+}
+
+void CUT_RPT_ATOM_LOCATIONS::get_locations_from_clustered_netlist()
+{
+    INTERNAL_ASSERT(did_clustering_store_block_locations());
+    m_slots = s_clustering.slots;
+}
+
+void CUT_RPT_ATOM_LOCATIONS::generate_fake_locations_for_estimation()
+{
+    m_slots.clear();
+    SLOT_SUPPLY supply;
+    for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
+        if (is_lut(atom) && CUT_LCELL_UTIL::get_num_lut_inputs(atom) > k_max_inputs_of_a_half)
+            m_slots[atom->get_id()] = supply.take_module();
+    for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
+        if (is_lut(atom) && !m_slots.contains(atom->get_id()))
+            m_slots[atom->get_id()] = supply.take_half();
+
+    std::unordered_set<const CDB_ATOM_NODE*> paired_luts;
+    for (const CDB_ATOM_NODE* atom : m_netlist->nodes()) {
+        if (!is_core_register(atom) || is_lut(atom))
+            continue;
+        const CDB_ATOM_NODE* driver = atom->get_source_node(DB_DATA_IN);
+        const auto lut_slot = driver && is_lut(driver) ? get_slot(driver) : std::nullopt;
+        m_slots[atom->get_id()] = lut_slot && paired_luts.insert(driver).second ? *lut_slot : supply.take_half();
+    }
+
+    supply.start_new_lab();
+    for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
+        if (atom->is_lutram())
+            m_slots[atom->get_id()] = supply.take_half();
+}
+
+void CUT_RPT_ATOM_LOCATIONS::get_best_locations(bool is_placed)
+{
+    if (is_placed)
+        get_locations_from_placed_netlist();
+    else if (did_clustering_store_block_locations())
+        get_locations_from_clustered_netlist();
+    else
+        generate_fake_locations_for_estimation();
+}
+
+std::optional<CUT_RPT_LOGIC_SLOT> CUT_RPT_ATOM_LOCATIONS::get_slot(const CDB_ATOM_NODE* atom) const
+{
+    const auto found = m_slots.find(atom->get_id());
+    return found == m_slots.end() ? std::nullopt : std::optional(found->second);
+}
+
+void CUT_RPT_ATOM_LOCATIONS::store_clustered_block_locations(SLOTS_BY_ATOM_ID slots, bool from_pre_checker)
+{
+    s_clustering = {std::move(slots), from_pre_checker};
+}
+
+bool CUT_RPT_ATOM_LOCATIONS::did_clustering_store_block_locations()
+{
+    return !s_clustering.slots.empty();
+}
+
+bool CUT_RPT_ATOM_LOCATIONS::did_clustering_store_block_locations_come_from_pre_checker()
+{
+    return s_clustering.from_pre_checker;
+}
+
+void CUT_RPT_ALE_COUNT::update_ale_counts_from_placement(const CDB_ATOM_NETLIST* netlist,
+                                                         const CUT_RPT_ATOM_LOCATIONS& locations)
+{
+    *this = {};
+    std::map<CUT_RPT_LOGIC_SLOT, CONTENTS> halves, modules, labs;
+    for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
+        const std::optional<CUT_RPT_LOGIC_SLOT> slot = locations.get_slot(atom);
+        if (!slot)
+            continue;
+        CONTENTS& half = halves[*slot];
+        if (is_core_register(atom))
+            ++(atom->get_or(CGA_BOOL_SECONDARY_REGISTER, half.has_register) ? m_secondary_registers
+                                                                            : m_primary_registers);
+        half.add(atom);
+        modules[{slot->lab, slot->module}].add(atom);
+        labs[{slot->lab}].add(atom);
+    }
+    m_halves = count_by_contents(halves);
+    m_ales = count_by_contents(modules);
+    m_labs = count_by_contents(labs);
+}
+
+void CUT_RPT_ALE_COUNT::mark_secondary_registers(const CDB_ATOM_NETLIST* netlist,
+                                                 const CUT_RPT_ATOM_LOCATIONS& locations)
+{
+    std::set<CUT_RPT_LOGIC_SLOT> with_a_register;
+    for (CDB_ATOM_NODE* atom : netlist->nodes()) {
+        const std::optional<CUT_RPT_LOGIC_SLOT> slot = is_core_register(atom) ? locations.get_slot(atom) : std::nullopt;
+        if (slot)
+            atom->set(CGA_BOOL_SECONDARY_REGISTER, !with_a_register.insert(*slot).second);
+    }
+}
+
+void CUT_RPT_LOGIC_UTILIZATION::collect_counts(const CUT_RPT_ALE_COUNT& ale_count,
+                                               const CUT_ALE_UTILIZATION_STATISTICS& statistics)
+{
+    const CUT_RPT_FILL_COUNT& ales = ale_count.get_ales();
+    final_alms = ales.total();
+    lut_and_register_alms = ales.comb_with_reg;
+    lut_only_alms = ales.comb_only;
+    register_only_alms = ales.reg_only;
+    memory_alms = ales.memory;
+
+    location_constrained_alms = halves_to_modules(statistics.location_constrained);
+    lab_wide_signal_conflict_alms = halves_to_modules(statistics.lab_wide_signal_conflicts);
+    lab_input_limit_alms = halves_to_modules(statistics.lab_input_limits);
+    virtual_io_alms = halves_to_modules(statistics.virtual_ios);
+    unavailable_alms =
+        location_constrained_alms + lab_wide_signal_conflict_alms + lab_input_limit_alms + virtual_io_alms;
+
+    recoverable_alms = -statistics.recoverable / k_halves_per_alm;
+    needed_alms = final_alms - recoverable_alms + unavailable_alms;
+}
+
+void CUT_RPT_WHITESPACE::store_logic_utilization_statistics(const CUT_ALE_UTILIZATION_STATISTICS& losses,
+                                                            DIFFICULTY difficulty)
+{
+    m_losses = losses;
+    m_difficulty = difficulty;
+}
+
+void CUT_RPT_WHITESPACE::invalidate_stored_logic_utilization_statistics()
+{
+    *this = {};
+    s_clustering = {};
+}
+
+CUT_ALE_UTILIZATION_STATISTICS CUT_RPT_WHITESPACE::get_logic_utilization_stats(const CUT_RPT_ALE_COUNT& ale_count,
+                                                                               bool no_fit_from_clusterer,
+                                                                               bool is_part_of_design) const
+{
+    CUT_ALE_UTILIZATION_STATISTICS stats = is_part_of_design ? CUT_ALE_UTILIZATION_STATISTICS() : m_losses;
+    if (no_fit_from_clusterer)
+        stats.recoverable = 0;
+    stats.unavailable = stats.memory_labs + stats.partial_logic + stats.unpartnered_7_luts + stats.unpartnered_6_luts +
+                        stats.unpartnered_5_luts + stats.lab_wide_signal_conflicts + stats.lab_input_limits +
+                        stats.virtual_ios + stats.location_constrained + stats.miscellaneous_conflicts;
+    stats.needed = ale_count.get_half_ale_count() + stats.recoverable + stats.unavailable;
+    return stats;
+}
+
+void CUT_RPT_WHITESPACE::print_detailed_packing_details(const CDB_ATOM_NETLIST* netlist, bool is_placed) const
+{
+    CUT_RPT_ATOM_LOCATIONS locations(netlist);
+    locations.get_best_locations(is_placed);
+    std::map<int, std::set<CUT_RPT_LOGIC_SLOT>> halves_by_lab;
+    for (const CDB_ATOM_NODE* atom : netlist->nodes())
+        if (const auto slot = locations.get_slot(atom))
+            halves_by_lab[slot->lab].insert(*slot);
+
+    std::map<std::size_t, int> labs_by_fill;
+    for (const auto& [lab, halves] : halves_by_lab)
+        ++labs_by_fill[halves.size()];
+    for (const auto& [halves, labs] : labs_by_fill)
+        msg_post_info(fmt::format("Packing: {} LAB(s) with {} module half(s) in use", labs, halves));
+}

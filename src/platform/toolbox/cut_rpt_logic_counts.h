@@ -1,0 +1,187 @@
+// How the lookup tables and registers of a netlist fill logic modules (ALEs) and LABs.
+//
+// An adaptive logic module has two halves, each with a lookup table and one or more registers. In the families built
+// of logic elements the element is both the module and its only half.
+#pragma once
+
+#include "platform/ids/dev_family.h"
+#include "platform/netlist/cdb_types.h"
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+// Plain counts of the logic atoms. Virtual pins are left out.
+class CUT_RPT_ATOM_STATS {
+public:
+    static constexpr int k_max_lut_inputs = 7;
+
+    explicit CUT_RPT_ATOM_STATS(const CDB_ATOM_NETLIST* netlist);
+
+    // Lookup tables of the design: neither the router's wires nor LUT RAM.
+    int get_lut_count() const { return m_luts; }
+    int get_nlut_count(int inputs) const { return m_luts_by_inputs.at(inputs); }
+    int get_nlut_count_up_to(int inputs) const;
+    int get_wire_lut_count() const { return m_wire_luts; }
+    int get_lutram_count() const { return m_lutrams; }
+    // LUT RAM cells with exactly that many address bits, and with at most that many.
+    int get_lutram_depth_count(int address_bits) const;
+    int get_lutram_depth_count_up_to(int address_bits) const;
+    int get_total_used_alut_count() const { return m_luts + m_lutrams + m_lutreg_dffs; }
+
+    int get_normal_mode_lut_count() const { return m_luts - m_extended - m_arithmetic - m_shared_arithmetic; }
+    int get_extended_mode_lut_count() const { return m_extended; }
+    int get_arithmetic_mode_lut_count() const { return m_arithmetic; }
+    int get_shared_arithmetic_mode_lut_count() const { return m_shared_arithmetic; }
+
+    int get_dff_count() const { return m_lab_dffs + m_lutreg_dffs + m_io_dffs; }
+    int get_lab_dff_count() const { return m_lab_dffs; }
+    int get_io_dff_count() const { return m_io_dffs; }
+    // Registers that are built from the lookup tables of a module.
+    int get_lutreg_dff_count() const { return m_lutreg_dffs; }
+    int get_design_lab_ff_count() const { return m_lab_dffs - m_router_dffs; }
+    int get_router_duplicated_lab_ff_count() const { return m_router_dffs; }
+
+private:
+    void count_lut(const CDB_ATOM_NODE* atom);
+    void count_register(const CDB_ATOM_NODE* atom);
+
+    std::array<int, k_max_lut_inputs + 1> m_luts_by_inputs{};
+    std::map<int, int> m_lutrams_by_address_bits;
+    int m_luts = 0, m_wire_luts = 0, m_lutrams = 0;
+    int m_extended = 0, m_arithmetic = 0, m_shared_arithmetic = 0;
+    int m_lab_dffs = 0, m_io_dffs = 0, m_lutreg_dffs = 0, m_router_dffs = 0;
+};
+
+// A half of a logic module. LABs are numbered in any way that tells them apart.
+struct CUT_RPT_LOGIC_SLOT {
+    int lab = 0;
+    int module = 0;
+    int half = 0;
+
+    auto operator<=>(const CUT_RPT_LOGIC_SLOT&) const = default;
+};
+
+// The slot of each lookup table, LUT RAM and core register of a netlist on the current device.
+class CUT_RPT_ATOM_LOCATIONS {
+public:
+    using SLOTS_BY_ATOM_ID = std::unordered_map<int, CUT_RPT_LOGIC_SLOT>;
+
+    explicit CUT_RPT_ATOM_LOCATIONS(const CDB_ATOM_NETLIST* netlist) : m_netlist(netlist) {}
+
+    void get_locations_from_placed_netlist();
+    void get_locations_from_clustered_netlist();
+    // Packs as tightly as the device allows, with each register beside the lookup table that feeds it.
+    void generate_fake_locations_for_estimation();
+    // The first of the three that there is data for.
+    void get_best_locations(bool is_placed);
+
+    // Nothing for an atom that has no slot.
+    std::optional<CUT_RPT_LOGIC_SLOT> get_slot(const CDB_ATOM_NODE* atom) const;
+
+    // A clusterer leaves its result here, so that a fit which fails before placement can still be reported.
+    static void store_clustered_block_locations(SLOTS_BY_ATOM_ID slots, bool from_pre_checker);
+    static bool did_clustering_store_block_locations();
+    static bool did_clustering_store_block_locations_come_from_pre_checker();
+
+private:
+    const CDB_ATOM_NETLIST* m_netlist;
+    SLOTS_BY_ATOM_ID m_slots;
+};
+
+// Used modules or halves, by what they hold.
+struct CUT_RPT_FILL_COUNT {
+    int comb_only = 0;
+    int reg_only = 0;
+    int comb_with_reg = 0;
+    int memory = 0;
+
+    int total() const { return comb_only + reg_only + comb_with_reg + memory; }
+};
+
+class CUT_RPT_ALE_COUNT {
+public:
+    // The netlist may be a part of the one that the locations were taken from.
+    void update_ale_counts_from_placement(const CDB_ATOM_NETLIST* netlist, const CUT_RPT_ATOM_LOCATIONS& locations);
+    // Records on each register whether it is a secondary one, so that the counts of the parts of a design add up.
+    static void mark_secondary_registers(const CDB_ATOM_NETLIST* netlist, const CUT_RPT_ATOM_LOCATIONS& locations);
+
+    const CUT_RPT_FILL_COUNT& get_ales() const { return m_ales; }
+    int get_ale_count() const { return m_ales.total(); }
+    int get_half_ale_count() const { return m_halves.total(); }
+    // LUT RAM counts as combinational here.
+    int get_comb_only_half_ale_count() const { return m_halves.comb_only + m_halves.memory; }
+    int get_reg_only_half_ale_count() const { return m_halves.reg_only; }
+    int get_comb_with_reg_half_ale_count() const { return m_halves.comb_with_reg; }
+    int get_logic_lab_count() const { return m_labs.total() - m_labs.memory; }
+    int get_memory_lab_count() const { return m_labs.memory; }
+    // The first register of a half is its primary one.
+    int get_primary_register_count() const { return m_primary_registers; }
+    int get_secondary_register_count() const { return m_secondary_registers; }
+
+private:
+    CUT_RPT_FILL_COUNT m_halves, m_ales, m_labs;
+    int m_primary_registers = 0;
+    int m_secondary_registers = 0;
+};
+
+// In halves of modules.
+struct CUT_ALE_UTILIZATION_STATISTICS {
+    int needed = 0;
+    int unavailable = 0; // the sum of the causes below
+    int memory_labs = 0;
+    int partial_logic = 0;
+    int unpartnered_7_luts = 0;
+    int unpartnered_6_luts = 0;
+    int unpartnered_5_luts = 0;
+    int lab_wide_signal_conflicts = 0;
+    int lab_input_limits = 0;
+    int virtual_ios = 0;
+    int location_constrained = 0;
+    int miscellaneous_conflicts = 0;
+    int recoverable = 0; // by denser packing; zero or negative
+};
+
+// In whole modules.
+struct CUT_RPT_LOGIC_UTILIZATION {
+    void collect_counts(const CUT_RPT_ALE_COUNT& ale_count, const CUT_ALE_UTILIZATION_STATISTICS& statistics);
+
+    int final_alms = 0;
+    int lut_and_register_alms = 0;
+    int lut_only_alms = 0;
+    int register_only_alms = 0;
+    int memory_alms = 0;
+    int unavailable_alms = 0;
+    int location_constrained_alms = 0;
+    int lab_wide_signal_conflict_alms = 0;
+    int lab_input_limit_alms = 0;
+    int virtual_io_alms = 0;
+    int recoverable_alms = 0;
+    int needed_alms = 0;
+};
+
+// Keeps what a clusterer has said about the room that its packing wastes. Until one has, none is wasted.
+class CUT_RPT_WHITESPACE {
+public:
+    enum DIFFICULTY : int { LOW = 0, MEDIUM = 1, HIGH = 2, NO_FIT = 3 };
+
+    // `losses` gives the causes and what is recoverable; the two sums are computed here.
+    void store_logic_utilization_statistics(const CUT_ALE_UTILIZATION_STATISTICS& losses, DIFFICULTY difficulty);
+    // Also forgets the clusterer's locations.
+    void invalidate_stored_logic_utilization_statistics();
+
+    DIFFICULTY get_clustering_difficulty_of_atoms() const { return m_difficulty; }
+    // A design that the clusterer could not fit has nothing to recover. Losses are known only for the whole design.
+    CUT_ALE_UTILIZATION_STATISTICS get_logic_utilization_stats(const CUT_RPT_ALE_COUNT& ale_count,
+                                                               bool no_fit_from_clusterer, bool is_part_of_design) const;
+    // Posts information messages that say how full the LABs are.
+    void print_detailed_packing_details(const CDB_ATOM_NETLIST* netlist, bool is_placed) const;
+
+private:
+    CUT_ALE_UTILIZATION_STATISTICS m_losses;
+    DIFFICULTY m_difficulty = LOW;
+};
+
+extern CUT_RPT_WHITESPACE cut_rpt_whitespace_tracker;
