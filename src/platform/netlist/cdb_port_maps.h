@@ -75,6 +75,7 @@ constexpr WYS_PORT k_lcell_ports[] = {
 
 constexpr WYS_PORT k_mcell_ports[] = {
     wys_port("datain", DB_DATA_IN, 64),
+    wys_port("literal", DB_PTERM_LITERAL, 64),
     wys_port("fpin", DB_MCELL_REG_IN, 1, k_registered),
     wys_port("pexpin", DB_PEXP_IN, 1, k_dedicated),
     wys_port("clk", DB_CLOCK, 1, k_registered),
@@ -82,6 +83,7 @@ constexpr WYS_PORT k_mcell_ports[] = {
     wys_port("aclr", DB_CLEAR, 1, k_registered),
     wys_port("regout", DB_REG_OUT, 1, k_registered),
     wys_port("combout", DB_COMB_OUT),
+    wys_port("dataout", DB_DATA_OUT, 1, k_registered),
     wys_port("pexpout", DB_PEXP_OUT, 1, k_dedicated),
 };
 

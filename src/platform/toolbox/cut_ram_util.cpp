@@ -28,9 +28,10 @@ bool CUT_RAM_UTIL::ram_mode_is(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port
     return get_ram_mode(atom, port).test(flag);
 }
 
-CUT_RAM_UTIL::FEED_THROUGH CUT_RAM_UTIL::get_mixed_port_feed_through_mode(const CDB_ATOM_NODE* atom)
+CDB_RAM_FEED_THROUGH_MODE_ENUM CUT_RAM_UTIL::get_mixed_port_feed_through_mode(const CDB_ATOM_NODE* atom)
 {
-    return atom->get(CGA_ENUM_MIXED_FEED_MODE) == CDB_RAM_FEED_THROUGH_OLD_DATA ? OLD_DATA : DONT_CARE;
+    return static_cast<CDB_RAM_FEED_THROUGH_MODE_ENUM>(
+        atom->get_or(CGA_ENUM_MIXED_FEED_MODE, CDB_RAM_FEED_THROUGH_DONT_CARE));
 }
 
 CDB_RAM_BLOCK_TYPE_ENUM CUT_RAM_UTIL::get_block_type(const CDB_ATOM_NODE* atom)
@@ -41,20 +42,10 @@ CDB_RAM_BLOCK_TYPE_ENUM CUT_RAM_UTIL::get_block_type(const CDB_ATOM_NODE* atom)
 CDB_RAM_BLOCK_TYPE_ENUM CUT_RAM_UTIL::get_target_block_type(const CDB_ATOM_NODE* atom)
 {
     for (const auto type : {CDB_RAM_BLOCK_TYPE_SMALL, CDB_RAM_BLOCK_TYPE_MEDIUM, CDB_RAM_BLOCK_TYPE_LARGE})
-        if (atom->get_location_element() == get_block_element(type))
+        if (atom->get_location_element() == cdb_get_ram_element(type))
             return type;
     const int target = atom->get_or(CGA_ENUM_RAM_TARGET_BLOCK_TYPE, CDB_RAM_BLOCK_TYPE_AUTO);
     return target == CDB_RAM_BLOCK_TYPE_AUTO ? get_block_type(atom) : static_cast<CDB_RAM_BLOCK_TYPE_ENUM>(target);
-}
-
-DEV_ELEMENT_ENUM CUT_RAM_UTIL::get_block_element(CDB_RAM_BLOCK_TYPE_ENUM type)
-{
-    switch (type) {
-    case CDB_RAM_BLOCK_TYPE_SMALL: return DEV_ELEMENT_SMALL_EAB;
-    case CDB_RAM_BLOCK_TYPE_MEDIUM: return DEV_ELEMENT_MEDIUM_EAB;
-    case CDB_RAM_BLOCK_TYPE_LARGE: return DEV_ELEMENT_LARGE_EAB;
-    default: return DEV_ELEMENT_INVALID;
-    }
 }
 
 unsigned CUT_RAM_UTIL::get_data_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port)

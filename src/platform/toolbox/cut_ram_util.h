@@ -2,26 +2,20 @@
 #pragma once
 
 #include "platform/base/ztl_bool_vector.h"
-#include "platform/ids/dev_element.h"
 #include "platform/ids/dev_family.h"
 #include "platform/netlist/cdb_ram_info.h"
 
 class CUT_RAM_UTIL {
 public:
-    // What one port reads while the other writes the same address.
-    enum FEED_THROUGH : int { OLD_DATA = 0, NEW_DATA = 1, DONT_CARE = 2, CONSTRAINED_DONT_CARE = 3 };
-
     static bool family_uses_cut_ram_util(DEV_FAMILY_ENUM family);
 
     static CDB_RAM_MODE get_ram_mode(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
     static bool ram_mode_is(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CDB_RAM_FLAG_ENUM flag);
-    static FEED_THROUGH get_mixed_port_feed_through_mode(const CDB_ATOM_NODE* atom);
+    static CDB_RAM_FEED_THROUGH_MODE_ENUM get_mixed_port_feed_through_mode(const CDB_ATOM_NODE* atom);
 
     // The block that the design asks for, and the one that the compiler has chosen.
     static CDB_RAM_BLOCK_TYPE_ENUM get_block_type(const CDB_ATOM_NODE* atom);
     static CDB_RAM_BLOCK_TYPE_ENUM get_target_block_type(const CDB_ATOM_NODE* atom);
-    // DEV_ELEMENT_INVALID for the automatic type.
-    static DEV_ELEMENT_ENUM get_block_element(CDB_RAM_BLOCK_TYPE_ENUM type);
 
     static unsigned get_data_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
     static unsigned get_first_address(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);

@@ -40,9 +40,7 @@ bool is_lut(const CDB_ATOM_NODE* atom)
 
 bool is_core_register(const CDB_ATOM_NODE* atom)
 {
-    return (atom->is_lcell_ff() || (atom->is_ff() && atom->is_core_ff()) ||
-            (atom->is_lcell() && atom->has_registered_oterm())) &&
-           is_real_logic(atom);
+    return (atom->is_core_ff() || (atom->is_lcell() && atom->has_registered_oterm())) && is_real_logic(atom);
 }
 
 // The logic of a LAB on the current device.

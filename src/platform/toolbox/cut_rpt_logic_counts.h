@@ -175,7 +175,8 @@ public:
     DIFFICULTY get_clustering_difficulty_of_atoms() const { return m_difficulty; }
     // A design that the clusterer could not fit has nothing to recover. Losses are known only for the whole design.
     CUT_ALE_UTILIZATION_STATISTICS get_logic_utilization_stats(const CUT_RPT_ALE_COUNT& ale_count,
-                                                               bool no_fit_from_clusterer, bool is_part_of_design) const;
+                                                               bool no_fit_from_clusterer,
+                                                               bool is_part_of_design) const;
     // Posts information messages that say how full the LABs are.
     void print_detailed_packing_details(const CDB_ATOM_NETLIST* netlist, bool is_placed) const;
 

@@ -13,7 +13,7 @@ BLOCK_SIZES get_block_sizes(const DEV_BASIC_INFO& basic_info)
 {
     BLOCK_SIZES sizes;
     for (const auto type : {CDB_RAM_BLOCK_TYPE_SMALL, CDB_RAM_BLOCK_TYPE_MEDIUM, CDB_RAM_BLOCK_TYPE_LARGE}) {
-        const DEV_ELEMENT_DESC* block = basic_info.get_element_by_enum(CUT_RAM_UTIL::get_block_element(type));
+        const DEV_ELEMENT_DESC* block = basic_info.get_element_by_enum(cdb_get_ram_element(type));
         if (const int bits = block ? block->get_int_data(DEV_ELEMENT_DESC_INT_MAX_RAM_BITS) : 0; bits > 0)
             sizes[type] = bits;
     }
