@@ -1,3 +1,4 @@
+#include "platform/base/environment.h"
 #include "support/base/test_support.h"
 
 using testing::HasSubstr;
@@ -26,4 +27,27 @@ TEST(Shell, ReadsCommandsFromStandardInput)
         {"sh", "-c", "echo 'puts [package present ::palvor::tcl_glue]' | \"$0\"", program_path("palvor_sh")});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "1.0\n");
+}
+
+TEST(Shell, OpensAProjectAndItsRevisionsAlsoInAStockShell)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("chip/chip.zsf", "SEED = 1\n");
+    write_text_file("chip/fast.zsf", "SEED = 2\n");
+    write_text_file("chip/broken.zsf", "\nNO_SUCH_THING = 2\n");
+    write_text_file("open.tcl", R"(
+        lappend auto_path [lindex $argv 0]
+        package require ::palvor::project
+        proc show {} { puts "$::palvor(project)/$::palvor(settings) [file exists open.tcl]" }
+        puts [catch {set_current_revision fast}][catch {project_open nowhere/chip}]
+        project_open chip; show
+        set_current_revision fast; show
+        puts [catch {set_current_revision ../chip/fast}][catch {project_open chip}]
+        catch {set_current_revision broken} error; puts [string match *broken.zsf*2* $error]; show
+        project_close; show
+        project_open -rev fast chip/chip.zsf; show)");
+    const std::string libraries = gen_get_library_directory();
+    for (const PROGRAM_RESULT& result : {run_program({program_path("palvor_sh"), "-t", "open.tcl", libraries}),
+                                         run_stock_tclsh({"open.tcl", libraries})})
+        EXPECT_EQ(result.output, "11\nchip/chip 0\nchip/fast 0\n11\n1\nchip/fast 0\n/ 1\nchip/fast 0\n");
 }

@@ -1,5 +1,6 @@
 // The Tcl shell of the suite: a stock Tcl main loop over the command framework.
 
+#include "platform/frame/zexe_framework.h"
 #include "platform/tcl/tcl_glue.h"
 
 #include <CLI/CLI.hpp>
@@ -10,7 +11,9 @@ namespace {
 
 int initialize_interpreter(Tcl_Interp* interp)
 {
-    return Tcl_Init(interp) == TCL_OK ? Ktcl_Init(interp) : TCL_ERROR;
+    const bool is_ready = Tcl_Init(interp) == TCL_OK && Ktcl_Init(interp) == TCL_OK &&
+                          ktcl_require_tcl_package(interp, "::palvor::project");
+    return is_ready ? TCL_OK : TCL_ERROR;
 }
 
 /// The number of words, with the program's name, that are the shell's own. Whatever follows the script's name is
@@ -36,6 +39,8 @@ int main(int argc, char** argv)
     CLI11_PARSE(app, own_words, argv);
 
     ktcl_set_ipc_sh_mode(ipc_mode);
+    zexe_set_ipc_mode(ipc_mode);
+    zexe_set_command_line(argc, argv);
     Tcl_FindExecutable(argv[0]);
     if (!script.empty())
         Tcl_SetStartupScript(Tcl_NewStringObj(script.c_str(), -1), nullptr);

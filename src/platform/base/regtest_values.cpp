@@ -8,7 +8,7 @@ namespace {
 
 struct REGTEST_VALUE {
     std::string request;
-    std::string record;
+    std::vector<std::string> records;
 };
 
 REGTEST_VALUE& find_value(std::string_view section, std::string_view key)
@@ -31,7 +31,7 @@ std::string tst_get_value(std::string_view section, std::string_view key)
 
 void tst_set_value(std::string_view section, std::string_view key, std::string_view value)
 {
-    find_value(section, key).record = value;
+    find_value(section, key).records.emplace_back(value);
 }
 
 void tst_request_value(std::string_view section, std::string_view key, std::string_view request)
@@ -41,5 +41,11 @@ void tst_request_value(std::string_view section, std::string_view key, std::stri
 
 std::string tst_get_recorded_value(std::string_view section, std::string_view key)
 {
-    return find_value(section, key).record;
+    const std::vector<std::string>& records = find_value(section, key).records;
+    return records.empty() ? "" : records.back();
+}
+
+std::vector<std::string> tst_get_recorded_values(std::string_view section, std::string_view key)
+{
+    return find_value(section, key).records;
 }

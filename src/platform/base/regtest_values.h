@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr const char* TST_GENERAL_SECTION = "General Section";
 
@@ -16,4 +17,6 @@ void tst_set_value(std::string_view section, std::string_view key, std::string_v
 
 // For the harness.
 void tst_request_value(std::string_view section, std::string_view key, std::string_view request = "ON");
+// The last record, and all of them in order.
 std::string tst_get_recorded_value(std::string_view section, std::string_view key);
+std::vector<std::string> tst_get_recorded_values(std::string_view section, std::string_view key);

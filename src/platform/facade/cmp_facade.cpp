@@ -17,18 +17,6 @@
 
 namespace {
 
-// Turns the exception of a database that cannot be read or written into an error for the user.
-bool try_database_access(const std::function<void()>& access)
-{
-    try {
-        access();
-        return true;
-    } catch (const PDB_DATABASE_EXCEPTION& failure) {
-        msg_post_error(failure.what());
-        return false;
-    }
-}
-
 std::string version_record_of(const std::string& revision)
 {
     return gen_generate_pdb_filename(revision, {}) + DBM_INFO::EXTENSION;
@@ -125,7 +113,12 @@ bool CMP_FACADE::open_databases()
                         m_revision_name, record));
         return false;
     }
-    return try_database_access([this] {
+    return settle_interrupted_saves();
+}
+
+bool CMP_FACADE::settle_interrupted_saves() const
+{
+    return pdb_try([this] {
         for (CMP_STAGE_ENUM stage : {CMP_STAGE_SYNTHESIZED, CMP_STAGE_POST_OPERATIONS, CMP_STAGE_FITTED})
             CMP_STAGE_DATABASE(m_revision_name, stage).settle();
     });
@@ -134,7 +127,7 @@ bool CMP_FACADE::open_databases()
 HDB_CMP_ACTION_PT_INSTANCE* CMP_FACADE::load_cap_instance(const std::string& revision, CMP_STAGE_ENUM stage)
 {
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst;
-    try_database_access([&] { cap_inst = CMP_STAGE_DATABASE(revision, stage).load(); });
+    pdb_try([&] { cap_inst = CMP_STAGE_DATABASE(revision, stage).load(); });
     // Loading made the new netlist the current one, which is right only for the compile's own.
     if (const CDB_CHIP_DB_ENTRY* chip_entry = get_chip_entry())
         CDB_ATOM_NODE::set_netlist(chip_entry->get_atom_netlist());
@@ -149,7 +142,7 @@ HDB_CMP_ACTION_PT_INSTANCE* CMP_FACADE::adopt_cap_instance(std::unique_ptr<HDB_C
 bool CMP_FACADE::save_cap_instance(CMP_STAGE_ENUM stage) const
 {
     INTERNAL_ASSERT(m_cap_instance != nullptr);
-    return try_database_access([&] {
+    return pdb_try([&] {
         CMP_STAGE_DATABASE(m_revision_name, stage).save(*m_cap_instance);
         const std::string record = version_record_of(m_revision_name);
         if (!DBM_INFO::write_db_info(record))

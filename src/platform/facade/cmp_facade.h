@@ -69,6 +69,7 @@ public:
     /// Whether the revision's databases, if it has any, are of a version that this release reads; if not, the user is
     /// told. Saves that were interrupted are settled.
     bool open_databases();
+    bool settle_interrupted_saves() const;
     /// Reads the action point of a revision, with its database entries, and owns it from then on. Null when there is
     /// no such database, or when it is damaged, which the user is told.
     HDB_CMP_ACTION_PT_INSTANCE* load_cap_instance(const std::string& revision, CMP_STAGE_ENUM stage = CMP_STAGE_FITTED);

@@ -54,6 +54,12 @@ ZCU_FRAMEWORK::~ZCU_FRAMEWORK()
     s_instance = m_previous_instance;
 }
 
+bool ZCU_FRAMEWORK::open_project(const std::string& path, const std::string& revision)
+{
+    std::string error;
+    return zcu_open_project(path, revision, &error) || fail_with(error);
+}
+
 bool ZCU_FRAMEWORK::create_facade()
 {
     if (m_facade)
@@ -62,9 +68,10 @@ bool ZCU_FRAMEWORK::create_facade()
     messages.reset_counts();
 
     if (!is_open(m_project, m_revision)) {
-        std::string error = "No project is open";
-        if (m_project.empty() || !zcu_open_project(m_project, m_revision, &error))
-            return fail_with(error);
+        if (m_project.empty())
+            return fail_with("No project is open");
+        if (!open_project(m_project, m_revision))
+            return false;
     }
     const std::shared_ptr<PJC_PROJECT> project = PJC_PROJECT::get_current_project();
     m_project = project->get_name();

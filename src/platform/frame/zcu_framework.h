@@ -29,6 +29,9 @@ public:
     const std::string& get_cap() const { return m_revision; }
     void set_cap(std::string revision) { m_revision = std::move(revision); }
 
+    // As zcu_open_project, but tells the user what has gone wrong.
+    bool open_project(const std::string& path, const std::string& revision);
+
     // Starts a run on the open project, or else on the one of that name in the current directory. Errors and
     // warnings are counted from here.
     bool create_facade() override;

@@ -11,6 +11,7 @@
 #include <vector>
 
 enum CDB_NETLIST_BOOL_DATA_ENUM : int {
+    CDB_NETLIST_EDITED = 2, ///< changed by hand since it was stored, as for an engineering change
     CDB_NETLIST_MODIFIED_SINCE_FIT = 7,
     CDB_NETLIST_FROM_RAPID_RECOMPILE = 8,
 };

@@ -2,6 +2,7 @@
 
 #include "platform/base/file_path.h"
 #include "platform/base/file_system.h"
+#include "platform/base/message.h"
 
 #include <fmt/format.h>
 #include <zlib.h>
@@ -84,4 +85,15 @@ std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segme
     if (header.checksum != checksum_of(*bytes))
         pdb_throw_damaged(path, "its checksum is wrong");
     return std::move(*bytes);
+}
+
+bool pdb_try(const std::function<void()>& access)
+{
+    try {
+        access();
+        return true;
+    } catch (const PDB_DATABASE_EXCEPTION& failure) {
+        msg_post_error(failure.what());
+        return false;
+    }
 }

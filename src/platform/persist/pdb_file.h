@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,5 +39,8 @@ private:
 void pdb_write_file(const std::string& path, const PDB_SEGMENT_INFO& segment, std::string_view contents);
 // Throws PDB_DATABASE_EXCEPTION for a file that is missing, damaged, of another kind or of another version.
 std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segment);
+
+// Runs the access, and turns its exception into an error for the user and the answer false.
+bool pdb_try(const std::function<void()>& access);
 
 [[noreturn]] void pdb_throw_damaged(const std::string& path, std::string_view reason);

@@ -16,6 +16,13 @@ enum HDB_COMPILE_STATUS_ENUM : int {
     HDB_STATUS_FITTED = 14,
 };
 
+/// The first stage that a compile has to run in order to bring the results up to date.
+enum HDB_SMART_ACTION_ENUM : int {
+    HDB_SMART_ACTION_SYNTHESIZE = 0,
+    HDB_SMART_ACTION_FIT = 5,
+    HDB_SMART_ACTION_ASSEMBLE = 9,
+};
+
 /// What a higher layer keeps with an action point: the compile's database entries.
 class HDB_ATTACHMENT {
 public:
@@ -84,6 +91,8 @@ public:
     bool test_compile_status(HDB_COMPILE_STATUS_ENUM status) const { return (m_compile_status >> status) & 1; }
     void set_compile_status(HDB_COMPILE_STATUS_ENUM status) { m_compile_status |= 1u << status; }
     void clear_compile_status(HDB_COMPILE_STATUS_ENUM status) { m_compile_status &= ~(1u << status); }
+    HDB_SMART_ACTION_ENUM get_smart_action() const { return m_smart_action; }
+    void set_smart_action(HDB_SMART_ACTION_ENUM action) { m_smart_action = action; }
 
     /// Destroyed before the names are.
     HDB_ATTACHMENT* get_attachment() const { return m_attachment.get(); }
@@ -110,6 +119,7 @@ private:
     std::vector<std::unique_ptr<HDB_SECTION>> m_sections;
     std::unique_ptr<HDB_ATTACHMENT> m_attachment;
     std::uint32_t m_compile_status = 0;
+    HDB_SMART_ACTION_ENUM m_smart_action = HDB_SMART_ACTION_SYNTHESIZE;
     int m_next_sequence_number = 0;
     // The assignments below this sequence number have been compared with the names below this id.
     int m_assignments_bound = 0;

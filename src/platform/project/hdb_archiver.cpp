@@ -19,7 +19,7 @@ public:
         write_names(out, cap);
         for (const HDB_SECTION* section : cap.get_all_sections())
             write_assignments(out, *section);
-        out(cap.m_compile_status, cap.m_next_sequence_number, cap.m_chip->get_device()->get_name(),
+        out(cap.m_compile_status, cap.m_smart_action, cap.m_next_sequence_number, cap.m_chip->get_device()->get_name(),
             cap.m_chip->has_short_name_db());
     }
 
@@ -31,7 +31,7 @@ public:
         read_names(in, *cap);
         for (HDB_SECTION* section : cap->get_all_sections())
             read_assignments(in, *section);
-        in(cap->m_compile_status, cap->m_next_sequence_number);
+        in(cap->m_compile_status, cap->m_smart_action, cap->m_next_sequence_number);
         cap->m_chip->get_device()->set_name(take<std::string>(in));
         cap->m_chip->set_has_short_name_db(take<bool>(in));
 

@@ -53,7 +53,11 @@ enum e_IDU_FEATURE : int {
 };
 
 enum e_IDU_SUPPORT_LEVEL : int { IDU_UNSUPPORTED = 0, IDU_SUPPORTED = 1 };
-enum e_IDU_COMPILATION_MODE : int { IDU_COMPILATION_MODE_OFF = 0, IDU_COMPILATION_MODE_FULL = 2 };
+enum e_IDU_COMPILATION_MODE : int {
+    IDU_COMPILATION_MODE_OFF = 0,
+    IDU_COMPILATION_MODE_SYNTHESIS_ONLY = 1,
+    IDU_COMPILATION_MODE_FULL = 2
+};
 enum e_IDU_REUSE_MODE : int { IDU_REUSE_MODE_OFF = 0, IDU_REUSE_MODE_ON = 1 };
 
 /// The project-wide settings of incremental compilation.

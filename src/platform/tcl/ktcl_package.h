@@ -4,6 +4,8 @@
 
 #include <tcl.h>
 
+#include <vector>
+
 /// One command. Exactly one procedure is set, and a record without a name ends a table.
 struct KTCL_CALLBACK {
     Tcl_CmdProc* string_proc;
@@ -11,6 +13,17 @@ struct KTCL_CALLBACK {
     Tcl_ObjCmdProc* object_proc;
     const void* client_data = nullptr; ///< Lets the rows of a table share one procedure.
 };
+
+/// The callbacks of a table of commands that each have a `name`. The procedure gets the row as its client data.
+template <typename COMMANDS>
+std::vector<KTCL_CALLBACK> ktcl_make_callbacks(const COMMANDS& commands, Tcl_ObjCmdProc* procedure)
+{
+    std::vector<KTCL_CALLBACK> callbacks;
+    for (const auto& command : commands)
+        callbacks.push_back({nullptr, command.name, procedure, &command});
+    callbacks.push_back({});
+    return callbacks;
+}
 
 /// Opens the set-up of a package; the calls up to ktcl_end_package_setup concern it.
 void ktcl_begin_package_setup(const char* package, bool unregistering);

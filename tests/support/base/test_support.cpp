@@ -6,6 +6,7 @@
 #include "platform/base/file_system.h"
 #include "platform/base/ini_settings.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
@@ -178,4 +179,14 @@ PROGRAM_RESULT run_program(const std::vector<std::string>& arguments)
     int status = 0;
     INTERNAL_ASSERT(waitpid(child, &status, 0) == child);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), output};
+}
+
+PROGRAM_RESULT run_stock_tclsh(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "tclsh8.6");
+    Dl_info sanitizer;
+    if (dladdr(dlsym(RTLD_DEFAULT, "__asan_init"), &sanitizer))
+        arguments.insert(arguments.begin(), {"env", "ASAN_OPTIONS=detect_leaks=0",
+                                             fmt::format("LD_PRELOAD={} libstdc++.so.6", sanitizer.dli_fname)});
+    return run_program(arguments);
 }

@@ -103,3 +103,5 @@ struct PROGRAM_RESULT {
 
 // Runs the program in the current directory, without a shell. A name without '/' is searched for on the PATH.
 PROGRAM_RESULT run_program(const std::vector<std::string>& arguments);
+// The system's own tclsh, which must be given the sanitizer's run-time library before it can load ours.
+PROGRAM_RESULT run_stock_tclsh(std::vector<std::string> arguments);
