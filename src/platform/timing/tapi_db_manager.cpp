@@ -1,0 +1,162 @@
+#include "platform/timing/tapi_db_manager.h"
+
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_re_netlist.h"
+
+#include <bit>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+// At the slow corner.
+constexpr int k_local_wire_delay = 150;
+constexpr int k_delay_per_fanout_doubling = 60;
+constexpr int k_delay_per_cell = 45;
+constexpr int k_delay_per_routing_element = 75;
+constexpr int k_delay_chain_step = 250;
+
+std::optional<int> delay_from_routing(const CDB_ATOM_ITERM* iterm)
+{
+    const CDB_RE_OBJECT* routing_term = iterm->get_equivalent_re_iterm();
+    if (!routing_term || !routing_term->get_source())
+        return std::nullopt;
+    int delay = 0;
+    for (const CDB_RE_NODE* node = routing_term->get_source_node(); node && node->is_routing_resource();
+         node = node->get_source_node())
+        delay += k_delay_per_routing_element;
+    return delay;
+}
+
+std::optional<int> delay_from_placement(const CDB_ATOM_ITERM* iterm)
+{
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const CDB_ATOM_NODE* source = iterm->get_source_node();
+    const CDB_ATOM_NODE* destination = iterm->get_my_node();
+    if (!device || !device->get_die_info() || !source->is_placed() || !destination->is_placed())
+        return std::nullopt;
+    const DEV_LOCATION from = device->get_die_info()->get_location(source->get_location_index());
+    const DEV_LOCATION to = device->get_die_info()->get_location(destination->get_location_index());
+    const int distance =
+        std::abs(from[DEV_LOCATION_X] - to[DEV_LOCATION_X]) + std::abs(from[DEV_LOCATION_Y] - to[DEV_LOCATION_Y]);
+    return k_local_wire_delay + distance * k_delay_per_cell;
+}
+
+int delay_from_fanout(const CDB_ATOM_ITERM* iterm)
+{
+    const auto fanout = static_cast<unsigned>(iterm->get_source()->get_number_of_fanout());
+    return k_local_wire_delay + static_cast<int>(std::bit_width(fanout)) * k_delay_per_fanout_doubling;
+}
+
+int estimate_wire_delay(const CDB_ATOM_ITERM* iterm, TAPI_WIRE_SOURCE source)
+{
+    std::optional<int> delay;
+    if (source == TAPI_WIRE_SOURCE::ROUTING)
+        delay = delay_from_routing(iterm);
+    if (!delay && source != TAPI_WIRE_SOURCE::FANOUT)
+        delay = delay_from_placement(iterm);
+    const int chain_steps = iterm->get_delay_chain_index(DB_PAD_TO_CORE_DELAY) + 1;
+    return delay.value_or(delay_from_fanout(iterm)) + chain_steps * k_delay_chain_step;
+}
+
+bool is_meant(dat_timing_models model, dat_timing_models request)
+{
+    return request == DAT_ALL_MODELS || request == model;
+}
+
+} // namespace
+
+TAPI_TIMING_MANAGER::ITERM_KEY TAPI_TIMING_MANAGER::key_of(const CDB_ATOM_ITERM* iterm)
+{
+    return {iterm->get_my_node()->get_id(), iterm->get_port_type(), iterm->get_literal_index()};
+}
+
+const DTM_ATOM_NODE* TAPI_TIMING_MANAGER::get_dtm_node(const CDB_ATOM_NODE* atom) const
+{
+    const auto node = m_nodes.find(atom->get_id());
+    return node != m_nodes.end() ? &node->second : nullptr;
+}
+
+void TAPI_TIMING_MANAGER::annotate_atom(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source)
+{
+    if (!atom->get(CGA_INT_CELL_ID))
+        m_nodes.insert_or_assign(atom->get_id(), DTM_ATOM_NODE(atom, m_model));
+    for (CDB_ATOM_ITERM* iterm : atom->iterms()) {
+        if (!iterm->get_source())
+            continue;
+        iterm->set_delay(dtm_scale_to_corner(estimate_wire_delay(iterm, source), m_model));
+        m_iterm_delays.insert_or_assign(m_iterm_delays.end(), key_of(iterm), iterm->get_delay());
+    }
+}
+
+bool TAPI_TIMING_MANAGER::needs_physical_pass(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_placed();
+}
+
+void TAPI_TIMING_MANAGER::run_physical_pass(CDB_CHIP_DB_ENTRY* chip)
+{
+    for (CDB_ATOM_NODE* atom : chip->get_atom_netlist()->nodes())
+        if (!atom->test_flags(CDB_NODE_FLAG_SEEN))
+            annotate_atom(atom, TAPI_WIRE_SOURCE::ROUTING);
+}
+
+void TAPI_TIMING_MANAGER::update_iterms(CDB_ATOM_NETLIST* netlist) const
+{
+    for (CDB_ATOM_NODE* atom : netlist->nodes())
+        for (CDB_ATOM_ITERM* iterm : atom->iterms())
+            if (const auto delay = m_iterm_delays.find(key_of(iterm)); delay != m_iterm_delays.end())
+                iterm->set_delay(delay->second);
+}
+
+void TAPI_TIMING_MANAGER::clear()
+{
+    m_nodes.clear();
+    m_iterm_delays.clear();
+}
+
+TAPI_TIMING_MANAGER* TAPI_DB_MANAGER::get_timing_manager(dat_timing_models model) const
+{
+    const auto manager = m_managers.find(model);
+    return manager != m_managers.end() ? manager->second.get() : nullptr;
+}
+
+TAPI_TIMING_MANAGER& TAPI_DB_MANAGER::get_or_create_timing_manager(dat_timing_models model)
+{
+    std::unique_ptr<TAPI_TIMING_MANAGER>& manager = m_managers[model];
+    if (!manager)
+        manager = std::make_unique<TAPI_TIMING_MANAGER>(model);
+    return *manager;
+}
+
+void TAPI_DB_MANAGER::invalidate()
+{
+    for (const auto& [model, manager] : m_managers)
+        manager->clear();
+}
+
+void TAPI_DB_MANAGER::discard(dat_timing_models model)
+{
+    if (m_current && is_meant(m_current->get_model(), model))
+        m_current = nullptr;
+    std::erase_if(m_managers, [&](const auto& entry) { return is_meant(entry.first, model); });
+}
+
+void TAPI_DB_MANAGER::commit(dat_timing_models model) const
+{
+    if (CDB_ATOM_NETLIST* netlist = CDB_ATOM_NODE::get_netlist())
+        for (const auto& [annotated_model, manager] : m_managers)
+            if (is_meant(annotated_model, model))
+                manager->update_iterms(netlist);
+}
+
+TAPI_DB_MANAGER* tapi_get_db_manager()
+{
+    static TAPI_DB_MANAGER s_manager;
+    return &s_manager;
+}

@@ -1,0 +1,66 @@
+// The results of delay annotation: one timing manager for each model that has been annotated.
+#pragma once
+
+#include "platform/timing/dtm_atom_node.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
+
+class CDB_ATOM_NETLIST;
+class CDB_CHIP_DB_ENTRY;
+
+// What an input's delay is estimated from.
+enum class TAPI_WIRE_SOURCE { FANOUT, PLACEMENT, ROUTING };
+
+class TAPI_TIMING_MANAGER {
+public:
+    explicit TAPI_TIMING_MANAGER(dat_timing_models model) : m_model(model) {}
+
+    dat_timing_models get_model() const { return m_model; }
+    // Null for an atom that is not annotated, and for a structured-ASIC cell, which the model does not cover.
+    const DTM_ATOM_NODE* get_dtm_node(const CDB_ATOM_NODE* atom) const;
+
+    // Where the design lacks the wanted information, the next best serves.
+    void annotate_atom(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source);
+    // The atom's inputs have delays that only its placement can tell.
+    static bool needs_physical_pass(const CDB_ATOM_NODE* atom);
+    // Annotates from placement and routing every atom that is not flagged CDB_NODE_FLAG_SEEN.
+    void run_physical_pass(CDB_CHIP_DB_ENTRY* chip);
+    // Puts this model's delays back on the inputs of the atoms.
+    void update_iterms(CDB_ATOM_NETLIST* netlist) const;
+    void clear();
+
+private:
+    using ITERM_KEY = std::tuple<int, DB_INPUT_PORT_TYPE, std::uint16_t>;
+    static ITERM_KEY key_of(const CDB_ATOM_ITERM* iterm);
+
+    dat_timing_models m_model;
+    std::unordered_map<int, DTM_ATOM_NODE> m_nodes; // by atom id
+    std::map<ITERM_KEY, int> m_iterm_delays;
+};
+
+// Where a model is taken, DAT_ALL_MODELS stands for each of them.
+class TAPI_DB_MANAGER {
+public:
+    TAPI_TIMING_MANAGER* get_timing_manager(dat_timing_models model) const; // null when it is not annotated
+    TAPI_TIMING_MANAGER& get_or_create_timing_manager(dat_timing_models model);
+
+    // The model that the atoms answer with; null before the first annotation.
+    TAPI_TIMING_MANAGER* get_current_timing_manager() const { return m_current; }
+    void set_current_timing_manager(TAPI_TIMING_MANAGER* manager) { m_current = manager; }
+
+    // Keeps the managers, without their delays.
+    void invalidate();
+    void discard(dat_timing_models model);
+    // Leaves the delays on the current netlist, with which they are saved; those of the default model go on last.
+    void commit(dat_timing_models model) const;
+
+private:
+    std::map<dat_timing_models, std::unique_ptr<TAPI_TIMING_MANAGER>, std::greater<>> m_managers;
+    TAPI_TIMING_MANAGER* m_current = nullptr;
+};
+
+TAPI_DB_MANAGER* tapi_get_db_manager();

@@ -1,0 +1,195 @@
+#include "platform/timing/tdb_netlist.h"
+
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+namespace {
+
+// Paths start and end at the device's pins; none leads from an output pin back in.
+bool is_boundary(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_pin() || atom->is_io_pad();
+}
+
+int to_slack(std::int64_t picoseconds)
+{
+    return static_cast<int>(
+        std::clamp<std::int64_t>(picoseconds, CDB_ILLEGAL_TSM_DELAY + 1, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+TDB_EDGE::TDB_EDGE(TDB_NODE* source, TDB_NODE* destination, CDB_ATOM_ITERM* iterm)
+    : m_source(source), m_destination(destination), m_iterm(iterm), m_ic_delay{iterm->get_delay(), iterm->get_delay()}
+{}
+
+TDB_NETLIST::TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period)
+    : m_clock_period(clock_period), m_worst_slack(clock_period)
+{
+    std::unordered_map<const CDB_ATOM_OTERM*, TDB_NODE*> node_of;
+    for (const CDB_ATOM_NODE* atom : atoms)
+        for (CDB_ATOM_OTERM* oterm : atom->oterms())
+            node_of[oterm] = &add_node(atom, oterm);
+
+    for (const CDB_ATOM_NODE* atom : atoms) {
+        TDB_NODE* end_point = nullptr;
+        for (CDB_ATOM_ITERM* iterm : atom->iterms()) {
+            const auto driver = node_of.find(iterm->get_source());
+            if (driver == node_of.end() || dtm_is_clock_input(iterm))
+                continue;
+            const std::size_t edges_before = m_edges.size();
+            for (const CDB_ATOM_OTERM* oterm : atom->oterms())
+                if (!is_boundary(atom) && atom->oterm_depends_on_iterm(oterm, iterm))
+                    add_edge(*driver->second, *node_of[oterm], iterm);
+            if (m_edges.size() != edges_before)
+                continue;
+            if (!end_point)
+                end_point = &add_node(atom, nullptr);
+            add_edge(*driver->second, *end_point, iterm);
+        }
+    }
+
+    for (TDB_NODE& node : m_nodes)
+        if (node.m_fanins.empty())
+            node.m_flags |= TDB_NODE::START_POINT;
+    sort_topologically();
+}
+
+TDB_NODE& TDB_NETLIST::add_node(const CDB_ATOM_NODE* atom, CDB_ATOM_OTERM* oterm)
+{
+    const DTM_ATOM_NODE slow(atom, DAT_DEFAULT_MODEL);
+    const DTM_ATOM_NODE fast(atom, DAT_FAST_MODEL);
+    TDB_NODE& node = m_nodes.emplace_back();
+    node.m_index = static_cast<int>(m_nodes.size()) - 1;
+    node.m_atom = atom;
+    node.m_oterm = oterm;
+    node.m_flags = oterm ? 0u : TDB_NODE::END_POINT;
+    node.m_cell_delay = oterm ? slow.get_output_delay(oterm->get_port_type()) : slow.get_setup_time();
+    node.m_min_cell_delay = oterm ? fast.get_output_delay(oterm->get_port_type()) : -fast.get_hold_time();
+    return node;
+}
+
+void TDB_NETLIST::add_edge(TDB_NODE& source, TDB_NODE& destination, CDB_ATOM_ITERM* iterm)
+{
+    TDB_EDGE* edge = &m_edges.emplace_back(&source, &destination, iterm);
+    source.m_fanouts.push_back(edge);
+    destination.m_fanins.push_back(edge);
+}
+
+// A depth-first search along the fan-ins finishes every driver before its loads, but for those that close a loop.
+void TDB_NETLIST::sort_topologically()
+{
+    m_position.assign(m_nodes.size(), 0);
+    std::vector<bool> seen(m_nodes.size());
+    std::vector<std::pair<const TDB_NODE*, std::size_t>> stack; // a node and its next fan-in
+    const auto visit = [&](const TDB_NODE* node) {
+        if (!seen[node->m_index])
+            stack.emplace_back(node, 0);
+        seen[node->m_index] = true;
+    };
+    for (const TDB_NODE& root : m_nodes) {
+        for (visit(&root); !stack.empty();) {
+            const auto [node, next] = stack.back();
+            if (next < node->m_fanins.size()) {
+                ++stack.back().second;
+                visit(node->m_fanins[next]->m_source);
+            } else {
+                m_position[node->m_index] = static_cast<int>(m_order.size());
+                m_order.push_back(node);
+                stack.pop_back();
+            }
+        }
+    }
+}
+
+bool TDB_NETLIST::is_forward(const TDB_EDGE& edge) const
+{
+    return m_position[edge.m_source->m_index] < m_position[edge.m_destination->m_index];
+}
+
+TDB_NETLIST::PATH_DELAYS TDB_NETLIST::propagate(bool longest) const
+{
+    const auto cell_delay = [&](const TDB_NODE* node) { return longest ? node->m_cell_delay : node->m_min_cell_delay; };
+    const auto extreme = [&](const std::vector<TDB_EDGE*>& edges, auto delay_beyond) {
+        std::optional<std::int64_t> best;
+        for (const TDB_EDGE* edge : edges) {
+            if (!is_forward(*edge))
+                continue;
+            const TDB_DELAY& wire = edge->m_ic_delay;
+            const std::int64_t delay = delay_beyond(edge) + (longest ? wire.get_delay() : wire.get_min_delay());
+            if (!best || (longest ? delay > *best : delay < *best))
+                best = delay;
+        }
+        return best.value_or(0);
+    };
+
+    PATH_DELAYS paths{std::vector<std::int64_t>(m_nodes.size()), std::vector<std::int64_t>(m_nodes.size())};
+    for (const TDB_NODE* node : m_order)
+        paths.arrival[node->m_index] = cell_delay(node) + extreme(node->m_fanins, [&](const TDB_EDGE* edge) {
+                                           return paths.arrival[edge->m_source->m_index];
+                                       });
+    for (auto node = m_order.rbegin(); node != m_order.rend(); ++node)
+        paths.remaining[(*node)->m_index] = extreme((*node)->m_fanouts, [&](const TDB_EDGE* edge) {
+            return cell_delay(edge->m_destination) + paths.remaining[edge->m_destination->m_index];
+        });
+    return paths;
+}
+
+void TDB_NETLIST::analyse_setup()
+{
+    const PATH_DELAYS paths = propagate(true);
+    std::optional<int> worst_slack;
+    for (TDB_EDGE& edge : m_edges) {
+        edge.m_setup_slack = to_slack(m_clock_period - paths.arrival[edge.m_source->m_index] -
+                                      edge.m_ic_delay.get_delay() - edge.m_destination->m_cell_delay -
+                                      paths.remaining[edge.m_destination->m_index]);
+        if (is_forward(edge))
+            worst_slack = std::min(worst_slack.value_or(edge.m_setup_slack), edge.m_setup_slack);
+    }
+    m_worst_slack = worst_slack.value_or(m_clock_period);
+
+    const double longest_path = std::max(1.0, static_cast<double>(m_clock_period) - m_worst_slack);
+    for (TDB_EDGE& edge : m_edges) {
+        const double margin = static_cast<double>(edge.m_setup_slack) - m_worst_slack;
+        edge.m_slack_ratio = static_cast<float>(std::max(0.0, margin) / longest_path);
+    }
+}
+
+void TDB_NETLIST::analyse_hold()
+{
+    const PATH_DELAYS paths = propagate(false);
+    for (TDB_EDGE& edge : m_edges)
+        edge.m_hold_slack = to_slack(paths.arrival[edge.m_source->m_index] + edge.m_ic_delay.get_min_delay() +
+                                     edge.m_destination->m_min_cell_delay + paths.remaining[edge.m_destination->m_index]);
+}
+
+void TDB_NETLIST::forget_analysis()
+{
+    m_worst_slack = m_clock_period;
+    for (TDB_EDGE& edge : m_edges) {
+        edge.m_setup_slack = edge.m_hold_slack = CDB_ILLEGAL_TSM_DELAY;
+        edge.m_slack_ratio = 1;
+    }
+}
+
+std::vector<std::string> TDB_NETLIST::get_critical_path() const
+{
+    const auto next_critical_edge = [&](const TDB_NODE* node) -> const TDB_EDGE* {
+        for (const TDB_EDGE* edge : node->m_fanouts)
+            if (is_forward(*edge) && edge->m_setup_slack == m_worst_slack)
+                return edge;
+        return nullptr;
+    };
+    std::vector<std::string> names;
+    const auto start = std::ranges::find_if(m_order, next_critical_edge);
+    for (const TDB_NODE* node = start != m_order.end() ? *start : nullptr; node;) {
+        names.push_back(node->m_atom->get_string_hpath());
+        const TDB_EDGE* edge = next_critical_edge(node);
+        node = edge ? edge->m_destination : nullptr;
+    }
+    return names;
+}

@@ -1,0 +1,125 @@
+// The timing graph and its analysis, for one ideal clock.
+//
+// A node is an atom's output, or the end point at which an atom's registered inputs stop. An edge leads from a driver,
+// through one input, to an output that depends on that input or to the end point. Clock inputs have no edges.
+#pragma once
+
+#include "platform/timing/dtm_atom_node.h"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CDB_ATOM_NETLIST;
+class CDB_ATOM_OTERM;
+class TDB_NODE;
+
+struct TDB_DELAY {
+    int rise = 0;
+    int fall = 0;
+
+    int get_delay() const { return rise > fall ? rise : fall; }
+    int get_min_delay() const { return rise < fall ? rise : fall; }
+};
+
+class TDB_EDGE {
+public:
+    TDB_EDGE(TDB_NODE* source, TDB_NODE* destination, CDB_ATOM_ITERM* iterm);
+
+    TDB_NODE* get_source() const { return m_source; }
+    TDB_NODE* get_destination() const { return m_destination; }
+    CDB_ATOM_ITERM* get_iterm() const { return m_iterm; }
+    // The fitter decides this edge's delay.
+    bool is_for_tdc() const { return m_iterm != nullptr; }
+
+    const TDB_DELAY& get_ic_delay() const { return m_ic_delay; }
+    void set_ic_delay(TDB_DELAY delay) { m_ic_delay = delay; }
+
+    // CDB_ILLEGAL_TSM_DELAY before the analysis.
+    int get_wc_slack() const { return m_setup_slack; }
+    int get_hold_slack() const { return m_hold_slack; }
+    // By how much the slack exceeds the worst one, as a share of the longest path: exactly 0 on a critical edge.
+    float get_slack_ratio() const { return m_slack_ratio; }
+
+private:
+    friend class TDB_NETLIST;
+
+    TDB_NODE* m_source;
+    TDB_NODE* m_destination;
+    CDB_ATOM_ITERM* m_iterm;
+    TDB_DELAY m_ic_delay;
+    int m_setup_slack = CDB_ILLEGAL_TSM_DELAY;
+    int m_hold_slack = CDB_ILLEGAL_TSM_DELAY;
+    float m_slack_ratio = 1;
+};
+
+class TDB_NODE {
+public:
+    enum FLAG : std::uint32_t { START_POINT = 0x8000, END_POINT = 0x10000 };
+
+    // From 0, in the order of the netlist's nodes.
+    int get_index() const { return m_index; }
+    bool test_flags(std::uint32_t mask) const { return (m_flags & mask) != 0; }
+    CDB_ATOM_OTERM* get_oterm() const { return m_oterm; } // null for an end point
+    // Through the cell; from the clock for a start point, and the setup time for an end point.
+    int get_cell_delay() const { return m_cell_delay; }
+    const std::vector<TDB_EDGE*>& get_fanins() const { return m_fanins; }
+    const std::vector<TDB_EDGE*>& get_fanouts() const { return m_fanouts; }
+
+private:
+    friend class TDB_NETLIST;
+
+    int m_index = 0;
+    std::uint32_t m_flags = 0;
+    const CDB_ATOM_NODE* m_atom = nullptr;
+    CDB_ATOM_OTERM* m_oterm = nullptr;
+    int m_cell_delay = 0;
+    int m_min_cell_delay = 0; // at the fast corner; for an end point, minus the hold time
+    std::vector<TDB_EDGE*> m_fanins;
+    std::vector<TDB_EDGE*> m_fanouts;
+};
+
+class TDB_NETLIST {
+public:
+    // The edges start with the delays that the inputs carry.
+    TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period);
+    TDB_NETLIST(const TDB_NETLIST&) = delete;
+    TDB_NETLIST& operator=(const TDB_NETLIST&) = delete;
+
+    const std::deque<TDB_NODE>& nodes() const { return m_nodes; }
+    const std::vector<const TDB_NODE*>& nodes_in_order() const { return m_order; } // drivers first
+    std::deque<TDB_EDGE>& edges() { return m_edges; }
+    int get_clock_period() const { return m_clock_period; }
+
+    // A combinational loop is cut where the search first closes it.
+    void analyse_setup();
+    void analyse_hold();
+    void forget_analysis();
+
+    // Of the last setup analysis; the clock period when the design has no path.
+    int get_worst_slack() const { return m_worst_slack; }
+    // The names along one path with the worst slack, from its start.
+    std::vector<std::string> get_critical_path() const;
+
+private:
+    // For each node, the delay of the extreme path that leads up to and through it, and of the one that goes on from it.
+    struct PATH_DELAYS {
+        std::vector<std::int64_t> arrival;
+        std::vector<std::int64_t> remaining;
+    };
+
+    TDB_NODE& add_node(const CDB_ATOM_NODE* atom, CDB_ATOM_OTERM* oterm);
+    void add_edge(TDB_NODE& source, TDB_NODE& destination, CDB_ATOM_ITERM* iterm);
+    void sort_topologically();
+    bool is_forward(const TDB_EDGE& edge) const;
+    PATH_DELAYS propagate(bool longest) const;
+
+    std::deque<TDB_NODE> m_nodes;
+    std::deque<TDB_EDGE> m_edges;
+    std::vector<const TDB_NODE*> m_order;
+    std::vector<int> m_position;          // in m_order, by node index
+    int m_clock_period;
+    int m_worst_slack;
+};

@@ -1,0 +1,120 @@
+#include "platform/timing/tdc_accessories.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/base/message.h"
+#include "platform/facade/cmp_facade.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/project/acf_catalog.h"
+#include "platform/project/hdb_instance_name.h"
+#include "platform/timing/tapi_root.h"
+#include "platform/timing/tdb_manager.h"
+#include "platform/timing/tdb_netlist.h"
+#include "platform/timing/tdc_atom_netlist_taint_manager.h"
+
+namespace {
+
+TDB_NETLIST& built_netlist()
+{
+    INTERNAL_ASSERT_TEXT(tdb_get_manager()->get_netlist(), "No timing netlist has been built");
+    return *tdb_get_manager()->get_netlist();
+}
+
+} // namespace
+
+TDB_NETLIST* TDC_ACCESSORIES::get_timing_netlist() const
+{
+    return tdb_get_manager()->get_netlist();
+}
+
+bool TDC_ACCESSORIES::build_timing_netlist(const CDB_ATOM_NETLIST* atoms, const TDC_BUILD_SETTINGS& settings)
+{
+    tdb_get_manager()->reset();
+    if (!atoms)
+        return false;
+    m_settings = settings;
+    tdb_get_manager()->set_netlist(std::make_unique<TDB_NETLIST>(*atoms, settings.default_clock_period));
+    return true;
+}
+
+bool TDC_ACCESSORIES::rebuild_timing_netlist(const CDB_ATOM_NETLIST* atoms, const std::vector<unsigned>& changed_atom_ids,
+                                             const TDC_BUILD_SETTINGS& settings)
+{
+    INTERNAL_ASSERT(!changed_atom_ids.empty());
+    return build_timing_netlist(atoms, settings);
+}
+
+void TDC_ACCESSORIES::reset_nodes_and_assignments()
+{
+    tdb_get_manager()->release_netlist();
+}
+
+void TDC_ACCESSORIES::delete_nodes_and_assignments()
+{
+    tdb_get_manager()->reset();
+}
+
+void TDC_ACCESSORIES::set_ic_delay(TDB_EDGE* edge, int rise, int fall) const
+{
+    edge->set_ic_delay({rise, fall});
+}
+
+void TDC_ACCESSORIES::perform_timing_analysis(bool minimum)
+{
+    if (minimum)
+        built_netlist().analyse_hold();
+    else
+        built_netlist().analyse_setup();
+}
+
+int TDC_ACCESSORIES::get_figure_of_merit() const
+{
+    return built_netlist().get_worst_slack();
+}
+
+void TDC_ACCESSORIES::print_critical_path_summary() const
+{
+    const TDB_NETLIST& netlist = built_netlist();
+    const MSG_PTR summary = MSG_POST::make_text(
+        MSG_POST_INFO, fmt::format("Estimated critical path delay is {} ps",
+                                   std::int64_t{netlist.get_clock_period()} - netlist.get_worst_slack()));
+    for (std::string& name : netlist.get_critical_path())
+        summary->add_msg(MSG_POST::make_text(MSG_POST_INFO, std::move(name)));
+    summary->post();
+}
+
+void TDC_ACCESSORIES::copy_timing_assignments(const HDB_INSTANCE_NAME* from, HDB_INSTANCE_NAME* to) const
+{
+    // What steers a node's timing is among its fitter options; where it lies is not.
+    for (const HDB_OPTION* option : std::vector(from->get_options()))
+        if (acf_get_file_category(option->get_acf_type()) == ACF_CATEGORY_FITTER)
+            to->duplicate_option(option);
+}
+
+bool TDC_ACCESSORIES::prepare_for_netlist_change(CMP_FACADE* facade)
+{
+    delete_nodes_and_assignments();
+    return finish_netlist_change(facade);
+}
+
+bool TDC_ACCESSORIES::finish_netlist_change(CMP_FACADE* facade)
+{
+    tdc_get_atom_netlist_taint_manager()->taint_whole_netlist();
+    return facade != nullptr;
+}
+
+bool TDC_ACCESSORIES::emulate_slack_computation(CMP_FACADE* facade)
+{
+    if (!TAPI_ROOT(facade, false).start(TAPI_INVOKE_POST_ROUTING, false, DAT_DEFAULT_MODEL, false) ||
+        !build_timing_netlist(facade->get_chip_entry()->get_atom_netlist(), {}))
+        return false;
+    perform_timing_analysis(false);
+    print_critical_path_summary();
+    delete_nodes_and_assignments();
+    return true;
+}
+
+TDC_ACCESSORIES* tdc_get_accessories()
+{
+    static TDC_ACCESSORIES s_accessories;
+    return &s_accessories;
+}

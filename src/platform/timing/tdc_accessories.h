@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/timing/dtm_atom_node.h"
+
+#include <array>
+#include <vector>
+
+class CDB_ATOM_NETLIST;
+class CMP_FACADE;
+class HDB_INSTANCE_NAME;
+class TDB_EDGE;
+class TDB_NETLIST;
+
+// What the analysis assumes where the user asks for nothing, in picoseconds.
+struct TDC_BUILD_SETTINGS {
+    int default_clock_period = 1000;
+    bool optimize_beyond_requirements = true;
+    int default_tpd = CDB_ILLEGAL_TSM_DELAY;
+    int default_tsu = CDB_ILLEGAL_TSM_DELAY;
+    int default_tco = CDB_ILLEGAL_TSM_DELAY;
+};
+
+// The factors that turn an arc's reference delay into its delays at both corners.
+struct s_tdc_accessories_delay_scaling_template {
+    struct SCALES {
+        float max_delay_low;
+        float min_delay_low;
+        float max_delay_high;
+        float min_delay_high;
+
+        bool operator==(const SCALES&) const = default;
+    };
+    enum TRANSITION { RISE_TO_RISE, FALL_TO_FALL, RISE_TO_FALL, FALL_TO_RISE, NUM_TRANSITIONS };
+
+    static constexpr s_tdc_accessories_delay_scaling_template uniform(float factor)
+    {
+        const SCALES scales{factor, factor, factor, factor};
+        return {{scales, scales, scales, scales}, true};
+    }
+
+    bool operator==(const s_tdc_accessories_delay_scaling_template&) const = default;
+
+    std::array<SCALES, NUM_TRANSITIONS> transitions;
+    bool is_valid;
+};
+
+// The fitter's access to the timing analyser.
+class TDC_ACCESSORIES {
+public:
+    // Null until a timing netlist has been built.
+    TDB_NETLIST* get_timing_netlist() const;
+    const TDC_BUILD_SETTINGS& get_build_settings() const { return m_settings; }
+
+    // Both are false without an atom netlist. The graph is cheap to make, so a rebuild makes all of it again.
+    bool build_timing_netlist(const CDB_ATOM_NETLIST* atoms, const TDC_BUILD_SETTINGS& settings);
+    bool rebuild_timing_netlist(const CDB_ATOM_NETLIST* atoms, const std::vector<unsigned>& changed_atom_ids,
+                                const TDC_BUILD_SETTINGS& settings);
+    void reset_nodes_and_assignments();
+    void delete_nodes_and_assignments();
+
+    void set_ic_delay(TDB_EDGE* edge, int rise, int fall) const;
+    // Hold times when `minimum`, else setup times.
+    void perform_timing_analysis(bool minimum);
+    // The worst setup slack.
+    int get_figure_of_merit() const;
+    void print_critical_path_summary() const;
+    void copy_timing_assignments(const HDB_INSTANCE_NAME* from, HDB_INSTANCE_NAME* to) const;
+
+    // A flow brackets its changes of the netlist with these, so that no timing netlist points at atoms that are gone.
+    bool prepare_for_netlist_change(CMP_FACADE* facade);
+    bool finish_netlist_change(CMP_FACADE* facade);
+    // Annotates, builds and analyses the compile's netlist as it stands, without fitting it.
+    bool emulate_slack_computation(CMP_FACADE* facade);
+
+private:
+    TDC_BUILD_SETTINGS m_settings;
+};
+
+TDC_ACCESSORIES* tdc_get_accessories();
