@@ -278,6 +278,15 @@ void CDB_ATOM_NODE::destroy_term(const CDB_ATOM_OTERM* output)
     erase_term(m_outputs, output);
 }
 
+void CDB_ATOM_NODE::swap_input_ports(DB_INPUT_PORT_TYPE a, DB_INPUT_PORT_TYPE b)
+{
+    INTERNAL_ASSERT(implements(a) && implements(b) && !is_generic());
+    for (const std::unique_ptr<CDB_ATOM_ITERM>& input : m_inputs)
+        if (input->is_used_as(a) || input->is_used_as(b))
+            input->m_port = static_cast<std::uint16_t>(input->is_used_as(a) ? b : a);
+    std::ranges::sort(m_inputs, {}, [](const auto& input) { return std::pair(input->m_port, input->m_index); });
+}
+
 CDB_ATOM_OTERM* CDB_ATOM_NODE::get_preferred_oterm() const
 {
     const auto rank = [this](const std::unique_ptr<CDB_ATOM_OTERM>& output) {

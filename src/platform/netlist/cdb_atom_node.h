@@ -207,6 +207,8 @@ public:
     CDB_ATOM_OTERM* create_output_term(DB_OUTPUT_PORT_TYPE port, std::uint16_t index = 0);
     void destroy_term(const CDB_ATOM_ITERM* input);
     void destroy_term(const CDB_ATOM_OTERM* output);
+    /// The terminals of two ports trade places, with their sources and their routing. Either port may have none.
+    void swap_input_ports(DB_INPUT_PORT_TYPE a, DB_INPUT_PORT_TYPE b);
     /// The output that names the atom to users: the first in the port map's order, one with fan-out before one
     /// without. Null for an atom without outputs.
     CDB_ATOM_OTERM* get_preferred_oterm() const;

@@ -165,6 +165,9 @@ private:
 
 class CDB_ATOM_OTERM : public CDB_ATOM_TERM {
 public:
+    /// The output's name was made up by the compiler; the design does not have it.
+    static constexpr std::uint8_t FLAG_NAMED_BY_COMPILER = 0x40;
+
     ~CDB_ATOM_OTERM();
 
     DB_OUTPUT_PORT_TYPE get_port_type() const { return static_cast<DB_OUTPUT_PORT_TYPE>(m_port); }

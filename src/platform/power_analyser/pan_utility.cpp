@@ -34,7 +34,8 @@ PUTIL_OUTPUT_SIGNAL_DATA activity_of_lut(const CDB_ATOM_NODE* atom, const CDB_LU
 {
     std::vector<PUTIL_OUTPUT_SIGNAL_DATA> inputs;
     for (int i = 0; i < mask.get_input_count(); ++i)
-        inputs.push_back(activity_at(atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(DB_DATA_A + i)), known));
+        inputs.push_back(
+            activity_at(atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(DB_DATA_A + i)), known));
 
     PUTIL_OUTPUT_SIGNAL_DATA output{0, 0};
     for (unsigned row = 0; row < 1u << inputs.size(); ++row) {
@@ -56,8 +57,8 @@ PUTIL_OUTPUT_SIGNAL_DATA activity_of(const TDB_NODE& node, const PUTIL_SA_DATA& 
 {
     const CDB_ATOM_NODE* atom = node.get_oterm()->get_my_node();
     const std::optional<CDB_LUTMASK> mask = atom->get(CGA_LUTMASK_SUM);
-    const bool is_plain_lut = mask && node.get_oterm()->is_used_as(DB_COMB_OUT) &&
-                              !cdb_is_driven(atom->get_input_term_by_type(DB_CARRY_IN));
+    const bool is_plain_lut =
+        mask && node.get_oterm()->is_used_as(DB_COMB_OUT) && !cdb_is_driven(atom->get_input_term_by_type(DB_CARRY_IN));
     if (is_plain_lut)
         return activity_of_lut(atom, *mask, known);
     const bool is_buffer = node.get_fanins().size() == 1;

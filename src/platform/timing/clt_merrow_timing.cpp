@@ -34,8 +34,10 @@ CLT_MERROW_TIMING* CLT_MERROW_TIMING::get_instance(dat_timing_models model)
 
 void CLT_MERROW_TIMING::load_data()
 {
-    constexpr COEFFICIENTS slow{.per_building_block = 70, .clock_to_output = 140, .per_thousand_load = 100, .per_slew = 400};
-    constexpr COEFFICIENTS fast{.per_building_block = 35, .clock_to_output = 70, .per_thousand_load = 50, .per_slew = 200};
+    constexpr COEFFICIENTS slow{
+        .per_building_block = 70, .clock_to_output = 140, .per_thousand_load = 100, .per_slew = 400};
+    constexpr COEFFICIENTS fast{
+        .per_building_block = 35, .clock_to_output = 70, .per_thousand_load = 50, .per_slew = 200};
     m_coefficients = m_model == DAT_FAST_MODEL ? fast : slow;
 }
 
@@ -47,7 +49,8 @@ const CLT_MERROW_TIMING::COEFFICIENTS& CLT_MERROW_TIMING::coefficients() const
 
 int CLT_MERROW_TIMING::get_loaded_delay(int intrinsic, int load, float slew) const
 {
-    return intrinsic + load * coefficients().per_thousand_load / 1000 + static_cast<int>(slew * coefficients().per_slew);
+    return intrinsic + load * coefficients().per_thousand_load / 1000 +
+           static_cast<int>(slew * coefficients().per_slew);
 }
 
 CLT_MERROW_TIMING::DELAYS CLT_MERROW_TIMING::get_cell_delays(const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* iterm,

@@ -89,7 +89,8 @@ int DTM_ATOM_NODE::get_output_delay(DB_OUTPUT_PORT_TYPE output) const
     int delay = m_row->combinational;
     if (port && port->has(WYS_PORT::REGISTERED))
         delay = m_row->clock_to_output;
-    else if (port && port->has(WYS_PORT::DEDICATED) && (m_type->kinds[CDB_KIND_LCELL_COMB] || m_type->kinds[CDB_KIND_LCELL]))
+    else if (port && port->has(WYS_PORT::DEDICATED) &&
+             (m_type->kinds[CDB_KIND_LCELL_COMB] || m_type->kinds[CDB_KIND_LCELL]))
         delay = k_dedicated_output_delay;
     return dtm_scale_to_corner(delay, m_model);
 }

@@ -144,9 +144,9 @@ void TDB_NETLIST::analyse_setup()
     const PATH_DELAYS paths = propagate(true);
     std::optional<int> worst_slack;
     for (TDB_EDGE& edge : m_edges) {
-        edge.m_setup_slack = to_slack(m_clock_period - paths.arrival[edge.m_source->m_index] -
-                                      edge.m_ic_delay.get_delay() - edge.m_destination->m_cell_delay -
-                                      paths.remaining[edge.m_destination->m_index]);
+        edge.m_setup_slack =
+            to_slack(m_clock_period - paths.arrival[edge.m_source->m_index] - edge.m_ic_delay.get_delay() -
+                     edge.m_destination->m_cell_delay - paths.remaining[edge.m_destination->m_index]);
         if (is_forward(edge))
             worst_slack = std::min(worst_slack.value_or(edge.m_setup_slack), edge.m_setup_slack);
     }
@@ -163,8 +163,9 @@ void TDB_NETLIST::analyse_hold()
 {
     const PATH_DELAYS paths = propagate(false);
     for (TDB_EDGE& edge : m_edges)
-        edge.m_hold_slack = to_slack(paths.arrival[edge.m_source->m_index] + edge.m_ic_delay.get_min_delay() +
-                                     edge.m_destination->m_min_cell_delay + paths.remaining[edge.m_destination->m_index]);
+        edge.m_hold_slack =
+            to_slack(paths.arrival[edge.m_source->m_index] + edge.m_ic_delay.get_min_delay() +
+                     edge.m_destination->m_min_cell_delay + paths.remaining[edge.m_destination->m_index]);
 }
 
 void TDB_NETLIST::forget_analysis()

@@ -104,7 +104,8 @@ public:
     std::vector<std::string> get_critical_path() const;
 
 private:
-    // For each node, the delay of the extreme path that leads up to and through it, and of the one that goes on from it.
+    // For each node, the delay of the extreme path that leads up to and through it, and of the one that goes on from
+    // it.
     struct PATH_DELAYS {
         std::vector<std::int64_t> arrival;
         std::vector<std::int64_t> remaining;
@@ -119,7 +120,7 @@ private:
     std::deque<TDB_NODE> m_nodes;
     std::deque<TDB_EDGE> m_edges;
     std::vector<const TDB_NODE*> m_order;
-    std::vector<int> m_position;          // in m_order, by node index
+    std::vector<int> m_position; // in m_order, by node index
     int m_clock_period;
     int m_worst_slack;
 };

@@ -36,7 +36,8 @@ bool TDC_ACCESSORIES::build_timing_netlist(const CDB_ATOM_NETLIST* atoms, const 
     return true;
 }
 
-bool TDC_ACCESSORIES::rebuild_timing_netlist(const CDB_ATOM_NETLIST* atoms, const std::vector<unsigned>& changed_atom_ids,
+bool TDC_ACCESSORIES::rebuild_timing_netlist(const CDB_ATOM_NETLIST* atoms,
+                                             const std::vector<unsigned>& changed_atom_ids,
                                              const TDC_BUILD_SETTINGS& settings)
 {
     INTERNAL_ASSERT(!changed_atom_ids.empty());

@@ -1,0 +1,73 @@
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/timing/tapi_root.h"
+#include "platform/timing/tdb_netlist.h"
+#include "platform/timing/tdc_accessories.h"
+#include "support/compile/test_compile.h"
+#include "support/netlist/test_netlist.h"
+
+namespace {
+
+// Register "a" reaches register "z" through two tables, and register "b" through one.
+class Timing : public testing::Test {
+protected:
+    Timing()
+    {
+        CDB_ATOM_OTERM* clock = design.input_pin("clk").signal;
+        CDB_ATOM_NODE* first = design.lut("first", {design.out(design.ff("a", nullptr, clock))});
+        last = design.lut("last", {design.out(first), design.out(design.ff("b", nullptr, clock))});
+        design.ff("z", design.out(last), clock);
+    }
+
+    static TDB_EDGE& edge_into(TDB_NETLIST& graph, const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port)
+    {
+        return *std::ranges::find(graph.edges(), atom->get_input_term_by_type(port), &TDB_EDGE::get_iterm);
+    }
+
+    TEST_COMPILE compile;
+    TEST_NETLIST design{compile.cap()};
+    CDB_ATOM_NODE* last;
+};
+
+} // namespace
+
+TEST_F(Timing, SetupSlacksFollowTheLongestPathAndHoldSlacksTheShortest)
+{
+    TDB_NETLIST graph(*design.netlist(), 1000);
+    graph.analyse_setup();
+    graph.analyse_hold();
+
+    EXPECT_EQ(graph.get_worst_slack(), 1000 - (200 + 300 + 300 + 80));
+    EXPECT_EQ(edge_into(graph, last, DB_DATA_A).get_slack_ratio(), 0);
+    EXPECT_EQ(edge_into(graph, last, DB_DATA_B).get_wc_slack(), 1000 - (200 + 300 + 80));
+    EXPECT_FLOAT_EQ(edge_into(graph, last, DB_DATA_B).get_slack_ratio(), 300.0f / 880);
+    EXPECT_EQ(edge_into(graph, design.find("z"), DB_DATA_IN).get_hold_slack(), 120 + 180 - 24);
+    EXPECT_THAT(graph.get_critical_path(), testing::ElementsAre("a", "first", "last", "z"));
+}
+
+TEST_F(Timing, ACombinationalLoopIsCutAndEveryEdgeStillGetsASlack)
+{
+    design.connect(design.out(last), design.find("first"), DB_DATA_B);
+    TDB_NETLIST graph(*design.netlist(), 1000);
+    graph.analyse_setup();
+
+    for (const TDB_EDGE& edge : graph.edges()) {
+        EXPECT_NE(edge.get_wc_slack(), CDB_ILLEGAL_TSM_DELAY);
+        EXPECT_GE(edge.get_slack_ratio(), 0);
+    }
+}
+
+TEST_F(Timing, EachModelKeepsItsOwnWireDelaysAndRoutingOverridesTheEstimate)
+{
+    CDB_ATOM_ITERM* input = last->get_input_term_by_type(DB_DATA_A);
+    design.route(input, {{CDB_RE_DKN_LAB_LINE_ENUM}, {CDB_RE_DKN_LAB_LINE_ENUM}});
+    TAPI_ROOT annotator(compile.facade(), false);
+
+    ASSERT_TRUE(annotator.start(TAPI_INVOKE_POST_SYNTHESIS, false, DAT_DEFAULT_MODEL, false));
+    EXPECT_EQ(input->get_delay(), 210);
+    ASSERT_TRUE(annotator.start(TAPI_INVOKE_POST_ROUTING, false, DAT_FAST_MODEL, false));
+    EXPECT_EQ(input->get_delay(), 90);
+    tapi_get_db_manager()->commit(DAT_ALL_MODELS);
+    EXPECT_EQ(input->get_delay(), 210);
+    EXPECT_FALSE(annotator.start(TAPI_INVOKE_POST_ROUTING, false, DAT_ALL_MODELS, false));
+}
