@@ -1,0 +1,52 @@
+// What the parts of the reader of JSON netlists share.
+#pragma once
+
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_mif_file.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json_fwd.hpp>
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+
+using CDB_JSON = nlohmann::ordered_json;
+
+/// Ends the reading. The reader adds the file and the atom to the text.
+struct CDB_JSON_FAULT {
+    std::string text;
+};
+
+template <class... ARGS>
+[[noreturn]] void cdb_json_fail(fmt::format_string<ARGS...> format, ARGS&&... args)
+{
+    throw CDB_JSON_FAULT{fmt::format(format, std::forward<ARGS>(args)...)};
+}
+
+// Each of these fails unless the value is as it says; `what` names the value in the fault.
+const CDB_JSON& cdb_json_object(const CDB_JSON& value, std::string_view what);
+const CDB_JSON& cdb_json_list(const CDB_JSON& value, std::string_view what);
+const std::string& cdb_json_text(const CDB_JSON& value, std::string_view what);
+std::int64_t cdb_json_number(const CDB_JSON& value, std::string_view what, std::int64_t min, std::int64_t max);
+void cdb_json_allow_keys(const CDB_JSON& object, std::initializer_list<std::string_view> keys);
+HDB_INSTANCE_NAME* cdb_json_create_name(HDB_INSTANCE_NAME* root, const std::string& path);
+
+void cdb_json_read_parameter(CDB_ATOM_NODE* atom, const std::string& name, const CDB_JSON& value);
+
+/// Derives the addresses, slices and content of memory atoms from their "memory" objects.
+class CDB_JSON_MEMORY_READER {
+public:
+    CDB_JSON_MEMORY_READER(HDB_INSTANCE_NAME* root, std::string directory) : m_root(root), m_directory(std::move(directory)) {}
+
+    /// The atom has its parameters and terminals already.
+    void read(CDB_ATOM_NODE* atom, const CDB_JSON& memory);
+
+private:
+    void load_content(CDB_ATOM_NODE* atom, const CDB_RAM_SLICE_INFO& first_slice, std::uint32_t width);
+
+    HDB_INSTANCE_NAME* m_root;
+    std::string m_directory;
+    std::map<std::string, CDB_MIF_FILE> m_files;
+};

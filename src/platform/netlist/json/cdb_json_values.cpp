@@ -1,0 +1,209 @@
+// Checked values, and the parameters of atoms.
+#include "platform/base/text.h"
+#include "platform/netlist/astr_text.h"
+#include "platform/netlist/cdb_atom_views.h"
+#include "platform/netlist/json/cdb_json_reader.h"
+#include "platform/project/hdb_instance_name.h"
+
+#include <nlohmann/json.hpp>
+
+#include <bit>
+#include <limits>
+
+const CDB_JSON& cdb_json_object(const CDB_JSON& value, std::string_view what)
+{
+    if (!value.is_object())
+        cdb_json_fail("{} must be an object", what);
+    return value;
+}
+
+const CDB_JSON& cdb_json_list(const CDB_JSON& value, std::string_view what)
+{
+    if (!value.is_array())
+        cdb_json_fail("{} must be a list", what);
+    return value;
+}
+
+const std::string& cdb_json_text(const CDB_JSON& value, std::string_view what)
+{
+    if (!value.is_string())
+        cdb_json_fail("{} must be a text", what);
+    return value.get_ref<const std::string&>();
+}
+
+std::int64_t cdb_json_number(const CDB_JSON& value, std::string_view what, std::int64_t min, std::int64_t max)
+{
+    const bool is_huge = value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(max);
+    if (!value.is_number_integer() || is_huge || value.get<std::int64_t>() < min || value.get<std::int64_t>() > max)
+        cdb_json_fail("{} must be a whole number from {} to {}", what, min, max);
+    return value.get<std::int64_t>();
+}
+
+void cdb_json_allow_keys(const CDB_JSON& object, std::initializer_list<std::string_view> keys)
+{
+    for (const auto& member : object.items())
+        if (std::ranges::count(keys, member.key()) == 0)
+            cdb_json_fail("unknown key \"{}\"", member.key());
+}
+
+HDB_INSTANCE_NAME* cdb_json_create_name(HDB_INSTANCE_NAME* root, const std::string& path)
+{
+    HDB_INSTANCE_NAME* name = path.starts_with('!') ? nullptr : HDB_INSTANCE_NAME::create_name(root, path);
+    if (!name)
+        cdb_json_fail("\"{}\" is not a legal name", path);
+    return name;
+}
+
+namespace {
+
+constexpr std::string_view k_hexadecimal_prefix = "0x";
+
+template <class NUMBER>
+NUMBER read_number(const CDB_JSON& value, const std::string& name)
+{
+    return static_cast<NUMBER>(
+        cdb_json_number(value, name, std::numeric_limits<NUMBER>::min(), std::numeric_limits<NUMBER>::max()));
+}
+
+template <class NUMBER>
+std::vector<NUMBER> read_numbers(const CDB_JSON& value, const std::string& name)
+{
+    std::vector<NUMBER> numbers;
+    for (const CDB_JSON& element : cdb_json_list(value, name))
+        numbers.push_back(read_number<NUMBER>(element, "each element of " + name));
+    return numbers;
+}
+
+bool read_bool(const CDB_JSON& value, const std::string& name)
+{
+    if (!value.is_boolean())
+        cdb_json_fail("{} must be true or false", name);
+    return value.get<bool>();
+}
+
+int read_enumerated(CGA_ENUM_DATA_ENUM id, const CDB_JSON& value, const std::string& name)
+{
+    const std::optional<int> number =
+        value.is_string() ? astr_find_enum_data_value(id, value.get<std::string>()) : read_number<int>(value, name);
+    std::string text;
+    if (!number || (astr_enum_data_has_texts(id) && !astr_get_enum_data_user_string(id, *number, &text)))
+        cdb_json_fail("{} is not a value of {}", value.dump(), name);
+    return *number;
+}
+
+std::optional<ZTL_BOOL_VECTOR> parse_bits(std::string_view text)
+{
+    if (text.starts_with(k_hexadecimal_prefix))
+        return cdb_parse_hexadecimal(text.substr(k_hexadecimal_prefix.size()));
+    return ZTL_BOOL_VECTOR::from_string(text);
+}
+
+ZTL_BOOL_VECTOR read_bits(const CDB_JSON& value, const std::string& name)
+{
+    const std::optional<ZTL_BOOL_VECTOR> bits = parse_bits(cdb_json_text(value, name));
+    if (!bits)
+        cdb_json_fail("{} must be binary digits, or \"0x\" and hexadecimal ones", name);
+    return *bits;
+}
+
+CDB_LUTMASK read_lutmask(const CDB_JSON& value, const std::string& name)
+{
+    const ZTL_BOOL_VECTOR bits = read_bits(value, name);
+    const int input_count = std::countr_zero(bits.size());
+    if (!std::has_single_bit(bits.size()) || input_count > CDB_LUTMASK::k_max_inputs)
+        cdb_json_fail("{} has {} bits, which is not a power of two up to 64", name, bits.size());
+    return {input_count, bits.to_uint()};
+}
+
+BIG_TIME read_time(const CDB_JSON& value, const std::string& name)
+{
+    const std::optional<BIG_TIME> time = BIG_TIME::parse(cdb_json_text(value, name));
+    if (!time)
+        cdb_json_fail("{} must be a number with a unit, such as \"50 MHz\"", name);
+    return *time;
+}
+
+CDB_RAM_MODE read_ram_mode(const CDB_JSON& value, const std::string& name)
+{
+    CDB_RAM_MODE mode;
+    for (const CDB_JSON& element : cdb_json_list(value, name)) {
+        const std::string& text = cdb_json_text(element, "each element of " + name);
+        const auto flag = id_from_name<CDB_RAM_FLAG_ENUM>(text, "CDB_RAM_");
+        if (!flag || *flag == CDB_RAM_FLAG_END)
+            cdb_json_fail("unknown flag \"{}\" in {}", text, name);
+        mode.set(*flag);
+    }
+    return mode;
+}
+
+// False when the kind has no parameter of that name.
+template <class ID, auto read>
+bool read_of_kind(CDB_ATOM_NODE* atom, std::string_view prefix, std::string_view id_name, const std::string& name,
+                  const CDB_JSON& value)
+{
+    const std::optional<ID> id = id_from_name<ID>(id_name, prefix);
+    if (!id)
+        return false;
+    if constexpr (std::is_same_v<ID, CGA_ENUM_DATA_ENUM>)
+        atom->set(*id, read(*id, value, name));
+    else
+        atom->set(*id, read(value, name));
+    return true;
+}
+
+struct KIND_ROW {
+    std::string_view id_prefix;
+    std::string_view name_suffix;
+    bool (*fits)(const CDB_JSON&);
+    bool (*read)(CDB_ATOM_NODE*, std::string_view, std::string_view, const std::string&, const CDB_JSON&);
+};
+
+constexpr auto is_bool = [](const CDB_JSON& value) { return value.is_boolean(); };
+constexpr auto is_number = [](const CDB_JSON& value) { return value.is_number(); };
+constexpr auto is_text = [](const CDB_JSON& value) { return value.is_string(); };
+constexpr auto is_list = [](const CDB_JSON& value) { return value.is_array(); };
+
+constexpr KIND_ROW k_kinds[] = {
+    {"CGA_LUTMASK_", "_lutmask", is_text, read_of_kind<CGA_LUTMASK_DATA_ENUM, read_lutmask>},
+    {"CGA_BOOL_", "", is_bool, read_of_kind<CGA_BOOL_DATA_ENUM, read_bool>},
+    {"CGA_UINT_", "", is_number, read_of_kind<CGA_UINT_DATA_ENUM, read_number<std::uint32_t>>},
+    {"CGA_INT_", "", is_number, read_of_kind<CGA_INT_DATA_ENUM, read_number<int>>},
+    {"CGA_ENUM_", "", is_text, read_of_kind<CGA_ENUM_DATA_ENUM, read_enumerated>},
+    {"CGA_TIME_", "", is_text, read_of_kind<CGA_TIME_DATA_ENUM, read_time>},
+    {"CGA_BITVEC_", "", is_text, read_of_kind<CGA_BITVEC_DATA_ENUM, read_bits>},
+    {"CGA_STRING_", "", is_text, read_of_kind<CGA_STRING_DATA_ENUM, cdb_json_text>},
+    {"CGA_FLAG_", "", is_list, read_of_kind<CGA_FLAG_DATA_ENUM, read_ram_mode>},
+    {"CGA_INT_VEC_", "", is_list, read_of_kind<CGA_INT_VEC_DATA_ENUM, read_numbers<int>>},
+    {"CGA_UINT_VEC_", "", is_list, read_of_kind<CGA_UINT_VEC_DATA_ENUM, read_numbers<std::uint32_t>>},
+    {"CGA_ENUM_VEC_", "", is_list, read_of_kind<CGA_ENUM_VEC_DATA_ENUM, read_numbers<int>>},
+};
+
+void read_generic_parameter(CDB_ATOM_GENERIC* atom, const std::string& name, const CDB_JSON& value)
+{
+    const std::string& text = cdb_json_text(value, name);
+    if (text.starts_with(k_hexadecimal_prefix))
+        atom->set_bitvec_data(name, read_bits(value, name));
+    else
+        atom->set_enum_data(name, text);
+}
+
+} // namespace
+
+void cdb_json_read_parameter(CDB_ATOM_NODE* atom, const std::string& name, const CDB_JSON& value)
+{
+    if (CDB_ATOM_GENERIC* generic = atom->cast_to_generic())
+        return read_generic_parameter(generic, name, value);
+
+    // Several kinds can have a parameter of one name, so those that suit the value go first. Another kind then
+    // either takes the value or says what is wrong with it.
+    for (const bool must_fit : {true, false}) {
+        for (const KIND_ROW& kind : k_kinds) {
+            if (kind.fits(value) != must_fit || !name.ends_with(kind.name_suffix))
+                continue;
+            const std::string_view id_name = std::string_view(name).substr(0, name.size() - kind.name_suffix.size());
+            if (kind.read(atom, kind.id_prefix, id_name, name, value))
+                return;
+        }
+    }
+    cdb_json_fail("unknown parameter \"{}\"", name);
+}
