@@ -15,10 +15,17 @@ struct PORT_ROW {
     DB_OUTPUT_PORT_TYPE data_out;
 };
 
-constexpr PORT_ROW k_port_a{CDB_RAM_PORT_A, "", CGA_UINT_ADDRESS_WIDTH, CGA_UINT_DATA_WIDTH, CGA_UINT_FIRST_ADDRESS,
-                            CGA_UINT_LAST_ADDRESS, DB_PORT_A_ADDRESS, DB_PORT_A_DATA_OUT};
-constexpr PORT_ROW k_port_b{CDB_RAM_PORT_B, "port_b_", CGA_UINT_PORT_B_ADDRESS_WIDTH, CGA_UINT_PORT_B_DATA_WIDTH,
-                            CGA_UINT_PORT_B_FIRST_ADDRESS, CGA_UINT_PORT_B_LAST_ADDRESS, DB_PORT_B_ADDRESS,
+constexpr PORT_ROW k_port_a{CDB_RAM_PORT_A,         "",
+                            CGA_UINT_ADDRESS_WIDTH, CGA_UINT_DATA_WIDTH,
+                            CGA_UINT_FIRST_ADDRESS, CGA_UINT_LAST_ADDRESS,
+                            DB_PORT_A_ADDRESS,      DB_PORT_A_DATA_OUT};
+constexpr PORT_ROW k_port_b{CDB_RAM_PORT_B,
+                            "port_b_",
+                            CGA_UINT_PORT_B_ADDRESS_WIDTH,
+                            CGA_UINT_PORT_B_DATA_WIDTH,
+                            CGA_UINT_PORT_B_FIRST_ADDRESS,
+                            CGA_UINT_PORT_B_LAST_ADDRESS,
+                            DB_PORT_B_ADDRESS,
                             DB_PORT_B_DATA_OUT};
 
 struct PORT_SHAPE {
@@ -44,8 +51,8 @@ PORT_SHAPE read_shape(const CDB_ATOM_NODE* atom, const PORT_ROW& row)
 
 std::uint32_t read_size(const CDB_JSON& memory, const char* key, std::int64_t min, std::int64_t absent)
 {
-    return static_cast<std::uint32_t>(
-        memory.contains(key) ? cdb_json_number(memory[key], key, min, k_max_logical_size) : absent);
+    return static_cast<std::uint32_t>(memory.contains(key) ? cdb_json_number(memory[key], key, min, k_max_logical_size)
+                                                           : absent);
 }
 
 void describe_port(CDB_ATOM_NODE* atom, const PORT_ROW& row, CDB_RAM_SLICE_INFO slice, std::uint32_t width)
@@ -97,7 +104,8 @@ void CDB_JSON_MEMORY_READER::read(CDB_ATOM_NODE* atom, const CDB_JSON& memory)
     describe_port(atom, k_port_a, slice, shape.width);
 
     // A LUT RAM is read through port B in the shape in which it is written.
-    if (atom->parameters().has(k_port_b.data_width) || (atom->is_ram() && atom->get_any_output_term_at_type(k_port_b.data_out))) {
+    if (atom->parameters().has(k_port_b.data_width) ||
+        (atom->is_ram() && atom->get_any_output_term_at_type(k_port_b.data_out))) {
         const PORT_SHAPE shape_b = read_shape(atom, k_port_b);
         if (std::uint64_t{shape.depth} * shape.width != std::uint64_t{shape_b.depth} * shape_b.width)
             cdb_json_fail("its two ports address different numbers of bits");
@@ -107,7 +115,8 @@ void CDB_JSON_MEMORY_READER::read(CDB_ATOM_NODE* atom, const CDB_JSON& memory)
     }
 }
 
-void CDB_JSON_MEMORY_READER::load_content(CDB_ATOM_NODE* atom, const CDB_RAM_SLICE_INFO& first_slice, std::uint32_t width)
+void CDB_JSON_MEMORY_READER::load_content(CDB_ATOM_NODE* atom, const CDB_RAM_SLICE_INFO& first_slice,
+                                          std::uint32_t width)
 {
     const std::string& file_name = first_slice.mif_filename;
     if (!m_files.contains(file_name)) {

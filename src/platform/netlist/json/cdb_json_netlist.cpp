@@ -141,18 +141,12 @@ CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM get_global_type(const CDB_ATOM_OTERM* source)
     if (!source->get_my_node()->is_clkbuf() || !source->is_used_as(DB_OPORT_CLOCK_OUT))
         return CDB_GLOBAL_TYPE_NONE;
     switch (source->get_my_node()->get_or(CGA_ENUM_CLOCK_TYPE, CDB_CLKBUF_AUTO)) {
-    case CDB_CLKBUF_GLOBAL_CLOCK:
-        return CDB_GLOBAL_TYPE_GLOBAL_CLOCK;
-    case CDB_CLKBUF_DUAL_REGIONAL_CLOCK:
-        return CDB_GLOBAL_TYPE_DUAL_REGIONAL_CLOCK;
-    case CDB_CLKBUF_REGIONAL_CLOCK:
-        return CDB_GLOBAL_TYPE_REGIONAL_CLOCK;
-    case CDB_CLKBUF_PERIPHERY_CLOCK:
-        return CDB_GLOBAL_TYPE_PERIPHERY_CLOCK;
-    case CDB_CLKBUF_EXTERNAL_CLOCK_OUTPUT:
-        return CDB_GLOBAL_TYPE_NONE;
-    default:
-        return CDB_GLOBAL_TYPE_AUTO;
+    case CDB_CLKBUF_GLOBAL_CLOCK: return CDB_GLOBAL_TYPE_GLOBAL_CLOCK;
+    case CDB_CLKBUF_DUAL_REGIONAL_CLOCK: return CDB_GLOBAL_TYPE_DUAL_REGIONAL_CLOCK;
+    case CDB_CLKBUF_REGIONAL_CLOCK: return CDB_GLOBAL_TYPE_REGIONAL_CLOCK;
+    case CDB_CLKBUF_PERIPHERY_CLOCK: return CDB_GLOBAL_TYPE_PERIPHERY_CLOCK;
+    case CDB_CLKBUF_EXTERNAL_CLOCK_OUTPUT: return CDB_GLOBAL_TYPE_NONE;
+    default: return CDB_GLOBAL_TYPE_AUTO;
     }
 }
 
@@ -183,7 +177,8 @@ private:
                 step(i);
             } catch (const CDB_JSON_FAULT& fault) {
                 const CDB_JSON name = descriptions[i].value("name", CDB_JSON());
-                cdb_json_fail("atom {}: {}", name.is_string() ? name.dump() : fmt::format("number {}", i + 1), fault.text);
+                cdb_json_fail("atom {}: {}", name.is_string() ? name.dump() : fmt::format("number {}", i + 1),
+                              fault.text);
             }
         }
     }
@@ -191,7 +186,8 @@ private:
     CDB_ATOM_NODE* read_atom(const CDB_JSON& description)
     {
         cdb_json_allow_keys(description, {"name", "type", "bits", "parameters", "memory", "inputs", "outputs"});
-        HDB_INSTANCE_NAME* name = cdb_json_create_name(m_root, cdb_json_text(description.value("name", CDB_JSON()), "name"));
+        HDB_INSTANCE_NAME* name =
+            cdb_json_create_name(m_root, cdb_json_text(description.value("name", CDB_JSON()), "name"));
         if (!m_atom_names.insert(name->get_id()).second)
             cdb_json_fail("another atom has the same name");
         const std::string type_name = cdb_json_text(description.value("type", CDB_JSON()), "type");
@@ -265,7 +261,8 @@ private:
         for (const auto& entry : get_object(description, "inputs").items()) {
             const std::string& port_name = entry.key();
             const std::vector<CDB_JSON> sources = expand_bits(entry.value());
-            const auto port = static_cast<DB_INPUT_PORT_TYPE>(find_port(atom, WYS_PORT::INPUT, port_name, sources.size()));
+            const auto port =
+                static_cast<DB_INPUT_PORT_TYPE>(find_port(atom, WYS_PORT::INPUT, port_name, sources.size()));
             for (std::uint16_t index = 0; index < sources.size(); ++index)
                 if (!sources[index].is_null())
                     connect(atom->is_generic() ? atom->cast_to_generic()->create_input_term(port_name, index)

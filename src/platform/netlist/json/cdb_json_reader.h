@@ -38,7 +38,9 @@ void cdb_json_read_parameter(CDB_ATOM_NODE* atom, const std::string& name, const
 /// Derives the addresses, slices and content of memory atoms from their "memory" objects.
 class CDB_JSON_MEMORY_READER {
 public:
-    CDB_JSON_MEMORY_READER(HDB_INSTANCE_NAME* root, std::string directory) : m_root(root), m_directory(std::move(directory)) {}
+    CDB_JSON_MEMORY_READER(HDB_INSTANCE_NAME* root, std::string directory)
+        : m_root(root), m_directory(std::move(directory))
+    {}
 
     /// The atom has its parameters and terminals already.
     void read(CDB_ATOM_NODE* atom, const CDB_JSON& memory);

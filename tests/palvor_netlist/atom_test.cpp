@@ -1,0 +1,200 @@
+#include "platform/netlist/astr_text.h"
+#include "platform/netlist/cdb_atom_views.h"
+#include "platform/netlist/cga_interface.h"
+#include "support/base/test_support.h"
+#include "support/netlist/test_netlist.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+std::vector<std::string> names_of(const CDB_ATOM_NETLIST& netlist)
+{
+    std::vector<std::string> names;
+    for (const CDB_ATOM_NODE* atom : netlist)
+        names.push_back(atom->get_string_hpath());
+    return names;
+}
+
+std::vector<std::string> fanout_names(const CDB_ATOM_OTERM* output)
+{
+    std::vector<std::string> names;
+    for (const CDB_ATOM_ITERM* input : output->fanouts())
+        names.push_back(input->get_my_node()->get_string_hpath());
+    EXPECT_EQ(output->get_number_of_fanout(), std::ssize(names));
+    return names;
+}
+
+} // namespace
+
+TEST(Terminals, EditsKeepBothEndsAndTheOrderOfFanouts)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_OTERM* first = design.out(design.lut("first"));
+    CDB_ATOM_OTERM* second = design.out(design.lut("second"));
+    std::vector<CDB_ATOM_ITERM*> inputs;
+    for (const char* name : {"a", "b", "c", "d"})
+        inputs.push_back(design.lut(name, {first})->get_input_term_by_type(DB_DATA_A, CDB_SCALAR_INDEX));
+
+    second->insert_fanout(inputs[2]);
+    inputs[0]->set_vcc();
+    EXPECT_THAT(fanout_names(first), ElementsAre("b", "d"));
+    EXPECT_TRUE(inputs[0]->is_connected() && !inputs[0]->get_source() && inputs[0]->is_logical_vcc());
+
+    second->adopt_fanouts(first, true);
+    inputs[0]->insert_fanin(second);
+    EXPECT_THAT(fanout_names(second), ElementsAre("c", "b", "d", "a"));
+    EXPECT_FALSE(first->has_fanout() || inputs[0]->is_vcc() || inputs[2]->is_inverted());
+    EXPECT_TRUE(inputs[1]->is_inverted());
+}
+
+TEST(Terminals, AreOrderedAndLimitedToThePortMap)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* ram = design.add(CDB_ATOM_RAM_ENUM, "ram");
+    ram->create_input_term(DB_PORT_A_ADDRESS, 3);
+    CDB_ATOM_ITERM* lowest = ram->create_input_term(DB_PORT_A_ADDRESS, 1);
+    CDB_ATOM_ITERM* clock = ram->create_input_term(DB_CLOCK0);
+
+    EXPECT_EQ(ram->iterms()[0], clock);
+    EXPECT_EQ(ram->create_input_term(DB_CLOCK0), clock);
+    EXPECT_EQ(ram->get_any_input_term_at_type(DB_PORT_A_ADDRESS), lowest);
+    EXPECT_EQ(ram->get_input_term_by_type(DB_PORT_A_ADDRESS, 2), nullptr);
+    EXPECT_INTERNAL_ERROR(ram->create_input_term(DB_CARRY_IN), "CDB", "type ram has no terminal carry_in[0]");
+    EXPECT_INTERNAL_ERROR(ram->create_input_term(DB_CLOCK0, 1), "CDB", "clk0[1]");
+    EXPECT_INTERNAL_ERROR(ram->set_bit(CDB_ATOM_BITS_BIDIR), "CDB", "is not legal");
+}
+
+TEST(Netlists, AWalkSurvivesAddingAndDestroyingAtoms)
+{
+    TEST_NETLIST design;
+    for (const char* name : {"a", "b", "c"})
+        design.lut(name);
+    const int last_id = design.find("c")->get_id();
+
+    std::vector<std::string> visited;
+    for (CDB_ATOM_NODE* atom : design.netlist()->nodes()) {
+        visited.push_back(atom->get_string_hpath());
+        if (visited.back() == "a") {
+            CDB_ATOM_NODE::delete_node(design.find("c"));
+            CDB_ATOM_NODE::reset_next_id(0);
+            EXPECT_GT(design.lut("d")->get_id(), last_id);
+            CDB_ATOM_NODE::delete_node(atom);
+        }
+    }
+    EXPECT_THAT(visited, ElementsAre("a", "b", "d"));
+    EXPECT_EQ(design.netlist()->size(), 2);
+    EXPECT_EQ(design.netlist()->get_node_by_id(last_id), nullptr);
+}
+
+TEST(Netlists, AnAtomMovesBetweenThreeAndKeepsItsConnections)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* source = design.lut("source");
+    CDB_ATOM_NODE* mover = design.lut("mover", {design.out(source)});
+    design.ff("sink", design.out(mover));
+    CDB_ATOM_NETLIST other, borrower;
+    borrower.set_own_all_nodes(false);
+    borrower.add_node(mover);
+
+    mover->set_flags(CDB_NODE_FLAG_DELETE);
+    EXPECT_THAT(design.netlist()->delete_flagged_nodes(), ElementsAre(mover));
+    other.add_node(mover)->reset_id();
+    EXPECT_THAT(names_of(*design.netlist()), ElementsAre("source", "sink"));
+    EXPECT_EQ(other.get_node_by_id(mover->get_id()), mover);
+    EXPECT_EQ(borrower.get_node_by_id(mover->get_id()), mover);
+    EXPECT_EQ(mover->get_source_node(DB_DATA_A), source);
+
+    design.netlist()->assimilate(&other);
+    EXPECT_THAT(names_of(*design.netlist()), ElementsAre("source", "sink", "mover"));
+    CDB_ATOM_NODE::delete_node(mover);
+    EXPECT_TRUE(other.empty() && borrower.empty());
+}
+
+TEST(Netlists, DestroyingAtomsInAnyOrderLeavesNoDanglingTerminal)
+{
+    std::array order{0, 1, 2, 3};
+    do {
+        // A routed ring through three netlists, in which each atom also drives itself.
+        TEST_NETLIST design;
+        CDB_ATOM_NETLIST others[2];
+        std::array<CDB_ATOM_NODE*, 4> atoms;
+        for (int i = 0; i < 4; ++i)
+            atoms[i] = design.lut(std::to_string(i));
+        for (int i = 0; i < 4; ++i) {
+            design.route(design.connect(design.out(atoms[(i + 3) % 4]), atoms[i], DB_DATA_A), {{CDB_RE_WIRE_ENUM}});
+            design.connect(design.out(atoms[i]), atoms[i], DB_DATA_B);
+        }
+        for (int i : {0, 1})
+            others[i].add_node(design.netlist()->take_node(atoms[i]));
+
+        for (const int doomed : order) {
+            CDB_ATOM_NODE::delete_node(std::exchange(atoms[doomed], nullptr));
+            for (int i = 0; i < 4; ++i) {
+                if (!atoms[i])
+                    continue;
+                EXPECT_EQ(atoms[i]->get_source_node(DB_DATA_A), atoms[(i + 3) % 4]);
+                EXPECT_EQ(std::ssize(fanout_names(design.out(atoms[i]))), atoms[(i + 1) % 4] ? 2 : 1);
+            }
+        }
+        EXPECT_EQ(design.netlist()->size() + others[0].size() + others[1].size(), 0);
+        for (const CDB_RE_NODE* node : design.routing()->nodes())
+            EXPECT_TRUE(!node->get_atom() && !node->get_single_iterm()->get_equivalent_atom_iterm());
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST(Netlists, PairCopiesWithTheirOriginals)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* original = design.ff("q", design.out(design.lut("d")));
+    CDB_ATOM_NODE* copy = design.netlist()->add_node(original->clone(design.name("q~copy")));
+    CDB_ATOM_OTERM* orphan = design.out(design.ff("orphan"));
+    design.netlist()->add_new_atom_to_created_from_map(design.out(copy)->get_string_hpath(), "q");
+    design.netlist()->add_new_atom_to_created_from_map("orphan", "gone");
+
+    EXPECT_EQ(copy->get_source_node(DB_DATA_IN), design.find("d"));
+    EXPECT_THAT(design.netlist()->build_list_of_duplicate_oterms(),
+                ElementsAre(std::pair(design.out(copy), design.out(original)), std::pair(orphan, nullptr)));
+}
+
+TEST(Parameters, AbsentDiffersFromFalseAndEachKindHasItsOwnIds)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* pad = design.input_pin("a").pad;
+    const CGA_INTERFACE* cga = cga_current_interface();
+    std::uint32_t number = 77;
+    EXPECT_FALSE(cga->get_uint_data(pad, CGA_UINT_T10_OE_DELAY_CHAIN, &number));
+    EXPECT_EQ(number, 77u);
+    EXPECT_EQ(pad->get(CGA_BOOL_WEAK_PULL_UP), false);
+
+    static_assert(int{CGA_ENUM_IO_STANDARD} == int{CGA_UINT_PAD_TO_INPUT_REGISTER_DELAY_CHAIN});
+    pad->set_io_standard(DEV_IO_STANDARD_1_8);
+    pad->parameters().erase(CGA_BOOL_WEAK_PULL_UP);
+    ZTL_ENUM_TYPE<DEV_IO_STANDARD_ENUM> standard;
+    EXPECT_TRUE(cga->get_enum_data(pad, CGA_ENUM_IO_STANDARD, &standard));
+    EXPECT_EQ(standard.get_value(), DEV_IO_STANDARD_1_8);
+    EXPECT_EQ(pad->get(CGA_UINT_PAD_TO_INPUT_REGISTER_DELAY_CHAIN), 0u);
+    EXPECT_EQ(pad->get(CGA_BOOL_WEAK_PULL_UP), std::nullopt);
+    EXPECT_EQ(design.input_pin("b").pad->get(CGA_BOOL_WEAK_PULL_UP), false);
+}
+
+TEST(AtomTypes, EveryTypeHasARowAndANameThatLeadsBackToIt)
+{
+    for (const ID_ENTRY& entry : id_list(CDB_ATOM_TYPE{})) {
+        const auto type = static_cast<CDB_ATOM_TYPE>(entry.value);
+        if (type == CDB_MAXIMUM_WYSIWYG_TYPE_ENUM)
+            continue;
+        ASSERT_NE(cdb_find_atom_type_info(type), nullptr) << entry.name;
+        EXPECT_EQ(WYS_INFO::get_wysiwyg_type_for_string(WYS_INFO::get_string_name(type)), type);
+    }
+}
+
+TEST(LutMask, FollowsInvertedAndTiedInputs)
+{
+    const CDB_LUTMASK a_and_b(4, 0x8888);
+    EXPECT_EQ(a_and_b.with_input_inverted(0).get_value(), 0x4444u);
+    EXPECT_EQ(a_and_b.with_input_tied(1, true), CDB_LUTMASK::imask(4, 0));
+    EXPECT_TRUE(a_and_b.with_input_tied(1, false).is_gnd());
+    EXPECT_TRUE(a_and_b.depends_on(1) && !a_and_b.depends_on(2));
+    EXPECT_EQ(CDB_LUTMASK::imask(6, 5).with_input_inverted(5), ~CDB_LUTMASK::imask(6, 5));
+}

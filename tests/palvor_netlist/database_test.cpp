@@ -1,0 +1,164 @@
+#include "platform/netlist/cdb_atom_views.h"
+#include "platform/netlist/cdb_cmp_entry.h"
+#include "platform/netlist/cdb_netlist_file.h"
+#include "platform/persist/pdb_file.h"
+#include "support/base/test_support.h"
+#include "support/netlist/test_netlist.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The demonstration design, placed and routed, with a gap in its ids and one of everything that is stored.
+void build_fitted_design(const TEST_NETLIST& design)
+{
+    std::string error;
+    CDB_CHIP_DB_ENTRY* chip = design.chip();
+    chip->set_atom_netlist(cdb_read_json_netlist(source_path("samples/demo/demo.atoms.json"), design.cap(), &error));
+    CDB_ATOM_GENERIC* generic = design.add(CDB_ATOM_BCM_ENUM, "block")->cast_to_generic();
+    generic->create_input_term("strobe", 2)->insert_fanin(design.out(design.find("volume[0]")));
+    generic->set_enum_data("speed", "fast");
+    generic->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(20, TIME_UNIT_NS));
+    CDB_ATOM_NODE::delete_node(design.find("dac[3]"));
+    // Fan-outs that are not in the order of the atoms.
+    CDB_ATOM_ITERM* first_clock = design.out(design.find("clock"))->get_first_fanout();
+    first_clock->insert_fanin(first_clock->get_source());
+    first_clock->set_delay_chain(DB_PAD_TO_CORE_DELAY, 1, true);
+
+    std::uint32_t next_global_id = 100;
+    for (CDB_ATOM_NODE* atom : design.netlist()->nodes()) {
+        design.place(atom, next_global_id++);
+        for (CDB_ATOM_ITERM* input : atom->iterms())
+            if (input->get_source())
+                design.route(input, {{CDB_RE_WIRE_ENUM, 7}, {CDB_RE_DKN_LAB_LINE_ENUM, next_global_id++}})[1]
+                    ->get_location_data()
+                    .index = input->get_port_type();
+    }
+    design.route_all();
+
+    chip->set_base_family_enum(DEV_FAMILY_SORREL);
+    chip->set_crc_error();
+    chip->set_jtag_code(0xC0FFEE);
+    chip->set_default_io_standard(DEV_IO_STANDARD_1_8, 3, static_cast<DEV_VOLTAGE_ENUM>(20));
+    chip->get_dfp_result()->add_dfp_result_xr({1, "area", "", "X2_Y3", 2, 3, 4, 5, false, true, {}});
+    chip->get_dfp_result()->add_atom_tlr_id(9, 1);
+    chip->get_pwr_tile_setting_info()->init_tiles(2);
+    chip->get_pwr_tile_setting_info()->set_pwr_setting_of_tile(1, CDB_PWR_TILE_SETTING_LOW_POWER);
+    chip->initialize_brackwen_info()->unused_pins = {"PIN_3"};
+}
+
+std::string describe_atom(const CDB_ATOM_NODE* atom)
+{
+    std::string text = fmt::format("{} {} {} at {}:", atom->get_id(), atom->get_string_hpath(),
+                                   atom->get_type_info().name, atom->get_location_index());
+    for (const CGA_KEY key : atom->parameters().get_keys())
+        text += fmt::format(" {}.{}", static_cast<int>(key.kind), key.id);
+    for (const CDB_ATOM_OTERM* output : atom->oterms())
+        for (const CDB_ATOM_ITERM* input : output->fanouts())
+            text += fmt::format(" {}>{}", output->get_string_hpath(), input->get_my_node()->get_id());
+    for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+        text +=
+            fmt::format(" {}[{}]={}{}{}{}", input->get_wysiwyg_port_name(), input->get_literal_index(), input->is_vcc(),
+                        input->is_inverted(), input->is_global(), input->has_user_delay_chain(DB_PAD_TO_CORE_DELAY));
+        for (const CDB_RE_NODE* node = input->get_equivalent_re_iterm()->get_source_node(); node;
+             node = node->get_source_node())
+            text += fmt::format("<{}.{}.{}", node->get_string_type_name(), node->get_global_id(), node->get_index());
+    }
+    return text + "\n";
+}
+
+std::string describe(const CDB_CHIP_DB_ENTRY& chip)
+{
+    std::string text;
+    for (const CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes())
+        text += describe_atom(atom);
+    return text;
+}
+
+void save_in_another_process()
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        TEST_NETLIST design;
+        build_fitted_design(design);
+        design.cap()->write_pdb("first.hdb");
+        design.chip()->save("first.cdb");
+        write_text_file("expected.txt", describe(*design.chip()));
+        _exit(0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(status, 0);
+}
+
+} // namespace
+
+TEST(Database, AChipEntrySurvivesIntoAnotherProcess)
+{
+    const TEMP_FOLDER folder;
+    save_in_another_process();
+    const int next_id = CDB_ATOM_NODE::get_next_id();
+    const auto cap = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("first.hdb");
+    const HDB_CAP_INST_SCOPE scope(cap.get());
+    auto entries = CDB_DB_ENTRIES::load("first.cdb");
+    EXPECT_EQ(CDB_ATOM_NODE::get_netlist(), nullptr);
+    EXPECT_EQ(CDB_ATOM_NODE::get_next_id(), next_id);
+
+    CDB_CMP_ENTRY::set_db_entries(cap.get(), std::move(entries));
+    const TEST_NETLIST design(cap.get());
+    const CDB_CHIP_DB_ENTRY* chip = design.chip();
+    EXPECT_EQ(describe(*chip), read_text_file("expected.txt"));
+    EXPECT_GT(CDB_ATOM_NODE::get_next_id(), design.find("block")->get_id());
+    EXPECT_EQ(design.find("block")->get_chip_entry(), chip);
+    EXPECT_EQ(design.find("phase|next[1]")->get(CGA_LUTMASK_SUM), CDB_LUTMASK(4, 0x5A5A));
+    EXPECT_TRUE(design.find("wave|block")->get(CGA_FLAG_PORT_A_MODE)->test(CDB_RAM_ROM));
+    EXPECT_EQ(design.find("wave|block")->get(CDB_RAM_PORT_A)->at(7).mif_filename, "sine.mif");
+    EXPECT_TRUE(design.find("block")->cast_to_generic()->get_named_parameters().contains("speed"));
+    EXPECT_TRUE(chip->is_crc_error() && !chip->is_dev_oe());
+    EXPECT_EQ(chip->get_jtag_code(), 0xC0FFEEu);
+    EXPECT_EQ(chip->get_num_iobanks(), 3);
+    EXPECT_EQ(*chip->get_dfp_result()->get_atom_tlr_name(9), "area");
+    EXPECT_EQ(chip->get_pwr_tile_setting_info()->get_pwr_setting_of_tile(1), CDB_PWR_TILE_SETTING_LOW_POWER);
+    EXPECT_EQ(chip->get_brackwen_info()->get_num_unused_pins(), 1);
+
+    cap->write_pdb("second.hdb");
+    chip->save("second.cdb");
+    EXPECT_TRUE(read_text_file("first.hdb") == read_text_file("second.hdb"));
+    EXPECT_TRUE(read_text_file("first.cdb") == read_text_file("second.cdb"));
+}
+
+TEST(Database, ANetlistAloneLosesOnlyItsConnectionsToOtherNetlists)
+{
+    const TEMP_FOLDER folder;
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* outsider = design.lut("outsider");
+    CDB_ATOM_NODE* inner = design.lut("inner", {design.out(outsider)});
+    const int sink_id = design.lut("sink", {design.out(inner)})->get_id();
+    design.connect(design.out(inner), outsider, DB_DATA_A);
+    const auto owner = design.netlist()->take_node(outsider);
+
+    cdb_save_atom_netlist("part.cdb", *design.netlist());
+    const auto loaded = cdb_load_atom_netlist("part.cdb");
+    const CDB_ATOM_NODE* loaded_inner = loaded->get_node_by_id(sink_id)->get_source_node(DB_DATA_A);
+    EXPECT_EQ(loaded_inner->get_id(), inner->get_id());
+    EXPECT_FALSE(loaded_inner->iterms()[0]->is_connected());
+    EXPECT_EQ(loaded_inner->get_number_of_fanout_nodes(), 1);
+}
+
+TEST(Database, ADamagedFileIsRefusedByName)
+{
+    const TEMP_FOLDER folder;
+    TEST_NETLIST design;
+    design.lut("a");
+    design.chip()->save("good.cdb");
+    std::string altered = read_text_file("good.cdb");
+    write_text_file("truncated.cdb", altered.substr(0, altered.size() - 5));
+    altered[altered.size() / 2] ^= 1;
+    write_text_file("altered.cdb", altered);
+    cdb_save_atom_netlist("other_kind.cdb", *design.netlist());
+
+    for (const char* path : {"truncated.cdb", "altered.cdb", "other_kind.cdb", "missing.cdb"})
+        EXPECT_THAT([&] { CDB_CHIP_DB_ENTRY::load(path); },
+                    testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(path)));
+}

@@ -1,0 +1,165 @@
+#include "platform/netlist/cdb_mif_file.h"
+#include "platform/netlist/cdb_netlist_file.h"
+#include "support/base/test_support.h"
+#include "support/netlist/test_netlist.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+// Answers the error, which is empty when the atoms have become the design.
+std::string read_atoms(const TEST_NETLIST& design, const std::string& atoms)
+{
+    std::string error;
+    auto netlist = cdb_parse_json_netlist("{\"atoms\": [\n" + atoms + "]}", "top.json", design.cap(), &error);
+    EXPECT_EQ(netlist == nullptr, !error.empty());
+    if (netlist)
+        design.chip()->set_atom_netlist(std::move(netlist));
+    return error;
+}
+
+// The value of an output of the counter's logic, given the state of its registers.
+bool evaluate(const CDB_ATOM_OTERM* output, const std::map<const CDB_ATOM_NODE*, bool>& state)
+{
+    const CDB_ATOM_NODE* atom = output->get_my_node();
+    if (atom->is_ff())
+        return state.at(atom);
+    unsigned row = 0;
+    for (const CDB_ATOM_ITERM* input : atom->iterms())
+        row |= evaluate(input->get_source(), state)
+               << (input->is_used_as(DB_CARRY_IN) ? 2 : input->get_port_type() - DB_DATA_A);
+    return atom->get(output->is_used_as(DB_CARRY_OUT) ? CGA_LUTMASK_CARRY : CGA_LUTMASK_SUM)->evaluate(row);
+}
+
+} // namespace
+
+TEST(JsonNetlist, TheDemonstrationCountsThroughItsSineTable)
+{
+    TEST_NETLIST design;
+    std::string error;
+    ASSERT_TRUE(cdb_read_json_netlist(source_path("samples/demo48/demo48.atoms.json"), design.cap(), &error)) << error;
+    design.chip()->set_atom_netlist(
+        cdb_read_json_netlist(source_path("samples/demo/demo.atoms.json"), design.cap(), &error));
+    ASSERT_EQ(error, "");
+    const CDB_ATOM_NODE* rom = design.find("rom:wave|block");
+    const auto address_register = [rom](int bit) { return rom->get_source_node(DB_PORT_A_ADDRESS, bit); };
+
+    for (const unsigned count : {0, 1, 255, 682, 1023}) {
+        std::map<const CDB_ATOM_NODE*, bool> state;
+        for (int bit = 0; bit < 10; ++bit)
+            state[address_register(bit)] = (count >> bit) & 1;
+        unsigned next = 0;
+        for (int bit = 0; bit < 10; ++bit)
+            next |= evaluate(address_register(bit)->get_input_term_by_type(DB_DATA_IN)->get_source(), state) << bit;
+        EXPECT_EQ(next, (count + 1) % 1024);
+    }
+    const ZTL_BOOL_VECTOR content = *rom->get(CGA_BITVEC_RAM_CONTENT);
+    for (int bit = 0; bit < 8; ++bit)
+        EXPECT_TRUE(content[bit * 1024 + 256] && !content[bit * 1024 + 768]) << "the crest and the trough";
+    EXPECT_EQ(rom->get_input_term_by_type(DB_CLOCK0)->get_global(), CDB_GLOBAL_TYPE_GLOBAL_CLOCK);
+    EXPECT_TRUE(design.find("volume[2]")->get_input_term_by_type(DB_CLOCK_ENABLE)->is_inverted());
+    EXPECT_EQ(address_register(3)->get_preferred_oterm()->get_string_hpath(), "counter:phase|q[3]");
+}
+
+TEST(JsonNetlist, ReadsBusesParametersAndSlicesOfMemories)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("words.mif", "depth 4\nwidth 6 # bits\n1: 3F 10 20\n");
+    TEST_NETLIST design;
+    ASSERT_EQ(read_atoms(design, R"(
+        {"name": "pll", "type": "pll", "parameters": {"inclk0_period": "50 MHz", "pll_type": 1},
+         "inputs": {"bit_slip": [null, 1]}, "outputs": {"clk": ["c[2..0]", null, "d"]}},
+        {"name": "upper", "type": "ram", "outputs": {"portbdataout": "q[0..3]"},
+         "parameters": {"address_width": 2, "data_width": 2, "port_b_address_width": 1, "port_b_data_width": 4,
+                        "ram_block_type": "large"},
+         "memory": {"name": "words", "depth": 4, "width": 6, "first_bit": 4, "init_file": "words.mif"}})"),
+              "");
+
+    const CDB_ATOM_NODE* pll = design.find("pll");
+    EXPECT_EQ(pll->get(CGA_TIME_INCLK0_PERIOD), BIG_TIME(20, TIME_UNIT_NS));
+    EXPECT_EQ(pll->get_output_term_by_type(DB_OPORT_CLOCK_OUT, 0)->get_string_hpath(), "c[2]");
+    EXPECT_EQ(pll->get_output_term_by_type(DB_OPORT_CLOCK_OUT, 3), nullptr);
+    EXPECT_TRUE(pll->get_input_term_by_type(DB_BIT_SLIP, 1)->is_vcc());
+    const CDB_ATOM_NODE* ram = design.find("upper");
+    EXPECT_EQ(ram->get_default_dev_element(), DEV_ELEMENT_LARGE_EAB);
+    EXPECT_EQ(ram->get(CGA_BITVEC_RAM_CONTENT)->to_string(), "10100110");
+    const CDB_RAM_SLICE_INFO slice = ram->get(CDB_RAM_PORT_B)->at(1);
+    EXPECT_EQ(std::tuple(slice.get_logical_name_str(), slice.logical_depth, slice.logical_width, slice.bit_number),
+              std::tuple("words", 2, 12, 9));
+}
+
+TEST(JsonNetlist, EachFaultNamesTheFileAndTheLineOrTheAtom)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("short.mif", "depth 2\nwidth 1\n");
+    const std::string ff = R"("type": "ff", "outputs": {"q": "n"})";
+    const std::string ram = R"({"name": "a", "type": "ram", "outputs": {"portadataout": "q[0..0]"},
+                                "parameters": {"address_width": 2, "data_width": 1}, "memory": )";
+    const auto with = [&](const std::string& more) { return R"({"name": "a", )" + ff + ", " + more + "}"; };
+    const std::pair<std::string, const char*> cases[] = {
+        {"\n{\"name\" 1}", "parse error at line 3"},
+        {"7", "\"atoms\" must be a list of objects"},
+        {"{" + ff + "}", "atom number 1: name must be a text"},
+        {R"({"name": "a||b", )" + ff + "}", "\"a||b\" is not a legal name"},
+        {R"({"name": "a", "type": "flop"})", "atom \"a\": unknown type \"flop\""},
+        {R"({"name": "a", "type": "ff"})", "atom \"a\": it has no output"},
+        {R"({"name": "e:i|a", )" + ff + R"(}, {"name": "i|a", "type": "ff"})",
+         "\"i|a\": another atom has the same name"},
+        {with("\"bits\": []") + R"(, {"name": "b", )" + ff + "}",
+         "\"b\": net \"n\" has two drivers; the other is atom \"a\""},
+        {with(R"("colour": 1)"), "atom \"a\": unknown key \"colour\""},
+        {with(R"("inputs": {"dataa": 1})"), "type ff has no input \"dataa\""},
+        {with(R"("inputs": {"q": 1})"), "type ff has no input \"q\""},
+        {with(R"("inputs": {"d": "n", "d": 0})"), "atom \"a\": the key \"d\" is given twice"},
+        {with(R"("inputs": {"d": "m"})"), "net \"m\" at input d has no driver"},
+        {with(R"("inputs": {"d": 2})"), "a constant at d must be a whole number from 0 to 1"},
+        {with(R"("inputs": {"d": [0, 1]})"), "port d is given 2 bits, but has only 1"},
+        {with(R"("inputs": {"d": "n[0..99999999]"})"), "is not a legal range"},
+        {with(R"("bits": ["bidir"])"), "type ff has no bit \"bidir\""},
+        {with(R"("parameters": {"speed": 1})"), "unknown parameter \"speed\""},
+        {with(R"("parameters": {"power_up_high": 1})"), "power_up_high must be true or false"},
+        {with(R"("parameters": {"data_width": -1})"), "data_width must be a whole number from 0 to 4294967295"},
+        {with(R"("parameters": {"slew_rate": 18446744073709551615})"), "slew_rate must be a whole number"},
+        {with(R"("parameters": {"mode": "sideways"})"), "\"sideways\" is not a value of mode"},
+        {with(R"("parameters": {"ram_block_type": 9})"), "9 is not a value of ram_block_type"},
+        {with(R"("parameters": {"sum_lutmask": "0x123"})"), "sum_lutmask has 12 bits"},
+        {R"({"name": "a", "type": "lcell_comb", "outputs": {"combout": "n"}})", "needs a sum_lutmask"},
+        {R"({"name": "a", "type": "io_pad", "outputs": {"padout": "n"}})", "exactly one of the bits"},
+        {R"({"name": "a", "type": "io_ibuf", "inputs": {"i": "!n"}, "outputs": {"o": "n"}})", "i cannot be inverted"},
+        {R"({"name": "a", "type": "ram"})", "address_width must be a whole number from 1 to 16"},
+        {ram + R"({"first_bit": 3, "width": 3}})", "lies outside its memory"},
+        {ram + R"({"init_file": "none.mif"}})", "none.mif"},
+        {ram + R"({"init_file": "short.mif"}})", "short.mif has 2 words of 1 bits, but the memory has 4 of 1"},
+    };
+    for (const auto& [atoms, fault] : cases)
+        EXPECT_THAT(read_atoms(TEST_NETLIST(), atoms),
+                    testing::AllOf(testing::StartsWith("top.json: "), HasSubstr(fault)));
+}
+
+TEST(MifFile, FaultsNameTheLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"0: 1", "line 1: the depth and the width must come first"},
+        {"depth 0", "line 1: the depth must be one positive number"},
+        {"depth 2000000000\nwidth 2000000000", "line 2: a memory can have at most"},
+        {"depth 2\nwidth 3\n\n1: 7 7", "line 4: address 2 is beyond the depth"},
+        {"depth 2\nwidth 3\n0: 8", "line 3: 8 does not fit in 3 bits"},
+        {"depth 2\nwidth 3\n0: G", "line 3: \"G\" is not a hexadecimal word"},
+    };
+    for (const auto& [text, fault] : cases) {
+        std::string error;
+        EXPECT_FALSE(CDB_MIF_FILE::parse(text, "a.mif", &error));
+        EXPECT_THAT(error, testing::StartsWith(std::string("a.mif, ") + fault));
+    }
+}
+
+TEST(MifFile, GivesOneColumnOfARangeOfAddresses)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("data/a.mif", "depth 4\nwidth 2\n0: 2 1 2 3\n");
+    ZTL_BOOL_VECTOR column;
+    EXPECT_TRUE(cdb_set_ram_content(&column, "a.mif", "data", 1, 4, 1));
+    EXPECT_EQ(column.to_string(), "0110");
+    EXPECT_TRUE(cdb_set_ram_content(&column, "", "data", 0, 1, 0));
+    EXPECT_FALSE(cdb_set_ram_content(&column, "b.mif", "data", 0, 1, 0));
+}

@@ -1,0 +1,82 @@
+#include "support/base/test_support.h"
+#include "support/netlist/test_netlist.h"
+
+namespace {
+
+struct STRICT_RULES : CDB_RE_NETLIST_VALIDATOR_INTERFACE {
+    static constexpr std::uint32_t k_unreachable = 666;
+
+    bool requires_complete_routing() const override { return true; }
+    bool requires_driven_elements() const override { return true; }
+    bool is_connection_legal(const CDB_RE_NODE*, const CDB_RE_NODE* to) const override
+    {
+        return to->get_global_id() != k_unreachable;
+    }
+    bool allows_antennas() const override { return false; }
+    bool requires_unique_global_ids() const override { return true; }
+    int get_max_fanout(const CDB_RE_NODE*) const override { return 2; }
+};
+
+// "a" drives both inputs of "b" through wire 10.
+struct ROUTED_DESIGN : TEST_NETLIST {
+    CDB_ATOM_NODE* a = lut("a");
+    CDB_ATOM_NODE* b = lut("b", {out(a), out(a)});
+    CDB_RE_NODE* wire = route(b->iterms()[0], {{CDB_RE_WIRE_ENUM, 10}})[0];
+
+    ROUTED_DESIGN()
+    {
+        place(a, 1);
+        place(b, 2);
+        route(b->iterms()[1], {{CDB_RE_WIRE_ENUM, 10}});
+    }
+    CDB_ATOM_ITERM* third_input() const { return connect(out(a), b, DB_DATA_C); }
+};
+
+} // namespace
+
+TEST(Routing, ValidationNamesTheFirstFault)
+{
+    const struct {
+        void (*spoil)(ROUTED_DESIGN&);
+        const char* reason;
+    } cases[] = {
+        {[](ROUTED_DESIGN&) {}, ""},
+        {[](ROUTED_DESIGN& d) { d.third_input(); }, "input datac[0] of atom \"b\" is not routed"},
+        {[](ROUTED_DESIGN& d) {
+             d.route(d.third_input(), {{CDB_RE_WIRE_ENUM, 10}});
+         },
+         "drives 3 inputs"},
+        {[](ROUTED_DESIGN& d) {
+             d.route(d.third_input(), {{CDB_RE_LEIM_ENUM, 10}});
+         },
+         "10 of type LEIM is used twice"},
+        {[](ROUTED_DESIGN& d) {
+             d.route(d.third_input(), {{CDB_RE_WIRE_ENUM, 666}});
+         },
+         "\"a\" cannot drive"},
+        {[](ROUTED_DESIGN& d) { d.routing()->add_element(CDB_RE_WIRE_ENUM, 11, nullptr); }, "drives nothing"},
+        {[](ROUTED_DESIGN& d) { d.b->iterms()[0]->insert_fanin(d.out(d.b)); }, "which is not its source"},
+        {[](ROUTED_DESIGN& d) { d.wire->get_single_iterm()->remove_fanin(); }, "No atom drives"},
+        {[](ROUTED_DESIGN& d) { d.routing()->delete_nodes(cdb_re_get_net_elements(d.out(d.a))); }, "is not routed"},
+    };
+    for (const auto& c : cases) {
+        ROUTED_DESIGN design;
+        c.spoil(design);
+        const STRICT_RULES rules;
+        std::string reason;
+        EXPECT_EQ(cdb_re_validate_re_netlist(design.routing(), &rules, &reason), *c.reason == '\0');
+        EXPECT_THAT(reason, testing::HasSubstr(c.reason));
+    }
+}
+
+TEST(Routing, ClearingItFreesTheAtoms)
+{
+    ROUTED_DESIGN design;
+    EXPECT_EQ(design.wire->get_source_node(), design.a->get_routing_element());
+    EXPECT_EQ(design.a->get_routing_element()->get_global_id(), 1u);
+
+    design.routing()->clear_all_data();
+    EXPECT_TRUE(design.chip()->is_re_netlist_empty());
+    EXPECT_EQ(design.a->get_routing_element(), nullptr);
+    EXPECT_EQ(design.b->iterms()[0]->get_equivalent_re_iterm(), nullptr);
+}
