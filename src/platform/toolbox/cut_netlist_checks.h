@@ -1,0 +1,17 @@
+// Checks of a whole netlist. Each posts an error for every fault that it finds, and answers whether it found none.
+#pragma once
+
+#include "platform/netlist/cdb_types.h"
+
+#include <cstdint>
+
+bool cut_check_duplicate_atom_names(const CDB_ATOM_NETLIST* netlist);
+bool cut_check_duplicate_oterm_names(const CDB_ATOM_NETLIST* netlist);
+// Every atom has a name, and every connection stays inside the netlist.
+bool cut_legality_check_atom_netlist(const CDB_ATOM_NETLIST* netlist);
+
+// For trying the first check out: gives the second atom the name of the first.
+void cut_create_duplicate_atom_names(CDB_ATOM_NETLIST* netlist);
+
+// Flags the names of the atom and of its outputs, and the groups that they belong to.
+void cut_add_flag_to_all_atom_names(const CDB_ATOM_NODE* atom, std::uint32_t flag);

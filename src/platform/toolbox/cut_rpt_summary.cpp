@@ -1,0 +1,100 @@
+#include "platform/toolbox/cut_rpt_summary.h"
+
+#include "platform/base/version_info.h"
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/device/dstr_text.h"
+#include "platform/facade/cmp_facade.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_cmp_entry.h"
+#include "platform/report/rdb_report.h"
+#include "platform/report/rdb_table.h"
+#include "platform/report/rdb_texts.h"
+#include "platform/toolbox/cut_rpt_utility.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+namespace {
+
+int count_lookup_tables(const CDB_ATOM_NETLIST* netlist)
+{
+    return static_cast<int>(std::ranges::count_if(
+        netlist->nodes(), [](const CDB_ATOM_NODE* atom) { return atom->is_lcell_comb() || atom->is_lcell(); }));
+}
+
+// Core resources do not count in an analysis of the I/O assignments.
+constexpr struct RESOURCE_ROW {
+    const char* label;
+    int (*used)(const CDB_ATOM_NETLIST*);
+    int (*available)();
+    bool is_core;
+} k_resource_rows[] = {
+    {"Total combinational functions", count_lookup_tables, nullptr, true},
+    {"Total registers", CUT_RPT_UTILITY::get_registers_used, nullptr, true},
+    {"Total pins", CUT_RPT_UTILITY::get_user_pins_used, CUT_RPT_UTILITY::get_user_pins_available, false},
+    {"Total memory bits", CUT_RPT_UTILITY::get_ram_bits_used, CUT_RPT_UTILITY::get_ram_bits_available, true},
+    {"Total DSP elements", CUT_RPT_UTILITY::get_dsp_mac_elements_used, CUT_RPT_UTILITY::get_dsp_mac_elements_available,
+     true},
+};
+
+std::string get_stage_name(CUT_SUMMARY_TYPE type)
+{
+    switch (type) {
+    case CUT_SUMMARY_SYNTHESIS: return RDB_TECHNOLOGY_MAPPER;
+    case CUT_SUMMARY_FITTER: return "Fitter";
+    case CUT_SUMMARY_CHECK_IOS: return RDB_IO_ASSIGNMENT_ANALYSIS;
+    default: return "Flow";
+    }
+}
+
+void add_resources(RDB_SUMMARY_OBJECT& summary, const CMP_FACADE& facade, bool with_core)
+{
+    const CDB_ATOM_NETLIST* netlist = facade.get_chip_entry()->get_atom_netlist();
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (!netlist || !device)
+        return;
+    const bool is_target = device->get_basic_info()->get_part_enum() == facade.get_part();
+    for (const RESOURCE_ROW& row : k_resource_rows) {
+        if (row.is_core && !with_core)
+            continue;
+        const int used = row.used(netlist);
+        summary.set_value(row.label, is_target && row.available ? fmt::format("{} / {}", used, row.available())
+                                                                : std::to_string(used));
+    }
+}
+
+void write_summary(RDB_FOLDER_OBJECT& folder, const std::string& stage, const CMP_FACADE& facade,
+                   CUT_PROCESSING_STATUS status, bool with_core)
+{
+    constexpr const char* status_texts[] = {"In progress", "Successful", "Failed"};
+    const HDB_CMP_ACTION_PT_INSTANCE& cap_inst = *facade.get_cap_instance();
+    const bool has_part = facade.get_part() > DEV_PART_INVALID && facade.get_part() < DEV_PART_GENERIC;
+
+    auto summary = rdb_create_summary_object(stage + " Summary");
+    summary->set_value(stage + " status", status_texts[status]);
+    summary->set_value(ver_get_corvani_product_name() + " version", ver_get_version());
+    summary->set_value(RDB_REVISION_NAME, facade.get_revision_name());
+    summary->set_value("Top-level entity", cap_inst.get_rooted_at()->get_unit_name());
+    summary->set_value("Family", dstr_get_user_string(facade.get_family()));
+    summary->set_value("Device", has_part ? dstr_get_user_string(facade.get_part()) : "AUTO");
+    add_resources(*summary, facade, with_core);
+
+    folder.remove_object_from_list(summary->get_name());
+    std::unique_ptr<RDB_OBJECT> legal_notice = folder.remove_object_from_list(RDB_LEGAL_STR);
+    folder.add_object_to_list_top(std::move(summary));
+    if (legal_notice)
+        folder.add_object_to_list_top(std::move(legal_notice));
+}
+
+} // namespace
+
+void cut_rpt_update_summary(const CMP_FACADE* facade, CUT_SUMMARY_TYPE type, CUT_PROCESSING_STATUS status)
+{
+    const RDB_REPORT& report = *facade->get_report(true);
+    const bool with_core = type != CUT_SUMMARY_CHECK_IOS;
+    write_summary(*report.get_main_folder(), get_stage_name(CUT_SUMMARY_FLOW), *facade, status, with_core);
+    if (type != CUT_SUMMARY_FLOW)
+        write_summary(*report.get_current_folder(), get_stage_name(type), *facade, status, with_core);
+}
