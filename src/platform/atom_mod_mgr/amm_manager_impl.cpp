@@ -1,0 +1,424 @@
+#include "platform/atom_mod_mgr/amm_manager_impl.h"
+
+#include "platform/base/debug_print.h"
+#include "platform/base/environment.h"
+#include "platform/base/internal_error.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/persist/dbm_info.h"
+#include "platform/persist/pdb_segment.h"
+#include "platform/project/hdb_instance_name.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+constexpr PDB_SEGMENT_INFO k_cache_segment{"atom preservation levels", ".amm", 1};
+
+constexpr AMM_REASON_SET k_asked_for_by_user = amm_reason_set({AMM_REASON_DONT_TOUCH, AMM_REASON_SYNTHESIS_PRESERVE});
+constexpr AMM_REASON_SET k_untouchable = amm_reason_set(
+    {AMM_REASON_DONT_TOUCH, AMM_REASON_PLACEMENT_PRESERVED, AMM_REASON_ROUTING_PRESERVED, AMM_REASON_TILES_PRESERVED});
+
+constexpr struct {
+    e_AMM_PROTECTION_REASON reason;
+    const char* text;
+} k_reason_texts[] = {
+    {AMM_REASON_DONT_TOUCH, "netlist optimizations are not allowed"},
+    {AMM_REASON_SYNTHESIS_PRESERVE, "the register is preserved"},
+    {AMM_REASON_DRIVES_CLOCK, "it drives a clock"},
+    {AMM_REASON_PARTITION_BOUNDARY, "it feeds another partition"},
+    {AMM_REASON_PLACEMENT_PRESERVED, "its placement is preserved"},
+    {AMM_REASON_ROUTING_PRESERVED, "its routing is preserved"},
+    {AMM_REASON_TILES_PRESERVED, "its power tiles are preserved"},
+    {AMM_REASON_LOCKED_TO_LAB, "it is locked to a location"},
+};
+
+std::string describe(AMM_REASON_SET reasons)
+{
+    std::vector<const char*> texts;
+    for (const auto& row : k_reason_texts)
+        if (reasons & amm_reason_set({row.reason}))
+            texts.push_back(row.text);
+    return fmt::format("{}", fmt::join(texts, ", "));
+}
+
+AMM_REASON_SET get_reasons_that_forbid(e_AMM_ATOM_MOD_OPS op)
+{
+    switch (op) {
+    // What the user asks for by name is done unless the user has also forbidden it.
+    case AMM_OP_MANUAL_DUPLICATION:
+    case AMM_OP_CHANGE_ATOM_TYPE: return k_untouchable;
+    // The atom itself stays where it is.
+    case AMM_OP_INVERT_INPUT:
+    case AMM_OP_BUFFER_INPUT: return ~amm_reason_set({AMM_REASON_LOCKED_TO_LAB});
+    default: return ~AMM_REASON_SET{0};
+    }
+}
+
+AMM_REASON_SET get_reasons_of_level(e_AMM_ATOM_MOD_PRESERVE_LEVEL level)
+{
+    switch (level) {
+    case AMM_PRESERVE_NOTHING: return 0;
+    case AMM_PRESERVE_PLACEMENT: return amm_reason_set({AMM_REASON_PLACEMENT_PRESERVED});
+    case AMM_PRESERVE_ROUTING: return amm_reason_set({AMM_REASON_PLACEMENT_PRESERVED, AMM_REASON_ROUTING_PRESERVED});
+    default: return k_untouchable & ~k_asked_for_by_user;
+    }
+}
+
+AMM_REASON_SET get_reasons_of_settings(const HDB_INSTANCE_NAME* name)
+{
+    AMM_REASON_SET reasons = 0;
+    const HDB_ENUM_OPTION* optimization = HDB_ENUM_OPTION::get_enum_option(name, ACF_NETLIST_OPTIMIZATION);
+    if (optimization && optimization->get_value() == ACF_VALUE_NEVER_ALLOW)
+        reasons |= amm_reason_set({AMM_REASON_DONT_TOUCH});
+    if (HDB_BOOL_OPTION::is_on(name, ACF_PRESERVE_REGISTER))
+        reasons |= amm_reason_set({AMM_REASON_SYNTHESIS_PRESERVE});
+    return reasons;
+}
+
+bool drives_clock(const CDB_ATOM_OTERM* oterm)
+{
+    return std::ranges::any_of(oterm->fanouts(), [](const CDB_ATOM_ITERM* load) {
+        return load->is_used_as(DB_CLOCK) || load->is_used_as(DB_CLOCK0) || load->is_used_as(DB_CLOCK1);
+    });
+}
+
+// Explains the objections to whoever asked to hear them, and answers no.
+bool refuse(AMM_REASON_SET objections, const std::string& name, const char* request, AMM_REASON_SET* reasons,
+           std::vector<MSG_PTR>* messages, bool verbose)
+{
+    if (reasons)
+        *reasons |= objections;
+    if (messages || verbose) {
+        const std::string text = fmt::format("{} cannot modify node \"{}\": {}", request ? request : "The Fitter", name,
+                                             describe(objections));
+        if (verbose)
+            DEBUG_PRINTF("%s", text.c_str());
+        if (messages)
+            messages->push_back(MSG_POST::make_text(MSG_POST_INFO, text));
+    }
+    return false;
+}
+
+template <class ITEM, class PROPERTY>
+bool all_agree(const std::vector<ITEM>& items, const char* request, const char* what, PROPERTY property)
+{
+    const bool agree =
+        std::ranges::all_of(items, [&](const ITEM& item) { return property(item) == property(items.front()); });
+    if (!agree && request)
+        DEBUG_PRINTF("%s: the nodes differ in their %s", request, what);
+    return agree;
+}
+
+std::string describe_inputs(const CDB_ATOM_NODE* atom)
+{
+    std::string text;
+    for (const CDB_ATOM_ITERM* iterm : atom->iterms())
+        if (iterm->is_connected())
+            text += fmt::format("{}[{}]={};", static_cast<int>(iterm->get_port_type()), iterm->get_literal_index(),
+                                iterm->get_source() ? iterm->get_source()->get_string_hpath() : iterm->is_vcc() ? "1" : "0");
+    return text;
+}
+
+PDB_ARCHIVE get_cache_archive(const char* name)
+{
+    return PDB_ARCHIVE(fmt::format("{}.{}", gen_get_db_dir_full_name(), name ? name : DBM_TYPE_CMP));
+}
+
+} // namespace
+
+void AMM_MANAGER_IMPL::reset(e_AMM_MODE mode)
+{
+    m_mode = mode;
+    m_utilities.clear();
+    attach(nullptr, nullptr);
+}
+
+void AMM_MANAGER_IMPL::attach(CDB_ATOM_NETLIST* netlist, BPM_BOUNDARY_PORT_MANAGER* partitions)
+{
+    free_information();
+    m_netlist = netlist;
+    m_partitions = partitions;
+    m_timing_is_off = false;
+    m_dont_touch_inputs.clear();
+    m_preserve_levels.clear();
+    if (m_netlist)
+        for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
+            set_preserve_level(atom->get_id(), get_initial_preserve_level(atom));
+}
+
+e_AMM_ATOM_MOD_PRESERVE_LEVEL AMM_MANAGER_IMPL::get_initial_preserve_level(const CDB_ATOM_NODE* atom) const
+{
+    if (!atom->is_placed())
+        return AMM_PRESERVE_NOTHING;
+    if (m_mode != AMM_MODE_NORMAL)
+        return m_mode == AMM_MODE_PLACEMENT_ONLY ? AMM_PRESERVE_PLACEMENT : AMM_PRESERVE_ROUTING;
+    const int partition = get_partition(atom);
+    switch (partition == BPM_OPEN ? BPM_PRESERVE_NETLIST : m_partitions->get_partition(partition).level) {
+    case BPM_PRESERVE_PLACEMENT:
+    case BPM_PRESERVE_COMPATIBLE_PLACEMENT: return AMM_PRESERVE_PLACEMENT;
+    case BPM_PRESERVE_ROUTING:
+    case BPM_PRESERVE_COMPATIBLE_ROUTING: return AMM_PRESERVE_ROUTING;
+    case BPM_PRESERVE_ROUTING_AND_TILES: return AMM_PRESERVE_TILES;
+    default: return AMM_PRESERVE_NOTHING;
+    }
+}
+
+int AMM_MANAGER_IMPL::get_partition(const CDB_ATOM_NODE* atom) const
+{
+    return m_partitions ? m_partitions->get_node_partition(atom) : BPM_OPEN;
+}
+
+void AMM_MANAGER_IMPL::inherit_partition(const CDB_ATOM_NODE* copy, const CDB_ATOM_NODE* original)
+{
+    if (const int partition = get_partition(original); partition != BPM_OPEN)
+        m_partitions->set_node_partition(copy->get_id(), partition);
+}
+
+bool AMM_MANAGER_IMPL::crosses_partition_boundary(const CDB_ATOM_OTERM* oterm) const
+{
+    return m_partitions && std::ranges::any_of(oterm->fanouts(), [&](const CDB_ATOM_ITERM* load) {
+               return get_partition(load->get_my_node()) != get_partition(oterm->get_my_node());
+           });
+}
+
+AMM_REASON_SET AMM_MANAGER_IMPL::apply_rules(const CDB_ATOM_OTERM* oterm) const
+{
+    AMM_REASON_SET reasons = get_reasons_of_settings(oterm->get_instance_name()) |
+                             get_reasons_of_settings(oterm->get_my_node()->get_instance_name());
+    if (!oterm->is_registered())
+        reasons &= ~amm_reason_set({AMM_REASON_SYNTHESIS_PRESERVE});
+    if (m_has_timing_rules && !m_timing_is_off && drives_clock(oterm))
+        reasons |= amm_reason_set({AMM_REASON_DRIVES_CLOCK});
+    if (crosses_partition_boundary(oterm))
+        reasons |= amm_reason_set({AMM_REASON_PARTITION_BOUNDARY});
+    return reasons;
+}
+
+AMM_REASON_SET& AMM_MANAGER_IMPL::stored_protection(const CDB_ATOM_OTERM* oterm)
+{
+    const OTERM_KEY key = static_cast<OTERM_KEY>(oterm->get_my_node()->get_id()) << 32 |
+                          static_cast<OTERM_KEY>(oterm->get_port_type()) << 16 | oterm->get_literal_index();
+    const auto [entry, is_new] = m_protection.try_emplace(key);
+    if (is_new)
+        entry->second = apply_rules(oterm);
+    return entry->second;
+}
+
+void AMM_MANAGER_IMPL::build(bool with_timing_rules)
+{
+    free_information();
+    m_has_timing_rules = with_timing_rules;
+    rebuild_incrementally();
+}
+
+// Protection is only ever added, so what a copy inherited from its original stays.
+void AMM_MANAGER_IMPL::rebuild_incrementally()
+{
+    INTERNAL_ASSERT(m_netlist);
+    for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
+        for (const CDB_ATOM_OTERM* oterm : atom->oterms())
+            stored_protection(oterm) |= apply_rules(oterm);
+    m_is_valid = true;
+    for (AMM_CUSTOM_RULE* rule : m_custom_rules)
+        rule->process_atoms_with_lab_constraints(this);
+}
+
+void AMM_MANAGER_IMPL::free_information()
+{
+    m_protection.clear();
+    m_is_valid = m_has_timing_rules = false;
+}
+
+void AMM_MANAGER_IMPL::update_partition_boundary_info()
+{
+    if (!m_is_valid)
+        return;
+    for (const CDB_ATOM_NODE* atom : m_netlist->nodes()) {
+        for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
+            stored_protection(oterm) &= ~amm_reason_set({AMM_REASON_PARTITION_BOUNDARY});
+            if (crosses_partition_boundary(oterm))
+                mark_oterm(oterm, AMM_REASON_PARTITION_BOUNDARY);
+        }
+    }
+}
+
+void AMM_MANAGER_IMPL::note_duplicate(const CDB_ATOM_NODE* copy, const CDB_ATOM_NODE* original)
+{
+    for (const CDB_ATOM_OTERM* oterm : copy->oterms())
+        if (const CDB_ATOM_OTERM* twin = original->get_output_term_by_type(oterm->get_port_type(), oterm->get_literal_index()))
+            stored_protection(oterm) |= stored_protection(twin);
+}
+
+void AMM_MANAGER_IMPL::mark_oterm(const CDB_ATOM_OTERM* oterm, e_AMM_PROTECTION_REASON reason)
+{
+    stored_protection(oterm) |= amm_reason_set({reason});
+}
+
+AMM_REASON_SET AMM_MANAGER_IMPL::get_protection(const CDB_ATOM_OTERM* oterm)
+{
+    return stored_protection(oterm) | get_reasons_of_level(get_preserve_level(oterm->get_my_node()->get_id()));
+}
+
+AMM_REASON_SET AMM_MANAGER_IMPL::get_atom_protection(const CDB_ATOM_NODE* atom)
+{
+    AMM_REASON_SET reasons = get_reasons_of_level(get_preserve_level(atom->get_id()));
+    for (const CDB_ATOM_OTERM* oterm : atom->oterms())
+        reasons |= stored_protection(oterm);
+    return reasons;
+}
+
+bool AMM_MANAGER_IMPL::atom_mod_allowed(const CDB_ATOM_NODE* atom, e_AMM_ATOM_MOD_OPS op, const char* request,
+                                        AMM_REASON_SET* reasons, std::vector<MSG_PTR>* messages, bool verbose)
+{
+    const AMM_REASON_SET objections = get_atom_protection(atom) & get_reasons_that_forbid(op);
+    return objections == 0 || refuse(objections, atom->get_string_hpath(), request, reasons, messages, verbose);
+}
+
+bool AMM_MANAGER_IMPL::atom_mod_allowed(const CDB_ATOM_OTERM* oterm, e_AMM_ATOM_MOD_OPS op, const char* request,
+                                        AMM_REASON_SET* reasons, std::vector<MSG_PTR>* messages, bool verbose)
+{
+    const AMM_REASON_SET objections = get_protection(oterm) & get_reasons_that_forbid(op);
+    return objections == 0 || refuse(objections, oterm->get_string_hpath(), request, reasons, messages, verbose);
+}
+
+bool AMM_MANAGER_IMPL::atoms_share_partition(const std::vector<CDB_ATOM_NODE*>& atoms, const char* request)
+{
+    return all_agree(atoms, request, "partitions", [&](const CDB_ATOM_NODE* atom) { return get_partition(atom); });
+}
+
+bool AMM_MANAGER_IMPL::atoms_share_protection(const std::vector<CDB_ATOM_NODE*>& atoms, const char* request)
+{
+    return all_agree(atoms, request, "protection",
+                     [&](const CDB_ATOM_NODE* atom) { return get_atom_protection(atom) & k_asked_for_by_user; });
+}
+
+bool AMM_MANAGER_IMPL::iterms_share_source(const std::vector<CDB_ATOM_ITERM*>& iterms, const char* request)
+{
+    return all_agree(iterms, request, "signals", [](const CDB_ATOM_ITERM* iterm) {
+        return std::tuple(iterm->get_source(), iterm->is_vcc(), iterm->is_gnd(), iterm->is_inverted());
+    });
+}
+
+e_AMM_ATOM_MOD_PRESERVE_LEVEL AMM_MANAGER_IMPL::get_preserve_level(int atom_id) const
+{
+    const auto found = m_preserve_levels.find(atom_id);
+    return found == m_preserve_levels.end() ? AMM_PRESERVE_NOTHING : found->second;
+}
+
+void AMM_MANAGER_IMPL::set_preserve_level(int atom_id, e_AMM_ATOM_MOD_PRESERVE_LEVEL level)
+{
+    if (level == AMM_PRESERVE_NOTHING)
+        m_preserve_levels.erase(atom_id);
+    else
+        m_preserve_levels[atom_id] = level;
+}
+
+void AMM_MANAGER_IMPL::profile_atom(const CDB_ATOM_NODE* atom, int* num_protected)
+{
+    for (const CDB_ATOM_OTERM* oterm : atom->oterms())
+        *num_protected += get_protection(oterm) != 0;
+}
+
+void AMM_MANAGER_IMPL::record_dont_touch_atoms()
+{
+    m_dont_touch_inputs.clear();
+    for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
+        if (get_atom_protection(atom) & k_untouchable)
+            m_dont_touch_inputs.emplace(atom->get_id(), describe_inputs(atom));
+}
+
+void AMM_MANAGER_IMPL::verify_dont_touch_atoms()
+{
+    for (const auto& [atom_id, inputs] : m_dont_touch_inputs) {
+        const CDB_ATOM_NODE* atom = m_netlist->get_node_by_id(atom_id);
+        if (!atom || describe_inputs(atom) != inputs)
+            INTERNAL_ERROR_FMT("Protected atom {} was {}", atom_id, atom ? "rewired" : "deleted");
+    }
+}
+
+void AMM_MANAGER_IMPL::dump(const std::string& file_name)
+{
+    std::ofstream out(file_name);
+    for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
+        for (const CDB_ATOM_OTERM* oterm : atom->oterms())
+            if (const AMM_REASON_SET reasons = get_protection(oterm))
+                out << fmt::format("{} {}: {}\n", atom->get_id(), oterm->get_string_hpath(), describe(reasons));
+}
+
+// A compile that preserves nothing leaves no cache, and removes that of an earlier one.
+void AMM_MANAGER_IMPL::write_cached_information(const char* name)
+{
+    const PDB_ARCHIVE archive = get_cache_archive(name);
+    try {
+        if (m_preserve_levels.empty())
+            archive.remove(k_cache_segment);
+        else
+            pdb_write_segment(archive.filename(k_cache_segment), k_cache_segment,
+                              [&](PDB_SEGMENT_WRITER& out) { out(m_preserve_levels); });
+    } catch (const PDB_DATABASE_EXCEPTION& failure) {
+        msg_post_error(failure.what());
+    }
+}
+
+bool AMM_MANAGER_IMPL::read_cached_information(const char* name)
+{
+    const PDB_ARCHIVE archive = get_cache_archive(name);
+    if (!archive.exists(k_cache_segment))
+        return false;
+    try {
+        pdb_read_segment(archive.filename(k_cache_segment), k_cache_segment,
+                         [&](PDB_SEGMENT_READER& in) { in(m_preserve_levels); });
+        return true;
+    } catch (const PDB_DATABASE_EXCEPTION& failure) {
+        msg_post_warning(failure.what());
+        return false;
+    }
+}
+
+AMM_ATOM_MOD_UTILITY* AMM_MANAGER_IMPL::create_utility(e_AMM_ALGORITHM_TYPE_ENUM algorithm)
+{
+    INTERNAL_ASSERT(algorithm == AMM_ALGORITHM_DUPLICATION);
+    return m_utilities.emplace_back(amm_make_duplication_utility(this)).get();
+}
+
+void AMM_MANAGER_IMPL::destroy_utility(AMM_ATOM_MOD_UTILITY* utility)
+{
+    std::erase_if(m_utilities, [&](const auto& kept) { return kept.get() == utility; });
+}
+
+static AMM_MANAGER_IMPL& live_manager()
+{
+    static AMM_MANAGER_IMPL s_manager;
+    return s_manager;
+}
+
+AMM_ATOM_MOD_MANAGER* amm_create(e_AMM_MODE mode, CDB_ATOM_NETLIST* netlist, BPM_BOUNDARY_PORT_MANAGER* partitions)
+{
+    live_manager().reset(mode);
+    live_manager().attach(netlist, partitions);
+    return &live_manager();
+}
+
+AMM_ATOM_MOD_MANAGER* amm_get_instance()
+{
+    return &live_manager();
+}
+
+void amm_destroy()
+{
+    live_manager().reset(AMM_MODE_NORMAL);
+}
+
+AMM_ATOM_MOD_MANAGER* amm_create_from_disk(const char* name)
+{
+    auto manager = std::make_unique<AMM_MANAGER_IMPL>();
+    return manager->read_cached_information(name) ? manager.release() : nullptr;
+}
+
+void amm_free(AMM_ATOM_MOD_MANAGER* manager)
+{
+    INTERNAL_ASSERT(manager != &live_manager());
+    delete manager;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
+
+#include <map>
+#include <unordered_map>
+
+class AMM_MANAGER_IMPL : public AMM_ATOM_MOD_MANAGER {
+public:
+    // Forgets everything but the custom rules, which their owners withdraw.
+    void reset(e_AMM_MODE mode);
+    // False when nothing is cached under the name.
+    bool read_cached_information(const char* name);
+
+    void attach(CDB_ATOM_NETLIST* netlist, BPM_BOUNDARY_PORT_MANAGER* partitions) override;
+    void set_timing_off() override { m_timing_is_off = true; }
+    void register_custom_rule(AMM_CUSTOM_RULE* rule) override { m_custom_rules.push_back(rule); }
+    void withdraw_custom_rule(AMM_CUSTOM_RULE* rule) override { std::erase(m_custom_rules, rule); }
+
+    void build(bool with_timing_rules) override;
+    void rebuild_incrementally() override;
+    void free_information() override;
+    bool is_valid() const override { return m_is_valid; }
+    bool has_timing_information() const override { return m_has_timing_rules; }
+    void update_partition_boundary_info() override;
+    void note_duplicate(const CDB_ATOM_NODE* copy, const CDB_ATOM_NODE* original) override;
+    void mark_oterm(const CDB_ATOM_OTERM* oterm, e_AMM_PROTECTION_REASON reason) override;
+    AMM_REASON_SET get_protection(const CDB_ATOM_OTERM* oterm) override;
+
+    bool atom_mod_allowed(const CDB_ATOM_NODE* atom, e_AMM_ATOM_MOD_OPS op, const char* request,
+                          AMM_REASON_SET* reasons, std::vector<MSG_PTR>* messages, bool verbose) override;
+    bool atom_mod_allowed(const CDB_ATOM_OTERM* oterm, e_AMM_ATOM_MOD_OPS op, const char* request,
+                          AMM_REASON_SET* reasons, std::vector<MSG_PTR>* messages, bool verbose) override;
+    bool atoms_share_partition(const std::vector<CDB_ATOM_NODE*>& atoms, const char* request) override;
+    bool atoms_share_protection(const std::vector<CDB_ATOM_NODE*>& atoms, const char* request) override;
+    bool iterms_share_source(const std::vector<CDB_ATOM_ITERM*>& iterms, const char* request) override;
+
+    e_AMM_ATOM_MOD_PRESERVE_LEVEL get_preserve_level(int atom_id) const override;
+    void set_preserve_level(int atom_id, e_AMM_ATOM_MOD_PRESERVE_LEVEL level) override;
+    void profile_atom(const CDB_ATOM_NODE* atom, int* num_protected) override;
+
+    void record_dont_touch_atoms() override;
+    void verify_dont_touch_atoms() override;
+    void dump(const std::string& file_name) override;
+    void write_cached_information(const char* name) override;
+
+    AMM_ATOM_MOD_UTILITY* create_utility(e_AMM_ALGORITHM_TYPE_ENUM algorithm) override;
+    void destroy_utility(AMM_ATOM_MOD_UTILITY* utility) override;
+
+    // Gives a new atom the partition of the one that it was made from.
+    void inherit_partition(const CDB_ATOM_NODE* copy, const CDB_ATOM_NODE* original);
+
+private:
+    // Atom id, port and index: unlike an address, this cannot come to mean another output.
+    using OTERM_KEY = std::uint64_t;
+
+    AMM_REASON_SET& stored_protection(const CDB_ATOM_OTERM* oterm);
+    AMM_REASON_SET apply_rules(const CDB_ATOM_OTERM* oterm) const;
+    AMM_REASON_SET get_atom_protection(const CDB_ATOM_NODE* atom);
+    int get_partition(const CDB_ATOM_NODE* atom) const;
+    bool crosses_partition_boundary(const CDB_ATOM_OTERM* oterm) const;
+    e_AMM_ATOM_MOD_PRESERVE_LEVEL get_initial_preserve_level(const CDB_ATOM_NODE* atom) const;
+
+    e_AMM_MODE m_mode = AMM_MODE_NORMAL;
+    CDB_ATOM_NETLIST* m_netlist = nullptr;
+    BPM_BOUNDARY_PORT_MANAGER* m_partitions = nullptr;
+    std::vector<AMM_CUSTOM_RULE*> m_custom_rules;
+    bool m_timing_is_off = false;
+    bool m_is_valid = false;
+    bool m_has_timing_rules = false;
+    std::unordered_map<OTERM_KEY, AMM_REASON_SET> m_protection;     // without what the preservation levels add
+    std::map<int, e_AMM_ATOM_MOD_PRESERVE_LEVEL> m_preserve_levels; // by atom id; absent when nothing is preserved
+    std::map<int, std::string> m_dont_touch_inputs;                 // by atom id
+    std::vector<std::unique_ptr<AMM_ATOM_MOD_UTILITY>> m_utilities;
+};
+
+std::unique_ptr<AMM_ATOM_MOD_UTILITY> amm_make_duplication_utility(AMM_MANAGER_IMPL* manager);

@@ -1,0 +1,93 @@
+#include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "support/compile/test_compile.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+class AtomModManager : public testing::Test, protected TEST_COMPILE {
+protected:
+    ~AtomModManager() override { amm_destroy(); }
+
+    CDB_ATOM_NODE* add_register(const std::string& path, CDB_ATOM_NODE* clock = nullptr)
+    {
+        CDB_ATOM_NODE* atom = netlist()->create_node(CDB_ATOM_FF_ENUM, name(path));
+        atom->create_output_term(DB_REG_OUT)->set_instance_name(name(path));
+        if (clock)
+            atom->create_input_term(DB_CLOCK)->insert_fanin(clock->get_preferred_oterm());
+        return atom;
+    }
+};
+
+struct RECORDER : AMM_UTILITY_CALLBACK {
+    RECORDER(CDB_ATOM_NETLIST* netlist, std::vector<std::string>* log) : m_netlist(netlist), m_log(log) {}
+    void on_atom_modified(CDB_ATOM_NODE* atom, CDB_ATOM_NODE* other, AMM_OPERATION_ENUM, AMM_ATOM_MOD_ACTION_ENUM action,
+                          DB_OUTPUT_PORT_TYPE) override
+    {
+        m_log->push_back(atom->get_string_hpath() + (other ? " from " + other->get_string_hpath() : ""));
+        if (action == AMM_ACTION_DUPLICATE)
+            m_netlist->add_node(atom);
+    }
+
+    CDB_ATOM_NETLIST* m_netlist;
+    std::vector<std::string>* m_log;
+};
+
+TEST_F(AtomModManager, DuplicatesARegisterAndMovesOneLoad)
+{
+    CDB_ATOM_NODE* clock = add_register("clock");
+    CDB_ATOM_NODE* original = add_register("r", clock);
+    CDB_ATOM_NODE* moved = add_register("moved", original);
+    CDB_ATOM_NODE* stays = add_register("stays", original);
+    AMM_ATOM_MOD_UTILITY* utility = amm_create(AMM_MODE_NORMAL, netlist(), nullptr)->create_utility(AMM_ALGORITHM_DUPLICATION);
+    std::vector<std::string> log;
+    utility->set_callback(std::make_unique<RECORDER>(netlist(), &log));
+
+    utility->set_check_only(true);
+    EXPECT_TRUE(utility->duplicate_atom(original, nullptr));
+    utility->set_check_only(false);
+    CDB_ATOM_NODE *copy = nullptr, *second = nullptr;
+    ASSERT_TRUE(utility->duplicate_atom(original, &copy));
+    ASSERT_TRUE(utility->duplicate_atom(original, &second));
+    EXPECT_TRUE(utility->move_fanouts(original->get_preferred_oterm(), copy->get_preferred_oterm(), moved));
+    EXPECT_FALSE(utility->move_fanouts(original->get_preferred_oterm(), copy->get_preferred_oterm(), clock));
+
+    EXPECT_EQ(copy->get_source_node(DB_CLOCK), clock);
+    EXPECT_EQ(moved->get_source_node(DB_CLOCK), copy);
+    EXPECT_EQ(stays->get_source_node(DB_CLOCK), original);
+    EXPECT_THAT(log, ElementsAre("r~_Duplicate from r", "r~_Duplicate_1 from r", "r", "r~_Duplicate", "moved"));
+}
+
+TEST_F(AtomModManager, TimingRulesProtectClockSourcesButNotFromTheUser)
+{
+    CDB_ATOM_NODE* divider = add_register("divider");
+    add_register("r", divider);
+    AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, netlist(), nullptr);
+    manager->build(false);
+    EXPECT_TRUE(manager->atom_mod_allowed(divider, AMM_OP_DUPLICATE_REGISTER));
+    manager->build(true);
+    EXPECT_FALSE(manager->atom_mod_allowed(divider, AMM_OP_DUPLICATE_REGISTER));
+    EXPECT_TRUE(manager->atom_mod_allowed(divider, AMM_OP_MANUAL_DUPLICATION));
+}
+
+TEST_F(AtomModManager, AReusedFitIsPreservedAndRememberedForTheNextCompile)
+{
+    CDB_ATOM_NODE* placed = add_register("placed");
+    const CDB_ATOM_NODE* fresh = add_register("fresh");
+    placed->set_location(DEV_ELEMENT_LAB, 4);
+    AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_REUSE_FIT, netlist(), nullptr);
+    EXPECT_FALSE(manager->atom_mod_allowed(placed, AMM_OP_MANUAL_DUPLICATION));
+    EXPECT_TRUE(manager->atom_mod_allowed(fresh, AMM_OP_ANY));
+
+    manager->write_cached_information("map");
+    AMM_ATOM_MOD_MANAGER* previous = amm_create_from_disk("map");
+    ASSERT_TRUE(previous);
+    EXPECT_EQ(previous->get_preserve_level(placed->get_id()), AMM_PRESERVE_ROUTING);
+    amm_free(previous);
+
+    amm_create(AMM_MODE_NORMAL, netlist(), nullptr)->write_cached_information("map");
+    EXPECT_EQ(amm_create_from_disk("map"), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include "platform/placement/fmain_location_constraint.h"
+#include "support/device/test_device.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using AREA = FMAIN_LOCKED_CONSTRAINT;
+using CONSTRAINT = FMAIN_LOCATION_CONSTRAINT;
+constexpr auto k_user = CONSTRAINT_SOURCE_LOCATION_ASSIGNMENT;
+
+CONSTRAINT member_of_region_covering(const AREA& area)
+{
+    CONSTRAINT member(FMAIN_FLOATING_CONSTRAINT(1), CONSTRAINT_SOURCE_TESSEL_REGION);
+    member.add_locked_for_set(CONSTRAINT::SOFT_SET, area);
+    return member;
+}
+
+TEST(LockedConstraint, AddingIntersectsInEitherOrder)
+{
+    const struct {
+        AREA a, b;
+        std::optional<AREA> common;
+    } cases[] = {
+        {{}, {1, 2, 3, 4}, AREA(1, 2, 3, 4)},       {{1, 1, 5, 5}, {4, 0, 9, 2}, AREA(4, 1, 5, 2)},
+        {{1, 1, 5, 5}, {5, 5, 2}, AREA(5, 5, 2)},   {{5, 5, 2}, {5, 5, 2}, AREA(5, 5, 2)},
+        {{5, 5, 2}, {5, 5, 3}, std::nullopt},       {{1, 1, 5, 5}, {6, 5, 0}, std::nullopt},
+        {{1, 1, 5, 5}, {1, 6, 5, 9}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        for (auto [first, second] : {std::pair(c.a, c.b), std::pair(c.b, c.a)}) {
+            EXPECT_EQ(first.check_constraint(second), c.common.has_value());
+            EXPECT_EQ(first.add_constraint(second), c.common.has_value());
+            EXPECT_EQ(first, c.common.value_or(second));
+        }
+    }
+}
+
+TEST(LockedConstraint, ASiteFindsItsBlockOnTheDevice)
+{
+    TEST_DEVICE device(DEV_FAMILY_SORREL);
+    device.add_io(0, 1);
+    EXPECT_TRUE(AREA(0, 1, 0).specifies_block());
+    EXPECT_EQ(AREA(0, 1, 0).get_descriptive_location_string(), "PIN_P1");
+    EXPECT_FALSE(AREA(4, 4, 0).specifies_block());
+    EXPECT_EQ(AREA(4, 4, -1), AREA(4, 4, 4, 4));
+}
+
+TEST(LocationConstraint, OnlyAHardSetOrARegionCountsAsAConstraint)
+{
+    CONSTRAINT constraint;
+    constraint.add_constraint(CONSTRAINT(AREA(), k_user), k_user);
+    EXPECT_EQ(constraint, CONSTRAINT());
+
+    constraint.add_locked_for_set(CONSTRAINT::SOFT_SET, {1, 1, 5, 5});
+    const CONSTRAINT hint(AREA(9, 9, 0), CONSTRAINT_SOURCE_PREFERRED_LOCATION);
+    EXPECT_TRUE(constraint.add_constraint(hint, CONSTRAINT_SOURCE_PREFERRED_LOCATION));
+    EXPECT_FALSE(constraint.has_constraint());
+    EXPECT_EQ(constraint.get_preferred_location_constraint(), AREA(9, 9, 0));
+
+    constraint.add_constraint(CONSTRAINT(AREA(4, 4, 8, 8), k_user), k_user);
+    EXPECT_TRUE(constraint.has_constraint());
+    EXPECT_EQ(constraint.get_locked_constraint(), AREA(4, 4, 5, 5));
+    EXPECT_EQ(constraint.get_descriptive_source_string(), "preferred location assignment, location assignment");
+}
+
+TEST(LocationConstraint, OnlyALocationThatTheHardwareDictatesDisplacesTheRegion)
+{
+    CONSTRAINT member = member_of_region_covering({1, 1, 3, 3});
+    const AREA outside(7, 7, 0);
+    EXPECT_FALSE(member.check_constraint(CONSTRAINT(outside, k_user), k_user));
+
+    CONSTRAINT inside = member;
+    EXPECT_TRUE(inside.add_constraint(CONSTRAINT(AREA(2, 2, 0), CONSTRAINT_SOURCE_PLL), CONSTRAINT_SOURCE_PLL));
+    EXPECT_TRUE(inside.has_floating_constraint());
+
+    EXPECT_TRUE(member.add_constraint(CONSTRAINT(outside, CONSTRAINT_SOURCE_PLL), CONSTRAINT_SOURCE_PLL));
+    EXPECT_EQ(member, CONSTRAINT(outside, CONSTRAINT_SOURCE_PLL));
+}
+
+TEST(FloatingConstraint, OffsetsMustAgreeAndTheMorePreciseOneStays)
+{
+    using FLOATING = FMAIN_FLOATING_CONSTRAINT;
+    FLOATING floating(1);
+    EXPECT_TRUE(floating.add_constraint(FLOATING(1, 2, 3)));
+    EXPECT_TRUE(floating.add_constraint(FLOATING(1, 2, 3, 4)));
+    EXPECT_TRUE(floating.add_constraint(FLOATING(1, 2, 3)));
+    EXPECT_EQ(floating, FLOATING(1, 2, 3, 4));
+    for (const FLOATING& other : {FLOATING(1, 2, 3, 5), FLOATING(1, 3, 3), FLOATING(2)})
+        EXPECT_FALSE(floating.check_constraint(other));
+}
+
+} // namespace
