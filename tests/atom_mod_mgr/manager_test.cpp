@@ -22,8 +22,8 @@ protected:
 
 struct RECORDER : AMM_UTILITY_CALLBACK {
     RECORDER(CDB_ATOM_NETLIST* netlist, std::vector<std::string>* log) : m_netlist(netlist), m_log(log) {}
-    void on_atom_modified(CDB_ATOM_NODE* atom, CDB_ATOM_NODE* other, AMM_OPERATION_ENUM, AMM_ATOM_MOD_ACTION_ENUM action,
-                          DB_OUTPUT_PORT_TYPE) override
+    void on_atom_modified(CDB_ATOM_NODE* atom, CDB_ATOM_NODE* other, AMM_OPERATION_ENUM,
+                          AMM_ATOM_MOD_ACTION_ENUM action, DB_OUTPUT_PORT_TYPE) override
     {
         m_log->push_back(atom->get_string_hpath() + (other ? " from " + other->get_string_hpath() : ""));
         if (action == AMM_ACTION_DUPLICATE)
@@ -40,7 +40,8 @@ TEST_F(AtomModManager, DuplicatesARegisterAndMovesOneLoad)
     CDB_ATOM_NODE* original = add_register("r", clock);
     CDB_ATOM_NODE* moved = add_register("moved", original);
     CDB_ATOM_NODE* stays = add_register("stays", original);
-    AMM_ATOM_MOD_UTILITY* utility = amm_create(AMM_MODE_NORMAL, netlist(), nullptr)->create_utility(AMM_ALGORITHM_DUPLICATION);
+    AMM_ATOM_MOD_UTILITY* utility =
+        amm_create(AMM_MODE_NORMAL, netlist(), nullptr)->create_utility(AMM_ALGORITHM_DUPLICATION);
     std::vector<std::string> log;
     utility->set_callback(std::make_unique<RECORDER>(netlist(), &log));
 

@@ -86,7 +86,7 @@ bool drives_clock(const CDB_ATOM_OTERM* oterm)
 
 // Explains the objections to whoever asked to hear them, and answers no.
 bool refuse(AMM_REASON_SET objections, const std::string& name, const char* request, AMM_REASON_SET* reasons,
-           std::vector<MSG_PTR>* messages, bool verbose)
+            std::vector<MSG_PTR>* messages, bool verbose)
 {
     if (reasons)
         *reasons |= objections;
@@ -117,7 +117,9 @@ std::string describe_inputs(const CDB_ATOM_NODE* atom)
     for (const CDB_ATOM_ITERM* iterm : atom->iterms())
         if (iterm->is_connected())
             text += fmt::format("{}[{}]={};", static_cast<int>(iterm->get_port_type()), iterm->get_literal_index(),
-                                iterm->get_source() ? iterm->get_source()->get_string_hpath() : iterm->is_vcc() ? "1" : "0");
+                                iterm->get_source() ? iterm->get_source()->get_string_hpath()
+                                : iterm->is_vcc()   ? "1"
+                                                    : "0");
     return text;
 }
 
@@ -247,7 +249,8 @@ void AMM_MANAGER_IMPL::update_partition_boundary_info()
 void AMM_MANAGER_IMPL::note_duplicate(const CDB_ATOM_NODE* copy, const CDB_ATOM_NODE* original)
 {
     for (const CDB_ATOM_OTERM* oterm : copy->oterms())
-        if (const CDB_ATOM_OTERM* twin = original->get_output_term_by_type(oterm->get_port_type(), oterm->get_literal_index()))
+        if (const CDB_ATOM_OTERM* twin =
+                original->get_output_term_by_type(oterm->get_port_type(), oterm->get_literal_index()))
             stored_protection(oterm) |= stored_protection(twin);
 }
 

@@ -19,14 +19,29 @@ public:
     static FMAIN_PDC_UTILITY* get_fmain_pdc_utility() { return s_fmain_pdc_utility; }
     static void set_lut_ram_utility(FMAIN_LUT_RAM_UTILITY* service) { s_lut_ram_utility = service; }
     static FMAIN_LUT_RAM_UTILITY* get_lut_ram_utility() { return s_lut_ram_utility; }
-    static void set_ram_enable_conversion_util(FMAIN_RAM_ENABLE_CONVERSION_UTIL* service) { s_ram_enable_conversion_util = service; }
+    static void set_ram_enable_conversion_util(FMAIN_RAM_ENABLE_CONVERSION_UTIL* service)
+    {
+        s_ram_enable_conversion_util = service;
+    }
     static FMAIN_RAM_ENABLE_CONVERSION_UTIL* get_ram_enable_conversion_util() { return s_ram_enable_conversion_util; }
-    static void set_fmain_clkbuf_fix_atom_netlist(FMAIN_CLKBUF_FIX_ATOM_NETLIST* service) { s_fmain_clkbuf_fix_atom_netlist = service; }
-    static FMAIN_CLKBUF_FIX_ATOM_NETLIST* get_fmain_clkbuf_fix_atom_netlist() { return s_fmain_clkbuf_fix_atom_netlist; }
+    static void set_fmain_clkbuf_fix_atom_netlist(FMAIN_CLKBUF_FIX_ATOM_NETLIST* service)
+    {
+        s_fmain_clkbuf_fix_atom_netlist = service;
+    }
+    static FMAIN_CLKBUF_FIX_ATOM_NETLIST* get_fmain_clkbuf_fix_atom_netlist()
+    {
+        return s_fmain_clkbuf_fix_atom_netlist;
+    }
     static void set_fmain_gnd_lcell_manager(FMAIN_GND_LCELL_MANAGER* service) { s_fmain_gnd_lcell_manager = service; }
     static FMAIN_GND_LCELL_MANAGER* get_fmain_gnd_lcell_manager() { return s_fmain_gnd_lcell_manager; }
-    static void set_post_fit_netlist_adjust_interface(FMAIN_POST_FIT_NETLIST_ADJUST_INTERFACE* service) { s_post_fit_netlist_adjust_interface = service; }
-    static FMAIN_POST_FIT_NETLIST_ADJUST_INTERFACE* get_post_fit_netlist_adjust_interface() { return s_post_fit_netlist_adjust_interface; }
+    static void set_post_fit_netlist_adjust_interface(FMAIN_POST_FIT_NETLIST_ADJUST_INTERFACE* service)
+    {
+        s_post_fit_netlist_adjust_interface = service;
+    }
+    static FMAIN_POST_FIT_NETLIST_ADJUST_INTERFACE* get_post_fit_netlist_adjust_interface()
+    {
+        return s_post_fit_netlist_adjust_interface;
+    }
 
 private:
     static bool s_tdc_is_on;

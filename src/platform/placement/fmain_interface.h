@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/netlist/cdb_atom_type.h"
 #include "platform/ids/dev_element.h"
 #include "platform/ids/dev_family.h"
+#include "platform/netlist/cdb_atom_type.h"
 
 #include <string>
 

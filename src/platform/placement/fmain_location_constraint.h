@@ -46,9 +46,9 @@ public:
     // region to which the atom does not belong, and then stores that region's id.
     bool check_constraint(const FMAIN_LOCATION_CONSTRAINT& other, FMAIN_CONSTRAINT_SOURCE source,
                           int* reserved_region_id = nullptr, const CDB_ATOM_NODE* atom = nullptr) const;
-    // Narrows this constraint by `other`. A location outside the atom's region displaces the region when that is soft or
-    // when the hardware dictates the location. Parts that contradict each other otherwise are taken from `other`, and
-    // the answer is false.
+    // Narrows this constraint by `other`. A location outside the atom's region displaces the region when that is soft
+    // or when the hardware dictates the location. Parts that contradict each other otherwise are taken from `other`,
+    // and the answer is false.
     bool add_constraint(const FMAIN_LOCATION_CONSTRAINT& other, FMAIN_CONSTRAINT_SOURCE source);
     // Whether the area has a site in common with both sets, which is what either set asks of a new area.
     bool check_locked_for_set(SET_ENUM set, const FMAIN_LOCKED_CONSTRAINT& locked) const;

@@ -82,8 +82,9 @@ std::string FMAIN_LOCKED_CONSTRAINT::get_descriptive_location_string() const
     if (!has_constraint())
         return "any location";
     if (is_region())
-        return m_xmin == m_xmax && m_ymin == m_ymax ? DLOC_TRANSLATOR::get_origin_name(m_xmin, m_ymin)
-                                                    : DLOC_TRANSLATOR::get_rectangle_name(m_xmin, m_ymin, m_xmax, m_ymax);
+        return m_xmin == m_xmax && m_ymin == m_ymax
+                   ? DLOC_TRANSLATOR::get_origin_name(m_xmin, m_ymin)
+                   : DLOC_TRANSLATOR::get_rectangle_name(m_xmin, m_ymin, m_xmax, m_ymax);
     if (const DDKN_PLACE_INFO* place_info = current_place_info()) {
         const DEV_GLOBAL_ID gid = place_info->get_global_id(m_element, m_xmin, m_ymin, m_sub_location);
         if (gid != DEV_ILLEGAL_GLOBAL_ID)

@@ -62,5 +62,6 @@ class FMAIN_LOCKED_CONSTRAINT_EXPANDER_UTIL {
 public:
     virtual ~FMAIN_LOCKED_CONSTRAINT_EXPANDER_UTIL() = default;
     // Input and output may be one object. True when the result differs from the input.
-    virtual bool expand(const FMAIN_LOCKED_CONSTRAINT* constraint, FMAIN_LOCKED_CONSTRAINT* returned_constraint) const = 0;
+    virtual bool expand(const FMAIN_LOCKED_CONSTRAINT* constraint,
+                        FMAIN_LOCKED_CONSTRAINT* returned_constraint) const = 0;
 };

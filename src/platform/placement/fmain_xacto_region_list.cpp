@@ -79,8 +79,12 @@ void FMAIN_XACTO_REGION_LIST::load_regions(const TSU_REGION_MANAGER& manager)
     m_regions.resize(manager.get_region_map().rbegin()->first + 1);
     for (const auto& [id, source] : manager.get_region_map()) {
         if (id == TSU_ROOT_ID)
-            m_regions[id] = {.name = source->get_name(), .origin_x = 0, .origin_y = 0, .width = grid->get_nx(),
-                             .height = grid->get_ny(), .is_user = false};
+            m_regions[id] = {.name = source->get_name(),
+                             .origin_x = 0,
+                             .origin_y = 0,
+                             .width = grid->get_nx(),
+                             .height = grid->get_ny(),
+                             .is_user = false};
         else if (source->get_enabled())
             m_regions[id] = describe(*source);
         else
@@ -203,7 +207,8 @@ bool FMAIN_XACTO_REGION_LIST::get_location_constraint(const CDB_ATOM_NODE* atom,
 
     const auto consider = [&](const HDB_INSTANCE_NAME* name) {
         const auto match = name ? m_membership->resolve_to_member_of(name, get_resource_type(atom)) : std::nullopt;
-        if (!match || !is_user_region(match->member->region_id) || match->matched_name->get_hierarchy_depth() <= *metric)
+        if (!match || !is_user_region(match->member->region_id) ||
+            match->matched_name->get_hierarchy_depth() <= *metric)
             return;
         // Pins, clock buffers and the like stay out of the region of the instance that they happen to be in.
         if (!atom_type_supported_in_floating_regions(atom) &&

@@ -48,7 +48,7 @@ public:
 
     int get_num_xacto_regions() const { return static_cast<int>(m_regions.size()); }
     bool does_xr_exist(int id) const { return get_xr(id) != nullptr; }
-    const FMAIN_XACTO_REGION* get_xr(int id) const; // null when there is none
+    const FMAIN_XACTO_REGION* get_xr(int id) const;         // null when there is none
     int get_xacto_region_id(const std::string& name) const; // FMAIN_XACTO_OPEN when there is none
 
     // These answer "no" and FMAIN_XACTO_OPEN for an id that does not exist.
@@ -84,8 +84,8 @@ public:
     // The inner one of two nested regions, or the other when one is FMAIN_XACTO_OPEN. False when they are not nested.
     bool get_common_child_region(int a, int b, int* common) const;
 
-    // The atom's membership with CONSTRAINT_SOURCE_TESSEL_REGION, how specific the assignment is (the hierarchy depth of
-    // its target) and the atom's location in the region, which is empty as long as no setting can give one. A
+    // The atom's membership with CONSTRAINT_SOURCE_TESSEL_REGION, how specific the assignment is (the hierarchy depth
+    // of its target) and the atom's location in the region, which is empty as long as no setting can give one. A
     // non-member gets an empty constraint and -1.
     bool get_location_constraint(const CDB_ATOM_NODE* atom, FMAIN_LOCATION_CONSTRAINT* constraint, int* metric,
                                  std::string* location) const;
@@ -94,7 +94,8 @@ public:
     bool atom_allowed_in_tlr(const CDB_ATOM_NODE* atom, int id) const;
     // Memory and DSP atoms keep an offset to a block in their region, not to a site.
     static bool get_if_offsets_are_demoted(const CDB_ATOM_NODE* atom);
-    // A reserved region that covers the whole area and shuts out this atom, a member of `member_of`; else FMAIN_XACTO_OPEN.
+    // A reserved region that covers the whole area and shuts out this atom, a member of `member_of`; else
+    // FMAIN_XACTO_OPEN.
     int find_reserving_region(const CDB_ATOM_NODE* atom, int member_of, const FMAIN_LOCKED_CONSTRAINT& area) const;
 
     void dump_xacto_region(std::ostream& out, int id) const;

@@ -1,0 +1,223 @@
+#pragma once
+
+#include "fitter/fitcc/device/fitcc_device.h"
+#include "platform/base/message.h"
+#include "platform/ids/db_input_port_type.h"
+#include "platform/ids/db_output_port_type.h"
+#include "platform/placement/fmain_location_constraint.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDB_ATOM_ITERM;
+class CDB_ATOM_NODE;
+class CDB_ATOM_OTERM;
+class DEV_PAD;
+class FITCC_ENV;
+class FITCC_FLR_PROPAGATE_UTIL;
+class FITCC_LCELL_ATOM_UTIL;
+class FITCC_MSGR;
+class HDB_INSTANCE_NAME;
+
+enum FITCC_FAILED_LOCATION_CONSTRAINT_REASON {
+    FITCC_LOCATION_CONSTRAINT_OK = 0,
+    FITCC_LOCATION_CONSTRAINT_CONFLICT = 1,
+    FITCC_LOCATION_CONSTRAINT_CLOCK_REGION_OVERFLOW = 2
+};
+
+// The fitter's model of the design: one record for each atom, under the atom's netlist id, with its location constraint
+// and its range of unique pin ids. The members are defined in fitcc_design_*.cpp, one file for each group below.
+class FITCC_DESIGN {
+public:
+    using PORT_PIN_DIRECTION = FITCC_DEVICE::PORT_PIN_DIRECTION;
+
+    explicit FITCC_DESIGN(FITCC_ENV* env);
+    virtual ~FITCC_DESIGN();
+    FITCC_DESIGN(const FITCC_DESIGN&) = delete;
+    FITCC_DESIGN& operator=(const FITCC_DESIGN&) = delete;
+
+    FITCC_ENV* get_env() const { return m_env; }
+    FITCC_FLR_PROPAGATE_UTIL* get_flr_propagate_util() const { return m_flr_propagate_util.get(); }
+    FITCC_LCELL_ATOM_UTIL* get_lcell_atom_util() const { return m_lcell_atom_util; }
+    void set_lcell_atom_util(FITCC_LCELL_ATOM_UTIL* utility) { m_lcell_atom_util = utility; }
+
+    // ---- Loading
+
+    // Gives every atom a fresh record without constraints, and reports the atoms that the device cannot hold.
+    void load_basic_atom_information();
+
+    // While the fit is being prepared, messages about lost region assignments are gathered by kind.
+    bool enter_fitter_preparation_mode();
+    bool exit_fitter_preparation_mode();
+    bool do_messages_exist() const { return m_in_fitter_preparation_mode; }
+
+    // ---- Atoms, pins and names
+
+    unsigned get_atom_id(const CDB_ATOM_NODE* atom_node) const;
+    int get_num_atoms() const;
+    int get_max_atom_id(bool rescan = false) const;
+    CDB_ATOM_NODE* get_cdb_atom_node(int atom_id) const; // null where no atom has the id
+    std::vector<CDB_ATOM_NODE*> get_atoms_in_id_order() const;
+    const HDB_INSTANCE_NAME* get_hdb_instance_name(int atom_id) const;
+
+    int get_max_assigned_unique_pin_id(PORT_PIN_DIRECTION port_direction) const;
+    int get_unique_pin_id(int atom_id, PORT_PIN_DIRECTION direction, int port_type, int index) const;
+    int get_unique_pin_id(int atom_id, DB_INPUT_PORT_TYPE port_type, int index) const;
+    int get_unique_pin_id(int atom_id, DB_OUTPUT_PORT_TYPE port_type, int index) const;
+    int get_unique_pin_id(const CDB_ATOM_ITERM* iterm) const;
+    int get_unique_pin_id(const CDB_ATOM_OTERM* oterm) const;
+
+    std::string get_atom_name(int atom_id) const;
+    std::string get_oterm_name(int atom_id, DB_OUTPUT_PORT_TYPE port_type, unsigned short index) const;
+    std::string get_atom_type_name_for_atom(int atom_id, bool debug) const;
+    std::string get_atom_short_debug_name(int atom_id) const;
+    std::string get_atom_debug_name(int atom_id) const;
+
+    // A checksum over the atoms, their placement and their connections.
+    std::uint64_t get_cookie() const;
+    // The pad to which the atom is locked, or null.
+    const DEV_PAD* get_pad_from_atom(const CDB_ATOM_NODE* atom) const;
+
+    void clear_clock_region_usage_for_atom(const CDB_ATOM_NODE* atom);
+    void load_clock_region_usage_for_atom(const CDB_ATOM_NODE* atom);
+    void clear_fitcc_data_before_constraint_restore();
+
+    // ---- Constraints
+
+    const FMAIN_LOCATION_CONSTRAINT& get_atom_location_constraint(int atom_id) const;
+    // The atom's placement once it has one, else its constraint.
+    void get_pre_or_post_fit_location_constraint(int atom_id, FMAIN_LOCATION_CONSTRAINT* constraint) const;
+    bool may_add_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
+                                          FMAIN_CONSTRAINT_SOURCE source,
+                                          FITCC_FAILED_LOCATION_CONSTRAINT_REASON* reason = nullptr) const;
+    // An incompatible constraint is reported as an error and left out.
+    void add_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
+                                      FMAIN_CONSTRAINT_SOURCE source);
+    void add_atom_locked_constraint_for_set(int atom_id, const FMAIN_LOCKED_CONSTRAINT& locked_constraint,
+                                            FMAIN_LOCATION_CONSTRAINT::SET_ENUM which_set,
+                                            FMAIN_CONSTRAINT_SOURCE source);
+    // Sets the first constraint of an atom.
+    void apply_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint);
+    void expand_atom_location_constraint(int atom_id, const FITCC_EXPAND_TO_BLOCK_UTIL* expander_util);
+    // Widens an inexact DSP or pin location to whole blocks.
+    void expand_location_assignment(const CDB_ATOM_NODE* atom, FMAIN_LOCATION_CONSTRAINT* constraint,
+                                    bool is_user_assignment) const;
+    bool copy_atom_location_constraints(const CDB_ATOM_NODE* from, const CDB_ATOM_NODE* to, bool region_only,
+                                        bool allow_exact);
+    // These three check nothing and tell nobody.
+    bool replace_this_atoms_constraints_in_a_dangerous_manner(int atom_id, FMAIN_LOCATION_CONSTRAINT constraint);
+    void remove_this_atoms_constraint_in_a_dangerous_manner(int atom_id);
+    void clear_atom_constraints(const CDB_ATOM_NODE* atom);
+
+    // Unless `all` is set, only for the members of soft regions.
+    void destroy_all_softlocked_constraints(bool all);
+    bool propagate_floating_constraints();
+    // The one atom type that all sites of the area take, or CDB_MAXIMUM_WYSIWYG_TYPE_ENUM.
+    CDB_WYSIWYG_TYPE get_region_block_type(const FMAIN_LOCKED_CONSTRAINT* region) const;
+    bool get_all_region_block_types(const FMAIN_LOCKED_CONSTRAINT* region,
+                                    std::vector<FITCC_DEVICE::ATOM_TYPE_AND_MODE>* region_block_types) const;
+
+    // ---- Regions: a carry chain, a cascade chain or a DSP block slice must lie in one
+
+    bool must_i_call_set_atoms_to_common_tlr_id(const std::vector<int>& atom_ids, FMAIN_CONSTRAINT_SOURCE source) const;
+    // `extra` becomes a sub-message of whatever is posted. False when the regions cannot agree.
+    bool set_atoms_to_common_tlr_id(const std::vector<int>& atom_ids, FMAIN_CONSTRAINT_SOURCE source, MSG_PTR extra);
+
+    // ---- Reports
+
+    bool report_tlr_constraints() const;
+    void write_user_location_constraints_to_db() const;
+
+    // ---- Dumps
+
+    void dump_user_location_constraints(const std::string& file_name) const;
+    void dump_current_atom_netlist_to_atm_file(const std::string& file_name) const;
+    void dump_locations_annotated_on_atoms(const char* file_name) const;
+    void dump_atom_assignments(const CDB_ATOM_NODE* atom_node) const;
+
+    // ---- Facts about the elements of the device of the latest design
+
+    // The element's locations hold single atoms, as opposed to other blocks.
+    static bool is_atom_level(DEV_ELEMENT_ENUM element) { return s_is_atom_level.at(element); }
+    static bool uses_three_coordinates(DEV_ELEMENT_ENUM element) { return s_uses_three_coordinates.at(element); }
+    static bool has_lut_ram_element() { return s_has_element_601; }
+
+private:
+    struct ATOM_INFORMATION {
+        CDB_ATOM_NODE* atom = nullptr;
+        FMAIN_LOCATION_CONSTRAINT location_constraint;
+        std::array<int, FITCC_DEVICE::NUM_PORT_PIN_DIRECTIONS> first_unique_pin_id{-1, -1};
+    };
+
+    void read_switches();
+    void load_element_tables() const;
+    void free_atom_information();
+    // Enters the atom, whose id must lie within the vector, and gives it its pin ids. False when the device has no site
+    // for its type; it then has a record but no pin ids.
+    bool create_atom_information(CDB_ATOM_NODE* atom_node);
+    void report_unsupported_atoms(const std::vector<const CDB_ATOM_NODE*>& atoms) const;
+    void check_atom_id(int atom_id) const;
+    ATOM_INFORMATION& information_of(int atom_id) const;
+    std::string get_atom_type_name(const CDB_ATOM_NODE* atom, bool debug) const;
+    // Formats into a buffer that the next call reuses, cutting what does not fit.
+    [[gnu::format(printf, 1, 2)]] static const char* printf_string_to_cstr(const char* format, ...);
+
+    FMAIN_LOCATION_CONSTRAINT* get_atom_loc_ptr(int atom_id) { return &information_of(atom_id).location_constraint; }
+    int get_atom_region_id(int atom_id) const;
+    void clear_clock_usage_of_inputs(int atom_id);
+    void load_clock_usage_of_inputs(int atom_id);
+    bool may_join_region_of(const CDB_ATOM_NODE* atom, const FMAIN_LOCATION_CONSTRAINT& constraint) const;
+    bool load_constraints_from_placed_atoms();
+    bool copy_atom_region(const CDB_ATOM_NODE* from, const CDB_ATOM_NODE* to, FMAIN_CONSTRAINT_SOURCE source);
+
+    struct GROUP_REGIONS;
+    GROUP_REGIONS survey_group_regions(const std::vector<int>& atom_ids, FMAIN_CONSTRAINT_SOURCE source) const;
+    MSG_PTR move_group_to_region(const std::vector<int>& atom_ids, int region_id, FMAIN_CONSTRAINT_SOURCE source);
+    void remove_group_regions(const std::vector<int>& atom_ids, FMAIN_CONSTRAINT_SOURCE source, bool after_failed_move,
+                              MSG_POST* top);
+    MSG_PTR list_group_regions(const std::vector<int>& atom_ids) const;
+    MSG_PTR located_at(MSG_PTR msg, int atom_id) const;
+
+    static MSG_PTR get_removed_tlr_for_locked_constraint_msg(FMAIN_CONSTRAINT_SOURCE source);
+    static MSG_PTR get_changed_tlr_constraint_msg(FMAIN_CONSTRAINT_SOURCE source);
+    static MSG_PTR get_nocommon_tlr_constraint_msg(FMAIN_CONSTRAINT_SOURCE source);
+    MSG_PTR get_atom_tlr_changed_msg(int atom_id, int old_region_id, int new_region_id) const;
+    MSG_PTR get_atom_tlr_removed_msg(int atom_id, int region_id) const;
+    MSG_PTR get_atom_tlr_info_msg(int atom_id, int region_id) const;
+    void post_atom_tlr_removed_for_new_constraint_msg(const CDB_ATOM_NODE* atom, int region_id,
+                                                      const FMAIN_LOCATION_CONSTRAINT* new_constraint,
+                                                      FMAIN_CONSTRAINT_SOURCE source);
+    void report_multiple_user_locations_give_nofit(const CDB_ATOM_NODE* atom, FITCC_MSGR* msgr) const;
+
+    static std::vector<bool> s_is_atom_level;
+    static std::vector<bool> s_uses_three_coordinates;
+    static bool s_has_element_601;
+
+    FITCC_ENV* m_env;
+    std::vector<std::unique_ptr<ATOM_INFORMATION>> m_atom_information_vector; // null where no atom has the id
+    std::array<int, FITCC_DEVICE::NUM_PORT_PIN_DIRECTIONS> m_next_unique_pin_id{};
+    bool m_in_fitter_preparation_mode = false;
+    std::map<unsigned, MSG_PTR> m_fitter_preparation_messages; // the group messages by number
+    std::unique_ptr<FITCC_FLR_PROPAGATE_UTIL> m_flr_propagate_util;
+    FITCC_LCELL_ATOM_UTIL* m_lcell_atom_util = nullptr;
+
+    // Developer switches, read at construction.
+    bool m_netlist_change_debug = false;
+    bool m_atom_assign_debug = false;
+    bool m_verbose_debug = false;
+    bool m_dump_user_location_constraints = false;
+    bool m_tessel_old_style = false;
+    bool m_always_enforce_compatible_location_constraints = false;
+    bool m_flr_propagate_debug = false;
+    bool m_no_demote_ec_assignments = false;
+    bool m_prefer_absolute_asgns = true;
+    bool m_merge_tlr_and_csf_location_constraints = false;
+    bool m_merge_locked_tlr_and_location = true;
+    bool m_always_use_third = false;
+    bool m_dump_netlist_cookie = false;
+    bool m_consider_max_fanout_requirements = false;
+};

@@ -1,0 +1,428 @@
+#include "fitter/fitcc/device/fitcc_expand_to_block_util.h"
+
+#include "fitter/fitcc/device/fitcc_device.h"
+#include "fitter/fitcc/env/fitcc_env.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/ini_settings.h"
+#include "platform/base/internal_error.h"
+#include "platform/base/text.h"
+#include "platform/device/ddkn_place_info.h"
+#include "platform/device/dstr_text.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr const char* k_class_name = "FITCC_EXPAND_TO_BLOCK_UTIL_BODY";
+
+// Rows and columns are handled alike: a row is a line along X, and a column a line along Y.
+enum AXIS { X, Y };
+constexpr AXIS k_axes[] = {X, Y};
+using POINT = std::array<int, 2>;
+
+AXIS across(AXIS axis)
+{
+    return axis == X ? Y : X;
+}
+
+struct BOX {
+    POINT min;
+    POINT max;
+
+    bool operator==(const BOX&) const = default;
+    bool spans_same(const BOX& other, AXIS axis) const
+    {
+        return min[axis] == other.min[axis] && max[axis] == other.max[axis];
+    }
+};
+
+struct BLOCK_INFO {
+    BOX box;
+    // Along each axis, the distance from the block's far edge to the first line that could widen an area more than
+    // this block does; 0 until it is known.
+    POINT interesting{};
+};
+
+constexpr int NO_BLOCK = -1;
+constexpr int MAX_NUM_BLOCKS = 32767;
+constexpr int MAX_LOC_DELTA = 32767;
+
+// One cell of a line: in a gap, the distance to the first cell after the gap; else the number of its block run.
+struct LOC_INFO {
+    std::uint16_t value : 15;
+    std::uint16_t is_skip : 1;
+};
+
+// The lengths of a line's runs: gap, block, gap ... block, gap. Gaps may be empty.
+using FINGERPRINT = std::vector<int>;
+using BLOCK_IDS = std::vector<std::uint16_t>;
+
+struct LINE_RUNS {
+    FINGERPRINT fingerprint{0};
+    BLOCK_IDS block_ids;
+};
+
+LINE_RUNS find_runs(const std::vector<int>& cells)
+{
+    LINE_RUNS runs;
+    for (auto start = cells.begin(); start != cells.end();) {
+        const auto end = std::find_if(start, cells.end(), [&](int cell) { return cell != *start; });
+        const int size_of_block_or_gap = static_cast<int>(end - start);
+        INTERNAL_ASSERT(size_of_block_or_gap <= MAX_LOC_DELTA);
+        if (*start == NO_BLOCK) {
+            runs.fingerprint.back() = size_of_block_or_gap;
+        } else {
+            runs.fingerprint.insert(runs.fingerprint.end(), {size_of_block_or_gap, 0});
+            runs.block_ids.push_back(static_cast<std::uint16_t>(*start));
+        }
+        start = end;
+    }
+    return runs;
+}
+
+std::vector<LOC_INFO> make_loc_info(const FINGERPRINT& fingerprint)
+{
+    std::vector<LOC_INFO> cells;
+    for (std::size_t run = 0; run < fingerprint.size(); ++run) {
+        const bool is_gap = run % 2 == 0;
+        for (std::size_t left = fingerprint[run]; left > 0; --left)
+            cells.push_back({static_cast<std::uint16_t>(is_gap ? left : run / 2), is_gap});
+    }
+    return cells;
+}
+
+// The lines of one direction. Those with equal runs share their cells, and neighbours that cross the same blocks share
+// their list of blocks.
+class LINE_MAP {
+public:
+    void append_line(const std::vector<int>& cells)
+    {
+        LINE_RUNS runs = find_runs(cells);
+        const auto [entry, is_new] = m_loc_store.try_emplace(std::move(runs.fingerprint));
+        if (is_new)
+            entry->second = make_loc_info(entry->first);
+        if (m_block_id_store.empty() || m_block_id_store.back() != runs.block_ids)
+            m_block_id_store.push_back(std::move(runs.block_ids));
+        m_lines.push_back({entry->second.data(), m_block_id_store.back().data()});
+    }
+
+    int block_at(int line, int position) const
+    {
+        const LINE_INFO& info = m_lines[line];
+        return info.loc_ptr[position].is_skip ? NO_BLOCK : info.block_ids[info.loc_ptr[position].value];
+    }
+    int skip_at(int line, int position) const { return m_lines[line].loc_ptr[position].value; }
+
+    std::size_t num_distinct_lines() const { return m_loc_store.size(); }
+    std::size_t overhead_size() const
+    {
+        std::size_t size = m_lines.size() * sizeof(LINE_INFO) + m_loc_store.size() * sizeof(LOC_INFO*);
+        for (const BLOCK_IDS& ids : m_block_id_store)
+            size += ids.size() * sizeof(BLOCK_IDS::value_type);
+        return size;
+    }
+
+private:
+    struct LINE_INFO {
+        const LOC_INFO* loc_ptr;
+        const std::uint16_t* block_ids;
+    };
+
+    std::vector<LINE_INFO> m_lines;
+    std::map<FINGERPRINT, std::vector<LOC_INFO>> m_loc_store;
+    std::vector<BLOCK_IDS> m_block_id_store;
+};
+
+} // namespace
+
+class FITCC_EXPAND_TO_BLOCK_UTIL_BODY {
+public:
+    FITCC_EXPAND_TO_BLOCK_UTIL_BODY(const FITCC_ENV* env, DEV_ELEMENT_ENUM element);
+    bool expand(const FMAIN_LOCKED_CONSTRAINT* constraint, FMAIN_LOCKED_CONSTRAINT* returned_constraint) const;
+
+private:
+    bool all_blocks_are_1x1() const { return m_block_info.empty(); }
+    void build_block_maps();
+    void compress_lines(AXIS axis, const std::vector<int>& grid);
+    void compute_interesting_extents();
+    int find_end_of_dull_stretch(const BOX& box, AXIS axis) const;
+    void print_statistics() const;
+    void check_internal_data() const;
+    void check_cell(int x, int y) const;
+    void dump_block_maps() const;
+    void widen_along_line(AXIS axis, int line, const BOX& initial, BOX* widened) const;
+    BOX widen(const BOX& initial) const;
+
+    std::string m_element_name;
+    POINT m_size;
+    std::vector<BLOCK_INFO> m_block_info; // empty when no block is larger than a cell
+    std::array<LINE_MAP, 2> m_lines;      // by the axis along which they run
+};
+
+FITCC_EXPAND_TO_BLOCK_UTIL_BODY::FITCC_EXPAND_TO_BLOCK_UTIL_BODY(const FITCC_ENV* env, DEV_ELEMENT_ENUM element)
+    : m_element_name(dstr_get_debug_string(element)), m_size{env->get_device()->get_nx(), env->get_device()->get_ny()}
+{
+    static const bool s_dump = cfg_is_on("fitcc_expand_to_block_util_debug");
+    DEBUG_PRINTF("%s: initializing for %s", k_class_name, m_element_name.c_str());
+
+    const DDKN_PLACE_INFO* place_info = env->get_device()->get_place_info();
+    const int num_blocks = place_info->get_num_element(element);
+    INTERNAL_ASSERT_TEXT(num_blocks >= 0 && num_blocks <= MAX_NUM_BLOCKS, "Pick a bigger type");
+    for (int index = 0; index < num_blocks; ++index) {
+        const DDKN_PLACE_BLOCK* block = place_info->get_place_block(place_info->get_global_id(element, index));
+        INTERNAL_ASSERT(block != 0);
+        const POINT origin{block->get_x(), block->get_y()};
+        m_block_info.push_back({{origin, {origin[X] + block->get_width() - 1, origin[Y] + block->get_height() - 1}}});
+    }
+
+    if (std::ranges::all_of(m_block_info, [](const BLOCK_INFO& block) { return block.box.min == block.box.max; })) {
+        m_block_info = {};
+        DEBUG_PRINTF("%s: all blocks are 1x1", k_class_name);
+    } else {
+        build_block_maps();
+        compute_interesting_extents();
+        print_statistics();
+    }
+    if (s_dump)
+        dump_block_maps();
+    DEBUG_PRINTF("%s: Checking internal data for %s", k_class_name, m_element_name.c_str());
+    check_internal_data();
+    DEBUG_PRINTF("%s: Done initialization for %s", k_class_name, m_element_name.c_str());
+}
+
+void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::build_block_maps()
+{
+    std::vector<int> grid(static_cast<std::size_t>(m_size[X]) * m_size[Y], NO_BLOCK);
+    for (int index = 0; index < std::ssize(m_block_info); ++index) {
+        const BOX& box = m_block_info[index].box;
+        for (int x = box.min[X]; x <= box.max[X]; ++x) {
+            for (int y = box.min[Y]; y <= box.max[Y]; ++y) {
+                int& cell = grid.at(x * m_size[Y] + y);
+                if (cell == NO_BLOCK)
+                    cell = index;
+                // Blocks may share cells only by lying exactly on top of each other.
+                const BOX& old = m_block_info[cell].box;
+                INTERNAL_ASSERT_TEXT(box.min[X] == old.min[X], "xmin == old_xmin");
+                INTERNAL_ASSERT_TEXT(box.min[Y] == old.min[Y], "ymin == old_ymin");
+                INTERNAL_ASSERT_TEXT(box.max[X] == old.max[X], "xmax == old_xmax");
+                INTERNAL_ASSERT_TEXT(box.max[Y] == old.max[Y], "ymax == old_ymax");
+            }
+        }
+    }
+    for (const AXIS axis : k_axes)
+        compress_lines(axis, grid);
+}
+
+void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::compress_lines(AXIS axis, const std::vector<int>& grid)
+{
+    std::vector<int> cells(m_size[axis]);
+    POINT at;
+    for (at[across(axis)] = 0; at[across(axis)] < m_size[across(axis)]; ++at[across(axis)]) {
+        for (at[axis] = 0; at[axis] < m_size[axis]; ++at[axis])
+            cells[at[axis]] = grid[at[X] * m_size[Y] + at[Y]];
+        m_lines[axis].append_line(cells);
+    }
+}
+
+// Going down from the last block lets each one reuse the result of its neighbour to the right or above.
+void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::compute_interesting_extents()
+{
+    for (auto block = m_block_info.rbegin(); block != m_block_info.rend(); ++block)
+        for (const AXIS axis : k_axes)
+            block->interesting[axis] = find_end_of_dull_stretch(block->box, axis) - block->box.max[axis];
+}
+
+// Sweeps the box's cross-section along the axis, past gaps and past blocks with the very same cross-section.
+int FITCC_EXPAND_TO_BLOCK_UTIL_BODY::find_end_of_dull_stretch(const BOX& box, AXIS axis) const
+{
+    const LINE_MAP& lines = m_lines[axis];
+    const AXIS side = across(axis);
+    int position = box.max[axis] + 1;
+    while (position < m_size[axis]) {
+        const int first = lines.block_at(box.min[side], position);
+        int step = first == NO_BLOCK ? MAX_LOC_DELTA : 1;
+        for (int line = box.min[side]; line <= box.max[side]; ++line) {
+            if (lines.block_at(line, position) != first)
+                return position;
+            if (first == NO_BLOCK)
+                step = std::min(step, lines.skip_at(line, position));
+        }
+        if (first != NO_BLOCK) {
+            const BLOCK_INFO& next = m_block_info[first];
+            if (!next.box.spans_same(box, side))
+                return position;
+            if (next.interesting[axis] != 0)
+                return next.box.max[axis] + next.interesting[axis];
+        }
+        position += step;
+    }
+    return m_size[axis];
+}
+
+void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::print_statistics() const
+{
+    const int cell_size = sizeof(LOC_INFO);
+    const int rows = static_cast<int>(m_lines[X].num_distinct_lines());
+    const int columns = static_cast<int>(m_lines[Y].num_distinct_lines());
+    const int uncompressed = m_size[X] * (m_size[Y] * cell_size + static_cast<int>(sizeof(LOC_INFO*)));
+    const int compressed = cell_size * (m_size[X] * rows + m_size[Y] * columns);
+    const int overhead = static_cast<int>(m_lines[X].overhead_size() + m_lines[Y].overhead_size());
+    DEBUG_PRINTF("%s: Total uncompressed size was %d bytes.", k_class_name, uncompressed);
+    DEBUG_PRINTF("%s: There were %d rows and %d columns in the compressed grid.", k_class_name, rows, columns);
+    DEBUG_PRINTF("%s: Compressed grid size was %d bytes, and overhead size was %d bytes.", k_class_name, compressed,
+                 overhead);
+    DEBUG_PRINTF("%s: Compression ratio was %f:1.", k_class_name,
+                 static_cast<double>(uncompressed) / (overhead + compressed));
+}
+
+void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::check_internal_data() const
+{
+    if (all_blocks_are_1x1())
+        return;
+    for (int x = 0; x < m_size[X]; ++x)
+        for (int y = 0; y < m_size[Y]; ++y)
+            check_cell(x, y);
+    for (const BLOCK_INFO& block : m_block_info) {
+        for (const AXIS axis : k_axes)
+            INTERNAL_ASSERT(block.interesting[axis] > 0 &&
+                            block.box.max[axis] + block.interesting[axis] <= m_size[axis]);
+        for (int x = block.box.min[X]; x <= block.box.max[X]; ++x) {
+            for (int y = block.box.min[Y]; y <= block.box.max[Y]; ++y) {
+                const int block_id = m_lines[X].block_at(y, x);
+                INTERNAL_ASSERT(block_id != NO_BLOCK && m_block_info[block_id].box == block.box);
+            }
+        }
+    }
+}
+
+void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::check_cell(int x, int y) const
+{
+    const POINT cell{x, y};
+    const int block_id = m_lines[X].block_at(y, x);
+    INTERNAL_ASSERT(block_id == m_lines[Y].block_at(x, y));
+    INTERNAL_ASSERT(block_id < std::ssize(m_block_info));
+    for (const AXIS axis : k_axes) {
+        if (block_id == NO_BLOCK) {
+            const int skip = m_lines[axis].skip_at(cell[across(axis)], cell[axis]);
+            INTERNAL_ASSERT(skip > 0 && cell[axis] + skip <= m_size[axis]);
+        } else {
+            const BOX& box = m_block_info[block_id].box;
+            INTERNAL_ASSERT(box.min[axis] <= cell[axis] && cell[axis] <= box.max[axis]);
+        }
+    }
+}
+
+void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::dump_block_maps() const
+{
+    std::ofstream out("fitcc_expand_to_block_util_" + m_element_name + ".echo");
+    out << fmt::format("nx={}, ny={}\n", m_size[X], m_size[Y]);
+    out << fmt::format("{} {} blocks\n", m_block_info.size(), m_element_name);
+    int index = 0;
+    for (const auto& [box, interesting] : m_block_info)
+        out << stl_sprintf("Block %3d (%3d,%3d,%3d,%3d)   dx=%4d(->%4d)   dy=%4d(->%4d)\n", index++, box.min[X],
+                           box.min[Y], box.max[X], box.max[Y], interesting[X], box.max[X] + interesting[X],
+                           interesting[Y], box.max[Y] + interesting[Y]);
+    if (all_blocks_are_1x1()) {
+        out << "All blocks are 1x1, so nothing more to show\n";
+        return;
+    }
+
+    out << stl_sprintf("   %4s  ", "");
+    for (int x = 0; x < m_size[X]; ++x)
+        out << stl_sprintf(" %8d", x);
+    out << '\n' << stl_sprintf("   %4s +", "");
+    for (int x = 0; x < m_size[X]; ++x)
+        out << " ________";
+    out << '\n';
+    for (int y = m_size[Y] - 1; y >= 0; --y) {
+        out << stl_sprintf(" y=%4d |", y);
+        for (int x = 0; x < m_size[X]; ++x) {
+            const int block_id = m_lines[X].block_at(y, x);
+            out << (block_id == NO_BLOCK ? stl_sprintf(" %3d^%3d>", m_lines[Y].skip_at(x, y), m_lines[X].skip_at(y, x))
+                                         : stl_sprintf(" ****%4d", block_id));
+        }
+        out << '\n';
+    }
+}
+
+// The blocks that one edge of the area runs through widen it at right angles to that edge.
+void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::widen_along_line(AXIS axis, int line, const BOX& initial, BOX* widened) const
+{
+    const AXIS side = across(axis);
+    for (int position = initial.min[axis]; position <= initial.max[axis];) {
+        const int block_id = m_lines[axis].block_at(line, position);
+        if (block_id == NO_BLOCK) {
+            position += m_lines[axis].skip_at(line, position);
+            continue;
+        }
+        const BLOCK_INFO& block = m_block_info[block_id];
+        widened->min[side] = std::min(widened->min[side], block.box.min[side]);
+        widened->max[side] = std::max(widened->max[side], block.box.max[side]);
+        position = block.box.max[axis] + block.interesting[axis];
+    }
+}
+
+BOX FITCC_EXPAND_TO_BLOCK_UTIL_BODY::widen(const BOX& initial) const
+{
+    BOX widened = initial;
+    if (!all_blocks_are_1x1()) {
+        for (const AXIS axis : k_axes) {
+            widen_along_line(axis, initial.min[across(axis)], initial, &widened);
+            widen_along_line(axis, initial.max[across(axis)], initial, &widened);
+        }
+    }
+    return widened;
+}
+
+bool FITCC_EXPAND_TO_BLOCK_UTIL_BODY::expand(const FMAIN_LOCKED_CONSTRAINT* constraint,
+                                             FMAIN_LOCKED_CONSTRAINT* returned_constraint) const
+{
+    INTERNAL_ASSERT(constraint);
+    INTERNAL_ASSERT(returned_constraint);
+    static const bool s_trace = cfg_is_on("fitcc_expand_to_block_util_heroic_debug");
+
+    const FMAIN_LOCKED_CONSTRAINT input = *constraint;
+    const BOX grid{{0, 0}, {m_size[X] - 1, m_size[Y] - 1}};
+    const BOX initial{{std::max(input.get_xmin(), 0), std::max(input.get_ymin(), 0)},
+                      {std::min(input.get_xmax(), grid.max[X]), std::min(input.get_ymax(), grid.max[Y])}};
+    if (initial.min[X] > initial.max[X] || initial.min[Y] > initial.max[Y]) {
+        *returned_constraint = input;
+        return false;
+    }
+
+    const BOX widened = widen(initial);
+    const bool changed = input.is_specified_exactly() || widened != initial;
+    const char* exactness = input.is_specified_exactly() ? "exact" : "inexact";
+    if (!changed && constraint == returned_constraint) {
+        if (s_trace)
+            DEBUG_PRINTF("expand_to_block %s preserved %s(%d,%d,%d,%d)", m_element_name.c_str(), exactness,
+                         input.get_xmin(), input.get_ymin(), input.get_xmax(), input.get_ymax());
+        return false;
+    }
+
+    const FMAIN_LOCKED_CONSTRAINT output =
+        widened == grid ? FMAIN_LOCKED_CONSTRAINT()
+                        : FMAIN_LOCKED_CONSTRAINT(widened.min[X], widened.min[Y], widened.max[X], widened.max[Y]);
+    if (s_trace)
+        DEBUG_PRINTF("expand_to_block %s %s %s(%d,%d,%d,%d) -> (%d,%d,%d,%d)", m_element_name.c_str(),
+                     changed ? "changed" : "preserved", exactness, input.get_xmin(), input.get_ymin(), input.get_xmax(),
+                     input.get_ymax(), output.get_xmin(), output.get_ymin(), output.get_xmax(), output.get_ymax());
+    *returned_constraint = output;
+    return changed;
+}
+
+FITCC_EXPAND_TO_BLOCK_UTIL::FITCC_EXPAND_TO_BLOCK_UTIL(const FITCC_ENV* env, DEV_ELEMENT_ENUM element)
+    : m_body(std::make_unique<FITCC_EXPAND_TO_BLOCK_UTIL_BODY>(env, element))
+{}
+
+FITCC_EXPAND_TO_BLOCK_UTIL::~FITCC_EXPAND_TO_BLOCK_UTIL() = default;
+
+bool FITCC_EXPAND_TO_BLOCK_UTIL::expand(const FMAIN_LOCKED_CONSTRAINT* constraint,
+                                        FMAIN_LOCKED_CONSTRAINT* returned_constraint) const
+{
+    return m_body->expand(constraint, returned_constraint);
+}

@@ -1,0 +1,224 @@
+// The timing utility, and keeping it and the checkers in step with the netlist.
+#include "fitter/fitcc/env/fitcc_env.h"
+
+#include "fitter/fitcc/design/fitcc_design.h"
+#include "fitter/fitcc/legality/fitcc_atom_mod_drc.h"
+#include "fitter/fitcc/timing/fitcc_tdc_utility.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/ini_settings.h"
+#include "platform/base/internal_error.h"
+#include "platform/base/stack_trace.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/placement/fmain_env.h"
+#include "platform/placement/fmain_pdc_utility.h"
+#include "platform/timing/tdc_accessories.h"
+#include "platform/timing/tdc_atom_netlist_taint_manager.h"
+#include "platform/toolbox/cut_atom_io.h"
+
+struct FITCC_ENV::TDC_REQUEST {
+    FITCC_TDC_UTILITY_REQUEST_TYPE type;
+    TAPI_INVOKE_MODE invoke_mode;
+    dat_timing_models timing_model;
+    bool skip_dat;
+    bool force_post_map_routing;
+    bool force_utility_creation;
+    bool force_tdb_netlist_builds_from_scratch;
+    bool rebuild_incrementally = false;
+};
+
+namespace {
+
+bool timing_netlist_exists()
+{
+    return tdc_get_accessories()->get_timing_netlist() != nullptr;
+}
+
+TDC_ATOM_NETLIST_TAINT_MANAGER* begin_tainting()
+{
+    TDC_ATOM_NETLIST_TAINT_MANAGER* taint_manager = tdc_get_atom_netlist_taint_manager();
+    if (taint_manager->reflects_atom_netlist_exactly())
+        DEBUG_PRINTF(" Tainting the atom netlist");
+    return taint_manager;
+}
+
+dat_timing_models get_current_model(const FITCC_TDC_UTILITY* utility)
+{
+    return utility && utility->get_timing_model() != DAT_INVALID_MODEL ? utility->get_timing_model()
+                                                                       : DAT_DEFAULT_MODEL;
+}
+
+} // namespace
+
+FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_or_create_if_necessary(
+    FITCC_TDC_UTILITY_REQUEST_TYPE request_type, TAPI_INVOKE_MODE invoke_mode, dat_timing_models timing_model,
+    bool skip_dat, bool force_post_map_routing, bool force_utility_creation, bool force_tdb_netlist_builds_from_scratch)
+{
+    INTERNAL_ASSERT_TEXT(request_type == MUST_REFLECT_NETLIST || request_type == CAN_IGNORE_CHANGES,
+                         "Unkown request type for get TDC utility");
+    if (timing_model == DAT_CURRENT_MODEL)
+        timing_model = get_current_model(m_tdc_utility.get());
+    TDC_ATOM_NETLIST_TAINT_MANAGER* taint_manager = tdc_get_atom_netlist_taint_manager();
+    if (!m_tdc_utility)
+        taint_manager->taint_whole_netlist();
+
+    TDC_REQUEST request{request_type,
+                        invoke_mode,
+                        timing_model,
+                        skip_dat,
+                        force_post_map_routing,
+                        force_utility_creation,
+                        force_tdb_netlist_builds_from_scratch};
+    request.rebuild_incrementally = m_tdc_utility && m_tdc_utility->get_timing_model() == timing_model &&
+                                    taint_manager->can_rebuild_incrementally(force_tdb_netlist_builds_from_scratch);
+
+    if (m_tdc_utility && tdc_utility_must_be_replaced(request))
+        delete_or_reset_tdc_utility(request.rebuild_incrementally);
+    const bool must_create = !m_tdc_utility;
+    if (must_create)
+        create_tdc_utility(request);
+    else if (tdc_utility_must_be_annotated(request))
+        m_tdc_utility->annotate_timing(invoke_mode, timing_model, force_post_map_routing,
+                                       request.rebuild_incrementally);
+
+    if (must_create && m_fitcc_atom_mod_drc)
+        m_fitcc_atom_mod_drc->refresh_if_necessary(timing_netlist_exists());
+    if (must_create)
+        trace_tdc_rebuild(request);
+    return m_tdc_utility.get();
+}
+
+bool FITCC_ENV::tdc_utility_must_be_replaced(const TDC_REQUEST& request) const
+{
+    return (request.type == MUST_REFLECT_NETLIST && !tdc_utility_reflects_atom_netlist_exactly()) ||
+           (request.force_utility_creation && !timing_netlist_exists());
+}
+
+bool FITCC_ENV::tdc_utility_must_be_annotated(const TDC_REQUEST& request) const
+{
+    if (request.type != MUST_REFLECT_NETLIST || request.skip_dat)
+        return false;
+    if (request.invoke_mode != m_tdc_utility->get_tapi_mode())
+        return request.invoke_mode > m_tdc_utility->get_tapi_mode();
+    if (request.timing_model != m_tdc_utility->get_timing_model())
+        return m_tdc_utility->get_timing_model() != DAT_ALL_MODELS;
+    return m_tdc_utility->used_post_map_routing() && !request.force_post_map_routing;
+}
+
+void FITCC_ENV::create_tdc_utility(const TDC_REQUEST&)
+{
+    not_yet_supported("timing analysis");
+    tdc_get_atom_netlist_taint_manager()->mark_clean();
+}
+
+void FITCC_ENV::trace_tdc_rebuild(const TDC_REQUEST& request)
+{
+    static const bool s_debug = cfg_is_on("fitcc_debug_tdc_rebuilds");
+    if (!s_debug)
+        return;
+    DEBUG_PRINTF("get_tdc_utility_or_create_if_necessary()\n\ttype=%s\n\tinvoke_mode=%d\n\ttiming_model=%d\n"
+                 "\tskip_dat=%d\n\tforce_post_map_routing=%d\n\tforce_utility_creation=%d\n"
+                 "\tforce_tdb_netlist_builds_from_scratch=%d\n"
+                 "\tcondense_tdb_id_space_during_incremental_tdb_netlist_rebuilds=%d\n"
+                 "\tallow_test_incremental_a2t_rebuilds=%d\n\tdump_cell_delays_in_test_incremental_a2t_rebuild=%d\n",
+                 request.type == MUST_REFLECT_NETLIST ? "MUST_REFLECT_NETLIST" : "CAN_IGNORE_CHANGES",
+                 request.invoke_mode, request.timing_model, request.skip_dat, request.force_post_map_routing,
+                 request.force_utility_creation, request.force_tdb_netlist_builds_from_scratch, true, true, true);
+    DEBUG_PRINTF("Stack trace: %s", err_get_stack_trace().c_str());
+}
+
+void FITCC_ENV::provide_timing_info_access()
+{
+    FITCC_TDC_UTILITY* tdc_utility = get_tdc_utility_or_create_if_necessary();
+    INTERNAL_ASSERT_TEXT(tdc_utility, "Failed to get a valid FITCC_TDC_UTILITY pointer!");
+    tdc_utility->perform_timing_analysis(true);
+}
+
+void FITCC_ENV::delete_or_reset_tdc_utility(bool reset)
+{
+    m_tdc_utility->set_reset_tdb_netlist_on_deletion(reset);
+    m_tdc_utility.reset();
+}
+
+void FITCC_ENV::delete_tdc_utility_completely()
+{
+    m_tdc_utility.reset();
+}
+
+void FITCC_ENV::cleanup_tan_after_register_duplication()
+{
+    if (m_tdc_utility)
+        m_tdc_utility->set_deletion_of_tan_timing_assignments_during_rebuild(true);
+    m_tdc_utility.reset();
+}
+
+bool FITCC_ENV::tdc_utility_reflects_atom_netlist_exactly() const
+{
+    return tdc_get_atom_netlist_taint_manager()->reflects_atom_netlist_exactly();
+}
+
+void FITCC_ENV::set_tdc_on()
+{
+    INTERNAL_ERROR("false");
+}
+
+void FITCC_ENV::set_tdc_off()
+{
+    INTERNAL_ERROR("false");
+}
+
+void FITCC_ENV::indicate_that_atom_netlist_is_modified()
+{
+    begin_tainting()->taint_whole_netlist();
+    notify_netlist_dependents(/*from_periphery=*/false);
+}
+
+void FITCC_ENV::indicate_that_atom_netlist_is_modified(unsigned atom_id, bool from_periphery)
+{
+    taint_atom(atom_id);
+    notify_netlist_dependents(from_periphery);
+}
+
+void FITCC_ENV::indicate_that_atom_netlist_is_modified(const std::vector<unsigned>* atom_id_vec, bool from_periphery)
+{
+    INTERNAL_ASSERT(atom_id_vec != 0);
+    for (const unsigned atom_id : *atom_id_vec)
+        taint_atom(atom_id);
+    notify_netlist_dependents(from_periphery);
+}
+
+CDB_ATOM_NODE* FITCC_ENV::find_atom(unsigned atom_id) const
+{
+    return std::cmp_less_equal(atom_id, m_design->get_max_atom_id()) ? m_design->get_cdb_atom_node(atom_id) : nullptr;
+}
+
+// The delays of an I/O's buffers depend on their pad.
+void FITCC_ENV::taint_atom(unsigned atom_id)
+{
+    TDC_ATOM_NETLIST_TAINT_MANAGER* taint_manager = begin_tainting();
+    taint_manager->taint_atom(atom_id);
+    const CDB_ATOM_NODE* atom = find_atom(atom_id);
+    if (!atom || !atom->is_io_pad())
+        return;
+    for (const CDB_ATOM_NODE* buffer : {CUT_ATOM_IO::get_input_buffer(atom), CUT_ATOM_IO::get_output_buffer(atom)})
+        if (buffer)
+            taint_manager->taint_atom(buffer->get_id());
+}
+
+void FITCC_ENV::notify_netlist_dependents(bool)
+{
+    get_atom_mod_drc()->indicate_that_atom_netlist_is_modified();
+    if (FMAIN_PDC_UTILITY* pdc_utility = FMAIN_ENV::get_fmain_pdc_utility())
+        pdc_utility->indicate_atom_netlist_is_modified();
+}
+
+bool FITCC_ENV::get_vec_of_modified_atoms(std::vector<CDB_ATOM_NODE*>& atoms) const
+{
+    atoms.clear();
+    const TDC_ATOM_NETLIST_TAINT_MANAGER* taint_manager = tdc_get_atom_netlist_taint_manager();
+    if (taint_manager->get_state() != TDC_ATOM_NETLIST_TAINT_MANAGER::SOME_ATOMS_TAINTED)
+        return false;
+    for (const unsigned atom_id : taint_manager->get_tainted_atom_ids())
+        if (CDB_ATOM_NODE* atom = find_atom(atom_id))
+            atoms.push_back(atom);
+    return true;
+}
