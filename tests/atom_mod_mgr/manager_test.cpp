@@ -1,5 +1,6 @@
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "support/compile/test_compile.h"
 
 using testing::ElementsAre;
@@ -70,6 +71,25 @@ TEST_F(AtomModManager, TimingRulesProtectClockSourcesButNotFromTheUser)
     manager->build(true);
     EXPECT_FALSE(manager->atom_mod_allowed(divider, AMM_OP_DUPLICATE_REGISTER));
     EXPECT_TRUE(manager->atom_mod_allowed(divider, AMM_OP_MANUAL_DUPLICATION));
+}
+
+TEST_F(AtomModManager, PartitionsProtectTheirBoundariesAndKeepTheirCopies)
+{
+    CDB_ATOM_NODE* inner = add_register("core:u|inner");
+    CDB_ATOM_NODE* edge = add_register("core:u|edge", inner);
+    CDB_ATOM_NODE* outside = add_register("outside", edge);
+    assign({.variable = ACF_PARTITION_INSTANCE, .value = "ON", .target = "core:u", .section = "core"});
+    const std::unique_ptr<BPM_BOUNDARY_PORT_MANAGER, void (*)(BPM_BOUNDARY_PORT_MANAGER*)> partitions(
+        bpm_drl_boundary_port_manager_factory(facade()), bpm_drl_boundary_port_manager_delete);
+    partitions->initialize();
+    AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, netlist(), partitions.get());
+
+    EXPECT_FALSE(manager->atom_mod_allowed(edge, AMM_OP_DUPLICATE_REGISTER));
+    EXPECT_FALSE(manager->atoms_share_partition({edge, outside}, nullptr));
+    CDB_ATOM_NODE* copy = nullptr;
+    ASSERT_TRUE(manager->create_utility(AMM_ALGORITHM_DUPLICATION)->duplicate_atom(inner, &copy, name("at_top")));
+    netlist()->add_node(copy);
+    EXPECT_TRUE(manager->atoms_share_partition({inner, edge, copy}, nullptr));
 }
 
 TEST_F(AtomModManager, AReusedFitIsPreservedAndRememberedForTheNextCompile)

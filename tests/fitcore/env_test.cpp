@@ -164,4 +164,23 @@ TEST(NetlistUtils, DumpsOnlyUnderTheirSwitches)
               fitcc_get_atom_netlist_cookie(fit.compile.facade()));
 }
 
+TEST(Environment, TheSampleDevicesHoldEveryAtomAndPinOfTheSampleDesigns)
+{
+    for (const auto& [family, file] : {std::pair(DEV_FAMILY_SORREL, "samples/demo/demo.atoms.json"),
+                                       std::pair(DEV_FAMILY_HALVERNV, "samples/demo48/demo48.atoms.json")}) {
+        CAPTURED_MESSAGES messages;
+        TEST_COMPILE compile(family);
+        std::string error;
+        compile.chip()->set_atom_netlist(cdb_read_json_netlist(source_path(file), compile.cap(), &error));
+        ASSERT_EQ(error, "");
+        const FITCC_ENV env(compile.facade(), 0);
+        EXPECT_THAT(messages.numbers(), ElementsAre(171004));
+
+        std::set<int> pin_ids;
+        for (const CDB_ATOM_NODE* atom : compile.netlist()->nodes())
+            for (const CDB_ATOM_ITERM* iterm : atom->iterms())
+                EXPECT_TRUE(pin_ids.insert(env.get_design()->get_unique_pin_id(iterm)).second);
+    }
+}
+
 } // namespace
