@@ -1,0 +1,275 @@
+#include "host/place_route/pnr_annealer.h"
+
+#include "host/place_route/pnr_connections.h"
+#include "platform/base/random.h"
+#include "platform/netlist/cdb_atom_node.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A larger net covers most of the design wherever its clusters lie.
+constexpr std::size_t k_max_net_size = 40;
+constexpr int k_temperature_steps = 60;
+// Temperatures, as shares of the average length of a net.
+constexpr double k_first_temperature = 4;
+constexpr double k_last_temperature = 0.02;
+// The range of moves is steered towards this share of accepted moves.
+constexpr double k_ideal_acceptance = 0.44;
+
+struct POINT {
+    int x;
+    int y;
+};
+
+// The blocks of one kind, arranged for finding one near a point.
+struct COLUMNS {
+    std::vector<int> xs;
+    std::vector<std::vector<int>> blocks; // by column, in ascending y
+    int spacing = 1;                      // a range that surely reaches a neighbour
+};
+
+class ANNEALER {
+public:
+    ANNEALER(const PNR_DESIGN& design, PNR_BOARD& board)
+        : m_design(design), m_blocks(design.fabric.blocks()), m_board(board), m_random(design.problem.seed),
+          m_macro_of(design.clusters.size()), m_nets_of(design.clusters.size())
+    {
+        for (int macro = 0; macro < std::ssize(design.macros); ++macro) {
+            const PNR_MACRO& clusters = design.macros[macro];
+            for (const int cluster : clusters)
+                m_macro_of[cluster] = macro;
+            if (std::ranges::all_of(clusters,
+                                    [&](int cluster) { return design.clusters[cluster].fixed_block == PNR_NONE; }))
+                m_movable.push_back(macro);
+        }
+        for (int cluster = 0; cluster < std::ssize(design.clusters); ++cluster)
+            m_points.push_back({m_blocks[board.block_of(cluster)].area.x, m_blocks[board.block_of(cluster)].area.y});
+        collect_nets();
+        for (const PNR_BLOCK_KIND& kind : design.fabric.kinds())
+            m_columns.push_back(arrange(kind));
+    }
+
+    void run();
+
+private:
+    struct STEP {
+        int cluster;
+        int from;
+        int to;
+    };
+
+    int below(std::size_t bound) { return static_cast<int>(m_random.get_rand() % bound); }
+    void collect_nets();
+    COLUMNS arrange(const PNR_BLOCK_KIND& kind) const;
+    int length_of(int net) const;
+    int pick_block(int cluster, int range);
+    bool plan_move(int macro, int first_block);
+    void apply(bool forwards);
+    bool try_move(int range, double temperature);
+
+    const PNR_DESIGN& m_design;
+    const std::vector<PNR_BLOCK>& m_blocks;
+    PNR_BOARD& m_board;
+    GEN_RAND m_random;
+    std::vector<int> m_macro_of;
+    std::vector<int> m_movable;
+    std::vector<POINT> m_points; // by cluster
+    std::vector<COLUMNS> m_columns;
+
+    std::vector<std::vector<int>> m_nets; // the clusters of each
+    std::vector<std::vector<int>> m_nets_of;
+    std::vector<int> m_weights; // how many nets join just these clusters
+    std::vector<int> m_lengths;
+    long long m_total_length = 0;
+
+    // Of the move that is being tried.
+    std::vector<STEP> m_steps;
+    std::vector<int> m_targets;
+    std::vector<std::pair<int, int>> m_new_lengths;
+    std::vector<long long> m_seen_in_move;
+    long long m_move_number = 0;
+};
+
+void ANNEALER::collect_nets()
+{
+    std::vector<int> cluster_of(m_design.atoms.size(), PNR_NONE);
+    for (int cluster = 0; cluster < std::ssize(m_design.clusters); ++cluster)
+        for (const int atom : m_design.clusters[cluster].atoms)
+            if (atom != PNR_NONE)
+                cluster_of[atom] = cluster;
+
+    std::map<std::vector<int>, int> nets;
+    for (const PNR_ATOM& atom : m_design.atoms) {
+        if (!atom.node)
+            continue;
+        for (const CDB_ATOM_OTERM* output : atom.node->oterms()) {
+            std::vector<int> clusters = {cluster_of[atom.node->get_id()]};
+            for (const CDB_ATOM_ITERM* input : output->fanouts())
+                if (const int cluster = cluster_of[input->get_my_node()->get_id()];
+                    cluster != PNR_NONE && !pnr_is_global(input))
+                    clusters.push_back(cluster);
+            std::ranges::sort(clusters);
+            clusters.erase(std::ranges::unique(clusters).begin(), clusters.end());
+            if (clusters.size() > 1 && clusters.size() <= k_max_net_size)
+                ++nets[clusters];
+        }
+    }
+
+    for (const auto& [clusters, weight] : nets) {
+        const int net = static_cast<int>(m_nets.size());
+        for (const int cluster : clusters)
+            m_nets_of[cluster].push_back(net);
+        m_nets.push_back(clusters);
+        m_weights.push_back(weight);
+        m_lengths.push_back(length_of(net));
+        m_total_length += m_lengths.back();
+    }
+    m_seen_in_move.assign(m_nets.size(), 0);
+}
+
+COLUMNS ANNEALER::arrange(const PNR_BLOCK_KIND& kind) const
+{
+    std::vector<int> blocks = kind.blocks;
+    std::ranges::stable_sort(blocks, {},
+                             [this](int block) { return std::pair(m_blocks[block].area.x, m_blocks[block].area.y); });
+    COLUMNS columns;
+    for (const int block : blocks) {
+        if (columns.xs.empty() || columns.xs.back() != m_blocks[block].area.x) {
+            columns.xs.push_back(m_blocks[block].area.x);
+            columns.blocks.emplace_back();
+        }
+        columns.blocks.back().push_back(block);
+    }
+    const GEN_RECT grid = m_design.fabric.grid();
+    columns.spacing = std::max(1, grid.width * grid.height / static_cast<int>(blocks.size()) / 2);
+    return columns;
+}
+
+// Half the perimeter of the box around the net.
+int ANNEALER::length_of(int net) const
+{
+    const int* cluster = m_nets[net].data();
+    const int* const end = cluster + m_nets[net].size();
+    const POINT* const points = m_points.data();
+    POINT low = points[*cluster], high = low;
+    while (++cluster != end) {
+        const POINT point = points[*cluster];
+        low = {point.x < low.x ? point.x : low.x, point.y < low.y ? point.y : low.y};
+        high = {point.x > high.x ? point.x : high.x, point.y > high.y ? point.y : high.y};
+    }
+    return m_weights[net] * (high.x - low.x + high.y - low.y);
+}
+
+int ANNEALER::pick_block(int cluster, int range)
+{
+    const COLUMNS& columns = m_columns[m_design.clusters[cluster].kind];
+    range = std::max(range, columns.spacing);
+    const POINT here = m_points[cluster];
+    const GEN_RECT window =
+        pnr_intersect({here.x - range, here.y - range, 2 * range + 1, 2 * range + 1}, m_design.clusters[cluster].area);
+
+    const auto left = std::ranges::lower_bound(columns.xs, window.x),
+               right = std::ranges::upper_bound(columns.xs, window.xmax());
+    if (left >= right)
+        return PNR_NONE;
+    const std::vector<int>& column = columns.blocks[left - columns.xs.begin() + below(right - left)];
+    const auto y_of = [this](int block) { return m_blocks[block].area.y; };
+    const auto bottom = std::ranges::lower_bound(column, window.y, {}, y_of),
+               top = std::ranges::upper_bound(column, window.ymax(), {}, y_of);
+    return bottom < top ? bottom[below(top - bottom)] : PNR_NONE;
+}
+
+// Single clusters that are in the way take the blocks that the macro leaves.
+bool ANNEALER::plan_move(int index, int first_block)
+{
+    const PNR_MACRO& macro = m_design.macros[index];
+    if (first_block == m_board.block_of(macro.front()) || !m_board.list_blocks(macro, first_block, &m_targets))
+        return false;
+    m_steps.clear();
+    for (std::size_t i = 0; i < macro.size(); ++i)
+        m_steps.push_back({macro[i], m_board.block_of(macro[i]), m_targets[i]});
+
+    std::size_t vacated = 0;
+    for (const int target : m_targets) {
+        const int other = m_board.cluster_in(target);
+        if (other == PNR_NONE || m_macro_of[other] == index)
+            continue;
+        if (m_design.macros[m_macro_of[other]].size() > 1)
+            return false;
+        while (std::ranges::count(m_targets, m_steps[vacated].from))
+            ++vacated;
+        m_steps.push_back({other, target, m_steps[vacated++].from});
+    }
+    return std::ranges::all_of(m_steps, [this](const STEP& step) { return m_board.suits(step.cluster, step.to); });
+}
+
+void ANNEALER::apply(bool forwards)
+{
+    for (const STEP& step : m_steps)
+        m_board.lift(step.cluster);
+    for (const STEP& step : m_steps) {
+        const int block = forwards ? step.to : step.from;
+        m_board.put(step.cluster, block);
+        m_points[step.cluster] = {m_blocks[block].area.x, m_blocks[block].area.y};
+    }
+}
+
+bool ANNEALER::try_move(int range, double temperature)
+{
+    const int macro = m_movable[below(m_movable.size())];
+    if (!plan_move(macro, pick_block(m_design.macros[macro].front(), range)))
+        return false;
+    apply(true);
+
+    ++m_move_number;
+    m_new_lengths.clear();
+    int growth = 0;
+    for (const STEP& step : m_steps) {
+        for (const int net : m_nets_of[step.cluster]) {
+            if (std::exchange(m_seen_in_move[net], m_move_number) == m_move_number)
+                continue;
+            m_new_lengths.emplace_back(net, length_of(net));
+            growth += m_new_lengths.back().second - m_lengths[net];
+        }
+    }
+
+    const double chance = m_random.get_rand() / (std::numeric_limits<int>::max() + 1.0);
+    if (!m_board.is_within_capacity() || (growth > 0 && chance >= std::exp(-growth / temperature))) {
+        apply(false);
+        return false;
+    }
+    for (const auto& [net, length] : m_new_lengths)
+        m_lengths[net] = length;
+    m_total_length += growth;
+    return true;
+}
+
+void ANNEALER::run()
+{
+    if (m_movable.empty() || m_nets.empty())
+        return;
+    const GEN_RECT grid = m_design.fabric.grid();
+    const double widest = std::max(grid.width, grid.height);
+    const int moves = 1 + static_cast<int>(m_design.problem.effort * std::pow(m_movable.size(), 4.0 / 3));
+    double range = widest;
+    for (int step = 0; step <= k_temperature_steps; ++step) {
+        const double share =
+            k_first_temperature * std::pow(k_last_temperature / k_first_temperature, 1.0 * step / k_temperature_steps);
+        const double temperature = share * static_cast<double>(m_total_length + 1) / static_cast<double>(m_nets.size());
+        int accepted = 0;
+        for (int move = 0; move < moves; ++move)
+            accepted += try_move(static_cast<int>(range), temperature);
+        range = std::clamp(range * (1 - k_ideal_acceptance + 1.0 * accepted / moves), 1.0, widest);
+        if (m_design.problem.report_progress)
+            m_design.problem.report_progress(100 * step / k_temperature_steps);
+    }
+}
+
+} // namespace
+
+void pnr_anneal(const PNR_DESIGN& design, PNR_BOARD& board)
+{
+    ANNEALER(design, board).run();
+}

@@ -1,0 +1,198 @@
+#include "host/place_route/pnr_board.h"
+
+#include "platform/base/random.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_pad_info.h"
+#include "platform/device/dstr_text.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <numeric>
+
+PNR_BOARD::SHARED_RESOURCE::SHARED_RESOURCE(std::vector<int> area_capacities, int things)
+    : capacities(std::move(area_capacities)), kinds_of_things(things), users(capacities.size() * things),
+      distinct(capacities.size())
+{}
+
+void PNR_BOARD::SHARED_RESOURCE::change(int area, int thing, int step)
+{
+    int& count = users[area * kinds_of_things + thing];
+    const bool was_used = count > 0;
+    count += step;
+    if (was_used == (count > 0))
+        return;
+    excess -= distinct[area] > capacities[area];
+    distinct[area] += step;
+    in_use += step;
+    excess += distinct[area] > capacities[area];
+}
+
+PNR_BOARD::PNR_BOARD(const PNR_DESIGN& design)
+    : m_design(design), m_blocks(design.fabric.blocks()), m_block_of(design.clusters.size(), PNR_NONE),
+      m_cluster_in(m_blocks.size(), PNR_NONE), m_clocks(design.fabric.clock_capacities(), design.global_signal_count),
+      m_supplies(std::vector(design.fabric.device().get_pad_info()->get_int_data(DEV_PAD_INFO_INT_IO_BANK_COUNT), 1),
+                 DEV_VOLTAGE_MAX)
+{
+    for (const PNR_CLUSTER& cluster : design.clusters) {
+        const DEV_IO_STANDARD_DESC* standard =
+            design.fabric.device().get_pad_info()->get_default_desc_for_io_standard(cluster.io_standard);
+        m_vccio_of.push_back(standard ? standard->get_voltage_enum() : DEV_VOLTAGE_INVALID);
+    }
+}
+
+bool PNR_BOARD::suits(int index, int block_index) const
+{
+    const PNR_CLUSTER& cluster = m_design.clusters[index];
+    const PNR_BLOCK& block = m_blocks[block_index];
+    if (cluster.fixed_block != PNR_NONE ? cluster.fixed_block != block_index
+                                        : !m_design.allows(cluster.area, cluster.region, block))
+        return false;
+    return !block.pad || (pnr_is_user_io(*block.pad) && (cluster.io_standard == DEV_IO_STANDARD_INVALID ||
+                                                         block.pad->get_io_standard_desc_by_enum(cluster.io_standard)));
+}
+
+void PNR_BOARD::put(int cluster, int block)
+{
+    m_block_of[cluster] = block;
+    m_cluster_in[block] = cluster;
+    count_use(cluster, block, 1);
+}
+
+void PNR_BOARD::lift(int cluster)
+{
+    const int block = std::exchange(m_block_of[cluster], PNR_NONE);
+    m_cluster_in[block] = PNR_NONE;
+    count_use(cluster, block, -1);
+}
+
+void PNR_BOARD::count_use(int cluster, int index, int step)
+{
+    const PNR_BLOCK& block = m_blocks[index];
+    if (block.clock_region != PNR_NONE)
+        for (const int signal : m_design.clusters[cluster].global_signals)
+            m_clocks.change(block.clock_region, signal, step);
+    if (block.bank != PNR_NONE && m_vccio_of[cluster] != DEV_VOLTAGE_INVALID)
+        m_supplies.change(block.bank, m_vccio_of[cluster], step);
+}
+
+bool PNR_BOARD::list_blocks(const PNR_MACRO& macro, int first, std::vector<int>* blocks) const
+{
+    blocks->clear();
+    for (int block = first; block != PNR_NONE && blocks->size() < macro.size(); block = m_blocks[block].next)
+        blocks->push_back(block);
+    return blocks->size() == macro.size();
+}
+
+std::string PNR_BOARD::place_all(unsigned seed)
+{
+    GEN_RAND random(seed);
+    for (const int macro : hardest_first())
+        if (const OBSTACLE obstacle = place_macro(m_design.macros[macro], random.get_rand());
+            obstacle != OBSTACLE::NONE)
+            return explain(m_design.macros[macro], obstacle);
+    return {};
+}
+
+// Clusters with the same clocks and voltage follow each other, so that they fill an area before they open another.
+std::vector<int> PNR_BOARD::hardest_first() const
+{
+    std::vector<int> order(m_design.macros.size());
+    std::iota(order.begin(), order.end(), 0);
+    const GEN_RECT grid = m_design.fabric.grid();
+    std::ranges::stable_sort(order, {}, [&](int index) {
+        const PNR_MACRO& macro = m_design.macros[index];
+        const PNR_CLUSTER& head = m_design.clusters[macro.front()];
+        const GEN_RECT area = pnr_intersect(head.area, grid);
+        const bool is_fixed = head.fixed_block != PNR_NONE || m_design.clusters[macro.back()].fixed_block != PNR_NONE;
+        return std::tuple(is_fixed ? 0 : area.width * (area.height + std::ssize(macro) - 1), -std::ssize(macro),
+                          m_vccio_of[macro.front()], -std::ssize(head.global_signals),
+                          std::cref(head.global_signals).get());
+    });
+    return order;
+}
+
+// Takes the free position that brings the fewest new clocks and voltages into an area.
+PNR_BOARD::OBSTACLE PNR_BOARD::place_macro(const PNR_MACRO& macro, unsigned random)
+{
+    const PNR_CLUSTER& head = m_design.clusters[macro.front()];
+    const std::vector<int> fixed = {head.fixed_block};
+    const std::vector<int>& candidates =
+        head.fixed_block == PNR_NONE ? m_design.fabric.kinds()[head.kind].blocks : fixed;
+    // Long macros are stacked from one end, because scattered ones would leave only short gaps.
+    const std::size_t start = macro.size() > 1 ? 0 : random % candidates.size();
+
+    OBSTACLE furthest = OBSTACLE::NO_BLOCK;
+    std::vector<int> blocks, best;
+    int fewest_uses = std::numeric_limits<int>::max();
+    for (std::size_t i = 0; i < candidates.size() && fewest_uses > 0; ++i) {
+        const int first = candidates[(start + i) % candidates.size()];
+        if (!list_blocks(macro, first, &blocks)) {
+            if (m_blocks[first].pad)
+                furthest = std::max(furthest, OBSTACLE::UNSUITABLE_PAD);
+            continue;
+        }
+        int new_uses = 0;
+        const OBSTACLE obstacle = try_blocks(macro, blocks, &new_uses);
+        furthest = std::max(furthest, obstacle);
+        if (obstacle == OBSTACLE::NONE && new_uses < fewest_uses) {
+            fewest_uses = new_uses;
+            best = blocks;
+        }
+    }
+    for (std::size_t i = 0; i < best.size(); ++i)
+        put(macro[i], best[i]);
+    return furthest;
+}
+
+PNR_BOARD::OBSTACLE PNR_BOARD::try_blocks(const PNR_MACRO& macro, const std::vector<int>& blocks, int* new_uses)
+{
+    for (std::size_t i = 0; i < macro.size(); ++i) {
+        const PNR_BLOCK& block = m_blocks[blocks[i]];
+        if (!suits(macro[i], blocks[i]))
+            return block.pad && pnr_overlap(block.area, m_design.clusters[macro[i]].area) ? OBSTACLE::UNSUITABLE_PAD
+                                                                                          : OBSTACLE::NO_BLOCK;
+    }
+    if (std::ranges::any_of(blocks, [this](int block) { return m_cluster_in[block] != PNR_NONE; }))
+        return OBSTACLE::OCCUPIED;
+
+    const int uses_before = m_clocks.in_use + m_supplies.in_use;
+    for (std::size_t i = 0; i < macro.size(); ++i)
+        put(macro[i], blocks[i]);
+    *new_uses = m_clocks.in_use + m_supplies.in_use - uses_before;
+    const OBSTACLE obstacle = m_supplies.excess ? OBSTACLE::BANK_VOLTAGE
+                              : m_clocks.excess ? OBSTACLE::CLOCK_CAPACITY
+                                                : OBSTACLE::NONE;
+    for (const int cluster : macro)
+        lift(cluster);
+    return obstacle;
+}
+
+std::string PNR_BOARD::explain(const PNR_MACRO& macro, OBSTACLE obstacle) const
+{
+    const PNR_CLUSTER& cluster = m_design.clusters[macro.front()];
+    const PNR_FABRIC& fabric = m_design.fabric;
+    const std::string node = fmt::format("node \"{}\"", m_design.name_of(cluster));
+    const std::string kind = fabric.name_of(fabric.kinds()[cluster.kind].element);
+    const std::string standard = dstr_get_user_string(cluster.io_standard);
+    const bool is_free = cluster.area.width == PNR_ANYWHERE.width;
+    const std::string where = cluster.fixed_block != PNR_NONE ? "at " + fabric.name_of(m_blocks[cluster.fixed_block])
+                              : cluster.region != PNR_NONE    ? fmt::format("in placement region \"{}\"",
+                                                                            m_design.problem.regions[cluster.region]->name)
+                              : is_free                       ? "on the device"
+                                                              : "where it is assigned";
+    const std::string need =
+        macro.size() > 1 && cluster.io_standard == DEV_IO_STANDARD_INVALID
+            ? fmt::format("the carry chain of {} needs a column of {} locations", node, macro.size())
+            : node + " needs a location";
+    switch (obstacle) {
+    case OBSTACLE::NO_BLOCK: return fmt::format("{} of type {}, but there is none {}", need, kind, where);
+    case OBSTACLE::OCCUPIED: return fmt::format("{} of type {}, but none is left {}", need, kind, where);
+    case OBSTACLE::UNSUITABLE_PAD:
+        return fmt::format("no pad {} can take {} with I/O standard {}", where, node, standard);
+    case OBSTACLE::BANK_VOLTAGE:
+        return fmt::format("{} has I/O standard {}, but every free pad {} is in a bank with another VCCIO", node,
+                           standard, where);
+    default: return fmt::format("the clock regions {} can't take the global signals of {} as well", where, node);
+    }
+}

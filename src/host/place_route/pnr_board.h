@@ -1,0 +1,56 @@
+// Which cluster lies in which block, and whether that is legal.
+#pragma once
+
+#include "host/place_route/pnr_design.h"
+
+class PNR_BOARD {
+public:
+    explicit PNR_BOARD(const PNR_DESIGN& design);
+
+    int block_of(int cluster) const { return m_block_of[cluster]; }
+    int cluster_in(int block) const { return m_cluster_in[block]; }
+
+    // Whether the cluster's constraints and I/O standard allow the block, whoever lies there now.
+    bool suits(int cluster, int block) const;
+    // The block must be free.
+    void put(int cluster, int block);
+    void lift(int cluster);
+    // No clock region has more global signals than it can take, and no bank more than one VCCIO.
+    bool is_within_capacity() const { return m_clocks.excess == 0 && m_supplies.excess == 0; }
+    // The blocks of a macro that starts at `first`; false when they run out.
+    bool list_blocks(const PNR_MACRO& macro, int first, std::vector<int>* blocks) const;
+
+    // Gives every cluster a legal block, the hardest first; answers why not.
+    std::string place_all(unsigned seed);
+
+private:
+    // Areas, each of which can take a limited number of different things.
+    struct SHARED_RESOURCE {
+        std::vector<int> capacities;
+        int kinds_of_things = 0;
+        std::vector<int> users = {};    // by area and thing
+        std::vector<int> distinct = {}; // by area
+        int in_use = 0;
+        int excess = 0;
+
+        SHARED_RESOURCE(std::vector<int> area_capacities, int things);
+        void change(int area, int thing, int step);
+    };
+
+    // Why a macro cannot lie somewhere, in the order in which that is found out.
+    enum class OBSTACLE { NO_BLOCK, UNSUITABLE_PAD, OCCUPIED, BANK_VOLTAGE, CLOCK_CAPACITY, NONE };
+
+    void count_use(int cluster, int block, int step);
+    std::vector<int> hardest_first() const;
+    OBSTACLE place_macro(const PNR_MACRO& macro, unsigned random);
+    OBSTACLE try_blocks(const PNR_MACRO& macro, const std::vector<int>& blocks, int* new_uses);
+    std::string explain(const PNR_MACRO& macro, OBSTACLE obstacle) const;
+
+    const PNR_DESIGN& m_design;
+    const std::vector<PNR_BLOCK>& m_blocks;
+    std::vector<int> m_block_of;
+    std::vector<int> m_cluster_in;
+    std::vector<int> m_vccio_of; // by cluster
+    SHARED_RESOURCE m_clocks;
+    SHARED_RESOURCE m_supplies;
+};

@@ -1,0 +1,79 @@
+#include "host/place_route/pnr_connections.h"
+
+#include "platform/netlist/cdb_atom_netlist.h"
+
+namespace {
+
+bool is_dedicated(const WYS_PORT* port)
+{
+    return port && port->has(WYS_PORT::DEDICATED);
+}
+
+bool is_io_register(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_ff() && !atom->is_core_ff();
+}
+
+const CDB_ATOM_NODE* previous_in_chain(const CDB_ATOM_NODE* atom)
+{
+    const CDB_ATOM_NODE* carry = atom->get_source_node(DB_CARRY_IN);
+    const CDB_ATOM_NODE* previous = carry ? carry : atom->get_source_node(DB_SHARE_IN);
+    return previous && previous->get_atom_type() == atom->get_atom_type() ? previous : nullptr;
+}
+
+} // namespace
+
+bool pnr_is_global(const CDB_ATOM_ITERM* input)
+{
+    const CDB_ATOM_OTERM* source = input->get_source();
+    if (!source || !source->is_used_as(DB_OPORT_CLOCK_OUT) || !source->get_my_node()->is_clkbuf())
+        return false;
+    switch (input->get_port_type()) {
+    case DB_CLOCK:
+    case DB_CLOCK0:
+    case DB_CLOCK1:
+    case DB_CLEAR:
+    case DB_CLEAR0:
+    case DB_CLEAR1: return input->get_global() != CDB_GLOBAL_TYPE_OFF;
+    default: return false;
+    }
+}
+
+bool pnr_is_dedicated(const CDB_ATOM_ITERM* input)
+{
+    const CDB_ATOM_OTERM* source = input->get_source();
+    if (!source)
+        return false;
+    const CDB_ATOM_NODE* driver = source->get_my_node();
+    const CDB_ATOM_NODE* sink = input->get_my_node();
+    if (is_dedicated(sink->get_type_info().find_port(input->get_port_type())) ||
+        is_dedicated(driver->get_type_info().find_port(source->get_port_type())))
+        return true;
+    if (driver->is_io_ibuf())
+        return is_io_register(sink) && sink->get_mode() == DEV_PHYS_IMPL_IO_IN_FF && input->is_used_as(DB_DATA_IN);
+    return is_io_register(driver) && driver->get_mode() != DEV_PHYS_IMPL_IO_IN_FF;
+}
+
+std::vector<std::vector<const CDB_ATOM_NODE*>> pnr_find_carry_chains(const CDB_ATOM_NETLIST& netlist)
+{
+    std::vector<const CDB_ATOM_NODE*> next(netlist.get_id_bound());
+    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+        if (const CDB_ATOM_NODE* previous = previous_in_chain(atom); previous && !next[previous->get_id()])
+            next[previous->get_id()] = atom;
+
+    std::vector<std::vector<const CDB_ATOM_NODE*>> chains;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        if (!next[atom->get_id()] || previous_in_chain(atom))
+            continue;
+        std::vector<const CDB_ATOM_NODE*>& chain = chains.emplace_back();
+        for (const CDB_ATOM_NODE* link = atom; link; link = next[link->get_id()])
+            chain.push_back(link);
+    }
+    return chains;
+}
+
+std::string pnr_name_of(const CDB_ATOM_NODE* atom)
+{
+    const std::string name = atom->get_string_hpath();
+    return name.empty() ? atom->get_type_info().name + " " + std::to_string(atom->get_id()) : name;
+}

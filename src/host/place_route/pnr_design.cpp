@@ -1,0 +1,72 @@
+#include "host/place_route/pnr_design.h"
+
+#include "host/place_route/pnr_connections.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+bool PNR_DESIGN::allows(const GEN_RECT& area, int region, const PNR_BLOCK& block) const
+{
+    if (!pnr_overlap(area, block.area))
+        return false;
+    // Pins and clock buffers cannot go round a reserved region.
+    if (block.pad || fabric.kinds()[block.kind].element == DEV_ELEMENT_CLKBUF)
+        return true;
+    for (const int reserved : reserved_regions)
+        if (pnr_overlap(regions[reserved], block.area) && !is_within(region, reserved))
+            return false;
+    return true;
+}
+
+bool PNR_DESIGN::is_within(int region, int ancestor) const
+{
+    while (region != PNR_NONE && region != ancestor)
+        region = problem.regions[region]->parent;
+    return region != PNR_NONE;
+}
+
+std::string PNR_DESIGN::name_of(const PNR_CLUSTER& cluster) const
+{
+    return pnr_name_of(atoms[*std::ranges::find_if(cluster.atoms, [](int atom) { return atom != PNR_NONE; })].node);
+}
+
+std::string pnr_load_atoms(PNR_DESIGN& design)
+{
+    const PNR_PROBLEM& problem = design.problem;
+    design.atoms.resize(problem.netlist->get_id_bound());
+    std::map<DEV_ELEMENT_ENUM, int> demand;
+    for (const CDB_ATOM_NODE* node : problem.netlist->nodes()) {
+        const DEV_ELEMENT_ENUM element = design.fabric.site_element(node);
+        if (element == DEV_ELEMENT_INVALID)
+            return fmt::format("the device has no place for node \"{}\" of type {}", pnr_name_of(node),
+                               node->get_type_info().name);
+        const DEV_ELEMENT_ENUM block = design.fabric.kinds()[design.fabric.kind_with_site(element)].element;
+        if (problem.periphery_only && block != DEV_ELEMENT_IO && block != DEV_ELEMENT_CLKBUF)
+            continue;
+        design.atoms[node->get_id()] = {node, element};
+        ++demand[element];
+    }
+
+    for (const auto& [element, needed] : demand) {
+        const PNR_BLOCK_KIND& kind = design.fabric.kinds()[design.fabric.kind_with_site(element)];
+        const auto usable_blocks = std::ranges::count_if(kind.blocks, [&](int block) {
+            const DEV_PAD* pad = design.fabric.blocks()[block].pad;
+            return !pad || pnr_is_user_io(*pad);
+        });
+        const auto available = usable_blocks * std::ssize(kind.slots.at(element));
+        if (needed > available)
+            return fmt::format("it needs {} locations of type {}, but the device has only {}", needed,
+                               design.fabric.name_of(element), available);
+    }
+
+    if (!problem.periphery_only) {
+        for (const std::vector<const CDB_ATOM_NODE*>& chain : pnr_find_carry_chains(*problem.netlist)) {
+            std::vector<int>& ids = design.chains.emplace_back();
+            for (const CDB_ATOM_NODE* node : chain)
+                ids.push_back(node->get_id());
+        }
+    }
+    return {};
+}

@@ -1,0 +1,177 @@
+#include "host/place_route/pnr_fabric.h"
+
+#include "platform/device/ddkn_place_info.h"
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dev_pad_info.h"
+#include "platform/device/dloc_translator.h"
+#include "platform/netlist/cdb_atom_node.h"
+
+#include <algorithm>
+
+namespace {
+
+void collect_sites(const DDKN_PLACE_BLOCK_HIERARCHY_INFO& hierarchy, DEV_GLOBAL_ID gid,
+                   std::vector<DEV_GLOBAL_ID>& sites)
+{
+    DEV_GLOBAL_ID child = hierarchy.get_first_child(gid);
+    if (child == DEV_ILLEGAL_GLOBAL_ID)
+        sites.push_back(gid);
+    for (; child != DEV_ILLEGAL_GLOBAL_ID; child = hierarchy.get_next_sibling(child))
+        collect_sites(hierarchy, child, sites);
+}
+
+const std::vector<DDKN_CLOCK_REGION>& clock_regions_of(const DDKN_DIE_INFO& die)
+{
+    return die.get_place_info()->get_clock_region_info()->get_clock_region_list(
+        DDKN_CLOCK_REGION_INFO::LAB_CLOCK_REGIONS);
+}
+
+} // namespace
+
+bool pnr_is_user_io(const DEV_PAD& pad)
+{
+    return pad.get_bool_data(DEV_PAD_BOOL_IS_BONDED) && pad.get_bool_data(DEV_PAD_BOOL_IS_USER_IO);
+}
+
+PNR_FABRIC::PNR_FABRIC(const DEV_DEVICE& device) : m_device(device), m_die(*device.get_die_info()->get_ddkn_die_info())
+{
+    const DDKN_PLACE_INFO& place_info = *m_die.get_place_info();
+    for (const DDKN_CLOCK_REGION& region : clock_regions_of(m_die))
+        m_clock_capacities.push_back(region.get_signal_capacity());
+    for (const DDKN_PLACE_BLOCK& block : place_info.get_block_list())
+        if (!block.is_contained())
+            add_block(block.get_global_id());
+    for (PNR_BLOCK& block : m_blocks)
+        find_next(block);
+
+    for (const DDKN_BLK_TYPE_INFO* type : place_info.get_blk_type_info_list()) {
+        const DEV_ELEMENT_ENUM element = type->get_element_enum();
+        if (!m_kind_with_site.contains(element))
+            continue;
+        m_element_of_primitive[type->get_associated_block_type_name()] = element;
+        const DEV_ELEMENT_DESC& description = *device.get_basic_info()->get_element_by_enum(element);
+        for (const std::vector<int>& purpose : description.get_2d_int_data(DEV_ELEMENT_DESC_2D_INT_PURPOSES))
+            m_element_for_purpose[{purpose[0], purpose[1]}] = element;
+    }
+}
+
+void PNR_FABRIC::add_block(DEV_GLOBAL_ID gid)
+{
+    const DDKN_PLACE_BLOCK& source = *m_die.get_place_info()->get_place_block(gid);
+    const auto kind = std::ranges::find(m_kinds, source.get_element_enum(), &PNR_BLOCK_KIND::element);
+    PNR_BLOCK block{gid,
+                    {source.get_x(), source.get_y(), source.get_width(), source.get_height()},
+                    static_cast<int>(kind - m_kinds.begin()),
+                    {}};
+    collect_sites(*m_die.get_place_info()->get_hierarchy_info(), gid, block.sites);
+
+    const std::vector<DDKN_CLOCK_REGION>& regions = clock_regions_of(m_die);
+    for (int region = 0; region < std::ssize(regions); ++region)
+        if (regions[region].contains(block.area.x, block.area.y))
+            block.clock_region = region;
+    block.pad = m_device.get_pad_info()->get_pad_by_global_id(gid);
+    if (block.pad)
+        block.bank = block.pad->get_int_data_or(DEV_PAD_INT_IO_BANK_ID, PNR_NONE);
+
+    if (kind == m_kinds.end())
+        add_kind(block);
+    m_block_of_gid[gid] = static_cast<int>(m_blocks.size());
+    m_kinds[block.kind].blocks.push_back(static_cast<int>(m_blocks.size()));
+    m_blocks.push_back(std::move(block));
+}
+
+void PNR_FABRIC::add_kind(const PNR_BLOCK& block)
+{
+    PNR_BLOCK_KIND& kind = m_kinds.emplace_back();
+    kind.element = m_die.get_element_enum(block.gid);
+    for (const DEV_GLOBAL_ID site : block.sites) {
+        const DEV_ELEMENT_ENUM element = m_die.get_element_enum(site);
+        kind.slots[element].push_back(kind.slot_count++);
+        m_kind_with_site[element] = block.kind;
+        for (const DEV_GLOBAL_ID destination : m_die.get_fanouts(site))
+            if (std::ranges::count(block.sites, destination))
+                m_links.insert({element, m_die.get_element_enum(destination)});
+    }
+
+    DEV_LOCATION line(block.area.x, block.area.y);
+    for (line[DEV_LOCATION_INDEX] = 0;
+         m_die.get_global_id(DEV_ELEMENT_BLOCK_INPUT_LINE, line) != DEV_ILLEGAL_GLOBAL_ID;)
+        kind.input_lines = ++line[DEV_LOCATION_INDEX];
+}
+
+void PNR_FABRIC::find_next(PNR_BLOCK& block) const
+{
+    if (block.pad) {
+        const DEV_PAD* partner =
+            m_device.get_pad_info()->get_pad(block.pad->get_int_data_or(DEV_PAD_INT_PARTNER_PAD_ID, PNR_NONE));
+        if (partner && block.pad->get_bool_data(DEV_PAD_BOOL_IS_DIFFERENTIAL_POSITIVE))
+            block.next = block_of(partner->get_global_id());
+        return;
+    }
+    for (const DEV_GLOBAL_ID site : block.sites)
+        for (const DEV_GLOBAL_ID destination : m_die.get_fanouts(site))
+            if (!m_die.is_router_id(destination) && m_die.get_enclosing_block(destination) != block.gid)
+                block.next = block_of(destination);
+}
+
+int PNR_FABRIC::block_of(DEV_GLOBAL_ID site) const
+{
+    return m_block_of_gid.at(m_die.get_place_info()->get_place_block(site)->get_top_level_block()->get_global_id());
+}
+
+GEN_RECT PNR_FABRIC::grid() const
+{
+    return {0, 0, m_die.get_place_info()->get_nx(), m_die.get_place_info()->get_ny()};
+}
+
+DEV_ELEMENT_ENUM PNR_FABRIC::site_element(const CDB_ATOM_NODE* atom) const
+{
+    const auto own = m_element_of_primitive.find(atom->get_type_info().name);
+    if (own == m_element_of_primitive.end())
+        return DEV_ELEMENT_INVALID;
+    const auto special = m_element_for_purpose.find({own->second, atom->get_mode()});
+    return special == m_element_for_purpose.end() ? own->second : special->second;
+}
+
+std::optional<PNR_SITE> PNR_FABRIC::find_site(DEV_ELEMENT_ENUM element, int x, int y, int sub_location) const
+{
+    const DEV_GLOBAL_ID site = m_die.get_place_info()->get_global_id(element, x, y, sub_location);
+    if (site == DEV_ILLEGAL_GLOBAL_ID)
+        return std::nullopt;
+    const int index = block_of(site);
+    const PNR_BLOCK& block = m_blocks[index];
+    const std::vector<int>& slots = m_kinds[block.kind].slots.at(element);
+    const auto slot = std::ranges::find(slots, site, [&](int position) { return block.sites[position]; });
+    return PNR_SITE{index, static_cast<int>(slot - slots.begin())};
+}
+
+int PNR_FABRIC::find_only_block(int kind, int x, int y) const
+{
+    const std::vector<DEV_GLOBAL_ID> gids =
+        m_die.get_place_info()->get_blocks_at_coordinate(m_kinds[kind].element, x, y);
+    return gids.size() == 1 ? m_block_of_gid.at(gids.front()) : PNR_NONE;
+}
+
+DEV_IO_STANDARD_ENUM PNR_FABRIC::io_standard(const CDB_ATOM_NODE* pin) const
+{
+    const DEV_IO_STANDARD_ENUM standard = pin->get_io_standard();
+    return standard > DEV_IO_STANDARD_NONE ? standard : m_device.get_pad_info()->get_default_io_standard_enum();
+}
+
+bool PNR_FABRIC::is_differential(DEV_IO_STANDARD_ENUM standard) const
+{
+    const DEV_IO_STANDARD_DESC* description = m_device.get_pad_info()->get_default_desc_for_io_standard(standard);
+    return description && description->get_bool_data(DEV_IO_STANDARD_DESC_BOOL_IS_DIFFERENTIAL);
+}
+
+std::string PNR_FABRIC::name_of(DEV_ELEMENT_ENUM element) const
+{
+    return m_device.get_basic_info()->get_element_by_enum(element)->get_string_data(DEV_ELEMENT_DESC_STRING_USER_NAME);
+}
+
+std::string PNR_FABRIC::name_of(const PNR_BLOCK& block) const
+{
+    return m_device.get_translator()->get_location_name(block.pad ? block.pad->get_global_id() : block.gid);
+}

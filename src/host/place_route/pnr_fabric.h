@@ -1,0 +1,85 @@
+// The device as the placer sees it: top-level blocks, each with the same row of sites as all others of its kind.
+#pragma once
+
+#include "host/place_route/pnr_problem.h"
+#include "platform/ids/dev_element.h"
+#include "platform/ids/dev_io_standard.h"
+
+#include <map>
+#include <set>
+
+class CDB_ATOM_NODE;
+class DDKN_DIE_INFO;
+class DEV_DEVICE;
+class DEV_PAD;
+
+struct PNR_BLOCK {
+    DEV_GLOBAL_ID gid;
+    GEN_RECT area;
+    int kind;
+    std::vector<DEV_GLOBAL_ID> sites;
+    int next = PNR_NONE; // where a carry chain goes on, or the negative I/O of a pair
+    int clock_region = PNR_NONE;
+    int bank = PNR_NONE;
+    const DEV_PAD* pad = nullptr;
+};
+
+struct PNR_BLOCK_KIND {
+    DEV_ELEMENT_ENUM element;
+    std::vector<int> blocks;
+    int slot_count = 0;
+    // The positions in PNR_BLOCK::sites of each kind of site. A site's position in this list is its rank.
+    std::map<DEV_ELEMENT_ENUM, std::vector<int>> slots;
+    int input_lines = 0;
+};
+
+struct PNR_SITE {
+    int block;
+    int rank;
+};
+
+class PNR_FABRIC {
+public:
+    explicit PNR_FABRIC(const DEV_DEVICE& device);
+
+    const DEV_DEVICE& device() const { return m_device; }
+    const DDKN_DIE_INFO& die() const { return m_die; }
+    GEN_RECT grid() const;
+    const std::vector<PNR_BLOCK>& blocks() const { return m_blocks; }
+    const std::vector<PNR_BLOCK_KIND>& kinds() const { return m_kinds; }
+    const std::vector<int>& clock_capacities() const { return m_clock_capacities; }
+
+    // The kind of site that the atom needs; DEV_ELEMENT_INVALID when the device has none.
+    DEV_ELEMENT_ENUM site_element(const CDB_ATOM_NODE* atom) const;
+    int kind_with_site(DEV_ELEMENT_ENUM element) const { return m_kind_with_site.at(element); }
+    // Whether a wire runs straight from a site of one kind to a site of the other in the same block.
+    bool are_linked(DEV_ELEMENT_ENUM from, DEV_ELEMENT_ENUM to) const { return m_links.contains({from, to}); }
+    std::optional<PNR_SITE> find_site(DEV_ELEMENT_ENUM element, int x, int y, int sub_location) const;
+    // The one block of the kind that covers the cell; PNR_NONE when there are more or none.
+    int find_only_block(int kind, int x, int y) const;
+
+    // The standard of a pin, or the device's default one.
+    DEV_IO_STANDARD_ENUM io_standard(const CDB_ATOM_NODE* pin) const;
+    bool is_differential(DEV_IO_STANDARD_ENUM standard) const;
+    std::string name_of(DEV_ELEMENT_ENUM element) const;
+    std::string name_of(const PNR_BLOCK& block) const;
+
+private:
+    void add_block(DEV_GLOBAL_ID gid);
+    void add_kind(const PNR_BLOCK& block);
+    void find_next(PNR_BLOCK& block) const;
+    int block_of(DEV_GLOBAL_ID site) const;
+
+    const DEV_DEVICE& m_device;
+    const DDKN_DIE_INFO& m_die;
+    std::vector<PNR_BLOCK> m_blocks;
+    std::vector<PNR_BLOCK_KIND> m_kinds;
+    std::map<DEV_GLOBAL_ID, int> m_block_of_gid;
+    std::map<DEV_ELEMENT_ENUM, int> m_kind_with_site;
+    std::map<std::string, DEV_ELEMENT_ENUM> m_element_of_primitive;
+    std::map<std::pair<int, int>, DEV_ELEMENT_ENUM> m_element_for_purpose; // by element and mode
+    std::set<std::pair<DEV_ELEMENT_ENUM, DEV_ELEMENT_ENUM>> m_links;
+    std::vector<int> m_clock_capacities;
+};
+
+bool pnr_is_user_io(const DEV_PAD& pad);

@@ -1,0 +1,262 @@
+#include "host/place_route/pnr_molecules.h"
+
+#include "host/place_route/pnr_connections.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int k_narrow_multiplier_width = 9;
+constexpr std::size_t k_blocks_of_joined_chains = 4;
+
+bool is_wide_multiplier(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_mac_mult() && (atom->get_or(CGA_UINT_MAC_BASE_WIDTH, 0u) > k_narrow_multiplier_width ||
+                                   atom->get_input_term_by_type(DB_DATA_A, k_narrow_multiplier_width) ||
+                                   atom->get_input_term_by_type(DB_DATA_B, k_narrow_multiplier_width));
+}
+
+void list_controls(const CDB_ATOM_NODE* atom, std::vector<const void*>& controls)
+{
+    static constexpr char k_levels[2][3] = {}; // an address for each inversion and constant
+    for (const DB_INPUT_PORT_TYPE port : {DB_SIGN_A, DB_SIGN_B, DB_CLOCK, DB_CLOCK_ENABLE, DB_CLEAR}) {
+        const CDB_ATOM_ITERM* input = atom->get_any_input_term_at_type(port);
+        controls.push_back(input ? input->get_source() : nullptr);
+        controls.push_back(input ? &k_levels[input->is_inverted()][input->is_vcc() + input->is_vcc_or_gnd()] : nullptr);
+    }
+}
+
+bool is_negative_pad(const CDB_ATOM_NODE* pad)
+{
+    for (const CDB_ATOM_ITERM* input : pad->iterms())
+        if (input->get_source() && input->get_source()->is_used_as(DB_BUFFER_OUT_BAR))
+            return true;
+    for (const CDB_ATOM_OTERM* output : pad->oterms())
+        for (const CDB_ATOM_ITERM* input : output->fanouts())
+            if (input->is_used_as(DB_BUFFER_IN_BAR))
+                return true;
+    return false;
+}
+
+class MOLECULE_BUILDER {
+public:
+    MOLECULE_BUILDER(const PNR_DESIGN& design, std::vector<PNR_MOLECULE_RUN>& runs)
+        : m_design(design), m_fabric(design.fabric), m_atoms(design.atoms), m_runs(runs), m_taken(m_atoms.size())
+    {}
+
+    std::string build();
+
+private:
+    const PNR_BLOCK_KIND& kind_of(int atom) const
+    {
+        return m_fabric.kinds()[m_fabric.kind_with_site(m_atoms[atom].element)];
+    }
+    bool add(PNR_MOLECULE& molecule, int atom, int offset) const;
+    bool align(PNR_MOLECULE_RUN& run) const;
+    void keep(PNR_MOLECULE_RUN run);
+    void add_register(PNR_MOLECULE& molecule, PNR_MOLECULE::MEMBER logic_cell);
+    std::vector<std::vector<int>> join_free_chains() const;
+    bool form_chain(const std::vector<int>& chain);
+    bool form_linked_group(int first);
+    std::vector<int> find_linked_atoms(int first) const;
+
+    const PNR_DESIGN& m_design;
+    const PNR_FABRIC& m_fabric;
+    const std::vector<PNR_ATOM>& m_atoms;
+    std::vector<PNR_MOLECULE_RUN>& m_runs;
+    std::vector<bool> m_taken;
+};
+
+std::string MOLECULE_BUILDER::build()
+{
+    const bool is_tightest = m_design.problem.tightness == PNR_PROBLEM::MAX_TIGHTNESS;
+    for (const std::vector<int>& chain : is_tightest ? join_free_chains() : m_design.chains)
+        if (!form_chain(chain))
+            return fmt::format(
+                "the carry chain that starts at node \"{}\" does not fit the locations and regions of its nodes",
+                pnr_name_of(m_atoms[chain.front()].node));
+    // Registers come last, so that the logic cells that feed them have had the chance to take them along.
+    for (const bool registers : {false, true})
+        for (int atom = 0; atom < std::ssize(m_atoms); ++atom)
+            if (m_atoms[atom].node && !m_taken[atom] && m_atoms[atom].node->is_core_ff() == registers &&
+                !form_linked_group(atom))
+                return fmt::format("node \"{}\" and the nodes that are wired straight to it can't share one {}",
+                                   pnr_name_of(m_atoms[atom].node), m_fabric.name_of(kind_of(atom).element));
+    return {};
+}
+
+// False when the atom's constraint contradicts those of the members.
+bool MOLECULE_BUILDER::add(PNR_MOLECULE& molecule, int id, int offset) const
+{
+    const PNR_ATOM& atom = m_atoms[id];
+    molecule.kind = m_fabric.kind_with_site(atom.element);
+    molecule.members.push_back({id, offset});
+    molecule.area = pnr_intersect(molecule.area, atom.area);
+    if (molecule.region == PNR_NONE || m_design.is_within(atom.region, molecule.region))
+        molecule.region = atom.region;
+    if (atom.site) {
+        const int rank = atom.site->rank - offset;
+        if (rank < 0 || (molecule.fixed_block != PNR_NONE && molecule.fixed_block != atom.site->block) ||
+            (molecule.fixed_rank != PNR_NONE && molecule.fixed_rank != rank))
+            return false;
+        molecule.fixed_block = atom.site->block;
+        molecule.fixed_rank = rank;
+    }
+    return !molecule.area.is_empty();
+}
+
+// A chain runs downwards, so the area of each piece limits those of the others.
+bool MOLECULE_BUILDER::align(PNR_MOLECULE_RUN& run) const
+{
+    const auto shifted = [](GEN_RECT area, int rows) { return area.y += rows, area; };
+    GEN_RECT top = PNR_ANYWHERE;
+    for (int piece = 0; piece < std::ssize(run); ++piece)
+        top = pnr_intersect(top, shifted(run[piece].area, piece));
+    for (int piece = 0; piece < std::ssize(run); ++piece)
+        run[piece].area = shifted(top, -piece);
+    return !top.is_empty();
+}
+
+void MOLECULE_BUILDER::keep(PNR_MOLECULE_RUN run)
+{
+    for (PNR_MOLECULE& molecule : run) {
+        for (const PNR_MOLECULE::MEMBER& member : molecule.members)
+            m_taken[member.atom] = true;
+        for (std::size_t i = 0, count = molecule.members.size(); i < count; ++i)
+            add_register(molecule, molecule.members[i]);
+        if (molecule.fixed_block == PNR_NONE && molecule.area.width == 1 && molecule.area.height == 1)
+            molecule.fixed_block = m_fabric.find_only_block(molecule.kind, molecule.area.x, molecule.area.y);
+    }
+    m_runs.push_back(std::move(run));
+}
+
+// A register sits beside the logic cell that feeds it, unless a constraint of either says otherwise.
+void MOLECULE_BUILDER::add_register(PNR_MOLECULE& molecule, PNR_MOLECULE::MEMBER logic_cell)
+{
+    const PNR_ATOM& source = m_atoms[logic_cell.atom];
+    const CDB_ATOM_OTERM* output = source.node->get_output_term_by_type(DB_COMB_OUT);
+    if (!output || source.site || molecule.fixed_block != PNR_NONE)
+        return;
+    for (const CDB_ATOM_ITERM* input : output->fanouts()) {
+        const int id = input->get_my_node()->get_id();
+        const PNR_ATOM& sink = m_atoms[id];
+        if (sink.node && !m_taken[id] && sink.node->is_core_ff() && input->is_used_as(DB_DATA_IN) && !sink.site &&
+            sink.area == source.area && sink.region == source.region && &kind_of(id) == &kind_of(logic_cell.atom) &&
+            kind_of(id).slots.at(sink.element).size() >= kind_of(id).slots.at(source.element).size()) {
+            molecule.members.push_back({id, logic_cell.offset});
+            m_taken[id] = true;
+            return;
+        }
+    }
+}
+
+// Chains that each start their own block can leave nearly half of the sites unused; laid end to end they do not.
+std::vector<std::vector<int>> MOLECULE_BUILDER::join_free_chains() const
+{
+    std::vector<std::vector<int>> chains, joined;
+    for (const std::vector<int>& chain : m_design.chains) {
+        const std::size_t limit =
+            k_blocks_of_joined_chains * kind_of(chain[0]).slots.at(m_atoms[chain[0]].element).size();
+        if (std::ranges::any_of(chain, [this](int atom) { return m_atoms[atom].area != PNR_ANYWHERE; }))
+            chains.push_back(chain);
+        else if (joined.empty() || joined.back().size() + chain.size() > limit)
+            joined.push_back(chain);
+        else
+            joined.back().insert(joined.back().end(), chain.begin(), chain.end());
+    }
+    chains.insert(chains.end(), joined.begin(), joined.end());
+    return chains;
+}
+
+// The chain starts at the first rank at which its nodes' constraints agree; without any that is the top of a block.
+bool MOLECULE_BUILDER::form_chain(const std::vector<int>& chain)
+{
+    const int per_block = static_cast<int>(kind_of(chain.front()).slots.at(m_atoms[chain.front()].element).size());
+    for (int start = 0; start < per_block; ++start) {
+        PNR_MOLECULE_RUN run((start + chain.size() + per_block - 1) / per_block);
+        if (run.size() > 1)
+            for (PNR_MOLECULE& piece : run)
+                piece.fixed_rank = &piece == &run.front() ? start : 0;
+        bool fits = true;
+        for (int link = 0; fits && link < std::ssize(chain); ++link) {
+            PNR_MOLECULE& piece = run[(start + link) / per_block];
+            fits = add(piece, chain[link], static_cast<int>(piece.members.size()));
+        }
+        if (fits && run.front().fixed_rank + std::ssize(run.front().members) <= per_block && align(run)) {
+            keep(std::move(run));
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<int> MOLECULE_BUILDER::find_linked_atoms(int first) const
+{
+    std::vector<int> group = {first};
+    const auto follow = [&](const CDB_ATOM_ITERM* input, const CDB_ATOM_NODE* other) {
+        const int id = other->get_id();
+        if (pnr_is_dedicated(input) && !m_taken[id] && !std::ranges::count(group, id) &&
+            m_fabric.are_linked(m_atoms[input->get_source_node()->get_id()].element,
+                                m_atoms[input->get_my_node()->get_id()].element))
+            group.push_back(id);
+    };
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        const CDB_ATOM_NODE* atom = m_atoms[group[i]].node;
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            if (input->get_source())
+                follow(input, input->get_source_node());
+        for (const CDB_ATOM_OTERM* output : atom->oterms())
+            for (const CDB_ATOM_ITERM* input : output->fanouts())
+                follow(input, input->get_my_node());
+    }
+    return group;
+}
+
+// A pad with its buffers and registers, a multiplier with its output, or an atom on its own.
+bool MOLECULE_BUILDER::form_linked_group(int first)
+{
+    const DEV_ELEMENT_ENUM block = kind_of(first).element;
+    PNR_MOLECULE_RUN run(1);
+    PNR_MOLECULE negative{.kind = m_fabric.kind_with_site(m_atoms[first].element)};
+    std::set<DEV_ELEMENT_ENUM> elements;
+    for (const int id : block == DEV_ELEMENT_LAB ? std::vector{first} : find_linked_atoms(first)) {
+        const CDB_ATOM_NODE* atom = m_atoms[id].node;
+        const bool is_negative = atom->is_io_pad() && is_negative_pad(atom);
+        if (is_negative ? !negative.members.empty() : !elements.insert(m_atoms[id].element).second)
+            return false;
+        if (!add(is_negative ? negative : run[0], id, 0))
+            return false;
+        if (atom->is_io_pad() && !is_negative)
+            run[0].io_standard = m_fabric.io_standard(atom);
+        run[0].fills_block |= block == DEV_ELEMENT_IO || is_wide_multiplier(atom);
+    }
+
+    if (block == DEV_ELEMENT_MAC) {
+        std::ranges::sort(run[0].members, {},
+                          [&](const PNR_MOLECULE::MEMBER& member) { return m_atoms[member.atom].element; });
+        for (const PNR_MOLECULE::MEMBER& member : run[0].members)
+            list_controls(m_atoms[member.atom].node, run[0].shared_controls);
+    }
+    if (run[0].fills_block) {
+        if (run[0].fixed_rank > 0)
+            return false;
+        run[0].fixed_rank = 0;
+    }
+    if (!negative.members.empty() || m_fabric.is_differential(run[0].io_standard)) {
+        negative.io_standard = run[0].io_standard;
+        negative.fills_block = true;
+        run.push_back(std::move(negative));
+    }
+    keep(std::move(run));
+    return true;
+}
+
+} // namespace
+
+std::string pnr_form_molecules(const PNR_DESIGN& design, std::vector<PNR_MOLECULE_RUN>* runs)
+{
+    return MOLECULE_BUILDER(design, *runs).build();
+}

@@ -1,0 +1,373 @@
+// The second half of packing: molecules are gathered into clusters, each time taking the one that shares most nets with
+// the cluster, for as long as the block has the sites, input lines and clocks for it.
+#include "host/place_route/pnr_connections.h"
+#include "host/place_route/pnr_molecules.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+struct LIMITS {
+    double share_of_input_lines;
+    int global_signals;
+    bool takes_unrelated_logic;
+};
+
+constexpr LIMITS k_limits_by_tightness[PNR_PROBLEM::MAX_TIGHTNESS + 1] = {
+    {0.7, 2, false}, {0.85, 3, true}, {1, 6, true}};
+
+// A larger net says little about which atoms belong together.
+constexpr std::size_t k_max_attracting_pins = 32;
+constexpr int k_max_unrelated_tries = 32;
+
+// The nets of a molecule, each once.
+struct PINS {
+    std::vector<int> inputs; // that need an input line unless they start in the same block
+    std::vector<int> outputs;
+    std::vector<int> global_signals;
+};
+
+// The molecules that are still free, among those that need the same kinds of site under the same constraint.
+struct POOL {
+    std::vector<int> molecules;
+    std::size_t first_free = 0;
+};
+
+class PACKER {
+public:
+    PACKER(PNR_DESIGN& design, std::vector<PNR_MOLECULE_RUN> runs)
+        : m_design(design), m_limits(k_limits_by_tightness[design.problem.tightness])
+    {
+        for (PNR_MOLECULE_RUN& run : runs) {
+            m_runs.emplace_back(static_cast<int>(m_molecules.size()), static_cast<int>(run.size()));
+            std::ranges::move(run, std::back_inserter(m_molecules));
+        }
+        m_cluster_of.assign(m_molecules.size(), PNR_NONE);
+        m_gains.assign(m_molecules.size(), 0);
+    }
+
+    std::string pack();
+
+private:
+    void index_nets();
+    std::string pack_fixed_molecules();
+    void pack_macros();
+    void fill_pools();
+    int new_cluster(const PNR_MOLECULE& seed);
+    int find_rank(int cluster, int molecule) const;
+    void put(int cluster, int molecule, int rank);
+    void grow(int cluster);
+    void note_nets(int molecule);
+    bool try_to_add(int cluster, int molecule);
+    bool may_join(int cluster, const PNR_MOLECULE& molecule) const;
+    int count_new_inputs(int molecule) const;
+    void add_unrelated(int cluster);
+    bool is_free(int molecule) const { return m_cluster_of[molecule] == PNR_NONE; }
+
+    PNR_DESIGN& m_design;
+    LIMITS m_limits;
+    std::vector<PNR_MOLECULE> m_molecules;
+    std::vector<std::pair<int, int>> m_runs; // first molecule and length
+    std::vector<PINS> m_pins;
+    std::vector<std::vector<int>> m_molecules_on_net;
+    std::vector<int> m_cluster_of;
+    std::vector<std::vector<int>> m_members; // by cluster
+    std::vector<POOL> m_pools;
+
+    // Of the cluster that is growing.
+    int m_growing = PNR_NONE;
+    int m_input_count = 0;
+    std::vector<int> m_read_by;   // by net: the last cluster that read it
+    std::vector<int> m_driven_by; // by net
+    std::vector<int> m_gains;     // by molecule
+    std::vector<int> m_candidates;
+};
+
+std::string PACKER::pack()
+{
+    index_nets();
+    if (std::string failure = pack_fixed_molecules(); !failure.empty())
+        return failure;
+    pack_macros();
+    fill_pools();
+    for (int cluster = 0; cluster < std::ssize(m_design.clusters); ++cluster)
+        grow(cluster);
+    for (int molecule = 0; molecule < std::ssize(m_molecules); ++molecule) {
+        if (!is_free(molecule))
+            continue;
+        const int cluster = new_cluster(m_molecules[molecule]);
+        m_design.macros.push_back({cluster});
+        put(cluster, molecule, find_rank(cluster, molecule));
+        grow(cluster);
+    }
+    return {};
+}
+
+void PACKER::index_nets()
+{
+    std::unordered_map<const CDB_ATOM_OTERM*, int> nets, global_signals;
+    const auto note = [](auto& numbers, const CDB_ATOM_OTERM* source, std::vector<int>& list) {
+        const int number = numbers.try_emplace(source, static_cast<int>(numbers.size())).first->second;
+        if (!std::ranges::count(list, number))
+            list.push_back(number);
+    };
+    for (const PNR_MOLECULE& molecule : m_molecules) {
+        PINS& pins = m_pins.emplace_back();
+        for (const PNR_MOLECULE::MEMBER& member : molecule.members) {
+            const CDB_ATOM_NODE* atom = m_design.atoms[member.atom].node;
+            for (const CDB_ATOM_OTERM* output : atom->oterms())
+                note(nets, output, pins.outputs);
+            for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+                if (pnr_is_global(input))
+                    note(global_signals, input->get_source(), pins.global_signals);
+                else if (input->get_source() && !pnr_is_dedicated(input))
+                    note(nets, input->get_source(), pins.inputs);
+            }
+        }
+        std::erase_if(pins.inputs, [&](int net) { return std::ranges::count(pins.outputs, net); });
+    }
+
+    m_design.global_signal_count = static_cast<int>(global_signals.size());
+    m_molecules_on_net.resize(nets.size());
+    m_read_by.assign(nets.size(), PNR_NONE);
+    m_driven_by.assign(nets.size(), PNR_NONE);
+    for (int molecule = 0; molecule < std::ssize(m_pins); ++molecule)
+        for (const std::vector<int>* list : {&m_pins[molecule].inputs, &m_pins[molecule].outputs})
+            for (const int net : *list)
+                m_molecules_on_net[net].push_back(molecule);
+}
+
+// Those with a rank of their own go first, then the long ones, which have the fewest ranks to choose from.
+std::string PACKER::pack_fixed_molecules()
+{
+    std::vector<int> fixed;
+    for (const auto& [first, length] : m_runs)
+        if (length == 1 || !m_molecules[first].fills_block)
+            for (int molecule = first; molecule < first + length; ++molecule)
+                if (m_molecules[molecule].fixed_block != PNR_NONE)
+                    fixed.push_back(molecule);
+    std::ranges::stable_sort(fixed, {}, [this](int molecule) {
+        return std::pair(m_molecules[molecule].fixed_rank == PNR_NONE, -std::ssize(m_molecules[molecule].members));
+    });
+
+    std::map<int, int> cluster_in_block;
+    for (const int molecule : fixed) {
+        const PNR_MOLECULE& wanted = m_molecules[molecule];
+        const auto [entry, is_new] = cluster_in_block.try_emplace(wanted.fixed_block, std::ssize(m_design.clusters));
+        if (is_new)
+            m_design.macros.push_back({new_cluster(wanted)});
+        const int rank = find_rank(entry->second, molecule);
+        if (rank == PNR_NONE)
+            return fmt::format("node \"{}\" is assigned to {}, where other nodes leave no room for it",
+                               pnr_name_of(m_design.atoms[wanted.members.front().atom].node),
+                               m_design.fabric.name_of(m_design.fabric.blocks()[wanted.fixed_block]));
+        put(entry->second, molecule, rank);
+    }
+    return {};
+}
+
+void PACKER::pack_macros()
+{
+    for (const auto& [first, length] : m_runs) {
+        if (length == 1)
+            continue;
+        PNR_MACRO macro;
+        for (int molecule = first; molecule < first + length; ++molecule) {
+            if (!is_free(molecule))
+                continue;
+            macro.push_back(new_cluster(m_molecules[molecule]));
+            put(macro.back(), molecule, find_rank(macro.back(), molecule));
+        }
+        if (!macro.empty())
+            m_design.macros.push_back(std::move(macro));
+    }
+}
+
+void PACKER::fill_pools()
+{
+    std::map<std::tuple<int, int, int, int, int, std::set<DEV_ELEMENT_ENUM>>, std::size_t> pool_of_key;
+    for (int index = 0; m_limits.takes_unrelated_logic && index < std::ssize(m_molecules); ++index) {
+        const PNR_MOLECULE& molecule = m_molecules[index];
+        if (!is_free(index) || molecule.fills_block)
+            continue;
+        std::set<DEV_ELEMENT_ENUM> elements;
+        for (const PNR_MOLECULE::MEMBER& member : molecule.members)
+            elements.insert(m_design.atoms[member.atom].element);
+        const GEN_RECT& area = molecule.area;
+        const std::size_t pool =
+            pool_of_key
+                .try_emplace({area.x, area.y, area.width, area.height, molecule.region, elements}, m_pools.size())
+                .first->second;
+        m_pools.resize(pool_of_key.size());
+        m_pools[pool].molecules.push_back(index);
+    }
+}
+
+int PACKER::new_cluster(const PNR_MOLECULE& seed)
+{
+    m_design.clusters.push_back({.kind = seed.kind,
+                                 .atoms = std::vector(m_design.fabric.kinds()[seed.kind].slot_count, PNR_NONE),
+                                 .area = seed.area,
+                                 .region = seed.region,
+                                 .fixed_block = seed.fixed_block,
+                                 .io_standard = seed.io_standard});
+    m_members.emplace_back();
+    return static_cast<int>(m_members.size()) - 1;
+}
+
+int PACKER::find_rank(int cluster, int index) const
+{
+    const PNR_MOLECULE& molecule = m_molecules[index];
+    if (!m_members[cluster].empty()) {
+        const PNR_MOLECULE& first = m_molecules[m_members[cluster].front()];
+        if (first.fills_block || molecule.fills_block || first.shared_controls != molecule.shared_controls)
+            return PNR_NONE;
+    }
+    const PNR_BLOCK_KIND& kind = m_design.fabric.kinds()[molecule.kind];
+    std::vector<const std::vector<int>*> slots;
+    int ranks = kind.slot_count;
+    for (const PNR_MOLECULE::MEMBER& member : molecule.members) {
+        slots.push_back(&kind.slots.at(m_design.atoms[member.atom].element));
+        ranks = std::min(ranks, static_cast<int>(slots.back()->size()) - member.offset);
+    }
+    if (molecule.fixed_rank != PNR_NONE)
+        ranks = std::min(ranks, molecule.fixed_rank + 1);
+
+    const std::vector<int>& atoms = m_design.clusters[cluster].atoms;
+    for (int rank = std::max(molecule.fixed_rank, 0); rank < ranks; ++rank) {
+        std::size_t free = 0;
+        while (free < slots.size() && atoms[(*slots[free])[rank + molecule.members[free].offset]] == PNR_NONE)
+            ++free;
+        if (free == slots.size())
+            return rank;
+    }
+    return PNR_NONE;
+}
+
+void PACKER::put(int index, int molecule, int rank)
+{
+    PNR_CLUSTER& cluster = m_design.clusters[index];
+    const PNR_BLOCK_KIND& kind = m_design.fabric.kinds()[cluster.kind];
+    for (const PNR_MOLECULE::MEMBER& member : m_molecules[molecule].members)
+        cluster.atoms[kind.slots.at(m_design.atoms[member.atom].element).at(rank + member.offset)] = member.atom;
+    for (const int signal : m_pins[molecule].global_signals)
+        if (!std::ranges::count(cluster.global_signals, signal))
+            cluster.global_signals.push_back(signal);
+    m_cluster_of[molecule] = index;
+    m_members[index].push_back(molecule);
+}
+
+void PACKER::grow(int cluster)
+{
+    m_growing = cluster;
+    m_input_count = 0;
+    for (const int molecule : m_members[cluster])
+        note_nets(molecule);
+
+    std::vector<int> tried;
+    while (!m_candidates.empty()) {
+        const auto best =
+            std::ranges::max_element(m_candidates, {}, [this](int molecule) { return m_gains[molecule]; });
+        tried.push_back(*best);
+        m_candidates.erase(best);
+        try_to_add(cluster, tried.back());
+    }
+    add_unrelated(cluster);
+    for (const std::vector<int>* list : {&tried, &m_candidates})
+        for (const int molecule : *list)
+            m_gains[molecule] = 0;
+    m_candidates.clear();
+}
+
+void PACKER::note_nets(int molecule)
+{
+    m_input_count += count_new_inputs(molecule);
+    const auto attract = [this](int net) {
+        if (m_read_by[net] == m_growing || m_driven_by[net] == m_growing ||
+            m_molecules_on_net[net].size() > k_max_attracting_pins)
+            return;
+        for (const int other : m_molecules_on_net[net])
+            if (is_free(other) && m_gains[other]++ == 0)
+                m_candidates.push_back(other);
+    };
+    for (const int net : m_pins[molecule].inputs) {
+        attract(net);
+        m_read_by[net] = m_growing;
+    }
+    for (const int net : m_pins[molecule].outputs) {
+        attract(net);
+        m_driven_by[net] = m_growing;
+    }
+}
+
+// Negative when the molecule drives nets that the cluster had to fetch so far.
+int PACKER::count_new_inputs(int molecule) const
+{
+    int count = 0;
+    for (const int net : m_pins[molecule].inputs)
+        count += m_read_by[net] != m_growing && m_driven_by[net] != m_growing;
+    if (m_design.fabric.kinds()[m_molecules[molecule].kind].element == DEV_ELEMENT_LAB)
+        for (const int net : m_pins[molecule].outputs)
+            count -= m_read_by[net] == m_growing;
+    return count;
+}
+
+// A stranger would use up the little room that a region has, so at first only equals share a block.
+bool PACKER::may_join(int index, const PNR_MOLECULE& molecule) const
+{
+    const PNR_CLUSTER& cluster = m_design.clusters[index];
+    if (molecule.kind != cluster.kind)
+        return false;
+    if (molecule.area == cluster.area && molecule.region == cluster.region)
+        return true;
+    if (cluster.fixed_block != PNR_NONE)
+        return (m_limits.takes_unrelated_logic || molecule.region == cluster.region) &&
+               m_design.allows(molecule.area, molecule.region, m_design.fabric.blocks()[cluster.fixed_block]);
+    return molecule.region == cluster.region && pnr_intersect(molecule.area, cluster.area) == cluster.area;
+}
+
+bool PACKER::try_to_add(int index, int molecule)
+{
+    const PNR_CLUSTER& cluster = m_design.clusters[index];
+    const int input_lines = m_design.fabric.kinds()[cluster.kind].input_lines;
+    if (!is_free(molecule) || !may_join(index, m_molecules[molecule]) ||
+        m_input_count + count_new_inputs(molecule) > input_lines * m_limits.share_of_input_lines)
+        return false;
+    const auto new_signals = std::ranges::count_if(m_pins[molecule].global_signals, [&](int signal) {
+        return !std::ranges::count(cluster.global_signals, signal);
+    });
+    if (new_signals > 0 && std::ssize(cluster.global_signals) + new_signals > m_limits.global_signals)
+        return false;
+    const int rank = find_rank(index, molecule);
+    if (rank == PNR_NONE)
+        return false;
+    put(index, molecule, rank);
+    note_nets(molecule);
+    return true;
+}
+
+void PACKER::add_unrelated(int cluster)
+{
+    for (POOL& pool : m_pools) {
+        while (pool.first_free < pool.molecules.size() && !is_free(pool.molecules[pool.first_free]))
+            ++pool.first_free;
+        if (!may_join(cluster, m_molecules[pool.molecules.front()]))
+            continue;
+        int failures = 0;
+        for (std::size_t i = pool.first_free; i < pool.molecules.size() && failures < k_max_unrelated_tries; ++i)
+            failures += is_free(pool.molecules[i]) && !try_to_add(cluster, pool.molecules[i]);
+    }
+}
+
+} // namespace
+
+std::string pnr_pack(PNR_DESIGN& design)
+{
+    std::vector<PNR_MOLECULE_RUN> runs;
+    const std::string failure = pnr_form_molecules(design, &runs);
+    return failure.empty() ? PACKER(design, std::move(runs)).pack() : failure;
+}

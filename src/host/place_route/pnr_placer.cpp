@@ -1,0 +1,39 @@
+#include "host/place_route/pnr_placer.h"
+
+#include "host/place_route/pnr_annealer.h"
+
+#include <algorithm>
+
+PNR_PLACEMENT pnr_place(const DEV_DEVICE& device, const PNR_PROBLEM& problem)
+{
+    const PNR_FABRIC fabric(device);
+    PNR_DESIGN design(fabric, problem);
+    PNR_PLACEMENT placement;
+    const bool can_tighten = problem.tightness < PNR_PROBLEM::MAX_TIGHTNESS;
+    for (const auto step : {pnr_load_atoms, pnr_place_regions, pnr_pack}) {
+        placement.failure = step(design);
+        // Of what fails this early, only the grip of a soft region loosens with the packing.
+        placement.tighter_packing_may_help =
+            can_tighten &&
+            std::ranges::any_of(problem.regions, [](const auto& region) { return region && region->is_soft; });
+        if (!placement.succeeded())
+            return placement;
+    }
+
+    PNR_BOARD board(design);
+    placement.failure = board.place_all(problem.seed);
+    placement.tighter_packing_may_help = can_tighten && !placement.succeeded();
+    if (!placement.succeeded())
+        return placement;
+    pnr_anneal(design, board);
+
+    placement.regions = design.regions;
+    placement.sites.assign(design.atoms.size(), DEV_ILLEGAL_GLOBAL_ID);
+    for (int cluster = 0; cluster < std::ssize(design.clusters); ++cluster) {
+        const std::vector<int>& atoms = design.clusters[cluster].atoms;
+        for (std::size_t slot = 0; slot < atoms.size(); ++slot)
+            if (atoms[slot] != PNR_NONE)
+                placement.sites[atoms[slot]] = fabric.blocks()[board.block_of(cluster)].sites[slot];
+    }
+    return placement;
+}

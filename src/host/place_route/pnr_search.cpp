@@ -1,0 +1,235 @@
+#include "host/place_route/pnr_search.h"
+
+#include "platform/device/ddkn_route_info.h"
+#include "platform/device/dev_die_info.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int k_max_rounds = 60;
+// The search gives up when this many rounds have not cut the number of contested elements by a fifth.
+constexpr int k_patience = 8;
+constexpr int k_few_contested = 20; // so few that their number says nothing about progress
+
+constexpr float k_first_sharing_penalty = 0.6f;
+constexpr float k_sharing_penalty_growth = 1.5f;
+constexpr float k_max_sharing_penalty = 30;
+constexpr float k_history_step = 0.5f;
+
+// Costs are in short wires. The estimate is a little high, which trades a few wires for a much narrower search.
+constexpr float k_cost_per_cell_of_length = 0.1f;
+constexpr float k_cost_per_element = 0.6f;
+constexpr float k_estimate_per_cell = 0.33f;
+// In cells: how far a path may stray, and how much further than the nearest part of its net it may branch off.
+constexpr int k_max_detour = 6;
+
+struct NODE {
+    std::int16_t xmin, ymin, xmax, ymax;
+    bool is_input_line;
+    std::int16_t users = 0;
+    float cost; // its own, plus what past congestion added
+
+    // Of the search that last reached it.
+    unsigned search = 0;
+    float path_cost = 0;
+    DEV_GLOBAL_ID reached_from = DEV_ILLEGAL_GLOBAL_ID;
+    int hop = PNR_NONE; // where the path leaves the net's route, for the nodes that it starts from
+};
+
+struct CANDIDATE {
+    float estimate;
+    float path_cost;
+    DEV_GLOBAL_ID gid;
+
+    // Reversed, so that the heap yields the cheapest; the id breaks ties the same way everywhere.
+    bool operator<(const CANDIDATE& other) const
+    {
+        return estimate != other.estimate ? estimate > other.estimate : gid > other.gid;
+    }
+};
+
+int distance(const NODE& node, const PNR_NET::TARGET& target)
+{
+    const int dx = node.xmin > target.x ? node.xmin - target.x : target.x > node.xmax ? target.x - node.xmax : 0;
+    const int dy = node.ymin > target.y ? node.ymin - target.y : target.y > node.ymax ? target.y - node.ymax : 0;
+    return dx + dy;
+}
+
+class SEARCH {
+public:
+    SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets);
+    std::optional<PNR_SEARCH_FAILURE> run(const PNR_PROGRESS& report_progress);
+
+private:
+    DEV_GLOBAL_ID find_contested(const PNR_NET& net) const;
+    int raise_history();
+    bool reroute(PNR_NET& net);
+    bool reach(PNR_NET& net, PNR_NET::TARGET& target);
+    int start_search(const PNR_NET& net, const PNR_NET::TARGET& target);
+    void offer(DEV_GLOBAL_ID gid, float path_cost, DEV_GLOBAL_ID from, int cells_to_go, int hop = PNR_NONE);
+    float price_of(const NODE& node) const { return node.cost * (1 + m_sharing_penalty * node.users); }
+    void keep_path(PNR_NET& net, DEV_GLOBAL_ID end);
+
+    const std::vector<DDKN_ROUTE_ELEMENT>& m_graph;
+    std::vector<PNR_NET>& m_nets;
+    std::vector<NODE> m_nodes;
+    std::vector<CANDIDATE> m_heap;
+    std::vector<DEV_GLOBAL_ID> m_path;
+    unsigned m_search = 0;
+    float m_sharing_penalty = k_first_sharing_penalty;
+};
+
+SEARCH::SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets)
+    : m_graph(die.get_route_info()->get_route_graph()), m_nets(nets)
+{
+    m_nodes.reserve(m_graph.size());
+    for (const DDKN_ROUTE_ELEMENT& element : m_graph) {
+        const DEV_DIRECTION_ENUM direction = element.get_direction();
+        const bool is_vertical = direction == DEV_DIRECTION_UP || direction == DEV_DIRECTION_DOWN;
+        const int x = element.get_x(), y = element.get_y(), extent = element.get_length() - 1;
+        m_nodes.push_back({.xmin = static_cast<std::int16_t>(x),
+                           .ymin = static_cast<std::int16_t>(y),
+                           .xmax = static_cast<std::int16_t>(is_vertical ? x : x + extent),
+                           .ymax = static_cast<std::int16_t>(is_vertical ? y + extent : y),
+                           .is_input_line = element.get_element_enum() == DEV_ELEMENT_BLOCK_INPUT_LINE,
+                           .cost = k_cost_per_element + k_cost_per_cell_of_length * static_cast<float>(extent + 1)});
+    }
+}
+
+std::optional<PNR_SEARCH_FAILURE> SEARCH::run(const PNR_PROGRESS& report_progress)
+{
+    std::vector<int> contested_by_round;
+    for (int round = 0; round < k_max_rounds; ++round) {
+        for (int net = 0; net < std::ssize(m_nets); ++net)
+            if ((round == 0 || find_contested(m_nets[net]) != DEV_ILLEGAL_GLOBAL_ID) && !reroute(m_nets[net]))
+                return PNR_SEARCH_FAILURE{net, DEV_ILLEGAL_GLOBAL_ID, 0};
+
+        const int contested = contested_by_round.emplace_back(raise_history());
+        if (report_progress)
+            report_progress(contested == 0 ? 100 : 100 - 100 / (round + 2));
+        if (contested == 0)
+            return std::nullopt;
+        if (round >= k_patience && contested > k_few_contested &&
+            5 * contested > 4 * contested_by_round[round - k_patience])
+            break;
+        m_sharing_penalty = std::min(m_sharing_penalty * k_sharing_penalty_growth, k_max_sharing_penalty);
+    }
+    const auto loser = std::ranges::find_if(
+        m_nets, [this](const PNR_NET& net) { return find_contested(net) != DEV_ILLEGAL_GLOBAL_ID; });
+    return PNR_SEARCH_FAILURE{static_cast<int>(loser - m_nets.begin()), find_contested(*loser),
+                              contested_by_round.back()};
+}
+
+DEV_GLOBAL_ID SEARCH::find_contested(const PNR_NET& net) const
+{
+    for (const PNR_NET::HOP& hop : net.route)
+        if (m_nodes[hop.gid].users > 1)
+            return hop.gid;
+    return DEV_ILLEGAL_GLOBAL_ID;
+}
+
+// Answers the number of contested elements.
+int SEARCH::raise_history()
+{
+    int contested = 0;
+    for (NODE& node : m_nodes) {
+        if (node.users > 1) {
+            node.cost += k_history_step * static_cast<float>(node.users - 1);
+            ++contested;
+        }
+    }
+    return contested;
+}
+
+bool SEARCH::reroute(PNR_NET& net)
+{
+    for (const PNR_NET::HOP& hop : net.route)
+        --m_nodes[hop.gid].users;
+    net.route.clear();
+    return std::ranges::all_of(net.targets, [&](PNR_NET::TARGET& target) { return reach(net, target); });
+}
+
+// An A* search from the net's route so far to any input line of the target cell.
+bool SEARCH::reach(PNR_NET& net, PNR_NET::TARGET& target)
+{
+    const int limit = start_search(net, target);
+    while (!m_heap.empty()) {
+        std::pop_heap(m_heap.begin(), m_heap.end());
+        const CANDIDATE here = m_heap.back();
+        m_heap.pop_back();
+        if (here.path_cost > m_nodes[here.gid].path_cost)
+            continue;
+        if (m_nodes[here.gid].is_input_line) {
+            keep_path(net, here.gid);
+            target.line = static_cast<int>(net.route.size()) - 1;
+            return true;
+        }
+        for (const DEV_GLOBAL_ID next : m_graph[here.gid].get_fanouts()) {
+            const NODE& node = m_nodes[next];
+            const int cells = distance(node, target);
+            // A wire still has an input line to pay for, which the estimate counts as two cells.
+            if (node.is_input_line ? cells == 0 : cells <= limit)
+                offer(next, here.path_cost + price_of(node), here.gid, node.is_input_line ? 0 : cells + 2);
+        }
+    }
+    return false;
+}
+
+// Answers how far from the target the search may go.
+int SEARCH::start_search(const PNR_NET& net, const PNR_NET::TARGET& target)
+{
+    ++m_search;
+    m_heap.clear();
+    int nearest = distance(m_nodes[net.buffers.front()], target);
+    for (const PNR_NET::HOP& hop : net.route)
+        if (const NODE& node = m_nodes[hop.gid]; !node.is_input_line)
+            nearest = std::min(nearest, distance(node, target));
+    const int limit = nearest + k_max_detour;
+
+    // All of the route within the limit is reached for free, so no path runs into it a second time.
+    for (int hop = 0; hop < std::ssize(net.route); ++hop) {
+        const NODE& node = m_nodes[net.route[hop].gid];
+        const int cells = distance(node, target);
+        if (!node.is_input_line && cells <= limit)
+            offer(net.route[hop].gid, 0, DEV_ILLEGAL_GLOBAL_ID, cells + 2, hop);
+    }
+    if (net.route.empty())
+        for (const DEV_GLOBAL_ID buffer : net.buffers)
+            offer(buffer, price_of(m_nodes[buffer]), DEV_ILLEGAL_GLOBAL_ID, nearest + 2);
+    return limit;
+}
+
+void SEARCH::offer(DEV_GLOBAL_ID gid, float path_cost, DEV_GLOBAL_ID from, int cells_to_go, int hop)
+{
+    NODE& node = m_nodes[gid];
+    if (node.search == m_search && node.path_cost <= path_cost)
+        return;
+    node.search = m_search;
+    node.path_cost = path_cost;
+    node.reached_from = from;
+    node.hop = hop;
+    m_heap.push_back({path_cost + k_estimate_per_cell * static_cast<float>(cells_to_go), path_cost, gid});
+    std::push_heap(m_heap.begin(), m_heap.end());
+}
+
+void SEARCH::keep_path(PNR_NET& net, DEV_GLOBAL_ID end)
+{
+    m_path.clear();
+    DEV_GLOBAL_ID gid = end;
+    for (; gid != DEV_ILLEGAL_GLOBAL_ID && m_nodes[gid].hop == PNR_NONE; gid = m_nodes[gid].reached_from)
+        m_path.push_back(gid);
+    int driver = gid == DEV_ILLEGAL_GLOBAL_ID ? PNR_NONE : m_nodes[gid].hop;
+    for (auto step = m_path.rbegin(); step != m_path.rend(); ++step) {
+        ++m_nodes[*step].users;
+        net.route.push_back({*step, std::exchange(driver, static_cast<int>(net.route.size()))});
+    }
+}
+
+} // namespace
+
+std::optional<PNR_SEARCH_FAILURE> pnr_search_routes(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets,
+                                                    const PNR_PROGRESS& report_progress)
+{
+    return SEARCH(die, nets).run(report_progress);
+}

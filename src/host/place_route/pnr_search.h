@@ -1,0 +1,35 @@
+// General routing by negotiated congestion: every net takes its cheapest wires, and wires that several nets want grow
+// dearer until each has one user.
+#pragma once
+
+#include "host/place_route/pnr_problem.h"
+
+class DDKN_DIE_INFO;
+
+struct PNR_NET {
+    // An element of the route. Each comes after the one that drives it.
+    struct HOP {
+        DEV_GLOBAL_ID gid;
+        int driver; // its position in `route`; PNR_NONE for an output buffer
+    };
+    // A cell at which the net must reach an input line.
+    struct TARGET {
+        int x;
+        int y;
+        int line = PNR_NONE; // its position in `route`
+    };
+
+    std::vector<DEV_GLOBAL_ID> buffers; // that the net may start from
+    std::vector<TARGET> targets = {};
+    std::vector<HOP> route = {};
+};
+
+struct PNR_SEARCH_FAILURE {
+    int net;
+    // An element that the net shares with another; none when no path leads to one of its targets.
+    DEV_GLOBAL_ID contested;
+    int contested_count;
+};
+
+std::optional<PNR_SEARCH_FAILURE> pnr_search_routes(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets,
+                                                    const PNR_PROGRESS& report_progress);

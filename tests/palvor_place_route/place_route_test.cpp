@@ -1,0 +1,307 @@
+#include "host/place_route/pnr_placer.h"
+#include "host/place_route/pnr_router.h"
+#include "host/place_route/pnr_search.h"
+#include "platform/device/ddkn_route_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dev_pad_info.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/device/dstr_text.h"
+#include "support/base/test_support.h"
+#include "support/design/test_design.h"
+
+#include <fmt/format.h>
+
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+// 14 by 10 cells, with 80 LABs of 16 logic cells in columns 1 to 3, 5 to 8 and 10 to 12.
+constexpr const char* k_small_part = "SR1K5Q100C8";
+
+class PlaceRoute : public testing::Test {
+protected:
+    void generate(const TEST_DESIGN_SHAPE& shape, const char* part = k_small_part)
+    {
+        ASSERT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string(part)));
+        test_generate_design(design, shape);
+    }
+
+    static const DEV_DEVICE& device() { return *DMGR_UTILITY::get_current_device(); }
+
+    PNR_CONSTRAINT& constraint(const std::string& name)
+    {
+        problem.constraints.resize(design.netlist()->get_id_bound());
+        return problem.constraints[design.find(name)->get_id()];
+    }
+
+    // Of the logic cells `first` to `last`.
+    void add_region(PNR_REGION region, int first, int last)
+    {
+        for (int cell = first; cell <= last; ++cell)
+            constraint(fmt::format("lut{}", cell)).region = static_cast<int>(problem.regions.size());
+        problem.regions.push_back(std::move(region));
+    }
+
+    // Packs tighter for as long as that may help.
+    std::string place()
+    {
+        for (problem.tightness = 0; (placement = pnr_place(device(), problem)).tighter_packing_may_help;)
+            ++problem.tightness;
+        if (placement.succeeded())
+            for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
+                TEST_NETLIST::place(atom, placement.sites[atom->get_id()]);
+        return placement.failure;
+    }
+
+    std::string route() { return pnr_route(device(), *design.netlist(), *design.routing()); }
+
+    std::string fit()
+    {
+        std::string failure = place();
+        if (failure.empty())
+            failure = route();
+        return failure.empty() ? test_find_layout_fault(design) : failure;
+    }
+
+    static const DDKN_ROUTE_ELEMENT& element(DEV_GLOBAL_ID gid)
+    {
+        return *device().get_die_info()->get_ddkn_die_info()->get_route_info()->get_route_element(gid);
+    }
+
+    const DDKN_ROUTE_ELEMENT& site(const std::string& name) const
+    {
+        return element(design.find(name)->get_location_index());
+    }
+    // The last number counts the sites of the atom's kind in its block.
+    std::array<int, 3> position(const std::string& name) const
+    {
+        return {site(name).get_x(), site(name).get_y(), site(name).get_z()};
+    }
+
+    bool lies_in(int cell, const GEN_RECT& area) const
+    {
+        const auto [x, y, z] = position(fmt::format("lut{}", cell));
+        return pnr_overlap(area, {x, y, 1, 1});
+    }
+
+    const DEV_PAD& pad(const std::string& name) const
+    {
+        return *device().get_pad_info()->get_pad_by_global_id(design.find(name)->get_location_index());
+    }
+
+    TEST_NETLIST design;
+    PNR_PROBLEM problem{.netlist = design.netlist(), .effort = 0.1};
+    PNR_PLACEMENT placement;
+};
+
+struct CASE {
+    const char* name;
+    const char* part;
+    TEST_DESIGN_SHAPE shape;
+
+    friend void PrintTo(const CASE& shape, std::ostream* out) { *out << shape.name; }
+};
+
+class Shapes : public PlaceRoute, public testing::WithParamInterface<CASE> {};
+
+TEST_P(Shapes, ArePlacedAndRoutedLegally)
+{
+    generate(GetParam().shape, GetParam().part);
+    problem.seed = GetParam().shape.seed;
+    EXPECT_EQ(fit(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlaceRoute, Shapes,
+    testing::Values(
+        CASE{"one_cell", k_small_part, {.logic_cells = 1, .inputs = 1, .outputs = 1}},
+        CASE{"four_fifths", k_small_part, {.logic_cells = 1024, .seed = 2}},
+        CASE{"combinational", k_small_part, {.logic_cells = 1024, .registered_percent = 0, .seed = 3}},
+        CASE{"long_chains", k_small_part, {.logic_cells = 1024, .carry_chains = 10, .chain_length = 70, .seed = 4}},
+        CASE{"short_chains", k_small_part, {.logic_cells = 1024, .carry_chains = 90, .chain_length = 9, .seed = 5}},
+        CASE{"all_blocks",
+             k_small_part,
+             {.logic_cells = 1024, .rams = 4, .multipliers = 7, .inputs = 32, .outputs = 32, .seed = 6}},
+        CASE{"all_clocks", k_small_part, {.logic_cells = 1024, .registered_percent = 100, .clocks = 10, .seed = 7}},
+        CASE{"six_inputs",
+             "HV2KQ144I3",
+             {.logic_cells = 1280,
+              .lut_inputs = 6,
+              .carry_chains = 4,
+              .chain_length = 30,
+              .rams = 2,
+              .multipliers = 2,
+              .clocks = 3,
+              .seed = 8}}),
+    testing::PrintToStringParamName());
+
+TEST_F(PlaceRoute, TheSeedDecidesThePlacement)
+{
+    generate({});
+    const auto sites = [this](int seed) { return problem.seed = seed, pnr_place(device(), problem).sites; };
+    EXPECT_EQ(sites(1), sites(1));
+    EXPECT_NE(sites(1), sites(2));
+}
+
+TEST_F(PlaceRoute, ConnectedAtomsLieNearEachOther)
+{
+    generate({.logic_cells = 600});
+    ASSERT_EQ(place(), "");
+    int distance = 0;
+    for (int cell = 1; cell < 600; ++cell) {
+        const auto a = position(fmt::format("lut{}", cell - 1)), b = position(fmt::format("lut{}", cell));
+        distance += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]);
+    }
+    // Two cells picked at random are about seven apart.
+    EXPECT_LT(distance / 600.0, 2);
+}
+
+TEST_F(PlaceRoute, LocationsAreKeptAndDragTheirCarryChainAlong)
+{
+    generate({.carry_chains = 1, .chain_length = 20, .rams = 1});
+    constraint("lut2") = {{6, 5, 1, 1}, 30};
+    constraint("lut50") = {{12, 8, 1, 1}};
+    constraint("reg0") = {{1, 1, 1, 1}, 7};
+    constraint("ram0") = {{4, 7, 1, 1}};
+    ASSERT_EQ(fit(), "");
+    EXPECT_THAT(position("lut0"), ElementsAre(6, 5, 13));
+    EXPECT_THAT(position("lut3"), ElementsAre(6, 4, 0));
+    EXPECT_THAT(position("lut19"), ElementsAre(6, 3, 0));
+    EXPECT_THAT(position("lut50"), ElementsAre(12, 8, testing::_));
+    EXPECT_THAT(position("reg0"), ElementsAre(1, 1, 3));
+    EXPECT_THAT(position("ram0"), ElementsAre(4, 7, testing::_));
+}
+
+TEST_F(PlaceRoute, RegionsHoldTheirMembersAndReservedOnesNothingElse)
+{
+    generate({.logic_cells = 400, .registered_percent = 0});
+    const GEN_RECT reserved{5, 3, 4, 4};
+    add_region({.name = "locked", .bounds = reserved, .is_reserved = true}, 0, 49);
+    add_region({.name = "child", .parent = 0, .bounds = {PNR_NONE, PNR_NONE, 1, 2}, .is_floating = true}, 50, 69);
+    add_region({.name = "auto", .is_floating = true, .is_auto_size = true}, 70, 169);
+    ASSERT_EQ(fit(), "");
+    EXPECT_EQ(placement.regions[0], reserved);
+    EXPECT_EQ(pnr_intersect(placement.regions[1], reserved), placement.regions[1]);
+    EXPECT_LE(placement.regions[2].width * placement.regions[2].height, 20);
+    for (int cell = 0; cell < 400; ++cell) {
+        EXPECT_EQ(lies_in(cell, reserved), cell < 70) << cell;
+        EXPECT_TRUE(cell >= 170 || lies_in(cell, placement.regions[cell < 50 ? 0 : cell < 70 ? 1 : 2])) << cell;
+    }
+}
+
+TEST_F(PlaceRoute, OnlyASoftRegionMayOverflow)
+{
+    generate({});
+    add_region({.name = "tiny", .bounds = {1, 1, 1, 2}}, 0, 40);
+    EXPECT_THAT(place(), HasSubstr("\"tiny\""));
+    problem.regions[0]->is_soft = true;
+    EXPECT_EQ(fit(), "");
+}
+
+TEST_F(PlaceRoute, ABankHasOneVoltageAndADifferentialPinTwoPads)
+{
+    generate({.inputs = 12});
+    const DEV_IO_STANDARD_ENUM standards[] = {DEV_IO_STANDARD_LVDS, DEV_IO_STANDARD_1_8, DEV_IO_STANDARD_1_5,
+                                              DEV_IO_STANDARD_LVTTL};
+    for (int pin = 0; pin < 12; ++pin)
+        design.find(fmt::format("in{}", pin))->set_io_standard(standards[pin % 4]);
+    ASSERT_EQ(fit(), "");
+
+    std::set<int> banks, pads;
+    for (int pin = 0; pin < 12; ++pin) {
+        const int bank = pad(fmt::format("in{}", pin)).get_int_data(DEV_PAD_INT_IO_BANK_ID);
+        EXPECT_EQ(banks.insert(bank).second, pin < 4);
+        EXPECT_EQ(bank, pad(fmt::format("in{}", pin % 4)).get_int_data(DEV_PAD_INT_IO_BANK_ID));
+    }
+    const DEV_PAD* partner = device().get_pad_info()->get_pad(pad("in0").get_int_data(DEV_PAD_INT_PARTNER_PAD_ID));
+    EXPECT_THAT(placement.sites, testing::Not(testing::Contains(partner->get_global_id())));
+}
+
+TEST_F(PlaceRoute, ThePeripheryCanBePlacedAlone)
+{
+    generate({});
+    problem.periphery_only = true;
+    placement = pnr_place(device(), problem);
+    for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+        EXPECT_EQ(placement.sites[atom->get_id()] == DEV_ILLEGAL_GLOBAL_ID, atom->is_lcell_comb() || atom->is_ff());
+}
+
+TEST_F(PlaceRoute, RamPortsUseTheLinesThatTheAssemblerExpects)
+{
+    generate({.rams = 1});
+    ASSERT_EQ(fit(), "");
+    const CDB_ATOM_NODE* ram = design.find("ram0");
+    const auto last_element = [ram](DB_INPUT_PORT_TYPE port) {
+        return ram->get_input_term_by_type(port)->get_equivalent_re_iterm()->get_source()->get_my_node();
+    };
+    EXPECT_EQ(last_element(DB_CLOCK0)->get_re_type(), CDB_RE_BLK_CLK_BUF_ENUM);
+    EXPECT_EQ(last_element(DB_PORT_A_ADDRESS)->get_re_type(), CDB_RE_DKN_LAB_LINE_ENUM);
+    EXPECT_EQ(last_element(DB_PORT_A_WRITE_ENABLE)->get_re_type(), CDB_RE_RAM_SEC_INPUT_ENUM);
+    EXPECT_EQ(last_element(DB_PORT_A_WRITE_ENABLE)->get_location_data().index, 9);
+    const CDB_RE_NODE* buffer = cdb_re_get_net_elements(ram->get_output_term_by_type(DB_PORT_A_DATA_OUT, 5)).front();
+    EXPECT_EQ(buffer->get_re_type(), CDB_RE_MEDIUM_EAB_BUFFER_ENUM);
+    EXPECT_EQ(buffer->get_location_data().index, 5);
+    EXPECT_GT(ram->get_input_term_by_type(DB_PORT_A_ADDRESS)->get_delay(), 0);
+}
+
+TEST_F(PlaceRoute, TooManyAtomsAreCounted)
+{
+    generate({.rams = 5});
+    EXPECT_EQ(place(), "it needs 5 locations of type RAM block, but the device has only 4");
+}
+
+TEST_F(PlaceRoute, ACarryChainCanBeTooLong)
+{
+    generate({.logic_cells = 130, .carry_chains = 1, .chain_length = 129});
+    EXPECT_THAT(place(), AllOf(HasSubstr("carry chain of node \"lut0\""), HasSubstr("column of 9")));
+}
+
+TEST_F(PlaceRoute, TwoAtomsCannotShareASite)
+{
+    generate({});
+    constraint("lut1") = constraint("lut2") = {{1, 1, 1, 1}, 4};
+    EXPECT_THAT(place(), HasSubstr("\"lut2\""));
+}
+
+TEST_F(PlaceRoute, AClockRegionTakesSixClocks)
+{
+    generate({.logic_cells = 70, .registered_percent = 100, .clocks = 7});
+    for (int clock = 0; clock < 7; ++clock)
+        constraint(fmt::format("reg{}", clock * 10)).area = {1, 1, 3, 3};
+    EXPECT_THAT(place(), HasSubstr("clock region"));
+}
+
+TEST_F(PlaceRoute, ABlockCanReadTooManySignals)
+{
+    generate({.logic_cells = 1});
+    for (int cell = 0; cell < 16; ++cell) {
+        const auto far_source = [&](char input) {
+            const std::string name = fmt::format("source{}{}", cell, input);
+            CDB_ATOM_OTERM* output = design.out(design.lut(name));
+            constraint(name).area = {10, 1, 3, 8};
+            return output;
+        };
+        design.lut(fmt::format("sink{}", cell), {far_source('a'), far_source('b'), far_source('c'), far_source('d')});
+        design.ff(fmt::format("store{}", cell), far_source('e'));
+        constraint(fmt::format("sink{}", cell)).area = constraint(fmt::format("store{}", cell)).area = {1, 1, 1, 1};
+    }
+    ASSERT_EQ(place(), "");
+    EXPECT_THAT(route(), HasSubstr("X1_Y1 read 80 signals"));
+    EXPECT_FALSE(design.routing()->has_nodes());
+}
+
+TEST_F(PlaceRoute, TheSearchGivesUpOnAnElementThatTwoNetsNeed)
+{
+    generate({.logic_cells = 1});
+    const DDKN_DIE_INFO& die = *device().get_die_info()->get_ddkn_die_info();
+    const DEV_GLOBAL_ID buffer = die.get_global_ids(DEV_ELEMENT_BLOCK_OUTPUT_BUFFER).front();
+    std::vector<PNR_NET> nets = {{{buffer}, {{2, 2}}}, {{buffer}, {{3, 3}}}};
+    const std::optional<PNR_SEARCH_FAILURE> failure = pnr_search_routes(die, nets, {});
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->contested, buffer);
+}
+
+} // namespace
