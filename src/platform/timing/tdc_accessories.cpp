@@ -103,15 +103,16 @@ bool TDC_ACCESSORIES::finish_netlist_change(CMP_FACADE* facade)
     return facade != nullptr;
 }
 
-bool TDC_ACCESSORIES::emulate_slack_computation(CMP_FACADE* facade)
+std::optional<int> TDC_ACCESSORIES::emulate_slack_computation(CMP_FACADE* facade)
 {
     if (!TAPI_ROOT(facade, false).start(TAPI_INVOKE_POST_ROUTING, false, DAT_DEFAULT_MODEL, false) ||
         !build_timing_netlist(facade->get_chip_entry()->get_atom_netlist(), {}))
-        return false;
+        return std::nullopt;
     perform_timing_analysis(false);
     print_critical_path_summary();
+    const int figure_of_merit = get_figure_of_merit();
     delete_nodes_and_assignments();
-    return true;
+    return figure_of_merit;
 }
 
 TDC_ACCESSORIES* tdc_get_accessories()

@@ -3,6 +3,7 @@
 #include "platform/timing/dtm_atom_node.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class CDB_ATOM_NETLIST;
@@ -69,8 +70,9 @@ public:
     // A flow brackets its changes of the netlist with these, so that no timing netlist points at atoms that are gone.
     bool prepare_for_netlist_change(CMP_FACADE* facade);
     bool finish_netlist_change(CMP_FACADE* facade);
-    // Annotates, builds and analyses the compile's netlist as it stands, without fitting it.
-    bool emulate_slack_computation(CMP_FACADE* facade);
+    // Annotates, builds and analyses the compile's netlist as it stands, without fitting it, and answers the figure of
+    // merit; nothing when there is no netlist to analyse.
+    std::optional<int> emulate_slack_computation(CMP_FACADE* facade);
 
 private:
     TDC_BUILD_SETTINGS m_settings;
