@@ -1,0 +1,142 @@
+// Stands in for synthesis: reads the project's atom netlist, checks it, and stores the synthesis database.
+
+#include "platform/base/dyn_loader.h"
+#include "platform/base/file_system.h"
+#include "platform/device/dstr_text.h"
+#include "platform/frame/zcu_framework.h"
+#include "platform/frame/zcu_reports.h"
+#include "platform/frame/zcu_utilities.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_cmp_entry.h"
+#include "platform/netlist/cdb_netlist_file.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/persist/dbm_info.h"
+#include "platform/persist/pdb_file.h"
+#include "platform/project/hdb_name_mgr.h"
+#include "platform/project/idu_partition.h"
+#include "platform/project/pjc_project.h"
+#include "platform/report/rdb_report.h"
+#include "platform/report/rdb_texts.h"
+#include "platform/toolbox/cut_rpt_summary.h"
+
+#include <CLI/CLI.hpp>
+
+namespace {
+
+// Nothing is written before all the input has been found sound.
+class MAP_FRAMEWORK final : public ZCU_FRAMEWORK {
+public:
+    MAP_FRAMEWORK() : ZCU_FRAMEWORK(FSTR_EXE_SYNTHESIS) {}
+
+    bool initialize_databases() override
+    {
+        CMP_FACADE& facade = *get_facade();
+        HDB_CMP_ACTION_PT_INSTANCE* cap_inst = facade.adopt_cap_instance(get_revision().create_cap_inst());
+        facade.set_cap_instance(cap_inst);
+        HDB_NAME_MGR::init(cap_inst);
+        zcu_process_ini_vars(cap_inst);
+        CDB_CMP_ENTRY::create_db_entries(cap_inst);
+        return zcu_check_assigned_family(cap_inst) && set_up_device(*cap_inst);
+    }
+
+    bool execute() override
+    {
+        HDB_CMP_ACTION_PT_INSTANCE* cap_inst = get_facade()->get_cap_instance();
+        const std::string path = get_cap() + ".atoms.json";
+        std::string error;
+        std::unique_ptr<CDB_ATOM_NETLIST> netlist = cdb_read_json_netlist(path, cap_inst, &error);
+        if (!netlist) {
+            msg_post_error(error);
+            return false;
+        }
+        msg_post_info(fmt::format("Read {} atoms from {}", netlist->size(), path));
+
+        CDB_CHIP_DB_ENTRY* chip_entry = get_facade()->get_chip_entry();
+        CDB_ATOM_NODE::set_netlist(chip_entry->set_atom_netlist(std::move(netlist)));
+        chip_entry->set_netlist_good();
+        cap_inst->set_compile_status(HDB_STATUS_SYNTHESIZED);
+        cap_inst->set_smart_action(HDB_SMART_ACTION_FIT);
+        return true;
+    }
+
+    bool write_databases() override
+    {
+        // The stale results go first, so that no fit outlives the netlist that it was made from.
+        if (!get_facade()->settle_interrupted_saves())
+            return false;
+        delete_later_stages();
+        return get_facade()->save_cap_instance(CMP_STAGE_SYNTHESIZED) && write_partition_databases();
+    }
+
+    bool write_reports() override
+    {
+        auto report = std::make_unique<RDB_REPORT>(RDB_MAIN_COMPILER_STR);
+        report->get_main_folder()->add_object_to_list(std::make_unique<RDB_LEGAL_OBJECT>(RDB_LEGAL_STR));
+        RDB_REPORT::add_report(std::move(report), get_cap(), rdb_report_type_to_string(RDB_REPORT_TYPE_CMP));
+
+        zcu_prep_report_folder(*this, true);
+        constexpr ACF_FILE_CATEGORY_ENUM categories[] = {ACF_CATEGORY_PROJECT, ACF_CATEGORY_SYNTHESIS,
+                                                         ACF_CATEGORY_PARTITIONS};
+        zcu_add_common_panels(*this, categories);
+        cut_rpt_update_summary(get_facade(), CUT_SUMMARY_SYNTHESIS, CUT_STATUS_SUCCESSFUL);
+        return zcu_output_report_to_file(*this, zexe_get_command_line());
+    }
+
+private:
+    static const PJC_REVISION& get_revision() { return *PJC_PROJECT::get_current_project()->get_active_revision(); }
+
+    bool set_up_device(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const
+    {
+        CMP_FACADE& facade = *get_facade();
+        const std::string family_name = zcu_get_assigned_family(&cap_inst);
+        if (facade.set_up_device(cap_inst, *facade.get_chip_entry()) &&
+            facade.get_family() == dstr_get_dev_family_enum_by_string(family_name))
+            return zcu_require_ddb(&facade);
+        msg_post_error(fmt::format("{}: \"{}\" is no part of device family {}", get_revision().get_settings_path(),
+                                   cap_inst.get_chip()->get_device()->get_name(), family_name));
+        return false;
+    }
+
+    void delete_later_stages() const
+    {
+        for (const char* type : {DBM_TYPE_CMP, DBM_TYPE_FITTER_POST_OPERATIONS, DBM_TYPE_MAP_BB})
+            for (DBM_SEGMENT segment : {DBM_SEGMENT::HIERARCHY, DBM_SEGMENT::NETLIST, DBM_SEGMENT::BOUNDARY_PORTS})
+                FIO_FILE_SYSTEM::remove_if_exists(dbm_get_segment_file(get_cap(), type, segment));
+    }
+
+    // The netlist comes with its partitions merged, so it serves as the database of before the merge too.
+    bool write_partition_databases() const
+    {
+        IDU_PROJECT_INFO project_info;
+        FIO_FILE_SYSTEM::remove_if_exists(dbm_get_segment_file(get_cap(), DBM_TYPE_MAP, DBM_SEGMENT::BOUNDARY_PORTS));
+        if (!project_info.load_data(IDU_STORAGE_TYPE_COMPILED) ||
+            project_info.get_effective_incremental_compilation_mode() != IDU_COMPILATION_MODE_FULL)
+            return true;
+
+        const std::unique_ptr<BPM_BOUNDARY_PORT_MANAGER, void (*)(BPM_BOUNDARY_PORT_MANAGER*)> partitions(
+            DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_factory)(get_facade()),
+            DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_delete));
+        partitions->initialize();
+        return pdb_try([&] {
+            get_facade()->get_chip_entry()->save(
+                dbm_get_segment_file(get_cap(), DBM_TYPE_MAP_BB, DBM_SEGMENT::NETLIST));
+            partitions->write_bp_info(get_cap(), DBM_TYPE_MAP);
+        });
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string project;
+    std::string revision;
+    CLI::App app("Reads a project's atom netlist, <revision>.atoms.json, and stores it for the fitter.", "palvor_map");
+    app.add_option("project", project, "The project, or its directory")->required();
+    app.add_option("-c,--revision", revision, "The revision; by default the one named like the project");
+    CLI11_PARSE(app, argc, argv);
+    zexe_set_command_line(argc, argv);
+
+    MAP_FRAMEWORK framework;
+    return framework.report_outcome(framework.open_project(project, revision) && framework.run());
+}
