@@ -4,6 +4,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 CDB_RE_OBJECT::CDB_RE_OBJECT(CDB_RE_NODE* node, bool is_input, CDB_ATOM_TERM* atom_term)
@@ -117,9 +118,15 @@ CDB_RE_OBJECT* CDB_RE_NETLIST::get_or_create_term(CDB_ATOM_OTERM* output)
 
 CDB_RE_OBJECT* CDB_RE_NETLIST::get_or_create_term(CDB_ATOM_ITERM* input)
 {
+    return get_or_create_atom_node(input->get_my_node())->get_or_create_term(input);
+}
+
+CDB_RE_OBJECT* CDB_RE_NODE::get_or_create_term(CDB_ATOM_ITERM* input)
+{
+    INTERNAL_ASSERT(input->get_my_node() == m_atom);
     if (CDB_RE_OBJECT* term = input->get_equivalent_re_iterm())
         return term;
-    CDB_RE_OBJECT* term = get_or_create_atom_node(input->get_my_node())->add_term(true, input);
+    CDB_RE_OBJECT* term = add_term(true, input);
     if (input->is_vcc_or_gnd())
         term->tie_to(input->is_vcc() ? CDB_RE_OBJECT::TIE::VCC : CDB_RE_OBJECT::TIE::GND);
     return term;
@@ -137,6 +144,17 @@ void CDB_RE_NETLIST::delete_nodes(const std::vector<CDB_RE_NODE*>& nodes)
 {
     const std::unordered_set<const CDB_RE_NODE*> doomed(nodes.begin(), nodes.end());
     std::erase_if(m_nodes, [&doomed](const auto& node) { return doomed.contains(node.get()); });
+}
+
+void CDB_RE_NETLIST::take_nodes(CDB_RE_NETLIST& from, const std::vector<CDB_RE_NODE*>& nodes)
+{
+    std::unordered_map<const CDB_RE_NODE*, std::unique_ptr<CDB_RE_NODE>*> owners;
+    for (std::unique_ptr<CDB_RE_NODE>& node : from.m_nodes)
+        owners[node.get()] = &node;
+    for (const CDB_RE_NODE* node : nodes)
+        if (const auto owner = owners.extract(node))
+            m_nodes.push_back(std::move(*owner.mapped()));
+    std::erase(from.m_nodes, nullptr);
 }
 
 void CDB_RE_NETLIST::clear_all_data()

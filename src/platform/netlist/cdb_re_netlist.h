@@ -130,6 +130,8 @@ public:
     /// The routing terminal of the atom's terminal; null when there is none.
     CDB_RE_OBJECT* get_input_term_by_type(DB_INPUT_PORT_TYPE port, std::uint16_t index = 0) const;
     CDB_RE_OBJECT* get_output_term_by_type(DB_OUTPUT_PORT_TYPE port, std::uint16_t index = 0) const;
+    /// For an input of the node's own atom. A new terminal is tied as the input is.
+    CDB_RE_OBJECT* get_or_create_term(CDB_ATOM_ITERM* input);
 
     /// Marks for the use of one pass.
     bool test_flags(std::uint32_t mask) const { return (m_flags & mask) != 0; }
@@ -181,6 +183,8 @@ public:
 
     /// Destroys the nodes, in one pass over the netlist.
     void delete_nodes(const std::vector<CDB_RE_NODE*>& nodes);
+    /// Moves nodes here from another netlist, in the given order and with their connections.
+    void take_nodes(CDB_RE_NETLIST& from, const std::vector<CDB_RE_NODE*>& nodes);
     void clear_all_data();
     void clear_all_flags(std::uint32_t mask);
     /// The index of the input multiplexer that feeds the input without a node of its own; -1 when the route has

@@ -1,0 +1,5 @@
+#include "platform/ids/asmdb_arch_group_block_type.h"
+
+#define ID_ENUM ASMDB_ARCH_GROUP_BLOCK_TYPE
+#define ID_LIST "platform/ids/asmdb_arch_group_block_type.def"
+#include "platform/ids/id_list_define.inc"

@@ -1,0 +1,5 @@
+#pragma once
+
+#define ID_ENUM ASMDB_DIRT_TYPE
+#define ID_LIST "platform/ids/asmdb_dirt_type.def"
+#include "platform/ids/id_list_declare.inc"

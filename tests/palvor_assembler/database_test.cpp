@@ -1,0 +1,158 @@
+#include "platform/assembler/asmdb_reader.h"
+#include "platform/assembler/pgmio_file.h"
+#include "platform/persist/pdb_file.h"
+#include "support/base/test_support.h"
+#include "support/device/test_device.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+namespace {
+
+using BIT = DB_BIT_SETTING;
+
+class AssemblerDatabase : public testing::Test {
+protected:
+    std::unique_ptr<ASMDB_DIE> build(std::initializer_list<const char*> files)
+    {
+        ASMDB_BUILDER builder;
+        for (const char* text : files)
+            asmdb_read_description(builder, device.device(), text, "test.json");
+        return std::move(builder).build();
+    }
+
+    std::vector<BIT> take_bits() { return std::exchange(streams.bit_settings, {}); }
+
+    TEST_DEVICE device{DEV_FAMILY_SORREL};
+    ASMDB_SETTING_STREAMS streams;
+};
+
+constexpr const char* k_blocks =
+    R"({"blocks": [{"type": "BLOCK_MAC", "count": 2}, {"type": "BLOCK_LAB", "count": 3}]})";
+constexpr const char* k_groups = R"({"arch_groups": [
+    {"block": "BLOCK_MAC", "groups": [
+        {"type": "ASMDB_AT_LUT_MASK", "width": 4, "instances_per_block": 2},
+        {"type": "ASMDB_AT_U2B_ENUM", "width": 3, "patterns": {"0": 1, "7": 6}, "enum_values": {"40": 7},
+         "enum_texts": {"fast": 0}, "default": 7},
+        {"type": "ASMDB_AT_SIMPLE_RPI", "area": "cff"}]},
+    {"block": "BLOCK_LAB", "groups": {"type": "ASMDB_AT_SIMPLE_RPI", "index_count": 2}}]})";
+
+TEST_F(AssemblerDatabase, LaysOutFramesWhateverTheOrderOfTheFiles)
+{
+    for (const auto& die : {build({k_blocks, k_groups}), build({k_groups, k_blocks})}) {
+        // Three LAB frames of 2 bits, then two DSP frames of 3 + 2 * 4.
+        EXPECT_EQ(die->get_bit_size(PGMIO_AREA::CRAM), 28u);
+        EXPECT_EQ(die->find_arch_group(ASMDB_AT_SIMPLE_RPI, BLOCK_LAB, 1)->get_address(2, 0), 5u);
+        EXPECT_EQ(die->find_arch_group(ASMDB_AT_U2B_ENUM, BLOCK_MAC)->get_address(1, 0), 17u);
+        EXPECT_EQ(die->find_arch_group(ASMDB_AT_LUT_MASK, BLOCK_MAC)->get_address(3, 1), 25u);
+        EXPECT_EQ(die->find_arch_group(ASMDB_AT_SIMPLE_RPI, BLOCK_MAC)->get_address(1, 0), 0xA0000001u);
+    }
+}
+
+TEST_F(AssemblerDatabase, EachWriterGivesItsBits)
+{
+    const auto die = build({k_blocks, k_groups});
+    const ASMDB_ARCH_GROUP_BASE& field = *die->find_arch_group(ASMDB_AT_LUT_MASK, BLOCK_MAC);
+    const ASMDB_ARCH_GROUP_BASE& table = *die->find_arch_group(ASMDB_AT_U2B_ENUM, BLOCK_MAC);
+
+    field.mux_select(0, 0b0011, streams);
+    EXPECT_THAT(take_bits(), ElementsAre(BIT{9, 1}, BIT{10, 1}, BIT{11, 0}, BIT{12, 0}));
+    field.mux_select(0, std::vector<uint32_t>{2, 1}, streams);
+    EXPECT_THAT(take_bits(), ElementsAre(BIT{9, 0}, BIT{10, 1}, BIT{11, 1}, BIT{12, 0}));
+    field.mux_select(0, 2, false, streams);
+    EXPECT_THAT(take_bits(), ElementsAre(BIT{11, 0}));
+    field.castline_mux_select(3, 1, true, streams);
+    EXPECT_THAT(take_bits(), ElementsAre(BIT{8, 1}));
+    field.mux_select(0, ASMDB_NO_SETTING, streams);
+    EXPECT_THAT(take_bits(), ElementsAre());
+
+    table.mux_select_cga_enum(0, 40, streams);
+    EXPECT_THAT(take_bits(), ElementsAre(BIT{6, 0}, BIT{7, 1}, BIT{8, 1}));
+    table.mux_select_cga_enum(0, "fast", streams);
+    EXPECT_THAT(take_bits(), ElementsAre(BIT{6, 1}, BIT{7, 0}, BIT{8, 0}));
+    table.force_all_bits_to_zero(0, streams);
+    EXPECT_THAT(take_bits(), ElementsAre(BIT{6, 0}, BIT{7, 0}, BIT{8, 0}));
+    die->get_default_bits(streams);
+    EXPECT_THAT(take_bits(), ElementsAre(BIT{6, 0}, BIT{7, 1}, BIT{8, 1}, BIT{17, 0}, BIT{18, 1}, BIT{19, 1}));
+
+    EXPECT_INTERNAL_ERROR(field.mux_select(0, 16, streams), "ASMDB", "Setting 16 does not fit the 4 bits");
+    EXPECT_INTERNAL_ERROR(field.mux_select(4, 1, streams), "ASMDB", "has no instance 4");
+    EXPECT_INTERNAL_ERROR(field.mux_select(0, 4, true, streams), "ASMDB", "has no bit 4");
+    EXPECT_INTERNAL_ERROR(table.mux_select(0, 1, streams), "ASMDB", "has no setting 1");
+}
+
+TEST_F(AssemblerDatabase, ReadsBlockListsConversionsAndDirt)
+{
+    const TEST_IO left = device.add_io(0, 1);
+    device.pad(device.add_io(5, 0)).clear_bool_data(DEV_PAD_BOOL_IS_LEFT);
+    device.pad(left).set_bool_data(DEV_PAD_BOOL_IS_LEFT);
+    device.add_ram(3, 1);
+    const DEV_GLOBAL_ID second_ram = device.add_ram(3, 2);
+    const auto die = build({R"({
+        "blocks": [{"type": "BLOCK_HIO", "pads": "DEV_PAD_BOOL_IS_LEFT"},
+                   {"type": "BLOCK_MEAB", "element": "DEV_ELEMENT_MEDIUM_EAB"}],
+        "conversions": {"name": "swap", "table": [1, -2]},
+        "dirt": {"ASMDB_DIRT_RPI_CACHE": {"ASMDB_DIRT_KEY": "ROM", "entries": [{"ASMDB_DIRT_SETTING": [3, 4]}]}}})"});
+
+    const ASMDB_DIRT& lists = *die->get_dirt()->get_element(ASMDB_DIRT_INDEX_CACHE);
+    ASSERT_EQ(lists.get_child_by_index(BLOCK_HIO)->get_length(), 1u);
+    EXPECT_EQ(lists.get_child_by_index(BLOCK_HIO)->get_gid(0), left.pad);
+    EXPECT_EQ(lists.get_child_by_index(BLOCK_MEAB)->get_gid(1), second_ram);
+
+    EXPECT_EQ(die->convert_index(1, "swap"), -2);
+    EXPECT_EQ(die->convert_index(2, "swap"), -1);
+    EXPECT_EQ(die->convert_index(0, "other"), -1);
+
+    const ASMDB_DIRT& node = *die->get_dirt()->get_element(ASMDB_DIRT_RPI_CACHE);
+    EXPECT_EQ(node.get_element(ASMDB_DIRT_KEY)->get_string(), "ROM");
+    EXPECT_EQ(node.get_child(1)->get_element(ASMDB_DIRT_SETTING)->get_integer(1), 4);
+}
+
+TEST_F(AssemblerDatabase, SaysWhatIsWrongWithADescription)
+{
+    const auto group = [](const std::string& keys) {
+        return R"({"arch_groups": {"block": "BLOCK_LAB", "groups": {"type": "ASMDB_AT_LUT_MASK", )" + keys + "}}}";
+    };
+    const std::pair<std::string, const char*> cases[] = {
+        {"{", "test.json: "},
+        {R"({"block": []})", "test.json: unknown key \"block\""},
+        {R"({"blocks": {"type": "BLOCK_NONSENSE", "count": 1}})", "unknown block type \"BLOCK_NONSENSE\""},
+        {R"({"blocks": {"type": "BLOCK_LAB", "count": 1}})", "BLOCK_LAB is described twice"},
+        {R"({"blocks": {"type": "BLOCK_PLL"}})", "needs exactly one of"},
+        {R"({"arch_groups": {"block": "BLOCK_PLL", "groups": {"type": "ASMDB_AT_LUT_MASK"}}})", "not described"},
+        {group(R"("width": -1)"), "-1 is not a number in the allowed range"},
+        {group(R"("width": 2000000000)"), "does not fit the address space"},
+        {group(R"("default": 2)"), "cannot hold setting 2"},
+        {group(R"("patterns": {"0": 2})"), "too narrow"},
+        {group(R"("index": [1, 1])"), "ASMDB_AT_LUT_MASK[1] of BLOCK_LAB is described twice"},
+    };
+    for (const auto& fault : cases)
+        EXPECT_THAT(
+            [&] {
+                build({k_blocks, fault.first.c_str()});
+            },
+            ThrowsMessage<ASMDB_DESCRIPTION_ERROR>(HasSubstr(fault.second)))
+            << fault.first;
+}
+
+TEST(ProgrammingFile, ComesBackAsWrittenUnlessDamaged)
+{
+    TEMP_FOLDER folder;
+    PGMIO_BITFIELD image("PART", 13, false, 9, true, 0, false, 12, false);
+    pgmio_write_bit(image.get_bytes(PGMIO_AREA::CRAM), 12, true);
+    pgmio_write_bit(image.get_option_reg_shadow(), 3, true);
+    image.set_option_reg(0xFABC);
+    image.set_jtag_user_code(0x01020304);
+    pgmio_write_sof("a.sof", image);
+
+    EXPECT_TRUE(*pgmio_read_sof("a.sof") == image);
+    EXPECT_EQ(pgmio_read_sof("a.sof")->get_option_reg(), 0xABCu);
+
+    std::string bytes = read_text_file("a.sof");
+    bytes[bytes.size() - 5] ^= 1;
+    write_text_file("a.sof", bytes);
+    EXPECT_THAT([] { pgmio_read_sof("a.sof"); }, ThrowsMessage<PDB_DATABASE_EXCEPTION>(HasSubstr("checksum")));
+}
+
+} // namespace
