@@ -1,0 +1,195 @@
+#include "comp/h/asmcc_bitfield_export.h"
+
+#include "comp/h/asmcc_u2b_model_export.h"
+#include "platform/base/ini_settings.h"
+#include "platform/base/internal_error.h"
+
+namespace {
+
+struct ADDRESS_RANGE {
+    uint32_t base;
+    PGMIO_AREA area;
+    std::string_view name;
+    std::string_view silent_name; // as the errors of silent_set_bits spell it
+};
+
+// In descending order: an address belongs to the first range that starts at or below it.
+constexpr ADDRESS_RANGE k_non_cram_ranges[] = {
+    {DB_CFF_ADDRESS_BASE, PGMIO_AREA::CFF, "CFF", "CFF"},
+    {DB_UNVM_ADDRESS_BASE, PGMIO_AREA::UNVM, "UNVM", "UNVM"},
+    {DB_OPTION_REG_ADDRESS_BASE, PGMIO_AREA::OPTION_REG, "Option Register", "Option register"},
+    {DB_DPRIO_ADDRESS_BASE, PGMIO_AREA::CFF, "DPRIO", "DPRIO"},
+};
+constexpr ADDRESS_RANGE k_cram_range = {0, PGMIO_AREA::CRAM, "CRAM", "CRAM"};
+
+const ADDRESS_RANGE* find_range(uint32_t address)
+{
+    if (address < DB_NON_CRAM_ADDRESS_BASE)
+        return &k_cram_range;
+    for (const ADDRESS_RANGE& range : k_non_cram_ranges)
+        if (address >= range.base)
+            return &range;
+    return nullptr;
+}
+
+std::string describe_last_arch_group()
+{
+    int32_t index = -1;
+    ASMDB_ARCH_GROUP_TYPE type = ASMDB_AT_NO_TYPE;
+    ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = BLOCK_NO_TYPE;
+    ASMDB_ARCH_GROUP_BASE::get_current_arch_data(&index, &type, &block_type);
+
+    std::string text = "; last archgroup encountered: type = " + asmdb_get_user_string(type);
+    if (index != -1)
+        text += fmt::format(", index = {}", index);
+    if (block_type != BLOCK_NO_TYPE)
+        text += ", block_type = " + asmdb_get_user_string(block_type);
+    if (ASM_GENERIC_U2B_ARCH_GROUP::serves(type)) {
+        std::string attribute;
+        ASM_GENERIC_U2B_ARCH_GROUP::get_bcm_debug_info(attribute);
+        text += ", u2b_attribute = " + attribute;
+    }
+    return text;
+}
+
+} // namespace
+
+ASM_BITFIELD::ASM_BITFIELD(uint32_t cram_bits, uint32_t cff_bits, uint32_t unvm_bits, uint32_t option_reg_bits,
+                           bool fill, const std::string& name)
+    : ASM_BITFIELD(std::make_unique<PGMIO_BITFIELD>(name, cram_bits, fill, cff_bits, fill, unvm_bits, fill,
+                                                    option_reg_bits, fill))
+{}
+
+ASM_BITFIELD::ASM_BITFIELD(std::unique_ptr<PGMIO_BITFIELD> bitfield)
+    : m_bitfield(std::move(bitfield)),
+      m_cram_set_array(std::make_unique<SET_ARRAY>(pgmio_bytes_for_bits(m_bitfield->get_bit_size()))),
+      m_cff_set_array(pgmio_bytes_for_bits(m_bitfield->get_cff_bit_size())),
+      m_unvm_set_array(pgmio_bytes_for_bits(m_bitfield->get_unvm_bit_size())),
+      m_option_reg_set_array(pgmio_bytes_for_bits(m_bitfield->get_option_reg_bit_size())),
+      m_bypass_mcf_check(cfg_is_on("asm_bypass_mcf_bit_error_check", false))
+{}
+
+ASM_BITFIELD::SET_ARRAY& ASM_BITFIELD::get_set_array(PGMIO_AREA area)
+{
+    switch (area) {
+    case PGMIO_AREA::CFF: return m_cff_set_array;
+    case PGMIO_AREA::UNVM: return m_unvm_set_array;
+    case PGMIO_AREA::OPTION_REG: return m_option_reg_set_array;
+    case PGMIO_AREA::CRAM: break;
+    }
+    INTERNAL_ASSERT(m_cram_set_array != nullptr);
+    return *m_cram_set_array;
+}
+
+void ASM_BITFIELD::set_bits(std::vector<DB_BIT_SETTING>& bits)
+{
+    set_bits(bits, false);
+}
+
+void ASM_BITFIELD::silent_set_bits(std::vector<DB_BIT_SETTING>& bits)
+{
+    set_bits(bits, true);
+}
+
+void ASM_BITFIELD::set_bits(std::vector<DB_BIT_SETTING>& bits, bool silent)
+{
+    for (; !bits.empty(); bits.pop_back()) {
+        const DB_BIT_SETTING& bit = bits.back();
+        if (bit.address >= DB_VIRTUAL_ADDRESS_BASE)
+            check_virtual_address(bit.address, bit.value != 0);
+        else
+            land(bit, silent);
+    }
+}
+
+void ASM_BITFIELD::land(const DB_BIT_SETTING& bit, bool silent)
+{
+    const ADDRESS_RANGE* range = find_range(bit.address);
+    if (range == nullptr)
+        internal_error(bit.address, "Illegal address");
+    const std::string_view name = silent ? range->silent_name : range->name;
+    const std::span<uint8_t> image = m_bitfield->get_bytes(range->area);
+    if (image.empty() && range->area != PGMIO_AREA::CRAM)
+        INTERNAL_ERROR_FMT("{} bits don't exist for this device family", name);
+
+    // Only the option register ends at a bit: the other areas accept the whole of their last byte.
+    const uint32_t offset = bit.address - range->base;
+    const bool is_option_reg = range->area == PGMIO_AREA::OPTION_REG;
+    if (is_option_reg ? offset >= m_bitfield->get_option_reg_bit_size() : offset / 8 >= image.size())
+        internal_error(offset, fmt::format("Specified {} address is out of bounds", name));
+
+    const bool value = bit.value != 0;
+    if (!silent) {
+        SET_ARRAY& marks = get_set_array(range->area);
+        if (pgmio_test_bit(marks, offset) && pgmio_test_bit(image, offset) != value)
+            internal_error(offset, fmt::format("Found conflicting assignments for {} address", name));
+        pgmio_write_bit(marks, offset, true);
+        if (is_option_reg)
+            pgmio_write_bit(m_bitfield->get_option_reg_shadow(), offset, true);
+    }
+    pgmio_write_bit(image, offset, value);
+}
+
+void ASM_BITFIELD::check_virtual_address(uint32_t address, bool value) const
+{
+    switch (address) {
+    case DB_IGNORED_ADDRESS: return;
+    case DB_ILLEGAL_HIGH_ADDRESS:
+        if (value)
+            internal_error(address, "Writing high to DB_ILLEGAL_HIGH_ADDRESS");
+        return;
+    case DB_ILLEGAL_LOW_ADDRESS:
+        if (!value)
+            internal_error(address, "Writing low to DB_ILLEGAL_LOW_ADDRESS");
+        return;
+    case DB_MCF_ILLEGAL_ALWAYS_ADDRESS:
+        if (!m_bypass_mcf_check)
+            internal_error(address, "Writing to DB_MCF_ILLEGAL_ALWAYS_ADDRESS");
+        return;
+    case DB_ILLEGAL_ALWAYS_ADDRESS: internal_error(address, "Writing to DB_ILLEGAL_ALWAYS_ADDRESS");
+    default: internal_error(address, "Writing to unknown virtual address");
+    }
+}
+
+bool ASM_BITFIELD::get_bit(int32_t address) const
+{
+    const auto offset = static_cast<uint32_t>(address);
+    if (address < 0)
+        internal_error(offset, "Illegal address");
+    const std::span<const uint8_t> image = m_bitfield->get_bytes(PGMIO_AREA::CRAM);
+    if (offset / 8 >= image.size())
+        internal_error(offset, "Specified CRAM address is out of bounds");
+    return pgmio_test_bit(image, offset);
+}
+
+void ASM_BITFIELD::clear_set_arrays()
+{
+    for (const PGMIO_AREA area : PGMIO_AREAS)
+        std::ranges::fill(get_set_array(area), 0);
+}
+
+std::unique_ptr<ASM_BITFIELD::SET_ARRAY> ASM_BITFIELD::cache_cram_set_array()
+{
+    return std::exchange(m_cram_set_array,
+                         std::make_unique<SET_ARRAY>(pgmio_bytes_for_bits(m_bitfield->get_bit_size())));
+}
+
+void ASM_BITFIELD::restore_cram_set_array(std::unique_ptr<SET_ARRAY> cached, bool merge)
+{
+    if (cached == nullptr)
+        INTERNAL_ERROR("Unable to restore CRAM set bit information from cache: invalid cached data");
+    if (merge && m_cram_set_array != nullptr) {
+        if (cached->size() != m_cram_set_array->size())
+            INTERNAL_ERROR("Unable to restore CRAM set bit information from cache: invalid cached data size");
+        std::ranges::transform(*cached, *m_cram_set_array, cached->begin(), std::bit_or<uint8_t>());
+    }
+    m_cram_set_array = std::move(cached);
+}
+
+void ASM_BITFIELD::internal_error(uint32_t address, std::string_view what)
+{
+    std::string text = fmt::format("Assembler bitfield error: {}; address = {}", what, static_cast<int32_t>(address));
+    if (cfg_is_on("asm_prevent_caching_settings", false))
+        text += describe_last_arch_group();
+    INTERNAL_ERROR(text);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "comp/h/asmcc_model_export.h"
+#include "platform/ids/db_input_port_type.h"
+#include "platform/ids/db_output_port_type.h"
+#include "platform/ids/dev_element.h"
+
+#include <memory>
+#include <string>
+
+class ASMCC_BLOCK_INFO;
+class ASMCC_MODEL_H5;
+class ASMCC_MODEL_OBREL5;
+
+enum ASMCC_HV_FF_PLL_TYPE : int32_t {
+    ASMCC_HV_NOT_FF_PLL = 0,
+    ASMCC_HV_FF_PLL_FIRST = 1, // this and the next are the two fractional PLLs of a block
+    ASMCC_HV_FF_PLL_SECOND = 2,
+};
+
+// Tells which block instance an atom or a gid stands for. Arch groups number the blocks of each type from 0, the device
+// knows them by gid; the chip model holds the maps between the two, between the indexes of related block types, and the
+// ports that are hard-wired. A family's model derives from it and fills the maps in build_conversion_maps.
+class ASMCC_CHIP_MODEL : public ASM_MODEL {
+public:
+    using GID_MAP = std::map<uint32_t, uint32_t>;
+    using CONVERSION_MAP = std::map<int32_t, int32_t>;
+
+    ASMCC_CHIP_MODEL();
+    ~ASMCC_CHIP_MODEL() override;
+
+    // What only a family's model can answer: here each is the internal error "Illegal function call".
+
+    // Both forms write both results: -1 and BLOCK_NO_TYPE for something that lies in no block.
+    virtual void get_index_and_type(DEV_ELEMENT_ENUM element, uint32_t gid, int32_t* index,
+                                    ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const;
+    virtual void get_index_and_type(const CDB_ATOM_NODE* atom, int32_t* index,
+                                    ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const;
+    virtual int32_t get_index_for_gid_and_type(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const;
+    virtual uint32_t get_local_dqs_logic_container_gid(uint32_t gid) const;
+    virtual uint32_t get_local_element_container_gid(uint32_t gid, DEV_ELEMENT_ENUM element) const;
+    virtual uint32_t get_local_dqs_pad_gid(uint32_t gid) const;
+    virtual ASMCC_MODEL_H5* get_h5_model();
+    virtual ASMCC_MODEL_OBREL5* get_obrel5_model();
+    virtual ASMCC_HV_FF_PLL_TYPE get_ff_pll_type(uint32_t gid);
+
+    // The gid must be one of that block type.
+    virtual int32_t get_index(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const;
+    // Publishes the atom's block on the blackboard, also as its structured-ASIC cell.
+    virtual void get_static_index_and_type(const CDB_ATOM_NODE* atom) const;
+    virtual int32_t get_num_element(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const;
+    // -1 when there is no such map or entry.
+    virtual int32_t convert_index(int32_t index, ASMDB_ARCH_GROUP_BLOCK_TYPE from,
+                                  ASMDB_ARCH_GROUP_BLOCK_TYPE to) const;
+    // The enclosing block of that kind, at most `levels` up (0 counts as 1, a negative value sets no limit);
+    // DEV_ILLEGAL_GLOBAL_ID when there is none.
+    virtual uint32_t get_container_device_gid(uint32_t gid, DEV_ELEMENT_ENUM container, int levels) const;
+
+    virtual void process_prewired_connection(DEV_ELEMENT_ENUM input_element, DB_INPUT_PORT_TYPE iport,
+                                             const std::string& input_name, uint16_t input_index,
+                                             DEV_ELEMENT_ENUM output_element, DB_OUTPUT_PORT_TYPE oport,
+                                             const std::string& output_name, uint16_t output_index);
+    virtual bool is_prewired(DEV_ELEMENT_ENUM type, DB_INPUT_PORT_TYPE port, const std::string& name,
+                             uint16_t index) const;
+    virtual bool is_prewired(DEV_ELEMENT_ENUM type, DB_OUTPUT_PORT_TYPE port, const std::string& name,
+                             uint16_t index) const;
+
+protected:
+    virtual void build_conversion_maps();
+    virtual void cache_prewired_port(DEV_ELEMENT_ENUM blk_type, DB_INPUT_PORT_TYPE iport, const std::string& name,
+                                     uint16_t index);
+    virtual void cache_prewired_port(DEV_ELEMENT_ENUM blk_type, DB_OUTPUT_PORT_TYPE oport, const std::string& name,
+                                     uint16_t index);
+
+    // Numbers the blocks as the DIRT index cache lists them.
+    void load_gid_map(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type);
+    // Numbers the blocks as the die numbers the elements of that kind.
+    void build_internal_index_based_gidmap(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, DEV_ELEMENT_ENUM dev_element);
+    // When the pair already has a map, the first one stays.
+    void add_index_conversion_map(ASMDB_ARCH_GROUP_BLOCK_TYPE from_blk_type, ASMDB_ARCH_GROUP_BLOCK_TYPE to_blk_type,
+                                  CONVERSION_MAP map);
+    // Builds the pair's map from a named conversion table of the assembler database.
+    void import_mkasmdb_conversion_map(ASMDB_ARCH_GROUP_BLOCK_TYPE from, ASMDB_ARCH_GROUP_BLOCK_TYPE to,
+                                       std::string_view name);
+    const GID_MAP* get_gid_map(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const;
+    // Null when the element has no prewired port; the other form adds the record.
+    const ASMCC_BLOCK_INFO* get_block_info(DEV_ELEMENT_ENUM blk_type) const;
+    ASMCC_BLOCK_INFO* get_block_info(DEV_ELEMENT_ENUM blk_type);
+
+    std::map<ASMDB_ARCH_GROUP_BLOCK_TYPE, GID_MAP> m_gidmap_block_cache;
+
+private:
+    GID_MAP& add_gid_map(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type);
+
+    std::map<std::pair<ASMDB_ARCH_GROUP_BLOCK_TYPE, ASMDB_ARCH_GROUP_BLOCK_TYPE>, CONVERSION_MAP> m_conversion_maps;
+    std::map<DEV_ELEMENT_ENUM, std::unique_ptr<ASMCC_BLOCK_INFO>> m_block_infos;
+};

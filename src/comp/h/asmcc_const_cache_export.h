@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/assembler/asmdb_types.h"
+#include "platform/ids/dev_family.h"
+
+#include <map>
+
+class ASMDB_DIRT;
+class DEV_BASIC_INFO;
+
+// The device's constants (line counts, row counts, ...) for each block type, read once from the DIRT tree.
+class ASM_CONST_CACHE {
+public:
+    ASM_CONST_CACHE(const DEV_BASIC_INFO* basic_info, const ASMDB_DIRT* dirt);
+    virtual ~ASM_CONST_CACHE() = default;
+
+    // Constructing the cache for any other family is an internal error.
+    static bool supports(DEV_FAMILY_ENUM family);
+
+    // BLOCK_NO_TYPE means BLOCK_DEVICE. A constant that the device lacks is an internal error.
+    uint32_t get_constant(ASMDB_DIRT_TYPE type, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = BLOCK_NO_TYPE) const;
+    // The block type that a DIRT element describes.
+    static ASMDB_ARCH_GROUP_BLOCK_TYPE translate_enum(ASMDB_DIRT_TYPE type);
+
+private:
+    void populate_const_cache_from_dirt(const ASMDB_DIRT& node);
+    void initialize_all_constant();
+
+    std::map<std::pair<ASMDB_DIRT_TYPE, ASMDB_ARCH_GROUP_BLOCK_TYPE>, uint32_t> m_constants;
+};

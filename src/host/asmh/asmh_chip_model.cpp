@@ -1,0 +1,155 @@
+#include "host/asmh/asmh_chip_model.h"
+
+#include "comp/h/asmcc_arch_group_export.h"
+#include "comp/h/asmcc_proxy_export.h"
+#include "platform/assembler/asmdb_die.h"
+#include "platform/device/ddkn_place_info.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dev_pad_info.h"
+#include "platform/netlist/cdb_atom_node.h"
+
+namespace {
+
+// The blocks whose atoms are found by the kind of element that encloses them, and numbered as the die numbers it.
+constexpr std::pair<DEV_ELEMENT_ENUM, ASMDB_ARCH_GROUP_BLOCK_TYPE> k_blocks_by_element[] = {
+    {DEV_ELEMENT_DQS_LOGIC, BLOCK_DQS},
+    {DEV_ELEMENT_LEVELING_DELAY_CHAIN, BLOCK_LEVELING_DELAY_CHAIN},
+};
+
+// Besides those of asmcc_find_io_index.
+constexpr std::pair<ASMDB_ARCH_GROUP_BLOCK_TYPE, int32_t*> k_published_indexes[] = {
+    {BLOCK_LOGIC_CELL, &ASM_MODEL::s_le_index},
+    {BLOCK_LAB, &ASM_MODEL::s_lab_index},
+    {BLOCK_MEMLAB, &ASM_MODEL::s_lab_index},
+    {BLOCK_JTAG_PAD, &ASM_MODEL::s_jtag_pad_index},
+    // The I/O writers of the families with general-purpose I/Os read their index under both names.
+    {BLOCK_GPIO, &ASM_MODEL::s_hsio_index},
+    {BLOCK_DQS, &ASM_MODEL::s_dqs_index},
+    {BLOCK_LEVELING_DELAY_CHAIN, &ASM_MODEL::s_leveling_index},
+    {BLOCK_LVDS_RX, &ASM_MODEL::s_rx_index},
+    {BLOCK_EAB, &ASM_MODEL::s_eab_index},
+    {BLOCK_SEAB, &ASM_MODEL::s_eab_index},
+    {BLOCK_SEAB, &ASM_MODEL::s_eab_index_seab},
+    {BLOCK_MEAB, &ASM_MODEL::s_eab_index},
+    {BLOCK_MEAB, &ASM_MODEL::s_eab_index_meab},
+    {BLOCK_MRAM, &ASM_MODEL::s_eab_index},
+    {BLOCK_MRAM, &ASM_MODEL::s_eab_index_mram},
+    {BLOCK_PLL, &ASM_MODEL::s_pll_index},
+    {BLOCK_HSSI_PLL, &ASM_MODEL::s_hssi_pll_index},
+    {BLOCK_JW_RX, &ASM_MODEL::s_jw_rx_index},
+    {BLOCK_JW_TX, &ASM_MODEL::s_jw_tx_index},
+    {BLOCK_JW_CMU, &ASM_MODEL::s_jw_cmu_index},
+    {BLOCK_JW_CMU_PLL, &ASM_MODEL::s_jw_cmu_pll_index},
+    {BLOCK_JW_CMU_CLK_DIV, &ASM_MODEL::s_jw_cmu_clk_div_index},
+    {BLOCK_JW_CALIBRATION, &ASM_MODEL::s_jw_cal_index},
+    {BLOCK_JW_REFCLK_DIV, &ASM_MODEL::s_jw_refclk_div_index},
+};
+
+// The lists of DQS groups and leveling blocks name each by one of its pads, which does not lie in it.
+bool is_listed_by_pad(ASMDB_ARCH_GROUP_BLOCK_TYPE type)
+{
+    return type >= BLOCK_DQS && type <= BLOCK_VIO_LEVELING;
+}
+
+const DEV_DIE_INFO& get_die()
+{
+    return *ASM_MODEL::s_ddb_proxy->get_die_info();
+}
+
+// The element itself, its I/O's pad, and the blocks around it from the inside out.
+std::vector<uint32_t> list_enclosing_gids(uint32_t gid)
+{
+    std::vector<uint32_t> gids{gid};
+    const DEV_PAD_INFO* pads = ASM_MODEL::s_ddb_proxy->get_pad_info();
+    const DEV_PAD* pad = pads ? pads->get_pad_by_global_id(gid) : nullptr;
+    const uint32_t pad_gid = pad ? pad->get_global_id() : gid;
+    if (pad_gid != gid)
+        gids.push_back(pad_gid);
+
+    const DDKN_DIE_INFO* die = get_die().get_ddkn_die_info();
+    if (!die)
+        return gids;
+    const DDKN_PLACE_BLOCK* block = die->get_place_info()->get_place_block(die->is_router_id(gid) ? pad_gid : gid);
+    for (; block && block->is_contained(); block = block->get_parent())
+        gids.push_back(block->get_parent()->get_global_id());
+    return gids;
+}
+
+} // namespace
+
+ASMH_CHIP_MODEL::ASMH_CHIP_MODEL()
+{
+    build_conversion_maps();
+}
+
+void ASMH_CHIP_MODEL::build_conversion_maps()
+{
+    for (const ASMDB_DIRT* list : s_dirt->get_element(ASMDB_DIRT_INDEX_CACHE)->get_children()) {
+        const auto type = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(list->get_index());
+        load_gid_map(type);
+        if (!is_listed_by_pad(type))
+            for (const auto& [gid, index] : m_gidmap_block_cache.at(type))
+                m_blocks_at_gid[gid].push_back({type, static_cast<int32_t>(index)});
+    }
+    for (const auto& [element, type] : k_blocks_by_element)
+        for (const uint32_t gid : get_die().get_global_ids(element))
+            m_blocks_at_gid[gid].push_back({type, get_die().get_internal_index(gid)});
+    for (const ASMDB_DIE::BLOCK_CONVERSION& conversion : s_die->get_block_conversions())
+        import_mkasmdb_conversion_map(conversion.from, conversion.to, conversion.table_name);
+}
+
+std::vector<ASMH_BLOCK> ASMH_CHIP_MODEL::find_blocks(uint32_t gid) const
+{
+    std::vector<ASMH_BLOCK> blocks;
+    for (const uint32_t enclosing : list_enclosing_gids(gid))
+        if (const auto found = m_blocks_at_gid.find(enclosing); found != m_blocks_at_gid.end())
+            blocks.insert(blocks.end(), found->second.begin(), found->second.end());
+    return blocks;
+}
+
+void ASMH_CHIP_MODEL::get_index_and_type(DEV_ELEMENT_ENUM, uint32_t gid, int32_t* index,
+                                         ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const
+{
+    const std::vector<ASMH_BLOCK> blocks = find_blocks(gid);
+    *index = blocks.empty() ? -1 : blocks.front().index;
+    *block_type = blocks.empty() ? BLOCK_NO_TYPE : blocks.front().type;
+}
+
+void ASMH_CHIP_MODEL::get_index_and_type(const CDB_ATOM_NODE* atom, int32_t* index,
+                                         ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const
+{
+    get_index_and_type(atom->get_location_element(), atom->get_location_index(), index, block_type);
+}
+
+int32_t ASMH_CHIP_MODEL::get_index_for_gid_and_type(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const
+{
+    const std::vector<ASMH_BLOCK> blocks = find_blocks(gid);
+    const auto block = std::ranges::find(blocks, block_type, &ASMH_BLOCK::type);
+    return block == blocks.end() ? -1 : block->index;
+}
+
+uint32_t ASMH_CHIP_MODEL::get_local_element_container_gid(uint32_t gid, DEV_ELEMENT_ENUM element) const
+{
+    const DEV_DIE_INFO& die = get_die();
+    for (const uint32_t enclosing : list_enclosing_gids(gid))
+        if (die.get_element_enum(enclosing) == element)
+            return enclosing;
+    return die.is_router_id(gid) ? die.get_global_id(element, die.get_location(gid)) : DEV_ILLEGAL_GLOBAL_ID;
+}
+
+uint32_t ASMH_CHIP_MODEL::get_local_dqs_logic_container_gid(uint32_t gid) const
+{
+    return get_local_element_container_gid(gid, DEV_ELEMENT_DQS_LOGIC);
+}
+
+void ASMH_ATOM_PREPROCESSOR::publish_atom_indices(CDB_ATOM_NODE* atom)
+{
+    m_chip_model.get_static_index_and_type(atom);
+    for (const ASMH_BLOCK& block : m_chip_model.find_blocks(atom->get_location_index())) {
+        if (int32_t* io_index = asmcc_find_io_index(block.type))
+            *io_index = block.index;
+        for (const auto& [type, member] : k_published_indexes)
+            if (type == block.type)
+                *member = block.index;
+    }
+}

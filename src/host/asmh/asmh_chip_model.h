@@ -1,0 +1,51 @@
+#pragma once
+
+#include "comp/h/asmcc_chip_model_export.h"
+
+#include <unordered_map>
+
+struct ASMH_BLOCK {
+    ASMDB_ARCH_GROUP_BLOCK_TYPE type;
+    int32_t index;
+};
+
+// The chip model of every family: the blocks are those of the registered assembler database, and an element lies in a
+// block when it is the block, is nested in it, or belongs to the same I/O as its pad.
+class ASMH_CHIP_MODEL : public ASMCC_CHIP_MODEL {
+public:
+    ASMH_CHIP_MODEL();
+
+    // Every block that the element lies in, the innermost first.
+    std::vector<ASMH_BLOCK> find_blocks(uint32_t gid) const;
+
+    void get_index_and_type(DEV_ELEMENT_ENUM element, uint32_t gid, int32_t* index,
+                            ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const override;
+    void get_index_and_type(const CDB_ATOM_NODE* atom, int32_t* index,
+                            ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const override;
+    // -1 for an element in no block of that type.
+    int32_t get_index_for_gid_and_type(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const override;
+    // Both answer DEV_ILLEGAL_GLOBAL_ID when there is none. A routing element counts as part of the blocks of its cell.
+    uint32_t get_local_element_container_gid(uint32_t gid, DEV_ELEMENT_ENUM element) const override;
+    uint32_t get_local_dqs_logic_container_gid(uint32_t gid) const override;
+
+private:
+    void build_conversion_maps() final;
+
+    std::unordered_map<uint32_t, std::vector<ASMH_BLOCK>> m_blocks_at_gid;
+};
+
+// Publishes an atom's own block, and the index of each block that it lies in under that kind's name.
+class ASMH_ATOM_PREPROCESSOR : public ASM_ATOM_PREPROCESSOR {
+public:
+    explicit ASMH_ATOM_PREPROCESSOR(const ASMH_CHIP_MODEL& chip_model)
+        : ASM_ATOM_PREPROCESSOR(0), m_chip_model(chip_model)
+    {}
+
+    // Leaves the blackboard as it is before the first atom.
+    using ASM_ATOM_PREPROCESSOR::reset_static_indicies;
+
+private:
+    void publish_atom_indices(CDB_ATOM_NODE* atom) override;
+
+    const ASMH_CHIP_MODEL& m_chip_model;
+};

@@ -1,0 +1,127 @@
+#include "host/asmh/asmh_fabric_writers.h"
+
+#include "comp/h/asmcc_proxy_export.h"
+#include "platform/base/internal_error.h"
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_re_netlist.h"
+
+#include <ranges>
+
+namespace {
+
+constexpr DB_INPUT_PORT_TYPE k_lut_inputs[] = {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D, DB_DATA_E, DB_DATA_F};
+
+// Bit n is the table's output when the cell's input i is bit i of n. The group's index says which table of the cell.
+class ASMH_LUT_MASK : public ASM_ARCH_GROUP {
+public:
+    using ASM_ARCH_GROUP::ASM_ARCH_GROUP;
+
+    int query_atom() override { return 1; }
+
+    void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override
+    {
+        int32_t index = -1;
+        ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = BLOCK_NO_TYPE;
+        resolve_index(atom, &index, &block_type);
+        if (index == -1)
+            return;
+        const auto mask = atom->get(static_cast<CGA_LUTMASK_DATA_ENUM>(m_asmdb_arch_group->get_index()));
+        if (!mask)
+            return;
+        const CDB_LUTMASK table = absorb_inputs(*mask, atom);
+        const uint32_t rows = std::max(m_asmdb_arch_group->get_desc().width, 1U << table.get_input_count());
+        for (uint32_t row = 0; row < rows; ++row)
+            mux_select(index, row, table.evaluate(row), streams);
+    }
+
+private:
+    // The inputs of a cell have neither inverters nor ties.
+    static CDB_LUTMASK absorb_inputs(CDB_LUTMASK mask, const CDB_ATOM_NODE* atom)
+    {
+        for (int input = 0; input < mask.get_input_count(); ++input) {
+            const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(k_lut_inputs[input]);
+            if (iterm && iterm->is_vcc_or_gnd())
+                mask = mask.with_input_tied(input, iterm->is_logical_vcc());
+            else if (iterm && iterm->is_inverted())
+                mask = mask.with_input_inverted(input);
+        }
+        return mask;
+    }
+};
+
+// The instance is the gid of a routing element. Its setting is the position, from 1 and by ascending gid, of its driver
+// among the elements that can drive it; 0 leaves it undriven.
+class ASMH_ROUTING_SELECT : public ASM_ARCH_GROUP {
+public:
+    using ASM_ARCH_GROUP::ASM_ARCH_GROUP;
+
+    int query_routing_element() override { return 1; }
+    int query_end_of_phase() override { return 1; }
+
+    void process_routing_element(CDB_RE_NODE* node, ASMDB_SETTING_STREAMS&) override
+    {
+        const CDB_RE_NODE* source = node->get_source_node();
+        if (!source || node->get_global_id() == DEV_ILLEGAL_GLOBAL_ID || is_inside_block(source, node))
+            return;
+        const MUX& mux = m_muxes.try_emplace(node->get_global_id(), MUX{source->get_global_id()}).first->second;
+        if (mux.driver != source->get_global_id())
+            report_fault(node->get_global_id(), "has two drivers");
+    }
+
+    // The device knows only fan-outs, so one pass over its graph counts the inputs of all the multiplexers in use.
+    void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override
+    {
+        const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
+        for (DEV_GLOBAL_ID source = 0; die.is_valid_global_id(source); ++source) {
+            for (const DEV_GLOBAL_ID destination : die.get_fanouts(source)) {
+                const auto mux = m_muxes.find(destination);
+                if (mux == m_muxes.end())
+                    continue;
+                ++mux->second.inputs_seen;
+                if (mux->second.driver == source) {
+                    mux_select(destination, mux->second.inputs_seen, streams);
+                    m_muxes.erase(mux);
+                }
+            }
+        }
+        if (!m_muxes.empty())
+            report_fault(std::ranges::min(std::views::keys(m_muxes)), "is routed from an element that cannot drive it");
+    }
+
+private:
+    struct MUX {
+        DEV_GLOBAL_ID driver;
+        uint32_t inputs_seen = 0;
+    };
+
+    // Such connections have no edge in the device's graph, and are the business of the block's own writers.
+    static bool is_inside_block(const CDB_RE_NODE* source, const CDB_RE_NODE* node)
+    {
+        const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
+        const DEV_ELEMENT_DESC* kind = die.get_element_desc(source->get_global_id());
+        const std::vector<DEV_GLOBAL_ID>& fanouts = die.get_fanouts(source->get_global_id());
+        return kind && kind->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS) &&
+               std::ranges::count(fanouts, node->get_global_id()) == 0;
+    }
+
+    [[noreturn]] static void report_fault(DEV_GLOBAL_ID gid, const char* fault)
+    {
+        INTERNAL_ERROR_FMT("Routing element {} {}", s_ddb_proxy->get_die_info()->get_location_name(gid), fault);
+    }
+
+    std::unordered_map<DEV_GLOBAL_ID, MUX> m_muxes;
+};
+
+} // namespace
+
+ASM_ARCH_GROUP* asmh_search_for_fabric_arch_groups(const ASMDB_ARCH_GROUP_BASE* arch_group, const CDB_CHIP_DB_ENTRY*,
+                                                   const FIO_PATH*)
+{
+    switch (arch_group->get_type()) {
+    case ASMDB_AT_LUT_MASK: return new ASMH_LUT_MASK(arch_group);
+    case ASMDB_AT_ROUTING_SELECT: return new ASMH_ROUTING_SELECT(arch_group);
+    default: return nullptr;
+    }
+}

@@ -1,0 +1,176 @@
+#include "host/asmh/asmh_run.h"
+
+#include "comp/h/asmcc_caddy_export.h"
+#include "comp/h/asmcc_const_cache_export.h"
+#include "comp/h/asmcc_netlist_faq_export.h"
+#include "comp/h/asmcc_subspace_czar_export.h"
+#include "platform/assembler/asmdb_die.h"
+#include "platform/base/internal_error.h"
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/facade/cmp_facade.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_re_netlist.h"
+
+namespace {
+
+const DEV_DEVICE& get_device()
+{
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    INTERNAL_ASSERT(device != nullptr);
+    return *device;
+}
+
+ASM_DDB_PROXY make_ddb_proxy(const DEV_DEVICE& device)
+{
+    const DEV_SPEED_ENUM speed = DEV_PART_MANAGER().get_speed_of(device.get_basic_info()->get_part_enum());
+    return {device.get_basic_info(), device.get_die_info(), device.get_pad_info(), device.get_pkg_info(), speed};
+}
+
+// The netlist is routed, every block is processed and none becomes a BCM atom. The periphery counts as prewired, which
+// is what makes the I/O writers configure the unused pins too.
+ASMCC_NETLIST_FAQ* make_netlist_faq()
+{
+    return new ASMCC_NETLIST_FAQ(ASMCC_SOURCE_NETLIST_ROUTED, true, true, false, false);
+}
+
+std::vector<ASM_MODEL*> select(const std::vector<ASM_MODEL*>& models, int (ASM_MODEL::*query)())
+{
+    std::vector<ASM_MODEL*> selected;
+    std::ranges::copy_if(models, std::back_inserter(selected), query);
+    return selected;
+}
+
+} // namespace
+
+ASMH_RUN::ASMH_RUN(CMP_FACADE& facade, const ASMDB_DIE& die)
+    : m_die(die), m_ddb_proxy(make_ddb_proxy(get_device())),
+      m_image(die.get_bit_size(PGMIO_AREA::CRAM), die.get_bit_size(PGMIO_AREA::CFF), die.get_bit_size(PGMIO_AREA::UNVM),
+              die.get_bit_size(PGMIO_AREA::OPTION_REG), false, facade.get_chip_entry()->get_device_name()),
+      m_writers(die.get_arch_groups().size())
+{
+    register_services(facade);
+    m_chip_model = std::make_unique<ASMH_CHIP_MODEL>();
+    ASM_MODEL::register_chip_model(m_chip_model.get());
+
+    m_die.get_default_bits(m_streams);
+    m_image.silent_set_bits(m_streams.bit_settings);
+}
+
+ASMH_RUN::~ASMH_RUN()
+{
+    m_writers.clear();
+    while (!m_models.empty())
+        m_models.pop_back();
+    unregister_services();
+}
+
+void ASMH_RUN::register_services(CMP_FACADE& facade)
+{
+    CDB_CHIP_DB_ENTRY* chip = facade.get_chip_entry();
+    const DEV_FAMILY_ENUM family = chip->get_base_family_enum();
+    ASM_MODEL::register_base_family(family);
+    ASM_MODEL::register_user_family(chip->get_user_family_enum());
+    ASM_MODEL::register_cmp(&facade);
+    ASM_MODEL::register_cap(facade.get_cap_instance());
+    ASM_MODEL::register_chip(chip);
+    ASM_MODEL::register_project_path(facade.get_project_directory());
+    ASM_MODEL::register_dev_family_manager(&m_family_manager);
+    ASM_MODEL::register_dev_part_manager(&m_part_manager);
+    ASM_MODEL::register_asmdb_die(&m_die);
+    ASM_MODEL::register_asmdb_dirt(m_die.get_dirt());
+    ASM_MODEL::register_ddb_proxy(&m_ddb_proxy);
+    ASM_MODEL::register_fullchip_bitfield(&m_image);
+    ASM_MODEL::register_cga_interface(family);
+    ASM_MODEL::register_io_atom_proxy(family, chip->get_user_family_enum());
+    ASM_MODEL::register_cut_io_util(family);
+    ASM_MODEL::register_netlist_faq(make_netlist_faq());
+    if (ASM_RE_PROXY::supports(family))
+        ASM_MODEL::register_re_proxy(family, m_ddb_proxy.get_die_info());
+    ASM_MODEL::register_const_cache(new ASM_CONST_CACHE(m_ddb_proxy.get_basic_info(), m_die.get_dirt()));
+}
+
+// Also takes back what the models have registered themselves, so that the next run finds nothing stale.
+void ASMH_RUN::unregister_services()
+{
+    ASM_MODEL::unregister_chip_model();
+    ASM_MODEL::unregister_const_cache();
+    ASM_MODEL::unregister_re_proxy();
+    ASM_MODEL::unregister_netlist_faq();
+    ASM_MODEL::unregister_cut_io_util();
+    ASM_MODEL::unregister_io_atom_proxy();
+    ASM_MODEL::unregister_cga_interface();
+    ASM_MODEL::s_asm_block_model_map.clear();
+#define SERVICE(TYPE, member, register_function) ASM_MODEL::register_function(nullptr);
+#include "comp/h/asmcc_stored_services.def"
+#undef SERVICE
+    ASMH_ATOM_PREPROCESSOR::reset_static_indicies();
+}
+
+void ASMH_RUN::add_writers(const FACTORY& factory)
+{
+    for (size_t i = 0; i < m_writers.size(); ++i)
+        if (!m_writers[i])
+            m_writers[i].reset(factory(&m_die.get_arch_groups()[i], ASM_MODEL::s_chip, &ASM_MODEL::s_project_path));
+}
+
+ASM_ARCH_GROUP* ASMH_RUN::get_writer(const ASMDB_ARCH_GROUP_BASE* group) const
+{
+    return m_writers.at(group - m_die.get_arch_groups().data()).get();
+}
+
+void ASMH_RUN::visit()
+{
+    run_phase(m_modelling_phase);
+    if (ASM_MODEL::s_subspace_czar)
+        ASM_MODEL::s_subspace_czar->initialize_subspaces(&m_die);
+
+    std::vector<ASM_MODEL*> visitors = m_writing_phase;
+    for (const auto& writer : m_writers)
+        if (writer)
+            visitors.push_back(writer.get());
+    run_phase(visitors);
+}
+
+void ASMH_RUN::run_phase(const std::vector<ASM_MODEL*>& models)
+{
+    const auto call_each = [&](const std::vector<ASM_MODEL*>& visitors, auto process, auto... subject) {
+        for (ASM_MODEL* visitor : visitors) {
+            (visitor->*process)(subject..., m_streams);
+            land_streams();
+        }
+    };
+    call_each(select(models, &ASM_MODEL::query_beginning_of_phase), &ASM_MODEL::process_beginning_of_phase);
+
+    ASMH_ATOM_PREPROCESSOR preprocessor(*m_chip_model);
+    const std::vector<ASM_MODEL*> atom_visitors = select(models, &ASM_MODEL::query_atom);
+    for (CDB_ATOM_NODE* atom : ASM_MODEL::s_chip->get_atom_netlist()->nodes()) {
+        if (!atom->is_placed())
+            continue;
+        preprocessor.pre_process_atom(atom);
+        call_each(atom_visitors, &ASM_MODEL::process_atom, atom);
+    }
+
+    const std::vector<ASM_MODEL*> routing_visitors = select(models, &ASM_MODEL::query_routing_element);
+    for (CDB_RE_NODE* node : ASM_MODEL::s_chip->get_re_netlist()->nodes())
+        if (node->is_routing_resource())
+            call_each(routing_visitors, &ASM_MODEL::process_routing_element, node);
+
+    call_each(select(models, &ASM_MODEL::query_end_of_phase), &ASM_MODEL::process_end_of_phase);
+}
+
+// After every call, because a write to a subspace or a caddy takes the whole bit list with it.
+void ASMH_RUN::land_streams()
+{
+    if (!m_streams.bit_settings.empty())
+        m_image.set_bits(m_streams.bit_settings);
+    if (ASMCC_CADDY_SHACK_BASE* shack = ASM_MODEL::s_caddy_shack) {
+        shack->set_param_stream(m_streams);
+        shack->set_block_signal_stream(m_streams, false);
+    }
+    m_streams.block_settings.clear();
+    m_streams.block_signal_settings.clear();
+    m_streams.block_parameter_settings.clear();
+}

@@ -1,0 +1,119 @@
+#include "host/asmh/asmh_fabric_writers.h"
+#include "support/assembler/test_assembly.h"
+
+using testing::ElementsAre;
+using testing::Pair;
+
+namespace {
+
+class AssemblerRun : public testing::Test {
+protected:
+    TEST_ASSEMBLY assembly{DEV_FAMILY_SORREL};
+    TEST_DEVICE& device = assembly.device;
+    TEST_NETLIST& design = assembly.design;
+};
+
+TEST_F(AssemblerRun, PublishesTheIndexesOfTheBlocksAroundEachAtom)
+{
+    const std::vector<TEST_IO> ios = {device.add_io(0, 1), device.add_io(0, 2), device.add_io(4, 0)};
+    assembly.add_block(BLOCK_HIO, {ios[0].pad, ios[1].pad});
+    assembly.add_block(BLOCK_GPIO, {ios[2].pad});
+    assembly.add_block(BLOCK_DQS, {ios[2].pad});
+    assembly.add_block(BLOCK_MEAB, {device.add_ram(3, 1), device.add_ram(3, 2)});
+    assembly.add_block(BLOCK_MAC, {device.add_dsp(6, 1)});
+    const uint32_t dqs_group = device.add_block({.element = DEV_ELEMENT_DQS_LOGIC});
+    const auto add = [&](const char* name, uint32_t gid) { design.place(design.lut(name), gid); };
+    add("register", ios[1].output_register);
+    add("gpio", ios[2].input_buffer);
+    add("dqs", device.add_block({.element = DEV_ELEMENT_DQS_ENABLE, .sub_location = 0, .parent = dqs_group}));
+    add("memory", device.die().get_global_id(DEV_ELEMENT_MEDIUM_EAB, 1));
+    add("multiplier", device.die().get_global_id(DEV_ELEMENT_MAC_MULT, 1));
+    add("clock", device.add_clock_buffer(1, 0));
+
+    using M = ASM_MODEL;
+    std::map<std::string, std::string> seen;
+    assembly.before_atom = [&](CDB_ATOM_NODE* atom) {
+        std::string text = fmt::format("{} {}:", asmdb_get_user_string(M::s_atom_block_type), M::s_atom_asm_index);
+        for (const auto& [name, index] : {std::pair{"hio", M::s_hio_index},
+                                          {"gpio", M::s_gpio_index},
+                                          {"hsio", M::s_hsio_index},
+                                          {"dqs", M::s_dqs_index},
+                                          {"meab", M::s_eab_index_meab},
+                                          {"cl", M::s_cl_index}})
+            text += index == -1 ? "" : fmt::format(" {}={}", name, index);
+        seen[atom->get_string_hpath()] = text;
+    };
+    assembly.start().visit();
+
+    EXPECT_THAT(seen, ElementsAre(Pair("clock", "NO_TYPE -1:"), Pair("dqs", "DQS 0: dqs=0 cl=0"),
+                                  Pair("gpio", "GPIO 0: gpio=0 hsio=0 cl=0"), Pair("memory", "MEAB 1: meab=1 cl=1"),
+                                  Pair("multiplier", "MAC 0: cl=0"), Pair("register", "HIO 1: hio=1 cl=1")));
+}
+
+struct LOGGER : ASM_ARCH_GROUP {
+    LOGGER(std::string& text, char letter) : ASM_ARCH_GROUP(nullptr), log(text), name(letter) {}
+    ~LOGGER() override { note("~"); }
+    int query_beginning_of_phase() override { return name == 'm'; }
+    int query_atom() override { return 1; }
+    int query_end_of_phase() override { return 1; }
+    void process_beginning_of_phase(ASMDB_SETTING_STREAMS&) override { note("("); }
+    void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS&) override { note(atom->get_string_hpath()); }
+    void process_end_of_phase(ASMDB_SETTING_STREAMS&) override { note(")"); }
+    void note(const std::string& event) { log += name + event + " "; }
+
+    std::string& log;
+    char name;
+};
+
+TEST_F(AssemblerRun, VisitsModelsBeforeWritersAndLeavesNothingRegistered)
+{
+    for (const char* name : {"1", "2"})
+        design.place(design.lut(name), device.add_ram(3, *name - '0'));
+    assembly.add_group(ASMDB_AT_U2B_ENUM, BLOCK_MAC);
+    std::string log;
+    assembly.start().add_model(std::make_unique<LOGGER>(log, 'x'), ASMH_VISIT::WITH_WRITERS);
+    ASM_MODEL::register_asm_block_model(assembly.start().add_model(std::make_unique<LOGGER>(log, 'm')), BLOCK_MAC);
+    assembly.run([&](auto...) { return new LOGGER(log, 'w'); });
+    assembly.finish();
+
+    EXPECT_EQ(log, "m( m1 m2 m) x1 w1 x2 w2 x) w) w~ m~ x~ ");
+    EXPECT_EQ(ASM_MODEL::get_asm_block_model(BLOCK_MAC), nullptr);
+    EXPECT_EQ(ASM_MODEL::s_dirt, nullptr);
+}
+
+TEST_F(AssemblerRun, ALutMaskAbsorbsInversionsAndTies)
+{
+    device.add_lab(2, 2);
+    assembly.describe_like_sample("family14", {"blocks", "fabric"});
+    CDB_ATOM_OTERM* signal = design.input_pin("a").signal;
+    CDB_ATOM_NODE* lut = design.lut("and3", {signal, signal}, 0x8080);
+    lut->get_input_term_by_type(DB_DATA_A)->set_invert();
+    design.tie(true, lut, DB_DATA_C);
+    design.place(lut, device.die().get_global_id(DEV_ELEMENT_LCELL_COMB, 2));
+    assembly.run(asmh_search_for_fabric_arch_groups);
+
+    EXPECT_THAT(assembly.settings(ASMDB_AT_LUT_MASK, 0), ElementsAre(Pair(2, 0x4444)));
+}
+
+TEST_F(AssemblerRun, ARoutingElementSelectsItsDriverAmongItsFanIns)
+{
+    std::vector<uint32_t> wires;
+    for (int index = 0; index < 4; ++index)
+        wires.push_back(device.add_wire({.element = DEV_ELEMENT_PIA, .index = index}));
+    const uint32_t block = device.add_ram(3, 1);
+    device.connect({block, wires[2], wires[3]});
+    device.connect({wires[0], wires[3]});
+    assembly.describe_like_sample("family14", {"blocks", "fabric"});
+    CDB_ATOM_NODE* source = design.lut("source");
+    design.place(source, block);
+    CDB_ATOM_NODE* sink = design.lut("sink", {design.out(source), design.out(source)});
+    design.route(sink->get_input_term_by_type(DB_DATA_A), {{CDB_RE_WIRE_ENUM, wires[2]}, {CDB_RE_WIRE_ENUM, wires[3]}});
+    assembly.run(asmh_search_for_fabric_arch_groups);
+    EXPECT_THAT(assembly.settings(ASMDB_AT_ROUTING_SELECT), ElementsAre(Pair(wires[2], 1), Pair(wires[3], 2)));
+
+    assembly.finish();
+    design.route(sink->get_input_term_by_type(DB_DATA_B), {{CDB_RE_WIRE_ENUM, wires[1]}});
+    EXPECT_INTERNAL_ERROR(assembly.run(asmh_search_for_fabric_arch_groups), "ASMH", "cannot drive it");
+}
+
+} // namespace
