@@ -242,8 +242,14 @@ public:
     {
         return has_programmable_invert(port);
     }
-    bool has_tie_off_vcc(DB_INPUT_PORT_TYPE port) const { return has_trait(port, WYS_PORT::TIE_OFF_VCC); }
-    bool has_tie_off_gnd(DB_INPUT_PORT_TYPE port) const { return has_trait(port, WYS_PORT::TIE_OFF_GND); }
+    bool has_tie_off_vcc(DB_INPUT_PORT_TYPE port) const
+    {
+        return has_trait(port, WYS_PORT::TIE_OFF_VCC);
+    }
+    bool has_tie_off_gnd(DB_INPUT_PORT_TYPE port) const
+    {
+        return has_trait(port, WYS_PORT::TIE_OFF_GND);
+    }
     std::string get_input_port_string(DB_INPUT_PORT_TYPE port) const
     {
         return m_type->get_port_name(port);

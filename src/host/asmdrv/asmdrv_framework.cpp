@@ -1,0 +1,97 @@
+#include "host/asmdrv/asmdrv_framework.h"
+
+#include "host/asmdrv/asmdrv_plug_ins.h"
+#include "host/asmh/asmh_run.h"
+#include "platform/assembler/asmdb_reader.h"
+#include "platform/assembler/pgmio_file.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_cmp_entry.h"
+#include "platform/persist/pdb_file.h"
+
+namespace {
+
+template <class... ARGS>
+bool fail(fmt::format_string<ARGS...> format, ARGS&&... args)
+{
+    msg_post_error(fmt::format(format, std::forward<ARGS>(args)...));
+    return false;
+}
+
+} // namespace
+
+ASMDRV_FRAMEWORK::ASMDRV_FRAMEWORK() : ZCU_FRAMEWORK(FSTR_EXE_ASSEMBLER) {}
+
+ASMDRV_FRAMEWORK::~ASMDRV_FRAMEWORK() = default;
+
+bool ASMDRV_FRAMEWORK::initialize_databases()
+{
+    return get_facade()->open_databases() && load_fit() && load_device();
+}
+
+bool ASMDRV_FRAMEWORK::load_fit()
+{
+    CMP_FACADE& facade = *get_facade();
+    const std::string& revision = facade.get_revision_name();
+    facade.set_cap_instance(facade.load_cap_instance(revision, CMP_STAGE_FITTED));
+    if (zexe_found_errors())
+        return false;
+
+    const CDB_CHIP_DB_ENTRY* chip = facade.get_chip_entry();
+    if (!chip || !chip->get_atom_netlist())
+        return fail("Revision \"{}\" has not been fitted: run the Fitter before the Assembler", revision);
+    if (!chip->get_fit_successful() || facade.get_cap_instance()->test_compile_status(HDB_STATUS_FIT_FAILED))
+        return fail("The last fit of revision \"{}\" failed: there is nothing to assemble", revision);
+    if (chip->get_fit_ran_check_ios() || chip->get_fit_ran_early_timing_estimate())
+        return fail("The last fit of revision \"{}\" was not a complete one: run the Fitter again", revision);
+    return true;
+}
+
+bool ASMDRV_FRAMEWORK::load_device()
+{
+    const CDB_CHIP_DB_ENTRY& chip = *get_facade()->get_chip_entry();
+    if (!DMGR_UTILITY::create_device(chip.get_part_enum()))
+        return fail("The part that the design was fitted into is not installed");
+    if (!ASM_DDB_PROXY::supports(chip.get_base_family_enum()))
+        return fail("The Assembler does not support the family of part {}", chip.get_device_name());
+
+    const DEV_DEVICE& device = *DMGR_UTILITY::get_current_device();
+    try {
+        m_die = asmdb_load_die(device);
+    } catch (const ASMDB_DESCRIPTION_ERROR& error) {
+        return fail("Can't assemble for part {}: {}", chip.get_device_name(), error.what());
+    }
+    for (const DEV_DIE_INFO_TYPE kind :
+         {DEV_DIE_INFO_TYPE_GID_DATABASE, DEV_DIE_INFO_TYPE_PLACE, DEV_DIE_INFO_TYPE_ROUTE})
+        device.get_die_info()->load_data(kind);
+    return true;
+}
+
+bool ASMDRV_FRAMEWORK::execute()
+{
+    ASMH_RUN run(*get_facade(), *m_die);
+    asmdrv_attach_plug_ins(run);
+    // Its bits would silently keep their defaults.
+    for (const ASMDB_ARCH_GROUP_BASE& group : m_die->get_arch_groups())
+        if (!run.get_writer(&group))
+            return fail("No plug-in of the Assembler writes arch group {}", group.get_debug_name());
+
+    run.visit();
+    m_image = run.get_image().extract_pgmio_bitfield();
+    return !zexe_found_errors();
+}
+
+bool ASMDRV_FRAMEWORK::write_databases()
+{
+    const CMP_FACADE& facade = *get_facade();
+    const FIO_PATH path =
+        facade.get_output_directory().base(facade.get_output_base_name()).extension(PGMIO_SOF_EXTENSION);
+    try {
+        pgmio_write_sof(path.fullpath(), *m_image);
+    } catch (const PDB_DATABASE_EXCEPTION& error) {
+        return fail("{}", error.what());
+    }
+    msg_post_info(fmt::format("Wrote programming file {} for part {}", path.filename(), m_image->get_name()));
+    return true;
+}

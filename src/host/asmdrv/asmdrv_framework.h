@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/frame/zcu_framework.h"
+
+#include <memory>
+
+class ASMDB_DIE;
+class PGMIO_BITFIELD;
+
+// The assembler: turns the fitted database of a revision into its programming file, "<revision>.sof".
+class ASMDRV_FRAMEWORK : public ZCU_FRAMEWORK {
+public:
+    ASMDRV_FRAMEWORK();
+    ~ASMDRV_FRAMEWORK() override;
+
+    bool initialize_databases() override;
+    bool execute() override;
+    bool write_databases() override;
+
+private:
+    bool load_fit();
+    bool load_device();
+
+    std::unique_ptr<ASMDB_DIE> m_die;
+    std::unique_ptr<PGMIO_BITFIELD> m_image;
+};

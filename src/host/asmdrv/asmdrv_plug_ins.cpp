@@ -1,0 +1,57 @@
+#include "host/asmdrv/asmdrv_plug_ins.h"
+
+#include "comp/h/asmcc_rpi_export.h"
+#include "comp/h/asmcc_u2b_model_export.h"
+#include "host/asmh/asmh_fabric_writers.h"
+#include "host/asmh/asmh_run.h"
+#include "platform/assembler/asmdb_die.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+
+namespace {
+
+// A function that adds the models which the device needs, and answers the factory of the writers that read them.
+using PLUG_IN = ASMH_RUN::FACTORY (*)(ASMH_RUN& run);
+
+ASMH_RUN::FACTORY attach_fabric(ASMH_RUN&)
+{
+    return asmh_search_for_fabric_arch_groups;
+}
+
+ASMH_RUN::FACTORY attach_u2b(ASMH_RUN& run)
+{
+    for (const ASMDB_ARCH_GROUP_BASE& group : run.get_die().get_arch_groups()) {
+        const ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = group.get_block_type();
+        if (!ASM_GENERIC_U2B_ARCH_GROUP::serves(group.get_type()) || ASM_MODEL::get_asm_block_model(block_type))
+            continue;
+        auto model = std::make_unique<ASMCC_U2B_MODEL>(block_type, ASM_MODEL::s_chip->get_u2b_config_db());
+        ASM_MODEL::register_asm_block_model(run.add_model(std::move(model)), block_type);
+    }
+    return asm_search_for_u2b_arch_groups;
+}
+
+ASMH_RUN::FACTORY attach_rpi(ASMH_RUN& run)
+{
+    const std::vector<ASMDB_ARCH_GROUP_BASE>& groups = run.get_die().get_arch_groups();
+    if (std::ranges::find(groups, ASMDB_AT_SIMPLE_RPI, &ASMDB_ARCH_GROUP_BASE::get_type) != groups.end())
+        run.add_model(std::make_unique<ASMCC_RPI_CACHE_MODEL>());
+    return asmcc_search_for_rpi_arch_groups;
+}
+
+// The first factory that knows an arch group gets it.
+constexpr PLUG_IN k_plug_ins[] = {
+    attach_fabric, // look-up tables and routing
+    attach_u2b,    // blocks that are written from their block-configuration form
+    attach_rpi,    // inverted inputs of hard blocks
+};
+
+} // namespace
+
+void asmdrv_attach_plug_ins(ASMH_RUN& run)
+{
+    // The constructors of writers read models, also those of other plug-ins.
+    std::vector<ASMH_RUN::FACTORY> factories;
+    for (const PLUG_IN attach : k_plug_ins)
+        factories.push_back(attach(run));
+    for (const ASMH_RUN::FACTORY& factory : factories)
+        run.add_writers(factory);
+}

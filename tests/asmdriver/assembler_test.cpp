@@ -1,0 +1,94 @@
+#include "host/asmdrv/asmdrv_framework.h"
+#include "platform/assembler/asmdb_reader.h"
+#include "platform/assembler/pgmio_file.h"
+#include "platform/base/file_system.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/project/pjc_project.h"
+#include "support/compile/test_compile.h"
+#include "support/netlist/test_netlist.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+// A look-up table and one routing element of a sample device, placed and routed by hand.
+class Assembler : public testing::TestWithParam<DEV_FAMILY_ENUM> {
+protected:
+    Assembler()
+    {
+        std::string error;
+        EXPECT_TRUE(PJC_PROJECT::get_current_project()->get_active_revision()->write_settings(&error)) << error;
+        CDB_ATOM_NODE* lut = design.lut("lut", {}, 0xCA53);
+        const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+        design.place(lut, die.get_global_id(DEV_ELEMENT_LCELL_COMB, k_cell));
+        wire = die.get_fanouts(lut->get_location_index()).at(0);
+        design.routing()->add_element(CDB_RE_WIRE_ENUM, wire, design.routing()->get_or_create_term(design.out(lut)));
+    }
+
+    void store_fit(bool successful)
+    {
+        compile.chip()->set_fit_successful(successful);
+        compile.cap()->set_compile_status(successful ? HDB_STATUS_FITTED : HDB_STATUS_FIT_FAILED);
+        ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_FITTED));
+    }
+
+    static PROGRAM_RESULT assemble() { return run_program({program_path("palvor_asm"), "top"}); }
+
+    static void expect_refusal(const std::string& reason)
+    {
+        const PROGRAM_RESULT result = assemble();
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.output, HasSubstr(reason));
+        EXPECT_FALSE(FIO_FILE_SYSTEM::exists("top.sof"));
+    }
+
+    static constexpr int k_cell = 21;
+    TEST_COMPILE compile{GetParam()};
+    TEST_NETLIST design{compile.cap()};
+    DEV_GLOBAL_ID wire = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(SampleFamilies, Assembler, testing::Values(DEV_FAMILY_SORREL, DEV_FAMILY_HALVERNV));
+
+TEST_P(Assembler, WritesAFileFromWhichTheSettingsReadBack)
+{
+    store_fit(true);
+    const PROGRAM_RESULT result = assemble();
+    ASSERT_EQ(result.status, 0) << result.output;
+
+    const auto image = pgmio_read_sof("top.sof");
+    const auto database = asmdb_load_die(*DMGR_UTILITY::get_current_device());
+    const ASMDB_ARCH_GROUP_BASE& masks = *database->find_arch_group(ASMDB_AT_LUT_MASK, BLOCK_LOGIC_CELL, 0);
+    EXPECT_EQ(image->get_name(), compile.chip()->get_device_name());
+    EXPECT_EQ(*masks.read_setting(*image, k_cell) & 0xFFFF, 0xCA53u);
+    EXPECT_EQ(masks.read_setting(*image, k_cell + 1), 0);
+    EXPECT_NE(database->find_arch_group(ASMDB_AT_ROUTING_SELECT, BLOCK_ROUTING_MUX)->read_setting(*image, wire), 0);
+}
+
+TEST_P(Assembler, RefusesAnythingButACompleteFit)
+{
+    expect_refusal("has not been fitted");
+    compile.chip()->set_fit_ran_check_ios(true);
+    store_fit(true);
+    expect_refusal("was not a complete one");
+    store_fit(false);
+    expect_refusal("The last fit of revision \"top\" failed");
+}
+
+TEST_P(Assembler, TwoAssembliesInOneProcessGiveTheSameImage)
+{
+    store_fit(true);
+    CAPTURED_MESSAGES messages;
+    std::vector<std::string> files;
+    for (int round = 0; round < 2; ++round) {
+        ASMDRV_FRAMEWORK framework;
+        ASSERT_TRUE(framework.open_project("top", "") && framework.run());
+        files.push_back(read_text_file("top.sof"));
+        FIO_FILE_SYSTEM::remove("top.sof");
+    }
+    EXPECT_TRUE(files[0] == files[1]);
+}
+
+} // namespace
