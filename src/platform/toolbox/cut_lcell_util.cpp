@@ -17,7 +17,32 @@ CDB_ATOM_ITERM* find_driven_input(const CDB_ATOM_NODE* atom)
     return nullptr;
 }
 
+// The table of a combinational output, with the constant inputs applied.
+std::optional<CDB_LUTMASK> get_output_function(const CDB_ATOM_OTERM* output)
+{
+    const CDB_ATOM_NODE* atom = output->get_my_node();
+    std::optional<CDB_LUTMASK> mask = output->is_used_as(DB_COMB_OUT) ? atom->get(CGA_LUTMASK_SUM) : std::nullopt;
+    for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+        const int position = input->get_port_type() - DB_DATA_A;
+        if (mask && input->is_vcc_or_gnd() && position >= 0 && position < mask->get_input_count())
+            mask = mask->with_input_tied(position, input->is_logical_vcc());
+    }
+    return mask;
+}
+
 } // namespace
+
+bool CUT_LCELL_UTIL::oterm_is_comb_gnd(const CDB_ATOM_OTERM* output)
+{
+    const std::optional<CDB_LUTMASK> function = get_output_function(output);
+    return function && function->is_gnd();
+}
+
+bool CUT_LCELL_UTIL::oterm_is_comb_vcc(const CDB_ATOM_OTERM* output)
+{
+    const std::optional<CDB_LUTMASK> function = get_output_function(output);
+    return function && function->is_vcc();
+}
 
 int CUT_LCELL_UTIL::get_num_lut_inputs(const CDB_ATOM_NODE* atom)
 {

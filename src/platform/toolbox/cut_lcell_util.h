@@ -12,6 +12,9 @@ public:
     // The one input of a lookup table that passes a signal on unchanged; null for any other atom.
     static CDB_ATOM_ITERM* get_wire_lut_iterm(const CDB_ATOM_NODE* atom);
     static bool atom_is_wire_lut(const CDB_ATOM_NODE* atom) { return get_wire_lut_iterm(atom) != nullptr; }
+    // The output of a lookup table that gives that level whatever its signals are.
+    static bool oterm_is_comb_gnd(const CDB_ATOM_OTERM* output);
+    static bool oterm_is_comb_vcc(const CDB_ATOM_OTERM* output);
     // A cell that the router inserted to carry a signal. The design does not have it, so reports look through it.
     static bool atom_is_router_created_wire(const CDB_ATOM_NODE* atom);
     // The input itself, or the input of the first of the router-created wires that lead to it.

@@ -1,0 +1,314 @@
+#include "db/ztk/statistics/ztk_gstats.h"
+
+#include "db/ztk/statistics/ztk_gstats_family_specific.h"
+#include "db/ztk/statistics/ztk_gstats_groupers.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/ini_settings.h"
+#include "platform/base/internal_error.h"
+#include "platform/base/profiler.h"
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/project/hdb_action_point.h"
+#include "platform/project/hdb_name_mgr.h"
+#include "platform/toolbox/cut_atom_counter.h"
+#include "platform/toolbox/cut_ram_util.h"
+#include "platform/toolbox/cut_rpt_logic_counts.h"
+#include "platform/toolbox/cut_rpt_utility.h"
+
+namespace {
+
+/// In the order of CUT_RAM_BLOCK_COUNTS.
+constexpr DEV_ELEMENT_ENUM k_memory_blocks[] = {DEV_ELEMENT_SMALL_EAB, DEV_ELEMENT_MEDIUM_EAB, DEV_ELEMENT_LARGE_EAB};
+
+bool was_modified_since_fit(const CDB_ATOM_NETLIST& netlist)
+{
+    bool modified = false;
+    return netlist.get_bool_data(CDB_NETLIST_MODIFIED_SINCE_FIT, &modified) && modified;
+}
+
+void count_device_elements(const CDB_ATOM_NETLIST& netlist, bool is_placed, ZTK_GSTATS_VALUES& stats)
+{
+    if (is_placed) {
+        for (const CDB_ATOM_NODE* atom : netlist) {
+            const e_ZTK_GSTATS_INT_DATA_ENUM statistic = ztk_stat_of_element(atom->get_location_element());
+            INTERNAL_ASSERT(statistic <= ZTK_STAT_LAST_DEV_ELEMENT);
+            ++stats[statistic];
+        }
+        return;
+    }
+    CUT_ATOM_COUNTER counter;
+    counter.count_used_resources(&netlist);
+    for (int element = 1; element <= ZTK_LAST_REPORTED_ELEMENT; ++element)
+        stats[ztk_stat_of_element(element)] = counter.get_count_of(static_cast<DEV_ELEMENT_ENUM>(element));
+}
+
+} // namespace
+
+ZTK_GSTATS_GROUP_INTERFACE::CAPACITY ZTK_GSTATS_GROUP_INTERFACE::get_capacity(e_ZTK_GSTATS_INT_DATA_ENUM statistic)
+{
+    constexpr int k_les_per_lab = 10;
+    constexpr int k_places_with_four_registers = 6;
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    INTERNAL_ASSERT(device);
+    const DEV_BASIC_INFO* basic_info = device->get_basic_info();
+    INTERNAL_ASSERT(basic_info);
+    const int alms = basic_info->get_int_data(DEV_BASIC_INFO_INT_ALES_PER_LAB);
+    const int places = basic_info->get_int_data(DEV_BASIC_INFO_INT_SUB_LOCATIONS_PER_ALE);
+    const bool has_four_registers = places == k_places_with_four_registers;
+
+    switch (statistic) {
+    case ZTK_STAT_LOGIC_CELLS:
+    case ZTK_STAT_COMB_ALUTS:
+    case ZTK_STAT_LUTREG_ALUTS:
+    case ZTK_STAT_LOGIC_UTILIZATION: return {DEV_ELEMENT_LAB, has_four_registers ? 2 * alms : places * alms / 2};
+    case ZTK_STAT_LAB_REGISTERS: return {DEV_ELEMENT_LAB, has_four_registers ? 4 * alms : places * alms / 2};
+    case ZTK_STAT_MEMORY_ALUTS:
+    case ZTK_STAT_ALMS:
+    case ZTK_STAT_ALM_UTILIZATION:
+    case ZTK_STAT_ALMS_PLACED:
+    case ZTK_STAT_ALMS_RECOVERABLE:
+    case ZTK_STAT_ALMS_UNAVAILABLE: return {DEV_ELEMENT_LAB, alms};
+    case ZTK_STAT_PRIMARY_REGISTERS:
+    case ZTK_STAT_SECONDARY_REGISTERS: return {DEV_ELEMENT_LAB, 2 * alms};
+    case ZTK_STAT_CLES: return {DEV_ELEMENT_CLE};
+    case ZTK_STAT_DSP_ELEMENTS: return {DEV_ELEMENT_MAC_MULT};
+    default:
+        const DEV_ELEMENT_ENUM element = ZTK_GSTATS::get_int_enum_mapping_dev_element(statistic);
+        return element == DEV_ELEMENT_LE ? CAPACITY{DEV_ELEMENT_LAB, k_les_per_lab} : CAPACITY{element};
+    }
+}
+
+int ZTK_GSTATS_GROUP_INTERFACE::get_availability(int, e_ZTK_GSTATS_INT_DATA_ENUM statistic) const
+{
+    const auto [element, multiplier] = get_capacity(statistic);
+    return element == DEV_ELEMENT_INVALID ? 0 : CUT_RPT_UTILITY::get_dev_elements_available(element) * multiplier;
+}
+
+bool ZTK_GSTATS_GROUP_INTERFACE::is_inter_group_connection(const CDB_ATOM_ITERM* input) const
+{
+    return get_group_id(input->get_source_node()) != get_group_id(input->get_my_node());
+}
+
+ZTK_GSTATS::ZTK_GSTATS(const CDB_ATOM_NETLIST* netlist)
+    : m_netlist(netlist), m_device(DMGR_UTILITY::get_current_device()), m_debug(cfg_is_on("ztk_gstats_debug"))
+{
+    INTERNAL_ASSERT(netlist);
+    INTERNAL_ASSERT(m_device);
+    if (DEV_DIE_INFO* die = m_device->get_die_info())
+        die->load_data(DEV_DIE_INFO_TYPE_PLACE);
+}
+
+bool ZTK_GSTATS::collect_stats(const ZTK_GSTATS_GROUP_INTERFACE* atom_grouper, bool intergroup, bool alm_utilization)
+{
+    ZTL_PROFILER profile(PALVOR_MODULE_TAG, "collect_stats");
+    if (cfg_is_on("ztk_skip_stats_for_netlist_modified_by_ace", true) && was_modified_since_fit(*m_netlist)) {
+        DEBUG_PRINTF("Skipping GSTATs since netlist has been modified by DUD since last fit!");
+        return false;
+    }
+    INTERNAL_ASSERT_TEXT(atom_grouper || !intergroup, "atom_grouper");
+    INTERNAL_ASSERT_TEXT(m_stats.empty(), "m_stats == 0LL");
+
+    const ZTK_GSTATS_GROUP_ALPHA all_atoms;
+    const ZTK_GSTATS_GROUP_INTERFACE& grouper = atom_grouper ? *atom_grouper : all_atoms;
+    m_grouper = atom_grouper;
+    m_num_groups = grouper.get_num_groups();
+    INTERNAL_ASSERT_TEXT(m_num_groups != 0, "m_grouper == 0LL");
+    INTERNAL_ASSERT(m_num_groups > 0);
+    m_stats.resize(m_num_groups);
+
+    const bool is_placed = netlist_is_placed();
+    std::optional<CUT_RPT_ATOM_LOCATIONS> locations;
+    if (ZTK_GSTATS_FAMILY_SPECIFIC::family_requires_placement(m_device->get_basic_info()->get_family_enum()))
+        locations.emplace(m_netlist).get_best_locations(is_placed);
+
+    const std::vector<ATOMS> atoms = collect_atoms_by_group(grouper);
+    for (int group = 0; group < m_num_groups; ++group)
+        collect_group_stats(group, atoms[group], {is_placed, alm_utilization, locations ? &*locations : nullptr});
+    if (intergroup)
+        collect_basic_intergroup_stats();
+    return true;
+}
+
+bool ZTK_GSTATS::netlist_is_placed() const
+{
+    const HDB_CMP_ACTION_PT_INSTANCE* cap_inst = HDB_NAME_MGR::get_cap_inst();
+    return (!cap_inst || cap_inst->test_compile_status(HDB_STATUS_FITTED)) &&
+           std::all_of(m_netlist->begin(), m_netlist->end(),
+                       [](const CDB_ATOM_NODE* atom) { return atom->is_placed() && atom->get_routing_element(); });
+}
+
+std::vector<ZTK_GSTATS::ATOMS> ZTK_GSTATS::collect_atoms_by_group(const ZTK_GSTATS_GROUP_INTERFACE& grouper) const
+{
+    ZTL_PROFILER profile(PALVOR_MODULE_TAG, "collect_atoms_by_group");
+    std::vector<ATOMS> atoms(m_num_groups);
+    for (CDB_ATOM_NODE* atom : *m_netlist) {
+        if (const int group = grouper.get_group_id(atom); group >= 0 && group < m_num_groups)
+            atoms[group].push_back(atom);
+    }
+    return atoms;
+}
+
+void ZTK_GSTATS::collect_group_stats(int group, const ATOMS& atoms, const COLLECTION& collection)
+{
+    if (m_debug)
+        DEBUG_PRINTF("Group %d has %d atoms: %d", group, static_cast<int>(atoms.size()), collection.is_placed);
+    if (atoms.empty())
+        return;
+
+    ZTK_GSTATS_VALUES& stats = m_stats[group];
+    CDB_ATOM_NETLIST netlist;
+    netlist.set_own_all_nodes(false);
+    int num_registers = 0;
+    for (CDB_ATOM_NODE* atom : atoms) {
+        netlist.add_node(atom);
+        if (atom->test_bit(CDB_ATOM_BITS_VIRTUAL_IO))
+            ++stats[ZTK_STAT_VIRTUAL_PINS];
+        else
+            num_registers += CUT_RPT_UTILITY::get_registers_used_in_atom(atom);
+    }
+
+    count_device_elements(netlist, collection.is_placed, stats);
+    stats[ZTK_STAT_USER_PINS] = CUT_RPT_UTILITY::get_user_pins_used(&netlist);
+    stats[ZTK_STAT_DSP_ELEMENTS] = CUT_RPT_UTILITY::get_dsp_mac_elements_used(&netlist);
+    for (const DEV_ELEMENT_ENUM counted_above : {DEV_ELEMENT_IO, DEV_ELEMENT_MAC_MULT, DEV_ELEMENT_MAC_OUT})
+        stats[ztk_stat_of_element(counted_above)] = 0;
+
+    ZTK_GSTATS_FAMILY_SPECIFIC(m_device->get_basic_info()->get_family_enum(), &netlist, collection.locations, stats,
+                               num_registers, collection.alm_utilization)
+        .update_lab_stats();
+    collect_memory_stats(netlist, collection.is_placed, stats);
+}
+
+void ZTK_GSTATS::collect_memory_stats(const CDB_ATOM_NETLIST& netlist, bool is_placed, ZTK_GSTATS_VALUES& stats) const
+{
+    const DEV_BASIC_INFO* basic_info = m_device->get_basic_info();
+    if (CUT_RAM_UTIL::family_uses_cut_ram_util(basic_info->get_family_enum())) {
+        static const bool s_estimates = cfg_is_on("ztk_use_tlr_utilization", true);
+        const DEV_DEVICE_ENUM device = basic_info->get_device_enum();
+        CUT_RAM_BLOCK_COUNTS blocks = CUT_RPT_UTILITY::get_memory_block_counts(&netlist);
+        if (!is_placed && device > DEV_DEVICE_INVALID && device < DEV_DEVICE_GENERIC && s_estimates) {
+            // It cannot be set up for a device without memory blocks, where there is nothing to estimate.
+            RUTIL_RAM_ESTIMATOR ram_estimator(basic_info, &netlist);
+            if (ram_estimator.set_up_rutil_estimator())
+                blocks = ram_estimator.get_memory_block_counts();
+        }
+        for (size_t type = 0; type < blocks.size(); ++type)
+            stats[ztk_stat_of_element(k_memory_blocks[type])] = blocks[type];
+    }
+
+    stats[ZTK_STAT_MEMORY_BITS] = CUT_RPT_UTILITY::get_ram_bits_used(&netlist);
+    for (const DEV_ELEMENT_ENUM element : k_memory_blocks) {
+        if (const DEV_ELEMENT_DESC* block = basic_info->get_element_by_enum(element)) {
+            stats[ZTK_STAT_MEMORY_BLOCK_BITS] +=
+                block->get_int_data(DEV_ELEMENT_DESC_INT_MAX_RAM_BITS) * stats[ztk_stat_of_element(element)];
+        }
+    }
+}
+
+void ZTK_GSTATS::collect_basic_intergroup_stats()
+{
+    ZTL_PROFILER profile(PALVOR_MODULE_TAG, "collect_basic_intergroup_stats");
+    const int num_groups = m_num_groups;
+    m_matrix.assign(num_groups, std::vector<int>(num_groups));
+    std::vector<const CDB_ATOM_OTERM*> unregistered_outputs;
+    for (const CDB_ATOM_NODE* atom : *m_netlist) {
+        const int dst_gid = m_grouper->get_group_id(atom);
+        INTERNAL_ASSERT(dst_gid >= 0);
+        INTERNAL_ASSERT(dst_gid < num_groups);
+
+        bool has_registered_output = false;
+        unregistered_outputs.clear();
+        for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+            if (output->has_fanout() && output->is_registered())
+                has_registered_output = true;
+            else if (output->has_fanout())
+                unregistered_outputs.push_back(output);
+        }
+        for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+            const auto passes = [&](const CDB_ATOM_OTERM* output) {
+                return atom->oterm_depends_on_iterm(output, input);
+            };
+            if (input->get_source())
+                count_connection(*input, dst_gid,
+                                 has_registered_output && std::ranges::none_of(unregistered_outputs, passes));
+        }
+    }
+}
+
+void ZTK_GSTATS::count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register)
+{
+    const int num_groups = m_num_groups;
+    const int src_gid = m_grouper->get_group_id(input.get_source_node());
+    INTERNAL_ASSERT(src_gid >= 0);
+    INTERNAL_ASSERT(src_gid < num_groups);
+    const bool starts_at_register = input.get_source()->is_registered();
+    ZTK_GSTATS_VALUES& source = m_stats[src_gid];
+    ZTK_GSTATS_VALUES& destination = m_stats[dst_gid];
+
+    ++source[ZTK_STAT_CONNECTIONS];
+    source[ZTK_STAT_REGISTERED_CONNECTIONS] += starts_at_register;
+    if (src_gid != dst_gid) {
+        ++destination[ZTK_STAT_CONNECTIONS];
+        destination[ZTK_STAT_REGISTERED_CONNECTIONS] += ends_at_register;
+    }
+    if (m_grouper->is_inter_group_connection(&input)) {
+        ++source[ZTK_STAT_OUTPUT_CONNECTIONS];
+        source[ZTK_STAT_REGISTERED_OUTPUT_CONNECTIONS] += starts_at_register;
+        ++destination[ZTK_STAT_INPUT_CONNECTIONS];
+        destination[ZTK_STAT_REGISTERED_INPUT_CONNECTIONS] += ends_at_register;
+        ++m_matrix[src_gid][dst_gid];
+        ++m_matrix[dst_gid][src_gid];
+    }
+}
+
+void ZTK_GSTATS::free_stats()
+{
+    m_stats.clear();
+    m_matrix.clear();
+}
+
+int ZTK_GSTATS::get_int_data(e_ZTK_GSTATS_INT_DATA_ENUM statistic, int group_id) const
+{
+    INTERNAL_ASSERT_TEXT(!m_stats.empty(), "m_stats");
+    INTERNAL_ASSERT(group_id >= 0);
+    INTERNAL_ASSERT_TEXT(group_id < m_num_groups, "group_id < num_groups");
+    INTERNAL_ASSERT(statistic >= 0 && statistic < ZTK_STAT_NONE);
+    return m_stats[group_id][statistic];
+}
+
+int ZTK_GSTATS::get_intergroup_matrix_data(int src_id, int dst_id) const
+{
+    const int num_groups = m_num_groups;
+    INTERNAL_ASSERT_TEXT(!m_matrix.empty(), "m_matrix");
+    INTERNAL_ASSERT(src_id >= 0);
+    INTERNAL_ASSERT(src_id < num_groups);
+    INTERNAL_ASSERT(dst_id >= 0);
+    INTERNAL_ASSERT(dst_id < num_groups);
+    return m_matrix[src_id][dst_id];
+}
+
+int ZTK_GSTATS::get_availability(e_ZTK_GSTATS_INT_DATA_ENUM statistic, int group_id) const
+{
+    INTERNAL_ASSERT_TEXT(group_id < m_num_groups, "group_id < num_groups");
+    return m_grouper ? m_grouper->get_availability(group_id, statistic)
+                     : ZTK_GSTATS_GROUP_ALPHA().get_availability(group_id, statistic);
+}
+
+DEV_ELEMENT_ENUM ZTK_GSTATS::get_int_enum_mapping_dev_element(e_ZTK_GSTATS_INT_DATA_ENUM statistic)
+{
+    if (statistic >= ZTK_STAT_DEV_ELEMENTS && statistic <= ZTK_STAT_LAST_DEV_ELEMENT)
+        return static_cast<DEV_ELEMENT_ENUM>(statistic - ZTK_STAT_DEV_ELEMENTS);
+    return statistic == ZTK_STAT_LABS ? DEV_ELEMENT_LAB : DEV_ELEMENT_INVALID;
+}
+
+std::optional<std::string> ZTK_GSTATS::get_int_enum_mapping_string(e_ZTK_GSTATS_INT_DATA_ENUM statistic) const
+{
+    const DEV_ELEMENT_ENUM element = get_int_enum_mapping_dev_element(statistic);
+    const DEV_ELEMENT_DESC* description = m_device->get_basic_info()->get_element_by_enum(element);
+    if (element == DEV_ELEMENT_INVALID || !description)
+        return std::nullopt;
+    return description->get_string_data(DEV_ELEMENT_DESC_STRING_USER_NAME);
+}
