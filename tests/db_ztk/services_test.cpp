@@ -1,0 +1,65 @@
+#include "db/ztk/ztk_db_util.h"
+#include "db/ztk/ztk_msgs.h"
+#include "db/ztk/ztk_pr_utility.h"
+#include "db/ztk/ztk_zic_utility.h"
+#include "db_ztk/fitted_design.h"
+#include "platform/base/dyn_loader.h"
+#include "platform/base/file_system.h"
+#include "platform/persist/dbm_info.h"
+
+TEST(ComparisonDatabases, AreFoundAndDeletedByType)
+{
+    FITTED_DESIGN design("[partition core]\nPARTITION_INSTANCE core");
+    const std::string post_fit = std::string("db/top.") + DBM_TYPE_FITTER_POST_FIT_COMPARISON;
+    for (const std::string& file : std::vector<std::string>{"db/top.core.map_orn.cdb", "db/top.Top.map_ol.cdb", post_fit + ".cdb", post_fit + ".hdb", post_fit + ".cmpi", "db/top.map.cdb"})
+        write_text_file(file, "");
+    const auto exists = DRL_BIND("db_ztk", ztk_db_util_comparison_db_for_partition_exists);
+    EXPECT_TRUE(exists("top", "core", IDU_NETLIST_TYPE_POST_SYNTHESIS));
+    EXPECT_FALSE(exists("top", "Top", IDU_NETLIST_TYPE_POST_SYNTHESIS));
+    EXPECT_FALSE(exists("top", "core", IDU_NETLIST_TYPE_UNSPECIFIED));
+
+    ztk_db_util_delete_comparison_db_for_partition("top", "core", IDU_NETLIST_TYPE_POST_SYNTHESIS);
+    EXPECT_FALSE(exists("top", "core", IDU_NETLIST_TYPE_POST_SYNTHESIS));
+    EXPECT_TRUE(exists("top", "", IDU_NETLIST_TYPE_POST_FIT));
+    EXPECT_TRUE(ztk_db_util_delete_comparison_db("top"));
+    EXPECT_THAT(FIO_FILE_SYSTEM::find_files("db/*"), testing::ElementsAre("db/top.map.cdb"));
+}
+
+TEST(Reconfiguration, KeepsOnlyTheClocksThatReachAReconfigurablePartition)
+{
+    FITTED_DESIGN design("[partition plain]\nPARTITION_INSTANCE plain\n[partition slot]\nPARTITION_INSTANCE slot\n"
+                         "[region r]\nXR_RECONFIGURABLE\nXR_MEMBER slot");
+    CDB_ATOM_OTERM* kept = design.atoms.out(design.atoms.clock_buffer("kept", nullptr));
+    CDB_ATOM_OTERM* other = design.atoms.out(design.atoms.clock_buffer("other", nullptr));
+    design.atoms.ff("slot|q", nullptr, kept);
+    design.atoms.ff("plain|q", nullptr, other);
+    EXPECT_FALSE(ZTK_PR_UTILITY::get_instance()->pr_keeps_clock_output(kept));
+
+    design.activate_partitions();
+    CAPTURED_MESSAGES messages;
+    EXPECT_TRUE(ZTK_PR_UTILITY::get_instance(true)->pr_keeps_clock_output(kept));
+    EXPECT_FALSE(ZTK_PR_UTILITY::get_instance()->pr_keeps_clock_output(other));
+    EXPECT_THAT(messages.numbers(), testing::ElementsAre(WZTK_PR_TLR_NO_PARTITION.number()));
+    ZTK_PR_UTILITY::destroy();
+}
+
+TEST(PlacementPreservation, StripsThePlacementOfAnotherDevice)
+{
+    const TEST_DEVICE other_device(DEV_FAMILY_SORREL);
+    FITTED_DESIGN design("[partition core]\nPARTITION_INSTANCE core");
+    const CDB_ATOM_NODE* kept = design.place(design.atoms.lut("a"), 1, 1);
+    const CDB_ATOM_NODE* stripped = design.place(design.atoms.lut("core|a"), 1, 1);
+    design.activate_partitions();
+    design.partitions->edit_partition(1).post_fit_device = other_device.device_enum();
+    const auto utility = ZTK_ZIC_UTILITY::create(design.compile.facade(), design.compile.netlist(), design.partitions);
+
+    CAPTURED_MESSAGES messages;
+    EXPECT_TRUE(utility->work());
+    EXPECT_TRUE(kept->is_placed());
+    EXPECT_FALSE(stripped->is_placed());
+    EXPECT_EQ(messages.text_of(11657), "Partition \"core\" was compiled for device TESTDIE1 -- ignoring placement");
+
+    design.partitions->edit_partition(1).source = BPM_PARTITION_SOURCE_INLINE;
+    EXPECT_FALSE(utility->work());
+    EXPECT_TRUE(messages.has(11656));
+}
