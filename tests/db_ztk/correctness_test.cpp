@@ -7,9 +7,10 @@
 
 namespace {
 
-constexpr const char* k_regions = "LOCATION core|pinned = LAB_X4_Y3\n"
-                                  "[region outer]\nXR_RECTANGLE = X1_Y1_X2_Y3\nXR_MEMBER core\n"
-                                  "[region inner]\nXR_PARENT = outer\nXR_RECTANGLE = X2_Y2\nXR_RESERVED\nXR_MEMBER core|fast";
+constexpr const char* k_regions =
+    "LOCATION core|pinned = LAB_X4_Y3\n"
+    "[region outer]\nXR_RECTANGLE = X1_Y1_X2_Y3\nXR_MEMBER core\n"
+    "[region inner]\nXR_PARENT = outer\nXR_RECTANGLE = X2_Y2\nXR_RESERVED\nXR_MEMBER core|fast";
 constexpr int k_outer = 1;
 constexpr int k_inner = 2;
 
@@ -84,7 +85,8 @@ TEST(RegionCorrectness, AFailureEndsTheSummaryOnlyWhenAskedTo)
     const SCOPED_SWITCH tests_run("zid_debug_ini");
     EXPECT_TRUE(utility.collect_tessel_region_summary_table(false));
     const SCOPED_SWITCH die("tlr_correctness_die_on_failure");
-    EXPECT_INTERNAL_ERROR(utility.collect_tessel_region_summary_table(false), "ZTK", "Tessel Region Correctness Test FAILED!");
+    EXPECT_INTERNAL_ERROR(utility.collect_tessel_region_summary_table(false), "ZTK",
+                          "Tessel Region Correctness Test FAILED!");
 }
 
 TEST(TileCorrectness, ALowPowerTileMustBeLockedByThePartitionThatCoversIt)

@@ -23,7 +23,8 @@ struct SMALL_DEVICE : TEST_DEVICE {
 };
 
 struct FITTED_DESIGN {
-    explicit FITTED_DESIGN(const std::string& settings = "", DEV_FAMILY_ENUM family = DEV_FAMILY_SORREL) : device(family)
+    explicit FITTED_DESIGN(const std::string& settings = "", DEV_FAMILY_ENUM family = DEV_FAMILY_SORREL)
+        : device(family)
     {
         for (const ACF_ASSIGNMENT& assignment : parse_test_settings(settings).get_assignments())
             compile.assign(assignment);

@@ -11,7 +11,9 @@ TEST(ComparisonDatabases, AreFoundAndDeletedByType)
 {
     FITTED_DESIGN design("[partition core]\nPARTITION_INSTANCE core");
     const std::string post_fit = std::string("db/top.") + DBM_TYPE_FITTER_POST_FIT_COMPARISON;
-    for (const std::string& file : std::vector<std::string>{"db/top.core.map_orn.cdb", "db/top.Top.map_ol.cdb", post_fit + ".cdb", post_fit + ".hdb", post_fit + ".cmpi", "db/top.map.cdb"})
+    for (const std::string& file :
+         std::vector<std::string>{"db/top.core.map_orn.cdb", "db/top.Top.map_ol.cdb", post_fit + ".cdb",
+                                  post_fit + ".hdb", post_fit + ".cmpi", "db/top.map.cdb"})
         write_text_file(file, "");
     const auto exists = DRL_BIND("db_ztk", ztk_db_util_comparison_db_for_partition_exists);
     EXPECT_TRUE(exists("top", "core", IDU_NETLIST_TYPE_POST_SYNTHESIS));

@@ -50,14 +50,20 @@ TEST(GroupedStatistics, ACrossingConnectionCountsOnBothSides)
     ASSERT_TRUE(stats.collect_stats(&grouper, true, false));
 
     const std::tuple<e_ZTK_GSTATS_INT_DATA_ENUM, int, int> expected[] = {
-        {ZTK_STAT_OUTPUT_CONNECTIONS, 1, 0}, {ZTK_STAT_REGISTERED_OUTPUT_CONNECTIONS, 1, 0},
-        {ZTK_STAT_INPUT_CONNECTIONS, 0, 1},  {ZTK_STAT_REGISTERED_INPUT_CONNECTIONS, 0, 0},
-        {ZTK_STAT_CONNECTIONS, 1, 2},        {ZTK_STAT_LOGIC_CELLS, 1, 1},
-        {ZTK_STAT_PAIRS_REGISTER_ONLY, 1, 0}, {ZTK_STAT_PAIRS_COMB_AND_REGISTER, 0, 1},
-        {ZTK_STAT_LABS, 1, 1},               {ztk_stat_of_element(DEV_ELEMENT_LCELL_FF), 0, 0},
+        {ZTK_STAT_OUTPUT_CONNECTIONS, 1, 0},
+        {ZTK_STAT_REGISTERED_OUTPUT_CONNECTIONS, 1, 0},
+        {ZTK_STAT_INPUT_CONNECTIONS, 0, 1},
+        {ZTK_STAT_REGISTERED_INPUT_CONNECTIONS, 0, 0},
+        {ZTK_STAT_CONNECTIONS, 1, 2},
+        {ZTK_STAT_LOGIC_CELLS, 1, 1},
+        {ZTK_STAT_PAIRS_REGISTER_ONLY, 1, 0},
+        {ZTK_STAT_PAIRS_COMB_AND_REGISTER, 0, 1},
+        {ZTK_STAT_LABS, 1, 1},
+        {ztk_stat_of_element(DEV_ELEMENT_LCELL_FF), 0, 0},
     };
     for (const auto& [statistic, top, core] : expected)
-        EXPECT_EQ(std::pair(stats.get_int_data(statistic, 0), stats.get_int_data(statistic, 1)), std::pair(top, core)) << statistic;
+        EXPECT_EQ(std::pair(stats.get_int_data(statistic, 0), stats.get_int_data(statistic, 1)), std::pair(top, core))
+            << statistic;
     EXPECT_EQ(stats.get_intergroup_matrix_data(0, 1), 1);
     EXPECT_EQ(stats.get_intergroup_matrix_data(1, 0), 1);
     EXPECT_EQ(stats.get_intergroup_matrix_data(1, 1), 0);
@@ -145,7 +151,8 @@ TEST(StatisticsTable, ThePackingDifficultyIsAWordOrIsLeftOut)
         ZTK_RPT_UTILITY::populate_rpt_table(DEV_FAMILY_HALVERNV, &table, &stats, options);
         return value_of(&table, label);
     };
-    EXPECT_EQ(cell(RDB_LU_PACKING_DIFFICULTY, {.packing_difficulty = true, .alm_list = true}), RDB_LU_PACKING_DIFFICULTY_LOW);
+    EXPECT_EQ(cell(RDB_LU_PACKING_DIFFICULTY, {.packing_difficulty = true, .alm_list = true}),
+              RDB_LU_PACKING_DIFFICULTY_LOW);
     EXPECT_EQ(cell(RDB_LU_PACKING_DIFFICULTY, {.alm_list = true}), "<no row>");
     EXPECT_EQ(cell("Difficulty Clustering Region", {.packing_difficulty = true}), RDB_LU_PACKING_DIFFICULTY_LOW);
     EXPECT_EQ(cell(RDB_LU_ALM_NEEDED, {.alm_list = true}), "1");
@@ -210,9 +217,11 @@ TEST(RegionSummary, SetsUseAgainstWhatTheRegionOffers)
 
     const auto table = ZTK_RPT_UTILITY(design.compile.facade()).collect_tessel_region_summary_table(false);
     ASSERT_TRUE(table);
-    const std::string memory = design.device.element(DEV_ELEMENT_MEDIUM_EAB).get_string_data(DEV_ELEMENT_DESC_STRING_USER_NAME);
+    const std::string memory =
+        design.device.element(DEV_ELEMENT_MEDIUM_EAB).get_string_data(DEV_ELEMENT_DESC_STRING_USER_NAME);
     EXPECT_THAT(row_of(table.get(), "Statistic"), ElementsAre("Root_Region", "block"));
-    EXPECT_THAT(row_of(table.get(), "Total LABs:  partially or completely used"), ElementsAre("1 / 13 ( 8 % )", "1 / 12 ( 8 % )"));
+    EXPECT_THAT(row_of(table.get(), "Total LABs:  partially or completely used"),
+                ElementsAre("1 / 13 ( 8 % )", "1 / 12 ( 8 % )"));
     EXPECT_THAT(row_of(table.get(), memory), ElementsAre("0 / 1 ( 0 % )", "1 / 1 ( 100 % )"));
     EXPECT_THAT(row_of(table.get(), "    -- Origin"), ElementsAre("--", "X1_Y1"));
     EXPECT_THAT(row_of(table.get(), "    -- Width"), ElementsAre("--", "5"));
@@ -233,13 +242,15 @@ TEST(CompileStatistics, FillARecordForEachRegionAndPartition)
         const ZTK_STATS_TS_REGION_STATS& block = result.get_ts_stats()->m_region_stats.at("block");
         EXPECT_THAT(block.m_resource_avail, ElementsAre(Pair(DEV_ELEMENT_LAB, 12), Pair(DEV_ELEMENT_MEDIUM_EAB, 1),
                                                         Pair(DEV_ELEMENT_LCELL_COMB, 48), Pair(DEV_ELEMENT_FF, 48)));
-        EXPECT_THAT(block.m_node_counts, ElementsAre(Pair(DEV_ELEMENT_LAB, 1), Pair(DEV_ELEMENT_LCELL_COMB, 0), Pair(DEV_ELEMENT_LCELL_FF, 1)));
+        EXPECT_THAT(block.m_node_counts, ElementsAre(Pair(DEV_ELEMENT_LAB, 1), Pair(DEV_ELEMENT_LCELL_COMB, 0),
+                                                     Pair(DEV_ELEMENT_LCELL_FF, 1)));
         EXPECT_THAT(block.m_connection_stats, ElementsAre(0, 0, 1, 1));
         const ZTK_STATS_TS_REGION_STATS& east = result.get_ts_stats()->m_region_stats.at("east");
         EXPECT_EQ(east.m_num_memlabs, 1);
         EXPECT_THAT(east.m_resource_avail, Contains(Pair(DEV_ELEMENT_MAC_MULT, 2)));
         EXPECT_FALSE(result.get_ts_stats()->m_elements.contains(DEV_ELEMENT_MAC));
-        EXPECT_THAT(result.get_dp_stats()->m_region_stats.at("core").m_connections_to, ElementsAre(Pair("Top", 1), Pair("core", 0)));
+        EXPECT_THAT(result.get_dp_stats()->m_region_stats.at("core").m_connections_to,
+                    ElementsAre(Pair("Top", 1), Pair("core", 0)));
     }
     EXPECT_EQ(bpm_drl_get_active_boundary_port_manager(), nullptr);
 }
@@ -268,7 +279,8 @@ TEST(CompileStatistics, SayWhatIsMissing)
 
 TEST(CompileStatistics, CountTheResourcesOfARegionThatWasNeverFitted)
 {
-    FITTED_DESIGN design("[region bent]\nXR_RECTANGLE = X4_Y1_X5_Y1\nXR_RECTANGLE = X5_Y2\nXR_RECTANGLE = X1_Y3_X99_Y3");
+    FITTED_DESIGN design(
+        "[region bent]\nXR_RECTANGLE = X4_Y1_X5_Y1\nXR_RECTANGLE = X5_Y2\nXR_RECTANGLE = X1_Y3_X99_Y3");
     ZTK_STATS_ALL_STATS result;
     ASSERT_EQ(ZTK_STATS::get_ts_resource_stats_non_dfp(&result, {{"bent"}, {"bent"}}), ZTK_STATS_SUCCESS);
     const ZTK_ELEMENT_COUNTS& avail = result.get_ts_stats()->m_region_stats.at("bent").m_resource_avail;

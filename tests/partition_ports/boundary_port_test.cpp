@@ -11,7 +11,10 @@ protected:
     BoundaryPorts()
     {
         for (const char* path : {"left", "left|inner", "right"})
-            compile.assign({.variable = ACF_PARTITION_INSTANCE, .value = "ON", .target = path, .section = compile.name(path)->get_unit_name()});
+            compile.assign({.variable = ACF_PARTITION_INSTANCE,
+                            .value = "ON",
+                            .target = path,
+                            .section = compile.name(path)->get_unit_name()});
         manager->initialize();
     }
     ~BoundaryPorts() override { bpm_drl_boundary_port_manager_delete(manager); }
@@ -21,8 +24,10 @@ protected:
     {
         constexpr const char* k_types[] = {"in", "out", "bidir", "source"};
         std::string text;
-        for (int id = manager->get_iterm_boundary_port(atom->get_input_term_by_type(DB_DATA_A)); id != BPM_OPEN; id = manager->get_port(id).parent)
-            text += fmt::format("{}.{} ", manager->get_partition_name(manager->get_port(id).partition), k_types[manager->get_port(id).type]);
+        for (int id = manager->get_iterm_boundary_port(atom->get_input_term_by_type(DB_DATA_A)); id != BPM_OPEN;
+             id = manager->get_port(id).parent)
+            text += fmt::format("{}.{} ", manager->get_partition_name(manager->get_port(id).partition),
+                                k_types[manager->get_port(id).type]);
         return text;
     }
 

@@ -77,14 +77,11 @@ public:
         const std::string path = file_of(name, type);
         if (!FIO_FILE_SYSTEM::exists(path))
             return false;
-        try {
+        return pdb_try([&] {
             STATE state;
             pdb_read_segment(path, k_segment, [&](PDB_SEGMENT_READER& in) { in(state); });
             m_loaded = {path, std::move(state)};
-        } catch (const PDB_DATABASE_EXCEPTION& failure) {
-            msg_post_error(failure.what());
-        }
-        return m_loaded.has_value();
+        });
     }
 
     void apply_bp_info(const std::string& name, std::string_view type) override

@@ -9,6 +9,7 @@
 #include "platform/placement/fmain_interface.h"
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/tsu_region.h"
+#include "platform/toolbox/cut_util.h"
 
 #include <ostream>
 
@@ -34,22 +35,6 @@ FMAIN_XACTO_REGION describe(const TSU_REGION& source)
 TSU_REGION_MANAGER* get_region_manager()
 {
     return TSU_REGION_MANAGER::get_instance(TSU_STORAGE_TYPE_COMPILED);
-}
-
-bool is_dsp(const CDB_ATOM_NODE* atom)
-{
-    return atom->is_mac() || atom->is_mac_mult() || atom->is_mac_out();
-}
-
-e_TSU_RESOURCE_TYPE get_resource_type(const CDB_ATOM_NODE* atom)
-{
-    if (atom->is_ram() || atom->is_lutram())
-        return TSU_RESOURCE_MEMORY;
-    if (is_dsp(atom))
-        return TSU_RESOURCE_DSP;
-    if (atom->is_peripheral())
-        return atom->is_pin() || atom->is_io_ibuf() || atom->is_io_obuf() ? TSU_RESOURCE_PIN : TSU_RESOURCE_OTHER;
-    return atom->has_registered_oterm() ? TSU_RESOURCE_REGISTER : TSU_RESOURCE_COMBINATIONAL;
 }
 
 } // namespace
@@ -206,7 +191,8 @@ bool FMAIN_XACTO_REGION_LIST::get_location_constraint(const CDB_ATOM_NODE* atom,
         return true;
 
     const auto consider = [&](const HDB_INSTANCE_NAME* name) {
-        const auto match = name ? m_membership->resolve_to_member_of(name, get_resource_type(atom)) : std::nullopt;
+        const auto match =
+            name ? m_membership->resolve_to_member_of(name, CUT_UTIL::get_resource_type(atom)) : std::nullopt;
         if (!match || !is_user_region(match->member->region_id) ||
             match->matched_name->get_hierarchy_depth() <= *metric)
             return;
@@ -239,7 +225,7 @@ bool FMAIN_XACTO_REGION_LIST::atom_allowed_in_tlr(const CDB_ATOM_NODE* atom, int
 
 bool FMAIN_XACTO_REGION_LIST::get_if_offsets_are_demoted(const CDB_ATOM_NODE* atom)
 {
-    return atom->is_ram() || is_dsp(atom);
+    return atom->is_ram() || CUT_UTIL::get_resource_type(atom) == TSU_RESOURCE_DSP;
 }
 
 int FMAIN_XACTO_REGION_LIST::find_reserving_region(const CDB_ATOM_NODE* atom, int member_of,

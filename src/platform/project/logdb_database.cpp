@@ -2,7 +2,6 @@
 
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
-#include "platform/base/message.h"
 #include "platform/persist/pdb_segment.h"
 
 template <class ARCHIVE>
@@ -24,17 +23,6 @@ std::string path_of(const std::string& revision, LOGDB_TYPE type)
         .filename(k_log_segment);
 }
 
-bool report_failure_of(const std::function<void()>& access)
-{
-    try {
-        access();
-        return true;
-    } catch (const PDB_DATABASE_EXCEPTION& failure) {
-        msg_post_error(failure.what());
-        return false;
-    }
-}
-
 } // namespace
 
 void LOGDB_DATABASE::initialize(const std::string& revision, LOGDB_TYPE type)
@@ -47,7 +35,7 @@ bool LOGDB_DATABASE::load_database()
 {
     if (s_database || s_path.empty())
         return s_database != nullptr;
-    return report_failure_of([] {
+    return pdb_try([] {
         auto database = std::make_unique<LOGDB_DATABASE>();
         if (FIO_FILE_SYSTEM::exists(s_path))
             pdb_read_segment(s_path, k_log_segment, [&](PDB_SEGMENT_READER& in) { in(database->m_entries); });
@@ -62,7 +50,7 @@ LOGDB_DATABASE* LOGDB_DATABASE::get_database()
 
 bool LOGDB_DATABASE::commit_database()
 {
-    return s_database && report_failure_of([] {
+    return s_database && pdb_try([] {
                pdb_write_segment(s_path, k_log_segment, [](PDB_SEGMENT_WRITER& out) { out(s_database->m_entries); });
            });
 }
