@@ -137,6 +137,9 @@ DEV_LOCATION DEV_DIE_INFO::get_location(DEV_GLOBAL_ID gid) const
     location[DEV_LOCATION_INDEX] = node->get_index();
     location[DEV_LOCATION_Z] = node->get_z();
     location[DEV_LOCATION_SUB_LOC] = block ? block->get_sub_location() : node->get_z();
+    // The numbered LABs of a macrocell device stand in a row.
+    if (m_basic_info->get_location_by_enum(DEV_LOCATION_LAB_NUMBER))
+        location[DEV_LOCATION_LAB_NUMBER] = node->get_x();
     return location;
 }
 

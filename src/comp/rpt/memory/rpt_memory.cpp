@@ -1,0 +1,146 @@
+// Logical memories, and the panels of their contents.
+#include "comp/rpt/memory/rpt_memory.h"
+
+#include "comp/rpt/rpt_collector.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/project/hdb_instance_name.h"
+#include "platform/toolbox/cut_ram_util.h"
+
+#include <bit>
+
+namespace {
+
+unsigned get_address_width(unsigned depth)
+{
+    return depth <= 1 ? depth : std::bit_width(depth - 1);
+}
+
+bool is_dummy_slice(const HDB_INSTANCE_NAME* name)
+{
+    const std::size_t position = name->get_short_hpath().find("FITTER_CREATED_DUMMY_SLICE");
+    return position != std::string::npos && position > 0;
+}
+
+bool has_reportable_content(const CDB_ATOM_NODE* atom)
+{
+    const HDB_INSTANCE_NAME* ram_atom_name = atom->get_instance_name();
+    INTERNAL_ASSERT(ram_atom_name != 0);
+    if (ram_atom_name->is_from_encrypted_file() || ram_atom_name->is_from_encrypted_corvani_ip())
+        return false;
+    return (CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_INIT_FILE) ||
+            CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_ROM)) &&
+           !CUT_RAM_UTIL::get_content(atom).empty();
+}
+
+// The atom stores one data bit after another. Word by word, the content reads the same through either port.
+std::vector<bool> get_content_by_word(const CDB_ATOM_NODE* atom)
+{
+    const ZTL_BOOL_VECTOR& content = CUT_RAM_UTIL::get_content(atom);
+    const CDB_RAM_PORT_ENUM view = CUT_RAM_UTIL::get_content_view(atom);
+    const std::size_t depth =
+        CUT_RAM_UTIL::get_last_address(atom, view) - CUT_RAM_UTIL::get_first_address(atom, view) + 1;
+    const std::size_t width = CUT_RAM_UTIL::get_data_width(atom, view);
+    std::vector<bool> words(depth * width);
+    for (std::size_t index = 0; index < std::min(content.size(), words.size()); ++index)
+        words[index % depth * width + index / depth] = content[index];
+    return words;
+}
+
+void copy_slice(RPT_LOGICAL_MEMORY& memory, const CDB_RAM_SLICE_INFO& slice, const std::vector<bool>& words,
+                std::size_t first_bit, std::size_t word_width)
+{
+    memory.allocate_memory_content(slice.logical_width, slice.logical_depth);
+    memory.set_address_width(get_address_width(slice.logical_depth));
+    std::size_t index = first_bit;
+    for (unsigned address = slice.first_address; address <= slice.last_address; ++address, index += word_width) {
+        const bool is_set = index < words.size() && words[index];
+        memory.set_value_at(address, slice.bit_number, is_set ? CDB_CAM_DATA_ONE : CDB_CAM_DATA_ZERO);
+    }
+}
+
+void rpt_memory_copy_to_memory_object(const RPT_LOGICAL_MEMORY& memory, RDB_MEMORY_OBJECT& object)
+{
+    for (unsigned address = 0; address < memory.get_depth(); ++address)
+        for (unsigned bit = 0; bit < memory.get_width(); ++bit)
+            object.set_value_at(address, bit, memory.get_value_at(address, bit));
+}
+
+} // namespace
+
+std::string RPT_LOGICAL_MEMORY::get_logical_name() const
+{
+    return m_logical_iname ? m_logical_iname->get_hierarchy_path() : "NO_NAME";
+}
+
+void RPT_LOGICAL_MEMORY::allocate_memory_content(unsigned width, unsigned depth)
+{
+    if (std::exchange(m_is_allocated, true)) {
+        INTERNAL_ASSERT_TEXT(width == m_data_width && depth == m_depth, "Logical memory map is messed up!");
+        return;
+    }
+    m_data_width = width;
+    m_depth = depth;
+    m_data.assign(std::size_t{width} * depth, CDB_CAM_DATA_ZERO);
+}
+
+std::size_t RPT_LOGICAL_MEMORY::index_of(unsigned address, unsigned bit_number) const
+{
+    INTERNAL_ASSERT_TEXT(m_is_allocated, "m_data != 0");
+    INTERNAL_ASSERT(address < m_depth);
+    INTERNAL_ASSERT(bit_number < m_data_width);
+    return std::size_t{address} * m_data_width + bit_number;
+}
+
+CDB_CAM_DATA_ENUM RPT_LOGICAL_MEMORY::get_value_at(unsigned address, unsigned bit_number) const
+{
+    return m_data[index_of(address, bit_number)];
+}
+
+void RPT_LOGICAL_MEMORY::set_value_at(unsigned address, unsigned bit_number, CDB_CAM_DATA_ENUM value)
+{
+    m_data[index_of(address, bit_number)] = value;
+}
+
+RPT_LOGICAL_MEMORY* RPT_COLLECTOR::get_logical_memory(const HDB_INSTANCE_NAME* name, bool create)
+{
+    if (const auto found = m_memory_by_name.find(name); found != m_memory_by_name.end())
+        return found->second;
+    if (!create)
+        return nullptr;
+    return m_memory_by_name[name] = m_memory_list.emplace_back(std::make_unique<RPT_LOGICAL_MEMORY>(name)).get();
+}
+
+void RPT_COLLECTOR::collect_memory_init_contents()
+{
+    rpt_debug_message("Begin RAM initilization content collection");
+    for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
+        if (!atom->is_ram() || !has_reportable_content(atom))
+            continue;
+        const std::vector<bool> words = get_content_by_word(atom);
+        for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+            if (!output->is_used_as(DB_PORT_A_DATA_OUT))
+                continue;
+            const CDB_RAM_SLICE_INFO slice = CUT_RAM_UTIL::get_slice_info(atom, output);
+            const HDB_INSTANCE_NAME* logical_ram_name = slice.get_logical_name();
+            INTERNAL_ASSERT(logical_ram_name);
+            if (!is_dummy_slice(logical_ram_name))
+                copy_slice(*get_logical_memory(logical_ram_name, true), slice, words, output->get_literal_index(),
+                           CUT_RAM_UTIL::get_data_width(atom, CDB_RAM_PORT_A));
+        }
+    }
+}
+
+std::vector<std::unique_ptr<RDB_OBJECT>> RPT_COLLECTOR::get_memory_content_objects() const
+{
+    if (m_memory_list.empty())
+        rpt_debug_message("No!! m_memory_list is empty.");
+    std::vector<std::unique_ptr<RDB_OBJECT>> objects;
+    for (const auto& memory : m_memory_list) {
+        const std::string name = memory->get_logical_name();
+        auto object = std::make_unique<RDB_MEMORY_OBJECT>(name, name, memory->get_depth(), memory->get_width(),
+                                                          memory->get_address_width());
+        rpt_memory_copy_to_memory_object(*memory, *object);
+        objects.push_back(std::move(object));
+    }
+    return objects;
+}

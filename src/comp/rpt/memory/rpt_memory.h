@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/netlist/cdb_types.h"
+#include "platform/report/rdb_object.h"
+
+// The initial content of one memory as the designer wrote it.
+class RPT_LOGICAL_MEMORY {
+public:
+    explicit RPT_LOGICAL_MEMORY(const HDB_INSTANCE_NAME* logical_iname) : m_logical_iname(logical_iname) {}
+
+    const HDB_INSTANCE_NAME* get_logical_iname() const { return m_logical_iname; }
+    // The full path; "NO_NAME" without a name.
+    std::string get_logical_name() const;
+
+    // Every cell starts at 0. Each slice of the memory may call this, with the same sizes.
+    void allocate_memory_content(unsigned width, unsigned depth);
+    CDB_CAM_DATA_ENUM get_value_at(unsigned address, unsigned bit_number) const;
+    void set_value_at(unsigned address, unsigned bit_number, CDB_CAM_DATA_ENUM value);
+
+    unsigned get_depth() const { return m_depth; }
+    unsigned get_width() const { return m_data_width; }
+    unsigned get_address_width() const { return m_address_width; }
+    void set_address_width(unsigned address_width) { m_address_width = address_width; }
+
+private:
+    std::size_t index_of(unsigned address, unsigned bit_number) const;
+
+    const HDB_INSTANCE_NAME* m_logical_iname;
+    bool m_is_allocated = false;
+    std::vector<CDB_CAM_DATA_ENUM> m_data; // word by word
+    unsigned m_address_width = 0;
+    unsigned m_data_width = 0;
+    unsigned m_depth = 0;
+};

@@ -1,0 +1,169 @@
+// Groups the placed logic by LAB.
+#include "comp/rpt/rpt_collector.h"
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+
+namespace {
+
+constexpr int k_no_labs = -1;
+constexpr int k_no_extent = -1;
+
+using ATOM = const CDB_ATOM_NODE*;
+
+// How a kind of family builds its LABs.
+struct LAB_MODEL {
+    DEV_ELEMENT_ENUM logic_element;
+    // Whether there is a grouping at all depends on the first set of atoms; it holds the second.
+    bool (*must_be_placed)(ATOM);
+    bool (*is_member)(ATOM);
+};
+
+bool is_whole_lcell(ATOM atom)
+{
+    return atom->is_lcell();
+}
+
+bool is_half_of_lcell(ATOM atom)
+{
+    return atom->is_lcell_comb() || atom->is_lcell_ff();
+}
+
+bool is_lut_or_any_ff(ATOM atom)
+{
+    return atom->is_lcell_comb() || atom->is_ff();
+}
+
+bool is_lut_or_core_ff(ATOM atom)
+{
+    return atom->is_lcell() || atom->is_lcell_comb() || (atom->is_ff() && atom->is_core_ff());
+}
+
+LAB_MODEL get_lab_model(const RPT_DEVICE_INFO& info)
+{
+    if (info.is_lowbeck() || info.is_pendrowii())
+        return {DEV_ELEMENT_LCELL_COMB, is_half_of_lcell, is_half_of_lcell};
+    if (info.is_sorrel())
+        return {DEV_ELEMENT_LCELL_COMB, is_lut_or_any_ff, is_lut_or_core_ff};
+    if (info.is_borell())
+        return {DEV_ELEMENT_LAB_COMB, [](ATOM atom) { return is_lut_or_any_ff(atom) || atom->is_lutram(); },
+                [](ATOM atom) { return is_lut_or_core_ff(atom) || atom->is_lutram(); }};
+    return {DEV_ELEMENT_LE, is_whole_lcell, is_whole_lcell};
+}
+
+bool is_wholly_placed(const CDB_ATOM_NETLIST* netlist, const LAB_MODEL& model)
+{
+    bool any_placed = false;
+    for (ATOM atom : netlist->nodes()) {
+        if (model.must_be_placed(atom) && !atom->is_placed())
+            return false;
+        any_placed |= model.must_be_placed(atom);
+    }
+    return any_placed;
+}
+
+int get_total(const DEV_ELEMENT_DESC* element)
+{
+    return element ? element->get_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT) : 0;
+}
+
+int get_max_le_per_lab(const DEV_BASIC_INFO* basic_info, const DEV_ELEMENT_DESC& lab, const DEV_ELEMENT_DESC& le)
+{
+    if (le.get_element_enum() != DEV_ELEMENT_LE) {
+        INTERNAL_ASSERT(basic_info->is_valid_int_enum(DEV_BASIC_INFO_INT_ALES_PER_LAB));
+        return basic_info->get_int_data(DEV_BASIC_INFO_INT_ALES_PER_LAB);
+    }
+    if (le.is_valid_int_enum(DEV_ELEMENT_DESC_INT_LOCAL_COUNT))
+        return le.get_int_data(DEV_ELEMENT_DESC_INT_LOCAL_COUNT);
+    INTERNAL_ASSERT_TEXT(get_total(&le) % get_total(&lab) == 0, "Inconsistent LE vs LAB count!");
+    return get_total(&le) / get_total(&lab);
+}
+
+// The two coordinates that tell LABs apart, and their extents.
+struct LAB_GRID {
+    LAB_GRID(const DEV_ELEMENT_DESC& lab, const RPT_DEVICE_INFO& info)
+    {
+        const std::vector<const DEV_LOCATION_DESC*> lab_locs = lab.get_location_descs();
+        INTERNAL_ASSERT(lab_locs.size() >= 2);
+        for (const DEV_LOCATION_DESC* coordinate : lab_locs) {
+            const DEV_LOCATION_ENUM lab_loc_enum = coordinate->get_location_enum();
+            INTERNAL_ASSERT(lab_loc_enum != DEV_LOCATION_SUB_LOC);
+            if (coordinates.size() >= 2) {
+                INTERNAL_ASSERT_TEXT(info.is_borell() || info.is_sorrel(), "borell_family || sorrel_family");
+                INTERNAL_ASSERT(lab_loc_enum == DEV_LOCATION_Z);
+            }
+            coordinates.push_back(lab_loc_enum);
+            if (!coordinate->is_valid_int_enum(DEV_LOCATION_DESC_INT_SIZE))
+                rpt_debug_message("WARNING: location size unavailable guessing by the # LABs - not reliable!");
+            if (const int size = coordinate->get_int_data_or(DEV_LOCATION_DESC_INT_SIZE, get_total(&lab));
+                size != k_no_extent)
+                xy_size.push_back(size);
+        }
+        INTERNAL_ASSERT(xy_size.size() == 2);
+    }
+
+    std::pair<int, int> lab_at(const DEV_LOCATION& location) const
+    {
+        const int x = location[coordinates[0]];
+        const int y = location[coordinates[1]];
+        INTERNAL_ASSERT(x <= xy_size[0]);
+        INTERNAL_ASSERT(y <= xy_size[1]);
+        return {x, y};
+    }
+
+    std::vector<DEV_LOCATION_ENUM> coordinates;
+    std::vector<int> xy_size;
+};
+
+std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DIE_INFO& die, const LAB_MODEL& model,
+                                  const LAB_GRID& grid)
+{
+    std::vector<RPT_LAB> labs;
+    std::map<std::pair<int, int>, std::size_t> index_of_lab;
+    for (ATOM atom : netlist->nodes()) {
+        if (!model.is_member(atom))
+            continue;
+        const auto [entry, is_new] =
+            index_of_lab.emplace(grid.lab_at(die.get_location(atom->get_location_index())), labs.size());
+        if (is_new)
+            labs.emplace_back();
+        labs[entry->second].push_back(atom);
+    }
+    return labs;
+}
+
+} // namespace
+
+int rpt_get_third_coordinate(const DEV_DEVICE* device, const CDB_ATOM_NODE* atom)
+{
+    const DEV_LOCATION_ENUM third_coord_enum = device->get_basic_info()->get_third_coordinate_enum();
+    INTERNAL_ASSERT(third_coord_enum == DEV_LOCATION_SUB_LOC || third_coord_enum == DEV_LOCATION_Z);
+    return device->get_die_info()->get_location(atom->get_location_index())[third_coord_enum];
+}
+
+int RPT_COLLECTOR::build_lab_vector()
+{
+    DEV_DIE_INFO* die = m_dev_device ? m_dev_device->get_die_info() : nullptr;
+    if (!die)
+        return k_no_labs;
+    const LAB_MODEL model = get_lab_model(*m_device_info);
+    const DEV_ELEMENT_DESC* lab = find_element(DEV_ELEMENT_LAB);
+    const DEV_ELEMENT_DESC* logic_element = find_element(model.logic_element);
+    if (!is_wholly_placed(get_netlist(), model) || get_total(lab) <= 0 || get_total(logic_element) <= 0)
+        return k_no_labs;
+    const int max_le_per_lab = get_max_le_per_lab(m_dev_device->get_basic_info(), *lab, *logic_element);
+    if (!m_lab_vector.empty())
+        return max_le_per_lab;
+
+    if (!die->is_data_loaded(DEV_DIE_INFO_TYPE_PLACE)) {
+        rpt_debug_message("Loading PLACE_INFO data...");
+        die->load_data(DEV_DIE_INFO_TYPE_PLACE);
+    }
+    m_lab_vector = group_by_lab(m_atom_netlist, *die, model, LAB_GRID(*lab, *m_device_info));
+    if (m_device_info->has_split_logic_elements())
+        for (RPT_LAB& atoms : m_lab_vector)
+            std::ranges::stable_sort(atoms, std::greater(),
+                                     [&](ATOM atom) { return rpt_get_third_coordinate(m_dev_device, atom); });
+    return m_lab_vector.empty() ? k_no_labs : max_le_per_lab;
+}

@@ -1,0 +1,192 @@
+// What all panels share, and the builder of each.
+#pragma once
+
+#include "comp/rpt/rpt_device_info.h"
+#include "comp/rpt/rpt_tables.h"
+#include "platform/base/internal_error.h"
+#include "platform/ids/dev_basic_info_data.h"
+#include "platform/ids/dev_io_standard.h"
+#include "platform/ids/dev_phys_impl.h"
+#include "platform/toolbox/cut_atom_counter.h"
+
+#include <set>
+#include <unordered_map>
+
+class CMP_FACADE;
+class DEV_DEVICE;
+class DEV_ELEMENT_DESC;
+class HDB_CMP_ACTION_PT_INSTANCE;
+class RPT_LOGICAL_MEMORY;
+class RUTIL_RAM_ESTIMATOR;
+
+[[gnu::format(printf, 1, 2)]] void rpt_debug_message(const char* format, ...);
+// Whole seconds since a reading of gen_get_sec_wallclock().
+int rpt_seconds_since(double start_time);
+
+// The logic atoms of a LAB. Where a logic element is several atoms, they stand from the highest position down.
+using RPT_LAB = std::vector<const CDB_ATOM_NODE*>;
+
+// A builder (collect_...) returns a new object, or null when there is nothing to report. It files nothing itself.
+class RPT_COLLECTOR {
+public:
+    RPT_COLLECTOR(CMP_FACADE* facade, const RPT_DEVICE_INFO* device_info);
+    ~RPT_COLLECTOR();
+
+    // What was bound at construction. Chip and netlist are null, and the families invalid, without an action point.
+    CMP_FACADE* get_facade() const { return m_facade; }
+    CDB_CHIP_DB_ENTRY* get_chip() const { return m_cdb_chip; }
+    const DEV_DEVICE* get_device() const { return m_dev_device; }
+    const RPT_DEVICE_INFO& get_device_info() const { return *m_device_info; }
+    DEV_FAMILY_ENUM get_base_family() const { return m_base_device_family; }
+    DEV_FAMILY_ENUM get_internal_family() const { return m_internal_device_family; }
+    const CUT_ATOM_COUNTER& get_atom_counter() const { return m_atom_counter; }
+    // An internal error when there is none.
+    const CDB_ATOM_NETLIST* get_netlist() const;
+    // The run should have routed the design and has not.
+    bool is_routing_netlist_empty() const { return m_routing_netlist_empty; }
+    // Null unless the design is routed.
+    const CDB_RE_NETLIST* get_routing() const;
+    // Routed, or placed by a run that does not route.
+    bool is_placed() const;
+
+    // The device
+    void load_die_route_and_place_data();
+    void load_die_gid_database();
+    bool is_device_bool_set(DEV_BASIC_INFO_BOOL_DATA_ENUM datum) const;
+    // Null without a device, and for an element that it lacks.
+    const DEV_ELEMENT_DESC* find_element(DEV_ELEMENT_ENUM element) const;
+    // The element's routing class is one of those of the general interconnect.
+    bool is_element_int23_in_4_to_6(DEV_ELEMENT_ENUM element) const;
+    // The clock line of a placed clock buffer; -1 for any other atom.
+    int get_clock_buffer_index(int atom_id) const;
+    // Null unless some block RAM is unplaced and the family has an estimator that can be set up.
+    const RUTIL_RAM_ESTIMATOR* get_ram_estimator();
+
+    // Tables and charts
+    static RPT_TABLE new_table(std::string name, const std::vector<std::string>& header = {});
+    static RPT_CHART new_chart(std::string name, const std::string& label_header, const std::string& value_header);
+    // Sorts the rows below the header by the bytes of that column; equal rows keep their order.
+    static void sort_table_by_column(RDB_TABLE_OBJECT& table, std::string_view header);
+
+    // Usage rows. There is none for a resource that is neither used nor available, unless `show_when_zero`.
+    static std::optional<RDB_ROW> make_usage_row(const std::string& label, int used, int available, bool split_columns,
+                                                 bool show_when_zero);
+    static std::optional<RDB_ROW> make_usage_entry_row(const RPT_USAGE_ENTRY& entry);
+    // These fill all but `split_columns`. The first answers the device's count of the element.
+    static int set_usage_entry(RPT_USAGE_ENTRY& entry, std::string label, int used, DEV_ELEMENT_ENUM element,
+                               bool allow_over);
+    static void set_element_usage_entry(RPT_USAGE_ENTRY& entry, int used, DEV_ELEMENT_ENUM element);
+    void set_counted_element_usage_entry(RPT_USAGE_ENTRY& entry, DEV_ELEMENT_ENUM element) const;
+
+    // Global signals
+    static bool oterm_has_global_fanout(const CDB_ATOM_OTERM* output);
+    // Directly, through router-created wires, or through a clock buffer without a clock select.
+    static bool oterm_drives_global(const CDB_ATOM_OTERM* output);
+    static bool node_drives_global(const CDB_ATOM_NODE* atom);
+    static std::string get_drives_global_text(const CDB_ATOM_NODE* atom);
+    // Such as "Clock"; RDB_NONE for an input that is no control.
+    static const char* get_iterm_usage_text(const CDB_ATOM_ITERM* input);
+    // The name of the clock line that the input is routed from; RDB_NONE when there is none.
+    std::string get_global_line_name(const CDB_ATOM_ITERM* iterm) const;
+
+    // Device migration
+    const std::set<std::string>& get_migration_target_devices() const;
+    bool is_device_migration_on() const;
+    bool is_twinpad_migration() const;
+    // Tables of pins then have a column for get_migration_pin_id().
+    bool shows_migration_pins() const { return is_device_migration_on() && is_twinpad_migration(); }
+    // The name of the pin on the migration targets; RDB_UNASSIGNED for anything but a placed pin that has one.
+    static std::string get_migration_pin_id(const CDB_ATOM_NODE* atom);
+
+    // Groups the logic by LAB, once. Answers the most logic elements that a LAB holds, or -1 when the design is not
+    // wholly placed or the device has no such LABs.
+    int build_lab_vector();
+    const std::vector<RPT_LAB>& get_lab_vector() const { return m_lab_vector; }
+
+    // Panels: settings
+    RPT_TABLE collect_device_specific_options_table();
+    RPT_TABLE collect_operating_settings_table();
+    RPT_TABLE collect_wildcard_conflict_table();
+
+    // Panels: resource usage
+    RPT_TABLE collect_resource_usage_summary(bool fractional_style);
+    RPT_TABLE collect_region_summary_panel(bool fractional);
+    RPT_TABLE collect_partition_summary_panel(bool fractional);
+    RPT_TABLE collect_entity_utilization_panel(bool fractional);
+
+    // Panels: pins and I/O
+    RPT_TABLE collect_migration_devices_table();
+
+    // Panels: signals
+    RPT_TABLE collect_control_signal_table();
+    RPT_TABLE collect_global_signal_table();
+    RPT_TABLE collect_non_global_high_fanout_signals_table();
+    RPT_TABLE collect_register_cascade_chains_table();
+
+    // Panels: memory
+    RPT_TABLE collect_logical_memories();
+    void collect_memory_init_contents();
+    std::vector<std::unique_ptr<RDB_OBJECT>> get_memory_content_objects() const;
+    // Null when there is none of that name and `create` is false.
+    RPT_LOGICAL_MEMORY* get_logical_memory(const HDB_INSTANCE_NAME* name, bool create);
+
+    // Panels: logic and routing
+    RPT_TABLE collect_interconnect_usage_summary_table();
+    RPT_TABLE collect_other_routing_usage_summary_table();
+    RPT_TABLE collect_lc_interconnection_table();
+    RPT_CHART collect_pia_interconnect_chart();
+    RPT_CHART collect_lab_macrocell_chart();
+    RPT_CHART collect_le_per_lab_chart();
+    RPT_CHART collect_lab_wide_signals_chart();
+    RPT_CHART collect_lab_signals_sourced_chart();
+    RPT_CHART collect_lab_signals_sourced_out_chart();
+    RPT_CHART collect_lab_distinct_inputs_chart();
+    RPT_CHART collect_parallel_expander_chart();
+    RPT_CHART collect_shareable_expander_table();
+
+    // Panels that are not produced
+#define UNPRODUCED_PANEL(builder) RPT_TABLE builder();
+#include "comp/rpt/rpt_unproduced_panels.def"
+#undef UNPRODUCED_PANEL
+
+private:
+    void build_clock_buffer_index_map();
+    void unload_die_route_and_place_data();
+    void unload_die_gid_database();
+
+    CMP_FACADE* m_facade;
+    const RPT_DEVICE_INFO* m_device_info;
+    HDB_CMP_ACTION_PT_INSTANCE* m_cmp_instance = nullptr;
+    CDB_CHIP_DB_ENTRY* m_cdb_chip = nullptr;
+    CDB_ATOM_NETLIST* m_atom_netlist = nullptr;
+    const DEV_DEVICE* m_dev_device;
+    DEV_FAMILY_ENUM m_base_device_family = DEV_FAMILY_INVALID;
+    DEV_FAMILY_ENUM m_internal_device_family = DEV_FAMILY_INVALID;
+    CUT_ATOM_COUNTER m_atom_counter;
+    std::unordered_map<int, int> m_clock_buffer_index_map;
+    bool m_routing_netlist_empty = false;
+    // True until the data are asked for, so that only what the collector loaded is unloaded.
+    bool m_route_data_was_loaded = true;
+    bool m_place_data_was_loaded = true;
+    bool m_gid_data_was_loaded = true;
+
+    std::vector<RPT_LAB> m_lab_vector;
+    std::unique_ptr<RUTIL_RAM_ESTIMATOR> m_ram_estimator;
+    std::vector<std::unique_ptr<RPT_LOGICAL_MEMORY>> m_memory_list;
+    std::unordered_map<const HDB_INSTANCE_NAME*, RPT_LOGICAL_MEMORY*> m_memory_by_name;
+};
+
+// The position of a placed atom within its cell.
+int rpt_get_third_coordinate(const DEV_DEVICE* device, const CDB_ATOM_NODE* atom);
+// The blocks of that kind and form that are enabled on the die.
+int rpt_count_enabled_blocks(const DEV_DEVICE* device, DEV_ELEMENT_ENUM element, DEV_PHYS_IMPL_ENUM form);
+
+// The atom must be a pin.
+DEV_IO_STANDARD_ENUM rpt_get_pin_io_standard(const CDB_ATOM_NODE* atom);
+std::string rpt_get_pin_io_standard_text(const CDB_ATOM_NODE* atom);
+// A pin that is only there to be kept free for a migration target. The pin and I/O panels leave it out.
+bool rpt_is_skipped_pin_atom(const CDB_ATOM_NODE* atom);
+// The clock multiplier unit that drives a transmitter, or null.
+const CDB_ATOM_NODE* rpt_get_driving_cmu_atom(const CDB_ATOM_NODE* atom);
+// Whether pin tables show the die location; the switch is read once.
+bool rpt_shows_debug_pin_location();

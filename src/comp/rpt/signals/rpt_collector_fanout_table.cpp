@@ -1,0 +1,65 @@
+// The table of signals with many loads that are not on a global network.
+#include "comp/rpt/rpt_collector.h"
+#include "platform/base/ini_settings.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/report/rdb_texts.h"
+#include "platform/toolbox/cut_clkbuf_util.h"
+#include "platform/toolbox/cut_lcell_util.h"
+
+#include <ranges>
+
+namespace {
+
+bool joins_pad_and_buffer(const CDB_ATOM_ITERM* input)
+{
+    const CDB_ATOM_NODE* atom = input->get_my_node();
+    return (atom->is_io_ibuf() && (input->is_used_as(DB_BUFFER_IN) || input->is_used_as(DB_BUFFER_IN_BAR))) ||
+           (atom->is_io_pad() && input->is_used_as(DB_PAD_IN));
+}
+
+// The inputs that the output reaches, through router-created wires too. Sets `is_global` when one of them is.
+int rpt_count_wire_fanouts(const CDB_ATOM_OTERM* output, bool is_behind_wire, bool& is_global)
+{
+    int count = 0;
+    for (const CDB_ATOM_ITERM* input : output->fanouts()) {
+        const CDB_ATOM_NODE* destination = input->get_my_node();
+        if (CUT_CLKBUF_UTIL::is_pure_clkbuf(destination) || (!is_behind_wire && joins_pad_and_buffer(input)))
+            continue;
+        is_global |= input->is_global();
+        if (!CUT_LCELL_UTIL::atom_is_router_created_wire(destination))
+            ++count;
+        else
+            for (const CDB_ATOM_OTERM* wire_output : destination->oterms())
+                count += rpt_count_wire_fanouts(wire_output, true, is_global);
+    }
+    return count;
+}
+
+} // namespace
+
+RPT_TABLE RPT_COLLECTOR::collect_non_global_high_fanout_signals_table()
+{
+    // So many rows are always listed; further ones only with at least that fan-out.
+    static const int s_max_rows = cfg_get_int_value("rpt_non_global_high_fanout_signals_max_rows", 1000);
+    static const int s_min_fanouts = cfg_get_int_value("rpt_non_global_high_fanout_signals_min_fanouts", 500);
+
+    std::multimap<int, const HDB_INSTANCE_NAME*> signals_by_fanout;
+    for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
+        if (CUT_LCELL_UTIL::atom_is_router_created_wire(atom))
+            continue;
+        for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+            bool is_global = false;
+            if (const int fanout = rpt_count_wire_fanouts(output, false, is_global); fanout > 0 && !is_global)
+                signals_by_fanout.emplace(fanout, output->get_instance_name());
+        }
+    }
+
+    RPT_TABLE table = new_table(RDB_FANOUT_TABLE_NAME, {RDB_NAME, RDB_FANOUT});
+    int listed = 0;
+    for (const auto& [fanout, name] : std::views::reverse(signals_by_fanout)) {
+        if (listed++ >= s_max_rows && fanout < s_min_fanouts)
+            break;
+        table->add_row({RDB_TABLE_INAME_ELEMENT(name), RDB_TABLE_INT_ELEMENT(fanout)});
+    }
+    return table;
+}

@@ -1,0 +1,68 @@
+// The counts behind the resource usage summary: what the design uses, and what the device offers.
+#pragma once
+
+#include "comp/rpt/rpt_clock_regions.h"
+#include "platform/ids/dev_family.h"
+#include "platform/ids/dev_pad_data.h"
+#include "platform/toolbox/rutil_ram_estimator.h"
+
+#include <set>
+
+class DEV_DEVICE;
+class RPT_COLLECTOR;
+
+// One pass over the atoms.
+class RPT_SURVEY {
+public:
+    explicit RPT_SURVEY(const RPT_COLLECTOR& collector);
+
+    int atom_count = 0;
+    int register_count = 0;
+    int io_register_count = 0;
+    int clock_pins_used = 0; // a differential pair is one
+    int dedicated_inputs_used = 0;
+    int carry_chain_cells = 0;
+    int virtual_pins = 0;
+    int user_inserted_atoms = 0;
+    bool any_multiplier_bit = false; // some atom could be in multiplier mode
+    int multiplier_mode_cells = 0;
+    int mcell_pterms = 0;
+    int turbo_mcells = 0;
+    int lending_mcells = 0; // those that feed a parallel expander
+    int unvm_atoms = 0;
+    int global_signals = 0;
+    int max_fanout = 0;
+    int highest_nonglobal_fanout = 0;
+    int total_fanout = 0;
+    RPT_CLOCK_REGION_USAGE clock_regions;
+
+private:
+    void count_fanout(const CDB_ATOM_NODE* atom);
+    void count_pin(const CDB_ATOM_NODE* atom, const DEV_DEVICE* device, DEV_FAMILY_ENUM internal_family);
+    void count_product_terms(const CDB_ATOM_NODE* atom);
+
+    std::set<int> m_counted_clock_pads;
+};
+
+int rpt_count_atom_registers(const CDB_ATOM_NODE* atom);
+bool rpt_is_carry_chain_atom(const CDB_ATOM_NODE* atom);
+// The atom is a placed pin, and its pad has the property.
+bool rpt_pin_pad_has_bool(const CDB_ATOM_NODE* atom, const DEV_DEVICE* device, DEV_PAD_BOOL_DATA_ENUM datum);
+// The inputs that the output reaches, or 0 when one of them is global. Adds every destination to `total_fanout`.
+int rpt_count_nonglobal_fanout(const CDB_ATOM_OTERM* output, int& total_fanout);
+
+// `kind` is DEV_PAD_BOOL_IS_CLOCK_PAD or DEV_PAD_BOOL_IS_DEDICATED_INPUT.
+int rpt_count_available_pads(const DEV_DEVICE* device, DEV_PAD_BOOL_DATA_ENUM kind, bool count_both_halves);
+int rpt_estimate_io_registers_available(const DEV_DEVICE* device, DEV_FAMILY_ENUM internal_family);
+
+struct RPT_LVDS_CHANNELS {
+    int receivers = 0;
+    int transmitters = 0;
+};
+RPT_LVDS_CHANNELS rpt_count_lvds_channels_available(const DEV_DEVICE* device);
+
+int rpt_compute_block_memory_bits(const CUT_RAM_BLOCK_COUNTS& blocks, int embedded_blocks,
+                                  const DEV_BASIC_INFO* basic_info);
+int rpt_get_esb_bits(const DEV_BASIC_INFO* basic_info);
+int rpt_get_esb_macrocells(const DEV_BASIC_INFO* basic_info);
+int rpt_get_unvm_blocks(const DEV_BASIC_INFO* basic_info);
