@@ -331,6 +331,7 @@ std::vector<ACF_CATALOG_ROW> make_rows()
         {ACF_TS_SIGNAL_SECURITY_LEVEL, ENUM, k_region_member, "Signal security level", ALL, security_levels},
         {ACF_INCREMENTAL_COMPILATION, BOOL, k_compile, "Incremental compilation"},
         {ACF_INCREMENTAL_REUSE, BOOL, k_compile, "Reuse the results of the previous fit"},
+        {ACF_KEYPOINTS_DATABASE, BOOL, k_compile, "Record keypoints for verification"},
         {ACF_RAPID_RECOMPILE, BOOL, k_compile, "Rapid recompile"},
         {ACF_PARTITION_INSTANCE, BOOL, k_partition_member, "Instance of the partition"},
         {ACF_PARTITION_NETLIST,

@@ -87,3 +87,18 @@ void cut_add_flag_to_all_atom_names(const CDB_ATOM_NODE* atom, std::uint32_t fla
     for (const CDB_ATOM_OTERM* output : atom->oterms())
         flag_name_and_group(output->get_instance_name(), flag);
 }
+
+bool cut_sanity_check_latch_info(const CDB_ATOM_NETLIST* netlist)
+{
+    bool all_are_sane = true;
+    for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
+        const auto is_feedback = [&](const CDB_ATOM_ITERM* input) { return input->get_source_node() == atom; };
+        if (!atom->get_or(CGA_BOOL_LATCH, false) ||
+            ((atom->is_lcell() || atom->is_lcell_comb()) &&
+             std::any_of(atom->iterms().begin(), atom->iterms().end(), is_feedback)))
+            continue;
+        msg_post_error(fmt::format("Latch \"{}\" does not feed itself back", atom->get_string_hpath()));
+        all_are_sane = false;
+    }
+    return all_are_sane;
+}

@@ -9,6 +9,8 @@ bool cut_check_duplicate_atom_names(const CDB_ATOM_NETLIST* netlist);
 bool cut_check_duplicate_oterm_names(const CDB_ATOM_NETLIST* netlist);
 // Every atom has a name, and every connection stays inside the netlist.
 bool cut_legality_check_atom_netlist(const CDB_ATOM_NETLIST* netlist);
+// Every atom that is marked as a latch is a look-up table that reads its own output.
+bool cut_sanity_check_latch_info(const CDB_ATOM_NETLIST* netlist);
 
 // For trying the first check out: gives the second atom the name of the first.
 void cut_create_duplicate_atom_names(CDB_ATOM_NETLIST* netlist);

@@ -2,6 +2,13 @@
 
 #include "platform/base/dyn_loader.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/message.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dev_pad_info.h"
+#include "platform/device/dev_pkg_info.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/project/tsu_region.h"
@@ -46,4 +53,43 @@ e_TSU_RESOURCE_TYPE CUT_UTIL::get_resource_type(const CDB_ATOM_NODE* atom)
 bool CUT_UTIL::is_dqs(const CDB_ATOM_NODE* atom)
 {
     return atom->is_dqs_delay_chain() || atom->get_or(CGA_BOOL_IS_DQS, false);
+}
+
+bool CUT_UTIL::is_logic_or_register(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_lcell() || atom->is_lcell_comb() || atom->is_lcell_ff() || atom->is_ff();
+}
+
+bool CUT_UTIL::is_observable(const CDB_ATOM_OTERM* output)
+{
+    return output->get_my_node()->is_ram() && !output->is_used_as(DB_PORT_A_DATA_OUT) &&
+           !output->is_used_as(DB_PORT_B_DATA_OUT);
+}
+
+void CUT_UTIL::report_migration_io_info()
+{
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (!device || !device->get_pad_info() || device->get_migration_info()->get_number_of_migratable_parts() == 0)
+        return;
+    const DEV_PAD_INFO* pads = device->get_pad_info();
+    int num_lost = 0;
+    for (int id = 0; id < pads->get_number_of_pads(); ++id)
+        num_lost += pads->get_pad(id)->get_bool_data(DEV_PAD_BOOL_IS_NON_MIGRATABLE);
+    msg_post_info(fmt::format("Device migration leaves {} I/O pin(s) of the selected device unusable", num_lost));
+}
+
+bool CUT_UTIL::validate_location_assignments(const CDB_CHIP_DB_ENTRY* chip)
+{
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const DEV_DIE_INFO* die = device ? device->get_die_info() : nullptr;
+    bool all_are_valid = true;
+    for (const CDB_ATOM_NODE* atom : chip->get_atom_netlist()->nodes()) {
+        const DEV_GLOBAL_ID gid = atom->get_location_index();
+        if (!atom->is_placed() || (die && die->is_valid_global_id(gid) && !die->is_router_id(gid)))
+            continue;
+        msg_post_error(
+            fmt::format("Node \"{}\" is placed at a location that the device lacks", atom->get_string_hpath()));
+        all_are_valid = false;
+    }
+    return all_are_valid;
 }

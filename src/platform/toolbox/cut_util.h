@@ -19,4 +19,13 @@ public:
     static e_TSU_RESOURCE_TYPE get_resource_type(const CDB_ATOM_NODE* atom);
     // The atom takes in the strobe of a memory interface.
     static bool is_dqs(const CDB_ATOM_NODE* atom);
+    // A logic cell, one of its halves, or a register.
+    static bool is_logic_or_register(const CDB_ATOM_NODE* atom);
+    // An output of a memory that only shows one of its registers, and carries no data.
+    static bool is_observable(const CDB_ATOM_OTERM* output);
+
+    // Tells the user how many I/Os the migration to other parts costs; nothing without a migration.
+    static void report_migration_io_info();
+    // Every atom that has a location lies on a block of the current device. Posts an error for each that does not.
+    static bool validate_location_assignments(const CDB_CHIP_DB_ENTRY* chip);
 };

@@ -4,6 +4,8 @@
 #include "fitter/fitcc/design/fitcc_flr_propagate_util.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/messages/fitcc_msgs.h"
+#include "fitter/fitcc/reports/fitcc_ignored_assignments_report.h"
+#include "fitter/fitcc/reports/fitcc_tlr_conflict_report.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
@@ -49,6 +51,8 @@ FITCC_DESIGN::FITCC_DESIGN(FITCC_ENV* env) : m_env(env)
     INTERNAL_ASSERT(m_env->get_atom_netlist() != 0);
     load_basic_atom_information();
     m_flr_propagate_util = std::make_unique<FITCC_FLR_PROPAGATE_UTIL>(m_env);
+    m_tlr_rpt_panel = std::make_unique<FITCC_TLR_CONFLICT_REPORT>();
+    m_ignored_assignments_report = std::make_unique<FITCC_IGNORED_ASSIGNMENTS_REPORT>();
     read_switches();
     load_element_tables();
     DEBUG_PRINTF("Done initialising FITCC_DESIGN object . . .");

@@ -19,9 +19,13 @@ class CDB_ATOM_OTERM;
 class DEV_PAD;
 class FITCC_ENV;
 class FITCC_FLR_PROPAGATE_UTIL;
+class FITCC_IGNORED_ASSIGNMENTS_REPORT;
 class FITCC_LCELL_ATOM_UTIL;
 class FITCC_MSGR;
+class FITCC_TLR_CONFLICT_REPORT;
 class HDB_INSTANCE_NAME;
+class HDB_LOCATION_OPTION;
+struct FITCC_USER_CONSTRAINT;
 
 enum FITCC_FAILED_LOCATION_CONSTRAINT_REASON {
     FITCC_LOCATION_CONSTRAINT_OK = 0,
@@ -49,6 +53,10 @@ public:
 
     // Gives every atom a fresh record without constraints, and reports the atoms that the device cannot hold.
     void load_basic_atom_information();
+    // Once, before the first attempt: gives the atoms the constraints that the user assigned.
+    bool load_atom_information_which_requires_basic_information_load();
+    // The atom must have no constraint yet. False, after an error message, when its assignments are unusable.
+    bool load_user_constraint_information_for_one_atom(const CDB_ATOM_NODE* atom_node, bool verbose);
 
     // While the fit is being prepared, messages about lost region assignments are gathered by kind.
     bool enter_fitter_preparation_mode();
@@ -59,6 +67,7 @@ public:
 
     unsigned get_atom_id(const CDB_ATOM_NODE* atom_node) const;
     int get_num_atoms() const;
+    std::vector<int> get_atom_ids() const; // ascending
     int get_max_atom_id(bool rescan = false) const;
     CDB_ATOM_NODE* get_cdb_atom_node(int atom_id) const; // null where no atom has the id
     std::vector<CDB_ATOM_NODE*> get_atoms_in_id_order() const;
@@ -129,6 +138,10 @@ public:
 
     // ---- Reports
 
+    FITCC_IGNORED_ASSIGNMENTS_REPORT* get_ignored_assignments_report() const
+    {
+        return m_ignored_assignments_report.get();
+    }
     bool report_tlr_constraints() const;
     void write_user_location_constraints_to_db() const;
 
@@ -193,6 +206,40 @@ private:
                                                       FMAIN_CONSTRAINT_SOURCE source);
     void report_multiple_user_locations_give_nofit(const CDB_ATOM_NODE* atom, FITCC_MSGR* msgr) const;
 
+    struct LOCATION_CANDIDATE;
+    bool load_and_reconcile_user_constraints();
+    bool load_user_constraints();
+    void add_soft_lock_of_region(int atom_id);
+    void copy_user_constraints_based_on_created_from();
+
+    // These answer false only for a text that is no location; any other fault makes the side invalid.
+    bool load_atom_user_location_constraint(const CDB_ATOM_NODE* atom, FITCC_USER_CONSTRAINT* side) const;
+    bool load_location_candidates(const CDB_ATOM_NODE* atom, const std::vector<LOCATION_CANDIDATE>& candidates,
+                                  int min_score, FITCC_USER_CONSTRAINT* side) const;
+    bool load_atom_user_xacto_constraint(const CDB_ATOM_NODE* atom, FITCC_USER_CONSTRAINT* side) const;
+    bool load_pin_location_in_region(const CDB_ATOM_NODE* atom, const std::string& location,
+                                     FITCC_USER_CONSTRAINT* side) const;
+    bool load_atom_location_option(const CDB_ATOM_NODE* atom, const HDB_LOCATION_OPTION* location_opt,
+                                   FITCC_USER_CONSTRAINT* side) const;
+    bool load_atom_location_string(const CDB_ATOM_NODE* atom, const std::string& text, int region_id,
+                                   FMAIN_CONSTRAINT_SOURCE source, bool add, FITCC_USER_CONSTRAINT* side) const;
+
+    std::vector<LOCATION_CANDIDATE> find_location_candidates(const CDB_ATOM_NODE* atom) const;
+    int score_atom_location_option(const HDB_INSTANCE_NAME* name, const HDB_LOCATION_OPTION* option) const;
+    bool demote_user_location_assignment(const CDB_ATOM_NODE* atom, FMAIN_LOCATION_CONSTRAINT* atom_loc,
+                                         const std::string& name, FITCC_MSGR* msgr) const;
+
+    bool apply_esf_and_csf_location_constraints(const CDB_ATOM_NODE* atom, FITCC_USER_CONSTRAINT* location,
+                                                FITCC_USER_CONSTRAINT* region);
+    bool apply_location_inside_region(int atom_id, const FMAIN_LOCATION_CONSTRAINT& location,
+                                      const FMAIN_LOCATION_CONSTRAINT& region);
+    bool report_secured_region_conflict(const CDB_ATOM_NODE* atom, const FMAIN_LOCATION_CONSTRAINT& location,
+                                        const FMAIN_LOCATION_CONSTRAINT& region) const;
+    bool apply_user_constraint(const CDB_ATOM_NODE* atom, FITCC_USER_CONSTRAINT* winner,
+                               const FMAIN_LOCATION_CONSTRAINT& loser);
+    bool merge_region_into_location(int atom_id, const FMAIN_LOCATION_CONSTRAINT& location,
+                                    FITCC_USER_CONSTRAINT* region);
+
     static std::vector<bool> s_is_atom_level;
     static std::vector<bool> s_uses_three_coordinates;
     static bool s_has_element_601;
@@ -203,6 +250,8 @@ private:
     bool m_in_fitter_preparation_mode = false;
     std::map<unsigned, MSG_PTR> m_fitter_preparation_messages; // the group messages by number
     std::unique_ptr<FITCC_FLR_PROPAGATE_UTIL> m_flr_propagate_util;
+    std::unique_ptr<FITCC_TLR_CONFLICT_REPORT> m_tlr_rpt_panel;
+    std::unique_ptr<FITCC_IGNORED_ASSIGNMENTS_REPORT> m_ignored_assignments_report;
     FITCC_LCELL_ATOM_UTIL* m_lcell_atom_util = nullptr;
 
     // Developer switches, read at construction.

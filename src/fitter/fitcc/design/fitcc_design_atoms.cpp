@@ -66,6 +66,14 @@ int FITCC_DESIGN::get_num_atoms() const
     return m_env->get_atom_netlist()->size();
 }
 
+std::vector<int> FITCC_DESIGN::get_atom_ids() const
+{
+    std::vector<int> atom_ids;
+    for (const CDB_ATOM_NODE* atom : get_atoms_in_id_order())
+        atom_ids.push_back(atom->get_id());
+    return atom_ids;
+}
+
 int FITCC_DESIGN::get_max_atom_id(bool rescan) const
 {
     if (!rescan)

@@ -6,8 +6,16 @@
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_fmain_interface.h"
 #include "fitter/fitcc/env/fitcc_netlist_utils.h"
+#include "fitter/fitcc/incremental/fitcc_brackwen.h"
+#include "fitter/fitcc/incremental/fitcc_cl_utility.h"
+#include "fitter/fitcc/incremental/fitcc_constraint_reuse_manager.h"
+#include "fitter/fitcc/incremental/fitcc_eco.h"
+#include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/legality/fitcc_atom_mod_drc.h"
 #include "fitter/fitcc/messages/fitcc_msgs.h"
+#include "fitter/fitcc/netlist_edits/fitcc_post_fit_directives.h"
+#include "fitter/fitcc/regions/fitcc_fsda_utility.h"
+#include "fitter/fitcc/reports/fitcc_kpt_utility.h"
 #include "fitter/fitcc/timing/fitcc_tdc_utility.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/dyn_loader.h"
@@ -20,6 +28,7 @@
 #include "platform/placement/fmain_env.h"
 #include "platform/placement/fmain_xacto_region_list.h"
 #include "platform/project/idb_database.h"
+#include "platform/toolbox/miu_keypoint_names.h"
 
 #include <algorithm>
 
@@ -114,6 +123,9 @@ FITCC_ENV::FITCC_ENV(CMP_FACADE* cmp, int chip_index, DEVICE_FACTORY_FN factory)
     m_design = std::make_unique<FITCC_DESIGN>(this);
     m_fitcc_fmain_interface = std::make_unique<FITCC_FMAIN_INTERFACE>(this);
     create_region_list();
+    create_flow_utilities();
+    if (records_keypoints())
+        FITCC_KPT_UTILITY::initialize_kpt_database(m_cmp->get_output_base_name());
 
     settle_tdc_mode();
     m_fitcc_atom_mod_drc = std::make_unique<FITCC_ATOM_MOD_DRC>(this);
@@ -123,6 +135,11 @@ FITCC_ENV::FITCC_ENV(CMP_FACADE* cmp, int chip_index, DEVICE_FACTORY_FN factory)
 // The parts go in an order of their own, because each may still use those that follow it.
 FITCC_ENV::~FITCC_ENV()
 {
+    if (FITCC_KPT_UTILITY::get_kpt_utility()) {
+        FITCC_KPT_UTILITY::save_kpt_database(m_cmp->get_output_base_name());
+        FITCC_KPT_UTILITY::free_kpt_database();
+    }
+    FITCC_FSDA_UTILITY::destroy();
     m_tdc_utility.reset();
     free_clock_region_checker();
     m_design.reset();
@@ -130,6 +147,12 @@ FITCC_ENV::~FITCC_ENV()
     FMAIN_LOCATION_CONSTRAINT::set_fitter_environment(nullptr);
     m_xacto_region_list.reset();
     m_fitcc_fmain_interface.reset();
+    m_fitcc_cl_utility.reset();
+    m_fitcc_eco.reset();
+    m_fitcc_brackwen.reset();
+    m_netlist_reuse_utility.reset();
+    m_constraint_reuse_manager.reset();
+    m_fitcc_post_fit_directives_cache.reset();
     m_fitcc_atom_mod_drc.reset();
     clear_early_fsyn_netlist();
     free_fsyn_expert();
@@ -144,6 +167,7 @@ FITCC_ENV::~FITCC_ENV()
 
 void FITCC_ENV::recreate_design()
 {
+    FITCC_FSDA_UTILITY::destroy();
     INTERNAL_ASSERT(m_design != 0);
     m_design.reset();
     look_up_chip_entry();
@@ -184,6 +208,22 @@ void FITCC_ENV::create_region_list()
     FMAIN_LOCATION_CONSTRAINT::set_fitter_environment(m_xacto_region_list.get());
 }
 
+// Each may use those before it.
+void FITCC_ENV::create_flow_utilities()
+{
+    m_netlist_reuse_utility = std::make_unique<FITCC_INCREMENTAL_UTILITY>(this);
+    m_fitcc_brackwen = std::make_unique<FITCC_BRACKWEN>(this);
+    m_fitcc_eco = std::make_unique<FITCC_ECO>(this);
+    m_constraint_reuse_manager = std::make_unique<FITCC_CONSTRAINT_REUSE_MANAGER>(this);
+    m_fitcc_cl_utility = std::make_unique<FITCC_CL_UTILITY>(this);
+    m_fitcc_post_fit_directives_cache = std::make_unique<FITCC_POST_FIT_DIRECTIVES_CACHE>(this);
+}
+
+bool FITCC_ENV::records_keypoints() const
+{
+    return miu_is_kpt_database_enabled(get_cap()) && !cfg_is_on("fitcc_disable_kpt");
+}
+
 bool FITCC_ENV::has_trait(DEV_FAMILY_TRAIT_ENUM trait) const
 {
     return DEV_FAMILY_MANAGER().test_trait_of(m_internal_family_code, trait);
@@ -213,7 +253,7 @@ void FITCC_ENV::settle_tdc_mode()
     const HDB_SECTION* default_section = get_cap()->find_section(ACF_SECTION_DEFAULT_LOGIC_OPTIONS);
     INTERNAL_ASSERT(default_section != NULL);
     const bool is_off_for_eco = option_is(get_cap(), ACF_ECO_TIMING_DRIVEN, ACF_VALUE_OFF);
-    if (m_cmp->eco_skips_vpr() || (m_cmp->is_fitter_eco() && is_off_for_eco)) {
+    if (m_fitcc_eco->eco_skip_vpr() || (m_fitcc_eco->is_eco_compile() && is_off_for_eco)) {
         m_tdc_mode = TDC_MODE::OFF;
         DEBUG_PRINTF("Setting TDC = OFF for ECO compile");
     }

@@ -88,12 +88,15 @@ public:
     FMAIN_XACTO_REGION_LIST* get_xacto_region_list() const;
     FITCC_ATOM_MOD_DRC* get_atom_mod_drc() const;
     PCC_ENV* get_fpp_env() const { return m_pcc_env; } // may be null
-    FITCC_POST_FIT_DIRECTIVES_CACHE* get_post_fit_directives_cache() const { return m_fitcc_post_fit_directives_cache; }
-    FITCC_INCREMENTAL_UTILITY* get_netlist_reuse_utility() const { return m_netlist_reuse_utility; }
-    FITCC_CONSTRAINT_REUSE_MANAGER* get_constraint_reuse_manager() const { return m_constraint_reuse_manager; }
-    FITCC_BRACKWEN* get_brackwen() const { return m_fitcc_brackwen; }
-    FITCC_ECO* get_eco() const { return m_fitcc_eco; }
-    FITCC_CL_UTILITY* get_cl_utility() const { return m_fitcc_cl_utility; }
+    FITCC_POST_FIT_DIRECTIVES_CACHE* get_post_fit_directives_cache() const
+    {
+        return m_fitcc_post_fit_directives_cache.get();
+    }
+    FITCC_INCREMENTAL_UTILITY* get_netlist_reuse_utility() const { return m_netlist_reuse_utility.get(); }
+    FITCC_CONSTRAINT_REUSE_MANAGER* get_constraint_reuse_manager() const { return m_constraint_reuse_manager.get(); }
+    FITCC_BRACKWEN* get_brackwen() const { return m_fitcc_brackwen.get(); }
+    FITCC_ECO* get_eco() const { return m_fitcc_eco.get(); }
+    FITCC_CL_UTILITY* get_cl_utility() const { return m_fitcc_cl_utility.get(); }
     DEV_FAMILY_ENUM get_internal_family_code() const { return m_internal_family_code; }
     DEV_FAMILY_ENUM get_base_family_code() const { return m_base_family_code; }
 
@@ -121,6 +124,7 @@ public:
     {
         m_register_packing_hints_for_vpr = hints;
     }
+    void free_register_packing_hints_for_vpr();
     void report_fitter_status(int percent, FITTER_STAGE current_fitter_stage) const;
 
     // Timing-driven compilation.
@@ -190,6 +194,8 @@ private:
     void announce_fit_mode();
     void warn_of_hold_timing_risk() const;
     void create_region_list();
+    void create_flow_utilities();
+    bool records_keypoints() const;
     void settle_tdc_mode();
     bool is_brackwen_run() const;
     bool has_trait(DEV_FAMILY_TRAIT_ENUM trait) const;
@@ -228,12 +234,12 @@ private:
     std::unique_ptr<FITCC_TDC_UTILITY> m_tdc_utility;
     std::unique_ptr<CSYN_FSYN_ENV> m_fsyn_env;
     std::unique_ptr<FITCC_SAVE_RESTORE> m_early_fsyn_netlist;
-    FITCC_POST_FIT_DIRECTIVES_CACHE* m_fitcc_post_fit_directives_cache = nullptr;
-    FITCC_INCREMENTAL_UTILITY* m_netlist_reuse_utility = nullptr;
-    FITCC_CONSTRAINT_REUSE_MANAGER* m_constraint_reuse_manager = nullptr;
-    FITCC_BRACKWEN* m_fitcc_brackwen = nullptr;
-    FITCC_ECO* m_fitcc_eco = nullptr;
-    FITCC_CL_UTILITY* m_fitcc_cl_utility = nullptr;
+    std::unique_ptr<FITCC_POST_FIT_DIRECTIVES_CACHE> m_fitcc_post_fit_directives_cache;
+    std::unique_ptr<FITCC_INCREMENTAL_UTILITY> m_netlist_reuse_utility;
+    std::unique_ptr<FITCC_CONSTRAINT_REUSE_MANAGER> m_constraint_reuse_manager;
+    std::unique_ptr<FITCC_BRACKWEN> m_fitcc_brackwen;
+    std::unique_ptr<FITCC_ECO> m_fitcc_eco;
+    std::unique_ptr<FITCC_CL_UTILITY> m_fitcc_cl_utility;
     PCC_ENV* m_pcc_env = nullptr;
     FITCC_REGISTER_PACKING_HINTS_FOR_VPR* m_register_packing_hints_for_vpr = nullptr;
     FITCC_PERIPHERY_FLOW* m_periph_flow = nullptr;

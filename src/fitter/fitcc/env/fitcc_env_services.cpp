@@ -4,6 +4,7 @@
 #include "fitter/fitcc/checkpoint/fitcc_save_restore.h"
 #include "fitter/fitcc/clock_regions/fitcc_clock_region_checker.h"
 #include "fitter/fitcc/legality/fitcc_atom_mod_drc.h"
+#include "fitter/fitcc/placement/fitcc_register_packing_hints.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/dyn_loader.h"
@@ -87,6 +88,11 @@ AMM_ATOM_MOD_UTILITY* FITCC_ENV::create_atom_mod_utility_for_algorithm(e_AMM_ALG
 void FITCC_ENV::free_atom_mod_utility_for_algorithm(AMM_ATOM_MOD_UTILITY* utility)
 {
     get_atom_mod_drc()->destroy_atom_mod_utility(utility);
+}
+
+void FITCC_ENV::free_register_packing_hints_for_vpr()
+{
+    delete std::exchange(m_register_packing_hints_for_vpr, nullptr);
 }
 
 CSYN_EXPERT_INTERFACE* FITCC_ENV::get_fsyn_expert()

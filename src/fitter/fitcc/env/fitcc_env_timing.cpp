@@ -2,7 +2,9 @@
 #include "fitter/fitcc/env/fitcc_env.h"
 
 #include "fitter/fitcc/design/fitcc_design.h"
+#include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/legality/fitcc_atom_mod_drc.h"
+#include "fitter/fitcc/placement/fitcc_register_packing_hints.h"
 #include "fitter/fitcc/timing/fitcc_tdc_utility.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/ini_settings.h"
@@ -80,6 +82,8 @@ FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_or_create_if_necessary(
         m_tdc_utility->annotate_timing(invoke_mode, timing_model, force_post_map_routing,
                                        request.rebuild_incrementally);
 
+    if (m_netlist_reuse_utility)
+        m_netlist_reuse_utility->determine_hide_set(nullptr);
     if (must_create && m_fitcc_atom_mod_drc)
         m_fitcc_atom_mod_drc->refresh_if_necessary(timing_netlist_exists());
     if (must_create)
@@ -209,6 +213,8 @@ void FITCC_ENV::notify_netlist_dependents(bool)
     get_atom_mod_drc()->indicate_that_atom_netlist_is_modified();
     if (FMAIN_PDC_UTILITY* pdc_utility = FMAIN_ENV::get_fmain_pdc_utility())
         pdc_utility->indicate_atom_netlist_is_modified();
+    if (m_register_packing_hints_for_vpr)
+        m_register_packing_hints_for_vpr->indicate_atom_netlist_is_modified();
 }
 
 bool FITCC_ENV::get_vec_of_modified_atoms(std::vector<CDB_ATOM_NODE*>& atoms) const

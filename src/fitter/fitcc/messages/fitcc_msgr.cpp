@@ -5,6 +5,7 @@
 #include "platform/base/internal_error.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/placement/ftab_usage_records.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hut_util.h"
 #include "platform/toolbox/cut_msgr.h"
@@ -49,6 +50,8 @@ FITCC_MSGR::FITCC_MSGR(const FITCC_ENV* env) : m_cmp(env ? env->get_cmp() : null
 MSG_POST* FITCC_MSGR::enqueue(MSG_PTR msg)
 {
     INTERNAL_ASSERT(msg != 0);
+    if (FTAB_UTIL::tv2_enabled())
+        FTAB_PLL_USAGE::get_instance()->collect_msg(*msg);
     return m_msg_list.emplace_back(std::move(msg)).get();
 }
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "fitter/fitcc/device/fitcc_device.h"
+#include "platform/device/dev_location.h"
+
+#include <optional>
+
+class DEV_DIE_INFO;
+class FITCC_DESIGN;
+class FITCC_WORKING_PLACEMENT;
+class FMAIN_LOCATION_CONSTRAINT;
+
+// The last defence against a placement that an engine should never have made. Every failure is an internal error,
+// after debug lines that name the atom.
+class FITCC_POST_FIT_CHECKER {
+public:
+    explicit FITCC_POST_FIT_CHECKER(FITCC_ENV* env);
+
+    void run_legality_checks() const;
+
+private:
+    using RECT = FITCC_DEVICE::GRID_RECT;
+
+    void check_all_atoms_placed() const;
+    void check_placement_physically_possible() const;
+    void check_site(const CDB_ATOM_NODE* atom, int x, int y, int z) const;
+    void check_user_constraints_satisfied() const;
+    void check_atom_is_within_region_bounds(const FMAIN_LOCATION_CONSTRAINT& constraint,
+                                            const CDB_ATOM_NODE* atom) const;
+    void check_atom_has_correct_offset(const FMAIN_LOCATION_CONSTRAINT& constraint, int x, int y, int z, int atom_id,
+                                       bool allow_swap) const;
+    void check_child_region_placements_are_acceptable() const;
+
+    const DDKN_PLACE_BLOCK& get_top_level_block(const CDB_ATOM_NODE* atom) const;
+    // Of a region that is placed.
+    std::optional<RECT> get_region_corners_for_region(int xr_id) const;
+    // Of an atom that is a member of a region.
+    std::optional<RECT> get_region_corners_for_tlr_constraint(const CDB_ATOM_NODE* atom,
+                                                              const FMAIN_LOCATION_CONSTRAINT& constraint) const;
+    std::optional<RECT> get_region_corners_for_location_constraint(const CDB_ATOM_NODE* atom,
+                                                                   const FMAIN_LOCATION_CONSTRAINT& constraint) const;
+    // The region itself unless it is soft; FMAIN_XACTO_OPEN when its whole ancestry is.
+    int get_nearest_hard_region(int region_id) const;
+
+    FITCC_ENV* m_env;
+    const FITCC_DESIGN* m_design;
+    const DEV_DIE_INFO* m_dev_die_info;
+};

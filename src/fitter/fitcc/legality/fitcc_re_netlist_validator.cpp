@@ -1,0 +1,68 @@
+#include "fitter/fitcc/legality/fitcc_re_netlist_validator.h"
+
+#include "fitter/fitcc/device/fitcc_device.h"
+#include "fitter/fitcc/env/fitcc_env.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/internal_error.h"
+#include "platform/base/profiler.h"
+#include "platform/device/ddkn_route_info.h"
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+
+FITCC_RE_NETLIST_VALIDATOR_INTERFACE::FITCC_RE_NETLIST_VALIDATOR_INTERFACE(const FITCC_ENV* env)
+    : m_env(env), m_is_structured_asic(env->get_device()->is_structured_asic_family())
+{
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    INTERNAL_ASSERT(device != 0);
+    m_die_info = device->get_die_info();
+    const DDKN_DIE_INFO* die_info = m_die_info ? m_die_info->get_ddkn_die_info() : nullptr;
+    INTERNAL_ASSERT(die_info != 0);
+    m_route_info = die_info->get_route_info();
+}
+
+bool FITCC_RE_NETLIST_VALIDATOR_INTERFACE::is_connection_legal(const CDB_RE_NODE* source,
+                                                               const CDB_RE_NODE* destination) const
+{
+    const DEV_GLOBAL_ID from = source->get_global_id();
+    const DEV_GLOBAL_ID to = destination->get_global_id();
+    if (from == DEV_ILLEGAL_GLOBAL_ID || to == DEV_ILLEGAL_GLOBAL_ID)
+        return m_is_structured_asic;
+
+    const DEV_ELEMENT_DESC* kind = m_die_info->get_element_desc(from);
+    if (kind && kind->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS))
+        return true;
+    const DDKN_ROUTE_ELEMENT* element = m_route_info->get_route_element(from);
+    return element && element->find_fanout_edge(to) != -1;
+}
+
+bool FITCC_RE_NETLIST_VALIDATOR_INTERFACE::allows_antennas() const
+{
+    return DEV_FAMILY_MANAGER().test_trait_of(m_env->get_internal_family_code(),
+                                              DEV_FAMILY_TRAIT_HAS_ROUTING_VALIDATION);
+}
+
+int FITCC_RE_NETLIST_VALIDATOR_INTERFACE::get_max_fanout(const CDB_RE_NODE* node) const
+{
+    constexpr int k_unlimited = std::numeric_limits<int>::max();
+    const DEV_ELEMENT_DESC* kind = m_die_info->get_element_desc(node->get_global_id());
+    return kind ? kind->get_int_data_or(DEV_ELEMENT_DESC_INT_MAX_SIGNALS, k_unlimited) : k_unlimited;
+}
+
+void fitcc_validate_re_netlist(const FITCC_ENV* env)
+{
+    INTERNAL_ASSERT(env != 0);
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "Validate RE Netlist");
+    const CDB_RE_NETLIST* re_netlist = env->get_chip_db_entry()->get_re_netlist();
+    const CDB_ATOM_NETLIST* atom_netlist = env->get_atom_netlist();
+    INTERNAL_ASSERT(re_netlist->get_associated_atom_netlist() == atom_netlist);
+
+    const FITCC_RE_NETLIST_VALIDATOR_INTERFACE validator(env);
+    if (std::string reason; !cdb_re_validate_re_netlist(re_netlist, &validator, &reason)) {
+        DEBUG_PRINTF("Reason: %s", reason.c_str());
+        INTERNAL_ERROR("CDB_RE_NETLIST is not legal");
+    }
+}

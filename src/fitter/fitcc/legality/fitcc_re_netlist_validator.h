@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/netlist/cdb_re_netlist.h"
+
+class DDKN_ROUTE_INFO;
+class DEV_DIE_INFO;
+class DEV_ELEMENT_DESC;
+class FITCC_ENV;
+
+// What the check of a routing netlist needs to know about the current device.
+class FITCC_RE_NETLIST_VALIDATOR_INTERFACE : public CDB_RE_NETLIST_VALIDATOR_INTERFACE {
+public:
+    explicit FITCC_RE_NETLIST_VALIDATOR_INTERFACE(const FITCC_ENV* env);
+
+    bool requires_complete_routing() const override { return true; }
+    bool requires_driven_elements() const override { return true; }
+    bool is_connection_legal(const CDB_RE_NODE* source, const CDB_RE_NODE* destination) const override;
+    bool allows_antennas() const override;
+    bool requires_unique_global_ids() const override { return !m_is_structured_asic; }
+    int get_max_fanout(const CDB_RE_NODE* node) const override;
+
+private:
+    const FITCC_ENV* m_env;
+    const DEV_DIE_INFO* m_die_info;
+    const DDKN_ROUTE_INFO* m_route_info;
+    bool m_is_structured_asic; // its wires are drawn for the design, and so are not in the device's graph
+};
+
+// Illegal routing is an internal error, after a debug line with the reason.
+void fitcc_validate_re_netlist(const FITCC_ENV* env);

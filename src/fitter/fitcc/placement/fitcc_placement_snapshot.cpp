@@ -1,0 +1,183 @@
+#include "fitter/fitcc/placement/fitcc_placement_snapshot.h"
+
+#include "fitter/fitcc/design/fitcc_design.h"
+#include "fitter/fitcc/env/fitcc_env.h"
+#include "fitter/fitcc/messages/fitcc_msgr.h"
+#include "fitter/fitcc/messages/fitcc_msgs.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/ini_settings.h"
+#include "platform/base/internal_error.h"
+#include "platform/base/text.h"
+#include "platform/placement/fmain_xacto_region_list.h"
+
+namespace {
+
+int s_next_snapshot_id = 1;
+
+void check_source(FMAIN_CONSTRAINT_SOURCE source)
+{
+    INTERNAL_ASSERT_TEXT(!source.is_none(),
+                         "Caller is trying to use a CONSTRAINT_SOURCE of NONE when adding/checking a constraint");
+}
+
+} // namespace
+
+FITCC_PLACEMENT_SNAPSHOT::FITCC_PLACEMENT_SNAPSHOT(FITCC_ENV* env) : m_snapshot_id(s_next_snapshot_id++), m_env(env) {}
+
+bool FITCC_PLACEMENT_SNAPSHOT::is_debug_on()
+{
+    static const bool s_debug = cfg_is_on("fitcc_region_working_placement_debug");
+    return s_debug;
+}
+
+void FITCC_PLACEMENT_SNAPSHOT::build_from_netlist()
+{
+    if (is_debug_on())
+        DEBUG_PRINTF("Build snapshot %d from netlist", m_snapshot_id);
+    const FITCC_DESIGN* design = m_env->get_design();
+    m_atoms.assign(design->get_max_atom_id() + 1, {});
+    for (const int atom_id : design->get_atom_ids())
+        m_atoms[atom_id].constraint = design->get_atom_location_constraint(atom_id);
+}
+
+void FITCC_PLACEMENT_SNAPSHOT::copy_from(const FITCC_PLACEMENT_SNAPSHOT& other)
+{
+    if (is_debug_on())
+        DEBUG_PRINTF("Copy snapshot %d to snapshot %d", other.m_snapshot_id, m_snapshot_id);
+    m_atoms = other.m_atoms;
+}
+
+bool FITCC_PLACEMENT_SNAPSHOT::copy_atom_from(const FITCC_PLACEMENT_SNAPSHOT& other, int atom_id)
+{
+    const ATOM_STATE old_state = std::exchange(state_of(atom_id), other.state_of(atom_id));
+    return !old_state.constraint.is_equal_to(m_atoms[atom_id].constraint);
+}
+
+std::vector<int> FITCC_PLACEMENT_SNAPSHOT::get_atoms_that_differ(const FITCC_PLACEMENT_SNAPSHOT& other) const
+{
+    std::vector<int> atom_ids = m_env->get_design()->get_atom_ids();
+    std::erase_if(atom_ids, [&](int id) {
+        if (holds(id) != other.holds(id))
+            return false;
+        return !holds(id) || m_atoms[id].constraint.is_equal_to(other.m_atoms[id].constraint);
+    });
+    return atom_ids;
+}
+
+void FITCC_PLACEMENT_SNAPSHOT::apply_to_netlist() const
+{
+    if (is_debug_on())
+        DEBUG_PRINTF("Apply snapshot %d to netlist", m_snapshot_id);
+    FITCC_DESIGN* design = m_env->get_design();
+    for (const int id : design->get_atom_ids())
+        if (holds(id) && !m_atoms[id].sources_added.is_none())
+            design->add_atom_location_constraint(id, &m_atoms[id].constraint, m_atoms[id].sources_added);
+}
+
+const FMAIN_LOCATION_CONSTRAINT* FITCC_PLACEMENT_SNAPSHOT::get_location_constraint(int atom_id) const
+{
+    return &state_of(atom_id).constraint;
+}
+
+void FITCC_PLACEMENT_SNAPSHOT::clear_location_constraint(int atom_id)
+{
+    state_of(atom_id).constraint.clear();
+}
+
+bool FITCC_PLACEMENT_SNAPSHOT::may_add_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
+                                                           FMAIN_CONSTRAINT_SOURCE source,
+                                                           FMAIN_LOCATION_CONSTRAINT* merged, FITCC_MSGR* msgr) const
+{
+    check_source(source);
+    FMAIN_LOCATION_CONSTRAINT result = state_of(atom_id).constraint;
+    int reserved_region_id = FMAIN_XACTO_OPEN;
+    if (!result.check_constraint(*constraint, source, &reserved_region_id,
+                                 m_env->get_design()->get_cdb_atom_node(atom_id))) {
+        if (msgr)
+            explain_refusal(atom_id, *constraint, reserved_region_id, msgr);
+        return false;
+    }
+    if (merged) {
+        result.add_constraint(*constraint, source);
+        *merged = result;
+    }
+    return true;
+}
+
+bool FITCC_PLACEMENT_SNAPSHOT::add_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
+                                                       FMAIN_CONSTRAINT_SOURCE source, FITCC_MSGR* msgr)
+{
+    ATOM_STATE& state = state_of(atom_id);
+    if (!may_add_location_constraint(atom_id, constraint, source, &state.constraint, msgr))
+        return false;
+    state.sources_added.add_source(source);
+    return true;
+}
+
+bool FITCC_PLACEMENT_SNAPSHOT::are_atom_constraints_mergeable(FMAIN_CONSTRAINT_SOURCE source) const
+{
+    check_source(source);
+    if (is_debug_on())
+        DEBUG_PRINTF("FITCC_PLACEMENT_SNAPSHOT::are_atom_constraints_mergeable() not implemented yet");
+    return true;
+}
+
+void FITCC_PLACEMENT_SNAPSHOT::explain_refusal(int atom_id, const FMAIN_LOCATION_CONSTRAINT& constraint,
+                                               int reserved_region_id, FITCC_MSGR* msgr) const
+{
+    const FITCC_DESIGN* design = m_env->get_design();
+    const FMAIN_LOCATION_CONSTRAINT& existing = m_atoms[atom_id].constraint;
+    const std::string name = design->get_atom_name(atom_id);
+    const std::string location = constraint.get_descriptive_location_string();
+    MSG_PTR msg = reserved_region_id < 0
+                      ? EFITCC_CANT_ADD_LOCATION_CONSTRAINT(name, location, existing.get_descriptive_location_string(),
+                                                            existing.get_descriptive_source_string())
+                      : EFITCC_CANT_ADD_LOCATION_CONSTRAINT_DUE_TO_RESERVED_TLR(
+                            name, location, m_env->get_xacto_region_list()->get_name(reserved_region_id));
+    msgr->add_msg(std::move(msg), design->get_cdb_atom_node(atom_id));
+}
+
+void FITCC_PLACEMENT_SNAPSHOT::indicate_atom_was_added_to_netlist(int atom_id)
+{
+    if (atom_id >= std::ssize(m_atoms))
+        m_atoms.resize(atom_id + 1);
+    state_of(atom_id).constraint = m_env->get_design()->get_atom_location_constraint(atom_id);
+}
+
+void FITCC_PLACEMENT_SNAPSHOT::indicate_atom_was_deleted_from_netlist(int atom_id)
+{
+    state_of(atom_id) = {};
+}
+
+void FITCC_PLACEMENT_SNAPSHOT::validate_atom_id(int atom_id) const
+{
+    if (holds(atom_id))
+        return;
+    const FITCC_DESIGN* design = m_env->get_design();
+    std::string text = stl_sprintf("Invalid atom_id %d (max_id = %d, max_design_id = %d). ", atom_id,
+                                   static_cast<int>(m_atoms.size()) - 1, design->get_max_atom_id());
+    if (atom_id > design->get_max_atom_id()) {
+        text += "Specified ID is beyond max design id. ";
+    } else if (atom_id >= 0) {
+        text += "Atom was created without calling indicate_atom_was_added_to_netlist(). ";
+        text += design->get_cdb_atom_node(atom_id) ? fmt::format("Atom name: \"{}\".", design->get_atom_name(atom_id))
+                                                   : "No atom corresponding to id. ";
+    }
+    INTERNAL_ERROR(text);
+}
+
+void FITCC_PLACEMENT_SNAPSHOT::dump(std::ostream& out) const
+{
+    const FITCC_DESIGN* design = m_env->get_design();
+    out << "  Snapshot " << m_snapshot_id << ":\n  {\n";
+    for (const int id : design->get_atom_ids()) {
+        if (!holds(id))
+            continue;
+        const ATOM_STATE& state = m_atoms[id];
+        out << "    Atom " << id << " (" << design->get_atom_name(id) << "):\n"
+            << "      Location: " << state.constraint.get_descriptive_location_string() << '\n'
+            << "      Source:   " << state.constraint.get_descriptive_source_string() << '\n'
+            << "      Sources Added:   " << state.sources_added.get_descriptive_source_string() << '\n';
+    }
+    out << "  } // Snapshot " << m_snapshot_id << '\n';
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/placement/fmain_location_constraint.h"
+
+#include <iosfwd>
+#include <vector>
+
+class FITCC_ENV;
+class FITCC_MSGR;
+
+// One version of the location constraints of all atoms. An atom id that it does not hold is an internal error.
+class FITCC_PLACEMENT_SNAPSHOT {
+public:
+    // Holds no atoms yet, and has an id that the process has not used.
+    explicit FITCC_PLACEMENT_SNAPSHOT(FITCC_ENV* env);
+
+    static bool is_debug_on();
+
+    int get_snapshot_id() const { return m_snapshot_id; }
+
+    void build_from_netlist();
+    void copy_from(const FITCC_PLACEMENT_SNAPSHOT& other);
+    // True when that changes the atom's constraint.
+    bool copy_atom_from(const FITCC_PLACEMENT_SNAPSHOT& other, int atom_id);
+    // In ascending order.
+    std::vector<int> get_atoms_that_differ(const FITCC_PLACEMENT_SNAPSHOT& other) const;
+    void apply_to_netlist() const;
+
+    const FMAIN_LOCATION_CONSTRAINT* get_location_constraint(int atom_id) const;
+    void clear_location_constraint(int atom_id);
+    bool may_add_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
+                                     FMAIN_CONSTRAINT_SOURCE source, FMAIN_LOCATION_CONSTRAINT* merged,
+                                     FITCC_MSGR* msgr) const;
+    bool add_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
+                                 FMAIN_CONSTRAINT_SOURCE source, FITCC_MSGR* msgr);
+    bool are_atom_constraints_mergeable(FMAIN_CONSTRAINT_SOURCE source) const;
+
+    void indicate_atom_was_added_to_netlist(int atom_id);
+    void indicate_atom_was_deleted_from_netlist(int atom_id);
+
+    void dump(std::ostream& out) const;
+
+private:
+    struct ATOM_STATE {
+        FMAIN_LOCATION_CONSTRAINT constraint;
+        FMAIN_CONSTRAINT_SOURCE sources_added; // since the state was built from the netlist
+    };
+
+    bool holds(int atom_id) const { return atom_id >= 0 && atom_id < std::ssize(m_atoms); }
+    void validate_atom_id(int atom_id) const;
+    const ATOM_STATE& state_of(int atom_id) const { return validate_atom_id(atom_id), m_atoms[atom_id]; }
+    ATOM_STATE& state_of(int atom_id) { return validate_atom_id(atom_id), m_atoms[atom_id]; }
+    void explain_refusal(int atom_id, const FMAIN_LOCATION_CONSTRAINT& constraint, int reserved_region_id,
+                         FITCC_MSGR* msgr) const;
+
+    int m_snapshot_id;
+    std::vector<ATOM_STATE> m_atoms; // by atom id
+    FITCC_ENV* m_env;
+};

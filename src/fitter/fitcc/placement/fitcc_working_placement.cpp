@@ -1,0 +1,160 @@
+#include "fitter/fitcc/placement/fitcc_working_placement.h"
+
+#include "fitter/fitcc/design/fitcc_design.h"
+#include "fitter/fitcc/env/fitcc_env.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/ini_settings.h"
+#include "platform/base/internal_error.h"
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/toolbox/cut_util.h"
+
+FITCC_WORKING_PLACEMENT::FITCC_WORKING_PLACEMENT(FITCC_ENV* env, FMAIN_CONSTRAINT_SOURCE source)
+    : m_atom_locations(env->get_design()->get_max_atom_id() + 1), m_nx(env->get_device()->get_nx()),
+      m_ny(env->get_device()->get_ny()), m_source(source), m_env(env)
+{
+    const bool logic_may_be_swapped = cfg_is_on("vpr_route_allow_alm_swapping_for_hard_lock");
+    for (const CDB_ATOM_NODE* atom : env->get_atom_netlist()->nodes()) {
+        const int id = atom->get_id();
+        const FMAIN_LOCKED_CONSTRAINT site =
+            env->get_design()->get_atom_location_constraint(id).get_locked_constraint();
+        if (!site.is_specified_exactly() || (logic_may_be_swapped && CUT_UTIL::is_logic_or_register(atom)) ||
+            !accepts(atom, site.get_x(), site.get_y(), site.get_sub_location()))
+            continue;
+        place_atom_at_loc(site.get_x(), site.get_y(), site.get_sub_location(), id);
+        m_atom_locations[id].is_constrained = true;
+    }
+}
+
+void FITCC_WORKING_PLACEMENT::check_atom_id(int atom_id) const
+{
+    INTERNAL_ASSERT(atom_id >= 0 && atom_id < static_cast<int>(m_atom_locations.size()));
+}
+
+void FITCC_WORKING_PLACEMENT::check_coordinates(int x, int y) const
+{
+    INTERNAL_ASSERT(x >= 0 && x < m_nx);
+    INTERNAL_ASSERT(y >= 0 && y < m_ny);
+}
+
+bool FITCC_WORKING_PLACEMENT::accepts(const CDB_ATOM_NODE* atom, int x, int y, int sub_location) const
+{
+    return m_env->get_device()->can_atom_type_and_mode_be_placed_at_location(atom->get_wysiwyg_type(),
+                                                                             DEV_PHYS_IMPL_INVALID, x, y, sub_location);
+}
+
+void FITCC_WORKING_PLACEMENT::place_atom_at_loc(int x, int y, int sub_location, int atom_id)
+{
+    check_coordinates(x, y);
+    check_atom_id(atom_id);
+    const CDB_ATOM_NODE* atom = m_env->get_design()->get_cdb_atom_node(atom_id);
+    INTERNAL_ASSERT(atom != 0);
+    INTERNAL_ASSERT_TEXT(accepts(atom, x, y, sub_location),
+                         "FITCC_WORKING_PLACEMENT: Attempt to place atom at incompatible location");
+
+    remove_atom_from_loc(atom_id);
+    m_atom_locations[atom_id].location = {x, y, sub_location};
+    m_atom_at_location[{x, y, sub_location}] = atom_id;
+}
+
+void FITCC_WORKING_PLACEMENT::remove_atom_from_loc(int x, int y, int sub_location)
+{
+    check_coordinates(x, y);
+    if (const int atom_id = get_atom_at_loc(x, y, sub_location); atom_id != NO_ATOM)
+        remove_atom_from_loc(atom_id);
+}
+
+void FITCC_WORKING_PLACEMENT::remove_atom_from_loc(int atom_id)
+{
+    check_atom_id(atom_id);
+    const auto entry = m_atom_at_location.find(std::exchange(m_atom_locations[atom_id], {}).location);
+    if (entry != m_atom_at_location.end() && entry->second == atom_id)
+        m_atom_at_location.erase(entry);
+}
+
+void FITCC_WORKING_PLACEMENT::get_loc_of_atom(int atom_id, int* x, int* y, int* sub_location) const
+{
+    check_atom_id(atom_id);
+    const LOCATION& location = m_atom_locations[atom_id].location;
+    *x = location.x;
+    *y = location.y;
+    *sub_location = location.sub_location;
+}
+
+int FITCC_WORKING_PLACEMENT::get_atom_at_loc(int x, int y, int sub_location) const
+{
+    const auto entry = m_atom_at_location.find({x, y, sub_location});
+    return entry == m_atom_at_location.end() ? NO_ATOM : entry->second;
+}
+
+bool FITCC_WORKING_PLACEMENT::is_atom_constrained(int atom_id) const
+{
+    check_atom_id(atom_id);
+    return m_atom_locations[atom_id].is_constrained;
+}
+
+bool FITCC_WORKING_PLACEMENT::is_location_constrained(int x, int y, int sub_location) const
+{
+    check_coordinates(x, y);
+    const int atom_id = get_atom_at_loc(x, y, sub_location);
+    return atom_id != NO_ATOM && is_atom_constrained(atom_id);
+}
+
+void FITCC_WORKING_PLACEMENT::load_post_fitter_placement()
+{
+    const FITCC_DEVICE* device = m_env->get_device();
+    const DEV_DIE_INFO* die = device->get_dev_device()->get_die_info();
+
+    // The atoms with a site of their own go first, so that the others find what is really free.
+    std::vector<const CDB_ATOM_NODE*> in_composite_blocks;
+    for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
+        const DEV_ELEMENT_DESC* element_desc = die->get_element_desc(atom->get_location_index());
+        INTERNAL_ASSERT(element_desc != 0);
+        if (element_desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE)) {
+            in_composite_blocks.push_back(atom);
+            continue;
+        }
+        const DEV_LOCATION at = die->get_location(atom->get_location_index());
+        place_atom_at_loc(at[DEV_LOCATION_X], at[DEV_LOCATION_Y], at[device->get_third_coordinate_enum()],
+                          atom->get_id());
+    }
+    for (const CDB_ATOM_NODE* atom : in_composite_blocks) {
+        const DEV_LOCATION at = die->get_location(atom->get_location_index());
+        place_atom_in_composite_block(at[DEV_LOCATION_X], at[DEV_LOCATION_Y], atom->get_id());
+    }
+}
+
+void FITCC_WORKING_PLACEMENT::place_atom_in_composite_block(int x, int y, int atom_id)
+{
+    const FITCC_DEVICE* device = m_env->get_device();
+    remove_atom_from_loc(atom_id); // a site to which it is locked must not count as taken
+    for (int site = 0; site < device->get_num_sub_locations(x, y); ++site) {
+        if (device->get_legal_atom_type(x, y, site) != CDB_MAXIMUM_WYSIWYG_TYPE_ENUM &&
+            get_atom_at_loc(x, y, site) == NO_ATOM) {
+            place_atom_at_loc(x, y, site, atom_id);
+            return;
+        }
+    }
+    INTERNAL_ERROR("No valid sub_location for atom assigned to composite block was found.");
+}
+
+void FITCC_WORKING_PLACEMENT::apply_constraints_to_placed_atoms(FMAIN_CONSTRAINT_SOURCE source) const
+{
+    if (source != m_source) {
+        DEBUG_PRINTF("WARNING: FITCC_WORKING_PLACEMENT is applying constraints to atoms");
+        DEBUG_PRINTF("         with a different source than was used to read-in those");
+        DEBUG_PRINTF("         constraints.  It is quite possible that this is a");
+        DEBUG_PRINTF("         subtle bug");
+    }
+    for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
+        check_atom_id(atom->get_id());
+        const auto& [at, is_constrained] = m_atom_locations[atom->get_id()];
+        if (is_constrained || at.x == -1 || at.y == -1 || at.sub_location == -1)
+            continue;
+        const FMAIN_LOCATION_CONSTRAINT lock(FMAIN_LOCKED_CONSTRAINT(at.x, at.y, at.sub_location), source);
+        m_env->get_design()->add_atom_location_constraint(atom->get_id(), &lock, source);
+    }
+}

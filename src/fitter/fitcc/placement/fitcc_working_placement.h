@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/placement/fmain_constraint_source.h"
+
+#include <unordered_map>
+#include <vector>
+
+class CDB_ATOM_NODE;
+class FITCC_ENV;
+
+// A two-way table between atoms and exact sites. It starts with the atoms that are locked to a site, which are the
+// constrained ones. Placing an atom does not evict another: the site then names the later, and both name the site.
+class FITCC_WORKING_PLACEMENT {
+public:
+    static constexpr int NO_ATOM = -1;
+
+    FITCC_WORKING_PLACEMENT(FITCC_ENV* env, FMAIN_CONSTRAINT_SOURCE source);
+
+    void place_atom_at_loc(int x, int y, int sub_location, int atom_id);
+    void remove_atom_from_loc(int x, int y, int sub_location);
+    void remove_atom_from_loc(int atom_id);
+
+    // -1 in each coordinate for an atom without a site.
+    void get_loc_of_atom(int atom_id, int* x, int* y, int* sub_location) const;
+    int get_atom_at_loc(int x, int y, int sub_location) const;
+    bool is_atom_constrained(int atom_id) const;
+    bool is_location_constrained(int x, int y, int sub_location) const;
+
+    // An atom that the fitter put on a composite block gets the block's first free site.
+    void load_post_fitter_placement();
+    // Locks every atom that is placed, and not yet constrained, to its site.
+    void apply_constraints_to_placed_atoms(FMAIN_CONSTRAINT_SOURCE source) const;
+
+private:
+    struct LOCATION {
+        int x = -1;
+        int y = -1;
+        int sub_location = -1;
+
+        bool operator==(const LOCATION&) const = default;
+        struct HASH_FN {
+            std::size_t operator()(const LOCATION& at) const { return 173 * at.x + 37 * at.y + at.sub_location; }
+        };
+    };
+    struct ATOM_LOCATION {
+        LOCATION location;
+        bool is_constrained = false;
+    };
+
+    void check_atom_id(int atom_id) const;
+    void check_coordinates(int x, int y) const;
+    bool accepts(const CDB_ATOM_NODE* atom, int x, int y, int sub_location) const;
+    void place_atom_in_composite_block(int x, int y, int atom_id);
+
+    std::unordered_map<LOCATION, int, LOCATION::HASH_FN> m_atom_at_location;
+    std::vector<ATOM_LOCATION> m_atom_locations; // by atom id
+    int m_nx;
+    int m_ny;
+    FMAIN_CONSTRAINT_SOURCE m_source;
+    FITCC_ENV* m_env;
+};
