@@ -48,6 +48,7 @@ struct LAB_SHAPE {
     int modules = 1;
     int halves_per_module = 1;
     int positions_per_module = 1;
+    int registers_per_module = 1;
     DEV_LOCATION_ENUM position_coordinate = DEV_LOCATION_SUB_LOC;
 
     LAB_SHAPE()
@@ -62,7 +63,14 @@ struct LAB_SHAPE {
         halves_per_module = has_logic_elements ? 1 : k_halves_per_alm;
         modules = std::max(1, info->get_int_data(DEV_BASIC_INFO_INT_ALES_PER_LAB));
         positions_per_module = std::max(1, info->get_int_data(DEV_BASIC_INFO_INT_SUB_LOCATIONS_PER_ALE));
+        registers_per_module = info->get_int_data(DEV_BASIC_INFO_INT_REGISTERS_PER_ALE);
         position_coordinate = info->get_third_coordinate_enum();
+    }
+
+    // Half of all registers are primary: one in each half, or one in each module where a half has only one.
+    CUT_RPT_LOGIC_SLOT primary_register_place(CUT_RPT_LOGIC_SLOT slot) const
+    {
+        return {slot.lab, slot.module, registers_per_module > halves_per_module ? slot.half : 0};
     }
 
     CUT_RPT_LOGIC_SLOT slot_at(const DEV_LOCATION& location) const
@@ -273,16 +281,18 @@ void CUT_RPT_ALE_COUNT::update_ale_counts_from_placement(const CDB_ATOM_NETLIST*
                                                          const CUT_RPT_ATOM_LOCATIONS& locations)
 {
     *this = {};
+    const LAB_SHAPE shape;
+    std::set<CUT_RPT_LOGIC_SLOT> with_a_register;
     std::map<CUT_RPT_LOGIC_SLOT, CONTENTS> halves, modules, labs;
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         const std::optional<CUT_RPT_LOGIC_SLOT> slot = locations.get_slot(atom);
         if (!slot)
             continue;
-        CONTENTS& half = halves[*slot];
-        if (is_core_register(atom))
-            ++(atom->get_or(CGA_BOOL_SECONDARY_REGISTER, half.has_register) ? m_secondary_registers
-                                                                            : m_primary_registers);
-        half.add(atom);
+        if (is_core_register(atom)) {
+            const bool is_first = with_a_register.insert(shape.primary_register_place(*slot)).second;
+            ++(atom->get_or(CGA_BOOL_SECONDARY_REGISTER, !is_first) ? m_secondary_registers : m_primary_registers);
+        }
+        halves[*slot].add(atom);
         modules[{slot->lab, slot->module}].add(atom);
         labs[{slot->lab}].add(atom);
     }
@@ -294,11 +304,12 @@ void CUT_RPT_ALE_COUNT::update_ale_counts_from_placement(const CDB_ATOM_NETLIST*
 void CUT_RPT_ALE_COUNT::mark_secondary_registers(const CDB_ATOM_NETLIST* netlist,
                                                  const CUT_RPT_ATOM_LOCATIONS& locations)
 {
+    const LAB_SHAPE shape;
     std::set<CUT_RPT_LOGIC_SLOT> with_a_register;
     for (CDB_ATOM_NODE* atom : netlist->nodes()) {
         const std::optional<CUT_RPT_LOGIC_SLOT> slot = is_core_register(atom) ? locations.get_slot(atom) : std::nullopt;
         if (slot)
-            atom->set(CGA_BOOL_SECONDARY_REGISTER, !with_a_register.insert(*slot).second);
+            atom->set(CGA_BOOL_SECONDARY_REGISTER, !with_a_register.insert(shape.primary_register_place(*slot)).second);
     }
 }
 

@@ -117,7 +117,7 @@ public:
     int get_comb_with_reg_half_ale_count() const { return m_halves.comb_with_reg; }
     int get_logic_lab_count() const { return m_labs.total() - m_labs.memory; }
     int get_memory_lab_count() const { return m_labs.memory; }
-    // The first register of a half is its primary one.
+    // The first register of a half is primary; of a module, where a half has only one.
     int get_primary_register_count() const { return m_primary_registers; }
     int get_secondary_register_count() const { return m_secondary_registers; }
 

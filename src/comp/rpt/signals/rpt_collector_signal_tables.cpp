@@ -56,7 +56,8 @@ SIGNAL_ORIGIN get_origin(const CDB_ATOM_OTERM* output)
             return {RDB_TABLE_ELEMENT(buffered->is_logical_gnd() ? "GND" : "VCC")};
         output = buffered->get_source();
     }
-    return {make_name_cell(rpt_get_signal_iname(output)), rpt_get_signal_location_name(output), output->get_my_node()};
+    return {make_name_cell(rpt_get_signal_iname(output)), rpt_get_signal_location_name(output),
+            rpt_get_signal_atom(output)};
 }
 
 bool only_enters_clock_buffer(const CDB_ATOM_ITERM* input)

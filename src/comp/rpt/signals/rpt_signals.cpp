@@ -149,6 +149,12 @@ std::string RPT_COLLECTOR::get_drives_global_text(const CDB_ATOM_NODE* atom)
     return rpt_yes_or_no(node_drives_global(atom));
 }
 
+const CDB_ATOM_NODE* rpt_get_signal_atom(const CDB_ATOM_OTERM* output)
+{
+    const CDB_ATOM_NODE* pad = find_pad_of_signal(output);
+    return pad ? pad : output->get_my_node();
+}
+
 const HDB_INSTANCE_NAME* rpt_get_signal_iname(const CDB_ATOM_OTERM* output)
 {
     const CDB_ATOM_NODE* pad = find_pad_of_signal(output);
@@ -157,8 +163,7 @@ const HDB_INSTANCE_NAME* rpt_get_signal_iname(const CDB_ATOM_OTERM* output)
 
 std::string rpt_get_signal_location_name(const CDB_ATOM_OTERM* output)
 {
-    const CDB_ATOM_NODE* pad = find_pad_of_signal(output);
-    return CUT_RPT_UTILITY::get_atom_location_name(pad ? pad : output->get_my_node(), true);
+    return CUT_RPT_UTILITY::get_atom_location_name(rpt_get_signal_atom(output), true);
 }
 
 std::vector<const CDB_ATOM_ITERM*> rpt_get_fanout_iterms(const CDB_ATOM_OTERM* output)

@@ -7,6 +7,7 @@
 #include <map>
 
 // A signal that a pin brings in has the name and the place of the pad, not of the input buffer.
+const CDB_ATOM_NODE* rpt_get_signal_atom(const CDB_ATOM_OTERM* output);
 const HDB_INSTANCE_NAME* rpt_get_signal_iname(const CDB_ATOM_OTERM* output);
 std::string rpt_get_signal_location_name(const CDB_ATOM_OTERM* output);
 
