@@ -320,6 +320,7 @@ std::vector<ACF_CATALOG_ROW> make_rows()
         {ACF_NOMINAL_CORE_VOLTAGE, STRING, k_device, "Nominal core voltage"},
         {ACF_MIN_JUNCTION_TEMPERATURE, INT, k_device, "Lowest junction temperature"},
         {ACF_MAX_JUNCTION_TEMPERATURE, INT, k_device, "Highest junction temperature"},
+        {ACF_MESSAGE_DISABLE, STRING, k_logic, "Numbers of the messages not to show"},
         {ACF_XR_PARENT, STRING, k_region, "Parent region"},
         {ACF_XR_RESERVED, BOOL, k_region, "Reserve the region for its members"},
         {ACF_XR_SOFT, BOOL, k_region, "Members may leave the region"},

@@ -1,6 +1,7 @@
 #include "platform/project/hut_util.h"
 
 #include "platform/base/message.h"
+#include "platform/base/text.h"
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/hdb_section.h"
 
@@ -18,4 +19,10 @@ void HUT_UTIL::add_iname_location_to_msg(MSG_POST* msg, const HDB_INSTANCE_NAME*
     constexpr int k_whole_file = 0;
     const HDB_SOURCE_FILE* file = find_source_file(iname);
     msg->add_location(iname->get_short_hpath(), MSG_TEXT_LOCATION_SCHEMA(file ? file->get_name() : "", k_whole_file));
+}
+
+bool HUT_UTIL::is_message_disabled_for_iname(unsigned number, const HDB_INSTANCE_NAME* iname)
+{
+    const HDB_STRING_OPTION* option = HDB_STRING_OPTION::get_string_option(iname, ACF_MESSAGE_DISABLE);
+    return option && std::ranges::count(gen_split(option->get_value(), " ,"), std::to_string(number)) != 0;
 }

@@ -9,7 +9,9 @@
 class CUT_ATOM_COUNTER {
 public:
     // Replaces the earlier counts. Virtual pins and atoms that stand for no device element count nothing.
-    void count_used_resources(const CDB_ATOM_NETLIST* netlist);
+    // A pad also counts as the I/O around it. A memory that may take any type of block counts as a medium one, unless
+    // `with_automatic_memories` is off.
+    void count_used_resources(const CDB_ATOM_NETLIST* netlist, bool with_automatic_memories = true);
     int get_count_of(DEV_ELEMENT_ENUM element) const;
 
 private:

@@ -11,6 +11,17 @@ unsigned get_port_value(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CGA_U
     return atom->get_or(port == CDB_RAM_PORT_A ? of_port_a : of_port_b, 0);
 }
 
+CGA_FLAG_DATA_ENUM get_mode_parameter(CDB_RAM_PORT_ENUM port)
+{
+    return port == CDB_RAM_PORT_A ? CGA_FLAG_PORT_A_MODE : CGA_FLAG_PORT_B_MODE;
+}
+
+constexpr std::pair<unsigned, CDB_RAM_FLAG_ENUM> k_width_flags[] = {
+    {144, CDB_RAM_BY144}, {72, CDB_RAM_BY72}, {40, CDB_RAM_BY40}, {36, CDB_RAM_BY36}, {32, CDB_RAM_BY32},
+    {20, CDB_RAM_BY20},   {18, CDB_RAM_BY18}, {16, CDB_RAM_BY16}, {10, CDB_RAM_BY10}, {9, CDB_RAM_BY9},
+    {8, CDB_RAM_BY8},     {5, CDB_RAM_BY5},   {4, CDB_RAM_BY4},   {2, CDB_RAM_BY2},   {1, CDB_RAM_BY1},
+};
+
 } // namespace
 
 bool CUT_RAM_UTIL::family_uses_cut_ram_util(DEV_FAMILY_ENUM family)
@@ -20,7 +31,7 @@ bool CUT_RAM_UTIL::family_uses_cut_ram_util(DEV_FAMILY_ENUM family)
 
 CDB_RAM_MODE CUT_RAM_UTIL::get_ram_mode(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port)
 {
-    return atom->get_or(port == CDB_RAM_PORT_A ? CGA_FLAG_PORT_A_MODE : CGA_FLAG_PORT_B_MODE, {});
+    return atom->get_or(get_mode_parameter(port), {});
 }
 
 bool CUT_RAM_UTIL::ram_mode_is(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CDB_RAM_FLAG_ENUM flag)
@@ -46,6 +57,68 @@ CDB_RAM_BLOCK_TYPE_ENUM CUT_RAM_UTIL::get_target_block_type(const CDB_ATOM_NODE*
             return type;
     const int target = atom->get_or(CGA_ENUM_RAM_TARGET_BLOCK_TYPE, CDB_RAM_BLOCK_TYPE_AUTO);
     return target == CDB_RAM_BLOCK_TYPE_AUTO ? get_block_type(atom) : static_cast<CDB_RAM_BLOCK_TYPE_ENUM>(target);
+}
+
+void CUT_RAM_UTIL::set_target_block_type(CDB_ATOM_NODE* atom, CDB_RAM_BLOCK_TYPE_ENUM type)
+{
+    atom->set(CGA_ENUM_RAM_TARGET_BLOCK_TYPE, type);
+}
+
+void CUT_RAM_UTIL::set_ram_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, const CDB_RAM_MODE& flags)
+{
+    atom->set(get_mode_parameter(port), get_ram_mode(atom, port) |= flags);
+}
+
+void CUT_RAM_UTIL::clear_ram_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, const CDB_RAM_MODE& flags)
+{
+    CDB_RAM_MODE mode = get_ram_mode(atom, port);
+    for (int number = 0; number < CDB_RAM_FLAG_END; ++number)
+        if (const auto flag = static_cast<CDB_RAM_FLAG_ENUM>(number); flags.test(flag))
+            mode.clear(flag);
+    atom->set(get_mode_parameter(port), mode);
+}
+
+bool CUT_RAM_UTIL::is_intrinsic_rom(const CDB_ATOM_NODE* atom)
+{
+    const auto can_write = [atom](DB_INPUT_PORT_TYPE port) {
+        const CDB_ATOM_ITERM* enable = atom->get_input_term_by_type(port);
+        return cdb_is_connected(enable) && !enable->is_logical_gnd();
+    };
+    return ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_ROM) ||
+           (!can_write(DB_PORT_A_WRITE_ENABLE) && !can_write(DB_PORT_B_WRITE_ENABLE));
+}
+
+unsigned CUT_RAM_UTIL::get_data_width_mode(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port)
+{
+    return get_port_value(atom, port, CGA_UINT_DATA_WIDTH_MODE, CGA_UINT_PORT_B_DATA_WIDTH_MODE);
+}
+
+void CUT_RAM_UTIL::set_data_width_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned width)
+{
+    atom->set(port == CDB_RAM_PORT_A ? CGA_UINT_DATA_WIDTH_MODE : CGA_UINT_PORT_B_DATA_WIDTH_MODE, width);
+    // A port that the atom does not use has no width flag.
+    bool is_flagged = get_data_width(atom, port) == 0;
+    CDB_RAM_MODE mode = get_ram_mode(atom, port);
+    for (const auto& [flag_width, flag] : k_width_flags) {
+        mode.set(flag, !is_flagged && flag_width <= width);
+        is_flagged |= flag_width <= width;
+    }
+    atom->set(get_mode_parameter(port), mode);
+}
+
+unsigned CUT_RAM_UTIL::get_address_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port)
+{
+    const unsigned of_port_a = atom->get_or(CGA_UINT_ADDRESS_WIDTH, 0);
+    return port == CDB_RAM_PORT_A ? of_port_a : atom->get_or(CGA_UINT_PORT_B_ADDRESS_WIDTH, of_port_a);
+}
+
+unsigned CUT_RAM_UTIL::get_byte_enable_mask_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port)
+{
+    unsigned width = 0;
+    for (const CDB_ATOM_ITERM* input : atom->iterms())
+        if (input->is_used_as(port == CDB_RAM_PORT_A ? DB_PORT_A_BYTE_ENABLE : DB_PORT_B_BYTE_ENABLE))
+            width = input->get_literal_index() + 1;
+    return width;
 }
 
 unsigned CUT_RAM_UTIL::get_data_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port)

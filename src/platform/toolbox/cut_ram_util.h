@@ -16,7 +16,20 @@ public:
     // The block that the design asks for, and the one that the compiler has chosen.
     static CDB_RAM_BLOCK_TYPE_ENUM get_block_type(const CDB_ATOM_NODE* atom);
     static CDB_RAM_BLOCK_TYPE_ENUM get_target_block_type(const CDB_ATOM_NODE* atom);
+    static void set_target_block_type(CDB_ATOM_NODE* atom, CDB_RAM_BLOCK_TYPE_ENUM type);
 
+    // Add the flags to the port's mode, and take them out of it.
+    static void set_ram_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, const CDB_RAM_MODE& flags);
+    static void clear_ram_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, const CDB_RAM_MODE& flags);
+    // Nothing can ever write to it, whatever its mode says.
+    static bool is_intrinsic_rom(const CDB_ATOM_NODE* atom);
+
+    // The width in which the block is used at the port; 0 until it is set. The port's mode gets the matching flag.
+    static unsigned get_data_width_mode(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+    static void set_data_width_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned width);
+    // An atom that describes no port B has that of port A there.
+    static unsigned get_address_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
+    static unsigned get_byte_enable_mask_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
     static unsigned get_data_width(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
     static unsigned get_first_address(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
     static unsigned get_last_address(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port);
