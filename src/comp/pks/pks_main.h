@@ -4,6 +4,7 @@
 class CDB_CHIP_DB_ENTRY;
 class CMP_FACADE;
 class HDB_CMP_ACTION_PT_INSTANCE;
+enum DEV_PART_ENUM : int;
 
 class PKS_ROOT {
 public:
@@ -12,6 +13,7 @@ public:
     bool start(CMP_FACADE* cmp, bool silent);
 
 private:
+    bool prepare_chip(CDB_CHIP_DB_ENTRY* chip, HDB_CMP_ACTION_PT_INSTANCE* cap, DEV_PART_ENUM part, bool silent);
     void init_device_options(CDB_CHIP_DB_ENTRY* chip, HDB_CMP_ACTION_PT_INSTANCE* cap);
 
     CMP_FACADE* m_facade = nullptr;
