@@ -1,4 +1,4 @@
-// Saving and loading a routed design, and the memory that its atoms take.
+// Saving and loading a design with its names, and the memory that its atoms take.
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/netlist/cdb_re_netlist.h"
@@ -30,7 +30,7 @@ void add_atoms(CDB_ATOM_NETLIST* netlist, int count)
     }
 }
 
-void name_place_and_route(HDB_CMP_ACTION_PT_INSTANCE& cap, CDB_CHIP_DB_ENTRY* chip)
+void name_place_and_route(HDB_CMP_ACTION_PT_INSTANCE& cap, CDB_CHIP_DB_ENTRY* chip, bool routed)
 {
     CDB_RE_NETLIST* routing = chip->get_re_netlist();
     std::uint32_t next_global_id = 0;
@@ -38,6 +38,8 @@ void name_place_and_route(HDB_CMP_ACTION_PT_INSTANCE& cap, CDB_CHIP_DB_ENTRY* ch
         const std::string path = fmt::format("unit:u{}|n{}", atom->get_id() / 100, atom->get_id());
         atom->set_instance_name(HDB_INSTANCE_NAME::create_name(cap.get_rooted_at(), path));
         atom->set_location(atom->get_default_dev_element(), next_global_id++);
+        if (!routed)
+            continue;
         for (CDB_ATOM_ITERM* input : atom->iterms()) {
             CDB_RE_OBJECT* source = routing->get_or_create_term(input->get_source());
             routing->connect(routing->add_element(CDB_RE_WIRE_ENUM, next_global_id++, source)->get_single_oterm(),
@@ -52,7 +54,7 @@ std::size_t get_heap_in_use()
     return heap.uordblks + heap.hblkhd;
 }
 
-void save_and_load(benchmark::State& state)
+void save_and_load(benchmark::State& state, bool routed)
 {
     const int count = static_cast<int>(state.range(0));
     HDB_CMP_ACTION_PT_INSTANCE cap("top", "top");
@@ -60,7 +62,7 @@ void save_and_load(benchmark::State& state)
     const std::size_t heap_before = get_heap_in_use();
     add_atoms(chip->get_atom_netlist(), count);
     state.counters["bytes_per_atom"] = static_cast<double>(get_heap_in_use() - heap_before) / count;
-    name_place_and_route(cap, chip);
+    name_place_and_route(cap, chip, routed);
 
     const std::string path = std::filesystem::temp_directory_path() / fmt::format("netlist_bench.{}", getpid());
     for (auto _ : state) {
@@ -77,7 +79,13 @@ void save_and_load(benchmark::State& state)
     state.SetComplexityN(count);
 }
 
+void at_growing_sizes(benchmark::internal::Benchmark* run)
+{
+    run->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity();
+}
+
 } // namespace
 
-BENCHMARK(save_and_load)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(save_and_load, placed, false)->Apply(at_growing_sizes);
+BENCHMARK_CAPTURE(save_and_load, routed, true)->Apply(at_growing_sizes);
 BENCHMARK_MAIN();
