@@ -18,7 +18,11 @@ void place_and_route(benchmark::State& state, const char* part, TEST_DESIGN_SHAP
     test_generate_design(design, shape);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const PNR_PLACEMENT placement = pnr_place(device, {.netlist = design.netlist()});
+        PNR_PROBLEM problem{.netlist = design.netlist()};
+        PNR_PLACEMENT placement;
+        while ((placement = pnr_place(device, problem)).tighter_packing_may_help)
+            ++problem.tightness;
+        state.counters["attempts"] = problem.tightness + 1;
         if (!placement.succeeded())
             return state.SkipWithError(placement.failure.c_str());
         state.counters["placer_seconds"] =

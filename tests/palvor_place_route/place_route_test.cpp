@@ -119,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CASE{"one_cell", k_small_part, {.logic_cells = 1, .inputs = 1, .outputs = 1}},
         CASE{"four_fifths", k_small_part, {.logic_cells = 1024, .seed = 2}},
+        CASE{"long_wires", "SR6KQ100C6", {.logic_cells = 2000, .inputs = 30, .outputs = 30}},
         CASE{"combinational", k_small_part, {.logic_cells = 1024, .registered_percent = 0, .seed = 3}},
         CASE{"long_chains", k_small_part, {.logic_cells = 1024, .carry_chains = 10, .chain_length = 70, .seed = 4}},
         CASE{"short_chains", k_small_part, {.logic_cells = 1024, .carry_chains = 90, .chain_length = 9, .seed = 5}},

@@ -23,20 +23,29 @@ const CDB_ATOM_NODE* previous_in_chain(const CDB_ATOM_NODE* atom)
 
 } // namespace
 
+bool pnr_takes_global_signal(DB_INPUT_PORT_TYPE port)
+{
+    return port == DB_CLOCK || port == DB_CLOCK0 || port == DB_CLOCK1 || port == DB_CLEAR || port == DB_CLEAR0 ||
+           port == DB_CLEAR1;
+}
+
 bool pnr_is_global(const CDB_ATOM_ITERM* input)
 {
     const CDB_ATOM_OTERM* source = input->get_source();
-    if (!source || !source->is_used_as(DB_OPORT_CLOCK_OUT) || !source->get_my_node()->is_clkbuf())
-        return false;
-    switch (input->get_port_type()) {
-    case DB_CLOCK:
-    case DB_CLOCK0:
-    case DB_CLOCK1:
-    case DB_CLEAR:
-    case DB_CLEAR0:
-    case DB_CLEAR1: return input->get_global() != CDB_GLOBAL_TYPE_OFF;
-    default: return false;
-    }
+    return source && source->is_used_as(DB_OPORT_CLOCK_OUT) && source->get_my_node()->is_clkbuf() &&
+           pnr_takes_global_signal(input->get_port_type()) && input->get_global() != CDB_GLOBAL_TYPE_OFF;
+}
+
+bool pnr_is_negative_pad(const CDB_ATOM_NODE* pad)
+{
+    for (const CDB_ATOM_ITERM* input : pad->iterms())
+        if (input->get_source() && input->get_source()->is_used_as(DB_BUFFER_OUT_BAR))
+            return true;
+    for (const CDB_ATOM_OTERM* output : pad->oterms())
+        for (const CDB_ATOM_ITERM* input : output->fanouts())
+            if (input->is_used_as(DB_BUFFER_IN_BAR))
+                return true;
+    return false;
 }
 
 bool pnr_is_dedicated(const CDB_ATOM_ITERM* input)

@@ -1,6 +1,8 @@
 // Which connections need which kind of wiring. Placer, router and family fitter must agree on that.
 #pragma once
 
+#include "platform/ids/db_input_port_type.h"
+
 #include <string>
 #include <vector>
 
@@ -8,10 +10,13 @@ class CDB_ATOM_ITERM;
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
 
+bool pnr_takes_global_signal(DB_INPUT_PORT_TYPE port);
 // A clock or clear that comes from a clock buffer, and so runs on the clock network.
 bool pnr_is_global(const CDB_ATOM_ITERM* input);
 // A connection that general routing cannot make: a carry, a product, or one between the parts of an I/O.
 bool pnr_is_dedicated(const CDB_ATOM_ITERM* input);
+// The second pad of a differential buffer.
+bool pnr_is_negative_pad(const CDB_ATOM_NODE* pad);
 // The logic cells of each carry chain, from its start. A chain that branches or loops has no legal placement; it is
 // cut here, and the router then reports the connection.
 std::vector<std::vector<const CDB_ATOM_NODE*>> pnr_find_carry_chains(const CDB_ATOM_NETLIST& netlist);

@@ -29,18 +29,6 @@ void list_controls(const CDB_ATOM_NODE* atom, std::vector<const void*>& controls
     }
 }
 
-bool is_negative_pad(const CDB_ATOM_NODE* pad)
-{
-    for (const CDB_ATOM_ITERM* input : pad->iterms())
-        if (input->get_source() && input->get_source()->is_used_as(DB_BUFFER_OUT_BAR))
-            return true;
-    for (const CDB_ATOM_OTERM* output : pad->oterms())
-        for (const CDB_ATOM_ITERM* input : output->fanouts())
-            if (input->is_used_as(DB_BUFFER_IN_BAR))
-                return true;
-    return false;
-}
-
 class MOLECULE_BUILDER {
 public:
     MOLECULE_BUILDER(const PNR_DESIGN& design, std::vector<PNR_MOLECULE_RUN>& runs)
@@ -224,7 +212,7 @@ bool MOLECULE_BUILDER::form_linked_group(int first)
     std::set<DEV_ELEMENT_ENUM> elements;
     for (const int id : block == DEV_ELEMENT_LAB ? std::vector{first} : find_linked_atoms(first)) {
         const CDB_ATOM_NODE* atom = m_atoms[id].node;
-        const bool is_negative = atom->is_io_pad() && is_negative_pad(atom);
+        const bool is_negative = atom->is_io_pad() && pnr_is_negative_pad(atom);
         if (is_negative ? !negative.members.empty() : !elements.insert(m_atoms[id].element).second)
             return false;
         if (!add(is_negative ? negative : run[0], id, 0))

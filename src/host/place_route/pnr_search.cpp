@@ -22,7 +22,8 @@ constexpr float k_cost_per_cell_of_length = 0.1f;
 constexpr float k_cost_per_element = 0.6f;
 constexpr float k_estimate_per_cell = 0.33f;
 // In cells: how far a path may stray, and how much further than the nearest part of its net it may branch off.
-constexpr int k_max_detour = 6;
+constexpr int k_usual_detour = 6;
+constexpr int k_any_detour = 1 << 16;
 
 struct NODE {
     std::int16_t xmin, ymin, xmax, ymax;
@@ -65,8 +66,8 @@ private:
     DEV_GLOBAL_ID find_contested(const PNR_NET& net) const;
     int raise_history();
     bool reroute(PNR_NET& net);
-    bool reach(PNR_NET& net, PNR_NET::TARGET& target);
-    int start_search(const PNR_NET& net, const PNR_NET::TARGET& target);
+    bool reach(PNR_NET& net, PNR_NET::TARGET& target, int detour);
+    int start_search(const PNR_NET& net, const PNR_NET::TARGET& target, int detour);
     void offer(DEV_GLOBAL_ID gid, float path_cost, DEV_GLOBAL_ID from, int cells_to_go, int hop = PNR_NONE);
     float price_of(const NODE& node) const { return node.cost * (1 + m_sharing_penalty * node.users); }
     void keep_path(PNR_NET& net, DEV_GLOBAL_ID end);
@@ -147,13 +148,15 @@ bool SEARCH::reroute(PNR_NET& net)
     for (const PNR_NET::HOP& hop : net.route)
         --m_nodes[hop.gid].users;
     net.route.clear();
-    return std::ranges::all_of(net.targets, [&](PNR_NET::TARGET& target) { return reach(net, target); });
+    return std::ranges::all_of(net.targets, [&](PNR_NET::TARGET& target) {
+        return reach(net, target, k_usual_detour) || reach(net, target, k_any_detour);
+    });
 }
 
 // An A* search from the net's route so far to any input line of the target cell.
-bool SEARCH::reach(PNR_NET& net, PNR_NET::TARGET& target)
+bool SEARCH::reach(PNR_NET& net, PNR_NET::TARGET& target, int detour)
 {
-    const int limit = start_search(net, target);
+    const int limit = start_search(net, target, detour);
     while (!m_heap.empty()) {
         std::pop_heap(m_heap.begin(), m_heap.end());
         const CANDIDATE here = m_heap.back();
@@ -177,7 +180,7 @@ bool SEARCH::reach(PNR_NET& net, PNR_NET::TARGET& target)
 }
 
 // Answers how far from the target the search may go.
-int SEARCH::start_search(const PNR_NET& net, const PNR_NET::TARGET& target)
+int SEARCH::start_search(const PNR_NET& net, const PNR_NET::TARGET& target, int detour)
 {
     ++m_search;
     m_heap.clear();
@@ -185,7 +188,7 @@ int SEARCH::start_search(const PNR_NET& net, const PNR_NET::TARGET& target)
     for (const PNR_NET::HOP& hop : net.route)
         if (const NODE& node = m_nodes[hop.gid]; !node.is_input_line)
             nearest = std::min(nearest, distance(node, target));
-    const int limit = nearest + k_max_detour;
+    const int limit = nearest + detour;
 
     // All of the route within the limit is reached for free, so no path runs into it a second time.
     for (int hop = 0; hop < std::ssize(net.route); ++hop) {

@@ -1,0 +1,157 @@
+#include "host/family_fitter/ffit_expert.h"
+
+#include "fitter/fitcc/design/fitcc_design.h"
+#include "fitter/fitcc/env/fitcc_env.h"
+#include "fitter/fitcc/placement/fitcc_placement_director.h"
+#include "host/family_fitter/ffit_io_rules.h"
+#include "host/fitter_router_api/fitapi.h"
+#include "host/place_route/pnr_connections.h"
+#include "platform/base/internal_error.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_pad_info.h"
+#include "platform/device/dstr_text.h"
+#include "platform/facade/cmp_facade.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/project/hdb_instance_name.h"
+
+namespace {
+
+FITCC_ENV& env()
+{
+    return *FITCC_ENV::get_env();
+}
+
+// An assignment comes first, then the netlist, the project's default and the device's.
+DEV_IO_STANDARD_ENUM choose_io_standard(const CDB_ATOM_NODE* pin)
+{
+    if (const HDB_OPTION* option = HDB_OPTION::get_option(pin->get_instance_name(), ACF_IO_STANDARD)) {
+        const std::string& name = option->get_value_str();
+        return dstr_exists_dev_io_standard_enum_by_string(name) ? dstr_get_dev_io_standard_enum_by_string(name)
+                                                                : DEV_IO_STANDARD_NONE;
+    }
+    for (const DEV_IO_STANDARD_ENUM standard :
+         {pin->get_io_standard(), env().get_chip_db_entry()->get_default_io_standard()})
+        if (standard > DEV_IO_STANDARD_NONE)
+            return standard;
+    return env().get_device()->get_dev_device()->get_pad_info()->get_default_io_standard_enum();
+}
+
+void assign_io_standards()
+{
+    for (CDB_ATOM_NODE* atom : env().get_atom_netlist()->nodes())
+        if (atom->is_pin())
+            atom->set_io_standard(choose_io_standard(atom));
+}
+
+// The marks must say what the router will do: the clock-region checker and the reports go by them.
+void mark_global_signals()
+{
+    for (const CDB_ATOM_NODE* atom : env().get_atom_netlist()->nodes()) {
+        for (CDB_ATOM_ITERM* input : atom->iterms()) {
+            if (pnr_is_global(input) != input->is_global())
+                input->set_global(input->is_global() ? CDB_GLOBAL_TYPE_NONE : CDB_GLOBAL_TYPE_GLOBAL_CLOCK);
+        }
+    }
+}
+
+bool prepare_periphery()
+{
+    assign_io_standards();
+    mark_global_signals();
+    return FFIT_IO_RULES(env()).post_errors();
+}
+
+bool place_pins()
+{
+    if (!FITAPI(&env()).place_periphery())
+        return false;
+    FFIT_IO_RULES(env()).set_bank_voltages();
+    return true;
+}
+
+bool share_region(const std::vector<const CDB_ATOM_NODE*>& atoms, FMAIN_CONSTRAINT_SOURCE source)
+{
+    FITCC_DESIGN& design = *env().get_design();
+    std::vector<int> ids;
+    for (const CDB_ATOM_NODE* atom : atoms)
+        ids.push_back(atom->get_id());
+    return !design.must_i_call_set_atoms_to_common_tlr_id(ids, source) ||
+           design.set_atoms_to_common_tlr_id(ids, source, nullptr);
+}
+
+bool keep_rigid_groups_in_one_region()
+{
+    bool agreed = true;
+    for (const std::vector<const CDB_ATOM_NODE*>& chain : pnr_find_carry_chains(*env().get_atom_netlist()))
+        agreed &= share_region(chain, CONSTRAINT_SOURCE_CARRY_CHAIN);
+    for (const CDB_ATOM_NODE* atom : env().get_atom_netlist()->nodes())
+        if (const CDB_ATOM_NODE* multiplier = atom->is_mac_out() ? atom->get_source_node(DB_DATA_A) : nullptr)
+            agreed &= share_region({multiplier, atom}, CONSTRAINT_SOURCE_DSP_BLOCK_SLICE);
+    return agreed;
+}
+
+} // namespace
+
+bool FFIT_EXPERT::place_periphery()
+{
+    if (!prepare_periphery() || !place_pins())
+        return false;
+    for (const CDB_ATOM_NODE* atom : env().get_atom_netlist()->nodes()) {
+        if (atom->is_placed()) {
+            int x, y, sub_location;
+            env().get_device()->get_placed_atom_position(atom->get_id(), &x, &y, &sub_location);
+            m_periphery[atom->get_id()] = {x, y, sub_location};
+        }
+    }
+    return true;
+}
+
+bool FFIT_EXPERT::fitter_preparation() const
+{
+    for (const auto& [atom_id, site] : m_periphery) {
+        const FMAIN_LOCATION_CONSTRAINT constraint(site, CONSTRAINT_SOURCE_PERIPHERY_PLACER);
+        env().get_design()->add_atom_location_constraint(atom_id, &constraint, CONSTRAINT_SOURCE_PERIPHERY_PLACER);
+    }
+    if (!prepare_periphery())
+        return false;
+    if (env().get_cmp()->is_periphery_only())
+        return place_pins();
+    if (!keep_rigid_groups_in_one_region())
+        return false;
+
+    env().enable_fitting_retry();
+    FITCC_PLACEMENT_DIRECTOR::create_director(&env());
+    return true;
+}
+
+// A refusal posts no error, because a full fit may still find other places for the pins.
+bool FFIT_EXPERT::io_smart_recompile() const
+{
+    assign_io_standards();
+    const FFIT_IO_RULES rules(env());
+    if (!rules.hold_with_every_pin_placed())
+        return false;
+    rules.set_bank_voltages();
+    return true;
+}
+
+void FFIT_EXPERT::fitter_post_operations() const
+{
+    FFIT_IO_RULES(env()).set_bank_voltages();
+}
+
+void FFIT_EXPERT::fitter_post_check() const
+{
+    INTERNAL_ASSERT_TEXT(FFIT_IO_RULES(env()).hold_with_every_pin_placed(), "The placement breaks an I/O rule");
+}
+
+void FFIT_EXPERT::report_io_rules() const
+{
+    FFIT_IO_RULES(env()).write_log();
+}
+
+void FFIT_EXPERT::fitter_post_cleanup() const
+{
+    FITCC_PLACEMENT_DIRECTOR::destroy_director();
+}

@@ -1,0 +1,64 @@
+#include "host/family_fitter/ffit_run.h"
+
+#include "fitter/fitcc/design/fitcc_design.h"
+#include "fitter/fitcc/env/fitcc_env.h"
+#include "fitter/fitcc/expert/fitcc_expert.h"
+#include "fitter/fitcc/placement/fitcc_placement_director.h"
+#include "fitter/fitcc/regions/fitcc_pr_utility.h"
+#include "fitter/fitcc/reports/fitcc_advanced_data_collector.h"
+#include "platform/facade/cmp_facade.h"
+#include "platform/placement/fmain_env.h"
+
+FFIT_RUN::FFIT_RUN(CMP_FACADE* facade)
+{
+    // An analysis of the pins ends with the preparation, which then places them.
+    if (facade->is_periphery_only())
+        facade->set_no_place_and_route(true);
+    FITCC_ENV::set_family_expert(&m_family);
+    FITCC_ENV::set_fitcc_device_factory_fn([](FITCC_ENV* env) { return new FITCC_DEVICE(env); });
+    m_driver = std::make_unique<FITCC_EXPERT>(facade, 0);
+}
+
+FFIT_RUN::~FFIT_RUN()
+{
+    FITCC_ADVANCED_DATA_COLLECTOR::shutdown();
+    FITCC_PLACEMENT_DIRECTOR::destroy_director();
+    m_driver.reset();
+    FITCC_PR_UTILITY::destroy();
+}
+
+FITCC_ENV* FFIT_RUN::get_env() const
+{
+    return m_driver->get_env();
+}
+
+bool FFIT_RUN::place_periphery()
+{
+    FITCC_DESIGN* design = get_env()->get_design();
+    // As for an analysis of the pins: the constraints of the core can be loaded only once, and the fit does that.
+    CMP_FACADE* facade = get_env()->get_cmp();
+    const bool was_checking = facade->is_check_ios();
+    facade->set_check_ios(true);
+    design->enter_fitter_preparation_mode();
+    const bool is_placed = m_driver->get_information_needed_by_fitter() &&
+                           MSG_REPORT::get_default_report().get_error_count() == 0 && m_family.place_periphery();
+    design->exit_fitter_preparation_mode();
+    facade->set_check_ios(was_checking);
+    if (!is_placed) {
+        m_family.report_io_rules();
+        m_driver->report_success_or_failure(false);
+    }
+    // The fit expects atoms without constraints.
+    design->load_basic_atom_information();
+    return is_placed;
+}
+
+bool FFIT_RUN::fit()
+{
+    return m_driver->invoke_fitter();
+}
+
+bool family_fitter_run(CMP_FACADE* facade)
+{
+    return FFIT_RUN(facade).fit();
+}

@@ -1,0 +1,167 @@
+#include "host/fitter_router_api/fitapi.h"
+
+#include "fitter/fitcc/design/fitcc_design.h"
+#include "fitter/fitcc/env/fitcc_env.h"
+#include "host/place_route/pnr_placer.h"
+#include "host/place_route/pnr_router.h"
+#include "platform/base/internal_error.h"
+#include "platform/device/ddkn_place_info.h"
+#include "platform/facade/cmp_facade.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/placement/fmain_xacto_region_list.h"
+#include "platform/project/hdb_action_point.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int k_placer_percent = 60; // of the engine's progress; the router has the rest
+constexpr double k_hasty_effort = 0.25;
+constexpr double k_max_effort = 100;
+
+const FITAPI* s_engine = nullptr;
+
+PNR_CONSTRAINT translate(const FMAIN_LOCATION_CONSTRAINT& constraint, const FMAIN_XACTO_REGION_LIST& regions)
+{
+    PNR_CONSTRAINT result;
+    // The soft set only repeats the region.
+    if (const auto& area = constraint.get_locked_for_set(FMAIN_LOCATION_CONSTRAINT::HARD_SET); area.has_constraint()) {
+        result.area = GEN_RECT::from_corners(area.get_xmin(), area.get_ymin(), area.get_xmax(), area.get_ymax());
+        result.sub_location = area.get_sub_location();
+    }
+    if (const auto& member = constraint.get_floating_constraint(); regions.is_user_region(member.get_tessel_id())) {
+        result.region = member.get_tessel_id();
+        if (member.has_relloc())
+            result.offset = GEN_COORD{member.get_x_offset(), member.get_y_offset(), member.get_sub_location()};
+    }
+    return result;
+}
+
+std::optional<PNR_REGION> translate(const FMAIN_XACTO_REGION* region)
+{
+    if (!region || !region->is_user)
+        return std::nullopt;
+    return PNR_REGION{
+        .name = region->name,
+        .parent = region->parent_id,
+        .bounds = {region->origin_x, region->origin_y, std::max(region->width, 0), std::max(region->height, 0)},
+        .is_floating = region->is_floating,
+        .is_auto_size = region->is_auto_size,
+        .is_soft = region->is_soft,
+        .is_reserved = region->is_reserved};
+}
+
+double read_effort(const FITCC_ENV& env)
+{
+    const HDB_OPTION* multiplier = HDB_OPTION::get_option(env.get_cap(), ACF_INNER_NUM);
+    const double effort = multiplier ? std::atof(multiplier->get_value_str().c_str()) : 0;
+    const bool is_hasty = env.fast_fit_compilation_was_requested() || env.get_cmp()->is_early_timing_estimate();
+    return (effort > 0 ? std::min(effort, k_max_effort) : 1) * (is_hasty ? k_hasty_effort : 1);
+}
+
+VPR_RESULT give_up(const char* step, const std::string& reason)
+{
+    msg_post_error(fmt::format("Can't {} the design: {}", step, reason));
+    return VPR_FAILURE;
+}
+
+} // namespace
+
+VPR_RESULT FITAPI::run() const
+{
+    const DEV_DEVICE& device = *m_env->get_device()->get_dev_device();
+    PNR_PROBLEM problem = read_problem();
+    problem.report_progress = report_between(0, k_placer_percent);
+    const PNR_PLACEMENT placement = pnr_place(device, problem);
+    if (placement.tighter_packing_may_help && m_env->fitting_retry_is_enabled()) {
+        msg_post_info("Packing the design tighter, because " + placement.failure);
+        return VPR_RETRY_PACKED_TIGHTER;
+    }
+    if (!placement.succeeded())
+        return give_up("place", placement.failure);
+    write_back(placement);
+
+    const std::string failure =
+        pnr_route(device, *m_env->get_atom_netlist(), *m_env->get_chip_db_entry()->get_re_netlist(),
+                  report_between(k_placer_percent, 100));
+    if (!failure.empty())
+        return give_up("route", failure);
+    return VPR_SUCCESS;
+}
+
+bool FITAPI::place_periphery() const
+{
+    PNR_PROBLEM problem = read_problem();
+    problem.periphery_only = true;
+    const PNR_PLACEMENT placement = pnr_place(*m_env->get_device()->get_dev_device(), problem);
+    if (placement.succeeded())
+        write_back(placement);
+    else
+        give_up("place the periphery of", placement.failure);
+    return placement.succeeded();
+}
+
+PNR_PROBLEM FITAPI::read_problem() const
+{
+    PNR_PROBLEM problem{.netlist = m_env->get_atom_netlist(),
+                        .tightness = std::min(m_env->get_num_fitting_attempts(), PNR_PROBLEM::MAX_TIGHTNESS),
+                        .effort = read_effort(*m_env)};
+    if (const HDB_OPTION* seed = HDB_OPTION::get_option(m_env->get_cap(), ACF_SEED))
+        problem.seed = seed->get_int_value();
+
+    const FMAIN_XACTO_REGION_LIST& regions = *m_env->get_xacto_region_list();
+    for (int id = 0; id < regions.get_num_xacto_regions(); ++id)
+        problem.regions.push_back(translate(regions.get_xr(id)));
+    problem.constraints.resize(problem.netlist->get_id_bound());
+    for (const CDB_ATOM_NODE* atom : problem.netlist->nodes())
+        problem.constraints[atom->get_id()] =
+            translate(m_env->get_design()->get_atom_location_constraint(atom->get_id()), regions);
+    return problem;
+}
+
+PNR_PROGRESS FITAPI::report_between(int first_percent, int last_percent) const
+{
+    return [=, this](int percent) {
+        m_env->report_fitter_status(first_percent + (last_percent - first_percent) * percent / 100,
+                                    FITTER_STAGE_PLACE_AND_ROUTE);
+    };
+}
+
+void FITAPI::write_back(const PNR_PLACEMENT& placement) const
+{
+    FMAIN_XACTO_REGION_LIST& regions = *m_env->get_xacto_region_list();
+    for (int id = 0; const GEN_RECT& area : placement.regions) {
+        if (regions.is_user_region(id))
+            regions.set_postplace_results(id, area.x, area.y, area.height, area.width);
+        ++id;
+    }
+
+    const FITCC_DEVICE& device = *m_env->get_device();
+    for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
+        device.clear_atom_location(atom->get_id());
+        if (const DDKN_PLACE_BLOCK* site = device.get_place_info()->get_place_block(placement.sites[atom->get_id()]))
+            device.place_atom_at_sub_location(site->get_x(), site->get_y(), site->get_sub_location(), atom->get_id());
+    }
+}
+
+FITAPI* fitapi_fitcc_factory(FITCC_ENV* env)
+{
+    INTERNAL_ASSERT(s_engine == nullptr);
+    auto* engine = new FITAPI(env);
+    s_engine = engine;
+    return engine;
+}
+
+int fitapi_run_vpr()
+{
+    INTERNAL_ASSERT(s_engine != nullptr);
+    return s_engine->run();
+}
+
+void fitapi_delete_fitapi(FITAPI* engine)
+{
+    s_engine = nullptr;
+    delete engine;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "fitter/fitcc/expert/fitcc_engine_api.h"
+#include "host/place_route/pnr_problem.h"
+
+class FITAPI {
+public:
+    explicit FITAPI(FITCC_ENV* env) : m_env(env) {}
+
+    // One attempt at the whole design.
+    VPR_RESULT run() const;
+    // Places pins and clock buffers and leaves the core alone. False after an error.
+    bool place_periphery() const;
+
+private:
+    PNR_PROBLEM read_problem() const;
+    PNR_PROGRESS report_between(int first_percent, int last_percent) const;
+    void write_back(const PNR_PLACEMENT& placement) const;
+
+    FITCC_ENV* m_env;
+};

@@ -1,0 +1,230 @@
+// Whole fits. Each one that succeeds has also passed fitcore's checks of placement and routing.
+#include "fitter/fitcc/design/fitcc_design.h"
+#include "fitter/fitcc/env/fitcc_env.h"
+#include "host/family_fitter/ffit_run.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_pad_info.h"
+#include "platform/device/dloc_translator.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/device/dstr_text.h"
+#include "platform/placement/fmain_env.h"
+#include "platform/placement/fmain_xacto_region_list.h"
+#include "platform/project/logdb_database.h"
+#include "support/compile/test_compile.h"
+#include "support/design/test_design.h"
+
+using testing::Contains;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+namespace {
+
+constexpr unsigned k_cannot_fit = 171000;
+constexpr unsigned k_preparation_ends = 171121;
+constexpr const char* k_sorrel = "SR1K5Q64C6";
+constexpr const char* k_halvern = "HV2KQ144I3";
+
+class FamilyFitter : public testing::Test {
+protected:
+    void generate(const TEST_DESIGN_SHAPE& shape, const char* part = k_sorrel)
+    {
+        ASSERT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string(part)));
+        compile.use_current_device();
+        compile.assign(ACF_INNER_NUM, "0.1");
+        compile.assign(ACF_SEED, std::to_string(shape.seed));
+        test_generate_design(design, shape);
+        LOGDB_DATABASE::initialize(TEST_COMPILE::REVISION, LOGDB_TYPE_FITTER);
+    }
+
+    bool fit() { return fmain_start(compile.facade()); }
+
+    void expect_refusal(const std::string& reason)
+    {
+        EXPECT_FALSE(fit());
+        EXPECT_THAT(messages.text(), HasSubstr(reason));
+        EXPECT_EQ(messages.count(k_cannot_fit), 1);
+    }
+
+    void set_region(const char* region, ACF_VARIABLE_TYPE_ENUM variable, const char* value, std::string target = {})
+    {
+        compile.assign({.variable = variable, .value = value, .target = std::move(target), .section = region});
+    }
+
+    static const DEV_DEVICE& device() { return *DMGR_UTILITY::get_current_device(); }
+
+    std::string location_of(const std::string& name) const
+    {
+        return device().get_translator()->get_location_name(design.find(name)->get_location_index());
+    }
+
+    DEV_VOLTAGE_ENUM bank_voltage_of(const std::string& pin)
+    {
+        const DEV_PAD* pad = device().get_pad_info()->get_pad_by_global_id(design.find(pin)->get_location_index());
+        return compile.chip()->get_dev_voltage_at_iobank(pad->get_int_data(DEV_PAD_INT_IO_BANK_ID));
+    }
+
+    std::vector<std::uint32_t> sites() const
+    {
+        std::vector<std::uint32_t> result;
+        for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+            result.push_back(atom->get_location_index());
+        return result;
+    }
+
+    // The first two strings of each entry.
+    static std::vector<std::string> logged(LOGDB_ENTRY_KIND kind)
+    {
+        std::vector<std::string> result;
+        for (const LOGDB_DATABASE_ENTRY& entry : LOGDB_DATABASE::get_database()->get_entries())
+            if (entry.kind == kind)
+                result.push_back(entry.strings[0] + "=" + entry.strings[1]);
+        return result;
+    }
+
+    CAPTURED_MESSAGES messages;
+    TEST_COMPILE compile;
+    TEST_NETLIST design{compile.cap()};
+};
+
+class FullDevices : public FamilyFitter, public testing::WithParamInterface<int> {};
+
+TEST_P(FullDevices, FitWhateverTheSeedMakesOfTheirShape)
+{
+    const int seed = GetParam();
+    const bool is_sorrel = seed % 2;
+    generate({.logic_cells = is_sorrel ? 1024 : 1280,
+              .registered_percent = seed * 37 % 101,
+              .lut_inputs = is_sorrel ? 4 : 6,
+              .carry_chains = seed * 3 % 11,
+              .chain_length = 5 + seed * 7,
+              .rams = seed % 3,
+              .multipliers = seed % 5,
+              .inputs = 2 * seed,
+              .outputs = 20 - seed,
+              .clocks = 1 + seed % 8,
+              .seed = seed},
+             is_sorrel ? k_sorrel : k_halvern);
+    ASSERT_TRUE(fit());
+    EXPECT_EQ(test_find_layout_fault(design), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(FamilyFitter, FullDevices, testing::Range(1, 9));
+
+TEST_F(FamilyFitter, TheSeedDecidesTheResultOfEveryRun)
+{
+    generate({});
+    const auto fit_with = [this](const char* seed) {
+        compile.assign(ACF_SEED, seed);
+        EXPECT_TRUE(fit());
+        return sites();
+    };
+    const std::vector<std::uint32_t> first = fit_with("1");
+    EXPECT_NE(fit_with("2"), first);
+    EXPECT_EQ(fit_with("1"), first);
+}
+
+TEST_F(FamilyFitter, HonoursAssignmentsAndLogsTheIoRules)
+{
+    generate({.carry_chains = 1, .multipliers = 1});
+    compile.assign(ACF_LOCATION, "PIN_11", "clk0");
+    compile.assign(ACF_LOCATION, "LAB_X12_Y8", "lut90");
+    compile.assign(ACF_IO_STANDARD, "1.8 V", "out1");
+    set_region("corner", ACF_XR_RECTANGLE, "X1_Y1_X1_Y2");
+    set_region("corner", ACF_XR_MEMBER, "ALL", "lut3");
+    set_region("island", ACF_XR_STATE, "FLOATING");
+    set_region("island", ACF_XR_MEMBER, "ALL", "lut5?");
+
+    FFIT_RUN run(compile.facade());
+    ASSERT_TRUE(run.fit());
+    EXPECT_EQ(location_of("clk0"), "PIN_11");
+    EXPECT_THAT(location_of("lut90"), StartsWith("LUT_X12_Y8_"));
+    EXPECT_THAT(location_of("lut7"), StartsWith("LUT_X1_Y")) << "its carry chain has a member of the corner";
+    const FMAIN_XACTO_REGION_LIST& regions = *run.get_env()->get_xacto_region_list();
+    EXPECT_GT(regions.get_postplace_width(regions.get_xacto_region_id("island")), 0);
+
+    EXPECT_EQ(dstr_get_user_string(bank_voltage_of("out1")), "1.8V");
+    EXPECT_EQ(dstr_get_user_string(bank_voltage_of("out0")), "2.5V");
+    EXPECT_TRUE(design.find("reg0")->get_input_term_by_type(DB_CLOCK)->is_global());
+    EXPECT_THAT(logged(LOGDB_IO_RULES_SUMMARY), Contains("Number of I/O Rules Passed=5"));
+    EXPECT_THAT(logged(LOGDB_IO_RULES_MATRIX), Contains("out1=Pass;Pass;Pass;Pass;Pass"));
+}
+
+TEST_F(FamilyFitter, StopsRetryingAfterThreeAttempts)
+{
+    generate({});
+    set_region("tiny", ACF_XR_RECTANGLE, "X1_Y1_X1_Y2");
+    set_region("tiny", ACF_XR_MEMBER, "ALL", "lut*");
+    expect_refusal("Can't place the design: node \"lut");
+    EXPECT_EQ(messages.count(k_preparation_ends), 3);
+}
+
+TEST_F(FamilyFitter, RefusesADesignThatIsTooLarge)
+{
+    generate({.logic_cells = 1281, .registered_percent = 0});
+    expect_refusal("it needs 1281 locations of type Combinational cell");
+}
+
+TEST_F(FamilyFitter, RefusesADesignThatCannotBeRouted)
+{
+    generate({.carry_chains = 1});
+    design.connect(design.out(design.find("lut0"), DB_CARRY_OUT), design.find("lut50"), DB_CARRY_IN);
+    expect_refusal("Can't route the design: port cout of node \"lut0\"");
+}
+
+TEST_F(FamilyFitter, RefusesMoreClocksThanARegionTakes)
+{
+    generate({.logic_cells = 70, .registered_percent = 100, .clocks = 7});
+    compile.assign(ACF_LOCATION, "REGION_X1_Y1_X3_Y3", "reg*");
+    expect_refusal("global");
+}
+
+TEST_F(FamilyFitter, RefusesTwoVoltagesInABank)
+{
+    generate({});
+    compile.assign(ACF_LOCATION, "PIN_3", "in0");
+    compile.assign(ACF_LOCATION, "PIN_4", "in1");
+    compile.assign(ACF_IO_STANDARD, "1.5 V", "in1");
+    expect_refusal("Can't place pin \"in1\": it needs a VCCIO of 1.5V, but pin \"in0\"");
+    EXPECT_THAT(logged(LOGDB_IO_RULES_DETAILS), Contains("ONE_VCCIO_PER_BANK=FAIL"));
+    EXPECT_THAT(logged(LOGDB_IO_RULES_MATRIX), Contains("in2=Pass;Inapplicable;Inapplicable;Pass;Inapplicable"));
+}
+
+TEST_F(FamilyFitter, AnAnalysisOfThePinsPlacesNothingElse)
+{
+    generate({});
+    compile.assign(ACF_LOCATION, "PIN_3", "in0");
+    compile.facade()->set_check_ios(true);
+    ASSERT_TRUE(fit());
+    EXPECT_EQ(location_of("in0"), "PIN_3");
+    EXPECT_TRUE(design.find("out0")->is_placed());
+    EXPECT_FALSE(design.find("lut0")->is_placed());
+}
+
+TEST_F(FamilyFitter, AnIoRecompileKeepsThePlacementOrDeclines)
+{
+    generate({.inputs = 20});
+    ASSERT_TRUE(fit());
+    const std::vector<std::uint32_t> placed = sites();
+    compile.facade()->set_io_smart_recompile(true);
+    compile.assign(ACF_IO_STANDARD, "1.8 V", "*");
+    ASSERT_TRUE(fit());
+    EXPECT_EQ(sites(), placed);
+    EXPECT_EQ(dstr_get_user_string(bank_voltage_of("in0")), "1.8V");
+
+    compile.assign(ACF_IO_STANDARD, "1.5 V", "in0");
+    EXPECT_FALSE(fit());
+}
+
+TEST_F(FamilyFitter, ThePeripheryStaysWhereItWasPlacedFirst)
+{
+    generate({}, k_halvern);
+    FFIT_RUN run(compile.facade());
+    ASSERT_TRUE(run.place_periphery());
+    const std::vector<std::uint32_t> periphery = sites();
+    ASSERT_TRUE(run.fit());
+    const std::vector<std::uint32_t> all = sites();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_TRUE(periphery[i] == CDB_NO_LOCATION || periphery[i] == all[i]);
+}
+
+} // namespace
