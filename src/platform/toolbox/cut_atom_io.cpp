@@ -6,11 +6,12 @@ namespace {
 
 constexpr int k_registers_per_ddio = 2;
 
-CDB_ATOM_NODE* find_driven_atom(const CDB_ATOM_NODE* atom, CDB_ATOM_BASIC_TYPE kind)
+CDB_ATOM_NODE* find_driven_atom(const CDB_ATOM_NODE* atom, CDB_ATOM_BASIC_TYPE kind,
+                                const CDB_ATOM_NODE* other_than = nullptr)
 {
     for (const CDB_ATOM_OTERM* output : atom->oterms())
         for (const CDB_ATOM_ITERM* input : output->fanouts())
-            if (input->get_my_node()->is_kind(kind))
+            if (input->get_my_node()->is_kind(kind) && input->get_my_node() != other_than)
                 return input->get_my_node();
     return nullptr;
 }
@@ -61,6 +62,22 @@ CDB_ATOM_NODE* CUT_ATOM_IO::get_output_buffer(const CDB_ATOM_NODE* pad)
 {
     CDB_ATOM_NODE* buffer = pad->get_source_node(DB_PAD_IN);
     return buffer && buffer->is_io_obuf() ? buffer : nullptr;
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::get_complement_pad(const CDB_ATOM_NODE* pad)
+{
+    if (const CDB_ATOM_NODE* buffer = get_input_buffer(pad))
+        for (const DB_INPUT_PORT_TYPE port : {DB_BUFFER_IN, DB_BUFFER_IN_BAR})
+            if (CDB_ATOM_NODE* source = buffer->get_source_node(port); source && source != pad && source->is_io_pad())
+                return source;
+
+    const CDB_ATOM_NODE* buffer = get_output_buffer(pad);
+    if (!buffer)
+        return nullptr;
+    const CDB_ATOM_NODE* splitter = buffer->get_source_node(DB_OBUF_IN);
+    if (splitter && splitter->is_pseudo_diff_out())
+        buffer = find_driven_atom(splitter, CDB_KIND_IO_OBUF, buffer);
+    return buffer ? find_driven_atom(buffer, CDB_KIND_IO_PAD, pad) : nullptr;
 }
 
 int CUT_ATOM_IO::get_registers_in_io_atom(const CDB_ATOM_NODE* atom)

@@ -9,6 +9,8 @@ public:
     static CDB_ATOM_NODE* get_pad_from_buffer(const CDB_ATOM_NODE* buffer);
     static CDB_ATOM_NODE* get_input_buffer(const CDB_ATOM_NODE* pad);
     static CDB_ATOM_NODE* get_output_buffer(const CDB_ATOM_NODE* pad);
+    // The other pad of a differential pair, which shares a buffer or a pseudo-differential output with this one.
+    static CDB_ATOM_NODE* get_complement_pad(const CDB_ATOM_NODE* pad);
 
     // The registers that a register or DDIO atom puts into an I/O element; 0 for any other atom.
     static int get_registers_in_io_atom(const CDB_ATOM_NODE* atom);

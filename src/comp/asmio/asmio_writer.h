@@ -1,0 +1,107 @@
+// The bases of the writers that set something in an I/O.
+#pragma once
+
+#include "comp/asmio/asmio_pin_model.h"
+#include "comp/asmio/asmio_util.h"
+#include "comp/h/asmcc_arch_group_export.h"
+
+// Nothing leaves the arch group's default in place.
+using ASMIO_SETTING = std::optional<uint32_t>;
+using ASMIO_USAGES = std::initializer_list<ASMIO_IO_USAGE_ENUM>;
+
+// The atom that a writer is shown, in the I/O that it lies in.
+struct ASMIO_SITE {
+    const CDB_ATOM_NODE* atom;
+    const ASMDB_ARCH_GROUP_BASE* group;
+    int32_t index; // of the I/O
+
+    ASMDB_ARCH_GROUP_TYPE type() const { return group->get_type(); }
+    ASMDB_ARCH_GROUP_BLOCK_TYPE block_type() const { return group->get_block_type(); }
+    int32_t group_index() const { return group->get_index(); }
+    // The arch group is the first or the only one of its type.
+    bool is_first_group() const { return group_index() == 0 || group_index() == -1; }
+
+    const CDB_ATOM_NODE* pad() const;
+    const ASMIO_USAGE_MASK& mask() const;
+    ASMIO_IO_USAGE_ENUM usage() const; // the atom's own
+
+    // Questions about the whole I/O. The `require` forms are internal errors that quote the failed test.
+    bool has(ASMIO_IO_USAGE_ENUM part) const { return mask().test(part); }
+    bool has_any(ASMIO_USAGES parts) const;
+    void require_none(ASMIO_USAGES parts) const;
+    void require_any(ASMIO_USAGES parts) const;
+    // As `has`; a plain register and a DDIO register cannot share their place.
+    bool has_alone(ASMIO_IO_USAGE_ENUM part) const;
+
+    // The I/O has the part, and the atom is it. Registers, DDIO registers and input phase alignments are recognised by
+    // their kind and place, and all others by their usage.
+    bool is(ASMIO_IO_USAGE_ENUM part) const;
+    // The first of the parts that the I/O `has_alone` and the atom `is`.
+    std::optional<ASMIO_IO_USAGE_ENUM> find(ASMIO_USAGES parts) const;
+};
+
+// Asks for a setting at each atom of an I/O of the arch group's block type.
+class ASMIO_WRITER : public ASM_ARCH_GROUP {
+public:
+    using ASM_ARCH_GROUP::ASM_ARCH_GROUP;
+
+    int query_atom() override { return 1; }
+    void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
+
+protected:
+    virtual ASMIO_SETTING get_setting(const ASMIO_SITE& site) = 0;
+    // Writes the setting at the I/O's own index.
+    virtual void process_io(const ASMIO_SITE& site, ASMDB_SETTING_STREAMS& streams);
+
+    void write(int32_t index, ASMIO_SETTING setting, ASMDB_SETTING_STREAMS& streams) const;
+};
+
+// Also walks the pins at the end of the phase, for those that no atom configures. By default it does so only when the
+// periphery is prewired.
+class ASMIO_PIN_WRITER : public ASMIO_WRITER {
+public:
+    // The structured-ASIC families split an I/O over several block types, of which the writer serves the given ones.
+    ASMIO_PIN_WRITER(const ASMDB_ARCH_GROUP_BASE* group,
+                     std::initializer_list<ASMDB_ARCH_GROUP_BLOCK_TYPE> castline_block_types);
+
+    int query_end_of_phase() override;
+    void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override;
+
+protected:
+    virtual ASMIO_SETTING get_pin_setting(int32_t index, IO_PIN_TYPE type) = 0;
+
+    const DEV_PAD& get_dev_pad(int32_t index) const;
+    CDB_CHIP_DB_ENTRY::UNUSED_PAD_CONFIG get_unused_pad_config(int32_t index) const;
+    bool unused_pins_drive() const;
+    // Dedicated clock inputs have neither keepers nor an output.
+    bool serves_clock_pins() const;
+
+private:
+    ASMDB_ARCH_GROUP_BLOCK_TYPE m_pin_block_type;
+};
+
+// A Boolean, integer or enumerated parameter, or a field of one, that is a setting as it stands.
+class ASMIO_PROPERTY {
+public:
+    // `failure` is the internal error for an atom without the parameter.
+    template <class ID>
+    constexpr ASMIO_PROPERTY(ID id, const char* failure) : m_key(cga_key(id)), m_failure(failure)
+    {}
+
+    constexpr ASMIO_PROPERTY bits(int first, int count) const
+    {
+        ASMIO_PROPERTY field = *this;
+        field.m_shift = first;
+        field.m_mask = (1U << count) - 1;
+        return field;
+    }
+
+    bool exists_on(const CDB_ATOM_NODE* atom) const;
+    uint32_t read(const CDB_ATOM_NODE* atom) const;
+
+private:
+    CGA_KEY m_key;
+    const char* m_failure;
+    int m_shift = 0;
+    uint32_t m_mask = ~0U;
+};
