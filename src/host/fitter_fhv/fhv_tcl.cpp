@@ -6,7 +6,6 @@
 #include "platform/tcl/tcl_glue.h"
 
 extern "C" int Fhv_Init(Tcl_Interp* interp);
-extern "C" int Edge_Init(Tcl_Interp* interp);
 
 namespace {
 
@@ -200,9 +199,4 @@ constexpr KTCL_PACKAGE k_package = {"fitter_fhv", "1.0", "Fhv", Fhv_Init, get_ca
 int Fhv_Init(Tcl_Interp*)
 {
     return k_package.register_tcl();
-}
-
-int Edge_Init(Tcl_Interp* interp)
-{
-    return Tcl_PkgProvide(interp, "edge_fitter", "1.0");
 }
