@@ -7,6 +7,7 @@
 #include "platform/device/dloc_translator.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/device/dstr_text.h"
+#include "platform/netlist/cdb_netlist_file.h"
 #include "platform/placement/fmain_env.h"
 #include "platform/placement/fmain_xacto_region_list.h"
 #include "platform/project/logdb_database.h"
@@ -109,6 +110,25 @@ TEST_P(FullDevices, FitWhateverTheSeedMakesOfTheirShape)
 }
 
 INSTANTIATE_TEST_SUITE_P(FamilyFitter, FullDevices, testing::Range(1, 9));
+
+class Samples : public FamilyFitter, public testing::WithParamInterface<std::string> {};
+
+TEST_P(Samples, FitWithoutAWarning)
+{
+    const std::string base = source_path("samples/" + GetParam() + "/" + GetParam());
+    std::string error;
+    compile.cap()->set_settings(ACF_SETTINGS::read(base + ".zsf", &error).value());
+    const std::string part = HDB_OPTION::get_option(compile.cap(), ACF_DEVICE)->get_value_str();
+    ASSERT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string(part)));
+    compile.use_current_device();
+    CDB_ATOM_NODE::set_netlist(
+        compile.chip()->set_atom_netlist(cdb_read_json_netlist(base + ".atoms.json", compile.cap(), &error)));
+    ASSERT_TRUE(fit());
+    EXPECT_EQ(test_find_layout_fault(design), "");
+    EXPECT_EQ(MSG_REPORT::get_default_report().get_warning_count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FamilyFitter, Samples, testing::Values("demo", "demo48"));
 
 TEST_F(FamilyFitter, TheSeedDecidesTheResultOfEveryRun)
 {
