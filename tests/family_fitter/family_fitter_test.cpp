@@ -126,6 +126,17 @@ TEST_P(Samples, FitWithoutAWarning)
     ASSERT_TRUE(fit());
     EXPECT_EQ(test_find_layout_fault(design), "");
     EXPECT_EQ(MSG_REPORT::get_default_report().get_warning_count(), 0);
+    if (GetParam() != "demo")
+        return;
+
+    EXPECT_THAT(messages.numbers(), testing::IsSupersetOf({171004u, k_preparation_ends, 11218u}));
+    EXPECT_EQ(location_of("clk"), "PIN_11");
+    std::vector<std::string> members;
+    for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+        if (atom->get_string_hpath().starts_with("counter:phase|"))
+            members.push_back(location_of(atom->get_string_hpath()));
+    EXPECT_FALSE(members.empty());
+    EXPECT_THAT(members, testing::Each(testing::ContainsRegex("_X[23]_Y[23]_")));
 }
 
 INSTANTIATE_TEST_SUITE_P(FamilyFitter, Samples, testing::Values("demo", "demo48"));

@@ -100,13 +100,21 @@ TEST(UserLocations, OfTwoEquallySpecificOnesOnlyARegisterKnowsWhichToTake)
 
 TEST(UserLocations, AMemoryIsGivenItsBlockRatherThanASite)
 {
-    TEST_RUN fit;
+    TEST_RUN fit(TEST_FITTER::EMPTY_GRID);
+    fit.device.add_ram(1, 1);
+    fit.device.add_io(0, 1);
+    const DEV_GLOBAL_ID block = fit.device.add_block({.element = DEV_ELEMENT_LARGE_EAB, .x = 3, .y = 2, .height = 2});
+    const DEV_GLOBAL_ID site =
+        fit.device.add_block({.element = DEV_ELEMENT_MEDIUM_EAB, .x = 3, .y = 2, .sub_location = 1, .parent = block});
     CDB_ATOM_NODE* ram = fit.add_atom("ram", "table");
-    fit.compile.assign(ACF_LOCATION, fit.device.die().get_location_name(fit.device.place().get_global_id(3, 1, 0)),
-                       "table");
+    fit.compile.assign(ACF_LOCATION, fit.device.die().get_location_name(site), "table");
     ASSERT_TRUE(fit.load());
-    EXPECT_EQ(fit.loaded(ram).get_locked_constraint().get_ymin(), 1);
-    EXPECT_TRUE(fit.loaded(ram).get_locked_constraint().does_contain(3, 1));
+    EXPECT_EQ(fit.loaded(ram).get_locked_constraint(), AREA(3, 2, 3, 3));
+    EXPECT_EQ(fit.messages.count(171007), 1);
+
+    SCOPED_SWITCH keep_site("fitcc_no_demote_ec_assignments");
+    ASSERT_TRUE(fit.load());
+    EXPECT_EQ(fit.loaded(ram).get_locked_constraint(), AREA(3, 2, 1));
 }
 
 TEST(RegionAgainstLocation, TheMoreSpecificWinsUnlessBothCanHold)

@@ -238,17 +238,17 @@ bool FITCC_DESIGN::load_atom_user_location_constraint(const CDB_ATOM_NODE* atom,
     }
 
     MSG_PTR warning = WFITCC_FITCC_ATOM_HAS_CONFLICTING_ASSIGNMENTS(get_atom_name(atom->get_id()));
-    bool any_was_dropped = false;
+    bool any_was_outranked = false;
     for (const LOCATION_CANDIDATE& candidate : candidates) {
         const bool was_dropped = follows_register ? &candidate != &*of_register : candidate.score < min_score;
-        any_was_dropped |= was_dropped;
+        any_was_outranked |= candidate.score < min_score;
         if (!was_dropped)
             candidate.option->get_assignment()->set_flag(HDB_ASSIGNMENT::VISITED);
         else if (ok)
             warning->add_msg(WFITCC_FITCC_ATOM_HAS_CONFLICTING_ASSIGNMENTS_IGNORING(candidate.option->get_value_str(),
                                                                                     candidate.name));
     }
-    if (any_was_dropped)
+    if (any_was_outranked)
         side->msgr.add_msg(std::move(warning));
 
     if (m_atom_assign_debug && side->constraint.has_constraint())
