@@ -11,6 +11,7 @@
 #include "platform/base/profiler.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/placement/csyn_expert_interface.h"
+#include "fitter/fitcc/netlist_edits/fitcc_amm_utility_callback.h"
 
 namespace {
 
@@ -77,11 +78,12 @@ void FITCC_ENV::clock_region_checker_dump(const char* name, int detail) const
 }
 
 AMM_ATOM_MOD_UTILITY* FITCC_ENV::create_atom_mod_utility_for_algorithm(e_AMM_ALGORITHM_TYPE_ENUM algorithm,
-                                                                       FITCC_RDB_TABLE*)
+                                                                       FITCC_RDB_TABLE* table)
 {
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "Fitcc atom mod create util for algorithm");
     AMM_ATOM_MOD_UTILITY* atom_mod_util = get_atom_mod_drc()->create_atom_mod_utility(algorithm);
     INTERNAL_ASSERT(atom_mod_util);
+    atom_mod_util->set_callback(std::make_unique<FITCC_AMM_UTILITY_CALLBACK>(m_design.get(), table));
     return atom_mod_util;
 }
 

@@ -26,6 +26,7 @@
 #include "platform/placement/csyn_expert_interface.h"
 #include "platform/placement/ftab_usage_records.h"
 #include "platform/toolbox/cut_util.h"
+#include "fitter/fitcc/netlist_edits/fitcc_user_atom_dup.h"
 
 namespace {
 
@@ -107,6 +108,11 @@ bool FITCC_EXPERT::run_preparation_steps(bool is_retry) const
     if (cfg_is_on(k_dont_touch_check_switch))
         record_dont_touch_atoms();
     m_env->get_constraint_reuse_manager()->identify_pre_fitter_constraints_for_potential_reuse();
+
+    if (!is_retry && !m_env->get_cmp()->is_periphery_only() && !FITCC_USER_ATOM_DUP(m_env.get()).work()) {
+        DEBUG_PRINTF("Manual Logic Duplication FAILED");
+        return false;
+    }
     return run_family_preparation(is_retry);
 }
 
@@ -200,6 +206,7 @@ void FITCC_EXPERT::fitter_post_operations() const
         GEN_PROFILER family_profile(PALVOR_MODULE_TAG, "FITCC_FAMILY_EXPERT::fitter_post_operations");
         FITCC_ENV::get_family_expert()->fitter_post_operations();
     }
+    m_env->get_design()->set_post_fit_atom_bit_info();
     run_late_physical_synthesis();
     compute_used_power_tiles();
     m_env->get_constraint_reuse_manager()->save_comparison_information();
