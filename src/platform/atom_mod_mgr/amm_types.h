@@ -50,7 +50,7 @@ enum e_AMM_MODE : int {
     AMM_MODE_PLACEMENT_ONLY = 3,
 };
 
-enum e_AMM_ALGORITHM_TYPE_ENUM : int { AMM_ALGORITHM_DUPLICATION = 1 };
+enum e_AMM_ALGORITHM_TYPE_ENUM : int { AMM_ALGORITHM_DUPLICATION = 1, AMM_ALGORITHM_PERIPHERY = 2 };
 
 // On whose behalf a utility edits the netlist; it hands this back in every notice.
 enum AMM_OPERATION_ENUM : int {

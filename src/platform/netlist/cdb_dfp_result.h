@@ -59,6 +59,7 @@ public:
     void set_root_id(int id) { m_root_id = id; }
 
     void add_atom_tlr_id(int atom_id, int region_id);
+    void clear_atom_tlr_id(int atom_id) { m_region_of_atom.erase(atom_id); }
     /// k_no_region for an atom that is in none.
     int get_atom_tlr_id(int atom_id) const;
     /// Null for an atom that is in no region.

@@ -193,6 +193,19 @@ public:
     int get_iterm_boundary_port(const CDB_ATOM_ITERM* input) const override { return m_graph.get_port(*input); }
     int get_oterm_boundary_port(const CDB_ATOM_OTERM* output) const override { return m_graph.get_port(*output); }
 
+    void set_iterm_boundary_port(const CDB_ATOM_ITERM* input, int port) override { m_graph.set_port(*input, port); }
+
+    void replace_oterm(const CDB_ATOM_OTERM* old_output, const CDB_ATOM_OTERM* new_output) override
+    {
+        m_graph.replace_driver(*old_output, *new_output);
+    }
+
+    void remove_node(const CDB_ATOM_NODE* atom) override
+    {
+        m_graph.forget_terminals(*atom);
+        m_state.partition_of_atom.erase(atom->get_id());
+    }
+
 private:
     /// What is saved. The ports follow from it.
     struct STATE {

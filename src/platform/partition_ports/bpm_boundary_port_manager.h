@@ -147,6 +147,12 @@ public:
     /// BPM_OPEN for a terminal whose connection crosses no boundary.
     virtual int get_iterm_boundary_port(const CDB_ATOM_ITERM* input) const = 0;
     virtual int get_oterm_boundary_port(const CDB_ATOM_OTERM* output) const = 0;
+
+    // Edits of the netlist, which keep the ports right until the next update.
+    virtual void set_iterm_boundary_port(const CDB_ATOM_ITERM* input, int port) = 0;
+    /// The new output takes over the net's ports.
+    virtual void replace_oterm(const CDB_ATOM_OTERM* old_output, const CDB_ATOM_OTERM* new_output) = 0;
+    virtual void remove_node(const CDB_ATOM_NODE* atom) = 0;
 };
 
 extern "C" {

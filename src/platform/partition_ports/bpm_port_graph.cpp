@@ -107,3 +107,36 @@ int BPM_PORT_GRAPH::get_port(const CDB_ATOM_OTERM& output) const
 {
     return find_or_open(m_port_of_output, output);
 }
+
+void BPM_PORT_GRAPH::set_port(const CDB_ATOM_ITERM& input, int port)
+{
+    if (port == BPM_OPEN)
+        m_port_of_input.erase(key_of(input));
+    else
+        m_port_of_input[key_of(input)] = port;
+}
+
+void BPM_PORT_GRAPH::replace_driver(const CDB_ATOM_OTERM& old_output, const CDB_ATOM_OTERM& new_output)
+{
+    const TERMINAL old_driver = key_of(old_output);
+    const TERMINAL new_driver = key_of(new_output);
+    if (old_driver == new_driver)
+        return;
+    if (const auto source_port = m_port_of_output.extract(old_driver))
+        m_port_of_output[new_driver] = source_port.mapped();
+
+    auto entry = m_port_by_key.lower_bound({old_driver, BPM_OPEN, BPM_BOUNDARY_PORT_TYPE_INPUT});
+    while (entry != m_port_by_key.end() && std::get<TERMINAL>(entry->first) == old_driver) {
+        auto port = m_port_by_key.extract(entry++);
+        std::get<TERMINAL>(port.key()) = new_driver;
+        m_port_by_key.insert(std::move(port));
+    }
+}
+
+void BPM_PORT_GRAPH::forget_terminals(const CDB_ATOM_NODE& atom)
+{
+    for (const CDB_ATOM_ITERM* input : atom.iterms())
+        m_port_of_input.erase(key_of(*input));
+    for (const CDB_ATOM_OTERM* output : atom.oterms())
+        m_port_of_output.erase(key_of(*output));
+}

@@ -15,6 +15,10 @@ public:
     int get_port(const CDB_ATOM_ITERM& input) const;
     int get_port(const CDB_ATOM_OTERM& output) const;
 
+    void set_port(const CDB_ATOM_ITERM& input, int port);
+    void replace_driver(const CDB_ATOM_OTERM& old_output, const CDB_ATOM_OTERM& new_output);
+    void forget_terminals(const CDB_ATOM_NODE& atom);
+
 private:
     // Terminals are known by atom id, port type and index: they may be destroyed between two updates.
     using TERMINAL = std::tuple<int, int, int>;

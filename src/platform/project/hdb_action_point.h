@@ -40,6 +40,9 @@ public:
     /// A damaged or missing file throws PDB_DATABASE_EXCEPTION. The attachment is neither saved nor loaded.
     static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read_pdb(const std::string& path);
     void write_pdb(const std::string& path) const;
+    /// Goes back to the names and assignments of a file that this action point wrote. No name is destroyed: those
+    /// made since stay, without options and flagged REUSABLE.
+    void restore_from_pdb(const std::string& path);
 
     // Names.
     HDB_INSTANCE_NAME* get_rooted_at() const { return get_instance_name(k_root_id); }

@@ -27,21 +27,40 @@ public:
     {
         const auto revision = take<std::string>(in);
         auto cap = std::make_unique<HDB_CMP_ACTION_PT_INSTANCE>(revision, take<std::string>(in));
-        read_entities(in, *cap);
-        read_names(in, *cap);
-        for (HDB_SECTION* section : cap->get_all_sections())
-            read_assignments(in, *section);
-        in(cap->m_compile_status, cap->m_smart_action, cap->m_next_sequence_number);
-        cap->m_chip->get_device()->set_name(take<std::string>(in));
-        cap->m_chip->set_has_short_name_db(take<bool>(in));
-
-        cap->m_assignments_bound = cap->m_next_sequence_number;
-        cap->m_names_bound = cap->get_next_iname_id();
-        cap->note_settings_change();
+        read_contents(in, *cap);
         return cap;
     }
 
+    static void restore(PDB_SEGMENT_READER& in, HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
+        pdb_require(take<std::string>(in) == cap.get_name(), "it is of another revision");
+        take<std::string>(in);
+        for (const auto& [name, component] : cap.m_source_components)
+            component->m_sections.clear();
+        // Reading puts the flags of the saved names back, so that only the newer ones stay reusable.
+        for (const std::unique_ptr<HDB_INSTANCE_NAME>& name : cap.m_names)
+            if (name)
+                name->m_flags.set_flag(HDB_INSTANCE_NAME_FLAG::REUSABLE);
+        read_contents(in, cap);
+        cap.m_binder = std::make_unique<HDB_ASSIGNMENT_BINDER>(cap);
+    }
+
 private:
+    static void read_contents(PDB_SEGMENT_READER& in, HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
+        read_entities(in, cap);
+        read_names(in, cap);
+        for (HDB_SECTION* section : cap.get_all_sections())
+            read_assignments(in, *section);
+        in(cap.m_compile_status, cap.m_smart_action, cap.m_next_sequence_number);
+        cap.m_chip->get_device()->set_name(take<std::string>(in));
+        cap.m_chip->set_has_short_name_db(take<bool>(in));
+
+        cap.m_assignments_bound = cap.m_next_sequence_number;
+        cap.m_names_bound = cap.get_next_iname_id();
+        cap.note_settings_change();
+    }
+
     using COUNT = std::uint32_t;
 
     template <typename T>
@@ -103,17 +122,20 @@ private:
     static void read_names(PDB_SEGMENT_READER& in, HDB_CMP_ACTION_PT_INSTANCE& cap)
     {
         const auto next_id = take<HDB_NAME_ID>(in);
-        pdb_require(next_id >= cap.get_next_iname_id(), "the root name is missing");
-        cap.m_names.resize(next_id);
+        pdb_require(next_id > HDB_CMP_ACTION_PT_INSTANCE::k_root_id, "the root name is missing");
+        cap.m_names.resize(std::max(next_id, cap.get_next_iname_id()));
         for (auto names = take<COUNT>(in); names > 0; --names) {
             const auto id = take<HDB_NAME_ID>(in);
             HDB_INSTANCE_NAME* parent = cap.get_instance_name(take<HDB_NAME_ID>(in));
             const auto unit_name = take<std::string>(in);
             if (id != HDB_CMP_ACTION_PT_INSTANCE::k_root_id) {
-                pdb_require(parent && id != HDB_NO_NAME_ID && id < next_id && !cap.m_names[id],
-                            "the names do not form a tree");
-                cap.m_names[id].reset(new HDB_INSTANCE_NAME(&cap, id, unit_name));
-                cap.m_names[id]->attach_to(parent);
+                pdb_require(parent && id != HDB_NO_NAME_ID && id < next_id, "the names do not form a tree");
+                if (!cap.m_names[id]) {
+                    cap.m_names[id].reset(new HDB_INSTANCE_NAME(&cap, id, unit_name));
+                    cap.m_names[id]->attach_to(parent);
+                } else if (cap.m_names[id]->m_parent != parent) {
+                    pdb_require(parent->insert_child(cap.m_names[id].get()), "the names do not form a tree");
+                }
             }
             HDB_INSTANCE_NAME& name = *cap.m_names[id];
             name.m_source_component = cap.find_source_component(take<std::string>(in));
@@ -160,6 +182,11 @@ std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> HDB_CMP_ACTION_PT_INSTANCE::read_pdb
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap;
     pdb_read_segment(path, k_hierarchy_segment, [&](PDB_SEGMENT_READER& in) { cap = HDB_ARCHIVER::read(in); });
     return cap;
+}
+
+void HDB_CMP_ACTION_PT_INSTANCE::restore_from_pdb(const std::string& path)
+{
+    pdb_read_segment(path, k_hierarchy_segment, [this](PDB_SEGMENT_READER& in) { HDB_ARCHIVER::restore(in, *this); });
 }
 
 void HDB_CMP_ACTION_PT_INSTANCE::write_pdb(const std::string& path) const

@@ -169,6 +169,7 @@ public:
     HDB_SECTION* create_section(ACF_SECTION_TYPE_ENUM type, std::string_view name = {});
 
 private:
+    friend class HDB_ARCHIVER;
     friend class HDB_CMP_ACTION_PT_INSTANCE;
 
     HDB_CMP_ACTION_PT_INSTANCE* m_cap_inst;

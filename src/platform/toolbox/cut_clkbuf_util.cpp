@@ -48,3 +48,8 @@ bool CUT_CLKBUF_UTIL::is_fpll_clock_feedback_path(const CDB_ATOM_NODE* atom, con
 {
     return atom->is_clkbuf() && input->get_my_node()->is_fractional_pll() && is_feedback_input(input);
 }
+
+CDB_CLKBUF_CLOCK_TYPE_ENUM CUT_CLKBUF_UTIL::get_clock_type(const CDB_ATOM_NODE* atom)
+{
+    return static_cast<CDB_CLKBUF_CLOCK_TYPE_ENUM>(atom->get_or(CGA_ENUM_CLOCK_TYPE, CDB_CLKBUF_AUTO));
+}

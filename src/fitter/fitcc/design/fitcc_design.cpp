@@ -15,6 +15,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hut_util.h"
+#include "fitter/fitcc/clock_regions/fitcc_clock_region_checker.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -199,6 +200,7 @@ bool FITCC_DESIGN::exit_fitter_preparation_mode()
         group->post();
     m_fitter_preparation_messages.clear();
     m_in_fitter_preparation_mode = false;
+    FITCC_CLOCK_REGION_CHECKER::clear_oterm_aliases();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class CDB_ATOM_DKN_LCELL;
 class CDB_ATOM_ITERM;
 class CDB_ATOM_NODE;
 class CDB_ATOM_OTERM;
@@ -136,6 +137,54 @@ public:
     // `extra` becomes a sub-message of whatever is posted. False when the regions cannot agree.
     bool set_atoms_to_common_tlr_id(const std::vector<int>& atom_ids, FMAIN_CONSTRAINT_SOURCE source, MSG_PTR extra);
 
+    // ---- Netlist edits, each of which tells the environment of the atoms that it touches
+
+    void disconnect_iterm(CDB_ATOM_ITERM* iterm);
+    void insert_fanout(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* oterm);
+    void delete_fanout(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* oterm);
+    void break_connection_between_iterm_and_oterm(CDB_ATOM_OTERM* oterm, CDB_ATOM_ITERM* iterm);
+    // Creates the terminals that are missing. An input that is in use is an internal error, unless `disconnect_dst`.
+    void connect_atoms_at_specified_ports(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom, DB_OUTPUT_PORT_TYPE src_port,
+                                          DB_INPUT_PORT_TYPE dst_port, bool disconnect_dst);
+    // Moves the atom's inputs from one output to the other. This one tells nobody.
+    void connect_oterm_based_on_path(const CDB_ATOM_OTERM* old_oterm, CDB_ATOM_NODE* atom, CDB_ATOM_OTERM* new_oterm);
+    void swap_iterms_connected_to_ports(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE a, DB_INPUT_PORT_TYPE b);
+    void set_oterm_name(CDB_ATOM_OTERM* oterm, const HDB_INSTANCE_NAME* name, bool is_user_name);
+    void set_post_fit_atom_bit_info();
+
+    // The netlist takes the atom over. False when its user constraints do not load; it is inserted all the same.
+    bool insert_atom(CDB_ATOM_NODE* atom_node, bool load_user_constraints);
+    // Without `remove_from_netlist` the atom stays there, flagged CDB_NODE_FLAG_DELETE.
+    void delete_atom(CDB_ATOM_NODE* atom, bool remove_from_netlist);
+    // A copy of the logic behind the output, which the caller inserts; null when the family cannot make one.
+    CDB_ATOM_NODE* duplicate_oterm(CDB_ATOM_NODE* node, DB_OUTPUT_PORT_TYPE port_type, HDB_INSTANCE_NAME* name,
+                                   bool family_option, bool fresh_names);
+    // "<iname>~<ext>", or the first of "<iname>~<ext>_1" ... that is new or, with `reuse`, borne by no atom any more.
+    HDB_INSTANCE_NAME* create_unique_synthesized_name(HDB_INSTANCE_NAME* iname, const char* ext, bool reuse);
+
+    // Cuts the chain with two cells, or stretches it with pass-through cells. Answers the first new cell.
+    CDB_ATOM_NODE* insert_in_carry_chain_after_atom(CDB_ATOM_NODE* preceding_atom, bool break_chain,
+                                                    int num_dummy_lcells_to_insert);
+    bool update_carry_chain_connections(int* num_updated);
+
+    // ---- What may be merged or cascaded
+
+    int get_max_fanout_requirement(const CDB_ATOM_OTERM* oterm, bool also_ask_atom) const; // 0 for none
+    bool atom_output_port_has_single_global_fanout(const CDB_ATOM_NODE* src_atom, const CDB_ATOM_NODE* dst_atom,
+                                                   DB_OUTPUT_PORT_TYPE src_atom_output_port) const;
+    static bool atom_contains_register_loop_back(const CDB_ATOM_NODE* atom);
+    bool are_atom_location_constraints_register_cascadable(int atom1_id, int atom2_id) const;
+    // The last three are optional.
+    bool are_atom_location_constraints_mergeable(unsigned num_old_atoms, const std::vector<int>* old_atom_ids,
+                                                 FMAIN_CONSTRAINT_SOURCE source,
+                                                 FITCC_FAILED_LOCATION_CONSTRAINT_REASON* reason,
+                                                 FMAIN_LOCATION_CONSTRAINT* merged_constraint, FITCC_MSGR* msgr) const;
+    bool are_atoms_mergeable(unsigned num_old_atoms, const std::vector<int>* old_atom_ids,
+                             FMAIN_CONSTRAINT_SOURCE source) const;
+    MSG_PTR get_msg_for_atom_location_constraint_and_sources(int atom_id) const;
+    // The first atom merges into the second, which takes its constraint.
+    void update_info_for_merging_atom(int atom1_id, int atom2_id, FMAIN_CONSTRAINT_SOURCE source);
+
     // ---- Reports
 
     FITCC_IGNORED_ASSIGNMENTS_REPORT* get_ignored_assignments_report() const
@@ -186,6 +235,20 @@ private:
     bool may_join_region_of(const CDB_ATOM_NODE* atom, const FMAIN_LOCATION_CONSTRAINT& constraint) const;
     bool load_constraints_from_placed_atoms();
     bool copy_atom_region(const CDB_ATOM_NODE* from, const CDB_ATOM_NODE* to, FMAIN_CONSTRAINT_SOURCE source);
+
+    void mark_modified(const CDB_ATOM_NODE* atom) const;
+    void trace_netlist_change(const std::string& event) const;
+    void check_partition_is_assigned(const CDB_ATOM_NODE* atom_node) const;
+    void report_merged_region(int atom1_id, int atom2_id, FMAIN_CONSTRAINT_SOURCE source);
+    CDB_ATOM_OTERM* create_new_output_term(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port_type, const char* ext);
+    CDB_ATOM_DKN_LCELL* create_new_lcell(const CDB_ATOM_NODE* ref_atom, const char* ext);
+    struct CARRY_LINK;
+    static CARRY_LINK find_carry_link(const CDB_ATOM_NODE* atom);
+    void take_carry_from(CDB_ATOM_NODE* atom, const CARRY_LINK& link, CDB_ATOM_NODE* cell);
+    void pass_carry_on(CDB_ATOM_NODE* cell, CDB_ATOM_NODE* atom, const CARRY_LINK& link);
+    void enter_carry_cells(const CDB_ATOM_NODE* atom, std::initializer_list<CDB_ATOM_NODE*> cells);
+    CDB_ATOM_NODE* insert_carry_chain_break_after_node(CDB_ATOM_NODE* atom);
+    CDB_ATOM_NODE* insert_trivial_carry_cell_after_node(CDB_ATOM_NODE* atom);
 
     struct GROUP_REGIONS;
     GROUP_REGIONS survey_group_regions(const std::vector<int>& atom_ids, FMAIN_CONSTRAINT_SOURCE source) const;

@@ -29,6 +29,7 @@
 #include "platform/placement/fmain_xacto_region_list.h"
 #include "platform/project/idb_database.h"
 #include "platform/toolbox/miu_keypoint_names.h"
+#include "platform/periphery/pcc_env.h"
 
 #include <algorithm>
 
@@ -121,6 +122,10 @@ FITCC_ENV::FITCC_ENV(CMP_FACADE* cmp, int chip_index, DEVICE_FACTORY_FN factory)
     m_device.reset(s_fitcc_device_factory_fn ? s_fitcc_device_factory_fn(this) : new FITCC_DEVICE(this));
     INTERNAL_ASSERT(m_device != 0);
     m_design = std::make_unique<FITCC_DESIGN>(this);
+    if (DEV_FAMILY_MANAGER().test_trait_of(m_internal_family_code, DEV_FAMILY_TRAIT_HAS_PRE_FITTER_FPP_SUPPORT)) {
+        PFLOW_ENV::create(m_cmp);
+        m_pcc_env = PCC_ENV::create();
+    }
     m_fitcc_fmain_interface = std::make_unique<FITCC_FMAIN_INTERFACE>(this);
     create_region_list();
     create_flow_utilities();
@@ -142,6 +147,10 @@ FITCC_ENV::~FITCC_ENV()
     FITCC_FSDA_UTILITY::destroy();
     m_tdc_utility.reset();
     free_clock_region_checker();
+    if (std::exchange(m_pcc_env, nullptr)) {
+        PCC_ENV::destroy();
+        PFLOW_ENV::destroy();
+    }
     m_design.reset();
     m_device.reset();
     FMAIN_LOCATION_CONSTRAINT::set_fitter_environment(nullptr);

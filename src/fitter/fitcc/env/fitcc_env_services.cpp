@@ -63,7 +63,7 @@ void FITCC_ENV::report_fitter_status(int percent, FITTER_STAGE current_fitter_st
 void FITCC_ENV::alloc_and_load_clock_region_checker()
 {
     INTERNAL_ASSERT_TEXT(!m_clock_region_checker, " FITCC_CLOCK_REGION_CHECKER is already loaded");
-    not_yet_supported("clock-region checking");
+    m_clock_region_checker = std::make_unique<FITCC_CLOCK_REGION_CHECKER>(this, /*load_usage=*/true);
 }
 
 void FITCC_ENV::free_clock_region_checker()

@@ -16,6 +16,7 @@
 #include "platform/timing/tdc_accessories.h"
 #include "platform/timing/tdc_atom_netlist_taint_manager.h"
 #include "platform/toolbox/cut_atom_io.h"
+#include "platform/periphery/pcc_env.h"
 
 struct FITCC_ENV::TDC_REQUEST {
     FITCC_TDC_UTILITY_REQUEST_TYPE type;
@@ -108,9 +109,11 @@ bool FITCC_ENV::tdc_utility_must_be_annotated(const TDC_REQUEST& request) const
     return m_tdc_utility->used_post_map_routing() && !request.force_post_map_routing;
 }
 
-void FITCC_ENV::create_tdc_utility(const TDC_REQUEST&)
+void FITCC_ENV::create_tdc_utility(const TDC_REQUEST& request)
 {
-    not_yet_supported("timing analysis");
+    const FITCC_TDC_UTILITY::OPTIONS options{request.skip_dat, request.force_post_map_routing,
+                                             request.force_utility_creation, request.rebuild_incrementally};
+    m_tdc_utility = std::make_unique<FITCC_TDC_UTILITY>(this, request.invoke_mode, request.timing_model, options);
     tdc_get_atom_netlist_taint_manager()->mark_clean();
 }
 
@@ -208,8 +211,10 @@ void FITCC_ENV::taint_atom(unsigned atom_id)
             taint_manager->taint_atom(buffer->get_id());
 }
 
-void FITCC_ENV::notify_netlist_dependents(bool)
+void FITCC_ENV::notify_netlist_dependents(bool from_periphery)
 {
+    if (m_pcc_env && !from_periphery)
+        m_pcc_env->indicate_atom_netlist_is_modified();
     get_atom_mod_drc()->indicate_that_atom_netlist_is_modified();
     if (FMAIN_PDC_UTILITY* pdc_utility = FMAIN_ENV::get_fmain_pdc_utility())
         pdc_utility->indicate_atom_netlist_is_modified();

@@ -26,6 +26,8 @@ public:
     FITCC_MSGR(const FITCC_MSGR&) = delete;
     FITCC_MSGR& operator=(const FITCC_MSGR&) = delete;
 
+    // Never 0, and no other collector's, even after this one has gone.
+    std::uint64_t get_serial_number() const { return m_serial_number; }
     bool is_empty() const { return m_msg_list.empty(); }
     std::size_t get_msg_count() const { return m_msg_list.size(); }
 
@@ -55,6 +57,9 @@ private:
     void add_specific_location_type_to_msg(MSG_POST* msg, const CDB_ATOM_NODE* atom, LOCATE_TO kind) const;
     static void add_generic_location_to_msg(MSG_POST* msg, const CDB_ATOM_NODE* atom);
 
+    static inline std::uint64_t s_last_serial_number = 0;
+
+    std::uint64_t m_serial_number = ++s_last_serial_number;
     CMP_FACADE* m_cmp;
     std::list<MSG_PTR> m_msg_list;
 };

@@ -1,23 +1,178 @@
+// Timing-driven compilation: the fitter's way to the timing netlist, its delays and its slacks.
+//
+// FITCC_ENV owns the utility and replaces it when the netlist has changed. With timing-driven compilation off it builds
+// nothing, unless its creation is forced, and its queries give neutral answers.
 #pragma once
 
-#include "platform/timing/tdc_timing_modes.h"
+#include "platform/placement/fmain_tdc_utility.h"
+#include "platform/timing/tdc_accessories.h"
+#include "platform/timing/tdc_utility.h"
 
-class HDB_INSTANCE_NAME;
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
 
-// The timing netlist of the design with its delays and slacks, as the environment manages it.
-class FITCC_TDC_UTILITY {
+class CDB_ATOM_OTERM;
+class DAT_MERROW_CLOCK_DELAY_FITTER_INTERFACE;
+class FITCC_ENV;
+
+inline constexpr int FITCC_TDC_UTILITY_ASSERTED_MIN_DELAY = -1000;
+
+class FITCC_TDB_EDGE_UTILITY : public FMAIN_TDB_EDGE_UTILITY {
 public:
-    virtual ~FITCC_TDC_UTILITY() = default;
+    FMAIN_CONNECTION get_cell_and_port_info(const TDB_EDGE* edge) const override;
+};
+
+// The delays of one arc at one corner, by the transitions of its input and output.
+struct FITCC_ARC_DELAYS {
+    int rr, rf, fr, ff;
+
+    bool has(int delay) const { return rr == delay || rf == delay || fr == delay || ff == delay; }
+    bool operator==(const FITCC_ARC_DELAYS&) const = default;
+};
+
+class FITCC_TDC_UTILITY : public TDC_UTILITY {
+public:
+    using SCALING_TEMPLATE = s_tdc_accessories_delay_scaling_template;
+
+    static constexpr int NEUTRAL_SLACK = std::numeric_limits<int>::max();
+    static constexpr double NEUTRAL_SLACK_RATIO = 1.0;
+
+    struct OPTIONS {
+        bool skip_dat;
+        bool force_post_map_routing;
+        bool force_utility_creation;
+        bool incremental_rebuild;
+    };
+
+    // ---- The timing netlist and its analysis: fitcc_tdc_utility.cpp
+
+    FITCC_TDC_UTILITY(const FITCC_ENV* env, TAPI_INVOKE_MODE mode, dat_timing_models model, OPTIONS options);
+    ~FITCC_TDC_UTILITY() override;
+
+    void annotate_delay_of_connection(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type, int bus_index,
+                                      int delay) const;
+    void perform_timing_analysis(bool quiet) override;
+    void perform_min_timing_analysis();
+    int get_figure_of_merit_from_tan() const override;
+    int get_longest_path_delay() const;
+    int get_longest_critical_path_delay() const;
+    void print_tan_critical_path_summary() const;
+    void copy_tan_timing_assignments(HDB_INSTANCE_NAME* from, HDB_INSTANCE_NAME* to) override;
+    const FMAIN_TDC_UTILITY* get_fmain_tdc() const { return m_fmain_tdc ? &*m_fmain_tdc : nullptr; }
+
+    bool is_fall_delay_used_by_fitter() const { return m_fall_delay_used_by_fitter; }
+    bool is_rise_delay_used_by_fitter() const { return !m_fall_delay_used_by_fitter; }
+    int get_fitter_delay(int rise_delay, int fall_delay) const
+    {
+        return m_fall_delay_used_by_fitter ? fall_delay : rise_delay;
+    }
+    bool is_multicorner_optimization_on() const { return m_multicorner_optimization_on; }
+    bool get_had_tdc_init_errors() const { return m_had_tdc_init_errors; }
+
+    void set_deletion_of_tan_timing_assignments_during_rebuild(bool delete_assignments) override
+    {
+        m_delete_tan_timing_assignments_during_rebuild = delete_assignments;
+    }
+    bool get_reset_tdb_netlist_on_deletion() const override { return m_reset_tdb_netlist_on_deletion; }
+    void set_reset_tdb_netlist_on_deletion(bool reset) override { m_reset_tdb_netlist_on_deletion = reset; }
+
+    // ---- Slacks, the smallest over a connection's edges: fitcc_tdc_slacks.cpp
+
+    int get_slack_of_connection(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type,
+                                int bus_index) const override;
+    double get_slack_ratio_of_connection(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type,
+                                         int bus_index) const override;
+    // These two count only the paths on which the connection's driver is itself fed from an output of that type.
+    int get_slack_of_connection_from_oterm_type(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type,
+                                                int bus_index, DB_OUTPUT_PORT_TYPE output_port_type) const;
+    double get_slack_ratio_of_connection_from_oterm_type(const CDB_ATOM_NODE* atom_node,
+                                                         DB_INPUT_PORT_TYPE input_port_type, int bus_index,
+                                                         DB_OUTPUT_PORT_TYPE output_port_type) const override;
+    // The longest delay along critical edges alone, which ranks placements that are equally critical.
+    int get_reg_to_reg_tie_breaking_delay() const;
+
+    // ---- Annotating the atoms from the timing models: fitcc_tdc_annotation.cpp
 
     // What the utility was built or last annotated with.
-    virtual TAPI_INVOKE_MODE get_tapi_mode() const = 0;
-    virtual dat_timing_models get_timing_model() const = 0;
-    virtual bool used_post_map_routing() const = 0;
+    TAPI_INVOKE_MODE get_tapi_mode() const { return m_tapi_mode; }
+    dat_timing_models get_timing_model() const { return m_timing_model; }
+    bool used_post_map_routing() const { return m_used_post_map_routing; }
 
-    virtual void annotate_timing(TAPI_INVOKE_MODE mode, dat_timing_models model, bool force_post_map_routing,
-                                 bool incremental) = 0;
-    virtual void perform_timing_analysis(bool quiet) = 0;
-    virtual void copy_tan_timing_assignments(HDB_INSTANCE_NAME* from, HDB_INSTANCE_NAME* to) = 0;
-    virtual void set_reset_tdb_netlist_on_deletion(bool reset) = 0;
-    virtual void set_deletion_of_tan_timing_assignments_during_rebuild(bool delete_assignments) = 0;
+    void annotate_timing(TAPI_INVOKE_MODE mode, dat_timing_models model, bool force_post_map_routing,
+                         bool allow_incremental);
+    void update_io_atoms_delay_using_dat() const;
+    void update_pll_atoms_delay_using_dat() const;
+
+    static void annotate_timing_model(const FITCC_ENV* env, TAPI_INVOKE_MODE mode, bool physical, dat_timing_models model);
+    static void switch_annotated_timing_model(const FITCC_ENV* env, dat_timing_models model);
+    static void re_annotate_io_atom_delays(const FITCC_ENV* env, dat_timing_models model);
+    static void re_annotate_pll_atom_delays(const FITCC_ENV* env, dat_timing_models model);
+    // True when it had to make the facade's part the current device.
+    static bool load_device_if_not_loaded(const CMP_FACADE* facade);
+
+    // ---- Scaling cell delays to both corners: fitcc_tdc_scaling.cpp
+
+    // False, with unit factors, when the fast model lacks the arc.
+    bool calculate_cell_delay_scaling_factors(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type,
+                                              DB_OUTPUT_PORT_TYPE output_port_type, std::uint16_t output_index,
+                                              SCALING_TEMPLATE* scaling);
+    bool calculate_merrow_cell_delay_scaling_factors(const CDB_ATOM_NODE* atom_node, const CDB_ATOM_ITERM* iterm,
+                                                     const CDB_ATOM_OTERM* oterm, SCALING_TEMPLATE* scaling);
+    // Also widens the envelope of the atom's kind of element.
+    bool calculate_scaling_factors_based_on_delays(const FITCC_ARC_DELAYS& fast, const FITCC_ARC_DELAYS& slow,
+                                                   const CDB_ATOM_NODE* atom_node, SCALING_TEMPLATE* scaling);
+    // The envelope of the factors calculated so far for atoms like this one, or for all; false when there are none.
+    bool calculate_uncertain_cell_delay_scaling_factors(const CDB_ATOM_NODE* atom_node, SCALING_TEMPLATE* scaling) const;
+
+    void get_merrow_clock_delays(const CDB_ATOM_ITERM* iterm, int* out_rise_delay, int* out_fall_delay);
+    void prepare_dat_global_delay_query();
+    void cleanup_dat_global_delay_query();
+
+private:
+    void setup_tdc_utility(TAPI_INVOKE_MODE mode, dat_timing_models model, OPTIONS options);
+    void set_default_iterm_delays() const;
+    TDC_BUILD_SETTINGS choose_build_settings() const;
+    void dump_atom_netlist_if_asked() const;
+    void index_connected_iterms();
+    // Empty with timing-driven compilation off, and for an input that the timing netlist does not have.
+    std::span<TDB_EDGE* const> get_edges_of_connection(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type,
+                                                       int bus_index) const;
+    void cleanup_tdc_utility(bool reset);
+
+    void initialize_dat(TAPI_INVOKE_MODE mode, dat_timing_models model, bool force_post_map_routing,
+                        bool allow_incremental, bool reuse_existing_model);
+    std::vector<dat_timing_models> expand_timing_model(dat_timing_models model) const;
+    void annotate_models(TAPI_INVOKE_MODE mode, const std::vector<dat_timing_models>& models, bool physical,
+                         dat_timing_models reusable_model) const;
+    void incremental_initialize_dat(TAPI_INVOKE_MODE mode, const std::vector<dat_timing_models>& models) const;
+    void incremental_dat_for_atoms(dat_timing_models model, const std::vector<unsigned>& atom_ids) const;
+
+    const FITCC_ENV* m_env;
+    FITCC_TDB_EDGE_UTILITY m_fmain_tdb_edge_util;
+    std::optional<FMAIN_TDC_UTILITY> m_fmain_tdc;
+    // The edges that end in an input, sorted by the input's unique pin id, and those ids.
+    std::vector<TDB_EDGE*> m_all_connected_iterm_tdb_edges;
+    std::vector<int> m_pin_id_of_edge;
+    int m_longest_path_delay = 0;
+    int m_longest_critical_path_delay = 0;
+    bool m_delete_tan_timing_assignments_during_rebuild = false;
+    bool m_fall_delay_used_by_fitter = false;
+    bool m_multicorner_optimization_on = false;
+    bool m_reset_tdb_netlist_on_deletion = false;
+    bool m_had_tdc_init_errors = false;
+    std::map<int, SCALING_TEMPLATE> m_scaling_envelopes; // by device element
+    std::optional<SCALING_TEMPLATE> m_overall_scaling_envelope;
+    std::unique_ptr<DAT_MERROW_CLOCK_DELAY_FITTER_INTERFACE> m_merrow_clock_delay_query;
+    TAPI_INVOKE_MODE m_tapi_mode = TAPI_INVOKE_NONE;
+    dat_timing_models m_timing_model = DAT_INVALID_MODEL;
+    bool m_used_post_map_routing = false;
 };
+
+// Each answers whether the annotation succeeded.
+bool fitcc_re_annotate_delay_with_full_routing_information_for_given_model(const FITCC_ENV* env, dat_timing_models model,
+                                                                           bool physical);
+bool fitcc_re_annotate_delay_with_full_routing_information(const FITCC_ENV* env, bool physical);
+bool fitcc_re_annotate_fast_corner_delay_with_full_routing_information(const FITCC_ENV* env, bool physical);

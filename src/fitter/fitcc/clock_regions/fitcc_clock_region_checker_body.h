@@ -1,0 +1,121 @@
+#pragma once
+
+#include "fitter/fitcc/clock_regions/fitcc_clock_region.h"
+#include "fitter/fitcc/clock_regions/fitcc_clock_region_checker.h"
+#include "platform/device/dev_die_info.h"
+
+#include <optional>
+
+// Does the work of FITCC_CLOCK_REGION_CHECKER. The members are defined in one file for each group below.
+class FITCC_CLOCK_REGION_CHECKER_BODY {
+public:
+    // A constraint that is tried on an atom in place of its temporary one. By default there is none.
+    struct CANDIDATE {
+        const FMAIN_LOCATION_CONSTRAINT* additional_constraint;
+        const FMAIN_CONSTRAINT_SOURCE* additional_source;
+    };
+
+    static inline FITCC_CRC_ALIAS_LOADER_INTERFACE* s_alias_loader = nullptr;
+
+    // ---- Regions and their usage: fitcc_clock_region_usage.cpp
+
+    explicit FITCC_CLOCK_REGION_CHECKER_BODY(FITCC_ENV* env);
+    ~FITCC_CLOCK_REGION_CHECKER_BODY();
+
+    FITCC_ENV* get_env() const { return m_env; }
+    int get_num_regions() const { return static_cast<int>(m_regions.size()); }
+    const FITCC_CLOCK_REGION& get_region(int region_id) const;
+    int get_region_id_by_location(int x, int y) const;
+
+    void load_usage_for_entire_design();
+    void clear_usage_for_entire_design();
+    void uncache_clock_region_checker_data();
+    void load_usage_for_all_iterms_on_atom(const CDB_ATOM_NODE* atom, CANDIDATE candidate = {});
+    void clear_usage_for_all_iterms_on_atom(const CDB_ATOM_NODE* atom);
+    void load_usage_for_oterm_fanout(const CDB_ATOM_OTERM* oterm);
+    void clear_usage_for_oterm_fanout(const CDB_ATOM_OTERM* oterm);
+
+    // ---- Capacity tests: fitcc_clock_region_capacity.cpp
+
+    bool may_add_atom_location_constraint(const CDB_ATOM_NODE* atom, CANDIDATE candidate, FITCC_MSGR* msgr) const;
+    bool can_merge_atoms_without_overflowing_region(const std::vector<int>& atom_ids, CANDIDATE candidate,
+                                                    FITCC_MSGR* msgr) const;
+    FITCC_FAILED_LOCATION_CONSTRAINT_REASON add_temporary_atom_location_constraint(const CDB_ATOM_NODE* atom,
+                                                                                   CANDIDATE candidate);
+    void add_fpp_atom_location_constraint(const CDB_ATOM_NODE* atom, CANDIDATE candidate);
+    bool are_all_regions_within_capacity(FITCC_MSGR* msgr) const;
+
+    // ---- Dumps: fitcc_clock_region_dump.cpp
+
+    void dump(const char* title, int level) const;
+
+private:
+    struct STORED_CONSTRAINT {
+        FMAIN_LOCATION_CONSTRAINT constraint;
+        FMAIN_CONSTRAINT_SOURCE source;
+    };
+    // The cells that an atom is locked to.
+    struct BLOCK_RECTANGLE {
+        FMAIN_LOCKED_CONSTRAINT rectangle;
+        // Set when the block is so large that each input lies in the region of its own pin.
+        const DDKN_PLACE_BLOCK* multi_cell_block = nullptr;
+    };
+    struct LOCATED_INPUT {
+        const CDB_ATOM_ITERM* iterm;
+        int region_id;
+    };
+    using BINS = std::map<int, FITCC_CLOCK_REGION_BIN>; // by region id
+    using CELL = std::pair<int, int>;
+
+    void load_clock_regions();
+    std::size_t index_of_cell(int x, int y) const;
+    int get_global_net_id(const CDB_ATOM_ITERM* iterm) const;
+    static bool is_monitored_global_type(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM type);
+    bool counts_for_clock_region(const CDB_ATOM_ITERM* iterm) const;
+    bool is_driven_by_unplaced_clock_divider(const CDB_ATOM_ITERM* iterm) const;
+    void load_usage_for_iterm(const CDB_ATOM_ITERM* iterm, int region_id, CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type);
+    void load_tentative_reservations();
+    void remove_monitored_region(int net_id, int region_id);
+
+    void bin_atom_iterms(const CDB_ATOM_NODE* atom, CANDIDATE candidate, BINS& bins) const;
+    bool check_bins(const BINS& bins, FITCC_MSGR* msgr) const;
+    bool is_overfilled(const FITCC_CLOCK_REGION& region) const;
+    void report_overfilled_region(const FITCC_CLOCK_REGION& region, FITCC_MSGR& msgr) const;
+    bool demotes_overfill_to_warning() const;
+
+    void dump_atom_constraints_on_error() const;
+    void dump_netlist_before_error() const;
+    void write_monitor_log() const;
+
+    // ---- Where atoms and their inputs fall in the grid: fitcc_clock_region_placement.cpp
+
+    FMAIN_LOCATION_CONSTRAINT get_effective_location_constraint(const CDB_ATOM_NODE* atom, bool include_temporary) const;
+    FMAIN_LOCKED_CONSTRAINT get_locked_area(const CDB_ATOM_NODE* atom, CANDIDATE candidate) const;
+    const DDKN_PLACE_BLOCK* get_locked_block(const CDB_ATOM_NODE* atom, const FMAIN_LOCKED_CONSTRAINT& site) const;
+    BLOCK_RECTANGLE get_atom_block_rectangle(const CDB_ATOM_NODE* atom, CANDIDATE candidate = {}) const;
+    // The inputs that count and that fall in some region.
+    std::vector<LOCATED_INPUT> locate_inputs(const CDB_ATOM_NODE* atom, CANDIDATE candidate) const;
+    // These three answer a region id, or FITCC_CLOCK_REGION_ILLEGAL_ID.
+    int get_region_containing(const FMAIN_LOCKED_CONSTRAINT& rectangle) const;
+    int get_region_of_iterm_pin(const CDB_ATOM_ITERM* iterm, const DDKN_PLACE_BLOCK& place_block) const;
+    int get_interface_region_of_iterm(const CDB_ATOM_ITERM* iterm, CANDIDATE candidate) const;
+    void fix_clock_port_offset(CELL block, CELL& offset, const CDB_ATOM_NODE* atom) const;
+    void cache_pin_offsets();
+
+    FITCC_ENV* m_env;
+    const FITCC_CLOCK_REGION_CHECKER_ATOM_UTIL* m_atom_util;
+    DEV_FAMILY_ENUM m_base_family_enum{};
+    bool m_enable_dump;
+    const DDKN_DIE_INFO* m_die_info = nullptr;
+    std::optional<DDKN_COMPLEX_INTERFACE_LOCATOR> m_interface_locator;
+    int m_nx = -1;
+    int m_ny = -1;
+    std::vector<int> m_x_y_to_region_id;
+    std::vector<FITCC_CLOCK_REGION> m_regions;
+    std::map<CELL, CELL> m_pin_offsets;            // from a block to the global clock-mux pin that feeds it
+    std::map<int, std::set<int>> m_monitored_nets; // from a global net id to the regions that it reaches
+    std::unordered_map<int, std::set<int>> m_regions_of_atom; // where an atom's inputs have been recorded
+    std::unordered_map<int, STORED_CONSTRAINT> m_temporary_constraints;
+    std::unordered_map<int, STORED_CONSTRAINT> m_fpp_constraints;
+    std::optional<std::set<std::string>> m_monitor_paths;
+};

@@ -1,0 +1,225 @@
+#include "fitter/fitcc/timing/fitcc_tdc_utility.h"
+
+#include "fitter/fitcc/design/fitcc_design.h"
+#include "fitter/fitcc/env/fitcc_env.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/ini_settings.h"
+#include "platform/base/internal_error.h"
+#include "platform/base/profiler.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/facade/cmp_facade.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/project/hdb_action_point.h"
+#include "platform/timing/clt_merrow_timing.h"
+#include "platform/timing/tdb_netlist.h"
+#include "platform/timing/tdc_atom_netlist_taint_manager.h"
+#include "platform/toolbox/cut_atom_dumper.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int k_default_iterm_delay = 800;
+constexpr TDC_BUILD_SETTINGS k_flash_logic_settings{.default_tpd = 2000, .default_tsu = 1000, .default_tco = 1000};
+
+bool family_has(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait)
+{
+    return DEV_FAMILY_MANAGER().test_trait_of(family, trait);
+}
+
+} // namespace
+
+FMAIN_CONNECTION FITCC_TDB_EDGE_UTILITY::get_cell_and_port_info(const TDB_EDGE* edge) const
+{
+    const CDB_ATOM_ITERM* iterm = edge ? edge->get_iterm() : nullptr;
+    if (!iterm)
+        return {};
+    return {iterm->get_my_node()->get_id(), iterm->get_any_usage_as(), iterm->get_literal_index()};
+}
+
+FITCC_TDC_UTILITY::FITCC_TDC_UTILITY(const FITCC_ENV* env, TAPI_INVOKE_MODE mode, dat_timing_models model,
+                                     OPTIONS options)
+    : m_env(env)
+{
+    const GEN_PROFILER profile("TDB", "Creating FITCC_TDC_UTILITY");
+    const CMP_FACADE* cmp_facade = m_env->get_cmp();
+    INTERNAL_ASSERT(cmp_facade != 0);
+    m_fall_delay_used_by_fitter = family_has(m_env->get_internal_family_code(), DEV_FAMILY_TRAIT_USES_FALL_DELAY);
+    m_multicorner_optimization_on = HDB_BOOL_OPTION::is_on(cmp_facade->get_cap_instance(), ACF_MULTICORNER_OPTIMIZATION);
+    if (m_env->tdc_is_on() || options.force_utility_creation)
+        setup_tdc_utility(mode, model, options);
+}
+
+FITCC_TDC_UTILITY::~FITCC_TDC_UTILITY()
+{
+    cleanup_tdc_utility(m_reset_tdb_netlist_on_deletion);
+}
+
+void FITCC_TDC_UTILITY::setup_tdc_utility(TAPI_INVOKE_MODE mode, dat_timing_models model, OPTIONS options)
+{
+    if (!options.skip_dat)
+        initialize_dat(mode, model, options.force_post_map_routing, options.incremental_rebuild, false);
+    const bool fitter_sets_delays = mode != TAPI_INVOKE_KEEP_DELAYS && !options.skip_dat;
+    if (fitter_sets_delays)
+        set_default_iterm_delays();
+    const TDC_BUILD_SETTINGS settings = choose_build_settings();
+    dump_atom_netlist_if_asked();
+
+    TDC_ACCESSORIES* accessories = tdc_get_accessories();
+    {
+        const GEN_PROFILER profile("TDB", "Initialize TDB netlist");
+        const CDB_ATOM_NETLIST* atoms = m_env->get_atom_netlist();
+        const auto& changed_atom_ids = tdc_get_atom_netlist_taint_manager()->get_tainted_atom_ids();
+        m_had_tdc_init_errors = options.incremental_rebuild
+                                    ? !accessories->rebuild_timing_netlist(atoms, changed_atom_ids, settings)
+                                    : !accessories->build_timing_netlist(atoms, settings);
+    }
+    m_fmain_tdc.emplace(&m_fmain_tdb_edge_util);
+    if (m_had_tdc_init_errors)
+        return;
+
+    if (fitter_sets_delays)
+        for (TDB_EDGE& edge : accessories->get_timing_netlist()->edges())
+            accessories->set_ic_delay(&edge, 0, 0);
+    index_connected_iterms();
+}
+
+void FITCC_TDC_UTILITY::set_default_iterm_delays() const
+{
+    const DEV_FAMILY_ENUM family = m_env->get_internal_family_code();
+    if (family_has(family, DEV_FAMILY_TRAIT_IS_STRUCTURED_ASIC) && family != DEV_FAMILY_CASTLINE)
+        return;
+    for (CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes())
+        for (CDB_ATOM_ITERM* iterm : atom->iterms())
+            iterm->set_delay(k_default_iterm_delay);
+}
+
+TDC_BUILD_SETTINGS FITCC_TDC_UTILITY::choose_build_settings() const
+{
+    const DEV_FAMILY_ENUM family = m_env->get_internal_family_code();
+    if (m_env->get_base_family_code() == DEV_FAMILY_DASKIN &&
+        (family == DEV_FAMILY_FLASH_LOGIC || family == DEV_FAMILY_FLASH_LOGIC_II))
+        return k_flash_logic_settings;
+
+    const HDB_ENUM_OPTION* effort = HDB_ENUM_OPTION::get_enum_option(m_env->get_cap(), ACF_FITTER_EFFORT);
+    const bool is_auto_fit =
+        effort && effort->get_value() == ACF_VALUE_AUTO_FIT && family_has(family, DEV_FAMILY_TRAIT_HAS_AUTO_FIT);
+    return {.optimize_beyond_requirements = !is_auto_fit};
+}
+
+void FITCC_TDC_UTILITY::dump_atom_netlist_if_asked() const
+{
+    static int s_dump_number = 0;
+    if (cfg_is_on("fitcc_tdc_utility_dump_atom_netlist_every_tan_initialization"))
+        CUT_ATOM_DUMPER(m_env->get_chip_db_entry())
+            .dump_current_atom_netlist(
+                fmt::format("{}.abo_for_tdb_{}", m_env->get_cmp()->get_output_base_name(), s_dump_number++));
+}
+
+void FITCC_TDC_UTILITY::index_connected_iterms()
+{
+    const FITCC_DESIGN* design = m_env->get_design();
+    const int max_assigned_unique_pin_id = design->get_max_assigned_unique_pin_id(FITCC_DEVICE::RECEIVER);
+    std::vector<std::pair<int, TDB_EDGE*>> edges;
+    for (TDB_EDGE& edge : tdc_get_accessories()->get_timing_netlist()->edges()) {
+        if (!edge.is_for_tdc())
+            continue;
+        const int input_pin_id = design->get_unique_pin_id(edge.get_iterm());
+        INTERNAL_ASSERT(input_pin_id >= 0 && input_pin_id <= max_assigned_unique_pin_id);
+        edges.emplace_back(input_pin_id, &edge);
+    }
+    std::ranges::stable_sort(edges, {}, &std::pair<int, TDB_EDGE*>::first);
+    for (const auto& [input_pin_id, edge] : edges) {
+        m_pin_id_of_edge.push_back(input_pin_id);
+        m_all_connected_iterm_tdb_edges.push_back(edge);
+    }
+}
+
+std::span<TDB_EDGE* const> FITCC_TDC_UTILITY::get_edges_of_connection(const CDB_ATOM_NODE* atom_node,
+                                                                      DB_INPUT_PORT_TYPE input_port_type,
+                                                                      int bus_index) const
+{
+    INTERNAL_ASSERT(atom_node != 0);
+    INTERNAL_ASSERT(input_port_type >= 0 && input_port_type < DB_MAX_INPUT_PORT_TYPE);
+    INTERNAL_ASSERT(bus_index >= 0);
+    if (!m_env->tdc_is_on())
+        return {};
+
+    const int atom_id = atom_node->get_id();
+    INTERNAL_ASSERT(atom_id >= 0 && atom_id <= m_env->get_design()->get_max_atom_id());
+    const int input_pin_id = m_env->get_design()->get_unique_pin_id(atom_id, input_port_type, bus_index);
+    INTERNAL_ASSERT(input_pin_id >= 0 &&
+                    input_pin_id <= m_env->get_design()->get_max_assigned_unique_pin_id(FITCC_DEVICE::RECEIVER));
+    const auto found = std::ranges::equal_range(m_pin_id_of_edge, input_pin_id);
+    return std::span(m_all_connected_iterm_tdb_edges).subspan(found.begin() - m_pin_id_of_edge.begin(), found.size());
+}
+
+void FITCC_TDC_UTILITY::annotate_delay_of_connection(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type,
+                                                     int bus_index, int delay) const
+{
+    const std::span<TDB_EDGE* const> edges = get_edges_of_connection(atom_node, input_port_type, bus_index);
+    INTERNAL_ASSERT(delay >= FITCC_TDC_UTILITY_ASSERTED_MIN_DELAY);
+    for (TDB_EDGE* edge : edges)
+        tdc_get_accessories()->set_ic_delay(edge, delay, delay);
+}
+
+void FITCC_TDC_UTILITY::perform_timing_analysis(bool)
+{
+    INTERNAL_ASSERT(m_env->tdc_utility_reflects_atom_netlist_exactly());
+    if (!m_env->tdc_is_on())
+        return;
+    tdc_get_accessories()->perform_timing_analysis(false);
+    // The engines work with slacks. To those that still ask for path delays, a path of 0 means "use the slacks".
+    m_longest_path_delay = 0;
+    m_longest_critical_path_delay = 0;
+    DEBUG_PRINTF("Longest path delay is %d ps.", m_longest_path_delay);
+    DEBUG_PRINTF("Longest critical path delay is %d ps.", m_longest_critical_path_delay);
+}
+
+void FITCC_TDC_UTILITY::perform_min_timing_analysis()
+{
+    INTERNAL_ASSERT(m_env->tdc_utility_reflects_atom_netlist_exactly());
+    if (m_env->tdc_is_on())
+        tdc_get_accessories()->perform_timing_analysis(true);
+}
+
+int FITCC_TDC_UTILITY::get_figure_of_merit_from_tan() const
+{
+    return m_env->tdc_is_on() ? tdc_get_accessories()->get_figure_of_merit() : 0;
+}
+
+int FITCC_TDC_UTILITY::get_longest_path_delay() const
+{
+    return m_env->tdc_is_on() ? m_longest_path_delay : NEUTRAL_SLACK;
+}
+
+int FITCC_TDC_UTILITY::get_longest_critical_path_delay() const
+{
+    return m_env->tdc_is_on() ? m_longest_critical_path_delay : NEUTRAL_SLACK;
+}
+
+void FITCC_TDC_UTILITY::print_tan_critical_path_summary() const
+{
+    if (tdc_get_accessories()->get_timing_netlist())
+        tdc_get_accessories()->print_critical_path_summary();
+}
+
+void FITCC_TDC_UTILITY::copy_tan_timing_assignments(HDB_INSTANCE_NAME* from, HDB_INSTANCE_NAME* to)
+{
+    tdc_get_accessories()->copy_timing_assignments(from, to);
+}
+
+void FITCC_TDC_UTILITY::cleanup_tdc_utility(bool reset)
+{
+    DEBUG_PRINTF("TDC utility is being cleaned up...");
+    TDC_ACCESSORIES* accessories = tdc_get_accessories();
+    if (accessories->get_timing_netlist() && reset) {
+        DEBUG_PRINTF("TDC utility: resetting TAN utility nodes and assignments");
+        accessories->reset_nodes_and_assignments();
+    } else if (accessories->get_timing_netlist()) {
+        DEBUG_PRINTF("TDC utility: deleting TAN utility nodes and assignments");
+        accessories->delete_nodes_and_assignments();
+    }
+    DEBUG_PRINTF("Finished cleaning up TDC utility.");
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <vector>
+
+class CDB_ATOM_ITERM;
+class CDB_ATOM_NODE;
+class CDB_ATOM_OTERM;
+class FMAIN_LOCKED_CONSTRAINT;
+
+// The family fitter's edits of the clock buffers in a netlist.
+class FMAIN_CLKBUF_FIX_ATOM_NETLIST {
+public:
+    virtual ~FMAIN_CLKBUF_FIX_ATOM_NETLIST() = default;
+    virtual bool needs_clock_buffer(const CDB_ATOM_OTERM* clock) const = 0;
+    // A buffer, within the area, between the clock and those loads; null when there is no room for one.
+    virtual CDB_ATOM_NODE* insert_clock_buffer(CDB_ATOM_OTERM* clock, const std::vector<CDB_ATOM_ITERM*>& loads,
+                                               const FMAIN_LOCKED_CONSTRAINT& area) = 0;
+    virtual bool remove_clock_buffer(CDB_ATOM_NODE* buffer) = 0;
+};
