@@ -11,6 +11,7 @@
 #include "platform/placement/fmain_env.h"
 #include "platform/placement/fmain_xacto_region_list.h"
 #include "platform/project/logdb_database.h"
+#include "platform/timing/tdc_accessories.h"
 #include "support/compile/test_compile.h"
 #include "support/design/test_design.h"
 
@@ -178,6 +179,18 @@ TEST_F(FamilyFitter, HonoursAssignmentsAndLogsTheIoRules)
     EXPECT_TRUE(design.find("reg0")->get_input_term_by_type(DB_CLOCK)->is_global());
     EXPECT_THAT(logged(LOGDB_IO_RULES_SUMMARY), Contains("Number of I/O Rules Passed=5"));
     EXPECT_THAT(logged(LOGDB_IO_RULES_MATRIX), Contains("out1=Pass;Pass;Pass;Pass;Pass"));
+}
+
+TEST_F(FamilyFitter, TimingAnalysisSeesTheDelaysOfTheRoutes)
+{
+    generate({});
+    FFIT_RUN run(compile.facade());
+    ASSERT_TRUE(run.get_env()->tdc_is_on());
+    ASSERT_TRUE(run.fit());
+    EXPECT_TRUE(run.get_env()->get_tdc_utility_ptr());
+    EXPECT_LT(tdc_get_accessories()->get_figure_of_merit(), 0);
+    constexpr int local_line_delay = 180;
+    EXPECT_EQ(design.find("reg0")->get_input_term_by_type(DB_DATA_IN)->get_delay(), local_line_delay);
 }
 
 TEST_F(FamilyFitter, StopsRetryingAfterThreeAttempts)

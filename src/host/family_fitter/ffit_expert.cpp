@@ -1,5 +1,6 @@
 #include "host/family_fitter/ffit_expert.h"
 
+#include "fitter/fitcc/clock_regions/fitcc_clock_region_checker.h"
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/placement/fitcc_placement_director.h"
@@ -121,8 +122,9 @@ bool FFIT_EXPERT::fitter_preparation() const
         return false;
 
     env().enable_fitting_retry();
+    env().alloc_and_load_clock_region_checker();
     FITCC_PLACEMENT_DIRECTOR::create_director(&env());
-    return true;
+    return env().get_clock_region_checker()->are_all_regions_within_capacity(true);
 }
 
 // A refusal posts no error, because a full fit may still find other places for the pins.
@@ -154,4 +156,5 @@ void FFIT_EXPERT::report_io_rules() const
 void FFIT_EXPERT::fitter_post_cleanup() const
 {
     FITCC_PLACEMENT_DIRECTOR::destroy_director();
+    env().free_clock_region_checker();
 }

@@ -1,13 +1,27 @@
 #include "host/family_fitter/ffit_run.h"
 
+#include "fitter/fitcc/clock_regions/fitcc_clock_region_checker.h"
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/expert/fitcc_expert.h"
 #include "fitter/fitcc/placement/fitcc_placement_director.h"
 #include "fitter/fitcc/regions/fitcc_pr_utility.h"
 #include "fitter/fitcc/reports/fitcc_advanced_data_collector.h"
+#include "host/place_route/pnr_connections.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/placement/fmain_env.h"
+
+namespace {
+
+class CLOCK_USERS : public FITCC_CLOCK_REGION_CHECKER_ATOM_UTIL {
+public:
+    bool counts_for_clock_region(const CDB_ATOM_NODE*, DB_INPUT_PORT_TYPE port_type) const override
+    {
+        return pnr_takes_global_signal(port_type);
+    }
+};
+
+} // namespace
 
 FFIT_RUN::FFIT_RUN(CMP_FACADE* facade)
 {
@@ -17,6 +31,7 @@ FFIT_RUN::FFIT_RUN(CMP_FACADE* facade)
     FITCC_ENV::set_family_expert(&m_family);
     FITCC_ENV::set_fitcc_device_factory_fn([](FITCC_ENV* env) { return new FITCC_DEVICE(env); });
     m_driver = std::make_unique<FITCC_EXPERT>(facade, 0);
+    FITCC_CLOCK_REGION_CHECKER_ATOM_UTIL::set_atom_util(new CLOCK_USERS);
 }
 
 FFIT_RUN::~FFIT_RUN()
@@ -24,6 +39,7 @@ FFIT_RUN::~FFIT_RUN()
     FITCC_ADVANCED_DATA_COLLECTOR::shutdown();
     FITCC_PLACEMENT_DIRECTOR::destroy_director();
     m_driver.reset();
+    FITCC_CLOCK_REGION_CHECKER_ATOM_UTIL::destroy_atom_util();
     FITCC_PR_UTILITY::destroy();
 }
 

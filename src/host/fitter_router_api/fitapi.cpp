@@ -2,6 +2,7 @@
 
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
+#include "fitter/fitcc/timing/fitcc_tdc_utility.h"
 #include "host/place_route/pnr_placer.h"
 #include "host/place_route/pnr_router.h"
 #include "platform/base/internal_error.h"
@@ -88,6 +89,8 @@ VPR_RESULT FITAPI::run() const
                   report_between(k_placer_percent, 100));
     if (!failure.empty())
         return give_up("route", failure);
+    if (m_env->tdc_is_on())
+        analyse_timing();
     return VPR_SUCCESS;
 }
 
@@ -144,6 +147,23 @@ void FITAPI::write_back(const PNR_PLACEMENT& placement) const
         if (const DDKN_PLACE_BLOCK* site = device.get_place_info()->get_place_block(placement.sites[atom->get_id()]))
             device.place_atom_at_sub_location(site->get_x(), site->get_y(), site->get_sub_location(), atom->get_id());
     }
+}
+
+void FITAPI::analyse_timing() const
+{
+    // Building the timing netlist puts estimates in the place of the router's delays.
+    std::vector<std::pair<CDB_ATOM_ITERM*, int>> delays;
+    for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes())
+        for (CDB_ATOM_ITERM* input : atom->iterms())
+            if (input->get_source())
+                delays.emplace_back(input, input->get_delay());
+
+    FITCC_TDC_UTILITY* timing = m_env->get_tdc_utility_or_create_if_necessary();
+    for (const auto& [input, delay] : delays) {
+        input->set_delay(delay);
+        timing->annotate_delay_of_connection(input->get_my_node(), input->get_port_type(), input->get_literal_index(), delay);
+    }
+    timing->perform_timing_analysis(false);
 }
 
 FITAPI* fitapi_fitcc_factory(FITCC_ENV* env)

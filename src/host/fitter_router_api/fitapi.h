@@ -16,6 +16,7 @@ private:
     PNR_PROBLEM read_problem() const;
     PNR_PROGRESS report_between(int first_percent, int last_percent) const;
     void write_back(const PNR_PLACEMENT& placement) const;
+    void analyse_timing() const;
 
     FITCC_ENV* m_env;
 };

@@ -1,0 +1,165 @@
+#include "fitter/fitcc/timing/fitcc_pdc_utility.h"
+#include "fitter/fitcc/timing/fitcc_tdc_utility.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/timing/tapi_db_manager.h"
+#include "support/fitter/test_fitter.h"
+#include "support/netlist/test_netlist.h"
+
+namespace {
+
+using SCALING = FITCC_TDC_UTILITY::SCALING_TEMPLATE;
+
+// Register "a" reaches register "z" through two tables, and register "b" through one.
+class Timing : public testing::Test {
+protected:
+    FITCC_TDC_UTILITY& start()
+    {
+        fit.start();
+        return *fit.env()->get_tdc_utility_or_create_if_necessary();
+    }
+
+    TEST_FITTER fit;
+    TEST_NETLIST design{fit.compile.cap()};
+    CDB_ATOM_OTERM* clock = design.out(design.lut("clk"));
+    CDB_ATOM_NODE* first = design.lut("first", {design.out(design.ff("a", nullptr, clock))});
+    CDB_ATOM_NODE* last = design.lut("last", {design.out(first), design.out(design.ff("b", nullptr, clock))});
+    CDB_ATOM_NODE* z = design.ff("z", design.out(last), clock);
+};
+
+} // namespace
+
+TEST_F(Timing, DelayOnAConnectionComesOffItsSlack)
+{
+    FITCC_TDC_UTILITY& timing = start();
+    timing.perform_timing_analysis(false);
+    const int slack = timing.get_slack_of_connection(last, DB_DATA_B, 0);
+    EXPECT_GT(timing.get_slack_ratio_of_connection(last, DB_DATA_B, 0), 0);
+    EXPECT_EQ(timing.get_reg_to_reg_tie_breaking_delay(), 300 + 300 + 80);
+
+    timing.annotate_delay_of_connection(last, DB_DATA_B, 0, 500);
+    timing.perform_timing_analysis(false);
+    EXPECT_EQ(timing.get_slack_of_connection(last, DB_DATA_B, 0), slack - 500);
+    EXPECT_EQ(timing.get_figure_of_merit_from_tan(), slack - 500);
+    EXPECT_EQ(timing.get_slack_ratio_of_connection(last, DB_DATA_B, 0), 0);
+    EXPECT_THAT(
+        timing.get_fmain_tdc()->get_critical_connections(),
+        testing::ElementsAre(FMAIN_CONNECTION{last->get_id(), DB_DATA_B}, FMAIN_CONNECTION{z->get_id(), DB_DATA_IN}));
+
+    EXPECT_EQ(timing.get_slack_of_connection_from_oterm_type(z, DB_DATA_IN, 0, DB_COMB_OUT), slack - 300);
+    EXPECT_EQ(timing.get_slack_ratio_of_connection_from_oterm_type(z, DB_DATA_IN, 0, DB_CARRY_OUT), 1.0);
+    EXPECT_EQ(timing.get_slack_of_connection(z, DB_CLOCK, 0), 2147483647);
+    EXPECT_INTERNAL_ERROR(timing.annotate_delay_of_connection(last, DB_DATA_B, 0, -1001), "FITCC", "MIN_DELAY");
+}
+
+TEST_F(Timing, SwitchedOffItBuildsNothingAndAnswersNeutrally)
+{
+    fit.compile.assign(ACF_TIMING_DRIVEN_COMPILATION, "OFF");
+    FITCC_TDC_UTILITY& timing = start();
+    timing.annotate_delay_of_connection(last, DB_DATA_B, 0, 500);
+    timing.perform_timing_analysis(false);
+
+    EXPECT_EQ(tdc_get_accessories()->get_timing_netlist(), nullptr);
+    EXPECT_EQ(timing.get_slack_of_connection(last, DB_DATA_B, 0), 2147483647);
+    EXPECT_EQ(timing.get_slack_ratio_of_connection(last, DB_DATA_B, 0), 1.0);
+    EXPECT_EQ(timing.get_longest_path_delay(), 2147483647);
+}
+
+TEST_F(Timing, ANegativeDelayIntoADeadEndAddsNothingToTheTieBreaker)
+{
+    FITCC_TDC_UTILITY& before = start();
+    fit.design()->disconnect_iterm(z->get_input_term_by_type(DB_DATA_IN));
+    EXPECT_INTERNAL_ERROR(before.perform_timing_analysis(false), "FITCC", "tdc_utility_reflects_atom_netlist_exactly");
+
+    FITCC_TDC_UTILITY& timing = *fit.env()->get_tdc_utility_or_create_if_necessary();
+    timing.annotate_delay_of_connection(last, DB_DATA_A, 0, -1000);
+    timing.annotate_delay_of_connection(last, DB_DATA_B, 0, -1000);
+    timing.perform_timing_analysis(false);
+    EXPECT_EQ(timing.get_reg_to_reg_tie_breaking_delay(), 0);
+}
+
+TEST_F(Timing, BothCornersAreAnnotatedWithTheSlowOneLast)
+{
+    fit.compile.assign(ACF_MULTICORNER_OPTIMIZATION, "ON");
+    FITCC_TDC_UTILITY& timing = start();
+    EXPECT_EQ(tapi_get_db_manager()->get_current_timing_manager()->get_model(), DAT_DEFAULT_MODEL);
+    EXPECT_EQ(last->get_input_term_by_type(DB_DATA_A)->get_delay(), 800);
+
+    SCALING scaling;
+    ASSERT_TRUE(timing.calculate_cell_delay_scaling_factors(last, DB_DATA_A, DB_COMB_OUT, 0, &scaling));
+    EXPECT_EQ(scaling.transitions[SCALING::RISE_TO_RISE], (SCALING::SCALES{1, 0.6f, 1, 0.6f}));
+    EXPECT_FALSE(timing.calculate_cell_delay_scaling_factors(last, DB_IN_CLOCK, DB_COMB_OUT, 0, &scaling));
+    EXPECT_EQ(scaling, SCALING::uniform(1));
+
+    FITCC_TDC_UTILITY::switch_annotated_timing_model(fit.env(), DAT_FAST_MODEL);
+    EXPECT_TRUE(fit.compile.chip()->get_min_delays_annotated());
+    EXPECT_EQ(last->get_input_term_by_type(DB_DATA_A)->get_delay(), 126);
+}
+
+TEST_F(Timing, ScalingFactorsWidenTheEnvelopeThatARegisterShares)
+{
+    FITCC_TDC_UTILITY& timing = start();
+    SCALING scaling = SCALING::uniform(1);
+    EXPECT_TRUE(timing.calculate_scaling_factors_based_on_delays({}, {}, last, &scaling));
+    EXPECT_FALSE(timing.calculate_uncertain_cell_delay_scaling_factors(nullptr, &scaling));
+
+    timing.calculate_scaling_factors_based_on_delays({100, 100, 100, 100}, {.rr = 200, .rf = 300, .fr = 250, .ff = 100},
+                                                     last, &scaling);
+    EXPECT_EQ(scaling.transitions[SCALING::RISE_TO_FALL], (SCALING::SCALES{1.2f, 0.4f, 1.2f, 0.4f}));
+    timing.calculate_scaling_factors_based_on_delays({10, 10, 10, 10}, {100, 100, 100, 100}, design.ram("ram", 1, 1),
+                                                     &scaling);
+
+    ASSERT_TRUE(timing.calculate_uncertain_cell_delay_scaling_factors(z, &scaling));
+    const SCALING::SCALES of_logic{0.4f, 0.4f, 1.2f, 0.4f};
+    EXPECT_EQ(scaling, (SCALING{{of_logic, of_logic, {}, {}}, false}));
+    timing.calculate_uncertain_cell_delay_scaling_factors(nullptr, &scaling);
+    EXPECT_EQ(scaling.transitions[SCALING::FALL_TO_FALL].min_delay_low, 0.1f);
+}
+
+TEST_F(Timing, StructuredAsicCellsFallBackToTheirOwnModel)
+{
+    fit.compile.assign(ACF_MULTICORNER_OPTIMIZATION, "ON");
+    last->set(CGA_INT_CELL_ID, 1);
+    z->set(CGA_INT_CELL_ID, 2);
+    FITCC_TDC_UTILITY& timing = start();
+
+    for (const auto& [atom, port] : {std::pair(last, DB_DATA_A), {z, DB_DATA_IN}}) {
+        SCALING scaling;
+        ASSERT_TRUE(timing.calculate_merrow_cell_delay_scaling_factors(atom, atom->get_input_term_by_type(port),
+                                                                       design.out(atom), &scaling));
+        EXPECT_EQ(scaling.transitions[SCALING::FALL_TO_RISE], (SCALING::SCALES{1, 0.5f, 1, 0.5f}));
+    }
+    int rise = 0, fall = 0;
+    timing.get_merrow_clock_delays(z->get_input_term_by_type(DB_CLOCK), &rise, &fall);
+    EXPECT_EQ(std::pair(rise, fall), std::pair(380, 400));
+}
+
+TEST_F(Timing, OnlyChangedAtomsAreAnnotatedAgainWhereThePeripheryIsPlacedFirst)
+{
+    fit.device.set_traits(
+        {DEV_FAMILY_TRAIT_HAS_TIMING_DRIVEN_COMPILATION, DEV_FAMILY_TRAIT_HAS_PRE_FITTER_FPP_SUPPORT});
+    start();
+    fit.design()->swap_iterms_connected_to_ports(last, DB_DATA_A, DB_DATA_D);
+    const CAPTURED_DEBUG debug;
+    fit.env()->get_tdc_utility_or_create_if_necessary()->perform_timing_analysis(false);
+
+    EXPECT_TRUE(debug.has("Initializing DAT (idat=1, mode=1, model=0)..."));
+    EXPECT_EQ(fit.env()->get_tdc_utility_ptr()->get_slack_ratio_of_connection(last, DB_DATA_D, 0), 0);
+}
+
+TEST_F(Timing, EachPowerEffortLoadsItsOwnDataAndReloadsAfterAChange)
+{
+    fit.compile.assign(ACF_POWER_OPTIMIZATION, "EXTRA_EFFORT");
+    start();
+    FITCC_PDC_UTILITY power;
+    power.load_clock_domain_data();
+    EXPECT_FALSE(power.sa_data_reflects_atom_netlist_exactly());
+
+    power.load_signal_activity_data();
+    EXPECT_EQ(power.get_toggle_rate(design.out(last)), 0.25f);
+    EXPECT_EQ(power.get_clock_domain_id(design.out(last)), 0);
+    fit.design()->disconnect_iterm(last->get_input_term_by_type(DB_DATA_B));
+    power.indicate_atom_netlist_is_modified();
+    power.load_signal_activity_data();
+    EXPECT_EQ(power.get_toggle_rate(design.out(last)), 0.125f);
+}
