@@ -161,7 +161,8 @@ void FITAPI::analyse_timing() const
     FITCC_TDC_UTILITY* timing = m_env->get_tdc_utility_or_create_if_necessary();
     for (const auto& [input, delay] : delays) {
         input->set_delay(delay);
-        timing->annotate_delay_of_connection(input->get_my_node(), input->get_port_type(), input->get_literal_index(), delay);
+        timing->annotate_delay_of_connection(input->get_my_node(), input->get_port_type(), input->get_literal_index(),
+                                             delay);
     }
     timing->perform_timing_analysis(false);
 }

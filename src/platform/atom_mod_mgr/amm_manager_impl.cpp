@@ -382,7 +382,7 @@ bool AMM_MANAGER_IMPL::read_cached_information(const char* name)
 
 AMM_ATOM_MOD_UTILITY* AMM_MANAGER_IMPL::create_utility(e_AMM_ALGORITHM_TYPE_ENUM algorithm)
 {
-    INTERNAL_ASSERT(algorithm == AMM_ALGORITHM_DUPLICATION);
+    INTERNAL_ASSERT(algorithm == AMM_ALGORITHM_DUPLICATION || algorithm == AMM_ALGORITHM_PERIPHERY);
     return m_utilities.emplace_back(amm_make_duplication_utility(this)).get();
 }
 

@@ -17,12 +17,14 @@ bool CIO::set_chip_voltages(CDB_CHIP_DB_ENTRY* chip, const FPP_DESIGN* design, c
         if (!pads || !cell.location || !(cell.atom->is_io_pad() || cell.atom->is_pin()))
             continue;
         const DEV_PAD* pad = pads->get_pad_by_global_id(cell.location->get_global_id());
-        const DEV_IO_STANDARD_DESC* standard = pad ? pad->get_io_standard_desc_by_enum(cell.atom->get_io_standard()) : nullptr;
+        const DEV_IO_STANDARD_DESC* standard =
+            pad ? pad->get_io_standard_desc_by_enum(cell.atom->get_io_standard()) : nullptr;
         if (!standard || !standard->is_valid_int_enum(DEV_IO_STANDARD_DESC_INT_VOLTAGE_TYPE))
             continue;
 
         const int bank = pad->get_int_data(DEV_PAD_INT_IO_BANK_ID);
-        const auto voltage = static_cast<DEV_VOLTAGE_ENUM>(standard->get_int_data(DEV_IO_STANDARD_DESC_INT_VOLTAGE_TYPE));
+        const auto voltage =
+            static_cast<DEV_VOLTAGE_ENUM>(standard->get_int_data(DEV_IO_STANDARD_DESC_INT_VOLTAGE_TYPE));
         const auto [bank_voltage, first_pin] = banks.try_emplace(bank, voltage, &cell).first->second;
         if (bank_voltage != voltage) {
             msg_post_error(fmt::format("Pins \"{}\" and \"{}\" are in one I/O bank but need different voltages",

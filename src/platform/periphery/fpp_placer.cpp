@@ -27,9 +27,11 @@ void report_error(const std::string& text, const FPP_CELL& cell)
         return;
     const MSG_PTR error = MSG_POST::make_text(MSG_POST_ERROR, text);
     if (cell.constraint.is_constrained())
-        error->add_msg(MSG_POST::make_text(MSG_POST_INFO, "The node is constrained by: " + cell.constraint.description));
+        error->add_msg(
+            MSG_POST::make_text(MSG_POST_INFO, "The node is constrained by: " + cell.constraint.description));
     if (cell.constraint.message_location)
-        error->add_location(cell.constraint.message_location->get_unmodified_source(), *cell.constraint.message_location);
+        error->add_location(cell.constraint.message_location->get_unmodified_source(),
+                            *cell.constraint.message_location);
     error->post();
 }
 
@@ -164,7 +166,8 @@ int freedom_of(const GROUP& group, bool keep_previous)
 
 void report_no_place(const GROUP& group)
 {
-    report_error(fmt::format("Can't find a legal location for periphery node \"{}\"", group.front()->name), *group.front());
+    report_error(fmt::format("Can't find a legal location for periphery node \"{}\"", group.front()->name),
+                 *group.front());
 }
 
 } // namespace

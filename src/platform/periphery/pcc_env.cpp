@@ -38,7 +38,8 @@ void write_cells(const std::string& file_name)
     if (!env || !env->get_fpp_design())
         return;
     for (const FPP_CELL& cell : env->get_fpp_design()->cells())
-        file << cell.name << '\t' << (cell.location ? env->get_fpp_device()->get_name(*cell.location) : "unplaced") << '\n';
+        file << cell.name << '\t' << (cell.location ? env->get_fpp_device()->get_name(*cell.location) : "unplaced")
+             << '\n';
 }
 
 } // namespace

@@ -60,7 +60,8 @@ public:
                              const std::string* hash_name, bool add_to_created_from_map) = 0;
     virtual void insert_atom(CDB_ATOM_NODE* old_atom, CDB_ATOM_NODE* new_atom, const std::string* hash_name,
                              bool add_to_created_from_map) = 0;
-    virtual CDB_ATOM_ITERM* set_input_term_by_type_and_create_if_necessary(CDB_ATOM_NODE* node, DB_INPUT_PORT_TYPE port_type,
+    virtual CDB_ATOM_ITERM* set_input_term_by_type_and_create_if_necessary(CDB_ATOM_NODE* node,
+                                                                           DB_INPUT_PORT_TYPE port_type,
                                                                            std::uint16_t literal_index) = 0;
     virtual CDB_ATOM_OTERM* create_new_oterm(CDB_ATOM_NODE* node, DB_OUTPUT_PORT_TYPE port_type,
                                              std::uint16_t literal_index, const HDB_INSTANCE_NAME* name) = 0;

@@ -217,13 +217,13 @@ void FITCC_CLOCK_REGION::describe_net(int net_id, const std::string& name, FITCC
     const int root = aliases ? aliases->find_root(net_id) : net_id;
     MSG_PTR heading =
         root == net_id ? IFITCC_CLOCK_REGION_OCCUPIED_WITH_THIS_SIGNAL(name, count_of(atom_ids), xmin, ymin, xmax, ymax)
-                       : IFITCC_CLOCK_REGION_OCCUPIED_WITH_THIS_ALIAS_SIGNAL(name, aliases->get_alias_name(root),
-                                                                             count_of(atom_ids), xmin, ymin, xmax, ymax);
+                       : IFITCC_CLOCK_REGION_OCCUPIED_WITH_THIS_ALIAS_SIGNAL(
+                             name, aliases->get_alias_name(root), count_of(atom_ids), xmin, ymin, xmax, ymax);
     FITCC_MSGR receivers(m_env);
     for (const int atom_id : atom_ids) {
         const CDB_ATOM_NODE* atom = m_env->get_design()->get_cdb_atom_node(atom_id);
-        receivers.add_msg(IFITCC_CLOCK_REGION_OCCUPIED_WITH_THIS_SIGNAL_TO_THIS_ATOM(name, atom->get_string_hpath(), xmin,
-                                                                                     ymin, xmax, ymax),
+        receivers.add_msg(IFITCC_CLOCK_REGION_OCCUPIED_WITH_THIS_SIGNAL_TO_THIS_ATOM(name, atom->get_string_hpath(),
+                                                                                     xmin, ymin, xmax, ymax),
                           atom);
         receivers.add_atom_location_to_msg(heading.get(), atom);
     }

@@ -89,7 +89,8 @@ private:
 
     // ---- Where atoms and their inputs fall in the grid: fitcc_clock_region_placement.cpp
 
-    FMAIN_LOCATION_CONSTRAINT get_effective_location_constraint(const CDB_ATOM_NODE* atom, bool include_temporary) const;
+    FMAIN_LOCATION_CONSTRAINT get_effective_location_constraint(const CDB_ATOM_NODE* atom,
+                                                                bool include_temporary) const;
     FMAIN_LOCKED_CONSTRAINT get_locked_area(const CDB_ATOM_NODE* atom, CANDIDATE candidate) const;
     const DDKN_PLACE_BLOCK* get_locked_block(const CDB_ATOM_NODE* atom, const FMAIN_LOCKED_CONSTRAINT& site) const;
     BLOCK_RECTANGLE get_atom_block_rectangle(const CDB_ATOM_NODE* atom, CANDIDATE candidate = {}) const;
@@ -112,8 +113,8 @@ private:
     int m_ny = -1;
     std::vector<int> m_x_y_to_region_id;
     std::vector<FITCC_CLOCK_REGION> m_regions;
-    std::map<CELL, CELL> m_pin_offsets;            // from a block to the global clock-mux pin that feeds it
-    std::map<int, std::set<int>> m_monitored_nets; // from a global net id to the regions that it reaches
+    std::map<CELL, CELL> m_pin_offsets;                       // from a block to the global clock-mux pin that feeds it
+    std::map<int, std::set<int>> m_monitored_nets;            // from a global net id to the regions that it reaches
     std::unordered_map<int, std::set<int>> m_regions_of_atom; // where an atom's inputs have been recorded
     std::unordered_map<int, STORED_CONSTRAINT> m_temporary_constraints;
     std::unordered_map<int, STORED_CONSTRAINT> m_fpp_constraints;

@@ -59,8 +59,9 @@ const DDKN_ROUTE_ELEMENT* find_in_fanout(const DDKN_ROUTE_INFO& route_info, cons
 
 } // namespace
 
-FMAIN_LOCATION_CONSTRAINT FITCC_CLOCK_REGION_CHECKER_BODY::get_effective_location_constraint(const CDB_ATOM_NODE* atom,
-                                                                                             bool include_temporary) const
+FMAIN_LOCATION_CONSTRAINT
+FITCC_CLOCK_REGION_CHECKER_BODY::get_effective_location_constraint(const CDB_ATOM_NODE* atom,
+                                                                   bool include_temporary) const
 {
     FMAIN_LOCATION_CONSTRAINT effective;
     m_env->get_design()->get_pre_or_post_fit_location_constraint(atom->get_id(), &effective);
@@ -137,7 +138,8 @@ auto FITCC_CLOCK_REGION_CHECKER_BODY::locate_inputs(const CDB_ATOM_NODE* atom, C
         if (multi_cell_block)
             region_id = get_region_of_iterm_pin(iterm, *multi_cell_block);
         // A transceiver input without an interface of its own enters where the one before it did.
-        if (const int interface_region = get_interface_region_of_iterm(iterm, candidate); interface_region != k_no_region)
+        if (const int interface_region = get_interface_region_of_iterm(iterm, candidate);
+            interface_region != k_no_region)
             region_id = interface_region;
         if (region_id != k_no_region && counts_for_clock_region(iterm))
             located.push_back({iterm, region_id});
@@ -184,7 +186,8 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::cache_pin_offsets()
     const DDKN_ROUTE_INFO* route_info = m_die_info->get_route_info();
     INTERNAL_ASSERT(route_info != 0);
     if (!route_info->is_data_loaded()) {
-        DEBUG_PRINTF("Warning: can't load pin offset data in fitcc clock region checker because router info not loaded\n");
+        DEBUG_PRINTF(
+            "Warning: can't load pin offset data in fitcc clock region checker because router info not loaded\n");
         return;
     }
     if (m_base_family_enum != DEV_FAMILY_OBRELV || s_disabled)
@@ -195,7 +198,8 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::cache_pin_offsets()
         if (pin.get_y() != 0 && pin.get_y() != m_ny - 1)
             continue;
         int visits = 0;
-        const DDKN_ROUTE_ELEMENT* block_input = find_in_fanout(*route_info, pin, DEV_ELEMENT_PLL_CLOCK_INPUT_PIN, visits);
+        const DDKN_ROUTE_ELEMENT* block_input =
+            find_in_fanout(*route_info, pin, DEV_ELEMENT_PLL_CLOCK_INPUT_PIN, visits);
         if (!block_input)
             continue;
         m_pin_offsets.try_emplace({block_input->get_x(), block_input->get_y()}, pin.get_x(), pin.get_y());

@@ -19,9 +19,9 @@ FITCC_CLOCK_REGION_CHECKER_BODY::FITCC_CLOCK_REGION_CHECKER_BODY(FITCC_ENV* env)
     INTERNAL_ASSERT(m_atom_util != 0);
     m_base_family_enum = m_env->get_base_family_code();
     const DEV_FAMILY_MANAGER family_mgr;
-    INTERNAL_ASSERT(m_base_family_enum == DEV_FAMILY_DASKIN ||
-                    family_mgr.test_trait_of(m_env->get_internal_family_code(),
-                                             DEV_FAMILY_TRAIT_HAS_CLOCK_REGION_CHECKER_ENABLED));
+    INTERNAL_ASSERT(
+        m_base_family_enum == DEV_FAMILY_DASKIN ||
+        family_mgr.test_trait_of(m_env->get_internal_family_code(), DEV_FAMILY_TRAIT_HAS_CLOCK_REGION_CHECKER_ENABLED));
     if (cfg_is_on("fitcc_crc_monitor_paths"))
         m_monitor_paths.emplace();
     load_clock_regions();
@@ -105,9 +105,7 @@ bool FITCC_CLOCK_REGION_CHECKER_BODY::is_monitored_global_type(CDB_ATOM_ITERM_GL
     case CDB_GLOBAL_TYPE_DUAL_REGIONAL_CLOCK:
     case CDB_GLOBAL_TYPE_PERIPHERY_CLOCK: return true;
     case CDB_GLOBAL_TYPE_DEDICATED: INTERNAL_ERROR("ROW_GLOBAL is not handled by FITCC");
-    default:
-        DEBUG_PRINTF("unhandled iterm global type %d", type);
-        INTERNAL_ERROR("Unhandled iterm global level");
+    default: DEBUG_PRINTF("unhandled iterm global type %d", type); INTERNAL_ERROR("Unhandled iterm global level");
     }
 }
 

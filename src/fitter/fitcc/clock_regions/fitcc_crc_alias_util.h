@@ -16,7 +16,10 @@ public:
     static FITCC_CRC_ALIAS_UTIL& get_instance();
     static void destroy_instance() { s_instance.reset(); }
     // Null until a link has been asked for, so that signals are counted plainly.
-    static FITCC_CRC_ALIAS_UTIL* get_graph() { return s_instance && s_instance->m_has_graph ? s_instance.get() : nullptr; }
+    static FITCC_CRC_ALIAS_UTIL* get_graph()
+    {
+        return s_instance && s_instance->m_has_graph ? s_instance.get() : nullptr;
+    }
     // Changes whenever any signal may have got another root.
     static std::uint64_t get_revision() { return get_graph() ? s_instance->m_revision : 0; }
 

@@ -1,6 +1,7 @@
 // The design's life: its records, the element tables and the fitter-preparation mode.
 #include "fitter/fitcc/design/fitcc_design.h"
 
+#include "fitter/fitcc/clock_regions/fitcc_clock_region_checker.h"
 #include "fitter/fitcc/design/fitcc_flr_propagate_util.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/messages/fitcc_msgs.h"
@@ -15,7 +16,6 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hut_util.h"
-#include "fitter/fitcc/clock_regions/fitcc_clock_region_checker.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -144,8 +144,9 @@ public:
     void delete_fanout(CDB_ATOM_ITERM* iterm, CDB_ATOM_OTERM* oterm);
     void break_connection_between_iterm_and_oterm(CDB_ATOM_OTERM* oterm, CDB_ATOM_ITERM* iterm);
     // Creates the terminals that are missing. An input that is in use is an internal error, unless `disconnect_dst`.
-    void connect_atoms_at_specified_ports(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom, DB_OUTPUT_PORT_TYPE src_port,
-                                          DB_INPUT_PORT_TYPE dst_port, bool disconnect_dst);
+    void connect_atoms_at_specified_ports(CDB_ATOM_NODE* src_atom, CDB_ATOM_NODE* dst_atom,
+                                          DB_OUTPUT_PORT_TYPE src_port, DB_INPUT_PORT_TYPE dst_port,
+                                          bool disconnect_dst);
     // Moves the atom's inputs from one output to the other. This one tells nobody.
     void connect_oterm_based_on_path(const CDB_ATOM_OTERM* old_oterm, CDB_ATOM_NODE* atom, CDB_ATOM_OTERM* new_oterm);
     void swap_iterms_connected_to_ports(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE a, DB_INPUT_PORT_TYPE b);

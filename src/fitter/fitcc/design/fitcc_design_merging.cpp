@@ -34,7 +34,8 @@ int FITCC_DESIGN::get_max_fanout_requirement(const CDB_ATOM_OTERM* oterm, bool a
         return 0;
     const HDB_INSTANCE_NAME* oterm_name = oterm->get_instance_name();
     const HDB_INSTANCE_NAME* atom_name = also_ask_atom ? oterm->get_my_node()->get_instance_name() : nullptr;
-    if (HDB_BOOL_OPTION::is_on(oterm_name, ACF_IGNORE_MAX_FANOUT) || HDB_BOOL_OPTION::is_on(atom_name, ACF_IGNORE_MAX_FANOUT))
+    if (HDB_BOOL_OPTION::is_on(oterm_name, ACF_IGNORE_MAX_FANOUT) ||
+        HDB_BOOL_OPTION::is_on(atom_name, ACF_IGNORE_MAX_FANOUT))
         return 0;
     for (const HDB_INSTANCE_NAME* name : {oterm_name, atom_name})
         if (const HDB_INT_OPTION* limit = HDB_INT_OPTION::get_int_option(name, ACF_MAX_FANOUT))
@@ -42,7 +43,8 @@ int FITCC_DESIGN::get_max_fanout_requirement(const CDB_ATOM_OTERM* oterm, bool a
     return 0;
 }
 
-bool FITCC_DESIGN::atom_output_port_has_single_global_fanout(const CDB_ATOM_NODE* src_atom, const CDB_ATOM_NODE* dst_atom,
+bool FITCC_DESIGN::atom_output_port_has_single_global_fanout(const CDB_ATOM_NODE* src_atom,
+                                                             const CDB_ATOM_NODE* dst_atom,
                                                              DB_OUTPUT_PORT_TYPE src_atom_output_port) const
 {
     INTERNAL_ASSERT(src_atom != NULL && dst_atom != NULL);
@@ -160,9 +162,9 @@ void FITCC_DESIGN::report_merged_region(int atom1_id, int atom2_id, FMAIN_CONSTR
 
     if (!merged.check_constraint(absorbed, source)) {
         FITCC_MSGR msgr(m_env);
-        msgr.add_msg(EFITCC_FITCC_LOCATION_ASSIGNMENT_CANNOT_BE_ADDED_TO_ATOM(merged.get_descriptive_location_string(),
-                                                                              get_atom_name(atom1_id),
-                                                                              absorbed.get_descriptive_location_string()),
+        msgr.add_msg(EFITCC_FITCC_LOCATION_ASSIGNMENT_CANNOT_BE_ADDED_TO_ATOM(
+                         merged.get_descriptive_location_string(), get_atom_name(atom1_id),
+                         absorbed.get_descriptive_location_string()),
                      atom1);
         msgr.post();
         if (!cfg_is_on("fitcc_always_enforce_compatible_location_constraints"))

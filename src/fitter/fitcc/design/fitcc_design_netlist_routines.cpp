@@ -238,8 +238,8 @@ HDB_INSTANCE_NAME* FITCC_DESIGN::create_unique_synthesized_name(HDB_INSTANCE_NAM
     return name;
 }
 
-CDB_ATOM_NODE* FITCC_DESIGN::duplicate_oterm(CDB_ATOM_NODE* node, DB_OUTPUT_PORT_TYPE port_type, HDB_INSTANCE_NAME* name,
-                                             bool family_option, bool fresh_names)
+CDB_ATOM_NODE* FITCC_DESIGN::duplicate_oterm(CDB_ATOM_NODE* node, DB_OUTPUT_PORT_TYPE port_type,
+                                             HDB_INSTANCE_NAME* name, bool family_option, bool fresh_names)
 {
     INTERNAL_ASSERT(port_type == ::DB_COMB_OUT || port_type == ::DB_REG_OUT);
     INTERNAL_ASSERT(node);

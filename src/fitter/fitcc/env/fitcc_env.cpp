@@ -24,12 +24,12 @@
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/periphery/pcc_env.h"
 #include "platform/placement/csyn_expert_interface.h"
 #include "platform/placement/fmain_env.h"
 #include "platform/placement/fmain_xacto_region_list.h"
 #include "platform/project/idb_database.h"
 #include "platform/toolbox/miu_keypoint_names.h"
-#include "platform/periphery/pcc_env.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 #include "fitter/fitcc/checkpoint/fitcc_save_restore.h"
 #include "fitter/fitcc/clock_regions/fitcc_clock_region_checker.h"
 #include "fitter/fitcc/legality/fitcc_atom_mod_drc.h"
+#include "fitter/fitcc/netlist_edits/fitcc_amm_utility_callback.h"
 #include "fitter/fitcc/placement/fitcc_register_packing_hints.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/debug_print.h"
@@ -11,7 +12,6 @@
 #include "platform/base/profiler.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/placement/csyn_expert_interface.h"
-#include "fitter/fitcc/netlist_edits/fitcc_amm_utility_callback.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ void FITCC_ENV::free_fsyn_expert()
 
 void FITCC_ENV::save_early_fsyn_netlist()
 {
-    not_yet_supported("netlist checkpoints");
+    m_early_fsyn_netlist = std::make_unique<FITCC_SAVE_RESTORE>(this);
     m_early_fsyn_netlist->init();
     m_early_fsyn_netlist->save_atom_netlist_and_fitcc_state();
     m_early_fsyn_netlist->checkpoint_rdb_table();

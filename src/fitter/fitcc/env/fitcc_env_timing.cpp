@@ -11,12 +11,12 @@
 #include "platform/base/internal_error.h"
 #include "platform/base/stack_trace.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/periphery/pcc_env.h"
 #include "platform/placement/fmain_env.h"
 #include "platform/placement/fmain_pdc_utility.h"
 #include "platform/timing/tdc_accessories.h"
 #include "platform/timing/tdc_atom_netlist_taint_manager.h"
 #include "platform/toolbox/cut_atom_io.h"
-#include "platform/periphery/pcc_env.h"
 
 struct FITCC_ENV::TDC_REQUEST {
     FITCC_TDC_UTILITY_REQUEST_TYPE type;

@@ -12,6 +12,7 @@
 #include "fitter/fitcc/legality/fitcc_post_fit_legality_op.h"
 #include "fitter/fitcc/legality/fitcc_re_netlist_validator.h"
 #include "fitter/fitcc/messages/fitcc_msgs.h"
+#include "fitter/fitcc/netlist_edits/fitcc_user_atom_dup.h"
 #include "fitter/fitcc/regions/fitcc_asd_utility.h"
 #include "fitter/fitcc/regions/fitcc_pr_utility.h"
 #include "platform/base/debug_print.h"
@@ -26,7 +27,6 @@
 #include "platform/placement/csyn_expert_interface.h"
 #include "platform/placement/ftab_usage_records.h"
 #include "platform/toolbox/cut_util.h"
-#include "fitter/fitcc/netlist_edits/fitcc_user_atom_dup.h"
 
 namespace {
 

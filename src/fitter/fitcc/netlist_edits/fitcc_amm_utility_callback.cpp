@@ -14,16 +14,11 @@ namespace {
 FITCC_RDB_TABLE_ACTION_ENUM get_table_action(AMM_ATOM_MOD_ACTION_ENUM action, const CDB_ATOM_NODE* atom)
 {
     switch (action) {
-    case AMM_ACTION_DUPLICATE:
-        return FITCC_RDB_DUPLICATED;
-    case AMM_ACTION_CREATE:
-        return FITCC_RDB_CREATED;
-    case AMM_ACTION_DELETE:
-        return FITCC_RDB_DELETED;
-    case AMM_ACTION_MODIFY:
-        return FITCC_RDB_MODIFIED;
-    case AMM_ACTION_MERGE:
-        return atom && atom->is_ff() ? FITCC_RDB_MERGED_REGISTER : FITCC_RDB_MERGED;
+    case AMM_ACTION_DUPLICATE: return FITCC_RDB_DUPLICATED;
+    case AMM_ACTION_CREATE: return FITCC_RDB_CREATED;
+    case AMM_ACTION_DELETE: return FITCC_RDB_DELETED;
+    case AMM_ACTION_MODIFY: return FITCC_RDB_MODIFIED;
+    case AMM_ACTION_MERGE: return atom && atom->is_ff() ? FITCC_RDB_MERGED_REGISTER : FITCC_RDB_MERGED;
     }
     INTERNAL_ERROR("Unknown AMM_ATOM_MOD_ACTION_ENUM");
 }
@@ -33,12 +28,9 @@ std::pair<e_FITCC_RDB_TABLE_LIST, FITCC_RDB_TABLE_REASON_ENUM> get_step_and_reas
     switch (operation) {
     case AMM_OPERATION_MANUAL_DUPLICATION:
         return {FITCC_MANUAL_LOGIC_DUPLICATION_TABLE, FITCC_RDB_MANUAL_LOGIC_DUP_ASSIGNMENT};
-    case AMM_OPERATION_PLACEMENT:
-        return {FITCC_PLACEMENT_TABLE, FITCC_RDB_FITTER_PERIPHERY_PLACEMENT};
-    case AMM_OPERATION_PHYSICAL_SYNTHESIS:
-        return {FITCC_REGISTER_PACKING_TABLE, FITCC_RDB_TIMING_OPTIMIZATION};
-    default:
-        return {FITCC_NO_TABLE, FITCC_RDB_NO_REASON}; // the table's own
+    case AMM_OPERATION_PLACEMENT: return {FITCC_PLACEMENT_TABLE, FITCC_RDB_FITTER_PERIPHERY_PLACEMENT};
+    case AMM_OPERATION_PHYSICAL_SYNTHESIS: return {FITCC_REGISTER_PACKING_TABLE, FITCC_RDB_TIMING_OPTIMIZATION};
+    default: return {FITCC_NO_TABLE, FITCC_RDB_NO_REASON}; // the table's own
     }
 }
 
@@ -63,18 +55,14 @@ void FITCC_AMM_UTILITY_CALLBACK::on_atom_modified(CDB_ATOM_NODE* atom, CDB_ATOM_
         check_library_cell(atom);
         insert_atom(atom);
         break;
-    case AMM_ACTION_CREATE:
-        insert_atom(atom);
-        break;
+    case AMM_ACTION_CREATE: insert_atom(atom); break;
     case AMM_ACTION_DELETE:
     case AMM_ACTION_MERGE:
         note_change(other);
         m_fitcc_design->delete_atom(atom, false);
         m_fitcc_env->get_atom_netlist()->delete_node(atom);
         break;
-    case AMM_ACTION_MODIFY:
-        note_change(atom);
-        break;
+    case AMM_ACTION_MODIFY: note_change(atom); break;
     }
 }
 
@@ -93,7 +81,8 @@ void FITCC_AMM_UTILITY_CALLBACK::file_row(const CDB_ATOM_NODE* atom, const CDB_A
     INTERNAL_ASSERT(rdb_node);
 
     const auto [step, reason] = get_step_and_reason(operation);
-    FITCC_RDB_NETLIST_MOD row(fitcc_get_report_name(rdb_node), rdb_node->get_wysiwyg_type(), table_action, step, reason);
+    FITCC_RDB_NETLIST_MOD row(fitcc_get_report_name(rdb_node), rdb_node->get_wysiwyg_type(), table_action, step,
+                              reason);
     if (is_duplication || action == AMM_ACTION_MERGE) {
         INTERNAL_ASSERT(port_type != DB_MAX_OUTPUT_PORT_TYPE);
         INTERNAL_ASSERT(rdb_dest_node);

@@ -96,8 +96,8 @@ bool FITCC_USER_ATOM_DUP::work()
         return true;
     DEBUG_PRINTF("Attempting to read DUPLICATE_ATOM ESF assignments.");
     const CDB_ATOM_NETLIST& atoms = m_fitcc_env->get_atom_netlist()->nodes();
-    const bool succeeded =
-        std::all_of(atoms.begin(), atoms.end(), [&](const CDB_ATOM_NODE* atom) { return process_assignments_to(atom); });
+    const bool succeeded = std::all_of(atoms.begin(), atoms.end(),
+                                       [&](const CDB_ATOM_NODE* atom) { return process_assignments_to(atom); });
 
     DEBUG_PRINTF("Manual Logic Duplication duplicated %d atom(s)", m_num_duplicated);
     if (cfg_is_on("fitcc_dump_post_manual_logic_duplication_constraints"))
@@ -122,7 +122,8 @@ bool FITCC_USER_ATOM_DUP::process_assignments_to(const CDB_ATOM_NODE* atom)
             if (source && std::ranges::find(source_names, source) == source_names.end())
                 continue;
             HDB_ASSIGNMENT* assignment = option->get_assignment();
-            if (!process_assignment(source ? source->get_short_hpath() : assignment->get_source_str(), output, assignment))
+            if (!process_assignment(source ? source->get_short_hpath() : assignment->get_source_str(), output,
+                                    assignment))
                 return false;
         }
     }
@@ -211,7 +212,8 @@ CDB_ATOM_OTERM* FITCC_USER_ATOM_DUP::perform_duplication(const REQUEST& request)
 
     const DB_OUTPUT_PORT_TYPE port = request.source->get_any_usage_as();
     HDB_INSTANCE_NAME* name = create_copy_name(request);
-    CDB_ATOM_NODE* copy = name ? m_fitcc_design->duplicate_oterm(request.source_atom(), port, name, false, false) : nullptr;
+    CDB_ATOM_NODE* copy =
+        name ? m_fitcc_design->duplicate_oterm(request.source_atom(), port, name, false, false) : nullptr;
     CDB_ATOM_OTERM* driver = copy ? copy->get_output_term_by_type(port) : nullptr;
     if (!driver)
         return nullptr;
@@ -261,7 +263,8 @@ CDB_ATOM_OTERM* FITCC_USER_ATOM_DUP::connect_to_existing_copy(const REQUEST& req
     const std::string copy_root = get_root_created_from_name(copy_name);
     if (source_root != copy_root) {
         DEBUG_PRINTF("Root source name %s, root value name %s", source_root.c_str(), copy_root.c_str());
-        DEBUG_PRINTF("Creating possible illegal path between %s and %s", copy_name.c_str(), request.target_path.c_str());
+        DEBUG_PRINTF("Creating possible illegal path between %s and %s", copy_name.c_str(),
+                     request.target_path.c_str());
         warn(WFITCC_FITCC_USER_ATOM_DUP_POSSIBLE_ILLEGAL_PATH(copy_name, request.target_path), existing->get_my_node());
         return nullptr;
     }

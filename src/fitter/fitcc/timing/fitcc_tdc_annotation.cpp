@@ -1,5 +1,6 @@
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
+#include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/timing/fitcc_tdc_utility.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/ini_settings.h"
@@ -21,9 +22,7 @@ namespace {
 
 bool should_run_incremental_dat(const FITCC_ENV* env)
 {
-    if (env->get_netlist_reuse_utility() && env->get_boundary_port_manager())
-        not_yet_supported("incremental delay annotation");
-    return false;
+    return env->get_netlist_reuse_utility() && env->get_netlist_reuse_utility()->should_run_incremental_dat();
 }
 
 bool family_reuses_timing_models(DEV_FAMILY_ENUM base_family)
@@ -96,8 +95,8 @@ void FITCC_TDC_UTILITY::annotate_models(TAPI_INVOKE_MODE mode, const std::vector
     TAPI_ROOT annotator(m_env->get_cmp(), incremental);
     for (const dat_timing_models model : models) {
         if (model == reusable_model) {
-            DEBUG_PRINTF("Skipping DAT (idat=%d, mode=%d, model=%d)... because timing model already exists", incremental,
-                         mode, model);
+            DEBUG_PRINTF("Skipping DAT (idat=%d, mode=%d, model=%d)... because timing model already exists",
+                         incremental, mode, model);
             continue;
         }
         DEBUG_PRINTF("Initializing DAT (idat=%d, mode=%d, model=%d)...", incremental, mode, model);
@@ -217,8 +216,8 @@ bool FITCC_TDC_UTILITY::load_device_if_not_loaded(const CMP_FACADE* facade)
     return true;
 }
 
-bool fitcc_re_annotate_delay_with_full_routing_information_for_given_model(const FITCC_ENV* env, dat_timing_models model,
-                                                                           bool physical)
+bool fitcc_re_annotate_delay_with_full_routing_information_for_given_model(const FITCC_ENV* env,
+                                                                           dat_timing_models model, bool physical)
 {
     CMP_FACADE* facade = env->get_cmp();
     INTERNAL_ASSERT(facade != 0);

@@ -83,20 +83,13 @@ constexpr struct PLL_CLOCK_ROW {
     DB_OUTPUT_PORT_TYPE output;
     bool has_own_delays;
 } k_pll_clock_outputs[] = {
-    {CDB_ATOM_DKN_PLL_ENUM, DB_OPORT_CLOCK_OUT, true},
-    {CDB_ATOM_DKN_PLL_ENUM, DB_EXT_CLOCK_OUT, true},
-    {CDB_ATOM_DKN_PLL_ENUM, DB_ENABLE_OUT0, true},
-    {CDB_ATOM_DKN_PLL_ENUM, DB_ENABLE_OUT1, true},
-    {CDB_ATOM_MERROW_PLL_ENUM, DB_OPORT_CLOCK_OUT, true},
-    {CDB_ATOM_MERROW_PLL_ENUM, DB_VCO_CLOCK_OUT, true},
-    {CDB_ATOM_RWK_PLL_ENUM, DB_OPORT_CLOCK_OUT, true},
-    {CDB_ATOM_LOWBECK_PLL_ENUM, DB_OPORT_CLOCK_OUT, true},
-    {CDB_ATOM_LOWBECK_PLL_ENUM, DB_VCO_CLOCK_OUT, true},
-    {CDB_ATOM_CLX_PLL_ENUM, DB_OPORT_CLOCK_OUT, false},
-    {CDB_ATOM_LWB_PLL_ENUM, DB_OPORT_CLOCK_OUT, false},
-    {CDB_ATOM_WJW_PLL_ENUM, DB_OPORT_CLOCK_OUT, false},
-    {CDB_ATOM_BORELL_PLL_ENUM, DB_OPORT_CLOCK_OUT, false},
-    {CDB_ATOM_SORREL_PLL_ENUM, DB_OPORT_CLOCK_OUT, false},
+    {CDB_ATOM_DKN_PLL_ENUM, DB_OPORT_CLOCK_OUT, true},     {CDB_ATOM_DKN_PLL_ENUM, DB_EXT_CLOCK_OUT, true},
+    {CDB_ATOM_DKN_PLL_ENUM, DB_ENABLE_OUT0, true},         {CDB_ATOM_DKN_PLL_ENUM, DB_ENABLE_OUT1, true},
+    {CDB_ATOM_MERROW_PLL_ENUM, DB_OPORT_CLOCK_OUT, true},  {CDB_ATOM_MERROW_PLL_ENUM, DB_VCO_CLOCK_OUT, true},
+    {CDB_ATOM_RWK_PLL_ENUM, DB_OPORT_CLOCK_OUT, true},     {CDB_ATOM_LOWBECK_PLL_ENUM, DB_OPORT_CLOCK_OUT, true},
+    {CDB_ATOM_LOWBECK_PLL_ENUM, DB_VCO_CLOCK_OUT, true},   {CDB_ATOM_CLX_PLL_ENUM, DB_OPORT_CLOCK_OUT, false},
+    {CDB_ATOM_LWB_PLL_ENUM, DB_OPORT_CLOCK_OUT, false},    {CDB_ATOM_WJW_PLL_ENUM, DB_OPORT_CLOCK_OUT, false},
+    {CDB_ATOM_BORELL_PLL_ENUM, DB_OPORT_CLOCK_OUT, false}, {CDB_ATOM_SORREL_PLL_ENUM, DB_OPORT_CLOCK_OUT, false},
 };
 
 struct ARC {
@@ -127,8 +120,9 @@ std::optional<FITCC_ARC_DELAYS> get_cell_delays_if_pll_clk_oterm(const DTM_ATOM_
     if (row == std::end(k_pll_clock_outputs))
         return std::nullopt;
     if (row->has_own_delays)
-        return by_output_transition(dtm_node.get_pll_clock_output_delay(arc.input, arc.output, arc.output_index, DTM_RISE),
-                                    dtm_node.get_pll_clock_output_delay(arc.input, arc.output, arc.output_index, DTM_FALL));
+        return by_output_transition(
+            dtm_node.get_pll_clock_output_delay(arc.input, arc.output, arc.output_index, DTM_RISE),
+            dtm_node.get_pll_clock_output_delay(arc.input, arc.output, arc.output_index, DTM_FALL));
     const int delay = dtm_node.get_p2p_delay(DB_CLOCK, DB_OPORT_CLOCK_OUT, DTM_ENUM(DTM_PLL_CLOCK_0 + arc.output_index),
                                              DTM_ANY_TRANSITION, DTM_ANY_TRANSITION);
     return by_output_transition(delay, delay);
@@ -187,8 +181,9 @@ FITCC_ARC_DELAYS compute_merrow_register_delays(const CLT_MERROW_TIMING& merrow_
     INTERNAL_ASSERT(result);
     CLT_MERROW_TIMING::DELAYS delays;
     for (int transition = 0; transition < CLT_MERROW_TIMING::NUM_TRANSITIONS; ++transition)
-        delays[transition] = merrow_timing.get_register_delay(*result, DB_CLOCK, DB_REG_OUT, k_merrow_output_load,
-                                                              k_merrow_input_slew, CLT_MERROW_TIMING::TRANSITION(transition));
+        delays[transition] =
+            merrow_timing.get_register_delay(*result, DB_CLOCK, DB_REG_OUT, k_merrow_output_load, k_merrow_input_slew,
+                                             CLT_MERROW_TIMING::TRANSITION(transition));
     return fill_missing_delays(delays);
 }
 
@@ -231,13 +226,15 @@ bool FITCC_TDC_UTILITY::calculate_cell_delay_scaling_factors(const CDB_ATOM_NODE
 
 bool FITCC_TDC_UTILITY::calculate_scaling_factors_based_on_delays(const FITCC_ARC_DELAYS& fast,
                                                                   const FITCC_ARC_DELAYS& slow,
-                                                                  const CDB_ATOM_NODE* atom_node, SCALING_TEMPLATE* scaling)
+                                                                  const CDB_ATOM_NODE* atom_node,
+                                                                  SCALING_TEMPLATE* scaling)
 {
     INTERNAL_ASSERT(atom_node != NULL);
     if (fast.has(0) || slow.has(0)) {
-        INTERNAL_ASSERT_TEXT(fast == FITCC_ARC_DELAYS{} && slow == FITCC_ARC_DELAYS{},
-                             "min_rr == 0 && min_rf == 0 && min_fr == 0 && min_ff == 0 && rr == 0 && rf == 0 && fr == 0 "
-                             "&& ff == 0");
+        INTERNAL_ASSERT_TEXT(
+            fast == FITCC_ARC_DELAYS{} && slow == FITCC_ARC_DELAYS{},
+            "min_rr == 0 && min_rf == 0 && min_fr == 0 && min_ff == 0 && rr == 0 && rf == 0 && fr == 0 "
+            "&& ff == 0");
         return true;
     }
 
@@ -245,8 +242,8 @@ bool FITCC_TDC_UTILITY::calculate_scaling_factors_based_on_delays(const FITCC_AR
     const auto scales = [&](int max_delay, int min_delay) {
         return SCALES{max_delay / reference, min_delay / reference, max_delay / reference, min_delay / reference};
     };
-    *scaling = {{scales(slow.rr, fast.rr), scales(slow.ff, fast.ff), scales(slow.rf, fast.rf), scales(slow.fr, fast.fr)},
-                true};
+    *scaling = {
+        {scales(slow.rr, fast.rr), scales(slow.ff, fast.ff), scales(slow.rf, fast.rf), scales(slow.fr, fast.fr)}, true};
 
     SCALING_TEMPLATE& envelope =
         m_scaling_envelopes.try_emplace(atom_node->get_default_dev_element(), k_empty_envelope).first->second;
@@ -282,7 +279,8 @@ bool FITCC_TDC_UTILITY::calculate_uncertain_cell_delay_scaling_factors(const CDB
 
 bool FITCC_TDC_UTILITY::calculate_merrow_cell_delay_scaling_factors(const CDB_ATOM_NODE* atom_node,
                                                                     const CDB_ATOM_ITERM* iterm,
-                                                                    const CDB_ATOM_OTERM* oterm, SCALING_TEMPLATE* scaling)
+                                                                    const CDB_ATOM_OTERM* oterm,
+                                                                    SCALING_TEMPLATE* scaling)
 {
     INTERNAL_ASSERT(atom_node != NULL);
     INTERNAL_ASSERT(iterm != 0);

@@ -128,7 +128,8 @@ int FITCC_TDC_UTILITY::get_slack_of_connection_from_oterm_type(const CDB_ATOM_NO
 }
 
 double FITCC_TDC_UTILITY::get_slack_ratio_of_connection_from_oterm_type(const CDB_ATOM_NODE* atom_node,
-                                                                        DB_INPUT_PORT_TYPE input_port_type, int bus_index,
+                                                                        DB_INPUT_PORT_TYPE input_port_type,
+                                                                        int bus_index,
                                                                         DB_OUTPUT_PORT_TYPE output_port_type) const
 {
     double ratio = NEUTRAL_SLACK_RATIO;

@@ -46,7 +46,8 @@ FITCC_TDC_UTILITY::FITCC_TDC_UTILITY(const FITCC_ENV* env, TAPI_INVOKE_MODE mode
     const CMP_FACADE* cmp_facade = m_env->get_cmp();
     INTERNAL_ASSERT(cmp_facade != 0);
     m_fall_delay_used_by_fitter = family_has(m_env->get_internal_family_code(), DEV_FAMILY_TRAIT_USES_FALL_DELAY);
-    m_multicorner_optimization_on = HDB_BOOL_OPTION::is_on(cmp_facade->get_cap_instance(), ACF_MULTICORNER_OPTIMIZATION);
+    m_multicorner_optimization_on =
+        HDB_BOOL_OPTION::is_on(cmp_facade->get_cap_instance(), ACF_MULTICORNER_OPTIMIZATION);
     if (m_env->tdc_is_on() || options.force_utility_creation)
         setup_tdc_utility(mode, model, options);
 }

@@ -106,7 +106,8 @@ public:
     void update_io_atoms_delay_using_dat() const;
     void update_pll_atoms_delay_using_dat() const;
 
-    static void annotate_timing_model(const FITCC_ENV* env, TAPI_INVOKE_MODE mode, bool physical, dat_timing_models model);
+    static void annotate_timing_model(const FITCC_ENV* env, TAPI_INVOKE_MODE mode, bool physical,
+                                      dat_timing_models model);
     static void switch_annotated_timing_model(const FITCC_ENV* env, dat_timing_models model);
     static void re_annotate_io_atom_delays(const FITCC_ENV* env, dat_timing_models model);
     static void re_annotate_pll_atom_delays(const FITCC_ENV* env, dat_timing_models model);
@@ -125,7 +126,8 @@ public:
     bool calculate_scaling_factors_based_on_delays(const FITCC_ARC_DELAYS& fast, const FITCC_ARC_DELAYS& slow,
                                                    const CDB_ATOM_NODE* atom_node, SCALING_TEMPLATE* scaling);
     // The envelope of the factors calculated so far for atoms like this one, or for all; false when there are none.
-    bool calculate_uncertain_cell_delay_scaling_factors(const CDB_ATOM_NODE* atom_node, SCALING_TEMPLATE* scaling) const;
+    bool calculate_uncertain_cell_delay_scaling_factors(const CDB_ATOM_NODE* atom_node,
+                                                        SCALING_TEMPLATE* scaling) const;
 
     void get_merrow_clock_delays(const CDB_ATOM_ITERM* iterm, int* out_rise_delay, int* out_fall_delay);
     void prepare_dat_global_delay_query();
@@ -138,8 +140,8 @@ private:
     void dump_atom_netlist_if_asked() const;
     void index_connected_iterms();
     // Empty with timing-driven compilation off, and for an input that the timing netlist does not have.
-    std::span<TDB_EDGE* const> get_edges_of_connection(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type,
-                                                       int bus_index) const;
+    std::span<TDB_EDGE* const> get_edges_of_connection(const CDB_ATOM_NODE* atom_node,
+                                                       DB_INPUT_PORT_TYPE input_port_type, int bus_index) const;
     void cleanup_tdc_utility(bool reset);
 
     void initialize_dat(TAPI_INVOKE_MODE mode, dat_timing_models model, bool force_post_map_routing,
@@ -172,7 +174,7 @@ private:
 };
 
 // Each answers whether the annotation succeeded.
-bool fitcc_re_annotate_delay_with_full_routing_information_for_given_model(const FITCC_ENV* env, dat_timing_models model,
-                                                                           bool physical);
+bool fitcc_re_annotate_delay_with_full_routing_information_for_given_model(const FITCC_ENV* env,
+                                                                           dat_timing_models model, bool physical);
 bool fitcc_re_annotate_delay_with_full_routing_information(const FITCC_ENV* env, bool physical);
 bool fitcc_re_annotate_fast_corner_delay_with_full_routing_information(const FITCC_ENV* env, bool physical);
