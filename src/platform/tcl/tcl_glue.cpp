@@ -29,8 +29,14 @@ int load_package(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
         Tcl_WrongNumArgs(interp, 1, objv, "file prefix");
         return TCL_ERROR;
     }
+    // Tcl loads a file for one prefix only, so a library with two packages offers the second one statically.
+    const char* prefix = Tcl_GetString(objv[2]);
+    if (ktcl_tcl_eval_words(interp, {"::load", "", prefix}) == TCL_OK)
+        return TCL_OK;
+
+    Tcl_ResetResult(interp);
     const bool was_loading = std::exchange(s_dynamically_loading, true);
-    const int status = ktcl_tcl_eval_words(interp, {"::load", Tcl_GetString(objv[1]), Tcl_GetString(objv[2])});
+    const int status = ktcl_tcl_eval_words(interp, {"::load", Tcl_GetString(objv[1]), prefix});
     s_dynamically_loading = was_loading;
     return status;
 }
