@@ -1,0 +1,33 @@
+// The files of a revision's databases. Tests and deletions say on the debug channel what they found.
+#pragma once
+
+#include "platform/persist/dbm_info.h"
+
+#include <cstdint>
+
+#pragma GCC visibility push(hidden)
+
+class FIT_SEGMENT_FILE {
+public:
+    FIT_SEGMENT_FILE(const std::string& revision, const char* type, DBM_SEGMENT segment)
+        : m_path(dbm_get_segment_file(revision, type, segment))
+    {}
+
+    bool exists() const;
+    // 0 when it cannot be read.
+    std::int64_t get_time() const;
+    // Whether the file is gone.
+    bool remove() const;
+
+private:
+    std::string m_path;
+};
+
+// Whether synthesis has left the partitions as black boxes, to be merged before a fit.
+bool fit_black_box_data_exist(const std::string& revision);
+// Gives the new fit a copy of what synthesis has logged and of its partition settings.
+void fit_start_from_synthesis_files(const std::string& revision);
+void fit_delete_fitted_files(const std::string& revision);
+void fit_delete_stale_assembler_files(const std::string& revision);
+
+#pragma GCC visibility pop

@@ -1,0 +1,87 @@
+#include "comp/fit_common/fit_partitions.h"
+
+#include "db/ztk/ztk_zic_utility.h"
+#include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/dyn_loader.h"
+#include "platform/base/ini_settings.h"
+#include "platform/base/message.h"
+#include "platform/facade/cmp_facade.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/persist/pdb_file.h"
+#include "platform/project/idu_partition.h"
+#include "platform/toolbox/cut_atom_dumper.h"
+
+extern "C" bool asplit_start(CMP_FACADE* facade);
+
+BPM_BOUNDARY_PORT_MANAGER* fit_create_boundary_port_manager(CMP_FACADE& facade)
+{
+    IDU_PROJECT_INFO project_info;
+    if (!facade.get_chip_entry()->get_atom_netlist() || !project_info.load_data(IDU_STORAGE_TYPE_COMPILED) ||
+        project_info.get_effective_incremental_compilation_mode() != IDU_COMPILATION_MODE_FULL)
+        return nullptr;
+    return DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_factory)(&facade);
+}
+
+void fit_delete_boundary_port_manager(BPM_BOUNDARY_PORT_MANAGER*& bp_manager)
+{
+    if (bp_manager)
+        DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_delete)(std::exchange(bp_manager, nullptr));
+}
+
+bool fit_load_partition_boundaries(BPM_BOUNDARY_PORT_MANAGER* m_bp_manager, const CMP_FACADE& facade, const char* type)
+{
+    if (!m_bp_manager->load_bp_info(facade.get_output_base_name(), type))
+        return false;
+    m_bp_manager->apply_bp_info(facade.get_output_base_name(), type);
+    INTERNAL_ASSERT(m_bp_manager->save_bp_info());
+    if (cfg_is_on("zfit_bp_manager_debug"))
+        CUT_ATOM_DUMPER(facade.get_chip_entry()).dump_current_atom_netlist("boundary_ports_input.echo");
+    return true;
+}
+
+bool fit_preserve_partitions(BPM_BOUNDARY_PORT_MANAGER& bp_manager, CMP_FACADE& facade, bool settings_were_read,
+                             const FIT_PARTITION_SOURCES* sources)
+{
+    const bool unchanged = bp_manager.partition_assignments_unchanged(settings_were_read);
+    if (!unchanged)
+        DEBUG_PRINTF("Partition assignments changed!");
+
+    for (const auto& [name, source] : sources ? *sources : FIT_PARTITION_SOURCES()) {
+        const int id = bp_manager.get_partition_id(name);
+        if (id == BPM_OPEN)
+            DEBUG_PRINTF("WARNING: ignored partition source specified to undefined partition %s", name.c_str());
+        else if (!bp_manager.set_partition_source(id, source))
+            msg_post_warning(fmt::format("Ignored the unknown back-annotation level \"{}\" of partition {}", source, name));
+    }
+    return unchanged &&
+           ZTK_ZIC_UTILITY::create(&facade, facade.get_chip_entry()->get_atom_netlist(), &bp_manager)->work();
+}
+
+bool fit_save_partition_boundaries(BPM_BOUNDARY_PORT_MANAGER* m_bp_manager, const CMP_FACADE& facade, const char* type)
+{
+    INTERNAL_ASSERT(m_bp_manager->is_zid_flow());
+    return pdb_try([&] { m_bp_manager->write_bp_info(facade.get_output_base_name(), type); });
+}
+
+void fit_split_netlist(CMP_FACADE& facade)
+{
+    DEBUG_PRINTF("Invoking splitter at end of successful fit...");
+    if (!thr_drl_load("netlist_splitter"))
+        not_yet_supported("splitting a fitted netlist into its partitions");
+    const bool split_ok = DRL_BIND("netlist_splitter", asplit_start)(&facade);
+    INTERNAL_ASSERT(split_ok);
+}
+
+void fit_create_atom_mod_manager(e_AMM_MODE mode, const CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER* bp_manager)
+{
+    const AMM_ATOM_MOD_MANAGER* atom_mod =
+        DRL_BIND("atom_mod_mgr", amm_create)(mode, facade.get_chip_entry()->get_atom_netlist(), bp_manager);
+    INTERNAL_ASSERT(atom_mod);
+}
+
+void fit_destroy_atom_mod_manager()
+{
+    DRL_BIND("atom_mod_mgr", amm_destroy)();
+}

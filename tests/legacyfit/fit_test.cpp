@@ -1,0 +1,88 @@
+#include "platform/base/file_system.h"
+#include "platform/report/rdb_report.h"
+#include "support/flows/test_flow.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+struct LegacyFit : testing::Test, TEST_FLOW {
+    LegacyFit() : TEST_FLOW("demo", "::palvor::legacy_fitter") {}
+
+    bool has_status(HDB_COMPILE_STATUS_ENUM status) const { return load()->get_cap_instance()->test_compile_status(status); }
+};
+
+} // namespace
+
+TEST_F(LegacyFit, FitsTheDemoAndDeletesWhatWasAssembledFromTheLastFit)
+{
+    synthesize();
+    const char* const stale_files[] = {"db/demo.asm.hdb", "db/demo.asm.cdb", "db/demo.asm_labs.ddb"};
+    for (const char* file : stale_files)
+        write_text_file(file, "");
+    run("run_legacy_fitter_flow");
+
+    const auto facade = load();
+    EXPECT_TRUE(facade->get_cap_instance()->test_compile_status(HDB_STATUS_FITTED));
+    EXPECT_EQ(facade->get_cap_instance()->get_smart_action(), HDB_SMART_ACTION_ASSEMBLE);
+    EXPECT_TRUE(facade->get_chip_entry()->get_fit_successful());
+    for (const CDB_ATOM_NODE* atom : facade->get_chip_entry()->get_atom_netlist()->nodes())
+        EXPECT_TRUE(atom->is_placed() && atom->get_routing_element() &&
+                    atom->get_instance_name()->check_flag(HDB_INSTANCE_NAME_FLAG::POST_FITTING))
+            << atom->get_string_hpath();
+
+    EXPECT_THAT(read_text_file("demo.fit.rpt"), AllOf(HasSubstr("Fitter Summary"), HasSubstr("Successful")));
+    EXPECT_THAT(read_text_file("demo.fit.eqn"), HasSubstr("clk at PIN_11"));
+    EXPECT_NE(facade->get_report()->get_main_folder()->find_object("Synthesis"), nullptr);
+    for (const char* file : stale_files)
+        EXPECT_FALSE(FIO_FILE_SYSTEM::exists(file)) << file;
+}
+
+TEST_F(LegacyFit, AFailedFitStillLeavesItsReportAndTheNextRunStartsAfresh)
+{
+    synthesize();
+    const std::string settings = read_text_file("demo.zsf");
+    add_settings("LOCATION dac[0] = PIN_11");
+    open();
+    run_failing("fit_process_seed_option 5; run_legacy_fitter_flow");
+    EXPECT_TRUE(messages.has(171000));
+    EXPECT_TRUE(has_status(HDB_STATUS_FIT_FAILED));
+    EXPECT_FALSE(has_status(HDB_STATUS_FITTED));
+    EXPECT_THAT(read_text_file("demo.fit.rpt"), AllOf(HasSubstr("Failed"), HasSubstr("Can't fit design in device")));
+    EXPECT_THAT(read_text_file("demo.zsf"), Not(HasSubstr("SEED")));
+
+    write_text_file("demo.zsf", settings);
+    open();
+    run("run_legacy_fitter_flow");
+    EXPECT_TRUE(has_status(HDB_STATUS_FITTED));
+    EXPECT_FALSE(has_status(HDB_STATUS_FIT_FAILED));
+}
+
+TEST_F(LegacyFit, CheckingTheIosNeedsNoSynthesis)
+{
+    run("fit_process_check_ios_option; run_legacy_fitter_flow");
+    EXPECT_THAT(messages.text_of(11747), HasSubstr("\"demo\" was not run before running I/O Assignment Analysis -- I/O"));
+    const auto facade = load();
+    EXPECT_TRUE(facade->get_chip_entry()->get_fit_ran_check_ios());
+    EXPECT_NE(facade->get_report()->get_main_folder()->find_object("Flow Settings"), nullptr);
+    EXPECT_THAT(read_text_file("demo.fit.rpt"), HasSubstr("I/O Assignment Analysis Summary"));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists("demo.fit.eqn"));
+}
+
+TEST_F(LegacyFit, ASlackComputationSucceedsWithoutFitting)
+{
+    synthesize();
+    const CAPTURED_DEBUG debug;
+    run("fit_process_compute_slack; run_legacy_fitter_flow");
+    EXPECT_TRUE(debug.has("FIGURE_OF_MERIT = "));
+    EXPECT_TRUE(has_status(HDB_STATUS_FIT_FAILED));
+}
+
+TEST_F(LegacyFit, ADatabaseThatCannotBeWrittenFailsTheRunAndSparesTheAssemblersFiles)
+{
+    synthesize();
+    write_text_file("db/demo.asm.cdb", "");
+    write_text_file("db/demo.cmp.cdb.pending/obstacle", "");
+    run_failing("fit_process_auto_option; run_legacy_fitter_flow");
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists("db/demo.asm.cdb"));
+}
