@@ -9,7 +9,10 @@ namespace {
 struct LegacyFit : testing::Test, TEST_FLOW {
     LegacyFit() : TEST_FLOW("demo", "::palvor::legacy_fitter") {}
 
-    bool has_status(HDB_COMPILE_STATUS_ENUM status) const { return load()->get_cap_instance()->test_compile_status(status); }
+    bool has_status(HDB_COMPILE_STATUS_ENUM status) const
+    {
+        return load()->get_cap_instance()->test_compile_status(status);
+    }
 };
 
 } // namespace
@@ -61,7 +64,8 @@ TEST_F(LegacyFit, AFailedFitStillLeavesItsReportAndTheNextRunStartsAfresh)
 TEST_F(LegacyFit, CheckingTheIosNeedsNoSynthesis)
 {
     run("fit_process_check_ios_option; run_legacy_fitter_flow");
-    EXPECT_THAT(messages.text_of(11747), HasSubstr("\"demo\" was not run before running I/O Assignment Analysis -- I/O"));
+    EXPECT_THAT(messages.text_of(11747),
+                HasSubstr("\"demo\" was not run before running I/O Assignment Analysis -- I/O"));
     const auto facade = load();
     EXPECT_TRUE(facade->get_chip_entry()->get_fit_ran_check_ios());
     EXPECT_NE(facade->get_report()->get_main_folder()->find_object("Flow Settings"), nullptr);

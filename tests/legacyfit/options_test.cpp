@@ -9,9 +9,10 @@ TEST(LegacyOptions, AssignmentsReachTheCompileAndTheSettingsFile)
 {
     TEST_FLOW flow("demo", "::palvor::legacy_fitter");
     flow.synthesize();
-    flow.run("fit_process_effort_option FAST; fit_process_tdc_option On; fit_process_seed_option 3\n"
-             "fit_process_seed_option 7; fit_process_one_fit_option on; fit_process_packed_register_option minimize_area\n"
-             "fit_process_device_option SR6KQ100C6; fit_process_auto_option; run_legacy_fitter_flow");
+    flow.run(
+        "fit_process_effort_option FAST; fit_process_tdc_option On; fit_process_seed_option 3\n"
+        "fit_process_seed_option 7; fit_process_one_fit_option on; fit_process_packed_register_option minimize_area\n"
+        "fit_process_device_option SR6KQ100C6; fit_process_auto_option; run_legacy_fitter_flow");
 
     const auto facade = flow.load();
     const auto value_of = [&](ACF_VARIABLE_TYPE_ENUM variable) {

@@ -23,7 +23,10 @@ struct LegacyRefusal : testing::Test, TEST_FLOW {
         return take_errors();
     }
 
-    static std::set<DEV_FAMILY_TRAIT_ENUM>& traits() { return DEV_CATALOG::get().edit_family(DEV_FAMILY_SORREL).traits; }
+    static std::set<DEV_FAMILY_TRAIT_ENUM>& traits()
+    {
+        return DEV_CATALOG::get().edit_family(DEV_FAMILY_SORREL).traits;
+    }
 
     // Stores the synthesised design as if it had been fitted, after a change.
     void store_fit(const std::function<void(TEST_NETLIST&)>& change, CMP_STAGE_ENUM stage = CMP_STAGE_FITTED)
@@ -145,7 +148,8 @@ TEST_F(LegacyRefusal, ACastlineCompileNeedsTheFilesOfItsPrototype)
     synthesize();
     store_fit([](TEST_NETLIST& design) { design.chip()->set_netlist_initialized_by_pks(); }, CMP_STAGE_SYNTHESIZED);
     DEV_CATALOG& catalog = DEV_CATALOG::get();
-    catalog.edit_device(catalog.get_part(dstr_get_dev_part_enum_by_string("SR6KQ100C6")).device).family = DEV_FAMILY_CASTLINE;
+    catalog.edit_device(catalog.get_part(dstr_get_dev_part_enum_by_string("SR6KQ100C6")).device).family =
+        DEV_FAMILY_CASTLINE;
 
     const std::string options = "fit_process_device_option SR6KQ100C6";
     EXPECT_THAT(errors_of(options), ElementsAre(11754, 11755, 11756));

@@ -15,12 +15,12 @@ TEST(FitCommandLine, OptionsBecomeAssignmentsAndAnOptionalValueNeverTakesTheProj
 {
     const TEST_SAMPLE sample("demo");
     sample.synthesize();
-    const PROGRAM_RESULT result =
-        sample.run_tool("palvor_fit", {"--auto", "--seed", "4", "--effort=fast", "--write_zsf=copy.zsf",
-                                       "--export_settings_files=off", "--optimize_io_register_for_timing=off", "--tdc"});
+    const PROGRAM_RESULT result = sample.run_tool("palvor_fit", {"--auto", "--seed", "4", "--effort=fast",
+                                                                 "--write_zsf=copy.zsf", "--export_settings_files=off",
+                                                                 "--optimize_io_register_for_timing=off", "--tdc"});
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_THAT(read_text_file("copy.zsf"),
-                AllOf(HasSubstr("SEED = 4"), HasSubstr("FAST FIT"), HasSubstr("NORMAL_COMPILATION"), HasSubstr("= off")));
+    EXPECT_THAT(read_text_file("copy.zsf"), AllOf(HasSubstr("SEED = 4"), HasSubstr("FAST FIT"),
+                                                  HasSubstr("NORMAL_COMPILATION"), HasSubstr("= off")));
     EXPECT_THAT(read_text_file("demo.zsf"), Not(HasSubstr("SEED")));
     EXPECT_THAT(read_text_file("demo.fit.rpt"), HasSubstr("palvor_fit --auto --seed 4"));
 }

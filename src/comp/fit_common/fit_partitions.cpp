@@ -53,7 +53,8 @@ bool fit_preserve_partitions(BPM_BOUNDARY_PORT_MANAGER& bp_manager, CMP_FACADE& 
         if (id == BPM_OPEN)
             DEBUG_PRINTF("WARNING: ignored partition source specified to undefined partition %s", name.c_str());
         else if (!bp_manager.set_partition_source(id, source))
-            msg_post_warning(fmt::format("Ignored the unknown back-annotation level \"{}\" of partition {}", source, name));
+            msg_post_warning(
+                fmt::format("Ignored the unknown back-annotation level \"{}\" of partition {}", source, name));
     }
     return unchanged &&
            ZTK_ZIC_UTILITY::create(&facade, facade.get_chip_entry()->get_atom_netlist(), &bp_manager)->work();

@@ -44,7 +44,8 @@ RECORDS list_peripheral_registers(const ATOM_LIST& atoms)
 {
     RECORDS records;
     for (const CDB_ATOM_NODE* atom : atoms) {
-        const bool has_register = atom->test_bit(CDB_ATOM_BITS_INPUT_REGISTER) || atom->test_bit(CDB_ATOM_BITS_OUTPUT_REGISTER) ||
+        const bool has_register = atom->test_bit(CDB_ATOM_BITS_INPUT_REGISTER) ||
+                                  atom->test_bit(CDB_ATOM_BITS_OUTPUT_REGISTER) ||
                                   atom->test_bit(CDB_ATOM_BITS_OE_REGISTER);
         if (!atom->is_pin() || !has_register)
             continue;

@@ -1,8 +1,8 @@
 // The middle of the run: design partitions, part selection, and the outcome of the fitter stage.
 
 #include "comp/fit_common/fit_partitions.h"
-#include "comp/pks/pks_migration.h"
 #include "comp/pks/pks_main.h"
+#include "comp/pks/pks_migration.h"
 #include "comp/rpt/rpt_manager.h"
 #include "comp/zfit/zfit_msgs.h"
 #include "comp/zfit/zfit_stages.h"
@@ -50,9 +50,9 @@ bool set_up_partitions(ZFIT_FRAMEWORK& framework, CMP_FACADE& facade)
     const char* type = get_loaded_database_type(framework);
     if (fit_load_partition_boundaries(framework.m_bp_manager, facade, type)) {
         const auto& levels = framework.m_partition_preserves;
-        return type != DBM_TYPE_MAP || fit_preserve_partitions(*framework.m_bp_manager, facade,
-                                                               framework.m_read_settings_files,
-                                                               levels ? &*levels : nullptr);
+        return type != DBM_TYPE_MAP ||
+               fit_preserve_partitions(*framework.m_bp_manager, facade, framework.m_read_settings_files,
+                                       levels ? &*levels : nullptr);
     }
 
     fit_delete_boundary_port_manager(framework.m_bp_manager);

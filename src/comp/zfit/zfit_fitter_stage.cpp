@@ -94,8 +94,7 @@ bool run_fitter_stage(ZCU_FRAMEWORK& zcu, ZFIT_FRAMEWORK& framework)
         fit_annotate_atoms_with_chip(*facade.get_chip_entry());
     DEBUG_PRINTF("End annotating the atoms with reference to their chip");
 
-    const bool succeeded = framework.m_compute_slack ? emulate_tdc_slack_computation(facade)
-                                                     : fmain_start(&facade);
+    const bool succeeded = framework.m_compute_slack ? emulate_tdc_slack_computation(facade) : fmain_start(&facade);
     const ZFIT_ECO_STATE& eco = get_eco_state(framework);
     const bool create_reports = !eco.skips_reports();
     if (succeeded || eco.m_fitter_eco || !facade.reuses_post_fit_netlist())

@@ -184,9 +184,21 @@ ZFIT_FRAMEWORK* ZFIT_FRAMEWORK::instance()
 
 const char* zfit_legacy_flow_auto_argument_enum_to_name(int argument)
 {
-    constexpr const char* names[] = {"h", "help", "long_help", "device", "early_timing_estimate", "effort", "inner_num",
-        "one_fit_attempt", "optimize_io_register_for_timing", "override_back_annotation_level", "pack_register",
-        "read_option", "seed", "tdc", "write_option"};
+    constexpr const char* names[] = {"h",
+                                     "help",
+                                     "long_help",
+                                     "device",
+                                     "early_timing_estimate",
+                                     "effort",
+                                     "inner_num",
+                                     "one_fit_attempt",
+                                     "optimize_io_register_for_timing",
+                                     "override_back_annotation_level",
+                                     "pack_register",
+                                     "read_option",
+                                     "seed",
+                                     "tdc",
+                                     "write_option"};
     INTERNAL_ASSERT_TEXT(argument >= 1 && argument <= std::ssize(names),
                          "The calling function has passed an illegal ZFIT_LEGACY_FLOW_AUTO_ARGUMENT_ENUM");
     return names[argument - 1];

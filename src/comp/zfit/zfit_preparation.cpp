@@ -99,7 +99,10 @@ public:
 
 private:
     bool reads_settings() const { return m_framework.m_read_settings_files || m_zcu.is_read_zsf(); }
-    bool family_has(DEV_FAMILY_TRAIT_ENUM trait) const { return m_families.test_trait_of(m_facade.get_family(), trait); }
+    bool family_has(DEV_FAMILY_TRAIT_ENUM trait) const
+    {
+        return m_families.test_trait_of(m_facade.get_family(), trait);
+    }
     std::string get_family_name() const { return dstr_get_user_string(m_facade.get_family()); }
 
     void assign_register_packing(DEV_FAMILY_ENUM family)

@@ -22,7 +22,7 @@ bool save_and_split_partitions(const ZFIT_FRAMEWORK& framework, CMP_FACADE& faca
     const bool for_post_operations = framework.m_write_post_operations_database;
     DEBUG_PRINTF(for_post_operations ? "   using DBM_TYPE_FITTER_POST_OPERATIONS" : "   using DBM_TYPE_CMP");
     if (!fit_save_partition_boundaries(framework.m_bp_manager, facade,
-                                  for_post_operations ? DBM_TYPE_FITTER_POST_OPERATIONS : DBM_TYPE_CMP))
+                                       for_post_operations ? DBM_TYPE_FITTER_POST_OPERATIONS : DBM_TYPE_CMP))
         return false;
     if (!run_result || get_eco_state(framework).m_fitter_eco || !framework.m_bp_manager->safe_to_split())
         return true;
@@ -51,7 +51,7 @@ bool write_compile(const ZFIT_FRAMEWORK& framework, ZCU_FRAMEWORK& zcu, bool run
     chip_entry.set_fit_ran_early_timing_estimate(facade.is_early_timing_estimate());
     chip_entry.set_fit_ran_check_ios(facade.is_check_ios());
     fit_finish_timing_databases(framework.m_bp_manager != nullptr,
- facade.fitter_ran_dat() || facade.is_early_timing_estimate());
+                                facade.fitter_ran_dat() || facade.is_early_timing_estimate());
     written &= fit_commit_log_database();
     written &= zcu.write_named_databases(framework.m_write_post_operations_database ? CMP_STAGE_POST_OPERATIONS
                                                                                     : CMP_STAGE_FITTED);

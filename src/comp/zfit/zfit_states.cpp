@@ -55,10 +55,10 @@ bool set_up_reused_device(const ZFIT_COMPILE_STATE& state, DEV_PART_ENUM part)
     conditions.store_operating_conditions_in_chip_entry();
     const CDB_CHIP_DB_ENTRY& chip = *state.m_chip_entry;
     for (DEV_TIMING_MODEL_ENUM model : {DEV_TIMING_MODEL_SLOW, DEV_TIMING_MODEL_FAST})
-        DMGR_UTILITY::load_timing_info_for_model(
-            model, DMGR_UTILITY::get_timing_corner_for_operating_conditions(part, model, chip.get_nominal_core_voltage(),
-                                                                            chip.get_min_junction_temperature(),
-                                                                            chip.get_max_junction_temperature()));
+        DMGR_UTILITY::load_timing_info_for_model(model, DMGR_UTILITY::get_timing_corner_for_operating_conditions(
+                                                            part, model, chip.get_nominal_core_voltage(),
+                                                            chip.get_min_junction_temperature(),
+                                                            chip.get_max_junction_temperature()));
     return true;
 }
 
@@ -214,7 +214,8 @@ bool ZFIT_ECO_STATE::set_up_eco_device() const
 
 bool ZFIT_ECO_STATE::skips_reports() const
 {
-    const HDB_ENUM_OPTION* option = m_fitter_eco ? HDB_ENUM_OPTION::get_enum_option(m_cmp_action_pt, ACF_ECO_REPORTS) : nullptr;
+    const HDB_ENUM_OPTION* option =
+        m_fitter_eco ? HDB_ENUM_OPTION::get_enum_option(m_cmp_action_pt, ACF_ECO_REPORTS) : nullptr;
     if (!option || option->get_value() != ACF_VALUE_OFF)
         return false;
     DEBUG_PRINTF("Skipping report generation for ECO compile");

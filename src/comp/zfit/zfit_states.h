@@ -44,7 +44,10 @@ struct ZFIT_BRACKWEN_STATE : ZFIT_COMPILE_STATE {
     // As their namesakes for an engineering change.
     bool check_brackwen_run() const;
     bool set_up_brackwen_device() const;
-    bool reuses_fitted_netlist() const { return (m_brackwen || m_incremental_tapwell) && !m_family_with_brackwen_reuse; }
+    bool reuses_fitted_netlist() const
+    {
+        return (m_brackwen || m_incremental_tapwell) && !m_family_with_brackwen_reuse;
+    }
 
     bool m_brackwen;
     bool m_incremental_tapwell;

@@ -84,7 +84,8 @@ const KTCL_CALLBACK* get_callbacks()
     return callbacks.data();
 }
 
-constexpr KTCL_PACKAGE k_package = {"::palvor::legacy_fitter", "1.0", "Legacy_fitter", Legacy_fitter_Init, get_callbacks};
+constexpr KTCL_PACKAGE k_package = {"::palvor::legacy_fitter", "1.0", "Legacy_fitter", Legacy_fitter_Init,
+                                    get_callbacks};
 const KTCL_STATIC_PACKAGE s_static_package(k_package);
 
 } // namespace

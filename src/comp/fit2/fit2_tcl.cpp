@@ -1,0 +1,224 @@
+#include "comp/fit2/fit2_tcl.h"
+
+#include "comp/fit2/fit2_commands.h"
+#include "comp/fit2_rpt/fit2_report_manager.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/internal_error.h"
+#include "platform/base/text.h"
+#include "platform/fit_state/fit2_state_env.h"
+#include "platform/frame/tool_names.h"
+#include "platform/tcl/ktcl_package.h"
+#include "platform/tcl/tcl_glue.h"
+
+namespace {
+
+// A command either does something, which may fail, or answers a question with 1 or 0.
+struct COMMAND {
+    const char* name;
+    std::vector<KTCL_OPTION_ENTRY> options = {};
+    bool (*work)(Tcl_Interp*, const KTCL_ARGS&) = nullptr;
+    bool (*query)(const KTCL_ARGS&) = nullptr;
+    bool is_logged = false;
+    // The result is 0 even after a refused call or a help request.
+    bool always_answers = false;
+    const char* category = "fitter";
+};
+
+KTCL_OPTION_ENTRY flag(FIT2_AUTO_ARGUMENT_ENUM id)
+{
+    return {id, KTCL_FLAG, KTCL_OPTIONAL};
+}
+
+KTCL_OPTION_ENTRY value(FIT2_AUTO_ARGUMENT_ENUM id, std::vector<int> allowed = {})
+{
+    return {id, KTCL_TEXT, KTCL_OPTIONAL, std::move(allowed)};
+}
+
+template <bool FIT2_STATE_ENV::*FLAG>
+bool read_state(const KTCL_ARGS&)
+{
+    return FIT2_STATE_ENV::get_or_create()->*FLAG;
+}
+
+// clang-format off
+const COMMAND fit2_fitter_commands[] = {
+    {.name = "create_fitter_netlist", .options = {value(FIT2_ARG_PART), value(FIT2_ARG_READ_SETTINGS_FILES)},
+     .work = fit2_cmd_create_fitter_netlist, .is_logged = true},
+    {.name = "commit_fitter_netlist", .options = {value(FIT2_ARG_WRITE_SETTINGS_FILES)},
+     .work = fit2_cmd_commit_fitter_netlist, .is_logged = true},
+    {.name = "delete_fitter_netlist", .work = fit2_cmd_delete_fitter_netlist, .is_logged = true},
+    {.name = "fit_place_periphery",
+     .options = {value(FIT2_ARG_MODE, {FIT2_VALUE_INTERACTIVE, FIT2_VALUE_COMMIT_PLACEMENT})},
+     .work = fit2_cmd_fit_place_periphery},
+    {.name = "fit_core_place_and_route", .work = fit2_cmd_fit_core_place_and_route},
+    {.name = "fit_delete_timing_netlist", .work = fit2_cmd_fit_delete_timing_netlist},
+    {.name = "fit_create_timing_netlist",
+     .options = {flag(FIT2_ARG_FORCE_POST_MAP_ROUTING),
+                 flag(FIT2_ARG_FORCE_TDB_NETLIST_BUILDS_FROM_SCRATCH),
+                 flag(FIT2_ARG_FORCE_TIMING_NETLIST_CREATION),
+                 value(FIT2_ARG_INVOKE_MODE, {FIT2_VALUE_AUTO, FIT2_VALUE_POST_SYNTHESIS, FIT2_VALUE_POST_FITTING,
+                                              FIT2_VALUE_POST_FITTING_NO_UNLOAD, FIT2_VALUE_SIGNOFF}),
+                 value(FIT2_ARG_MODE, {FIT2_VALUE_SLOW, FIT2_VALUE_FAST, FIT2_VALUE_DEFAULT, FIT2_VALUE_CURRENT,
+                                       FIT2_VALUE_ALL}),
+                 value(FIT2_ARG_REQUEST_TYPE, {FIT2_VALUE_MUST_REFLECT_CHANGES, FIT2_VALUE_CAN_IGNORE_CHANGES}),
+                 flag(FIT2_ARG_SKIP_DELAY_ANNOTATION)},
+     .work = fit2_cmd_fit_create_timing_netlist},
+    {.name = "fit_process_regtest_mode", .work = fit2_cmd_fit_process_regtest_mode},
+    {.name = "fitter_netlist_exists",
+     .query = read_state<&FIT2_STATE_ENV::fitter_netlist_created_successfully>, .always_answers = true},
+    {.name = "fit_place_periphery_in_interactive_mode",
+     .query = read_state<&FIT2_STATE_ENV::fit_place_periphery_in_interactive_mode>},
+    {.name = "fit_place_periphery_completed_successfully",
+     .query = read_state<&FIT2_STATE_ENV::fit_place_periphery_completed_successfully>},
+    {.name = "fit_core_place_and_route_completed_successfully",
+     .query = read_state<&FIT2_STATE_ENV::fit_core_place_and_route_completed_successfully>},
+};
+
+const COMMAND fit2_fitter_internal_commands[] = {
+    {.name = "fit_supports_tcl_fitter_flow",
+     .options = {value(FIT2_ARG_FAMILY), value(FIT2_ARG_PART), value(FIT2_ARG_READ_SETTINGS_FILES)},
+     .query = fit2_supports_tcl_fitter_flow, .always_answers = true, .category = "fitter_internal"},
+};
+// clang-format on
+
+int run_command(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const COMMAND& command = *static_cast<const COMMAND*>(row);
+    const KTCL_CMD definition({command.category, command.name, fit2_auto_argument_enum_to_name,
+                               fit2_auto_value_enum_to_name, command.options});
+    KTCL_ARGS args(interp);
+    bool answered = false;
+    const int status = args.process_tcl_command_arguments(definition, &answered, objc, objv);
+    if (command.is_logged)
+        DEBUG_PRINTF("FIT2_TCL : %s", command.name);
+
+    const bool may_work = status == TCL_OK && !answered;
+    if (command.query && (may_work || command.always_answers))
+        Tcl_SetObjResult(interp, Tcl_NewIntObj(may_work && command.query(args)));
+    if (!may_work || !command.work)
+        return status;
+    if (!command.work(interp, args))
+        return TCL_ERROR;
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+}
+
+template <const auto& COMMANDS>
+const KTCL_CALLBACK* get_callbacks()
+{
+    static const std::vector<KTCL_CALLBACK> callbacks = ktcl_make_callbacks(COMMANDS, run_command);
+    return callbacks.data();
+}
+
+constexpr KTCL_PACKAGE k_fitter = {"::palvor::fitter", "1.0", "Fitter", Fitter_Init,
+                                   get_callbacks<fit2_fitter_commands>};
+constexpr KTCL_PACKAGE k_fitter_internal = {"::palvor::fitter_internal", "1.0", "Fitter_internal", Fitter_internal_Init,
+                                            get_callbacks<fit2_fitter_internal_commands>};
+const KTCL_STATIC_PACKAGE s_static_fitter(k_fitter);
+const KTCL_STATIC_PACKAGE s_static_fitter_internal(k_fitter_internal);
+
+} // namespace
+
+const char* fit2_auto_argument_enum_to_name(int argument)
+{
+    constexpr const char* names[] = {"h",
+                                     "help",
+                                     "long_help",
+                                     "family",
+                                     "force_post_map_routing",
+                                     "force_tdb_netlist_builds_from_scratch",
+                                     "force_timing_netlist_creation",
+                                     "invoke_mode",
+                                     "mode",
+                                     "part",
+                                     "read_settings_files",
+                                     "request_type",
+                                     "skip_delay_annotation",
+                                     "write_settings_files"};
+    INTERNAL_ASSERT_TEXT(argument >= 1 && argument <= std::ssize(names),
+                         "The calling function has passed an illegal FIT2_AUTO_ARGUMENT_ENUM");
+    return names[argument - 1];
+}
+
+const char* fit2_auto_value_enum_to_name(int value)
+{
+    constexpr const char* names[] = {"all",
+                                     "auto",
+                                     "can_ignore_changes",
+                                     "commit_placement",
+                                     "current",
+                                     "default",
+                                     "fast",
+                                     "interactive",
+                                     "must_reflect_changes",
+                                     "post_fitting",
+                                     "post_fitting_no_unload",
+                                     "post_synthesis",
+                                     "signoff",
+                                     "slow"};
+    INTERNAL_ASSERT_TEXT(value >= 1 && value <= std::ssize(names),
+                         "The calling function has passed an illegal FIT2_AUTO_VALUE_ENUM");
+    return names[value - 1];
+}
+
+bool fit2_refuse(Tcl_Interp* interp, const char* text)
+{
+    ktcl_error_msg(interp, "ERROR: %s", text);
+    return false;
+}
+
+bool fit2_is_off(const KTCL_ARGS& args, FIT2_AUTO_ARGUMENT_ENUM option)
+{
+    return gen_stricmp(args.get_one_arg_option(option), "off") == 0;
+}
+
+void fit2_reload_fitter_report()
+{
+    fit2_reload_report(fstr_get_app_name(FSTR_EXE_FITTER));
+}
+
+int fit2_fitter_register_tcl()
+{
+    return k_fitter.register_tcl();
+}
+
+void fit2_fitter_unregister_tcl()
+{
+    k_fitter.unregister_tcl();
+}
+
+int Fitter_Init(Tcl_Interp*)
+{
+    k_fitter_internal.offer_statically();
+    fit2_fitter_register_tcl();
+    return TCL_OK;
+}
+
+int Fitter_Unload(Tcl_Interp*, int)
+{
+    fit2_fitter_unregister_tcl();
+    return TCL_OK;
+}
+
+int fit2_fitter_internal_register_tcl()
+{
+    return k_fitter_internal.register_tcl();
+}
+
+void fit2_fitter_internal_unregister_tcl()
+{
+    k_fitter_internal.unregister_tcl();
+}
+
+int Fitter_internal_Init(Tcl_Interp*)
+{
+    k_fitter.offer_statically();
+    fit2_fitter_internal_register_tcl();
+    return TCL_OK;
+}
+
+int Fitter_internal_Unload(Tcl_Interp*, int)
+{
+    fit2_fitter_internal_unregister_tcl();
+    return TCL_OK;
+}
