@@ -103,9 +103,9 @@ void check_dataout_bypass(const CDB_ATOM_NODE* atom)
 
 bool serves_one_atom(DB_OUTPUT_PORT_TYPE dqs_config_port)
 {
-    return asmio_is_one_of(dqs_config_port, {DB_DIVIDER_PHASE_SETTING, DB_DQS_ENABLE_CTRL_PHASE_SETTING,
-                                             DB_DQS_INPUT_PHASE_SETTING, DB_RESYNC_INPUT_PHASE_SETTING,
-                                             DB_ENA_DQS_ENABLE_PHASE_TRANSFER_REG, DB_DQS_ENABLE_CTRL_PHASE_INVERT});
+    return asmio_is_one_of(dqs_config_port, {DB_DIVIDER_PHASE_SETTING, DB_T7_DELAY_SETTING, DB_DQS_INPUT_PHASE_SETTING,
+                                             DB_DQS_ENABLE_PHASE_SETTING, DB_ENA_DQS_ENABLE_PHASE_TRANSFER_REG,
+                                             DB_DQS_ENABLE_CTRL_PHASE_INVERT});
 }
 
 // The settings that a scan chain holds reach their atoms over plain wires.

@@ -1,0 +1,83 @@
+// The base of the writers that set something in a DQS group, in any generation.
+#pragma once
+
+#include "comp/asmio/asmio_factory.h"
+
+// What is recorded for the I/O that stands for the group; all clear when nothing is.
+const ASMIO_USAGE_MASK& get_dqs_io_usage_mask(int32_t dqs_index);
+
+// The HIO, VIO or GPIO that the current atom lies in; the index is -1 for an atom outside the I/Os.
+std::pair<ASMDB_ARCH_GROUP_BLOCK_TYPE, int32_t> asmio_get_local_io();
+// That I/O's index in another kind of block; -1 when there is none.
+int32_t asmio_convert_local_io(ASMDB_ARCH_GROUP_BLOCK_TYPE to);
+
+// The block of the arch group's type that the current atom belongs to; -1 when there is none.
+using ASMIO_DQS_RESOLVER = int32_t (*)(const ASMDB_ARCH_GROUP_BASE* group);
+int32_t resolve_dqs_index(const ASMDB_ARCH_GROUP_BASE* group);
+// For settings that only the group's own atoms decide: s_dqs_index, whatever the block type.
+int32_t asmio_get_own_dqs_index(const ASMDB_ARCH_GROUP_BASE* group);
+
+// The atom that a writer is shown, in the DQS group that it belongs to.
+struct ASMIO_DQS_SITE {
+    const CDB_ATOM_NODE* atom;
+    const ASMDB_ARCH_GROUP_BASE* group;
+    int32_t index;
+
+    ASMDB_ARCH_GROUP_TYPE type() const { return group->get_type(); }
+    int32_t group_index() const { return group->get_index(); }
+    ASMIO_IO_USAGE_ENUM usage() const { return ASM_MODEL::s_modular_io_pin_model->get_io_type(atom); }
+    bool has(ASMIO_IO_USAGE_ENUM part) const { return get_dqs_io_usage_mask(index).test(part); }
+    bool has_any(ASMIO_USAGES parts) const;
+};
+
+class ASMIO_MIO_DQS_ARCH_GROUP : public ASM_ARCH_GROUP {
+public:
+    explicit ASMIO_MIO_DQS_ARCH_GROUP(const ASMDB_ARCH_GROUP_BASE* group);
+
+    int query_atom() override { return 1; }
+
+protected:
+    // Both write nothing without a setting or an index.
+    void write(int32_t index, ASMIO_SETTING setting, ASMDB_SETTING_STREAMS& streams) const;
+    // Also writes the complementary group, on the parts that need it.
+    void write_mirrored(int32_t index, ASMIO_SETTING setting, ASMDB_SETTING_STREAMS& streams) const;
+
+private:
+    bool m_write_complementary_dqs;
+};
+
+using ASMIO_DQS_RULE = std::function<ASMIO_SETTING(const ASMIO_DQS_SITE&)>;
+
+struct ASMIO_DQS_OPTIONS {
+    ASMIO_DQS_RESOLVER resolve = resolve_dqs_index;
+    bool mirrored = false;
+    // An atom without an index is the internal error "io_index != -1", instead of being passed over.
+    bool needs_index = false;
+    void (*check)() = nullptr; // runs as the writer is made
+};
+
+// A writer without state that asks the rule at each atom with an index, or at those of one kind.
+ASMIO_MAKER asmio_ask_dqs(ASMIO_DQS_RULE rule, const ASMIO_DQS_OPTIONS& options = {});
+ASMIO_MAKER asmio_ask_dqs(CDB_ATOM_BASIC_TYPE kind, ASMIO_DQS_RULE rule, const ASMIO_DQS_OPTIONS& options = {});
+
+// A parameter of an atom of a DQS group.
+template <class ID>
+constexpr ASMIO_PROPERTY asmio_dqs_property(ID id)
+{
+    return {id, "Illegal DQS atom state"};
+}
+
+// The pad atom of the group's strobe, and that of the current atom's I/O.
+const CDB_ATOM_NODE* asmio_get_strobe_pad(int32_t dqs_index);
+const CDB_ATOM_NODE* asmio_get_local_pad(const char* no_io_text, const char* no_pad_text);
+
+enum ASM_DDR_IO_CLK_DIVIDER_INPUT_SELECT : uint32_t {
+    ASM_DDR_IO_CLK_DIVIDER_INPUT_SELECT_DQS_BUS = 0,
+    ASM_DDR_IO_CLK_DIVIDER_INPUT_SELECT_PHASE_SHIFTED = 1,
+    ASM_DDR_IO_CLK_DIVIDER_INPUT_SELECT_ZERO_PHASE = 2,
+    ASM_DDR_IO_CLK_DIVIDER_INPUT_SELECT_MAX = 3, // no clock
+};
+ASM_DDR_IO_CLK_DIVIDER_INPUT_SELECT get_io_clock_divider_input_select(const CDB_ATOM_NODE* atom);
+
+// The clock enable and both resets of a register that has none must be open or tied off.
+void asmio_check_register_controls_unused(const CDB_ATOM_NODE* atom);
