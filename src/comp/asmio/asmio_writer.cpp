@@ -107,7 +107,7 @@ void ASMIO_WRITER::process_io(const ASMIO_SITE& site, ASMDB_SETTING_STREAMS& str
 
 void ASMIO_WRITER::write(int32_t index, ASMIO_SETTING setting, ASMDB_SETTING_STREAMS& streams) const
 {
-    if (setting && asmio_is_index(index))
+    if (setting && *setting != ASMDB_NO_SETTING && asmio_is_index(index))
         mux_select(index, *setting, streams);
 }
 

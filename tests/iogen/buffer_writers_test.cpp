@@ -1,0 +1,227 @@
+#include "iogen/test_io_chip.h"
+
+#include "platform/device/dstr_text.h"
+
+namespace {
+
+using SETTINGS = std::map<uint32_t, uint32_t>;
+
+// An arch group whose setting for each standard is the standard's number.
+void add_standard_table(TEST_IO_CHIP& chip, ASMDB_ARCH_GROUP_TYPE type)
+{
+    ASMDB_DIRT data(ASMDB_DIRT_DATA);
+    for (const auto standard : {DEV_IO_STANDARD_2_5, DEV_IO_STANDARD_SSTL_2_I, DEV_IO_STANDARD_LVDS,
+                                DEV_IO_STANDARD_BUS_LVDS, DEV_IO_STANDARD_DIFF_SSTL_2_I}) {
+        ASMDB_DIRT& entry = data.add_child(ASMDB_DIRT(ASMDB_DIRT_ENTRY));
+        entry.add_child({ASMDB_DIRT_IO_STANDARD, std::vector{dstr_get_user_string(standard)}});
+        entry.add_child({ASMDB_DIRT_SETTING, std::vector<int32_t>{standard}});
+    }
+    chip.database.add_arch_group({.type = type, .block_type = chip.io_block(), .width = 8}, std::move(data));
+}
+
+TEST_PIN read_pin(TEST_IO_CHIP& chip, int number, DEV_IO_STANDARD_ENUM standard)
+{
+    const TEST_PIN pin = chip.input(number, standard);
+    chip.tap(pin.input_buffer, DB_BUFFER_OUT);
+    return pin;
+}
+
+TEST(IoBuffers, TheStandardIsThatOfTheReceiverInUse)
+{
+    const SCOPED_SWITCH bus_lvds("enable_oct_rd_for_blvds");
+    TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
+    chip.input(0, DEV_IO_STANDARD_SSTL_2_I);
+    chip.output(1, DEV_IO_STANDARD_SSTL_2_I);
+    chip.complement(2, chip.input(2, DEV_IO_STANDARD_LVDS));
+    chip.complement(4, chip.output(4, DEV_IO_STANDARD_LVDS));
+    chip.complement(6, chip.input(6, DEV_IO_STANDARD_BUS_LVDS));
+    chip.input(9).pad->set(CGA_ENUM_IO_RESERVED_TYPE, 3);
+    // The option is set and off, and there is no complement whose option could be asked.
+    read_pin(chip, 8, DEV_IO_STANDARD_DIFF_SSTL_2_I);
+    chip.compile.assign(ACF_IGNORE_DIFFERENTIAL_BUFFER_CHECK, "off", "pin8");
+    add_standard_table(chip, ASMDB_AT_IO_STANDARD);
+    chip.run();
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_STANDARD), (SETTINGS{{0, 26}, {1, 10}, {2, 47}, {3, 47}, {6, 71}, {7, 71}, {8, 26}, {9, 3}}));
+}
+
+TEST(IoBuffers, ADifferentialPairIsSetThroughItsPositivePad)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
+    const TEST_PIN pair = chip.output(0, DEV_IO_STANDARD_LVDS);
+    chip.complement(0, pair);
+    pair.output_buffer->set(CGA_INT_VOD, 1);
+    pair.output_buffer->set(CGA_INT_PRE_EMPHASIS, 3);
+    chip.output(2);
+    chip.output(3);
+    add_standard_table(chip, ASMDB_AT_IO_PSEUDO_DIFFERENTIAL_OUTPUT);
+    chip.run({ASMDB_AT_IO_DIFFERENTIAL_OUTPUT, ASMDB_AT_IO_VOD, ASMDB_AT_IO_PRE_EMPHASIS, ASMDB_AT_IO_LVDS_OUTPUT_TERMINATION});
+
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_DIFFERENTIAL_OUTPUT), (SETTINGS{{0, 1}, {2, 0}}));
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_PSEUDO_DIFFERENTIAL_OUTPUT), (SETTINGS{{0, 47}, {2, 10}}));
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_VOD), (SETTINGS{{0, 1}}));
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_PRE_EMPHASIS), (SETTINGS{{0, 3}}));
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_LVDS_OUTPUT_TERMINATION), (SETTINGS{{0, 2}}));
+}
+
+TEST(IoBuffers, AForcedVoltageReachesEveryIdlePairOfTheSidesAlone)
+{
+    const SCOPED_SWITCH forced("force_VOD_setting_to_medium");
+    TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
+    chip.output(0, DEV_IO_STANDARD_LVDS).output_buffer->set(CGA_INT_VOD, 3);
+    chip.output(2, DEV_IO_STANDARD_LVDS).output_buffer->set(CGA_INT_VOD, 1);
+    chip.add_group(ASMDB_AT_IO_VOD, BLOCK_VIO);
+    chip.run({ASMDB_AT_IO_VOD});
+
+    SETTINGS expected = {{0, 3}, {2, 2}};
+    for (uint32_t io = 4; io < 12; ++io)
+        expected[io] = 2;
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_VOD, -1, BLOCK_HIO), expected);
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_VOD, -1, BLOCK_VIO), SETTINGS{});
+}
+
+TEST(IoBuffers, TheFifthGenerationPacksBothStrengths)
+{
+    const struct {
+        DEV_FAMILY_ENUM family;
+        uint32_t packed;
+        std::optional<uint32_t> not_driving;
+        uint32_t unbonded;
+        int duty_cycle_delay;
+    } cases[] = {{DEV_FAMILY_HALVERNV, 773, std::nullopt, 65535, 50}, {DEV_FAMILY_OBRELV, 3077, 0, 255, 100}};
+    for (const auto& c : cases) {
+        TEST_IO_CHIP chip(c.family);
+        chip.compile.chip()->set_unused_pins_reserved_mode(CDB_CHIP_DB_ENTRY::RESERVED_AS_INPUT_TRI_STATED);
+        CDB_ATOM_NODE* buffer = chip.output(0).output_buffer;
+        buffer->set(CGA_INT_PULL_UP_STRENGTH, 3);
+        buffer->set(CGA_INT_PULL_DOWN_STRENGTH, 5);
+        buffer->set(CGA_INT_SLEW_RATE, 0);
+        buffer->set(CGA_ENUM_OUTPUT_DUTY_CYCLE, DEV_OUTPUT_DUTY_CYCLE_RISING_EDGE);
+        buffer->set(CGA_INT_OUTPUT_DUTY_CYCLE_DELAY, c.duty_cycle_delay);
+        chip.design.tie(false, chip.output(1).output_buffer, DB_OUTPUT_ENABLE);
+        chip.pad(3).set_bool_data(DEV_PAD_BOOL_IS_BONDED, false);
+        chip.run({ASMDB_AT_IO_DRIVE_STRENGTH, ASMDB_AT_IO_SLEW_RATE_C, ASMDB_AT_IO_OUTPUT_DUTY_CYCLE});
+
+        EXPECT_EQ(chip.setting(ASMDB_AT_IO_DRIVE_STRENGTH, 0), c.packed);
+        EXPECT_EQ(chip.setting(ASMDB_AT_IO_DRIVE_STRENGTH, 1), c.not_driving);
+        EXPECT_EQ(chip.setting(ASMDB_AT_IO_DRIVE_STRENGTH, 2), c.not_driving);
+        EXPECT_EQ(chip.setting(ASMDB_AT_IO_DRIVE_STRENGTH, 3), c.unbonded);
+        EXPECT_EQ(chip.settings(ASMDB_AT_IO_SLEW_RATE_C), (SETTINGS{{0, 0}}));
+        EXPECT_EQ(chip.settings(ASMDB_AT_IO_OUTPUT_DUTY_CYCLE), (SETTINGS{{0, 5}, {1, 0}}));
+    }
+}
+
+TEST(IoBuffers, ADifferentialInputTakesTheSharedReceiverOfItsModule)
+{
+    // In the second module the pad with priority is a differential input, and in the first it is not.
+    for (const auto& [family, priority] : {std::pair(DEV_FAMILY_HALVERNV, 7), std::pair(DEV_FAMILY_PENDROWV, 5)}) {
+        TEST_IO_CHIP chip(family);
+        read_pin(chip, 0, DEV_IO_STANDARD_1_8);
+        read_pin(chip, 1, DEV_IO_STANDARD_SSTL_2_I);
+        read_pin(chip, 2, DEV_IO_STANDARD_DIFF_SSTL_18_I);
+        read_pin(chip, 6, DEV_IO_STANDARD_SSTL_18_I);
+        chip.design.tie(false, chip.input(priority, DEV_IO_STANDARD_LVDS).input_buffer, DB_BUFFER_IN_BAR);
+        chip.run({ASMDB_AT_IO_SSTL_LVDS_BUFFER_USED, ASMDB_AT_IO_INPUT_BUFFER_STANDARD});
+        EXPECT_EQ(chip.settings(ASMDB_AT_IO_SSTL_LVDS_BUFFER_USED), (SETTINGS{{1, 0}, {2, 1}}));
+        EXPECT_EQ(chip.settings(ASMDB_AT_IO_INPUT_BUFFER_STANDARD), (SETTINGS{{0, 1}, {1, 2}, {2, 2}, {6, 2}, {priority, 3}}));
+    }
+}
+
+TEST(IoBuffers, KeepersComeFromTheAtomsOrTheModeOfUnusedPins)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_CLX);
+    chip.compile.chip()->set_unused_pins_reserved_mode(CDB_CHIP_DB_ENTRY::RESERVED_AS_INPUT_TRI_STATED_WITH_BUS_HOLD);
+    chip.input(0).input_buffer->set(CGA_BOOL_BUS_HOLD, true);
+    chip.output(1).pad->set(CGA_BOOL_WEAK_PULL_UP, true);
+    for (const auto type : {ASMDB_AT_IO_BUS_HOLD, ASMDB_AT_IO_WEAK_PULL_UP})
+        chip.add_group(type, BLOCK_HSIO_VARIANT_5);
+    chip.run();
+    for (const int io : {0, 1, 2}) {
+        EXPECT_EQ(chip.setting(ASMDB_AT_IO_BUS_HOLD, io), io != 1);
+        EXPECT_EQ(chip.setting(ASMDB_AT_IO_WEAK_PULL_UP, io), io == 1);
+    }
+}
+
+TEST(IoBuffers, AnExternalClockIsSelectedThroughItsClockBuffer)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
+    for (const auto& [io, phys_impl] : {std::pair(0, DEV_PHYS_IMPL_EXTERNAL_CLKBUF), std::pair(1, DEV_PHYS_IMPL_DEFAULT)}) {
+        CDB_ATOM_NODE* pll = chip.design.add(CDB_ATOM_PLL_ENUM, fmt::format("pll{}", io));
+        chip.design.place(pll, chip.device.add_block({.element = DEV_ELEMENT_PLL, .x = 2 + io, .y = 2, .mode = phys_impl}));
+        CDB_ATOM_NODE* buffer = chip.design.clock_buffer(fmt::format("buffer{}", io), chip.design.out(pll));
+        chip.design.connect(chip.design.out(buffer), chip.output(io).output_buffer, DB_OBUF_IN);
+    }
+    chip.run({ASMDB_AT_IO_CORE_PLL_SELECT});
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_CORE_PLL_SELECT), (SETTINGS{{0, 1}}));
+}
+
+void calibrate(TEST_IO_CHIP& chip, CDB_ATOM_NODE* obuf, int wires)
+{
+    CDB_ATOM_NODE* logic = chip.design.add(CDB_ATOM_TERMINATION_S2P_LOGIC_ENUM, obuf->get_string_hpath() + "~oct");
+    for (int wire = 0; wire < wires; ++wire)
+        chip.design.connect(chip.design.out(logic, DB_SERIES_TERMINATION_CONTROL, wire), obuf, DB_TERMINATION_CONTROL, wire);
+    obuf->set(CGA_ENUM_OCT_TYPE, DEV_OCT_IMPEDANCE_MATCHING_SERIES_25_OHMS_WITH_CALIBRATION);
+}
+
+TEST(IoTermination, ModeAndControlsFollowBothBuffers)
+{
+    constexpr auto k_parallel = DEV_OCT_IMPEDANCE_MATCHING_PARALLEL_50_OHMS_WITH_CALIBRATION;
+    TEST_IO_CHIP chip(DEV_FAMILY_BORELL);
+    chip.output(0);
+    const TEST_PIN dynamic = chip.bidir(1);
+    calibrate(chip, dynamic.output_buffer, 14);
+    chip.feed(dynamic.output_buffer, DB_DYNAMIC_TERMINATION_CONTROL);
+    dynamic.input_buffer->set(CGA_ENUM_OCT_TYPE, k_parallel);
+    // Two differential inputs, of which only the first has its other pad.
+    for (const int io : {2, 4}) {
+        chip.pad(io).set_bool_data(DEV_PAD_BOOL_IS_LVDS_RX);
+        const TEST_PIN pin = chip.input(io, DEV_IO_STANDARD_DIFF_SSTL_2_I);
+        pin.input_buffer->set(CGA_ENUM_OCT_TYPE, k_parallel);
+        if (io == 2)
+            chip.complement(io, pin);
+    }
+    chip.input(6, DEV_IO_STANDARD_LVDS).input_buffer->set(CGA_ENUM_OCT_TYPE, DEV_OCT_IMPEDANCE_MATCHING_DIFFERENTIAL);
+    chip.pad(7).set_bool_data(DEV_PAD_BOOL_IS_OCTRUP_PAD);
+    chip.design.connect(chip.input(7).signal, chip.design.add(CDB_ATOM_TERMINATION_ENUM, "oct"), DB_RUP);
+    const std::map<ASMDB_ARCH_GROUP_TYPE, SETTINGS> expected = {
+        {ASMDB_AT_IO_TERMINATION_MODE, {{0, 0}, {1, 3}, {2, 4}, {3, 4}, {4, 4}, {6, 0}, {7, 0}}},
+        {ASMDB_AT_IO_DYNAMIC_TERMINATION_CONTROL, {{0, 0}, {1, 1}}},
+        {ASMDB_AT_IO_PARALLEL_TERMINATION_CONTROL, {{1, 0}, {2, 1}, {3, 1}, {4, 1}, {6, 0}, {7, 0}}},
+        {ASMDB_AT_IO_TERMINATION_CONTROL_ENABLE, {{0, 0}, {1, 1}}},
+        {ASMDB_AT_IO_TERMINATION_CONTROL_SELECT, {{0, 0}, {1, 1}, {7, 1}}},
+        {ASMDB_AT_IO_TERMINATION_CONTROL_RUPDN, {{7, 1}}},
+        {ASMDB_AT_IO_LVDS_TERMINATION_ENABLE, {{2, 0}, {4, 0}, {6, 1}}}};
+    for (const auto& [type, settings] : expected)
+        chip.add_group(type, BLOCK_HIO);
+    chip.run();
+    for (const auto& [type, settings] : expected)
+        EXPECT_EQ(chip.settings(type), settings) << id_text(type);
+}
+
+TEST(IoBuffers, StopAtWhatTheHardwareCannotDo)
+{
+    const struct {
+        ASMDB_ARCH_GROUP_TYPE type;
+        const char* error;
+        std::function<void(TEST_IO_CHIP&)> build;
+    } cases[] = {
+        // The arch group has no table at all.
+        {ASMDB_AT_IO_STANDARD, "Unsupported i/o standard", [](auto& chip) { chip.input(0); }},
+        {ASMDB_AT_IO_PULLUP_STRENGTH, "pullup_strength > 0", [](auto& chip) { chip.output(0).output_buffer->set(CGA_INT_PULL_UP_STRENGTH, 0); }},
+        {ASMDB_AT_IO_TERMINATION_CONTROL_SELECT, "control_input_count ==", [](auto& chip) { calibrate(chip, chip.output(0).output_buffer, 15); }},
+        {ASMDB_AT_IO_TERMINATION_CONTROL_ENABLE, "OCT enum does not match", [](auto& chip) { calibrate(chip, chip.output(0).output_buffer, 0); }},
+        {ASMDB_AT_IO_TERMINATION_MODE, "no IBUF exists", [](auto& chip) { chip.feed(chip.output(0).output_buffer, DB_DYNAMIC_TERMINATION_CONTROL); }},
+        {ASMDB_AT_IO_TERMINATION_MODE, "use_rt_calibration",
+         [](auto& chip) { chip.design.tie(true, chip.bidir(0).output_buffer, DB_DYNAMIC_TERMINATION_CONTROL); }},
+        {ASMDB_AT_IO_TERMINATION_MODE, "Invalid obuf impedance matching enum: DIFFERENTIAL",
+         [](auto& chip) { chip.output(0).output_buffer->set(CGA_ENUM_OCT_TYPE, DEV_OCT_IMPEDANCE_MATCHING_DIFFERENTIAL); }},
+        {ASMDB_AT_IO_LVDS_TERMINATION_ENABLE, "!bit_value",
+         [](auto& chip) { chip.input(1).input_buffer->set(CGA_ENUM_OCT_TYPE, DEV_OCT_IMPEDANCE_MATCHING_DIFFERENTIAL); }},
+    };
+    for (const auto& c : cases) {
+        TEST_IO_CHIP chip(DEV_FAMILY_BORELL);
+        c.build(chip);
+        EXPECT_INTERNAL_ERROR(chip.run({c.type}), "ASMIO", c.error);
+    }
+}
+
+} // namespace
