@@ -9,7 +9,7 @@ using SETTINGS = std::map<uint32_t, uint32_t>;
 // An arch group whose setting for each standard is the standard's number.
 void add_standard_table(TEST_IO_CHIP& chip, ASMDB_ARCH_GROUP_TYPE type)
 {
-    ASMDB_DIRT data(ASMDB_DIRT_DATA);
+    ASMDB_DIRT data(ASMDB_DIRT_ARCH_GROUP_DATA);
     for (const auto standard : {DEV_IO_STANDARD_2_5, DEV_IO_STANDARD_SSTL_2_I, DEV_IO_STANDARD_LVDS,
                                 DEV_IO_STANDARD_BUS_LVDS, DEV_IO_STANDARD_DIFF_SSTL_2_I}) {
         ASMDB_DIRT& entry = data.add_child(ASMDB_DIRT(ASMDB_DIRT_ENTRY));
@@ -41,7 +41,8 @@ TEST(IoBuffers, TheStandardIsThatOfTheReceiverInUse)
     chip.compile.assign(ACF_IGNORE_DIFFERENTIAL_BUFFER_CHECK, "off", "pin8");
     add_standard_table(chip, ASMDB_AT_IO_STANDARD);
     chip.run();
-    EXPECT_EQ(chip.settings(ASMDB_AT_IO_STANDARD), (SETTINGS{{0, 26}, {1, 10}, {2, 47}, {3, 47}, {6, 71}, {7, 71}, {8, 26}, {9, 3}}));
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_STANDARD),
+              (SETTINGS{{0, 26}, {1, 10}, {2, 47}, {3, 47}, {6, 71}, {7, 71}, {8, 26}, {9, 3}}));
 }
 
 TEST(IoBuffers, ADifferentialPairIsSetThroughItsPositivePad)
@@ -54,7 +55,8 @@ TEST(IoBuffers, ADifferentialPairIsSetThroughItsPositivePad)
     chip.output(2);
     chip.output(3);
     add_standard_table(chip, ASMDB_AT_IO_PSEUDO_DIFFERENTIAL_OUTPUT);
-    chip.run({ASMDB_AT_IO_DIFFERENTIAL_OUTPUT, ASMDB_AT_IO_VOD, ASMDB_AT_IO_PRE_EMPHASIS, ASMDB_AT_IO_LVDS_OUTPUT_TERMINATION});
+    chip.run({ASMDB_AT_IO_DIFFERENTIAL_OUTPUT, ASMDB_AT_IO_VOD, ASMDB_AT_IO_PRE_EMPHASIS,
+              ASMDB_AT_IO_LVDS_OUTPUT_TERMINATION});
 
     EXPECT_EQ(chip.settings(ASMDB_AT_IO_DIFFERENTIAL_OUTPUT), (SETTINGS{{0, 1}, {2, 0}}));
     EXPECT_EQ(chip.settings(ASMDB_AT_IO_PSEUDO_DIFFERENTIAL_OUTPUT), (SETTINGS{{0, 47}, {2, 10}}));
@@ -122,7 +124,8 @@ TEST(IoBuffers, ADifferentialInputTakesTheSharedReceiverOfItsModule)
         chip.design.tie(false, chip.input(priority, DEV_IO_STANDARD_LVDS).input_buffer, DB_BUFFER_IN_BAR);
         chip.run({ASMDB_AT_IO_SSTL_LVDS_BUFFER_USED, ASMDB_AT_IO_INPUT_BUFFER_STANDARD});
         EXPECT_EQ(chip.settings(ASMDB_AT_IO_SSTL_LVDS_BUFFER_USED), (SETTINGS{{1, 0}, {2, 1}}));
-        EXPECT_EQ(chip.settings(ASMDB_AT_IO_INPUT_BUFFER_STANDARD), (SETTINGS{{0, 1}, {1, 2}, {2, 2}, {6, 2}, {priority, 3}}));
+        EXPECT_EQ(chip.settings(ASMDB_AT_IO_INPUT_BUFFER_STANDARD),
+                  (SETTINGS{{0, 1}, {1, 2}, {2, 2}, {6, 2}, {priority, 3}}));
     }
 }
 
@@ -144,9 +147,11 @@ TEST(IoBuffers, KeepersComeFromTheAtomsOrTheModeOfUnusedPins)
 TEST(IoBuffers, AnExternalClockIsSelectedThroughItsClockBuffer)
 {
     TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
-    for (const auto& [io, phys_impl] : {std::pair(0, DEV_PHYS_IMPL_EXTERNAL_CLKBUF), std::pair(1, DEV_PHYS_IMPL_DEFAULT)}) {
+    for (const auto& [io, phys_impl] :
+         {std::pair(0, DEV_PHYS_IMPL_EXTERNAL_CLKBUF), std::pair(1, DEV_PHYS_IMPL_DEFAULT)}) {
         CDB_ATOM_NODE* pll = chip.design.add(CDB_ATOM_PLL_ENUM, fmt::format("pll{}", io));
-        chip.design.place(pll, chip.device.add_block({.element = DEV_ELEMENT_PLL, .x = 2 + io, .y = 2, .mode = phys_impl}));
+        chip.design.place(pll,
+                          chip.device.add_block({.element = DEV_ELEMENT_PLL, .x = 2 + io, .y = 2, .mode = phys_impl}));
         CDB_ATOM_NODE* buffer = chip.design.clock_buffer(fmt::format("buffer{}", io), chip.design.out(pll));
         chip.design.connect(chip.design.out(buffer), chip.output(io).output_buffer, DB_OBUF_IN);
     }
@@ -158,7 +163,8 @@ void calibrate(TEST_IO_CHIP& chip, CDB_ATOM_NODE* obuf, int wires)
 {
     CDB_ATOM_NODE* logic = chip.design.add(CDB_ATOM_TERMINATION_S2P_LOGIC_ENUM, obuf->get_string_hpath() + "~oct");
     for (int wire = 0; wire < wires; ++wire)
-        chip.design.connect(chip.design.out(logic, DB_SERIES_TERMINATION_CONTROL, wire), obuf, DB_TERMINATION_CONTROL, wire);
+        chip.design.connect(chip.design.out(logic, DB_SERIES_TERMINATION_CONTROL, wire), obuf, DB_TERMINATION_CONTROL,
+                            wire);
     obuf->set(CGA_ENUM_OCT_TYPE, DEV_OCT_IMPEDANCE_MATCHING_SERIES_25_OHMS_WITH_CALIBRATION);
 }
 
@@ -206,16 +212,24 @@ TEST(IoBuffers, StopAtWhatTheHardwareCannotDo)
     } cases[] = {
         // The arch group has no table at all.
         {ASMDB_AT_IO_STANDARD, "Unsupported i/o standard", [](auto& chip) { chip.input(0); }},
-        {ASMDB_AT_IO_PULLUP_STRENGTH, "pullup_strength > 0", [](auto& chip) { chip.output(0).output_buffer->set(CGA_INT_PULL_UP_STRENGTH, 0); }},
-        {ASMDB_AT_IO_TERMINATION_CONTROL_SELECT, "control_input_count ==", [](auto& chip) { calibrate(chip, chip.output(0).output_buffer, 15); }},
-        {ASMDB_AT_IO_TERMINATION_CONTROL_ENABLE, "OCT enum does not match", [](auto& chip) { calibrate(chip, chip.output(0).output_buffer, 0); }},
-        {ASMDB_AT_IO_TERMINATION_MODE, "no IBUF exists", [](auto& chip) { chip.feed(chip.output(0).output_buffer, DB_DYNAMIC_TERMINATION_CONTROL); }},
+        {ASMDB_AT_IO_PULLUP_STRENGTH, "pullup_strength > 0",
+         [](auto& chip) { chip.output(0).output_buffer->set(CGA_INT_PULL_UP_STRENGTH, 0); }},
+        {ASMDB_AT_IO_TERMINATION_CONTROL_SELECT,
+         "control_input_count ==", [](auto& chip) { calibrate(chip, chip.output(0).output_buffer, 15); }},
+        {ASMDB_AT_IO_TERMINATION_CONTROL_ENABLE, "OCT enum does not match",
+         [](auto& chip) { calibrate(chip, chip.output(0).output_buffer, 0); }},
+        {ASMDB_AT_IO_TERMINATION_MODE, "no IBUF exists",
+         [](auto& chip) { chip.feed(chip.output(0).output_buffer, DB_DYNAMIC_TERMINATION_CONTROL); }},
         {ASMDB_AT_IO_TERMINATION_MODE, "use_rt_calibration",
          [](auto& chip) { chip.design.tie(true, chip.bidir(0).output_buffer, DB_DYNAMIC_TERMINATION_CONTROL); }},
         {ASMDB_AT_IO_TERMINATION_MODE, "Invalid obuf impedance matching enum: DIFFERENTIAL",
-         [](auto& chip) { chip.output(0).output_buffer->set(CGA_ENUM_OCT_TYPE, DEV_OCT_IMPEDANCE_MATCHING_DIFFERENTIAL); }},
+         [](auto& chip) {
+             chip.output(0).output_buffer->set(CGA_ENUM_OCT_TYPE, DEV_OCT_IMPEDANCE_MATCHING_DIFFERENTIAL);
+         }},
         {ASMDB_AT_IO_LVDS_TERMINATION_ENABLE, "!bit_value",
-         [](auto& chip) { chip.input(1).input_buffer->set(CGA_ENUM_OCT_TYPE, DEV_OCT_IMPEDANCE_MATCHING_DIFFERENTIAL); }},
+         [](auto& chip) {
+             chip.input(1).input_buffer->set(CGA_ENUM_OCT_TYPE, DEV_OCT_IMPEDANCE_MATCHING_DIFFERENTIAL);
+         }},
     };
     for (const auto& c : cases) {
         TEST_IO_CHIP chip(DEV_FAMILY_BORELL);

@@ -35,7 +35,8 @@ TEST(IoEntry, RefusesFamiliesThatItOrAWriterDoesNotServe)
     const auto offer = [&](ASMDB_ARCH_GROUP_TYPE type, int base, int user) {
         chip.compile.chip()->set_base_family_enum(DEV_FAMILY_ENUM{base});
         chip.compile.chip()->set_user_family_enum(DEV_FAMILY_ENUM{user});
-        return std::unique_ptr<ASM_ARCH_GROUP>(asmio_search_for_arch_groups(&chip.group(type), chip.compile.chip(), nullptr));
+        return std::unique_ptr<ASM_ARCH_GROUP>(
+            asmio_search_for_arch_groups(&chip.group(type), chip.compile.chip(), nullptr));
     };
     for (const int family : {1, 8, 48, 56})
         EXPECT_EQ(offer(ASMDB_AT_LUT_MASK, family, family), nullptr);
@@ -101,14 +102,14 @@ TEST(IoRegisters, EachMultiplexerTakesTheLineOfItsOwnInput)
     chip.feed(in, DB_CLEAR, 8);
     chip.design.tie(true, in, DB_CLOCK_ENABLE);
     const std::map<ASMDB_ARCH_GROUP_TYPE, SETTINGS> expected = {
-        {ASMDB_AT_IO_LABLINE_TO_OUTREG_CLK, {}},       {ASMDB_AT_IO_OUTREG_CLK_FAST_MUX, {{0, 6}}},
-        {ASMDB_AT_IO_LABLINE_TO_OUTREG_CE, {{0, 2}}},  {ASMDB_AT_IO_LABLINE_TO_SCLR, {{0, 3}}},
-        {ASMDB_AT_IO_LABLINE_TO_OE, {{0, 4}}},         {ASMDB_AT_IO_LABLINE_TO_OEREG_CE, {}},
-        {ASMDB_AT_IO_LABLINE_TO_INREG_CLK, {{0, 7}}},  {ASMDB_AT_IO_INREG_CLK_FAST_MUX, {{0, 0}}},
-        {ASMDB_AT_IO_LABLINE_TO_CLR, {{0, 8}}},        {ASMDB_AT_IO_LABLINE_TO_INREG_CE, {}},
-        {ASMDB_AT_IO_OUTREG_USE_SCLR, {{0, 2}}},       {ASMDB_AT_IO_INREG_USE_CLR, {{0, 1}}},
-        {ASMDB_AT_IO_OUTREG_USE_CLR, {{0, 0}}},        {ASMDB_AT_IO_OUTREG_CE_TIE_OFF, {{0, 0}}},
-        {ASMDB_AT_IO_OEREG_CE_TIE_OFF, {{0, 1}}},      {ASMDB_AT_IO_REG_FEEDS_PIN, {{0, 2}}}};
+        {ASMDB_AT_IO_LABLINE_TO_OUTREG_CLK, {}},      {ASMDB_AT_IO_OUTREG_CLK_FAST_MUX, {{0, 6}}},
+        {ASMDB_AT_IO_LABLINE_TO_OUTREG_CE, {{0, 2}}}, {ASMDB_AT_IO_LABLINE_TO_SCLR, {{0, 3}}},
+        {ASMDB_AT_IO_LABLINE_TO_OE, {{0, 4}}},        {ASMDB_AT_IO_LABLINE_TO_OEREG_CE, {}},
+        {ASMDB_AT_IO_LABLINE_TO_INREG_CLK, {{0, 7}}}, {ASMDB_AT_IO_INREG_CLK_FAST_MUX, {{0, 0}}},
+        {ASMDB_AT_IO_LABLINE_TO_CLR, {{0, 8}}},       {ASMDB_AT_IO_LABLINE_TO_INREG_CE, {}},
+        {ASMDB_AT_IO_OUTREG_USE_SCLR, {{0, 2}}},      {ASMDB_AT_IO_INREG_USE_CLR, {{0, 1}}},
+        {ASMDB_AT_IO_OUTREG_USE_CLR, {{0, 0}}},       {ASMDB_AT_IO_OUTREG_CE_TIE_OFF, {{0, 0}}},
+        {ASMDB_AT_IO_OEREG_CE_TIE_OFF, {{0, 1}}},     {ASMDB_AT_IO_REG_FEEDS_PIN, {{0, 2}}}};
     for (const auto& [type, settings] : expected)
         chip.add_group(type, BLOCK_HIO);
     chip.add_group(ASMDB_AT_IO_LABLINE_TO_DATA, BLOCK_HIO, 0);
@@ -132,7 +133,8 @@ TEST(IoRegisters, HalfRateRegistersShareTheFourDataInputs)
         chip.feed(high, DB_DATA_IN_HIGH, 13);
         feed_ddio_clock(chip, low, chip.wire(CDB_RE_LAB_CLOCK_ENUM), true);
         for (int input = 0; input < 4; ++input)
-            for (const auto type : {ASMDB_AT_IO_DATA_INVERT, ASMDB_AT_IO_LABLINE_TO_DATA, ASMDB_AT_IO_OUTREG_CLK_INVERT})
+            for (const auto type :
+                 {ASMDB_AT_IO_DATA_INVERT, ASMDB_AT_IO_LABLINE_TO_DATA, ASMDB_AT_IO_OUTREG_CLK_INVERT})
                 chip.add_group(type, chip.io_block(), input);
         chip.run();
         for (int input = 0; input < 4; ++input) {
@@ -155,7 +157,8 @@ TEST(IoRegisters, AConstantIsInvertedWhenThePortDoesNotFloatToIt)
     chip.design.tie(true, ffs[0], DB_CLOCK_ENABLE);
     chip.design.tie(false, ffs[1], DB_CLOCK_ENABLE);
     chip.feed(ffs[2], DB_CLOCK_ENABLE)->set_invert();
-    chip.feed(add_register_before(chip, 2, {.output_buffer = chip.design.find("pin2~output")}, ASMIO_OE_FF), DB_CLOCK_ENABLE);
+    chip.feed(add_register_before(chip, 2, {.output_buffer = chip.design.find("pin2~output")}, ASMIO_OE_FF),
+              DB_CLOCK_ENABLE);
     chip.run({ASMDB_AT_IO_OUTREG_CE_INVERT, ASMDB_AT_IO_OEREG_CE_INVERT, ASMDB_AT_IO_OUTREG_CE_TIE_OFF});
 
     EXPECT_EQ(chip.settings(ASMDB_AT_IO_OUTREG_CE_INVERT), (SETTINGS{{0, 0}, {1, 1}, {2, 1}}));
@@ -262,18 +265,25 @@ TEST(IoRegisters, StopAtWhatTheHardwareCannotDo)
         {ASMDB_AT_IO_OUTREG_USE_CLR, "!(mask.test(ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_DDIO_OUT))",
          [&](auto& chip) { out_ff(chip), chip.add(0, ASMIO_DDIO_OUT); }},
         {ASMDB_AT_IO_OUTREG_USE_CLR, "atom->powers_up()", [&](auto& chip) { chip.feed(out_ff(chip), DB_ALOAD); }},
-        {ASMDB_AT_IO_LABLINE_TO_CLR, "Illegal RE type", [&](auto& chip) { chip.feed(out_ff(chip), DB_CLEAR, 0, CDB_RE_ROW_WIRE_ENUM); }},
-        {ASMDB_AT_IO_DATA_INVERT, "!(obuf_iterm->is_inverted())", [&](auto& chip) { out_ff(chip)->oterms()[0]->get_first_fanout()->set_invert(); }},
-        {ASMDB_AT_IO_OE_DELAY, "reg_exists", [](auto& chip) { chip.output(0).pad->set(CGA_UINT_OUTPUT_ENABLE_PIN_DELAY_CHAIN, 1); }},
+        {ASMDB_AT_IO_LABLINE_TO_CLR, "Illegal RE type",
+         [&](auto& chip) { chip.feed(out_ff(chip), DB_CLEAR, 0, CDB_RE_ROW_WIRE_ENUM); }},
+        {ASMDB_AT_IO_DATA_INVERT, "!(obuf_iterm->is_inverted())",
+         [&](auto& chip) { out_ff(chip)->oterms()[0]->get_first_fanout()->set_invert(); }},
+        {ASMDB_AT_IO_OE_DELAY, "reg_exists",
+         [](auto& chip) { chip.output(0).pad->set(CGA_UINT_OUTPUT_ENABLE_PIN_DELAY_CHAIN, 1); }},
         {ASMDB_AT_IO_PAD_TO_INREG_DELAY, "delay_value < m_max_delay_value",
-         [](auto& chip) { chip.input(0).pad->set(CGA_UINT_PAD_TO_INPUT_REGISTER_DELAY_CHAIN, 8), chip.add(0, ASMIO_IN_FF); }},
+         [](auto& chip) {
+             chip.input(0).pad->set(CGA_UINT_PAD_TO_INPUT_REGISTER_DELAY_CHAIN, 8), chip.add(0, ASMIO_IN_FF);
+         }},
         {ASMDB_AT_IO_OE_INVERT, "CANNOT HAVE OE SIGNAL CONNECTED FOR I/O STANDARD",
          [](auto& chip) { chip.feed(chip.output(0, DEV_IO_STANDARD_LVDS).output_buffer, DB_OUTPUT_ENABLE); }},
         // These two lack the other pad of their pair.
         {ASMDB_AT_IO_OE_INVERT, "::cdb_is_connected(comp_obuf_iterm)",
          [](auto& chip) { chip.feed(chip.output(0, DEV_IO_STANDARD_BUS_LVDS).output_buffer, DB_OUTPUT_ENABLE); }},
         {ASMDB_AT_IO_OE_INVERT, "has_positive_complement",
-         [](auto& chip) { chip.add(0, CDB_ATOM_IO_PAD_ENUM, {DEV_ELEMENT_IO_PAD})->set_io_standard(DEV_IO_STANDARD_LVDS); }},
+         [](auto& chip) {
+             chip.add(0, CDB_ATOM_IO_PAD_ENUM, {DEV_ELEMENT_IO_PAD})->set_io_standard(DEV_IO_STANDARD_LVDS);
+         }},
     };
     for (const auto& c : cases) {
         TEST_IO_CHIP chip(DEV_FAMILY_SORREL);

@@ -9,6 +9,7 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/persist/pdb_file.h"
+#include "platform/project/hdb_name_mgr.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ bool ASMDRV_FRAMEWORK::load_device()
 
 bool ASMDRV_FRAMEWORK::execute()
 {
+    // Writers read the options of atoms through their names.
+    const HDB_CAP_INST_SCOPE names(get_facade()->get_cap_instance());
     ASMH_RUN run(*get_facade(), *m_die);
     asmdrv_attach_plug_ins(run);
     // Its bits would silently keep their defaults.

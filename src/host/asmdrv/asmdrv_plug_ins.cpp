@@ -1,5 +1,7 @@
 #include "host/asmdrv/asmdrv_plug_ins.h"
 
+#include "comp/asmio/asmio.h"
+#include "comp/asmio/asmio_pin_model.h"
 #include "comp/h/asmcc_rpi_export.h"
 #include "comp/h/asmcc_u2b_model_export.h"
 #include "host/asmh/asmh_fabric_writers.h"
@@ -37,10 +39,24 @@ ASMH_RUN::FACTORY attach_rpi(ASMH_RUN& run)
     return asmcc_search_for_rpi_arch_groups;
 }
 
+ASMH_RUN::FACTORY attach_io(ASMH_RUN& run)
+{
+    const auto is_described = [&](ASMDB_ARCH_GROUP_BLOCK_TYPE type) {
+        return run.get_die().get_block_info(type) != nullptr;
+    };
+    if (std::ranges::none_of(std::array{BLOCK_HIO, BLOCK_VIO, BLOCK_GPIO}, is_described))
+        return [](auto...) { return nullptr; };
+    const ASM_DDB_PROXY* device = ASM_MODEL::s_ddb_proxy;
+    run.add_model(std::make_unique<ASMIO_MODULAR_IO_PIN_MODEL>(ASM_MODEL::s_chip, device->get_die_info(),
+                                                               device->get_pad_info()));
+    return asmio_search_for_arch_groups;
+}
+
 // The first factory that knows an arch group gets it.
 constexpr PLUG_IN k_plug_ins[] = {
     attach_fabric, // look-up tables and routing
     attach_u2b,    // blocks that are written from their block-configuration form
+    attach_io,     // I/O elements and memory interfaces
     attach_rpi,    // inverted inputs of hard blocks
 };
 

@@ -31,6 +31,9 @@ bool pnr_takes_global_signal(DB_INPUT_PORT_TYPE port)
 
 bool pnr_is_global(const CDB_ATOM_ITERM* input)
 {
+    // In an I/O only the clock multiplexers reach the global lines.
+    if (is_io_register(input->get_my_node()) && !input->is_used_as(DB_CLOCK))
+        return false;
     const CDB_ATOM_OTERM* source = input->get_source();
     return source && source->is_used_as(DB_OPORT_CLOCK_OUT) && source->get_my_node()->is_clkbuf() &&
            pnr_takes_global_signal(input->get_port_type()) && input->get_global() != CDB_GLOBAL_TYPE_OFF;

@@ -58,11 +58,13 @@ struct DATA_SOURCE {
         const CDB_ATOM_NODE* source = obuf ? obuf->get_source_node(DB_OBUF_IN) : nullptr;
         if (source && ASM_MODEL::s_base_family == DEV_FAMILY_GALTOR && get_only_source(source)) {
             source = get_only_source(source);
-            is_external_clock = ASM_MODEL::s_ddb_proxy->get_die_info()->get_int_data(
-                                    source->get_location_index(), DEV_DIE_INFO_INT_SUBTYPE) == DEV_PHYS_IMPL_EXTERNAL_CLKBUF;
+            is_external_clock = ASM_MODEL::s_ddb_proxy->get_die_info()->get_int_data(source->get_location_index(),
+                                                                                     DEV_DIE_INFO_INT_SUBTYPE) ==
+                                DEV_PHYS_IMPL_EXTERNAL_CLKBUF;
         }
         const CDB_RE_NODE* node = source ? source->get_routing_element() : nullptr;
-        is_clock = node && asmio_is_one_of(node->get_re_type(), {CDB_RE_CLOCK_OUT_SOURCE_A_ENUM, CDB_RE_CLOCK_OUT_SOURCE_B_ENUM});
+        is_clock = node && asmio_is_one_of(node->get_re_type(),
+                                           {CDB_RE_CLOCK_OUT_SOURCE_A_ENUM, CDB_RE_CLOCK_OUT_SOURCE_B_ENUM});
     }
 
     bool is_clock = false;
@@ -86,7 +88,8 @@ bool pair_shares_data(const CDB_ATOM_NODE* pad)
 
 class ASMIO_MIO_USE_PSEUDO_DIFFERENTIAL_OUTPUT : public ASMIO_WRITER {
 public:
-    explicit ASMIO_MIO_USE_PSEUDO_DIFFERENTIAL_OUTPUT(const ASMDB_ARCH_GROUP_BASE* group) : ASMIO_WRITER(group), m_table(group)
+    explicit ASMIO_MIO_USE_PSEUDO_DIFFERENTIAL_OUTPUT(const ASMDB_ARCH_GROUP_BASE* group)
+        : ASMIO_WRITER(group), m_table(group)
     {
         asmio_require_modular_io_family();
     }
@@ -157,7 +160,8 @@ private:
         return m_force_medium && vod == k_low_setting ? k_medium_setting : vod;
     }
 
-    bool m_force_medium = asmio_family_is({DEV_FAMILY_SORREL, DEV_FAMILY_QUILLON}) && cfg_is_on("force_VOD_setting_to_medium");
+    bool m_force_medium =
+        asmio_family_is({DEV_FAMILY_SORREL, DEV_FAMILY_QUILLON}) && cfg_is_on("force_VOD_setting_to_medium");
     std::set<int32_t> m_written_indices;
 };
 
@@ -227,26 +231,41 @@ private:
 template <DEV_FAMILY_ENUM... FAMILIES>
 void require_user_family()
 {
-    INTERNAL_ASSERT_TEXT(asmio_is_one_of(ASM_MODEL::s_user_family, {FAMILIES...}), "Unexpected Family for IO archgroup");
+    INTERNAL_ASSERT_TEXT(asmio_is_one_of(ASM_MODEL::s_user_family, {FAMILIES...}),
+                         "Unexpected Family for IO archgroup");
 }
 
 const ASMIO_WRITER_TABLE k_writers = {
-    {"ASMIO_MIO_USE_DIFFERENTIAL_OUTPUT", ASMIO_EVERY_MIO, {ASMDB_AT_IO_DIFFERENTIAL_OUTPUT},
+    {"ASMIO_MIO_USE_DIFFERENTIAL_OUTPUT",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_DIFFERENTIAL_OUTPUT},
      asmio_ask(CDB_KIND_IO_PAD, use_differential_output, asmio_require_modular_io_family)},
-    {"ASMIO_MIO_USE_PSEUDO_DIFFERENTIAL_OUTPUT", ASMIO_EVERY_MIO, {ASMDB_AT_IO_PSEUDO_DIFFERENTIAL_OUTPUT},
+    {"ASMIO_MIO_USE_PSEUDO_DIFFERENTIAL_OUTPUT",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_PSEUDO_DIFFERENTIAL_OUTPUT},
      asmio_new<ASMIO_MIO_USE_PSEUDO_DIFFERENTIAL_OUTPUT>()},
     {"ASMIO_MIO_SET_VOD", ASMIO_EVERY_MIO, {ASMDB_AT_IO_VOD}, asmio_new<ASMIO_MIO_SET_VOD>()},
     {"ASMIO_MIO_SET_PRE_EMPHASIS_AMPLITUDE", ASMIO_EVERY_MIO, {ASMDB_AT_IO_PRE_EMPHASIS}, asmio_ask(set_pre_emphasis)},
-    {"ASMIO_MIO_CORE_PLL_SELECT", ASMIO_MIO, {ASMDB_AT_IO_CORE_PLL_SELECT},
-     asmio_ask(CDB_KIND_IO_OBUF, select_core_pll,
-               require_user_family<DEV_FAMILY_SORREL, DEV_FAMILY_SORREL_SECURE, DEV_FAMILY_QUILLON, DEV_FAMILY_SORREL_II>)},
-    {"ASMIO_MIO_GALTOR_CORE_PLL_SELECT", ASMIO_MIO, {ASMDB_AT_IO_GALTOR_CORE_PLL_SELECT},
+    {"ASMIO_MIO_CORE_PLL_SELECT",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_CORE_PLL_SELECT},
+     asmio_ask(
+         CDB_KIND_IO_OBUF, select_core_pll,
+         require_user_family<DEV_FAMILY_SORREL, DEV_FAMILY_SORREL_SECURE, DEV_FAMILY_QUILLON, DEV_FAMILY_SORREL_II>)},
+    {"ASMIO_MIO_GALTOR_CORE_PLL_SELECT",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_GALTOR_CORE_PLL_SELECT},
      asmio_ask(CDB_KIND_IO_OBUF, select_core_pll, require_user_family<DEV_FAMILY_GALTOR>)},
-    {"ASMIO_MIO_BORELL_CORE_PLL_SELECT", ASMIO_EVERY_MIO, {ASMDB_AT_IO_BORELL_CORE_PLL_SELECT},
+    {"ASMIO_MIO_BORELL_CORE_PLL_SELECT",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_BORELL_CORE_PLL_SELECT},
      asmio_ask(CDB_KIND_IO_OBUF, select_borell_core_pll,
-               require_user_family<DEV_FAMILY_WJW_LOGIC, DEV_FAMILY_OBRELV, DEV_FAMILY_HALVERNV_LITE, DEV_FAMILY_PENDROWV,
-                                   DEV_FAMILY_HALVERNV, DEV_FAMILY_WJW, DEV_FAMILY_BORELL>)},
-    {"ASMIO_MIO_CLX_CORE_PLL_SELECT", ASMIO_MIO, {ASMDB_AT_IO_CLX_CORE_PLL_SELECT}, asmio_new<ASMIO_MIO_CLX_CORE_PLL_SELECT>()},
+               require_user_family<DEV_FAMILY_WJW_LOGIC, DEV_FAMILY_OBRELV, DEV_FAMILY_HALVERNV_LITE,
+                                   DEV_FAMILY_PENDROWV, DEV_FAMILY_HALVERNV, DEV_FAMILY_WJW, DEV_FAMILY_BORELL>)},
+    {"ASMIO_MIO_CLX_CORE_PLL_SELECT",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_CLX_CORE_PLL_SELECT},
+     asmio_new<ASMIO_MIO_CLX_CORE_PLL_SELECT>()},
 };
 
 } // namespace

@@ -15,7 +15,8 @@ struct DRIVER {
 };
 
 constexpr DRIVER k_pull_up = {CGA_INT_PULL_UP_STRENGTH, "pullup_strength", "Illegal pullup strength value", 255};
-constexpr DRIVER k_pull_down = {CGA_INT_PULL_DOWN_STRENGTH, "pulldown_strength", "Illegal pulldown strength value", 511};
+constexpr DRIVER k_pull_down = {CGA_INT_PULL_DOWN_STRENGTH, "pulldown_strength", "Illegal pulldown strength value",
+                                511};
 
 DEV_OCT_IMPEDANCE_MATCHING_ENUM read_oct_type(const CDB_ATOM_NODE* obuf)
 {
@@ -73,7 +74,10 @@ public:
         asmio_require_family({DEV_FAMILY_OBRELV, DEV_FAMILY_HALVERNV});
     }
 
-    int query_end_of_phase() override { return get_block_type() == BLOCK_GPIO && ASMIO_PIN_WRITER::query_end_of_phase(); }
+    int query_end_of_phase() override
+    {
+        return get_block_type() == BLOCK_GPIO && ASMIO_PIN_WRITER::query_end_of_phase();
+    }
 
 private:
     struct FORMAT {
@@ -151,7 +155,8 @@ private:
 
     ASMIO_SETTING get_pin_setting(int32_t, IO_PIN_TYPE type) override
     {
-        const bool holds = type == IO_PIN_TYPE::UNUSED && unused_pins_are(CDB_CHIP_DB_ENTRY::RESERVED_AS_INPUT_TRI_STATED_WITH_BUS_HOLD);
+        const bool holds = type == IO_PIN_TYPE::UNUSED &&
+                           unused_pins_are(CDB_CHIP_DB_ENTRY::RESERVED_AS_INPUT_TRI_STATED_WITH_BUS_HOLD);
         return holds ? ASMIO_SETTING(1) : std::nullopt;
     }
 };
@@ -183,7 +188,9 @@ private:
 
 // The settings of an edge are those of a delay of one, two and three steps.
 constexpr std::pair<DEV_OUTPUT_DUTY_CYCLE_ENUM, uint32_t> k_first_duty_cycle_settings[] = {
-    {DEV_OUTPUT_DUTY_CYCLE_FALLING_EDGE, 1}, {DEV_OUTPUT_DUTY_CYCLE_RISING_EDGE, 4}, {DEV_OUTPUT_DUTY_CYCLE_BOTH_EDGES, 7}};
+    {DEV_OUTPUT_DUTY_CYCLE_FALLING_EDGE, 1},
+    {DEV_OUTPUT_DUTY_CYCLE_RISING_EDGE, 4},
+    {DEV_OUTPUT_DUTY_CYCLE_BOTH_EDGES, 7}};
 
 ASMIO_SETTING adjust_duty_cycle(const ASMIO_SITE& site)
 {
@@ -192,14 +199,16 @@ ASMIO_SETTING adjust_duty_cycle(const ASMIO_SITE& site)
         return std::nullopt;
     const int picoseconds_per_step = ASM_MODEL::s_base_family == DEV_FAMILY_HALVERNV ? 25 : 50;
     const int edges = asmio_read(site.atom, CGA_ENUM_OUTPUT_DUTY_CYCLE, "Illegal OUTPUT_DUTY_CYCLE setting");
-    const int delay = asmio_read(site.atom, CGA_INT_OUTPUT_DUTY_CYCLE_DELAY, "Illegal OUTPUT_DUTY_CYCLE_DELAY Standard");
+    const int delay =
+        asmio_read(site.atom, CGA_INT_OUTPUT_DUTY_CYCLE_DELAY, "Illegal OUTPUT_DUTY_CYCLE_DELAY Standard");
     if (edges == DEV_OUTPUT_DUTY_CYCLE_OFF)
         return 0;
     for (const auto& [choice, first_setting] : k_first_duty_cycle_settings) {
         if (choice != edges)
             continue;
         const int steps = delay / picoseconds_per_step;
-        INTERNAL_ASSERT_TEXT(delay % picoseconds_per_step == 0 && steps >= 1 && steps <= k_steps, "Unexpected delay value");
+        INTERNAL_ASSERT_TEXT(delay % picoseconds_per_step == 0 && steps >= 1 && steps <= k_steps,
+                             "Unexpected delay value");
         return first_setting + steps - 1;
     }
     INTERNAL_ERROR("Unexpected Duty Cycle Enum");
@@ -209,17 +218,36 @@ ASMIO_SETTING adjust_duty_cycle(const ASMIO_SITE& site)
 constexpr ASMIO_PROPERTY k_slew_rate(CGA_INT_SLEW_RATE, "Illegal SLEW RATE setting");
 
 const ASMIO_WRITER_TABLE k_writers = {
-    {"ASMIO_MIO_SET_PULLDOWN_STRENGTH", ASMIO_MIO, {ASMDB_AT_IO_PULLDOWN_STRENGTH}, asmio_new<ASMIO_MIO_SET_STRENGTH>(k_pull_down)},
-    {"ASMIO_MIO_SET_PULLUP_STRENGTH", ASMIO_MIO, {ASMDB_AT_IO_PULLUP_STRENGTH}, asmio_new<ASMIO_MIO_SET_STRENGTH>(k_pull_up)},
-    {"ASMIO_MIO_SET_DRIVE_STRENGTH", ASMIO_EVERY_MIO, {ASMDB_AT_IO_DRIVE_STRENGTH}, asmio_new<ASMIO_MIO_SET_DRIVE_STRENGTH>()},
+    {"ASMIO_MIO_SET_PULLDOWN_STRENGTH",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_PULLDOWN_STRENGTH},
+     asmio_new<ASMIO_MIO_SET_STRENGTH>(k_pull_down)},
+    {"ASMIO_MIO_SET_PULLUP_STRENGTH",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_PULLUP_STRENGTH},
+     asmio_new<ASMIO_MIO_SET_STRENGTH>(k_pull_up)},
+    {"ASMIO_MIO_SET_DRIVE_STRENGTH",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_DRIVE_STRENGTH},
+     asmio_new<ASMIO_MIO_SET_DRIVE_STRENGTH>()},
     {"ASMIO_MIO_USE_BUS_HOLD", ASMIO_EVERY_MIO, {ASMDB_AT_IO_BUS_HOLD}, asmio_new<ASMIO_MIO_USE_BUS_HOLD>()},
     {"ASMIO_MIO_USE_PULL_UP", ASMIO_EVERY_MIO, {ASMDB_AT_IO_WEAK_PULL_UP}, asmio_new<ASMIO_MIO_USE_PULL_UP>()},
-    {"ASMIO_MIO_USE_PCI_DIODE_CLAMP", ASMIO_EVERY_MIO, {ASMDB_AT_IO_PCI_DIODE_CLAMP},
+    {"ASMIO_MIO_USE_PCI_DIODE_CLAMP",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_PCI_DIODE_CLAMP},
      asmio_copy(CDB_KIND_IO_PAD, {CGA_BOOL_PCI_IO, "Illegal PCI DIODE setting"})},
-    {"ASMIO_MIO_SET_SLEW_RATE", ASMIO_MIO, {ASMDB_AT_IO_SLEW_RATE, ASMDB_AT_IO_SLEW_RATE_B}, asmio_copy(CDB_KIND_IO_OBUF, k_slew_rate)},
+    {"ASMIO_MIO_SET_SLEW_RATE",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_SLEW_RATE, ASMDB_AT_IO_SLEW_RATE_B},
+     asmio_copy(CDB_KIND_IO_OBUF, k_slew_rate)},
     {"ASMIO_MIO_SET_SLEW_RATE", ASMIO_EVERY_MIO, {ASMDB_AT_IO_SLEW_RATE_C}, asmio_copy(CDB_KIND_IO_OBUF, k_slew_rate)},
-    {"ASMIO_MIO_OUTPUT_ENABLE", ASMIO_MIO, {ASMDB_AT_IO_OUTPUT_ENABLE}, asmio_ask(CDB_KIND_IO_OBUF, [](const ASMIO_SITE&) { return 1; })},
-    {"ASMIO_MIO_OUTPUT_DUTY_CYCLE", ASMIO_EVERY_MIO, {ASMDB_AT_IO_OUTPUT_DUTY_CYCLE},
+    {"ASMIO_MIO_OUTPUT_ENABLE",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_OUTPUT_ENABLE},
+     asmio_ask(CDB_KIND_IO_OBUF, [](const ASMIO_SITE&) { return 1; })},
+    {"ASMIO_MIO_OUTPUT_DUTY_CYCLE",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_OUTPUT_DUTY_CYCLE},
      asmio_ask(CDB_KIND_IO_OBUF, adjust_duty_cycle, [] { asmio_require_family_except({DEV_FAMILY_GALTOR}); })},
 };
 

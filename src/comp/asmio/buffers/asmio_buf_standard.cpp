@@ -21,7 +21,8 @@ bool has_no_receiver(const CDB_ATOM_NODE* pad)
 // The calibration pad test. It is put to the atom as it stands, so only an input buffer can pass.
 bool pad_drives_oct_calibration(const CDB_ATOM_NODE* atom, std::initializer_list<DB_INPUT_PORT_TYPE> ports)
 {
-    return asmio_is_rup_or_rdn_pad(&asmio_get_dev_pad(atom)) && atom->is_io_ibuf() && asmio_drives_termination(atom, ports);
+    return asmio_is_rup_or_rdn_pad(&asmio_get_dev_pad(atom)) && atom->is_io_ibuf() &&
+           asmio_drives_termination(atom, ports);
 }
 
 // A structured ASIC configures only the blocks that have a target atom.
@@ -48,8 +49,8 @@ DEV_IO_STANDARD_ENUM get_received_standard(const CDB_ATOM_NODE* pad)
 class ASMIO_MIO_SELECT_IOST_DIRT : public ASMIO_PIN_WRITER {
 public:
     explicit ASMIO_MIO_SELECT_IOST_DIRT(const ASMDB_ARCH_GROUP_BASE* group)
-        : ASMIO_PIN_WRITER(group, {BLOCK_MIIO_VARIANT_3, BLOCK_CLKN_VARIANT_2, BLOCK_HSIO_VARIANT_5, BLOCK_MIIO_VARIANT_5,
-                                   BLOCK_CLKN_VARIANT_4, BLOCK_HSIO_VARIANT_11}),
+        : ASMIO_PIN_WRITER(group, {BLOCK_MIIO_VARIANT_3, BLOCK_CLKN_VARIANT_2, BLOCK_HSIO_VARIANT_5,
+                                   BLOCK_MIIO_VARIANT_5, BLOCK_CLKN_VARIANT_4, BLOCK_HSIO_VARIANT_11}),
           m_table(group)
     {
         asmio_require_family_except({DEV_FAMILY_OBRELV, DEV_FAMILY_HALVERNV});
@@ -71,7 +72,8 @@ private:
             return std::nullopt;
 
         const ASMIO_STANDARD standard(pad);
-        const bool receives = standard.is_differential ? has_differential_receiver(pad) : site.has(ASMIO_IBUF) || is_output_only;
+        const bool receives =
+            standard.is_differential ? has_differential_receiver(pad) : site.has(ASMIO_IBUF) || is_output_only;
         DEV_IO_STANDARD_ENUM id = standard.id;
         if (is_output_only && PIN_MODEL::check_for_xstl_standard(id))
             id = PIN_MODEL::get_lvttl_io_standard(id);
@@ -100,8 +102,10 @@ private:
     // These three block types of a structured ASIC are the differential receivers.
     static bool is_served(const ASMIO_SITE& site, const ASMIO_STANDARD& standard)
     {
-        return !asmio_is_one_of(site.block_type(), {BLOCK_MIIO_VARIANT_5, BLOCK_CLKN_VARIANT_4, BLOCK_HSIO_VARIANT_11}) ||
-               (standard.uses_true_input && asmio_get_dev_pad(site.atom).get_bool_data(DEV_PAD_BOOL_IS_DIFFERENTIAL_POSITIVE));
+        return !asmio_is_one_of(site.block_type(),
+                                {BLOCK_MIIO_VARIANT_5, BLOCK_CLKN_VARIANT_4, BLOCK_HSIO_VARIANT_11}) ||
+               (standard.uses_true_input &&
+                asmio_get_dev_pad(site.atom).get_bool_data(DEV_PAD_BOOL_IS_DIFFERENTIAL_POSITIVE));
     }
 
     ASMIO_SETTING get_pin_setting(int32_t, IO_PIN_TYPE type) override
@@ -116,9 +120,10 @@ ASMIO_SETTING select_input_buffer_standard(const ASMIO_SITE& site)
 {
     const CDB_ATOM_NODE* pad = site.atom;
     const CDB_ATOM_NODE* ibuf = site.has(ASMIO_IBUF) ? asmio_get_input_buffer(pad) : nullptr;
-    const ASM_IOCSR_INB_STD_ENUM receiver = ibuf && asmio_is_connected(ibuf, DB_BUFFER_OUT)
-                                                ? PIN_MODEL::get_io_input_buffer_control_setting(get_received_standard(pad))
-                                                : ASM_IOCSR_INB_STD_OFF;
+    const ASM_IOCSR_INB_STD_ENUM receiver =
+        ibuf && asmio_is_connected(ibuf, DB_BUFFER_OUT)
+            ? PIN_MODEL::get_io_input_buffer_control_setting(get_received_standard(pad))
+            : ASM_IOCSR_INB_STD_OFF;
     return has_no_receiver(pad) || pad_drives_oct_calibration(pad, {DB_RZQ_IN}) ? ASM_IOCSR_INB_STD_OFF : receiver;
 }
 
@@ -131,12 +136,13 @@ constexpr ASMIO_STANDARD_RANGE k_always_sstl_lvds[] = {{DEV_IO_STANDARD_SSTL_2_I
                                                        {DEV_IO_STANDARD_PCML_1_2, DEV_IO_STANDARD_PCML_2_5}};
 
 // The WJW family has another receiver for these.
-constexpr ASMIO_STANDARD_RANGE k_hstl_and_lvpecl[] = {{DEV_IO_STANDARD_HSTL_15_I, DEV_IO_STANDARD_HSTL_15_II},
-                                                      {DEV_IO_STANDARD_HSTL_18_I, DEV_IO_STANDARD_HSTL_18_II},
-                                                      {DEV_IO_STANDARD_HSTL_12_I, DEV_IO_STANDARD_HSTL_12_II},
-                                                      {DEV_IO_STANDARD_DIFF_LVPECL},
-                                                      {DEV_IO_STANDARD_DIFF_HSTL_15_I, DEV_IO_STANDARD_DIFF_HSTL_18_II},
-                                                      {DEV_IO_STANDARD_DIFF_HSTL_12_I, DEV_IO_STANDARD_DIFF_HSTL_12_II}};
+constexpr ASMIO_STANDARD_RANGE k_hstl_and_lvpecl[] = {
+    {DEV_IO_STANDARD_HSTL_15_I, DEV_IO_STANDARD_HSTL_15_II},
+    {DEV_IO_STANDARD_HSTL_18_I, DEV_IO_STANDARD_HSTL_18_II},
+    {DEV_IO_STANDARD_HSTL_12_I, DEV_IO_STANDARD_HSTL_12_II},
+    {DEV_IO_STANDARD_DIFF_LVPECL},
+    {DEV_IO_STANDARD_DIFF_HSTL_15_I, DEV_IO_STANDARD_DIFF_HSTL_18_II},
+    {DEV_IO_STANDARD_DIFF_HSTL_12_I, DEV_IO_STANDARD_DIFF_HSTL_12_II}};
 
 bool needs_sstl_lvds_buffer(DEV_IO_STANDARD_ENUM standard)
 {
@@ -151,8 +157,8 @@ ASMIO_SETTING process_atom_generic(const ASMIO_SITE& site)
 {
     if (!needs_sstl_lvds_buffer(asmio_read_io_standard(site.atom)) || !block_exists(site))
         return std::nullopt;
-    if (asmio_is_castline_family() &&
-        (!may_receive(site) || (ASMIO_STANDARD(site.atom).is_differential && !asmio_is_connected(site.atom, DB_PAD_OUT))))
+    if (asmio_is_castline_family() && (!may_receive(site) || (ASMIO_STANDARD(site.atom).is_differential &&
+                                                              !asmio_is_connected(site.atom, DB_PAD_OUT))))
         return std::nullopt;
     return 1;
 }
@@ -172,7 +178,8 @@ constexpr MODULE_ROW k_modules[] = {
     {BLOCK_IO_MODULE, BLOCK_IO_MODULE_POSITION, "io_4iomodule_to_gpio", "io_4iomodule_to_gpio_a"},
     {BLOCK_IO_MODULE_H, BLOCK_IO_MODULE_H_POSITION, "io_4iomodule_h_to_gpio_h", "io_4iomodule_h_to_gpio"},
     {BLOCK_IO_MODULE_VREF, BLOCK_IO_MODULE_VREF_POSITION, "io_4iomodule_vref_to_gpio_vref", nullptr},
-    {BLOCK_IO_MODULE_VREF_H, BLOCK_IO_MODULE_VREF_H_POSITION, "io_4iomodule_vref_h_to_gpio_vref_h", "io_4iomodule_vref_h_to_gpio"},
+    {BLOCK_IO_MODULE_VREF_H, BLOCK_IO_MODULE_VREF_H_POSITION, "io_4iomodule_vref_h_to_gpio_vref_h",
+     "io_4iomodule_vref_h_to_gpio"},
     {BLOCK_IO_MODULE_P5, BLOCK_IO_MODULE_P5_POSITION, nullptr, "io_4iomodule_to_gpio"},
     {BLOCK_IO_MODULE_H_P5, BLOCK_IO_MODULE_H_P5_POSITION, nullptr, "io_4iomodule_h_p5_to_gpio"},
 };
@@ -182,8 +189,10 @@ int32_t find_obrelv_sharer(int32_t gpio)
 {
     constexpr int32_t k_sharer = 1;
     const PIN_MODEL* model = ASM_MODEL::s_modular_io_pin_model;
-    const MODULE_ROW* row = std::ranges::find(k_modules, model->get_bcm_block_type_for_io(gpio, BLOCK_IO_MODULE), &MODULE_ROW::module);
-    const auto column = ASM_MODEL::s_user_family == DEV_FAMILY_PENDROWV ? &MODULE_ROW::pendrow_table : &MODULE_ROW::obrel_table;
+    const MODULE_ROW* row =
+        std::ranges::find(k_modules, model->get_bcm_block_type_for_io(gpio, BLOCK_IO_MODULE), &MODULE_ROW::module);
+    const auto column =
+        ASM_MODEL::s_user_family == DEV_FAMILY_PENDROWV ? &MODULE_ROW::pendrow_table : &MODULE_ROW::obrel_table;
     INTERNAL_ASSERT_TEXT(row != std::end(k_modules) && row->*column, "Unsupported IO BCM ");
 
     const int32_t position = model->convert_index(gpio, BLOCK_GPIO, row->position);
@@ -198,7 +207,8 @@ int32_t find_h5_sharer(int32_t gpio)
     const PIN_MODEL* model = ASM_MODEL::s_modular_io_pin_model;
     const int32_t position = model->convert_index(gpio, BLOCK_GPIO, BLOCK_IO_MODULE_POSITION);
     const int32_t first = model->convert_index(gpio, BLOCK_GPIO, BLOCK_IO_MODULE) * k_gpios_per_module;
-    return position == 1 || position == 2 ? ASM_MODEL::s_die->convert_index(first + k_sharer, "io_4iomodule_to_gpio") : -1;
+    return position == 1 || position == 2 ? ASM_MODEL::s_die->convert_index(first + k_sharer, "io_4iomodule_to_gpio")
+                                          : -1;
 }
 
 bool is_true_differential_input(int32_t gpio)
@@ -247,11 +257,17 @@ ASMIO_SETTING use_sstl_lvds_buffer(const ASMIO_SITE& site)
 
 const ASMIO_WRITER_TABLE k_writers = {
     {"ASMIO_MIO_SELECT_IOST_DIRT", ASMIO_MIO, {ASMDB_AT_IO_STANDARD}, asmio_new<ASMIO_MIO_SELECT_IOST_DIRT>()},
-    {"ASMIO_MIO_INPUT_BUFFER_IOCSR_STD", ASMIO_EVERY_MIO, {ASMDB_AT_IO_INPUT_BUFFER_STANDARD},
+    {"ASMIO_MIO_INPUT_BUFFER_IOCSR_STD",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_INPUT_BUFFER_STANDARD},
      asmio_ask(CDB_KIND_IO_PAD, select_input_buffer_standard)},
-    {"ASMIO_MIO_SSTL_LVDS_BUFFER_USED", ASMIO_EVERY_MIO, {ASMDB_AT_IO_SSTL_LVDS_BUFFER_USED},
+    {"ASMIO_MIO_SSTL_LVDS_BUFFER_USED",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_SSTL_LVDS_BUFFER_USED},
      asmio_ask(CDB_KIND_IO_PAD, use_sstl_lvds_buffer,
-               [] { asmio_require_family_except({DEV_FAMILY_SORREL, DEV_FAMILY_QUILLON, DEV_FAMILY_BORELL}); })},
+               [] {
+                   asmio_require_family_except({DEV_FAMILY_SORREL, DEV_FAMILY_QUILLON, DEV_FAMILY_BORELL});
+               })},
 };
 
 } // namespace

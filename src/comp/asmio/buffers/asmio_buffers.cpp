@@ -11,7 +11,8 @@
 
 namespace {
 
-bool has_property(const DEV_PAD& pad, DEV_PAD_BOOL_DATA_ENUM property, std::initializer_list<std::string_view> hps_positions)
+bool has_property(const DEV_PAD& pad, DEV_PAD_BOOL_DATA_ENUM property,
+                  std::initializer_list<std::string_view> hps_positions)
 {
     if (!asmio_is_hps_pad(pad))
         return pad.get_bool_data(property);
@@ -28,7 +29,8 @@ bool skips_buffer_check(const CDB_ATOM_NODE* pad)
 
 bool asmio_is_in(DEV_IO_STANDARD_ENUM standard, std::span<const ASMIO_STANDARD_RANGE> ranges)
 {
-    return std::ranges::any_of(ranges, [&](const auto& range) { return standard >= range.first && standard <= range.last; });
+    return std::ranges::any_of(ranges,
+                               [&](const auto& range) { return standard >= range.first && standard <= range.last; });
 }
 
 bool asmio_is_plain_single_ended(DEV_IO_STANDARD_ENUM standard)

@@ -28,7 +28,8 @@ private:
     std::map<DEV_IO_STANDARD_ENUM, uint32_t> m_found;
 };
 
-// Pads of the device. Those of a processor system have the buffers of their position in the module, whatever their data say.
+// Pads of the device. Those of a processor system have the buffers of their position in the module, whatever their data
+// say.
 
 bool asmio_is_hps_pad(const DEV_PAD& pad);
 bool asmio_is_positive_pad(const DEV_PAD& pad);
@@ -44,7 +45,8 @@ bool asmio_pair_skips_buffer_check(const CDB_ATOM_NODE* pad);
 
 // On-chip termination.
 
-DEV_OCT_IMPEDANCE_MATCHING_ENUM asmio_read_oct_type(const CDB_ATOM_NODE* buffer, const char* failure = "Illegal pin state");
+DEV_OCT_IMPEDANCE_MATCHING_ENUM asmio_read_oct_type(const CDB_ATOM_NODE* buffer,
+                                                    const char* failure = "Illegal pin state");
 bool asmio_is_series_termination(DEV_OCT_IMPEDANCE_MATCHING_ENUM type);
 bool asmio_is_parallel_termination(DEV_OCT_IMPEDANCE_MATCHING_ENUM type);
 // Before the fifth generation: the types whose strength comes from the calibration network.

@@ -27,21 +27,24 @@ bool is_parallel_off(OCT_TYPE type)
 // The same for an output buffer and series termination.
 bool is_series_off(OCT_TYPE type)
 {
-    return type == DEV_OCT_IMPEDANCE_MATCHING_OFF || (type > DEV_OCT_IMPEDANCE_MATCHING_PARALLEL_50_OHMS_WITH_CALIBRATION &&
-                                                      type <= DEV_OCT_IMPEDANCE_MATCHING_85_OHMS);
+    return type == DEV_OCT_IMPEDANCE_MATCHING_OFF ||
+           (type > DEV_OCT_IMPEDANCE_MATCHING_PARALLEL_50_OHMS_WITH_CALIBRATION &&
+            type <= DEV_OCT_IMPEDANCE_MATCHING_85_OHMS);
 }
 
 bool is_parallel_terminated(const CDB_ATOM_NODE* ibuf)
 {
     const OCT_TYPE type = asmio_read_oct_type(ibuf);
-    INTERNAL_ASSERT_TEXT(asmio_is_parallel_termination(type) || is_parallel_off(type), k_invalid_ibuf_type + dstr_get_debug_string(type));
+    INTERNAL_ASSERT_TEXT(asmio_is_parallel_termination(type) || is_parallel_off(type),
+                         k_invalid_ibuf_type + dstr_get_debug_string(type));
     return asmio_is_parallel_termination(type);
 }
 
 bool is_series_terminated(const CDB_ATOM_NODE* obuf)
 {
     const OCT_TYPE type = asmio_read_oct_type(obuf);
-    INTERNAL_ASSERT_TEXT(asmio_is_series_termination(type) || is_series_off(type), k_invalid_obuf_type + dstr_get_debug_string(type));
+    INTERNAL_ASSERT_TEXT(asmio_is_series_termination(type) || is_series_off(type),
+                         k_invalid_obuf_type + dstr_get_debug_string(type));
     return asmio_is_series_termination(type);
 }
 
@@ -56,7 +59,8 @@ bool is_always_parallel_terminated(const CDB_ATOM_NODE* pad, const CDB_ATOM_NODE
     const CDB_ATOM_ITERM* control = obuf_atom->get_input_term_by_type(DB_DYNAMIC_TERMINATION_CONTROL);
     if (!cdb_is_connected(control))
         return use_rt_calibration;
-    const bool is_active = control->is_vcc_or_gnd() && control->is_vcc() == obuf_atom->is_active_high(DB_DYNAMIC_TERMINATION_CONTROL);
+    const bool is_active =
+        control->is_vcc_or_gnd() && control->is_vcc() == obuf_atom->is_active_high(DB_DYNAMIC_TERMINATION_CONTROL);
     if (is_active)
         INTERNAL_ASSERT(use_rt_calibration);
     return is_active;
@@ -68,7 +72,8 @@ bool is_dynamically_terminated(const CDB_ATOM_NODE* obuf)
         return false;
     const CDB_ATOM_NODE* pad = asmio_get_first_fanout(obuf, DB_BUFFER_OUT);
     INTERNAL_ASSERT_TEXT(pad && pad->is_io_pad(), "pad_atom->is_io_pad()");
-    INTERNAL_ASSERT_TEXT(asmio_is_connected(pad, DB_PAD_OUT) || cfg_is_on("asmio_dynamic_oct_skip_ibuf_existence_check"),
+    INTERNAL_ASSERT_TEXT(asmio_is_connected(pad, DB_PAD_OUT) ||
+                             cfg_is_on("asmio_dynamic_oct_skip_ibuf_existence_check"),
                          "dynamic OCT is connected to OBUF, but no IBUF exists");
     return true;
 }
@@ -125,7 +130,8 @@ private:
             return;
         const CDB_ATOM_NODE* pad = get_pad_of(site.atom);
         const CDB_ATOM_NODE* complement = CUT_ATOM_IO::get_complement_pad(pad);
-        if (complement && ASMIO_STANDARD(pad).is_differential && asmio_get_dev_pad(pad).get_bool_data(DEV_PAD_BOOL_IS_LVDS_RX))
+        if (complement && ASMIO_STANDARD(pad).is_differential &&
+            asmio_get_dev_pad(pad).get_bool_data(DEV_PAD_BOOL_IS_LVDS_RX))
             write(s_modular_io_pin_model->look_up_io_index(complement->get_location_index()), setting, streams);
     }
 };
@@ -184,7 +190,8 @@ bool takes_calibration_code(const CDB_ATOM_NODE* obuf)
 
 ASMIO_SETTING feed_termination_block(const CDB_ATOM_NODE* atom)
 {
-    return atom->is_io_ibuf() ? ASMIO_SETTING(asmio_drives_termination(atom, {DB_RUP, DB_RDN, DB_RZQ_IN})) : std::nullopt;
+    return atom->is_io_ibuf() ? ASMIO_SETTING(asmio_drives_termination(atom, {DB_RUP, DB_RDN, DB_RZQ_IN}))
+                              : std::nullopt;
 }
 
 ASMIO_SETTING select_termination_control(const ASMIO_SITE& site)
@@ -204,7 +211,8 @@ ASMIO_SETTING connect_calibration_resistor(const ASMIO_SITE& site)
 
 ASMIO_SETTING shift_termination_control(const ASMIO_SITE& site)
 {
-    if (!asmio_read(site.atom, CGA_BOOL_SHIFT_SERIES_TERMINATION_CONTROL, "Cannot read shift series termination control flag enum."))
+    if (!asmio_read(site.atom, CGA_BOOL_SHIFT_SERIES_TERMINATION_CONTROL,
+                    "Cannot read shift series termination control flag enum."))
         return 0;
     const OCT_TYPE oct_type = asmio_read_oct_type(site.atom);
     INTERNAL_ASSERT(oct_type == DEV_OCT_IMPEDANCE_MATCHING_SERIES_25_OHMS_WITH_CALIBRATION);
@@ -215,7 +223,8 @@ ASMIO_SETTING terminate_lvds_output(const ASMIO_SITE& site)
 {
     constexpr uint32_t k_resistance_setting = 2;
     const DEV_PAD& pad = asmio_get_dev_pad(site.atom);
-    const bool is_terminated = ASMIO_STANDARD(site.atom).uses_true_output && pad.get_bool_data(DEV_PAD_BOOL_IS_DIFFERENTIAL_POSITIVE) &&
+    const bool is_terminated = ASMIO_STANDARD(site.atom).uses_true_output &&
+                               pad.get_bool_data(DEV_PAD_BOOL_IS_DIFFERENTIAL_POSITIVE) &&
                                pad.get_bool_data(DEV_PAD_BOOL_HAS_TRUE_DIFFERENTIAL_OUT_BUFFER);
     return is_terminated ? ASMIO_SETTING(k_resistance_setting) : std::nullopt;
 }
@@ -233,7 +242,8 @@ ASMIO_SETTING terminate_lvds_input(const ASMIO_SITE& site)
     if (asmio_is_parallel_termination(type))
         INTERNAL_ASSERT(!is_differential);
     else
-        INTERNAL_ASSERT_TEXT(bit_value || type == DEV_OCT_IMPEDANCE_MATCHING_OFF, k_invalid_obuf_type + dstr_get_debug_string(type));
+        INTERNAL_ASSERT_TEXT(bit_value || type == DEV_OCT_IMPEDANCE_MATCHING_OFF,
+                             k_invalid_obuf_type + dstr_get_debug_string(type));
 
     if (has_termination && asmio_is_positive_pad(dev_pad))
         return bit_value;
@@ -242,21 +252,41 @@ ASMIO_SETTING terminate_lvds_input(const ASMIO_SITE& site)
 }
 
 const ASMIO_WRITER_TABLE k_writers = {
-    {"ASMIO_MIO_TERMINATION_MODE", ASMIO_EVERY_MIO, {ASMDB_AT_IO_TERMINATION_MODE}, asmio_ask(CDB_KIND_IO_PAD, select_termination_mode)},
-    {"ASMIO_MIO_DYNAMIC_TERMINATION_CONTROL", ASMIO_MIO, {ASMDB_AT_IO_DYNAMIC_TERMINATION_CONTROL},
+    {"ASMIO_MIO_TERMINATION_MODE",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_TERMINATION_MODE},
+     asmio_ask(CDB_KIND_IO_PAD, select_termination_mode)},
+    {"ASMIO_MIO_DYNAMIC_TERMINATION_CONTROL",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_DYNAMIC_TERMINATION_CONTROL},
      asmio_ask(CDB_KIND_IO_OBUF, control_dynamic_termination)},
-    {"ASMIO_MIO_PARALLEL_TERMINATION_CONTROL", ASMIO_MIO, {ASMDB_AT_IO_PARALLEL_TERMINATION_CONTROL},
+    {"ASMIO_MIO_PARALLEL_TERMINATION_CONTROL",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_PARALLEL_TERMINATION_CONTROL},
      asmio_new<ASMIO_MIO_PARALLEL_TERMINATION_CONTROL>()},
-    {"ASMIO_MIO_TERMINATION_CONTROL_ENABLE", ASMIO_MIO, {ASMDB_AT_IO_TERMINATION_CONTROL_ENABLE},
+    {"ASMIO_MIO_TERMINATION_CONTROL_ENABLE",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_TERMINATION_CONTROL_ENABLE},
      asmio_ask(CDB_KIND_IO_OBUF, enable_termination_control)},
-    {"ASMIO_MIO_TERMINATION_CONTROL_SELECT", ASMIO_MIO, {ASMDB_AT_IO_TERMINATION_CONTROL_SELECT}, asmio_ask(select_termination_control)},
-    {"ASMIO_MIO_TERMINATION_CONTROL_SHIFT", ASMIO_EVERY_MIO, {ASMDB_AT_IO_TERMINATION_CONTROL_SHIFT},
+    {"ASMIO_MIO_TERMINATION_CONTROL_SELECT",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_TERMINATION_CONTROL_SELECT},
+     asmio_ask(select_termination_control)},
+    {"ASMIO_MIO_TERMINATION_CONTROL_SHIFT",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_TERMINATION_CONTROL_SHIFT},
      asmio_ask(CDB_KIND_IO_OBUF, shift_termination_control)},
-    {"ASMIO_MIO_TERMINATION_CONTROL_RUPDN", ASMIO_EVERY_MIO, {ASMDB_AT_IO_TERMINATION_CONTROL_RUPDN},
+    {"ASMIO_MIO_TERMINATION_CONTROL_RUPDN",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_TERMINATION_CONTROL_RUPDN},
      asmio_ask(connect_calibration_resistor, asmio_require_modular_io_family)},
-    {"ASMIO_MIO_LVDS_OUTPUT_TERMINATION_RESISTANCE", ASMIO_MIO, {ASMDB_AT_IO_LVDS_OUTPUT_TERMINATION},
+    {"ASMIO_MIO_LVDS_OUTPUT_TERMINATION_RESISTANCE",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_LVDS_OUTPUT_TERMINATION},
      asmio_ask(CDB_KIND_IO_PAD, terminate_lvds_output)},
-    {"ASMIO_MIO_LVDS_TERMINATION_ENABLE", ASMIO_EVERY_MIO, {ASMDB_AT_IO_LVDS_TERMINATION_ENABLE},
+    {"ASMIO_MIO_LVDS_TERMINATION_ENABLE",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_LVDS_TERMINATION_ENABLE},
      asmio_ask(CDB_KIND_IO_IBUF, terminate_lvds_input)},
     // The equalizer keeps the device's default.
     {"ASMIO_MIO_LVDS_IN_EQUALIZER", ASMIO_MIO, {ASMDB_AT_IO_LVDS_IN_EQUALIZER}, asmio_new<ASM_ARCH_GROUP>()},

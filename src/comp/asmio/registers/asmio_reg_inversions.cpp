@@ -11,11 +11,12 @@ ASMIO_SETTING get_inversion(const ASMIO_SITE& site, ASMIO_MAYBE_INPUT input)
 template <DEV_PHYS_IMPL_ENUM PATH>
 ASMIO_SETTING invert_clock_enable(const ASMIO_SITE& site)
 {
+    // The FIFO's bit-slip input shares the input register's clock-enable wire.
     if (PATH == DEV_PHYS_IMPL_IO_IN_FF && site.is(ASMIO_IR_FIFO_USERDES))
         return asmio_get_inversion(site.atom, DB_FIFO_BIT_SLIP);
     // In the fifth generation a missing enable register leaves its bit to the output register.
-    const bool oe_follows_output = PATH == DEV_PHYS_IMPL_IO_OE_FF && asmio_is_fifth_generation() &&
-                                   !site.has_any({ASMIO_OE_FF, ASMIO_DDIO_OE});
+    const bool oe_follows_output =
+        PATH == DEV_PHYS_IMPL_IO_OE_FF && asmio_is_fifth_generation() && !site.has_any({ASMIO_OE_FF, ASMIO_DDIO_OE});
     const bool is_register = asmio_find_register(site, PATH) || asmio_find_phase_alignment(site, PATH) ||
                              (oe_follows_output && asmio_find_register(site, DEV_PHYS_IMPL_IO_OUT_FF));
     return get_inversion(site, asmio_input_if(is_register, DB_CLOCK_ENABLE));
@@ -34,7 +35,8 @@ bool is_ddio_register(const ASMIO_SITE& site)
 
 bool is_half_rate_stage(const ASMIO_SITE& site)
 {
-    return site.find({ASMIO_DDIO_OUT_HR_OE, ASMIO_DDIO_OUT_HR_LO, ASMIO_DDIO_OUT_HR_HI, ASMIO_HALF_RATE_INPUT}).has_value();
+    return site.find({ASMIO_DDIO_OUT_HR_OE, ASMIO_DDIO_OUT_HR_LO, ASMIO_DDIO_OUT_HR_HI, ASMIO_HALF_RATE_INPUT})
+        .has_value();
 }
 
 bool is_output_alignment(const ASMIO_SITE& site)
@@ -51,7 +53,8 @@ ASMIO_SETTING invert_clear(const ASMIO_SITE& site)
         return get_inversion(site, asmio_prefer(site.atom, DB_CLEAR, DB_ALOAD));
     const bool is_alignment = ASM_MODEL::s_base_family != DEV_FAMILY_OBRELV &&
                               (site.atom->is_input_phase_alignment() || is_output_alignment(site));
-    return get_inversion(site, asmio_input_if(is_ddio_register(site) || is_half_rate_stage(site) || is_alignment, DB_ARESET));
+    return get_inversion(site,
+                         asmio_input_if(is_ddio_register(site) || is_half_rate_stage(site) || is_alignment, DB_ARESET));
 }
 
 ASMIO_MAYBE_INPUT choose_synchronous_reset(const ASMIO_SITE& site)
@@ -97,19 +100,23 @@ ASMIO_SETTING invert_clock(const ASMIO_SITE& site)
         asmio_check_half_rate_outputs(site);
     const ASMIO_PART part = asmio_find_register(site, PATH);
     if (part && (site.is_first_group() || PATH == DEV_PHYS_IMPL_IO_IN_RESYNC_FF)) {
-        const ASMIO_SETTING inversion = asmio_get_inversion(site.atom, part == ASMIO_DDIO_OUT ? DB_CLOCK_HIGH : DB_CLOCK);
+        const ASMIO_SETTING inversion =
+            asmio_get_inversion(site.atom, part == ASMIO_DDIO_OUT ? DB_CLOCK_HIGH : DB_CLOCK);
         if (part == ASMIO_DDIO_IN)
             check_negative_clock(site.atom, inversion);
         return inversion;
     }
-    const bool is_half_rate = (PATH == DEV_PHYS_IMPL_IO_OE_FF && site.is(ASMIO_DDIO_OUT_HR_OE)) ||
-                              (PATH == DEV_PHYS_IMPL_IO_OUT_FF && site.find({ASMIO_DDIO_OUT_HR_LO, ASMIO_DDIO_OUT_HR_HI}));
+    const bool is_half_rate =
+        (PATH == DEV_PHYS_IMPL_IO_OE_FF && site.is(ASMIO_DDIO_OUT_HR_OE)) ||
+        (PATH == DEV_PHYS_IMPL_IO_OUT_FF && site.find({ASMIO_DDIO_OUT_HR_LO, ASMIO_DDIO_OUT_HR_HI}));
     return get_inversion(site, asmio_input_if(is_half_rate && site.group_index() == 1, DB_CLOCK_HIGH));
 }
 
 class ASMIO_MIO_DATA_INVERT : public ASMIO_PIN_WRITER {
 public:
-    explicit ASMIO_MIO_DATA_INVERT(const ASMDB_ARCH_GROUP_BASE* group) : ASMIO_PIN_WRITER(group, {BLOCK_HSIO_VARIANT_14}) {}
+    explicit ASMIO_MIO_DATA_INVERT(const ASMDB_ARCH_GROUP_BASE* group)
+        : ASMIO_PIN_WRITER(group, {BLOCK_HSIO_VARIANT_14})
+    {}
 
 private:
     static constexpr int32_t k_data_inputs = 4;
@@ -131,7 +138,10 @@ private:
 
     // The fifth generation numbers its data inputs from the other end.
     static bool is_low(bool is_first) { return is_first != asmio_is_fifth_generation(); }
-    static DB_INPUT_PORT_TYPE get_ddio_port(bool is_first) { return is_low(is_first) ? DB_DATA_IN_LOW : DB_DATA_IN_HIGH; }
+    static DB_INPUT_PORT_TYPE get_ddio_port(bool is_first)
+    {
+        return is_low(is_first) ? DB_DATA_IN_LOW : DB_DATA_IN_HIGH;
+    }
 
     // The inversion belongs to the first stage of the output path that the I/O has.
     static ASMIO_MAYBE_INPUT choose_input(const ASMIO_SITE& site)
@@ -157,7 +167,8 @@ private:
             return asmio_input_if(is_full_rate && is_first && site.is(ASMIO_OUT_FF), DB_DATA_IN);
         }
         if (site.has(ASMIO_DDIO_OUT))
-            return asmio_input_if(is_full_rate && site.is(ASMIO_DDIO_OUT) && get_data_input(site, "Illegal Data Index!") < 2,
+            return asmio_input_if(is_full_rate && site.is(ASMIO_DDIO_OUT) &&
+                                      get_data_input(site, "Illegal Data Index!") < 2,
                                   get_ddio_port(is_first));
         if (site.has(ASMIO_PSEUDO_DIFF_OUT))
             return asmio_input_if(is_first && site.is(ASMIO_PSEUDO_DIFF_OUT), DB_BUFFER_IN);
@@ -166,20 +177,43 @@ private:
 };
 
 const ASMIO_WRITER_TABLE k_writers = {
-    {"ASMIO_MIO_CE_INVERT", ASMIO_EVERY_MIO, {ASMDB_AT_IO_INREG_CE_INVERT},
+    {"ASMIO_MIO_CE_INVERT",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_INREG_CE_INVERT},
      asmio_ask(invert_clock_enable<DEV_PHYS_IMPL_IO_IN_FF>, require_clock_enable_inversion)},
-    {"ASMIO_MIO_CE_INVERT", ASMIO_EVERY_MIO, {ASMDB_AT_IO_OUTREG_CE_INVERT},
+    {"ASMIO_MIO_CE_INVERT",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_OUTREG_CE_INVERT},
      asmio_ask(invert_clock_enable<DEV_PHYS_IMPL_IO_OUT_FF>, require_clock_enable_inversion)},
-    {"ASMIO_MIO_CE_INVERT", ASMIO_EVERY_MIO, {ASMDB_AT_IO_OEREG_CE_INVERT},
+    {"ASMIO_MIO_CE_INVERT",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_OEREG_CE_INVERT},
      asmio_ask(invert_clock_enable<DEV_PHYS_IMPL_IO_OE_FF>, require_clock_enable_inversion)},
-    {"ASMIO_MIO_CLR_INVERT", ASMIO_EVERY_MIO, {ASMDB_AT_IO_CLR_INVERT}, asmio_ask(invert_clear, asmio_require_modular_io_family)},
-    {"ASMIO_MIO_SCLR_INVERT", ASMIO_EVERY_MIO, {ASMDB_AT_IO_SCLR_INVERT},
+    {"ASMIO_MIO_CLR_INVERT",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_CLR_INVERT},
+     asmio_ask(invert_clear, asmio_require_modular_io_family)},
+    {"ASMIO_MIO_SCLR_INVERT",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_SCLR_INVERT},
      asmio_ask(invert_synchronous_reset, asmio_require_modular_io_family)},
     {"ASMIO_MIO_DATA_INVERT", ASMIO_EVERY_MIO, {ASMDB_AT_IO_DATA_INVERT}, asmio_new<ASMIO_MIO_DATA_INVERT>()},
-    {"ASMIO_MIO_CLK_INVERT", ASMIO_MIO, {ASMDB_AT_IO_INREG_CLK_INVERT}, asmio_ask(invert_clock<DEV_PHYS_IMPL_IO_IN_FF>)},
-    {"ASMIO_MIO_CLK_INVERT", ASMIO_MIO, {ASMDB_AT_IO_RESYNC_CLK_INVERT}, asmio_ask(invert_clock<DEV_PHYS_IMPL_IO_IN_RESYNC_FF>)},
-    {"ASMIO_MIO_CLK_INVERT", ASMIO_EVERY_MIO, {ASMDB_AT_IO_OUTREG_CLK_INVERT}, asmio_ask(invert_clock<DEV_PHYS_IMPL_IO_OUT_FF>)},
-    {"ASMIO_MIO_CLK_INVERT", ASMIO_EVERY_MIO, {ASMDB_AT_IO_OEREG_CLK_INVERT}, asmio_ask(invert_clock<DEV_PHYS_IMPL_IO_OE_FF>)},
+    {"ASMIO_MIO_CLK_INVERT",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_INREG_CLK_INVERT},
+     asmio_ask(invert_clock<DEV_PHYS_IMPL_IO_IN_FF>)},
+    {"ASMIO_MIO_CLK_INVERT",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_RESYNC_CLK_INVERT},
+     asmio_ask(invert_clock<DEV_PHYS_IMPL_IO_IN_RESYNC_FF>)},
+    {"ASMIO_MIO_CLK_INVERT",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_OUTREG_CLK_INVERT},
+     asmio_ask(invert_clock<DEV_PHYS_IMPL_IO_OUT_FF>)},
+    {"ASMIO_MIO_CLK_INVERT",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_OEREG_CLK_INVERT},
+     asmio_ask(invert_clock<DEV_PHYS_IMPL_IO_OE_FF>)},
 };
 
 } // namespace

@@ -23,19 +23,39 @@ constexpr int32_t k_lines_per_group = 2;
 constexpr int32_t k_last_line = 3;
 
 // Where else the signals of the input path may go. The node of an atom need not have its family's own type.
-constexpr CDB_RE_TYPE k_other_input_sinks[] = {
-    CDB_RE_ATOM_ENUM,             CDB_RE_IO_CLOCK_INPUT_ENUM,   CDB_RE_IO_PLL_INPUT_ENUM,    CDB_RE_IO_RAWDATAIN_ENUM,
-    CDB_RE_IO_DQS_INPUT_ENUM,     CDB_RE_CL_TURN_ENUM,          CDB_RE_CL_CELL_ENUM,         CDB_RE_PCS_SIDE_LINE_ENUM,
-    CDB_RE_IO_DELAY_CHAIN_A_ENUM, CDB_RE_IO_DELAY_CHAIN_B_ENUM, CDB_RE_IO_INPUT_SINK_A_ENUM, CDB_RE_IO_INPUT_SINK_B_ENUM,
-    CDB_RE_IO_INPUT_SINK_C_ENUM,  CDB_RE_IO_INPUT_SINK_D_ENUM,  CDB_RE_IO_INPUT_SINK_E_ENUM, CDB_RE_IO_INPUT_SINK_F_ENUM,
-    CDB_RE_IO_INPUT_SINK_G_ENUM,  CDB_RE_IO_INPUT_SINK_H_ENUM,  CDB_RE_IO_INPUT_SINK_I_ENUM, CDB_RE_IO_INPUT_SINK_J_ENUM,
-    CDB_RE_IO_INPUT_SINK_K_ENUM,  CDB_RE_IO_INPUT_SINK_L_ENUM,  CDB_RE_IO_INPUT_SINK_M_ENUM, CDB_RE_IO_INPUT_SINK_N_ENUM,
-    CDB_RE_IO_INPUT_SINK_O_ENUM,  CDB_RE_IO_DATAIN_ENUM};
+constexpr CDB_RE_TYPE k_other_input_sinks[] = {CDB_RE_ATOM_ENUM,
+                                               CDB_RE_IO_CLOCK_INPUT_ENUM,
+                                               CDB_RE_IO_PLL_INPUT_ENUM,
+                                               CDB_RE_IO_RAWDATAIN_ENUM,
+                                               CDB_RE_IO_DQS_INPUT_ENUM,
+                                               CDB_RE_CL_TURN_ENUM,
+                                               CDB_RE_CL_CELL_ENUM,
+                                               CDB_RE_PCS_SIDE_LINE_ENUM,
+                                               CDB_RE_IO_DELAY_CHAIN_A_ENUM,
+                                               CDB_RE_IO_DELAY_CHAIN_B_ENUM,
+                                               CDB_RE_IO_INPUT_SINK_A_ENUM,
+                                               CDB_RE_IO_INPUT_SINK_B_ENUM,
+                                               CDB_RE_IO_INPUT_SINK_C_ENUM,
+                                               CDB_RE_IO_INPUT_SINK_D_ENUM,
+                                               CDB_RE_IO_INPUT_SINK_E_ENUM,
+                                               CDB_RE_IO_INPUT_SINK_F_ENUM,
+                                               CDB_RE_IO_INPUT_SINK_G_ENUM,
+                                               CDB_RE_IO_INPUT_SINK_H_ENUM,
+                                               CDB_RE_IO_INPUT_SINK_I_ENUM,
+                                               CDB_RE_IO_INPUT_SINK_J_ENUM,
+                                               CDB_RE_IO_INPUT_SINK_K_ENUM,
+                                               CDB_RE_IO_INPUT_SINK_L_ENUM,
+                                               CDB_RE_IO_INPUT_SINK_M_ENUM,
+                                               CDB_RE_IO_INPUT_SINK_N_ENUM,
+                                               CDB_RE_IO_INPUT_SINK_O_ENUM,
+                                               CDB_RE_IO_DATAIN_ENUM};
 
 // The output by which this atom would drive the line, when it is the last stage of the input path.
 std::optional<LINE_DRIVER> find_line_driver(const ASMIO_SITE& site, int32_t line)
 {
-    const auto when = [](bool condition, LINE_DRIVER driver) { return condition ? std::optional(driver) : std::nullopt; };
+    const auto when = [](bool condition, LINE_DRIVER driver) {
+        return condition ? std::optional(driver) : std::nullopt;
+    };
     const bool is_high_line = line == 0 || line == k_last_line;
     const bool is_line = line >= 0 && line <= k_last_line;
     if (site.has(ASMIO_HALF_RATE_INPUT)) {
@@ -44,7 +64,8 @@ std::optional<LINE_DRIVER> find_line_driver(const ASMIO_SITE& site, int32_t line
         return when(site.is(ASMIO_HALF_RATE_INPUT), {FROM_HALF_RATE, DB_DATA_OUT, bit});
     }
     if (site.has_any({ASMIO_INPUT_PHASE_ALIGN_LO, ASMIO_INPUT_PHASE_ALIGN_HI}))
-        return when(is_high_line ? site.is(ASMIO_INPUT_PHASE_ALIGN_HI) : line == 1 && site.is(ASMIO_INPUT_PHASE_ALIGN_LO),
+        return when(is_high_line ? site.is(ASMIO_INPUT_PHASE_ALIGN_HI)
+                                 : line == 1 && site.is(ASMIO_INPUT_PHASE_ALIGN_LO),
                     {FROM_ALIGNMENT, DB_DATA_OUT});
     if (site.has_any({ASMIO_INPUT_RESYNC_HI, ASMIO_INPUT_RESYNC_LO}))
         return when(line == 0 ? site.is(ASMIO_INPUT_RESYNC_HI) : line == 1 && site.is(ASMIO_INPUT_RESYNC_LO),
@@ -52,14 +73,16 @@ std::optional<LINE_DRIVER> find_line_driver(const ASMIO_SITE& site, int32_t line
     if (site.has_alone(ASMIO_IN_FF))
         return when(is_high_line && site.is(ASMIO_IN_FF), {FROM_REGISTER, DB_REG_OUT});
     if (site.has(ASMIO_DDIO_IN))
-        return when(is_line && site.is(ASMIO_DDIO_IN), {FROM_REGISTER, is_high_line ? DB_REG_OUT_HIGH : DB_REG_OUT_LOW});
+        return when(is_line && site.is(ASMIO_DDIO_IN),
+                    {FROM_REGISTER, is_high_line ? DB_REG_OUT_HIGH : DB_REG_OUT_LOW});
     INTERNAL_ASSERT_TEXT(site.has_any({ASMIO_IBUF, ASMIO_OBUF, ASMIO_PAD}), k_unknown_mask);
     return when(site.is(ASMIO_IBUF), {FROM_BUFFER, DB_BUFFER_OUT});
 }
 
 void check_input_sink(const CDB_ATOM_NODE* atom, const CDB_RE_NODE* sink)
 {
-    if (asmio_is_one_of(sink->get_re_type(), {CDB_RE_IO_REGISTER_A_ENUM, CDB_RE_IO_REGISTER_B_ENUM, CDB_RE_IO_REGISTER_C_ENUM})) {
+    if (asmio_is_one_of(sink->get_re_type(),
+                        {CDB_RE_IO_REGISTER_A_ENUM, CDB_RE_IO_REGISTER_B_ENUM, CDB_RE_IO_REGISTER_C_ENUM})) {
         const CDB_ATOM_NODE* in_reg = sink->get_atom();
         INTERNAL_ASSERT(in_reg != NULL);
         INTERNAL_ASSERT(ASM_MODEL::atom_is_a_ff_in_mode(in_reg, DEV_PHYS_IMPL_IO_IN_FF));
@@ -71,7 +94,8 @@ void check_input_sink(const CDB_ATOM_NODE* atom, const CDB_RE_NODE* sink)
 
 ASMIO_SETTING select_input_register_mode(const ASMIO_SITE& site)
 {
-    const int32_t line = site.group_index() + (site.type() == ASMDB_AT_IO_UPPER_INPUT_REGISTER_MODE ? k_lines_per_group : 0);
+    const int32_t line =
+        site.group_index() + (site.type() == ASMDB_AT_IO_UPPER_INPUT_REGISTER_MODE ? k_lines_per_group : 0);
     const std::optional<LINE_DRIVER> driver = find_line_driver(site, line);
     if (!driver)
         return std::nullopt;
@@ -132,7 +156,8 @@ ASMIO_SETTING register_feeds_borell_pin(const ASMIO_SITE& site)
 class ASMIO_MIO_PIN_MODE : public ASMIO_PIN_WRITER {
 public:
     explicit ASMIO_MIO_PIN_MODE(const ASMDB_ARCH_GROUP_BASE* group)
-        : ASMIO_PIN_WRITER(group, {BLOCK_HSIO_VARIANT_4, BLOCK_HSIO_VARIANT_5, BLOCK_MIIO_VARIANT_3, BLOCK_CLKN_VARIANT_2})
+        : ASMIO_PIN_WRITER(group,
+                           {BLOCK_HSIO_VARIANT_4, BLOCK_HSIO_VARIANT_5, BLOCK_MIIO_VARIANT_3, BLOCK_CLKN_VARIANT_2})
     {}
 
 private:
@@ -150,8 +175,9 @@ private:
             if (!site.has_alone(part))
                 continue;
             if (site.is(part))
-                INTERNAL_ASSERT_TEXT(asmio_is_connected(site.atom, part == ASMIO_DDIO_OE ? DB_OUTPUT_ENABLE : DB_DATA_IN),
-                                     "cdb_is_connected(atom_iterm)");
+                INTERNAL_ASSERT_TEXT(
+                    asmio_is_connected(site.atom, part == ASMIO_DDIO_OE ? DB_OUTPUT_ENABLE : DB_DATA_IN),
+                    "cdb_is_connected(atom_iterm)");
             return true;
         }
         return false;
@@ -229,9 +255,10 @@ ASMIO_SETTING delay_pad_to_core(const ASMIO_SITE& site)
     for (const CDB_RE_NODE* sink : asmio_get_routed_fanouts(site.atom, is_register ? DB_REG_OUT : DB_BUFFER_OUT)) {
         if (asmio_is_data_line(sink, site.group_index()))
             return is_register ? k_from_register : read_unregistered_line_delay(site);
-        INTERNAL_ASSERT_TEXT(asmio_is_one_of(sink->get_re_type(), {CDB_RE_IO_DATAIN_ENUM, CDB_RE_IO_RAWDATAIN_ENUM, CDB_RE_ATOM_ENUM,
-                                                                   CDB_RE_SORREL_FF_ENUM, CDB_RE_SORREL_DDIO_IN_ENUM}),
-                             k_unknown_fanout);
+        INTERNAL_ASSERT_TEXT(
+            asmio_is_one_of(sink->get_re_type(), {CDB_RE_IO_DATAIN_ENUM, CDB_RE_IO_RAWDATAIN_ENUM, CDB_RE_ATOM_ENUM,
+                                                  CDB_RE_SORREL_FF_ENUM, CDB_RE_SORREL_DDIO_IN_ENUM}),
+            k_unknown_fanout);
     }
     return std::nullopt;
 }
@@ -240,7 +267,8 @@ ASMIO_SETTING delay_data_in(const ASMIO_SITE& site)
 {
     if (!has_input_register(site))
         return read_unregistered_line_delay(site);
-    return read_line_delay(site, CGA_UINT_REGISTERED_PAD_TO_CORE_DELAY_CHAIN0, CGA_UINT_REGISTERED_PAD_TO_CORE_DELAY_CHAIN1);
+    return read_line_delay(site, CGA_UINT_REGISTERED_PAD_TO_CORE_DELAY_CHAIN0,
+                           CGA_UINT_REGISTERED_PAD_TO_CORE_DELAY_CHAIN1);
 }
 
 ASMIO_SETTING select_ddio_enable(const ASMIO_SITE& site)
@@ -288,22 +316,40 @@ void require()
 constexpr auto k_low_cost_families = require<DEV_FAMILY_SORREL, DEV_FAMILY_GALTOR, DEV_FAMILY_QUILLON>;
 
 const ASMIO_WRITER_TABLE k_writers = {
-    {"ASMIO_MIO_SELECT_INPUT_REGISTER_MODE", ASMIO_MIO, {ASMDB_AT_IO_UPPER_INPUT_REGISTER_MODE, ASMDB_AT_IO_LOWER_INPUT_REGISTER_MODE},
+    {"ASMIO_MIO_SELECT_INPUT_REGISTER_MODE",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_UPPER_INPUT_REGISTER_MODE, ASMDB_AT_IO_LOWER_INPUT_REGISTER_MODE},
      asmio_ask(select_input_register_mode,
                require<DEV_FAMILY_CLX, DEV_FAMILY_CLXIV, DEV_FAMILY_GALTOR, DEV_FAMILY_WJW, DEV_FAMILY_BORELL>)},
-    {"ASMIO_MIO_REG_FEEDS_PIN_OUT", ASMIO_MIO, {ASMDB_AT_IO_REG_FEEDS_PIN}, asmio_ask(register_feeds_pin, k_low_cost_families)},
-    {"ASMIO_MIO_REG_FEEDS_PIN_OUT_BORELL", ASMIO_MIO, {ASMDB_AT_IO_BORELL_REG_FEEDS_PIN},
-     asmio_ask(register_feeds_borell_pin, require<DEV_FAMILY_CLX, DEV_FAMILY_CLXIV, DEV_FAMILY_WJW, DEV_FAMILY_BORELL>)},
+    {"ASMIO_MIO_REG_FEEDS_PIN_OUT",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_REG_FEEDS_PIN},
+     asmio_ask(register_feeds_pin, k_low_cost_families)},
+    {"ASMIO_MIO_REG_FEEDS_PIN_OUT_BORELL",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_BORELL_REG_FEEDS_PIN},
+     asmio_ask(register_feeds_borell_pin,
+               require<DEV_FAMILY_CLX, DEV_FAMILY_CLXIV, DEV_FAMILY_WJW, DEV_FAMILY_BORELL>)},
     {"ASMIO_MIO_PIN_MODE", ASMIO_MIO, {ASMDB_AT_IO_PIN_MODE, ASMDB_AT_IO_PIN_MODE_B}, asmio_new<ASMIO_MIO_PIN_MODE>()},
     {"ASMIO_MIO_PIN_MODE", ASMIO_EVERY_MIO, {ASMDB_AT_IO_PIN_MODE_C}, asmio_new<ASMIO_MIO_PIN_MODE>()},
-    {"ASMIO_MIO_SET_PAD_TO_INPUT_REG_DELAY", ASMIO_MIO, {ASMDB_AT_IO_PAD_TO_INREG_DELAY},
+    {"ASMIO_MIO_SET_PAD_TO_INPUT_REG_DELAY",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_PAD_TO_INREG_DELAY},
      asmio_ask(CDB_KIND_IO_PAD, delay_pad_to_input_register, require<DEV_FAMILY_SORREL, DEV_FAMILY_QUILLON>)},
-    {"ASMIO_MIO_SET_PAD_TO_CORE_DUAL_FUNC_DELAY", ASMIO_MIO, {ASMDB_AT_IO_PAD_TO_CORE_DUAL_FUNC_DELAY}, asmio_ask(delay_pad_to_core)},
+    {"ASMIO_MIO_SET_PAD_TO_CORE_DUAL_FUNC_DELAY",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_PAD_TO_CORE_DUAL_FUNC_DELAY},
+     asmio_ask(delay_pad_to_core)},
     {"ASMIO_MIO_SET_IO_DATAIN_DELAY", ASMIO_MIO, {ASMDB_AT_IO_DATAIN_DELAY}, asmio_ask(CDB_KIND_IO_PAD, delay_data_in)},
-    {"ASMIO_MIO_CLR_SELECT_DDIO_OE", ASMIO_EVERY_MIO, {ASMDB_AT_IO_CLR_SELECT_DDIO_OE},
+    {"ASMIO_MIO_CLR_SELECT_DDIO_OE",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_CLR_SELECT_DDIO_OE},
      asmio_ask(select_ddio_enable, asmio_require_modular_io_family)},
     {"ASMIO_MIO_DDIO_SELECT_REG", ASMIO_MIO, {ASMDB_AT_IO_DDIO_SELECT_REG}, asmio_ask(select_ddio_output)},
-    {"ASMIO_MIO_OE_DELAY_SELECT", ASMIO_MIO, {ASMDB_AT_IO_OE_DELAY}, asmio_ask(delay_output_enable, k_low_cost_families)},
+    {"ASMIO_MIO_OE_DELAY_SELECT",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_OE_DELAY},
+     asmio_ask(delay_output_enable, k_low_cost_families)},
 };
 
 } // namespace

@@ -1,4 +1,5 @@
-// The multiplexers that bring the core's signals into an I/O. The setting is the index of the line that drives the input.
+// The multiplexers that bring the core's signals into an I/O. The setting is the index of the line that drives the
+// input.
 #include "comp/asmio/registers/asmio_registers.h"
 
 #include "comp/h/asmcc_proxy_export.h"
@@ -13,14 +14,26 @@ using INPUT_CHOICE = ASMIO_MAYBE_INPUT (*)(const ASMIO_SITE&);
 constexpr int k_data_muxes = 4;
 
 // The sources that reach an input without its multiplexer. The node of an atom need not have its family's own type.
-const RE_TYPES k_beside_data_mux = {
-    CDB_RE_ATOM_ENUM,             CDB_RE_CL_IO_INPUT_ENUM,      CDB_RE_SORREL_FF_ENUM,
-    CDB_RE_IO_REGISTER_B_ENUM,    CDB_RE_IO_REGISTER_C_ENUM,    CDB_RE_IO_DELAY_CHAIN_A_ENUM,
-    CDB_RE_IO_DELAY_CHAIN_B_ENUM, CDB_RE_IO_DATA_SOURCE_A_ENUM, CDB_RE_IO_DATA_SOURCE_B_ENUM,
-    CDB_RE_IO_DATA_SOURCE_C_ENUM, CDB_RE_IO_DATA_SOURCE_D_ENUM, CDB_RE_IO_DATA_SOURCE_E_ENUM,
-    CDB_RE_IO_DATA_SOURCE_F_ENUM, CDB_RE_IO_DATA_SOURCE_G_ENUM, CDB_RE_IO_DATA_SOURCE_H_ENUM,
-    CDB_RE_IO_DATA_SOURCE_I_ENUM, CDB_RE_IO_DATA_SOURCE_J_ENUM, CDB_RE_IO_DATA_SOURCE_K_ENUM,
-    CDB_RE_IO_DATA_SOURCE_L_ENUM, CDB_RE_IO_DATA_OR_ENABLE_SOURCE_ENUM};
+const RE_TYPES k_beside_data_mux = {CDB_RE_ATOM_ENUM,
+                                    CDB_RE_CL_IO_INPUT_ENUM,
+                                    CDB_RE_SORREL_FF_ENUM,
+                                    CDB_RE_IO_REGISTER_B_ENUM,
+                                    CDB_RE_IO_REGISTER_C_ENUM,
+                                    CDB_RE_IO_DELAY_CHAIN_A_ENUM,
+                                    CDB_RE_IO_DELAY_CHAIN_B_ENUM,
+                                    CDB_RE_IO_DATA_SOURCE_A_ENUM,
+                                    CDB_RE_IO_DATA_SOURCE_B_ENUM,
+                                    CDB_RE_IO_DATA_SOURCE_C_ENUM,
+                                    CDB_RE_IO_DATA_SOURCE_D_ENUM,
+                                    CDB_RE_IO_DATA_SOURCE_E_ENUM,
+                                    CDB_RE_IO_DATA_SOURCE_F_ENUM,
+                                    CDB_RE_IO_DATA_SOURCE_G_ENUM,
+                                    CDB_RE_IO_DATA_SOURCE_H_ENUM,
+                                    CDB_RE_IO_DATA_SOURCE_I_ENUM,
+                                    CDB_RE_IO_DATA_SOURCE_J_ENUM,
+                                    CDB_RE_IO_DATA_SOURCE_K_ENUM,
+                                    CDB_RE_IO_DATA_SOURCE_L_ENUM,
+                                    CDB_RE_IO_DATA_OR_ENABLE_SOURCE_ENUM};
 const RE_TYPES k_beside_enable_mux = {CDB_RE_ATOM_ENUM, CDB_RE_CL_IO_INPUT_ENUM, CDB_RE_IO_DATA_OR_ENABLE_SOURCE_ENUM};
 const RE_TYPES k_beside_input_mux = {CDB_RE_LAB_CLOCK_ENUM, CDB_RE_FAST_CLOCK_ENUM, CDB_RE_DQS_CLOCK_LINE_ENUM,
                                      CDB_RE_NDQS_CLOCK_LINE_ENUM, CDB_RE_CL_IO_INPUT_ENUM};
@@ -238,25 +251,46 @@ void require_programmable_lab_lines()
 
 const ASMIO_WRITER_TABLE k_writers = {
     {"ASMIO_MIO_LABLINE_TO_DATA", ASMIO_MIO, {ASMDB_AT_IO_LABLINE_TO_DATA}, asmio_new<ASMIO_MIO_LABLINE_TO_DATA>()},
-    {"ASMIO_MIO_LABLINE_TO_INPUT", ASMIO_MIO, {ASMDB_AT_IO_LABLINE_TO_INREG_CE},
+    {"ASMIO_MIO_LABLINE_TO_INPUT",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_LABLINE_TO_INREG_CE},
      asmio_ask(lab_line_mux(choose_input_control<DB_CLOCK_ENABLE>, k_beside_input_mux), require_lab_lines)},
-    {"ASMIO_MIO_LABLINE_TO_INPUT", ASMIO_MIO, {ASMDB_AT_IO_LABLINE_TO_INREG_CLK},
+    {"ASMIO_MIO_LABLINE_TO_INPUT",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_LABLINE_TO_INREG_CLK},
      asmio_ask(lab_line_mux(choose_input_control<DB_CLOCK>, k_beside_input_mux), require_lab_lines)},
-    {"ASMIO_MIO_LABLINE_TO_OUTPUT", ASMIO_MIO, {ASMDB_AT_IO_LABLINE_TO_OUTREG_CE},
+    {"ASMIO_MIO_LABLINE_TO_OUTPUT",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_LABLINE_TO_OUTREG_CE},
      asmio_ask(lab_line_mux(choose_output_control<DB_CLOCK_ENABLE>, k_beside_output_mux), require_lab_lines)},
-    {"ASMIO_MIO_LABLINE_TO_OUTPUT", ASMIO_MIO, {ASMDB_AT_IO_LABLINE_TO_OUTREG_CLK},
+    {"ASMIO_MIO_LABLINE_TO_OUTPUT",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_LABLINE_TO_OUTREG_CLK},
      asmio_ask(lab_line_mux(choose_output_control<DB_CLOCK>, k_beside_output_mux), require_lab_lines)},
-    {"ASMIO_MIO_LABLINE_TO_OE", ASMIO_MIO, {ASMDB_AT_IO_LABLINE_TO_OE},
+    {"ASMIO_MIO_LABLINE_TO_OE",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_LABLINE_TO_OE},
      asmio_ask(lab_line_mux(choose_output_enable, k_beside_enable_mux), require_lab_lines)},
-    {"ASMIO_MIO_LABLINE_TO_OE", ASMIO_MIO, {ASMDB_AT_IO_LABLINE_TO_OEREG_CE},
+    {"ASMIO_MIO_LABLINE_TO_OE",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_LABLINE_TO_OEREG_CE},
      asmio_ask(lab_line_mux(choose_enable_clock_enable, k_beside_enable_mux), require_lab_lines)},
-    {"ASMIO_MIO_LABLINE_TO_CLR", ASMIO_MIO, {ASMDB_AT_IO_LABLINE_TO_CLR},
+    {"ASMIO_MIO_LABLINE_TO_CLR",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_LABLINE_TO_CLR},
      asmio_ask(lab_line_mux(choose_clear, k_beside_clear_mux), require_programmable_lab_lines)},
-    {"ASMIO_MIO_LABLINE_TO_SCLR", ASMIO_MIO, {ASMDB_AT_IO_LABLINE_TO_SCLR},
+    {"ASMIO_MIO_LABLINE_TO_SCLR",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_LABLINE_TO_SCLR},
      asmio_ask(lab_line_mux(choose_synchronous_clear, k_beside_clear_mux), require_programmable_lab_lines)},
-    {"ASMIO_MIO_INREG_CLK_FAST_MUX", ASMIO_MIO, {ASMDB_AT_IO_INREG_CLK_FAST_MUX},
-     asmio_ask(fast_clock_mux(choose_input_control<DB_CLOCK>, {CDB_RE_DQS_CLOCK_LINE_ENUM, CDB_RE_NDQS_CLOCK_LINE_ENUM}))},
-    {"ASMIO_MIO_OUTREG_CLK_FAST_MUX", ASMIO_MIO, {ASMDB_AT_IO_OUTREG_CLK_FAST_MUX},
+    {"ASMIO_MIO_INREG_CLK_FAST_MUX",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_INREG_CLK_FAST_MUX},
+     asmio_ask(
+         fast_clock_mux(choose_input_control<DB_CLOCK>, {CDB_RE_DQS_CLOCK_LINE_ENUM, CDB_RE_NDQS_CLOCK_LINE_ENUM}))},
+    {"ASMIO_MIO_OUTREG_CLK_FAST_MUX",
+     ASMIO_MIO,
+     {ASMDB_AT_IO_OUTREG_CLK_FAST_MUX},
      asmio_ask(fast_clock_mux(choose_output_clock), require_programmable_lab_lines)},
 };
 

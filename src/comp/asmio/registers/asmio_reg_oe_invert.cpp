@@ -16,9 +16,9 @@ namespace {
 constexpr int k_dies_with_plain_samples[] = {36, 37, 38, 167, 168, 169, 170};
 
 // The stages that the two pins of a differential pair must have alike.
-constexpr ASMIO_IO_USAGE_ENUM k_enable_stages[] = {ASMIO_OE_FF,       ASMIO_DDIO_OE,
+constexpr ASMIO_IO_USAGE_ENUM k_enable_stages[] = {ASMIO_OE_FF,          ASMIO_DDIO_OE,
                                                    ASMIO_DDIO_OUT_HR_OE, ASMIO_OUTPUT_PHASE_ALIGN_OE,
-                                                   ASMIO_T9_DELAY_OE, ASMIO_T10_DELAY_OE};
+                                                   ASMIO_T9_DELAY_OE,    ASMIO_T10_DELAY_OE};
 
 bool allows_differential_enable(const ASMIO_STANDARD& standard)
 {
@@ -120,7 +120,8 @@ ASMIO_SETTING get_bare_pad_inversion(const ASMIO_SITE& site, const ASMIO_STANDAR
     const bool is_received = standard.uses_true_input && asmio_get_input_buffer(pad);
     if (is_received && asmio_is_connected(pad, DB_PAD_IN))
         INTERNAL_ASSERT_TEXT(
-            ASMIO_MODULAR_IO_PIN_MODEL::check_for_diff_xstl_standard(standard.id) && allows_differential_enable(standard),
+            ASMIO_MODULAR_IO_PIN_MODEL::check_for_diff_xstl_standard(standard.id) &&
+                allows_differential_enable(standard),
             "!(cdb_is_connected(atom_iterm)) || (is_diff_xstl_io_standard && (m_can_have_bidir_differential_pins || "
             "io_standard_can_have_differential_bidir))");
     if (const CDB_ATOM_NODE* obuf = pad->get_source_node(DB_PAD_IN); obuf && standard.uses_true_output)
@@ -165,8 +166,9 @@ private:
         if (site.has(ASMIO_PSEUDO_DIFF_OUT)) {
             INTERNAL_ASSERT_TEXT(standard.is_differential, "is_differential");
             INTERNAL_ASSERT_TEXT(!standard.uses_true_output, "!use_differential");
-            return asmio_is_fifth_generation() ? get_last_stage_inversion(site, standard, ASMIO_PSEUDO_DIFF_OUT, DB_OE_IN)
-                                               : get_last_stage_inversion(site, standard, ASMIO_OBUF, DB_OUTPUT_ENABLE);
+            return asmio_is_fifth_generation()
+                       ? get_last_stage_inversion(site, standard, ASMIO_PSEUDO_DIFF_OUT, DB_OE_IN)
+                       : get_last_stage_inversion(site, standard, ASMIO_OBUF, DB_OUTPUT_ENABLE);
         }
         if (site.has_any({ASMIO_T9_DELAY_OE, ASMIO_T10_DELAY_OE})) {
             const DEV_PHYS_IMPL_ENUM first = site.has(ASMIO_T9_DELAY_OE) ? DEV_PHYS_IMPL_T9_OE : DEV_PHYS_IMPL_T10_OE;

@@ -65,7 +65,8 @@ bool plain_register_uses_clear(const CDB_ATOM_NODE* atom)
 bool stage_uses_clear(const CDB_ATOM_NODE* atom)
 {
     const CDB_ATOM_ITERM* reset = atom->get_input_term_by_type(DB_ARESET);
-    if (!cdb_is_connected(reset) || (reset->is_vcc() && !atom->is_active_high(DB_ARESET) && atom->floats_high(DB_ARESET)))
+    if (!cdb_is_connected(reset) ||
+        (reset->is_vcc() && !atom->is_active_high(DB_ARESET) && atom->floats_high(DB_ARESET)))
         return false;
     const std::optional<int> ddio_mode = atom->get(CGA_ENUM_DDIO_ASYNC_MODE);
     const int mode = ddio_mode ? *ddio_mode : asmio_read_as(atom, CGA_ENUM_ASYNC_MODE, "async_mode");
@@ -93,7 +94,9 @@ ASMIO_SETTING use_synchronous_reset(const ASMIO_SITE& site)
 
 class ASMIO_MIO_POWERS_UP_HIGH : public ASMIO_WRITER {
 public:
-    ASMIO_MIO_POWERS_UP_HIGH(const ASMDB_ARCH_GROUP_BASE* group, DEV_PHYS_IMPL_ENUM path) : ASMIO_WRITER(group), m_reg_kind(path) {}
+    ASMIO_MIO_POWERS_UP_HIGH(const ASMDB_ARCH_GROUP_BASE* group, DEV_PHYS_IMPL_ENUM path)
+        : ASMIO_WRITER(group), m_reg_kind(path)
+    {}
 
     // Every placed atom must lie at a place that the die describes, also outside the I/Os.
     void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override
@@ -144,12 +147,25 @@ const ASMIO_WRITER_TABLE k_writers = {
     {"ASMIO_MIO_USE_SCLR", ASMIO_EVERY_MIO, {ASMDB_AT_IO_INREG_USE_SCLR}, asmio_ask(use_synchronous_reset<k_in>)},
     {"ASMIO_MIO_USE_SCLR", ASMIO_EVERY_MIO, {ASMDB_AT_IO_OUTREG_USE_SCLR}, asmio_ask(use_synchronous_reset<k_out>)},
     {"ASMIO_MIO_USE_SCLR", ASMIO_EVERY_MIO, {ASMDB_AT_IO_OEREG_USE_SCLR}, asmio_ask(use_synchronous_reset<k_oe>)},
-    {"ASMIO_MIO_POWERS_UP_HIGH", ASMIO_EVERY_MIO, {ASMDB_AT_IO_INREG_POWERS_UP_HIGH}, asmio_new<ASMIO_MIO_POWERS_UP_HIGH>(k_in)},
-    {"ASMIO_MIO_POWERS_UP_HIGH", ASMIO_EVERY_MIO, {ASMDB_AT_IO_OUTREG_POWERS_UP_HIGH}, asmio_new<ASMIO_MIO_POWERS_UP_HIGH>(k_out)},
-    {"ASMIO_MIO_POWERS_UP_HIGH", ASMIO_EVERY_MIO, {ASMDB_AT_IO_OEREG_POWERS_UP_HIGH}, asmio_new<ASMIO_MIO_POWERS_UP_HIGH>(k_oe)},
-    {"ASMIO_MIO_SET_CE_TO_TIE_OFF", ASMIO_EVERY_MIO, {ASMDB_AT_IO_OUTREG_CE_TIE_OFF},
+    {"ASMIO_MIO_POWERS_UP_HIGH",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_INREG_POWERS_UP_HIGH},
+     asmio_new<ASMIO_MIO_POWERS_UP_HIGH>(k_in)},
+    {"ASMIO_MIO_POWERS_UP_HIGH",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_OUTREG_POWERS_UP_HIGH},
+     asmio_new<ASMIO_MIO_POWERS_UP_HIGH>(k_out)},
+    {"ASMIO_MIO_POWERS_UP_HIGH",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_OEREG_POWERS_UP_HIGH},
+     asmio_new<ASMIO_MIO_POWERS_UP_HIGH>(k_oe)},
+    {"ASMIO_MIO_SET_CE_TO_TIE_OFF",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_OUTREG_CE_TIE_OFF},
      asmio_ask(tie_off_clock_enable<k_out>, asmio_require_modular_io_family)},
-    {"ASMIO_MIO_SET_CE_TO_TIE_OFF", ASMIO_EVERY_MIO, {ASMDB_AT_IO_OEREG_CE_TIE_OFF},
+    {"ASMIO_MIO_SET_CE_TO_TIE_OFF",
+     ASMIO_EVERY_MIO,
+     {ASMDB_AT_IO_OEREG_CE_TIE_OFF},
      asmio_ask(tie_off_clock_enable<k_oe>, asmio_require_modular_io_family)},
 };
 
