@@ -11,7 +11,7 @@ ASMIO_SETTING get_inversion(const ASMIO_SITE& site, ASMIO_MAYBE_INPUT input)
 template <DEV_PHYS_IMPL_ENUM PATH>
 ASMIO_SETTING invert_clock_enable(const ASMIO_SITE& site)
 {
-    // The FIFO's bit-slip input shares the input register's clock-enable wire.
+    // A FIFO has its bit-slip input in place of a clock enable.
     if (PATH == DEV_PHYS_IMPL_IO_IN_FF && site.is(ASMIO_IR_FIFO_USERDES))
         return asmio_get_inversion(site.atom, DB_FIFO_BIT_SLIP);
     // In the fifth generation a missing enable register leaves its bit to the output register.
