@@ -4,6 +4,7 @@
 #include "comp/zfit/zfit_msgs.h"
 #include "comp/zfit/zfit_stages.h"
 #include "comp/zfit/zfit_states.h"
+#include "platform/base/profiler.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
@@ -213,6 +214,7 @@ private:
 
 bool run_preparation(ZFIT_FRAMEWORK& framework)
 {
+    const GEN_PROFILER profile(PALVOR_MODULE_TAG, "run_preparation");
     if (!initialize_databases(framework))
         return false;
     PREPARATION preparation(framework);

@@ -1,6 +1,7 @@
 #include "platform/base/message.h"
 
 #include "platform/base/internal_error.h"
+#include "platform/base/progress_line.h"
 
 #include <algorithm>
 #include <charconv>
@@ -154,6 +155,7 @@ void MSG_REPORT::accept(const MSG_POST& message)
     m_error_count += is_error;
     m_warning_count += message.get_type() == MSG_POST_WARNING;
     if (m_console_output) {
+        msg_clear_progress();
         // The two streams often share one terminal or log, where the lines must stay in order.
         std::fflush(stdout);
         std::fputs(message.to_display_text().c_str(), is_error ? stderr : stdout);

@@ -2,6 +2,7 @@
 
 #include "platform/base/environment.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/progress_line.h"
 #include "platform/base/message.h"
 #include "platform/base/text.h"
 #include "platform/device/dev_family_manager.h"
@@ -199,4 +200,5 @@ void CMP_FACADE::set_progress(int percent)
 {
     INTERNAL_ASSERT(0 <= percent && percent <= 100);
     m_progress = percent;
+    msg_show_progress("Fitter", get_overall_progress());
 }
