@@ -1,0 +1,142 @@
+// From the demo project to its report and programming file.
+
+#include "flows/demo_fixture.h"
+#include "platform/assembler/asmdb_die.h"
+#include "platform/assembler/asmdb_reader.h"
+#include "platform/assembler/pgmio_file.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dmgr_utility.h"
+
+#include <regex>
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+namespace {
+
+std::string replace_all(std::string text, const std::string& old_text, const std::string& new_text)
+{
+    for (std::size_t at = 0; (at = text.find(old_text, at)) != std::string::npos; at += new_text.size())
+        text.replace(at, old_text.size(), new_text);
+    return text;
+}
+
+// A report of the current directory, without what differs from run to run.
+std::string read_report(const std::string& file)
+{
+    const std::string text = replace_all(read_text_file(file), fs::current_path().string() + "/", "");
+    return std::regex_replace(text, std::regex(R"(\d\d:\d\d:\d\d)"), "00:00:00");
+}
+
+// The programming file, with what it takes to find an atom's settings in it.
+class IMAGE {
+public:
+    explicit IMAGE(const DEMO& demo) : m_facade(demo.load()), m_image(pgmio_read_sof("demo.sof"))
+    {
+        const CDB_CHIP_DB_ENTRY& chip = *m_facade->get_chip_entry();
+        DMGR_UTILITY::create_device(chip.get_part_enum());
+        m_database = asmdb_load_die(*DMGR_UTILITY::get_current_device());
+        m_atoms = chip.get_atom_netlist()->build_atom_name_map();
+    }
+
+    // Of the block of that kind of element that the atom lies in.
+    std::optional<uint32_t> setting(const std::string& atom, DEV_ELEMENT_ENUM element, ASMDB_ARCH_GROUP_BLOCK_TYPE block,
+                                    ASMDB_ARCH_GROUP_TYPE type, int32_t index = -1) const
+    {
+        const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+        uint32_t instance = 0;
+        while (die.get_global_id(element, instance) != m_atoms.at(atom)->get_location_index())
+            ++instance;
+        return m_database->find_arch_group(type, block, index)->read_setting(*m_image, instance);
+    }
+
+private:
+    std::unique_ptr<CMP_FACADE> m_facade;
+    std::unique_ptr<PGMIO_BITFIELD> m_image;
+    std::unique_ptr<ASMDB_DIE> m_database;
+    std::unordered_map<std::string, CDB_ATOM_NODE*> m_atoms;
+};
+
+struct Demo : testing::Test, DEMO {};
+
+TEST_F(Demo, TheLookUpTablesReadBackFromTheProgrammingFile)
+{
+    ASSERT_SUCCEEDS(compile());
+    const IMAGE image(*this);
+    const auto masks_of = [&](const std::string& atom) {
+        return std::array{image.setting(atom, DEV_ELEMENT_LCELL_COMB, BLOCK_LOGIC_CELL, ASMDB_AT_LUT_MASK, 0),
+                          image.setting(atom, DEV_ELEMENT_LCELL_COMB, BLOCK_LOGIC_CELL, ASMDB_AT_LUT_MASK, 1)};
+    };
+    EXPECT_THAT(masks_of("counter:phase|next[0]"), testing::ElementsAre(0x5555, 0xAAAA));
+    EXPECT_THAT(masks_of("counter:phase|next[4]"), testing::ElementsAre(0x5A5A, 0xA0A0));
+    EXPECT_THAT(masks_of("counter:phase|next[9]"), testing::ElementsAre(0x5A5A, 0));
+}
+
+TEST_F(Demo, WithoutAPartTheSmallestThatFitsIsChosen)
+{
+    edit("demo.zsf", "DEVICE = SR1K5Q64C6", "DEVICE = AUTO");
+    edit("demo.zsf", "LOCATION clk = PIN_11", "");
+    ASSERT_SUCCEEDS(compile());
+    EXPECT_EQ(pgmio_read_sof("demo.sof")->get_name(), "SR1K5Q64C6");
+}
+
+TEST_F(Demo, ADesignThatDoesNotFitIsReportedAndNotAssembled)
+{
+    std::string pins;
+    for (int pin = 0; pin < 40; ++pin)
+        pins += fmt::format(R"({{"name": "p{0}", "type": "io_pad", "bits": ["input"], "outputs": {{"padout": "p{0}"}}}},)",
+                            pin);
+    edit("demo.atoms.json", "\"atoms\": [", "\"atoms\": [" + pins);
+    const PROGRAM_RESULT result = compile();
+    EXPECT_EQ(result.status, EXIT_FAILURE);
+    EXPECT_THAT(result.output, HasSubstr("Error (171000)"));
+    EXPECT_THAT(read_report("demo.fit.rpt"), AllOf(HasSubstr("| Failed"), HasSubstr("60 / 46")));
+    EXPECT_EQ(run_tool("palvor_asm").status, EXIT_FAILURE);
+    EXPECT_FALSE(fs::exists("demo.sof"));
+}
+
+TEST_F(Demo, OddNamesAndPathsPassThroughTclMessagesAndReports)
+{
+    const std::string name = "a b[exit]{c$d %s%1!s! \"e\"";
+    write_text_file("demo.atoms.json",
+                    replace_all(read_text_file("demo.atoms.json"),
+                                "\"run\"", '"' + replace_all(name, "\"", "\\\"") + '"'));
+    const std::string folder = "my {project} $1";
+    fs::create_directory(folder);
+    for (const char* file : {"demo.atoms.json", "demo.zsf", "sine.mif"})
+        fs::rename(file, folder + "/" + file);
+    write_text_file("fit.tcl", "package require ::palvor::legacy_fitter; project_open [lindex $argv 0]\n"
+                               "run_legacy_fitter_flow");
+    const auto fit = [&] { return run_program({program_path("palvor_sh"), "-t", "fit.tcl", folder + "/demo"}); };
+
+    ASSERT_SUCCEEDS(run_program({program_path("palvor_map"), folder + "/demo"}));
+    ASSERT_SUCCEEDS(fit());
+    ASSERT_SUCCEEDS(run_program({program_path("palvor_asm"), folder + "/demo"}));
+    EXPECT_THAT(read_text_file(folder + "/demo.fit.rpt"), HasSubstr("| " + name));
+
+    write_text_file(folder + "/demo.zsf", "FAMILY = Sorrel\nDEVICE = SR1K5Q64C6\nLOCATION clk = PIN_11\nLOCATION \"" +
+                                              replace_all(name, "\"", "\"\"") + "\" = PIN_11\n");
+    const PROGRAM_RESULT clash = fit();
+    EXPECT_EQ(clash.status, EXIT_FAILURE);
+    EXPECT_THAT(clash.output, HasSubstr(name));
+}
+
+TEST(TwoFolders, GiveTheSameFiles)
+{
+    std::map<std::string, std::string> runs[2];
+    for (auto& files : runs) {
+        const DEMO demo;
+        ASSERT_SUCCEEDS(demo.compile());
+        files = DEMO::snapshot();
+        for (auto& [file, bytes] : files)
+            if (file.ends_with(".rpt"))
+                bytes = read_report(file);
+        files.erase("./db/demo.cmp.rdb"); // the report again, with its times and paths
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (const auto& [file, bytes] : runs[0])
+        EXPECT_TRUE(bytes == runs[1][file]) << file;
+}
+
+} // namespace

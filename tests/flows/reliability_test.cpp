@@ -1,0 +1,179 @@
+// What the tools do with damaged inputs, failing writes and sudden deaths.
+
+#include "flows/demo_fixture.h"
+#include "platform/base/environment.h"
+
+#include <random>
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+namespace {
+
+struct INPUT {
+    const char* file;
+    const char* first_reader;
+    const char* error_when_missing; // null: the tools do without the file
+};
+
+// A file below "data/" is the suite's own.
+constexpr INPUT k_inputs[] = {
+    {"demo.zsf", "palvor_map", "demo.zsf"},
+    {"demo.zsf", "palvor_fit", "demo.zsf"},
+    {"demo.atoms.json", "palvor_map", "demo.atoms.json"},
+    {"sine.mif", "palvor_map", "sine.mif"},
+    {"palvor.ini", "palvor_fit"},
+    {"data/devices/sorrel.json", "palvor_fit", "SR1K5Q64C6"},
+    {"data/devices/sorrel.json", "palvor_asm", "SR1K5Q64C6"},
+    {"data/devices/assembler/family14/blocks.json", "palvor_asm", "Can't assemble for part"},
+    {"db/demo.db_info", "palvor_fit"},
+    {"db/demo.map.hdb", "palvor_fit", "(11720)"},
+    {"db/demo.map.cdb", "palvor_fit", "(11720)"},
+    {"db/demo.cmp.rdb", "palvor_fit"},
+    {"db/demo.cmp.idb", "palvor_fit"},
+    {"db/demo.cmp.logdb", "palvor_fit"},
+    {"db/demo.cmp.hdb", "palvor_asm", "has not been fitted"},
+    {"db/demo.cmp.cdb", "palvor_asm", "has not been fitted"},
+};
+
+// A private copy of the suite's data for the programs that are started from now on. They look for it beside the base
+// library, so that is copied too.
+class PRIVATE_SUITE {
+public:
+    PRIVATE_SUITE()
+    {
+        fs::copy(source_path("data"), "data", fs::copy_options::recursive);
+        fs::create_directory("lib");
+        for (const fs::path& library : fs::directory_iterator(gen_get_library_directory())) {
+            const bool is_base = library.filename() == "libpalvor_base.so";
+            if (library.extension() == ".so")
+                fs::copy(library, "lib" / library.filename(),
+                         is_base ? fs::copy_options::none : fs::copy_options::create_symlinks);
+        }
+        setenv("LD_LIBRARY_PATH", suite_path("lib").c_str(), 1);
+    }
+    ~PRIVATE_SUITE() { unsetenv("LD_LIBRARY_PATH"); }
+
+    std::string suite_path(const std::string& file) const { return m_suite.path() + "/" + file; }
+
+private:
+    TEMP_FOLDER m_suite;
+};
+
+enum DAMAGE { MISSING, UNREADABLE, TRUNCATED, BYTES_CHANGED };
+
+void damage(const std::string& file, DAMAGE kind, std::mt19937& random)
+{
+    std::string bytes = read_text_file(file);
+    fs::remove(file);
+    switch (kind) {
+    case MISSING: return;
+    // Permissions would not keep the superuser out.
+    case UNREADABLE: fs::create_directory(file); return;
+    case TRUNCATED: bytes.resize(random() % bytes.size()); break;
+    case BYTES_CHANGED:
+        for (unsigned count = 1 + random() % 2; count > 0; --count)
+            bytes[random() % bytes.size()] ^= static_cast<char>(1 << random() % 8);
+        break;
+    }
+    write_text_file(file, bytes);
+}
+
+void restore(const std::map<std::string, std::string>& snapshot)
+{
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        fs::remove_all(entry);
+    for (const auto& [file, bytes] : snapshot)
+        if (!bytes.empty())
+            write_text_file(file, bytes);
+}
+
+// Each round truncates and changes the file anew. A long run sets PALVOR_DAMAGE_ROUNDS.
+std::vector<DAMAGE> list_damages()
+{
+    const char* rounds = std::getenv("PALVOR_DAMAGE_ROUNDS");
+    std::vector<DAMAGE> kinds = {MISSING, UNREADABLE};
+    for (int round = rounds ? std::atoi(rounds) : 1; round > 0; --round)
+        kinds.insert(kinds.end(), {TRUNCATED, BYTES_CHANGED});
+    return kinds;
+}
+
+struct DamagedInput : testing::TestWithParam<INPUT>, PRIVATE_SUITE, DEMO {};
+
+INSTANTIATE_TEST_SUITE_P(Each, DamagedInput, testing::ValuesIn(k_inputs));
+
+TEST_P(DamagedInput, IsAcceptedOrRefusedWithAnErrorAndTheLastResultStays)
+{
+    const auto [name, first_reader, error_when_missing] = GetParam();
+    const std::string file = std::string_view(name).starts_with("data/") ? suite_path(name) : name;
+    SCOPED_TRACE(file);
+    write_text_file("palvor.ini", "# Developer switches\nzid_debug_ini=off\ndebug_messages=NONE\n");
+    ASSERT_SUCCEEDS(compile());
+    auto good = snapshot();
+    good[file] = read_text_file(file);
+
+    std::mt19937 random(1);
+    for (const DAMAGE kind : list_damages()) {
+        damage(file, kind, random);
+        const PROGRAM_RESULT result = compile(first_reader);
+        SCOPED_TRACE(fmt::format("damage {}:\n{}", static_cast<int>(kind), result.output));
+        if (kind == MISSING && error_when_missing) {
+            EXPECT_THAT(result.output, AllOf(HasSubstr("Error"), HasSubstr(error_when_missing)));
+        }
+        if (result.status != 0) {
+            EXPECT_EQ(result.status, EXIT_FAILURE);
+            EXPECT_THAT(result.output, AllOf(HasSubstr("Error"), HasSubstr("was unsuccessful")));
+            EXPECT_TRUE(read_text_file("demo.sof") == good.at("./demo.sof"));
+        }
+        fs::remove_all(file);
+        restore(good);
+    }
+}
+
+struct Interruption : testing::TestWithParam<const char*>, DEMO {
+    void SetUp() override
+    {
+        ASSERT_SUCCEEDS(compile());
+        good_image = read_text_file("demo.sof");
+    }
+
+    // A write beyond that many blocks of 512 bytes fails, and ends the tool with a signal unless that is ignored.
+    PROGRAM_RESULT run_with_file_limit(int blocks, bool ignore_signal) const
+    {
+        const std::string script = fmt::format("{} ulimit -c 0; ulimit -f {}; exec \"$0\" demo",
+                                               ignore_signal ? "trap '' XFSZ;" : "", blocks);
+        return run_program({"sh", "-c", script, program_path(GetParam())});
+    }
+
+    void expect_that_the_next_run_succeeds() const
+    {
+        ASSERT_SUCCEEDS(compile(GetParam()));
+        EXPECT_TRUE(read_text_file("demo.sof") == good_image);
+    }
+
+    // Each lets more of the files through, and none the largest.
+    static constexpr int k_file_limits[] = {0, 24, 60};
+    std::string good_image;
+};
+
+INSTANTIATE_TEST_SUITE_P(Tools, Interruption, testing::Values("palvor_fit", "palvor_asm"));
+
+TEST_P(Interruption, AFailedWriteIsReportedAndLeavesTheProjectUsable)
+{
+    for (const int blocks : k_file_limits) {
+        const PROGRAM_RESULT result = run_with_file_limit(blocks, true);
+        EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
+        EXPECT_THAT(result.output, HasSubstr("File too large"));
+        expect_that_the_next_run_succeeds();
+    }
+}
+
+TEST_P(Interruption, ADeathInTheMiddleOfAWriteLeavesTheProjectUsable)
+{
+    for (const int blocks : k_file_limits) {
+        EXPECT_EQ(run_with_file_limit(blocks, false).status, -SIGXFSZ);
+        expect_that_the_next_run_succeeds();
+    }
+}
+
+} // namespace
