@@ -41,8 +41,9 @@ public:
     }
 
     // Of the block of that kind of element that the atom lies in.
-    std::optional<uint32_t> setting(const std::string& atom, DEV_ELEMENT_ENUM element, ASMDB_ARCH_GROUP_BLOCK_TYPE block,
-                                    ASMDB_ARCH_GROUP_TYPE type, int32_t index = -1) const
+    std::optional<uint32_t> setting(const std::string& atom, DEV_ELEMENT_ENUM element,
+                                    ASMDB_ARCH_GROUP_BLOCK_TYPE block, ASMDB_ARCH_GROUP_TYPE type,
+                                    int32_t index = -1) const
     {
         const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
         uint32_t instance = 0;
@@ -85,8 +86,8 @@ TEST_F(Demo, ADesignThatDoesNotFitIsReportedAndNotAssembled)
 {
     std::string pins;
     for (int pin = 0; pin < 40; ++pin)
-        pins += fmt::format(R"({{"name": "p{0}", "type": "io_pad", "bits": ["input"], "outputs": {{"padout": "p{0}"}}}},)",
-                            pin);
+        pins += fmt::format(
+            R"({{"name": "p{0}", "type": "io_pad", "bits": ["input"], "outputs": {{"padout": "p{0}"}}}},)", pin);
     edit("demo.atoms.json", "\"atoms\": [", "\"atoms\": [" + pins);
     const PROGRAM_RESULT result = compile();
     EXPECT_EQ(result.status, EXIT_FAILURE);
@@ -99,9 +100,8 @@ TEST_F(Demo, ADesignThatDoesNotFitIsReportedAndNotAssembled)
 TEST_F(Demo, OddNamesAndPathsPassThroughTclMessagesAndReports)
 {
     const std::string name = "a b[exit]{c$d %s%1!s! \"e\"";
-    write_text_file("demo.atoms.json",
-                    replace_all(read_text_file("demo.atoms.json"),
-                                "\"run\"", '"' + replace_all(name, "\"", "\\\"") + '"'));
+    write_text_file("demo.atoms.json", replace_all(read_text_file("demo.atoms.json"), "\"run\"",
+                                                   '"' + replace_all(name, "\"", "\\\"") + '"'));
     const std::string folder = "my {project} $1";
     fs::create_directory(folder);
     for (const char* file : {"demo.atoms.json", "demo.zsf", "sine.mif"})

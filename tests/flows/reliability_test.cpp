@@ -140,8 +140,8 @@ struct Interruption : testing::TestWithParam<const char*>, DEMO {
     // A write beyond that many blocks of 512 bytes fails, and ends the tool with a signal unless that is ignored.
     PROGRAM_RESULT run_with_file_limit(int blocks, bool ignore_signal) const
     {
-        const std::string script = fmt::format("{} ulimit -c 0; ulimit -f {}; exec \"$0\" demo",
-                                               ignore_signal ? "trap '' XFSZ;" : "", blocks);
+        const std::string script =
+            fmt::format("{} ulimit -c 0; ulimit -f {}; exec \"$0\" demo", ignore_signal ? "trap '' XFSZ;" : "", blocks);
         return run_program({"sh", "-c", script, program_path(GetParam())});
     }
 

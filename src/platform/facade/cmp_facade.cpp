@@ -2,8 +2,8 @@
 
 #include "platform/base/environment.h"
 #include "platform/base/internal_error.h"
-#include "platform/base/progress_line.h"
 #include "platform/base/message.h"
+#include "platform/base/progress_line.h"
 #include "platform/base/text.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
