@@ -138,6 +138,9 @@ std::optional<std::string> fio_read_file(const std::string& path, std::string* e
     const FILE_PTR file(std::fopen(path.c_str(), "rb"));
     std::string contents;
     if (file) {
+        std::error_code has_no_size;
+        if (const std::uintmax_t expected_size = fs::file_size(path, has_no_size); !has_no_size)
+            contents.reserve(expected_size);
         char block[1 << 16];
         while (const std::size_t size = std::fread(block, 1, sizeof block, file.get()))
             contents.append(block, size);
