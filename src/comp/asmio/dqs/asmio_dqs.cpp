@@ -177,12 +177,18 @@ ASMIO_MAKER asmio_ask_dqs(CDB_ATOM_BASIC_TYPE kind, ASMIO_DQS_RULE rule, const A
     return asmio_new<RULE_WRITER>(kind, rule, options);
 }
 
-const CDB_ATOM_NODE* asmio_get_strobe_pad(int32_t dqs_index)
+std::pair<BLOCK_TYPE, int32_t> asmio_get_strobe_io(int32_t dqs_index)
 {
     for (const BLOCK_TYPE block_type : {BLOCK_HIO, BLOCK_VIO, BLOCK_GPIO})
         if (const int32_t io_index = convert(dqs_index, BLOCK_DQS, block_type); asmio_is_index(io_index))
-            return get_pad(block_type, io_index, "result_atom != NULL");
+            return {block_type, io_index};
     INTERNAL_ERROR("dqs_io_index != -1");
+}
+
+const CDB_ATOM_NODE* asmio_get_strobe_pad(int32_t dqs_index)
+{
+    const auto [block_type, io_index] = asmio_get_strobe_io(dqs_index);
+    return get_pad(block_type, io_index, "result_atom != NULL");
 }
 
 const CDB_ATOM_NODE* asmio_get_local_pad(const char* no_io_text, const char* no_pad_text)
@@ -223,6 +229,12 @@ ASM_DDR_IO_CLK_DIVIDER_INPUT_SELECT get_io_clock_divider_input_select(const CDB_
     }
     const bool shifts = use_phasectrlin || phase_setting != 0 || invert_phase != CDB_ATOM_CYCLE_DELAY_MODE_VALUE_FALSE;
     return shifts ? ASM_DDR_IO_CLK_DIVIDER_INPUT_SELECT_PHASE_SHIFTED : ASM_DDR_IO_CLK_DIVIDER_INPUT_SELECT_ZERO_PHASE;
+}
+
+bool asmio_is_fed_by_divider(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port)
+{
+    const CDB_ATOM_NODE* source = atom->get_source_node(port);
+    return source && source->is_io_clock_divider() && asm_is_direct_connection(source, atom->get_input_term_by_type(port));
 }
 
 void asmio_check_register_controls_unused(const CDB_ATOM_NODE* atom)

@@ -67,6 +67,8 @@ constexpr ASMIO_PROPERTY asmio_dqs_property(ID id)
     return {id, "Illegal DQS atom state"};
 }
 
+// The I/O of the group's strobe, which must exist.
+std::pair<ASMDB_ARCH_GROUP_BLOCK_TYPE, int32_t> asmio_get_strobe_io(int32_t dqs_index);
 // The pad atom of the group's strobe, and that of the current atom's I/O.
 const CDB_ATOM_NODE* asmio_get_strobe_pad(int32_t dqs_index);
 const CDB_ATOM_NODE* asmio_get_local_pad(const char* no_io_text, const char* no_pad_text);
@@ -78,6 +80,30 @@ enum ASM_DDR_IO_CLK_DIVIDER_INPUT_SELECT : uint32_t {
     ASM_DDR_IO_CLK_DIVIDER_INPUT_SELECT_MAX = 3, // no clock
 };
 ASM_DDR_IO_CLK_DIVIDER_INPUT_SELECT get_io_clock_divider_input_select(const CDB_ATOM_NODE* atom);
+// A divider drives the input, with no routing between them.
+bool asmio_is_fed_by_divider(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
+
+// The atom has that kind, and lies in a place with that physical implementation.
+inline bool asmio_is_stage(const CDB_ATOM_NODE* atom, CDB_ATOM_BASIC_TYPE kind, DEV_PHYS_IMPL_ENUM phys_impl)
+{
+    return atom->is_kind(kind) && asmio_get_phys_impl(atom) == phys_impl;
+}
+inline bool asmio_is_half_rate_dqs_enable(const CDB_ATOM_NODE* atom)
+{
+    return asmio_is_stage(atom, CDB_KIND_DDIO_OUT, DEV_PHYS_IMPL_HALF_RATE_DQS_ENABLE);
+}
+inline bool asmio_is_at_oct_register(const CDB_ATOM_NODE* atom)
+{
+    return atom->get_location_element() == DEV_ELEMENT_MP_DDIO_OCT;
+}
+inline bool asmio_uses_leveled_clock(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_output_phase_alignment() || atom->is_input_phase_alignment() || atom->is_dqs_enable_ctrl();
+}
+inline bool asmio_is_config(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_dqs_config() || atom->is_io_config();
+}
 
 // The clock enable and both resets of a register that has none must be open or tied off.
 void asmio_check_register_controls_unused(const CDB_ATOM_NODE* atom);
