@@ -177,6 +177,15 @@ ASMIO_MAKER asmio_ask_dqs(CDB_ATOM_BASIC_TYPE kind, ASMIO_DQS_RULE rule, const A
     return asmio_new<RULE_WRITER>(kind, rule, options);
 }
 
+const CDB_RE_NODE* asmio_get_useful_source(const CDB_ATOM_ITERM* iterm)
+{
+    const CDB_RE_OBJECT* re_iterm = iterm->get_equivalent_re_iterm();
+    INTERNAL_ASSERT(re_iterm != NULL);
+    const CDB_RE_NODE* re_source = ASM_MODEL::s_re_proxy->get_first_useful_re_source(re_iterm);
+    INTERNAL_ASSERT(re_source != NULL);
+    return re_source;
+}
+
 std::pair<BLOCK_TYPE, int32_t> asmio_get_strobe_io(int32_t dqs_index)
 {
     for (const BLOCK_TYPE block_type : {BLOCK_HIO, BLOCK_VIO, BLOCK_GPIO})
@@ -234,7 +243,8 @@ ASM_DDR_IO_CLK_DIVIDER_INPUT_SELECT get_io_clock_divider_input_select(const CDB_
 bool asmio_is_fed_by_divider(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port)
 {
     const CDB_ATOM_NODE* source = atom->get_source_node(port);
-    return source && source->is_io_clock_divider() && asm_is_direct_connection(source, atom->get_input_term_by_type(port));
+    return source && source->is_io_clock_divider() &&
+           asm_is_direct_connection(source, atom->get_input_term_by_type(port));
 }
 
 void asmio_check_register_controls_unused(const CDB_ATOM_NODE* atom)

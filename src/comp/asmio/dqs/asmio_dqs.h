@@ -60,6 +60,9 @@ struct ASMIO_DQS_OPTIONS {
 ASMIO_MAKER asmio_ask_dqs(ASMIO_DQS_RULE rule, const ASMIO_DQS_OPTIONS& options = {});
 ASMIO_MAKER asmio_ask_dqs(CDB_ATOM_BASIC_TYPE kind, ASMIO_DQS_RULE rule, const ASMIO_DQS_OPTIONS& options = {});
 
+// The routing element that does more than pass the signal on to an input, which must be driven and routed.
+const CDB_RE_NODE* asmio_get_useful_source(const CDB_ATOM_ITERM* iterm);
+
 // A parameter of an atom of a DQS group.
 template <class ID>
 constexpr ASMIO_PROPERTY asmio_dqs_property(ID id)

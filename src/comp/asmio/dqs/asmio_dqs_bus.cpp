@@ -247,16 +247,18 @@ private:
         constexpr int k_strobe_sub_position = 1;
         constexpr int32_t k_tree_in_leveling_block = 12;
 
-        const STROBE_PIN pin =
-            locate_strobe_pin(mux, m_locate_dqs_pin_by_sub_position ? std::optional(k_strobe_sub_position) : std::nullopt,
-                              "error locating DQS pin in MIO_DQS_LOCAL_DQS_BUS_SELECT archgroup");
+        const STROBE_PIN pin = locate_strobe_pin(
+            mux, m_locate_dqs_pin_by_sub_position ? std::optional(k_strobe_sub_position) : std::nullopt,
+            "error locating DQS pin in MIO_DQS_LOCAL_DQS_BUS_SELECT archgroup");
         const bool on_bus_b = is_ndqs == (get_bank_orientation(pin.pad) == ASMIO_DQS_IO_BANK_ORIENTATION_CASE_A);
         const ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = m_asmdb_arch_group->get_block_type();
         const bool is_by_tree = block_type == BLOCK_DQS_CLOCK_TREE || block_type == BLOCK_DQS_LEVELING;
         if (!m_locate_dqs_pin_by_sub_position)
             return {pin.dqs_index, !is_by_tree, on_bus_b};
 
-        const auto convert = [&](auto to) { return s_modular_io_pin_model->convert_index(pin.dqs_index, BLOCK_DQS, to); };
+        const auto convert = [&](auto to) {
+            return s_modular_io_pin_model->convert_index(pin.dqs_index, BLOCK_DQS, to);
+        };
         const int32_t new_dqs_index = block_type == BLOCK_DQS_VARIANT_5 ? pin.dqs_index : convert(BLOCK_LEVELING);
         INTERNAL_ASSERT(new_dqs_index != -1);
         const int32_t our_tree =
@@ -293,11 +295,13 @@ private:
 };
 
 const ASMIO_WRITER_TABLE k_writers = {
-    {"ASMIO_MIO_DQS_BUS_SELECT", ASMIO_DQS,
+    {"ASMIO_MIO_DQS_BUS_SELECT",
+     ASMIO_DQS,
      {ASMDB_AT_MIO_DQS_BUS_A_MODE_SELECT, ASMDB_AT_MIO_DQS_BUS_B_MODE_SELECT, ASMDB_AT_MIO_DQS_BUS_TO_CORE_SELECT,
       ASMDB_AT_MIO_DQS_NDQS_TO_CLOCK_SELECT, ASMDB_AT_MIO_DQS_DQS_TO_CLOCK_N_SELECT},
      asmio_new<ASMIO_MIO_DQS_BUS_SELECT>()},
-    {"ASMIO_MIO_DQS_LOCAL_DQS_BUS_SELECT", ASMIO_DQS,
+    {"ASMIO_MIO_DQS_LOCAL_DQS_BUS_SELECT",
+     ASMIO_DQS,
      {ASMDB_AT_MIO_DQS_LOCAL_DQS_BUS_A_SELECT, ASMDB_AT_MIO_DQS_LOCAL_DQS_BUS_B_SELECT,
       ASMDB_AT_MIO_DQS_CLOCK_DIVIDER_DQS_BUS_SELECT, ASMDB_AT_MIO_DQS_CLOCK_TO_CORE_SELECT},
      asmio_new<ASMIO_MIO_DQS_LOCAL_DQS_BUS_SELECT>()},

@@ -76,7 +76,10 @@ struct CONTROL {
 
 CONTROL switch_control(DB_INPUT_PORT_TYPE port, const char* port_name, DB_OUTPUT_PORT_TYPE source)
 {
-    return {CDB_ATOM_CYCLE_DELAY_MODE_VALUE_DYNAMIC, port, 1, {{source}, "source_type == dyn_port"},
+    return {CDB_ATOM_CYCLE_DELAY_MODE_VALUE_DYNAMIC,
+            port,
+            1,
+            {{source}, "source_type == dyn_port"},
             fmt::format("found missing {} connection to DQS Logic atom", port_name)};
 }
 
@@ -119,7 +122,10 @@ ASMIO_WRITER_ROW bool_row(ASMDB_ARCH_GROUP_TYPE type, CONDITION applies, CGA_BOO
 ASMIO_WRITER_ROW dynamic_phase_row(ASMDB_ARCH_GROUP_TYPE type, CONDITION applies, int width, DB_OUTPUT_PORT_TYPE source)
 {
     return bool_row(type, applies, CGA_BOOL_USE_PHASECTRLIN,
-                    CONTROL{true, DB_PHASE_CTRL_IN, width, {{source}, "source_type == port_type"},
+                    CONTROL{true,
+                            DB_PHASE_CTRL_IN,
+                            width,
+                            {{source}, "source_type == port_type"},
                             "found missing PHASE_CTRL_IN connections to DQS Logic Block atom"});
 }
 
@@ -156,7 +162,9 @@ const ASMIO_WRITER_TABLE k_writers = {
     enum_row(ASMDB_AT_MIO_DQS_DELAY_BUFFER_MODE, is_delay_chain, CGA_ENUM_DELAY_BUFFER_MODE),
     enum_row(ASMDB_AT_MIO_DQS_OCT_CYCLE_DELAY, is_registered_oct_alignment, CGA_ENUM_ADD_OUTPUT_CYCLE_DELAY,
              switch_control(DB_ENA_OUTPUT_CYCLE_DELAY, "ENA_OUTPUT_CYCLE_DELAY", DB_OPORT_ENA_OCT_CYCLE_DELAY)),
-    {"ASMIO_MIO_DQS_CGA_ENUM", ASMIO_DQS, {ASMDB_AT_MIO_DQS_CLOCK_DIVIDER_PHASE},
+    {"ASMIO_MIO_DQS_CGA_ENUM",
+     ASMIO_DQS,
+     {ASMDB_AT_MIO_DQS_CLOCK_DIVIDER_PHASE},
      asmio_ask_dqs(CDB_KIND_IO_CLOCK_DIVIDER, select_divider_phase)},
     phase_transfer_row(ASMDB_AT_MIO_DQS_OCT_PHASE_TRANSFER_REG, is_oct_alignment, DB_ENA_OCT_PHASE_TRANSFER_REG),
     phase_transfer_row(ASMDB_AT_MIO_DQS_ENABLE_PHASE_TRANSFER_REG, is_leveled_enable_ctrl,

@@ -60,7 +60,8 @@ DLL_POSITION locate_galtor_dll(const DEV_LOCATION& dll, const DEV_LOCATION& dest
     constexpr int k_columns_right_of_dll = 2;
     const int top = get_last(DEV_LOCATION_Y), right = get_last(DEV_LOCATION_X);
     const bool is_second = dll[DEV_LOCATION_Y] != top;
-    INTERNAL_ASSERT_TEXT(!is_second || (dll[DEV_LOCATION_X] == right - k_columns_right_of_dll && dll[DEV_LOCATION_Y] == 0),
+    INTERNAL_ASSERT_TEXT(!is_second ||
+                             (dll[DEV_LOCATION_X] == right - k_columns_right_of_dll && dll[DEV_LOCATION_Y] == 0),
                          "Unable to find DLL");
     if (destination[DEV_LOCATION_Y] == top || destination[DEV_LOCATION_X] == right)
         return {is_second, is_second ? 2 : 1};
@@ -184,14 +185,21 @@ ASMIO_SETTING select_zero_phase_delay(const ASMIO_DQS_SITE& site)
 }
 
 const ASMIO_WRITER_TABLE k_writers = {
-    {"ASMIO_MIO_DQS_DELAY_CHAIN_INPUT_SELECT", ASMIO_DQS,
+    {"ASMIO_MIO_DQS_DELAY_CHAIN_INPUT_SELECT",
+     ASMIO_DQS,
      {ASMDB_AT_MIO_DQS_UPDATE_ENABLE_SELECT, ASMDB_AT_MIO_DQS_DELAY_CTRL_SELECT, ASMDB_AT_MIO_DQS_OFFSET_CTRL_SELECT},
      asmio_ask_dqs(CDB_KIND_DQS_DELAY_CHAIN, select_delay_chain_input, {.resolve = asmio_get_own_dqs_index})},
-    {"ASMIO_MIO_LEVELING_DLL_SELECT", ASMIO_DQS, {ASMDB_AT_MIO_DQS_LEVELING_DLL_SELECT},
+    {"ASMIO_MIO_LEVELING_DLL_SELECT",
+     ASMIO_DQS,
+     {ASMDB_AT_MIO_DQS_LEVELING_DLL_SELECT},
      asmio_ask_dqs(select_leveling_dll)},
-    {"ASMIO_MIO_DQS_DELAY_DQS_ENABLE_BY_HALF_CYCLE", ASMIO_DQS, {ASMDB_AT_MIO_DQS_DELAY_DQS_ENABLE_BY_HALF_CYCLE},
+    {"ASMIO_MIO_DQS_DELAY_DQS_ENABLE_BY_HALF_CYCLE",
+     ASMIO_DQS,
+     {ASMDB_AT_MIO_DQS_DELAY_DQS_ENABLE_BY_HALF_CYCLE},
      asmio_ask_dqs(select_enable_delay)},
-    {"ASMIO_MIO_DQS_DELAY_DQS_ZERO_PHASE_CLK_SELECT", ASMIO_DQS, {ASMDB_AT_MIO_DQS_ZERO_PHASE_CLK_SELECT},
+    {"ASMIO_MIO_DQS_DELAY_DQS_ZERO_PHASE_CLK_SELECT",
+     ASMIO_DQS,
+     {ASMDB_AT_MIO_DQS_ZERO_PHASE_CLK_SELECT},
      asmio_ask_dqs(CDB_KIND_OUTPUT_PHASE_ALIGNMENT, select_zero_phase_delay, {.needs_index = true})},
 };
 

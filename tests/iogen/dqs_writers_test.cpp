@@ -1,0 +1,192 @@
+#include "iogen/test_io_chip.h"
+
+namespace {
+
+using SETTINGS = std::map<uint32_t, uint32_t>;
+
+// The atoms go into DQS group 1, whose strobe is I/O 6.
+class IoDqs : public testing::Test {
+protected:
+    static constexpr uint32_t k_group = 1;
+    static constexpr int k_strobe = 6;
+
+    CDB_ATOM_NODE* add(CDB_ATOM_TYPE type, const TEST_PLACE& place)
+    {
+        return chip.add_to_dqs_group(k_group, type, place);
+    }
+    CDB_ATOM_NODE* add_delay_chain() { return add(CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN}); }
+    CDB_ATOM_NODE* add_enable() { return add(CDB_ATOM_DQS_ENABLE_ENUM, {DEV_ELEMENT_DQS_ENABLE}); }
+    CDB_ATOM_NODE* add_enable_ctrl() { return add(CDB_ATOM_DQS_ENABLE_CTRL_ENUM, {DEV_ELEMENT_DQS_ENABLE_CTRL}); }
+    CDB_ATOM_NODE* add_config() { return add(CDB_ATOM_DQS_CONFIG_ENUM, {DEV_ELEMENT_DQS_CONFIG}); }
+    CDB_ATOM_NODE* add_chain(DEV_PHYS_IMPL_ENUM place)
+    {
+        return add(CDB_ATOM_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DELAY_CHAIN, place});
+    }
+
+    CDB_ATOM_NODE* add_divider(int group, uint32_t phase)
+    {
+        CDB_ATOM_NODE* atom =
+            chip.add_to_dqs_group(group, CDB_ATOM_IO_CLOCK_DIVIDER_ENUM, {DEV_ELEMENT_IO_CLOCK_DIVIDER});
+        atom->set(CGA_BOOL_USE_PHASECTRLIN, false);
+        atom->set(CGA_BOOL_USE_MASTERIN, false);
+        atom->set(CGA_UINT_PHASE_SETTING, phase);
+        atom->set(CGA_ENUM_INVERT_PHASE, CDB_ATOM_CYCLE_DELAY_MODE_VALUE_FALSE);
+        return atom;
+    }
+
+    void wire(CDB_ATOM_NODE* from, DB_OUTPUT_PORT_TYPE output, CDB_ATOM_NODE* to, DB_INPUT_PORT_TYPE input,
+              int width = 1)
+    {
+        for (int bit = 0; bit < width; ++bit)
+            chip.design.connect(chip.design.out(from, output, bit), to, input, bit);
+    }
+
+    // Types are given by their numbers in the assembler database.
+    void run(std::initializer_list<int> types, int32_t index = -1)
+    {
+        for (const int type : types)
+            chip.add_group(ASMDB_ARCH_GROUP_TYPE{type}, BLOCK_DQS, index);
+        chip.run();
+    }
+    SETTINGS written(int type, int32_t index = -1) { return chip.settings(ASMDB_ARCH_GROUP_TYPE{type}, index); }
+    static SETTINGS in_group(uint32_t setting) { return {{k_group, setting}}; }
+
+    TEST_IO_CHIP chip{DEV_FAMILY_WJW};
+};
+
+TEST_F(IoDqs, CopiesParametersOfTheAtomAndOfTheStrobePad)
+{
+    chip.input(k_strobe).pad->set(CGA_UINT_DQS_BUS_DELAY_CHAIN, 9);
+    CDB_ATOM_NODE* chain = add_delay_chain();
+    chain->set(CGA_UINT_PHASE_SETTING, 2);
+    chain->set(CGA_ENUM_DELAY_BUFFER_MODE, 1);
+    chain->set(CGA_BOOL_USE_PHASECTRLIN, true);
+    wire(add_config(), DB_DQS_INPUT_PHASE_SETTING, chain, DB_PHASE_CTRL_IN, 3);
+    run({336, 337, 338, 341, 352, 362, 411});
+
+    for (const auto& [type, setting] : {std::pair{337, 1}, {338, 2}, {341, 1}, {352, 9}, {362, 1}, {411, 0}})
+        EXPECT_EQ(written(type), in_group(setting)) << type;
+    EXPECT_EQ(written(336), SETTINGS{});
+}
+
+TEST_F(IoDqs, ADynamicDelayNeedsAllItsControlsFromTheConfigurationBlock)
+{
+    CDB_ATOM_NODE* config = add_config();
+    CDB_ATOM_NODE* t7 = add_chain(DEV_PHYS_IMPL_T7);
+    t7->set(CGA_BOOL_USE_FINE_DELAY_CTRL_IN, true);
+    wire(config, DB_T7_FINE_DELAY_SETTING, t7, DB_FINE_DELAY_CTRL_IN);
+    wire(config, DB_T7_DELAY_SETTING, t7, DB_DELAY_CTRL_IN, 3);
+    EXPECT_INTERNAL_ERROR(run({354}), "ASMIO", "found missing DELAY_CTRL_IN connections");
+    EXPECT_INTERNAL_ERROR(run({440}), "ASMIO", "enhanced_mode");
+
+    config->set(CGA_BOOL_ENHANCED_MODE, true);
+    wire(config, DB_T7_DELAY_SETTING, t7, DB_DELAY_CTRL_IN, 4);
+    run({290, 354, 399, 440});
+    for (const int type : {290, 354, 440})
+        EXPECT_EQ(written(type), in_group(1)) << type;
+    EXPECT_EQ(written(399), SETTINGS{});
+}
+
+TEST_F(IoDqs, OnlyTheFirstStageOfThePostAmbleTakesTheCoreSignal)
+{
+    add_delay_chain();
+    CDB_ATOM_NODE* enable = add_enable();
+    CDB_ATOM_NODE* control = add_enable_ctrl();
+    control->set(CGA_BOOL_DELAY_DQS_ENABLE_BY_HALF_CYCLE, true);
+    chip.feed(control, DB_DQS_ENABLE_IN, 5)->set_invert();
+    chip.feed(control, DB_CLOCK, 2, CDB_RE_FAST_CLOCK_ENUM);
+    EXPECT_INTERNAL_ERROR(run({319}, 0), "ASMIO", "is_single_direct_connect");
+
+    wire(control, DB_DQS_ENABLE_OUT, enable, DB_DQS_ENABLE);
+    run({319, 417, 436, 438, 372}, 0);
+    for (const auto& [type, setting] : {std::pair{319, 5}, {417, 1}, {438, 3}, {372, 2}})
+        EXPECT_EQ(written(type, 0), in_group(setting)) << type;
+    EXPECT_EQ(written(436, 0), SETTINGS{});
+}
+
+TEST_F(IoDqs, ADataPinReachesTheTerminationSettingsOfItsGroup)
+{
+    const TEST_PIN pin = chip.output(k_strobe + 2);
+    pin.pad->set(CGA_UINT_T10_OCT_DELAY_CHAIN, 3);
+    chip.feed(pin.output_buffer, DB_DYNAMIC_TERMINATION_CONTROL, 7);
+    run({320, 398, 405}, 0);
+    for (const auto& [type, setting] : {std::pair{320, 7}, {398, 4}, {405, 3}})
+        EXPECT_EQ(written(type, 0), in_group(setting)) << type;
+}
+
+TEST_F(IoDqs, TwoInversionsOfTheDividersClockCancelUnlessItRunsOnTheStrobe)
+{
+    for (const int group : {1, 2}) {
+        const auto source = group == 1 ? CDB_RE_DKN_LAB_LINE_ENUM : CDB_RE_DQS_LOCAL_BUS_MUX_ENUM;
+        chip.feed(add_divider(group, group == 1), DB_CLOCK, 0, source)->set_invert();
+        chip.feed(chip.add_to_dqs_group(group, CDB_ATOM_DQS_ENABLE_CTRL_ENUM, {DEV_ELEMENT_DQS_ENABLE_CTRL}), DB_CLOCK)
+            ->set_invert();
+    }
+    run({370, 391});
+    EXPECT_EQ(written(370), (SETTINGS{{1, 1}, {2, 0}}));
+    EXPECT_EQ(written(391), (SETTINGS{{0, 0}, {1, 0}, {2, 1}, {3, 0}}));
+}
+
+TEST_F(IoDqs, AGroupBeyondTheDevicesIsAnError)
+{
+    add_enable();
+    chip.add_group(ASMDB_AT_MIO_DQS_DDIO_OUT_DQSENA_CLK_INVERT, BLOCK_LEVELING_DELAY_CHAIN);
+    chip.before_atom = [](CDB_ATOM_NODE*) { ASM_MODEL::s_leveling_index = TEST_IO_CHIP::DQS_GROUP_COUNT; };
+    EXPECT_INTERNAL_ERROR(chip.run(), "ASMIO", "dqs_index < m_dqs_count");
+}
+
+TEST_F(IoDqs, ASlaveDividerMustBeClockedLikeItsMaster)
+{
+    CDB_ATOM_NODE* master = add_divider(0, 1);
+    CDB_ATOM_NODE* slave = add_divider(1, 2);
+    slave->set(CGA_BOOL_USE_MASTERIN, true);
+    wire(master, DB_SLAVE_OUT, slave, DB_MASTER_IN);
+    for (CDB_ATOM_NODE* divider : {master, slave})
+        chip.feed(divider, DB_CLOCK);
+    EXPECT_INTERNAL_ERROR(run({428}), "ASMIO", "slave_phase_setting == master_phase_setting");
+
+    slave->set(CGA_UINT_PHASE_SETTING, 1);
+    run({428});
+    EXPECT_EQ(written(428), (SETTINGS{{0, 0}, {1, 1}}));
+}
+
+TEST_F(IoDqs, ADelayChainSelectsTheDllByItsSide)
+{
+    // The groups lie at x = 1 to 4 of the bottom row.
+    CDB_ATOM_NODE* dll = chip.design.add(CDB_ATOM_DKN_DLL_ENUM, "dll");
+    chip.design.place(dll, chip.device.add_block({.element = DEV_ELEMENT_DLL_BLOCK, .x = 3, .y = 0}));
+    for (const int group : {0, 3}) {
+        CDB_ATOM_NODE* chain =
+            chip.add_to_dqs_group(group, CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN});
+        chain->set(CGA_BOOL_DQS_OFFSET_CTRL_ENABLE, false);
+        wire(dll, DB_DELAY_CTRL_OUT, chain, DB_DELAY_CTRL_IN, 6);
+        chip.design.tie(group == 0, chain, DB_DQS_UPDATE_ENABLE);
+    }
+    run({345, 346, 347});
+    EXPECT_EQ(written(345), (SETTINGS{{0, 3}, {3, 4}}));
+    EXPECT_EQ(written(346), (SETTINGS{{0, 1}, {3, 0}}));
+    EXPECT_EQ(written(347), written(346));
+}
+
+TEST_F(IoDqs, TheBusModeIsWrittenAtEachGroupThatTheStrobeReaches)
+{
+    CDB_ATOM_OTERM* strobe = chip.design.out(add_delay_chain(), DB_DQS_BUS_OUT);
+    const std::vector<TEST_HOP> to_bus = {chip.wire(CDB_RE_IO_RAWDATAIN_ENUM), chip.wire(CDB_RE_DQS_LOCAL_BUS_ENUM),
+                                          chip.wire(CDB_RE_DQS_BUS_MUX_X16_ENUM)};
+    // The two groups are in banks of opposite orientation.
+    for (const auto& [number, name] : {std::pair{0, "DQS_B1"}, {k_strobe, "DQS_B2"}}) {
+        chip.pad(number).set_string_data(DEV_PAD_STRING_IC_AUXILIARY_FUNCTION_NAME, name);
+        std::vector<TEST_HOP> hops = to_bus;
+        hops.push_back({CDB_RE_DQS_LOCAL_BUS_MUX_ENUM, chip.io(number).pad});
+        hops.push_back(chip.wire(CDB_RE_DQS_CLOCK_TO_CORE_ENUM));
+        CDB_ATOM_NODE* reader = chip.design.lut(name, {strobe});
+        chip.design.route(reader->get_input_term_by_type(DB_DATA_A), hops);
+    }
+    run({369, 371, 412, 413});
+    EXPECT_EQ(written(412), (SETTINGS{{0, 2}}));
+    EXPECT_EQ(written(413), (SETTINGS{{1, 2}}));
+    EXPECT_EQ(written(371), (SETTINGS{{0, 0}, {1, 1}}));
+    EXPECT_EQ(written(369), (SETTINGS{{0, 0}, {1, 0}}));
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "iogen/test_io_chip.h"
+
+#include "comp/asmio/asmio_factory.h"
+
+namespace {
+
+using SETTINGS = std::map<uint32_t, uint32_t>;
+
+// Types are given by their numbers in the assembler database.
+void expect_settings(TEST_IO_CHIP& chip, const std::map<int, SETTINGS>& expected)
+{
+    for (const auto& [type, settings] : expected)
+        chip.add_group(ASMDB_ARCH_GROUP_TYPE{type}, chip.io_block());
+    chip.run();
+    for (const auto& [type, settings] : expected)
+        EXPECT_EQ(chip.settings(ASMDB_ARCH_GROUP_TYPE{type}), settings) << "type " << type;
+}
+
+void clock_over(TEST_IO_CHIP& chip, CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, const char* line,
+                bool inverted = false)
+{
+    CDB_ATOM_ITERM* input = chip.design.connect(chip.core_signal(), atom, port);
+    input->set_invert(inverted);
+    // The line lies before the atom's own input element.
+    chip.design.route(input, {chip.wire(CDB_RE_IO_RE_ENUM, 0, line), chip.wire(CDB_RE_WIRE_ENUM)});
+}
+
+std::set<int> list_answered_types(ASMIO_FACTORY factory)
+{
+    std::set<int> types;
+    for (int type = 0; type < 10000; ++type)
+        if (asmio_find_writer_row(factory, ASMDB_ARCH_GROUP_TYPE{type}))
+            types.insert(type);
+    return types;
+}
+
+TEST(IoFactories, TheGenericDqsFactoryAnswersExactlyItsTypes)
+{
+    std::set<int> expected;
+    for (const auto& [first, last] : {std::pair{290, 290},
+                                      {317, 338},
+                                      {341, 342},
+                                      {345, 347},
+                                      {351, 372},
+                                      {389, 413},
+                                      {416, 420},
+                                      {424, 444},
+                                      {497, 500}})
+        for (int type = first; type <= last; ++type)
+            expected.insert(type);
+    EXPECT_EQ(list_answered_types(ASMIO_DQS), expected);
+}
+
+TEST(IoClocks, TheOutputClockIsChosenByItsLine)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+    for (int number = 0; number < 3; ++number)
+        chip.output(number);
+    clock_over(chip, chip.add(0, ASMIO_OUT_FF), DB_CLOCK, "DQ_CLK[0]");
+    chip.design.tie(false, chip.add(1, ASMIO_OUT_FF), DB_CLOCK);
+    CDB_ATOM_NODE* stray = chip.add(2, ASMIO_OE_FF);
+    clock_over(chip, stray, DB_CLOCK, "CLKIN0[0]");
+    EXPECT_INTERNAL_ERROR(chip.run({ASMDB_AT_IO_DQS_CLK_SELECT}), "ASMIO", "dqsoph");
+
+    clock_over(chip, stray, DB_CLOCK, "ADDR_CLK[0]");
+    expect_settings(chip, {{297, {{0, 1}, {1, 4}, {2, 5}}}, {274, {{0, 1}, {1, 1}, {2, 1}}}});
+}
+
+TEST(IoClocks, EachClockOfADdioInputSetsItsOwnLine)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+    chip.input(0);
+    CDB_ATOM_NODE* ddio = chip.add(0, ASMIO_DDIO_IN);
+    ddio->set(CGA_BOOL_USE_CLKN, true);
+    clock_over(chip, ddio, DB_CLOCK, "DQSCLK[0]", true);
+    clock_over(chip, ddio, DB_CLOCK_N, "NDQSCLK[0]");
+    expect_settings(chip, {{2548, {}},
+                           {2549, {}},
+                           {2550, {{0, 1}}},
+                           {2551, {{0, 0}}},
+                           {2552, {{0, 2}}},
+                           {2553, {{0, 1}}},
+                           {282, {{0, 1}}}});
+}
+
+TEST(IoAlignment, TheLastStageOfEachPathIsSelected)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_BORELL);
+    chip.output(0);
+    chip.output(1).pad->set(CGA_UINT_T4_DELAY_CHAIN, 1);
+    chip.add(1, ASMIO_DDIO_OUT);
+    chip.add(1, ASMIO_DDIO_OUT_HR_LO);
+    chip.feed(chip.add(1, ASMIO_OE_FF), DB_DATA_IN);
+    expect_settings(chip, {{310, {{0, 0}, {1, 2}}},
+                           {311, {{0, 0}, {1, 6}}},
+                           {206, {{1, 1}}},
+                           {219, {{1, 1}}},
+                           {292, {{1, 1}}},
+                           {291, {}},
+                           {294, {{1, 1}}},
+                           {295, {}}});
+}
+
+TEST(IoAlignment, ADynamicSwitchLeavesItsFixedSettingAlone)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_BORELL);
+    for (const auto& [number, mode] : {std::pair{0, 0}, {1, 1}, {2, 4}}) {
+        chip.input(number);
+        chip.add(number, ASMIO_INPUT_PHASE_ALIGN_LO)->set(CGA_ENUM_ADD_INPUT_CYCLE_DELAY, mode);
+    }
+    expect_settings(chip, {{197, {{0, 1}, {1, 0}}}, {286, {{0, 0}, {1, 0}, {2, 1}}}});
+}
+
+TEST(IoDelays, StaticDelaysComeFromThePad)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+    CDB_ATOM_NODE* pad = chip.output(0).pad;
+    pad->set(CGA_UINT_T1_DELAY_CHAIN, 0x3F);
+    pad->set(CGA_UINT_T10_DELAY_CHAIN, 5);
+    pad->set(CGA_UINT_OUTPUT_PIN_DELAY_CHAIN, 2);
+    EXPECT_INTERNAL_ERROR(chip.run({ASMDB_AT_IO_TCO_DELAY}), "ASMIO", "reg_exists");
+
+    chip.add(0, ASMIO_OUT_FF);
+    expect_settings(chip, {{2620, {{0, 3}}}, {2621, {{0, 15}}}, {2622, {{0, 0}}}, {213, {{0, 5}}}, {264, {{0, 2}}}});
+}
+
+TEST(IoDelays, TheOutputsT10MayShareTheControlsOfTheEnables)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_WJW);
+    chip.output(0);
+    CDB_ATOM_NODE* config = chip.add(0, ASMIO_IO_CONFIG);
+    CDB_ATOM_NODE* t10 = chip.add(0, ASMIO_T10_DELAY_OUT);
+    config->set(CGA_BOOL_ENHANCED_MODE, true);
+    t10->set(CGA_BOOL_USE_FINE_DELAY_CTRL_IN, true);
+    for (int bit = 0; bit < 3; ++bit)
+        chip.design.connect(chip.design.out(config, DB_T10_DELAY_SETTING, bit), t10, DB_DELAY_CTRL_IN, bit);
+    chip.design.connect(chip.design.out(config, DB_T10_OUT_ONLY_FINE_DELAY_SETTING), t10, DB_FINE_DELAY_CTRL_IN);
+    EXPECT_INTERNAL_ERROR(chip.run({ASMDB_AT_IO_T10_SHARED_WITH_OE}), "ASMIO", "!share_with_oe");
+
+    chip.design.connect(chip.design.out(config, DB_T10_FINE_DELAY_SETTING), t10, DB_FINE_DELAY_CTRL_IN);
+    expect_settings(chip, {{207, {{0, 1}}}, {208, {}}, {211, {{0, 1}}}, {212, {{0, 1}}}, {216, {}}});
+}
+
+TEST(IoReadPath, EachFifoBitSelectsItsCoreDataLine)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+    chip.input(0);
+    chip.add(0, ASMIO_DDIO_IN);
+    CDB_ATOM_NODE* fifo = chip.add(0, ASMIO_READ_FIFO);
+    for (int bit = 0; bit < 4; ++bit) {
+        CDB_ATOM_NODE* reader = chip.design.lut(fmt::format("q{}", bit), {chip.design.out(fifo, DB_DATA_OUT, bit)});
+        chip.design.route(reader->get_input_term_by_type(DB_DATA_A),
+                          {chip.wire(CDB_RE_IO_RE_ENUM, 0, fmt::format("CDATA{}IN[0]", bit)),
+                           chip.wire(CDB_RE_IO_CORE_DRIVER_A_ENUM)});
+    }
+    expect_settings(chip, {{236, {{0, 17}}},
+                           {237, {{0, 21}}},
+                           {238, {{0, 24}}},
+                           {239, {{0, 25}}},
+                           {240, {{0, 1}}},
+                           {2589, {{0, 1}}},
+                           {2555, {{0, 0}}}});
+}
+
+TEST(IoReadPath, OnlyUsedPinsStayInTheScanChain)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_CLX);
+    chip.input(1);
+    chip.add_group(ASMDB_AT_IO_CL_SCAN_CHAIN_BYPASS, BLOCK_HSIO_VARIANT_13);
+    chip.run();
+    const SETTINGS bypassed = chip.settings(ASMDB_AT_IO_CL_SCAN_CHAIN_BYPASS);
+    EXPECT_EQ(bypassed.size(), TEST_IO_CHIP::IO_COUNT - 1);
+    EXPECT_FALSE(bypassed.contains(1));
+}
+
+} // namespace
