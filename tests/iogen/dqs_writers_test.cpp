@@ -189,4 +189,24 @@ TEST_F(IoDqs, TheBusModeIsWrittenAtEachGroupThatTheStrobeReaches)
     EXPECT_EQ(written(369), (SETTINGS{{0, 0}, {1, 0}}));
 }
 
+TEST_F(IoDqs, TheComplementaryStrobeSetsTheModeOfTheSecondBus)
+{
+    // The writer looks for the strobe pin at z = 31 of the multiplexer's cell.
+    const DEV_GLOBAL_ID pin = chip.device.add_block({.element = DEV_ELEMENT_IO_PAD, .x = 1, .y = 1, .z = 31});
+    chip.device.pads().attach_to_pad(pin, chip.io(18).pad_id);
+    chip.pad(18).set_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID, pin);
+    for (auto& [type, gids] : chip.blocks)
+        std::ranges::replace(gids, chip.io(18).pad, pin);
+    CDB_ATOM_NODE* reader = chip.design.lut("reader", {chip.design.out(add_enable(), DB_DQS_BUS_OUT)});
+    chip.design.route(reader->get_input_term_by_type(DB_DATA_A), {chip.wire(CDB_RE_IO_RAWDATAIN_ENUM),
+                                                                  chip.wire(CDB_RE_DQS_LOCAL_BUS_ENUM),
+                                                                  chip.wire(CDB_RE_NDQS_BUS_MUX_X48_ENUM),
+                                                                  {CDB_RE_NDQS_LOCAL_BUS_MUX_ENUM, pin}});
+    EXPECT_INTERNAL_ERROR(run({412}), "ASMIO", "unknown DQSBUS fanout");
+
+    run({441, 442});
+    EXPECT_EQ(written(441), SETTINGS{});
+    EXPECT_EQ(written(442), (SETTINGS{{3, 4}}));
+}
+
 } // namespace

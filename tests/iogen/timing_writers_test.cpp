@@ -51,6 +51,25 @@ TEST(IoFactories, TheGenericDqsFactoryAnswersExactlyItsTypes)
     EXPECT_EQ(list_answered_types(ASMIO_DQS), expected);
 }
 
+TEST(IoFactories, TheIoFactoryAnswersEveryTypeOfTheIoElement)
+{
+    const std::set<int> answered = list_answered_types(ASMIO_MIO);
+    for (const auto& [first, last] : {std::pair{147, 158},
+                                      {197, 289},
+                                      {291, 316},
+                                      {501, 506},
+                                      {2458, 2458},
+                                      {2474, 2474},
+                                      {2545, 2592},
+                                      {2594, 2613},
+                                      {2615, 2637},
+                                      {2774, 2776}})
+        for (int type = first; type <= last; ++type)
+            EXPECT_TRUE(answered.contains(type)) << type;
+    for (const int type : {146, 159, 196, 290, 317, 455, 2457, 2593, 3195})
+        EXPECT_FALSE(answered.contains(type)) << type;
+}
+
 TEST(IoClocks, TheOutputClockIsChosenByItsLine)
 {
     TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
@@ -139,6 +158,27 @@ TEST(IoDelays, TheOutputsT10MayShareTheControlsOfTheEnables)
 
     chip.design.connect(chip.design.out(config, DB_T10_FINE_DELAY_SETTING), t10, DB_FINE_DELAY_CTRL_IN);
     expect_settings(chip, {{207, {{0, 1}}}, {208, {}}, {211, {{0, 1}}}, {212, {{0, 1}}}, {216, {}}});
+}
+
+TEST(IoDelays, ADutyCycleAdjustmentTakesAllItsSettingsFromOneBlock)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+    chip.output(0);
+    CDB_ATOM_NODE* adjustment = chip.add(0, CDB_ATOM_DUTY_CYCLE_ADJUSTMENT_ENUM, {DEV_ELEMENT_DUTY_CYCLE_ADJUSTMENT});
+    adjustment->set(CGA_ENUM_DUTY_CYCLE_DELAY_MODE, 1);
+    adjustment->set(CGA_INT_DUTY_CYCLE_CONFIG_MODE, 1);
+    const auto drive = [&](CDB_ATOM_NODE* config, int bit) {
+        chip.design.connect(chip.design.out(config, DB_DUTY_CYCLE_DELAY_SETTINGS, bit), adjustment, DB_DELAY_CTRL_IN,
+                            bit);
+    };
+    CDB_ATOM_NODE* config = chip.add_to_dqs_group(0, CDB_ATOM_DQS_CONFIG_ENUM, {DEV_ELEMENT_DQS_CONFIG});
+    for (int bit = 0; bit < 3; ++bit)
+        drive(config, bit);
+    drive(chip.add(0, ASMIO_IO_CONFIG), 3);
+    EXPECT_INTERNAL_ERROR(chip.run({ASMDB_AT_IO_DUTY_CYCLE_ADJUSTMENT}), "ASMIO", "result == true");
+
+    drive(config, 3);
+    expect_settings(chip, {{2613, {{0, 1}}}, {2626, {{0, 2}}}, {2637, {{0, 3}}}});
 }
 
 TEST(IoReadPath, EachFifoBitSelectsItsCoreDataLine)
