@@ -55,24 +55,17 @@ uint32_t asmmac_get_constant(ASMDB_DIRT_TYPE type)
 uint32_t asmmac_get_row_span(CUT_MAC_MODE_ENUM mode)
 {
     switch (mode) {
-    case CUT_MAC_MODE_OUTPUT_ONLY:
-        return asmmac_get_constant(ASMDB_DIRT_CONST_MAC_OUTPUT_ONLY_ROW_SPAN);
-    case CUT_MAC_MODE_ACCUM:
-        return asmmac_get_constant(ASMDB_DIRT_CONST_MAC_ACCUMULATOR_ROW_SPAN);
+    case CUT_MAC_MODE_OUTPUT_ONLY: return asmmac_get_constant(ASMDB_DIRT_CONST_MAC_OUTPUT_ONLY_ROW_SPAN);
+    case CUT_MAC_MODE_ACCUM: return asmmac_get_constant(ASMDB_DIRT_CONST_MAC_ACCUMULATOR_ROW_SPAN);
     case CUT_MAC_MODE_1ADDER:
-    case CUT_MAC_MODE_LOOPBACK:
-        return asmmac_get_constant(ASMDB_DIRT_CONST_MAC_ONE_ADDER_ROW_SPAN);
-    case CUT_MAC_MODE_2ADDER:
-        return asmmac_get_constant(ASMDB_DIRT_CONST_MAC_TWO_ADDER_ROW_SPAN);
-    case CUT_MAC_MODE_36X36:
-        return asmmac_get_constant(ASMDB_DIRT_CONST_MAC_36X36_ROW_SPAN);
+    case CUT_MAC_MODE_LOOPBACK: return asmmac_get_constant(ASMDB_DIRT_CONST_MAC_ONE_ADDER_ROW_SPAN);
+    case CUT_MAC_MODE_2ADDER: return asmmac_get_constant(ASMDB_DIRT_CONST_MAC_TWO_ADDER_ROW_SPAN);
+    case CUT_MAC_MODE_36X36: return asmmac_get_constant(ASMDB_DIRT_CONST_MAC_36X36_ROW_SPAN);
     case CUT_MAC_MODE_ACCUM_CHAINOUT:
     case CUT_MAC_MODE_2ADDER_CHAINOUT:
     case CUT_MAC_MODE_SHIFT:
-    case CUT_MAC_MODE_DOUBLE:
-        return asmmac_get_constant(ASMDB_DIRT_CONST_NUM_MAC_ROWS);
-    default:
-        INTERNAL_ERROR("Unexpected Mode");
+    case CUT_MAC_MODE_DOUBLE: return asmmac_get_constant(ASMDB_DIRT_CONST_NUM_MAC_ROWS);
+    default: INTERNAL_ERROR("Unexpected Mode");
     }
 }
 

@@ -50,18 +50,12 @@ std::unique_ptr<ASM_SINGLE_MAC_MODEL> make_model(MAC_ARCHITECTURE architecture, 
                                                  const ASM_MAC_MODEL::SECONDARY_INPUTS& inputs, bool skip_clock_check)
 {
     switch (architecture) {
-    case DKN:
-        return std::make_unique<ASM_SINGLE_MAC_MODEL_DKN>(inputs, skip_clock_check);
-    case LWB:
-        return std::make_unique<ASM_SINGLE_MAC_MODEL_LWB>(inputs, skip_clock_check);
-    case RWK:
-        return std::make_unique<ASM_SINGLE_MAC_MODEL_RWK>(inputs, skip_clock_check);
-    case MERROW:
-        return std::make_unique<ASM_SINGLE_MAC_MODEL_MERROW>(inputs, skip_clock_check, mode);
-    case CLX:
-        return std::make_unique<ASM_SINGLE_MAC_MODEL_CLX>(inputs, skip_clock_check);
-    case BORELL:
-        return std::make_unique<ASM_SINGLE_MAC_MODEL_BORELL>(inputs, skip_clock_check);
+    case DKN: return std::make_unique<ASM_SINGLE_MAC_MODEL_DKN>(inputs, skip_clock_check);
+    case LWB: return std::make_unique<ASM_SINGLE_MAC_MODEL_LWB>(inputs, skip_clock_check);
+    case RWK: return std::make_unique<ASM_SINGLE_MAC_MODEL_RWK>(inputs, skip_clock_check);
+    case MERROW: return std::make_unique<ASM_SINGLE_MAC_MODEL_MERROW>(inputs, skip_clock_check, mode);
+    case CLX: return std::make_unique<ASM_SINGLE_MAC_MODEL_CLX>(inputs, skip_clock_check);
+    case BORELL: return std::make_unique<ASM_SINGLE_MAC_MODEL_BORELL>(inputs, skip_clock_check);
     }
     INTERNAL_ERROR(k_unexpected_family);
 }

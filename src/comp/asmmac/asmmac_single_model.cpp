@@ -100,8 +100,8 @@ void ASM_SINGLE_MAC_MODEL::add_reg_controls(MAC_REG_CONTROL_TYPE kind, ASMDB_DIR
 
 void ASM_SINGLE_MAC_MODEL::keep_line_maps(uint32_t num_mults)
 {
-    m_atom_line_maps.assign(num_mults + 1, {MAC_LINE_MAP(control_lines(CLK).size(), -1),
-                                            MAC_LINE_MAP(control_lines(CLR).size(), -1)});
+    m_atom_line_maps.assign(num_mults + 1,
+                            {MAC_LINE_MAP(control_lines(CLK).size(), -1), MAC_LINE_MAP(control_lines(CLR).size(), -1)});
 }
 
 std::span<MAC_SOURCE_SIGNAL_DATA> ASM_SINGLE_MAC_MODEL::control_lines(MAC_INPUT_PORT_TYPE kind)
@@ -214,20 +214,13 @@ void ASM_SINGLE_MAC_MODEL::set_mode(ASM_MAC_MODE_ENUM& stored, ASM_MAC_MODE_ENUM
 ASM_MAC_MODE_ENUM ASM_SINGLE_MAC_MODEL::translate_mode(ATOM mac_out)
 {
     switch (CUT_MAC_UTIL::get_mode(mac_out)) {
-    case CUT_MAC_MODE_OUTPUT_ONLY:
-        return ASM_MAC_MODE_OUTPUT_ONLY;
-    case CUT_MAC_MODE_ACCUM:
-        return ASM_MAC_MODE_ACCUM;
-    case CUT_MAC_MODE_1ADDER:
-        return ASM_MAC_MODE_1ADDER;
-    case CUT_MAC_MODE_2ADDER:
-        return ASM_MAC_MODE_2ADDER;
-    case CUT_MAC_MODE_36X36:
-        return ASM_MAC_MODE_36X36;
-    case CUT_MAC_MODE_DYNAMIC:
-        return ASM_MAC_MODE_DYNAMIC;
-    default:
-        INTERNAL_ERROR("Unexpected MAC Mode");
+    case CUT_MAC_MODE_OUTPUT_ONLY: return ASM_MAC_MODE_OUTPUT_ONLY;
+    case CUT_MAC_MODE_ACCUM: return ASM_MAC_MODE_ACCUM;
+    case CUT_MAC_MODE_1ADDER: return ASM_MAC_MODE_1ADDER;
+    case CUT_MAC_MODE_2ADDER: return ASM_MAC_MODE_2ADDER;
+    case CUT_MAC_MODE_36X36: return ASM_MAC_MODE_36X36;
+    case CUT_MAC_MODE_DYNAMIC: return ASM_MAC_MODE_DYNAMIC;
+    default: INTERNAL_ERROR("Unexpected MAC Mode");
     }
 }
 

@@ -63,10 +63,8 @@ void check_pia_connection(const SIGNAL& signal, const DEV_LOCATION& block_loc, i
     case CDB_RE_DKN_MAC_MULT_ENUM:
     case CDB_RE_LWB_MAC_MULT_ENUM:
     case CDB_RE_BORELL_MAC_MULT_ENUM:
-    case CDB_RE_BORELL_MAC_OUT_ENUM:
-        return;
-    default:
-        INTERNAL_ERROR("Illegal RE type");
+    case CDB_RE_BORELL_MAC_OUT_ENUM: return;
+    default: INTERNAL_ERROR("Illegal RE type");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "comp/asmio/asmio_pin_model.h"
 #include "comp/h/asmcc_rpi_export.h"
 #include "comp/h/asmcc_u2b_model_export.h"
+#include "comp/h/asmmac_export.h"
 #include "host/asmh/asmh_fabric_writers.h"
 #include "host/asmh/asmh_run.h"
 #include "platform/assembler/asmdb_die.h"
@@ -52,11 +53,20 @@ ASMH_RUN::FACTORY attach_io(ASMH_RUN& run)
     return asmio_search_for_arch_groups;
 }
 
+ASMH_RUN::FACTORY attach_dsp(ASMH_RUN& run)
+{
+    const bool needs_model =
+        run.get_die().get_block_info(BLOCK_MAC) && ASM_MAC_MODEL::supports(ASM_MODEL::s_base_family);
+    const ASM_MAC_MODEL* model = needs_model ? run.add_model(std::make_unique<ASM_MAC_MODEL>()) : nullptr;
+    return [model](auto... arguments) { return asmmac_search_for_arch_groups(arguments..., model); };
+}
+
 // The first factory that knows an arch group gets it.
 constexpr PLUG_IN k_plug_ins[] = {
     attach_fabric, // look-up tables and routing
     attach_u2b,    // blocks that are written from their block-configuration form
     attach_io,     // I/O elements and memory interfaces
+    attach_dsp,    // DSP blocks
     attach_rpi,    // inverted inputs of hard blocks
 };
 

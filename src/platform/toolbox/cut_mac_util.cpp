@@ -177,8 +177,8 @@ CDB_ATOM_NODE* CUT_MAC_UTIL::get_scan_in_mult(ATOM mult, DB_INPUT_PORT_TYPE port
 {
     const CDB_ATOM_ITERM* input = mult->get_input_term_by_type(port);
     const CDB_ATOM_OTERM* source = input ? input->get_source() : nullptr;
-    const bool is_chained =
-        source && source->get_my_node()->is_mac_mult() && source->is_used_as(get_scan_out_port_type_for_input_port(port));
+    const bool is_chained = source && source->get_my_node()->is_mac_mult() &&
+                            source->is_used_as(get_scan_out_port_type_for_input_port(port));
     return is_chained ? source->get_my_node() : nullptr;
 }
 

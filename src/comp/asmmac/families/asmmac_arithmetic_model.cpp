@@ -277,8 +277,9 @@ void ASM_MAC_ARITHMETIC_MODEL::check_cascade(ATOM mult, const MAC_MULT_PLACE& pl
         // The chain passes the multipliers that it leaves out.
         const uint32_t first_record = 2 * MULTS_PER_HALF * (place.row / 2);
         for (const uint32_t record : {2, 3, 6, 7})
-            INTERNAL_ASSERT_TEXT(!look_up_row_reg_stats(first_record + record).get_register(ROW_STATS::IREG_LOWER).is_used,
-                                 "Illegal input register usage");
+            INTERNAL_ASSERT_TEXT(
+                !look_up_row_reg_stats(first_record + record).get_register(ROW_STATS::IREG_LOWER).is_used,
+                "Illegal input register usage");
     } else if (stats.cascade.is(1)) {
         INTERNAL_ASSERT_TEXT(mode >= ASM_MAC_MODE_CLX_ACCUM && mode <= ASM_MAC_MODE_CLX_2ADDER_CHAINOUT,
                              "This mode does not support cascading");

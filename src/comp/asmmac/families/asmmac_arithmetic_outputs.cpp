@@ -9,8 +9,8 @@ using enum MAC_INPUT_PORT_TYPE;
 using PORTS = std::vector<DB_INPUT_PORT_TYPE>;
 
 const std::map<DB_INPUT_PORT_TYPE, MAC_INPUT_PORT_TYPE> k_line_kinds = {
-    {DB_ROUND, ROUNDAC},      {DB_ROUND_CHAIN_OUT, ROUNDAC}, {DB_SATURATE, SATAC},    {DB_SATURATE_CHAIN_OUT, SATAC},
-    {DB_ZERO_ACC, ZERO_ACC},  {DB_ZERO_LOOPBACK, LOOPZERO},  {DB_SHIFT_RIGHT, SHFTR}, {DB_ZERO_CHAIN_OUT, ZERO_CHAINOUT},
+    {DB_ROUND, ROUNDAC},     {DB_ROUND_CHAIN_OUT, ROUNDAC}, {DB_SATURATE, SATAC},    {DB_SATURATE_CHAIN_OUT, SATAC},
+    {DB_ZERO_ACC, ZERO_ACC}, {DB_ZERO_LOOPBACK, LOOPZERO},  {DB_SHIFT_RIGHT, SHFTR}, {DB_ZERO_CHAIN_OUT, ZERO_CHAINOUT},
     {DB_ROTATE, ROTATE},
 };
 
@@ -117,23 +117,17 @@ void ASM_MAC_ARITHMETIC_MODEL::cache_mode_inputs(const OUTPUT& out)
         m_stats.m_loopback_stats.at(out.half()).set_once(1, "loopback_stats.loopback == 1");
         [[fallthrough]];
     case ASM_MAC_MODE_CLX_18X18:
-    case ASM_MAC_MODE_CLX_1ADDER:
-        return cache_round_and_saturate(out, out.row(), out.index);
+    case ASM_MAC_MODE_CLX_1ADDER: return cache_round_and_saturate(out, out.row(), out.index);
     case ASM_MAC_MODE_CLX_2ADDER:
         return cache_round_and_saturate(out, out.row() + 1, m_geometry.is_cell ? 1 : out.index + k_second_level_output);
-    case ASM_MAC_MODE_CLX_ACCUM:
-        tie_control(out, DB_ROUND, out.row());
-        return cache_accumulator_saturation(out);
+    case ASM_MAC_MODE_CLX_ACCUM: tie_control(out, DB_ROUND, out.row()); return cache_accumulator_saturation(out);
     case ASM_MAC_MODE_CLX_ACCUM_CHAINOUT:
-    case ASM_MAC_MODE_CLX_2ADDER_CHAINOUT:
-        return cache_chainout_inputs(out);
+    case ASM_MAC_MODE_CLX_2ADDER_CHAINOUT: return cache_chainout_inputs(out);
     case ASM_MAC_MODE_CLX_SHIFT:
         cache_control(out, DB_SHIFT_RIGHT, out.half(), ALL_STAGES);
         cache_control(out, DB_ROTATE, out.half(), ALL_STAGES);
         [[fallthrough]];
-    default:
-        tie_control(out, DB_SATURATE, out.row());
-        tie_control(out, DB_ROUND, out.row());
+    default: tie_control(out, DB_SATURATE, out.row()); tie_control(out, DB_ROUND, out.row());
     }
 }
 
@@ -266,7 +260,8 @@ void ASM_MAC_ARITHMETIC_MODEL::check_output_register_controls(const OUTPUT& out)
         fold_signals(&STATS::preg, row, inputs);
         fold_register(&STATS::preg, row, row_stats(out.record()).get_register(ROW_STATS::PREG), "data");
 
-        fold_signals(&STATS::oreg, row, is_even ? KINDS{LOOPZERO, ROUNDAC, SATAC, ZERO_CHAINOUT} : KINDS{SHFTR, ROTATE});
+        fold_signals(&STATS::oreg, row,
+                     is_even ? KINDS{LOOPZERO, ROUNDAC, SATAC, ZERO_CHAINOUT} : KINDS{SHFTR, ROTATE});
         const uint32_t record = out.record() + (out.has_chainout() && !is_even ? m_geometry.second_record_offset : 0);
         fold_register(&STATS::oreg, row, row_stats(record).get_register(ROW_STATS::OREG_LOWER), "data");
     }

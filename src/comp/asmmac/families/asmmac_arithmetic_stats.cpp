@@ -14,16 +14,12 @@ uint32_t get_result_width(ASM_MAC_MODE_ENUM mode, const char* unsupported_text)
     switch (mode) {
     case ASM_MAC_MODE_CLX_18X18:
     case ASM_MAC_MODE_CLX_1ADDER:
-    case ASM_MAC_MODE_CLX_LOOPBACK:
-        return 36;
-    case ASM_MAC_MODE_CLX_2ADDER:
-        return 38;
+    case ASM_MAC_MODE_CLX_LOOPBACK: return 36;
+    case ASM_MAC_MODE_CLX_2ADDER: return 38;
     case ASM_MAC_MODE_CLX_ACCUM:
     case ASM_MAC_MODE_CLX_ACCUM_CHAINOUT:
-    case ASM_MAC_MODE_CLX_2ADDER_CHAINOUT:
-        return 44;
-    default:
-        INTERNAL_ERROR(unsupported_text);
+    case ASM_MAC_MODE_CLX_2ADDER_CHAINOUT: return 44;
+    default: INTERNAL_ERROR(unsupported_text);
     }
 }
 

@@ -16,10 +16,8 @@ constexpr const char* k_illegal_placement = "Illegal placement";
 
 // The first that is set counts.
 constexpr std::pair<CDB_ATOM_BITS_ENUM, ASM_MAC_MODE_ENUM> k_mode_bits[] = {
-    {CDB_ATOM_BITS_MAC_OUTPUT_ONLY, ASM_MAC_MODE_OUTPUT_ONLY},
-    {CDB_ATOM_BITS_MAC_ACCUMULATOR, ASM_MAC_MODE_ACCUM},
-    {CDB_ATOM_BITS_MAC_ONE_LEVEL_ADDER, ASM_MAC_MODE_1ADDER},
-    {CDB_ATOM_BITS_MAC_TWO_LEVEL_ADDER, ASM_MAC_MODE_2ADDER},
+    {CDB_ATOM_BITS_MAC_OUTPUT_ONLY, ASM_MAC_MODE_OUTPUT_ONLY}, {CDB_ATOM_BITS_MAC_ACCUMULATOR, ASM_MAC_MODE_ACCUM},
+    {CDB_ATOM_BITS_MAC_ONE_LEVEL_ADDER, ASM_MAC_MODE_1ADDER},  {CDB_ATOM_BITS_MAC_TWO_LEVEL_ADDER, ASM_MAC_MODE_2ADDER},
     {CDB_ATOM_BITS_MAC_36_BIT_MULTIPLY, ASM_MAC_MODE_36X36},
 };
 
@@ -77,14 +75,10 @@ std::vector<MAC_CONTROL_INPUT> list_adder_inputs(ASM_MAC_MODE_ENUM mode)
     switch (mode) {
     case ASM_MAC_MODE_ACCUM:
         return {{REQUIRED, ZERO_ACC, k_own, DB_ZERO_ACC}, {REQUIRED, ADD_NSUB, k_own, DB_ADDNSUB0}};
-    case ASM_MAC_MODE_1ADDER:
-        return {{REQUIRED, ADD_NSUB, k_own, DB_ADDNSUB0}};
-    case ASM_MAC_MODE_2ADDER:
-        return {{REQUIRED, ADD_NSUB, 0, DB_ADDNSUB0}, {REQUIRED, ADD_NSUB, 1, DB_ADDNSUB1}};
-    case ASM_MAC_MODE_36X36:
-        return {};
-    default:
-        INTERNAL_ERROR("Unsupported mode");
+    case ASM_MAC_MODE_1ADDER: return {{REQUIRED, ADD_NSUB, k_own, DB_ADDNSUB0}};
+    case ASM_MAC_MODE_2ADDER: return {{REQUIRED, ADD_NSUB, 0, DB_ADDNSUB0}, {REQUIRED, ADD_NSUB, 1, DB_ADDNSUB1}};
+    case ASM_MAC_MODE_36X36: return {};
+    default: INTERNAL_ERROR("Unsupported mode");
     }
 }
 

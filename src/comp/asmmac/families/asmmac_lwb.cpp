@@ -139,7 +139,8 @@ void ASM_SINGLE_MAC_MODEL_LWB::cache_fundamentals(ATOM mult, ATOM mac_out)
 {
     const DEV_LOCATION mac_loc = ASM_MAC_MODEL::convert_mac_out_loc_to_mac_loc(asmmac_get_location(mac_out));
     for (const ATOM atom : {mac_out, mult}) {
-        const uint32_t local_row = ASM_MAC_MODEL::get_row_from_top(asmmac_get_location(atom), mac_loc, m_num_block_rows);
+        const uint32_t local_row =
+            ASM_MAC_MODEL::get_row_from_top(asmmac_get_location(atom), mac_loc, m_num_block_rows);
         INTERNAL_ASSERT_TEXT(local_row < m_num_block_rows, "Illegal location");
         set_base_width(m_base_widths[local_row], CUT_MAC_UTIL::get_base_width(mult),
                        "m_base_widths[local_row] == base_width");

@@ -49,15 +49,11 @@ uint32_t get_side(DB_INPUT_PORT_TYPE port)
 uint32_t get_last_mult_of_chain(ASM_MAC_MODE_ENUM mode)
 {
     switch (mode) {
-    case ASM_MAC_MODE_OUTPUT_ONLY:
-        return 2;
-    case ASM_MAC_MODE_ACCUM:
-        return 1;
+    case ASM_MAC_MODE_OUTPUT_ONLY: return 2;
+    case ASM_MAC_MODE_ACCUM: return 1;
     case ASM_MAC_MODE_1ADDER:
-    case ASM_MAC_MODE_2ADDER:
-        return k_last_mult;
-    default:
-        INTERNAL_ERROR(k_illegal_chain);
+    case ASM_MAC_MODE_2ADDER: return k_last_mult;
+    default: INTERNAL_ERROR(k_illegal_chain);
     }
 }
 
@@ -349,8 +345,9 @@ void ASM_MAC_SCAN_CHAIN_MODEL::cache_scan_output_driver(const CDB_RE_NODE* buffe
     INTERNAL_ASSERT_TEXT(row == k_row_g || row == k_row_g + 1, k_illegal_fanout);
     const uint32_t position = asmmac_get_location(buffer)[DEV_LOCATION_INDEX];
     const HALF half = row == k_row_g ? LOWER : UPPER;
-    const bool is_bit_of_half = half == LOWER ? bit < k_mac_narrow_width
-                                              : bit >= k_mac_narrow_width || get_base_width(place.row) != k_mac_full_width;
+    const bool is_bit_of_half = half == LOWER
+                                    ? bit < k_mac_narrow_width
+                                    : bit >= k_mac_narrow_width || get_base_width(place.row) != k_mac_full_width;
     const MAC_SCAN_CONNECTION connection = k_connections[position >= k_mac_narrow_width][half].connection;
     INTERNAL_ASSERT_TEXT(is_connected(connection) && is_bit_of_half, k_illegal_fanout);
 

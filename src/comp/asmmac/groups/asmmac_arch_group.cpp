@@ -95,24 +95,15 @@ MAC_SETTING::SUBJECT ASM_MAC_SETTING_GROUP::find_subject(const ASM_SINGLE_MAC_MO
     using enum MAC_SETTING::INDEX_RULE;
     const uint32_t index = m_asmdb_arch_group->get_index();
     switch (m_setting.index_rule) {
-    case AS_IS:
-        break;
-    case DOUBLED:
-        return {model, 2 * index};
-    case MODE_ROW:
-        return {model, index == k_mac_none ? 0 : 2 * index};
-    case SWAPPED_SIGNAL:
-        return {model, swap_paired_rows(model, index, "signal_index < 2")};
-    case SWAPPED_ROW:
-        return {model, swap_paired_rows(model, index, "model_row_local_index < 2")};
-    case LOCAL_ROW:
-        return {model, local_row, index};
-    case DATA_ROW:
-        return {model, get_data_row(local_row, index)};
-    case DATA_INPUT:
-        return {model, get_data_row_for_input(local_row, index), index % get_lines_per_row()};
-    case BLOCK_DATA_LINE:
-        return {model, index / get_lines_per_row(), index % get_lines_per_row()};
+    case AS_IS: break;
+    case DOUBLED: return {model, 2 * index};
+    case MODE_ROW: return {model, index == k_mac_none ? 0 : 2 * index};
+    case SWAPPED_SIGNAL: return {model, swap_paired_rows(model, index, "signal_index < 2")};
+    case SWAPPED_ROW: return {model, swap_paired_rows(model, index, "model_row_local_index < 2")};
+    case LOCAL_ROW: return {model, local_row, index};
+    case DATA_ROW: return {model, get_data_row(local_row, index)};
+    case DATA_INPUT: return {model, get_data_row_for_input(local_row, index), index % get_lines_per_row()};
+    case BLOCK_DATA_LINE: return {model, index / get_lines_per_row(), index % get_lines_per_row()};
     }
     return {model, index};
 }
