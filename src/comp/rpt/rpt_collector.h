@@ -144,6 +144,19 @@ public:
     RPT_CHART collect_parallel_expander_chart();
     RPT_CHART collect_shareable_expander_table();
 
+    // Panels: transceivers
+    RPT_TABLE collect_halvernjw_cdr_rx_summary_table();
+    RPT_TABLE collect_halvernjw_cdr_tx_summary_table();
+    RPT_TABLE collect_halvernjw_cdr_rx_table();
+    RPT_TABLE collect_halvernjw_cdr_tx_table();
+    RPT_TABLE collect_halverniijw_cdr_rx_summary_table();
+    RPT_TABLE collect_halverniijw_cdr_tx_summary_table();
+    RPT_TABLE collect_halverniijw_cdr_rx_table();
+    RPT_TABLE collect_halverniijw_cdr_tx_table();
+    RPT_TABLE collect_halverniijw_cmu_pll_table();
+    RPT_TABLE collect_halverniijw_cmu_clock_divider_table();
+    RPT_TABLE collect_halverniijw_core_clock_summary_table();
+
     // Panels that are not produced
 #define UNPRODUCED_PANEL(builder) RPT_TABLE builder();
 #include "comp/rpt/rpt_unproduced_panels.def"

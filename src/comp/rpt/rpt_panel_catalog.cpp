@@ -177,6 +177,17 @@ std::vector<RPT_PANEL> make_catalog()
          build_clx_reverse_guide},
 
         // Transceivers
+        {RPT_PANEL_HALVERNJW_RX_SUMMARY, FITTER, always, &C::collect_halvernjw_cdr_rx_summary_table},
+        {RPT_PANEL_HALVERNJW_TX_SUMMARY, FITTER, always, &C::collect_halvernjw_cdr_tx_summary_table},
+        {RPT_PANEL_HALVERNJW_RX, FITTER, always, &C::collect_halvernjw_cdr_rx_table},
+        {RPT_PANEL_HALVERNJW_TX, FITTER, always, &C::collect_halvernjw_cdr_tx_table},
+        {RPT_PANEL_HALVERNIIJW_RX_SUMMARY, FITTER, always, &C::collect_halverniijw_cdr_rx_summary_table},
+        {RPT_PANEL_HALVERNIIJW_TX_SUMMARY, FITTER, always, &C::collect_halverniijw_cdr_tx_summary_table},
+        {RPT_PANEL_HALVERNIIJW_RX, FITTER, always, &C::collect_halverniijw_cdr_rx_table},
+        {RPT_PANEL_HALVERNIIJW_TX, FITTER, always, &C::collect_halverniijw_cdr_tx_table},
+        {RPT_PANEL_HALVERNIIJW_CMU_PLL, FITTER, always, &C::collect_halverniijw_cmu_pll_table},
+        {RPT_PANEL_HALVERNIIJW_CMU_CLOCK_DIVIDER, FITTER, always, &C::collect_halverniijw_cmu_clock_divider_table},
+        {RPT_PANEL_HALVERNIIJW_CORE_CLOCKS, FITTER, always, &C::collect_halverniijw_core_clock_summary_table},
         {RPT_PANEL_WJW_RX_SUMMARY, FITTER, wjw, &C::collect_wjw_cdr_rx_summary_table},
         {RPT_PANEL_WJW_TX_SUMMARY, FITTER, wjw, &C::collect_wjw_cdr_tx_summary_table},
         {RPT_PANEL_WJW_RX, FITTER, after_fit(wjw), &C::collect_wjw_cdr_rx_table},

@@ -68,6 +68,7 @@ const DEVICE_PARAMETER* find_device_parameter(CGA_ENUM_DATA_ENUM parameter)
         of_device<DEV_IO_STANDARD_ENUM>(CGA_ENUM_IO_STANDARD),
         of_device<DEV_OUTPUT_DUTY_CYCLE_ENUM>(CGA_ENUM_OUTPUT_DUTY_CYCLE),
         of_device<DEV_OCT_IMPEDANCE_MATCHING_ENUM>(CGA_ENUM_OCT_TYPE),
+        of_device<DEV_VOLTAGE_ENUM>(CGA_ENUM_VCCEH_VOLTAGE),
         of_device<DEV_PHYS_IMPL_ENUM>(CGA_ENUM_MODE),
     };
     const auto* found = std::ranges::find(s_parameters, parameter, &DEVICE_PARAMETER::parameter);

@@ -2,6 +2,8 @@
 
 #include "platform/base/debug_print.h"
 #include "platform/base/message.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 
@@ -108,4 +110,12 @@ void CUT_HSSI_PARAMETER_SOLVER::solve() const
             }
         }
     }
+}
+
+bool CUT_HALVERNV_HSSI_PMA_UTIL::is_hardcoded_voltage_value_supported_by_part(DEV_POWER_SUPPLY_ENUM supply,
+                                                                              DEV_VOLTAGE_ENUM voltage)
+{
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    return device && DEV_PART_MANAGER::get_voltage(device->get_part_info(), supply) ==
+                         DEV_PART_MANAGER::voltage_enum_to_mv(voltage);
 }

@@ -1,6 +1,8 @@
 // The parameters of transceiver atoms that follow from others. A value that cannot be had is posted as an error.
 #pragma once
 
+#include "platform/ids/dev_power_supply.h"
+#include "platform/ids/dev_voltage.h"
 #include "platform/netlist/cdb_types.h"
 
 // The channels of the first generation, each with a clock multiplier of its own.
@@ -28,6 +30,8 @@ class CUT_HALVERNV_HSSI_PMA_UTIL {
 public:
     // An atom with a base data rate runs at that rate over its local divider, unless its own rate is given.
     static void set_derived_parameters(CDB_ATOM_NODE* atom);
+    // The current part runs the supply at that voltage.
+    static bool is_hardcoded_voltage_value_supported_by_part(DEV_POWER_SUPPLY_ENUM supply, DEV_VOLTAGE_ENUM voltage);
 };
 
 class CUT_HSSI_PARAMETER_SOLVER {

@@ -14,3 +14,29 @@ int CUT_HSSI_UTIL::get_remapped_bus_index(const CDB_ATOM_ITERM* input)
 {
     return input->get_literal_index();
 }
+
+const CDB_ATOM_NODE* CUT_HSSI_UTIL::find_driver(const CDB_ATOM_NODE* atom, CDB_ATOM_BASIC_TYPE kind)
+{
+    if (atom)
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            if (input->get_source() && input->get_source()->get_my_node()->is_kind(kind))
+                return input->get_source()->get_my_node();
+    return nullptr;
+}
+
+const CDB_ATOM_NODE* CUT_HSSI_UTIL::find_driven(const CDB_ATOM_NODE* atom, CDB_ATOM_BASIC_TYPE kind)
+{
+    for (const CDB_ATOM_OTERM* output : atom->oterms())
+        for (const CDB_ATOM_ITERM* input : output->fanouts())
+            if (input->get_my_node()->is_kind(kind))
+                return input->get_my_node();
+    return nullptr;
+}
+
+bool CUT_HSSI_UTIL::is_cascaded_through_dedicaded_path(const CDB_ATOM_NODE* destination, const CDB_ATOM_NODE* source)
+{
+    for (const CDB_ATOM_ITERM* input : destination->iterms())
+        if (input->get_source() && input->get_source()->get_my_node() == source && !input->is_global())
+            return true;
+    return false;
+}
