@@ -116,6 +116,6 @@ bool CUT_HALVERNV_HSSI_PMA_UTIL::is_hardcoded_voltage_value_supported_by_part(DE
                                                                               DEV_VOLTAGE_ENUM voltage)
 {
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    return device && DEV_PART_MANAGER::get_voltage(device->get_part_info(), supply) ==
-                         DEV_PART_MANAGER::voltage_enum_to_mv(voltage);
+    return device && DEV_VOLTAGE_INFO::get_voltage(device->get_part_info(), supply) ==
+                         DEV_OPERATING_CONDITIONS::voltage_enum_to_mv(voltage);
 }

@@ -299,7 +299,7 @@ void RPT_COLLECTOR_UTIL::get_tx_pin_assignment_column(ATOM atom, TEXTS& cells, T
     if (ATOM pad_atom = rpt_get_pma_pad_atom(atom); pad_atom && pad_atom->is_placed()) {
         const DEV_PAD_INFO* pads = DMGR_UTILITY::get_current_device()->get_pad_info();
         if (const DEV_PAD* pad = pads->get_pad_by_global_id(pad_atom->get_location_index()))
-            pad->get_string_data(DEV_PAD_STRING_USER_NAME, &pin);
+            pin = pad->get_string_data(DEV_PAD_STRING_USER_NAME);
     }
     append(cells, titles, RDB_JWB_TX_PIN_ASSIGNMENT, pin);
 }

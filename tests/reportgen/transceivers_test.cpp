@@ -1,0 +1,139 @@
+#include "comp/rpt/rpt_collector.h"
+#include "comp/rpt/transceivers/rpt_collector_util.h"
+#include "reportgen/report_fixture.h"
+#include "support/base/test_support.h"
+
+namespace {
+
+using UTIL = RPT_COLLECTOR_UTIL;
+
+std::string text_of(UTIL::FORMATTER* formatter, const CDB_ATOM_NODE* atom)
+{
+    std::string text = "stale";
+    formatter(atom, text);
+    return text;
+}
+
+TEXT_ROW cells_of(std::initializer_list<UTIL::GETTER*> getters, const CDB_ATOM_NODE* atom)
+{
+    TEXT_ROW cells, titles;
+    for (UTIL::GETTER* getter : getters)
+        getter(atom, cells, titles);
+    EXPECT_EQ(cells.size(), titles.size());
+    return cells;
+}
+
+TEST(Transceivers, FirstGenerationPanels)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_DASKIN);
+    CDB_ATOM_NODE* rx = f.design.add(CDB_ATOM_DKN_CDR_RX_ENUM, "rx");
+    rx->set(CGA_UINT_SERIAL_CLOCK_PERIOD, 640);
+    rx->set(CGA_INT_SIGNAL_LOSS_THRESHOLD, 290);
+    EXPECT_EQ(f.panel(RPT_PANEL_HALVERNJW_RX_SUMMARY), nullptr);
+    f.compile.set_families(DEV_FAMILY_DASKIN, DEV_FAMILY_HALVERNJW, DEV_FAMILY_HALVERNJW);
+    EXPECT_EQ(value_of(f.panel(RPT_PANEL_HALVERNJW_RX_SUMMARY), "rx"), "3125 Mbps");
+
+    CDB_ATOM_OTERM* xgm = f.design.out(f.design.add(CDB_ATOM_DKN_CDR_XGM_ENUM, "xgm"), DB_DATA_OUT);
+    CDB_ATOM_OTERM* logic = f.design.out(f.design.lut("logic"));
+    f.design.connect(logic, rx, DB_DATA_IN);
+    f.design.connect(xgm, rx, DB_XGM_IN);
+    EXPECT_EQ(value_of(f.panel(RPT_PANEL_HALVERNJW_RX), RDB_TBLE_HDR_SIGNAL_LOSS_THRESHOLD), "700mV");
+
+    CDB_ATOM_NODE* tx = f.design.add(CDB_ATOM_DKN_CDR_TX_ENUM, "tx");
+    CDB_ATOM_NODE* pin = f.design.add(CDB_ATOM_DKN_IO_ENUM, "pin");
+    tx->set(CGA_INT_VOD, 450);
+    pin->set(CGA_ENUM_OCT_TYPE, 30);
+    f.design.connect(f.design.out(tx, DB_DATA_OUT), pin, DB_DATA_IN);
+    f.design.connect(logic, tx, DB_FAST_PLL_CLOCK);
+    f.design.connect(logic, tx, DB_XGM_IN);
+    EXPECT_INTERNAL_ERROR(f.panel(RPT_PANEL_HALVERNJW_TX), "RPT", "source != 0 && source->is_cdr_xgm()");
+    f.design.connect(xgm, tx, DB_XGM_IN);
+    EXPECT_EQ(value_of(f.panel(RPT_PANEL_HALVERNJW_TX), RDB_TBLE_HDR_OUTPUT_BUFFER_DIFFERENTIAL_VOLTAGE), "400mV");
+}
+
+TEST(Transceivers, SecondGenerationPanels)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_LOWBECK);
+    f.compile.set_families(DEV_FAMILY_LOWBECK, DEV_FAMILY_HALVERNIIJW, DEV_FAMILY_HALVERNIIJW);
+    CDB_ATOM_OTERM* cmu = f.design.out(f.design.add(CDB_ATOM_HALVERNIIJW_CMU_ENUM, "cmu"), DB_DATA_OUT);
+    CDB_ATOM_NODE* buffer = f.design.clock_buffer("buffer", f.design.out(f.design.lut("clock")));
+    CDB_ATOM_NODE* tied = f.design.clock_buffer("tied", cmu);
+    f.design.tie(false, tied, DB_IN_CLOCK);
+    const auto add_channel = [&](CDB_ATOM_TYPE type, const char* name, CDB_ATOM_NODE* clock) {
+        CDB_ATOM_NODE* channel = f.design.add(type, name);
+        f.design.connect(cmu, channel, DB_CMU_IN);
+        f.design.connect(f.design.out(clock), channel, DB_CORE_CLOCK);
+        return channel;
+    };
+    CDB_ATOM_NODE* rx = add_channel(CDB_ATOM_HALVERNIIJW_HSSI_RX_ENUM, "rx", buffer);
+    add_channel(CDB_ATOM_HALVERNIIJW_HSSI_TX_ENUM, "tx0", buffer)->set(CGA_BOOL_ENABLE_SYMBOL_SWAP, true);
+    add_channel(CDB_ATOM_HALVERNIIJW_HSSI_TX_ENUM, "tx1", tied);
+    for (const auto control : {CGA_UINT_EQUALIZER_CTRL_B, CGA_UINT_EQUALIZER_CTRL_C, CGA_UINT_EQUALIZER_CTRL_D})
+        rx->set(control, 7);
+    rx->set(CGA_UINT_EQUALIZER_CTRL_V, 5);
+    rx->set(CGA_UINT_SERIAL_CLOCK_PERIOD, 800);
+    rx->set(CGA_UINT_DESERIALIZATION_FACTOR, 20);
+
+    const RDB_OBJECT* receivers = f.panel(RPT_PANEL_HALVERNIIJW_RX);
+    EXPECT_EQ(rows_of(receivers).size(), 33u);
+    EXPECT_EQ(value_of(receivers, RDB_TBLE_HDR_EQUALIZER_CTRL), "9");
+    EXPECT_EQ(value_of(receivers, RDB_TBLE_HDR_DATARATE), "2500 Mbps");
+    EXPECT_EQ(value_of(receivers, "Core clock frequency"), "125 MHz");
+    EXPECT_EQ(rows_of(f.panel(RPT_PANEL_HALVERNIIJW_TX)).at(14), (TEXT_ROW{RDB_TBLE_HDR_SYMBOL_SWAP, "On", "Off"}));
+    EXPECT_EQ(rows_of(f.panel(RPT_PANEL_HALVERNIIJW_CORE_CLOCKS)), (TEXT_ROWS{{"Core clock source", "clock", "tied"},
+                                                                              {"Destination 1", "rx", "tx1"},
+                                                                              {"Destination 2", "tx0", " "}}));
+}
+
+TEST(Transceivers, FormattersOfAFractionalPll)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_OBRELV);
+    CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_OBRELV_FRACTIONAL_PLL_ENUM, "pll");
+    EXPECT_EQ(text_of(UTIL::get_output_clock_frequency, pll), "N/A");
+    EXPECT_INTERNAL_ERROR(text_of(UTIL::get_pll_enable, pll), "RPT",
+                          "cga_current_interface()->get_bool_data(atom, CGA_BOOL_PLL_ENABLE, &bool_value)");
+    pll->set(CGA_TIME_REFERENCE_CLOCK_FREQUENCY, BIG_TIME(80, TIME_UNIT_MHZ));
+    pll->set(CGA_INT_M_COUNTER, 20);
+    pll->set(CGA_INT_N_COUNTER, 2);
+    pll->set(CGA_UINT_PLL_FRACTION_K, 3);
+    pll->set(CGA_UINT_PLL_FRACTION_BITS, 3);
+    pll->set(CGA_ENUM_MIMIC_FBCLK_TYPE, 4);
+    EXPECT_EQ(text_of(UTIL::get_output_clock_frequency, pll), "815.000000 MHz");
+    EXPECT_EQ(text_of(UTIL::get_fractional_pll_k_fraction, pll), "3 / 8");
+    EXPECT_EQ(text_of(UTIL::get_feedback_clock_type, pll), "Regional Clock");
+    EXPECT_EQ(text_of(UTIL::get_pll_bandwidth_setting, pll), "AUTO");
+    EXPECT_EQ(text_of(UTIL::get_pcs8g_hip_mode, pll), "N/A");
+}
+
+TEST(Transceivers, ColumnsFollowTheChannel)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_WJW);
+    RPT_DEVICE_INFO info;
+    info.init_for_family(DEV_FAMILY_WJW, DEV_FAMILY_WJW);
+    CDB_ATOM_NODE* pma = f.design.add(CDB_ATOM_HSSI_RX_PMA_ENUM, "pma");
+    CDB_ATOM_NODE* pcs = f.design.add(CDB_ATOM_HSSI_RX_PCS_ENUM, "pcs");
+    CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_HSSI_PLL_ENUM, "pll");
+    const auto getters = {UTIL::get_channel_width_column, UTIL::get_byte_deserializer_column, UTIL::get_vcca_column};
+    EXPECT_EQ(cells_of(getters, pma), (TEXT_ROW{"", "Off", ""}));
+    EXPECT_EQ(cells_of(getters, pll), TEXT_ROW{""});
+
+    f.design.connect(f.design.out(pma, DB_OPORT_CLOCK_OUT), pcs, DB_RECOVERED_DATA_IN);
+    f.design.connect(f.design.out(pll, DB_OPORT_CLOCK_OUT), pma, DB_CLOCK);
+    pcs->set(CGA_UINT_DATA_WIDTH, 20);
+    pcs->set(CGA_BOOL_USE_DOUBLE_DATA_MODE, true);
+    pcs->set(CGA_ENUM_DEC_8B10B_MODE, 1);
+    pll->set(CGA_TIME_EFFECTIVE_DATA_RATE, BIG_TIME(2500, TIME_UNIT_MBPS));
+    pll->set(CGA_ENUM_PLL_TYPE, 9);
+    EXPECT_EQ(cells_of(getters, pma), (TEXT_ROW{"20", "On", ""}));
+
+    TEXT_ROW cells, titles;
+    UTIL::get_core_clock_frequency_column(pma, cells, titles, &info);
+    pcs->set(CGA_UINT_DATA_WIDTH, 0);
+    UTIL::get_core_clock_frequency_column(pma, cells, titles, &info);
+    UTIL::get_effective_data_rate_column(pma, cells, titles, &info);
+    UTIL::get_effective_data_rate_column(pll, cells, titles, &info);
+    EXPECT_EQ(cells, (TEXT_ROW{"100.00 MHz", "", "2500.00 Mbps", ""}));
+    EXPECT_EQ(titles, (TEXT_ROW{RDB_TBLE_HDR_CORE_CLOCK_FREQ, "Effective Data Rate"}));
+}
+
+} // namespace
