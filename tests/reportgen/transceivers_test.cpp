@@ -83,6 +83,33 @@ TEST(Transceivers, SecondGenerationPanels)
     EXPECT_EQ(rows_of(f.panel(RPT_PANEL_HALVERNIIJW_CORE_CLOCKS)), (TEXT_ROWS{{"Core clock source", "clock", "tied"},
                                                                               {"Destination 1", "rx", "tx1"},
                                                                               {"Destination 2", "tx0", " "}}));
+    EXPECT_EQ(rows_of(f.panel(RPT_PANEL_HALVERNIIJW_RX_SUMMARY)).at(1).at(3), "2500 Mbps");
+    EXPECT_EQ(column_of(f.panel(RPT_PANEL_HALVERNIIJW_TX_SUMMARY), RDB_TBLE_HDR_NAME), (TEXT_ROW{"tx0", "tx1"}));
+
+    const SCOPED_SWITCH as_list("rpt_core_clock_slash_destionation");
+    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_HALVERNIIJW_CORE_CLOCKS)),
+              (TEXT_ROWS{{"clock"}, {"     - rx"}, {"     - tx0"}, {"tied"}, {"     - tx1"}}));
+}
+
+TEST(Transceivers, ClocksOfTheClockMultiplierUnit)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_LOWBECK);
+    f.compile.set_families(DEV_FAMILY_LOWBECK, DEV_FAMILY_HALVERNIIJW, DEV_FAMILY_HALVERNIIJW);
+    CDB_ATOM_NODE* reference = f.design.add(CDB_ATOM_OBRELV_HSSI_REFCLK_DIVIDER_ENUM, "reference");
+    CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_HSSI_CMU_PLL_ENUM, "pll");
+    CDB_ATOM_NODE* divider = f.design.add(CDB_ATOM_HSSI_CMU_CLOCK_DIVIDER_ENUM, "divider");
+    f.design.connect(f.design.out(reference, DB_DIVIDED_CLOCK_OUT), pll, DB_CLOCK, 1);
+    f.design.connect(f.design.out(pll, DB_OPORT_CLOCK_OUT), divider, DB_CLOCK);
+    reference->set(CGA_BOOL_ENABLE_DIVIDER, true);
+    pll->set(CGA_INT_VEC_INPUT_CLOCK_PERIODS, {10000, 8000});
+    pll->set(CGA_UINT_SELECTED_INPUT_CLOCK, 1);
+    pll->set(CGA_UINT_MULTIPLY_BY, 5);
+    divider->set(CGA_INT_CMU_DIVIDE_BY, 5);
+
+    auto record = record_of(f.panel(RPT_PANEL_HALVERNIIJW_CMU_PLL), "pll");
+    EXPECT_EQ(record[RDB_TBLE_HDR_OUTPUT_CLK_FREQUENCY], "625 MHz");
+    EXPECT_EQ(record[RDB_TBLE_HDR_REFCLK_DIVIDER_USED], RDB_ENABLED);
+    EXPECT_EQ(value_of(f.panel(RPT_PANEL_HALVERNIIJW_CMU_CLOCK_DIVIDER), "divider"), "125 MHz");
 }
 
 TEST(Transceivers, FormattersOfAFractionalPll)
