@@ -116,6 +116,31 @@ public:
 
     // Panels: pins and I/O
     RPT_TABLE collect_migration_devices_table();
+    RPT_TABLE collect_all_package_pin_table();
+    RPT_TABLE collect_nonsocket_pin_mapping_table();
+    RPT_TABLE collect_dual_purpose_pin_table();
+    RPT_TABLE collect_io_bank_usage_table();
+    RPT_TABLE collect_input_pin_table();
+    RPT_TABLE collect_output_pin_table();
+    RPT_TABLE collect_bidir_pin_table();
+    RPT_TABLE collect_delay_chain_table();
+    RPT_TABLE collect_pad_to_core_fanout_table();
+    RPT_TABLE collect_io_standard_table();
+    RPT_TABLE collect_output_pin_load_table();
+    RPT_TABLE collect_iovcc_table();
+    RPT_TABLE collect_iognd_table();
+    RPT_TABLE collect_iovcc_group_table();
+    RPT_TABLE collect_iognd_group_table();
+    RPT_TABLE collect_dedicated_inputs_table();
+    RPT_TABLE collect_io_rules_summary_table();
+    RPT_TABLE collect_io_rules_table();
+    RPT_TABLE collect_io_rules_matrix_table();
+    std::unique_ptr<RDB_OBJECT> collect_pin_file_link();
+    std::unique_ptr<RDB_OBJECT> collect_equations_file_link();
+
+    // Panels: DSP blocks
+    RPT_TABLE collect_dsp_block_summary_table();
+    RPT_TABLE collect_dsp_block_detail_table();
 
     // Panels: signals
     RPT_TABLE collect_control_signal_table();
@@ -166,6 +191,9 @@ private:
     void build_clock_buffer_index_map();
     void unload_die_route_and_place_data();
     void unload_die_gid_database();
+    bool is_hssi_migrated_design() const;
+    // False while the pin-out of the part, or of a part that the design migrates to, is not final.
+    bool may_show_pin_out() const;
 
     CMP_FACADE* m_facade;
     const RPT_DEVICE_INFO* m_device_info;

@@ -140,6 +140,15 @@ std::vector<RPT_PANEL> make_catalog()
          fractional(&C::collect_entity_utilization_panel)},
 
         // Pins and I/O
+        {RPT_PANEL_PIN_FILE, RESULTS, always, &C::collect_pin_file_link},
+        {RPT_PANEL_EQUATIONS_FILE, RESULTS, always, &C::collect_equations_file_link},
+        {RPT_PANEL_NONSOCKET_PIN_MAPPING, RESULTS, always, &C::collect_nonsocket_pin_mapping_table},
+        {RPT_PANEL_INPUT_PINS, FITTER, always, &C::collect_input_pin_table},
+        {RPT_PANEL_OUTPUT_PINS, FITTER, always, &C::collect_output_pin_table},
+        {RPT_PANEL_BIDIR_PINS, FITTER, always, &C::collect_bidir_pin_table},
+        {RPT_PANEL_DUAL_PURPOSE_PINS, FITTER, shows(&INFO::enable_display_dual_purpose_pin_reporting), &C::collect_dual_purpose_pin_table},
+        {RPT_PANEL_IO_BANK_USAGE, FITTER, always, &C::collect_io_bank_usage_table},
+        {RPT_PANEL_ALL_PACKAGE_PINS, FITTER, always, &C::collect_all_package_pin_table},
         {RPT_PANEL_MIGRATION_DEVICES, FITTER, always, &C::collect_migration_devices_table},
 
         // Signals

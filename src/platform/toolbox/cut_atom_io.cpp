@@ -32,15 +32,23 @@ int count_registers_behind(const CDB_ATOM_NODE* atom)
     return count;
 }
 
-int count_registers_before(const CDB_ATOM_NODE* buffer, DB_INPUT_PORT_TYPE port)
+// The output or output-enable register of a pad; null when it has none.
+const CDB_ATOM_NODE* find_register_before(const CDB_ATOM_NODE* pad, DB_INPUT_PORT_TYPE port)
 {
-    const CDB_ATOM_NODE* driver = buffer->get_source_node(port);
+    const CDB_ATOM_NODE* buffer = CUT_ATOM_IO::get_output_buffer(pad);
+    const CDB_ATOM_NODE* driver = buffer ? buffer->get_source_node(port) : nullptr;
     while (driver && driver->is_delay_chain())
         driver = driver->get_source_node(DB_DATA_IN);
     // An input register may drive another pin's output, but it lies in its own pin.
     if (!driver || driver->is_ddio_in() || driver->get_mode() == DEV_PHYS_IMPL_IO_IN_FF)
-        return 0;
-    return CUT_ATOM_IO::get_registers_in_io_atom(driver);
+        return nullptr;
+    return CUT_ATOM_IO::get_registers_in_io_atom(driver) > 0 ? driver : nullptr;
+}
+
+const CDB_ATOM_NODE* find_input_register(const CDB_ATOM_NODE* pad)
+{
+    const CDB_ATOM_NODE* buffer = CUT_ATOM_IO::get_input_buffer(pad);
+    return buffer ? CUT_ATOM_IO::get_in_reg_from_ibuf(buffer) : nullptr;
 }
 
 } // namespace
@@ -94,7 +102,51 @@ int CUT_ATOM_IO::get_number_of_io_registers(const CDB_ATOM_NODE* pin)
         count += pin->get_or(mode, 0) != 0;
     if (const CDB_ATOM_NODE* buffer = get_input_buffer(pin))
         count += count_registers_behind(buffer);
-    if (const CDB_ATOM_NODE* buffer = get_output_buffer(pin))
-        count += count_registers_before(buffer, DB_OBUF_IN) + count_registers_before(buffer, DB_OUTPUT_ENABLE);
+    for (const DB_INPUT_PORT_TYPE port : {DB_OBUF_IN, DB_OUTPUT_ENABLE})
+        if (const CDB_ATOM_NODE* driver = find_register_before(pin, port))
+            count += get_registers_in_io_atom(driver);
     return count;
+}
+
+CDB_ATOM_NODE* CUT_ATOM_IO::get_in_reg_from_ibuf(const CDB_ATOM_NODE* buffer)
+{
+    for (const CDB_ATOM_OTERM* output : buffer->oterms()) {
+        for (const CDB_ATOM_ITERM* input : output->fanouts()) {
+            CDB_ATOM_NODE* driven = input->get_my_node();
+            if (!input->is_used_as(DB_DATA_IN))
+                continue;
+            if (driven->is_ddio_in() || driven->get_mode() == DEV_PHYS_IMPL_IO_IN_FF)
+                return driven;
+            if (CDB_ATOM_NODE* behind = driven->is_delay_chain() ? get_in_reg_from_ibuf(driven) : nullptr)
+                return behind;
+        }
+    }
+    return nullptr;
+}
+
+bool CUT_ATOM_IO::uses_input_register(const CDB_ATOM_NODE* pin)
+{
+    return pin->get_or(CGA_ENUM_INPUT_REGISTER_MODE, 0) != 0 || find_input_register(pin);
+}
+
+bool CUT_ATOM_IO::uses_output_register(const CDB_ATOM_NODE* pin)
+{
+    return pin->get_or(CGA_ENUM_OUTPUT_REGISTER_MODE, 0) != 0 || find_register_before(pin, DB_OBUF_IN);
+}
+
+bool CUT_ATOM_IO::uses_oe_register(const CDB_ATOM_NODE* pin)
+{
+    return pin->get_or(CGA_ENUM_OE_REGISTER_MODE, 0) != 0 || find_register_before(pin, DB_OUTPUT_ENABLE);
+}
+
+bool CUT_ATOM_IO::input_register_powers_up_high(const CDB_ATOM_NODE* pin)
+{
+    const CDB_ATOM_NODE* input_register = find_input_register(pin);
+    return input_register ? input_register->powers_up() : pin->get_or(CGA_BOOL_INPUT_POWER_UP_HIGH, false);
+}
+
+bool CUT_ATOM_IO::output_register_powers_up_high(const CDB_ATOM_NODE* pin)
+{
+    const CDB_ATOM_NODE* output_register = find_register_before(pin, DB_OBUF_IN);
+    return output_register ? output_register->powers_up() : pin->get_or(CGA_BOOL_OUTPUT_POWER_UP_HIGH, false);
 }
