@@ -47,6 +47,11 @@ bool wants_routing_usage(const RPT_RUN&)
     return !cfg_is_on("rpt_skip_interconnect_usage_summary");
 }
 
+bool has_delay_chains(const RPT_RUN& run)
+{
+    return run.collector.is_device_bool_set(DEV_BASIC_INFO_BOOL_HAS_DELAY_CHAINS);
+}
+
 bool has_operating_conditions(const RPT_RUN& run)
 {
     return DEV_FAMILY_MANAGER().test_trait_of(run.collector.get_internal_family(),
@@ -150,6 +155,22 @@ std::vector<RPT_PANEL> make_catalog()
         {RPT_PANEL_IO_BANK_USAGE, FITTER, always, &C::collect_io_bank_usage_table},
         {RPT_PANEL_ALL_PACKAGE_PINS, FITTER, always, &C::collect_all_package_pin_table},
         {RPT_PANEL_MIGRATION_DEVICES, FITTER, always, &C::collect_migration_devices_table},
+        {RPT_PANEL_DELAY_CHAINS, FITTER, has_delay_chains, &C::collect_delay_chain_table},
+        {RPT_PANEL_PAD_TO_CORE_FANOUT, FITTER, has_delay_chains, &C::collect_pad_to_core_fanout_table},
+        {RPT_PANEL_OUTPUT_PIN_LOAD, FITTER, always, &C::collect_output_pin_load_table},
+        {RPT_PANEL_IO_STANDARDS, IO_STANDARDS, always, &C::collect_io_standard_table},
+        {RPT_PANEL_IOVCC, IO_STANDARDS, always, &C::collect_iovcc_table},
+        {RPT_PANEL_IOGND, IO_STANDARDS, always, &C::collect_iognd_table},
+        {RPT_PANEL_IOVCC_GROUPS, IO_STANDARDS, always, &C::collect_iovcc_group_table},
+        {RPT_PANEL_IOGND_GROUPS, IO_STANDARDS, always, &C::collect_iognd_group_table},
+        {RPT_PANEL_DEDICATED_INPUTS, IO_STANDARDS, always, &C::collect_dedicated_inputs_table},
+        {RPT_PANEL_IO_RULES_SUMMARY, IO_RULES, always, &C::collect_io_rules_summary_table},
+        {RPT_PANEL_IO_RULES, IO_RULES, always, &C::collect_io_rules_table},
+        {RPT_PANEL_IO_RULES_MATRIX, IO_RULES, always, &C::collect_io_rules_matrix_table},
+
+        // DSP blocks
+        {RPT_PANEL_DSP_BLOCK_SUMMARY, FITTER, always, &C::collect_dsp_block_summary_table},
+        {RPT_PANEL_DSP_BLOCK_DETAILS, FITTER, always, &C::collect_dsp_block_detail_table},
 
         // Signals
         {RPT_PANEL_CONTROL_SIGNALS, FITTER, always, &C::collect_control_signal_table},

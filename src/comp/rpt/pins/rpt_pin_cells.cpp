@@ -13,8 +13,6 @@ using OUTPUTS = std::vector<const CDB_ATOM_OTERM*>;
 
 constexpr int k_no_value = -1;
 constexpr int k_max_output_delay_chains = 2;
-// The flag of an assignment that yields to any other for the same pin.
-constexpr auto k_yielding_assignment = static_cast<HDB_ASSIGNMENT::FLAG_ENUM>(9);
 
 int count_own_fanouts(const CDB_ATOM_NODE* pin, bool registered)
 {
@@ -90,15 +88,15 @@ std::string get_output_buffer_setting(const CDB_ATOM_NODE* atom, CGA_INT_DATA_EN
 
 const HDB_INT_OPTION* find_output_enable_group(const CDB_ATOM_NODE* pin)
 {
-    const HDB_INT_OPTION* yielding = nullptr;
+    const HDB_INT_OPTION* by_default = nullptr;
     for (const HDB_INSTANCE_NAME* name : CUT_ATOM_IO::collect_all_inames_for_io_assignments_reading(pin)) {
         const HDB_INT_OPTION* option = HDB_INT_OPTION::get_int_option(name, ACF_OUTPUT_ENABLE_GROUP);
-        if (option && !(option->get_assignment() && option->get_assignment()->test_flag(k_yielding_assignment)))
+        if (option && !(option->get_assignment() && option->get_assignment()->test_flag(HDB_ASSIGNMENT::DEFAULT)))
             return option;
-        if (!yielding)
-            yielding = option;
+        if (!by_default)
+            by_default = option;
     }
-    return yielding;
+    return by_default;
 }
 
 std::string get_output_enable_source(const CDB_ATOM_NODE* pin, DEV_FAMILY_ENUM internal_family)

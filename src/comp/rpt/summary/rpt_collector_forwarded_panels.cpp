@@ -1,6 +1,7 @@
 // The panels that other libraries build.
 #include "comp/rpt/rpt_collector.h"
 #include "db/ztk/ztk_rpt_utility.h"
+#include "platform/toolbox/cut_rpt_dsp_tables.h"
 #include "platform/report/rdb_texts.h"
 #include "platform/toolbox/cut_rpt_utility.h"
 
@@ -21,4 +22,14 @@ RPT_TABLE RPT_COLLECTOR::collect_entity_utilization_panel(bool fractional)
                                  : utility.collect_entity_utilization_table();
     table->set_name(fmt::format("{} {}", RDB_FITTER, table->get_name()));
     return table;
+}
+
+RPT_TABLE RPT_COLLECTOR::collect_dsp_block_summary_table()
+{
+    return cut_rpt_collect_dsp_block_summary(*get_netlist(), "Fitter");
+}
+
+RPT_TABLE RPT_COLLECTOR::collect_dsp_block_detail_table()
+{
+    return cut_rpt_collect_dsp_block_detail(*get_netlist());
 }
