@@ -39,6 +39,17 @@ TEST(PinOutFile, ListsThePinsByNameWhateverTheirCaseAndTheExposedPadLast)
                                 "RESERVED_INPUT_WITH_WEAK_PULLUP : P2        :        :"));
 }
 
+TEST(PinOutFile, IsRemovedByARunThatWritesNone)
+{
+    PIN_FIXTURE f;
+    f.panel(RPT_PANEL_ALL_PACKAGE_PINS);
+    f.compile.facade()->set_early_timing_estimate(true);
+    const RPT_DEVICE_INFO info;
+    const RPT_TABLE table = RPT_COLLECTOR(f.compile.facade(), &info).collect_all_package_pin_table();
+    EXPECT_EQ(data_rows_of(table.get()).size(), 2u);
+    EXPECT_FALSE(std::ifstream(rpt_get_pin_file_path(*f.compile.facade())).is_open());
+}
+
 TEST(BankUsage, CountsUsedPadsAndUnplacedPins)
 {
     PIN_FIXTURE f;
