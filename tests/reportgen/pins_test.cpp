@@ -104,7 +104,8 @@ TEST(IoRules, CopyTheLogAndLeaveEmptyWhatNeitherItNorTheDeviceHas)
     f.device.pads().add_io_rule(DEV_IO_RULE_PIN_CAPACITY).set_string_data(DEV_IO_RULE_STRING_ID, "IO_1");
     LOGDB_DATABASE::initialize("top", LOGDB_TYPE_FITTER);
     ASSERT_TRUE(LOGDB_DATABASE::load_database());
-    EXPECT_EQ(column_of(RPT_COLLECTOR(f.compile.facade(), nullptr).collect_io_rules_table().get(), RDB_TBLHDR_IO_RULE_DESCRIPTION),
+    const RPT_DEVICE_INFO info;
+    EXPECT_EQ(column_of(RPT_COLLECTOR(f.compile.facade(), &info).collect_io_rules_table().get(), RDB_TBLHDR_IO_RULE_DESCRIPTION),
               TEXT_ROW{"Errors were found before rules were checked."});
 
     for (const auto rule : {DEV_IO_RULE_PIN_CAPACITY, DEV_IO_RULE_ONE_VCCIO_PER_BANK})
