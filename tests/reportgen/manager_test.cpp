@@ -35,8 +35,8 @@ TEST(Manager, TheStandardRunFilesPanelsInOrderInTheirFolders)
     rdb_get_folder_by_name(f.results(), RDB_REC_ADVANCED_FITTER_DATA_FOLDER, true);
     f.run_all();
 
-    EXPECT_THAT(names_in(f.results()),
-                ElementsAre("Pin-Out File", "Resource Section", "Fitter Device Options", "Operating Settings and Conditions"));
+    EXPECT_THAT(names_in(f.results()), ElementsAre("Pin-Out File", "Resource Section", "Fitter Device Options",
+                                                   "Operating Settings and Conditions"));
     const RDB_FOLDER_OBJECT* section = rdb_get_folder_by_name(f.results(), "Resource Section", false);
     EXPECT_EQ(names_in(section).front(), k_summary);
     EXPECT_NE(section->find_object("Fitter Resource Utilization by Entity"), nullptr);

@@ -31,11 +31,13 @@ TEST(PinOutFile, ListsThePinsByNameWhateverTheirCaseAndTheExposedPadLast)
         f.device.package().edit_pin(f.device.package().add_pin(name)).set_string_data(DEV_PIN_STRING_TYPE_NAME, "NC");
     f.device.package().set_bool_data(DEV_PKG_INFO_BOOL_HAS_EXPOSED_PAD);
 
-    EXPECT_EQ(column_of(f.panel(RPT_PANEL_ALL_PACKAGE_PINS), RDB_PIN_LOCATION), (TEXT_ROW{"a1", "A2", "a3", "P1", "P2", "EPAD"}));
+    EXPECT_EQ(column_of(f.panel(RPT_PANEL_ALL_PACKAGE_PINS), RDB_PIN_LOCATION),
+              (TEXT_ROW{"a1", "A2", "a3", "P1", "P2", "EPAD"}));
     std::ifstream file(rpt_get_pin_file_path(*f.compile.facade()));
     const std::string text(std::istreambuf_iterator<char>(file), {});
     EXPECT_THAT(text, HasSubstr("\n" + std::string(109, '-') + "\nNC  "));
-    EXPECT_THAT(text, HasSubstr("q                            : P1        : output : 2.5 V             :         : 1         : N              \n"
+    EXPECT_THAT(text, HasSubstr("q                            : P1        : output : 2.5 V             :         : 1   "
+                                "      : N              \n"
                                 "RESERVED_INPUT_WITH_WEAK_PULLUP : P2        :        :"));
 }
 
@@ -82,7 +84,8 @@ TEST(PadToCoreFanout, HasNoSettingForAnUnknownChain)
     const TEST_PIN pin = f.design.input_pin("a");
     pin.pad->set(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN1, 5);
     for (const int index : {1, 2})
-        f.design.connect(pin.signal, f.design.lut(fmt::format("lut{}", index)), DB_DATA_A)->set_delay_chain(DB_PAD_TO_CORE_DELAY, index, false);
+        f.design.connect(pin.signal, f.design.lut(fmt::format("lut{}", index)), DB_DATA_A)
+            ->set_delay_chain(DB_PAD_TO_CORE_DELAY, index, false);
     EXPECT_EQ(column_of(f.panel(RPT_PANEL_PAD_TO_CORE_FANOUT), RDB_SETTING), (TEXT_ROW{" ", "5", RDB_NONE}));
 }
 
@@ -95,7 +98,7 @@ TEST(IoPanels, SumTheCurrentOfAGroup)
     f.device.pad(f.device.ios()[0]).set_int_data(DEV_PAD_INT_IOVCC_GROUP, 0);
     f.device.pad(f.device.ios()[0]).set_int_data(DEV_PAD_INT_IOVCC_CURRENT_LIMIT, 200);
     f.compile.chip()->set_dev_voltage_at_iobank(0, DEV_VOLTAGE_2_5_V);
-    EXPECT_EQ(column_of(f.panel(RPT_PANEL_IOVCC), RDB_TBLHDR_VCCIO_CURRENT), TEXT_ROW{" 3 mA / 200 mA ( 2 % ) "});
+    EXPECT_EQ(column_of(f.panel(RPT_PANEL_IOVCC), RDB_TBLHDR_VCCIO_CURRENT), TEXT_ROW{" 3 mA / 200 mA ( 2 % )"});
 }
 
 TEST(IoRules, CopyTheLogAndLeaveEmptyWhatNeitherItNorTheDeviceHas)
@@ -105,7 +108,8 @@ TEST(IoRules, CopyTheLogAndLeaveEmptyWhatNeitherItNorTheDeviceHas)
     LOGDB_DATABASE::initialize("top", LOGDB_TYPE_FITTER);
     ASSERT_TRUE(LOGDB_DATABASE::load_database());
     const RPT_DEVICE_INFO info;
-    EXPECT_EQ(column_of(RPT_COLLECTOR(f.compile.facade(), &info).collect_io_rules_table().get(), RDB_TBLHDR_IO_RULE_DESCRIPTION),
+    EXPECT_EQ(column_of(RPT_COLLECTOR(f.compile.facade(), &info).collect_io_rules_table().get(),
+                        RDB_TBLHDR_IO_RULE_DESCRIPTION),
               TEXT_ROW{"Errors were found before rules were checked."});
 
     for (const auto rule : {DEV_IO_RULE_PIN_CAPACITY, DEV_IO_RULE_ONE_VCCIO_PER_BANK})

@@ -16,7 +16,8 @@ bool is_multiplier(const CDB_ATOM_NODE* atom)
 
 } // namespace
 
-std::unique_ptr<RDB_TABLE_OBJECT> cut_rpt_collect_dsp_block_summary(const CDB_ATOM_NETLIST& netlist, const std::string& stage)
+std::unique_ptr<RDB_TABLE_OBJECT> cut_rpt_collect_dsp_block_summary(const CDB_ATOM_NETLIST& netlist,
+                                                                    const std::string& stage)
 {
     std::map<unsigned, int> counts;
     for (const CDB_ATOM_NODE* atom : netlist.nodes())
@@ -28,7 +29,8 @@ std::unique_ptr<RDB_TABLE_OBJECT> cut_rpt_collect_dsp_block_summary(const CDB_AT
     table->add_row({"Statistic", "Number Used"});
     for (const auto& [width, count] : counts)
         table->add_row({fmt::format("Multipliers ({}-bit)", width), RDB_TABLE_INT_ELEMENT(count)});
-    table->add_row({CUT_RPT_UTILITY::mac_block_uses_18_bit_elements() ? RDB_DSP_18_BIT_BLOCK_ELEMENTS : RDB_DSP_9_BIT_BLOCK_ELEMENTS,
+    table->add_row({CUT_RPT_UTILITY::mac_block_uses_18_bit_elements() ? RDB_DSP_18_BIT_BLOCK_ELEMENTS
+                                                                      : RDB_DSP_9_BIT_BLOCK_ELEMENTS,
                     RDB_TABLE_INT_ELEMENT(CUT_RPT_UTILITY::get_dsp_mac_elements_used(&netlist))});
     return table;
 }

@@ -120,7 +120,8 @@ private:
             const bool carries_signal = m_vref_pads_are_ios && atom && !atom->test_bit(CDB_ATOM_BITS_VREF);
             if (!pad->get_bool_data(DEV_PAD_BOOL_IS_VREF) || carries_signal)
                 continue;
-            if (const auto voltage = rpt_get_vref_voltage(m_collector, pin_id, pad->get_id()); rpt_is_powered(voltage)) {
+            if (const auto voltage = rpt_get_vref_voltage(m_collector, pin_id, pad->get_id());
+                rpt_is_powered(voltage)) {
                 if (pad->is_valid_int_enum(DEV_PAD_INT_IO_BANK_ID))
                     note_vref(pad->get_int_data(DEV_PAD_INT_IO_BANK_ID), voltage);
                 return;

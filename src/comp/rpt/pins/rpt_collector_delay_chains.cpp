@@ -15,7 +15,11 @@ struct CHAIN {
 };
 
 #define CHAIN_ROW(capability, property, ...)                                                                           \
-    CHAIN{DEV_BASIC_INFO_BOOL_HAS_##capability##_DELAY, CGA_UINT_##property __VA_OPT__(, RDB_TBLE_HDR_DELAY_CHAIN_##__VA_ARGS__)}
+    CHAIN                                                                                                              \
+    {                                                                                                                  \
+        DEV_BASIC_INFO_BOOL_HAS_##capability##_DELAY,                                                                  \
+            CGA_UINT_##property __VA_OPT__(, RDB_TBLE_HDR_DELAY_CHAIN_##__VA_ARGS__)                                   \
+    }
 
 constexpr CHAIN k_numeric_chains[] = {
     CHAIN_ROW(PAD_TO_CORE, PAD_TO_CORE_DELAY_CHAIN0, PAD_TO_CORE_0),
@@ -154,7 +158,8 @@ RPT_TABLE make_legacy_table(const RPT_COLLECTOR& collector)
             continue;
         RDB_ROW row = start_row(pin);
         if (has_chain)
-            row.emplace_back(rpt_get_delay_value_text(pin->get_or(CGA_UINT_PAD_TO_INPUT_REGISTER_DELAY_CHAIN, k_delay_on)));
+            row.emplace_back(
+                rpt_get_delay_value_text(pin->get_or(CGA_UINT_PAD_TO_INPUT_REGISTER_DELAY_CHAIN, k_delay_on)));
         table->add_row(std::move(row));
     }
     return table;
@@ -214,8 +219,8 @@ RPT_TABLE RPT_COLLECTOR::collect_pad_to_core_fanout_table()
 {
     if (!is_device_bool_set(DEV_BASIC_INFO_BOOL_HAS_PAD_TO_CORE_DELAY_CHAINS))
         return nullptr;
-    RPT_TABLE table =
-        new_table(RDB_PAD_TO_CORE_FANOUT_TABLE_NAME, {RDB_SOURCE_NAME_SLASH_FANOUT, RDB_PAD_TO_CORE_INDEX, RDB_SETTING});
+    RPT_TABLE table = new_table(RDB_PAD_TO_CORE_FANOUT_TABLE_NAME,
+                                {RDB_SOURCE_NAME_SLASH_FANOUT, RDB_PAD_TO_CORE_INDEX, RDB_SETTING});
     for (const CDB_ATOM_NODE* pin : get_netlist()->nodes()) {
         const bool reads = rpt_is_reportable_pin(pin) && (pin->is_input() || pin->is_bidir());
         const CDB_ATOM_OTERM* output = reads ? find_core_output(pin, m_internal_device_family) : nullptr;

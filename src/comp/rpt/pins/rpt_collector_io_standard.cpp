@@ -28,7 +28,10 @@ struct PLACED_PIN {
     {
         return drives() ? pad->get_io_standard_desc_by_enum(rpt_get_pin_io_standard(atom)) : nullptr;
     }
-    int current(const RAIL& rail) const { return driver() ? (driver()->*rail.current)(DEV_CURRENT_STRENGTH_DEFAULT) : 0; }
+    int current(const RAIL& rail) const
+    {
+        return driver() ? (driver()->*rail.current)(DEV_CURRENT_STRENGTH_DEFAULT) : 0;
+    }
 };
 
 bool has_groups(const RPT_COLLECTOR& collector, const RAIL& rail)
@@ -55,7 +58,10 @@ std::string get_vccio_text(const DEV_IO_STANDARD_DESC* standard, const std::stri
 
 const char* rpt_get_pin_type_text(const CDB_ATOM_NODE* atom)
 {
-    return atom->is_bidir() ? RDB_BIDIR_PIN : atom->is_input() ? RDB_INPUT_PIN : atom->is_output() ? RDB_OUTPUT_PIN : "";
+    return atom->is_bidir()    ? RDB_BIDIR_PIN
+           : atom->is_input()  ? RDB_INPUT_PIN
+           : atom->is_output() ? RDB_OUTPUT_PIN
+                               : "";
 }
 
 const char* rpt_get_pin_vref_text(const CDB_ATOM_NODE* atom, DEV_FAMILY_ENUM base_family)
@@ -81,7 +87,7 @@ std::string rpt_format_group_current(int sum, int limit)
     const double percent = static_cast<double>(sum) / limit * 100;
     if (sum != 0 && percent < 1)
         return fmt::format(" {} mA / {} mA( < 1 % )", sum, limit);
-    return fmt::format(" {} mA / {} mA ( {} % ) ", sum, limit, static_cast<int>(percent + 0.5));
+    return fmt::format(" {} mA / {} mA ( {} % )", sum, limit, static_cast<int>(percent + 0.5));
 }
 
 struct RPT_IO_STANDARD_ROW {
@@ -120,7 +126,8 @@ void note_voltage_mismatch(const RPT_COLLECTOR& collector, const PLACED_PIN& pin
     if (!pin.drives() || (bank != 0 && bank != 1))
         return;
     const DEV_PAD_INFO& pad_info = *collector.get_device()->get_pad_info();
-    const DEV_IO_STANDARD_DESC* fallback = pad_info.get_default_desc_for_io_standard(pad_info.get_default_io_standard_enum());
+    const DEV_IO_STANDARD_DESC* fallback =
+        pad_info.get_default_desc_for_io_standard(pad_info.get_default_io_standard_enum());
     const std::string needed = get_vccio_text(pin.driver(), get_vccio_text(fallback, ""));
     const std::string supplied = get_bank_voltage_text(collector, bank);
     if (needed != supplied)
@@ -158,12 +165,14 @@ std::vector<IO_GROUP> survey_groups(const RPT_COLLECTOR& collector, const RAIL& 
 RPT_TABLE make_group_table(const RPT_COLLECTOR& collector, const RAIL& rail, const char* name,
                            const std::vector<std::string>& header)
 {
-    const std::vector<IO_GROUP> groups = has_groups(collector, rail) ? survey_groups(collector, rail) : std::vector<IO_GROUP>{};
+    const std::vector<IO_GROUP> groups =
+        has_groups(collector, rail) ? survey_groups(collector, rail) : std::vector<IO_GROUP>{};
     if (std::ranges::none_of(groups, &IO_GROUP::used_pins))
         return nullptr;
     RPT_TABLE table = RPT_COLLECTOR::new_table(name, header);
     for (int number = 0; const IO_GROUP& group : groups) {
-        RDB_ROW row = {rpt_get_io_group_name(number++), rpt_format_usage_with_percent(group.used_pins, group.pad_count)};
+        RDB_ROW row = {rpt_get_io_group_name(number++),
+                       rpt_format_usage_with_percent(group.used_pins, group.pad_count)};
         if (&rail == &k_iovcc)
             row.emplace_back(get_bank_voltage_text(collector, group.bank_id));
         row.emplace_back(rpt_format_group_current(group.current, group.current_limit));
@@ -216,12 +225,14 @@ RPT_TABLE RPT_COLLECTOR::collect_io_standard_table()
     std::vector<RPT_IO_STANDARD_ROW> rows;
     for (const PLACED_PIN& pin : get_placed_pins(*this)) {
         const std::string standard = rpt_get_pin_io_standard_text(pin.atom);
-        const std::string vref = has_vref_groups ? rpt_get_pin_vref_text(pin.atom, m_base_device_family) : RDB_NO_SLACK_VAL;
+        const std::string vref =
+            has_vref_groups ? rpt_get_pin_vref_text(pin.atom, m_base_device_family) : RDB_NO_SLACK_VAL;
         if (standard == RDB_NO_SLACK_VAL)
             continue;
         const auto is_same = [&](const auto& row) { return row.io_standard == standard && row.vref == vref; };
         const auto found = shares_rows ? std::ranges::find_if(rows, is_same) : rows.end();
-        RPT_IO_STANDARD_ROW& row = found == rows.end() ? rows.emplace_back(RPT_IO_STANDARD_ROW{standard, vref}) : *found;
+        RPT_IO_STANDARD_ROW& row =
+            found == rows.end() ? rows.emplace_back(RPT_IO_STANDARD_ROW{standard, vref}) : *found;
         const int bank = pin.pad->get_int_data_or(DEV_PAD_INT_IO_BANK_ID, k_no_bank);
         row.bank1_pins += bank == 0;
         row.bank2_pins += bank == 1;

@@ -52,7 +52,8 @@ bool drives_out(const CDB_ATOM_NODE* pin)
 bool is_driven_by_macrocell(const CDB_ATOM_NODE* pin, bool (CDB_ATOM_NODE::*has_property)() const)
 {
     for (const CDB_ATOM_ITERM* input : pin->iterms())
-        if (const CDB_ATOM_NODE* source = input->get_source_node(); source && source->is_mcell() && (source->*has_property)())
+        if (const CDB_ATOM_NODE* source = input->get_source_node();
+            source && source->is_mcell() && (source->*has_property)())
             return true;
     return false;
 }
@@ -310,14 +311,16 @@ std::string rpt_get_pin_duty_cycle_delay_text(const CDB_ATOM_NODE* pin)
 std::string rpt_get_pin_load_text(const DEV_PAD_INFO& pad_info, const CDB_ATOM_NODE* pin)
 {
     const DEV_IO_STANDARD_DESC* standard = pad_info.get_default_desc_for_io_standard(rpt_get_pin_io_standard(pin));
-    const int load = standard ? standard->get_int_data_or(DEV_IO_STANDARD_DESC_INT_DEFAULT_LOAD, k_no_value) : k_no_value;
+    const int load =
+        standard ? standard->get_int_data_or(DEV_IO_STANDARD_DESC_INT_DEFAULT_LOAD, k_no_value) : k_no_value;
     return load < 0 ? "Unspecified" : fmt::format("{} pF", load);
 }
 
 RPT_OUTPUT_ENABLE_TEXTS rpt_get_pin_output_enable_texts(const CDB_ATOM_NODE* pin, DEV_FAMILY_ENUM internal_family)
 {
     const auto in_group = [](const HDB_INT_OPTION* option) {
-        return RPT_OUTPUT_ENABLE_TEXTS{.group = option->get_value() < 0 ? "-" : fmt::format("Group {}", option->get_value())};
+        return RPT_OUTPUT_ENABLE_TEXTS{.group = option->get_value() < 0 ? "-"
+                                                                        : fmt::format("Group {}", option->get_value())};
     };
     if (pin->is_output()) {
         const HDB_INT_OPTION* option = find_output_enable_group(pin);

@@ -166,12 +166,12 @@ void RPT_PIN_FILE_WRITER::write_transceiver_legend()
     if (m_user_device_family != DEV_FAMILY_HALVERNJW)
         return;
     for (const char* rail : {"JWB_GND", "JWB_VCC"})
-        m_text += fmt::format(
-            " -- {0}*      : Unused JWB Receiver, Transmitter or dedicated reference clock pin. This pin\n"
-            " --                 can be left unconnected or connected to {0} through a 10k Ohm resistor.\n"
-            " --                 Connecting this pin to {0} through a 10k Ohm resistor may improve the\n"
-            " --                 device's immunity to noise.\n",
-            rail);
+        m_text +=
+            fmt::format(" -- {0}*      : Unused JWB Receiver, Transmitter or dedicated reference clock pin. This pin\n"
+                        " --                 can be left unconnected or connected to {0} through a 10k Ohm resistor.\n"
+                        " --                 Connecting this pin to {0} through a 10k Ohm resistor may improve the\n"
+                        " --                 device's immunity to noise.\n",
+                        rail);
     m_text += " -- JWB_RESERVED_IO    : Pin is reserved to avoid coupling noise into transceivers and should be\n"
               " --                      left unconnected on the board.\n";
 }

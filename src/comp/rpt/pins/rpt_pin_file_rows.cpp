@@ -39,12 +39,12 @@ bool rpt_pad_is_negative_jwb(const DEV_PAD& pad)
 // Null for a pad without a configuration or JTAG function.
 const char* get_dedicated_function_direction(const DEV_PAD& pad)
 {
-    if (rpt_pad_has_any(pad, {DEV_PAD_BOOL_IS_DATA0, DEV_PAD_BOOL_IS_DATA7TO1, DEV_PAD_BOOL_IS_NWS,
-                              DEV_PAD_BOOL_IS_DEV_OE, DEV_PAD_BOOL_IS_DEV_CLRN, DEV_PAD_BOOL_IS_CLKUSR,
-                              DEV_PAD_BOOL_IS_RUNLU, DEV_PAD_BOOL_IS_TDI, DEV_PAD_BOOL_IS_TMS, DEV_PAD_BOOL_IS_TCK,
-                              DEV_PAD_BOOL_IS_TRST, DEV_PAD_BOOL_IS_MSEL, DEV_PAD_BOOL_IS_NCONFIG,
-                              DEV_PAD_BOOL_IS_VCCSEL, DEV_PAD_BOOL_IS_NCE, DEV_PAD_BOOL_IS_NIO_PULLUP,
-                              DEV_PAD_BOOL_IS_PORSEL}))
+    if (rpt_pad_has_any(pad,
+                        {DEV_PAD_BOOL_IS_DATA0, DEV_PAD_BOOL_IS_DATA7TO1, DEV_PAD_BOOL_IS_NWS, DEV_PAD_BOOL_IS_DEV_OE,
+                         DEV_PAD_BOOL_IS_DEV_CLRN, DEV_PAD_BOOL_IS_CLKUSR, DEV_PAD_BOOL_IS_RUNLU, DEV_PAD_BOOL_IS_TDI,
+                         DEV_PAD_BOOL_IS_TMS, DEV_PAD_BOOL_IS_TCK, DEV_PAD_BOOL_IS_TRST, DEV_PAD_BOOL_IS_MSEL,
+                         DEV_PAD_BOOL_IS_NCONFIG, DEV_PAD_BOOL_IS_VCCSEL, DEV_PAD_BOOL_IS_NCE,
+                         DEV_PAD_BOOL_IS_NIO_PULLUP, DEV_PAD_BOOL_IS_PORSEL}))
         return "input";
     if (rpt_pad_has_any(pad, {DEV_PAD_BOOL_IS_INIT_DONE, DEV_PAD_BOOL_IS_TDO, DEV_PAD_BOOL_IS_NCEO}))
         return "output";

@@ -32,8 +32,8 @@ const char* get_unused_pin_text(CDB_CHIP_DB_ENTRY::RESERVED_MODE mode)
 
 void check_unconnected_pin(const RPT_PIN_ROW& row)
 {
-    const bool has_details = !row.direction.empty() || !row.io_standard.empty() || !row.voltage.empty() ||
-                             !row.bank.empty();
+    const bool has_details =
+        !row.direction.empty() || !row.io_standard.empty() || !row.voltage.empty() || !row.bank.empty();
     if (row.usage != "NC" || !row.user_assignment.empty() || !has_details || cfg_is_on("rpt_disable_nc_pin_checking"))
         return;
     rpt_debug_message("Pin:%s is %s and has direction:%s iostd:%s voltage:%s iobank:%s", row.location.c_str(),
@@ -145,8 +145,8 @@ void RPT_PIN_FILE_WRITER::write_heading()
                           m_collector.get_facade()->get_cap_instance()->get_name(), m_cdb_chip.get_device_name());
     if (m_collector.is_device_migration_on()) {
         const std::set<std::string>& targets = m_collector.get_migration_target_devices();
-        m_text += fmt::format("Device Migration List: \"{}\"\n",
-                              rpt_join_distinct_strings({targets.begin(), targets.end()}));
+        m_text +=
+            fmt::format("Device Migration List: \"{}\"\n", rpt_join_distinct_strings({targets.begin(), targets.end()}));
     }
     write_pin_row(make_header_row());
     m_text.append(k_rule_length + (m_show_migration ? k_migration_rule_length : 0) +

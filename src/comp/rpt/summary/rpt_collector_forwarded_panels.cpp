@@ -1,8 +1,8 @@
 // The panels that other libraries build.
 #include "comp/rpt/rpt_collector.h"
 #include "db/ztk/ztk_rpt_utility.h"
-#include "platform/toolbox/cut_rpt_dsp_tables.h"
 #include "platform/report/rdb_texts.h"
+#include "platform/toolbox/cut_rpt_dsp_tables.h"
 #include "platform/toolbox/cut_rpt_utility.h"
 
 RPT_TABLE RPT_COLLECTOR::collect_region_summary_panel(bool fractional)
