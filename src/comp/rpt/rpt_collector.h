@@ -155,6 +155,10 @@ public:
     // Null when there is none of that name and `create` is false.
     RPT_LOGICAL_MEMORY* get_logical_memory(const HDB_INSTANCE_NAME* name, bool create);
 
+    // Panels: PLLs
+    RPT_TABLE collect_pll_summary_table();
+    RPT_TABLE collect_pll_usage_table();
+
     // Panels: logic and routing
     RPT_TABLE collect_interconnect_usage_summary_table();
     RPT_TABLE collect_other_routing_usage_summary_table();

@@ -184,6 +184,10 @@ std::vector<RPT_PANEL> make_catalog()
         {RPT_PANEL_MEMORY_CONTENTS, MEMORY_CONTENTS, shows(&INFO::enable_display_memory_content_reporting), nullptr,
          build_memory_contents},
 
+        // PLLs
+        {RPT_PANEL_PLL_SUMMARY, FITTER, always, &C::collect_pll_summary_table},
+        {RPT_PANEL_PLL_USAGE, FITTER, always, &C::collect_pll_usage_table},
+
         // Logic and routing
         {RPT_PANEL_INTERCONNECT_USAGE, ROUTING, after_fit(wants_routing_usage),
          &C::collect_interconnect_usage_summary_table},

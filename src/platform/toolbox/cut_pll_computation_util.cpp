@@ -146,6 +146,12 @@ bool CUT_PLL_COMPUTATION_UTIL::calculate_real_parameters(CDB_ATOM_NODE* atom)
     }
     atom->set(CGA_INT_PLL_M, counters->m);
     atom->set(CGA_INT_PLL_N, counters->n);
+    // The PLL stays locked for as long as its VCO is in range.
+    const auto input_period_at = [&](double vco_mhz) {
+        return (BIG_TIME(static_cast<int>(vco_mhz), TIME_UNIT_MHZ) * counters->n / counters->m).convert_to_tsm_delay();
+    };
+    atom->set(CGA_INT_PLL_MIN_LOCK_PERIOD, input_period_at(k_max_vco_mhz));
+    atom->set(CGA_INT_PLL_MAX_LOCK_PERIOD, input_period_at(k_min_vco_mhz));
     atom->set(CGA_INT_VEC_PLL_COUNTER_VALUES, std::move(counters->outputs));
     return true;
 }

@@ -1,7 +1,9 @@
 // Questions about PLL atoms. Like the other utilities it has no state and serves every family.
 #pragma once
 
+#include "platform/ids/dev_basic_info_data.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/toolbox/cut_pll_parameters.h"
 
 enum CDB_PLL_TYPE_ENUM : int {
     CDB_PLL_TYPE_ENHANCED = 0,
@@ -16,7 +18,7 @@ enum CDB_PLL_TYPE_ENUM : int {
     CDB_PLL_TYPE_MPLL = 16,
 };
 
-enum CDB_PLL_SCAN_CHAIN_ENUM : int { CDB_PLL_SCAN_CHAIN_LONG = 0, CDB_PLL_SCAN_CHAIN_SHORT = 1 };
+enum CDB_PLL_SCAN_CHAIN_ENUM : int { CDB_PLL_SCAN_CHAIN_NONE = -1, CDB_PLL_SCAN_CHAIN_SHORT = 0, CDB_PLL_SCAN_CHAIN_LONG = 1 };
 
 enum CDB_PLL_BANDWIDTH_TYPE_ENUM : int {
     CDB_PLL_BANDWIDTH_AUTO = 0,
@@ -24,6 +26,9 @@ enum CDB_PLL_BANDWIDTH_TYPE_ENUM : int {
     CDB_PLL_BANDWIDTH_MEDIUM = 2,
     CDB_PLL_BANDWIDTH_HIGH = 3,
 };
+
+// PLLs share the number of this bit with logic cells.
+inline constexpr CDB_ATOM_BITS_ENUM CDB_ATOM_BITS_PLL_SOURCE_SYNCHRONOUS = CDB_ATOM_BITS_SHARED_ARITHMETIC;
 
 class CUT_PLL_UTIL {
 public:
@@ -50,4 +55,35 @@ public:
 
     // -1 when the atom, which may be of any kind, lacks the parameter.
     static int get_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id) { return atom->get_or(id, -1); }
+
+    static std::string get_pll_type_user_name(const CDB_ATOM_NODE* atom);
+    static CDB_PLL_SCAN_CHAIN_ENUM get_scan_chain(const CDB_ATOM_NODE* atom);
+    static bool is_using_reconfig(const CDB_ATOM_NODE* atom);
+    static bool is_using_switch_over(const CDB_ATOM_NODE* atom);
+
+    // Outputs. The list has the clocks and external clocks for which the atom has a terminal.
+    static std::vector<CUT_PLL_OUTPUT_CLOCK> get_used_output_clocks_list(const CDB_ATOM_NODE* atom);
+    static std::string get_clock_port_name(CUT_PLL_OUTPUT_CLOCK clock);
+    static bool is_separate_extclk_supported(const CDB_ATOM_NODE* atom);
+    // The PLL has outputs of its own for the clocks and enables of a SERDES.
+    static bool is_separate_sclkout_supported(const CDB_ATOM_NODE* atom);
+    // The output, an external clock where there are such, that the board feeds back; nothing when none is.
+    static std::optional<int> get_feedback_source(const CDB_ATOM_NODE* atom);
+
+    // The neighbours in the chain of output counters; CDB_PLL_NO_COUNTER at its ends.
+    static CDB_PLL_COUNTER_TYPE_ENUM get_previous_casc_counter(CDB_PLL_COUNTER_TYPE_ENUM counter);
+    static CDB_PLL_COUNTER_TYPE_ENUM get_next_casc_counter(CDB_PLL_COUNTER_TYPE_ENUM counter);
+
+    // Periods are in picoseconds, and 0 when they are not known. They follow from the primary input.
+    static int get_primary_clock(const CDB_ATOM_NODE* atom);
+    static int get_inclk_input_period(const CDB_ATOM_NODE* atom, int input);
+    static int get_nominal_pfd_period(const CDB_ATOM_NODE* atom);
+    static int get_nominal_vco_period(const CDB_ATOM_NODE* atom);
+    static int get_real_output_clock_period(const CDB_ATOM_NODE* atom, CUT_PLL_OUTPUT_CLOCK clock);
+    // Between two neighbouring taps of the VCO.
+    static BIG_TIME get_vco_phase_shift_step(const CDB_ATOM_NODE* atom);
+
+    // From the current device's table, whose rows are (PLL type, value, setting); -1 when it has no such row.
+    static int get_bit_setting_for_charge_pump_or_loop_filter_value(int value, DEV_ELEMENT_DESC_2D_INT_DATA_ENUM table,
+                                                                    CDB_PLL_TYPE_ENUM type);
 };

@@ -1,0 +1,144 @@
+#include "platform/toolbox/cut_pll_util.h"
+
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/netlist/astr_text.h"
+
+#include <fmt/format.h>
+
+namespace {
+
+constexpr int k_vco_taps = 8;
+
+// The period of the primary input, with its frequency scaled.
+BIG_TIME get_scaled_period(const CDB_ATOM_NODE* atom, int multiply_by, int divide_by)
+{
+    const int input = CUT_PLL_UTIL::get_inclk_input_period(atom, CUT_PLL_UTIL::get_primary_clock(atom));
+    return BIG_TIME(input) * divide_by / multiply_by;
+}
+
+BIG_TIME get_vco_period(const CDB_ATOM_NODE* atom)
+{
+    const CDB_ATOM_PLL_INTERNAL_PARAMETERS counters(atom);
+    return get_scaled_period(atom, counters.get_m(), counters.get_n());
+}
+
+CDB_PLL_COUNTER_TYPE_ENUM get_neighbour(CDB_PLL_COUNTER_TYPE_ENUM counter, int step)
+{
+    const auto is_in_chain = [](int number) { return number >= CDB_PLL_COUNTER_C0 && number <= CDB_PLL_COUNTER_C9; };
+    return is_in_chain(counter) && is_in_chain(counter + step) ? static_cast<CDB_PLL_COUNTER_TYPE_ENUM>(counter + step)
+                                                               : CDB_PLL_NO_COUNTER;
+}
+
+} // namespace
+
+std::string CUT_PLL_UTIL::get_pll_type_user_name(const CDB_ATOM_NODE* atom)
+{
+    return astr_get_user_string("CDB_PLL_TYPE_ENUM", get_pll_type(atom));
+}
+
+CDB_PLL_SCAN_CHAIN_ENUM CUT_PLL_UTIL::get_scan_chain(const CDB_ATOM_NODE* atom)
+{
+    return static_cast<CDB_PLL_SCAN_CHAIN_ENUM>(atom->get_or(CGA_ENUM_PLL_SCAN_CHAIN, CDB_PLL_SCAN_CHAIN_NONE));
+}
+
+bool CUT_PLL_UTIL::is_using_reconfig(const CDB_ATOM_NODE* atom)
+{
+    return atom->get_source_node(DB_SCAN_CLOCK) != nullptr;
+}
+
+bool CUT_PLL_UTIL::is_using_switch_over(const CDB_ATOM_NODE* atom)
+{
+    return atom->get_source_node(DB_CLOCK, 0) && atom->get_source_node(DB_CLOCK, 1);
+}
+
+std::vector<CUT_PLL_OUTPUT_CLOCK> CUT_PLL_UTIL::get_used_output_clocks_list(const CDB_ATOM_NODE* atom)
+{
+    std::vector<CUT_PLL_OUTPUT_CLOCK> clocks;
+    for (const DB_OUTPUT_PORT_TYPE port : {DB_OPORT_CLOCK_OUT, DB_EXT_CLOCK_OUT})
+        for (const CDB_ATOM_OTERM* output : atom->oterms())
+            if (output->is_used_as(port))
+                clocks.push_back({port, output->get_literal_index()});
+    return clocks;
+}
+
+std::string CUT_PLL_UTIL::get_clock_port_name(CUT_PLL_OUTPUT_CLOCK clock)
+{
+    if (clock.is_enable())
+        return clock.port == DB_ENABLE_OUT0 ? "enable0" : "enable1";
+    if (clock.runs_at_vco_rate())
+        return fmt::format("sclkout{}", clock.index);
+    return fmt::format("{}{}", clock.port == DB_EXT_CLOCK_OUT ? "extclock" : "clock", clock.index);
+}
+
+bool CUT_PLL_UTIL::is_separate_extclk_supported(const CDB_ATOM_NODE* atom)
+{
+    return atom->get_atom_type() == CDB_ATOM_DKN_PLL_ENUM;
+}
+
+bool CUT_PLL_UTIL::is_separate_sclkout_supported(const CDB_ATOM_NODE* atom)
+{
+    return get_pll_type(atom) == CDB_PLL_TYPE_FAST;
+}
+
+std::optional<int> CUT_PLL_UTIL::get_feedback_source(const CDB_ATOM_NODE* atom)
+{
+    return atom->get(CGA_INT_PLL_FEEDBACK_SOURCE);
+}
+
+CDB_PLL_COUNTER_TYPE_ENUM CUT_PLL_UTIL::get_previous_casc_counter(CDB_PLL_COUNTER_TYPE_ENUM counter)
+{
+    return get_neighbour(counter, -1);
+}
+
+CDB_PLL_COUNTER_TYPE_ENUM CUT_PLL_UTIL::get_next_casc_counter(CDB_PLL_COUNTER_TYPE_ENUM counter)
+{
+    return get_neighbour(counter, 1);
+}
+
+int CUT_PLL_UTIL::get_primary_clock(const CDB_ATOM_NODE* atom)
+{
+    return atom->get_or(CGA_INT_PLL_PRIMARY_CLOCK, 0);
+}
+
+int CUT_PLL_UTIL::get_inclk_input_period(const CDB_ATOM_NODE* atom, int input)
+{
+    return atom->get_or(input == 0 ? CGA_TIME_INCLK0_PERIOD : CGA_TIME_INCLK1_PERIOD, {}).convert_to_tsm_delay();
+}
+
+int CUT_PLL_UTIL::get_nominal_pfd_period(const CDB_ATOM_NODE* atom)
+{
+    return get_scaled_period(atom, 1, CDB_ATOM_PLL_INTERNAL_PARAMETERS(atom).get_n()).convert_to_tsm_delay();
+}
+
+int CUT_PLL_UTIL::get_nominal_vco_period(const CDB_ATOM_NODE* atom)
+{
+    return get_vco_period(atom).convert_to_tsm_delay();
+}
+
+int CUT_PLL_UTIL::get_real_output_clock_period(const CDB_ATOM_NODE* atom, CUT_PLL_OUTPUT_CLOCK clock)
+{
+    const CDB_ATOM_PLL_EXTERNAL_PARAMETERS clocks(atom);
+    return get_scaled_period(atom, clocks.get_clk_multiply_by(clock), clocks.get_clk_divide_by(clock))
+        .convert_to_tsm_delay();
+}
+
+BIG_TIME CUT_PLL_UTIL::get_vco_phase_shift_step(const CDB_ATOM_NODE* atom)
+{
+    return get_vco_period(atom) / k_vco_taps;
+}
+
+int CUT_PLL_UTIL::get_bit_setting_for_charge_pump_or_loop_filter_value(int value,
+                                                                       DEV_ELEMENT_DESC_2D_INT_DATA_ENUM table,
+                                                                       CDB_PLL_TYPE_ENUM type)
+{
+    enum COLUMN { TYPE, VALUE, SETTING, COLUMN_COUNT };
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const DEV_ELEMENT_DESC* plls = device ? device->get_basic_info()->get_element_by_enum(DEV_ELEMENT_PLL) : nullptr;
+    if (plls)
+        for (const std::vector<int>& row : plls->get_2d_int_data(table))
+            if (row.size() >= COLUMN_COUNT && row[TYPE] == type && row[VALUE] == value)
+                return row[SETTING];
+    return -1;
+}

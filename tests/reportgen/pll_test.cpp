@@ -1,0 +1,58 @@
+#include "platform/project/logdb_database.h"
+#include "reportgen/report_fixture.h"
+
+namespace {
+
+// 50 MHz in, the VCO at 1000 MHz, and 125 and 1000 MHz out.
+CDB_ATOM_NODE* add_pll(REPORT_FIXTURE& f, const std::string& name)
+{
+    CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_PLL_ENUM, name);
+    f.design.connect(f.design.input_pin(name + "_in").signal, pll, DB_CLOCK);
+    pll->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(20000));
+    pll->set(CGA_INT_PLL_M, 20);
+    pll->set(CGA_INT_VEC_PLL_MULTIPLY_BY, {5, 20});
+    pll->set(CGA_INT_VEC_PLL_DIVIDE_BY, {2, 1});
+    pll->set(CGA_INT_VEC_PLL_COUNTER_VALUES, {8, 1});
+    pll->set(CGA_INT_VEC_PLL_PHASE_SHIFTS, {0, -250});
+    for (const int clock : {0, 1})
+        f.design.ff(name + "_ff" + std::to_string(clock), nullptr, f.design.out(pll, DB_OPORT_CLOCK_OUT, clock));
+    return pll;
+}
+
+TEST(PllPanels, UsageShowsOutputsAndThenTheOtherCounters)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    add_pll(f, "pll")->set(CGA_INT_VEC_PLL_COUNTER_VALUES, {8, 1, 5});
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_PLL_USAGE);
+    EXPECT_EQ(column_of(table, RDB_NAME).back(), "(Counter C2)");
+    EXPECT_EQ(column_of(table, "Output Frequency"), (TEXT_ROW{"125.00 MHz", "1000.00 MHz", "--"}));
+    EXPECT_EQ(column_of(table, "Phase Shift"), (TEXT_ROW{"0 (0 ps)", "-90 (-250 ps)", "--"}));
+    EXPECT_EQ(column_of(table, RDB_MODULO), (TEXT_ROW{"8", RDB_PLL_BYPASS, "5"}));
+}
+
+TEST(PllPanels, AnUnknownPeriodGivesNoPhase)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    add_pll(f, "pll")->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME());
+    EXPECT_EQ(column_of(f.panel(RPT_PANEL_PLL_USAGE), "Phase Shift").back(), "0 (-250 ps)");
+}
+
+TEST(PllPanels, SummaryHasAColumnForEachPll)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    LOGDB_DATABASE::initialize("pll_panels", LOGDB_TYPE_FITTER);
+    ASSERT_TRUE(LOGDB_DATABASE::load_database());
+    LOGDB_DATABASE::get_database()->add_entry(LOGDB_PLL_COMPENSATED_INPUT, {"pll0", "a;b"});
+    for (int i = 0; i < 50; ++i)
+        add_pll(f, "pll" + std::to_string(i));
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_PLL_SUMMARY);
+    EXPECT_EQ(rows_of(table).at(0).size(), 51u);
+    EXPECT_EQ(value_of(table, RDB_VCO_FREQ), "1000.0 MHz");
+    EXPECT_EQ(value_of(table, RDB_COMPENSATED_INPUTS), "a,b");
+    EXPECT_EQ(value_of(table, RDB_PLL_INCLK0_SOURCE), "pll0_in");
+    EXPECT_EQ(value_of(table, RDB_PLL_INCLK0_SOURCE_TYPE), RDB_DEDICATED_PIN);
+    EXPECT_EQ(value_of(table, RDB_PLL_SCAN_CHAIN), "<no row>");
+    LOGDB_DATABASE::unload_database();
+}
+
+} // namespace
