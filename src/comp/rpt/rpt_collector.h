@@ -155,9 +155,21 @@ public:
     // Null when there is none of that name and `create` is false.
     RPT_LOGICAL_MEMORY* get_logical_memory(const HDB_INSTANCE_NAME* name, bool create);
 
-    // Panels: PLLs
+    // Panels: PLLs, LVDS, memory interfaces and reconfiguration
     RPT_TABLE collect_pll_summary_table();
     RPT_TABLE collect_pll_usage_table();
+    RPT_TABLE collect_pll_and_counter_summary_table();
+    RPT_TABLE collect_lvds_rx_table();
+    RPT_TABLE collect_lvds_rx_dpa_table();
+    RPT_TABLE collect_lvds_tx_table();
+    RPT_TABLE collect_lvds_rx_pkg_skew_compensation_table();
+    RPT_TABLE collect_lvds_tx_pkg_skew_compensation_table();
+    RPT_TABLE collect_dll_summary_table();
+    RPT_TABLE collect_dqs_summary_table();
+    RPT_TABLE collect_dq_summary_table();
+    RPT_TABLE collect_clk_delay_ctrl_table();
+    RPT_TABLE collect_memphy_summary_table();
+    RPT_TABLE collect_hssi_reconfig_table();
 
     // Panels: logic and routing
     RPT_TABLE collect_interconnect_usage_summary_table();

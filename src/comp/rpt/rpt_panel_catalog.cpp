@@ -184,9 +184,21 @@ std::vector<RPT_PANEL> make_catalog()
         {RPT_PANEL_MEMORY_CONTENTS, MEMORY_CONTENTS, shows(&INFO::enable_display_memory_content_reporting), nullptr,
          build_memory_contents},
 
-        // PLLs
+        // PLLs, LVDS, memory interfaces and reconfiguration
         {RPT_PANEL_PLL_SUMMARY, FITTER, always, &C::collect_pll_summary_table},
         {RPT_PANEL_PLL_USAGE, FITTER, always, &C::collect_pll_usage_table},
+        {RPT_PANEL_PLL_AND_COUNTER_SUMMARY, FITTER, after_fit(hv), &C::collect_pll_and_counter_summary_table},
+        {RPT_PANEL_LVDS_RX, FITTER, always, &C::collect_lvds_rx_table},
+        {RPT_PANEL_LVDS_RX_DPA, FITTER, always, &C::collect_lvds_rx_dpa_table},
+        {RPT_PANEL_LVDS_TX, FITTER, always, &C::collect_lvds_tx_table},
+        {RPT_PANEL_LVDS_RX_SKEW_COMPENSATION, FITTER, always, &C::collect_lvds_rx_pkg_skew_compensation_table},
+        {RPT_PANEL_LVDS_TX_SKEW_COMPENSATION, FITTER, always, &C::collect_lvds_tx_pkg_skew_compensation_table},
+        {RPT_PANEL_DLL_SUMMARY, FITTER, always, &C::collect_dll_summary_table},
+        {RPT_PANEL_DQS_SUMMARY, FITTER, always, &C::collect_dqs_summary_table},
+        {RPT_PANEL_DQ_SUMMARY, FITTER, always, &C::collect_dq_summary_table},
+        {RPT_PANEL_CLK_DELAY_CTRL, FITTER, always, &C::collect_clk_delay_ctrl_table},
+        {RPT_PANEL_MEMPHY_SUMMARY, FITTER, always, &C::collect_memphy_summary_table},
+        {RPT_PANEL_HSSI_RECONFIG, TRANSCEIVERS, always, &C::collect_hssi_reconfig_table},
 
         // Logic and routing
         {RPT_PANEL_INTERCONNECT_USAGE, ROUTING, after_fit(wants_routing_usage),

@@ -1,0 +1,179 @@
+// The tables of LVDS transmitters, receivers, and receivers with dynamic phase alignment (DPA).
+#include "comp/rpt/lvds/rpt_lvds.h"
+#include "comp/rpt/rpt_collector.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/report/rdb_texts.h"
+#include "platform/toolbox/cut_atom_util.h"
+#include "platform/toolbox/cut_rpt_utility.h"
+
+namespace {
+
+using ATOM = const CDB_ATOM_NODE*;
+using TEXTS = std::vector<std::string>;
+
+constexpr char k_no_lvds_display[] = "This report doesn't support LVDS display for this device yet.";
+
+// `daskin` and `other` tell which of the two layouts the family has. The Daskin one has more columns.
+TEXTS make_header(bool daskin, bool other, TEXTS daskin_middle, TEXTS other_middle, const char* complaint)
+{
+    if (!daskin && !other) {
+        rpt_debug_message("%s", complaint);
+        return {};
+    }
+    TEXTS header = daskin ? std::move(daskin_middle) : std::move(other_middle);
+    header.insert(header.begin(), {RDB_NAME, RDB_LVDS_CLOCK0});
+    header.insert(header.end(), {RDB_LVDS_POSITIVE_PIN, RDB_LVDS_DATA_RATE, RDB_LVDS_PLL});
+    return header;
+}
+
+std::string get_lvds_input_source_text(ATOM atom, DB_INPUT_PORT_TYPE port)
+{
+    const CDB_ATOM_ITERM* input = atom->get_input_term_by_type(port);
+    if (cdb_is_driven(input))
+        return input->get_source()->get_string_hpath();
+    return !cdb_is_connected(input) ? RDB_NONE : input->is_vcc() ? RDB_VCC : RDB_GND;
+}
+
+// The sources of the ports, then the data width.
+TEXTS get_channel_cells(const RPT_DEVICE_INFO& info, ATOM atom, std::initializer_list<DB_INPUT_PORT_TYPE> ports)
+{
+    if (!info.enable_display_lvds_port_type_reporting() && !info.enable_display_lvds_reporting()) {
+        rpt_debug_message(k_no_lvds_display);
+        return TEXTS(ports.size() + 1);
+    }
+    TEXTS cells;
+    for (const DB_INPUT_PORT_TYPE port : ports)
+        cells.push_back(get_lvds_input_source_text(atom, port));
+    cells.push_back(std::to_string(atom->get_or(CGA_UINT_DATA_WIDTH, 0)));
+    return cells;
+}
+
+std::string get_fifo_width_text(ATOM atom)
+{
+    const auto width = atom->get(CGA_UINT_IR_FIFO_USERDES_A_RB_DATA_WIDTH);
+    INTERNAL_ASSERT_TEXT(width, "cga_current_interface()->get_uint_data(atom, CGA_UINT_IR_FIFO_USERDES_A_RB_DATA_WIDTH, &data_width)");
+    return std::to_string(*width);
+}
+
+// `clocked` is the atom of the channel that has the fast clock.
+TEXTS make_row(ATOM channel, TEXTS cells, ATOM pin, ATOM clocked, DB_INPUT_PORT_TYPE clock)
+{
+    cells.insert(cells.begin(), CUT_RPT_UTILITY::get_atom_name(channel));
+    cells.insert(cells.end(), {rpt_get_lvds_atom_text(pin), rpt_get_lvds_data_rate_text(clocked, clock), rpt_get_lvds_pll_text(clocked, clock)});
+    return cells;
+}
+
+// The ports that a FIFO channel has on its SERDES, or without one on the FIFO.
+struct PORTS {
+    DB_INPUT_PORT_TYPE clock, enable;
+};
+constexpr PORTS k_fifo_ports = {DB_IR_FIFO_LVDS_CLOCK, DB_FIFO_ENABLE};
+
+TEXTS make_fifo_row(ATOM fifo, ATOM clocked, PORTS ports, ATOM pin)
+{
+    return make_row(fifo, {get_lvds_input_source_text(clocked, ports.clock), get_lvds_input_source_text(clocked, ports.enable), get_fifo_width_text(fifo)}, pin, clocked, ports.clock);
+}
+
+// The row functions answer no cells for an atom that is not for their table.
+TEXTS get_tx_row(const RPT_DEVICE_INFO& info, ATOM atom)
+{
+    if (atom->is_lvds_tx())
+        return make_row(atom, get_channel_cells(info, atom, {DB_CLOCK0, DB_LVDS_ENABLE0}), rpt_get_driven_pin(atom->get_output_term_by_type(DB_DATA_OUT)), atom, DB_CLOCK0);
+    if (!atom->is_ir_fifo_userdes() || rpt_get_fifo_mode(atom) != CDB_FIFO_MODE_TX_SERIALIZER || atom->get_or(CGA_BOOL_IR_FIFO_USERDES_A_RB_TX_OUTCLK, false))
+        return {};
+    ATOM serdes = CUT_ATOM_UTIL::get_atom_via_atom_oterm_iterm(atom, DB_FIFO_DATA_OUT, DB_SERDES_TX_DATA);
+    if (serdes && serdes->is_serdes_dpa())
+        return make_fifo_row(atom, serdes, {DB_SERDES_TX_CLOCK, DB_SERDES_TX_ENABLE}, rpt_get_driven_pin(serdes->get_output_term_by_type(DB_SERDES_SERIAL_OUT)));
+    return make_fifo_row(atom, atom, k_fifo_ports, rpt_get_driven_pin(atom->get_output_term_by_type(DB_FIFO_DATA_OUT)));
+}
+
+TEXTS get_fifo_rx_row(ATOM atom, bool with_dpa)
+{
+    ATOM fifo = CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(atom, DB_FIFO_CHAIN_IN, DB_FIFO_CHAIN_OUT);
+    if (!fifo || !fifo->is_ir_fifo_userdes())
+        return with_dpa ? TEXTS() : TEXTS{CUT_RPT_UTILITY::get_atom_name(atom), RDB_NONE, RDB_NONE, get_fifo_width_text(atom), RDB_NONE, RDB_NONE, RDB_NONE};
+    ATOM serdes = CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(fifo, DB_FIFO_DATA_IN, DB_SERDES_RX_DATA);
+    if (!serdes || !serdes->is_serdes_dpa())
+        return with_dpa ? TEXTS() : make_fifo_row(atom, fifo, k_fifo_ports, rpt_get_driving_pin(fifo->get_input_term_by_type(DB_FIFO_DATA_IN)));
+    if (rpt_uses_dpa(serdes) != with_dpa)
+        return {};
+    ATOM pin = rpt_get_driving_pin(serdes->get_input_term_by_type(DB_SERDES_SERIAL_IN));
+    if (!with_dpa)
+        return make_fifo_row(atom, serdes, {DB_SERDES_RX_CLOCK, DB_SERDES_RX_ENABLE}, pin);
+    return make_row(atom, {get_lvds_input_source_text(serdes, DB_SERDES_RX_CLOCK), get_lvds_input_source_text(fifo, DB_FIFO_BIT_SLIP), get_lvds_input_source_text(serdes, DB_SERDES_DPA_RESET), get_fifo_width_text(atom)}, pin, serdes, DB_SERDES_RX_CLOCK);
+}
+
+std::string rpt_get_lvds_dpa_fifo_mode_text(ATOM atom, DEV_FAMILY_ENUM internal_family)
+{
+    if (internal_family == DEV_FAMILY_HALVERNJW)
+        return atom->get_or(CGA_BOOL_LVDS_FIFO_ENABLED, false) ? "Enable" : "Bypass";
+    rpt_debug_message(k_no_lvds_display);
+    return "";
+}
+
+TEXTS get_rx_row(const RPT_COLLECTOR& collector, ATOM atom, bool with_dpa)
+{
+    if (atom->is_ir_fifo_userdes() && rpt_get_fifo_mode(atom) == CDB_FIFO_MODE_RX_DESERIALIZER)
+        return get_fifo_rx_row(atom, with_dpa);
+    const CDB_ATOM_TYPE type = atom->get_atom_type();
+    const bool has_dpa_clock = (type == CDB_ATOM_LWB_LVDS_RX_ENUM || type == CDB_ATOM_MERROW_LVDS_RX_ENUM) && cdb_is_connected(atom->get_input_term_by_type(DB_DPA_CORE_CLOCK));
+    if (!atom->is_lvds_rx() || (rpt_uses_dpa(atom) || has_dpa_clock) != with_dpa)
+        return {};
+
+    const RPT_DEVICE_INFO& info = collector.get_device_info();
+    TEXTS cells;
+    if (type != CDB_ATOM_DKN_LVDS_RX_ENUM) {
+        cells = with_dpa ? get_channel_cells(info, atom, {DB_CLOCK0, DB_BIT_SLIP, DB_SRESET}) : get_channel_cells(info, atom, {DB_CLOCK0, DB_LVDS_ENABLE0});
+    } else if (with_dpa) {
+        cells = get_channel_cells(info, atom, {DB_CLOCK0, DB_CORE_CLOCK, DB_BIT_SLIP, DB_SRESET, DB_ARESET});
+        cells.push_back(rpt_get_lvds_dpa_fifo_mode_text(atom, collector.get_internal_family()));
+    } else {
+        cells = get_channel_cells(info, atom, {DB_CLOCK0, DB_LVDS_ENABLE0, DB_LVDS_ENABLE1});
+    }
+    return make_row(atom, std::move(cells), rpt_get_driving_pin(atom->get_input_term_by_type(DB_DATA_IN)), atom, DB_CLOCK0);
+}
+
+RPT_TABLE collect_channels(const CDB_ATOM_NETLIST* netlist, const char* name, auto get_header, auto get_row)
+{
+    RPT_TABLE table;
+    for (ATOM atom : netlist->nodes()) {
+        const TEXTS row = get_row(atom);
+        if (row.empty())
+            continue;
+        if (!table) {
+            table = rdb_create_table(name);
+            table->add_string_row(get_header());
+        }
+        table->add_string_row(row);
+    }
+    return table;
+}
+
+} // namespace
+
+RPT_TABLE RPT_COLLECTOR::collect_lvds_tx_table()
+{
+    const auto get_lvds_tx_header = [&] {
+        const TEXTS middle = {RDB_LVDS_ENABLE0, RDB_LVDS_DATA_WIDTH};
+        return make_header(m_device_info->enable_display_lvds_port_type_reporting(), m_device_info->enable_display_lvds_reporting(), middle, middle, k_no_lvds_display);
+    };
+    return collect_channels(get_netlist(), RDB_LVDS_TX_TABLE_NAME, get_lvds_tx_header, [&](ATOM atom) { return get_tx_row(*m_device_info, atom); });
+}
+
+RPT_TABLE RPT_COLLECTOR::collect_lvds_rx_table()
+{
+    const auto get_lvds_rx_header = [&] {
+        return make_header(m_device_info->enable_display_lvds_port_type_reporting(), m_device_info->enable_display_lvds_reporting(), {RDB_LVDS_ENABLE0, RDB_LVDS_ENABLE1, RDB_LVDS_DATA_WIDTH}, {RDB_LVDS_ENABLE0, RDB_LVDS_DATA_WIDTH}, k_no_lvds_display);
+    };
+    return collect_channels(get_netlist(), RDB_LVDS_RX_TABLE_NAME, get_lvds_rx_header, [&](ATOM atom) { return get_rx_row(*this, atom, false); });
+}
+
+RPT_TABLE RPT_COLLECTOR::collect_lvds_rx_dpa_table()
+{
+    const auto get_lvds_rx_dpa_header = [&] {
+        return make_header(m_device_info->enable_display_dpa_lvds_port_type_reporting(), m_device_info->enable_display_dpa_lvds_reporting(),
+            {RDB_LVDS_DPA_CORECLK, RDB_LVDS_DPA_BITSLIP, RDB_LVDS_DPA_RST, RDB_LVDS_DPA_DPLL_RST, RDB_LVDS_DATA_WIDTH, RDB_LVDS_DPA_FIFO_MODE},
+            {RDB_LVDS_DPA_BITSLIP, RDB_LVDS_DPA_RST, RDB_LVDS_DATA_WIDTH}, "This report doesn't support DPA-LVDS display for this device yet.");
+    };
+    return collect_channels(get_netlist(), RDB_LVDS_RX_DPA_TABLE_NAME, get_lvds_rx_dpa_header, [&](ATOM atom) { return get_rx_row(*this, atom, true); });
+}

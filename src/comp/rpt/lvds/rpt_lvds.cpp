@@ -1,0 +1,130 @@
+#include "comp/rpt/lvds/rpt_lvds.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/toolbox/cut_atom_io.h"
+#include "platform/toolbox/cut_atom_util.h"
+#include "platform/toolbox/cut_pll_util.h"
+
+namespace {
+
+using ATOM = const CDB_ATOM_NODE*;
+
+// Null unless the channel, which has no fast clock, takes its clock from a DPA output.
+ATOM rpt_get_dpa_output_of_lvds_rx(ATOM atom)
+{
+    if (!atom->get_or(CGA_BOOL_LVDS_USES_DPA_CLOCK, false) || !(atom->is_serdes_dpa() || atom->get_atom_type() == CDB_ATOM_HALVERNV_LVDS_RX_ENUM))
+        return nullptr;
+    ATOM dpa_output_atom = CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(atom, atom->is_serdes_dpa() ? DB_SERDES_DPA_CLOCK : DB_DPA_CLOCK, DB_DPA_CLOCK_OUT);
+    INTERNAL_ASSERT(dpa_output_atom != NULL);
+    return dpa_output_atom;
+}
+
+ATOM rpt_get_fractional_pll_of_dpa_output(ATOM atom)
+{
+    INTERNAL_ASSERT(atom->is_pll_dpa_output());
+    return CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(atom, DB_DPA_PHASES_IN, DB_VCO_PHASES_OUT);
+}
+
+} // namespace
+
+CDB_A_RB_FIFO_MODE_ENUM rpt_get_fifo_mode(ATOM atom)
+{
+    const std::optional<int> mode = atom->get(CGA_ENUM_A_RB_FIFO_MODE);
+    INTERNAL_ASSERT_TEXT(mode, "cga_current_interface()->get_enum_data(atom, CGA_ENUM_A_RB_FIFO_MODE, &fifo_mode)");
+    return static_cast<CDB_A_RB_FIFO_MODE_ENUM>(*mode);
+}
+
+ATOM rpt_get_driven_pin(const CDB_ATOM_OTERM* oterm)
+{
+    INTERNAL_ASSERT(oterm);
+    ATOM pin = nullptr;
+    for (const CDB_ATOM_ITERM* iterm : oterm->fanouts()) {
+        ATOM fanout_node = iterm->get_my_node();
+        if (fanout_node->is_io_obuf())
+            fanout_node = CUT_ATOM_IO::get_pad_from_buffer(fanout_node);
+        INTERNAL_ASSERT(fanout_node);
+        if (fanout_node->is_pin())
+            pin = fanout_node;
+    }
+    return pin;
+}
+
+ATOM rpt_get_driving_pin(const CDB_ATOM_ITERM* iterm)
+{
+    if (!cdb_is_driven(iterm))
+        return nullptr;
+    ATOM source_atom = iterm->get_source_node();
+    if (source_atom->is_io_ibuf())
+        source_atom = CUT_ATOM_IO::get_pad_from_buffer(source_atom);
+    INTERNAL_ASSERT(source_atom);
+    return source_atom->is_pin() ? source_atom : nullptr;
+}
+
+ATOM rpt_get_counter_of_pll_lvds_output(ATOM atom)
+{
+    INTERNAL_ASSERT(atom != NULL && atom->is_pll_lvds_output());
+    return CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(atom, DB_LVDS_COUNTER_IN, DB_COUNTER_CLOCK_OUT);
+}
+
+ATOM rpt_get_fractional_pll_of_counter(ATOM atom)
+{
+    INTERNAL_ASSERT(atom != NULL && atom->is_pll_output_counter());
+    const int source = atom->get_or(CGA_ENUM_PLL_C_CNT_FPLL_SRC, 0);
+    if (source != 0 && source != 1)
+        return nullptr;
+    return CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(atom, source == 0 ? DB_VCO0_PHASES_IN : DB_VCO1_PHASES_IN, DB_VCO_PHASES_OUT);
+}
+
+ATOM rpt_get_refclk_select_of_fractional_pll(ATOM atom)
+{
+    INTERNAL_ASSERT(atom != NULL && atom->is_fractional_pll());
+    return CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(atom, DB_REF_CLOCK_IN, DB_REFCLK_SELECT_OUT);
+}
+
+std::optional<BIG_TIME> rpt_get_lvds_clock_rate(const CDB_ATOM_OTERM* clock)
+{
+    ATOM source = clock->get_my_node();
+    if (source->is_pll()) {
+        // The other PLLs clock their channels straight from the VCO.
+        const CDB_ATOM_TYPE type = source->get_atom_type();
+        const bool through_counter = type == CDB_ATOM_CLX_PLL_ENUM || type == CDB_ATOM_WJW_PLL_ENUM || type == CDB_ATOM_BORELL_PLL_ENUM;
+        return BIG_TIME(through_counter ? CUT_PLL_UTIL::get_real_output_clock_period(source, {clock->get_port_type(), clock->get_literal_index()}) : CUT_PLL_UTIL::get_nominal_vco_period(source));
+    }
+    if (!source->is_pll_lvds_output())
+        return std::nullopt;
+    ATOM counter_atom = rpt_get_counter_of_pll_lvds_output(source);
+    INTERNAL_ASSERT(counter_atom != NULL);
+    return counter_atom->get_or(CGA_TIME_OUTPUT_CLOCK_FREQUENCY, {});
+}
+
+std::string rpt_get_lvds_data_rate_text(ATOM atom, DB_INPUT_PORT_TYPE clock)
+{
+    std::optional<BIG_TIME> rate;
+    if (const CDB_ATOM_ITERM* input = atom->get_input_term_by_type(clock); cdb_is_driven(input))
+        rate = rpt_get_lvds_clock_rate(input->get_source());
+    else if (ATOM dpa_output = rpt_get_dpa_output_of_lvds_rx(atom))
+        rate = dpa_output->get_or(CGA_TIME_OUTPUT_CLOCK_FREQUENCY, {});
+    if (!rate)
+        return "--";
+    return rate->is_zero() ? "0 Mbps" : rate->to_string_without_unit(TIME_UNIT_MHZ, 1) + " Mbps";
+}
+
+std::string rpt_get_lvds_pll_text(ATOM atom, DB_INPUT_PORT_TYPE clock)
+{
+    ATOM source_atom = atom->get_source_node(clock);
+    if (source_atom && source_atom->is_pll_lvds_output())
+        source_atom = rpt_get_fractional_pll_of_counter(rpt_get_counter_of_pll_lvds_output(source_atom));
+    else if (source_atom)
+        return rpt_get_lvds_atom_text(source_atom->is_pll() ? source_atom : nullptr);
+    else if (ATOM dpa_output = rpt_get_dpa_output_of_lvds_rx(atom))
+        source_atom = rpt_get_fractional_pll_of_dpa_output(dpa_output);
+    else
+        return "--";
+    INTERNAL_ASSERT(source_atom != NULL);
+    return rpt_get_lvds_atom_text(source_atom->is_fractional_pll() ? source_atom : nullptr);
+}
+
+std::string rpt_get_lvds_atom_text(ATOM atom)
+{
+    return atom ? atom->get_string_hpath() : "--";
+}

@@ -1,0 +1,25 @@
+// The way from an LVDS channel to its pin and, through the blocks that make its clock, to its PLL.
+#pragma once
+
+#include "platform/netlist/cdb_atom_node.h"
+
+enum CDB_A_RB_FIFO_MODE_ENUM : int { CDB_FIFO_MODE_RX_BIT_SLIP = 2, CDB_FIFO_MODE_RX_DESERIALIZER = 3, CDB_FIFO_MODE_TX_SERIALIZER = 4 };
+enum CDB_ATOM_SERDES_DPA_MODE_ENUM : int { CDB_SERDES_MODE_TX = 0, CDB_SERDES_MODE_RX = 1, CDB_SERDES_MODE_BOTH = 2 };
+
+CDB_A_RB_FIFO_MODE_ENUM rpt_get_fifo_mode(const CDB_ATOM_NODE* atom);
+inline bool rpt_uses_dpa(const CDB_ATOM_NODE* atom) { return atom->get_or(CGA_BOOL_ENABLE_DPA, false); }
+
+// These answer null when there is no such atom. Of several pins that an output drives, the last counts.
+const CDB_ATOM_NODE* rpt_get_driven_pin(const CDB_ATOM_OTERM* oterm);
+const CDB_ATOM_NODE* rpt_get_driving_pin(const CDB_ATOM_ITERM* iterm);
+const CDB_ATOM_NODE* rpt_get_counter_of_pll_lvds_output(const CDB_ATOM_NODE* atom);
+const CDB_ATOM_NODE* rpt_get_fractional_pll_of_counter(const CDB_ATOM_NODE* atom);
+const CDB_ATOM_NODE* rpt_get_refclk_select_of_fractional_pll(const CDB_ATOM_NODE* atom);
+
+// Of the clock on an output of a PLL or of its LVDS output; nothing for any other.
+std::optional<BIG_TIME> rpt_get_lvds_clock_rate(const CDB_ATOM_OTERM* clock);
+// `clock` is the channel's input for its fast clock.
+std::string rpt_get_lvds_data_rate_text(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE clock);
+std::string rpt_get_lvds_pll_text(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE clock);
+// "--" for null.
+std::string rpt_get_lvds_atom_text(const CDB_ATOM_NODE* atom);
