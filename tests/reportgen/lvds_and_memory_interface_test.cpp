@@ -34,8 +34,10 @@ TEST(LvdsPanels, EachPllHasItsOwnGainFromItsFirstPlacedPin)
         }
     }
     const RDB_OBJECT* table = f.panel(RPT_PANEL_LVDS_TX_SKEW_COMPENSATION);
-    EXPECT_EQ(column_of(table, RDB_LVDS_RECOMMENDED_TRACE_DELAY_ADDITION), (TEXT_ROW{"50ps", "0ps", "20ps", " ", "0ps", "40ps", "30ps", " "}));
-    EXPECT_EQ(column_of(table, RDB_LVDS_ESTIMATED_TCCS_REDUCTION), (TEXT_ROW{" ", " ", " ", "50ps", " ", " ", " ", "10ps"}));
+    EXPECT_EQ(column_of(table, RDB_LVDS_RECOMMENDED_TRACE_DELAY_ADDITION),
+              (TEXT_ROW{"50ps", "0ps", "20ps", " ", "0ps", "40ps", "30ps", " "}));
+    EXPECT_EQ(column_of(table, RDB_LVDS_ESTIMATED_TCCS_REDUCTION),
+              (TEXT_ROW{" ", " ", " ", "50ps", " ", " ", " ", "10ps"}));
 }
 
 TEST(MemoryInterfacePanels, CellsStandUnderTheirHeadersUntilTheLogReplacesThem)
@@ -50,8 +52,10 @@ TEST(MemoryInterfacePanels, CellsStandUnderTheirHeadersUntilTheLogReplacesThem)
         dqs->set(CGA_ENUM_DQSOUT_MODE, tap_setting);
         f.design.connect(f.design.out(dll, DB_DATA_OUT), dqs, DB_DELAY_CTRL_IN);
     }
-    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_DLL_SUMMARY)), (TEXT_ROWS{{"dll_a", "--", "256", "8"}, {"dll_b", "--", "1280", ""}}));
-    EXPECT_EQ(column_of(f.panel(RPT_PANEL_DQS_SUMMARY), RDB_TBLHDR_DQS_DLL_PHASE_SHIFT), (TEXT_ROW{"90.00 degrees", "0.00 degrees"}));
+    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_DLL_SUMMARY)),
+              (TEXT_ROWS{{"dll_a", "--", "256", "8"}, {"dll_b", "--", "1280", ""}}));
+    EXPECT_EQ(column_of(f.panel(RPT_PANEL_DQS_SUMMARY), RDB_TBLHDR_DQS_DLL_PHASE_SHIFT),
+              (TEXT_ROW{"90.00 degrees", "0.00 degrees"}));
 
     LOGDB_DATABASE::initialize("memory_interface_panels", LOGDB_TYPE_FITTER);
     ASSERT_TRUE(LOGDB_DATABASE::load_database());
@@ -75,7 +79,8 @@ TEST(MemoryInterfacePanels, PinsAreIndentedUnderTheirCaptureClock)
     f.design.connect(f.design.out(f.design.lut("clock")), capture, DB_CLOCK);
     for (const char* pin : {"dq_out", "dq_in"})
         f.compile.assign({.variable = ACF_DQ_GROUP, .value = "9", .target = pin, .source = "dqs"});
-    EXPECT_EQ(column_of(f.panel(RPT_PANEL_MEMPHY_SUMMARY), RDB_TBLHDR_KORMEMPHY_IO_PAD_NAME), (TEXT_ROW{"clock", "     dqs", "          dq_out", "          dq_in"}));
+    EXPECT_EQ(column_of(f.panel(RPT_PANEL_MEMPHY_SUMMARY), RDB_TBLHDR_KORMEMPHY_IO_PAD_NAME),
+              (TEXT_ROW{"clock", "     dqs", "          dq_out", "          dq_in"}));
 }
 
 } // namespace

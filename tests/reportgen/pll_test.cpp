@@ -55,4 +55,29 @@ TEST(PllPanels, SummaryHasAColumnForEachPll)
     LOGDB_DATABASE::unload_database();
 }
 
+TEST(PllPanels, AFractionalPllListsItsSelectBlockAndCounters)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_OBRELV);
+    CDB_ATOM_NODE* select = f.design.add(CDB_ATOM_OBRELV_PLL_REFCLK_SELECT_ENUM, "select");
+    select->set(CGA_ENUM_PLL_CLKIN_0_SRC, 0);
+    select->set(CGA_ENUM_PLL_CLKIN_1_SRC, 0);
+    CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_OBRELV_FRACTIONAL_PLL_ENUM, "pll");
+    pll->set(CGA_ENUM_MIMIC_FBCLK_TYPE, 0);
+    pll->set(CGA_BOOL_PLL_ENABLE, true);
+    pll->set(CGA_TIME_REFERENCE_CLOCK_FREQUENCY, BIG_TIME(100, TIME_UNIT_MHZ));
+    CDB_ATOM_NODE* counter = f.design.add(CDB_ATOM_OBRELV_PLL_OUTPUT_COUNTER_ENUM, "counter");
+    counter->set(CGA_BOOL_DPRIO0_CNT_ODD_DIV_EVEN_DUTY_EN, false);
+    counter->set(CGA_INT_C_CNT_PH_MUX_PRST, 0);
+    counter->set(CGA_INT_C_CNT_PRST, 3);
+    f.design.connect(f.design.out(select, DB_REFCLK_SELECT_OUT), pll, DB_REF_CLOCK_IN);
+    f.design.connect(f.design.out(pll, DB_VCO_PHASES_OUT), counter, DB_VCO1_PHASES_IN);
+
+    EXPECT_EQ(f.panel(RPT_PANEL_PLL_AND_COUNTER_SUMMARY, false), nullptr);
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_PLL_AND_COUNTER_SUMMARY);
+    EXPECT_EQ(value_of(table, "    -- PLL Enable"), "On");
+    EXPECT_EQ(value_of(table, "            -- CLKIN(3) source"), "N/A");
+    EXPECT_EQ(value_of(table, "        -- counter"), "");
+    EXPECT_EQ(value_of(table, "            -- C Counter PRST"), "3");
+}
+
 } // namespace

@@ -13,9 +13,8 @@ public:
     static CDB_ATOM_NODE* get_atom_via_atom_iterm_oterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE input,
                                                         DB_OUTPUT_PORT_TYPE output, int index = 0);
     // The atoms that any bit of the output drives at an input of that type, each once, in the order of the fan-out.
-    static std::vector<CDB_ATOM_NODE*> get_atoms_via_atom_oterm_iterm(const CDB_ATOM_NODE* atom,
-                                                                      DB_OUTPUT_PORT_TYPE output,
-                                                                      DB_INPUT_PORT_TYPE input);
+    static std::vector<CDB_ATOM_NODE*>
+    get_atoms_via_atom_oterm_iterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE output, DB_INPUT_PORT_TYPE input);
     // The first of those, or null.
     static CDB_ATOM_NODE* get_atom_via_atom_oterm_iterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE output,
                                                         DB_INPUT_PORT_TYPE input);

@@ -82,7 +82,8 @@ ATOM get_rx_pin(ATOM atom)
             return rpt_get_driving_pin(atom->get_input_term_by_type(port));
     if (!atom->implements(DB_LVDS_COUNTER_IN))
         return nullptr;
-    ATOM pll_refclk_select_atom = rpt_get_refclk_select_of_fractional_pll(rpt_get_fractional_pll_of_counter(rpt_get_counter_of_pll_lvds_output(atom)));
+    ATOM pll_refclk_select_atom = rpt_get_refclk_select_of_fractional_pll(
+        rpt_get_fractional_pll_of_counter(rpt_get_counter_of_pll_lvds_output(atom)));
     INTERNAL_ASSERT(pll_refclk_select_atom != NULL && pll_refclk_select_atom->is_pll_refclk_select());
     for (const CDB_ATOM_ITERM* input : pll_refclk_select_atom->iterms())
         if (input->is_used_as(DB_REFCLK_SELECT_CLKIN) && input->is_connected())
@@ -108,7 +109,8 @@ struct GROUP {
 
 bool is_serdes_clock(const CDB_ATOM_ITERM* input, DIRECTION direction)
 {
-    if (!input->get_my_node()->is_serdes_dpa() || !input->is_used_as(direction == RX ? DB_SERDES_RX_CLOCK : DB_SERDES_TX_CLOCK))
+    if (!input->get_my_node()->is_serdes_dpa() ||
+        !input->is_used_as(direction == RX ? DB_SERDES_RX_CLOCK : DB_SERDES_TX_CLOCK))
         return false;
     const std::optional<int> mode = input->get_my_node()->get(CGA_ENUM_SERDES_DPA_MODE);
     INTERNAL_ASSERT_TEXT(mode, "cga_interface->get_enum_data(fanout_atom, CGA_ENUM_SERDES_DPA_MODE, &autil_dpa_mode)");
@@ -124,8 +126,10 @@ GROUP find_serdes_channels(const CDB_ATOM_OTERM* clock, DIRECTION direction, DEV
         ATOM atom = input->get_my_node();
         bool listed = direction == TX || !rpt_uses_dpa(atom);
         if (direction == RX ? atom->is_lvds_rx() : atom->is_lvds_tx())
-            listed &= from_pll ? rpt_lvds_channel_period_above_limit(atom) : direction == RX || rpt_families::HALVERNV.contains(family);
-        else if (!from_pll && atom->is_ir_fifo_userdes() && rpt_get_fifo_mode(atom) == (direction == RX ? CDB_FIFO_MODE_RX_BIT_SLIP : CDB_FIFO_MODE_TX_SERIALIZER))
+            listed &= from_pll ? rpt_lvds_channel_period_above_limit(atom)
+                               : direction == RX || rpt_families::HALVERNV.contains(family);
+        else if (!from_pll && atom->is_ir_fifo_userdes() &&
+                 rpt_get_fifo_mode(atom) == (direction == RX ? CDB_FIFO_MODE_RX_BIT_SLIP : CDB_FIFO_MODE_TX_SERIALIZER))
             listed = true;
         else if (from_pll || !is_serdes_clock(input, direction))
             continue;
@@ -144,7 +148,8 @@ GROUP find_ddio_channels(const CDB_ATOM_OTERM* clock, DIRECTION direction, DEV_F
     for (const CDB_ATOM_ITERM* input : clock->fanouts()) {
         ATOM buffer = input->get_my_node();
         const CDB_ATOM_OTERM* buffered = buffer->get_output_term_by_type(DB_OPORT_CLOCK_OUT);
-        if (!buffer->is_clkbuf() || !cdb_is_connected(buffered) || (clock->get_my_node()->is_pll() && !rpt_lvds_channel_period_above_limit(buffer)))
+        if (!buffer->is_clkbuf() || !cdb_is_connected(buffered) ||
+            (clock->get_my_node()->is_pll() && !rpt_lvds_channel_period_above_limit(buffer)))
             continue;
         if (ATOM first = buffered->get_first_fanout()->get_my_node(); direction == RX && first->is_ddio_in())
             group.rows.push_back(first);
@@ -174,14 +179,16 @@ void add_group(RDB_TABLE_OBJECT& table, const GROUP& group, DIRECTION direction,
         } else if (delay) {
             reference = delay;
         }
-        table.add_row({CUT_RPT_UTILITY::get_atom_name(atom), rpt_get_lvds_atom_text(pin), fmt::format("{}ps", delay ? delay->addition : 0), " "});
+        table.add_row({CUT_RPT_UTILITY::get_atom_name(atom), rpt_get_lvds_atom_text(pin),
+                       fmt::format("{}ps", delay ? delay->addition : 0), " "});
     }
     table.add_row({" ", " ", " ", group.is_short ? "-" : fmt::format("{}ps", largest_raw - largest_compensated)});
 }
 
 RPT_TABLE collect_skew_table(const RPT_COLLECTOR& collector, DIRECTION direction, const char* name, const char* gain)
 {
-    RPT_TABLE table = RPT_COLLECTOR::new_table(name, {RDB_NAME, RDB_PIN, RDB_LVDS_RECOMMENDED_TRACE_DELAY_ADDITION, gain});
+    RPT_TABLE table =
+        RPT_COLLECTOR::new_table(name, {RDB_NAME, RDB_PIN, RDB_LVDS_RECOMMENDED_TRACE_DELAY_ADDITION, gain});
     if (!collector.get_device_info().enable_display_package_skew_compensation_reporting())
         return table;
 
@@ -190,7 +197,8 @@ RPT_TABLE collect_skew_table(const RPT_COLLECTOR& collector, DIRECTION direction
         for (ATOM atom : collector.get_netlist()->nodes()) {
             if (!atom->is_pll() && !atom->is_pll_lvds_output())
                 continue;
-            const CDB_ATOM_OTERM* clock = atom->get_output_term_by_type(atom->is_pll() ? DB_OPORT_CLOCK_OUT : DB_LVDS_CLOCK_OUT);
+            const CDB_ATOM_OTERM* clock =
+                atom->get_output_term_by_type(atom->is_pll() ? DB_OPORT_CLOCK_OUT : DB_LVDS_CLOCK_OUT);
             GROUP group = clock ? find_channels(clock, direction, collector.get_internal_family()) : GROUP();
             if (group.rows.empty())
                 continue;
@@ -201,7 +209,8 @@ RPT_TABLE collect_skew_table(const RPT_COLLECTOR& collector, DIRECTION direction
             add_group(*table, group, direction, *packages);
         }
     }
-    if (packages && get_trace_delays(*collector.get_device()->get_pkg_info()).size() < 2 && !cfg_is_on("enable_display_package_skew_compensation_reporting_using_prelim_pin_delay")) {
+    if (packages && get_trace_delays(*collector.get_device()->get_pkg_info()).size() < 2 &&
+        !cfg_is_on("enable_display_package_skew_compensation_reporting_using_prelim_pin_delay")) {
         table = RPT_COLLECTOR::new_table(name, {RDB_MESSAGES_STR});
         table->add_row({RDB_LVDS_PIN_DELAY_IS_NOT_AVAILABLE});
     }
@@ -212,10 +221,12 @@ RPT_TABLE collect_skew_table(const RPT_COLLECTOR& collector, DIRECTION direction
 
 RPT_TABLE RPT_COLLECTOR::collect_lvds_rx_pkg_skew_compensation_table()
 {
-    return collect_skew_table(*this, RX, RDB_LVDS_RX_PKG_SKEW_COMPENSATION_TABLE_NAME, RDB_LVDS_ESTIMATED_SAMPLING_WINDOW_REDUCTION);
+    return collect_skew_table(*this, RX, RDB_LVDS_RX_PKG_SKEW_COMPENSATION_TABLE_NAME,
+                              RDB_LVDS_ESTIMATED_SAMPLING_WINDOW_REDUCTION);
 }
 
 RPT_TABLE RPT_COLLECTOR::collect_lvds_tx_pkg_skew_compensation_table()
 {
-    return collect_skew_table(*this, TX, RDB_LVDS_TX_PKG_SKEW_COMPENSATION_TABLE_NAME, RDB_LVDS_ESTIMATED_TCCS_REDUCTION);
+    return collect_skew_table(*this, TX, RDB_LVDS_TX_PKG_SKEW_COMPENSATION_TABLE_NAME,
+                              RDB_LVDS_ESTIMATED_TCCS_REDUCTION);
 }

@@ -51,7 +51,8 @@ TEXTS get_channel_cells(const RPT_DEVICE_INFO& info, ATOM atom, std::initializer
 std::string get_fifo_width_text(ATOM atom)
 {
     const auto width = atom->get(CGA_UINT_IR_FIFO_USERDES_A_RB_DATA_WIDTH);
-    INTERNAL_ASSERT_TEXT(width, "cga_current_interface()->get_uint_data(atom, CGA_UINT_IR_FIFO_USERDES_A_RB_DATA_WIDTH, &data_width)");
+    INTERNAL_ASSERT_TEXT(
+        width, "cga_current_interface()->get_uint_data(atom, CGA_UINT_IR_FIFO_USERDES_A_RB_DATA_WIDTH, &data_width)");
     return std::to_string(*width);
 }
 
@@ -59,7 +60,8 @@ std::string get_fifo_width_text(ATOM atom)
 TEXTS make_row(ATOM channel, TEXTS cells, ATOM pin, ATOM clocked, DB_INPUT_PORT_TYPE clock)
 {
     cells.insert(cells.begin(), CUT_RPT_UTILITY::get_atom_name(channel));
-    cells.insert(cells.end(), {rpt_get_lvds_atom_text(pin), rpt_get_lvds_data_rate_text(clocked, clock), rpt_get_lvds_pll_text(clocked, clock)});
+    cells.insert(cells.end(), {rpt_get_lvds_atom_text(pin), rpt_get_lvds_data_rate_text(clocked, clock),
+                               rpt_get_lvds_pll_text(clocked, clock)});
     return cells;
 }
 
@@ -71,19 +73,25 @@ constexpr PORTS k_fifo_ports = {DB_IR_FIFO_LVDS_CLOCK, DB_FIFO_ENABLE};
 
 TEXTS make_fifo_row(ATOM fifo, ATOM clocked, PORTS ports, ATOM pin)
 {
-    return make_row(fifo, {get_lvds_input_source_text(clocked, ports.clock), get_lvds_input_source_text(clocked, ports.enable), get_fifo_width_text(fifo)}, pin, clocked, ports.clock);
+    return make_row(fifo,
+                    {get_lvds_input_source_text(clocked, ports.clock),
+                     get_lvds_input_source_text(clocked, ports.enable), get_fifo_width_text(fifo)},
+                    pin, clocked, ports.clock);
 }
 
 // The row functions answer no cells for an atom that is not for their table.
 TEXTS get_tx_row(const RPT_DEVICE_INFO& info, ATOM atom)
 {
     if (atom->is_lvds_tx())
-        return make_row(atom, get_channel_cells(info, atom, {DB_CLOCK0, DB_LVDS_ENABLE0}), rpt_get_driven_pin(atom->get_output_term_by_type(DB_DATA_OUT)), atom, DB_CLOCK0);
-    if (!atom->is_ir_fifo_userdes() || rpt_get_fifo_mode(atom) != CDB_FIFO_MODE_TX_SERIALIZER || atom->get_or(CGA_BOOL_IR_FIFO_USERDES_A_RB_TX_OUTCLK, false))
+        return make_row(atom, get_channel_cells(info, atom, {DB_CLOCK0, DB_LVDS_ENABLE0}),
+                        rpt_get_driven_pin(atom->get_output_term_by_type(DB_DATA_OUT)), atom, DB_CLOCK0);
+    if (!atom->is_ir_fifo_userdes() || rpt_get_fifo_mode(atom) != CDB_FIFO_MODE_TX_SERIALIZER ||
+        atom->get_or(CGA_BOOL_IR_FIFO_USERDES_A_RB_TX_OUTCLK, false))
         return {};
     ATOM serdes = CUT_ATOM_UTIL::get_atom_via_atom_oterm_iterm(atom, DB_FIFO_DATA_OUT, DB_SERDES_TX_DATA);
     if (serdes && serdes->is_serdes_dpa())
-        return make_fifo_row(atom, serdes, {DB_SERDES_TX_CLOCK, DB_SERDES_TX_ENABLE}, rpt_get_driven_pin(serdes->get_output_term_by_type(DB_SERDES_SERIAL_OUT)));
+        return make_fifo_row(atom, serdes, {DB_SERDES_TX_CLOCK, DB_SERDES_TX_ENABLE},
+                             rpt_get_driven_pin(serdes->get_output_term_by_type(DB_SERDES_SERIAL_OUT)));
     return make_fifo_row(atom, atom, k_fifo_ports, rpt_get_driven_pin(atom->get_output_term_by_type(DB_FIFO_DATA_OUT)));
 }
 
@@ -91,16 +99,28 @@ TEXTS get_fifo_rx_row(ATOM atom, bool with_dpa)
 {
     ATOM fifo = CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(atom, DB_FIFO_CHAIN_IN, DB_FIFO_CHAIN_OUT);
     if (!fifo || !fifo->is_ir_fifo_userdes())
-        return with_dpa ? TEXTS() : TEXTS{CUT_RPT_UTILITY::get_atom_name(atom), RDB_NONE, RDB_NONE, get_fifo_width_text(atom), RDB_NONE, RDB_NONE, RDB_NONE};
+        return with_dpa ? TEXTS() : TEXTS{CUT_RPT_UTILITY::get_atom_name(atom),
+                                          RDB_NONE,
+                                          RDB_NONE,
+                                          get_fifo_width_text(atom),
+                                          RDB_NONE,
+                                          RDB_NONE,
+                                          RDB_NONE};
     ATOM serdes = CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(fifo, DB_FIFO_DATA_IN, DB_SERDES_RX_DATA);
     if (!serdes || !serdes->is_serdes_dpa())
-        return with_dpa ? TEXTS() : make_fifo_row(atom, fifo, k_fifo_ports, rpt_get_driving_pin(fifo->get_input_term_by_type(DB_FIFO_DATA_IN)));
+        return with_dpa ? TEXTS()
+                        : make_fifo_row(atom, fifo, k_fifo_ports,
+                                        rpt_get_driving_pin(fifo->get_input_term_by_type(DB_FIFO_DATA_IN)));
     if (rpt_uses_dpa(serdes) != with_dpa)
         return {};
     ATOM pin = rpt_get_driving_pin(serdes->get_input_term_by_type(DB_SERDES_SERIAL_IN));
     if (!with_dpa)
         return make_fifo_row(atom, serdes, {DB_SERDES_RX_CLOCK, DB_SERDES_RX_ENABLE}, pin);
-    return make_row(atom, {get_lvds_input_source_text(serdes, DB_SERDES_RX_CLOCK), get_lvds_input_source_text(fifo, DB_FIFO_BIT_SLIP), get_lvds_input_source_text(serdes, DB_SERDES_DPA_RESET), get_fifo_width_text(atom)}, pin, serdes, DB_SERDES_RX_CLOCK);
+    return make_row(atom,
+                    {get_lvds_input_source_text(serdes, DB_SERDES_RX_CLOCK),
+                     get_lvds_input_source_text(fifo, DB_FIFO_BIT_SLIP),
+                     get_lvds_input_source_text(serdes, DB_SERDES_DPA_RESET), get_fifo_width_text(atom)},
+                    pin, serdes, DB_SERDES_RX_CLOCK);
 }
 
 std::string rpt_get_lvds_dpa_fifo_mode_text(ATOM atom, DEV_FAMILY_ENUM internal_family)
@@ -116,21 +136,24 @@ TEXTS get_rx_row(const RPT_COLLECTOR& collector, ATOM atom, bool with_dpa)
     if (atom->is_ir_fifo_userdes() && rpt_get_fifo_mode(atom) == CDB_FIFO_MODE_RX_DESERIALIZER)
         return get_fifo_rx_row(atom, with_dpa);
     const CDB_ATOM_TYPE type = atom->get_atom_type();
-    const bool has_dpa_clock = (type == CDB_ATOM_LWB_LVDS_RX_ENUM || type == CDB_ATOM_MERROW_LVDS_RX_ENUM) && cdb_is_connected(atom->get_input_term_by_type(DB_DPA_CORE_CLOCK));
+    const bool has_dpa_clock = (type == CDB_ATOM_LWB_LVDS_RX_ENUM || type == CDB_ATOM_MERROW_LVDS_RX_ENUM) &&
+                               cdb_is_connected(atom->get_input_term_by_type(DB_DPA_CORE_CLOCK));
     if (!atom->is_lvds_rx() || (rpt_uses_dpa(atom) || has_dpa_clock) != with_dpa)
         return {};
 
     const RPT_DEVICE_INFO& info = collector.get_device_info();
     TEXTS cells;
     if (type != CDB_ATOM_DKN_LVDS_RX_ENUM) {
-        cells = with_dpa ? get_channel_cells(info, atom, {DB_CLOCK0, DB_BIT_SLIP, DB_SRESET}) : get_channel_cells(info, atom, {DB_CLOCK0, DB_LVDS_ENABLE0});
+        cells = with_dpa ? get_channel_cells(info, atom, {DB_CLOCK0, DB_BIT_SLIP, DB_SRESET})
+                         : get_channel_cells(info, atom, {DB_CLOCK0, DB_LVDS_ENABLE0});
     } else if (with_dpa) {
         cells = get_channel_cells(info, atom, {DB_CLOCK0, DB_CORE_CLOCK, DB_BIT_SLIP, DB_SRESET, DB_ARESET});
         cells.push_back(rpt_get_lvds_dpa_fifo_mode_text(atom, collector.get_internal_family()));
     } else {
         cells = get_channel_cells(info, atom, {DB_CLOCK0, DB_LVDS_ENABLE0, DB_LVDS_ENABLE1});
     }
-    return make_row(atom, std::move(cells), rpt_get_driving_pin(atom->get_input_term_by_type(DB_DATA_IN)), atom, DB_CLOCK0);
+    return make_row(atom, std::move(cells), rpt_get_driving_pin(atom->get_input_term_by_type(DB_DATA_IN)), atom,
+                    DB_CLOCK0);
 }
 
 RPT_TABLE collect_channels(const CDB_ATOM_NETLIST* netlist, const char* name, auto get_header, auto get_row)
@@ -155,25 +178,35 @@ RPT_TABLE RPT_COLLECTOR::collect_lvds_tx_table()
 {
     const auto get_lvds_tx_header = [&] {
         const TEXTS middle = {RDB_LVDS_ENABLE0, RDB_LVDS_DATA_WIDTH};
-        return make_header(m_device_info->enable_display_lvds_port_type_reporting(), m_device_info->enable_display_lvds_reporting(), middle, middle, k_no_lvds_display);
+        return make_header(m_device_info->enable_display_lvds_port_type_reporting(),
+                           m_device_info->enable_display_lvds_reporting(), middle, middle, k_no_lvds_display);
     };
-    return collect_channels(get_netlist(), RDB_LVDS_TX_TABLE_NAME, get_lvds_tx_header, [&](ATOM atom) { return get_tx_row(*m_device_info, atom); });
+    return collect_channels(get_netlist(), RDB_LVDS_TX_TABLE_NAME, get_lvds_tx_header,
+                            [&](ATOM atom) { return get_tx_row(*m_device_info, atom); });
 }
 
 RPT_TABLE RPT_COLLECTOR::collect_lvds_rx_table()
 {
     const auto get_lvds_rx_header = [&] {
-        return make_header(m_device_info->enable_display_lvds_port_type_reporting(), m_device_info->enable_display_lvds_reporting(), {RDB_LVDS_ENABLE0, RDB_LVDS_ENABLE1, RDB_LVDS_DATA_WIDTH}, {RDB_LVDS_ENABLE0, RDB_LVDS_DATA_WIDTH}, k_no_lvds_display);
+        return make_header(m_device_info->enable_display_lvds_port_type_reporting(),
+                           m_device_info->enable_display_lvds_reporting(),
+                           {RDB_LVDS_ENABLE0, RDB_LVDS_ENABLE1, RDB_LVDS_DATA_WIDTH},
+                           {RDB_LVDS_ENABLE0, RDB_LVDS_DATA_WIDTH}, k_no_lvds_display);
     };
-    return collect_channels(get_netlist(), RDB_LVDS_RX_TABLE_NAME, get_lvds_rx_header, [&](ATOM atom) { return get_rx_row(*this, atom, false); });
+    return collect_channels(get_netlist(), RDB_LVDS_RX_TABLE_NAME, get_lvds_rx_header,
+                            [&](ATOM atom) { return get_rx_row(*this, atom, false); });
 }
 
 RPT_TABLE RPT_COLLECTOR::collect_lvds_rx_dpa_table()
 {
     const auto get_lvds_rx_dpa_header = [&] {
-        return make_header(m_device_info->enable_display_dpa_lvds_port_type_reporting(), m_device_info->enable_display_dpa_lvds_reporting(),
-            {RDB_LVDS_DPA_CORECLK, RDB_LVDS_DPA_BITSLIP, RDB_LVDS_DPA_RST, RDB_LVDS_DPA_DPLL_RST, RDB_LVDS_DATA_WIDTH, RDB_LVDS_DPA_FIFO_MODE},
-            {RDB_LVDS_DPA_BITSLIP, RDB_LVDS_DPA_RST, RDB_LVDS_DATA_WIDTH}, "This report doesn't support DPA-LVDS display for this device yet.");
+        return make_header(m_device_info->enable_display_dpa_lvds_port_type_reporting(),
+                           m_device_info->enable_display_dpa_lvds_reporting(),
+                           {RDB_LVDS_DPA_CORECLK, RDB_LVDS_DPA_BITSLIP, RDB_LVDS_DPA_RST, RDB_LVDS_DPA_DPLL_RST,
+                            RDB_LVDS_DATA_WIDTH, RDB_LVDS_DPA_FIFO_MODE},
+                           {RDB_LVDS_DPA_BITSLIP, RDB_LVDS_DPA_RST, RDB_LVDS_DATA_WIDTH},
+                           "This report doesn't support DPA-LVDS display for this device yet.");
     };
-    return collect_channels(get_netlist(), RDB_LVDS_RX_DPA_TABLE_NAME, get_lvds_rx_dpa_header, [&](ATOM atom) { return get_rx_row(*this, atom, true); });
+    return collect_channels(get_netlist(), RDB_LVDS_RX_DPA_TABLE_NAME, get_lvds_rx_dpa_header,
+                            [&](ATOM atom) { return get_rx_row(*this, atom, true); });
 }

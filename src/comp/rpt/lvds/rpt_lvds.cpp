@@ -12,9 +12,11 @@ using ATOM = const CDB_ATOM_NODE*;
 // Null unless the channel, which has no fast clock, takes its clock from a DPA output.
 ATOM rpt_get_dpa_output_of_lvds_rx(ATOM atom)
 {
-    if (!atom->get_or(CGA_BOOL_LVDS_USES_DPA_CLOCK, false) || !(atom->is_serdes_dpa() || atom->get_atom_type() == CDB_ATOM_HALVERNV_LVDS_RX_ENUM))
+    if (!atom->get_or(CGA_BOOL_LVDS_USES_DPA_CLOCK, false) ||
+        !(atom->is_serdes_dpa() || atom->get_atom_type() == CDB_ATOM_HALVERNV_LVDS_RX_ENUM))
         return nullptr;
-    ATOM dpa_output_atom = CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(atom, atom->is_serdes_dpa() ? DB_SERDES_DPA_CLOCK : DB_DPA_CLOCK, DB_DPA_CLOCK_OUT);
+    ATOM dpa_output_atom = CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(
+        atom, atom->is_serdes_dpa() ? DB_SERDES_DPA_CLOCK : DB_DPA_CLOCK, DB_DPA_CLOCK_OUT);
     INTERNAL_ASSERT(dpa_output_atom != NULL);
     return dpa_output_atom;
 }
@@ -72,7 +74,8 @@ ATOM rpt_get_fractional_pll_of_counter(ATOM atom)
     const int source = atom->get_or(CGA_ENUM_PLL_C_CNT_FPLL_SRC, 0);
     if (source != 0 && source != 1)
         return nullptr;
-    return CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(atom, source == 0 ? DB_VCO0_PHASES_IN : DB_VCO1_PHASES_IN, DB_VCO_PHASES_OUT);
+    return CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(atom, source == 0 ? DB_VCO0_PHASES_IN : DB_VCO1_PHASES_IN,
+                                                        DB_VCO_PHASES_OUT);
 }
 
 ATOM rpt_get_refclk_select_of_fractional_pll(ATOM atom)
@@ -87,8 +90,11 @@ std::optional<BIG_TIME> rpt_get_lvds_clock_rate(const CDB_ATOM_OTERM* clock)
     if (source->is_pll()) {
         // The other PLLs clock their channels straight from the VCO.
         const CDB_ATOM_TYPE type = source->get_atom_type();
-        const bool through_counter = type == CDB_ATOM_CLX_PLL_ENUM || type == CDB_ATOM_WJW_PLL_ENUM || type == CDB_ATOM_BORELL_PLL_ENUM;
-        return BIG_TIME(through_counter ? CUT_PLL_UTIL::get_real_output_clock_period(source, {clock->get_port_type(), clock->get_literal_index()}) : CUT_PLL_UTIL::get_nominal_vco_period(source));
+        const bool through_counter =
+            type == CDB_ATOM_CLX_PLL_ENUM || type == CDB_ATOM_WJW_PLL_ENUM || type == CDB_ATOM_BORELL_PLL_ENUM;
+        return BIG_TIME(through_counter ? CUT_PLL_UTIL::get_real_output_clock_period(
+                                              source, {clock->get_port_type(), clock->get_literal_index()})
+                                        : CUT_PLL_UTIL::get_nominal_vco_period(source));
     }
     if (!source->is_pll_lvds_output())
         return std::nullopt;

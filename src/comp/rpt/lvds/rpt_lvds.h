@@ -3,11 +3,18 @@
 
 #include "platform/netlist/cdb_atom_node.h"
 
-enum CDB_A_RB_FIFO_MODE_ENUM : int { CDB_FIFO_MODE_RX_BIT_SLIP = 2, CDB_FIFO_MODE_RX_DESERIALIZER = 3, CDB_FIFO_MODE_TX_SERIALIZER = 4 };
+enum CDB_A_RB_FIFO_MODE_ENUM : int {
+    CDB_FIFO_MODE_RX_BIT_SLIP = 2,
+    CDB_FIFO_MODE_RX_DESERIALIZER = 3,
+    CDB_FIFO_MODE_TX_SERIALIZER = 4
+};
 enum CDB_ATOM_SERDES_DPA_MODE_ENUM : int { CDB_SERDES_MODE_TX = 0, CDB_SERDES_MODE_RX = 1, CDB_SERDES_MODE_BOTH = 2 };
 
 CDB_A_RB_FIFO_MODE_ENUM rpt_get_fifo_mode(const CDB_ATOM_NODE* atom);
-inline bool rpt_uses_dpa(const CDB_ATOM_NODE* atom) { return atom->get_or(CGA_BOOL_ENABLE_DPA, false); }
+inline bool rpt_uses_dpa(const CDB_ATOM_NODE* atom)
+{
+    return atom->get_or(CGA_BOOL_ENABLE_DPA, false);
+}
 
 // These answer null when there is no such atom. Of several pins that an output drives, the last counts.
 const CDB_ATOM_NODE* rpt_get_driven_pin(const CDB_ATOM_OTERM* oterm);

@@ -52,11 +52,26 @@ RPT_TABLE collect_atom_rows(const char* name, const COLUMNS& of_first_atom, cons
     return table;
 }
 
-CELL cell_if(bool present, const TEXT& text) { return present ? CELL(text) : std::nullopt; }
-CELL number_cell(auto value) { return cell_if(value.has_value(), std::to_string(value.value_or(0))); }
-CELL frequency_cell(std::optional<int> period) { return cell_if(period.has_value(), BIG_TIME(period.value_or(0)).to_string(TIME_UNIT_MHZ, 2)); }
-CELL flag_cell(std::optional<bool> flag, const char* on = "On", const char* off = "Off") { return cell_if(flag.has_value(), flag == true ? on : off); }
-CELL enum_cell(const char* enumeration, std::optional<int> value) { return cell_if(value.has_value(), astr_get_user_string(enumeration, value.value_or(0))); }
+CELL cell_if(bool present, const TEXT& text)
+{
+    return present ? CELL(text) : std::nullopt;
+}
+CELL number_cell(auto value)
+{
+    return cell_if(value.has_value(), std::to_string(value.value_or(0)));
+}
+CELL frequency_cell(std::optional<int> period)
+{
+    return cell_if(period.has_value(), BIG_TIME(period.value_or(0)).to_string(TIME_UNIT_MHZ, 2));
+}
+CELL flag_cell(std::optional<bool> flag, const char* on = "On", const char* off = "Off")
+{
+    return cell_if(flag.has_value(), flag == true ? on : off);
+}
+CELL enum_cell(const char* enumeration, std::optional<int> value)
+{
+    return cell_if(value.has_value(), astr_get_user_string(enumeration, value.value_or(0)));
+}
 
 TEXT get_preferred_name(ATOM atom)
 {
@@ -67,7 +82,8 @@ COLUMNS rpt_build_dll_row(ATOM atom, const DEV_DIE_INFO& die)
 {
     constexpr const char* k_phase_shifts[] = {"0", "72", "90"};
     constexpr int k_static_offset_mode = 0;
-    const std::optional<int> phase = atom->get(CGA_ENUM_DLL_PHASE_SHIFT), offset_mode = atom->get(CGA_ENUM_DLL_OFFSETCTRLOUT_MODE);
+    const std::optional<int> phase = atom->get(CGA_ENUM_DLL_PHASE_SHIFT),
+                             offset_mode = atom->get(CGA_ENUM_DLL_OFFSETCTRLOUT_MODE);
     INTERNAL_ASSERT_TEXT(!phase || (*phase >= 0 && *phase < std::ssize(k_phase_shifts)), "Illegal DLL phase shift");
     const std::optional<bool> low_jitter = atom->get(CGA_BOOL_JITTER_REDUCTION);
     return {
@@ -77,11 +93,16 @@ COLUMNS rpt_build_dll_row(ATOM atom, const DEV_DIE_INFO& die)
         {RDB_TBLHDR_DLL_PHASE_SHIFT, cell_if(phase.has_value(), k_phase_shifts[phase.value_or(0)])},
         {RDB_TBLHDR_DLL_JITTER_REDUCTION, flag_cell(low_jitter, RDB_DLL_LOW_JITTER, RDB_DLL_FAST_LOCK)},
         {RDB_TBLHDR_DLL_CYCLES_NEEDED_TO_LOCK, low_jitter == true ? "1280" : "256"},
-        {RDB_TBLHDR_DLL_DELAYCTRLOUT_MODE, enum_cell("CDB_LWB_DLL_DELAYCTRLOUT_MODE_ENUM", atom->get(CGA_ENUM_DLL_DELAYCTRLOUT_MODE))},
+        {RDB_TBLHDR_DLL_DELAYCTRLOUT_MODE,
+         enum_cell("CDB_LWB_DLL_DELAYCTRLOUT_MODE_ENUM", atom->get(CGA_ENUM_DLL_DELAYCTRLOUT_MODE))},
         {RDB_TBLHDR_DLL_DELAY_CHAIN_LENGTH, number_cell(atom->get(CGA_UINT_DLL_DELAY_CHAIN_LENGTH))},
-        {RDB_TBLHDR_DLL_DELAY_BUFFER_MODE, enum_cell("CDB_LWB_DLL_DELAY_BUFFER_MODE_ENUM", atom->get(CGA_ENUM_DELAY_BUFFER_MODE))},
+        {RDB_TBLHDR_DLL_DELAY_BUFFER_MODE,
+         enum_cell("CDB_LWB_DLL_DELAY_BUFFER_MODE_ENUM", atom->get(CGA_ENUM_DELAY_BUFFER_MODE))},
         {RDB_TBLHDR_DLL_OFFSETCTRLOUT_MODE, enum_cell("CDB_LWB_DLL_OFFSETCTRLOUT_MODE_ENUM", offset_mode)},
-        {RDB_TBLHDR_DLL_STATIC_OFFSET, cell_if(offset_mode.has_value(), offset_mode == k_static_offset_mode ? number_cell(atom->get(CGA_INT_DLL_STATIC_OFFSET)).value_or("") : RDB_NOT_APPLICABLE)},
+        {RDB_TBLHDR_DLL_STATIC_OFFSET,
+         cell_if(offset_mode.has_value(), offset_mode == k_static_offset_mode
+                                              ? number_cell(atom->get(CGA_INT_DLL_STATIC_OFFSET)).value_or("")
+                                              : RDB_NOT_APPLICABLE)},
     };
 }
 
@@ -99,10 +120,15 @@ CDB_RE_TYPE get_routed_bus_type(ATOM atom)
 
 CELL get_bus_cell(ATOM atom)
 {
-    constexpr struct { int width; DEV_ELEMENT_ENUM element; std::optional<CDB_RE_TYPE> wire = {}; } k_buses[] = {
-        {4, DEV_ELEMENT_DQS_BUS_X4}, {8, DEV_ELEMENT_DQS_BUS_X8, CDB_RE_DQS_BUS_X8_ENUM}, {9, DEV_ELEMENT_DQS_BUS_X9},
-        {16, DEV_ELEMENT_DQS_BUS_X16, CDB_RE_DQS_BUS_X16_ENUM}, {18, DEV_ELEMENT_DQS_BUS_X18},
-        {32, DEV_ELEMENT_DQS_BUS_X32, CDB_RE_DQS_BUS_X32_ENUM}, {36, DEV_ELEMENT_DQS_BUS_X36},
+    constexpr struct {
+        int width;
+        DEV_ELEMENT_ENUM element;
+        std::optional<CDB_RE_TYPE> wire = {};
+    } k_buses[] = {
+        {4, DEV_ELEMENT_DQS_BUS_X4},   {8, DEV_ELEMENT_DQS_BUS_X8, CDB_RE_DQS_BUS_X8_ENUM},
+        {9, DEV_ELEMENT_DQS_BUS_X9},   {16, DEV_ELEMENT_DQS_BUS_X16, CDB_RE_DQS_BUS_X16_ENUM},
+        {18, DEV_ELEMENT_DQS_BUS_X18}, {32, DEV_ELEMENT_DQS_BUS_X32, CDB_RE_DQS_BUS_X32_ENUM},
+        {36, DEV_ELEMENT_DQS_BUS_X36},
     };
     const std::optional<int> width = atom->get(CGA_INT_DQS_GROUP_WIDTH);
     if (!width && !atom->implements(DB_DELAY_CTRL_IN))
@@ -120,7 +146,8 @@ std::array<TEXT, 3> rpt_get_dqs_location_cells(ATOM atom, const DEV_DEVICE& devi
     const DEV_GLOBAL_ID gid = atom->get_location_index();
     const DEV_PAD* pad = device.get_pad_info() ? device.get_pad_info()->get_pad_by_global_id(gid) : nullptr;
     const DEV_LOCATION location = device.get_die_info()->get_location(gid);
-    return {pad && pad->is_valid_string_enum(DEV_PAD_STRING_USER_NAME) ? pad->get_string_data(DEV_PAD_STRING_USER_NAME) : device.get_die_info()->get_location_name(gid),
+    return {pad && pad->is_valid_string_enum(DEV_PAD_STRING_USER_NAME) ? pad->get_string_data(DEV_PAD_STRING_USER_NAME)
+                                                                       : device.get_die_info()->get_location_name(gid),
             std::to_string(location[DEV_LOCATION_X]), std::to_string(location[DEV_LOCATION_Y])};
 }
 
@@ -129,7 +156,8 @@ COLUMNS rpt_build_dqs_row(ATOM atom, const DEV_DEVICE& device)
     constexpr int k_most_taps = 4, k_full_turn = 36000; // in hundredths of a degree
     ATOM partner = atom->get_source_node(DB_DQSN_IN), dll = CUT_DQS_UTIL::get_dll_for_dqs(atom);
     INTERNAL_ASSERT_TEXT(!dll || dll->is_dll(), "dll->is_dll()");
-    const std::optional<int> tap_setting = atom->get(CGA_ENUM_DQSOUT_MODE), degrees = atom->get(CGA_INT_DQS_PHASE_SHIFT);
+    const std::optional<int> tap_setting = atom->get(CGA_ENUM_DQSOUT_MODE),
+                             degrees = atom->get(CGA_INT_DQS_PHASE_SHIFT);
     const bool uses_dll = tap_setting || atom->implements(DB_DELAY_CTRL_IN);
     const int taps = tap_setting.value_or(0) - 1;
     const bool taps_known = taps >= 0 && taps <= k_most_taps;
@@ -144,17 +172,22 @@ COLUMNS rpt_build_dqs_row(ATOM atom, const DEV_DEVICE& device)
     const auto [location, x, y] = rpt_get_dqs_location_cells(atom, device);
     return {
         {RDB_TBLHDR_DQS, get_preferred_name(atom)},
-        {RDB_TBLHDR_DQSN, cell_if(atom->implements(DB_DQSN_IN), partner && CUT_UTIL::is_dqs(partner) ? partner->get_string_hpath() : RDB_NONE)},
+        {RDB_TBLHDR_DQSN, cell_if(atom->implements(DB_DQSN_IN),
+                                  partner && CUT_UTIL::is_dqs(partner) ? partner->get_string_hpath() : RDB_NONE)},
         {RDB_TBLHDR_DQS_LOCATION, location},
         {RDB_TBLHDR_DQS_X_LOCATION, x},
         {RDB_TBLHDR_DQS_Y_LOCATION, y},
         {RDB_TBLHDR_DQS_BUS, get_bus_cell(atom)},
         {RDB_TBLHDR_DQS_INPUT_FREQUENCY, frequency_cell(atom->get(CGA_INT_DQS_INPUT_PERIOD)).value_or(RDB_UNKNOWN)},
-        {RDB_TBLHDR_DQS_DLL, cell_if(uses_dll, dll ? dll->get_string_hpath() : atom->implements(DB_DELAY_CTRL_IN) ? RDB_NONE : "")},
+        {RDB_TBLHDR_DQS_DLL, cell_if(uses_dll, dll                                  ? dll->get_string_hpath()
+                                               : atom->implements(DB_DELAY_CTRL_IN) ? RDB_NONE
+                                                                                    : "")},
         {RDB_TBLHDR_DQS_DLL_PHASE_SHIFT, cell_if(uses_dll, phase)},
-        {RDB_TBLHDR_DQS_DELAY_CHAIN_LENGTH, cell_if(tap_setting.has_value(), taps_known ? std::to_string(taps) : RDB_UNKNOWN)},
+        {RDB_TBLHDR_DQS_DELAY_CHAIN_LENGTH,
+         cell_if(tap_setting.has_value(), taps_known ? std::to_string(taps) : RDB_UNKNOWN)},
         {RDB_TBLHDR_DQS_STATIC_PHASE_SHIFT, cell_if(!uses_dll, phase)},
-        {RDB_TBLHDR_DQS_DELAY_BUFFER_MODE, enum_cell("CDB_IO_DQS_DELAY_BUFFER_MODE_ENUM", atom->get(CGA_ENUM_DQS_DELAY_BUFFER_MODE))},
+        {RDB_TBLHDR_DQS_DELAY_BUFFER_MODE,
+         enum_cell("CDB_IO_DQS_DELAY_BUFFER_MODE_ENUM", atom->get(CGA_ENUM_DQS_DELAY_BUFFER_MODE))},
         {RDB_TBLHDR_DQS_OFFSET_CTRL_ENABLE, flag_cell(atom->get(CGA_BOOL_DQS_OFFSET_CTRL_ENABLE))},
         {RDB_TBLHDR_DQS_CTRL_LATCH_ENABLE, flag_cell(atom->get(CGA_BOOL_DQS_CTRL_LATCHES_ENABLE))},
         {RDB_TBLHDR_DQS_EDGE_DETECT_ENABLE, flag_cell(atom->get(CGA_BOOL_DQS_EDGE_DETECT_ENABLE))},
@@ -164,7 +197,11 @@ COLUMNS rpt_build_dqs_row(ATOM atom, const DEV_DEVICE& device)
 
 TEXTS get_logged_dq_header()
 {
-    return {RDB_TBLHDR_DQS_NAME, RDB_TBLHDR_DQS_TYPE, RDB_TBLHDR_DQS_BUS, RDB_TBLHDR_DQS_DIRECTION, RDB_TBLHDR_DQS_LOCATION, RDB_TBLHDR_DQS_X_LOCATION, RDB_TBLHDR_DQS_Y_LOCATION, RDB_TBLHDR_DQS_Z_LOCATION, RDB_TBLHDR_DQS_IO_EDGE, RDB_TBLHDR_DQS_IO_BANK, RDB_TBLHDR_DQS_IO_STANDARD, RDB_TBLHDR_DQS_DLL, RDB_TBLHDR_DQS_DLL_OFFSET_CTRL};
+    return {RDB_TBLHDR_DQS_NAME,           RDB_TBLHDR_DQS_TYPE,        RDB_TBLHDR_DQS_BUS,
+            RDB_TBLHDR_DQS_DIRECTION,      RDB_TBLHDR_DQS_LOCATION,    RDB_TBLHDR_DQS_X_LOCATION,
+            RDB_TBLHDR_DQS_Y_LOCATION,     RDB_TBLHDR_DQS_Z_LOCATION,  RDB_TBLHDR_DQS_IO_EDGE,
+            RDB_TBLHDR_DQS_IO_BANK,        RDB_TBLHDR_DQS_IO_STANDARD, RDB_TBLHDR_DQS_DLL,
+            RDB_TBLHDR_DQS_DLL_OFFSET_CTRL};
 }
 
 } // namespace
@@ -173,9 +210,17 @@ RPT_TABLE RPT_COLLECTOR::collect_dll_summary_table()
 {
     if (cfg_is_on("rpt_skip_dll_summary"))
         return nullptr;
-    TEXTS header = {RDB_TBLHDR_DLL, RDB_TBLHDR_DLL_LOCATION, RDB_TBLHDR_DLL_INPUT_FREQUENCY, RDB_TBLHDR_DLL_JITTER_REDUCTION, RDB_TBLHDR_DLL_CYCLES_NEEDED_TO_LOCK, RDB_TBLHDR_DLL_DELAYCTRLOUT_MODE, RDB_TBLHDR_DLL_DELAY_CHAIN_LENGTH, RDB_TBLHDR_DLL_DELAY_BUFFER_MODE};
+    TEXTS header = {RDB_TBLHDR_DLL,
+                    RDB_TBLHDR_DLL_LOCATION,
+                    RDB_TBLHDR_DLL_INPUT_FREQUENCY,
+                    RDB_TBLHDR_DLL_JITTER_REDUCTION,
+                    RDB_TBLHDR_DLL_CYCLES_NEEDED_TO_LOCK,
+                    RDB_TBLHDR_DLL_DELAYCTRLOUT_MODE,
+                    RDB_TBLHDR_DLL_DELAY_CHAIN_LENGTH,
+                    RDB_TBLHDR_DLL_DELAY_BUFFER_MODE};
     for (const char* control : {RDB_TBLHDR_DLL_OFFSET_CTRL0, RDB_TBLHDR_DLL_OFFSET_CTRL1})
-        header.insert(header.end(), {control, RDB_TBLHDR_DLL_OFFSET_CTRL_LOCATION, RDB_TBLHDR_DLL_OFFSET_CTRL_USE_OFFSET, RDB_TBLHDR_DLL_OFFSET_CTRL_STATIC_OFFSET});
+        header.insert(header.end(), {control, RDB_TBLHDR_DLL_OFFSET_CTRL_LOCATION,
+                                     RDB_TBLHDR_DLL_OFFSET_CTRL_USE_OFFSET, RDB_TBLHDR_DLL_OFFSET_CTRL_STATIC_OFFSET});
     if (RPT_TABLE logged = collect_logged_rows(LOGDB_DLL, RDB_DLL_SUMMARY_TABLE_NAME, header))
         return logged;
 
@@ -191,11 +236,15 @@ RPT_TABLE RPT_COLLECTOR::collect_dqs_summary_table()
     if (cfg_is_on("rpt_skip_dqs_summary"))
         return nullptr;
     TEXTS header = get_logged_dq_header();
-    header.insert(header.end(), {RDB_TBLHDR_DQS_INPUT_FREQUENCY, RDB_TBLHDR_DQS_DLL_PHASE_SHIFT, RDB_TBLHDR_DQS_DELAY_CHAIN_LENGTH, RDB_TBLHDR_DQS_DELAY_BUFFER_MODE, RDB_TBLHDR_DQS_OFFSET_CTRL_ENABLE, RDB_TBLHDR_DQS_CTRL_LATCH_ENABLE, RDB_TBLHDR_DQS_GATED_DQS});
+    header.insert(header.end(),
+                  {RDB_TBLHDR_DQS_INPUT_FREQUENCY, RDB_TBLHDR_DQS_DLL_PHASE_SHIFT, RDB_TBLHDR_DQS_DELAY_CHAIN_LENGTH,
+                   RDB_TBLHDR_DQS_DELAY_BUFFER_MODE, RDB_TBLHDR_DQS_OFFSET_CTRL_ENABLE,
+                   RDB_TBLHDR_DQS_CTRL_LATCH_ENABLE, RDB_TBLHDR_DQS_GATED_DQS});
     if (RPT_TABLE logged = collect_logged_rows(LOGDB_DQS, RDB_DQS_SUMMARY_TABLE_NAME, header))
         return logged;
 
-    constexpr CDB_ATOM_TYPE k_types[] = {CDB_ATOM_DKN_IO_ENUM, CDB_ATOM_WENDLE_IO_ENUM, CDB_ATOM_LWB_IO_ENUM, CDB_ATOM_MERROW_IO_ENUM};
+    constexpr CDB_ATOM_TYPE k_types[] = {CDB_ATOM_DKN_IO_ENUM, CDB_ATOM_WENDLE_IO_ENUM, CDB_ATOM_LWB_IO_ENUM,
+                                         CDB_ATOM_MERROW_IO_ENUM};
     std::vector<COLUMNS> rows;
     for (ATOM atom : get_netlist()->nodes())
         if (CUT_UTIL::is_dqs(atom) && std::ranges::count(k_types, atom->get_atom_type()) != 0)
@@ -205,13 +254,18 @@ RPT_TABLE RPT_COLLECTOR::collect_dqs_summary_table()
 
 RPT_TABLE RPT_COLLECTOR::collect_dq_summary_table()
 {
-    return cfg_is_on("rpt_skip_dq_summary") ? nullptr : collect_logged_rows(LOGDB_DQ, RDB_DQ_SUMMARY_TABLE_NAME, get_logged_dq_header());
+    return cfg_is_on("rpt_skip_dq_summary")
+               ? nullptr
+               : collect_logged_rows(LOGDB_DQ, RDB_DQ_SUMMARY_TABLE_NAME, get_logged_dq_header());
 }
 
 RPT_TABLE RPT_COLLECTOR::collect_clk_delay_ctrl_table()
 {
     rpt_debug_message("Entering CLK_DELAY_CTRL info collection");
-    RPT_TABLE table = new_table(RDB_CLK_DELAY_CTRL_TABLE_NAME, {RDB_TBLE_HDR_NAME, RDB_TBLHDR_CLK_DELAY_CTRL_SOURCE_IO, RDB_TBLHDR_CLK_DELAY_CTRL_LOCATION, RDB_TBLHDR_CLK_DELAY_CTRL_DELAY_CHAIN_MODE, RDB_TBLHDR_CLK_DELAY_CTRL_DELAY_CHAIN_SETTING});
+    RPT_TABLE table =
+        new_table(RDB_CLK_DELAY_CTRL_TABLE_NAME,
+                  {RDB_TBLE_HDR_NAME, RDB_TBLHDR_CLK_DELAY_CTRL_SOURCE_IO, RDB_TBLHDR_CLK_DELAY_CTRL_LOCATION,
+                   RDB_TBLHDR_CLK_DELAY_CTRL_DELAY_CHAIN_MODE, RDB_TBLHDR_CLK_DELAY_CTRL_DELAY_CHAIN_SETTING});
     for (ATOM atom : get_netlist()->nodes()) {
         if (!atom->is_clk_delay_ctrl())
             continue;
@@ -220,7 +274,11 @@ RPT_TABLE RPT_COLLECTOR::collect_clk_delay_ctrl_table()
         ATOM src_atom = iterm->get_source_node();
         INTERNAL_ASSERT((src_atom != 0) && src_atom->is_pin());
         const int setting = atom->get_or(CGA_INT_CLK_DELAY_CHAIN_SETTING, -1);
-        table->add_row({get_preferred_name(atom), get_preferred_name(src_atom), CUT_RPT_UTILITY::get_atom_location_name(atom), astr_get_user_string("CDB_CLK_DELAY_CTRL_DELAY_CHAIN_MODE_ENUM", atom->get_or(CGA_ENUM_CLK_DELAY_CHAIN_MODE, 0)), setting == -1 ? "N/A" : std::to_string(setting)});
+        table->add_row({get_preferred_name(atom), get_preferred_name(src_atom),
+                        CUT_RPT_UTILITY::get_atom_location_name(atom),
+                        astr_get_user_string("CDB_CLK_DELAY_CTRL_DELAY_CHAIN_MODE_ENUM",
+                                             atom->get_or(CGA_ENUM_CLK_DELAY_CHAIN_MODE, 0)),
+                        setting == -1 ? "N/A" : std::to_string(setting)});
     }
     return table->get_number_of_rows() > 1 ? std::move(table) : nullptr;
 }

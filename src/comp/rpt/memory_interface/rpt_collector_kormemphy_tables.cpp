@@ -1,4 +1,5 @@
-// The pins of the external memory interfaces: under each capture clock its strobes, and under each strobe its data pins.
+// The pins of the external memory interfaces: under each capture clock its strobes, and under each strobe its data
+// pins.
 #include "comp/rpt/rpt_collector.h"
 #include "platform/base/ztl_hash.h"
 #include "platform/device/dev_device.h"
@@ -18,7 +19,16 @@ using ATOM = const CDB_ATOM_NODE*;
 using TEXT = std::string;
 
 // Keys of the device's timing tables.
-enum TIMING_KEY { OUTPUT = 8, ROW_IO = 46, COLUMN_IO = 47, DQS_DELAY_CHAIN = 103, TOTAL_DELAY = 111, HYBRID_IO = 204, MAX_MHZ = 205, NO_SIDE = 0 };
+enum TIMING_KEY {
+    OUTPUT = 8,
+    ROW_IO = 46,
+    COLUMN_IO = 47,
+    DQS_DELAY_CHAIN = 103,
+    TOTAL_DELAY = 111,
+    HYBRID_IO = 204,
+    MAX_MHZ = 205,
+    NO_SIDE = 0
+};
 
 struct SIDE {
     DEV_PAD_BOOL_DATA_ENUM datum;
@@ -35,7 +45,8 @@ constexpr SIDE k_sides[] = {
 // A row of the table.
 struct RPT_KORMEMPHY_PIN_DATA {
     TEXT m_pin_name, m_pin_type, m_direction, m_pad_location, m_location_x, m_location_y, m_location_z, m_dq_group;
-    TEXT m_io_side, m_io_bank, m_frequency, m_maximum_frequency, m_io_standard, m_current_strength, m_oct, m_dqs_delay, m_delay_chain;
+    TEXT m_io_side, m_io_bank, m_frequency, m_maximum_frequency, m_io_standard, m_current_strength, m_oct, m_dqs_delay,
+        m_delay_chain;
     const CDB_ATOM_OTERM* m_capture_source = nullptr;
     DEV_IO_STANDARD_ENUM m_standard = {};
     DEV_CURRENT_STRENGTH_ENUM m_strength = {};
@@ -46,14 +57,22 @@ using GROUP = std::vector<PIN>; // the strobe first
 using INTERFACE = std::vector<GROUP>;
 
 constexpr std::pair<const char*, TEXT PIN::*> k_columns[] = {
-    {RDB_TBLHDR_KORMEMPHY_IO_PAD_NAME, &PIN::m_pin_name}, {RDB_TBLHDR_KORMEMPHY_DQ_TYPE, &PIN::m_pin_type},
-    {RDB_TBLHDR_KORMEMPHY_IO_PAD_DIR, &PIN::m_direction}, {RDB_TBLHDR_KORMEMPHY_IO_PAD_LOCATION, &PIN::m_pad_location},
-    {RDB_TBLHDR_KORMEMPHY_LOCATION_X, &PIN::m_location_x}, {RDB_TBLHDR_KORMEMPHY_LOCATION_Y, &PIN::m_location_y},
-    {RDB_TBLHDR_KORMEMPHY_LOCATION_Z, &PIN::m_location_z}, {RDB_TBLHDR_KORMEMPHY_DQ_GROUP_VALUE, &PIN::m_dq_group},
-    {RDB_TBLHDR_KORMEMPHY_IO_SIDE, &PIN::m_io_side}, {RDB_TBLHDR_KORMEMPHY_IO_BANK, &PIN::m_io_bank},
-    {RDB_TBLHDR_KORMEMPHY_FREQUENCY, &PIN::m_frequency}, {RDB_TBLHDR_KORMEMPHY_MAX_FREQUENCY, &PIN::m_maximum_frequency},
-    {RDB_TBLHDR_KORMEMPHY_IO_STANDARD, &PIN::m_io_standard}, {RDB_TBLHDR_KORMEMPHY_CURRENT_STRENGTH, &PIN::m_current_strength},
-    {RDB_TBLHDR_KORMEMPHY_OCT, &PIN::m_oct}, {RDB_TBLHDR_KORMEMPHY_DQS_DELAY, &PIN::m_dqs_delay},
+    {RDB_TBLHDR_KORMEMPHY_IO_PAD_NAME, &PIN::m_pin_name},
+    {RDB_TBLHDR_KORMEMPHY_DQ_TYPE, &PIN::m_pin_type},
+    {RDB_TBLHDR_KORMEMPHY_IO_PAD_DIR, &PIN::m_direction},
+    {RDB_TBLHDR_KORMEMPHY_IO_PAD_LOCATION, &PIN::m_pad_location},
+    {RDB_TBLHDR_KORMEMPHY_LOCATION_X, &PIN::m_location_x},
+    {RDB_TBLHDR_KORMEMPHY_LOCATION_Y, &PIN::m_location_y},
+    {RDB_TBLHDR_KORMEMPHY_LOCATION_Z, &PIN::m_location_z},
+    {RDB_TBLHDR_KORMEMPHY_DQ_GROUP_VALUE, &PIN::m_dq_group},
+    {RDB_TBLHDR_KORMEMPHY_IO_SIDE, &PIN::m_io_side},
+    {RDB_TBLHDR_KORMEMPHY_IO_BANK, &PIN::m_io_bank},
+    {RDB_TBLHDR_KORMEMPHY_FREQUENCY, &PIN::m_frequency},
+    {RDB_TBLHDR_KORMEMPHY_MAX_FREQUENCY, &PIN::m_maximum_frequency},
+    {RDB_TBLHDR_KORMEMPHY_IO_STANDARD, &PIN::m_io_standard},
+    {RDB_TBLHDR_KORMEMPHY_CURRENT_STRENGTH, &PIN::m_current_strength},
+    {RDB_TBLHDR_KORMEMPHY_OCT, &PIN::m_oct},
+    {RDB_TBLHDR_KORMEMPHY_DQS_DELAY, &PIN::m_dqs_delay},
     {RDB_TBLHDR_KORMEMPHY_DELAY_CHAIN, &PIN::m_delay_chain},
 };
 
@@ -80,7 +99,8 @@ TEXT get_dqs_delay_text(ATOM pad, const DEV_DEVICE& device)
     if (!setting || !pad->get_or(CGA_BOOL_USES_DQS_DELAY, false))
         return "";
     const std::vector<int> key = {DQS_DELAY_CHAIN, static_cast<int>(*setting), TOTAL_DELAY};
-    const int slow = device.get_delays(DEV_TIMING_MODEL_SLOW).get_delay(key), fast = device.get_delays(DEV_TIMING_MODEL_FAST).get_delay(key);
+    const int slow = device.get_delays(DEV_TIMING_MODEL_SLOW).get_delay(key),
+              fast = device.get_delays(DEV_TIMING_MODEL_FAST).get_delay(key);
     return slow < 0 || fast < 0 ? "" : BIG_TIME(slow).to_string(2) + ", " + BIG_TIME(fast).to_string(2);
 }
 
@@ -90,7 +110,8 @@ DEV_CURRENT_STRENGTH_ENUM get_effective_strength(const PIN& pin, const DEV_PAD& 
     const DEV_IO_STANDARD_DESC* standard = pad.get_io_standard_desc_by_enum(pin.m_standard);
     std::vector<DEV_CURRENT_STRENGTH_ENUM> offered;
     for (int value = DEV_CURRENT_STRENGTH_2MA; standard && value <= DEV_CURRENT_STRENGTH_24MA; ++value)
-        if (const auto strength = static_cast<DEV_CURRENT_STRENGTH_ENUM>(value); standard->is_valid_current_enum(strength))
+        if (const auto strength = static_cast<DEV_CURRENT_STRENGTH_ENUM>(value);
+            standard->is_valid_current_enum(strength))
             offered.push_back(strength);
     if (!offered.empty() && pin.m_strength == DEV_CURRENT_STRENGTH_MINIMUM)
         return offered.front();
@@ -123,7 +144,8 @@ PIN rpt_fill_memphy_pin_data(ATOM atom, PIN pin, const DEV_DEVICE& device)
 {
     ATOM io_pad = atom->is_pin() ? atom : CUT_ATOM_IO::get_pad_from_buffer(atom);
     INTERNAL_ASSERT(io_pad != NULL);
-    const auto chain0 = io_pad->get_or(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN0, 0), chain1 = io_pad->get_or(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN1, 0);
+    const auto chain0 = io_pad->get_or(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN0, 0),
+               chain1 = io_pad->get_or(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN1, 0);
     pin.m_delay_chain = chain0 == chain1 ? std::to_string(chain0) : fmt::format("{}, {}", chain0, chain1);
     if (io_pad->get_or(CGA_BOOL_IS_DQS, false)) {
         pin.m_pin_type = RDB_VALUE_KORMEMPHY_DQS_TYPE;
@@ -133,9 +155,11 @@ PIN rpt_fill_memphy_pin_data(ATOM atom, PIN pin, const DEV_DEVICE& device)
         pin.m_capture_source = find_capture_source(io_pad);
     }
     pin.m_direction = io_pad->is_bidir() ? RDB_BIDIR_PIN : io_pad->is_input() ? RDB_INPUT_PIN : RDB_OUTPUT_PIN;
-    pin.m_pin_name = io_pad->get_preferred_oterm() ? io_pad->get_preferred_oterm()->get_string_hpath() : io_pad->get_string_hpath();
+    pin.m_pin_name =
+        io_pad->get_preferred_oterm() ? io_pad->get_preferred_oterm()->get_string_hpath() : io_pad->get_string_hpath();
     pin.m_standard = io_pad->get_io_standard();
-    pin.m_strength = static_cast<DEV_CURRENT_STRENGTH_ENUM>(io_pad->get_or(CGA_ENUM_CURRENT_STRENGTH_ENUM, DEV_CURRENT_STRENGTH_DEFAULT));
+    pin.m_strength = static_cast<DEV_CURRENT_STRENGTH_ENUM>(
+        io_pad->get_or(CGA_ENUM_CURRENT_STRENGTH_ENUM, DEV_CURRENT_STRENGTH_DEFAULT));
     if (const DEV_PAD* pad = device.get_pad_info()->get_pad_by_global_id(io_pad->get_location_index())) {
         fill_from_device_pad(pin, *pad);
         fill_coordinates(pin, io_pad, device);
@@ -143,7 +167,8 @@ PIN rpt_fill_memphy_pin_data(ATOM atom, PIN pin, const DEV_DEVICE& device)
     pin.m_io_standard = dstr_get_user_string(pin.m_standard);
     pin.m_current_strength = dstr_get_user_string(pin.m_strength);
     if (ATOM buffer = CUT_ATOM_IO::get_output_buffer(io_pad); buffer && io_pad->is_output())
-        pin.m_oct = dstr_get_user_string(static_cast<DEV_OCT_IMPEDANCE_MATCHING_ENUM>(buffer->get_or(CGA_ENUM_OCT_TYPE, DEV_OCT_IMPEDANCE_MATCHING_OFF)));
+        pin.m_oct = dstr_get_user_string(static_cast<DEV_OCT_IMPEDANCE_MATCHING_ENUM>(
+            buffer->get_or(CGA_ENUM_OCT_TYPE, DEV_OCT_IMPEDANCE_MATCHING_OFF)));
     return pin;
 }
 
@@ -168,7 +193,8 @@ ZTL_HASH<unsigned, INTERFACE> rpt_group_memphy_pins(const CDB_ATOM_NETLIST* netl
             continue;
         PIN shared;
         shared.m_dq_group = fmt::format("x{}", strobes[0].option->get_int_value());
-        if (const auto frequencies = assignments.get_acf_assignments(ACF_MEMORY_INTERFACE_FREQUENCY, strobes[0].source); !frequencies.empty())
+        if (const auto frequencies = assignments.get_acf_assignments(ACF_MEMORY_INTERFACE_FREQUENCY, strobes[0].source);
+            !frequencies.empty())
             if (const auto frequency = BIG_TIME::parse(frequencies[0].option->get_value_str(), TIME_UNIT_MHZ))
                 shared.m_frequency = frequency->to_string(2);
         ATOM strobe = strobes[0].source->get_my_node();
@@ -196,7 +222,8 @@ void rpt_set_memphy_maximum_frequencies(INTERFACE& interface, const DEV_DEVICE& 
     for (GROUP& group : interface) {
         for (PIN& pin : group) {
             const TIMING_KEY side = is_hybrid ? HYBRID_IO : pin.m_side;
-            const int mhz = device.get_delays(DEV_TIMING_MODEL_SLOW).get_delay({pin.m_standard, pin.m_strength, OUTPUT, side, MAX_MHZ});
+            const int mhz = device.get_delays(DEV_TIMING_MODEL_SLOW)
+                                .get_delay({pin.m_standard, pin.m_strength, OUTPUT, side, MAX_MHZ});
             if (side != NO_SIDE && mhz >= 0)
                 pin.m_maximum_frequency = BIG_TIME(mhz, TIME_UNIT_MHZ).to_string(2);
         }
@@ -210,7 +237,8 @@ void add_row(RDB_TABLE_OBJECT& table, const PIN& pin, std::size_t depth)
     for (const auto& [header, field] : k_columns)
         cells.push_back(pin.*field);
     cells.front().insert(0, depth * k_indent, ' ');
-    table.add_row(rpt_make_colored_text_row(cells, std::vector<RPT_COLORS>(cells.size(), {RDB_COLOR_BLACK, RDB_COLOR_DEFAULT})));
+    table.add_row(
+        rpt_make_colored_text_row(cells, std::vector<RPT_COLORS>(cells.size(), {RDB_COLOR_BLACK, RDB_COLOR_DEFAULT})));
 }
 
 PIN make_clock_row(const PIN& captured, const DEV_DEVICE& device)

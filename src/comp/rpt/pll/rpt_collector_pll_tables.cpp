@@ -33,13 +33,34 @@ constexpr const char* k_clocks[] = {RDB_PLL_CLK0, RDB_PLL_CLK1, RDB_PLL_CLK2, RD
 constexpr const char* k_external_clocks[] = {RDB_PLL_EXTCLK0, RDB_PLL_EXTCLK1, RDB_PLL_EXTCLK2, RDB_PLL_EXTCLK3};
 constexpr const char* k_inputs[] = {RDB_PLL_INCLK0, RDB_PLL_INCLK1};
 
-TEXT mhz(int period, int precision = 2) { return BIG_TIME(period).to_string(TIME_UNIT_MHZ, precision); }
-TEXT ps(int delay) { return BIG_TIME(delay).to_string(TIME_UNIT_PS, 2); }
-TEXT on_off(bool value) { return value ? "On" : "Off"; }
-TEXT only_if(bool applies, const TEXT& text) { return applies ? text : RDB_NONE; }
-TEXT number_above(int limit, int value) { return only_if(value > limit, to_string(value)); }
-TEXT loop_frequency(int period) { return period == 0 ? "0 Mhz" : mhz(period, 1); }
-bool is_enhanced(ATOM pll) { return UTIL::get_pll_type(pll) == CDB_PLL_TYPE_ENHANCED; }
+TEXT mhz(int period, int precision = 2)
+{
+    return BIG_TIME(period).to_string(TIME_UNIT_MHZ, precision);
+}
+TEXT ps(int delay)
+{
+    return BIG_TIME(delay).to_string(TIME_UNIT_PS, 2);
+}
+TEXT on_off(bool value)
+{
+    return value ? "On" : "Off";
+}
+TEXT only_if(bool applies, const TEXT& text)
+{
+    return applies ? text : RDB_NONE;
+}
+TEXT number_above(int limit, int value)
+{
+    return only_if(value > limit, to_string(value));
+}
+TEXT loop_frequency(int period)
+{
+    return period == 0 ? "0 Mhz" : mhz(period, 1);
+}
+bool is_enhanced(ATOM pll)
+{
+    return UTIL::get_pll_type(pll) == CDB_PLL_TYPE_ENHANCED;
+}
 
 TEXT pick(std::span<const char* const> texts, int index)
 {
@@ -93,7 +114,8 @@ TEXT rpt_get_pll_feedback_source_text(ATOM pll)
     const std::optional<int> source = UTIL::get_feedback_source(pll);
     if (!source)
         return RDB_NONE;
-    const TEXT text = UTIL::is_separate_extclk_supported(pll) ? pick(k_external_clocks, *source) : pick(k_clocks, *source);
+    const TEXT text =
+        UTIL::is_separate_extclk_supported(pll) ? pick(k_external_clocks, *source) : pick(k_clocks, *source);
     if (text == k_illegal)
         rpt_debug_message("Unknown feedback source for PLL");
     return text;
@@ -114,9 +136,12 @@ TEXT rpt_get_pll_compensate_mode_text(ATOM pll)
 
 TEXT rpt_get_pll_switchover_counter_text(ATOM pll)
 {
-    const bool wanted = pll->get_or(CGA_BOOL_PLL_ENABLE_SWITCH_OVER_COUNTER, false) || pll->get_or(CGA_BOOL_PLL_SWITCH_OVER_ON_GATED_LOCK, false) ||
-        pll->get_or(CGA_BOOL_PLL_SWITCH_OVER_ON_LOSSCLK, false) || cdb_is_connected(pll->get_input_term_by_type(DB_CLOCK_SWITCH));
-    return only_if(wanted && is_enhanced(pll) && UTIL::is_using_switch_over(pll), to_string(pll->get_or(CGA_INT_PLL_SWITCH_OVER_COUNTER, 0)));
+    const bool wanted = pll->get_or(CGA_BOOL_PLL_ENABLE_SWITCH_OVER_COUNTER, false) ||
+                        pll->get_or(CGA_BOOL_PLL_SWITCH_OVER_ON_GATED_LOCK, false) ||
+                        pll->get_or(CGA_BOOL_PLL_SWITCH_OVER_ON_LOSSCLK, false) ||
+                        cdb_is_connected(pll->get_input_term_by_type(DB_CLOCK_SWITCH));
+    return only_if(wanted && is_enhanced(pll) && UTIL::is_using_switch_over(pll),
+                   to_string(pll->get_or(CGA_INT_PLL_SWITCH_OVER_COUNTER, 0)));
 }
 
 TEXT rpt_get_pll_input_frequency_text(ATOM pll, int input, bool has_one_input)
@@ -138,7 +163,8 @@ TEXT get_lock_text(ATOM pll, CGA_INT_DATA_ENUM bound)
 
 TEXT get_loop_setting_text(ATOM pll, int value, DEV_ELEMENT_DESC_2D_INT_DATA_ENUM table)
 {
-    const int setting = UTIL::get_bit_setting_for_charge_pump_or_loop_filter_value(value, table, UTIL::get_pll_type(pll));
+    const int setting =
+        UTIL::get_bit_setting_for_charge_pump_or_loop_filter_value(value, table, UTIL::get_pll_type(pll));
     return setting < 0 ? "--" : fmt::format("setting {}", setting);
 }
 
@@ -161,7 +187,8 @@ TEXT get_rounded_bandwidth_text(int period)
     return fmt::format("{} {}", std::lround(frequency / step) * step, in_mhz ? "MHz" : "KHz");
 }
 
-TEXT get_hidden_figure_text(ATOM pll, const char* label, std::array<CGA_STRING_DATA_ENUM, 3> value_low_high, const char* unit, const char* range_unit)
+TEXT get_hidden_figure_text(ATOM pll, const char* label, std::array<CGA_STRING_DATA_ENUM, 3> value_low_high,
+                            const char* unit, const char* range_unit)
 {
     const auto [value, low, high] = value_low_high;
     TEXT text = fmt::format(" ({}: ", label);
@@ -187,8 +214,13 @@ TEXT rpt_get_pll_bandwidth_text(ATOM pll, DEV_FAMILY_ENUM base_family)
         text = bandwidth ? text + " (" + range + ")" : range;
     }
     if (cfg_is_on("pll_rpt_show_hidden_bandwidth_info")) {
-        text += get_hidden_figure_text(pll, "phase_margin", {CGA_STRING_PLL_PHASE_MARGIN, CGA_STRING_PLL_PHASE_MARGIN_LOW, CGA_STRING_PLL_PHASE_MARGIN_HIGH}, "degrees", "deg");
-        text += get_hidden_figure_text(pll, "jitter_peak", {CGA_STRING_PLL_JITTER_PEAK, CGA_STRING_PLL_JITTER_PEAK_LOW, CGA_STRING_PLL_JITTER_PEAK_HIGH}, "dB", "dB");
+        text += get_hidden_figure_text(
+            pll, "phase_margin",
+            {CGA_STRING_PLL_PHASE_MARGIN, CGA_STRING_PLL_PHASE_MARGIN_LOW, CGA_STRING_PLL_PHASE_MARGIN_HIGH}, "degrees",
+            "deg");
+        text += get_hidden_figure_text(
+            pll, "jitter_peak",
+            {CGA_STRING_PLL_JITTER_PEAK, CGA_STRING_PLL_JITTER_PEAK_LOW, CGA_STRING_PLL_JITTER_PEAK_HIGH}, "dB", "dB");
     }
     return text;
 }
@@ -218,7 +250,8 @@ TEXT rpt_get_pll_inclk_source_text(ATOM pll, int index)
     }
     const CDB_ATOM_OTERM* source = input->get_source();
     if (source->get_my_node()->is_io_ibuf() && source->is_used_as(DB_BUFFER_OUT))
-        if (ATOM pad = CUT_ATOM_IO::get_pad_from_buffer(source->get_my_node()); pad && pad->get_output_term_by_type(DB_PAD_OUT))
+        if (ATOM pad = CUT_ATOM_IO::get_pad_from_buffer(source->get_my_node());
+            pad && pad->get_output_term_by_type(DB_PAD_OUT))
             source = pad->get_output_term_by_type(DB_PAD_OUT);
     return source->get_string_hpath();
 }
@@ -232,7 +265,8 @@ TEXT rpt_get_pll_inclk_source_type_text(ATOM pll, int index)
         return rpt_get_iterm_global_type_text(input);
     const CDB_ATOM_OTERM* source = input->get_source();
     ATOM driver = source->get_my_node();
-    if ((driver->is_pin() && driver->is_input() && source->is_used_as(DB_COMB_OUT)) || (driver->is_io_ibuf() && source->is_used_as(DB_BUFFER_OUT)))
+    if ((driver->is_pin() && driver->is_input() && source->is_used_as(DB_COMB_OUT)) ||
+        (driver->is_io_ibuf() && source->is_used_as(DB_BUFFER_OUT)))
         return RDB_DEDICATED_PIN;
     return only_if(driver->is_pll() && source->is_used_as(DB_OPORT_CLOCK_OUT), RDB_DEDICATED_CASCADED_PLL);
 }
@@ -287,39 +321,48 @@ COLUMNS get_summary_columns(const RPT_COLLECTOR& collector, ATOM pll, const PLL_
     const COUNTERS counters(pll);
     const auto value = [&](CGA_INT_DATA_ENUM id) { return pll->get_or(id, 0); };
     const auto flag = [&](CGA_BOOL_DATA_ENUM id) { return pll->get_or(id, false); };
-    const auto choice = [&](const char* enumeration, CGA_ENUM_DATA_ENUM id) { return astr_get_user_string(enumeration, pll->get_or(id, 0)); };
+    const auto choice = [&](const char* enumeration, CGA_ENUM_DATA_ENUM id) {
+        return astr_get_user_string(enumeration, pll->get_or(id, 0));
+    };
     const bool enhanced = is_enhanced(pll);
     const bool is_daskin_fast = collector.get_base_family() == DEV_FAMILY_DASKIN && !enhanced;
     const bool switches = UTIL::is_using_switch_over(pll);
     const bool spreads = enhanced && value(CGA_INT_PLL_SS) != 0;
     const bool loop = rpt_pll_bandwidth_reporting_enabled(collector.get_internal_family());
     const bool as_bits = SHOWS(loop_filter_setting);
-    const int pump = value(CGA_INT_PLL_CHARGE_PUMP_CURRENT), r = value(CGA_INT_PLL_LOOP_FILTER_R), c = value(CGA_INT_PLL_LOOP_FILTER_C);
+    const int pump = value(CGA_INT_PLL_CHARGE_PUMP_CURRENT), r = value(CGA_INT_PLL_LOOP_FILTER_R),
+              c = value(CGA_INT_PLL_LOOP_FILTER_C);
     const BIG_TIME step = UTIL::get_vco_phase_shift_step(pll), spread(value(CGA_INT_PLL_SPREAD_PERIOD));
     const auto inputs = log.compensated_inputs.find(pll->get_string_hpath());
 
     return {
         {RDB_NAME, true, pll->get_string_hpath()},
         {RDB_PLL_KJ_FRIENDLY_NAME_ALT, true, friendly_name(pll)},
-        {RDB_PLL_TYPE, SHOWS(type), UTIL::get_pll_type(pll) == CDB_PLL_TYPE_GENERAL ? "-" : UTIL::get_pll_type_user_name(pll)},
+        {RDB_PLL_TYPE, SHOWS(type),
+         UTIL::get_pll_type(pll) == CDB_PLL_TYPE_GENERAL ? "-" : UTIL::get_pll_type_user_name(pll)},
         {RDB_PLL_SCAN_CHAIN, SHOWS(scan_chain), rpt_get_pll_scan_chain_text(pll)},
         {RDB_PLL_MODE, true, rpt_get_pll_mode_text(pll)},
         {RDB_FEEDBACK_SRC, SHOWS(feedback_source), rpt_get_pll_feedback_source_text(pll)},
         {RDB_COMPENSATE_MODE, true, rpt_get_pll_compensate_mode_text(pll)},
         {RDB_COMPENSATED_INPUTS, true, inputs == log.compensated_inputs.end() ? RDB_NONE : inputs->second},
-        {RDB_SWITCHOVER_TYPE, SHOWS(switchover_type), only_if(switches, choice("CDB_PLL_SWITCH_OVER_TYPE_ENUM", CGA_ENUM_PLL_SWITCH_OVER_TYPE))},
-        {RDB_SWITCHOVER_LOSSCLK, SHOWS(switchover_lossclk), only_if(enhanced && switches, on_off(flag(CGA_BOOL_PLL_SWITCH_OVER_ON_LOSSCLK)))},
+        {RDB_SWITCHOVER_TYPE, SHOWS(switchover_type),
+         only_if(switches, choice("CDB_PLL_SWITCH_OVER_TYPE_ENUM", CGA_ENUM_PLL_SWITCH_OVER_TYPE))},
+        {RDB_SWITCHOVER_LOSSCLK, SHOWS(switchover_lossclk),
+         only_if(enhanced && switches, on_off(flag(CGA_BOOL_PLL_SWITCH_OVER_ON_LOSSCLK)))},
         {RDB_SWITCHOVER_COUNTER, SHOWS(switchover_lossclk), rpt_get_pll_switchover_counter_text(pll)},
         {RDB_SELF_RESET_ON_GATED_LOSS_LOCK, SHOWS(self_reset), on_off(flag(CGA_BOOL_SELF_RESET_ON_LOSS_OF_LOCK))},
-        {RDB_GATE_LOCK_COUNTER, SHOWS(gate_lock_counter), only_if(flag(CGA_BOOL_PLL_GATE_LOCK_SIGNAL), to_string(value(CGA_INT_PLL_GATE_LOCK_COUNTER)))},
+        {RDB_GATE_LOCK_COUNTER, SHOWS(gate_lock_counter),
+         only_if(flag(CGA_BOOL_PLL_GATE_LOCK_SIGNAL), to_string(value(CGA_INT_PLL_GATE_LOCK_COUNTER)))},
         {RDB_PRIME_CLK, SHOWS(prime_clock), only_if(enhanced, pick(k_inputs, UTIL::get_primary_clock(pll)))},
         {RDB_INPUT_FREQ0, true, rpt_get_pll_input_frequency_text(pll, 0, is_daskin_fast)},
         {RDB_INPUT_FREQ1, true, rpt_get_pll_input_frequency_text(pll, 1, is_daskin_fast)},
         {RDB_PFD_FREQ, true, loop_frequency(UTIL::get_nominal_pfd_period(pll))},
         {RDB_VCO_FREQ, true, loop_frequency(UTIL::get_nominal_vco_period(pll))},
         {RDB_VCO_POST_SCALE, SHOWS(vco_post_scale), number_above(1, value(CGA_INT_PLL_VCO_POST_SCALE))},
-        {RDB_VCO_FREQUENCY_CONTROL, SHOWS(vco_frequency_control), choice("CDB_PLL_VCO_FREQUENCY_CONTROL_ENUM", CGA_ENUM_PLL_VCO_FREQUENCY_CONTROL)},
-        {RDB_VCO_PHASE_SHIFT_STEP, SHOWS(vco_frequency_control), only_if(!step.is_zero(), step.to_string(TIME_UNIT_PS, 2))},
+        {RDB_VCO_FREQUENCY_CONTROL, SHOWS(vco_frequency_control),
+         choice("CDB_PLL_VCO_FREQUENCY_CONTROL_ENUM", CGA_ENUM_PLL_VCO_FREQUENCY_CONTROL)},
+        {RDB_VCO_PHASE_SHIFT_STEP, SHOWS(vco_frequency_control),
+         only_if(!step.is_zero(), step.to_string(TIME_UNIT_PS, 2))},
         {RDB_VCO_MULTIPLY, SHOWS(vco_multiply), number_above(0, value(CGA_INT_PLL_VCO_MULTIPLY_BY))},
         {RDB_VCO_DIVIDE, SHOWS(vco_multiply), number_above(0, value(CGA_INT_PLL_VCO_DIVIDE_BY))},
         {RDB_DPA_MULTIPLY, SHOWS(dpa_divider), number_above(0, value(CGA_INT_PLL_DPA_MULTIPLY_BY))},
@@ -338,17 +381,27 @@ COLUMNS get_summary_columns(const RPT_COLLECTOR& collector, ATOM pll, const PLL_
         {RDB_N2_COUNTER, SHOWS(spread_spectrum), only_if(spreads, to_string(value(CGA_INT_PLL_N2)))},
         {RDB_SS_COUNTER, SHOWS(spread_spectrum), only_if(spreads, to_string(value(CGA_INT_PLL_SS)))},
         {RDB_DWNSPREAD, SHOWS(spread_spectrum), only_if(spreads, pll->get_or(CGA_STRING_PLL_DOWN_SPREAD, ""))},
-        {RDB_SPREAD_FREQ, SHOWS(spread_spectrum), only_if(enhanced && !spread.is_zero(), spread.to_string(TIME_UNIT_KHZ, 2))},
-        {RDB_PUMP_CURRENT, loop, as_bits ? get_loop_setting_text(pll, pump, DEV_ELEMENT_DESC_2D_INT_CHARGE_PUMP_SETTINGS) : fmt::format("{} uA", pump)},
-        {RDB_FILT_R, loop, as_bits ? get_loop_setting_text(pll, r, DEV_ELEMENT_DESC_2D_INT_LOOP_FILTER_R_SETTINGS) : fmt::format("{:f} KOhm", r / 1e3)},
-        {RDB_FILT_C, loop, as_bits ? get_loop_setting_text(pll, c, DEV_ELEMENT_DESC_2D_INT_LOOP_FILTER_C_SETTINGS) : fmt::format("{} pF", c)},
+        {RDB_SPREAD_FREQ, SHOWS(spread_spectrum),
+         only_if(enhanced && !spread.is_zero(), spread.to_string(TIME_UNIT_KHZ, 2))},
+        {RDB_PUMP_CURRENT, loop,
+         as_bits ? get_loop_setting_text(pll, pump, DEV_ELEMENT_DESC_2D_INT_CHARGE_PUMP_SETTINGS)
+                 : fmt::format("{} uA", pump)},
+        {RDB_FILT_R, loop,
+         as_bits ? get_loop_setting_text(pll, r, DEV_ELEMENT_DESC_2D_INT_LOOP_FILTER_R_SETTINGS)
+                 : fmt::format("{:f} KOhm", r / 1e3)},
+        {RDB_FILT_C, loop,
+         as_bits ? get_loop_setting_text(pll, c, DEV_ELEMENT_DESC_2D_INT_LOOP_FILTER_C_SETTINGS)
+                 : fmt::format("{} pF", c)},
         {RDB_TAU_ZERO, loop && SHOWS(tau), get_tau_text(pll, CGA_STRING_PLL_TAU_ZERO)},
         {RDB_BANDWIDTH, loop, rpt_get_pll_bandwidth_text(pll, collector.get_base_family())},
-        {RDB_BANDWIDTH_TYPE, loop, only_if(pll->get_or(CGA_ENUM_PLL_BANDWIDTH_TYPE, -1) != -1, choice("CDB_PLL_BANDWIDTH_TYPE_ENUM", CGA_ENUM_PLL_BANDWIDTH_TYPE))},
+        {RDB_BANDWIDTH_TYPE, loop,
+         only_if(pll->get_or(CGA_ENUM_PLL_BANDWIDTH_TYPE, -1) != -1,
+                 choice("CDB_PLL_BANDWIDTH_TYPE_ENUM", CGA_ENUM_PLL_BANDWIDTH_TYPE))},
         {RDB_TAU_POLE, loop && SHOWS(tau), get_tau_text(pll, CGA_STRING_PLL_TAU_POLE)},
         {RDB_PLL_ENABLE0_COUNTER, SHOWS(enable_counter), rpt_get_pll_enable_counter_text(pll, DB_ENABLE_OUT0)},
         {RDB_PLL_ENABLE1_COUNTER, SHOWS(enable_counter), rpt_get_pll_enable_counter_text(pll, DB_ENABLE_OUT1)},
-        {RDB_REAL_TIME_RECONFIGURE, SHOWS(real_time_reconfig), only_if(!is_daskin_fast, on_off(UTIL::is_using_reconfig(pll)))},
+        {RDB_REAL_TIME_RECONFIGURE, SHOWS(real_time_reconfig),
+         only_if(!is_daskin_fast, on_off(UTIL::is_using_reconfig(pll)))},
         {RDB_SCAN_CHAIN_MIF_FILE, SHOWS(real_time_reconfig), make_mif_file_cell(pll, log)},
         {RDB_PRESERVE_PLL_COUNTER_ORDER, true, on_off(flag(CGA_BOOL_PLL_FORCE_USER_COUNTER_ORDER))},
         {RDB_PLL_LOCATION, true, CUT_RPT_UTILITY::get_atom_location_name(pll)},
@@ -389,7 +442,8 @@ TEXT rpt_get_pll_counter_name_text(ATOM pll, COUNTER counter, DEV_FAMILY_ENUM ba
     std::vector<CLOCK> clocks = UTIL::get_used_output_clocks_list(pll);
     rpt_add_pll_extra_output_clocks(clocks, base_family);
     for (const CLOCK clock : clocks)
-        if (const auto* output = pll->get_output_term_by_type(clock.port, clock.index); cdb_is_connected(output) && COUNTERS(pll).get_clk_counter(clock) == counter)
+        if (const auto* output = pll->get_output_term_by_type(clock.port, clock.index);
+            cdb_is_connected(output) && COUNTERS(pll).get_clk_counter(clock) == counter)
             return output->get_string_hpath();
     if (const COUNTER next = UTIL::get_next_casc_counter(counter); COUNTERS(pll).get_counter_use_casc_in(next))
         return rpt_get_pll_counter_name_text(pll, next, base_family) + "~cascade_in";
@@ -404,7 +458,8 @@ COLUMNS get_usage_columns(const RPT_COLLECTOR& collector, ATOM pll, COUNTER coun
     static const bool s_even_value = cfg_is_on("pll_enable_use_even_counter_value");
     const COUNTERS counters(pll);
     const CLOCKS clocks(pll);
-    const CLOCK clock = output ? CLOCK{output->get_port_type(), output->get_literal_index()} : CLOCK{DB_OPORT_CLOCK_OUT, 0};
+    const CLOCK clock =
+        output ? CLOCK{output->get_port_type(), output->get_literal_index()} : CLOCK{DB_OPORT_CLOCK_OUT, 0};
     const bool divides = !clock.runs_at_vco_rate();
     const bool is_plain_clock = output && divides && !clock.is_enable();
     const CDB_PLL_COUNTER_MODE_ENUM mode = counters.get_counter_mode(counter);
@@ -412,25 +467,40 @@ COLUMNS get_usage_columns(const RPT_COLLECTOR& collector, ATOM pll, COUNTER coun
     const int modulus = bypassed ? 1 : counters.get_counter_modulus(counter), duty = clocks.get_clk_duty_cycle(clock);
 
     return {
-        {RDB_NAME, true, output ? output->get_string_hpath() : rpt_get_pll_counter_name_text(pll, counter, collector.get_base_family())},
+        {RDB_NAME, true,
+         output ? output->get_string_hpath()
+                : rpt_get_pll_counter_name_text(pll, counter, collector.get_base_family())},
         {"Output Clock", true, only_if(output, UTIL::get_clock_port_name(clock))},
         {"Mult", true, only_if(output, to_string(clocks.get_clk_multiply_by(clock)))},
         {"Div", true, only_if(output, to_string(clocks.get_clk_divide_by(clock)))},
         {"Output Frequency", true, output ? rpt_get_pll_clock_frequency_text(pll, clock) : RDB_NONE},
         {"Phase Shift", true, only_if(output, rpt_get_pll_clock_phase_shift_text(pll, clock))},
-        {RDB_PHASE_SHIFT_STEP, SHOWS(phase_shift_step), only_if(output, fmt::format("{:.2f} ({})", k_degrees_per_tap / modulus, UTIL::get_vco_phase_shift_step(pll).to_string(TIME_UNIT_PS, 2)))},
+        {RDB_PHASE_SHIFT_STEP, SHOWS(phase_shift_step),
+         only_if(output, fmt::format("{:.2f} ({})", k_degrees_per_tap / modulus,
+                                     UTIL::get_vco_phase_shift_step(pll).to_string(TIME_UNIT_PS, 2)))},
         {"Delay", SHOWS(delay), only_if(output, ps(clocks.get_clk_time_delay(clock)))},
         {"Duty Cycle", true, only_if(output && !clock.is_enable(), fmt::format("{}/{}", duty, 100 - duty))},
-        {RDB_USE_EVEN_COUNTER_MODE, s_even_mode, only_if(is_plain_clock, on_off(clocks.get_clk_use_even_counter_mode(clock)))},
-        {RDB_USE_EVEN_COUNTER_VALUE, s_even_value, only_if(is_plain_clock, on_off(clocks.get_clk_use_even_counter_value(clock)))},
+        {RDB_USE_EVEN_COUNTER_MODE, s_even_mode,
+         only_if(is_plain_clock, on_off(clocks.get_clk_use_even_counter_mode(clock)))},
+        {RDB_USE_EVEN_COUNTER_VALUE, s_even_value,
+         only_if(is_plain_clock, on_off(clocks.get_clk_use_even_counter_value(clock)))},
         {"Counter", true, rpt_get_pll_counter_type_text(counter)},
-        {"Counter Delay", SHOWS(counter_delay), only_if(!output || is_enhanced(pll), ps(counters.get_counter_time_delay(counter)))},
+        {"Counter Delay", SHOWS(counter_delay),
+         only_if(!output || is_enhanced(pll), ps(counters.get_counter_time_delay(counter)))},
         {RDB_MODULO, true, only_if(divides, bypassed ? RDB_PLL_BYPASS : to_string(modulus))},
-        {RDB_HIGH_LOW, true, only_if(divides && !bypassed, fmt::format("{}/{} {}", counters.get_counter_high(counter), counters.get_counter_low(counter), mode == CDB_PLL_COUNTER_ODD ? +RDB_PLL_ODD : +RDB_PLL_EVEN))},
-        {RDB_COUNTER_CASCADE_IN, SHOWS(cascade_in), only_if(counters.get_counter_use_casc_in(counter), rpt_get_pll_counter_type_text(UTIL::get_previous_casc_counter(counter)))},
+        {RDB_HIGH_LOW, true,
+         only_if(divides && !bypassed,
+                 fmt::format("{}/{} {}", counters.get_counter_high(counter), counters.get_counter_low(counter),
+                             mode == CDB_PLL_COUNTER_ODD ? +RDB_PLL_ODD : +RDB_PLL_EVEN))},
+        {RDB_COUNTER_CASCADE_IN, SHOWS(cascade_in),
+         only_if(counters.get_counter_use_casc_in(counter),
+                 rpt_get_pll_counter_type_text(UTIL::get_previous_casc_counter(counter)))},
         {"Initial", true, only_if(divides, to_string(counters.get_counter_initial(counter)))},
         {"VCO Tap", true, to_string(counters.get_counter_ph(counter))},
-        {RDB_PLL_KJ_FRIENDLY_NAME, true, output ? fmt::format("{}|{}[{}]", friendly_name(pll), gen_tolower(output->get_wysiwyg_port_name()), clock.index) : ""},
+        {RDB_PLL_KJ_FRIENDLY_NAME, true,
+         output
+             ? fmt::format("{}|{}[{}]", friendly_name(pll), gen_tolower(output->get_wysiwyg_port_name()), clock.index)
+             : ""},
     };
 }
 
@@ -502,7 +572,8 @@ RPT_TABLE RPT_COLLECTOR::collect_pll_usage_table()
         }
         if (!m_device_info->enable_display_pll_cascade_in_reporting())
             continue;
-        for (COUNTER counter = CDB_PLL_LAST_COUNTER; counter != CDB_PLL_NO_COUNTER; counter = static_cast<COUNTER>(counter - 1))
+        for (COUNTER counter = CDB_PLL_LAST_COUNTER; counter != CDB_PLL_NO_COUNTER;
+             counter = static_cast<COUNTER>(counter - 1))
             if (counters.get_counter_is_used(counter) && !reported.contains(counter))
                 add_row(*table, get_usage_columns(*this, pll, counter, nullptr));
     }

@@ -17,14 +17,17 @@ RPT_TABLE RPT_COLLECTOR::collect_hssi_reconfig_table()
     if (elements.empty())
         return nullptr;
 
-    RPT_TABLE table = new_table(RDB_HSSI_RECONFIG_TABLE_NAME, {RDB_HSSI_RECONFIG_INTERFACE_COMPONENT, RDB_HSSI_RECONFIG_INTERFACE_TYPE, RDB_HSSI_RECONFIG_INTERFACE_NAME});
+    RPT_TABLE table =
+        new_table(RDB_HSSI_RECONFIG_TABLE_NAME, {RDB_HSSI_RECONFIG_INTERFACE_COMPONENT,
+                                                 RDB_HSSI_RECONFIG_INTERFACE_TYPE, RDB_HSSI_RECONFIG_INTERFACE_NAME});
     std::vector<std::string> previous(FIELD_COUNT);
     for (const std::vector<std::string>& element : elements) {
         const bool new_component = element[COMPONENT_ID] != previous[COMPONENT_ID];
         if (new_component)
             table->add_row({element[COMPONENT_NAME], "", ""});
         if (new_component || element[INTERFACE_NAME] != previous[INTERFACE_NAME])
-            table->add_row({fmt::format("    -- {} {}", RDB_HSSI_RECONFIG_INTERFACE, element[INTERFACE_NAME]), element[INTERFACE_TYPE], ""});
+            table->add_row({fmt::format("    -- {} {}", RDB_HSSI_RECONFIG_INTERFACE, element[INTERFACE_NAME]),
+                            element[INTERFACE_TYPE], ""});
         table->add_row({fmt::format("         -- {}", RDB_HSSI_RECONFIG_CELL), element[CELL_TYPE], element[CELL_NAME]});
         previous = element;
     }
