@@ -134,7 +134,7 @@ bool CDB_MIF_FILE::get_bit(std::uint32_t address, std::uint32_t bit) const
 }
 
 bool cdb_set_ram_content(ZTL_BOOL_VECTOR* column, const std::string& file_name, const std::string& directory,
-                         std::uint32_t first_address, std::uint32_t last_address, std::uint32_t bit)
+                         std::uint32_t first_address, std::uint32_t last_address, std::uint32_t bit, std::string* error)
 {
     *column = ZTL_BOOL_VECTOR(last_address < first_address ? 0 : std::size_t{last_address} - first_address + 1);
     if (file_name.empty())
@@ -148,8 +148,8 @@ bool cdb_set_ram_content(ZTL_BOOL_VECTOR* column, const std::string& file_name, 
     static std::map<std::string, PARSED_FILE> s_files;
     const std::string path = cdb_resolve_mif_path(file_name, directory);
     PARSED_FILE& parsed = s_files[path];
-    if (const auto time = FIO_FILE_SYSTEM::get_modification_time(path); time != parsed.time)
-        parsed = {time, CDB_MIF_FILE::read(path, nullptr)};
+    if (const auto time = FIO_FILE_SYSTEM::get_modification_time(path); !parsed.file || time != parsed.time)
+        parsed = {time, CDB_MIF_FILE::read(path, error)};
     if (!parsed.file)
         return false;
 

@@ -22,6 +22,28 @@ constexpr std::pair<unsigned, CDB_RAM_FLAG_ENUM> k_width_flags[] = {
     {8, CDB_RAM_BY8},     {5, CDB_RAM_BY5},   {4, CDB_RAM_BY4},   {2, CDB_RAM_BY2},   {1, CDB_RAM_BY1},
 };
 
+// The pin of each bit of the input; null when the atom has no map for it.
+const std::vector<int>* find_pins(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port)
+{
+    constexpr std::pair<DB_INPUT_PORT_TYPE, CGA_INT_VEC_DATA_ENUM> maps[] = {
+        {DB_PORT_A_ADDRESS, CGA_INT_VEC_PORT_A_ADDRESS_PINS},
+        {DB_PORT_B_ADDRESS, CGA_INT_VEC_PORT_B_ADDRESS_PINS},
+        {DB_PORT_A_DATA_IN, CGA_INT_VEC_PORT_A_DATA_IN_PINS},
+        {DB_PORT_B_DATA_IN, CGA_INT_VEC_PORT_B_DATA_IN_PINS},
+        {DB_PORT_A_BYTE_ENABLE, CGA_INT_VEC_PORT_A_BYTE_ENABLE_PINS},
+        {DB_PORT_B_BYTE_ENABLE, CGA_INT_VEC_PORT_B_BYTE_ENABLE_PINS},
+    };
+    for (const auto& [input, parameter] : maps)
+        if (input == port)
+            return atom->parameters().find(parameter);
+    return nullptr;
+}
+
+int own_pin(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned bit)
+{
+    return bit <= UINT16_MAX && cdb_is_connected(atom->get_input_term_by_type(port, bit)) ? static_cast<int>(bit) : -1;
+}
+
 } // namespace
 
 bool CUT_RAM_UTIL::family_uses_cut_ram_util(DEV_FAMILY_ENUM family)
@@ -174,4 +196,31 @@ bool CUT_RAM_UTIL::output_covers_storage(const CDB_ATOM_NODE* atom, const CDB_AT
         return output->is_used_as(DB_PORT_A_DATA_OUT);
     return (mode.test(CDB_RAM_DUAL_PORT) || mode.test(CDB_RAM_BIDIR_DUAL_PORT)) &&
            output->is_used_as(DB_PORT_B_DATA_OUT);
+}
+
+int CUT_RAM_UTIL::get_logical_index(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned physical_index)
+{
+    const std::vector<int>* pins = find_pins(atom, port);
+    if (!pins)
+        return own_pin(atom, port, physical_index);
+    const auto found = std::ranges::find(*pins, static_cast<int>(physical_index));
+    return found == pins->end() || *found < 0 ? -1 : static_cast<int>(found - pins->begin());
+}
+
+int CUT_RAM_UTIL::get_physical_index(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned logical_index)
+{
+    const std::vector<int>* pins = find_pins(atom, port);
+    if (!pins)
+        return own_pin(atom, port, logical_index);
+    return logical_index < pins->size() ? (*pins)[logical_index] : -1;
+}
+
+CDB_RAM_PORT_ENUM CUT_RAM_UTIL::get_physical_port(const CDB_ATOM_NODE* atom)
+{
+    return static_cast<CDB_RAM_PORT_ENUM>(atom->get_or(CGA_ENUM_RAM_PHYSICAL_PORT, CDB_RAM_PORT_A));
+}
+
+bool CUT_RAM_UTIL::ram_requires_slow_read_settings(const CDB_ATOM_NODE* atom)
+{
+    return atom->get_or(CGA_BOOL_RAM_SLOW_READ, false);
 }

@@ -5,6 +5,8 @@
 #include "platform/ids/dev_family.h"
 #include "platform/netlist/cdb_ram_info.h"
 
+enum DB_INPUT_PORT_TYPE : int;
+
 class CUT_RAM_UTIL {
 public:
     static bool family_uses_cut_ram_util(DEV_FAMILY_ENUM family);
@@ -42,4 +44,12 @@ public:
     static CDB_RAM_SLICE_INFO get_slice_info(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* output);
     // Whether the output is one of those that between them show each stored bit once.
     static bool output_covers_storage(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* output);
+
+    // Between the bits of an address, data or byte-enable input and the pins of the block; -1 for none. Without a pin
+    // map, each connected bit sits on the pin of its own number.
+    static int get_logical_index(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned physical_index);
+    static int get_physical_index(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned logical_index);
+    // The port of its block that a packed atom occupies.
+    static CDB_RAM_PORT_ENUM get_physical_port(const CDB_ATOM_NODE* atom);
+    static bool ram_requires_slow_read_settings(const CDB_ATOM_NODE* atom);
 };

@@ -1,0 +1,206 @@
+#include "comp/asmram/writers/asm_ram_content.h"
+
+#include "comp/h/asmram_mem_registrar_export.h"
+#include "platform/base/ini_settings.h"
+#include "platform/base/internal_error.h"
+#include "platform/base/regtest_values.h"
+#include "platform/base/text.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/toolbox/cut_ram_util.h"
+
+#include <fstream>
+
+namespace {
+
+struct CONTENT_ROW {
+    ASMDB_ARCH_GROUP_TYPE type;
+    const char* name;
+    ASMDB_ARCH_GROUP_BLOCK_TYPE block_type;
+};
+
+constexpr CONTENT_ROW k_rows[] = {
+    {ASMDB_AT_RAM_CONTENT_DKN_SEAB, "ASM_RAM_CONTENT_DKN_SEAB", BLOCK_SEAB},
+    {ASMDB_AT_RAM_CONTENT_DKN_MEAB, "ASM_RAM_CONTENT_DKN_MEAB", BLOCK_MEAB},
+    {ASMDB_AT_RAM_CONTENT_BORELL_MRAM, "ASM_RAM_CONTENT_BORELL_MRAM", BLOCK_MRAM},
+};
+
+constexpr const char* k_pattern_bit_key = "DUMP_CHECKERBOARD_PATTERN_BIT";
+
+bool regtest_asks_for_bits()
+{
+    return tst_is_regtest_mode() && gen_stricmp(tst_get_value(TST_GENERAL_SECTION, k_pattern_bit_key), "ON") == 0;
+}
+
+void record_checkerboard_pattern_bit(bool bit)
+{
+    tst_set_value(TST_GENERAL_SECTION, k_pattern_bit_key, bit ? "bit_value : 1" : "bit_value : 0");
+}
+
+RAM_CONTENT read_content(const CDB_ATOM_NODE* atom, bool can_be_packed)
+{
+    const CDB_RAM_MODE mode = CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_A);
+    const CDB_RAM_PORT_ENUM view = CUT_RAM_UTIL::get_content_view(atom);
+    std::optional<PORT_NAME> packed_port;
+    if (can_be_packed && mode.test(CDB_RAM_PACKED))
+        packed_port = CUT_RAM_UTIL::get_physical_port(atom) == CDB_RAM_PORT_A ? PORT_A : PORT_B;
+    return {.atom = atom,
+            .bits = asm_ram_get_content(atom),
+            .word_count = CUT_RAM_UTIL::get_last_address(atom, view) - CUT_RAM_UTIL::get_first_address(atom, view) + 1,
+            .address_width = CUT_RAM_UTIL::get_address_width(atom, view),
+            .data_width = CUT_RAM_UTIL::get_data_width(atom, view),
+            .mode_width = CUT_RAM_UTIL::get_data_width_mode(atom, packed_port == PORT_B ? CDB_RAM_PORT_B : view),
+            .address_port = view == CDB_RAM_PORT_A ? DB_PORT_A_ADDRESS : DB_PORT_B_ADDRESS,
+            .packed_port = packed_port,
+            .has_ecc = mode.test(CDB_RAM_ENABLE_ECC)};
+}
+
+// The data line of each bit of a word; -1 for a bit that nothing reads.
+std::vector<int32_t> invert(const ASM_RAM_MODEL_SPACE::DATA_MAP& data_out, uint32_t data_width)
+{
+    std::vector<int32_t> data_out_logical_to_physical_map(data_width, -1);
+    for (int32_t line = 0; line < std::ssize(data_out); ++line) {
+        const auto logical_index = static_cast<uint32_t>(data_out[line]);
+        if (logical_index >= data_width)
+            continue;
+        INTERNAL_ASSERT(data_out_logical_to_physical_map[logical_index] == -1);
+        data_out_logical_to_physical_map[logical_index] = line;
+    }
+    return data_out_logical_to_physical_map;
+}
+
+// Writes the initial content of each atom, or the project's pattern for a RAM that has none.
+class ASM_RAM_CONTENT : public ASM_RAM_ARCH_GROUP {
+public:
+    ASM_RAM_CONTENT(const CONTENT_ROW& row, const ASMDB_ARCH_GROUP_BASE* group, const ASM_RAM_MODEL_BASE* model,
+                    const FIO_PATH& project_path);
+
+    int query_atom() override { return 1; }
+    int query_end_of_phase() override { return 1; }
+    void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
+    void process_end_of_phase(ASMDB_SETTING_STREAMS&) override {}
+
+private:
+    std::ofstream open_dump(const RAM_CONTENT& content, uint32_t block) const;
+    void write_words(const RAM_CONTENT& content, bool fills, uint32_t block, std::ofstream& dump,
+                     ASMDB_SETTING_STREAMS& streams);
+    void write_bits(const std::vector<RAM_SETTING_BIT>& bits, uint32_t block, ASMDB_SETTING_STREAMS& streams) const;
+    int32_t get_sof_address(uint32_t block, const RAM_SETTING_BIT& bit) const;
+
+    const ASMDB_ARCH_GROUP_BLOCK_TYPE m_block_type;
+    const FIO_PATH m_dump_path;
+    const bool m_dump_content = cfg_is_on("asm_dump_ram_content");
+    const bool m_row_arch_groups;
+};
+
+ASM_RAM_CONTENT::ASM_RAM_CONTENT(const CONTENT_ROW& row, const ASMDB_ARCH_GROUP_BASE* group,
+                                 const ASM_RAM_MODEL_BASE* model, const FIO_PATH& project_path)
+    : ASM_RAM_ARCH_GROUP(group, model), m_block_type(row.block_type), m_dump_path(project_path),
+      m_row_arch_groups(row.block_type == BLOCK_MEAB && s_base_family == DEV_FAMILY_HALVERNV)
+{
+    INTERNAL_ASSERT_TEXT(m_block_type != BLOCK_MEAB || base_family_is(k_read_write_address_families) ||
+                             base_family_is(k_port_address_families),
+                         "Unexpected family");
+}
+
+void ASM_RAM_CONTENT::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams)
+{
+    const int32_t block = asm_ram_get_current_block(m_block_type);
+    if (block == -1 || !atom->is_ram())
+        return;
+    const bool fills = !has_any(CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_A), {CDB_RAM_ROM, CDB_RAM_INIT_FILE});
+    if (fills && !has_fill_pattern())
+        return;
+
+    const RAM_CONTENT content = read_content(atom, m_block_type != BLOCK_SEAB);
+    std::ofstream dump = m_dump_content ? open_dump(content, block) : std::ofstream();
+    if (m_row_arch_groups)
+        write_bits(asm_ram_get_row_bits(content, m_asmdb_arch_group->get_index()), block, streams);
+    else
+        write_words(content, fills, block, dump, streams);
+}
+
+std::ofstream ASM_RAM_CONTENT::open_dump(const RAM_CONTENT& content, uint32_t block) const
+{
+    std::ofstream dump(FIO_PATH(m_dump_path).base(fmt::format("asm_ram{}", block)).extension("dmp").fullpath());
+    INTERNAL_ASSERT_TEXT(dump.is_open(), "Unable to open dump file");
+    const uint32_t first = CUT_RAM_UTIL::get_first_address(content.atom, CUT_RAM_UTIL::get_content_view(content.atom));
+    dump << "Port A\n"
+         << "Mode width = " << content.mode_width << '\n'
+         << content.atom->get_string_hpath() << " : " << first << " - " << first + content.word_count - 1 << '\n'
+         << "   \t   \tDat\tDat\t   \t   \t   \n"
+         << "EAB\tPhy\tLog\tPhy\tASM\tBit\n"
+         << "Add\tAdd\tbit\tbit\tbit\tVal\n";
+    return dump;
+}
+
+void ASM_RAM_CONTENT::write_words(const RAM_CONTENT& content, bool fills, uint32_t block, std::ofstream& dump,
+                                  ASMDB_SETTING_STREAMS& streams)
+{
+    const std::vector<int32_t> data_lines =
+        invert(m_ram_model->get_data_out_physical_to_logical_map(block, content.packed_port.value_or(PORT_A)),
+               content.data_width);
+    const std::unique_ptr<RAM_LAYOUT> layout = asm_ram_make_layout(content, m_block_type);
+    ASMRAM_MEMORY_CONTENT_REGISTRAR* registrar = m_block_type == BLOCK_MEAB ? s_memory_content_registrar : nullptr;
+    const bool records_bits = regtest_asks_for_bits();
+
+    bool checkerboard = false;
+    std::vector<uint32_t> lines_of_ones;
+    for (uint32_t word = 0; word < content.word_count; ++word) {
+        const uint32_t address = layout->get_physical_address(word);
+        lines_of_ones.clear();
+        for (uint32_t bit = 0; bit < content.data_width; ++bit) {
+            const uint32_t content_index = content.get_index(word, bit);
+            const bool value = fills ? uninitialized_content_bit(checkerboard) : content.bits[content_index];
+            if (data_lines[bit] == -1)
+                continue;
+            const RAM_LAYOUT::CELL cell = layout->locate(address, data_lines[bit]);
+            mux_select(block, cell.bit_index, value, streams);
+            checkerboard = !checkerboard;
+            if (value)
+                lines_of_ones.push_back(data_lines[bit]);
+            if (dump.is_open())
+                dump << fmt::format("0x{:x}\t0x{:x}\t{}\t{}\t{}\t{:d}\n", word, address, bit, cell.column,
+                                    cell.bit_index, value);
+            if (records_bits)
+                record_checkerboard_pattern_bit(value);
+            if (registrar)
+                registrar->log_atom_content_sof_mapping(content.atom->get_id(), content_index,
+                                                        get_sof_address(block, {cell.bit_index, value}));
+        }
+        write_bits(layout->get_check_bits(address, lines_of_ones), block, streams);
+    }
+    if (registrar)
+        registrar->dissect_content_of_ram_atom(content.atom);
+}
+
+void ASM_RAM_CONTENT::write_bits(const std::vector<RAM_SETTING_BIT>& bits, uint32_t block,
+                                 ASMDB_SETTING_STREAMS& streams) const
+{
+    for (const RAM_SETTING_BIT& bit : bits)
+        mux_select(block, bit.index, bit.value, streams);
+}
+
+int32_t ASM_RAM_CONTENT::get_sof_address(uint32_t block, const RAM_SETTING_BIT& bit) const
+{
+    ASMDB_SETTING_STREAMS scratch;
+    mux_select(block, bit.index, bit.value, scratch);
+    const std::vector<DB_BIT_SETTING>& bit_setting_array = scratch.bit_settings;
+    INTERNAL_ASSERT(bit_setting_array.size() == 1);
+    return static_cast<int32_t>(bit_setting_array.front().address);
+}
+
+} // namespace
+
+uint32_t RAM_CONTENT::get_index(uint32_t word, uint32_t bit) const
+{
+    const uint32_t index = word + bit * word_count;
+    INTERNAL_ASSERT_TEXT(index < bits.size(), "ram_content_index < ram_content.size()");
+    return index;
+}
+
+RAM_WRITER asm_ram_make_content_writer(const ASMDB_ARCH_GROUP_BASE* group, const ASM_RAM_MODEL_BASE* model,
+                                       const FIO_PATH* project_path)
+{
+    const auto row = std::ranges::find(k_rows, group->get_type(), &CONTENT_ROW::type);
+    return row == std::end(k_rows) ? nullptr : std::make_unique<ASM_RAM_CONTENT>(*row, group, model, *project_path);
+}

@@ -1,0 +1,192 @@
+// The arrangement of the words in the small, medium and large blocks. A content setting holds column after column.
+#include "comp/asmram/writers/asm_ram_content.h"
+#include "platform/base/internal_error.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/toolbox/cut_ram_util.h"
+
+#include <bit>
+
+namespace {
+
+// The address bits that a mode has fewer than the one-bit mode.
+uint32_t get_width_bits(const RAM_CONTENT& content, std::initializer_list<uint32_t> supported_widths)
+{
+    INTERNAL_ASSERT_TEXT(is_one_of(content.mode_width, supported_widths), "Unsupported address width");
+    return std::bit_width(content.mode_width) - 1;
+}
+
+// The words of a row stand side by side. The modes without parity step over a parity column after each byte.
+class SIDE_BY_SIDE_LAYOUT : public RAM_LAYOUT {
+public:
+    struct SHAPE {
+        ASMDB_ARCH_GROUP_BLOCK_TYPE block_type;
+        uint32_t first_column_pin;
+        uint32_t column_bits;
+        uint32_t index_limit; // of the modes up to a byte, before the parity columns are counted
+        const char* limit_text;
+    };
+
+    SIDE_BY_SIDE_LAYOUT(const RAM_CONTENT& content, const SHAPE& shape, uint32_t width_bits,
+                        uint32_t full_address_width)
+        : RAM_LAYOUT(content, shape.block_type, {shape.first_column_pin, width_bits}, full_address_width,
+                     shape.column_bits / 2),
+          m_shape(shape), m_width(content.mode_width)
+    {}
+
+    CELL locate(uint32_t address, uint32_t data_line) const override
+    {
+        constexpr uint32_t bytes_per_row = 4;
+        const uint32_t group = address / m_row_count;
+        const uint32_t index = address % m_row_count + m_row_count * (data_line + m_width * group);
+        // The data lines of the wider modes skip the parity lines within a word already.
+        uint32_t parity_columns = m_width == 2 * k_byte_bits && group == 1 ? 2 : 0;
+        if (m_width <= k_byte_bits) {
+            INTERNAL_ASSERT_TEXT(index < m_shape.index_limit, m_shape.limit_text);
+            parity_columns = index / (k_byte_bits * m_shape.column_bits) % bytes_per_row;
+        }
+        return {data_line, index + parity_columns * m_shape.column_bits};
+    }
+
+private:
+    const SHAPE& m_shape;
+    uint32_t m_width;
+};
+
+constexpr SIDE_BY_SIDE_LAYOUT::SHAPE k_seab{BLOCK_SEAB, 4, 16, 513, "eab_bit_index <= 512"};
+constexpr SIDE_BY_SIDE_LAYOUT::SHAPE k_meab{BLOCK_MEAB, 7, 128, 4096, "eab_bit_index < 4096"};
+constexpr SIDE_BY_SIDE_LAYOUT::SHAPE k_deep_meab{BLOCK_MEAB, 8, 256, 8192, "eab_bit_index < 8192"};
+
+std::unique_ptr<RAM_LAYOUT> make_seab_layout(const RAM_CONTENT& content)
+{
+    const uint32_t width_bits = get_width_bits(content, {1, 2, 4, 8, 9, 16, 18});
+    // Lowbeck lets the atom leave out the address inputs that it does not need.
+    uint32_t input_count = content.address_width;
+    while (content.atom->get_input_term_by_type(content.address_port, input_count))
+        ++input_count;
+    return std::make_unique<SIDE_BY_SIDE_LAYOUT>(content, k_seab, width_bits, input_count);
+}
+
+std::unique_ptr<RAM_LAYOUT> make_meab_layout(const RAM_CONTENT& content)
+{
+    constexpr uint32_t column_pins = 5;
+    const auto& shape = base_family_is(k_deep_meab_families) ? k_deep_meab : k_meab;
+    const uint32_t width_bits = get_width_bits(content, {1, 2, 4, 8, 9, 16, 18, 32, 36});
+    const bool has_half_the_rows = content.packed_port && width_bits < column_pins;
+    return std::make_unique<SIDE_BY_SIDE_LAYOUT>(content, shape, width_bits,
+                                                 shape.first_column_pin + column_pins - width_bits - has_half_the_rows);
+}
+
+// A row has eight groups of 72 columns, and a group holds one word of 72 bits, or several narrower ones.
+class MRAM_LAYOUT : public RAM_LAYOUT {
+public:
+    explicit MRAM_LAYOUT(const RAM_CONTENT& content)
+        : RAM_LAYOUT(content, BLOCK_MRAM, {0, 0}, get_full_address_width(content), k_packed_offset),
+          m_has_ecc(content.has_ecc)
+    {}
+
+    CELL locate(uint32_t address, uint32_t data_line) const override;
+    std::vector<RAM_SETTING_BIT> get_check_bits(uint32_t address,
+                                                const std::vector<uint32_t>& lines_of_ones) const override;
+
+private:
+    static constexpr uint32_t k_packed_offset = 128;
+    static constexpr uint32_t k_groups = 8;
+    static constexpr uint32_t k_group_bytes = 8;
+
+    static uint32_t get_full_address_width(const RAM_CONTENT& content)
+    {
+        constexpr uint32_t of_one_bit_mode = 17;
+        const uint32_t width_bits = get_width_bits(content, {8, 9, 16, 18, 32, 36, 72});
+        return of_one_bit_mode - width_bits - (content.packed_port && content.mode_width != 72);
+    }
+    // The place of a data line within its group, before the bytes are interleaved.
+    uint32_t get_place(uint32_t address, uint32_t data_line) const
+    {
+        return data_line + k_byte_lines * reverse_lane(address / m_row_count / k_groups, k_group_bytes);
+    }
+    uint32_t get_bit_index(uint32_t address, uint32_t column) const
+    {
+        const uint32_t group = address / m_row_count % k_groups;
+        return (column + k_group_bytes * k_byte_lines * group) * m_row_count + address % m_row_count;
+    }
+
+    bool m_has_ecc;
+};
+
+auto MRAM_LAYOUT::locate(uint32_t address, uint32_t data_line) const -> CELL
+{
+    uint32_t column = get_place(address, data_line);
+    if (!m_has_ecc) {
+        const uint32_t byte = column / k_byte_lines;
+        INTERNAL_ASSERT_TEXT(byte < k_group_bytes, "Unexpected width");
+        column = k_group_bytes * (column % k_byte_lines) + reverse_lane(byte, k_group_bytes);
+    }
+    return {column, get_bit_index(address, column)};
+}
+
+// Each byte has a check bit in its parity column. All have the same taps, counted from their byte.
+std::vector<RAM_SETTING_BIT> MRAM_LAYOUT::get_check_bits(uint32_t address,
+                                                         const std::vector<uint32_t>& lines_of_ones) const
+{
+    constexpr uint32_t taps[] = {0,  1,  2,  3,  4,  5,  6,  7,  10, 13, 14, 17, 20,
+                                 23, 24, 27, 35, 43, 46, 47, 51, 52, 53, 56, 57, 58};
+    if (!m_has_ecc)
+        return {};
+    std::bitset<k_group_bytes * k_byte_bits> data;
+    for (const uint32_t line : lines_of_ones) {
+        const uint32_t place = get_place(address, line);
+        if (const uint32_t bit = place - place / k_byte_lines; bit < data.size())
+            data.set(bit);
+    }
+
+    std::vector<RAM_SETTING_BIT> ones;
+    for (uint32_t byte = 0; byte < k_group_bytes; ++byte) {
+        const auto is_one = [&](uint32_t tap) { return data.test((k_byte_bits * byte + tap) % data.size()); };
+        if (std::ranges::count_if(taps, is_one) % 2 != 0)
+            ones.push_back({get_bit_index(address, k_byte_lines * byte + k_byte_bits), true});
+    }
+    return ones;
+}
+
+} // namespace
+
+RAM_LAYOUT::RAM_LAYOUT(const RAM_CONTENT& content, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, ADDRESS_PINS pins,
+                       uint32_t full_address_width, uint32_t packed_offset)
+    : m_row_count(asm_ram_get_constant(ASMDB_DIRT_CONST_NUM_RAM_ROWS, block_type))
+{
+    INTERNAL_ASSERT(m_row_count != 0);
+    const auto get_weight = [&](uint32_t address_bit) -> uint32_t {
+        const uint32_t pin = CUT_RAM_UTIL::get_physical_index(content.atom, content.address_port, address_bit);
+        INTERNAL_ASSERT_TEXT(pin < std::numeric_limits<uint32_t>::digits, "Problem in atom physical to logical mappings");
+        if (pin < pins.first_column_pin)
+            return 1u << pin;
+        return pin < pins.first_column_pin + pins.left_out ? 0 : 1u << (pin - pins.left_out);
+    };
+
+    for (uint32_t bit = content.address_width; bit < full_address_width; ++bit) {
+        const CDB_ATOM_ITERM* atom_iterm = content.atom->get_input_term_by_type(content.address_port, bit);
+        INTERNAL_ASSERT(atom_iterm != NULL);
+        if (atom_iterm->is_vcc())
+            m_base_address |= get_weight(bit);
+    }
+    if (content.packed_port == PORT_A)
+        m_base_address += packed_offset;
+    for (uint32_t bit = 0; bit < content.address_width && (content.word_count - 1) >> bit != 0; ++bit)
+        m_address_bit_weights.push_back(get_weight(bit));
+}
+
+uint32_t RAM_LAYOUT::get_physical_address(uint32_t word) const
+{
+    uint32_t address = m_base_address;
+    for (uint32_t bit = 0; bit < m_address_bit_weights.size(); ++bit)
+        if (word >> bit & 1)
+            address |= m_address_bit_weights[bit];
+    return address;
+}
+
+std::unique_ptr<RAM_LAYOUT> asm_ram_make_layout(const RAM_CONTENT& content, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type)
+{
+    if (block_type == BLOCK_MRAM)
+        return std::make_unique<MRAM_LAYOUT>(content);
+    return block_type == BLOCK_SEAB ? make_seab_layout(content) : make_meab_layout(content);
+}

@@ -1,0 +1,13 @@
+// The entry of the assembler plug-in for memory blocks.
+#pragma once
+
+class ASMDB_ARCH_GROUP_BASE;
+class ASM_ARCH_GROUP;
+class ASM_RAM_MODEL_BASE;
+class CDB_CHIP_DB_ENTRY;
+class FIO_PATH;
+
+// A new writer, which the caller owns; null for a group that is not one of a memory block. The model is that of the
+// group's block type and must outlive the writer. Only the groups of structured-ASIC cells need none.
+ASM_ARCH_GROUP* asmram_search_for_arch_groups(const ASMDB_ARCH_GROUP_BASE* arch_group, const CDB_CHIP_DB_ENTRY* chip,
+                                              const FIO_PATH* project_path, const ASM_RAM_MODEL_BASE* ram_model);
