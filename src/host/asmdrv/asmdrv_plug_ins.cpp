@@ -5,6 +5,8 @@
 #include "comp/h/asmcc_rpi_export.h"
 #include "comp/h/asmcc_u2b_model_export.h"
 #include "comp/h/asmmac_export.h"
+#include "comp/h/asmram_export.h"
+#include "comp/h/asmram_model_export.h"
 #include "host/asmh/asmh_fabric_writers.h"
 #include "host/asmh/asmh_run.h"
 #include "platform/assembler/asmdb_die.h"
@@ -61,12 +63,34 @@ ASMH_RUN::FACTORY attach_dsp(ASMH_RUN& run)
     return [model](auto... arguments) { return asmmac_search_for_arch_groups(arguments..., model); };
 }
 
+template <class MODEL>
+const ASM_RAM_MODEL_BASE* add_memory_model(ASMH_RUN& run, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type)
+{
+    const std::vector<ASMDB_ARCH_GROUP_BASE>& groups = run.get_die().get_arch_groups();
+    if (std::ranges::find(groups, block_type, &ASMDB_ARCH_GROUP_BASE::get_block_type) == groups.end())
+        return nullptr;
+    return run.add_model(std::make_unique<MODEL>(), ASMH_VISIT::WITH_WRITERS);
+}
+
+ASMH_RUN::FACTORY attach_memory(ASMH_RUN& run)
+{
+    const std::map<ASMDB_ARCH_GROUP_BLOCK_TYPE, const ASM_RAM_MODEL_BASE*> models = {
+        {BLOCK_SEAB, add_memory_model<ASM_RAM_MODEL_DKN_SEAB>(run, BLOCK_SEAB)},
+        {BLOCK_MEAB, add_memory_model<ASM_RAM_MODEL_DKN_MEAB>(run, BLOCK_MEAB)},
+        {BLOCK_MRAM, add_memory_model<ASM_RAM_MODEL_DKN_MRAM>(run, BLOCK_MRAM)}};
+    return [models](const ASMDB_ARCH_GROUP_BASE* group, const CDB_CHIP_DB_ENTRY* chip, const FIO_PATH* path) {
+        const auto model = models.find(group->get_block_type());
+        return asmram_search_for_arch_groups(group, chip, path, model == models.end() ? nullptr : model->second);
+    };
+}
+
 // The first factory that knows an arch group gets it.
 constexpr PLUG_IN k_plug_ins[] = {
     attach_fabric, // look-up tables and routing
     attach_u2b,    // blocks that are written from their block-configuration form
     attach_io,     // I/O elements and memory interfaces
     attach_dsp,    // DSP blocks
+    attach_memory, // memory blocks
     attach_rpi,    // inverted inputs of hard blocks
 };
 
