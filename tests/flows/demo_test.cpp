@@ -40,19 +40,37 @@ public:
         m_atoms = chip.get_atom_netlist()->build_atom_name_map();
     }
 
-    // Of the block of that kind of element that the atom lies in.
-    std::optional<uint32_t> setting(const std::string& atom, DEV_ELEMENT_ENUM element,
-                                    ASMDB_ARCH_GROUP_BLOCK_TYPE block, ASMDB_ARCH_GROUP_TYPE type,
-                                    int32_t index = -1) const
+    // `table` is 0 for the sum and 1 for the carry.
+    std::optional<uint32_t> lut_mask(const std::string& atom, int32_t table) const
     {
-        const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
-        uint32_t instance = 0;
-        while (die.get_global_id(element, instance) != m_atoms.at(atom)->get_location_index())
-            ++instance;
-        return m_database->find_arch_group(type, block, index)->read_setting(*m_image, instance);
+        return m_database->find_arch_group(ASMDB_AT_LUT_MASK, BLOCK_LOGIC_CELL, table)
+            ->read_setting(*m_image, block_of(atom, DEV_ELEMENT_LCELL_COMB));
+    }
+
+    // The content is stored column after column, and each row holds four bytes with a parity column after each.
+    unsigned memory_byte(const std::string& atom, uint32_t address) const
+    {
+        constexpr uint32_t rows = 256;
+        constexpr uint32_t columns_per_byte = 9;
+        const ASMDB_ARCH_GROUP_BASE& content = *m_database->find_arch_group(ASMDB_AT_RAM_CONTENT_DKN_MEAB, BLOCK_MEAB);
+        const uint32_t block = block_of(atom, DEV_ELEMENT_MEDIUM_EAB);
+        unsigned byte = 0;
+        for (uint32_t bit = 0; bit < 8; ++bit)
+            byte |= content.read_bit(*m_image, block, (address / rows * columns_per_byte + bit) * rows + address % rows)
+                    << bit;
+        return byte;
     }
 
 private:
+    uint32_t block_of(const std::string& atom, DEV_ELEMENT_ENUM element) const
+    {
+        const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+        uint32_t block = 0;
+        while (die.get_global_id(element, block) != m_atoms.at(atom)->get_location_index())
+            ++block;
+        return block;
+    }
+
     std::unique_ptr<CMP_FACADE> m_facade;
     std::unique_ptr<PGMIO_BITFIELD> m_image;
     std::unique_ptr<ASMDB_DIE> m_database;
@@ -61,17 +79,52 @@ private:
 
 struct Demo : testing::Test, DEMO {};
 
+// To renew a copy, take the file that scripts/sample leaves, cut its folder out of the paths, and review the
+// difference.
+TEST_F(Demo, TheReportAndThePinOutFileEqualTheReviewedCopies)
+{
+    ASSERT_SUCCEEDS(compile());
+    for (const std::string file : {"demo.fit.rpt", "demo.pin"})
+        EXPECT_EQ(read_report(file), read_text_file(source_path("tests/flows/expected/" + file)));
+}
+
 TEST_F(Demo, TheLookUpTablesReadBackFromTheProgrammingFile)
 {
     ASSERT_SUCCEEDS(compile());
     const IMAGE image(*this);
     const auto masks_of = [&](const std::string& atom) {
-        return std::array{image.setting(atom, DEV_ELEMENT_LCELL_COMB, BLOCK_LOGIC_CELL, ASMDB_AT_LUT_MASK, 0),
-                          image.setting(atom, DEV_ELEMENT_LCELL_COMB, BLOCK_LOGIC_CELL, ASMDB_AT_LUT_MASK, 1)};
+        return std::array{image.lut_mask(atom, 0), image.lut_mask(atom, 1)};
     };
     EXPECT_THAT(masks_of("counter:phase|next[0]"), testing::ElementsAre(0x5555, 0xAAAA));
     EXPECT_THAT(masks_of("counter:phase|next[4]"), testing::ElementsAre(0x5A5A, 0xA0A0));
     EXPECT_THAT(masks_of("counter:phase|next[9]"), testing::ElementsAre(0x5A5A, 0));
+}
+
+TEST_F(Demo, TheSineReadsBackFromTheProgrammingFile)
+{
+    ASSERT_SUCCEEDS(compile());
+    const IMAGE image(*this);
+    const std::string table = read_text_file("sine.mif");
+    std::istringstream words(std::regex_replace(table.substr(table.find("000:")), std::regex(R"(\w+:)"), ""));
+    uint32_t address = 0;
+    for (unsigned word = 0; words >> std::hex >> word; ++address)
+        ASSERT_EQ(image.memory_byte("rom:wave|block", address), word) << address;
+    EXPECT_EQ(address, 1024u);
+}
+
+TEST_F(Demo, OneChangedBitOfTheSineChangesOneConfigurationBit)
+{
+    ASSERT_SUCCEEDS(compile());
+    const auto before = pgmio_read_sof("demo.sof");
+    edit("sine.mif", "020: 98", "020: 9C");
+    ASSERT_SUCCEEDS(compile());
+    const auto after = pgmio_read_sof("demo.sof");
+
+    int changed_bits = 0;
+    for (const PGMIO_AREA area : PGMIO_AREAS)
+        for (uint32_t bit = 0; bit < before->get_bit_size(area); ++bit)
+            changed_bits += before->get_bit(area, bit) != after->get_bit(area, bit);
+    EXPECT_EQ(changed_bits, 1);
 }
 
 TEST_F(Demo, WithoutAPartTheSmallestThatFitsIsChosen)

@@ -35,6 +35,7 @@ TEST_F(LegacyFit, FitsTheDemoAndDeletesWhatWasAssembledFromTheLastFit)
             << atom->get_string_hpath();
 
     EXPECT_THAT(read_text_file("demo.fit.rpt"), AllOf(HasSubstr("Fitter Summary"), HasSubstr("Successful")));
+    EXPECT_THAT(read_text_file("demo.pin"), HasSubstr("clk"));
     EXPECT_THAT(read_text_file("demo.fit.eqn"), HasSubstr("clk at PIN_11"));
     EXPECT_NE(facade->get_report()->get_main_folder()->find_object("Synthesis"), nullptr);
     for (const char* file : stale_files)

@@ -31,8 +31,8 @@ inline constexpr RAM_FAMILY_LIST k_port_address_families = {DEV_FAMILY_SORREL, D
                                                             DEV_FAMILY_GALTOR, DEV_FAMILY_QUILLON, DEV_FAMILY_HALVERNV,
                                                             DEV_FAMILY_WJW,    DEV_FAMILY_BORELL};
 // The second without Halvern V, whose medium block is of another design.
-inline constexpr RAM_FAMILY_LIST k_deep_meab_families = {DEV_FAMILY_SORREL,  DEV_FAMILY_CLX, DEV_FAMILY_CLXIV,
-                                                         DEV_FAMILY_GALTOR,  DEV_FAMILY_WJW, DEV_FAMILY_BORELL,
+inline constexpr RAM_FAMILY_LIST k_deep_meab_families = {DEV_FAMILY_SORREL, DEV_FAMILY_CLX, DEV_FAMILY_CLXIV,
+                                                         DEV_FAMILY_GALTOR, DEV_FAMILY_WJW, DEV_FAMILY_BORELL,
                                                          DEV_FAMILY_QUILLON};
 // Lowbeck and its structured ASIC.
 inline constexpr RAM_FAMILY_LIST k_lowbeck_families = {DEV_FAMILY_LOWBECK, DEV_FAMILY_MERROW};

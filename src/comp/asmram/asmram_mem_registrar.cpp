@@ -26,7 +26,8 @@ private:
     int32_t m_logged_atom_id = -1;
 };
 
-ASMRAM_MEMORY_CONTENT_REP_IMPL* ASMRAM_MEMORY_CONTENT_REGISTRAR_IMPL::get_memory_content_rep(const std::string& file_name)
+ASMRAM_MEMORY_CONTENT_REP_IMPL*
+ASMRAM_MEMORY_CONTENT_REGISTRAR_IMPL::get_memory_content_rep(const std::string& file_name)
 {
     const auto found = m_content_reps.find(file_name);
     return found == m_content_reps.end() ? nullptr : &found->second;

@@ -106,8 +106,9 @@ protected:
     DATA_MAP m_data_outa_physical_to_logical_map;
     DATA_MAP m_data_outb_physical_to_logical_map;
 
-    bool m_cl_routing;        // the routing is that of a structured ASIC
-    bool m_has_address_lines; // each port has an address and enables of its own, instead of one to read and one to write
+    bool m_cl_routing; // the routing is that of a structured ASIC
+    bool
+        m_has_address_lines; // each port has an address and enables of its own, instead of one to read and one to write
     bool m_constants_use_float_inverts;
     bool m_traces_leim_lines;
 

@@ -28,9 +28,11 @@ private:
 };
 
 /// Fills `column` with one bit of the words from the first to the last address. A relative file name starts at the
-/// directory. False, with a column of zeros, when the file cannot be read (`error` says why); an empty name stands for all zeros.
+/// directory. False, with a column of zeros, when the file cannot be read (`error` says why); an empty name stands for
+/// all zeros.
 bool cdb_set_ram_content(ZTL_BOOL_VECTOR* column, const std::string& file_name, const std::string& directory,
-                         std::uint32_t first_address, std::uint32_t last_address, std::uint32_t bit, std::string* error = nullptr);
+                         std::uint32_t first_address, std::uint32_t last_address, std::uint32_t bit,
+                         std::string* error = nullptr);
 std::string cdb_resolve_mif_path(const std::string& file_name, const std::string& directory);
 
 /// Four bits for each digit, of which the last holds bit 0; nothing for any other text.

@@ -274,7 +274,8 @@ private:
     // Inputs.
     RAM_LABCLK_CONNECTION_STATUS get_labclk_status(RAM_INPUT_PORT_TYPE type, uint32_t index) const;
     CDB_ATOM_ITERM* probe_lowbeck(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, uint32_t index) const;
-    CDB_ATOM_ITERM* probe_lowbeck_clock(const CDB_ATOM_NODE* atom, PACKING packing, uint32_t index, bool is_enable) const;
+    CDB_ATOM_ITERM* probe_lowbeck_clock(const CDB_ATOM_NODE* atom, PACKING packing, uint32_t index,
+                                        bool is_enable) const;
     // The port that one of the four clock lines serves, and whether it is line 1 of that port.
     static std::pair<PORT_NAME, bool> get_lowbeck_clock_line(uint32_t index);
     CDB_ATOM_ITERM* probe_lowbeck_clear(const CDB_ATOM_NODE* atom, PACKING packing, PORT_NAME port) const;

@@ -167,7 +167,8 @@ auto ASM_SINGLE_RAM_MODEL_DKN_MEAB::place_data_outputs(const CDB_ATOM_NODE* atom
         if (!fill || !last_line || logical[bit] == -1 || data_out[*last_line] != bit - 1)
             continue;
         const uint32_t next = *last_line + 1;
-        if (next < data_out.size() && data_out[next] == -1 && CUT_RAM_UTIL::get_logical_index(atom, input, next) != -1) {
+        if (next < data_out.size() && data_out[next] == -1 &&
+            CUT_RAM_UTIL::get_logical_index(atom, input, next) != -1) {
             data_out[next] = bit;
             last_line = next;
         }
@@ -239,7 +240,8 @@ void ASM_SINGLE_RAM_MODEL_DKN_MEAB::widen_data_in(PORT_NAME port, uint32_t width
         const uint32_t first_bit = bit - bit % width;
         std::string index_text = "i";
         if (width == 2 || (width == 4 && !m_five_line_groups))
-            index_text = line == first_bit ? fmt::format("i*{}", width) : fmt::format("i*{}+{}", width, line - first_bit);
+            index_text =
+                line == first_bit ? fmt::format("i*{}", width) : fmt::format("i*{}+{}", width, line - first_bit);
         replicate_data_in(port, get_position(bit % width), line, first_bit, index_text);
         if (width == 1)
             get_data_in(port)[line] = static_cast<int32_t>(bit);

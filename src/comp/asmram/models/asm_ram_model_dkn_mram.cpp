@@ -224,7 +224,8 @@ void ASM_SINGLE_RAM_MODEL_DKN_MRAM::check_lowbeck_controls() const
         const bool clear = get_ram_mode(port).test(CDB_RAM_DATA_OUT_CLEAR);
         if (get_line_or_unused(CLEAR, port).source_oterm && needs_output_clear(port) &&
             get_physical_clear(get_ram_mode(port), clear) != (port == PORT_B))
-            INTERNAL_ERROR_FMT("Bad CLEAR{:d}_PHYSICAL_PORT setting on MRAM Port {}", clear, port == PORT_A ? 'A' : 'B');
+            INTERNAL_ERROR_FMT("Bad CLEAR{:d}_PHYSICAL_PORT setting on MRAM Port {}", clear,
+                               port == PORT_A ? 'A' : 'B');
     }
 
     for (uint32_t index = 1; index < needs_line.size(); ++index)

@@ -145,7 +145,8 @@ uint32_t ASM_SINGLE_RAM_MODEL_DKN_MRAM::get_driver_index_a(const CDB_ATOM_NODE* 
     }
 
     const bool is_lowbeck = m_design == DESIGN::LOWBECK;
-    const bool reads_at_b = is_lowbeck ? is_dual && !mode.test(CDB_RAM_BY144) : is_dual || mode.test(k_built_as_dual_port);
+    const bool reads_at_b =
+        is_lowbeck ? is_dual && !mode.test(CDB_RAM_BY144) : is_dual || mode.test(k_built_as_dual_port);
     if (!is_lowbeck && !m_cl_routing)
         return lane_data_out_position(locate(atom, driver), width, reads_at_b,
                                       reads_at_b && mode.test(CDB_RAM_SAFE_WRITE));
@@ -190,11 +191,13 @@ auto ASM_SINGLE_RAM_MODEL_DKN_MRAM::place_data_outputs(const CDB_ATOM_NODE* atom
     DATA_MAP inputs(m_data_lines.size(), -1);
     for (int32_t i = 0; i < std::ssize(is_a ? m_data_lines : m_data_b_lines); ++i) {
         if (const CDB_RE_NODE* driver = find_ram_driver(atom, output, i)) {
-            const uint32_t line = is_a ? get_driver_index_a(atom, driver, width) : get_driver_index_b(atom, driver, width);
+            const uint32_t line =
+                is_a ? get_driver_index_a(atom, driver, width) : get_driver_index_b(atom, driver, width);
             require_data_line(line);
             get_data_out(port)[line] = i;
             if (s_dump_ram_routing)
-                ramgen_debug_print("Port %c Data Out: Physical driver index = %d , Logical Index = %d", letter, line, i);
+                ramgen_debug_print("Port %c Data Out: Physical driver index = %d , Logical Index = %d", letter, line,
+                                   i);
         }
         inputs[i] = CUT_RAM_UTIL::get_logical_index(atom, input, i);
         if (inputs[i] != -1 && s_dump_ram_routing)
@@ -209,8 +212,9 @@ auto ASM_SINGLE_RAM_MODEL_DKN_MRAM::derive_pattern(PORT_NAME port, const SIDES& 
     const auto own_sides = std::span(sides).subspan(port == PORT_A ? WRITE_A : WRITE_B, 2);
     const SIDE word = m_native_bidir_dual ? find_word(sides) : find_word(own_sides);
     const uint32_t size = word.physical_width;
-    const bool with_parity = std::ranges::any_of(
-        own_sides, [](const SIDE& side) { return is_one_of(side.physical_width, {9, 18, 36, 72, 144}); });
+    const bool with_parity = std::ranges::any_of(own_sides, [](const SIDE& side) {
+        return is_one_of(side.physical_width, {9, 18, 36, 72, 144});
+    });
 
     const DATA_MAP& data_out = get_data_out_physical_to_logical_map(port);
     const size_t checked_lines = with_parity ? 0 : std::min<size_t>(k_port_lines, data_out.size());

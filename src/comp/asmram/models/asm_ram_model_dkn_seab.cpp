@@ -123,14 +123,16 @@ void ASM_SINGLE_RAM_MODEL_DKN_SEAB::build_data_maps(CDB_ATOM_NODE* atom)
 auto ASM_SINGLE_RAM_MODEL_DKN_SEAB::derive_pattern(const CDB_ATOM_NODE* atom) const -> DATA_MAP
 {
     const bool is_rom = m_ram_mode_a.test(CDB_RAM_ROM);
-    const SIDE sides[] = {
-        {asm_ram_write_width(m_ram_mode_a), CUT_RAM_UTIL::get_data_width(atom, is_rom ? CDB_RAM_PORT_B : CDB_RAM_PORT_A)},
-        {asm_ram_write_width(m_ram_mode_b), CUT_RAM_UTIL::get_data_width(atom, is_rom ? CDB_RAM_PORT_A : CDB_RAM_PORT_B)}};
+    const SIDE sides[] = {{asm_ram_write_width(m_ram_mode_a),
+                           CUT_RAM_UTIL::get_data_width(atom, is_rom ? CDB_RAM_PORT_B : CDB_RAM_PORT_A)},
+                          {asm_ram_write_width(m_ram_mode_b),
+                           CUT_RAM_UTIL::get_data_width(atom, is_rom ? CDB_RAM_PORT_A : CDB_RAM_PORT_B)}};
     const uint32_t data_outa_width = sides[1].physical_width;
     INTERNAL_ASSERT(data_outa_width > 0);
     const SIDE word = find_word(sides);
-    const bool with_parity =
-        std::ranges::any_of(sides, [](const SIDE& side) { return is_one_of(side.physical_width, {9, 18}); });
+    const bool with_parity = std::ranges::any_of(sides, [](const SIDE& side) {
+        return is_one_of(side.physical_width, {9, 18});
+    });
 
     const DATA_MAP& data_out = m_data_outa_physical_to_logical_map;
     for (const uint32_t line : k_parity_lines)

@@ -177,8 +177,8 @@ void ASM_SINGLE_RAM_MODEL_BASE::print(std::ostream& out, int indent, DEV_GLOBAL_
     indented(out, indent) << "******** SINGLE RAM MODEL ***********\n";
     indented(out, indent) << "USAGE:\tRAM_OR_ROM\n";
     if (location != DEV_ILLEGAL_GLOBAL_ID)
-        indented(out, indent) << "LOCATION:\t" << s_ddb_proxy->get_die_info()->get_location_name(location)
-                              << ", GID:\t" << location << '\n';
+        indented(out, indent) << "LOCATION:\t" << s_ddb_proxy->get_die_info()->get_location_name(location) << ", GID:\t"
+                              << location << '\n';
     indented(out, indent) << "ASSEMBLER INDEX:\t" << asm_index << '\n';
     print_flags(out, indent, "PORT A RAM FLAGS", m_ram_mode_a);
     print_flags(out, indent, "PORT B RAM FLAGS", m_ram_mode_b);

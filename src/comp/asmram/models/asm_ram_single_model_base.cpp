@@ -38,10 +38,14 @@ const std::map<DB_INPUT_PORT_TYPE, const char*> k_control_labels = {
     {DB_PORT_A_WRITE_ENABLE, "WE : Global/Sec"}, {DB_PORT_B_READ_ENABLE, "RE : Global/Sec"},
 };
 const std::map<DB_INPUT_PORT_TYPE, const char*> k_bus_labels = {
-    {DB_PORT_A_DATA_IN, "Port A Data Input"},          {DB_PORT_B_DATA_IN, "Port B Data Input"},
-    {DB_PORT_A_ADDRESS, "Port A Address"},             {DB_PORT_B_ADDRESS, "Port B Address"},
-    {DB_PORT_A_ADDRESS_STALL, "Port A Address Stall"}, {DB_PORT_B_ADDRESS_STALL, "Port B Address Stall"},
-    {DB_PORT_A_BYTE_ENABLE, "Port A BE"},              {DB_PORT_B_BYTE_ENABLE, "Port B BE"},
+    {DB_PORT_A_DATA_IN, "Port A Data Input"},
+    {DB_PORT_B_DATA_IN, "Port B Data Input"},
+    {DB_PORT_A_ADDRESS, "Port A Address"},
+    {DB_PORT_B_ADDRESS, "Port B Address"},
+    {DB_PORT_A_ADDRESS_STALL, "Port A Address Stall"},
+    {DB_PORT_B_ADDRESS_STALL, "Port B Address Stall"},
+    {DB_PORT_A_BYTE_ENABLE, "Port A BE"},
+    {DB_PORT_B_BYTE_ENABLE, "Port B BE"},
 };
 
 void dump_routing(const RAM_SOURCE_SIGNAL_DATA& line, DB_INPUT_PORT_TYPE port, uint32_t index)

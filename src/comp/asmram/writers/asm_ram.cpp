@@ -30,7 +30,8 @@ std::vector<uint32_t> ASM_RAM_ARCH_GROUP::get_used_blocks() const
     return used;
 }
 
-void ASM_RAM_ARCH_GROUP::write(RAM_ENCODING encoding, uint32_t block, uint32_t value, ASMDB_SETTING_STREAMS& streams) const
+void ASM_RAM_ARCH_GROUP::write(RAM_ENCODING encoding, uint32_t block, uint32_t value,
+                               ASMDB_SETTING_STREAMS& streams) const
 {
     if (encoding == RAM_ENCODING::CGA_ENUM)
         mux_select_cga_enum(block, value, streams);

@@ -157,7 +157,8 @@ RAM_LAYOUT::RAM_LAYOUT(const RAM_CONTENT& content, ASMDB_ARCH_GROUP_BLOCK_TYPE b
     INTERNAL_ASSERT(m_row_count != 0);
     const auto get_weight = [&](uint32_t address_bit) -> uint32_t {
         const uint32_t pin = CUT_RAM_UTIL::get_physical_index(content.atom, content.address_port, address_bit);
-        INTERNAL_ASSERT_TEXT(pin < std::numeric_limits<uint32_t>::digits, "Problem in atom physical to logical mappings");
+        INTERNAL_ASSERT_TEXT(pin < std::numeric_limits<uint32_t>::digits,
+                             "Problem in atom physical to logical mappings");
         if (pin < pins.first_column_pin)
             return 1u << pin;
         return pin < pins.first_column_pin + pins.left_out ? 0 : 1u << (pin - pins.left_out);

@@ -7,7 +7,20 @@
 
 namespace {
 
-enum : uint32_t { LEIM12 = 12, LEIM13, LEIM14, LEIM15, LEIM16, LEIM17, LEIM32 = 32, LEIM33, LEIM34, LEIM35, LEIM36, LEIM37 };
+enum : uint32_t {
+    LEIM12 = 12,
+    LEIM13,
+    LEIM14,
+    LEIM15,
+    LEIM16,
+    LEIM17,
+    LEIM32 = 32,
+    LEIM33,
+    LEIM34,
+    LEIM35,
+    LEIM36,
+    LEIM37
+};
 constexpr uint32_t k_row_clock = ASM_RAM_NONE;
 
 struct CONTROL_INPUT {

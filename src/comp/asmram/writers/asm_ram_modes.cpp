@@ -51,7 +51,8 @@ RAM_SETTINGS true_dual_port_mode(const RAM_BLOCK& block)
 {
     const bool single_port_rule_for_all_blocks =
         base_family_is(k_port_address_families) && !base_family_is({DEV_FAMILY_SORREL, DEV_FAMILY_QUILLON});
-    const bool has_one_port = has_any(block.mode, {CDB_RAM_SINGLE_PORT, CDB_RAM_ROM}) && !block.has(k_built_as_dual_port);
+    const bool has_one_port =
+        has_any(block.mode, {CDB_RAM_SINGLE_PORT, CDB_RAM_ROM}) && !block.has(k_built_as_dual_port);
     return {has_any(block.mode, {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_PACKED}) ||
             (has_one_port && (block.type == BLOCK_MEAB || single_port_rule_for_all_blocks))};
 }

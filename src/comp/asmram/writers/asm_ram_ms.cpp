@@ -124,10 +124,29 @@ private:
 
 const char* asm_ram_explicit_mode_name(RAM_EXPLICIT_MODE mode)
 {
-    static constexpr const char* s_names[] = {
-        "UNUSED", "X1", "X2", "X4", "X8", "X16", "TRUE_DUAL_X1", "TRUE_DUAL_X2", "TRUE_DUAL_X4", "TRUE_DUAL_X8", "X9",
-        "X18", "X32", "X36", "X72", "X144", "TRUE_DUAL_X9", "TRUE_DUAL_X16", "TRUE_DUAL_X18", "TRUE_DUAL_X32",
-        "TRUE_DUAL_X36", "TRUE_DUAL_X72", "ECC"};
+    static constexpr const char* s_names[] = {"UNUSED",
+                                              "X1",
+                                              "X2",
+                                              "X4",
+                                              "X8",
+                                              "X16",
+                                              "TRUE_DUAL_X1",
+                                              "TRUE_DUAL_X2",
+                                              "TRUE_DUAL_X4",
+                                              "TRUE_DUAL_X8",
+                                              "X9",
+                                              "X18",
+                                              "X32",
+                                              "X36",
+                                              "X72",
+                                              "X144",
+                                              "TRUE_DUAL_X9",
+                                              "TRUE_DUAL_X16",
+                                              "TRUE_DUAL_X18",
+                                              "TRUE_DUAL_X32",
+                                              "TRUE_DUAL_X36",
+                                              "TRUE_DUAL_X72",
+                                              "ECC"};
     INTERNAL_ASSERT_TEXT(static_cast<size_t>(mode) < std::size(s_names), "unknown ram explicit mode");
     return s_names[mode];
 }
@@ -152,9 +171,9 @@ RAM_EXPLICIT_MODE ASM_RAM_MS_INPUT_MAPPER_DKN::get_explicit_mode(uint32_t eab_in
         INTERNAL_ASSERT(ram_mode.test(CDB_RAM_DUAL_PORT));
         return ECC;
     }
-    const bool is_true_dual =
-        has_any(ram_mode, {CDB_RAM_PACKED, CDB_RAM_BIDIR_DUAL_PORT}) ||
-        (has_any(ram_mode, {CDB_RAM_ROM, CDB_RAM_SINGLE_PORT, CDB_RAM_DUAL_PORT}) && !ram_mode.test(k_built_as_dual_port));
+    const bool is_true_dual = has_any(ram_mode, {CDB_RAM_PACKED, CDB_RAM_BIDIR_DUAL_PORT}) ||
+                              (has_any(ram_mode, {CDB_RAM_ROM, CDB_RAM_SINGLE_PORT, CDB_RAM_DUAL_PORT}) &&
+                               !ram_mode.test(k_built_as_dual_port));
     const WIDTH_ROW row = find_width(get_width(ram_mode));
     return is_true_dual ? row.true_dual : row.plain;
 }

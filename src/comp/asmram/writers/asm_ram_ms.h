@@ -56,7 +56,10 @@ public:
 
 protected:
     CDB_RAM_MODE get_ram_mode(uint32_t eab_index) const;
-    uint32_t get_width(const CDB_RAM_MODE& mode) const { return ASM_RAM_MODEL_SPACE::get_port_width(mode, m_port_type); }
+    uint32_t get_width(const CDB_RAM_MODE& mode) const
+    {
+        return ASM_RAM_MODEL_SPACE::get_port_width(mode, m_port_type);
+    }
 
 private:
     const ASM_RAM_MODEL_BASE* m_ram_model;

@@ -92,10 +92,14 @@ TABLE medium_data(uint32_t last_mux, RAM_INPUT_PORT_TYPE address, uint32_t last_
     const auto address_lines = [&](uint32_t count) {
         return RUN{last_mux + 1 - count, last_mux, last_line + 1 - count, address};
     };
-    return {{k_by1, {{0, 0}, address_lines(4)}}, {k_by2, {{0, 1}, address_lines(3)}},
-            {k_by4, {{0, 3}, address_lines(2)}}, {k_by8, {{0, 7}, address_lines(1)}},
-            {k_by9, {{0, 8}, address_lines(1)}}, {k_by16, {{0, 7}, {9, 16}}},
-            {k_by18, {{0, 17}}},                 {modes(X32), {{0, 7}, {9, 25}, {27, 34}}},
+    return {{k_by1, {{0, 0}, address_lines(4)}},
+            {k_by2, {{0, 1}, address_lines(3)}},
+            {k_by4, {{0, 3}, address_lines(2)}},
+            {k_by8, {{0, 7}, address_lines(1)}},
+            {k_by9, {{0, 8}, address_lines(1)}},
+            {k_by16, {{0, 7}, {9, 16}}},
+            {k_by18, {{0, 17}}},
+            {modes(X32), {{0, 7}, {9, 25}, {27, 34}}},
             {modes(X36), {{0, 35}}}};
 }
 
@@ -240,13 +244,16 @@ TABLE_ROWS data_rows()
         {BLOCK_MEAB, LOWBECK, medium_data(15, WRITE_ADDRESS, 10)},
         {BLOCK_MEAB, SORREL, medium_data(15, ADDRESS, 11)},
         {BLOCK_MEAB, DASKIN, medium_data(13, WRITE_ADDRESS, 10)},
-        {BLOCK_MEAB, GALTOR | BORELL, {{k_narrow, {{0, 17}}}, {modes(X32), {{0, 25}, {27, 34}}}, {modes(X36), {{0, 35}}}}},
+        {BLOCK_MEAB,
+         GALTOR | BORELL,
+         {{k_narrow, {{0, 17}}}, {modes(X32), {{0, 25}, {27, 34}}}, {modes(X36), {{0, 35}}}}},
         {BLOCK_MRAM, LOWBECK, large_data({0, 71}, true)},
         {BLOCK_MRAM, DASKIN, large_data({0, 71}, false)},
         {BLOCK_MRAM, SORREL, {}},
         {BLOCK_MRAM,
          GALTOR | BORELL,
-         {{modes(ECC), {{0, 71}}}, {k_dual_bytes | modes(X8, X9, X16, X18, X32, X36, X72, TRUE_DUAL_X72), interleaved(8)}}},
+         {{modes(ECC), {{0, 71}}},
+          {k_dual_bytes | modes(X8, X9, X16, X18, X32, X36, X72, TRUE_DUAL_X72), interleaved(8)}}},
     };
 }
 
@@ -313,7 +320,7 @@ TABLE_ROWS byte_enable_b_rows()
 
 struct BANK {
     RAM_INPUT_PORT_TYPE own_input;
-    TABLE_ROWS rows;          // the first that fits counts
+    TABLE_ROWS rows;                          // the first that fits counts
     const char* refusal = k_unsupported_type; // when none does
 };
 
@@ -328,7 +335,8 @@ BANK get_bank(ASMDB_ARCH_GROUP_TYPE bank, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type
 {
     const bool has_port_addresses = base_family_is(k_port_address_families);
     switch (bank) {
-    case ASMDB_AT_RAM_MS_READ_ADDRESS_INPUT: return {has_port_addresses ? ADDRESS_B : READ_ADDRESS, read_address_rows()};
+    case ASMDB_AT_RAM_MS_READ_ADDRESS_INPUT:
+        return {has_port_addresses ? ADDRESS_B : READ_ADDRESS, read_address_rows()};
     case ASMDB_AT_RAM_MS_WRITE_ADDRESS_INPUT:
         return {has_port_addresses ? ADDRESS : WRITE_ADDRESS, write_address_rows(), "Unknown Ram Block type"};
     case ASMDB_AT_RAM_MS_ADDRESS_STALL_INPUT: return get_stall_bank(ADDRESS_STALL, block_type, families);

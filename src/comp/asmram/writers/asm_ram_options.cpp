@@ -121,7 +121,8 @@ void ASM_RAM_ENABLE_DCD::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS
         return mux_select(block, 1, streams);
 
     // Groups 0 and 1 are those of ports A and B.
-    const int32_t other_port = CUT_RAM_UTIL::get_physical_port(atom) == CDB_RAM_PORT_A ? CDB_RAM_PORT_B : CDB_RAM_PORT_A;
+    const int32_t other_port =
+        CUT_RAM_UTIL::get_physical_port(atom) == CDB_RAM_PORT_A ? CDB_RAM_PORT_B : CDB_RAM_PORT_A;
     if (!m_dcd_from_atom || (asm_ram_is_packed(atom) && m_asmdb_arch_group->get_index() == other_port))
         return;
     uint32_t dcd_setting = 0;

@@ -21,7 +21,8 @@ RAM_SETTINGS clock_of(const RAM_BLOCK& block)
 void require_same_clock(const RAM_BLOCK& block, const RAM_REGISTER& first, const RAM_REGISTER& second)
 {
     if (block.has(first.clock_select) != block.has(second.clock_select))
-        INTERNAL_ERROR_FMT("clock_index == static_cast<DWORD>(ram_mode.test({}) ? 1 : 0)", id_text(second.clock_select));
+        INTERNAL_ERROR_FMT("clock_index == static_cast<DWORD>(ram_mode.test({}) ? 1 : 0)",
+                           id_text(second.clock_select));
 }
 
 template <const RAM_REGISTER& FIRST, const RAM_REGISTER& SECOND>
@@ -204,16 +205,21 @@ constexpr RAM_BLOCK_ROW k_rows[] = {
     {ASMDB_AT_RAM_REG_DATA_OUT, "ASM_RAM_REG_DATA_OUT", flag<CDB_RAM_REG_DATA_OUT>},
     {ASMDB_AT_RAM_REG_DATA_OUT_B, "ASM_RAM_REG_DATA_OUT_B", flag<CDB_RAM_REG_DATA_OUT>, PORT_B},
 
-    {ASMDB_AT_RAM_SELECT_CLK_BYTE_ENABLE_B, "ASM_RAM_SELECT_CLK_BYTE_ENABLE_B", clock_of<k_byte_enable_register>, PORT_B},
+    {ASMDB_AT_RAM_SELECT_CLK_BYTE_ENABLE_B, "ASM_RAM_SELECT_CLK_BYTE_ENABLE_B", clock_of<k_byte_enable_register>,
+     PORT_B},
     {ASMDB_AT_RAM_SELECT_CLK_INPUT_HALVERN_MRAM, "ASM_RAM_SELECT_CLK_INPUT_HALVERN_MRAM", clock_of_all_inputs},
-    {ASMDB_AT_RAM_SELECT_CLK_INPUT_HALVERN_MRAM_B, "ASM_RAM_SELECT_CLK_INPUT_HALVERN_MRAM_B", clock_of_all_inputs, PORT_B},
+    {ASMDB_AT_RAM_SELECT_CLK_INPUT_HALVERN_MRAM_B, "ASM_RAM_SELECT_CLK_INPUT_HALVERN_MRAM_B", clock_of_all_inputs,
+     PORT_B},
     {ASMDB_AT_RAM_SELECT_CLK_DATA_B, "ASM_RAM_SELECT_CLK_DATA_B", clock_of<k_data_in_register>, PORT_B},
     {ASMDB_AT_RAM_SELECT_CLK_DATA_OUT, "ASM_RAM_SELECT_CLK_DATA_OUT", output_clock_a},
     {ASMDB_AT_RAM_SELECT_CLK_DATA_OUT_B, "ASM_RAM_SELECT_CLK_DATA_OUT_B", output_clock_b, PORT_B},
     {ASMDB_AT_RAM_SELECT_CLK_READ_ADDRESS_B, "ASM_RAM_SELECT_CLK_READ_ADDRESS_B", clock_of<k_address_register>, PORT_B},
-    {ASMDB_AT_RAM_SELECT_CLK_READ_ENABLE_B, "ASM_RAM_SELECT_CLK_READ_ENABLE_B", clock_of<k_read_enable_register>, PORT_B},
-    {ASMDB_AT_RAM_SELECT_CLK_READ_ENABLE_READ_ADDRESS_B, "ASM_RAM_SELECT_CLK_READ_ENABLE_READ_ADDRESS_B", clock_of_both<k_address_register,k_read_enable_register>, PORT_B},
-    {ASMDB_AT_RAM_SELECT_CLK_BYTE_ENABLE_DATA_B, "ASM_RAM_SELECT_CLK_BYTE_ENABLE_DATA_B", clock_of_both<k_byte_enable_register,k_data_in_register>, PORT_B},
+    {ASMDB_AT_RAM_SELECT_CLK_READ_ENABLE_B, "ASM_RAM_SELECT_CLK_READ_ENABLE_B", clock_of<k_read_enable_register>,
+     PORT_B},
+    {ASMDB_AT_RAM_SELECT_CLK_READ_ENABLE_READ_ADDRESS_B, "ASM_RAM_SELECT_CLK_READ_ENABLE_READ_ADDRESS_B",
+     clock_of_both<k_address_register, k_read_enable_register>, PORT_B},
+    {ASMDB_AT_RAM_SELECT_CLK_BYTE_ENABLE_DATA_B, "ASM_RAM_SELECT_CLK_BYTE_ENABLE_DATA_B",
+     clock_of_both<k_byte_enable_register, k_data_in_register>, PORT_B},
 
     {ASMDB_AT_RAM_USE_CE, "ASM_RAM_USE_CE", line_is_used<CLOCK_ENABLE>},
     {ASMDB_AT_RAM_ENABLE_CE_INPUT, "ASM_RAM_ENABLE_CE_INPUT", not_flag<CDB_RAM_INPUT_REG_BYPASS_CE>},
@@ -221,9 +227,11 @@ constexpr RAM_BLOCK_ROW k_rows[] = {
     {ASMDB_AT_RAM_ENABLE_CE_OUTPUT, "ASM_RAM_ENABLE_CE_OUTPUT", not_flag<CDB_RAM_OUTPUT_REG_BYPASS_CE>},
     {ASMDB_AT_RAM_ENABLE_CE_OUTPUT_B, "ASM_RAM_ENABLE_CE_OUTPUT_B", not_flag<CDB_RAM_OUTPUT_REG_BYPASS_CE>, PORT_B},
     checked({ASMDB_AT_RAM_CE_SELECT_INPUT, "ASM_RAM_CE_SELECT_INPUT", input_enable_a}, require_enable_select_family),
-    checked({ASMDB_AT_RAM_CE_SELECT_INPUT_B, "ASM_RAM_CE_SELECT_INPUT_B", input_enable_b, PORT_B}, require_enable_select_family),
+    checked({ASMDB_AT_RAM_CE_SELECT_INPUT_B, "ASM_RAM_CE_SELECT_INPUT_B", input_enable_b, PORT_B},
+            require_enable_select_family),
     checked({ASMDB_AT_RAM_CE_SELECT_CORE, "ASM_RAM_CE_SELECT_CORE", core_enable_a}, require_enable_select_family),
-    checked({ASMDB_AT_RAM_CE_SELECT_CORE_B, "ASM_RAM_CE_SELECT_CORE_B", core_enable_b, PORT_B}, require_enable_select_family),
+    checked({ASMDB_AT_RAM_CE_SELECT_CORE_B, "ASM_RAM_CE_SELECT_CORE_B", core_enable_b, PORT_B},
+            require_enable_select_family),
     {ASMDB_AT_RAM_CE_SELECT_OUTPUT, "ASM_RAM_CE_SELECT_OUTPUT", output_enable},
     {ASMDB_AT_RAM_CE_SELECT_OUTPUT_B, "ASM_RAM_CE_SELECT_OUTPUT_B", output_enable, PORT_B},
 
@@ -231,8 +239,10 @@ constexpr RAM_BLOCK_ROW k_rows[] = {
     {ASMDB_AT_RAM_SELECT_CLR_DATA_B, "ASM_RAM_SELECT_CLR_DATA_B", data_in_clear, PORT_B},
     {ASMDB_AT_RAM_SELECT_CLR_DATA_OUT, "ASM_RAM_SELECT_CLR_DATA_OUT", clear_of<k_data_out_register>},
     {ASMDB_AT_RAM_SELECT_CLR_DATA_OUT_B, "ASM_RAM_SELECT_CLR_DATA_OUT_B", clear_of<k_data_out_register>, PORT_B},
-    {ASMDB_AT_RAM_SELECT_CLR_READ_ADDRESS_B, "ASM_RAM_SELECT_CLR_READ_ADDRESS_B", clear_of_present<k_address_register>, PORT_B},
-    {ASMDB_AT_RAM_SELECT_CLR_READ_ENABLE_B, "ASM_RAM_SELECT_CLR_READ_ENABLE_B", clear_of_present<k_read_enable_register>, PORT_B},
+    {ASMDB_AT_RAM_SELECT_CLR_READ_ADDRESS_B, "ASM_RAM_SELECT_CLR_READ_ADDRESS_B", clear_of_present<k_address_register>,
+     PORT_B},
+    {ASMDB_AT_RAM_SELECT_CLR_READ_ENABLE_B, "ASM_RAM_SELECT_CLR_READ_ENABLE_B",
+     clear_of_present<k_read_enable_register>, PORT_B},
     {ASMDB_AT_RAM_USE_CLR, "ASM_RAM_USE_CLR", line_is_used<CLEAR>},
     {ASMDB_AT_RAM_USE_CLR_BYTE_ENABLE, "ASM_RAM_USE_CLR_BYTE_ENABLE", has_clear<k_byte_enable_register>},
     {ASMDB_AT_RAM_USE_CLR_BYTE_ENABLE_B, "ASM_RAM_USE_CLR_BYTE_ENABLE_B", has_clear<k_byte_enable_register>, PORT_B},
@@ -241,11 +251,13 @@ constexpr RAM_BLOCK_ROW k_rows[] = {
     {ASMDB_AT_RAM_USE_CLR_DATA_IN, "ASM_RAM_USE_CLR_DATA_IN", has_clear_unless_large<k_data_in_register>},
     {ASMDB_AT_RAM_USE_CLR_DATA_IN_B, "ASM_RAM_USE_CLR_DATA_IN_B", has_clear_unless_large<k_data_in_register>, PORT_B},
     checked({ASMDB_AT_RAM_USE_CLR_DATA_OUT, "ASM_RAM_USE_CLR_DATA_OUT", output_has_clear}, require_output_clear_family),
-    checked({ASMDB_AT_RAM_USE_CLR_DATA_OUT_B, "ASM_RAM_USE_CLR_DATA_OUT_B", output_has_clear, PORT_B}, require_output_clear_family),
+    checked({ASMDB_AT_RAM_USE_CLR_DATA_OUT_B, "ASM_RAM_USE_CLR_DATA_OUT_B", output_has_clear, PORT_B},
+            require_output_clear_family),
     {ASMDB_AT_RAM_USE_CLR_DATA_OUT_LATCH, "ASM_RAM_USE_CLR_DATA_OUT_LATCH", latch_has_clear},
     {ASMDB_AT_RAM_USE_CLR_DATA_OUT_LATCH_B, "ASM_RAM_USE_CLR_DATA_OUT_LATCH_B", latch_has_clear, PORT_B},
     {ASMDB_AT_RAM_USE_CLR_READ_ENABLE_B, "ASM_RAM_USE_CLR_READ_ENABLE_B", has_clear<k_read_enable_register>, PORT_B},
-    {ASMDB_AT_RAM_USE_CLR_WRITE_ENABLE, "ASM_RAM_USE_CLR_WRITE_ENABLE", has_clear_unless_large<k_write_enable_register>},
+    {ASMDB_AT_RAM_USE_CLR_WRITE_ENABLE, "ASM_RAM_USE_CLR_WRITE_ENABLE",
+     has_clear_unless_large<k_write_enable_register>},
     {ASMDB_AT_RAM_OUTCLR_ENABLE, "ASMRAM_OUTCLR_ENABLE", output_clear_target, PORT_A, RAM_ENCODING::CGA_ENUM},
 };
 

@@ -207,7 +207,8 @@ public:
     {
         const ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = m_asmdb_arch_group->get_block_type();
         INTERNAL_ASSERT_TEXT(block_type == BLOCK_MEAB || block_type == BLOCK_MRAM, "Unexpected RAM Type");
-        const std::vector<bool> is_high_speed = find_high_speed_blocks(asm_ram_get_element(block_type), get_num_blocks());
+        const std::vector<bool> is_high_speed =
+            find_high_speed_blocks(asm_ram_get_element(block_type), get_num_blocks());
         for (uint32_t block = 0; block < is_high_speed.size(); ++block) {
             if (m_ram_model->get_ram_usage(block) == ASM_RAM_MODEL_SPACE::RAM_OR_ROM)
                 INTERNAL_ASSERT_TEXT(is_high_speed[block], "Used RAM blocks must be high speed");
@@ -240,7 +241,8 @@ RAM_WRITER asm_ram_make_timing_writer(const ASMDB_ARCH_GROUP_BASE* group, const 
     case ASMDB_AT_RAM_DELAY_DIRT: return std::make_unique<ASM_RAM_DELAY_DIRT>(group, model);
     case ASMDB_AT_RAM_DELAY_DIRT_H5: return std::make_unique<ASMRAM_RAM_DELAY_DIRT_H5>(group, model);
     case ASMDB_AT_RAM_HIGH_SPEED_LOW_POWER: return std::make_unique<ASM_RAM_HIGH_SPEED_LOW_POWER>(group, model);
-    case ASMDB_AT_RAM_HIGH_SPEED_LOW_POWER_H5: return std::make_unique<ASMRAM_RAM_HIGH_SPEED_LOW_POWER_H5>(group, model);
+    case ASMDB_AT_RAM_HIGH_SPEED_LOW_POWER_H5:
+        return std::make_unique<ASMRAM_RAM_HIGH_SPEED_LOW_POWER_H5>(group, model);
     default: return nullptr;
     }
 }

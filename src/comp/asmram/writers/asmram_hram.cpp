@@ -45,7 +45,8 @@ private:
         const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(m_port);
         if (!cdb_is_connected(iterm))
             return;
-        const bool inverts = iterm->is_vcc_or_gnd() ? iterm->is_vcc() != atom->floats_high(m_port) : iterm->is_inverted();
+        const bool inverts =
+            iterm->is_vcc_or_gnd() ? iterm->is_vcc() != atom->floats_high(m_port) : iterm->is_inverted();
         mux_select(s_cl_index, inverts, streams);
     }
 
