@@ -1,0 +1,156 @@
+#include "ramgen/ram_fixture.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr CDB_RAM_FLAG_ENUM k_built_as_dual = CDB_RAM_SINGLE_PORT_IMPLEMENTED_IN_SIMPLE_DUAL_PORT;
+
+static_assert(!std::is_copy_constructible_v<ASM_RAM_MODEL_DKN_MEAB> && !std::is_copy_assignable_v<ASM_RAM_MODEL_BASE>);
+
+std::vector<int> data_out(const ASM_RAM_MODEL_BASE& model, int first, int count)
+{
+    const auto& map = model.get_data_out_physical_to_logical_map(0, PORT_A);
+    return {map.begin() + first, map.begin() + first + count};
+}
+
+TEST(MediumBlock, ASixteenBitPortSkipsTheParityLines)
+{
+    TEST_RAM ram(DEV_FAMILY_PENDROWII);
+    CDB_ATOM_NODE* rom = ram.add_atom(8, {{CDB_RAM_ROM}, 16, 16});
+    for (int bit = 1; bit < 16; ++bit)
+        ram.read(rom, bit, bit + bit / 8);
+    EXPECT_RAM_ERROR((ram.read(rom, 0, 8), ram.assemble()), "Illegal use of parity bit");
+    EXPECT_RAM_ERROR((ram.read(rom, 0, 36), ram.assemble()), "driver_index < m_data_lines.size()");
+    ram.read(rom, 0, 0);
+    const ASM_RAM_MODEL_BASE& model = ram.assemble();
+    EXPECT_THAT(data_out(model, 0, 20),
+                ElementsAre(0, 1, 2, 3, 4, 5, 6, 7, -1, 8, 9, 10, 11, 12, 13, 14, 15, -1, 16, 17));
+    EXPECT_EQ(model.look_up_port_index(0, DB_PORT_A_DATA_IN, DATA, rom), -1);
+    EXPECT_EQ(model.look_up_physical_iterm(0, DB_PORT_B_DATA_IN, 500, DATA_B, rom), nullptr);
+}
+
+TEST(MediumBlock, TwoPackedAtomsFillItsTwoPorts)
+{
+    TEST_RAM ram(DEV_FAMILY_SORREL);
+    const FLAGS packed = {CDB_RAM_SINGLE_PORT, CDB_RAM_PACKED, CDB_RAM_REG_WRITE_ENABLE};
+    FLAGS on_second_clock = packed;
+    on_second_clock.push_back(CDB_RAM_CLOCK0_PHYSICAL_PORT);
+    CDB_ATOM_NODE* a = ram.add_atom(8, {packed, 8, 1});
+    CDB_ATOM_NODE* b = ram.add_atom(8, {on_second_clock, 4, 1}, {{}, 4, 1});
+    b->set(CGA_ENUM_RAM_PHYSICAL_PORT, CDB_RAM_PORT_B);
+    ram.read(a, 0, 0);
+    ram.read(b, 0, 18 + 2);
+    ram.drive_bus(a, DB_PORT_A_DATA_IN, {0}, 40);
+    ram.drive_bus(b, DB_PORT_A_DATA_IN, {2}, 50);
+    ram.drive(a, DB_CLOCK0, 0, {{CDB_RE_BLK_CLK_BUF_ENUM, 3}});
+    ram.drive(b, DB_PORT_A_WRITE_ENABLE, 0, {{CDB_RE_DKN_LAB_LINE_ENUM, 60}, {CDB_RE_RAM_SEC_INPUT_ENUM, 11}})
+        ->invert();
+    ram.add(ASMDB_AT_RAM_MS_DATA_INPUT, 0);
+    ram.add(ASMDB_AT_RAM_MS_DATA_INPUT_B, 2);
+    ram.add(ASMDB_AT_RAM_DATA_WRITE_MODE);
+    ram.add(ASMDB_AT_RAM_DATA_WRITE_MODE_B);
+    ram.add(ASMDB_AT_RAM_SELECT_CLK_READ_ENABLE_B);
+    ram.add(ASMDB_AT_RAM_CLOCK_FAST_MUX, 1);
+    ram.add(ASMDB_AT_RAM_WRITE_ENABLE_INVERT, 1);
+    ram.add(ASMDB_AT_RAM_PIA_TO_INPUT_DKN, 11);
+    EXPECT_RAM_ERROR(ram.assemble(), "clock_b_is_used == clock_b_found");
+
+    ram.drive(b, DB_CLOCK0, 0, {{CDB_RE_BLK_CLK_BUF_ENUM, 5}});
+    ram.assemble();
+    EXPECT_EQ(ram.setting(ASMDB_AT_RAM_MS_DATA_INPUT, 0, 0), 40);
+    EXPECT_EQ(ram.setting(ASMDB_AT_RAM_MS_DATA_INPUT_B, 0, 2), 50);
+    EXPECT_EQ(ram.settings(ASMDB_AT_RAM_DATA_WRITE_MODE), (std::map<uint32_t, uint32_t>{{0, 3}}));
+    EXPECT_EQ(ram.setting(ASMDB_AT_RAM_DATA_WRITE_MODE_B, 0), 2);
+    EXPECT_EQ(ram.setting(ASMDB_AT_RAM_SELECT_CLK_READ_ENABLE_B, 0), 1);
+    EXPECT_EQ(ram.setting(ASMDB_AT_RAM_CLOCK_FAST_MUX, 0, 1), 12 + 5);
+    EXPECT_EQ(ram.setting(ASMDB_AT_RAM_WRITE_ENABLE_INVERT, 0, 1), 1);
+    EXPECT_EQ(ram.setting(ASMDB_AT_RAM_PIA_TO_INPUT_DKN, 0, 11), 60);
+}
+
+TEST(MediumBlock, TheDumpShowsEachLineWithItsSource)
+{
+    SCOPED_SWITCH dump("asm_dump_ram_model");
+    TEST_RAM ram(DEV_FAMILY_PENDROWII);
+    CDB_ATOM_NODE* rom = ram.add_atom(9, {{CDB_RAM_ROM, CDB_RAM_REG_READ_ADDRESS}, 8, 8});
+    ram.drive(rom, DB_CLOCK0, 0, {{CDB_RE_RAM_SEC_INPUT_ENUM, 1}})->invert();
+    ram.assemble();
+    const std::string text = read_text_file("top_meab_asm_model.txt");
+    EXPECT_THAT(text, HasSubstr("\t\t0\t1\t0\t1\t1\t0\t"));
+    EXPECT_THAT(text, HasSubstr("\tCLOCK0\tsignal1\n"));
+    EXPECT_THAT(text, HasSubstr("\t\t256\tILLEGAL_PORT\tNULL\n"));
+}
+
+TEST(Blocks, AControlOnAPiaLineThatItCannotTakeIsRefused)
+{
+    for (const auto type : {BLOCK_SEAB, BLOCK_MEAB}) {
+        TEST_RAM ram(DEV_FAMILY_LOWBECK, type);
+        CDB_ATOM_NODE* rom =
+            ram.add_atom(5, {{CDB_RAM_ROM, k_built_as_dual, CDB_RAM_REG_READ_ADDRESS}, 8, 8}, {{}, 8, 8});
+        ram.drive(rom, DB_CLOCK0, 0, {{CDB_RE_RAM_SEC_INPUT_ENUM, 5}});
+        EXPECT_RAM_ERROR(ram.assemble(), "previous_source != NULL");
+    }
+}
+
+TEST(SmallBlock, ARomIsReadThroughPortB)
+{
+    TEST_RAM ram(DEV_FAMILY_LOWBECK, BLOCK_SEAB);
+    CDB_ATOM_NODE* rom = ram.add_atom(5, {{CDB_RAM_ROM, k_built_as_dual}, 16, 16}, {{}, 16, 16});
+    ram.drive_bus(rom, DB_PORT_A_ADDRESS, {0, 1, 2, 3, 8}, 20);
+    EXPECT_RAM_ERROR((ram.read(rom, 0, 18), ram.assemble()), "driver_index < m_data_lines.size()");
+    ram.read(rom, 8, 9);
+    ram.set_ones(rom, {{1, 8}, {17, 8}});
+    ram.add(ASMDB_AT_RAM_MS_READ_ADDRESS_INPUT, 8);
+    ram.add(ASMDB_AT_RAM_CONTENT_DKN_SEAB, -1, 576);
+    ram.assemble();
+    EXPECT_EQ(ram.setting(ASMDB_AT_RAM_MS_READ_ADDRESS_INPUT, 0, 8), 24);
+    EXPECT_THAT(ram.ones(ASMDB_AT_RAM_CONTENT_DKN_SEAB), ElementsAre(9 * 16 + 1, 27 * 16 + 1));
+}
+
+TEST(LargeBlock, DaskinPlacesAnOutputByWhereItsDriverLies)
+{
+    for (const auto& [orientation, line] : {std::pair(24, 135), std::pair(25, 75)}) {
+        TEST_RAM ram(DEV_FAMILY_DASKIN, BLOCK_MRAM);
+        ram.device.data(ram.blocks[0]).set_int_data(DEV_DIE_INFO_INT_RAM_ORIENTATION, orientation);
+        CDB_ATOM_NODE* atom = ram.add_atom(8, {{CDB_RAM_SINGLE_PORT}, 72, 1});
+        ram.read(atom, 1, 3, DB_PORT_A_DATA_OUT, 11, 12);
+        ram.drive_bus(atom, DB_PORT_A_DATA_IN, {line - 72}, 0);
+        EXPECT_THAT(data_out(ram.assemble(), line - 1, 3), ElementsAre(-1, 1, -1));
+    }
+}
+
+// The block has two of Lowbeck's four clock lines here.
+TEST(LargeBlock, ASixteenBitWordMayUseItsSecondByte)
+{
+    TEST_RAM ram(DEV_FAMILY_LOWBECK, BLOCK_MRAM);
+    CDB_ATOM_NODE* atom = ram.add_atom(8, {{CDB_RAM_SINGLE_PORT}, 16, 1});
+    ram.read(atom, 0, 5, DB_PORT_A_DATA_OUT, 0, 3); // driver 5 + 3 * 12, of which every fourth serves this width
+    ram.drive_bus(atom, DB_PORT_A_DATA_IN, {10}, 0);
+    const ASM_RAM_MODEL_BASE& model = ram.assemble();
+    EXPECT_THAT(data_out(model, 9, 3), ElementsAre(-1, 0, -1));
+    EXPECT_THAT(data_out(model, 28, 1), ElementsAre(1));
+    const auto& large = dynamic_cast<const ASM_RAM_MODEL_DKN_MRAM&>(model);
+    EXPECT_EQ(large.get_labclk_connection_status(0, 7), LABCLK_NOT_CONNECTED);
+    EXPECT_RAM_ERROR(large.get_labclk_connection_status(2, 7), "eab_index < m_ram_model_list.size()");
+}
+
+TEST(LargeBlock, ANarrowWordIsRepeatedOverInterleavedMultiplexers)
+{
+    TEST_RAM ram(DEV_FAMILY_WJW, BLOCK_MRAM);
+    CDB_ATOM_NODE* atom = ram.add_atom(8, {{CDB_RAM_SINGLE_PORT, CDB_RAM_INPUT_CE_ENA2}, 8, 1});
+    ram.read(atom, 0, 0, DB_PORT_A_DATA_OUT, 0, 7);
+    ram.drive_bus(atom, DB_PORT_A_DATA_IN, {0}, 10);
+    ram.drive(atom, DB_PORT_A_DATA_IN, 32, {{CDB_RE_DKN_LAB_LINE_ENUM, 77}}); // the copy on line 36
+    ram.add(ASMDB_AT_RAM_MS_DATA_INPUT, 0);
+    ram.add(ASMDB_AT_RAM_MS_DATA_INPUT, 1);
+    std::vector<int> pins(33, -1);
+    pins[0] = 0;
+    pins[32] = 36;
+    atom->set(CGA_INT_VEC_PORT_A_DATA_IN_PINS, pins);
+    ram.assemble();
+    EXPECT_EQ(ram.setting(ASMDB_AT_RAM_MS_DATA_INPUT, 0, 0), 10);
+    EXPECT_EQ(ram.setting(ASMDB_AT_RAM_MS_DATA_INPUT, 0, 1), 77);
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+#include "comp/asmram/writers/asm_ram_ms.h"
+#include "comp/h/asmram_mem_registrar_export.h"
+#include "ramgen/ram_fixture.h"
+
+#include <unistd.h>
+
+using testing::ElementsAre;
+
+namespace {
+
+TEST(Factory, AnswersTheGroupsOfTheMemoryBlocksOnly)
+{
+    TEST_RAM ram(DEV_FAMILY_BORELL);
+    ram.start();
+    const ASM_RAM_MODEL_DKN_MEAB model;
+    const FIO_PATH path;
+    const auto makes = [&](int type, const ASM_RAM_MODEL_BASE* with, int32_t index = 0) {
+        const ASMDB_ARCH_GROUP_BASE group({static_cast<ASMDB_ARCH_GROUP_TYPE>(type), BLOCK_MEAB, index}, {});
+        return std::unique_ptr<ASM_ARCH_GROUP>(asmram_search_for_arch_groups(&group, nullptr, &path, with)) != nullptr;
+    };
+    for (int type = 0; type < 2760; ++type)
+        EXPECT_EQ(makes(type, &model), type == 76 || (type >= 570 && type <= 682) || type == 2750) << type;
+    EXPECT_TRUE(makes(679, nullptr, 3));
+    EXPECT_RAM_ERROR(makes(679, nullptr, 4), "Unexpected index");
+    EXPECT_RAM_ERROR(makes(643, nullptr), "m_ram_model != NULL");
+}
+
+TEST(InputTables, HaveTheirNumbersOfEntries)
+{
+    const DEV_FAMILY_ENUM families[] = {DEV_FAMILY_LOWBECK, DEV_FAMILY_SORREL, DEV_FAMILY_WJW, DEV_FAMILY_DASKIN};
+    constexpr int none = -1;
+    const struct {
+        ASMDB_ARCH_GROUP_TYPE bank;
+        int entries[3][4]; // by size of block and family
+    } cases[] = {
+        {ASMDB_AT_RAM_MS_READ_ADDRESS_INPUT, {{48, none, none, 49}, {142, 158, 162, 138}, {115, 111, 111, 115}}},
+        {ASMDB_AT_RAM_MS_WRITE_ADDRESS_INPUT, {{54, none, none, 54}, {126, 142, 164, 126}, {115, 111, 111, 115}}},
+        {ASMDB_AT_RAM_MS_ADDRESS_STALL_INPUT, {{none, none, none, none}, {16, 16, 16, none}, {10, 10, 10, none}}},
+        {ASMDB_AT_RAM_MS_DATA_INPUT, {{48, 0, 0, 47}, {207, 207, 322, 207}, {263, 0, 1080, 263}}},
+        {ASMDB_AT_RAM_MS_DATA_INPUT_B, {{none, none, none, none}, {64, 64, 125, 68}, {263, 0, 216, 263}}},
+        {ASMDB_AT_RAM_MS_BYTE_ENABLE_INPUT, {{9, 9, 9, none}, {26, 26, 64, 16}, {30, 30, 96, 28}}},
+        {ASMDB_AT_RAM_MS_BYTE_ENABLE_INPUT_B, {{none, none, none, none}, {9, 9, 14, 4}, {30, 30, 20, 28}}},
+    };
+    for (const auto& c : cases) {
+        for (const auto type : {BLOCK_SEAB, BLOCK_MEAB, BLOCK_MRAM}) {
+            for (int family = 0; family < 4; ++family) {
+                ASM_MODEL::register_base_family(families[family]);
+                if (const int entries = c.entries[type - BLOCK_SEAB][family]; entries != none) {
+                    EXPECT_EQ(asm_ram_make_input_map(c.bank, type).size(), entries) << c.bank << ' ' << type;
+                }
+            }
+        }
+    }
+    ASM_MODEL::register_base_family(DEV_FAMILY_WJW);
+    EXPECT_EQ(asm_ram_make_input_map(ASMDB_AT_RAM_MS_DATA_INPUT, BLOCK_MRAM).at({X8, 1}), std::pair(DATA, 36u));
+    EXPECT_RAM_ERROR(asm_ram_make_input_map(ASMDB_AT_RAM_MS_READ_ADDRESS_INPUT, BLOCK_SEAB), "Unexpected ram mode");
+}
+
+TEST(Settings, FollowTheModeOfASinglePortRam)
+{
+    const struct {
+        ASMDB_ARCH_GROUP_TYPE type;
+        int32_t index;
+        std::optional<uint32_t> setting;
+    } cases[] = {
+        {ASMDB_AT_RAM_USAGE_MODE, -1, 1},        {ASMDB_AT_RAM_USAGE_MODE_B, -1, {}},
+        {ASMDB_AT_RAM_WRITE_OPTION, -1, 3},      {ASMDB_AT_RAM_USE_TRUE_DUAL_PORT_MODE, -1, 1},
+        {ASMDB_AT_RAM_H3_RAM_DELAY, 0, 3},       {ASMDB_AT_RAM_H3_RAM_DELAY, 1, 0},
+        {ASMDB_AT_RAM_CE_SELECT_CORE, 0, 0},     {ASMDB_AT_RAM_CE_SELECT_INPUT, 2, 2},
+        {ASMDB_AT_RAM_CE_SELECT_INPUT, 0, {}},   {ASMDB_AT_RAM_ENABLE_CE, 0, 1},
+        {ASMDB_AT_RAM_ENABLE_CE, 1, {}},         {ASMDB_AT_RAM_CE_FAST_MUX, 0, 2},
+        {ASMDB_AT_RAM_CE_FAST_MUX, 1, 3},        {ASMDB_AT_RAM_CE_FAST_MUX, 3, 4},
+        {ASMDB_AT_RAM_READ_ENABLE_INVERT, 0, 0}, {ASMDB_AT_RAM_READ_ENABLE_INVERT, 1, {}},
+        {ASMDB_AT_RAM_CORECLK_STAGE0_SEL, 0, 1}, {ASMDB_AT_RAM_ENABLE_DCD, 0, 1},
+        {ASMDB_AT_RAM_USE_CLR_DATA_OUT, -1, 0},  {ASMDB_AT_RAM_USE_MIF, -1, 1},
+    };
+    SCOPED_SWITCH any_enables("k3_ram_allow_extra_ce");
+    SCOPED_SWITCH patch("h4_ram_lock_patch");
+    CAPTURED_MESSAGES messages;
+    TEST_RAM ram(DEV_FAMILY_GALTOR);
+    CDB_ATOM_NODE* atom = ram.add_atom(
+        13, {{CDB_RAM_SINGLE_PORT, CDB_RAM_REG_READ_ADDRESS, CDB_RAM_CORE_CE_ENA0, CDB_RAM_WRITE_OPTION0}, 1, 1});
+    ram.drive(atom, DB_CLOCK0, 0, {{CDB_RE_BLK_CLK_BUF_ENUM, 0}});
+    ram.drive(atom, DB_ENABLE0, 0, {{CDB_RE_RAM_SEC_INPUT_ENUM, 2}});
+    for (const auto& c : cases)
+        ram.add(c.type, c.index);
+    ram.assemble();
+    for (const auto& c : cases) {
+        EXPECT_EQ(ram.setting(c.type, 0, c.index), c.setting) << asmdb_get_debug_string(c.type) << c.index;
+        EXPECT_EQ(ram.setting(c.type, 1, c.index), std::nullopt);
+    }
+    EXPECT_EQ(messages.count(118000), 1);
+}
+
+TEST(Settings, AnIdleEnableTakesTheLeimThatItsPartnerLeaves)
+{
+    TEST_RAM ram(DEV_FAMILY_HALVERNV);
+    CDB_ATOM_NODE* atom = ram.add_atom(8, {{CDB_RAM_BIDIR_DUAL_PORT}, 10, 1}, {{}, 10, 1});
+    ram.drive(atom, DB_PORT_B_READ_ENABLE, 0,
+              {{CDB_RE_DKN_LAB_LINE_ENUM, 41},
+               {CDB_RE_LEIM_ENUM, 14},
+               {CDB_RE_LEIMSEL, 0},
+               {CDB_RE_GLOBAL_LOCAL_SEL, 0},
+               {CDB_RE_MEDIUM_RAM_INPUT, 0}})
+        ->invert();
+    ram.add(ASMDB_AT_RAM_RE_INPUT, 0);
+    ram.add(ASMDB_AT_RAM_RE_INPUT, 1);
+    ram.add(ASMDB_AT_H5_MEAB_LEIM, 14);
+    ram.assemble();
+    EXPECT_EQ(ram.setting(ASMDB_AT_RAM_RE_INPUT, 0, 0), 1);
+    EXPECT_EQ(ram.setting(ASMDB_AT_RAM_RE_INPUT, 0, 1), 4);
+    EXPECT_EQ(ram.setting(ASMDB_AT_H5_MEAB_LEIM, 0, 14), 41);
+}
+
+CDB_ATOM_NODE* add_512_by_8(TEST_RAM& ram, CDB_RAM_FLAG_ENUM kind)
+{
+    CDB_ATOM_NODE* atom = ram.add_atom(9, {{kind}, 8, 8});
+    ram.drive_bus(atom, DB_PORT_A_ADDRESS, {0, 1, 2, 3, 4, 5, 6, 10, 11}, 0);
+    if (kind != CDB_RAM_ROM)
+        ram.drive_bus(atom, DB_PORT_A_DATA_IN, {0, 1, 2, 3, 4, 5, 6, 7}, 20);
+    for (int bit = 0; bit < 8; ++bit)
+        ram.read(atom, bit, bit);
+    ram.add(ASMDB_AT_RAM_CONTENT_DKN_MEAB, -1, 4608);
+    return atom;
+}
+
+TEST(Content, OfARomStepsOverTheParityColumnsAndIgnoresTheFill)
+{
+    TEST_RAM ram(DEV_FAMILY_PENDROWII);
+    ram.compile.assign(ACF_USE_CHECKERED_PATTERN_AS_UNINITIALIZED_RAM_CONTENT, "ON");
+    ram.set_ones(add_512_by_8(ram, CDB_RAM_ROM), {{5, 1}, {128, 0}, {511, 7}});
+    ram.assemble();
+    EXPECT_THAT(ram.ones(ASMDB_AT_RAM_CONTENT_DKN_MEAB), ElementsAre(133, 1152, 4479));
+}
+
+TEST(Content, OfAnUninitialisedRamFollowsTheFillOption)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"OFF", "--"}, {"ON", "01"}, {"INVERTED_CHECKERBOARD", "10"}, {"ALL_ZERO", "00"}, {"ALL_ONE", "11"}};
+    for (const auto& [option, first_two_columns] : cases) {
+        TEST_RAM ram(DEV_FAMILY_PENDROWII);
+        ram.compile.assign(ACF_USE_CHECKERED_PATTERN_AS_UNINITIALIZED_RAM_CONTENT, option);
+        add_512_by_8(ram, CDB_RAM_SINGLE_PORT);
+        ram.assemble();
+        EXPECT_EQ(ram.bits(ASMDB_AT_RAM_CONTENT_DKN_MEAB, 0).substr(0, 256),
+                  std::string(128, first_two_columns[0]) + std::string(128, first_two_columns[1]));
+    }
+}
+
+TEST(Content, CheckBitsOfARowAreThoseOfTheWordsThatATiedAddressPutsThere)
+{
+    TEST_RAM ram(DEV_FAMILY_HALVERNV);
+    // Its seven missing address inputs count as high, so the four words lie in row 127.
+    CDB_ATOM_NODE* atom =
+        ram.add_atom(2, {{CDB_RAM_DUAL_PORT, CDB_RAM_INIT_FILE, CDB_RAM_ENABLE_ECC}, 32, 32}, {{}, 32, 32});
+    ram.set_ones(atom, {{1, 0}});
+    for (const int32_t group : {0, 127, 255})
+        ram.add(ASMDB_AT_RAM_CONTENT_DKN_MEAB, group, 80);
+    ram.assemble();
+    EXPECT_EQ(ram.bits(ASMDB_AT_RAM_CONTENT_DKN_MEAB, 0, 0), std::string(80, '-'));
+    EXPECT_THAT(ram.ones(ASMDB_AT_RAM_CONTENT_DKN_MEAB, 127), ElementsAre(1, 13, 73));
+    EXPECT_THAT(ram.ones(ASMDB_AT_RAM_CONTENT_DKN_MEAB, 255), ElementsAre(13, 33, 53));
+}
+
+TEST(Registrar, NamesAnInitialisationFileThatItCannotRead)
+{
+    TEST_RAM ram(DEV_FAMILY_PENDROWII);
+    add_512_by_8(ram, CDB_RAM_ROM)->set(CDB_RAM_PORT_A, {CDB_RAM_SLICE_INFO{0, 512, 8, 0, 511, 0, "table.mif"}});
+    ASMRAM_MEMORY_CONTENT_REGISTRAR registrar(ram.compile.facade());
+    ASM_MODEL::register_memory_content_registrar(&registrar);
+    const auto assemble = [&] {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        ram.assemble();
+    };
+    EXPECT_DEATH(assemble(), "table.mif");
+    write_text_file("table.mif", "depth 512\nwidth 8\n0: XY\n");
+    EXPECT_DEATH(assemble(), "table.mif, line 3");
+    ASM_MODEL::unregister_memory_content_registrar();
+}
+
+} // namespace
