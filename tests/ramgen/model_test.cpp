@@ -69,6 +69,48 @@ TEST(MediumBlock, TwoPackedAtomsFillItsTwoPorts)
     EXPECT_EQ(ram.setting(ASMDB_AT_RAM_PIA_TO_INPUT_DKN, 0, 11), 60);
 }
 
+// With error correction the last data line is 39, and the outputs are followed by inputs that no output reads.
+TEST(MediumBlock, TheFillRuleEndsAtTheLastDataLine)
+{
+    TEST_RAM ram(DEV_FAMILY_HALVERNV);
+    ram.compile.assign(ACF_RAM_DATA_MAP_FILL, "ON");
+    const FLAGS flags = {CDB_RAM_DUAL_PORT, CDB_RAM_ENABLE_ECC, CDB_RAM_BY32};
+    CDB_ATOM_NODE* atom = ram.add_atom(7, {flags, 32, 32}, {{CDB_RAM_BY32}, 32, 32});
+    const std::set<int> extra_lines = {4, 9, 14, 19, 21, 26, 31, 36};
+    std::vector<int> lines;
+    for (int line = 0; line < 40; ++line)
+        if (!extra_lines.contains(line))
+            lines.push_back(line);
+    for (int bit = 0; bit < 32; ++bit) {
+        if (bit != 5) // the fill rule puts it after bit 4
+            ram.read(atom, bit, lines[bit], DB_PORT_B_DATA_OUT);
+        ram.drive(atom, DB_PORT_A_DATA_IN, bit, {{CDB_RE_DKN_LAB_LINE_ENUM, bit}, {CDB_RE_LEIM_ENUM, bit}});
+    }
+    atom->set(CGA_INT_VEC_PORT_A_DATA_IN_PINS, lines);
+    const ASM_RAM_MODEL_BASE& model = ram.assemble();
+    EXPECT_THAT(data_out(model, 4, 3), ElementsAre(-1, 4, 5));
+    EXPECT_THAT(data_out(model, 34, 6), ElementsAre(27, 28, -1, 29, 30, 31));
+}
+
+// A ROM's write enable keeps the block's clock enable from writing it. Lowbeck's medium block has one.
+TEST(MediumBlock, AnIntrinsicRomOnPortBLooksOnlyAtTheWriteEnablesThatTheBlockHas)
+{
+    for (const int enable_lines : {1, 2}) {
+        TEST_RAM ram(DEV_FAMILY_LOWBECK, BLOCK_MEAB, {{ASMDB_DIRT_CONST_NUM_RAM_WRITE_ENABLE_LINES, enable_lines}});
+        CDB_ATOM_NODE* rom = ram.add_atom(8, {{CDB_RAM_ROM, CDB_RAM_BY8}, 8, 8},
+                                          {{CDB_RAM_REG_WRITE_ENABLE, CDB_RAM_INPUT_REG_BYPASS_CE, CDB_RAM_REG_DATA_IN,
+                                            CDB_RAM_DATA_IN_CLOCK, CDB_RAM_CLOCK1_PHYSICAL_PORT},
+                                           8,
+                                           8});
+        ram.drive(rom, DB_CLOCK1, 0, {{CDB_RE_BLK_CLK_BUF_ENUM, 1}});
+        ram.drive(rom, DB_PORT_A_READ_ENABLE, 0, {{CDB_RE_RAM_SEC_INPUT_ENUM, 6}}); // the second write enable
+        if (enable_lines == 1)
+            ram.assemble();
+        else
+            EXPECT_RAM_ERROR(ram.assemble(), "!m_ram_mode_b.test(CDB_RAM_INPUT_REG_BYPASS_CE)");
+    }
+}
+
 TEST(MediumBlock, TheDumpShowsEachLineWithItsSource)
 {
     SCOPED_SWITCH dump("asm_dump_ram_model");
@@ -118,6 +160,15 @@ TEST(LargeBlock, DaskinPlacesAnOutputByWhereItsDriverLies)
         ram.drive_bus(atom, DB_PORT_A_DATA_IN, {line - 72}, 0);
         EXPECT_THAT(data_out(ram.assemble(), line - 1, 3), ElementsAre(-1, 1, -1));
     }
+}
+
+TEST(LargeBlock, AStructuredAsicBufferOfPortBMustServeALineOfTheBus)
+{
+    TEST_RAM ram(DEV_FAMILY_MERROW, BLOCK_MRAM);
+    CDB_ATOM_NODE* atom = ram.add_atom(8, {{CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_BY8}, 8, 8}, {{CDB_RAM_BY8}, 8, 8});
+    ram.read_cl(atom, 0, DB_PORT_A_DATA_OUT, DB_PORT_A_DATA_OUT, 0);
+    EXPECT_RAM_ERROR((ram.read_cl(atom, 1, DB_PORT_B_DATA_OUT, DB_PORT_B_DATA_OUT, 150), ram.assemble()),
+                     "driver_index < m_data_lines.size()");
 }
 
 // The block has two of Lowbeck's four clock lines here.

@@ -85,6 +85,16 @@ void TEST_RAM::read(CDB_ATOM_NODE* atom, int bit, int driver, DB_OUTPUT_PORT_TYP
                                   design.routing()->get_or_create_term(design.out(atom, port, bit)));
 }
 
+void TEST_RAM::read_cl(CDB_ATOM_NODE* atom, int bit, DB_OUTPUT_PORT_TYPE port, DB_OUTPUT_PORT_TYPE buffer_port,
+                       int line)
+{
+    CDB_RE_NODE* buffer =
+        design.routing()->add_element(CDB_RE_CL_OUTPUT_BUFFER_ENUM, add_wire(line),
+                                      design.routing()->get_or_create_term(design.out(atom, port, bit)));
+    buffer->get_location_data().port_type = buffer_port;
+    buffer->get_location_data().port_offset = line;
+}
+
 void TEST_RAM::set_ones(CDB_ATOM_NODE* atom, const std::vector<std::pair<unsigned, unsigned>>& ones)
 {
     const unsigned words = CUT_RAM_UTIL::get_last_address(atom, CDB_RAM_PORT_A) + 1;

@@ -34,6 +34,8 @@ public:
     // Gives the output a driver, which lies that far from the origin of block 0.
     void read(CDB_ATOM_NODE* atom, int bit, int driver, DB_OUTPUT_PORT_TYPE port = DB_PORT_A_DATA_OUT, int dx = 0,
               int dy = 0);
+    // Through a structured-ASIC output buffer, which names the port of the block and the line that it serves.
+    void read_cl(CDB_ATOM_NODE* atom, int bit, DB_OUTPUT_PORT_TYPE port, DB_OUTPUT_PORT_TYPE buffer_port, int line);
     // All zeros but for these (word, bit).
     static void set_ones(CDB_ATOM_NODE* atom, const std::vector<std::pair<unsigned, unsigned>>& ones);
 
