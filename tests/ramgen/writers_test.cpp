@@ -162,6 +162,140 @@ TEST(Content, CheckBitsOfARowAreThoseOfTheWordsThatATiedAddressPutsThere)
     EXPECT_THAT(ram.ones(ASMDB_AT_RAM_CONTENT_DKN_MEAB, 255), ElementsAre(13, 33, 53));
 }
 
+// The row count is 256 here. The groups of eight rows interleave their bytes, unless the block corrects errors.
+TEST(Content, OfALargeBlockInterleavesTheGroupsOrAddsCheckBits)
+{
+    const struct {
+        FLAGS flags;
+        unsigned width;
+        std::vector<std::pair<unsigned, unsigned>> ones;
+        std::vector<size_t> bits;
+    } cases[] = {
+        {{CDB_RAM_SINGLE_PORT, CDB_RAM_INIT_FILE, CDB_RAM_INPUT_CE_ENA2}, 8, {{1, 0}, {8192, 0}}, {1, 4 * 256}},
+        // Data bit 0 enters check bits 0, 1 and 5.
+        {{CDB_RAM_DUAL_PORT, CDB_RAM_INIT_FILE, CDB_RAM_ENABLE_ECC, CDB_RAM_INPUT_CE_ENA2},
+         72,
+         {{0, 0}},
+         {0, 8 * 256, 17 * 256, 53 * 256}},
+    };
+    for (const auto& c : cases) {
+        TEST_RAM ram(DEV_FAMILY_WJW, BLOCK_MRAM);
+        const unsigned address_width = c.width == 8 ? 14 : 11;
+        CDB_ATOM_NODE* atom = ram.add_atom(address_width, {c.flags, c.width, c.width}, {{}, c.width, c.width});
+        atom->set(CGA_ENUM_MIXED_FEED_MODE, CDB_RAM_FEED_THROUGH_NEW_DATA);
+        std::vector<int> pins(address_width);
+        std::iota(pins.begin(), pins.end(), 0);
+        atom->set(CGA_INT_VEC_PORT_A_ADDRESS_PINS, pins);
+        ram.read(atom, 0, 0, c.flags[0] == CDB_RAM_DUAL_PORT ? DB_PORT_B_DATA_OUT : DB_PORT_A_DATA_OUT, 0, 7);
+        ram.drive_bus(atom, DB_PORT_A_DATA_IN, {0}, 10);
+        TEST_RAM::set_ones(atom, c.ones);
+        ram.add(ASMDB_AT_RAM_CONTENT_BORELL_MRAM, -1, 8 * 72 * 256);
+        ram.assemble();
+        EXPECT_EQ(ram.ones(ASMDB_AT_RAM_CONTENT_BORELL_MRAM), c.bits) << c.width;
+    }
+}
+
+// A LUT RAM cell of a structured ASIC, in cell `index`: its flags, and its content with ones at these indexes.
+class TEST_LUTRAM {
+public:
+    explicit TEST_LUTRAM(TEST_RAM& ram) : m_ram(ram)
+    {
+        ram.device.device().describe_cell_library().add_cell(k_cell_of_16,
+                                                             {"lutram16", 0, 1, {{DEV_CL_FIELD_RAM_RECORD, 4}}});
+        ram.device.device().describe_cell_library().add_cell(k_cell_of_64, {"lutram64"});
+        ram.before_atom = [this](CDB_ATOM_NODE* atom) {
+            if (const auto cell = m_indexes.find(atom); cell != m_indexes.end())
+                ASM_MODEL::s_cl_index = cell->second;
+        };
+    }
+
+    CDB_ATOM_NODE* add(int index, const FLAGS& flags, unsigned address_width, unsigned data_width, unsigned words,
+                       const std::vector<size_t>& ones, int cell_id = k_cell_of_16)
+    {
+        CDB_ATOM_NODE* atom = m_ram.design.add(CDB_ATOM_CLX_LUTRAM_ENUM, fmt::format("cell{}", index));
+        CDB_RAM_MODE mode;
+        for (const CDB_RAM_FLAG_ENUM flag : flags)
+            mode.set(flag);
+        atom->set(CGA_FLAG_PORT_A_MODE, mode);
+        atom->set(CGA_UINT_ADDRESS_WIDTH, address_width);
+        atom->set(CGA_UINT_DATA_WIDTH, data_width);
+        atom->set(CGA_UINT_FIRST_ADDRESS, 0u);
+        atom->set(CGA_UINT_LAST_ADDRESS, words - 1);
+        atom->set(CGA_INT_CELL_ID, cell_id);
+        ZTL_BOOL_VECTOR content(words * data_width);
+        for (const size_t one : ones)
+            content.set(one);
+        atom->set(CGA_BITVEC_RAM_CONTENT, content);
+        m_ram.design.place(atom, DEV_ELEMENT_LUTRAM,
+                           m_ram.device.add_block({.element = DEV_ELEMENT_LUTRAM, .x = 5, .y = 5 + index}));
+        m_indexes[atom] = index;
+        return atom;
+    }
+
+    static constexpr int k_cell_of_16 = 1;
+    static constexpr int k_cell_of_64 = 2;
+
+private:
+    TEST_RAM& m_ram;
+    std::map<const CDB_ATOM_NODE*, int> m_indexes;
+};
+
+TEST(StructuredAsic, CellsTakeTheirSettingsFromTheirAtoms)
+{
+    TEST_RAM ram(DEV_FAMILY_CLX);
+    TEST_LUTRAM cells(ram);
+    CDB_ATOM_NODE* first =
+        cells.add(0, {CDB_RAM_INIT_FILE, CDB_RAM_REG_READ_ADDRESS, CDB_RAM_ADDRESS_CLOCK}, 2, 2, 4, {3, 4});
+    CDB_ATOM_NODE* second = cells.add(1, {CDB_RAM_REG_DATA_OUT}, 4, 1, 16, {0});
+    ram.design.tie(true, first, DB_CLOCK0);  // it floats low
+    ram.design.tie(true, first, DB_ENABLE0); // it floats high
+    ram.design.connect(ram.design.out(ram.design.lut("signal")), first, DB_CLOCK1)->invert();
+    ram.design.tie(false, second, DB_ENABLE0);
+
+    const struct {
+        ASMDB_ARCH_GROUP_TYPE type;
+        int32_t index;
+        std::map<uint32_t, uint32_t> settings;
+    } cases[] = {
+        {ASMDB_AT_HRAM_INVERT_CLOCK, 0, {{0, 1}}},
+        {ASMDB_AT_HRAM_INVERT_CLOCK, 1, {{0, 1}}},
+        {ASMDB_AT_HRAM_INVERT_CLOCK_ENABLE, 0, {{0, 0}, {1, 1}}},
+        {ASMDB_AT_HRAM_REG_READ_ADDRESS, -1, {{0, 1}, {1, 0}}},
+        {ASMDB_AT_HRAM_REG_READ_DATAOUT, -1, {{0, 0}, {1, 1}}},
+        {ASMDB_AT_HRAM_SELECT_READ_CLOCK, -1, {{0, 1}}},
+    };
+    for (const auto& c : cases)
+        ram.add_group(c.type, BLOCK_LUTRAM, c.index);
+    ram.add_group(ASMDB_AT_RAM_CONTENT_CLX_HRAM, BLOCK_LUTRAM, -1, 64);
+    ram.assemble();
+    for (const auto& c : cases)
+        EXPECT_EQ(ram.settings(c.type, c.index), c.settings) << asmdb_get_debug_string(c.type) << c.index;
+    // Content bits 0, 4, 1, 5, 2, 6, 3, 7 go to 12, 28, 13, 29, 14, 30, 15, 31.
+    EXPECT_EQ(ram.bits(ASMDB_AT_RAM_CONTENT_CLX_HRAM, 0).substr(0, 32),
+              std::string(12, '-') + "0001" + std::string(12, '-') + "1000");
+    EXPECT_EQ(ram.bits(ASMDB_AT_RAM_CONTENT_CLX_HRAM, 1), std::string(64, '-'));
+}
+
+TEST(StructuredAsic, AContentMustFitItsCell)
+{
+    const struct {
+        unsigned address_width, words;
+        int cell_id;
+        const char* error;
+    } cases[] = {
+        {2, 4, TEST_LUTRAM::k_cell_of_64, "invalid cl_id has been assigned during synthesis"},
+        {5, 33, TEST_LUTRAM::k_cell_of_64, "max_depth >= num_addresses"},
+        {7, 4, TEST_LUTRAM::k_cell_of_64, "Unexpected address width"},
+    };
+    for (const auto& c : cases) {
+        TEST_RAM ram(DEV_FAMILY_CLX);
+        TEST_LUTRAM cells(ram);
+        cells.add(0, {CDB_RAM_INIT_FILE}, c.address_width, 1, c.words, {}, c.cell_id);
+        ram.add_group(ASMDB_AT_RAM_CONTENT_CLX_HRAM, BLOCK_LUTRAM, -1, 64);
+        EXPECT_RAM_ERROR(ram.assemble(), c.error);
+    }
+}
+
 TEST(Registrar, NamesAnInitialisationFileThatItCannotRead)
 {
     TEST_RAM ram(DEV_FAMILY_PENDROWII);
