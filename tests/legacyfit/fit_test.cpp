@@ -1,3 +1,4 @@
+#include "comp/zfit/zfit_framework.h"
 #include "platform/base/file_system.h"
 #include "platform/report/rdb_report.h"
 #include "support/flows/test_flow.h"
@@ -90,4 +91,43 @@ TEST_F(LegacyFit, ADatabaseThatCannotBeWrittenFailsTheRunAndSparesTheAssemblersF
     write_text_file("db/demo.cmp.cdb.pending/obstacle", "");
     run_failing("fit_process_auto_option; run_legacy_fitter_flow");
     EXPECT_TRUE(FIO_FILE_SYSTEM::exists("db/demo.asm.cdb"));
+}
+
+TEST_F(LegacyFit, APostOperationsRunFinishesTheFitThatStoppedBeforeThemOnItsOwnPart)
+{
+    synthesize();
+    const auto placement_of = [&](CMP_STAGE_ENUM stage) {
+        std::map<std::string, std::uint32_t> locations;
+        const auto facade = load(stage);
+        for (const CDB_ATOM_NODE* atom : facade->get_chip_entry()->get_atom_netlist()->nodes())
+            locations[atom->get_string_hpath()] = atom->get_location_index();
+        return locations;
+    };
+    const auto run_once = [&](const std::string& option) {
+        *ZFIT_FRAMEWORK::instance() = {};
+        messages.clear();
+        run(option + "; run_legacy_fitter_flow");
+    };
+
+    run_once("fit_process_write_fitter_post_operations_database_option");
+    EXPECT_FALSE(messages.has(11218));
+    EXPECT_EQ(load()->get_cap_instance(), nullptr);
+    const auto stopped = placement_of(CMP_STAGE_POST_OPERATIONS);
+    EXPECT_FALSE(stopped.empty());
+
+    edit("demo.zsf", "SR1K5Q64C6", "SR6KQ100C6");
+    open();
+    run_once("fit_process_fitter_post_operations_only_option");
+    EXPECT_TRUE(messages.has(11218));
+    EXPECT_FALSE(messages.has(119006));
+    EXPECT_TRUE(has_status(HDB_STATUS_FITTED));
+    EXPECT_EQ(load()->get_chip_entry()->get_device_name(), "SR1K5Q64C6");
+    EXPECT_EQ(placement_of(CMP_STAGE_FITTED), stopped);
+    EXPECT_THAT(read_text_file("demo.zsf"), HasSubstr("DEVICE = SR6KQ100C6"));
+
+    for (const char* file : {"db/demo.post_ops.cdb", "db/demo.post_ops.hdb"})
+        FIO_FILE_SYSTEM::remove(file);
+    *ZFIT_FRAMEWORK::instance() = {};
+    run_failing("fit_process_fitter_post_operations_only_option; run_legacy_fitter_flow");
+    EXPECT_THAT(take_errors(), testing::ElementsAre(11720));
 }

@@ -16,7 +16,6 @@
 #include "platform/timing/tapi_db_manager.h"
 #include "platform/timing/tdb_manager.h"
 #include "platform/timing/tdc_accessories.h"
-#include "platform/toolbox/cut_pll_computation_util.h"
 
 #include <fmt/format.h>
 
@@ -37,28 +36,6 @@ bool emulate_tdc_slack_computation(CMP_FACADE& facade)
     for (const std::string& line : {rule, rule, fmt::format("FIGURE_OF_MERIT = {}", *figure_of_merit), rule, rule})
         DEBUG_PRINTF("%s", line.c_str());
     return true;
-}
-
-// A PLL whose type the fit has left open becomes a fast one, which in the Daskin family signals its lock inverted.
-void convert_auto_plls_to_fast(const CMP_FACADE& facade)
-{
-    const DEV_FAMILY_ENUM base_family = facade.get_base_family();
-    const bool is_daskin = base_family == DEV_FAMILY_DASKIN;
-    if (facade.get_family() == DEV_FAMILY_FLASH_LOGIC || facade.get_family() == DEV_FAMILY_FLASH_LOGIC_II ||
-        (!is_daskin && base_family != DEV_FAMILY_LOWBECK && base_family != DEV_FAMILY_MERROW))
-        return;
-
-    CDB_CHIP_DB_ENTRY* chip_entry = facade.get_chip_entry();
-    for (CDB_ATOM_NODE* atom : chip_entry->get_atom_netlist()->nodes()) {
-        if (!atom->is_pll() || CUT_PLL_UTIL::get_pll_type(atom) != CDB_PLL_TYPE_AUTO)
-            continue;
-        CUT_PLL_UTIL::set_pll_type(atom, CDB_PLL_TYPE_FAST);
-        CUT_PLL_COMPUTATION_UTIL::calculate_real_parameters(atom);
-        CDB_ATOM_OTERM* locked = atom->get_output_term_by_type(DB_LOCKED);
-        if (is_daskin && cdb_is_connected(locked) && CUT_ATOM_DKN_PLL::invert_oterm(locked, chip_entry))
-            DEBUG_PRINTF("Converted PLL atom %d from AUTO to FAST. Inverted its LOCKED oterm by inserting lcell.",
-                         atom->get_id());
-    }
 }
 
 void finish_fit(ZCU_FRAMEWORK& zcu, CMP_FACADE& facade, bool fitted, bool create_reports)

@@ -23,6 +23,8 @@ bool initialize_databases(ZFIT_FRAMEWORK& framework);
 // Gives the facade a minimal compile, for checking the I/O assignments of a project that was never synthesised.
 bool create_check_ios_project(CMP_FACADE* facade, const std::string& part_name);
 bool run_fitter_stage(ZCU_FRAMEWORK& zcu, ZFIT_FRAMEWORK& framework);
+// A PLL that the fit has left free to be of either kind becomes a fast one, in the families that need that.
+void convert_auto_plls_to_fast(const CMP_FACADE& facade);
 
 // The facade of the run.
 CMP_FACADE& zfit_get_facade();
