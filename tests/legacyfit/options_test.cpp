@@ -1,4 +1,5 @@
 #include "comp/zfit/zfit_framework.h"
+#include "comp/zfit/zfit_options.h"
 #include "support/flows/test_flow.h"
 
 using testing::ElementsAre;
@@ -60,4 +61,12 @@ TEST(LegacyOptions, HelpAndRefusedCallsDoNothing)
     flow.run_failing("fit_process_device_option");
     EXPECT_FALSE(ZFIT_FRAMEWORK::instance()->m_eco);
     EXPECT_TRUE(flow.messages.all().empty());
+}
+
+TEST(LegacyOptions, AnOptionIsFoundByAnyOfItsNames)
+{
+    EXPECT_EQ(zfit_options_get_acf_variable("seed"), ACF_SEED);
+    EXPECT_EQ(zfit_options_get_acf_variable("part"), ACF_VARIABLE_TYPE_ENUM{});
+    EXPECT_EQ(zfit_options_get_acf_variable("export_settings_files"), ACF_VARIABLE_TYPE_ENUM{});
+    EXPECT_DEATH(zfit_options_get_acf_variable("device"), "Cannot find option for device");
 }

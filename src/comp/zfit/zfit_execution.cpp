@@ -117,20 +117,27 @@ bool run_pks_stage(CMP_FACADE& facade)
 
 bool run_device_migration_stage(CMP_FACADE& facade)
 {
-    return zcu_require_ddb(&facade) &&
-           pks_process_device_migration(facade.get_chip_entry(), facade.get_cap_instance()->get_chip()) &&
-           !zexe_found_errors();
+    CDB_CHIP_DB_ENTRY* chip_entry = facade.get_chip_entry();
+    INTERNAL_ASSERT(chip_entry != 0);
+    const HDB_CMP_ACTION_PT_INSTANCE* cap = facade.get_cap_instance();
+    INTERNAL_ASSERT(cap != 0);
+    HDB_CHIP* hdb_chip = cap->get_chip();
+    INTERNAL_ASSERT(hdb_chip != 0);
+    return zcu_require_ddb(&facade) && pks_process_device_migration(chip_entry, hdb_chip) && !zexe_found_errors();
 }
 
-bool select_part(const ZFIT_FRAMEWORK& framework, CMP_FACADE& facade)
+// Runs only after the partitions were processed, but announces its stage in any case.
+bool select_part(const ZFIT_FRAMEWORK& framework, CMP_FACADE& facade, bool partitions_ok)
 {
     if (framework.m_io_smart_recompile)
-        return run_device_migration_stage(facade);
+        return partitions_ok && run_device_migration_stage(facade);
 
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "PKS");
     zcu_trigger_substate_ie("PKS");
     facade.set_progress_range(0, k_fitter_progress_start);
     gen_meminfo_report_dll_usage("PKS", "start");
+    if (!partitions_ok)
+        return false;
     if (const ZFIT_ECO_STATE& eco = get_eco_state(framework); eco.m_fitter_eco)
         return eco.set_up_eco_device() && run_device_migration_stage(facade);
     if (facade.is_brackwen() || facade.is_incremental_tapwell())
@@ -182,7 +189,8 @@ bool execute_zfit_framework(ZFIT_FRAMEWORK& framework)
     if (framework.m_brackwen && !check_brackwen_family(facade.get_chip_entry()->get_user_family_enum()))
         return false;
 
-    const bool selected = check_run_and_process_partitions(framework, zcu, facade) && select_part(framework, facade);
+    const bool partitions_ok = check_run_and_process_partitions(framework, zcu, facade);
+    const bool selected = select_part(framework, facade, partitions_ok);
     const bool succeeded = framework.m_auto ? selected : fit(framework, zcu, facade, selected);
 
     const char* routing_report = rdb_report_type_to_string(RDB_REPORT_TYPE_ROUTING);

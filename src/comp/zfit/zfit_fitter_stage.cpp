@@ -6,6 +6,7 @@
 #include "comp/zfit/zfit_stages.h"
 #include "comp/zfit/zfit_states.h"
 #include "platform/base/debug_print.h"
+#include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dmgr_utility.h"
@@ -67,8 +68,11 @@ bool run_fitter_stage(ZCU_FRAMEWORK& zcu, ZFIT_FRAMEWORK& framework)
         DMGR_UTILITY::load_timing_info();
 
     DEBUG_PRINTF("Begin annotating the atoms with reference to their chip");
+    INTERNAL_ASSERT(facade.get_cap_instance() != 0);
+    CDB_CHIP_DB_ENTRY* chip_entry = facade.get_chip_entry();
+    INTERNAL_ASSERT(chip_entry != 0);
     if (!is_io_recompile)
-        fit_annotate_atoms_with_chip(*facade.get_chip_entry());
+        fit_annotate_atoms_with_chip(*chip_entry);
     DEBUG_PRINTF("End annotating the atoms with reference to their chip");
 
     const bool succeeded = framework.m_compute_slack ? emulate_tdc_slack_computation(facade) : fmain_start(&facade);

@@ -6,6 +6,8 @@
 #include "platform/base/text.h"
 #include "platform/frame/zcu_framework.h"
 
+#include <algorithm>
+
 namespace {
 
 using enum ZFIT_VALUE_KIND;
@@ -16,8 +18,9 @@ constexpr const char* k_acf_handler = "zfit_process_acf_option";
 bool zfit_process_acf_option(const ZFIT_OPTION& option, const std::string& value)
 {
     DEBUG_PRINTF("%s", k_acf_handler);
-    DEBUG_PRINTF("Processing ACF Option %s = %s", acf_get_variable_user_name(option.variable), value.c_str());
-    ZCU_FRAMEWORK::get_zcu_instance()->add_assignment(option.variable, value);
+    const ACF_VARIABLE_TYPE_ENUM variable = zfit_options_get_acf_variable(option.name);
+    DEBUG_PRINTF("Processing ACF Option %s = %s", acf_get_variable_user_name(variable), value.c_str());
+    ZCU_FRAMEWORK::get_zcu_instance()->add_assignment(variable, value);
     return true;
 }
 
@@ -202,6 +205,14 @@ const char* zfit_legacy_flow_auto_argument_enum_to_name(int argument)
     INTERNAL_ASSERT_TEXT(argument >= 1 && argument <= std::ssize(names),
                          "The calling function has passed an illegal ZFIT_LEGACY_FLOW_AUTO_ARGUMENT_ENUM");
     return names[argument - 1];
+}
+
+ACF_VARIABLE_TYPE_ENUM zfit_options_get_acf_variable(std::string_view name)
+{
+    for (const ZFIT_OPTION& option : k_options)
+        if (name == option.name || std::ranges::find(option.aliases, name) != option.aliases.end())
+            return option.variable;
+    INTERNAL_ERROR_FMT("Cannot find option for {}", name);
 }
 
 std::span<const ZFIT_OPTION> zfit_options()

@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ZFIT_FRAMEWORK;
@@ -43,6 +44,10 @@ struct ZFIT_OPTION {
     std::vector<bool ZFIT_FRAMEWORK::*> flags = {};
     bool (*apply)(const ZFIT_OPTION& option, const std::string& value) = nullptr;
 };
+
+// The variable that an option, or one of its other names, assigns; none for an option that is no assignment. An
+// internal error for a name that is no option's.
+ACF_VARIABLE_TYPE_ENUM zfit_options_get_acf_variable(std::string_view name);
 
 // In the order of the package's commands.
 std::span<const ZFIT_OPTION> zfit_options();
