@@ -1,4 +1,6 @@
+#include "comp/rpt/rpt_device_info.h"
 #include "platform/project/logdb_database.h"
+#include "platform/toolbox/cut_pll_util.h"
 #include "reportgen/report_fixture.h"
 
 namespace {
@@ -53,6 +55,63 @@ TEST(PllPanels, SummaryHasAColumnForEachPll)
     EXPECT_EQ(value_of(table, RDB_PLL_INCLK0_SOURCE_TYPE), RDB_DEDICATED_PIN);
     EXPECT_EQ(value_of(table, RDB_PLL_SCAN_CHAIN), "<no row>");
     LOGDB_DATABASE::unload_database();
+}
+
+// A family that shows a PLL setting must have PLLs that have it, or the cells would be "--" under the heading.
+TEST(PllPanels, TheSettingsOfEachFamilysPllsAreTheColumnsThatItShows)
+{
+    using FEATURE = bool (*)(const CDB_ATOM_NODE*);
+    using SWITCH = bool (RPT_DEVICE_INFO::*)() const;
+    const std::pair<FEATURE, SWITCH> k_pairs[] = {
+        {CUT_PLL_UTIL::is_multiple_pll_types_supported, &RPT_DEVICE_INFO::enable_display_pll_type_reporting},
+        {CUT_PLL_UTIL::is_external_feedback_mode_supported,
+         &RPT_DEVICE_INFO::enable_display_pll_feedback_source_reporting},
+        {CUT_PLL_UTIL::is_feedback_source_specification_supported,
+         &RPT_DEVICE_INFO::enable_display_pll_feedback_source_reporting},
+        {CUT_PLL_UTIL::is_multiple_switch_over_types_supported,
+         &RPT_DEVICE_INFO::enable_display_pll_switchover_type_reporting},
+        {CUT_PLL_UTIL::is_auto_switch_over_supported,
+         &RPT_DEVICE_INFO::enable_display_pll_switchover_lossclk_reporting},
+        {CUT_PLL_UTIL::is_self_reset_supported, &RPT_DEVICE_INFO::enable_display_pll_self_reset_reporting},
+        {CUT_PLL_UTIL::is_gated_lock_supported, &RPT_DEVICE_INFO::enable_display_pll_gate_lock_counter_reporting},
+        {CUT_PLL_UTIL::is_primary_clock_specification_supported,
+         &RPT_DEVICE_INFO::enable_display_pll_prime_clock_reporting},
+        {CUT_PLL_UTIL::is_vco_post_scale_supported, &RPT_DEVICE_INFO::enable_display_pll_vco_post_scale_reporting},
+        {CUT_PLL_UTIL::is_dpa_programmability_supported, &RPT_DEVICE_INFO::enable_display_pll_dpa_divider_reporting},
+        {CUT_PLL_UTIL::is_time_delay_supported, &RPT_DEVICE_INFO::enable_display_pll_mn_delay_reporting},
+        {CUT_PLL_UTIL::is_time_delay_supported, &RPT_DEVICE_INFO::enable_display_pll_delay_reporting},
+        {CUT_PLL_UTIL::is_time_delay_supported, &RPT_DEVICE_INFO::enable_display_pll_counter_delay_reporting},
+        {CUT_PLL_UTIL::is_spread_spectrum_supported, &RPT_DEVICE_INFO::enable_display_pll_spread_spectrum_reporting},
+        {CUT_PLL_UTIL::is_scan_reconfig_supported, &RPT_DEVICE_INFO::enable_display_pll_real_time_reconfig_reporting},
+        {CUT_PLL_UTIL::is_counter_cascading_supported, &RPT_DEVICE_INFO::enable_display_pll_cascade_in_reporting},
+    };
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    const CDB_ATOM_NODE* pll = add_pll(f, "pll");
+    for (const ID_ENTRY& family : id_list(DEV_FAMILY_ENUM{})) {
+        f.compile.chip()->set_base_family_enum(static_cast<DEV_FAMILY_ENUM>(family.value));
+        RPT_DEVICE_INFO info;
+        info.init_for_family(DEV_FAMILY_SORREL, static_cast<DEV_FAMILY_ENUM>(family.value));
+        for (std::size_t i = 0; i < std::size(k_pairs); ++i)
+            EXPECT_EQ(k_pairs[i].first(pll), (info.*k_pairs[i].second)()) << family.name << ", pair " << i;
+    }
+}
+
+TEST(PllPanels, APllWithoutASettingOfItsFamilyShowsNoneUnderItsHeading)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_DASKIN);
+    add_pll(f, "plain");
+    add_pll(f, "reconfigured")->set(CGA_ENUM_PLL_SCAN_CHAIN, CDB_PLL_SCAN_CHAIN_LONG);
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_PLL_SUMMARY);
+    EXPECT_EQ(rows_of(table).at(0).size(), 3u);
+    const auto row = [&](const std::string& header) {
+        for (const TEXT_ROW& cells : rows_of(table))
+            if (cells.at(0) == header)
+                return TEXT_ROW(cells.begin() + 1, cells.end());
+        return TEXT_ROW{};
+    };
+    EXPECT_EQ(row(RDB_PLL_SCAN_CHAIN), (TEXT_ROW{RDB_NONE, RDB_PLL_SCAN_LONG_UNUSED}));
+    EXPECT_EQ(row(RDB_PLL_MODE), (TEXT_ROW{RDB_NORMAL_MODE, RDB_NORMAL_MODE}));
+    EXPECT_EQ(row(RDB_SWITCHOVER_LOSSCLK), (TEXT_ROW{RDB_NONE, RDB_NONE}));
 }
 
 TEST(PllPanels, AFractionalPllListsItsSelectBlockAndCounters)

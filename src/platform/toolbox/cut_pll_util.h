@@ -57,8 +57,16 @@ public:
         return atom->get(CGA_ENUM_PLL_SCAN_CHAIN) == CDB_PLL_SCAN_CHAIN_LONG;
     }
 
+    // What the PLLs of the base family of the atom's compile can do; nothing for an atom outside a compile.
+#define FEATURE(name, ...) static bool is_##name##_supported(const CDB_ATOM_NODE* atom);
+#include "platform/toolbox/cut_pll_features.def"
+#undef FEATURE
+
     // -1 when the atom, which may be of any kind, lacks the parameter.
-    static int get_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id) { return atom->get_or(id, -1); }
+    static int get_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id)
+    {
+        return atom->get_or(id, -1);
+    }
 
     static std::string get_pll_type_user_name(const CDB_ATOM_NODE* atom);
     static CDB_PLL_SCAN_CHAIN_ENUM get_scan_chain(const CDB_ATOM_NODE* atom);

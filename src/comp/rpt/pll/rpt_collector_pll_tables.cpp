@@ -298,9 +298,12 @@ PLL_LOG::PLL_LOG()
 
 RDB_TABLE_ELEMENT make_mif_file_cell(ATOM pll, const PLL_LOG& log)
 {
+    if (!UTIL::is_scan_reconfig_supported(pll))
+        return RDB_NONE;
     const TEXT file = pll->get_or(CGA_STRING_PLL_SCAN_CHAIN_MIF_FILE, "");
     RDB_TABLE_ELEMENT cell = only_if(!file.empty(), file);
-    if (pll->get_instance_name() && log.mif_mismatches.contains(pll->get_instance_name()->get_hierarchy_path())) {
+    INTERNAL_ASSERT(pll->get_instance_name() != 0);
+    if (log.mif_mismatches.contains(pll->get_instance_name()->get_hierarchy_path())) {
         cell.set_string(cell.get_string() + " (mismatches detected between MIF file settings and PLL settings)");
         cell.set_foreground(RDB_COLOR_RED);
     }
@@ -316,6 +319,9 @@ using COLUMNS = std::vector<COLUMN>;
 
 #define SHOWS(subject) collector.get_device_info().enable_display_pll_##subject##_reporting()
 
+// The header shows a column where the family has the setting, and each PLL says whether it has it. A PLL that has not
+// shows RDB_NONE, so that a row never has fewer cells than the header.
+
 COLUMNS get_summary_columns(const RPT_COLLECTOR& collector, ATOM pll, const PLL_LOG& log)
 {
     const COUNTERS counters(pll);
@@ -327,7 +333,12 @@ COLUMNS get_summary_columns(const RPT_COLLECTOR& collector, ATOM pll, const PLL_
     const bool enhanced = is_enhanced(pll);
     const bool is_daskin_fast = collector.get_base_family() == DEV_FAMILY_DASKIN && !enhanced;
     const bool switches = UTIL::is_using_switch_over(pll);
+    const bool auto_switch = UTIL::is_auto_switch_over_supported(pll);
+    const bool dpa = UTIL::is_dpa_programmability_supported(pll);
+    const bool delays = UTIL::is_time_delay_supported(pll);
+    const bool spread_spectrum = UTIL::is_spread_spectrum_supported(pll);
     const bool spreads = enhanced && value(CGA_INT_PLL_SS) != 0;
+    const bool reconfig = UTIL::is_scan_reconfig_supported(pll);
     const bool loop = rpt_pll_bandwidth_reporting_enabled(collector.get_internal_family());
     const bool as_bits = SHOWS(loop_filter_setting);
     const int pump = value(CGA_INT_PLL_CHARGE_PUMP_CURRENT), r = value(CGA_INT_PLL_LOOP_FILTER_R),
@@ -339,35 +350,47 @@ COLUMNS get_summary_columns(const RPT_COLLECTOR& collector, ATOM pll, const PLL_
         {RDB_NAME, true, pll->get_string_hpath()},
         {RDB_PLL_KJ_FRIENDLY_NAME_ALT, true, friendly_name(pll)},
         {RDB_PLL_TYPE, SHOWS(type),
-         UTIL::get_pll_type(pll) == CDB_PLL_TYPE_GENERAL ? "-" : UTIL::get_pll_type_user_name(pll)},
-        {RDB_PLL_SCAN_CHAIN, SHOWS(scan_chain), rpt_get_pll_scan_chain_text(pll)},
+         only_if(UTIL::is_multiple_pll_types_supported(pll),
+                 UTIL::get_pll_type(pll) == CDB_PLL_TYPE_GENERAL ? "-" : UTIL::get_pll_type_user_name(pll))},
+        {RDB_PLL_SCAN_CHAIN, SHOWS(scan_chain),
+         only_if(UTIL::is_separate_gpp_egpp_supported(pll), rpt_get_pll_scan_chain_text(pll))},
         {RDB_PLL_MODE, true, rpt_get_pll_mode_text(pll)},
-        {RDB_FEEDBACK_SRC, SHOWS(feedback_source), rpt_get_pll_feedback_source_text(pll)},
+        {RDB_FEEDBACK_SRC, SHOWS(feedback_source),
+         only_if(UTIL::is_external_feedback_mode_supported(pll) &&
+                     UTIL::is_feedback_source_specification_supported(pll),
+                 rpt_get_pll_feedback_source_text(pll))},
         {RDB_COMPENSATE_MODE, true, rpt_get_pll_compensate_mode_text(pll)},
         {RDB_COMPENSATED_INPUTS, true, inputs == log.compensated_inputs.end() ? RDB_NONE : inputs->second},
         {RDB_SWITCHOVER_TYPE, SHOWS(switchover_type),
-         only_if(switches, choice("CDB_PLL_SWITCH_OVER_TYPE_ENUM", CGA_ENUM_PLL_SWITCH_OVER_TYPE))},
+         only_if(UTIL::is_multiple_switch_over_types_supported(pll) && switches,
+                 choice("CDB_PLL_SWITCH_OVER_TYPE_ENUM", CGA_ENUM_PLL_SWITCH_OVER_TYPE))},
         {RDB_SWITCHOVER_LOSSCLK, SHOWS(switchover_lossclk),
-         only_if(enhanced && switches, on_off(flag(CGA_BOOL_PLL_SWITCH_OVER_ON_LOSSCLK)))},
-        {RDB_SWITCHOVER_COUNTER, SHOWS(switchover_lossclk), rpt_get_pll_switchover_counter_text(pll)},
-        {RDB_SELF_RESET_ON_GATED_LOSS_LOCK, SHOWS(self_reset), on_off(flag(CGA_BOOL_SELF_RESET_ON_LOSS_OF_LOCK))},
+         only_if(auto_switch && enhanced && switches, on_off(flag(CGA_BOOL_PLL_SWITCH_OVER_ON_LOSSCLK)))},
+        {RDB_SWITCHOVER_COUNTER, SHOWS(switchover_lossclk),
+         only_if(auto_switch, rpt_get_pll_switchover_counter_text(pll))},
+        {RDB_SELF_RESET_ON_GATED_LOSS_LOCK, SHOWS(self_reset),
+         only_if(UTIL::is_self_reset_supported(pll), on_off(flag(CGA_BOOL_SELF_RESET_ON_LOSS_OF_LOCK)))},
         {RDB_GATE_LOCK_COUNTER, SHOWS(gate_lock_counter),
-         only_if(flag(CGA_BOOL_PLL_GATE_LOCK_SIGNAL), to_string(value(CGA_INT_PLL_GATE_LOCK_COUNTER)))},
-        {RDB_PRIME_CLK, SHOWS(prime_clock), only_if(enhanced, pick(k_inputs, UTIL::get_primary_clock(pll)))},
+         only_if(UTIL::is_gated_lock_supported(pll) && flag(CGA_BOOL_PLL_GATE_LOCK_SIGNAL),
+                 to_string(value(CGA_INT_PLL_GATE_LOCK_COUNTER)))},
+        {RDB_PRIME_CLK, SHOWS(prime_clock),
+         only_if(UTIL::is_primary_clock_specification_supported(pll) && enhanced,
+                 pick(k_inputs, UTIL::get_primary_clock(pll)))},
         {RDB_INPUT_FREQ0, true, rpt_get_pll_input_frequency_text(pll, 0, is_daskin_fast)},
         {RDB_INPUT_FREQ1, true, rpt_get_pll_input_frequency_text(pll, 1, is_daskin_fast)},
         {RDB_PFD_FREQ, true, loop_frequency(UTIL::get_nominal_pfd_period(pll))},
         {RDB_VCO_FREQ, true, loop_frequency(UTIL::get_nominal_vco_period(pll))},
-        {RDB_VCO_POST_SCALE, SHOWS(vco_post_scale), number_above(1, value(CGA_INT_PLL_VCO_POST_SCALE))},
+        {RDB_VCO_POST_SCALE, SHOWS(vco_post_scale),
+         only_if(UTIL::is_vco_post_scale_supported(pll), number_above(1, value(CGA_INT_PLL_VCO_POST_SCALE)))},
         {RDB_VCO_FREQUENCY_CONTROL, SHOWS(vco_frequency_control),
          choice("CDB_PLL_VCO_FREQUENCY_CONTROL_ENUM", CGA_ENUM_PLL_VCO_FREQUENCY_CONTROL)},
         {RDB_VCO_PHASE_SHIFT_STEP, SHOWS(vco_frequency_control),
          only_if(!step.is_zero(), step.to_string(TIME_UNIT_PS, 2))},
         {RDB_VCO_MULTIPLY, SHOWS(vco_multiply), number_above(0, value(CGA_INT_PLL_VCO_MULTIPLY_BY))},
         {RDB_VCO_DIVIDE, SHOWS(vco_multiply), number_above(0, value(CGA_INT_PLL_VCO_DIVIDE_BY))},
-        {RDB_DPA_MULTIPLY, SHOWS(dpa_divider), number_above(0, value(CGA_INT_PLL_DPA_MULTIPLY_BY))},
-        {RDB_DPA_DIVIDE, SHOWS(dpa_divider), number_above(0, value(CGA_INT_PLL_DPA_DIVIDE_BY))},
-        {RDB_DPA_DIVIDER_COUNTER, SHOWS(dpa_divider), number_above(0, value(CGA_INT_PLL_DPA_DIVIDER))},
+        {RDB_DPA_MULTIPLY, SHOWS(dpa_divider), only_if(dpa, number_above(0, value(CGA_INT_PLL_DPA_MULTIPLY_BY)))},
+        {RDB_DPA_DIVIDE, SHOWS(dpa_divider), only_if(dpa, number_above(0, value(CGA_INT_PLL_DPA_DIVIDE_BY)))},
+        {RDB_DPA_DIVIDER_COUNTER, SHOWS(dpa_divider), only_if(dpa, number_above(0, value(CGA_INT_PLL_DPA_DIVIDER)))},
         {RDB_PLL_MIN_LOCK, true, get_lock_text(pll, CGA_INT_PLL_MAX_LOCK_PERIOD)},
         {RDB_PLL_MAX_LOCK, true, get_lock_text(pll, CGA_INT_PLL_MIN_LOCK_PERIOD)},
         {RDB_PLL_CLOCK_OFFSET, SHOWS(clock_offset), ps(value(CGA_INT_PLL_CLOCK_OFFSET))},
@@ -375,14 +398,17 @@ COLUMNS get_summary_columns(const RPT_COLLECTOR& collector, ATOM pll, const PLL_
         {RDB_M_INITIAL, true, to_string(counters.get_counter_initial(CDB_PLL_COUNTER_M))},
         {RDB_M_COUNTER, true, to_string(counters.get_m())},
         {RDB_N_COUNTER, true, to_string(counters.get_n())},
-        {RDB_M_DELAY, SHOWS(mn_delay), only_if(enhanced, ps(counters.get_counter_time_delay(CDB_PLL_COUNTER_M)))},
-        {RDB_N_DELAY, SHOWS(mn_delay), only_if(enhanced, ps(counters.get_counter_time_delay(CDB_PLL_COUNTER_N)))},
-        {RDB_M2_COUNTER, SHOWS(spread_spectrum), only_if(spreads, to_string(value(CGA_INT_PLL_M2)))},
-        {RDB_N2_COUNTER, SHOWS(spread_spectrum), only_if(spreads, to_string(value(CGA_INT_PLL_N2)))},
-        {RDB_SS_COUNTER, SHOWS(spread_spectrum), only_if(spreads, to_string(value(CGA_INT_PLL_SS)))},
-        {RDB_DWNSPREAD, SHOWS(spread_spectrum), only_if(spreads, pll->get_or(CGA_STRING_PLL_DOWN_SPREAD, ""))},
+        {RDB_M_DELAY, SHOWS(mn_delay),
+         only_if(delays && enhanced, ps(counters.get_counter_time_delay(CDB_PLL_COUNTER_M)))},
+        {RDB_N_DELAY, SHOWS(mn_delay),
+         only_if(delays && enhanced, ps(counters.get_counter_time_delay(CDB_PLL_COUNTER_N)))},
+        {RDB_M2_COUNTER, SHOWS(spread_spectrum), only_if(spread_spectrum && spreads, to_string(value(CGA_INT_PLL_M2)))},
+        {RDB_N2_COUNTER, SHOWS(spread_spectrum), only_if(spread_spectrum && spreads, to_string(value(CGA_INT_PLL_N2)))},
+        {RDB_SS_COUNTER, SHOWS(spread_spectrum), only_if(spread_spectrum && spreads, to_string(value(CGA_INT_PLL_SS)))},
+        {RDB_DWNSPREAD, SHOWS(spread_spectrum),
+         only_if(spread_spectrum && spreads, pll->get_or(CGA_STRING_PLL_DOWN_SPREAD, ""))},
         {RDB_SPREAD_FREQ, SHOWS(spread_spectrum),
-         only_if(enhanced && !spread.is_zero(), spread.to_string(TIME_UNIT_KHZ, 2))},
+         only_if(spread_spectrum && enhanced && !spread.is_zero(), spread.to_string(TIME_UNIT_KHZ, 2))},
         {RDB_PUMP_CURRENT, loop,
          as_bits ? get_loop_setting_text(pll, pump, DEV_ELEMENT_DESC_2D_INT_CHARGE_PUMP_SETTINGS)
                  : fmt::format("{} uA", pump)},
@@ -401,7 +427,7 @@ COLUMNS get_summary_columns(const RPT_COLLECTOR& collector, ATOM pll, const PLL_
         {RDB_PLL_ENABLE0_COUNTER, SHOWS(enable_counter), rpt_get_pll_enable_counter_text(pll, DB_ENABLE_OUT0)},
         {RDB_PLL_ENABLE1_COUNTER, SHOWS(enable_counter), rpt_get_pll_enable_counter_text(pll, DB_ENABLE_OUT1)},
         {RDB_REAL_TIME_RECONFIGURE, SHOWS(real_time_reconfig),
-         only_if(!is_daskin_fast, on_off(UTIL::is_using_reconfig(pll)))},
+         only_if(reconfig && !is_daskin_fast, on_off(UTIL::is_using_reconfig(pll)))},
         {RDB_SCAN_CHAIN_MIF_FILE, SHOWS(real_time_reconfig), make_mif_file_cell(pll, log)},
         {RDB_PRESERVE_PLL_COUNTER_ORDER, true, on_off(flag(CGA_BOOL_PLL_FORCE_USER_COUNTER_ORDER))},
         {RDB_PLL_LOCATION, true, CUT_RPT_UTILITY::get_atom_location_name(pll)},
@@ -461,6 +487,7 @@ COLUMNS get_usage_columns(const RPT_COLLECTOR& collector, ATOM pll, COUNTER coun
     const CLOCK clock =
         output ? CLOCK{output->get_port_type(), output->get_literal_index()} : CLOCK{DB_OPORT_CLOCK_OUT, 0};
     const bool divides = !clock.runs_at_vco_rate();
+    const bool delays = UTIL::is_time_delay_supported(pll);
     const bool is_plain_clock = output && divides && !clock.is_enable();
     const CDB_PLL_COUNTER_MODE_ENUM mode = counters.get_counter_mode(counter);
     const bool bypassed = mode == CDB_PLL_COUNTER_BYPASS;
@@ -478,7 +505,7 @@ COLUMNS get_usage_columns(const RPT_COLLECTOR& collector, ATOM pll, COUNTER coun
         {RDB_PHASE_SHIFT_STEP, SHOWS(phase_shift_step),
          only_if(output, fmt::format("{:.2f} ({})", k_degrees_per_tap / modulus,
                                      UTIL::get_vco_phase_shift_step(pll).to_string(TIME_UNIT_PS, 2)))},
-        {"Delay", SHOWS(delay), only_if(output, ps(clocks.get_clk_time_delay(clock)))},
+        {"Delay", SHOWS(delay), only_if(delays && output, ps(clocks.get_clk_time_delay(clock)))},
         {"Duty Cycle", true, only_if(output && !clock.is_enable(), fmt::format("{}/{}", duty, 100 - duty))},
         {RDB_USE_EVEN_COUNTER_MODE, s_even_mode,
          only_if(is_plain_clock, on_off(clocks.get_clk_use_even_counter_mode(clock)))},
@@ -486,14 +513,14 @@ COLUMNS get_usage_columns(const RPT_COLLECTOR& collector, ATOM pll, COUNTER coun
          only_if(is_plain_clock, on_off(clocks.get_clk_use_even_counter_value(clock)))},
         {"Counter", true, rpt_get_pll_counter_type_text(counter)},
         {"Counter Delay", SHOWS(counter_delay),
-         only_if(!output || is_enhanced(pll), ps(counters.get_counter_time_delay(counter)))},
+         only_if(delays && (!output || is_enhanced(pll)), ps(counters.get_counter_time_delay(counter)))},
         {RDB_MODULO, true, only_if(divides, bypassed ? RDB_PLL_BYPASS : to_string(modulus))},
         {RDB_HIGH_LOW, true,
          only_if(divides && !bypassed,
                  fmt::format("{}/{} {}", counters.get_counter_high(counter), counters.get_counter_low(counter),
                              mode == CDB_PLL_COUNTER_ODD ? +RDB_PLL_ODD : +RDB_PLL_EVEN))},
         {RDB_COUNTER_CASCADE_IN, SHOWS(cascade_in),
-         only_if(counters.get_counter_use_casc_in(counter),
+         only_if(UTIL::is_counter_cascading_supported(pll) && counters.get_counter_use_casc_in(counter),
                  rpt_get_pll_counter_type_text(UTIL::get_previous_casc_counter(counter)))},
         {"Initial", true, only_if(divides, to_string(counters.get_counter_initial(counter)))},
         {"VCO Tap", true, to_string(counters.get_counter_ph(counter))},
@@ -570,7 +597,7 @@ RPT_TABLE RPT_COLLECTOR::collect_pll_usage_table()
                 add_row(*table, get_usage_columns(*this, pll, counters.get_clk_counter(clock), output));
             }
         }
-        if (!m_device_info->enable_display_pll_cascade_in_reporting())
+        if (!UTIL::is_counter_cascading_supported(pll))
             continue;
         for (COUNTER counter = CDB_PLL_LAST_COUNTER; counter != CDB_PLL_NO_COUNTER;
              counter = static_cast<COUNTER>(counter - 1))
