@@ -1,3 +1,4 @@
+#include "comp/rpt/lvds/rpt_lvds.h"
 #include "platform/project/logdb_database.h"
 #include "reportgen/report_fixture.h"
 
@@ -81,6 +82,90 @@ TEST(MemoryInterfacePanels, PinsAreIndentedUnderTheirCaptureClock)
         f.compile.assign({.variable = ACF_DQ_GROUP, .value = "9", .target = pin, .source = "dqs"});
     EXPECT_EQ(column_of(f.panel(RPT_PANEL_MEMPHY_SUMMARY), RDB_TBLHDR_KORMEMPHY_IO_PAD_NAME),
               (TEXT_ROW{"clock", "     dqs", "          dq_out", "          dq_in"}));
+}
+
+TEST(MemoryInterfacePanels, ClockDelayControlsNameTheirPinAndSetting)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    EXPECT_EQ(f.panel(RPT_PANEL_CLK_DELAY_CTRL), nullptr);
+    const std::pair<const char*, std::optional<int>> k_settings[] = {
+        {"absent", std::nullopt}, {"unset", -1}, {"zero", 0}, {"five", 5}};
+    for (const auto& [name, setting] : k_settings) {
+        CDB_ATOM_NODE* control = f.design.add(CDB_ATOM_CLK_DELAY_CTRL_ENUM, name);
+        const TEST_PIN pin = f.design.input_pin(std::string(name) + "_pin");
+        f.design.connect(f.design.out(pin.pad, DB_PAD_OUT), control, DB_CLOCK);
+        if (setting)
+            control->set(CGA_INT_CLK_DELAY_CHAIN_SETTING, *setting);
+    }
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_CLK_DELAY_CTRL);
+    EXPECT_EQ(column_of(table, RDB_TBLHDR_CLK_DELAY_CTRL_DELAY_CHAIN_SETTING), (TEXT_ROW{"N/A", "N/A", "0", "5"}));
+    EXPECT_EQ(column_of(table, RDB_TBLHDR_CLK_DELAY_CTRL_SOURCE_IO),
+              (TEXT_ROW{"absent_pin", "unset_pin", "zero_pin", "five_pin"}));
+
+    CDB_ATOM_NODE* from_logic = f.design.add(CDB_ATOM_CLK_DELAY_CTRL_ENUM, "from_logic");
+    f.design.connect(f.design.out(f.design.lut("logic")), from_logic, DB_CLOCK);
+    EXPECT_INTERNAL_ERROR(f.panel(RPT_PANEL_CLK_DELAY_CTRL), "RPT", "(src_atom != 0) && src_atom->is_pin()");
+    f.design.tie(false, from_logic, DB_CLOCK);
+    EXPECT_INTERNAL_ERROR(f.panel(RPT_PANEL_CLK_DELAY_CTRL), "RPT",
+                          "::cdb_is_connected(iterm) && !iterm->is_vcc_or_gnd()");
+}
+
+TEST(MemoryInterfacePanels, TheDqTableIsTheLoggedRowsOnly)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_LOWBECK);
+    LOGDB_DATABASE::initialize("dq_panel", LOGDB_TYPE_FITTER);
+    ASSERT_TRUE(LOGDB_DATABASE::load_database());
+    EXPECT_EQ(f.panel(RPT_PANEL_DQ_SUMMARY), nullptr);
+    for (const char* dq : {"dq1", "dq0"})
+        LOGDB_DATABASE::get_database()->add_entry(LOGDB_DQ, {dq, "DQ", "x8"});
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_DQ_SUMMARY);
+    EXPECT_EQ(rows_of(table).at(0).size(), 13u);
+    EXPECT_EQ(data_rows_of(table), (TEXT_ROWS{{"dq1", "DQ", "x8"}, {"dq0", "DQ", "x8"}}));
+    LOGDB_DATABASE::unload_database();
+}
+
+// A transmitter of the first LVDS generation, its clock from a PLL, or a FIFO channel that serializes by itself.
+TEST(LvdsPanels, TransmittersShowTheirSourcesPinRateAndPll)
+{
+    struct CASE {
+        DEV_FAMILY_ENUM family;
+        bool is_fifo;
+        TEXT_ROW header;
+        TEXT_ROW row;
+    };
+    const TEXT_ROW k_header = {
+        RDB_NAME,           RDB_LVDS_CLOCK0, RDB_LVDS_ENABLE0, RDB_LVDS_DATA_WIDTH, RDB_LVDS_POSITIVE_PIN,
+        RDB_LVDS_DATA_RATE, RDB_LVDS_PLL};
+    const CASE k_cases[] = {
+        {DEV_FAMILY_DASKIN, false, k_header, {"tx", "pll[0]", RDB_NONE, "4", "tx_pin", "1000.0 Mbps", "pll"}},
+        {DEV_FAMILY_SORREL, false, {}, {"tx", "", "", "", "tx_pin", "1000.0 Mbps", "pll"}},
+        {DEV_FAMILY_OBRELV, true, k_header, {"tx", "pll[0]", "enable", "8", "tx_pin", "1000.0 Mbps", "pll"}},
+    };
+    for (const CASE& c : k_cases) {
+        REPORT_FIXTURE f(c.family);
+        CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_PLL_ENUM, "pll");
+        pll->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(20000));
+        pll->set(CGA_INT_PLL_M, 20);
+        CDB_ATOM_NODE* tx = f.design.add(c.is_fifo ? CDB_ATOM_IR_FIFO_USERDES_ENUM : CDB_ATOM_DKN_LVDS_TX_ENUM, "tx");
+        if (c.is_fifo) {
+            tx->set(CGA_ENUM_A_RB_FIFO_MODE, CDB_FIFO_MODE_TX_SERIALIZER);
+            tx->set(CGA_BOOL_IR_FIFO_USERDES_A_RB_TX_OUTCLK, false);
+            tx->set(CGA_UINT_IR_FIFO_USERDES_A_RB_DATA_WIDTH, 8);
+            f.design.connect(f.design.out(pll, DB_OPORT_CLOCK_OUT), tx, DB_IR_FIFO_LVDS_CLOCK);
+            f.design.connect(f.design.out(f.design.lut("enable")), tx, DB_FIFO_ENABLE);
+            f.design.output_pin("tx_pin", f.design.out(tx, DB_FIFO_DATA_OUT));
+        } else {
+            tx->set(CGA_UINT_DATA_WIDTH, 4);
+            f.design.connect(f.design.out(pll, DB_OPORT_CLOCK_OUT), tx, DB_CLOCK0);
+            f.design.output_pin("tx_pin", f.design.out(tx, DB_DATA_OUT));
+        }
+        const RDB_OBJECT* table = f.panel(RPT_PANEL_LVDS_TX);
+        EXPECT_EQ(rows_of(table), (TEXT_ROWS{c.header, c.row})) << c.family;
+
+        tx->set(CGA_BOOL_IR_FIFO_USERDES_A_RB_TX_OUTCLK, true);
+        if (c.is_fifo)
+            EXPECT_EQ(f.panel(RPT_PANEL_LVDS_TX), nullptr);
+    }
 }
 
 } // namespace

@@ -99,6 +99,7 @@ TEST(PllPanels, TheSettingsOfEachFamilysPllsAreTheColumnsThatItShows)
 TEST(PllPanels, APllWithoutASettingOfItsFamilyShowsNoneUnderItsHeading)
 {
     REPORT_FIXTURE f(DEV_FAMILY_DASKIN);
+    LOGDB_DATABASE::initialize("pll_settings", LOGDB_TYPE_FITTER);
     add_pll(f, "plain");
     add_pll(f, "reconfigured")->set(CGA_ENUM_PLL_SCAN_CHAIN, CDB_PLL_SCAN_CHAIN_LONG);
     const RDB_OBJECT* table = f.panel(RPT_PANEL_PLL_SUMMARY);
@@ -112,6 +113,7 @@ TEST(PllPanels, APllWithoutASettingOfItsFamilyShowsNoneUnderItsHeading)
     EXPECT_EQ(row(RDB_PLL_SCAN_CHAIN), (TEXT_ROW{RDB_NONE, RDB_PLL_SCAN_LONG_UNUSED}));
     EXPECT_EQ(row(RDB_PLL_MODE), (TEXT_ROW{RDB_NORMAL_MODE, RDB_NORMAL_MODE}));
     EXPECT_EQ(row(RDB_SWITCHOVER_LOSSCLK), (TEXT_ROW{RDB_NONE, RDB_NONE}));
+    LOGDB_DATABASE::unload_database();
 }
 
 TEST(PllPanels, AFractionalPllListsItsSelectBlockAndCounters)
