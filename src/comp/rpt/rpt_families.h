@@ -1,29 +1,9 @@
 // The groups of device families that the reports treat alike.
 #pragma once
 
-#include "platform/ids/dev_family.h"
+#include "platform/device/dev_family_set.h"
 
-#include <cstdint>
-#include <initializer_list>
-
-class RPT_FAMILY_SET {
-public:
-    constexpr RPT_FAMILY_SET(DEV_FAMILY_ENUM family) : m_members(std::uint64_t{1} << family) {}
-    constexpr RPT_FAMILY_SET(std::initializer_list<RPT_FAMILY_SET> sets)
-    {
-        for (const RPT_FAMILY_SET& set : sets)
-            m_members |= set.m_members;
-    }
-
-    constexpr bool contains(DEV_FAMILY_ENUM family) const
-    {
-        return family >= 0 && family < k_capacity && (m_members >> family & 1);
-    }
-
-private:
-    static constexpr int k_capacity = 64;
-    std::uint64_t m_members = 0;
-};
+using RPT_FAMILY_SET = DEV_FAMILY_SET;
 
 namespace rpt_families {
 

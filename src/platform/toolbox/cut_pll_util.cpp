@@ -2,6 +2,7 @@
 
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_family_set.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/astr_text.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
@@ -14,30 +15,13 @@ constexpr int k_vco_taps = 8;
 
 enum RULE : bool { EXCEPT = false, ONLY = true };
 
-// Families, and the two generations of PLLs that have most features in common.
-class FAMILIES {
-public:
-    constexpr FAMILIES(DEV_FAMILY_ENUM family) : m_members(std::uint64_t{1} << family) {}
-    constexpr FAMILIES(std::initializer_list<FAMILIES> sets)
-    {
-        for (const FAMILIES& set : sets)
-            m_members |= set.m_members;
-    }
-    constexpr bool contains(DEV_FAMILY_ENUM family) const
-    {
-        return family >= 0 && family < k_capacity && (m_members >> family & 1);
-    }
+// The two generations of PLLs that have most features in common.
+constexpr DEV_FAMILY_SET SECOND_GENERATION = {DEV_FAMILY_LOWBECK, DEV_FAMILY_PENDROWII, DEV_FAMILY_MERROW};
+constexpr DEV_FAMILY_SET THIRD_GENERATION = {DEV_FAMILY_WJW_LOGIC, DEV_FAMILY_SORREL, DEV_FAMILY_CLX,
+                                             DEV_FAMILY_CLXIV,     DEV_FAMILY_GALTOR, DEV_FAMILY_QUILLON,
+                                             DEV_FAMILY_WJW,       DEV_FAMILY_BORELL};
 
-private:
-    static constexpr int k_capacity = 64;
-    std::uint64_t m_members = 0;
-};
-
-constexpr FAMILIES SECOND_GENERATION = {DEV_FAMILY_LOWBECK, DEV_FAMILY_PENDROWII, DEV_FAMILY_MERROW};
-constexpr FAMILIES THIRD_GENERATION = {DEV_FAMILY_WJW_LOGIC, DEV_FAMILY_SORREL,  DEV_FAMILY_CLX, DEV_FAMILY_CLXIV,
-                                       DEV_FAMILY_GALTOR,    DEV_FAMILY_QUILLON, DEV_FAMILY_WJW, DEV_FAMILY_BORELL};
-
-bool has_feature(const CDB_ATOM_NODE* atom, RULE rule, FAMILIES families)
+bool has_feature(const CDB_ATOM_NODE* atom, RULE rule, DEV_FAMILY_SET families)
 {
     const CDB_CHIP_DB_ENTRY* chip = atom->get_chip_entry();
     return chip && families.contains(chip->get_base_family_enum()) == rule;
