@@ -292,8 +292,9 @@ int CUT_RPT_UTILITY::get_dsp_mac_elements_used(const CDB_ATOM_NETLIST* netlist)
     return sum_over_atoms(netlist, get_dsp_mac_elements_used_in_atom);
 }
 
+// Each multiplier element of the device is one element of the kind that the family counts in: a narrow multiplier
+// takes one, and a wider one takes the neighbours that it spans.
 int CUT_RPT_UTILITY::get_dsp_mac_elements_available()
 {
-    const int multipliers = get_dev_elements_available(DEV_ELEMENT_MAC_MULT);
-    return mac_block_uses_18_bit_elements() ? multipliers : multipliers * k_narrow_elements_per_multiplier;
+    return get_dev_elements_available(DEV_ELEMENT_MAC_MULT);
 }
