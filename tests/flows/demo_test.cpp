@@ -150,6 +150,34 @@ TEST_F(Demo, ADesignThatDoesNotFitIsReportedAndNotAssembled)
     EXPECT_FALSE(fs::exists("demo.sof"));
 }
 
+// The assembler takes these for granted, so the map must refuse them with a message that names the atom.
+TEST_F(Demo, ADspAtomWithoutItsControlsIsRefusedByTheMap)
+{
+    const std::string multiplier_inputs = R"("signa": 0, "signb": 0)";
+    const std::string register_inputs = R"("clk": "clock", "ena": 1, "aclr": 0)";
+    const struct {
+        std::string old_text, new_text, atom, fault;
+    } cases[] = {
+        {multiplier_inputs, R"("signb": 0)", "gain|multiply", "signa"},
+        {multiplier_inputs, R"("signa": 1)", "gain|multiply", "signb"},
+        {register_inputs, R"("clk": "clock", "aclr": 0)", "gain|result", "ena[0]"},
+        {register_inputs, R"("ena": 1, "aclr": 0)", "gain|result", "clk[0]"},
+        {register_inputs, R"("clk": "clock", "ena": 1)", "gain|result", "aclr[0]"},
+        {register_inputs, R"("clk": ["clock", "clock"], "ena": 1, "aclr": 0)", "gain|result", "clk[1] and ena[1]"},
+        {R"("mac_output_clock": 0)", R"("mac_output_clock": 2)", "gain|result", "clk[2]"},
+    };
+    const std::string sound = read_text_file("demo.atoms.json");
+    for (const auto& c : cases) {
+        edit("demo.atoms.json", c.old_text, c.new_text);
+        const PROGRAM_RESULT result = run_tool("palvor_map");
+        EXPECT_EQ(result.status, EXIT_FAILURE) << c.new_text;
+        EXPECT_THAT(result.output,
+                    AllOf(HasSubstr("Error: demo.atoms.json: atom \"multiplier:" + c.atom + "\""), HasSubstr(c.fault)))
+            << c.new_text;
+        write_text_file("demo.atoms.json", sound);
+    }
+}
+
 TEST_F(Demo, OddNamesAndPathsPassThroughTclMessagesAndReports)
 {
     const std::string name = "a b[exit]{c$d %s%1!s! \"e\"";

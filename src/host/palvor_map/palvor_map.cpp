@@ -1,5 +1,6 @@
 // Stands in for synthesis: reads the project's atom netlist, checks it, and stores the synthesis database.
 
+#include "host/palvor_map/map_dsp_check.h"
 #include "platform/base/dyn_loader.h"
 #include "platform/base/file_system.h"
 #include "platform/device/dstr_text.h"
@@ -47,6 +48,10 @@ public:
         std::unique_ptr<CDB_ATOM_NETLIST> netlist = cdb_read_json_netlist(path, cap_inst, &error);
         if (!netlist) {
             msg_post_error(error);
+            return false;
+        }
+        if (const std::optional<std::string> fault = map_find_dsp_fault(*netlist)) {
+            msg_post_error(fmt::format("{}: {}", path, *fault));
             return false;
         }
         msg_post_info(fmt::format("Read {} atoms from {}", netlist->size(), path));

@@ -1,0 +1,82 @@
+// A DSP block takes the signs of its factors and the controls of its registers from the lines of the block. Each
+// multiplier needs both signs; each register needs the clock, enable and clear bits that it names, and a clock bit and
+// the enable bit of the same number come as a pair, as they share one line.
+#include "host/palvor_map/map_dsp_check.h"
+
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_atom_term.h"
+#include "platform/toolbox/cut_mac_util.h"
+
+#include <fmt/format.h>
+
+#include <vector>
+
+namespace {
+
+// The bits of the clock and enable ports of a DSP atom.
+constexpr unsigned k_control_bits = 4;
+
+struct NAMED_REGISTER {
+    std::string name;
+    CUT_MAC_REGISTER controls;
+};
+
+bool is_connected(const CDB_ATOM_NODE& atom, DB_INPUT_PORT_TYPE port, unsigned bit)
+{
+    return bit < k_control_bits && cdb_is_connected(atom.get_input_term_by_type(port, bit));
+}
+
+// Every register that the atom's parameters ask for, named as users see it.
+std::vector<NAMED_REGISTER> list_registers(const CDB_ATOM_NODE& atom)
+{
+    std::vector<NAMED_REGISTER> registers;
+    const auto add = [&](std::string name, const CUT_MAC_REGISTER& controls) {
+        if (controls.is_used())
+            registers.push_back({std::move(name), controls});
+    };
+    for (const auto& [port, name] : std::initializer_list<std::pair<DB_INPUT_PORT_TYPE, const char*>>{
+             {DB_DATA_A, "dataa"}, {DB_DATA_B, "datab"}, {DB_SIGN_A, "signa"}, {DB_SIGN_B, "signb"}}) {
+        add(fmt::format("the input register of {}", name), CUT_MAC_UTIL::get_input_register(&atom, port));
+        add(fmt::format("the pipeline register of {}", name), CUT_MAC_UTIL::get_pipeline_register(&atom, port));
+        add(fmt::format("the output register of {}", name), CUT_MAC_UTIL::get_output_register(&atom, port));
+    }
+    add("the output register", CUT_MAC_UTIL::get_output_port_register(&atom, DB_DATA_OUT));
+    return registers;
+}
+
+std::optional<std::string> find_register_fault(const CDB_ATOM_NODE& atom)
+{
+    for (const auto& [name, controls] : list_registers(atom)) {
+        if (!is_connected(atom, DB_CLOCK, controls.clock) || !is_connected(atom, DB_CLOCK_ENABLE, controls.clock))
+            return fmt::format("{} needs clk[{}] and ena[{}]; give ena the constant 1 to enable it always", name,
+                               controls.clock, controls.clock);
+        if (!is_connected(atom, DB_CLEAR, controls.clear))
+            return fmt::format("{} needs aclr[{}]; give it the constant 0 to clear it never", name, controls.clear);
+    }
+    for (unsigned bit = 0; bit < k_control_bits; ++bit)
+        if (is_connected(atom, DB_CLOCK, bit) != is_connected(atom, DB_CLOCK_ENABLE, bit))
+            return fmt::format("clk[{}] and ena[{}] share a line, so either both are connected or neither", bit, bit);
+    return std::nullopt;
+}
+
+std::optional<std::string> find_atom_fault(const CDB_ATOM_NODE& atom)
+{
+    if (atom.is_mac_mult())
+        for (const DB_INPUT_PORT_TYPE port : {DB_SIGN_A, DB_SIGN_B})
+            if (!cdb_is_connected(atom.get_input_term_by_type(port)))
+                return fmt::format("input {} must be connected; give it the constant 0 for an unsigned factor",
+                                   atom.get_input_port_string(port));
+    return find_register_fault(atom);
+}
+
+} // namespace
+
+std::optional<std::string> map_find_dsp_fault(const CDB_ATOM_NETLIST& netlist)
+{
+    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+        if (atom->is_mac_mult() || atom->is_mac_out())
+            if (const std::optional<std::string> fault = find_atom_fault(*atom))
+                return fmt::format("atom \"{}\": {}", atom->get_string_hpath(), *fault);
+    return std::nullopt;
+}

@@ -1,0 +1,10 @@
+// What the assembler takes for granted of a DSP atom, checked while the netlist is still the user's.
+#pragma once
+
+#include <optional>
+#include <string>
+
+class CDB_ATOM_NETLIST;
+
+// The first fault of a DSP atom, as a sentence that names the atom; none when every one is sound.
+std::optional<std::string> map_find_dsp_fault(const CDB_ATOM_NETLIST& netlist);
