@@ -61,6 +61,17 @@ public:
         return byte;
     }
 
+    // The lines that the multiplexers of the memory's low address bits select.
+    std::set<uint32_t> address_lines(const std::string& atom, ASMDB_ARCH_GROUP_TYPE bank, int32_t bits) const
+    {
+        std::set<uint32_t> lines;
+        for (int32_t bit = 0; bit < bits; ++bit)
+            lines.insert(m_database->find_arch_group(bank, BLOCK_MEAB, bit)
+                             ->read_setting(*m_image, block_of(atom, DEV_ELEMENT_MEDIUM_EAB))
+                             .value());
+        return lines;
+    }
+
 private:
     uint32_t block_of(const std::string& atom, DEV_ELEMENT_ENUM element) const
     {
@@ -100,16 +111,60 @@ TEST_F(Demo, TheLookUpTablesReadBackFromTheProgrammingFile)
     EXPECT_THAT(masks_of("counter:phase|next[9]"), testing::ElementsAre(0x5A5A, 0));
 }
 
+// Every word of the table, which may be cut short, must read back from the programming file.
+void expect_sine_reads_back(const DEMO& demo, uint32_t words)
+{
+    const IMAGE image(demo);
+    const std::string table = read_text_file("sine.mif");
+    std::istringstream values(std::regex_replace(table.substr(table.find("000:")), std::regex(R"(\w+:)"), ""));
+    uint32_t address = 0;
+    for (unsigned word = 0; address < words && values >> std::hex >> word; ++address)
+        ASSERT_EQ(image.memory_byte("rom:wave|block", address), word) << address;
+    EXPECT_EQ(address, words);
+}
+
 TEST_F(Demo, TheSineReadsBackFromTheProgrammingFile)
 {
     ASSERT_SUCCEEDS(compile());
-    const IMAGE image(*this);
-    const std::string table = read_text_file("sine.mif");
-    std::istringstream words(std::regex_replace(table.substr(table.find("000:")), std::regex(R"(\w+:)"), ""));
-    uint32_t address = 0;
-    for (unsigned word = 0; words >> std::hex >> word; ++address)
-        ASSERT_EQ(image.memory_byte("rom:wave|block", address), word) << address;
-    EXPECT_EQ(address, 1024u);
+    expect_sine_reads_back(*this, 1024);
+}
+
+// The fitter chooses the pins of the addresses. A memory of 256 words or fewer takes the widest mode, in which the
+// block writes through one port and reads through the other, and the address bits that it lacks are tied off.
+TEST_F(Demo, AMemoryWithoutAddressPinsReadsBackInEveryDepth)
+{
+    edit("demo.atoms.json", R"(,
+       "port_a_address_pins": [0, 1, 2, 3, 4, 5, 6, 7, 11, 12])",
+         "");
+    const struct {
+        int address_width;
+        bool is_ram;
+    } cases[] = {{10, false}, {8, false}, {7, false}, {8, true}};
+    const std::string whole_table = read_text_file("sine.mif");
+    const std::string whole_netlist = read_text_file("demo.atoms.json");
+    for (const auto& [address_width, is_ram] : cases) {
+        SCOPED_TRACE(fmt::format("{} address bits{}", address_width, is_ram ? ", RAM" : ""));
+        const uint32_t words = 1u << address_width;
+        const std::size_t end = whole_table.find(fmt::format("\n{:03X}:", words));
+        const std::string table = end == std::string::npos ? whole_table : whole_table.substr(0, end + 1);
+        write_text_file("sine.mif",
+                        std::regex_replace(table, std::regex("depth 1024"), fmt::format("depth {}", words)));
+        write_text_file("demo.atoms.json", whole_netlist);
+        edit("demo.atoms.json", "\"address_width\": 10", fmt::format("\"address_width\": {}", address_width));
+        edit("demo.atoms.json", "\"portaaddr\": \"phase|q[0..9]\"",
+             fmt::format("\"portaaddr\": \"phase|q[0..{}]\"{}", address_width - 1,
+                         is_ram ? R"(, "portadatain": "volume[0..7]", "portawe": "monitor~input")" : ""));
+        if (is_ram)
+            edit("demo.atoms.json", R"("rom", "reg_read_address")",
+                 R"("single_port", "init_file", "reg_read_address", "reg_data_in", "reg_write_enable")");
+
+        ASSERT_SUCCEEDS(compile());
+        expect_sine_reads_back(*this, words);
+        const int32_t row_bits = std::min(address_width, 8);
+        const ASMDB_ARCH_GROUP_TYPE bank =
+            address_width > 8 ? ASMDB_AT_RAM_MS_WRITE_ADDRESS_INPUT : ASMDB_AT_RAM_MS_READ_ADDRESS_INPUT;
+        EXPECT_EQ(IMAGE(*this).address_lines("rom:wave|block", bank, row_bits).size(), row_bits);
+    }
 }
 
 TEST_F(Demo, OneChangedBitOfTheSineChangesOneConfigurationBit)

@@ -5,6 +5,7 @@
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/placement/fitcc_placement_director.h"
 #include "host/family_fitter/ffit_io_rules.h"
+#include "host/family_fitter/ffit_memories.h"
 #include "host/fitter_router_api/fitapi.h"
 #include "host/place_route/pnr_connections.h"
 #include "platform/base/internal_error.h"
@@ -120,6 +121,7 @@ bool FFIT_EXPERT::fitter_preparation() const
         return place_pins();
     if (!keep_rigid_groups_in_one_region())
         return false;
+    ffit_prepare_memories(*env().get_device()->get_dev_device(), *env().get_atom_netlist());
 
     env().enable_fitting_retry();
     env().alloc_and_load_clock_region_checker();
