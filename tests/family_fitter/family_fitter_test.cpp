@@ -8,6 +8,7 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/device/dstr_text.h"
 #include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/cdb_re_netlist.h"
 #include "platform/placement/fmain_env.h"
 #include "platform/placement/fmain_xacto_region_list.h"
 #include "platform/project/logdb_database.h"
@@ -138,6 +139,8 @@ TEST_P(Samples, FitWithoutAWarning)
             members.push_back(location_of(atom->get_string_hpath()));
     EXPECT_FALSE(members.empty());
     EXPECT_THAT(members, testing::Each(testing::ContainsRegex("_X[23]_Y[23]_")));
+    // The assembler tells a multiplier that feeds another one by the type of its routing node.
+    EXPECT_EQ(design.find("multiplier:gain|multiply")->get_routing_element()->get_re_type(), CDB_RE_DKN_MAC_MULT_ENUM);
 }
 
 INSTANTIATE_TEST_SUITE_P(FamilyFitter, Samples, testing::Values("demo", "demo48"));
