@@ -133,6 +133,38 @@ TEST(Content, OfARomStepsOverTheParityColumnsAndIgnoresTheFill)
     EXPECT_THAT(ram.ones(ASMDB_AT_RAM_CONTENT_DKN_MEAB), ElementsAre(133, 1152, 4479));
 }
 
+// A 256x8 ROM in the 512-word mode. Its ninth address input must be there, tied to the level at which it floats.
+TEST(Content, AnAddressInputAboveTheAtomsOwnMustBeTied)
+{
+    const struct {
+        std::optional<bool> tie;
+        std::vector<int> pins;
+        const char* error;
+    } cases[] = {
+        {false, {0, 1, 2, 3, 4, 5, 6, 10, 11}, nullptr},
+        {true, {0, 1, 2, 3, 4, 5, 6, 10, 11}, "(*i).second"},
+        {{}, {0, 1, 2, 3, 4, 5, 6, 10}, "atom_iterm != NULL"},
+    };
+    for (const auto& c : cases) {
+        TEST_RAM ram(DEV_FAMILY_PENDROWII);
+        CDB_ATOM_NODE* rom = ram.add_atom(8, {{CDB_RAM_ROM}, 8, 8});
+        ram.drive_bus(rom, DB_PORT_A_ADDRESS, {0, 1, 2, 3, 4, 5, 6, 10}, 0);
+        if (c.tie)
+            ram.design.tie(*c.tie, rom, DB_PORT_A_ADDRESS, 8);
+        rom->set(CGA_INT_VEC_PORT_A_ADDRESS_PINS, c.pins);
+        ram.read(rom, 0, 0);
+        ram.set_ones(rom, {{200, 0}});
+        ram.add(ASMDB_AT_RAM_CONTENT_DKN_MEAB, -1, 4608);
+        if (c.error) {
+            EXPECT_RAM_ERROR(ram.assemble(), c.error);
+            continue;
+        }
+        ram.assemble();
+        // Row 72 of the second group of words, which begins after eight columns and a parity column.
+        EXPECT_THAT(ram.ones(ASMDB_AT_RAM_CONTENT_DKN_MEAB), ElementsAre(9 * 128 + 72));
+    }
+}
+
 TEST(Content, OfAnUninitialisedRamFollowsTheFillOption)
 {
     const std::pair<const char*, const char*> cases[] = {

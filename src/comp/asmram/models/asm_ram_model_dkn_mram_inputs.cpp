@@ -18,12 +18,16 @@ constexpr LOWBECK_PORTS k_lowbeck_enables = {DB_ENABLE0, DB_LARGE_RAM_ENABLE3, D
 uint32_t get_lowbeck_pia_bit(const CDB_RE_OBJECT* source_oterm)
 {
     const CDB_RE_NODE* pia_re_node = source_oterm->get_my_node();
+    INTERNAL_ASSERT(pia_re_node != NULL);
     const uint32_t index = asm_ram_get_line(pia_re_node);
     INTERNAL_ASSERT(index < 6);
     CDB_RE_TYPE re_type = pia_re_node->get_re_type();
     INTERNAL_ASSERT(re_type == CDB_RE_MRAM_SEC_INPUT_ENUM);
 
-    const CDB_RE_NODE* mram_node = source_oterm->get_first_fanout()->get_my_node();
+    const CDB_RE_OBJECT* mram_node_iterm = source_oterm->get_first_fanout();
+    INTERNAL_ASSERT(mram_node_iterm != NULL);
+    const CDB_RE_NODE* mram_node = mram_node_iterm->get_my_node();
+    INTERNAL_ASSERT(mram_node != NULL);
     re_type = mram_node->get_re_type();
     INTERNAL_ASSERT(re_type == CDB_RE_LWB_EC_ENUM);
     const DEV_DIE_INFO* die = ASM_MODEL::s_ddb_proxy->get_die_info();
