@@ -131,3 +131,26 @@ TEST_F(LegacyFit, APostOperationsRunFinishesTheFitThatStoppedBeforeThemOnItsOwnP
     run_failing("fit_process_fitter_post_operations_only_option; run_legacy_fitter_flow");
     EXPECT_THAT(take_errors(), testing::ElementsAre(11720));
 }
+
+TEST_F(LegacyFit, PartitionsThatCannotBeKeptAreNamedAndTheRunGoesOnWithoutThem)
+{
+    synthesize();
+    run("fit_process_write_fitter_post_operations_database_option; run_legacy_fitter_flow");
+    const std::string stored[] = {read_text_file("db/demo.post_ops.cdb"), read_text_file("db/demo.post_ops.hdb")};
+    add_settings("[partition phase]\nPARTITION_INSTANCE counter:phase");
+    open();
+    synthesize();
+
+    *ZFIT_FRAMEWORK::instance() = {};
+    run("fit_process_check_ios_option; run_legacy_fitter_flow");
+    EXPECT_TRUE(messages.has(11763));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists("db/demo.cmp.bpm"));
+
+    // A fit that stopped before its post-fit operations, from before the project had partitions.
+    write_text_file("db/demo.post_ops.cdb", stored[0]);
+    write_text_file("db/demo.post_ops.hdb", stored[1]);
+    *ZFIT_FRAMEWORK::instance() = {};
+    run("fit_process_fitter_post_operations_only_option; run_legacy_fitter_flow");
+    EXPECT_TRUE(messages.has(11768));
+    EXPECT_TRUE(has_status(HDB_STATUS_FITTED));
+}
