@@ -257,3 +257,15 @@ TEST_F(TclFitter, TheSupportQueryPrefersThePartThenTheCompileThenTheFamily)
     const SCOPED_SWITCH force("zfit2_force_tcl_fitter_flow");
     EXPECT_EQ(run("fit_supports_tcl_fitter_flow -f Sorrel"), "1");
 }
+
+TEST_F(TclFitter, OptionsAndValuesAreResolvedPerCommand)
+{
+    run("create_fitter_netlist -r on");
+    EXPECT_EQ(run("fitter_netlist_exists"), "1");
+    EXPECT_EQ(run("fitter_netlist_exists -help"), "0");
+    EXPECT_EQ(run_failing("fitter_netlist_exists -nonsense"), "0");
+    EXPECT_THAT(run_failing("create_fitter_netlist -mode interactive"), StartsWith("ERROR: Unknown option: -mode"));
+    EXPECT_THAT(run_failing("fit_place_periphery -mode inter"), StartsWith("ERROR: Illegal value"));
+    EXPECT_THAT(run_failing("fit_create_timing_netlist -force"), StartsWith("ERROR: Ambiguous option"));
+    EXPECT_EQ(take_calls(), "");
+}
