@@ -63,8 +63,17 @@ TEST_F(LegacyFit, AFailedFitStillLeavesItsReportAndTheNextRunStartsAfresh)
     EXPECT_FALSE(has_status(HDB_STATUS_FIT_FAILED));
 }
 
-TEST_F(LegacyFit, CheckingTheIosNeedsNoSynthesis)
+TEST_F(LegacyFit, CheckingTheIosNeedsNoSynthesisInAFolderOfAnyDepth)
 {
+    // Deeper than the longest path that some systems allow.
+    const std::filesystem::path deep =
+        std::filesystem::path(std::string(120, 'a')) / std::string(120, 'b') / std::string(120, 'c');
+    std::filesystem::create_directories(deep);
+    for (const char* file : {"demo.zsf", "demo.atoms.json", "sine.mif"})
+        std::filesystem::copy_file(file, deep / file);
+    std::filesystem::current_path(deep);
+    open();
+
     run("fit_process_check_ios_option; run_legacy_fitter_flow");
     EXPECT_THAT(messages.text_of(11747),
                 HasSubstr("\"demo\" was not run before running I/O Assignment Analysis -- I/O"));
