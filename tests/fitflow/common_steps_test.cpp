@@ -71,11 +71,15 @@ TEST_F(CommonSteps, PinsWithARegisterAreListed)
 
 TEST_F(CommonSteps, FastIoWiresAreCountedAndAnAtomWithoutOutputsIsSkipped)
 {
-    CDB_ATOM_NODE* load = design.ff("load", design.out(design.lut("driver")));
+    CDB_ATOM_OTERM* driver = design.out(design.lut("driver"));
+    CDB_ATOM_NODE* load = design.ff("load", driver);
     design.route(*load->iterms().begin(), {{CDB_RE_FAST_VIO_LEFT_ENUM, 1},
                                            {CDB_RE_FAST_VIO_LEFT_ENUM, 2},
                                            {CDB_RE_FAST_VIO_RIGHT_ENUM, 3},
                                            {CDB_RE_DKN_LAB_LINE_ENUM, 4}});
+    CDB_ATOM_NODE* sink = design.add(CDB_ATOM_LCELL_COMB_ENUM, "sink");
+    design.route(design.connect(driver, sink, DB_DATA_A));
+    ASSERT_TRUE(sink->oterms().empty() && sink->get_routing_element());
     EXPECT_THAT(dump("CMP_DUMP_FAST_VIO"), ElementsAre("num_left: 2, num_right: 1 "));
 }
 

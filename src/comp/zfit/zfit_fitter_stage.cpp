@@ -27,7 +27,10 @@ bool emulate_tdc_slack_computation(CMP_FACADE& facade)
     DEBUG_PRINTF("Begin Emulation of TDC slack computation");
     tapi_get_db_manager()->discard(DAT_DEFAULT_MODEL);
     tdb_get_manager()->set_netlist_reuse(true);
-    const std::optional<int> figure_of_merit = tdc_get_accessories()->emulate_slack_computation(&facade);
+    const CDB_CHIP_DB_ENTRY* chip = facade.get_chip_entry();
+    INTERNAL_ASSERT(chip != 0);
+    const std::optional<int> figure_of_merit =
+        chip->get_atom_netlist() ? tdc_get_accessories()->emulate_slack_computation(&facade) : std::nullopt;
     tdb_get_manager()->set_netlist_reuse(false);
     if (!figure_of_merit) {
         DEBUG_PRINTF("Initialize Netlist failed");
