@@ -1,5 +1,6 @@
 #include "comp/zfit/zfit_framework.h"
 #include "platform/base/file_system.h"
+#include "platform/device/dev_catalog.h"
 #include "platform/report/rdb_report.h"
 #include "support/flows/test_flow.h"
 
@@ -9,6 +10,23 @@ namespace {
 
 struct LegacyFit : testing::Test, TEST_FLOW {
     LegacyFit() : TEST_FLOW("demo", "::palvor::legacy_fitter") {}
+
+    std::map<std::string, std::uint32_t> placement_of(CMP_STAGE_ENUM stage) const
+    {
+        std::map<std::string, std::uint32_t> locations;
+        const auto facade = load(stage);
+        for (const CDB_ATOM_NODE* atom : facade->get_chip_entry()->get_atom_netlist()->nodes())
+            locations[atom->get_string_hpath()] = atom->get_location_index();
+        return locations;
+    }
+
+    // With none of the options of earlier runs.
+    void run_once(const std::string& option)
+    {
+        *ZFIT_FRAMEWORK::instance() = {};
+        messages.clear();
+        run(option + "; run_legacy_fitter_flow");
+    }
 
     bool has_status(HDB_COMPILE_STATUS_ENUM status) const
     {
@@ -105,19 +123,6 @@ TEST_F(LegacyFit, ADatabaseThatCannotBeWrittenFailsTheRunAndSparesTheAssemblersF
 TEST_F(LegacyFit, APostOperationsRunFinishesTheFitThatStoppedBeforeThemOnItsOwnPart)
 {
     synthesize();
-    const auto placement_of = [&](CMP_STAGE_ENUM stage) {
-        std::map<std::string, std::uint32_t> locations;
-        const auto facade = load(stage);
-        for (const CDB_ATOM_NODE* atom : facade->get_chip_entry()->get_atom_netlist()->nodes())
-            locations[atom->get_string_hpath()] = atom->get_location_index();
-        return locations;
-    };
-    const auto run_once = [&](const std::string& option) {
-        *ZFIT_FRAMEWORK::instance() = {};
-        messages.clear();
-        run(option + "; run_legacy_fitter_flow");
-    };
-
     run_once("fit_process_write_fitter_post_operations_database_option");
     EXPECT_FALSE(messages.has(11218));
     EXPECT_EQ(load()->get_cap_instance(), nullptr);
@@ -162,4 +167,20 @@ TEST_F(LegacyFit, PartitionsThatCannotBeKeptAreNamedAndTheRunGoesOnWithoutThem)
     run("fit_process_fitter_post_operations_only_option; run_legacy_fitter_flow");
     EXPECT_TRUE(messages.has(11768));
     EXPECT_TRUE(has_status(HDB_STATUS_FITTED));
+}
+
+TEST_F(LegacyFit, AnIoSmartRecompileKeepsThePartAndThePlacementOfTheLastFit)
+{
+    synthesize();
+    run("run_legacy_fitter_flow");
+    const auto fitted = placement_of(CMP_STAGE_FITTED);
+    DEV_CATALOG::get().edit_family(DEV_FAMILY_SORREL).traits.insert(DEV_FAMILY_TRAIT_HAS_IO_SMART_RECOMPILE);
+    edit("demo.zsf", "SR1K5Q64C6", "SR6KQ100C6");
+    open();
+
+    run_once("fit_process_io_smart_recompile");
+    EXPECT_FALSE(messages.has(119006));
+    EXPECT_TRUE(has_status(HDB_STATUS_FITTED));
+    EXPECT_EQ(load()->get_chip_entry()->get_device_name(), "SR1K5Q64C6");
+    EXPECT_EQ(placement_of(CMP_STAGE_FITTED), fitted);
 }
