@@ -269,3 +269,45 @@ TEST_F(TclFitter, OptionsAndValuesAreResolvedPerCommand)
     EXPECT_THAT(run_failing("fit_create_timing_netlist -force"), StartsWith("ERROR: Ambiguous option"));
     EXPECT_EQ(take_calls(), "");
 }
+
+TEST_F(TclFitter, SynthesisMustHaveRunInTheProjectsIncrementalModeAndFamily)
+{
+    const auto errors_of_creation = [&] {
+        EXPECT_EQ(run_failing("create_fitter_netlist"), "ERROR: Unable to create the fitter netlist.");
+        return take_errors();
+    };
+    const std::string flat = read_text_file("demo48.zsf");
+    edit("demo48.zsf", "HV2KQ100C2", "SR1K5Q64C6");
+    open();
+    EXPECT_THAT(errors_of_creation(), ElementsAre(11783));
+
+    write_text_file("demo48.zsf", flat);
+    add_settings("[partition counter]\nPARTITION_INSTANCE counter:count");
+    open();
+    EXPECT_THAT(errors_of_creation(), ElementsAre(11781));
+    synthesize();
+    const std::string boundaries = read_text_file("db/demo48.map.bpm");
+    FIO_FILE_SYSTEM::remove("db/demo48.map.bpm");
+    EXPECT_THAT(errors_of_creation(), ElementsAre(11780));
+
+    write_text_file("db/demo48.map.bpm", boundaries);
+    write_text_file("demo48.zsf", flat);
+    open();
+    EXPECT_THAT(errors_of_creation(), ElementsAre(11779));
+    // Synthesis has left the partitions as black boxes.
+    for (const char* file : {"db/demo48.map.cdb", "db/demo48.map.hdb"})
+        FIO_FILE_SYSTEM::remove(file);
+    write_text_file("db/demo48.map_bb.hdb", "");
+    EXPECT_THAT(errors_of_creation(), ElementsAre(11776));
+}
+
+TEST_F(TclFitter, APartitionedNetlistKeepsItsBoundariesButIsSplitOnlyAfterAFit)
+{
+    add_settings("[partition counter]\nPARTITION_INSTANCE counter:count");
+    open();
+    synthesize();
+    run("create_fitter_netlist; commit_fitter_netlist; delete_fitter_netlist");
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists("db/demo48.cmp.bpm"));
+    EXPECT_FALSE(messages.has(11793));
+    EXPECT_TRUE(load()->get_cap_instance()->test_compile_status(HDB_STATUS_FIT_FAILED));
+}
