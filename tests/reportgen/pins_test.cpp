@@ -1,5 +1,6 @@
 #include "comp/rpt/pins/rpt_pin_file_writer.h"
 #include "comp/rpt/rpt_panel_catalog.h"
+#include "platform/base/ini_settings.h"
 #include "platform/project/logdb_database.h"
 #include "reportgen/report_fixture.h"
 
@@ -73,6 +74,110 @@ TEST(PinTables, AreSortedAndHaveTheColumnsOfTheDevice)
     EXPECT_EQ(column_of(table, RDB_WEAK_PULL_UP), (TEXT_ROW{"Off", "On"}));
     EXPECT_EQ(column_of(table, RDB_TBLHDR_COMBINATIONAL_FANOUT), (TEXT_ROW{"1", "0"}));
     EXPECT_FALSE(record_of(table, "a").contains(RDB_BUS_HOLD));
+}
+
+// The device has delay chains, and these capabilities.
+void set_bools(const REPORT_FIXTURE& f, std::initializer_list<DEV_BASIC_INFO_BOOL_DATA_ENUM> data)
+{
+    f.device.basic().set_bool_data(DEV_BASIC_INFO_BOOL_HAS_DELAY_CHAINS);
+    for (const auto datum : data)
+        f.device.basic().set_bool_data(datum);
+}
+
+// Settings alone for an unplaced pin; with the delay where the timing model has it, of the strobe paths by their own
+// modes and of the other chains by the side of the pin.
+TEST(DelayChains, ShowNumericSettingsWithTheirDelays)
+{
+    PIN_FIXTURE f;
+    f.device.set_traits({DEV_FAMILY_TRAIT_HAS_TIMING_DRIVEN_COMPILATION});
+    set_bools(f, {DEV_BASIC_INFO_BOOL_HAS_NUMERIC_DELAY_CHAINS, DEV_BASIC_INFO_BOOL_HAS_TCO_DELAY,
+                  DEV_BASIC_INFO_BOOL_HAS_DQS_LOCAL_CLOCK_DELAY, DEV_BASIC_INFO_BOOL_HAS_NDQS_LOCAL_CLOCK_DELAY,
+                  DEV_BASIC_INFO_BOOL_HAS_T1_DELAY});
+    f.device.pad(f.device.ios()[0]).set_bool_data(DEV_PAD_BOOL_IS_LEFT, false);
+    DTM_NODE& model = f.device.device().get_delays(DEV_TIMING_MODEL_SLOW);
+    model.set_delay({CGA_UINT_T1_DELAY_CHAIN, 395 + 3, 8, 46}, 0);
+    model.set_delay({CGA_UINT_T1_DELAY_CHAIN, 395 + 3, 8, 47}, 70);
+    model.set_delay({830, 395 + 2, 125}, 50);
+    model.set_delay({834, 395 + 2, 8, 46}, 90); // not the mode of the strobe's complement
+
+    f.output.pad->set(CGA_UINT_T1_DELAY_CHAIN, 3);
+    f.output.pad->set(CGA_UINT_DQS_LOCAL_CLOCK_DELAY_CHAIN, 2);
+    f.output.pad->set(CGA_UINT_NDQS_LOCAL_CLOCK_DELAY_CHAIN, 2);
+    const TEST_PIN row_pin = f.design.input_pin("row");
+    row_pin.pad->set(CGA_UINT_T1_DELAY_CHAIN, 3);
+    f.place(row_pin, f.device.ios()[1]);
+    f.design.input_pin("unplaced").pad->set(CGA_UINT_T1_DELAY_CHAIN, 4);
+
+    EXPECT_EQ(rows_of(f.panel(RPT_PANEL_DELAY_CHAINS)),
+              (TEXT_ROWS{{RDB_TBLE_HDR_NAME, RDB_TBLE_HDR_PIN_TYPE, RDB_TBLE_HDR_DELAY_CHAIN_TCO,
+                          RDB_TBLE_HDR_DELAY_CHAIN_DQS_LOCAL_CLOCK, RDB_TBLE_HDR_DELAY_CHAIN_NDQS_LOCAL_CLOCK,
+                          RDB_TBLE_HDR_DELAY_CHAIN_T1},
+                         {"q", RDB_OUTPUT_PIN, RDB_NONE, "(2) 50 ps", "(2) ", "(3) 0 ps"},
+                         {"row", RDB_INPUT_PIN, RDB_NONE, RDB_NONE, RDB_NONE, "(3) 70 ps"},
+                         {"unplaced", RDB_INPUT_PIN, RDB_NONE, RDB_NONE, RDB_NONE, "4"}}));
+
+    cfg_set_value("delay_chain_summary_rpt_delay_setting", "on");
+    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_DELAY_CHAINS)).front(),
+              (TEXT_ROW{"q", RDB_OUTPUT_PIN, RDB_NONE, "2", "2", "3"}));
+    cfg_set_value("delay_chain_summary_rpt_delay_setting", "");
+}
+
+TEST(DelayChains, ShowWordsWhereTheDeviceHasNoNumericSettings)
+{
+    PIN_FIXTURE f;
+    set_bools(f, {DEV_BASIC_INFO_BOOL_HAS_PAD_TO_CORE_DELAY, DEV_BASIC_INFO_BOOL_HAS_TCO_DELAY});
+    const auto add_input = [&](const std::string& name, std::vector<std::pair<CGA_UINT_DATA_ENUM, unsigned>> chains) {
+        const TEST_PIN pin = f.design.input_pin(name);
+        for (const auto& [property, value] : chains)
+            pin.pad->set(property, value);
+    };
+    add_input("one", {{CGA_UINT_PAD_TO_CORE_DELAY_CHAIN0, DB_DELAY_ON}, {CGA_UINT_OUTPUT_PIN_DELAY_CHAIN, 7}});
+    add_input("two", {{CGA_UINT_PAD_TO_CORE_DELAY_CHAIN0, DB_DELAY_SMALL},
+                      {CGA_UINT_PAD_TO_CORE_DELAY_CHAIN1, DB_DELAY_MEDIUM},
+                      {CGA_UINT_OUTPUT_PIN_DELAY_CHAIN, DB_DELAY_DEFAULT}});
+
+    EXPECT_EQ(rows_of(f.panel(RPT_PANEL_DELAY_CHAINS)),
+              (TEXT_ROWS{{RDB_TBLE_HDR_NAME, RDB_TBLE_HDR_PIN_TYPE, RDB_TBLE_HDR_DELAY_CHAIN_PAD_TO_CORE_0,
+                          RDB_TBLE_HDR_DELAY_CHAIN_PAD_TO_CORE_1, RDB_TBLE_HDR_DELAY_CHAIN_TCO},
+                         {"q", RDB_OUTPUT_PIN, RDB_NONE, RDB_NONE, RDB_NONE},
+                         {"one", RDB_INPUT_PIN, "ON", RDB_NONE, "Illegal"},
+                         {"two", RDB_INPUT_PIN, "SMALL", "MEDIUM", "Default"}}));
+}
+
+TEST(DelayChains, OfMacrocellFamiliesListEveryPinOrNone)
+{
+    PIN_FIXTURE f(DEV_FAMILY_TOLLAN);
+    set_bools(f, {});
+    CDB_ATOM_NODE* registered = f.design.add(CDB_ATOM_TOLLAN_IO_ENUM, "registered");
+    f.design.out(registered, DB_DATA_OUT);
+    registered->set(CGA_UINT_PAD_TO_INPUT_REGISTER_DELAY_CHAIN, DB_DELAY_OFF);
+    EXPECT_EQ(column_of(f.panel(RPT_PANEL_DELAY_CHAINS), RDB_TBLE_HDR_DELAY_CHAIN_PAD_TO_INPUT_REG),
+              (TEXT_ROW{"ON", "OFF"}));
+
+    PIN_FIXTURE without_rows(DEV_FAMILY_MACROCELL_A);
+    set_bools(without_rows, {});
+    EXPECT_EQ(without_rows.panel(RPT_PANEL_DELAY_CHAINS), nullptr);
+}
+
+TEST(PadToCoreFanout, ReadsTheT3ChainsOfDevicesThatHaveThem)
+{
+    PIN_FIXTURE f;
+    set_bools(f, {DEV_BASIC_INFO_BOOL_HAS_NUMERIC_DELAY_CHAINS, DEV_BASIC_INFO_BOOL_HAS_PAD_TO_CORE_DELAY_CHAINS,
+                  DEV_BASIC_INFO_BOOL_HAS_T3_DELAY_CHAIN});
+    const TEST_PIN pin = f.design.input_pin("a");
+    pin.pad->set(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN0, 5);
+    pin.pad->set(CGA_UINT_T3_0_DELAY_CHAIN, 6);
+    f.design.connect(pin.signal, f.design.lut("lut"), DB_DATA_A)->set_delay_chain(DB_PAD_TO_CORE_DELAY, 0, false);
+    f.design.lut("plain", {f.design.input_pin("b").signal});
+    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_PAD_TO_CORE_FANOUT)),
+              (std::vector<TEXT_ROW>{{"a", " ", " "}, {"     - lut", "0", "6"}, {"b", " ", " "}}));
+}
+
+TEST(PadToCoreFanout, IsAbsentWithoutAChoiceOfChains)
+{
+    PIN_FIXTURE f(DEV_FAMILY_TOLLAN);
+    set_bools(f, {DEV_BASIC_INFO_BOOL_HAS_PAD_TO_CORE_DELAY_CHAINS});
+    EXPECT_EQ(f.panel(RPT_PANEL_PAD_TO_CORE_FANOUT), nullptr);
 }
 
 TEST(PadToCoreFanout, HasNoSettingForAnUnknownChain)

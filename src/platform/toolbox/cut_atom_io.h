@@ -1,15 +1,34 @@
 // Questions about I/O atoms. Older families have one atom for a pin; newer ones a pad with buffers and registers.
 #pragma once
 
+#include "platform/ids/cga_uint_data.h"
 #include "platform/ids/dev_current_strength.h"
+#include "platform/ids/dev_family.h"
 #include "platform/ids/dev_oct_impedance_matching.h"
 #include "platform/ids/dev_output_duty_cycle.h"
 #include "platform/netlist/cdb_types.h"
 
+#include <string>
 #include <vector>
 
 class DEV_PAD_INFO;
 class HDB_INSTANCE_NAME;
+
+// The fixed delay of a chain on a family whose settings are words rather than numbers.
+enum DB_DELAY_VALUE_TYPE : unsigned { DB_DELAY_OFF, DB_DELAY_ON, DB_DELAY_SMALL, DB_DELAY_MEDIUM, DB_DELAY_DEFAULT };
+
+// Further delay-chain kinds of the families whose settings are words.
+inline constexpr DB_DELAY_CHAIN_TYPE DB_TCOE_DELAY{9};
+inline constexpr DB_DELAY_CHAIN_TYPE DB_FALLING_EDGE_OE_DELAY{10};
+
+// The timing model knows an I/O delay chain by its property, except the chains on the strobe clock paths, which are
+// elements of their own: those of the strobe and of its complement, in two generations.
+enum CUT_DELAY_CHAIN_TIMING_ELEMENT : int {
+    CUT_DQS_LOCAL_CLOCK_DELAY_ELEMENT = 830,
+    CUT_NDQS_LOCAL_CLOCK_DELAY_ELEMENT = 834,
+    CUT_DQS_CLOCK_DELAY_0_ELEMENT = 1038,
+    CUT_DQS_CLOCK_DELAY_1_ELEMENT = 1041,
+};
 
 class CUT_ATOM_IO {
 public:
@@ -51,6 +70,28 @@ public:
     static int get_output_duty_cycle_delay(const CDB_ATOM_NODE* pin);
     static bool is_series_oct(DEV_OCT_IMPEDANCE_MATCHING_ENUM termination);
     static bool is_parallel_oct(DEV_OCT_IMPEDANCE_MATCHING_ENUM termination);
+
+    // The pin queries answer for the families that have pins, pads or buffers of their own; the macrocell families
+    // have none.
+    static bool is_available(DEV_FAMILY_ENUM family);
+    // How many pad-to-core chains a pin of the family can choose between.
+    static int get_max_pad_to_core_delay_chains(DEV_FAMILY_ENUM family);
+    static int get_delay_chain_dtm_enum(CGA_UINT_DATA_ENUM property);
+
+    // Chains with numeric settings, each an unsigned parameter of the pin. A pin uses a chain whose setting is not 0.
+    static bool uses_delay_chain_property(const CDB_ATOM_NODE* pin, CGA_UINT_DATA_ENUM property);
+    // 0 for a chain that the pin does not use.
+    static int get_delay_chain_setting_index(const CDB_ATOM_NODE* pin, CGA_UINT_DATA_ENUM property);
+    static std::string get_delay_chain_setting_text(const CDB_ATOM_NODE* pin, CGA_UINT_DATA_ENUM property);
+    // A pin on the left or right edge: its chains have the delays of the row I/Os.
+    static bool uses_alternate_delay_model(const CDB_ATOM_NODE* pin);
+
+    // Chains whose settings are words. A kind may have several chains, told apart by their index; the count is that of
+    // the chains up to the last that is not DB_DELAY_OFF.
+    static bool uses_delay_chain_kind(const CDB_ATOM_NODE* pin, DB_DELAY_CHAIN_TYPE kind);
+    static int get_delay_chain_count(const CDB_ATOM_NODE* pin, DB_DELAY_CHAIN_TYPE kind);
+    // DB_DELAY_OFF for a chain that the pin does not use.
+    static DB_DELAY_VALUE_TYPE get_delay_chain(const CDB_ATOM_NODE* pin, DB_DELAY_CHAIN_TYPE kind, int index);
 
     struct BANK {
         bool is_bonded = false;
