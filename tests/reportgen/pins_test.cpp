@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -53,6 +54,58 @@ TEST(PinOutFile, IsRemovedByARunThatWritesNone)
     EXPECT_FALSE(std::ifstream(rpt_get_pin_file_path(*f.compile.facade())).is_open());
 }
 
+// The output "q" has the name "M7" on the two targets, which keep the base device's pins.
+struct MIGRATION_FIXTURE : PIN_FIXTURE {
+    MIGRATION_FIXTURE()
+    {
+        device.set_traits({DEV_FAMILY_TRAIT_HAS_DEVICE_MIGRATION, DEV_FAMILY_TRAIT_HAS_TWINPAD_MIGRATION});
+        for (TEST_DEVICE& target : targets)
+            target.part_record().pin_count = 144;
+        device.make_current();
+        device.package().edit_pin(device.ios()[0].pin_id).set_string_data(DEV_PIN_STRING_MIGRATION_PIN_NAME, "M7");
+        compile.chip()->set_dev_mig_targeted_device({targets[1].part_name(), targets[0].part_name()});
+        compile.chip()->set_dev_mig_base_pin_twinpad(true);
+        compile.assign(ACF_MIGRATION_REPORT, acf_enum_type_to_string(ACF_VALUE_SHOW_MIGRATION));
+    }
+
+    std::string pin_file()
+    {
+        panel(RPT_PANEL_ALL_PACKAGE_PINS);
+        std::ifstream file(rpt_get_pin_file_path(*compile.facade()));
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+    TEST_DEVICE targets[2] = {TEST_DEVICE(DEV_FAMILY_SORREL), TEST_DEVICE(DEV_FAMILY_SORREL)};
+};
+
+TEST(Migration, ListsTheTargetsAndThePinNamesOnThem)
+{
+    MIGRATION_FIXTURE f;
+    const std::string list =
+        fmt::format("Device Migration List: \"{}, {}\"\n", f.targets[0].part_name(), f.targets[1].part_name());
+    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_MIGRATION_DEVICES)),
+              (TEXT_ROWS{{f.targets[0].part_name()}, {f.targets[1].part_name()}}));
+    EXPECT_EQ(column_of(f.panel(RPT_PANEL_OUTPUT_PINS), RDB_TBLHDR_MIGRATION_PIN_ID), TEXT_ROW{"M7"});
+    EXPECT_EQ(column_of(f.panel(RPT_PANEL_ALL_PACKAGE_PINS), RDB_PIN_MIGRATION_LOCATION),
+              (TEXT_ROW{"M7", "Unable to get migration pin name from DEV."}));
+    std::string text = f.pin_file();
+    EXPECT_THAT(text, HasSubstr(list));
+    EXPECT_THAT(text, HasSubstr("\n" + std::string(141, '-') + "\n"));
+    EXPECT_THAT(text, HasSubstr("q                            : P1        (\t\tM7"));
+
+    // Targets that move the pins: the list, without the names.
+    f.compile.chip()->set_dev_mig_base_pin_twinpad(false);
+    EXPECT_FALSE(record_of(f.panel(RPT_PANEL_OUTPUT_PINS), "q").contains(RDB_TBLHDR_MIGRATION_PIN_ID));
+    text = f.pin_file();
+    EXPECT_THAT(text, HasSubstr(list));
+    EXPECT_THAT(text, HasSubstr("\n" + std::string(109, '-') + "\n"));
+
+    // Without the option the file has no list, but the panel is still there.
+    f.compile.assign(ACF_MIGRATION_REPORT, acf_enum_type_to_string(ACF_VALUE_OFF));
+    EXPECT_THAT(f.pin_file(), Not(HasSubstr("Device Migration List")));
+    EXPECT_NE(f.panel(RPT_PANEL_MIGRATION_DEVICES), nullptr);
+}
+
 TEST(BankUsage, CountsUsedPadsAndUnplacedPins)
 {
     PIN_FIXTURE f;
@@ -74,6 +127,46 @@ TEST(PinTables, AreSortedAndHaveTheColumnsOfTheDevice)
     EXPECT_EQ(column_of(table, RDB_WEAK_PULL_UP), (TEXT_ROW{"Off", "On"}));
     EXPECT_EQ(column_of(table, RDB_TBLHDR_COMBINATIONAL_FANOUT), (TEXT_ROW{"1", "0"}));
     EXPECT_FALSE(record_of(table, "a").contains(RDB_BUS_HOLD));
+}
+
+TEST(PinTables, HaveAColumnForEachCapabilityOfTheDevice)
+{
+    enum TABLES { INPUT = 1, OUTPUT = 2, BIDIR = 4, ALL = 7 };
+    const struct {
+        DEV_BASIC_INFO_BOOL_DATA_ENUM capability;
+        const char* header;
+        int tables;
+    } k_cases[] = {
+        {DEV_BASIC_INFO_BOOL_HAS_TURBO_BIT, RDB_TBLHDR_TURBO_BIT, ALL},
+        {DEV_BASIC_INFO_BOOL_HAS_INPUT_REGISTERS, RDB_TBLHDR_INPUT_REG, INPUT | BIDIR},
+        {DEV_BASIC_INFO_BOOL_HAS_POWER_UP_LEVEL, RDB_TBLHDR_POWERS_UP, ALL},
+        {DEV_BASIC_INFO_BOOL_HAS_PCI_IO, RDB_TBLHDR_PCI_IO, ALL},
+        {DEV_BASIC_INFO_BOOL_HAS_BUS_HOLD, RDB_BUS_HOLD, ALL},
+        {DEV_BASIC_INFO_BOOL_HAS_WEAK_PULL_UP, RDB_WEAK_PULL_UP, ALL},
+        {DEV_BASIC_INFO_BOOL_HAS_TERMINATION, RDB_TBLHDR_OCT_IMPEDANCE_MATCHING, INPUT | OUTPUT},
+        {DEV_BASIC_INFO_BOOL_HAS_TERMINATION, RDB_INPUT_TERMINATION, BIDIR},
+        {DEV_BASIC_INFO_BOOL_HAS_TERMINATION, RDB_OUTPUT_TERMINATION, BIDIR},
+        {DEV_BASIC_INFO_BOOL_HAS_TERMINATION, RDB_TERMINATION_CONTROL_BLOCK, ALL},
+        {DEV_BASIC_INFO_BOOL_HAS_OE_REGISTERS, RDB_TBLHDR_OE_REG, OUTPUT | BIDIR},
+        {DEV_BASIC_INFO_BOOL_HAS_CURRENT_STRENGTH, RDB_CURRENT_STRENGTH, OUTPUT | BIDIR},
+        {DEV_BASIC_INFO_BOOL_HAS_IO_BYPASS_OUT, RDB_TBLHDR_IO_BYPASS_OUT, OUTPUT | BIDIR},
+    };
+    const std::pair<RPT_COLLECTOR_PANEL_ENUM, int> k_tables[] = {
+        {RPT_PANEL_INPUT_PINS, INPUT}, {RPT_PANEL_OUTPUT_PINS, OUTPUT}, {RPT_PANEL_BIDIR_PINS, BIDIR}};
+    for (const auto& [capability, header, tables] : k_cases) {
+        for (const bool is_set : {false, true}) {
+            PIN_FIXTURE f;
+            // The I/O element has a termination control block.
+            f.device.element(DEV_ELEMENT_IO).set_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE);
+            f.design.input_pin("a");
+            f.design.bidir_pin("io", f.design.out(f.design.lut("data")), f.design.out(f.design.lut("enable")));
+            if (is_set)
+                f.device.basic().set_bool_data(capability);
+            for (const auto& [panel, table] : k_tables)
+                EXPECT_EQ(std::ranges::count(rows_of(f.panel(panel)).front(), header), is_set && (tables & table))
+                    << header << " in panel " << int(panel);
+        }
+    }
 }
 
 // The device has delay chains, and these capabilities.
