@@ -15,6 +15,28 @@ TEST(LvdsPanels, AReceiverWithADpaClockIsInTheDpaTableOnly)
     EXPECT_EQ(column_of(f.panel(RPT_PANEL_LVDS_RX_DPA), RDB_LVDS_POSITIVE_PIN), TEXT_ROW{"serial"});
 }
 
+// The first LVDS generation names more inputs. Its cells follow the receiver layout even in the DPA table.
+TEST(LvdsPanels, ReceiverInputsFollowTheLayoutOfTheBaseFamily)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_DASKIN);
+    CDB_ATOM_NODE* receiver = f.design.add(CDB_ATOM_DKN_LVDS_RX_ENUM, "rx");
+    receiver->set(CGA_UINT_DATA_WIDTH, 4);
+    f.design.connect(f.design.input_pin("serial").signal, receiver, DB_DATA_IN);
+    f.design.tie(true, receiver, DB_CLOCK0);
+    f.design.connect(f.design.out(f.design.lut("enable")), receiver, DB_LVDS_ENABLE1);
+    EXPECT_EQ(rows_of(f.panel(RPT_PANEL_LVDS_RX)),
+              (TEXT_ROWS{{RDB_NAME, RDB_LVDS_CLOCK0, RDB_LVDS_ENABLE0, RDB_LVDS_ENABLE1, RDB_LVDS_DATA_WIDTH,
+                          RDB_LVDS_POSITIVE_PIN, RDB_LVDS_DATA_RATE, RDB_LVDS_PLL},
+                         {"rx", RDB_VCC, RDB_NONE, "enable", "4", "serial", "--", "--"}}));
+
+    f.compile.set_families(DEV_FAMILY_DASKIN, DEV_FAMILY_SORREL, DEV_FAMILY_SORREL);
+    receiver->set(CGA_BOOL_ENABLE_DPA, true);
+    f.design.tie(false, receiver, DB_SRESET);
+    EXPECT_EQ(f.panel(RPT_PANEL_LVDS_RX), nullptr);
+    EXPECT_EQ(rows_of(f.panel(RPT_PANEL_LVDS_RX_DPA)),
+              (TEXT_ROWS{{}, {"rx", RDB_VCC, RDB_NONE, RDB_NONE, RDB_GND, RDB_NONE, "4", "", "serial", "--", "--"}}));
+}
+
 TEST(LvdsPanels, EachPllHasItsOwnGainFromItsFirstPlacedPin)
 {
     REPORT_FIXTURE f(DEV_FAMILY_HALVERNV);

@@ -34,17 +34,63 @@ std::string get_lvds_input_source_text(ATOM atom, DB_INPUT_PORT_TYPE port)
     return !cdb_is_connected(input) ? RDB_NONE : input->is_vcc() ? RDB_VCC : RDB_GND;
 }
 
-// The sources of the ports, then the data width.
-TEXTS get_channel_cells(const RPT_DEVICE_INFO& info, ATOM atom, std::initializer_list<DB_INPUT_PORT_TYPE> ports)
+// The columns of a channel's inputs, and their ports in the two layouts; the second has no port for some.
+enum PORT_CODE { CLOCK0, ENABLE0, ENABLE1, DPA_CORE_CLOCK, DPA_BIT_SLIP, DPA_RESET, DPA_DPLL_RESET };
+struct CODED_PORT {
+    DB_INPUT_PORT_TYPE daskin;
+    std::optional<DB_INPUT_PORT_TYPE> other;
+};
+constexpr CODED_PORT k_coded_ports[] = {
+    {DB_CLOCK0, DB_CLOCK0},        {DB_LVDS_ENABLE0, DB_LVDS_ENABLE0}, {DB_LVDS_ENABLE1, std::nullopt},
+    {DB_CORE_CLOCK, std::nullopt}, {DB_BIT_SLIP, DB_BIT_SLIP},         {DB_SRESET, DB_SRESET},
+    {DB_ARESET, std::nullopt},
+};
+
+std::string get_lvds_port_source_text(const RPT_DEVICE_INFO& info, PORT_CODE code, ATOM atom)
 {
-    if (!info.enable_display_lvds_port_type_reporting() && !info.enable_display_lvds_reporting()) {
+    std::optional<DB_INPUT_PORT_TYPE> port;
+    if (info.enable_display_lvds_port_type_reporting()) {
+        port = k_coded_ports[code].daskin;
+    } else if (info.enable_display_lvds_reporting()) {
+        port = k_coded_ports[code].other;
+    } else {
         rpt_debug_message(k_no_lvds_display);
-        return TEXTS(ports.size() + 1);
+        return "";
     }
+    if (!port) {
+        rpt_debug_message("Illegal port input port.");
+        return RDB_NONE;
+    }
+    const CDB_ATOM_ITERM* input = atom->get_input_term_by_type(*port);
+    if (!cdb_is_connected(input))
+        return RDB_NONE;
+    if (input->get_source())
+        return input->get_source()->get_string_hpath();
+    return !input->is_vcc_or_gnd() ? "* ERROR *  No source" : input->is_vcc() ? RDB_VCC : RDB_GND;
+}
+
+std::string get_lvds_data_width_text(const RPT_DEVICE_INFO& info, ATOM atom)
+{
+    if (info.enable_display_lvds_port_type_reporting()) {
+        const CDB_ATOM_TYPE type = atom->get_atom_type();
+        if (type != CDB_ATOM_DKN_LVDS_RX_ENUM && type != CDB_ATOM_DKN_LVDS_TX_ENUM) {
+            rpt_debug_message("Unknown type for LVDS");
+            return "0";
+        }
+    } else if (!info.enable_display_lvds_reporting()) {
+        rpt_debug_message(k_no_lvds_display);
+        return "";
+    }
+    return std::to_string(atom->get_or(CGA_UINT_DATA_WIDTH, 0));
+}
+
+// The sources of the inputs, then the data width.
+TEXTS get_channel_cells(const RPT_DEVICE_INFO& info, ATOM atom, std::initializer_list<PORT_CODE> codes)
+{
     TEXTS cells;
-    for (const DB_INPUT_PORT_TYPE port : ports)
-        cells.push_back(get_lvds_input_source_text(atom, port));
-    cells.push_back(std::to_string(atom->get_or(CGA_UINT_DATA_WIDTH, 0)));
+    for (const PORT_CODE code : codes)
+        cells.push_back(get_lvds_port_source_text(info, code, atom));
+    cells.push_back(get_lvds_data_width_text(info, atom));
     return cells;
 }
 
@@ -83,10 +129,14 @@ TEXTS make_fifo_row(ATOM fifo, ATOM clocked, PORTS ports, ATOM pin)
 TEXTS get_tx_row(const RPT_DEVICE_INFO& info, ATOM atom)
 {
     if (atom->is_lvds_tx())
-        return make_row(atom, get_channel_cells(info, atom, {DB_CLOCK0, DB_LVDS_ENABLE0}),
+        return make_row(atom, get_channel_cells(info, atom, {CLOCK0, ENABLE0}),
                         rpt_get_driven_pin(atom->get_output_term_by_type(DB_DATA_OUT)), atom, DB_CLOCK0);
-    if (!atom->is_ir_fifo_userdes() || rpt_get_fifo_mode(atom) != CDB_FIFO_MODE_TX_SERIALIZER ||
-        atom->get_or(CGA_BOOL_IR_FIFO_USERDES_A_RB_TX_OUTCLK, false))
+    if (!atom->is_ir_fifo_userdes() || rpt_get_fifo_mode(atom) != CDB_FIFO_MODE_TX_SERIALIZER)
+        return {};
+    const std::optional<bool> is_output_clock = atom->get(CGA_BOOL_IR_FIFO_USERDES_A_RB_TX_OUTCLK);
+    INTERNAL_ASSERT_TEXT(is_output_clock, "cga_current_interface()->get_bool_data(atom, "
+                                          "CGA_BOOL_IR_FIFO_USERDES_A_RB_TX_OUTCLK, &fifo_is_used_as_outclk)");
+    if (*is_output_clock)
         return {};
     ATOM serdes = CUT_ATOM_UTIL::get_atom_via_atom_oterm_iterm(atom, DB_FIFO_DATA_OUT, DB_SERDES_TX_DATA);
     if (serdes && serdes->is_serdes_dpa())
@@ -144,13 +194,13 @@ TEXTS get_rx_row(const RPT_COLLECTOR& collector, ATOM atom, bool with_dpa)
     const RPT_DEVICE_INFO& info = collector.get_device_info();
     TEXTS cells;
     if (type != CDB_ATOM_DKN_LVDS_RX_ENUM) {
-        cells = with_dpa ? get_channel_cells(info, atom, {DB_CLOCK0, DB_BIT_SLIP, DB_SRESET})
-                         : get_channel_cells(info, atom, {DB_CLOCK0, DB_LVDS_ENABLE0});
+        cells = with_dpa ? get_channel_cells(info, atom, {CLOCK0, DPA_BIT_SLIP, DPA_RESET})
+                         : get_channel_cells(info, atom, {CLOCK0, ENABLE0});
     } else if (with_dpa) {
-        cells = get_channel_cells(info, atom, {DB_CLOCK0, DB_CORE_CLOCK, DB_BIT_SLIP, DB_SRESET, DB_ARESET});
+        cells = get_channel_cells(info, atom, {CLOCK0, DPA_CORE_CLOCK, DPA_BIT_SLIP, DPA_RESET, DPA_DPLL_RESET});
         cells.push_back(rpt_get_lvds_dpa_fifo_mode_text(atom, collector.get_internal_family()));
     } else {
-        cells = get_channel_cells(info, atom, {DB_CLOCK0, DB_LVDS_ENABLE0, DB_LVDS_ENABLE1});
+        cells = get_channel_cells(info, atom, {CLOCK0, ENABLE0, ENABLE1});
     }
     return make_row(atom, std::move(cells), rpt_get_driving_pin(atom->get_input_term_by_type(DB_DATA_IN)), atom,
                     DB_CLOCK0);

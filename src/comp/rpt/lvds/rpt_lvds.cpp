@@ -23,7 +23,10 @@ ATOM rpt_get_dpa_output_of_lvds_rx(ATOM atom)
 
 ATOM rpt_get_fractional_pll_of_dpa_output(ATOM atom)
 {
-    INTERNAL_ASSERT(atom->is_pll_dpa_output());
+    INTERNAL_ASSERT(atom != NULL);
+    INTERNAL_ASSERT_TEXT(atom->is_pll_dpa_output(),
+                         "(atom->get_atom_type() == CDB_ATOM_HALVERNV_PLL_DPA_OUTPUT_ENUM) || "
+                         "(atom->get_atom_type() == CDB_ATOM_OBRELV_PLL_DPA_OUTPUT_ENUM)");
     return CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(atom, DB_DPA_PHASES_IN, DB_VCO_PHASES_OUT);
 }
 
@@ -64,13 +67,21 @@ ATOM rpt_get_driving_pin(const CDB_ATOM_ITERM* iterm)
 
 ATOM rpt_get_counter_of_pll_lvds_output(ATOM atom)
 {
-    INTERNAL_ASSERT(atom != NULL && atom->is_pll_lvds_output());
+    INTERNAL_ASSERT(atom != NULL);
+    INTERNAL_ASSERT_TEXT(atom->is_pll_lvds_output(),
+                         "(atom->get_atom_type() == CDB_ATOM_HALVERNV_PLL_LVDS_OUTPUT_ENUM) || "
+                         "(atom->get_atom_type() == CDB_ATOM_OBRELV_PLL_LVDS_OUTPUT_ENUM) || "
+                         "(atom->get_atom_type() == CDB_ATOM_PENDROWV_PLL_LVDS_OUTPUT_ENUM)");
     return CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(atom, DB_LVDS_COUNTER_IN, DB_COUNTER_CLOCK_OUT);
 }
 
 ATOM rpt_get_fractional_pll_of_counter(ATOM atom)
 {
-    INTERNAL_ASSERT(atom != NULL && atom->is_pll_output_counter());
+    INTERNAL_ASSERT(atom != NULL);
+    INTERNAL_ASSERT_TEXT(atom->is_pll_output_counter(),
+                         "(atom->get_atom_type() == CDB_ATOM_HALVERNV_PLL_OUTPUT_COUNTER_ENUM) || "
+                         "(atom->get_atom_type() == CDB_ATOM_OBRELV_PLL_OUTPUT_COUNTER_ENUM) || "
+                         "(atom->get_atom_type() == CDB_ATOM_PENDROWV_PLL_OUTPUT_COUNTER_ENUM)");
     const int source = atom->get_or(CGA_ENUM_PLL_C_CNT_FPLL_SRC, 0);
     if (source != 0 && source != 1)
         return nullptr;
@@ -80,7 +91,10 @@ ATOM rpt_get_fractional_pll_of_counter(ATOM atom)
 
 ATOM rpt_get_refclk_select_of_fractional_pll(ATOM atom)
 {
-    INTERNAL_ASSERT(atom != NULL && atom->is_fractional_pll());
+    INTERNAL_ASSERT(atom != NULL);
+    INTERNAL_ASSERT_TEXT(atom->is_fractional_pll(), "atom->get_atom_type() == CDB_ATOM_HALVERNV_FRACTIONAL_PLL_ENUM || "
+                                                    "atom->get_atom_type() == CDB_ATOM_OBRELV_FRACTIONAL_PLL_ENUM || "
+                                                    "atom->get_atom_type() == CDB_ATOM_PENDROWV_FRACTIONAL_PLL_ENUM");
     return CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(atom, DB_REF_CLOCK_IN, DB_REFCLK_SELECT_OUT);
 }
 

@@ -271,7 +271,9 @@ RPT_TABLE RPT_COLLECTOR::collect_clk_delay_ctrl_table()
             continue;
         const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(DB_CLOCK);
         INTERNAL_ASSERT(::cdb_is_connected(iterm) && !iterm->is_vcc_or_gnd());
-        ATOM src_atom = iterm->get_source_node();
+        const CDB_ATOM_OTERM* src_oterm = iterm->get_source();
+        INTERNAL_ASSERT(::cdb_is_connected(src_oterm));
+        ATOM src_atom = src_oterm->get_my_node();
         INTERNAL_ASSERT((src_atom != 0) && src_atom->is_pin());
         const int setting = atom->get_or(CGA_INT_CLK_DELAY_CHAIN_SETTING, -1);
         table->add_row({get_preferred_name(atom), get_preferred_name(src_atom),
