@@ -63,6 +63,60 @@ TEST(LvdsPanels, EachPllHasItsOwnGainFromItsFirstPlacedPin)
               (TEXT_ROW{" ", " ", " ", "50ps", " ", " ", " ", "10ps"}));
 }
 
+// Each receiver group ends with the pin of its PLL's reference clock. A channel with DPA counts but has no row.
+TEST(LvdsPanels, ReceiverGroupsEndWithTheirReferenceClockPin)
+{
+    constexpr int k_unplaced = -1;
+    struct CHANNEL {
+        const char* name;
+        int delay;
+        bool uses_dpa = false;
+    };
+    const std::vector<std::pair<int, std::vector<CHANNEL>>> k_groups = {
+        {120, {{"rx1", 100}, {"rx2", 150, true}, {"rx3", 130}}},
+        {k_unplaced, {{"rx4", 110}}},
+    };
+    const auto build = [&](REPORT_FIXTURE& f, bool same_delays) {
+        int count = 0;
+        const auto add_pin = [&](const std::string& name, int delay) {
+            const TEST_PIN pin = f.design.input_pin(name);
+            if (delay != k_unplaced) {
+                const TEST_IO io = f.device.add_io(0, ++count);
+                f.device.package().edit_pin(io.pin_id).set_int_data(DEV_PIN_INT_TRACE_DELAY, same_delays ? 1 : delay);
+                f.place(pin, io);
+            }
+            return pin;
+        };
+        for (std::size_t group = 0; group < k_groups.size(); ++group) {
+            const auto& [reference_delay, channels] = k_groups[group];
+            CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_PLL_ENUM, "pll" + std::to_string(group));
+            pll->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(20000));
+            pll->set(CGA_INT_PLL_M, 20);
+            f.design.connect(add_pin(pll->get_string_hpath() + "_ref", reference_delay).signal, pll, DB_CLOCK);
+            for (const CHANNEL& channel : channels) {
+                CDB_ATOM_NODE* receiver = f.design.add(CDB_ATOM_HALVERNV_LVDS_RX_ENUM, channel.name);
+                receiver->set(CGA_BOOL_ENABLE_DPA, channel.uses_dpa);
+                f.design.connect(f.design.out(pll, DB_OPORT_CLOCK_OUT), receiver, DB_CLOCK0);
+                f.design.connect(add_pin(std::string(channel.name) + "_p", channel.delay).signal, receiver, DB_DATA_IN);
+            }
+        }
+    };
+
+    REPORT_FIXTURE f(DEV_FAMILY_HALVERNV);
+    build(f, false);
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_LVDS_RX_SKEW_COMPENSATION);
+    EXPECT_EQ(column_of(table, RDB_NAME), (TEXT_ROW{"rx1", "rx3", "pll0", " ", "rx4", "pll1", " "}));
+    EXPECT_EQ(column_of(table, RDB_LVDS_RECOMMENDED_TRACE_DELAY_ADDITION),
+              (TEXT_ROW{"50ps", "20ps", "30ps", " ", "40ps", "0ps", " "}));
+    EXPECT_EQ(column_of(table, RDB_LVDS_ESTIMATED_SAMPLING_WINDOW_REDUCTION),
+              (TEXT_ROW{" ", " ", " ", "30ps", " ", " ", "-"}));
+
+    REPORT_FIXTURE same(DEV_FAMILY_HALVERNV);
+    build(same, true);
+    EXPECT_EQ(rows_of(same.panel(RPT_PANEL_LVDS_RX_SKEW_COMPENSATION)),
+              (TEXT_ROWS{{RDB_MESSAGES_STR}, {RDB_LVDS_PIN_DELAY_IS_NOT_AVAILABLE}}));
+}
+
 TEST(MemoryInterfacePanels, CellsStandUnderTheirHeadersUntilTheLogReplacesThem)
 {
     REPORT_FIXTURE f(DEV_FAMILY_LOWBECK);

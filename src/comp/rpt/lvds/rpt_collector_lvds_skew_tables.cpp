@@ -84,7 +84,11 @@ ATOM get_rx_pin(ATOM atom)
         return nullptr;
     ATOM pll_refclk_select_atom = rpt_get_refclk_select_of_fractional_pll(
         rpt_get_fractional_pll_of_counter(rpt_get_counter_of_pll_lvds_output(atom)));
-    INTERNAL_ASSERT(pll_refclk_select_atom != NULL && pll_refclk_select_atom->is_pll_refclk_select());
+    INTERNAL_ASSERT(pll_refclk_select_atom != NULL);
+    INTERNAL_ASSERT_TEXT(pll_refclk_select_atom->is_pll_refclk_select(),
+                         "pll_refclk_select_atom->get_atom_type() == CDB_ATOM_HALVERNV_PLL_REFCLK_SELECT_ENUM || "
+                         "pll_refclk_select_atom->get_atom_type() == CDB_ATOM_OBRELV_PLL_REFCLK_SELECT_ENUM || "
+                         "pll_refclk_select_atom->get_atom_type() == CDB_ATOM_PENDROWV_PLL_REFCLK_SELECT_ENUM");
     for (const CDB_ATOM_ITERM* input : pll_refclk_select_atom->iterms())
         if (input->is_used_as(DB_REFCLK_SELECT_CLKIN) && input->is_connected())
             return rpt_get_driving_pin(input);
@@ -129,7 +133,9 @@ GROUP find_serdes_channels(const CDB_ATOM_OTERM* clock, DIRECTION direction, DEV
             listed &= from_pll ? rpt_lvds_channel_period_above_limit(atom)
                                : direction == RX || rpt_families::HALVERNV.contains(family);
         else if (!from_pll && atom->is_ir_fifo_userdes() &&
-                 rpt_get_fifo_mode(atom) == (direction == RX ? CDB_FIFO_MODE_RX_BIT_SLIP : CDB_FIFO_MODE_TX_SERIALIZER))
+                 rpt_get_fifo_mode(atom, "cga_interface->get_enum_data(fanout_atom, CGA_ENUM_A_RB_FIFO_MODE, "
+                                         "&autil_fifo_mode)") ==
+                     (direction == RX ? CDB_FIFO_MODE_RX_BIT_SLIP : CDB_FIFO_MODE_TX_SERIALIZER))
             listed = true;
         else if (from_pll || !is_serdes_clock(input, direction))
             continue;
@@ -151,7 +157,8 @@ GROUP find_ddio_channels(const CDB_ATOM_OTERM* clock, DIRECTION direction, DEV_F
         if (!buffer->is_clkbuf() || !cdb_is_connected(buffered) ||
             (clock->get_my_node()->is_pll() && !rpt_lvds_channel_period_above_limit(buffer)))
             continue;
-        if (ATOM first = buffered->get_first_fanout()->get_my_node(); direction == RX && first->is_ddio_in())
+        if (ATOM first = buffered->get_first_fanout()->get_my_node();
+            direction == RX && first->is_ddio_in() && first->implements(DB_DATA_IN))
             group.rows.push_back(first);
         for (const CDB_ATOM_ITERM* sink : buffered->fanouts()) {
             const CDB_ATOM_OTERM* data = sink->get_my_node()->get_output_term_by_type(DB_DATA_OUT);

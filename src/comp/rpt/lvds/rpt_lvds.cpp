@@ -32,10 +32,10 @@ ATOM rpt_get_fractional_pll_of_dpa_output(ATOM atom)
 
 } // namespace
 
-CDB_A_RB_FIFO_MODE_ENUM rpt_get_fifo_mode(ATOM atom)
+CDB_A_RB_FIFO_MODE_ENUM rpt_get_fifo_mode(ATOM atom, const char* failure)
 {
     const std::optional<int> mode = atom->get(CGA_ENUM_A_RB_FIFO_MODE);
-    INTERNAL_ASSERT_TEXT(mode, "cga_current_interface()->get_enum_data(atom, CGA_ENUM_A_RB_FIFO_MODE, &fifo_mode)");
+    INTERNAL_ASSERT_TEXT(mode, failure);
     return static_cast<CDB_A_RB_FIFO_MODE_ENUM>(*mode);
 }
 

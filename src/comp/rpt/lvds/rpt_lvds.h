@@ -10,7 +10,10 @@ enum CDB_A_RB_FIFO_MODE_ENUM : int {
 };
 enum CDB_ATOM_SERDES_DPA_MODE_ENUM : int { CDB_SERDES_MODE_TX = 0, CDB_SERDES_MODE_RX = 1, CDB_SERDES_MODE_BOTH = 2 };
 
-CDB_A_RB_FIFO_MODE_ENUM rpt_get_fifo_mode(const CDB_ATOM_NODE* atom);
+// The mode of a FIFO channel must be known; `failure` is what the run ends with when it is not.
+CDB_A_RB_FIFO_MODE_ENUM rpt_get_fifo_mode(
+    const CDB_ATOM_NODE* atom,
+    const char* failure = "cga_current_interface()->get_enum_data(atom, CGA_ENUM_A_RB_FIFO_MODE, &fifo_mode)");
 inline bool rpt_uses_dpa(const CDB_ATOM_NODE* atom)
 {
     return atom->get_or(CGA_BOOL_ENABLE_DPA, false);
