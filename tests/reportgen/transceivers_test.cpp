@@ -51,6 +51,37 @@ TEST(Transceivers, FirstGenerationPanels)
     EXPECT_EQ(value_of(f.panel(RPT_PANEL_HALVERNJW_TX), RDB_TBLE_HDR_OUTPUT_BUFFER_DIFFERENTIAL_VOLTAGE), "400mV");
 }
 
+TEST(Transceivers, FirstGenerationTransmittersTakeTheirRateFromAPll)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_DASKIN);
+    CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_DKN_PLL_ENUM, "pll");
+    pll->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(20000));
+    pll->set(CGA_INT_VEC_PLL_MULTIPLY_BY, {25});
+    pll->set(CGA_INT_VEC_PLL_DIVIDE_BY, {1});
+    CDB_ATOM_NODE* from_pll = f.design.add(CDB_ATOM_DKN_CDR_TX_ENUM, "tx_pll");
+    CDB_ATOM_NODE* from_logic = f.design.add(CDB_ATOM_DKN_CDR_TX_ENUM, "tx_logic");
+    const struct {
+        DEV_FAMILY_ENUM base, internal;
+        bool has_panel;
+    } k_families[] = {
+        {DEV_FAMILY_DASKIN, DEV_FAMILY_DASKIN, false},
+        {DEV_FAMILY_LOWBECK, DEV_FAMILY_HALVERNJW, false},
+        {DEV_FAMILY_DASKIN, DEV_FAMILY_HALVERNJW, true},
+    };
+    for (const auto& families : k_families) {
+        f.compile.set_families(families.base, families.internal, families.internal);
+        if (families.has_panel)
+            EXPECT_INTERNAL_ERROR(f.panel(RPT_PANEL_HALVERNJW_TX_SUMMARY), "RPT", "iterm != 0");
+        else
+            EXPECT_EQ(f.panel(RPT_PANEL_HALVERNJW_TX_SUMMARY), nullptr) << families.base << "/" << families.internal;
+    }
+
+    f.design.connect(f.design.out(pll, DB_OPORT_CLOCK_OUT), from_pll, DB_FAST_PLL_CLOCK);
+    f.design.connect(f.design.out(f.design.lut("logic")), from_logic, DB_FAST_PLL_CLOCK);
+    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_HALVERNJW_TX_SUMMARY)),
+              (TEXT_ROWS{{"tx_pll", "2500 Mbps", "Unassigned"}, {"tx_logic", "", "Unassigned"}}));
+}
+
 TEST(Transceivers, SecondGenerationPanels)
 {
     REPORT_FIXTURE f(DEV_FAMILY_LOWBECK);
