@@ -1,4 +1,5 @@
 #include "comp/rpt/lvds/rpt_lvds.h"
+#include "platform/netlist/astr_text.h"
 #include "platform/project/logdb_database.h"
 #include "reportgen/report_fixture.h"
 
@@ -143,6 +144,43 @@ TEST(MemoryInterfacePanels, CellsStandUnderTheirHeadersUntilTheLogReplacesThem)
     EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_DQS_SUMMARY)), TEXT_ROWS{{"logged dqs"}});
     EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_HSSI_RECONFIG)).size(), 3u);
     LOGDB_DATABASE::unload_database();
+}
+
+// One cell for each column: an offset mode other than the static one has no static offset.
+TEST(MemoryInterfacePanels, AStaticOffsetIsShownOnlyInTheStaticMode)
+{
+    constexpr int k_static = 0, k_dynamic = 2;
+    REPORT_FIXTURE f(DEV_FAMILY_LOWBECK);
+    const std::tuple<const char*, int, std::optional<int>> k_dlls[] = {
+        {"c", k_static, std::nullopt}, {"b", k_dynamic, 5}, {"a", k_static, 5}};
+    for (const auto& [name, mode, offset] : k_dlls) {
+        CDB_ATOM_NODE* dll = f.design.add(CDB_ATOM_LWB_DLL_ENUM, name);
+        dll->set(CGA_ENUM_DLL_OFFSETCTRLOUT_MODE, mode);
+        if (offset)
+            dll->set(CGA_INT_DLL_STATIC_OFFSET, *offset);
+    }
+    const std::string fixed = astr_get_user_string("CDB_LWB_DLL_OFFSETCTRLOUT_MODE_ENUM", k_static),
+                      dynamic = astr_get_user_string("CDB_LWB_DLL_OFFSETCTRLOUT_MODE_ENUM", k_dynamic);
+    EXPECT_EQ(rows_of(f.panel(RPT_PANEL_DLL_SUMMARY)),
+              (TEXT_ROWS{{RDB_TBLHDR_DLL, RDB_TBLHDR_DLL_LOCATION, RDB_TBLHDR_DLL_CYCLES_NEEDED_TO_LOCK,
+                          RDB_TBLHDR_DLL_OFFSETCTRLOUT_MODE, RDB_TBLHDR_DLL_STATIC_OFFSET},
+                         {"a", RDB_NONE, "256", fixed, "5"},
+                         {"b", RDB_NONE, "256", dynamic, RDB_NOT_APPLICABLE},
+                         {"c", RDB_NONE, "256", fixed, ""}}));
+}
+
+TEST(MemoryInterfacePanels, AStrobeWithoutADelayChainHasNoPhase)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_LOWBECK);
+    CDB_ATOM_NODE* dll = f.design.add(CDB_ATOM_LWB_DLL_ENUM, "dll");
+    dll->set(CGA_UINT_DLL_DELAY_CHAIN_LENGTH, 0);
+    CDB_ATOM_NODE* dqs = f.design.add(CDB_ATOM_LWB_IO_ENUM, "dqs");
+    dqs->set(CGA_BOOL_IS_DQS, true);
+    dqs->set(CGA_ENUM_DQSOUT_MODE, 3);
+    f.design.connect(f.design.out(dll, DB_DATA_OUT), dqs, DB_DELAY_CTRL_IN);
+    const auto record = record_of(f.panel(RPT_PANEL_DQS_SUMMARY), "dqs");
+    EXPECT_EQ(record.at(RDB_TBLHDR_DQS_DLL_PHASE_SHIFT), "0.00 degrees");
+    EXPECT_EQ(record.at(RDB_TBLHDR_DQS_DELAY_CHAIN_LENGTH), "2");
 }
 
 TEST(MemoryInterfacePanels, PinsAreIndentedUnderTheirCaptureClock)

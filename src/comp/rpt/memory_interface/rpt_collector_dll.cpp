@@ -78,6 +78,26 @@ TEXT get_preferred_name(ATOM atom)
     return atom->get_preferred_oterm() ? atom->get_preferred_oterm()->get_string_hpath() : atom->get_string_hpath();
 }
 
+constexpr CDB_ATOM_TYPE k_dll_types[] = {CDB_ATOM_LWB_DLL_ENUM, CDB_ATOM_DKN_DLL_ENUM, CDB_ATOM_HALVERNV_DLL_ENUM,
+                                         CDB_ATOM_OBRELV_DLL_ENUM, CDB_ATOM_MERROW_DLL_ENUM};
+
+bool is_dll_type(ATOM atom)
+{
+    return std::ranges::count(k_dll_types, atom->get_atom_type()) != 0;
+}
+
+TEXT get_cycles_to_lock(ATOM atom, std::optional<bool> low_jitter)
+{
+    if (low_jitter == true)
+        return "1280";
+    INTERNAL_ASSERT_TEXT(is_dll_type(atom), "atom->get_atom_type() == CDB_ATOM_LWB_DLL_ENUM || "
+                                            "atom->get_atom_type() == CDB_ATOM_DKN_DLL_ENUM || "
+                                            "atom->get_atom_type() == CDB_ATOM_HALVERNV_DLL_ENUM || "
+                                            "atom->get_atom_type() == CDB_ATOM_OBRELV_DLL_ENUM || "
+                                            "atom->get_atom_type() == CDB_ATOM_MERROW_DLL_ENUM");
+    return "256";
+}
+
 COLUMNS rpt_build_dll_row(ATOM atom, const DEV_DIE_INFO& die)
 {
     constexpr const char* k_phase_shifts[] = {"0", "72", "90"};
@@ -92,7 +112,7 @@ COLUMNS rpt_build_dll_row(ATOM atom, const DEV_DIE_INFO& die)
         {RDB_TBLHDR_DLL_INPUT_FREQUENCY, frequency_cell(atom->get(CGA_INT_DLL_INPUT_PERIOD))},
         {RDB_TBLHDR_DLL_PHASE_SHIFT, cell_if(phase.has_value(), k_phase_shifts[phase.value_or(0)])},
         {RDB_TBLHDR_DLL_JITTER_REDUCTION, flag_cell(low_jitter, RDB_DLL_LOW_JITTER, RDB_DLL_FAST_LOCK)},
-        {RDB_TBLHDR_DLL_CYCLES_NEEDED_TO_LOCK, low_jitter == true ? "1280" : "256"},
+        {RDB_TBLHDR_DLL_CYCLES_NEEDED_TO_LOCK, get_cycles_to_lock(atom, low_jitter)},
         {RDB_TBLHDR_DLL_DELAYCTRLOUT_MODE,
          enum_cell("CDB_LWB_DLL_DELAYCTRLOUT_MODE_ENUM", atom->get(CGA_ENUM_DLL_DELAYCTRLOUT_MODE))},
         {RDB_TBLHDR_DLL_DELAY_CHAIN_LENGTH, number_cell(atom->get(CGA_UINT_DLL_DELAY_CHAIN_LENGTH))},
@@ -224,11 +244,18 @@ RPT_TABLE RPT_COLLECTOR::collect_dll_summary_table()
     if (RPT_TABLE logged = collect_logged_rows(LOGDB_DLL, RDB_DLL_SUMMARY_TABLE_NAME, header))
         return logged;
 
+    const auto& nodes = get_netlist()->nodes();
+    const auto first = std::ranges::find_if(nodes, is_dll_type);
+    if (first == nodes.end())
+        return nullptr;
+    INTERNAL_ASSERT(this->m_dev_device != NULL);
+    const DEV_DIE_INFO* die_info = m_dev_device->get_die_info();
+    INTERNAL_ASSERT(die_info != NULL);
     std::vector<COLUMNS> rows;
-    for (ATOM atom : get_netlist()->nodes())
+    for (ATOM atom : nodes)
         if (atom->is_dll())
-            rows.push_back(rpt_build_dll_row(atom, *m_dev_device->get_die_info()));
-    return rows.empty() ? nullptr : collect_atom_rows(RDB_DLL_SUMMARY_TABLE_NAME, rows.front(), rows);
+            rows.push_back(rpt_build_dll_row(atom, *die_info));
+    return collect_atom_rows(RDB_DLL_SUMMARY_TABLE_NAME, rpt_build_dll_row(*first, *die_info), rows);
 }
 
 RPT_TABLE RPT_COLLECTOR::collect_dqs_summary_table()
@@ -245,11 +272,17 @@ RPT_TABLE RPT_COLLECTOR::collect_dqs_summary_table()
 
     constexpr CDB_ATOM_TYPE k_types[] = {CDB_ATOM_DKN_IO_ENUM, CDB_ATOM_WENDLE_IO_ENUM, CDB_ATOM_LWB_IO_ENUM,
                                          CDB_ATOM_MERROW_IO_ENUM};
+    const auto& nodes = get_netlist()->nodes();
+    const auto first = std::ranges::find_if(nodes, CUT_UTIL::is_dqs);
+    if (first == nodes.end())
+        return nullptr;
+    INTERNAL_ASSERT(this->m_dev_device != NULL);
+    INTERNAL_ASSERT(m_dev_device->get_die_info() != NULL);
     std::vector<COLUMNS> rows;
-    for (ATOM atom : get_netlist()->nodes())
+    for (ATOM atom : nodes)
         if (CUT_UTIL::is_dqs(atom) && std::ranges::count(k_types, atom->get_atom_type()) != 0)
             rows.push_back(rpt_build_dqs_row(atom, *m_dev_device));
-    return rows.empty() ? nullptr : collect_atom_rows(RDB_DQS_SUMMARY_TABLE_NAME, rows.front(), rows);
+    return collect_atom_rows(RDB_DQS_SUMMARY_TABLE_NAME, rpt_build_dqs_row(*first, *m_dev_device), rows);
 }
 
 RPT_TABLE RPT_COLLECTOR::collect_dq_summary_table()
