@@ -177,3 +177,19 @@ TEST_F(LegacyRefusal, SynthesisMustHaveRunInTheProjectsIncrementalMode)
     open();
     EXPECT_THAT(errors_of(""), ElementsAre(11764));
 }
+
+TEST_F(LegacyRefusal, AnEngineeringChangeMayLeaveTheReportAlone)
+{
+    synthesize();
+    store_fit([](TEST_NETLIST& design) {
+        design.route_all();
+        design.netlist()->set_bool_data(CDB_NETLIST_EDITED, true);
+    });
+    add_settings("ECO_REPORTS = OFF");
+    open();
+    traits().insert(DEV_FAMILY_TRAIT_HAS_FITTER_ECO_SUPPORT);
+    FIO_FILE_SYSTEM::remove("demo.fit.rpt");
+    // The fitter has no engineering changes to make, so the run ends with the device.
+    run("fit_process_eco_option; fit_process_auto_option; run_legacy_fitter_flow");
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists("demo.fit.rpt"));
+}
