@@ -13,6 +13,7 @@
 #include "platform/frame/zcu_framework.h"
 #include "platform/frame/zcu_utilities.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_type.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/logdb_database.h"
@@ -92,10 +93,12 @@ bool FIT2_DATABASE_EXPERT::do_all_initialization(const std::string& part_name, b
 
 bool FIT2_DATABASE_EXPERT::load_databases()
 {
+    INTERNAL_ASSERT(m_facade != NULL);
     INTERNAL_ASSERT(m_cap_inst == NULL);
     INTERNAL_ASSERT(m_chip_entry == NULL);
     DEBUG_PRINTF("Preparing to load databases");
     CDB_ATOM_NODE::reset_next_id(0);
+    CDB_ATOM_FACTORY_SINGLETON_POOL::release_singleton_pool();
     if (!m_facade->open_databases())
         return false;
     const bool needs_merge = fit_black_box_data_exist(get_revision());

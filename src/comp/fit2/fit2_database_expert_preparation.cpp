@@ -50,6 +50,8 @@ void FIT2_DATABASE_EXPERT::annotate_atoms_with_chip()
 {
     DEBUG_PRINTF("Begin annotating the atoms with reference to their chip");
     INTERNAL_ASSERT(m_chip_entry != NULL);
+    INTERNAL_ASSERT(m_facade != NULL);
+    INTERNAL_ASSERT(m_facade->get_cap_instance() != NULL);
     fit_annotate_atoms_with_chip(*m_chip_entry);
     DEBUG_PRINTF("End annotating the atoms with reference to their chip");
 }
