@@ -1,3 +1,4 @@
+#include "comp/h/asmram_single_model_export.h"
 #include "ramgen/ram_fixture.h"
 
 using testing::ElementsAre;
@@ -133,6 +134,48 @@ TEST(Blocks, AControlOnAPiaLineThatItCannotTakeIsRefused)
         ram.drive(rom, DB_CLOCK0, 0, {{CDB_RE_RAM_SEC_INPUT_ENUM, 5}});
         EXPECT_RAM_ERROR(ram.assemble(), "previous_source != NULL");
     }
+}
+
+// A block whose PIA lines the model chooses, as the base does for a block that does not fix them by its routing.
+class FREE_PIA_BLOCK : public ASM_SINGLE_RAM_MODEL_BASE {
+public:
+    explicit FREE_PIA_BLOCK(const PORT_MAPS& port_maps) : ASM_SINGLE_RAM_MODEL_BASE(port_maps, BLOCK_MEAB)
+    {
+        for (uint32_t line = PIA0; line <= MAX_PIA_MASK; line <<= 1)
+            m_pia_to_db_port_data_pair_map[line] = UNUSED_PORT;
+    }
+
+    using ASM_SINGLE_RAM_MODEL_BASE::cache_pia_usage;
+    const std::map<uint32_t, PIA_USER>& get_pia_cache() const { return m_pia_to_db_port_data_pair_map; }
+    void process_end_of_phase(ASMDB_SETTING_STREAMS&) override {}
+
+private:
+    void load_ram_modes(CDB_ATOM_NODE*) override {}
+    void build_data_maps(CDB_ATOM_NODE*) override {}
+};
+
+TEST(PiaLines, APortMovesOverToLeaveItsLineToOneThatHasNoOther)
+{
+    using PIA_USER = ASM_SINGLE_RAM_MODEL_BASE::PIA_USER;
+    constexpr uint32_t PIA0 = ASM_RAM_MODEL_SPACE::PIA0, PIA1 = ASM_RAM_MODEL_SPACE::PIA1;
+    TEST_RAM ram(DEV_FAMILY_SORREL);
+    ram.start();
+    ASM_RAM_MODEL_SPACE::PORT_MAPS port_maps;
+    port_maps.pia_masks = {{DB_CLOCK0, PIA0 | PIA1}, {DB_CLOCK1, PIA0}, {DB_CLEAR0, PIA0 | PIA1}};
+    FREE_PIA_BLOCK block(port_maps);
+    const ASM_SINGLE_RAM_MODEL_BASE::RAM_SOURCE_SIGNAL_DATA clock_0, clock_1, clear_0;
+
+    EXPECT_TRUE(block.cache_pia_usage(DB_CLOCK0, &clock_0));
+    EXPECT_EQ(block.get_pia_cache().at(PIA0), PIA_USER(DB_CLOCK0, &clock_0));
+    EXPECT_TRUE(block.cache_pia_usage(DB_CLOCK1, &clock_1));
+    const auto settled = block.get_pia_cache();
+    EXPECT_EQ(settled.at(PIA0), PIA_USER(DB_CLOCK1, &clock_1));
+    EXPECT_EQ(settled.at(PIA1), PIA_USER(DB_CLOCK0, &clock_0));
+
+    // Neither holder of its two lines can go elsewhere, and the search leaves them where they were.
+    EXPECT_FALSE(block.cache_pia_usage(DB_CLEAR0, &clear_0));
+    EXPECT_EQ(block.get_pia_cache(), settled);
+    EXPECT_TRUE(block.cache_pia_usage(DB_CLOCK0, &clear_0));
 }
 
 TEST(SmallBlock, ARomIsReadThroughPortB)
