@@ -13,6 +13,7 @@
 #include "platform/placement/fmain_xacto_region_list.h"
 #include "platform/project/logdb_database.h"
 #include "platform/timing/tdc_accessories.h"
+#include "platform/toolbox/cut_atom_io.h"
 #include "support/compile/test_compile.h"
 #include "support/design/test_design.h"
 
@@ -164,6 +165,10 @@ TEST_F(FamilyFitter, HonoursAssignmentsAndLogsTheIoRules)
     compile.assign(ACF_LOCATION, "PIN_11", "clk0");
     compile.assign(ACF_LOCATION, "LAB_X12_Y8", "lut90");
     compile.assign(ACF_IO_STANDARD, "1.8 V", "out1");
+    compile.assign(ACF_PIN_DRIVE_STRENGTH, "8mA", "out1");
+    compile.assign(ACF_PIN_TERMINATION, "Series 50 Ohm without Calibration", "out1");
+    compile.assign(ACF_PCI_CLAMP_DIODE, "ON", "in0");
+    compile.assign(ACF_IO_STANDARD, "LVDS", "in1");
     set_region("corner", ACF_XR_RECTANGLE, "X1_Y1_X1_Y2");
     set_region("corner", ACF_XR_MEMBER, "ALL", "lut3");
     set_region("island", ACF_XR_STATE, "FLOATING");
@@ -179,6 +184,14 @@ TEST_F(FamilyFitter, HonoursAssignmentsAndLogsTheIoRules)
 
     EXPECT_EQ(dstr_get_user_string(bank_voltage_of("out1")), "1.8V");
     EXPECT_EQ(dstr_get_user_string(bank_voltage_of("out0")), "2.5V");
+    EXPECT_EQ(CUT_ATOM_IO::get_current_strength(design.find("out1")), DEV_CURRENT_STRENGTH_8MA);
+    EXPECT_EQ(CUT_ATOM_IO::get_current_strength(design.find("out0")), DEV_CURRENT_STRENGTH_DEFAULT);
+    EXPECT_EQ(CUT_ATOM_IO::get_oct_impedance_matching(design.find("out1")),
+              DEV_OCT_IMPEDANCE_MATCHING_SERIES_50_OHMS_WITHOUT_CALIBRATION);
+    EXPECT_TRUE(design.find("in0")->is_pci_io_enabled());
+    EXPECT_FALSE(design.find("in1")->is_pci_io_enabled());
+    EXPECT_TRUE(design.find("in1")->get_or(CGA_BOOL_DIFFERENTIAL_POSITIVE_PIN, false));
+    EXPECT_FALSE(design.find("in0")->get_or(CGA_BOOL_DIFFERENTIAL_POSITIVE_PIN, true));
     EXPECT_TRUE(design.find("reg0")->get_input_term_by_type(DB_CLOCK)->is_global());
     EXPECT_THAT(logged(LOGDB_IO_RULES_SUMMARY), Contains("Number of I/O Rules Passed=5"));
     EXPECT_THAT(logged(LOGDB_IO_RULES_MATRIX), Contains("out1=Pass;Pass;Pass;Pass;Pass"));
@@ -234,6 +247,14 @@ TEST_F(FamilyFitter, RefusesTwoVoltagesInABank)
     expect_refusal("Can't place pin \"in1\": it needs a VCCIO of 1.5V, but pin \"in0\"");
     EXPECT_THAT(logged(LOGDB_IO_RULES_DETAILS), Contains("ONE_VCCIO_PER_BANK=FAIL"));
     EXPECT_THAT(logged(LOGDB_IO_RULES_MATRIX), Contains("in2=Pass;Inapplicable;Inapplicable;Pass;Inapplicable"));
+}
+
+TEST_F(FamilyFitter, RefusesAPinSettingThatTheDeviceLacks)
+{
+    generate({});
+    compile.assign(ACF_PIN_DRIVE_STRENGTH, "9mA", "out0");
+    compile.assign(ACF_PIN_TERMINATION, "Series 50 Ohm without Calibration", "out1");
+    expect_refusal("Can't give pin \"out0\" the drive strength \"9mA\": the device has no such setting");
 }
 
 TEST_F(FamilyFitter, AnAnalysisOfThePinsPlacesNothingElse)

@@ -4,6 +4,7 @@
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/placement/fitcc_placement_director.h"
+#include "host/family_fitter/ffit_io_options.h"
 #include "host/family_fitter/ffit_io_rules.h"
 #include "host/family_fitter/ffit_memories.h"
 #include "host/fitter_router_api/fitapi.h"
@@ -39,11 +40,14 @@ DEV_IO_STANDARD_ENUM choose_io_standard(const CDB_ATOM_NODE* pin)
     return env().get_device()->get_dev_device()->get_pad_info()->get_default_io_standard_enum();
 }
 
-void assign_io_standards()
+// False when an assignment names no setting.
+bool apply_io_assignments(bool post_errors)
 {
     for (CDB_ATOM_NODE* atom : env().get_atom_netlist()->nodes())
         if (atom->is_pin())
             atom->set_io_standard(choose_io_standard(atom));
+    return ffit_apply_io_options(*env().get_atom_netlist(), *env().get_device()->get_dev_device()->get_pad_info(),
+                                 post_errors);
 }
 
 // The marks must say what the router will do: the clock-region checker and the reports go by them.
@@ -59,9 +63,9 @@ void mark_global_signals()
 
 bool prepare_periphery()
 {
-    assign_io_standards();
+    const bool are_valid = apply_io_assignments(true);
     mark_global_signals();
-    return FFIT_IO_RULES(env()).post_errors();
+    return FFIT_IO_RULES(env()).post_errors() && are_valid;
 }
 
 bool place_pins()
@@ -132,7 +136,8 @@ bool FFIT_EXPERT::fitter_preparation() const
 // A refusal posts no error, because a full fit may still find other places for the pins.
 bool FFIT_EXPERT::io_smart_recompile() const
 {
-    assign_io_standards();
+    if (!apply_io_assignments(false))
+        return false;
     const FFIT_IO_RULES rules(env());
     if (!rules.hold_with_every_pin_placed())
         return false;
