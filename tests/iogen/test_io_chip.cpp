@@ -286,6 +286,11 @@ CDB_ATOM_NODE* TEST_IO_CHIP::add_to_dqs_group(int group, CDB_ATOM_TYPE type, con
     return add_inside(device.die().get_global_id(DEV_ELEMENT_DQS_LOGIC, group), type, place);
 }
 
+CDB_ATOM_NODE* TEST_IO_CHIP::add_to_leveling_block(CDB_ATOM_TYPE type, const TEST_PLACE& place)
+{
+    return add_inside(device.die().get_global_id(DEV_ELEMENT_LEVELING_TOP, 0), type, place);
+}
+
 CDB_ATOM_OTERM* TEST_IO_CHIP::core_signal()
 {
     return design.out(design.lut(new_name("core")));

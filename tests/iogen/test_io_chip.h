@@ -53,6 +53,8 @@ public:
     CDB_ATOM_NODE* add(int number, ASMIO_IO_USAGE_ENUM usage);
     CDB_ATOM_NODE* add(int number, CDB_ATOM_TYPE type, const TEST_PLACE& place);
     CDB_ATOM_NODE* add_to_dqs_group(int group, CDB_ATOM_TYPE type, const TEST_PLACE& place);
+    // In the fifth generation's leveling block.
+    CDB_ATOM_NODE* add_to_leveling_block(CDB_ATOM_TYPE type, const TEST_PLACE& place);
 
     // The output of a logic cell that no writer sees.
     CDB_ATOM_OTERM* core_signal();

@@ -3,6 +3,7 @@
 #include "comp/h/asmcc_proxy_export.h"
 #include "comp/h/asmcc_util_export.h"
 #include "platform/base/file_system.h"
+#include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dev_pad_info.h"
 
@@ -83,6 +84,15 @@ DEV_PHYS_IMPL_ENUM asmio_get_phys_impl(const CDB_ATOM_NODE* atom)
     int phys_impl_temp = 0;
     INTERNAL_ASSERT(s_ddb_proxy->get_die_info()->get_int_data(gid, DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, &phys_impl_temp));
     return static_cast<DEV_PHYS_IMPL_ENUM>(phys_impl_temp);
+}
+
+const std::string& asmio_get_place_name(DEV_GLOBAL_ID gid)
+{
+    const DDKN_DIE_INFO* ddkn_die_info = ASM_MODEL::s_ddb_proxy->get_die_info()->get_ddkn_die_info();
+    INTERNAL_ASSERT(ddkn_die_info != NULL);
+    const DDKN_BLK_SUBBLOCK_INFO* subblock_info = ddkn_die_info->get_place_info()->get_subblock_info(gid);
+    INTERNAL_ASSERT(subblock_info != NULL);
+    return subblock_info->get_name();
 }
 
 const DEV_PAD& asmio_get_dev_pad(DEV_GLOBAL_ID gid)

@@ -130,9 +130,14 @@ int32_t resolve_dqs_index(const ASMDB_ARCH_GROUP_BASE* group)
     case BLOCK_VIO_LEVELING: return convert(leveling(of_vio()), BLOCK_LEVELING, block_type);
     case BLOCK_LEVELING_DELAY_CHAIN: return ASM_MODEL::s_leveling_index;
     default:
-        INTERNAL_ASSERT_TEXT(std::ranges::count(k_dqs_blocks, block_type), "don't know how to resolve this block type");
+        INTERNAL_ASSERT_TEXT(asmio_is_dqs_block(block_type), "don't know how to resolve this block type");
         return of_any_io();
     }
+}
+
+bool asmio_is_dqs_block(BLOCK_TYPE block_type)
+{
+    return std::ranges::count(k_dqs_blocks, block_type) != 0;
 }
 
 int32_t asmio_get_own_dqs_index(const ASMDB_ARCH_GROUP_BASE*)

@@ -14,6 +14,8 @@ int32_t asmio_convert_local_io(ASMDB_ARCH_GROUP_BLOCK_TYPE to);
 // The block of the arch group's type that the current atom belongs to; -1 when there is none.
 using ASMIO_DQS_RESOLVER = int32_t (*)(const ASMDB_ARCH_GROUP_BASE* group);
 int32_t resolve_dqs_index(const ASMDB_ARCH_GROUP_BASE* group);
+// BLOCK_DQS or one of its variants.
+bool asmio_is_dqs_block(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type);
 // For settings that only the group's own atoms decide: s_dqs_index, whatever the block type.
 int32_t asmio_get_own_dqs_index(const ASMDB_ARCH_GROUP_BASE* group);
 

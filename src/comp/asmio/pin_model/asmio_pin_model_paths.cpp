@@ -206,19 +206,10 @@ const KIND_PATHS* const k_kinds_in_paths[] = {
     &k_ddio_out_paths, &k_ddio_oe_paths, &k_output_alignment_paths, &k_input_alignment_paths,
     &k_register_paths, &k_vfifo_paths,   &k_delay_chain_paths,      &k_clk_phase_select_paths};
 
-const std::string& get_ic_design_string_in_blc_auto(DEV_GLOBAL_ID gid)
-{
-    const DDKN_DIE_INFO* ddkn_die_info = ASM_MODEL::s_ddb_proxy->get_die_info()->get_ddkn_die_info();
-    INTERNAL_ASSERT(ddkn_die_info != NULL);
-    const DDKN_BLK_SUBBLOCK_INFO* subblock_info = ddkn_die_info->get_place_info()->get_subblock_info(gid);
-    INTERNAL_ASSERT(subblock_info != NULL);
-    return subblock_info->get_name();
-}
-
 // Obrel V names all places but those of the alignment registers in capitals; elsewhere case does not matter.
 bool lies_at_place_named(const CDB_ATOM_NODE* atom, const char* name, FAMILIES family)
 {
-    const std::string& design_name = get_ic_design_string_in_blc_auto(atom->get_location_index());
+    const std::string& design_name = asmio_get_place_name(atom->get_location_index());
     if (family == OBREL && !atom->is_input_phase_alignment() && !atom->is_output_alignment())
         return design_name == gen_toupper(name);
     return gen_tolower(design_name) == name;
