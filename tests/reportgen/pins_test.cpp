@@ -169,6 +169,101 @@ TEST(PinTables, HaveAColumnForEachCapabilityOfTheDevice)
     }
 }
 
+TEST(PinTables, CountTheFanoutsOfAnInputThroughWhatPassesItOn)
+{
+    PIN_FIXTURE f;
+    f.design.input_pin("unread");
+    const auto add_reader = [&](CDB_ATOM_OTERM* source, const std::string& name) { f.design.lut(name, {source}); };
+
+    // The double-data-rate register is not a fanout of the core, but what it drives is registered fanout.
+    const TEST_PIN ddr = f.design.input_pin("ddr");
+    CDB_ATOM_NODE* capture = f.design.add(CDB_ATOM_DDIO_IN_ENUM, "capture");
+    f.design.connect(ddr.signal, capture, DB_DATA_IN);
+    add_reader(ddr.signal, "ddr_logic");
+    CDB_ATOM_OTERM* captured = f.design.out(capture);
+    add_reader(captured, "captured0");
+    add_reader(captured, "captured1");
+
+    // A strobe's delay chain and what it drives are looked through: what lies behind them counts.
+    const TEST_PIN strobe = f.design.input_pin("strobe");
+    CDB_ATOM_NODE* chain = f.design.add(CDB_ATOM_DQS_DELAY_CHAIN_ENUM, "strobe_chain");
+    f.design.connect(strobe.signal, chain, DB_DATA_IN);
+    CDB_ATOM_OTERM* strobed = f.design.out(f.design.lut("strobed", {f.design.out(chain)}));
+    for (const char* name : {"behind0", "behind1", "behind2"})
+        add_reader(strobed, name);
+
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_INPUT_PINS);
+    EXPECT_EQ(column_of(table, RDB_TBLHDR_PIN_NAME), (TEXT_ROW{"ddr", "strobe", "unread"}));
+    EXPECT_EQ(column_of(table, RDB_TBLHDR_COMBINATIONAL_FANOUT), (TEXT_ROW{"1", "3", "0"}));
+    EXPECT_EQ(column_of(table, RDB_TBLHDR_REGISTERED_FANOUT), (TEXT_ROW{"2", "0", "0"}));
+}
+
+// One output for each way of filling a cell.
+TEST(PinTables, FillTheCellsOfAnOutput)
+{
+    PIN_FIXTURE f;
+    f.device.basic().set_bool_data(DEV_BASIC_INFO_BOOL_HAS_CURRENT_STRENGTH);
+    f.device.pads().describe_io_standard(DEV_IO_STANDARD_2_5).set_int_data(DEV_IO_STANDARD_DESC_INT_DEFAULT_LOAD, 0);
+    const auto add_output = [&](const std::string& name, CDB_ATOM_OTERM* source = nullptr) {
+        return f.design.output_pin(name, source ? source : f.design.out(f.design.lut(name + "_data")));
+    };
+
+    const TEST_PIN series = add_output("series");
+    series.pad->set_io_standard(DEV_IO_STANDARD_PCI);
+    series.output_buffer->set(CGA_ENUM_OCT_TYPE, int{DEV_OCT_IMPEDANCE_MATCHING_SERIES_50_OHMS_WITH_CALIBRATION});
+    add_output("pci").pad->set_io_standard(DEV_IO_STANDARD_3_0_PCI_X);
+    add_output("compact_pci").pad->set_io_standard(DEV_IO_STANDARD_COMPACT_PCI);
+    const TEST_PIN slow = add_output("slow");
+    slow.pad->set_io_standard(DEV_IO_STANDARD_2_5);
+    slow.output_buffer->set(CGA_INT_SLEW_RATE, 2);
+    add_output("open_drain").output_buffer->set(CGA_BOOL_OPEN_DRAIN, true);
+    add_output("grouped");
+    f.compile.assign(ACF_OUTPUT_ENABLE_GROUP, "3", "grouped");
+
+    // Up to two delay chains may lie between the output register and the buffer.
+    CDB_ATOM_OTERM* source = f.design.out(f.design.add(CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_ENUM, "alignment"));
+    for (const int chains : {1, 2, 3}) {
+        CDB_ATOM_NODE* chain = f.design.add(CDB_ATOM_DELAY_CHAIN_ENUM, fmt::format("chain{}", chains));
+        f.design.connect(source, chain, DB_DATA_IN);
+        source = f.design.out(chain);
+        if (chains > 1)
+            add_output(fmt::format("behind_{}_chains", chains), source);
+    }
+
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_OUTPUT_PINS);
+    const std::pair<std::string, std::map<std::string, std::string>> k_cells[] = {
+        {"series", {{RDB_CURRENT_STRENGTH, RDB_NONE}}},
+        {"pci", {{RDB_CURRENT_STRENGTH, RDB_PCI_COMPLIANT}, {RDB_TBLE_HDR_LOAD, "Unspecified"}}},
+        {"compact_pci", {{RDB_CURRENT_STRENGTH, dstr_get_user_string(DEV_CURRENT_STRENGTH_DEFAULT)}}},
+        {"slow", {{RDB_TBLHDR_SLOW_SLEW_RATE, "2"}, {RDB_TBLE_HDR_LOAD, "0 pF"}}},
+        {"q", {{RDB_TBLHDR_SLOW_SLEW_RATE, RDB_NO}, {RDB_TBLHDR_OUTPUT_ENABLE_SOURCE, "-"}}},
+        // An output names its enable only through its group.
+        {"open_drain", {{RDB_OPEN_DRAIN, RDB_YES}, {RDB_TBLHDR_OUTPUT_ENABLE_SOURCE, "-"}}},
+        {"grouped", {{RDB_TBLHDR_OUTPUT_ENABLE_SOURCE, "-"}, {RDB_TBLHDR_OUTPUT_ENABLE_GROUP, "Group 3"}}},
+        {"behind_2_chains", {{RDB_TBLHDR_OUTPUT_REG, RDB_YES}}},
+        {"behind_3_chains", {{RDB_TBLHDR_OUTPUT_REG, RDB_NO}}},
+    };
+    for (const auto& [pin, cells] : k_cells) {
+        const std::map<std::string, std::string> record = record_of(table, pin);
+        for (const auto& [header, text] : cells)
+            EXPECT_EQ(record.contains(header) ? record.at(header) : "<no column>", text) << pin << ": " << header;
+    }
+}
+
+TEST(PinTables, NameTheDataAsTheEnableOfAnOpenDrainWithoutOne)
+{
+    PIN_FIXTURE f;
+    const auto add_bidir = [&](const std::string& name, bool has_enable) {
+        CDB_ATOM_OTERM* enable = has_enable ? f.design.out(f.design.lut(name + "_enable")) : nullptr;
+        f.design.bidir_pin(name, f.design.out(f.design.lut(name + "_data")), enable)
+            .output_buffer->set(CGA_BOOL_OPEN_DRAIN, true);
+    };
+    add_bidir("with_enable", true);
+    add_bidir("without_enable", false);
+    EXPECT_EQ(column_of(f.panel(RPT_PANEL_BIDIR_PINS), RDB_TBLHDR_OUTPUT_ENABLE_SOURCE),
+              (TEXT_ROW{"with_enable_enable", "without_enable_data (inverted)"}));
+}
+
 // The device has delay chains, and these capabilities.
 void set_bools(const REPORT_FIXTURE& f, std::initializer_list<DEV_BASIC_INFO_BOOL_DATA_ENUM> data)
 {
