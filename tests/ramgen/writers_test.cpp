@@ -113,96 +113,21 @@ TEST(Settings, AnIdleEnableTakesTheLeimThatItsPartnerLeaves)
     EXPECT_EQ(ram.setting(ASMDB_AT_H5_MEAB_LEIM, 0, 14), 41);
 }
 
-// Most register selects depend on the flags of one port alone, those of the row's port of block 0.
-TEST(Registers, SelectTheClocksClearsAndEnablesThatTheFlagsName)
+// A rule of one row, for block 0 with the given flags of the row's port.
+struct RULE_CASE {
+    DEV_FAMILY_ENUM family;
+    ASMDB_ARCH_GROUP_TYPE type;
+    int32_t index;
+    FLAGS flags;
+    RAM_SETTINGS settings;
+    const char* error = nullptr;
+    ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = BLOCK_MEAB;
+};
+
+void expect_rules(std::span<const RAM_BLOCK_ROW> rows, std::initializer_list<RULE_CASE> cases)
 {
-    const struct {
-        DEV_FAMILY_ENUM family;
-        ASMDB_ARCH_GROUP_TYPE type;
-        int32_t index;
-        FLAGS flags;
-        RAM_SETTINGS settings;
-        const char* error = nullptr;
-    } cases[] = {
-        // A latch with a clear runs on the clock of the address that it reads.
-        {DEV_FAMILY_SORREL,
-         ASMDB_AT_RAM_SELECT_CLK_DATA_OUT_B,
-         -1,
-         {CDB_RAM_REG_DATA_OUT_CLEAR, CDB_RAM_ADDRESS_CLOCK, CDB_RAM_READ_ENABLE_CLOCK},
-         {1}},
-        {DEV_FAMILY_SORREL,
-         ASMDB_AT_RAM_SELECT_CLK_DATA_OUT_B,
-         -1,
-         {CDB_RAM_REG_DATA_OUT_CLEAR, CDB_RAM_ADDRESS_CLOCK},
-         {},
-         "clock_index == static_cast<DWORD>(ram_mode.test(CDB_RAM_READ_ENABLE_CLOCK) ? 1 : 0)"},
-        {DEV_FAMILY_SORREL, ASMDB_AT_RAM_SELECT_CLK_DATA_OUT, -1, {CDB_RAM_REG_DATA_OUT, CDB_RAM_DATA_OUT_CLOCK}, {1}},
-        {DEV_FAMILY_SORREL, ASMDB_AT_RAM_SELECT_CLK_DATA_OUT, -1, {}, {}},
-        {DEV_FAMILY_SORREL,
-         ASMDB_AT_RAM_SELECT_CLK_READ_ENABLE_READ_ADDRESS_B,
-         -1,
-         {CDB_RAM_REG_READ_ENABLE, CDB_RAM_READ_ENABLE_CLOCK},
-         {1}},
-        {DEV_FAMILY_SORREL,
-         ASMDB_AT_RAM_SELECT_CLK_READ_ENABLE_READ_ADDRESS_B,
-         -1,
-         {CDB_RAM_REG_READ_ADDRESS, CDB_RAM_ADDRESS_CLOCK, CDB_RAM_REG_READ_ENABLE},
-         {},
-         "clock_index == static_cast<DWORD>(ram_mode.test(CDB_RAM_READ_ENABLE_CLOCK) ? 1 : 0)"},
-        {DEV_FAMILY_SORREL,
-         ASMDB_AT_RAM_SELECT_CLK_BYTE_ENABLE_DATA_B,
-         -1,
-         {CDB_RAM_REG_BYTE_ENABLE, CDB_RAM_REG_DATA_IN, CDB_RAM_DATA_IN_CLOCK},
-         {},
-         "clock_index == static_cast<DWORD>(ram_mode.test(CDB_RAM_DATA_IN_CLOCK) ? 1 : 0)"},
-        // One write for each register, in this order.
-        {DEV_FAMILY_WJW,
-         ASMDB_AT_RAM_SELECT_CLK_INPUT_HALVERN_MRAM,
-         -1,
-         {CDB_RAM_REG_DATA_IN, CDB_RAM_DATA_IN_CLOCK, CDB_RAM_REG_READ_ADDRESS},
-         {1, 0}},
-        // The later families have a group for each enable; Sorrel writes its choice into all of them.
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CE_SELECT_INPUT, 2, {CDB_RAM_INPUT_CE_ENA2}, {2}},
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CE_SELECT_INPUT, 0, {CDB_RAM_INPUT_CE_ENA2}, {}},
-        {DEV_FAMILY_SORREL, ASMDB_AT_RAM_CE_SELECT_INPUT, 0, {CDB_RAM_INPUT_CE_ENA2}, {2}},
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CE_SELECT_INPUT, 2, {CDB_RAM_CORE_CE_ENA0}, {2}},
-        {DEV_FAMILY_QUILLON, ASMDB_AT_RAM_CE_SELECT_INPUT, 2, {CDB_RAM_CORE_CE_ENA0}, {}},
-        {DEV_FAMILY_GALTOR,
-         ASMDB_AT_RAM_CE_SELECT_INPUT,
-         0,
-         {CDB_RAM_INPUT_CE_ENA1},
-         {},
-         "ENA1 and ENA3 can't be set on the A side"},
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CE_SELECT_INPUT_B, 1, {CDB_RAM_INPUT_CE_ENA1, CDB_RAM_INPUT_CE_ENA3}, {1}},
-        {DEV_FAMILY_GALTOR,
-         ASMDB_AT_RAM_CE_SELECT_INPUT_B,
-         1,
-         {CDB_RAM_INPUT_CE_ENA2},
-         {},
-         "ENA0,ENA2 can't be set on the b side"},
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CE_SELECT_CORE_B, 3, {CDB_RAM_INPUT_CE_ENA1}, {3}},
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CE_SELECT_CORE_B, 3, {CDB_RAM_INPUT_CE_ENA1, CDB_RAM_REG_READ_ENABLE}, {}},
-        {DEV_FAMILY_GALTOR,
-         ASMDB_AT_RAM_CE_SELECT_CORE_B,
-         0,
-         {CDB_RAM_CORE_CE_ENA0},
-         {},
-         "ENA0 and ENA2 can't be set on the B side"},
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CE_SELECT_OUTPUT, -1, {CDB_RAM_OUTPUT_CE_ENA1}, {1}},
-        {DEV_FAMILY_GALTOR,
-         ASMDB_AT_RAM_SELECT_CLR_READ_ADDRESS_B,
-         -1,
-         {CDB_RAM_REG_READ_ADDRESS_CLEAR},
-         {},
-         "!(ram_mode.test(CDB_RAM_REG_READ_ADDRESS_CLEAR))"},
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_USE_CLR_DATA_OUT, -1, {CDB_RAM_REG_DATA_OUT_CLEAR}, {1}},
-        {DEV_FAMILY_PENDROWII, ASMDB_AT_RAM_USE_CLR_DATA_OUT, -1, {CDB_RAM_REG_DATA_OUT_CLEAR}, {}},
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_USE_CLR_DATA_OUT_LATCH, -1, {CDB_RAM_REG_DATA_OUT_CLEAR}, {1}},
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_OUTCLR_ENABLE, 2, {CDB_RAM_REG_DATA_OUT_CLEAR}, {}},
-    };
-    const std::span<const RAM_BLOCK_ROW> rows = asm_ram_get_register_rows();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(fmt::format("{} {}", asmdb_get_debug_string(c.type), c.index));
+    for (const RULE_CASE& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {} in family {}", asmdb_get_debug_string(c.type), c.index, int(c.family)));
         const auto row = std::ranges::find(rows, c.type, &RAM_BLOCK_ROW::type);
         ASSERT_NE(row, rows.end());
         TEST_RAM ram(c.family);
@@ -211,12 +136,152 @@ TEST(Registers, SelectTheClocksClearsAndEnablesThatTheFlagsName)
         CDB_RAM_MODE mode;
         for (const CDB_RAM_FLAG_ENUM flag : c.flags)
             mode.set(flag);
-        const RAM_BLOCK block{model, 0, BLOCK_MEAB, c.index, mode};
+        const RAM_BLOCK block{model, 0, c.block_type, c.index, mode};
         if (c.error)
             EXPECT_RAM_ERROR(row->rule(block), c.error);
         else
             EXPECT_EQ(row->rule(block), c.settings);
     }
+}
+
+// Most register selects depend on the flags of one port alone.
+TEST(Registers, SelectTheClocksClearsAndEnablesThatTheFlagsName)
+{
+    expect_rules(
+        asm_ram_get_register_rows(),
+        {
+            // A latch with a clear runs on the clock of the address that it reads.
+            {DEV_FAMILY_SORREL,
+             ASMDB_AT_RAM_SELECT_CLK_DATA_OUT_B,
+             -1,
+             {CDB_RAM_REG_DATA_OUT_CLEAR, CDB_RAM_ADDRESS_CLOCK, CDB_RAM_READ_ENABLE_CLOCK},
+             {1}},
+            {DEV_FAMILY_SORREL,
+             ASMDB_AT_RAM_SELECT_CLK_DATA_OUT_B,
+             -1,
+             {CDB_RAM_REG_DATA_OUT_CLEAR, CDB_RAM_ADDRESS_CLOCK},
+             {},
+             "clock_index == static_cast<DWORD>(ram_mode.test(CDB_RAM_READ_ENABLE_CLOCK) ? 1 : 0)"},
+            {DEV_FAMILY_SORREL,
+             ASMDB_AT_RAM_SELECT_CLK_DATA_OUT,
+             -1,
+             {CDB_RAM_REG_DATA_OUT, CDB_RAM_DATA_OUT_CLOCK},
+             {1}},
+            {DEV_FAMILY_SORREL, ASMDB_AT_RAM_SELECT_CLK_DATA_OUT, -1, {}, {}},
+            {DEV_FAMILY_SORREL,
+             ASMDB_AT_RAM_SELECT_CLK_READ_ENABLE_READ_ADDRESS_B,
+             -1,
+             {CDB_RAM_REG_READ_ENABLE, CDB_RAM_READ_ENABLE_CLOCK},
+             {1}},
+            {DEV_FAMILY_SORREL,
+             ASMDB_AT_RAM_SELECT_CLK_READ_ENABLE_READ_ADDRESS_B,
+             -1,
+             {CDB_RAM_REG_READ_ADDRESS, CDB_RAM_ADDRESS_CLOCK, CDB_RAM_REG_READ_ENABLE},
+             {},
+             "clock_index == static_cast<DWORD>(ram_mode.test(CDB_RAM_READ_ENABLE_CLOCK) ? 1 : 0)"},
+            {DEV_FAMILY_SORREL,
+             ASMDB_AT_RAM_SELECT_CLK_BYTE_ENABLE_DATA_B,
+             -1,
+             {CDB_RAM_REG_BYTE_ENABLE, CDB_RAM_REG_DATA_IN, CDB_RAM_DATA_IN_CLOCK},
+             {},
+             "clock_index == static_cast<DWORD>(ram_mode.test(CDB_RAM_DATA_IN_CLOCK) ? 1 : 0)"},
+            // One write for each register, in this order.
+            {DEV_FAMILY_WJW,
+             ASMDB_AT_RAM_SELECT_CLK_INPUT_HALVERN_MRAM,
+             -1,
+             {CDB_RAM_REG_DATA_IN, CDB_RAM_DATA_IN_CLOCK, CDB_RAM_REG_READ_ADDRESS},
+             {1, 0}},
+            // The later families have a group for each enable; Sorrel writes its choice into all of them.
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CE_SELECT_INPUT, 2, {CDB_RAM_INPUT_CE_ENA2}, {2}},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CE_SELECT_INPUT, 0, {CDB_RAM_INPUT_CE_ENA2}, {}},
+            {DEV_FAMILY_SORREL, ASMDB_AT_RAM_CE_SELECT_INPUT, 0, {CDB_RAM_INPUT_CE_ENA2}, {2}},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CE_SELECT_INPUT, 2, {CDB_RAM_CORE_CE_ENA0}, {2}},
+            {DEV_FAMILY_QUILLON, ASMDB_AT_RAM_CE_SELECT_INPUT, 2, {CDB_RAM_CORE_CE_ENA0}, {}},
+            {DEV_FAMILY_GALTOR,
+             ASMDB_AT_RAM_CE_SELECT_INPUT,
+             0,
+             {CDB_RAM_INPUT_CE_ENA1},
+             {},
+             "ENA1 and ENA3 can't be set on the A side"},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CE_SELECT_INPUT_B, 1, {CDB_RAM_INPUT_CE_ENA1, CDB_RAM_INPUT_CE_ENA3}, {1}},
+            {DEV_FAMILY_GALTOR,
+             ASMDB_AT_RAM_CE_SELECT_INPUT_B,
+             1,
+             {CDB_RAM_INPUT_CE_ENA2},
+             {},
+             "ENA0,ENA2 can't be set on the b side"},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CE_SELECT_CORE_B, 3, {CDB_RAM_INPUT_CE_ENA1}, {3}},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CE_SELECT_CORE_B, 3, {CDB_RAM_INPUT_CE_ENA1, CDB_RAM_REG_READ_ENABLE}, {}},
+            {DEV_FAMILY_GALTOR,
+             ASMDB_AT_RAM_CE_SELECT_CORE_B,
+             0,
+             {CDB_RAM_CORE_CE_ENA0},
+             {},
+             "ENA0 and ENA2 can't be set on the B side"},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CE_SELECT_OUTPUT, -1, {CDB_RAM_OUTPUT_CE_ENA1}, {1}},
+            {DEV_FAMILY_GALTOR,
+             ASMDB_AT_RAM_SELECT_CLR_READ_ADDRESS_B,
+             -1,
+             {CDB_RAM_REG_READ_ADDRESS_CLEAR},
+             {},
+             "!(ram_mode.test(CDB_RAM_REG_READ_ADDRESS_CLEAR))"},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_USE_CLR_DATA_OUT, -1, {CDB_RAM_REG_DATA_OUT_CLEAR}, {1}},
+            {DEV_FAMILY_PENDROWII, ASMDB_AT_RAM_USE_CLR_DATA_OUT, -1, {CDB_RAM_REG_DATA_OUT_CLEAR}, {}},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_USE_CLR_DATA_OUT_LATCH, -1, {CDB_RAM_REG_DATA_OUT_CLEAR}, {1}},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_OUTCLR_ENABLE, 2, {CDB_RAM_REG_DATA_OUT_CLEAR}, {}},
+        });
+}
+
+TEST(Modes, FollowTheWidthAndKindOfThePort)
+{
+    expect_rules(
+        asm_ram_get_mode_rows(),
+        {
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_DATA_WRITE_MODE, -1, {CDB_RAM_BY36}, {8}},
+            {DEV_FAMILY_HALVERNV, ASMDB_AT_RAM_DATA_WRITE_MODE, -1, {CDB_RAM_BY36}, {}},
+            {DEV_FAMILY_HALVERNV, ASMDB_AT_RAM_DATA_WRITE_MODE, -1, {CDB_RAM_BY40}, {8}},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_DATA_WRITE_MODE, -1, {CDB_RAM_BY40}, {}},
+            {DEV_FAMILY_LOWBECK, ASMDB_AT_RAM_DATA_WRITE_MODE_B, -1, {CDB_RAM_BY144}, {10}},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_USAGE_MODE, -1, {CDB_RAM_ROM, CDB_RAM_SINGLE_PORT}, {0}},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_USAGE_MODE, -1, {CDB_RAM_BY8}, {}, "Unsupported RAM usage"},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_USAGE_MODE_B, -1, {CDB_RAM_BY8}, {}},
+            {DEV_FAMILY_HALVERNV,
+             ASMDB_AT_RAM_USE_TRUE_DUAL_PORT_MODE,
+             -1,
+             {CDB_RAM_SINGLE_PORT},
+             {1},
+             nullptr,
+             BLOCK_MRAM},
+            {DEV_FAMILY_QUILLON,
+             ASMDB_AT_RAM_USE_TRUE_DUAL_PORT_MODE,
+             -1,
+             {CDB_RAM_SINGLE_PORT},
+             {0},
+             nullptr,
+             BLOCK_MRAM},
+            {DEV_FAMILY_QUILLON, ASMDB_AT_RAM_USE_TRUE_DUAL_PORT_MODE, -1, {CDB_RAM_SINGLE_PORT}, {1}},
+            {DEV_FAMILY_QUILLON,
+             ASMDB_AT_RAM_USE_TRUE_DUAL_PORT_MODE,
+             -1,
+             {CDB_RAM_SINGLE_PORT, CDB_RAM_SINGLE_PORT_IMPLEMENTED_IN_SIMPLE_DUAL_PORT},
+             {0}},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_NEW_DATA_MODE, -1, {CDB_RAM_SAME_PORT_NEW_DATA, CDB_RAM_PACKED}, {1}},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_NEW_DATA_MODE, -1, {CDB_RAM_SAME_PORT_NEW_DATA, CDB_RAM_DUAL_PORT}, {}},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_WRITE_OPTION, -1, {CDB_RAM_WRITE_OPTION2, CDB_RAM_SINGLE_PORT}, {1}},
+            {DEV_FAMILY_HALVERNV,
+             ASMDB_AT_RAM_WRITE_OPTION,
+             -1,
+             {CDB_RAM_WRITE_OPTION2, CDB_RAM_SINGLE_PORT},
+             {},
+             "HV read before write mode in single port configuration is detected"},
+            {DEV_FAMILY_GALTOR,
+             ASMDB_AT_RAM_WRITE_OPTION,
+             -1,
+             {CDB_RAM_WRITE_OPTION2, CDB_RAM_WRITE_OPTION0},
+             {},
+             "write_mode == ASM_RAM_ILLEGAL_WRITE"},
+            {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_WRITE_OPTION, -1, {CDB_RAM_WRITE_OPTION0}, {3}},
+        });
 }
 
 CDB_ATOM_NODE* add_512_by_8(TEST_RAM& ram, CDB_RAM_FLAG_ENUM kind)
