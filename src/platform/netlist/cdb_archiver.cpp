@@ -6,7 +6,9 @@
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/persist/pdb_segment.h"
 
-#include <unordered_map>
+#include "platform/base/internal_error.h"
+
+#include <algorithm>
 
 // Each changes with the layout, and so also with cdb_chip_options.def and the alternatives of CGA_VALUE.
 constexpr PDB_SEGMENT_INFO k_netlist_segment{"atom netlist", ".cdb", 1};
@@ -93,15 +95,27 @@ namespace {
 using POSITION = std::int32_t;
 constexpr POSITION k_nowhere = -1;
 
-// Numbers objects as they are written.
+// Numbers objects as they are written. Lookups come after the last object is added, so a sorted list serves, which
+// costs far less than a hash map of every terminal.
 class POSITIONS {
 public:
-    void add(const void* object) { m_positions.emplace(object, static_cast<POSITION>(m_positions.size())); }
-    void reserve(std::size_t count) { m_positions.reserve(count); }
+    void reserve(std::size_t count) { m_entries.reserve(count); }
+    void add(const void* object)
+    {
+        m_entries.push_back({object, static_cast<POSITION>(m_entries.size())});
+        m_is_sealed = false;
+    }
+    void seal()
+    {
+        std::ranges::sort(m_entries, std::less<>(), &ENTRY::object);
+        m_is_sealed = true;
+    }
+
     POSITION find(const void* object) const
     {
-        const auto found = m_positions.find(object);
-        return found == m_positions.end() ? k_nowhere : found->second;
+        INTERNAL_ASSERT(m_is_sealed);
+        const auto found = std::ranges::lower_bound(m_entries, object, std::less<>(), &ENTRY::object);
+        return found == m_entries.end() || found->object != object ? k_nowhere : found->position;
     }
 
     // Those that were not written are left out.
@@ -116,7 +130,13 @@ public:
     }
 
 private:
-    std::unordered_map<const void*, POSITION> m_positions;
+    struct ENTRY {
+        const void* object;
+        POSITION position;
+    };
+
+    std::vector<ENTRY> m_entries;
+    bool m_is_sealed = true;
 };
 
 template <class OBJECT>
@@ -157,6 +177,8 @@ public:
         m_atom_positions.reserve(netlist.size());
         for (CDB_ATOM_NODE* atom : netlist)
             write_atom(out, *atom);
+        m_atom_positions.seal();
+        m_input_positions.seal();
         for (const CDB_ATOM_NODE* atom : netlist)
             for (const CDB_ATOM_OTERM* output : atom->oterms())
                 out(m_input_positions.find_all(output->fanouts()));
@@ -320,6 +342,7 @@ private:
                 out(input->m_tie);
             }
         }
+        input_positions.seal();
         for (const CDB_RE_NODE* node : routing.nodes())
             for (const CDB_RE_OBJECT* output : node->oterms())
                 out(input_positions.find_all(output->fanouts()));

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -27,7 +28,13 @@ public:
         : m_netlist(netlist), m_rules(rules), m_reason(reason)
     {}
 
-    bool run() { return check_nodes() && check_nets() && check_all_elements_driven() && check_all_inputs_routed(); }
+    bool run()
+    {
+        if (!check_nodes() || !check_nets())
+            return false;
+        std::ranges::sort(m_reached);
+        return check_all_elements_driven() && check_all_inputs_routed();
+    }
 
 private:
     template <class... ARGS>
@@ -43,6 +50,7 @@ private:
         const bool ids_must_be_unique = m_rules.requires_unique_global_ids();
         const bool allows_antennas = m_rules.allows_antennas();
         std::unordered_set<std::uint32_t> used_ids;
+        used_ids.reserve(m_netlist.size());
         for (const CDB_RE_NODE* node : m_netlist.nodes()) {
             if (node->is_routing_resource()) {
                 const std::uint32_t id = node->get_global_id();
@@ -87,7 +95,7 @@ private:
             const CDB_RE_OBJECT* output = pending.back();
             pending.pop_back();
             for (const CDB_RE_OBJECT* input : output->fanouts()) {
-                m_reached.insert(input);
+                m_reached.push_back(input);
                 const CDB_ATOM_ITERM* sink = input->get_equivalent_atom_iterm();
                 if (input->get_my_node()->is_routing_resource())
                     pending.push_back(input->get_my_node()->get_single_oterm());
@@ -108,7 +116,7 @@ private:
             return true;
         for (const CDB_RE_NODE* node : m_netlist.nodes()) {
             const CDB_RE_OBJECT* input = node->get_single_iterm();
-            if (node->is_routing_resource() && !input->is_vcc_or_gnd() && !m_reached.contains(input))
+            if (node->is_routing_resource() && !input->is_vcc_or_gnd() && !is_reached(input))
                 return fail("No atom drives the {}", describe(node));
         }
         return true;
@@ -123,15 +131,17 @@ private:
         for (const CDB_ATOM_NODE* atom : *atoms)
             for (const CDB_ATOM_ITERM* input : atom->iterms())
                 if (atom->is_placed() && input->get_source() && input->get_source_node()->is_placed() &&
-                    !m_reached.contains(input->get_equivalent_re_iterm()))
+                    !is_reached(input->get_equivalent_re_iterm()))
                     return fail("The {} is not routed", describe(input));
         return true;
     }
 
+    bool is_reached(const CDB_RE_OBJECT* input) const { return std::ranges::binary_search(m_reached, input); }
+
     const CDB_RE_NETLIST& m_netlist;
     const CDB_RE_NETLIST_VALIDATOR_INTERFACE& m_rules;
     std::string* m_reason;
-    std::unordered_set<const CDB_RE_OBJECT*> m_reached; // the inputs that some atom drives
+    std::vector<const CDB_RE_OBJECT*> m_reached; // the inputs that some atom drives, sorted once all are found
 };
 
 } // namespace
