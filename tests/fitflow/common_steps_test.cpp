@@ -34,7 +34,7 @@ TEST_F(CommonSteps, NamesAreFlaggedByTheKindOfTheirNodeInAnyFamily)
     CDB_ATOM_NODE* memory = design.ram("memory", 4, 1);
     memory->set(CGA_UINT_VEC_EC_SUBLOCATION_NAMES, {design.name("absorbed")->get_id(), design.name("gate")->get_id()});
     design.name("state")->set_group(design.name("bus"));
-    flag_post_fitting_names(*compile.facade());
+    flag_post_fitting_names(*compile.facade(), FIT_NAMING_FLOW::TCL_DRIVEN);
 
     const auto flags_of = [&](const char* name) { return design.name(name)->get_flags().get_word(); };
     EXPECT_EQ(flags_of("gate"), FLAG::POST_FITTING | FLAG::COMBINATIONAL);
@@ -44,7 +44,22 @@ TEST_F(CommonSteps, NamesAreFlaggedByTheKindOfTheirNodeInAnyFamily)
     EXPECT_EQ(flags_of("absorbed"), FLAG::REUSABLE);
 
     design.out(design.add(cdb_find_atom_type_info("lutram")->type, "small"));
-    EXPECT_DEATH(flag_post_fitting_names(*compile.facade()), "New family that support LUTRAM not handled");
+    EXPECT_DEATH(flag_post_fitting_names(*compile.facade(), FIT_NAMING_FLOW::LEGACY),
+                 "New family that support LUTRAM not handled");
+}
+
+TEST_F(CommonSteps, OnlyTheLegacyFlowMarksTheMemoryOfALutRamCell)
+{
+    compile.set_families(DEV_FAMILY_CLX, DEV_FAMILY_CLX, DEV_FAMILY_CLX);
+    CDB_ATOM_NODE* cell = design.add(cdb_find_atom_type_info("lutram")->type, "cell");
+    design.out(cell, DB_PORT_B_DATA_OUT);
+    cell->set(CDB_RAM_PORT_B, {CDB_RAM_SLICE_INFO{design.name("memory")->get_id(), 16, 1, 0, 15, 0}});
+    const HDB_INSTANCE_NAME_FLAG& memory = design.name("memory")->get_flags();
+
+    flag_post_fitting_names(*compile.facade(), FIT_NAMING_FLOW::TCL_DRIVEN);
+    EXPECT_FALSE(memory.test_flag(FLAG::POST_FITTING));
+    flag_post_fitting_names(*compile.facade(), FIT_NAMING_FLOW::LEGACY);
+    EXPECT_TRUE(memory.test_flag(FLAG::POST_FITTING));
 }
 
 TEST_F(CommonSteps, RegistersAreListedByNameWithTheirControls)

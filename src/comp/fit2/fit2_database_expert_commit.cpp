@@ -40,7 +40,7 @@ void FIT2_DATABASE_EXPERT::write_block_config_databases()
 void FIT2_DATABASE_EXPERT::annotate_chip_with_short_names()
 {
     if (fit_succeeded())
-        fit_annotate_chip_with_short_names(*m_facade);
+        fit_annotate_chip_with_short_names(*m_facade, FIT_NAMING_FLOW::TCL_DRIVEN);
     fit_dump_final_atoms_on_request(*m_facade);
 }
 

@@ -1,6 +1,8 @@
 // The steps on the compile's databases that both flows take.
 #pragma once
 
+#include "comp/fit_common/fit_post_fitting_names.h"
+
 #include <string>
 
 class CDB_CHIP_DB_ENTRY;
@@ -47,7 +49,7 @@ void fit_annotate_atoms_with_chip(CDB_CHIP_DB_ENTRY& chip_entry);
 // After the fit.
 
 // Marks the names of the fitted netlist, and the chip as one that has them.
-void fit_annotate_chip_with_short_names(CMP_FACADE& facade);
+void fit_annotate_chip_with_short_names(CMP_FACADE& facade, FIT_NAMING_FLOW flow);
 void fit_dump_final_atoms_on_request(const CMP_FACADE& facade);
 void fit_record_compile_status(const CMP_FACADE& facade, bool fitted);
 void fit_add_equations(const ZCU_FRAMEWORK& framework);

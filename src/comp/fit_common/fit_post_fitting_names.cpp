@@ -62,7 +62,7 @@ bool lutram_cells_have_slices(DEV_FAMILY_ENUM family)
 
 // Marks the logical memory that the output of a memory atom is a slice of.
 void zfit_set_compile_flags(DEV_FAMILY_ENUM family, const CDB_ATOM_NODE& atom, const CDB_ATOM_OTERM& output,
-                            bool use_ram_util)
+                            bool use_ram_util, FIT_NAMING_FLOW flow)
 {
     if (atom.is_lutram() && !lutram_cells_have_slices(family))
         return;
@@ -70,7 +70,8 @@ void zfit_set_compile_flags(DEV_FAMILY_ENUM family, const CDB_ATOM_NODE& atom, c
     if (!is_port_b_data && !(output.is_used_as(DB_PORT_A_DATA_OUT) && use_ram_util))
         return;
     INTERNAL_ASSERT_TEXT(use_ram_util || atom.is_lutram(), "Unrecognized ram");
-    flag_post_fitting(CUT_RAM_UTIL::get_slice_info(&atom, &output).get_logical_name());
+    if (use_ram_util || flow == FIT_NAMING_FLOW::LEGACY)
+        flag_post_fitting(CUT_RAM_UTIL::get_slice_info(&atom, &output).get_logical_name());
 }
 
 // The names of the nodes that were packed into a memory block are free again, unless the netlist still bears them.
@@ -94,7 +95,7 @@ void flag_boundary_port_names()
 
 } // namespace
 
-void flag_post_fitting_names(const CMP_FACADE& facade)
+void flag_post_fitting_names(const CMP_FACADE& facade, FIT_NAMING_FLOW flow)
 {
     const CDB_CHIP_DB_ENTRY* chip_entry = facade.get_chip_entry();
     INTERNAL_ASSERT(chip_entry != 0);
@@ -108,7 +109,7 @@ void flag_post_fitting_names(const CMP_FACADE& facade)
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
             flag_output_name(*atom, *output);
             if (atom->is_ram() || atom->is_lutram())
-                zfit_set_compile_flags(family, *atom, *output, use_ram_util && atom->is_ram());
+                zfit_set_compile_flags(family, *atom, *output, use_ram_util && atom->is_ram(), flow);
         }
         if (atom->is_instance_name_unique())
             flag_node_kind(*atom->get_instance_name(), *atom);

@@ -45,7 +45,7 @@ bool emulate_tdc_slack_computation(CMP_FACADE& facade)
 void finish_fit(ZCU_FRAMEWORK& zcu, CMP_FACADE& facade, bool fitted, bool create_reports)
 {
     if (!facade.is_io_smart_recompile()) {
-        fit_annotate_chip_with_short_names(facade);
+        fit_annotate_chip_with_short_names(facade, FIT_NAMING_FLOW::LEGACY);
         if (!facade.is_check_ios())
             fit_add_equations(zcu);
     }
