@@ -311,3 +311,18 @@ TEST_F(TclFitter, APartitionedNetlistKeepsItsBoundariesButIsSplitOnlyAfterAFit)
     EXPECT_FALSE(messages.has(11793));
     EXPECT_TRUE(load()->get_cap_instance()->test_compile_status(HDB_STATUS_FIT_FAILED));
 }
+
+TEST_F(TclFitter, TheRegressionTestCommandRecordsOnlyInThatMode)
+{
+    constexpr const char* key = "CMP_TEST_NOTPUSH_FITTER";
+    tst_request_value(TST_GENERAL_SECTION, key);
+    run("create_fitter_netlist; fit_process_regtest_mode");
+    EXPECT_THAT(tst_get_recorded_values(TST_GENERAL_SECTION, key), ElementsAre());
+
+    const SCOPED_SWITCH regtest("regtest_mode");
+    run("fit_process_regtest_mode");
+    const std::vector<std::string> rows = tst_get_recorded_values(TST_GENERAL_SECTION, key);
+    ASSERT_GT(rows.size(), 1u);
+    EXPECT_EQ(rows[0], "Atom\t\tClear\t\tPreset\t\tAload\t\tClk_Enable");
+    EXPECT_THAT(rows[1], StartsWith("counter:count|q[0]\t\t"));
+}
