@@ -394,6 +394,89 @@ TEST(IoPanels, SumTheCurrentOfAGroup)
     EXPECT_EQ(column_of(f.panel(RPT_PANEL_IOVCC), RDB_TBLHDR_VCCIO_CURRENT), TEXT_ROW{" 3 mA / 200 mA ( 2 % )"});
 }
 
+TEST(OutputPinLoads, ComeFromTheDeviceOrFromTheStandard)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    f.device.set_traits({DEV_FAMILY_TRAIT_HAS_NO_PCI_TERMINATION});
+    const std::string comma(RDB_RAM_COMMA_SPACE);
+    const struct {
+        DEV_IO_STANDARD_ENUM standard;
+        TEXT_ROW cells; // load, termination
+    } k_cases[] = {
+        {DEV_IO_STANDARD_3_0_PCI_X, {"8 pF", RDB_TCO_NOT_AVAILABLE}},
+        {DEV_IO_STANDARD_AGP_1X, {"10 pF", "25 Ohm (Parallel)"}},
+        {DEV_IO_STANDARD_SSTL_3_I, {"30 pF", "50 Ohm (Parallel)" + comma + "25 Ohm (Serial)"}},
+        {DEV_IO_STANDARD_DIFF_SSTL_2_II, {"0 pF", "(See SSTL-2 Class II)"}},
+        {DEV_IO_STANDARD_1_2, {"0 pF", RDB_TCO_NOT_AVAILABLE}},
+    };
+    for (const auto& [standard, cells] : k_cases)
+        f.device.pads().describe_io_standard(standard);
+    RDB_OBJECT* table = f.panel(RPT_PANEL_OUTPUT_PIN_LOAD);
+    for (const auto& [standard, cells] : k_cases) {
+        auto record = record_of(table, dstr_get_user_string(standard));
+        EXPECT_EQ((TEXT_ROW{record[RDB_TBLE_HDR_LOAD], record[RDB_TBLE_HDR_TERMINATION_RESISTANCE]}), cells)
+            << dstr_get_user_string(standard);
+    }
+
+    // Once the device gives one load, a standard without its own has none.
+    f.device.pads().describe_io_standard(DEV_IO_STANDARD_1_2).set_int_data(DEV_IO_STANDARD_DESC_INT_DEFAULT_LOAD, 5);
+    table = f.panel(RPT_PANEL_OUTPUT_PIN_LOAD);
+    EXPECT_EQ(record_of(table, dstr_get_user_string(DEV_IO_STANDARD_1_2))[RDB_TBLE_HDR_LOAD], "5 pF");
+    EXPECT_EQ(record_of(table, dstr_get_user_string(DEV_IO_STANDARD_AGP_1X))[RDB_TBLE_HDR_LOAD], "0 pF");
+}
+
+// Four groups, one pin on each: without a limit, below 1 %, an input that draws nothing, and over the limit.
+TEST(IoPanels, ShowTheUseOfEachGroupAndItsPins)
+{
+    PIN_FIXTURE f(DEV_FAMILY_TOLLAN);
+    f.device.add_io(0, 3);
+    f.device.add_io(0, 4);
+    f.device.pads().set_int_data(DEV_PAD_INFO_INT_IOVCC_GROUP_COUNT, 4);
+    f.device.pads().set_int_data(DEV_PAD_INFO_INT_IOGND_GROUP_COUNT, 1);
+    f.compile.chip()->set_dev_voltage_at_iobank(0, DEV_VOLTAGE_2_5_V);
+    f.compile.chip()->set_dev_voltage_at_iobank(1, DEV_VOLTAGE_1_8_V);
+    const struct {
+        DEV_IO_STANDARD_ENUM standard;
+        int current;
+        int limit; // 0 for none
+        int bank;  // -1 for none
+    } k_groups[] = {
+        {DEV_IO_STANDARD_2_5, 5, 0, 0},
+        {DEV_IO_STANDARD_1_8, 1, 200, 1},
+        {DEV_IO_STANDARD_1_5, 7, 100, -1},
+        {DEV_IO_STANDARD_LVTTL, 150, 100, -1},
+    };
+    const TEST_PIN pins[] = {f.output, f.design.output_pin("one", f.design.out(f.design.lut("one_data"))),
+                             f.design.input_pin("input"),
+                             f.design.output_pin("big", f.design.out(f.design.lut("big_data")))};
+    for (int group = 0; group < 4; ++group) {
+        const auto& [standard, current, limit, bank] = k_groups[group];
+        f.device.pads().describe_io_standard(standard).set_currents(DEV_CURRENT_STRENGTH_DEFAULT, current, 1);
+        DEV_PAD& pad = f.device.pad(f.device.ios()[group]);
+        pad.set_int_data(DEV_PAD_INT_IOVCC_GROUP, group);
+        if (limit > 0)
+            pad.set_int_data(DEV_PAD_INT_IOVCC_CURRENT_LIMIT, limit);
+        if (bank >= 0)
+            pad.set_int_data(DEV_PAD_INT_IO_BANK_ID, bank);
+        else
+            pad.clear_int_data(DEV_PAD_INT_IO_BANK_ID);
+        pins[group].pad->set_io_standard(standard);
+        f.place(pins[group], f.device.ios()[group]);
+    }
+    f.device.pad(f.device.ios()[2]).set_bool_data(DEV_PAD_BOOL_IS_DEDICATED_INPUT, true);
+
+    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_IOVCC)),
+              (TEXT_ROWS{{" A", "1 / 1 ( 100 % )", dstr_get_user_string(DEV_VOLTAGE_2_5_V), " 5 mA "},
+                         {" B", "1 / 1 ( 100 % )", dstr_get_user_string(DEV_VOLTAGE_1_8_V), " 1 mA / 200 mA( < 1 % )"},
+                         {" C", "1 / 1 ( 100 % )", "Invalid", " 0 mA / 100 mA ( 0 % )"},
+                         {" D", "1 / 1 ( 100 % )", "Invalid", " 150 mA / 100 mA ( 150 % )"}}));
+    const RDB_OBJECT* group_pins = f.panel(RPT_PANEL_IOVCC_GROUPS);
+    EXPECT_EQ(column_of(group_pins, RDB_TBLHDR_PIN_NAME), (TEXT_ROW{"q", "one", "input", "big"}));
+    EXPECT_EQ(column_of(group_pins, RDB_TBLHDR_CURRENT), (TEXT_ROW{"5 mA", "1 mA", "0 mA", "150 mA"}));
+    EXPECT_EQ(record_of(group_pins, " C")[RDB_TBLHDR_VCCIO], RDB_NONE); // the input
+    EXPECT_EQ(column_of(f.panel(RPT_PANEL_DEDICATED_INPUTS), RDB_TBLHDR_PIN_NAME), TEXT_ROW{"input"});
+}
+
 TEST(IoRules, CopyTheLogAndLeaveEmptyWhatNeitherItNorTheDeviceHas)
 {
     PIN_FIXTURE f;

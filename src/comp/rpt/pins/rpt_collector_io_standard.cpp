@@ -10,11 +10,20 @@ struct RAIL {
     DEV_PAD_INT_DATA_ENUM group;
     DEV_PAD_INT_DATA_ENUM current_limit;
     int (DEV_IO_STANDARD_DESC::*current)(DEV_CURRENT_STRENGTH_ENUM) const;
+    const char* group_check; // a pad of a group that the device does not count
 };
-constexpr RAIL k_iovcc = {RDB_TBLHDR_IOVCC, DEV_PAD_INFO_INT_IOVCC_GROUP_COUNT, DEV_PAD_INT_IOVCC_GROUP,
-                          DEV_PAD_INT_IOVCC_CURRENT_LIMIT, &DEV_IO_STANDARD_DESC::get_real_vcc_current};
-constexpr RAIL k_iognd = {RDB_TBLHDR_IOGND, DEV_PAD_INFO_INT_IOGND_GROUP_COUNT, DEV_PAD_INT_IOGND_GROUP,
-                          DEV_PAD_INT_IOGND_CURRENT_LIMIT, &DEV_IO_STANDARD_DESC::get_real_gnd_current};
+constexpr RAIL k_iovcc = {RDB_TBLHDR_IOVCC,
+                          DEV_PAD_INFO_INT_IOVCC_GROUP_COUNT,
+                          DEV_PAD_INT_IOVCC_GROUP,
+                          DEV_PAD_INT_IOVCC_CURRENT_LIMIT,
+                          &DEV_IO_STANDARD_DESC::get_real_vcc_current,
+                          "iovcc_grp_id < s_iovcc_row_vec.size()"};
+constexpr RAIL k_iognd = {RDB_TBLHDR_IOGND,
+                          DEV_PAD_INFO_INT_IOGND_GROUP_COUNT,
+                          DEV_PAD_INT_IOGND_GROUP,
+                          DEV_PAD_INT_IOGND_CURRENT_LIMIT,
+                          &DEV_IO_STANDARD_DESC::get_real_gnd_current,
+                          "iognd_grp_id< s_iognd_row_vec.size()"};
 
 constexpr int k_no_bank = -1;
 
@@ -144,11 +153,14 @@ std::vector<IO_GROUP> survey_groups(const RPT_COLLECTOR& collector, const RAIL& 
         if (!pad.is_valid_int_enum(rail.group))
             continue;
         const std::size_t group_id = pad.get_int_data(rail.group);
-        INTERNAL_ASSERT(group_id < groups.size());
+        INTERNAL_ASSERT_TEXT(group_id < groups.size(), rail.group_check);
         IO_GROUP& group = groups[group_id];
         ++group.pad_count;
         group.current_limit = pad.get_int_data_or(rail.current_limit, group.current_limit);
-        group.bank_id = pad.get_int_data_or(DEV_PAD_INT_IO_BANK_ID, group.bank_id);
+        if (&rail == &k_iovcc && pad.is_valid_int_enum(DEV_PAD_INT_IO_BANK_ID)) {
+            group.bank_id = pad.get_int_data(DEV_PAD_INT_IO_BANK_ID);
+            INTERNAL_ASSERT_TEXT(group.bank_id != k_no_bank, "bank_id != -1");
+        }
     }
     for (const PLACED_PIN& pin : get_placed_pins(collector)) {
         if (!pin.pad->is_valid_int_enum(rail.group))
