@@ -1,5 +1,6 @@
 #include "comp/rpt/rpt_collector.h"
 #include "comp/rpt/transceivers/rpt_collector_util.h"
+#include "platform/project/logdb_database.h"
 #include "reportgen/report_fixture.h"
 #include "support/base/test_support.h"
 
@@ -80,6 +81,34 @@ TEST(Transceivers, FirstGenerationTransmittersTakeTheirRateFromAPll)
     f.design.connect(f.design.out(f.design.lut("logic")), from_logic, DB_FAST_PLL_CLOCK);
     EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_HALVERNJW_TX_SUMMARY)),
               (TEXT_ROWS{{"tx_pll", "2500 Mbps", "Unassigned"}, {"tx_logic", "", "Unassigned"}}));
+}
+
+// A component row when the component changes, an interface row when either changes, and a row for each cell.
+TEST(Transceivers, ReconfigurationOutlinesComponentsInterfacesAndCells)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_HALVERNV);
+    LOGDB_DATABASE::initialize("reconfiguration", LOGDB_TYPE_FITTER);
+    ASSERT_TRUE(LOGDB_DATABASE::load_database());
+    EXPECT_EQ(f.panel(RPT_PANEL_HSSI_RECONFIG), nullptr);
+    const std::vector<std::string> k_entries[] = {
+        {"", "", "", "type0", "tx", "cell0"},
+        {"1", "reconfig_a", "if", "type1", "tx", "cell1"},
+        {"1", "reconfig_a", "if", "type1", "rx", "cell2"},
+        {"2", "reconfig_b", "if", "type1", "rx", "cell3"},
+    };
+    for (const std::vector<std::string>& entry : k_entries)
+        LOGDB_DATABASE::get_database()->add_entry(LOGDB_TRANSCEIVER_RECONFIGURATION, entry);
+    const std::string interface = std::string("    -- ") + RDB_HSSI_RECONFIG_INTERFACE + " if";
+    const std::string cell = std::string("         -- ") + RDB_HSSI_RECONFIG_CELL;
+    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_HSSI_RECONFIG)), (TEXT_ROWS{{cell, "tx", "cell0"},
+                                                                         {"reconfig_a", "", ""},
+                                                                         {interface, "type1", ""},
+                                                                         {cell, "tx", "cell1"},
+                                                                         {cell, "rx", "cell2"},
+                                                                         {"reconfig_b", "", ""},
+                                                                         {interface, "type1", ""},
+                                                                         {cell, "rx", "cell3"}}));
+    LOGDB_DATABASE::unload_database();
 }
 
 TEST(Transceivers, SecondGenerationPanels)
