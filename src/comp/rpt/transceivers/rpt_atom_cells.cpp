@@ -151,7 +151,10 @@ std::string rpt_get_equalizer_text(const RPT_EQUALIZER& equalizer, const CDB_ATO
 const CDB_ATOM_NODE* rpt_get_first_fanout_atom(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port)
 {
     const CDB_ATOM_OTERM* output = atom ? atom->get_output_term_by_type(port) : nullptr;
-    return cdb_is_connected(output) ? output->get_first_fanout()->get_my_node() : nullptr;
+    if (!cdb_is_connected(output))
+        return nullptr;
+    const CDB_ATOM_ITERM* first = output->get_first_fanout();
+    return cdb_is_connected(first) && !first->is_vcc_or_gnd() ? first->get_my_node() : nullptr;
 }
 
 const CDB_ATOM_NODE* rpt_get_pma_pad_atom(const CDB_ATOM_NODE* pma)

@@ -77,6 +77,7 @@ constexpr WAY TX_PMA = {CDB_KIND_HSSI_TX_PMA, itself};
 constexpr WAY TX_PCS = {CDB_KIND_HSSI_TX_PMA, driver<DB_DATA_IN, CDB_KIND_HSSI_TX_PCS>, "tx_pcs_atom"};
 constexpr WAY TX_PLL = {CDB_KIND_HSSI_TX_PMA, CUT_HSSI_UTIL::get_cmu_pll_from_tx_pma, "cmu_pll_atom"};
 constexpr WAY TX_DIVIDER = {CDB_KIND_HSSI_TX_PMA, CUT_HSSI_UTIL::get_clock_divider_from_tx_pma, "tx_clock_divider"};
+constexpr WAY TX_POST_DIVIDER = {CDB_KIND_HSSI_TX_PMA, CUT_HSSI_UTIL::get_clock_divider_from_tx_pma, "clock_divider"};
 constexpr WAY TX_CMU = {CDB_KIND_HSSI_TX_PMA, rpt_get_driving_cmu_atom, "cmu"};
 constexpr WAY PLL = {CDB_KIND_HSSI_PLL, itself};
 constexpr WAY PLL_DIVIDER = {CDB_KIND_HSSI_PLL, CUT_HSSI_UTIL::get_clock_divider_from_cmu_pll, "tx_clock_divider"};
