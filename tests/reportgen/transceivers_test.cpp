@@ -223,4 +223,42 @@ TEST(Transceivers, ColumnsFollowTheChannel)
     EXPECT_EQ(titles, (TEXT_ROW{RDB_TBLE_HDR_CORE_CLOCK_FREQ, "Effective Data Rate"}));
 }
 
+TEST(Transceivers, DividersEqualizersAndCascades)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_WJW);
+    const std::tuple<bool, bool, const char*> k_bonding[] = {
+        {false, true, "Receiver"}, {true, true, "Driver"}, {true, false, "None"}};
+    for (const auto& [local, dynamic, mode] : k_bonding) {
+        CDB_ATOM_NODE* divider = f.design.add(CDB_ATOM_HSSI_CLOCK_DIVIDER_ENUM, mode);
+        divider->set(CGA_BOOL_SELECT_LOCAL_REFCLK, local);
+        divider->set(CGA_BOOL_ENABLE_DYNAMIC_DIVIDER, dynamic);
+        EXPECT_EQ(cells_of({UTIL::get_quad_bonding_mode_column}, divider), TEXT_ROW{mode});
+    }
+
+    const std::pair<std::array<std::uint32_t, 5>, const char*> k_controls[] = {
+        {{3, 0, 0, 0, 7}, "1"}, {{7, 7, 7, 0, 4}, "10"}, {{0, 0, 0, 0, 7}, "Indeterminable"}};
+    constexpr CGA_UINT_DATA_ENUM k_ids[] = {CGA_UINT_EQA_CTRL, CGA_UINT_EQB_CTRL, CGA_UINT_EQC_CTRL, CGA_UINT_EQD_CTRL,
+                                            CGA_UINT_EQV_CTRL};
+    CDB_ATOM_NODE* receiver = f.design.add(CDB_ATOM_HSSI_RX_PMA_ENUM, "receiver");
+    for (const auto& [controls, setting] : k_controls) {
+        for (std::size_t i = 0; i < controls.size(); ++i)
+            receiver->set(k_ids[i], controls[i]);
+        EXPECT_EQ(cells_of({UTIL::get_equalizer_control_column}, receiver), TEXT_ROW{setting});
+    }
+    receiver->set(CGA_UINT_EQV_CTRL, 8);
+    EXPECT_INTERNAL_ERROR(cells_of({UTIL::get_equalizer_control_column}, receiver), "RPT", "ctrl_v <= 7");
+
+    CDB_ATOM_NODE* source = f.design.add(CDB_ATOM_HSSI_PLL_ENUM, "source");
+    CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_HSSI_PLL_ENUM, "pll");
+    CDB_ATOM_NODE* first = f.design.add(CDB_ATOM_HSSI_PLL_ENUM, "first");
+    CDB_ATOM_NODE* second = f.design.add(CDB_ATOM_HSSI_PLL_ENUM, "second");
+    const RPT_PLL_CASCADE_MAP cascades = {{pll, {first, second}}, {source, {pll}}};
+    TEXT_ROW cells, titles;
+    UTIL::get_cascaded_pll_columns(pll, cells, titles, &cascades);
+    ASSERT_EQ(cells.size(), 6u);
+    EXPECT_EQ((TEXT_ROW{cells[0], cells[2], cells[4]}), (TEXT_ROW{"first", "second", "source"}));
+    EXPECT_EQ(titles, (TEXT_ROW{RDB_TBLE_HDR_DEST_PLL, RDB_TBLE_HDR_DEST_PLL_PATH, RDB_TBLE_HDR_DEST_PLL,
+                                RDB_TBLE_HDR_DEST_PLL_PATH, RDB_TBLE_HDR_SRC_PLL, RDB_TBLE_HDR_SRC_PLL_PATH}));
+}
+
 } // namespace
