@@ -127,10 +127,12 @@ void rpt_add_pin_location_columns(const RPT_COLLECTOR& collector, COLUMNS& colum
         }
     }
     for (std::size_t column = 0; column < shown.size(); ++column) {
-        const DEV_LOCATION_DESC* coordinate = device.get_basic_info()->get_location_by_enum(shown[column]);
+        const DEV_LOCATION_ENUM loc_enum = shown[column];
+        INTERNAL_ASSERT(loc_enum != DEV_LOCATION_INVALID);
+        const DEV_LOCATION_DESC* coordinate = device.get_basic_info()->get_location_by_enum(loc_enum);
         const bool is_named = coordinate && coordinate->is_valid_string_enum(DEV_LOCATION_DESC_STRING_USER_NAME);
         columns.push_back({is_named ? coordinate->get_string_data(DEV_LOCATION_DESC_STRING_USER_NAME)
-                                    : fmt::format("DEV_LOCATION_ENUM({})", int(shown[column])),
+                                    : fmt::format("DEV_LOCATION_ENUM({})", int(loc_enum)),
                            true, [&device, column](PIN pin) { return get_coordinate_text(device, pin, column); }});
     }
     columns.push_back({RDB_DEBUG_PIN_LOCATION, !shown.empty() && rpt_shows_debug_pin_location(),
