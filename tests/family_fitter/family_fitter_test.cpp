@@ -168,7 +168,6 @@ TEST_F(FamilyFitter, HonoursAssignmentsAndLogsTheIoRules)
     compile.assign(ACF_PIN_DRIVE_STRENGTH, "8mA", "out1");
     compile.assign(ACF_PIN_TERMINATION, "Series 50 Ohm without Calibration", "out1");
     compile.assign(ACF_PCI_CLAMP_DIODE, "ON", "in0");
-    compile.assign(ACF_IO_STANDARD, "LVDS", "in1");
     set_region("corner", ACF_XR_RECTANGLE, "X1_Y1_X1_Y2");
     set_region("corner", ACF_XR_MEMBER, "ALL", "lut3");
     set_region("island", ACF_XR_STATE, "FLOATING");
@@ -190,8 +189,6 @@ TEST_F(FamilyFitter, HonoursAssignmentsAndLogsTheIoRules)
               DEV_OCT_IMPEDANCE_MATCHING_SERIES_50_OHMS_WITHOUT_CALIBRATION);
     EXPECT_TRUE(design.find("in0")->is_pci_io_enabled());
     EXPECT_FALSE(design.find("in1")->is_pci_io_enabled());
-    EXPECT_TRUE(design.find("in1")->get_or(CGA_BOOL_DIFFERENTIAL_POSITIVE_PIN, false));
-    EXPECT_FALSE(design.find("in0")->get_or(CGA_BOOL_DIFFERENTIAL_POSITIVE_PIN, true));
     EXPECT_TRUE(design.find("reg0")->get_input_term_by_type(DB_CLOCK)->is_global());
     EXPECT_THAT(logged(LOGDB_IO_RULES_SUMMARY), Contains("Number of I/O Rules Passed=5"));
     EXPECT_THAT(logged(LOGDB_IO_RULES_MATRIX), Contains("out1=Pass;Pass;Pass;Pass;Pass"));
@@ -247,6 +244,25 @@ TEST_F(FamilyFitter, RefusesTwoVoltagesInABank)
     expect_refusal("Can't place pin \"in1\": it needs a VCCIO of 1.5V, but pin \"in0\"");
     EXPECT_THAT(logged(LOGDB_IO_RULES_DETAILS), Contains("ONE_VCCIO_PER_BANK=FAIL"));
     EXPECT_THAT(logged(LOGDB_IO_RULES_MATRIX), Contains("in2=Pass;Inapplicable;Inapplicable;Pass;Inapplicable"));
+}
+
+TEST_F(FamilyFitter, GivesBothPadsOfADifferentialPinTheStandardAndMarksThem)
+{
+    generate({});
+    CDB_ATOM_NODE* negative = design.add(CDB_ATOM_IO_PAD_ENUM, "in1(n)");
+    negative->set_bit(CDB_ATOM_BITS_INPUT);
+    design.connect(design.out(negative), design.find("in1~input"), DB_BUFFER_IN_BAR);
+    compile.assign(ACF_IO_STANDARD, "LVDS", "in1");
+    ASSERT_TRUE(fit());
+    EXPECT_EQ(test_find_layout_fault(design), "");
+
+    const CDB_ATOM_NODE* positive = design.find("in1");
+    EXPECT_EQ(negative->get_io_standard(), DEV_IO_STANDARD_LVDS);
+    EXPECT_TRUE(positive->get_or(CGA_BOOL_DIFFERENTIAL_POSITIVE_PIN, false));
+    EXPECT_FALSE(positive->get_or(CGA_BOOL_DIFFERENTIAL_NEGATIVE_PIN, true));
+    EXPECT_TRUE(negative->get_or(CGA_BOOL_DIFFERENTIAL_NEGATIVE_PIN, false));
+    EXPECT_FALSE(negative->get_or(CGA_BOOL_DIFFERENTIAL_POSITIVE_PIN, true));
+    EXPECT_FALSE(design.find("in0")->get_or(CGA_BOOL_DIFFERENTIAL_POSITIVE_PIN, true));
 }
 
 TEST_F(FamilyFitter, RefusesAPinSettingThatTheDeviceLacks)

@@ -17,6 +17,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/project/hdb_instance_name.h"
+#include "platform/toolbox/cut_atom_io.h"
 
 namespace {
 
@@ -46,6 +47,13 @@ bool apply_io_assignments(bool post_errors)
     for (CDB_ATOM_NODE* atom : env().get_atom_netlist()->nodes())
         if (atom->is_pin())
             atom->set_io_standard(choose_io_standard(atom));
+    // The negative pad of a differential pin follows the positive one, unless it has a standard of its own.
+    for (CDB_ATOM_NODE* atom : env().get_atom_netlist()->nodes()) {
+        const CDB_ATOM_NODE* positive =
+            atom->is_pin() && pnr_is_negative_pad(atom) ? CUT_ATOM_IO::get_complement_pad(atom) : nullptr;
+        if (positive && !HDB_OPTION::get_option(atom->get_instance_name(), ACF_IO_STANDARD))
+            atom->set_io_standard(positive->get_io_standard());
+    }
     return ffit_apply_io_options(*env().get_atom_netlist(), *env().get_device()->get_dev_device()->get_pad_info(),
                                  post_errors);
 }
