@@ -1,5 +1,6 @@
 #include "comp/zfit/zfit_framework.h"
 #include "comp/zfit/zfit_options.h"
+#include "platform/frame/zcu_framework.h"
 #include "support/flows/test_flow.h"
 
 using testing::ElementsAre;
@@ -69,4 +70,18 @@ TEST(LegacyOptions, AnOptionIsFoundByAnyOfItsNames)
     EXPECT_EQ(zfit_options_get_acf_variable("part"), ACF_VARIABLE_TYPE_ENUM{});
     EXPECT_EQ(zfit_options_get_acf_variable("export_settings_files"), ACF_VARIABLE_TYPE_ENUM{});
     EXPECT_DEATH(zfit_options_get_acf_variable("device"), "Cannot find option for device");
+}
+
+TEST(LegacyOptions, AnOptionHoldsForEveryLaterRunOfTheProcess)
+{
+    TEST_FLOW flow("demo", "::palvor::legacy_fitter");
+    flow.synthesize();
+    flow.run("fit_process_auto_option; run_legacy_fitter_flow");
+    flow.messages.clear();
+    ZCU_FRAMEWORK* framework = ZCU_FRAMEWORK::get_zcu_instance();
+    framework->set_project("elsewhere/demo.prj");
+    flow.run("run_legacy_fitter_flow");
+    EXPECT_EQ(framework->get_project(), "demo");
+    EXPECT_TRUE(flow.messages.has(119006));
+    EXPECT_FALSE(flow.messages.has(171004));
 }
