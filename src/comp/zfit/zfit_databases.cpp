@@ -37,8 +37,11 @@ CMP_STAGE_ENUM choose_loading_stage(const ZFIT_FRAMEWORK& framework)
 }
 
 // The last fit; but the oldest families start again from synthesis, for which the answer is null and the stage changes.
-HDB_CMP_ACTION_PT_INSTANCE* load_brackwen_database(CMP_FACADE& facade, CMP_STAGE_ENUM* stage)
+HDB_CMP_ACTION_PT_INSTANCE* load_brackwen_database(const ZFIT_FRAMEWORK& framework, CMP_FACADE& facade,
+                                                   CMP_STAGE_ENUM* stage)
 {
+    INTERNAL_ASSERT_TEXT(framework.is_brackwen_or_tapwell(),
+                         "framework->m_brackwen || framework->m_incremental_tapwell");
     HDB_CMP_ACTION_PT_INSTANCE* cap_inst = facade.load_cap_instance(facade.get_revision_name(), CMP_STAGE_FITTED);
     if (!cap_inst)
         return nullptr;
@@ -68,7 +71,7 @@ void load_compile(const ZFIT_FRAMEWORK& framework, CMP_FACADE& facade)
     CMP_STAGE_ENUM stage = choose_loading_stage(framework);
     HDB_CMP_ACTION_PT_INSTANCE* cap_inst = nullptr;
     if (framework.is_brackwen_or_tapwell())
-        cap_inst = load_brackwen_database(facade, &stage);
+        cap_inst = load_brackwen_database(framework, facade, &stage);
     if (!cap_inst && !zexe_found_errors())
         cap_inst = facade.load_cap_instance(facade.get_revision_name(), stage);
     LOGDB_DATABASE::initialize(facade.get_output_base_name(), LOGDB_TYPE_FITTER);

@@ -32,6 +32,7 @@ public:
 
     bool prepare_normal_run()
     {
+        INTERNAL_ASSERT_TEXT(!m_framework.m_io_smart_recompile, "!framework->m_io_smart_recompile");
         if (!m_framework.m_compute_slack) {
             static const bool remove_in_eco = cfg_is_on("ZFIT_REMOVE_TAPI_MANAGER_IN_ECO_FLOW");
             fit_reset_timing_and_comparison_databases(m_facade.get_output_base_name(),
@@ -56,6 +57,7 @@ public:
 
     bool prepare_io_smart_recompile()
     {
+        INTERNAL_ASSERT_TEXT(m_framework.m_io_smart_recompile, "framework->m_io_smart_recompile");
         const bool can_recompile = take_over_last_fit();
         if (!reads_settings())
             return refuse(EZFIT_LEGACY_FLOW_ZFIT_READ_ASSIGNMENT_NOT_ON_FOR_IO_SMART_RECOMPILE());
