@@ -113,7 +113,32 @@ TEST(Settings, AnIdleEnableTakesTheLeimThatItsPartnerLeaves)
     EXPECT_EQ(ram.setting(ASMDB_AT_H5_MEAB_LEIM, 0, 14), 41);
 }
 
-// A rule of one row, for block 0 with the given flags of the row's port.
+// A used block whose input lines are driven by the given elements, and by nothing else.
+class TEST_LINES_MODEL : public ASM_RAM_MODEL_BASE {
+public:
+    using ASM_RAM_MODEL_BASE::ASM_RAM_MODEL_BASE;
+
+    std::map<std::pair<RAM_INPUT_PORT_TYPE, uint32_t>, const CDB_RE_NODE*> sources;
+
+    RAM_USAGE_TYPE get_ram_usage(uint32_t) const override { return RAM_OR_ROM; }
+    CDB_RAM_MODE get_ram_mode(uint32_t, PORT_NAME) const override { return {}; }
+    bool port_is_used(uint32_t, RAM_INPUT_PORT_TYPE, uint32_t) const override { return true; }
+    const CDB_RE_NODE* look_up_port_source(uint32_t, RAM_INPUT_PORT_TYPE type, uint32_t line, uint32_t*) const override
+    {
+        const auto source = sources.find({type, line});
+        return source == sources.end() ? nullptr : source->second;
+    }
+};
+
+// The elements that drive input lines: the line, the element's type and its index.
+struct TEST_SOURCE {
+    RAM_INPUT_PORT_TYPE input;
+    uint32_t line;
+    CDB_RE_TYPE type;
+    int index;
+};
+
+// A rule of one row, for block 0 with the given flags of the row's port and the given sources of its lines.
 struct RULE_CASE {
     DEV_FAMILY_ENUM family;
     ASMDB_ARCH_GROUP_TYPE type;
@@ -122,6 +147,8 @@ struct RULE_CASE {
     RAM_SETTINGS settings;
     const char* error = nullptr;
     ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = BLOCK_MEAB;
+    CONSTANTS constants = {};
+    std::vector<TEST_SOURCE> sources = {};
 };
 
 void expect_rules(std::span<const RAM_BLOCK_ROW> rows, std::initializer_list<RULE_CASE> cases)
@@ -130,9 +157,18 @@ void expect_rules(std::span<const RAM_BLOCK_ROW> rows, std::initializer_list<RUL
         SCOPED_TRACE(fmt::format("{} {} in family {}", asmdb_get_debug_string(c.type), c.index, int(c.family)));
         const auto row = std::ranges::find(rows, c.type, &RAM_BLOCK_ROW::type);
         ASSERT_NE(row, rows.end());
-        TEST_RAM ram(c.family);
+        TEST_RAM ram(c.family, c.block_type, c.constants);
+        ram.add_constants(ASMDB_DIRT_DEVICE, {{ASMDB_DIRT_CONST_NUM_FAST_INPUTS, 4}});
+        std::vector<const CDB_RE_NODE*> nodes;
+        for (const TEST_SOURCE& source : c.sources) {
+            const DEV_GLOBAL_ID wire =
+                ram.device.add_wire({.element = DEV_ELEMENT_BLOCK_INPUT_LINE, .x = 1, .y = 1, .index = source.index});
+            nodes.push_back(ram.design.routing()->add_element(source.type, wire, nullptr));
+        }
         ram.start();
-        const ASM_RAM_MODEL_DKN_MEAB model;
+        TEST_LINES_MODEL model(c.block_type);
+        for (size_t number = 0; number < nodes.size(); ++number)
+            model.sources[{c.sources[number].input, c.sources[number].line}] = nodes[number];
         CDB_RAM_MODE mode;
         for (const CDB_RAM_FLAG_ENUM flag : c.flags)
             mode.set(flag);
@@ -284,151 +320,131 @@ TEST(Modes, FollowTheWidthAndKindOfThePort)
         });
 }
 
-// A used block whose input lines are driven by the given elements, and by nothing else.
-class TEST_LINES_MODEL : public ASM_RAM_MODEL_BASE {
-public:
-    using ASM_RAM_MODEL_BASE::ASM_RAM_MODEL_BASE;
-
-    std::map<std::pair<RAM_INPUT_PORT_TYPE, uint32_t>, const CDB_RE_NODE*> sources;
-
-    RAM_USAGE_TYPE get_ram_usage(uint32_t) const override { return RAM_OR_ROM; }
-    CDB_RAM_MODE get_ram_mode(uint32_t, PORT_NAME) const override { return {}; }
-    bool port_is_used(uint32_t, RAM_INPUT_PORT_TYPE, uint32_t) const override { return true; }
-    const CDB_RE_NODE* look_up_port_source(uint32_t, RAM_INPUT_PORT_TYPE type, uint32_t line, uint32_t*) const override
-    {
-        const auto source = sources.find({type, line});
-        return source == sources.end() ? nullptr : source->second;
-    }
-};
-
-// The elements that drive input lines: the line, the element's type and its index.
-struct TEST_SOURCE {
-    RAM_INPUT_PORT_TYPE input;
-    uint32_t line;
-    CDB_RE_TYPE type;
-    int index;
-};
-
 // With 12 PIA lines, 4 fast inputs, 6 clock lines and the right-hand secondary inputs from 4 on.
 TEST(FastMultiplexers, NumberTheirLinesInBandsByTheTypeOfTheSource)
 {
-    const struct {
-        DEV_FAMILY_ENUM family;
-        ASMDB_ARCH_GROUP_TYPE type;
-        int32_t index;
-        std::vector<TEST_SOURCE> sources;
-        RAM_SETTINGS settings;
-        const char* error = nullptr;
-        ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = BLOCK_MEAB;
-        CONSTANTS constants = {};
-    } cases[] = {
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CLEAR_FAST_MUX, 1, {{CLEAR, 1, CDB_RE_BLK_CLK_BUF_ENUM, 1}}, {12 + 1}},
-        {DEV_FAMILY_GALTOR,
-         ASMDB_AT_RAM_CLEAR_FAST_MUX,
-         1,
-         {{CLEAR, 1, CDB_RE_BLK_CLK_BUF_ENUM, 6}},
-         {},
-         "line_index < s_asm_const_cache->get_constant(ASMDB_DIRT_CONST_NUM_CLOCKS_PER_LAB, BLOCK_DEVICE)"},
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CLEAR_FAST_MUX, 0, {{CLEAR, 0, CDB_RE_FAST_INPUT_ENUM, 5}}, {12 + 5}},
-        {DEV_FAMILY_GALTOR,
-         ASMDB_AT_RAM_CLOCK_FAST_MUX,
-         0,
-         {{CLOCK, 0, CDB_RE_FAST_INPUT_ENUM, 4}},
-         {},
-         "line_index < s_asm_const_cache->get_constant(ASMDB_DIRT_CONST_NUM_FAST_INPUTS, BLOCK_DEVICE)"},
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CLOCK_FAST_MUX, 0, {{CLOCK, 0, CDB_RE_BLOCK_DEDICATED_CLOCK_ENUM, 2}}, {18}},
-        {DEV_FAMILY_GALTOR,
-         ASMDB_AT_RAM_CLEAR_FAST_MUX,
-         0,
-         {{CLEAR, 0, CDB_RE_DEDICATED_CLOCK_ENUM, 2}},
-         {},
-         "Illegal RE type"},
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CLOCK_FAST_MUX, 1, {{CLOCK, 1, CDB_RE_MEAB_SEC_RIGHT_INPUT_ENUM, 1}}, {4 + 1}},
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CLEAR_FAST_MUX, 0, {{CLEAR, 0, CDB_RE_READ_CONTROL_PIA0_ENUM, 3}}, {0}},
-        {DEV_FAMILY_GALTOR,
-         ASMDB_AT_RAM_CLOCK_FAST_MUX,
-         0,
-         {{CLOCK, 0, CDB_RE_READ_CONTROL_PIA0_ENUM, 3}},
-         {},
-         "Illegal RE type"},
-        {DEV_FAMILY_GALTOR,
-         ASMDB_AT_RAM_CLOCK_FAST_MUX,
-         0,
-         {{CLOCK, 0, CDB_RE_LOWER_PIA0_ENUM, 0}},
-         {},
-         nullptr,
-         BLOCK_MEAB,
-         {{ASMDB_DIRT_CONST_NUM_RAM_PIA_MUX_LINES, 0}}},
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_CE_FAST_MUX, 0, {{CLOCK_ENABLE, 0, CDB_RE_BLOCK_FAST_INPUT_ENUM, 2}}, {14}},
-        {DEV_FAMILY_GALTOR,
-         ASMDB_AT_RAM_CE_FAST_MUX,
-         0,
-         {{CLOCK_ENABLE, 0, CDB_RE_LOWER_PIA0_ENUM, 0}},
-         {},
-         "line_index < pia_mux_bits",
-         BLOCK_MEAB,
-         {{ASMDB_DIRT_CONST_NUM_RAM_PIA_MUX_LINES, 0}}},
-        // An enable without a source keeps off the line of its partner.
-        {DEV_FAMILY_DASKIN, ASMDB_AT_RAM_CE_FAST_MUX, 0, {{CLOCK_ENABLE, 1, CDB_RE_RAM_SEC_INPUT_ENUM, 3}}, {7}},
-        {DEV_FAMILY_DASKIN, ASMDB_AT_RAM_CE_FAST_MUX, 0, {{CLOCK_ENABLE, 1, CDB_RE_RAM_SEC_INPUT_ENUM, 7}}, {3}},
-        {DEV_FAMILY_DASKIN,
-         ASMDB_AT_RAM_CE_FAST_MUX,
-         0,
-         {{CLOCK_ENABLE, 1, CDB_RE_RAM_SEC_INPUT_ENUM, 5}},
-         {},
-         "(shared_line_index == this->m_unused_index_preferred) || "
-         "(shared_line_index == this->m_unused_index_alternate)"},
-        {DEV_FAMILY_DASKIN,
-         ASMDB_AT_RAM_CE_FAST_MUX,
-         1,
-         {{CLOCK, 0, CDB_RE_BLK_CLK_BUF_ENUM, 0}},
-         {0},
-         nullptr,
-         BLOCK_MRAM},
-        {DEV_FAMILY_SORREL, ASMDB_AT_RAM_CE_FAST_MUX, 2, {{CLOCK_ENABLE, 3, CDB_RE_RAM_SEC_INPUT_ENUM, 4}}, {5}},
-        {DEV_FAMILY_LOWBECK, ASMDB_AT_RAM_CE_FAST_MUX, 3, {}, {3}, nullptr, BLOCK_MRAM},
-        // One multiplexer brings the same line to both enables, without the offset of the PIA lines.
-        {DEV_FAMILY_GALTOR,
-         ASMDB_AT_RAM_WERE_FAST_MUX,
-         0,
-         {{WRITE_ENABLE, 0, CDB_RE_BLK_CLK_BUF_ENUM, 1}, {READ_ENABLE, 0, CDB_RE_BLOCK_FAST_INPUT_ENUM, 2}},
-         {},
-         "!set_bits_we || (line_index_re == line_index_we)"},
-        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_WERE_FAST_MUX, 0, {{READ_ENABLE, 0, CDB_RE_BLOCK_FAST_INPUT_ENUM, 2}}, {2}},
-        {DEV_FAMILY_GALTOR,
-         ASMDB_AT_RAM_WERE_FAST_MUX,
-         0,
-         {{WRITE_ENABLE, 0, CDB_RE_GLOBAL_CONTROL_ENUM, 1}, {READ_ENABLE, 0, CDB_RE_BLK_CLK_BUF_ENUM, 1}},
-         {1, 1}},
-        {DEV_FAMILY_GALTOR,
-         ASMDB_AT_RAM_WERE_FAST_MUX,
-         0,
-         {{WRITE_ENABLE, 0, CDB_RE_MEAB_SEC_RIGHT_INPUT_ENUM, 1}},
-         {}},
-    };
-    const std::span<const RAM_BLOCK_ROW> rows = asm_ram_get_interface_rows();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(fmt::format("{} {} in family {}", asmdb_get_debug_string(c.type), c.index, int(c.family)));
-        const auto row = std::ranges::find(rows, c.type, &RAM_BLOCK_ROW::type);
-        ASSERT_NE(row, rows.end());
-        TEST_RAM ram(c.family, c.block_type, c.constants);
-        ram.add_constants(ASMDB_DIRT_DEVICE, {{ASMDB_DIRT_CONST_NUM_FAST_INPUTS, 4}});
-        std::vector<const CDB_RE_NODE*> nodes;
-        for (const TEST_SOURCE& source : c.sources) {
-            const DEV_GLOBAL_ID wire =
-                ram.device.add_wire({.element = DEV_ELEMENT_BLOCK_INPUT_LINE, .x = 1, .y = 1, .index = source.index});
-            nodes.push_back(ram.design.routing()->add_element(source.type, wire, nullptr));
-        }
-        ram.start();
-        TEST_LINES_MODEL model(c.block_type);
-        for (size_t number = 0; number < nodes.size(); ++number)
-            model.sources[{c.sources[number].input, c.sources[number].line}] = nodes[number];
-        const RAM_BLOCK block{model, 0, c.block_type, c.index, {}};
-        if (c.error)
-            EXPECT_RAM_ERROR(row->rule(block), c.error);
-        else
-            EXPECT_EQ(row->rule(block), c.settings);
-    }
+    expect_rules(
+        asm_ram_get_interface_rows(),
+        {
+            {.family = DEV_FAMILY_GALTOR,
+             .type = ASMDB_AT_RAM_CLEAR_FAST_MUX,
+             .index = 1,
+             .settings = {12 + 1},
+             .sources = {{CLEAR, 1, CDB_RE_BLK_CLK_BUF_ENUM, 1}}},
+            {.family = DEV_FAMILY_GALTOR,
+             .type = ASMDB_AT_RAM_CLEAR_FAST_MUX,
+             .index = 1,
+             .error = "line_index < s_asm_const_cache->get_constant(ASMDB_DIRT_CONST_NUM_CLOCKS_PER_LAB, BLOCK_DEVICE)",
+             .sources = {{CLEAR, 1, CDB_RE_BLK_CLK_BUF_ENUM, 6}}},
+            {.family = DEV_FAMILY_GALTOR,
+             .type = ASMDB_AT_RAM_CLEAR_FAST_MUX,
+             .index = 0,
+             .settings = {12 + 5},
+             .sources = {{CLEAR, 0, CDB_RE_FAST_INPUT_ENUM, 5}}},
+            {.family = DEV_FAMILY_GALTOR,
+             .type = ASMDB_AT_RAM_CLOCK_FAST_MUX,
+             .index = 0,
+             .error = "line_index < s_asm_const_cache->get_constant(ASMDB_DIRT_CONST_NUM_FAST_INPUTS, BLOCK_DEVICE)",
+             .sources = {{CLOCK, 0, CDB_RE_FAST_INPUT_ENUM, 4}}},
+            {.family = DEV_FAMILY_GALTOR,
+             .type = ASMDB_AT_RAM_CLOCK_FAST_MUX,
+             .index = 0,
+             .settings = {18},
+             .sources = {{CLOCK, 0, CDB_RE_BLOCK_DEDICATED_CLOCK_ENUM, 2}}},
+            {.family = DEV_FAMILY_GALTOR,
+             .type = ASMDB_AT_RAM_CLEAR_FAST_MUX,
+             .index = 0,
+             .error = "Illegal RE type",
+             .sources = {{CLEAR, 0, CDB_RE_DEDICATED_CLOCK_ENUM, 2}}},
+            {.family = DEV_FAMILY_GALTOR,
+             .type = ASMDB_AT_RAM_CLOCK_FAST_MUX,
+             .index = 1,
+             .settings = {4 + 1},
+             .sources = {{CLOCK, 1, CDB_RE_MEAB_SEC_RIGHT_INPUT_ENUM, 1}}},
+            {.family = DEV_FAMILY_GALTOR,
+             .type = ASMDB_AT_RAM_CLEAR_FAST_MUX,
+             .index = 0,
+             .settings = {0},
+             .sources = {{CLEAR, 0, CDB_RE_READ_CONTROL_PIA0_ENUM, 3}}},
+            {.family = DEV_FAMILY_GALTOR,
+             .type = ASMDB_AT_RAM_CLOCK_FAST_MUX,
+             .index = 0,
+             .error = "Illegal RE type",
+             .sources = {{CLOCK, 0, CDB_RE_READ_CONTROL_PIA0_ENUM, 3}}},
+            {.family = DEV_FAMILY_GALTOR,
+             .type = ASMDB_AT_RAM_CLOCK_FAST_MUX,
+             .index = 0,
+             .settings = {},
+             .constants = {{ASMDB_DIRT_CONST_NUM_RAM_PIA_MUX_LINES, 0}},
+             .sources = {{CLOCK, 0, CDB_RE_LOWER_PIA0_ENUM, 0}}},
+            {.family = DEV_FAMILY_GALTOR,
+             .type = ASMDB_AT_RAM_CE_FAST_MUX,
+             .index = 0,
+             .settings = {14},
+             .sources = {{CLOCK_ENABLE, 0, CDB_RE_BLOCK_FAST_INPUT_ENUM, 2}}},
+            {.family = DEV_FAMILY_GALTOR,
+             .type = ASMDB_AT_RAM_CE_FAST_MUX,
+             .index = 0,
+             .error = "line_index < pia_mux_bits",
+             .constants = {{ASMDB_DIRT_CONST_NUM_RAM_PIA_MUX_LINES, 0}},
+             .sources = {{CLOCK_ENABLE, 0, CDB_RE_LOWER_PIA0_ENUM, 0}}},
+            // An enable without a source keeps off the line of its partner.
+            {.family = DEV_FAMILY_DASKIN,
+             .type = ASMDB_AT_RAM_CE_FAST_MUX,
+             .index = 0,
+             .settings = {7},
+             .sources = {{CLOCK_ENABLE, 1, CDB_RE_RAM_SEC_INPUT_ENUM, 3}}},
+            {.family = DEV_FAMILY_DASKIN,
+             .type = ASMDB_AT_RAM_CE_FAST_MUX,
+             .index = 0,
+             .settings = {3},
+             .sources = {{CLOCK_ENABLE, 1, CDB_RE_RAM_SEC_INPUT_ENUM, 7}}},
+            {.family = DEV_FAMILY_DASKIN,
+             .type = ASMDB_AT_RAM_CE_FAST_MUX,
+             .index = 0,
+             .error = "(shared_line_index == this->m_unused_index_preferred) || "
+                      "(shared_line_index == this->m_unused_index_alternate)",
+             .sources = {{CLOCK_ENABLE, 1, CDB_RE_RAM_SEC_INPUT_ENUM, 5}}},
+            {.family = DEV_FAMILY_DASKIN,
+             .type = ASMDB_AT_RAM_CE_FAST_MUX,
+             .index = 1,
+             .settings = {0},
+             .block_type = BLOCK_MRAM,
+             .sources = {{CLOCK, 0, CDB_RE_BLK_CLK_BUF_ENUM, 0}}},
+            {.family = DEV_FAMILY_SORREL,
+             .type = ASMDB_AT_RAM_CE_FAST_MUX,
+             .index = 2,
+             .settings = {5},
+             .sources = {{CLOCK_ENABLE, 3, CDB_RE_RAM_SEC_INPUT_ENUM, 4}}},
+            {.family = DEV_FAMILY_LOWBECK,
+             .type = ASMDB_AT_RAM_CE_FAST_MUX,
+             .index = 3,
+             .settings = {3},
+             .block_type = BLOCK_MRAM},
+            // One multiplexer brings the same line to both enables, without the offset of the PIA lines.
+            {.family = DEV_FAMILY_GALTOR,
+             .type = ASMDB_AT_RAM_WERE_FAST_MUX,
+             .index = 0,
+             .error = "!set_bits_we || (line_index_re == line_index_we)",
+             .sources = {{WRITE_ENABLE, 0, CDB_RE_BLK_CLK_BUF_ENUM, 1},
+                         {READ_ENABLE, 0, CDB_RE_BLOCK_FAST_INPUT_ENUM, 2}}},
+            {.family = DEV_FAMILY_GALTOR,
+             .type = ASMDB_AT_RAM_WERE_FAST_MUX,
+             .index = 0,
+             .settings = {2},
+             .sources = {{READ_ENABLE, 0, CDB_RE_BLOCK_FAST_INPUT_ENUM, 2}}},
+            {.family = DEV_FAMILY_GALTOR,
+             .type = ASMDB_AT_RAM_WERE_FAST_MUX,
+             .index = 0,
+             .settings = {1, 1},
+             .sources = {{WRITE_ENABLE, 0, CDB_RE_GLOBAL_CONTROL_ENUM, 1},
+                         {READ_ENABLE, 0, CDB_RE_BLK_CLK_BUF_ENUM, 1}}},
+            {.family = DEV_FAMILY_GALTOR,
+             .type = ASMDB_AT_RAM_WERE_FAST_MUX,
+             .index = 0,
+             .settings = {},
+             .sources = {{WRITE_ENABLE, 0, CDB_RE_MEAB_SEC_RIGHT_INPUT_ENUM, 1}}},
+        });
 }
 
 CDB_ATOM_NODE* add_512_by_8(TEST_RAM& ram, CDB_RAM_FLAG_ENUM kind)
