@@ -43,6 +43,55 @@ TEST(PinOutFile, ListsThePinsByNameWhateverTheirCaseAndTheExposedPadLast)
                                 "RESERVED_INPUT_WITH_WEAK_PULLUP : P2        :        :"));
 }
 
+// Unused pads by their functions and resistors, and reserved pins by what drives them.
+TEST(PinOutFile, SaysWhatToDoWithUnusedAndReservedPins)
+{
+    PIN_FIXTURE f;
+    for (const auto column : {DEV_BASIC_INFO_BOOL_HAS_BUS_HOLD, DEV_BASIC_INFO_BOOL_HAS_WEAK_PULL_UP})
+        f.device.basic().set_bool_data(column);
+    for (int io = 2; io < 8; ++io)
+        f.device.add_io(0, 1 + io % 2);
+    const auto pad = [&](int io) -> DEV_PAD& { return f.device.pad(f.device.ios()[io]); };
+    pad(2).set_bool_data(DEV_PAD_BOOL_HAS_NO_WEAK_PULL_UP);
+    pad(3).set_bool_data(DEV_PAD_BOOL_IS_GENERAL_PURPOSE, false);
+    for (const auto function : {DEV_PAD_BOOL_IS_DEDICATED_FUNCTION, DEV_PAD_BOOL_IS_JTAG, DEV_PAD_BOOL_IS_TDI})
+        pad(3).set_bool_data(function);
+    pad(3).set_string_data(DEV_PAD_STRING_AUXILIARY_FUNCTION_NAME, "TDI");
+
+    const auto reserve = [&](const TEST_PIN& pin, int io) {
+        pin.pad->set(CGA_ENUM_IO_RESERVED_TYPE, 1);
+        f.place(pin, f.device.ios()[io]);
+        return pin;
+    };
+    const auto tie_data = [&](const TEST_PIN& pin, bool level) {
+        pin.output_buffer->get_input_term_by_type(DB_OBUF_IN)
+            ->disconnect_from_source(level ? CDB_ATOM_ITERM::VCC : CDB_ATOM_ITERM::GND);
+    };
+    tie_data(reserve(f.design.output_pin("high", nullptr), 4), true);
+    tie_data(reserve(f.design.output_pin("low", nullptr), 5), false);
+    reserve(f.design.output_pin("drain", f.design.out(f.design.lut("drain_data"))), 6)
+        .output_buffer->set(CGA_BOOL_OPEN_DRAIN, true);
+    reserve(f.design.input_pin("pulled"), 7).input_buffer->set(CGA_BOOL_WEAK_PULL_UP, true);
+
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_ALL_PACKAGE_PINS);
+    const std::pair<const char*, TEXT_ROW> k_rows[] = {
+        {"P2", {"RESERVED_INPUT_WITH_WEAK_PULLUP", "", RDB_NO, "On"}},
+        {"P3", {"RESERVED_INPUT_WITH_WEAK_PULLUP", "", RDB_NO, RDB_NONE}},
+        {"P4", {"TDI", "input", RDB_NONE, RDB_NONE}},
+        {"P5", {"high / RESERVED_OUTPUT_DRIVEN_HIGH", "output", RDB_NO, "Off"}},
+        {"P6", {"low", "output", RDB_NO, "Off"}},
+        {"P7", {"drain / RESERVED_OUTPUT_OPEN_DRAIN", "output", RDB_NO, "Off"}},
+        {"P8", {"pulled / RESERVED_INPUT_WITH_WEAK_PULLUP", "input", RDB_NO, "On"}},
+    };
+    for (const auto& [location, cells] : k_rows) {
+        auto record = record_of(table, location);
+        EXPECT_EQ((TEXT_ROW{record[RDB_PIN_NAME_USAGE], record[RDB_PIN_DIRECTION], record[RDB_PIN_BUS_HOLD],
+                            record[RDB_PIN_WEAK_PULL_UP]}),
+                  cells)
+            << location;
+    }
+}
+
 TEST(PinOutFile, IsRemovedByARunThatWritesNone)
 {
     PIN_FIXTURE f;
@@ -493,6 +542,31 @@ TEST(IoRules, CopyTheLogAndLeaveEmptyWhatNeitherItNorTheDeviceHas)
     LOGDB_DATABASE::get_database()->add_entry(LOGDB_IO_RULES_SUMMARY, {"Total"});
     EXPECT_EQ(column_of(f.panel(RPT_PANEL_IO_RULES), RDB_TBLHDR_IO_RULE_ID), (TEXT_ROW{"IO_1", ""}));
     EXPECT_EQ(value_of(f.panel(RPT_PANEL_IO_RULES_SUMMARY), "Total"), "");
+    LOGDB_DATABASE::unload_database();
+}
+
+TEST(IoRules, NameTheDeviceOfAPassOnlyAndShowDisclaimersAndTheMatrix)
+{
+    PIN_FIXTURE f;
+    f.device.device().get_migration_info()->add_part(f.device.part(), f.device.package(), {});
+    LOGDB_DATABASE::initialize("top", LOGDB_TYPE_FITTER);
+    ASSERT_TRUE(LOGDB_DATABASE::load_database());
+    LOGDB_DATABASE* log = LOGDB_DATABASE::get_database();
+    const auto add_rule = [&](DEV_IO_RULE_STATUS_ENUM status) {
+        log->add_entry(LOGDB_IO_RULES_DETAILS, {"DEV_IO_RULE_PIN_CAPACITY", dstr_get_debug_string(status), "IO_1",
+                                                "cat", "text", "sev", "info", "EP1", "area", "more"});
+    };
+    add_rule(DEV_IO_RULE_STATUS_PASS);
+    add_rule(DEV_IO_RULE_STATUS_FAIL);
+    log->add_entry(LOGDB_IO_RULES_DETAILS, {"DEV_IO_RULE_OCT_DISCLAIMER"});
+    log->add_entry(LOGDB_IO_RULES_MATRIX, {"Pin/Rules", "IO_1;IO_2"});
+    log->add_entry(LOGDB_IO_RULES_MATRIX, {"q", "Pass"});
+
+    EXPECT_EQ(column_of(f.panel(RPT_PANEL_IO_RULES), RDB_TBLHDR_IO_RULE_DEVICE), (TEXT_ROW{"EP1", "ALL", "ALL"}));
+    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_IO_RULES)).back(),
+              (TEXT_ROW{"----", "----", "Disclaimer", "OCT rules are checked but not reported.", "None", "----", "ALL",
+                        dstr_get_user_string(DEV_IO_RULE_AREA_OCT)}));
+    EXPECT_EQ(rows_of(f.panel(RPT_PANEL_IO_RULES_MATRIX)), (TEXT_ROWS{{"Pin/Rules", "IO_1", "IO_2"}, {"q", "Pass"}}));
     LOGDB_DATABASE::unload_database();
 }
 
