@@ -68,9 +68,12 @@ protected:
 TEST_F(IoHalvernDqs, TheFactoryAnswersEachListedTypeAndNullForOthers)
 {
     const std::vector<int> writers = {
-        339, 375, 343, 376, 421, 453, 462, 466, 467, 468, 469, 483, 487, 488, 491, 512, 514, 516, 944, 387, 423, 446,
-        450, 452, 454, 458, 459, 460, 463, 464, 474, 477, 479, 480, 481, 485, 489, 492, 493, 910, 930, 933, 388, 899,
-        447, 448, 449, 451, 455, 457, 465, 470, 473, 476, 484, 943, 938, 490, 461, 475, 921, 925, 373, 384, 385, 495};
+        339, 375, 343, 376, 421, 453, 462, 466, 467, 468, 469, 483, 487, 488, 491, 512, 514,  516, 944, 387, 423,
+        446, 450, 452, 454, 458, 459, 460, 463, 464, 474, 477, 479, 480, 481, 485, 489, 492,  493, 910, 930, 933,
+        388, 899, 447, 448, 449, 451, 455, 457, 465, 470, 473, 476, 484, 374, 377, 382, 386,  390, 494, 906, 920,
+        951, 954, 363, 364, 393, 422, 429, 430, 431, 445, 478, 498, 499, 500, 513, 904, 914,  927, 945, 970, 980,
+        414, 415, 482, 508, 509, 931, 497, 345, 348, 943, 938, 490, 461, 475, 921, 925, 373,  384, 385, 495, 378,
+        379, 380, 381, 471, 472, 967, 968, 934, 940, 988, 991, 929, 953, 979, 946, 959, 2593, 949, 955, 956};
     const std::vector<int> placeholders = {383, 507, 510, 511, 515, 517, 898, 902, 916, 923, 924, 928, 932,
                                            935, 936, 937, 939, 941, 942, 947, 950, 952, 957, 958, 960, 961,
                                            962, 963, 964, 965, 966, 969, 975, 976, 977, 978, 981};
@@ -95,6 +98,10 @@ TEST_F(IoHalvernDqs, TheFactoryAnswersEachListedTypeAndNullForOthers)
     }
     for (const int type : unknown)
         EXPECT_EQ(offer(type), nullptr) << type;
+    // The register factory, which is asked first, makes the deskew writers.
+    EXPECT_NE(std::unique_ptr<ASM_ARCH_GROUP>(
+                  asmio_search_for_arch_groups(&chip.group(ASMDB_ARCH_GROUP_TYPE{971}), chip.compile.chip(), nullptr)),
+              nullptr);
 }
 
 TEST_F(IoHalvernDqs, APhaseSelectCountsThePhasesOfTheClockThatItsLevelingChainCarries)

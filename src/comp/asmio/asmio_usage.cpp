@@ -23,6 +23,12 @@ const char* asmio_get_dump_text(ASMIO_IO_USAGE_ENUM usage)
     return k_usages[usage].dump_text;
 }
 
+const char* asmio_get_usage_name(ASMIO_IO_USAGE_ENUM usage)
+{
+    INTERNAL_ASSERT_TEXT(usage < ASMIO_USAGE_END, "Unknown IO Usage Enum");
+    return k_usages[usage].name;
+}
+
 std::string asmio_quote_test(ASMIO_IO_USAGE_ENUM usage, const char* mask_name)
 {
     return fmt::format("({}.test(ASMIO_MODULAR_IO_PIN_MODEL::{}))", mask_name, k_usages[usage].name);
