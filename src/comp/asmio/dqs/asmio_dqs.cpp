@@ -191,6 +191,16 @@ const CDB_RE_NODE* asmio_get_useful_source(const CDB_ATOM_ITERM* iterm)
     return re_source;
 }
 
+const CDB_RE_NODE* asmio_get_source_element(const CDB_RE_OBJECT* re_iterm)
+{
+    INTERNAL_ASSERT(re_iterm != NULL);
+    const CDB_RE_OBJECT* src_re_oterm = re_iterm->get_source();
+    INTERNAL_ASSERT(src_re_oterm != NULL);
+    const CDB_RE_NODE* src_re_node = src_re_oterm->get_my_node();
+    INTERNAL_ASSERT(src_re_node != NULL);
+    return src_re_node;
+}
+
 std::pair<BLOCK_TYPE, int32_t> asmio_get_strobe_io(int32_t dqs_index)
 {
     for (const BLOCK_TYPE block_type : {BLOCK_HIO, BLOCK_VIO, BLOCK_GPIO})

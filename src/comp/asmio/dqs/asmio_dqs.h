@@ -62,6 +62,21 @@ struct ASMIO_DQS_OPTIONS {
 ASMIO_MAKER asmio_ask_dqs(ASMIO_DQS_RULE rule, const ASMIO_DQS_OPTIONS& options = {});
 ASMIO_MAKER asmio_ask_dqs(CDB_ATOM_BASIC_TYPE kind, ASMIO_DQS_RULE rule, const ASMIO_DQS_OPTIONS& options = {});
 
+// An input of an atom, and where a signal enters a DQS group's element; nothing for an atom that does not take it.
+struct ASMIO_DQS_INPUT {
+    DB_INPUT_PORT_TYPE port;
+    uint16_t bit = 0;
+};
+using ASMIO_DQS_ENTRY = std::optional<ASMIO_DQS_INPUT>;
+
+inline ASMIO_DQS_ENTRY asmio_enter_if(bool is_entry, DB_INPUT_PORT_TYPE port, uint16_t bit = 0)
+{
+    return is_entry ? ASMIO_DQS_ENTRY({port, bit}) : std::nullopt;
+}
+
+// The element that drives a routing input, or a routed atom input's routing input.
+const CDB_RE_NODE* asmio_get_source_element(const CDB_RE_OBJECT* re_iterm);
+
 // The routing element that does more than pass the signal on to an input, which must be driven and routed.
 const CDB_RE_NODE* asmio_get_useful_source(const CDB_ATOM_ITERM* iterm);
 

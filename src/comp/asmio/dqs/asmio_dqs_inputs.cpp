@@ -8,18 +8,8 @@
 
 namespace {
 
-struct INPUT {
-    DB_INPUT_PORT_TYPE port;
-    uint16_t bit = 0;
-};
-
-// Where the signal enters the atom; nothing for an atom that is not the path's first stage.
-using ENTRY = std::optional<INPUT>;
-
-ENTRY enter_if(bool is_entry, DB_INPUT_PORT_TYPE port, uint16_t bit = 0)
-{
-    return is_entry ? ENTRY({port, bit}) : std::nullopt;
-}
+using INPUT = ASMIO_DQS_INPUT;
+using ENTRY = ASMIO_DQS_ENTRY;
 
 struct STAGE {
     ASMIO_IO_USAGE_ENUM usage;
@@ -67,7 +57,7 @@ ENTRY enter_chain(const ASMIO_DQS_SITE& site, std::span<const STAGE> stages)
     if (const auto next = std::ranges::find_if(stages, follows); next != stages.end())
         check_link(site.atom, *own, *next);
     const auto precedes = [&](const STAGE& stage) { return stage.rank < own->rank && site.has(stage.usage); };
-    return enter_if(std::ranges::none_of(stages, precedes), own->input);
+    return asmio_enter_if(std::ranges::none_of(stages, precedes), own->input);
 }
 
 bool is_half_rate_oct(const CDB_ATOM_NODE* atom)
@@ -82,7 +72,7 @@ constexpr int32_t k_high_data = 1;
 ENTRY enter_post_amble(const ASMIO_DQS_SITE& site)
 {
     if (site.group_index() == k_high_data)
-        return enter_if(asmio_is_half_rate_dqs_enable(site.atom), DB_DATA_IN_HIGH);
+        return asmio_enter_if(asmio_is_half_rate_dqs_enable(site.atom), DB_DATA_IN_HIGH);
     INTERNAL_ASSERT_TEXT(site.group_index() == k_low_data, "unknown LABLINE_TO_POST_AMBLE index");
     if (site.has_any({ASMIO_DQS_DDIO_OUT_DQSENA, ASMIO_DQS_ENABLE_CTRL, ASMIO_DQS_T11_DELAY_CHAIN})) {
         INTERNAL_ASSERT_TEXT(site.has(ASMIO_DQS_ENABLE), "exists_enable");
@@ -94,7 +84,7 @@ ENTRY enter_post_amble(const ASMIO_DQS_SITE& site)
 ENTRY enter_oct_control(const ASMIO_DQS_SITE& site)
 {
     if (site.group_index() == k_high_data)
-        return enter_if(is_half_rate_oct(site.atom), DB_DATA_IN_HIGH);
+        return asmio_enter_if(is_half_rate_oct(site.atom), DB_DATA_IN_HIGH);
     INTERNAL_ASSERT_TEXT(site.group_index() == k_low_data, "unknown LABLINE_TO_OCT_CONTROL index");
     if (!site.atom->is_io_obuf())
         return enter_chain(site, k_oct_stages);
@@ -107,24 +97,16 @@ ENTRY enter_oct_control(const ASMIO_DQS_SITE& site)
     return std::nullopt;
 }
 
-const CDB_RE_NODE* get_source_element(const CDB_RE_OBJECT* re_iterm)
-{
-    INTERNAL_ASSERT(re_iterm != NULL);
-    const CDB_RE_OBJECT* src_re_oterm = re_iterm->get_source();
-    INTERNAL_ASSERT(src_re_oterm != NULL);
-    return src_re_oterm->get_my_node();
-}
-
 ENTRY enter_delay_control(const ASMIO_DQS_SITE& site)
 {
     const auto bit = static_cast<uint16_t>(site.group_index());
     if (!site.atom->is_dqs_delay_chain() || !asmio_is_driven(site.atom, DB_DELAY_CTRL_IN, bit))
         return std::nullopt;
     const CDB_RE_NODE* selector =
-        get_source_element(site.atom->get_input_term_by_type(DB_DELAY_CTRL_IN, bit)->get_equivalent_re_iterm());
+        asmio_get_source_element(site.atom->get_input_term_by_type(DB_DELAY_CTRL_IN, bit)->get_equivalent_re_iterm());
     const CDB_RE_TYPE src_re_type = selector->get_re_type();
     INTERNAL_ASSERT(src_re_type == CDB_RE_DQS_DELAYCTRL_ENUM);
-    switch (get_source_element(selector->get_single_iterm())->get_re_type()) {
+    switch (asmio_get_source_element(selector->get_single_iterm())->get_re_type()) {
     case CDB_RE_CL_TURN_ENUM:
     case CDB_RE_LEIM_ENUM: return INPUT{DB_DELAY_CTRL_IN, bit};
     case CDB_RE_DLL_DELAYCTRL_ENUM: return std::nullopt;
@@ -137,7 +119,7 @@ ENTRY enter_update_enable(const ASMIO_DQS_SITE& site)
     const CDB_ATOM_ITERM* iterm = site.atom->get_input_term_by_type(DB_DQS_UPDATE_ENABLE);
     if (!site.atom->is_dqs_delay_chain() || !cdb_is_driven(iterm))
         return std::nullopt;
-    switch (get_source_element(iterm->get_equivalent_re_iterm())->get_re_type()) {
+    switch (asmio_get_source_element(iterm->get_equivalent_re_iterm())->get_re_type()) {
     case CDB_RE_CL_TURN_ENUM:
     case CDB_RE_DQS_UPDATE_ENABLE_INPUT_ENUM: return INPUT{DB_DQS_UPDATE_ENABLE};
     case CDB_RE_DLL_ATOM_ENUM: return std::nullopt;
@@ -148,18 +130,18 @@ ENTRY enter_update_enable(const ASMIO_DQS_SITE& site)
 template <DB_INPUT_PORT_TYPE PORT>
 ENTRY enter_config(const ASMIO_DQS_SITE& site)
 {
-    return enter_if(asmio_is_config(site.atom), PORT);
+    return asmio_enter_if(asmio_is_config(site.atom), PORT);
 }
 
 // The first enable is that of the group's own configuration block; those of its I/Os follow.
 ENTRY enter_config_enable(const ASMIO_DQS_SITE& site)
 {
     if (site.group_index() <= 0 || !site.atom->is_io_config())
-        return enter_if(site.group_index() == 0 && site.atom->is_dqs_config(), DB_CLOCK_ENABLE);
+        return asmio_enter_if(site.group_index() == 0 && site.atom->is_dqs_config(), DB_CLOCK_ENABLE);
     INTERNAL_ASSERT_TEXT(asmio_is_index(asmio_get_local_io().second), "can't resolve this IO config atom");
     const int32_t config_index = asmio_convert_local_io(BLOCK_IO_CONFIG);
     INTERNAL_ASSERT(config_index != -1);
-    return enter_if(site.group_index() == config_index + 1, DB_CLOCK_ENABLE);
+    return asmio_enter_if(site.group_index() == config_index + 1, DB_CLOCK_ENABLE);
 }
 
 ENTRY enter_unless_divided(const ASMIO_DQS_SITE& site, DB_INPUT_PORT_TYPE clock)
@@ -189,21 +171,22 @@ ENTRY enter_half_rate_clock(const ASMIO_DQS_SITE& site)
         INTERNAL_ASSERT_TEXT(site.has(ASMIO_DQS_FF_RTENA), "exists_ff_rtena");
     if (atom->is_ddio_oe())
         INTERNAL_ASSERT_TEXT(site.has(ASMIO_DQS_DDIO_OE_RTENA), "exists_ddio_oe_rtena");
-    return enter_if(atom->is_ff() || atom->is_ddio_oe(), DB_CLOCK);
+    return asmio_enter_if(atom->is_ff() || atom->is_ddio_oe(), DB_CLOCK);
 }
 
 ENTRY enter_oct_half_rate_clock(const ASMIO_DQS_SITE& site)
 {
-    return enter_if(is_half_rate_oct(site.atom), DB_CLOCK_HIGH);
+    return asmio_enter_if(is_half_rate_oct(site.atom), DB_CLOCK_HIGH);
 }
 
 enum class LEVELING_CLOCK { PRIMARY = 0, RESYNC = 1, SECONDARY = 2 };
 
 ENTRY enter_leveling_chain(const CDB_ATOM_NODE* atom, LEVELING_CLOCK clock)
 {
-    return enter_if(atom->is_leveling_delay_chain() &&
-                        LEVELING_CLOCK{ASM_MODEL::s_io_atom_proxy->get_leveling_delay_clock_source(atom)} == clock,
-                    DB_LEVELING_CLOCK_IN);
+    return asmio_enter_if(atom->is_leveling_delay_chain() &&
+                              LEVELING_CLOCK{ASM_MODEL::s_io_atom_proxy->get_leveling_delay_clock_source(atom)} ==
+                                  clock,
+                          DB_LEVELING_CLOCK_IN);
 }
 
 ENTRY enter_resync_clock(const ASMIO_DQS_SITE& site)
@@ -217,9 +200,9 @@ ENTRY enter_resync_clock(const ASMIO_DQS_SITE& site)
         return enter_leveling_chain(atom, LEVELING_CLOCK::RESYNC);
     INTERNAL_ASSERT_TEXT(site.has(ASMIO_IO_CLOCK_DIVIDER), "exists_io_clock_divider");
     // The divider has an inverter of its own.
-    return enter_if(site.type() != ASMDB_AT_MIO_DQS_RSC_CLK_INVERT &&
-                        get_io_clock_divider_input_select(atom) != ASM_DDR_IO_CLK_DIVIDER_INPUT_SELECT_DQS_BUS,
-                    DB_CLOCK);
+    return asmio_enter_if(site.type() != ASMDB_AT_MIO_DQS_RSC_CLK_INVERT &&
+                              get_io_clock_divider_input_select(atom) != ASM_DDR_IO_CLK_DIVIDER_INPUT_SELECT_DQS_BUS,
+                          DB_CLOCK);
 }
 
 template <LEVELING_CLOCK CLOCK>
@@ -230,12 +213,12 @@ ENTRY enter_write_clock(const ASMIO_DQS_SITE& site)
     const bool use_primary_clock = asmio_read_as(site.atom, CGA_BOOL_USE_PRIMARY_CLOCK, "use_primary_clock");
     if (CLOCK == LEVELING_CLOCK::SECONDARY && asmio_is_at_oct_register(site.atom))
         INTERNAL_ASSERT(use_primary_clock);
-    return enter_if(use_primary_clock == (CLOCK == LEVELING_CLOCK::PRIMARY), DB_CLOCK);
+    return asmio_enter_if(use_primary_clock == (CLOCK == LEVELING_CLOCK::PRIMARY), DB_CLOCK);
 }
 
 ENTRY enter_enable_ctrl_clock(const ASMIO_DQS_SITE& site)
 {
-    return enter_if(site.atom->is_dqs_enable_ctrl(), DB_CLOCK);
+    return asmio_enter_if(site.atom->is_dqs_enable_ctrl(), DB_CLOCK);
 }
 
 struct PATH {

@@ -8,18 +8,9 @@
 
 namespace {
 
-struct INPUT {
-    DB_INPUT_PORT_TYPE port;
-    uint16_t index = 0;
-};
-
 // The input that an arch group inverts; nothing for an atom that is not the element it controls.
-using ENTRY = std::optional<INPUT>;
-
-ENTRY enter_if(bool is_entry, DB_INPUT_PORT_TYPE port, uint16_t index = 0)
-{
-    return is_entry ? ENTRY({port, index}) : std::nullopt;
-}
+using INPUT = ASMIO_DQS_INPUT;
+using ENTRY = ASMIO_DQS_ENTRY;
 
 // The group that the status is worked out for, with the usages recorded for it.
 struct STATUS_SITE {
@@ -202,7 +193,7 @@ ENTRY enter_chain(const STATUS_SITE& site, const CHAIN& chain)
         const auto next = std::ranges::find_if(own->links, [&](const LINK& link) { return site.has(link.next); });
         if (next != own->links.end())
             check_link(site.atom, *next);
-        return enter_if(!site.has_any(own->earlier), own->input);
+        return asmio_enter_if(!site.has_any(own->earlier), own->input);
     }
     if (!chain.takes_bypass(site.atom))
         return std::nullopt;
@@ -244,12 +235,12 @@ ENTRY enter_post_amble(const STATUS_SITE& site)
                 "atom, DB_DQS_ENABLE_OUT, 0, ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_DQS_T11_ENABLE_DELAY_CHAIN, "
                 "DB_DATA_IN, 0, ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_INV_POS))");
         }
-        return enter_if(!ddio_dqsena, DB_DQS_ENABLE_IN);
+        return asmio_enter_if(!ddio_dqsena, DB_DQS_ENABLE_IN);
     case ASMIO_DQS_DDIO_OUT_DQSENA: INTERNAL_ASSERT_TEXT(ddio_dqsena, "exists_ddio_out"); return INPUT{DB_DATA_IN_HIGH};
     case ASMIO_DQS_T11_DISABLE_N_DELAY_CHAIN:
     case ASMIO_DQS_T11_ENABLE_DELAY_CHAIN:
         INTERNAL_ASSERT_TEXT(t11, "exists_delay_chain");
-        return enter_if(!ddio_dqsena && !ena_ctrl, DB_DATA_IN);
+        return asmio_enter_if(!ddio_dqsena && !ena_ctrl, DB_DATA_IN);
     default: return std::nullopt;
     }
 }
@@ -265,25 +256,14 @@ bool is_core_driven(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, uint16_t
     return asmcc_find_core_res_to_input(atom, port, index, core_elements);
 }
 
-// The routing element that drives a routed input, or the one before another element.
-const CDB_RE_NODE* get_source_element(const CDB_RE_OBJECT* re_iterm)
-{
-    INTERNAL_ASSERT(re_iterm != NULL);
-    const CDB_RE_OBJECT* src_re_oterm = re_iterm->get_source();
-    INTERNAL_ASSERT(src_re_oterm != NULL);
-    const CDB_RE_NODE* src_re_node = src_re_oterm->get_my_node();
-    INTERNAL_ASSERT(src_re_node != NULL);
-    return src_re_node;
-}
-
 ENTRY enter_update_enable(const STATUS_SITE& site)
 {
     const CDB_ATOM_ITERM* iterm = site.atom->get_input_term_by_type(DB_DQS_UPDATE_ENABLE);
     if (!site.atom->is_dqs_delay_chain() || !cdb_is_driven(iterm))
         return std::nullopt;
-    const CDB_RE_TYPE src_re_type = get_source_element(iterm->get_equivalent_re_iterm())->get_re_type();
+    const CDB_RE_TYPE src_re_type = asmio_get_source_element(iterm->get_equivalent_re_iterm())->get_re_type();
     INTERNAL_ASSERT_TEXT(src_re_type == CDB_RE_DQS_DELAY_CHAIN_INPUT_ENUM, "unknown DQS UPDATE_ENABLE source");
-    return enter_if(is_core_driven(site.atom, DB_DQS_UPDATE_ENABLE, 0), DB_DQS_UPDATE_ENABLE);
+    return asmio_enter_if(is_core_driven(site.atom, DB_DQS_UPDATE_ENABLE, 0), DB_DQS_UPDATE_ENABLE);
 }
 
 ENTRY enter_delay_control(const STATUS_SITE& site)
@@ -294,12 +274,12 @@ ENTRY enter_delay_control(const STATUS_SITE& site)
         return std::nullopt;
     if (iterm->is_vcc_or_gnd())
         return INPUT{DB_DELAY_CTRL_IN, bit};
-    const CDB_RE_NODE* selector = get_source_element(iterm->get_equivalent_re_iterm());
+    const CDB_RE_NODE* selector = asmio_get_source_element(iterm->get_equivalent_re_iterm());
     const CDB_RE_TYPE src_re_type = selector->get_re_type();
     INTERNAL_ASSERT(src_re_type == CDB_RE_DQS_DELAYCTRL_ENUM || (src_re_type == CDB_RE_DQS_DELAY_CHAIN_INPUT_ENUM));
-    const CDB_RE_TYPE feeder_type = get_source_element(selector->get_single_iterm())->get_re_type();
+    const CDB_RE_TYPE feeder_type = asmio_get_source_element(selector->get_single_iterm())->get_re_type();
     INTERNAL_ASSERT_TEXT(feeder_type == CDB_RE_DQS_DELAY_CHAIN_PATH_RE_ENUM, "unknown DELAYCTRLIN source");
-    return enter_if(is_core_driven(site.atom, DB_DELAY_CTRL_IN, bit), DB_DELAY_CTRL_IN, bit);
+    return asmio_enter_if(is_core_driven(site.atom, DB_DELAY_CTRL_IN, bit), DB_DELAY_CTRL_IN, bit);
 }
 
 // The enables of the group's own configuration block and of those of its I/Os, which follow.
@@ -311,7 +291,7 @@ ENTRY enter_config_enable(const STATUS_SITE& site)
         return std::nullopt;
     const int32_t config_index = get_io_config_index(site.atom);
     INTERNAL_ASSERT(config_index != -1);
-    return enter_if(site.arch_index() == config_index + 1, DB_PLL_ENABLE);
+    return asmio_enter_if(site.arch_index() == config_index + 1, DB_PLL_ENABLE);
 }
 
 // The clock source of a leveling delay chain that is this input's.
@@ -320,7 +300,7 @@ enum LEVELING_CLOCK : int { LEVELING_PRIMARY = 0, LEVELING_RESYNC = 1, LEVELING_
 ENTRY enter_leveling_clock(const STATUS_SITE& site, LEVELING_CLOCK clock)
 {
     const int source = ASM_MODEL::s_io_atom_proxy->get_leveling_delay_clock_source(site.atom);
-    return enter_if(source == clock, DB_LEVELING_CLOCK_IN);
+    return asmio_enter_if(source == clock, DB_LEVELING_CLOCK_IN);
 }
 
 ENTRY enter_resync_clock(const STATUS_SITE& site)
@@ -354,14 +334,14 @@ ENTRY enter_secondary_clock(const STATUS_SITE& site)
         INTERNAL_ASSERT(use_primary_clock);
         return std::nullopt;
     }
-    return enter_if(!use_primary_clock, DB_CLOCK);
+    return asmio_enter_if(!use_primary_clock, DB_CLOCK);
 }
 
 ENTRY enter_primary_clock(const STATUS_SITE& site)
 {
     if (site.atom->is_leveling_delay_chain())
         return enter_leveling_clock(site, LEVELING_PRIMARY);
-    return enter_if(site.atom->is_output_phase_alignment() && uses_primary_clock(site.atom), DB_CLOCK);
+    return asmio_enter_if(site.atom->is_output_phase_alignment() && uses_primary_clock(site.atom), DB_CLOCK);
 }
 
 ENTRY get_h5_dqs_input_port_status(const STATUS_SITE& site)
@@ -370,14 +350,15 @@ ENTRY get_h5_dqs_input_port_status(const STATUS_SITE& site)
     const ASMIO_IO_USAGE_ENUM usage = site.usage();
     const bool is_config = asmio_is_config(atom);
     switch (site.group->get_type()) {
-    case ASMDB_AT_MIO_DQS_OCT_DDIO_LOW_INVERT: return enter_if(usage == ASMIO_DQS_DDIO_OUT_RTENA, DB_DATA_IN_LOW);
+    case ASMDB_AT_MIO_DQS_OCT_DDIO_LOW_INVERT: return asmio_enter_if(usage == ASMIO_DQS_DDIO_OUT_RTENA, DB_DATA_IN_LOW);
     case ASMDB_AT_MIO_DQS_OCT_CONTROL_INPUT_INVERT: return enter_chain(site, k_oct_chain);
     case ASMDB_AT_MIO_DQS_DQSENA_HR_CLK_INVERT:
         if (usage == ASMIO_HALF_RATE_INPUT)
             INTERNAL_ASSERT_TEXT(!passes_resync_clock(site, DB_CLOCK),
                                  "Half rate input not supported in register input path");
-        return enter_if(usage == ASMIO_DQS_DDIO_OUT_DQSENA && passes_resync_clock(site, DB_CLOCK_HIGH), DB_CLOCK_HIGH);
-    case ASMDB_AT_MIO_DQS_CONFIG_AUX_INVERT: return enter_if(is_config, DB_CONFIG_AUX_IN);
+        return asmio_enter_if(usage == ASMIO_DQS_DDIO_OUT_DQSENA && passes_resync_clock(site, DB_CLOCK_HIGH),
+                              DB_CLOCK_HIGH);
+    case ASMDB_AT_MIO_DQS_CONFIG_AUX_INVERT: return asmio_enter_if(is_config, DB_CONFIG_AUX_IN);
     case ASMDB_AT_MIO_DQS_MRANK_CONTROL_INVERT:
         if (site.arch_index() == 0)
             return get_h5_mrank_input_port_status(site);
@@ -385,28 +366,28 @@ ENTRY get_h5_dqs_input_port_status(const STATUS_SITE& site)
             return std::nullopt;
         INTERNAL_ASSERT_TEXT(site.has(ASMIO_DQS_DDIO_OUT_MRANK), "exists_mrank_ddio_out");
         return INPUT{DB_DATA_IN_LOW};
-    case ASMDB_AT_MIO_DQS_RANK_SELECT_READ_INVERT: return enter_if(atom->is_dqs_config(), DB_RANK_SELECT_READ);
+    case ASMDB_AT_MIO_DQS_RANK_SELECT_READ_INVERT: return asmio_enter_if(atom->is_dqs_config(), DB_RANK_SELECT_READ);
     case ASMDB_AT_MIO_DQS_UPDATE_ENABLE_INVERT: return enter_update_enable(site);
     case ASMDB_AT_MIO_DQS_DELAY_CTRL_INVERT: return enter_delay_control(site);
-    case ASMDB_AT_MIO_DQS_CONFIG_DATA_INVERT: return enter_if(is_config, DB_DATA_IN);
+    case ASMDB_AT_MIO_DQS_CONFIG_DATA_INVERT: return asmio_enter_if(is_config, DB_DATA_IN);
     case ASMDB_AT_MIO_DQS_POST_AMBLE_INPUT_INVERT:
         if (site.arch_index() == 1)
-            return enter_if(usage == ASMIO_DQS_DDIO_OUT_DQSENA, DB_DATA_IN_LOW);
+            return asmio_enter_if(usage == ASMIO_DQS_DDIO_OUT_DQSENA, DB_DATA_IN_LOW);
         INTERNAL_ASSERT_TEXT(site.arch_index() == 0, "unknown LABLINE_TO_POST_AMBLE index");
         return enter_post_amble(site);
-    case ASMDB_AT_MIO_DQS_CONFIG_CLK_INVERT: return enter_if(is_config, DB_CLOCK);
-    case ASMDB_AT_MIO_DQS_CONFIG_UPDATE_INVERT: return enter_if(is_config, DB_CONFIG_UPDATE);
+    case ASMDB_AT_MIO_DQS_CONFIG_CLK_INVERT: return asmio_enter_if(is_config, DB_CLOCK);
+    case ASMDB_AT_MIO_DQS_CONFIG_UPDATE_INVERT: return asmio_enter_if(is_config, DB_CONFIG_UPDATE);
     case ASMDB_AT_MIO_DQS_CONFIG_ENABLE_INVERT: return enter_config_enable(site);
     case ASMDB_AT_MIO_DQS_OCT_HALF_RATE_CLOCK_INVERT:
-        return enter_if(usage == ASMIO_DQS_DDIO_OUT_RTENA &&
-                            find_named_re_on_input_path(atom, DB_CLOCK_HIGH, 0, "OCT_HR_CLK", 0),
-                        DB_CLOCK_HIGH);
-    case ASMDB_AT_MIO_DQS_CLOCK_DIVIDER_INPUT_INVERT: return enter_if(atom->is_io_clock_divider(), DB_CLOCK);
+        return asmio_enter_if(usage == ASMIO_DQS_DDIO_OUT_RTENA &&
+                                  find_named_re_on_input_path(atom, DB_CLOCK_HIGH, 0, "OCT_HR_CLK", 0),
+                              DB_CLOCK_HIGH);
+    case ASMDB_AT_MIO_DQS_CLOCK_DIVIDER_INPUT_INVERT: return asmio_enter_if(atom->is_io_clock_divider(), DB_CLOCK);
     case ASMDB_AT_MIO_DQS_RSC_CLK_INVERT: return enter_resync_clock(site);
     case ASMDB_AT_MIO_DQS_SECONDARY_CLK_INVERT: return enter_secondary_clock(site);
     case ASMDB_AT_MIO_DQS_PRIMARY_CLK_INVERT: return enter_primary_clock(site);
     case ASMDB_AT_MIO_DQS_ENABLE_CTRL_AUX_INVERT:
-        return enter_if(atom->is_dqs_enable_ctrl(), DB_DQS_ENABLE_CTRL_AUX_IN);
+        return asmio_enter_if(atom->is_dqs_enable_ctrl(), DB_DQS_ENABLE_CTRL_AUX_IN);
     default: INTERNAL_ERROR("don't know how to process this archgroup in get_h5_dqs_input_port_status");
     }
 }
@@ -427,7 +408,7 @@ public:
             return;
         const DB_INPUT_PORT_TYPE input_port = input->port;
         INTERNAL_ASSERT(atom->implements(input_port));
-        if (const std::optional<bool> inverted = asmio_get_inversion(atom, input_port, input->index))
+        if (const std::optional<bool> inverted = asmio_get_inversion(atom, input_port, input->bit))
             write(index, *inverted, streams);
     }
 };
