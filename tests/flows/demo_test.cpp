@@ -136,27 +136,39 @@ TEST_F(Demo, AMemoryWithoutAddressPinsReadsBackInEveryDepth)
     edit("demo.atoms.json", R"(,
        "port_a_address_pins": [0, 1, 2, 3, 4, 5, 6, 7, 11, 12])",
          "");
+    constexpr const char* k_rom = R"("rom", "reg_read_address")";
+    constexpr const char* k_writes = R"(, "portadatain": "volume[0..7]", "portawe": "monitor~input")";
     const struct {
         int address_width;
-        bool is_ram;
-    } cases[] = {{10, false}, {8, false}, {7, false}, {8, true}};
+        const char* mode;
+        std::string inputs; // beside port A's addresses
+        const char* output;
+        const char* port_b = ""; // its parameters
+    } cases[] = {
+        {10, k_rom, "", "portadataout"},
+        {8, k_rom, "", "portadataout"},
+        {7, k_rom, "", "portadataout"},
+        {8, R"("single_port", "init_file", "reg_read_address", "reg_data_in", "reg_write_enable")", k_writes,
+         "portadataout"},
+        {8, R"("dual_port", "init_file", "reg_read_address", "reg_data_in", "reg_write_enable")",
+         k_writes + std::string(R"(, "portbaddr": "phase|q[0..7]")"), "portbdataout",
+         R"(, "port_b_address_width": 8, "port_b_data_width": 8, "port_b_last_address": 255)"},
+    };
     const std::string whole_table = read_text_file("sine.mif");
     const std::string whole_netlist = read_text_file("demo.atoms.json");
-    for (const auto& [address_width, is_ram] : cases) {
-        SCOPED_TRACE(fmt::format("{} address bits{}", address_width, is_ram ? ", RAM" : ""));
+    for (const auto& [address_width, mode, inputs, output, port_b] : cases) {
+        SCOPED_TRACE(fmt::format("{} address bits, {}", address_width, mode));
         const uint32_t words = 1u << address_width;
         const std::size_t end = whole_table.find(fmt::format("\n{:03X}:", words));
         const std::string table = end == std::string::npos ? whole_table : whole_table.substr(0, end + 1);
         write_text_file("sine.mif",
                         std::regex_replace(table, std::regex("depth 1024"), fmt::format("depth {}", words)));
         write_text_file("demo.atoms.json", whole_netlist);
-        edit("demo.atoms.json", "\"address_width\": 10", fmt::format("\"address_width\": {}", address_width));
+        edit("demo.atoms.json", "\"address_width\": 10", fmt::format("\"address_width\": {}{}", address_width, port_b));
         edit("demo.atoms.json", "\"portaaddr\": \"phase|q[0..9]\"",
-             fmt::format("\"portaaddr\": \"phase|q[0..{}]\"{}", address_width - 1,
-                         is_ram ? R"(, "portadatain": "volume[0..7]", "portawe": "monitor~input")" : ""));
-        if (is_ram)
-            edit("demo.atoms.json", R"("rom", "reg_read_address")",
-                 R"("single_port", "init_file", "reg_read_address", "reg_data_in", "reg_write_enable")");
+             fmt::format("\"portaaddr\": \"phase|q[0..{}]\"{}", address_width - 1, inputs));
+        edit("demo.atoms.json", k_rom, mode);
+        edit("demo.atoms.json", "\"portadataout\": \"wave|sample", fmt::format("\"{}\": \"wave|sample", output));
 
         ASSERT_SUCCEEDS(compile());
         expect_sine_reads_back(*this, words);
