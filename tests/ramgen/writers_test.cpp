@@ -113,15 +113,23 @@ TEST(Settings, AnIdleEnableTakesTheLeimThatItsPartnerLeaves)
     EXPECT_EQ(ram.setting(ASMDB_AT_H5_MEAB_LEIM, 0, 14), 41);
 }
 
-// A used block whose input lines are driven by the given elements, and by nothing else.
+// Used blocks whose input lines are driven by the given elements, and by nothing else.
 class TEST_LINES_MODEL : public ASM_RAM_MODEL_BASE {
 public:
     using ASM_RAM_MODEL_BASE::ASM_RAM_MODEL_BASE;
 
     std::map<std::pair<RAM_INPUT_PORT_TYPE, uint32_t>, const CDB_RE_NODE*> sources;
+    std::vector<FLAGS> modes_of_port_a; // by block
 
     RAM_USAGE_TYPE get_ram_usage(uint32_t) const override { return RAM_OR_ROM; }
-    CDB_RAM_MODE get_ram_mode(uint32_t, PORT_NAME) const override { return {}; }
+    CDB_RAM_MODE get_ram_mode(uint32_t eab_index, PORT_NAME port) const override
+    {
+        CDB_RAM_MODE mode;
+        if (port == PORT_A && eab_index < modes_of_port_a.size())
+            for (const CDB_RAM_FLAG_ENUM flag : modes_of_port_a[eab_index])
+                mode.set(flag);
+        return mode;
+    }
     bool port_is_used(uint32_t, RAM_INPUT_PORT_TYPE, uint32_t) const override { return true; }
     const CDB_RE_NODE* look_up_port_source(uint32_t, RAM_INPUT_PORT_TYPE type, uint32_t line, uint32_t*) const override
     {
@@ -492,6 +500,78 @@ TEST(FastMultiplexers, NumberTheirLinesInBandsByTheTypeOfTheSource)
              {{WRITE_ENABLE, 0, CDB_RE_MEAB_SEC_RIGHT_INPUT_ENUM, 1}},
              {}},
         });
+}
+
+// The delays are the DIRT tree's, by the kind of part, then of RAM, then by the temperature. Block 0 is a simple
+// dual-port RAM, block 1 a single-port one.
+TEST(Delays, AreLookedUpInTheDeviceData)
+{
+    const struct {
+        const char* data;
+        std::vector<uint32_t> settings;
+        const char* error = nullptr;
+    } cases[] = {
+        {R"([{"ASMDB_DIRT_KEY": "ENGINEERING_SAMPLE", "ASMDB_DIRT_SETTING": 1},
+             {"ASMDB_DIRT_KEY": "PRODUCTION", "ASMDB_DIRT_SETTING": 3}])",
+         {3, 3}},
+        {R"([{"ASMDB_DIRT_KEY": "PRODUCTION", "entries": [{"ASMDB_DIRT_KEY": "DUAL_PORT", "ASMDB_DIRT_SETTING": 4}]},
+             {"ASMDB_DIRT_KEY": "PRODUCTION", "entries": [
+               {"ASMDB_DIRT_KEY": "DUAL_PORT", "ASMDB_DIRT_SETTING": 5},
+               {"ASMDB_DIRT_KEY": "SINGLE_PORT", "entries": [
+                 {"ASMDB_DIRT_KEY": "NGT_INDUSTRIAL_EXTREME_TEMP", "ASMDB_DIRT_SETTING": 6},
+                 {"ASMDB_DIRT_KEY": "NOT_NGT_INDUSTRIAL_EXTREME_TEMP", "ASMDB_DIRT_SETTING": 7}]}]}])",
+         {5, 7}},
+        {R"([{"ASMDB_DIRT_KEY": "PRODUCTION", "entries": [{"ASMDB_DIRT_KEY": "QUAD_PORT", "ASMDB_DIRT_SETTING": 4}]}])",
+         {},
+         "Unexpected Mode"},
+        {R"([{"ASMDB_DIRT_KEY": "PRODUCTION", "entries": [
+               {"ASMDB_DIRT_KEY": "ROM", "entries": [{"ASMDB_DIRT_KEY": "NGT_INDUSTRIAL_EXTREME_TEMP"}]}]}])",
+         {},
+         "settings_dirt3 != NULL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        TEST_RAM ram(DEV_FAMILY_GALTOR);
+        ram.describe(fmt::format(R"({{"arch_groups": {{"block": "BLOCK_MEAB", "groups": [
+            {{"type": "ASMDB_AT_RAM_DELAY_DIRT", "width": 4, "data": {}}}]}}}})",
+                                 c.data));
+        ram.start();
+        TEST_LINES_MODEL model(BLOCK_MEAB);
+        model.modes_of_port_a = {{CDB_RAM_DUAL_PORT}, {CDB_RAM_SINGLE_PORT}};
+        const auto assemble = [&] {
+            ram.run([&](auto group, auto chip, auto path) {
+                return asmram_search_for_arch_groups(group, chip, path, &model);
+            });
+        };
+        if (c.error) {
+            EXPECT_RAM_ERROR(assemble(), c.error);
+            continue;
+        }
+        assemble();
+        EXPECT_EQ(ram.settings(ASMDB_AT_RAM_DELAY_DIRT),
+                  (std::map<uint32_t, uint32_t>{{0, c.settings[0]}, {1, c.settings[1]}}));
+    }
+}
+
+// Each group has one setting of port A or of port B, and only FAST_READ of port A has a value for error correction.
+TEST(Delays, OfHalvernVAreNamedByTheIndexOfTheGroup)
+{
+    TEST_RAM ram(DEV_FAMILY_HALVERNV);
+    ram.describe(R"({"arch_groups": {"block": "BLOCK_MEAB", "groups": [
+        {"type": "ASMDB_AT_RAM_DELAY_DIRT_H5", "width": 4, "data": [
+          {"ASMDB_DIRT_KEY": "FAST_READ", "entries": [
+            {"ASMDB_DIRT_KEY": "ECC_ENABLED", "ASMDB_DIRT_SETTING": 9},
+            {"ASMDB_DIRT_KEY": "ECC_DISABLED", "ASMDB_DIRT_SETTING": 4}]},
+          {"ASMDB_DIRT_KEY": "WORD_LINE_BIAS_LEVEL", "ASMDB_DIRT_SETTING": 2}]},
+        {"type": "ASMDB_AT_RAM_DELAY_DIRT_H5", "width": 4, "index": [0, 10, 21, 22]}]}})");
+    ram.start();
+    TEST_LINES_MODEL model(BLOCK_MEAB);
+    model.modes_of_port_a = {{CDB_RAM_DUAL_PORT, CDB_RAM_ENABLE_ECC}, {CDB_RAM_DUAL_PORT}};
+    ram.run([&](auto group, auto chip, auto path) { return asmram_search_for_arch_groups(group, chip, path, &model); });
+    const std::pair<int32_t, std::map<uint32_t, uint32_t>> expected[] = {
+        {0, {{0, 2}, {1, 2}}}, {10, {{0, 9}, {1, 4}}}, {21, {{0, 4}, {1, 4}}}, {22, {}}};
+    for (const auto& [index, settings] : expected)
+        EXPECT_EQ(ram.settings(ASMDB_AT_RAM_DELAY_DIRT_H5, index), settings) << index;
 }
 
 CDB_ATOM_NODE* add_512_by_8(TEST_RAM& ram, CDB_RAM_FLAG_ENUM kind)
