@@ -155,6 +155,42 @@ TEST(Migration, ListsTheTargetsAndThePinNamesOnThem)
     EXPECT_NE(f.panel(RPT_PANEL_MIGRATION_DEVICES), nullptr);
 }
 
+TEST(DualPurposePins, ShowHowTheSettingsReserveThemOnceConfigured)
+{
+    PIN_FIXTURE f;
+    for (int io = 2; io < 6; ++io)
+        f.device.add_io(0, 1 + io % 2);
+    const auto pad = [&](int io) -> DEV_PAD& { return f.device.pad(f.device.ios()[io]); };
+    const std::pair<int, DEV_PAD_BOOL_DATA_ENUM> k_functions[] = {{0, DEV_PAD_BOOL_IS_DATA0},
+                                                                  {1, DEV_PAD_BOOL_IS_INIT_DONE},
+                                                                  {2, DEV_PAD_BOOL_IS_DUAL_PURPOSE},
+                                                                  {3, DEV_PAD_BOOL_IS_DUAL_PURPOSE},
+                                                                  {4, DEV_PAD_BOOL_IS_DUAL_PURPOSE}};
+    for (const auto& [io, function] : k_functions) {
+        pad(io).set_bool_data(DEV_PAD_BOOL_IS_DUAL_PURPOSE);
+        pad(io).set_bool_data(function);
+        pad(io).set_string_data(DEV_PAD_STRING_AUXILIARY_FUNCTION_NAME, fmt::format("FUNCTION{}", io));
+    }
+    pad(5).set_bool_data(DEV_PAD_BOOL_IS_DEDICATED_PROGRAMMING);
+    pad(5).set_string_data(DEV_PAD_STRING_AUXILIARY_FUNCTION_NAME, "nCONFIG");
+    f.device.package().edit_pin(f.device.ios()[3].pin_id).set_bool_data(DEV_PIN_BOOL_IS_CONFIG_ONLY);
+
+    f.compile.chip()->set_data0_reserved_mode(CDB_CHIP_DB_ENTRY::RESERVED_AS_INPUT_TRI_STATED);
+    f.compile.chip()->set_init_done();
+    f.place(f.design.output_pin("init", f.design.out(f.design.lut("init_data"))), f.device.ios()[1]);
+    f.place(f.design.input_pin("plain"), f.device.ios()[2]);
+    const TEST_PIN reserved = f.design.input_pin("~CORVANI_x~y");
+    reserved.pad->set(CGA_ENUM_IO_RESERVED_TYPE, 1);
+    f.place(reserved, f.device.ios()[3]);
+
+    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_DUAL_PURPOSE_PINS)),
+              (TEXT_ROWS{{"P1", "FUNCTION0", "As input tri-stated", "q", "Dual Purpose Pin"},
+                         {"P2", "FUNCTION1", "Reserved as secondary function", "init", "Dual Purpose Pin"},
+                         {"P3", "FUNCTION2", "Use as regular IO", "plain", "Dual Purpose Pin"},
+                         {"P4", "xy", "Unreserved", "~CORVANI_x~y", "Configuration Only Pin"},
+                         {"P6", "nCONFIG", "-", "-", RDB_DEDICATED_PROG_IO}}));
+}
+
 TEST(BankUsage, CountsUsedPadsAndUnplacedPins)
 {
     PIN_FIXTURE f;
@@ -162,6 +198,30 @@ TEST(BankUsage, CountsUsedPadsAndUnplacedPins)
     const RDB_OBJECT* table = f.panel(RPT_PANEL_IO_BANK_USAGE);
     EXPECT_EQ(value_of(table, "1"), "1 / 2 ( 50 % )");
     EXPECT_EQ(value_of(table, RDB_UNKNOWN_IOBANK), "1");
+}
+
+// Bank 1 has a used pad, a configuration-only one and a VREF; bank 2 holds a transceiver input.
+TEST(BankUsage, ShowsTheVoltagesOfIoBanksOnly)
+{
+    PIN_FIXTURE f;
+    f.device.add_io(0, 1);
+    f.device.add_io(0, 2);
+    const TEST_IO& vref = f.device.ios()[1];
+    f.device.pad(vref).set_bool_data(DEV_PAD_BOOL_IS_VREF);
+    f.compile.chip()->set_voltage_at_vref_pad(vref.pad_id, DEV_VOLTAGE_1_2_V);
+    f.device.package().edit_pin(f.device.ios()[2].pin_id).set_bool_data(DEV_PIN_BOOL_IS_CONFIG_ONLY);
+    DEV_PAD& transceiver = f.device.pad(f.device.ios()[3]);
+    transceiver.set_int_data(DEV_PAD_INT_IO_BANK_ID, 1);
+    transceiver.set_bool_data(DEV_PAD_BOOL_IS_HSSI_INPUT);
+    for (const int bank : {0, 1})
+        f.compile.chip()->set_dev_voltage_at_iobank(bank, DEV_VOLTAGE_2_5_V);
+    f.design.input_pin("unplaced");
+
+    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_IO_BANK_USAGE)),
+              (TEXT_ROWS{{"1", "1 / 2 ( 50 % )", dstr_get_user_string(DEV_VOLTAGE_2_5_V),
+                          dstr_get_user_string(DEV_VOLTAGE_1_2_V)},
+                         {"2", "0 / 1 ( 0 % )", RDB_NONE, RDB_NONE},
+                         {RDB_UNKNOWN_IOBANK, "1", RDB_NONE}}));
 }
 
 TEST(PinTables, AreSortedAndHaveTheColumnsOfTheDevice)
@@ -441,6 +501,39 @@ TEST(IoPanels, SumTheCurrentOfAGroup)
     f.device.pad(f.device.ios()[0]).set_int_data(DEV_PAD_INT_IOVCC_CURRENT_LIMIT, 200);
     f.compile.chip()->set_dev_voltage_at_iobank(0, DEV_VOLTAGE_2_5_V);
     EXPECT_EQ(column_of(f.panel(RPT_PANEL_IOVCC), RDB_TBLHDR_VCCIO_CURRENT), TEXT_ROW{" 3 mA / 200 mA ( 2 % )"});
+}
+
+// Three pins of one standard in bank 1, two of them in VREF group A, and a fourth on a dedicated input.
+TEST(IoStandards, ShareARowByFamily)
+{
+    const auto count = [](DEV_FAMILY_ENUM family) {
+        PIN_FIXTURE f(family);
+        f.device.add_io(0, 1);
+        f.device.add_io(0, 2);
+        f.device.pads().set_int_data(DEV_PAD_INFO_INT_IOVCC_GROUP_COUNT, 1);
+        f.device.pads().set_int_data(DEV_PAD_INFO_INT_IOGND_GROUP_COUNT, 1);
+        DEV_PAD& dedicated = f.device.pad(f.device.ios()[3]);
+        dedicated.clear_int_data(DEV_PAD_INT_IO_BANK_ID);
+        dedicated.set_bool_data(DEV_PAD_BOOL_IS_DEDICATED_INPUT);
+        for (int io = 1; io < 4; ++io) {
+            const TEST_PIN pin = f.design.input_pin(fmt::format("in{}", io));
+            pin.pad->set_io_standard(DEV_IO_STANDARD_2_5);
+            if (io < 3)
+                pin.pad->set(CGA_UINT_VREF_GROUP, 1);
+            f.place(pin, f.device.ios()[io]);
+        }
+        TEXT_ROWS rows = data_rows_of(f.panel(RPT_PANEL_IO_STANDARDS));
+        std::ranges::sort(rows);
+        return rows;
+    };
+    const std::string standard = dstr_get_user_string(DEV_IO_STANDARD_2_5);
+    EXPECT_EQ(count(DEV_FAMILY_TOLLAN),
+              (TEXT_ROWS{{standard, "-", "1", "1", "0", "2"}, {standard, RDB_VREFA, "0", "2", "0", "2"}}));
+    EXPECT_EQ(count(DEV_FAMILY_DASKIN), (TEXT_ROWS{{standard, RDB_NO_SLACK_VAL, "1", "3", "0", "4"}}));
+    EXPECT_EQ(count(DEV_FAMILY_SORREL), (TEXT_ROWS{{standard, RDB_NO_SLACK_VAL, "0", "1", "0", "1"},
+                                                   {standard, RDB_NO_SLACK_VAL, "0", "1", "0", "1"},
+                                                   {standard, RDB_NO_SLACK_VAL, "0", "1", "0", "1"},
+                                                   {standard, RDB_NO_SLACK_VAL, "1", "0", "0", "1"}}));
 }
 
 TEST(OutputPinLoads, ComeFromTheDeviceOrFromTheStandard)
