@@ -92,6 +92,45 @@ TEST(PinOutFile, SaysWhatToDoWithUnusedAndReservedPins)
     }
 }
 
+TEST(PinOutFile, GivesPowerPinsTheirVoltages)
+{
+    PIN_FIXTURE f;
+    f.device.pads().set_bool_data(DEV_PAD_INFO_BOOL_HAS_DEDICATED_VREF_PINS);
+    f.compile.chip()->set_dev_voltage_at_iobank(0, DEV_VOLTAGE_1_8_V);
+    DEV_PKG_INFO& package = f.device.package();
+    const auto add_supply = [&](const std::string& location, const std::string& usage, DEV_PIN_BOOL_DATA_ENUM kind) {
+        const int pin_id = package.add_pin(location);
+        DEV_PIN& pin = package.edit_pin(pin_id);
+        pin.set_string_data(DEV_PIN_STRING_TYPE_NAME, usage);
+        pin.set_bool_data(DEV_PIN_BOOL_IS_VCC);
+        pin.set_bool_data(kind);
+        pin.set_int_data(DEV_PIN_INT_IO_BANK_ID, 0);
+        return pin_id;
+    };
+    add_supply("S1", "vccio1", DEV_PIN_BOOL_IS_VCCIO);
+    package.edit_pin(add_supply("S2", "VCCIO", DEV_PIN_BOOL_IS_VCCIO)).clear_int_data(DEV_PIN_INT_IO_BANK_ID);
+    DEV_PIN& automatic = package.edit_pin(add_supply("S3", "VCCA", DEV_PIN_BOOL_IS_VCC));
+    automatic.set_int_data(DEV_PIN_INT_FIXED_VOLTAGE, DEV_VOLTAGE_AUTO);
+    automatic.set_int_data(DEV_PIN_INT_POWER_SUPPLY, DEV_POWER_SUPPLY_VCCA);
+    f.compile.chip()->set_voltage_at_pin(add_supply("S4", "VREFB1N0", DEV_PIN_BOOL_IS_VREF), DEV_VOLTAGE_1_2_V);
+    add_supply("S5", "VCCINT", DEV_PIN_BOOL_IS_VCC);
+
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_ALL_PACKAGE_PINS);
+    const std::pair<const char*, TEXT_ROW> k_rows[] = {
+        {"S1", {"VCCIO1", dstr_get_user_string(DEV_VOLTAGE_1_8_V), "1"}},
+        {"S2", {"VCCIO", "Unable to find bank ID for this pin, or this pin is not VCCINT/VCCPLL or VREF", RDB_NONE}},
+        {"S3", {"VCCA", dstr_get_user_string(DEV_VOLTAGE_2_5_V) + "/" + dstr_get_user_string(DEV_VOLTAGE_3_0_V), "1"}},
+        {"S4", {"VREFB1", dstr_get_user_string(DEV_VOLTAGE_1_2_V), "1"}},
+        {"S5", {"VCCINT", dstr_get_user_string(DEV_OPERATING_CONDITIONS::get_default_voltage(f.device.part())), ""}},
+    };
+    for (const auto& [location, cells] : k_rows) {
+        auto record = record_of(table, location);
+        EXPECT_EQ((TEXT_ROW{record[RDB_PIN_NAME_USAGE], record[RDB_PIN_VOLTAGE], record[RDB_PIN_IO_BANK]}), cells)
+            << location;
+        EXPECT_EQ(record[RDB_PIN_DIRECTION], "power") << location;
+    }
+}
+
 TEST(PinOutFile, IsRemovedByARunThatWritesNone)
 {
     PIN_FIXTURE f;
