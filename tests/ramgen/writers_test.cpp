@@ -1,6 +1,7 @@
 #include "comp/asmram/writers/asm_ram.h"
 #include "comp/asmram/writers/asm_ram_ms.h"
 #include "comp/h/asmram_mem_registrar_export.h"
+#include "platform/netlist/cdb_pwr_tile_setting_info.h"
 #include "ramgen/ram_fixture.h"
 
 #include <unistd.h>
@@ -584,6 +585,47 @@ CDB_ATOM_NODE* add_512_by_8(TEST_RAM& ram, CDB_RAM_FLAG_ENUM kind)
         ram.read(atom, bit, bit);
     ram.add(ASMDB_AT_RAM_CONTENT_DKN_MEAB, -1, 4608);
     return atom;
+}
+
+// The two blocks lie in two power tiles. Block 0 is used, block 1 is not.
+TEST(Power, UsedBlocksMustBeInHighSpeedTiles)
+{
+    const struct {
+        DEV_FAMILY_ENUM family;
+        ASMDB_ARCH_GROUP_TYPE type;
+        int low_power_tile;
+        std::map<uint32_t, uint32_t> settings;
+        const char* error = nullptr;
+    } cases[] = {
+        // Only an unused block needs to be told that its tile is fast.
+        {DEV_FAMILY_PENDROWII, ASMDB_AT_RAM_HIGH_SPEED_LOW_POWER, 1, {}},
+        {DEV_FAMILY_PENDROWII, ASMDB_AT_RAM_HIGH_SPEED_LOW_POWER, -1, {{1, 0}}},
+        {DEV_FAMILY_PENDROWII, ASMDB_AT_RAM_HIGH_SPEED_LOW_POWER, 0, {}, "Used RAM blocks must be high speed"},
+        // Here it is a used one.
+        {DEV_FAMILY_HALVERNV, ASMDB_AT_RAM_HIGH_SPEED_LOW_POWER_H5, 1, {{0, 0}}},
+        {DEV_FAMILY_HALVERNV, ASMDB_AT_RAM_HIGH_SPEED_LOW_POWER_H5, 0, {}, "Used RAM blocks must be VSS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} with tile {} slow", asmdb_get_debug_string(c.type), c.low_power_tile));
+        TEST_RAM ram(c.family);
+        for (const int x : {0, 13})
+            ram.device.place().get_back_bias_region_info()->add_tile({x, 0, 13, 16});
+        CDB_PWR_TILE_SETTING_INFO& tiles = *ram.compile.chip()->get_pwr_tile_setting_info();
+        tiles.init_tiles(2);
+        if (c.low_power_tile != -1)
+            tiles.set_pwr_setting_of_tile(c.low_power_tile, CDB_PWR_TILE_SETTING_LOW_POWER);
+        if (c.family == DEV_FAMILY_HALVERNV)
+            ram.add_atom(2, {{CDB_RAM_DUAL_PORT}, 32, 32}, {{}, 32, 32});
+        else
+            ram.add_atom(9, {{CDB_RAM_ROM}, 8, 8});
+        ram.add(c.type);
+        if (c.error) {
+            EXPECT_RAM_ERROR(ram.assemble(), c.error);
+            continue;
+        }
+        ram.assemble();
+        EXPECT_EQ(ram.settings(c.type), c.settings);
+    }
 }
 
 TEST(Content, OfARomStepsOverTheParityColumnsAndIgnoresTheFill)
