@@ -3,6 +3,8 @@
 #include "platform/toolbox/cut_pll_util.h"
 #include "reportgen/report_fixture.h"
 
+#include <functional>
+
 namespace {
 
 // 50 MHz in, the VCO at 1000 MHz, and 125 and 1000 MHz out.
@@ -114,6 +116,43 @@ TEST(PllPanels, APllWithoutASettingOfItsFamilyShowsNoneUnderItsHeading)
     EXPECT_EQ(row(RDB_PLL_MODE), (TEXT_ROW{RDB_NORMAL_MODE, RDB_NORMAL_MODE}));
     EXPECT_EQ(row(RDB_SWITCHOVER_LOSSCLK), (TEXT_ROW{RDB_NONE, RDB_NONE}));
     LOGDB_DATABASE::unload_database();
+}
+
+TEST(PllPanels, SummaryCellsOfTheFirstGeneration)
+{
+    struct CASE {
+        std::function<void(REPORT_FIXTURE&, CDB_ATOM_NODE*)> set;
+        const char* header;
+        std::string shown;
+    };
+    const auto with = [](auto id, auto value) {
+        return [=](REPORT_FIXTURE&, CDB_ATOM_NODE* pll) { pll->set(id, value); };
+    };
+    const CASE k_cases[] = {
+        {with(CGA_ENUM_PLL_TYPE, CDB_PLL_TYPE_GENERAL), RDB_PLL_TYPE, "-"},
+        {with(CGA_TIME_INCLK0_PERIOD, BIG_TIME()), RDB_VCO_FREQ, "0 Mhz"},
+        {with(CGA_INT_PLL_MAX_LOCK_PERIOD, 0), RDB_PLL_MIN_LOCK, "0"},
+        {[](REPORT_FIXTURE&, CDB_ATOM_NODE* pll) {
+             pll->set(CGA_INT_PLL_MIN_LOCK_PERIOD, 2000);
+             pll->set(CGA_INT_PLL_MAX_LOCK_PERIOD, 1000);
+         },
+         RDB_PLL_MAX_LOCK, RDB_PLL_NEVER_LOCKED},
+        {with(CGA_INT_PLL_BANDWIDTH, 500000), RDB_BANDWIDTH, "2 MHz"},
+        {with(CGA_INT_PLL_BANDWIDTH, 1500000), RDB_BANDWIDTH, "670 KHz"},
+        {with(CGA_INT_PLL_BANDWIDTH, 0), RDB_BANDWIDTH, "0 MHz"},
+        {with(CGA_STRING_PLL_TAU_ZERO, std::string("0")), RDB_TAU_ZERO, "0 MHz"},
+        {[](REPORT_FIXTURE& f, CDB_ATOM_NODE* pll) { f.design.tie(false, pll, DB_CLOCK); }, RDB_PLL_INCLK0_SOURCE,
+         "GND"},
+        {[](REPORT_FIXTURE& f, CDB_ATOM_NODE* pll) { f.design.tie(true, pll, DB_CLOCK); }, RDB_PLL_INCLK0_SOURCE_TYPE,
+         RDB_NONE},
+    };
+    for (const CASE& c : k_cases) {
+        REPORT_FIXTURE f(DEV_FAMILY_DASKIN);
+        LOGDB_DATABASE::initialize("pll_cells", LOGDB_TYPE_FITTER);
+        c.set(f, add_pll(f, "pll"));
+        EXPECT_EQ(value_of(f.panel(RPT_PANEL_PLL_SUMMARY), c.header), c.shown) << c.header;
+        LOGDB_DATABASE::unload_database();
+    }
 }
 
 TEST(PllPanels, AFractionalPllListsItsSelectBlockAndCounters)
