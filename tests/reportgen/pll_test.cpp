@@ -34,6 +34,27 @@ TEST(PllPanels, UsageShowsOutputsAndThenTheOtherCounters)
     EXPECT_EQ(column_of(table, RDB_MODULO), (TEXT_ROW{"8", RDB_PLL_BYPASS, "5"}));
 }
 
+// An enable output stands for the clock output of its number; a serial clock output runs at the rate of the VCO.
+TEST(PllPanels, EnableAndSerialClockOutputsOfAFastPll)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_LOWBECK);
+    CDB_ATOM_NODE* pll = add_pll(f, "pll");
+    pll->set(CGA_ENUM_PLL_TYPE, CDB_PLL_TYPE_FAST);
+    for (const DB_OUTPUT_PORT_TYPE port : {DB_ENABLE_OUT0, DB_VCO_CLOCK_OUT})
+        f.design.ff(std::string("ff_") + std::to_string(port), nullptr, f.design.out(pll, port));
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_PLL_USAGE);
+    const auto first_rows = [&](const char* header) {
+        const TEXT_ROW column = column_of(table, header);
+        return TEXT_ROW(column.begin(), column.begin() + std::min<std::size_t>(column.size(), 4));
+    };
+    EXPECT_EQ(first_rows("Output Clock"), (TEXT_ROW{"clock0", "clock1", "enable0", "sclkout0"}));
+    EXPECT_EQ(first_rows("Mult"), (TEXT_ROW{"5", "20", "5", "20"}));
+    EXPECT_EQ(first_rows("Output Frequency"), (TEXT_ROW{"125.00 MHz", "1000.00 MHz", "125.00 MHz", "1000.00 MHz"}));
+    EXPECT_EQ(first_rows("Duty Cycle"), (TEXT_ROW{"50/50", "50/50", RDB_NONE, "50/50"}));
+    EXPECT_EQ(first_rows(RDB_MODULO), (TEXT_ROW{"8", RDB_PLL_BYPASS, "8", RDB_NONE}));
+    EXPECT_EQ(first_rows("Initial"), (TEXT_ROW{"1", "1", "1", RDB_NONE}));
+}
+
 TEST(PllPanels, AnUnknownPeriodGivesNoPhase)
 {
     REPORT_FIXTURE f(DEV_FAMILY_SORREL);
