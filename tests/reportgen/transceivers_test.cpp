@@ -261,4 +261,36 @@ TEST(Transceivers, DividersEqualizersAndCascades)
                                 RDB_TBLE_HDR_DEST_PLL_PATH, RDB_TBLE_HDR_SRC_PLL, RDB_TBLE_HDR_SRC_PLL_PATH}));
 }
 
+// Of an enumeration that shows texts only, a value without one shows nothing; a setting that must be there ends the
+// run when it is not; a block of another kind shows "N/A".
+TEST(Transceivers, FormattersOfThePmaBlocks)
+{
+    constexpr int k_unnamed = 77;
+    REPORT_FIXTURE f(DEV_FAMILY_HALVERNV);
+    CDB_ATOM_NODE* buffer = f.design.add(CDB_ATOM_HALVERNV_HSSI_PMA_RX_BUF_ENUM, "buffer");
+    CDB_ATOM_NODE* deserializer = f.design.add(CDB_ATOM_HALVERNV_HSSI_PMA_RX_DESER_ENUM, "deserializer");
+    CDB_ATOM_NODE* serializer = f.design.add(CDB_ATOM_HALVERNV_HSSI_PMA_TX_SER_ENUM, "serializer");
+    EXPECT_INTERNAL_ERROR(text_of(UTIL::get_buffer_termination, buffer), "RPT",
+                          "cga_current_interface()->get_enum_data(atom, CGA_ENUM_PM_RX_SD_TERM_SEL, &enum_value)");
+    buffer->set(CGA_ENUM_PM_RX_SD_TERM_SEL, k_unnamed);
+    buffer->set(CGA_ENUM_EQ_BANDWIDTH_SEL, k_unnamed);
+    deserializer->set(CGA_BOOL_PMA_DIRECT, true);
+    deserializer->set(CGA_BOOL_BIT_SLIP_ENABLE, false);
+    serializer->set(CGA_BOOL_PMA_DIRECT, true);
+    const std::tuple<UTIL::FORMATTER*, const CDB_ATOM_NODE*, const char*> k_cases[] = {
+        {UTIL::get_buffer_termination, buffer, ""},
+        {UTIL::get_rx_buf_equalization_bandwidth, buffer, ""},
+        {UTIL::get_rx_buf_dc_gain, buffer, "N/A"},
+        {UTIL::get_rx_buf_dc_gain, deserializer, "N/A"},
+        {UTIL::get_rx_deser_bit_slip_enable, deserializer, "False"},
+        {UTIL::get_pma_direct_text, deserializer, "PMA"},
+        {UTIL::get_tx_ser_pma_direct_text, serializer, "Core"},
+        {UTIL::get_reference_clock_frequency, serializer, "N/A"},
+        {UTIL::get_data_rate, serializer, "N/A"},
+    };
+    for (const auto& [formatter, atom, shown] : k_cases)
+        EXPECT_EQ(text_of(formatter, atom), shown) << atom->get_string_hpath();
+    EXPECT_INTERNAL_ERROR(text_of(UTIL::get_pma_direct_text, serializer), "RPT", "atom->is_hssi_pma_rx_deser()");
+}
+
 } // namespace
