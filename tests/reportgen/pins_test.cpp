@@ -131,6 +131,38 @@ TEST(PinOutFile, GivesPowerPinsTheirVoltages)
     }
 }
 
+// A reference resistor is kept where the transceivers of its side have power, or with one mode, of either side.
+TEST(PinOutFile, GroundsTheReferenceResistorsOfUnpoweredSides)
+{
+    const auto usages = [](DEV_FAMILY_ENUM family, bool left_is_powered) {
+        PIN_FIXTURE f(family);
+        DEV_PKG_INFO& package = f.device.package();
+        const auto add_pin = [&](const std::string& location, const std::string& usage) {
+            const int pin_id = package.add_pin(location);
+            package.edit_pin(pin_id).set_string_data(DEV_PIN_STRING_TYPE_NAME, usage);
+            return pin_id;
+        };
+        for (const auto& [location, usage, is_powered] :
+             {std::tuple{"V1", "VCCR_L", left_is_powered}, std::tuple{"V2", "VCCR_R", false}}) {
+            DEV_PIN& supply = package.edit_pin(add_pin(location, usage));
+            supply.set_bool_data(DEV_PIN_BOOL_IS_VCC);
+            supply.set_int_data(DEV_PIN_INT_POWER_SUPPLY, DEV_POWER_SUPPLY_VCCA);
+            f.compile.chip()->set_voltage_at_pin(package.get_pin_id_by_string(location),
+                                                 is_powered ? DEV_VOLTAGE_1_2_V : DEV_VOLTAGE_0_V);
+        }
+        for (const auto& [location, usage] : {std::pair{"R1", "RREF_L"}, {"R2", "RREF_R"}, {"R3", "RREF_JWB2L"}})
+            add_pin(location, usage);
+        const RDB_OBJECT* table = f.panel(RPT_PANEL_ALL_PACKAGE_PINS);
+        TEXT_ROW texts;
+        for (const char* location : {"R1", "R2", "R3"})
+            texts.push_back(record_of(table, location)[RDB_PIN_NAME_USAGE]);
+        return texts;
+    };
+    EXPECT_EQ(usages(DEV_FAMILY_HALVERNV, true), (TEXT_ROW{"RREF", "GND", "RREF"}));
+    EXPECT_EQ(usages(DEV_FAMILY_HALVERNV, false), (TEXT_ROW{"GND", "GND", "GND"}));
+    EXPECT_EQ(usages(DEV_FAMILY_GALTOR, true), (TEXT_ROW{"RREF", "RREF", "RREF"}));
+}
+
 TEST(PinOutFile, IsRemovedByARunThatWritesNone)
 {
     PIN_FIXTURE f;
@@ -228,6 +260,27 @@ TEST(DualPurposePins, ShowHowTheSettingsReserveThemOnceConfigured)
                          {"P3", "FUNCTION2", "Use as regular IO", "plain", "Dual Purpose Pin"},
                          {"P4", "xy", "Unreserved", "~CORVANI_x~y", "Configuration Only Pin"},
                          {"P6", "nCONFIG", "-", "-", RDB_DEDICATED_PROG_IO}}));
+}
+
+// The current part, a larger one that lacks P2, and one of the same size.
+TEST(NonsocketPinMapping, NamesEachPinInTheOtherPackages)
+{
+    PIN_FIXTURE f;
+    const TEST_DEVICE larger(DEV_FAMILY_SORREL), same(DEV_FAMILY_SORREL);
+    f.device.make_current();
+    const auto make_package = [](std::initializer_list<const char*> names) {
+        DEV_PKG_INFO package;
+        for (const char* name : names)
+            package.edit_pin(package.add_pin(name)).set_string_data(DEV_PIN_STRING_USER_PIN_NAME, name);
+        return package;
+    };
+    DEV_MIGRATION_INFO& migration = *f.device.device().get_migration_info();
+    migration.add_part(f.device.part(), f.device.package(), {0, 1});
+    migration.add_part(larger.part(), make_package({"L1", "L2", "L3"}), {2, DEV_ILLEGAL_PIN_ID});
+    migration.add_part(same.part(), make_package({"S1", "S2"}), {0, 1});
+
+    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_NONSOCKET_PIN_MAPPING)),
+              (TEXT_ROWS{{"q", "P1", "L3"}, {"q", "P1", "S1"}, {"RESERVED_INPUT_WITH_WEAK_PULLUP", "P2", "S2"}}));
 }
 
 TEST(BankUsage, CountsUsedPadsAndUnplacedPins)
