@@ -1,6 +1,7 @@
 #include "iogen/test_io_chip.h"
 
 #include "comp/asmio/asmio.h"
+#include "platform/base/ini_settings.h"
 
 #include <typeinfo>
 
@@ -130,6 +131,112 @@ TEST_F(IoHalvernDqs, APhaseSelectWithoutLevelingChainOrWithAnUnknownClockStops)
     EXPECT_INTERNAL_ERROR(run({447}), "ASMIO", "Unknown clock phase select input clock type");
 }
 
+TEST_F(IoHalvernDqs, StaticDelaysAreFieldsOfTheGroupsPadDelays)
+{
+    // The group's GPIO is its strobe's, I/O 6.
+    const TEST_PIN strobe = chip.input(6);
+    strobe.pad->set(CGA_UINT_T11_DELAY_CHAIN, 0b11100101);
+    strobe.pad->set(CGA_UINT_T7_DELAY_CHAIN, 0x3F);
+    add(CDB_ATOM_DQS_ENABLE_CTRL_ENUM, {DEV_ELEMENT_DQS_ENABLE_CTRL});
+    add(CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN});
+    run({378, 379, 380, 381, 971, 972, 973});
+    for (const auto& [type, setting] : {std::pair{378, 7}, {379, 7}, {380, 5}, {381, 5}, {971, 3}, {972, 15}, {973, 0}})
+        EXPECT_EQ(written(type), in_group(setting)) << type;
+}
+
+TEST_F(IoHalvernDqs, TheDynamicT7ChainsLeaveTheStrobeDeskewAlone)
+{
+    chip.input(6).pad->set(CGA_UINT_T7_DELAY_CHAIN, 0x3F);
+    add(CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN});
+    add(CDB_ATOM_DELAY_CHAIN_ENUM,
+        {DEV_ELEMENT_DELAY_CHAIN, DEV_PHYS_IMPL_DEFAULT, DEV_ELEMENT_DQS_DELAY_CHAIN_PATH, "delay_chain_t7a"});
+    // With one of the two chains, the dynamic control is not set either.
+    run({973, 993, 971, 967});
+    for (const int type : {973, 993, 971, 967})
+        EXPECT_EQ(written(type), SETTINGS{}) << type;
+}
+
+TEST_F(IoHalvernDqs, ADynamicT11ChainNeedsAllItsControlsFromTheGroupsLogic)
+{
+    CDB_ATOM_NODE* config = add(CDB_ATOM_DQS_CONFIG_ENUM, {DEV_ELEMENT_DQS_CONFIG});
+    CDB_ATOM_NODE* chain =
+        add(CDB_ATOM_DELAY_CHAIN_ENUM,
+            {DEV_ELEMENT_DELAY_CHAIN, DEV_PHYS_IMPL_T11, DEV_ELEMENT_DQS_POSTAMBLE_PATH, "delay_chain_t11_disable_n"});
+    for (int bit = 0; bit < 7; ++bit)
+        wire(config, DB_OPORT_DQS_DISABLE_DELAY_SETTING, chain, DB_DELAY_CTRL_IN, bit);
+    chip.design.tie(false, chain, DB_DELAY_CTRL_IN, 7);
+    EXPECT_INTERNAL_ERROR(run({471}), "ASMIO", "cdb_is_connected(iterm) && !iterm->is_vcc_or_gnd()");
+}
+
+TEST_F(IoHalvernDqs, DutyCycleCorrectionTakesOneOfThirteenInputs)
+{
+    for (const auto& [group, input] : {std::pair{1, 12}, {2, 11}})
+        add(CDB_ATOM_DQS_CONFIG_ENUM, {DEV_ELEMENT_DQS_CONFIG}, group)
+            ->set(CGA_INT_DCA_CALIBRATION_INPUT_SELECT, input);
+    run({946, 959});
+    EXPECT_EQ(written(946), (SETTINGS{{1, 12}, {2, 11}}));
+    EXPECT_EQ(written(959), (SETTINGS{{1, 1}, {2, 0}}));
+}
+
+TEST_F(IoHalvernDqs, DutyCycleCorrectionHasNoFourteenthInput)
+{
+    add(CDB_ATOM_DQS_CONFIG_ENUM, {DEV_ELEMENT_DQS_CONFIG})->set(CGA_INT_DCA_CALIBRATION_INPUT_SELECT, 13);
+    EXPECT_INTERNAL_ERROR(run({959}), "ASMIO", "Illegal DCA calibration input select value");
+}
+
+TEST_F(IoHalvernDqs, EachConfigurationBlockOfAnIoHasItsOwnVtTracking)
+{
+    CDB_ATOM_NODE* config =
+        chip.add(7, CDB_ATOM_IO_CONFIG_ENUM, {DEV_ELEMENT_IO_CONFIG, DEV_PHYS_IMPL_DEFAULT, {}, "io_config2"});
+    config->set(CGA_BOOL_ENABLE_VT_TRACKING, true);
+    for (int32_t index = 0; index < 4; ++index)
+        chip.add_group(ASMDB_AT_MIO_DQS_ENABLE_VT_TRACKING, BLOCK_DQS, index);
+    chip.run();
+    for (int32_t index = 0; index < 4; ++index)
+        EXPECT_EQ(written(2593, index), index == 2 ? in_group(1) : SETTINGS{}) << index;
+}
+
+TEST_F(IoHalvernDqs, AReadFifoOutsideTheGroupsSavesNoPower)
+{
+    // The GPIO of I/O 20 has no group.
+    chip.conversions["gpio_to_dqs_index"] = std::vector<int32_t>(TEST_IO_CHIP::IO_COUNT, 1);
+    chip.conversions["gpio_to_dqs_index"][20] = -2;
+    chip.add(8, ASMIO_READ_FIFO);
+    chip.add(20, ASMIO_READ_FIFO);
+    run({956});
+    EXPECT_EQ(written(956), in_group(1));
+}
+
+TEST_F(IoHalvernDqs, TheDllOfADelayChainIsKnownByTheNameOfItsBlock)
+{
+    const auto add_dll = [&](CDB_ATOM_TYPE type, const std::string& block_name) {
+        const DEV_GLOBAL_ID block =
+            chip.device.add_block({.element = DEV_ELEMENT_DLL_BLOCK, .x = 9, .y = 0, .name = block_name});
+        const DEV_GLOBAL_ID place = chip.device.add_block(
+            {.element = DEV_ELEMENT_DLL_BLOCK, .x = 9, .y = 0, .parent = block, .name = block_name});
+        CDB_ATOM_NODE* atom = chip.design.add(type, block_name + std::to_string(place));
+        chip.design.place(atom, DEV_ELEMENT_DLL_BLOCK, place);
+        return atom;
+    };
+    // Of two names, the first in the list wins.
+    CDB_ATOM_NODE* dll = add_dll(CDB_ATOM_HALVERNV_DLL_ENUM, "dll_r_dll_l");
+    CDB_ATOM_NODE* offset = add_dll(CDB_ATOM_DLL_OFFSET_CTRL_ENUM, "dll_r1");
+    for (const int group : {1, 2}) {
+        CDB_ATOM_NODE* chain = add(CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN}, group);
+        chain->set(CGA_BOOL_DQS_OFFSETCTRL_ENABLE, group == 2);
+        wire(dll, DB_DELAY_CTRL_OUT, chain, DB_DELAY_CTRL_IN);
+        if (group == 2)
+            wire(offset, DB_OFFSET_CTRL_OUT, chain, DB_OFFSET_CTRL_IN);
+    }
+    // A delay chain outside the groups has no setting to write.
+    CDB_ATOM_NODE* outside = chip.add_to_leveling_block(CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN});
+    outside->set(CGA_BOOL_DQS_OFFSETCTRL_ENABLE, false);
+    wire(dll, DB_DELAY_CTRL_OUT, outside, DB_DELAY_CTRL_IN);
+    run({345, 348});
+    EXPECT_EQ(written(345), (SETTINGS{{1, 0}, {2, 0}}));
+    EXPECT_EQ(written(348), (SETTINGS{{1, 0}, {2, 6}}));
+}
+
 TEST_F(IoHalvernDqs, ADividerTakesTheOneClockWhosePortLiesBeforeItsDriver)
 {
     // The driver's own port is not compared, and a port must match as a whole.
@@ -143,6 +250,91 @@ TEST_F(IoHalvernDqs, ADividerWithoutAKnownClockStops)
 {
     chip.design.tie(true, add_divider(), DB_CLOCK);
     EXPECT_INTERNAL_ERROR(run({461}), "ASMIO", "found_dqs_bus ^ found_resync ^ found_resync_0phase");
+}
+
+} // namespace
+
+namespace {
+
+// An engineering sample of a die whose routing lacks some connections of its DQS buses. The strobe of group 1 reaches
+// a bus of 8 multiplexers, two in each group's cell, of which the routing uses the first `routed`.
+class IoHalvernDqsBus : public testing::Test {
+protected:
+    static constexpr int k_muxes = 8;
+
+    IoHalvernDqsBus()
+    {
+        chip.device.part_record().traits.insert(DEV_PART_TRAIT_ENGINEERING_SAMPLE);
+        bus = chip.device.add_wire({.element = DEV_ELEMENT_DQS_BUS_X36, .x = 2, .y = 0});
+        for (int mux = 0; mux < k_muxes; ++mux) {
+            muxes.push_back(chip.device.add_wire({.element = DEV_ELEMENT_DQS_BUS_MUX, .x = 1 + mux / 2, .y = 0}));
+            chip.device.route().add_edge(bus, muxes.back());
+        }
+        // A spare edge, which only repairs a die, is never added.
+        chip.device.route().add_purely_redundant_edge(
+            bus, chip.device.add_wire({.element = DEV_ELEMENT_DQS_BUS_MUX, .x = 4, .y = 0}));
+        for (int32_t group = 0; group < TEST_IO_CHIP::DQS_GROUP_COUNT; ++group)
+            chip.add_group(ASMDB_AT_MIO_DQS_LOCAL_DQS_BUS_A2_SELECT, BLOCK_DQS, group);
+    }
+
+    void route_strobe(int routed, CDB_RE_TYPE bus_type = CDB_RE_DQS_BUS_MUX_X8_ENUM)
+    {
+        CDB_ATOM_NODE* chain = chip.add_to_dqs_group(1, CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN});
+        const std::vector<TEST_HOP> path = {chip.wire(CDB_RE_DQS_DELAY_CHAIN_OUTPUT_ENUM),
+                                            chip.wire(CDB_RE_DQS_DELAY_CHAIN_PATH_RE_ENUM),
+                                            chip.wire(CDB_RE_DQS_LOGIC_RE_ENUM),
+                                            chip.wire(CDB_RE_DQS_LOCAL_BUS_ENUM),
+                                            {bus_type, bus}};
+        for (int mux = 0; mux < routed; ++mux) {
+            CDB_ATOM_NODE* reader =
+                chip.design.lut(fmt::format("reader{}", mux), {chip.design.out(chain, DB_DQS_BUS_OUT)});
+            std::vector<TEST_HOP> hops = path;
+            hops.push_back({CDB_RE_DQS_LOCAL_BUS_MUX_ENUM, muxes[mux]});
+            chip.design.route(reader->get_input_term_by_type(DB_DATA_A), hops);
+        }
+    }
+
+    // The bus mode that each group's multiplexer is set to.
+    std::map<int32_t, uint32_t> modes()
+    {
+        std::map<int32_t, uint32_t> result;
+        for (int32_t group = 0; group < TEST_IO_CHIP::DQS_GROUP_COUNT; ++group)
+            for (const auto& [instance, mode] : chip.settings(ASMDB_AT_MIO_DQS_LOCAL_DQS_BUS_A2_SELECT, group)) {
+                EXPECT_EQ(instance, static_cast<uint32_t>(group));
+                result[group] = mode;
+            }
+        return result;
+    }
+
+    TEST_IO_CHIP chip{DEV_FAMILY_HALVERNV, {.device = static_cast<DEV_DEVICE_ENUM>(410)}};
+    DEV_GLOBAL_ID bus = DEV_ILLEGAL_GLOBAL_ID;
+    std::vector<DEV_GLOBAL_ID> muxes;
+};
+
+TEST_F(IoHalvernDqsBus, TheRepairAddsTheMultiplexersThatTheRoutingLacks)
+{
+    // Five of eight are routed: both of groups 0 and 1 and one of group 2; group 3 is reached only by the repair.
+    route_strobe(5);
+    chip.run();
+    EXPECT_EQ(modes(), (std::map<int32_t, uint32_t>{{0, 2}, {1, 2}, {2, 2}, {3, 2}}));
+}
+
+TEST_F(IoHalvernDqsBus, WithoutTheRepairOnlyTheRoutedMultiplexersAreSet)
+{
+    cfg_set_value("asm_do_dqs_bus_hack", "off");
+    route_strobe(5, CDB_RE_DQS_BUS_MUX_X32_ENUM);
+    chip.run();
+    cfg_set_value("asm_do_dqs_bus_hack", "");
+    EXPECT_EQ(modes(), (std::map<int32_t, uint32_t>{{0, 3}, {1, 3}, {2, 3}}));
+}
+
+TEST_F(IoHalvernDqsBus, MoreMultiplexersThanTheBusFeedsStop)
+{
+    chip.device.route().add_edge(bus, chip.device.add_wire({.element = DEV_ELEMENT_DQS_BUS_MUX, .x = 4, .y = 0}));
+    route_strobe(7);
+    muxes.clear();
+    EXPECT_INTERNAL_ERROR(chip.run(), "ASMIO",
+                          "num_already_used_fanout_found + num_new_fanout_set == expcected_mux_fanout");
 }
 
 } // namespace
