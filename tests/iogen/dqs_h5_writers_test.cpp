@@ -48,8 +48,13 @@ protected:
         std::vector<TEST_HOP> hops = {chip.wire(CDB_RE_LEIM_ENUM)};
         for (const std::string& blc_port : ports)
             hops.push_back(chip.wire(type, 0, blc_port));
-        CDB_ATOM_ITERM* input = chip.design.connect(chip.core_signal(), atom, port);
+        CDB_ATOM_OTERM* clock = chip.core_signal();
+        CDB_ATOM_ITERM* input = chip.design.connect(clock, atom, port);
         chip.design.route(input, hops);
+        // The three clocks of a DDIO register are one signal.
+        if (atom->is_ddio_out() && port == DB_CLOCK_HIGH)
+            for (const auto other : {DB_CLOCK_LOW, DB_MUX_SELECT})
+                chip.design.connect(clock, atom, other);
         return input;
     }
 
@@ -235,6 +240,128 @@ TEST_F(IoHalvernDqs, TheDllOfADelayChainIsKnownByTheNameOfItsBlock)
     run({345, 348});
     EXPECT_EQ(written(345), (SETTINGS{{1, 0}, {2, 0}}));
     EXPECT_EQ(written(348), (SETTINGS{{1, 0}, {2, 6}}));
+}
+
+constexpr TEST_PLACE k_oct_register = {DEV_ELEMENT_MP_DDIO_OE, DEV_PHYS_IMPL_DEFAULT, DEV_ELEMENT_DYNAMIC_OCT_PATH};
+constexpr TEST_PLACE k_oct_2x_register = {DEV_ELEMENT_FF, DEV_PHYS_IMPL_IO_OE_FF, DEV_ELEMENT_DYNAMIC_OCT_PATH};
+constexpr TEST_PLACE k_dqs_enable_register = {DEV_ELEMENT_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT,
+                                              DEV_ELEMENT_DQS_POSTAMBLE_PATH};
+
+TEST_F(IoHalvernDqs, ATerminationRegisterTakesTheStrobeOrTheResyncClock)
+{
+    route_through(add(CDB_ATOM_FF_ENUM, k_oct_register, 1), DB_CLOCK, {"DQS_CLK[0]", "WIRE[0]"});
+    route_through(add(CDB_ATOM_FF_ENUM, k_oct_register, 2), DB_CLOCK, {"IOEHR_RSC_CLK[0]", "WIRE[0]"});
+    run({938});
+    EXPECT_EQ(written(938), (SETTINGS{{1, 0}, {2, 1}}));
+}
+
+TEST_F(IoHalvernDqs, ATerminationRegisterWithoutAKnownClockStops)
+{
+    route_through(add(CDB_ATOM_FF_ENUM, k_oct_register), DB_CLOCK, {"WIRE[0]", "WIRE[0]"});
+    EXPECT_INTERNAL_ERROR(run({938}), "ASMIO", "found_ioehr_rsc_clk ^ found_dqsclk");
+}
+
+TEST_F(IoHalvernDqs, TheTerminationOutputFollowsTheLastRegisterAndThePadDelay)
+{
+    // Groups 1 and 2 end in a plain register, group 3 in a double-rate one; the buffers are I/Os 8, 14 and 20.
+    const struct {
+        int group;
+        TEST_PLACE place;
+        uint32_t t4_delay;
+    } groups[] = {{1, k_oct_register, 1}, {2, k_oct_register, 0}, {3, k_oct_2x_register, 1}};
+    for (const auto& g : groups) {
+        add(CDB_ATOM_FF_ENUM, g.place, g.group);
+        const TEST_PIN pin = chip.output(6 * g.group + 2);
+        pin.pad->set(CGA_UINT_T4_DELAY_CHAIN, g.t4_delay);
+        chip.feed(pin.output_buffer, DB_DYNAMIC_TERMINATION_CONTROL);
+    }
+    run({921});
+    EXPECT_EQ(written(921), (SETTINGS{{1, 2}, {2, 3}, {3, 5}}));
+}
+
+TEST_F(IoHalvernDqs, ATerminationAlignmentCanAddNoCycleDelay)
+{
+    const TEST_PLACE alignment = {DEV_ELEMENT_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT, DEV_ELEMENT_DYNAMIC_OCT_PATH};
+    for (const auto& [group, mode] : {std::pair{1, 0}, {2, 4}})
+        add(CDB_ATOM_OUTPUT_ALIGNMENT_ENUM, alignment, group)->set(CGA_ENUM_ADD_OUTPUT_CYCLE_DELAY, mode);
+    run({925});
+    EXPECT_EQ(written(925), (SETTINGS{{1, 1}}));
+}
+
+TEST_F(IoHalvernDqs, ThePostambleDelayHasTwoSwitches)
+{
+    for (const auto& [group, mode] : {std::pair{1, 0}, {2, 1}, {3, 2}})
+        add(CDB_ATOM_DQS_ENABLE_CTRL_ENUM, {DEV_ELEMENT_DQS_ENABLE_CTRL}, group)->set(CGA_UINT_POSTAMBLE_MODE, mode);
+    run({384, 385});
+    EXPECT_EQ(written(384), (SETTINGS{{1, 1}, {2, 0}, {3, 0}}));
+    EXPECT_EQ(written(385), (SETTINGS{{1, 0}, {2, 0}, {3, 1}}));
+}
+
+TEST_F(IoHalvernDqs, OnlyADividerInAGroupWritesWhetherItUsesItsMaster)
+{
+    chip.design.tie(true, add_divider(), DB_CLOCK);
+    CDB_ATOM_NODE* outside = chip.add_to_leveling_block(CDB_ATOM_IO_CLOCK_DIVIDER_ENUM, {DEV_ELEMENT_IO_CLOCK_DIVIDER});
+    outside->set(CGA_BOOL_USE_MASTERIN, true);
+    chip.design.tie(true, outside, DB_CLOCK);
+    run({475});
+    EXPECT_EQ(written(475), in_group(1));
+}
+
+TEST_F(IoHalvernDqs, ThePostambleHalfRateClockIsSelectedOnlyOnItsOwnPath)
+{
+    route_through(add(CDB_ATOM_DDIO_OUT_ENUM, k_dqs_enable_register, 1), DB_CLOCK_HIGH,
+                  {"IOEHR_RSC_CLK[0]", "WIRE[0]"});
+    route_through(add(CDB_ATOM_DDIO_OUT_ENUM, k_dqs_enable_register, 2), DB_CLOCK_HIGH,
+                  {"IOEHR_RSC_CLK[0]", "HR_RSC_CLK_PST[0]", "WIRE[0]"});
+    run({943});
+    EXPECT_EQ(written(943), (SETTINGS{{2, 1}}));
+}
+
+TEST_F(IoHalvernDqs, ThePostambleHalfRateClockHasOneSource)
+{
+    route_through(add(CDB_ATOM_DDIO_OUT_ENUM, k_dqs_enable_register), DB_CLOCK_HIGH,
+                  {"HR_CLK_IN[0]", "IOEHR_RSC_CLK[0]", "HR_RSC_CLK_PST[0]", "WIRE[0]"});
+    EXPECT_INTERNAL_ERROR(run({943}), "ASMIO", "found_rsc_clk ^ found_hr_clkin ^ found_clkdiv");
+}
+
+TEST_F(IoHalvernDqs, TheHalfRateResyncClockComesFromTheCoreUnlessAFifoTakesItFromTheMultiplexers)
+{
+    const TEST_PLACE fifo = {DEV_ELEMENT_MP_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT, DEV_ELEMENT_FIFO_CONTROL_PATH};
+    for (const int group : {1, 2}) {
+        std::vector<TEST_HOP> hops;
+        if (group == 1)
+            hops.push_back(chip.wire(CDB_RE_LEIM_ENUM));
+        hops.push_back(chip.wire(CDB_RE_FIFO_CONTROL_PATH_RE_ENUM, 0, "HR_RSC_CLK[0]"));
+        hops.push_back(chip.wire(CDB_RE_WIRE_ENUM));
+        chip.design.route(chip.design.connect(chip.core_signal(), add(CDB_ATOM_FF_ENUM, fifo, group), DB_CLOCK), hops);
+    }
+    run({495});
+    EXPECT_EQ(written(495), (SETTINGS{{1, 0}, {2, 1}}));
+}
+
+TEST_F(IoHalvernDqs, AnEnumeratedParameterGivesWhetherItConfiguresOrIsSelected)
+{
+    for (const auto& [group, invert] : {std::pair{1, 0}, {2, 4}, {3, 1}}) {
+        CDB_ATOM_NODE* divider = add_divider(group);
+        divider->set(CGA_ENUM_INVERT_PHASE, invert);
+        chip.design.tie(true, divider, DB_CLOCK);
+    }
+    run({446, 450});
+    EXPECT_EQ(written(446), (SETTINGS{{1, 1}, {2, 0}, {3, 0}}));
+    EXPECT_EQ(written(450), (SETTINGS{{1, 0}, {2, 1}, {3, 0}}));
+}
+
+TEST_F(IoHalvernDqs, TheStaticT10TerminationDelayIsTheBuffersUnlessTheGroupDrivesIt)
+{
+    const TEST_PLACE t10 = {DEV_ELEMENT_DELAY_CHAIN, DEV_PHYS_IMPL_DEFAULT, DEV_ELEMENT_DYNAMIC_OCT_PATH, "t10"};
+    add(CDB_ATOM_DELAY_CHAIN_ENUM, t10, 2);
+    for (const int group : {1, 2}) {
+        const TEST_PIN pin = chip.output(6 * group + 2);
+        pin.pad->set(CGA_UINT_T10_OCT_DELAY_CHAIN, 6);
+        chip.feed(pin.output_buffer, DB_DYNAMIC_TERMINATION_CONTROL);
+    }
+    run({899});
+    EXPECT_EQ(written(899), in_group(6));
 }
 
 TEST_F(IoHalvernDqs, ADividerTakesTheOneClockWhosePortLiesBeforeItsDriver)
