@@ -277,8 +277,9 @@ TEST(LvdsPanels, TransmittersShowTheirSourcesPinRateAndPll)
         EXPECT_EQ(rows_of(table), (TEXT_ROWS{c.header, c.row})) << c.family;
 
         tx->set(CGA_BOOL_IR_FIFO_USERDES_A_RB_TX_OUTCLK, true);
-        if (c.is_fifo)
+        if (c.is_fifo) {
             EXPECT_EQ(f.panel(RPT_PANEL_LVDS_TX), nullptr);
+        }
     }
 }
 
