@@ -746,12 +746,14 @@ TEST(IoRules, NameTheDeviceOfAPassOnlyAndShowDisclaimersAndTheMatrix)
     log->add_entry(LOGDB_IO_RULES_DETAILS, {"DEV_IO_RULE_OCT_DISCLAIMER"});
     log->add_entry(LOGDB_IO_RULES_MATRIX, {"Pin/Rules", "IO_1;IO_2"});
     log->add_entry(LOGDB_IO_RULES_MATRIX, {"q", "Pass"});
+    log->add_entry(LOGDB_IO_RULES_MATRIX, {"short"});
 
     EXPECT_EQ(column_of(f.panel(RPT_PANEL_IO_RULES), RDB_TBLHDR_IO_RULE_DEVICE), (TEXT_ROW{"EP1", "ALL", "ALL"}));
     EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_IO_RULES)).back(),
               (TEXT_ROW{"----", "----", "Disclaimer", "OCT rules are checked but not reported.", "None", "----", "ALL",
                         dstr_get_user_string(DEV_IO_RULE_AREA_OCT)}));
-    EXPECT_EQ(rows_of(f.panel(RPT_PANEL_IO_RULES_MATRIX)), (TEXT_ROWS{{"Pin/Rules", "IO_1", "IO_2"}, {"q", "Pass"}}));
+    EXPECT_EQ(rows_of(f.panel(RPT_PANEL_IO_RULES_MATRIX)),
+              (TEXT_ROWS{{"Pin/Rules", "IO_1", "IO_2"}, {"q", "Pass"}, {"short"}}));
     LOGDB_DATABASE::unload_database();
 }
 
