@@ -1,5 +1,6 @@
 #include "platform/assembler/asmdb_builder.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace {
@@ -111,6 +112,13 @@ std::unique_ptr<ASMDB_DIE> ASMDB_BUILDER::build() &&
     }
     add_index_cache();
     return std::move(m_die);
+}
+
+void ASMDB_BUILDER::check_blocks_have_groups() const
+{
+    for (const auto& [type, block] : m_blocks)
+        if (std::ranges::none_of(m_groups, [&](const auto& entry) { return entry.second.block_type == type; }))
+            throw ASMDB_DESCRIPTION_ERROR(fmt::format("block {} has no arch groups", asmdb_get_debug_string(type)));
 }
 
 void ASMDB_BUILDER::check_groups_have_blocks() const

@@ -39,6 +39,10 @@ public:
     void add_constant(ASMDB_DIRT_TYPE block_dirt, ASMDB_DIRT_TYPE constant, int32_t value);
     ASMDB_DIRT& get_dirt() { return m_die->m_dirt; }
 
+    // A device's own data describe the settings of every kind of block that they list: one without any would go into
+    // the programming file unconfigured, as if it were unused. Descriptions of a part of a die need not.
+    void check_blocks_have_groups() const;
+
     // Ends the builder's life. Addresses follow the order of block types, then of group types and indexes, so they do
     // not depend on the order of the calls.
     std::unique_ptr<ASMDB_DIE> build() &&;

@@ -326,6 +326,7 @@ std::unique_ptr<ASMDB_DIE> asmdb_load_die(const DEV_DEVICE& device)
     ASMDB_BUILDER builder;
     read_folder(builder, device, folder);
     try {
+        builder.check_blocks_have_groups();
         return std::move(builder).build();
     } catch (const ASMDB_DESCRIPTION_ERROR& error) {
         reject("{}: {}", folder, error.what());
