@@ -364,6 +364,92 @@ TEST_F(IoHalvernDqs, TheStaticT10TerminationDelayIsTheBuffersUnlessTheGroupDrive
     EXPECT_EQ(written(899), in_group(6));
 }
 
+constexpr TEST_PLACE k_fifo_control_register = {DEV_ELEMENT_MP_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT,
+                                                DEV_ELEMENT_FIFO_CONTROL_PATH};
+constexpr TEST_PLACE k_oct_ddio_register = {DEV_ELEMENT_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT, DEV_ELEMENT_DYNAMIC_OCT_PATH};
+
+TEST_F(IoHalvernDqs, AnElementInUseIsMarkedWithItsVariant)
+{
+    for (const int group : {1, 2}) {
+        CDB_ATOM_NODE* chain = add(CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN}, group);
+        if (group == 1)
+            chip.feed(chain, DB_DQS_DELAY_CHAIN_AUX_IN);
+    }
+    add(CDB_ATOM_DDIO_OE_ENUM, {DEV_ELEMENT_MP_DDIO_OE, DEV_PHYS_IMPL_DEFAULT, DEV_ELEMENT_DYNAMIC_OCT_PATH}, 1);
+    add(CDB_ATOM_FF_ENUM, {DEV_ELEMENT_MP_DDIO_OE, DEV_PHYS_IMPL_DEFAULT, DEV_ELEMENT_DYNAMIC_OCT_PATH}, 2);
+    // A T11 chain elsewhere than in a T11 place is not one.
+    add(CDB_ATOM_DELAY_CHAIN_ENUM,
+        {DEV_ELEMENT_DELAY_CHAIN, DEV_PHYS_IMPL_DEFAULT, DEV_ELEMENT_DQS_POSTAMBLE_PATH, "delay_chain_t11_enable"}, 3);
+    run({374, 906, 377});
+    EXPECT_EQ(written(374), (SETTINGS{{1, 0}, {2, 1}}));
+    EXPECT_EQ(written(906), (SETTINGS{{1, 1}, {2, 0}}));
+    EXPECT_EQ(written(377), SETTINGS{});
+}
+
+TEST_F(IoHalvernDqs, AFifoControlOnTheResyncClockMayHaveAClockEnable)
+{
+    for (const int group : {1, 2}) {
+        CDB_ATOM_NODE* ddio = add(CDB_ATOM_DDIO_OUT_ENUM, k_fifo_control_register, group);
+        std::vector<std::string> ports = {"HR_RSC_CLK[0]", "WIRE[0]"};
+        if (group == 1)
+            ports.insert(ports.begin() + 1, "IOEHR_RSC_CLK[0]");
+        route_through(ddio, DB_CLOCK_HIGH, ports, CDB_RE_FIFO_CONTROL_PATH_RE_ENUM);
+        chip.feed(ddio, DB_CLOCK_ENABLE);
+    }
+    run({494});
+    EXPECT_EQ(written(494), in_group(1));
+}
+
+TEST_F(IoHalvernDqs, ATerminationDdioWithAClockEnableStops)
+{
+    CDB_ATOM_NODE* ddio = add(CDB_ATOM_DDIO_OUT_ENUM, k_oct_ddio_register);
+    chip.feed(ddio, DB_CLOCK_ENABLE);
+    EXPECT_INTERNAL_ERROR(run({920}), "ASMIO", "iterm->is_vcc() == atom->is_active_high(DB_CLOCK_ENABLE)");
+}
+
+TEST_F(IoHalvernDqs, ABufferTakesTheTerminationControlOnlyWithoutTerminationRegisters)
+{
+    // The buffer of I/O 8 lies in group 1, that of I/O 14 in group 2, which has a termination register.
+    add(CDB_ATOM_FF_ENUM, k_oct_register, 2);
+    for (const int number : {8, 14})
+        chip.feed(chip.output(number).output_buffer, DB_DYNAMIC_TERMINATION_CONTROL)->set_invert();
+    EXPECT_INTERNAL_ERROR(run({914}), "ASMIO", "!dyn_term_ctrl->is_inverted()");
+}
+
+TEST_F(IoHalvernDqs, ABufferInAGroupWithoutTerminationRegistersInvertsItsControl)
+{
+    chip.feed(chip.output(8).output_buffer, DB_DYNAMIC_TERMINATION_CONTROL)->set_invert();
+    run({914});
+    EXPECT_EQ(written(914), in_group(1));
+}
+
+TEST_F(IoHalvernDqs, AConfigurationBlockOfAnIoEnablesInTheArchGroupAfterItsNumber)
+{
+    CDB_ATOM_NODE* config =
+        chip.add(7, CDB_ATOM_IO_CONFIG_ENUM, {DEV_ELEMENT_IO_CONFIG, DEV_PHYS_IMPL_DEFAULT, {}, "io_config2"});
+    chip.feed(config, DB_PLL_ENABLE)->set_invert();
+    for (int32_t index = 0; index < 4; ++index)
+        chip.add_group(ASMDB_AT_MIO_DQS_CONFIG_ENABLE_INVERT, BLOCK_DQS, index);
+    chip.run();
+    for (int32_t index = 0; index < 4; ++index)
+        EXPECT_EQ(written(431, index), index == 3 ? in_group(1) : SETTINGS{}) << index;
+}
+
+TEST_F(IoHalvernDqs, AConstantIsInvertedWhenItIsNotTheLevelAtWhichThePortFloats)
+{
+    for (const auto& [group, vcc] : {std::pair{1, true}, {2, false}})
+        chip.design.tie(vcc, add(CDB_ATOM_DQS_CONFIG_ENUM, {DEV_ELEMENT_DQS_CONFIG}, group), DB_CLOCK);
+    run({429});
+    const bool floats_high = chip.design.add(CDB_ATOM_DQS_CONFIG_ENUM, "probe")->floats_high(DB_CLOCK);
+    EXPECT_EQ(written(429), (SETTINGS{{1, !floats_high}, {2, floats_high}}));
+}
+
+TEST_F(IoHalvernDqs, ThePostambleHasTwoInversionPoints)
+{
+    add(CDB_ATOM_DQS_ENABLE_CTRL_ENUM, {DEV_ELEMENT_DQS_ENABLE_CTRL});
+    EXPECT_INTERNAL_ERROR(run({422}, BLOCK_DQS, 2), "ASMIO", "unknown LABLINE_TO_POST_AMBLE index");
+}
+
 TEST_F(IoHalvernDqs, ADividerTakesTheOneClockWhosePortLiesBeforeItsDriver)
 {
     // The driver's own port is not compared, and a port must match as a whole.
@@ -462,6 +548,28 @@ TEST_F(IoHalvernDqsBus, MoreMultiplexersThanTheBusFeedsStop)
     muxes.clear();
     EXPECT_INTERNAL_ERROR(chip.run(), "ASMIO",
                           "num_already_used_fanout_found + num_new_fanout_set == expcected_mux_fanout");
+}
+
+} // namespace
+
+namespace {
+
+TEST(IoHalvernPairedDqs, SomeSettingsOfASampleAreWrittenInBothGroupsOfAPair)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV, {.device = static_cast<DEV_DEVICE_ENUM>(413)});
+    chip.device.part_record().traits.insert(DEV_PART_TRAIT_ENGINEERING_SAMPLE);
+    chip.conversions["dqs_to_dqs_complementary_index"] = {1, 0, 3, 2};
+    CDB_ATOM_NODE* select = chip.add_to_dqs_group(
+        1, CDB_ATOM_CLK_PHASE_SELECT_ENUM, {DEV_ELEMENT_CLK_PHASE_SELECT, DEV_PHYS_IMPL_DEFAULT, {}, "dq_select"});
+    select->set(CGA_ENUM_INVERT_PHASE, 0);
+    chip.add_to_dqs_group(1, CDB_ATOM_DQS_ENABLE_CTRL_ENUM, {DEV_ELEMENT_DQS_ENABLE_CTRL})
+        ->set(CGA_ENUM_ADD_PHASE_TRANSFER_REG, 4);
+    for (const auto type :
+         {ASMDB_AT_MIO_DQS_DQ_SELECT_PHASE_INVERT_CFF, ASMDB_AT_MIO_DQS_ENABLE_CTRL_PHASE_TRANSFER_SELECT})
+        chip.add_group(type, BLOCK_DQS);
+    chip.run();
+    EXPECT_EQ(chip.settings(ASMDB_AT_MIO_DQS_DQ_SELECT_PHASE_INVERT_CFF), (SETTINGS{{0, 1}, {1, 1}}));
+    EXPECT_EQ(chip.settings(ASMDB_AT_MIO_DQS_ENABLE_CTRL_PHASE_TRANSFER_SELECT), (SETTINGS{{1, 1}}));
 }
 
 } // namespace
