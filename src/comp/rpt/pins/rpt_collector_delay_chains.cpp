@@ -224,19 +224,30 @@ private:
     const DTM_NODE* m_model;
 };
 
-std::vector<std::string> add_delay_chain_header(const RPT_COLLECTOR& collector)
+// The chains of the device, the same for every row: by property with numeric settings, else by kind.
+struct DEVICE_CHAINS {
+    bool is_numeric;
+    std::vector<const PROPERTY_ROW*> properties;
+    std::vector<const KIND_ROW*> kinds;
+};
+
+DEVICE_CHAINS find_device_chains(const RPT_COLLECTOR& collector)
+{
+    if (rpt_has_numeric_delay_chain_settings(collector))
+        return {true, get_delay_chain_properties(collector), {}};
+    return {false, {}, rpt_get_legacy_delay_chain_kinds(collector)};
+}
+
+std::vector<std::string> add_delay_chain_header(const RPT_COLLECTOR& collector, const DEVICE_CHAINS& chains)
 {
     INTERNAL_ASSERT_TEXT(DEV_FAMILY_MANAGER().has_new_ddb_support(collector.get_internal_family()), "have_dev_support");
     std::vector<std::string> header = {RDB_TBLE_HDR_NAME, RDB_TBLE_HDR_PIN_TYPE};
-    if (rpt_has_numeric_delay_chain_settings(collector)) {
-        for (const PROPERTY_ROW* row : get_delay_chain_properties(collector))
-            header.push_back(rpt_get_delay_chain_property_header(*row));
-    } else {
-        for (const KIND_ROW* row : rpt_get_legacy_delay_chain_kinds(collector)) {
-            header.emplace_back(row->header);
-            if (row->kind == DB_PAD_TO_CORE_DELAY)
-                header.emplace_back(RDB_TBLE_HDR_DELAY_CHAIN_PAD_TO_CORE_1);
-        }
+    for (const PROPERTY_ROW* row : chains.properties)
+        header.push_back(rpt_get_delay_chain_property_header(*row));
+    for (const KIND_ROW* row : chains.kinds) {
+        header.emplace_back(row->header);
+        if (row->kind == DB_PAD_TO_CORE_DELAY)
+            header.emplace_back(RDB_TBLE_HDR_DELAY_CHAIN_PAD_TO_CORE_1);
     }
     // A device without chains has no columns at all.
     return header.size() > 2 ? header : std::vector<std::string>{};
@@ -258,18 +269,15 @@ void add_legacy_delay_chain_cells(RDB_ROW& row, const CDB_ATOM_NODE* pin, DB_DEL
 }
 
 // Empty for a device without chains.
-RDB_ROW add_delay_chain_row(const RPT_COLLECTOR& collector, const DELAY_LOOKUP& delays, const CDB_ATOM_NODE* pin)
+RDB_ROW add_delay_chain_row(const DEVICE_CHAINS& chains, const DELAY_LOOKUP& delays, const CDB_ATOM_NODE* pin)
 {
     RDB_ROW row;
-    if (rpt_has_numeric_delay_chain_settings(collector)) {
-        for (const PROPERTY_ROW* chain : get_delay_chain_properties(collector))
-            row.emplace_back(CUT_ATOM_IO::uses_delay_chain_property(pin, chain->property)
-                                 ? delays.get_cell(pin, chain->property)
-                                 : RDB_NONE);
-    } else {
-        for (const KIND_ROW* chain : rpt_get_legacy_delay_chain_kinds(collector))
-            add_legacy_delay_chain_cells(row, pin, chain->kind);
-    }
+    for (const PROPERTY_ROW* chain : chains.properties)
+        row.emplace_back(CUT_ATOM_IO::uses_delay_chain_property(pin, chain->property)
+                             ? delays.get_cell(pin, chain->property)
+                             : RDB_NONE);
+    for (const KIND_ROW* chain : chains.kinds)
+        add_legacy_delay_chain_cells(row, pin, chain->kind);
     if (!row.empty())
         row.insert(row.begin(),
                    {RDB_TABLE_ELEMENT(CUT_RPT_UTILITY::get_atom_name(pin)), RDB_TABLE_ELEMENT(get_pin_type_word(pin))});
@@ -313,8 +321,9 @@ RPT_TABLE RPT_COLLECTOR::collect_delay_chain_table()
     const bool has_io_utility = CUT_ATOM_IO::is_available(m_base_device_family);
     const bool is_described = has_new_support && has_io_utility;
 
+    const DEVICE_CHAINS chains = find_device_chains(*this);
     RPT_TABLE table = rdb_create_table(RDB_DELAY_CHAIN_TABLE_NAME);
-    table->add_string_row(is_described ? add_delay_chain_header(*this)
+    table->add_string_row(is_described ? add_delay_chain_header(*this, chains)
                                        : rpt_add_legacy_delay_chain_header(m_internal_device_family));
     if (k_without_rows.contains(m_internal_device_family) || m_base_device_family == DEV_FAMILY_BRINDLE_LITE)
         return table;
@@ -330,7 +339,7 @@ RPT_TABLE RPT_COLLECTOR::collect_delay_chain_table()
         }
         if (!rpt_is_reportable_pin(pin) || CUT_ATOM_IO::is_reserved_pin(pin))
             continue;
-        if (RDB_ROW row = add_delay_chain_row(*this, delays, pin); !row.empty())
+        if (RDB_ROW row = add_delay_chain_row(chains, delays, pin); !row.empty())
             table->add_row(std::move(row));
     }
     return table;
