@@ -182,6 +182,34 @@ ASMIO_MAKER asmio_ask_dqs(CDB_ATOM_BASIC_TYPE kind, ASMIO_DQS_RULE rule, const A
     return asmio_new<RULE_WRITER>(kind, rule, options);
 }
 
+ASMIO_DQS_RULE asmio_copy_dqs(ASMIO_DQS_CONDITION applies, ASMIO_PROPERTY property,
+                              std::optional<ASMIO_DQS_CONTROL> control)
+{
+    return [=](const ASMIO_DQS_SITE& site) -> ASMIO_SETTING {
+        if (!applies(site))
+            return std::nullopt;
+        const uint32_t value = property.read(site.atom);
+        if (control && value == control->dynamic_value)
+            asmio_check_drivers(site.atom, control->port, control->width, control->driver, control->missing);
+        return value;
+    };
+}
+
+ASMIO_DQS_RULE asmio_copy_dqs_delay(ASMIO_DQS_CONDITION applies, CGA_UINT_DATA_ENUM id, ASMIO_DQS_HOLDER holder)
+{
+    return [=](const ASMIO_DQS_SITE& site) -> ASMIO_SETTING {
+        asmio_get_strobe_io(site.index);
+        if (!applies(site))
+            return std::nullopt;
+        const CDB_ATOM_NODE* atom = site.atom;
+        if (holder == ASMIO_DQS_HOLDER::STROBE_PAD)
+            atom = asmio_get_strobe_pad(site.index);
+        else if (holder == ASMIO_DQS_HOLDER::LOCAL_PAD)
+            atom = asmio_get_local_pad("oct_local_index != -1", "result_atom != NULL");
+        return asmio_dqs_property(id).read(atom);
+    };
+}
+
 const CDB_RE_NODE* asmio_get_useful_source(const CDB_ATOM_ITERM* iterm)
 {
     const CDB_RE_OBJECT* re_iterm = iterm->get_equivalent_re_iterm();

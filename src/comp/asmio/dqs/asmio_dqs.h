@@ -49,6 +49,8 @@ private:
 };
 
 using ASMIO_DQS_RULE = std::function<ASMIO_SETTING(const ASMIO_DQS_SITE&)>;
+// Whether a setting is this atom's to decide.
+using ASMIO_DQS_CONDITION = std::function<bool(const ASMIO_DQS_SITE&)>;
 
 struct ASMIO_DQS_OPTIONS {
     ASMIO_DQS_RESOLVER resolve = resolve_dqs_index;
@@ -76,6 +78,26 @@ inline ASMIO_DQS_ENTRY asmio_enter_if(bool is_entry, DB_INPUT_PORT_TYPE port, ui
 
 // The element that drives a routing input, or a routed atom input's routing input.
 const CDB_RE_NODE* asmio_get_source_element(const CDB_RE_OBJECT* re_iterm);
+
+// The inputs that the group's logic block must drive when the parameter has the value that hands it the setting.
+struct ASMIO_DQS_CONTROL {
+    uint32_t dynamic_value;
+    DB_INPUT_PORT_TYPE port;
+    int width;
+    ASMIO_DRIVER_RULE driver;
+    std::string missing;
+};
+
+// The property-copy rule: the parameter of each atom that the condition admits, as it stands.
+ASMIO_DQS_RULE asmio_copy_dqs(ASMIO_DQS_CONDITION applies, ASMIO_PROPERTY property,
+                              std::optional<ASMIO_DQS_CONTROL> control = {});
+
+// The fitter records static delays on pads.
+enum class ASMIO_DQS_HOLDER { ATOM, STROBE_PAD, LOCAL_PAD };
+// The same for a delay, read from the atom or from the pad that holds it. Every group must have a strobe pin, whether
+// the setting applies or not.
+ASMIO_DQS_RULE asmio_copy_dqs_delay(ASMIO_DQS_CONDITION applies, CGA_UINT_DATA_ENUM id,
+                                    ASMIO_DQS_HOLDER holder = ASMIO_DQS_HOLDER::ATOM);
 
 // The routing element that does more than pass the signal on to an input, which must be driven and routed.
 const CDB_RE_NODE* asmio_get_useful_source(const CDB_ATOM_ITERM* iterm);

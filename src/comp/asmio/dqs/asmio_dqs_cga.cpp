@@ -3,8 +3,7 @@
 
 namespace {
 
-// Whether a setting is this atom's to decide.
-using CONDITION = std::function<bool(const ASMIO_DQS_SITE&)>;
+using CONDITION = ASMIO_DQS_CONDITION;
 
 CONDITION of_kind(CDB_ATOM_BASIC_TYPE kind)
 {
@@ -65,14 +64,7 @@ CONDITION terminates_without(ASMIO_IO_USAGE_ENUM chain)
     };
 }
 
-// The inputs that the group's logic block must drive when the parameter has the value that hands it the setting.
-struct CONTROL {
-    uint32_t dynamic_value;
-    DB_INPUT_PORT_TYPE port;
-    int width;
-    ASMIO_DRIVER_RULE driver;
-    std::string missing;
-};
+using CONTROL = ASMIO_DQS_CONTROL;
 
 CONTROL switch_control(DB_INPUT_PORT_TYPE port, const char* port_name, DB_OUTPUT_PORT_TYPE source)
 {
@@ -83,22 +75,13 @@ CONTROL switch_control(DB_INPUT_PORT_TYPE port, const char* port_name, DB_OUTPUT
             fmt::format("found missing {} connection to DQS Logic atom", port_name)};
 }
 
-ASMIO_DQS_RULE copy(CONDITION applies, ASMIO_PROPERTY property, std::optional<CONTROL> control = {})
-{
-    return [=](const ASMIO_DQS_SITE& site) -> ASMIO_SETTING {
-        if (!applies(site))
-            return std::nullopt;
-        const uint32_t value = property.read(site.atom);
-        if (control && value == control->dynamic_value)
-            asmio_check_drivers(site.atom, control->port, control->width, control->driver, control->missing);
-        return value;
-    };
-}
-
 ASMIO_WRITER_ROW enum_row(ASMDB_ARCH_GROUP_TYPE type, CONDITION applies, CGA_ENUM_DATA_ENUM id,
                           std::optional<CONTROL> control = {})
 {
-    return {"ASMIO_MIO_DQS_CGA_ENUM", ASMIO_DQS, {type}, asmio_ask_dqs(copy(applies, asmio_dqs_property(id), control))};
+    return {"ASMIO_MIO_DQS_CGA_ENUM",
+            ASMIO_DQS,
+            {type},
+            asmio_ask_dqs(asmio_copy_dqs(applies, asmio_dqs_property(id), control))};
 }
 
 ASMIO_WRITER_ROW phase_transfer_row(ASMDB_ARCH_GROUP_TYPE type, CONDITION applies, DB_OUTPUT_PORT_TYPE source)
@@ -116,7 +99,10 @@ ASMIO_WRITER_ROW phase_invert_row(ASMDB_ARCH_GROUP_TYPE type, CONDITION applies,
 ASMIO_WRITER_ROW bool_row(ASMDB_ARCH_GROUP_TYPE type, CONDITION applies, CGA_BOOL_DATA_ENUM id,
                           std::optional<CONTROL> control = {})
 {
-    return {"ASMIO_MIO_DQS_CGA_BOOL", ASMIO_DQS, {type}, asmio_ask_dqs(copy(applies, asmio_dqs_property(id), control))};
+    return {"ASMIO_MIO_DQS_CGA_BOOL",
+            ASMIO_DQS,
+            {type},
+            asmio_ask_dqs(asmio_copy_dqs(applies, asmio_dqs_property(id), control))};
 }
 
 ASMIO_WRITER_ROW dynamic_phase_row(ASMDB_ARCH_GROUP_TYPE type, CONDITION applies, int width, DB_OUTPUT_PORT_TYPE source)
@@ -129,24 +115,12 @@ ASMIO_WRITER_ROW dynamic_phase_row(ASMDB_ARCH_GROUP_TYPE type, CONDITION applies
                             "found missing PHASE_CTRL_IN connections to DQS Logic Block atom"});
 }
 
-// The fitter records static delays on pads.
-enum class HOLDER { ATOM, STROBE_PAD, LOCAL_PAD };
+using HOLDER = ASMIO_DQS_HOLDER;
 
 ASMIO_WRITER_ROW uint_row(ASMDB_ARCH_GROUP_TYPE type, CONDITION applies, CGA_UINT_DATA_ENUM id,
                           HOLDER holder = HOLDER::ATOM)
 {
-    const auto rule = [=](const ASMIO_DQS_SITE& site) -> ASMIO_SETTING {
-        asmio_get_strobe_io(site.index); // every group must have one
-        if (!applies(site))
-            return std::nullopt;
-        const CDB_ATOM_NODE* atom = site.atom;
-        if (holder == HOLDER::STROBE_PAD)
-            atom = asmio_get_strobe_pad(site.index);
-        else if (holder == HOLDER::LOCAL_PAD)
-            atom = asmio_get_local_pad("oct_local_index != -1", "result_atom != NULL");
-        return asmio_dqs_property(id).read(atom);
-    };
-    return {"ASMIO_MIO_DQS_CGA_UINT", ASMIO_DQS, {type}, asmio_ask_dqs(rule)};
+    return {"ASMIO_MIO_DQS_CGA_UINT", ASMIO_DQS, {type}, asmio_ask_dqs(asmio_copy_dqs_delay(applies, id, holder))};
 }
 
 ASMIO_SETTING select_divider_phase(const ASMIO_DQS_SITE& site)
