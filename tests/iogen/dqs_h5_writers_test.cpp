@@ -450,6 +450,47 @@ TEST_F(IoHalvernDqs, ThePostambleHasTwoInversionPoints)
     EXPECT_INTERNAL_ERROR(run({422}, BLOCK_DQS, 2), "ASMIO", "unknown LABLINE_TO_POST_AMBLE index");
 }
 
+TEST_F(IoHalvernDqs, TheTerminationDdiosHalfRateClockComesFromTheTerminationOrTheHalfRateInput)
+{
+    route_through(add(CDB_ATOM_DDIO_OUT_ENUM, k_oct_ddio_register, 1), DB_CLOCK_HIGH, {"OCT_HR_CLK[0]", "WIRE[0]"});
+    route_through(add(CDB_ATOM_DDIO_OUT_ENUM, k_oct_ddio_register, 2), DB_CLOCK_HIGH, {"HR_CLK_IN[0]", "WIRE[0]"});
+    run({490});
+    EXPECT_EQ(written(490), (SETTINGS{{1, 0}, {2, 1}}));
+}
+
+TEST_F(IoHalvernDqs, TheDqsEnableIsDelayedByTheControlOrNotAtAll)
+{
+    add(CDB_ATOM_DQS_ENABLE_CTRL_ENUM, {DEV_ELEMENT_DQS_ENABLE_CTRL}, 1)
+        ->set(CGA_BOOL_DELAY_DQS_ENABLE_BY_HALF_CYCLE, true);
+    add(CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN}, 2);
+    run({373});
+    EXPECT_EQ(written(373), (SETTINGS{{1, 2}, {2, 0}}));
+}
+
+TEST_F(IoHalvernDqs, APairOfT9ChainsSavesNoPowerAndIsCompensated)
+{
+    for (const char* name : {"t9", "t9_b"})
+        add(CDB_ATOM_DELAY_CHAIN_ENUM,
+            {DEV_ELEMENT_DELAY_CHAIN, DEV_PHYS_IMPL_DEFAULT, DEV_ELEMENT_DYNAMIC_OCT_PATH, name})
+            ->set(CGA_BOOL_USE_PVT_COMPENSATION, true);
+    run({934, 929, 988, 953});
+    EXPECT_EQ(written(934), in_group(0));
+    EXPECT_EQ(written(929), in_group(1));
+    EXPECT_EQ(written(988), SETTINGS{});
+    EXPECT_EQ(written(953), SETTINGS{});
+}
+
+TEST_F(IoHalvernDqs, TheTestOutputsAreOnWhenOneIsUsed)
+{
+    for (const int group : {1, 2}) {
+        CDB_ATOM_NODE* config = add(CDB_ATOM_DQS_CONFIG_ENUM, {DEV_ELEMENT_DQS_CONFIG}, group);
+        if (group == 1)
+            chip.tap(config, DB_DFT_OUT, 3);
+    }
+    run({949});
+    EXPECT_EQ(written(949), (SETTINGS{{1, 1}, {2, 0}}));
+}
+
 TEST_F(IoHalvernDqs, ADividerTakesTheOneClockWhosePortLiesBeforeItsDriver)
 {
     // The driver's own port is not compared, and a port must match as a whole.
@@ -539,6 +580,15 @@ TEST_F(IoHalvernDqsBus, WithoutTheRepairOnlyTheRoutedMultiplexersAreSet)
     chip.run();
     cfg_set_value("asm_do_dqs_bus_hack", "");
     EXPECT_EQ(modes(), (std::map<int32_t, uint32_t>{{0, 3}, {1, 3}, {2, 3}}));
+}
+
+TEST_F(IoHalvernDqsBus, TheDqsEnableOfAX16BusIsTheStrobesOwnGroup)
+{
+    chip.add_to_dqs_group(1, CDB_ATOM_DQS_ENABLE_CTRL_ENUM, {DEV_ELEMENT_DQS_ENABLE_CTRL});
+    chip.add_group(ASMDB_AT_MIO_DQS_ENABLE_X16_BUS_SELECT, BLOCK_DQS);
+    route_strobe(5);
+    chip.run();
+    EXPECT_EQ(chip.settings(ASMDB_AT_MIO_DQS_ENABLE_X16_BUS_SELECT), (SETTINGS{{0, 0}, {1, 1}, {2, 0}}));
 }
 
 TEST_F(IoHalvernDqsBus, MoreMultiplexersThanTheBusFeedsStop)

@@ -81,7 +81,8 @@ std::string format_route_element_name(DEV_GLOBAL_ID gid)
     const DDKN_ROUTE_ELEMENT* element = route_info.get_route_element(gid);
     INTERNAL_ASSERT(element != NULL);
     const DEV_ELEMENT_DESC* element_desc = basic_info->get_element_by_enum(element->get_element_enum());
-    INTERNAL_ASSERT(element_desc && element_desc->is_valid_string_enum(DEV_ELEMENT_DESC_STRING_LOC_PREFIX));
+    INTERNAL_ASSERT_TEXT(element_desc && element_desc->is_valid_string_enum(DEV_ELEMENT_DESC_STRING_LOC_PREFIX),
+                         "element_desc->is_valid_string_enum(DEV_ELEMENT_DESC_STRING_LOC_PREFIX)");
     return fmt::format("{}:X{}Y{}S{}I{}", element_desc->get_string_data(DEV_ELEMENT_DESC_STRING_LOC_PREFIX),
                        static_cast<int16_t>(element->get_x()), static_cast<int16_t>(element->get_y()), element->get_z(),
                        element->get_index());
