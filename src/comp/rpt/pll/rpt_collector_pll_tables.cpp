@@ -548,12 +548,18 @@ void add_row(RDB_TABLE_OBJECT& table, const COLUMNS& columns)
     table.add_row(std::move(row));
 }
 
+constexpr char k_no_pll_display[] = "This report doesn't support PLL display for this device yet.";
+
+// Without PLL display the header has no columns, and each PLL says so again.
 std::vector<ATOM> get_reported_plls(const RPT_COLLECTOR& collector)
 {
+    const bool displays = collector.get_device_info().enable_display_pll_reporting();
+    if (!displays)
+        rpt_debug_message(k_no_pll_display);
     std::vector<ATOM> plls;
     for (ATOM atom : collector.get_netlist()->nodes()) {
-        if (atom->is_pll() && !collector.get_device_info().enable_display_pll_reporting())
-            rpt_debug_message("This report doesn't support PLL display for this device yet.");
+        if (atom->is_pll() && !displays)
+            rpt_debug_message(k_no_pll_display);
         else if (atom->is_pll() && COUNTERS(atom).get_m() != 0)
             plls.push_back(atom);
     }
