@@ -328,6 +328,12 @@ TEST(PinTables, AreSortedAndHaveTheColumnsOfTheDevice)
     EXPECT_EQ(column_of(table, RDB_WEAK_PULL_UP), (TEXT_ROW{"Off", "On"}));
     EXPECT_EQ(column_of(table, RDB_TBLHDR_COMBINATIONAL_FANOUT), (TEXT_ROW{"1", "0"}));
     EXPECT_FALSE(record_of(table, "a").contains(RDB_BUS_HOLD));
+
+    // A virtual pin is no pin of the package, unless it brings a signal out for debugging.
+    for (const char* name : {"virtual", "virtual_tap"})
+        f.design.input_pin(name).pad->set_bit(CDB_ATOM_BITS_VIRTUAL_IO);
+    f.design.find("virtual_tap")->set_bit(CDB_ATOM_BITS_TAP);
+    EXPECT_EQ(column_of(f.panel(RPT_PANEL_INPUT_PINS), RDB_TBLHDR_PIN_NAME), (TEXT_ROW{"B", "a", "virtual_tap"}));
 }
 
 TEST(PinTables, HaveAColumnForEachCapabilityOfTheDevice)
@@ -397,6 +403,44 @@ TEST(PinTables, CountTheFanoutsOfAnInputThroughWhatPassesItOn)
     EXPECT_EQ(column_of(table, RDB_TBLHDR_PIN_NAME), (TEXT_ROW{"ddr", "strobe", "unread"}));
     EXPECT_EQ(column_of(table, RDB_TBLHDR_COMBINATIONAL_FANOUT), (TEXT_ROW{"1", "3", "0"}));
     EXPECT_EQ(column_of(table, RDB_TBLHDR_REGISTERED_FANOUT), (TEXT_ROW{"2", "0", "0"}));
+}
+
+// A macrocell family's pins take their register, power-up level and turbo bit from the macrocells beside them.
+TEST(PinTables, AskTheMacrocellsOfAMacrocellFamily)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_TOLLAN);
+    for (const auto column : {DEV_BASIC_INFO_BOOL_HAS_TURBO_BIT, DEV_BASIC_INFO_BOOL_HAS_INPUT_REGISTERS,
+                              DEV_BASIC_INFO_BOOL_HAS_POWER_UP_LEVEL})
+        f.device.basic().set_bool_data(column);
+    const auto add_pin = [&](const std::string& name, CDB_ATOM_BITS_ENUM direction) {
+        CDB_ATOM_NODE* pin = f.design.add(CDB_ATOM_TOLLAN_IO_ENUM, name);
+        pin->set_bit(direction);
+        return pin;
+    };
+    const auto add_macrocell = [&](const std::string& name, bool powers_up, bool is_turbo) {
+        CDB_ATOM_NODE* macrocell = f.design.add(CDB_ATOM_TOLLAN_MCELL_ENUM, name);
+        macrocell->set(CGA_BOOL_POWER_UP_HIGH, powers_up);
+        if (is_turbo)
+            macrocell->set_bit(CDB_ATOM_BITS_TURBO);
+        return macrocell;
+    };
+    f.design.connect(f.design.out(add_pin("registered", CDB_ATOM_BITS_INPUT), DB_DATA_OUT),
+                     add_macrocell("capture", true, false), DB_MCELL_REG_IN);
+    f.design.connect(f.design.out(add_pin("logic", CDB_ATOM_BITS_INPUT), DB_DATA_OUT),
+                     add_macrocell("gate", false, false), DB_DATA_IN);
+    f.design.connect(f.design.out(add_macrocell("fast", true, true)), add_pin("driven", CDB_ATOM_BITS_OUTPUT),
+                     DB_DATA_IN);
+    f.design.connect(f.design.out(add_macrocell("slow", false, false)), add_pin("plain", CDB_ATOM_BITS_OUTPUT),
+                     DB_DATA_IN);
+
+    const RDB_OBJECT* inputs = f.panel(RPT_PANEL_INPUT_PINS);
+    EXPECT_EQ(column_of(inputs, RDB_TBLHDR_PIN_NAME), (TEXT_ROW{"logic", "registered"}));
+    EXPECT_EQ(column_of(inputs, RDB_TBLHDR_INPUT_REG), (TEXT_ROW{RDB_NO, RDB_YES}));
+    EXPECT_EQ(column_of(inputs, RDB_TBLHDR_POWERS_UP), (TEXT_ROW{RDB_NO, RDB_YES}));
+    const RDB_OBJECT* outputs = f.panel(RPT_PANEL_OUTPUT_PINS);
+    EXPECT_EQ(column_of(outputs, RDB_TBLHDR_PIN_NAME), (TEXT_ROW{"driven", "plain"}));
+    EXPECT_EQ(column_of(outputs, RDB_TBLHDR_TURBO_BIT), (TEXT_ROW{RDB_YES, RDB_NO}));
+    EXPECT_EQ(column_of(outputs, RDB_TBLHDR_POWERS_UP), (TEXT_ROW{RDB_YES, RDB_NO}));
 }
 
 // One output for each way of filling a cell.
