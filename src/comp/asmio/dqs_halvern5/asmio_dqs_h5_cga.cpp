@@ -4,7 +4,7 @@
 namespace {
 
 // Whether a setting is this atom's to decide.
-using CONDITION = std::function<bool(const ASMIO_DQS_SITE&)>;
+using CONDITION = ASMIO_DQS_CONDITION;
 
 CONDITION of_kind(CDB_ATOM_BASIC_TYPE kind)
 {
@@ -52,13 +52,6 @@ ASMIO_WRITER_ROW row(const char* name, ASMDB_ARCH_GROUP_TYPE type, ASMIO_DQS_RUL
             asmio_ask_dqs(rule, {.resolve = resolve_h5_dqs_index, .mirrored = mirrored == MIRRORED::YES})};
 }
 
-ASMIO_DQS_RULE copy(CONDITION applies, ASMIO_PROPERTY property)
-{
-    return [=](const ASMIO_DQS_SITE& site) -> ASMIO_SETTING {
-        return applies(site) ? ASMIO_SETTING(property.read(site.atom)) : std::nullopt;
-    };
-}
-
 // The integer writers serve only groups that have an I/O.
 ASMIO_DQS_RULE in_group_with_io(ASMIO_DQS_RULE rule)
 {
@@ -71,21 +64,13 @@ ASMIO_DQS_RULE in_group_with_io(ASMIO_DQS_RULE rule)
 ASMIO_WRITER_ROW int_row(ASMDB_ARCH_GROUP_TYPE type, CONDITION applies)
 {
     return row("ASMIO_MIO_H5_DQS_CGA_INT", type,
-               in_group_with_io(copy(applies, asmio_dqs_property(CGA_INT_CLOCK_PHASE))));
+               in_group_with_io(asmio_copy_dqs(applies, asmio_dqs_property(CGA_INT_CLOCK_PHASE))));
 }
 
-// The T10 delay of the termination path is recorded on the buffer's pad.
-ASMIO_SETTING copy_t10_oct_delay(const ASMIO_DQS_SITE& site)
+ASMIO_WRITER_ROW uint_row(ASMDB_ARCH_GROUP_TYPE type, CONDITION applies, CGA_UINT_DATA_ENUM id,
+                          ASMIO_DQS_HOLDER holder = ASMIO_DQS_HOLDER::ATOM)
 {
-    if (!terminates_with_static_t10(site))
-        return std::nullopt;
-    const CDB_ATOM_NODE* pad = asmio_get_local_pad("oct_local_index != -1", "result_atom != NULL");
-    return asmio_dqs_property(CGA_UINT_T10_OCT_DELAY_CHAIN).read(pad);
-}
-
-ASMIO_WRITER_ROW uint_row(ASMDB_ARCH_GROUP_TYPE type, ASMIO_DQS_RULE rule)
-{
-    return row("ASMIO_MIO_H5_DQS_CGA_UINT", type, in_group_with_io(rule));
+    return row("ASMIO_MIO_H5_DQS_CGA_UINT", type, asmio_copy_dqs_delay(applies, id, holder));
 }
 
 // An enumerated parameter gives a flag: whether it configures the element (value 0), or lets the group select at run
@@ -128,13 +113,10 @@ KIND_CONDITION of_phase_kind(ASM_DQS_CLK_PHASE_TYPE wanted)
 ASMIO_WRITER_ROW bool_row(ASMDB_ARCH_GROUP_TYPE type, CGA_BOOL_DATA_ENUM id, KIND_CONDITION applies,
                           MIRRORED mirrored = MIRRORED::NO)
 {
-    const ASMIO_PROPERTY property = asmio_dqs_property(id);
-    const auto rule = [=](const ASMIO_DQS_SITE& site) -> ASMIO_SETTING {
-        if (!applies(site, get_h5_clk_phase_type(site.atom)))
-            return std::nullopt;
-        return property.read(site.atom);
+    const auto applies_to_kind = [=](const ASMIO_DQS_SITE& site) {
+        return applies(site, get_h5_clk_phase_type(site.atom));
     };
-    return row("ASMIO_MIO_H5_DQS_CGA_BOOL", type, rule, mirrored);
+    return row("ASMIO_MIO_H5_DQS_CGA_BOOL", type, asmio_copy_dqs(applies_to_kind, asmio_dqs_property(id)), mirrored);
 }
 
 ASMIO_WRITER_ROW dynamic_phase_row(ASMDB_ARCH_GROUP_TYPE type, ASM_DQS_CLK_PHASE_TYPE kind)
@@ -155,9 +137,9 @@ ASMIO_WRITER_ROW phase_row(ASMDB_ARCH_GROUP_TYPE type, ASM_DQS_CLK_PHASE_TYPE ki
 const ASMIO_WRITER_TABLE k_writers = {
     int_row(ASMDB_AT_MIO_DQS_DELAY_CHAIN_PHASE, is_delay_chain),
     int_row(ASMDB_AT_MIO_DQS_DELAY_CHAIN_STATIC_PHASE, has_static_phase),
-    uint_row(ASMDB_AT_MIO_DQS_ENABLE_CTRL_SETTING,
-             copy(is_enable_ctrl, asmio_dqs_property(CGA_UINT_DQS_ENABLE_CTRL_SETTING))),
-    uint_row(ASMDB_AT_MIO_DQS_H5_T10_OCT_DELAY, copy_t10_oct_delay),
+    uint_row(ASMDB_AT_MIO_DQS_ENABLE_CTRL_SETTING, is_enable_ctrl, CGA_UINT_DQS_ENABLE_CTRL_SETTING),
+    uint_row(ASMDB_AT_MIO_DQS_H5_T10_OCT_DELAY, terminates_with_static_t10, CGA_UINT_T10_OCT_DELAY_CHAIN,
+             ASMIO_DQS_HOLDER::LOCAL_PAD),
 
     enum_row(ASMDB_AT_MIO_DQS_ENABLE_CTRL_PHASE_TRANSFER_SELECT, CGA_ENUM_ADD_PHASE_TRANSFER_REG, is_enable_ctrl,
              FLAG::SELECTOR),
