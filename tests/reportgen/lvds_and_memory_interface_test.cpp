@@ -118,6 +118,39 @@ TEST(LvdsPanels, ReceiverGroupsEndWithTheirReferenceClockPin)
               (TEXT_ROWS{{RDB_MESSAGES_STR}, {RDB_LVDS_PIN_DELAY_IS_NOT_AVAILABLE}}));
 }
 
+// Channels of double-data-rate registers behind a clock buffer. A transmitter that drives a pseudo-differential output
+// is listed as that output.
+TEST(LvdsPanels, RegisterChannelsBehindAClockBufferFormTheirOwnGroup)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_HALVERNV);
+    CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_PLL_ENUM, "pll");
+    pll->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(20000));
+    pll->set(CGA_INT_PLL_M, 20);
+    CDB_ATOM_NODE* buffer = f.design.clock_buffer("buffer", f.design.out(pll, DB_OPORT_CLOCK_OUT));
+    int count = 0;
+    const auto place_pin = [&](const TEST_PIN& pin, int delay) {
+        const TEST_IO io = f.device.add_io(0, ++count);
+        f.device.package().edit_pin(io.pin_id).set_int_data(DEV_PIN_INT_TRACE_DELAY, delay);
+        f.place(pin, io);
+    };
+    for (const auto& [name, delay, pseudo_differential] :
+         std::initializer_list<std::tuple<std::string, int, bool>>{{"plain", 100, false}, {"paired", 160, true}}) {
+        CDB_ATOM_NODE* ddio = f.design.add(CDB_ATOM_DDIO_OUT_ENUM, name);
+        f.design.connect(f.design.out(buffer, DB_OPORT_CLOCK_OUT), ddio, DB_CLOCK_HIGH);
+        CDB_ATOM_OTERM* data = f.design.out(ddio, DB_DATA_OUT);
+        if (pseudo_differential) {
+            CDB_ATOM_NODE* pair = f.design.add(CDB_ATOM_PSEUDO_DIFF_OUT_ENUM, name + "_pair");
+            f.design.connect(data, pair, DB_DATA_IN);
+            data = f.design.out(pair, DB_DATA_OUT);
+        }
+        place_pin(f.design.output_pin(name + "_p", data), delay);
+    }
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_LVDS_TX_SKEW_COMPENSATION);
+    EXPECT_EQ(column_of(table, RDB_NAME), (TEXT_ROW{"plain", "paired_pair", " "}));
+    EXPECT_EQ(column_of(table, RDB_LVDS_RECOMMENDED_TRACE_DELAY_ADDITION), (TEXT_ROW{"60ps", "0ps", " "}));
+    EXPECT_EQ(column_of(table, RDB_LVDS_ESTIMATED_TCCS_REDUCTION), (TEXT_ROW{" ", " ", "60ps"}));
+}
+
 TEST(MemoryInterfacePanels, CellsStandUnderTheirHeadersUntilTheLogReplacesThem)
 {
     REPORT_FIXTURE f(DEV_FAMILY_LOWBECK);
