@@ -46,7 +46,8 @@ TEST(LegacyPlls, AnAutomaticPllBecomesFastWhereTheFamilyNeedsIt)
         const CDB_ATOM_NODE* driver =
             lock_register->get_any_input_term_at_type(DB_DATA_IN)->get_source()->get_my_node();
         EXPECT_EQ(driver == automatic, !c.inverts_lock) << family;
-        if (c.inverts_lock)
+        if (c.inverts_lock) {
             EXPECT_EQ(driver->get_any_input_term_at_type(DB_DATA_A)->get_source()->get_my_node(), automatic);
+        }
     }
 }
