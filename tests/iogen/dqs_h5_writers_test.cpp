@@ -58,6 +58,18 @@ protected:
         return input;
     }
 
+    // A DLL or its offset control, in a DLL block of that name.
+    CDB_ATOM_NODE* add_dll(CDB_ATOM_TYPE type, const std::string& block_name)
+    {
+        const DEV_GLOBAL_ID block =
+            chip.device.add_block({.element = DEV_ELEMENT_DLL_BLOCK, .x = 9, .y = 0, .name = block_name});
+        const DEV_GLOBAL_ID place = chip.device.add_block(
+            {.element = DEV_ELEMENT_DLL_BLOCK, .x = 9, .y = 0, .parent = block, .name = block_name});
+        CDB_ATOM_NODE* atom = chip.design.add(type, block_name + std::to_string(place));
+        chip.design.place(atom, DEV_ELEMENT_DLL_BLOCK, place);
+        return atom;
+    }
+
     // Types are given by their numbers in the assembler database.
     void run(std::initializer_list<int> types, ASMDB_ARCH_GROUP_BLOCK_TYPE block = BLOCK_DQS, int32_t index = -1)
     {
@@ -104,6 +116,12 @@ TEST_F(IoHalvernDqs, TheFactoryAnswersEachListedTypeAndNullForOthers)
     }
     for (const int type : unknown)
         EXPECT_EQ(offer(type), nullptr) << type;
+    // Obrel V shares some of the writers.
+    for (const int type : {387, 423, 463, 474, 485})
+        EXPECT_NE(std::unique_ptr<ASM_ARCH_GROUP>(asmio_search_for_obrelv_dqs_arch_groups(
+                      &chip.group(ASMDB_ARCH_GROUP_TYPE{type}), chip.compile.chip(), nullptr, true)),
+                  nullptr)
+            << type;
     // The register factory, which is asked first, makes the deskew writers.
     EXPECT_NE(std::unique_ptr<ASM_ARCH_GROUP>(
                   asmio_search_for_arch_groups(&chip.group(ASMDB_ARCH_GROUP_TYPE{971}), chip.compile.chip(), nullptr)),
@@ -214,15 +232,6 @@ TEST_F(IoHalvernDqs, AReadFifoOutsideTheGroupsSavesNoPower)
 
 TEST_F(IoHalvernDqs, TheDllOfADelayChainIsKnownByTheNameOfItsBlock)
 {
-    const auto add_dll = [&](CDB_ATOM_TYPE type, const std::string& block_name) {
-        const DEV_GLOBAL_ID block =
-            chip.device.add_block({.element = DEV_ELEMENT_DLL_BLOCK, .x = 9, .y = 0, .name = block_name});
-        const DEV_GLOBAL_ID place = chip.device.add_block(
-            {.element = DEV_ELEMENT_DLL_BLOCK, .x = 9, .y = 0, .parent = block, .name = block_name});
-        CDB_ATOM_NODE* atom = chip.design.add(type, block_name + std::to_string(place));
-        chip.design.place(atom, DEV_ELEMENT_DLL_BLOCK, place);
-        return atom;
-    };
     // Of two names, the first in the list wins.
     CDB_ATOM_NODE* dll = add_dll(CDB_ATOM_HALVERNV_DLL_ENUM, "dll_r_dll_l");
     CDB_ATOM_NODE* offset = add_dll(CDB_ATOM_DLL_OFFSET_CTRL_ENUM, "dll_r1");
@@ -491,6 +500,23 @@ TEST_F(IoHalvernDqs, TheTestOutputsAreOnWhenOneIsUsed)
     EXPECT_EQ(written(949), (SETTINGS{{1, 1}, {2, 0}}));
 }
 
+TEST_F(IoHalvernDqs, TheLevelingChainTakesItsControlsFromOneDll)
+{
+    CDB_ATOM_NODE* chain = add_leveling_chain(0);
+    wire(add_dll(CDB_ATOM_HALVERNV_DLL_ENUM, "dll_l0"), DB_DELAY_CTRL_OUT, chain, DB_DELAY_CTRL_IN, 0);
+    wire(add_dll(CDB_ATOM_HALVERNV_DLL_ENUM, "dll_r0"), DB_DELAY_CTRL_OUT, chain, DB_DELAY_CTRL_IN, 1);
+    EXPECT_INTERNAL_ERROR(run({497}, BLOCK_LEVELING_DELAY_CHAIN), "ASMIO", "dll_loc == this->get_h5_dll_source");
+}
+
+TEST_F(IoHalvernDqs, ADelayChainTakesItsControlsFromOneSource)
+{
+    CDB_ATOM_NODE* chain = add(CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN});
+    chain->set(CGA_BOOL_DQS_OFFSETCTRL_ENABLE, false);
+    wire(add_dll(CDB_ATOM_HALVERNV_DLL_ENUM, "dll_b1"), DB_DELAY_CTRL_OUT, chain, DB_DELAY_CTRL_IN, 0);
+    chip.design.tie(false, chain, DB_DELAY_CTRL_IN, 1);
+    EXPECT_INTERNAL_ERROR(run({345}), "ASMIO", "temp_result == result");
+}
+
 TEST_F(IoHalvernDqs, ADividerTakesTheOneClockWhosePortLiesBeforeItsDriver)
 {
     // The driver's own port is not compared, and a port must match as a whole.
@@ -620,6 +646,26 @@ TEST(IoHalvernPairedDqs, SomeSettingsOfASampleAreWrittenInBothGroupsOfAPair)
     chip.run();
     EXPECT_EQ(chip.settings(ASMDB_AT_MIO_DQS_DQ_SELECT_PHASE_INVERT_CFF), (SETTINGS{{0, 1}, {1, 1}}));
     EXPECT_EQ(chip.settings(ASMDB_AT_MIO_DQS_ENABLE_CTRL_PHASE_TRANSFER_SELECT), (SETTINGS{{1, 1}}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(IoHalvernDlls, SomeDiesNameTheirDllsByAnotherScheme)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV, {.device = static_cast<DEV_DEVICE_ENUM>(392)});
+    const DEV_GLOBAL_ID block =
+        chip.device.add_block({.element = DEV_ELEMENT_DLL_BLOCK, .x = 9, .y = 0, .name = "dll_r0"});
+    CDB_ATOM_NODE* dll = chip.design.add(CDB_ATOM_HALVERNV_DLL_ENUM, "dll");
+    chip.design.place(
+        dll, DEV_ELEMENT_DLL_BLOCK,
+        chip.device.add_block({.element = DEV_ELEMENT_DLL_BLOCK, .x = 9, .y = 0, .parent = block, .name = "dll_r0"}));
+    CDB_ATOM_NODE* chain = chip.add_to_dqs_group(1, CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN});
+    chain->set(CGA_BOOL_DQS_OFFSETCTRL_ENABLE, false);
+    chip.design.connect(chip.design.out(dll, DB_DELAY_CTRL_OUT), chain, DB_DELAY_CTRL_IN);
+    chip.add_group(ASMDB_AT_MIO_DQS_UPDATE_ENABLE_SELECT, BLOCK_DQS);
+    EXPECT_INTERNAL_ERROR(chip.run(), "ASMIO", "Unknown DLL icd string location");
 }
 
 } // namespace
