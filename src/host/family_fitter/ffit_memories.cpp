@@ -101,7 +101,7 @@ void assign_data_pins(CDB_ATOM_NODE* ram, const PORT_ROW& port, const BLOCK_SHAP
     ram->set(port.data_pins, std::move(pins));
 }
 
-// A port of the block is at most half as wide as the block. A wider single-port memory or ROM therefore writes
+// A port of the medium block is at most half as wide as the block. A wider single-port memory or ROM therefore writes
 // through port A and reads through port B, which takes over port A's width and, for a RAM, its addresses.
 void build_wide_single_port_as_dual_port(CDB_ATOM_NODE* ram)
 {
@@ -148,6 +148,7 @@ void ffit_prepare_memories(const DEV_DEVICE& device, CDB_ATOM_NETLIST& netlist)
             assign_address_pins(ram, port, *shape);
             assign_data_pins(ram, port, *shape);
         }
-        build_wide_single_port_as_dual_port(ram);
+        if (CUT_RAM_UTIL::get_target_block_type(ram) == CDB_RAM_BLOCK_TYPE_MEDIUM)
+            build_wide_single_port_as_dual_port(ram);
     }
 }
