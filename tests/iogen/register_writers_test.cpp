@@ -1,6 +1,9 @@
 #include "iogen/test_io_chip.h"
 
 #include "comp/asmio/asmio.h"
+#include "comp/asmio/asmio_factory.h"
+
+#include <span>
 
 namespace {
 
@@ -45,6 +48,201 @@ TEST(IoEntry, RefusesFamiliesThatItOrAWriterDoesNotServe)
     EXPECT_INTERNAL_ERROR(offer(ASMDB_AT_LUT_MASK, 8, 9), "ASMIO", "Unsupported user family");
     EXPECT_EQ(offer(ASMDB_AT_IO_LABLINE_TO_CLR, 8, 17), nullptr);
     EXPECT_INTERNAL_ERROR(offer(ASMDB_AT_IO_LABLINE_TO_CLR, 48, 48), "ASMIO", "Unsupported Family");
+}
+
+// The classes of the register, buffer and termination factory, each with its arch-group types as ranges.
+struct FACTORY_ROW {
+    const char* name;
+    std::vector<std::pair<int, int>> types;
+};
+
+const FACTORY_ROW k_io_factory_rows[] = {
+    {"ASMIO_MIO_ENABLE_INPUT_CYCLE_DELAY", {{197, 197}}},
+    {"ASMIO_MIO_SET_DYNAMIC_OUTPUT_CYCLE_DELAY", {{198, 198}}},
+    {"ASMIO_MIO_STATIC_DELAY_SETTING",
+     {{199, 199},
+      {202, 202},
+      {209, 210},
+      {213, 214},
+      {217, 218},
+      {224, 224},
+      {2577, 2577},
+      {2606, 2606},
+      {2624, 2625}}},
+    {"ASMIO_MIO_DELAY_CHAIN_DYNAMIC_CONTROL", {{200, 201}, {208, 208}, {211, 212}, {215, 216}, {222, 222}}},
+    {"ASMIO_MIO_SET_T2_DELAY_CHAIN", {{203, 203}}},
+    {"ASMIO_MIO_SET_T3_DELAY0_CHAIN", {{204, 204}}},
+    {"ASMIO_MIO_SET_T3_DELAY1_CHAIN", {{205, 205}}},
+    {"ASMIO_MIO_SET_T4_DELAY_CHAIN", {{206, 206}}},
+    {"ASMIO_MIO_T10_OUTPUT_SETTINGS_SHARED_WITH_OE_SETTINGS", {{207, 207}}},
+    {"ASMIO_MIO_USE_T4_DELAY_OE", {{219, 219}}},
+    {"ASMIO_MIO_SET_T8_DELAY_FOR_POS_CLK", {{220, 220}}},
+    {"ASMIO_MIO_SET_T8_DELAY_FOR_NEG_CLK", {{221, 221}}},
+    {"ASMIO_MIO_SET_OUTPUT_DUTY_CYCLE_EDGE_SELECTION", {{223, 223}}},
+    {"ASMIO_MIO_SET_DYNAMIC_PHASE_TRANSFER_REG", {{225, 225}}},
+    {"ASMIO_MIO_ENABLE_PHASE_TRANSFER_REG", {{226, 226}}},
+    {"ASMIO_MIO_SELECT_INPUT_REGISTER_MODE", {{234, 235}}},
+    {"ASMIO_MIO_SELECT_CDATAIN_INPUT_REGISTER_MODE", {{236, 241}}},
+    {"ASMIO_MIO_LABLINE_TO_DATA", {{248, 248}}},
+    {"ASMIO_MIO_LABLINE_TO_CLR", {{251, 251}}},
+    {"ASMIO_MIO_LABLINE_TO_SCLR", {{252, 252}}},
+    {"ASMIO_MIO_LABLINE_TO_INPUT", {{253, 254}}},
+    {"ASMIO_MIO_LABLINE_TO_OE", {{255, 256}}},
+    {"ASMIO_MIO_LABLINE_TO_OUTPUT", {{257, 258}}},
+    {"ASMIO_MIO_INREG_CLK_FAST_MUX", {{259, 259}}},
+    {"ASMIO_MIO_OUTREG_CLK_FAST_MUX", {{260, 260}}},
+    {"ASMIO_MIO_CLR_SELECT_DDIO_OE", {{261, 261}}},
+    {"ASMIO_MIO_DDIO_SELECT_REG", {{262, 262}}},
+    {"ASMIO_MIO_OE_DELAY_SELECT", {{263, 263}}},
+    {"ASMIO_MIO_TCO_DELAY_SELECT", {{264, 264}}},
+    {"ASMIO_MIO_OE_INVERT", {{265, 265}}},
+    {"ASMIO_MIO_CE_INVERT", {{266, 266}, {277, 277}, {280, 280}}},
+    {"ASMIO_MIO_CLR_INVERT", {{267, 267}}},
+    {"ASMIO_MIO_SCLR_INVERT", {{268, 268}}},
+    {"ASMIO_MIO_USE_CLR", {{269, 269}, {306, 307}}},
+    {"ASMIO_MIO_POWERS_UP_HIGH", {{270, 270}, {314, 315}}},
+    {"ASMIO_MIO_USE_SCLR", {{271, 271}, {316, 316}, {501, 501}}},
+    {"ASMIO_MIO_SET_CE_TO_TIE_OFF", {{272, 272}, {505, 505}}},
+    {"ASMIO_MIO_CLK_INVERT", {{273, 273}, {276, 276}, {278, 279}}},
+    {"ASMIO_MIO_OEREG_CLK_INVERT_ENA", {{274, 274}}},
+    {"ASMIO_MIO_OE_2X_CLK", {{275, 275}}},
+    {"ASMIO_MIO_SELECT_DQS_INPUT", {{281, 281}}},
+    {"ASMIO_MIO_SELECT_NDQS_CLK_INPUT", {{282, 282}}},
+    {"ASMIO_MIO_OPA_OE_CLK_SELECTION", {{283, 283}}},
+    {"ASMIO_MIO_DYNAMIC_OE_CYCLE_DELAY_SELECTION", {{284, 284}}},
+    {"ASMIO_MIO_DYNAMIC_OUTPUT_CYCLE_DELAY_SELECTION", {{285, 285}}},
+    {"ASMIO_MIO_DYNAMIC_INPUT_CYCLE_DELAY_SELECTION", {{286, 286}}},
+    {"ASMIO_MIO_DYNAMIC_PHASE_TRANSFER_SELECTION", {{287, 288}}},
+    {"ASMIO_MIO_CFF_SCAN_CHAIN_SELECTION", {{289, 289}}},
+    {"ASMIO_MIO_USE_HALF_RATE_MUX", {{291, 292}}},
+    {"ASMIO_MIO_INPUT_OPA_SELECTION", {{293, 293}}},
+    {"ASMIO_MIO_HALF_RATE_SELECTION_MUX", {{294, 295}}},
+    {"ASMIO_MIO_DQS_OPA_CLK_SELECTION_MUX", {{296, 296}}},
+    {"ASMIO_MIO_DQS_CLK_SELECTION_MUX", {{297, 297}}},
+    {"ASMIO_MIO_DQS_CLK_SELECTION_MUX_ENA", {{298, 298}}},
+    {"ASMIO_MIO_DQS_LOCAL_CLOCK_DELAY_CHAIN", {{299, 299}}},
+    {"ASMIO_MIO_NDQS_LOCAL_CLOCK_DELAY_CHAIN", {{300, 300}}},
+    {"ASMIO_MIO_SELECT_NEG_EDGE_OUT_REG", {{304, 304}}},
+    {"ASMIO_MIO_DATA_INVERT", {{305, 305}}},
+    {"ASMIO_MIO_REG_FEEDS_PIN_OUT", {{308, 308}}},
+    {"ASMIO_MIO_REG_FEEDS_PIN_OUT_BORELL", {{309, 309}}},
+    {"ASMIO_MIO_REG_OUTREG_SELECT_OUTPUT", {{310, 310}}},
+    {"ASMIO_MIO_REG_OEREG_SELECT_OUTPUT", {{311, 311}}},
+    {"ASMIO_MIO_SET_PAD_TO_CORE_DUAL_FUNC_DELAY", {{312, 312}}},
+    {"ASMIO_MIO_SET_IO_DATAIN_DELAY", {{313, 313}}},
+    {"ASMIO_MIO_PIN_MODE", {{502, 504}}},
+    {"ASMIO_MIO_SET_PAD_TO_INPUT_REG_DELAY", {{506, 506}}},
+    {"ASMIO_MIO_CL_SCAN_CHAIN_BYPASS", {{2474, 2474}}},
+    {"ASMIO_MIO_H5_INPUT_REGISTER_CLKIN0_ENABLE", {{2548, 2548}}},
+    {"ASMIO_MIO_H5_CLK_INVERT", {{2549, 2551}, {2556, 2556}}},
+    {"ASMIO_MIO_H5_INPUT_REGISTER_CLOCK_SELECT", {{2552, 2553}}},
+    {"ASMIO_MIO_H5_INPUT_REGISTER_FIFO_DATAIN_SELECT", {{2554, 2554}}},
+    {"ASMIO_MIO_H5_INPUT_REGISTER_FIFO_RCLK_EN", {{2555, 2555}}},
+    {"ASMIO_MIO_H5_INPUT_REGISTER_FIFO_HALF_RATE_MODE", {{2557, 2557}}},
+    {"ASMIO_MIO_H5_INPUT_REGISTER_FIFO_WRITE_CLK_SELECT_RSC_0PHASE_CLK", {{2558, 2558}}},
+    {"ASM_MIO_OE_0PHASE_CLK", {{2560, 2560}}},
+    {"ASMIO_MIO_HALF_RATE_CORE_OR_PHY_CLK_SELECT", {{2576, 2576}, {2605, 2605}}},
+    {"ASMIO_MIO_H5_DELAY_CHAIN_POWER_SAVING", {{2578, 2582}, {2595, 2600}, {2607, 2611}}},
+    {"ASMIO_MIO_H5_PVT_DELAY_SETTING", {{2587, 2587}, {2616, 2616}}},
+    {"ASMIO_MIO_H5_INPUT_REGISTER_FIFO_SELECT", {{2589, 2589}}},
+    {"ASMIO_MIO_H5_DUTY_CYCLE_ADJUSTMENT_ENA", {{2613, 2613}}},
+    {"ASMIO_MIO_STATIC_TRF_DELAY_SETTING", {{2618, 2619}}},
+    {"ASMIO_MIO_STATIC_DESKEW_DELAY_SETTING", {{2620, 2623}, {2628, 2631}}},
+    {"ASMIO_MIO_H5_DUTY_CYCLE_DELAY_MODE", {{2626, 2626}}},
+    {"ASMIO_MIO_H5_DELAY_CHAIN_DYNAMIC_CONTROL", {{2632, 2632}, {2635, 2636}}},
+    {"ASMIO_MIO_H5_DUTY_CYCLE_ADJUSTMENT", {{2637, 2637}}},
+    {"ASMIO_MIO_SSTL_LVDS_BUFFER_USED", {{147, 147}}},
+    {"ASMIO_MIO_INPUT_BUFFER_IOCSR_STD", {{148, 148}}},
+    {"ASMIO_MIO_CORE_PLL_SELECT", {{149, 149}}},
+    {"ASMIO_MIO_BORELL_CORE_PLL_SELECT", {{150, 150}}},
+    {"ASMIO_MIO_GALTOR_CORE_PLL_SELECT", {{151, 151}}},
+    {"ASMIO_MIO_SET_SLEW_RATE", {{227, 229}}},
+    {"ASMIO_MIO_SET_VOD", {{230, 230}}},
+    {"ASMIO_MIO_SET_PRE_EMPHASIS_AMPLITUDE", {{231, 231}}},
+    {"ASMIO_MIO_USE_DIFFERENTIAL_OUTPUT", {{232, 232}}},
+    {"ASMIO_MIO_USE_PCI_DIODE_CLAMP", {{242, 242}}},
+    {"ASMIO_MIO_SET_PULLDOWN_STRENGTH", {{243, 243}}},
+    {"ASMIO_MIO_SET_PULLUP_STRENGTH", {{244, 244}}},
+    {"ASMIO_MIO_SET_DRIVE_STRENGTH", {{245, 245}}},
+    {"ASMIO_MIO_USE_PSEUDO_DIFFERENTIAL_OUTPUT", {{249, 249}}},
+    {"ASMIO_MIO_SELECT_IOST_DIRT", {{250, 250}}},
+    {"ASMIO_MIO_USE_BUS_HOLD", {{301, 301}}},
+    {"ASMIO_MIO_USE_PULL_UP", {{302, 302}}},
+    {"ASMIO_MIO_OUTPUT_DUTY_CYCLE", {{303, 303}}},
+    {"ASMIO_MIO_CLX_CORE_PLL_SELECT", {{2458, 2458}}},
+    {"ASMIO_MIO_OUTPUT_ENABLE", {{2545, 2545}}},
+    {"ASMIO_MIO_TERMINATION_CONTROL_SELECT", {{152, 152}}},
+    {"ASMIO_MIO_TERMINATION_CONTROL_ENABLE", {{153, 153}}},
+    {"ASMIO_MIO_TERMINATION_CONTROL_RUPDN", {{154, 154}}},
+    {"ASMIO_MIO_TERMINATION_CONTROL_SHIFT", {{155, 155}}},
+    {"ASMIO_MIO_PARALLEL_TERMINATION_CONTROL", {{156, 156}}},
+    {"ASMIO_MIO_DYNAMIC_TERMINATION_CONTROL", {{157, 157}}},
+    {"ASMIO_MIO_TERMINATION_MODE", {{158, 158}}},
+    {"ASMIO_MIO_LVDS_TERMINATION_ENABLE", {{233, 233}}},
+    {"ASMIO_MIO_LVDS_IN_EQUALIZER", {{246, 246}}},
+    {"ASMIO_MIO_LVDS_OUTPUT_TERMINATION_RESISTANCE", {{247, 247}}},
+    {"ASM_ARCH_GROUP",
+     {{2546, 2547},
+      {2559, 2559},
+      {2561, 2575},
+      {2583, 2586},
+      {2588, 2588},
+      {2590, 2592},
+      {2594, 2594},
+      {2601, 2604},
+      {2612, 2612},
+      {2615, 2615},
+      {2617, 2617},
+      {2627, 2627},
+      {2633, 2634},
+      {2774, 2776},
+      {2779, 2779}}},
+};
+
+// The memory-interface writers that the same factory makes.
+const FACTORY_ROW k_io_factory_memory_rows[] = {
+    {"ASM_FIFO_WRCLK_SELECTION", {{456, 456}}},
+    {"ASM_FIFO_CTRL_PROGRAMMABLE_INVERT", {{486, 486}, {948, 948}, {2641, 2642}, {2644, 2646}}},
+    {"ASMIO_MIO_DQS_STATIC_DESKEW_DELAY_SETTING", {{971, 974}, {989, 990}, {992, 993}}},
+    {"ASMIO_MIO_H5_RBOE_LVL_CLK_NOBLK", {{2614, 2614}}},
+    {"ASM_FIFO_CTRL_DDIO_OUT_DLY_CNTRL", {{2638, 2638}}},
+    {"ASM_FIFO_CTRL_WRITE_ENABLE", {{2639, 2639}}},
+    {"ASM_FIFO_CTRL_WRITE_EN_HALF_RATE", {{2640, 2640}}},
+    {"ASM_FIFO_CTRL_READ_EN_REG_BYPASS", {{2643, 2643}}},
+    {"ASMIO_LEVELING_DELAY_CHAIN_CLK_SEL", {{2770, 2770}}},
+    {"ASMIO_LEVELING_DELAY_CHAIN_PLL_SEL", {{2771, 2771}}},
+    {"ASMIO_LEVELING_DELAY_CHAIN_INPUT_DELAY", {{2772, 2772}}},
+    {"ASMIO_LEVELING_DELAY_CHAIN_POWER_SVG", {{2773, 2773}}},
+    {"ASMIO_LEVELING_DELAY_CHAIN_DQS_DCC", {{2777, 2777}}},
+    {"ASMIO_LEVELING_DELAY_CHAIN_DQ_DCC", {{2778, 2778}}},
+    {"ASMIO_PHYCLK_2X1_MUX", {{3194, 3194}}},
+};
+
+TEST(IoFactories, TheIoFactoryGivesEachTypeItsClassAndNullToAnyOther)
+{
+    const auto list_classes = [](std::span<const FACTORY_ROW> rows) {
+        std::map<int, std::string> classes;
+        for (const FACTORY_ROW& row : rows)
+            for (const auto& [first, last] : row.types)
+                for (int type = first; type <= last; ++type)
+                    EXPECT_TRUE(classes.emplace(type, row.name).second) << type;
+        return classes;
+    };
+    const std::map<int, std::string> expected = list_classes(k_io_factory_rows);
+    const std::map<int, std::string> memory_side = list_classes(k_io_factory_memory_rows);
+    for (int type = 0; type < 10000; ++type) {
+        const ASMIO_WRITER_ROW* row = asmio_find_writer_row(ASMIO_MIO, ASMDB_ARCH_GROUP_TYPE{type});
+        if (const auto known = expected.find(type); known != expected.end()) {
+            ASSERT_NE(row, nullptr) << type;
+            EXPECT_EQ(row->name, known->second) << type;
+        } else if (const auto later = memory_side.find(type); later != memory_side.end()) {
+            if (row) {
+                EXPECT_EQ(row->name, later->second) << type;
+            }
+        } else {
+            EXPECT_EQ(row, nullptr) << type << " gives " << row->name;
+        }
+    }
 }
 
 TEST(IoRegisters, PinModeFollowsTheBuffersAndTheEnable)
@@ -229,9 +427,11 @@ TEST(IoRegisters, OutputEnableInversionFollowsTheFirstStageOfThePath)
     // A single-ended pad without buffers has no complement to ask.
     CDB_ATOM_NODE* bare = chip.add(8, CDB_ATOM_IO_PAD_ENUM, {DEV_ELEMENT_IO_PAD});
     bare->set_io_standard(DEV_IO_STANDARD_2_5);
+    // A differential input without its other pad has no waiver to ask there.
+    chip.input(10, DEV_IO_STANDARD_LVDS);
     chip.run({ASMDB_AT_IO_OE_INVERT});
 
-    const std::optional<uint32_t> expected[] = {0, 0, 1, 1, 1, 1, 0, 0, k_unwritten};
+    const std::optional<uint32_t> expected[] = {0, 0, 1, 1, 1, 1, 0, 0, k_unwritten, 0, 0};
     for (uint32_t io = 0; io < std::size(expected); ++io)
         EXPECT_EQ(chip.setting(ASMDB_AT_IO_OE_INVERT, io), expected[io]) << io;
 }
