@@ -112,6 +112,39 @@ TEST(IoBuffers, TheFifthGenerationPacksBothStrengths)
     }
 }
 
+TEST(IoBuffers, StrengthsStayWithinWhatEachFamilyHas)
+{
+    constexpr int k_pull_down = 5;
+    const struct {
+        DEV_FAMILY_ENUM family;
+        ASMDB_ARCH_GROUP_TYPE type;
+        DEV_IO_STANDARD_ENUM standard;
+        int pull_up;
+        std::optional<uint32_t> written;
+        const char* error = nullptr;
+    } cases[] = {
+        // A true differential output needs no strength of its own.
+        {DEV_FAMILY_SORREL, ASMDB_AT_IO_PULLUP_STRENGTH, DEV_IO_STANDARD_LVDS, 0, 0},
+        {DEV_FAMILY_OBRELV, ASMDB_AT_IO_DRIVE_STRENGTH, DEV_IO_STANDARD_2_5, 256, 256 * 1024 + k_pull_down},
+        {DEV_FAMILY_HALVERNV, ASMDB_AT_IO_DRIVE_STRENGTH, DEV_IO_STANDARD_2_5, 256, std::nullopt,
+         "pullup_strength >= 0 && pullup_strength <= 255"},
+        {DEV_FAMILY_OBRELV, ASMDB_AT_IO_DRIVE_STRENGTH, DEV_IO_STANDARD_2_5, 1024, std::nullopt,
+         "pullup_strength >= 0 && pullup_strength <= 1023"},
+    };
+    for (const auto& c : cases) {
+        TEST_IO_CHIP chip(c.family);
+        CDB_ATOM_NODE* buffer = chip.output(0, c.standard).output_buffer;
+        buffer->set(CGA_INT_PULL_UP_STRENGTH, c.pull_up);
+        buffer->set(CGA_INT_PULL_DOWN_STRENGTH, k_pull_down);
+        if (c.error) {
+            EXPECT_INTERNAL_ERROR(chip.run({c.type}), "ASMIO", c.error);
+        } else {
+            chip.run({c.type});
+            EXPECT_EQ(chip.setting(c.type, 0), c.written) << id_text(c.family);
+        }
+    }
+}
+
 TEST(IoBuffers, ADifferentialInputTakesTheSharedReceiverOfItsModule)
 {
     // In the second module the pad with priority is a differential input, and in the first it is not.
@@ -127,6 +160,15 @@ TEST(IoBuffers, ADifferentialInputTakesTheSharedReceiverOfItsModule)
         EXPECT_EQ(chip.settings(ASMDB_AT_IO_INPUT_BUFFER_STANDARD),
                   (SETTINGS{{0, 1}, {1, 2}, {2, 2}, {6, 2}, {priority, 3}}));
     }
+}
+
+TEST(IoBuffers, APadWithoutAPlaceInItsModuleStops)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_OBRELV);
+    chip.conversions["gpio_to_group_index"][1] = -2;
+    read_pin(chip, 1, DEV_IO_STANDARD_SSTL_2_I);
+    EXPECT_INTERNAL_ERROR(chip.run({ASMDB_AT_IO_SSTL_LVDS_BUFFER_USED}), "ASMIO",
+                          "io_4iomodule_subindex != static_cast<DWORD>(-2)");
 }
 
 TEST(IoBuffers, KeepersComeFromTheAtomsOrTheModeOfUnusedPins)

@@ -77,13 +77,14 @@ void asmio_check_drivers(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, int
     }
 }
 
-DEV_PHYS_IMPL_ENUM asmio_get_phys_impl(const CDB_ATOM_NODE* atom)
+DEV_PHYS_IMPL_ENUM asmio_get_phys_impl(const CDB_ATOM_NODE* atom, const char* variable)
 {
-    const ASM_DDB_PROXY* s_ddb_proxy = ASM_MODEL::s_ddb_proxy;
-    const DEV_GLOBAL_ID gid = atom->get_location_index();
-    int phys_impl_temp = 0;
-    INTERNAL_ASSERT(s_ddb_proxy->get_die_info()->get_int_data(gid, DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, &phys_impl_temp));
-    return static_cast<DEV_PHYS_IMPL_ENUM>(phys_impl_temp);
+    int phys_impl = 0;
+    INTERNAL_ASSERT_TEXT(
+        ASM_MODEL::s_ddb_proxy->get_die_info()->get_int_data(atom->get_location_index(),
+                                                             DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, &phys_impl),
+        fmt::format("s_ddb_proxy->get_die_info()->get_int_data(gid, DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, &{})", variable));
+    return static_cast<DEV_PHYS_IMPL_ENUM>(phys_impl);
 }
 
 const std::string& asmio_get_place_name(DEV_GLOBAL_ID gid)

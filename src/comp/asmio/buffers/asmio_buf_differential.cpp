@@ -177,7 +177,7 @@ const CDB_ATOM_NODE* find_data_source(const ASMIO_SITE& site)
 
 bool is_external_clock_source(const CDB_ATOM_NODE* atom)
 {
-    return atom->is_pll() && asmio_get_phys_impl(atom) == DEV_PHYS_IMPL_EXTERNAL_CLKBUF;
+    return atom->is_pll() && asmio_get_phys_impl(atom, "int_data") == DEV_PHYS_IMPL_EXTERNAL_CLKBUF;
 }
 
 ASMIO_SETTING select_core_pll(const ASMIO_SITE& site)

@@ -93,21 +93,22 @@ private:
         if (!obuf->is_io_obuf())
             return std::nullopt;
         const DEV_OCT_IMPEDANCE_MATCHING_ENUM oct_type = read_oct_type(obuf);
-        if (asmio_is_series_termination(oct_type) || asmio_is_parallel_termination(oct_type) || never_drives(obuf) ||
-            ASMIO_STANDARD(site.pad()).uses_true_output)
+        if (asmio_is_series_termination(oct_type) || asmio_is_parallel_termination(oct_type) || never_drives(obuf))
             return std::nullopt;
-        const int pull_up = read_strength(obuf, k_pull_up);
-        const int pull_down = read_strength(obuf, k_pull_down);
+        const int pull_up = asmio_read(obuf, k_pull_up.parameter, k_pull_up.unreadable);
+        const int pull_down = asmio_read(obuf, k_pull_down.parameter, k_pull_down.unreadable);
+        if (ASMIO_STANDARD(site.pad()).uses_true_output)
+            return std::nullopt;
+        check_strength(pull_up, k_pull_up);
+        check_strength(pull_down, k_pull_down);
         m_written.insert(site.index);
         return pull_up * m_format.strengths + pull_down;
     }
 
-    int read_strength(const CDB_ATOM_NODE* obuf, const DRIVER& driver) const
+    void check_strength(int strength, const DRIVER& driver) const
     {
-        const int strength = asmio_read(obuf, driver.parameter, driver.unreadable);
         if (strength < 0 || strength >= m_format.strengths)
             INTERNAL_ERROR_FMT("{0} >= 0 && {0} <= {1}", driver.name, m_format.strengths - 1);
-        return strength;
     }
 
     ASMIO_SETTING get_pin_setting(int32_t index, IO_PIN_TYPE type) override
@@ -148,9 +149,13 @@ public:
 private:
     static constexpr ASMIO_PROPERTY k_bus_hold{CGA_BOOL_BUS_HOLD, "Illegal bus_hold atom state"};
 
+    // The buffer of each path that the I/O uses holds the pin.
     ASMIO_SETTING get_setting(const ASMIO_SITE& site) override
     {
-        return site.atom->is_io_buf() ? ASMIO_SETTING(k_bus_hold.read(site.atom)) : std::nullopt;
+        const bool holds_input = site.has(ASMIO_IBUF) && site.atom->is_io_ibuf();
+        const bool holds_output = site.has(ASMIO_OBUF) && site.atom->is_io_obuf();
+        INTERNAL_ASSERT_TEXT(!(holds_input && holds_output), "set_bits != true");
+        return holds_input || holds_output ? ASMIO_SETTING(k_bus_hold.read(site.atom)) : std::nullopt;
     }
 
     ASMIO_SETTING get_pin_setting(int32_t, IO_PIN_TYPE type) override

@@ -195,10 +195,13 @@ int32_t find_obrelv_sharer(int32_t gpio)
         ASM_MODEL::s_user_family == DEV_FAMILY_PENDROWV ? &MODULE_ROW::pendrow_table : &MODULE_ROW::obrel_table;
     INTERNAL_ASSERT_TEXT(row != std::end(k_modules) && row->*column, "Unsupported IO BCM ");
 
+    const int32_t module = model->convert_index(gpio, BLOCK_GPIO, row->module);
+    INTERNAL_ASSERT_TEXT(module != -2, "io_4iomodule_index != static_cast<DWORD>(-2)");
     const int32_t position = model->convert_index(gpio, BLOCK_GPIO, row->position);
     INTERNAL_ASSERT_TEXT(position != -2, "io_4iomodule_subindex != static_cast<DWORD>(-2)");
-    const int32_t first = model->convert_index(gpio, BLOCK_GPIO, row->module) * k_gpios_per_module;
-    return position == 2 || position == 3 ? ASM_MODEL::s_die->convert_index(first + k_sharer, row->*column) : -1;
+    return position == 2 || position == 3
+               ? ASM_MODEL::s_die->convert_index(module * k_gpios_per_module + k_sharer, row->*column)
+               : -1;
 }
 
 int32_t find_h5_sharer(int32_t gpio)
@@ -216,8 +219,11 @@ bool is_true_differential_input(int32_t gpio)
     const PIN_MODEL* model = ASM_MODEL::s_modular_io_pin_model;
     if (!model->exists_io_pad_pointer(BLOCK_GPIO, gpio))
         return false;
-    const CDB_ATOM_NODE* pad = model->get_io_pad_pointer(BLOCK_GPIO, gpio);
-    const CDB_ATOM_NODE* ibuf = ASMIO_STANDARD(pad).uses_true_input ? asmio_get_input_buffer(pad) : nullptr;
+    const CDB_ATOM_NODE* a1_pad = model->get_io_pad_pointer(BLOCK_GPIO, gpio);
+    if (!ASMIO_STANDARD(a1_pad).uses_true_input)
+        return false;
+    INTERNAL_ASSERT(a1_pad->is_io_pad());
+    const CDB_ATOM_NODE* ibuf = asmio_get_input_buffer(a1_pad);
     return ibuf && asmio_is_connected(ibuf, DB_BUFFER_IN_BAR);
 }
 
