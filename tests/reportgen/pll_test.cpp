@@ -34,6 +34,20 @@ TEST(PllPanels, UsageShowsOutputsAndThenTheOtherCounters)
     EXPECT_EQ(column_of(table, RDB_MODULO), (TEXT_ROW{"8", RDB_PLL_BYPASS, "5"}));
 }
 
+// A counter that only feeds the next one's cascade input is named after that one.
+TEST(PllPanels, ACounterOfACascadeIsNamedAfterTheCounterItFeeds)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    CDB_ATOM_NODE* pll = add_pll(f, "pll");
+    pll->set(CGA_INT_VEC_PLL_COUNTER_VALUES, {8, 1, 5, 4});
+    pll->set(CGA_INT_VEC_PLL_COUNTER_CASCADE_INS, {0, 0, 0, 1});
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_PLL_USAGE);
+    const TEXT_ROW names = column_of(table, RDB_NAME), cascades = column_of(table, RDB_COUNTER_CASCADE_IN);
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ((TEXT_ROW{names[2], names[3]}), (TEXT_ROW{"(Counter C3)", "(Counter C3)~cascade_in"}));
+    EXPECT_EQ((TEXT_ROW{cascades[2], cascades[3]}), (TEXT_ROW{"C2", RDB_NONE}));
+}
+
 // An enable output stands for the clock output of its number; a serial clock output runs at the rate of the VCO.
 TEST(PllPanels, EnableAndSerialClockOutputsOfAFastPll)
 {
