@@ -112,6 +112,94 @@ TEST(MediumBlock, AnIntrinsicRomOnPortBLooksOnlyAtTheWriteEnablesThatTheBlockHas
     }
 }
 
+// The modes that the ports of a block get from its atoms, which are packed when there are two. The width of a port
+// of an atom is that of the flag that it has.
+TEST(Blocks, TurnTheModesOfTheirAtomsIntoThoseOfTheirPorts)
+{
+    const struct {
+        DEV_FAMILY_ENUM family;
+        ASMDB_ARCH_GROUP_BLOCK_TYPE block_type;
+        CDB_RAM_FEED_THROUGH_MODE_ENUM feed_through;
+        std::vector<std::pair<TEST_RAM_PORT, TEST_RAM_PORT>> atoms;
+        FLAGS port_a;
+        FLAGS port_b;
+        const char* error = nullptr;
+    } cases[] = {
+        // A simple dual-port RAM that reads the old data on clock 1 is built as a true dual-port one.
+        {DEV_FAMILY_CLX,
+         BLOCK_MEAB,
+         CDB_RAM_FEED_THROUGH_OLD_DATA,
+         {{{{CDB_RAM_DUAL_PORT}, 8, 8}, {{CDB_RAM_ADDRESS_CLOCK}, 8, 8}}},
+         {CDB_RAM_DUAL_PORT, CDB_RAM_BIDIR_DUAL_PORT, k_built_as_dual, CDB_RAM_BY8},
+         {CDB_RAM_BIDIR_DUAL_PORT, k_built_as_dual, CDB_RAM_BY8, CDB_RAM_ADDRESS_CLOCK}},
+        {DEV_FAMILY_CLX,
+         BLOCK_MEAB,
+         CDB_RAM_FEED_THROUGH_NEW_DATA,
+         {{{{CDB_RAM_DUAL_PORT}, 8, 8}, {{CDB_RAM_ADDRESS_CLOCK}, 8, 8}}},
+         {CDB_RAM_DUAL_PORT, k_built_as_dual, CDB_RAM_BY8},
+         {k_built_as_dual, CDB_RAM_BY8, CDB_RAM_ADDRESS_CLOCK}},
+        {DEV_FAMILY_CLX,
+         BLOCK_MEAB,
+         CDB_RAM_FEED_THROUGH_OLD_DATA,
+         {{{{CDB_RAM_DUAL_PORT}, 32, 32}, {{CDB_RAM_ADDRESS_CLOCK}, 32, 32}}},
+         {},
+         {},
+         "!m_ram_mode_a.test(CDB_RAM_BY32)"},
+        // An atom on port B of the block brings its own port A, with the width of its port B. Only the large block
+        // also takes a width of 32 bits or more from there.
+        {DEV_FAMILY_SORREL,
+         BLOCK_MEAB,
+         CDB_RAM_FEED_THROUGH_DONT_CARE,
+         {{{{CDB_RAM_SINGLE_PORT, CDB_RAM_PACKED}, 8, 8}, {}},
+          {{{CDB_RAM_SINGLE_PORT, CDB_RAM_PACKED}, 4, 4}, {{}, 2, 2}}},
+         {CDB_RAM_SINGLE_PORT, CDB_RAM_PACKED, CDB_RAM_BY8},
+         {CDB_RAM_SINGLE_PORT, CDB_RAM_PACKED, CDB_RAM_BY2}},
+        {DEV_FAMILY_CLX,
+         BLOCK_MRAM,
+         CDB_RAM_FEED_THROUGH_DONT_CARE,
+         {{{{CDB_RAM_SINGLE_PORT, CDB_RAM_PACKED}, 8, 8}, {}},
+          {{{CDB_RAM_SINGLE_PORT, CDB_RAM_PACKED}, 8, 8}, {{}, 36, 36}}},
+         {CDB_RAM_SINGLE_PORT, CDB_RAM_PACKED, CDB_RAM_BY8},
+         {CDB_RAM_SINGLE_PORT, CDB_RAM_PACKED, CDB_RAM_BY36}},
+        {DEV_FAMILY_CLX,
+         BLOCK_MRAM,
+         CDB_RAM_FEED_THROUGH_DONT_CARE,
+         {{{{CDB_RAM_DUAL_PORT}, 144, 144}, {{}, 72, 72}}},
+         {},
+         {},
+         "Mixed width not supported in large RAM simple dual"},
+        {DEV_FAMILY_LOWBECK,
+         BLOCK_MRAM,
+         CDB_RAM_FEED_THROUGH_DONT_CARE,
+         {{{{CDB_RAM_ROM}, 8, 8}, {}}},
+         {},
+         {},
+         "Illegal large RAM flag - ROM"},
+    };
+    const auto mode_of = [](const FLAGS& flags) {
+        CDB_RAM_MODE mode;
+        for (const CDB_RAM_FLAG_ENUM flag : flags)
+            mode.set(flag);
+        return mode;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("family {}, block type {}", int(c.family), int(c.block_type)));
+        TEST_RAM ram(c.family, c.block_type);
+        for (size_t number = 0; number < c.atoms.size(); ++number) {
+            CDB_ATOM_NODE* atom = ram.add_atom(8, c.atoms[number].first, c.atoms[number].second);
+            atom->set(CGA_ENUM_MIXED_FEED_MODE, c.feed_through);
+            atom->set(CGA_ENUM_RAM_PHYSICAL_PORT, number == 0 ? CDB_RAM_PORT_A : CDB_RAM_PORT_B);
+        }
+        if (c.error) {
+            EXPECT_RAM_ERROR(ram.assemble(), c.error);
+            continue;
+        }
+        const ASM_RAM_MODEL_BASE& model = ram.assemble();
+        EXPECT_EQ(model.get_ram_mode(0, PORT_A), mode_of(c.port_a));
+        EXPECT_EQ(model.get_ram_mode(0, PORT_B), mode_of(c.port_b));
+    }
+}
+
 TEST(MediumBlock, TheDumpShowsEachLineWithItsSource)
 {
     SCOPED_SWITCH dump("asm_dump_ram_model");
