@@ -517,6 +517,36 @@ TEST_F(IoHalvernDqs, ADelayChainTakesItsControlsFromOneSource)
     EXPECT_INTERNAL_ERROR(run({345}), "ASMIO", "temp_result == result");
 }
 
+TEST_F(IoHalvernDqs, ADelayChainInvertsTheControlsThatTheCoreDrives)
+{
+    CDB_ATOM_NODE* chain = add(CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN});
+    const auto from_core = [&](DB_INPUT_PORT_TYPE port, int bit, std::vector<TEST_HOP> hops) {
+        CDB_ATOM_ITERM* input = chip.design.connect(chip.core_signal(), chain, port, bit);
+        hops.insert(hops.begin(), chip.wire(CDB_RE_LEIM_ENUM));
+        chip.design.route(input, hops);
+        input->set_invert();
+    };
+    from_core(DB_DQS_UPDATE_ENABLE, 0, {chip.wire(CDB_RE_DQS_DELAY_CHAIN_INPUT_ENUM)});
+    from_core(DB_DELAY_CTRL_IN, 1,
+              {chip.wire(CDB_RE_DQS_DELAY_CHAIN_PATH_RE_ENUM), chip.wire(CDB_RE_DQS_DELAYCTRL_ENUM)});
+    chip.design.tie(true, chain, DB_DELAY_CTRL_IN, 2);
+    for (int32_t bit = 0; bit < 3; ++bit)
+        chip.add_group(ASMDB_AT_MIO_DQS_DELAY_CTRL_INVERT, BLOCK_DQS, bit);
+    run({363});
+    EXPECT_EQ(written(363), in_group(1));
+    EXPECT_EQ(written(364, 0), SETTINGS{});
+    EXPECT_EQ(written(364, 1), in_group(1));
+    EXPECT_EQ(written(364, 2), in_group(chain->floats_high(DB_DELAY_CTRL_IN) ? 0 : 1));
+}
+
+TEST_F(IoHalvernDqs, ADelayControlFromElsewhereStops)
+{
+    CDB_ATOM_NODE* chain = add(CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN});
+    chip.design.route(chip.design.connect(chip.core_signal(), chain, DB_DELAY_CTRL_IN),
+                      {chip.wire(CDB_RE_LEIM_ENUM), chip.wire(CDB_RE_DQS_DELAYCTRL_ENUM)});
+    EXPECT_INTERNAL_ERROR(run({364}, BLOCK_DQS, 0), "ASMIO", "unknown DELAYCTRLIN source");
+}
+
 TEST_F(IoHalvernDqs, ADividerTakesTheOneClockWhosePortLiesBeforeItsDriver)
 {
     // The driver's own port is not compared, and a port must match as a whole.
