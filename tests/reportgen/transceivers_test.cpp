@@ -1,5 +1,6 @@
 #include "comp/rpt/rpt_collector.h"
 #include "comp/rpt/transceivers/rpt_collector_util.h"
+#include "platform/ids/dev_oct_impedance_matching.h"
 #include "platform/project/logdb_database.h"
 #include "reportgen/report_fixture.h"
 #include "support/base/test_support.h"
@@ -50,6 +51,56 @@ TEST(Transceivers, FirstGenerationPanels)
     EXPECT_INTERNAL_ERROR(f.panel(RPT_PANEL_HALVERNJW_TX), "RPT", "source != 0 && source->is_cdr_xgm()");
     f.design.connect(xgm, tx, DB_XGM_IN);
     EXPECT_EQ(value_of(f.panel(RPT_PANEL_HALVERNJW_TX), RDB_TBLE_HDR_OUTPUT_BUFFER_DIFFERENTIAL_VOLTAGE), "400mV");
+}
+
+TEST(Transceivers, FirstGenerationReceiverSettings)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_DASKIN);
+    f.compile.set_families(DEV_FAMILY_DASKIN, DEV_FAMILY_HALVERNJW, DEV_FAMILY_HALVERNJW);
+    CDB_ATOM_OTERM* xgm = f.design.out(f.design.add(CDB_ATOM_DKN_CDR_XGM_ENUM, "xgm"), DB_DATA_OUT);
+    struct RECEIVER {
+        const char* name;
+        int termination;
+        bool run_length, rate_match, coded;
+        int mode, width, equalizer, bandwidth;
+    };
+    const RECEIVER k_receivers[] = {
+        {"a", DEV_OCT_IMPEDANCE_MATCHING_100_OHMS, true, true, false, 0, 20, 25, 3},
+        {"b", DEV_OCT_IMPEDANCE_MATCHING_OFF, false, false, true, 1, 16, -15, 9},
+        {"c", DEV_OCT_IMPEDANCE_MATCHING_120_OHMS + 7, false, true, false, 2, 16, 0, 4},
+    };
+    for (const RECEIVER& r : k_receivers) {
+        CDB_ATOM_NODE* rx = f.design.add(CDB_ATOM_DKN_CDR_RX_ENUM, r.name);
+        CDB_ATOM_NODE* io = f.design.add(CDB_ATOM_DKN_IO_ENUM, std::string(r.name) + "_io");
+        io->set(CGA_ENUM_OCT_TYPE, r.termination);
+        f.design.connect(f.design.out(io), rx, DB_DATA_IN);
+        f.design.connect(xgm, rx, DB_XGM_IN);
+        rx->set(CGA_BOOL_RUN_LENGTH_ENABLE, r.run_length);
+        rx->set(CGA_UINT_RUN_LENGTH, 40u);
+        rx->set(CGA_BOOL_RATE_MATCH_FIFO_MODE, r.rate_match);
+        rx->set(CGA_INT_RATE_MATCH_MODE, r.mode);
+        rx->set(CGA_INT_SYNCHRONIZATION_MODE, r.mode);
+        rx->set(CGA_BOOL_USE_8B10B_MODE, r.coded);
+        rx->set(CGA_UINT_DATA_WIDTH, static_cast<std::uint32_t>(r.width));
+        rx->set(CGA_INT_EQUALIZER_SETTING, r.equalizer);
+        rx->set(CGA_INT_RX_PLL_BANDWIDTH, r.bandwidth);
+    }
+    const TEXT_ROWS rows = rows_of(f.panel(RPT_PANEL_HALVERNJW_RX));
+    const auto row = [&](const char* header) {
+        const auto found = std::ranges::find_if(rows, [&](const TEXT_ROW& cells) { return cells.at(0) == header; });
+        return found == rows.end() ? TEXT_ROW{} : TEXT_ROW(found->begin() + 1, found->end());
+    };
+    EXPECT_EQ(rows.size(), 20u);
+    EXPECT_EQ(row(RDB_TBLE_HDR_RUN_LENGTH), (TEXT_ROW{"40", "-", "-"}));
+    EXPECT_EQ(row(RDB_TBLE_HDR_RATE_MATCH_FIFO_MODE),
+              (TEXT_ROW{RDB_DKN_CDR_MODE_GENERIC, RDB_DKN_CDR_MODE_NONE, RDB_DKN_CDR_MODE_XAUI}));
+    EXPECT_EQ(row(RDB_TBLE_HDR_SYNCH_MODE),
+              (TEXT_ROW{RDB_DKN_CDR_MODE_NONE, RDB_DKN_CDR_MODE_GIGE, RDB_DKN_CDR_MODE_XAUI}));
+    EXPECT_EQ(row(RDB_TBLE_HDR_ON_CHIP_TERMINATION_RESISTANCE), (TEXT_ROW{RDB_100_OHMS, "Off", "Unknown"}));
+    EXPECT_EQ(row(RDB_TBLE_HDR_ON_CHIP_EQUALIZER), (TEXT_ROW{"2", "-1", "0"}));
+    EXPECT_EQ(row(RDB_DESERIALIZATION_FACTOR), (TEXT_ROW{"10", "10", "8"}));
+    EXPECT_EQ(row(RDB_USE_8B_10B_MODE), (TEXT_ROW{RDB_NO, RDB_YES, RDB_NO}));
+    EXPECT_EQ(row(RDB_RX_PLL_BANDWIDTH_SETTING), (TEXT_ROW{RDB_MEDIUM, "Not Found", RDB_HIGH}));
 }
 
 TEST(Transceivers, FirstGenerationTransmittersTakeTheirRateFromAPll)
