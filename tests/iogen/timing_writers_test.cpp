@@ -62,12 +62,56 @@ TEST(IoFactories, TheIoFactoryAnswersEveryTypeOfTheIoElement)
                                       {2474, 2474},
                                       {2545, 2592},
                                       {2594, 2613},
-                                      {2615, 2637},
-                                      {2774, 2776}})
+                                      {2615, 2646},
+                                      {2770, 2778},
+                                      {456, 456},
+                                      {486, 486},
+                                      {948, 948},
+                                      {3194, 3194}})
         for (int type = first; type <= last; ++type)
             EXPECT_TRUE(answered.contains(type)) << type;
     for (const int type : {146, 159, 196, 290, 317, 455, 2457, 2593, 3195})
         EXPECT_FALSE(answered.contains(type)) << type;
+}
+
+std::set<int> list_types(std::initializer_list<std::pair<int, int>> ranges)
+{
+    std::set<int> types;
+    for (const auto& [first, last] : ranges)
+        for (int type = first; type <= last; ++type)
+            types.insert(type);
+    return types;
+}
+
+TEST(IoFactories, TheMidrangeFactoriesAnswerExactlyTheirTypes)
+{
+    const std::set<int> own_registers = list_types({{2576, 2576},
+                                                    {2614, 2614},
+                                                    {2693, 2693},
+                                                    {2699, 2701},
+                                                    {2704, 2704},
+                                                    {2706, 2706},
+                                                    {4482, 4489},
+                                                    {4493, 4498},
+                                                    {4504, 4509},
+                                                    {4516, 4516},
+                                                    {4521, 4528},
+                                                    {4545, 4545},
+                                                    {4558, 4558}});
+    const std::set<int> shared_registers =
+        list_types({{147, 148}, {150, 150}, {154, 155}, {158, 158}, {204, 205}, {229, 233}, {242, 242},
+                    {245, 245}, {249, 249}, {261, 261}, {265, 274}, {276, 277}, {280, 280}, {297, 297},
+                    {301, 303}, {305, 307}, {310, 311}, {314, 316}, {501, 501}, {504, 505}, {2555, 2555}});
+    std::set<int> registers = own_registers;
+    registers.insert(shared_registers.begin(), shared_registers.end());
+    EXPECT_EQ(list_answered_types(ASMIO_OBRELV_MIO), registers);
+
+    const std::set<int> dqs = list_types(
+        {{338, 338},   {342, 342},   {345, 346},   {373, 373},   {386, 387},   {422, 423},   {448, 448},  {463, 463},
+         {465, 465},   {474, 474},   {483, 483},   {485, 485},   {497, 497},   {499, 500},   {902, 902},  {904, 904},
+         {906, 906},   {914, 914},   {923, 923},   {932, 932},   {935, 936},   {942, 942},   {950, 950},  {2647, 2678},
+         {2679, 2692}, {2694, 2703}, {2705, 2705}, {2774, 2775}, {4510, 4511}, {4514, 4515}, {4517, 4517}});
+    EXPECT_EQ(list_answered_types(ASMIO_OBRELV_DQS), dqs);
 }
 
 TEST(IoClocks, TheOutputClockIsChosenByItsLine)
