@@ -54,6 +54,15 @@ const ASMIO_WRITER_ROW* asmio_find_writer_row(ASMIO_FACTORY factory, ASMDB_ARCH_
     return nullptr;
 }
 
+std::vector<ASMDB_ARCH_GROUP_TYPE> asmio_list_types(std::initializer_list<std::pair<int, int>> ranges)
+{
+    std::vector<ASMDB_ARCH_GROUP_TYPE> types;
+    for (const auto& [first, last] : ranges)
+        for (int type = first; type <= last; ++type)
+            types.push_back(static_cast<ASMDB_ARCH_GROUP_TYPE>(type));
+    return types;
+}
+
 ASMIO_MAKER asmio_ask(ASMIO_RULE rule, void (*check)())
 {
     return [=](const ASMDB_ARCH_GROUP_BASE* group, bool) {

@@ -4,20 +4,22 @@
 
 namespace {
 
-constexpr std::pair<int, int> k_untouched_ranges[] = {
-    {2546, 2547}, {2559, 2559}, {2561, 2575}, {2583, 2586}, {2588, 2588}, {2590, 2592}, {2594, 2594}, {2601, 2604},
-    {2612, 2612}, {2615, 2615}, {2617, 2617}, {2627, 2627}, {2633, 2634}, {2774, 2776}, {2779, 2779}};
-
-std::vector<ASMDB_ARCH_GROUP_TYPE> list_untouched_types()
-{
-    std::vector<ASMDB_ARCH_GROUP_TYPE> types;
-    for (const auto& [first, last] : k_untouched_ranges)
-        for (int type = first; type <= last; ++type)
-            types.push_back(static_cast<ASMDB_ARCH_GROUP_TYPE>(type));
-    return types;
-}
-
-const ASMIO_WRITER_TABLE k_writers = {
-    {"ASM_ARCH_GROUP", ASMIO_MIO, list_untouched_types(), asmio_new<ASM_ARCH_GROUP>()}};
+const ASMIO_WRITER_TABLE k_writers = {{"ASM_ARCH_GROUP", ASMIO_MIO,
+                                       asmio_list_types({{2546, 2547},
+                                                         {2559, 2559},
+                                                         {2561, 2575},
+                                                         {2583, 2586},
+                                                         {2588, 2588},
+                                                         {2590, 2592},
+                                                         {2594, 2594},
+                                                         {2601, 2604},
+                                                         {2612, 2612},
+                                                         {2615, 2615},
+                                                         {2617, 2617},
+                                                         {2627, 2627},
+                                                         {2633, 2634},
+                                                         {2774, 2776},
+                                                         {2779, 2779}}),
+                                       asmio_new<ASM_ARCH_GROUP>()}};
 
 } // namespace

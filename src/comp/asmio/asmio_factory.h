@@ -61,3 +61,6 @@ ASMIO_MAKER asmio_ask(ASMIO_RULE rule, void (*check)() = nullptr);
 ASMIO_MAKER asmio_ask(CDB_ATOM_BASIC_TYPE kind, ASMIO_RULE rule, void (*check)() = nullptr);
 // The property-copy writer: the setting is that property of each atom of the kind.
 ASMIO_MAKER asmio_copy(CDB_ATOM_BASIC_TYPE kind, ASMIO_PROPERTY property, void (*check)() = nullptr);
+
+// The types from first to last of each range, for rows that serve many.
+std::vector<ASMDB_ARCH_GROUP_TYPE> asmio_list_types(std::initializer_list<std::pair<int, int>> ranges);

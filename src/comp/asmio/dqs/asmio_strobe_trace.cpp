@@ -16,6 +16,14 @@ const CDB_RE_NODE* get_only_fanout(const CDB_RE_OBJECT* re_oterm)
 
 } // namespace
 
+const ASMIO_STROBE_STEP k_asmio_steps_to_local_bus[4] = {
+    {{CDB_RE_DQS_DELAY_CHAIN_OUTPUT_ENUM, CDB_RE_DELAY_CHAIN_OUTPUT_ENUM},
+     "(re_type == CDB_RE_DQS_DELAY_CHAIN_OUTPUT_ENUM) || (re_type == CDB_RE_DELAY_CHAIN_OUTPUT_ENUM)"},
+    {{CDB_RE_DQS_DELAY_CHAIN_PATH_RE_ENUM}, "re_type == CDB_RE_DQS_DELAY_CHAIN_PATH_RE_ENUM"},
+    {{CDB_RE_DQS_LOGIC_RE_ENUM}, "re_type == CDB_RE_DQS_LOGIC_RE_ENUM"},
+    {{CDB_RE_DQS_LOCAL_BUS_ENUM}, "re_type == CDB_RE_DQS_LOCAL_BUS_ENUM"},
+};
+
 std::vector<const CDB_RE_NODE*> asmio_get_fanout_nodes(const CDB_RE_OBJECT* re_oterm)
 {
     INTERNAL_ASSERT(re_oterm != NULL);

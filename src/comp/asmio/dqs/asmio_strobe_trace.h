@@ -34,6 +34,9 @@ struct ASMIO_STROBE_BUS {
     std::vector<const CDB_RE_NODE*> muxes; // the local-bus multiplexers, each with a global id
 };
 
+// From the output of a fifth-generation DQS group's delay chain through its logic to its local bus.
+extern const ASMIO_STROBE_STEP k_asmio_steps_to_local_bus[4];
+
 // Follows the output through the steps to a bus of one of the kinds. Nothing when the output is not connected; any
 // other routing is an internal error.
 std::optional<ASMIO_STROBE_BUS> asmio_trace_strobe(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE output_port,

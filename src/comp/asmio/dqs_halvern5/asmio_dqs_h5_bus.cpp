@@ -19,14 +19,6 @@
 
 namespace {
 
-const ASMIO_STROBE_STEP k_steps_to_bus[] = {
-    {{CDB_RE_DQS_DELAY_CHAIN_OUTPUT_ENUM, CDB_RE_DELAY_CHAIN_OUTPUT_ENUM},
-     "(re_type == CDB_RE_DQS_DELAY_CHAIN_OUTPUT_ENUM) || (re_type == CDB_RE_DELAY_CHAIN_OUTPUT_ENUM)"},
-    {{CDB_RE_DQS_DELAY_CHAIN_PATH_RE_ENUM}, "re_type == CDB_RE_DQS_DELAY_CHAIN_PATH_RE_ENUM"},
-    {{CDB_RE_DQS_LOGIC_RE_ENUM}, "re_type == CDB_RE_DQS_LOGIC_RE_ENUM"},
-    {{CDB_RE_DQS_LOCAL_BUS_ENUM}, "re_type == CDB_RE_DQS_LOCAL_BUS_ENUM"},
-};
-
 // The x8 and x16 buses select each other's mode value here.
 constexpr ASMIO_STROBE_BUS_KIND k_buses[] = {
     {CDB_RE_DQS_BUS_MUX_X4_ENUM, false, ASM_DDR_DQS_BUS_MODE_X4},
@@ -173,7 +165,7 @@ private:
     void follow_strobe(const ASMIO_DQS_SITE& site, DB_OUTPUT_PORT_TYPE output, ASMDB_SETTING_STREAMS& streams) const
     {
         require_bus_elements();
-        const auto bus = asmio_trace_strobe(site.atom, output, k_steps_to_bus, k_buses);
+        const auto bus = asmio_trace_strobe(site.atom, output, k_asmio_steps_to_local_bus, k_buses);
         if (!bus)
             return;
         asm_do_dqs_bus_hack(bus->node, streams, bus->mode);

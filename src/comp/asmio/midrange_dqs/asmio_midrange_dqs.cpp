@@ -9,18 +9,6 @@ namespace {
 
 // The arch groups of a DQS group that always keep their defaults. They are taken, so that the driver does not miss a
 // writer for them; nothing else refers to them, so they have no names.
-constexpr std::pair<int, int> k_untouched_ranges[] = {{499, 500},   {902, 902},   {923, 923},   {935, 936},
-                                                      {950, 950},   {2648, 2649}, {2688, 2692}, {2694, 2701},
-                                                      {2705, 2705}, {2774, 2775}};
-
-std::vector<ASMDB_ARCH_GROUP_TYPE> list_untouched_types()
-{
-    std::vector<ASMDB_ARCH_GROUP_TYPE> types;
-    for (const auto& [first, last] : k_untouched_ranges)
-        for (int type = first; type <= last; ++type)
-            types.push_back(static_cast<ASMDB_ARCH_GROUP_TYPE>(type));
-    return types;
-}
 
 // The names by which the dedicated routing of a delay control tells the two DLLs apart.
 constexpr std::pair<std::array<std::string_view, 2>, uint32_t> k_dll_names[] = {
@@ -41,8 +29,18 @@ std::optional<uint32_t> find_dll_name(const CDB_RE_NODE* element)
     return std::nullopt;
 }
 
-const ASMIO_WRITER_TABLE k_writers = {
-    {"ASM_ARCH_GROUP", ASMIO_OBRELV_DQS, list_untouched_types(), asmio_new<ASM_ARCH_GROUP>()}};
+const ASMIO_WRITER_TABLE k_writers = {{"ASM_ARCH_GROUP", ASMIO_OBRELV_DQS,
+                                       asmio_list_types({{499, 500},
+                                                         {902, 902},
+                                                         {923, 923},
+                                                         {935, 936},
+                                                         {950, 950},
+                                                         {2648, 2649},
+                                                         {2688, 2692},
+                                                         {2694, 2701},
+                                                         {2705, 2705},
+                                                         {2774, 2775}}),
+                                       asmio_new<ASM_ARCH_GROUP>()}};
 
 } // namespace
 

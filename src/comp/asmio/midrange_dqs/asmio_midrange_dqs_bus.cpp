@@ -9,14 +9,6 @@
 
 namespace {
 
-const ASMIO_STROBE_STEP k_steps_to_bus[] = {
-    {{CDB_RE_DQS_DELAY_CHAIN_OUTPUT_ENUM, CDB_RE_DELAY_CHAIN_OUTPUT_ENUM},
-     "(re_type == CDB_RE_DQS_DELAY_CHAIN_OUTPUT_ENUM) || (re_type == CDB_RE_DELAY_CHAIN_OUTPUT_ENUM)"},
-    {{CDB_RE_DQS_DELAY_CHAIN_PATH_RE_ENUM}, "re_type == CDB_RE_DQS_DELAY_CHAIN_PATH_RE_ENUM"},
-    {{CDB_RE_DQS_LOGIC_RE_ENUM}, "re_type == CDB_RE_DQS_LOGIC_RE_ENUM"},
-    {{CDB_RE_DQS_LOCAL_BUS_ENUM}, "re_type == CDB_RE_DQS_LOCAL_BUS_ENUM"},
-};
-
 // The three lines of each kind of bus; the setting is the line's number.
 constexpr ASMIO_STROBE_BUS_KIND k_lines[] = {
     {CDB_RE_DQS_BUS_MUX_X8_ENUM, false, 1},  {CDB_RE_DQS_BUS_MUX_X16_ENUM, false, 2},
@@ -77,7 +69,7 @@ public:
             return;
         const auto* dqs_desc = s_ddb_proxy->get_basic_info()->get_element_by_enum(DEV_ELEMENT_DQS_LOGIC);
         INTERNAL_ASSERT(dqs_desc != NULL);
-        const auto line = asmio_trace_strobe(atom, *output_port, k_steps_to_bus, k_lines);
+        const auto line = asmio_trace_strobe(atom, *output_port, k_asmio_steps_to_local_bus, k_lines);
         if (!line)
             return;
         for (const CDB_RE_NODE* mux : line->muxes)
