@@ -58,6 +58,31 @@ TEST(InputTables, HaveTheirNumbersOfEntries)
     EXPECT_RAM_ERROR(asm_ram_make_input_map(ASMDB_AT_RAM_MS_READ_ADDRESS_INPUT, BLOCK_SEAB), "Unexpected ram mode");
 }
 
+// The writers of one bank share its table, which goes with the last of them: a later run makes and dumps it afresh.
+TEST(InputTables, AreMadeOnceForEachBankAndRun)
+{
+    SCOPED_SWITCH dump("asm_dump_ram_ms_mappings");
+    TEST_RAM ram(DEV_FAMILY_PENDROWII);
+    ram.add_atom(9, {{CDB_RAM_ROM}, 8, 8});
+    for (const int32_t input : {0, 1, 2})
+        ram.add(ASMDB_AT_RAM_MS_READ_ADDRESS_INPUT, input);
+    ram.add(ASMDB_AT_RAM_MS_DATA_INPUT, 0);
+    for (int run = 0; run < 2; ++run) {
+        ram.assemble();
+        ram.finish();
+        const std::string text = read_text_file("top_ram_ms_dump.txt");
+        const auto count = [&](std::string_view part) {
+            size_t found = 0;
+            for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+                ++found;
+            return found;
+        };
+        EXPECT_EQ(count("PORT_B : WRITE_PORT\n"), 1) << run;
+        EXPECT_EQ(count("PORT_A : WRITE_PORT\n"), 1) << run;
+        EXPECT_THAT(text, testing::HasSubstr("\tX8, 10 : READ_ADDRESS, 10\n"));
+    }
+}
+
 TEST(Settings, FollowTheModeOfASinglePortRam)
 {
     const struct {
