@@ -547,6 +547,27 @@ TEST_F(IoHalvernDqs, ADelayControlFromElsewhereStops)
     EXPECT_INTERNAL_ERROR(run({364}, BLOCK_DQS, 0), "ASMIO", "unknown DELAYCTRLIN source");
 }
 
+TEST_F(IoHalvernDqs, ALevelingChainInvertsTheClockOfItsSource)
+{
+    chip.feed(add_leveling_chain(1), DB_LEVELING_CLOCK_IN)->set_invert();
+    run({498, 499, 500}, BLOCK_LEVELING_DELAY_CHAIN);
+    EXPECT_EQ(written(498), (SETTINGS{{0, 1}}));
+    EXPECT_EQ(written(499), SETTINGS{});
+    EXPECT_EQ(written(500), SETTINGS{});
+}
+
+TEST_F(IoHalvernDqs, AT11ChainIsStaticUnlessTheGroupsConfigurationSetsIt)
+{
+    const TEST_PLACE t11 = {DEV_ELEMENT_DELAY_CHAIN, DEV_PHYS_IMPL_T11, DEV_ELEMENT_DQS_POSTAMBLE_PATH,
+                            "delay_chain_t11_enable"};
+    wire(add(CDB_ATOM_DQS_CONFIG_ENUM, {DEV_ELEMENT_DQS_CONFIG}, 1), DB_OPORT_DQS_ENABLE_DELAY_SETTING,
+         add(CDB_ATOM_DELAY_CHAIN_ENUM, t11, 1), DB_DELAY_CTRL_IN);
+    chip.feed(add(CDB_ATOM_DELAY_CHAIN_ENUM, t11, 2), DB_DELAY_CTRL_IN);
+    run({382, 377});
+    EXPECT_EQ(written(382), (SETTINGS{{1, 0}, {2, 1}}));
+    EXPECT_EQ(written(377), (SETTINGS{{1, 1}, {2, 1}}));
+}
+
 TEST_F(IoHalvernDqs, ADividerTakesTheOneClockWhosePortLiesBeforeItsDriver)
 {
     // The driver's own port is not compared, and a port must match as a whole.
