@@ -103,6 +103,54 @@ TEST(Transceivers, FirstGenerationReceiverSettings)
     EXPECT_EQ(row(RDB_RX_PLL_BANDWIDTH_SETTING), (TEXT_ROW{RDB_MEDIUM, "Not Found", RDB_HIGH}));
 }
 
+TEST(Transceivers, FirstGenerationTransmitterSettings)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_DASKIN);
+    f.compile.set_families(DEV_FAMILY_DASKIN, DEV_FAMILY_HALVERNJW, DEV_FAMILY_HALVERNJW);
+    CDB_ATOM_OTERM* xgm = f.design.out(f.design.add(CDB_ATOM_DKN_CDR_XGM_ENUM, "xgm"), DB_DATA_OUT);
+    CDB_ATOM_OTERM* clock = f.design.out(f.design.lut("clock"));
+    struct TRANSMITTER {
+        const char* name;
+        int termination, protocol, drive, pre_emphasis, width;
+        bool voltage_as_signal = false;
+    };
+    const TRANSMITTER k_transmitters[] = {
+        {"a", DEV_OCT_IMPEDANCE_MATCHING_100_OHMS, 1, 450, 12, 10},
+        {"b", DEV_OCT_IMPEDANCE_MATCHING_OFF, 0, 400, 12, 32},
+        {"c", DEV_OCT_IMPEDANCE_MATCHING_150_OHMS + 5, 2, 400, 7, 8, true},
+    };
+    for (const TRANSMITTER& t : k_transmitters) {
+        CDB_ATOM_NODE* tx = f.design.add(CDB_ATOM_DKN_CDR_TX_ENUM, t.name);
+        CDB_ATOM_NODE* pin = f.design.add(CDB_ATOM_DKN_IO_ENUM, std::string(t.name) + "_pin");
+        pin->set(CGA_ENUM_OCT_TYPE, t.termination);
+        f.design.connect(f.design.out(tx, DB_DATA_OUT), pin, DB_DATA_IN);
+        f.design.connect(clock, tx, DB_FAST_PLL_CLOCK);
+        f.design.connect(xgm, tx, DB_XGM_IN);
+        tx->set(CGA_INT_TRANSMIT_PROTOCOL, t.protocol);
+        tx->set(CGA_INT_VOD, t.drive);
+        tx->set(CGA_INT_PRE_EMPHASIS, t.pre_emphasis);
+        tx->set(CGA_UINT_DATA_WIDTH, static_cast<std::uint32_t>(t.width));
+        tx->set(CGA_BOOL_USE_VOD_SIGNAL, t.voltage_as_signal);
+    }
+    const TEXT_ROWS rows = rows_of(f.panel(RPT_PANEL_HALVERNJW_TX));
+    const auto row = [&](const char* header) {
+        const auto found = std::ranges::find_if(rows, [&](const TEXT_ROW& cells) { return cells.at(0) == header; });
+        return found == rows.end() ? TEXT_ROW{} : TEXT_ROW(found->begin() + 1, found->end());
+    };
+    EXPECT_EQ(row(RDB_TBLE_HDR_TRANSMIT_PROTOCOL),
+              (TEXT_ROW{RDB_DKN_CDR_MODE_GIGE, RDB_DKN_CDR_MODE_OTHER, RDB_DKN_CDR_MODE_XAUI}));
+    EXPECT_EQ(row(RDB_TBLE_HDR_ON_CHIP_TERMINATION_RESISTANCE), (TEXT_ROW{RDB_100_OHMS, "Off", "Unknown"}));
+    EXPECT_EQ(row(RDB_TBLE_HDR_OUTPUT_BUFFER_DIFFERENTIAL_VOLTAGE),
+              (TEXT_ROW{"400mV", RDB_DEPENDS_ON_EXTERNAL_TERMINATION, RDB_DKN_CDR_PROVIDE_AS_SIGNAL}));
+    EXPECT_EQ(row(RDB_TBLE_HDR_OUTPUT_BUFFER_PRE_EMPHASIS), (TEXT_ROW{"2", RDB_DEPENDS_ON_EXTERNAL_TERMINATION, "1"}));
+    EXPECT_EQ(row(RDB_SERIALIZATION_FACTOR), (TEXT_ROW{"10", "8", "8"}));
+
+    CDB_ATOM_NODE* unconnected = f.design.add(CDB_ATOM_DKN_CDR_TX_ENUM, "unconnected");
+    f.design.connect(clock, unconnected, DB_FAST_PLL_CLOCK);
+    f.design.connect(f.design.out(unconnected, DB_DATA_OUT), f.design.add(CDB_ATOM_DKN_CDR_RX_ENUM, "rx"), DB_DATA_IN);
+    EXPECT_INTERNAL_ERROR(f.panel(RPT_PANEL_HALVERNJW_TX), "RPT", "termination != \"\"");
+}
+
 TEST(Transceivers, FirstGenerationTransmittersTakeTheirRateFromAPll)
 {
     REPORT_FIXTURE f(DEV_FAMILY_DASKIN);
