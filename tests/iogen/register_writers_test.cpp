@@ -2,6 +2,7 @@
 
 #include "comp/asmio/asmio.h"
 #include "comp/asmio/asmio_factory.h"
+#include "comp/h/asmcc_netlist_faq_export.h"
 
 #include <span>
 
@@ -241,6 +242,42 @@ TEST(IoFactories, TheIoFactoryGivesEachTypeItsClassAndNullToAnyOther)
             }
         } else {
             EXPECT_EQ(row, nullptr) << type << " gives " << row->name;
+        }
+    }
+}
+
+TEST(IoWriters, SomePinWalksWaitForAPrewiredPeriphery)
+{
+    const struct {
+        DEV_FAMILY_ENUM family;
+        ASMDB_ARCH_GROUP_TYPE type;
+        bool waits;
+    } cases[] = {
+        {DEV_FAMILY_SORREL, ASMDB_AT_IO_OE_INVERT, true},
+        {DEV_FAMILY_SORREL, ASMDB_AT_IO_DATA_INVERT, true},
+        {DEV_FAMILY_SORREL, ASMDB_AT_IO_PIN_MODE, true},
+        {DEV_FAMILY_SORREL, ASMDB_AT_IO_BUS_HOLD, true},
+        {DEV_FAMILY_SORREL, ASMDB_AT_IO_WEAK_PULL_UP, true},
+        {DEV_FAMILY_HALVERNV, ASMDB_AT_IO_DRIVE_STRENGTH, true},
+        {DEV_FAMILY_SORREL, ASMDB_AT_IO_STANDARD, false},
+        {DEV_FAMILY_SORREL, ASMDB_AT_IO_PULLUP_STRENGTH, false},
+        {DEV_FAMILY_SORREL, ASMDB_AT_IO_PULLDOWN_STRENGTH, false},
+        {DEV_FAMILY_SORREL, ASMDB_AT_IO_VOD, false},
+    };
+    for (const auto& c : cases) {
+        TEST_IO_CHIP chip(c.family);
+        chip.add_group(c.type, chip.io_block());
+        chip.model();
+        const std::unique_ptr<ASM_ARCH_GROUP> writer(
+            asmio_search_for_mio_arch_groups(&chip.group(c.type), chip.compile.chip(), nullptr));
+        ASSERT_NE(writer, nullptr) << id_text(c.type);
+        EXPECT_EQ(writer->query_end_of_phase(), 1) << id_text(c.type);
+        for (const bool is_prewired : {false, true}) {
+            // The model owns what is registered.
+            ASM_MODEL::register_netlist_faq(
+                new ASMCC_NETLIST_FAQ(ASMCC_SOURCE_NETLIST_ROUTED, is_prewired, false, false, false));
+            EXPECT_EQ(writer->query_end_of_phase(), is_prewired || !c.waits) << id_text(c.type) << is_prewired;
+            ASM_MODEL::unregister_netlist_faq();
         }
     }
 }
