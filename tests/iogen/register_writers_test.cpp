@@ -354,6 +354,21 @@ TEST(IoRegisters, EachMultiplexerTakesTheLineOfItsOwnInput)
     EXPECT_EQ(chip.settings(ASMDB_AT_IO_LABLINE_TO_DATA, 0), (SETTINGS{{0, 1}}));
 }
 
+TEST(IoRegisters, OnlyTheDataMultiplexersRefuseAGlobalLine)
+{
+    for (const auto port : {DB_CLEAR, DB_DATA_IN}) {
+        TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
+        chip.feed(add_register_before(chip, 0, chip.output(0), ASMIO_OUT_FF), port, 4, CDB_RE_PIA_ENUM);
+        if (port == DB_CLEAR) {
+            chip.run({ASMDB_AT_IO_LABLINE_TO_CLR});
+            EXPECT_EQ(chip.settings(ASMDB_AT_IO_LABLINE_TO_CLR), (SETTINGS{{0, 4}}));
+        } else {
+            chip.add_group(ASMDB_AT_IO_LABLINE_TO_DATA, BLOCK_HIO, 0);
+            EXPECT_INTERNAL_ERROR(chip.run(), "ASMIO", "Illegal RE type");
+        }
+    }
+}
+
 TEST(IoRegisters, HalfRateRegistersShareTheFourDataInputs)
 {
     // Only the low register's high input is inverted; the fifth generation counts from the other end.
@@ -452,6 +467,41 @@ TEST(IoRegisters, ALineToTheCoreIsSetByTheAtomThatDrivesIt)
     EXPECT_EQ(chip.settings(ASMDB_AT_IO_UPPER_INPUT_REGISTER_MODE, 1), (SETTINGS{{1, 3}}));
 }
 
+TEST(IoRegisters, FamiliesSetTheSameRegisterTheirOwnWay)
+{
+    const auto delayed_output = [](TEST_IO_CHIP& chip) {
+        const TEST_PIN pin = chip.output(0);
+        add_register_before(chip, 0, pin, ASMIO_OUT_FF);
+        pin.pad->set(CGA_UINT_OUTPUT_PIN_DELAY_CHAIN, 1);
+    };
+    const auto ddio_enable = [](TEST_IO_CHIP& chip) { add_register_before(chip, 0, chip.output(0), ASMIO_DDIO_OE); };
+    const auto delayed_enable = [](TEST_IO_CHIP& chip) {
+        const TEST_PIN pin = chip.output(0);
+        chip.feed(add_register_before(chip, 0, pin, ASMIO_OE_FF), DB_DATA_IN);
+        pin.pad->set(CGA_UINT_OUTPUT_ENABLE_PIN_DELAY_CHAIN, 6);
+    };
+    const struct {
+        DEV_FAMILY_ENUM family;
+        ASMDB_ARCH_GROUP_TYPE type;
+        std::function<void(TEST_IO_CHIP&)> build;
+        std::optional<uint32_t> setting; // of I/O 0
+    } cases[] = {
+        // Only one family lets a delay of one step pass by the register.
+        {DEV_FAMILY_GALTOR, ASMDB_AT_IO_REG_FEEDS_PIN, delayed_output, 2},
+        {DEV_FAMILY_SORREL, ASMDB_AT_IO_REG_FEEDS_PIN, delayed_output, 3},
+        // Halvern V selects the clear of a DDIO enable register by the other level.
+        {DEV_FAMILY_BORELL, ASMDB_AT_IO_CLR_SELECT_DDIO_OE, ddio_enable, 1},
+        {DEV_FAMILY_HALVERNV, ASMDB_AT_IO_CLR_SELECT_DDIO_OE, ddio_enable, 0},
+        {DEV_FAMILY_GALTOR, ASMDB_AT_IO_OE_DELAY, delayed_enable, 6},
+    };
+    for (const auto& c : cases) {
+        TEST_IO_CHIP chip(c.family);
+        c.build(chip);
+        chip.run({c.type});
+        EXPECT_EQ(chip.setting(c.type, 0), c.setting) << id_text(c.family) << " " << id_text(c.type);
+    }
+}
+
 TEST(IoRegisters, OutputEnableInversionFollowsTheFirstStageOfThePath)
 {
     TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
@@ -498,16 +548,35 @@ TEST(IoRegisters, StopAtWhatTheHardwareCannotDo)
         ASMDB_ARCH_GROUP_TYPE type;
         const char* error;
         std::function<void(TEST_IO_CHIP&)> build;
+        DEV_FAMILY_ENUM family = DEV_FAMILY_SORREL;
     } cases[] = {
         {ASMDB_AT_IO_OUTREG_USE_CLR, "!(mask.test(ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_DDIO_OUT))",
          [&](auto& chip) { out_ff(chip), chip.add(0, ASMIO_DDIO_OUT); }},
         {ASMDB_AT_IO_OUTREG_USE_CLR, "atom->powers_up()", [&](auto& chip) { chip.feed(out_ff(chip), DB_ALOAD); }},
         {ASMDB_AT_IO_LABLINE_TO_CLR, "Illegal RE type",
          [&](auto& chip) { chip.feed(out_ff(chip), DB_CLEAR, 0, CDB_RE_ROW_WIRE_ENUM); }},
+        {ASMDB_AT_IO_INREG_CLK_INVERT, "neg_invert == use_invert",
+         [](auto& chip) {
+             CDB_ATOM_NODE* ddio = chip.add(0, ASMIO_DDIO_IN);
+             ddio->set(CGA_BOOL_USE_CLKN, true);
+             chip.feed(ddio, DB_CLOCK)->set_invert();
+             chip.feed(ddio, DB_CLOCK_N);
+         }},
+        {ASMDB_AT_IO_LOWER_INPUT_REGISTER_MODE, "(mask.test(ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_DDIO_IN))",
+         [](auto& chip) { chip.input(0), chip.add(0, ASMIO_HALF_RATE_INPUT); }, DEV_FAMILY_BORELL},
+        // The enable register must reach the buffer that it enables.
+        {ASMDB_AT_IO_PIN_MODE, "!is_reg",
+         [](auto& chip) { chip.bidir(0), chip.feed(chip.add(0, ASMIO_OE_FF), DB_DATA_IN); }},
         {ASMDB_AT_IO_DATA_INVERT, "!(obuf_iterm->is_inverted())",
          [&](auto& chip) { out_ff(chip)->oterms()[0]->get_first_fanout()->set_invert(); }},
         {ASMDB_AT_IO_OE_DELAY, "reg_exists",
          [](auto& chip) { chip.output(0).pad->set(CGA_UINT_OUTPUT_ENABLE_PIN_DELAY_CHAIN, 1); }},
+        {ASMDB_AT_IO_OE_DELAY, "tcoe_delay < m_max_tcoe_delay",
+         [](auto& chip) {
+             const TEST_PIN pin = chip.output(0);
+             chip.feed(add_register_before(chip, 0, pin, ASMIO_OE_FF), DB_DATA_IN);
+             pin.pad->set(CGA_UINT_OUTPUT_ENABLE_PIN_DELAY_CHAIN, 2);
+         }},
         {ASMDB_AT_IO_PAD_TO_INREG_DELAY, "delay_value < m_max_delay_value",
          [](auto& chip) {
              chip.input(0).pad->set(CGA_UINT_PAD_TO_INPUT_REGISTER_DELAY_CHAIN, 8), chip.add(0, ASMIO_IN_FF);
@@ -523,7 +592,7 @@ TEST(IoRegisters, StopAtWhatTheHardwareCannotDo)
          }},
     };
     for (const auto& c : cases) {
-        TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
+        TEST_IO_CHIP chip(c.family);
         c.build(chip);
         EXPECT_INTERNAL_ERROR(chip.run({c.type}), "ASMIO", c.error);
     }
