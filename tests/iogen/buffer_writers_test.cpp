@@ -145,6 +145,21 @@ TEST(IoBuffers, StrengthsStayWithinWhatEachFamilyHas)
     }
 }
 
+TEST(IoBuffers, AnOutputMayKeepItsSlewRateAndDutyCycle)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
+    for (const int io : {0, 1}) {
+        CDB_ATOM_NODE* buffer = chip.output(io).output_buffer;
+        buffer->set(CGA_INT_SLEW_RATE, io == 0 ? -1 : 2);
+        buffer->set(CGA_ENUM_OUTPUT_DUTY_CYCLE, DEV_OUTPUT_DUTY_CYCLE_RISING_EDGE);
+        buffer->set(CGA_INT_OUTPUT_DUTY_CYCLE_DELAY, 50);
+    }
+    chip.run({ASMDB_AT_IO_SLEW_RATE, ASMDB_AT_IO_OUTPUT_DUTY_CYCLE});
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_SLEW_RATE), (SETTINGS{{1, 2}}));
+    // This family has no duty-cycle adjustment.
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_OUTPUT_DUTY_CYCLE), SETTINGS{});
+}
+
 TEST(IoBuffers, ADifferentialInputTakesTheSharedReceiverOfItsModule)
 {
     // In the second module the pad with priority is a differential input, and in the first it is not.
@@ -267,6 +282,15 @@ TEST(IoBuffers, StopAtWhatTheHardwareCannotDo)
         {ASMDB_AT_IO_TERMINATION_MODE, "Invalid obuf impedance matching enum: DIFFERENTIAL",
          [](auto& chip) {
              chip.output(0).output_buffer->set(CGA_ENUM_OCT_TYPE, DEV_OCT_IMPEDANCE_MATCHING_DIFFERENTIAL);
+         }},
+        {ASMDB_AT_IO_SSTL_LVDS_BUFFER_USED, "Unsupported Family", [](auto& chip) { chip.input(0); }},
+        // A calibration pad serves the termination blocks alone.
+        {ASMDB_AT_IO_TERMINATION_CONTROL_SELECT, "!driving_other",
+         [](auto& chip) {
+             chip.pad(0).set_bool_data(DEV_PAD_BOOL_IS_OCTRUP_PAD);
+             CDB_ATOM_OTERM* calibration = chip.input(0).signal;
+             chip.design.connect(calibration, chip.design.add(CDB_ATOM_TERMINATION_ENUM, "oct"), DB_RUP);
+             chip.design.connect(calibration, chip.output(1).output_buffer, DB_OBUF_IN);
          }},
         {ASMDB_AT_IO_LVDS_TERMINATION_ENABLE, "!bit_value",
          [](auto& chip) {
