@@ -662,6 +662,30 @@ TEST(Content, OfARomStepsOverTheParityColumnsAndIgnoresTheFill)
     EXPECT_THAT(ram.ones(ASMDB_AT_RAM_CONTENT_DKN_MEAB), ElementsAre(133, 1152, 4479));
 }
 
+// The random fill draws a number for every bit of a word, also for one that no output reads (here bit 3), and the
+// generator starts from the seed of the switch, 1 by default.
+TEST(Content, OfAnUninitialisedRamDrawsARandomNumberForEachBit)
+{
+    TEST_RAM ram(DEV_FAMILY_PENDROWII);
+    ram.compile.assign(ACF_USE_CHECKERED_PATTERN_AS_UNINITIALIZED_RAM_CONTENT, "RANDOM");
+    CDB_ATOM_NODE* atom = ram.add_atom(9, {{CDB_RAM_SINGLE_PORT}, 8, 8});
+    ram.drive_bus(atom, DB_PORT_A_ADDRESS, {0, 1, 2, 3, 4, 5, 6, 10, 11}, 0);
+    ram.drive_bus(atom, DB_PORT_A_DATA_IN, {0, 1, 2, 3, 4, 5, 6, 7}, 20);
+    for (const int bit : {0, 1, 2, 4, 5, 6, 7})
+        ram.read(atom, bit, bit);
+    ram.add(ASMDB_AT_RAM_CONTENT_DKN_MEAB, -1, 4608);
+    ram.assemble();
+
+    GEN_RAND random(1);
+    const std::string bits = ram.bits(ASMDB_AT_RAM_CONTENT_DKN_MEAB, 0);
+    for (uint32_t word = 0; word < 2; ++word) {
+        for (uint32_t bit = 0; bit < 8; ++bit) {
+            const char value = random.get_rand() % 2 != 0 ? '1' : '0';
+            EXPECT_EQ(bits.at(word + 128 * bit), bit == 3 ? '-' : value) << word << ' ' << bit;
+        }
+    }
+}
+
 // A 256x8 ROM in the 512-word mode. Its ninth address input must be there, tied to the level at which it floats.
 TEST(Content, AnAddressInputAboveTheAtomsOwnMustBeTied)
 {
