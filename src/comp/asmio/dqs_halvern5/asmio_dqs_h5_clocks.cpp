@@ -109,8 +109,7 @@ constexpr ASMIO_USAGES k_mrank_registers = {ASMIO_DQS_FF_MRANK, ASMIO_DQS_DDIO_O
 
 ASMIO_SETTING select_oct_output_of_buffer(const ASMIO_DQS_SITE& site)
 {
-    const auto [block_type, local_io_index] = asmio_get_local_io();
-    INTERNAL_ASSERT(local_io_index != -1);
+    INTERNAL_ASSERT_TEXT(asmio_is_index(asmio_get_local_io().second), "local_io_index != -1");
     if (!asmio_is_driven(site.atom, DB_DYNAMIC_TERMINATION_CONTROL))
         return std::nullopt;
     if (!site.has_any(k_oct_registers)) {
@@ -118,14 +117,10 @@ ASMIO_SETTING select_oct_output_of_buffer(const ASMIO_DQS_SITE& site)
                              "!usage_flag.test(ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_DQS_DDIO_OUT_RTENA)");
         return OCTRT_FROM_DDIO_OUT;
     }
-    const CDB_ATOM_NODE* pad_atom =
-        ASM_MODEL::s_modular_io_pin_model->exists_io_pad_pointer(block_type, local_io_index)
-            ? ASM_MODEL::s_modular_io_pin_model->get_io_pad_pointer(block_type, local_io_index)
-            : nullptr;
-    INTERNAL_ASSERT(pad_atom != NULL);
+    const CDB_ATOM_NODE* pad_atom = asmio_get_local_pad("local_io_index != -1", "pad_atom != NULL");
+    const uint32_t t4_delay = asmio_read_as(pad_atom, CGA_UINT_T4_DELAY_CHAIN, "t4_delay", "pad_atom");
     if (site.has(ASMIO_OCT_2X_FF))
         return OCTRT_FROM_2X_REGISTER;
-    const uint32_t t4_delay = asmio_read_as(pad_atom, CGA_UINT_T4_DELAY_CHAIN, "t4_delay", "pad_atom");
     return t4_delay > 0 ? OCTRT_FROM_DELAYED_REGISTER : OCTRT_FROM_REGISTER;
 }
 
