@@ -25,11 +25,10 @@ constexpr std::pair<const char*, ASM_DQS_CLK_PHASE_TYPE> k_clk_phase_places[] = 
     {"rsc_select", ASM_DQS_CLK_PHASE_RSC_SELECT},
 };
 
-// The clocks that a leveling delay chain can pass on, and where their phases begin in a phase select's setting.
-enum LEVELING_CLOCK_SOURCE : int { LEVELING_CLOCK_0 = 0, LEVELING_CLOCK_1 = 1, LEVELING_CLOCK_2 = 2 };
+// Where the phases of each leveling clock begin in a phase select's setting.
 constexpr uint32_t k_phases_per_clock = 4;
 constexpr std::pair<int, uint32_t> k_first_phase_of_clock[] = {
-    {LEVELING_CLOCK_0, 0}, {LEVELING_CLOCK_1, 8}, {LEVELING_CLOCK_2, 4}};
+    {ASMIO_LEVELING_PRIMARY, 0}, {ASMIO_LEVELING_RESYNC, 8}, {ASMIO_LEVELING_SECONDARY, 4}};
 constexpr uint16_t k_leveling_clock_inputs = 4;
 
 const CDB_ATOM_NODE* find_leveling_delay_chain(const CDB_ATOM_NODE* cps_atom)

@@ -31,6 +31,13 @@ enum ASM_DQS_CLK_PHASE_TYPE : uint32_t {
     ASM_DQS_CLK_PHASE_TYPE_MAX = 13, // no clock-phase select
 };
 
+// The clocks that a leveling delay chain can pass on, by its CGA_ENUM_PHYSICAL_CLOCK_SOURCE.
+enum ASMIO_LEVELING_CLOCK : int {
+    ASMIO_LEVELING_PRIMARY = 0,
+    ASMIO_LEVELING_RESYNC = 1,
+    ASMIO_LEVELING_SECONDARY = 2,
+};
+
 // ASM_DQS_CLK_PHASE_TYPE_MAX for an atom that is no clock-phase select.
 ASM_DQS_CLK_PHASE_TYPE get_h5_clk_phase_type(const CDB_ATOM_NODE* atom);
 

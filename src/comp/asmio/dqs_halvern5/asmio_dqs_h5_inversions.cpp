@@ -294,10 +294,8 @@ ENTRY enter_config_enable(const STATUS_SITE& site)
     return asmio_enter_if(site.arch_index() == config_index + 1, DB_PLL_ENABLE);
 }
 
-// The clock source of a leveling delay chain that is this input's.
-enum LEVELING_CLOCK : int { LEVELING_PRIMARY = 0, LEVELING_RESYNC = 1, LEVELING_SECONDARY = 2 };
-
-ENTRY enter_leveling_clock(const STATUS_SITE& site, LEVELING_CLOCK clock)
+// A leveling delay chain takes the clock of the arch group's input only from that source.
+ENTRY enter_leveling_clock(const STATUS_SITE& site, ASMIO_LEVELING_CLOCK clock)
 {
     const int source = ASM_MODEL::s_io_atom_proxy->get_leveling_delay_clock_source(site.atom);
     return asmio_enter_if(source == clock, DB_LEVELING_CLOCK_IN);
@@ -306,7 +304,7 @@ ENTRY enter_leveling_clock(const STATUS_SITE& site, LEVELING_CLOCK clock)
 ENTRY enter_resync_clock(const STATUS_SITE& site)
 {
     if (site.atom->is_leveling_delay_chain())
-        return enter_leveling_clock(site, LEVELING_RESYNC);
+        return enter_leveling_clock(site, ASMIO_LEVELING_RESYNC);
     if (site.atom->is_dqs_enable_ctrl()) {
         INTERNAL_ASSERT_TEXT(site.has(ASMIO_DQS_ENABLE_CTRL), "exists_dqs_ena_ctrl");
         return INPUT{DB_CLOCK};
@@ -326,7 +324,7 @@ bool uses_primary_clock(const CDB_ATOM_NODE* atom)
 ENTRY enter_secondary_clock(const STATUS_SITE& site)
 {
     if (site.atom->is_leveling_delay_chain())
-        return enter_leveling_clock(site, LEVELING_SECONDARY);
+        return enter_leveling_clock(site, ASMIO_LEVELING_SECONDARY);
     if (!site.atom->is_output_phase_alignment())
         return std::nullopt;
     const bool use_primary_clock = uses_primary_clock(site.atom);
@@ -340,7 +338,7 @@ ENTRY enter_secondary_clock(const STATUS_SITE& site)
 ENTRY enter_primary_clock(const STATUS_SITE& site)
 {
     if (site.atom->is_leveling_delay_chain())
-        return enter_leveling_clock(site, LEVELING_PRIMARY);
+        return enter_leveling_clock(site, ASMIO_LEVELING_PRIMARY);
     return asmio_enter_if(site.atom->is_output_phase_alignment() && uses_primary_clock(site.atom), DB_CLOCK);
 }
 
