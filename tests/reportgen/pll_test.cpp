@@ -141,12 +141,7 @@ TEST(PllPanels, APllWithoutASettingOfItsFamilyShowsNoneUnderItsHeading)
     add_pll(f, "reconfigured")->set(CGA_ENUM_PLL_SCAN_CHAIN, CDB_PLL_SCAN_CHAIN_LONG);
     const RDB_OBJECT* table = f.panel(RPT_PANEL_PLL_SUMMARY);
     EXPECT_EQ(rows_of(table).at(0).size(), 3u);
-    const auto row = [&](const std::string& header) {
-        for (const TEXT_ROW& cells : rows_of(table))
-            if (cells.at(0) == header)
-                return TEXT_ROW(cells.begin() + 1, cells.end());
-        return TEXT_ROW{};
-    };
+    const auto row = [&](const char* header) { return values_of(table, header); };
     EXPECT_EQ(row(RDB_PLL_SCAN_CHAIN), (TEXT_ROW{RDB_NONE, RDB_PLL_SCAN_LONG_UNUSED}));
     EXPECT_EQ(row(RDB_PLL_MODE), (TEXT_ROW{RDB_NORMAL_MODE, RDB_NORMAL_MODE}));
     EXPECT_EQ(row(RDB_SWITCHOVER_LOSSCLK), (TEXT_ROW{RDB_NONE, RDB_NONE}));

@@ -85,12 +85,9 @@ TEST(Transceivers, FirstGenerationReceiverSettings)
         rx->set(CGA_INT_EQUALIZER_SETTING, r.equalizer);
         rx->set(CGA_INT_RX_PLL_BANDWIDTH, r.bandwidth);
     }
-    const TEXT_ROWS rows = rows_of(f.panel(RPT_PANEL_HALVERNJW_RX));
-    const auto row = [&](const char* header) {
-        const auto found = std::ranges::find_if(rows, [&](const TEXT_ROW& cells) { return cells.at(0) == header; });
-        return found == rows.end() ? TEXT_ROW{} : TEXT_ROW(found->begin() + 1, found->end());
-    };
-    EXPECT_EQ(rows.size(), 20u);
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_HALVERNJW_RX);
+    const auto row = [&](const char* header) { return values_of(table, header); };
+    EXPECT_EQ(rows_of(table).size(), 20u);
     EXPECT_EQ(row(RDB_TBLE_HDR_RUN_LENGTH), (TEXT_ROW{"40", "-", "-"}));
     EXPECT_EQ(row(RDB_TBLE_HDR_RATE_MATCH_FIFO_MODE),
               (TEXT_ROW{RDB_DKN_CDR_MODE_GENERIC, RDB_DKN_CDR_MODE_NONE, RDB_DKN_CDR_MODE_XAUI}));
@@ -132,11 +129,8 @@ TEST(Transceivers, FirstGenerationTransmitterSettings)
         tx->set(CGA_UINT_DATA_WIDTH, static_cast<std::uint32_t>(t.width));
         tx->set(CGA_BOOL_USE_VOD_SIGNAL, t.voltage_as_signal);
     }
-    const TEXT_ROWS rows = rows_of(f.panel(RPT_PANEL_HALVERNJW_TX));
-    const auto row = [&](const char* header) {
-        const auto found = std::ranges::find_if(rows, [&](const TEXT_ROW& cells) { return cells.at(0) == header; });
-        return found == rows.end() ? TEXT_ROW{} : TEXT_ROW(found->begin() + 1, found->end());
-    };
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_HALVERNJW_TX);
+    const auto row = [&](const char* header) { return values_of(table, header); };
     EXPECT_EQ(row(RDB_TBLE_HDR_TRANSMIT_PROTOCOL),
               (TEXT_ROW{RDB_DKN_CDR_MODE_GIGE, RDB_DKN_CDR_MODE_OTHER, RDB_DKN_CDR_MODE_XAUI}));
     EXPECT_EQ(row(RDB_TBLE_HDR_ON_CHIP_TERMINATION_RESISTANCE), (TEXT_ROW{RDB_100_OHMS, "Off", "Unknown"}));

@@ -58,6 +58,14 @@ std::string value_of(const RDB_OBJECT* table, const std::string& label)
     return "<no row>";
 }
 
+TEXT_ROW values_of(const RDB_OBJECT* table, const std::string& label)
+{
+    for (const TEXT_ROW& row : rows_of(table))
+        if (!row.empty() && row[0] == label)
+            return TEXT_ROW(row.begin() + 1, row.end());
+    return {};
+}
+
 RDB_OBJECT* find_panel(const RDB_FOLDER_OBJECT* folder, const std::string& name)
 {
     for (const auto& object : folder->get_object_list()) {

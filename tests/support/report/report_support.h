@@ -21,6 +21,9 @@ TEXT_ROW column_of(const RDB_OBJECT* table, const std::string& header);
 std::map<std::string, std::string> record_of(const RDB_OBJECT* table, const std::string& first_cell);
 // The second cell of the first row that starts with `label`; "<no row>" when there is none.
 std::string value_of(const RDB_OBJECT* table, const std::string& label);
+// The cells after the first of the first row that starts with `label`, as a transposed table shows a setting; empty
+// when there is no such row.
+TEXT_ROW values_of(const RDB_OBJECT* table, const std::string& label);
 
 // The first object of that name anywhere below the folder, or null.
 RDB_OBJECT* find_panel(const RDB_FOLDER_OBJECT* folder, const std::string& name);
