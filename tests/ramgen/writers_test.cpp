@@ -662,7 +662,7 @@ TEST(Content, OfARomStepsOverTheParityColumnsAndIgnoresTheFill)
     EXPECT_THAT(ram.ones(ASMDB_AT_RAM_CONTENT_DKN_MEAB), ElementsAre(133, 1152, 4479));
 }
 
-// The random fill draws a number for every bit of a word, also for one that no output reads (here bit 3), and the
+// The random fill draws a number for every bit of a word, also for one that has no data line (here bit 3), and the
 // generator starts from the seed of the switch, 1 by default.
 TEST(Content, OfAnUninitialisedRamDrawsARandomNumberForEachBit)
 {
@@ -670,9 +670,11 @@ TEST(Content, OfAnUninitialisedRamDrawsARandomNumberForEachBit)
     ram.compile.assign(ACF_USE_CHECKERED_PATTERN_AS_UNINITIALIZED_RAM_CONTENT, "RANDOM");
     CDB_ATOM_NODE* atom = ram.add_atom(9, {{CDB_RAM_SINGLE_PORT}, 8, 8});
     ram.drive_bus(atom, DB_PORT_A_ADDRESS, {0, 1, 2, 3, 4, 5, 6, 10, 11}, 0);
-    ram.drive_bus(atom, DB_PORT_A_DATA_IN, {0, 1, 2, 3, 4, 5, 6, 7}, 20);
-    for (const int bit : {0, 1, 2, 4, 5, 6, 7})
+    for (const int bit : {0, 1, 2, 4, 5, 6, 7}) {
+        ram.drive(atom, DB_PORT_A_DATA_IN, bit, {{CDB_RE_DKN_LAB_LINE_ENUM, 20 + bit}});
         ram.read(atom, bit, bit);
+    }
+    atom->set(CGA_INT_VEC_PORT_A_DATA_IN_PINS, std::vector{0, 1, 2, -1, 4, 5, 6, 7});
     ram.add(ASMDB_AT_RAM_CONTENT_DKN_MEAB, -1, 4608);
     ram.assemble();
 
