@@ -489,6 +489,19 @@ TEST_F(IoHalvernDqs, APairOfT9ChainsSavesNoPowerAndIsCompensated)
     EXPECT_EQ(written(953), SETTINGS{});
 }
 
+TEST_F(IoHalvernDqs, EachOfAPairOfT9ChainsTakesItsOwnControlsFromTheGroupsConfiguration)
+{
+    CDB_ATOM_NODE* config = add(CDB_ATOM_DQS_CONFIG_ENUM, {DEV_ELEMENT_DQS_CONFIG});
+    for (const auto& [name, source] : {std::pair{"t9", DB_T9_OCT_DELAY_SETTING}, {"t9_b", DB_T10_OCT_DELAY_SETTING}}) {
+        CDB_ATOM_NODE* chain = add(CDB_ATOM_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DELAY_CHAIN, DEV_PHYS_IMPL_DEFAULT,
+                                                               DEV_ELEMENT_DYNAMIC_OCT_PATH, name});
+        for (int bit = 0; bit < 5; ++bit)
+            chip.design.connect(chip.design.out(config, source, bit), chain, DB_DELAY_CTRL_IN, bit);
+    }
+    run({968});
+    EXPECT_EQ(written(968), in_group(1));
+}
+
 TEST_F(IoHalvernDqs, TheTestOutputsAreOnWhenOneIsUsed)
 {
     for (const int group : {1, 2}) {
