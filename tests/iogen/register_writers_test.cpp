@@ -321,6 +321,27 @@ TEST(IoRegisters, UnusedPinsDriveUnlessTheirPadSaysOtherwise)
             EXPECT_EQ(chip.setting(type, io), settings[io]) << id_text(type) << " of I/O " << io;
 }
 
+TEST(IoRegisters, AForcedWeakPullUpKeepsIdlePinsFromDriving)
+{
+    // Of I/O 1, which is unused, and I/O 3, which is not bonded.
+    const std::map<ASMDB_ARCH_GROUP_TYPE, std::pair<SETTINGS, SETTINGS>> expected = {
+        {ASMDB_AT_IO_PIN_MODE, {{{1, 1}, {3, 1}}, {{1, 0}, {3, 0}}}},
+        {ASMDB_AT_IO_OE_INVERT, {{{1, 1}, {3, 1}}, {{1, 1}, {3, 0}}}},
+        {ASMDB_AT_IO_WEAK_PULL_UP, {{{1, 0}, {3, 0}}, {{1, 0}, {3, 1}}}}};
+    for (const bool is_forced : {false, true}) {
+        const SCOPED_SWITCH forced("asm_pe_force_weak_pull_up", is_forced ? "on" : "off");
+        TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
+        chip.compile.chip()->set_unused_pins_reserved_mode(CDB_CHIP_DB_ENTRY::RESERVED_AS_OUTPUT_DRIVING_GROUND);
+        chip.pad(3).set_bool_data(DEV_PAD_BOOL_IS_BONDED, false);
+        for (const auto& [type, settings] : expected)
+            chip.add_group(type, BLOCK_HIO);
+        chip.run();
+        for (const auto& [type, settings] : expected)
+            for (const auto& [io, setting] : is_forced ? settings.second : settings.first)
+                EXPECT_EQ(chip.setting(type, io), setting) << id_text(type) << " of I/O " << io << is_forced;
+    }
+}
+
 TEST(IoRegisters, EachMultiplexerTakesTheLineOfItsOwnInput)
 {
     TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
@@ -534,9 +555,10 @@ TEST(IoRegisters, ObrelInvertsTheFirstEnablePathAndLendsTheSecondToItsFifo)
         for (const int path : {0, 1})
             chip.add_group(ASMDB_AT_IO_OE_INVERT, BLOCK_GPIO, path);
         chip.run();
-        for (const int io : {0, 1}) {
+        // I/O 2 is set at the end of the phase.
+        for (const int io : {0, 1, 2}) {
             EXPECT_EQ(chip.setting(ASMDB_AT_IO_OE_INVERT, io, 0), !is_original);
-            EXPECT_EQ(chip.setting(ASMDB_AT_IO_OE_INVERT, io, 1), io);
+            EXPECT_EQ(chip.setting(ASMDB_AT_IO_OE_INVERT, io, 1), io == 1);
         }
     }
 }
