@@ -462,6 +462,26 @@ TEST(IoRegisters, DdioRegistersTakeTheirResetsFromTheirModes)
     EXPECT_EQ(chip.settings(ASMDB_AT_IO_BORELL_REG_FEEDS_PIN), (SETTINGS{{0, 3}, {1, 3}, {2, 2}}));
 }
 
+TEST(IoRegisters, AFifoInUseClearsItsRegistersToLow)
+{
+    // The modes below 2 leave the FIFO's registers out.
+    const struct {
+        int mode;
+        SETTINGS use_clr;
+        SETTINGS powers_up_high;
+    } cases[] = {{1, {}, {}}, {3, {{0, 1}}, {{0, 0}}}};
+    for (const auto& c : cases) {
+        TEST_IO_CHIP chip(DEV_FAMILY_OBRELV);
+        chip.input(0);
+        CDB_ATOM_NODE* fifo = chip.add(0, ASMIO_IR_FIFO_USERDES);
+        chip.feed(fifo, DB_DYNAMIC_MODE_IN);
+        fifo->set(CGA_ENUM_A_RB_FIFO_MODE, c.mode);
+        chip.run({ASMDB_AT_IO_INREG_USE_CLR, ASMDB_AT_IO_INREG_POWERS_UP_HIGH});
+        EXPECT_EQ(chip.settings(ASMDB_AT_IO_INREG_USE_CLR), c.use_clr) << c.mode;
+        EXPECT_EQ(chip.settings(ASMDB_AT_IO_INREG_POWERS_UP_HIGH), c.powers_up_high) << c.mode;
+    }
+}
+
 TEST(IoRegisters, ALineToTheCoreIsSetByTheAtomThatDrivesIt)
 {
     TEST_IO_CHIP chip(DEV_FAMILY_GALTOR);
@@ -575,6 +595,13 @@ TEST(IoRegisters, StopAtWhatTheHardwareCannotDo)
         {ASMDB_AT_IO_OUTREG_USE_CLR, "!(mask.test(ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_DDIO_OUT))",
          [&](auto& chip) { out_ff(chip), chip.add(0, ASMIO_DDIO_OUT); }},
         {ASMDB_AT_IO_OUTREG_USE_CLR, "atom->powers_up()", [&](auto& chip) { chip.feed(out_ff(chip), DB_ALOAD); }},
+        {ASMDB_AT_IO_INREG_USE_CLR, "Unhandled fifo mode",
+         [](auto& chip) {
+             CDB_ATOM_NODE* fifo = chip.add(0, ASMIO_IR_FIFO_USERDES);
+             chip.feed(fifo, DB_DYNAMIC_MODE_IN);
+             fifo->set(CGA_ENUM_A_RB_FIFO_MODE, 5);
+         },
+         DEV_FAMILY_OBRELV},
         {ASMDB_AT_IO_LABLINE_TO_CLR, "Illegal RE type",
          [&](auto& chip) { chip.feed(out_ff(chip), DB_CLEAR, 0, CDB_RE_ROW_WIRE_ENUM); }},
         {ASMDB_AT_IO_INREG_CLK_INVERT, "neg_invert == use_invert",
