@@ -1,0 +1,126 @@
+#include "iogen/test_io_chip.h"
+
+namespace {
+
+using SETTINGS = std::map<uint32_t, uint32_t>;
+
+// Obrel V. The atoms go into DQS group 1. Types are given by their numbers in the assembler database.
+class IoMidrangeDqs : public testing::Test {
+protected:
+    static constexpr uint32_t k_group = 1;
+
+    CDB_ATOM_NODE* add(CDB_ATOM_TYPE type, const TEST_PLACE& place)
+    {
+        return chip.add_to_dqs_group(k_group, type, place);
+    }
+    CDB_ATOM_NODE* add_delay_chain() { return add(CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN}); }
+    // The high register of the LFIFO's half-rate path.
+    CDB_ATOM_NODE* add_lfifo_register()
+    {
+        CDB_ATOM_NODE* atom = add(CDB_ATOM_DDIO_OUT_ENUM, {DEV_ELEMENT_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT,
+                                                           DEV_ELEMENT_LFIFO_HALF_RATE_PATH, "DDIO_OUT0"});
+        for (const auto clock : {DB_CLOCK_HIGH, DB_CLOCK_LOW, DB_MUX_SELECT})
+            chip.design.tie(true, atom, clock);
+        return atom;
+    }
+    CDB_ATOM_NODE* add_channel(CDB_ATOM_TYPE type)
+    {
+        const DEV_GLOBAL_ID gid = chip.device.add_block({.element = DEV_ELEMENT_SERDES_BLOCK, .x = 8, .y = 2});
+        CDB_ATOM_NODE* atom = chip.design.add(type, "channel");
+        chip.design.place(atom, DEV_ELEMENT_SERDES_BLOCK, gid);
+        return atom;
+    }
+
+    void run(std::initializer_list<int> types, int32_t index = -1)
+    {
+        for (const int type : types)
+            chip.add_group(ASMDB_ARCH_GROUP_TYPE{type}, BLOCK_DQS, index);
+        chip.run();
+    }
+    SETTINGS written(int type, int32_t index = -1) { return chip.settings(ASMDB_ARCH_GROUP_TYPE{type}, index); }
+
+    TEST_IO_CHIP chip{DEV_FAMILY_OBRELV};
+};
+
+TEST_F(IoMidrangeDqs, TheControlsOfADelayChainMustAgree)
+{
+    CDB_ATOM_NODE* chain = add_delay_chain();
+    chip.design.tie(true, chain, DB_DELAY_CTRL_IN, 0);
+    chip.design.tie(false, chain, DB_DELAY_CTRL_IN, 1);
+    chip.design.tie(true, chain, DB_DELAY_CTRL_IN, 6);
+    run({345, 346});
+    const uint32_t vcc_select = chain->is_active_high(DB_DELAY_CTRL_IN) ? 3 : 4;
+    EXPECT_EQ(written(346), (SETTINGS{{k_group, vcc_select}}));
+    EXPECT_EQ(written(345), SETTINGS{});
+}
+
+TEST_F(IoMidrangeDqs, AConstantAndACoreControlDisagree)
+{
+    CDB_ATOM_NODE* chain = add_delay_chain();
+    chip.design.tie(true, chain, DB_DELAY_CTRL_IN, 0);
+    chip.design.connect(chip.core_signal(), chain, DB_DELAY_CTRL_IN, 1);
+    EXPECT_INTERNAL_ERROR(run({346}), "ASMIO",
+                          "(temp_result == ASM_DDR_INPUT_SELECT_VCC) || (temp_result == ASM_DDR_INPUT_SELECT_GND)");
+}
+
+TEST_F(IoMidrangeDqs, ADelayChainOutsideEveryGroupWritesNoControlSelect)
+{
+    chip.design.tie(true, chip.add(2, CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN}), DB_DELAY_CTRL_IN,
+                    0);
+    run({346});
+    EXPECT_EQ(written(346), SETTINGS{});
+}
+
+TEST_F(IoMidrangeDqs, InversionsFollowTheArchGroupAndTheUsage)
+{
+    CDB_ATOM_NODE* lfifo = add_lfifo_register();
+    chip.design.tie(true, lfifo, DB_CLOCK_HIGH);
+    chip.feed(lfifo, DB_DATA_IN_LOW)->set_invert();
+    chip.design.tie(false, lfifo, DB_DATA_IN_HIGH);
+    for (const int32_t index : {0, 1})
+        chip.add_group(ASMDB_AT_MIO_DQS_LFIFO_DATA_INVERT, BLOCK_DQS, index);
+    run({2674});
+    // VCC where the clock does not float high, an inverted signal, and GND where the data input floats low.
+    EXPECT_EQ(written(2674), (SETTINGS{{k_group, !lfifo->floats_high(DB_CLOCK_HIGH)}}));
+    EXPECT_EQ(written(4514, 1), (SETTINGS{{k_group, 1}}));
+    EXPECT_EQ(written(4514, 0), (SETTINGS{{k_group, lfifo->floats_high(DB_DATA_IN_HIGH)}}));
+}
+
+TEST_F(IoMidrangeDqs, APairOfInversionsHasTwoMembers)
+{
+    add_lfifo_register();
+    EXPECT_INTERNAL_ERROR(run({4514}, 2), "ASMIO", "unknown ag index");
+}
+
+TEST_F(IoMidrangeDqs, AHalfRateStageIsBypassedOnlyForAnEnableTiedToVcc)
+{
+    CDB_ATOM_NODE* vcc = add_lfifo_register();
+    chip.design.tie(true, vcc, DB_OE_DATA_IN);
+    chip.design.tie(true, vcc, DB_ARESET);
+    run({2664, 2652});
+    EXPECT_EQ(written(2664), (SETTINGS{{k_group, 0}}));
+    // The LFIFO is in use when its reset is connected, even to a constant.
+    EXPECT_EQ(written(2652), (SETTINGS{{k_group, 1}}));
+}
+
+TEST_F(IoMidrangeDqs, AChannelOutsideEveryGroupEndsTheRun)
+{
+    CDB_ATOM_NODE* receiver = add_channel(CDB_ATOM_HALVERNV_LVDS_RX_ENUM);
+    for (const auto port : {DB_SERDES_RX_ENABLE, DB_SERDES_RX_CLOCK})
+        chip.design.connect(chip.core_signal(), receiver, port);
+    chip.before_atom = [=](CDB_ATOM_NODE* atom) {
+        if (atom == receiver)
+            ASM_MODEL::s_rx_index = 0;
+    };
+    EXPECT_INTERNAL_ERROR(run({2702}), "ASMIO", "dqs_index != static_cast<DWORD>(-1)");
+}
+
+TEST_F(IoMidrangeDqs, TheTestModeOfADelayChainPicksOneSelect)
+{
+    add_delay_chain()->set(CGA_ENUM_DQS_DELAY_CHAIN_TEST_MODE, 0);
+    run({932, 942});
+    EXPECT_EQ(written(932), (SETTINGS{{k_group, 1}}));
+    EXPECT_EQ(written(942), (SETTINGS{{k_group, 0}}));
+}
+
+} // namespace
