@@ -1,0 +1,154 @@
+#include "iogen/test_io_chip.h"
+
+namespace {
+
+using SETTINGS = std::map<uint32_t, uint32_t>;
+
+constexpr uint32_t k_group = 1;
+
+SETTINGS written(TEST_IO_CHIP& chip, int type, int32_t index = -1)
+{
+    return chip.settings(ASMDB_ARCH_GROUP_TYPE{type}, index);
+}
+
+void add_groups(TEST_IO_CHIP& chip, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, std::initializer_list<int> types,
+                std::initializer_list<int32_t> indexes = {-1})
+{
+    for (const int type : types)
+        for (const int32_t index : indexes)
+            chip.add_group(ASMDB_ARCH_GROUP_TYPE{type}, block_type, index);
+}
+
+// The register that controls the FIFO of DQS group 1, clocked over elements with these block-level ports, in the order
+// in which the clock passes them.
+CDB_ATOM_NODE* add_fifo_register(TEST_IO_CHIP& chip, std::initializer_list<std::pair<CDB_RE_TYPE, const char*>> lines)
+{
+    CDB_ATOM_NODE* ff = chip.add_to_dqs_group(
+        k_group, CDB_ATOM_FF_ENUM, {DEV_ELEMENT_MP_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT, DEV_ELEMENT_FIFO_CONTROL_PATH});
+    std::vector<TEST_HOP> hops = {chip.wire(CDB_RE_LEIM_ENUM)};
+    for (const auto& [type, port] : lines)
+        hops.push_back(chip.wire(type, 0, port));
+    hops.push_back(chip.wire(CDB_RE_WIRE_ENUM)); // the register's own input element
+    chip.design.route(chip.design.connect(chip.core_signal(), ff, DB_CLOCK), hops);
+    return ff;
+}
+
+TEST(IoFifo, TheWriteClockIsTheHalfRateClockOrAStrobe)
+{
+    const struct {
+        std::initializer_list<std::pair<CDB_RE_TYPE, const char*>> lines;
+        SETTINGS settings;
+    } cases[] = {
+        {{{CDB_RE_FIFO_CONTROL_PATH_RE_ENUM, "HR_RSC_CLK[0]"}}, {{k_group, 0}}},
+        {{{CDB_RE_FIFO_CONTROL_PATH_RE_ENUM, "DQS_BUS[0]"}}, {{k_group, 1}}},
+        {{{CDB_RE_DQS_LOGIC_RE_ENUM, "NDQS_BUS[0]"}, {CDB_RE_FIFO_CONTROL_PATH_RE_ENUM, "DQS_BUS[0]"}}, {{k_group, 2}}},
+    };
+    for (const auto& c : cases) {
+        TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+        add_fifo_register(chip, c.lines);
+        chip.run({ASMDB_AT_MIO_DQS_FIFO_WRCLK_SELECT, ASMDB_AT_MIO_DQS_FIFO_WRITE_ENABLE});
+        EXPECT_EQ(chip.settings(ASMDB_AT_MIO_DQS_FIFO_WRCLK_SELECT), c.settings);
+        EXPECT_EQ(chip.settings(ASMDB_AT_MIO_DQS_FIFO_WRITE_ENABLE), (SETTINGS{{k_group, 1}}));
+    }
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+    add_fifo_register(
+        chip, {{CDB_RE_FIFO_CONTROL_PATH_RE_ENUM, "HR_RSC_CLK[0]"}, {CDB_RE_FIFO_CONTROL_PATH_RE_ENUM, "DQS_BUS[0]"}});
+    EXPECT_INTERNAL_ERROR(chip.run({ASMDB_AT_MIO_DQS_FIFO_WRCLK_SELECT}), "ASMIO", "hr_rsc_clk ^ dqsbus");
+}
+
+TEST(IoFifo, TheInversionsNeedAFifoInTheGroup)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+    CDB_ATOM_NODE* ff = add_fifo_register(chip, {{CDB_RE_FIFO_CONTROL_PATH_RE_ENUM, "HR_RSC_CLK[0]"}});
+    chip.feed(ff, DB_DATA_IN)->set_invert();
+    chip.design.tie(true, ff, DB_CLEAR);
+    chip.run({ASMDB_AT_MIO_DQS_FIFO_DATA_LOW_INVERT, ASMDB_AT_MIO_DQS_FIFO_RESET_INVERT,
+              ASMDB_AT_MIO_DQS_FIFO_DATA_HIGH_INVERT});
+    EXPECT_EQ(chip.settings(ASMDB_AT_MIO_DQS_FIFO_DATA_LOW_INVERT), (SETTINGS{{k_group, 1}}));
+    EXPECT_EQ(chip.settings(ASMDB_AT_MIO_DQS_FIFO_RESET_INVERT), (SETTINGS{{k_group, !ff->floats_high(DB_CLEAR)}}));
+    EXPECT_EQ(chip.settings(ASMDB_AT_MIO_DQS_FIFO_DATA_HIGH_INVERT), SETTINGS{});
+}
+
+CDB_ATOM_NODE* add_leveling_chain(TEST_IO_CHIP& chip, int clock_source)
+{
+    CDB_ATOM_NODE* chain =
+        chip.add_to_leveling_block(CDB_ATOM_LEVELING_DELAY_CHAIN_ENUM, {DEV_ELEMENT_LEVELING_DELAY_CHAIN});
+    chain->set(CGA_ENUM_PHYSICAL_CLOCK_SOURCE, clock_source);
+    chain->set(CGA_BOOL_USE_DUTY_CYCLE_CORRECTION, false);
+    chip.before_atom = [=](CDB_ATOM_NODE* atom) {
+        if (atom == chain)
+            ASM_MODEL::s_leveling_index = 0;
+    };
+    return chain;
+}
+
+TEST(IoLeveling, EachClockSourceHasItsArchGroup)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+    add_leveling_chain(chip, 1);
+    add_groups(chip, BLOCK_LEVELING_DELAY_CHAIN,
+               {ASMDB_AT_LEVELING_DELAY_CHAIN_CLOCK_SELECT, ASMDB_AT_LEVELING_DELAY_CHAIN_POWER_SAVING}, {0, 3});
+    add_groups(chip, BLOCK_LEVELING_DELAY_CHAIN,
+               {ASMDB_AT_LEVELING_DELAY_CHAIN_DQS_DCC, ASMDB_AT_LEVELING_DELAY_CHAIN_DQ_DCC});
+    chip.run();
+    // Source 1 is served by the fourth arch group; nothing drives the chain.
+    for (const int type : {2770, 2773}) {
+        EXPECT_EQ(written(chip, type, 3), (SETTINGS{{0, 0}})) << type;
+        EXPECT_EQ(written(chip, type, 0), SETTINGS{}) << type;
+    }
+    for (const int type : {2777, 2778})
+        EXPECT_EQ(written(chip, type), SETTINGS{}) << type;
+}
+
+TEST(IoLeveling, ADutyCycleWriterServesOneSource)
+{
+    for (const auto& [source, dqs, dq] : {std::tuple{0, 1, 0}, {2, 0, 1}}) {
+        TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+        add_leveling_chain(chip, source);
+        add_groups(chip, BLOCK_LEVELING_DELAY_CHAIN,
+                   {ASMDB_AT_LEVELING_DELAY_CHAIN_DQS_DCC, ASMDB_AT_LEVELING_DELAY_CHAIN_DQ_DCC});
+        chip.run();
+        EXPECT_EQ(written(chip, 2777).size(), static_cast<size_t>(dqs)) << source;
+        EXPECT_EQ(written(chip, 2778).size(), static_cast<size_t>(dq)) << source;
+    }
+}
+
+TEST(IoLeveling, TheMidrangeSourcesHaveOtherSlots)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_OBRELV);
+    add_leveling_chain(chip, 4);
+    add_groups(chip, BLOCK_LEVELING_DELAY_CHAIN, {ASMDB_AT_IO_LEVELING_CLOCK_ENABLE, ASMDB_AT_IO_LEVELING_CLOCK_SELECT},
+               {0, 1});
+    chip.run();
+    for (const int type : {2693, 2704})
+        EXPECT_EQ(written(chip, type, 0).size(), 1U) << type;
+    EXPECT_EQ(written(chip, 2693, 0), (SETTINGS{{0, 1}}));
+    EXPECT_EQ(written(chip, 2704, 0), (SETTINGS{{0, 0}}));
+    EXPECT_EQ(written(chip, 2693, 1), SETTINGS{});
+}
+
+TEST(IoLeveling, TheMidrangeChainsHaveNoSecondSource)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_OBRELV);
+    add_leveling_chain(chip, 1);
+    EXPECT_INTERNAL_ERROR(chip.run({ASMDB_AT_IO_LEVELING_CLOCK_ENABLE}), "ASMIO",
+                          "Unexpected LEVELING_DELAY_CHAIN_CLOCK_SOURCE");
+}
+
+TEST(IoLeveling, TheAcClockIsTheLastOutputThatReachesTheMemoryPhy)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_OBRELV);
+    CDB_ATOM_NODE* chain = add_leveling_chain(chip, 0);
+    for (const int output : {1, 3}) {
+        CDB_ATOM_NODE* phy = chip.add_to_leveling_block(CDB_ATOM_MEM_PHY_ENUM, {DEV_ELEMENT_LEVELING_DELAY_CHAIN});
+        chip.design.connect(chip.design.out(chain, DB_DIVIDED_CLOCK_OUT, output), phy, DB_AC_CLOCK)
+            ->set_invert(output == 3);
+    }
+    chip.run({ASMDB_AT_IO_LEVELING_AC_CLOCK_SELECT, ASMDB_AT_IO_LEVELING_AC_CLOCK_INVERT,
+              ASMDB_AT_IO_LEVELING_PHYCLK_ENABLE});
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_LEVELING_AC_CLOCK_SELECT), (SETTINGS{{0, 3}}));
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_LEVELING_AC_CLOCK_INVERT), (SETTINGS{{0, 1}}));
+    EXPECT_EQ(chip.setting(ASMDB_AT_IO_LEVELING_PHYCLK_ENABLE, 0), 1);
+}
+
+} // namespace
