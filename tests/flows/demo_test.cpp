@@ -232,6 +232,7 @@ TEST_F(Demo, ADspAtomWithoutItsControlsIsRefusedByTheMap)
         {register_inputs, R"("clk": "clock", "ena": 1)", "gain|result", "aclr[0]"},
         {register_inputs, R"("clk": ["clock", "clock"], "ena": 1, "aclr": 0)", "gain|result", "clk[1] and ena[1]"},
         {R"("mac_output_clock": 0)", R"("mac_output_clock": 2)", "gain|result", "clk[2]"},
+        {R"("mac_mode": "Output Only")", R"("mac_mode": "Accumulator")", "gain|result", "no mode \"Accumulator\""},
     };
     const std::string sound = read_text_file("demo.atoms.json");
     for (const auto& c : cases) {

@@ -1,8 +1,11 @@
 // A DSP block takes the signs of its factors and the controls of its registers from the lines of the block. Each
 // multiplier needs both signs; each register needs the clock, enable and clear bits that it names, and a clock bit and
-// the enable bit of the same number come as a pair, as they share one line.
+// the enable bit of the same number come as a pair, as they share one line. The blocks of some families only multiply,
+// and have no accumulator or adder.
 #include "host/palvor_map/map_dsp_check.h"
 
+#include "platform/device/dstr_text.h"
+#include "platform/netlist/astr_text.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_atom_term.h"
@@ -10,12 +13,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 // The bits of the clock and enable ports of a DSP atom.
 constexpr unsigned k_control_bits = 4;
+
+constexpr DEV_FAMILY_ENUM k_families_without_accumulators[] = {DEV_FAMILY_PENDROWII, DEV_FAMILY_SORREL,
+                                                               DEV_FAMILY_QUILLON};
 
 struct NAMED_REGISTER {
     std::string name;
@@ -60,23 +67,38 @@ std::optional<std::string> find_register_fault(const CDB_ATOM_NODE& atom)
     return std::nullopt;
 }
 
-std::optional<std::string> find_atom_fault(const CDB_ATOM_NODE& atom)
+std::optional<std::string> find_mode_fault(const CDB_ATOM_NODE& atom, DEV_FAMILY_ENUM base_family)
+{
+    const CUT_MAC_MODE_ENUM mode = CUT_MAC_UTIL::get_mode(&atom);
+    if (!atom.is_mac_out() || mode == CUT_MAC_MODE_OUTPUT_ONLY ||
+        std::ranges::find(k_families_without_accumulators, base_family) == std::end(k_families_without_accumulators))
+        return std::nullopt;
+    std::string mode_text;
+    if (!astr_get_enum_data_user_string(CGA_ENUM_MAC_MODE, mode, &mode_text))
+        mode_text = std::to_string(mode);
+    return fmt::format("the DSP blocks of {} have no mode \"{}\", only \"Output Only\"",
+                       dstr_get_user_string(base_family), mode_text);
+}
+
+std::optional<std::string> find_atom_fault(const CDB_ATOM_NODE& atom, DEV_FAMILY_ENUM base_family)
 {
     if (atom.is_mac_mult())
         for (const DB_INPUT_PORT_TYPE port : {DB_SIGN_A, DB_SIGN_B})
             if (!cdb_is_connected(atom.get_input_term_by_type(port)))
                 return fmt::format("input {} must be connected; give it the constant 0 for an unsigned factor",
                                    atom.get_input_port_string(port));
+    if (std::optional<std::string> fault = find_mode_fault(atom, base_family))
+        return fault;
     return find_register_fault(atom);
 }
 
 } // namespace
 
-std::optional<std::string> map_find_dsp_fault(const CDB_ATOM_NETLIST& netlist)
+std::optional<std::string> map_find_dsp_fault(const CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM base_family)
 {
     for (const CDB_ATOM_NODE* atom : netlist.nodes())
         if (atom->is_mac_mult() || atom->is_mac_out())
-            if (const std::optional<std::string> fault = find_atom_fault(*atom))
+            if (const std::optional<std::string> fault = find_atom_fault(*atom, base_family))
                 return fmt::format("atom \"{}\": {}", atom->get_string_hpath(), *fault);
     return std::nullopt;
 }

@@ -50,7 +50,7 @@ public:
             msg_post_error(error);
             return false;
         }
-        if (const std::optional<std::string> fault = map_find_dsp_fault(*netlist)) {
+        if (const std::optional<std::string> fault = map_find_dsp_fault(*netlist, get_facade()->get_base_family())) {
             msg_post_error(fmt::format("{}: {}", path, *fault));
             return false;
         }
