@@ -375,6 +375,30 @@ TEST(IoRegisters, EachMultiplexerTakesTheLineOfItsOwnInput)
     EXPECT_EQ(chip.settings(ASMDB_AT_IO_LABLINE_TO_DATA, 0), (SETTINGS{{0, 1}}));
 }
 
+TEST(IoRegisters, TheNegativePinOfAPairTakesNoDataOfItsOwn)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
+    for (const int io : {0, 1}) {
+        const TEST_PIN pin = chip.output(io);
+        pin.pad->set(CGA_BOOL_DIFFERENTIAL_NEGATIVE_PIN, io == 1);
+        chip.feed(pin.output_buffer, DB_OBUF_IN, 3 + io);
+    }
+    chip.add_group(ASMDB_AT_IO_LABLINE_TO_DATA, BLOCK_HIO, 0);
+    chip.run();
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_LABLINE_TO_DATA, 0), (SETTINGS{{0, 3}}));
+}
+
+TEST(IoRegisters, TheMultiplexerPrefersThePresetAndTheInversionTheClear)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
+    CDB_ATOM_NODE* ff = add_register_before(chip, 0, chip.output(0), ASMIO_OUT_FF);
+    chip.feed(ff, DB_CLEAR, 2)->set_invert();
+    chip.feed(ff, DB_ALOAD, 5);
+    chip.run({ASMDB_AT_IO_LABLINE_TO_CLR, ASMDB_AT_IO_CLR_INVERT});
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_LABLINE_TO_CLR), (SETTINGS{{0, 5}}));
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_CLR_INVERT), (SETTINGS{{0, 1}}));
+}
+
 TEST(IoRegisters, OnlyTheDataMultiplexersRefuseAGlobalLine)
 {
     for (const auto port : {DB_CLEAR, DB_DATA_IN}) {
