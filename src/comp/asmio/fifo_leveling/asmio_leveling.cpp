@@ -115,8 +115,8 @@ void find_ffpll_in_fanout(const CDB_RE_OBJECT* re_oterm, std::string_view text, 
             continue;
         if (const BLC_NAME name = read_blc_name(element); name.port.find(text) != std::string::npos)
             found = FOUND_ELEMENT{element, asm_get_index_from_string(name.port)};
-        else if (const CDB_RE_OBJECT* next = element->get_single_oterm())
-            find_ffpll_in_fanout(next, text, found);
+        else
+            find_ffpll_in_fanout(element->get_single_oterm(), text, found);
     }
 }
 
