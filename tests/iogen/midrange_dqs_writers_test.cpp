@@ -124,3 +124,42 @@ TEST_F(IoMidrangeDqs, TheTestModeOfADelayChainPicksOneSelect)
 }
 
 } // namespace
+
+namespace {
+
+// The strobe of group 1 leaves its delay chain onto the local bus; its multiplexer lies in the group's logic block.
+class IoMidrangeDqsBus : public IoMidrangeDqs {
+protected:
+    void route_strobe(CDB_RE_TYPE line)
+    {
+        CDB_ATOM_NODE* chain = add_delay_chain();
+        CDB_ATOM_NODE* reader = chip.design.lut("reader", {chip.design.out(chain, DB_DQS_BUS_OUT)});
+        const DEV_LOCATION group = chip.device.die().get_location(
+            chip.device.die().get_global_id(DEV_ELEMENT_DQS_LOGIC, static_cast<int>(k_group)));
+        const DEV_GLOBAL_ID mux = chip.device.add_wire(
+            {.element = DEV_ELEMENT_BLOCK_INPUT_LINE, .x = group[DEV_LOCATION_X], .y = group[DEV_LOCATION_Y]});
+        chip.design.route(reader->get_input_term_by_type(DB_DATA_A), {chip.wire(CDB_RE_DQS_DELAY_CHAIN_OUTPUT_ENUM),
+                                                                      chip.wire(CDB_RE_DQS_DELAY_CHAIN_PATH_RE_ENUM),
+                                                                      chip.wire(CDB_RE_DQS_LOGIC_RE_ENUM),
+                                                                      chip.wire(CDB_RE_DQS_LOCAL_BUS_ENUM),
+                                                                      chip.wire(line),
+                                                                      {CDB_RE_DQS_LOCAL_BUS_MUX_ENUM, mux}});
+    }
+};
+
+TEST_F(IoMidrangeDqsBus, TheBusLineIsWrittenAtTheStrobePinThatItFeeds)
+{
+    route_strobe(CDB_RE_DQS_BUS_MUX_X16_ENUM);
+    run({2647});
+    EXPECT_EQ(written(2647), (SETTINGS{{k_group, 2}}));
+}
+
+TEST_F(IoMidrangeDqsBus, AStrobePinOutsideTheGroupsEndsTheRun)
+{
+    route_strobe(CDB_RE_DQS_BUS_MUX_X8_ENUM);
+    // The assembler database numbers another pin as the group's strobe.
+    chip.blocks[BLOCK_DQS][k_group] = chip.io(1).pad;
+    EXPECT_INTERNAL_ERROR(run({2647}), "ASMIO", "new_dqs_index != -1");
+}
+
+} // namespace
