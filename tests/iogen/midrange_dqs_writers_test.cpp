@@ -163,3 +163,37 @@ TEST_F(IoMidrangeDqsBus, AStrobePinOutsideTheGroupsEndsTheRun)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IoMidrangeDqs, AReceiverTakesTheClockPairOfItsLines)
+{
+    // A receiver of the channel block "dpab", on the strobe of group 1.
+    const DEV_GLOBAL_ID block = chip.device.add_block({.element = DEV_ELEMENT_SERDES_BLOCK, .x = 8, .y = 2});
+    chip.device.die().edit_data(block).set_string_data(DEV_DIE_INFO_STRING_ICD_NAME, "dpab");
+    const DEV_GLOBAL_ID place =
+        chip.device.add_block({.element = DEV_ELEMENT_SERDES_BLOCK, .x = 8, .y = 2, .parent = block});
+    CDB_ATOM_NODE* receiver = chip.design.add(CDB_ATOM_HALVERNV_LVDS_RX_ENUM, "receiver");
+    chip.design.place(receiver, DEV_ELEMENT_SERDES_BLOCK, place);
+    chip.blocks[BLOCK_LVDS_RX] = {place};
+    chip.database.add_block_conversion({BLOCK_LVDS_RX, BLOCK_GPIO, "lvds_rx_to_gpio"});
+    chip.conversions["lvds_rx_to_gpio"] = {6};
+    chip.before_atom = [=](CDB_ATOM_NODE* atom) {
+        if (atom == receiver)
+            ASM_MODEL::s_rx_index = 0;
+    };
+    for (const auto& [port, line] :
+         {std::pair{DB_SERDES_RX_CLOCK, "DQS_2X_CLK_X[0]"}, {DB_SERDES_RX_ENABLE, "DQ_CLK_X[0]"}})
+        chip.design.route(chip.design.connect(chip.core_signal(), receiver, port),
+                          {chip.wire(CDB_RE_DQS_LOGIC_RE_ENUM, 0, line), chip.wire(CDB_RE_WIRE_ENUM)});
+    for (const int32_t index : {0, 1})
+        chip.add_group(ASMDB_AT_MIO_DQS_SERDES_LOADEN_FCLK_SELECT_A, BLOCK_DQS, index);
+    chip.add_group(ASMDB_AT_MIO_DQS_SERDES_LOADEN_FCLK_SELECT_B, BLOCK_DQS, 1);
+    chip.run();
+
+    EXPECT_EQ(written(2702, 1), (SETTINGS{{k_group, 1}}));
+    EXPECT_EQ(written(2702, 0), SETTINGS{});
+    EXPECT_EQ(written(2703, 1), SETTINGS{});
+}
+
+} // namespace
