@@ -33,7 +33,10 @@ void feed_ddio_clock(TEST_IO_CHIP& chip, CDB_ATOM_NODE* ddio, TEST_HOP line, boo
 TEST(IoEntry, RefusesFamiliesThatItOrAWriterDoesNotServe)
 {
     TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
-    for (const auto type : {ASMDB_AT_LUT_MASK, ASMDB_AT_IO_LABLINE_TO_CLR})
+    // The I/O factory keeps the first as an arch group without a setting, and the DQS factory writes the second.
+    const auto kept = ASMDB_ARCH_GROUP_TYPE{2592};
+    const auto tracked = ASMDB_ARCH_GROUP_TYPE{2593};
+    for (const auto type : {ASMDB_AT_LUT_MASK, ASMDB_AT_IO_LABLINE_TO_CLR, kept, tracked})
         chip.add_group(type, BLOCK_GPIO);
     chip.model();
     const auto offer = [&](ASMDB_ARCH_GROUP_TYPE type, int base, int user) {
@@ -49,6 +52,12 @@ TEST(IoEntry, RefusesFamiliesThatItOrAWriterDoesNotServe)
     EXPECT_INTERNAL_ERROR(offer(ASMDB_AT_LUT_MASK, 8, 9), "ASMIO", "Unsupported user family");
     EXPECT_EQ(offer(ASMDB_AT_IO_LABLINE_TO_CLR, 8, 17), nullptr);
     EXPECT_INTERNAL_ERROR(offer(ASMDB_AT_IO_LABLINE_TO_CLR, 48, 48), "ASMIO", "Unsupported Family");
+    const std::unique_ptr<ASM_ARCH_GROUP> placeholder = offer(kept, 48, 48);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(typeid(*placeholder), typeid(ASM_ARCH_GROUP));
+    const std::unique_ptr<ASM_ARCH_GROUP> writer = offer(tracked, 48, 48);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_NE(typeid(*writer), typeid(ASM_ARCH_GROUP));
 }
 
 // The classes of the register, buffer and termination factory, each with its arch-group types as ranges.
