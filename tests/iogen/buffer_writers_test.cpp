@@ -65,6 +65,28 @@ TEST(IoBuffers, ADifferentialPairIsSetThroughItsPositivePad)
     EXPECT_EQ(chip.settings(ASMDB_AT_IO_LVDS_OUTPUT_TERMINATION), (SETTINGS{{0, 2}}));
 }
 
+TEST(IoBuffers, AProcessorSystemNamesTheBuffersOfItsPads)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_OBRELV);
+    chip.device.device_record().is_soc = true;
+    // The output pads drive through the true differential buffer, and the input pads terminate it.
+    const std::pair<int, const char*> pads[] = {{0, "B1"}, {2, "B0"}, {4, "A1"}, {6, "A0"}};
+    for (const auto& [io, position] : pads) {
+        chip.pad(io).set_bool_data(DEV_PAD_BOOL_IS_HPS_PAD);
+        chip.pad(io).set_string_data(DEV_PAD_STRING_MODULE_POSITION, position);
+        if (position[0] == 'B') {
+            chip.output(io, DEV_IO_STANDARD_LVDS);
+        } else {
+            const TEST_PIN pin = read_pin(chip, io, DEV_IO_STANDARD_LVDS);
+            pin.input_buffer->set(CGA_ENUM_OCT_TYPE,
+                                  io == 4 ? DEV_OCT_IMPEDANCE_MATCHING_OFF : DEV_OCT_IMPEDANCE_MATCHING_DIFFERENTIAL);
+        }
+    }
+    chip.run({ASMDB_AT_IO_DIFFERENTIAL_OUTPUT, ASMDB_AT_IO_LVDS_TERMINATION_ENABLE});
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_DIFFERENTIAL_OUTPUT), (SETTINGS{{2, 1}}));
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_LVDS_TERMINATION_ENABLE), (SETTINGS{{6, 1}}));
+}
+
 TEST(IoBuffers, AForcedVoltageReachesEveryIdlePairOfTheSidesAlone)
 {
     const SCOPED_SWITCH forced("force_VOD_setting_to_medium");
