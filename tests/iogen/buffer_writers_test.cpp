@@ -28,21 +28,26 @@ TEST_PIN read_pin(TEST_IO_CHIP& chip, int number, DEV_IO_STANDARD_ENUM standard)
 
 TEST(IoBuffers, TheStandardIsThatOfTheReceiverInUse)
 {
-    const SCOPED_SWITCH bus_lvds("enable_oct_rd_for_blvds");
-    TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
-    chip.input(0, DEV_IO_STANDARD_SSTL_2_I);
-    chip.output(1, DEV_IO_STANDARD_SSTL_2_I);
-    chip.complement(2, chip.input(2, DEV_IO_STANDARD_LVDS));
-    chip.complement(4, chip.output(4, DEV_IO_STANDARD_LVDS));
-    chip.complement(6, chip.input(6, DEV_IO_STANDARD_BUS_LVDS));
-    chip.input(9).pad->set(CGA_ENUM_IO_RESERVED_TYPE, 3);
-    // The option is set and off, and there is no complement whose option could be asked.
-    read_pin(chip, 8, DEV_IO_STANDARD_DIFF_SSTL_2_I);
-    chip.compile.assign(ACF_IGNORE_DIFFERENTIAL_BUFFER_CHECK, "off", "pin8");
-    add_standard_table(chip, ASMDB_AT_IO_STANDARD);
-    chip.run();
-    EXPECT_EQ(chip.settings(ASMDB_AT_IO_STANDARD),
-              (SETTINGS{{0, 26}, {1, 10}, {2, 47}, {3, 47}, {6, 71}, {7, 71}, {8, 26}, {9, 3}}));
+    // The switch takes a bus LVDS receiver for a differential SSTL one.
+    for (const auto bus_lvds_setting : {DEV_IO_STANDARD_BUS_LVDS, DEV_IO_STANDARD_DIFF_SSTL_2_I}) {
+        const SCOPED_SWITCH bus_lvds("enable_oct_rd_for_blvds",
+                                     bus_lvds_setting == DEV_IO_STANDARD_BUS_LVDS ? "off" : "on");
+        TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
+        chip.input(0, DEV_IO_STANDARD_SSTL_2_I);
+        chip.output(1, DEV_IO_STANDARD_SSTL_2_I);
+        chip.complement(2, chip.input(2, DEV_IO_STANDARD_LVDS));
+        chip.complement(4, chip.output(4, DEV_IO_STANDARD_LVDS));
+        chip.complement(6, chip.input(6, DEV_IO_STANDARD_BUS_LVDS));
+        chip.input(9).pad->set(CGA_ENUM_IO_RESERVED_TYPE, 3);
+        // The option is set and off, and there is no complement whose option could be asked.
+        read_pin(chip, 8, DEV_IO_STANDARD_DIFF_SSTL_2_I);
+        chip.compile.assign(ACF_IGNORE_DIFFERENTIAL_BUFFER_CHECK, "off", "pin8");
+        add_standard_table(chip, ASMDB_AT_IO_STANDARD);
+        chip.run();
+        const uint32_t bus = bus_lvds_setting;
+        EXPECT_EQ(chip.settings(ASMDB_AT_IO_STANDARD),
+                  (SETTINGS{{0, 26}, {1, 10}, {2, 47}, {3, 47}, {6, bus}, {7, bus}, {8, 26}, {9, 3}}));
+    }
 }
 
 TEST(IoBuffers, ADifferentialPairIsSetThroughItsPositivePad)
@@ -306,6 +311,12 @@ TEST(IoBuffers, StopAtWhatTheHardwareCannotDo)
              chip.output(0).output_buffer->set(CGA_ENUM_OCT_TYPE, DEV_OCT_IMPEDANCE_MATCHING_DIFFERENTIAL);
          }},
         {ASMDB_AT_IO_SSTL_LVDS_BUFFER_USED, "Unsupported Family", [](auto& chip) { chip.input(0); }},
+        // A pin that is excused from its differential buffer must not be read.
+        {ASMDB_AT_IO_STANDARD, "!cdb_is_connected(ibuf_oterm)",
+         [](auto& chip) {
+             read_pin(chip, 0, DEV_IO_STANDARD_DIFF_SSTL_2_I);
+             chip.compile.assign(ACF_IGNORE_DIFFERENTIAL_BUFFER_CHECK, "on", "pin0");
+         }},
         // A calibration pad serves the termination blocks alone.
         {ASMDB_AT_IO_TERMINATION_CONTROL_SELECT, "!driving_other",
          [](auto& chip) {
