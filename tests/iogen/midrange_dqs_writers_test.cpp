@@ -197,3 +197,32 @@ TEST_F(IoMidrangeDqs, AReceiverTakesTheClockPairOfItsLines)
 }
 
 } // namespace
+
+namespace {
+
+// A DLL beside the I/Os drives the delay chain's first control over dedicated routing, whose element before the
+// chain's own input carries that name.
+CDB_ATOM_NODE* control_from_dll(TEST_IO_CHIP& chip, CDB_ATOM_NODE* chain, CDB_RE_TYPE type, const char* name)
+{
+    const DEV_GLOBAL_ID block = chip.device.add_block({.element = DEV_ELEMENT_DLL_BLOCK, .x = 8, .y = 3});
+    CDB_ATOM_NODE* dll = chip.design.add(CDB_ATOM_OBRELV_DLL_ENUM, "dll");
+    chip.design.place(dll, DEV_ELEMENT_DLL_BLOCK, block);
+    chip.design.route(chip.design.connect(chip.design.out(dll, DB_DELAY_CTRL_OUT), chain, DB_DELAY_CTRL_IN),
+                      {chip.wire(type, 0, name), chip.wire(CDB_RE_WIRE_ENUM)});
+    return dll;
+}
+
+TEST_F(IoMidrangeDqs, TheRoutingNamesTheDllOfADelayControl)
+{
+    control_from_dll(chip, add_delay_chain(), CDB_RE_DQS_DELAY_CHAIN_PATH_RE_ENUM, "DELAY_CTRL_IN_2[0]");
+    run({346});
+    EXPECT_EQ(written(346), (SETTINGS{{k_group, 1}}));
+}
+
+TEST_F(IoMidrangeDqs, OnlyTheDelayChainPathsNameADll)
+{
+    control_from_dll(chip, add_delay_chain(), CDB_RE_DQS_LOGIC_RE_ENUM, "CTL_DLL1[0]");
+    EXPECT_INTERNAL_ERROR(run({346}), "ASMIO", "re_type == CDB_RE_LEVELING_DELAY_CHAIN_GROUP_RE_ENUM");
+}
+
+} // namespace

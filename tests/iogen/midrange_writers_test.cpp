@@ -192,4 +192,39 @@ TEST_F(IoMidrange, AClockPhaseCountsFromTheFirstPhaseOfItsSource)
     EXPECT_EQ(written(448), (SETTINGS{{k_group, 7}}));
 }
 
+TEST_F(IoMidrange, TheFifoClocksAreChosenByTheirLines)
+{
+    const auto clock_over = [&](CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, CDB_RE_TYPE type, const char* line) {
+        chip.design.route(chip.design.connect(chip.core_signal(), atom, port),
+                          {chip.wire(type, 0, line), chip.wire(CDB_RE_WIRE_ENUM)});
+    };
+    CDB_ATOM_NODE* by_dqs = add_fifo(0, 1);
+    clock_over(by_dqs, DB_IR_FIFO_LVDS_CLOCK, CDB_RE_IO_FIFO_RE_ENUM, "DQS_BUS[0]");
+    clock_over(by_dqs, DB_IR_FIFO_READ_CLOCK, CDB_RE_DQS_LOGIC_RE_ENUM, "SEQ_HR_CLK[0]");
+    CDB_ATOM_NODE* by_fast_clock = add_fifo(1, 1);
+    clock_over(by_fast_clock, DB_IR_FIFO_LVDS_CLOCK, CDB_RE_IO_RE_ENUM, "FCLK[0]");
+    // A constant read clock wins over any line.
+    chip.design.tie(false, by_fast_clock, DB_IR_FIFO_READ_CLOCK);
+    chip.input(2);
+    clock_over(chip.add(2, ASMIO_IN_FF), DB_CLOCK, CDB_RE_IO_RE_ENUM, "CLKIN0[0]");
+    run_on(BLOCK_GPIO, {4498, 4508});
+
+    EXPECT_EQ(written(4498), (SETTINGS{{0, 1}, {2, 0}}));
+    EXPECT_EQ(written(4508), (SETTINGS{{0, 2}, {1, 3}}));
+}
+
+TEST_F(IoMidrange, AFifoParameterIsCopiedAsItStands)
+{
+    CDB_ATOM_NODE* fifo = add_fifo(0, 1);
+    fifo->set(CGA_UINT_BITSLIP_CONFIG, 5);
+    fifo->set(CGA_BOOL_IR_FIFO_USERDES_A_USE_DYNAMIC_FIFO_MODE, true);
+    chip.output(1).pad->set(CGA_UINT_T9_DELAY_CHAIN, 12);
+    run_on(BLOCK_GPIO, {4482, 4483, 4493, 4526});
+
+    EXPECT_EQ(written(4482), (SETTINGS{{0, 5}}));
+    EXPECT_EQ(written(4483), (SETTINGS{{0, 0}})); // a missing choice of clock is the default one
+    EXPECT_EQ(written(4493), (SETTINGS{{0, 1}}));
+    EXPECT_EQ(written(4526), (SETTINGS{{1, 12}}));
+}
+
 } // namespace
