@@ -77,13 +77,14 @@ void asmio_check_drivers(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, int
     }
 }
 
-DEV_PHYS_IMPL_ENUM asmio_get_phys_impl(const CDB_ATOM_NODE* atom, const char* variable)
+DEV_PHYS_IMPL_ENUM asmio_get_phys_impl(const CDB_ATOM_NODE* atom, const char* variable, const char* gid)
 {
     int phys_impl = 0;
     INTERNAL_ASSERT_TEXT(
         ASM_MODEL::s_ddb_proxy->get_die_info()->get_int_data(atom->get_location_index(),
                                                              DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, &phys_impl),
-        fmt::format("s_ddb_proxy->get_die_info()->get_int_data(gid, DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, &{})", variable));
+        fmt::format("s_ddb_proxy->get_die_info()->get_int_data({}, DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, &{})", gid,
+                    variable));
     return static_cast<DEV_PHYS_IMPL_ENUM>(phys_impl);
 }
 

@@ -121,8 +121,9 @@ void asmio_check_drivers(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, int
 // The device
 
 // Of the place where the atom lies. A place that the die does not describe is an internal error that quotes the read
-// into `variable`.
-DEV_PHYS_IMPL_ENUM asmio_get_phys_impl(const CDB_ATOM_NODE* atom, const char* variable = "phys_impl_temp");
+// of `gid` into `variable`.
+DEV_PHYS_IMPL_ENUM asmio_get_phys_impl(const CDB_ATOM_NODE* atom, const char* variable = "phys_impl_temp",
+                                       const char* gid = "gid");
 // The name of a place within its block, such as "rsc_select" or "io_config2"; the place must have one.
 const std::string& asmio_get_place_name(DEV_GLOBAL_ID gid);
 // The device's pad of the I/O that the element or the atom lies in; there must be one.
