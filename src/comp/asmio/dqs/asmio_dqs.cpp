@@ -265,7 +265,9 @@ ASM_DDR_IO_CLK_DIVIDER_INPUT_SELECT get_io_clock_divider_input_select(const CDB_
         INTERNAL_ASSERT(re_iterm != NULL);
         const CDB_RE_OBJECT* re_source = re_iterm->get_source();
         INTERNAL_ASSERT(re_source != NULL);
-        switch (re_source->get_my_node()->get_re_type()) {
+        const CDB_RE_NODE* re_node = re_source->get_my_node();
+        INTERNAL_ASSERT(re_node != NULL);
+        switch (re_node->get_re_type()) {
         case CDB_RE_CL_TURN_ENUM:
         case CDB_RE_DKN_LAB_LINE_ENUM:
         case CDB_RE_LEVELING_CLOCK_ENUM:

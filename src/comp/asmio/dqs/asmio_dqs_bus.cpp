@@ -70,7 +70,10 @@ public:
 
     void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override
     {
-        if (!asmio_is_index(s_dqs_index) || !starts_bus({atom, m_asmdb_arch_group, s_dqs_index}))
+        if (!asmio_is_index(s_dqs_index))
+            return;
+        asmio_get_phys_impl(atom); // every atom of the group must lie in a described place
+        if (!starts_bus({atom, m_asmdb_arch_group, s_dqs_index}))
             return;
         const auto bus = asmio_trace_strobe(atom, DB_DQS_BUS_OUT, k_steps_to_bus, k_buses);
         if (!bus)
@@ -152,10 +155,12 @@ private:
         INTERNAL_ASSERT(re_type3 == CDB_RE_BORELL_DDIO_IN_ENUM);
         const CDB_ATOM_NODE* ddio_atom = clock->get_my_node()->get_atom();
         INTERNAL_ASSERT(ddio_atom != NULL);
-        const DB_INPUT_PORT_TYPE port = clock->get_equivalent_atom_iterm()->get_port_type();
-        INTERNAL_ASSERT_TEXT(ddio_atom->is_ddio_in() && (port == DB_CLOCK || port == DB_CLOCK_N),
-                             "Unable to find which clock port of ddio atom dqs drives");
-        return port;
+        for (const DB_INPUT_PORT_TYPE port : {DB_CLOCK, DB_CLOCK_N}) {
+            const CDB_ATOM_ITERM* input = ddio_atom->get_input_term_by_type(port);
+            if (ddio_atom->is_ddio_in() && input && input->get_equivalent_re_iterm() == clock)
+                return port;
+        }
+        INTERNAL_ERROR("Unable to find which clock port of ddio atom dqs drives");
     }
 };
 
@@ -208,6 +213,7 @@ public:
     {
         if (!asmio_is_index(s_dqs_index))
             return;
+        asmio_get_phys_impl(atom);
         const ASMIO_DQS_SITE site{atom, m_asmdb_arch_group, s_dqs_index};
         if (starts_bus(site))
             follow_strobe(atom, DB_DQS_BUS_OUT, streams);

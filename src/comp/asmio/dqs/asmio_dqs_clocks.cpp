@@ -72,6 +72,7 @@ ASMIO_SETTING select_half_rate_resync_clock(const ASMIO_DQS_SITE& site)
 {
     enum : uint32_t { CORE = 0, DIVIDER = 1 };
 
+    asmio_get_phys_impl(site.atom); // every atom of the group must lie in a described place
     const bool is_input = site.atom->is_half_rate_input();
     if (!is_input && !asmio_is_half_rate_dqs_enable(site.atom))
         return std::nullopt;
@@ -164,6 +165,7 @@ void observe_divider_clock(const CDB_ATOM_NODE* atom, SECOND_INVERTER::CLOCK& cl
 
 void observe_dqs_enable_clock(const CDB_ATOM_NODE* atom, SECOND_INVERTER::CLOCK& clock)
 {
+    asmio_get_phys_impl(atom); // every atom of the group must lie in a described place
     if (atom->is_half_rate_input() || (asmio_is_at_oct_register(atom) && (atom->is_ff() || atom->is_ddio_oe()))) {
         record_inversion(atom, DB_CLOCK, clock.shared_is_inverted);
     } else if (asmio_is_half_rate_dqs_enable(atom)) {

@@ -73,8 +73,10 @@ DLL_POSITION locate_galtor_dll(const DEV_LOCATION& dll, const DEV_LOCATION& dest
 // For an input that a DLL or an offset control drives.
 ASM_DDR_INPUT_SELECT get_dll_source(const CDB_ATOM_ITERM* iterm)
 {
+    const CDB_ATOM_NODE* source_dll = iterm->get_source_node();
+    INTERNAL_ASSERT((source_dll != NULL) && (source_dll->is_dll() || source_dll->is_dll_offset_ctrl()));
     const DEV_DIE_INFO* die = ASM_MODEL::s_ddb_proxy->get_die_info();
-    const DEV_LOCATION dll = die->get_location(iterm->get_source_node()->get_location_index());
+    const DEV_LOCATION dll = die->get_location(source_dll->get_location_index());
     const DEV_LOCATION destination = die->get_location(iterm->get_my_node()->get_location_index());
 
     DLL_POSITION position;
@@ -91,7 +93,7 @@ ASM_DDR_INPUT_SELECT get_dll_source(const CDB_ATOM_ITERM* iterm)
         return position.is_second ? ASM_DDR_INPUT_SELECT_SECOND_DLL : ASM_DDR_INPUT_SELECT_FIRST_DLL;
     INTERNAL_ASSERT_TEXT(position.offset_control_z, "could not compute DLL location");
     INTERNAL_ASSERT_TEXT(dll[DEV_LOCATION_Z] == *position.offset_control_z,
-                         fmt::format("z_src == {}", *position.offset_control_z));
+                         *position.offset_control_z == 1 ? "z_src == 1" : "z_src == 2");
     return position.is_second ? ASM_DDR_INPUT_SELECT_DLL2 : ASM_DDR_INPUT_SELECT_DLL1;
 }
 

@@ -269,7 +269,9 @@ int32_t get_group_of_current_atom()
 // The atom's input that takes the path's signal; null when it is not the first stage or lacks the terminal.
 const CDB_ATOM_ITERM* get_dqs_input_port_status(const ASMIO_DQS_SITE& site, const PATH& path)
 {
-    const ENTRY entry = path.enter({site.atom, site.group, get_group_of_current_atom()});
+    const int32_t dqs_index = get_group_of_current_atom();
+    asmio_get_phys_impl(site.atom); // every atom of the group must lie in a described place
+    const ENTRY entry = path.enter({site.atom, site.group, dqs_index});
     if (!entry)
         return nullptr;
     INTERNAL_ASSERT_TEXT(site.atom->implements(entry->port), "atom->implements(input_port)");

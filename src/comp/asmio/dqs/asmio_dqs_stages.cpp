@@ -11,9 +11,13 @@ enum CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_OPERATION_MODE_ENUM {
     CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_OPERATION_MODE_EXTENDED_RTENA = 5,
 };
 
-ASMIO_WRITER_ROW exists_row(ASMDB_ARCH_GROUP_TYPE type, ASMIO_MAKER make)
+// These learn the place of every atom of the group first, which must be one that the die describes.
+ASMIO_WRITER_ROW exists_row(ASMDB_ARCH_GROUP_TYPE type, ASMIO_DQS_RULE rule)
 {
-    return {"ASMIO_MIO_DQS_EXISTS_ATOM", ASMIO_DQS, {type}, std::move(make)};
+    return {"ASMIO_MIO_DQS_EXISTS_ATOM", ASMIO_DQS, {type}, asmio_ask_dqs([=](const ASMIO_DQS_SITE& site) {
+                asmio_get_phys_impl(site.atom);
+                return rule(site);
+            })};
 }
 
 ASMIO_SETTING mark_used(const ASMIO_DQS_SITE&)
@@ -21,25 +25,27 @@ ASMIO_SETTING mark_used(const ASMIO_DQS_SITE&)
     return k_used;
 }
 
-ASMIO_MAKER ask_stage(CDB_ATOM_BASIC_TYPE kind, DEV_PHYS_IMPL_ENUM phys_impl, ASMIO_DQS_RULE rule)
+// The stage is an atom of that kind, in a place with that physical implementation when one is given.
+ASMIO_DQS_RULE at_stage(CDB_ATOM_BASIC_TYPE kind, std::optional<DEV_PHYS_IMPL_ENUM> phys_impl, ASMIO_DQS_RULE rule)
 {
-    return asmio_ask_dqs(kind, [=](const ASMIO_DQS_SITE& site) {
-        return asmio_get_phys_impl(site.atom) == phys_impl ? rule(site) : std::nullopt;
-    });
+    return [=](const ASMIO_DQS_SITE& site) {
+        const bool is_stage = site.atom->is_kind(kind) && (!phys_impl || asmio_get_phys_impl(site.atom) == *phys_impl);
+        return is_stage ? rule(site) : std::nullopt;
+    };
 }
 
-ASMIO_MAKER dynamic_delay(DEV_PHYS_IMPL_ENUM chain, int width, DB_OUTPUT_PORT_TYPE source)
+ASMIO_DQS_RULE dynamic_delay(DEV_PHYS_IMPL_ENUM chain, int width, DB_OUTPUT_PORT_TYPE source)
 {
-    return ask_stage(CDB_KIND_DELAY_CHAIN, chain, [=](const ASMIO_DQS_SITE& site) {
+    return at_stage(CDB_KIND_DELAY_CHAIN, chain, [=](const ASMIO_DQS_SITE& site) -> ASMIO_SETTING {
         asmio_check_drivers(site.atom, DB_DELAY_CTRL_IN, width, {{source}, "source_type == dyn_source"},
                             "found missing DELAY_CTRL_IN connections to DELAY_CHAIN atom");
         return k_used;
     });
 }
 
-ASMIO_MAKER dynamic_fine_delay(DEV_PHYS_IMPL_ENUM chain, DB_OUTPUT_PORT_TYPE source)
+ASMIO_DQS_RULE dynamic_fine_delay(DEV_PHYS_IMPL_ENUM chain, DB_OUTPUT_PORT_TYPE source)
 {
-    return ask_stage(CDB_KIND_DELAY_CHAIN, chain, [=](const ASMIO_DQS_SITE& site) {
+    return at_stage(CDB_KIND_DELAY_CHAIN, chain, [=](const ASMIO_DQS_SITE& site) -> ASMIO_SETTING {
         if (!asmio_dqs_property(CGA_BOOL_USE_FINE_DELAY_CTRL_IN).read(site.atom))
             return false;
         asmio_check_drivers(site.atom, DB_FINE_DELAY_CTRL_IN, 1, {{source}, "source_type == dyn_source"},
@@ -109,6 +115,7 @@ ASMIO_SETTING select_oct_output(const ASMIO_DQS_SITE& site)
 bool ends_oct_path(const ASMIO_DQS_SITE& site)
 {
     const CDB_ATOM_NODE* atom = site.atom;
+    asmio_get_phys_impl(atom); // every atom of the group must lie in a described place
     if (site.has(ASMIO_DQS_T10_DELAY_RTENA))
         return asmio_is_stage(atom, CDB_KIND_DELAY_CHAIN, DEV_PHYS_IMPL_T10_OCT);
     if (site.has(ASMIO_DQS_T9_DELAY_RTENA))
@@ -165,8 +172,8 @@ ASMIO_SETTING lengthen_shift_register(const ASMIO_DQS_SITE& site)
 }
 
 const ASMIO_WRITER_TABLE k_writers = {
-    exists_row(ASMDB_AT_MIO_DQS_USE_ENABLE, asmio_ask_dqs(CDB_KIND_DQS_ENABLE, mark_used)),
-    exists_row(ASMDB_AT_MIO_DQS_USE_DELAY_CHAIN, asmio_ask_dqs(CDB_KIND_DQS_DELAY_CHAIN, mark_used)),
+    exists_row(ASMDB_AT_MIO_DQS_USE_ENABLE, at_stage(CDB_KIND_DQS_ENABLE, {}, mark_used)),
+    exists_row(ASMDB_AT_MIO_DQS_USE_DELAY_CHAIN, at_stage(CDB_KIND_DQS_DELAY_CHAIN, {}, mark_used)),
     exists_row(ASMDB_AT_MIO_DQS_T7_DYNAMIC, dynamic_delay(DEV_PHYS_IMPL_T7, 4, DB_T7_DELAY_SETTING)),
     exists_row(ASMDB_AT_MIO_DQS_T11_DYNAMIC, dynamic_delay(DEV_PHYS_IMPL_T11, 3, DB_OPORT_DQS_ENABLE_DELAY_SETTING)),
     exists_row(ASMDB_AT_MIO_DQS_T10_OCT_DYNAMIC, dynamic_delay(DEV_PHYS_IMPL_T10_OCT, 3, DB_T10_OCT_DELAY_SETTING)),
@@ -174,12 +181,12 @@ const ASMIO_WRITER_TABLE k_writers = {
     exists_row(ASMDB_AT_MIO_DQS_T7_FINE_DYNAMIC, dynamic_fine_delay(DEV_PHYS_IMPL_T7, DB_T7_FINE_DELAY_SETTING)),
     exists_row(ASMDB_AT_MIO_DQS_T11_FINE_DYNAMIC, dynamic_fine_delay(DEV_PHYS_IMPL_T11, DB_T11_FINE_DELAY_SETTING)),
     exists_row(ASMDB_AT_MIO_DQS_USE_DDIO_OUT_DQSENA,
-               ask_stage(CDB_KIND_DDIO_OUT, DEV_PHYS_IMPL_HALF_RATE_DQS_ENABLE, use_half_rate_register)),
+               at_stage(CDB_KIND_DDIO_OUT, DEV_PHYS_IMPL_HALF_RATE_DQS_ENABLE, use_half_rate_register)),
     exists_row(ASMDB_AT_MIO_DQS_USE_DDIO_OUT_RTENA,
-               ask_stage(CDB_KIND_DDIO_OUT, DEV_PHYS_IMPL_HALF_RATE_OCT, use_half_rate_register)),
+               at_stage(CDB_KIND_DDIO_OUT, DEV_PHYS_IMPL_HALF_RATE_OCT, use_half_rate_register)),
     exists_row(ASMDB_AT_MIO_DQS_USE_OCT_ALIGNMENT_REG,
-               asmio_ask_dqs(CDB_KIND_OUTPUT_PHASE_ALIGNMENT, use_oct_alignment_register)),
-    exists_row(ASMDB_AT_MIO_DQS_OCT_EXTENDED, asmio_ask_dqs(extends_termination)),
+               at_stage(CDB_KIND_OUTPUT_PHASE_ALIGNMENT, {}, use_oct_alignment_register)),
+    exists_row(ASMDB_AT_MIO_DQS_OCT_EXTENDED, extends_termination),
 
     {"ASMIO_MIO_DQS_OCTRT_REG_CLOCK_SELECT",
      ASMIO_DQS,

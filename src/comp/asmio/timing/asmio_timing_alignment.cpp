@@ -48,6 +48,15 @@ constexpr RECOGNISER leads_input_alignment = is_leading<ASMIO_INPUT_PHASE_ALIGN_
 constexpr RECOGNISER leads_cycle_delay = is_leading<k_oe, k_out, k_out_lo, k_out_hi>;
 constexpr RECOGNISER leads_phase_transfer = is_leading<k_oe, k_out, k_out_hi, k_out_lo>;
 
+// The writers that look for an input alignment first learn the place of every atom of the I/O, which must be one that
+// the die describes.
+template <RECOGNISER IS_THE_ATOM>
+bool knows_place_and(const ASMIO_SITE& site)
+{
+    asmio_get_phys_impl(site.atom);
+    return IS_THE_ATOM(site);
+}
+
 ASMIO_MAKER ask_of(RECOGNISER is_the_atom, std::function<ASMIO_SETTING(const CDB_ATOM_NODE*)> rule)
 {
     return asmio_ask([=](const ASMIO_SITE& site) { return is_the_atom(site) ? rule(site.atom) : std::nullopt; });
@@ -144,14 +153,16 @@ ASMIO_MAKER is_dynamic(RECOGNISER is_the_atom, CGA_ENUM_DATA_ENUM id)
 ASMIO_MAKER control_source(RECOGNISER is_the_atom, DB_INPUT_PORT_TYPE port, std::vector<DB_OUTPUT_PORT_TYPE> controls,
                            const char* illegal)
 {
-    const ASMIO_DRIVER_RULE rule{controls, illegal, CDB_KIND_DQS_CONFIG, "dqs_source->is_dqs_config()", nullptr};
     return ask_of(is_the_atom, [=](const CDB_ATOM_NODE* atom) -> ASMIO_SETTING {
         const CDB_ATOM_ITERM* atom_iterm = atom->get_input_term_by_type(port);
         if (!cdb_is_driven(atom_iterm))
             return std::nullopt;
-        const CDB_ATOM_OTERM* control = asmio_check_driver(atom_iterm, rule);
+        const CDB_ATOM_NODE* dqs_source = atom_iterm->get_source_node();
+        INTERNAL_ASSERT(dqs_source->is_dqs_config());
         INTERNAL_ASSERT(!atom_iterm->is_inverted());
-        return !control->is_used_as(rule.ports.front());
+        const DB_OUTPUT_PORT_TYPE control = atom_iterm->get_source()->get_any_usage_as();
+        INTERNAL_ASSERT_TEXT(std::ranges::count(controls, control) != 0, illegal);
+        return control != controls.front();
     });
 }
 
@@ -182,7 +193,7 @@ ASMIO_SETTING select_output_source(const ASMIO_SITE& site)
         return std::nullopt;
     if (const CDB_ATOM_NODE* source = site.atom->get_source_node(DB_BUFFER_IN); source && source->is_lvds_tx())
         return SERIALISER;
-    site.require_any({ASMIO_OBUF});
+    INTERNAL_ASSERT_TEXT(site.has(ASMIO_OBUF), "mask.test(ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_OBUF)");
     return CORE;
 }
 
@@ -237,7 +248,7 @@ const ASMIO_WRITER_TABLE k_writers = {
     {"ASMIO_MIO_INPUT_OPA_SELECTION",
      ASMIO_MIO,
      {ASMDB_AT_IO_INPUT_OPA_SELECT},
-     ask_of(leads_input_alignment, select_input_alignment_output)},
+     ask_of(knows_place_and<leads_input_alignment>, select_input_alignment_output)},
 
     {"ASMIO_MIO_SELECT_NEG_EDGE_OUT_REG",
      ASMIO_MIO,
@@ -246,23 +257,23 @@ const ASMIO_WRITER_TABLE k_writers = {
     {"ASMIO_MIO_ENABLE_INPUT_CYCLE_DELAY",
      ASMIO_MIO,
      {ASMDB_AT_IO_INPUT_CYCLE_DELAY},
-     fixed_switch(leads_input_alignment, CGA_ENUM_ADD_INPUT_CYCLE_DELAY)},
+     fixed_switch(knows_place_and<leads_input_alignment>, CGA_ENUM_ADD_INPUT_CYCLE_DELAY)},
     {"ASMIO_MIO_ENABLE_PHASE_TRANSFER_REG",
      ASMIO_MIO,
      {ASMDB_AT_IO_PHASE_TRANSFER_REG},
-     fixed_switch(leads_input_alignment, CGA_ENUM_ADD_PHASE_TRANSFER_REG)},
+     fixed_switch(knows_place_and<leads_input_alignment>, CGA_ENUM_ADD_PHASE_TRANSFER_REG)},
     {"ASMIO_MIO_DYNAMIC_PHASE_TRANSFER_SELECTION",
      ASMIO_MIO,
      {ASMDB_AT_IO_INPUT_PHASE_TRANSFER_DYNAMIC},
-     is_dynamic(leads_input_alignment, CGA_ENUM_ADD_PHASE_TRANSFER_REG)},
+     is_dynamic(knows_place_and<leads_input_alignment>, CGA_ENUM_ADD_PHASE_TRANSFER_REG)},
     {"ASMIO_MIO_DYNAMIC_PHASE_TRANSFER_SELECTION",
      ASMIO_MIO,
      {ASMDB_AT_IO_OUTPUT_PHASE_TRANSFER_DYNAMIC},
-     is_dynamic(leads_phase_transfer, CGA_ENUM_ADD_PHASE_TRANSFER_REG)},
+     is_dynamic(knows_place_and<leads_phase_transfer>, CGA_ENUM_ADD_PHASE_TRANSFER_REG)},
     {"ASMIO_MIO_DYNAMIC_INPUT_CYCLE_DELAY_SELECTION",
      ASMIO_MIO,
      {ASMDB_AT_IO_INPUT_CYCLE_DELAY_DYNAMIC},
-     is_dynamic(is_input_alignment, CGA_ENUM_ADD_INPUT_CYCLE_DELAY)},
+     is_dynamic(knows_place_and<is_input_alignment>, CGA_ENUM_ADD_INPUT_CYCLE_DELAY)},
     {"ASMIO_MIO_DYNAMIC_OUTPUT_CYCLE_DELAY_SELECTION",
      ASMIO_MIO,
      {ASMDB_AT_IO_OUTPUT_CYCLE_DELAY_DYNAMIC},

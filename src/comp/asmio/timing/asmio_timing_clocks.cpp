@@ -57,7 +57,10 @@ private:
     {
         const ASMIO_USAGES registers = {ASMIO_OE_FF, ASMIO_OUT_FF, ASMIO_DDIO_OE, ASMIO_DDIO_OUT};
         if (site.has(ASMIO_OUT_ENA_DUTY_CYCLE_ADJ)) {
-            site.require_any(registers);
+            INTERNAL_ASSERT_TEXT(site.has_any(registers), "(mask.test(ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_DDIO_OE) || "
+                                                          "mask.test(ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_OE_FF) || "
+                                                          "mask.test(ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_OUT_FF) || "
+                                                          "mask.test(ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_DDIO_OUT) )");
             return site.atom->is_duty_cycle_adjustment() ? std::optional(DB_LEVELING_CLOCK_IN) : std::nullopt;
         }
         const auto part = asmio_find_leading(site, registers);
@@ -182,8 +185,10 @@ ASMIO_MAKER local_clock_delay(CGA_UINT_DATA_ENUM chain, DEV_BASIC_INFO_INT_DATA_
 
 bool is_input_register(const ASMIO_SITE& site)
 {
-    if (site.has_alone(ASMIO_IN_FF))
+    if (site.has(ASMIO_IN_FF)) {
+        INTERNAL_ASSERT_TEXT(!site.has(ASMIO_DDIO_IN), "!mask.test(ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_DDIO_IN)");
         return site.usage() == ASMIO_IN_FF;
+    }
     return site.has(ASMIO_DDIO_IN) && site.atom->is_ddio_in();
 }
 

@@ -11,6 +11,25 @@ constexpr const char* k_wrong_duty_cycle_setting = "port_type == DB_DUTY_CYCLE_D
 constexpr const char* k_unknown_duty_cycle_mode = "unknown duty cycle delay mode enum";
 constexpr int k_duty_cycle_setting_width = 4;
 
+// The values of CGA_ENUM_DUTY_CYCLE_DELAY_MODE: which edge of the clock the adjustment delays, if any.
+enum CDB_ATOM_DUTY_CYCLE_DELAY_MODE_ENUM : int {
+    CDB_ATOM_DUTY_CYCLE_DELAY_MODE_NONE = 0,
+    CDB_ATOM_DUTY_CYCLE_DELAY_MODE_FIRST_EDGE = 1,
+    CDB_ATOM_DUTY_CYCLE_DELAY_MODE_SECOND_EDGE = 2,
+};
+
+// The form in which these writers state the usages that an I/O with such a chain must have.
+void require_usage(const ASMIO_SITE& site, ASMIO_USAGES parts)
+{
+    if (site.has_any(parts))
+        return;
+    std::string text;
+    for (const ASMIO_IO_USAGE_ENUM part : parts)
+        text += fmt::format("{}mask.test(ASMIO_MODULAR_IO_PIN_MODEL::{})", text.empty() ? "" : " || ",
+                            asmio_get_usage_name(part));
+    INTERNAL_ERROR(text);
+}
+
 // Answers the output that drives the last bit.
 const CDB_ATOM_OTERM* check_control(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, int width,
                                     std::vector<DB_OUTPUT_PORT_TYPE> sources, const char* wrong_source)
@@ -33,9 +52,14 @@ bool has_fine_control(const CDB_ATOM_NODE* chain)
     return asmio_read(chain, CGA_BOOL_USE_FINE_DELAY_CTRL_IN, "Illegal DELAY_CHAIN atom found");
 }
 
+bool lies_at(const CDB_ATOM_NODE* atom, std::initializer_list<DEV_PHYS_IMPL_ENUM> places)
+{
+    return asmio_is_one_of(asmio_get_phys_impl(atom), places);
+}
+
 bool is_chain(const CDB_ATOM_NODE* atom, std::initializer_list<DEV_PHYS_IMPL_ENUM> places)
 {
-    if (!asmio_is_one_of(asmio_get_phys_impl(atom), places))
+    if (!lies_at(atom, places))
         return false;
     INTERNAL_ASSERT(atom->is_delay_chain());
     return true;
@@ -50,17 +74,30 @@ bool check_fine_control(const CDB_ATOM_NODE* chain, DB_OUTPUT_PORT_TYPE source)
 }
 
 // The T10 chain of the output has controls of its own, but may also follow those of the output enable's.
+constexpr std::initializer_list<DB_OUTPUT_PORT_TYPE> k_t10_fine_sources = {DB_T10_FINE_DELAY_SETTING,
+                                                                           DB_T10_OUT_ONLY_FINE_DELAY_SETTING};
+
 DB_OUTPUT_PORT_TYPE get_t10_fine_source(const CDB_ATOM_NODE* chain)
 {
-    return check_control(chain, DB_FINE_DELAY_CTRL_IN, 1,
-                         {DB_T10_FINE_DELAY_SETTING, DB_T10_OUT_ONLY_FINE_DELAY_SETTING}, k_unknown_t10_source)
-        ->get_port_type();
+    return check_control(chain, DB_FINE_DELAY_CTRL_IN, 1, k_t10_fine_sources, k_unknown_t10_source)->get_port_type();
+}
+
+// Which of the two the chain follows decides which arch group sets its fine control. Whether a configuration block
+// drives it is checked only by that one.
+DB_OUTPUT_PORT_TYPE peek_t10_fine_source(const CDB_ATOM_NODE* chain)
+{
+    const CDB_ATOM_ITERM* iterm = chain->get_input_term_by_type(DB_FINE_DELAY_CTRL_IN);
+    INTERNAL_ASSERT_TEXT(cdb_is_driven(iterm), k_undriven);
+    const DB_OUTPUT_PORT_TYPE source = iterm->get_source()->get_port_type();
+    INTERNAL_ASSERT_TEXT(asmio_is_one_of(source, k_t10_fine_sources), k_unknown_t10_source);
+    return source;
 }
 
 ASMIO_SETTING control_t10_out_fine(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE source)
 {
-    if (!is_chain(atom, {DEV_PHYS_IMPL_T10_OUT}) || !has_fine_control(atom) || get_t10_fine_source(atom) != source)
+    if (!lies_at(atom, {DEV_PHYS_IMPL_T10_OUT}) || !has_fine_control(atom) || peek_t10_fine_source(atom) != source)
         return std::nullopt;
+    INTERNAL_ASSERT(atom->is_delay_chain());
     return check_fine_control(atom, source);
 }
 
@@ -69,13 +106,13 @@ ASMIO_SETTING control_t10(const ASMIO_SITE& site)
     constexpr int k_width = 3;
     const CDB_ATOM_NODE* atom = site.atom;
     if (is_chain(atom, {DEV_PHYS_IMPL_T10_OE})) {
-        site.require_any({ASMIO_T10_DELAY_OE});
+        require_usage(site, {ASMIO_T10_DELAY_OE});
         check_control(atom, DB_DELAY_CTRL_IN, k_width, {DB_T10_DELAY_SETTING}, k_wrong_control);
         return true;
     }
     if (!is_chain(atom, {DEV_PHYS_IMPL_T10_OUT}))
         return std::nullopt;
-    site.require_any({ASMIO_T10_DELAY_OUT});
+    require_usage(site, {ASMIO_T10_DELAY_OUT});
     INTERNAL_ASSERT_TEXT(asmio_is_driven(atom, DB_DELAY_CTRL_IN), k_undriven);
     const DB_OUTPUT_PORT_TYPE source = atom->get_input_term_by_type(DB_DELAY_CTRL_IN)->get_source()->get_port_type();
     const CDB_ATOM_OTERM* control = check_control(atom, DB_DELAY_CTRL_IN, k_width, {source}, k_wrong_control);
@@ -90,7 +127,7 @@ ASMIO_SETTING control_coarse(const ASMIO_SITE& site, std::initializer_list<DEV_P
     constexpr int k_width = 4;
     if (!is_chain(site.atom, places))
         return std::nullopt;
-    site.require_any(usages);
+    require_usage(site, usages);
     check_control(site.atom, DB_DELAY_CTRL_IN, k_width, {source}, k_wrong_control);
     return true;
 }
@@ -111,21 +148,23 @@ ASMIO_SETTING control_duty_cycle(const CDB_ATOM_NODE* atom)
 {
     if (!is_data_or_enable_alignment(atom))
         return std::nullopt;
-    const ASMIO_SETTING is_dynamic =
-        asmio_translate(atom, CGA_ENUM_DUTY_CYCLE_DELAY_MODE, "Illegal OUTPUT_PHASE_ALIGNMENT atom found",
-                        {false, true, true}, k_unknown_duty_cycle_mode);
-    if (*is_dynamic) {
+    switch (asmio_read(atom, CGA_ENUM_DUTY_CYCLE_DELAY_MODE, "Illegal OUTPUT_PHASE_ALIGNMENT atom found")) {
+    case CDB_ATOM_DUTY_CYCLE_DELAY_MODE_NONE: return false;
+    case CDB_ATOM_DUTY_CYCLE_DELAY_MODE_FIRST_EDGE:
+    case CDB_ATOM_DUTY_CYCLE_DELAY_MODE_SECOND_EDGE:
         check_control(atom, DB_DUTY_CYCLE_MODE_IN, 1, {DB_DUTY_CYCLE_DELAY_MODE},
                       "port_type == DB_DUTY_CYCLE_DELAY_MODE");
         require_enhanced_mode(check_control(atom, DB_DUTY_CYCLE_SETTINGS_IN, k_duty_cycle_setting_width,
                                             {DB_DUTY_CYCLE_DELAY_SETTINGS}, k_wrong_duty_cycle_setting));
+        return true;
+    default: INTERNAL_ERROR(k_unknown_duty_cycle_mode);
     }
-    return is_dynamic;
 }
 
 ASMIO_SETTING control_delay_chain(const ASMIO_SITE& site)
 {
     const std::initializer_list<DEV_PHYS_IMPL_ENUM> t9 = {DEV_PHYS_IMPL_T9_OUT, DEV_PHYS_IMPL_T9_OE};
+    asmio_get_phys_impl(site.atom); // every atom of the I/O must lie in a described place
     switch (site.type()) {
     case ASMDB_AT_IO_T1_DYNAMIC: return control_coarse(site, {DEV_PHYS_IMPL_T1}, {ASMIO_T1_DELAY}, DB_T1_DELAY_SETTING);
     case ASMDB_AT_IO_T1_FINE_DYNAMIC: return control_fine(site, {DEV_PHYS_IMPL_T1}, DB_T1_FINE_DELAY_SETTING);
@@ -191,7 +230,7 @@ private:
         const CDB_ATOM_NODE* t10_oe = obuf->get_source_node(DB_OUTPUT_ENABLE);
         INTERNAL_ASSERT_TEXT(t10_oe, "cdb_is_connected(oe) && !oe->is_vcc_or_gnd()");
         INTERNAL_ASSERT(t10_oe->is_delay_chain());
-        const DEV_PHYS_IMPL_ENUM t10_oe_phys_impl_type = asmio_get_phys_impl(t10_oe);
+        const DEV_PHYS_IMPL_ENUM t10_oe_phys_impl_type = asmio_get_phys_impl(t10_oe, "phys_impl_temp", "t10_oe_gid");
         INTERNAL_ASSERT(t10_oe_phys_impl_type == DEV_PHYS_IMPL_T10_OE);
         INTERNAL_ASSERT_TEXT(!has_fine_control(t10_oe),
                              "T10 output fine control must match T10 output enable fine control in this case");
@@ -252,8 +291,9 @@ ASMIO_SETTING control_h5_t9(const ASMIO_SITE& site)
         return std::nullopt;
     if (const CHAIN_PAIR& pair = is_enable ? k_t9_oe : k_t9_out; pair.is_complete(site))
         return control_pair(site, pair);
-    msg_local_debug(PALVOR_MODULE_TAG, k_debug_level, "Found only one T9 delay chain in the %s path of IO register.",
-                    is_enable ? "output enable" : "output");
+    msg_local_debug(PALVOR_MODULE_TAG, k_debug_level, "%s",
+                    is_enable ? "Found only one T9 delay chain in the output enable path of IO register."
+                              : "Found only one T9 delay chain in the output path of IO register.");
     return std::nullopt;
 }
 

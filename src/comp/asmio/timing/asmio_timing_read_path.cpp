@@ -38,7 +38,10 @@ ASMIO_SETTING select_fifo_data(const ASMIO_SITE& site)
         return std::nullopt;
     }
     require_one_input_register(site);
-    site.require_none({ASMIO_INPUT_PHASE_ALIGN_HI, ASMIO_INPUT_PHASE_ALIGN_LO});
+    INTERNAL_ASSERT_TEXT(!site.has(ASMIO_INPUT_PHASE_ALIGN_HI),
+                         "!mask.test(ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_INPUT_PHASE_ALIGN_HI)");
+    INTERNAL_ASSERT_TEXT(!site.has(ASMIO_INPUT_PHASE_ALIGN_LO),
+                         "!mask.test(ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_INPUT_PHASE_ALIGN_LO)");
     return asmio_set_if(site.atom->is_read_fifo());
 }
 
@@ -122,6 +125,7 @@ public:
         : ASM_ARCH_GROUP(group), m_mux(std::ranges::find(k_line_muxes, group->get_type(), &LINE_MUX::type))
     {
         INTERNAL_ASSERT_TEXT(m_mux != std::end(k_line_muxes), "Unhandled arch type");
+        m_cdata_input = m_mux->line;
     }
 
     int query_atom() override { return 1; }
@@ -145,6 +149,7 @@ private:
     // The outputs of the atom, if it is the last stage of its I/O's input path.
     CANDIDATES list_candidates(const ASMIO_SITE& site) const
     {
+        asmio_get_phys_impl(site.atom); // every atom of an I/O must lie in a described place
         const auto when = [](bool is_last, CANDIDATE output) { return is_last ? CANDIDATES{output} : CANDIDATES{}; };
         if (site.has(ASMIO_READ_FIFO)) {
             CANDIDATES bits;
@@ -164,10 +169,11 @@ private:
         if (site.has_alone(ASMIO_IN_FF))
             return when(site.is(ASMIO_IN_FF), {FROM_REGISTER, DB_REG_OUT});
         if (site.has(ASMIO_DDIO_IN)) {
-            const bool is_outer_line = m_mux->line == 0 || m_mux->line == k_line_count - 1;
+            const bool is_outer_line = m_cdata_input == 0 || m_cdata_input == k_line_count - 1;
             return when(site.atom->is_ddio_in(), {FROM_REGISTER, is_outer_line ? DB_REG_OUT_HIGH : DB_REG_OUT_LOW});
         }
-        return when(site.has(ASMIO_IBUF) && site.atom->is_io_ibuf() && m_mux->line <= 1, {FROM_BUFFER, DB_BUFFER_OUT});
+        return when(site.has(ASMIO_IBUF) && site.atom->is_io_ibuf() && m_cdata_input <= 1,
+                    {FROM_BUFFER, DB_BUFFER_OUT});
     }
 
     bool drives_line(const CDB_ATOM_NODE* atom, const CANDIDATE& output) const
@@ -181,7 +187,7 @@ private:
             std::string direction, name;
             uint32_t index = 0;
             asmcc_get_blc_re_string_name(re_node, block, direction, name, index);
-            found = found || name == fmt::format("CDATA{}IN", m_mux->line);
+            found = found || name == fmt::format("CDATA{}IN", m_cdata_input);
         }
         return found;
     }
@@ -193,7 +199,7 @@ private:
                 continue;
             const int setting = m_mux->from_source[output.source];
             if (setting == NO)
-                INTERNAL_ERROR_FMT("unknown setting for CDATA{}IN mux on input register", m_mux->line);
+                INTERNAL_ERROR_FMT("unknown setting for CDATA{}IN mux on input register", m_cdata_input);
             mux_select(site.index, setting, streams);
         }
     }
@@ -208,12 +214,21 @@ private:
         INTERNAL_ASSERT(io_4iomodule_subindex == 0);
 
         for (const RECEIVER_OUTPUT& output : k_receiver_outputs)
-            if (output.line == m_mux->line && asmio_is_connected(receiver, output.port, output.bit))
-                mux_select(s_die->convert_index(k_ios_per_module * module + output.io, "io_4iomodule_to_gpio"),
-                           m_mux->from_receiver, streams);
+            if (output.line == m_cdata_input)
+                select_if_connected(receiver->get_output_term_by_type(output.port, output.bit),
+                                    s_die->convert_index(k_ios_per_module * module + output.io, "io_4iomodule_to_gpio"),
+                                    m_mux->from_receiver, streams);
+    }
+
+    void select_if_connected(const CDB_ATOM_OTERM* oterm, int32_t index, uint32_t value,
+                             ASMDB_SETTING_STREAMS& streams) const
+    {
+        if (cdb_is_connected(oterm))
+            mux_select(index, value, streams);
     }
 
     const LINE_MUX* m_mux;
+    int m_cdata_input = 0; // the core data line that the multiplexer drives
 };
 
 // The structured-ASIC families leave the pins that a design does not use out of the scan chain.
