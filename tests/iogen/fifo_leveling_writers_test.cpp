@@ -151,4 +151,44 @@ TEST(IoLeveling, TheAcClockIsTheLastOutputThatReachesTheMemoryPhy)
     EXPECT_EQ(chip.setting(ASMDB_AT_IO_LEVELING_PHYCLK_ENABLE, 0), 1);
 }
 
+TEST(IoLeveling, AReceiverReachesAPllThroughTheLevelingBlock)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_OBRELV);
+    CDB_ATOM_NODE* chain = add_leveling_chain(chip, 0);
+    const DEV_GLOBAL_ID block = chip.device.add_block({.element = DEV_ELEMENT_SERDES_BLOCK, .x = 8, .y = 2});
+    CDB_ATOM_NODE* receiver = chip.design.add(CDB_ATOM_HALVERNV_LVDS_RX_ENUM, "receiver");
+    chip.design.place(receiver, DEV_ELEMENT_SERDES_BLOCK, block);
+    chip.before_atom = [=](CDB_ATOM_NODE* atom) {
+        ASM_MODEL::s_leveling_index = atom == chain ? 0 : -1;
+        ASM_MODEL::s_rx_index = atom == receiver ? 0 : -1;
+    };
+    // The element lies in the leveling delay chain's place; its port names PLL output 1 and its index is 2.
+    const DEV_LOCATION place = chip.device.die().get_location(chain->get_location_index());
+    const DEV_GLOBAL_ID ffpll = chip.device.add_wire(
+        {.element = DEV_ELEMENT_BLOCK_INPUT_LINE, .x = place[DEV_LOCATION_X], .y = place[DEV_LOCATION_Y]});
+    chip.device.route().add_blc_identifier(ffpll, {DEV_ELEMENT_IO, "INPUT", "FFPLL1[2]"});
+    chip.design.route(chip.design.connect(chip.core_signal(), receiver, DB_SERDES_RX_ENABLE),
+                      {{CDB_RE_WIRE_ENUM, ffpll}, chip.wire(CDB_RE_WIRE_ENUM)});
+    add_groups(chip, BLOCK_LEVELING_DELAY_CHAIN, {ASMDB_AT_IO_LEVELING_CLOCK_ENABLE, ASMDB_AT_IO_LEVELING_PLL_SELECT},
+               {0, 1, 2});
+    chip.run();
+
+    // The chain's own source 0 is served by the second arch group, the receiver's PLL output by the third.
+    EXPECT_EQ(written(chip, 2693, 0), SETTINGS{});
+    EXPECT_EQ(written(chip, 2693, 1), (SETTINGS{{0, 1}}));
+    EXPECT_EQ(written(chip, 2693, 2), (SETTINGS{{0, 1}}));
+    EXPECT_EQ(written(chip, 2706, 2), (SETTINGS{{0, 1}}));
+}
+
+TEST(IoFifo, TheReadEnableRegisterIsBypassedUnlessTheReadStalls)
+{
+    for (const bool stalls : {false, true}) {
+        TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+        chip.add_to_dqs_group(k_group, CDB_ATOM_READ_FIFO_READ_ENABLE_ENUM, {DEV_ELEMENT_READ_FIFO_READ_ENABLE})
+            ->set(CGA_BOOL_USE_STALLED_READ_ENABLE, stalls);
+        chip.run({ASMDB_AT_MIO_DQS_FIFO_READ_ENABLE_BYPASS});
+        EXPECT_EQ(chip.settings(ASMDB_AT_MIO_DQS_FIFO_READ_ENABLE_BYPASS), (SETTINGS{{k_group, !stalls}}));
+    }
+}
+
 } // namespace
