@@ -92,6 +92,43 @@ TEST(IoBuffers, AProcessorSystemNamesTheBuffersOfItsPads)
     EXPECT_EQ(chip.settings(ASMDB_AT_IO_LVDS_TERMINATION_ENABLE), (SETTINGS{{6, 1}}));
 }
 
+TEST(IoBuffers, APseudoDifferentialPairIsSetForAClockUnlessItHasAPathOfItsOwn)
+{
+    enum SOURCE { CORE, CLOCK, EXTERNAL_CLOCK };
+    const struct {
+        DEV_FAMILY_ENUM family;
+        SOURCE source;
+        bool is_set;
+    } cases[] = {{DEV_FAMILY_SORREL, CORE, false},
+                 {DEV_FAMILY_SORREL, CLOCK, true},
+                 // Only this family looks behind the clock buffer, at the PLL.
+                 {DEV_FAMILY_SORREL, EXTERNAL_CLOCK, true},
+                 {DEV_FAMILY_GALTOR, CLOCK, true},
+                 {DEV_FAMILY_GALTOR, EXTERNAL_CLOCK, false}};
+    for (const auto& c : cases) {
+        TEST_IO_CHIP chip(c.family);
+        const TEST_PIN pin = chip.output(0, DEV_IO_STANDARD_LVDS);
+        chip.complement(0, pin)->set(CGA_BOOL_DIFFERENTIAL_NEGATIVE_PIN, false);
+        pin.pad->set(CGA_BOOL_DIFFERENTIAL_NEGATIVE_PIN, false);
+        if (c.source == CORE) {
+            chip.feed(pin.output_buffer, DB_OBUF_IN);
+        } else {
+            CDB_ATOM_NODE* pll = chip.design.add(CDB_ATOM_PLL_ENUM, "pll");
+            const DEV_PHYS_IMPL_ENUM mode = c.source == CLOCK ? DEV_PHYS_IMPL_DEFAULT : DEV_PHYS_IMPL_EXTERNAL_CLKBUF;
+            chip.design.place(pll, chip.device.add_block({.element = DEV_ELEMENT_PLL, .x = 2, .y = 2, .mode = mode}));
+            CDB_ATOM_NODE* buffer = chip.design.clock_buffer("buffer", chip.design.out(pll));
+            for (CDB_ATOM_NODE* atom : {pll, buffer})
+                chip.design.routing()->get_or_create_atom_node(atom, CDB_RE_CLOCK_OUT_SOURCE_A_ENUM);
+            chip.design.connect(chip.design.out(buffer), pin.output_buffer, DB_OBUF_IN);
+        }
+        add_standard_table(chip, ASMDB_AT_IO_PSEUDO_DIFFERENTIAL_OUTPUT);
+        chip.run();
+        const SETTINGS expected = c.is_set ? SETTINGS{{0, DEV_IO_STANDARD_LVDS}} : SETTINGS{};
+        EXPECT_EQ(chip.settings(ASMDB_AT_IO_PSEUDO_DIFFERENTIAL_OUTPUT), expected)
+            << id_text(c.family) << " " << c.source;
+    }
+}
+
 TEST(IoBuffers, AForcedVoltageReachesEveryIdlePairOfTheSidesAlone)
 {
     const SCOPED_SWITCH forced("force_VOD_setting_to_medium");
