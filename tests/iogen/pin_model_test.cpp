@@ -40,6 +40,35 @@ TEST(PinModel, TypesEachPinAndRecordsItsAtoms)
                 HasSubstr("\tPad 2, Index 2\n\tPad 3, Index 3, Usage={ PAD OBUF OUT_FF } -- pin3\n"));
 }
 
+TEST(PinModel, TakesTheModeOfUnusedPinsFromTheirReservation)
+{
+    using enum CDB_CHIP_DB_ENTRY::RESERVED_MODE;
+    const struct {
+        CDB_CHIP_DB_ENTRY::RESERVED_MODE reservation;
+        const char* text;
+        const char* unused_pin_mode;
+    } cases[] = {
+        {RESERVED_AS_INPUT_TRI_STATED, "as input-tristated", "INPUT"},
+        {RESERVED_AS_OUTPUT_DRIVING_GROUND, "as output driving ground", "OUTPUT"},
+        {RESERVED_AS_INPUT_TRI_STATED_WITH_BUS_HOLD, "as input-tristated (with bus-hold)", "INPUT"},
+        {NOT_RESERVED, "unreserved", "OUTPUT"},
+    };
+    for (const auto& c : cases) {
+        TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
+        chip.compile.chip()->set_unused_pins_reserved_mode(c.reservation);
+        std::ostringstream listing;
+        chip.model().print(listing, 2);
+        EXPECT_THAT(listing.str(), testing::StartsWith("\t\t-- Assembler IO modeling debug information\n"));
+        EXPECT_THAT(listing.str(), HasSubstr(fmt::format("\t\tUnused pins reserved mode: {}\n\t\tUnused pin mode: "
+                                                         "{}\n\t\tUnbonded pin mode: OUTPUT\n\n\n",
+                                                         c.text, c.unused_pin_mode)));
+    }
+
+    TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
+    chip.compile.chip()->set_unused_pins_reserved_mode(RESERVED_BY_COMPILER);
+    EXPECT_INTERNAL_ERROR(chip.model(), "ASMIO", "Unsupported device option");
+}
+
 TEST(PinModel, StopsAtAnAtomThatCannotLieWhereItDoes)
 {
     const struct {
@@ -231,6 +260,100 @@ TEST(PinModel, StopsAtDeviceDataThatContradictThemselves)
     }
 }
 
+TEST(PinModel, KnowsWhatEachStandardAsksOfAnInputBuffer)
+{
+    using PIN_MODEL = ASMIO_MODULAR_IO_PIN_MODEL;
+    const struct {
+        DEV_FAMILY_ENUM family;
+        DEV_IO_STANDARD_ENUM standard;
+        ASM_IOCSR_INB_STD_ENUM receiver;
+        bool pci_switch;
+    } known[] = {
+        {DEV_FAMILY_OBRELV, DEV_IO_STANDARD_3_3_SCHMITT, ASM_IOCSR_INB_STD_HIGH_VOLTAGE, false},
+        {DEV_FAMILY_OBRELV, DEV_IO_STANDARD_PCI_X, ASM_IOCSR_INB_STD_HIGH_VOLTAGE, true},
+        {DEV_FAMILY_OBRELV, DEV_IO_STANDARD_MINI_LVDS, ASM_IOCSR_INB_STD_OFF, false},
+        {DEV_FAMILY_HALVERNV, DEV_IO_STANDARD_1_5, ASM_IOCSR_INB_STD_LOW_VOLTAGE, false},
+        {DEV_FAMILY_HALVERNV, DEV_IO_STANDARD_SSTL_12, ASM_IOCSR_INB_STD_REFERENCED, false},
+        {DEV_FAMILY_HALVERNV, DEV_IO_STANDARD_DIFF_SSTL_12, ASM_IOCSR_INB_STD_OFF, false},
+    };
+    for (const auto& c : known) {
+        TEST_IO_CHIP chip(c.family);
+        chip.model();
+        EXPECT_EQ(PIN_MODEL::get_io_input_buffer_control_setting(c.standard), c.receiver) << id_text(c.standard);
+        EXPECT_EQ(PIN_MODEL::get_PCI_switch_control_setting(c.standard), c.pci_switch) << id_text(c.standard);
+    }
+
+    // Each family knows standards that the other does not.
+    const struct {
+        DEV_FAMILY_ENUM family;
+        DEV_IO_STANDARD_ENUM standard;
+        const char* error;
+    } unknown[] = {
+        {DEV_FAMILY_OBRELV, DEV_IO_STANDARD_SSTL_12, "Unknown I/O Standard"},
+        {DEV_FAMILY_HALVERNV, DEV_IO_STANDARD_PCI, "Unknown I/O Standard"},
+        {DEV_FAMILY_HALVERNV, DEV_IO_STANDARD_3_0_LVTTL, "Unknown I/O Standard"},
+        {DEV_FAMILY_SORREL, DEV_IO_STANDARD_2_5, "unknown family get_input_buffer_cff_sttings"},
+    };
+    for (const auto& c : unknown) {
+        TEST_IO_CHIP chip(c.family);
+        chip.model();
+        EXPECT_INTERNAL_ERROR(PIN_MODEL::get_io_input_buffer_control_setting(c.standard), "ASMIO", c.error);
+    }
+
+    // Of the two options, the general-purpose I/O takes the referenced one and one kind of HSIO the differential.
+    const struct {
+        DEV_IO_STANDARD_ENUM standard;
+        ASMDB_ARCH_GROUP_BLOCK_TYPE block_type;
+        bool option;
+    } options[] = {
+        {DEV_IO_STANDARD_SSTL_18_I, BLOCK_GPIO, true},
+        {DEV_IO_STANDARD_SSTL_18_I, BLOCK_HSIO_VARIANT_11, false},
+        {DEV_IO_STANDARD_DIFF_HSTL_15_I, BLOCK_HSIO_VARIANT_11, true},
+        {DEV_IO_STANDARD_DIFF_HSTL_15_I, BLOCK_HIO, false},
+        {DEV_IO_STANDARD_2_5, BLOCK_GPIO, false},
+    };
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+    chip.model();
+    for (const auto& c : options)
+        EXPECT_EQ(PIN_MODEL::get_LVDS_SSTL_input_option_setting(c.standard, c.block_type), c.option)
+            << id_text(c.standard) << " " << id_text(c.block_type);
+}
+
+TEST(PinModel, ReplacesAReferencedStandardWhereItsReceiverCannotServe)
+{
+    using PIN_MODEL = ASMIO_MODULAR_IO_PIN_MODEL;
+    const struct {
+        DEV_IO_STANDARD_ENUM standard;
+        DEV_IO_STANDARD_ENUM for_boundary_scan;
+    } boundary_scan[] = {
+        {DEV_IO_STANDARD_SSTL_2_I, DEV_IO_STANDARD_2_5},
+        {DEV_IO_STANDARD_DIFF_SSTL_18_II, DEV_IO_STANDARD_1_8},
+        {DEV_IO_STANDARD_DIFF_HSTL_15_II, DEV_IO_STANDARD_1_5},
+        {DEV_IO_STANDARD_HSTL_12_II, DEV_IO_STANDARD_1_2},
+    };
+    for (const auto& c : boundary_scan)
+        EXPECT_EQ(PIN_MODEL::get_lvttl_io_standard(c.standard), c.for_boundary_scan) << id_text(c.standard);
+    EXPECT_INTERNAL_ERROR(PIN_MODEL::get_lvttl_io_standard(DEV_IO_STANDARD_2_5), "ASMIO",
+                          "UNKNOWN XSTL IOST FOR BOUNDARY SCAN");
+    // The newer differential SSTL standards have neither a single-ended twin nor a boundary-scan stand-in.
+    EXPECT_TRUE(PIN_MODEL::check_for_diff_xstl_standard(DEV_IO_STANDARD_DIFF_SSTL_15));
+    EXPECT_FALSE(PIN_MODEL::check_for_xstl_standard(DEV_IO_STANDARD_DIFF_SSTL_15));
+    EXPECT_FALSE(PIN_MODEL::check_for_diff_xstl_standard(DEV_IO_STANDARD_HSTL_15_I));
+
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+    const CDB_ATOM_NODE* single_ended = chip.input(0).pad;
+    const TEST_PIN differential = chip.input(2);
+    chip.complement(2, differential);
+    const CDB_ATOM_NODE* output = chip.output(4).pad;
+    EXPECT_EQ(PIN_MODEL::get_correct_io_standard(single_ended, DEV_IO_STANDARD_DIFF_SSTL_15_I),
+              DEV_IO_STANDARD_SSTL_15_I);
+    EXPECT_EQ(PIN_MODEL::get_correct_io_standard(differential.pad, DEV_IO_STANDARD_DIFF_SSTL_15),
+              DEV_IO_STANDARD_DIFF_SSTL_15);
+    EXPECT_EQ(PIN_MODEL::get_correct_io_standard(output, DEV_IO_STANDARD_DIFF_SSTL_15), DEV_IO_STANDARD_DIFF_SSTL_15);
+    EXPECT_INTERNAL_ERROR(PIN_MODEL::get_correct_io_standard(single_ended, DEV_IO_STANDARD_DIFF_SSTL_15), "ASMIO",
+                          "UNKNOWN DIFFERENTIAL IOST WITH SINGLE ENDED INPUT BUFFER");
+}
+
 // An atom that could take either clock of its group.
 CDB_ATOM_NODE* add_free_alignment(TEST_IO_CHIP& chip, int number, uint32_t phase)
 {
@@ -324,6 +447,67 @@ TEST(PinModel, TestsConnectionsForPortPolarityAndUsage)
     model.find_res_from_output(enable, DB_REG_OUT, 0, feeders, atom_feeders);
     EXPECT_THAT(feeders, testing::ElementsAre(path[0]));
     EXPECT_THAT(atom_feeders, testing::IsEmpty());
+}
+
+TEST(PinModel, LetsOnlyThePostambleDelayChainsShareAnOutput)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_BORELL);
+    int line = 0;
+    const auto route = [&](CDB_ATOM_NODE* source, CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
+        chip.design.route(chip.design.connect(chip.design.out(source), atom, port),
+                          {chip.wire(CDB_RE_WIRE_ENUM, line, "Q[0]"), chip.wire(CDB_RE_LEIM_ENUM, line, "D[0]")});
+        ++line;
+    };
+    const auto add_t11 = [&] {
+        return chip.add(0, CDB_ATOM_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DELAY_CHAIN, DEV_PHYS_IMPL_T11});
+    };
+    CDB_ATOM_NODE* pair = chip.add(0, ASMIO_OUT_FF);
+    route(pair, add_t11(), DB_DATA_IN);
+    route(pair, add_t11(), DB_DATA_IN);
+    // One of the two fan-outs is another input, which does not count.
+    CDB_ATOM_NODE* mixed = chip.add(0, ASMIO_OE_FF);
+    route(mixed, add_t11(), DB_DELAY_CTRL_IN);
+    route(mixed, add_t11(), DB_DATA_IN);
+    const auto& model = chip.model();
+
+    const auto feeds = [&](const CDB_ATOM_NODE* atom, ASMIO_IO_USAGE_ENUM usage) {
+        return model.is_single_or_2_fanout(atom, DB_REG_OUT, 0, usage, DB_DATA_IN, 0, ASMIO_INV_ANY);
+    };
+    EXPECT_TRUE(feeds(pair, ASMIO_DQS_T11_DISABLE_N_DELAY_CHAIN));
+    EXPECT_TRUE(feeds(pair, ASMIO_DQS_T11_ENABLE_DELAY_CHAIN));
+    EXPECT_FALSE(feeds(pair, ASMIO_T9_DELAY_OUT));
+    EXPECT_TRUE(feeds(mixed, ASMIO_DQS_T11_ENABLE_DELAY_CHAIN));
+}
+
+TEST(PinModel, FindsTheElementsThatTakeAnOutputToTheCore)
+{
+    const struct {
+        std::vector<CDB_RE_TYPE> path;
+        bool to_core; // else to the atom
+    } cases[] = {
+        {{CDB_RE_IO_CORE_DRIVER_A_ENUM, CDB_RE_WIRE_ENUM}, true},
+        {{CDB_RE_WIRE_ENUM, CDB_RE_LEIM_ENUM}, true},
+        {{CDB_RE_WIRE_ENUM, CDB_RE_WIRE_ENUM}, false},
+    };
+    for (const auto& c : cases) {
+        TEST_IO_CHIP chip(DEV_FAMILY_BORELL);
+        CDB_ATOM_NODE* ff = chip.add(0, ASMIO_OUT_FF);
+        std::vector<TEST_HOP> hops;
+        for (const CDB_RE_TYPE type : c.path)
+            hops.push_back(chip.wire(type, static_cast<int>(hops.size())));
+        const std::vector<CDB_RE_NODE*> path = chip.design.route(
+            chip.design.connect(chip.design.out(ff), chip.add(0, ASMIO_T9_DELAY_OUT), DB_DATA_IN), hops);
+        chip.model();
+
+        std::vector<CDB_RE_NODE*> feeders, atom_feeders;
+        ASMIO_MODULAR_IO_PIN_MODEL::find_res_from_output(ff, DB_REG_OUT, 0, feeders, atom_feeders);
+        // The element through which the search came.
+        const CDB_RE_NODE* entered_from = c.path.front() == CDB_RE_IO_CORE_DRIVER_A_ENUM
+                                              ? chip.design.out(ff)->get_equivalent_re_oterm()->get_my_node()
+                                              : path[0];
+        EXPECT_THAT(c.to_core ? feeders : atom_feeders, testing::ElementsAre(entered_from));
+        EXPECT_THAT(c.to_core ? atom_feeders : feeders, testing::IsEmpty());
+    }
 }
 
 } // namespace

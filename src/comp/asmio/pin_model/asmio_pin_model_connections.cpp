@@ -173,11 +173,15 @@ void ASMIO_MODULAR_IO_PIN_MODEL::search_for_nodes(CDB_RE_NODE* element, CDB_RE_N
         pending.pop_back();
         if (step.node->is_src_or_dest()) {
             atom_feeders.push_back(step.driver_of_driver);
-        } else if (asmio_is_one_of(step.node->get_re_type(),
-                                   {CDB_RE_IO_CORE_DRIVER_A_ENUM, CDB_RE_IO_CORE_DRIVER_B_ENUM, CDB_RE_LEIM_ENUM})) {
+            continue;
+        }
+        const CDB_RE_OBJECT* re_oterm = step.node->get_single_oterm();
+        INTERNAL_ASSERT(re_oterm != 0);
+        if (asmio_is_one_of(step.node->get_re_type(),
+                            {CDB_RE_IO_CORE_DRIVER_A_ENUM, CDB_RE_IO_CORE_DRIVER_B_ENUM, CDB_RE_LEIM_ENUM})) {
             feeders.push_back(step.driver);
         } else {
-            const std::vector<CDB_RE_OBJECT*>& fanouts = step.node->get_single_oterm()->fanouts();
+            const std::vector<CDB_RE_OBJECT*>& fanouts = re_oterm->fanouts();
             for (auto fanout = fanouts.rbegin(); fanout != fanouts.rend(); ++fanout)
                 pending.push_back({(*fanout)->get_my_node(), step.node, step.driver});
         }

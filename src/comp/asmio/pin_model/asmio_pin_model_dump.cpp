@@ -30,6 +30,14 @@ constexpr const char* k_pin_mode_texts[] = {"INPUT",
                                             "REG_TRISTATE_OUTPUT",
                                             "REG_TRISTATE_OPEN_DRAIN"};
 
+// A value without a text stops the listing rather than showing a number.
+template <size_t SIZE>
+const char* text_of(const char* const (&texts)[SIZE], size_t value, const char* unknown)
+{
+    INTERNAL_ASSERT_TEXT(value < SIZE, unknown);
+    return texts[value];
+}
+
 const std::string& get_chip_name()
 {
     const HDB_CHIP* hdb_chip = ASM_MODEL::s_chip->get_chip();
@@ -81,9 +89,12 @@ void ASMIO_MODULAR_IO_PIN_MODEL::print(std::ostream& os, int indent) const
        << margin << "-- Design Name: " << get_chip_name() << "\n"
        << margin << "-- Generated on: " << gen_get_current_date_and_time() << "\n"
        << margin << "-- " << ver_get_full_version() << "\n\n\n"
-       << margin << "Unused pins reserved mode: " << k_reserved_mode_texts[m_unused_pins_reserved_mode] << "\n"
-       << margin << "Unused pin mode: " << k_pin_mode_texts[get_unused_pin_mode()] << "\n"
-       << margin << "Unbonded pin mode: " << k_pin_mode_texts[get_unbonded_pin_mode()] << "\n\n\n";
+       << margin << "Unused pins reserved mode: "
+       << text_of(k_reserved_mode_texts, m_unused_pins_reserved_mode, "unknown reserved pins mode") << "\n"
+       << margin << "Unused pin mode: " << text_of(k_pin_mode_texts, get_unused_pin_mode(), "unknown pin mode type")
+       << "\n"
+       << margin << "Unbonded pin mode: " << text_of(k_pin_mode_texts, get_unbonded_pin_mode(), "unknown pin mode type")
+       << "\n\n\n";
     print_ios(os, margin);
     if (!m_clock_usage.empty())
         print_clock_usages(os, margin);
@@ -114,7 +125,13 @@ void ASMIO_MODULAR_IO_PIN_MODEL::print_clock_usages(std::ostream& os, const std:
        << margin << "listing OUTPUT_PHASE_ALIGNMENT clock usage...\n"
        << margin << "USE_PRIMARY_CLOCK USE_PHASECTRL_CLOCK USE_PHASECTRLIN LOCKED LOCKED_TO_DQS_CLOCK"
        << " USE_DELAYED_CLOCK PHASE_SETTING PHASE_SETTING_FOR_DELAYED_CLOCK INVERT_PHASE\n\n\n\n";
+    // The listing goes by the groups that the device has.
+    const auto block_cache_iter = m_advanced_gidmap_block_cache.find(BLOCK_DQS);
+    INTERNAL_ASSERT(block_cache_iter != this->m_advanced_gidmap_block_cache.end());
+    const auto group_count = static_cast<int32_t>(block_cache_iter->second.size());
     for (const auto& [group, clocks] : m_clock_usage) {
+        if (group < 0 || group >= group_count)
+            continue;
         if (clocks.dqs)
             os << fmt::format("{}\t{}: DQS_CLK\t{}", margin, group, describe(*clocks.dqs));
         if (clocks.dq)

@@ -16,6 +16,8 @@ constexpr int k_first_data_position = 2;
 // The name of a data pin ends in its number within the group.
 constexpr size_t DQ_STR_LEN = 8;
 
+constexpr const char* k_one_strobe_pin_per_group = "(vio_cache->size() + hio_cache->size()) == NUM_DQS";
+
 const DEV_PAD& get_pad(DEV_GLOBAL_ID gid)
 {
     const DEV_PAD* dev_pad = ASM_MODEL::s_ddb_proxy->get_pad_info()->get_pad_by_global_id(gid);
@@ -88,6 +90,7 @@ public:
         CONVERSION_MAP& banks = open(BLOCK_DQS, BLOCK_LEVELING);
         for (const auto& [gid, group] : m_groups)
             banks[group] = get_required(get_pad(gid), DEV_PAD_INT_IO_BANK_ID);
+        require_entry_for_each_group({BLOCK_LEVELING}, "leveling_cache->size() == NUM_DQS");
     }
 
     void map_leveling_to_sides()
@@ -109,9 +112,10 @@ public:
             const BLOCK_TYPE side = is_hio ? BLOCK_HIO_DQS : BLOCK_VIO_DQS;
             open(BLOCK_DQS, side)[group] = m_model.look_up_advanced_io_index(gid, side);
         }
+        require_entry_for_each_group({BLOCK_HIO_DQS, BLOCK_VIO_DQS}, "(num_dqs_vio + num_dqs_hio) == NUM_DQS");
     }
 
-    void map_groups_to_strobe_pins(std::initializer_list<BLOCK_TYPE> pin_types)
+    void map_groups_to_strobe_pins(std::initializer_list<BLOCK_TYPE> pin_types, const char* one_per_group)
     {
         for (const BLOCK_TYPE type : pin_types)
             open(BLOCK_DQS, type);
@@ -121,6 +125,7 @@ public:
             INTERNAL_ASSERT_TEXT(asmio_is_one_of(type, pin_types), "don't know how to handle this DQS pin");
             open(BLOCK_DQS, type)[group] = index;
         }
+        require_entry_for_each_group(pin_types, one_per_group);
     }
 
     void map_groups_to_clock_trees()
@@ -128,6 +133,7 @@ public:
         CONVERSION_MAP& trees = open(BLOCK_DQS, BLOCK_DQS_CLOCK_TREE);
         for (const auto& [gid, group] : m_groups)
             trees[group] = m_model.look_up_advanced_io_index(gid, BLOCK_DQS_CLOCK_TREE);
+        require_entry_for_each_group({BLOCK_DQS_CLOCK_TREE}, "dqs_clock_tree_cache->size() == NUM_DQS");
     }
 
     void map_pins_to_groups(BLOCK_TYPE pin_type, bool check_oct_groups)
@@ -223,6 +229,15 @@ private:
                (pin_type == BLOCK_VIO || (pin_type == BLOCK_GPIO && is_on_vio_side(pad)));
     }
 
+    // Together the maps from the DQS groups to these block types hold one entry for each group.
+    void require_entry_for_each_group(std::initializer_list<BLOCK_TYPE> types, const char* condition)
+    {
+        size_t entries = 0;
+        for (const BLOCK_TYPE type : types)
+            entries += open(BLOCK_DQS, type).size();
+        INTERNAL_ASSERT_TEXT(entries == m_groups.size(), condition);
+    }
+
     int32_t get_group_at(DEV_GLOBAL_ID gid) const
     {
         const int32_t group = m_model.look_up_advanced_io_index(gid, BLOCK_DQS);
@@ -245,7 +260,7 @@ void ASMIO_MODULAR_IO_PIN_MODEL::build_conversion_maps_for_galtor()
 {
     PAD_MAP_BUILDER builder(*this);
     builder.map_groups_to_sides();
-    builder.map_groups_to_strobe_pins({BLOCK_HIO, BLOCK_VIO});
+    builder.map_groups_to_strobe_pins({BLOCK_HIO, BLOCK_VIO}, k_one_strobe_pin_per_group);
     builder.map_sides_to_groups(/*check_oct_groups=*/false);
 }
 
@@ -254,7 +269,7 @@ void ASMIO_MODULAR_IO_PIN_MODEL::build_conversion_maps_for_borell()
     PAD_MAP_BUILDER builder(*this);
     builder.map_groups_to_leveling();
     builder.map_groups_to_sides();
-    builder.map_groups_to_strobe_pins({BLOCK_HIO, BLOCK_VIO});
+    builder.map_groups_to_strobe_pins({BLOCK_HIO, BLOCK_VIO}, k_one_strobe_pin_per_group);
     builder.map_leveling_to_sides();
     builder.map_sides_to_groups(/*check_oct_groups=*/true);
     builder.map_sides_to_oct_controllers();
@@ -266,7 +281,7 @@ void ASMIO_MODULAR_IO_PIN_MODEL::build_conversion_maps_for_clx()
     PAD_MAP_BUILDER builder(*this);
     builder.map_groups_to_leveling();
     builder.map_groups_to_sides();
-    builder.map_groups_to_strobe_pins({BLOCK_GPIO});
+    builder.map_groups_to_strobe_pins({BLOCK_GPIO}, "gpio_cache->size() == NUM_DQS");
     builder.map_groups_to_clock_trees();
     builder.map_pins_to_groups(BLOCK_GPIO, /*check_oct_groups=*/true);
     builder.map_pins_to_oct_controllers(BLOCK_GPIO, builder.find_oct_controllers());

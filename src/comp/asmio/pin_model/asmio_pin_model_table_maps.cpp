@@ -145,8 +145,9 @@ public:
         open(BLOCK_LEVELING_DELAY_CHAIN, row.to);
         for (int index = 0; index < die->get_num_elements(elem_desc_lev); ++index) {
             const int32_t top = add_conversion_index(BLOCK_LEVELING_DELAY_CHAIN, row, index);
-            const DEV_GLOBAL_ID gid = die->get_global_id(elem_desc_ir_lvl_top, top);
-            INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
+            for (const DEV_GLOBAL_ID gid :
+                 {die->get_global_id(elem_desc_ir_lvl_top, top), die->get_global_id(elem_desc_lev, index)})
+                INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
         }
     }
 
