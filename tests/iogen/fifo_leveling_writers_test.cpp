@@ -191,4 +191,29 @@ TEST(IoFifo, TheReadEnableRegisterIsBypassedUnlessTheReadStalls)
     }
 }
 
+TEST(IoLeveling, APhyClockBufferSelectsTheFastPathOfEachMultiplexer)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+    // The buffer lies in the first column of the clock tree.
+    const DEV_GLOBAL_ID block = chip.device.add_block({.element = DEV_ELEMENT_CLKBUF, .x = 2, .y = 2});
+    CDB_ATOM_NODE* buffer = chip.design.add(CDB_ATOM_PHY_CLKBUF_ENUM, "buffer");
+    chip.design.place(buffer, DEV_ELEMENT_CLKBUF, block);
+    chip.before_atom = [=](CDB_ATOM_NODE* atom) { ASM_MODEL::s_phyclk_index = atom == buffer ? 3 : -1; };
+    const auto element = [&](DEV_ELEMENT_ENUM type) {
+        return TEST_HOP{CDB_RE_WIRE_ENUM, chip.device.add_wire({.element = type, .x = 2, .y = 2})};
+    };
+    CDB_ATOM_NODE* reader = chip.design.lut("reader", {chip.design.out(buffer, DB_OPORT_CLOCK_OUT, 1)});
+    chip.design.route(reader->get_input_term_by_type(DB_DATA_A),
+                      {element(DEV_ELEMENT_PHY_CLKBUF_OUTPUT), element(DEV_ELEMENT_PHYCLK_L1ALT),
+                       element(DEV_ELEMENT_PHYCLK_L1MUX), element(DEV_ELEMENT_PHYCLK_L2FAST),
+                       element(DEV_ELEMENT_PHYCLK_L2MUX), element(DEV_ELEMENT_PHYCLK_ROOT)});
+    add_groups(chip, BLOCK_LEVELING_DELAY_CHAIN, {ASMDB_AT_PHYCLK_2X1_MUX}, {0, 4, 8});
+    chip.run();
+
+    // The select of each pair of buffers; the third arch group serves no multiplexer here.
+    EXPECT_EQ(written(chip, 3194, 0), (SETTINGS{{1, 1}}));
+    EXPECT_EQ(written(chip, 3194, 4), (SETTINGS{{1, 0}}));
+    EXPECT_EQ(written(chip, 3194, 8), SETTINGS{});
+}
+
 } // namespace

@@ -347,10 +347,16 @@ public:
                 continue;
             const CDB_RE_OBJECT* re_oterm = oterm->get_equivalent_re_oterm();
             INTERNAL_ASSERT(re_oterm != NULL);
-            const DEV_ELEMENT_ENUM elem_type = die.get_element_enum(re_oterm->get_my_node()->get_global_id());
-            INTERNAL_ASSERT(elem_type == DEV_ELEMENT_PHY_CLKBUF_OUTPUT);
-            for (const CDB_RE_OBJECT* fanout : re_oterm->fanouts())
-                walk_tree(fanout->get_my_node(), column, group_index, streams);
+            // The buffer's output element, whose fan-outs are the fast paths.
+            for (const CDB_RE_OBJECT* output_element : re_oterm->fanouts()) {
+                const CDB_RE_NODE* buffer_output = output_element->get_my_node();
+                const DEV_ELEMENT_ENUM elem_type = die.get_element_enum(buffer_output->get_global_id());
+                INTERNAL_ASSERT(elem_type == DEV_ELEMENT_PHY_CLKBUF_OUTPUT);
+                const CDB_RE_OBJECT* paths = buffer_output->get_single_oterm();
+                INTERNAL_ASSERT(paths != NULL);
+                for (const CDB_RE_OBJECT* fanout : paths->fanouts())
+                    walk_tree(fanout->get_my_node(), column, group_index, streams);
+            }
         }
     }
 
