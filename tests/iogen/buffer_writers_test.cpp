@@ -324,6 +324,21 @@ TEST(IoTermination, ModeAndControlsFollowBothBuffers)
         EXPECT_EQ(chip.settings(type), settings) << id_text(type);
 }
 
+TEST(IoTermination, EachGenerationKnowsItsCalibrationPads)
+{
+    // I/O 0 takes the one calibration resistor of the fifth generation, I/O 2 the pull-up resistor of the others.
+    for (const auto& [family, calibrated] : {std::pair(DEV_FAMILY_HALVERNV, 0U), std::pair(DEV_FAMILY_BORELL, 2U)}) {
+        TEST_IO_CHIP chip(family);
+        chip.pad(0).set_bool_data(DEV_PAD_BOOL_IS_OCTRZQ_PAD);
+        chip.pad(2).set_bool_data(DEV_PAD_BOOL_IS_OCTRUP_PAD);
+        CDB_ATOM_NODE* block = chip.design.add(CDB_ATOM_TERMINATION_ENUM, "oct");
+        chip.design.connect(chip.input(0).signal, block, DB_RZQ_IN);
+        chip.design.connect(chip.input(2).signal, block, DB_RUP);
+        chip.run({ASMDB_AT_IO_TERMINATION_CONTROL_RUPDN});
+        EXPECT_EQ(chip.settings(ASMDB_AT_IO_TERMINATION_CONTROL_RUPDN), (SETTINGS{{calibrated, 1}})) << id_text(family);
+    }
+}
+
 TEST(IoBuffers, StopAtWhatTheHardwareCannotDo)
 {
     const struct {
