@@ -280,6 +280,21 @@ TEST(IoBuffers, AnExternalClockIsSelectedThroughItsClockBuffer)
     EXPECT_EQ(chip.settings(ASMDB_AT_IO_CORE_PLL_SELECT), (SETTINGS{{0, 1}}));
 }
 
+TEST(IoBuffers, ADifferentialClockOutputIsSelectedAtItsPositivePad)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_BORELL);
+    CDB_ATOM_NODE* pll = chip.design.add(CDB_ATOM_PLL_ENUM, "pll");
+    chip.design.place(pll, chip.device.add_block(
+                               {.element = DEV_ELEMENT_PLL, .x = 2, .y = 2, .mode = DEV_PHYS_IMPL_EXTERNAL_CLKBUF}));
+    CDB_ATOM_NODE* buffer = chip.design.clock_buffer("buffer", chip.design.out(pll));
+    // I/O 1 is the negative pad of a pair.
+    for (const auto& [io, standard] :
+         {std::pair(0, DEV_IO_STANDARD_LVDS), std::pair(1, DEV_IO_STANDARD_LVDS), std::pair(3, DEV_IO_STANDARD_2_5)})
+        chip.design.connect(chip.design.out(buffer), chip.output(io, standard).output_buffer, DB_OBUF_IN);
+    chip.run({ASMDB_AT_IO_BORELL_CORE_PLL_SELECT});
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_BORELL_CORE_PLL_SELECT), (SETTINGS{{0, 1}, {3, 1}}));
+}
+
 void calibrate(TEST_IO_CHIP& chip, CDB_ATOM_NODE* obuf, int wires)
 {
     CDB_ATOM_NODE* logic = chip.design.add(CDB_ATOM_TERMINATION_S2P_LOGIC_ENUM, obuf->get_string_hpath() + "~oct");
