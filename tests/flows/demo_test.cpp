@@ -153,6 +153,13 @@ TEST_F(Demo, AMemoryWithoutAddressPinsReadsBackInEveryDepth)
         {8, R"("dual_port", "init_file", "reg_read_address", "reg_data_in", "reg_write_enable")",
          k_writes + std::string(R"(, "portbaddr": "phase|q[0..7]")"), "portbdataout",
          R"(, "port_b_address_width": 8, "port_b_data_width": 8, "port_b_last_address": 255)"},
+        // Each port of a true dual-port block has half the data lines, which is still the whole word at this depth.
+        {10, R"("bidir_dual_port", "init_file", "reg_read_address", "reg_data_in", "reg_write_enable")",
+         k_writes + std::string(R"(, "portbaddr": "phase|q[0..9]", "portbdatain": "volume[0..7]", )"
+                                R"("portbwe": "monitor~input")"),
+         "portadataout",
+         R"(, "port_b_mode": ["bidir_dual_port", "reg_read_address", "reg_data_in", "reg_write_enable"], )"
+         R"("port_b_address_width": 10, "port_b_data_width": 8, "port_b_last_address": 1023)"},
     };
     const std::string whole_table = read_text_file("sine.mif");
     const std::string whole_netlist = read_text_file("demo.atoms.json");

@@ -146,7 +146,8 @@ TEST(RamAtoms, GetTheirBlockAndWidths)
         {9, false, CDB_RAM_BLOCK_TYPE_MEDIUM, 9, CDB_RAM_BY9},
         {7, false, CDB_RAM_BLOCK_TYPE_MEDIUM, 36, CDB_RAM_BY36},
         {6, false, CDB_RAM_BLOCK_TYPE_MEDIUM, 36, CDB_RAM_BY36},
-        {9, true, CDB_RAM_BLOCK_TYPE_MEDIUM, 4, CDB_RAM_BY4},
+        // A true dual-port block gives each port half its data lines; the depth may leave fewer than that.
+        {9, true, CDB_RAM_BLOCK_TYPE_MEDIUM, 9, CDB_RAM_BY9},
         {6, true, CDB_RAM_BLOCK_TYPE_MEDIUM, 18, CDB_RAM_BY18},
         {12, false, CDB_RAM_BLOCK_TYPE_LARGE, 16, CDB_RAM_BY16},
     };

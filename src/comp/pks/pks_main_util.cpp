@@ -91,11 +91,13 @@ void PKS_MAIN_UTIL::init_ram_atom(CDB_ATOM_NODE* atom, const std::vector<PKS_RAM
     const PKS_RAM_BLOCK_RECORD block = choose_block(atom, records, checker);
     CUT_RAM_UTIL::set_target_block_type(atom, block.block_type);
 
+    // The two ports of a true dual-port block share its data lines, so each takes at most half of them; a port
+    // whose depth already leaves it fewer keeps them all.
     const bool ports_share_the_width = CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_BIDIR_DUAL_PORT);
+    const int widest = ports_share_the_width ? std::max(block.max_data_width / 2, 1) : block.max_data_width;
     for (const CDB_RAM_PORT_ENUM port : {CDB_RAM_PORT_A, CDB_RAM_PORT_B}) {
         const unsigned address_width =
             std::min<unsigned>(CUT_RAM_UTIL::get_address_width(atom, port), std::numeric_limits<int>::digits);
-        const int width = std::min(block.max_bits >> address_width, block.max_data_width);
-        CUT_RAM_UTIL::set_data_width_mode(atom, port, ports_share_the_width ? std::max(width / 2, 1) : width);
+        CUT_RAM_UTIL::set_data_width_mode(atom, port, std::min(block.max_bits >> address_width, widest));
     }
 }
