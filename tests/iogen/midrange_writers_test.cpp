@@ -2,6 +2,8 @@
 
 namespace {
 
+constexpr int k_deserializer_mode = 3; // of CGA_ENUM_A_RB_FIFO_MODE
+
 using SETTINGS = std::map<uint32_t, uint32_t>;
 
 // Obrel V. Types are given by their numbers in the assembler database.
@@ -225,6 +227,26 @@ TEST_F(IoMidrange, AFifoParameterIsCopiedAsItStands)
     EXPECT_EQ(written(4483), (SETTINGS{{0, 0}})); // a missing choice of clock is the default one
     EXPECT_EQ(written(4493), (SETTINGS{{0, 1}}));
     EXPECT_EQ(written(4526), (SETTINGS{{1, 12}}));
+}
+
+TEST(IoMidrangeDeserializer, PendrowDeserialisesInTheFifoOfAnIo)
+{
+    for (const auto family : {DEV_FAMILY_PENDROWV, DEV_FAMILY_OBRELV}) {
+        TEST_IO_CHIP chip(family);
+        // I/O 4 heads module 1; the deserialising FIFO lies at I/O 5, the module's pin A1.
+        CDB_ATOM_NODE* head = chip.add(4, ASMIO_IR_FIFO_USERDES);
+        head->set(CGA_ENUM_A_RB_FIFO_MODE, 1);
+        CDB_ATOM_NODE* deserializer = chip.add(5, ASMIO_IR_FIFO_USERDES);
+        deserializer->set(CGA_ENUM_A_RB_FIFO_MODE, k_deserializer_mode);
+        chip.pad(5).set_string_data(DEV_PAD_STRING_MODULE_POSITION, "A1");
+        chip.design.connect(chip.design.out(head, DB_FIFO_CHAIN_OUT), deserializer, DB_IR_FIFO_RX_IN);
+        for (const int bit : {1, 6})
+            chip.design.lut("reader" + std::to_string(bit), {chip.design.out(deserializer, DB_DESERIALIZER_OUT, bit)});
+        chip.run({ASMDB_AT_IO_RB_CDATA1IN_SELECT});
+
+        const SETTINGS expected = family == DEV_FAMILY_PENDROWV ? SETTINGS{{4, 32}, {5, 27}} : SETTINGS{};
+        EXPECT_EQ(chip.settings(ASMDB_AT_IO_RB_CDATA1IN_SELECT), expected) << id_text(family);
+    }
 }
 
 } // namespace
