@@ -258,3 +258,30 @@ TEST(IoReadPath, OnlyUsedPinsStayInTheScanChain)
 }
 
 } // namespace
+
+// Writers that look at every atom of an I/O or a group learn its place first, so an atom that lies nowhere the die
+// describes stops the run even where no writer would set anything for it.
+TEST(IoPlaces, AnAtomInAnUndescribedPlaceIsAnErrorForTheWritersThatReadEveryPlace)
+{
+    constexpr const char* k_failed_read =
+        "s_ddb_proxy->get_die_info()->get_int_data(gid, DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, &phys_impl_temp)";
+    const struct {
+        int type;
+        bool of_dqs_group;
+    } cases[] = {{293, false}, {197, false}, {226, false}, {286, false}, {287, false}, {288, false},
+                 {200, false}, {222, false}, {236, false}, {336, true},  {317, true},  {368, true},
+                 {392, true},  {410, true},  {412, true},  {441, true}};
+    for (const auto& c : cases) {
+        TEST_IO_CHIP chip(DEV_FAMILY_WJW);
+        chip.input(0);
+        CDB_ATOM_NODE* stray = chip.design.lut("stray");
+        chip.design.place(stray, chip.wire(CDB_RE_WIRE_ENUM).global_id);
+        // The pin model, which sees the atom first, is not to count it in.
+        chip.before_atom = [=, visits = std::make_shared<int>(0)](CDB_ATOM_NODE* atom) {
+            if (atom == stray && (*visits)++ > 0)
+                (c.of_dqs_group ? ASM_MODEL::s_dqs_index : ASM_MODEL::s_hio_index) = 0;
+        };
+        chip.add_group(ASMDB_ARCH_GROUP_TYPE{c.type}, c.of_dqs_group ? BLOCK_DQS : chip.io_block());
+        EXPECT_INTERNAL_ERROR(chip.run(), "ASMIO", k_failed_read) << "type " << c.type;
+    }
+}
