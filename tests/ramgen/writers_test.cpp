@@ -4,6 +4,7 @@
 #include "platform/netlist/cdb_pwr_tile_setting_info.h"
 #include "ramgen/ram_fixture.h"
 
+#include <ranges>
 #include <unistd.h>
 
 using testing::ElementsAre;
@@ -145,6 +146,7 @@ public:
     using ASM_RAM_MODEL_BASE::ASM_RAM_MODEL_BASE;
 
     std::map<std::pair<RAM_INPUT_PORT_TYPE, uint32_t>, const CDB_RE_NODE*> sources;
+    std::set<std::pair<RAM_INPUT_PORT_TYPE, uint32_t>> inverted_lines;
     std::vector<FLAGS> modes_of_port_a; // by block
 
     RAM_USAGE_TYPE get_ram_usage(uint32_t) const override { return RAM_OR_ROM; }
@@ -157,6 +159,10 @@ public:
         return mode;
     }
     bool port_is_used(uint32_t, RAM_INPUT_PORT_TYPE, uint32_t) const override { return true; }
+    bool port_is_inverted(uint32_t, RAM_INPUT_PORT_TYPE type, uint32_t line) const override
+    {
+        return inverted_lines.contains({type, line});
+    }
     const CDB_RE_NODE* look_up_port_source(uint32_t, RAM_INPUT_PORT_TYPE type, uint32_t line, uint32_t*) const override
     {
         const auto source = sources.find({type, line});
@@ -164,12 +170,15 @@ public:
     }
 };
 
-// The elements that drive input lines: the line, the element's type and its index.
+// An element that drives an input line: the line, the element's type and its index.
 struct TEST_SOURCE {
     RAM_INPUT_PORT_TYPE input;
     uint32_t line;
     CDB_RE_TYPE type;
     int index;
+    // The elements behind it, nearest first.
+    std::vector<std::pair<CDB_RE_TYPE, int>> drivers = {};
+    bool is_inverted = false;
 };
 
 // A rule of one row, for block 0 with the given flags of the row's port and the given sources of its lines.
@@ -195,14 +204,26 @@ void expect_rules(std::span<const RAM_BLOCK_ROW> rows, std::initializer_list<RUL
         ram.add_constants(ASMDB_DIRT_DEVICE, {{ASMDB_DIRT_CONST_NUM_FAST_INPUTS, 4}});
         std::vector<const CDB_RE_NODE*> nodes;
         for (const TEST_SOURCE& source : c.sources) {
-            const DEV_GLOBAL_ID wire =
-                ram.device.add_wire({.element = DEV_ELEMENT_BLOCK_INPUT_LINE, .x = 1, .y = 1, .index = source.index});
-            nodes.push_back(ram.design.routing()->add_element(source.type, wire, nullptr));
+            CDB_RE_NODE* driver = nullptr;
+            const auto add = [&](CDB_RE_TYPE type, int index) {
+                const DEV_GLOBAL_ID wire =
+                    ram.device.add_wire({.element = DEV_ELEMENT_BLOCK_INPUT_LINE, .x = 1, .y = 1, .index = index});
+                driver = ram.design.routing()->add_element(type, wire, driver ? driver->get_single_oterm() : nullptr);
+            };
+            for (const auto& [type, index] : std::views::reverse(source.drivers))
+                add(type, index);
+            add(source.type, source.index);
+            nodes.push_back(driver);
         }
         ram.start();
         TEST_LINES_MODEL model(c.block_type);
-        for (size_t number = 0; number < nodes.size(); ++number)
-            model.sources[{c.sources[number].input, c.sources[number].line}] = nodes[number];
+        model.modes_of_port_a = {c.flags};
+        for (size_t number = 0; number < nodes.size(); ++number) {
+            const TEST_SOURCE& source = c.sources[number];
+            model.sources[{source.input, source.line}] = nodes[number];
+            if (source.is_inverted)
+                model.inverted_lines.insert({source.input, source.line});
+        }
         CDB_RAM_MODE mode;
         for (const CDB_RAM_FLAG_ENUM flag : c.flags)
             mode.set(flag);
@@ -525,6 +546,61 @@ TEST(FastMultiplexers, NumberTheirLinesInBandsByTheTypeOfTheSource)
              {},
              {{WRITE_ENABLE, 0, CDB_RE_MEAB_SEC_RIGHT_INPUT_ENUM, 1}},
              {}},
+        });
+}
+
+// A control input of Halvern V's medium block takes its own LEIM, its partner's, or a row clock, each also inverted.
+TEST(ControlInputs, TakeTheLeimOrRowClockThatTheirRoutingComesFrom)
+{
+    constexpr std::pair<CDB_RE_TYPE, int> global_select{CDB_RE_GLOBAL_LOCAL_SEL, 0};
+    constexpr std::pair<CDB_RE_TYPE, int> leim_select{CDB_RE_LEIMSEL, 0};
+    constexpr std::pair<CDB_RE_TYPE, int> row_clock{CDB_RE_ROWCLKSEL, 0};
+    const auto leim = [](int number) { return std::pair(CDB_RE_LEIM_ENUM, number); };
+    const auto input = [](RAM_INPUT_PORT_TYPE type, uint32_t line, std::vector<std::pair<CDB_RE_TYPE, int>> drivers,
+                          bool is_inverted = false) {
+        return TEST_SOURCE{type, line, CDB_RE_MEDIUM_RAM_INPUT, 0, std::move(drivers), is_inverted};
+    };
+    constexpr DEV_FAMILY_ENUM halvern_v = DEV_FAMILY_HALVERNV;
+    expect_rules(
+        asm_ram_get_leim_input_rows(),
+        {
+            {halvern_v, ASMDB_AT_RAM_RE_INPUT, 0, {}, {input(READ_ENABLE, 0, {global_select, row_clock})}, {2}},
+            {halvern_v, ASMDB_AT_RAM_RE_INPUT, 0, {}, {input(READ_ENABLE, 0, {global_select, row_clock}, true)}, {5}},
+            {halvern_v,
+             ASMDB_AT_RAM_RE_INPUT,
+             1,
+             {},
+             {input(READ_ENABLE, 1, {global_select, leim_select, leim(14)})},
+             {1}},
+            // Without a source of its own, an input takes the LEIM of its pair that its partner leaves.
+            {halvern_v, ASMDB_AT_RAM_RE_INPUT, 0, {}, {input(READ_ENABLE, 1, {leim_select, leim(14)})}, {1}},
+            {halvern_v, ASMDB_AT_RAM_RE_INPUT, 0, {}, {}, {0}},
+            {halvern_v, ASMDB_AT_RAM_WE_INPUT, 0, {CDB_RAM_ROM}, {}, {3}},
+            {halvern_v, ASMDB_AT_RAM_CE_INPUT, 3, {}, {input(CLOCK_ENABLE, 2, {leim_select, leim(37)})}, {0}},
+            // Clear 0 has no value for the LEIM of clear 1.
+            {halvern_v, ASMDB_AT_RAM_CLEAR_INPUT, 0, {}, {input(CLEAR, 0, {global_select, leim(32)}, true)}, {0}},
+            {halvern_v, ASMDB_AT_RAM_CLEAR_INPUT, 1, {}, {input(CLEAR, 1, {global_select, leim(32)}, true)}, {2}},
+            {halvern_v,
+             ASMDB_AT_RAM_RE_INPUT,
+             0,
+             {},
+             {input(READ_ENABLE, 0, {global_select, leim(14)})},
+             {},
+             "type==CDB_RE_LEIMSEL"},
+            {halvern_v,
+             ASMDB_AT_RAM_RE_INPUT,
+             0,
+             {},
+             {input(READ_ENABLE, 0, {global_select, leim_select, leim(15)})},
+             {},
+             "leim_index==LEIM14 || leim_index==LEIM34"},
+            {halvern_v,
+             ASMDB_AT_RAM_CE_INPUT,
+             0,
+             {},
+             {input(CLOCK_ENABLE, 1, {row_clock})},
+             {},
+             "type_2==CDB_RE_GLOBAL_LOCAL_SEL || type_2==CDB_RE_LEIMSEL"},
         });
 }
 
