@@ -257,32 +257,35 @@ TEST(IoFactories, TheIoFactoryGivesEachTypeItsClassAndNullToAnyOther)
 
 TEST(IoWriters, EachWriterServesTheFamiliesOfItsHardware)
 {
-    enum : int { OBREL = 8, SORREL = 14, GALTOR = 42, QUILLON = 44, HALVERN = 48, WJW = 50, BORELL = 51 };
-    const std::vector<int> every = {OBREL, SORREL, GALTOR, QUILLON, HALVERN, WJW, BORELL};
-    const std::vector<int> with_lab_lines = {SORREL, GALTOR, QUILLON, WJW, BORELL};
+    enum : int { OBREL = 8, SORREL = 14, CLX = 31, GALTOR = 42, QUILLON = 44, HALVERN = 48, WJW = 50, BORELL = 51 };
+    const std::vector<int> every = {OBREL, SORREL, CLX, GALTOR, QUILLON, HALVERN, WJW, BORELL};
+    const std::vector<int> with_lab_lines = {SORREL, CLX, GALTOR, QUILLON, WJW, BORELL};
+    const std::vector<int> with_programmable_lab_lines = {SORREL, GALTOR, QUILLON, WJW, BORELL};
     const struct {
         ASMDB_ARCH_GROUP_TYPE type;
         std::vector<int> families;
         const char* error = "Unsupported Family";
+        // The structured ASIC's own block for writers that also walk its pins.
+        ASMDB_ARCH_GROUP_BLOCK_TYPE castline_block = BLOCK_GPIO;
     } cases[] = {
         {ASMDB_AT_IO_LABLINE_TO_DATA, with_lab_lines},
         {ASMDB_AT_IO_LABLINE_TO_OEREG_CE, with_lab_lines},
-        {ASMDB_AT_IO_LABLINE_TO_SCLR, with_lab_lines},
-        {ASMDB_AT_IO_OUTREG_CLK_FAST_MUX, with_lab_lines},
+        {ASMDB_AT_IO_LABLINE_TO_SCLR, with_programmable_lab_lines},
+        {ASMDB_AT_IO_OUTREG_CLK_FAST_MUX, with_programmable_lab_lines},
         {ASMDB_AT_IO_INREG_CLK_FAST_MUX, every},
-        {ASMDB_AT_IO_OE_INVERT, every},
+        {ASMDB_AT_IO_OE_INVERT, every, "Unsupported Family", BLOCK_MIIO_VARIANT_7},
         {ASMDB_AT_IO_SCLR_INVERT, every},
         {ASMDB_AT_IO_OEREG_CE_TIE_OFF, every},
-        {ASMDB_AT_IO_UPPER_INPUT_REGISTER_MODE, {GALTOR, WJW, BORELL}},
+        {ASMDB_AT_IO_UPPER_INPUT_REGISTER_MODE, {CLX, GALTOR, WJW, BORELL}},
         {ASMDB_AT_IO_REG_FEEDS_PIN, {SORREL, GALTOR, QUILLON}},
-        {ASMDB_AT_IO_BORELL_REG_FEEDS_PIN, {WJW, BORELL}},
+        {ASMDB_AT_IO_BORELL_REG_FEEDS_PIN, {CLX, WJW, BORELL}},
         {ASMDB_AT_IO_PAD_TO_INREG_DELAY, {SORREL, QUILLON}},
         {ASMDB_AT_IO_OE_DELAY, {SORREL, GALTOR, QUILLON}},
-        {ASMDB_AT_IO_STANDARD, with_lab_lines},
-        {ASMDB_AT_IO_SSTL_LVDS_BUFFER_USED, {OBREL, GALTOR, HALVERN, WJW}},
-        {ASMDB_AT_IO_PULLDOWN_STRENGTH, with_lab_lines},
+        {ASMDB_AT_IO_STANDARD, with_lab_lines, "Unsupported Family", BLOCK_MIIO_VARIANT_3},
+        {ASMDB_AT_IO_SSTL_LVDS_BUFFER_USED, {OBREL, CLX, GALTOR, HALVERN, WJW}},
+        {ASMDB_AT_IO_PULLDOWN_STRENGTH, with_lab_lines, "Unsupported Family", BLOCK_HSIO_VARIANT_6},
         {ASMDB_AT_IO_DRIVE_STRENGTH, {OBREL, HALVERN}},
-        {ASMDB_AT_IO_OUTPUT_DUTY_CYCLE, {OBREL, SORREL, QUILLON, HALVERN, WJW, BORELL}},
+        {ASMDB_AT_IO_OUTPUT_DUTY_CYCLE, {OBREL, SORREL, CLX, QUILLON, HALVERN, WJW, BORELL}},
         {ASMDB_AT_IO_TERMINATION_CONTROL_RUPDN, every},
         // These go by the user family, which is the base family here.
         {ASMDB_AT_IO_CORE_PLL_SELECT, {SORREL, QUILLON}, "Unexpected Family for IO archgroup"},
@@ -293,7 +296,7 @@ TEST(IoWriters, EachWriterServesTheFamiliesOfItsHardware)
         TEST_IO_CHIP chip(DEV_FAMILY_ENUM{family});
         const auto index_of = [](ASMDB_ARCH_GROUP_TYPE type) { return type == ASMDB_AT_IO_LABLINE_TO_DATA ? 0 : -1; };
         for (const auto& c : cases)
-            chip.add_group(c.type, chip.io_block(), index_of(c.type));
+            chip.add_group(c.type, family == CLX ? c.castline_block : chip.io_block(), index_of(c.type));
         chip.model();
         for (const auto& c : cases) {
             const auto make = [&] {
