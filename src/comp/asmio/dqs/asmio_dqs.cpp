@@ -210,6 +210,31 @@ ASMIO_DQS_RULE asmio_copy_dqs_delay(ASMIO_DQS_CONDITION applies, CGA_UINT_DATA_E
     };
 }
 
+std::optional<uint32_t> asmio_find_common_dll(const CDB_ATOM_NODE* atom,
+                                              const std::function<uint32_t(const CDB_ATOM_NODE* dll)>& locate,
+                                              const char* disagree)
+{
+    constexpr uint16_t k_inputs = 6;
+    std::optional<uint32_t> dll_loc;
+    for (uint16_t index = 0; index < k_inputs; ++index) {
+        const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(DB_DELAY_CTRL_IN, index);
+        if (!cdb_is_driven(iterm))
+            continue;
+        const CDB_ATOM_OTERM* oterm = iterm->get_source();
+        INTERNAL_ASSERT(oterm != NULL);
+        const CDB_ATOM_NODE* source = oterm->get_my_node();
+        INTERNAL_ASSERT(source != NULL);
+        const DB_OUTPUT_PORT_TYPE out_type = oterm->get_any_usage_as();
+        INTERNAL_ASSERT(out_type == DB_DELAY_CTRL_OUT);
+        INTERNAL_ASSERT(source->is_dll());
+        const uint32_t location = locate(source);
+        if (dll_loc)
+            INTERNAL_ASSERT_TEXT(*dll_loc == location, disagree);
+        dll_loc = location;
+    }
+    return dll_loc;
+}
+
 const CDB_RE_NODE* asmio_get_useful_source(const CDB_ATOM_ITERM* iterm)
 {
     const CDB_RE_OBJECT* re_iterm = iterm->get_equivalent_re_iterm();

@@ -99,6 +99,12 @@ enum class ASMIO_DQS_HOLDER { ATOM, STROBE_PAD, LOCAL_PAD };
 ASMIO_DQS_RULE asmio_copy_dqs_delay(ASMIO_DQS_CONDITION applies, CGA_UINT_DATA_ENUM id,
                                     ASMIO_DQS_HOLDER holder = ASMIO_DQS_HOLDER::ATOM);
 
+// The DLL that drives every driven delay-control input of a leveling stage, as `locate` names it; two that differ are
+// the internal error `disagree`.
+std::optional<uint32_t> asmio_find_common_dll(const CDB_ATOM_NODE* atom,
+                                              const std::function<uint32_t(const CDB_ATOM_NODE* dll)>& locate,
+                                              const char* disagree);
+
 // The routing element that does more than pass the signal on to an input, which must be driven and routed.
 const CDB_RE_NODE* asmio_get_useful_source(const CDB_ATOM_ITERM* iterm);
 

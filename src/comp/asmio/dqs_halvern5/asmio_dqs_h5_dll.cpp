@@ -59,27 +59,10 @@ protected:
     // The DLL that drives all driven delay-control inputs, which must be the same.
     std::optional<uint32_t> get_common_dll_source(const CDB_ATOM_NODE* atom) const
     {
-        constexpr uint16_t k_inputs = 6;
-        std::optional<uint32_t> dll_loc;
-        for (uint16_t index = 0; index < k_inputs; ++index) {
-            const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(DB_DELAY_CTRL_IN, index);
-            if (!cdb_is_driven(iterm))
-                continue;
-            const CDB_ATOM_OTERM* oterm = iterm->get_source();
-            INTERNAL_ASSERT(oterm != NULL);
-            const CDB_ATOM_NODE* source = oterm->get_my_node();
-            INTERNAL_ASSERT(source != NULL);
-            const DB_OUTPUT_PORT_TYPE out_type = oterm->get_any_usage_as();
-            INTERNAL_ASSERT(out_type == DB_DELAY_CTRL_OUT);
-            INTERNAL_ASSERT(source->is_dll());
-            const uint32_t location = get_h5_dll_source(source, DB_DELAY_CTRL_IN, DB_DELAY_CTRL_OUT);
-            if (dll_loc)
-                INTERNAL_ASSERT_TEXT(*dll_loc == location,
-                                     "dll_loc == this->get_h5_dll_source(source, atom, DB_DELAY_CTRL_IN, "
-                                     "DB_DELAY_CTRL_OUT)");
-            dll_loc = location;
-        }
-        return dll_loc;
+        return asmio_find_common_dll(
+            atom,
+            [&](const CDB_ATOM_NODE* source) { return get_h5_dll_source(source, DB_DELAY_CTRL_IN, DB_DELAY_CTRL_OUT); },
+            "dll_loc == this->get_h5_dll_source(source, atom, DB_DELAY_CTRL_IN, DB_DELAY_CTRL_OUT)");
     }
 
 private:

@@ -15,8 +15,6 @@ enum ASM_DDR_INPUT_SELECT : uint32_t {
     ASM_DDR_INPUT_SELECT_GND = 4,
 };
 
-constexpr uint16_t k_leveling_delay_controls = 6;
-
 bool is_constant_select(uint32_t select)
 {
     return select == ASM_DDR_INPUT_SELECT_VCC || select == ASM_DDR_INPUT_SELECT_GND;
@@ -81,26 +79,9 @@ private:
 // The DLL that all connected delay controls of the atom name, when one does.
 std::optional<uint32_t> get_common_obrelv_dll_source(const CDB_ATOM_NODE* atom)
 {
-    const DB_INPUT_PORT_TYPE in_type = DB_DELAY_CTRL_IN;
-    std::optional<uint32_t> dll_loc;
-    for (uint16_t index = 0; index < k_leveling_delay_controls; ++index) {
-        const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(in_type, index);
-        if (!cdb_is_driven(iterm))
-            continue;
-        const CDB_ATOM_OTERM* oterm = iterm->get_source();
-        INTERNAL_ASSERT(oterm != NULL);
-        const CDB_ATOM_NODE* source = oterm->get_my_node();
-        INTERNAL_ASSERT(source != NULL);
-        const DB_OUTPUT_PORT_TYPE out_type = oterm->get_port_type();
-        INTERNAL_ASSERT(out_type == DB_DELAY_CTRL_OUT);
-        INTERNAL_ASSERT(source->is_dll());
-        if (!dll_loc)
-            dll_loc = get_obrelv_dll_source(source, atom, in_type);
-        else
-            INTERNAL_ASSERT_TEXT(dll_loc == get_obrelv_dll_source(source, atom, in_type),
-                                 "dll_loc == this->get_obrelv_dll_source(source, atom, in_type)");
-    }
-    return dll_loc;
+    return asmio_find_common_dll(
+        atom, [&](const CDB_ATOM_NODE* source) { return get_obrelv_dll_source(source, atom, DB_DELAY_CTRL_IN); },
+        "dll_loc == this->get_obrelv_dll_source(source, atom, in_type)");
 }
 
 class ASMIO_MIO_OBRELV_LEVELING_DLL_SELECT : public ASMIO_MIO_DQS_ARCH_GROUP {
