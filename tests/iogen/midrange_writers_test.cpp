@@ -1,5 +1,7 @@
 #include "iogen/test_io_chip.h"
 
+#include "platform/base/ini_settings.h"
+
 namespace {
 
 constexpr int k_deserializer_mode = 3; // of CGA_ENUM_A_RB_FIFO_MODE
@@ -247,6 +249,30 @@ TEST(IoMidrangeDeserializer, PendrowDeserialisesInTheFifoOfAnIo)
         const SETTINGS expected = family == DEV_FAMILY_PENDROWV ? SETTINGS{{4, 32}, {5, 27}} : SETTINGS{};
         EXPECT_EQ(chip.settings(ASMDB_AT_IO_RB_CDATA1IN_SELECT), expected) << id_text(family);
     }
+}
+
+TEST(IoMidrangeOptions, TheFirstEnablePathInvertsUnlessTheSwitchRestoresIt)
+{
+    for (const bool original : {false, true}) {
+        cfg_set_value("asmio_original_oe0_setting", original ? "on" : "");
+        TEST_IO_CHIP chip(DEV_FAMILY_OBRELV);
+        chip.output(0);
+        chip.run({ASMDB_AT_IO_RB_OE0_INVERT});
+        EXPECT_EQ(chip.settings(ASMDB_AT_IO_RB_OE0_INVERT), (SETTINGS{{0, !original}}));
+    }
+    cfg_set_value("asmio_original_oe0_setting", "");
+}
+
+TEST(IoMidrangeOptions, AReceiverLoopsBackInTheModuleOfItsIo)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_PENDROWV);
+    chip.input(5).input_buffer->set(CGA_BOOL_ENABLE_LOOPBACK_PATH, true);
+    chip.input(9);
+    for (const auto block_type : {BLOCK_IO_MODULE_P5, BLOCK_IO_MODULE_H_P5})
+        chip.add_group(ASMDB_AT_IO_RX_ENABLE_LOOPBACK_PATH, block_type);
+    chip.run();
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_RX_ENABLE_LOOPBACK_PATH, -1, BLOCK_IO_MODULE_P5), (SETTINGS{{1, 1}}));
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_RX_ENABLE_LOOPBACK_PATH, -1, BLOCK_IO_MODULE_H_P5), SETTINGS{});
 }
 
 } // namespace
