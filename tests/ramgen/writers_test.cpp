@@ -140,6 +140,38 @@ TEST(Settings, AnIdleEnableTakesTheLeimThatItsPartnerLeaves)
     EXPECT_EQ(ram.setting(ASMDB_AT_H5_MEAB_LEIM, 0, 14), 41);
 }
 
+// The model follows each input back to the block clock that feeds a row-clock select, or to the LAB line of a LEIM.
+TEST(Settings, ARowClockSelectTakesTheBlockClockThatFeedsIt)
+{
+    for (const int leim : {14, 88}) {
+        TEST_RAM ram(DEV_FAMILY_HALVERNV);
+        CDB_ATOM_NODE* atom =
+            ram.add_atom(8, {{CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_REG_READ_ADDRESS}, 10, 1}, {{}, 10, 1});
+        ram.drive(atom, DB_CLOCK0, 0,
+                  {{CDB_RE_BLK_CLK_BUF_ENUM, 5},
+                   {CDB_RE_ROWCLKSEL, 2},
+                   {CDB_RE_GLOBAL_LOCAL_SEL, 0},
+                   {CDB_RE_MEDIUM_RAM_INPUT, 0}});
+        ram.drive(atom, DB_PORT_B_READ_ENABLE, 0,
+                  {{CDB_RE_DKN_LAB_LINE_ENUM, 41},
+                   {CDB_RE_LEIM_ENUM, leim},
+                   {CDB_RE_LEIMSEL, 0},
+                   {CDB_RE_GLOBAL_LOCAL_SEL, 0},
+                   {CDB_RE_MEDIUM_RAM_INPUT, 0}});
+        ram.add(ASMDB_AT_H5_MEAB_ROWCLK, 2);
+        ram.add(ASMDB_AT_H5_MEAB_ROWCLK, 3);
+        ram.add(ASMDB_AT_RAM_CLOCK_INPUT, 0);
+        if (leim == 88) {
+            EXPECT_RAM_ERROR(ram.assemble(), "(leim_index >=0) && (leim_index<=87)");
+            continue;
+        }
+        ram.assemble();
+        EXPECT_EQ(ram.setting(ASMDB_AT_H5_MEAB_ROWCLK, 0, 2), 5);
+        EXPECT_EQ(ram.setting(ASMDB_AT_H5_MEAB_ROWCLK, 0, 3), std::nullopt);
+        EXPECT_EQ(ram.setting(ASMDB_AT_RAM_CLOCK_INPUT, 0, 0), 1);
+    }
+}
+
 // Used blocks whose input lines are driven by the given elements, and by nothing else.
 class TEST_LINES_MODEL : public ASM_RAM_MODEL_BASE {
 public:
