@@ -209,4 +209,47 @@ TEST_F(IoDqs, TheComplementaryStrobeSetsTheModeOfTheSecondBus)
     EXPECT_EQ(written(442), (SETTINGS{{3, 4}}));
 }
 
+TEST_F(IoDqs, TheStrobeCrossesOverOnlyToTheSecondClockOfADdioInput)
+{
+    // The strobe pin of group 0 lies at z = 31 of the multiplexer's cell, where the writer looks for it.
+    const DEV_GLOBAL_ID strobe_pin = chip.device.add_block({.element = DEV_ELEMENT_IO_PAD, .x = 1, .y = 1, .z = 31});
+    chip.device.pads().attach_to_pad(strobe_pin, chip.io(0).pad_id);
+    chip.pad(0).set_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID, strobe_pin);
+    for (auto& [type, gids] : chip.blocks)
+        std::ranges::replace(gids, chip.io(0).pad, strobe_pin);
+
+    CDB_ATOM_OTERM* strobe = chip.design.out(add_delay_chain(), DB_DQS_BUS_OUT);
+    const std::vector<TEST_HOP> to_pins = {chip.wire(CDB_RE_IO_RAWDATAIN_ENUM),
+                                           chip.wire(CDB_RE_DQS_LOCAL_BUS_ENUM),
+                                           chip.wire(CDB_RE_DQS_BUS_MUX_X8_ENUM),
+                                           {CDB_RE_DQS_LOCAL_BUS_MUX_ENUM, strobe_pin}};
+    // A data pin's clock line lies in the pin's cell, with the line of the strobe's branch as its index.
+    const auto clock = [&](int number, DB_INPUT_PORT_TYPE port) {
+        CDB_ATOM_NODE* ddio = chip.add(number, ASMIO_DDIO_IN);
+        chip.design.routing()->get_or_create_atom_node(ddio, CDB_RE_BORELL_DDIO_IN_ENUM);
+        std::vector<TEST_HOP> hops = to_pins;
+        const DEV_LOCATION pad = chip.device.die().get_location(chip.io(number).pad);
+        hops.push_back({CDB_RE_DQS_CLOCK_LINE_ENUM, chip.device.add_wire({.element = DEV_ELEMENT_BLOCK_INPUT_LINE,
+                                                                          .x = pad[DEV_LOCATION_X],
+                                                                          .y = pad[DEV_LOCATION_Y],
+                                                                          .z = pad[DEV_LOCATION_Z],
+                                                                          .index = 0})});
+        chip.design.route(chip.design.connect(strobe, ddio, port), hops);
+    };
+    clock(2, DB_CLOCK_N);
+    clock(4, DB_CLOCK);
+    chip.add_group(ASMDB_AT_MIO_DQS_NDQS_TO_CLOCK_SELECT, chip.io_block());
+    chip.add_group(ASMDB_AT_MIO_DQS_DQS_TO_CLOCK_N_SELECT, chip.io_block());
+    EXPECT_INTERNAL_ERROR(
+        {
+            clock(8, DB_DATA_IN);
+            chip.run();
+        },
+        "ASMIO", "Unable to find which clock port of ddio atom dqs drives");
+
+    chip.run();
+    EXPECT_EQ(chip.settings(ASMDB_AT_MIO_DQS_DQS_TO_CLOCK_N_SELECT), (SETTINGS{{2, 1}}));
+    EXPECT_EQ(chip.settings(ASMDB_AT_MIO_DQS_NDQS_TO_CLOCK_SELECT), SETTINGS{});
+}
+
 } // namespace
