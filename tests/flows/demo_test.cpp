@@ -253,6 +253,20 @@ TEST_F(Demo, ADspAtomWithoutItsControlsIsRefusedByTheMap)
     }
 }
 
+// The device's DSP blocks have one clock line, which only the assembler data tell.
+TEST_F(Demo, ADspRegisterOnALineThatTheBlocksLackIsRefusedByTheAssembler)
+{
+    edit("demo.atoms.json", R"("mac_output_clock": 0)", R"("mac_output_clock": 1)");
+    edit("demo.atoms.json", R"("clk": "clock", "ena": 1, "aclr": 0)",
+         R"("clk": ["clock", "clock"], "ena": [1, 1], "aclr": 0)");
+    const PROGRAM_RESULT result = compile();
+    EXPECT_EQ(result.status, EXIT_FAILURE);
+    EXPECT_THAT(result.output, HasSubstr("Error: Can't assemble the design: the output register of DSP atom "
+                                         "\"multiplier:gain|result\" uses clk[1] and aclr[0], but a DSP block has "
+                                         "only 1 clock and clear line"));
+    EXPECT_FALSE(fs::exists("demo.sof"));
+}
+
 TEST_F(Demo, OddNamesAndPathsPassThroughTclMessagesAndReports)
 {
     const std::string name = "a b[exit]{c$d %s%1!s! \"e\"";

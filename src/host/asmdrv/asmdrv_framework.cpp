@@ -1,5 +1,6 @@
 #include "host/asmdrv/asmdrv_framework.h"
 
+#include "host/asmdrv/asmdrv_dsp_check.h"
 #include "host/asmdrv/asmdrv_plug_ins.h"
 #include "host/asmh/asmh_run.h"
 #include "platform/assembler/asmdb_reader.h"
@@ -75,6 +76,9 @@ bool ASMDRV_FRAMEWORK::execute()
     const HDB_CAP_INST_SCOPE names(get_facade()->get_cap_instance());
     ASMH_RUN run(*get_facade(), *m_die);
     asmdrv_attach_plug_ins(run);
+    if (const CDB_ATOM_NETLIST* netlist = get_facade()->get_chip_entry()->get_atom_netlist())
+        if (const std::optional<std::string> fault = asmdrv_find_dsp_register_fault(*m_die, *netlist))
+            return fail("Can't assemble the design: {}", *fault);
     // Its bits would silently keep their defaults.
     for (const ASMDB_ARCH_GROUP_BASE& group : m_die->get_arch_groups())
         if (!run.get_writer(&group))

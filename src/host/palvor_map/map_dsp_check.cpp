@@ -24,37 +24,14 @@ constexpr unsigned k_control_bits = 4;
 constexpr DEV_FAMILY_ENUM k_families_without_accumulators[] = {DEV_FAMILY_PENDROWII, DEV_FAMILY_SORREL,
                                                                DEV_FAMILY_QUILLON};
 
-struct NAMED_REGISTER {
-    std::string name;
-    CUT_MAC_REGISTER controls;
-};
-
 bool is_connected(const CDB_ATOM_NODE& atom, DB_INPUT_PORT_TYPE port, unsigned bit)
 {
     return bit < k_control_bits && cdb_is_connected(atom.get_input_term_by_type(port, bit));
 }
 
-// Every register that the atom's parameters ask for, named as users see it.
-std::vector<NAMED_REGISTER> list_registers(const CDB_ATOM_NODE& atom)
-{
-    std::vector<NAMED_REGISTER> registers;
-    const auto add = [&](std::string name, const CUT_MAC_REGISTER& controls) {
-        if (controls.is_used())
-            registers.push_back({std::move(name), controls});
-    };
-    for (const auto& [port, name] : std::initializer_list<std::pair<DB_INPUT_PORT_TYPE, const char*>>{
-             {DB_DATA_A, "dataa"}, {DB_DATA_B, "datab"}, {DB_SIGN_A, "signa"}, {DB_SIGN_B, "signb"}}) {
-        add(fmt::format("the input register of {}", name), CUT_MAC_UTIL::get_input_register(&atom, port));
-        add(fmt::format("the pipeline register of {}", name), CUT_MAC_UTIL::get_pipeline_register(&atom, port));
-        add(fmt::format("the output register of {}", name), CUT_MAC_UTIL::get_output_register(&atom, port));
-    }
-    add("the output register", CUT_MAC_UTIL::get_output_port_register(&atom, DB_DATA_OUT));
-    return registers;
-}
-
 std::optional<std::string> find_register_fault(const CDB_ATOM_NODE& atom)
 {
-    for (const auto& [name, controls] : list_registers(atom)) {
+    for (const auto& [name, controls] : CUT_MAC_UTIL::get_registers(&atom)) {
         if (!is_connected(atom, DB_CLOCK, controls.clock) || !is_connected(atom, DB_CLOCK_ENABLE, controls.clock))
             return fmt::format("{} needs clk[{}] and ena[{}]; give ena the constant 1 to enable it always", name,
                                controls.clock, controls.clock);

@@ -3,6 +3,8 @@
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_node.h"
 
+#include <fmt/format.h>
+
 namespace {
 
 constexpr unsigned k_narrow_width = 9;
@@ -130,6 +132,24 @@ CUT_MAC_REGISTER CUT_MAC_UTIL::get_output_port_register(ATOM atom, DB_OUTPUT_POR
     if (port == DB_DATA_OUT)
         return find_data_register(atom, CGA_INT_MAC_OUTPUT_CLOCK, CGA_INT_MAC_OUTPUT_CLEAR);
     return find_listed_register(atom, CGA_INT_VEC_MAC_OUTPUT_PORT_REGISTERS, port);
+}
+
+std::vector<CUT_MAC_NAMED_REGISTER> CUT_MAC_UTIL::get_registers(ATOM atom)
+{
+    std::vector<CUT_MAC_NAMED_REGISTER> registers;
+    const auto add = [&](std::string name, const CUT_MAC_REGISTER& controls) {
+        if (controls.is_used())
+            registers.push_back({std::move(name), controls});
+    };
+    constexpr std::pair<DB_INPUT_PORT_TYPE, const char*> k_registered_inputs[] = {
+        {DB_DATA_A, "dataa"}, {DB_DATA_B, "datab"}, {DB_SIGN_A, "signa"}, {DB_SIGN_B, "signb"}};
+    for (const auto& [port, name] : k_registered_inputs) {
+        add(fmt::format("the input register of {}", name), get_input_register(atom, port));
+        add(fmt::format("the pipeline register of {}", name), get_pipeline_register(atom, port));
+        add(fmt::format("the output register of {}", name), get_output_register(atom, port));
+    }
+    add("the output register", get_output_port_register(atom, DB_DATA_OUT));
+    return registers;
 }
 
 bool CUT_MAC_UTIL::is_output_prog_invert(ATOM atom, DB_OUTPUT_PORT_TYPE port, unsigned bit)

@@ -6,6 +6,7 @@
 #include "platform/netlist/cdb_types.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // What a DSP output atom does with its products.
@@ -37,6 +38,11 @@ struct CUT_MAC_REGISTER {
     bool is_used() const { return clock != NONE; }
 };
 
+struct CUT_MAC_NAMED_REGISTER {
+    std::string name; // as users see it: "the output register of dataa"
+    CUT_MAC_REGISTER controls;
+};
+
 class CUT_MAC_UTIL {
 public:
     // The width of the multipliers that the atom's block is divided into: 9, 12 or 18.
@@ -61,6 +67,8 @@ public:
     static CUT_MAC_REGISTER get_pipeline_register(ATOM atom, DB_INPUT_PORT_TYPE port);
     static CUT_MAC_REGISTER get_output_register(ATOM atom, DB_INPUT_PORT_TYPE port);
     static CUT_MAC_REGISTER get_output_port_register(ATOM atom, DB_OUTPUT_PORT_TYPE port);
+    // Every register that the atom's parameters ask for.
+    static std::vector<CUT_MAC_NAMED_REGISTER> get_registers(ATOM atom);
 
     static bool is_output_prog_invert(ATOM atom, DB_OUTPUT_PORT_TYPE port, unsigned bit);
     // The multiplier passes its operands on, to load an accumulator.
