@@ -48,6 +48,18 @@ protected:
             chip.add_group(ASMDB_ARCH_GROUP_TYPE{type}, BLOCK_DQS, index);
         chip.run();
     }
+    // Moves the strobe pin to z = 31 of the cell where the local-bus multiplexers lie, where the bus writers look for
+    // it.
+    DEV_GLOBAL_ID move_to_bus_cell(int number)
+    {
+        const DEV_GLOBAL_ID pin = chip.device.add_block({.element = DEV_ELEMENT_IO_PAD, .x = 1, .y = 1, .z = 31});
+        chip.device.pads().attach_to_pad(pin, chip.io(number).pad_id);
+        chip.pad(number).set_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID, pin);
+        for (auto& [type, gids] : chip.blocks)
+            std::ranges::replace(gids, chip.io(number).pad, pin);
+        return pin;
+    }
+
     SETTINGS written(int type, int32_t index = -1) { return chip.settings(ASMDB_ARCH_GROUP_TYPE{type}, index); }
     static SETTINGS in_group(uint32_t setting) { return {{k_group, setting}}; }
 
@@ -191,12 +203,7 @@ TEST_F(IoDqs, TheBusModeIsWrittenAtEachGroupThatTheStrobeReaches)
 
 TEST_F(IoDqs, TheComplementaryStrobeSetsTheModeOfTheSecondBus)
 {
-    // The writer looks for the strobe pin at z = 31 of the multiplexer's cell.
-    const DEV_GLOBAL_ID pin = chip.device.add_block({.element = DEV_ELEMENT_IO_PAD, .x = 1, .y = 1, .z = 31});
-    chip.device.pads().attach_to_pad(pin, chip.io(18).pad_id);
-    chip.pad(18).set_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID, pin);
-    for (auto& [type, gids] : chip.blocks)
-        std::ranges::replace(gids, chip.io(18).pad, pin);
+    const DEV_GLOBAL_ID pin = move_to_bus_cell(18);
     CDB_ATOM_NODE* reader = chip.design.lut("reader", {chip.design.out(add_enable(), DB_DQS_BUS_OUT)});
     chip.design.route(reader->get_input_term_by_type(DB_DATA_A), {chip.wire(CDB_RE_IO_RAWDATAIN_ENUM),
                                                                   chip.wire(CDB_RE_DQS_LOCAL_BUS_ENUM),
@@ -211,12 +218,7 @@ TEST_F(IoDqs, TheComplementaryStrobeSetsTheModeOfTheSecondBus)
 
 TEST_F(IoDqs, TheStrobeCrossesOverOnlyToTheSecondClockOfADdioInput)
 {
-    // The strobe pin of group 0 lies at z = 31 of the multiplexer's cell, where the writer looks for it.
-    const DEV_GLOBAL_ID strobe_pin = chip.device.add_block({.element = DEV_ELEMENT_IO_PAD, .x = 1, .y = 1, .z = 31});
-    chip.device.pads().attach_to_pad(strobe_pin, chip.io(0).pad_id);
-    chip.pad(0).set_int_data(DEV_PAD_INT_ELEMENT_GLOBAL_ID, strobe_pin);
-    for (auto& [type, gids] : chip.blocks)
-        std::ranges::replace(gids, chip.io(0).pad, strobe_pin);
+    const DEV_GLOBAL_ID strobe_pin = move_to_bus_cell(0);
 
     CDB_ATOM_OTERM* strobe = chip.design.out(add_delay_chain(), DB_DQS_BUS_OUT);
     const std::vector<TEST_HOP> to_pins = {chip.wire(CDB_RE_IO_RAWDATAIN_ENUM),
