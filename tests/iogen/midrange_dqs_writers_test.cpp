@@ -226,3 +226,63 @@ TEST_F(IoMidrangeDqs, OnlyTheDelayChainPathsNameADll)
 }
 
 } // namespace
+
+namespace {
+
+TEST(IoMidrangeDqsEnable, TheEnableDelayFollowsTheCycleDelayOfTheEnableControl)
+{
+    for (const auto& [mode, setting] : {std::pair{0, 1}, {5, 0}, {6, 2}}) {
+        TEST_IO_CHIP chip(DEV_FAMILY_OBRELV);
+        chip.add_to_dqs_group(1, CDB_ATOM_DQS_ENABLE_CTRL_ENUM, {DEV_ELEMENT_DQS_ENABLE_CTRL})
+            ->set(CGA_ENUM_DELAY_DQS_ENABLE, mode);
+        // A delay chain of a group with an enable control leaves the setting to it.
+        chip.add_to_dqs_group(1, CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN});
+        chip.add_to_dqs_group(2, CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN});
+        chip.add_group(ASMDB_AT_MIO_DQS_DELAY_DQS_ENABLE_SELECTION, BLOCK_DQS);
+        chip.run();
+        EXPECT_EQ(chip.settings(ASMDB_AT_MIO_DQS_DELAY_DQS_ENABLE_SELECTION), (SETTINGS{{1, setting}, {2, 3}}));
+    }
+    TEST_IO_CHIP chip(DEV_FAMILY_OBRELV);
+    chip.add_to_dqs_group(1, CDB_ATOM_DQS_ENABLE_CTRL_ENUM, {DEV_ELEMENT_DQS_ENABLE_CTRL})
+        ->set(CGA_ENUM_DELAY_DQS_ENABLE, 1);
+    chip.add_group(ASMDB_AT_MIO_DQS_DELAY_DQS_ENABLE_SELECTION, BLOCK_DQS);
+    EXPECT_INTERNAL_ERROR(chip.run(), "ASMIO", "Unknown clock phase select input clock type");
+}
+
+} // namespace
+
+namespace {
+
+// An output buffer of group 1's strobe pin with a dynamic termination, timed by a stage of the group.
+SETTINGS select_termination_bypass(std::optional<ASMIO_IO_USAGE_ENUM> stage)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_OBRELV);
+    const TEST_PIN pin = chip.output(6);
+    chip.feed(pin.output_buffer, DB_DYNAMIC_TERMINATION_CONTROL);
+    chip.before_atom = [=](CDB_ATOM_NODE* atom) {
+        if (atom == pin.output_buffer)
+            ASM_MODEL::s_dqs_index = 1;
+    };
+    if (stage == ASMIO_DQS_FF_RTENA)
+        chip.add_to_dqs_group(1, CDB_ATOM_FF_ENUM,
+                              {DEV_ELEMENT_MP_DDIO_OE, DEV_PHYS_IMPL_DEFAULT, DEV_ELEMENT_DYNAMIC_OCT_PATH});
+    if (stage == ASMIO_DQS_DDIO_OUT_RTENA) {
+        CDB_ATOM_NODE* ddio = chip.add_to_dqs_group(
+            1, CDB_ATOM_DDIO_OUT_ENUM, {DEV_ELEMENT_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT, DEV_ELEMENT_DYNAMIC_OCT_PATH});
+        for (const auto clock : {DB_CLOCK_HIGH, DB_CLOCK_LOW, DB_MUX_SELECT})
+            chip.design.tie(true, ddio, clock);
+    }
+    chip.add_group(ASMDB_AT_MIO_DQS_RB_BYPASS_SELECT_OCT, BLOCK_DQS);
+    chip.run();
+    return chip.settings(ASMDB_AT_MIO_DQS_RB_BYPASS_SELECT_OCT);
+}
+
+TEST(IoMidrangeDqsTermination, TheReadBypassOfATerminationFollowsTheStageThatTimesIt)
+{
+    EXPECT_EQ(select_termination_bypass(std::nullopt), (SETTINGS{{1, 4}}));
+    EXPECT_EQ(select_termination_bypass(ASMIO_DQS_FF_RTENA), (SETTINGS{{1, 2}}));
+    EXPECT_INTERNAL_ERROR(select_termination_bypass(ASMIO_DQS_DDIO_OUT_RTENA), "ASMIO",
+                          "!usage_flag.test(ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_DQS_DDIO_OUT_RTENA)");
+}
+
+} // namespace
