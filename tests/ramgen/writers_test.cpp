@@ -796,6 +796,35 @@ TEST(Content, OfAnUninitialisedRamDrawsARandomNumberForEachBit)
     }
 }
 
+// Two one-bit RAMs of 128 words share a block of 256 rows: that on port A has the upper half of the rows, that on port
+// B the lower half, in the width and on the data line of port B. The top row pin is the port's, so the further address
+// inputs of each lie above the pins that choose among the words of a row.
+TEST(Content, OfTwoPackedAtomsLiesInTheirHalvesOfTheRows)
+{
+    TEST_RAM ram(DEV_FAMILY_SORREL);
+    const FLAGS packed = {CDB_RAM_SINGLE_PORT, CDB_RAM_PACKED, CDB_RAM_INIT_FILE};
+    CDB_ATOM_NODE* a = ram.add_atom(7, {packed, 8, 1});
+    CDB_ATOM_NODE* b = ram.add_atom(7, {packed, 4, 1}, {{}, 4, 1});
+    b->set(CGA_ENUM_RAM_PHYSICAL_PORT, CDB_RAM_PORT_B);
+    ram.read(a, 0, 0);
+    ram.read(b, 0, 18 + 2);
+    ram.drive_bus(a, DB_PORT_A_DATA_IN, {0}, 40);
+    ram.drive_bus(b, DB_PORT_A_DATA_IN, {2}, 50);
+    const struct {
+        CDB_ATOM_NODE* atom;
+        std::vector<int> pins;
+    } atoms[] = {{a, {0, 1, 2, 3, 4, 5, 6, 11, 12}}, {b, {0, 1, 2, 3, 4, 5, 6, 10, 11, 12}}};
+    for (const auto& [atom, pins] : atoms) {
+        for (int bit = 7; bit < std::ssize(pins); ++bit)
+            ram.design.tie(false, atom, DB_PORT_A_ADDRESS, bit);
+        atom->set(CGA_INT_VEC_PORT_A_ADDRESS_PINS, pins);
+        TEST_RAM::set_ones(atom, {{5, 0}});
+    }
+    ram.add(ASMDB_AT_RAM_CONTENT_DKN_MEAB, -1, 9216);
+    ram.assemble();
+    EXPECT_THAT(ram.ones(ASMDB_AT_RAM_CONTENT_DKN_MEAB), ElementsAre(128 + 5, 2 * 256 + 5));
+}
+
 // A 256x8 ROM in the 512-word mode. Its ninth address input must be there, tied to the level at which it floats.
 TEST(Content, AnAddressInputAboveTheAtomsOwnMustBeTied)
 {
