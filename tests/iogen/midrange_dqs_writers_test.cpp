@@ -286,3 +286,25 @@ TEST(IoMidrangeDqsTermination, TheReadBypassOfATerminationFollowsTheStageThatTim
 }
 
 } // namespace
+
+namespace {
+
+// On Obrel V with a processor system, its memory's groups that no atom claims are set at the end of the phase.
+TEST(IoMidrangeDqsProcessor, AnUnclaimedGroupOfTheProcessorGetsTheIdleValue)
+{
+    for (const auto family : {DEV_FAMILY_OBRELV, DEV_FAMILY_PENDROWV}) {
+        TEST_IO_CHIP chip(family);
+        chip.device.device_record().is_soc = true;
+        chip.add_to_dqs_group(1, CDB_ATOM_LFIFO_ENUM, {DEV_ELEMENT_LFIFO});
+        for (const int group : {1, 2})
+            chip.device.die()
+                .edit_data(chip.device.die().get_global_id(DEV_ELEMENT_DQS_LOGIC, group))
+                .set_int_data(DEV_DIE_INFO_INT_IO_POSITION, 9);
+        chip.add_group(ASMDB_AT_MIO_DQS_LFIFO_USED, BLOCK_DQS);
+        chip.run();
+        const SETTINGS expected = family == DEV_FAMILY_OBRELV ? SETTINGS{{1, 1}, {2, 0}} : SETTINGS{{1, 1}};
+        EXPECT_EQ(chip.settings(ASMDB_AT_MIO_DQS_LFIFO_USED), expected) << id_text(family);
+    }
+}
+
+} // namespace
