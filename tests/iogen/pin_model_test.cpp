@@ -101,12 +101,41 @@ TEST(PinModel, StopsAtAnAtomThatCannotLieWhereItDoes)
              CDB_ATOM_OTERM* setting = chip.design.out(chip.add(0, ASMIO_IO_CONFIG), DB_DUTY_CYCLE_DELAY_MODE);
              chip.design.connect(setting, chip.add(0, ASMIO_T1_DELAY), DB_DELAY_CTRL_IN)->set_invert();
          }},
+        {"scan_chain_output->has_fanout_less_than(2)",
+         [](auto& chip) {
+             CDB_ATOM_NODE* config = chip.add(0, CDB_ATOM_DQS_CONFIG_ENUM, {DEV_ELEMENT_DQS_CONFIG});
+             CDB_ATOM_OTERM* setting = chip.design.out(config, DB_DQS_ENABLE_PHASE_SETTING);
+             for (int i = 0; i < 2; ++i)
+                 chip.design.connect(setting, chip.add(0, ASMIO_T1_DELAY), DB_DELAY_CTRL_IN);
+         }},
+        {"cdb_is_connected(dataout_bypass_iterm)",
+         [](auto& chip) { chip.add(0, ASMIO_HALF_RATE_INPUT)->set(CGA_BOOL_USE_DATAOUT_BYPASS, true); }},
+        {"found_dqs_config",
+         [](auto& chip) {
+             chip.add(0, ASMIO_OUTPUT_PHASE_ALIGN_OUT)
+                 ->set(CGA_ENUM_INVERT_PHASE, CDB_ATOM_CYCLE_DELAY_MODE_VALUE_DYNAMIC);
+         }},
+        {"must set USE_PHASECTRL_CLOCK=TRUE on OUTPUT_PHASE_ALIGNMENT on OCT path",
+         [](auto& chip) { chip.add(0, CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_ENUM, {DEV_ELEMENT_MP_DDIO_OCT}); }},
     };
     for (const auto& c : cases) {
         TEST_IO_CHIP chip(DEV_FAMILY_BORELL);
         c.build(chip);
         EXPECT_INTERNAL_ERROR(chip.run(), "ASMIO", c.error);
     }
+}
+
+TEST(PinModel, TheFifthGenerationClocksItsDdioOutputsButHasNoHalfRateInputs)
+{
+    {
+        TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+        chip.feed(chip.add(0, ASMIO_DDIO_OUT), DB_CLOCK);
+        chip.run();
+        EXPECT_TRUE(chip.model().get_io_mask(BLOCK_GPIO, 0).test(ASMIO_DDIO_OUT));
+    }
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+    chip.add(0, ASMIO_HALF_RATE_INPUT);
+    EXPECT_INTERNAL_ERROR(chip.run(), "ASMIO", "Detected unsupported input half rate atom.");
 }
 
 TEST(PinModel, ClassifiesTheSamePartsInEveryGeneration)
