@@ -857,6 +857,21 @@ TEST(Content, AnAddressInputAboveTheAtomsOwnMustBeTied)
     }
 }
 
+// A 256x16 ROM: its eighth address bit chooses the second word of a row, whose columns follow two parity columns.
+TEST(Content, OfASixteenBitRomPutsItsSecondWordsAfterTheParityColumns)
+{
+    TEST_RAM ram(DEV_FAMILY_PENDROWII);
+    CDB_ATOM_NODE* rom = ram.add_atom(8, {{CDB_RAM_ROM}, 16, 16});
+    ram.drive_bus(rom, DB_PORT_A_ADDRESS, {0, 1, 2, 3, 4, 5, 6, 11}, 0);
+    for (int bit = 0; bit < 16; ++bit)
+        ram.read(rom, bit, bit + bit / 8);
+    ram.set_ones(rom, {{0, 8}, {128, 0}, {255, 15}});
+    ram.add(ASMDB_AT_RAM_CONTENT_DKN_MEAB, -1, 4608);
+    ram.assemble();
+    EXPECT_THAT(ram.ones(ASMDB_AT_RAM_CONTENT_DKN_MEAB),
+                ElementsAre(9 * 128, (16 + 2) * 128, (16 + 2 + 16) * 128 + 127));
+}
+
 TEST(Content, OfAnUninitialisedRamFollowsTheFillOption)
 {
     const std::pair<const char*, const char*> cases[] = {
