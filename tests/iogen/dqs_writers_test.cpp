@@ -81,6 +81,32 @@ TEST_F(IoDqs, CopiesParametersOfTheAtomAndOfTheStrobePad)
     EXPECT_EQ(written(336), SETTINGS{});
 }
 
+TEST_F(IoDqs, AStageAtTheTerminationRegisterSaysWhetherItExtendsTheEnable)
+{
+    // A data pin of each group, which finds its group through its termination.
+    const auto add_stage = [&](int group, CDB_ATOM_TYPE type) {
+        return chip.add(6 * group + 2, type, {DEV_ELEMENT_MP_DDIO_OCT});
+    };
+    add_stage(0, CDB_ATOM_DDIO_OE_ENUM);
+    add_stage(1, CDB_ATOM_FF_ENUM)->set_mode(DEV_PHYS_IMPL_IO_OCT_FF);
+    CDB_ATOM_NODE* extended = add_stage(2, CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_ENUM);
+    CDB_ATOM_NODE* plain = add_stage(3, CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_ENUM);
+    for (CDB_ATOM_NODE* alignment : {extended, plain})
+        alignment->set(CGA_BOOL_USE_PHASECTRL_CLOCK, true); // as the pin model demands there
+    extended->set(CGA_ENUM_OUTPUT_PHASE_ALIGNMENT_OPERATION_MODE, 5);
+    plain->set(CGA_ENUM_OUTPUT_PHASE_ALIGNMENT_OPERATION_MODE, 3);
+    EXPECT_INTERNAL_ERROR(run({397}), "ASMIO", "(opa_mode == CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_OPERATION_MODE_RTENA)");
+
+    plain->set(CGA_ENUM_OUTPUT_PHASE_ALIGNMENT_OPERATION_MODE, 4);
+    // A reset tied to its active level would hold the register.
+    chip.design.tie(plain->is_active_high(DB_SRESET), plain, DB_SRESET);
+    EXPECT_INTERNAL_ERROR(run({397}), "ASMIO", "atom->is_active_high(DB_SRESET)");
+
+    chip.design.tie(!plain->is_active_high(DB_SRESET), plain, DB_SRESET);
+    run({397});
+    EXPECT_EQ(written(397), (SETTINGS{{0, 1}, {1, 0}, {2, 1}, {3, 0}}));
+}
+
 TEST_F(IoDqs, ADynamicDelayNeedsAllItsControlsFromTheConfigurationBlock)
 {
     CDB_ATOM_NODE* config = add_config();
