@@ -80,24 +80,19 @@ bool obrelv_leveling_source_is_pll(const CDB_ATOM_NODE* source)
     return is_pll_source(source, {{401, 408, 537}, {371, 372, 376, 377, 379, 380}});
 }
 
-struct BLC_NAME {
-    bool exists = false;
-    std::string port;
-};
-
-BLC_NAME read_blc_name(const CDB_RE_NODE* element)
+// The port of a block-level connection; empty for any other element.
+std::string read_port_name(const CDB_RE_NODE* element)
 {
     DEV_ELEMENT_ENUM block{};
-    std::string direction;
-    BLC_NAME name;
+    std::string direction, port;
     uint32_t index = 0;
-    name.exists = asmcc_get_blc_re_string_name(element, block, direction, name.port, index);
-    return name;
+    asmcc_get_blc_re_string_name(element, block, direction, port, index);
+    return port;
 }
 
 bool names(const CDB_RE_NODE* element, std::string_view text)
 {
-    return read_blc_name(element).port.find(text) != std::string::npos;
+    return read_port_name(element).find(text) != std::string::npos;
 }
 
 struct FOUND_ELEMENT {
@@ -113,8 +108,8 @@ void find_ffpll_in_fanout(const CDB_RE_OBJECT* re_oterm, std::string_view text, 
         const CDB_RE_NODE* element = fanout->get_my_node();
         if (element->is_src_or_dest())
             continue;
-        if (const BLC_NAME name = read_blc_name(element); name.port.find(text) != std::string::npos)
-            found = FOUND_ELEMENT{element, asm_get_index_from_string(name.port)};
+        if (const std::string port = read_port_name(element); port.find(text) != std::string::npos)
+            found = FOUND_ELEMENT{element, asm_get_index_from_string(port)};
         else
             find_ffpll_in_fanout(element->get_single_oterm(), text, found);
     }
@@ -151,7 +146,7 @@ ASMIO_SETTING read_pll_number(const CDB_ATOM_NODE* chain)
         walk_back(chain->get_input_term_by_type(DB_LEVELING_CLOCK_IN)->get_equivalent_re_iterm(), "FFPLL");
     if (!walk.last)
         return std::nullopt;
-    return asm_get_index_from_string(read_blc_name(walk.last).port);
+    return asm_get_index_from_string(read_port_name(walk.last));
 }
 
 // A leveling delay chain of the current leveling block, and the arch group that serves its clock source.
@@ -416,15 +411,15 @@ std::optional<FFPLL_PATH> find_ffpll_on_input(const CDB_ATOM_NODE* atom, DB_INPU
     const CDB_RE_OBJECT* re_iterm = iterm->get_equivalent_re_iterm();
     INTERNAL_ASSERT_TEXT(re_iterm != nullptr, "re_is_useful");
     const CDB_RE_NODE* element = nullptr;
-    BLC_NAME name;
+    std::string port_name;
     uint32_t port_index = 0;
     while (re_iterm && !element) {
         const CDB_RE_NODE* source = re_iterm->get_source_node();
         INTERNAL_ASSERT_TEXT(source != nullptr, "re_is_useful");
         DEV_ELEMENT_ENUM block{};
         std::string direction;
-        if (asmcc_get_blc_re_string_name(source, block, direction, name.port, port_index) &&
-            name.port.find("FFPLL") != std::string::npos)
+        if (asmcc_get_blc_re_string_name(source, block, direction, port_name, port_index) &&
+            port_name.find("FFPLL") != std::string::npos)
             element = source;
         re_iterm = source->is_src_or_dest() ? nullptr : source->get_single_iterm();
     }
@@ -435,7 +430,7 @@ std::optional<FFPLL_PATH> find_ffpll_on_input(const CDB_ATOM_NODE* atom, DB_INPU
         ASM_MODEL::s_chip_model->get_local_element_container_gid(gid, DEV_ELEMENT_LEVELING_DELAY_CHAIN);
     const int32_t element_index =
         chain_gid == DEV_ILLEGAL_GLOBAL_ID ? -1 : ASM_MODEL::s_ddb_proxy->get_die_info()->get_internal_index(chain_gid);
-    return FFPLL_PATH{static_cast<int32_t>(port_index), asm_get_index_from_string(name.port), element_index};
+    return FFPLL_PATH{static_cast<int32_t>(port_index), asm_get_index_from_string(port_name), element_index};
 }
 
 // The clock source of a leveling delay chain, and the PLLs that the LVDS channels reach through the leveling blocks.
