@@ -337,8 +337,9 @@ TEST(IoWriters, SomePinWalksWaitForAPrewiredPeriphery)
             asmio_search_for_mio_arch_groups(&chip.group(c.type), chip.compile.chip(), nullptr));
         ASSERT_NE(writer, nullptr) << id_text(c.type);
         EXPECT_EQ(writer->query_end_of_phase(), 1) << id_text(c.type);
+        // Registering replaces without freeing, and the model owns what is registered: give back the run's own first.
+        ASM_MODEL::unregister_netlist_faq();
         for (const bool is_prewired : {false, true}) {
-            // The model owns what is registered.
             ASM_MODEL::register_netlist_faq(
                 new ASMCC_NETLIST_FAQ(ASMCC_SOURCE_NETLIST_ROUTED, is_prewired, false, false, false));
             EXPECT_EQ(writer->query_end_of_phase(), is_prewired || !c.waits) << id_text(c.type) << is_prewired;
