@@ -240,6 +240,10 @@ TEST_F(Demo, ADspAtomWithoutItsControlsIsRefusedByTheMap)
         {register_inputs, R"("clk": ["clock", "clock"], "ena": 1, "aclr": 0)", "gain|result", "clk[1] and ena[1]"},
         {R"("mac_output_clock": 0)", R"("mac_output_clock": 2)", "gain|result", "clk[2]"},
         {R"("mac_mode": "Output Only")", R"("mac_mode": "Accumulator")", "gain|result", "no mode \"Accumulator\""},
+        {R"("mac_base_width": 9})", R"("mac_base_width": 12})", "gain|multiply", "no multipliers of 12 bits"},
+        {R"({"dataa": "gain|raw[0..17]")", R"({"datab": "gain|raw[0..17]")", "gain|result", "dataa must come"},
+        {R"("dac[0]~output", "type": "io_obuf", "inputs": {"i": "gain|product[8]"})",
+         R"("dac[0]~output", "type": "io_obuf", "inputs": {"i": "gain|raw[0]"})", "gain|multiply", "dataout[0]"},
     };
     const std::string sound = read_text_file("demo.atoms.json");
     for (const auto& c : cases) {
