@@ -54,8 +54,37 @@ TEST(InputTables, HaveTheirNumbersOfEntries)
             }
         }
     }
+    // Entries of the spread, interleaved and borrowed kinds; none for an input that the mode leaves out.
+    const struct {
+        DEV_FAMILY_ENUM family;
+        ASMDB_ARCH_GROUP_TYPE bank;
+        ASMDB_ARCH_GROUP_BLOCK_TYPE block_type;
+        RAM_EXPLICIT_MODE mode;
+        uint32_t input;
+        std::optional<std::pair<RAM_INPUT_PORT_TYPE, uint32_t>> carries;
+    } entries[] = {
+        {DEV_FAMILY_LOWBECK, ASMDB_AT_RAM_MS_DATA_INPUT, BLOCK_MRAM, TRUE_DUAL_X16, 4, {{DATA, 1}}},
+        {DEV_FAMILY_LOWBECK, ASMDB_AT_RAM_MS_DATA_INPUT, BLOCK_MRAM, TRUE_DUAL_X16, 32, {}},
+        {DEV_FAMILY_LOWBECK, ASMDB_AT_RAM_MS_DATA_INPUT, BLOCK_MRAM, TRUE_DUAL_X16, 36, {{DATA, 9}}},
+        {DEV_FAMILY_LOWBECK, ASMDB_AT_RAM_MS_DATA_INPUT_B, BLOCK_MRAM, X144, 5, {{DATA, 77}}},
+        {DEV_FAMILY_WJW, ASMDB_AT_RAM_MS_DATA_INPUT, BLOCK_MRAM, X8, 1, {{DATA, 36}}},
+        {DEV_FAMILY_WJW, ASMDB_AT_RAM_MS_DATA_INPUT, BLOCK_MRAM, ECC, 1, {{DATA, 1}}},
+        {DEV_FAMILY_GALTOR, ASMDB_AT_RAM_MS_DATA_INPUT_B, BLOCK_MRAM, TRUE_DUAL_X36, 3, {{DATA_B, 27}}},
+        {DEV_FAMILY_WJW, ASMDB_AT_RAM_MS_BYTE_ENABLE_INPUT, BLOCK_MRAM, X16, 4, {{BYTE_ENABLE, 1}}},
+        {DEV_FAMILY_LOWBECK, ASMDB_AT_RAM_MS_READ_ADDRESS_INPUT, BLOCK_SEAB, X9, 4, {{DATA, 8}}},
+        {DEV_FAMILY_LOWBECK, ASMDB_AT_RAM_MS_DATA_INPUT, BLOCK_SEAB, X9, 8, {}},
+        {DEV_FAMILY_DASKIN, ASMDB_AT_RAM_MS_READ_ADDRESS_INPUT, BLOCK_SEAB, X18, 7, {{DATA, 17}}},
+        {DEV_FAMILY_SORREL, ASMDB_AT_RAM_MS_DATA_INPUT, BLOCK_MEAB, X1, 15, {{ADDRESS, 11}}},
+        {DEV_FAMILY_DASKIN, ASMDB_AT_RAM_MS_DATA_INPUT_B, BLOCK_MEAB, X4, 17, {{READ_ADDRESS, 9}}},
+    };
+    for (const auto& e : entries) {
+        ASM_MODEL::register_base_family(e.family);
+        const RAM_INPUT_MAP map = asm_ram_make_input_map(e.bank, e.block_type);
+        const auto found = map.find({e.mode, e.input});
+        EXPECT_EQ(found == map.end() ? std::nullopt : std::optional(found->second), e.carries)
+            << e.family << ' ' << e.bank << ' ' << e.mode << ' ' << e.input;
+    }
     ASM_MODEL::register_base_family(DEV_FAMILY_WJW);
-    EXPECT_EQ(asm_ram_make_input_map(ASMDB_AT_RAM_MS_DATA_INPUT, BLOCK_MRAM).at({X8, 1}), std::pair(DATA, 36u));
     EXPECT_RAM_ERROR(asm_ram_make_input_map(ASMDB_AT_RAM_MS_READ_ADDRESS_INPUT, BLOCK_SEAB), "Unexpected ram mode");
 }
 
