@@ -216,4 +216,28 @@ TEST(IoLeveling, APhyClockBufferSelectsTheFastPathOfEachMultiplexer)
     EXPECT_EQ(written(chip, 3194, 8), SETTINGS{});
 }
 
+TEST(IoFifo, ACoreClockOfAGroupThatInvertsItsEnableClockIsInvertedOnceMore)
+{
+    for (const bool inverts_enable_clock : {false, true}) {
+        TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+        CDB_ATOM_NODE* ff = add_fifo_register(chip, {{CDB_RE_FIFO_CONTROL_PATH_RE_ENUM, "HR_RSC_CLK[0]"}});
+        ff->get_input_term_by_type(DB_CLOCK)->set_invert();
+        if (inverts_enable_clock) {
+            CDB_ATOM_NODE* ddio =
+                chip.add_to_dqs_group(k_group, CDB_ATOM_DDIO_OUT_ENUM,
+                                      {DEV_ELEMENT_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT, DEV_ELEMENT_DQS_POSTAMBLE_PATH});
+            CDB_ATOM_OTERM* clock = chip.core_signal();
+            CDB_ATOM_ITERM* high = chip.design.connect(clock, ddio, DB_CLOCK_HIGH);
+            high->set_invert();
+            chip.design.route(
+                high, {chip.wire(CDB_RE_DQS_LOGIC_RE_ENUM, 0, "IOEHR_RSC_CLKK[0]"), chip.wire(CDB_RE_WIRE_ENUM)});
+            // The three clocks of a DDIO register are one signal.
+            for (const auto other : {DB_CLOCK_LOW, DB_MUX_SELECT})
+                chip.design.connect(clock, ddio, other)->set_invert();
+        }
+        chip.run({ASMDB_AT_MIO_DQS_FIFO_CLOCK_INVERT});
+        EXPECT_EQ(chip.settings(ASMDB_AT_MIO_DQS_FIFO_CLOCK_INVERT), (SETTINGS{{k_group, !inverts_enable_clock}}));
+    }
+}
+
 } // namespace
