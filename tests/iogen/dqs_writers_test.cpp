@@ -48,6 +48,9 @@ protected:
             chip.add_group(ASMDB_ARCH_GROUP_TYPE{type}, BLOCK_DQS, index);
         chip.run();
     }
+    // A data pin of the group, whose atoms find the group through the pin's termination.
+    static int data_pin(int group) { return TEST_IO_CHIP::IO_COUNT / TEST_IO_CHIP::DQS_GROUP_COUNT * group + 2; }
+
     // Moves the strobe pin to z = 31 of the cell where the local-bus multiplexers lie, where the bus writers look for
     // it.
     DEV_GLOBAL_ID move_to_bus_cell(int number)
@@ -83,9 +86,8 @@ TEST_F(IoDqs, CopiesParametersOfTheAtomAndOfTheStrobePad)
 
 TEST_F(IoDqs, AStageAtTheTerminationRegisterSaysWhetherItExtendsTheEnable)
 {
-    // A data pin of each group, which finds its group through its termination.
     const auto add_stage = [&](int group, CDB_ATOM_TYPE type) {
-        return chip.add(6 * group + 2, type, {DEV_ELEMENT_MP_DDIO_OCT});
+        return chip.add(data_pin(group), type, {DEV_ELEMENT_MP_DDIO_OCT});
     };
     add_stage(0, CDB_ATOM_DDIO_OE_ENUM);
     add_stage(1, CDB_ATOM_FF_ENUM)->set_mode(DEV_PHYS_IMPL_IO_OCT_FF);
@@ -105,6 +107,45 @@ TEST_F(IoDqs, AStageAtTheTerminationRegisterSaysWhetherItExtendsTheEnable)
     chip.design.tie(!plain->is_active_high(DB_SRESET), plain, DB_SRESET);
     run({397});
     EXPECT_EQ(written(397), (SETTINGS{{0, 1}, {1, 0}, {2, 1}, {3, 0}}));
+}
+
+TEST_F(IoDqs, TheHalfRateResynchronisationClockComesFromTheDividerOrTheCore)
+{
+    const auto add_half_rate_input = [&](int group) { return chip.add(data_pin(group), ASMIO_HALF_RATE_INPUT); };
+    chip.feed(add_half_rate_input(0), DB_CLOCK, 0, CDB_RE_IO_CLOCK_DIVIDER_ENUM);
+    chip.feed(add_half_rate_input(1), DB_CLOCK, 0, CDB_RE_CL_IO_INPUT_ENUM);
+    chip.design.tie(false, add_half_rate_input(2), DB_CLOCK);
+    CDB_ATOM_NODE* unclocked = add_half_rate_input(3);
+    EXPECT_INTERNAL_ERROR(
+        {
+            chip.feed(unclocked, DB_CLOCK, 0, CDB_RE_DQS_CLOCK_LINE_ENUM);
+            run({368});
+        },
+        "ASMIO", "unknown RE source for input half-rate resync clock");
+
+    run({368});
+    EXPECT_EQ(written(368), (SETTINGS{{0, 1}, {1, 0}, {2, 0}}));
+}
+
+TEST_F(IoDqs, TheZeroPhaseClockOfAnAlignmentIsDelayedOnlyWhenItIsUsed)
+{
+    const struct {
+        bool delayed, bypassed, shifted;
+        int transfer;
+    } groups[] = {{false, false, false, 0},
+                  {true, false, false, 0},
+                  {true, true, true, CDB_ATOM_CYCLE_DELAY_MODE_VALUE_FALSE},
+                  {true, true, true, 0}};
+    for (int group = 0; group < std::ssize(groups); ++group) {
+        CDB_ATOM_NODE* alignment = chip.add(data_pin(group), ASMIO_OUTPUT_PHASE_ALIGN_OUT);
+        alignment->set(CGA_BOOL_USE_DELAYED_CLOCK, groups[group].delayed);
+        alignment->set(CGA_BOOL_BYPASS_INPUT_REGISTER, groups[group].bypassed);
+        alignment->set(CGA_BOOL_USE_PHASECTRL_CLOCK, groups[group].shifted);
+        alignment->set(CGA_ENUM_ADD_PHASE_TRANSFER_REG, groups[group].transfer);
+        alignment->set(CGA_UINT_PHASE_SETTING_FOR_DELAYED_CLOCK, 3);
+    }
+    run({418});
+    EXPECT_EQ(written(418), (SETTINGS{{0, 0}, {1, 3}, {3, 3}}));
 }
 
 TEST_F(IoDqs, ADynamicDelayNeedsAllItsControlsFromTheConfigurationBlock)
