@@ -240,4 +240,22 @@ TEST(IoFifo, ACoreClockOfAGroupThatInvertsItsEnableClockIsInvertedOnceMore)
     }
 }
 
+TEST(IoLeveling, APllSourceIsNumberedByTheRoutingBehindTheChain)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+    CDB_ATOM_NODE* chain = add_leveling_chain(chip, 0);
+    CDB_ATOM_NODE* pll = chip.design.add(CDB_ATOM_HALVERNV_PLL_ENUM, "pll");
+    chip.design.route(chip.design.connect(chip.design.out(pll, DB_OPORT_CLOCK_OUT), chain, DB_LEVELING_CLOCK_IN),
+                      {chip.wire(CDB_RE_WIRE_ENUM, 0, "FFPLL3[0]"), chip.wire(CDB_RE_WIRE_ENUM)});
+    add_groups(chip, BLOCK_LEVELING_DELAY_CHAIN,
+               {ASMDB_AT_LEVELING_DELAY_CHAIN_PLL_SELECT, ASMDB_AT_LEVELING_DELAY_CHAIN_CLOCK_SELECT}, {0, 1, 2});
+    chip.run();
+
+    // The source's own arch group and the third one take the PLL's number.
+    EXPECT_EQ(written(chip, 2771, 0), (SETTINGS{{0, 3}}));
+    EXPECT_EQ(written(chip, 2771, 1), SETTINGS{});
+    EXPECT_EQ(written(chip, 2771, 2), (SETTINGS{{0, 3}}));
+    EXPECT_EQ(written(chip, 2770, 0), (SETTINGS{{0, 1}}));
+}
+
 } // namespace
