@@ -450,6 +450,15 @@ TEST(PinModel, RecordsTheLevelingClocksOfAHalvernGroup)
     EXPECT_EQ(model.get_pin_types(BLOCK_GPIO)[12], UNUSED);
 }
 
+TEST(PinModel, StopsAtAFifoClockFromNeitherLevelingSource)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+    chip.feed(chip.add_to_dqs_group(0, CDB_ATOM_FF_ENUM,
+                                    {DEV_ELEMENT_MP_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT, DEV_ELEMENT_FIFO_CONTROL_PATH}),
+              DB_CLOCK);
+    EXPECT_INTERNAL_ERROR(chip.run(), "ASMIO", "hr_rsc_clk ^ dqsbus");
+}
+
 TEST(PinModel, TestsConnectionsForPortPolarityAndUsage)
 {
     TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);

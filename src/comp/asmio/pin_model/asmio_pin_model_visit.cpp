@@ -142,15 +142,19 @@ bool comes_through(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, CDB_RE_TY
     return asmcc_check_for_specific_re_on_input_path(atom, port, 0, type, name, 0, true, nullptr);
 }
 
+// A clock without a signal counts as not coming from the half-rate resynchronisation clock.
 void record_fifo_clock(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, ASMIO_H5_LEVELING_MUX_USAGE& usage)
 {
+    if (!asmio_is_driven(atom, port)) {
+        usage.fifo_clk_not_hr_rsc = true;
+        return;
+    }
     const bool hr_rsc_clk = comes_through(atom, port, CDB_RE_FIFO_CONTROL_PATH_RE_ENUM, "HR_RSC_CLK");
     const bool dqsbus = comes_through(atom, port, CDB_RE_FIFO_CONTROL_PATH_RE_ENUM, "DQS_BUS");
-    if (asmio_is_driven(atom, port))
-        INTERNAL_ASSERT(hr_rsc_clk ^ dqsbus);
+    INTERNAL_ASSERT(hr_rsc_clk ^ dqsbus);
 
     std::vector<CDB_RE_NODE*> core_elements;
-    if (!hr_rsc_clk)
+    if (dqsbus)
         usage.fifo_clk_not_hr_rsc = true;
     else if (!asmcc_find_core_res_to_input(atom, port, 0, core_elements))
         usage.hr_rsc_clk_from_core = false;
