@@ -285,3 +285,24 @@ TEST(IoPlaces, AnAtomInAnUndescribedPlaceIsAnErrorForTheWritersThatReadEveryPlac
         EXPECT_INTERNAL_ERROR(chip.run(), "ASMIO", k_failed_read) << "type " << c.type;
     }
 }
+
+// The receiver of module 1 sends its outputs over the core data lines of GPIOs 4 to 7.
+TEST(IoReadPath, AReceiverDrivesTheDataLinesOfItsModulesIos)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+    const DEV_GLOBAL_ID channel = chip.device.add_block({.element = DEV_ELEMENT_SERDES_BLOCK, .x = 8, .y = 2});
+    CDB_ATOM_NODE* receiver = chip.design.add(CDB_ATOM_HALVERNV_LVDS_RX_ENUM, "receiver");
+    chip.design.place(receiver, DEV_ELEMENT_SERDES_BLOCK, channel);
+    chip.before_atom = [=](CDB_ATOM_NODE* atom) { ASM_MODEL::s_rx_index = atom == receiver ? 0 : -1; };
+    chip.blocks[BLOCK_RX_CHANNEL] = {channel};
+    chip.database.add_block_conversion({BLOCK_RX_CHANNEL, BLOCK_GPIO, "rx_channel_to_gpio"});
+    for (const auto& [port, bit] : {std::pair{DB_DATA_OUT, 0}, {DB_DATA_OUT, 2}, {DB_DATA_OUT, 8}, {DB_LOCKED, 0}})
+        chip.design.lut(fmt::format("reader{}_{}", int{port}, bit), {chip.design.out(receiver, port, bit)});
+    chip.conversions["rx_channel_to_gpio"] = {5};
+    EXPECT_INTERNAL_ERROR(chip.run({ASMDB_AT_IO_CDATA2IN_SELECT}), "ASMIO", "io_4iomodule_subindex == 0");
+
+    chip.conversions["rx_channel_to_gpio"] = {4};
+    // The last I/O of the module is missing.
+    chip.conversions["io_4iomodule_to_gpio"][7] = -1;
+    expect_settings(chip, {{238, {{4, 3}, {5, 3}}}, {237, {{4, 23}}}, {236, {}}, {241, {{4, 0}}}});
+}

@@ -220,10 +220,11 @@ private:
                                     m_mux->from_receiver, streams);
     }
 
+    // A module of fewer I/Os has no index for the missing ones, and nothing to set there.
     void select_if_connected(const CDB_ATOM_OTERM* oterm, int32_t index, uint32_t value,
                              ASMDB_SETTING_STREAMS& streams) const
     {
-        if (cdb_is_connected(oterm))
+        if (cdb_is_connected(oterm) && asmio_is_index(index))
             mux_select(index, value, streams);
     }
 
