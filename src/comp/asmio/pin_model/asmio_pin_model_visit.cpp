@@ -91,12 +91,13 @@ void check_dataout_bypass(const CDB_ATOM_NODE* atom)
 [[noreturn]] void report_scan_chain_inversion(const CDB_ATOM_OTERM* output, const CDB_ATOM_ITERM* fanout)
 {
     const CDB_ATOM_NODE* dest_node = fanout->get_my_node();
-    const std::string text = fmt::format("found illegal scan chain inversion on path: {} --> {} ({}, {}, {})",
-                                         DBS_TRANSLATOR::get_debug_string_name(output->get_port_type()),
-                                         DBS_TRANSLATOR::get_debug_string_name(fanout->get_port_type()),
-                                         DBS_TRANSLATOR::get_debug_string_name(dest_node->get_atom_type()),
-                                         dstr_get_debug_string(dest_node->get_location_element()),
-                                         dstr_get_debug_string(asmio_get_phys_impl(dest_node)));
+    const std::string text =
+        fmt::format("found illegal scan chain inversion on path: {} --> {} ({}, {}, {})",
+                    DBS_TRANSLATOR::get_debug_string_name(output->get_port_type()),
+                    DBS_TRANSLATOR::get_debug_string_name(fanout->get_port_type()),
+                    DBS_TRANSLATOR::get_debug_string_name(dest_node->get_atom_type()),
+                    dstr_get_debug_string(dest_node->get_location_element()),
+                    dstr_get_debug_string(asmio_get_phys_impl(dest_node, "phys_impl_temp", "dest_gid")));
     asmio_debug_print("%s", text.c_str());
     INTERNAL_ERROR(text);
 }
