@@ -69,6 +69,31 @@ TEST(PinModel, TakesTheModeOfUnusedPinsFromTheirReservation)
     EXPECT_INTERNAL_ERROR(chip.model(), "ASMIO", "Unsupported device option");
 }
 
+TEST(PinModel, FindsAPadUnderTheFirstBlockTypeThatListsIt)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_SORREL);
+    chip.blocks[BLOCK_HIO_INPUT] = {chip.io(5).pad};
+    const auto& model = chip.model();
+    const struct {
+        DEV_GLOBAL_ID gid;
+        ASMDB_ARCH_GROUP_BLOCK_TYPE block_type;
+        int index;
+    } cases[] = {
+        {chip.io(5).pad, BLOCK_HIO_INPUT, 0},
+        {chip.io(6).pad, BLOCK_HIO, 6},
+        {chip.io(13).pad, BLOCK_VIO, 1},
+        {chip.io(6).input_buffer, BLOCK_NO_TYPE, -1},
+    };
+    for (const auto& c : cases) {
+        ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = BLOCK_GPIO;
+        EXPECT_EQ(model.look_up_io_block_type_and_index(c.gid, block_type), c.index);
+        EXPECT_EQ(block_type, c.block_type);
+    }
+    // Only the first list learns that the pad is bonded.
+    EXPECT_EQ(model.get_pin_types(BLOCK_HIO_INPUT)[0], UNUSED);
+    EXPECT_EQ(model.get_pin_types(BLOCK_HIO)[5], UNBONDED);
+}
+
 TEST(PinModel, StopsAtAnAtomThatCannotLieWhereItDoes)
 {
     const struct {
