@@ -275,6 +275,32 @@ TEST(PinModel, ConvertsIndexesAsEachFamilyDescribesThem)
     }
 }
 
+TEST(PinModel, GivesAnUnusedDqsBlockItsOwnGroupOnlyAtTheTopAndBottom)
+{
+    // The strobe pin of a group stands for an unused block, and the other five pins belong to no group.
+    const struct {
+        DEV_FAMILY_ENUM family;
+        int strobe;
+        ASMDB_ARCH_GROUP_BLOCK_TYPE block_type;
+        int index;
+        int group;
+    } cases[] = {
+        {DEV_FAMILY_GALTOR, 18, BLOCK_VIO, 6, 3},
+        {DEV_FAMILY_CLX, 18, BLOCK_GPIO, 18, 3},
+        {DEV_FAMILY_CLX, 0, BLOCK_GPIO, 0, -1},
+    };
+    for (const auto& c : cases) {
+        TEST_IO_CHIP chip(c.family);
+        chip.pad(c.strobe).clear_bool_data(DEV_PAD_BOOL_IS_DQS_PAD);
+        chip.pad(c.strobe).set_bool_data(DEV_PAD_BOOL_IS_UNUSED_DQS_BLOCK);
+        for (int number = c.strobe + 1; number < c.strobe + 6; ++number)
+            for (const auto flag : {DEV_PAD_BOOL_IS_DQS_COMPLEMENT_PAD, DEV_PAD_BOOL_IS_DQ_PAD})
+                chip.pad(number).clear_bool_data(flag);
+        EXPECT_EQ(chip.model().convert_index(c.index, c.block_type, BLOCK_DQS), c.group) << id_text(c.family);
+        EXPECT_EQ(chip.model().convert_index(c.index + 1, c.block_type, BLOCK_DQS), -1) << id_text(c.family);
+    }
+}
+
 TEST(PinModel, ReadsTheExtraModulesOnlyOfTheDevicesThatHaveThem)
 {
     TEST_IO_CHIP chip(DEV_FAMILY_OBRELV, {.device = DEV_DEVICE_ENUM{75}});
