@@ -83,7 +83,11 @@ void ASMIO_MODULAR_IO_PIN_MODEL::write_dump(const std::string& base_name) const
 void ASMIO_MODULAR_IO_PIN_MODEL::print(std::ostream& os, int indent) const
 {
     const std::string margin(std::max(indent, 0), '\t');
-    const std::string& device = s_ddb_proxy->get_basic_info()->get_string_data(DEV_BASIC_INFO_STRING_DEVICE_NAME);
+    const DEV_BASIC_INFO* basic_info = s_ddb_proxy->get_basic_info();
+    INTERNAL_ASSERT(basic_info != NULL);
+    const DEV_PAD_INFO* pad_info = s_ddb_proxy->get_pad_info();
+    INTERNAL_ASSERT(pad_info != NULL);
+    const std::string& device = basic_info->get_string_data(DEV_BASIC_INFO_STRING_DEVICE_NAME);
     os << margin << "-- Assembler IO modeling debug information\n"
        << margin << "-- Device: " << device << "\n"
        << margin << "-- Design Name: " << get_chip_name() << "\n"
