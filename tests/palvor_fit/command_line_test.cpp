@@ -43,3 +43,20 @@ TEST(FitCommandLine, AMistakeEndsWithAnErrorAndIsNeverEvaluated)
         EXPECT_THAT(result.output, HasSubstr(text));
     }
 }
+
+// The values that the help lists for an option are the ones that it takes.
+TEST(FitCommandLine, EveryValueThatTheHelpListsIsTaken)
+{
+    const TEST_SAMPLE sample("demo");
+    sample.synthesize();
+    for (const ZFIT_OPTION& option : zfit_options()) {
+        if (!option.value_text || !std::strchr(option.value_text, '|'))
+            continue;
+        std::istringstream values(option.value_text);
+        for (std::string value; std::getline(values, value, '|');) {
+            const std::string given = fmt::format("--{}={}", option.name, value);
+            const PROGRAM_RESULT result = sample.run_tool("palvor_fit", {"--auto", given});
+            EXPECT_EQ(result.status, 0) << given << "\n" << result.output;
+        }
+    }
+}
