@@ -1,10 +1,13 @@
 #include "iogen/test_io_chip.h"
 
 #include "platform/device/dstr_text.h"
+#include "support/base/test_support.h"
 
 namespace {
 
 using SETTINGS = std::map<uint32_t, uint32_t>;
+
+constexpr const char* k_network_mismatch = "OCT enum does not match OCT CONTROL network connectivity";
 
 // An arch group whose setting for each standard is the standard's number.
 void add_standard_table(TEST_IO_CHIP& chip, ASMDB_ARCH_GROUP_TYPE type)
@@ -295,6 +298,32 @@ TEST(IoBuffers, ADifferentialClockOutputIsSelectedAtItsPositivePad)
     EXPECT_EQ(chip.settings(ASMDB_AT_IO_BORELL_CORE_PLL_SELECT), (SETTINGS{{0, 1}, {3, 1}}));
 }
 
+TEST(IoBuffers, AStructuredAsicSelectsAPllClockInTheGroupOfItsCounter)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_CLX);
+    // Counters 1 and 3 answer the first arch group, 2 the second; I/O 3 is the negative pad of the pair at I/O 2.
+    const auto drive = [&](int io, int counter, DEV_PHYS_IMPL_ENUM mode, bool through_clock_buffer) {
+        CDB_ATOM_NODE* pll = chip.design.add(CDB_ATOM_PLL_ENUM, fmt::format("pll{}", io));
+        chip.design.place(
+            pll, chip.device.add_block({.element = DEV_ELEMENT_PLL, .x = 2 + io, .y = 2, .mode = mode, .z = counter}));
+        CDB_ATOM_OTERM* clock = chip.design.out(pll);
+        if (through_clock_buffer)
+            clock = chip.design.out(chip.design.clock_buffer(fmt::format("buffer{}", io), clock));
+        chip.design.connect(clock, chip.output(io).output_buffer, DB_OBUF_IN);
+    };
+    drive(0, 1, DEV_PHYS_IMPL_EXTERNAL_CLKBUF, false);
+    drive(3, 2, DEV_PHYS_IMPL_EXTERNAL_CLKBUF, false);
+    drive(4, 3, DEV_PHYS_IMPL_EXTERNAL_CLKBUF, true);
+    drive(6, 2, DEV_PHYS_IMPL_DEFAULT, false);
+    chip.output(8);
+    for (const int32_t index : {0, 1, 2})
+        chip.add_group(ASMDB_AT_IO_CLX_CORE_PLL_SELECT, chip.io_block(), index);
+    chip.run();
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_CLX_CORE_PLL_SELECT, 0), (SETTINGS{{0, 1}, {4, 1}}));
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_CLX_CORE_PLL_SELECT, 1), (SETTINGS{{2, 1}}));
+    EXPECT_EQ(chip.settings(ASMDB_AT_IO_CLX_CORE_PLL_SELECT, 2), SETTINGS{});
+}
+
 void calibrate(TEST_IO_CHIP& chip, CDB_ATOM_NODE* obuf, int wires)
 {
     CDB_ATOM_NODE* logic = chip.design.add(CDB_ATOM_TERMINATION_S2P_LOGIC_ENUM, obuf->get_string_hpath() + "~oct");
@@ -352,6 +381,60 @@ TEST(IoTermination, EachGenerationKnowsItsCalibrationPads)
         chip.run({ASMDB_AT_IO_TERMINATION_CONTROL_RUPDN});
         EXPECT_EQ(chip.settings(ASMDB_AT_IO_TERMINATION_CONTROL_RUPDN), (SETTINGS{{calibrated, 1}})) << id_text(family);
     }
+}
+
+// Each switch excuses one check of the connections; what the buffer is then written with still has to agree.
+TEST(IoTermination, ASwitchExcusesItsCheckButNotTheSetting)
+{
+    // The code of the serial-to-parallel logic comes out of the wrong port.
+    const auto from_another_port = [](TEST_IO_CHIP& chip) {
+        CDB_ATOM_NODE* obuf = chip.output(0).output_buffer;
+        calibrate(chip, obuf, 0);
+        CDB_ATOM_NODE* logic = chip.design.add(CDB_ATOM_TERMINATION_S2P_LOGIC_ENUM, "logic");
+        chip.design.connect(chip.design.out(logic, DB_CONTROL), obuf, DB_TERMINATION_CONTROL);
+    };
+    const auto without_input_buffer = [](TEST_IO_CHIP& chip) {
+        chip.feed(chip.output(0).output_buffer, DB_DYNAMIC_TERMINATION_CONTROL);
+    };
+    const auto series_without_input_buffer = [](TEST_IO_CHIP& chip) {
+        CDB_ATOM_NODE* obuf = chip.output(0).output_buffer;
+        calibrate(chip, obuf, 14);
+        chip.feed(obuf, DB_DYNAMIC_TERMINATION_CONTROL);
+    };
+    const struct {
+        const char* name;
+        ASMDB_ARCH_GROUP_TYPE type;
+        std::function<void(TEST_IO_CHIP&)> build;
+        uint32_t setting_when_on;
+        const char* error_when_off;
+    } cases[] = {
+        {"oct_skip_input_port_connection_check", ASMDB_AT_IO_TERMINATION_CONTROL_ENABLE, from_another_port, 1,
+         "source_type == DB_SERIES_TERMINATION_CONTROL || source_type == DB_OPORT_SERIESTERMINATIONCONTROL"},
+        {"asmio_dynamic_oct_skip_ibuf_existence_check", ASMDB_AT_IO_DYNAMIC_TERMINATION_CONTROL, without_input_buffer,
+         1, "dynamic OCT is connected to OBUF, but no IBUF exists"},
+        {"asmio_dynamic_oct_skip_ibuf_existence_check", ASMDB_AT_IO_TERMINATION_MODE, without_input_buffer, 2,
+         "dynamic OCT is connected to OBUF, but no IBUF exists"},
+        {"asmio_dynamic_oct_skip_ibuf_existence_check", ASMDB_AT_IO_TERMINATION_MODE, series_without_input_buffer, 3,
+         "dynamic OCT is connected to OBUF, but no IBUF exists"},
+    };
+    for (const auto& c : cases) {
+        {
+            TEST_IO_CHIP chip(DEV_FAMILY_BORELL);
+            c.build(chip);
+            EXPECT_INTERNAL_ERROR(chip.run({c.type}), "ASMIO", c.error_when_off) << c.name;
+        }
+        const SCOPED_SWITCH on(c.name, "on");
+        TEST_IO_CHIP chip(DEV_FAMILY_BORELL);
+        c.build(chip);
+        chip.run({c.type});
+        EXPECT_EQ(chip.settings(c.type), (SETTINGS{{0, c.setting_when_on}})) << c.name << " " << id_text(c.type);
+    }
+
+    // A calibrated buffer must still have its control inputs.
+    const SCOPED_SWITCH on("oct_skip_input_port_connection_check", "on");
+    TEST_IO_CHIP chip(DEV_FAMILY_BORELL);
+    calibrate(chip, chip.output(0).output_buffer, 0);
+    EXPECT_INTERNAL_ERROR(chip.run({ASMDB_AT_IO_TERMINATION_CONTROL_ENABLE}), "ASMIO", k_network_mismatch);
 }
 
 TEST(IoBuffers, StopAtWhatTheHardwareCannotDo)
