@@ -148,6 +148,39 @@ TEST_F(IoDqs, TheZeroPhaseClockOfAnAlignmentIsDelayedOnlyWhenItIsUsed)
     EXPECT_EQ(written(418), (SETTINGS{{0, 0}, {1, 3}, {3, 3}}));
 }
 
+// Of the two clocks of a group, the alignment that needs the DQ clock is shifted by the DQ settings of the
+// configuration block, and the one on the DQS clock by its DQS settings.
+TEST_F(IoDqs, AnOutputAlignmentIsShiftedByTheSettingsOfItsClock)
+{
+    constexpr int k_inverted = 2;
+    CDB_ATOM_NODE* config = add_config();
+    const auto add_alignment = [&](int number, bool primary) {
+        CDB_ATOM_NODE* alignment = chip.add(number, ASMIO_OUTPUT_PHASE_ALIGN_OUT);
+        alignment->set(CGA_BOOL_USE_PRIMARY_CLOCK, primary);
+        alignment->set(CGA_BOOL_USE_DELAYED_CLOCK, !primary);
+        alignment->set(CGA_BOOL_USE_PHASECTRL_CLOCK, true);
+        return alignment;
+    };
+    CDB_ATOM_NODE* dq = add_alignment(data_pin(k_group), false);
+    dq->set(CGA_BOOL_USE_PHASECTRLIN, true);
+    dq->set(CGA_ENUM_INVERT_PHASE, CDB_ATOM_CYCLE_DELAY_MODE_VALUE_DYNAMIC);
+    wire(config, DB_DQ_OUTPUT_PHASE_SETTING, dq, DB_PHASE_CTRL_IN, 3);
+    CDB_ATOM_NODE* dqs = add_alignment(data_pin(k_group) + 1, true);
+    dqs->set(CGA_ENUM_INVERT_PHASE, k_inverted);
+    // The clock of an alignment that is not shifted is no concern of these settings.
+    add_alignment(data_pin(2), true)->set(CGA_BOOL_USE_PHASECTRL_CLOCK, false);
+    EXPECT_INTERNAL_ERROR(run({356}), "ASMIO", "found missing PHASE_CTRL_IN connections to DQS Logic Block atom");
+
+    wire(config, DB_DQ_OUTPUT_PHASE_SETTING, dq, DB_PHASE_CTRL_IN, 4);
+    EXPECT_INTERNAL_ERROR(run({426}), "ASMIO", "found missing PHASE_INVERT_CTRL connection to DQS Logic atom");
+
+    wire(config, DB_DQ_OUTPUT_PHASE_INVERT, dq, DB_PHASE_INVERT_CTRL);
+    run({356, 357, 426, 427});
+    for (const auto& [type, setting] :
+         {std::pair{356, 1}, {357, 0}, {426, int{CDB_ATOM_CYCLE_DELAY_MODE_VALUE_DYNAMIC}}, {427, k_inverted}})
+        EXPECT_EQ(written(type), in_group(setting)) << type;
+}
+
 TEST_F(IoDqs, ADynamicDelayNeedsAllItsControlsFromTheConfigurationBlock)
 {
     CDB_ATOM_NODE* config = add_config();
