@@ -64,7 +64,8 @@ TEST(LvdsPanels, EachPllHasItsOwnGainFromItsFirstPlacedPin)
               (TEXT_ROW{" ", " ", " ", "50ps", " ", " ", " ", "10ps"}));
 }
 
-// Each receiver group ends with the pin of its PLL's reference clock. A channel with DPA counts but has no row.
+// Each receiver group ends with the pin of its PLL's reference clock. A channel with DPA counts but has no row; when it
+// comes first, the group's deviations are measured from the next pin, and no group sees those of the groups before it.
 TEST(LvdsPanels, ReceiverGroupsEndWithTheirReferenceClockPin)
 {
     constexpr int k_unplaced = -1;
@@ -76,13 +77,13 @@ TEST(LvdsPanels, ReceiverGroupsEndWithTheirReferenceClockPin)
     const std::vector<std::pair<int, std::vector<CHANNEL>>> k_groups = {
         {120, {{"rx1", 100}, {"rx2", 150, true}, {"rx3", 130}}},
         {k_unplaced, {{"rx4", 110}}},
+        {115, {{"rx5", 140, true}, {"rx6", 110}, {"rx7", 125}}},
     };
     const auto build = [&](REPORT_FIXTURE& f, bool same_delays) {
-        int count = 0;
         const auto add_pin = [&](const std::string& name, int delay) {
             const TEST_PIN pin = f.design.input_pin(name);
             if (delay != k_unplaced) {
-                const TEST_IO io = f.device.add_io(0, ++count);
+                const TEST_IO io = f.device.add_io(0, 1);
                 f.device.package().edit_pin(io.pin_id).set_int_data(DEV_PIN_INT_TRACE_DELAY, same_delays ? 1 : delay);
                 f.place(pin, io);
             }
@@ -106,11 +107,12 @@ TEST(LvdsPanels, ReceiverGroupsEndWithTheirReferenceClockPin)
     REPORT_FIXTURE f(DEV_FAMILY_HALVERNV);
     build(f, false);
     const RDB_OBJECT* table = f.panel(RPT_PANEL_LVDS_RX_SKEW_COMPENSATION);
-    EXPECT_EQ(column_of(table, RDB_NAME), (TEXT_ROW{"rx1", "rx3", "pll0", " ", "rx4", "pll1", " "}));
+    EXPECT_EQ(column_of(table, RDB_NAME),
+              (TEXT_ROW{"rx1", "rx3", "pll0", " ", "rx4", "pll1", " ", "rx6", "rx7", "pll2", " "}));
     EXPECT_EQ(column_of(table, RDB_LVDS_RECOMMENDED_TRACE_DELAY_ADDITION),
-              (TEXT_ROW{"50ps", "20ps", "30ps", " ", "40ps", "0ps", " "}));
+              (TEXT_ROW{"50ps", "20ps", "30ps", " ", "40ps", "0ps", " ", "40ps", "25ps", "35ps", " "}));
     EXPECT_EQ(column_of(table, RDB_LVDS_ESTIMATED_SAMPLING_WINDOW_REDUCTION),
-              (TEXT_ROW{" ", " ", " ", "30ps", " ", " ", "-"}));
+              (TEXT_ROW{" ", " ", " ", "30ps", " ", " ", "-", " ", " ", " ", "15ps"}));
 
     REPORT_FIXTURE same(DEV_FAMILY_HALVERNV);
     build(same, true);
@@ -149,6 +151,71 @@ TEST(LvdsPanels, RegisterChannelsBehindAClockBufferFormTheirOwnGroup)
     EXPECT_EQ(column_of(table, RDB_NAME), (TEXT_ROW{"plain", "paired_pair", " "}));
     EXPECT_EQ(column_of(table, RDB_LVDS_RECOMMENDED_TRACE_DELAY_ADDITION), (TEXT_ROW{"60ps", "0ps", " "}));
     EXPECT_EQ(column_of(table, RDB_LVDS_ESTIMATED_TCCS_REDUCTION), (TEXT_ROW{" ", " ", "60ps"}));
+}
+
+// A PLL that clocks only core logic leaves the table as it is, even while it holds no more than its header: the
+// register channels of a later PLL, each behind its own clock buffer, stand under that header.
+TEST(LvdsPanels, APllWithoutChannelsKeepsTheHeader)
+{
+    struct CASE {
+        RPT_COLLECTOR_PANEL_ENUM panel;
+        CDB_ATOM_TYPE channel_type;
+        TEXT_ROWS rows;
+    };
+    const CASE k_cases[] = {
+        {RPT_PANEL_LVDS_RX_SKEW_COMPENSATION,
+         CDB_ATOM_DDIO_IN_ENUM,
+         {{RDB_NAME, RDB_PIN, RDB_LVDS_RECOMMENDED_TRACE_DELAY_ADDITION, RDB_LVDS_ESTIMATED_SAMPLING_WINDOW_REDUCTION},
+          {"a", "a_p", "60ps", " "},
+          {"b", "b_p", "0ps", " "},
+          {"lvds_pll", "ref", "30ps", " "},
+          {" ", " ", " ", "60ps"}}},
+        {RPT_PANEL_LVDS_TX_SKEW_COMPENSATION,
+         CDB_ATOM_DDIO_OUT_ENUM,
+         {{RDB_NAME, RDB_PIN, RDB_LVDS_RECOMMENDED_TRACE_DELAY_ADDITION, RDB_LVDS_ESTIMATED_TCCS_REDUCTION},
+          {"a", "a_p", "60ps", " "},
+          {"b", "b_p", "0ps", " "},
+          {" ", " ", " ", "60ps"}}},
+    };
+    for (const CASE& c : k_cases) {
+        REPORT_FIXTURE f(DEV_FAMILY_HALVERNV);
+        int count = 0;
+        const auto place_pin = [&](const TEST_PIN& pin, int delay) {
+            const TEST_IO io = f.device.add_io(0, ++count);
+            f.device.package().edit_pin(io.pin_id).set_int_data(DEV_PIN_INT_TRACE_DELAY, delay);
+            f.place(pin, io);
+        };
+        const auto add_pll = [&](const std::string& name) {
+            CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_PLL_ENUM, name);
+            pll->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(20000));
+            pll->set(CGA_INT_PLL_M, 20);
+            return pll;
+        };
+        CDB_ATOM_NODE* core_clock =
+            f.design.clock_buffer("core_clock", f.design.out(add_pll("core_pll"), DB_OPORT_CLOCK_OUT));
+        f.design.ff("core", f.design.input_pin("d").signal, f.design.out(core_clock, DB_OPORT_CLOCK_OUT));
+
+        CDB_ATOM_NODE* pll = add_pll("lvds_pll");
+        const TEST_PIN reference = f.design.input_pin("ref");
+        f.design.connect(reference.signal, pll, DB_CLOCK);
+        place_pin(reference, 130);
+        for (const auto& [name, delay] : {std::pair{"a", 100}, {"b", 160}}) {
+            CDB_ATOM_NODE* buffer =
+                f.design.clock_buffer(std::string(name) + "_clock", f.design.out(pll, DB_OPORT_CLOCK_OUT));
+            CDB_ATOM_NODE* channel = f.design.add(c.channel_type, name);
+            const std::string pin = std::string(name) + "_p";
+            if (c.channel_type == CDB_ATOM_DDIO_IN_ENUM) {
+                f.design.connect(f.design.out(buffer, DB_OPORT_CLOCK_OUT), channel, DB_CLOCK);
+                const TEST_PIN data = f.design.input_pin(pin);
+                f.design.connect(data.signal, channel, DB_DATA_IN);
+                place_pin(data, delay);
+            } else {
+                f.design.connect(f.design.out(buffer, DB_OPORT_CLOCK_OUT), channel, DB_CLOCK_HIGH);
+                place_pin(f.design.output_pin(pin, f.design.out(channel, DB_DATA_OUT)), delay);
+            }
+        }
+        EXPECT_EQ(rows_of(f.panel(c.panel)), c.rows) << c.panel;
+    }
 }
 
 TEST(MemoryInterfacePanels, CellsStandUnderTheirHeadersUntilTheLogReplacesThem)
