@@ -1,4 +1,5 @@
 #include "comp/rpt/lvds/rpt_lvds.h"
+#include "platform/device/dstr_text.h"
 #include "platform/netlist/astr_text.h"
 #include "platform/project/logdb_database.h"
 #include "reportgen/report_fixture.h"
@@ -296,6 +297,41 @@ TEST(MemoryInterfacePanels, PinsAreIndentedUnderTheirCaptureClock)
         f.compile.assign({.variable = ACF_DQ_GROUP, .value = "9", .target = pin, .source = "dqs"});
     EXPECT_EQ(column_of(f.panel(RPT_PANEL_MEMPHY_SUMMARY), RDB_TBLHDR_KORMEMPHY_IO_PAD_NAME),
               (TEXT_ROW{"clock", "     dqs", "          dq_out", "          dq_in"}));
+}
+
+// The delay chains and the termination are settings that every pad and buffer has; a strength assigned to a pin is held
+// by its output buffer.
+TEST(MemoryInterfacePanels, PinsShowTheSettingsOfTheirPadAndBuffers)
+{
+    constexpr auto k_termination = DEV_OCT_IMPEDANCE_MATCHING_SERIES_50_OHMS_WITH_CALIBRATION;
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    const TEST_PIN strobe = f.design.input_pin("dqs");
+    strobe.pad->set(CGA_BOOL_IS_DQS, true);
+    strobe.pad->set(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN0, 3);
+    strobe.pad->set(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN1, 3);
+    const TEST_PIN data = f.design.output_pin("dq", f.design.out(f.design.lut("data")));
+    data.pad->set(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN0, 3);
+    data.pad->set(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN1, 5);
+    data.output_buffer->set(CGA_ENUM_CURRENT_STRENGTH_ENUM, DEV_CURRENT_STRENGTH_8MA);
+    data.output_buffer->set(CGA_ENUM_OCT_TYPE, k_termination);
+    f.compile.assign({.variable = ACF_DQ_GROUP, .value = "8", .target = "dq", .source = "dqs"});
+
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_MEMPHY_SUMMARY);
+    EXPECT_EQ(column_of(table, RDB_TBLHDR_KORMEMPHY_IO_PAD_NAME), (TEXT_ROW{"dqs", "     dq"}));
+    EXPECT_EQ(column_of(table, RDB_TBLHDR_KORMEMPHY_DELAY_CHAIN), (TEXT_ROW{"3", "3, 5"}));
+    EXPECT_EQ(
+        column_of(table, RDB_TBLHDR_KORMEMPHY_CURRENT_STRENGTH),
+        (TEXT_ROW{dstr_get_user_string(DEV_CURRENT_STRENGTH_DEFAULT), dstr_get_user_string(DEV_CURRENT_STRENGTH_8MA)}));
+    EXPECT_EQ(column_of(table, RDB_TBLHDR_KORMEMPHY_OCT), (TEXT_ROW{"", dstr_get_user_string(k_termination)}));
+
+    data.output_buffer->parameters().erase(CGA_ENUM_OCT_TYPE);
+    EXPECT_INTERNAL_ERROR(
+        f.panel(RPT_PANEL_MEMPHY_SUMMARY), "RPT",
+        "cga_current_interface()->get_enum_data(io_output_buffer, CGA_ENUM_OCT_TYPE, &oct_imedance_matching_autil)");
+    strobe.pad->parameters().erase(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN1);
+    EXPECT_INTERNAL_ERROR(
+        f.panel(RPT_PANEL_MEMPHY_SUMMARY), "RPT",
+        "cga_current_interface()->get_uint_data(io_pad, CGA_UINT_PAD_TO_CORE_DELAY_CHAIN1, &delay_chain1_value)");
 }
 
 TEST(MemoryInterfacePanels, ClockDelayControlsNameTheirPinAndSetting)

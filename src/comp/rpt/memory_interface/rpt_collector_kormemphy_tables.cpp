@@ -1,6 +1,7 @@
 // The pins of the external memory interfaces: under each capture clock its strobes, and under each strobe its data
 // pins.
 #include "comp/rpt/rpt_collector.h"
+#include "comp/rpt/transceivers/rpt_atom_cells.h"
 #include "platform/base/ztl_hash.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
@@ -144,10 +145,11 @@ PIN rpt_fill_memphy_pin_data(ATOM atom, PIN pin, const DEV_DEVICE& device)
 {
     ATOM io_pad = atom->is_pin() ? atom : CUT_ATOM_IO::get_pad_from_buffer(atom);
     INTERNAL_ASSERT(io_pad != NULL);
-    const auto chain0 = io_pad->get_or(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN0, 0),
-               chain1 = io_pad->get_or(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN1, 0);
+    const RPT_ATOM pad_settings(io_pad, "io_pad");
+    const auto chain0 = pad_settings.read(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN0, "delay_chain0_value"),
+               chain1 = pad_settings.read(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN1, "delay_chain1_value");
     pin.m_delay_chain = chain0 == chain1 ? std::to_string(chain0) : fmt::format("{}, {}", chain0, chain1);
-    if (io_pad->get_or(CGA_BOOL_IS_DQS, false)) {
+    if (io_pad->get_or(CGA_BOOL_IS_DQS, false)) { // a pad without the flag is no strobe
         pin.m_pin_type = RDB_VALUE_KORMEMPHY_DQS_TYPE;
         pin.m_dqs_delay = get_dqs_delay_text(io_pad, device);
     } else {
@@ -158,17 +160,18 @@ PIN rpt_fill_memphy_pin_data(ATOM atom, PIN pin, const DEV_DEVICE& device)
     pin.m_pin_name =
         io_pad->get_preferred_oterm() ? io_pad->get_preferred_oterm()->get_string_hpath() : io_pad->get_string_hpath();
     pin.m_standard = io_pad->get_io_standard();
-    pin.m_strength = static_cast<DEV_CURRENT_STRENGTH_ENUM>(
-        io_pad->get_or(CGA_ENUM_CURRENT_STRENGTH_ENUM, DEV_CURRENT_STRENGTH_DEFAULT));
+    // The fitter gives the output buffer the strength that the pin is assigned.
+    pin.m_strength = CUT_ATOM_IO::get_current_strength(io_pad);
     if (const DEV_PAD* pad = device.get_pad_info()->get_pad_by_global_id(io_pad->get_location_index())) {
         fill_from_device_pad(pin, *pad);
         fill_coordinates(pin, io_pad, device);
     }
     pin.m_io_standard = dstr_get_user_string(pin.m_standard);
     pin.m_current_strength = dstr_get_user_string(pin.m_strength);
-    if (ATOM buffer = CUT_ATOM_IO::get_output_buffer(io_pad); buffer && io_pad->is_output())
+    if (const RPT_ATOM buffer(CUT_ATOM_IO::get_output_buffer(io_pad), "io_output_buffer");
+        buffer && io_pad->is_output())
         pin.m_oct = dstr_get_user_string(static_cast<DEV_OCT_IMPEDANCE_MATCHING_ENUM>(
-            buffer->get_or(CGA_ENUM_OCT_TYPE, DEV_OCT_IMPEDANCE_MATCHING_OFF)));
+            buffer.read(CGA_ENUM_OCT_TYPE, "oct_imedance_matching_autil")));
     return pin;
 }
 
