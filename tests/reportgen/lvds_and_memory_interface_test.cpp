@@ -67,9 +67,10 @@ TEST(LvdsPanels, EachPllHasItsOwnGainFromItsFirstPlacedPin)
 
 // Each receiver group ends with the pin of its PLL's reference clock. A channel with DPA counts but has no row; when it
 // comes first, the group's deviations are measured from the next pin, and no group sees those of the groups before it.
+// A channel fed by logic has no pin to compensate.
 TEST(LvdsPanels, ReceiverGroupsEndWithTheirReferenceClockPin)
 {
-    constexpr int k_unplaced = -1;
+    constexpr int k_unplaced = -1, k_no_pin = -2;
     struct CHANNEL {
         const char* name;
         int delay;
@@ -78,7 +79,7 @@ TEST(LvdsPanels, ReceiverGroupsEndWithTheirReferenceClockPin)
     const std::vector<std::pair<int, std::vector<CHANNEL>>> k_groups = {
         {120, {{"rx1", 100}, {"rx2", 150, true}, {"rx3", 130}}},
         {k_unplaced, {{"rx4", 110}}},
-        {115, {{"rx5", 140, true}, {"rx6", 110}, {"rx7", 125}}},
+        {115, {{"rx5", 140, true}, {"rx6", 110}, {"rx7", 125}, {"rx8", k_no_pin}}},
     };
     const auto build = [&](REPORT_FIXTURE& f, bool same_delays) {
         const auto add_pin = [&](const std::string& name, int delay) {
@@ -100,7 +101,10 @@ TEST(LvdsPanels, ReceiverGroupsEndWithTheirReferenceClockPin)
                 CDB_ATOM_NODE* receiver = f.design.add(CDB_ATOM_HALVERNV_LVDS_RX_ENUM, channel.name);
                 receiver->set(CGA_BOOL_ENABLE_DPA, channel.uses_dpa);
                 f.design.connect(f.design.out(pll, DB_OPORT_CLOCK_OUT), receiver, DB_CLOCK0);
-                f.design.connect(add_pin(std::string(channel.name) + "_p", channel.delay).signal, receiver, DB_DATA_IN);
+                const std::string name = channel.name;
+                f.design.connect(channel.delay == k_no_pin ? f.design.out(f.design.lut(name + "_logic"))
+                                                           : add_pin(name + "_p", channel.delay).signal,
+                                 receiver, DB_DATA_IN);
             }
         }
     };
@@ -109,11 +113,11 @@ TEST(LvdsPanels, ReceiverGroupsEndWithTheirReferenceClockPin)
     build(f, false);
     const RDB_OBJECT* table = f.panel(RPT_PANEL_LVDS_RX_SKEW_COMPENSATION);
     EXPECT_EQ(column_of(table, RDB_NAME),
-              (TEXT_ROW{"rx1", "rx3", "pll0", " ", "rx4", "pll1", " ", "rx6", "rx7", "pll2", " "}));
+              (TEXT_ROW{"rx1", "rx3", "pll0", " ", "rx4", "pll1", " ", "rx6", "rx7", "rx8", "pll2", " "}));
     EXPECT_EQ(column_of(table, RDB_LVDS_RECOMMENDED_TRACE_DELAY_ADDITION),
-              (TEXT_ROW{"50ps", "20ps", "30ps", " ", "40ps", "0ps", " ", "40ps", "25ps", "35ps", " "}));
+              (TEXT_ROW{"50ps", "20ps", "30ps", " ", "40ps", "0ps", " ", "40ps", "25ps", "0ps", "35ps", " "}));
     EXPECT_EQ(column_of(table, RDB_LVDS_ESTIMATED_SAMPLING_WINDOW_REDUCTION),
-              (TEXT_ROW{" ", " ", " ", "30ps", " ", " ", "-", " ", " ", " ", "15ps"}));
+              (TEXT_ROW{" ", " ", " ", "30ps", " ", " ", "-", " ", " ", " ", " ", "15ps"}));
 
     REPORT_FIXTURE same(DEV_FAMILY_HALVERNV);
     build(same, true);
