@@ -63,6 +63,18 @@ protected:
         return pin;
     }
 
+    // Drives the input from the core over a LAB line, through further routing elements from the line on.
+    CDB_ATOM_ITERM* feed_through(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, int bit, int line,
+                                 const std::vector<CDB_RE_TYPE>& path)
+    {
+        CDB_ATOM_ITERM* input = chip.design.connect(chip.core_signal(), atom, port, bit);
+        std::vector<TEST_HOP> hops = {chip.wire(CDB_RE_DKN_LAB_LINE_ENUM, line)};
+        for (const CDB_RE_TYPE type : path)
+            hops.push_back(chip.wire(type));
+        chip.design.route(input, hops);
+        return input;
+    }
+
     SETTINGS written(int type, int32_t index = -1) { return chip.settings(ASMDB_ARCH_GROUP_TYPE{type}, index); }
     static SETTINGS in_group(uint32_t setting) { return {{k_group, setting}}; }
 
@@ -181,6 +193,51 @@ TEST_F(IoDqs, AnOutputAlignmentIsShiftedByTheSettingsOfItsClock)
         EXPECT_EQ(written(type), in_group(setting)) << type;
 }
 
+// These two take the index of the group that the atom lies in, and an atom in an I/O has none.
+TEST_F(IoDqs, TheTerminationRegisterClocksOnlyAnAlignmentFromThePhaseClock)
+{
+    const auto add_stage = [&](int group, CDB_ATOM_TYPE type, DEV_ELEMENT_ENUM element = DEV_ELEMENT_MP_DDIO_OCT) {
+        CDB_ATOM_NODE* atom = chip.add_to_dqs_group(group, type, {element});
+        atom->set(CGA_BOOL_USE_PHASECTRL_CLOCK, true);
+        return atom;
+    };
+    add_stage(0, CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_ENUM);
+    add_stage(1, CDB_ATOM_FF_ENUM)->set_mode(DEV_PHYS_IMPL_IO_OCT_FF);
+    add_stage(2, CDB_ATOM_DDIO_OE_ENUM);
+    add_stage(3, CDB_ATOM_FF_ENUM, DEV_ELEMENT_MP_DDIO_OUT)->set_mode(DEV_PHYS_IMPL_IO_OUT_FF);
+    chip.add(data_pin(3), CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_ENUM, {DEV_ELEMENT_MP_DDIO_OCT})
+        ->set(CGA_BOOL_USE_PHASECTRL_CLOCK, true);
+    run({432});
+    EXPECT_EQ(written(432), (SETTINGS{{0, 1}, {1, 0}, {2, 0}}));
+}
+
+TEST_F(IoDqs, TheTerminationControlReachesTheTestOutputWhenItLeavesTheBuffers)
+{
+    const auto add_stage = [&](int group, DEV_PHYS_IMPL_ENUM chain) {
+        return chip.add_to_dqs_group(group, CDB_ATOM_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DELAY_CHAIN, chain});
+    };
+    const auto terminate = [&](CDB_ATOM_NODE* stage, DB_OUTPUT_PORT_TYPE port, int group) {
+        for (const int number : {6 * group, 6 * group + 1})
+            chip.design.connect(chip.design.out(stage, port), chip.output(number).output_buffer,
+                                DB_DYNAMIC_TERMINATION_CONTROL);
+    };
+    // Group 0 also takes the control to the core; in group 2 the T9 chain feeds the T10 chain, which ends the path.
+    CDB_ATOM_NODE* to_core = add_stage(0, DEV_PHYS_IMPL_T10_OCT);
+    terminate(to_core, DB_DATA_OUT, 0);
+    chip.design.lut("reader", {chip.design.out(to_core, DB_DATA_OUT)});
+    terminate(add_stage(1, DEV_PHYS_IMPL_T10_OCT), DB_DATA_OUT, 1);
+    CDB_ATOM_NODE* last = add_stage(2, DEV_PHYS_IMPL_T10_OCT);
+    chip.design.connect(chip.design.out(add_stage(2, DEV_PHYS_IMPL_T9_OCT), DB_DATA_OUT), last, DB_DATA_IN);
+    terminate(last, DB_DATA_OUT, 2);
+    // Without either chain the register ends the path, through its own output.
+    CDB_ATOM_NODE* reg = chip.add_to_dqs_group(3, CDB_ATOM_FF_ENUM, {DEV_ELEMENT_MP_DDIO_OCT});
+    reg->set_mode(DEV_PHYS_IMPL_IO_OCT_FF);
+    terminate(reg, DB_REG_OUT, 3);
+    chip.design.lut("probe", {chip.design.out(reg, DB_REG_OUT)});
+    run({410});
+    EXPECT_EQ(written(410), (SETTINGS{{0, 3}, {3, 3}}));
+}
+
 TEST_F(IoDqs, ADynamicDelayNeedsAllItsControlsFromTheConfigurationBlock)
 {
     CDB_ATOM_NODE* config = add_config();
@@ -214,6 +271,78 @@ TEST_F(IoDqs, OnlyTheFirstStageOfThePostAmbleTakesTheCoreSignal)
     for (const auto& [type, setting] : {std::pair{319, 5}, {417, 1}, {438, 3}, {372, 2}})
         EXPECT_EQ(written(type, 0), in_group(setting)) << type;
     EXPECT_EQ(written(436, 0), SETTINGS{});
+}
+
+// Each control bit of the delay chain enters from the core only when it does not come from a DLL.
+TEST_F(IoDqs, TheDelayControlBitOfTheArchGroupEntersFromTheCore)
+{
+    constexpr int k_bit = 2;
+    const auto add_chain_in = [&](int group) {
+        return chip.add_to_dqs_group(group, CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN});
+    };
+    const struct {
+        std::vector<CDB_RE_TYPE> path;
+        const char* error;
+    } faults[] = {
+        {{CDB_RE_LEIM_ENUM}, "src_re_type == CDB_RE_DQS_DELAYCTRL_ENUM"},
+        {{CDB_RE_FAST_CLOCK_ENUM, CDB_RE_DQS_DELAYCTRL_ENUM}, "unknown DELAYCTRLIN source"},
+    };
+    for (const auto& fault : faults)
+        EXPECT_INTERNAL_ERROR(
+            {
+                feed_through(add_chain_in(0), DB_DELAY_CTRL_IN, k_bit, 5, fault.path);
+                run({321}, k_bit);
+            },
+            "ASMIO", fault.error);
+
+    feed_through(add_chain_in(1), DB_DELAY_CTRL_IN, k_bit, 5, {CDB_RE_LEIM_ENUM, CDB_RE_DQS_DELAYCTRL_ENUM})
+        ->set_invert();
+    CDB_ATOM_NODE* from_dll = add_chain_in(2);
+    CDB_ATOM_NODE* dll = chip.design.add(CDB_ATOM_DKN_DLL_ENUM, "dll");
+    chip.design.route(
+        chip.design.connect(chip.design.out(dll, DB_DELAY_CTRL_OUT, k_bit), from_dll, DB_DELAY_CTRL_IN, k_bit),
+        {chip.wire(CDB_RE_DLL_DELAYCTRL_ENUM), chip.wire(CDB_RE_DQS_DELAYCTRL_ENUM)});
+    // A bit that the arch group does not look at.
+    feed_through(add_chain_in(3), DB_DELAY_CTRL_IN, 0, 1, {CDB_RE_FAST_CLOCK_ENUM});
+    run({321, 364}, k_bit);
+    EXPECT_EQ(written(321, k_bit), in_group(5));
+    EXPECT_EQ(written(364, k_bit), in_group(1));
+}
+
+TEST_F(IoDqs, TheUpdateEnableEntersFromTheCoreUnlessADllDrivesIt)
+{
+    const auto add_chain_in = [&](int group) {
+        return chip.add_to_dqs_group(group, CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN});
+    };
+    EXPECT_INTERNAL_ERROR(
+        {
+            feed_through(add_chain_in(0), DB_DQS_UPDATE_ENABLE, 0, 1, {CDB_RE_FAST_CLOCK_ENUM});
+            run({322});
+        },
+        "ASMIO", "unknown DQS UPDATE_ENABLE source");
+
+    feed_through(add_chain_in(1), DB_DQS_UPDATE_ENABLE, 0, 6, {CDB_RE_DQS_UPDATE_ENABLE_INPUT_ENUM})->set_invert();
+    feed_through(add_chain_in(2), DB_DQS_UPDATE_ENABLE, 0, 3, {CDB_RE_DQS_UPDATE_ENABLE_INPUT_ENUM});
+    feed_through(add_chain_in(3), DB_DQS_UPDATE_ENABLE, 0, 4, {CDB_RE_DLL_ATOM_ENUM});
+    run({322, 363});
+    EXPECT_EQ(written(322), (SETTINGS{{1, 6}, {2, 3}}));
+    EXPECT_EQ(written(363), (SETTINGS{{1, 1}, {2, 0}}));
+}
+
+// Arch group 0 takes the enable of the group's configuration block, and group n + 1 that of the n-th pin of a group.
+TEST_F(IoDqs, EachConfigurationBlockHasAnArchGroupForItsClockEnable)
+{
+    constexpr int k_position = 2;
+    feed_through(add_config(), DB_CLOCK_ENABLE, 0, 4, {});
+    feed_through(chip.add(k_strobe + k_position, ASMIO_IO_CONFIG), DB_CLOCK_ENABLE, 0, 6, {})->set_invert();
+    feed_through(chip.add(k_strobe + k_position + 1, ASMIO_IO_CONFIG), DB_CLOCK_ENABLE, 0, 7, {});
+    for (const int type : {323, 431})
+        chip.add_group(ASMDB_ARCH_GROUP_TYPE{type}, BLOCK_DQS, 0);
+    run({323, 431}, k_position + 1);
+    EXPECT_EQ(written(323, 0), in_group(4));
+    EXPECT_EQ(written(431, 0), in_group(0));
+    EXPECT_EQ(written(323, k_position + 1), in_group(6));
+    EXPECT_EQ(written(431, k_position + 1), in_group(1));
 }
 
 TEST_F(IoDqs, ADataPinReachesTheTerminationSettingsOfItsGroup)
