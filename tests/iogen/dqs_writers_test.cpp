@@ -345,6 +345,38 @@ TEST_F(IoDqs, EachConfigurationBlockHasAnArchGroupForItsClockEnable)
     EXPECT_EQ(written(431, k_position + 1), in_group(1));
 }
 
+// The half-rate clock enters at the first register that takes it from the core; a divider of the group clocks a
+// register by a path of its own, and the register at the enable of the strobe has an inverter of its own. The stages
+// of a group lie at its strobe.
+TEST_F(IoDqs, TheHalfRateClockEntersWhereTheCoreDrivesIt)
+{
+    const auto add_half_rate_input = [&](int group) { return chip.add(data_pin(group), ASMIO_HALF_RATE_INPUT); };
+    const auto divide = [&](CDB_ATOM_NODE* atom) {
+        return chip.design.connect(chip.design.out(add_divider(2, 0)), atom, DB_CLOCK);
+    };
+    EXPECT_INTERNAL_ERROR(
+        {
+            divide(add_half_rate_input(2))->set_invert();
+            run({324});
+        },
+        "ASMIO", "!iterm->is_inverted()");
+
+    chip.feed(add_half_rate_input(0), DB_CLOCK, 3);
+    CDB_ATOM_NODE* reg = chip.add(k_strobe, CDB_ATOM_FF_ENUM, {DEV_ELEMENT_MP_DDIO_OCT});
+    reg->set_mode(DEV_PHYS_IMPL_IO_OCT_FF);
+    chip.feed(reg, DB_CLOCK, 2, CDB_RE_FAST_CLOCK_ENUM)->set_invert();
+    divide(add_half_rate_input(2));
+    CDB_ATOM_NODE* enable_register =
+        chip.add(3 * k_strobe, CDB_ATOM_DDIO_OUT_ENUM, {DEV_ELEMENT_DDIO_OUT, DEV_PHYS_IMPL_HALF_RATE_DQS_ENABLE});
+    CDB_ATOM_OTERM* half_rate_clock = chip.feed(enable_register, DB_CLOCK_HIGH, 9)->get_source();
+    for (const auto port : {DB_CLOCK_LOW, DB_MUX_SELECT})
+        chip.design.connect(half_rate_clock, enable_register, port);
+    run({324, 330, 433});
+    EXPECT_EQ(written(324), (SETTINGS{{0, 3}, {3, 9}}));
+    EXPECT_EQ(written(330), (SETTINGS{{0, 0}, {1, 3}, {3, 0}}));
+    EXPECT_EQ(written(433), (SETTINGS{{0, 0}, {1, 1}}));
+}
+
 TEST_F(IoDqs, ADataPinReachesTheTerminationSettingsOfItsGroup)
 {
     const TEST_PIN pin = chip.output(k_strobe + 2);
@@ -407,6 +439,75 @@ TEST_F(IoDqs, ADelayChainSelectsTheDllByItsSide)
     EXPECT_EQ(written(345), (SETTINGS{{0, 3}, {3, 4}}));
     EXPECT_EQ(written(346), (SETTINGS{{0, 1}, {3, 0}}));
     EXPECT_EQ(written(347), written(346));
+}
+
+// The grid is 12 by 8, and the groups lie at x = 1 to 4 of row 0. Each chain takes its code from a DLL and its offset
+// from an offset control at the same place.
+struct DLL_FEED {
+    int group;
+    int x, y, z;
+    int pad_of_io = -1; // the pad whose side gives the chain its edge; -1 for none
+};
+
+void feed_from_dll(TEST_IO_CHIP& chip, const DLL_FEED& feed)
+{
+    CDB_ATOM_NODE* chain =
+        chip.add_to_dqs_group(feed.group, CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN});
+    chain->set(CGA_BOOL_DQS_OFFSET_CTRL_ENABLE, true);
+    if (feed.pad_of_io >= 0)
+        chip.device.pads().attach_to_pad(chain->get_location_index(), chip.io(feed.pad_of_io).pad_id);
+    for (const auto& [type, output, input] : {std::tuple{CDB_ATOM_DKN_DLL_ENUM, DB_DELAY_CTRL_OUT, DB_DELAY_CTRL_IN},
+                                              {CDB_ATOM_DLL_OFFSET_CTRL_ENUM, DB_OFFSET_CTRL_OUT, DB_OFFSET_CTRL_IN}}) {
+        CDB_ATOM_NODE* source = chip.design.add(type, fmt::format("{}_{}", id_name(type), feed.group));
+        chip.design.place(
+            source, chip.device.add_block({.element = DEV_ELEMENT_DLL_BLOCK, .x = feed.x, .y = feed.y, .z = feed.z}));
+        for (int bit = 0; bit < 6; ++bit)
+            chip.design.connect(chip.design.out(source, output, bit), chain, input, bit);
+    }
+}
+
+TEST(IoDqsDll, EachFamilyFindsTheDllOfADelayChainInItsOwnWay)
+{
+    const struct {
+        DEV_FAMILY_ENUM family;
+        std::vector<DLL_FEED> feeds;
+        SETTINGS dll, offset; // of types 346 and 347
+    } cases[] = {
+        // Here the edge is the side of the chain's pad: along the left side the DLL above is the first; along the
+        // top the DLL to the right is the second.
+        {DEV_FAMILY_CLX, {{0, 3, 5, 2, 0}, {1, 3, 5, 1, 12}}, {{0, 0}, {1, 1}}, {{0, 5}, {1, 6}}},
+        // Here there are two DLLs, one on the top row and one three columns from the right on the bottom row; a chain
+        // on the bottom row takes the offset of the top one at z = 2 and of the other at z = 1.
+        {DEV_FAMILY_GALTOR, {{0, 5, 7, 2}, {1, 9, 0, 1}}, {{0, 0}, {1, 1}}, {{0, 5}, {1, 6}}},
+    };
+    for (const auto& c : cases) {
+        TEST_IO_CHIP chip(c.family);
+        for (const DLL_FEED& feed : c.feeds)
+            feed_from_dll(chip, feed);
+        for (const int type : {346, 347})
+            chip.add_group(ASMDB_ARCH_GROUP_TYPE{type}, BLOCK_DQS);
+        chip.run();
+        EXPECT_EQ(chip.settings(ASMDB_ARCH_GROUP_TYPE{346}), c.dll) << id_text(c.family);
+        EXPECT_EQ(chip.settings(ASMDB_ARCH_GROUP_TYPE{347}), c.offset) << id_text(c.family);
+    }
+
+    const struct {
+        DEV_FAMILY_ENUM family;
+        DLL_FEED feed;
+        const char* error;
+    } faults[] = {
+        {DEV_FAMILY_CLX, {0, 3, 5, 1, 0}, "z_src == 2"},
+        {DEV_FAMILY_CLX, {1, 3, 5, 1, 2}, "Unknown Destination Location"},
+        {DEV_FAMILY_GALTOR, {0, 10, 0, 1}, "Unable to find DLL"},
+        {DEV_FAMILY_GALTOR, {0, 5, 7, 1}, "z_src == 2"},
+    };
+    for (const auto& fault : faults) {
+        TEST_IO_CHIP chip(fault.family);
+        chip.pad(2).set_bool_data(DEV_PAD_BOOL_IS_LEFT, false); // a pad on no side
+        feed_from_dll(chip, fault.feed);
+        chip.add_group(ASMDB_ARCH_GROUP_TYPE{347}, BLOCK_DQS);
+        EXPECT_INTERNAL_ERROR(chip.run(), "ASMIO", fault.error) << id_text(fault.family);
+    }
 }
 
 TEST_F(IoDqs, TheBusModeIsWrittenAtEachGroupThatTheStrobeReaches)
