@@ -733,3 +733,90 @@ TEST(IoHalvernDlls, SomeDiesNameTheirDllsByAnotherScheme)
 }
 
 } // namespace
+
+namespace {
+
+constexpr TEST_PLACE k_mrank_ddio_register = {DEV_ELEMENT_DDIO_OUT, DEV_PHYS_IMPL_DEFAULT,
+                                              DEV_ELEMENT_MULTI_RANK_WRITE_CONTROL_PATH};
+constexpr TEST_PLACE k_mrank_register = {DEV_ELEMENT_MP_DDIO_OE, DEV_PHYS_IMPL_DEFAULT,
+                                         DEV_ELEMENT_MULTI_RANK_WRITE_CONTROL_PATH};
+
+// The resynchronisation clock is inverted at the enable control and the input alignment, but not at the divider.
+TEST_F(IoHalvernDqs, TheResyncClockIsInvertedWhereItEntersTheGroup)
+{
+    chip.feed(add(CDB_ATOM_DQS_ENABLE_CTRL_ENUM, {DEV_ELEMENT_DQS_ENABLE_CTRL}, 1), DB_CLOCK)->set_invert();
+    chip.feed(chip.add(14, ASMIO_INPUT_PHASE_ALIGN_LO), DB_CLOCK);
+    chip.feed(add_divider(3), DB_CLOCK)->set_invert();
+    run({498});
+    EXPECT_EQ(written(498), (SETTINGS{{1, 1}, {2, 0}}));
+}
+
+TEST_F(IoHalvernDqs, ALevelingChainInvertsOnlyTheClockThatItTakes)
+{
+    // Sources 2 and 0 are the secondary and the primary clock.
+    for (const auto& [source, type] : {std::pair{2, 499}, {0, 500}}) {
+        TEST_IO_CHIP other(DEV_FAMILY_HALVERNV);
+        CDB_ATOM_NODE* chain =
+            other.add_to_leveling_block(CDB_ATOM_LEVELING_DELAY_CHAIN_ENUM, {DEV_ELEMENT_LEVELING_DELAY_CHAIN});
+        chain->set(CGA_ENUM_PHYSICAL_CLOCK_SOURCE, source);
+        other.feed(chain, DB_LEVELING_CLOCK_IN)->set_invert();
+        for (const int each : {498, 499, 500})
+            other.add_group(ASMDB_ARCH_GROUP_TYPE{each}, BLOCK_LEVELING_DELAY_CHAIN);
+        other.run();
+        for (const int each : {498, 499, 500})
+            EXPECT_EQ(other.settings(ASMDB_ARCH_GROUP_TYPE{each}), (each == type ? SETTINGS{{0, 1}} : SETTINGS{}))
+                << source << " " << each;
+    }
+}
+
+TEST_F(IoHalvernDqs, TheConfigurationBlocksInvertTheirAuxiliaryInputAndTheReadRankSelect)
+{
+    CDB_ATOM_NODE* group_config = add(CDB_ATOM_DQS_CONFIG_ENUM, {DEV_ELEMENT_DQS_CONFIG}, 1);
+    chip.feed(group_config, DB_CONFIG_AUX_IN)->set_invert();
+    chip.feed(group_config, DB_RANK_SELECT_READ)->set_invert();
+    CDB_ATOM_NODE* io_config =
+        chip.add(14, CDB_ATOM_IO_CONFIG_ENUM, {DEV_ELEMENT_IO_CONFIG, DEV_PHYS_IMPL_DEFAULT, {}, "io_config2"});
+    chip.feed(io_config, DB_CONFIG_AUX_IN);
+    chip.feed(io_config, DB_RANK_SELECT_READ)->set_invert();
+    run({945, 980});
+    EXPECT_EQ(written(945), (SETTINGS{{1, 1}, {2, 0}}));
+    EXPECT_EQ(written(980), in_group(1));
+}
+
+// The read-enable DDIO register inverts its half-rate clock only when that is the resynchronisation clock.
+TEST_F(IoHalvernDqs, TheHalfRateClockOfTheReadEnableIsInvertedOnlyOnTheResyncClock)
+{
+    for (const auto& [group, port] : {std::pair{1, "IOEHR_RSC_CLK[0]"}, {2, "HR_CLK_IN[0]"}}) {
+        CDB_ATOM_NODE* ddio = add(CDB_ATOM_DDIO_OUT_ENUM, k_dqs_enable_register, group);
+        route_through(ddio, DB_CLOCK_HIGH, {port, "WIRE[0]"});
+        for (const auto clock : {DB_CLOCK_HIGH, DB_CLOCK_LOW, DB_MUX_SELECT})
+            ddio->get_input_term_by_type(clock)->set_invert();
+    }
+    run({927});
+    EXPECT_EQ(written(927), in_group(1));
+}
+
+// Arch group 0 inverts the first register of the multi-rank write control, or the rank select that bypasses them
+// all; arch group 1 the low data of its DDIO register.
+TEST_F(IoHalvernDqs, TheMultiRankControlIsInvertedAtItsFirstRegister)
+{
+    CDB_ATOM_NODE* ddio = add(CDB_ATOM_DDIO_OUT_ENUM, k_mrank_ddio_register, 1);
+    chip.feed(ddio, DB_DATA_IN_HIGH);
+    chip.feed(ddio, DB_DATA_IN_LOW)->set_invert();
+    chip.feed(add(CDB_ATOM_FF_ENUM, k_mrank_register, 2), DB_DATA_IN)->set_invert();
+    chip.feed(add(CDB_ATOM_DQS_CONFIG_ENUM, {DEV_ELEMENT_DQS_CONFIG}, 3), DB_RANK_SELECT_WRITE);
+    EXPECT_INTERNAL_ERROR(
+        {
+            chip.feed(add(CDB_ATOM_DQS_CONFIG_ENUM, {DEV_ELEMENT_DQS_CONFIG}, 2), DB_RANK_SELECT_WRITE)->set_invert();
+            run({970}, BLOCK_DQS, 0);
+        },
+        "ASMIO", "!rank_select_write->is_inverted()");
+
+    for (const int32_t index : {0, 1})
+        chip.add_group(ASMDB_ARCH_GROUP_TYPE{970}, BLOCK_DQS, index);
+    chip.run();
+    EXPECT_EQ(written(970, 0), (SETTINGS{{1, 0}, {2, 1}, {3, 0}}));
+    EXPECT_EQ(written(970, 1), in_group(1));
+}
+
+} // namespace
