@@ -820,3 +820,76 @@ TEST_F(IoHalvernDqs, TheMultiRankControlIsInvertedAtItsFirstRegister)
 }
 
 } // namespace
+
+namespace {
+
+// The strobe of group 1 reaches the multiplexers of groups 0 to 2 over one bus; behind each multiplexer lies `end`.
+void route_strobe_to_groups(TEST_IO_CHIP& chip, CDB_RE_TYPE bus_type, CDB_RE_TYPE mux_type,
+                            const std::function<std::vector<TEST_HOP>(int group)>& end)
+{
+    CDB_ATOM_NODE* chain = chip.add_to_dqs_group(1, CDB_ATOM_DQS_DELAY_CHAIN_ENUM, {DEV_ELEMENT_DQS_DELAY_CHAIN});
+    const std::vector<TEST_HOP> path = {
+        chip.wire(CDB_RE_DQS_DELAY_CHAIN_OUTPUT_ENUM),
+        chip.wire(CDB_RE_DQS_DELAY_CHAIN_PATH_RE_ENUM),
+        chip.wire(CDB_RE_DQS_LOGIC_RE_ENUM),
+        chip.wire(CDB_RE_DQS_LOCAL_BUS_ENUM),
+        {bus_type, chip.device.add_wire({.element = DEV_ELEMENT_DQS_BUS_X36, .x = 2, .y = 0})}};
+    for (int group = 0; group < 3; ++group) {
+        std::vector<TEST_HOP> hops = path;
+        hops.push_back({mux_type, chip.device.add_wire({.element = DEV_ELEMENT_DQS_BUS_MUX, .x = 1 + group, .y = 0})});
+        std::ranges::copy(end(group), std::back_inserter(hops));
+        CDB_ATOM_NODE* reader =
+            chip.design.lut(fmt::format("reader{}", group), {chip.design.out(chain, DB_DQS_BUS_OUT)});
+        chip.design.route(reader->get_input_term_by_type(DB_DATA_A), hops);
+    }
+}
+
+TEST_HOP logic_port(TEST_IO_CHIP& chip, const std::string& port)
+{
+    const DEV_GLOBAL_ID gid = chip.device.add_wire({.element = DEV_ELEMENT_BLOCK_INPUT_LINE, .x = 1, .y = 1});
+    chip.device.route().add_blc_identifier(gid, {DEV_ELEMENT_DQS_LOGIC, "INPUT", port});
+    return {CDB_RE_DQS_LOGIC_RE_ENUM, gid};
+}
+
+// Each group whose logic a multiplexer feeds learns, in the arch group of its own number, whether the strobe is the
+// complementary one; a clock line behind a multiplexer is no concern of it.
+TEST(IoHalvernDqsPolarity, EachGroupThatTheBusFeedsLearnsThePolarityOfTheStrobe)
+{
+    const struct {
+        CDB_RE_TYPE bus, mux;
+        uint32_t polarity;
+    } strobes[] = {{CDB_RE_DQS_BUS_MUX_X8_ENUM, CDB_RE_DQS_LOCAL_BUS_MUX_ENUM, 0},
+                   {CDB_RE_NDQS_BUS_MUX_X8_ENUM, CDB_RE_NDQS_LOCAL_BUS_MUX_ENUM, 1}};
+    for (const auto& strobe : strobes) {
+        TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+        route_strobe_to_groups(chip, strobe.bus, strobe.mux, [&](int group) {
+            return group == 1 ? std::vector{chip.wire(CDB_RE_DQS_CLOCK_LINE_ENUM)}
+                              : std::vector{logic_port(chip, strobe.polarity ? "NDQS_BUS[0]" : "DQS_BUS[0]")};
+        });
+        for (int32_t index = 0; index < TEST_IO_CHIP::DQS_GROUP_COUNT; ++index)
+            chip.add_group(ASMDB_AT_MIO_DQS_NDQS_BUS_SELECT, BLOCK_DQS, index);
+        chip.run();
+        for (int32_t index = 0; index < TEST_IO_CHIP::DQS_GROUP_COUNT; ++index)
+            EXPECT_EQ(
+                chip.settings(ASMDB_AT_MIO_DQS_NDQS_BUS_SELECT, index),
+                (index == 0 || index == 2 ? SETTINGS{{static_cast<uint32_t>(index), strobe.polarity}} : SETTINGS{}))
+                << strobe.polarity << " " << index;
+    }
+
+    const struct {
+        std::function<TEST_HOP(TEST_IO_CHIP&)> end;
+        const char* error;
+    } faults[] = {
+        {[](TEST_IO_CHIP& chip) { return logic_port(chip, "RSC_CLK[0]"); }, "(dqsbus_name == \"DQS_BUS\")"},
+        {[](TEST_IO_CHIP& chip) { return chip.wire(CDB_RE_WIRE_ENUM); }, "unknown fanout of DQSMUX"},
+    };
+    for (const auto& fault : faults) {
+        TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+        route_strobe_to_groups(chip, CDB_RE_DQS_BUS_MUX_X8_ENUM, CDB_RE_DQS_LOCAL_BUS_MUX_ENUM,
+                               [&](int) { return std::vector{fault.end(chip)}; });
+        chip.add_group(ASMDB_AT_MIO_DQS_NDQS_BUS_SELECT, BLOCK_DQS, 0);
+        EXPECT_INTERNAL_ERROR(chip.run(), "ASMIO", fault.error);
+    }
+}
+
+} // namespace
