@@ -796,6 +796,15 @@ TEST_F(IoHalvernDqs, TheHalfRateClockOfTheReadEnableIsInvertedOnlyOnTheResyncClo
     EXPECT_EQ(written(927), in_group(1));
 }
 
+// The registers of the multi-rank write control are marked as those of the termination enable are.
+TEST_F(IoHalvernDqs, AMultiRankRegisterIsMarkedWithItsVariant)
+{
+    add(CDB_ATOM_DDIO_OE_ENUM, k_mrank_register, 1);
+    add(CDB_ATOM_FF_ENUM, k_mrank_register, 2);
+    run({906});
+    EXPECT_EQ(written(906), (SETTINGS{{1, 1}, {2, 0}}));
+}
+
 // Arch group 0 inverts the first register of the multi-rank write control, or the rank select that bypasses them
 // all; arch group 1 the low data of its DDIO register.
 TEST_F(IoHalvernDqs, TheMultiRankControlIsInvertedAtItsFirstRegister)
