@@ -1,5 +1,4 @@
-#include "platform/ids/acf_enum_value.h"
+// The names of the values of these enumerations.
+#define ID_LIST_NAMES_HERE
 
-#define ID_ENUM ACF_ENUM_VALUE_ENUM
-#define ID_LIST "platform/ids/acf_enum_value.def"
-#include "platform/ids/id_list_define.inc"
+#include "platform/ids/acf_enum_value.h"

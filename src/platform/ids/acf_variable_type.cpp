@@ -1,5 +1,4 @@
-#include "platform/ids/acf_variable_type.h"
+// The names of the values of these enumerations.
+#define ID_LIST_NAMES_HERE
 
-#define ID_ENUM ACF_VARIABLE_TYPE_ENUM
-#define ID_LIST "platform/ids/acf_variable_type.def"
-#include "platform/ids/id_list_define.inc"
+#include "platform/ids/acf_variable_type.h"

@@ -1,5 +1,4 @@
-#include "platform/ids/asmdb_arch_group_type.h"
+// The names of the values of these enumerations.
+#define ID_LIST_NAMES_HERE
 
-#define ID_ENUM ASMDB_ARCH_GROUP_TYPE
-#define ID_LIST "platform/ids/asmdb_arch_group_type.def"
-#include "platform/ids/id_list_define.inc"
+#include "platform/ids/asmdb_arch_group_type.h"

@@ -1,5 +1,4 @@
-#include "platform/ids/asmdb_dirt_type.h"
+// The names of the values of these enumerations.
+#define ID_LIST_NAMES_HERE
 
-#define ID_ENUM ASMDB_DIRT_TYPE
-#define ID_LIST "platform/ids/asmdb_dirt_type.def"
-#include "platform/ids/id_list_define.inc"
+#include "platform/ids/asmdb_dirt_type.h"

@@ -1,5 +1,4 @@
-#include "platform/ids/cdb_atom_type.h"
+// The names of the values of these enumerations.
+#define ID_LIST_NAMES_HERE
 
-#define ID_ENUM CDB_ATOM_TYPE
-#define ID_LIST "platform/ids/cdb_atom_type.def"
-#include "platform/ids/id_list_define.inc"
+#include "platform/ids/cdb_atom_type.h"

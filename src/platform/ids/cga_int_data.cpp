@@ -1,5 +1,4 @@
-#include "platform/ids/cga_int_data.h"
+// The names of the values of these enumerations.
+#define ID_LIST_NAMES_HERE
 
-#define ID_ENUM CGA_INT_DATA_ENUM
-#define ID_LIST "platform/ids/cga_int_data.def"
-#include "platform/ids/id_list_define.inc"
+#include "platform/ids/cga_int_data.h"

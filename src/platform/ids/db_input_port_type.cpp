@@ -1,5 +1,4 @@
-#include "platform/ids/db_input_port_type.h"
+// The names of the values of these enumerations.
+#define ID_LIST_NAMES_HERE
 
-#define ID_ENUM DB_INPUT_PORT_TYPE
-#define ID_LIST "platform/ids/db_input_port_type.def"
-#include "platform/ids/id_list_define.inc"
+#include "platform/ids/db_input_port_type.h"

@@ -6,8 +6,8 @@
 //                 #define ID_LIST "platform/ids/colour.def"
 //                 #include "platform/ids/id_list_declare.inc"
 //
-//   colour.cpp    the same two macros, then "platform/ids/id_list_define.inc", where a value that is repeated or out of
-//                 order fails to compile
+//   colour.cpp    #define ID_LIST_NAMES_HERE         defines the id_list of each enumeration that it includes;
+//                 #include "platform/ids/colour.h"   a value that is repeated or out of order fails to compile
 //
 // The underlying type is fixed, so a value without a name is still a legal value, and a header can do with
 // `enum COLOUR_ENUM : int;`.
