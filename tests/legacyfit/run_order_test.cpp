@@ -54,3 +54,16 @@ TEST(LegacyRun, EveryStepThatWasBegunIsEndedAndAnyFailureFailsTheRun)
         EXPECT_EQ(FIO_FILE_SYSTEM::exists("db/demo.fit.usage"), c.sends_usage_data) << c.steps;
     }
 }
+
+TEST(LegacyRun, AToolWhoseProcessEndsWithTheRunStillEndsEachRunForTheNext)
+{
+    const TEST_FLOW flow("demo", "::palvor::legacy_fitter");
+    flow.synthesize();
+    ZCU_FRAMEWORK framework(FSTR_EXE_FITTER);
+    framework.set_process_ends_after_run();
+    flow.open();
+    for (int run = 1; run <= 2; ++run) {
+        EXPECT_EQ(Tcl_Eval(flow.tcl.get(), "run_legacy_fitter_flow"), TCL_OK) << run;
+        EXPECT_EQ(framework.get_facade(), nullptr) << run;
+    }
+}

@@ -84,6 +84,7 @@ int main(int argc, char** argv)
     zexe_set_command_line(argc, argv);
     zexe_set_ipc_mode(ipc_mode);
     ZCU_FRAMEWORK framework(FSTR_EXE_FITTER);
+    framework.set_process_ends_after_run();
     framework.set_read_zsf(read_zsf);
     framework.set_write_zsf(write_zsf);
     return framework.report_outcome(framework.open_project(project, revision) && run_commands(commands));

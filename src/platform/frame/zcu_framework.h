@@ -39,6 +39,9 @@ public:
     CMP_FACADE* get_facade() const { return m_facade.get(); }
     // Ends the run, however far it has come: frees the facade, its databases, the reports and the device.
     bool release_databases() override;
+    // Tells the framework that the process ends once the run is released, as an executable's one run does. The
+    // facade and its netlists are then dropped without being freed: the process gives all its memory back at once.
+    void set_process_ends_after_run() { m_process_ends_after_run = true; }
 
     void setup_exe_info(ZCU_FLOW_ENUM flow) { m_flow = flow; }
     std::string get_task_name() const;
@@ -72,8 +75,10 @@ public:
 
 private:
     void stop_listening();
+    void discard_facade();
 
     ZCU_FRAMEWORK* m_previous_instance;
+    bool m_process_ends_after_run = false;
     std::string m_project;
     std::string m_revision;
     std::string m_read_zsf;
