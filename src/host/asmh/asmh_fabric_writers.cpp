@@ -63,38 +63,66 @@ public:
     void process_routing_element(CDB_RE_NODE* node, ASMDB_SETTING_STREAMS&) override
     {
         const CDB_RE_NODE* source = node->get_source_node();
-        if (!source || node->get_global_id() == DEV_ILLEGAL_GLOBAL_ID || is_inside_block(source, node))
+        const DEV_GLOBAL_ID gid = node->get_global_id();
+        if (!source || gid == DEV_ILLEGAL_GLOBAL_ID || is_inside_block(source, node))
             return;
-        const MUX& mux = m_muxes.try_emplace(node->get_global_id(), MUX{source->get_global_id()}).first->second;
-        if (mux.driver != source->get_global_id())
-            report_fault(node->get_global_id(), "has two drivers");
+        if (m_muxes.empty())
+            m_muxes.resize(s_ddb_proxy->get_die_info()->get_num_global_ids());
+        if (gid >= m_muxes.size() || source->get_global_id() >= m_muxes.size()) {
+            m_strangers.push_back(gid);
+            return;
+        }
+        MUX& mux = m_muxes[gid];
+        if (!mux.is_in_use()) {
+            mux.driver = source->get_global_id();
+            ++m_unresolved;
+        } else if (mux.driver != source->get_global_id()) {
+            report_fault(gid, "has two drivers");
+        }
     }
 
     // The device knows only fan-outs, so one pass over its graph counts the inputs of all the multiplexers in use.
     void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override
     {
         const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
-        for (DEV_GLOBAL_ID source = 0; die.is_valid_global_id(source); ++source) {
+        for (DEV_GLOBAL_ID source = 0; m_unresolved > 0 && die.is_valid_global_id(source); ++source) {
             for (const DEV_GLOBAL_ID destination : die.get_fanouts(source)) {
-                const auto mux = m_muxes.find(destination);
-                if (mux == m_muxes.end())
+                if (destination >= m_muxes.size())
                     continue;
-                ++mux->second.inputs_seen;
-                if (mux->second.driver == source) {
-                    mux_select(destination, mux->second.inputs_seen, streams);
-                    m_muxes.erase(mux);
+                MUX& mux = m_muxes[destination];
+                if (!mux.is_in_use())
+                    continue;
+                ++mux.inputs_seen;
+                if (mux.driver == source) {
+                    mux_select(destination, mux.inputs_seen, streams);
+                    mux = MUX{};
+                    --m_unresolved;
                 }
             }
         }
-        if (!m_muxes.empty())
-            report_fault(std::ranges::min(std::views::keys(m_muxes)), "is routed from an element that cannot drive it");
+        if (m_unresolved > 0 || !m_strangers.empty())
+            report_fault(find_first_unresolved(), "is routed from an element that cannot drive it");
+        m_muxes.clear();
     }
 
 private:
+    // By the gid of the element that it drives.
     struct MUX {
-        DEV_GLOBAL_ID driver;
+        DEV_GLOBAL_ID driver = DEV_ILLEGAL_GLOBAL_ID;
         uint32_t inputs_seen = 0;
+
+        bool is_in_use() const { return driver != DEV_ILLEGAL_GLOBAL_ID; }
     };
+
+    DEV_GLOBAL_ID find_first_unresolved() const
+    {
+        const auto in_use = std::ranges::find_if(m_muxes, &MUX::is_in_use);
+        DEV_GLOBAL_ID first = in_use == m_muxes.end() ? DEV_ILLEGAL_GLOBAL_ID
+                                                      : static_cast<DEV_GLOBAL_ID>(in_use - m_muxes.begin());
+        for (const DEV_GLOBAL_ID stranger : m_strangers)
+            first = std::min(first, stranger);
+        return first;
+    }
 
     // Such connections have no edge in the device's graph, and are the business of the block's own writers.
     static bool is_inside_block(const CDB_RE_NODE* source, const CDB_RE_NODE* node)
@@ -111,7 +139,9 @@ private:
         INTERNAL_ERROR_FMT("Routing element {} {}", s_ddb_proxy->get_die_info()->get_location_name(gid), fault);
     }
 
-    std::unordered_map<DEV_GLOBAL_ID, MUX> m_muxes;
+    std::vector<MUX> m_muxes;                // empty until the first element in use
+    std::vector<DEV_GLOBAL_ID> m_strangers; // elements in use of which the device lacks the element or its driver
+    size_t m_unresolved = 0;                // elements in use whose driver has not been found yet
 };
 
 } // namespace
