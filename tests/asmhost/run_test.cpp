@@ -81,6 +81,26 @@ TEST_F(AssemblerRun, VisitsModelsBeforeWritersAndLeavesNothingRegistered)
     EXPECT_EQ(ASM_MODEL::s_dirt, nullptr);
 }
 
+struct GATED_LOGGER : LOGGER {
+    using LOGGER::LOGGER;
+    const int32_t* query_atom_gate() override { return &ASM_MODEL::s_hio_index; }
+};
+
+TEST_F(AssemblerRun, AGatedVisitorSeesOnlyTheAtomsWhoseIndexIsPublished)
+{
+    const TEST_IO io = device.add_io(0, 1);
+    assembly.add_block(BLOCK_HIO, {io.pad});
+    design.place(design.lut("1"), device.add_ram(3, 1));
+    design.place(design.lut("2"), io.output_register);
+    std::string log;
+    assembly.start().add_model(std::make_unique<GATED_LOGGER>(log, 'g'));
+    assembly.start().add_model(std::make_unique<LOGGER>(log, 'x'));
+    assembly.start().visit();
+    assembly.finish();
+
+    EXPECT_EQ(log, "x1 g2 x2 g) x) x~ g~ ");
+}
+
 TEST_F(AssemblerRun, ALutMaskAbsorbsInversionsAndTies)
 {
     device.add_lab(2, 2);

@@ -27,6 +27,9 @@ class RULE_WRITER : public ASMIO_WRITER {
 public:
     RULE_WRITER(const ASMDB_ARCH_GROUP_BASE* group, ASMIO_RULE rule) : ASMIO_WRITER(group), m_rule(std::move(rule)) {}
 
+    // It sees only the atoms of an I/O of its block type.
+    const int32_t* query_atom_gate() override { return asmcc_find_io_index(m_asmdb_arch_group->get_block_type()); }
+
 private:
     ASMIO_SETTING get_setting(const ASMIO_SITE& site) override { return m_rule(site); }
 

@@ -71,6 +71,9 @@ public:
     virtual int query_atom() { return 0; }
     virtual int query_routing_element() { return 0; }
     virtual int query_end_of_phase() { return 0; }
+    // A visitor of atoms that acts only on those for which one of the published block indexes is set (not negative)
+    // names that index, and the driver may then leave out the call for any other atom.
+    virtual const int32_t* query_atom_gate() { return nullptr; }
 
     // Whether the atom is a flip-flop with that physical implementation.
     static bool atom_is_a_ff_in_mode(const CDB_ATOM_NODE* atom, DEV_PHYS_IMPL_ENUM mode);

@@ -98,7 +98,15 @@ void ASMH_CHIP_MODEL::build_conversion_maps()
         import_mkasmdb_conversion_map(conversion.from, conversion.to, conversion.table_name);
 }
 
-std::vector<ASMH_BLOCK> ASMH_CHIP_MODEL::find_blocks(uint32_t gid) const
+const std::vector<ASMH_BLOCK>& ASMH_CHIP_MODEL::find_blocks(uint32_t gid) const
+{
+    auto found = m_found_blocks.find(gid);
+    if (found == m_found_blocks.end())
+        found = m_found_blocks.emplace(gid, list_blocks(gid)).first;
+    return found->second;
+}
+
+std::vector<ASMH_BLOCK> ASMH_CHIP_MODEL::list_blocks(uint32_t gid) const
 {
     std::vector<ASMH_BLOCK> blocks;
     for (const uint32_t enclosing : list_enclosing_gids(gid))
@@ -110,7 +118,7 @@ std::vector<ASMH_BLOCK> ASMH_CHIP_MODEL::find_blocks(uint32_t gid) const
 void ASMH_CHIP_MODEL::get_index_and_type(DEV_ELEMENT_ENUM, uint32_t gid, int32_t* index,
                                          ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const
 {
-    const std::vector<ASMH_BLOCK> blocks = find_blocks(gid);
+    const std::vector<ASMH_BLOCK>& blocks = find_blocks(gid);
     *index = blocks.empty() ? -1 : blocks.front().index;
     *block_type = blocks.empty() ? BLOCK_NO_TYPE : blocks.front().type;
 }
@@ -123,7 +131,7 @@ void ASMH_CHIP_MODEL::get_index_and_type(const CDB_ATOM_NODE* atom, int32_t* ind
 
 int32_t ASMH_CHIP_MODEL::get_index_for_gid_and_type(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const
 {
-    const std::vector<ASMH_BLOCK> blocks = find_blocks(gid);
+    const std::vector<ASMH_BLOCK>& blocks = find_blocks(gid);
     const auto block = std::ranges::find(blocks, block_type, &ASMH_BLOCK::type);
     return block == blocks.end() ? -1 : block->index;
 }

@@ -15,8 +15,9 @@ class ASMH_CHIP_MODEL : public ASMCC_CHIP_MODEL {
 public:
     ASMH_CHIP_MODEL();
 
-    // Every block that the element lies in, the innermost first.
-    std::vector<ASMH_BLOCK> find_blocks(uint32_t gid) const;
+    // Every block that the element lies in, the innermost first. The die and its block lists stay as they are for the
+    // life of the model, so each element's answer is worked out once, when it is first asked for.
+    const std::vector<ASMH_BLOCK>& find_blocks(uint32_t gid) const;
 
     void get_index_and_type(DEV_ELEMENT_ENUM element, uint32_t gid, int32_t* index,
                             ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const override;
@@ -31,7 +32,10 @@ public:
 private:
     void build_conversion_maps() final;
 
-    std::unordered_map<uint32_t, std::vector<ASMH_BLOCK>> m_blocks_at_gid;
+    std::vector<ASMH_BLOCK> list_blocks(uint32_t gid) const;
+
+    std::unordered_map<uint32_t, std::vector<ASMH_BLOCK>> m_blocks_at_gid;        // the blocks that are that element
+    mutable std::unordered_map<uint32_t, std::vector<ASMH_BLOCK>> m_found_blocks; // by element, as find_blocks answers
 };
 
 // Publishes an atom's own block, and the index of each block that it lies in under that kind's name.

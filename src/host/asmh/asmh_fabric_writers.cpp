@@ -117,8 +117,8 @@ private:
     DEV_GLOBAL_ID find_first_unresolved() const
     {
         const auto in_use = std::ranges::find_if(m_muxes, &MUX::is_in_use);
-        DEV_GLOBAL_ID first = in_use == m_muxes.end() ? DEV_ILLEGAL_GLOBAL_ID
-                                                      : static_cast<DEV_GLOBAL_ID>(in_use - m_muxes.begin());
+        DEV_GLOBAL_ID first =
+            in_use == m_muxes.end() ? DEV_ILLEGAL_GLOBAL_ID : static_cast<DEV_GLOBAL_ID>(in_use - m_muxes.begin());
         for (const DEV_GLOBAL_ID stranger : m_strangers)
             first = std::min(first, stranger);
         return first;
@@ -139,7 +139,7 @@ private:
         INTERNAL_ERROR_FMT("Routing element {} {}", s_ddb_proxy->get_die_info()->get_location_name(gid), fault);
     }
 
-    std::vector<MUX> m_muxes;                // empty until the first element in use
+    std::vector<MUX> m_muxes;               // empty until the first element in use
     std::vector<DEV_GLOBAL_ID> m_strangers; // elements in use of which the device lacks the element or its driver
     size_t m_unresolved = 0;                // elements in use whose driver has not been found yet
 };

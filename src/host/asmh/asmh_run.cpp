@@ -43,6 +43,20 @@ std::vector<ASM_MODEL*> select(const std::vector<ASM_MODEL*>& models, int (ASM_M
     return selected;
 }
 
+// A visitor of atoms, and the published index without which it has nothing to do (null when it has none).
+struct GATED_VISITOR {
+    ASM_MODEL* visitor;
+    const int32_t* gate;
+};
+
+std::vector<GATED_VISITOR> select_atom_visitors(const std::vector<ASM_MODEL*>& models)
+{
+    std::vector<GATED_VISITOR> visitors;
+    for (ASM_MODEL* model : select(models, &ASM_MODEL::query_atom))
+        visitors.push_back({model, model->query_atom_gate()});
+    return visitors;
+}
+
 } // namespace
 
 ASMH_RUN::ASMH_RUN(CMP_FACADE& facade, const ASMDB_DIE& die)
@@ -145,12 +159,17 @@ void ASMH_RUN::run_phase(const std::vector<ASM_MODEL*>& models)
     call_each(select(models, &ASM_MODEL::query_beginning_of_phase), &ASM_MODEL::process_beginning_of_phase);
 
     ASMH_ATOM_PREPROCESSOR preprocessor(*m_chip_model);
-    const std::vector<ASM_MODEL*> atom_visitors = select(models, &ASM_MODEL::query_atom);
+    const std::vector<GATED_VISITOR> atom_visitors = select_atom_visitors(models);
     for (CDB_ATOM_NODE* atom : ASM_MODEL::s_chip->get_atom_netlist()->nodes()) {
         if (!atom->is_placed())
             continue;
         preprocessor.pre_process_atom(atom);
-        call_each(atom_visitors, &ASM_MODEL::process_atom, atom);
+        for (const auto& [visitor, gate] : atom_visitors) {
+            if (gate && *gate < 0)
+                continue;
+            visitor->process_atom(atom, m_streams);
+            land_streams();
+        }
     }
 
     const std::vector<ASM_MODEL*> routing_visitors = select(models, &ASM_MODEL::query_routing_element);
@@ -164,6 +183,10 @@ void ASMH_RUN::run_phase(const std::vector<ASM_MODEL*>& models)
 // After every call, because a write to a subspace or a caddy takes the whole bit list with it.
 void ASMH_RUN::land_streams()
 {
+    // Most calls write nothing.
+    if (m_streams.bit_settings.empty() && m_streams.block_settings.empty() && m_streams.block_signal_settings.empty() &&
+        m_streams.block_parameter_settings.empty())
+        return;
     if (!m_streams.bit_settings.empty())
         m_image.set_bits(m_streams.bit_settings);
     if (ASMCC_CADDY_SHACK_BASE* shack = ASM_MODEL::s_caddy_shack) {
