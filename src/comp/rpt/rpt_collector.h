@@ -9,7 +9,9 @@
 #include "platform/ids/dev_phys_impl.h"
 #include "platform/toolbox/cut_atom_counter.h"
 
+#include <optional>
 #include <set>
+#include <span>
 #include <unordered_map>
 
 class CMP_FACADE;
@@ -102,6 +104,11 @@ public:
     // wholly placed or the device has no such LABs.
     int build_lab_vector();
     const std::vector<RPT_LAB>& get_lab_vector() const { return m_lab_vector; }
+    // The position of the atom's LAB in get_lab_vector(), or -1 for an atom that no LAB holds.
+    int get_lab_index(const CDB_ATOM_NODE* atom) const;
+    // For each signal that comes into the LAB from outside, the first input through which it enters. Found for all
+    // LABs on the first call.
+    std::span<const CDB_ATOM_ITERM* const> get_lab_input_signals(std::size_t lab);
 
     // Panels: settings
     RPT_TABLE collect_device_specific_options_table();
@@ -204,6 +211,9 @@ public:
 #undef UNPRODUCED_PANEL
 
 private:
+    int group_logic_by_lab();
+    void index_lab_atoms();
+    void find_lab_input_signals();
     void build_clock_buffer_index_map();
     void unload_die_route_and_place_data();
     void unload_die_gid_database();
@@ -227,7 +237,11 @@ private:
     bool m_place_data_was_loaded = true;
     bool m_gid_data_was_loaded = true;
 
+    std::optional<int> m_max_le_per_lab; // once the LABs are grouped
     std::vector<RPT_LAB> m_lab_vector;
+    std::vector<std::pair<const CDB_ATOM_NODE*, int>> m_lab_by_atom_id; // the atom and the position of its LAB
+    std::vector<const CDB_ATOM_ITERM*> m_lab_inputs;                    // those of each LAB in turn
+    std::vector<std::size_t> m_lab_input_ends;                          // where those of each LAB end
     std::unique_ptr<RUTIL_RAM_ESTIMATOR> m_ram_estimator;
     std::vector<std::unique_ptr<RPT_LOGICAL_MEMORY>> m_memory_list;
     std::unordered_map<const HDB_INSTANCE_NAME*, RPT_LOGICAL_MEMORY*> m_memory_by_name;

@@ -48,34 +48,20 @@ int count_logic_elements(const RPT_COLLECTOR& collector, const RPT_LAB& lab)
 }
 
 // The number of signals that each LAB makes; with `only_leaving`, of those that reach an atom outside it.
-std::vector<int> rpt_count_lab_output_signals(const std::vector<RPT_LAB>& labs, bool only_leaving)
+std::vector<int> rpt_count_lab_output_signals(const RPT_COLLECTOR& collector, bool only_leaving)
 {
-    std::vector<int> counts;
-    for (const RPT_LAB& lab : labs) {
+    const std::vector<RPT_LAB>& labs = collector.get_lab_vector();
+    std::vector<int> counts(labs.size());
+    for (std::size_t lab = 0; lab < labs.size(); ++lab) {
         const auto counts_as_use = [&](const CDB_ATOM_ITERM* input) {
-            return !only_leaving || std::ranges::find(lab, input->get_my_node()) == lab.end();
+            return !only_leaving || collector.get_lab_index(input->get_my_node()) != static_cast<int>(lab);
         };
-        int& count = counts.emplace_back();
-        for (const CDB_ATOM_NODE* atom : lab)
+        for (const CDB_ATOM_NODE* atom : labs[lab])
             for (const CDB_ATOM_OTERM* output : atom->oterms())
-                count += (output->is_used_as(DB_COMB_OUT) || output->is_used_as(DB_REG_OUT)) &&
-                         std::ranges::any_of(output->fanouts(), counts_as_use);
+                counts[lab] += (output->is_used_as(DB_COMB_OUT) || output->is_used_as(DB_REG_OUT)) &&
+                               std::ranges::any_of(output->fanouts(), counts_as_use);
     }
     return counts;
-}
-
-// For each signal that comes from outside the LAB, the first input through which it enters.
-std::vector<const CDB_ATOM_ITERM*> get_lab_input_signals(const RPT_LAB& lab)
-{
-    std::set<const CDB_ATOM_OTERM*> seen;
-    for (const CDB_ATOM_NODE* atom : lab)
-        seen.insert(atom->oterms().begin(), atom->oterms().end());
-    std::vector<const CDB_ATOM_ITERM*> inputs;
-    for (const CDB_ATOM_NODE* atom : lab)
-        for (const CDB_ATOM_ITERM* input : atom->iterms())
-            if (input->get_source() && seen.insert(input->get_source()).second)
-                inputs.push_back(input);
-    return inputs;
 }
 
 RPT_CHART make_signals_sourced_chart(RPT_COLLECTOR& collector, bool only_leaving, const char* title, const char* x_name,
@@ -84,7 +70,7 @@ RPT_CHART make_signals_sourced_chart(RPT_COLLECTOR& collector, bool only_leaving
     if (collector.build_lab_vector() < 1)
         return nullptr;
     const CHART_TRACE trace(debug_name);
-    const std::vector<int> counts = rpt_count_lab_output_signals(collector.get_lab_vector(), only_leaving);
+    const std::vector<int> counts = rpt_count_lab_output_signals(collector, only_leaving);
     const int most = std::ranges::max(counts);
     return most > 0 ? make_count_chart(title, x_name, counts, 0, most) : nullptr;
 }
@@ -147,8 +133,8 @@ RPT_CHART RPT_COLLECTOR::collect_lab_wide_signals_chart()
     std::map<std::string, int> labs_with; // by a label such as "2 Clocks"
     int most_signals = 0;
     int sum = 0;
-    for (const RPT_LAB& lab : m_lab_vector) {
-        std::map<std::string, int> signals_by_usage;
+    for (std::size_t lab = 0; lab < m_lab_vector.size(); ++lab) {
+        std::map<std::string_view, int> signals_by_usage; // the usages are fixed texts
         for (const CDB_ATOM_ITERM* input : get_lab_input_signals(lab))
             ++signals_by_usage[get_iterm_usage_text(input)];
         signals_by_usage.erase(RDB_NONE);
@@ -180,7 +166,7 @@ RPT_CHART RPT_COLLECTOR::collect_lab_distinct_inputs_chart()
         return nullptr;
     const CHART_TRACE trace("Distinct Inputs per LAB");
     std::vector<int> counts;
-    for (const RPT_LAB& lab : m_lab_vector)
+    for (std::size_t lab = 0; lab < m_lab_vector.size(); ++lab)
         counts.push_back(static_cast<int>(get_lab_input_signals(lab).size()));
     const int most = std::ranges::max(counts);
     if (most == 0)

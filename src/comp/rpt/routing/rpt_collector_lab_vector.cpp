@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int k_no_labs = -1;
+constexpr int k_no_lab = -1;
 constexpr int k_no_extent = -1;
 
 using ATOM = const CDB_ATOM_NODE*;
@@ -133,6 +134,17 @@ std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DIE
     return labs;
 }
 
+// Where a logic element is several atoms, they stand from the highest position down.
+void sort_from_highest_position(const DEV_DEVICE* device, RPT_LAB& atoms)
+{
+    std::vector<std::pair<int, ATOM>> by_position;
+    by_position.reserve(atoms.size());
+    for (ATOM atom : atoms)
+        by_position.emplace_back(rpt_get_third_coordinate(device, atom), atom);
+    std::ranges::stable_sort(by_position, std::greater(), &std::pair<int, ATOM>::first);
+    std::ranges::transform(by_position, atoms.begin(), &std::pair<int, ATOM>::second);
+}
+
 } // namespace
 
 int rpt_get_third_coordinate(const DEV_DEVICE* device, const CDB_ATOM_NODE* atom)
@@ -144,6 +156,13 @@ int rpt_get_third_coordinate(const DEV_DEVICE* device, const CDB_ATOM_NODE* atom
 
 int RPT_COLLECTOR::build_lab_vector()
 {
+    if (!m_max_le_per_lab)
+        m_max_le_per_lab = group_logic_by_lab();
+    return *m_max_le_per_lab;
+}
+
+int RPT_COLLECTOR::group_logic_by_lab()
+{
     DEV_DIE_INFO* die = m_dev_device ? m_dev_device->get_die_info() : nullptr;
     if (!die)
         return k_no_labs;
@@ -153,8 +172,6 @@ int RPT_COLLECTOR::build_lab_vector()
     if (!is_wholly_placed(get_netlist(), model) || get_total(lab) <= 0 || get_total(logic_element) <= 0)
         return k_no_labs;
     const int max_le_per_lab = get_max_le_per_lab(m_dev_device->get_basic_info(), *lab, *logic_element);
-    if (!m_lab_vector.empty())
-        return max_le_per_lab;
 
     if (!die->is_data_loaded(DEV_DIE_INFO_TYPE_PLACE)) {
         rpt_debug_message("Loading PLACE_INFO data...");
@@ -163,7 +180,52 @@ int RPT_COLLECTOR::build_lab_vector()
     m_lab_vector = group_by_lab(m_atom_netlist, *die, model, LAB_GRID(*lab, *m_device_info));
     if (m_device_info->has_split_logic_elements())
         for (RPT_LAB& atoms : m_lab_vector)
-            std::ranges::stable_sort(atoms, std::greater(),
-                                     [&](ATOM atom) { return rpt_get_third_coordinate(m_dev_device, atom); });
+            sort_from_highest_position(m_dev_device, atoms);
+    index_lab_atoms();
     return m_lab_vector.empty() ? k_no_labs : max_le_per_lab;
+}
+
+void RPT_COLLECTOR::index_lab_atoms()
+{
+    m_lab_by_atom_id.assign(m_atom_netlist->get_id_bound(), {nullptr, k_no_lab});
+    for (std::size_t lab = 0; lab < m_lab_vector.size(); ++lab)
+        for (ATOM atom : m_lab_vector[lab])
+            m_lab_by_atom_id[atom->get_id()] = {atom, static_cast<int>(lab)};
+}
+
+int RPT_COLLECTOR::get_lab_index(const CDB_ATOM_NODE* atom) const
+{
+    // An atom of another netlist may have the same id.
+    const auto id = static_cast<std::size_t>(atom->get_id());
+    return id < m_lab_by_atom_id.size() && m_lab_by_atom_id[id].first == atom ? m_lab_by_atom_id[id].second : k_no_lab;
+}
+
+std::span<const CDB_ATOM_ITERM* const> RPT_COLLECTOR::get_lab_input_signals(std::size_t lab)
+{
+    if (m_lab_input_ends.size() != m_lab_vector.size())
+        find_lab_input_signals();
+    const std::size_t begin = lab == 0 ? 0 : m_lab_input_ends[lab - 1];
+    return std::span(m_lab_inputs).subspan(begin, m_lab_input_ends[lab] - begin);
+}
+
+void RPT_COLLECTOR::find_lab_input_signals()
+{
+    m_lab_inputs.clear();
+    m_lab_input_ends.clear();
+    std::vector<const CDB_ATOM_OTERM*> signals; // sorted, for lookup only
+    for (std::size_t lab = 0; lab < m_lab_vector.size(); ++lab) {
+        signals.clear();
+        for (ATOM atom : m_lab_vector[lab])
+            for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+                const CDB_ATOM_OTERM* source = input->get_source();
+                if (!source || get_lab_index(source->get_my_node()) == static_cast<int>(lab))
+                    continue;
+                const auto place = std::ranges::lower_bound(signals, source);
+                if (place != signals.end() && *place == source)
+                    continue;
+                signals.insert(place, source);
+                m_lab_inputs.push_back(input);
+            }
+        m_lab_input_ends.push_back(m_lab_inputs.size());
+    }
 }
