@@ -12,6 +12,8 @@
 #include "platform/toolbox/cut_lcell_util.h"
 
 #include <bit>
+#include <functional>
+#include <unordered_set>
 
 CUT_RPT_WHITESPACE cut_rpt_whitespace_tracker;
 
@@ -118,16 +120,46 @@ struct CONTENTS {
     }
 };
 
-CUT_RPT_FILL_COUNT count_by_contents(const std::map<CUT_RPT_LOGIC_SLOT, CONTENTS>& places)
+struct SLOT_HASH {
+    std::size_t operator()(const CUT_RPT_LOGIC_SLOT& slot) const
+    {
+        return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(static_cast<std::uint32_t>(slot.lab)) << 32 |
+                                          static_cast<std::uint32_t>(slot.module) << 1 |
+                                          static_cast<std::uint32_t>(slot.half));
+    }
+};
+
+struct PLACED_CONTENTS {
+    CUT_RPT_LOGIC_SLOT slot;
+    CONTENTS contents;
+};
+
+void count_place(CUT_RPT_FILL_COUNT& count, const CONTENTS& contents)
+{
+    if (contents.has_memory)
+        ++count.memory;
+    else if (contents.has_lut && contents.has_register)
+        ++count.comb_with_reg;
+    else
+        ++(contents.has_lut ? count.comb_only : count.reg_only);
+}
+
+// Counts each place once, by all that it holds. The atoms must be sorted by their slots, so that those of one place
+// (a half, a module or a LAB, as `place_of` takes the slot apart) are next to each other.
+template <class PLACE_OF>
+CUT_RPT_FILL_COUNT count_by_contents(const std::vector<PLACED_CONTENTS>& atoms, PLACE_OF place_of)
 {
     CUT_RPT_FILL_COUNT count;
-    for (const auto& [slot, contents] : places) {
-        if (contents.has_memory)
-            ++count.memory;
-        else if (contents.has_lut && contents.has_register)
-            ++count.comb_with_reg;
-        else
-            ++(contents.has_lut ? count.comb_only : count.reg_only);
+    for (auto first = atoms.begin(); first != atoms.end();) {
+        CONTENTS contents;
+        auto next = first;
+        for (; next != atoms.end() && std::invoke(place_of, next->slot) == std::invoke(place_of, first->slot); ++next) {
+            contents.has_lut |= next->contents.has_lut;
+            contents.has_register |= next->contents.has_register;
+            contents.has_memory |= next->contents.has_memory;
+        }
+        count_place(count, contents);
+        first = next;
     }
     return count;
 }
@@ -209,6 +241,7 @@ void CUT_RPT_ATOM_LOCATIONS::get_locations_from_placed_netlist()
     const DEV_DIE_INFO* die = device ? device->get_die_info() : nullptr;
     const LAB_SHAPE shape;
     m_slots.clear();
+    m_slots.reserve(m_netlist->size());
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
         if (die && atom->is_placed() && (is_lut(atom) || is_core_register(atom) || atom->is_lutram()))
             m_slots[atom->get_id()] = shape.slot_at(die->get_location(atom->get_location_index()));
@@ -282,8 +315,9 @@ void CUT_RPT_ALE_COUNT::update_ale_counts_from_placement(const CDB_ATOM_NETLIST*
 {
     *this = {};
     const LAB_SHAPE shape;
-    std::set<CUT_RPT_LOGIC_SLOT> with_a_register;
-    std::map<CUT_RPT_LOGIC_SLOT, CONTENTS> halves, modules, labs;
+    std::unordered_set<CUT_RPT_LOGIC_SLOT, SLOT_HASH> with_a_register;
+    std::vector<PLACED_CONTENTS> placed;
+    placed.reserve(netlist->size());
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         const std::optional<CUT_RPT_LOGIC_SLOT> slot = locations.get_slot(atom);
         if (!slot)
@@ -292,20 +326,21 @@ void CUT_RPT_ALE_COUNT::update_ale_counts_from_placement(const CDB_ATOM_NETLIST*
             const bool is_first = with_a_register.insert(shape.primary_register_place(*slot)).second;
             ++(atom->get_or(CGA_BOOL_SECONDARY_REGISTER, !is_first) ? m_secondary_registers : m_primary_registers);
         }
-        halves[*slot].add(atom);
-        modules[{slot->lab, slot->module}].add(atom);
-        labs[{slot->lab}].add(atom);
+        CONTENTS contents;
+        contents.add(atom);
+        placed.push_back({*slot, contents});
     }
-    m_halves = count_by_contents(halves);
-    m_ales = count_by_contents(modules);
-    m_labs = count_by_contents(labs);
+    std::ranges::sort(placed, std::less(), &PLACED_CONTENTS::slot);
+    m_halves = count_by_contents(placed, std::identity());
+    m_ales = count_by_contents(placed, [](const CUT_RPT_LOGIC_SLOT& slot) { return std::pair(slot.lab, slot.module); });
+    m_labs = count_by_contents(placed, &CUT_RPT_LOGIC_SLOT::lab);
 }
 
 void CUT_RPT_ALE_COUNT::mark_secondary_registers(const CDB_ATOM_NETLIST* netlist,
                                                  const CUT_RPT_ATOM_LOCATIONS& locations)
 {
     const LAB_SHAPE shape;
-    std::set<CUT_RPT_LOGIC_SLOT> with_a_register;
+    std::unordered_set<CUT_RPT_LOGIC_SLOT, SLOT_HASH> with_a_register;
     for (CDB_ATOM_NODE* atom : netlist->nodes()) {
         const std::optional<CUT_RPT_LOGIC_SLOT> slot = is_core_register(atom) ? locations.get_slot(atom) : std::nullopt;
         if (slot)

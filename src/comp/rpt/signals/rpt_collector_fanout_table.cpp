@@ -6,7 +6,7 @@
 #include "platform/toolbox/cut_clkbuf_util.h"
 #include "platform/toolbox/cut_lcell_util.h"
 
-#include <ranges>
+#include <algorithm>
 
 namespace {
 
@@ -43,20 +43,27 @@ RPT_TABLE RPT_COLLECTOR::collect_non_global_high_fanout_signals_table()
     static const int s_max_rows = cfg_get_int_value("rpt_non_global_high_fanout_signals_max_rows", 1000);
     static const int s_min_fanouts = cfg_get_int_value("rpt_non_global_high_fanout_signals_min_fanouts", 500);
 
-    std::multimap<int, const HDB_INSTANCE_NAME*> signals_by_fanout;
+    struct SIGNAL {
+        int fanout;
+        const HDB_INSTANCE_NAME* name;
+    };
+    std::vector<SIGNAL> signals; // in the netlist's order
     for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
         if (CUT_LCELL_UTIL::atom_is_router_created_wire(atom))
             continue;
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
             bool is_global = false;
             if (const int fanout = rpt_count_wire_fanouts(output, false, is_global); fanout > 0 && !is_global)
-                signals_by_fanout.emplace(fanout, output->get_instance_name());
+                signals.push_back({fanout, output->get_instance_name()});
         }
     }
+    // The highest fan-out first; of equal ones, the last in the netlist first.
+    std::ranges::reverse(signals);
+    std::ranges::stable_sort(signals, std::greater(), &SIGNAL::fanout);
 
     RPT_TABLE table = new_table(RDB_FANOUT_TABLE_NAME, {RDB_NAME, RDB_FANOUT});
     int listed = 0;
-    for (const auto& [fanout, name] : std::views::reverse(signals_by_fanout)) {
+    for (const auto& [fanout, name] : signals) {
         if (listed++ >= s_max_rows && fanout < s_min_fanouts)
             break;
         table->add_row({RDB_TABLE_INAME_ELEMENT(name), RDB_TABLE_INT_ELEMENT(fanout)});

@@ -123,6 +123,14 @@ private:
 
 // Control signals
 
+// A signal has many loads but few distinct usages and lines, so they are kept distinct from the start.
+template <class TEXT>
+void add_distinct(std::vector<std::string>& texts, TEXT&& text)
+{
+    if (std::ranges::find(texts, text) == texts.end())
+        texts.emplace_back(std::forward<TEXT>(text));
+}
+
 void add_control_signal_row(const RPT_COLLECTOR& collector, SIGNAL_TABLE& table, const CDB_ATOM_OTERM* output)
 {
     std::vector<std::string> usages, lines;
@@ -130,11 +138,11 @@ void add_control_signal_row(const RPT_COLLECTOR& collector, SIGNAL_TABLE& table,
         if (only_enters_clock_buffer(input))
             continue;
         if (std::optional<std::string> line = find_global_line(collector, input))
-            lines.push_back(std::move(*line));
+            add_distinct(lines, std::move(*line));
         if (const std::string_view usage = RPT_COLLECTOR::get_iterm_usage_text(input); usage != RDB_NONE)
-            usages.emplace_back(usage);
+            add_distinct(usages, usage);
         if (rpt_is_latch_enable_iterm(input))
-            usages.emplace_back("Latch enable");
+            add_distinct(usages, std::string_view("Latch enable"));
     }
     if (usages.empty())
         return;

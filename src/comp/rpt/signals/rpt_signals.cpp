@@ -114,10 +114,15 @@ void rpt_record_pterm_control_signal(const CUT_PRODUCT_TERM& term, RPT_PTERM_CON
 
 const char* RPT_COLLECTOR::get_iterm_usage_text(const CDB_ATOM_ITERM* input)
 {
-    for (const CONTROL_USAGE& usage : k_control_usages)
-        if (std::ranges::find(usage.ports, input->get_port_type()) != usage.ports.end())
-            return usage.text;
-    return RDB_NONE;
+    static const std::unordered_map<int, const char*> s_usage_of_port = [] {
+        std::unordered_map<int, const char*> usage_of_port;
+        for (const CONTROL_USAGE& usage : k_control_usages)
+            for (const DB_INPUT_PORT_TYPE port : usage.ports)
+                usage_of_port.emplace(port, usage.text);
+        return usage_of_port;
+    }();
+    const auto found = s_usage_of_port.find(input->get_port_type());
+    return found == s_usage_of_port.end() ? RDB_NONE : found->second;
 }
 
 bool RPT_COLLECTOR::oterm_has_global_fanout(const CDB_ATOM_OTERM* output)
