@@ -136,6 +136,40 @@ TEST(JsonNetlist, EachFaultNamesTheFileAndTheLineOrTheAtom)
                     testing::AllOf(testing::StartsWith("top.json: "), HasSubstr(fault)));
 }
 
+// Atoms are read while the text is parsed, but a fault of the text still comes first, then one of an atom, and only
+// then one of the inputs, which are connected once every atom is known.
+TEST(JsonNetlist, TellsOfTheTextThenOfTheAtomsThenOfTheirInputs)
+{
+    const std::string unknown_type = R"({"name": "b", "type": "flop"})";
+    const std::string undriven = R"({"name": "a", "type": "ff", "outputs": {"q": "n"}, "inputs": {"d": "m"}})";
+    const std::pair<std::string, const char*> cases[] = {
+        {unknown_type + ", {\"name\" 1}", "parse error at line 2"},
+        {unknown_type + R"(], "colour": [1)", "unknown key \"colour\""},
+        {undriven + ", " + unknown_type, "atom \"b\": unknown type \"flop\""},
+        {R"({"name": "a", "type": "ff", "outputs": {"q": "n"}, "inputs": {"dataa": 1, "d": "n[0..99999999]"}})",
+         "atom \"a\": type ff has no input \"dataa\""},
+        {R"({"name": "a", "type": "ff", "outputs": {"q": "n"}, "inputs": {"d": "n[0..99999999]", "dataa": 1}})",
+         "atom \"a\": \"n[0..99999999]\" is not a legal range"},
+        {R"({"name": "a", "type": "ff", "outputs": {"q": "n"}, "inputs": 1})", "atom \"a\": inputs must be an object"},
+    };
+    for (const auto& [atoms, fault] : cases)
+        EXPECT_THAT(read_atoms(TEST_NETLIST(), atoms), HasSubstr(fault)) << atoms;
+}
+
+TEST(JsonNetlist, ConnectsANetBeforeTheAtomThatDrivesIt)
+{
+    TEST_NETLIST design;
+    ASSERT_EQ(read_atoms(design, R"(
+        {"name": "late", "type": "ff", "inputs": {"d": "q[1]"}, "outputs": {"q": "late"}},
+        {"name": "early", "type": "ff", "inputs": {"d": "q[1]"}, "outputs": {"q": "early"}},
+        {"name": "bus", "type": "pll", "outputs": {"clk": "q[0..1]"}})"),
+              "");
+    const CDB_ATOM_OTERM* driver = design.find("bus")->get_output_term_by_type(DB_OPORT_CLOCK_OUT, 1);
+    ASSERT_EQ(driver->get_number_of_fanout(), 2);
+    EXPECT_EQ(driver->get_first_fanout()->get_my_node(), design.find("late"));
+    EXPECT_EQ(driver->get_first_fanout()->get_next_fanout()->get_my_node(), design.find("early"));
+}
+
 TEST(MifFile, FaultsNameTheLine)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -15,14 +15,11 @@ HDB_HLEVEL HDB_HLEVEL::parse(std::string_view level)
 
 std::vector<HDB_HLEVEL> hdb_split_hpath(std::string_view path)
 {
-    if (path.starts_with('|'))
-        path.remove_prefix(1);
     std::vector<HDB_HLEVEL> levels;
-    if (path.empty())
-        return levels;
-    for (size_t bar; (bar = path.find('|')) != std::string_view::npos; path.remove_prefix(bar + 1))
-        levels.push_back(HDB_HLEVEL::parse(path.substr(0, bar)));
-    levels.push_back(HDB_HLEVEL::parse(path));
+    hdb_for_each_hlevel(path, [&levels](const HDB_HLEVEL& level) {
+        levels.push_back(level);
+        return true;
+    });
     return levels;
 }
 

@@ -15,7 +15,22 @@ struct HDB_HLEVEL {
     static HDB_HLEVEL parse(std::string_view level);
 };
 
-/// The levels of a path, which point into it. One leading "|" is skipped; "|" alone has no levels.
+/// Calls `step` with each level of a path, which points into it, for as long as it answers true; false when it stopped.
+/// One leading "|" is skipped; "|" alone has no levels.
+template <class STEP>
+bool hdb_for_each_hlevel(std::string_view path, STEP&& step)
+{
+    if (path.starts_with('|'))
+        path.remove_prefix(1);
+    if (path.empty())
+        return true;
+    for (std::size_t bar; (bar = path.find('|')) != std::string_view::npos; path.remove_prefix(bar + 1))
+        if (!step(HDB_HLEVEL::parse(path.substr(0, bar))))
+            return false;
+    return step(HDB_HLEVEL::parse(path));
+}
+
+/// The levels of a path, as hdb_for_each_hlevel gives them.
 std::vector<HDB_HLEVEL> hdb_split_hpath(std::string_view path);
 /// The path without entity names and leading "|"; the root's is "|".
 std::string hdb_canonicalize_hpath(std::string_view path);

@@ -75,16 +75,21 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_name(HDB_INSTANCE_NAME* parent, std
                                                   HDB_INSTANCE_NAME_FLAG flags)
 {
     INTERNAL_ASSERT(parent != nullptr);
-    const std::vector<HDB_HLEVEL> levels = hdb_split_hpath(path);
-    if (levels.empty() || std::ranges::any_of(levels, [](const HDB_HLEVEL& level) { return level.instance.empty(); }))
+    int level_count = 0;
+    const bool is_legal = hdb_for_each_hlevel(path, [&level_count](const HDB_HLEVEL& level) {
+        ++level_count;
+        return !level.instance.empty();
+    });
+    if (!is_legal || level_count == 0)
         return nullptr;
 
     HDB_INSTANCE_NAME* name = parent;
-    for (const HDB_HLEVEL& level : levels) {
+    hdb_for_each_hlevel(path, [&name](const HDB_HLEVEL& level) {
         name = name->create_child(level.instance);
         if (!level.entity.empty() && !name->m_source_component)
             name->m_source_component = name->m_cap_inst->create_source_component(level.entity);
-    }
+        return true;
+    });
     name->m_flags.set_flag(flags.get_word());
     return name;
 }
@@ -165,11 +170,10 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_in_descendants(std::string_view path)
     if (path.empty())
         return nullptr;
     HDB_INSTANCE_NAME* name = m_cap_inst->get_instance_name(m_id);
-    for (const HDB_HLEVEL& level : hdb_split_hpath(path)) {
+    hdb_for_each_hlevel(path, [&name](const HDB_HLEVEL& level) {
         name = name->find_unit(level.instance);
-        if (!name)
-            break;
-    }
+        return name != nullptr;
+    });
     return name;
 }
 

@@ -1,4 +1,4 @@
-// Reads the JSON form of a netlist: first every atom with its outputs, then the connections.
+// Reads the JSON form of a netlist: every atom with its outputs as the text is parsed, then the connections.
 #include "platform/base/file_path.h"
 #include "platform/base/file_system.h"
 #include "platform/base/text.h"
@@ -11,92 +11,84 @@
 
 #include <nlohmann/json.hpp>
 
-#include <set>
-#include <unordered_set>
+#include <utility>
 
 namespace {
 
 constexpr int k_max_bus_width = CDB_SCALAR_INDEX;
 
-// The library keeps the last of two equal keys, which would hide a port that is connected twice.
-class DOCUMENT_PARSER {
+// The bits of ports as the file gives them, from bit 0: the names of nets, or other values, null for none. Names are
+// kept one after the other in one text, so that the many that wait for their drivers cost no allocation each.
+class PORT_BITS {
 public:
-    std::vector<CDB_JSON> parse_atoms(std::string_view text)
+    struct BIT {
+        bool is_net;
+        std::size_t net_offset, net_size;
+        CDB_JSON value;
+    };
+
+    std::size_t size() const { return m_bits.size(); }
+    const BIT& operator[](std::size_t index) const { return m_bits[index]; }
+    std::string_view net(const BIT& bit) const
     {
-        const CDB_JSON document = parse(text);
-        cdb_json_allow_keys(cdb_json_object(document, "the netlist"), {"atoms"});
-        if (!document.contains("atoms") || !cdb_json_list(document["atoms"], "\"atoms\"").empty())
-            cdb_json_fail("\"atoms\" must be a list of objects");
-        return std::move(m_atoms);
+        return std::string_view(m_names).substr(bit.net_offset, bit.net_size);
     }
 
-private:
-    using EVENT = CDB_JSON::parse_event_t;
-    static constexpr int k_atom_depth = 2;
-
-    CDB_JSON parse(std::string_view text)
+    void clear()
     {
+        m_bits.clear();
+        m_names.clear();
+    }
+
+    /// The bits of one port, whose value is one bit or a list of them. A fault leaves none of them.
+    void append(const CDB_JSON& value)
+    {
+        const std::size_t old_size = m_bits.size();
         try {
-            const auto observer = [this](int depth, EVENT event, CDB_JSON& value) { return keep(depth, event, value); };
-            return CDB_JSON::parse(text, observer, true, true);
-        } catch (const CDB_JSON::exception& error) {
-            const std::string_view sentence = error.what();
-            cdb_json_fail("{}", sentence.substr(sentence.find("] ") + 2));
+            if (!value.is_array())
+                append_expanded(value);
+            else
+                for (const CDB_JSON& element : value)
+                    append_expanded(element);
+        } catch (const CDB_JSON_FAULT&) {
+            m_bits.resize(old_size);
+            throw;
         }
     }
 
-    // Atoms are taken out of the document as they end.
-    bool keep(int depth, EVENT event, CDB_JSON& value)
+private:
+    void append_net(std::string_view name)
     {
-        if (event == EVENT::object_start)
-            m_keys.emplace_back();
-        if (event == EVENT::key && !m_keys.back().insert(value.get<std::string>()).second)
-            m_repeated_key = value.dump();
-        if (event != EVENT::object_end)
-            return true;
-        m_keys.pop_back();
-        if (depth <= k_atom_depth && !m_repeated_key.empty())
-            cdb_json_fail("{}the key {} is given twice",
-                          value.contains("name") ? "atom " + value["name"].dump() + ": " : "", m_repeated_key);
-        if (depth == k_atom_depth)
-            m_atoms.push_back(std::move(value));
-        return depth != k_atom_depth;
+        m_bits.push_back({true, m_names.size(), name.size(), CDB_JSON()});
+        m_names.append(name);
     }
 
-    std::vector<std::set<std::string>> m_keys; // of the objects that are open
-    std::string m_repeated_key;
-    std::vector<CDB_JSON> m_atoms;
+    // "q[2..4]" stands for "q[2]", "q[3]" and "q[4]", and "q[4..2]" for the reverse.
+    void append_expanded(const CDB_JSON& value)
+    {
+        if (!value.is_string())
+            return m_bits.push_back({false, 0, 0, value});
+        const std::string_view text = value.get_ref<const std::string&>();
+        const std::size_t open = text.rfind('[');
+        const std::size_t dots = text.find("..", open);
+        if (!text.ends_with(']') || dots == std::string_view::npos)
+            return append_net(text);
+
+        const std::optional<int> first = gen_parse_int(text.substr(open + 1, dots - open - 1));
+        const std::optional<int> last = gen_parse_int(text.substr(dots + 2, text.size() - dots - 3));
+        if (!first || !last || *first < 0 || *last < 0 || std::abs(*last - *first) >= k_max_bus_width)
+            cdb_json_fail("\"{}\" is not a legal range", text);
+        const int step = *first <= *last ? 1 : -1;
+        for (int offset = 0; offset <= std::abs(*last - *first); ++offset) {
+            const std::size_t name_offset = m_names.size();
+            fmt::format_to(std::back_inserter(m_names), "{}[{}]", text.substr(0, open), *first + step * offset);
+            m_bits.push_back({true, name_offset, m_names.size() - name_offset, CDB_JSON()});
+        }
+    }
+
+    std::vector<BIT> m_bits;
+    std::string m_names;
 };
-
-// "q[2..4]" stands for "q[2]", "q[3]" and "q[4]", and "q[4..2]" for the reverse.
-void append_expanded(const CDB_JSON& value, std::vector<CDB_JSON>& bits)
-{
-    const std::string_view text = value.is_string() ? std::string_view(value.get_ref<const std::string&>()) : "";
-    const std::size_t open = text.rfind('[');
-    const std::size_t dots = text.find("..", open);
-    if (!text.ends_with(']') || dots == std::string_view::npos)
-        return bits.push_back(value);
-
-    const std::optional<int> first = gen_parse_int(text.substr(open + 1, dots - open - 1));
-    const std::optional<int> last = gen_parse_int(text.substr(dots + 2, text.size() - dots - 3));
-    if (!first || !last || *first < 0 || *last < 0 || std::abs(*last - *first) >= k_max_bus_width)
-        cdb_json_fail("\"{}\" is not a legal range", text);
-    const int step = *first <= *last ? 1 : -1;
-    for (int offset = 0; offset <= std::abs(*last - *first); ++offset)
-        bits.emplace_back(fmt::format("{}[{}]", text.substr(0, open), *first + step * offset));
-}
-
-// What is connected to each bit of a port, from bit 0.
-std::vector<CDB_JSON> expand_bits(const CDB_JSON& value)
-{
-    std::vector<CDB_JSON> bits;
-    if (!value.is_array())
-        append_expanded(value, bits);
-    else
-        for (const CDB_JSON& element : value)
-            append_expanded(element, bits);
-    return bits;
-}
 
 // The port's type. A port that the map lacks goes by the name of its type, where the atom accepts any.
 int find_port(const CDB_ATOM_NODE* atom, WYS_PORT::DIRECTION direction, const std::string& name, std::size_t width)
@@ -156,39 +148,61 @@ const CDB_JSON& get_object(const CDB_JSON& description, const char* key)
     return description.contains(key) ? cdb_json_object(description[key], key) : s_empty;
 }
 
+// Reads each atom with its outputs as soon as the parser has it, and its inputs once every atom has been read, so that
+// a net may be used before the atom that drives it. Faults come as if all atoms were read before any input.
 class NETLIST_READER {
 public:
     NETLIST_READER(HDB_INSTANCE_NAME* root, const std::string& directory) : m_root(root), m_memories(root, directory) {}
 
-    std::unique_ptr<CDB_ATOM_NETLIST> read(const std::vector<CDB_JSON>& descriptions)
+    // Names the atom in any fault.
+    void read(const CDB_JSON& description)
     {
-        std::vector<CDB_ATOM_NODE*> atoms;
-        for_each_atom(descriptions, [&](std::size_t i) { atoms.push_back(read_atom(descriptions[i])); });
-        for_each_atom(descriptions, [&](std::size_t i) { read_inputs(atoms[i], descriptions[i]); });
+        ++m_atom_count;
+        try {
+            keep_inputs(read_atom(description), description);
+        } catch (const CDB_JSON_FAULT& fault) {
+            const CDB_JSON name = description.value("name", CDB_JSON());
+            cdb_json_fail("atom {}: {}", name.is_string() ? name.dump() : fmt::format("number {}", m_atom_count),
+                          fault.text);
+        }
+    }
+
+    std::unique_ptr<CDB_ATOM_NETLIST> connect_inputs()
+    {
+        for (const PENDING_ATOM& pending : m_pending) {
+            try {
+                read_inputs(pending);
+            } catch (const CDB_JSON_FAULT& fault) {
+                cdb_json_fail("atom {}: {}", CDB_JSON(pending_name(pending)).dump(), fault.text);
+            }
+        }
         return std::move(m_netlist);
     }
 
 private:
-    // Names the atom in any fault.
-    static void for_each_atom(const std::vector<CDB_JSON>& descriptions, const std::function<void(std::size_t)>& step)
-    {
-        for (std::size_t i = 0; i < descriptions.size(); ++i) {
-            try {
-                step(i);
-            } catch (const CDB_JSON_FAULT& fault) {
-                const CDB_JSON name = descriptions[i].value("name", CDB_JSON());
-                cdb_json_fail("atom {}: {}", name.is_string() ? name.dump() : fmt::format("number {}", i + 1),
-                              fault.text);
-            }
-        }
-    }
+    // The inputs of an atom, kept until every driver is known.
+    struct PENDING_ATOM {
+        CDB_ATOM_NODE* atom;
+        std::size_t name_offset, name_size; // in m_pending_names
+        std::size_t first_port, end_port;   // in m_input_ports
+        std::string fault;                  // met in reading the ports that follow these
+    };
+    struct PENDING_PORT {
+        std::string name;
+        std::size_t first_bit, end_bit; // in m_input_bits
+    };
+    // What each name of the file is used for, by the names' ids, which are dense.
+    struct NAME_USE {
+        bool names_atom = false;
+        CDB_ATOM_OTERM* driver = nullptr;
+    };
 
     CDB_ATOM_NODE* read_atom(const CDB_JSON& description)
     {
         cdb_json_allow_keys(description, {"name", "type", "bits", "parameters", "memory", "inputs", "outputs"});
         HDB_INSTANCE_NAME* name =
             cdb_json_create_name(m_root, cdb_json_text(description.value("name", CDB_JSON()), "name"));
-        if (!m_atom_names.insert(name->get_id()).second)
+        if (std::exchange(use_of(name).names_atom, true))
             cdb_json_fail("another atom has the same name");
         const std::string type_name = cdb_json_text(description.value("type", CDB_JSON()), "type");
         const CDB_ATOM_TYPE_INFO* type = cdb_find_atom_type_info(type_name);
@@ -200,8 +214,11 @@ private:
         read_bits(atom, description.value("bits", CDB_JSON::array()));
         for (const auto& parameter : get_object(description, "parameters").items())
             cdb_json_read_parameter(atom, parameter.key(), parameter.value());
-        for (const auto& port : get_object(description, "outputs").items())
-            read_output_port(atom, port.key(), expand_bits(port.value()));
+        for (const auto& port : get_object(description, "outputs").items()) {
+            m_output_bits.clear();
+            m_output_bits.append(port.value());
+            read_output_port(atom, port.key(), m_output_bits);
+        }
         if (atom->is_ram() || atom->is_lutram())
             m_memories.read(atom, get_object(description, "memory"));
         else if (description.contains("memory"))
@@ -234,13 +251,15 @@ private:
             cdb_json_fail("it has no output");
     }
 
-    void read_output_port(CDB_ATOM_NODE* atom, const std::string& port_name, const std::vector<CDB_JSON>& nets)
+    void read_output_port(CDB_ATOM_NODE* atom, const std::string& port_name, const PORT_BITS& nets)
     {
         const auto port = static_cast<DB_OUTPUT_PORT_TYPE>(find_port(atom, WYS_PORT::OUTPUT, port_name, nets.size()));
         for (std::uint16_t index = 0; index < nets.size(); ++index) {
-            if (nets[index].is_null())
+            const PORT_BITS::BIT& bit = nets[index];
+            if (!bit.is_net && bit.value.is_null())
                 continue;
-            const std::string& net = cdb_json_text(nets[index], "the net at " + port_name);
+            const std::string_view net =
+                bit.is_net ? nets.net(bit) : std::string_view(cdb_json_text(bit.value, "the net at " + port_name));
             CDB_ATOM_OTERM* output = atom->is_generic() ? atom->cast_to_generic()->create_output_term(port_name, index)
                                                         : atom->create_output_term(port, index);
             if (output->get_instance_name_id() != HDB_NO_NAME_ID)
@@ -248,58 +267,107 @@ private:
             HDB_INSTANCE_NAME* name = cdb_json_create_name(m_root, net);
             name->get_flags().set_flag(get_name_flags(atom, output));
             output->set_instance_name(name);
-            if (const auto [driver, is_new] = m_drivers.emplace(name->get_id(), output); !is_new) {
-                const HDB_NAME_ID other = driver->second->get_my_node()->get_instance_name_id();
+            if (CDB_ATOM_OTERM*& driver = use_of(name).driver; !driver) {
+                driver = output;
+            } else {
+                const HDB_NAME_ID other = driver->get_my_node()->get_instance_name_id();
                 cdb_json_fail("net \"{}\" has two drivers; the other is atom \"{}\"", net,
                               m_root->get_cap_inst()->get_instance_name(other)->get_short_hpath());
             }
         }
     }
 
-    void read_inputs(CDB_ATOM_NODE* atom, const CDB_JSON& description) const
+    // A fault among the inputs waits too, to come after any fault of a later atom's outputs.
+    void keep_inputs(CDB_ATOM_NODE* atom, const CDB_JSON& description)
     {
-        for (const auto& entry : get_object(description, "inputs").items()) {
-            const std::string& port_name = entry.key();
-            const std::vector<CDB_JSON> sources = expand_bits(entry.value());
-            const auto port =
-                static_cast<DB_INPUT_PORT_TYPE>(find_port(atom, WYS_PORT::INPUT, port_name, sources.size()));
-            for (std::uint16_t index = 0; index < sources.size(); ++index)
-                if (!sources[index].is_null())
-                    connect(atom->is_generic() ? atom->cast_to_generic()->create_input_term(port_name, index)
-                                               : atom->create_input_term(port, index),
-                            sources[index]);
+        if (!description.contains("inputs"))
+            return;
+        const std::string& name = description["name"].get_ref<const std::string&>();
+        PENDING_ATOM& pending = m_pending.emplace_back(
+            PENDING_ATOM{atom, m_pending_names.size(), name.size(), m_input_ports.size(), 0, {}});
+        m_pending_names.append(name);
+        try {
+            for (const auto& port : get_object(description, "inputs").items()) {
+                const std::size_t first_bit = m_input_bits.size();
+                m_input_bits.append(port.value());
+                m_input_ports.push_back({port.key(), first_bit, m_input_bits.size()});
+            }
+        } catch (const CDB_JSON_FAULT& fault) {
+            pending.fault = fault.text;
         }
+        pending.end_port = m_input_ports.size();
     }
 
-    void connect(CDB_ATOM_ITERM* input, const CDB_JSON& source) const
+    std::string_view pending_name(const PENDING_ATOM& pending) const
+    {
+        return std::string_view(m_pending_names).substr(pending.name_offset, pending.name_size);
+    }
+
+    void read_inputs(const PENDING_ATOM& pending) const
+    {
+        CDB_ATOM_NODE* atom = pending.atom;
+        for (std::size_t port_index = pending.first_port; port_index < pending.end_port; ++port_index) {
+            const PENDING_PORT& entry = m_input_ports[port_index];
+            const std::size_t width = entry.end_bit - entry.first_bit;
+            const auto port = static_cast<DB_INPUT_PORT_TYPE>(find_port(atom, WYS_PORT::INPUT, entry.name, width));
+            for (std::uint16_t index = 0; index < width; ++index) {
+                const PORT_BITS::BIT& source = m_input_bits[entry.first_bit + index];
+                if (!source.is_net && source.value.is_null())
+                    continue;
+                connect(atom->is_generic() ? atom->cast_to_generic()->create_input_term(entry.name, index)
+                                           : atom->create_input_term(port, index),
+                        source);
+            }
+        }
+        if (!pending.fault.empty())
+            throw CDB_JSON_FAULT{pending.fault};
+    }
+
+    void connect(CDB_ATOM_ITERM* input, const PORT_BITS::BIT& source) const
     {
         if (input->is_connected())
             cdb_json_fail("port {} is given twice", input->get_wysiwyg_port_name());
-        if (!source.is_string()) {
-            const bool level = cdb_json_number(source, "a constant at " + input->get_wysiwyg_port_name(), 0, 1);
+        if (!source.is_net) {
+            const bool level = cdb_json_number(source.value, "a constant at " + input->get_wysiwyg_port_name(), 0, 1);
             return level ? input->set_vcc() : input->set_gnd();
         }
 
-        std::string_view net = source.get_ref<const std::string&>();
+        std::string_view net = m_input_bits.net(source);
         if (net.starts_with('!')) {
             if (!input->get_my_node()->has_programmable_invert(input->get_port_type()))
                 cdb_json_fail("input {} cannot be inverted", input->get_wysiwyg_port_name());
             input->set_invert();
             net.remove_prefix(1);
         }
-        const HDB_INSTANCE_NAME* name = m_root->find_in_descendants(net);
-        const auto driver = m_drivers.find(name ? name->get_id() : HDB_NO_NAME_ID);
-        if (driver == m_drivers.end())
+        CDB_ATOM_OTERM* driver = driver_of(m_root->find_in_descendants(net));
+        if (!driver)
             cdb_json_fail("net \"{}\" at input {} has no driver", net, input->get_wysiwyg_port_name());
-        input->insert_fanin(driver->second);
-        input->set_global(get_global_type(driver->second));
+        input->insert_fanin(driver);
+        input->set_global(get_global_type(driver));
+    }
+
+    NAME_USE& use_of(const HDB_INSTANCE_NAME* name)
+    {
+        if (name->get_id() >= m_name_uses.size())
+            m_name_uses.resize(name->get_id() + 1);
+        return m_name_uses[name->get_id()];
+    }
+
+    CDB_ATOM_OTERM* driver_of(const HDB_INSTANCE_NAME* name) const
+    {
+        return name && name->get_id() < m_name_uses.size() ? m_name_uses[name->get_id()].driver : nullptr;
     }
 
     HDB_INSTANCE_NAME* m_root;
     CDB_JSON_MEMORY_READER m_memories;
     std::unique_ptr<CDB_ATOM_NETLIST> m_netlist = std::make_unique<CDB_ATOM_NETLIST>();
-    std::unordered_set<HDB_NAME_ID> m_atom_names;
-    std::unordered_map<HDB_NAME_ID, CDB_ATOM_OTERM*> m_drivers;
+    std::size_t m_atom_count = 0;
+    std::vector<NAME_USE> m_name_uses;
+    PORT_BITS m_output_bits; // of the port that is being read
+    std::vector<PENDING_ATOM> m_pending;
+    std::vector<PENDING_PORT> m_input_ports;
+    PORT_BITS m_input_bits;
+    std::string m_pending_names;
 };
 
 } // namespace
@@ -309,7 +377,8 @@ std::unique_ptr<CDB_ATOM_NETLIST> cdb_parse_json_netlist(std::string_view text, 
 {
     try {
         NETLIST_READER reader(cap_inst->get_rooted_at(), FIO_PATH(path).full_directory());
-        return reader.read(DOCUMENT_PARSER().parse_atoms(text));
+        cdb_json_parse_atoms(text, [&reader](const CDB_JSON& description) { reader.read(description); });
+        return reader.connect_inputs();
     } catch (const CDB_JSON_FAULT& fault) {
         *error = fmt::format("{}: {}", path, fault.text);
         return nullptr;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -25,13 +26,18 @@ template <class... ARGS>
     throw CDB_JSON_FAULT{fmt::format(format, std::forward<ARGS>(args)...)};
 }
 
+/// Parses the text of a netlist and checks the shape of the document, handing each atom's object to `read_atom` as
+/// soon as it ends. The first fault that `read_atom` throws ends its calls, and is thrown once the whole text has been
+/// found sound.
+void cdb_json_parse_atoms(std::string_view text, const std::function<void(const CDB_JSON&)>& read_atom);
+
 // Each of these fails unless the value is as it says; `what` names the value in the fault.
 const CDB_JSON& cdb_json_object(const CDB_JSON& value, std::string_view what);
 const CDB_JSON& cdb_json_list(const CDB_JSON& value, std::string_view what);
 const std::string& cdb_json_text(const CDB_JSON& value, std::string_view what);
 std::int64_t cdb_json_number(const CDB_JSON& value, std::string_view what, std::int64_t min, std::int64_t max);
 void cdb_json_allow_keys(const CDB_JSON& object, std::initializer_list<std::string_view> keys);
-HDB_INSTANCE_NAME* cdb_json_create_name(HDB_INSTANCE_NAME* root, const std::string& path);
+HDB_INSTANCE_NAME* cdb_json_create_name(HDB_INSTANCE_NAME* root, std::string_view path);
 
 void cdb_json_read_parameter(CDB_ATOM_NODE* atom, const std::string& name, const CDB_JSON& value);
 

@@ -46,7 +46,7 @@ void cdb_json_allow_keys(const CDB_JSON& object, std::initializer_list<std::stri
             cdb_json_fail("unknown key \"{}\"", member.key());
 }
 
-HDB_INSTANCE_NAME* cdb_json_create_name(HDB_INSTANCE_NAME* root, const std::string& path)
+HDB_INSTANCE_NAME* cdb_json_create_name(HDB_INSTANCE_NAME* root, std::string_view path)
 {
     HDB_INSTANCE_NAME* name = path.starts_with('!') ? nullptr : HDB_INSTANCE_NAME::create_name(root, path);
     if (!name)
