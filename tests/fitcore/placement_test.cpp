@@ -155,6 +155,11 @@ TEST_F(Placement, AnAtomThatLeavesASiteDoesNotTakeItsSuccessorAlong)
     placement.place_atom_at_loc(2, 2, 0, c);
     placement.place_atom_at_loc(4, 1, 2, b);
     EXPECT_EQ(placement.get_atom_at_loc(2, 2, 0), c);
+    EXPECT_EQ(placement.get_atom_at_loc(4, 1, 2), b);
+    placement.remove_atom_from_loc(4, 1, 2);
+    for (const auto& [x, y, sub_location] : {std::tuple{4, 1, 2}, {4, 1, 9}, {-1, 2, 0}, {2, 99, 0}, {2, 2, -1}})
+        EXPECT_EQ(placement.get_atom_at_loc(x, y, sub_location), FITCC_WORKING_PLACEMENT::NO_ATOM) << x << y;
+    placement.place_atom_at_loc(4, 1, 2, b);
     EXPECT_INTERNAL_ERROR(placement.place_atom_at_loc(2, 2, 2, c + 1), "FITCC", "m_atom_locations.size()");
 
     placement.apply_constraints_to_placed_atoms(k_source);

@@ -13,6 +13,15 @@ TEST(Catalogue, HasARowForEveryVariable)
             EXPECT_EQ(acf_check_value(variable, value), "");
         }
     }
+    EXPECT_TRUE(std::ranges::is_sorted(acf_get_variables()));
+}
+
+TEST(CatalogueDeathTest, AVariableWithoutARowIsAnInternalError)
+{
+    const ACF_VARIABLE_TYPE_ENUM last = acf_get_variables().back();
+    for (const ACF_VARIABLE_TYPE_ENUM variable :
+         {ACF_VARIABLE_INVALID, static_cast<ACF_VARIABLE_TYPE_ENUM>(last + 1), static_cast<ACF_VARIABLE_TYPE_ENUM>(-1)})
+        EXPECT_DEATH(acf_get_value_kind(variable), "not in the catalogue") << variable;
 }
 
 TEST(SettingsFile, ReadsEveryFormOfLine)

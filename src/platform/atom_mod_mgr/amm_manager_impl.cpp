@@ -198,14 +198,20 @@ AMM_REASON_SET AMM_MANAGER_IMPL::apply_rules(const CDB_ATOM_OTERM* oterm) const
     return reasons;
 }
 
-AMM_REASON_SET& AMM_MANAGER_IMPL::stored_protection(const CDB_ATOM_OTERM* oterm)
+AMM_MANAGER_IMPL::PROTECTION_ENTRY AMM_MANAGER_IMPL::find_or_add_protection(const CDB_ATOM_OTERM* oterm)
 {
     const OTERM_KEY key = static_cast<OTERM_KEY>(oterm->get_my_node()->get_id()) << 32 |
                           static_cast<OTERM_KEY>(oterm->get_port_type()) << 16 | oterm->get_literal_index();
     const auto [entry, is_new] = m_protection.try_emplace(key);
+    return {entry->second, is_new};
+}
+
+AMM_REASON_SET& AMM_MANAGER_IMPL::stored_protection(const CDB_ATOM_OTERM* oterm)
+{
+    const auto [reasons, is_new] = find_or_add_protection(oterm);
     if (is_new)
-        entry->second = apply_rules(oterm);
-    return entry->second;
+        reasons = apply_rules(oterm);
+    return reasons;
 }
 
 void AMM_MANAGER_IMPL::build(bool with_timing_rules)
@@ -221,7 +227,7 @@ void AMM_MANAGER_IMPL::rebuild_incrementally()
     INTERNAL_ASSERT(m_netlist);
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
         for (const CDB_ATOM_OTERM* oterm : atom->oterms())
-            stored_protection(oterm) |= apply_rules(oterm);
+            find_or_add_protection(oterm).reasons |= apply_rules(oterm);
     m_is_valid = true;
     for (AMM_CUSTOM_RULE* rule : m_custom_rules)
         rule->process_atoms_with_lab_constraints(this);

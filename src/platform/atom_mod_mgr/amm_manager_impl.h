@@ -54,6 +54,12 @@ private:
     // Atom id, port and index: unlike an address, this cannot come to mean another output.
     using OTERM_KEY = std::uint64_t;
 
+    struct PROTECTION_ENTRY {
+        AMM_REASON_SET& reasons;
+        bool is_new;
+    };
+    PROTECTION_ENTRY find_or_add_protection(const CDB_ATOM_OTERM* oterm);
+    // An output's protection, worked out from the rules the first time that it is asked for.
     AMM_REASON_SET& stored_protection(const CDB_ATOM_OTERM* oterm);
     AMM_REASON_SET apply_rules(const CDB_ATOM_OTERM* oterm) const;
     AMM_REASON_SET get_atom_protection(const CDB_ATOM_NODE* atom);

@@ -5,7 +5,6 @@
 #include "platform/project/acf_catalog_rows.h"
 
 #include <algorithm>
-#include <map>
 
 namespace {
 
@@ -45,12 +44,19 @@ constexpr std::pair<ACF_ENUM_VALUE_ENUM, const char*> k_irregular_value_texts[] 
     {ACF_VALUE_POST_FIT, "Post-fit"},
 };
 
-const std::map<ACF_VARIABLE_TYPE_ENUM, const ACF_CATALOG_ROW*>& rows_by_variable()
+// Variables are numbered densely enough for a table that the variable indexes, and rows are looked up for every
+// option of every name that a run resolves.
+const std::vector<const ACF_CATALOG_ROW*>& rows_by_variable()
 {
     static const auto s_index = [] {
-        std::map<ACF_VARIABLE_TYPE_ENUM, const ACF_CATALOG_ROW*> index;
-        for (const ACF_CATALOG_ROW& row : acf_get_catalog_rows())
-            index.emplace(row.variable, &row);
+        std::vector<const ACF_CATALOG_ROW*> index;
+        for (const ACF_CATALOG_ROW& row : acf_get_catalog_rows()) {
+            const auto slot = static_cast<std::size_t>(row.variable);
+            if (slot >= index.size())
+                index.resize(slot + 1);
+            if (!index[slot])
+                index[slot] = &row;
+        }
         return index;
     }();
     return s_index;
@@ -78,18 +84,20 @@ std::string list_values(ACF_VARIABLE_TYPE_ENUM variable)
 
 const ACF_CATALOG_ROW& acf_get_catalog_row(ACF_VARIABLE_TYPE_ENUM variable)
 {
-    const auto found = rows_by_variable().find(variable);
-    if (found == rows_by_variable().end())
+    const std::vector<const ACF_CATALOG_ROW*>& rows = rows_by_variable();
+    const auto slot = static_cast<std::size_t>(variable);
+    if (variable < 0 || slot >= rows.size() || !rows[slot])
         INTERNAL_ERROR_FMT("Assignment variable {} is not in the catalogue", id_text(variable));
-    return *found->second;
+    return *rows[slot];
 }
 
 std::span<const ACF_VARIABLE_TYPE_ENUM> acf_get_variables()
 {
     static const auto s_variables = [] {
         std::vector<ACF_VARIABLE_TYPE_ENUM> variables;
-        for (const auto& [variable, row] : rows_by_variable())
-            variables.push_back(variable);
+        for (const ACF_CATALOG_ROW* row : rows_by_variable())
+            if (row)
+                variables.push_back(row->variable);
         return variables;
     }();
     return s_variables;

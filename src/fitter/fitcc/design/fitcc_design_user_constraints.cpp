@@ -237,18 +237,20 @@ bool FITCC_DESIGN::load_atom_user_location_constraint(const CDB_ATOM_NODE* atom,
         ok = load_atom_location_option(atom, of_register->option, side);
     }
 
-    MSG_PTR warning = WFITCC_FITCC_ATOM_HAS_CONFLICTING_ASSIGNMENTS(get_atom_name(atom->get_id()));
-    bool any_was_outranked = false;
+    // Few atoms have assignments that outrank each other, so the warning is made only for those.
+    const bool any_was_outranked = std::ranges::any_of(
+        candidates, [&](const LOCATION_CANDIDATE& candidate) { return candidate.score < min_score; });
+    MSG_PTR warning =
+        any_was_outranked ? WFITCC_FITCC_ATOM_HAS_CONFLICTING_ASSIGNMENTS(get_atom_name(atom->get_id())) : nullptr;
     for (const LOCATION_CANDIDATE& candidate : candidates) {
         const bool was_dropped = follows_register ? &candidate != &*of_register : candidate.score < min_score;
-        any_was_outranked |= candidate.score < min_score;
         if (!was_dropped)
             candidate.option->get_assignment()->set_flag(HDB_ASSIGNMENT::VISITED);
-        else if (ok)
+        else if (ok && warning)
             warning->add_msg(WFITCC_FITCC_ATOM_HAS_CONFLICTING_ASSIGNMENTS_IGNORING(candidate.option->get_value_str(),
                                                                                     candidate.name));
     }
-    if (any_was_outranked)
+    if (warning)
         side->msgr.add_msg(std::move(warning));
 
     if (m_atom_assign_debug && side->constraint.has_constraint())

@@ -16,6 +16,7 @@ FITCC_WORKING_PLACEMENT::FITCC_WORKING_PLACEMENT(FITCC_ENV* env, FMAIN_CONSTRAIN
     : m_atom_locations(env->get_design()->get_max_atom_id() + 1), m_nx(env->get_device()->get_nx()),
       m_ny(env->get_device()->get_ny()), m_source(source), m_env(env)
 {
+    m_atoms_at_sites.resize(static_cast<std::size_t>(m_nx) * m_ny);
     const bool logic_may_be_swapped = cfg_is_on("vpr_route_allow_alm_swapping_for_hard_lock");
     for (const CDB_ATOM_NODE* atom : env->get_atom_netlist()->nodes()) {
         const int id = atom->get_id();
@@ -55,9 +56,27 @@ void FITCC_WORKING_PLACEMENT::place_atom_at_loc(int x, int y, int sub_location, 
     INTERNAL_ASSERT_TEXT(accepts(atom, x, y, sub_location),
                          "FITCC_WORKING_PLACEMENT: Attempt to place atom at incompatible location");
 
+    INTERNAL_ASSERT(sub_location >= 0);
+
     remove_atom_from_loc(atom_id);
     m_atom_locations[atom_id].location = {x, y, sub_location};
-    m_atom_at_location[{x, y, sub_location}] = atom_id;
+    std::vector<int>& sites = m_atoms_at_sites[x * m_ny + y];
+    if (sub_location >= static_cast<int>(sites.size()))
+        sites.resize(sub_location + 1, NO_ATOM);
+    sites[sub_location] = atom_id;
+}
+
+int* FITCC_WORKING_PLACEMENT::find_site(int x, int y, int sub_location)
+{
+    return const_cast<int*>(std::as_const(*this).find_site(x, y, sub_location));
+}
+
+const int* FITCC_WORKING_PLACEMENT::find_site(int x, int y, int sub_location) const
+{
+    if (x < 0 || x >= m_nx || y < 0 || y >= m_ny || sub_location < 0)
+        return nullptr;
+    const std::vector<int>& sites = m_atoms_at_sites[x * m_ny + y];
+    return sub_location < static_cast<int>(sites.size()) ? &sites[sub_location] : nullptr;
 }
 
 void FITCC_WORKING_PLACEMENT::remove_atom_from_loc(int x, int y, int sub_location)
@@ -70,9 +89,9 @@ void FITCC_WORKING_PLACEMENT::remove_atom_from_loc(int x, int y, int sub_locatio
 void FITCC_WORKING_PLACEMENT::remove_atom_from_loc(int atom_id)
 {
     check_atom_id(atom_id);
-    const auto entry = m_atom_at_location.find(std::exchange(m_atom_locations[atom_id], {}).location);
-    if (entry != m_atom_at_location.end() && entry->second == atom_id)
-        m_atom_at_location.erase(entry);
+    const LOCATION at = std::exchange(m_atom_locations[atom_id], {}).location;
+    if (int* site = find_site(at.x, at.y, at.sub_location); site && *site == atom_id)
+        *site = NO_ATOM;
 }
 
 void FITCC_WORKING_PLACEMENT::get_loc_of_atom(int atom_id, int* x, int* y, int* sub_location) const
@@ -86,8 +105,8 @@ void FITCC_WORKING_PLACEMENT::get_loc_of_atom(int atom_id, int* x, int* y, int* 
 
 int FITCC_WORKING_PLACEMENT::get_atom_at_loc(int x, int y, int sub_location) const
 {
-    const auto entry = m_atom_at_location.find({x, y, sub_location});
-    return entry == m_atom_at_location.end() ? NO_ATOM : entry->second;
+    const int* site = find_site(x, y, sub_location);
+    return site ? *site : NO_ATOM;
 }
 
 bool FITCC_WORKING_PLACEMENT::is_atom_constrained(int atom_id) const

@@ -2,7 +2,6 @@
 
 #include "platform/placement/fmain_constraint_source.h"
 
-#include <unordered_map>
 #include <vector>
 
 class CDB_ATOM_NODE;
@@ -36,11 +35,6 @@ private:
         int x = -1;
         int y = -1;
         int sub_location = -1;
-
-        bool operator==(const LOCATION&) const = default;
-        struct HASH_FN {
-            std::size_t operator()(const LOCATION& at) const { return 173 * at.x + 37 * at.y + at.sub_location; }
-        };
     };
     struct ATOM_LOCATION {
         LOCATION location;
@@ -51,9 +45,12 @@ private:
     void check_coordinates(int x, int y) const;
     bool accepts(const CDB_ATOM_NODE* atom, int x, int y, int sub_location) const;
     void place_atom_in_composite_block(int x, int y, int atom_id);
+    // The slot of a site, or null for one outside the die or beyond the sub-locations that have held an atom.
+    int* find_site(int x, int y, int sub_location);
+    const int* find_site(int x, int y, int sub_location) const;
 
-    std::unordered_map<LOCATION, int, LOCATION::HASH_FN> m_atom_at_location;
-    std::vector<ATOM_LOCATION> m_atom_locations; // by atom id
+    std::vector<std::vector<int>> m_atoms_at_sites; // by x * m_ny + y, then by sub-location; NO_ATOM where free
+    std::vector<ATOM_LOCATION> m_atom_locations;    // by atom id
     int m_nx;
     int m_ny;
     FMAIN_CONSTRAINT_SOURCE m_source;
