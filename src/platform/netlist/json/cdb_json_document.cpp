@@ -9,6 +9,8 @@ namespace {
 // The document is depth 0, its list of atoms depth 1, and each atom depth 2.
 constexpr std::size_t k_atom_depth = 2;
 constexpr std::string_view k_atom_list_key = "atoms";
+// An atom has at most seven members, and most of its objects fewer than eight.
+constexpr std::size_t k_usual_member_count = 8;
 
 // Follows the parser's events in the manner of the library's own tree builder, but keeps no atom.
 class DOCUMENT_PARSER {
@@ -34,7 +36,7 @@ public:
     bool number_float(CDB_JSON::number_float_t value, const std::string&) { return place(CDB_JSON(value)); }
     bool string(std::string& value) { return place(CDB_JSON(std::move(value))); }
     bool binary(CDB_JSON::binary_t& value) { return place(CDB_JSON::binary(std::move(value))); }
-    bool start_object(std::size_t) { return open(CDB_JSON::object()); }
+    bool start_object(std::size_t) { return open(make_object()); }
     bool start_array(std::size_t) { return open(CDB_JSON::array()); }
     bool end_array() { return close(); }
     bool key(std::string& key);
@@ -47,6 +49,14 @@ public:
     }
 
 private:
+    // Growing a list of members copies them, keys and values, since the keys are constant.
+    static CDB_JSON make_object()
+    {
+        CDB_JSON object = CDB_JSON::object();
+        object.get_ref<CDB_JSON::object_t&>().reserve(k_usual_member_count);
+        return object;
+    }
+
     bool is_atom(const CDB_JSON& value) const
     {
         return value.is_object() && m_in_atom_list && m_open.size() == k_atom_depth;
