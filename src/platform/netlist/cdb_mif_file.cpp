@@ -95,12 +95,15 @@ private:
 
 std::optional<ZTL_BOOL_VECTOR> cdb_parse_hexadecimal(std::string_view digits)
 {
+    constexpr int k_bits_per_digit = 4;
     std::string bits;
+    bits.reserve(digits.size() * k_bits_per_digit);
     for (const char& digit : digits) {
         const std::optional<int> value = gen_parse_int({&digit, 1}, k_hexadecimal);
         if (!value)
             return std::nullopt;
-        bits += fmt::format("{:04b}", *value);
+        for (int bit = k_bits_per_digit - 1; bit >= 0; --bit)
+            bits += (*value >> bit) & 1 ? '1' : '0';
     }
     return bits.empty() ? std::nullopt : ZTL_BOOL_VECTOR::from_string(bits);
 }

@@ -7,10 +7,12 @@
 
 HDB_HLEVEL HDB_HLEVEL::parse(std::string_view level)
 {
-    const size_t mark = level.find_first_of(":[");
-    if (mark == std::string_view::npos || level[mark] != ':')
+    // Every name is split, and a search for two characters is quicker by hand than for a set of them.
+    const auto mark = std::ranges::find_if(level, [](char c) { return c == ':' || c == '['; });
+    if (mark == level.end() || *mark != ':')
         return {{}, level};
-    return {level.substr(0, mark), level.substr(mark + 1)};
+    const auto entity_size = static_cast<std::size_t>(mark - level.begin());
+    return {level.substr(0, entity_size), level.substr(entity_size + 1)};
 }
 
 std::vector<HDB_HLEVEL> hdb_split_hpath(std::string_view path)

@@ -142,6 +142,13 @@ CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM get_global_type(const CDB_ATOM_OTERM* source)
     }
 }
 
+const CDB_JSON& get_member(const CDB_JSON& description, const char* key)
+{
+    static const CDB_JSON s_none;
+    const auto found = description.find(key);
+    return found != description.end() ? *found : s_none;
+}
+
 const CDB_JSON& get_object(const CDB_JSON& description, const char* key)
 {
     static const CDB_JSON s_empty = CDB_JSON::object();
@@ -200,8 +207,8 @@ private:
     CDB_ATOM_NODE* read_atom(const CDB_JSON& description)
     {
         cdb_json_allow_keys(description, {"name", "type", "bits", "parameters", "memory", "inputs", "outputs"});
-        HDB_INSTANCE_NAME* name =
-            cdb_json_create_name(m_root, cdb_json_text(description.value("name", CDB_JSON()), "name"));
+        const std::string& name_text = cdb_json_text(get_member(description, "name"), "name");
+        HDB_INSTANCE_NAME* name = cdb_json_create_name(m_root, name_text);
         if (std::exchange(use_of(name).names_atom, true))
             cdb_json_fail("another atom has the same name");
         const std::string type_name = cdb_json_text(description.value("type", CDB_JSON()), "type");
@@ -217,7 +224,7 @@ private:
         for (const auto& port : get_object(description, "outputs").items()) {
             m_output_bits.clear();
             m_output_bits.append(port.value());
-            read_output_port(atom, port.key(), m_output_bits);
+            read_output_port(atom, {name_text, name}, port.key(), m_output_bits);
         }
         if (atom->is_ram() || atom->is_lutram())
             m_memories.read(atom, get_object(description, "memory"));
@@ -251,7 +258,9 @@ private:
             cdb_json_fail("it has no output");
     }
 
-    void read_output_port(CDB_ATOM_NODE* atom, const std::string& port_name, const PORT_BITS& nets)
+    // Most outputs bear the name of their atom, which need not be looked for again.
+    void read_output_port(CDB_ATOM_NODE* atom, std::pair<std::string_view, HDB_INSTANCE_NAME*> atom_name,
+                          const std::string& port_name, const PORT_BITS& nets)
     {
         const auto port = static_cast<DB_OUTPUT_PORT_TYPE>(find_port(atom, WYS_PORT::OUTPUT, port_name, nets.size()));
         for (std::uint16_t index = 0; index < nets.size(); ++index) {
@@ -264,7 +273,7 @@ private:
                                                         : atom->create_output_term(port, index);
             if (output->get_instance_name_id() != HDB_NO_NAME_ID)
                 cdb_json_fail("port {} is given twice", port_name);
-            HDB_INSTANCE_NAME* name = cdb_json_create_name(m_root, net);
+            HDB_INSTANCE_NAME* name = net == atom_name.first ? atom_name.second : cdb_json_create_name(m_root, net);
             name->get_flags().set_flag(get_name_flags(atom, output));
             output->set_instance_name(name);
             if (CDB_ATOM_OTERM*& driver = use_of(name).driver; !driver) {
