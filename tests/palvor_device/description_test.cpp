@@ -72,6 +72,63 @@ TEST(SampleDevices, EveryInputLineCanBeReachedFromACornerBlock)
         ASSERT_TRUE(reached[line]) << die.get_location_name(line);
 }
 
+// Folds numbers into one, so that a test can pin a large derived structure.
+class DIGEST {
+public:
+    void add(long long value)
+    {
+        for (int byte = 0; byte < 8; ++byte, value >>= 8)
+            m_value = (m_value ^ static_cast<std::uint8_t>(value)) * 0x100000001b3ULL;
+    }
+    std::uint64_t value() const { return m_value; }
+
+private:
+    std::uint64_t m_value = 0xcbf29ce484222325ULL;
+};
+
+// The graph of the largest part, as it was first derived: deriving it faster must not change a node, an edge or a
+// count.
+TEST(SampleDevices, TheLargestPartKeepsItsGraph)
+{
+    const DEV_DEVICE& device = create("SR72KB484C6");
+    const DDKN_DIE_INFO& die = *device.get_die_info()->get_ddkn_die_info();
+    DIGEST nodes, edges, kinds;
+    std::size_t edge_count = 0;
+    for (const DDKN_ROUTE_ELEMENT& node : die.get_route_info()->get_route_graph()) {
+        for (const int value : {+node.get_element_enum(), node.get_x(), node.get_y(), node.get_z(), node.get_index(),
+                                +node.get_direction(), node.get_length(), node.get_first_purely_redundant_edge()})
+            nodes.add(value);
+        edges.add(-1);
+        for (const DEV_GLOBAL_ID next : node.get_fanouts())
+            edges.add(next);
+        edge_count += node.get_fanouts().size();
+    }
+    const DEV_BASIC_INFO& basic_info = *device.get_basic_info();
+    for (const DEV_ELEMENT_ENUM element : basic_info.get_element_enums()) {
+        const DEV_ELEMENT_DESC& kind = *basic_info.get_element_by_enum(element);
+        kinds.add(element);
+        kinds.add(kind.get_int_data_or(DEV_ELEMENT_DESC_INT_TOTAL_COUNT, -1));
+        for (const DEV_LOCATION_DESC* coordinate : kind.get_location_descs())
+            for (const int value :
+                 {+coordinate->get_location_enum(), coordinate->get_int_data_or(DEV_LOCATION_DESC_INT_SIZE, -1)})
+                kinds.add(value);
+        for (const DEV_GLOBAL_ID gid : die.get_global_ids(element))
+            kinds.add(gid);
+    }
+
+    EXPECT_EQ(die.get_num_global_ids(), 1410426);
+    EXPECT_EQ(edge_count, 10542486U);
+    EXPECT_EQ(die.get_place_info()->get_block_list().size(), 157142U);
+    EXPECT_EQ(die.get_place_info()
+                  ->get_clock_region_info()
+                  ->get_clock_region_list(DDKN_CLOCK_REGION_INFO::LAB_CLOCK_REGIONS)
+                  .size(),
+              8U);
+    EXPECT_EQ(nodes.value(), 107909632329411760U);
+    EXPECT_EQ(edges.value(), 15356547323827367976U);
+    EXPECT_EQ(kinds.value(), 13692144811132873013U);
+}
+
 TEST(DeviceDescription, AFaultIsNamedAndAddsNothing)
 {
     const struct {
