@@ -23,7 +23,7 @@ protected:
         CDB_ATOM_NODE* lut = design.lut("lut", {}, 0xCA53);
         const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
         design.place(lut, die.get_global_id(DEV_ELEMENT_LCELL_COMB, k_cell));
-        wire = die.get_fanouts(lut->get_location_index()).at(0);
+        wire = die.get_fanouts(lut->get_location_index()).front();
         design.routing()->add_element(CDB_RE_WIRE_ENUM, wire, design.routing()->get_or_create_term(design.out(lut)));
     }
 

@@ -1,4 +1,5 @@
 #include "platform/device/dev_family_manager.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/device/dloc_translator.h"
 #include "platform/device/dstr_text.h"
 #include "support/base/test_support.h"
@@ -52,6 +53,43 @@ TEST(RoutingGraph, KeepsRedundantEdgesLast)
     EXPECT_THAT(device.die().get_fanouts(source), ElementsAre(used, spare));
     EXPECT_EQ(device.route().get_route_element(source)->get_first_purely_redundant_edge(), 1);
     EXPECT_EQ(device.route().get_global_id("row_wire_X1_Y1_I2"), used);
+}
+
+TEST(RoutingGraph, KeepsEachFanOutListInOrderWhenEdgesInterleave)
+{
+    TEST_DEVICE device(DEV_FAMILY_HALVERNV);
+    std::vector<DEV_GLOBAL_ID> wires;
+    for (int index = 0; index < 5; ++index)
+        wires.push_back(device.add_wire({DEV_ELEMENT_ROW_WIRE, 1, 1, -1, index}));
+    DDKN_ROUTE_INFO& graph = device.route();
+    graph.add_edge(wires[0], wires[1]);
+    graph.add_edge(wires[1], wires[2]);
+    graph.add_purely_redundant_edge(wires[0], wires[4]);
+    graph.add_edge(wires[0], wires[2]);
+    graph.add_edge(wires[1], wires[3]);
+    graph.add_edge(wires[0], wires[3]);
+    EXPECT_THAT(device.die().get_fanouts(wires[0]), ElementsAre(wires[1], wires[2], wires[3], wires[4]));
+    EXPECT_THAT(device.die().get_fanouts(wires[1]), ElementsAre(wires[2], wires[3]));
+    EXPECT_EQ(graph.get_route_element(wires[0])->get_first_purely_redundant_edge(), 3);
+    EXPECT_EQ(graph.get_route_element(wires[0])->find_fanout_edge(wires[3]), 2);
+    EXPECT_TRUE(device.die().get_fanouts(wires[4]).empty());
+}
+
+// A derived die adds its edges on the first walk; an edge added before that still comes after them.
+TEST(RoutingGraph, AnEdgeAddedToADerivedDieFollowsItsOwn)
+{
+    ASSERT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string("SR1K5Q64C6")));
+    DDKN_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info()->get_ddkn_die_info();
+    const DEV_GLOBAL_ID lut = die.find_element("LUT_X3_Y4_N0");
+    const DEV_GLOBAL_ID spare = die.get_global_id(DEV_ELEMENT_LOCAL_LINE, 0);
+    die.get_route_info()->add_purely_redundant_edge(lut, spare);
+    const std::span<const DEV_GLOBAL_ID> fanouts = die.get_fanouts(lut);
+    ASSERT_GE(fanouts.size(), 2U);
+    EXPECT_EQ(fanouts.back(), spare);
+    EXPECT_EQ(die.get_route_info()->get_route_element(lut)->get_first_purely_redundant_edge(),
+              static_cast<int>(fanouts.size()) - 1);
+    EXPECT_EQ(die.get_element_enum(fanouts.front()), DEV_ELEMENT_BLOCK_OUTPUT_BUFFER);
+    DMGR_UTILITY::destroy_device();
 }
 
 TEST(LocationNames, ResolveOnlyWhatTheDeviceHas)

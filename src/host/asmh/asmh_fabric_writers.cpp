@@ -129,7 +129,7 @@ private:
     {
         const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
         const DEV_ELEMENT_DESC* kind = die.get_element_desc(source->get_global_id());
-        const std::vector<DEV_GLOBAL_ID>& fanouts = die.get_fanouts(source->get_global_id());
+        const std::span<const DEV_GLOBAL_ID> fanouts = die.get_fanouts(source->get_global_id());
         return kind && kind->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS) &&
                std::ranges::count(fanouts, node->get_global_id()) == 0;
     }

@@ -4,23 +4,37 @@
 #include "platform/device/dev_die_info.h"
 
 #include <algorithm>
+#include <limits>
 
-DDKN_ROUTE_ELEMENT::DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec)
+DDKN_ROUTE_ELEMENT::DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec, const DDKN_ROUTE_INFO& graph)
     : m_element(static_cast<std::int16_t>(spec.element)), m_x(static_cast<std::int16_t>(spec.x)),
       m_y(static_cast<std::int16_t>(spec.y)), m_z(static_cast<std::int16_t>(spec.z)),
       m_index(static_cast<std::int16_t>(spec.index)), m_direction(static_cast<std::int16_t>(spec.direction)),
-      m_length(static_cast<std::int16_t>(spec.length))
+      m_length(static_cast<std::int16_t>(spec.length)), m_graph(&graph)
 {}
+
+std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_ELEMENT::get_fanouts() const
+{
+    m_graph->add_deferred_edges();
+    return std::span(m_graph->m_edges).subspan(m_first_edge, m_edge_count);
+}
+
+int DDKN_ROUTE_ELEMENT::get_first_purely_redundant_edge() const
+{
+    return static_cast<int>(get_fanouts().size()) - m_redundant_edges;
+}
 
 DEV_GLOBAL_ID DDKN_ROUTE_ELEMENT::get_fanout_incl_purely_redundant_edges(int edge) const
 {
-    return edge >= 0 && edge < std::ssize(m_fanouts) ? m_fanouts[edge] : DEV_ILLEGAL_GLOBAL_ID;
+    const std::span<const DEV_GLOBAL_ID> fanouts = get_fanouts();
+    return edge >= 0 && edge < std::ssize(fanouts) ? fanouts[edge] : DEV_ILLEGAL_GLOBAL_ID;
 }
 
 int DDKN_ROUTE_ELEMENT::find_fanout_edge(DEV_GLOBAL_ID destination) const
 {
-    const auto found = std::ranges::find(m_fanouts, destination);
-    return found == m_fanouts.end() ? -1 : static_cast<int>(found - m_fanouts.begin());
+    const std::span<const DEV_GLOBAL_ID> fanouts = get_fanouts();
+    const auto found = std::ranges::find(fanouts, destination);
+    return found == fanouts.end() ? -1 : static_cast<int>(found - fanouts.begin());
 }
 
 bool DDKN_ROUTE_INFO::is_data_loaded() const
@@ -62,22 +76,56 @@ const std::vector<DDKN_BLC_IDENTIFIER>& DDKN_ROUTE_INFO::get_blc_identifiers(DEV
 
 void DDKN_ROUTE_INFO::add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to)
 {
-    INTERNAL_ASSERT(from < m_nodes.size() && to < m_nodes.size());
-    DDKN_ROUTE_ELEMENT& source = m_nodes[from];
-    if (source.m_redundant_edges == 0)
-        source.m_fanouts.push_back(to);
-    else
-        source.m_fanouts.insert(source.m_fanouts.end() - source.m_redundant_edges, to);
+    append_edge(from, to);
+    // The new edge goes before the purely redundant ones.
+    const DDKN_ROUTE_ELEMENT& source = m_nodes[from];
+    std::rotate(m_edges.end() - source.m_redundant_edges - 1, m_edges.end() - 1, m_edges.end());
 }
 
 void DDKN_ROUTE_INFO::add_purely_redundant_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to)
 {
-    INTERNAL_ASSERT(from < m_nodes.size() && to < m_nodes.size());
-    m_nodes[from].m_fanouts.push_back(to);
+    append_edge(from, to);
     ++m_nodes[from].m_redundant_edges;
 }
 
 void DDKN_ROUTE_INFO::add_blc_identifier(DEV_GLOBAL_ID gid, DDKN_BLC_IDENTIFIER identifier)
 {
     m_identifiers[gid].push_back(std::move(identifier));
+}
+
+void DDKN_ROUTE_INFO::defer_edges(std::unique_ptr<DDKN_DEFERRED_EDGES> edges)
+{
+    add_deferred_edges();
+    m_deferred_edges = std::move(edges);
+}
+
+void DDKN_ROUTE_INFO::add_deferred_edges_now()
+{
+    // Taken first, so that the edges that it adds do not come back here.
+    const std::unique_ptr<DDKN_DEFERRED_EDGES> edges = std::move(m_deferred_edges);
+    edges->add_edges(*this);
+}
+
+void DDKN_ROUTE_INFO::append_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to)
+{
+    add_deferred_edges();
+    INTERNAL_ASSERT(from < m_nodes.size() && to < m_nodes.size());
+    DDKN_ROUTE_ELEMENT& source = m_nodes[from];
+    make_room_after(source);
+    m_edges.push_back(to);
+    ++source.m_edge_count;
+}
+
+void DDKN_ROUTE_INFO::make_room_after(DDKN_ROUTE_ELEMENT& source)
+{
+    const std::size_t first = source.m_first_edge, count = source.m_edge_count;
+    if (count > 0 && first + count == m_edges.size())
+        return;
+    INTERNAL_ASSERT(m_edges.size() + count < std::numeric_limits<std::uint32_t>::max());
+    // Doubling keeps appending linear however often fan-outs move.
+    if (m_edges.capacity() < m_edges.size() + count + 1)
+        m_edges.reserve(std::max(m_edges.size() + count + 1, m_edges.capacity() * 2));
+    source.m_first_edge = static_cast<std::uint32_t>(m_edges.size());
+    for (std::size_t edge = first; edge < first + count; ++edge)
+        m_edges.push_back(m_edges[edge]);
 }

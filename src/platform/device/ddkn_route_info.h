@@ -7,11 +7,14 @@
 #include "platform/ids/dev_element.h"
 
 #include <map>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class DDKN_DIE_INFO;
+class DDKN_ROUTE_INFO;
 
 // What DDKN_DIE_INFO::add_route_element needs to know. A negative z or index means that the element has none.
 struct DDKN_ROUTE_SPEC {
@@ -26,7 +29,8 @@ struct DDKN_ROUTE_SPEC {
 
 class DDKN_ROUTE_ELEMENT {
 public:
-    explicit DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec);
+    // `graph` keeps the element's fan-outs.
+    DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec, const DDKN_ROUTE_INFO& graph);
 
     DEV_ELEMENT_ENUM get_element_enum() const { return static_cast<DEV_ELEMENT_ENUM>(m_element); }
     int get_x() const { return m_x; }
@@ -37,9 +41,10 @@ public:
     // In cells.
     int get_length() const { return m_length; }
 
-    // All fan-outs; the purely redundant ones, which only serve to repair a die, come last.
-    const std::vector<DEV_GLOBAL_ID>& get_fanouts() const { return m_fanouts; }
-    int get_first_purely_redundant_edge() const { return static_cast<int>(m_fanouts.size()) - m_redundant_edges; }
+    // All fan-outs; the purely redundant ones, which only serve to repair a die, come last. The view lasts until the
+    // next edge is added to the graph.
+    std::span<const DEV_GLOBAL_ID> get_fanouts() const;
+    int get_first_purely_redundant_edge() const;
     // DEV_ILLEGAL_GLOBAL_ID past the end.
     DEV_GLOBAL_ID get_fanout_incl_purely_redundant_edges(int edge) const;
     // The number of the edge to `destination`; -1 when there is none.
@@ -49,7 +54,9 @@ private:
     friend class DDKN_ROUTE_INFO;
     std::int16_t m_element, m_x, m_y, m_z, m_index, m_direction, m_length;
     std::int16_t m_redundant_edges = 0;
-    std::vector<DEV_GLOBAL_ID> m_fanouts;
+    std::uint32_t m_first_edge = 0; // in the graph's edge store
+    std::uint32_t m_edge_count = 0;
+    const DDKN_ROUTE_INFO* m_graph;
 };
 
 // The port of a block that a routing element stands for, such as "OUTCLK[3]".
@@ -60,6 +67,14 @@ struct DDKN_BLC_IDENTIFIER {
     bool is_input = true;
 };
 
+// The edges of a derived die, which are added when the graph is first walked.
+class DDKN_DEFERRED_EDGES {
+public:
+    virtual ~DDKN_DEFERRED_EDGES() = default;
+    virtual void add_edges(DDKN_ROUTE_INFO& graph) = 0;
+};
+
+// Reading a fan-out or adding an edge first adds the deferred edges, so the first walk must not race another.
 class DDKN_ROUTE_INFO {
 public:
     explicit DDKN_ROUTE_INFO(DDKN_DIE_INFO& die) : m_die(die) {}
@@ -88,10 +103,29 @@ public:
     void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
     void add_purely_redundant_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
     void add_blc_identifier(DEV_GLOBAL_ID gid, DDKN_BLC_IDENTIFIER identifier);
+    // `edges` adds its edges after those that the graph has, but before any that are added later.
+    void defer_edges(std::unique_ptr<DDKN_DEFERRED_EDGES> edges);
 
 private:
     friend class DDKN_DIE_INFO;
+    friend class DDKN_ROUTE_ELEMENT;
+
+    // Moves the fan-outs of `source` to the end of the edge store, unless they already end there, so that the next
+    // edge can follow them.
+    void make_room_after(DDKN_ROUTE_ELEMENT& source);
+    void append_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
+    void add_deferred_edges() const
+    {
+        if (m_deferred_edges) [[unlikely]]
+            const_cast<DDKN_ROUTE_INFO*>(this)->add_deferred_edges_now();
+    }
+    void add_deferred_edges_now();
+
     DDKN_DIE_INFO& m_die;
     std::vector<DDKN_ROUTE_ELEMENT> m_nodes;
+    // The fan-outs of each node lie side by side. A derived die adds them node by node; an edge added to a node whose
+    // fan-outs are not the last moves them to the end.
+    std::vector<DEV_GLOBAL_ID> m_edges;
+    std::unique_ptr<DDKN_DEFERRED_EDGES> m_deferred_edges;
     std::map<DEV_GLOBAL_ID, std::vector<DDKN_BLC_IDENTIFIER>> m_identifiers;
 };

@@ -1,5 +1,7 @@
 #include "platform/device/dev_basic_info.h"
 
+#include "platform/base/internal_error.h"
+
 std::vector<DEV_LOCATION_ENUM> DEV_ELEMENT_DESC::get_location_enums() const
 {
     std::vector<DEV_LOCATION_ENUM> coordinates;
@@ -27,15 +29,16 @@ DEV_BASIC_INFO::DEV_BASIC_INFO(DEV_FAMILY_ENUM family, DEV_DEVICE_ENUM device, D
 
 const DEV_ELEMENT_DESC* DEV_BASIC_INFO::get_element_by_enum(DEV_ELEMENT_ENUM element) const
 {
-    const auto found = m_elements.find(element);
-    return found == m_elements.end() ? nullptr : &found->second;
+    const int slot = element > DEV_ELEMENT_INVALID && element < DEV_ELEMENT_MAX ? m_slot_of_element[element] : 0;
+    return slot ? &m_elements[slot - 1] : nullptr;
 }
 
 std::vector<DEV_ELEMENT_ENUM> DEV_BASIC_INFO::get_element_enums() const
 {
     std::vector<DEV_ELEMENT_ENUM> elements;
-    for (const auto& [element, description] : m_elements)
-        elements.push_back(element);
+    for (int element = 0; element < DEV_ELEMENT_MAX; ++element)
+        if (m_slot_of_element[element])
+            elements.push_back(static_cast<DEV_ELEMENT_ENUM>(element));
     return elements;
 }
 
@@ -53,7 +56,13 @@ DEV_LOCATION_ENUM DEV_BASIC_INFO::get_third_coordinate_enum() const
 
 DEV_ELEMENT_DESC& DEV_BASIC_INFO::describe_element(DEV_ELEMENT_ENUM element)
 {
-    return m_elements.try_emplace(element, element).first->second;
+    INTERNAL_ASSERT(element > DEV_ELEMENT_INVALID && element < DEV_ELEMENT_MAX);
+    std::uint16_t& slot = m_slot_of_element[element];
+    if (!slot) {
+        m_elements.emplace_back(element);
+        slot = static_cast<std::uint16_t>(m_elements.size());
+    }
+    return m_elements[slot - 1];
 }
 
 DEV_LOCATION_DESC& DEV_BASIC_INFO::describe_location(DEV_LOCATION_ENUM coordinate)

@@ -8,6 +8,8 @@
 #include "platform/ids/dev_family.h"
 #include "platform/ids/dev_location.h"
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 
 // One coordinate of a device's locations: its extent and its display name.
@@ -72,6 +74,8 @@ private:
     DEV_FAMILY_ENUM m_family;
     DEV_DEVICE_ENUM m_device;
     DEV_PART_ENUM m_part;
-    std::map<DEV_ELEMENT_ENUM, DEV_ELEMENT_DESC> m_elements;
+    // In the order in which they were described; a kind's slot is its position plus one, 0 for none.
+    std::deque<DEV_ELEMENT_DESC> m_elements;
+    std::vector<std::uint16_t> m_slot_of_element = std::vector<std::uint16_t>(DEV_ELEMENT_MAX);
     std::map<DEV_LOCATION_ENUM, std::shared_ptr<DEV_LOCATION_DESC>> m_coordinates;
 };

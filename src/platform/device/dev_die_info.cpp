@@ -176,10 +176,10 @@ DEV_GLOBAL_ID DEV_DIE_INFO::get_enclosing_block(DEV_GLOBAL_ID gid) const
     return m_place_info->get_hierarchy_info()->get_top_level_parent(gid);
 }
 
-const std::vector<DEV_GLOBAL_ID>& DEV_DIE_INFO::get_fanouts(DEV_GLOBAL_ID gid) const
+std::span<const DEV_GLOBAL_ID> DEV_DIE_INFO::get_fanouts(DEV_GLOBAL_ID gid) const
 {
     const DDKN_ROUTE_ELEMENT* node = m_route_info->get_route_element(gid);
-    return node ? node->get_fanouts() : k_no_gids;
+    return node ? node->get_fanouts() : std::span<const DEV_GLOBAL_ID>();
 }
 
 std::string DEV_DIE_INFO::get_location_name(DEV_GLOBAL_ID gid) const
@@ -338,7 +338,7 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_node(const DDKN_ROUTE_SPEC& spec)
     m_internal_indexes.push_back(get_num_elements(spec.element));
     m_instances[spec.element].push_back(gid);
     m_gids_at_cell[spec.x * m_place_info->get_ny() + spec.y].push_back(gid);
-    m_route_info->m_nodes.emplace_back(spec);
+    m_route_info->m_nodes.emplace_back(spec, *m_route_info);
     return gid;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ids/dev_element.h"
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 class DDKN_DIE_INFO;
@@ -68,7 +69,8 @@ public:
     int get_height(DEV_GLOBAL_ID gid) const;
     // The outermost block that encloses a block; none when it is not contained.
     DEV_GLOBAL_ID get_enclosing_block(DEV_GLOBAL_ID gid) const;
-    const std::vector<DEV_GLOBAL_ID>& get_fanouts(DEV_GLOBAL_ID gid) const;
+    // The view lasts until the next edge is added.
+    std::span<const DEV_GLOBAL_ID> get_fanouts(DEV_GLOBAL_ID gid) const;
 
     // Such as "LAB_X3_Y4", "LUT_X3_Y4_N2" or "ROW_X3_Y4_I7"; empty for an illegal global id.
     std::string get_location_name(DEV_GLOBAL_ID gid) const;

@@ -1,4 +1,5 @@
-// Derives the blocks and the routing graph of a die.
+// Derives the blocks and the routing graph of a die. The elements come at once; the edges between them only when the
+// graph is first walked, since several tools never do.
 //
 // A signal leaves a site through an output buffer, travels on one-way row and column wires, and enters a cell on one of
 // its input lines, each of which reaches every site there. A global signal runs from a clock buffer over its global
@@ -32,7 +33,8 @@ constexpr int k_wires_straight_on = 2;
 constexpr int k_wires_per_output = 2; // in each direction
 constexpr int k_direct_links = 1;     // to each neighbour in the row
 
-// Deals out its elements in turn, so that all get the same number of drivers.
+// Deals out its elements in turn, so that all get the same number of drivers. Each round starts one further on:
+// otherwise the same few tracks would only ever meet each other.
 class DEALER {
 public:
     void add(DEV_GLOBAL_ID gid) { m_gids.push_back(gid); }
@@ -42,33 +44,46 @@ public:
     {
         const std::size_t size = m_gids.size();
         for (std::size_t i = 0; i < std::min<std::size_t>(count, size); ++i) {
-            // Each round starts one further on. Otherwise the same few tracks would only ever meet each other.
-            graph.add_edge(from, m_gids[(m_dealt + m_dealt / size) % size]);
-            ++m_dealt;
+            const std::size_t next = m_round + m_in_round;
+            graph.add_edge(from, m_gids[next < size ? next : next - size]);
+            if (++m_in_round == size) {
+                m_in_round = 0;
+                m_round = m_round + 1 == size ? 0 : m_round + 1;
+            }
         }
     }
 
 private:
     GIDS m_gids;
-    std::size_t m_dealt = 0;
+    std::size_t m_round = 0;    // how many rounds have been dealt, modulo their length
+    std::size_t m_in_round = 0; // how many of this round
 };
 
 struct CELL {
     const DEV_BLOCK_DESCRIPTION* block = nullptr; // of the blocks whose origin is here
     std::vector<GIDS> sites;                      // of each block
-    GIDS outputs;
+    GIDS outputs;                                 // the output buffers of the sites, in turn
+    GIDS local_lines;                             // one for each output buffer, where the block has them
     DEALER input_lines;
     std::array<DEALER, k_num_headings> wires; // that are driven from here
 };
 
-class DIE_BUILDER {
+// A line of a clock region and the clock lines of the cells that it reaches.
+struct REGION_LINE {
+    DEV_GLOBAL_ID line;
+    GIDS cell_lines;
+};
+
+class DIE_BUILDER : public DDKN_DEFERRED_EDGES {
 public:
-    DIE_BUILDER(const DEV_FAMILY_DESCRIPTION& family, const DEV_DIE_DESCRIPTION& description, DDKN_DIE_INFO& die)
-        : m_family(family), m_description(description), m_die(die), m_graph(*die.get_route_info()),
-          m_nx(description.get_nx()), m_ny(description.get_ny()), m_cells(static_cast<std::size_t>(m_nx) * m_ny)
+    DIE_BUILDER(std::shared_ptr<const DEV_FAMILY_DESCRIPTION> family, const DEV_DIE_DESCRIPTION& description,
+                DDKN_DIE_INFO& die)
+        : m_family_owner(std::move(family)), m_family(*m_family_owner), m_description(description), m_die(die),
+          m_graph(*die.get_route_info()), m_nx(description.get_nx()), m_ny(description.get_ny()),
+          m_cells(static_cast<std::size_t>(m_nx) * m_ny)
     {}
 
-    DEV_IO_RING build()
+    DEV_IO_RING add_elements()
     {
         add_core();
         const DEV_IO_RING ring = add_io_ring();
@@ -76,9 +91,16 @@ public:
         for_each_cell(&DIE_BUILDER::add_block_routing);
         add_clock_network();
         for_each_cell(&DIE_BUILDER::add_wires);
+        return ring;
+    }
+
+    // In the order in which the elements were added, so that each keeps its fan-outs in the same order.
+    void add_edges(DDKN_ROUTE_INFO&) override
+    {
+        for_each_cell(&DIE_BUILDER::connect_block_routing);
+        connect_clock_network();
         for_each_cell(&DIE_BUILDER::connect_wires);
         for_each_cell(&DIE_BUILDER::connect_outputs);
-        return ring;
     }
 
 private:
@@ -97,14 +119,18 @@ private:
     DEV_GLOBAL_ID add_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y, int number_in_cell = -1);
     void add_block_routing(int x, int y);
     void add_outputs(int x, int y, const GIDS& sites, int z);
-    void add_links(int x, int y, const GIDS& sites);
-    GIDS sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const;
     void add_clock_network();
-    void add_clock_region(GEN_RECT bounds, const GIDS& global_lines);
+    void add_clock_region(GEN_RECT bounds);
     void add_wires(int x, int y);
+
+    void connect_block_routing(int x, int y);
+    void connect_links(int x, int y, const GIDS& sites);
+    GIDS sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const;
+    void connect_clock_network();
     void connect_wires(int x, int y);
     void connect_outputs(int x, int y);
 
+    std::shared_ptr<const DEV_FAMILY_DESCRIPTION> m_family_owner; // the cells point into its blocks
     const DEV_FAMILY_DESCRIPTION& m_family;
     const DEV_DIE_DESCRIPTION& m_description;
     DDKN_DIE_INFO& m_die;
@@ -113,6 +139,8 @@ private:
     int m_ny;
     std::vector<CELL> m_cells;
     std::map<std::tuple<DEV_ELEMENT_ENUM, int, int>, int> m_wires_with_origin;
+    GIDS m_global_lines; // one for each clock buffer
+    std::vector<REGION_LINE> m_region_lines;
 };
 
 void DIE_BUILDER::add_core()
@@ -181,11 +209,93 @@ void DIE_BUILDER::add_block_routing(int x, int y)
         here.input_lines.add(m_die.add_route_element({DEV_ELEMENT_BLOCK_INPUT_LINE, x, y, -1, line}));
     for (int line = 0; line < here.block->control_lines; ++line)
         m_die.add_route_element({DEV_ELEMENT_BLOCK_CONTROL_LINE, x, y, -1, line});
-    for (int block = 0; block < std::ssize(here.sites); ++block) {
+    for (int block = 0; block < std::ssize(here.sites); ++block)
         add_outputs(x, y, here.sites[block], here.sites.size() > 1 ? block : -1);
-        add_links(x, y, here.sites[block]);
+}
+
+void DIE_BUILDER::add_outputs(int x, int y, const GIDS& sites, int z)
+{
+    CELL& here = cell(x, y);
+    int index = 0;
+    for (std::size_t site = 0; site < sites.size(); ++site) {
+        for (int output = 0; output < here.block->sites[site].outputs; ++output, ++index) {
+            here.outputs.push_back(m_die.add_route_element({here.block->output_element, x, y, z, index}));
+            if (here.block->has_local_lines)
+                here.local_lines.push_back(m_die.add_route_element({DEV_ELEMENT_LOCAL_LINE, x, y, z, index}));
+        }
     }
-    // The negative pad of a pair serves the buffers of the positive one as well.
+}
+
+void DIE_BUILDER::add_clock_network()
+{
+    for (const DEV_GLOBAL_ID buffer : cell(0, 0).sites.front()) {
+        const int number = static_cast<int>(m_global_lines.size());
+        m_die.edit_data(buffer).set_int_data(DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER, number);
+        m_global_lines.push_back(m_die.add_route_element({DEV_ELEMENT_GLOBAL_CLOCK, 0, 0, -1, number}));
+    }
+
+    const int columns = m_description.clock_region_columns, rows = m_description.clock_region_rows;
+    for (int column = 0; column < columns; ++column)
+        for (int row = 0; row < rows; ++row)
+            add_clock_region(GEN_RECT::from_corners(column * m_nx / columns, row * m_ny / rows,
+                                                    (column + 1) * m_nx / columns - 1, (row + 1) * m_ny / rows - 1));
+}
+
+void DIE_BUILDER::add_clock_region(GEN_RECT bounds)
+{
+    m_die.get_place_info()->get_clock_region_info()->add_clock_region(DDKN_CLOCK_REGION_INFO::LAB_CLOCK_REGIONS, bounds,
+                                                                      m_family.clock_capacity);
+    for (int number = 0; number < m_family.clock_capacity; ++number) {
+        REGION_LINE& region_line = m_region_lines.emplace_back(m_die.add_route_element(
+            {DEV_ELEMENT_ROW_CLOCK, bounds.x, bounds.y, -1, number, DEV_DIRECTION_RIGHT, bounds.width}));
+        for (int x = bounds.x; x <= bounds.xmax(); ++x) {
+            for (int y = bounds.y; y <= bounds.ymax(); ++y) {
+                const DEV_BLOCK_DESCRIPTION* block = cell(x, y).block;
+                if (block && block->clock_element != DEV_ELEMENT_INVALID)
+                    region_line.cell_lines.push_back(m_die.add_route_element({block->clock_element, x, y, -1, number}));
+            }
+        }
+    }
+}
+
+// A wire covers the cells after the one that drives it, and its origin is the lowest of them.
+void DIE_BUILDER::add_wires(int x, int y)
+{
+    for (int heading = 0; heading < k_num_headings; ++heading) {
+        const auto [direction, dx, dy] = k_headings[heading];
+        const int room = dx > 0 ? m_nx - 1 - x : dx < 0 ? x : dy > 0 ? m_ny - 1 - y : y;
+        if (room == 0)
+            continue;
+        for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
+            const int length = std::min(kind.length, room);
+            const DEV_ELEMENT_ENUM element = dx != 0 ? kind.row_element : kind.column_element;
+            const int origin_x = std::min(x + dx, x + dx * length), origin_y = std::min(y + dy, y + dy * length);
+            int& index = m_wires_with_origin[{element, origin_x, origin_y}];
+            for (int track = 0; track < kind.count; ++track)
+                cell(x, y).wires[heading].add(
+                    m_die.add_route_element({element, origin_x, origin_y, -1, index++, direction, length}));
+        }
+    }
+}
+
+// A site drives its output buffers and local lines; the negative pad of a pair serves the buffers of the positive one
+// as well.
+void DIE_BUILDER::connect_block_routing(int x, int y)
+{
+    CELL& here = cell(x, y);
+    if (!here.block)
+        return;
+    std::size_t output = 0;
+    for (const GIDS& sites : here.sites) {
+        for (std::size_t site = 0; site < sites.size(); ++site) {
+            for (int n = 0; n < here.block->sites[site].outputs; ++n, ++output) {
+                m_graph.add_edge(sites[site], here.outputs[output]);
+                if (here.block->has_local_lines)
+                    m_graph.add_edge(sites[site], here.local_lines[output]);
+            }
+        }
+        connect_links(x, y, sites);
+    }
     if (here.block == &m_family.io_block) {
         const DEV_GLOBAL_ID negative_pad = here.sites[1].front();
         for (const DEV_GLOBAL_ID buffer : sites_of_kind(here.sites[0], DEV_ELEMENT_IO_INPUT_BUFFER))
@@ -195,22 +305,7 @@ void DIE_BUILDER::add_block_routing(int x, int y)
     }
 }
 
-void DIE_BUILDER::add_outputs(int x, int y, const GIDS& sites, int z)
-{
-    const DEV_BLOCK_DESCRIPTION& block = *cell(x, y).block;
-    int index = 0;
-    for (std::size_t site = 0; site < sites.size(); ++site) {
-        for (int output = 0; output < block.sites[site].outputs; ++output, ++index) {
-            const DEV_GLOBAL_ID buffer = m_die.add_route_element({block.output_element, x, y, z, index});
-            m_graph.add_edge(sites[site], buffer);
-            cell(x, y).outputs.push_back(buffer);
-            if (block.has_local_lines)
-                m_graph.add_edge(sites[site], m_die.add_route_element({DEV_ELEMENT_LOCAL_LINE, x, y, z, index}));
-        }
-    }
-}
-
-void DIE_BUILDER::add_links(int x, int y, const GIDS& sites)
+void DIE_BUILDER::connect_links(int x, int y, const GIDS& sites)
 {
     const DEV_BLOCK_DESCRIPTION& block = *cell(x, y).block;
     for (const auto& [from, to] : block.links) {
@@ -238,63 +333,19 @@ GIDS DIE_BUILDER::sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) con
     return found;
 }
 
-void DIE_BUILDER::add_clock_network()
+// A clock buffer drives its global line, which reaches every region; a region's line reaches its cells.
+void DIE_BUILDER::connect_clock_network()
 {
-    GIDS global_lines;
-    for (const DEV_GLOBAL_ID buffer : cell(0, 0).sites.front()) {
-        const int number = static_cast<int>(global_lines.size());
-        m_die.edit_data(buffer).set_int_data(DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER, number);
-        global_lines.push_back(m_die.add_route_element({DEV_ELEMENT_GLOBAL_CLOCK, 0, 0, -1, number}));
-        m_graph.add_edge(buffer, global_lines.back());
-    }
-
-    const int columns = m_description.clock_region_columns, rows = m_description.clock_region_rows;
-    for (int column = 0; column < columns; ++column)
-        for (int row = 0; row < rows; ++row)
-            add_clock_region(GEN_RECT::from_corners(column * m_nx / columns, row * m_ny / rows,
-                                                    (column + 1) * m_nx / columns - 1, (row + 1) * m_ny / rows - 1),
-                             global_lines);
-}
-
-void DIE_BUILDER::add_clock_region(GEN_RECT bounds, const GIDS& global_lines)
-{
-    m_die.get_place_info()->get_clock_region_info()->add_clock_region(DDKN_CLOCK_REGION_INFO::LAB_CLOCK_REGIONS, bounds,
-                                                                      m_family.clock_capacity);
-    for (int number = 0; number < m_family.clock_capacity; ++number) {
-        const DEV_GLOBAL_ID region_line = m_die.add_route_element(
-            {DEV_ELEMENT_ROW_CLOCK, bounds.x, bounds.y, -1, number, DEV_DIRECTION_RIGHT, bounds.width});
-        for (const DEV_GLOBAL_ID global_line : global_lines)
-            m_graph.add_edge(global_line, region_line);
-        for (int x = bounds.x; x <= bounds.xmax(); ++x) {
-            for (int y = bounds.y; y <= bounds.ymax(); ++y) {
-                const DEV_BLOCK_DESCRIPTION* block = cell(x, y).block;
-                if (block && block->clock_element != DEV_ELEMENT_INVALID)
-                    m_graph.add_edge(region_line, m_die.add_route_element({block->clock_element, x, y, -1, number}));
-            }
-        }
+    const GIDS& buffers = cell(0, 0).sites.front();
+    for (std::size_t number = 0; number < buffers.size(); ++number)
+        m_graph.add_edge(buffers[number], m_global_lines[number]);
+    for (const REGION_LINE& region_line : m_region_lines) {
+        for (const DEV_GLOBAL_ID global_line : m_global_lines)
+            m_graph.add_edge(global_line, region_line.line);
+        for (const DEV_GLOBAL_ID cell_line : region_line.cell_lines)
+            m_graph.add_edge(region_line.line, cell_line);
     }
 }
-
-// A wire covers the cells after the one that drives it, and its origin is the lowest of them.
-void DIE_BUILDER::add_wires(int x, int y)
-{
-    for (int heading = 0; heading < k_num_headings; ++heading) {
-        const auto [direction, dx, dy] = k_headings[heading];
-        const int room = dx > 0 ? m_nx - 1 - x : dx < 0 ? x : dy > 0 ? m_ny - 1 - y : y;
-        if (room == 0)
-            continue;
-        for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
-            const int length = std::min(kind.length, room);
-            const DEV_ELEMENT_ENUM element = dx != 0 ? kind.row_element : kind.column_element;
-            const int origin_x = std::min(x + dx, x + dx * length), origin_y = std::min(y + dy, y + dy * length);
-            int& index = m_wires_with_origin[{element, origin_x, origin_y}];
-            for (int track = 0; track < kind.count; ++track)
-                cell(x, y).wires[heading].add(
-                    m_die.add_route_element({element, origin_x, origin_y, -1, index++, direction, length}));
-        }
-    }
-}
-
 // Wires of the first kind can be left in every cell that they cover, the longer kinds only at their end.
 void DIE_BUILDER::connect_wires(int x, int y)
 {
@@ -328,8 +379,11 @@ void DIE_BUILDER::connect_outputs(int x, int y)
 
 } // namespace
 
-DEV_IO_RING dev_derive_die(const DEV_FAMILY_DESCRIPTION& family, const DEV_DIE_DESCRIPTION& description,
+DEV_IO_RING dev_derive_die(std::shared_ptr<const DEV_FAMILY_DESCRIPTION> family, const DEV_DIE_DESCRIPTION& description,
                            DDKN_DIE_INFO& die)
 {
-    return DIE_BUILDER(family, description, die).build();
+    auto builder = std::make_unique<DIE_BUILDER>(std::move(family), description, die);
+    const DEV_IO_RING ring = builder->add_elements();
+    die.get_route_info()->defer_edges(std::move(builder));
+    return ring;
 }

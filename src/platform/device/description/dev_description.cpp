@@ -22,9 +22,10 @@ void describe_block_types(const DEV_FAMILY_DESCRIPTION& family, DDKN_PLACE_INFO&
             grid.describe_block_type(element).set_multi_purpose();
 }
 
-std::shared_ptr<DEV_DEVICE> derive_device(const DEV_FAMILY_DESCRIPTION& family, const DEV_DIE_DESCRIPTION& description,
-                                          const DEV_PART_DESCRIPTION& part)
+std::shared_ptr<DEV_DEVICE> derive_device(const std::shared_ptr<const DEV_FAMILY_DESCRIPTION>& family_owner,
+                                          const DEV_DIE_DESCRIPTION& description, const DEV_PART_DESCRIPTION& part)
 {
+    const DEV_FAMILY_DESCRIPTION& family = *family_owner;
     auto basic_info = std::make_shared<DEV_BASIC_INFO>(family.basic_info);
     basic_info->set_device_enum(description.id);
     basic_info->set_part_enum(part.id);
@@ -33,7 +34,7 @@ std::shared_ptr<DEV_DEVICE> derive_device(const DEV_FAMILY_DESCRIPTION& family, 
 
     auto die = std::make_shared<DDKN_DIE_INFO>(basic_info, description.get_nx(), description.get_ny());
     describe_block_types(family, *die->get_place_info());
-    const DEV_IO_RING ring = dev_derive_die(family, description, *die);
+    const DEV_IO_RING ring = dev_derive_die(family_owner, description, *die);
     for (const auto& [alias, element] : family.counted_as)
         basic_info->describe_element(alias).set_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT,
                                                          die->get_num_elements(element));
@@ -100,7 +101,7 @@ bool DEV_CATALOG::load_file(const std::string& path)
         edit_device(die.id) = die.record;
         for (const DEV_PART_DESCRIPTION& part : die.parts) {
             edit_part(part.id) = part.record;
-            edit_part(part.id).make_device = [family, &die, &part] { return derive_device(*family, die, part); };
+            edit_part(part.id).make_device = [family, &die, &part] { return derive_device(family, die, part); };
         }
     }
     return true;

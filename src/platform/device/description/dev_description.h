@@ -109,7 +109,8 @@ std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description(const std::string& pa
 // The blocks of each I/O, by side and in the order in which the pins pass them.
 using DEV_IO_RING = std::array<std::vector<DEV_GLOBAL_ID>, DEV_NUM_SIDES>;
 
-DEV_IO_RING dev_derive_die(const DEV_FAMILY_DESCRIPTION& family, const DEV_DIE_DESCRIPTION& description,
+// The die keeps `family`, which its routing graph needs until the graph is complete.
+DEV_IO_RING dev_derive_die(std::shared_ptr<const DEV_FAMILY_DESCRIPTION> family, const DEV_DIE_DESCRIPTION& description,
                            DDKN_DIE_INFO& die);
 void dev_derive_pads_and_package(const DEV_FAMILY_DESCRIPTION& family, const DEV_PACKAGE_DESCRIPTION& package,
                                  const DEV_IO_RING& ring, DEV_DEVICE& device);
