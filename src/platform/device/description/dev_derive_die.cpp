@@ -74,13 +74,36 @@ struct REGION_LINE {
     GIDS cell_lines;
 };
 
+// How many wires of each kind have their origin in each cell.
+class WIRE_COUNTS {
+public:
+    WIRE_COUNTS(const std::vector<DEV_WIRE_DESCRIPTION>& kinds, std::size_t cells)
+    {
+        for (const DEV_WIRE_DESCRIPTION& kind : kinds)
+            for (const DEV_ELEMENT_ENUM element : {kind.row_element, kind.column_element})
+                if (std::ranges::find(m_elements, element) == m_elements.end())
+                    m_elements.push_back(element);
+        m_counts.resize(m_elements.size() * cells);
+    }
+
+    int& at(DEV_ELEMENT_ENUM element, std::size_t cell)
+    {
+        const auto kind = static_cast<std::size_t>(std::ranges::find(m_elements, element) - m_elements.begin());
+        return m_counts[cell * m_elements.size() + kind];
+    }
+
+private:
+    std::vector<DEV_ELEMENT_ENUM> m_elements;
+    std::vector<int> m_counts;
+};
+
 class DIE_BUILDER : public DDKN_DEFERRED_EDGES {
 public:
     DIE_BUILDER(std::shared_ptr<const DEV_FAMILY_DESCRIPTION> family, const DEV_DIE_DESCRIPTION& description,
                 DDKN_DIE_INFO& die)
         : m_family_owner(std::move(family)), m_family(*m_family_owner), m_description(description), m_die(die),
           m_graph(*die.get_route_info()), m_nx(description.get_nx()), m_ny(description.get_ny()),
-          m_cells(static_cast<std::size_t>(m_nx) * m_ny)
+          m_cells(static_cast<std::size_t>(m_nx) * m_ny), m_wires_with_origin(description.wires, m_cells.size())
     {}
 
     DEV_IO_RING add_elements()
@@ -138,7 +161,7 @@ private:
     int m_nx;
     int m_ny;
     std::vector<CELL> m_cells;
-    std::map<std::tuple<DEV_ELEMENT_ENUM, int, int>, int> m_wires_with_origin;
+    WIRE_COUNTS m_wires_with_origin;
     GIDS m_global_lines; // one for each clock buffer
     std::vector<REGION_LINE> m_region_lines;
 };
@@ -270,7 +293,7 @@ void DIE_BUILDER::add_wires(int x, int y)
             const int length = std::min(kind.length, room);
             const DEV_ELEMENT_ENUM element = dx != 0 ? kind.row_element : kind.column_element;
             const int origin_x = std::min(x + dx, x + dx * length), origin_y = std::min(y + dy, y + dy * length);
-            int& index = m_wires_with_origin[{element, origin_x, origin_y}];
+            int& index = m_wires_with_origin.at(element, origin_x * m_ny + origin_y);
             for (int track = 0; track < kind.count; ++track)
                 cell(x, y).wires[heading].add(
                     m_die.add_route_element({element, origin_x, origin_y, -1, index++, direction, length}));
