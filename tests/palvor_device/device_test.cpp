@@ -1,6 +1,6 @@
 #include "platform/device/dev_family_manager.h"
-#include "platform/device/dmgr_utility.h"
 #include "platform/device/dloc_translator.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/device/dstr_text.h"
 #include "support/base/test_support.h"
 #include "support/device/test_device.h"
