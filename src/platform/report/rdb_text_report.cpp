@@ -5,22 +5,33 @@
 
 #include <algorithm>
 #include <bit>
+#include <deque>
 #include <fmt/format.h>
+#include <iterator>
 
 namespace {
 
 constexpr std::size_t k_longest_bar = 50;
 constexpr std::size_t k_memory_line_width = 96;
 
-using TEXT_ROWS = std::vector<std::vector<std::string>>;
-
 bool is_continuation_byte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+bool is_line_break_or_tab(char c)
+{
+    return c == '\n' || c == '\r' || c == '\t';
+}
+
+bool is_printable_as_it_stands(std::string_view cell)
+{
+    return std::ranges::none_of(
+        cell, [](char c) { return static_cast<unsigned char>(c) >= 0x80 || is_line_break_or_tab(c); });
+}
+
 /// One line of UTF-8. Cells hold UTF-8 names, and Latin-1 signs such as the degree, which are converted.
-std::string to_printable(const std::string& cell)
+std::string to_printable(std::string_view cell)
 {
     std::string text;
     bool in_sequence = false;
@@ -30,65 +41,98 @@ std::string to_printable(const std::string& cell)
             continue;
         }
         in_sequence = static_cast<unsigned char>(c) >= 0x80;
-        text += c == '\n' || c == '\r' || c == '\t' ? ' ' : c;
+        text += is_line_break_or_tab(c) ? ' ' : c;
     }
     return text;
 }
 
-std::size_t width_of(const std::string& text)
+std::size_t width_of(std::string_view text)
 {
     return text.size() - std::ranges::count_if(text, is_continuation_byte);
 }
 
-std::string with_final_newline(const std::string& text)
+void append_with_final_newline(std::string& out, const std::string& text)
 {
-    return text.empty() || text.ends_with('\n') ? text : text + '\n';
+    out += text;
+    if (!text.empty() && !text.ends_with('\n'))
+        out += '\n';
 }
 
-std::string underlined(const std::string& heading, char line)
+void append_underlined(std::string& out, const std::string& heading, char line)
 {
     const std::string text = to_printable(heading);
-    return fmt::format("{}\n{}\n", text, std::string(width_of(text), line));
+    out += text;
+    out += '\n';
+    out.append(width_of(text), line);
+    out += '\n';
 }
 
-std::string format_grid(const TEXT_ROWS& rows, bool has_header)
+/// The printable cells of a grid. Most cells print as they stand and are only looked at; converted cells, and those
+/// that the grid makes itself, are kept here.
+class TEXT_GRID {
+public:
+    using ROW = std::vector<std::string_view>;
+
+    ROW& add_row() { return m_rows.emplace_back(); }
+    ROW& row(std::size_t index) { return m_rows[index]; }
+    void add_cell(ROW& row, std::string_view cell)
+    {
+        row.push_back(is_printable_as_it_stands(cell) ? cell : keep(to_printable(cell)));
+    }
+    void add_made_cell(ROW& row, std::string cell) { row.push_back(keep(std::move(cell))); }
+
+    void append_to(std::string& out, bool has_header) const;
+
+private:
+    std::string_view keep(std::string text) { return m_kept.emplace_back(std::move(text)); }
+
+    std::vector<ROW> m_rows;
+    std::deque<std::string> m_kept; // a deque, so that the views stay valid
+};
+
+void TEXT_GRID::append_to(std::string& out, bool has_header) const
 {
     std::vector<std::size_t> widths;
-    for (const auto& row : rows) {
+    for (const ROW& row : m_rows) {
         widths.resize(std::max(widths.size(), row.size()));
         for (std::size_t column = 0; column < row.size(); ++column)
             widths[column] = std::max(widths[column], width_of(row[column]));
     }
     if (widths.empty())
-        return {};
+        return;
 
     std::string rule = "+";
-    for (const std::size_t width : widths)
-        rule += std::string(width + 2, '-') + '+';
+    for (const std::size_t width : widths) {
+        rule.append(width + 2, '-');
+        rule += '+';
+    }
     rule += '\n';
 
-    std::string text = rule;
-    for (const auto& row : rows) {
+    out += rule;
+    for (const ROW& row : m_rows) {
         for (std::size_t column = 0; column < widths.size(); ++column) {
-            const std::string cell = column < row.size() ? row[column] : std::string();
-            text += "| " + cell + std::string(widths[column] - width_of(cell) + 1, ' ');
+            const std::string_view cell = column < row.size() ? row[column] : std::string_view();
+            out += "| ";
+            out += cell;
+            out.append(widths[column] - width_of(cell) + 1, ' ');
         }
-        text += "|\n";
-        if (has_header && &row == &rows.front() && rows.size() > 1)
-            text += rule;
+        out += "|\n";
+        if (has_header && &row == &m_rows.front() && m_rows.size() > 1)
+            out += rule;
     }
-    return text + rule;
+    out += rule;
 }
 
-TEXT_ROWS printable_rows(const RDB_TABLE_OBJECT& table)
+TEXT_GRID printable_grid(const RDB_TABLE_OBJECT& table)
 {
-    TEXT_ROWS rows;
+    TEXT_GRID grid;
     for (const RDB_ROW& row : table) {
-        auto& texts = rows.emplace_back();
+        TEXT_GRID::ROW& texts = grid.add_row();
+        texts.reserve(row.size());
         for (const RDB_TABLE_ELEMENT& cell : row)
-            texts.push_back(to_printable(cell.get_string()));
+            grid.add_cell(texts, cell.get_string());
     }
-    return rows;
+    return grid;
 }
 
 std::size_t bar_value(const RDB_ROW& row)
@@ -97,49 +141,64 @@ std::size_t bar_value(const RDB_ROW& row)
     return is_bar ? std::max(0, std::stoi(row[1].get_string())) : 0;
 }
 
-std::string format_chart(const RDB_TABLE_OBJECT& chart)
+void append_chart(std::string& out, const RDB_TABLE_OBJECT& chart)
 {
     std::size_t full_scale = k_longest_bar;
     for (const RDB_ROW& row : chart)
         full_scale = std::max(full_scale, bar_value(row));
 
-    TEXT_ROWS rows = printable_rows(chart);
+    TEXT_GRID grid = printable_grid(chart);
     for (int row = 1; row < chart.get_number_of_rows(); ++row) {
         // Rounded up, so that a bar is empty only when its value is zero.
         const std::size_t length = (bar_value(chart.get_row(row)) * k_longest_bar + full_scale - 1) / full_scale;
-        rows[row].emplace_back(length, '#');
+        grid.add_made_cell(grid.row(row), std::string(length, '#'));
     }
-    return format_grid(rows, true);
+    grid.append_to(out, true);
 }
 
-std::string format_memory(const RDB_MEMORY_OBJECT& memory)
+void append_memory(std::string& out, const RDB_MEMORY_OBJECT& memory)
 {
     const unsigned words_per_line =
         std::bit_floor(std::max<unsigned>(1, k_memory_line_width / (memory.get_width() + 3)));
-    TEXT_ROWS rows = {{"Address"}};
+    TEXT_GRID grid;
+    TEXT_GRID::ROW* header = &grid.add_row();
+    header->push_back("Address");
+    for (unsigned address = 0; address < words_per_line && address < memory.get_depth(); ++address)
+        grid.add_made_cell(*header, fmt::format("+{}", address));
+    TEXT_GRID::ROW* line = nullptr;
     for (unsigned address = 0; address < memory.get_depth(); ++address) {
-        if (address < words_per_line)
-            rows.front().push_back(fmt::format("+{}", address));
-        if (address % words_per_line == 0)
-            rows.push_back({std::to_string(address)});
-        rows.back().push_back(memory.get_word_text(address));
+        if (address % words_per_line == 0) {
+            line = &grid.add_row();
+            grid.add_made_cell(*line, std::to_string(address));
+        }
+        grid.add_made_cell(*line, memory.get_word_text(address));
     }
-    return fmt::format("{} words of {} bits\n", memory.get_depth(), memory.get_width()) + format_grid(rows, true);
+    fmt::format_to(std::back_inserter(out), "{} words of {} bits\n", memory.get_depth(), memory.get_width());
+    grid.append_to(out, true);
 }
 
-std::string format_body(const RDB_OBJECT& panel)
+void append_body(std::string& out, const RDB_OBJECT& panel)
 {
     switch (panel.get_type()) {
-    case RDB_OBJECT_TYPE_FOLDER: return {};
-    case RDB_OBJECT_TYPE_TEXT: return with_final_newline(static_cast<const RDB_LEGAL_OBJECT&>(panel).get_text());
-    case RDB_OBJECT_TYPE_CHART: return format_chart(static_cast<const RDB_TABLE_OBJECT&>(panel));
-    case RDB_OBJECT_TYPE_MEMORY: return format_memory(static_cast<const RDB_MEMORY_OBJECT&>(panel));
+    case RDB_OBJECT_TYPE_FOLDER: return;
+    case RDB_OBJECT_TYPE_TEXT:
+        return append_with_final_newline(out, static_cast<const RDB_LEGAL_OBJECT&>(panel).get_text());
+    case RDB_OBJECT_TYPE_CHART: return append_chart(out, static_cast<const RDB_TABLE_OBJECT&>(panel));
+    case RDB_OBJECT_TYPE_MEMORY: return append_memory(out, static_cast<const RDB_MEMORY_OBJECT&>(panel));
     case RDB_OBJECT_TYPE_EMBEDDED:
-        return fmt::format("See the file {}\n", static_cast<const RDB_EMBEDDED_OBJECT&>(panel).get_info_str());
+        fmt::format_to(std::back_inserter(out), "See the file {}\n",
+                       static_cast<const RDB_EMBEDDED_OBJECT&>(panel).get_info_str());
+        return;
     case RDB_OBJECT_TYPE_TABLE: break;
     }
     const auto& table = static_cast<const RDB_TABLE_OBJECT&>(panel);
-    return format_grid(printable_rows(table), table.has_header());
+    printable_grid(table).append_to(out, table.has_header());
+}
+
+void append_panel(std::string& out, const RDB_OBJECT& panel)
+{
+    append_body(out, panel);
+    append_with_final_newline(out, panel.get_footer());
 }
 
 std::vector<const RDB_OBJECT*> objects_of(const RDB_FOLDER_OBJECT& folder)
@@ -160,9 +219,13 @@ struct REPORT_TEXT {
         for (const RDB_OBJECT* object : objects) {
             const std::string number = fmt::format("{}{}.", number_prefix, ++position);
             const std::string heading = number + ' ' + object->get_name();
-            contents += std::string(2 * depth, ' ') + to_printable(heading) + '\n';
+            contents.append(2 * depth, ' ');
+            contents += to_printable(heading);
+            contents += '\n';
             const auto* folder = dynamic_cast<const RDB_FOLDER_OBJECT*>(object);
-            panels += '\n' + underlined(heading, folder ? '=' : '-') + rdb_format_panel(*object);
+            panels += '\n';
+            append_underlined(panels, heading, folder ? '=' : '-');
+            append_panel(panels, *object);
             if (folder)
                 add(objects_of(*folder), number, depth + 1);
         }
@@ -173,14 +236,23 @@ struct REPORT_TEXT {
 
 std::string rdb_format_panel(const RDB_OBJECT& panel)
 {
-    return format_body(panel) + with_final_newline(panel.get_footer());
+    std::string text;
+    append_panel(text, panel);
+    return text;
 }
 
 std::string rdb_format_report(const std::string& title, std::span<const RDB_OBJECT* const> objects)
 {
     REPORT_TEXT text;
     text.add(objects, "", 0);
-    return with_final_newline(title) + '\n' + underlined("Table of Contents", '=') + text.contents + text.panels;
+    std::string report;
+    report.reserve(title.size() + text.contents.size() + text.panels.size() + 64);
+    append_with_final_newline(report, title);
+    report += '\n';
+    append_underlined(report, "Table of Contents", '=');
+    report += text.contents;
+    report += text.panels;
+    return report;
 }
 
 std::string rdb_format_report(const std::string& title, const RDB_FOLDER_OBJECT& folder)

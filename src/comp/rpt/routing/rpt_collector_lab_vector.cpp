@@ -117,41 +117,49 @@ struct LAB_GRID {
     std::vector<int> xy_size;
 };
 
-std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DIE_INFO& die, const LAB_MODEL& model,
-                                  const LAB_GRID& grid)
+DEV_LOCATION_ENUM get_third_coordinate_enum(const DEV_DEVICE* device)
 {
-    std::vector<RPT_LAB> labs;
+    const DEV_LOCATION_ENUM third_coord_enum = device->get_basic_info()->get_third_coordinate_enum();
+    INTERNAL_ASSERT(third_coord_enum == DEV_LOCATION_SUB_LOC || third_coord_enum == DEV_LOCATION_Z);
+    return third_coord_enum;
+}
+
+// The logic atoms of each LAB, in the netlist's order; where a logic element is several atoms, from the highest
+// position down.
+std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEVICE* device, const LAB_MODEL& model,
+                                  const LAB_GRID& grid, bool sort_by_position)
+{
+    const DEV_DIE_INFO& die = *device->get_die_info();
+    const DEV_LOCATION_ENUM position = sort_by_position ? get_third_coordinate_enum(device) : DEV_LOCATION_SUB_LOC;
+    std::vector<std::vector<std::pair<int, ATOM>>> labs; // each atom with its position
     std::map<std::pair<int, int>, std::size_t> index_of_lab;
     for (ATOM atom : netlist->nodes()) {
         if (!model.is_member(atom))
             continue;
-        const auto [entry, is_new] =
-            index_of_lab.emplace(grid.lab_at(die.get_location(atom->get_location_index())), labs.size());
+        const DEV_LOCATION location = die.get_location(atom->get_location_index());
+        const auto [entry, is_new] = index_of_lab.emplace(grid.lab_at(location), labs.size());
         if (is_new)
             labs.emplace_back();
-        labs[entry->second].push_back(atom);
+        labs[entry->second].emplace_back(sort_by_position ? location[position] : 0, atom);
     }
-    return labs;
-}
 
-// Where a logic element is several atoms, they stand from the highest position down.
-void sort_from_highest_position(const DEV_DEVICE* device, RPT_LAB& atoms)
-{
-    std::vector<std::pair<int, ATOM>> by_position;
-    by_position.reserve(atoms.size());
-    for (ATOM atom : atoms)
-        by_position.emplace_back(rpt_get_third_coordinate(device, atom), atom);
-    std::ranges::stable_sort(by_position, std::greater(), &std::pair<int, ATOM>::first);
-    std::ranges::transform(by_position, atoms.begin(), &std::pair<int, ATOM>::second);
+    std::vector<RPT_LAB> atoms_of_labs;
+    atoms_of_labs.reserve(labs.size());
+    for (std::vector<std::pair<int, ATOM>>& atoms : labs) {
+        if (sort_by_position)
+            std::ranges::stable_sort(atoms, std::greater(), &std::pair<int, ATOM>::first);
+        RPT_LAB& lab = atoms_of_labs.emplace_back();
+        lab.reserve(atoms.size());
+        std::ranges::transform(atoms, std::back_inserter(lab), &std::pair<int, ATOM>::second);
+    }
+    return atoms_of_labs;
 }
 
 } // namespace
 
 int rpt_get_third_coordinate(const DEV_DEVICE* device, const CDB_ATOM_NODE* atom)
 {
-    const DEV_LOCATION_ENUM third_coord_enum = device->get_basic_info()->get_third_coordinate_enum();
-    INTERNAL_ASSERT(third_coord_enum == DEV_LOCATION_SUB_LOC || third_coord_enum == DEV_LOCATION_Z);
-    return device->get_die_info()->get_location(atom->get_location_index())[third_coord_enum];
+    return device->get_die_info()->get_location(atom->get_location_index())[get_third_coordinate_enum(device)];
 }
 
 int RPT_COLLECTOR::build_lab_vector()
@@ -177,10 +185,8 @@ int RPT_COLLECTOR::group_logic_by_lab()
         rpt_debug_message("Loading PLACE_INFO data...");
         die->load_data(DEV_DIE_INFO_TYPE_PLACE);
     }
-    m_lab_vector = group_by_lab(m_atom_netlist, *die, model, LAB_GRID(*lab, *m_device_info));
-    if (m_device_info->has_split_logic_elements())
-        for (RPT_LAB& atoms : m_lab_vector)
-            sort_from_highest_position(m_dev_device, atoms);
+    m_lab_vector = group_by_lab(m_atom_netlist, m_dev_device, model, LAB_GRID(*lab, *m_device_info),
+                                m_device_info->has_split_logic_elements());
     index_lab_atoms();
     return m_lab_vector.empty() ? k_no_labs : max_le_per_lab;
 }

@@ -72,12 +72,9 @@ RPT_SURVEY::RPT_SURVEY(const RPT_COLLECTOR& collector)
     const bool no_placement = !collector.get_routing();
     for (const CDB_ATOM_NODE* atom : collector.get_netlist()->nodes()) {
         ++atom_count;
-        total_fanout += atom->get_number_of_fanout_nodes();
-        if (!CUT_LCELL_UTIL::atom_is_router_created_wire(atom)) {
-            count_fanout(atom);
-            if (!CUT_CLKBUF_UTIL::is_pll_clock_feedback_clkbuf(atom))
-                rpt_count_clock_region_usage(atom, clock_regions, no_placement);
-        }
+        count_fanout(atom);
+        if (!CUT_LCELL_UTIL::atom_is_router_created_wire(atom) && !CUT_CLKBUF_UTIL::is_pll_clock_feedback_clkbuf(atom))
+            rpt_count_clock_region_usage(atom, clock_regions, no_placement);
         if (atom->is_pin())
             count_pin(atom, collector.get_device(), collector.get_internal_family());
         if (atom->is_mcell() || atom->is_sexp())
@@ -94,10 +91,15 @@ RPT_SURVEY::RPT_SURVEY(const RPT_COLLECTOR& collector)
     }
 }
 
+// Each output's loads are walked one count after another, while they are at hand.
 void RPT_SURVEY::count_fanout(const CDB_ATOM_NODE* atom)
 {
+    const bool is_wire = CUT_LCELL_UTIL::atom_is_router_created_wire(atom);
     int atom_fanout = 0;
     for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+        total_fanout += output->get_number_of_fanout_nodes();
+        if (is_wire)
+            continue;
         highest_nonglobal_fanout = std::max(highest_nonglobal_fanout, rpt_count_nonglobal_fanout(output, atom_fanout));
         global_signals += RPT_COLLECTOR::oterm_has_global_fanout(output);
     }
