@@ -142,17 +142,24 @@ CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM get_global_type(const CDB_ATOM_OTERM* source)
     }
 }
 
-const CDB_JSON& get_member(const CDB_JSON& description, const char* key)
+const CDB_JSON& no_value()
 {
-    static const CDB_JSON s_none;
+    static const CDB_JSON s_null;
+    return s_null;
+}
+
+// The member, or else `absent`.
+const CDB_JSON& get_member(const CDB_JSON& description, const char* key, const CDB_JSON& absent = no_value())
+{
     const auto found = description.find(key);
-    return found != description.end() ? *found : s_none;
+    return found != description.end() ? *found : absent;
 }
 
 const CDB_JSON& get_object(const CDB_JSON& description, const char* key)
 {
     static const CDB_JSON s_empty = CDB_JSON::object();
-    return description.contains(key) ? cdb_json_object(description[key], key) : s_empty;
+    const CDB_JSON& member = get_member(description, key, s_empty);
+    return &member == &s_empty ? member : cdb_json_object(member, key);
 }
 
 // Reads each atom with its outputs as soon as the parser has it, and its inputs once every atom has been read, so that
@@ -211,14 +218,15 @@ private:
         HDB_INSTANCE_NAME* name = cdb_json_create_name(m_root, name_text);
         if (std::exchange(use_of(name).names_atom, true))
             cdb_json_fail("another atom has the same name");
-        const std::string type_name = cdb_json_text(description.value("type", CDB_JSON()), "type");
+        const std::string& type_name = cdb_json_text(get_member(description, "type"), "type");
         const CDB_ATOM_TYPE_INFO* type = cdb_find_atom_type_info(type_name);
         if (!type)
             cdb_json_fail("unknown type \"{}\"", type_name);
 
         CDB_ATOM_NODE* atom = m_netlist->create_node(type->type, name);
         name->get_flags().set_flag(get_name_flags(atom, nullptr));
-        read_bits(atom, description.value("bits", CDB_JSON::array()));
+        static const CDB_JSON s_no_bits = CDB_JSON::array();
+        read_bits(atom, get_member(description, "bits", s_no_bits));
         for (const auto& parameter : get_object(description, "parameters").items())
             cdb_json_read_parameter(atom, parameter.key(), parameter.value());
         for (const auto& port : get_object(description, "outputs").items()) {
@@ -289,14 +297,15 @@ private:
     // A fault among the inputs waits too, to come after any fault of a later atom's outputs.
     void keep_inputs(CDB_ATOM_NODE* atom, const CDB_JSON& description)
     {
-        if (!description.contains("inputs"))
+        const auto inputs = description.find("inputs");
+        if (inputs == description.end())
             return;
-        const std::string& name = description["name"].get_ref<const std::string&>();
+        const std::string& name = get_member(description, "name").get_ref<const std::string&>();
         PENDING_ATOM& pending = m_pending.emplace_back(
             PENDING_ATOM{atom, m_pending_names.size(), name.size(), m_input_ports.size(), 0, {}});
         m_pending_names.append(name);
         try {
-            for (const auto& port : get_object(description, "inputs").items()) {
+            for (const auto& port : cdb_json_object(*inputs, "inputs").items()) {
                 const std::size_t first_bit = m_input_bits.size();
                 m_input_bits.append(port.value());
                 m_input_ports.push_back({port.key(), first_bit, m_input_bits.size()});
