@@ -240,29 +240,30 @@ void CUT_RPT_ATOM_LOCATIONS::get_locations_from_placed_netlist()
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
     const DEV_DIE_INFO* die = device ? device->get_die_info() : nullptr;
     const LAB_SHAPE shape;
-    m_slots.clear();
-    m_slots.reserve(m_netlist->size());
+    clear_slots();
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
         if (die && atom->is_placed() && (is_lut(atom) || is_core_register(atom) || atom->is_lutram()))
-            m_slots[atom->get_id()] = shape.slot_at(die->get_location(atom->get_location_index()));
+            set_slot(atom->get_id(), shape.slot_at(die->get_location(atom->get_location_index())));
 }
 
 void CUT_RPT_ATOM_LOCATIONS::get_locations_from_clustered_netlist()
 {
     INTERNAL_ASSERT(did_clustering_store_block_locations());
-    m_slots = s_clustering.slots;
+    clear_slots();
+    for (const auto& [atom_id, slot] : s_clustering.slots)
+        set_slot(atom_id, slot);
 }
 
 void CUT_RPT_ATOM_LOCATIONS::generate_fake_locations_for_estimation()
 {
-    m_slots.clear();
+    clear_slots();
     SLOT_SUPPLY supply;
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
         if (is_lut(atom) && CUT_LCELL_UTIL::get_num_lut_inputs(atom) > k_max_inputs_of_a_half)
-            m_slots[atom->get_id()] = supply.take_module();
+            set_slot(atom->get_id(), supply.take_module());
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
-        if (is_lut(atom) && !m_slots.contains(atom->get_id()))
-            m_slots[atom->get_id()] = supply.take_half();
+        if (is_lut(atom) && !has_slot(atom->get_id()))
+            set_slot(atom->get_id(), supply.take_half());
 
     std::unordered_set<const CDB_ATOM_NODE*> paired_luts;
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes()) {
@@ -270,13 +271,13 @@ void CUT_RPT_ATOM_LOCATIONS::generate_fake_locations_for_estimation()
             continue;
         const CDB_ATOM_NODE* driver = atom->get_source_node(DB_DATA_IN);
         const auto lut_slot = driver && is_lut(driver) ? get_slot(driver) : std::nullopt;
-        m_slots[atom->get_id()] = lut_slot && paired_luts.insert(driver).second ? *lut_slot : supply.take_half();
+        set_slot(atom->get_id(), lut_slot && paired_luts.insert(driver).second ? *lut_slot : supply.take_half());
     }
 
     supply.start_new_lab();
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
         if (atom->is_lutram())
-            m_slots[atom->get_id()] = supply.take_half();
+            set_slot(atom->get_id(), supply.take_half());
 }
 
 void CUT_RPT_ATOM_LOCATIONS::get_best_locations(bool is_placed)
@@ -291,8 +292,27 @@ void CUT_RPT_ATOM_LOCATIONS::get_best_locations(bool is_placed)
 
 std::optional<CUT_RPT_LOGIC_SLOT> CUT_RPT_ATOM_LOCATIONS::get_slot(const CDB_ATOM_NODE* atom) const
 {
-    const auto found = m_slots.find(atom->get_id());
-    return found == m_slots.end() ? std::nullopt : std::optional(found->second);
+    const auto id = static_cast<std::size_t>(atom->get_id());
+    return id < m_slots.size() ? m_slots[id] : std::nullopt;
+}
+
+void CUT_RPT_ATOM_LOCATIONS::clear_slots()
+{
+    m_slots.assign(m_netlist->get_id_bound(), std::nullopt);
+}
+
+void CUT_RPT_ATOM_LOCATIONS::set_slot(int atom_id, CUT_RPT_LOGIC_SLOT slot)
+{
+    INTERNAL_ASSERT(atom_id >= 0);
+    const auto id = static_cast<std::size_t>(atom_id);
+    if (id >= m_slots.size())
+        m_slots.resize(id + 1);
+    m_slots[id] = slot;
+}
+
+bool CUT_RPT_ATOM_LOCATIONS::has_slot(int atom_id) const
+{
+    return static_cast<std::size_t>(atom_id) < m_slots.size() && m_slots[atom_id].has_value();
 }
 
 void CUT_RPT_ATOM_LOCATIONS::store_clustered_block_locations(SLOTS_BY_ATOM_ID slots, bool from_pre_checker)

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // Plain counts of the logic atoms. Virtual pins are left out.
 class CUT_RPT_ATOM_STATS {
@@ -87,8 +88,12 @@ public:
     static bool did_clustering_store_block_locations_come_from_pre_checker();
 
 private:
+    void clear_slots();
+    void set_slot(int atom_id, CUT_RPT_LOGIC_SLOT slot);
+    bool has_slot(int atom_id) const;
+
     const CDB_ATOM_NETLIST* m_netlist;
-    SLOTS_BY_ATOM_ID m_slots;
+    std::vector<std::optional<CUT_RPT_LOGIC_SLOT>> m_slots; // by atom id
 };
 
 // Used modules or halves, by what they hold.

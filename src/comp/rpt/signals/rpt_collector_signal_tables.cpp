@@ -131,19 +131,32 @@ void add_distinct(std::vector<std::string>& texts, TEXT&& text)
         texts.emplace_back(std::forward<TEXT>(text));
 }
 
-void add_control_signal_row(const RPT_COLLECTOR& collector, SIGNAL_TABLE& table, const CDB_ATOM_OTERM* output)
+std::vector<std::string> get_control_usages(std::span<const CDB_ATOM_ITERM* const> loads)
 {
-    std::vector<std::string> usages, lines;
-    for (const CDB_ATOM_ITERM* input : rpt_get_fanout_iterms(output)) {
-        if (only_enters_clock_buffer(input))
-            continue;
-        if (std::optional<std::string> line = find_global_line(collector, input))
-            add_distinct(lines, std::move(*line));
+    std::vector<std::string> usages;
+    for (const CDB_ATOM_ITERM* input : loads) {
         if (const std::string_view usage = RPT_COLLECTOR::get_iterm_usage_text(input); usage != RDB_NONE)
             add_distinct(usages, usage);
         if (rpt_is_latch_enable_iterm(input))
             add_distinct(usages, std::string_view("Latch enable"));
     }
+    return usages;
+}
+
+std::string get_global_lines(const RPT_COLLECTOR& collector, std::span<const CDB_ATOM_ITERM* const> loads)
+{
+    std::vector<std::string> lines;
+    for (const CDB_ATOM_ITERM* input : loads)
+        if (std::optional<std::string> line = find_global_line(collector, input))
+            add_distinct(lines, std::move(*line));
+    return rpt_join_distinct_strings(std::move(lines));
+}
+
+void add_control_signal_row(const RPT_COLLECTOR& collector, SIGNAL_TABLE& table, const CDB_ATOM_OTERM* output)
+{
+    std::vector<const CDB_ATOM_ITERM*> loads = rpt_get_fanout_iterms(output);
+    std::erase_if(loads, only_enters_clock_buffer);
+    std::vector<std::string> usages = get_control_usages(loads);
     if (usages.empty())
         return;
     const SIGNAL_ORIGIN origin = get_origin(output);
@@ -151,11 +164,14 @@ void add_control_signal_row(const RPT_COLLECTOR& collector, SIGNAL_TABLE& table,
         return;
 
     const bool is_global = RPT_COLLECTOR::oterm_has_global_fanout(output);
-    const std::string line =
-        collector.is_routing_netlist_empty() ? RDB_TCO_NOT_AVAILABLE : rpt_join_distinct_strings(std::move(lines));
+    std::string line = RDB_NONE;
+    if (collector.is_routing_netlist_empty())
+        line = is_global ? RDB_TCO_NOT_AVAILABLE : RDB_NONE;
+    else if (is_global)
+        line = get_global_lines(collector, loads);
     table.add_row(origin,
                   {std::to_string(rpt_get_fanout_count(output)), rpt_join_distinct_strings(std::move(usages)),
-                   rpt_yes_or_no(is_global), rpt_get_global_resource_text(output), is_global ? line : RDB_NONE},
+                   rpt_yes_or_no(is_global), rpt_get_global_resource_text(output), std::move(line)},
                   output->get_my_node());
 }
 
