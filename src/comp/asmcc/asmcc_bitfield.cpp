@@ -93,12 +93,20 @@ void ASM_BITFIELD::silent_set_bits(std::vector<DB_BIT_SETTING>& bits)
 
 void ASM_BITFIELD::set_bits(std::vector<DB_BIT_SETTING>& bits, bool silent)
 {
+    // Nearly all bits are in the CRAM, so its image is looked up once for the whole list.
+    const std::span<uint8_t> cram = m_bitfield->get_bytes(PGMIO_AREA::CRAM);
+    SET_ARRAY* cram_marks = nullptr;
     for (; !bits.empty(); bits.pop_back()) {
         const DB_BIT_SETTING& bit = bits.back();
-        if (bit.address >= DB_VIRTUAL_ADDRESS_BASE)
+        if (bit.address < DB_NON_CRAM_ADDRESS_BASE && bit.address / 8 < cram.size()) {
+            if (!silent && !cram_marks)
+                cram_marks = &get_set_array(PGMIO_AREA::CRAM);
+            land_in_area(cram, cram_marks, bit.address, bit.value != 0, k_cram_range.name);
+        } else if (bit.address >= DB_VIRTUAL_ADDRESS_BASE) {
             check_virtual_address(bit.address, bit.value != 0);
-        else
+        } else {
             land(bit, silent);
+        }
     }
 }
 
@@ -118,14 +126,18 @@ void ASM_BITFIELD::land(const DB_BIT_SETTING& bit, bool silent)
     if (is_option_reg ? offset >= m_bitfield->get_option_reg_bit_size() : offset / 8 >= image.size())
         internal_error(offset, fmt::format("Specified {} address is out of bounds", name));
 
-    const bool value = bit.value != 0;
-    if (!silent) {
-        SET_ARRAY& marks = get_set_array(range->area);
-        if (pgmio_test_bit(marks, offset) && pgmio_test_bit(image, offset) != value)
-            internal_error(offset, fmt::format("Found conflicting assignments for {} address", name));
-        pgmio_write_bit(marks, offset, true);
-        if (is_option_reg)
-            pgmio_write_bit(m_bitfield->get_option_reg_shadow(), offset, true);
+    land_in_area(image, silent ? nullptr : &get_set_array(range->area), offset, bit.value != 0, name);
+    if (!silent && is_option_reg)
+        pgmio_write_bit(m_bitfield->get_option_reg_shadow(), offset, true);
+}
+
+void ASM_BITFIELD::land_in_area(std::span<uint8_t> image, SET_ARRAY* marks, uint32_t offset, bool value,
+                                std::string_view area_name)
+{
+    if (marks) {
+        if (pgmio_test_bit(*marks, offset) && pgmio_test_bit(image, offset) != value)
+            internal_error(offset, fmt::format("Found conflicting assignments for {} address", area_name));
+        pgmio_write_bit(*marks, offset, true);
     }
     pgmio_write_bit(image, offset, value);
 }

@@ -63,6 +63,9 @@ private:
     uint8_t* first_byte(PGMIO_AREA area) const { return m_bitfield->get_bytes(area).data(); }
     SET_ARRAY& get_set_array(PGMIO_AREA area);
     void land(const DB_BIT_SETTING& bit, bool silent);
+    // Marks the bit as set unless `marks` is null, which is how silent writes leave them.
+    static void land_in_area(std::span<uint8_t> image, SET_ARRAY* marks, uint32_t offset, bool value,
+                             std::string_view area_name);
     void check_virtual_address(uint32_t address, bool value) const;
     [[noreturn]] static void internal_error(uint32_t address, std::string_view what);
 

@@ -64,19 +64,22 @@ public:
     {
         const CDB_RE_NODE* source = node->get_source_node();
         const DEV_GLOBAL_ID gid = node->get_global_id();
-        if (!source || gid == DEV_ILLEGAL_GLOBAL_ID || is_inside_block(source, node))
+        if (!source || gid == DEV_ILLEGAL_GLOBAL_ID)
+            return;
+        const DEV_GLOBAL_ID driver = source->get_global_id();
+        if (is_inside_block(driver, gid))
             return;
         if (m_muxes.empty())
             m_muxes.resize(s_ddb_proxy->get_die_info()->get_num_global_ids());
-        if (gid >= m_muxes.size() || source->get_global_id() >= m_muxes.size()) {
+        if (gid >= m_muxes.size() || driver >= m_muxes.size()) {
             m_strangers.push_back(gid);
             return;
         }
         MUX& mux = m_muxes[gid];
         if (!mux.is_in_use()) {
-            mux.driver = source->get_global_id();
+            mux.driver = driver;
             ++m_unresolved;
-        } else if (mux.driver != source->get_global_id()) {
+        } else if (mux.driver != driver) {
             report_fault(gid, "has two drivers");
         }
     }
@@ -85,6 +88,7 @@ public:
     void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override
     {
         const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
+        streams.bit_settings.reserve(streams.bit_settings.size() + m_unresolved * m_asmdb_arch_group->get_desc().width);
         for (DEV_GLOBAL_ID source = 0; m_unresolved > 0 && die.is_valid_global_id(source); ++source) {
             for (const DEV_GLOBAL_ID destination : die.get_fanouts(source)) {
                 if (destination >= m_muxes.size())
@@ -125,13 +129,24 @@ private:
     }
 
     // Such connections have no edge in the device's graph, and are the business of the block's own writers.
-    static bool is_inside_block(const CDB_RE_NODE* source, const CDB_RE_NODE* node)
+    bool is_inside_block(DEV_GLOBAL_ID source, DEV_GLOBAL_ID destination)
     {
         const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
-        const DEV_ELEMENT_DESC* kind = die.get_element_desc(source->get_global_id());
-        const std::span<const DEV_GLOBAL_ID> fanouts = die.get_fanouts(source->get_global_id());
-        return kind && kind->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS) &&
-               std::ranges::count(fanouts, node->get_global_id()) == 0;
+        return has_unlisted_fanouts(die, source) && std::ranges::count(die.get_fanouts(source), destination) == 0;
+    }
+
+    // Asks the device once for each kind of element.
+    bool has_unlisted_fanouts(const DEV_DIE_INFO& die, DEV_GLOBAL_ID gid)
+    {
+        const auto kind = static_cast<size_t>(die.get_element_enum(gid));
+        if (kind >= m_unlisted_fanouts.size())
+            m_unlisted_fanouts.resize(kind + 1, UNLISTED_FANOUTS::UNKNOWN);
+        if (m_unlisted_fanouts[kind] == UNLISTED_FANOUTS::UNKNOWN) {
+            const DEV_ELEMENT_DESC* desc = die.get_element_desc(gid);
+            const bool has = desc && desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS);
+            m_unlisted_fanouts[kind] = has ? UNLISTED_FANOUTS::YES : UNLISTED_FANOUTS::NO;
+        }
+        return m_unlisted_fanouts[kind] == UNLISTED_FANOUTS::YES;
     }
 
     [[noreturn]] static void report_fault(DEV_GLOBAL_ID gid, const char* fault)
@@ -142,6 +157,8 @@ private:
     std::vector<MUX> m_muxes;               // empty until the first element in use
     std::vector<DEV_GLOBAL_ID> m_strangers; // elements in use of which the device lacks the element or its driver
     size_t m_unresolved = 0;                // elements in use whose driver has not been found yet
+    enum class UNLISTED_FANOUTS : uint8_t { UNKNOWN, NO, YES };
+    std::vector<UNLISTED_FANOUTS> m_unlisted_fanouts; // by kind of element, as the device describes it
 };
 
 } // namespace

@@ -15,5 +15,6 @@ int main(int argc, char** argv)
     zexe_set_command_line(argc, argv);
 
     ASMDRV_FRAMEWORK framework;
+    framework.set_process_ends_after_run();
     return framework.report_outcome(framework.open_project(project, revision) && framework.run());
 }
