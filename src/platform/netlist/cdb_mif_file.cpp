@@ -95,17 +95,19 @@ private:
 
 std::optional<ZTL_BOOL_VECTOR> cdb_parse_hexadecimal(std::string_view digits)
 {
-    constexpr int k_bits_per_digit = 4;
-    std::string bits;
-    bits.reserve(digits.size() * k_bits_per_digit);
-    for (const char& digit : digits) {
-        const std::optional<int> value = gen_parse_int({&digit, 1}, k_hexadecimal);
+    constexpr std::size_t k_bits_per_digit = 4;
+    if (digits.empty())
+        return std::nullopt;
+    ZTL_BOOL_VECTOR bits(digits.size() * k_bits_per_digit);
+    // The last digit holds the lowest bits.
+    for (std::size_t place = 0; place < digits.size(); ++place) {
+        const std::optional<int> value = gen_parse_int(digits.substr(digits.size() - 1 - place, 1), k_hexadecimal);
         if (!value)
             return std::nullopt;
-        for (int bit = k_bits_per_digit - 1; bit >= 0; --bit)
-            bits += (*value >> bit) & 1 ? '1' : '0';
+        for (std::size_t bit = 0; bit < k_bits_per_digit; ++bit)
+            bits.set(place * k_bits_per_digit + bit, (*value >> bit) & 1);
     }
-    return bits.empty() ? std::nullopt : ZTL_BOOL_VECTOR::from_string(bits);
+    return bits;
 }
 
 std::optional<CDB_MIF_FILE> CDB_MIF_FILE::read(const std::string& path, std::string* error)

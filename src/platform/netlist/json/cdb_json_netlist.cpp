@@ -148,14 +148,16 @@ const CDB_JSON& no_value()
     return s_null;
 }
 
-// The member, or else `absent`.
-const CDB_JSON& get_member(const CDB_JSON& description, const char* key, const CDB_JSON& absent = no_value())
+// The member of an atom's object, or else `absent`.
+const CDB_JSON& get_member(const CDB_JSON& description, std::string_view key, const CDB_JSON& absent = no_value())
 {
-    const auto found = description.find(key);
-    return found != description.end() ? *found : absent;
+    for (const auto& [name, value] : description.get_ref<const CDB_JSON::object_t&>())
+        if (name == key)
+            return value;
+    return absent;
 }
 
-const CDB_JSON& get_object(const CDB_JSON& description, const char* key)
+const CDB_JSON& get_object(const CDB_JSON& description, std::string_view key)
 {
     static const CDB_JSON s_empty = CDB_JSON::object();
     const CDB_JSON& member = get_member(description, key, s_empty);
