@@ -41,8 +41,12 @@ void RDB_MEMORY_OBJECT::set_value_at(unsigned address, unsigned bit, CDB_CAM_DAT
 
 std::string RDB_MEMORY_OBJECT::get_word_text(unsigned address) const
 {
-    std::string text;
-    for (unsigned bit = m_width; bit-- > 0;)
-        text += m_bits[index_of(address, bit)] ? '1' : '0';
+    if (m_width == 0)
+        return {};
+    std::string text(m_width, '0');
+    const std::size_t first = index_of(address, 0);
+    for (unsigned bit = 0; bit < m_width; ++bit)
+        if (m_bits[first + bit])
+            text[m_width - 1 - bit] = '1';
     return text;
 }

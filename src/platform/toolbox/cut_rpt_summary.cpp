@@ -49,24 +49,29 @@ std::string get_stage_name(CUT_SUMMARY_TYPE type)
     }
 }
 
-void add_resources(RDB_SUMMARY_OBJECT& summary, const CMP_FACADE& facade, bool with_core)
+using RESOURCE_VALUES = std::vector<std::pair<const char*, std::string>>;
+
+// Counted once for the summaries of the flow and of the stage, which show the same values.
+RESOURCE_VALUES count_resources(const CMP_FACADE& facade, bool with_core)
 {
     const CDB_ATOM_NETLIST* netlist = facade.get_chip_entry()->get_atom_netlist();
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
     if (!netlist || !device)
-        return;
+        return {};
     const bool is_target = device->get_basic_info()->get_part_enum() == facade.get_part();
+    RESOURCE_VALUES values;
     for (const RESOURCE_ROW& row : k_resource_rows) {
         if (row.is_core && !with_core)
             continue;
         const int used = row.used(netlist);
-        summary.set_value(row.label, is_target && row.available ? fmt::format("{} / {}", used, row.available())
-                                                                : std::to_string(used));
+        values.emplace_back(row.label, is_target && row.available ? fmt::format("{} / {}", used, row.available())
+                                                                  : std::to_string(used));
     }
+    return values;
 }
 
 void write_summary(RDB_FOLDER_OBJECT& folder, const std::string& stage, const CMP_FACADE& facade,
-                   CUT_PROCESSING_STATUS status, bool with_core)
+                   CUT_PROCESSING_STATUS status, const RESOURCE_VALUES& resources)
 {
     constexpr const char* status_texts[] = {"In progress", "Successful", "Failed"};
     const HDB_CMP_ACTION_PT_INSTANCE& cap_inst = *facade.get_cap_instance();
@@ -79,7 +84,8 @@ void write_summary(RDB_FOLDER_OBJECT& folder, const std::string& stage, const CM
     summary->set_value("Top-level entity", cap_inst.get_rooted_at()->get_unit_name());
     summary->set_value("Family", dstr_get_user_string(facade.get_family()));
     summary->set_value("Device", has_part ? dstr_get_user_string(facade.get_part()) : "AUTO");
-    add_resources(*summary, facade, with_core);
+    for (const auto& [label, value] : resources)
+        summary->set_value(label, value);
 
     folder.remove_object_from_list(summary->get_name());
     std::unique_ptr<RDB_OBJECT> legal_notice = folder.remove_object_from_list(RDB_LEGAL_STR);
@@ -93,8 +99,8 @@ void write_summary(RDB_FOLDER_OBJECT& folder, const std::string& stage, const CM
 void cut_rpt_update_summary(const CMP_FACADE* facade, CUT_SUMMARY_TYPE type, CUT_PROCESSING_STATUS status)
 {
     const RDB_REPORT& report = *facade->get_report(true);
-    const bool with_core = type != CUT_SUMMARY_CHECK_IOS;
-    write_summary(*report.get_main_folder(), get_stage_name(CUT_SUMMARY_FLOW), *facade, status, with_core);
+    const RESOURCE_VALUES resources = count_resources(*facade, type != CUT_SUMMARY_CHECK_IOS);
+    write_summary(*report.get_main_folder(), get_stage_name(CUT_SUMMARY_FLOW), *facade, status, resources);
     if (type != CUT_SUMMARY_FLOW)
-        write_summary(*report.get_current_folder(), get_stage_name(type), *facade, status, with_core);
+        write_summary(*report.get_current_folder(), get_stage_name(type), *facade, status, resources);
 }
