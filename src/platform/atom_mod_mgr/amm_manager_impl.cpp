@@ -187,8 +187,17 @@ bool AMM_MANAGER_IMPL::crosses_partition_boundary(const CDB_ATOM_OTERM* oterm) c
 
 AMM_REASON_SET AMM_MANAGER_IMPL::apply_rules(const CDB_ATOM_OTERM* oterm) const
 {
-    AMM_REASON_SET reasons = get_reasons_of_settings(oterm->get_instance_name()) |
-                             get_reasons_of_settings(oterm->get_my_node()->get_instance_name());
+    return apply_rules(oterm, get_reasons_of_settings(oterm->get_my_node()->get_instance_name()));
+}
+
+// Settings are looked up for every output, so those of the atom's own name come from the caller, and an output that
+// bears that name is not looked up again.
+AMM_REASON_SET AMM_MANAGER_IMPL::apply_rules(const CDB_ATOM_OTERM* oterm, AMM_REASON_SET of_atom_name) const
+{
+    const HDB_INSTANCE_NAME* name = oterm->get_instance_name();
+    AMM_REASON_SET reasons = of_atom_name;
+    if (name != oterm->get_my_node()->get_instance_name())
+        reasons |= get_reasons_of_settings(name);
     if (!oterm->is_registered())
         reasons &= ~amm_reason_set({AMM_REASON_SYNTHESIS_PRESERVE});
     if (m_has_timing_rules && !m_timing_is_off && drives_clock(oterm))
@@ -225,9 +234,11 @@ void AMM_MANAGER_IMPL::build(bool with_timing_rules)
 void AMM_MANAGER_IMPL::rebuild_incrementally()
 {
     INTERNAL_ASSERT(m_netlist);
-    for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
+    for (const CDB_ATOM_NODE* atom : m_netlist->nodes()) {
+        const AMM_REASON_SET of_atom_name = get_reasons_of_settings(atom->get_instance_name());
         for (const CDB_ATOM_OTERM* oterm : atom->oterms())
-            find_or_add_protection(oterm).reasons |= apply_rules(oterm);
+            find_or_add_protection(oterm).reasons |= apply_rules(oterm, of_atom_name);
+    }
     m_is_valid = true;
     for (AMM_CUSTOM_RULE* rule : m_custom_rules)
         rule->process_atoms_with_lab_constraints(this);

@@ -32,6 +32,15 @@ std::size_t get_parent_path_length(const std::string& path)
     return bar == std::string::npos ? 0 : bar + 1;
 }
 
+std::vector<const HDB_INSTANCE_NAME*> names_of_sources(const CDB_ATOM_NODE* atom)
+{
+    std::vector<const HDB_INSTANCE_NAME*> names;
+    for (const CDB_ATOM_ITERM* input : atom->iterms())
+        if (input->get_source())
+            names.push_back(input->get_source()->get_instance_name());
+    return names;
+}
+
 } // namespace
 
 // One assignment, resolved in the netlist.
@@ -107,19 +116,20 @@ bool FITCC_USER_ATOM_DUP::work()
 
 bool FITCC_USER_ATOM_DUP::process_assignments_to(const CDB_ATOM_NODE* atom)
 {
-    std::vector<const HDB_INSTANCE_NAME*> source_names;
-    for (const CDB_ATOM_ITERM* input : atom->iterms())
-        if (input->get_source())
-            source_names.push_back(input->get_source()->get_instance_name());
-
+    // Few atoms are to be duplicated, so the names of the sources are found only for those, before any copy is made.
+    std::optional<std::vector<const HDB_INSTANCE_NAME*>> source_names;
     for (const CDB_ATOM_OTERM* output : atom->oterms()) {
         // Reading does not mark the assignments, so that one that is not followed is reported as ignored.
         std::vector<HDB_OPTION*> options =
             HDB_OPTION::get_multi_options(output->get_instance_name(), ACF_DUPLICATE_ATOM, false);
+        if (options.empty())
+            continue;
+        if (!source_names)
+            source_names = names_of_sources(atom);
         std::ranges::stable_partition(options, std::not_fn(&HDB_OPTION::cast_source_to_iname));
         for (const HDB_OPTION* option : options) {
             const HDB_INSTANCE_NAME* source = option->cast_source_to_iname();
-            if (source && std::ranges::find(source_names, source) == source_names.end())
+            if (source && std::ranges::find(*source_names, source) == source_names->end())
                 continue;
             HDB_ASSIGNMENT* assignment = option->get_assignment();
             if (!process_assignment(source ? source->get_short_hpath() : assignment->get_source_str(), output,
