@@ -73,6 +73,32 @@ TEST_F(AtomModManager, TimingRulesProtectClockSourcesButNotFromTheUser)
     EXPECT_TRUE(manager->atom_mod_allowed(divider, AMM_OP_MANUAL_DUPLICATION));
 }
 
+TEST_F(AtomModManager, AnOutputIsProtectedByTheSettingsOfItsOwnNameAndOfItsAtomsName)
+{
+    const struct {
+        const char* atom;
+        const char* output;
+        const char* assigned_to;
+        bool is_protected;
+    } cases[] = {
+        {"shared", "shared", "shared", true}, {"own", "own_q", "own_q", true}, {"whole", "whole_q", "whole", true},
+        {"free", "free_q", "", false},        {"plain", "plain", "", false},
+    };
+    std::vector<const CDB_ATOM_OTERM*> outputs;
+    for (const auto& c : cases) {
+        CDB_ATOM_NODE* atom = netlist()->create_node(CDB_ATOM_FF_ENUM, name(c.atom));
+        CDB_ATOM_OTERM* output = atom->create_output_term(DB_REG_OUT);
+        output->set_instance_name(name(c.output));
+        outputs.push_back(output);
+        if (*c.assigned_to)
+            assign(ACF_NETLIST_OPTIMIZATION, "NEVER_ALLOW", c.assigned_to);
+    }
+    AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, netlist(), nullptr);
+    manager->build(false);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(manager->atom_mod_allowed(outputs[i], AMM_OP_ANY), !cases[i].is_protected) << cases[i].atom;
+}
+
 TEST_F(AtomModManager, PartitionsProtectTheirBoundariesAndKeepTheirCopies)
 {
     CDB_ATOM_NODE* inner = add_register("core:u|inner");
