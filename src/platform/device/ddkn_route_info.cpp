@@ -74,18 +74,27 @@ const std::vector<DDKN_BLC_IDENTIFIER>& DDKN_ROUTE_INFO::get_blc_identifiers(DEV
     return found == m_identifiers.end() ? s_none : found->second;
 }
 
-void DDKN_ROUTE_INFO::add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to)
+void DDKN_ROUTE_INFO::add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to)
 {
-    append_edge(from, to);
-    // The new edge goes before the purely redundant ones.
-    const DDKN_ROUTE_ELEMENT& source = m_nodes[from];
-    std::rotate(m_edges.end() - source.m_redundant_edges - 1, m_edges.end() - 1, m_edges.end());
+    add_deferred_edges();
+    INTERNAL_ASSERT(from < m_nodes.size());
+    for (const DEV_GLOBAL_ID destination : to)
+        INTERNAL_ASSERT(destination < m_nodes.size());
+    DDKN_ROUTE_ELEMENT& source = m_nodes[from];
+    make_room_after(source, to.size());
+    m_edges.insert(m_edges.end() - source.m_redundant_edges, to.begin(), to.end());
+    source.m_edge_count += static_cast<std::uint32_t>(to.size());
 }
 
 void DDKN_ROUTE_INFO::add_purely_redundant_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to)
 {
-    append_edge(from, to);
-    ++m_nodes[from].m_redundant_edges;
+    add_deferred_edges();
+    INTERNAL_ASSERT(from < m_nodes.size() && to < m_nodes.size());
+    DDKN_ROUTE_ELEMENT& source = m_nodes[from];
+    make_room_after(source, 1);
+    m_edges.push_back(to);
+    ++source.m_edge_count;
+    ++source.m_redundant_edges;
 }
 
 void DDKN_ROUTE_INFO::add_blc_identifier(DEV_GLOBAL_ID gid, DDKN_BLC_IDENTIFIER identifier)
@@ -106,25 +115,15 @@ void DDKN_ROUTE_INFO::add_deferred_edges_now()
     edges->add_edges(*this);
 }
 
-void DDKN_ROUTE_INFO::append_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to)
-{
-    add_deferred_edges();
-    INTERNAL_ASSERT(from < m_nodes.size() && to < m_nodes.size());
-    DDKN_ROUTE_ELEMENT& source = m_nodes[from];
-    make_room_after(source);
-    m_edges.push_back(to);
-    ++source.m_edge_count;
-}
-
-void DDKN_ROUTE_INFO::make_room_after(DDKN_ROUTE_ELEMENT& source)
+void DDKN_ROUTE_INFO::make_room_after(DDKN_ROUTE_ELEMENT& source, std::size_t added)
 {
     const std::size_t first = source.m_first_edge, count = source.m_edge_count;
+    INTERNAL_ASSERT(m_edges.size() + count + added < std::numeric_limits<std::uint32_t>::max());
     if (count > 0 && first + count == m_edges.size())
         return;
-    INTERNAL_ASSERT(m_edges.size() + count < std::numeric_limits<std::uint32_t>::max());
     // Doubling keeps appending linear however often fan-outs move.
-    if (m_edges.capacity() < m_edges.size() + count + 1)
-        m_edges.reserve(std::max(m_edges.size() + count + 1, m_edges.capacity() * 2));
+    if (m_edges.capacity() < m_edges.size() + count + added)
+        m_edges.reserve(std::max(m_edges.size() + count + added, m_edges.capacity() * 2));
     source.m_first_edge = static_cast<std::uint32_t>(m_edges.size());
     for (std::size_t edge = first; edge < first + count; ++edge)
         m_edges.push_back(m_edges[edge]);

@@ -100,7 +100,9 @@ public:
     // Empty for an element that is no block port.
     const std::vector<DDKN_BLC_IDENTIFIER>& get_blc_identifiers(DEV_GLOBAL_ID gid) const;
 
-    void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
+    void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) { add_edges(from, {&to, 1}); }
+    // In this order, after the edges that `from` has and before its purely redundant ones.
+    void add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to);
     void add_purely_redundant_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
     void add_blc_identifier(DEV_GLOBAL_ID gid, DDKN_BLC_IDENTIFIER identifier);
     // `edges` adds its edges after those that the graph has, but before any that are added later.
@@ -110,10 +112,9 @@ private:
     friend class DDKN_DIE_INFO;
     friend class DDKN_ROUTE_ELEMENT;
 
-    // Moves the fan-outs of `source` to the end of the edge store, unless they already end there, so that the next
-    // edge can follow them.
-    void make_room_after(DDKN_ROUTE_ELEMENT& source);
-    void append_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
+    // Moves the fan-outs of `source` to the end of the edge store, unless they already end there, so that `added` more
+    // can follow them.
+    void make_room_after(DDKN_ROUTE_ELEMENT& source, std::size_t added);
     void add_deferred_edges() const
     {
         if (m_deferred_edges) [[unlikely]]

@@ -1,5 +1,7 @@
 #include "platform/device/dev_pad_info.h"
 
+#include "platform/base/internal_error.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -51,8 +53,15 @@ DEV_PAD* DEV_PAD_INFO::get_pad(int pad_id)
 
 int DEV_PAD_INFO::get_pad_id_by_global_id(DEV_GLOBAL_ID gid) const
 {
-    const auto found = m_pad_of_gid.find(gid);
-    return found == m_pad_of_gid.end() ? DEV_ILLEGAL_PAD_ID : found->second;
+    return gid < m_pad_of_gid.size() ? m_pad_of_gid[gid] : DEV_ILLEGAL_PAD_ID;
+}
+
+void DEV_PAD_INFO::attach_to_pad(DEV_GLOBAL_ID gid, int pad_id)
+{
+    INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
+    if (gid >= m_pad_of_gid.size())
+        m_pad_of_gid.resize(gid + 1, DEV_ILLEGAL_PAD_ID);
+    m_pad_of_gid[gid] = pad_id;
 }
 
 std::vector<DEV_IO_STANDARD_ENUM> DEV_PAD_INFO::get_io_standard_enums() const

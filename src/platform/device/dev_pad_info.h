@@ -11,7 +11,6 @@
 
 #include <deque>
 #include <memory>
-#include <unordered_map>
 
 class DEV_IO_STANDARD_DESC : public DEV_BOOL_DATA<DEV_IO_STANDARD_DESC_BOOL_DATA_ENUM>,
                              public DEV_INT_DATA<DEV_IO_STANDARD_DESC_INT_DATA_ENUM>,
@@ -87,14 +86,14 @@ public:
     // Adds a pad for the block `gid`, which may be illegal for a pad without a block.
     DEV_PAD& add_pad(DEV_GLOBAL_ID gid);
     // Makes a further element part of a pad's I/O.
-    void attach_to_pad(DEV_GLOBAL_ID gid, int pad_id) { m_pad_of_gid[gid] = pad_id; }
+    void attach_to_pad(DEV_GLOBAL_ID gid, int pad_id);
     // Finds the standard's description or appends an empty one.
     DEV_IO_STANDARD_DESC& describe_io_standard(DEV_IO_STANDARD_ENUM standard);
     DEV_IO_RULE& add_io_rule(DEV_IO_RULE_ENUM rule) { return m_rules.emplace_back(rule); }
 
 private:
     std::deque<DEV_PAD> m_pads;
-    std::unordered_map<DEV_GLOBAL_ID, int> m_pad_of_gid;
+    std::vector<int> m_pad_of_gid; // by global id, up to the highest one in an I/O
     std::shared_ptr<DEV_PAD::STANDARDS> m_standards = std::make_shared<DEV_PAD::STANDARDS>();
     std::deque<DEV_IO_RULE> m_rules;
 };

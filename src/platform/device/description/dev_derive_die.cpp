@@ -40,12 +40,13 @@ public:
     void add(DEV_GLOBAL_ID gid) { m_gids.push_back(gid); }
     const GIDS& all() const { return m_gids; }
 
-    void connect(DDKN_ROUTE_INFO& graph, DEV_GLOBAL_ID from, int count)
+    // Appends the next `count` elements, or all when there are fewer.
+    void deal(int count, GIDS& into)
     {
         const std::size_t size = m_gids.size();
         for (std::size_t i = 0; i < std::min<std::size_t>(count, size); ++i) {
             const std::size_t next = m_round + m_in_round;
-            graph.add_edge(from, m_gids[next < size ? next : next - size]);
+            into.push_back(m_gids[next < size ? next : next - size]);
             if (++m_in_round == size) {
                 m_in_round = 0;
                 m_round = m_round + 1 == size ? 0 : m_round + 1;
@@ -164,6 +165,7 @@ private:
     WIRE_COUNTS m_wires_with_origin;
     GIDS m_global_lines; // one for each clock buffer
     std::vector<REGION_LINE> m_region_lines;
+    GIDS m_fanouts; // of the element being connected
 };
 
 void DIE_BUILDER::add_core()
@@ -377,14 +379,16 @@ void DIE_BUILDER::connect_wires(int x, int y)
         for (int track = 0; track < std::ssize(wires); ++track) {
             const DEV_GLOBAL_ID wire = wires[track];
             const int length = m_graph.get_route_element(wire)->get_length();
+            m_fanouts.clear();
             for (int step = track < m_description.wires.front().count ? 1 : length; step <= length; ++step) {
                 CELL& tap = cell(x + step * k_headings[heading].dx, y + step * k_headings[heading].dy);
-                tap.input_lines.connect(m_graph, wire, k_lines_per_tap);
-                tap.wires[(heading + 1) % k_num_headings].connect(m_graph, wire, 1);
-                tap.wires[(heading + k_num_headings - 1) % k_num_headings].connect(m_graph, wire, 1);
+                tap.input_lines.deal(k_lines_per_tap, m_fanouts);
+                tap.wires[(heading + 1) % k_num_headings].deal(1, m_fanouts);
+                tap.wires[(heading + k_num_headings - 1) % k_num_headings].deal(1, m_fanouts);
                 if (step == length)
-                    tap.wires[heading].connect(m_graph, wire, k_wires_straight_on);
+                    tap.wires[heading].deal(k_wires_straight_on, m_fanouts);
             }
+            m_graph.add_edges(wire, m_fanouts);
         }
     }
 }
@@ -392,11 +396,13 @@ void DIE_BUILDER::connect_wires(int x, int y)
 void DIE_BUILDER::connect_outputs(int x, int y)
 {
     for (const DEV_GLOBAL_ID output : cell(x, y).outputs) {
+        m_fanouts.clear();
         for (DEALER& wires : cell(x, y).wires)
-            wires.connect(m_graph, output, k_wires_per_output);
+            wires.deal(k_wires_per_output, m_fanouts);
         for (const int neighbour : {x - 1, x + 1})
             if (is_on_grid(neighbour, y))
-                cell(neighbour, y).input_lines.connect(m_graph, output, k_direct_links);
+                cell(neighbour, y).input_lines.deal(k_direct_links, m_fanouts);
+        m_graph.add_edges(output, m_fanouts);
     }
 }
 
