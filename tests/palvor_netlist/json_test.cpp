@@ -151,6 +151,10 @@ TEST(JsonNetlist, TellsOfTheTextThenOfTheAtomsThenOfTheirInputs)
         {R"({"name": "a", "type": "ff", "outputs": {"q": "n"}, "inputs": {"d": "n[0..99999999]", "dataa": 1}})",
          "atom \"a\": \"n[0..99999999]\" is not a legal range"},
         {R"({"name": "a", "type": "ff", "outputs": {"q": "n"}, "inputs": 1})", "atom \"a\": inputs must be an object"},
+        {R"({"name": "a", "type": "ff", "outputs": {"q": "n"}, "inputs": {"d": [["n"]]}})",
+         "atom \"a\": a constant at d must be a whole number from 0 to 1"},
+        {R"({"name": "a", "type": "ff", "outputs": {"q": "n"}, "inputs": {"d": [{"x": 1, "x": 2}]}})",
+         "atom \"a\": the key \"x\" is given twice"},
     };
     for (const auto& [atoms, fault] : cases)
         EXPECT_THAT(read_atoms(TEST_NETLIST(), atoms), HasSubstr(fault)) << atoms;

@@ -40,6 +40,9 @@ public:
         m_names.clear();
     }
 
+    /// Leaves the first `size` bits.
+    void truncate(std::size_t size) { m_bits.resize(size); }
+
     /// The bits of one port, whose value is one bit or a list of them. A fault leaves none of them.
     void append(const CDB_JSON& value)
     {
@@ -51,24 +54,16 @@ public:
                 for (const CDB_JSON& element : value)
                     append_expanded(element);
         } catch (const CDB_JSON_FAULT&) {
-            m_bits.resize(old_size);
+            truncate(old_size);
             throw;
         }
     }
 
-private:
-    void append_net(std::string_view name)
-    {
-        m_bits.push_back({true, m_names.size(), name.size(), CDB_JSON()});
-        m_names.append(name);
-    }
+    void append_value(const CDB_JSON& value) { m_bits.push_back({false, 0, 0, value}); }
 
     // "q[2..4]" stands for "q[2]", "q[3]" and "q[4]", and "q[4..2]" for the reverse.
-    void append_expanded(const CDB_JSON& value)
+    void append_text(std::string_view text)
     {
-        if (!value.is_string())
-            return m_bits.push_back({false, 0, 0, value});
-        const std::string_view text = value.get_ref<const std::string&>();
         const std::size_t open = text.rfind('[');
         const std::size_t dots = text.find("..", open);
         if (!text.ends_with(']') || dots == std::string_view::npos)
@@ -84,6 +79,21 @@ private:
             fmt::format_to(std::back_inserter(m_names), "{}[{}]", text.substr(0, open), *first + step * offset);
             m_bits.push_back({true, name_offset, m_names.size() - name_offset, CDB_JSON()});
         }
+    }
+
+private:
+    void append_net(std::string_view name)
+    {
+        m_bits.push_back({true, m_names.size(), name.size(), CDB_JSON()});
+        m_names.append(name);
+    }
+
+    void append_expanded(const CDB_JSON& value)
+    {
+        if (value.is_string())
+            append_text(value.get_ref<const std::string&>());
+        else
+            append_value(value);
     }
 
     std::vector<BIT> m_bits;
@@ -166,16 +176,56 @@ const CDB_JSON& get_object(const CDB_JSON& description, std::string_view key)
 
 // Reads each atom with its outputs as soon as the parser has it, and its inputs once every atom has been read, so that
 // a net may be used before the atom that drives it. Faults come as if all atoms were read before any input.
-class NETLIST_READER {
+class NETLIST_READER final : public CDB_JSON_ATOM_READER {
 public:
     NETLIST_READER(HDB_INSTANCE_NAME* root, const std::string& directory) : m_root(root), m_memories(root, directory) {}
 
+    // The ports of the atom that is being parsed. A fault among them waits, to come after any fault of a later atom's
+    // outputs, and after the ports before it.
+    void begin_inputs() override
+    {
+        m_staged = {m_input_ports.size(), {}};
+        m_staged_port_names.clear();
+        m_has_staged_inputs = true;
+    }
+
+    bool begin_input_port(std::string_view name) override
+    {
+        const bool is_new = std::ranges::find(m_staged_port_names, name) == m_staged_port_names.end();
+        m_staged_port_names.emplace_back(name);
+        if (m_staged.fault.empty())
+            m_input_ports.push_back({std::string(name), m_input_bits.size(), m_input_bits.size()});
+        return is_new;
+    }
+
+    void add_input_text(std::string_view text) override
+    {
+        if (!m_staged.fault.empty())
+            return;
+        try {
+            m_input_bits.append_text(text);
+            m_input_ports.back().end_bit = m_input_bits.size();
+        } catch (const CDB_JSON_FAULT& fault) {
+            m_staged.fault = fault.text;
+            m_input_bits.truncate(m_input_ports.back().first_bit);
+            m_input_ports.pop_back();
+        }
+    }
+
+    void add_input_value(const CDB_JSON& value) override
+    {
+        if (!m_staged.fault.empty())
+            return;
+        m_input_bits.append_value(value);
+        m_input_ports.back().end_bit = m_input_bits.size();
+    }
+
     // Names the atom in any fault.
-    void read(const CDB_JSON& description)
+    void read_atom(const CDB_JSON& description) override
     {
         ++m_atom_count;
         try {
-            keep_inputs(read_atom(description), description);
+            keep_inputs(make_atom(description), description);
         } catch (const CDB_JSON_FAULT& fault) {
             const CDB_JSON name = description.value("name", CDB_JSON());
             cdb_json_fail("atom {}: {}", name.is_string() ? name.dump() : fmt::format("number {}", m_atom_count),
@@ -207,13 +257,18 @@ private:
         std::string name;
         std::size_t first_bit, end_bit; // in m_input_bits
     };
+    // The ports of the atom that is being parsed.
+    struct STAGED_INPUTS {
+        std::size_t first_port = 0; // in m_input_ports
+        std::string fault;          // met in reading the ports that follow
+    };
     // What each name of the file is used for, by the names' ids, which are dense.
     struct NAME_USE {
         bool names_atom = false;
         CDB_ATOM_OTERM* driver = nullptr;
     };
 
-    CDB_ATOM_NODE* read_atom(const CDB_JSON& description)
+    CDB_ATOM_NODE* make_atom(const CDB_JSON& description)
     {
         cdb_json_allow_keys(description, {"name", "type", "bits", "parameters", "memory", "inputs", "outputs"});
         const std::string& name_text = cdb_json_text(get_member(description, "name"), "name");
@@ -296,26 +351,27 @@ private:
         }
     }
 
-    // A fault among the inputs waits too, to come after any fault of a later atom's outputs.
+    // Inputs that are no object are a fault of the atom's inputs, and wait like one.
     void keep_inputs(CDB_ATOM_NODE* atom, const CDB_JSON& description)
     {
-        const auto inputs = description.find("inputs");
-        if (inputs == description.end())
+        const bool has_staged_inputs = std::exchange(m_has_staged_inputs, false);
+        const CDB_JSON& inputs = get_member(description, "inputs");
+        if (&inputs == &no_value())
             return;
         const std::string& name = get_member(description, "name").get_ref<const std::string&>();
         PENDING_ATOM& pending = m_pending.emplace_back(
-            PENDING_ATOM{atom, m_pending_names.size(), name.size(), m_input_ports.size(), 0, {}});
+            PENDING_ATOM{atom, m_pending_names.size(), name.size(), m_input_ports.size(), m_input_ports.size(), {}});
         m_pending_names.append(name);
         try {
-            for (const auto& port : cdb_json_object(*inputs, "inputs").items()) {
-                const std::size_t first_bit = m_input_bits.size();
-                m_input_bits.append(port.value());
-                m_input_ports.push_back({port.key(), first_bit, m_input_bits.size()});
-            }
+            cdb_json_object(inputs, "inputs");
         } catch (const CDB_JSON_FAULT& fault) {
             pending.fault = fault.text;
+            return;
         }
-        pending.end_port = m_input_ports.size();
+        if (has_staged_inputs) {
+            pending.first_port = m_staged.first_port;
+            pending.fault = std::move(m_staged.fault);
+        }
     }
 
     std::string_view pending_name(const PENDING_ATOM& pending) const
@@ -384,6 +440,9 @@ private:
     std::size_t m_atom_count = 0;
     std::vector<NAME_USE> m_name_uses;
     PORT_BITS m_output_bits; // of the port that is being read
+    STAGED_INPUTS m_staged;  // of the atom that is being parsed
+    std::vector<std::string> m_staged_port_names;
+    bool m_has_staged_inputs = false;
     std::vector<PENDING_ATOM> m_pending;
     std::vector<PENDING_PORT> m_input_ports;
     PORT_BITS m_input_bits;
@@ -397,7 +456,7 @@ std::unique_ptr<CDB_ATOM_NETLIST> cdb_parse_json_netlist(std::string_view text, 
 {
     try {
         NETLIST_READER reader(cap_inst->get_rooted_at(), FIO_PATH(path).full_directory());
-        cdb_json_parse_atoms(text, [&reader](const CDB_JSON& description) { reader.read(description); });
+        cdb_json_parse_atoms(text, reader);
         return reader.connect_inputs();
     } catch (const CDB_JSON_FAULT& fault) {
         *error = fmt::format("{}: {}", path, fault.text);

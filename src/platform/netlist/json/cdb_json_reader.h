@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json_fwd.hpp>
 
-#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -26,10 +25,25 @@ template <class... ARGS>
     throw CDB_JSON_FAULT{fmt::format(format, std::forward<ARGS>(args)...)};
 }
 
-/// Parses the text of a netlist and checks the shape of the document, handing each atom's object to `read_atom` as
-/// soon as it ends. The first fault that `read_atom` throws ends its calls, and is thrown once the whole text has been
-/// found sound.
-void cdb_json_parse_atoms(std::string_view text, const std::function<void(const CDB_JSON&)>& read_atom);
+/// What the parser of a netlist hands over, atom by atom. When an atom's "inputs" are an object, their ports come
+/// first, each with its bits in order, and the atom's object then holds an empty object in their place.
+class CDB_JSON_ATOM_READER {
+public:
+    virtual ~CDB_JSON_ATOM_READER() = default;
+
+    virtual void begin_inputs() = 0;
+    /// False when the atom's inputs have a port of that name already.
+    virtual bool begin_input_port(std::string_view name) = 0;
+    /// A bit of the port, or a range of them, as a text; any other value comes whole.
+    virtual void add_input_text(std::string_view text) = 0;
+    virtual void add_input_value(const CDB_JSON& value) = 0;
+    /// The first fault that this throws ends its calls, and is thrown once the whole text has been found sound. The
+    /// calls for inputs throw none.
+    virtual void read_atom(const CDB_JSON& atom) = 0;
+};
+
+/// Parses the text of a netlist and checks the shape of the document, handing each atom to the reader as it ends.
+void cdb_json_parse_atoms(std::string_view text, CDB_JSON_ATOM_READER& reader);
 
 // Each of these fails unless the value is as it says; `what` names the value in the fault.
 const CDB_JSON& cdb_json_object(const CDB_JSON& value, std::string_view what);
