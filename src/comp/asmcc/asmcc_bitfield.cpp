@@ -91,6 +91,22 @@ void ASM_BITFIELD::silent_set_bits(std::vector<DB_BIT_SETTING>& bits)
     set_bits(bits, true);
 }
 
+inline void ASM_BITFIELD::land_in_area(std::span<uint8_t> image, SET_ARRAY* marks, uint32_t offset, bool value,
+                                       std::string_view area_name)
+{
+    if (marks) {
+        if (pgmio_test_bit(*marks, offset) && pgmio_test_bit(image, offset) != value) [[unlikely]]
+            report_conflict(offset, area_name);
+        pgmio_write_bit(*marks, offset, true);
+    }
+    pgmio_write_bit(image, offset, value);
+}
+
+void ASM_BITFIELD::report_conflict(uint32_t offset, std::string_view area_name)
+{
+    internal_error(offset, fmt::format("Found conflicting assignments for {} address", area_name));
+}
+
 void ASM_BITFIELD::set_bits(std::vector<DB_BIT_SETTING>& bits, bool silent)
 {
     // Nearly all bits are in the CRAM, so its image is looked up once for the whole list.
@@ -129,17 +145,6 @@ void ASM_BITFIELD::land(const DB_BIT_SETTING& bit, bool silent)
     land_in_area(image, silent ? nullptr : &get_set_array(range->area), offset, bit.value != 0, name);
     if (!silent && is_option_reg)
         pgmio_write_bit(m_bitfield->get_option_reg_shadow(), offset, true);
-}
-
-void ASM_BITFIELD::land_in_area(std::span<uint8_t> image, SET_ARRAY* marks, uint32_t offset, bool value,
-                                std::string_view area_name)
-{
-    if (marks) {
-        if (pgmio_test_bit(*marks, offset) && pgmio_test_bit(image, offset) != value)
-            internal_error(offset, fmt::format("Found conflicting assignments for {} address", area_name));
-        pgmio_write_bit(*marks, offset, true);
-    }
-    pgmio_write_bit(image, offset, value);
 }
 
 void ASM_BITFIELD::check_virtual_address(uint32_t address, bool value) const

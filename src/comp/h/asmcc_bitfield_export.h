@@ -66,6 +66,7 @@ private:
     // Marks the bit as set unless `marks` is null, which is how silent writes leave them.
     static void land_in_area(std::span<uint8_t> image, SET_ARRAY* marks, uint32_t offset, bool value,
                              std::string_view area_name);
+    [[noreturn, gnu::cold]] static void report_conflict(uint32_t offset, std::string_view area_name);
     void check_virtual_address(uint32_t address, bool value) const;
     [[noreturn]] static void internal_error(uint32_t address, std::string_view what);
 
