@@ -1,4 +1,5 @@
 #include "platform/base/file_system.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/frame/zcu_framework.h"
 #include "support/flows/test_flow.h"
 
@@ -65,5 +66,6 @@ TEST(LegacyRun, AToolWhoseProcessEndsWithTheRunStillEndsEachRunForTheNext)
     for (int run = 1; run <= 2; ++run) {
         EXPECT_EQ(Tcl_Eval(flow.tcl.get(), "run_legacy_fitter_flow"), TCL_OK) << run;
         EXPECT_EQ(framework.get_facade(), nullptr) << run;
+        EXPECT_EQ(DMGR_UTILITY::get_current_device(), nullptr) << run;
     }
 }

@@ -92,6 +92,17 @@ TEST(RoutingGraph, AnEdgeAddedToADerivedDieFollowsItsOwn)
     DMGR_UTILITY::destroy_device();
 }
 
+TEST(CurrentDevice, AReleasedDeviceOutlivesItsTurnAsTheCurrentOne)
+{
+    EXPECT_EQ(DMGR_UTILITY::release_device(), nullptr);
+    ASSERT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string("SR1K5Q64C6")));
+    const DEV_DEVICE* current = DMGR_UTILITY::get_current_device();
+    const std::shared_ptr<DEV_DEVICE> released = DMGR_UTILITY::release_device();
+    EXPECT_EQ(released.get(), current);
+    EXPECT_EQ(DMGR_UTILITY::get_current_device(), nullptr);
+    EXPECT_EQ(released->get_basic_info()->get_part_enum(), dstr_get_dev_part_enum_by_string("SR1K5Q64C6"));
+}
+
 TEST(LocationNames, ResolveOnlyWhatTheDeviceHas)
 {
     TEST_DEVICE device(DEV_FAMILY_SORREL);

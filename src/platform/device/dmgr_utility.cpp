@@ -84,6 +84,13 @@ void DMGR_UTILITY::destroy_device()
     devices() = {};
 }
 
+std::shared_ptr<DEV_DEVICE> DMGR_UTILITY::release_device()
+{
+    std::shared_ptr<DEV_DEVICE> device = std::move(devices().current);
+    destroy_device();
+    return device;
+}
+
 std::unique_ptr<DEV_BASIC_INFO> DMGR_UTILITY::create_basic_info(DEV_FAMILY_ENUM family, DEV_DEVICE_ENUM device)
 {
     auto basic_info = std::make_unique<DEV_BASIC_INFO>(family, device);

@@ -19,6 +19,8 @@ public:
     // The same for the family's installed part with the lowest number.
     static bool create_typical_device(DEV_FAMILY_ENUM family);
     static void destroy_device();
+    // Leaves no device, as destroy_device, but hands the current one to the caller instead of freeing it.
+    static std::shared_ptr<DEV_DEVICE> release_device();
 
     // A record of the caller's own for a device of the family, or for its typical one when `device` is not of the
     // family. Null when the family has no installed part.

@@ -92,23 +92,29 @@ bool ZCU_FRAMEWORK::release_databases()
     LOGDB_DATABASE::unload_database();
     IDB_DATABASE::set_default(nullptr);
     RDB_REPORT::free_all_reports();
-    discard_facade();
+    discard_facade_and_device();
     HDB_NAME_MGR::uninit();
-    DMGR_UTILITY::destroy_device();
     return true;
 }
 
-void ZCU_FRAMEWORK::discard_facade()
+void ZCU_FRAMEWORK::discard_facade_and_device()
 {
     if (!m_process_ends_after_run) {
         m_facade.reset();
+        DMGR_UTILITY::destroy_device();
         return;
     }
-    // Freeing a large design's netlists one object at a time costs more than anything else at the end of a run, only
-    // for the process to return the memory anyway. What is kept stays reachable from here, so that a leak checker
-    // does not report it; it is never destroyed, because static destructors run in no order that it could rely on.
-    static auto* s_kept_until_exit = new std::vector<std::unique_ptr<CMP_FACADE>>;
-    s_kept_until_exit->push_back(std::move(m_facade));
+    // Freeing a large design's netlists and device one object at a time costs more than anything else at the end of a
+    // run, only for the process to return the memory anyway. What is kept stays reachable from here, so that a leak
+    // checker does not report it; it is never destroyed, because static destructors run in no order that it could
+    // rely on.
+    struct KEPT_UNTIL_EXIT {
+        std::vector<std::unique_ptr<CMP_FACADE>> facades;
+        std::vector<std::shared_ptr<DEV_DEVICE>> devices;
+    };
+    static auto* s_kept = new KEPT_UNTIL_EXIT;
+    s_kept->facades.push_back(std::move(m_facade));
+    s_kept->devices.push_back(DMGR_UTILITY::release_device());
 }
 
 void ZCU_FRAMEWORK::stop_listening()

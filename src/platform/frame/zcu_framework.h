@@ -40,7 +40,8 @@ public:
     // Ends the run, however far it has come: frees the facade, its databases, the reports and the device.
     bool release_databases() override;
     // Tells the framework that the process ends once the run is released, as an executable's one run does. The
-    // facade and its netlists are then dropped without being freed: the process gives all its memory back at once.
+    // facade with its netlists, and the device, are then dropped without being freed: the process gives all its memory
+    // back at once.
     void set_process_ends_after_run() { m_process_ends_after_run = true; }
 
     void setup_exe_info(ZCU_FLOW_ENUM flow) { m_flow = flow; }
@@ -75,7 +76,7 @@ public:
 
 private:
     void stop_listening();
-    void discard_facade();
+    void discard_facade_and_device();
 
     ZCU_FRAMEWORK* m_previous_instance;
     bool m_process_ends_after_run = false;
