@@ -59,6 +59,8 @@ public:
     const DEV_ELEMENT_DESC* find_element(DEV_ELEMENT_ENUM element) const;
     // The element's routing class is one of those of the general interconnect.
     bool is_element_int23_in_4_to_6(DEV_ELEMENT_ENUM element) const;
+    // The routing nodes of the design, by their type; counted on the first call.
+    const std::unordered_map<int, int>& get_routing_node_counts();
     // The clock line of a placed clock buffer; -1 for any other atom.
     int get_clock_buffer_index(int atom_id) const;
     // Null unless some block RAM is unplaced and the family has an estimator that can be set up.
@@ -237,6 +239,7 @@ private:
     bool m_place_data_was_loaded = true;
     bool m_gid_data_was_loaded = true;
 
+    std::optional<std::unordered_map<int, int>> m_routing_nodes_by_type;
     std::optional<int> m_max_le_per_lab; // once the LABs are grouped
     std::vector<RPT_LAB> m_lab_vector;
     std::vector<std::pair<const CDB_ATOM_NODE*, int>> m_lab_by_atom_id; // the atom and the position of its LAB

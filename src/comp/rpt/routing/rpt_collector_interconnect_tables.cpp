@@ -48,11 +48,9 @@ std::string make_plural(const std::string& name)
     return name + (name.ends_with('s') || name.ends_with('x') ? "es" : "s");
 }
 
-void add_wire_rows(const RPT_COLLECTOR& collector, RDB_TABLE_OBJECT& table, bool of_interconnect)
+void add_wire_rows(RPT_COLLECTOR& collector, RDB_TABLE_OBJECT& table, bool of_interconnect)
 {
-    std::unordered_map<int, int> used_by_type;
-    for (const CDB_RE_NODE* node : collector.get_routing()->nodes())
-        ++used_by_type[node->get_re_type()];
+    const std::unordered_map<int, int>& used_by_type = collector.get_routing_node_counts();
 
     const bool include_unnamed = cfg_is_on("advanced_report");
     for (const DEV_ELEMENT_ENUM element : collector.get_device()->get_basic_info()->get_element_enums()) {
@@ -61,7 +59,8 @@ void add_wire_rows(const RPT_COLLECTOR& collector, RDB_TABLE_OBJECT& table, bool
             collector.is_element_int23_in_4_to_6(element) != of_interconnect)
             continue;
         INTERNAL_ASSERT(element_desc->is_valid_int_enum(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE));
-        const int used = used_by_type[element_desc->get_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE)];
+        const auto used_of_type = used_by_type.find(element_desc->get_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE));
+        const int used = used_of_type == used_by_type.end() ? 0 : used_of_type->second;
         table.add_row(
             {make_plural(rpt_get_device_element_name(element)),
              rpt_format_usage_with_percent(used, element_desc->get_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT))});
@@ -106,7 +105,7 @@ void recount_clock_source_usage_row(const RPT_COLLECTOR& collector, RDB_TABLE_OB
     row->back().set_string(rpt_format_usage_with_percent(static_cast<int>(plls.size()), available));
 }
 
-RPT_TABLE make_routing_usage_table(const RPT_COLLECTOR& collector, bool of_interconnect, const char* title,
+RPT_TABLE make_routing_usage_table(RPT_COLLECTOR& collector, bool of_interconnect, const char* title,
                                    const char* type_header)
 {
     RPT_TABLE table = RPT_COLLECTOR::new_table(title, {type_header, RDB_USAGE});
@@ -121,6 +120,17 @@ RPT_TABLE make_routing_usage_table(const RPT_COLLECTOR& collector, bool of_inter
 }
 
 } // namespace
+
+const std::unordered_map<int, int>& RPT_COLLECTOR::get_routing_node_counts()
+{
+    if (!m_routing_nodes_by_type) {
+        m_routing_nodes_by_type.emplace();
+        if (const CDB_RE_NETLIST* routing = get_routing())
+            for (const CDB_RE_NODE* node : routing->nodes())
+                ++(*m_routing_nodes_by_type)[node->get_re_type()];
+    }
+    return *m_routing_nodes_by_type;
+}
 
 RPT_TABLE RPT_COLLECTOR::collect_register_cascade_chains_table()
 {
