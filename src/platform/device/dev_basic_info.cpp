@@ -44,8 +44,7 @@ std::vector<DEV_ELEMENT_ENUM> DEV_BASIC_INFO::get_element_enums() const
 
 const DEV_LOCATION_DESC* DEV_BASIC_INFO::get_location_by_enum(DEV_LOCATION_ENUM coordinate) const
 {
-    const auto found = m_coordinates.find(coordinate);
-    return found == m_coordinates.end() ? nullptr : found->second.get();
+    return coordinate >= 0 && coordinate < std::ssize(m_coordinates) ? m_coordinates[coordinate].get() : nullptr;
 }
 
 DEV_LOCATION_ENUM DEV_BASIC_INFO::get_third_coordinate_enum() const
@@ -67,7 +66,7 @@ DEV_ELEMENT_DESC& DEV_BASIC_INFO::describe_element(DEV_ELEMENT_ENUM element)
 
 DEV_LOCATION_DESC& DEV_BASIC_INFO::describe_location(DEV_LOCATION_ENUM coordinate)
 {
-    std::shared_ptr<DEV_LOCATION_DESC>& description = m_coordinates[coordinate];
+    std::shared_ptr<DEV_LOCATION_DESC>& description = m_coordinates.at(coordinate);
     if (!description)
         description = std::make_shared<DEV_LOCATION_DESC>(coordinate);
     return *description;
@@ -76,5 +75,5 @@ DEV_LOCATION_DESC& DEV_BASIC_INFO::describe_location(DEV_LOCATION_ENUM coordinat
 void DEV_BASIC_INFO::add_element_coordinate(DEV_ELEMENT_ENUM element, DEV_LOCATION_ENUM coordinate)
 {
     describe_location(coordinate);
-    describe_element(element).add_location_desc(m_coordinates.at(coordinate));
+    describe_element(element).add_location_desc(m_coordinates[coordinate]);
 }

@@ -8,6 +8,7 @@
 #include "platform/ids/dev_family.h"
 #include "platform/ids/dev_location.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -77,5 +78,5 @@ private:
     // In the order in which they were described; a kind's slot is its position plus one, 0 for none.
     std::deque<DEV_ELEMENT_DESC> m_elements;
     std::vector<std::uint16_t> m_slot_of_element = std::vector<std::uint16_t>(DEV_ELEMENT_MAX);
-    std::map<DEV_LOCATION_ENUM, std::shared_ptr<DEV_LOCATION_DESC>> m_coordinates;
+    std::array<std::shared_ptr<DEV_LOCATION_DESC>, DEV_LOCATION_SUB_LOC + 1> m_coordinates; // by coordinate
 };

@@ -1,6 +1,7 @@
 // The elements of a die by global id. DDKN_DIE_INFO is the same die seen with its placement and routing graphs.
 #pragma once
 
+#include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_data.h"
 #include "platform/device/dev_location.h"
 #include "platform/device/dev_types.h"
@@ -13,11 +14,9 @@
 
 class DDKN_DIE_INFO;
 class DDKN_PLACE_INFO;
-class DDKN_ROUTE_INFO;
 class DEV_BASIC_INFO;
 class DEV_ELEMENT_DESC;
 struct DDKN_BLOCK_SPEC;
-struct DDKN_ROUTE_SPEC;
 
 // The data of one global id.
 struct DEV_GID_DATA : DEV_BOOL_DATA<DEV_DIE_INFO_BOOL_DATA_ENUM>,
@@ -59,7 +58,11 @@ public:
     // True for a routing element, false for a block.
     bool is_router_id(DEV_GLOBAL_ID gid) const;
 
-    DEV_ELEMENT_ENUM get_element_enum(DEV_GLOBAL_ID gid) const;
+    DEV_ELEMENT_ENUM get_element_enum(DEV_GLOBAL_ID gid) const
+    {
+        const DDKN_ROUTE_ELEMENT* node = m_route_info->get_route_element(gid);
+        return node ? node->get_element_enum() : DEV_ELEMENT_INVALID;
+    }
     const DEV_ELEMENT_DESC* get_element_desc(DEV_GLOBAL_ID gid) const;
     // An illegal global id has a location without coordinates, each of which reads as -1.
     DEV_LOCATION get_location(DEV_GLOBAL_ID gid) const;
