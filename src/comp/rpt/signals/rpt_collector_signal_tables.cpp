@@ -131,10 +131,13 @@ void add_distinct(std::vector<std::string>& texts, TEXT&& text)
         texts.emplace_back(std::forward<TEXT>(text));
 }
 
-std::vector<std::string> get_control_usages(std::span<const CDB_ATOM_ITERM* const> loads)
+// Inputs that only pass a clock through a buffer are not loads of the signal: the buffer's output is listed itself.
+std::vector<std::string> get_control_usages(std::span<const CDB_ATOM_ITERM* const> inputs)
 {
     std::vector<std::string> usages;
-    for (const CDB_ATOM_ITERM* input : loads) {
+    for (const CDB_ATOM_ITERM* input : inputs) {
+        if (only_enters_clock_buffer(input))
+            continue;
         if (const std::string_view usage = RPT_COLLECTOR::get_iterm_usage_text(input); usage != RDB_NONE)
             add_distinct(usages, usage);
         if (rpt_is_latch_enable_iterm(input))
@@ -143,20 +146,20 @@ std::vector<std::string> get_control_usages(std::span<const CDB_ATOM_ITERM* cons
     return usages;
 }
 
-std::string get_global_lines(const RPT_COLLECTOR& collector, std::span<const CDB_ATOM_ITERM* const> loads)
+std::string get_global_lines(const RPT_COLLECTOR& collector, std::span<const CDB_ATOM_ITERM* const> inputs)
 {
     std::vector<std::string> lines;
-    for (const CDB_ATOM_ITERM* input : loads)
-        if (std::optional<std::string> line = find_global_line(collector, input))
-            add_distinct(lines, std::move(*line));
+    for (const CDB_ATOM_ITERM* input : inputs)
+        if (!only_enters_clock_buffer(input))
+            if (std::optional<std::string> line = find_global_line(collector, input))
+                add_distinct(lines, std::move(*line));
     return rpt_join_distinct_strings(std::move(lines));
 }
 
 void add_control_signal_row(const RPT_COLLECTOR& collector, SIGNAL_TABLE& table, const CDB_ATOM_OTERM* output)
 {
-    std::vector<const CDB_ATOM_ITERM*> loads = rpt_get_fanout_iterms(output);
-    std::erase_if(loads, only_enters_clock_buffer);
-    std::vector<std::string> usages = get_control_usages(loads);
+    std::vector<const CDB_ATOM_ITERM*> inputs = rpt_get_fanout_iterms(output);
+    std::vector<std::string> usages = get_control_usages(inputs);
     if (usages.empty())
         return;
     const SIGNAL_ORIGIN origin = get_origin(output);
@@ -168,10 +171,11 @@ void add_control_signal_row(const RPT_COLLECTOR& collector, SIGNAL_TABLE& table,
     if (collector.is_routing_netlist_empty())
         line = is_global ? RDB_TCO_NOT_AVAILABLE : RDB_NONE;
     else if (is_global)
-        line = get_global_lines(collector, loads);
+        line = get_global_lines(collector, inputs);
+    const int fanout = rpt_count_fanout_nodes(std::move(inputs), RPT_NODE_COUNTING::ALL);
     table.add_row(origin,
-                  {std::to_string(rpt_get_fanout_count(output)), rpt_join_distinct_strings(std::move(usages)),
-                   rpt_yes_or_no(is_global), rpt_get_global_resource_text(output), std::move(line)},
+                  {std::to_string(fanout), rpt_join_distinct_strings(std::move(usages)), rpt_yes_or_no(is_global),
+                   rpt_get_global_resource_text(output), std::move(line)},
                   output->get_my_node());
 }
 

@@ -181,12 +181,19 @@ std::vector<const CDB_ATOM_ITERM*> rpt_get_fanout_iterms(const CDB_ATOM_OTERM* o
 
 int rpt_get_fanout_count(const CDB_ATOM_OTERM* output, RPT_NODE_COUNTING counting)
 {
-    int count = 0;
-    std::unordered_set<const CDB_ATOM_NODE*> visited_nodes;
-    for (const CDB_ATOM_ITERM* input : rpt_get_fanout_iterms(output))
-        if (visited_nodes.insert(input->get_my_node()).second)
-            count += counting == RPT_NODE_COUNTING::ALL || is_on_delayed_clock(input);
-    return count;
+    return rpt_count_fanout_nodes(rpt_get_fanout_iterms(output), counting);
+}
+
+int rpt_count_fanout_nodes(std::vector<const CDB_ATOM_ITERM*> inputs, RPT_NODE_COUNTING counting)
+{
+    // The first input that reaches each atom stands for it. Only the count is answered, so the order of the
+    // addresses shows nowhere.
+    std::ranges::stable_sort(inputs, std::less(), &CDB_ATOM_ITERM::get_my_node);
+    const auto repeated = std::ranges::unique(inputs, std::equal_to(), &CDB_ATOM_ITERM::get_my_node);
+    inputs.erase(repeated.begin(), repeated.end());
+    if (counting == RPT_NODE_COUNTING::ALL)
+        return static_cast<int>(inputs.size());
+    return static_cast<int>(std::ranges::count_if(inputs, is_on_delayed_clock));
 }
 
 bool rpt_is_latch_enable_iterm(const CDB_ATOM_ITERM* input)

@@ -17,6 +17,8 @@ std::vector<const CDB_ATOM_ITERM*> rpt_get_fanout_iterms(const CDB_ATOM_OTERM* o
 enum class RPT_NODE_COUNTING { ALL = 0, ON_DELAYED_CLOCK = 1 };
 // The atoms that it reaches.
 int rpt_get_fanout_count(const CDB_ATOM_OTERM* output, RPT_NODE_COUNTING counting = RPT_NODE_COUNTING::ALL);
+// The same for the inputs that rpt_get_fanout_iterms() found.
+int rpt_count_fanout_nodes(std::vector<const CDB_ATOM_ITERM*> inputs, RPT_NODE_COUNTING counting);
 
 bool rpt_is_latch_enable_iterm(const CDB_ATOM_ITERM* input);
 
