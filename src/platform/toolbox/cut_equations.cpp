@@ -11,55 +11,55 @@
 
 namespace {
 
-// The equations of a large design are a few hundred thousand lines, so every piece is written straight into the text.
-using TEXT_OUT = std::back_insert_iterator<std::string>;
-
-void write_output(TEXT_OUT out, const CDB_ATOM_OTERM& output)
+// The equations of a large design are a few hundred thousand lines, so every piece is appended straight to the text,
+// and only numbers are formatted.
+void write_output(std::string& out, const CDB_ATOM_OTERM& output)
 {
     const std::string name = output.get_string_hpath();
     if (name.empty())
-        fmt::format_to(out, "{}.{}", output.get_my_node()->get_string_hpath(), output.get_wysiwyg_port_name());
+        out.append(output.get_my_node()->get_string_hpath()).append(".").append(output.get_wysiwyg_port_name());
     else
-        fmt::format_to(out, "{}", name);
+        out.append(name);
 }
 
-void write_input(TEXT_OUT out, const CDB_ATOM_ITERM& input)
+void write_input(std::string& out, const CDB_ATOM_ITERM& input)
 {
     const bool is_bus =
         input.get_literal_index() > 0 || input.get_my_node()->get_input_term_by_type(input.get_port_type(), 1);
-    fmt::format_to(out, "{}", input.get_wysiwyg_port_name());
+    out.append(input.get_wysiwyg_port_name());
     if (is_bus)
-        fmt::format_to(out, "[{}]", input.get_literal_index());
-    fmt::format_to(out, " = {}", input.is_inverted() ? "!" : "");
+        out.append("[").append(fmt::format_int(input.get_literal_index()).c_str()).append("]");
+    out.append(input.is_inverted() ? " = !" : " = ");
     if (input.get_source())
         write_output(out, *input.get_source());
     else
-        fmt::format_to(out, "{}", input.is_vcc() ? "VCC" : "GND");
+        out.append(input.is_vcc() ? "VCC" : "GND");
 }
 
-void write_atom(TEXT_OUT out, const CDB_ATOM_NODE& atom)
+void write_atom(std::string& out, const CDB_ATOM_NODE& atom)
 {
-    fmt::format_to(out, "-- {} at {}\n", CUT_RPT_UTILITY::get_atom_name(&atom),
-                   CUT_RPT_UTILITY::get_atom_location_name(&atom, true));
+    out.append("-- ").append(CUT_RPT_UTILITY::get_atom_name(&atom));
+    out.append(" at ").append(CUT_RPT_UTILITY::get_atom_location_name(&atom, true)).append("\n");
     const char* separator = "";
     for (const CDB_ATOM_OTERM* output : atom.oterms()) {
-        fmt::format_to(out, "{}", std::exchange(separator, ", "));
+        out.append(std::exchange(separator, ", "));
         write_output(out, *output);
     }
     if (!*separator)
-        fmt::format_to(out, "{}", atom.get_string_hpath());
+        out.append(atom.get_string_hpath());
 
-    fmt::format_to(out, " = {}(", atom.get_type_info().name);
+    out.append(" = ").append(atom.get_type_info().name).append("(");
     separator = "";
     for (const CDB_ATOM_ITERM* input : atom.iterms())
         if (input->is_connected()) {
-            fmt::format_to(out, "{}", std::exchange(separator, ", "));
+            out.append(std::exchange(separator, ", "));
             write_input(out, *input);
         }
     for (const auto& [id, label] : {std::pair(CGA_LUTMASK_SUM, "mask"), std::pair(CGA_LUTMASK_CARRY, "carry mask")})
         if (const auto mask = atom.get(id))
-            fmt::format_to(out, "{}{} = 0x{:X}", std::exchange(separator, ", "), label, mask->get_value());
-    fmt::format_to(out, ");\n\n");
+            fmt::format_to(std::back_inserter(out), "{}{} = 0x{:X}", std::exchange(separator, ", "), label,
+                           mask->get_value());
+    out.append(");\n\n");
 }
 
 } // namespace
@@ -68,7 +68,7 @@ std::string cut_write_equation_files(const CMP_FACADE* facade, bool after_fittin
 {
     std::string text;
     for (const CDB_ATOM_NODE* atom : facade->get_chip_entry()->get_atom_netlist()->nodes())
-        write_atom(std::back_inserter(text), *atom);
+        write_atom(text, *atom);
 
     const std::string base = facade->get_output_base_name() + (after_fitting ? ".fit" : ".map");
     const std::string path = facade->get_output_directory().base(base).extension(FIO_TYPE_EQUATIONS).fullpath();
