@@ -28,6 +28,12 @@ int rpt_seconds_since(double start_time);
 // The logic atoms of a LAB. Where a logic element is several atoms, they stand from the highest position down.
 using RPT_LAB = std::vector<const CDB_ATOM_NODE*>;
 
+struct RPT_ROUTING_USE {
+    std::unordered_map<int, int> nodes_by_type;
+    // A direct link has no routing node of its own: it is a LAB line that a neighbour's output drives.
+    int direct_links = 0;
+};
+
 // A builder (collect_...) returns a new object, or null when there is nothing to report. It files nothing itself.
 class RPT_COLLECTOR {
 public:
@@ -59,8 +65,8 @@ public:
     const DEV_ELEMENT_DESC* find_element(DEV_ELEMENT_ENUM element) const;
     // The element's routing class is one of those of the general interconnect.
     bool is_element_int23_in_4_to_6(DEV_ELEMENT_ENUM element) const;
-    // The routing nodes of the design, by their type; counted on the first call.
-    const std::unordered_map<int, int>& get_routing_node_counts();
+    // What the design's routing uses; counted on the first call.
+    const RPT_ROUTING_USE& get_routing_use();
     // The clock line of a placed clock buffer; -1 for any other atom.
     int get_clock_buffer_index(int atom_id) const;
     // Null unless some block RAM is unplaced and the family has an estimator that can be set up.
@@ -239,7 +245,7 @@ private:
     bool m_place_data_was_loaded = true;
     bool m_gid_data_was_loaded = true;
 
-    std::optional<std::unordered_map<int, int>> m_routing_nodes_by_type;
+    std::optional<RPT_ROUTING_USE> m_routing_use;
     std::optional<int> m_max_le_per_lab; // once the LABs are grouped
     std::vector<RPT_LAB> m_lab_vector;
     std::vector<std::pair<const CDB_ATOM_NODE*, int>> m_lab_by_atom_id; // the atom and the position of its LAB

@@ -50,7 +50,7 @@ std::string make_plural(const std::string& name)
 
 void add_wire_rows(RPT_COLLECTOR& collector, RDB_TABLE_OBJECT& table, bool of_interconnect)
 {
-    const std::unordered_map<int, int>& used_by_type = collector.get_routing_node_counts();
+    const std::unordered_map<int, int>& used_by_type = collector.get_routing_use().nodes_by_type;
 
     const bool include_unnamed = cfg_is_on("advanced_report");
     for (const DEV_ELEMENT_ENUM element : collector.get_device()->get_basic_info()->get_element_enums()) {
@@ -67,15 +67,9 @@ void add_wire_rows(RPT_COLLECTOR& collector, RDB_TABLE_OBJECT& table, bool of_in
     }
 }
 
-// A direct link has no routing node of its own: it is a LAB line that a neighbour's output drives.
-std::optional<RDB_ROW> rpt_make_direct_link_usage_row(const RPT_COLLECTOR& collector)
+std::optional<RDB_ROW> rpt_make_direct_link_usage_row(RPT_COLLECTOR& collector)
 {
-    const int used =
-        static_cast<int>(std::ranges::count_if(collector.get_routing()->nodes(), [](const CDB_RE_NODE* node) {
-            const CDB_RE_NODE* source =
-                node->get_re_type() == CDB_RE_DKN_LAB_LINE_ENUM ? node->get_source_node() : nullptr;
-            return source && source->get_re_type() == CDB_RE_DIRECT_LINK_DRIVER_ENUM;
-        }));
+    const int used = collector.get_routing_use().direct_links;
     const DEV_ELEMENT_DESC* link = collector.find_element(DEV_ELEMENT_DIRECT_LINK);
     const int available = link ? link->get_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT) : 0;
     if (used < 1 || available < 1)
@@ -119,17 +113,25 @@ RPT_TABLE make_routing_usage_table(RPT_COLLECTOR& collector, bool of_interconnec
     return table;
 }
 
+bool is_direct_link(const CDB_RE_NODE* node)
+{
+    const CDB_RE_NODE* source = node->get_re_type() == CDB_RE_DKN_LAB_LINE_ENUM ? node->get_source_node() : nullptr;
+    return source && source->get_re_type() == CDB_RE_DIRECT_LINK_DRIVER_ENUM;
+}
+
 } // namespace
 
-const std::unordered_map<int, int>& RPT_COLLECTOR::get_routing_node_counts()
+const RPT_ROUTING_USE& RPT_COLLECTOR::get_routing_use()
 {
-    if (!m_routing_nodes_by_type) {
-        m_routing_nodes_by_type.emplace();
-        if (const CDB_RE_NETLIST* routing = get_routing())
-            for (const CDB_RE_NODE* node : routing->nodes())
-                ++(*m_routing_nodes_by_type)[node->get_re_type()];
-    }
-    return *m_routing_nodes_by_type;
+    if (m_routing_use)
+        return *m_routing_use;
+    RPT_ROUTING_USE& use = m_routing_use.emplace();
+    if (const CDB_RE_NETLIST* routing = get_routing())
+        for (const CDB_RE_NODE* node : routing->nodes()) {
+            ++use.nodes_by_type[node->get_re_type()];
+            use.direct_links += is_direct_link(node);
+        }
+    return use;
 }
 
 RPT_TABLE RPT_COLLECTOR::collect_register_cascade_chains_table()
