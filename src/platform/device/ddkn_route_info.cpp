@@ -13,12 +13,6 @@ DDKN_ROUTE_ELEMENT::DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec, const DDKN_R
       m_length(static_cast<std::int16_t>(spec.length)), m_graph(&graph)
 {}
 
-std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_ELEMENT::get_fanouts() const
-{
-    m_graph->add_deferred_edges();
-    return std::span(m_graph->m_edges).subspan(m_first_edge, m_edge_count);
-}
-
 int DDKN_ROUTE_ELEMENT::get_first_purely_redundant_edge() const
 {
     return static_cast<int>(get_fanouts().size()) - m_redundant_edges;

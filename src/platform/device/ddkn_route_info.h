@@ -43,7 +43,7 @@ public:
 
     // All fan-outs; the purely redundant ones, which only serve to repair a die, come last. The view lasts until the
     // next edge is added to the graph.
-    std::span<const DEV_GLOBAL_ID> get_fanouts() const;
+    std::span<const DEV_GLOBAL_ID> get_fanouts() const; // below
     int get_first_purely_redundant_edge() const;
     // DEV_ILLEGAL_GLOBAL_ID past the end.
     DEV_GLOBAL_ID get_fanout_incl_purely_redundant_edges(int edge) const;
@@ -130,3 +130,9 @@ private:
     std::unique_ptr<DDKN_DEFERRED_EDGES> m_deferred_edges;
     std::map<DEV_GLOBAL_ID, std::vector<DDKN_BLC_IDENTIFIER>> m_identifiers;
 };
+
+inline std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_ELEMENT::get_fanouts() const
+{
+    m_graph->add_deferred_edges();
+    return std::span(m_graph->m_edges).subspan(m_first_edge, m_edge_count);
+}

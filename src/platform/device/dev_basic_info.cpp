@@ -27,12 +27,6 @@ DEV_BASIC_INFO::DEV_BASIC_INFO(DEV_FAMILY_ENUM family, DEV_DEVICE_ENUM device, D
     : m_family(family), m_device(device), m_part(part)
 {}
 
-const DEV_ELEMENT_DESC* DEV_BASIC_INFO::get_element_by_enum(DEV_ELEMENT_ENUM element) const
-{
-    const int slot = element > DEV_ELEMENT_INVALID && element < DEV_ELEMENT_MAX ? m_slot_of_element[element] : 0;
-    return slot ? &m_elements[slot - 1] : nullptr;
-}
-
 std::vector<DEV_ELEMENT_ENUM> DEV_BASIC_INFO::get_element_enums() const
 {
     std::vector<DEV_ELEMENT_ENUM> elements;

@@ -57,7 +57,11 @@ public:
     void set_part_enum(DEV_PART_ENUM part) { m_part = part; }
 
     // Null when the device lacks the kind.
-    const DEV_ELEMENT_DESC* get_element_by_enum(DEV_ELEMENT_ENUM element) const;
+    const DEV_ELEMENT_DESC* get_element_by_enum(DEV_ELEMENT_ENUM element) const
+    {
+        const int slot = element > DEV_ELEMENT_INVALID && element < DEV_ELEMENT_MAX ? m_slot_of_element[element] : 0;
+        return slot ? &m_elements[slot - 1] : nullptr;
+    }
     // The described kinds, ascending.
     std::vector<DEV_ELEMENT_ENUM> get_element_enums() const;
     // Null when the device lacks the coordinate.

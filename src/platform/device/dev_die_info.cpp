@@ -116,11 +116,6 @@ bool DEV_DIE_INFO::is_router_id(DEV_GLOBAL_ID gid) const
     return is_valid_global_id(gid) && !m_place_info->get_place_block(gid);
 }
 
-const DEV_ELEMENT_DESC* DEV_DIE_INFO::get_element_desc(DEV_GLOBAL_ID gid) const
-{
-    return m_basic_info->get_element_by_enum(get_element_enum(gid));
-}
-
 DEV_LOCATION DEV_DIE_INFO::get_location(DEV_GLOBAL_ID gid) const
 {
     const DDKN_ROUTE_ELEMENT* node = m_route_info->get_route_element(gid);

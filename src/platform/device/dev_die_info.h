@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/device/ddkn_route_info.h"
+#include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_data.h"
 #include "platform/device/dev_location.h"
 #include "platform/device/dev_types.h"
@@ -14,8 +15,6 @@
 
 class DDKN_DIE_INFO;
 class DDKN_PLACE_INFO;
-class DEV_BASIC_INFO;
-class DEV_ELEMENT_DESC;
 struct DDKN_BLOCK_SPEC;
 
 // The data of one global id.
@@ -63,7 +62,10 @@ public:
         const DDKN_ROUTE_ELEMENT* node = m_route_info->get_route_element(gid);
         return node ? node->get_element_enum() : DEV_ELEMENT_INVALID;
     }
-    const DEV_ELEMENT_DESC* get_element_desc(DEV_GLOBAL_ID gid) const;
+    const DEV_ELEMENT_DESC* get_element_desc(DEV_GLOBAL_ID gid) const
+    {
+        return m_basic_info->get_element_by_enum(get_element_enum(gid));
+    }
     // An illegal global id has a location without coordinates, each of which reads as -1.
     DEV_LOCATION get_location(DEV_GLOBAL_ID gid) const;
     bool get_location(DEV_GLOBAL_ID gid, DEV_LOCATION* location) const;
