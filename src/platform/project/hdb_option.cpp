@@ -76,9 +76,10 @@ HDB_OPTION* HDB_OPTION::resolve(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_
         }
         if (best)
             return best;
-        // A section's fallback is not inheritance: it is where the section keeps the variable.
-        const bool is_name = dynamic_cast<const HDB_INSTANCE_NAME*>(place) != nullptr;
-        place = inherit || !is_name ? place->get_fallback(variable) : nullptr;
+        // A section's fallback is not inheritance: it is where the section keeps the variable. Most lookups inherit,
+        // and they need not ask what the place is.
+        const bool follows_fallback = inherit || dynamic_cast<const HDB_INSTANCE_NAME*>(place) == nullptr;
+        place = follows_fallback ? place->get_fallback(variable) : nullptr;
     }
     return nullptr;
 }
