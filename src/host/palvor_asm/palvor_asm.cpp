@@ -1,11 +1,13 @@
 // The assembler's command line.
 
 #include "host/asmdrv/asmdrv_framework.h"
+#include "platform/base/tracked_alloc.h"
 
 #include <CLI/CLI.hpp>
 
 int main(int argc, char** argv)
 {
+    mem_restart_with_huge_pages(argv);
     std::string project;
     std::string revision;
     CLI::App app("Turns a fitted project into its programming file, <revision>.sof.", "palvor_asm");

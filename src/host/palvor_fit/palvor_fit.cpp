@@ -2,6 +2,7 @@
 
 #include "comp/zfit/zfit_options.h"
 #include "comp/zfit/zfit_tcl.h"
+#include "platform/base/tracked_alloc.h"
 #include "platform/frame/zcu_framework.h"
 #include "platform/tcl/tcl_glue.h"
 
@@ -58,6 +59,7 @@ bool run_commands(const std::vector<COMMAND>& commands)
 
 int main(int argc, char** argv)
 {
+    mem_restart_with_huge_pages(argv);
     std::string project;
     std::string revision;
     std::string read_zsf;

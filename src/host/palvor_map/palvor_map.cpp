@@ -3,6 +3,7 @@
 #include "host/palvor_map/map_dsp_check.h"
 #include "platform/base/dyn_loader.h"
 #include "platform/base/file_system.h"
+#include "platform/base/tracked_alloc.h"
 #include "platform/device/dstr_text.h"
 #include "platform/frame/zcu_framework.h"
 #include "platform/frame/zcu_reports.h"
@@ -134,6 +135,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    mem_restart_with_huge_pages(argv);
     std::string project;
     std::string revision;
     CLI::App app("Reads a project's atom netlist, <revision>.atoms.json, and stores it for the fitter.", "palvor_map");

@@ -1,5 +1,6 @@
 // The Tcl shell of the suite: a stock Tcl main loop over the command framework.
 
+#include "platform/base/tracked_alloc.h"
 #include "platform/frame/zexe_framework.h"
 #include "platform/tcl/tcl_glue.h"
 
@@ -29,6 +30,7 @@ int count_own_words(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    mem_restart_with_huge_pages(argv);
     std::string script;
     bool ipc_mode = false;
     CLI::App app("The Palvor Tcl shell. Without a script it reads commands from standard input.", "palvor_sh");
