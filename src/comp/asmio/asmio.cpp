@@ -23,12 +23,11 @@ bool is_known_base_family(DEV_FAMILY_ENUM family)
                                      DEV_FAMILY_BRINDLE_LITE, DEV_FAMILY_BRINDLE_SOC});
 }
 
-class RULE_WRITER : public ASMIO_WRITER {
+class RULE_WRITER : public ASMIO_GATED<ASMIO_WRITER> {
 public:
-    RULE_WRITER(const ASMDB_ARCH_GROUP_BASE* group, ASMIO_RULE rule) : ASMIO_WRITER(group), m_rule(std::move(rule)) {}
-
-    // It sees only the atoms of an I/O of its block type.
-    const int32_t* query_atom_gate() override { return asmcc_find_io_index(m_asmdb_arch_group->get_block_type()); }
+    RULE_WRITER(const ASMDB_ARCH_GROUP_BASE* group, ASMIO_RULE rule)
+        : ASMIO_GATED<ASMIO_WRITER>(group), m_rule(std::move(rule))
+    {}
 
 private:
     ASMIO_SETTING get_setting(const ASMIO_SITE& site) override { return m_rule(site); }

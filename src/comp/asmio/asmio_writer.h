@@ -56,6 +56,20 @@ protected:
     void write(int32_t index, ASMIO_SETTING setting, ASMDB_SETTING_STREAMS& streams) const;
 };
 
+// A writer that keeps ASMIO_WRITER's process_atom, and so acts only at the atoms of an I/O of its block type: the
+// driver need not show it any other atom.
+template <class WRITER>
+class ASMIO_GATED : public WRITER {
+public:
+    using WRITER::WRITER;
+
+    const int32_t* query_atom_gate() final { return asmcc_find_io_index(this->m_asmdb_arch_group->get_block_type()); }
+    void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) final
+    {
+        ASMIO_WRITER::process_atom(atom, streams);
+    }
+};
+
 // Also walks the pins at the end of the phase, for those that no atom configures. By default it does so only when the
 // periphery is prewired.
 class ASMIO_PIN_WRITER : public ASMIO_WRITER {

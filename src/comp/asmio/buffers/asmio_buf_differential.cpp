@@ -86,10 +86,10 @@ bool pair_shares_data(const CDB_ATOM_NODE* pad)
     return shares || complement->get_or(CGA_BOOL_DIFFERENTIAL_NEGATIVE_PIN, false);
 }
 
-class ASMIO_MIO_USE_PSEUDO_DIFFERENTIAL_OUTPUT : public ASMIO_WRITER {
+class ASMIO_MIO_USE_PSEUDO_DIFFERENTIAL_OUTPUT : public ASMIO_GATED<ASMIO_WRITER> {
 public:
     explicit ASMIO_MIO_USE_PSEUDO_DIFFERENTIAL_OUTPUT(const ASMDB_ARCH_GROUP_BASE* group)
-        : ASMIO_WRITER(group), m_table(group)
+        : ASMIO_GATED<ASMIO_WRITER>(group), m_table(group)
     {
         asmio_require_modular_io_family();
     }
@@ -127,9 +127,9 @@ ASMIO_SETTING set_pre_emphasis(const ASMIO_SITE& site)
     return read_true_output_parameter(site, CGA_INT_PRE_EMPHASIS, "Illegal Pre-Emphasis setting");
 }
 
-class ASMIO_MIO_SET_VOD : public ASMIO_WRITER {
+class ASMIO_MIO_SET_VOD : public ASMIO_GATED<ASMIO_WRITER> {
 public:
-    using ASMIO_WRITER::ASMIO_WRITER;
+    using ASMIO_GATED::ASMIO_GATED;
 
     int query_end_of_phase() override { return 1; }
 
@@ -205,9 +205,9 @@ ASMIO_SETTING select_borell_core_pll(const ASMIO_SITE& site)
 }
 
 // The positive pad holds the selects of both pads of a pair, one in each arch group.
-class ASMIO_MIO_CLX_CORE_PLL_SELECT : public ASMIO_WRITER {
+class ASMIO_MIO_CLX_CORE_PLL_SELECT : public ASMIO_GATED<ASMIO_WRITER> {
 public:
-    using ASMIO_WRITER::ASMIO_WRITER;
+    using ASMIO_GATED::ASMIO_GATED;
 
 private:
     ASMIO_SETTING get_setting(const ASMIO_SITE& site) override

@@ -30,10 +30,10 @@ bool never_drives(const CDB_ATOM_NODE* obuf)
 }
 
 // Before the fifth generation each transistor has a setting of its own.
-class ASMIO_MIO_SET_STRENGTH : public ASMIO_PIN_WRITER {
+class ASMIO_MIO_SET_STRENGTH : public ASMIO_GATED<ASMIO_PIN_WRITER> {
 public:
     ASMIO_MIO_SET_STRENGTH(const ASMDB_ARCH_GROUP_BASE* group, const DRIVER& driver)
-        : ASMIO_PIN_WRITER(group, {BLOCK_HSIO_VARIANT_6}), m_driver(driver)
+        : ASMIO_GATED<ASMIO_PIN_WRITER>(group, {BLOCK_HSIO_VARIANT_6}), m_driver(driver)
     {
         asmio_require_family_except({DEV_FAMILY_OBRELV, DEV_FAMILY_HALVERNV});
     }
@@ -67,9 +67,9 @@ private:
     DRIVER m_driver;
 };
 
-class ASMIO_MIO_SET_DRIVE_STRENGTH : public ASMIO_PIN_WRITER {
+class ASMIO_MIO_SET_DRIVE_STRENGTH : public ASMIO_GATED<ASMIO_PIN_WRITER> {
 public:
-    explicit ASMIO_MIO_SET_DRIVE_STRENGTH(const ASMDB_ARCH_GROUP_BASE* group) : ASMIO_PIN_WRITER(group, {})
+    explicit ASMIO_MIO_SET_DRIVE_STRENGTH(const ASMDB_ARCH_GROUP_BASE* group) : ASMIO_GATED<ASMIO_PIN_WRITER>(group, {})
     {
         asmio_require_family({DEV_FAMILY_OBRELV, DEV_FAMILY_HALVERNV});
     }
@@ -129,10 +129,10 @@ private:
     std::set<int32_t> m_written;
 };
 
-class KEEPER_WRITER : public ASMIO_PIN_WRITER {
+class KEEPER_WRITER : public ASMIO_GATED<ASMIO_PIN_WRITER> {
 public:
     explicit KEEPER_WRITER(const ASMDB_ARCH_GROUP_BASE* group)
-        : ASMIO_PIN_WRITER(group, {BLOCK_MIIO_VARIANT_3, BLOCK_CLKN_VARIANT_2, BLOCK_HSIO_VARIANT_5})
+        : ASMIO_GATED<ASMIO_PIN_WRITER>(group, {BLOCK_MIIO_VARIANT_3, BLOCK_CLKN_VARIANT_2, BLOCK_HSIO_VARIANT_5})
     {}
 
 protected:

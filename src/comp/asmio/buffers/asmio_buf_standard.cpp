@@ -46,11 +46,11 @@ DEV_IO_STANDARD_ENUM get_received_standard(const CDB_ATOM_NODE* pad)
     return standard.is_differential ? PIN_MODEL::get_correct_io_standard(pad, standard.id) : standard.id;
 }
 
-class ASMIO_MIO_SELECT_IOST_DIRT : public ASMIO_PIN_WRITER {
+class ASMIO_MIO_SELECT_IOST_DIRT : public ASMIO_GATED<ASMIO_PIN_WRITER> {
 public:
     explicit ASMIO_MIO_SELECT_IOST_DIRT(const ASMDB_ARCH_GROUP_BASE* group)
-        : ASMIO_PIN_WRITER(group, {BLOCK_MIIO_VARIANT_3, BLOCK_CLKN_VARIANT_2, BLOCK_HSIO_VARIANT_5,
-                                   BLOCK_MIIO_VARIANT_5, BLOCK_CLKN_VARIANT_4, BLOCK_HSIO_VARIANT_11}),
+        : ASMIO_GATED<ASMIO_PIN_WRITER>(group, {BLOCK_MIIO_VARIANT_3, BLOCK_CLKN_VARIANT_2, BLOCK_HSIO_VARIANT_5,
+                                                BLOCK_MIIO_VARIANT_5, BLOCK_CLKN_VARIANT_4, BLOCK_HSIO_VARIANT_11}),
           m_table(group)
     {
         asmio_require_family_except({DEV_FAMILY_OBRELV, DEV_FAMILY_HALVERNV});

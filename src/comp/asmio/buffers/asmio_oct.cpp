@@ -105,9 +105,9 @@ ASMIO_SETTING control_dynamic_termination(const ASMIO_SITE& site)
 }
 
 // A differential input terminates both of its pads.
-class ASMIO_MIO_PARALLEL_TERMINATION_CONTROL : public ASMIO_WRITER {
+class ASMIO_MIO_PARALLEL_TERMINATION_CONTROL : public ASMIO_GATED<ASMIO_WRITER> {
 public:
-    using ASMIO_WRITER::ASMIO_WRITER;
+    using ASMIO_GATED::ASMIO_GATED;
 
 private:
     ASMIO_SETTING get_setting(const ASMIO_SITE& site) override

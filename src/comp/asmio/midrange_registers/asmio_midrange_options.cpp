@@ -188,10 +188,10 @@ ASMIO_SETTING copy_deskew(const ASMIO_SITE& site)
 }
 
 // Obrel V bypasses the serial registers for a DPA channel that does not use them.
-class ASMIO_MIO_RB_IREG_T1T3_BYPASS : public ASMIO_WRITER {
+class ASMIO_MIO_RB_IREG_T1T3_BYPASS : public ASMIO_GATED<ASMIO_WRITER> {
 public:
     ASMIO_MIO_RB_IREG_T1T3_BYPASS(const ASMDB_ARCH_GROUP_BASE* group, bool is_user_family_8)
-        : ASMIO_WRITER(group), m_user_family_8(is_user_family_8)
+        : ASMIO_GATED<ASMIO_WRITER>(group), m_user_family_8(is_user_family_8)
     {}
 
 private:
@@ -210,9 +210,9 @@ private:
     bool m_user_family_8;
 };
 
-class ASMIO_MIO_RB_OE0_INV : public ASMIO_WRITER {
+class ASMIO_MIO_RB_OE0_INV : public ASMIO_GATED<ASMIO_WRITER> {
 public:
-    explicit ASMIO_MIO_RB_OE0_INV(const ASMDB_ARCH_GROUP_BASE* group) : ASMIO_WRITER(group)
+    explicit ASMIO_MIO_RB_OE0_INV(const ASMDB_ARCH_GROUP_BASE* group) : ASMIO_GATED<ASMIO_WRITER>(group)
     {
         INTERNAL_ASSERT_TEXT(s_base_family == DEV_FAMILY_OBRELV, "Unknown Family");
         m_oe0_invert = asmio_first_enable_path_inverts();

@@ -112,10 +112,10 @@ ASMIO_SETTING invert_clock(const ASMIO_SITE& site)
     return get_inversion(site, asmio_input_if(is_half_rate && site.group_index() == 1, DB_CLOCK_HIGH));
 }
 
-class ASMIO_MIO_DATA_INVERT : public ASMIO_PIN_WRITER {
+class ASMIO_MIO_DATA_INVERT : public ASMIO_GATED<ASMIO_PIN_WRITER> {
 public:
     explicit ASMIO_MIO_DATA_INVERT(const ASMDB_ARCH_GROUP_BASE* group)
-        : ASMIO_PIN_WRITER(group, {BLOCK_HSIO_VARIANT_14})
+        : ASMIO_GATED<ASMIO_PIN_WRITER>(group, {BLOCK_HSIO_VARIANT_14})
     {}
 
 private:

@@ -153,11 +153,11 @@ ASMIO_SETTING register_feeds_borell_pin(const ASMIO_SITE& site)
     return source == PIN_FROM_REGISTER && t4_delay != 0 && !is_negative_pin ? PIN_FROM_DELAYED_PATH : source;
 }
 
-class ASMIO_MIO_PIN_MODE : public ASMIO_PIN_WRITER {
+class ASMIO_MIO_PIN_MODE : public ASMIO_GATED<ASMIO_PIN_WRITER> {
 public:
     explicit ASMIO_MIO_PIN_MODE(const ASMDB_ARCH_GROUP_BASE* group)
-        : ASMIO_PIN_WRITER(group,
-                           {BLOCK_HSIO_VARIANT_4, BLOCK_HSIO_VARIANT_5, BLOCK_MIIO_VARIANT_3, BLOCK_CLKN_VARIANT_2})
+        : ASMIO_GATED<ASMIO_PIN_WRITER>(
+              group, {BLOCK_HSIO_VARIANT_4, BLOCK_HSIO_VARIANT_5, BLOCK_MIIO_VARIANT_3, BLOCK_CLKN_VARIANT_2})
     {}
 
 private:

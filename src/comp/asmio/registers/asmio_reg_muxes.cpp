@@ -133,9 +133,9 @@ ASMIO_MAYBE_INPUT choose_data(const ASMIO_SITE& site)
     return asmio_input_if(mux == 0 && site.is(ASMIO_OBUF) && !is_negative_pin, DB_OBUF_IN);
 }
 
-class ASMIO_MIO_LABLINE_TO_DATA : public ASMIO_WRITER {
+class ASMIO_MIO_LABLINE_TO_DATA : public ASMIO_GATED<ASMIO_WRITER> {
 public:
-    explicit ASMIO_MIO_LABLINE_TO_DATA(const ASMDB_ARCH_GROUP_BASE* group) : ASMIO_WRITER(group)
+    explicit ASMIO_MIO_LABLINE_TO_DATA(const ASMDB_ARCH_GROUP_BASE* group) : ASMIO_GATED<ASMIO_WRITER>(group)
     {
         asmio_require_family_except({DEV_FAMILY_OBRELV, DEV_FAMILY_HALVERNV});
         INTERNAL_ASSERT_TEXT(group->get_index() >= 0 && group->get_index() < k_data_muxes, "Unsupported index");

@@ -147,10 +147,10 @@ ASMIO_SETTING get_inversion_without_enable(const ASMIO_SITE& site, const ASMIO_S
     return get_bare_pad_inversion(site, standard);
 }
 
-class ASMIO_MIO_OE_INVERT : public ASMIO_PIN_WRITER {
+class ASMIO_MIO_OE_INVERT : public ASMIO_GATED<ASMIO_PIN_WRITER> {
 public:
     explicit ASMIO_MIO_OE_INVERT(const ASMDB_ARCH_GROUP_BASE* group)
-        : ASMIO_PIN_WRITER(group, {BLOCK_MIIO_VARIANT_7, BLOCK_CLKN_VARIANT_6, BLOCK_HSIO_VARIANT_15}),
+        : ASMIO_GATED<ASMIO_PIN_WRITER>(group, {BLOCK_MIIO_VARIANT_7, BLOCK_CLKN_VARIANT_6, BLOCK_HSIO_VARIANT_15}),
           m_oe0_invert(group->get_index() == 0 && has_second_path() && asmio_first_enable_path_inverts())
     {}
 

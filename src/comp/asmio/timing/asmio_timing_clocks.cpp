@@ -12,11 +12,12 @@ bool is_2x_register(const ASMIO_SITE& site)
     return asmio_is_one_of(site.usage(), {ASMIO_OUT_2X_FF, ASMIO_OE_2X_FF});
 }
 
-class ASMIO_MIO_DQS_CLK_SELECTION_MUX : public ASMIO_WRITER {
+class ASMIO_MIO_DQS_CLK_SELECTION_MUX : public ASMIO_GATED<ASMIO_WRITER> {
 public:
     explicit ASMIO_MIO_DQS_CLK_SELECTION_MUX(const ASMDB_ARCH_GROUP_BASE* group)
-        : ASMIO_WRITER(group), m_io_block(asmio_is_castline_family() ? get_castline_io_block(group->get_block_type())
-                                                                     : group->get_block_type())
+        : ASMIO_GATED<ASMIO_WRITER>(group),
+          m_io_block(asmio_is_castline_family() ? get_castline_io_block(group->get_block_type())
+                                                : group->get_block_type())
     {
         asmio_require_family_except({DEV_FAMILY_SORREL, DEV_FAMILY_GALTOR, DEV_FAMILY_QUILLON});
     }
@@ -91,9 +92,9 @@ ASMIO_MAKER set_for_usages(std::vector<ASMIO_IO_USAGE_ENUM> usages)
     return asmio_ask([=](const ASMIO_SITE& site) { return asmio_set_if(std::ranges::count(usages, site.usage())); });
 }
 
-class ASMIO_MIO_OE_2X_CLK : public ASMIO_WRITER {
+class ASMIO_MIO_OE_2X_CLK : public ASMIO_GATED<ASMIO_WRITER> {
 public:
-    using ASMIO_WRITER::ASMIO_WRITER;
+    using ASMIO_GATED::ASMIO_GATED;
 
 private:
     ASMIO_SETTING get_setting(const ASMIO_SITE& site) override
@@ -201,12 +202,12 @@ bool is_fifo_without_register(const ASMIO_SITE& site)
 }
 
 // A setting of one clock line, which either clock of a DDIO input may take. A constant counts as being on every line.
-class CLOCK_LINE_WRITER : public ASMIO_WRITER {
+class CLOCK_LINE_WRITER : public ASMIO_GATED<ASMIO_WRITER> {
 public:
     enum KIND { ENABLE, INVERT, INVERT_FIFO };
 
     CLOCK_LINE_WRITER(const ASMDB_ARCH_GROUP_BASE* group, const char* line, KIND kind)
-        : ASMIO_WRITER(group), m_line(line), m_kind(kind)
+        : ASMIO_GATED<ASMIO_WRITER>(group), m_line(line), m_kind(kind)
     {}
 
 private:

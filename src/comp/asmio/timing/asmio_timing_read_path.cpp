@@ -233,11 +233,11 @@ private:
 };
 
 // The structured-ASIC families leave the pins that a design does not use out of the scan chain.
-class ASMIO_MIO_CL_SCAN_CHAIN_BYPASS : public ASMIO_PIN_WRITER {
+class ASMIO_MIO_CL_SCAN_CHAIN_BYPASS : public ASMIO_GATED<ASMIO_PIN_WRITER> {
 public:
     explicit ASMIO_MIO_CL_SCAN_CHAIN_BYPASS(const ASMDB_ARCH_GROUP_BASE* group)
-        : ASMIO_PIN_WRITER(group, {BLOCK_MIIO_VARIANT_6, BLOCK_MIIO_VARIANT_7, BLOCK_CLKN_VARIANT_5,
-                                   BLOCK_CLKN_VARIANT_6, BLOCK_HSIO_VARIANT_13, BLOCK_HSIO_VARIANT_15})
+        : ASMIO_GATED<ASMIO_PIN_WRITER>(group, {BLOCK_MIIO_VARIANT_6, BLOCK_MIIO_VARIANT_7, BLOCK_CLKN_VARIANT_5,
+                                                BLOCK_CLKN_VARIANT_6, BLOCK_HSIO_VARIANT_13, BLOCK_HSIO_VARIANT_15})
     {
         asmio_require_family({DEV_FAMILY_CLX, DEV_FAMILY_CLXIV});
     }
