@@ -313,6 +313,12 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_route_element(const DDKN_ROUTE_SPEC& spec)
     return gid;
 }
 
+void DDKN_DIE_INFO::reserve_elements(std::size_t count)
+{
+    m_internal_indexes.reserve(m_internal_indexes.size() + count);
+    m_route_info->m_nodes.reserve(m_route_info->m_nodes.size() + count);
+}
+
 void DDKN_DIE_INFO::set_element_name(DEV_GLOBAL_ID gid, const std::string& name)
 {
     m_names[gid] = name;

@@ -150,6 +150,8 @@ public:
     // Global ids are given out in ascending order. A block's parent must exist before it.
     DEV_GLOBAL_ID add_block(const DDKN_BLOCK_SPEC& spec);
     DEV_GLOBAL_ID add_route_element(const DDKN_ROUTE_SPEC& spec);
+    // Makes room for that many more elements.
+    void reserve_elements(std::size_t count);
     DEV_GID_DATA& edit_data(DEV_GLOBAL_ID gid) { return m_data[gid]; }
     void set_element_name(DEV_GLOBAL_ID gid, const std::string& name);
     void set_input_interface(const INTERFACE_KEY& input, int x, int y) { m_interfaces[input] = {x, y}; }

@@ -112,6 +112,7 @@ public:
         add_core();
         const DEV_IO_RING ring = add_io_ring();
         add_block(m_family.clock_block, 0, 0);
+        m_die.reserve_elements(count_route_elements());
         for_each_cell(&DIE_BUILDER::add_block_routing);
         add_clock_network();
         for_each_cell(&DIE_BUILDER::add_wires);
@@ -130,6 +131,12 @@ public:
 private:
     CELL& cell(int x, int y) { return m_cells[x * m_ny + y]; }
     bool is_on_grid(int x, int y) const { return x >= 0 && x < m_nx && y >= 0 && y < m_ny; }
+    // How many cells lie beyond (x, y) in that heading.
+    int room_ahead(int x, int y, int heading) const
+    {
+        const HEADING& ahead = k_headings[heading];
+        return ahead.dx > 0 ? m_nx - 1 - x : ahead.dx < 0 ? x : ahead.dy > 0 ? m_ny - 1 - y : y;
+    }
 
     void for_each_cell(void (DIE_BUILDER::*step)(int, int))
     {
@@ -141,6 +148,7 @@ private:
     void add_core();
     DEV_IO_RING add_io_ring();
     DEV_GLOBAL_ID add_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y, int number_in_cell = -1);
+    std::size_t count_route_elements();
     void add_block_routing(int x, int y);
     void add_outputs(int x, int y, const GIDS& sites, int z);
     void add_clock_network();
@@ -225,6 +233,31 @@ DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, 
     return parent;
 }
 
+// What the steps below will add, so that the die can make room for them at once.
+std::size_t DIE_BUILDER::count_route_elements()
+{
+    std::size_t lines = 0, clocked_cells = 0, wires = 0;
+    for (int x = 0; x < m_nx; ++x) {
+        for (int y = 0; y < m_ny; ++y) {
+            if (const DEV_BLOCK_DESCRIPTION* block = cell(x, y).block) {
+                int outputs = 0;
+                for (const DEV_SITE_DESCRIPTION& site : block->sites)
+                    outputs += site.outputs * (block->has_local_lines ? 2 : 1);
+                lines += block->input_lines + block->control_lines + cell(x, y).sites.size() * outputs;
+                clocked_cells += block->clock_element != DEV_ELEMENT_INVALID;
+            }
+            for (int heading = 0; heading < k_num_headings; ++heading)
+                if (room_ahead(x, y, heading) > 0)
+                    for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires)
+                        wires += kind.count;
+        }
+    }
+    const std::size_t regions = m_description.clock_region_columns * m_description.clock_region_rows;
+    const std::size_t clock_lines =
+        cell(0, 0).sites.front().size() + m_family.clock_capacity * (regions + clocked_cells);
+    return lines + clock_lines + wires;
+}
+
 void DIE_BUILDER::add_block_routing(int x, int y)
 {
     CELL& here = cell(x, y);
@@ -288,7 +321,7 @@ void DIE_BUILDER::add_wires(int x, int y)
 {
     for (int heading = 0; heading < k_num_headings; ++heading) {
         const auto [direction, dx, dy] = k_headings[heading];
-        const int room = dx > 0 ? m_nx - 1 - x : dx < 0 ? x : dy > 0 ? m_ny - 1 - y : y;
+        const int room = room_ahead(x, y, heading);
         if (room == 0)
             continue;
         for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
