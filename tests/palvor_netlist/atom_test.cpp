@@ -48,6 +48,19 @@ TEST(Terminals, EditsKeepBothEndsAndTheOrderOfFanouts)
     EXPECT_TRUE(inputs[1]->is_inverted());
 }
 
+TEST(Terminals, CountEachAtomThatAnOutputReachesOnce)
+{
+    // Each load takes the signal on two inputs; a few loads and many are counted in different ways.
+    for (const int loads : {0, 1, 4, 5, 20}) {
+        TEST_NETLIST design;
+        CDB_ATOM_OTERM* signal = design.out(design.lut("signal"));
+        for (int load = 0; load < loads; ++load)
+            design.lut("load" + std::to_string(load), {signal, signal});
+        EXPECT_EQ(signal->get_number_of_fanout(), 2 * loads);
+        EXPECT_EQ(signal->get_number_of_fanout_nodes(), loads) << loads << " loads";
+    }
+}
+
 TEST(Terminals, AreOrderedAndLimitedToThePortMap)
 {
     TEST_NETLIST design;

@@ -7,6 +7,7 @@
 #include "platform/project/hdb_name_mgr.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <limits>
 
@@ -151,6 +152,17 @@ bool CDB_ATOM_OTERM::is_registered() const
 
 int CDB_ATOM_OTERM::get_number_of_fanout_nodes() const
 {
+    // Most outputs have a few loads, which are told apart without a buffer on the heap.
+    constexpr int few_loads = 8;
+    if (m_fanout_count <= few_loads) {
+        std::array<const CDB_ATOM_NODE*, few_loads> atoms{};
+        const auto first = atoms.begin();
+        auto end = first;
+        for (const CDB_ATOM_ITERM* input : fanouts())
+            if (std::find(first, end, input->get_my_node()) == end)
+                *end++ = input->get_my_node();
+        return static_cast<int>(end - first);
+    }
     std::vector<const CDB_ATOM_NODE*> atoms;
     atoms.reserve(m_fanout_count);
     for (const CDB_ATOM_ITERM* input : fanouts())
