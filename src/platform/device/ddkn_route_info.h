@@ -104,6 +104,8 @@ public:
     // In this order, after the edges that `from` has and before its purely redundant ones.
     void add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to);
     void add_purely_redundant_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
+    // Makes room for that many more edges.
+    void reserve_edges(std::size_t count) { m_edges.reserve(m_edges.size() + count); }
     void add_blc_identifier(DEV_GLOBAL_ID gid, DDKN_BLC_IDENTIFIER identifier);
     // `edges` adds its edges after those that the graph has, but before any that are added later.
     void defer_edges(std::unique_ptr<DDKN_DEFERRED_EDGES> edges);

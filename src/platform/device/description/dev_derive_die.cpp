@@ -39,6 +39,8 @@ class DEALER {
 public:
     void add(DEV_GLOBAL_ID gid) { m_gids.push_back(gid); }
     const GIDS& all() const { return m_gids; }
+    // How many `deal` would append.
+    std::size_t count_dealt(int count) const { return std::min<std::size_t>(count, m_gids.size()); }
 
     // Appends the next `count` elements, or all when there are fewer.
     void deal(int count, GIDS& into)
@@ -124,8 +126,14 @@ public:
     {
         for_each_cell(&DIE_BUILDER::connect_block_routing);
         connect_clock_network();
-        for_each_cell(&DIE_BUILDER::connect_wires);
-        for_each_cell(&DIE_BUILDER::connect_outputs);
+        // The wires and the output buffers have most of the edges: counting them first saves growing the graph.
+        for (const bool counting : {true, false}) {
+            m_counting = counting;
+            for_each_cell(&DIE_BUILDER::connect_wires);
+            for_each_cell(&DIE_BUILDER::connect_outputs);
+            if (counting)
+                m_graph.reserve_edges(m_edges_to_come);
+        }
     }
 
 private:
@@ -161,6 +169,8 @@ private:
     void connect_clock_network();
     void connect_wires(int x, int y);
     void connect_outputs(int x, int y);
+    void deal(DEALER& dealer, int count);
+    void add_fanouts(DEV_GLOBAL_ID from);
 
     std::shared_ptr<const DEV_FAMILY_DESCRIPTION> m_family_owner; // the cells point into its blocks
     const DEV_FAMILY_DESCRIPTION& m_family;
@@ -174,6 +184,8 @@ private:
     GIDS m_global_lines; // one for each clock buffer
     std::vector<REGION_LINE> m_region_lines;
     GIDS m_fanouts; // of the element being connected
+    bool m_counting = false;
+    std::size_t m_edges_to_come = 0; // what the edge store will need, as far as counted
 };
 
 void DIE_BUILDER::add_core()
@@ -412,16 +424,15 @@ void DIE_BUILDER::connect_wires(int x, int y)
         for (int track = 0; track < std::ssize(wires); ++track) {
             const DEV_GLOBAL_ID wire = wires[track];
             const int length = m_graph.get_route_element(wire)->get_length();
-            m_fanouts.clear();
             for (int step = track < m_description.wires.front().count ? 1 : length; step <= length; ++step) {
                 CELL& tap = cell(x + step * k_headings[heading].dx, y + step * k_headings[heading].dy);
-                tap.input_lines.deal(k_lines_per_tap, m_fanouts);
-                tap.wires[(heading + 1) % k_num_headings].deal(1, m_fanouts);
-                tap.wires[(heading + k_num_headings - 1) % k_num_headings].deal(1, m_fanouts);
+                deal(tap.input_lines, k_lines_per_tap);
+                deal(tap.wires[(heading + 1) % k_num_headings], 1);
+                deal(tap.wires[(heading + k_num_headings - 1) % k_num_headings], 1);
                 if (step == length)
-                    tap.wires[heading].deal(k_wires_straight_on, m_fanouts);
+                    deal(tap.wires[heading], k_wires_straight_on);
             }
-            m_graph.add_edges(wire, m_fanouts);
+            add_fanouts(wire);
         }
     }
 }
@@ -429,14 +440,32 @@ void DIE_BUILDER::connect_wires(int x, int y)
 void DIE_BUILDER::connect_outputs(int x, int y)
 {
     for (const DEV_GLOBAL_ID output : cell(x, y).outputs) {
-        m_fanouts.clear();
         for (DEALER& wires : cell(x, y).wires)
-            wires.deal(k_wires_per_output, m_fanouts);
+            deal(wires, k_wires_per_output);
         for (const int neighbour : {x - 1, x + 1})
             if (is_on_grid(neighbour, y))
-                cell(neighbour, y).input_lines.deal(k_direct_links, m_fanouts);
-        m_graph.add_edges(output, m_fanouts);
+                deal(cell(neighbour, y).input_lines, k_direct_links);
+        add_fanouts(output);
     }
+}
+
+void DIE_BUILDER::deal(DEALER& dealer, int count)
+{
+    if (m_counting)
+        m_edges_to_come += dealer.count_dealt(count);
+    else
+        dealer.deal(count, m_fanouts);
+}
+
+// Fan-outs that `from` has already move along with the new ones.
+void DIE_BUILDER::add_fanouts(DEV_GLOBAL_ID from)
+{
+    if (m_counting) {
+        m_edges_to_come += m_graph.get_route_element(from)->get_fanouts().size();
+        return;
+    }
+    m_graph.add_edges(from, m_fanouts);
+    m_fanouts.clear();
 }
 
 } // namespace
