@@ -112,6 +112,8 @@ public:
     // wholly placed or the device has no such LABs.
     int build_lab_vector();
     const std::vector<RPT_LAB>& get_lab_vector() const { return m_lab_vector; }
+    // Where a logic element is several atoms, the positions of the LAB's atoms in their cells, in the LAB's order.
+    std::span<const int> get_lab_positions(std::size_t lab) const { return m_lab_positions.at(lab); }
     // The position of the atom's LAB in get_lab_vector(), or -1 for an atom that no LAB holds.
     int get_lab_index(const CDB_ATOM_NODE* atom) const;
     // For each signal that comes into the LAB from outside, the first input through which it enters. Found for all
@@ -248,6 +250,7 @@ private:
     std::optional<RPT_ROUTING_USE> m_routing_use;
     std::optional<int> m_max_le_per_lab; // once the LABs are grouped
     std::vector<RPT_LAB> m_lab_vector;
+    std::vector<std::vector<int>> m_lab_positions;
     std::vector<std::pair<const CDB_ATOM_NODE*, int>> m_lab_by_atom_id; // the atom and the position of its LAB
     std::vector<const CDB_ATOM_ITERM*> m_lab_inputs;                    // those of each LAB in turn
     std::vector<std::size_t> m_lab_input_ends;                          // where those of each LAB end

@@ -34,17 +34,22 @@ RPT_CHART make_count_chart(std::string title, const char* x_name, const std::vec
     return chart;
 }
 
-int count_logic_elements(const RPT_COLLECTOR& collector, const RPT_LAB& lab)
+int count_logic_elements(const RPT_COLLECTOR& collector, std::size_t lab)
 {
     if (!collector.get_device_info().has_split_logic_elements())
-        return static_cast<int>(lab.size());
+        return static_cast<int>(collector.get_lab_vector()[lab].size());
     const DEV_DEVICE* device = collector.get_device();
     const int positions_per_element = device->get_basic_info()->get_int_data(DEV_BASIC_INFO_INT_SUB_LOCATIONS_PER_ALE);
     INTERNAL_ASSERT(positions_per_element > 0);
-    std::set<int> elements;
-    for (const CDB_ATOM_NODE* atom : lab)
-        elements.insert(rpt_get_third_coordinate(device, atom) / positions_per_element);
-    return static_cast<int>(elements.size());
+    // From the highest position down, so the atoms of one element stand together.
+    int elements = 0;
+    std::optional<int> previous;
+    for (const int position : collector.get_lab_positions(lab))
+        if (const int element = position / positions_per_element; element != previous) {
+            ++elements;
+            previous = element;
+        }
+    return elements;
 }
 
 // The number of signals that each LAB makes; with `only_leaving`, of those that reach an atom outside it.
@@ -96,11 +101,11 @@ RPT_CHART RPT_COLLECTOR::collect_le_per_lab_chart()
 
     std::vector<int> counts;
     int atoms = 0;
-    for (const RPT_LAB& lab : m_lab_vector) {
+    for (std::size_t lab = 0; lab < m_lab_vector.size(); ++lab) {
         const int n_le_per_lab = count_logic_elements(*this, lab);
         INTERNAL_ASSERT(n_le_per_lab <= max_le_per_lab);
         counts.push_back(n_le_per_lab);
-        atoms += static_cast<int>(lab.size());
+        atoms += static_cast<int>(m_lab_vector[lab].size());
     }
     rpt_debug_message("Confirmation Sum (LE in LAB) = %d, must be equal to the total LEs.", atoms);
 

@@ -125,9 +125,9 @@ DEV_LOCATION_ENUM get_third_coordinate_enum(const DEV_DEVICE* device)
 }
 
 // The logic atoms of each LAB, in the netlist's order; where a logic element is several atoms, from the highest
-// position down.
+// position down, with their positions.
 std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEVICE* device, const LAB_MODEL& model,
-                                  const LAB_GRID& grid, bool sort_by_position)
+                                  const LAB_GRID& grid, bool sort_by_position, std::vector<std::vector<int>>& positions)
 {
     const DEV_DIE_INFO& die = *device->get_die_info();
     const DEV_LOCATION_ENUM position = sort_by_position ? get_third_coordinate_enum(device) : DEV_LOCATION_SUB_LOC;
@@ -145,9 +145,12 @@ std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEV
 
     std::vector<RPT_LAB> atoms_of_labs;
     atoms_of_labs.reserve(labs.size());
+    positions.clear();
     for (std::vector<std::pair<int, ATOM>>& atoms : labs) {
-        if (sort_by_position)
+        if (sort_by_position) {
             std::ranges::stable_sort(atoms, std::greater(), &std::pair<int, ATOM>::first);
+            std::ranges::transform(atoms, std::back_inserter(positions.emplace_back()), &std::pair<int, ATOM>::first);
+        }
         RPT_LAB& lab = atoms_of_labs.emplace_back();
         lab.reserve(atoms.size());
         std::ranges::transform(atoms, std::back_inserter(lab), &std::pair<int, ATOM>::second);
@@ -186,7 +189,7 @@ int RPT_COLLECTOR::group_logic_by_lab()
         die->load_data(DEV_DIE_INFO_TYPE_PLACE);
     }
     m_lab_vector = group_by_lab(m_atom_netlist, m_dev_device, model, LAB_GRID(*lab, *m_device_info),
-                                m_device_info->has_split_logic_elements());
+                                m_device_info->has_split_logic_elements(), m_lab_positions);
     index_lab_atoms();
     return m_lab_vector.empty() ? k_no_labs : max_le_per_lab;
 }
