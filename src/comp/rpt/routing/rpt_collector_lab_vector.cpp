@@ -221,13 +221,18 @@ void RPT_COLLECTOR::find_lab_input_signals()
 {
     m_lab_inputs.clear();
     m_lab_input_ends.clear();
-    std::vector<const CDB_ATOM_OTERM*> signals; // sorted, for lookup only
-    for (std::size_t lab = 0; lab < m_lab_vector.size(); ++lab) {
+    // Both sorted, for lookup only. The LAB's own outputs are at hand, unlike the atoms that drive it.
+    std::vector<const CDB_ATOM_OTERM*> own_outputs, signals;
+    for (const RPT_LAB& atoms : m_lab_vector) {
+        own_outputs.clear();
+        for (ATOM atom : atoms)
+            own_outputs.insert(own_outputs.end(), atom->oterms().begin(), atom->oterms().end());
+        std::ranges::sort(own_outputs);
         signals.clear();
-        for (ATOM atom : m_lab_vector[lab])
+        for (ATOM atom : atoms)
             for (const CDB_ATOM_ITERM* input : atom->iterms()) {
                 const CDB_ATOM_OTERM* source = input->get_source();
-                if (!source || get_lab_index(source->get_my_node()) == static_cast<int>(lab))
+                if (!source || std::ranges::binary_search(own_outputs, source))
                     continue;
                 const auto place = std::ranges::lower_bound(signals, source);
                 if (place != signals.end() && *place == source)
