@@ -57,3 +57,28 @@ TEST(Database, RefusesAnotherVersionKindOrLayout)
     pdb_write_file(k_path, k_names, "abc");
     EXPECT_THAT(load, is_refused_with("damaged"));
 }
+
+// Stored files are read back without a change of version, so the bytes of a field must not change.
+TEST(Database, FieldsKeepTheirBinaryLayout)
+{
+    const TEMP_FOLDER folder;
+    pdb_write_segment(k_path, k_names, [](PDB_SEGMENT_WRITER& writer) {
+        writer(std::uint16_t{0x0102}, std::string("ab"), std::vector<std::int32_t>{-1}, std::optional<bool>(true));
+    });
+    using namespace std::string_literals;
+    const std::string expected = "\x02\x01"s                             // the number, little-endian
+                                 + "\x02\0\0\0\0\0\0\0ab"s               // a size of 64 bits, then the text
+                                 + "\x01\0\0\0\0\0\0\0\xff\xff\xff\xff"s // the vector
+                                 + "\0\x01"s;                            // not absent, then the value
+    EXPECT_EQ(pdb_read_file(k_path, k_names), expected);
+
+    std::uint16_t number = 0;
+    std::string text;
+    std::vector<std::int32_t> values;
+    std::optional<bool> flag;
+    pdb_read_segment(k_path, k_names, [&](PDB_SEGMENT_READER& reader) { reader(number, text, values, flag); });
+    EXPECT_EQ(number, 0x0102);
+    EXPECT_EQ(text, "ab");
+    EXPECT_THAT(values, testing::ElementsAre(-1));
+    EXPECT_EQ(flag, true);
+}

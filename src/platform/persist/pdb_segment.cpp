@@ -1,24 +1,30 @@
 #include "platform/persist/pdb_segment.h"
 
-#include <sstream>
+#include <algorithm>
+
+void PDB_SEGMENT_WRITER::grow(std::size_t needed)
+{
+    // Doubling keeps the copies of a large database to about its own size.
+    constexpr std::size_t k_first_size = 4096;
+    m_bytes.resize(std::max({k_first_size, 2 * m_bytes.size(), m_size + needed}));
+}
 
 void pdb_write_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,
                        const std::function<void(PDB_SEGMENT_WRITER&)>& write)
 {
-    std::ostringstream stream;
-    PDB_SEGMENT_WRITER writer(stream);
+    PDB_SEGMENT_WRITER writer;
     write(writer);
-    pdb_write_file(path, segment, stream.view());
+    pdb_write_file(path, segment, writer.bytes());
 }
 
 void pdb_read_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,
                       const std::function<void(PDB_SEGMENT_READER&)>& read)
 {
-    std::istringstream stream(pdb_read_file(path, segment));
+    const std::string contents = pdb_read_file(path, segment);
     try {
-        PDB_SEGMENT_READER reader(stream);
+        PDB_SEGMENT_READER reader(contents);
         read(reader);
-        pdb_require(stream.peek() == std::istringstream::traits_type::eof(), "data follow its contents");
+        pdb_require(reader.is_at_end(), "data follow its contents");
     } catch (const cereal::Exception& error) {
         pdb_throw_damaged(path, error.what());
     } catch (const std::length_error&) {

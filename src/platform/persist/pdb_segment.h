@@ -1,10 +1,10 @@
 // Writing and reading a database file through cereal. Only .cpp files include this; a header that passes the archives
-// on declares them itself: `namespace cereal { class BinaryOutputArchive; class BinaryInputArchive; }`.
+// on declares them itself: `class PDB_SEGMENT_WRITER; class PDB_SEGMENT_READER;`.
 #pragma once
 
 #include "platform/persist/pdb_file.h"
 
-#include <cereal/archives/binary.hpp>
+#include <cereal/cereal.hpp>
 #include <cereal/types/array.hpp>
 #include <cereal/types/map.hpp>
 #include <cereal/types/optional.hpp>
@@ -14,10 +14,100 @@
 #include <cereal/types/variant.hpp>
 #include <cereal/types/vector.hpp>
 
+#include <cstring>
 #include <functional>
+#include <string>
+#include <string_view>
 
-using PDB_SEGMENT_WRITER = cereal::BinaryOutputArchive;
-using PDB_SEGMENT_READER = cereal::BinaryInputArchive;
+// The archives keep the bytes of cereal's binary archives, but write into and read from memory: a field is a copy,
+// not a call into a stream buffer, which for a netlist of a hundred thousand atoms is millions of calls.
+class PDB_SEGMENT_WRITER : public cereal::OutputArchive<PDB_SEGMENT_WRITER, cereal::AllowEmptyClassElision> {
+public:
+    PDB_SEGMENT_WRITER() : OutputArchive(this) {}
+
+    void saveBinary(const void* data, std::size_t size)
+    {
+        if (size > m_bytes.size() - m_size)
+            grow(size);
+        std::memcpy(m_bytes.data() + m_size, data, size);
+        m_size += size;
+    }
+
+    std::string_view bytes() const { return {m_bytes.data(), m_size}; }
+
+private:
+    void grow(std::size_t needed);
+
+    std::string m_bytes;
+    std::size_t m_size = 0;
+};
+
+class PDB_SEGMENT_READER : public cereal::InputArchive<PDB_SEGMENT_READER, cereal::AllowEmptyClassElision> {
+public:
+    explicit PDB_SEGMENT_READER(std::string_view bytes) : InputArchive(this), m_bytes(bytes) {}
+
+    void loadBinary(void* data, std::size_t size)
+    {
+        if (size > m_bytes.size() - m_read)
+            throw cereal::Exception("its contents end too early");
+        std::memcpy(data, m_bytes.data() + m_read, size);
+        m_read += size;
+    }
+
+    std::size_t get_bytes_left() const { return m_bytes.size() - m_read; }
+    bool is_at_end() const { return m_read == m_bytes.size(); }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_read = 0;
+};
+
+namespace cereal {
+
+template <class T>
+std::enable_if_t<std::is_arithmetic_v<T>> CEREAL_SAVE_FUNCTION_NAME(PDB_SEGMENT_WRITER& archive, const T& value)
+{
+    archive.saveBinary(std::addressof(value), sizeof value);
+}
+
+template <class T>
+std::enable_if_t<std::is_arithmetic_v<T>> CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, T& value)
+{
+    archive.loadBinary(std::addressof(value), sizeof value);
+}
+
+// cereal's restriction names the archive's parameter `Archive`.
+template <class Archive, class T>
+CEREAL_ARCHIVE_RESTRICT(PDB_SEGMENT_READER, PDB_SEGMENT_WRITER)
+CEREAL_SERIALIZE_FUNCTION_NAME(Archive& archive, NameValuePair<T>& pair)
+{
+    archive(pair.value);
+}
+
+template <class Archive, class T>
+CEREAL_ARCHIVE_RESTRICT(PDB_SEGMENT_READER, PDB_SEGMENT_WRITER)
+CEREAL_SERIALIZE_FUNCTION_NAME(Archive& archive, SizeTag<T>& tag)
+{
+    archive(tag.size);
+}
+
+template <class T>
+void CEREAL_SAVE_FUNCTION_NAME(PDB_SEGMENT_WRITER& archive, const BinaryData<T>& data)
+{
+    archive.saveBinary(data.data, static_cast<std::size_t>(data.size));
+}
+
+template <class T>
+void CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, BinaryData<T>& data)
+{
+    archive.loadBinary(data.data, static_cast<std::size_t>(data.size));
+}
+
+} // namespace cereal
+
+CEREAL_REGISTER_ARCHIVE(PDB_SEGMENT_WRITER)
+CEREAL_REGISTER_ARCHIVE(PDB_SEGMENT_READER)
+CEREAL_SETUP_ARCHIVE_TRAITS(PDB_SEGMENT_READER, PDB_SEGMENT_WRITER)
 
 // Both throw PDB_DATABASE_EXCEPTION. So that equal data give equal bytes, write no unordered container.
 void pdb_write_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,
