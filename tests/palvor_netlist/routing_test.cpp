@@ -80,3 +80,20 @@ TEST(Routing, ClearingItFreesTheAtoms)
     EXPECT_EQ(design.a->get_routing_element(), nullptr);
     EXPECT_EQ(design.b->iterms()[0]->get_equivalent_re_iterm(), nullptr);
 }
+
+// The nodes are renumbered as they leave and come back, so the check still finds every routed input.
+TEST(Routing, NodesMovedAwayAndBackAreStillFound)
+{
+    ROUTED_DESIGN design;
+    const STRICT_RULES rules;
+    CDB_RE_NETLIST elsewhere;
+    const std::vector<CDB_RE_NODE*> moved = {design.wire, design.a->get_routing_element()};
+    elsewhere.take_nodes(*design.routing(), moved);
+    std::string reason;
+    EXPECT_FALSE(cdb_re_validate_re_netlist(design.routing(), &rules, &reason));
+    EXPECT_THAT(reason, testing::HasSubstr("is not routed"));
+
+    design.routing()->take_nodes(elsewhere, moved);
+    EXPECT_TRUE(cdb_re_validate_re_netlist(design.routing(), &rules, &reason)) << reason;
+    EXPECT_EQ(design.routing()->nodes()[design.routing()->size() - 1], design.a->get_routing_element());
+}

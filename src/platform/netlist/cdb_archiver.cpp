@@ -165,6 +165,13 @@ std::int32_t read_count(PDB_SEGMENT_READER& in)
     return read_value<std::int32_t>(in);
 }
 
+// Room to reserve for a count of records read from the file. Each record takes at least a byte, so a damaged count
+// reserves no more than the file could hold.
+std::size_t bounded_by_file(const PDB_SEGMENT_READER& in, std::int32_t count)
+{
+    return std::min(static_cast<std::size_t>(std::max(count, 0)), in.get_bytes_left());
+}
+
 } // namespace
 
 // One object writes or reads one file.
@@ -188,12 +195,19 @@ public:
     {
         auto netlist = std::make_unique<CDB_ATOM_NETLIST>();
         in(netlist->m_id_bound, netlist->m_bool_data, netlist->m_created_from);
-        for (int left = read_count(in); left > 0; --left)
+        const std::int32_t count = read_count(in);
+        netlist->reserve(bounded_by_file(in, count));
+        m_atoms.reserve(bounded_by_file(in, count));
+        for (int left = count; left > 0; --left)
             m_atoms.push_back(netlist->add_node(read_atom(in)));
-        for (const CDB_ATOM_NODE* atom : m_atoms)
-            for (CDB_ATOM_OTERM* output : atom->oterms())
-                for (const POSITION input : read_value<std::vector<POSITION>>(in))
+        std::vector<POSITION> positions;
+        for (const CDB_ATOM_NODE* atom : m_atoms) {
+            for (CDB_ATOM_OTERM* output : atom->oterms()) {
+                in(positions);
+                for (const POSITION input : positions)
                     output->insert_fanout(object_at(m_inputs, input));
+            }
+        }
         return netlist;
     }
 
@@ -327,8 +341,6 @@ private:
 
     void write_routing(PDB_SEGMENT_WRITER& out, const CDB_RE_NETLIST& routing) const
     {
-        POSITIONS input_positions;
-        input_positions.reserve(routing.size());
         write_count(out, routing);
         for (const CDB_RE_NODE* node : routing.nodes()) {
             out(node->m_type, node->m_stands_for_atom);
@@ -337,21 +349,31 @@ private:
             else
                 out(node->m_global_id);
             out(node->m_flags, node->m_location);
-            for (const CDB_RE_OBJECT* input : node->iterms()) {
-                input_positions.add(input);
+            for (const CDB_RE_OBJECT* input : node->iterms())
                 out(input->m_tie);
+        }
+
+        // The inputs are numbered as they were written. A fan-out in another netlist is left out.
+        const CDB_RE_INPUT_NUMBERING numbering(routing);
+        std::vector<POSITION> positions;
+        for (const CDB_RE_NODE* node : routing.nodes()) {
+            for (const CDB_RE_OBJECT* output : node->oterms()) {
+                positions.clear();
+                for (const CDB_RE_OBJECT* input : output->fanouts())
+                    if (const POSITION position = numbering.number_of(input); position != k_nowhere)
+                        positions.push_back(position);
+                out(positions);
             }
         }
-        input_positions.seal();
-        for (const CDB_RE_NODE* node : routing.nodes())
-            for (const CDB_RE_OBJECT* output : node->oterms())
-                out(input_positions.find_all(output->fanouts()));
     }
 
     void read_routing(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& routing) const
     {
+        const std::int32_t count = read_count(in);
+        routing.m_nodes.reserve(routing.m_nodes.size() + bounded_by_file(in, count));
         std::vector<CDB_RE_OBJECT*> inputs;
-        for (int left = read_count(in); left > 0; --left) {
+        inputs.reserve(bounded_by_file(in, count));
+        for (int left = count; left > 0; --left) {
             const auto type = read_value<CDB_RE_TYPE>(in);
             CDB_RE_NODE* node = read_value<bool>(in)
                                     ? read_atom_node(in, routing, type)
@@ -360,10 +382,15 @@ private:
             for (CDB_RE_OBJECT* input : node->iterms())
                 in(inputs.emplace_back(input)->m_tie);
         }
-        for (const CDB_RE_NODE* node : routing.nodes())
-            for (CDB_RE_OBJECT* output : node->oterms())
-                for (const POSITION input : read_value<std::vector<POSITION>>(in))
+        std::vector<POSITION> positions;
+        for (const CDB_RE_NODE* node : routing.nodes()) {
+            for (CDB_RE_OBJECT* output : node->oterms()) {
+                in(positions);
+                output->m_fanouts.reserve(positions.size());
+                for (const POSITION input : positions)
                     object_at(inputs, input)->insert_fanin(output);
+            }
+        }
     }
 
     // The node can have outlived its atom, or some of the atom's terminals.
@@ -387,7 +414,7 @@ private:
         const auto position = read_value<POSITION>(in);
         CDB_ATOM_NODE* atom = position == k_nowhere ? nullptr : object_at(m_atoms, position);
         pdb_require(!atom || !atom->get_routing_element(), "an atom has two routing nodes");
-        CDB_RE_NODE* node = routing.m_nodes.emplace_back(new CDB_RE_NODE(type, atom)).get();
+        CDB_RE_NODE* node = routing.append(new CDB_RE_NODE(type, atom));
         for (const bool is_input : {true, false})
             for (int left = read_count(in); left > 0; --left)
                 node->add_term(is_input, read_value<bool>(in) ? read_twin(in, atom, is_input) : nullptr);

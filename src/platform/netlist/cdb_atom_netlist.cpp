@@ -164,6 +164,12 @@ std::vector<CDB_ATOM_NETLIST::OTERM_PAIR> CDB_ATOM_NETLIST::build_list_of_duplic
     return pairs;
 }
 
+void CDB_ATOM_NETLIST::reserve(std::size_t count)
+{
+    m_slots.reserve(m_slots.size() + count);
+    m_by_id.reserve(m_by_id.size() + count);
+}
+
 void CDB_ATOM_NETLIST::index_id(CDB_ATOM_NODE* atom)
 {
     m_by_id.emplace(atom->get_id(), atom);

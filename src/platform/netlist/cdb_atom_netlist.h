@@ -110,6 +110,7 @@ private:
     friend class CDB_ATOM_NODE;
     friend class CDB_CHIP_DB_ENTRY;
 
+    void reserve(std::size_t count);
     void index_id(CDB_ATOM_NODE* atom);
     void forget_id(const CDB_ATOM_NODE* atom);
     void move_to_chip_entry(CDB_CHIP_DB_ENTRY* chip);

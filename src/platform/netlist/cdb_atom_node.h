@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class CDB_ATOM_NODE {
+class CDB_ATOM_NODE : public CDB_POOLED {
 public:
     using ITERM_RANGE = CDB_POINTER_RANGE<std::vector<std::unique_ptr<CDB_ATOM_ITERM>>>;
     using OTERM_RANGE = CDB_POINTER_RANGE<std::vector<std::unique_ptr<CDB_ATOM_OTERM>>>;

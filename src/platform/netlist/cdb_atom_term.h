@@ -3,6 +3,7 @@
 
 #include "platform/ids/db_input_port_type.h"
 #include "platform/ids/db_output_port_type.h"
+#include "platform/netlist/cdb_object_pool.h"
 #include "platform/netlist/cdb_types.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include <utility>
 
 /// What inputs and outputs have in common. A terminal is one bit of one port, and belongs to its atom.
-class CDB_ATOM_TERM {
+class CDB_ATOM_TERM : public CDB_POOLED {
 public:
     CDB_ATOM_TERM(const CDB_ATOM_TERM&) = delete;
     CDB_ATOM_TERM& operator=(const CDB_ATOM_TERM&) = delete;

@@ -106,7 +106,7 @@ CDB_RE_NODE* CDB_RE_NETLIST::get_or_create_atom_node(CDB_ATOM_NODE* atom, CDB_RE
 {
     if (CDB_RE_NODE* node = atom->get_routing_element())
         return node;
-    return m_nodes.emplace_back(new CDB_RE_NODE(type, atom)).get();
+    return append(new CDB_RE_NODE(type, atom));
 }
 
 CDB_RE_OBJECT* CDB_RE_NETLIST::get_or_create_term(CDB_ATOM_OTERM* output)
@@ -134,7 +134,7 @@ CDB_RE_OBJECT* CDB_RE_NODE::get_or_create_term(CDB_ATOM_ITERM* input)
 
 CDB_RE_NODE* CDB_RE_NETLIST::add_element(CDB_RE_TYPE type, std::uint32_t global_id, CDB_RE_OBJECT* source)
 {
-    CDB_RE_NODE* node = m_nodes.emplace_back(new CDB_RE_NODE(type, global_id)).get();
+    CDB_RE_NODE* node = append(new CDB_RE_NODE(type, global_id));
     if (source)
         node->get_single_iterm()->insert_fanin(source);
     return node;
@@ -144,6 +144,7 @@ void CDB_RE_NETLIST::delete_nodes(const std::vector<CDB_RE_NODE*>& nodes)
 {
     const std::unordered_set<const CDB_RE_NODE*> doomed(nodes.begin(), nodes.end());
     std::erase_if(m_nodes, [&doomed](const auto& node) { return doomed.contains(node.get()); });
+    renumber();
 }
 
 void CDB_RE_NETLIST::take_nodes(CDB_RE_NETLIST& from, const std::vector<CDB_RE_NODE*>& nodes)
@@ -155,6 +156,8 @@ void CDB_RE_NETLIST::take_nodes(CDB_RE_NETLIST& from, const std::vector<CDB_RE_N
         if (const auto owner = owners.extract(node))
             m_nodes.push_back(std::move(*owner.mapped()));
     std::erase(from.m_nodes, nullptr);
+    renumber();
+    from.renumber();
 }
 
 void CDB_RE_NETLIST::clear_all_data()
@@ -165,6 +168,41 @@ void CDB_RE_NETLIST::clear_all_data()
             for (CDB_RE_OBJECT* input : std::exchange(output->m_fanouts, {}))
                 input->m_source = nullptr;
     m_nodes.clear();
+}
+
+CDB_RE_NODE* CDB_RE_NETLIST::append(CDB_RE_NODE* node)
+{
+    node->m_slot = static_cast<std::uint32_t>(m_nodes.size());
+    return m_nodes.emplace_back(node).get();
+}
+
+void CDB_RE_NETLIST::renumber()
+{
+    for (std::size_t slot = 0; slot < m_nodes.size(); ++slot)
+        m_nodes[slot]->m_slot = static_cast<std::uint32_t>(slot);
+}
+
+CDB_RE_INPUT_NUMBERING::CDB_RE_INPUT_NUMBERING(const CDB_RE_NETLIST& netlist) : m_netlist(netlist)
+{
+    m_first_of_node.reserve(netlist.m_nodes.size());
+    for (const auto& node : netlist.m_nodes) {
+        m_first_of_node.push_back(m_size);
+        m_size += static_cast<int>(node->m_inputs.size());
+    }
+}
+
+int CDB_RE_INPUT_NUMBERING::number_of(const CDB_RE_OBJECT* input) const
+{
+    if (!input || !input->is_input())
+        return -1;
+    const CDB_RE_NODE* node = input->get_my_node();
+    const std::vector<std::unique_ptr<CDB_RE_NODE>>& nodes = m_netlist.m_nodes;
+    if (node->m_slot >= nodes.size() || nodes[node->m_slot].get() != node)
+        return -1;
+    const auto& inputs = node->m_inputs;
+    const auto place =
+        inputs.size() == 1 ? inputs.begin() : std::ranges::find(inputs, input, &std::unique_ptr<CDB_RE_OBJECT>::get);
+    return m_first_of_node[node->m_slot] + static_cast<int>(place - inputs.begin());
 }
 
 void CDB_RE_NETLIST::clear_all_flags(std::uint32_t mask)

@@ -5,6 +5,7 @@
 #include "platform/ids/cdb_re_type.h"
 #include "platform/ids/db_input_port_type.h"
 #include "platform/ids/db_output_port_type.h"
+#include "platform/netlist/cdb_object_pool.h"
 #include "platform/netlist/cdb_types.h"
 
 #include <cstdint>
@@ -39,7 +40,7 @@ struct CDB_RE_LOCATION_DATA {
 };
 
 /// An input or an output of a routing node. One driver is one object for as long as its node lives.
-class CDB_RE_OBJECT {
+class CDB_RE_OBJECT : public CDB_POOLED {
 public:
     CDB_RE_OBJECT(const CDB_RE_OBJECT&) = delete;
     CDB_RE_OBJECT& operator=(const CDB_RE_OBJECT&) = delete;
@@ -96,7 +97,7 @@ using CDB_RE_ITERM_IMPL = CDB_RE_OBJECT;
 
 /// A routing element, with one input and one output; or the node of an atom, with a terminal for each of the atom's
 /// terminals that is routed.
-class CDB_RE_NODE {
+class CDB_RE_NODE : public CDB_POOLED {
 public:
     using TERM_RANGE = CDB_POINTER_RANGE<std::vector<std::unique_ptr<CDB_RE_OBJECT>>>;
 
@@ -141,6 +142,7 @@ public:
 private:
     friend class CDB_ARCHIVER;
     friend class CDB_ATOM_NODE;
+    friend class CDB_RE_INPUT_NUMBERING;
     friend class CDB_RE_NETLIST;
 
     CDB_RE_NODE(CDB_RE_TYPE type, std::uint32_t global_id);
@@ -150,6 +152,7 @@ private:
     CDB_RE_TYPE m_type;
     std::uint32_t m_global_id = CDB_NO_LOCATION;
     std::uint32_t m_flags = 0;
+    std::uint32_t m_slot = 0; // where the routing netlist lists the node
     bool m_stands_for_atom = false;
     CDB_ATOM_NODE* m_atom = nullptr;
     std::vector<std::unique_ptr<CDB_RE_OBJECT>> m_inputs;
@@ -193,9 +196,29 @@ public:
 
 private:
     friend class CDB_ARCHIVER;
+    friend class CDB_RE_INPUT_NUMBERING;
+
+    CDB_RE_NODE* append(CDB_RE_NODE* node);
+    void renumber();
 
     std::vector<std::unique_ptr<CDB_RE_NODE>> m_nodes;
     CDB_ATOM_NETLIST* m_atom_netlist = nullptr;
+};
+
+/// Numbers the inputs of a routing netlist in the order of its nodes and of their inputs, for tables that are indexed
+/// by input. It holds until the netlist changes.
+class CDB_RE_INPUT_NUMBERING {
+public:
+    explicit CDB_RE_INPUT_NUMBERING(const CDB_RE_NETLIST& netlist);
+
+    int size() const { return m_size; }
+    /// -1 for null, and for an input of a node that the netlist does not list.
+    int number_of(const CDB_RE_OBJECT* input) const;
+
+private:
+    const CDB_RE_NETLIST& m_netlist;
+    std::vector<int> m_first_of_node; // by the node's slot
+    int m_size = 0;
 };
 
 /// The routing elements of the net that starts at the output, each before those that it drives.

@@ -25,16 +25,10 @@ std::string describe(const CDB_ATOM_ITERM* input)
 class ROUTING_CHECK {
 public:
     ROUTING_CHECK(const CDB_RE_NETLIST& netlist, const CDB_RE_NETLIST_VALIDATOR_INTERFACE& rules, std::string* reason)
-        : m_netlist(netlist), m_rules(rules), m_reason(reason)
+        : m_netlist(netlist), m_rules(rules), m_reason(reason), m_numbering(netlist), m_is_reached(m_numbering.size())
     {}
 
-    bool run()
-    {
-        if (!check_nodes() || !check_nets())
-            return false;
-        std::ranges::sort(m_reached);
-        return check_all_elements_driven() && check_all_inputs_routed();
-    }
+    bool run() { return check_nodes() && check_nets() && check_all_elements_driven() && check_all_inputs_routed(); }
 
 private:
     template <class... ARGS>
@@ -95,7 +89,7 @@ private:
             const CDB_RE_OBJECT* output = pending.back();
             pending.pop_back();
             for (const CDB_RE_OBJECT* input : output->fanouts()) {
-                m_reached.push_back(input);
+                mark_reached(input);
                 const CDB_ATOM_ITERM* sink = input->get_equivalent_atom_iterm();
                 if (input->get_my_node()->is_routing_resource())
                     pending.push_back(input->get_my_node()->get_single_oterm());
@@ -136,12 +130,23 @@ private:
         return true;
     }
 
-    bool is_reached(const CDB_RE_OBJECT* input) const { return std::ranges::binary_search(m_reached, input); }
+    void mark_reached(const CDB_RE_OBJECT* input)
+    {
+        if (const int number = m_numbering.number_of(input); number >= 0)
+            m_is_reached[number] = true;
+    }
+
+    bool is_reached(const CDB_RE_OBJECT* input) const
+    {
+        const int number = m_numbering.number_of(input);
+        return number >= 0 && m_is_reached[number];
+    }
 
     const CDB_RE_NETLIST& m_netlist;
     const CDB_RE_NETLIST_VALIDATOR_INTERFACE& m_rules;
     std::string* m_reason;
-    std::vector<const CDB_RE_OBJECT*> m_reached; // the inputs that some atom drives, sorted once all are found
+    const CDB_RE_INPUT_NUMBERING m_numbering;
+    std::vector<bool> m_is_reached; // by input: some atom drives it
 };
 
 } // namespace
