@@ -27,6 +27,9 @@ public:
 
     void saveBinary(const void* data, std::size_t size)
     {
+        // An empty container may hand over null.
+        if (size == 0)
+            return;
         if (size > m_bytes.size() - m_size)
             grow(size);
         std::memcpy(m_bytes.data() + m_size, data, size);
@@ -48,6 +51,8 @@ public:
 
     void loadBinary(void* data, std::size_t size)
     {
+        if (size == 0)
+            return;
         if (size > m_bytes.size() - m_read)
             throw cereal::Exception("its contents end too early");
         std::memcpy(data, m_bytes.data() + m_read, size);
