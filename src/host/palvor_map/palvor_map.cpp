@@ -1,9 +1,9 @@
 // Stands in for synthesis: reads the project's atom netlist, checks it, and stores the synthesis database.
 
 #include "host/palvor_map/map_dsp_check.h"
+#include "host/project_command.h"
 #include "platform/base/dyn_loader.h"
 #include "platform/base/file_system.h"
-#include "platform/base/tracked_alloc.h"
 #include "platform/device/dstr_text.h"
 #include "platform/frame/zcu_framework.h"
 #include "platform/frame/zcu_reports.h"
@@ -20,8 +20,6 @@
 #include "platform/report/rdb_report.h"
 #include "platform/report/rdb_texts.h"
 #include "platform/toolbox/cut_rpt_summary.h"
-
-#include <CLI/CLI.hpp>
 
 namespace {
 
@@ -135,16 +133,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    mem_restart_with_huge_pages(argv);
-    std::string project;
-    std::string revision;
-    CLI::App app("Reads a project's atom netlist, <revision>.atoms.json, and stores it for the fitter.", "palvor_map");
-    app.add_option("project", project, "The project, or its directory")->required();
-    app.add_option("-c,--revision", revision, "The revision; by default the one named like the project");
-    CLI11_PARSE(app, argc, argv);
-    zexe_set_command_line(argc, argv);
-
-    MAP_FRAMEWORK framework;
-    framework.set_process_ends_after_run();
-    return framework.report_outcome(framework.open_project(project, revision) && framework.run());
+    return run_project_command<MAP_FRAMEWORK>(
+        argc, argv, "palvor_map",
+        "Reads a project's atom netlist, <revision>.atoms.json, and stores it for the fitter.");
 }
