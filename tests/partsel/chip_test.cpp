@@ -191,6 +191,12 @@ TEST(RamAtoms, ThoseThatAreNeverWrittenAreReportedUnlessDisabled)
     EXPECT_EQ(s.messages.count(119043), 1);
     EXPECT_THAT(s.messages.text_of(119043), HasSubstr("Atom \"unit:u|table\""));
 
+    // The lines are silenced per instance only, so suppressing their number leaves them under their heading.
+    MSG_INDEX::get_default_index().set_suppressed(119043);
+    EXPECT_TRUE(s.run());
+    MSG_INDEX::get_default_index().set_suppressed(119043, false);
+    EXPECT_EQ(s.messages.count(119043), 1);
+
     s.compile.assign(ACF_MESSAGE_DISABLE, "119043", "u");
     EXPECT_TRUE(s.run());
     EXPECT_EQ(s.messages.numbers(), NUMBERS{119006});

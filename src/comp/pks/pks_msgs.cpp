@@ -14,7 +14,8 @@ MSG_PTR pks_msg_IPKS_PKS_RAM_IS_ACTUALLY_ROM_SUB(const HDB_INSTANCE_NAME* instan
     if (instance_name &&
         HUT_UTIL::is_message_disabled_for_iname(IPKS_PKS_RAM_IS_ACTUALLY_ROM_SUB.number(), instance_name))
         return MSG_POST::make_null(MSG_POST_INFO);
-    MSG_PTR message = IPKS_PKS_RAM_IS_ACTUALLY_ROM_SUB(path);
+    // Only the per-instance switch silences these lines: the default index is not asked.
+    MSG_PTR message = IPKS_PKS_RAM_IS_ACTUALLY_ROM_SUB.make_unsuppressed(path);
     if (instance_name)
         message->set_hierarchy_path(instance_name->get_hpath_to_root());
     return message;

@@ -12,9 +12,9 @@ std::vector<MSG_ID>& ids_of_module(const std::string& module)
 
 } // namespace
 
-MSG_PTR MSG_DEFINITION::make(std::span<const std::string> args) const
+MSG_PTR MSG_DEFINITION::make(std::span<const std::string> args, INDEX_QUERY query) const
 {
-    if (m_id.type != MSG_POST_ERROR && MSG_INDEX::get_default_index().is_suppressed(m_id.number))
+    if (query == ASK_INDEX && m_id.type != MSG_POST_ERROR && MSG_INDEX::get_default_index().is_suppressed(m_id.number))
         return MSG_POST::make_null(m_id.type);
     auto message = std::make_unique<MSG_POST>(m_id.type, fmt::format("{}/{}", m_text, m_name));
     message->fill_args(args);

@@ -53,7 +53,8 @@ protected:
         }
     }
 
-    MSG_PTR make(std::span<const std::string> args) const;
+    enum INDEX_QUERY { ASK_INDEX, SKIP_INDEX };
+    MSG_PTR make(std::span<const std::string> args, INDEX_QUERY query = ASK_INDEX) const;
 
     static std::string to_text(MSG_TEXT value) { return std::string(value.text); }
     static std::string to_text(std::integral auto value) { return std::to_string(value); }
@@ -87,6 +88,13 @@ public:
     [[nodiscard]] MSG_PTR operator()(ARGS... args) const
     {
         return make(std::array<std::string, sizeof...(ARGS)>{to_text(args)...});
+    }
+
+    // The message even when its number is suppressed in the default index, for the few messages that are silenced
+    // only per instance.
+    [[nodiscard]] MSG_PTR make_unsuppressed(ARGS... args) const
+    {
+        return make(std::array<std::string, sizeof...(ARGS)>{to_text(args)...}, SKIP_INDEX);
     }
 
     // False when the message is suppressed.
