@@ -17,6 +17,28 @@ namespace {
 
 constexpr int k_max_bus_width = CDB_SCALAR_INDEX;
 
+// The inputs of a chain run from one cell to the next on wires of their own, which only the output of the same chain
+// drives. Any other signal would need general routing, which these inputs lack.
+struct CHAIN_LINK {
+    DB_INPUT_PORT_TYPE input;
+    DB_OUTPUT_PORT_TYPE output;
+    const char* output_name;
+};
+constexpr CHAIN_LINK k_chain_links[] = {
+    {DB_CARRY_IN, DB_CARRY_OUT, "cout"},        {DB_CARRY_IN0, DB_CARRY_OUT0, "cout0"},
+    {DB_CARRY_IN1, DB_CARRY_OUT1, "cout1"},     {DB_SHARE_IN, DB_SHARE_OUT, "shareout"},
+    {DB_CASCADE_IN, DB_CASCADE_OUT, "cascout"},
+};
+
+void check_chain_link(const CDB_ATOM_ITERM* input, const CDB_ATOM_OTERM* driver, std::string_view net)
+{
+    const auto link = std::ranges::find(k_chain_links, input->get_port_type(), &CHAIN_LINK::input);
+    if (link == std::end(k_chain_links) || driver->get_port_type() == link->output)
+        return;
+    cdb_json_fail("input {} must come from the {} of another atom, or be a constant, but net \"{}\" is a {}",
+                  input->get_wysiwyg_port_name(), link->output_name, net, driver->get_wysiwyg_port_name());
+}
+
 // The bits of ports as the file gives them, from bit 0: the names of nets, or other values, null for none. Names are
 // kept one after the other in one text, so that the many that wait for their drivers cost no allocation each.
 class PORT_BITS {
@@ -418,6 +440,7 @@ private:
         CDB_ATOM_OTERM* driver = driver_of(m_root->find_in_descendants(net));
         if (!driver)
             cdb_json_fail("net \"{}\" at input {} has no driver", net, input->get_wysiwyg_port_name());
+        check_chain_link(input, driver, net);
         input->insert_fanin(driver);
         input->set_global(get_global_type(driver));
     }
