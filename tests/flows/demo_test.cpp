@@ -257,6 +257,64 @@ TEST_F(Demo, ADspAtomWithoutItsControlsIsRefusedByTheMap)
     }
 }
 
+// The memory blocks of the device pass data, addresses and byte enables through no inverter, and the assembler takes
+// that for granted, so the map refuses what they cannot take; the rest compiles.
+TEST_F(Demo, AMemoryInputThatTheBlocksCannotTakeIsRefusedByTheMap)
+{
+    const std::string rom_inputs = R"("portaaddr": "phase|q[0..9]", "clk0": "clock")";
+    const std::string single_port = R"("single_port", "reg_read_address", "reg_data_in", "reg_write_enable")";
+    const std::string writes = R"(, "portadatain": "volume[0..7]", "portawe": "monitor~input")";
+    const struct {
+        std::string mode, inputs, fault; // no fault: it compiles
+    } cases[] = {
+        {"", R"("portaaddr": ["phase|q[0..8]", 1], "clk0": "clock")", "input portaaddr[9] is tied to 1"},
+        {"", R"("portaaddr": ["phase|q[0..8]", "!phase|q[9]"], "clk0": "clock")",
+         "input portaaddr[9] reads a net inverted"},
+        {"", R"("portaaddr": "phase|q[0..9]")", "input clk0 must be driven"},
+        {single_port, rom_inputs + R"(, "portadatain": ["volume[0..6]", 1], "portawe": "monitor~input")",
+         "input portadatain[7] is tied to 1, but the memory blocks of Sorrel can tie it to 0 only"},
+        {single_port, rom_inputs + R"(, "portadatain": ["!volume[0]", "volume[1..7]"], "portawe": "monitor~input")",
+         "input portadatain[0] reads a net inverted"},
+        {single_port, rom_inputs + writes + R"(, "portabyteenamasks": 0)", "input portabyteenamasks[0] is tied to 0"},
+        {single_port,
+         rom_inputs + R"(, "portadatain": ["volume[0..6]", 0], "portawe": "!monitor~input", )"
+                      R"("portabyteenamasks": 1)",
+         ""},
+    };
+    const std::string sound = read_text_file("demo.atoms.json");
+    for (const auto& [mode, inputs, fault] : cases) {
+        SCOPED_TRACE(inputs);
+        if (!mode.empty())
+            edit("demo.atoms.json", R"("rom", "reg_read_address", "input_reg_bypass_ce")", mode);
+        edit("demo.atoms.json", rom_inputs, inputs);
+        const PROGRAM_RESULT result = compile();
+        if (fault.empty()) {
+            EXPECT_EQ(result.status, 0) << result.output;
+        } else {
+            EXPECT_EQ(result.status, EXIT_FAILURE);
+            EXPECT_THAT(result.output,
+                        AllOf(HasSubstr("Error: demo.atoms.json: atom \"rom:wave|block\""), HasSubstr(fault)));
+        }
+        write_text_file("demo.atoms.json", sound);
+    }
+}
+
+// A simple dual-port memory that writes bytes and reads bits would need the read port's multiplexer in logic.
+TEST_F(Demo, AMemoryWithPortsOfTwoWidthsIsRefusedByTheMap)
+{
+    edit("demo.atoms.json", R"("address_width": 10, "data_width": 8,)",
+         R"("address_width": 10, "data_width": 8, "port_b_address_width": 13, "port_b_data_width": 1,)");
+    edit("demo.atoms.json", R"("rom", "reg_read_address", "input_reg_bypass_ce")",
+         R"("dual_port", "reg_read_address", "reg_data_in", "reg_write_enable")");
+    edit("demo.atoms.json", R"("portaaddr": "phase|q[0..9]")",
+         R"("portaaddr": "phase|q[0..9]", "portadatain": "volume[0..7]", "portawe": "monitor~input", )"
+         R"("portbaddr": ["phase|q[0..9]", "volume[0..2]"])");
+    const PROGRAM_RESULT result = run_tool("palvor_map");
+    EXPECT_EQ(result.status, EXIT_FAILURE);
+    EXPECT_THAT(result.output, HasSubstr("Error: demo.atoms.json: atom \"rom:wave|block\": port A is 8 bits wide "
+                                         "and port B 1, but a memory block has ports of one width"));
+}
+
 // The device's DSP blocks have one clock line, which only the assembler data tell.
 TEST_F(Demo, ADspRegisterOnALineThatTheBlocksLackIsRefusedByTheAssembler)
 {

@@ -1,6 +1,7 @@
 // Stands in for synthesis: reads the project's atom netlist, checks it, and stores the synthesis database.
 
 #include "host/palvor_map/map_dsp_check.h"
+#include "host/palvor_map/map_ram_check.h"
 #include "host/project_command.h"
 #include "platform/base/dyn_loader.h"
 #include "platform/base/file_system.h"
@@ -49,10 +50,12 @@ public:
             msg_post_error(error);
             return false;
         }
-        if (const std::optional<std::string> fault = map_find_dsp_fault(*netlist, get_facade()->get_base_family())) {
-            msg_post_error(fmt::format("{}: {}", path, *fault));
-            return false;
-        }
+        const DEV_FAMILY_ENUM base_family = get_facade()->get_base_family();
+        for (const auto find_fault : {map_find_dsp_fault, map_find_ram_fault})
+            if (const std::optional<std::string> fault = find_fault(*netlist, base_family)) {
+                msg_post_error(fmt::format("{}: {}", path, *fault));
+                return false;
+            }
         msg_post_info(fmt::format("Read {} atoms from {}", netlist->size(), path));
 
         CDB_CHIP_DB_ENTRY* chip_entry = get_facade()->get_chip_entry();
