@@ -34,10 +34,15 @@ std::string record_file(const std::string& path)
 
 } // namespace
 
-std::string dbm_get_segment_file(std::string_view revision, std::string_view type, DBM_SEGMENT segment)
+const char* dbm_get_segment_extension(DBM_SEGMENT segment)
 {
     constexpr const char* extensions[] = {".hdb", ".cdb", ".bpm", ".ddb"};
-    return gen_generate_pdb_filename(revision, type) + extensions[static_cast<int>(segment)];
+    return extensions[static_cast<int>(segment)];
+}
+
+std::string dbm_get_segment_file(std::string_view revision, std::string_view type, DBM_SEGMENT segment)
+{
+    return gen_generate_pdb_filename(revision, type) + dbm_get_segment_extension(segment);
 }
 
 bool DBM_INFO::write_db_info(const std::string& path)

@@ -21,6 +21,8 @@ extern const char DBM_TYPE_FITTER_RR_PREVIOUS[];
 
 enum class DBM_SEGMENT { HIERARCHY, NETLIST, BOUNDARY_PORTS, DEVICE };
 
+// ".hdb", ".cdb" ...: what follows the stem of the segment's file.
+const char* dbm_get_segment_extension(DBM_SEGMENT segment);
 // "<project>/db/<revision>.<type>.<segment's extension>"
 std::string dbm_get_segment_file(std::string_view revision, std::string_view type, DBM_SEGMENT segment);
 

@@ -72,6 +72,8 @@ public:
     e_IDU_COMPILATION_MODE get_effective_incremental_compilation_mode() const { return m_compilation_mode; }
     /// On when the project asks for it or for rapid recompile, compiles incrementally, and the family supports it.
     e_IDU_REUSE_MODE get_effective_incremental_reuse_mode() const;
+    /// Whether each partition's databases are kept in files of its own, as an incremental compile keeps them.
+    bool get_use_pdb() const { return m_compilation_mode != IDU_COMPILATION_MODE_OFF; }
     e_IDU_SUPPORT_LEVEL get_support_level_for_feature(e_IDU_FEATURE feature) const;
     static e_IDU_SUPPORT_LEVEL get_support_level_for_feature(e_IDU_FEATURE feature, DEV_FAMILY_ENUM family);
     /// Asks the compile's settings.
