@@ -7,6 +7,38 @@
 #include "platform/base/file_system.h"
 #include "platform/persist/dbm_info.h"
 
+TEST(ToolkitMessages, LoadingRegistersEveryIdOfTheCatalogue)
+{
+    const std::vector<MSG_ID>& ids = MSG_ID_REGISTRAR::get_ids("ZTK");
+    ASSERT_EQ(ids.size(), 58u);
+    EXPECT_EQ(ids.front().number, 142000u);
+    EXPECT_EQ(ids.back().number, 12261u);
+    // Two ids are registered for the rest of the suite, which builds their messages.
+    for (const unsigned number : {142012u, 142037u})
+        EXPECT_EQ(MSG_INDEX::get_default_index().get_post_type(number), MSG_POST_WARNING);
+}
+
+TEST(ToolkitMessages, ASuppressedWarningPostsNothingButAnErrorAlwaysPosts)
+{
+    MSG_INDEX::get_default_index().set_suppressed(WZTK_ZIC_PARTITION_PLACEMENT_ILLEGAL.number());
+    MSG_INDEX::get_default_index().set_suppressed(EZTK_ZIC_EXPORT_FAILED.number());
+    CAPTURED_MESSAGES messages;
+    EXPECT_TRUE(WZTK_ZIC_PARTITION_PLACEMENT_ILLEGAL("core", "X")->is_null());
+    EXPECT_FALSE(ztk_post_msg(WZTK_ZIC_PARTITION_PLACEMENT_ILLEGAL("core", "X")));
+    EXPECT_TRUE(ztk_post_msg(EZTK_ZIC_EXPORT_FAILED()));
+    EXPECT_THAT(messages.numbers(), testing::ElementsAre(142033u));
+    EXPECT_EQ(messages.text_of(142033), "Partition export failed -- no files were written");
+}
+
+TEST(ToolkitMessages, OnlyThreeMessagesAreCritical)
+{
+    EXPECT_EQ(EZTK_ZIC_EXPORT_EMPTY_SUB_PARTITION("p")->get_severity_level(), MSG_SEVERITY_CRITICAL);
+    EXPECT_EQ(WZTK_ZIC_MULTI_HIERARCHY_PARTITION_CANNOT_BE_IN_SECURED_REGION("p", "r")->get_severity_level(),
+              MSG_SEVERITY_CRITICAL);
+    EXPECT_EQ(WZTK_ZIC_IO_MOVER_FAILED("a", "b")->get_severity_level(), MSG_SEVERITY_CRITICAL);
+    EXPECT_EQ(WZTK_ZIC_PARTITION_PLACEMENT_ILLEGAL("p", "d")->get_severity_level(), 0);
+}
+
 TEST(ComparisonDatabases, AreFoundAndDeletedByType)
 {
     FITTED_DESIGN design("[partition core]\nPARTITION_INSTANCE core");
@@ -60,6 +92,8 @@ TEST(PlacementPreservation, StripsThePlacementOfAnotherDevice)
     EXPECT_TRUE(kept->is_placed());
     EXPECT_FALSE(stripped->is_placed());
     EXPECT_EQ(messages.text_of(11657), "Partition \"core\" was compiled for device TESTDIE1 -- ignoring placement");
+    // One warning, with a line for each partition under it.
+    EXPECT_THAT(messages.numbers(), testing::ElementsAre(WZTK_ZIC_PARTITION_PLACEMENT_ILLEGAL_TOP.number()));
 
     design.partitions->edit_partition(1).source = BPM_PARTITION_SOURCE_INLINE;
     EXPECT_FALSE(utility->work());

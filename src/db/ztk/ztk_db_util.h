@@ -1,7 +1,41 @@
-// The databases that rapid recompile compares a changed design with. These functions are bound by name.
+// The databases of design partitions: their files for each stage of the compile, and what rapid recompile compares a
+// changed design with.
 #pragma once
 
 #include "platform/project/idu_partition.h"
+
+#include <memory>
+#include <string>
+
+class CDB_CHIP_DB_ENTRY;
+class HDB_CMP_ACTION_PT_INSTANCE;
+
+/// A stage is one of the database types of dbm_info.h, such as DBM_TYPE_CMP. Where the stage decides what a partition
+/// has, it is compared by address, so a copy of the text counts as another stage.
+class ZTK_DB_UTIL {
+public:
+    /// Whether the project keeps each partition's databases in files of its own. Resolved once an open project can
+    /// answer, until the project is closed.
+    static bool use_pdb_databases();
+
+    /// "<partition's file path>.<stage>", and ".<extension>" when one is given, with or without its dot. A hard-block
+    /// partition takes the root partition's path, and ".hbdb" after the stage.
+    static std::string get_filename(const IDU_PARTITION* partition, const char* stage, const char* extension = nullptr);
+    /// Both databases, and after a fit the routing constraints of a partition that is not a hard block.
+    static bool exists_partition_db(const IDU_PARTITION* partition, const char* stage);
+    /// Null when there is no such file or it cannot be read; the user is not told.
+    static std::unique_ptr<CDB_CHIP_DB_ENTRY> read_cdb(const IDU_PARTITION* partition, const char* stage);
+    static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read_hdb(const IDU_PARTITION* partition, const char* stage);
+    static bool write_cdb(const IDU_PARTITION* partition, const char* stage, const CDB_CHIP_DB_ENTRY* chip);
+    static bool write_hdb(const IDU_PARTITION* partition, const char* stage, const HDB_CMP_ACTION_PT_INSTANCE* cap);
+    /// Every file of the partition and stage.
+    static bool remove_partition_db(const IDU_PARTITION* partition, const char* stage);
+    /// Both databases, the routing constraints, and whichever floorplan, log and keypoint files the stage has. The
+    /// routing constraints count only when they are copied from the post-fit stage.
+    static bool copy_partition_db(const IDU_PARTITION* partition, const char* from_stage, const char* to_stage);
+    /// Fails only when a standard partition fails to copy; the others are copied all the same.
+    static bool copy_all_partition_dbs(const char* from_stage, const char* to_stage);
+};
 
 extern "C" {
 /// Deletes the post-synthesis mapping files of the partition, or of all for an empty name; the revision's post-fit
