@@ -315,6 +315,42 @@ TEST_F(Demo, AMemoryWithPortsOfTwoWidthsIsRefusedByTheMap)
                                          "and port B 1, but a memory block has ports of one width"));
 }
 
+// A register of an I/O mode is placed in the I/O element, whose buffers are all that it can reach.
+TEST_F(Demo, ARegisterOfAnIoModeAwayFromItsBufferIsRefusedByTheMap)
+{
+    const std::string run_input =
+        R"({"name": "run~input", "type": "io_ibuf", "inputs": {"i": "run"}, "outputs": {"o": "run~input"}},)";
+    const std::string registered_run =
+        R"({"name": "run~input", "type": "io_ibuf", "inputs": {"i": "run"}, "outputs": {"o": "run~raw"}},
+           {"name": "run~reg", "type": "ff", "parameters": {"mode": "io_in_ff"},
+            "inputs": {"d": "run~raw", "clk": "clock"}, "outputs": {"q": "run~input"}},)";
+    const std::string counter_bit = R"({"name": "counter:phase|q[1]", "type": "ff",)";
+    const struct {
+        std::string old_text, new_text, atom, fault; // no fault: it compiles
+    } cases[] = {
+        {run_input, registered_run, "", ""},
+        {counter_bit, counter_bit + R"( "parameters": {"mode": "io_in_ff"},)", "counter:phase|q[1]",
+         "a register of mode io_in_ff lies in an I/O element, so its d must come from the o of an io_ibuf"},
+        {counter_bit, counter_bit + R"( "parameters": {"mode": "io_out_ff"},)", "counter:phase|q[1]",
+         "a register of mode io_out_ff lies in an I/O element, so its q must drive the i of an io_obuf and nothing"},
+        {run_input, replace_all(registered_run, "io_in_ff", "io_oe_ff"), "run~reg", "must drive the oe of an io_obuf"},
+    };
+    const std::string sound = read_text_file("demo.atoms.json");
+    for (const auto& [old_text, new_text, atom, fault] : cases) {
+        SCOPED_TRACE(new_text);
+        edit("demo.atoms.json", old_text, new_text);
+        const PROGRAM_RESULT result = compile();
+        if (fault.empty()) {
+            EXPECT_EQ(result.status, 0) << result.output;
+        } else {
+            EXPECT_EQ(result.status, EXIT_FAILURE);
+            EXPECT_THAT(result.output,
+                        AllOf(HasSubstr("Error: demo.atoms.json: atom \"" + atom + "\""), HasSubstr(fault)));
+        }
+        write_text_file("demo.atoms.json", sound);
+    }
+}
+
 // The device's DSP blocks have one clock line, which only the assembler data tell.
 TEST_F(Demo, ADspRegisterOnALineThatTheBlocksLackIsRefusedByTheAssembler)
 {

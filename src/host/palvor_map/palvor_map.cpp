@@ -1,6 +1,7 @@
 // Stands in for synthesis: reads the project's atom netlist, checks it, and stores the synthesis database.
 
 #include "host/palvor_map/map_dsp_check.h"
+#include "host/palvor_map/map_io_register_check.h"
 #include "host/palvor_map/map_ram_check.h"
 #include "host/project_command.h"
 #include "platform/base/dyn_loader.h"
@@ -50,12 +51,10 @@ public:
             msg_post_error(error);
             return false;
         }
-        const DEV_FAMILY_ENUM base_family = get_facade()->get_base_family();
-        for (const auto find_fault : {map_find_dsp_fault, map_find_ram_fault})
-            if (const std::optional<std::string> fault = find_fault(*netlist, base_family)) {
-                msg_post_error(fmt::format("{}: {}", path, *fault));
-                return false;
-            }
+        if (const std::optional<std::string> fault = find_block_fault(*netlist)) {
+            msg_post_error(fmt::format("{}: {}", path, *fault));
+            return false;
+        }
         msg_post_info(fmt::format("Read {} atoms from {}", netlist->size(), path));
 
         CDB_CHIP_DB_ENTRY* chip_entry = get_facade()->get_chip_entry();
@@ -90,6 +89,17 @@ public:
     }
 
 private:
+    // What the blocks of the part cannot implement although the format allows it.
+    std::optional<std::string> find_block_fault(const CDB_ATOM_NETLIST& netlist) const
+    {
+        const DEV_FAMILY_ENUM base_family = get_facade()->get_base_family();
+        if (std::optional<std::string> fault = map_find_dsp_fault(netlist, base_family))
+            return fault;
+        if (std::optional<std::string> fault = map_find_ram_fault(netlist, base_family))
+            return fault;
+        return map_find_io_register_fault(netlist);
+    }
+
     static const PJC_REVISION& get_revision() { return *PJC_PROJECT::get_current_project()->get_active_revision(); }
 
     bool set_up_device(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const
