@@ -315,8 +315,8 @@ TEST_F(Demo, AMemoryWithPortsOfTwoWidthsIsRefusedByTheMap)
                                          "and port B 1, but a memory block has ports of one width"));
 }
 
-// A register of an I/O mode is placed in the I/O element, whose buffers are all that it can reach.
-TEST_F(Demo, ARegisterOfAnIoModeAwayFromItsBufferIsRefusedByTheMap)
+// A pad and a register of an I/O mode lie in the I/O element, whose buffers are all that they can reach.
+TEST_F(Demo, APadOrAnIoRegisterAwayFromItsBufferIsRefusedByTheMap)
 {
     const std::string run_input =
         R"({"name": "run~input", "type": "io_ibuf", "inputs": {"i": "run"}, "outputs": {"o": "run~input"}},)";
@@ -334,6 +334,8 @@ TEST_F(Demo, ARegisterOfAnIoModeAwayFromItsBufferIsRefusedByTheMap)
         {counter_bit, counter_bit + R"( "parameters": {"mode": "io_out_ff"},)", "counter:phase|q[1]",
          "a register of mode io_out_ff lies in an I/O element, so its q must drive the i of an io_obuf and nothing"},
         {run_input, replace_all(registered_run, "io_in_ff", "io_oe_ff"), "run~reg", "must drive the oe of an io_obuf"},
+        {R"("padin": "dac[0]~output")", R"("padin": "run")", "dac[0]",
+         "padin must come from the o of an io_obuf, not from the padout of io_pad \"run\""},
     };
     const std::string sound = read_text_file("demo.atoms.json");
     for (const auto& [old_text, new_text, atom, fault] : cases) {

@@ -1,7 +1,7 @@
 // Stands in for synthesis: reads the project's atom netlist, checks it, and stores the synthesis database.
 
 #include "host/palvor_map/map_dsp_check.h"
-#include "host/palvor_map/map_io_register_check.h"
+#include "host/palvor_map/map_io_element_check.h"
 #include "host/palvor_map/map_ram_check.h"
 #include "host/project_command.h"
 #include "platform/base/dyn_loader.h"
@@ -97,7 +97,7 @@ private:
             return fault;
         if (std::optional<std::string> fault = map_find_ram_fault(netlist, base_family))
             return fault;
-        return map_find_io_register_fault(netlist);
+        return map_find_io_element_fault(netlist);
     }
 
     static const PJC_REVISION& get_revision() { return *PJC_PROJECT::get_current_project()->get_active_revision(); }

@@ -1,4 +1,4 @@
-#include "host/palvor_map/map_io_register_check.h"
+#include "host/palvor_map/map_io_element_check.h"
 
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -54,13 +54,35 @@ std::optional<std::string> find_register_fault(const CDB_ATOM_NODE& atom)
     return std::nullopt;
 }
 
+// A pad without a driver at padin is a fault of its own; one with the wrong driver could be routed on no wire.
+std::optional<std::string> find_pad_fault(const CDB_ATOM_NODE& pad)
+{
+    const CDB_ATOM_ITERM* padin = pad.get_input_term_by_type(DB_PAD_IN);
+    if (!padin || !padin->get_source())
+        return std::nullopt;
+    const CDB_ATOM_OTERM* driver = padin->get_source();
+    if (driver->get_my_node()->is_io_obuf() && driver->is_used_as(DB_BUFFER_OUT))
+        return std::nullopt;
+    const CDB_ATOM_NODE& source = *driver->get_my_node();
+    return fmt::format("padin must come from the o of an io_obuf, not from the {} of {} \"{}\"",
+                       driver->get_wysiwyg_port_name(), source.get_type_info().name, source.get_string_hpath());
+}
+
+std::optional<std::string> find_atom_fault(const CDB_ATOM_NODE& atom)
+{
+    if (atom.is_ff())
+        return find_register_fault(atom);
+    if (atom.is_io_pad())
+        return find_pad_fault(atom);
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<std::string> map_find_io_register_fault(const CDB_ATOM_NETLIST& netlist)
+std::optional<std::string> map_find_io_element_fault(const CDB_ATOM_NETLIST& netlist)
 {
     for (const CDB_ATOM_NODE* atom : netlist.nodes())
-        if (atom->is_ff())
-            if (const std::optional<std::string> fault = find_register_fault(*atom))
-                return fmt::format("atom \"{}\": {}", atom->get_string_hpath(), *fault);
+        if (const std::optional<std::string> fault = find_atom_fault(*atom))
+            return fmt::format("atom \"{}\": {}", atom->get_string_hpath(), *fault);
     return std::nullopt;
 }
