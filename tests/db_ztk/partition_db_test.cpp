@@ -3,9 +3,9 @@
 #include "platform/base/file_system.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
-#include "platform/netlist/rcf_db_manager.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/project/hdb_action_point.h"
+#include "platform/route_constraints/rcf_db_manager.h"
 
 using testing::ElementsAre;
 

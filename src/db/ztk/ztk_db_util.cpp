@@ -5,10 +5,10 @@
 #include "platform/base/internal_error.h"
 #include "platform/base/notify.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
-#include "platform/netlist/rcf_db_manager.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/project/hdb_action_point.h"
+#include "platform/route_constraints/rcf_db_manager.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_cmp_entry.h"
-#include "platform/netlist/rcf_db_manager.h"
 #include "platform/persist/dbm_info.h"
+#include "platform/route_constraints/rcf_db_manager.h"
 
 #include <filesystem>
 

@@ -1,0 +1,89 @@
+// The database form of a set of constraints.
+#include "platform/route_constraints/rcf_db_manager.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/persist/pdb_segment.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
+
+#include <cereal/types/common.hpp>
+#include <cereal/types/memory.hpp>
+
+namespace {
+
+// Version 1: nets with their steps and choices, and the placement records.
+constexpr PDB_SEGMENT_INFO k_segment{"routing constraints", ".rcfdb", 1};
+
+} // namespace
+
+template <class ARCHIVE>
+void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice)
+{
+    archive(choice.m_element, choice.m_values, choice.m_resource, choice.m_is_destination, choice.m_instance_name,
+            choice.m_port_name, choice.m_port_index);
+}
+
+template <class ARCHIVE>
+void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& step)
+{
+    archive(step.m_id, step.m_source_step, step.m_flags, step.m_line, step.m_choices);
+}
+
+template <class ARCHIVE>
+void serialize(ARCHIVE& archive, RCF_INTERFACE_SIGNAL_CONSTRAINT& signal)
+{
+    archive(signal.m_name, signal.m_line, signal.m_steps);
+}
+
+template <class ARCHIVE>
+void serialize(ARCHIVE& archive, RCF_PLACEMENT_RECORD& record)
+{
+    archive(record.gid, record.instance_name);
+}
+
+template <class ARCHIVE>
+void serialize(ARCHIVE& archive, RCF_INTERFACE_WRAPPER& wrapper)
+{
+    archive(wrapper.m_signals, wrapper.m_placements, wrapper.m_file_name);
+}
+
+bool RCF_DB_MANAGER::save_pdb(const std::string& base_name, const RCF_INTERFACE_WRAPPER* wrapper)
+{
+    INTERNAL_ASSERT(wrapper);
+    return pdb_try([&] {
+        PDB_SEGMENT_WRITER writer;
+        writer(*const_cast<RCF_INTERFACE_WRAPPER*>(wrapper));
+        pdb_write_file(get_file_name(base_name), k_segment, writer.bytes());
+    });
+}
+
+RCF_INTERFACE_WRAPPER* RCF_DB_MANAGER::load_pdb(const std::string& base_name)
+{
+    auto wrapper = std::make_unique<RCF_INTERFACE_WRAPPER>();
+    const bool loaded = pdb_try([&] {
+        const std::string path = get_file_name(base_name);
+        const std::string bytes = pdb_read_file(path, k_segment);
+        PDB_SEGMENT_READER reader(bytes);
+        try {
+            reader(*wrapper);
+        } catch (const cereal::Exception& fault) {
+            pdb_throw_damaged(path, fault.what());
+        }
+        if (!reader.is_at_end())
+            pdb_throw_damaged(path, "it holds more than its contents");
+    });
+    if (!loaded)
+        return nullptr;
+    wrapper->prepare_after_load();
+    return wrapper.release();
+}
+
+bool RCF_DB_MANAGER::exists_pdb(const std::string& base_name)
+{
+    return FIO_FILE_SYSTEM::exists(get_file_name(base_name));
+}
+
+bool RCF_DB_MANAGER::copy_pdb(const std::string& from_base_name, const std::string& to_base_name)
+{
+    return exists_pdb(from_base_name) &&
+           FIO_FILE_SYSTEM::copy(get_file_name(from_base_name), get_file_name(to_base_name));
+}

@@ -1,0 +1,26 @@
+// The routing constraints that a fit keeps on disk under a base name.
+#pragma once
+
+#include "platform/base/file_system.h"
+
+#include <string>
+
+class RCF_INTERFACE_WRAPPER;
+
+class RCF_DB_MANAGER {
+public:
+    static std::string get_file_name(const std::string& base_name) { return base_name + ".rcfdb"; }
+    /// False, with an error for the user, when the database cannot be written.
+    static bool save_pdb(const std::string& base_name, const RCF_INTERFACE_WRAPPER* wrapper);
+    /// A new set, prepared after loading and owned by the caller; null, with an error for the user, when the database
+    /// is missing or cannot be read.
+    static RCF_INTERFACE_WRAPPER* load_pdb(const std::string& base_name);
+    static bool exists_pdb(const std::string& base_name);
+    /// True when the database is gone, also when there was none.
+    static bool remove_pdb(const std::string& base_name)
+    {
+        return FIO_FILE_SYSTEM::remove_if_exists(get_file_name(base_name));
+    }
+    /// False when there is nothing to copy or the copy cannot be written.
+    static bool copy_pdb(const std::string& from_base_name, const std::string& to_base_name);
+};

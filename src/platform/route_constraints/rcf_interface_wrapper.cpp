@@ -1,0 +1,392 @@
+// The set of constraints, its nets and steps, and the process's own set.
+#include "platform/route_constraints/rcf_interface_wrapper.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace {
+
+RCF_INTERFACE_WRAPPER* s_process_wrapper = nullptr;
+
+using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
+using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
+
+bool within(int value, int low, int high)
+{
+    return low == CHOICE::ANY || (value >= low && value <= (high == CHOICE::ANY ? low : high));
+}
+
+} // namespace
+
+// ---- Choices
+
+CHOICE CHOICE::element(DEV_ELEMENT_ENUM type, int x, int y, int sub_location, int index, DEV_GLOBAL_ID resource)
+{
+    CHOICE choice;
+    choice.m_element = type;
+    const std::array<int, 4> corner = {x, y, sub_location, index};
+    for (int value = X; value <= INDEX; ++value) {
+        choice.m_values[value] = static_cast<std::int16_t>(corner[value]);
+        choice.m_values[value + X2] = static_cast<std::int16_t>(corner[value]);
+    }
+    choice.m_resource = resource;
+    return choice;
+}
+
+CHOICE CHOICE::box(DEV_ELEMENT_ENUM type, int x, int y, int x2, int y2, int index)
+{
+    CHOICE choice;
+    choice.m_element = type;
+    choice.m_values = {
+        static_cast<std::int16_t>(x),  static_cast<std::int16_t>(y),  ANY, static_cast<std::int16_t>(index),
+        static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2), ANY, static_cast<std::int16_t>(index)};
+    return choice;
+}
+
+CHOICE CHOICE::destination(std::string instance_name, std::string port_name, int port_index)
+{
+    CHOICE choice;
+    choice.m_is_destination = true;
+    choice.m_instance_name = std::move(instance_name);
+    choice.m_port_name = std::move(port_name);
+    choice.m_port_index = port_index;
+    return choice;
+}
+
+bool CHOICE::is_single_element() const
+{
+    if (m_is_destination || m_element == DEV_ELEMENT_INVALID)
+        return false;
+    for (int value = X; value <= INDEX; ++value)
+        if (m_values[value] == ANY && value != SUB_LOCATION)
+            return false;
+    return m_values[X] == m_values[X2] && m_values[Y] == m_values[Y2] &&
+           m_values[SUB_LOCATION] == m_values[SUB_LOCATION2] && m_values[INDEX] == m_values[INDEX2];
+}
+
+bool CHOICE::is_valid() const
+{
+    if (m_is_destination)
+        return !m_instance_name.empty();
+    return m_element != DEV_ELEMENT_INVALID && m_values[X] != ANY && m_values[Y] != ANY;
+}
+
+bool CHOICE::contains(DEV_ELEMENT_ENUM type, int x, int y, int sub_location, int index) const
+{
+    return !m_is_destination && type == m_element && within(x, m_values[X], m_values[X2]) &&
+           within(y, m_values[Y], m_values[Y2]) &&
+           within(sub_location, m_values[SUB_LOCATION], m_values[SUB_LOCATION2]) &&
+           within(index, m_values[INDEX], m_values[INDEX2]);
+}
+
+// ---- Steps
+
+void STEP::set_bool_data(BOOL_DATA flag, bool value)
+{
+    INTERNAL_ASSERT(flag >= 0 && flag < NUM_BOOL_DATA);
+    if (value)
+        m_flags |= 1U << flag;
+    else
+        m_flags &= ~(1U << flag);
+}
+
+const CHOICE* STEP::get_first_choice() const
+{
+    return m_choices.empty() ? nullptr : &m_choices.front();
+}
+
+// ---- Nets
+
+const STEP* RCF_INTERFACE_SIGNAL_CONSTRAINT::get_step(int id) const
+{
+    return id >= 0 && id < std::ssize(m_steps) ? &m_steps[id] : nullptr;
+}
+
+std::vector<int> RCF_INTERFACE_SIGNAL_CONSTRAINT::get_destination_step_ids() const
+{
+    std::vector<int> ids;
+    for (const STEP& step : m_steps)
+        if (step.is_destination())
+            ids.push_back(step.get_id());
+    return ids;
+}
+
+int RCF_INTERFACE_SIGNAL_CONSTRAINT::add_step(std::vector<CHOICE> choices, int from)
+{
+    const int previous = static_cast<int>(m_steps.size()) - 1;
+    if (from != previous) {
+        // A branch is a step of its own that takes up the route at `from`.
+        STEP& branch = m_steps.emplace_back(static_cast<int>(m_steps.size()), std::vector<CHOICE>{});
+        branch.set_bool_data(STEP::IS_BRANCH, true);
+        branch.set_int_data(STEP::SOURCE_STEP_ID, from);
+        if (from >= 0)
+            m_steps[from].set_bool_data(STEP::IS_BRANCH_POINT, true);
+    }
+    const int id = static_cast<int>(m_steps.size());
+    m_steps.emplace_back(id, std::move(choices));
+    return id;
+}
+
+int RCF_INTERFACE_SIGNAL_CONSTRAINT::add_destination(CHOICE destination, int from)
+{
+    const int id = add_step({std::move(destination)}, from);
+    m_steps[id].set_bool_data(STEP::IS_DESTINATION, true);
+    return id;
+}
+
+int RCF_INTERFACE_SIGNAL_CONSTRAINT::get_driver_step_id(int id) const
+{
+    int driver = id - 1;
+    while (driver >= 0 && m_steps[driver].get_bool_data(STEP::IS_BRANCH))
+        driver = m_steps[driver].get_int_data(STEP::SOURCE_STEP_ID);
+    return driver;
+}
+
+std::vector<int> RCF_INTERFACE_SIGNAL_CONSTRAINT::get_path_to(int id) const
+{
+    std::vector<int> path;
+    for (int step = id; step >= 0; step = get_driver_step_id(step))
+        path.push_back(step);
+    std::ranges::reverse(path);
+    return path;
+}
+
+// ---- The set
+
+RCF_INTERFACE_WRAPPER::RCF_INTERFACE_WRAPPER() = default;
+
+RCF_INTERFACE_WRAPPER::RCF_INTERFACE_WRAPPER(const RCF_INTERFACE_WRAPPER& other)
+    : m_placements(other.m_placements), m_file_name(other.m_file_name)
+{
+    for (const auto& signal : other.m_signals)
+        m_signals.push_back(std::make_unique<RCF_INTERFACE_SIGNAL_CONSTRAINT>(*signal));
+    reindex();
+}
+
+RCF_INTERFACE_WRAPPER::~RCF_INTERFACE_WRAPPER()
+{
+    if (s_process_wrapper == this)
+        s_process_wrapper = nullptr;
+}
+
+bool RCF_INTERFACE_WRAPPER::operator==(const RCF_INTERFACE_WRAPPER& other) const
+{
+    return m_placements == other.m_placements &&
+           std::ranges::equal(m_signals, other.m_signals, [](const auto& a, const auto& b) { return *a == *b; });
+}
+
+std::vector<RCF_INTERFACE_SIGNAL_CONSTRAINT*> RCF_INTERFACE_WRAPPER::get_signal_constraints()
+{
+    std::vector<RCF_INTERFACE_SIGNAL_CONSTRAINT*> signals;
+    signals.reserve(m_signals.size());
+    for (const auto& signal : m_signals)
+        signals.push_back(signal.get());
+    return signals;
+}
+
+std::vector<const RCF_INTERFACE_SIGNAL_CONSTRAINT*> RCF_INTERFACE_WRAPPER::get_signal_constraints() const
+{
+    std::vector<const RCF_INTERFACE_SIGNAL_CONSTRAINT*> signals;
+    signals.reserve(m_signals.size());
+    for (const auto& signal : m_signals)
+        signals.push_back(signal.get());
+    return signals;
+}
+
+RCF_INTERFACE_SIGNAL_CONSTRAINT* RCF_INTERFACE_WRAPPER::get_signal_constraint(std::string_view name)
+{
+    const auto found = m_signal_by_name.find(name);
+    return found == m_signal_by_name.end() ? nullptr : found->second;
+}
+
+const RCF_INTERFACE_SIGNAL_CONSTRAINT* RCF_INTERFACE_WRAPPER::get_signal_constraint(std::string_view name) const
+{
+    const auto found = m_signal_by_name.find(name);
+    return found == m_signal_by_name.end() ? nullptr : found->second;
+}
+
+RCF_INTERFACE_SIGNAL_CONSTRAINT& RCF_INTERFACE_WRAPPER::add_signal_constraint(RCF_INTERFACE_SIGNAL_CONSTRAINT signal)
+{
+    if (RCF_INTERFACE_SIGNAL_CONSTRAINT* known = get_signal_constraint(signal.get_name())) {
+        const std::string name = known->get_name();
+        *known = std::move(signal);
+        known->set_name(name); // the index holds a view of the old string
+        return *known;
+    }
+    RCF_INTERFACE_SIGNAL_CONSTRAINT& added =
+        *m_signals.emplace_back(std::make_unique<RCF_INTERFACE_SIGNAL_CONSTRAINT>(std::move(signal)));
+    m_signal_by_name.emplace(added.get_name(), &added);
+    return added;
+}
+
+bool RCF_INTERFACE_WRAPPER::remove_signal_constraint(std::string_view name)
+{
+    const auto found = m_signal_by_name.find(name);
+    if (found == m_signal_by_name.end())
+        return false;
+    const RCF_INTERFACE_SIGNAL_CONSTRAINT* signal = found->second;
+    m_signal_by_name.erase(found);
+    std::erase_if(m_signals, [signal](const auto& entry) { return entry.get() == signal; });
+    return true;
+}
+
+void RCF_INTERFACE_WRAPPER::clear()
+{
+    m_signals.clear();
+    m_signal_by_name.clear();
+    m_placements.clear();
+    m_placement_by_name.clear();
+}
+
+void RCF_INTERFACE_WRAPPER::reindex()
+{
+    m_signal_by_name.clear();
+    for (const auto& signal : m_signals)
+        m_signal_by_name.insert_or_assign(signal->get_name(), signal.get());
+    m_placement_by_name.clear();
+    for (std::size_t record = 0; record < m_placements.size(); ++record)
+        m_placement_by_name.insert_or_assign(m_placements[record].instance_name, record);
+}
+
+void RCF_INTERFACE_WRAPPER::add_placement_record(RCF_PLACEMENT_RECORD record)
+{
+    const auto [known, is_new] = m_placement_by_name.try_emplace(record.instance_name, m_placements.size());
+    if (is_new)
+        m_placements.push_back(std::move(record));
+    else
+        m_placements[known->second] = std::move(record);
+}
+
+DEV_GLOBAL_ID RCF_INTERFACE_WRAPPER::get_recorded_location(std::string_view instance_name) const
+{
+    const auto found = m_placement_by_name.find(std::string(instance_name));
+    return found == m_placement_by_name.end() ? DEV_ILLEGAL_GLOBAL_ID : m_placements[found->second].gid;
+}
+
+bool RCF_INTERFACE_WRAPPER::node_routing_matches_gid(const CDB_ATOM_NODE* atom, DEV_GLOBAL_ID gid) const
+{
+    INTERNAL_ASSERT(atom);
+    const DEV_GLOBAL_ID recorded = get_recorded_location(atom->get_string_hpath());
+    if (recorded != DEV_ILLEGAL_GLOBAL_ID)
+        return recorded == gid;
+    for (const CDB_ATOM_OTERM* output : atom->oterms())
+        if (get_signal_constraint(output->get_string_hpath()))
+            return net_routing_matches_gid(output->get_string_hpath(), gid);
+    return false;
+}
+
+bool RCF_INTERFACE_WRAPPER::net_routing_matches_gid(std::string_view net_name, DEV_GLOBAL_ID gid) const
+{
+    const DEV_GLOBAL_ID recorded = get_recorded_location(net_name);
+    if (recorded != DEV_ILLEGAL_GLOBAL_ID)
+        return recorded == gid;
+    // A net is named after its output, whose atom has the record.
+    const std::size_t bar = net_name.rfind('|');
+    return bar != std::string_view::npos && get_recorded_location(net_name.substr(0, bar)) == gid;
+}
+
+bool RCF_INTERFACE_WRAPPER::node_placement_matches(const CDB_ATOM_NODE* atom) const
+{
+    INTERNAL_ASSERT(atom);
+    const DEV_GLOBAL_ID recorded = get_recorded_location(atom->get_string_hpath());
+    return recorded != DEV_ILLEGAL_GLOBAL_ID && recorded == atom->get_location_index();
+}
+
+bool RCF_INTERFACE_WRAPPER::fail(std::string reason) const
+{
+    m_error = std::move(reason);
+    return false;
+}
+
+std::string RCF_INTERFACE_WRAPPER::locate(int line) const
+{
+    if (m_file_name.empty())
+        return {};
+    return line > 0 ? fmt::format("{}:{}: ", m_file_name, line) : m_file_name + ": ";
+}
+
+void RCF_INTERFACE_WRAPPER::prepare_after_load()
+{
+    reindex();
+}
+
+void RCF_INTERFACE_WRAPPER::finish_postfit_constraints()
+{
+    remove_unused_branches();
+    reindex();
+}
+
+bool RCF_INTERFACE_WRAPPER::resolve_resources(const DEV_DIE_INFO& die)
+{
+    for (const auto& signal : m_signals)
+        for (STEP& step : signal->steps())
+            for (CHOICE& choice : step.choices()) {
+                if (!choice.is_single_element())
+                    continue;
+                DEV_LOCATION location(choice.get_value(CHOICE::X), choice.get_value(CHOICE::Y));
+                location[DEV_LOCATION_INDEX] = choice.get_value(CHOICE::INDEX);
+                if (choice.get_value(CHOICE::SUB_LOCATION) != CHOICE::ANY)
+                    location[DEV_LOCATION_SUB_LOC] = choice.get_value(CHOICE::SUB_LOCATION);
+                const DEV_GLOBAL_ID gid = die.get_global_id(choice.get_element_type(), location);
+                const int line = step.get_line() ? step.get_line() : signal->get_line();
+                if (gid == DEV_ILLEGAL_GLOBAL_ID)
+                    return fail(fmt::format("{}net \"{}\" names a wire that the device lacks: {}", locate(line),
+                                            signal->get_name(), rcf_resource_name(choice, nullptr)));
+                if (choice.get_resource_id() != DEV_ILLEGAL_GLOBAL_ID && choice.get_resource_id() != gid)
+                    return fail(fmt::format("{}net \"{}\" gives wire {} the id {}, but the device's is {}",
+                                            locate(line), signal->get_name(), rcf_resource_name(choice, nullptr),
+                                            choice.get_resource_id(), gid));
+                choice.set_resource_id(gid);
+            }
+    return true;
+}
+
+std::string rcf_resource_name(const CHOICE& choice, const DEV_DIE_INFO* die)
+{
+    if (die && choice.get_resource_id() != DEV_ILLEGAL_GLOBAL_ID)
+        return die->get_location_name(choice.get_resource_id());
+    if (choice.is_destination())
+        return fmt::format("{}.{}[{}]", choice.get_dest_instance_name(), choice.get_dest_port_name(),
+                           choice.get_dest_port_index());
+    std::string name = id_text(choice.get_element_type(), "DEV_ELEMENT_");
+    constexpr std::array<std::pair<char, int>, 4> k_coordinates = {
+        {{'X', CHOICE::X}, {'Y', CHOICE::Y}, {'S', CHOICE::SUB_LOCATION}, {'I', CHOICE::INDEX}}};
+    for (const auto& [letter, value] : k_coordinates) {
+        const int low = choice.get_value(value);
+        const int high = choice.get_value(value + CHOICE::X2);
+        if (low == CHOICE::ANY)
+            continue;
+        name += fmt::format("_{}{}", letter, low);
+        if (high != low && high != CHOICE::ANY)
+            name += fmt::format("..{}", high);
+    }
+    return name;
+}
+
+// ---- The process's own set
+
+RCF_INTERFACE_WRAPPER* rcf_drl_rcf_wrapper_factory()
+{
+    return new RCF_INTERFACE_WRAPPER();
+}
+
+void rcf_drl_rcf_wrapper_delete(RCF_INTERFACE_WRAPPER* wrapper)
+{
+    delete wrapper;
+}
+
+RCF_INTERFACE_WRAPPER* rcf_drl_get_rcf_wrapper_ptr()
+{
+    return s_process_wrapper;
+}
+
+void rcf_drl_set_rcf_wrapper_ptr(RCF_INTERFACE_WRAPPER* wrapper)
+{
+    s_process_wrapper = wrapper;
+}

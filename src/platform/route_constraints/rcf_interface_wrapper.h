@@ -1,0 +1,371 @@
+// Routing constraints: for each net, named by its source, the routing steps that a router must (or should) take from
+// the source to each named destination. A fit hands its previous routing, or a person's hand-written routes, to the
+// router in this form. One set at a time is the process's own (rcf_drl_get_rcf_wrapper_ptr).
+#pragma once
+
+#include "platform/device/dev_types.h"
+#include "platform/ids/dev_element.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class CDB_ATOM_NETLIST;
+class CDB_ATOM_NODE;
+class CDB_RE_NETLIST;
+class DEV_DIE_INFO;
+
+/// Where a step may go: a routing element, named by its type and its coordinates or by the box of cells that it may
+/// lie in; or, for a destination step, the input of an atom.
+class RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE {
+public:
+    /// The 16-bit values: the first corner, then the second. A choice of one element has both corners equal.
+    enum VALUE : int {
+        X = 0,
+        Y = 1,
+        SUB_LOCATION = 2,
+        INDEX = 3,
+        X2 = 4,
+        Y2 = 5,
+        SUB_LOCATION2 = 6,
+        INDEX2 = 7,
+        NUM_VALUES = 8,
+    };
+    /// The integer data.
+    enum INT_DATA : int { ELEMENT_TYPE = 0 };
+    /// What a value reads as when the choice leaves it open.
+    static constexpr std::int16_t ANY = -1;
+
+    /// One element, as the device places it.
+    static RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE element(DEV_ELEMENT_ENUM type, int x, int y, int sub_location,
+                                                         int index, DEV_GLOBAL_ID resource = DEV_ILLEGAL_GLOBAL_ID);
+    /// Any element of the type whose cell lies in the box from (x, y) to (x2, y2); an index of ANY allows any.
+    static RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE box(DEV_ELEMENT_ENUM type, int x, int y, int x2, int y2,
+                                                     int index = ANY);
+    /// An input of an atom: its instance name's short path, the port's name and the port's bit (-1 without one).
+    static RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE destination(std::string instance_name, std::string port_name,
+                                                             int port_index);
+
+    /// The choice names the input of an atom, not a routing element.
+    bool is_destination() const { return m_is_destination; }
+    /// The choice names one element: its corners are equal and every coordinate is given.
+    bool is_single_element() const;
+    /// The choice can be followed: a destination with a name, or an element type with coordinates.
+    bool is_valid() const;
+
+    int get_int_data(INT_DATA item) const { return item == ELEMENT_TYPE ? m_element : 0; }
+    DEV_ELEMENT_ENUM get_element_type() const { return m_element; }
+    std::int16_t get_value(int value) const { return m_values.at(value); }
+    void set_value(int value, std::int16_t to) { m_values.at(value) = to; }
+    /// The device's id of the one element; DEV_ILLEGAL_GLOBAL_ID while it has not been resolved.
+    DEV_GLOBAL_ID get_resource_id() const { return m_resource; }
+    void set_resource_id(DEV_GLOBAL_ID resource) { m_resource = resource; }
+    /// Whether an element lies within the choice.
+    bool contains(DEV_ELEMENT_ENUM type, int x, int y, int sub_location, int index) const;
+
+    const std::string& get_dest_instance_name() const { return m_instance_name; }
+    void set_dest_instance_name(std::string name) { m_instance_name = std::move(name); }
+    const std::string& get_dest_port_name() const { return m_port_name; }
+    void set_dest_port_name(std::string name) { m_port_name = std::move(name); }
+    /// -1 for a port without bits.
+    int get_dest_port_index() const { return m_port_index; }
+
+    bool operator==(const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE&) const = default;
+
+private:
+    template <class ARCHIVE>
+    friend void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice);
+
+    DEV_ELEMENT_ENUM m_element = DEV_ELEMENT_INVALID;
+    std::array<std::int16_t, NUM_VALUES> m_values = {ANY, ANY, ANY, ANY, ANY, ANY, ANY, ANY};
+    DEV_GLOBAL_ID m_resource = DEV_ILLEGAL_GLOBAL_ID;
+    bool m_is_destination = false;
+    std::string m_instance_name;
+    std::string m_port_name;
+    int m_port_index = -1;
+};
+
+/// One step of a net's route. A step continues from the one before it, unless it is a branch, which continues from the
+/// step that its integer data 1 names. A destination step ends a route at the input that its choice names.
+class RCF_INTERFACE_ROUTE_CONSTRAINT_STEP {
+public:
+    enum BOOL_DATA : int {
+        IS_DESTINATION = 0,
+        /// A destination for every input of the net that no other destination step names.
+        ALL_DESTINATIONS = 1,
+        /// Further steps branch off from this one.
+        IS_BRANCH_POINT = 2,
+        /// The step starts a branch: it takes up the route at the step that its integer data 1 names.
+        IS_BRANCH = 3,
+        /// Only a preference: the router may leave it without saying so once.
+        IS_DEMOTED = 4,
+        /// Of a destination: the route is kept up to the destination's cell, and the last hop is free.
+        IS_WILDCARD = 5,
+        /// The router takes exactly this step, or the fit fails.
+        IS_HARD = 6,
+        NUM_BOOL_DATA = 7,
+    };
+    enum INT_DATA : int { ID = 0, SOURCE_STEP_ID = 1 };
+    /// The source step id of a step that is no branch.
+    static constexpr int NO_SOURCE_STEP = -2;
+
+    RCF_INTERFACE_ROUTE_CONSTRAINT_STEP() = default;
+    RCF_INTERFACE_ROUTE_CONSTRAINT_STEP(int id, std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE> choices)
+        : m_id(id), m_choices(std::move(choices))
+    {}
+
+    bool get_bool_data(BOOL_DATA flag) const { return (m_flags >> flag) & 1U; }
+    void set_bool_data(BOOL_DATA flag, bool value);
+    int get_int_data(INT_DATA item) const { return item == ID ? m_id : m_source_step; }
+    void set_int_data(INT_DATA item, int value) { (item == ID ? m_id : m_source_step) = value; }
+    int get_id() const { return m_id; }
+    bool is_destination() const { return get_bool_data(IS_DESTINATION); }
+    bool is_hard() const { return get_bool_data(IS_HARD); }
+
+    /// The step names a routing element (or, for a destination, an input) to take.
+    bool has_routing_choice() const { return !m_choices.empty(); }
+    /// Null without choices.
+    const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE* get_first_choice() const;
+    const std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE>& choices() const { return m_choices; }
+    std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE>& choices() { return m_choices; }
+
+    /// Where the step stands in the file that it was read from; 0 for one made in memory.
+    int get_line() const { return m_line; }
+    void set_line(int line) { m_line = line; }
+
+    bool operator==(const RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& other) const
+    {
+        return m_id == other.m_id && m_source_step == other.m_source_step && m_flags == other.m_flags &&
+               m_choices == other.m_choices;
+    }
+
+private:
+    template <class ARCHIVE>
+    friend void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& step);
+
+    int m_id = 0;
+    int m_source_step = NO_SOURCE_STEP;
+    std::uint32_t m_flags = 0;
+    int m_line = 0;
+    std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE> m_choices;
+};
+
+using RCF_ROUTE_CONSTRAINT_CHOICE_ITERATOR = std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE>::const_iterator;
+
+/// The constraint of one net: its source's name (the short path of the driving output's instance name) and its steps,
+/// whose ids are their positions.
+class RCF_INTERFACE_SIGNAL_CONSTRAINT {
+public:
+    explicit RCF_INTERFACE_SIGNAL_CONSTRAINT(std::string name = {}) : m_name(std::move(name)) {}
+
+    const std::string& get_name() const { return m_name; }
+    void set_name(std::string name) { m_name = std::move(name); }
+    const std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP>& steps() const { return m_steps; }
+    std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP>& steps() { return m_steps; }
+    /// Null for an id that the net does not have.
+    const RCF_INTERFACE_ROUTE_CONSTRAINT_STEP* get_step(int id) const;
+    std::vector<int> get_destination_step_ids() const;
+    /// Appends a step that continues from `from` (the step before it when that is the last one added) and answers
+    /// its id.
+    int add_step(std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE> choices, int from);
+    int add_destination(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE destination, int from);
+    /// The step that a step continues from; -1 for the first step of the route.
+    int get_driver_step_id(int id) const;
+    /// The steps from the source to the step, the step last.
+    std::vector<int> get_path_to(int id) const;
+
+    /// Where the net stands in the file that it was read from; 0 for one made in memory.
+    int get_line() const { return m_line; }
+    void set_line(int line) { m_line = line; }
+
+    bool operator==(const RCF_INTERFACE_SIGNAL_CONSTRAINT& other) const
+    {
+        return m_name == other.m_name && m_steps == other.m_steps;
+    }
+
+private:
+    template <class ARCHIVE>
+    friend void serialize(ARCHIVE& archive, RCF_INTERFACE_SIGNAL_CONSTRAINT& signal);
+
+    std::string m_name;
+    int m_line = 0;
+    std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP> m_steps;
+};
+
+/// Where an atom stood when the constraints were made.
+struct RCF_PLACEMENT_RECORD {
+    DEV_GLOBAL_ID gid = DEV_ILLEGAL_GLOBAL_ID;
+    std::string instance_name;
+
+    bool operator==(const RCF_PLACEMENT_RECORD&) const = default;
+};
+
+/// How a destination that a filter accepts is kept.
+enum RCF_FILTER_CONNECTION_STATE : int {
+    RCF_CONNECTION_ORDINARY = 0,
+    /// The route is kept up to the destination's cell; the last hop is free.
+    RCF_CONNECTION_WILDCARD = 1,
+};
+
+/// Decides which constraints survive a filter pass. For each net the library asks keep_net, then accept_src, then
+/// accept_dst for each destination; each may rewrite the name that it is given, and the constraint takes the new name.
+class RCF_FILTER {
+public:
+    virtual ~RCF_FILTER() = default;
+    virtual bool keep_net(std::string& name) = 0;
+    virtual bool accept_src(std::string& name);
+    /// `state` may be null; a filter that accepts the destination may set it.
+    virtual bool accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state);
+    /// False drops destinations that the source reaches through one routing element.
+    virtual bool keep_one_hops() const { return true; }
+    /// False drops all-destination steps.
+    virtual bool keep_any_dest() const { return true; }
+};
+
+/// Is told of each resource that two nets' constraints both claim.
+class RCF_CONFLICT_MESSENGER {
+public:
+    virtual ~RCF_CONFLICT_MESSENGER() = default;
+    virtual void report_conflict(const std::string& net1, const std::string& net2, const std::string& resource) = 0;
+};
+
+/// What collect() takes from a routed netlist.
+enum RCF_COLLECT_MODE : int {
+    /// The routing of every routed net.
+    RCF_COLLECT_ROUTING = 3,
+    /// That, and where every placed atom stands.
+    RCF_COLLECT_ROUTING_AND_PLACEMENT = 4,
+};
+
+/// A set of routing constraints, net by net, with the placement that they were made for.
+class RCF_INTERFACE_WRAPPER {
+public:
+    RCF_INTERFACE_WRAPPER();
+    RCF_INTERFACE_WRAPPER(const RCF_INTERFACE_WRAPPER& other);
+    RCF_INTERFACE_WRAPPER& operator=(const RCF_INTERFACE_WRAPPER&) = delete;
+    /// Deleting the process's own set leaves the process without one.
+    virtual ~RCF_INTERFACE_WRAPPER();
+
+    // The nets.
+    virtual unsigned get_num_constraints() const { return static_cast<unsigned>(m_signals.size()); }
+    unsigned get_num_nets() const { return get_num_constraints(); }
+    /// In the order in which they were added.
+    virtual std::vector<RCF_INTERFACE_SIGNAL_CONSTRAINT*> get_signal_constraints();
+    std::vector<const RCF_INTERFACE_SIGNAL_CONSTRAINT*> get_signal_constraints() const;
+    /// Null when the set has none for the name.
+    virtual RCF_INTERFACE_SIGNAL_CONSTRAINT* get_signal_constraint(std::string_view name);
+    const RCF_INTERFACE_SIGNAL_CONSTRAINT* get_signal_constraint(std::string_view name) const;
+    /// Replaces the set's constraint of a net of that name.
+    RCF_INTERFACE_SIGNAL_CONSTRAINT& add_signal_constraint(RCF_INTERFACE_SIGNAL_CONSTRAINT signal);
+    bool remove_signal_constraint(std::string_view name);
+    void clear();
+
+    // The placement.
+    virtual const std::vector<RCF_PLACEMENT_RECORD>& get_placement_records() const { return m_placements; }
+    /// A second record for the same name replaces the first.
+    void add_placement_record(RCF_PLACEMENT_RECORD record);
+    /// DEV_ILLEGAL_GLOBAL_ID when the set does not know where the atom stood.
+    DEV_GLOBAL_ID get_recorded_location(std::string_view instance_name) const;
+    /// Whether the routing of the atom (by its placement, else by where its nets start) was made for the location.
+    virtual bool node_routing_matches_gid(const CDB_ATOM_NODE* atom, DEV_GLOBAL_ID gid) const;
+    /// The same for the atom that drives the named net.
+    virtual bool net_routing_matches_gid(std::string_view net_name, DEV_GLOBAL_ID gid) const;
+    /// Whether the atom stands where the set's placement records put it.
+    virtual bool node_placement_matches(const CDB_ATOM_NODE* atom) const;
+
+    // Filling and restoring.
+    /// Adds the routing of every routed net of the netlist's routing netlist; false when the netlist has none.
+    virtual bool collect(const CDB_ATOM_NETLIST* netlist, int mode);
+    /// Builds the constraints into routing trees of `routing` for the atoms of `netlist`, replacing the routing that
+    /// those nets had when `replace` is set. False, with the reason in get_error(), for a net it cannot build.
+    virtual bool restore(CDB_ATOM_NETLIST* netlist, CDB_RE_NETLIST* routing, bool replace);
+
+    // Changing the set.
+    /// Copies the nets of `other` that the filter (when given) accepts; a net that both sets have keeps this set's
+    /// constraint.
+    virtual bool merge(const RCF_INTERFACE_WRAPPER* other, RCF_FILTER* filter);
+    /// Runs a filter pass over `from` into this set (replacing its contents), or over this set itself when `from` is
+    /// null. Branches left without destinations go.
+    virtual bool apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_FILTER* filter);
+    /// Makes the steps of the nets and destinations that the filter accepts mere preferences.
+    virtual bool demote(RCF_FILTER* filter);
+    /// Removes the steps that lead to no destination, and the nets left without one.
+    virtual void remove_unused_branches();
+    virtual void remove_all_destination_constraints();
+    /// Tells the messenger of each resource that two nets claim, once for each pair of nets; answers the count.
+    virtual int find_conflicts(RCF_CONFLICT_MESSENGER* messenger) const;
+    /// Destinations on the split RAM blocks keep their routes up to the block, and the last hop is free.
+    virtual bool adjust_for_ram_split(const std::vector<CDB_ATOM_NODE*>& split_rams);
+    /// Renames destination ports that the file gives by their primitive name to the port that the atom's input is
+    /// used as now.
+    virtual bool adjust_port_names(const CDB_ATOM_NETLIST* netlist);
+    /// Rebuilds the indexes after the set has been loaded or copied.
+    virtual void prepare_after_load();
+    /// Resolves every element to the current device's id, once the constraints are complete.
+    virtual void finish_postfit_constraints();
+
+    // The device.
+    /// Gives each single-element choice the device's id; false, with the file and line in get_error(), for an element
+    /// that the die lacks or an id that disagrees with the coordinates.
+    bool resolve_resources(const DEV_DIE_INFO& die);
+
+    // Text.
+    /// Reads an .rcf file in place of the set's contents. `read_placement` takes its placement records too;
+    /// `keep_resource_ids` takes the ids that it gives as they stand (a file that this system wrote for the same
+    /// device), else they are found again from the coordinates. False, with the file and line in get_error().
+    virtual bool load_text(const std::string& path, bool read_placement, bool keep_resource_ids);
+    /// Writes the set as an .rcf file. `with_placement` adds the placement records: those of the netlist's placed
+    /// atoms when a netlist is given, else the set's own. Only the nets that a given filter keeps are written.
+    virtual bool write_text(const std::string& path, bool with_placement, RCF_FILTER* filter,
+                            const CDB_ATOM_NETLIST* netlist, bool compress) const;
+    bool read_text(std::string_view text, const std::string& file_name, bool read_placement, bool keep_resource_ids);
+    std::string to_text(bool with_placement, RCF_FILTER* filter, const CDB_ATOM_NETLIST* netlist) const;
+
+    /// The reason of the last failure: a sentence that names the file and the line where it has them.
+    const std::string& get_error() const { return m_error; }
+    /// The file that the set was read from; empty for one made in memory.
+    const std::string& get_file_name() const { return m_file_name; }
+
+    /// The same nets, in the same order, and the same placement.
+    bool operator==(const RCF_INTERFACE_WRAPPER& other) const;
+
+private:
+    template <class ARCHIVE>
+    friend void serialize(ARCHIVE& archive, RCF_INTERFACE_WRAPPER& wrapper);
+    bool fail(std::string reason) const;
+    /// False, naming the line of the second use, when two nets claim one wire.
+    bool check_single_use() const;
+    std::string locate(int line) const;
+    void reindex();
+
+    std::vector<std::unique_ptr<RCF_INTERFACE_SIGNAL_CONSTRAINT>> m_signals;
+    std::unordered_map<std::string_view, RCF_INTERFACE_SIGNAL_CONSTRAINT*> m_signal_by_name;
+    std::vector<RCF_PLACEMENT_RECORD> m_placements;
+    std::unordered_map<std::string, std::size_t> m_placement_by_name;
+    std::string m_file_name;
+    mutable std::string m_error;
+};
+
+/// A new, empty set. It does not become the process's own.
+RCF_INTERFACE_WRAPPER* rcf_drl_rcf_wrapper_factory();
+/// Deletes a set made by the factory (or loaded); null is harmless.
+void rcf_drl_rcf_wrapper_delete(RCF_INTERFACE_WRAPPER* wrapper);
+/// The process's own set; null when there is none.
+RCF_INTERFACE_WRAPPER* rcf_drl_get_rcf_wrapper_ptr();
+/// Makes a set the process's own. The previous one is not deleted: whoever made it still owns it.
+void rcf_drl_set_rcf_wrapper_ptr(RCF_INTERFACE_WRAPPER* wrapper);
+
+/// The text of a resource in messages: the device's name of the element when it is known, else its coordinates.
+std::string rcf_resource_name(const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice, const DEV_DIE_INFO* die);
+
+class CDB_ATOM_ITERM;
+/// The name under which a destination step names the input's port.
+std::string rcf_port_name(const CDB_ATOM_ITERM* input);
+/// The input of the atom that a destination choice names, by the port's own name, the name of the port that it is used
+/// as or its primitive's name, and by its bit; null when the atom has none.
+CDB_ATOM_ITERM* rcf_find_destination_input(const CDB_ATOM_NODE* atom,
+                                           const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& destination);

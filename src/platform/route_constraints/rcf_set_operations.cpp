@@ -1,0 +1,313 @@
+// What changes a set as a whole: filter passes, merging, demotion, pruning, and the search for conflicts.
+#include "platform/base/internal_error.h"
+#include "platform/base/text.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
+
+#include <fmt/format.h>
+
+#include <map>
+#include <set>
+#include <unordered_set>
+
+namespace {
+
+using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
+using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
+using SIGNAL = RCF_INTERFACE_SIGNAL_CONSTRAINT;
+
+// The flags that a step keeps when its net is rebuilt; the branch flags follow from the new shape.
+constexpr std::array k_carried_flags = {STEP::IS_DESTINATION, STEP::ALL_DESTINATIONS, STEP::IS_DEMOTED,
+                                        STEP::IS_WILDCARD, STEP::IS_HARD};
+
+bool is_all_destinations(const STEP& step)
+{
+    return step.get_bool_data(STEP::ALL_DESTINATIONS);
+}
+
+// The net with only the destinations that `keep` accepts and the steps that lead to them.
+template <class KEEP>
+SIGNAL rebuild(const SIGNAL& signal, KEEP keep)
+{
+    const auto& steps = signal.steps();
+    std::vector<bool> needed(steps.size(), false);
+    for (const STEP& step : steps)
+        if (step.is_destination() && keep(step))
+            for (const int on_path : signal.get_path_to(step.get_id()))
+                needed[on_path] = true;
+
+    SIGNAL rebuilt(signal.get_name());
+    rebuilt.set_line(signal.get_line());
+    std::vector<int> new_id(steps.size(), -1);
+    for (const STEP& step : steps) {
+        if (!needed[step.get_id()])
+            continue;
+        const int driver = signal.get_driver_step_id(step.get_id());
+        const int id = rebuilt.add_step(step.choices(), driver < 0 ? -1 : new_id[driver]);
+        STEP& copy = rebuilt.steps()[id];
+        for (const STEP::BOOL_DATA flag : k_carried_flags)
+            copy.set_bool_data(flag, step.get_bool_data(flag));
+        copy.set_line(step.get_line());
+        new_id[step.get_id()] = id;
+    }
+    return rebuilt;
+}
+
+bool has_destination(const SIGNAL& signal)
+{
+    return std::ranges::any_of(signal.steps(), &STEP::is_destination);
+}
+
+// The number of routing elements between the source and the destination.
+int count_hops(const SIGNAL& signal, int destination)
+{
+    return static_cast<int>(signal.get_path_to(destination).size()) - 1;
+}
+
+// One filter pass over one net: nothing when the filter rejects the net or leaves it no destination.
+std::optional<SIGNAL> pass_through(const SIGNAL& signal, RCF_FILTER& filter)
+{
+    std::string name = signal.get_name();
+    if (!filter.keep_net(name) || !filter.accept_src(name))
+        return std::nullopt;
+
+    SIGNAL renamed = signal;
+    renamed.set_name(name);
+    std::set<int> rejected;
+    for (STEP& step : renamed.steps()) {
+        if (!step.is_destination())
+            continue;
+        if (is_all_destinations(step)) {
+            if (!filter.keep_any_dest())
+                rejected.insert(step.get_id());
+            continue;
+        }
+        CHOICE& destination = step.choices().front();
+        std::string destination_name = destination.get_dest_instance_name();
+        RCF_FILTER_CONNECTION_STATE state = RCF_CONNECTION_ORDINARY;
+        const bool one_hop_dropped = !filter.keep_one_hops() && count_hops(renamed, step.get_id()) == 1;
+        if (one_hop_dropped || !filter.accept_dst(destination_name, &state)) {
+            rejected.insert(step.get_id());
+            continue;
+        }
+        destination.set_dest_instance_name(std::move(destination_name));
+        if (state == RCF_CONNECTION_WILDCARD)
+            step.set_bool_data(STEP::IS_WILDCARD, true);
+    }
+    SIGNAL kept = rebuild(renamed, [&rejected](const STEP& step) { return !rejected.contains(step.get_id()); });
+    if (!has_destination(kept))
+        return std::nullopt;
+    return kept;
+}
+
+// What a resource claimed by one step is known by: the device's id, else the element and its coordinates.
+using RESOURCE_KEY = std::array<int, 5>;
+
+std::optional<RESOURCE_KEY> claimed_resource(const STEP& step)
+{
+    if (step.is_destination() || step.choices().size() != 1 || !step.choices().front().is_single_element())
+        return std::nullopt;
+    const CHOICE& choice = step.choices().front();
+    if (choice.get_resource_id() != DEV_ILLEGAL_GLOBAL_ID)
+        return RESOURCE_KEY{-1, static_cast<int>(choice.get_resource_id()), 0, 0, 0};
+    return RESOURCE_KEY{choice.get_element_type(), choice.get_value(CHOICE::X), choice.get_value(CHOICE::Y),
+                        choice.get_value(CHOICE::SUB_LOCATION), choice.get_value(CHOICE::INDEX)};
+}
+
+const DEV_DIE_INFO* current_die()
+{
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    return device ? device->get_die_info() : nullptr;
+}
+
+} // namespace
+
+bool RCF_FILTER::accept_src(std::string&)
+{
+    return true;
+}
+
+bool RCF_FILTER::accept_dst(std::string&, RCF_FILTER_CONNECTION_STATE* state)
+{
+    if (state)
+        *state = RCF_CONNECTION_ORDINARY;
+    return true;
+}
+
+bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_FILTER* filter)
+{
+    INTERNAL_ASSERT(filter);
+    const RCF_INTERFACE_WRAPPER& source = from ? *from : *this;
+    std::vector<std::unique_ptr<SIGNAL>> kept;
+    std::unordered_set<std::string> names;
+    for (const auto& signal : source.m_signals) {
+        std::optional<SIGNAL> passed = pass_through(*signal, *filter);
+        // Two nets that the filter renames alike: the first one stays.
+        if (passed && names.insert(passed->get_name()).second)
+            kept.push_back(std::make_unique<SIGNAL>(std::move(*passed)));
+    }
+    if (from) {
+        m_placements = from->m_placements;
+        m_file_name = from->m_file_name;
+    }
+    m_signals = std::move(kept);
+    reindex();
+    return true;
+}
+
+bool RCF_INTERFACE_WRAPPER::merge(const RCF_INTERFACE_WRAPPER* other, RCF_FILTER* filter)
+{
+    INTERNAL_ASSERT(other && other != this);
+    for (const auto& signal : other->m_signals) {
+        std::optional<SIGNAL> passed = filter ? pass_through(*signal, *filter) : std::optional<SIGNAL>(*signal);
+        if (passed && !get_signal_constraint(passed->get_name()))
+            add_signal_constraint(std::move(*passed));
+    }
+    for (const RCF_PLACEMENT_RECORD& record : other->m_placements)
+        if (get_recorded_location(record.instance_name) == DEV_ILLEGAL_GLOBAL_ID)
+            add_placement_record(record);
+    return true;
+}
+
+// Demotion changes how strongly a route binds, not whom it names: names that the filter rewrites stay as they were.
+bool RCF_INTERFACE_WRAPPER::demote(RCF_FILTER* filter)
+{
+    INTERNAL_ASSERT(filter);
+    for (const auto& signal : m_signals) {
+        std::string name = signal->get_name();
+        if (!filter->keep_net(name) || !filter->accept_src(name))
+            continue;
+        std::vector<int> demoted;
+        for (const STEP& step : signal->steps()) {
+            if (!step.is_destination())
+                continue;
+            std::string destination =
+                is_all_destinations(step) ? std::string() : step.choices().front().get_dest_instance_name();
+            if (is_all_destinations(step) ? filter->keep_any_dest() : filter->accept_dst(destination, nullptr))
+                std::ranges::copy(signal->get_path_to(step.get_id()), std::back_inserter(demoted));
+        }
+        for (const int id : demoted) {
+            signal->steps()[id].set_bool_data(STEP::IS_DEMOTED, true);
+            signal->steps()[id].set_bool_data(STEP::IS_HARD, false);
+        }
+    }
+    return true;
+}
+
+void RCF_INTERFACE_WRAPPER::remove_unused_branches()
+{
+    std::vector<std::unique_ptr<SIGNAL>> kept;
+    for (auto& signal : m_signals) {
+        SIGNAL pruned = rebuild(*signal, [](const STEP&) { return true; });
+        if (has_destination(pruned))
+            kept.push_back(std::make_unique<SIGNAL>(std::move(pruned)));
+    }
+    m_signals = std::move(kept);
+    reindex();
+}
+
+void RCF_INTERFACE_WRAPPER::remove_all_destination_constraints()
+{
+    for (auto& signal : m_signals)
+        *signal = rebuild(*signal, [](const STEP& step) { return !is_all_destinations(step); });
+    remove_unused_branches();
+}
+
+int RCF_INTERFACE_WRAPPER::find_conflicts(RCF_CONFLICT_MESSENGER* messenger) const
+{
+    INTERNAL_ASSERT(messenger);
+    const DEV_DIE_INFO* die = current_die();
+    std::map<RESOURCE_KEY, std::size_t> owner; // by the owner's position
+    std::set<std::pair<std::size_t, std::size_t>> reported;
+    int conflicts = 0;
+    for (std::size_t net = 0; net < m_signals.size(); ++net)
+        for (const STEP& step : m_signals[net]->steps()) {
+            const std::optional<RESOURCE_KEY> resource = claimed_resource(step);
+            if (!resource)
+                continue;
+            const auto [first, is_new] = owner.try_emplace(*resource, net);
+            if (is_new || first->second == net || !reported.emplace(first->second, net).second)
+                continue;
+            ++conflicts;
+            messenger->report_conflict(m_signals[first->second]->get_name(), m_signals[net]->get_name(),
+                                       rcf_resource_name(step.choices().front(), die));
+        }
+    return conflicts;
+}
+
+bool RCF_INTERFACE_WRAPPER::adjust_for_ram_split(const std::vector<CDB_ATOM_NODE*>& split_rams)
+{
+    std::unordered_set<std::string> names;
+    for (const CDB_ATOM_NODE* ram : split_rams) {
+        INTERNAL_ASSERT(ram);
+        names.insert(ram->get_string_hpath());
+    }
+    for (const auto& signal : m_signals)
+        for (STEP& step : signal->steps())
+            if (step.is_destination() && !is_all_destinations(step) &&
+                names.contains(step.choices().front().get_dest_instance_name()))
+                step.set_bool_data(STEP::IS_WILDCARD, true);
+    return true;
+}
+
+bool RCF_INTERFACE_WRAPPER::adjust_port_names(const CDB_ATOM_NETLIST* netlist)
+{
+    INTERNAL_ASSERT(netlist);
+    std::unordered_map<std::string, const CDB_ATOM_NODE*> atoms;
+    for (const CDB_ATOM_NODE* atom : netlist->nodes())
+        atoms.emplace(atom->get_string_hpath(), atom);
+    for (const auto& signal : m_signals)
+        for (STEP& step : signal->steps()) {
+            if (!step.is_destination() || is_all_destinations(step))
+                continue;
+            CHOICE& destination = step.choices().front();
+            const auto atom = atoms.find(destination.get_dest_instance_name());
+            if (atom == atoms.end())
+                continue;
+            if (const CDB_ATOM_ITERM* input = rcf_find_destination_input(atom->second, destination))
+                destination.set_dest_port_name(rcf_port_name(input));
+        }
+    return true;
+}
+
+std::string rcf_port_name(const CDB_ATOM_ITERM* input)
+{
+    return id_text(input->get_port_type(), "DB_");
+}
+
+CDB_ATOM_ITERM* rcf_find_destination_input(const CDB_ATOM_NODE* atom, const CHOICE& destination)
+{
+    const int bit = std::max(destination.get_dest_port_index(), 0);
+    const std::string& port = destination.get_dest_port_name();
+    for (CDB_ATOM_ITERM* input : atom->iterms()) {
+        if (input->get_literal_index() != bit)
+            continue;
+        if (gen_stricmp(port, rcf_port_name(input)) == 0 ||
+            gen_stricmp(port, id_text(input->get_any_usage_as(), "DB_")) == 0 ||
+            gen_stricmp(port, input->get_wysiwyg_port_name()) == 0)
+            return input;
+    }
+    return nullptr;
+}
+
+bool RCF_INTERFACE_WRAPPER::check_single_use() const
+{
+    const DEV_DIE_INFO* die = current_die();
+    std::map<RESOURCE_KEY, const SIGNAL*> owner;
+    for (const auto& signal : m_signals)
+        for (const STEP& step : signal->steps()) {
+            const std::optional<RESOURCE_KEY> resource = claimed_resource(step);
+            if (!resource)
+                continue;
+            const auto [first, is_new] = owner.try_emplace(*resource, signal.get());
+            if (!is_new && first->second != signal.get())
+                return fail(fmt::format("{}net \"{}\" takes wire {}, which net \"{}\" takes already",
+                                        locate(step.get_line()), signal->get_name(),
+                                        rcf_resource_name(step.choices().front(), die), first->second->get_name()));
+        }
+    return true;
+}

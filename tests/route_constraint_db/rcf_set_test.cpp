@@ -1,0 +1,268 @@
+#include "platform/route_constraints/rcf_db_manager.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
+#include "support/base/test_support.h"
+
+#include <map>
+#include <set>
+
+namespace {
+
+using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
+using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
+using SIGNAL = RCF_INTERFACE_SIGNAL_CONSTRAINT;
+
+// A net from `name` through one wire of its own to each destination.
+SIGNAL fanout(const std::string& name, int row, const std::vector<std::string>& destinations)
+{
+    SIGNAL signal(name);
+    const int trunk = signal.add_step({CHOICE::element(DEV_ELEMENT_ROW_WIRE, 1, row, CHOICE::ANY, 0)}, -1);
+    int index = 1;
+    for (const std::string& destination : destinations) {
+        const int hop =
+            signal.add_step({CHOICE::element(DEV_ELEMENT_BLOCK_INPUT_LINE, 2, row, CHOICE::ANY, index++)}, trunk);
+        signal.add_destination(CHOICE::destination(destination, "DATAA", 0), hop);
+    }
+    return signal;
+}
+
+// Each net as its name and its destinations, with a "!" after a demoted one and a "~" after a wildcard.
+using SHAPE = std::map<std::string, std::vector<std::string>>;
+
+SHAPE shape_of(const RCF_INTERFACE_WRAPPER& set)
+{
+    SHAPE shape;
+    for (const SIGNAL* signal : set.get_signal_constraints()) {
+        std::vector<std::string>& destinations = shape[signal->get_name()];
+        for (const STEP& step : signal->steps())
+            if (step.is_destination())
+                destinations.push_back(step.get_first_choice()->get_dest_instance_name() +
+                                       (step.get_bool_data(STEP::IS_DEMOTED) ? "!" : "") +
+                                       (step.get_bool_data(STEP::IS_WILDCARD) ? "~" : ""));
+    }
+    return shape;
+}
+
+RCF_INTERFACE_WRAPPER three_nets()
+{
+    RCF_INTERFACE_WRAPPER set;
+    set.add_signal_constraint(fanout("a", 1, {"x", "y"}));
+    set.add_signal_constraint(fanout("b", 2, {"x", "z"}));
+    set.add_signal_constraint(fanout("c", 3, {"y"}));
+    return set;
+}
+
+// Keeps the named nets; a destination passes when it is listed for its net or the net lists none. Renames as told.
+class TABLE_FILTER : public RCF_FILTER {
+public:
+    std::map<std::string, std::set<std::string>> nets;
+    std::map<std::string, std::string> renames;
+    std::set<std::string> wildcards;
+    bool one_hops = true;
+
+    bool keep_net(std::string& name) override
+    {
+        if (const auto renamed = renames.find(name); renamed != renames.end())
+            name = renamed->second;
+        m_net = name;
+        return nets.contains(name);
+    }
+    bool accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state) override
+    {
+        if (const auto renamed = renames.find(name); renamed != renames.end())
+            name = renamed->second;
+        if (state && wildcards.contains(name))
+            *state = RCF_CONNECTION_WILDCARD;
+        const std::set<std::string>& destinations = nets.at(m_net);
+        return destinations.empty() || destinations.contains(name);
+    }
+    bool keep_one_hops() const override { return one_hops; }
+
+private:
+    std::string m_net;
+};
+
+TEST(RoutingConstraintSets, FilterMergeAndDemoteGiveTheExpectedSets)
+{
+    struct CASE {
+        const char* what;
+        std::function<void(RCF_INTERFACE_WRAPPER&, TABLE_FILTER&)> run;
+        SHAPE expected;
+    };
+    const std::vector<CASE> cases = {
+        {"a filter keeps whole nets",
+         [](RCF_INTERFACE_WRAPPER& set, TABLE_FILTER& filter) {
+             filter.nets = {{"a", {}}, {"c", {}}};
+             set.apply_filter(nullptr, &filter);
+         },
+         {{"a", {"x", "y"}}, {"c", {"y"}}}},
+        {"a filter keeps only the accepted destinations, and a net without one goes",
+         [](RCF_INTERFACE_WRAPPER& set, TABLE_FILTER& filter) {
+             filter.nets = {{"a", {"y"}}, {"b", {"w"}}};
+             set.apply_filter(nullptr, &filter);
+         },
+         {{"a", {"y"}}}},
+        {"names are rewritten in place",
+         [](RCF_INTERFACE_WRAPPER& set, TABLE_FILTER& filter) {
+             filter.nets = {{"a2", {}}};
+             filter.renames = {{"a", "a2"}, {"x", "x2"}};
+             set.apply_filter(nullptr, &filter);
+         },
+         {{"a2", {"x2", "y"}}}},
+        {"a wildcard connection is kept with a free last hop",
+         [](RCF_INTERFACE_WRAPPER& set, TABLE_FILTER& filter) {
+             filter.nets = {{"b", {}}};
+             filter.wildcards = {"z"};
+             set.apply_filter(nullptr, &filter);
+         },
+         {{"b", {"x", "z~"}}}},
+        {"one-hop destinations go when the filter says so",
+         [](RCF_INTERFACE_WRAPPER& set, TABLE_FILTER& filter) {
+             SIGNAL direct("d");
+             direct.add_destination(CHOICE::destination("x", "DATAB", 0),
+                                    direct.add_step({CHOICE::element(DEV_ELEMENT_LOCAL_LINE, 1, 4, -1, 0)}, -1));
+             set.add_signal_constraint(direct);
+             filter.nets = {{"a", {}}, {"d", {}}};
+             filter.one_hops = false;
+             set.apply_filter(nullptr, &filter);
+         },
+         {{"a", {"x", "y"}}}},
+        {"copying through a filter leaves the source as it was",
+         [](RCF_INTERFACE_WRAPPER& set, TABLE_FILTER& filter) {
+             filter.nets = {{"c", {}}};
+             RCF_INTERFACE_WRAPPER copy;
+             copy.apply_filter(&set, &filter);
+             EXPECT_EQ(set.get_num_constraints(), 3U);
+             set.clear();
+             set.merge(&copy, nullptr);
+         },
+         {{"c", {"y"}}}},
+        {"merging keeps this set's constraint of a net that both have",
+         [](RCF_INTERFACE_WRAPPER& set, TABLE_FILTER&) {
+             RCF_INTERFACE_WRAPPER other;
+             other.add_signal_constraint(fanout("a", 5, {"q"}));
+             other.add_signal_constraint(fanout("e", 6, {"q"}));
+             set.merge(&other, nullptr);
+         },
+         {{"a", {"x", "y"}}, {"b", {"x", "z"}}, {"c", {"y"}}, {"e", {"q"}}}},
+        {"demotion marks the accepted destinations' routes and keeps every net",
+         [](RCF_INTERFACE_WRAPPER& set, TABLE_FILTER& filter) {
+             filter.nets = {{"a", {"x"}}, {"c", {}}};
+             set.demote(&filter);
+         },
+         {{"a", {"x!", "y"}}, {"b", {"x", "z"}}, {"c", {"y!"}}}},
+    };
+    for (const CASE& c : cases) {
+        RCF_INTERFACE_WRAPPER set = three_nets();
+        TABLE_FILTER filter;
+        c.run(set, filter);
+        EXPECT_EQ(shape_of(set), c.expected) << c.what;
+    }
+}
+
+TEST(RoutingConstraintSets, FilteringDropsTheBranchesLeftWithoutDestination)
+{
+    RCF_INTERFACE_WRAPPER set = three_nets();
+    TABLE_FILTER filter;
+    filter.nets = {{"a", {"y"}}};
+    set.apply_filter(nullptr, &filter);
+    const SIGNAL& a = *set.get_signal_constraint("a");
+    ASSERT_EQ(a.steps().size(), 3U); // trunk, its input line, the destination
+    EXPECT_EQ(a.steps()[1].get_first_choice()->get_value(CHOICE::INDEX), 2);
+    EXPECT_EQ(a.get_path_to(2), (std::vector<int>{0, 1, 2}));
+}
+
+TEST(RoutingConstraintSets, DemotionMakesHardStepsSoft)
+{
+    RCF_INTERFACE_WRAPPER set = three_nets();
+    for (SIGNAL* signal : set.get_signal_constraints())
+        for (STEP& step : signal->steps())
+            step.set_bool_data(STEP::IS_HARD, true);
+    TABLE_FILTER filter;
+    filter.nets = {{"c", {}}};
+    set.demote(&filter);
+    EXPECT_FALSE(set.get_signal_constraint("c")->steps()[0].is_hard());
+    EXPECT_TRUE(set.get_signal_constraint("a")->steps()[0].is_hard());
+}
+
+class RECORDING_MESSENGER : public RCF_CONFLICT_MESSENGER {
+public:
+    std::vector<std::vector<std::string>> conflicts;
+    void report_conflict(const std::string& net1, const std::string& net2, const std::string& resource) override
+    {
+        conflicts.push_back({net1, net2, resource});
+    }
+};
+
+TEST(RoutingConstraintSets, TheConflictSearchNamesBothNetsOncePerPair)
+{
+    RCF_INTERFACE_WRAPPER set = three_nets();
+    set.add_signal_constraint(fanout("d", 1, {"w", "v"})); // the trunk and the first input line of "a"
+    RECORDING_MESSENGER messenger;
+    EXPECT_EQ(set.find_conflicts(&messenger), 1);
+    EXPECT_EQ(messenger.conflicts, (std::vector<std::vector<std::string>>{{"a", "d", "ROW_WIRE_X1_Y1_I0"}}));
+
+    RECORDING_MESSENGER none;
+    EXPECT_EQ(three_nets().find_conflicts(&none), 0);
+    EXPECT_TRUE(none.conflicts.empty());
+}
+
+TEST(RoutingConstraintSets, AllDestinationStepsCanBeRemoved)
+{
+    RCF_INTERFACE_WRAPPER set = three_nets();
+    SIGNAL global("g");
+    const int line = global.add_step({CHOICE::element(DEV_ELEMENT_GLOBAL_CLOCK, 0, 0, -1, 0)}, -1);
+    const int any = global.add_step({}, line);
+    global.steps()[any].set_bool_data(STEP::IS_DESTINATION, true);
+    global.steps()[any].set_bool_data(STEP::ALL_DESTINATIONS, true);
+    set.add_signal_constraint(global);
+    set.remove_all_destination_constraints();
+    EXPECT_EQ(set.get_signal_constraint("g"), nullptr);
+    EXPECT_EQ(set.get_num_constraints(), 3U);
+}
+
+TEST(RoutingConstraintSets, TheProcessSlotClearsWhenItsOccupantIsDeleted)
+{
+    RCF_INTERFACE_WRAPPER* made = rcf_drl_rcf_wrapper_factory();
+    EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr(), nullptr); // the factory leaves the slot alone
+    rcf_drl_set_rcf_wrapper_ptr(made);
+    EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr(), made);
+    RCF_INTERFACE_WRAPPER* other = rcf_drl_rcf_wrapper_factory();
+    rcf_drl_rcf_wrapper_delete(other);
+    EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr(), made);
+    rcf_drl_rcf_wrapper_delete(made);
+    EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr(), nullptr);
+}
+
+TEST(RoutingConstraintSets, PlacementRecordsAnswerWhetherRoutingMatchesALocation)
+{
+    RCF_INTERFACE_WRAPPER set = three_nets();
+    set.add_placement_record({17, "u"});
+    EXPECT_TRUE(set.net_routing_matches_gid("u|q", 17));
+    EXPECT_FALSE(set.net_routing_matches_gid("u|q", 18));
+    EXPECT_FALSE(set.net_routing_matches_gid("a", 17));
+    EXPECT_EQ(set.get_recorded_location("u"), 17U);
+}
+
+TEST(RoutingConstraintDatabases, KeepASetWholeUnderItsBaseName)
+{
+    TEMP_FOLDER folder;
+    const std::string base = folder.path() + "/db/top.map";
+    RCF_INTERFACE_WRAPPER set = three_nets();
+    set.add_placement_record({17, "u"});
+    set.get_signal_constraints()[1]->steps()[0].set_bool_data(STEP::IS_HARD, true);
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &set));
+    EXPECT_TRUE(RCF_DB_MANAGER::exists_pdb(base));
+
+    std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(base));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, set);
+    EXPECT_NE(loaded->get_signal_constraint("b"), nullptr);
+
+    ASSERT_TRUE(RCF_DB_MANAGER::copy_pdb(base, base + ".retry"));
+    EXPECT_TRUE(RCF_DB_MANAGER::remove_pdb(base));
+    EXPECT_FALSE(RCF_DB_MANAGER::exists_pdb(base));
+    EXPECT_EQ(RCF_DB_MANAGER::load_pdb(base), nullptr);
+    EXPECT_TRUE(RCF_DB_MANAGER::exists_pdb(base + ".retry"));
+}
+
+} // namespace
