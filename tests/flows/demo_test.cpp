@@ -257,6 +257,18 @@ TEST_F(Demo, ADspAtomWithoutItsControlsIsRefusedByTheMap)
     }
 }
 
+// Without a fault the compile succeeds.
+void expect_refused_by_the_map_or_compiled(const PROGRAM_RESULT& result, const std::string& atom,
+                                           const std::string& fault)
+{
+    if (fault.empty()) {
+        EXPECT_EQ(result.status, 0) << result.output;
+        return;
+    }
+    EXPECT_EQ(result.status, EXIT_FAILURE);
+    EXPECT_THAT(result.output, AllOf(HasSubstr("Error: demo.atoms.json: atom \"" + atom + "\""), HasSubstr(fault)));
+}
+
 // The memory blocks of the device pass data, addresses and byte enables through no inverter, and the assembler takes
 // that for granted, so the map refuses what they cannot take; the rest compiles.
 TEST_F(Demo, AMemoryInputThatTheBlocksCannotTakeIsRefusedByTheMap)
@@ -287,14 +299,7 @@ TEST_F(Demo, AMemoryInputThatTheBlocksCannotTakeIsRefusedByTheMap)
         if (!mode.empty())
             edit("demo.atoms.json", R"("rom", "reg_read_address", "input_reg_bypass_ce")", mode);
         edit("demo.atoms.json", rom_inputs, inputs);
-        const PROGRAM_RESULT result = compile();
-        if (fault.empty()) {
-            EXPECT_EQ(result.status, 0) << result.output;
-        } else {
-            EXPECT_EQ(result.status, EXIT_FAILURE);
-            EXPECT_THAT(result.output,
-                        AllOf(HasSubstr("Error: demo.atoms.json: atom \"rom:wave|block\""), HasSubstr(fault)));
-        }
+        expect_refused_by_the_map_or_compiled(compile(), "rom:wave|block", fault);
         write_text_file("demo.atoms.json", sound);
     }
 }
@@ -341,14 +346,7 @@ TEST_F(Demo, APadOrAnIoRegisterAwayFromItsBufferIsRefusedByTheMap)
     for (const auto& [old_text, new_text, atom, fault] : cases) {
         SCOPED_TRACE(new_text);
         edit("demo.atoms.json", old_text, new_text);
-        const PROGRAM_RESULT result = compile();
-        if (fault.empty()) {
-            EXPECT_EQ(result.status, 0) << result.output;
-        } else {
-            EXPECT_EQ(result.status, EXIT_FAILURE);
-            EXPECT_THAT(result.output,
-                        AllOf(HasSubstr("Error: demo.atoms.json: atom \"" + atom + "\""), HasSubstr(fault)));
-        }
+        expect_refused_by_the_map_or_compiled(compile(), atom, fault);
         write_text_file("demo.atoms.json", sound);
     }
 }
