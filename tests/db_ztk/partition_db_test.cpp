@@ -1,8 +1,10 @@
 #include "db/ztk/ztk_db_util.h"
 #include "db_ztk/fitted_design.h"
+#include "platform/assembler/block_map_netlist.h"
 #include "platform/base/file_system.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_ram_info.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/route_constraints/rcf_db_manager.h"
@@ -144,4 +146,117 @@ TEST(PartitionDatabases, TheStoredFormIsDecidedOnlyOnceAProjectIsOpen)
     // Closing the project forgets the answer.
     const PARTITIONED_DESIGN partitioned;
     EXPECT_TRUE(ZTK_DB_UTIL::use_pdb_databases());
+}
+
+namespace {
+
+struct MERGED_NETLIST {
+    MERGED_NETLIST()
+    {
+        design.atoms.out(lut);
+        ram->set(CGA_HDBID_LOGICAL_RAM_NAME, lut->get_instance_name_id());
+        ram->set(CDB_RAM_PORT_B, std::vector<CDB_RAM_SLICE_INFO>{{.logical_name_id = ram->get_instance_name_id()}});
+    }
+
+    HDB_NAME_ID lut_name() const { return lut->get_instance_name_id(); }
+    HDB_NAME_ID lut_output_name() const { return (*lut->oterms().begin())->get_instance_name_id(); }
+    HDB_NAME_ID ram_name() const { return ram->get_instance_name_id(); }
+    // Every id moved up by a thousand.
+    std::unordered_map<unsigned, unsigned> shifted() const
+    {
+        std::unordered_map<unsigned, unsigned> map;
+        for (const CDB_ATOM_NODE* atom : *design.compile.netlist()) {
+            map[atom->get_instance_name_id()] = atom->get_instance_name_id() + 1000;
+            for (const CDB_ATOM_OTERM* output : atom->oterms())
+                map[output->get_instance_name_id()] = output->get_instance_name_id() + 1000;
+        }
+        return map;
+    }
+    void remap(const std::unordered_map<unsigned, unsigned>& map) const
+    {
+        EXPECT_TRUE(ZTK_DB_UTIL::remap_netlist_name_ids(design.compile.netlist(), &map));
+    }
+
+    FITTED_DESIGN design;
+    CDB_ATOM_NODE* lut = design.atoms.lut("a");
+    CDB_ATOM_NODE* ram = design.atoms.ram("mem", 2, 1);
+};
+
+} // namespace
+
+TEST(NameIdRemapping, MovesEveryNameThatAnAtomHolds)
+{
+    const MERGED_NETLIST merged;
+    const HDB_NAME_ID lut = merged.lut_name();
+    const HDB_NAME_ID output = merged.lut_output_name();
+    const HDB_NAME_ID ram = merged.ram_name();
+    merged.remap(merged.shifted());
+
+    EXPECT_EQ(merged.lut_name(), lut + 1000);
+    EXPECT_EQ(merged.lut_output_name(), output + 1000);
+    EXPECT_EQ(merged.ram->get(CGA_HDBID_LOGICAL_RAM_NAME), lut + 1000);
+    EXPECT_EQ(merged.ram->get(CDB_RAM_PORT_B)->front().logical_name_id, ram + 1000);
+}
+
+TEST(NameIdRemapping, ANodeNameThatWasNotCarriedOverIsCleared)
+{
+    const MERGED_NETLIST merged;
+    const HDB_NAME_ID dropped = merged.design.compile.name("dropped")->get_id();
+    merged.ram->set(CGA_HDBID_LOGICAL_RAM_NAME, dropped);
+    merged.remap(merged.shifted());
+    EXPECT_EQ(merged.ram->get(CGA_HDBID_LOGICAL_RAM_NAME), HDB_NO_NAME_ID);
+    EXPECT_NE(merged.lut_name(), HDB_NO_NAME_ID);
+}
+
+TEST(NameIdRemappingDeathTest, AnyOtherNameMustHaveBeenCarriedOver)
+{
+    const MERGED_NETLIST merged;
+    std::unordered_map<unsigned, unsigned> map = merged.shifted();
+    map.erase(merged.ram_name());
+    map[merged.ram_name()] = 0;
+    EXPECT_INTERNAL_ERROR(merged.remap(map), "ZTK", "global_id > 0");
+    // The atom loses its name, but its memory's slices must keep theirs.
+    map.erase(merged.ram_name());
+    EXPECT_INTERNAL_ERROR(merged.remap(map), "ZTK", "niter != end_niter");
+}
+
+TEST(BlockConfigurations, APartitionKeepsItsAtomsAndTheirMappingsButEveryBcmAtom)
+{
+    FITTED_DESIGN design(k_core_partition);
+    CDB_ATOM_NODE* top = design.atoms.lut("a");
+    CDB_ATOM_NODE* inside = design.atoms.lut("core|b");
+    CDB_ATOM_NODE* alone = design.atoms.lut("core|c");
+    CDB_ATOM_NODE* bcm = design.atoms.lut("bcm_ab");
+    design.activate_partitions();
+    const U2B_PORT physical(bcm->get_id(), DB_INPUT_PORT_TYPE{}, 0);
+
+    U2B_BCM_NETLIST whole;
+    const auto add_entry = [&](std::vector<CDB_ATOM_NODE*> atoms, std::vector<CDB_ATOM_NODE*> bcms, bool mapped) {
+        auto bc = std::make_unique<U2B_BCM_CONTENT>(U2B_BCM_CONTENT{.m_bcms = std::move(bcms)});
+        if (mapped) {
+            bc->m_mapping_data = std::make_unique<U2B_MAPPING_DATA>();
+            for (const CDB_ATOM_NODE* atom : atoms)
+                bc->m_mapping_data->add_mapping(U2B_PORT(atom->get_id(), DB_INPUT_PORT_TYPE{}, 0), physical);
+        }
+        whole.cache_logical_to_physical_translation(std::make_unique<U2B_ATOM_CONTENT>(std::move(atoms)),
+                                                    std::move(bc));
+    };
+    add_entry({top}, {bcm}, true);
+    add_entry({top, inside}, {bcm, top}, true);
+    add_entry({alone}, {bcm}, false);
+
+    std::unique_ptr<U2B_BCM_NETLIST> core = ZTK_DB_UTIL::filter_bcm_netlist(1, &whole);
+    ASSERT_EQ(core->get_atom_info().size(), 2u);
+    EXPECT_THAT(core->get_atom_info()[0]->m_atoms, ElementsAre(inside));
+    EXPECT_THAT(core->get_bcm_info()[0]->m_bcms, ElementsAre(bcm, top));
+    U2B_PORT logical;
+    EXPECT_EQ(core->get_bcm_info()[0]->m_mapping_data->get_physical_to_logical_mapping(physical, &logical), 1u);
+    EXPECT_EQ(logical.get_atom_id(), inside->get_id());
+    EXPECT_EQ(core->get_bcm_info()[1]->m_mapping_data, nullptr);
+    ZTK_DB_UTIL::free_filtered_bcm_netlist(std::move(core));
+    EXPECT_THAT(whole.get_bcm_info()[1]->m_bcms, ElementsAre(bcm, top));
+
+    const std::unique_ptr<U2B_BCM_NETLIST> none = ZTK_DB_UTIL::filter_bcm_netlist(2, &whole);
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->get_atom_info().empty());
 }

@@ -6,9 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
+class CDB_ATOM_NETLIST;
 class CDB_CHIP_DB_ENTRY;
 class HDB_CMP_ACTION_PT_INSTANCE;
+class U2B_BCM_NETLIST;
 
 /// A stage is one of the database types of dbm_info.h, such as DBM_TYPE_CMP. Where the stage decides what a partition
 /// has, it is compared by address, so a copy of the text counts as another stage.
@@ -35,6 +38,16 @@ public:
     static bool copy_partition_db(const IDU_PARTITION* partition, const char* from_stage, const char* to_stage);
     /// Fails only when a standard partition fails to copy; the others are copied all the same.
     static bool copy_all_partition_dbs(const char* from_stage, const char* to_stage);
+
+    /// Rewrites every name id of every atom through the map of an action point's merge. Node names missing from the
+    /// map are cleared; any other name id that it lacks is an internal error.
+    static bool remap_netlist_name_ids(CDB_ATOM_NETLIST* netlist,
+                                       const std::unordered_map<unsigned, unsigned>* local_to_global);
+
+    /// What of the design's block configurations belongs to the partition: the entries with one of its atoms, with
+    /// only its atoms and its ports' mappings, but all their BCM atoms, which stay the design's.
+    static std::unique_ptr<U2B_BCM_NETLIST> filter_bcm_netlist(int partition_id, const U2B_BCM_NETLIST* netlist);
+    static void free_filtered_bcm_netlist(std::unique_ptr<U2B_BCM_NETLIST> netlist);
 };
 
 extern "C" {

@@ -37,6 +37,17 @@ void U2B_CONFIG_DB::remove_entry(const CDB_ATOM_NODE* atom)
         std::erase(entry.mapped()->m_atoms, atom);
 }
 
+std::unique_ptr<U2B_MAPPING_DATA>
+U2B_MAPPING_DATA::filter_by_logical_atom(const std::function<bool(int atom_id)>& keeps) const
+{
+    auto filtered = std::make_unique<U2B_MAPPING_DATA>();
+    for (const auto& [physical, logical] : m_physical_to_logical) {
+        if (keeps(logical.get_atom_id()))
+            filtered->add_mapping(logical, physical);
+    }
+    return filtered;
+}
+
 void U2B_BCM_NETLIST::cache_logical_to_physical_translation(std::unique_ptr<U2B_ATOM_CONTENT> atoms,
                                                             std::unique_ptr<U2B_BCM_CONTENT> bcm)
 {

@@ -5,6 +5,7 @@
 #include "platform/ids/db_input_port_type.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     }
     // Answers how many logical ports lead to the physical one, and gives the first.
     uint32_t get_physical_to_logical_mapping(const U2B_PORT& physical, U2B_PORT* logical) const;
+    // The mappings whose logical port is on an atom that the test keeps.
+    std::unique_ptr<U2B_MAPPING_DATA> filter_by_logical_atom(const std::function<bool(int atom_id)>& keeps) const;
 
 private:
     std::multimap<U2B_PORT, U2B_PORT> m_physical_to_logical;
