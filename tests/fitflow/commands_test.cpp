@@ -215,11 +215,16 @@ TEST_F(TclFitter, ACommitWithoutAFitRecordsTheFailureOnceItCanBeWritten)
     EXPECT_THAT(read_text_file("demo48.zsf"), HasSubstr("HV2KQ100C2"));
 
     std::filesystem::remove_all("db/demo48.cmp.cdb.pending");
-    run("commit_fitter_netlist; delete_fitter_netlist");
+    run("commit_fitter_netlist");
     EXPECT_FALSE(FIO_FILE_SYSTEM::exists("db/demo48.asm.cdb"));
     EXPECT_THAT(read_text_file("demo48.zsf"), HasSubstr("HV8KQ144C2"));
     EXPECT_THAT(read_text_file("demo48.fit.rpt"), HasSubstr("Failed"));
     EXPECT_TRUE(load()->get_cap_instance()->test_compile_status(HDB_STATUS_FIT_FAILED));
+    // What the session wrote of a failed fit goes when it ends, and the databases are as before.
+    run("delete_fitter_netlist");
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists("db/demo48.asm.cdb"));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists("db/demo48.cmp.cdb"));
+    EXPECT_THAT(read_text_file("demo48.fit.rpt"), HasSubstr("Failed"));
 }
 
 TEST_F(TclFitter, AFailedReleaseCanBeRepeated)
@@ -306,10 +311,11 @@ TEST_F(TclFitter, APartitionedNetlistKeepsItsBoundariesButIsSplitOnlyAfterAFit)
     add_settings("[partition counter]\nPARTITION_INSTANCE counter:count");
     open();
     synthesize();
-    run("create_fitter_netlist; commit_fitter_netlist; delete_fitter_netlist");
+    run("create_fitter_netlist; commit_fitter_netlist");
     EXPECT_TRUE(FIO_FILE_SYSTEM::exists("db/demo48.cmp.bpm"));
     EXPECT_FALSE(messages.has(11793));
     EXPECT_TRUE(load()->get_cap_instance()->test_compile_status(HDB_STATUS_FIT_FAILED));
+    run("delete_fitter_netlist");
 }
 
 TEST_F(TclFitter, TheRegressionTestCommandRecordsOnlyInThatMode)

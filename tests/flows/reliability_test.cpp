@@ -134,6 +134,105 @@ TEST_P(DamagedInput, IsAcceptedOrRefusedWithAnErrorAndTheLastResultStays)
     }
 }
 
+// The databases, and what they make: the files that the assembler writes from them.
+std::map<std::string, std::string> databases()
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator("db"))
+        files[entry.path().string()] = entry.is_regular_file() ? read_text_file(entry.path()) : "";
+    return files;
+}
+
+// A run that fails in one way. An output that is blocked has a folder where the file must go, which fails its write
+// as a full disk would.
+struct FAILING_RUN {
+    const char* tool;
+    const char* option;
+    const char* settings;
+    const char* blocked_output;
+};
+
+constexpr FAILING_RUN k_failing_runs[] = {
+    {"palvor_fit", "--seed=abc"},
+    {"palvor_fit", nullptr, "DEVICE = HV2KQ100C2"},
+    {"palvor_fit", nullptr, "[partition counter]\nPARTITION_INSTANCE counter:low"},
+    {"palvor_fit", nullptr, nullptr, "demo.pin"},
+    {"palvor_fit", nullptr, nullptr, "demo.fit.rpt"},
+    {"palvor_fit", nullptr, nullptr, "demo.fit.eqn"},
+    {"palvor_map", nullptr, nullptr, "demo.map.rpt"},
+    {"palvor_asm", nullptr, nullptr, "demo.sof"},
+};
+
+struct FailedRun : testing::TestWithParam<FAILING_RUN>, DEMO {};
+
+INSTANTIATE_TEST_SUITE_P(Each, FailedRun, testing::ValuesIn(k_failing_runs));
+
+TEST_P(FailedRun, LeavesTheLastGoodCompileForTheAssembler)
+{
+    const auto [tool, option, settings, blocked_output] = GetParam();
+    ASSERT_SUCCEEDS(compile());
+    const std::map<std::string, std::string> good_databases = databases();
+    const std::string good_image = read_text_file("demo.sof");
+    const std::string good_settings = read_text_file("demo.zsf");
+    if (settings)
+        add_settings(settings);
+    if (blocked_output) {
+        fs::remove(blocked_output);
+        fs::create_directory(blocked_output);
+    }
+
+    const PROGRAM_RESULT result =
+        run_tool(tool, option ? std::vector<std::string>{option} : std::vector<std::string>{});
+    EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
+    EXPECT_THAT(result.output, AllOf(HasSubstr("Error"), HasSubstr("was unsuccessful")));
+    EXPECT_EQ(databases(), good_databases) << result.output;
+
+    write_text_file("demo.zsf", good_settings);
+    if (blocked_output)
+        fs::remove(blocked_output);
+    fs::remove("demo.sof");
+    ASSERT_SUCCEEDS(run_tool("palvor_asm"));
+    EXPECT_TRUE(read_text_file("demo.sof") == good_image);
+}
+
+// The flow in steps, driven by the sample's script.
+struct FailedTclFit : testing::TestWithParam<const char*>, TEST_SAMPLE {
+    FailedTclFit() : TEST_SAMPLE("demo48") { fs::copy_file(source_path("samples/demo48/fit.tcl"), "fit.tcl"); }
+
+    PROGRAM_RESULT fit() const { return run_program({program_path("palvor_sh"), "-t", "fit.tcl"}); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, FailedTclFit,
+                         testing::Values("settings without a family", "demo48.pin", "demo48.fit.eqn"));
+
+TEST_P(FailedTclFit, LeavesTheLastGoodCompileForTheAssembler)
+{
+    const std::string failure = GetParam();
+    synthesize();
+    ASSERT_SUCCEEDS(fit());
+    ASSERT_SUCCEEDS(run_tool("palvor_asm"));
+    const std::map<std::string, std::string> good_databases = databases();
+    const std::string good_image = read_text_file("demo48.sof");
+    const std::string good_settings = read_text_file("demo48.zsf");
+    if (failure.ends_with(".eqn") || failure.ends_with(".pin")) {
+        fs::remove(failure);
+        fs::create_directory(failure);
+    } else {
+        edit("demo48.zsf", "FAMILY = Halvern V", "");
+    }
+
+    const PROGRAM_RESULT result = fit();
+    EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("Error"));
+    EXPECT_EQ(databases(), good_databases) << result.output;
+
+    write_text_file("demo48.zsf", good_settings);
+    fs::remove_all(failure);
+    fs::remove("demo48.sof");
+    ASSERT_SUCCEEDS(run_tool("palvor_asm"));
+    EXPECT_TRUE(read_text_file("demo48.sof") == good_image);
+}
+
 struct Interruption : testing::TestWithParam<const char*>, DEMO {
     void SetUp() override
     {

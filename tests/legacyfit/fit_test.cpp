@@ -32,6 +32,15 @@ struct LegacyFit : testing::Test, TEST_FLOW {
     {
         return load()->get_cap_instance()->test_compile_status(status);
     }
+
+    static std::map<std::string, std::string> databases()
+    {
+        std::map<std::string, std::string> files;
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("db"))
+            if (entry.is_regular_file())
+                files[entry.path().string()] = read_text_file(entry.path());
+        return files;
+    }
 };
 
 } // namespace
@@ -61,18 +70,20 @@ TEST_F(LegacyFit, FitsTheDemoAndDeletesWhatWasAssembledFromTheLastFit)
         EXPECT_FALSE(FIO_FILE_SYSTEM::exists(file)) << file;
 }
 
-TEST_F(LegacyFit, AFailedFitStillLeavesItsReportAndTheNextRunStartsAfresh)
+TEST_F(LegacyFit, AFailedFitLeavesItsReportBesideTheLastGoodFit)
 {
     synthesize();
+    run("run_legacy_fitter_flow");
+    const std::map<std::string, std::string> good_databases = databases();
     const std::string settings = read_text_file("demo.zsf");
     add_settings("LOCATION dac[0] = PIN_11");
     open();
     run_failing("fit_process_seed_option 5; run_legacy_fitter_flow");
     EXPECT_TRUE(messages.has(171000));
-    EXPECT_TRUE(has_status(HDB_STATUS_FIT_FAILED));
-    EXPECT_FALSE(has_status(HDB_STATUS_FITTED));
     EXPECT_THAT(read_text_file("demo.fit.rpt"), AllOf(HasSubstr("Failed"), HasSubstr("Can't fit design in device")));
     EXPECT_THAT(read_text_file("demo.zsf"), Not(HasSubstr("SEED")));
+    EXPECT_EQ(databases(), good_databases);
+    EXPECT_TRUE(has_status(HDB_STATUS_FITTED));
 
     write_text_file("demo.zsf", settings);
     open();

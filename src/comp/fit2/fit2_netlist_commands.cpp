@@ -50,8 +50,9 @@ bool fit2_delete_fitter_netlist(Tcl_Interp* interp)
     state.back_end_loaded = false;
 
     FIT2_DATABASE_EXPERT& expert = fit2_env_get_database_expert();
-    expert.send_usage_data();
     const bool released = expert.delete_fitter_netlist();
+    // The record of a session is kept whether or not its databases are.
+    expert.send_usage_data();
     // Even after a failure the facade is gone; the environment then stays, so that the deletion can be repeated.
     const bool was_created = std::exchange(state.fitter_netlist_created_successfully, false);
     if (!released)
@@ -121,14 +122,20 @@ bool commit(bool write_settings_files)
 {
     if (!fit2_env_get_timing_expert().timing_request_before_change())
         return false;
+    const MSG_REPORT& messages = MSG_REPORT::get_default_report();
+    const int earlier_errors = messages.get_error_count();
     FIT2_DATABASE_EXPERT& expert = fit2_env_get_database_expert();
     if (DEV_FAMILY_MANAGER().test_trait_of(expert.get_facade()->get_family(),
                                            DEV_FAMILY_TRAIT_HAS_BLOCK_CONFIG_DATABASES))
         expert.write_block_config_databases();
     expert.annotate_chip_with_short_names();
     expert.create_fitter_reports();
-    return expert.split_fitter_netlist() && expert.write_fitter_databases(write_settings_files) &&
-           expert.write_fitter_reports();
+    // A file that could not be written has been named in an error.
+    const bool written = expert.split_fitter_netlist() && expert.write_fitter_databases(write_settings_files) &&
+                         expert.write_fitter_reports() && messages.get_error_count() == earlier_errors;
+    // A failed fit is committed for its report, but its databases would replace those of the last good one.
+    const bool fitted = FIT2_STATE_ENV::get_or_create()->fit_core_place_and_route_completed_successfully;
+    return written && (!fitted || zexe_found_errors() || ZCU_FRAMEWORK::get_zcu_instance()->keep_written_databases());
 }
 
 } // namespace

@@ -42,11 +42,14 @@ bool run_flow()
     const bool is_prepared = has_facade && run_preparation(framework);
     if (is_prepared)
         tv2_fitter_call_init_data();
-    const bool succeeded = is_prepared && zcu.parallel_begin() && fit_and_write_results(framework, zcu);
+    const bool fitted = is_prepared && zcu.parallel_begin() && fit_and_write_results(framework, zcu);
     zcu.parallel_end();
+    const bool succeeded = fitted && !zexe_found_errors() && zcu.keep_written_databases();
+    const bool released = has_facade && release_databases(framework);
+    // The record of a run is kept whether or not the run's databases are.
     if (is_prepared)
         tv2_fitter_call_send_data();
-    return has_facade && release_databases(framework) && succeeded;
+    return released && succeeded;
 }
 
 int run_legacy_fitter_flow(ClientData, Tcl_Interp* interp, int argc, const char* argv[])

@@ -1,8 +1,10 @@
 #include "platform/frame/zcu_framework.h"
 
+#include "platform/base/environment.h"
 #include "platform/base/internal_error.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/frame/zcu_utilities.h"
+#include "platform/persist/pdb_file.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/idb_database.h"
 #include "platform/project/logdb_database.h"
@@ -76,6 +78,11 @@ bool ZCU_FRAMEWORK::create_facade()
     const std::shared_ptr<PJC_PROJECT> project = PJC_PROJECT::get_current_project();
     m_project = project->get_name();
     m_revision = project->get_active_revision()->get_name();
+    try {
+        m_database_changes.emplace(gen_get_db_dir_path());
+    } catch (const PDB_DATABASE_EXCEPTION& failure) {
+        return fail_with(failure.what());
+    }
     m_facade = std::make_unique<CMP_FACADE>(m_project, m_revision, project->get_directory());
     m_message_listener = messages.add_listener(
         [this](const MSG_POST& message) { m_messages.push_back(std::make_unique<MSG_POST>(message)); });
@@ -94,7 +101,30 @@ bool ZCU_FRAMEWORK::release_databases()
     RDB_REPORT::free_all_reports();
     discard_facade_and_device();
     HDB_NAME_MGR::uninit();
-    return true;
+    return conclude_database_changes(false);
+}
+
+bool ZCU_FRAMEWORK::keep_written_databases()
+{
+    return conclude_database_changes(true);
+}
+
+bool ZCU_FRAMEWORK::conclude_database_changes(bool keep)
+{
+    if (!m_database_changes)
+        return true;
+    try {
+        if (keep) {
+            m_database_changes->commit();
+        } else {
+            m_database_changes->roll_back();
+            m_database_changes.reset();
+        }
+        return true;
+    } catch (const PDB_DATABASE_EXCEPTION& failure) {
+        m_database_changes.reset();
+        return fail_with(failure.what());
+    }
 }
 
 void ZCU_FRAMEWORK::discard_facade_and_device()

@@ -4,6 +4,7 @@
 #include "platform/base/message.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/frame/zexe_framework.h"
+#include "platform/persist/dbm_transaction.h"
 #include "platform/project/acf_settings.h"
 
 #include <optional>
@@ -37,8 +38,11 @@ public:
     bool create_facade() override;
     // Null outside a run.
     CMP_FACADE* get_facade() const { return m_facade.get(); }
-    // Ends the run, however far it has come: frees the facade, its databases, the reports and the device.
+    // Ends the run, however far it has come: frees the facade, its databases, the reports and the device. The
+    // databases on disk go back to what they were at the start, or at the last keep_written_databases.
     bool release_databases() override;
+    // Keeps what the run has written to its databases, once it has succeeded.
+    bool keep_written_databases() override;
     // Tells the framework that the process ends once the run is released, as an executable's one run does. The
     // facade with its netlists, and the device, are then dropped without being freed: the process gives all its memory
     // back at once.
@@ -77,6 +81,7 @@ public:
 private:
     void stop_listening();
     void discard_facade_and_device();
+    bool conclude_database_changes(bool keep);
 
     ZCU_FRAMEWORK* m_previous_instance;
     bool m_process_ends_after_run = false;
@@ -88,6 +93,7 @@ private:
 
     // Of one run.
     std::unique_ptr<CMP_FACADE> m_facade;
+    std::optional<DBM_TRANSACTION> m_database_changes;
     ZCU_FLOW_ENUM m_flow = ZCU_FLOW_COMPILE;
     std::vector<ACF_ASSIGNMENT> m_made_assignments;
     std::vector<MSG_PTR> m_messages;

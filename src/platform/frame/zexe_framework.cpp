@@ -33,7 +33,8 @@ bool ZEXE_FRAMEWORK::run()
     const bool succeeded =
         initialize_databases() && parallel_begin() && execute() && write_databases() && write_reports();
     parallel_end();
-    return release_databases() && succeeded && !zexe_found_errors();
+    const bool kept = succeeded && !zexe_found_errors() && keep_written_databases();
+    return release_databases() && kept && !zexe_found_errors();
 }
 
 int ZEXE_FRAMEWORK::report_outcome(bool succeeded) const

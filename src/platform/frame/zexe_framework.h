@@ -36,6 +36,8 @@ public:
     virtual bool write_reports() { return true; }
     virtual bool write_databases() { return true; }
     virtual void parallel_end() {}
+    // What a run writes to its databases counts only from here; a run that fails leaves them as they were.
+    virtual bool keep_written_databases() { return true; }
     virtual bool release_databases() = 0;
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/base/file_path.h"
 #include "platform/base/file_system.h"
 #include "platform/base/ini_settings.h"
+#include "platform/base/message.h"
 #include "platform/base/text.h"
 #include "platform/base/version_info.h"
 #include "platform/device/dev_basic_info.h"
@@ -211,13 +212,11 @@ void RPT_PIN_FILE_WRITER::write_pin_row(const RPT_PIN_ROW& row, bool to_file)
 void RPT_PIN_FILE_WRITER::save() const
 {
     const std::string path = rpt_get_pin_file_path(*m_collector.get_facade());
+    // A pin-out file that is missing, or left from an earlier fit, would mislead whoever wires the board.
     if (m_collector.get_facade()->writes_no_pin_file()) {
-        if (FIO_FILE_SYSTEM::exists(path) && !FIO_FILE_SYSTEM::remove(path)) {
-            rpt_debug_message("***** Can't remove pinout file %s *****", path.c_str());
-            rpt_debug_message("***** File might be write-protected...");
-        }
-    } else if (!fio_write_file(path, m_text)) {
-        rpt_debug_message("***** Can't open pinout file %s for writing. *****", path.c_str());
-        rpt_debug_message("***** File might already exist & be write-protected...");
+        if (FIO_FILE_SYSTEM::exists(path) && !FIO_FILE_SYSTEM::remove(path))
+            msg_post_error(fmt::format("Can't remove the pin-out file \"{}\" of an earlier fit", path));
+    } else if (std::string error; !fio_write_file(path, m_text, &error)) {
+        msg_post_error(error);
     }
 }

@@ -1,0 +1,102 @@
+#include "platform/persist/dbm_transaction.h"
+
+#include "platform/base/file_system.h"
+#include "platform/persist/pdb_file.h"
+#include "support/base/test_support.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The files of the folder and their contents, the transaction's own left out.
+std::map<std::string, std::string> contents_of(const std::string& directory)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory))
+        if (entry.path().string().find("/.kept_by_run") == std::string::npos)
+            files[entry.path().string()] = entry.is_regular_file() ? read_text_file(entry.path()) : "<folder>";
+    return files;
+}
+
+// What a run does to the folder: it replaces one file, removes another and adds a third in a new folder.
+void change(const std::string& directory)
+{
+    ASSERT_TRUE(fio_write_file(directory + "/top.cmp.cdb", "new fit"));
+    ASSERT_TRUE(FIO_FILE_SYSTEM::remove(directory + "/top.map.cdb"));
+    ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir(directory + "/partitions"));
+    ASSERT_TRUE(fio_write_file(directory + "/partitions/top.part.cdb", "new partition"));
+}
+
+struct DatabaseTransaction : testing::Test {
+    DatabaseTransaction()
+    {
+        write_text_file("db/top.cmp.cdb", "old fit");
+        write_text_file("db/top.map.cdb", "old synthesis");
+        write_text_file("db/older/top.asm.cdb", "old image");
+        before = contents_of("db");
+    }
+
+    TEMP_FOLDER folder;
+    std::map<std::string, std::string> before;
+};
+
+TEST_F(DatabaseTransaction, ARollBackRestoresTheFolderAndACommitKeepsTheRun)
+{
+    DBM_TRANSACTION transaction("db");
+    change("db");
+    const std::map<std::string, std::string> after = contents_of("db");
+    transaction.roll_back();
+    EXPECT_EQ(contents_of("db"), before);
+
+    DBM_TRANSACTION second("db");
+    change("db");
+    second.commit();
+    EXPECT_EQ(contents_of("db"), after);
+    // A commit starts over from the files that it kept.
+    ASSERT_TRUE(fio_write_file("db/top.cmp.cdb", "third fit"));
+    second.roll_back();
+    EXPECT_EQ(contents_of("db"), after);
+}
+
+TEST_F(DatabaseTransaction, AnUnconcludedRunIsRolledBackByTheNextOrByItsEnd)
+{
+    {
+        DBM_TRANSACTION ended("db");
+        change("db");
+    }
+    EXPECT_EQ(contents_of("db"), before);
+
+    // A killed process leaves its transaction open; a copy of the folder stands for its files.
+    DBM_TRANSACTION killed("db");
+    change("db");
+    fs::copy("db", "killed", fs::copy_options::recursive);
+    killed.commit();
+    fs::remove_all("db");
+    fs::rename("killed", "db");
+    DBM_TRANSACTION::recover("db");
+    EXPECT_EQ(contents_of("db"), before);
+}
+
+TEST_F(DatabaseTransaction, AKeptFolderThatWasNotCompletedIsNotRestored)
+{
+    fs::create_directories("db/.kept_by_run.filling");
+    write_text_file("db/.kept_by_run.filling/top.cmp.cdb", "half kept");
+    write_text_file("db/.kept_by_run.discarded/top.cmp.cdb", "half discarded");
+    DBM_TRANSACTION::recover("db");
+    EXPECT_EQ(contents_of("db"), before);
+}
+
+TEST_F(DatabaseTransaction, AFolderThatCannotBeKeptIsAnErrorThatNamesIt)
+{
+    write_text_file("plain", "a file where the folder must be");
+    try {
+        DBM_TRANSACTION transaction("plain");
+        ADD_FAILURE() << "no exception";
+    } catch (const PDB_DATABASE_EXCEPTION& failure) {
+        EXPECT_THAT(failure.what(), testing::HasSubstr("Can't restore the databases in \"plain\""));
+    }
+}
+
+} // namespace
