@@ -83,8 +83,10 @@ bool FIT2_DATABASE_EXPERT::do_all_initialization(const std::string& part_name, b
     if (!load_databases())
         return false;
     initialize_databases();
+    // The fitter reads the family from the settings, which may have lost it since synthesis.
     if (!check_family_and_part(part_name) || !read_settings(read_settings_files, part_name) ||
-        !apply_part_assignment(part_name) || !check_synthesis_family(part_name))
+        !zcu_check_assigned_family(m_cap_inst) || !apply_part_assignment(part_name) ||
+        !check_synthesis_family(part_name))
         return false;
     reset_reports();
     zcu_process_ini_vars(m_cap_inst);

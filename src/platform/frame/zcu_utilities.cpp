@@ -34,6 +34,16 @@ fs::path find_project_directory(const fs::path& path, const std::string& revisio
     return fs::is_directory(path, ignored) && !settings_are_beside ? path : parent;
 }
 
+// The file that the run's settings come from.
+std::string get_settings_file(const HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
+{
+    const ZCU_FRAMEWORK* framework = ZCU_FRAMEWORK::get_zcu_instance();
+    if (framework->is_read_zsf())
+        return framework->get_read_zsf();
+    const std::shared_ptr<PJC_PROJECT> project = PJC_PROJECT::get_current_project();
+    return project ? project->get_active_revision()->get_settings_path() : cap_inst->get_name() + ".zsf";
+}
+
 } // namespace
 
 std::string zcu_get_design_name(const std::string& path)
@@ -147,7 +157,8 @@ bool zcu_check_assigned_family(const HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
     const std::string family_name = zcu_get_assigned_family(cap_inst);
     if (!family_name.empty())
         return zcu_check_family_support(family_name);
-    msg_post_error(fmt::format("The settings of revision {} name no device family ({})", cap_inst->get_name(),
+    msg_post_error(fmt::format("{}: the settings of revision {} name no device family ({})",
+                               get_settings_file(cap_inst), cap_inst->get_name(),
                                acf_variable_type_to_string(ACF_FAMILY)));
     return false;
 }
