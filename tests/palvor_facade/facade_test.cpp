@@ -106,6 +106,29 @@ TEST(Facade, AnInterruptedSaveCountsOnceItsSecondFileIsWritten)
     EXPECT_THAT(FIO_FILE_SYSTEM::find_files("db/*.pending"), testing::IsEmpty());
 }
 
+TEST(Facade, ADamagedPendingSaveIsDiscardedAndTheDatabaseBesideItKept)
+{
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    grow_to(compile, 1);
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_FITTED));
+    const std::string names = read_text_file("db/top.cmp.hdb");
+    const std::string atoms = read_text_file("db/top.cmp.cdb");
+    std::string damaged_names = names;
+    damaged_names.back() ^= 1;
+    const struct {
+        std::string pending_names, pending_atoms;
+        const char* damaged;
+    } cases[] = {{damaged_names, atoms, "db/top.cmp.hdb.pending"}, {names, "not a database", "db/top.cmp.cdb.pending"}};
+    for (const auto& [pending_names, pending_atoms, damaged] : cases) {
+        write_text_file("db/top.cmp.hdb.pending", pending_names);
+        write_text_file("db/top.cmp.cdb.pending", pending_atoms);
+        const CAPTURED_MESSAGES messages;
+        EXPECT_EQ(load_generation(), 1);
+        EXPECT_THAT(messages.text(), HasSubstr(std::string(damaged) + "\" is damaged")) << damaged;
+        EXPECT_THAT(FIO_FILE_SYSTEM::find_files("db/*.pending"), testing::IsEmpty());
+    }
+}
+
 TEST(Facade, AProcessKilledWhileSavingLeavesAWholeDatabase)
 {
     TEST_COMPILE compile(DEV_FAMILY_SORREL);

@@ -2,6 +2,7 @@
 
 #include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/message.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_file.h"
@@ -64,10 +65,26 @@ void CMP_STAGE_DATABASE::save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const
 
 void CMP_STAGE_DATABASE::settle() const
 {
-    if (!FIO_FILE_SYSTEM::exists(pending(m_hierarchy_file))) {
+    if (!FIO_FILE_SYSTEM::exists(pending(m_hierarchy_file)) || !is_pending_save_intact()) {
         FIO_FILE_SYSTEM::remove_if_exists(pending(m_netlist_file));
+        FIO_FILE_SYSTEM::remove_if_exists(pending(m_hierarchy_file));
         return;
     }
     move_into_place(m_netlist_file);
     move_into_place(m_hierarchy_file);
+}
+
+// A save that a writer finished is whole. Anything else is damage from outside, which must not replace the database
+// beside it.
+bool CMP_STAGE_DATABASE::is_pending_save_intact() const
+{
+    try {
+        for (const std::string* file : {&m_netlist_file, &m_hierarchy_file})
+            if (FIO_FILE_SYSTEM::exists(pending(*file)))
+                pdb_check_file(pending(*file));
+        return true;
+    } catch (const PDB_DATABASE_EXCEPTION& damage) {
+        msg_post_warning(fmt::format("{}. It is discarded, and the database beside it kept", damage.what()));
+        return false;
+    }
 }

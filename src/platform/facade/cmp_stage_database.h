@@ -17,6 +17,8 @@ public:
     void settle() const;
 
 private:
+    bool is_pending_save_intact() const;
+
     std::string m_hierarchy_file;
     std::string m_netlist_file;
 };

@@ -60,7 +60,10 @@ void pdb_write_file(const std::string& path, const PDB_SEGMENT_INFO& segment, st
         throw PDB_DATABASE_EXCEPTION(error);
 }
 
-std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segment)
+namespace {
+
+// The file's contents after its header, which is answered too.
+std::string read_enveloped(const std::string& path, HEADER* header)
 {
     std::string error;
     std::optional<std::string> bytes = fio_read_file(path, &error);
@@ -70,21 +73,40 @@ std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segme
         pdb_throw_damaged(path, "it is truncated");
     if (!bytes->starts_with(k_magic))
         pdb_throw_damaged(path, "it is not a Palvor database");
-
-    HEADER header;
-    std::memcpy(&header, bytes->data() + k_magic.size(), sizeof header);
+    std::memcpy(header, bytes->data() + k_magic.size(), sizeof *header);
     bytes->erase(0, k_contents_offset);
+    return std::move(*bytes);
+}
+
+void check_contents(const std::string& path, const HEADER& header, std::string_view contents)
+{
+    if (header.size != contents.size())
+        pdb_throw_damaged(path, header.size > contents.size() ? "it is truncated" : "it is too long");
+    if (header.checksum != checksum_of(contents))
+        pdb_throw_damaged(path, "its checksum is wrong");
+}
+
+} // namespace
+
+void pdb_check_file(const std::string& path)
+{
+    HEADER header;
+    const std::string contents = read_enveloped(path, &header);
+    check_contents(path, header, contents);
+}
+
+std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segment)
+{
+    HEADER header;
+    std::string contents = read_enveloped(path, &header);
     if (header.kind != checksum_of(segment.kind))
         pdb_throw_damaged(path, fmt::format("it holds no {}", segment.kind));
     if (header.version != segment.version)
         throw PDB_DATABASE_EXCEPTION(
             fmt::format("Database file \"{}\" was written by {} version of the software (format {}, expected {})", path,
                         header.version > segment.version ? "a newer" : "an older", header.version, segment.version));
-    if (header.size != bytes->size())
-        pdb_throw_damaged(path, header.size > bytes->size() ? "it is truncated" : "it is too long");
-    if (header.checksum != checksum_of(*bytes))
-        pdb_throw_damaged(path, "its checksum is wrong");
-    return std::move(*bytes);
+    check_contents(path, header, contents);
+    return contents;
 }
 
 bool pdb_try(const std::function<void()>& access)

@@ -39,6 +39,8 @@ private:
 void pdb_write_file(const std::string& path, const PDB_SEGMENT_INFO& segment, std::string_view contents);
 // Throws PDB_DATABASE_EXCEPTION for a file that is missing, damaged, of another kind or of another version.
 std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segment);
+// Throws PDB_DATABASE_EXCEPTION for a file that is missing or damaged, whatever it holds.
+void pdb_check_file(const std::string& path);
 
 // Runs the access, and turns its exception into an error for the user and the answer false.
 bool pdb_try(const std::function<void()>& access);
