@@ -202,8 +202,8 @@ struct FailedTclFit : testing::TestWithParam<const char*>, TEST_SAMPLE {
     PROGRAM_RESULT fit() const { return run_program({program_path("palvor_sh"), "-t", "fit.tcl"}); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Each, FailedTclFit,
-                         testing::Values("settings without a family", "demo48.pin", "demo48.fit.eqn"));
+// The blocked output, or else settings that lack the family.
+INSTANTIATE_TEST_SUITE_P(Each, FailedTclFit, testing::Values("", "demo48.pin", "demo48.fit.eqn"));
 
 TEST_P(FailedTclFit, LeavesTheLastGoodCompileForTheAssembler)
 {
@@ -214,20 +214,23 @@ TEST_P(FailedTclFit, LeavesTheLastGoodCompileForTheAssembler)
     const std::map<std::string, std::string> good_databases = databases();
     const std::string good_image = read_text_file("demo48.sof");
     const std::string good_settings = read_text_file("demo48.zsf");
-    if (failure.ends_with(".eqn") || failure.ends_with(".pin")) {
+    if (failure.empty()) {
+        edit("demo48.zsf", "FAMILY = Halvern V", "");
+    } else {
         fs::remove(failure);
         fs::create_directory(failure);
-    } else {
-        edit("demo48.zsf", "FAMILY = Halvern V", "");
     }
 
     const PROGRAM_RESULT result = fit();
     EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
-    EXPECT_THAT(result.output, HasSubstr("Error"));
+    EXPECT_THAT(result.output, HasSubstr(failure.empty() ? "demo48.zsf: the settings of revision demo48 name no device "
+                                                           "family (FAMILY)"
+                                                         : "Can't write file"));
     EXPECT_EQ(databases(), good_databases) << result.output;
 
     write_text_file("demo48.zsf", good_settings);
-    fs::remove_all(failure);
+    if (!failure.empty())
+        fs::remove(failure);
     fs::remove("demo48.sof");
     ASSERT_SUCCEEDS(run_tool("palvor_asm"));
     EXPECT_TRUE(read_text_file("demo48.sof") == good_image);
