@@ -209,6 +209,27 @@ TEST_F(Demo, WithoutAPartTheSmallestThatFitsIsChosen)
     EXPECT_EQ(pgmio_read_sof("demo.sof")->get_name(), "SR1K5Q64C6");
 }
 
+// A true differential receiver needs both pads of the pair, which the netlist names; a part is chosen for them.
+TEST_F(Demo, AnLvdsInputUnderAutoFitsWithThePadOfItsPairAndIsRefusedWithout)
+{
+    edit("demo.zsf", "DEVICE = SR1K5Q64C6", "DEVICE = AUTO");
+    add_settings("IO_STANDARD run = LVDS\n");
+    const PROGRAM_RESULT single = compile();
+    EXPECT_EQ(single.status, EXIT_FAILURE);
+    EXPECT_THAT(single.output, HasSubstr("Error: Can't place pin \"run\": its I/O standard, LVDS, receives "
+                                         "differentially, so its input buffer \"run~input\" needs the pad of the "
+                                         "pair at ibar"));
+
+    edit("demo.atoms.json", R"({"name": "run~input", "type": "io_ibuf", "inputs": {"i": "run"})",
+         R"pair({"name": "run(n)", "type": "io_pad", "bits": ["input"], "outputs": {"padout": "run(n)"}},
+            {"name": "run~input", "type": "io_ibuf", "inputs": {"i": "run", "ibar": "run(n)"})pair");
+    ASSERT_SUCCEEDS(compile());
+    EXPECT_EQ(pgmio_read_sof("demo.sof")->get_name(), "SR1K5Q64C6");
+    const std::string pins = read_text_file("demo.pin");
+    for (const char* pin : {"run", R"(run\(n\))"})
+        EXPECT_TRUE(std::regex_search(pins, std::regex(fmt::format(R"(\n{} +: \d+ +: input +: LVDS)", pin)))) << pin;
+}
+
 TEST_F(Demo, ADesignThatDoesNotFitIsReportedAndNotAssembled)
 {
     std::string pins;

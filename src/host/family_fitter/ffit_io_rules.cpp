@@ -11,10 +11,27 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/project/logdb_database.h"
+#include "platform/toolbox/cut_atom_io.h"
 
 #include <fmt/ranges.h>
 
 #include <algorithm>
+
+namespace {
+
+// A true differential receiver compares the pad with its partner, which the netlist brings to its buffer at ibar.
+std::string find_missing_partner(const CDB_ATOM_NODE* pin, const DEV_IO_STANDARD_DESC& standard)
+{
+    const CDB_ATOM_NODE* buffer = CUT_ATOM_IO::get_input_buffer(pin);
+    if (!buffer || !standard.get_bool_data(DEV_IO_STANDARD_DESC_BOOL_USES_TRUE_DIFFERENTIAL_INPUT) ||
+        pnr_is_negative_pad(pin) || cdb_is_connected(buffer->get_input_term_by_type(DB_BUFFER_IN_BAR)))
+        return "";
+    return fmt::format("its I/O standard, {}, receives differentially, so its input buffer \"{}\" needs the pad of "
+                       "the pair at ibar",
+                       dstr_get_user_string(standard.get_io_standard_enum()), pnr_name_of(buffer));
+}
+
+} // namespace
 
 FFIT_IO_RULES::FFIT_IO_RULES(const FITCC_ENV& env)
     : m_env(env), m_pads(*env.get_device()->get_dev_device()->get_pad_info())
@@ -41,7 +58,7 @@ void FFIT_IO_RULES::check(PIN& pin)
     const DEV_IO_STANDARD_DESC* offered =
         pin.pad ? pin.pad->get_io_standard_desc_by_enum(standard) : m_pads.get_default_desc_for_io_standard(standard);
     pin.breaches[DEV_IO_RULE_STANDARD_SUPPORTED] =
-        offered ? ""
+        offered ? find_missing_partner(pin.atom, *offered)
                 : fmt::format("the {} does not support its I/O standard, {}", pin.pad ? "pad" : "device",
                               dstr_get_user_string(standard));
     if (!pin.pad)

@@ -132,7 +132,8 @@ void PACKAGE_BUILDER::add_pad(DEV_GLOBAL_ID io, int side)
 
     for (const auto flag :
          {k_side_flags[side], DEV_PAD_BOOL_IS_USER_IO, DEV_PAD_BOOL_IS_IO_PAD, DEV_PAD_BOOL_IS_GENERAL_PURPOSE,
-          DEV_PAD_BOOL_HAS_TRUE_DIFFERENTIAL_IN_BUFFER, DEV_PAD_BOOL_HAS_TRUE_DIFFERENTIAL_OUT_BUFFER})
+          DEV_PAD_BOOL_HAS_TRUE_DIFFERENTIAL_IN_BUFFER, DEV_PAD_BOOL_HAS_TRUE_DIFFERENTIAL_OUT_BUFFER,
+          DEV_PAD_BOOL_IS_LVDS_RX, DEV_PAD_BOOL_IS_LVDS_TX})
         pad.set_bool_data(flag);
     for (const auto flag : {DEV_PAD_BOOL_IS_BONDED, DEV_PAD_BOOL_IS_OCTRUP_PAD, DEV_PAD_BOOL_IS_OCTRDN_PAD})
         pad.set_bool_data(flag, false);
@@ -204,7 +205,9 @@ void PACKAGE_BUILDER::give_functions(DEV_PAD& pad, int side, int position) const
         if (function.is_vref()) {
             pad.set_string_data(DEV_PAD_STRING_VREF_NAME, function.name);
             pad.set_int_data(DEV_PAD_INT_FORCED_VREF, 1);
-            for (const auto flag : {DEV_PAD_BOOL_IS_USER_IO, DEV_PAD_BOOL_IS_IO_PAD, DEV_PAD_BOOL_IS_GENERAL_PURPOSE})
+            // A reference voltage is no I/O, so its pad is no half of a differential pair either.
+            for (const auto flag : {DEV_PAD_BOOL_IS_USER_IO, DEV_PAD_BOOL_IS_IO_PAD, DEV_PAD_BOOL_IS_GENERAL_PURPOSE,
+                                    DEV_PAD_BOOL_IS_DIFFERENTIAL_POSITIVE})
                 pad.set_bool_data(flag, false);
         }
     }
