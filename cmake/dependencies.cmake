@@ -5,6 +5,7 @@ find_package(fmt REQUIRED)           # fmt::fmt
 find_package(nlohmann_json REQUIRED) # nlohmann_json::nlohmann_json
 find_package(cereal REQUIRED)        # cereal::cereal
 find_package(ZLIB REQUIRED)          # ZLIB::ZLIB
+find_package(LibArchive REQUIRED)    # LibArchive::LibArchive
 find_package(CLI11 REQUIRED)         # CLI11::CLI11
 find_package(GTest REQUIRED)         # GTest::gtest, GTest::gmock
 find_package(benchmark REQUIRED)     # benchmark::benchmark

@@ -1,6 +1,7 @@
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/persist/dbm_info.h"
 #include "support/compile/test_compile.h"
 
 using testing::ElementsAre;
@@ -135,6 +136,38 @@ TEST_F(AtomModManager, AReusedFitIsPreservedAndRememberedForTheNextCompile)
 
     amm_create(AMM_MODE_NORMAL, netlist(), nullptr)->write_cached_information("map");
     EXPECT_EQ(amm_create_from_disk("map"), nullptr);
+}
+
+TEST_F(AtomModManager, ConnectionRecordsOfAFitAreFoundByNameInTheNextCompile)
+{
+    CDB_ATOM_NODE* clock = add_register("clock");
+    CDB_ATOM_NODE* sink = add_register("sink", clock);
+    const CDB_ATOM_ITERM* input = sink->get_input_term_by_type(DB_CLOCK);
+    AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, netlist(), nullptr);
+    EXPECT_FALSE(manager->has_iterm_info());
+    EXPECT_EQ(manager->get_iterm_info(input), nullptr);
+    AMM_ITERM_INFO* record = manager->create_iterm_info(input);
+    EXPECT_EQ(*record, AMM_ITERM_INFO{});
+    *record = {-120, 35, 0.25, 1.5F, 9.5F};
+    EXPECT_EQ(manager->create_iterm_info(input), record);
+    ASSERT_TRUE(manager->write_iterm_info(DBM_TYPE_CMP));
+
+    // The next compile: new atoms of the same names, loaded as the stage after synthesis.
+    CDB_ATOM_NODE::delete_node(sink);
+    CDB_ATOM_NODE* new_sink = add_register("sink", clock);
+    AMM_ATOM_MOD_MANAGER* previous = amm_create_from_disk(DBM_TYPE_MAP);
+    ASSERT_TRUE(previous);
+    EXPECT_TRUE(previous->has_iterm_info());
+    const AMM_ITERM_INFO* found = previous->get_iterm_info(new_sink->get_input_term_by_type(DB_CLOCK));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, (AMM_ITERM_INFO{-120, 35, 0.25, 1.5F, 9.5F}));
+    EXPECT_EQ(previous->get_iterm_info(add_register("other", clock)->get_input_term_by_type(DB_CLOCK)), nullptr);
+    amm_free(previous);
+
+    AMM_ATOM_MOD_MANAGER* empty = amm_create_from_disk(nullptr);
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(empty->has_iterm_info());
+    amm_free(empty);
 }
 
 } // namespace

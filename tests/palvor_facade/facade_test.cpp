@@ -1,7 +1,9 @@
 #include "platform/base/file_system.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dstr_text.h"
+#include "platform/facade/cmp_partition_database.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/persist/pdb_file.h"
 #include "support/compile/test_compile.h"
 
@@ -146,4 +148,60 @@ TEST(Facade, AProcessKilledWhileSavingLeavesAWholeDatabase)
         waitpid(writer, nullptr, 0);
         EXPECT_GE(load_generation(), 1);
     }
+}
+
+TEST(Facade, AFitIsKeptAsThePreviousOneAndFoundAgainByEveryStageThatNamesIt)
+{
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    grow_to(compile, 3);
+    EXPECT_FALSE(compile.facade()->copy_stage(CMP_STAGE_FITTED, CMP_STAGE_PREVIOUS_FIT));
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_FITTED));
+    ASSERT_TRUE(compile.facade()->copy_stage(CMP_STAGE_FITTED, CMP_STAGE_PREVIOUS_FIT));
+    ASSERT_TRUE(compile.facade()->copy_stage(CMP_STAGE_FITTED, CMP_STAGE_RR_PREVIOUS));
+    grow_to(compile, 5);
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_RR_CURRENT));
+
+    CMP_FACADE reader("top", "top");
+    HDB_CMP_ACTION_PT_INSTANCE* previous = reader.load_cap_instance("top", CMP_STAGE_PREVIOUS_FIT);
+    ASSERT_TRUE(previous);
+    EXPECT_EQ(CDB_CMP_ENTRY::get_chip_entry(previous)->get_atom_netlist()->size(), 3);
+    EXPECT_EQ(CDB_CMP_ENTRY::read_named_db_entries(previous, CDB_CMP_ENTRY::POST_FIT_COMPARISON)
+                  ->get_chip_db_entry()
+                  ->get_atom_netlist()
+                  ->size(),
+              3);
+    EXPECT_EQ(CDB_CMP_ENTRY::read_named_db_entries(previous, CDB_CMP_ENTRY::RR_PREVIOUS)
+                  ->get_chip_db_entry()
+                  ->get_atom_netlist()
+                  ->size(),
+              3);
+    const HDB_CMP_ACTION_PT_INSTANCE* current = reader.load_cap_instance("top", CMP_STAGE_RR_CURRENT);
+    ASSERT_TRUE(current);
+    EXPECT_EQ(CDB_CMP_ENTRY::get_chip_entry(current)->get_atom_netlist()->size(), 5);
+}
+
+TEST(Facade, APartitionKeepsItsDatabasesUnderItsFilePathByStage)
+{
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    grow_to(compile, 2);
+    const CMP_PARTITION_DATABASE fitted("db/compiled_partitions/top.low", DBM_TYPE_CMP);
+    EXPECT_EQ(fitted.get_file(DBM_SEGMENT::NETLIST), "db/compiled_partitions/top.low.cmp.cdb");
+    EXPECT_EQ(fitted.get_file(FIO_TYPE_FLOORPLAN_RESULTS), "db/compiled_partitions/top.low.cmp.dfp");
+    EXPECT_FALSE(fitted.exists());
+    EXPECT_EQ(fitted.read_chip(), nullptr);
+
+    fitted.write_chip(*compile.chip());
+    fitted.write_hierarchy(*compile.cap());
+    ASSERT_TRUE(fio_write_file(fitted.get_file(FIO_TYPE_ROUTING_CONSTRAINTS), "routes"));
+    EXPECT_TRUE(fitted.exists());
+    EXPECT_EQ(fitted.read_chip()->get_atom_netlist()->size(), 2);
+    EXPECT_EQ(fitted.read_hierarchy()->get_name(), "top");
+
+    ASSERT_TRUE(fitted.copy_to(DBM_TYPE_FITTER_RR_PREVIOUS));
+    const CMP_PARTITION_DATABASE previous("db/compiled_partitions/top.low", DBM_TYPE_FITTER_RR_PREVIOUS);
+    EXPECT_EQ(fio_read_file(previous.get_file(FIO_TYPE_ROUTING_CONSTRAINTS)), "routes");
+    EXPECT_TRUE(previous.exists());
+    ASSERT_TRUE(fitted.remove());
+    EXPECT_FALSE(fitted.exists());
+    EXPECT_TRUE(previous.exists());
 }

@@ -1,6 +1,7 @@
 #include "platform/netlist/cdb_atom_views.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/msf_mask_file.h"
 #include "platform/persist/pdb_file.h"
 #include "support/base/test_support.h"
 #include "support/netlist/test_netlist.h"
@@ -46,6 +47,19 @@ void build_fitted_design(const TEST_NETLIST& design)
     chip->get_pwr_tile_setting_info()->init_tiles(2);
     chip->get_pwr_tile_setting_info()->set_pwr_setting_of_tile(1, CDB_PWR_TILE_SETTING_LOW_POWER);
     chip->initialize_brackwen_info()->unused_pins = {"PIN_3"};
+
+    MSF_SCRIBE_INTERFACE* scribe = MSF_SCRIBE_MGR::create_msf_scribe();
+    scribe->set_num_regions(1);
+    const MSF_REGION_ID region = scribe->register_region_name("persona");
+    scribe->set_block_gid(40, region, MSF_BLOCK_REGION_OWNERSHIP);
+    scribe->set_block_gid(41, MSF_ILLEGAL_REGION_ID, MSF_BLOCK_INVARIANT);
+    scribe->set_routing_gid(700, MSF_STATIC_REGION_ID, 0);
+    scribe->add_global_routing_edge(701, 0xFFFFFFFF);
+    scribe->set_revision_flag(true);
+    MSF_PR_MASKS* masks = MSF_MASKS_MGR::create_msf_pr_masks(1);
+    scribe->write_pr_masks(masks);
+    MSF_SCRIBE_MGR::destroy_msf_scribe(scribe);
+    chip->set_pr_masks(masks);
 }
 
 std::string describe_atom(const CDB_ATOM_NODE* atom)
@@ -121,6 +135,12 @@ TEST(Database, AChipEntrySurvivesIntoAnotherProcess)
     EXPECT_EQ(*chip->get_dfp_result()->get_atom_tlr_name(9), "area");
     EXPECT_EQ(chip->get_pwr_tile_setting_info()->get_pwr_setting_of_tile(1), CDB_PWR_TILE_SETTING_LOW_POWER);
     EXPECT_EQ(chip->get_brackwen_info()->get_num_unused_pins(), 1);
+    ASSERT_TRUE(chip->get_pr_masks() && !chip->get_asd_masks());
+    EXPECT_TRUE(chip->get_pr_masks()->has_block_gid(40, 1, MSF_BLOCK_REGION_OWNERSHIP));
+    EXPECT_TRUE(chip->get_pr_masks()->has_block_gid(41, MSF_ILLEGAL_REGION_ID, MSF_BLOCK_INVARIANT));
+    EXPECT_EQ(chip->get_pr_masks()->get_routing_region(700), MSF_STATIC_REGION_ID);
+    EXPECT_EQ(chip->get_pr_masks()->get_data().region_names, std::vector<std::string>{"persona"});
+    EXPECT_TRUE(chip->get_pr_masks()->get_data().revision_flag);
 
     cap->write_pdb("second.hdb");
     chip->save("second.cdb");

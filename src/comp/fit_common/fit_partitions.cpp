@@ -8,12 +8,11 @@
 #include "platform/base/message.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist_splitter/asplit_netlist_splitter.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/project/idu_partition.h"
 #include "platform/toolbox/cut_atom_dumper.h"
-
-extern "C" bool asplit_start(CMP_FACADE* facade);
 
 BPM_BOUNDARY_PORT_MANAGER* fit_create_boundary_port_manager(CMP_FACADE& facade)
 {

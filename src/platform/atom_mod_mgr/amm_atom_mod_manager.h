@@ -98,6 +98,16 @@ public:
     virtual void record_dont_touch_atoms() = 0;
     virtual void verify_dont_touch_atoms() = 0;
 
+    // The connection records of the last fit, by input terminal. A terminal is known by its atom's name, its port and
+    // its index, so a record also finds the terminal in a netlist of a later compile. A lookup answers null when the
+    // terminal has no record; a creation answers the record that the terminal has, or a new one.
+    virtual AMM_ITERM_INFO* get_iterm_info(const CDB_ATOM_ITERM* iterm) = 0;
+    virtual AMM_ITERM_INFO* create_iterm_info(const CDB_ATOM_ITERM* iterm) = 0;
+    virtual bool has_iterm_info() const = 0;
+    // Saves the records as those of a stage's database; false, and the user is told, when the file cannot be written.
+    // A load for the post-synthesis stage finds those of the last fit.
+    virtual bool write_iterm_info(const char* database_type) = 0;
+
     virtual void dump(const std::string& file_name) = 0;
     // Saves the preservation levels for a later compile, under the default name when none is given.
     virtual void write_cached_information(const char* name) = 0;
@@ -112,7 +122,8 @@ extern "C" {
 AMM_ATOM_MOD_MANAGER* amm_create(e_AMM_MODE mode, CDB_ATOM_NETLIST* netlist, BPM_BOUNDARY_PORT_MANAGER* partitions);
 AMM_ATOM_MOD_MANAGER* amm_get_instance();
 void amm_destroy();
-// An independent manager with what an earlier compile cached under the name; null when it left nothing.
+// An independent manager with what an earlier compile cached under the database type: its preservation levels and its
+// connection records. Null when it left neither; without a type, an empty manager.
 AMM_ATOM_MOD_MANAGER* amm_create_from_disk(const char* name);
 void amm_free(AMM_ATOM_MOD_MANAGER* manager);
 }

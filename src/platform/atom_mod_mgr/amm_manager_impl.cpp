@@ -15,6 +15,7 @@
 namespace {
 
 constexpr PDB_SEGMENT_INFO k_cache_segment{"atom preservation levels", ".amm", 1};
+constexpr PDB_SEGMENT_INFO k_connection_segment{"connection records", ".amm_iterm", 1};
 
 constexpr AMM_REASON_SET k_asked_for_by_user = amm_reason_set({AMM_REASON_DONT_TOUCH, AMM_REASON_SYNTHESIS_PRESERVE});
 constexpr AMM_REASON_SET k_untouchable = amm_reason_set(
@@ -128,6 +129,14 @@ PDB_ARCHIVE get_cache_archive(const char* name)
     return PDB_ARCHIVE(fmt::format("{}.{}", gen_get_db_dir_full_name(), name ? name : DBM_TYPE_CMP));
 }
 
+// The records describe a fit. The stage after synthesis has none of its own, and finds those of the last fit.
+PDB_ARCHIVE get_connection_archive(const char* database_type)
+{
+    INTERNAL_ASSERT(database_type != nullptr);
+    const std::string_view type = database_type;
+    return get_cache_archive(type == DBM_TYPE_MAP ? DBM_TYPE_CMP : database_type);
+}
+
 } // namespace
 
 void AMM_MANAGER_IMPL::reset(e_AMM_MODE mode)
@@ -145,6 +154,7 @@ void AMM_MANAGER_IMPL::attach(CDB_ATOM_NETLIST* netlist, BPM_BOUNDARY_PORT_MANAG
     m_timing_is_off = false;
     m_dont_touch_inputs.clear();
     m_preserve_levels.clear();
+    m_iterm_info.clear();
     if (m_netlist)
         for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
             set_preserve_level(atom->get_id(), get_initial_preserve_level(atom));
@@ -397,6 +407,71 @@ bool AMM_MANAGER_IMPL::read_cached_information(const char* name)
     }
 }
 
+AMM_MANAGER_IMPL::ITERM_KEY AMM_MANAGER_IMPL::get_iterm_key(const CDB_ATOM_ITERM* iterm)
+{
+    INTERNAL_ASSERT(iterm != nullptr);
+    const CDB_ATOM_NODE* atom = iterm->get_my_node();
+    // An atom without a name can be found again only in its own compile, by its id.
+    std::string name = atom->get_string_hpath();
+    if (name.empty())
+        name = fmt::format("#{}", atom->get_id());
+    return {std::move(name), static_cast<int>(iterm->get_port_type()), iterm->get_literal_index()};
+}
+
+AMM_ITERM_INFO* AMM_MANAGER_IMPL::get_iterm_info(const CDB_ATOM_ITERM* iterm)
+{
+    const auto found = m_iterm_info.find(get_iterm_key(iterm));
+    return found == m_iterm_info.end() ? nullptr : &found->second;
+}
+
+AMM_ITERM_INFO* AMM_MANAGER_IMPL::create_iterm_info(const CDB_ATOM_ITERM* iterm)
+{
+    return &m_iterm_info[get_iterm_key(iterm)];
+}
+
+bool AMM_MANAGER_IMPL::write_iterm_info(const char* database_type)
+{
+    const PDB_ARCHIVE archive = get_connection_archive(database_type);
+    return pdb_try([&] {
+        if (m_iterm_info.empty()) {
+            archive.remove(k_connection_segment);
+            return;
+        }
+        pdb_write_segment(archive.filename(k_connection_segment), k_connection_segment, [&](PDB_SEGMENT_WRITER& out) {
+            out(static_cast<std::uint64_t>(m_iterm_info.size()));
+            for (const auto& [key, info] : m_iterm_info)
+                out(std::get<0>(key), std::get<1>(key), std::get<2>(key), info.slack, info.hold_slack, info.slack_ratio,
+                    info.min_delay_budget, info.max_delay_budget);
+        });
+    });
+}
+
+bool AMM_MANAGER_IMPL::read_iterm_info(const char* database_type)
+{
+    const PDB_ARCHIVE archive = get_connection_archive(database_type);
+    if (!archive.exists(k_connection_segment))
+        return false;
+    try {
+        std::map<ITERM_KEY, AMM_ITERM_INFO> records;
+        pdb_read_segment(archive.filename(k_connection_segment), k_connection_segment, [&](PDB_SEGMENT_READER& in) {
+            std::uint64_t count = 0;
+            in(count);
+            for (std::uint64_t record = 0; record < count; ++record) {
+                ITERM_KEY key;
+                AMM_ITERM_INFO info;
+                in(std::get<0>(key), std::get<1>(key), std::get<2>(key), info.slack, info.hold_slack, info.slack_ratio,
+                   info.min_delay_budget, info.max_delay_budget);
+                records.emplace(std::move(key), info);
+            }
+        });
+        m_iterm_info = std::move(records);
+        return true;
+    } catch (const PDB_DATABASE_EXCEPTION& failure) {
+        msg_post_warning(failure.what());
+        return false;
+    }
+}
+
 AMM_ATOM_MOD_UTILITY* AMM_MANAGER_IMPL::create_utility(e_AMM_ALGORITHM_TYPE_ENUM algorithm)
 {
     INTERNAL_ASSERT(algorithm == AMM_ALGORITHM_DUPLICATION || algorithm == AMM_ALGORITHM_PERIPHERY);
@@ -434,7 +509,11 @@ void amm_destroy()
 AMM_ATOM_MOD_MANAGER* amm_create_from_disk(const char* name)
 {
     auto manager = std::make_unique<AMM_MANAGER_IMPL>();
-    return manager->read_cached_information(name) ? manager.release() : nullptr;
+    if (!name)
+        return manager.release();
+    const bool has_levels = manager->read_cached_information(name);
+    const bool has_records = manager->read_iterm_info(name);
+    return has_levels || has_records ? manager.release() : nullptr;
 }
 
 void amm_free(AMM_ATOM_MOD_MANAGER* manager)

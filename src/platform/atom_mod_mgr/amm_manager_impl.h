@@ -3,6 +3,7 @@
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 class AMM_MANAGER_IMPL : public AMM_ATOM_MOD_MANAGER {
@@ -41,6 +42,13 @@ public:
 
     void record_dont_touch_atoms() override;
     void verify_dont_touch_atoms() override;
+    AMM_ITERM_INFO* get_iterm_info(const CDB_ATOM_ITERM* iterm) override;
+    AMM_ITERM_INFO* create_iterm_info(const CDB_ATOM_ITERM* iterm) override;
+    bool has_iterm_info() const override { return !m_iterm_info.empty(); }
+    bool write_iterm_info(const char* database_type) override;
+    // False when nothing is stored for the type.
+    bool read_iterm_info(const char* database_type);
+
     void dump(const std::string& file_name) override;
     void write_cached_information(const char* name) override;
 
@@ -78,6 +86,10 @@ private:
     std::unordered_map<OTERM_KEY, AMM_REASON_SET> m_protection;     // without what the preservation levels add
     std::map<int, e_AMM_ATOM_MOD_PRESERVE_LEVEL> m_preserve_levels; // by atom id; absent when nothing is preserved
     std::map<int, std::string> m_dont_touch_inputs;                 // by atom id
+    // Atom name, port and index.
+    using ITERM_KEY = std::tuple<std::string, int, int>;
+    static ITERM_KEY get_iterm_key(const CDB_ATOM_ITERM* iterm);
+    std::map<ITERM_KEY, AMM_ITERM_INFO> m_iterm_info;
     std::vector<std::unique_ptr<AMM_ATOM_MOD_UTILITY>> m_utilities;
 };
 

@@ -35,6 +35,21 @@ constexpr AMM_REASON_SET amm_reason_set(std::initializer_list<e_AMM_PROTECTION_R
     return set;
 }
 
+// What the last fit measured of one connection, kept for the next compile. A slack is in picoseconds.
+struct AMM_ITERM_INFO {
+    static constexpr std::int32_t k_no_slack = 2147483647;
+    // What timing analysis answers for a connection that it found no slack for; never stored as a slack.
+    static constexpr std::int32_t k_no_value_slack = -2147483647;
+
+    std::int32_t slack = k_no_slack;
+    std::int32_t hold_slack = k_no_slack;
+    double slack_ratio = 1.0;
+    float min_delay_budget = -1.0F;
+    float max_delay_budget = -1.0F;
+
+    bool operator==(const AMM_ITERM_INFO&) const = default;
+};
+
 enum e_AMM_ATOM_MOD_PRESERVE_LEVEL : int {
     AMM_PRESERVE_NOTHING = 0,
     AMM_PRESERVE_PLACEMENT = 1,

@@ -5,7 +5,8 @@
 #include <string_view>
 
 inline constexpr const char* GEN_DB_DIR_NAME = "db";
-inline constexpr const char* GEN_INCR_DB_DIR_NAME = "incremental_db";
+// The compiled partitions of incremental compiles lie beside the revision's own databases, in db/compiled_partitions/.
+inline constexpr const char* GEN_INCR_DB_DIR_NAME = "db";
 
 // The folder that holds bin/, lib/ and data/.
 std::string gen_get_palvor_path();

@@ -11,11 +11,18 @@ const char* fio_get_extension_string(FIO_EXTENSION_TYPE type)
     case FIO_TYPE_EQUATIONS: return ".eqn";
     case FIO_TYPE_ROUTING_CONSTRAINTS: return ".rcf";
     case FIO_TYPE_ATOMS: return ".atm";
+    case FIO_TYPE_HIERARCHY_EXCHANGE: return ".hdbx";
+    case FIO_TYPE_BOUNDARY_PORTS: return ".bpm";
+    case FIO_TYPE_DEBUG_INSTANCES: return ".sci";
     case FIO_TYPE_FLOORPLAN_RESULTS: return ".dfp";
     case FIO_TYPE_EXPORTED_PARTITION: return ".zxp";
     case FIO_TYPE_PARTITION_EXPORT_INFO: return ".zxp_info";
     case FIO_TYPE_PARTITION_INFO: return ".dpi";
+    case FIO_TYPE_CONNECTION_INFO: return ".amm";
+    case FIO_TYPE_LOG_DATABASE: return ".logdb";
     case FIO_TYPE_KEYPOINTS: return ".kpt";
+    case FIO_TYPE_SYNTHESIS_KEYPOINTS: return ".zkpt_map";
+    case FIO_TYPE_FIT_KEYPOINTS: return ".zkpt_cmp";
     }
     INTERNAL_ERROR_FMT("Unknown file type {}", static_cast<int>(type));
 }
@@ -57,4 +64,16 @@ FIO_PATH& FIO_PATH::extension(std::string_view text)
 {
     m_extension = text.empty() || text.starts_with('.') ? std::string(text) : "." + std::string(text);
     return *this;
+}
+
+FIO_PATH& FIO_PATH::extension(std::string_view first, FIO_EXTENSION_TYPE type)
+{
+    extension(first);
+    m_extension += fio_get_extension_string(type);
+    return *this;
+}
+
+FIO_PATH& FIO_PATH::extension(FIO_EXTENSION_TYPE first, FIO_EXTENSION_TYPE type)
+{
+    return extension(fio_get_extension_string(first), type);
 }

@@ -11,11 +11,18 @@ enum FIO_EXTENSION_TYPE {
     FIO_TYPE_EQUATIONS = 128,
     FIO_TYPE_ROUTING_CONSTRAINTS = 137,
     FIO_TYPE_ATOMS = 148,
+    FIO_TYPE_HIERARCHY_EXCHANGE = 150,
+    FIO_TYPE_BOUNDARY_PORTS = 151,
+    FIO_TYPE_DEBUG_INSTANCES = 154,
     FIO_TYPE_FLOORPLAN_RESULTS = 156,
     FIO_TYPE_EXPORTED_PARTITION = 166,
     FIO_TYPE_PARTITION_EXPORT_INFO = 167,
     FIO_TYPE_PARTITION_INFO = 168,
+    FIO_TYPE_CONNECTION_INFO = 173,
+    FIO_TYPE_LOG_DATABASE = 174,
     FIO_TYPE_KEYPOINTS = 177,
+    FIO_TYPE_SYNTHESIS_KEYPOINTS = 178, // also the type of a persona file among a revision's source files
+    FIO_TYPE_FIT_KEYPOINTS = 179,
 };
 
 // With its dot: ".pin".
@@ -43,6 +50,9 @@ public:
     // With or without its dot.
     FIO_PATH& extension(std::string_view text);
     FIO_PATH& extension(FIO_EXTENSION_TYPE type) { return extension(fio_get_extension_string(type)); }
+    // Two parts, such as a database type and a file type: ("map", FIO_TYPE_PARTITION_INFO) gives ".map.dpi".
+    FIO_PATH& extension(std::string_view first, FIO_EXTENSION_TYPE type);
+    FIO_PATH& extension(FIO_EXTENSION_TYPE first, FIO_EXTENSION_TYPE type);
 
     bool operator==(const FIO_PATH& other) const { return fullpath() == other.fullpath(); }
 

@@ -151,6 +151,17 @@ bool CMP_FACADE::save_cap_instance(CMP_STAGE_ENUM stage) const
     });
 }
 
+bool CMP_FACADE::copy_stage(CMP_STAGE_ENUM from, CMP_STAGE_ENUM to) const
+{
+    return pdb_try([&] {
+        const CMP_STAGE_DATABASE source(m_revision_name, from);
+        if (!source.exists())
+            throw PDB_DATABASE_EXCEPTION(
+                fmt::format("Can't keep the databases of revision {}: they were not stored", m_revision_name));
+        source.copy_to(CMP_STAGE_DATABASE(m_revision_name, to));
+    });
+}
+
 void CMP_FACADE::close_cap_instance(const HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
 {
     if (m_cap_instance == cap_inst)

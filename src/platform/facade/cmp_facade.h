@@ -19,6 +19,8 @@ enum CMP_STAGE_ENUM : int {
     CMP_STAGE_SYNTHESIZED = 4,
     CMP_STAGE_POST_OPERATIONS = 18, ///< a fit that stopped before its post-fit operations
     CMP_STAGE_PREVIOUS_FIT = 19,    ///< the copy of the last fit that the next one compares itself with
+    CMP_STAGE_RR_PREVIOUS = 20,     ///< rapid recompile: the synthesis that the last fit was made from
+    CMP_STAGE_RR_CURRENT = 21,      ///< rapid recompile: the last fit with the changes of the new synthesis merged in
 };
 
 /// What a compiler stage knows of the run that it is part of: names, device, databases and kind of run.
@@ -77,6 +79,9 @@ public:
     /// Stores the current action point with its database entries. Whenever the process ends, the stage holds either
     /// all of it or all that it held before. False, and the user is told, when a file cannot be written.
     bool save_cap_instance(CMP_STAGE_ENUM stage) const;
+    /// Copies the stored databases of one stage as those of another, as when a fit keeps itself as the previous fit.
+    /// False, and the user is told, when the first stage is not stored or a file cannot be written.
+    bool copy_stage(CMP_STAGE_ENUM from, CMP_STAGE_ENUM to) const;
     /// Destroys an action point that the facade owns.
     void close_cap_instance(const HDB_CMP_ACTION_PT_INSTANCE* cap_inst);
 

@@ -18,6 +18,8 @@ const char* database_type_of(CMP_STAGE_ENUM stage)
     case CMP_STAGE_SYNTHESIZED: return DBM_TYPE_MAP;
     case CMP_STAGE_POST_OPERATIONS: return DBM_TYPE_FITTER_POST_OPERATIONS;
     case CMP_STAGE_PREVIOUS_FIT: return DBM_TYPE_FITTER_POST_FIT_COMPARISON;
+    case CMP_STAGE_RR_PREVIOUS: return DBM_TYPE_FITTER_RR_PREVIOUS;
+    case CMP_STAGE_RR_CURRENT: return DBM_TYPE_FITTER_RR_CURRENT;
     }
     INTERNAL_ERROR("Unknown stage");
 }
@@ -34,6 +36,12 @@ void move_into_place(const std::string& file)
         std::filesystem::rename(pending(file), file, failure);
     if (failure)
         throw PDB_DATABASE_EXCEPTION(fmt::format("Can't replace database file {}: {}", file, failure.message()));
+}
+
+void copy_file(const std::string& from, const std::string& to)
+{
+    if (!FIO_FILE_SYSTEM::copy(from, to))
+        throw PDB_DATABASE_EXCEPTION(fmt::format("Can't copy database file {} to {}", from, to));
 }
 
 } // namespace
@@ -61,6 +69,21 @@ void CMP_STAGE_DATABASE::save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const
     db_entries->save(pending(m_netlist_file));
     cap_inst.write_pdb(pending(m_hierarchy_file));
     settle();
+}
+
+bool CMP_STAGE_DATABASE::exists() const
+{
+    settle();
+    return FIO_FILE_SYSTEM::exists(m_hierarchy_file) && FIO_FILE_SYSTEM::exists(m_netlist_file);
+}
+
+void CMP_STAGE_DATABASE::copy_to(const CMP_STAGE_DATABASE& other) const
+{
+    INTERNAL_ASSERT(exists());
+    other.settle();
+    copy_file(m_netlist_file, pending(other.m_netlist_file));
+    copy_file(m_hierarchy_file, pending(other.m_hierarchy_file));
+    other.settle();
 }
 
 void CMP_STAGE_DATABASE::settle() const

@@ -15,6 +15,9 @@ public:
     void save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const;
     // Completes an interrupted save that counts as done, and discards one that does not.
     void settle() const;
+    bool exists() const;
+    // The files of this stage become those of the other, with the same care as a save. The stage must exist.
+    void copy_to(const CMP_STAGE_DATABASE& other) const;
 
 private:
     bool is_pending_save_intact() const;

@@ -4,6 +4,7 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_re_netlist.h"
+#include "platform/netlist/msf_mask_file.h"
 #include "platform/persist/pdb_segment.h"
 
 #include "platform/base/internal_error.h"
@@ -12,7 +13,7 @@
 
 // Each changes with the layout, and so also with cdb_chip_options.def and the alternatives of CGA_VALUE.
 constexpr PDB_SEGMENT_INFO k_netlist_segment{"atom netlist", ".cdb", 1};
-constexpr PDB_SEGMENT_INFO k_chip_segment{"chip entry", ".cdb", 1};
+constexpr PDB_SEGMENT_INFO k_chip_segment{"chip entry", ".cdb", 2}; // 2: the region bit masks
 
 static void save(PDB_SEGMENT_WRITER& out, const CDB_LUTMASK& mask)
 {
@@ -215,6 +216,8 @@ public:
     {
         transfer_fields(out, const_cast<CDB_CHIP_DB_ENTRY&>(chip));
         out(chip.m_brackwen_info ? std::optional(*chip.m_brackwen_info) : std::nullopt);
+        write_masks(out, chip.m_pr_masks.get());
+        write_masks(out, chip.m_asd_masks.get());
         out(chip.m_atom_netlist != nullptr);
         if (chip.m_atom_netlist)
             write(out, *chip.m_atom_netlist);
@@ -227,6 +230,8 @@ public:
         transfer_fields(in, *chip);
         if (const auto brackwen = read_value<std::optional<CDB_BRACKWEN_INFO>>(in))
             *chip->initialize_brackwen_info() = *brackwen;
+        chip->m_pr_masks = read_masks<MSF_PR_MASKS>(in);
+        chip->m_asd_masks = read_masks<MSF_MASKS>(in);
         if (read_value<bool>(in))
             chip->set_atom_netlist(read_netlist(in));
         read_routing(in, *chip->m_re_netlist);
@@ -234,6 +239,41 @@ public:
     }
 
 private:
+    static void write_masks(PDB_SEGMENT_WRITER& out, const MSF_MASKS_BASE* masks)
+    {
+        out(masks != nullptr);
+        if (masks)
+            transfer_mask_data(out, const_cast<MSF_MASK_DATA&>(masks->get_data()));
+    }
+
+    template <class MASKS>
+    static std::unique_ptr<MASKS> read_masks(PDB_SEGMENT_READER& in)
+    {
+        if (!read_value<bool>(in))
+            return nullptr;
+        MSF_MASK_DATA data;
+        transfer_mask_data(in, data);
+        auto masks = std::make_unique<MASKS>(data.num_regions);
+        masks->m_data = std::move(data);
+        return masks;
+    }
+
+    template <class ARCHIVE>
+    static void transfer_mask_data(ARCHIVE& archive, MSF_MASK_DATA& data)
+    {
+        // The kind of a block mask goes as its number.
+        std::map<std::pair<MSF_REGION_ID, int>, std::set<std::uint32_t>> block_gids;
+        for (const auto& [key, gids] : data.block_gids)
+            block_gids[{key.first, key.second}] = gids;
+        archive(data.num_regions, data.region_names, block_gids, data.routing_gids, data.global_routing_edges,
+                data.power_tiles, data.revision_flag, data.scrub);
+        if constexpr (ARCHIVE::is_loading::value) {
+            data.block_gids.clear();
+            for (const auto& [key, gids] : block_gids)
+                data.block_gids[{key.first, static_cast<MSF_BLOCK_MASK_KIND>(key.second)}] = gids;
+        }
+    }
+
     // The transfer functions list the plain fields once, for both directions.
     template <class ARCHIVE>
     static void transfer_fields(ARCHIVE& archive, CDB_ATOM_NODE& atom)

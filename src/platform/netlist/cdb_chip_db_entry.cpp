@@ -3,6 +3,7 @@
 #include "platform/device/dstr_text.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_re_netlist.h"
+#include "platform/netlist/msf_mask_file.h"
 
 CDB_CHIP_DB_ENTRY::CDB_CHIP_DB_ENTRY()
     : m_re_netlist(std::make_unique<CDB_RE_NETLIST>()), m_dfp_result(std::make_unique<CDB_DFP_RESULT>()),
@@ -10,6 +11,16 @@ CDB_CHIP_DB_ENTRY::CDB_CHIP_DB_ENTRY()
 {}
 
 CDB_CHIP_DB_ENTRY::~CDB_CHIP_DB_ENTRY() = default;
+
+void CDB_CHIP_DB_ENTRY::set_pr_masks(MSF_PR_MASKS* masks)
+{
+    m_pr_masks.reset(masks);
+}
+
+void CDB_CHIP_DB_ENTRY::set_asd_masks(MSF_MASKS* masks)
+{
+    m_asd_masks.reset(masks);
+}
 
 std::string CDB_CHIP_DB_ENTRY::get_device_name() const
 {

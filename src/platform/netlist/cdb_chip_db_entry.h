@@ -17,6 +17,8 @@
 #include <vector>
 
 class HDB_CHIP;
+class MSF_MASKS;
+class MSF_PR_MASKS;
 class U2B_BCM_NETLIST;
 class U2B_CONFIG_DB;
 
@@ -134,6 +136,12 @@ public:
     /// Drops the record unless a fit has saved its unused pins there.
     void clear_brackwen_info();
     void pdb_delete_brackwen_info() { m_brackwen_info.reset(); }
+    /// The region bit masks of partial reconfiguration and of error-detection regions, which the entry takes over and
+    /// stores. Null until a fit commits them.
+    MSF_PR_MASKS* get_pr_masks() const { return m_pr_masks.get(); }
+    void set_pr_masks(MSF_PR_MASKS* masks);
+    MSF_MASKS* get_asd_masks() const { return m_asd_masks.get(); }
+    void set_asd_masks(MSF_MASKS* masks);
 
     // Device options and marks.
 #define FLAG(name)                                                                                                     \
@@ -262,4 +270,6 @@ private:
     std::unique_ptr<CDB_DFP_RESULT> m_dfp_result;
     std::unique_ptr<CDB_PWR_TILE_SETTING_INFO> m_power_tiles;
     std::unique_ptr<CDB_BRACKWEN_INFO> m_brackwen_info;
+    std::unique_ptr<MSF_PR_MASKS> m_pr_masks;
+    std::unique_ptr<MSF_MASKS> m_asd_masks;
 };

@@ -14,6 +14,8 @@ const char* get_database_type(CDB_CMP_ENTRY::STAGE stage)
     case CDB_CMP_ENTRY::POST_FIT: return DBM_TYPE_CMP;
     case CDB_CMP_ENTRY::FITTER_POST_OPERATIONS: return DBM_TYPE_FITTER_POST_OPERATIONS;
     case CDB_CMP_ENTRY::POST_FIT_COMPARISON: return DBM_TYPE_FITTER_POST_FIT_COMPARISON;
+    case CDB_CMP_ENTRY::RR_PREVIOUS: return DBM_TYPE_FITTER_RR_PREVIOUS;
+    case CDB_CMP_ENTRY::RR_CURRENT: return DBM_TYPE_FITTER_RR_CURRENT;
     }
     INTERNAL_ERROR_FMT("Unknown database stage {}", static_cast<int>(stage));
 }

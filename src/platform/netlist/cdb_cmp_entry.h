@@ -57,6 +57,8 @@ public:
         POST_FIT = 3,
         FITTER_POST_OPERATIONS = 9,
         POST_FIT_COMPARISON = 10,
+        RR_PREVIOUS = 20,
+        RR_CURRENT = 21,
     };
 
     /// The entries that the action point holds; null when it is null or holds none. They are loaded along with it,

@@ -1,0 +1,24 @@
+// The interface of the library "netlist_splitter". After a fit of a design with partitions, it stores each partition's
+// share of the compile as databases of its own. Its users bind it by name and do not link it.
+#pragma once
+
+#include <string>
+
+class BPM_BOUNDARY_PORT_MANAGER;
+class CDB_ATOM_NETLIST;
+class CMP_FACADE;
+
+enum ASPLIT_STAGE : int { ASPLIT_STAGE_POST_SYNTHESIS = 1, ASPLIT_STAGE_POST_FIT = 2 };
+
+extern "C" {
+// For every partition of the active boundary-port manager: its post-synthesis and post-fit databases (chip entry and
+// hierarchy), its boundary ports, routing constraints and floorplan result, under its file path in
+// db/compiled_partitions/. False, and the user is told, when a file cannot be written.
+bool asplit_start(CMP_FACADE* facade);
+// The log database of an exported partition: for each stage, the partition's atoms with their names and locations.
+void asplit_create_zxp_logdb(ASPLIT_STAGE stage, std::string partition, std::string revision, CDB_ATOM_NETLIST* netlist,
+                             BPM_BOUNDARY_PORT_MANAGER* bp_manager, std::string path);
+// Takes the partition's atoms out of the netlist and leaves a black box in their place: one atom of the black-box
+// type whose inputs and outputs take over the partition's connections to the rest.
+bool asplit_blackbox_one_partition(CDB_ATOM_NETLIST* netlist, int partition);
+}
