@@ -51,7 +51,9 @@ void ZTK_ZIC_UTILITY::choose_post_fit_device()
 {
     const HDB_CMP_ACTION_PT_INSTANCE* cap = m_facade->get_cap_instance();
     INTERNAL_ASSERT(cap);
-    const std::string& name = cap->get_chip()->get_device()->get_name();
+    const HDB_CHIP* hdb_chip = cap->get_chip();
+    INTERNAL_ASSERT(hdb_chip);
+    const std::string& name = hdb_chip->get_device()->get_name();
     if (gen_stricmp(name, HDB_DEVICE::k_automatic) == 0 || dstr_exists_dev_family_enum_by_string(name))
         take_device_from_partitions();
     else if (dstr_exists_dev_part_enum_by_string(name))
