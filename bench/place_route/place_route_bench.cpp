@@ -29,7 +29,8 @@ void place_and_route(benchmark::State& state, const char* part, TEST_DESIGN_SHAP
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
             TEST_NETLIST::place(atom, placement.sites[atom->get_id()]);
-        if (const std::string failure = pnr_route(device, *design.netlist(), *design.routing()); !failure.empty())
+        if (const std::string failure = pnr_route(device, *design.netlist(), *design.routing()).failure;
+            !failure.empty())
             return state.SkipWithError(failure.c_str());
     }
     if (const std::string fault = test_find_layout_fault(design); !fault.empty())

@@ -7,10 +7,13 @@
 #include "platform/device/dev_pad_info.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/device/dstr_text.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "support/base/test_support.h"
 #include "support/design/test_design.h"
 
 #include <fmt/format.h>
+
+#include <deque>
 
 using testing::AllOf;
 using testing::ElementsAre;
@@ -56,7 +59,12 @@ protected:
         return placement.failure;
     }
 
-    std::string route() { return pnr_route(device(), *design.netlist(), *design.routing()); }
+    std::string route()
+    {
+        PNR_ROUTING routing = pnr_route(device(), *design.netlist(), *design.routing(), rules);
+        warnings = std::move(routing.warnings);
+        return routing.failure;
+    }
 
     std::string fit()
     {
@@ -95,6 +103,8 @@ protected:
     TEST_NETLIST design;
     PNR_PROBLEM problem{.netlist = design.netlist(), .effort = 0.1};
     PNR_PLACEMENT placement;
+    PNR_ROUTING_RULES rules;
+    std::vector<std::string> warnings;
 };
 
 struct CASE {
@@ -303,6 +313,198 @@ TEST_F(PlaceRoute, TheSearchGivesUpOnAnElementThatTwoNetsNeed)
     const std::optional<PNR_SEARCH_FAILURE> failure = pnr_search_routes(die, nets, {});
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->contested, buffer);
+}
+
+// The elements from the input's source up to the input.
+std::vector<DEV_GLOBAL_ID> route_of(const CDB_ATOM_ITERM* input)
+{
+    std::vector<DEV_GLOBAL_ID> path;
+    for (const CDB_RE_NODE* node = input->get_equivalent_re_iterm()->get_source_node(); node->is_routing_resource();
+         node = node->get_source_node())
+        path.insert(path.begin(), node->get_global_id());
+    return path;
+}
+
+// The first connection of the design that the search routes: one that runs from block to block over row wires.
+CDB_ATOM_ITERM* find_general_connection(const TEST_NETLIST& design, const DEV_DIE_INFO& die)
+{
+    for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+        for (CDB_ATOM_ITERM* input : atom->iterms())
+            if (input->get_source() && route_of(input).size() > 3 &&
+                die.get_element_enum(route_of(input)[1]) == DEV_ELEMENT_ROW_WIRE)
+                return input;
+    return nullptr;
+}
+
+// Another way from the source's block to the input line that the route ends with, avoiding the route's second element.
+std::vector<DEV_GLOBAL_ID> find_detour(const DEV_DIE_INFO& die, const CDB_ATOM_ITERM* input)
+{
+    const std::vector<DEV_GLOBAL_ID> route = route_of(input);
+    std::map<DEV_GLOBAL_ID, DEV_GLOBAL_ID> reached_from = {{route[0], DEV_ILLEGAL_GLOBAL_ID}, {route[1], 0}};
+    for (std::deque<DEV_GLOBAL_ID> queue = {route[0]}; !queue.empty(); queue.pop_front())
+        for (const DEV_GLOBAL_ID next : die.get_fanouts(queue.front()))
+            if (die.is_router_id(next) && reached_from.try_emplace(next, queue.front()).second) {
+                if (next == route.back()) {
+                    std::vector<DEV_GLOBAL_ID> path;
+                    for (DEV_GLOBAL_ID at = next; at != DEV_ILLEGAL_GLOBAL_ID; at = reached_from.at(at))
+                        path.insert(path.begin(), at);
+                    return path;
+                }
+                queue.push_back(next);
+            }
+    return {};
+}
+
+std::string rcf_line(const DEV_DIE_INFO& die, DEV_GLOBAL_ID gid)
+{
+    const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE choice = rcf_choice_of_element(die, gid);
+    return fmt::format("  route {} X{} Y{} I{}\n", id_text(choice.get_element_type(), "DEV_ELEMENT_"),
+                       choice.get_value(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::X),
+                       choice.get_value(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::Y),
+                       choice.get_value(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::INDEX));
+}
+
+TEST_F(PlaceRoute, KeptRoutesComeBackWireForWire)
+{
+    generate({.logic_cells = 400, .rams = 1, .multipliers = 1, .clocks = 2});
+    ASSERT_EQ(fit(), "");
+    RCF_INTERFACE_WRAPPER collected;
+    ASSERT_TRUE(collected.collect(design.netlist(), RCF_COLLECT_ROUTING));
+
+    RCF_INTERFACE_WRAPPER read;
+    ASSERT_TRUE(read.read_text(collected.to_text(false, nullptr, nullptr), "top.rcf", false, false))
+        << read.get_error();
+    rules.constraints = &read;
+    design.routing()->clear_all_data();
+    ASSERT_EQ(route(), "") << testing::PrintToString(warnings);
+    EXPECT_THAT(warnings, testing::IsEmpty());
+    RCF_INTERFACE_WRAPPER again;
+    ASSERT_TRUE(again.collect(design.netlist(), RCF_COLLECT_ROUTING));
+    EXPECT_TRUE(again == collected);
+    EXPECT_EQ(test_find_layout_fault(design), "");
+}
+
+TEST_F(PlaceRoute, AHandWrittenRouteIsTakenAndTheRestRoutesAroundIt)
+{
+    generate({.logic_cells = 200});
+    ASSERT_EQ(fit(), "");
+    const DEV_DIE_INFO& die = *device().get_die_info();
+    CDB_ATOM_ITERM* input = find_general_connection(design, die);
+    ASSERT_NE(input, nullptr);
+    const std::vector<DEV_GLOBAL_ID> detour = find_detour(die, input);
+    ASSERT_FALSE(detour.empty());
+    ASSERT_NE(detour, route_of(input));
+
+    std::string text = fmt::format("net \"{}\" hard\n", input->get_source()->get_string_hpath());
+    for (const DEV_GLOBAL_ID gid : detour)
+        text += rcf_line(die, gid);
+    text += fmt::format("  dest \"{}\" {} {}\nend\n", input->get_my_node()->get_string_hpath(),
+                        input->get_wysiwyg_port_name(), input->get_literal_index());
+    RCF_INTERFACE_WRAPPER hand;
+    ASSERT_TRUE(hand.read_text(text, "hand.rcf", false, false)) << hand.get_error();
+    rules.constraints = &hand;
+    ASSERT_EQ(route(), "");
+    EXPECT_EQ(route_of(input), detour);
+    EXPECT_EQ(test_find_layout_fault(design), "");
+}
+
+std::string rcf_net(const DEV_DIE_INFO& die, const CDB_ATOM_ITERM* input, const std::vector<DEV_GLOBAL_ID>& route,
+                    const char* flags)
+{
+    std::string text = fmt::format("net \"{}\"{}\n", input->get_source()->get_string_hpath(), flags);
+    for (const DEV_GLOBAL_ID gid : route)
+        text += rcf_line(die, gid);
+    return text + fmt::format("  dest \"{}\" {} {}\nend\n", input->get_my_node()->get_string_hpath(),
+                              input->get_wysiwyg_port_name(), input->get_literal_index());
+}
+
+TEST_F(PlaceRoute, ARouteThatCannotBeKeptFailsWhenHardAndIsNamedWhenNot)
+{
+    generate({.logic_cells = 200});
+    ASSERT_EQ(fit(), "");
+    const DEV_DIE_INFO& die = *device().get_die_info();
+    // Two nets that come into one block over row wires, where the first could take the other's input line.
+    std::vector<const CDB_ATOM_ITERM*> arriving;
+    for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            if (input->get_source() && route_of(input).size() > 2 &&
+                die.get_element_enum(route_of(input).rbegin()[1]) == DEV_ELEMENT_ROW_WIRE)
+                arriving.push_back(input);
+    const CDB_ATOM_ITERM *first = nullptr, *second = nullptr;
+    for (const CDB_ATOM_ITERM* a : arriving)
+        for (const CDB_ATOM_ITERM* b : arriving) {
+            const std::span<const DEV_GLOBAL_ID> driven = die.get_fanouts(route_of(a).rbegin()[1]);
+            if (!second && a->get_source() != b->get_source() && std::ranges::count(driven, route_of(b).back()))
+                std::tie(first, second) = std::pair(a, b);
+        }
+    const std::vector<DEV_GLOBAL_ID> second_route = route_of(second); // the hard case leaves nothing routed
+    std::vector<DEV_GLOBAL_ID> claiming = route_of(first);
+    claiming.back() = second_route.back();
+    const std::string net = second->get_source()->get_string_hpath();
+    for (const char* flags : {" hard", ""}) {
+        RCF_INTERFACE_WRAPPER set;
+        ASSERT_TRUE(set.read_text(rcf_net(die, first, claiming, " hard"), "first.rcf", false, false))
+            << set.get_error();
+        RCF_INTERFACE_WRAPPER other;
+        ASSERT_TRUE(other.read_text(rcf_net(die, second, second_route, flags), "second.rcf", false, false));
+        set.merge(&other, nullptr);
+        rules.constraints = &set;
+        const std::string failure = route();
+        if (*flags) {
+            EXPECT_THAT(failure, AllOf(HasSubstr("net \"" + net + "\" (second.rcf:"),
+                                       HasSubstr("taken by net \"" + first->get_source()->get_string_hpath())));
+        } else {
+            ASSERT_EQ(failure, "");
+            EXPECT_THAT(warnings, ElementsAre(AllOf(HasSubstr("net \"" + net + "\""), HasSubstr("routed afresh"))));
+            EXPECT_EQ(route_of(first), claiming);
+            EXPECT_EQ(test_find_layout_fault(design), "");
+        }
+    }
+}
+
+TEST_F(PlaceRoute, AConstraintOnAWireThatTheDeviceLacksFailsWithTheFileAndTheLine)
+{
+    generate({.logic_cells = 10});
+    ASSERT_EQ(fit(), "");
+    RCF_INTERFACE_WRAPPER set;
+    // Read without a device, as a set that comes from elsewhere may have been.
+    RCF_INTERFACE_SIGNAL_CONSTRAINT net("lut0");
+    net.add_destination(
+        RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::destination("lut1", "DATAA", 0),
+        net.add_step({RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::element(DEV_ELEMENT_ROW_WIRE, 90, 1, -1, 0)}, -1));
+    set.add_signal_constraint(net);
+    rules.constraints = &set;
+    EXPECT_THAT(route(), HasSubstr("net \"lut0\" names a wire that the device lacks: ROW_WIRE_X90_Y1_I0"));
+    EXPECT_FALSE(design.routing()->has_nodes());
+}
+
+TEST_F(PlaceRoute, AConfiningRegionKeepsItsNetsInside)
+{
+    generate({.logic_cells = 200, .registered_percent = 0});
+    const GEN_RECT area{5, 3, 3, 3};
+    add_region({.name = "secured", .bounds = area}, 0, 29);
+    ASSERT_EQ(place(), "");
+    rules.confining_areas = {area};
+    rules.region_names = {"secured"};
+    rules.confining_region.assign(design.netlist()->get_id_bound(), PNR_NONE);
+    for (int cell = 0; cell < 30; ++cell)
+        rules.confining_region[design.find(fmt::format("lut{}", cell))->get_id()] = 0;
+    ASSERT_EQ(route(), "");
+    const DDKN_ROUTE_INFO& graph = *device().get_die_info()->get_ddkn_die_info()->get_route_info();
+    int confined = 0;
+    for (int cell = 1; cell < 30; ++cell)
+        for (const CDB_ATOM_ITERM* input : design.find(fmt::format("lut{}", cell))->iterms())
+            if (input->get_source() && rules.confining_region[input->get_source_node()->get_id()] == 0) {
+                ++confined;
+                for (const DEV_GLOBAL_ID gid : route_of(input))
+                    EXPECT_TRUE(
+                        area.contains(graph.get_route_element(gid)->get_x(), graph.get_route_element(gid)->get_y()));
+            }
+    EXPECT_GT(confined, 10);
+
+    // Members in two corners of the region, which is then taken as one cell only.
+    rules.confining_areas = {GEN_RECT{area.x, area.y, 1, 1}};
+    EXPECT_THAT(route(), AllOf(HasSubstr("must stay within placement region \"secured\""), HasSubstr("node \"lut")));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/placement/fmain_xacto_region_list.h"
 #include "platform/project/hdb_action_point.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -84,11 +85,13 @@ VPR_RESULT FITAPI::run() const
         return give_up("place", placement.failure);
     write_back(placement);
 
-    const std::string failure =
+    const PNR_ROUTING routing =
         pnr_route(device, *m_env->get_atom_netlist(), *m_env->get_chip_db_entry()->get_re_netlist(),
-                  report_between(k_placer_percent, 100));
-    if (!failure.empty())
-        return give_up("route", failure);
+                  read_routing_rules(problem, placement), report_between(k_placer_percent, 100));
+    for (const std::string& warning : routing.warnings)
+        msg_post_warning(warning);
+    if (!routing.failure.empty())
+        return give_up("route", routing.failure);
     if (m_env->tdc_is_on())
         analyse_timing();
     return VPR_SUCCESS;
@@ -122,6 +125,31 @@ PNR_PROBLEM FITAPI::read_problem() const
         problem.constraints[atom->get_id()] =
             translate(m_env->get_design()->get_atom_location_constraint(atom->get_id()), regions);
     return problem;
+}
+
+// The process's routing constraints, and the regions whose nets must stay inside them.
+PNR_ROUTING_RULES FITAPI::read_routing_rules(const PNR_PROBLEM& problem, const PNR_PLACEMENT& placement) const
+{
+    PNR_ROUTING_RULES rules{.constraints = rcf_drl_get_rcf_wrapper_ptr()};
+    const FMAIN_XACTO_REGION_LIST& regions = *m_env->get_xacto_region_list();
+    bool any_confining = false;
+    for (int id = 0; id < regions.get_num_xacto_regions(); ++id) {
+        const FMAIN_XACTO_REGION* region = regions.get_xr(id);
+        const bool confines = region && region->confines_routing && id < std::ssize(placement.regions);
+        rules.confining_areas.push_back(confines ? std::optional(placement.regions[id]) : std::nullopt);
+        rules.region_names.push_back(region ? region->name : std::string());
+        any_confining |= confines;
+    }
+    if (!any_confining)
+        return rules;
+    rules.confining_region.assign(problem.constraints.size(), PNR_NONE);
+    for (std::size_t atom = 0; atom < problem.constraints.size(); ++atom) {
+        // A member of a region inside a confining one stays in the outer region too.
+        for (int region = problem.constraints[atom].region; region != PNR_NONE; region = regions.get_parent_id(region))
+            if (region < std::ssize(rules.confining_areas) && rules.confining_areas[region])
+                rules.confining_region[atom] = region;
+    }
+    return rules;
 }
 
 PNR_PROGRESS FITAPI::report_between(int first_percent, int last_percent) const

@@ -2,6 +2,7 @@
 
 #include "fitter/fitcc/expert/fitcc_engine_api.h"
 #include "host/place_route/pnr_problem.h"
+#include "host/place_route/pnr_router.h"
 
 class FITAPI {
 public:
@@ -14,6 +15,7 @@ public:
 
 private:
     PNR_PROBLEM read_problem() const;
+    PNR_ROUTING_RULES read_routing_rules(const PNR_PROBLEM& problem, const PNR_PLACEMENT& placement) const;
     PNR_PROGRESS report_between(int first_percent, int last_percent) const;
     void write_back(const PNR_PLACEMENT& placement) const;
     void analyse_timing() const;

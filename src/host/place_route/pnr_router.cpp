@@ -2,6 +2,7 @@
 #include "host/place_route/pnr_router.h"
 
 #include "host/place_route/pnr_connections.h"
+#include "host/place_route/pnr_kept_routes.h"
 #include "host/place_route/pnr_ram_pins.h"
 #include "host/place_route/pnr_search.h"
 #include "platform/device/ddkn_place_info.h"
@@ -40,15 +41,16 @@ struct TAP {
 
 class ROUTER {
 public:
-    ROUTER(const DEV_DEVICE& device, CDB_RE_NETLIST& routing)
-        : m_die(*device.get_die_info()->get_ddkn_die_info()), m_graph(*m_die.get_route_info()), m_routing(routing)
+    ROUTER(const DEV_DEVICE& device, CDB_RE_NETLIST& routing, const PNR_ROUTING_RULES& rules)
+        : m_device(device), m_die(*device.get_die_info()->get_ddkn_die_info()), m_graph(*m_die.get_route_info()),
+          m_routing(routing), m_rules(rules)
     {
         for (const DEV_GLOBAL_ID region_line : m_die.get_global_ids(DEV_ELEMENT_ROW_CLOCK))
             for (const DEV_GLOBAL_ID clock_line : m_die.get_fanouts(region_line))
                 m_clock_lines[cell_of(clock_line)].emplace_back(region_line, clock_line);
     }
 
-    std::string route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_progress);
+    PNR_ROUTING route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_progress);
 
 private:
     using CELL = std::pair<int, int>;
@@ -57,18 +59,30 @@ private:
     {
         return {m_graph.get_route_element(gid)->get_x(), m_graph.get_route_element(gid)->get_y()};
     }
+    std::string keep_routes(const CDB_ATOM_NETLIST& netlist);
     std::string plan(SIGNAL& signal, int number_on_atom);
+    // The area that all of the output's routing must lie within; nullopt when it is not confined.
+    std::optional<GEN_RECT> confinement_of(const CDB_ATOM_OTERM* output) const;
+    std::string check_confinement(const CDB_ATOM_ITERM* input, const GIDS& elements, const GEN_RECT& area) const;
+    bool is_taken_by_other(DEV_GLOBAL_ID gid, const CDB_ATOM_OTERM* output) const;
+    GIDS free_for(const CDB_ATOM_OTERM* output, GIDS gids) const;
+    std::vector<int> reserve_kept_wires() const;
+    void fix_kept_hops(const SIGNAL& signal, PNR_NET& net) const;
     GIDS find_clock_path(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID global_line, CELL cell);
     GIDS find_control_line(const CDB_ATOM_ITERM* input) const;
     GIDS choose_buffers(const CDB_ATOM_OTERM* output, GIDS buffers) const;
     std::string check_input_lines() const;
     std::string explain(const PNR_SEARCH_FAILURE& failure) const;
+    std::string region_name_of(const CDB_ATOM_OTERM* output) const;
     void write(const SIGNAL& signal);
     TAP extend(TAP tap, DEV_GLOBAL_ID gid);
 
+    const DEV_DEVICE& m_device;
     const DDKN_DIE_INFO& m_die;
     const DDKN_ROUTE_INFO& m_graph;
     CDB_RE_NETLIST& m_routing;
+    const PNR_ROUTING_RULES& m_rules;
+    PNR_KEPT_ROUTES m_kept;
     std::vector<SIGNAL> m_signals;
     std::vector<PNR_NET> m_nets;
     std::map<CELL, std::vector<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>>> m_clock_lines; // with their region lines
@@ -82,22 +96,25 @@ std::string cannot_connect(const CDB_ATOM_ITERM* input, std::string_view reason)
                        input->get_wysiwyg_port_name(), pnr_name_of(input->get_my_node()), reason);
 }
 
-std::string ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_progress)
+PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_progress)
 {
     m_routing.clear_all_data();
     m_routing.set_associated_atom_netlist(&netlist);
+    if (std::string failure = keep_routes(netlist); !failure.empty())
+        return {std::move(failure)};
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         int number_on_atom = 0;
         for (CDB_ATOM_OTERM* output : atom->oterms()) {
             if (std::string failure = plan(m_signals.emplace_back(SIGNAL{output}), number_on_atom); !failure.empty())
-                return failure;
+                return {std::move(failure)};
             number_on_atom += output->has_fanout() && !pnr_is_dedicated(output->get_first_fanout());
         }
     }
     if (std::string failure = check_input_lines(); !failure.empty())
-        return failure;
-    if (const std::optional<PNR_SEARCH_FAILURE> failure = pnr_search_routes(m_die, m_nets, report_progress))
-        return explain(*failure);
+        return {std::move(failure)};
+    if (const std::optional<PNR_SEARCH_FAILURE> failure =
+            pnr_search_routes(m_die, m_nets, reserve_kept_wires(), report_progress))
+        return {explain(*failure), std::move(m_kept.warnings)};
 
     for (CDB_ATOM_NODE* atom : netlist.nodes()) {
         const DEV_ELEMENT_DESC& site = *m_die.get_element_desc(atom->get_location_index());
@@ -106,6 +123,79 @@ std::string ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
     }
     for (const SIGNAL& signal : m_signals)
         write(signal);
+    return {{}, std::move(m_kept.warnings)};
+}
+
+// A kept route's region line belongs to its signal, so that others take the next line of the region.
+std::string ROUTER::keep_routes(const CDB_ATOM_NETLIST& netlist)
+{
+    if (!m_rules.constraints)
+        return {};
+    m_kept = pnr_keep_routes(m_device, netlist, *m_rules.constraints);
+    for (const auto& [input, path] : m_kept.paths)
+        for (const DEV_GLOBAL_ID gid : path)
+            if (m_die.get_element_enum(gid) == DEV_ELEMENT_ROW_CLOCK)
+                m_owner_of_region_line.emplace(gid, input->get_source());
+    return m_kept.failure;
+}
+
+bool ROUTER::is_taken_by_other(DEV_GLOBAL_ID gid, const CDB_ATOM_OTERM* output) const
+{
+    const CDB_ATOM_OTERM* owner = m_kept.owners.empty() ? nullptr : m_kept.owners[gid];
+    return owner && owner != output;
+}
+
+GIDS ROUTER::free_for(const CDB_ATOM_OTERM* output, GIDS gids) const
+{
+    std::erase_if(gids, [&](DEV_GLOBAL_ID gid) { return is_taken_by_other(gid, output); });
+    return gids;
+}
+
+// Kept wires are open to the search only for their own net.
+std::vector<int> ROUTER::reserve_kept_wires() const
+{
+    if (m_kept.paths.empty())
+        return {};
+    std::unordered_map<const CDB_ATOM_OTERM*, int> net_of;
+    for (const SIGNAL& signal : m_signals)
+        net_of.emplace(signal.output, signal.net == PNR_NONE ? PNR_ANY_NET : signal.net);
+    std::vector<int> reserved_for(m_kept.owners.size(), PNR_NONE);
+    for (std::size_t gid = 0; gid < m_kept.owners.size(); ++gid)
+        if (const CDB_ATOM_OTERM* owner = m_kept.owners[gid])
+            reserved_for[gid] = net_of.at(owner);
+    return reserved_for;
+}
+
+std::optional<GEN_RECT> ROUTER::confinement_of(const CDB_ATOM_OTERM* output) const
+{
+    const auto region_of = [this](const CDB_ATOM_NODE* atom) {
+        const int id = atom->get_id();
+        return id < std::ssize(m_rules.confining_region) ? m_rules.confining_region[id] : PNR_NONE;
+    };
+    const int region = region_of(output->get_my_node());
+    if (region == PNR_NONE || region >= std::ssize(m_rules.confining_areas) || !m_rules.confining_areas[region])
+        return std::nullopt;
+    for (const CDB_ATOM_ITERM* input : output->fanouts())
+        if (region_of(input->get_my_node()) != region)
+            return std::nullopt; // the net crosses the region's edge
+    return m_rules.confining_areas[region];
+}
+
+std::string ROUTER::region_name_of(const CDB_ATOM_OTERM* output) const
+{
+    return m_rules.region_names.at(m_rules.confining_region.at(output->get_my_node()->get_id()));
+}
+
+std::string ROUTER::check_confinement(const CDB_ATOM_ITERM* input, const GIDS& elements, const GEN_RECT& area) const
+{
+    for (const DEV_GLOBAL_ID gid : elements) {
+        const DDKN_ROUTE_ELEMENT& element = *m_graph.get_route_element(gid);
+        if (!area.contains(element.get_x(), element.get_y()))
+            return fmt::format("the net of node \"{}\" must stay within placement region \"{}\", but its route to "
+                               "node \"{}\" takes {}",
+                               pnr_name_of(input->get_source_node()), region_name_of(input->get_source()),
+                               pnr_name_of(input->get_my_node()), m_die.get_location_name(gid));
+    }
     return {};
 }
 
@@ -122,13 +212,23 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
                 .push_back(gid);
     }
 
-    PNR_NET net{choose_buffers(signal.output, std::move(buffers))};
+    local_lines = free_for(signal.output, std::move(local_lines));
+    const std::optional<GEN_RECT> confinement = confinement_of(signal.output);
+    PNR_NET net{free_for(signal.output, choose_buffers(signal.output, std::move(buffers))),
+                {},
+                {},
+                confinement.value_or(PNR_ANYWHERE)};
     std::map<CELL, int> targets;
     for (CDB_ATOM_ITERM* input : signal.output->fanouts()) {
         CONNECTION& connection = signal.connections.emplace_back(CONNECTION{input});
         const DEV_GLOBAL_ID sink = input->get_my_node()->get_location_index();
         const CELL cell = cell_of(sink);
-        if (pnr_is_dedicated(input)) {
+        if (const auto kept = m_kept.paths.find(input); kept != m_kept.paths.end()) {
+            connection.elements = kept->second;
+            if (confinement && !pnr_is_global(input))
+                if (std::string failure = check_confinement(input, connection.elements, *confinement); !failure.empty())
+                    return failure;
+        } else if (pnr_is_dedicated(input)) {
             if (m_graph.get_route_element(site)->find_fanout_edge(sink) < 0)
                 return cannot_connect(input,
                                       "it needs a dedicated wire, and the device has none between their locations");
@@ -150,9 +250,28 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
     }
     if (!net.targets.empty()) {
         signal.net = static_cast<int>(m_nets.size());
+        fix_kept_hops(signal, net);
         m_nets.push_back(std::move(net));
     }
     return {};
+}
+
+// The search extends the kept routes of a net that also has destinations of its own to reach.
+void ROUTER::fix_kept_hops(const SIGNAL& signal, PNR_NET& net) const
+{
+    std::map<DEV_GLOBAL_ID, int> hop_of;
+    for (const CONNECTION& connection : signal.connections) {
+        if (!m_kept.paths.contains(connection.input))
+            continue;
+        int driver = PNR_NONE;
+        for (const DEV_GLOBAL_ID gid : connection.elements) {
+            const auto [known, is_new] = hop_of.try_emplace(gid, static_cast<int>(net.route.size()));
+            if (is_new)
+                net.route.push_back({gid, driver});
+            driver = known->second;
+        }
+    }
+    net.fixed_hops = static_cast<int>(net.route.size());
 }
 
 // A signal takes the first free line of a region, and keeps it for all the cells there.
@@ -207,8 +326,12 @@ std::string ROUTER::check_input_lines() const
 
 std::string ROUTER::explain(const PNR_SEARCH_FAILURE& failure) const
 {
-    const std::string name =
-        pnr_name_of(std::ranges::find(m_signals, failure.net, &SIGNAL::net)->output->get_my_node());
+    const CDB_ATOM_OTERM* output = std::ranges::find(m_signals, failure.net, &SIGNAL::net)->output;
+    const std::string name = pnr_name_of(output->get_my_node());
+    if (failure.contested == DEV_ILLEGAL_GLOBAL_ID && m_nets[failure.net].bounds != PNR_ANYWHERE)
+        return fmt::format("the net of node \"{}\" must stay within placement region \"{}\", and no wires within it "
+                           "lead to all its destinations",
+                           name, region_name_of(output));
     if (failure.contested == DEV_ILLEGAL_GLOBAL_ID)
         return fmt::format("no wires lead from node \"{}\" to all its destinations", name);
     return fmt::format("the routing is congested: {} wires are each needed by more than one signal, such as {} by the "
@@ -225,6 +348,9 @@ void ROUTER::write(const SIGNAL& signal)
             hops.push_back(extend(hop.driver == PNR_NONE ? root : hops[hop.driver], hop.gid));
 
     std::map<DEV_GLOBAL_ID, TAP> shared;
+    if (signal.net != PNR_NONE)
+        for (int hop = 0; hop < m_nets[signal.net].fixed_hops; ++hop)
+            shared.emplace(m_nets[signal.net].route[hop].gid, hops[hop]);
     for (const CONNECTION& connection : signal.connections) {
         TAP tap = connection.target == PNR_NONE ? root : hops[m_nets[signal.net].targets[connection.target].line];
         for (const DEV_GLOBAL_ID gid : connection.elements) {
@@ -252,8 +378,8 @@ TAP ROUTER::extend(TAP tap, DEV_GLOBAL_ID gid)
 
 } // namespace
 
-std::string pnr_route(const DEV_DEVICE& device, CDB_ATOM_NETLIST& netlist, CDB_RE_NETLIST& routing,
-                      const PNR_PROGRESS& report_progress)
+PNR_ROUTING pnr_route(const DEV_DEVICE& device, CDB_ATOM_NETLIST& netlist, CDB_RE_NETLIST& routing,
+                      const PNR_ROUTING_RULES& rules, const PNR_PROGRESS& report_progress)
 {
-    return ROUTER(device, routing).route(netlist, report_progress);
+    return ROUTER(device, routing, rules).route(netlist, report_progress);
 }

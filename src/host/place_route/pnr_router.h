@@ -4,8 +4,27 @@
 
 class CDB_RE_NETLIST;
 class DEV_DEVICE;
+class RCF_INTERFACE_WRAPPER;
+
+// What the router must keep to, beyond the netlist and its placement.
+struct PNR_ROUTING_RULES {
+    // Routes to keep: hard ones exactly, others where they can be. May be null.
+    const RCF_INTERFACE_WRAPPER* constraints = nullptr;
+    // The regions whose nets stay within them, by id, as the placer left them; a region that does not confine its
+    // nets is nullopt.
+    std::vector<std::optional<GEN_RECT>> confining_areas = {};
+    std::vector<std::string> region_names = {};
+    // By atom id: the confining region that the atom lies in, PNR_NONE for none. A net is confined when its source
+    // and all its destinations lie in the same one. Clock networks span the device and are not confined.
+    std::vector<int> confining_region = {};
+};
+
+struct PNR_ROUTING {
+    std::string failure; // a sentence for the user; empty on success
+    std::vector<std::string> warnings;
+};
 
 // Routes every connection of a placed netlist into `routing`, which is emptied first, and gives each input the delay
 // of its route. No element carries two nets. On failure `routing` stays empty and the answer tells the user why.
-std::string pnr_route(const DEV_DEVICE& device, CDB_ATOM_NETLIST& netlist, CDB_RE_NETLIST& routing,
-                      const PNR_PROGRESS& report_progress = {});
+PNR_ROUTING pnr_route(const DEV_DEVICE& device, CDB_ATOM_NETLIST& netlist, CDB_RE_NETLIST& routing,
+                      const PNR_ROUTING_RULES& rules = {}, const PNR_PROGRESS& report_progress = {});

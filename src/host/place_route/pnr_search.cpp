@@ -59,7 +59,7 @@ int distance(const NODE& node, const PNR_NET::TARGET& target)
 
 class SEARCH {
 public:
-    SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets);
+    SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets, const std::vector<int>& reserved_for);
     std::optional<PNR_SEARCH_FAILURE> run(const PNR_PROGRESS& report_progress);
 
 private:
@@ -70,19 +70,30 @@ private:
     int start_search(const PNR_NET& net, const PNR_NET::TARGET& target, int detour);
     void offer(DEV_GLOBAL_ID gid, float path_cost, DEV_GLOBAL_ID from, int cells_to_go, int hop = PNR_NONE);
     float price_of(const NODE& node) const { return node.cost * (1 + m_sharing_penalty * node.users); }
+    // Whether the net at hand may take the element.
+    bool may_take(DEV_GLOBAL_ID gid) const
+    {
+        const NODE& node = m_nodes[gid];
+        const int reserved = m_reserved_for.empty() ? PNR_NONE : m_reserved_for[gid];
+        return (reserved == PNR_NONE || reserved == m_net) && node.xmin >= m_bounds.x && node.ymin >= m_bounds.y &&
+               node.xmax <= m_bounds.xmax() && node.ymax <= m_bounds.ymax();
+    }
     void keep_path(PNR_NET& net, DEV_GLOBAL_ID end);
 
     const std::vector<DDKN_ROUTE_ELEMENT>& m_graph;
     std::vector<PNR_NET>& m_nets;
+    const std::vector<int>& m_reserved_for;
     std::vector<NODE> m_nodes;
     std::vector<CANDIDATE> m_heap;
     std::vector<DEV_GLOBAL_ID> m_path;
     unsigned m_search = 0;
+    int m_net = PNR_NONE;             // the one being routed
+    GEN_RECT m_bounds = PNR_ANYWHERE; // its
     float m_sharing_penalty = k_first_sharing_penalty;
 };
 
-SEARCH::SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets)
-    : m_graph(die.get_route_info()->get_route_graph()), m_nets(nets)
+SEARCH::SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets, const std::vector<int>& reserved_for)
+    : m_graph(die.get_route_info()->get_route_graph()), m_nets(nets), m_reserved_for(reserved_for)
 {
     m_nodes.reserve(m_graph.size());
     for (const DDKN_ROUTE_ELEMENT& element : m_graph) {
@@ -96,6 +107,9 @@ SEARCH::SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets)
                            .is_input_line = element.get_element_enum() == DEV_ELEMENT_BLOCK_INPUT_LINE,
                            .cost = k_cost_per_element + k_cost_per_cell_of_length * static_cast<float>(extent + 1)});
     }
+    for (const PNR_NET& net : m_nets)
+        for (int hop = 0; hop < net.fixed_hops; ++hop)
+            ++m_nodes[net.route[hop].gid].users;
 }
 
 std::optional<PNR_SEARCH_FAILURE> SEARCH::run(const PNR_PROGRESS& report_progress)
@@ -145,9 +159,11 @@ int SEARCH::raise_history()
 
 bool SEARCH::reroute(PNR_NET& net)
 {
-    for (const PNR_NET::HOP& hop : net.route)
-        --m_nodes[hop.gid].users;
-    net.route.clear();
+    m_net = static_cast<int>(&net - m_nets.data());
+    m_bounds = net.bounds;
+    for (int hop = net.fixed_hops; hop < std::ssize(net.route); ++hop)
+        --m_nodes[net.route[hop].gid].users;
+    net.route.resize(net.fixed_hops);
     return std::ranges::all_of(net.targets, [&](PNR_NET::TARGET& target) {
         return reach(net, target, k_usual_detour) || reach(net, target, k_any_detour);
     });
@@ -205,6 +221,8 @@ int SEARCH::start_search(const PNR_NET& net, const PNR_NET::TARGET& target, int 
 
 void SEARCH::offer(DEV_GLOBAL_ID gid, float path_cost, DEV_GLOBAL_ID from, int cells_to_go, int hop)
 {
+    if (!may_take(gid))
+        return;
     NODE& node = m_nodes[gid];
     if (node.search == m_search && node.path_cost <= path_cost)
         return;
@@ -232,7 +250,8 @@ void SEARCH::keep_path(PNR_NET& net, DEV_GLOBAL_ID end)
 } // namespace
 
 std::optional<PNR_SEARCH_FAILURE> pnr_search_routes(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets,
+                                                    const std::vector<int>& reserved_for,
                                                     const PNR_PROGRESS& report_progress)
 {
-    return SEARCH(die, nets).run(report_progress);
+    return SEARCH(die, nets, reserved_for).run(report_progress);
 }

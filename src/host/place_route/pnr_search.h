@@ -22,6 +22,8 @@ struct PNR_NET {
     std::vector<DEV_GLOBAL_ID> buffers; // that the net may start from
     std::vector<TARGET> targets = {};
     std::vector<HOP> route = {};
+    GEN_RECT bounds = PNR_ANYWHERE; // that every element of the route must lie within
+    int fixed_hops = 0;             // the first hops of `route`, which the search keeps as they are
 };
 
 struct PNR_SEARCH_FAILURE {
@@ -31,5 +33,11 @@ struct PNR_SEARCH_FAILURE {
     int contested_count;
 };
 
+// A wire that a net may not take, because other routing keeps it for itself.
+inline constexpr int PNR_ANY_NET = -2;
+
+// `reserved_for` gives, by global id, the one net that may take an element: PNR_NONE lets any net, PNR_ANY_NET none.
+// It may be empty.
 std::optional<PNR_SEARCH_FAILURE> pnr_search_routes(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets,
-                                                    const PNR_PROGRESS& report_progress);
+                                                    const std::vector<int>& reserved_for,
+                                                    const PNR_PROGRESS& report_progress = {});

@@ -29,6 +29,7 @@ FMAIN_XACTO_REGION describe(const TSU_REGION& source)
     region.is_auto_size = source.is_auto_size() || region.width < 0 || region.height < 0;
     region.is_soft = source.is_soft();
     region.is_reserved = source.is_reserved();
+    region.confines_routing = source.get_is_pr_region() || source.get_fsda_level() != TSU_FSDA_UNSECURED;
     return region;
 }
 

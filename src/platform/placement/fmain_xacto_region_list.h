@@ -27,7 +27,9 @@ struct FMAIN_XACTO_REGION {
     bool is_auto_size = false; // the placer chooses the size
     bool is_soft = false;      // members may leave the region
     bool is_reserved = false;  // only members may lie in the region
-    bool is_user = true;       // false for the root region
+    // The nets between its members stay inside it: a reconfigurable or a secured region.
+    bool confines_routing = false;
+    bool is_user = true; // false for the root region
 
     int postplace_origin_x = -1;
     int postplace_origin_y = -1;

@@ -31,7 +31,7 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& step)
 template <class ARCHIVE>
 void serialize(ARCHIVE& archive, RCF_INTERFACE_SIGNAL_CONSTRAINT& signal)
 {
-    archive(signal.m_name, signal.m_line, signal.m_steps);
+    archive(signal.m_name, signal.m_line, signal.m_file_name, signal.m_steps);
 }
 
 template <class ARCHIVE>

@@ -304,7 +304,7 @@ bool RCF_INTERFACE_WRAPPER::fail(std::string reason) const
     return false;
 }
 
-std::string RCF_INTERFACE_WRAPPER::locate(int line) const
+std::string RCF_INTERFACE_SIGNAL_CONSTRAINT::locate(int line) const
 {
     if (m_file_name.empty())
         return {};
@@ -336,12 +336,12 @@ bool RCF_INTERFACE_WRAPPER::resolve_resources(const DEV_DIE_INFO& die)
                 const DEV_GLOBAL_ID gid = die.get_global_id(choice.get_element_type(), location);
                 const int line = step.get_line() ? step.get_line() : signal->get_line();
                 if (gid == DEV_ILLEGAL_GLOBAL_ID)
-                    return fail(fmt::format("{}net \"{}\" names a wire that the device lacks: {}", locate(line),
+                    return fail(fmt::format("{}net \"{}\" names a wire that the device lacks: {}", signal->locate(line),
                                             signal->get_name(), rcf_resource_name(choice, nullptr)));
                 if (choice.get_resource_id() != DEV_ILLEGAL_GLOBAL_ID && choice.get_resource_id() != gid)
                     return fail(fmt::format("{}net \"{}\" gives wire {} the id {}, but the device's is {}",
-                                            locate(line), signal->get_name(), rcf_resource_name(choice, nullptr),
-                                            choice.get_resource_id(), gid));
+                                            signal->locate(line), signal->get_name(),
+                                            rcf_resource_name(choice, nullptr), choice.get_resource_id(), gid));
                 choice.set_resource_id(gid);
             }
     return true;

@@ -66,6 +66,12 @@ public:
     void set_resource_id(DEV_GLOBAL_ID resource) { m_resource = resource; }
     /// Whether an element lies within the choice.
     bool contains(DEV_ELEMENT_ENUM type, int x, int y, int sub_location, int index) const;
+    /// The same for the first corner of a single-element choice.
+    bool contains(const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& element) const
+    {
+        return contains(element.m_element, element.m_values[X], element.m_values[Y], element.m_values[SUB_LOCATION],
+                        element.m_values[INDEX]);
+    }
 
     const std::string& get_dest_instance_name() const { return m_instance_name; }
     void set_dest_instance_name(std::string name) { m_instance_name = std::move(name); }
@@ -178,9 +184,14 @@ public:
     /// The steps from the source to the step, the step last.
     std::vector<int> get_path_to(int id) const;
 
-    /// Where the net stands in the file that it was read from; 0 for one made in memory.
+    /// Where the net stands in the file that it was read from; 0 and empty for one made in memory. A merged set holds
+    /// nets of several files.
     int get_line() const { return m_line; }
     void set_line(int line) { m_line = line; }
+    const std::string& get_file_name() const { return m_file_name; }
+    void set_file_name(std::string file_name) { m_file_name = std::move(file_name); }
+    /// "file:line: ", or "file: " without a line, or nothing for a net made in memory.
+    std::string locate(int line) const;
 
     bool operator==(const RCF_INTERFACE_SIGNAL_CONSTRAINT& other) const
     {
@@ -193,6 +204,7 @@ private:
 
     std::string m_name;
     int m_line = 0;
+    std::string m_file_name;
     std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP> m_steps;
 };
 
@@ -339,7 +351,6 @@ private:
     bool fail(std::string reason) const;
     /// False, naming the line of the second use, when two nets claim one wire.
     bool check_single_use() const;
-    std::string locate(int line) const;
     void reindex();
 
     std::vector<std::unique_ptr<RCF_INTERFACE_SIGNAL_CONSTRAINT>> m_signals;
@@ -359,6 +370,8 @@ RCF_INTERFACE_WRAPPER* rcf_drl_get_rcf_wrapper_ptr();
 /// Makes a set the process's own. The previous one is not deleted: whoever made it still owns it.
 void rcf_drl_set_rcf_wrapper_ptr(RCF_INTERFACE_WRAPPER* wrapper);
 
+/// The choice of exactly the element, as the die places it.
+RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE rcf_choice_of_element(const DEV_DIE_INFO& die, DEV_GLOBAL_ID gid);
 /// The text of a resource in messages: the device's name of the element when it is known, else its coordinates.
 std::string rcf_resource_name(const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice, const DEV_DIE_INFO* die);
 

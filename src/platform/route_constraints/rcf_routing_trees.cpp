@@ -23,18 +23,24 @@ const DEV_DIE_INFO* current_die()
     return device ? device->get_die_info() : nullptr;
 }
 
-CHOICE choice_of(const DEV_DIE_INFO& die, DEV_GLOBAL_ID gid)
-{
-    const DEV_LOCATION location = die.get_location(gid);
-    return CHOICE::element(die.get_element_enum(gid), location[DEV_LOCATION_X], location[DEV_LOCATION_Y],
-                           location[DEV_LOCATION_SUB_LOC], location[DEV_LOCATION_INDEX], gid);
-}
-
 // The name of a net: its output's, or the atom's for an output without one.
 std::string net_name_of(const CDB_ATOM_OTERM* output)
 {
     std::string name = output->get_string_hpath();
     return name.empty() ? output->get_my_node()->get_string_hpath() : name;
+}
+
+// Branches are written in an order of their own, so that one routing always gives one text: wires by their id, then
+// destinations by their atom and port.
+std::tuple<bool, DEV_GLOBAL_ID, int, int, int> fanout_order(const CDB_RE_OBJECT* input)
+{
+    const CDB_RE_NODE* node = input->get_my_node();
+    if (node->is_routing_resource())
+        return {false, node->get_global_id(), 0, 0, 0};
+    const CDB_ATOM_ITERM* atom_input = input->get_equivalent_atom_iterm();
+    if (!atom_input)
+        return {true, DEV_ILLEGAL_GLOBAL_ID, 0, 0, 0};
+    return {true, 0, atom_input->get_my_node()->get_id(), atom_input->get_port_type(), atom_input->get_literal_index()};
 }
 
 // The routing tree of one output, walked depth first so that each step follows the one that drives it.
@@ -43,8 +49,10 @@ SIGNAL collect_net(const DEV_DIE_INFO& die, const CDB_ATOM_OTERM* output, const 
     SIGNAL signal(net_name_of(output));
     std::vector<std::pair<const CDB_RE_OBJECT*, int>> stack; // inputs, with the step that drives them
     const auto push_fanouts = [&stack](const CDB_RE_OBJECT* driver, int from) {
-        // In reverse, so that the fan-outs are taken in their own order.
-        for (auto input = driver->fanouts().rbegin(); input != driver->fanouts().rend(); ++input)
+        // In reverse, so that the fan-outs are taken in the order of fanout_order().
+        std::vector<const CDB_RE_OBJECT*> fanouts(driver->fanouts().begin(), driver->fanouts().end());
+        std::ranges::sort(fanouts, {}, fanout_order);
+        for (auto input = fanouts.rbegin(); input != fanouts.rend(); ++input)
             stack.emplace_back(*input, from);
     };
     push_fanouts(root, -1);
@@ -53,7 +61,8 @@ SIGNAL collect_net(const DEV_DIE_INFO& die, const CDB_ATOM_OTERM* output, const 
         stack.pop_back();
         const CDB_RE_NODE* node = input->get_my_node();
         if (node->is_routing_resource()) {
-            push_fanouts(node->get_single_oterm(), signal.add_step({choice_of(die, node->get_global_id())}, from));
+            push_fanouts(node->get_single_oterm(),
+                         signal.add_step({rcf_choice_of_element(die, node->get_global_id())}, from));
         } else if (const CDB_ATOM_ITERM* atom_input = input->get_equivalent_atom_iterm()) {
             signal.add_destination(CHOICE::destination(atom_input->get_my_node()->get_string_hpath(),
                                                        rcf_port_name(atom_input), atom_input->get_literal_index()),
@@ -70,6 +79,15 @@ CDB_RE_TYPE re_type_of(const DEV_DIE_INFO& die, DEV_GLOBAL_ID gid)
 }
 
 } // namespace
+
+RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE rcf_choice_of_element(const DEV_DIE_INFO& die, DEV_GLOBAL_ID gid)
+{
+    const DEV_LOCATION location = die.get_location(gid);
+    const int sub_location =
+        location.location_exists(DEV_LOCATION_SUB_LOC) ? location[DEV_LOCATION_SUB_LOC] : location[DEV_LOCATION_Z];
+    return CHOICE::element(die.get_element_enum(gid), location[DEV_LOCATION_X], location[DEV_LOCATION_Y], sub_location,
+                           location[DEV_LOCATION_INDEX], gid);
+}
 
 bool RCF_INTERFACE_WRAPPER::collect(const CDB_ATOM_NETLIST* netlist, int mode)
 {
@@ -136,7 +154,8 @@ bool RCF_INTERFACE_WRAPPER::restore(CDB_ATOM_NETLIST* netlist, CDB_RE_NETLIST* r
             }
             if (!choice.is_single_element())
                 return fail(fmt::format("{}net \"{}\" can be restored only from single wires, not {}",
-                                        locate(step.get_line()), signal->get_name(), rcf_resource_name(choice, die)));
+                                        signal->locate(step.get_line()), signal->get_name(),
+                                        rcf_resource_name(choice, die)));
             const DEV_GLOBAL_ID gid = choice.get_resource_id();
             CDB_RE_NODE* node = routing->add_element(re_type_of(*die, gid), gid, tap);
             CDB_RE_LOCATION_DATA& location = node->get_location_data();

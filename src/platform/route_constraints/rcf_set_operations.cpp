@@ -42,6 +42,7 @@ SIGNAL rebuild(const SIGNAL& signal, KEEP keep)
 
     SIGNAL rebuilt(signal.get_name());
     rebuilt.set_line(signal.get_line());
+    rebuilt.set_file_name(signal.get_file_name());
     std::vector<int> new_id(steps.size(), -1);
     for (const STEP& step : steps) {
         if (!needed[step.get_id()])
@@ -306,7 +307,7 @@ bool RCF_INTERFACE_WRAPPER::check_single_use() const
             const auto [first, is_new] = owner.try_emplace(*resource, signal.get());
             if (!is_new && first->second != signal.get())
                 return fail(fmt::format("{}net \"{}\" takes wire {}, which net \"{}\" takes already",
-                                        locate(step.get_line()), signal->get_name(),
+                                        signal->locate(step.get_line()), signal->get_name(),
                                         rcf_resource_name(step.choices().front(), die), first->second->get_name()));
         }
     return true;

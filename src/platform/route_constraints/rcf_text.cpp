@@ -283,6 +283,7 @@ bool TEXT_READER::read_net(const std::vector<std::string>& tokens)
     m_net_lines.emplace(name, m_line);
     m_net = &m_signals.emplace_back(name);
     m_net->set_line(m_line);
+    m_net->set_file_name(m_file_name);
     return true;
 }
 

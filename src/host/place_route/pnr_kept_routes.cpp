@@ -1,0 +1,329 @@
+#include "host/place_route/pnr_kept_routes.h"
+
+#include "host/place_route/pnr_connections.h"
+#include "platform/device/ddkn_place_info.h"
+#include "platform/device/ddkn_route_info.h"
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <unordered_set>
+
+namespace {
+
+using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
+using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
+using SIGNAL = RCF_INTERFACE_SIGNAL_CONSTRAINT;
+using PATH = std::vector<DEV_GLOBAL_ID>;
+
+// How far a free last hop, or a destination of an all-destinations step, may lie from where its route stops.
+constexpr int k_max_completion_hops = 6;
+
+struct DESTINATION {
+    const CDB_ATOM_ITERM* input;
+    PATH path;
+};
+
+class KEEPER {
+public:
+    KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist);
+    PNR_KEPT_ROUTES run(RCF_INTERFACE_WRAPPER& constraints);
+
+private:
+    void keep(const SIGNAL& signal);
+    DEV_GLOBAL_ID follow(DEV_GLOBAL_ID from, const STEP& step, std::string& reason) const;
+    // What an element drives: its edges, and every element of its cell when it reaches the whole block.
+    std::vector<DEV_GLOBAL_ID> driven_by(DEV_GLOBAL_ID from) const;
+    bool reaches_whole_block(DEV_GLOBAL_ID gid) const;
+    std::pair<int, int> cell_of(DEV_GLOBAL_ID gid) const;
+    std::optional<PATH> complete(DEV_GLOBAL_ID from, const CDB_ATOM_ITERM* input) const;
+    bool feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input) const;
+    bool is_free(DEV_GLOBAL_ID gid) const;
+    std::string check_destination(const STEP& step, const CDB_ATOM_ITERM*& input) const;
+    void report(const SIGNAL& signal, int line, bool is_hard, const std::string& reason);
+    std::string name_of(DEV_GLOBAL_ID gid) const { return m_die.get_location_name(gid); }
+
+    const DEV_DIE_INFO& m_die;
+    const DDKN_ROUTE_INFO& m_graph;
+    mutable std::map<std::pair<int, int>, std::vector<DEV_GLOBAL_ID>> m_elements_by_cell; // made when first needed
+    std::unordered_map<std::string, const CDB_ATOM_OTERM*> m_outputs;
+    std::unordered_map<std::string, const CDB_ATOM_NODE*> m_atoms;
+    std::unordered_map<const CDB_ATOM_OTERM*, std::string> m_net_names;
+    PNR_KEPT_ROUTES m_kept;
+    // Of the net at hand.
+    const CDB_ATOM_OTERM* m_output = nullptr;
+    std::unordered_set<DEV_GLOBAL_ID> m_used_by_net;
+};
+
+std::string net_name_of(const CDB_ATOM_OTERM* output)
+{
+    std::string name = output->get_string_hpath();
+    return name.empty() ? output->get_my_node()->get_string_hpath() : name;
+}
+
+KEEPER::KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist)
+    : m_die(*device.get_die_info()), m_graph(*m_die.get_ddkn_die_info()->get_route_info())
+{
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        m_atoms.emplace(atom->get_string_hpath(), atom);
+        for (const CDB_ATOM_OTERM* output : atom->oterms())
+            m_outputs.emplace(m_net_names[output] = net_name_of(output), output);
+    }
+    m_kept.owners.assign(m_die.get_num_global_ids(), nullptr);
+}
+
+PNR_KEPT_ROUTES KEEPER::run(RCF_INTERFACE_WRAPPER& constraints)
+{
+    if (!constraints.resolve_resources(m_die)) {
+        m_kept.failure = constraints.get_error();
+        return std::move(m_kept);
+    }
+    for (const SIGNAL* signal : std::as_const(constraints).get_signal_constraints()) {
+        keep(*signal);
+        if (!m_kept.failure.empty())
+            break;
+    }
+    return std::move(m_kept);
+}
+
+bool is_hard_path(const SIGNAL& signal, int destination)
+{
+    const std::vector<int> path = signal.get_path_to(destination);
+    return std::ranges::any_of(path, [&](int id) { return signal.steps()[id].is_hard(); });
+}
+
+void KEEPER::keep(const SIGNAL& signal)
+{
+    const auto output = m_outputs.find(signal.get_name());
+    const bool has_hard_step = std::ranges::any_of(signal.steps(), &STEP::is_hard);
+    if (output == m_outputs.end())
+        return report(signal, signal.get_line(), has_hard_step, "its source is no output of the design");
+    m_output = output->second;
+    m_used_by_net.clear();
+    const DEV_GLOBAL_ID site = m_output->get_my_node()->get_location_index();
+    if (site == DEV_ILLEGAL_GLOBAL_ID)
+        return report(signal, signal.get_line(), has_hard_step, "its source has no location");
+
+    const auto& steps = signal.steps();
+    std::vector<DEV_GLOBAL_ID> resolved(steps.size(), DEV_ILLEGAL_GLOBAL_ID);
+    std::vector<std::string> broken(steps.size());
+    std::vector<DESTINATION> destinations;
+    std::unordered_set<const CDB_ATOM_ITERM*> named;
+    const auto path_to = [&](int driver) {
+        PATH path;
+        for (const int id : signal.get_path_to(driver))
+            path.push_back(resolved[id]);
+        return path;
+    };
+    const auto add = [&](const STEP& step, const CDB_ATOM_ITERM* input, std::optional<PATH> path, int driver) {
+        if (!path)
+            return report(signal, step.get_line(), is_hard_path(signal, step.get_id()),
+                          fmt::format("no free wire leads from {} to port {} of node \"{}\"",
+                                      driver < 0 ? name_of(site) : name_of(resolved[driver]),
+                                      input->get_wysiwyg_port_name(), pnr_name_of(input->get_my_node())));
+        destinations.push_back({input, std::move(*path)});
+    };
+
+    for (const STEP& step : steps) {
+        const int id = step.get_id();
+        if (step.get_bool_data(STEP::IS_BRANCH))
+            continue;
+        const int driver = signal.get_driver_step_id(id);
+        if (driver >= 0 && !broken[driver].empty()) {
+            broken[id] = broken[driver];
+            continue;
+        }
+        const DEV_GLOBAL_ID from = driver < 0 ? site : resolved[driver];
+        if (!step.is_destination()) {
+            resolved[id] = follow(from, step, broken[id]);
+            if (resolved[id] != DEV_ILLEGAL_GLOBAL_ID)
+                m_used_by_net.insert(resolved[id]);
+            continue;
+        }
+        if (step.get_bool_data(STEP::ALL_DESTINATIONS))
+            continue; // once the named ones are known
+        const CDB_ATOM_ITERM* input = nullptr;
+        if (const std::string fault = check_destination(step, input); !fault.empty()) {
+            broken[id] = fault;
+            continue;
+        }
+        named.insert(input);
+        PATH path = driver < 0 ? PATH{} : path_to(driver);
+        if (step.get_bool_data(STEP::IS_WILDCARD) && !path.empty()) {
+            path.pop_back();
+            std::optional<PATH> last_hops = complete(path.empty() ? site : path.back(), input);
+            if (last_hops)
+                path.insert(path.end(), last_hops->begin(), last_hops->end());
+            add(step, input, last_hops ? std::optional(path) : std::nullopt, driver);
+        } else {
+            add(step, input, feeds(from, input) ? std::optional(path) : std::nullopt, driver);
+        }
+    }
+    for (const STEP& step : steps) {
+        if (step.get_bool_data(STEP::ALL_DESTINATIONS) && broken[step.get_id()].empty()) {
+            const int driver = signal.get_driver_step_id(step.get_id());
+            const PATH prefix = driver < 0 ? PATH{} : path_to(driver);
+            for (const CDB_ATOM_ITERM* input : m_output->fanouts()) {
+                if (named.contains(input))
+                    continue;
+                std::optional<PATH> rest = complete(prefix.empty() ? site : prefix.back(), input);
+                if (rest)
+                    rest->insert(rest->begin(), prefix.begin(), prefix.end());
+                add(step, input, std::move(rest), driver);
+            }
+        }
+        if (!broken[step.get_id()].empty() && step.is_destination())
+            report(signal, step.get_line(), is_hard_path(signal, step.get_id()), broken[step.get_id()]);
+    }
+    for (DESTINATION& destination : destinations) {
+        for (const DEV_GLOBAL_ID gid : destination.path)
+            m_kept.owners[gid] = m_output;
+        m_kept.paths[destination.input] = std::move(destination.path);
+    }
+}
+
+DEV_GLOBAL_ID KEEPER::follow(DEV_GLOBAL_ID from, const STEP& step, std::string& reason) const
+{
+    DEV_GLOBAL_ID first = DEV_ILLEGAL_GLOBAL_ID;
+    const CDB_ATOM_OTERM* holder = nullptr;
+    for (const DEV_GLOBAL_ID gid : driven_by(from)) {
+        const CHOICE element = rcf_choice_of_element(m_die, gid);
+        const auto allowing =
+            std::ranges::find_if(step.choices(), [&](const CHOICE& c) { return c.contains(element); });
+        if (allowing == step.choices().end())
+            continue;
+        if (!is_free(gid)) {
+            holder = holder ? holder : m_kept.owners[gid];
+            continue;
+        }
+        if (allowing->get_resource_id() == gid)
+            return gid; // the element named exactly
+        if (first == DEV_ILLEGAL_GLOBAL_ID)
+            first = gid;
+    }
+    if (first == DEV_ILLEGAL_GLOBAL_ID)
+        reason = holder ? fmt::format("the wire that it takes after {} is taken by net \"{}\"", name_of(from),
+                                      m_net_names.at(holder))
+                        : fmt::format("{} does not drive {}", name_of(from),
+                                      rcf_resource_name(step.choices().front(), &m_die));
+    return first;
+}
+
+bool KEEPER::is_free(DEV_GLOBAL_ID gid) const
+{
+    const CDB_ATOM_OTERM* owner = m_kept.owners[gid];
+    return (!owner || owner == m_output) && !m_used_by_net.contains(gid);
+}
+
+std::string KEEPER::check_destination(const STEP& step, const CDB_ATOM_ITERM*& input) const
+{
+    const CHOICE& destination = *step.get_first_choice();
+    const auto atom = m_atoms.find(destination.get_dest_instance_name());
+    if (atom == m_atoms.end())
+        return fmt::format("its destination \"{}\" is no node of the design", destination.get_dest_instance_name());
+    input = rcf_find_destination_input(atom->second, destination);
+    if (!input || input->get_source() != m_output)
+        return fmt::format("port {} of node \"{}\" is not driven by the net", rcf_resource_name(destination, nullptr),
+                           destination.get_dest_instance_name());
+    return {};
+}
+
+// A breadth-first search over free wires for the shortest way on.
+std::optional<PATH> KEEPER::complete(DEV_GLOBAL_ID from, const CDB_ATOM_ITERM* input) const
+{
+    if (feeds(from, input) && m_die.is_router_id(from))
+        return PATH{};
+    std::unordered_map<DEV_GLOBAL_ID, DEV_GLOBAL_ID> reached_from = {{from, DEV_ILLEGAL_GLOBAL_ID}};
+    std::deque<std::pair<DEV_GLOBAL_ID, int>> queue = {{from, 0}};
+    while (!queue.empty()) {
+        const auto [gid, hops] = queue.front();
+        queue.pop_front();
+        if (hops == k_max_completion_hops)
+            continue;
+        for (const DEV_GLOBAL_ID next : driven_by(gid)) {
+            if (!is_free(next) || !reached_from.try_emplace(next, gid).second)
+                continue;
+            if (feeds(next, input)) {
+                PATH path;
+                for (DEV_GLOBAL_ID at = next; at != from; at = reached_from.at(at))
+                    path.push_back(at);
+                std::ranges::reverse(path);
+                return path;
+            }
+            queue.emplace_back(next, hops + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+bool KEEPER::feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input) const
+{
+    const DEV_GLOBAL_ID site = input->get_my_node()->get_location_index();
+    if (site == DEV_ILLEGAL_GLOBAL_ID)
+        return false;
+    const std::span<const DEV_GLOBAL_ID> fanouts = m_die.get_fanouts(element);
+    return std::ranges::find(fanouts, site) != fanouts.end() ||
+           (reaches_whole_block(element) && cell_of(element) == cell_of(site));
+}
+
+bool KEEPER::reaches_whole_block(DEV_GLOBAL_ID gid) const
+{
+    return m_die.is_router_id(gid) &&
+           m_die.get_element_desc(gid)->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS);
+}
+
+std::pair<int, int> KEEPER::cell_of(DEV_GLOBAL_ID gid) const
+{
+    const DDKN_ROUTE_ELEMENT& element = *m_graph.get_route_element(gid);
+    return {element.get_x(), element.get_y()};
+}
+
+std::vector<DEV_GLOBAL_ID> KEEPER::driven_by(DEV_GLOBAL_ID from) const
+{
+    std::vector<DEV_GLOBAL_ID> driven;
+    for (const DEV_GLOBAL_ID gid : m_die.get_fanouts(from))
+        if (m_die.is_router_id(gid))
+            driven.push_back(gid);
+    if (!reaches_whole_block(from))
+        return driven;
+    if (m_elements_by_cell.empty())
+        for (DEV_GLOBAL_ID gid = 0; gid < static_cast<DEV_GLOBAL_ID>(m_die.get_num_global_ids()); ++gid)
+            if (m_die.is_router_id(gid) && m_graph.get_route_element(gid))
+                m_elements_by_cell[cell_of(gid)].push_back(gid);
+    for (const DEV_GLOBAL_ID gid : m_elements_by_cell[cell_of(from)])
+        if (gid != from && std::ranges::find(driven, gid) == driven.end())
+            driven.push_back(gid);
+    return driven;
+}
+
+void KEEPER::report(const SIGNAL& signal, int line, bool is_hard, const std::string& reason)
+{
+    const std::string& file = signal.get_file_name();
+    const std::string where = file.empty() ? std::string()
+                              : line > 0   ? fmt::format(" ({}:{})", file, line)
+                                           : fmt::format(" ({})", file);
+    const std::string sentence =
+        fmt::format("the routing constraint of net \"{}\"{} can't be kept: {}", signal.get_name(), where, reason);
+    if (is_hard) {
+        if (m_kept.failure.empty())
+            m_kept.failure = sentence;
+    } else {
+        m_kept.warnings.push_back(sentence + "; the net is routed afresh there");
+    }
+}
+
+} // namespace
+
+PNR_KEPT_ROUTES pnr_keep_routes(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist,
+                                const RCF_INTERFACE_WRAPPER& constraints)
+{
+    RCF_INTERFACE_WRAPPER resolved(constraints);
+    return KEEPER(device, netlist).run(resolved);
+}
