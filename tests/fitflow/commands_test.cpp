@@ -304,6 +304,13 @@ TEST_F(TclFitter, SynthesisMustHaveRunInTheProjectsIncrementalModeAndFamily)
         FIO_FILE_SYSTEM::remove(file);
     write_text_file("db/demo48.map_bb.hdb", "");
     EXPECT_THAT(errors_of_creation(), ElementsAre(11776));
+
+    // What is stored is the synthesis of before the input whose synthesis failed.
+    FIO_FILE_SYSTEM::remove("db/demo48.map_bb.hdb");
+    synthesize();
+    edit("demo48.atoms.json", R"("name": "clk",)", R"("name": "clk")");
+    EXPECT_EQ(run_tool("palvor_map").status, EXIT_FAILURE);
+    EXPECT_THAT(errors_of_creation(), ElementsAre(11777));
 }
 
 TEST_F(TclFitter, APartitionedNetlistKeepsItsBoundariesButIsSplitOnlyAfterAFit)

@@ -230,6 +230,31 @@ TEST_F(Demo, AnLvdsInputUnderAutoFitsWithThePadOfItsPairAndIsRefusedWithout)
         EXPECT_TRUE(std::regex_search(pins, std::regex(fmt::format(R"(\n{} +: \d+ +: input +: LVDS)", pin)))) << pin;
 }
 
+// The fit and the programming file of the design before the edit stay, but no fit goes on from its synthesis.
+TEST_F(Demo, AFailedMapStopsTheFitAndItsReportSaysSo)
+{
+    ASSERT_SUCCEEDS(compile());
+    const auto before = snapshot();
+    const std::string sound = read_text_file("demo.atoms.json");
+    edit("demo.atoms.json", "\"0x5555\"", "\"0x5556\"");
+    edit("demo.atoms.json", R"("dataa": "phase|q[1]")", R"("dataa": "phase|q[99]")");
+
+    EXPECT_EQ(run_tool("palvor_map").status, EXIT_FAILURE);
+    EXPECT_THAT(read_text_file("demo.map.rpt"),
+                AllOf(HasSubstr("| Synthesis status              | Failed"), HasSubstr("net \"phase|q[99]\"")));
+    const PROGRAM_RESULT fit = run_tool("palvor_fit");
+    EXPECT_EQ(fit.status, EXIT_FAILURE);
+    EXPECT_THAT(fit.output, HasSubstr("Error (11720): Run Analysis and Synthesis (palvor_map)"));
+    for (const char* file : {"./demo.sof", "./demo.pin", "./demo.fit.rpt"})
+        EXPECT_TRUE(read_text_file(file) == before.at(file)) << file;
+
+    write_text_file("demo.atoms.json", sound);
+    edit("demo.atoms.json", "\"0x5555\"", "\"0x5556\"");
+    ASSERT_SUCCEEDS(compile());
+    EXPECT_THAT(read_text_file("demo.map.rpt"), HasSubstr("| Successful"));
+    EXPECT_FALSE(read_text_file("demo.sof") == before.at("./demo.sof"));
+}
+
 TEST_F(Demo, ADesignThatDoesNotFitIsReportedAndNotAssembled)
 {
     std::string pins;

@@ -185,7 +185,10 @@ TEST_P(FailedRun, LeavesTheLastGoodCompileForTheAssembler)
         run_tool(tool, option ? std::vector<std::string>{option} : std::vector<std::string>{});
     EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
     EXPECT_THAT(result.output, AllOf(HasSubstr("Error"), HasSubstr("was unsuccessful")));
-    EXPECT_EQ(databases(), good_databases) << result.output;
+    // A failed synthesis leaves the record that keeps the fit from its predecessor.
+    std::map<std::string, std::string> left = databases();
+    EXPECT_EQ(left.erase("db/demo.map.failed"), std::string_view(tool) == "palvor_map");
+    EXPECT_EQ(left, good_databases) << result.output;
 
     write_text_file("demo.zsf", good_settings);
     if (blocked_output)

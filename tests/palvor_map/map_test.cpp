@@ -33,7 +33,8 @@ TEST(Map, ANewNetlistMakesTheFitStaleAndReplacesADamagedDatabase)
     EXPECT_NE(sample.load(CMP_STAGE_SYNTHESIZED)->get_chip_entry(), nullptr);
 }
 
-TEST(Map, BadInputGivesOneErrorThatSaysWhereAndChangesNothing)
+// The report tells of the failure, and a record keeps the fit from taking up the synthesis of before.
+TEST(Map, BadInputGivesOneErrorThatSaysWhereAndChangesNoDatabase)
 {
     const TEST_SAMPLE sample("demo48");
     sample.synthesize();
@@ -57,13 +58,23 @@ TEST(Map, BadInputGivesOneErrorThatSaysWhereAndChangesNothing)
     for (const auto& c : cases) {
         const std::string sound = read_text_file(c.file);
         sample.edit(c.file, c.old_text, c.new_text);
-        const auto before = sample.snapshot();
+        auto before = sample.snapshot();
         const PROGRAM_RESULT result = sample.run_tool("palvor_map");
         EXPECT_EQ(result.status, 1) << c.new_text;
         EXPECT_THAT(gen_split(result.output, "\n"),
                     testing::ElementsAre(AllOf(testing::StartsWith("Error"), HasSubstr(c.file), HasSubstr(c.place)),
                                          HasSubstr("unsuccessful. 1 error,")));
-        EXPECT_TRUE(sample.snapshot() == before) << c.new_text;
+        auto after = sample.snapshot();
+        const bool is_recorded = after.erase("./db/demo48.map.failed") == 1;
+        if (is_recorded) {
+            EXPECT_THAT(after.at("./demo48.map.rpt"), HasSubstr("| Failed"));
+        }
+        for (auto* files : {&before, &after})
+            files->erase("./demo48.map.rpt");
+        EXPECT_TRUE(after == before) << c.new_text;
+        // A settings file that cannot be read stops the fit as well.
+        EXPECT_EQ(is_recorded, c.file == atoms || c.place == "SR1K5Q64C6") << c.new_text;
+        FIO_FILE_SYSTEM::remove_if_exists("db/demo48.map.failed");
         write_text_file(c.file, sound);
     }
 }

@@ -15,6 +15,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_type.h"
 #include "platform/netlist/cdb_cmp_entry.h"
+#include "platform/persist/dbm_info.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/logdb_database.h"
 #include "platform/report/rdb_report.h"
@@ -103,6 +104,9 @@ bool FIT2_DATABASE_EXPERT::load_databases()
     CDB_ATOM_FACTORY_SINGLETON_POOL::release_singleton_pool();
     if (!m_facade->open_databases())
         return false;
+    // The synthesis that is stored was made from other input than the one whose synthesis failed last.
+    if (dbm_last_run_failed(get_revision(), DBM_TYPE_MAP))
+        return refuse(EFIT2_ZSYN_NOT_RUN(get_revision()));
     const bool needs_merge = fit_black_box_data_exist(get_revision());
     if (needs_merge)
         DEBUG_PRINTF("Partition merge required based on map_bb");

@@ -12,6 +12,7 @@
 #include "platform/frame/zcu_utilities.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_cmp_entry.h"
+#include "platform/persist/dbm_info.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/logdb_database.h"
 #include "platform/report/rdb_texts.h"
@@ -120,6 +121,11 @@ bool initialize_databases(ZFIT_FRAMEWORK& framework)
     CMP_FACADE& facade = zfit_get_facade();
     if (!facade.open_databases())
         return false;
+    // The synthesis that is stored was made from other input than the one whose synthesis failed last.
+    if (dbm_last_run_failed(facade.get_revision_name(), DBM_TYPE_MAP)) {
+        EZFIT_LEGACY_FLOW_ZSYN_NOT_RUN.post(facade.get_revision_name());
+        return false;
+    }
     load_compile(framework, facade);
     // A damaged database has been named to the user, and is not to be taken for a missing one.
     if (zexe_found_errors() || !provide_check_ios_database(framework, facade))

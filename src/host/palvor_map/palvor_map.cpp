@@ -71,10 +71,25 @@ public:
         if (!get_facade()->settle_interrupted_saves())
             return false;
         delete_later_stages();
-        return get_facade()->save_cap_instance(CMP_STAGE_SYNTHESIZED) && write_partition_databases();
+        return get_facade()->save_cap_instance(CMP_STAGE_SYNTHESIZED) && write_partition_databases() &&
+               dbm_clear_failed_run(get_cap(), DBM_TYPE_MAP);
     }
 
-    bool write_reports() override
+    bool write_reports() override { return write_report(CUT_STATUS_SUCCESSFUL); }
+
+    // A failed run leaves its report, and the record that keeps the later stages from taking the synthesis of an
+    // earlier run for this one's. The record is written once the run's changes to the databases are undone.
+    bool release_databases() override
+    {
+        const bool failed = zexe_found_errors();
+        if (failed && get_facade()->get_cap_instance())
+            write_report(CUT_STATUS_FAILED);
+        const bool released = ZCU_FRAMEWORK::release_databases();
+        return (!failed || dbm_record_failed_run(get_cap(), DBM_TYPE_MAP)) && released;
+    }
+
+private:
+    bool write_report(CUT_PROCESSING_STATUS status)
     {
         auto report = std::make_unique<RDB_REPORT>(RDB_MAIN_COMPILER_STR);
         report->get_main_folder()->add_object_to_list(std::make_unique<RDB_LEGAL_OBJECT>(RDB_LEGAL_STR));
@@ -84,11 +99,10 @@ public:
         constexpr ACF_FILE_CATEGORY_ENUM categories[] = {ACF_CATEGORY_PROJECT, ACF_CATEGORY_SYNTHESIS,
                                                          ACF_CATEGORY_PARTITIONS};
         zcu_add_common_panels(*this, categories);
-        cut_rpt_update_summary(get_facade(), CUT_SUMMARY_SYNTHESIS, CUT_STATUS_SUCCESSFUL);
+        cut_rpt_update_summary(get_facade(), CUT_SUMMARY_SYNTHESIS, status);
         return zcu_output_report_to_file(*this, zexe_get_command_line());
     }
 
-private:
     // What the blocks of the part cannot implement although the format allows it.
     std::optional<std::string> find_block_fault(const CDB_ATOM_NETLIST& netlist) const
     {

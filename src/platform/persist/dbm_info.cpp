@@ -32,6 +32,11 @@ std::string record_file(const std::string& path)
     return path.ends_with(DBM_INFO::EXTENSION) ? path : path + DBM_INFO::EXTENSION;
 }
 
+std::string failed_run_file(std::string_view revision, std::string_view type)
+{
+    return gen_generate_pdb_filename(revision, type) + ".failed";
+}
+
 } // namespace
 
 const char* dbm_get_segment_extension(DBM_SEGMENT segment)
@@ -43,6 +48,25 @@ const char* dbm_get_segment_extension(DBM_SEGMENT segment)
 std::string dbm_get_segment_file(std::string_view revision, std::string_view type, DBM_SEGMENT segment)
 {
     return gen_generate_pdb_filename(revision, type) + dbm_get_segment_extension(segment);
+}
+
+// Without a database folder there is nothing that a later stage could take up.
+bool dbm_record_failed_run(std::string_view revision, std::string_view type)
+{
+    const std::string file = failed_run_file(revision, type);
+    if (!FIO_FILE_SYSTEM::exists(FIO_PATH(file).full_directory()))
+        return true;
+    return fio_write_file(file, "The last run of this stage failed; its databases are those of an earlier run.\n");
+}
+
+bool dbm_clear_failed_run(std::string_view revision, std::string_view type)
+{
+    return FIO_FILE_SYSTEM::remove_if_exists(failed_run_file(revision, type));
+}
+
+bool dbm_last_run_failed(std::string_view revision, std::string_view type)
+{
+    return FIO_FILE_SYSTEM::exists(failed_run_file(revision, type));
 }
 
 bool DBM_INFO::write_db_info(const std::string& path)

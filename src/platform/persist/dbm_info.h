@@ -26,6 +26,12 @@ const char* dbm_get_segment_extension(DBM_SEGMENT segment);
 // "<project>/db/<revision>.<type>.<segment's extension>"
 std::string dbm_get_segment_file(std::string_view revision, std::string_view type, DBM_SEGMENT segment);
 
+// A stage whose run fails leaves "<project>/db/<revision>.<type>.failed" until a run of it succeeds. The stages after
+// it refuse to go on from what an earlier run stored, which was made from other input than the user's current one.
+bool dbm_record_failed_run(std::string_view revision, std::string_view type);
+bool dbm_clear_failed_run(std::string_view revision, std::string_view type);
+bool dbm_last_run_failed(std::string_view revision, std::string_view type);
+
 // The version record, "<directory>/<revision>.db_info". A `path` is its name, with or without the extension.
 class DBM_INFO {
 public:
