@@ -71,3 +71,31 @@ TEST_F(Timing, EachModelKeepsItsOwnWireDelaysAndRoutingOverridesTheEstimate)
     EXPECT_EQ(input->get_delay(), 210);
     EXPECT_FALSE(annotator.start(TAPI_INVOKE_POST_ROUTING, false, DAT_ALL_MODELS, false));
 }
+
+TEST_F(Timing, AnEdgeListGrowsToTheWholePathsThroughItsEdges)
+{
+    CDB_ATOM_OTERM* clock = design.find("a")->get_input_term_by_type(DB_CLOCK)->get_source();
+    design.ff("w", design.out(design.lut("apart", {design.out(design.ff("c", nullptr, clock))})), clock);
+    TDB_NETLIST graph(*design.netlist(), 1000);
+    const auto into = [&](const char* atom, DB_INPUT_PORT_TYPE port) {
+        return &edge_into(graph, design.find(atom), port);
+    };
+    struct CASE {
+        std::vector<TDB_EDGE*> given;
+        std::vector<TDB_EDGE*> expected;
+    };
+    const std::vector<CASE> cases = {
+        {{into("last", DB_DATA_B)}, {into("last", DB_DATA_B), into("z", DB_DATA_IN)}},
+        {{into("first", DB_DATA_A)}, {into("first", DB_DATA_A), into("last", DB_DATA_A), into("z", DB_DATA_IN)}},
+        {{into("z", DB_DATA_IN), into("last", DB_DATA_A)},
+         {into("z", DB_DATA_IN), into("last", DB_DATA_A), into("last", DB_DATA_B), into("first", DB_DATA_A)}},
+        {{}, {}},
+    };
+    for (const CASE& c : cases) {
+        std::vector<TDB_EDGE*> edges = c.given;
+        tdc_get_accessories()->collect_timing_paths(edges);
+        EXPECT_THAT(edges, testing::UnorderedElementsAreArray(c.expected));
+        EXPECT_TRUE(std::equal(c.given.begin(), c.given.end(), edges.begin())) << "the given edges come first";
+    }
+    EXPECT_FALSE(tdc_get_accessories()->get_is_sta_mode());
+}

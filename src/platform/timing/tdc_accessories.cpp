@@ -11,6 +11,8 @@
 #include "platform/timing/tdb_netlist.h"
 #include "platform/timing/tdc_atom_netlist_taint_manager.h"
 
+#include <unordered_set>
+
 namespace {
 
 TDB_NETLIST& built_netlist()
@@ -57,6 +59,43 @@ void TDC_ACCESSORIES::delete_nodes_and_assignments()
 void TDC_ACCESSORIES::set_ic_delay(TDB_EDGE* edge, int rise, int fall) const
 {
     edge->set_ic_delay({rise, fall});
+}
+
+// One walk upstream and one downstream, each node at most once per direction, so the cost is linear in the graph.
+void TDC_ACCESSORIES::collect_timing_paths(std::vector<TDB_EDGE*>& edges) const
+{
+    std::unordered_set<const TDB_EDGE*> listed(edges.begin(), edges.end());
+    std::unordered_set<const TDB_NODE*> walked_up, walked_down;
+    std::vector<const TDB_NODE*> up, down;
+    const auto add = [&](TDB_EDGE* edge) {
+        if (listed.insert(edge).second)
+            edges.push_back(edge);
+    };
+    for (const TDB_EDGE* edge : std::vector<TDB_EDGE*>(edges)) {
+        up.push_back(edge->get_source());
+        down.push_back(edge->get_destination());
+    }
+    // A start point ends the walk upstream, an end point the one downstream: registers and pins bound the cones.
+    while (!up.empty()) {
+        const TDB_NODE* node = up.back();
+        up.pop_back();
+        if (node->test_flags(TDB_NODE::START_POINT) || !walked_up.insert(node).second)
+            continue;
+        for (TDB_EDGE* fanin : node->get_fanins()) {
+            add(fanin);
+            up.push_back(fanin->get_source());
+        }
+    }
+    while (!down.empty()) {
+        const TDB_NODE* node = down.back();
+        down.pop_back();
+        if (node->test_flags(TDB_NODE::END_POINT) || !walked_down.insert(node).second)
+            continue;
+        for (TDB_EDGE* fanout : node->get_fanouts()) {
+            add(fanout);
+            down.push_back(fanout->get_destination());
+        }
+    }
 }
 
 void TDC_ACCESSORIES::perform_timing_analysis(bool minimum)

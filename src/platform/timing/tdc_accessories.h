@@ -60,6 +60,12 @@ public:
     void delete_nodes_and_assignments();
 
     void set_ic_delay(TDB_EDGE* edge, int rise, int fall) const;
+    // In static-timing mode the accessories analyse the netlist as it stands, and nobody optimises against them.
+    bool get_is_sta_mode() const { return m_is_sta_mode; }
+    void set_is_sta_mode(bool is_sta_mode) { m_is_sta_mode = is_sta_mode; }
+    // Extends the edges to the whole paths through them: the combinational cones before and after each edge, up to
+    // the registers and pins. The given edges keep their places at the front; each added edge appears once.
+    void collect_timing_paths(std::vector<TDB_EDGE*>& edges) const;
     // Hold times when `minimum`, else setup times.
     void perform_timing_analysis(bool minimum);
     // The worst setup slack.
@@ -76,6 +82,7 @@ public:
 
 private:
     TDC_BUILD_SETTINGS m_settings;
+    bool m_is_sta_mode = false;
 };
 
 TDC_ACCESSORIES* tdc_get_accessories();
