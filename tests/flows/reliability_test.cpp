@@ -239,6 +239,54 @@ TEST_P(FailedTclFit, LeavesTheLastGoodCompileForTheAssembler)
     EXPECT_TRUE(read_text_file("demo48.sof") == good_image);
 }
 
+// An output that the user names, by an option of the fitter or a switch.
+struct NAMED_OUTPUT {
+    const char* option;
+    const char* switches;
+};
+
+PROGRAM_RESULT fit_with(const DEMO& demo, const NAMED_OUTPUT& output)
+{
+    write_text_file("palvor.ini", output.switches ? output.switches : "");
+    return demo.run_tool("palvor_fit",
+                         output.option ? std::vector<std::string>{output.option} : std::vector<std::string>{});
+}
+
+struct NamedOutput : testing::Test, DEMO {};
+
+TEST_F(NamedOutput, ThatIsAnInputOrADatabaseOfTheProjectIsRefused)
+{
+    ASSERT_SUCCEEDS(compile());
+    const NAMED_OUTPUT outputs[] = {{"--write_zsf=demo.atoms.json"},
+                                    {"--write_zsf=db/demo.map.cdb"},
+                                    {"--write_zsf=./demo.zsf"},
+                                    {nullptr, "profile_file=demo.zsf\n"}};
+    const std::map<std::string, std::string> good_databases = databases();
+    const std::string netlist = read_text_file("demo.atoms.json");
+    const std::string settings = read_text_file("demo.zsf");
+    for (const NAMED_OUTPUT& output : outputs) {
+        const PROGRAM_RESULT result = fit_with(*this, output);
+        EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
+        EXPECT_THAT(result.output, HasSubstr("which is an input or a database of the project"));
+        EXPECT_EQ(databases(), good_databases);
+        EXPECT_TRUE(read_text_file("demo.atoms.json") == netlist && read_text_file("demo.zsf") == settings);
+    }
+}
+
+TEST_F(NamedOutput, ThatIsALinkOrADeviceIsWrittenThroughAndStays)
+{
+    ASSERT_SUCCEEDS(compile("palvor_map"));
+    fs::create_symlink("settings.out", "settings.link");
+    fs::create_symlink("profile.out", "profile.link");
+    ASSERT_SUCCEEDS(fit_with(*this, {"--write_zsf=settings.link", "profile_file=profile.link\n"}));
+    EXPECT_TRUE(fs::is_symlink("settings.link") && fs::is_symlink("profile.link"));
+    EXPECT_THAT(read_text_file("settings.out"), HasSubstr("FAMILY = Sorrel"));
+    EXPECT_THAT(read_text_file("profile.out"), HasSubstr("ZFIT"));
+
+    ASSERT_SUCCEEDS(fit_with(*this, {"--write_zsf=/dev/null", "profile_file=/dev/null\n"}));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 struct Interruption : testing::TestWithParam<const char*>, DEMO {
     void SetUp() override
     {

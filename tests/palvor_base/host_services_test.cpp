@@ -11,6 +11,8 @@
 using testing::ElementsAre;
 using testing::HasSubstr;
 
+#include <sys/stat.h>
+
 extern "C" int no_such_function();
 
 TEST(Switches, AreReadFromTheCurrentDirectoryAndCounted)
@@ -71,6 +73,36 @@ TEST(FileSystem, AFailedWriteSaysWhyAndKeepsTheOldFile)
     EXPECT_FALSE(fio_read_file("top.pin.tmp").has_value());
 }
 
+TEST(FileSystem, AWriteFollowsLinksAndGoesThroughDevicesAndPipesWithoutReplacingThem)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("real.pin", "old");
+    std::filesystem::create_symlink("real.pin", "link.pin");
+    std::filesystem::create_symlink("link.pin", "link_to_link.pin");
+    ASSERT_TRUE(fio_write_file("link_to_link.pin", "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink("link_to_link.pin"));
+    EXPECT_TRUE(std::filesystem::is_symlink("link.pin"));
+    EXPECT_EQ(read_text_file("real.pin"), "new");
+
+    std::filesystem::create_symlink("missing.pin", "dangling.pin");
+    ASSERT_TRUE(fio_write_file("dangling.pin", "made"));
+    EXPECT_EQ(read_text_file("missing.pin"), "made");
+
+    ASSERT_TRUE(fio_write_file("/dev/null", "anything"));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+    // A pipe that nobody reads fails at once instead of waiting.
+    ASSERT_EQ(mkfifo("pipe.pin", 0600), 0);
+    std::string error;
+    EXPECT_FALSE(fio_write_file("pipe.pin", "new", &error));
+    EXPECT_THAT(error, HasSubstr("Can't write file \"pipe.pin\": "));
+    EXPECT_TRUE(std::filesystem::is_fifo("pipe.pin"));
+
+    std::filesystem::create_symlink("cycle.pin", "cycle.pin");
+    EXPECT_FALSE(fio_write_file("cycle.pin", "new", &error));
+    EXPECT_THAT(error, HasSubstr("Too many levels of symbolic links"));
+}
+
 TEST(FileSystem, OnlyAStarIsSpecialInAPattern)
 {
     const TEMP_FOLDER folder;
@@ -116,6 +148,20 @@ TEST(RegtestValues, ARecordDoesNotReplaceTheRequest)
 
     EXPECT_EQ(tst_get_value(TST_GENERAL_SECTION, "STATUS"), "ON");
     EXPECT_EQ(tst_get_recorded_value(TST_GENERAL_SECTION, "STATUS"), "SUCCESS");
+}
+
+TEST(Environment, AProjectsInputsAndDatabasesAreToldFromOtherFiles)
+{
+    const TEMP_FOLDER folder;
+    for (const char* file : {"top.zsf", "top.atoms.json", "sine.mif", "palvor.ini", "top.pin", "db/top.map.cdb"})
+        write_text_file(file, "");
+    std::filesystem::create_symlink("top.zsf", "settings_link");
+    const std::pair<const char*, bool> cases[] = {
+        {"top.zsf", true},        {"./top.atoms.json", true}, {"sine.mif", true},         {"palvor.ini", true},
+        {"db/top.map.cdb", true}, {"db/new.cdb", true},       {"settings_link", true},    {"top.pin", false},
+        {"other.zsf", false},     {"/dev/null", false},       {"../elsewhere.zsf", false}};
+    for (const auto& [file, is_input] : cases)
+        EXPECT_EQ(gen_is_project_input_or_database(file), is_input) << file;
 }
 
 TEST(Profiler, WritesItsBinsWhenTheProcessEnds)

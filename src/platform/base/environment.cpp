@@ -7,6 +7,7 @@
 
 #include <fmt/chrono.h>
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <filesystem>
 
@@ -104,6 +105,26 @@ void gen_set_db_name(std::string_view revision)
 std::string gen_generate_pdb_filename(std::string_view name, std::string_view suffix)
 {
     return FIO_PATH(gen_get_db_dir_path()).base(FIO_PATH(name).filename()).extension(suffix).fullpath();
+}
+
+bool gen_is_project_input_or_database(const std::string& path)
+{
+    // What the tools read in the project's directory: settings, netlists, memory contents and switches.
+    constexpr std::string_view k_input_extensions[] = {".zsf", ".json", ".mif", ".ini"};
+    namespace fs = std::filesystem;
+    std::error_code unresolved;
+    const fs::path file = fs::weakly_canonical(fs::absolute(path), unresolved);
+    const fs::path project = fs::weakly_canonical(gen_get_project_dir_path(), unresolved);
+    if (unresolved)
+        return false;
+    const auto is_below = [&](const fs::path& directory) {
+        const fs::path relative = file.lexically_relative(directory);
+        return !relative.empty() && *relative.begin() != "..";
+    };
+    if (is_below(project / GEN_DB_DIR_NAME) || is_below(project / GEN_INCR_DB_DIR_NAME))
+        return true;
+    return is_below(project) && fs::is_regular_file(file, unresolved) &&
+           std::ranges::find(k_input_extensions, file.extension().string()) != std::end(k_input_extensions);
 }
 
 std::string gen_get_fled_filename(std::string_view output_base_name)

@@ -28,6 +28,10 @@ void gen_set_db_name(std::string_view revision);
 // "<project>/db/<name>.<suffix>", where the suffix is a stage or an extension and may be empty.
 std::string gen_generate_pdb_filename(std::string_view name, std::string_view suffix);
 
+// Whether the file is one that no output may replace: a database below the project's database folders, or a settings
+// file, netlist, memory contents or switches file in its directory. Links are followed.
+bool gen_is_project_input_or_database(const std::string& path);
+
 // The files under which the floorplan and the pin planner show a revision.
 std::string gen_get_fled_filename(std::string_view output_base_name);
 std::string gen_get_ppl_filename(std::string_view output_base_name);

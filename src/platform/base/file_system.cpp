@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -152,13 +153,73 @@ std::optional<std::string> fio_read_file(const std::string& path, std::string* e
     return contents;
 }
 
-bool fio_write_file(const std::string& path, std::string_view contents, std::string* error)
+namespace {
+
+// Links are followed to the file that they name, which need not exist yet. Fails with ELOOP on a cycle.
+std::optional<fs::path> follow_links(const fs::path& path)
+{
+    // As many as the system itself follows.
+    constexpr int k_most_links = 40;
+    fs::path file = path;
+    std::error_code error;
+    for (int links = 0; fs::is_symlink(fs::symlink_status(file, error)); ++links) {
+        const fs::path target = fs::read_symlink(file, error);
+        if (error || links == k_most_links) {
+            errno = error ? error.value() : ELOOP;
+            return std::nullopt;
+        }
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    return file;
+}
+
+// A device or a pipe takes the contents as they are, and is never replaced. A pipe that nobody reads is a failure, not
+// a wait.
+bool write_through(const fs::path& path, std::string_view contents)
+{
+    const int file = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    bool written = fcntl(file, F_SETFL, 0) == 0;
+    for (std::size_t done = 0; written && done < contents.size();) {
+        const ssize_t size = write(file, contents.data() + done, contents.size() - done);
+        written = size > 0;
+        done += written ? static_cast<std::size_t>(size) : 0;
+    }
+    return close(file) == 0 && written;
+}
+
+// The atomic rename is for a regular file only.
+bool replace_regular_file(const fs::path& path, std::string_view contents)
 {
     // The name is fixed, so that the next run replaces what a killed one left behind.
-    const std::string temporary = path + ".tmp";
+    const std::string temporary = path.string() + ".tmp";
     if (write_and_flush(temporary, contents) && std::rename(temporary.c_str(), path.c_str()) == 0)
         return true;
-    describe_failure(error, "write", path);
+    const int failure = errno;
     unlink(temporary.c_str());
+    errno = failure;
     return false;
+}
+
+} // namespace
+
+bool fio_write_file(const std::string& path, std::string_view contents, std::string* error)
+{
+    const std::optional<fs::path> file = follow_links(path);
+    std::error_code has_no_status;
+    const fs::file_type type = file ? fs::status(*file, has_no_status).type() : fs::file_type::none;
+    bool written = false;
+    if (type == fs::file_type::character || type == fs::file_type::fifo) {
+        written = write_through(*file, contents);
+    } else if (type == fs::file_type::block || type == fs::file_type::socket) {
+        if (error)
+            *error = fmt::format("Can't write file \"{}\": it is a disk or a socket, which no output may be", path);
+        return false;
+    } else if (file) {
+        written = replace_regular_file(*file, contents);
+    }
+    if (!written)
+        describe_failure(error, "write", path);
+    return written;
 }

@@ -33,7 +33,9 @@ struct PROFILE_WRITER {
         std::string text;
         for (const GEN_PROFILE_BIN& bin : profile().bins)
             text += fmt::format("{:.6f}\t{}\t{}\t{}\n", bin.seconds, bin.calls, bin.module, bin.name);
-        if (std::string error; !fio_write_file(path, text, &error))
+        if (gen_is_project_input_or_database(path))
+            msg_post_warning(fmt::format("The profile is not written: \"{}\" is a file of the project", path));
+        else if (std::string error; !fio_write_file(path, text, &error))
             msg_post_warning(error);
     }
 } s_profile_writer;

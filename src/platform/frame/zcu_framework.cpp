@@ -1,6 +1,7 @@
 #include "platform/frame/zcu_framework.h"
 
 #include "platform/base/environment.h"
+#include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/frame/zcu_utilities.h"
@@ -75,6 +76,8 @@ bool ZCU_FRAMEWORK::create_facade()
         if (!open_project(m_project, m_revision))
             return false;
     }
+    if (!check_output_files())
+        return false;
     const std::shared_ptr<PJC_PROJECT> project = PJC_PROJECT::get_current_project();
     m_project = project->get_name();
     m_revision = project->get_active_revision()->get_name();
@@ -86,6 +89,18 @@ bool ZCU_FRAMEWORK::create_facade()
     m_facade = std::make_unique<CMP_FACADE>(m_project, m_revision, project->get_directory());
     m_message_listener = messages.add_listener(
         [this](const MSG_POST& message) { m_messages.push_back(std::make_unique<MSG_POST>(message)); });
+    return true;
+}
+
+// An output that the user names must not replace what the run reads.
+bool ZCU_FRAMEWORK::check_output_files() const
+{
+    const std::pair<const char*, std::string> outputs[] = {{"--write_zsf", m_write_zsf},
+                                                           {"profile_file", cfg_get_value("profile_file")}};
+    for (const auto& [option, file] : outputs)
+        if (!file.empty() && gen_is_project_input_or_database(file))
+            return fail_with(
+                fmt::format("{} names \"{}\", which is an input or a database of the project", option, file));
     return true;
 }
 

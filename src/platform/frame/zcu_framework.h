@@ -82,6 +82,7 @@ private:
     void stop_listening();
     void discard_facade_and_device();
     bool conclude_database_changes(bool keep);
+    bool check_output_files() const;
 
     ZCU_FRAMEWORK* m_previous_instance;
     bool m_process_ends_after_run = false;
