@@ -255,6 +255,43 @@ TEST_F(Demo, AFailedMapStopsTheFitAndItsReportSaysSo)
     EXPECT_FALSE(read_text_file("demo.sof") == before.at("./demo.sof"));
 }
 
+// The atoms of a counter of `bits` on one carry chain, whose top bit is left for an output.
+std::string counter_on_one_chain(int bits)
+{
+    std::string atoms;
+    for (int bit = 0; bit < bits; ++bit) {
+        const bool is_first = bit == 0;
+        atoms += fmt::format(
+            R"({{"name": "wide|next[{0}]", "type": "lcell_comb", "bits": ["arithmetic_mode"],
+                 "parameters": {{"sum_lutmask": "{1}", "carry_lutmask": "{2}"{3}}},
+                 "inputs": {{"dataa": "wide|q[{0}]"{4}}}, "outputs": {{"combout": "wide|next[{0}]", "cout": "wide|c[{0}]"}}}},
+                {{"name": "wide|q[{0}]", "type": "ff", "inputs": {{"d": "wide|next[{0}]", "clk": "clock"}},
+                 "outputs": {{"q": "wide|q[{0}]"}}}},)",
+            bit, is_first ? "0x5555" : "0x5A5A", is_first ? "0xAAAA" : "0xA0A0",
+            is_first ? "" : R"(, "sum_uses_carry_in": true, "carry_uses_carry_in": true)",
+            is_first ? "" : fmt::format(R"(, "cin": "wide|c[{}]")", bit - 1));
+    }
+    return atoms;
+}
+
+// The smallest part has the logic cells for a chain of 200, but its columns hold 128 of them, and no packing changes
+// that.
+TEST_F(Demo, ACarryChainTallerThanTheColumnsOfAPartTakesALargerOne)
+{
+    edit("demo.atoms.json", "\"atoms\": [", "\"atoms\": [" + counter_on_one_chain(200));
+    edit("demo.atoms.json", R"("inputs": {"i": "gain|product[15]"})", R"("inputs": {"i": "wide|q[199]"})");
+    const PROGRAM_RESULT small = compile();
+    EXPECT_EQ(small.status, EXIT_FAILURE);
+    EXPECT_THAT(small.output,
+                HasSubstr("Error: Can't place the design: the carry chain of node \"wide|next[0]\" needs a "
+                          "column of 13 locations of type LAB, but there is none on the device"));
+    EXPECT_THAT(small.output, testing::Not(HasSubstr("Packing the design tighter")));
+
+    edit("demo.zsf", "DEVICE = SR1K5Q64C6", "DEVICE = AUTO");
+    ASSERT_SUCCEEDS(compile());
+    EXPECT_EQ(pgmio_read_sof("demo.sof")->get_name(), "SR6KQ100C6");
+}
+
 TEST_F(Demo, ADesignThatDoesNotFitIsReportedAndNotAssembled)
 {
     std::string pins;

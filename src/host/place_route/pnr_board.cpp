@@ -87,10 +87,14 @@ bool PNR_BOARD::list_blocks(const PNR_MACRO& macro, int first, std::vector<int>*
 std::string PNR_BOARD::place_all(unsigned seed)
 {
     GEN_RAND random(seed);
-    for (const int macro : hardest_first())
+    for (const int macro : hardest_first()) {
         if (const OBSTACLE obstacle = place_macro(m_design.macros[macro], random.get_rand());
-            obstacle != OBSTACLE::NONE)
+            obstacle != OBSTACLE::NONE) {
+            // Packing changes neither the height of a chain nor the blocks, pads and banks of the device.
+            m_lacked_free_blocks = obstacle == OBSTACLE::OCCUPIED || obstacle == OBSTACLE::CLOCK_CAPACITY;
             return explain(m_design.macros[macro], obstacle);
+        }
+    }
     return {};
 }
 

@@ -22,6 +22,9 @@ public:
 
     // Gives every cluster a legal block, the hardest first; answers why not.
     std::string place_all(unsigned seed);
+    // The last failure of place_all was for blocks that others take, not for a place that the device lacks, so that
+    // tighter packing may leave room.
+    bool lacked_free_blocks() const { return m_lacked_free_blocks; }
 
 private:
     // Areas, each of which can take a limited number of different things.
@@ -53,4 +56,5 @@ private:
     std::vector<int> m_vccio_of; // by cluster
     SHARED_RESOURCE m_clocks;
     SHARED_RESOURCE m_supplies;
+    bool m_lacked_free_blocks = false;
 };

@@ -22,7 +22,7 @@ PNR_PLACEMENT pnr_place(const DEV_DEVICE& device, const PNR_PROBLEM& problem)
 
     PNR_BOARD board(design);
     placement.failure = board.place_all(problem.seed);
-    placement.tighter_packing_may_help = can_tighten && !placement.succeeded();
+    placement.tighter_packing_may_help = can_tighten && !placement.succeeded() && board.lacked_free_blocks();
     if (!placement.succeeded())
         return placement;
     pnr_anneal(design, board);

@@ -26,6 +26,7 @@ const std::map<int, const char*> k_constraint_names = {
     {PKS_CONSTRAINT_LONG_CHAIN_PLLS, "Enhanced (long chain) PLL"},
     {PKS_CONSTRAINT_FAST_PLLS, "Fast PLL"},
     {PKS_CONSTRAINT_CDR_PLLS, "CDR PLL"},
+    {PKS_CONSTRAINT_CARRY_CHAIN, "carry-chain logic cell"},
 };
 
 std::optional<std::string> find_element_name(const DEV_ELEMENT_DESC* element)

@@ -33,6 +33,7 @@ enum PKS_CONSTRAINT : int {
     PKS_CONSTRAINT_CDR_PLLS = 1823,
     PKS_CONSTRAINT_GPLLS = 1824,
     PKS_CONSTRAINT_MPLLS = 1825,
+    PKS_CONSTRAINT_CARRY_CHAIN = 1826,
 };
 
 // Why the design does not fit the device under test.
@@ -113,6 +114,7 @@ private:
     PKS_VERDICT check_deep_ram() const;
     PKS_VERDICT check_output_enables() const;
     PKS_VERDICT check_ufm() const;
+    PKS_VERDICT check_carry_chains() const;
 
     // pks_package_constraints.cpp, pks_pll_constraints.cpp and pks_serdes_constraints.cpp. The part under test is the
     // current device's.

@@ -1,5 +1,7 @@
 // What a design needs of a die, whatever its package, beyond a count of its atoms.
 #include "comp/pks/selector/pks_dev_selector_private.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
 #include "platform/toolbox/cut_mac_util.h"
 #include "platform/toolbox/cut_pll_util.h"
 
@@ -24,6 +26,44 @@ bool is_built_of_cles(const CDB_ATOM_NODE* atom)
     return atom->is_lcell_comb() || atom->is_lcell_ff() || is_dsp(atom);
 }
 
+const CDB_ATOM_NODE* previous_in_carry_chain(const CDB_ATOM_NODE* atom)
+{
+    const CDB_ATOM_NODE* previous = atom->get_source_node(DB_CARRY_IN);
+    return previous && previous->is_lcell_comb() ? previous : nullptr;
+}
+
+// In logic cells.
+int longest_carry_chain(const CDB_ATOM_NETLIST& netlist)
+{
+    std::vector<const CDB_ATOM_NODE*> next(netlist.get_id_bound());
+    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+        if (atom->is_lcell_comb())
+            if (const CDB_ATOM_NODE* previous = previous_in_carry_chain(atom); previous && !next[previous->get_id()])
+                next[previous->get_id()] = atom;
+    int longest = 0;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        if (!next[atom->get_id()] || previous_in_carry_chain(atom))
+            continue;
+        int length = 0;
+        for (const CDB_ATOM_NODE* link = atom; link; link = next[link->get_id()])
+            ++length;
+        longest = std::max(longest, length);
+    }
+    return longest;
+}
+
+// A carry runs from cell to cell down one column of logic blocks.
+int tallest_column_of_logic_cells(const DEV_DIE_INFO& die)
+{
+    std::map<int, int> cells_of_column;
+    for (const DEV_GLOBAL_ID cell : die.get_global_ids(DEV_ELEMENT_LCELL_COMB))
+        ++cells_of_column[die.get_location(cell)[DEV_LOCATION_X]];
+    int tallest = 0;
+    for (const auto& [x, cells] : cells_of_column)
+        tallest = std::max(tallest, cells);
+    return tallest;
+}
+
 } // namespace
 
 bool PKS_DEV_SELECTOR_PRIVATE::check_die_constraints() const
@@ -31,6 +71,17 @@ bool PKS_DEV_SELECTOR_PRIVATE::check_die_constraints() const
     return passes({&SELECTOR::check_element_counts, &SELECTOR::check_cle_count, &SELECTOR::check_ram_packing,
                    &SELECTOR::check_mac_blocks, &SELECTOR::check_eab_blocks, &SELECTOR::check_deep_ram,
                    &SELECTOR::check_output_enables, &SELECTOR::check_ufm});
+}
+
+// A device of few cells in many columns can hold the cells of a design but not its longest chain. The layout of the
+// die is known only once a part of it is the current device, so this is checked with the package.
+PKS_VERDICT PKS_DEV_SELECTOR_PRIVATE::check_carry_chains() const
+{
+    const int longest = longest_carry_chain(*m_netlist);
+    const DEV_DIE_INFO* die = get_device_under_test().get_die_info();
+    if (longest == 0 || !die)
+        return std::nullopt;
+    return check_limit({"Carry chain", PKS_CONSTRAINT_CARRY_CHAIN, longest, tallest_column_of_logic_cells(*die)});
 }
 
 bool PKS_DEV_SELECTOR_PRIVATE::has_new_ddb_support() const

@@ -77,7 +77,7 @@ bool PKS_DEV_SELECTOR_PRIVATE::check_package_constraints() const
     DEBUG_PRINTF("Testing %s", dstr_get_user_string(get_part_under_test()).c_str());
     return passes({&SELECTOR::check_user_io, &SELECTOR::check_io_standards, &SELECTOR::check_pci_clamp_diode,
                    &SELECTOR::check_plls, &SELECTOR::check_pll_external_clock_outputs, &SELECTOR::check_serdes,
-                   &SELECTOR::check_dq_per_dqs});
+                   &SELECTOR::check_dq_per_dqs, &SELECTOR::check_carry_chains});
 }
 
 // The reserve is a share of all the I/O of the die, although the package may bond only some of it.
