@@ -43,6 +43,11 @@ struct FitReports : testing::Test {
         manager->create_sta_report();
         manager->create_interactive_report();
     }
+    ~FitReports() override
+    {
+        FIT2_REPORT_MANAGER::destroy();
+        ktcl_set_ipc_sh_mode(false);
+    }
 
     TEMP_FOLDER folder;
     FIT2_REPORT_MANAGER* manager = FIT2_REPORT_MANAGER::get_or_create();

@@ -129,10 +129,16 @@ void ASMCC_U2B_MODEL_DUMMY::record_block(CDB_ATOM_NODE*, uint32_t index)
 
 std::string ASM_GENERIC_U2B_ARCH_GROUP::m_debug_attribute = "NONE";
 
+// The switches read once of the run in which the debug mode was read: a test program that forgets them starts what
+// counts here as a new run.
+static std::uint64_t s_switch_generation = 0;
+
 ASM_GENERIC_U2B_ARCH_GROUP::ASM_GENERIC_U2B_ARCH_GROUP(const ASMDB_ARCH_GROUP_BASE* arch_group)
     : ASM_ARCH_GROUP(arch_group)
 {
-    if (!std::exchange(m_is_initialized, true))
+    const bool is_new_run =
+        std::exchange(s_switch_generation, cfg_read_once_generation()) != cfg_read_once_generation();
+    if (!std::exchange(m_is_initialized, true) || is_new_run)
         m_debug_mode_enabled = cfg_is_on("asm_prevent_caching_settings");
 }
 

@@ -233,6 +233,6 @@ const CDB_ATOM_NODE* rpt_get_driving_cmu_atom(const CDB_ATOM_NODE* atom)
 
 bool rpt_shows_debug_pin_location()
 {
-    static const bool s_shown = cfg_is_on("pin_table_display_debug_location");
+    static const CFG_READ_ONCE<bool> s_shown("pin_table_display_debug_location");
     return s_shown;
 }

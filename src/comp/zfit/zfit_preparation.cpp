@@ -34,7 +34,7 @@ public:
     {
         INTERNAL_ASSERT_TEXT(!m_framework.m_io_smart_recompile, "!framework->m_io_smart_recompile");
         if (!m_framework.m_compute_slack) {
-            static const bool remove_in_eco = cfg_is_on("ZFIT_REMOVE_TAPI_MANAGER_IN_ECO_FLOW");
+            static const CFG_READ_ONCE<bool> remove_in_eco("ZFIT_REMOVE_TAPI_MANAGER_IN_ECO_FLOW");
             fit_reset_timing_and_comparison_databases(m_facade.get_output_base_name(),
                                                       m_framework.m_eco && !remove_in_eco);
         }

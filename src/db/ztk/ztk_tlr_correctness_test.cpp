@@ -209,8 +209,8 @@ private:
 
     bool check_membership(const CDB_ATOM_NODE& atom, int result_id) const
     {
-        static const bool s_lenient = cfg_is_on("tlr_correctness_lenient");
-        static const bool s_zic_awareness = cfg_is_on("tlr_correctness_zic_awareness", true);
+        static const CFG_READ_ONCE<bool> s_lenient("tlr_correctness_lenient");
+        static const CFG_READ_ONCE<bool> s_zic_awareness("tlr_correctness_zic_awareness", true);
 
         const e_TSU_RESOURCE_TYPE resource = CUT_UTIL::get_resource_type(&atom);
         int membership_id = find_membership(atom, resource);

@@ -105,6 +105,23 @@ void cfg_set_value(std::string_view name, std::string_view value)
     entry.is_on = gen_stricmp(value, "on") == 0;
 }
 
+namespace {
+
+// Starts at 1, so that a CFG_READ_ONCE that was never read differs from it.
+std::uint64_t s_read_once_generation = 1;
+
+} // namespace
+
+std::uint64_t cfg_read_once_generation()
+{
+    return s_read_once_generation;
+}
+
+void cfg_forget_switches_read_once()
+{
+    ++s_read_once_generation;
+}
+
 CFG_ACCESS_COUNT cfg_get_single_most_accessed_ini()
 {
     CFG_ACCESS_COUNT most;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 inline constexpr const char* CFG_SETTINGS_FILE = "palvor.ini";
 
@@ -19,6 +20,45 @@ std::string cfg_get_value(std::string_view name);                    // empty wh
 
 // For the rest of the run. An empty value unsets the switch.
 void cfg_set_value(std::string_view name, std::string_view value);
+
+// How many times the switches read once have been forgotten; a new count makes each read again at its next use.
+std::uint64_t cfg_read_once_generation();
+// Makes every CFG_READ_ONCE read its switch again, as a new run would. For tests, which run many in one process.
+void cfg_forget_switches_read_once();
+
+// A switch that is read at its first use and then kept for the run, as `static const bool s_x = cfg_is_on(...)`
+// would, except that cfg_forget_switches_read_once() reaches it. Declare it `static const`; it converts to its value.
+template <class VALUE>
+class CFG_READ_ONCE {
+public:
+    constexpr explicit CFG_READ_ONCE(const char* name, VALUE default_value = {})
+        : m_name(name), m_default(default_value)
+    {}
+
+    operator VALUE() const { return value(); }
+    VALUE value() const
+    {
+        if (m_generation != cfg_read_once_generation()) {
+            m_value = read();
+            m_generation = cfg_read_once_generation();
+        }
+        return m_value;
+    }
+
+private:
+    VALUE read() const
+    {
+        if constexpr (std::is_same_v<VALUE, bool>)
+            return cfg_is_on(m_name, m_default);
+        else
+            return cfg_get_int_value(m_name, m_default);
+    }
+
+    const char* m_name;
+    VALUE m_default;
+    mutable VALUE m_value{};
+    mutable std::uint64_t m_generation = 0;
+};
 
 struct CFG_ACCESS_COUNT {
     std::string name;

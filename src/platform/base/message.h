@@ -120,6 +120,7 @@ public:
 
     bool is_suppressed(unsigned number) const { return m_suppressed.contains(number); }
     void set_suppressed(unsigned number, bool suppressed = true);
+    void clear_suppressed() { m_suppressed.clear(); }
 
     void register_id(unsigned number, MSG_POST_TYPE type) { m_registered.try_emplace(number, type); }
     bool is_registered(unsigned number) const { return m_registered.contains(number); }

@@ -135,7 +135,7 @@ RDB_ROW rpt_memory_make_row_cells(const std::vector<COLUMN>& columns, const ROW&
 
 bool skips_hram_report()
 {
-    static const bool s_skipped = cfg_is_on("rpt_skip_hram_report");
+    static const CFG_READ_ONCE<bool> s_skipped("rpt_skip_hram_report");
     return s_skipped;
 }
 

@@ -8,7 +8,7 @@ using BANK_VOLTAGES = std::map<int, DEV_VOLTAGE_ENUM>;
 
 bool rpt_is_excluded_config_only_pin(const DEV_PIN& pin, const std::string& bank_name)
 {
-    static const bool s_explains = cfg_is_on("rpt_config_only_restrictions_for_iobank");
+    static const CFG_READ_ONCE<bool> s_explains("rpt_config_only_restrictions_for_iobank");
     const bool is_excluded = pin.get_bool_data(DEV_PIN_BOOL_IS_CONFIG_ONLY);
     if (is_excluded && s_explains) {
         const std::string& name = pin.get_string_data(DEV_PIN_STRING_USER_PIN_NAME);

@@ -273,7 +273,7 @@ TEXT rpt_get_pll_inclk_source_type_text(ATOM pll, int index)
 
 bool rpt_pll_bandwidth_reporting_enabled(DEV_FAMILY_ENUM internal_family)
 {
-    static const bool s_forced = cfg_is_on("rpt_force_pll_bandwidth_reporting");
+    static const CFG_READ_ONCE<bool> s_forced("rpt_force_pll_bandwidth_reporting");
     return s_forced || (internal_family != DEV_FAMILY_PENDROWII && internal_family != DEV_FAMILY_PENDROW);
 }
 
@@ -480,8 +480,8 @@ TEXT rpt_get_pll_counter_name_text(ATOM pll, COUNTER counter, DEV_FAMILY_ENUM ba
 COLUMNS get_usage_columns(const RPT_COLLECTOR& collector, ATOM pll, COUNTER counter, const CDB_ATOM_OTERM* output)
 {
     constexpr double k_degrees_per_tap = 45;
-    static const bool s_even_mode = cfg_is_on("pll_enable_use_even_counter_mode");
-    static const bool s_even_value = cfg_is_on("pll_enable_use_even_counter_value");
+    static const CFG_READ_ONCE<bool> s_even_mode("pll_enable_use_even_counter_mode");
+    static const CFG_READ_ONCE<bool> s_even_value("pll_enable_use_even_counter_value");
     const COUNTERS counters(pll);
     const CLOCKS clocks(pll);
     const CLOCK clock =

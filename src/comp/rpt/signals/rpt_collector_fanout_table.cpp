@@ -40,8 +40,8 @@ int rpt_count_wire_fanouts(const CDB_ATOM_OTERM* output, bool is_behind_wire, bo
 RPT_TABLE RPT_COLLECTOR::collect_non_global_high_fanout_signals_table()
 {
     // So many rows are always listed; further ones only with at least that fan-out.
-    static const int s_max_rows = cfg_get_int_value("rpt_non_global_high_fanout_signals_max_rows", 1000);
-    static const int s_min_fanouts = cfg_get_int_value("rpt_non_global_high_fanout_signals_min_fanouts", 500);
+    static const CFG_READ_ONCE<int> s_max_rows("rpt_non_global_high_fanout_signals_max_rows", 1000);
+    static const CFG_READ_ONCE<int> s_min_fanouts("rpt_non_global_high_fanout_signals_min_fanouts", 500);
 
     struct SIGNAL {
         int fanout;

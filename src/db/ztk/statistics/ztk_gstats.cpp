@@ -186,7 +186,7 @@ void ZTK_GSTATS::collect_memory_stats(const CDB_ATOM_NETLIST& netlist, bool is_p
 {
     const DEV_BASIC_INFO* basic_info = m_device->get_basic_info();
     if (CUT_RAM_UTIL::family_uses_cut_ram_util(basic_info->get_family_enum())) {
-        static const bool s_estimates = cfg_is_on("ztk_use_tlr_utilization", true);
+        static const CFG_READ_ONCE<bool> s_estimates("ztk_use_tlr_utilization", true);
         const DEV_DEVICE_ENUM device = basic_info->get_device_enum();
         CUT_RAM_BLOCK_COUNTS blocks = CUT_RPT_UTILITY::get_memory_block_counts(&netlist);
         if (!is_placed && device > DEV_DEVICE_INVALID && device < DEV_DEVICE_GENERIC && s_estimates) {

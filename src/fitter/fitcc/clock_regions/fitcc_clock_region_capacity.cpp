@@ -71,7 +71,7 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::add_fpp_atom_location_constraint(const CDB
     INTERNAL_ASSERT(additional_source);
     m_fpp_constraints.try_emplace(atom->get_id(), STORED_CONSTRAINT{*additional_constraint, *additional_source});
 
-    static const bool s_fpp_debug = cfg_is_on("fitcc_crc_fpp_debug");
+    static const CFG_READ_ONCE<bool> s_fpp_debug("fitcc_crc_fpp_debug");
     if (s_fpp_debug)
         DEBUG_PRINTF("CRC: add_fpp_constraint %d = %s", atom->get_id(),
                      additional_constraint->get_descriptive_location_string().c_str());
@@ -104,7 +104,7 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::report_overfilled_region(const FITCC_CLOCK
 // The newer families can often route what this count rules out, so there the router has the last word.
 bool FITCC_CLOCK_REGION_CHECKER_BODY::demotes_overfill_to_warning() const
 {
-    static const bool s_always = cfg_is_on("fitcc_clock_region_checker_demote_overfilled_to_warning_always");
+    static const CFG_READ_ONCE<bool> s_always("fitcc_clock_region_checker_demote_overfilled_to_warning_always");
     static const bool s_halvernv_and_later =
         cfg_is_on("fitcc_clock_region_checker_demote_overfilled_to_warning_halvernv_and_later", true);
     const DEV_FAMILY_MANAGER families;

@@ -39,7 +39,7 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::dump(const char* title, int level) const
 
 void FITCC_CLOCK_REGION_CHECKER_BODY::dump_atom_constraints_on_error() const
 {
-    static const bool s_enabled = cfg_is_on("fitcc_crc_dump_atom_constraints_on_error");
+    static const CFG_READ_ONCE<bool> s_enabled("fitcc_crc_dump_atom_constraints_on_error");
     if (!s_enabled)
         return;
     const FITCC_DESIGN* design = m_env->get_design();

@@ -182,7 +182,7 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::fix_clock_port_offset(CELL block, CELL& of
 void FITCC_CLOCK_REGION_CHECKER_BODY::cache_pin_offsets()
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_CLOCK_REGION_CHECKER::cache_pin_offsets");
-    static const bool s_disabled = cfg_is_on("fitcc_crc_disable_pin_offsets");
+    static const CFG_READ_ONCE<bool> s_disabled("fitcc_crc_disable_pin_offsets");
     const DDKN_ROUTE_INFO* route_info = m_die_info->get_route_info();
     INTERNAL_ASSERT(route_info != 0);
     if (!route_info->is_data_loaded()) {

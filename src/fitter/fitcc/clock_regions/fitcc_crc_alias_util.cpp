@@ -66,7 +66,7 @@ int FITCC_CRC_ALIAS_UTIL::find_root(int net_id)
         root = parent->second;
     }
 
-    static const bool s_always_compress = cfg_is_on("fsac_crc_always_compress", true);
+    static const CFG_READ_ONCE<bool> s_always_compress("fsac_crc_always_compress", true);
     if (s_always_compress)
         compress_path(net_id, root);
     return root;

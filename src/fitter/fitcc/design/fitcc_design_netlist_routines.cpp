@@ -25,7 +25,7 @@ constexpr const char* k_duplicate_extension = "_Duplicate";
 
 HDB_INSTANCE_NAME* traced(const char* stage, HDB_INSTANCE_NAME* name)
 {
-    static const bool s_debug = cfg_is_on("fitcc_unique_names_debug");
+    static const CFG_READ_ONCE<bool> s_debug("fitcc_unique_names_debug");
     if (s_debug)
         DEBUG_PRINTF("fitcc_unique_names_debug: %s %s, flags %s", stage, name->get_short_hpath().c_str(),
                      name->get_flags().to_string().c_str());
@@ -161,7 +161,7 @@ void FITCC_DESIGN::set_post_fit_atom_bit_info()
 
 void FITCC_DESIGN::check_partition_is_assigned(const CDB_ATOM_NODE* atom_node) const
 {
-    static const bool s_checked = cfg_is_on("fitcc_assert_unset_partition_id", true);
+    static const CFG_READ_ONCE<bool> s_checked("fitcc_assert_unset_partition_id", true);
     const BPM_BOUNDARY_PORT_MANAGER* partitions = m_env->get_boundary_port_manager();
     if (!s_checked || !partitions || gen_debug_is_customer_build() ||
         partitions->get_node_partition(atom_node->get_id()) != BPM_OPEN)
@@ -248,7 +248,7 @@ CDB_ATOM_NODE* FITCC_DESIGN::duplicate_oterm(CDB_ATOM_NODE* node, DB_OUTPUT_PORT
     if (!atom_dup_util->can_duplicate_oterm(node, port_type, name))
         return nullptr;
 
-    static const bool s_name_the_atom_too = cfg_is_on("duplicate_oterm_use_new_iname_for_atom_name", true);
+    static const CFG_READ_ONCE<bool> s_name_the_atom_too("duplicate_oterm_use_new_iname_for_atom_name", true);
     const auto derive_from = [&](HDB_INSTANCE_NAME* original) {
         return create_unique_synthesized_name(original, k_duplicate_extension, !fresh_names);
     };

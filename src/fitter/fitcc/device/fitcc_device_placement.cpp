@@ -24,13 +24,13 @@ bool is_io_element(DEV_ELEMENT_ENUM element)
 // Under either of these switches an atom may be moved without being cleared first.
 bool atoms_are_demoted_to_labs()
 {
-    static const bool s_on = cfg_is_on("zid_demote_to_lab");
+    static const CFG_READ_ONCE<bool> s_on("zid_demote_to_lab");
     return s_on;
 }
 
 bool physical_synthesis_is_traced()
 {
-    static const bool s_on = cfg_is_on("fsyn_full_debug");
+    static const CFG_READ_ONCE<bool> s_on("fsyn_full_debug");
     return s_on;
 }
 
@@ -196,7 +196,7 @@ void FITCC_DEVICE::place_atom_at_sub_location(int x, int y, int sub_loc, int ato
 void FITCC_DEVICE::check_second_placement(int atom_id, const DDKN_PLACE_BLOCK& old_block,
                                           const DDKN_PLACE_BLOCK& new_block) const
 {
-    static const bool s_verbose = cfg_is_on("fitcc_place_atom_at_sub_location_verbose");
+    static const CFG_READ_ONCE<bool> s_verbose("fitcc_place_atom_at_sub_location_verbose");
     const FITCC_DESIGN* design = m_env->get_design();
     if (physical_synthesis_is_traced()) {
         DEBUG_PRINTF("FSYN: Atom %s", design->get_atom_debug_name(atom_id).c_str());

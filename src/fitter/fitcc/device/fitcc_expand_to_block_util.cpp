@@ -166,7 +166,7 @@ private:
 FITCC_EXPAND_TO_BLOCK_UTIL_BODY::FITCC_EXPAND_TO_BLOCK_UTIL_BODY(const FITCC_ENV* env, DEV_ELEMENT_ENUM element)
     : m_element_name(dstr_get_debug_string(element)), m_size{env->get_device()->get_nx(), env->get_device()->get_ny()}
 {
-    static const bool s_dump = cfg_is_on("fitcc_expand_to_block_util_debug");
+    static const CFG_READ_ONCE<bool> s_dump("fitcc_expand_to_block_util_debug");
     DEBUG_PRINTF("%s: initializing for %s", k_class_name, m_element_name.c_str());
 
     const DDKN_PLACE_INFO* place_info = env->get_device()->get_place_info();
@@ -383,7 +383,7 @@ bool FITCC_EXPAND_TO_BLOCK_UTIL_BODY::expand(const FMAIN_LOCKED_CONSTRAINT* cons
 {
     INTERNAL_ASSERT(constraint);
     INTERNAL_ASSERT(returned_constraint);
-    static const bool s_trace = cfg_is_on("fitcc_expand_to_block_util_heroic_debug");
+    static const CFG_READ_ONCE<bool> s_trace("fitcc_expand_to_block_util_heroic_debug");
 
     const FMAIN_LOCKED_CONSTRAINT input = *constraint;
     const BOX grid{{0, 0}, {m_size[X] - 1, m_size[Y] - 1}};

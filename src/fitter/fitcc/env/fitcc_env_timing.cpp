@@ -119,7 +119,7 @@ void FITCC_ENV::create_tdc_utility(const TDC_REQUEST& request)
 
 void FITCC_ENV::trace_tdc_rebuild(const TDC_REQUEST& request)
 {
-    static const bool s_debug = cfg_is_on("fitcc_debug_tdc_rebuilds");
+    static const CFG_READ_ONCE<bool> s_debug("fitcc_debug_tdc_rebuilds");
     if (!s_debug)
         return;
     DEBUG_PRINTF("get_tdc_utility_or_create_if_necessary()\n\ttype=%s\n\tinvoke_mode=%d\n\ttiming_model=%d\n"

@@ -37,8 +37,8 @@ bool FITCC_ECO::eco_skip_vpr() const
     DEBUG_PRINTF("checking eco skip");
     bool skips = false;
     if (m_is_eco_compile) {
-        static const bool s_force_engine = cfg_is_on("eco_force_vpr");
-        static const bool s_skip_engine = cfg_is_on("eco_skip_vpr");
+        static const CFG_READ_ONCE<bool> s_force_engine("eco_force_vpr");
+        static const CFG_READ_ONCE<bool> s_skip_engine("eco_skip_vpr");
         m_env->get_atom_netlist()->get_bool_data(CDB_NETLIST_FROM_RAPID_RECOMPILE, &skips);
         skips = !s_force_engine && (s_skip_engine || skips);
     }

@@ -59,7 +59,7 @@ bool wants_incremental_rebuilds(const FITCC_ENV* env)
 
 void trace_refresh(bool use_timing_rules, const char* verdict)
 {
-    static const bool s_debug = cfg_is_on("fitcc_atom_mod_debug_refresh");
+    static const CFG_READ_ONCE<bool> s_debug("fitcc_atom_mod_debug_refresh");
     if (!s_debug)
         return;
     DEBUG_PRINTF("FITCC_ATOM_MOD::refresh_if_necessary(%d): %s", use_timing_rules, verdict);
@@ -170,7 +170,7 @@ void FITCC_ATOM_MOD_DRC::refresh_if_necessary(bool use_timing_rules)
 
 void FITCC_ATOM_MOD_DRC::rebuild(bool use_timing_rules)
 {
-    static const bool s_verify = cfg_is_on("fitcc_atom_mod_verify_incremental_amm");
+    static const CFG_READ_ONCE<bool> s_verify("fitcc_atom_mod_verify_incremental_amm");
     if (use_timing_rules) {
         free_atom_mod_data();
         build_atom_mod_info(/*full_build_requested=*/true);

@@ -27,7 +27,7 @@ constexpr int k_cell_tolerance = 20;
 
 bool regions_have_no_tolerance()
 {
-    static const bool s_no_tolerance = cfg_is_on("vpr_cl_region_no_tolerance");
+    static const CFG_READ_ONCE<bool> s_no_tolerance("vpr_cl_region_no_tolerance");
     return s_no_tolerance;
 }
 

@@ -98,7 +98,7 @@ void source_tcl_support_scripts()
 
 bool stops_on_failure()
 {
-    static const bool s_stops = cfg_is_on("fhv_ie_on_failed_fpp_op");
+    static const CFG_READ_ONCE<bool> s_stops("fhv_ie_on_failed_fpp_op");
     return s_stops;
 }
 
@@ -259,7 +259,7 @@ bool FITCC_PERIPHERY_FLOW::place_with_hooks()
 
 bool FITCC_PERIPHERY_FLOW::placer_setup()
 {
-    static const bool s_skips_tdc_on_reentry = cfg_is_on("fitcc_skip_tdc_creation_on_placement_reentry", true);
+    static const CFG_READ_ONCE<bool> s_skips_tdc_on_reentry("fitcc_skip_tdc_creation_on_placement_reentry", true);
     if (cfg_is_on("fhv_enable_tdc_call_in_do_placement") && (is_first_placement() || !s_skips_tdc_on_reentry))
         m_fitcc->get_tdc_utility_or_create_if_necessary(MUST_REFLECT_NETLIST, TAPI_INVOKE_POST_SYNTHESIS,
                                                         DAT_DEFAULT_MODEL);
@@ -347,7 +347,7 @@ bool FITCC_PERIPHERY_FLOW::placer_finish(bool placed)
     DEBUG_PRINTF("Netlist cookie after FPP placement: %" PRIu64, m_fitcc_design->get_cookie());
     k_after_placement.dump(m_num_placements);
 
-    static const bool s_dies_after_fpp = cfg_is_on("fhv_die_after_fpp");
+    static const CFG_READ_ONCE<bool> s_dies_after_fpp("fhv_die_after_fpp");
     if (s_dies_after_fpp) {
         release_design();
         INTERNAL_ERROR("As you wish.");

@@ -71,7 +71,7 @@ auto read_periphery_database(const std::string& revision, const char* extension,
 
 bool fitcc_reloads_periphery_placement()
 {
-    static const bool s_reloads = cfg_is_on("reload_periphery_placement");
+    static const CFG_READ_ONCE<bool> s_reloads("reload_periphery_placement");
     return s_reloads;
 }
 

@@ -26,7 +26,7 @@ FITCC_PLACEMENT_SNAPSHOT::FITCC_PLACEMENT_SNAPSHOT(FITCC_ENV* env) : m_snapshot_
 
 bool FITCC_PLACEMENT_SNAPSHOT::is_debug_on()
 {
-    static const bool s_debug = cfg_is_on("fitcc_region_working_placement_debug");
+    static const CFG_READ_ONCE<bool> s_debug("fitcc_region_working_placement_debug");
     return s_debug;
 }
 

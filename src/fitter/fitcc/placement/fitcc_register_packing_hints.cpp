@@ -66,7 +66,7 @@ void FITCC_REGISTER_PACKING_HINTS_FOR_VPR::add_hint(int atom_id, int partner_id,
 {
     INTERNAL_ASSERT(atom_id >= 0);
     m_hints[atom_id].push_back({partner_id, is_hard});
-    static const bool s_debug = cfg_is_on("fitcc_rp_hints_debug");
+    static const CFG_READ_ONCE<bool> s_debug("fitcc_rp_hints_debug");
     if (s_debug)
         DEBUG_PRINTF(" rp_hints: add_hint (%8d %8d) %s", atom_id, partner_id, is_hard ? "hard" : "soft");
 }

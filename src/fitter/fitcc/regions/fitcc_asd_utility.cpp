@@ -20,7 +20,7 @@ bool family_supports_asd(const FITCC_ENV* env)
         DEBUG_PRINTF("FITCC_ASD_UTILITY - Family doesn't support sensitivity detection");
         return false;
     }
-    static const bool s_is_enabled = cfg_is_on("enable_adv_seu_detection");
+    static const CFG_READ_ONCE<bool> s_is_enabled("enable_adv_seu_detection");
     return s_is_enabled;
 }
 

@@ -208,7 +208,7 @@ void FITCC_IGNORED_ASSIGNMENTS_REPORT::add_ignored_assignment(const HDB_OPTION* 
 
 void FITCC_IGNORED_ASSIGNMENTS_REPORT::flush(bool fit_succeeded)
 {
-    static const bool s_is_enabled = cfg_is_on("fitcc_ignored_assignments_report", true);
+    static const CFG_READ_ONCE<bool> s_is_enabled("fitcc_ignored_assignments_report", true);
     if (!s_is_enabled)
         return;
     collect(fit_succeeded);

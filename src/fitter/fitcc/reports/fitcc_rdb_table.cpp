@@ -211,7 +211,7 @@ void FITCC_RDB_TABLE::place_this_atom_in_fitcc_rdb_table(const CDB_ATOM_NODE* at
     if (m_current_operation == FITCC_NO_TABLE)
         return;
     INTERNAL_ASSERT(atom);
-    static const bool s_use_atom_name = cfg_is_on("fitcc_rdb_table_use_atom_instance_name");
+    static const CFG_READ_ONCE<bool> s_use_atom_name("fitcc_rdb_table_use_atom_instance_name");
     const HDB_INSTANCE_NAME* name = s_use_atom_name ? atom->get_instance_name() : fitcc_get_report_name(atom);
     add_netlist_modification({name, atom->get_wysiwyg_type(), action});
 }

@@ -87,7 +87,7 @@ void FITCC_PDC_UTILITY::load_signal_activity_data()
 
 float FITCC_PDC_UTILITY::get_clock_fmax_requirement(const CDB_ATOM_OTERM* oterm)
 {
-    static const bool s_use_cdc = cfg_is_on(k_use_cdc_switch, true);
+    static const CFG_READ_ONCE<bool> s_use_cdc(k_use_cdc_switch, true);
     if (!oterm || !s_use_cdc)
         return 0;
     m_pan_util = PAN_UTILITY::get_instance();

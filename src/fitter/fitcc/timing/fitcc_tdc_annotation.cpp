@@ -39,7 +39,7 @@ void check_model_is_one_corner(dat_timing_models model)
 void run_physical_pass(TAPI_TIMING_MANAGER& manager, CDB_CHIP_DB_ENTRY* db_entry,
                        const std::vector<CDB_ATOM_NODE*>& changed_atoms)
 {
-    static const bool s_changed_atoms_only = cfg_is_on("fitcc_prefit_incremental_phys_dat");
+    static const CFG_READ_ONCE<bool> s_changed_atoms_only("fitcc_prefit_incremental_phys_dat");
     INTERNAL_ASSERT(db_entry);
     CDB_ATOM_NETLIST* netlist = db_entry->get_atom_netlist();
     INTERNAL_ASSERT(netlist);
@@ -74,7 +74,7 @@ void FITCC_TDC_UTILITY::initialize_dat(TAPI_INVOKE_MODE mode, dat_timing_models 
     m_tapi_mode = mode;
     m_used_post_map_routing = force_post_map_routing;
 
-    static const bool s_post_synth_idat = cfg_is_on("fitcc_enable_post_synth_idat", true);
+    static const CFG_READ_ONCE<bool> s_post_synth_idat("fitcc_enable_post_synth_idat", true);
     const DEV_FAMILY_ENUM base_family = m_env->get_base_family_code();
     if (s_post_synth_idat && allow_incremental && mode == TAPI_INVOKE_POST_SYNTHESIS &&
         DEV_FAMILY_MANAGER().test_trait_of(base_family, DEV_FAMILY_TRAIT_HAS_PRE_FITTER_FPP_SUPPORT)) {
@@ -128,7 +128,7 @@ void FITCC_TDC_UTILITY::incremental_initialize_dat(TAPI_INVOKE_MODE mode,
 
 void FITCC_TDC_UTILITY::incremental_dat_for_atoms(dat_timing_models model, const std::vector<unsigned>& atom_ids) const
 {
-    static const bool s_physical_only_when_needed = cfg_is_on("fitcc_prefit_skip_phys_dat_sometimes");
+    static const CFG_READ_ONCE<bool> s_physical_only_when_needed("fitcc_prefit_skip_phys_dat_sometimes");
     const FITCC_DESIGN* design = m_env->get_design();
     INTERNAL_ASSERT(design);
     std::vector<CDB_ATOM_NODE*> atoms;
