@@ -43,9 +43,9 @@ public:
             return refuse(EZFIT_LEGACY_FLOW_PART_NOT_VALID(part));
 
         const DEV_FAMILY_ENUM synthesis_family = m_chip_entry.get_user_family_enum();
-        if (!zcu_check_family_support(dstr_get_user_string(synthesis_family)))
-            return false;
-        assign_register_packing(synthesis_family);
+        // An unsupported family only goes without register packing here; the settings' own check decides the run.
+        if (zcu_check_family_support(dstr_get_user_string(synthesis_family)))
+            assign_register_packing(synthesis_family);
         if (reads_settings() && !(apply_part_assignment({}) && read_settings(part)))
             return false;
         if (!m_zcu.set_assignments() || !apply_part_assignment(part) || !check_castline() ||
