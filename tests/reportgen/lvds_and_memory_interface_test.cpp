@@ -17,6 +17,16 @@ TEST(LvdsPanels, AReceiverWithADpaClockIsInTheDpaTableOnly)
     EXPECT_EQ(column_of(f.panel(RPT_PANEL_LVDS_RX_DPA), RDB_LVDS_POSITIVE_PIN), TEXT_ROW{"serial"});
 }
 
+TEST(LvdsPanels, AReceiverInputMayBeTiedButNotLeftOpen)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_LOWBECK);
+    CDB_ATOM_NODE* receiver = f.design.add(CDB_ATOM_LWB_LVDS_RX_ENUM, "rx");
+    CDB_ATOM_ITERM* serial = f.design.tie(false, receiver, DB_DATA_IN);
+    EXPECT_EQ(column_of(f.panel(RPT_PANEL_LVDS_RX), RDB_LVDS_POSITIVE_PIN), TEXT_ROW{"--"});
+    serial->disconnect_from_source();
+    EXPECT_INTERNAL_ERROR(f.panel(RPT_PANEL_LVDS_RX), "RPT", "oterm");
+}
+
 // The first LVDS generation names more inputs. Its cells follow the receiver layout even in the DPA table.
 TEST(LvdsPanels, ReceiverInputsFollowTheLayoutOfTheBaseFamily)
 {

@@ -415,6 +415,8 @@ TEST(PinTables, AskTheMacrocellsOfAMacrocellFamily)
     const auto add_pin = [&](const std::string& name, CDB_ATOM_BITS_ENUM direction) {
         CDB_ATOM_NODE* pin = f.design.add(CDB_ATOM_TOLLAN_IO_ENUM, name);
         pin->set_bit(direction);
+        if (direction == CDB_ATOM_BITS_OUTPUT)
+            f.design.out(pin); // the output that names the pin
         return pin;
     };
     const auto add_macrocell = [&](const std::string& name, bool powers_up, bool is_turbo) {

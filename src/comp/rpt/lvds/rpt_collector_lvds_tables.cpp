@@ -103,11 +103,11 @@ std::string get_fifo_width_text(ATOM atom)
 }
 
 // `clocked` is the atom of the channel that has the fast clock.
-TEXTS make_row(ATOM channel, TEXTS cells, ATOM pin, ATOM clocked, DB_INPUT_PORT_TYPE clock)
+TEXTS make_row(ATOM channel, TEXTS cells, std::string pin, ATOM clocked, DB_INPUT_PORT_TYPE clock)
 {
     cells.insert(cells.begin(), CUT_RPT_UTILITY::get_atom_name(channel));
-    cells.insert(cells.end(), {rpt_get_lvds_atom_text(pin), rpt_get_lvds_data_rate_text(clocked, clock),
-                               rpt_get_lvds_pll_text(clocked, clock)});
+    cells.insert(cells.end(),
+                 {std::move(pin), rpt_get_lvds_data_rate_text(clocked, clock), rpt_get_lvds_pll_text(clocked, clock)});
     return cells;
 }
 
@@ -117,20 +117,20 @@ struct PORTS {
 };
 constexpr PORTS k_fifo_ports = {DB_IR_FIFO_LVDS_CLOCK, DB_FIFO_ENABLE};
 
-TEXTS make_fifo_row(ATOM fifo, ATOM clocked, PORTS ports, ATOM pin)
+TEXTS make_fifo_row(ATOM fifo, ATOM clocked, PORTS ports, std::string pin)
 {
     return make_row(fifo,
                     {get_lvds_input_source_text(clocked, ports.clock),
                      get_lvds_input_source_text(clocked, ports.enable), get_fifo_width_text(fifo)},
-                    pin, clocked, ports.clock);
+                    std::move(pin), clocked, ports.clock);
 }
 
 // The row functions answer no cells for an atom that is not for their table.
 TEXTS get_tx_row(const RPT_DEVICE_INFO& info, ATOM atom)
 {
     if (atom->is_lvds_tx())
-        return make_row(atom, get_channel_cells(info, atom, {CLOCK0, ENABLE0}),
-                        rpt_get_driven_pin(atom->get_output_term_by_type(DB_DATA_OUT)), atom, DB_CLOCK0);
+        return make_row(atom, get_channel_cells(info, atom, {CLOCK0, ENABLE0}), rpt_get_lvds_tx_pin_text(atom), atom,
+                        DB_CLOCK0);
     if (!atom->is_ir_fifo_userdes() || rpt_get_fifo_mode(atom) != CDB_FIFO_MODE_TX_SERIALIZER)
         return {};
     const std::optional<bool> is_output_clock = atom->get(CGA_BOOL_IR_FIFO_USERDES_A_RB_TX_OUTCLK);
@@ -140,9 +140,8 @@ TEXTS get_tx_row(const RPT_DEVICE_INFO& info, ATOM atom)
         return {};
     ATOM serdes = CUT_ATOM_UTIL::get_atom_via_atom_oterm_iterm(atom, DB_FIFO_DATA_OUT, DB_SERDES_TX_DATA);
     if (serdes && serdes->is_serdes_dpa())
-        return make_fifo_row(atom, serdes, {DB_SERDES_TX_CLOCK, DB_SERDES_TX_ENABLE},
-                             rpt_get_driven_pin(serdes->get_output_term_by_type(DB_SERDES_SERIAL_OUT)));
-    return make_fifo_row(atom, atom, k_fifo_ports, rpt_get_driven_pin(atom->get_output_term_by_type(DB_FIFO_DATA_OUT)));
+        return make_fifo_row(atom, serdes, {DB_SERDES_TX_CLOCK, DB_SERDES_TX_ENABLE}, rpt_get_lvds_tx_pin_text(serdes));
+    return make_fifo_row(atom, atom, k_fifo_ports, rpt_get_lvds_tx_pin_text(atom));
 }
 
 TEXTS get_fifo_rx_row(ATOM atom, bool with_dpa)
@@ -158,19 +157,17 @@ TEXTS get_fifo_rx_row(ATOM atom, bool with_dpa)
                                           RDB_NONE};
     ATOM serdes = CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(fifo, DB_FIFO_DATA_IN, DB_SERDES_RX_DATA);
     if (!serdes || !serdes->is_serdes_dpa())
-        return with_dpa ? TEXTS()
-                        : make_fifo_row(atom, fifo, k_fifo_ports,
-                                        rpt_get_driving_pin(fifo->get_input_term_by_type(DB_FIFO_DATA_IN)));
+        return with_dpa ? TEXTS() : make_fifo_row(atom, fifo, k_fifo_ports, rpt_get_lvds_rx_pin_text(fifo));
     if (rpt_uses_dpa(serdes) != with_dpa)
         return {};
-    ATOM pin = rpt_get_driving_pin(serdes->get_input_term_by_type(DB_SERDES_SERIAL_IN));
+    std::string pin = rpt_get_lvds_rx_pin_text(serdes);
     if (!with_dpa)
-        return make_fifo_row(atom, serdes, {DB_SERDES_RX_CLOCK, DB_SERDES_RX_ENABLE}, pin);
+        return make_fifo_row(atom, serdes, {DB_SERDES_RX_CLOCK, DB_SERDES_RX_ENABLE}, std::move(pin));
     return make_row(atom,
                     {get_lvds_input_source_text(serdes, DB_SERDES_RX_CLOCK),
                      get_lvds_input_source_text(fifo, DB_FIFO_BIT_SLIP),
                      get_lvds_input_source_text(serdes, DB_SERDES_DPA_RESET), get_fifo_width_text(atom)},
-                    pin, serdes, DB_SERDES_RX_CLOCK);
+                    std::move(pin), serdes, DB_SERDES_RX_CLOCK);
 }
 
 std::string rpt_get_lvds_dpa_fifo_mode_text(ATOM atom, DEV_FAMILY_ENUM internal_family)
@@ -202,8 +199,7 @@ TEXTS get_rx_row(const RPT_COLLECTOR& collector, ATOM atom, bool with_dpa)
     } else {
         cells = get_channel_cells(info, atom, {CLOCK0, ENABLE0, ENABLE1});
     }
-    return make_row(atom, std::move(cells), rpt_get_driving_pin(atom->get_input_term_by_type(DB_DATA_IN)), atom,
-                    DB_CLOCK0);
+    return make_row(atom, std::move(cells), rpt_get_lvds_rx_pin_text(atom), atom, DB_CLOCK0);
 }
 
 RPT_TABLE collect_channels(const CDB_ATOM_NETLIST* netlist, const char* name, auto get_header, auto get_row)

@@ -44,7 +44,9 @@ ATOM rpt_get_driven_pin(const CDB_ATOM_OTERM* oterm)
     INTERNAL_ASSERT(oterm);
     ATOM pin = nullptr;
     for (const CDB_ATOM_ITERM* iterm : oterm->fanouts()) {
+        INTERNAL_ASSERT(iterm);
         ATOM fanout_node = iterm->get_my_node();
+        INTERNAL_ASSERT(fanout_node);
         if (fanout_node->is_io_obuf())
             fanout_node = CUT_ATOM_IO::get_pad_from_buffer(fanout_node);
         INTERNAL_ASSERT(fanout_node);
@@ -54,15 +56,51 @@ ATOM rpt_get_driven_pin(const CDB_ATOM_OTERM* oterm)
     return pin;
 }
 
-ATOM rpt_get_driving_pin(const CDB_ATOM_ITERM* iterm)
+namespace {
+
+// The pin whose input buffer, or which itself, is the source atom; null when it is neither.
+ATOM pin_of_source(const CDB_ATOM_OTERM* oterm)
 {
-    if (!cdb_is_driven(iterm))
-        return nullptr;
-    ATOM source_atom = iterm->get_source_node();
+    INTERNAL_ASSERT(oterm);
+    ATOM source_atom = oterm->get_my_node();
+    INTERNAL_ASSERT(source_atom);
     if (source_atom->is_io_ibuf())
         source_atom = CUT_ATOM_IO::get_pad_from_buffer(source_atom);
     INTERNAL_ASSERT(source_atom);
     return source_atom->is_pin() ? source_atom : nullptr;
+}
+
+} // namespace
+
+ATOM rpt_get_driving_pin(const CDB_ATOM_ITERM* iterm)
+{
+    return cdb_is_driven(iterm) ? pin_of_source(iterm->get_source()) : nullptr;
+}
+
+std::string rpt_get_lvds_tx_pin_text(ATOM atom)
+{
+    INTERNAL_ASSERT(atom);
+    const DB_OUTPUT_PORT_TYPE port = atom->is_serdes_dpa()        ? DB_SERDES_SERIAL_OUT
+                                     : atom->is_ir_fifo_userdes() ? DB_FIFO_DATA_OUT
+                                                                  : DB_DATA_OUT;
+    const CDB_ATOM_OTERM* oterm = atom->get_output_term_by_type(port);
+    INTERNAL_ASSERT(oterm);
+    return rpt_get_lvds_atom_text(rpt_get_driven_pin(oterm));
+}
+
+std::string rpt_get_lvds_rx_pin_text(ATOM atom)
+{
+    INTERNAL_ASSERT(atom);
+    const DB_INPUT_PORT_TYPE port = atom->is_serdes_dpa()        ? DB_SERDES_SERIAL_IN
+                                    : atom->is_ir_fifo_userdes() ? DB_FIFO_DATA_IN
+                                                                 : DB_DATA_IN;
+    const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(port);
+    if (!iterm || iterm->is_vcc_or_gnd())
+        return rpt_get_lvds_atom_text(nullptr);
+    // An input that exists and is neither tied nor driven is a netlist fault.
+    const CDB_ATOM_OTERM* oterm = iterm->get_source();
+    INTERNAL_ASSERT(oterm);
+    return rpt_get_lvds_atom_text(pin_of_source(oterm));
 }
 
 ATOM rpt_get_counter_of_pll_lvds_output(ATOM atom)

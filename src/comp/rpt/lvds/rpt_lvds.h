@@ -26,6 +26,11 @@ const CDB_ATOM_NODE* rpt_get_counter_of_pll_lvds_output(const CDB_ATOM_NODE* ato
 const CDB_ATOM_NODE* rpt_get_fractional_pll_of_counter(const CDB_ATOM_NODE* atom);
 const CDB_ATOM_NODE* rpt_get_refclk_select_of_fractional_pll(const CDB_ATOM_NODE* atom);
 
+// The name of the pin that a transmitter drives, or that drives a receiver, through its buffer; "--" for none. The
+// port is the serial one of a SERDES, the data one of a FIFO channel, else the plain data one.
+std::string rpt_get_lvds_tx_pin_text(const CDB_ATOM_NODE* atom);
+std::string rpt_get_lvds_rx_pin_text(const CDB_ATOM_NODE* atom);
+
 // Of the clock on an output of a PLL or of its LVDS output; nothing for any other.
 std::optional<BIG_TIME> rpt_get_lvds_clock_rate(const CDB_ATOM_OTERM* clock);
 // `clock` is the channel's input for its fast clock.

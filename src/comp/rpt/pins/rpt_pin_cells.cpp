@@ -182,7 +182,8 @@ std::string rpt_get_pin_registered_fanout_text(const CDB_ATOM_NODE* pin)
 
 std::string rpt_get_pin_global_text(const CDB_ATOM_NODE* pin)
 {
-    // A pad that nothing reads may have no input buffer.
+    // An output pad of this netlist has no input buffer (only pads that are read get one), so it stands for itself
+    // here instead of stopping the report.
     const CDB_ATOM_NODE* buffer = pin->is_io_pad() ? CUT_ATOM_IO::get_input_buffer(pin) : nullptr;
     return RPT_COLLECTOR::get_drives_global_text(buffer ? buffer : pin);
 }

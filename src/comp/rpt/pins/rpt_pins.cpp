@@ -26,11 +26,11 @@ bool rpt_has_location_assignment(const CDB_ATOM_NODE* pin)
 {
     const HDB_INSTANCE_NAME* atom_iname = pin->get_instance_name();
     INTERNAL_ASSERT(atom_iname != 0);
-    // The pad of an output need not have an output of its own.
-    const CDB_ATOM_OTERM* output = pin->get_preferred_oterm();
-    const HDB_INSTANCE_NAME* output_iname = output ? output->get_instance_name() : nullptr;
-    return HDB_LOCATION_OPTION::get_option(atom_iname) ||
-           (output_iname && HDB_LOCATION_OPTION::get_option(output_iname));
+    const CDB_ATOM_OTERM* prf_oterm = pin->get_preferred_oterm();
+    INTERNAL_ASSERT(prf_oterm != 0);
+    const HDB_INSTANCE_NAME* prf_oterm_iname = prf_oterm->get_instance_name();
+    INTERNAL_ASSERT(prf_oterm_iname != 0);
+    return HDB_LOCATION_OPTION::get_option(atom_iname) || HDB_LOCATION_OPTION::get_option(prf_oterm_iname);
 }
 
 const DEV_PAD* rpt_find_pad(const DEV_PAD_INFO& pad_info, const CDB_ATOM_NODE* pin)
