@@ -126,6 +126,10 @@ TEST(ActionPoint, SurvivesASaveAndALoad)
     project.name("strobe");
     project.name("data[0]");
     project.cap()->set_compile_status(HDB_STATUS_FITTED);
+    HDB_SOURCE_FILE* source = project.cap()->create_source_file("core.v");
+    project.cap()->get_file_dependencies().add_dependent(project.name("cpu:core")->get_id(), source);
+    project.cap()->get_file_dependencies().add_secure_dependent(project.name("strobe")->get_id(), source);
+    project.cap()->set_partition_md5(HDB_PARTITION_STAGE_FIT, "cpu:core", "0123");
     project.cap()->write_pdb("first.hdb");
 
     const auto loaded = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("first.hdb");
@@ -142,6 +146,12 @@ TEST(ActionPoint, SurvivesASaveAndALoad)
     EXPECT_EQ(root->find_in_children("strobe")->get_source_options().size(), 1u);
     EXPECT_EQ(value_of(loaded.get(), ACF_SEED), "3");
     EXPECT_TRUE(loaded->test_compile_status(HDB_STATUS_FITTED));
+    const HDB_FILE_DEPENDENCIES& dependencies = loaded->get_file_dependencies();
+    EXPECT_THAT(dependencies.get_direct_dependents(root->find_in_descendants("core")->get_id()),
+                testing::ElementsAre(loaded->find_source_file("core.v")));
+    EXPECT_EQ(dependencies.get_secure_dependents().size(), 1u);
+    EXPECT_EQ(loaded->get_raw_partition_md5(HDB_PARTITION_STAGE_FIT)->at("cpu:core"), "0123");
+    EXPECT_EQ(loaded->get_raw_partition_md5(HDB_PARTITION_STAGE_SYNTHESIS), nullptr);
 
     write_text_file("first.hdb", read_text_file("first.hdb").substr(0, 100));
     EXPECT_THROW(HDB_CMP_ACTION_PT_INSTANCE::read_pdb("first.hdb"), PDB_DATABASE_EXCEPTION);

@@ -56,6 +56,83 @@ void HDB_CMP_ACTION_PT_INSTANCE::destroy_name(HDB_INSTANCE_NAME* name)
     m_names[name->get_id()].reset();
 }
 
+std::vector<HDB_INSTANCE_NAME*> HDB_CMP_ACTION_PT_INSTANCE::get_name_vector() const
+{
+    std::vector<HDB_INSTANCE_NAME*> names(m_names.size());
+    for (HDB_NAME_ID id = 0; id < names.size(); ++id)
+        names[id] = get_instance_name(id);
+    return names;
+}
+
+void HDB_CMP_ACTION_PT_INSTANCE::set_name_vector(const std::vector<HDB_INSTANCE_NAME*>& names)
+{
+    INTERNAL_ASSERT(names.size() <= m_names.size());
+    m_taken_out.resize(m_names.size());
+    for (HDB_NAME_ID id = 0; id < names.size(); ++id) {
+        INTERNAL_ASSERT(!names[id] || names[id] == m_names[id].get());
+        m_taken_out[id] = !names[id] && m_names[id];
+    }
+    INTERNAL_ASSERT_TEXT(!is_taken_out(k_root_id), "the root stays in the name vector");
+}
+
+std::vector<HDB_SOURCE_FILE*> HDB_CMP_ACTION_PT_INSTANCE::get_source_files() const
+{
+    std::vector<HDB_SOURCE_FILE*> files;
+    for (const auto& [name, file] : m_source_files)
+        files.push_back(file.get());
+    return files;
+}
+
+void HDB_CMP_ACTION_PT_INSTANCE::destroy_source_file(HDB_SOURCE_FILE* file)
+{
+    INTERNAL_ASSERT(file && find_source_file(file->get_name()) == file);
+    m_file_dependencies.remove_file(file);
+    for (const auto& [name, component] : m_source_components) {
+        if (component->get_file() == file)
+            component->set_file(nullptr);
+    }
+    m_source_files.erase(file->get_name());
+}
+
+const HDB_CMP_ACTION_PT_INSTANCE::PARTITION_MD5*
+HDB_CMP_ACTION_PT_INSTANCE::get_raw_partition_md5(HDB_PARTITION_STAGE stage) const
+{
+    return m_partition_md5[stage].empty() ? nullptr : &m_partition_md5[stage];
+}
+
+void HDB_CMP_ACTION_PT_INSTANCE::set_partition_md5(HDB_PARTITION_STAGE stage, const std::string& key,
+                                                   const std::string& digest)
+{
+    m_partition_md5[stage][key] = digest;
+}
+
+HDB_FILE_DEPENDENCIES::FILE_SET HDB_FILE_DEPENDENCIES::files_of(const DEPENDENTS& dependents, HDB_NAME_ID name)
+{
+    const auto found = dependents.find(name);
+    return found == dependents.end() ? FILE_SET() : found->second;
+}
+
+void HDB_FILE_DEPENDENCIES::remove(DEPENDENTS& dependents, HDB_NAME_ID name, HDB_SOURCE_FILE* file)
+{
+    const auto found = dependents.find(name);
+    if (found == dependents.end())
+        return;
+    if (file)
+        found->second.erase(file);
+    if (!file || found->second.empty())
+        dependents.erase(found);
+}
+
+void HDB_FILE_DEPENDENCIES::remove_file(const HDB_SOURCE_FILE* file)
+{
+    for (DEPENDENTS* dependents : {&m_dependents, &m_secure_dependents}) {
+        for (auto entry = dependents->begin(); entry != dependents->end();) {
+            entry->second.erase(const_cast<HDB_SOURCE_FILE*>(file));
+            entry = entry->second.empty() ? dependents->erase(entry) : std::next(entry);
+        }
+    }
+}
+
 std::vector<HDB_SOURCE_COMPONENT*> HDB_CMP_ACTION_PT_INSTANCE::get_source_components() const
 {
     std::vector<HDB_SOURCE_COMPONENT*> components;

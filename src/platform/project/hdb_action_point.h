@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,47 @@ enum HDB_SMART_ACTION_ENUM : int {
     HDB_SMART_ACTION_SYNTHESIZE = 0,
     HDB_SMART_ACTION_FIT = 5,
     HDB_SMART_ACTION_ASSEMBLE = 9,
+};
+
+/// The digests of a partition's source that the action point keeps, by the stage of the compile that took them.
+enum HDB_PARTITION_STAGE : int {
+    HDB_PARTITION_STAGE_SYNTHESIS = 1,
+    HDB_PARTITION_STAGE_FIT = 2,
+};
+inline constexpr int HDB_PARTITION_STAGE_COUNT = 3;
+
+/// The source files that the names of the design depend on: a change of such a file invalidates the name's results.
+/// Secure dependencies are those on encrypted files.
+class HDB_FILE_DEPENDENCIES {
+public:
+    using FILE_SET = std::set<HDB_SOURCE_FILE*>;
+    using DEPENDENTS = std::map<HDB_NAME_ID, FILE_SET>;
+
+    const DEPENDENTS& get_hier_dependents() const { return m_dependents; }
+    const DEPENDENTS& get_secure_dependents() const { return m_secure_dependents; }
+    /// Empty when the name has none.
+    FILE_SET get_direct_dependents(HDB_NAME_ID name) const { return files_of(m_dependents, name); }
+    FILE_SET get_secure_dependents(HDB_NAME_ID name) const { return files_of(m_secure_dependents, name); }
+
+    void add_dependent(HDB_NAME_ID name, HDB_SOURCE_FILE* file) { m_dependents[name].insert(file); }
+    void add_secure_dependent(HDB_NAME_ID name, HDB_SOURCE_FILE* file) { m_secure_dependents[name].insert(file); }
+    /// Without a file, every dependency of the name.
+    void remove_dependent(HDB_NAME_ID name, HDB_SOURCE_FILE* file = nullptr) { remove(m_dependents, name, file); }
+    void remove_secure_dependent(HDB_NAME_ID name, HDB_SOURCE_FILE* file = nullptr)
+    {
+        remove(m_secure_dependents, name, file);
+    }
+    /// Forgets a file that is being destroyed.
+    void remove_file(const HDB_SOURCE_FILE* file);
+
+private:
+    friend class HDB_ARCHIVER;
+
+    static FILE_SET files_of(const DEPENDENTS& dependents, HDB_NAME_ID name);
+    static void remove(DEPENDENTS& dependents, HDB_NAME_ID name, HDB_SOURCE_FILE* file);
+
+    DEPENDENTS m_dependents;
+    DEPENDENTS m_secure_dependents;
 };
 
 /// What a higher layer keeps with an action point: the compile's database entries.
@@ -46,11 +88,16 @@ public:
 
     // Names.
     HDB_INSTANCE_NAME* get_rooted_at() const { return get_instance_name(k_root_id); }
-    /// Null for id 0, a destroyed name or an id not yet given out.
+    /// Null for id 0, a destroyed name, a name taken out of the name vector or an id not yet given out.
     HDB_INSTANCE_NAME* get_instance_name(HDB_NAME_ID id) const
     {
-        return id < m_names.size() ? m_names[id].get() : nullptr;
+        return id < m_names.size() && !is_taken_out(id) ? m_names[id].get() : nullptr;
     }
+    /// The name of every id, null where there is none, in the order of the ids.
+    std::vector<HDB_INSTANCE_NAME*> get_name_vector() const;
+    /// Takes the names out for which the vector holds null, and puts those back that it holds again; a name taken
+    /// out still exists, but no id leads to it. Each entry must be null or the name of its id.
+    void set_name_vector(const std::vector<HDB_INSTANCE_NAME*>& names);
     HDB_NAME_ID get_next_iname_id() const { return static_cast<HDB_NAME_ID>(m_names.size()); }
     /// Destroys the name, which must not be the root, with its descendants and their options.
     void destroy_name(HDB_INSTANCE_NAME* name);
@@ -62,6 +109,19 @@ public:
     HDB_SOURCE_COMPONENT* create_source_component(std::string_view name);
     HDB_SOURCE_FILE* find_source_file(std::string_view name) const;
     HDB_SOURCE_FILE* create_source_file(std::string_view name);
+    /// In the order of their names.
+    std::vector<HDB_SOURCE_FILE*> get_source_files() const;
+    /// Also from the entities and the dependencies that name it.
+    void destroy_source_file(HDB_SOURCE_FILE* file);
+    HDB_FILE_DEPENDENCIES& get_file_dependencies() { return m_file_dependencies; }
+    const HDB_FILE_DEPENDENCIES& get_file_dependencies() const { return m_file_dependencies; }
+
+    // The digests of the partitions' sources, by a key of the partition.
+    using PARTITION_MD5 = std::map<std::string, std::string>;
+    /// Null when the stage has none.
+    const PARTITION_MD5* get_raw_partition_md5(HDB_PARTITION_STAGE stage) const;
+    void set_partition_md5(HDB_PARTITION_STAGE stage, const std::string& key, const std::string& digest);
+    void clear_partition_md5(HDB_PARTITION_STAGE stage) { m_partition_md5[stage].clear(); }
 
     // Sections. A compile has one chip.
     HDB_CHIP* get_chip() const { return m_chip.get(); }
@@ -114,8 +174,12 @@ private:
     HDB_INSTANCE_NAME* add_name(std::string_view unit_name);
     void assign_defaults();
     void note_settings_change();
+    bool is_taken_out(HDB_NAME_ID id) const { return id < m_taken_out.size() && m_taken_out[id]; }
 
     std::vector<std::unique_ptr<HDB_INSTANCE_NAME>> m_names; // by id
+    std::vector<bool> m_taken_out;                           // by id; empty while none is
+    HDB_FILE_DEPENDENCIES m_file_dependencies;
+    PARTITION_MD5 m_partition_md5[HDB_PARTITION_STAGE_COUNT];
     std::map<std::string, std::unique_ptr<HDB_SOURCE_FILE>, std::less<>> m_source_files;
     std::map<std::string, std::unique_ptr<HDB_SOURCE_COMPONENT>, std::less<>> m_source_components;
     std::unique_ptr<HDB_CHIP> m_chip;

@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr PDB_SEGMENT_INFO k_hierarchy_segment = {"hierarchy", ".hdb", 1};
+// Version 2 adds the file dependencies, the partition digests, and the kinds, times and digests of source files.
+constexpr PDB_SEGMENT_INFO k_hierarchy_segment = {"hierarchy", ".hdb", 2};
 
 } // namespace
 
@@ -17,6 +18,10 @@ public:
         out(cap.get_name(), cap.get_rooted_at()->get_unit_name());
         write_entities(out, cap);
         write_names(out, cap);
+        write_dependencies(out, cap.m_file_dependencies.m_dependents);
+        write_dependencies(out, cap.m_file_dependencies.m_secure_dependents);
+        for (const auto& digests : cap.m_partition_md5)
+            out(digests);
         for (const HDB_SECTION* section : cap.get_all_sections())
             write_assignments(out, *section);
         out(cap.m_compile_status, cap.m_smart_action, cap.m_next_sequence_number, cap.m_chip->get_device()->get_name(),
@@ -50,6 +55,10 @@ private:
     {
         read_entities(in, cap);
         read_names(in, cap);
+        read_dependencies(in, cap, cap.m_file_dependencies.m_dependents);
+        read_dependencies(in, cap, cap.m_file_dependencies.m_secure_dependents);
+        for (auto& digests : cap.m_partition_md5)
+            in(digests);
         for (HDB_SECTION* section : cap.get_all_sections())
             read_assignments(in, *section);
         in(cap.m_compile_status, cap.m_smart_action, cap.m_next_sequence_number);
@@ -81,7 +90,7 @@ private:
     {
         out(count_of(cap.m_source_files));
         for (const auto& [name, file] : cap.m_source_files)
-            out(name, file->m_flags);
+            out(name, file->m_flags, file->m_type, file->m_user_type, file->m_time_stamp, file->m_md5_digest);
         out(count_of(cap.m_source_components));
         for (const auto& [name, component] : cap.m_source_components) {
             out(name, name_of(component->get_file()), count_of(component->get_sections()));
@@ -92,8 +101,10 @@ private:
 
     static void read_entities(PDB_SEGMENT_READER& in, HDB_CMP_ACTION_PT_INSTANCE& cap)
     {
-        for (auto files = take<COUNT>(in); files > 0; --files)
-            in(cap.create_source_file(take<std::string>(in))->m_flags);
+        for (auto files = take<COUNT>(in); files > 0; --files) {
+            HDB_SOURCE_FILE* file = cap.create_source_file(take<std::string>(in));
+            in(file->m_flags, file->m_type, file->m_user_type, file->m_time_stamp, file->m_md5_digest);
+        }
         for (auto components = take<COUNT>(in); components > 0; --components) {
             HDB_SOURCE_COMPONENT* component = cap.create_source_component(take<std::string>(in));
             component->set_file(cap.find_source_file(take<std::string>(in)));
@@ -141,6 +152,33 @@ private:
             name.m_source_component = cap.find_source_component(take<std::string>(in));
             name.m_flags = take<std::uint32_t>(in);
             in(name.m_synthesis_source_id, name.m_group_id, name.m_alternate_id, name.m_last_suffix_number);
+        }
+    }
+
+    // By the files' names, so that equal dependencies give equal bytes.
+    static void write_dependencies(PDB_SEGMENT_WRITER& out, const HDB_FILE_DEPENDENCIES::DEPENDENTS& dependents)
+    {
+        out(count_of(dependents));
+        for (const auto& [name, files] : dependents) {
+            std::vector<std::string> file_names;
+            for (const HDB_SOURCE_FILE* file : files)
+                file_names.push_back(file->get_name());
+            std::ranges::sort(file_names);
+            out(name, file_names);
+        }
+    }
+
+    static void read_dependencies(PDB_SEGMENT_READER& in, const HDB_CMP_ACTION_PT_INSTANCE& cap,
+                                  HDB_FILE_DEPENDENCIES::DEPENDENTS& dependents)
+    {
+        dependents.clear();
+        for (auto entries = take<COUNT>(in); entries > 0; --entries) {
+            const auto name = take<HDB_NAME_ID>(in);
+            for (const std::string& file_name : take<std::vector<std::string>>(in)) {
+                HDB_SOURCE_FILE* file = cap.find_source_file(file_name);
+                pdb_require(file != nullptr, "a dependency names a file that it does not list");
+                dependents[name].insert(file);
+            }
         }
     }
 

@@ -189,6 +189,14 @@ bool HDB_INSTANCE_NAME::insert_child(HDB_INSTANCE_NAME* child)
     return true;
 }
 
+bool HDB_INSTANCE_NAME::remove_child(HDB_INSTANCE_NAME* child)
+{
+    if (!child || child->m_parent != this)
+        return false;
+    child->detach();
+    return true;
+}
+
 void HDB_INSTANCE_NAME::attach_to(HDB_INSTANCE_NAME* parent)
 {
     if (!parent->m_children)
@@ -200,6 +208,8 @@ void HDB_INSTANCE_NAME::attach_to(HDB_INSTANCE_NAME* parent)
 
 void HDB_INSTANCE_NAME::detach()
 {
+    if (!m_parent)
+        return;
     // From the back: short-lived names are the youngest.
     std::vector<HDB_INSTANCE_NAME*>& siblings = m_parent->m_children->in_order;
     siblings.erase(std::prev(std::find(siblings.rbegin(), siblings.rend(), this).base()));

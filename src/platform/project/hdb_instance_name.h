@@ -80,6 +80,7 @@ public:
     /// The entity that this name is an instance of; null for atoms and signals.
     HDB_SOURCE_COMPONENT* get_source_component() const { return m_source_component; }
     bool is_macrofunction() const { return m_source_component != nullptr; }
+    void set_source_component(HDB_SOURCE_COMPONENT* component) { m_source_component = component; }
     /// Whether the name lies inside an entity whose source is encrypted, and whether that is one of our own cores.
     bool is_from_encrypted_file() const;
     bool is_from_encrypted_corvani_ip() const;
@@ -96,8 +97,11 @@ public:
     CHILD_ITERATOR end_child() const { return get_children().end(); }
     HDB_INSTANCE_NAME* find_in_children(std::string_view level) const;
     HDB_INSTANCE_NAME* find_in_descendants(std::string_view path) const;
-    /// Moves the name here from its parent. False when a child has its unit name already, or it encloses this one.
+    /// Moves the name here from its parent, if it has one. False when a child has its unit name already, or it
+    /// encloses this one.
     bool insert_child(HDB_INSTANCE_NAME* child);
+    /// Unlinks a child, which then has no parent until it is inserted somewhere. False when it is not a child here.
+    bool remove_child(HDB_INSTANCE_NAME* child);
 
     HDB_INSTANCE_NAME* get_synthesis_source() const;
     /// The bus or other group that the name is a member of, or null. Members inherit its options.

@@ -12,6 +12,18 @@ std::vector<HDB_CMP_ACTION_PT_INSTANCE*>& open_cap_insts()
     return *s_stack;
 }
 
+/// The entities that roots had before they took a partition's, by token minus one.
+struct SAVED_ROOT_COMPONENT {
+    HDB_CMP_ACTION_PT_INSTANCE* cap_inst;
+    HDB_SOURCE_COMPONENT* component;
+};
+
+std::vector<SAVED_ROOT_COMPONENT>& saved_root_components()
+{
+    static auto* const s_saved = new std::vector<SAVED_ROOT_COMPONENT>;
+    return *s_saved;
+}
+
 } // namespace
 
 void HDB_NAME_MGR::init(HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
@@ -92,4 +104,24 @@ void HDB_NAME_MGR::keep_obsv_name(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, HDB_INST
             }
         }
     }
+}
+
+std::uint32_t HDB_NAME_MGR::zic_set_root_source_component(const HDB_INSTANCE_NAME* name)
+{
+    HDB_CMP_ACTION_PT_INSTANCE* cap_inst = get_cap_inst();
+    INTERNAL_ASSERT(cap_inst != nullptr && name != nullptr);
+    HDB_INSTANCE_NAME* root = cap_inst->get_rooted_at();
+    saved_root_components().push_back({cap_inst, root->get_source_component()});
+    root->set_source_component(name->get_source_component());
+    return static_cast<std::uint32_t>(saved_root_components().size());
+}
+
+void HDB_NAME_MGR::zic_restore_root_source_component(std::uint32_t token)
+{
+    std::vector<SAVED_ROOT_COMPONENT>& saved = saved_root_components();
+    INTERNAL_ASSERT(token > 0 && token <= saved.size());
+    const SAVED_ROOT_COMPONENT& entry = saved[token - 1];
+    entry.cap_inst->get_rooted_at()->set_source_component(entry.component);
+    // Tokens are undone in the reverse order of their making; what lies above this one is spent.
+    saved.resize(token - 1);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/project/hdb_instance_name.h"
 
+#include <cstdint>
 #include <vector>
 
 /// Keeps a stack of open action points, which it does not own; ids resolve in the top one. An action point that is
@@ -29,6 +30,11 @@ public:
     static HDB_NAME_ID get_next_iname_id();
     /// Destroys the name with its descendants and their options.
     static void destroy_iname(HDB_NAME_ID id);
+
+    /// Gives the root of the open action point the entity of the name, as the database of a partition below that name
+    /// has it. The answer, never 0, is what zic_restore_root_source_component() needs to give the root its own again.
+    static std::uint32_t zic_set_root_source_component(const HDB_INSTANCE_NAME* name);
+    static void zic_restore_root_source_component(std::uint32_t token);
 
     /// Gives the flag to every instance and group that encloses a name with the flag, so that the names of a
     /// netlist can be found by walking down from the root.

@@ -146,11 +146,27 @@ public:
     bool test_flag(FLAG_ENUM flag) const { return (m_flags >> flag) & 1; }
     void set_flag(FLAG_ENUM flag) { m_flags |= 1u << flag; }
 
+    /// The kind of file, as the compiler and as the user see it: types of the extension table; 0 when unknown.
+    int get_type() const { return m_type; }
+    void set_type(int type) { m_type = type; }
+    int get_user_type() const { return m_user_type; }
+    void set_user_type(int type) { m_user_type = type; }
+    /// When the version of the file that the compile read was taken, in seconds since 1970; 0 until then.
+    std::int64_t get_time_stamp() const { return m_time_stamp; }
+    void set_time_stamp(std::int64_t seconds) { m_time_stamp = seconds; }
+    /// Of that version's contents; empty until then.
+    const std::string& get_md5_digest() const { return m_md5_digest; }
+    void set_md5_digest(std::string digest) { m_md5_digest = std::move(digest); }
+
 private:
     friend class HDB_ARCHIVER;
 
     std::string m_name;
     std::uint32_t m_flags = 0;
+    int m_type = 0;
+    int m_user_type = 0;
+    std::int64_t m_time_stamp = 0;
+    std::string m_md5_digest;
 };
 
 /// An entity of the design, with the sections of the assignments that are made inside it.
