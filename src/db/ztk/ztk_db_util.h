@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CDB_ATOM_NETLIST;
 class CDB_CHIP_DB_ENTRY;
 class HDB_CMP_ACTION_PT_INSTANCE;
+class HDB_INSTANCE_NAME;
 class U2B_BCM_NETLIST;
 
 /// A stage is one of the database types of dbm_info.h, such as DBM_TYPE_CMP. Where the stage decides what a partition
@@ -43,6 +45,21 @@ public:
     /// map are cleared; any other name id that it lacks is an internal error.
     static bool remap_netlist_name_ids(CDB_ATOM_NETLIST* netlist,
                                        const std::unordered_map<unsigned, unsigned>* local_to_global);
+
+    /// The root name of each design partition, with the partition's id.
+    using PARTITION_MAP = std::unordered_map<const HDB_INSTANCE_NAME*, int>;
+    /// Cuts the action point down to the partition of the roots: their branches, the other partitions' roots
+    /// without theirs, and every name that the netlist, when given, uses. The rest stays in memory for the restore.
+    /// A second prune before the restore is an internal error.
+    static bool prune_hdb(HDB_CMP_ACTION_PT_INSTANCE* cap, const std::vector<HDB_INSTANCE_NAME*>& roots,
+                          const PARTITION_MAP& pmap, CDB_ATOM_NETLIST* netlist);
+    static bool prune_hdb(HDB_CMP_ACTION_PT_INSTANCE* cap, HDB_INSTANCE_NAME* root, CDB_ATOM_NETLIST* netlist);
+    /// Gives the action point back exactly as the last prune found it.
+    static bool restore_hdb(HDB_CMP_ACTION_PT_INSTANCE* cap);
+    /// Destroys every source file but the project's own, which were not generated; true when any went.
+    static bool prune_imported_source_files(HDB_CMP_ACTION_PT_INSTANCE* cap);
+    /// Records a persona file among the source files, with the time and digest of its contents when first recorded.
+    static bool add_persona_file_as_source(const std::string& file_name, HDB_CMP_ACTION_PT_INSTANCE* cap);
 
     /// What of the design's block configurations belongs to the partition: the entries with one of its atoms, with
     /// only its atoms and its ports' mappings, but all their BCM atoms, which stay the design's.

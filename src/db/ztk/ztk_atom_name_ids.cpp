@@ -1,0 +1,65 @@
+#include "db/ztk/ztk_atom_name_ids.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_ram_info.h"
+#include "platform/netlist/cga_interface.h"
+
+namespace {
+
+constexpr CDB_RAM_PORT_ENUM k_slice_ports[] = {CDB_RAM_PORT_A, CDB_RAM_PORT_B};
+
+void visit_node_names(CDB_ATOM_NODE* atom, const CGA_INTERFACE& cga_iface, ZTK_ATOM_NAME_VISITOR& visitor)
+{
+    if (const HDB_NAME_ID id = atom->get_instance_name_id(); id != HDB_NO_NAME_ID)
+        atom->set_instance_name_id(visitor.visit_node_name(atom, ZTK_ATOM_OWN_NAME_KIND, id));
+    for (const ID_ENTRY& entry : id_list(CGA_HDBID_DATA_ENUM{})) {
+        const auto kind = static_cast<CGA_HDBID_DATA_ENUM>(entry.value);
+        HDB_NAME_ID id = HDB_NO_NAME_ID;
+        if (!cga_iface.get_hdbid_data(atom, kind, &id) || id == HDB_NO_NAME_ID)
+            continue;
+        if (const HDB_NAME_ID new_id = visitor.visit_node_name(atom, entry.value, id); new_id != id)
+            cga_iface.set_hdbid_data(atom, kind, new_id);
+    }
+}
+
+void visit_ram_slices(CDB_ATOM_NODE* atom, ZTK_ATOM_NAME_VISITOR& visitor)
+{
+    for (const CDB_RAM_PORT_ENUM port : k_slice_ports) {
+        const std::vector<CDB_RAM_SLICE_INFO>* stored = atom->parameters().find(port);
+        if (!stored)
+            continue;
+        std::vector<CDB_RAM_SLICE_INFO> slices = *stored;
+        bool is_changed = false;
+        for (CDB_RAM_SLICE_INFO& slice : slices) {
+            if (slice.logical_name_id == HDB_NO_NAME_ID)
+                continue;
+            const HDB_NAME_ID new_id = visitor.visit_used_name(slice.logical_name_id);
+            is_changed |= new_id != slice.logical_name_id;
+            slice.logical_name_id = new_id;
+        }
+        if (is_changed)
+            atom->set(port, std::move(slices));
+    }
+}
+
+void visit_output_names(CDB_ATOM_NODE* node, ZTK_ATOM_NAME_VISITOR& visitor)
+{
+    for (CDB_ATOM_OTERM* output : node->oterms()) {
+        if (!output)
+            continue;
+        if (const HDB_NAME_ID id = output->get_instance_name_id(); id != HDB_NO_NAME_ID)
+            output->set_instance_name_id(visitor.visit_used_name(id));
+        else
+            INTERNAL_ASSERT(node->is_box());
+    }
+}
+
+} // namespace
+
+void ztk_visit_atom_name_ids(CDB_ATOM_NODE* atom, const CGA_INTERFACE& cga_iface, ZTK_ATOM_NAME_VISITOR& visitor)
+{
+    visit_node_names(atom, cga_iface, visitor);
+    visit_ram_slices(atom, visitor);
+    visit_output_names(atom, visitor);
+}
