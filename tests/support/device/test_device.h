@@ -36,6 +36,50 @@ struct TEST_IO {
     int pin_id;
 };
 
+// One channel of a transceiver quad: the four blocks of channel `number` (0 to 3) lie in row y + number of the quad.
+struct TEST_QUAD_CHANNEL {
+    DEV_GLOBAL_ID rx_pcs, rx_pma, tx_pcs, tx_pma, divider;
+};
+
+// A quad of the older transceivers, four rows high.
+struct TEST_QUAD {
+    DEV_GLOBAL_ID quad, cmu, cmu_pll, cmu_divider;
+    std::vector<TEST_QUAD_CHANNEL> channels;
+    std::vector<DEV_GLOBAL_ID> segments; // IQTXRX clock lines: two segments of each line, line by line
+    DEV_GLOBAL_ID iqcmu;                 // drives the first segment of each line
+    int number;
+};
+
+// A 28-nm PMA triplet, one row high: three PMA channels, each with its receive buffer and transmit clock generator,
+// and three PCS channels beside them.
+struct TEST_TRIPLET {
+    DEV_GLOBAL_ID triplet;
+    std::vector<DEV_GLOBAL_ID> pma_channels, rx_buffers, tx_clock_generators, pcs_channels;
+};
+
+// The transceivers of one column, and what serves them there.
+struct TEST_TRANSCEIVERS {
+    std::vector<TEST_QUAD> quads;       // of the older families
+    std::vector<TEST_TRIPLET> triplets; // of the 28-nm ones
+    DEV_GLOBAL_ID calibration_block = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID lc_block = DEV_ILLEGAL_GLOBAL_ID; // older families: contains the transceiver PLL
+    DEV_GLOBAL_ID transceiver_pll = DEV_ILLEGAL_GLOBAL_ID;
+};
+
+// A fractional-PLL block, two rows high: a fractional PLL in each row and nine output counters beside each.
+struct TEST_FRACTIONAL_PLL_BLOCK {
+    DEV_GLOBAL_ID block;
+    std::vector<DEV_GLOBAL_ID> plls;     // "pll_l" and "pll_r"
+    std::vector<DEV_GLOBAL_ID> counters; // the first nine in the lower row
+};
+
+// A clock-buffer cluster with its clock buffers and the named routing elements that select their inputs.
+struct TEST_CLOCK_CLUSTER {
+    DEV_GLOBAL_ID cluster;
+    std::vector<DEV_GLOBAL_ID> clock_buffers;
+    std::vector<DEV_GLOBAL_ID> selects; // type-795 elements, "<name>[<index>]" as their port
+};
+
 class TEST_DEVICE {
 public:
     // Has the I/O standards 2.5 V (the default), 3.3-V LVTTL, 1.8 V, SSTL-2 Class I and LVDS, two banks, and all its
@@ -91,6 +135,25 @@ public:
     DEV_GLOBAL_ID add_dsp(int x, int y, int height = 1) const;
     DEV_GLOBAL_ID add_clock_buffer(int x, int y) const;
 
+    // Transceivers in column x from row y up, for each family as its generation has them: `count` quads of four rows
+    // (families 6, 32, 42, 44, 50) or triplets of one row (8, 17, 48), a calibration block below them at (x, y - 1)
+    // and, for quads, an LC block with the transceiver PLL at (x, y - 1) as well. Channels are numbered up the
+    // column; the triplets of the left half of the grid are named "PMA_L<n>" (element name "pma_l<n>"), the others
+    // "PMA_R<n>".
+    TEST_TRANSCEIVERS add_transceivers(int x, int y, int count) const;
+    TEST_QUAD add_transceiver_quad(int x, int y, int number) const;
+    TEST_TRIPLET add_transceiver_triplet(int x, int y, int number) const;
+    // Named "pll_l<n>" or "pll_r<n>" by the half of the grid, its kind (get_ff_pll_type) 1 or 2 as given.
+    TEST_FRACTIONAL_PLL_BLOCK add_fractional_pll_block(int x, int y, int ff_pll_type = 1) const;
+    // `selects` elements "<name>_RE[<n>]" that drive each other in a chain towards the first clock buffer.
+    TEST_CLOCK_CLUSTER add_clock_buffer_cluster(int x, int y, int clock_buffers, const std::string& name,
+                                                int selects) const;
+    DEV_GLOBAL_ID add_pl_aux(int x, int y) const;
+    // The PCI Express hard IP, one block of `height` rows.
+    DEV_GLOBAL_ID add_pcie_hard_ip(int x, int y, int height = 4) const;
+    // A routing element with that port name, such as "X_MUXSEL_3_RE[5]" for ("X_MUXSEL_3_RE", 5).
+    DEV_GLOBAL_ID add_named_wire(const DDKN_ROUTE_SPEC& spec, const std::string& name, int index) const;
+
     // One I/O in each cell of the left and right edge but the corners; a RAM column at x = 3 and a DSP column at x = 6
     // of blocks two rows high; LABs in the other inner cells; four clock buffers at (1, 0); and a left and a right
     // clock region for two signals each. It has no wires.
@@ -100,6 +163,9 @@ public:
 
 private:
     void add_io_standards() const;
+    // A block in the cell's next sub-location.
+    DEV_GLOBAL_ID add_hard_block(DDKN_BLOCK_SPEC spec) const;
+    const char* side_letter(int x) const { return x < place().get_nx() / 2 ? "l" : "r"; }
     int next_sub_location(int x, int y) const { return place().get_max_third_coordinate(0, x, y) + 1; }
 
     int m_les_per_lab;
