@@ -50,6 +50,58 @@ TEST_F(AssemblerRun, PublishesTheIndexesOfTheBlocksAroundEachAtom)
                                   Pair("multiplier", "MAC 0: cl=0"), Pair("register", "HIO 1: hio=1 cl=1")));
 }
 
+// Each basic logic element of a logic element is a look-up table and its registers, so that the BLE indexes name the
+// logic element; a LUT-RAM uses the table's place.
+TEST(AssemblerIndexes, NameTheLogicElementOfEachBasicLogicElementAndTheOwnElementOfOtherKinds)
+{
+    TEST_ASSEMBLY assembly(DEV_FAMILY_HALVERNV);
+    TEST_DEVICE& device = assembly.device;
+    TEST_NETLIST& design = assembly.design;
+    device.basic().set_int_data(DEV_BASIC_INFO_INT_SUB_LOCATIONS_PER_ALE, 4);
+    device.basic().set_int_data(DEV_BASIC_INFO_INT_REGISTERS_PER_ALE, 2);
+    device.add_lab(2, 1);
+    device.add_lab(2, 2);
+    const DDKN_PLACE_INFO& grid = device.place();
+    const auto at = [&](int y, int sub_location) { return grid.get_global_id(0, 2, y, sub_location); };
+    design.place(design.lut("comb"), at(2, 6));
+    design.place(design.ff("register"), at(2, 5));
+    design.place(design.add(CDB_ATOM_LUTRAM_ENUM, "lutram"), at(1, 0));
+    design.place(design.lut("transmitter"), device.add_block({.element = DEV_ELEMENT_LVDS_TX, .x = 5, .y = 0}));
+
+    using M = ASM_MODEL;
+    std::map<std::string, std::string> seen;
+    assembly.before_atom = [&](CDB_ATOM_NODE* atom) {
+        std::string text;
+        for (const auto& [name, index] : {std::pair{"comb0", M::s_ble0_comb_index},
+                                          {"comb1", M::s_ble1_comb_index},
+                                          {"lutram0", M::s_ble0_lutram_index},
+                                          {"ff0", M::s_ble0_ff_index},
+                                          {"ff1", M::s_ble1_ff_index},
+                                          {"tx", M::s_tx_index}})
+            text += index == -1 ? "" : fmt::format(" {}={}", name, index);
+        seen[atom->get_string_hpath()] = text;
+    };
+    assembly.start().visit();
+    // Logic element 1 of the second LAB is logic element 5 of the die.
+    EXPECT_THAT(seen, ElementsAre(Pair("comb", " comb1=5"), Pair("lutram", " lutram0=0"), Pair("register", " ff0=5"),
+                                  Pair("transmitter", " tx=0")));
+}
+
+TEST(AssemblerIndexes, AFractionalPllBlockHasTheKindThatItsDataGive)
+{
+    TEST_ASSEMBLY assembly(DEV_FAMILY_HALVERNV);
+    TEST_DEVICE& device = assembly.device;
+    const TEST_FRACTIONAL_PLL_BLOCK first = device.add_fractional_pll_block(1, 1, 1);
+    const TEST_FRACTIONAL_PLL_BLOCK second = device.add_fractional_pll_block(1, 3, 2);
+    const DEV_GLOBAL_ID empty = device.add_block({.element = DEV_ELEMENT_PLL_BLOCK, .x = 3, .y = 1});
+    assembly.start();
+    ASMCC_CHIP_MODEL& model = *ASM_MODEL::s_chip_model;
+    EXPECT_EQ(model.get_ff_pll_type(first.block), ASMCC_HV_FF_PLL_FIRST);
+    EXPECT_EQ(model.get_ff_pll_type(second.block), ASMCC_HV_FF_PLL_SECOND);
+    EXPECT_EQ(model.get_ff_pll_type(empty), ASMCC_HV_NOT_FF_PLL);
+    EXPECT_EQ(model.get_ff_pll_type(first.plls[0]), ASMCC_HV_NOT_FF_PLL);
+}
+
 struct LOGGER : ASM_ARCH_GROUP {
     LOGGER(std::string& text, char letter) : ASM_ARCH_GROUP(nullptr), log(text), name(letter) {}
     ~LOGGER() override { note("~"); }

@@ -4,6 +4,7 @@
 #include "comp/h/asmcc_proxy_export.h"
 #include "platform/assembler/asmdb_die.h"
 #include "platform/device/ddkn_place_info.h"
+#include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dev_pad_info.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -15,6 +16,34 @@ constexpr std::pair<DEV_ELEMENT_ENUM, ASMDB_ARCH_GROUP_BLOCK_TYPE> k_blocks_by_e
     {DEV_ELEMENT_DQS_LOGIC, BLOCK_DQS},
     {DEV_ELEMENT_LEVELING_DELAY_CHAIN, BLOCK_LEVELING_DELAY_CHAIN},
 };
+
+// Indexes that no block type of the assembler database stands for: the element's position among its kind.
+constexpr std::pair<DEV_ELEMENT_ENUM, int32_t*> k_published_element_indexes[] = {
+    {DEV_ELEMENT_LVDS_TX, &ASM_MODEL::s_tx_index},
+};
+
+// The memory blocks, whose atoms may each fill one cell of the block.
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_memory_blocks[] = {BLOCK_EAB, BLOCK_SEAB, BLOCK_MEAB, BLOCK_MRAM};
+
+// The sub-locations of a logic element hold its basic logic elements one after the other, each a look-up table and
+// then its registers.
+struct BLE_INDEXES {
+    int32_t* comb;
+    int32_t* lutram;
+    int32_t* ff;
+    int32_t* ffs[2]; // where a basic logic element has two registers
+};
+constexpr BLE_INDEXES k_ble_indexes[] = {
+    {&ASM_MODEL::s_ble0_comb_index,
+     &ASM_MODEL::s_ble0_lutram_index,
+     &ASM_MODEL::s_ble0_ff_index,
+     {&ASM_MODEL::s_ble0_ff0_index, &ASM_MODEL::s_ble0_ff1_index}},
+    {&ASM_MODEL::s_ble1_comb_index,
+     &ASM_MODEL::s_ble1_lutram_index,
+     &ASM_MODEL::s_ble1_ff_index,
+     {&ASM_MODEL::s_ble1_ff0_index, &ASM_MODEL::s_ble1_ff1_index}},
+};
+constexpr int k_bles_per_le = std::size(k_ble_indexes);
 
 // Besides those of asmcc_find_io_index.
 constexpr std::pair<ASMDB_ARCH_GROUP_BLOCK_TYPE, int32_t*> k_published_indexes[] = {
@@ -150,14 +179,70 @@ uint32_t ASMH_CHIP_MODEL::get_local_dqs_logic_container_gid(uint32_t gid) const
     return get_local_element_container_gid(gid, DEV_ELEMENT_DQS_LOGIC);
 }
 
+ASMCC_HV_FF_PLL_TYPE ASMH_CHIP_MODEL::get_ff_pll_type(uint32_t gid)
+{
+    const DEV_DIE_INFO& die = get_die();
+    const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
+    if (die.get_element_enum(gid) != DEV_ELEMENT_PLL_BLOCK || !graphs)
+        return ASMCC_HV_NOT_FF_PLL;
+    const DDKN_PLACE_BLOCK_HIERARCHY_INFO& hierarchy = *graphs->get_place_info()->get_hierarchy_info();
+    bool has_fractional_pll = false;
+    for (uint32_t child = hierarchy.get_first_child(gid); child != DEV_ILLEGAL_GLOBAL_ID;
+         child = hierarchy.get_next_sibling(child))
+        has_fractional_pll |= die.get_element_enum(child) == DEV_ELEMENT_FRACTIONAL_PLL;
+    if (!has_fractional_pll)
+        return ASMCC_HV_NOT_FF_PLL;
+    return die.get_int_data(gid, DEV_DIE_INFO_INT_PLL_POSITION) == ASMCC_HV_FF_PLL_SECOND ? ASMCC_HV_FF_PLL_SECOND
+                                                                                          : ASMCC_HV_FF_PLL_FIRST;
+}
+
 void ASMH_ATOM_PREPROCESSOR::publish_atom_indices(CDB_ATOM_NODE* atom)
 {
     m_chip_model.get_static_index_and_type(atom);
-    for (const ASMH_BLOCK& block : m_chip_model.find_blocks(atom->get_location_index())) {
+    const uint32_t gid = atom->get_location_index();
+    for (const ASMH_BLOCK& block : m_chip_model.find_blocks(gid)) {
         if (int32_t* io_index = asmcc_find_io_index(block.type))
             *io_index = block.index;
         for (const auto& [type, member] : k_published_indexes)
             if (type == block.type)
                 *member = block.index;
+        // An atom that fills a cell of a memory block, rather than the whole block, lies in an element of its own.
+        if (std::ranges::count(k_memory_blocks, block.type) &&
+            get_die().get_enclosing_block(gid) != DEV_ILLEGAL_GLOBAL_ID)
+            ASM_MODEL::s_eab_cell_index = get_die().get_internal_index(gid);
     }
+    for (const auto& [element, member] : k_published_element_indexes)
+        if (get_die().get_element_enum(gid) == element)
+            *member = get_die().get_internal_index(gid);
+    publish_ble_indices(atom);
+}
+
+void ASMH_ATOM_PREPROCESSOR::publish_ble_indices(const CDB_ATOM_NODE* atom) const
+{
+    const DEV_DIE_INFO& die = get_die();
+    const uint32_t gid = atom->get_location_index();
+    const uint32_t lab = die.get_enclosing_block(gid);
+    const int sub_location = die.get_location(gid)[DEV_LOCATION_SUB_LOC];
+    if (die.get_element_enum(lab) != DEV_ELEMENT_LAB || sub_location < 0)
+        return;
+    // A logic element has a look-up table for each basic logic element, and the registers of all.
+    const DEV_BASIC_INFO& basic_info = *ASM_MODEL::s_ddb_proxy->get_basic_info();
+    const int sub_locations_per_le = basic_info.get_int_data_or(DEV_BASIC_INFO_INT_SUB_LOCATIONS_PER_ALE, 0);
+    const int bles = sub_locations_per_le - basic_info.get_int_data_or(DEV_BASIC_INFO_INT_REGISTERS_PER_ALE, 0);
+    if (bles < 1 || bles > k_bles_per_le || sub_locations_per_le % bles != 0)
+        return;
+    const int les_per_lab = basic_info.get_int_data_or(DEV_BASIC_INFO_INT_ALES_PER_LAB, 0);
+    const int32_t le = die.get_internal_index(lab) * les_per_lab + sub_location / sub_locations_per_le;
+    const int sub_locations_per_ble = sub_locations_per_le / bles;
+    const BLE_INDEXES& ble = k_ble_indexes[sub_location % sub_locations_per_le / sub_locations_per_ble];
+    const int slot = sub_location % sub_locations_per_ble; // 0 for the look-up table, then the registers
+    if (slot == 0) {
+        *(atom->is_lutram() ? ble.lutram : ble.comb) = le;
+        return;
+    }
+    if (!atom->is_ff() && !atom->is_lcell_ff())
+        return;
+    *ble.ff = le;
+    if (sub_locations_per_ble > 2 && slot <= static_cast<int>(std::size(ble.ffs)))
+        *ble.ffs[slot - 1] = le;
 }

@@ -28,6 +28,9 @@ public:
     // Both answer DEV_ILLEGAL_GLOBAL_ID when there is none. A routing element counts as part of the blocks of its cell.
     uint32_t get_local_element_container_gid(uint32_t gid, DEV_ELEMENT_ENUM element) const override;
     uint32_t get_local_dqs_logic_container_gid(uint32_t gid) const override;
+    // Of a PLL block: which of the two kinds of fractional-PLL block it is, as its die data say; not one for a block
+    // without a fractional PLL.
+    ASMCC_HV_FF_PLL_TYPE get_ff_pll_type(uint32_t gid) override;
 
 private:
     void build_conversion_maps() final;
@@ -50,6 +53,8 @@ public:
 
 private:
     void publish_atom_indices(CDB_ATOM_NODE* atom) override;
+    // The indexes of the basic logic element that a logic cell, LUT-RAM or register of a LAB occupies.
+    void publish_ble_indices(const CDB_ATOM_NODE* atom) const;
 
     const ASMH_CHIP_MODEL& m_chip_model;
 };
