@@ -177,6 +177,9 @@ TEST_F(ArchGroup, ASubspaceGroupReachesOnlyItsInstancesImage)
     EXPECT_EQ(text.str(), "subspace BLOCK_JW_CMU3\na0\nsubspace BLOCK_JW_CMU12\n00\n");
     EXPECT_EQ(czar.get_nth_subspace_id(BLOCK_JW_CMU, 1), 12u);
     EXPECT_EQ(czar.get_num_subspaces(BLOCK_MAC), 0);
+    EXPECT_THAT(czar.get_block_types(), ElementsAre(BLOCK_JW_CMU));
+    EXPECT_EQ(*czar.get_subspace(BLOCK_JW_CMU, 3)->get_cff_base_address(), 0xA0);
+    EXPECT_EQ(czar.get_subspace(BLOCK_JW_CMU, 4), nullptr);
     EXPECT_ASMCC_ERROR(czar.get_nth_subspace_id(BLOCK_JW_CMU, 2),
                        "(n >= 0) && (n < static_cast<int>(index_map->size()))");
     EXPECT_ASMCC_ERROR(czar.generate_new_subspace(3, BLOCK_JW_CMU, 8), "already exists");

@@ -1,3 +1,4 @@
+#include "comp/h/asmcc_subspace_czar_export.h"
 #include "host/asmh/asmh_fabric_writers.h"
 #include "support/assembler/test_assembly.h"
 
@@ -100,6 +101,45 @@ TEST(AssemblerIndexes, AFractionalPllBlockHasTheKindThatItsDataGive)
     EXPECT_EQ(model.get_ff_pll_type(second.block), ASMCC_HV_FF_PLL_SECOND);
     EXPECT_EQ(model.get_ff_pll_type(empty), ASMCC_HV_NOT_FF_PLL);
     EXPECT_EQ(model.get_ff_pll_type(first.plls[0]), ASMCC_HV_NOT_FF_PLL);
+}
+
+// Makes one subspace of eight bits for each of two instances, and writes the instance's number into it.
+struct NUMBERING_CZAR : ASMCC_SUBSPACE_CZAR {
+    NUMBERING_CZAR() { register_subspace_czar(this); }
+    void set_bits(uint32_t index, ASMDB_ARCH_GROUP_BLOCK_TYPE type, std::vector<DB_BIT_SETTING>& bits) override
+    {
+        write_bits_to_subspace(index, type, bits);
+    }
+    uint32_t get_subspace_index(uint32_t, ASMDB_ARCH_GROUP_BLOCK_TYPE) override { return 0; }
+    void print(std::ostream*, std::vector<std::string>*, uint32_t, ASMDB_ARCH_GROUP_BLOCK_TYPE) const override {}
+    void initialize_subspaces(const ASMDB_DIE*) override
+    {
+        for (const uint32_t instance : {0U, 1U})
+            generate_new_subspace(instance, BLOCK_JW_CMU, 8);
+    }
+    uint32_t get_gid_for_subspace(ASMDB_ARCH_GROUP_BLOCK_TYPE, uint32_t id) const override { return id; }
+    int query_end_of_phase() override { return 1; }
+    void process_end_of_phase(ASMDB_SETTING_STREAMS&) override
+    {
+        std::vector<DB_BIT_SETTING> bits = {{.address = pgmio_get_area_address(PGMIO_AREA::CFF) + 1, .value = 1}};
+        if (get_num_subspaces(BLOCK_JW_CMU) > 0)
+            set_bits(1, BLOCK_JW_CMU, bits);
+    }
+};
+
+TEST_F(AssemblerRun, HandsOutTheSubspacesOfTheCzarAsSectionsOfTheProgrammingFile)
+{
+    assembly.start().add_model(std::make_unique<NUMBERING_CZAR>(), ASMH_VISIT::WITH_WRITERS);
+    assembly.run([](auto...) { return nullptr; });
+    const std::vector<PGMIO_SECTION> sections = assembly.start().get_subspace_sections();
+    ASSERT_EQ(sections.size(), 2U);
+    EXPECT_EQ(sections[1].kind, PGMIO_SECTION_KIND::SUBSPACE);
+    EXPECT_EQ(sections[1].block_type, BLOCK_JW_CMU);
+    EXPECT_EQ(sections[1].id, 1U);
+    EXPECT_EQ(sections[1].area, PGMIO_AREA::CFF);
+    EXPECT_EQ(sections[1].bit_count, 8U);
+    EXPECT_THAT(sections[0].bytes, ElementsAre(0));
+    EXPECT_THAT(sections[1].bytes, ElementsAre(2));
 }
 
 struct LOGGER : ASM_ARCH_GROUP {

@@ -155,4 +155,42 @@ TEST(ProgrammingFile, ComesBackAsWrittenUnlessDamaged)
     EXPECT_THAT([] { pgmio_read_sof("a.sof"); }, ThrowsMessage<PDB_DATABASE_EXCEPTION>(HasSubstr("checksum")));
 }
 
+TEST(ProgrammingFile, KeepsTheImagesOfSubspacesAndOfTheSecondAssemblerInSectionsOfTheirOwn)
+{
+    TEMP_FOLDER folder;
+    PGMIO_BITFIELD chip("PART", 16, false, 0, false, 0, false, 0, false);
+    PGMIO_BITFIELD subspace("JW_RX7", 0, false, 10, true, 0, false, 0, false);
+    std::vector<PGMIO_SECTION> sections = pgmio_sections_of(subspace, PGMIO_SECTION_KIND::SUBSPACE, BLOCK_JW_RX, 7);
+    sections.push_back({.kind = PGMIO_SECTION_KIND::SECOND_ASSEMBLER,
+                        .name = "defined bits",
+                        .bit_count = 12,
+                        .row_bits = 4,
+                        .bytes = {0xFF, 0x0A}});
+    pgmio_write_sof("a.sof", chip, sections);
+
+    const PGMIO_PROGRAMMING_FILE file = pgmio_read_programming_file("a.sof");
+    EXPECT_TRUE(*file.image == chip);
+    ASSERT_EQ(file.sections, sections);
+    EXPECT_EQ(file.sections[0].area, PGMIO_AREA::CFF);
+    EXPECT_EQ(file.sections[0].name, "JW_RX7");
+    EXPECT_EQ(file.sections[0].bit_count, 10U);
+}
+
+TEST(ProgrammingFile, AFileOfTheFirstVersionIsRefused)
+{
+    TEMP_FOLDER folder;
+    pdb_write_file("old.sof", {"programming image", ".sof", 1}, std::string(40, '\0'));
+    EXPECT_THAT([] { pgmio_read_sof("old.sof"); }, ThrowsMessage<PDB_DATABASE_EXCEPTION>(HasSubstr(
+                                                       "an older version of the software (format 1, expected 2)")));
+
+    // A section of a kind that no writer makes.
+    PGMIO_BITFIELD chip("PART", 8, false, 0, false, 0, false, 0, false);
+    pgmio_write_sof("a.sof", chip, {{.kind = PGMIO_SECTION_KIND::SECOND_ASSEMBLER}});
+    std::string contents = pdb_read_file("a.sof", {"programming image", ".sof", 2});
+    const size_t kind_of_second_section = 4 + 4 + 4 + 4 + (4 * 4 + 4 + 4 + 4 + 4 + 1);
+    contents[kind_of_second_section] = 9;
+    pdb_write_file("a.sof", {"programming image", ".sof", 2}, contents);
+    EXPECT_THAT([] { pgmio_read_sof("a.sof"); }, ThrowsMessage<PDB_DATABASE_EXCEPTION>(HasSubstr("unknown kind")));
+}
+
 } // namespace

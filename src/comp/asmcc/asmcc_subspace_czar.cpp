@@ -25,6 +25,24 @@ void ASMCC_SUBSPACE_CZAR::write_bits_to_subspace(uint32_t subspace_id, ASMDB_ARC
         image->second->set_bits(taken);
 }
 
+std::vector<ASMDB_ARCH_GROUP_BLOCK_TYPE> ASMCC_SUBSPACE_CZAR::get_block_types() const
+{
+    std::vector<ASMDB_ARCH_GROUP_BLOCK_TYPE> types;
+    for (const auto& [type, images] : m_subspaces)
+        types.push_back(type);
+    return types;
+}
+
+const ASM_BITFIELD* ASMCC_SUBSPACE_CZAR::get_subspace(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type,
+                                                      uint32_t subspace_id) const
+{
+    const auto images = m_subspaces.find(block_type);
+    if (images == m_subspaces.end())
+        return nullptr;
+    const auto image = images->second.find(subspace_id);
+    return image == images->second.end() ? nullptr : image->second.get();
+}
+
 int ASMCC_SUBSPACE_CZAR::get_num_subspaces(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const
 {
     const auto images = m_subspaces.find(block_type);

@@ -23,7 +23,11 @@ public:
     virtual void initialize_subspaces(const ASMDB_DIE* die) = 0;
     virtual uint32_t get_gid_for_subspace(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, uint32_t subspace_id) const = 0;
 
+    // The block types that have subspaces, in ascending order.
+    std::vector<ASMDB_ARCH_GROUP_BLOCK_TYPE> get_block_types() const;
     int get_num_subspaces(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const;
+    // Null when there is no such subspace.
+    const ASM_BITFIELD* get_subspace(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, uint32_t subspace_id) const;
     // Counted from 0 in ascending order.
     uint32_t get_nth_subspace_id(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, int n) const;
     void print_all_subspaces(std::ostream& stream) const;

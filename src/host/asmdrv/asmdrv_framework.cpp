@@ -85,6 +85,7 @@ bool ASMDRV_FRAMEWORK::execute()
             return fail("No plug-in of the Assembler writes arch group {}", group.get_debug_name());
 
     run.visit();
+    m_sections = run.get_subspace_sections();
     m_image = run.get_image().extract_pgmio_bitfield();
     return !zexe_found_errors();
 }
@@ -95,7 +96,7 @@ bool ASMDRV_FRAMEWORK::write_databases()
     const FIO_PATH path =
         facade.get_output_directory().base(facade.get_output_base_name()).extension(PGMIO_SOF_EXTENSION);
     try {
-        pgmio_write_sof(path.fullpath(), *m_image);
+        pgmio_write_sof(path.fullpath(), *m_image, m_sections);
     } catch (const PDB_DATABASE_EXCEPTION& error) {
         return fail("{}", error.what());
     }

@@ -3,9 +3,11 @@
 #include "platform/frame/zcu_framework.h"
 
 #include <memory>
+#include <vector>
 
 class ASMDB_DIE;
 class PGMIO_BITFIELD;
+struct PGMIO_SECTION;
 
 // The assembler: turns the fitted database of a revision into its programming file, "<revision>.sof".
 class ASMDRV_FRAMEWORK : public ZCU_FRAMEWORK {
@@ -23,4 +25,5 @@ private:
 
     std::unique_ptr<ASMDB_DIE> m_die;
     std::unique_ptr<PGMIO_BITFIELD> m_image;
+    std::vector<PGMIO_SECTION> m_sections; // beside the chip's image
 };

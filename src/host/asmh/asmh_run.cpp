@@ -148,6 +148,23 @@ void ASMH_RUN::visit()
     run_phase(visitors);
 }
 
+std::vector<PGMIO_SECTION> ASMH_RUN::get_subspace_sections() const
+{
+    std::vector<PGMIO_SECTION> sections;
+    const ASMCC_SUBSPACE_CZAR* czar = ASM_MODEL::s_subspace_czar;
+    if (!czar)
+        return sections;
+    for (const ASMDB_ARCH_GROUP_BLOCK_TYPE type : czar->get_block_types()) {
+        for (int n = 0; n < czar->get_num_subspaces(type); ++n) {
+            const uint32_t id = czar->get_nth_subspace_id(type, n);
+            const PGMIO_BITFIELD& image = *czar->get_subspace(type, id)->get_pgmio_bitfield();
+            std::ranges::move(pgmio_sections_of(image, PGMIO_SECTION_KIND::SUBSPACE, type, id),
+                              std::back_inserter(sections));
+        }
+    }
+    return sections;
+}
+
 void ASMH_RUN::run_phase(const std::vector<ASM_MODEL*>& models)
 {
     const auto call_each = [&](const std::vector<ASM_MODEL*>& visitors, auto process, auto... subject) {

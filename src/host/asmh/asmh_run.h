@@ -4,6 +4,7 @@
 #include "comp/h/asmcc_bitfield_export.h"
 #include "comp/h/asmcc_proxy_export.h"
 #include "host/asmh/asmh_chip_model.h"
+#include "platform/assembler/pgmio_file.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
 
@@ -49,6 +50,8 @@ public:
 
     // Shows the placed atoms and the routing to the models and then to the writers, and lands their bits in the image.
     void visit();
+    // The images of the subspace czar, if one has been registered: a section for each area of each subspace.
+    std::vector<PGMIO_SECTION> get_subspace_sections() const;
 
 private:
     void register_services(CMP_FACADE& facade);

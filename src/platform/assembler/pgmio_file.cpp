@@ -1,11 +1,16 @@
 #include "platform/assembler/pgmio_file.h"
 
+#include "platform/base/internal_error.h"
 #include "platform/persist/pdb_file.h"
 
 namespace {
 
-constexpr PDB_SEGMENT_INFO k_sof = {"programming image", PGMIO_SOF_EXTENSION, 1};
+// Version 2 keeps every bit string in a section.
+constexpr PDB_SEGMENT_INFO k_sof = {"programming image", PGMIO_SOF_EXTENSION, 2};
 constexpr unsigned k_word_bytes = 4;
+constexpr uint32_t k_no_area = 0xFFFFFFFF;
+// What a reader accepts before it trusts the sizes that follow.
+constexpr uint32_t k_max_sections = 1 << 20;
 
 void append_word(std::string& contents, uint32_t word)
 {
@@ -13,21 +18,49 @@ void append_word(std::string& contents, uint32_t word)
         contents.push_back(static_cast<char>(word >> 8 * byte));
 }
 
-void append_bytes(std::string& contents, std::span<const uint8_t> bytes)
+void append_text(std::string& contents, const std::string& text)
 {
-    contents.append(bytes.begin(), bytes.end());
+    append_word(contents, static_cast<uint32_t>(text.size()));
+    contents += text;
 }
+
+void append_section(std::string& contents, const PGMIO_SECTION& section)
+{
+    append_word(contents, static_cast<uint32_t>(section.kind));
+    append_word(contents, section.area ? static_cast<uint32_t>(*section.area) : k_no_area);
+    append_word(contents, section.block_type);
+    append_word(contents, section.id);
+    append_text(contents, section.name);
+    append_word(contents, section.bit_count);
+    append_word(contents, section.row_bits);
+    INTERNAL_ASSERT(section.bytes.size() == pgmio_bytes_for_bits(section.bit_count));
+    contents.append(section.bytes.begin(), section.bytes.end());
+}
+
+PGMIO_SECTION make_section(PGMIO_SECTION_KIND kind, std::optional<PGMIO_AREA> area, std::string name,
+                           uint32_t bit_count, std::span<const uint8_t> bytes)
+{
+    return {.kind = kind,
+            .area = area,
+            .name = std::move(name),
+            .bit_count = bit_count,
+            .bytes = {bytes.begin(), bytes.end()}};
+}
+
+constexpr const char* k_area_names[] = {"CRAM", "CFF", "UNVM", "option register"};
+constexpr const char* k_shadow_name = "option-register shadow";
 
 class SOF_READER {
 public:
     explicit SOF_READER(const std::string& path) : m_path(path), m_contents(pdb_read_file(path, k_sof)) {}
 
     size_t remaining() const { return m_contents.size() - m_position; }
+    [[noreturn]] void fail(std::string_view reason) const { pdb_throw_damaged(m_path, reason); }
 
     std::string_view take(size_t size)
     {
         if (size > remaining())
-            pdb_throw_damaged(m_path, "it ends too early");
+            fail("it ends too early");
         m_position += size;
         return std::string_view(m_contents).substr(m_position - size, size);
     }
@@ -41,7 +74,8 @@ public:
         return word;
     }
 
-    void fill(std::span<uint8_t> bytes) { std::ranges::copy(take(bytes.size()), bytes.begin()); }
+    std::string take_text() { return std::string(take(take_word())); }
+    PGMIO_SECTION take_section();
 
 private:
     std::string m_path;
@@ -49,43 +83,118 @@ private:
     size_t m_position = 0;
 };
 
+PGMIO_SECTION SOF_READER::take_section()
+{
+    PGMIO_SECTION section;
+    const uint32_t kind = take_word(), area = take_word();
+    if (kind < static_cast<uint32_t>(PGMIO_SECTION_KIND::CHIP) ||
+        kind > static_cast<uint32_t>(PGMIO_SECTION_KIND::SECOND_ASSEMBLER))
+        fail("a section is of an unknown kind");
+    if (area != k_no_area && area >= PGMIO_AREAS.size())
+        fail("a section is of an unknown area");
+    section.kind = static_cast<PGMIO_SECTION_KIND>(kind);
+    if (area != k_no_area)
+        section.area = static_cast<PGMIO_AREA>(area);
+    section.block_type = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(take_word());
+    section.id = take_word();
+    section.name = take_text();
+    section.bit_count = take_word();
+    section.row_bits = take_word();
+    const std::string_view bytes = take(pgmio_bytes_for_bits(section.bit_count));
+    section.bytes.assign(bytes.begin(), bytes.end());
+    return section;
+}
+
+// The chip's image from its sections: an area that has none has no bits.
+std::unique_ptr<PGMIO_BITFIELD> assemble_image(std::string name, uint32_t user_code,
+                                               std::vector<PGMIO_SECTION>& sections, const SOF_READER& reader)
+{
+    std::array<const PGMIO_SECTION*, PGMIO_AREAS.size()> areas{};
+    const PGMIO_SECTION* shadow = nullptr;
+    for (const PGMIO_SECTION& section : sections) {
+        if (section.kind != PGMIO_SECTION_KIND::CHIP)
+            continue;
+        const PGMIO_SECTION*& slot = section.area ? areas[static_cast<size_t>(*section.area)] : shadow;
+        if (slot)
+            reader.fail("it has an area of the chip twice");
+        slot = &section;
+    }
+    const auto bits = [](const PGMIO_SECTION* section) { return section ? section->bit_count : 0; };
+    const auto [cram, cff, unvm, option_reg] = areas;
+    if (bits(shadow) != bits(option_reg))
+        reader.fail("its option-register shadow does not match the option register");
+
+    auto image = std::make_unique<PGMIO_BITFIELD>(std::move(name), bits(cram), false, bits(cff), false, bits(unvm),
+                                                  false, bits(option_reg), false);
+    image->set_jtag_user_code(user_code);
+    for (const PGMIO_AREA area : PGMIO_AREAS)
+        if (const PGMIO_SECTION* section = areas[static_cast<size_t>(area)])
+            std::ranges::copy(section->bytes, image->get_bytes(area).begin());
+    if (shadow)
+        std::ranges::copy(shadow->bytes, image->get_option_reg_shadow().begin());
+    std::erase_if(sections, [](const PGMIO_SECTION& section) { return section.kind == PGMIO_SECTION_KIND::CHIP; });
+    return image;
+}
+
 } // namespace
 
-void pgmio_write_sof(const std::string& path, const PGMIO_BITFIELD& image)
+std::vector<PGMIO_SECTION> pgmio_sections_of(const PGMIO_BITFIELD& image, PGMIO_SECTION_KIND kind,
+                                             ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, uint32_t id)
 {
+    std::vector<PGMIO_SECTION> sections;
+    for (const PGMIO_AREA area : PGMIO_AREAS) {
+        if (image.get_bit_size(area) == 0)
+            continue;
+        // The chip's areas are known by their own names, those of other images by the image's.
+        std::string name =
+            kind == PGMIO_SECTION_KIND::CHIP ? k_area_names[static_cast<size_t>(area)] : image.get_name();
+        PGMIO_SECTION& section = sections.emplace_back(
+            make_section(kind, area, std::move(name), image.get_bit_size(area), image.get_bytes(area)));
+        section.block_type = block_type;
+        section.id = id;
+    }
+    return sections;
+}
+
+void pgmio_write_sof(const std::string& path, const PGMIO_BITFIELD& image, const std::vector<PGMIO_SECTION>& sections)
+{
+    std::vector<PGMIO_SECTION> chip = pgmio_sections_of(image, PGMIO_SECTION_KIND::CHIP);
+    if (const uint32_t option_bits = image.get_option_reg_bit_size())
+        chip.push_back(make_section(PGMIO_SECTION_KIND::CHIP, std::nullopt, k_shadow_name, option_bits,
+                                    image.get_option_reg_shadow()));
+
     std::string contents;
-    append_word(contents, static_cast<uint32_t>(image.get_name().size()));
-    contents += image.get_name();
+    append_text(contents, image.get_name());
     append_word(contents, image.get_jtag_user_code());
-    for (const PGMIO_AREA area : PGMIO_AREAS)
-        append_word(contents, image.get_bit_size(area));
-    for (const PGMIO_AREA area : PGMIO_AREAS)
-        append_bytes(contents, image.get_bytes(area));
-    append_bytes(contents, image.get_option_reg_shadow());
+    append_word(contents, static_cast<uint32_t>(chip.size() + sections.size()));
+    for (const PGMIO_SECTION& section : chip)
+        append_section(contents, section);
+    for (const PGMIO_SECTION& section : sections)
+        append_section(contents, section);
     pdb_write_file(path, k_sof, contents);
+}
+
+PGMIO_PROGRAMMING_FILE pgmio_read_programming_file(const std::string& path)
+{
+    SOF_READER reader(path);
+    std::string name = reader.take_text();
+    const uint32_t user_code = reader.take_word();
+    const uint32_t count = reader.take_word();
+    if (count > k_max_sections)
+        reader.fail("it has too many sections");
+    std::vector<PGMIO_SECTION> sections;
+    for (uint32_t section = 0; section < count; ++section)
+        sections.push_back(reader.take_section());
+    if (reader.remaining() != 0)
+        reader.fail("it goes on after its last section");
+
+    PGMIO_PROGRAMMING_FILE file;
+    file.image = assemble_image(std::move(name), user_code, sections, reader);
+    file.sections = std::move(sections);
+    return file;
 }
 
 std::unique_ptr<PGMIO_BITFIELD> pgmio_read_sof(const std::string& path)
 {
-    SOF_READER reader(path);
-    std::string name(reader.take(reader.take_word()));
-    const uint32_t user_code = reader.take_word();
-    std::array<uint32_t, PGMIO_AREAS.size()> sizes{};
-    for (uint32_t& size : sizes)
-        size = reader.take_word();
-
-    const auto [cram, cff, unvm, option_reg] = sizes;
-    size_t expected_bytes = pgmio_bytes_for_bits(option_reg); // the shadow
-    for (const uint32_t size : sizes)
-        expected_bytes += pgmio_bytes_for_bits(size);
-    if (expected_bytes != reader.remaining())
-        pdb_throw_damaged(path, "its areas do not have the stated sizes");
-
-    auto image =
-        std::make_unique<PGMIO_BITFIELD>(std::move(name), cram, false, cff, false, unvm, false, option_reg, false);
-    image->set_jtag_user_code(user_code);
-    for (const PGMIO_AREA area : PGMIO_AREAS)
-        reader.fill(image->get_bytes(area));
-    reader.fill(image->get_option_reg_shadow());
-    return image;
+    return pgmio_read_programming_file(path).image;
 }
