@@ -69,15 +69,22 @@ bool is_pll_source(const CDB_ATOM_NODE* source, const SOURCE_KINDS& kinds)
                    DBS_TRANSLATOR::get_debug_string_name(source->get_atom_type()));
 }
 
-// By atom type: the PLLs, and the core cells, registers, multipliers, clock buffers and memories.
+// By atom type: the PLLs, and the core cells, registers, multipliers, clock buffers and memories. The first two core
+// types of each generation have no name in the id list, so they stand as numbers.
 bool leveling_source_is_pll(const CDB_ATOM_NODE* source)
 {
-    return is_pll_source(source, {{218}, {188, 189, 190, 191, 192, 195, 230}});
+    return is_pll_source(source,
+                         {{CDB_ATOM_HALVERNV_PLL_ENUM},
+                          {188, 189, CDB_ATOM_HALVERNV_LCELL_COMB_ENUM, CDB_ATOM_HALVERNV_FF_ENUM,
+                           CDB_ATOM_HALVERNV_MAC_ENUM, CDB_ATOM_HALVERNV_CLKBUF_ENUM, CDB_ATOM_HALVERNV_RAM_ENUM}});
 }
 
 bool obrelv_leveling_source_is_pll(const CDB_ATOM_NODE* source)
 {
-    return is_pll_source(source, {{401, 408, 537}, {371, 372, 376, 377, 379, 380}});
+    return is_pll_source(
+        source, {{CDB_ATOM_OBRELV_PLL_ENUM, CDB_ATOM_OBRELV_PLL_DLL_OUTPUT_ENUM, CDB_ATOM_OBRELV_PLL_LVDS_OUTPUT_ENUM},
+                 {371, 372, CDB_ATOM_OBRELV_LCELL_COMB_ENUM, CDB_ATOM_OBRELV_FF_ENUM, CDB_ATOM_OBRELV_MAC_ENUM,
+                  CDB_ATOM_OBRELV_CLKBUF_ENUM}});
 }
 
 // The port of a block-level connection; empty for any other element.
@@ -563,8 +570,10 @@ ASMIO_SETTING invert_leveling_clock(const LEVELING_SITE& site)
 {
     if (site.group_index != obrelv_leveling_clock_source_slot(site.atom))
         return std::nullopt;
-    INTERNAL_ASSERT(site.atom->implements(DB_LEVELING_CLOCK_IN));
-    const std::optional<bool> inverted = asmio_get_inversion(site.atom, DB_LEVELING_CLOCK_IN);
+    const CDB_ATOM_NODE* atom = site.atom;
+    const DB_INPUT_PORT_TYPE input_port = DB_LEVELING_CLOCK_IN;
+    INTERNAL_ASSERT(atom->implements(input_port));
+    const std::optional<bool> inverted = asmio_get_inversion(atom, input_port);
     return inverted ? ASMIO_SETTING(*inverted) : std::nullopt;
 }
 
