@@ -94,6 +94,9 @@ public:
     static bool oterm_drives_global(const CDB_ATOM_OTERM* output);
     static bool node_drives_global(const CDB_ATOM_NODE* atom);
     static std::string get_drives_global_text(const CDB_ATOM_NODE* atom);
+    // The output-enable source and group of a pin: a pin that the user has put into a group shows that instead of its
+    // source. Each is "-" when there is none.
+    void get_pin_output_enable_texts(const CDB_ATOM_NODE* pin, std::string& source, std::string& group) const;
     // Such as "Clock"; RDB_NONE for an input that is no control.
     static const char* get_iterm_usage_text(const CDB_ATOM_ITERM* input);
     // The name of the clock line that the input is routed from; RDB_NONE when there is none.

@@ -265,14 +265,24 @@ private:
 
     void add_closing_columns()
     {
-        const DEV_FAMILY_ENUM family = m_collector.get_internal_family();
         add(RDB_TBLHDR_LOCATION_ASSIGNED_BY, true,
             [](PIN pin) { return rpt_has_location_assignment(pin) ? RDB_USER : RDB_FITTER; });
         add(RDB_TBLE_HDR_LOAD, !m_is_input, [this](PIN pin) { return rpt_get_pin_load_text(m_pad_info, pin); });
-        add(RDB_TBLHDR_OUTPUT_ENABLE_SOURCE, !m_is_input,
-            [family](PIN pin) { return rpt_get_pin_output_enable_texts(pin, family).source; });
-        add(RDB_TBLHDR_OUTPUT_ENABLE_GROUP, !m_is_input,
-            [family](PIN pin) { return rpt_get_pin_output_enable_texts(pin, family).group; });
+        // Both columns come from one look-up for each pin.
+        struct OUTPUT_ENABLE {
+            PIN pin = nullptr;
+            std::string source, group;
+        };
+        const auto output_enable = std::make_shared<OUTPUT_ENABLE>();
+        const auto texts_of = [this, output_enable](PIN pin) -> const OUTPUT_ENABLE& {
+            if (output_enable->pin != pin) {
+                output_enable->pin = pin;
+                m_collector.get_pin_output_enable_texts(pin, output_enable->source, output_enable->group);
+            }
+            return *output_enable;
+        };
+        add(RDB_TBLHDR_OUTPUT_ENABLE_SOURCE, !m_is_input, [texts_of](PIN pin) { return texts_of(pin).source; });
+        add(RDB_TBLHDR_OUTPUT_ENABLE_GROUP, !m_is_input, [texts_of](PIN pin) { return texts_of(pin).group; });
     }
 
     const RPT_COLLECTOR& m_collector;

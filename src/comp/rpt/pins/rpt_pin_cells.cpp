@@ -317,22 +317,27 @@ std::string rpt_get_pin_load_text(const DEV_PAD_INFO& pad_info, const CDB_ATOM_N
     return load < 0 ? "Unspecified" : fmt::format("{} pF", load);
 }
 
-RPT_OUTPUT_ENABLE_TEXTS rpt_get_pin_output_enable_texts(const CDB_ATOM_NODE* pin, DEV_FAMILY_ENUM internal_family)
+void RPT_COLLECTOR::get_pin_output_enable_texts(const CDB_ATOM_NODE* pin, std::string& source, std::string& group) const
 {
-    const auto in_group = [](const HDB_INT_OPTION* option) {
-        return RPT_OUTPUT_ENABLE_TEXTS{.group = option->get_value() < 0 ? "-"
-                                                                        : fmt::format("Group {}", option->get_value())};
+    source = group = "-";
+    const auto take_group = [&group](const HDB_INT_OPTION* option) {
+        if (option->get_value() >= 0)
+            group = fmt::format("Group {}", option->get_value());
     };
     if (pin->is_output()) {
+        const CDB_ATOM_NODE* buffer = pin->is_io_pad() ? CUT_ATOM_IO::get_output_buffer(pin) : pin;
+        const CDB_ATOM_OTERM* output = buffer ? buffer->get_preferred_oterm() : nullptr;
+        const HDB_INSTANCE_NAME* iname = output ? output->get_instance_name() : nullptr;
+        INTERNAL_ASSERT(iname != NULL);
         const HDB_INT_OPTION* option = find_output_enable_group(pin);
         if (!option)
-            return {};
+            return;
         if (option->get_value() >= 0)
-            return in_group(option);
+            return take_group(option);
     }
     const CDB_ATOM_OTERM* output = pin->get_preferred_oterm();
     const HDB_INSTANCE_NAME* name = output ? output->get_instance_name() : nullptr;
     if (const HDB_INT_OPTION* option = name ? HDB_INT_OPTION::get_int_option(name, ACF_OUTPUT_ENABLE_GROUP) : nullptr)
-        return in_group(option);
-    return {.source = get_output_enable_source(pin, internal_family)};
+        return take_group(option);
+    source = get_output_enable_source(pin, get_internal_family());
 }

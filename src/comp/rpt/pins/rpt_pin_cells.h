@@ -24,10 +24,3 @@ std::string rpt_get_pin_current_strength_text(const CDB_ATOM_NODE* pin);
 std::string rpt_get_pin_duty_cycle_control_text(const CDB_ATOM_NODE* pin);
 std::string rpt_get_pin_duty_cycle_delay_text(const CDB_ATOM_NODE* pin);
 std::string rpt_get_pin_load_text(const DEV_PAD_INFO& pad_info, const CDB_ATOM_NODE* pin);
-
-// A pin that the user has put into a group shows that instead of its source.
-struct RPT_OUTPUT_ENABLE_TEXTS {
-    std::string source = "-";
-    std::string group = "-";
-};
-RPT_OUTPUT_ENABLE_TEXTS rpt_get_pin_output_enable_texts(const CDB_ATOM_NODE* pin, DEV_FAMILY_ENUM internal_family);
