@@ -292,6 +292,16 @@ TEST_F(Demo, ACarryChainTallerThanTheColumnsOfAPartTakesALargerOne)
     EXPECT_EQ(pgmio_read_sof("demo.sof")->get_name(), "SR6KQ100C6");
 }
 
+// The wildcard matches the names of the pins' buffers as well, which follow their pads.
+TEST_F(Demo, TheErrorsOfAWildcardLocationNameThePins)
+{
+    add_settings("LOCATION dac* = PIN_3");
+    const PROGRAM_RESULT result = compile();
+    EXPECT_EQ(result.status, EXIT_FAILURE);
+    EXPECT_THAT(result.output, AllOf(HasSubstr("Error: Can't place pin \"dac[7]\": PIN_3 is taken by pin \"dac[0]\""),
+                                     testing::Not(HasSubstr("~output"))));
+}
+
 TEST_F(Demo, ADesignThatDoesNotFitIsReportedAndNotAssembled)
 {
     std::string pins;

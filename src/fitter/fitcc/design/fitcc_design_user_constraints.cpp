@@ -180,8 +180,14 @@ int FITCC_DESIGN::score_atom_location_option(const HDB_INSTANCE_NAME* name, cons
 auto FITCC_DESIGN::find_location_candidates(const CDB_ATOM_NODE* atom) const -> std::vector<LOCATION_CANDIDATE>
 {
     std::vector<LOCATION_CANDIDATE> candidates;
+    // A wildcard for pins matches the names of their buffers too, but a buffer lies where its pad lies, and the pad
+    // takes the location.
+    const bool follows_pad = atom->is_io_ibuf() || atom->is_io_obuf();
     const auto consider = [&](const HDB_INSTANCE_NAME* name, const CDB_ATOM_OTERM* oterm) {
-        if (const HDB_LOCATION_OPTION* option = HDB_LOCATION_OPTION::get_option(name))
+        const HDB_LOCATION_OPTION* option = HDB_LOCATION_OPTION::get_option(name);
+        if (option && follows_pad && option->get_assignment()->test_flag(HDB_ASSIGNMENT::WILDCARD_TARGET))
+            return;
+        if (option)
             candidates.push_back({option, oterm, oterm ? name->get_short_hpath() : get_atom_name(atom->get_id()),
                                   score_atom_location_option(name, option)});
     };
