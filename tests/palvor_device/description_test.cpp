@@ -158,4 +158,92 @@ TEST(DeviceDescription, AFaultIsNamedAndAddsNothing)
     DEV_CATALOG::forget();
 }
 
+// The first Sorrel die with a column of hard blocks in place of its fourth: a block of two rows whose sites are nested
+// blocks with names and data, and whose chain of named selects drives its first clock buffer.
+std::string sample_with_hard_blocks(std::string_view placed_blocks)
+{
+    std::string text = read_text_file(source_path("data/devices/sorrel.json"));
+    const auto replace = [&](std::string_view from, std::string_view to) {
+        text.replace(text.find(from), from.size(), to);
+    };
+    replace(R"("clock_block": {)", R"("hard_blocks": {
+      "fpll": {
+        "element": "pll_block", "height": 2, "input_lines": 4, "data": {"pll_position": 2},
+        "sites": [
+          {"element": "fractional_pll", "name": "pll_l", "outputs": 1, "data": {"quad_number": 7},
+           "sites": [{"element": "pll_output_counter", "repeat": 2}]},
+          {"element": "fractional_pll", "name": "pll_r", "row": 1, "sites": [{"element": "pll_output_counter"}]},
+          {"element": "clkbuf", "outputs": 1}
+        ],
+        "named_wires": [{"element": "block_owned_wire", "name": "X_MUXSEL_3_RE", "count": 3, "drives": "clkbuf"}]
+      }
+    },
+    "clock_block": {)");
+    replace(R"("columns": "LLLRLLLLDLLL")", R"("columns": "LLL.LLLLDLLL")");
+    replace(R"("clock_regions": {"columns": 2, "rows": 2},)",
+            fmt::format(R"("clock_regions": {{"columns": 2, "rows": 2}}, "placed_blocks": [{}],)", placed_blocks));
+    return text;
+}
+
+TEST(DeviceDescription, PlacesHardBlocksWithTheirNamesDataAndNamedWires)
+{
+    TEMP_FOLDER folder;
+    write_text_file("hard.json", sample_with_hard_blocks(
+                                     R"({"block": "fpll", "x": 4, "y": 3, "name": "pll_l0", "role": "FPLL_L0"})"));
+    CAPTURED_MESSAGES messages;
+    ASSERT_TRUE(DEV_CATALOG::reset().load_file("hard.json")) << messages.text();
+    const DEV_DEVICE& device = create("SR1K5Q64C6");
+    const DDKN_DIE_INFO& die = *device.get_die_info()->get_ddkn_die_info();
+    const DDKN_PLACE_INFO& grid = *die.get_place_info();
+
+    const DEV_GLOBAL_ID block = die.find_element("pll_l0");
+    EXPECT_EQ(die.get_element_enum(block), DEV_ELEMENT_PLL_BLOCK);
+    EXPECT_EQ(grid.get_subblock_info(block)->get_name(), "FPLL_L0");
+    EXPECT_EQ(die.get_int_data(block, DEV_DIE_INFO_INT_PLL_POSITION), 2);
+    EXPECT_EQ(die.get_height(block), 2);
+    EXPECT_EQ(grid.get_num_element(DEV_ELEMENT_LAB), 80); // ten columns of eight
+
+    const std::vector<DEV_GLOBAL_ID>& plls = die.get_global_ids(DEV_ELEMENT_FRACTIONAL_PLL);
+    ASSERT_EQ(plls.size(), 2U);
+    EXPECT_EQ(grid.get_subblock_info(plls[1])->get_name(), "pll_r");
+    EXPECT_EQ(die.get_location(plls[1])[DEV_LOCATION_Y], 4);
+    EXPECT_EQ(die.get_int_data(plls[0], DEV_DIE_INFO_INT_QUAD_NUMBER), 7);
+    const std::vector<DEV_GLOBAL_ID>& counters = die.get_global_ids(DEV_ELEMENT_PLL_OUTPUT_COUNTER);
+    ASSERT_EQ(counters.size(), 3U);
+    EXPECT_EQ(grid.get_place_block(counters[2])->get_parent()->get_global_id(), plls[1]);
+    EXPECT_EQ(die.get_location(counters[2])[DEV_LOCATION_Z], 2);
+    EXPECT_EQ(die.get_enclosing_block(counters[2]), block);
+
+    const DEV_GLOBAL_ID last_select = die.find_element("X_MUXSEL_3_RE[2]_X4_Y3");
+    ASSERT_NE(last_select, DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(die.get_route_info()->get_blc_identifiers(last_select).front().port, "X_MUXSEL_3_RE[2]");
+    EXPECT_THAT(die.get_fanouts(last_select), ElementsAre(die.get_global_ids(DEV_ELEMENT_CLKBUF).back()));
+    const DEV_GLOBAL_ID first_select = die.find_element("X_MUXSEL_3_RE[0]_X4_Y3");
+    const DEV_GLOBAL_ID line = die.get_route_info()->get_global_id(DEV_ELEMENT_BLOCK_INPUT_LINE, 0);
+    EXPECT_EQ(die.get_route_info()->get_route_element(line)->find_fanout_edge(first_select) < 0,
+              die.get_location(line)[DEV_LOCATION_X] != 4 || die.get_location(line)[DEV_LOCATION_Y] != 3);
+    DEV_CATALOG::forget();
+}
+
+TEST(DeviceDescription, AHardBlockKeepsToItsColumnAndItsCells)
+{
+    const struct {
+        const char* placed;
+        const char* error;
+    } cases[] = {
+        {R"({"block": "pll", "x": 4, "y": 3})", "block: there is no hard block \"pll\""},
+        {R"({"block": "fpll", "x": 3, "y": 3})", "x: is no column of hard blocks"},
+        {R"({"block": "fpll", "x": 4, "y": 8})", "y: the block reaches beyond the last row"},
+        {R"({"block": "fpll", "x": 4, "y": 1}, {"block": "fpll", "x": 4, "y": 2})", "covers a cell of another"},
+    };
+    TEMP_FOLDER folder;
+    for (const auto& c : cases) {
+        write_text_file("bad.json", sample_with_hard_blocks(c.placed));
+        CAPTURED_MESSAGES messages;
+        EXPECT_FALSE(DEV_CATALOG::reset().load_file("bad.json"));
+        EXPECT_THAT(messages.text(), HasSubstr(c.error)) << c.placed;
+    }
+    DEV_CATALOG::forget();
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_die_info.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace {
@@ -69,6 +71,7 @@ struct CELL {
     GIDS local_lines;                             // one for each output buffer, where the block has them
     DEALER input_lines;
     std::array<DEALER, k_num_headings> wires; // that are driven from here
+    std::vector<GIDS> named_wires;            // the chains of the block, each in its order
 };
 
 // A line of a clock region and the clock lines of the cells that it reaches.
@@ -114,6 +117,7 @@ public:
         add_core();
         const DEV_IO_RING ring = add_io_ring();
         add_block(m_family.clock_block, 0, 0);
+        add_placed_blocks();
         m_die.reserve_elements(count_route_elements());
         for_each_cell(&DIE_BUILDER::add_block_routing);
         add_clock_network();
@@ -155,7 +159,13 @@ private:
 
     void add_core();
     DEV_IO_RING add_io_ring();
-    DEV_GLOBAL_ID add_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y, int number_in_cell = -1);
+    void add_placed_blocks();
+    DEV_GLOBAL_ID add_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y, int number_in_cell = -1,
+                            const std::string& role = {});
+    void add_nested_sites(const DEV_SITE_DESCRIPTION& site, int x, int y, DEV_GLOBAL_ID parent, int& sub_location,
+                          std::map<DEV_ELEMENT_ENUM, int>& counts);
+    void add_data(DEV_GLOBAL_ID gid, const DEV_DESCRIBED_DATA& data);
+    void add_named_wires(int x, int y);
     std::size_t count_route_elements();
     void add_block_routing(int x, int y);
     void add_outputs(int x, int y, const GIDS& sites, int z);
@@ -165,6 +175,7 @@ private:
 
     void connect_block_routing(int x, int y);
     void connect_links(int x, int y, const GIDS& sites);
+    void connect_named_wires(int x, int y);
     GIDS sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const;
     void connect_clock_network();
     void connect_wires(int x, int y);
@@ -191,9 +202,40 @@ private:
 void DIE_BUILDER::add_core()
 {
     for (int x = 1; x < m_nx - 1; ++x) {
-        const DEV_BLOCK_DESCRIPTION& block = m_family.core_blocks.at(m_description.columns[x - 1]);
-        for (int y = 1; y + block.height < m_ny; y += block.height)
-            add_block(block, x, y);
+        const auto core = m_family.core_blocks.find(m_description.columns[x - 1]);
+        if (core == m_family.core_blocks.end())
+            continue; // a column of hard blocks
+        for (int y = 1; y + core->second.height < m_ny; y += core->second.height)
+            add_block(core->second, x, y);
+    }
+}
+
+void DIE_BUILDER::add_placed_blocks()
+{
+    for (const DEV_PLACED_BLOCK& placed : m_description.placed_blocks) {
+        const DEV_GLOBAL_ID gid = add_block(*placed.block, placed.x, placed.y, -1, placed.role);
+        add_data(gid, placed.block->data);
+        add_data(gid, placed.data);
+        if (!placed.name.empty())
+            m_die.set_element_name(gid, placed.name);
+    }
+}
+
+void DIE_BUILDER::add_data(DEV_GLOBAL_ID gid, const DEV_DESCRIBED_DATA& data)
+{
+    for (const DEV_DESCRIBED_DATUM& datum : data) {
+        DEV_GID_DATA& record = m_die.edit_data(gid);
+        switch (datum.kind) {
+        case DEV_DESCRIBED_DATUM::BOOL:
+            record.set_bool_data(static_cast<DEV_DIE_INFO_BOOL_DATA_ENUM>(datum.id), datum.number != 0);
+            break;
+        case DEV_DESCRIBED_DATUM::INT:
+            record.set_int_data(static_cast<DEV_DIE_INFO_INT_DATA_ENUM>(datum.id), datum.number);
+            break;
+        case DEV_DESCRIBED_DATUM::STRING:
+            record.set_string_data(static_cast<DEV_DIE_INFO_STRING_DATA_ENUM>(datum.id), datum.text);
+            break;
+        }
     }
 }
 
@@ -215,7 +257,8 @@ DEV_IO_RING DIE_BUILDER::add_io_ring()
 }
 
 // In a cell with several blocks, z is the block's number; elsewhere it is the site's number among its like.
-DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y, int number_in_cell)
+DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y, int number_in_cell,
+                                     const std::string& role)
 {
     const bool shares_cell = number_in_cell >= 0;
     int sub_location = shares_cell ? number_in_cell * static_cast<int>(block.sites.size()) : 0;
@@ -226,7 +269,8 @@ DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, 
                                   .y = y,
                                   .sub_location = shares_cell ? sub_location : -1,
                                   .height = block.height,
-                                  .z = std::max(number_in_cell, 0)});
+                                  .z = std::max(number_in_cell, 0),
+                                  .name = role});
 
     cell(x, y).block = &block;
     GIDS& sites = cell(x, y).sites.emplace_back();
@@ -235,14 +279,35 @@ DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, 
         const int number_among_like = counts[site.element]++;
         sites.push_back(m_die.add_block({.element = site.element,
                                          .x = x,
-                                         .y = y,
+                                         .y = y + site.row,
                                          .sub_location = sub_location++,
                                          .parent = parent,
                                          .mode = site.mode,
                                          .height = parent == DEV_ILLEGAL_GLOBAL_ID ? block.height : 1,
-                                         .z = shares_cell ? number_in_cell : number_among_like}));
+                                         .z = shares_cell ? number_in_cell : number_among_like,
+                                         .name = site.name}));
+        add_data(sites.back(), site.data);
+        add_nested_sites(site, x, y, sites.back(), sub_location, counts);
     }
     return parent;
+}
+
+// Nested sites are numbered among their like in the whole block, so that each kind keeps one z for each place.
+void DIE_BUILDER::add_nested_sites(const DEV_SITE_DESCRIPTION& site, int x, int y, DEV_GLOBAL_ID parent,
+                                   int& sub_location, std::map<DEV_ELEMENT_ENUM, int>& counts)
+{
+    for (const DEV_SITE_DESCRIPTION& inner : site.sites) {
+        const DEV_GLOBAL_ID gid = m_die.add_block({.element = inner.element,
+                                                   .x = x,
+                                                   .y = y + inner.row,
+                                                   .sub_location = sub_location++,
+                                                   .parent = parent,
+                                                   .mode = inner.mode,
+                                                   .z = counts[inner.element]++,
+                                                   .name = inner.name});
+        add_data(gid, inner.data);
+        add_nested_sites(inner, x, y, gid, sub_location, counts);
+    }
 }
 
 // What the steps below will add, so that the die can make room for them at once.
@@ -256,6 +321,8 @@ std::size_t DIE_BUILDER::count_route_elements()
                 for (const DEV_SITE_DESCRIPTION& site : block->sites)
                     outputs += site.outputs * (block->has_local_lines ? 2 : 1);
                 lines += block->input_lines + block->control_lines + cell(x, y).sites.size() * outputs;
+                for (const DEV_NAMED_WIRES& wires : block->named_wires)
+                    lines += wires.count;
                 clocked_cells += block->clock_element != DEV_ELEMENT_INVALID;
             }
             for (int heading = 0; heading < k_num_headings; ++heading)
@@ -281,6 +348,23 @@ void DIE_BUILDER::add_block_routing(int x, int y)
         m_die.add_route_element({DEV_ELEMENT_BLOCK_CONTROL_LINE, x, y, -1, line});
     for (int block = 0; block < std::ssize(here.sites); ++block)
         add_outputs(x, y, here.sites[block], here.sites.size() > 1 ? block : -1);
+    add_named_wires(x, y);
+}
+
+void DIE_BUILDER::add_named_wires(int x, int y)
+{
+    CELL& here = cell(x, y);
+    for (const DEV_NAMED_WIRES& wires : here.block->named_wires) {
+        GIDS& chain = here.named_wires.emplace_back();
+        for (int index = 0; index < wires.count; ++index) {
+            const DEV_GLOBAL_ID gid = m_die.add_route_element({wires.element, x, y, -1, index});
+            const std::string port = fmt::format("{}[{}]", wires.name, index);
+            m_die.set_element_name(gid, fmt::format("{}_X{}_Y{}", port, x, y));
+            m_graph.add_blc_identifier(gid,
+                                       {.block_element = here.block->element, .block_name = wires.name, .port = port});
+            chain.push_back(gid);
+        }
+    }
 }
 
 void DIE_BUILDER::add_outputs(int x, int y, const GIDS& sites, int z)
@@ -366,6 +450,7 @@ void DIE_BUILDER::connect_block_routing(int x, int y)
         }
         connect_links(x, y, sites);
     }
+    connect_named_wires(x, y);
     if (here.block == &m_family.io_block) {
         const DEV_GLOBAL_ID negative_pad = here.sites[1].front();
         for (const DEV_GLOBAL_ID buffer : sites_of_kind(here.sites[0], DEV_ELEMENT_IO_INPUT_BUFFER))
@@ -392,6 +477,20 @@ void DIE_BUILDER::connect_links(int x, int y, const GIDS& sites)
         chain.push_back(sites_of_kind(cell(x, y - 1).sites.front(), chained->element).front());
     for (std::size_t i = 1; i < chain.size(); ++i)
         m_graph.add_edge(chain[i - 1], chain[i]);
+}
+
+// The input lines of the cell enter each chain, whose last element drives its site.
+void DIE_BUILDER::connect_named_wires(int x, int y)
+{
+    CELL& here = cell(x, y);
+    for (std::size_t kind = 0; kind < here.named_wires.size(); ++kind) {
+        GIDS chain = here.named_wires[kind];
+        chain.push_back(sites_of_kind(here.sites.front(), here.block->named_wires[kind].drives).front());
+        for (const DEV_GLOBAL_ID line : here.input_lines.all())
+            m_graph.add_edge(line, chain.front());
+        for (std::size_t i = 1; i < chain.size(); ++i)
+            m_graph.add_edge(chain[i - 1], chain[i]);
+    }
 }
 
 GIDS DIE_BUILDER::sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const

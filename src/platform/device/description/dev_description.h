@@ -5,6 +5,7 @@
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_catalog.h"
 #include "platform/device/dev_pad_info.h"
+#include "platform/ids/dev_die_data.h"
 #include "platform/ids/dev_phys_impl.h"
 
 #include <optional>
@@ -17,12 +18,34 @@ enum DEV_SIDE { DEV_SIDE_LEFT, DEV_SIDE_BOTTOM, DEV_SIDE_RIGHT, DEV_SIDE_TOP, DE
 // The pads of an edge cell are one differential pair.
 inline constexpr int DEV_IOS_PER_CELL = 2;
 
-// A place for one atom.
+// A numbered datum of an element (DEV_GID_DATA), as a description gives it.
+struct DEV_DESCRIBED_DATUM {
+    enum KIND { BOOL, INT, STRING } kind;
+    int id;
+    int number; // also of a Boolean
+    std::string text;
+};
+using DEV_DESCRIBED_DATA = std::vector<DEV_DESCRIBED_DATUM>;
+
+// A place for one atom, or a block nested in another.
 struct DEV_SITE_DESCRIPTION {
     DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID;
     DEV_PHYS_IMPL_ENUM mode = DEV_PHYS_IMPL_DEFAULT;
     int outputs = 0;
     bool is_chained = false; // a carry runs to the next site of the kind, and on into the block below
+    std::string name;        // its role in the block that contains it, such as "pll_l"
+    int row = 0;             // from the block's origin
+    DEV_DESCRIBED_DATA data;
+    std::vector<DEV_SITE_DESCRIPTION> sites; // nested in it
+};
+
+// A chain of routing elements "<name>[0]" ... that the block's input lines enter and whose last element drives the
+// first site of a kind, as the select of a multiplexer does.
+struct DEV_NAMED_WIRES {
+    DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID;
+    std::string name;
+    int count = 0;
+    DEV_ELEMENT_ENUM drives = DEV_ELEMENT_INVALID;
 };
 
 struct DEV_BLOCK_DESCRIPTION {
@@ -35,6 +58,18 @@ struct DEV_BLOCK_DESCRIPTION {
     bool has_local_lines = false;
     DEV_ELEMENT_ENUM output_element = DEV_ELEMENT_BLOCK_OUTPUT_BUFFER;
     DEV_ELEMENT_ENUM clock_element = DEV_ELEMENT_INVALID;
+    std::vector<DEV_NAMED_WIRES> named_wires;
+    DEV_DESCRIBED_DATA data; // of the enclosing element
+};
+
+// A hard block at its place on a die.
+struct DEV_PLACED_BLOCK {
+    const DEV_BLOCK_DESCRIPTION* block = nullptr; // of the family's hard blocks
+    int x = 0;
+    int y = 0;
+    std::string name;        // the element's own, such as "pll_l0"
+    std::string role;        // its sub-block name, such as "PMA_L0"
+    DEV_DESCRIBED_DATA data; // in addition to the block's
 };
 
 struct DEV_WIRE_DESCRIPTION {
@@ -69,11 +104,12 @@ struct DEV_PART_DESCRIPTION {
 struct DEV_DIE_DESCRIPTION {
     DEV_DEVICE_ENUM id;
     DEV_DEVICE_RECORD record;
-    std::string columns; // the core, one letter for the block of each column
+    std::string columns; // the core, one letter for the block of each column, or '.' for a column of hard blocks
     int rows = 0;
     int clock_region_columns = 1;
     int clock_region_rows = 1;
     std::vector<DEV_WIRE_DESCRIPTION> wires;
+    std::vector<DEV_PLACED_BLOCK> placed_blocks;
     std::vector<DEV_PART_DESCRIPTION> parts;
 
     int get_nx() const { return static_cast<int>(columns.size()) + 2; }
@@ -91,6 +127,7 @@ struct DEV_FAMILY_DESCRIPTION {
     std::map<DEV_ELEMENT_ENUM, std::string> primitives;
     std::map<DEV_ELEMENT_ENUM, DEV_ELEMENT_ENUM> counted_as; // kinds that are another name for a kind
     std::map<char, DEV_BLOCK_DESCRIPTION> core_blocks;
+    std::map<std::string, DEV_BLOCK_DESCRIPTION> hard_blocks; // by name
     DEV_BLOCK_DESCRIPTION io_block;
     DEV_BLOCK_DESCRIPTION clock_block;
     int clock_capacity = 0;

@@ -20,6 +20,8 @@ constexpr int k_max_grid = 500;
 constexpr int k_max_per_cell = 255;
 constexpr int k_max_pins = 2500;
 constexpr int k_max_ball_columns = 50;
+constexpr int k_max_nesting = 8; // of sites in sites
+constexpr char k_hard_block_column = '.';
 
 struct FAULT {
     std::string text;
@@ -220,24 +222,71 @@ void read_element_kind(const VALUE& kind, DEV_FAMILY_DESCRIPTION& family)
     }
 }
 
-void read_sites(const VALUE& group, std::vector<DEV_SITE_DESCRIPTION>& sites)
+// The key names the datum, and the kind of the value tells in which numbering.
+void read_gid_data(const VALUE& owner, DEV_DESCRIBED_DATA& data)
 {
+    if (!owner.has("data"))
+        return;
+    for (const VALUE& datum : owner["data"].members()) {
+        const JSON& json = datum.json();
+        if (json.is_boolean())
+            data.push_back({DEV_DESCRIBED_DATUM::BOOL,
+                            datum.id_named<DEV_DIE_INFO_BOOL_DATA_ENUM>(datum.key(), "DEV_DIE_INFO_BOOL_"),
+                            json.get<bool>(),
+                            {}});
+        else if (json.is_number())
+            data.push_back({DEV_DESCRIBED_DATUM::INT,
+                            datum.id_named<DEV_DIE_INFO_INT_DATA_ENUM>(datum.key(), "DEV_DIE_INFO_INT_"),
+                            datum.number(),
+                            {}});
+        else
+            data.push_back({DEV_DESCRIBED_DATUM::STRING,
+                            datum.id_named<DEV_DIE_INFO_STRING_DATA_ENUM>(datum.key(), "DEV_DIE_INFO_STRING_"), 0,
+                            datum.text()});
+    }
+}
+
+// Sites nested in sites are blocks of their own, which may hold sites in turn; only the outermost have outputs.
+void read_sites(const VALUE& group, std::vector<DEV_SITE_DESCRIPTION>& sites, int depth = 0)
+{
+    group.require(depth < k_max_nesting, "sites are nested too deeply");
     for (int copy = group.count("repeat", 1, 1); copy > 0; --copy) {
         for (const VALUE& value : group["sites"].items()) {
-            value.allow_only({"element", "mode", "outputs", "chained"});
-            sites.push_back(
-                {read_element(value["element"]),
-                 value.has("mode") ? value["mode"].id<DEV_PHYS_IMPL_ENUM>("DEV_PHYS_IMPL_") : DEV_PHYS_IMPL_DEFAULT,
-                 value.count("outputs", 0), value.flag("chained")});
+            value.allow_only({"element", "mode", "outputs", "chained", "name", "row", "data", "sites", "repeat"});
+            value.require(depth == 0 || !value.has("outputs"), "a nested site has no outputs");
+            DEV_SITE_DESCRIPTION site{.element = read_element(value["element"]),
+                                      .mode = value.has("mode") ? value["mode"].id<DEV_PHYS_IMPL_ENUM>("DEV_PHYS_IMPL_")
+                                                                : DEV_PHYS_IMPL_DEFAULT,
+                                      .outputs = value.count("outputs", 0),
+                                      .is_chained = value.flag("chained"),
+                                      .name = value.has("name") ? value["name"].text() : std::string(),
+                                      .row = value.count("row", 0)};
+            read_gid_data(value, site.data);
+            if (value.has("sites"))
+                read_sites(value, site.sites, depth + 1);
+            for (int repeat = value.has("sites") ? 1 : value.count("repeat", 1, 1); repeat > 0; --repeat)
+                sites.push_back(site);
         }
     }
     group.require(!sites.empty() && sites.size() <= k_max_per_cell, "a block has from 1 to 255 sites");
 }
 
+void read_named_wires(const VALUE& list, DEV_BLOCK_DESCRIPTION& block)
+{
+    for (const VALUE& value : list.items()) {
+        value.allow_only({"element", "name", "count", "drives"});
+        DEV_NAMED_WIRES& wires = block.named_wires.emplace_back(
+            DEV_NAMED_WIRES{read_element(value["element"]), value["name"].text(),
+                            value["count"].number(1, k_max_per_cell), read_element(value["drives"])});
+        value["drives"].require(std::ranges::count(block.sites, wires.drives, &DEV_SITE_DESCRIPTION::element),
+                                "the block has no site of that kind");
+    }
+}
+
 DEV_BLOCK_DESCRIPTION read_block(const VALUE& value)
 {
     value.allow_only({"element", "height", "sites", "repeat", "links", "input_lines", "control_lines", "local_lines",
-                      "output_element", "clock_element"});
+                      "output_element", "clock_element", "named_wires", "data"});
     DEV_BLOCK_DESCRIPTION block;
     for (auto [key, element] : {std::pair("element", &block.element),
                                 {"output_element", &block.output_element},
@@ -253,6 +302,13 @@ DEV_BLOCK_DESCRIPTION read_block(const VALUE& value)
         link.allow_only({"from", "to"});
         block.links.emplace_back(read_element(link["from"]), read_element(link["to"]));
     }
+    if (value.has("named_wires"))
+        read_named_wires(value["named_wires"], block);
+    read_gid_data(value, block.data);
+    value.require(block.data.empty() || block.element != DEV_ELEMENT_INVALID,
+                  "only a block with an element of its own has data");
+    for (const DEV_SITE_DESCRIPTION& site : block.sites)
+        value.require(site.row < block.height, "a site lies below the block's last row");
     return block;
 }
 
@@ -269,6 +325,12 @@ void read_blocks(const VALUE& root, DEV_FAMILY_DESCRIPTION& family)
     family.clock_block = read_block(root["clock_block"]);
     root["clock_block"].require(family.clock_block.height == 1, "must be one cell high");
     family.clock_capacity = root["clock_capacity"].number(1, k_max_per_cell);
+    if (root.has("hard_blocks"))
+        for (const VALUE& block : root["hard_blocks"].members()) {
+            family.hard_blocks[block.key()] = read_block(block);
+            block.require(family.hard_blocks[block.key()].element != DEV_ELEMENT_INVALID,
+                          "a hard block has an element of its own");
+        }
 }
 
 void read_io(const VALUE& root, DEV_FAMILY_DESCRIPTION& family)
@@ -329,6 +391,8 @@ void read_columns(const VALUE& value, const DEV_FAMILY_DESCRIPTION& family, DEV_
     die.columns = value.text();
     value.require(!die.columns.empty() && die.columns.size() <= k_max_grid, "a die has from 1 to 500 columns");
     for (const char letter : die.columns) {
+        if (letter == k_hard_block_column)
+            continue;
         value.require(family.core_blocks.contains(letter), fmt::format("there is no core block \"{}\"", letter));
         const DEV_BLOCK_DESCRIPTION& block = family.core_blocks.at(letter);
         const auto lcells = std::ranges::count(block.sites, DEV_ELEMENT_LCELL_COMB, &DEV_SITE_DESCRIPTION::element);
@@ -336,9 +400,29 @@ void read_columns(const VALUE& value, const DEV_FAMILY_DESCRIPTION& family, DEV_
     }
 }
 
+// A hard block lies in a column without core blocks, inside the I/O ring, and covers no cell of another.
+void read_placed_blocks(const VALUE& list, const DEV_FAMILY_DESCRIPTION& family, DEV_DIE_DESCRIPTION& die)
+{
+    std::set<std::pair<int, int>> covered;
+    for (const VALUE& value : list.items()) {
+        value.allow_only({"block", "x", "y", "name", "role", "data"});
+        const std::string kind = value["block"].text();
+        value["block"].require(family.hard_blocks.contains(kind), fmt::format("there is no hard block \"{}\"", kind));
+        DEV_PLACED_BLOCK& placed = die.placed_blocks.emplace_back(DEV_PLACED_BLOCK{
+            &family.hard_blocks.at(kind), value["x"].number(1, die.get_nx() - 2), value["y"].number(1, die.rows)});
+        value["x"].require(die.columns[placed.x - 1] == k_hard_block_column, "is no column of hard blocks");
+        value["y"].require(placed.y + placed.block->height <= die.rows + 1, "the block reaches beyond the last row");
+        for (int y = placed.y; y < placed.y + placed.block->height; ++y)
+            value.require(covered.emplace(placed.x, y).second, "covers a cell of another hard block");
+        placed.name = value.has("name") ? value["name"].text() : std::string();
+        placed.role = value.has("role") ? value["role"].text() : std::string();
+        read_gid_data(value, placed.data);
+    }
+}
+
 DEV_DIE_DESCRIPTION read_die(const VALUE& value, const DEV_FAMILY_DESCRIPTION& family)
 {
-    value.allow_only({"id", "name", "traits", "columns", "rows", "clock_regions", "wires", "parts"});
+    value.allow_only({"id", "name", "traits", "columns", "rows", "clock_regions", "wires", "placed_blocks", "parts"});
     DEV_DIE_DESCRIPTION die;
     die.id = static_cast<DEV_DEVICE_ENUM>(value["id"].number(1, DEV_DEVICE_GENERIC - 1));
     die.record = {.name = value["name"].text(), .family = family.family};
@@ -357,6 +441,8 @@ DEV_DIE_DESCRIPTION read_die(const VALUE& value, const DEV_FAMILY_DESCRIPTION& f
                              wire["length"].number(1, k_max_grid), wire["count"].number(1, k_max_per_cell)});
     }
     value["wires"].require(!die.wires.empty(), "a die needs wires");
+    if (value.has("placed_blocks"))
+        read_placed_blocks(value["placed_blocks"], family, die);
     for (const VALUE& part : value["parts"].items())
         die.parts.push_back(read_part(part, family, die));
     return die;
@@ -364,9 +450,9 @@ DEV_DIE_DESCRIPTION read_die(const VALUE& value, const DEV_FAMILY_DESCRIPTION& f
 
 DEV_FAMILY_DESCRIPTION read_family(const VALUE& root, const std::string& path)
 {
-    root.allow_only({"family", "traits", "assembler", "core_millivolts", "data", "elements", "core_blocks", "io_block",
-                     "clock_block", "clock_capacity", "io_standards", "default_io_standard", "pad_functions",
-                     "configuration_pins", "devices"});
+    root.allow_only({"family", "traits", "assembler", "core_millivolts", "data", "elements", "core_blocks",
+                     "hard_blocks", "io_block", "clock_block", "clock_capacity", "io_standards", "default_io_standard",
+                     "pad_functions", "configuration_pins", "devices"});
     DEV_FAMILY_DESCRIPTION family;
     family.family = root["family"].user_name(dstr_get_dev_family_enum_by_string);
     family.traits = root.ids<DEV_FAMILY_TRAIT_ENUM>("traits", "DEV_FAMILY_TRAIT_");
