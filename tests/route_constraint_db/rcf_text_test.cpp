@@ -134,7 +134,8 @@ TEST(RoutingConstraintText, FaultyFilesAreRefusedWithTheFileAndTheLine)
         {"net \"a\"\n  route ROW_WIRE X1 Y1 I0\nend\n", "bad.rcf:3: net \"a\" has no destination"},
         {"net \"a\n", "bad.rcf:1: a name lacks its closing quote"},
         {"net \"a\"\n  dest \"left\" DATAA\n", "bad.rcf:2: net \"a\" has no \"end\""},
-        {"net \"a\"\n  dest \"x\" DATAA\nend\nnet \"a\"\n", "bad.rcf:4: net \"a\" is constrained already, on line 1"},
+        {"net \"a\"\n  dest \"x\" DATAA\nend\nnet \"a\"\n  dest \"y\" DATAA\nend\n",
+         "bad.rcf:4: net \"a\" is constrained already, on line 1"},
         {"rcf 2\n", "bad.rcf:1: the file is not of version 1"},
         {"route ROW_WIRE X1 Y1\n", "bad.rcf:1: \"route\" is no keyword outside a net"},
     };

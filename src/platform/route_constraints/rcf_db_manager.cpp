@@ -23,6 +23,24 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice)
 }
 
 template <class ARCHIVE>
+void serialize(ARCHIVE& archive, RCF_CHOICE_LIST& choices)
+{
+    std::uint32_t count = static_cast<std::uint32_t>(choices.size());
+    archive(count);
+    if constexpr (ARCHIVE::is_loading::value) {
+        choices = {};
+        for (std::uint32_t choice = 0; choice < count; ++choice) {
+            RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE read;
+            archive(read);
+            choices.push_back(std::move(read));
+        }
+    } else {
+        for (RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice : choices)
+            archive(choice);
+    }
+}
+
+template <class ARCHIVE>
 void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& step)
 {
     archive(step.m_id, step.m_source_step, step.m_flags, step.m_line, step.m_choices);

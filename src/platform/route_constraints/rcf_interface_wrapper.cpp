@@ -2,6 +2,8 @@
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
 #include "platform/base/internal_error.h"
+#include "platform/device/ddkn_place_info.h"
+#include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -87,6 +89,18 @@ bool CHOICE::contains(DEV_ELEMENT_ENUM type, int x, int y, int sub_location, int
 
 // ---- Steps
 
+void RCF_CHOICE_LIST::push_back(CHOICE choice)
+{
+    if (m_count == 0)
+        m_first = std::move(choice);
+    else {
+        if (m_more.empty())
+            m_more.push_back(std::move(m_first));
+        m_more.push_back(std::move(choice));
+    }
+    ++m_count;
+}
+
 void STEP::set_bool_data(BOOL_DATA flag, bool value)
 {
     INTERNAL_ASSERT(flag >= 0 && flag < NUM_BOOL_DATA);
@@ -117,12 +131,12 @@ std::vector<int> RCF_INTERFACE_SIGNAL_CONSTRAINT::get_destination_step_ids() con
     return ids;
 }
 
-int RCF_INTERFACE_SIGNAL_CONSTRAINT::add_step(std::vector<CHOICE> choices, int from)
+int RCF_INTERFACE_SIGNAL_CONSTRAINT::add_step(RCF_CHOICE_LIST choices, int from)
 {
     const int previous = static_cast<int>(m_steps.size()) - 1;
     if (from != previous) {
         // A branch is a step of its own that takes up the route at `from`.
-        STEP& branch = m_steps.emplace_back(static_cast<int>(m_steps.size()), std::vector<CHOICE>{});
+        STEP& branch = m_steps.emplace_back(static_cast<int>(m_steps.size()), RCF_CHOICE_LIST{});
         branch.set_bool_data(STEP::IS_BRANCH, true);
         branch.set_int_data(STEP::SOURCE_STEP_ID, from);
         if (from >= 0)
@@ -322,26 +336,37 @@ void RCF_INTERFACE_WRAPPER::finish_postfit_constraints()
     reindex();
 }
 
+// An id that the choice gives is checked against the element's own coordinates, which is quicker than finding it.
 bool RCF_INTERFACE_WRAPPER::resolve_resources(const DEV_DIE_INFO& die)
 {
+    const DDKN_ROUTE_INFO* graph = die.get_ddkn_die_info() ? die.get_ddkn_die_info()->get_route_info() : nullptr;
+    const auto agrees = [&](const CHOICE& choice, DEV_GLOBAL_ID gid) {
+        const DDKN_ROUTE_ELEMENT* element = graph ? graph->get_route_element(gid) : nullptr;
+        return element && die.get_element_enum(gid) == choice.get_element_type() &&
+               element->get_x() == choice.get_value(CHOICE::X) && element->get_y() == choice.get_value(CHOICE::Y) &&
+               element->get_index() == choice.get_value(CHOICE::INDEX);
+    };
     for (const auto& signal : m_signals)
         for (STEP& step : signal->steps())
             for (CHOICE& choice : step.choices()) {
                 if (!choice.is_single_element())
+                    continue;
+                const int line = step.get_line() ? step.get_line() : signal->get_line();
+                const DEV_GLOBAL_ID given = choice.get_resource_id();
+                if (given != DEV_ILLEGAL_GLOBAL_ID && die.is_valid_global_id(given) && agrees(choice, given))
                     continue;
                 DEV_LOCATION location(choice.get_value(CHOICE::X), choice.get_value(CHOICE::Y));
                 location[DEV_LOCATION_INDEX] = choice.get_value(CHOICE::INDEX);
                 if (choice.get_value(CHOICE::SUB_LOCATION) != CHOICE::ANY)
                     location[DEV_LOCATION_SUB_LOC] = choice.get_value(CHOICE::SUB_LOCATION);
                 const DEV_GLOBAL_ID gid = die.get_global_id(choice.get_element_type(), location);
-                const int line = step.get_line() ? step.get_line() : signal->get_line();
                 if (gid == DEV_ILLEGAL_GLOBAL_ID)
                     return fail(fmt::format("{}net \"{}\" names a wire that the device lacks: {}", signal->locate(line),
                                             signal->get_name(), rcf_resource_name(choice, nullptr)));
-                if (choice.get_resource_id() != DEV_ILLEGAL_GLOBAL_ID && choice.get_resource_id() != gid)
+                if (given != DEV_ILLEGAL_GLOBAL_ID)
                     return fail(fmt::format("{}net \"{}\" gives wire {} the id {}, but the device's is {}",
                                             signal->locate(line), signal->get_name(),
-                                            rcf_resource_name(choice, nullptr), choice.get_resource_id(), gid));
+                                            rcf_resource_name(choice, nullptr), given, gid));
                 choice.set_resource_id(gid);
             }
     return true;

@@ -6,8 +6,10 @@
 #include "platform/device/dev_types.h"
 #include "platform/ids/dev_element.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,6 +97,43 @@ private:
     int m_port_index = -1;
 };
 
+/// The choices of a step: nearly always one, which is kept in place, so that a route of a million steps is not a
+/// million small allocations.
+class RCF_CHOICE_LIST {
+public:
+    using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
+    using value_type = CHOICE;
+
+    RCF_CHOICE_LIST() = default;
+    RCF_CHOICE_LIST(std::initializer_list<CHOICE> choices)
+    {
+        for (const CHOICE& choice : choices)
+            push_back(choice);
+    }
+
+    const CHOICE* begin() const { return m_more.empty() ? &m_first : m_more.data(); }
+    const CHOICE* end() const { return begin() + m_count; }
+    CHOICE* begin() { return m_more.empty() ? &m_first : m_more.data(); }
+    CHOICE* end() { return begin() + m_count; }
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    const CHOICE& front() const { return *begin(); }
+    CHOICE& front() { return *begin(); }
+    const CHOICE& operator[](std::size_t position) const { return begin()[position]; }
+    CHOICE& operator[](std::size_t position) { return begin()[position]; }
+
+    void push_back(CHOICE choice);
+    bool operator==(const RCF_CHOICE_LIST& other) const
+    {
+        return std::equal(begin(), end(), other.begin(), other.end());
+    }
+
+private:
+    CHOICE m_first;
+    std::vector<CHOICE> m_more; // all of them, once there are two
+    std::size_t m_count = 0;
+};
+
 /// One step of a net's route. A step continues from the one before it, unless it is a branch, which continues from the
 /// step that its integer data 1 names. A destination step ends a route at the input that its choice names.
 class RCF_INTERFACE_ROUTE_CONSTRAINT_STEP {
@@ -120,9 +159,7 @@ public:
     static constexpr int NO_SOURCE_STEP = -2;
 
     RCF_INTERFACE_ROUTE_CONSTRAINT_STEP() = default;
-    RCF_INTERFACE_ROUTE_CONSTRAINT_STEP(int id, std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE> choices)
-        : m_id(id), m_choices(std::move(choices))
-    {}
+    RCF_INTERFACE_ROUTE_CONSTRAINT_STEP(int id, RCF_CHOICE_LIST choices) : m_id(id), m_choices(std::move(choices)) {}
 
     bool get_bool_data(BOOL_DATA flag) const { return (m_flags >> flag) & 1U; }
     void set_bool_data(BOOL_DATA flag, bool value);
@@ -136,8 +173,8 @@ public:
     bool has_routing_choice() const { return !m_choices.empty(); }
     /// Null without choices.
     const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE* get_first_choice() const;
-    const std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE>& choices() const { return m_choices; }
-    std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE>& choices() { return m_choices; }
+    const RCF_CHOICE_LIST& choices() const { return m_choices; }
+    RCF_CHOICE_LIST& choices() { return m_choices; }
 
     /// Where the step stands in the file that it was read from; 0 for one made in memory.
     int get_line() const { return m_line; }
@@ -157,10 +194,10 @@ private:
     int m_source_step = NO_SOURCE_STEP;
     std::uint32_t m_flags = 0;
     int m_line = 0;
-    std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE> m_choices;
+    RCF_CHOICE_LIST m_choices;
 };
 
-using RCF_ROUTE_CONSTRAINT_CHOICE_ITERATOR = std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE>::const_iterator;
+using RCF_ROUTE_CONSTRAINT_CHOICE_ITERATOR = const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE*;
 
 /// The constraint of one net: its source's name (the short path of the driving output's instance name) and its steps,
 /// whose ids are their positions.
@@ -177,7 +214,7 @@ public:
     std::vector<int> get_destination_step_ids() const;
     /// Appends a step that continues from `from` (the step before it when that is the last one added) and answers
     /// its id.
-    int add_step(std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE> choices, int from);
+    int add_step(RCF_CHOICE_LIST choices, int from);
     int add_destination(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE destination, int from);
     /// The step that a step continues from; -1 for the first step of the route.
     int get_driver_step_id(int id) const;

@@ -1,5 +1,7 @@
 // Between constraints and routing trees: collecting the routing of a fit, and building constraints back into routing.
 #include "platform/base/internal_error.h"
+#include "platform/device/ddkn_place_info.h"
+#include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
@@ -43,29 +45,59 @@ std::tuple<bool, DEV_GLOBAL_ID, int, int, int> fanout_order(const CDB_RE_OBJECT*
     return {true, 0, atom_input->get_my_node()->get_id(), atom_input->get_port_type(), atom_input->get_literal_index()};
 }
 
-// The routing tree of one output, walked depth first so that each step follows the one that drives it.
-SIGNAL collect_net(const DEV_DIE_INFO& die, const CDB_ATOM_OTERM* output, const CDB_RE_OBJECT* root)
+// Walks routing trees, and names each atom once.
+class NET_COLLECTOR {
+public:
+    NET_COLLECTOR(const DEV_DIE_INFO& die, const CDB_ATOM_NETLIST& netlist)
+        : m_die(die), m_names(static_cast<std::size_t>(netlist.get_id_bound()))
+    {}
+
+    SIGNAL collect(const CDB_ATOM_OTERM* output, const CDB_RE_OBJECT* root);
+    const std::string& name_of(const CDB_ATOM_NODE* atom);
+
+private:
+    void push_fanouts(const CDB_RE_OBJECT* driver, int from);
+
+    const DEV_DIE_INFO& m_die;
+    std::vector<std::optional<std::string>> m_names;           // by atom id
+    std::vector<std::pair<const CDB_RE_OBJECT*, int>> m_stack; // inputs, with the step that drives them
+};
+
+const std::string& NET_COLLECTOR::name_of(const CDB_ATOM_NODE* atom)
 {
-    SIGNAL signal(net_name_of(output));
-    std::vector<std::pair<const CDB_RE_OBJECT*, int>> stack; // inputs, with the step that drives them
-    const auto push_fanouts = [&stack](const CDB_RE_OBJECT* driver, int from) {
-        // In reverse, so that the fan-outs are taken in the order of fanout_order().
-        std::vector<const CDB_RE_OBJECT*> fanouts(driver->fanouts().begin(), driver->fanouts().end());
-        std::ranges::sort(fanouts, {}, fanout_order);
-        for (auto input = fanouts.rbegin(); input != fanouts.rend(); ++input)
-            stack.emplace_back(*input, from);
-    };
+    std::optional<std::string>& name = m_names.at(atom->get_id());
+    if (!name)
+        name = atom->get_string_hpath();
+    return *name;
+}
+
+// In reverse, so that the fan-outs are taken in the order of fanout_order().
+void NET_COLLECTOR::push_fanouts(const CDB_RE_OBJECT* driver, int from)
+{
+    const std::size_t first = m_stack.size();
+    for (const CDB_RE_OBJECT* input : driver->fanouts())
+        m_stack.emplace_back(input, from);
+    const auto pushed = std::ranges::subrange(m_stack.begin() + static_cast<std::ptrdiff_t>(first), m_stack.end());
+    if (pushed.size() > 1)
+        std::ranges::sort(pushed, std::greater<>(), [](const auto& entry) { return fanout_order(entry.first); });
+}
+
+// The routing tree of one output, walked depth first so that each step follows the one that drives it.
+SIGNAL NET_COLLECTOR::collect(const CDB_ATOM_OTERM* output, const CDB_RE_OBJECT* root)
+{
+    std::string name = output->get_string_hpath();
+    SIGNAL signal(name.empty() ? name_of(output->get_my_node()) : std::move(name));
     push_fanouts(root, -1);
-    while (!stack.empty()) {
-        const auto [input, from] = stack.back();
-        stack.pop_back();
+    while (!m_stack.empty()) {
+        const auto [input, from] = m_stack.back();
+        m_stack.pop_back();
         const CDB_RE_NODE* node = input->get_my_node();
         if (node->is_routing_resource()) {
             push_fanouts(node->get_single_oterm(),
-                         signal.add_step({rcf_choice_of_element(die, node->get_global_id())}, from));
+                         signal.add_step({rcf_choice_of_element(m_die, node->get_global_id())}, from));
         } else if (const CDB_ATOM_ITERM* atom_input = input->get_equivalent_atom_iterm()) {
-            signal.add_destination(CHOICE::destination(atom_input->get_my_node()->get_string_hpath(),
-                                                       rcf_port_name(atom_input), atom_input->get_literal_index()),
+            signal.add_destination(CHOICE::destination(name_of(atom_input->get_my_node()), rcf_port_name(atom_input),
+                                                       atom_input->get_literal_index()),
                                    from);
         }
     }
@@ -82,6 +114,12 @@ CDB_RE_TYPE re_type_of(const DEV_DIE_INFO& die, DEV_GLOBAL_ID gid)
 
 RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE rcf_choice_of_element(const DEV_DIE_INFO& die, DEV_GLOBAL_ID gid)
 {
+    // A routing element is no block, so its sub-location is its z; this is the way of every wire of a fit.
+    const DDKN_ROUTE_INFO* graph = die.get_ddkn_die_info() ? die.get_ddkn_die_info()->get_route_info() : nullptr;
+    if (const DDKN_ROUTE_ELEMENT* element = graph ? graph->get_route_element(gid) : nullptr;
+        element && die.is_router_id(gid))
+        return CHOICE::element(element->get_element_enum(), element->get_x(), element->get_y(), element->get_z(),
+                               element->get_index(), gid);
     const DEV_LOCATION location = die.get_location(gid);
     const int sub_location =
         location.location_exists(DEV_LOCATION_SUB_LOC) ? location[DEV_LOCATION_SUB_LOC] : location[DEV_LOCATION_Z];
@@ -97,15 +135,16 @@ bool RCF_INTERFACE_WRAPPER::collect(const CDB_ATOM_NETLIST* netlist, int mode)
     if (!die)
         return fail("routing can be collected only on a device");
     bool found_routing = false;
+    NET_COLLECTOR collector(*die, *netlist);
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         if (mode == RCF_COLLECT_ROUTING_AND_PLACEMENT && atom->get_location_index() != DEV_ILLEGAL_GLOBAL_ID)
-            add_placement_record({atom->get_location_index(), atom->get_string_hpath()});
+            add_placement_record({atom->get_location_index(), collector.name_of(atom)});
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
             const CDB_RE_OBJECT* root = output->get_equivalent_re_oterm();
             if (!root || !root->has_fanout())
                 continue;
             found_routing = true;
-            add_signal_constraint(collect_net(*die, output, root));
+            add_signal_constraint(collector.collect(output, root));
         }
     }
     return found_routing;

@@ -105,8 +105,12 @@ std::optional<SIGNAL> pass_through(const SIGNAL& signal, RCF_FILTER& filter)
     return kept;
 }
 
-// What a resource claimed by one step is known by: the device's id, else the element and its coordinates.
-using RESOURCE_KEY = std::array<int, 5>;
+// What a resource claimed by one step is known by: the device's id, else (without a device) the element, x, y and
+// index, 16 bits each, with a mark in the element's bits that the ids never reach. Wires of one cell differ in their
+// index.
+using RESOURCE_KEY = std::uint64_t;
+constexpr int k_key_field_bits = 16;
+constexpr RESOURCE_KEY k_key_field_mask = (RESOURCE_KEY{1} << k_key_field_bits) - 1;
 
 std::optional<RESOURCE_KEY> claimed_resource(const STEP& step)
 {
@@ -114,9 +118,42 @@ std::optional<RESOURCE_KEY> claimed_resource(const STEP& step)
         return std::nullopt;
     const CHOICE& choice = step.choices().front();
     if (choice.get_resource_id() != DEV_ILLEGAL_GLOBAL_ID)
-        return RESOURCE_KEY{-1, static_cast<int>(choice.get_resource_id()), 0, 0, 0};
-    return RESOURCE_KEY{choice.get_element_type(), choice.get_value(CHOICE::X), choice.get_value(CHOICE::Y),
-                        choice.get_value(CHOICE::SUB_LOCATION), choice.get_value(CHOICE::INDEX)};
+        return RESOURCE_KEY{choice.get_resource_id()};
+    RESOURCE_KEY key = RESOURCE_KEY{static_cast<std::uint16_t>(choice.get_element_type())} | 1U << 15U;
+    for (const int value : {CHOICE::X, CHOICE::Y, CHOICE::INDEX})
+        key = key << k_key_field_bits | (static_cast<std::uint16_t>(choice.get_value(value)) & k_key_field_mask);
+    return key;
+}
+
+// A step that claims a resource which an earlier net claimed first.
+struct CONFLICT {
+    std::size_t net;
+    std::size_t step;
+    std::size_t owner; // the earlier net
+};
+
+// In the order of the nets and their steps. Sorting the claims is quicker than a table of a million wires.
+std::vector<CONFLICT> find_shared_resources(const std::vector<std::unique_ptr<SIGNAL>>& signals)
+{
+    struct CLAIM {
+        RESOURCE_KEY resource;
+        std::size_t net;
+        std::size_t step;
+    };
+    std::vector<CLAIM> claims;
+    for (std::size_t net = 0; net < signals.size(); ++net)
+        for (const STEP& step : signals[net]->steps())
+            if (const std::optional<RESOURCE_KEY> resource = claimed_resource(step))
+                claims.push_back({*resource, net, static_cast<std::size_t>(step.get_id())});
+    std::ranges::stable_sort(claims, {}, &CLAIM::resource);
+    std::vector<CONFLICT> conflicts;
+    for (std::size_t first = 0, next = 0; first < claims.size(); first = next) {
+        for (next = first + 1; next < claims.size() && claims[next].resource == claims[first].resource; ++next)
+            if (claims[next].net != claims[first].net)
+                conflicts.push_back({claims[next].net, claims[next].step, claims[first].net});
+    }
+    std::ranges::sort(conflicts, {}, [](const CONFLICT& conflict) { return std::pair(conflict.net, conflict.step); });
+    return conflicts;
 }
 
 const DEV_DIE_INFO* current_die()
@@ -222,22 +259,15 @@ int RCF_INTERFACE_WRAPPER::find_conflicts(RCF_CONFLICT_MESSENGER* messenger) con
 {
     INTERNAL_ASSERT(messenger);
     const DEV_DIE_INFO* die = current_die();
-    std::map<RESOURCE_KEY, std::size_t> owner; // by the owner's position
     std::set<std::pair<std::size_t, std::size_t>> reported;
-    int conflicts = 0;
-    for (std::size_t net = 0; net < m_signals.size(); ++net)
-        for (const STEP& step : m_signals[net]->steps()) {
-            const std::optional<RESOURCE_KEY> resource = claimed_resource(step);
-            if (!resource)
-                continue;
-            const auto [first, is_new] = owner.try_emplace(*resource, net);
-            if (is_new || first->second == net || !reported.emplace(first->second, net).second)
-                continue;
-            ++conflicts;
-            messenger->report_conflict(m_signals[first->second]->get_name(), m_signals[net]->get_name(),
-                                       rcf_resource_name(step.choices().front(), die));
-        }
-    return conflicts;
+    for (const CONFLICT& conflict : find_shared_resources(m_signals)) {
+        if (!reported.emplace(conflict.owner, conflict.net).second)
+            continue;
+        const STEP& step = m_signals[conflict.net]->steps()[conflict.step];
+        messenger->report_conflict(m_signals[conflict.owner]->get_name(), m_signals[conflict.net]->get_name(),
+                                   rcf_resource_name(step.choices().front(), die));
+    }
+    return static_cast<int>(reported.size());
 }
 
 bool RCF_INTERFACE_WRAPPER::adjust_for_ram_split(const std::vector<CDB_ATOM_NODE*>& split_rams)
@@ -297,18 +327,13 @@ CDB_ATOM_ITERM* rcf_find_destination_input(const CDB_ATOM_NODE* atom, const CHOI
 
 bool RCF_INTERFACE_WRAPPER::check_single_use() const
 {
-    const DEV_DIE_INFO* die = current_die();
-    std::map<RESOURCE_KEY, const SIGNAL*> owner;
-    for (const auto& signal : m_signals)
-        for (const STEP& step : signal->steps()) {
-            const std::optional<RESOURCE_KEY> resource = claimed_resource(step);
-            if (!resource)
-                continue;
-            const auto [first, is_new] = owner.try_emplace(*resource, signal.get());
-            if (!is_new && first->second != signal.get())
-                return fail(fmt::format("{}net \"{}\" takes wire {}, which net \"{}\" takes already",
-                                        signal->locate(step.get_line()), signal->get_name(),
-                                        rcf_resource_name(step.choices().front(), die), first->second->get_name()));
-        }
-    return true;
+    const std::vector<CONFLICT> conflicts = find_shared_resources(m_signals);
+    if (conflicts.empty())
+        return true;
+    const CONFLICT& first = conflicts.front();
+    const SIGNAL& signal = *m_signals[first.net];
+    const STEP& step = signal.steps()[first.step];
+    return fail(fmt::format(
+        "{}net \"{}\" takes wire {}, which net \"{}\" takes already", signal.locate(step.get_line()), signal.get_name(),
+        rcf_resource_name(step.choices().front(), current_die()), m_signals[first.owner]->get_name()));
 }

@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 #include <zlib.h>
 
+#include <deque>
 #include <map>
 
 namespace {
@@ -62,9 +63,18 @@ std::string quote_name(std::string_view text)
     return result + '"';
 }
 
-void write_choice(std::string& out, const CHOICE& choice)
+using TEXT_OUT = fmt::memory_buffer;
+
+void put(TEXT_OUT& out, std::string_view text)
 {
-    out += id_text(choice.get_element_type(), k_element_prefix);
+    out.append(text.data(), text.data() + text.size());
+}
+
+void write_choice(TEXT_OUT& out, const CHOICE& choice)
+{
+    const char* element = id_name(choice.get_element_type());
+    put(out, element ? std::string_view(element).substr(k_element_prefix.size())
+                     : std::string_view(id_text(choice.get_element_type())));
     for (const auto& [letter, value] : k_coordinates) {
         const int low = choice.get_value(value);
         const int high = choice.get_value(value + CHOICE::X2);
@@ -81,24 +91,24 @@ void write_choice(std::string& out, const CHOICE& choice)
         fmt::format_to(std::back_inserter(out), " @{}", choice.get_resource_id());
 }
 
-void write_step(std::string& out, const STEP& step)
+void write_step(TEXT_OUT& out, const STEP& step)
 {
     fmt::format_to(std::back_inserter(out), "  {} ", step.get_id());
     if (step.get_bool_data(STEP::IS_BRANCH)) {
         const int from = step.get_int_data(STEP::SOURCE_STEP_ID);
-        out += from < 0 ? fmt::format("branch {}", k_branch_from_source) : fmt::format("branch {}", from);
+        put(out, from < 0 ? fmt::format("branch {}", k_branch_from_source) : fmt::format("branch {}", from));
     } else if (step.get_bool_data(STEP::ALL_DESTINATIONS)) {
-        out += fmt::format("dest {}", k_all_destinations);
+        put(out, fmt::format("dest {}", k_all_destinations));
     } else if (step.is_destination()) {
         const CHOICE& destination = *step.get_first_choice();
-        out += "dest " + quote_name(destination.get_dest_instance_name()) + ' ' + destination.get_dest_port_name();
+        put(out, "dest " + quote_name(destination.get_dest_instance_name()) + ' ' + destination.get_dest_port_name());
         if (destination.get_dest_port_index() >= 0)
             fmt::format_to(std::back_inserter(out), " {}", destination.get_dest_port_index());
     } else {
-        out += "route";
+        put(out, "route");
         const char* separator = " ";
         for (const CHOICE& choice : step.choices()) {
-            out += separator;
+            put(out, separator);
             write_choice(out, choice);
             separator = " | ";
         }
@@ -106,20 +116,29 @@ void write_step(std::string& out, const STEP& step)
     for (const auto& [word, flag] : k_step_flags)
         if (step.get_bool_data(flag))
             fmt::format_to(std::back_inserter(out), " {}", word);
-    out += '\n';
+    put(out, "\n");
 }
 
 // ---- Reading
 
-struct LINE_READER {
-    std::vector<std::string> tokens;
-    std::string error;
+using TOKENS = std::span<const std::string_view>;
+
+// Splits a line into words, quoted names and "|"; a "#" outside quotes starts a comment. A name keeps its opening
+// quote, which tells it from a word. The words are views of the text itself, but for names with escapes in them.
+class LINE_SPLITTER {
+public:
+    // Empty, with `error` set, for a faulty line. The words last until the next line is split.
+    TOKENS split(std::string_view line, std::string& error);
+
+private:
+    std::vector<std::string_view> m_tokens;
+    std::deque<std::string> m_unescaped;
 };
 
-// Words, quoted names, and "|"; a "#" outside quotes starts a comment.
-LINE_READER split_line(std::string_view line)
+TOKENS LINE_SPLITTER::split(std::string_view line, std::string& error)
 {
-    LINE_READER reader;
+    m_tokens.clear();
+    m_unescaped.clear();
     std::size_t at = 0;
     while (at < line.size()) {
         const char c = line[at];
@@ -128,38 +147,43 @@ LINE_READER split_line(std::string_view line)
         } else if (c == '#') {
             break;
         } else if (c == '|') {
-            reader.tokens.emplace_back("|");
-            ++at;
+            m_tokens.push_back(line.substr(at++, 1));
         } else if (c == '"') {
-            std::string name;
+            const std::size_t end = line.find_first_of("\"\\", at + 1);
+            if (end != std::string_view::npos && line[end] == '"') {
+                m_tokens.push_back(line.substr(at, end - at));
+                at = end + 1;
+                continue;
+            }
+            std::string& name = m_unescaped.emplace_back("\"");
             for (++at; at < line.size() && line[at] != '"'; ++at) {
                 if (line[at] == '\\' && at + 1 < line.size())
                     ++at;
                 name += line[at];
             }
             if (at >= line.size()) {
-                reader.error = "a name lacks its closing quote";
-                return reader;
+                error = "a name lacks its closing quote";
+                return {};
             }
+            m_tokens.push_back(name);
             ++at;
-            reader.tokens.push_back("\"" + name); // the mark tells a name from a word
         } else {
-            const std::size_t end = line.find_first_of(" \t\r#|\"", at);
-            reader.tokens.emplace_back(line.substr(at, end - at));
-            at = end == std::string_view::npos ? line.size() : end;
+            const std::size_t end = std::min(line.find_first_of(" \t\r#|\"", at), line.size());
+            m_tokens.push_back(line.substr(at, end - at));
+            at = end;
         }
     }
-    return reader;
+    return m_tokens;
 }
 
-bool is_name(const std::string& token)
+bool is_name(std::string_view token)
 {
     return !token.empty() && token.front() == '"';
 }
 
-std::string name_of(const std::string& token)
+std::string name_of(std::string_view token)
 {
-    return token.substr(1);
+    return std::string(token.substr(1));
 }
 
 // One coordinate, such as "X3", "X3..X5", "X3..5" or "I*", into the two corners; false when it is none.
@@ -201,13 +225,14 @@ public:
     const std::string& error() const { return m_error; }
 
 private:
-    bool read_line(const std::vector<std::string>& tokens);
-    bool read_net(const std::vector<std::string>& tokens);
-    bool read_step(std::vector<std::string> tokens);
-    bool read_choices(const std::vector<std::string>& tokens, std::size_t first, STEP& step);
-    bool read_destination(const std::vector<std::string>& tokens, STEP& step);
-    bool read_branch(const std::vector<std::string>& tokens, STEP& step);
-    bool read_flags(std::vector<std::string>& tokens, STEP& step);
+    bool read_line(TOKENS tokens);
+    bool read_net(TOKENS tokens);
+    bool read_step(TOKENS tokens);
+    bool read_choices(TOKENS tokens, std::size_t first, STEP& step);
+    bool read_destination(TOKENS tokens, STEP& step);
+    bool read_branch(TOKENS tokens, STEP& step);
+    bool read_flags(TOKENS& tokens, STEP& step);
+    std::optional<DEV_ELEMENT_ENUM> element_of(std::string_view word);
     bool end_net();
     bool fail(std::string reason)
     {
@@ -220,11 +245,12 @@ private:
     bool m_keep_resource_ids;
     int m_line = 0;
     std::vector<SIGNAL> m_signals;
-    std::map<std::string, int, std::less<>> m_net_lines;
     std::vector<RCF_PLACEMENT_RECORD> m_placements;
     SIGNAL* m_net = nullptr;
     bool m_net_is_hard = false;
     std::string m_error;
+    LINE_SPLITTER m_splitter;
+    std::map<std::string, std::optional<DEV_ELEMENT_ENUM>, std::less<>> m_elements; // by the words that name them
 };
 
 bool TEXT_READER::read(std::string_view text)
@@ -233,11 +259,12 @@ bool TEXT_READER::read(std::string_view text)
     while (at < text.size()) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
         ++m_line;
-        LINE_READER line = split_line(text.substr(at, end - at));
+        std::string error;
+        const TOKENS tokens = m_splitter.split(text.substr(at, end - at), error);
         at = end + 1;
-        if (!line.error.empty())
-            return fail(line.error);
-        if (!line.tokens.empty() && !read_line(line.tokens))
+        if (!error.empty())
+            return fail(error);
+        if (!tokens.empty() && !read_line(tokens))
             return false;
     }
     if (m_net)
@@ -245,9 +272,9 @@ bool TEXT_READER::read(std::string_view text)
     return true;
 }
 
-bool TEXT_READER::read_line(const std::vector<std::string>& tokens)
+bool TEXT_READER::read_line(TOKENS tokens)
 {
-    const std::string& keyword = tokens.front();
+    const std::string_view keyword = tokens.front();
     if (keyword == "rcf") {
         if (tokens.size() != 2 || gen_parse_int(tokens[1]) != k_format_version)
             return fail(fmt::format("the file is not of version {}", k_format_version));
@@ -255,7 +282,7 @@ bool TEXT_READER::read_line(const std::vector<std::string>& tokens)
     }
     if (keyword == "place") {
         const std::optional<int> gid = tokens.size() == 3 ? gen_parse_int(tokens[2]) : std::nullopt;
-        if (!is_name(tokens[1]) || !gid || *gid < 0)
+        if (!gid || !is_name(tokens[1]) || *gid < 0)
             return fail("a placement is written place \"name\" id");
         if (m_read_placement)
             m_placements.push_back({static_cast<DEV_GLOBAL_ID>(*gid), name_of(tokens[1])});
@@ -268,7 +295,7 @@ bool TEXT_READER::read_line(const std::vector<std::string>& tokens)
     return read_step(tokens);
 }
 
-bool TEXT_READER::read_net(const std::vector<std::string>& tokens)
+bool TEXT_READER::read_net(TOKENS tokens)
 {
     if (m_net)
         return fail(fmt::format("net \"{}\" has no \"end\"", m_net->get_name()));
@@ -277,11 +304,7 @@ bool TEXT_READER::read_net(const std::vector<std::string>& tokens)
     m_net_is_hard = tokens.size() == 3 && tokens[2] == "hard";
     if (tokens.size() > 2 && !m_net_is_hard)
         return fail(fmt::format("a net takes only \"hard\" after its name, not \"{}\"", tokens[2]));
-    const std::string name = name_of(tokens[1]);
-    if (const auto known = m_net_lines.find(name); known != m_net_lines.end())
-        return fail(fmt::format("net \"{}\" is constrained already, on line {}", name, known->second));
-    m_net_lines.emplace(name, m_line);
-    m_net = &m_signals.emplace_back(name);
+    m_net = &m_signals.emplace_back(name_of(tokens[1]));
     m_net->set_line(m_line);
     m_net->set_file_name(m_file_name);
     return true;
@@ -297,7 +320,7 @@ bool TEXT_READER::end_net()
     return true;
 }
 
-bool TEXT_READER::read_step(std::vector<std::string> tokens)
+bool TEXT_READER::read_step(TOKENS tokens)
 {
     if (!m_net)
         return fail(fmt::format("\"{}\" is no keyword outside a net", tokens.front()));
@@ -305,7 +328,7 @@ bool TEXT_READER::read_step(std::vector<std::string> tokens)
     if (const std::optional<int> given = gen_parse_int(tokens.front())) {
         if (*given != id)
             return fail(fmt::format("step {} is numbered {}", id, *given));
-        tokens.erase(tokens.begin());
+        tokens = tokens.subspan(1);
     }
     if (tokens.empty())
         return fail("a step needs \"route\", \"dest\" or \"branch\"");
@@ -314,7 +337,7 @@ bool TEXT_READER::read_step(std::vector<std::string> tokens)
     step.set_bool_data(STEP::IS_HARD, m_net_is_hard);
     if (!read_flags(tokens, step))
         return false;
-    const std::string& keyword = tokens.front();
+    const std::string_view keyword = tokens.front();
     const bool read = keyword == "route"  ? read_choices(tokens, 1, step)
                       : keyword == "dest" ? read_destination(tokens, step)
                       : keyword == "branch"
@@ -328,7 +351,7 @@ bool TEXT_READER::read_step(std::vector<std::string> tokens)
     return true;
 }
 
-bool TEXT_READER::read_flags(std::vector<std::string>& tokens, STEP& step)
+bool TEXT_READER::read_flags(TOKENS& tokens, STEP& step)
 {
     while (tokens.size() > 1) {
         const auto flag =
@@ -336,26 +359,26 @@ bool TEXT_READER::read_flags(std::vector<std::string>& tokens, STEP& step)
         if (flag == k_step_flags.end())
             break;
         step.set_bool_data(flag->second, true);
-        tokens.pop_back();
+        tokens = tokens.first(tokens.size() - 1);
     }
     if (step.get_bool_data(STEP::IS_WILDCARD) && tokens.front() != "dest")
         return fail("only a destination can be a wildcard");
     return true;
 }
 
-bool TEXT_READER::read_choices(const std::vector<std::string>& tokens, std::size_t first, STEP& step)
+bool TEXT_READER::read_choices(TOKENS tokens, std::size_t first, STEP& step)
 {
     std::size_t at = first;
     while (true) {
         if (at >= tokens.size() || is_name(tokens[at]))
             return fail("a route names an element type and its coordinates");
-        const std::optional<DEV_ELEMENT_ENUM> element = id_from_name<DEV_ELEMENT_ENUM>(tokens[at], k_element_prefix);
+        const std::optional<DEV_ELEMENT_ENUM> element = element_of(tokens[at]);
         if (!element || *element == DEV_ELEMENT_INVALID)
             return fail(fmt::format("\"{}\" is no type of element", tokens[at]));
         CHOICE choice = CHOICE::element(*element, CHOICE::ANY, CHOICE::ANY, CHOICE::ANY, CHOICE::ANY);
         for (++at; at < tokens.size() && tokens[at] != "|"; ++at) {
             if (tokens[at].starts_with('@')) {
-                const std::optional<int> gid = gen_parse_int(std::string_view(tokens[at]).substr(1));
+                const std::optional<int> gid = gen_parse_int(tokens[at].substr(1));
                 if (!gid || *gid < 0)
                     return fail(fmt::format("\"{}\" is no resource id", tokens[at]));
                 if (m_keep_resource_ids)
@@ -373,7 +396,14 @@ bool TEXT_READER::read_choices(const std::vector<std::string>& tokens, std::size
     }
 }
 
-bool TEXT_READER::read_destination(const std::vector<std::string>& tokens, STEP& step)
+std::optional<DEV_ELEMENT_ENUM> TEXT_READER::element_of(std::string_view word)
+{
+    if (const auto known = m_elements.find(word); known != m_elements.end())
+        return known->second;
+    return m_elements.emplace(word, id_from_name<DEV_ELEMENT_ENUM>(word, k_element_prefix)).first->second;
+}
+
+bool TEXT_READER::read_destination(TOKENS tokens, STEP& step)
 {
     step.set_bool_data(STEP::IS_DESTINATION, true);
     if (tokens.size() == 2 && tokens[1] == k_all_destinations) {
@@ -383,11 +413,11 @@ bool TEXT_READER::read_destination(const std::vector<std::string>& tokens, STEP&
     const std::optional<int> index = tokens.size() == 4 ? gen_parse_int(tokens[3]) : std::optional<int>(-1);
     if (tokens.size() < 3 || tokens.size() > 4 || !is_name(tokens[1]) || is_name(tokens[2]) || !index || *index < -1)
         return fail("a destination is written dest \"name\" port [bit], or dest *");
-    step.choices().push_back(CHOICE::destination(name_of(tokens[1]), tokens[2], *index));
+    step.choices().push_back(CHOICE::destination(name_of(tokens[1]), std::string(tokens[2]), *index));
     return true;
 }
 
-bool TEXT_READER::read_branch(const std::vector<std::string>& tokens, STEP& step)
+bool TEXT_READER::read_branch(TOKENS tokens, STEP& step)
 {
     const std::optional<int> from = tokens.size() != 2                  ? std::nullopt
                                     : tokens[1] == k_branch_from_source ? -1
@@ -448,26 +478,28 @@ std::optional<std::string> run_zlib(std::string_view input, bool compress)
 std::string RCF_INTERFACE_WRAPPER::to_text(bool with_placement, RCF_FILTER* filter,
                                            const CDB_ATOM_NETLIST* netlist) const
 {
-    std::string out = fmt::format("rcf {}\n", k_format_version);
+    TEXT_OUT out;
+    put(out, fmt::format("rcf {}\n", k_format_version));
     if (with_placement && netlist) {
         for (const CDB_ATOM_NODE* atom : netlist->nodes())
             if (atom->get_location_index() != DEV_ILLEGAL_GLOBAL_ID)
-                out += fmt::format("place {} {}\n", quote_name(atom->get_string_hpath()), atom->get_location_index());
+                put(out,
+                    fmt::format("place {} {}\n", quote_name(atom->get_string_hpath()), atom->get_location_index()));
     } else if (with_placement) {
         for (const RCF_PLACEMENT_RECORD& record : m_placements)
             if (record.gid != DEV_ILLEGAL_GLOBAL_ID)
-                out += fmt::format("place {} {}\n", quote_name(record.instance_name), record.gid);
+                put(out, fmt::format("place {} {}\n", quote_name(record.instance_name), record.gid));
     }
     for (const auto& signal : m_signals) {
         std::string name = signal->get_name();
         if (filter && (!filter->keep_net(name) || !filter->accept_src(name)))
             continue;
-        out += "net " + quote_name(signal->get_name()) + '\n';
+        put(out, "net " + quote_name(signal->get_name()) + '\n');
         for (const STEP& step : signal->steps())
             write_step(out, step);
-        out += "end\n";
+        put(out, "end\n");
     }
-    return out;
+    return fmt::to_string(out);
 }
 
 bool RCF_INTERFACE_WRAPPER::write_text(const std::string& path, bool with_placement, RCF_FILTER* filter,
@@ -507,8 +539,12 @@ bool RCF_INTERFACE_WRAPPER::read_text(std::string_view text, const std::string& 
 
     RCF_INTERFACE_WRAPPER read;
     read.m_file_name = file_name;
-    for (SIGNAL& signal : reader.signals())
+    for (SIGNAL& signal : reader.signals()) {
+        if (const SIGNAL* known = read.get_signal_constraint(signal.get_name()))
+            return fail(fmt::format("{}net \"{}\" is constrained already, on line {}", signal.locate(signal.get_line()),
+                                    signal.get_name(), known->get_line()));
         read.add_signal_constraint(std::move(signal));
+    }
     for (RCF_PLACEMENT_RECORD& record : reader.placements())
         read.add_placement_record(std::move(record));
     if (const DEV_DEVICE* device = DMGR_UTILITY::get_current_device())
@@ -517,10 +553,11 @@ bool RCF_INTERFACE_WRAPPER::read_text(std::string_view text, const std::string& 
     if (!read.check_single_use())
         return fail(read.get_error());
 
-    clear();
-    m_signals = std::move(read.m_signals);
-    m_placements = std::move(read.m_placements);
+    // The indexes hold views of the nets, which stay where they are.
+    std::swap(m_signals, read.m_signals);
+    std::swap(m_signal_by_name, read.m_signal_by_name);
+    std::swap(m_placements, read.m_placements);
+    std::swap(m_placement_by_name, read.m_placement_by_name);
     m_file_name = file_name;
-    reindex();
     return true;
 }
