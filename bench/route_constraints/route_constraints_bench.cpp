@@ -1,6 +1,4 @@
 // Writing and reading the routing constraints of a whole fit, beside the time of the fit itself.
-#include "host/place_route/pnr_placer.h"
-#include "host/place_route/pnr_router.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/device/dstr_text.h"
 #include "platform/route_constraints/rcf_db_manager.h"
@@ -28,27 +26,17 @@ struct FITTED {
     std::string failure;
 };
 
-FITTED& fitted(const char* part, const TEST_DESIGN_SHAPE& shape)
+FITTED& fitted(const TEST_BENCH_DESIGN& bench)
 {
     static std::map<std::string, std::unique_ptr<FITTED>> s_fitted;
-    std::unique_ptr<FITTED>& known = s_fitted[part];
-    DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string(part)); // the constraints name its elements
+    std::unique_ptr<FITTED>& known = s_fitted[bench.part];
+    DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string(bench.part)); // the constraints name its elements
     if (known)
         return *known;
     known = std::make_unique<FITTED>();
-    const DEV_DEVICE& device = *DMGR_UTILITY::get_current_device();
-    test_generate_design(known->design, shape);
+    test_generate_design(known->design, bench.shape);
     const CLOCK::time_point start = CLOCK::now();
-    PNR_PROBLEM problem{.netlist = known->design.netlist()};
-    PNR_PLACEMENT placement;
-    while ((placement = pnr_place(device, problem)).tighter_packing_may_help)
-        ++problem.tightness;
-    known->failure = placement.failure;
-    if (placement.succeeded()) {
-        for (CDB_ATOM_NODE* atom : known->design.netlist()->nodes())
-            TEST_NETLIST::place(atom, placement.sites[atom->get_id()]);
-        known->failure = pnr_route(device, *known->design.netlist(), *known->design.routing()).failure;
-    }
+    known->failure = test_place_and_route(known->design);
     known->fit_seconds = seconds_since(start);
     return *known;
 }
@@ -56,9 +44,9 @@ FITTED& fitted(const char* part, const TEST_DESIGN_SHAPE& shape)
 enum class FORM { TEXT, DATABASE };
 
 // Collects the fit's constraints, writes them and reads them back.
-void write_and_read(benchmark::State& state, const char* part, TEST_DESIGN_SHAPE shape, FORM form)
+void write_and_read(benchmark::State& state, TEST_BENCH_DESIGN bench, FORM form)
 {
-    const FITTED& fit = fitted(part, shape);
+    const FITTED& fit = fitted(bench);
     if (!fit.failure.empty())
         return state.SkipWithError(fit.failure.c_str());
     const std::string path = (std::filesystem::temp_directory_path() / "route_constraints_bench").string();
@@ -95,38 +83,19 @@ void write_and_read(benchmark::State& state, const char* part, TEST_DESIGN_SHAPE
                                                                              benchmark::Counter::kInvert);
 }
 
-// The designs of bench/place_route: about 10,000 and 100,000 atoms.
-constexpr TEST_DESIGN_SHAPE k_medium{.logic_cells = 5200,
-                                     .carry_chains = 30,
-                                     .chain_length = 24,
-                                     .rams = 12,
-                                     .multipliers = 20,
-                                     .inputs = 40,
-                                     .outputs = 40,
-                                     .clocks = 4};
-constexpr TEST_DESIGN_SHAPE k_large{.logic_cells = 60000,
-                                    .registered_percent = 66,
-                                    .carry_chains = 300,
-                                    .chain_length = 24,
-                                    .rams = 120,
-                                    .multipliers = 120,
-                                    .inputs = 150,
-                                    .outputs = 150,
-                                    .clocks = 8};
-
 // share_of_fit is the time of one round trip over that of the fit.
-BENCHMARK_CAPTURE(write_and_read, medium_text, "SR6KQ144I7", k_medium, FORM::TEXT)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(write_and_read, medium_database, "SR6KQ144I7", k_medium, FORM::DATABASE)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(write_and_read, large_text, "SR72KB484C6", k_large, FORM::TEXT)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(write_and_read, large_database, "SR72KB484C6", k_large, FORM::DATABASE)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+const bool s_registered = [] {
+    const std::pair<const char*, TEST_BENCH_DESIGN> designs[] = {{"medium", k_test_medium_design},
+                                                                 {"large", k_test_large_design}};
+    const std::pair<const char*, FORM> forms[] = {{"text", FORM::TEXT}, {"database", FORM::DATABASE}};
+    for (const auto& [size, design] : designs)
+        for (const auto& [form_name, form] : forms)
+            benchmark::RegisterBenchmark(fmt::format("write_and_read/{}_{}", size, form_name).c_str(), write_and_read,
+                                         design, form)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    return true;
+}();
 
 } // namespace
 

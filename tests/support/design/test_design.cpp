@@ -1,5 +1,8 @@
 #include "support/design/test_design.h"
 
+#include "host/place_route/pnr_placer.h"
+#include "host/place_route/pnr_router.h"
+
 #include "platform/base/random.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
@@ -11,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include <chrono>
 
 namespace {
 
@@ -166,6 +171,25 @@ private:
 void test_generate_design(const TEST_NETLIST& design, const TEST_DESIGN_SHAPE& shape)
 {
     GENERATOR(design, shape).generate();
+}
+
+std::string test_place_and_route(const TEST_NETLIST& design, int* attempts, double* placer_seconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const DEV_DEVICE& device = *DMGR_UTILITY::get_current_device();
+    PNR_PROBLEM problem{.netlist = design.netlist()};
+    PNR_PLACEMENT placement;
+    while ((placement = pnr_place(device, problem)).tighter_packing_may_help)
+        ++problem.tightness;
+    if (attempts)
+        *attempts = problem.tightness + 1;
+    if (placer_seconds)
+        *placer_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!placement.succeeded())
+        return placement.failure;
+    for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
+        TEST_NETLIST::place(atom, placement.sites[atom->get_id()]);
+    return pnr_route(device, *design.netlist(), *design.routing()).failure;
 }
 
 std::string test_find_layout_fault(const TEST_NETLIST& design)
