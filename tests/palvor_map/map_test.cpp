@@ -20,6 +20,28 @@ TEST(Map, StoresTheNetlistAndDoesSoTheSameWayTwice)
     EXPECT_THAT(read_text_file("demo.map.rpt"), HasSubstr("Successful"));
 }
 
+TEST(Map, NumbersItsAtomsAboveThoseOfTheLastFit)
+{
+    const TEST_SAMPLE sample("demo");
+    sample.synthesize();
+    ASSERT_EQ(sample.run_tool("palvor_fit").status, 0);
+    const auto ids_of = [&sample](CMP_STAGE_ENUM stage) {
+        std::vector<int> ids;
+        const std::unique_ptr<CMP_FACADE> facade = sample.load(stage);
+        for (const CDB_ATOM_NODE* atom : *facade->get_chip_entry()->get_atom_netlist())
+            ids.push_back(atom->get_id());
+        return ids;
+    };
+    const std::vector<int> fitted = ids_of(CMP_STAGE_FITTED);
+    TEST_SAMPLE::edit("demo.atoms.json", "\"sum_lutmask\": \"0x5555\"", "\"sum_lutmask\": \"0x5556\"");
+    sample.synthesize();
+    const std::vector<int> synthesized = ids_of(CMP_STAGE_SYNTHESIZED);
+    EXPECT_GT(std::ranges::min(synthesized), std::ranges::max(fitted));
+
+    write_text_file("db/demo.atom_ids", "damaged");
+    EXPECT_NE(sample.run_tool("palvor_map").status, 0);
+}
+
 TEST(Map, ANewNetlistMakesTheFitStaleAndReplacesADamagedDatabase)
 {
     const TEST_SAMPLE sample("demo48");

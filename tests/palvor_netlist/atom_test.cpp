@@ -118,7 +118,14 @@ TEST(Netlists, AnAtomMovesBetweenThreeAndKeepsItsConnections)
     EXPECT_EQ(borrower.get_node_by_id(mover->get_id()), mover);
     EXPECT_EQ(mover->get_source_node(DB_DATA_A), source);
 
-    design.netlist()->assimilate(&other);
+    CDB_ATOM_NETLIST clashing;
+    CDB_ATOM_NODE* twin = clashing.add_node(CDB_ATOM_NODE::create(CDB_ATOM_FF_ENUM));
+    twin->reset_next_id(source->get_id());
+    twin->reset_id();
+    EXPECT_FALSE(design.netlist()->assimilate(&clashing)) << "an id that is taken";
+    EXPECT_EQ(clashing.size(), 1);
+
+    EXPECT_TRUE(design.netlist()->assimilate(&other));
     EXPECT_THAT(names_of(*design.netlist()), ElementsAre("source", "sink", "mover"));
     CDB_ATOM_NODE::delete_node(mover);
     EXPECT_TRUE(other.empty() && borrower.empty());

@@ -1,7 +1,11 @@
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
+#include "platform/persist/pdb_segment.h"
 #include "support/compile/test_compile.h"
 #include "support/netlist/test_netlist.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +84,155 @@ TEST_F(BoundaryPorts, AreSavedAndComparedWithNewAssignments)
     CAPTURED_MESSAGES messages;
     compile.assign({.variable = ACF_PARTITION_INSTANCE, .value = "ON", .target = "right|sub", .section = "sub"});
     EXPECT_FALSE(manager->partition_assignments_unchanged(true));
-    compile.assign({.variable = ACF_PARTITION_NETLIST, .value = "POST_FIT", .section = "sub"});
-    EXPECT_NOT_YET_SUPPORTED(manager->initialize(), "imported, post-fit and empty partitions");
+
+    // A file of the first version, which kept no ports, is one of another version.
+    pdb_write_segment(dbm_get_segment_file("top", DBM_TYPE_MAP, DBM_SEGMENT::BOUNDARY_PORTS),
+                      {"partition boundaries", ".bpm", 1}, [](PDB_SEGMENT_WRITER& out) { out(0); });
+    EXPECT_FALSE(manager->load_bp_info("top", DBM_TYPE_MAP));
+    EXPECT_THAT(messages.text(), testing::HasSubstr("an older version of the software (format 1, expected 2)"));
+}
+
+namespace {
+
+// Every port and every terminal that sits on one, as text, so that two managers can be compared.
+std::string dump(const BPM_BOUNDARY_PORT_MANAGER& manager, const CDB_ATOM_NETLIST& netlist)
+{
+    std::string text;
+    for (int id = 0; id < manager.get_num_boundary_ports(); ++id) {
+        const BPM_PORT& port = manager.get_port(id);
+        text += fmt::format("port {}: {} {} outer {} parent {} fanouts {} name {} virtual {} excluded {} pair {}\n", id,
+                            port.partition, static_cast<int>(port.type), port.outer_partition, port.parent,
+                            fmt::join(port.fanouts, ","), port.name_id, port.is_virtual, port.is_excluded,
+                            port.counterpart);
+    }
+    for (const CDB_ATOM_NODE* atom : netlist) {
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            text += fmt::format("{}.{} on {}\n", atom->get_string_hpath(), static_cast<int>(input->get_port_type()),
+                                manager.get_iterm_boundary_port(input));
+        for (const CDB_ATOM_OTERM* output : atom->oterms())
+            text += fmt::format("{} source of {}\n", atom->get_string_hpath(), manager.get_oterm_boundary_port(output));
+    }
+    return text;
+}
+
+} // namespace
+
+TEST_F(BoundaryPorts, EditsByHandSurviveUpdatesAndASaveLoadInAnotherProcess)
+{
+    CDB_ATOM_ITERM* far_input = far->get_input_term_by_type(DB_DATA_A);
+    CDB_ATOM_ITERM* near_input = near->get_input_term_by_type(DB_DATA_A);
+    const int right_in = manager->get_iterm_boundary_port(far_input);
+    const int inner_out = manager->get_iterm_boundary_port(near_input);
+    const int left_out = manager->get_parent_boundary_port(right_in);
+
+    const int virtual_in = manager->create_virtual_port(3, BPM_BOUNDARY_PORT_TYPE_INPUT, net->get_instance_name_id());
+    const int virtual_out = manager->create_virtual_port(1, BPM_BOUNDARY_PORT_TYPE_OUTPUT, net->get_instance_name_id());
+    EXPECT_TRUE(manager->reparent_virtual_port(virtual_in, right_in));
+    EXPECT_FALSE(manager->reparent_virtual_port(right_in, virtual_in)) << "a port cannot feed its own parent";
+    manager->attach_virtual_port(virtual_in, far_input);
+    manager->set_virtual_port_counterpart(virtual_in, virtual_out);
+    EXPECT_EQ(manager->get_virtual_port_counterpart(virtual_out), virtual_in);
+    const int unused = manager->create_virtual_port(2, BPM_BOUNDARY_PORT_TYPE_INPUT, 0, virtual_in);
+    manager->delete_virtual_port(unused);
+
+    CDB_ATOM_NODE* wire = manager->create_boundary_wire_lut(net, -1, inner_out, "WIRE");
+    ASSERT_NE(wire, nullptr);
+    EXPECT_EQ(wire->get_string_hpath(), "left|inner|q~WIRE");
+    EXPECT_EQ(manager->get_node_partition(wire), 2) << "the partition that the port leaves";
+    const int lower = manager->get_iterm_boundary_port(near_input);
+    EXPECT_NE(lower, inner_out);
+    EXPECT_EQ(near_input->get_source(), wire->get_output_term_by_type(DB_COMB_OUT));
+    EXPECT_EQ(manager->get_iterm_boundary_port(wire->get_input_term_by_type(DB_DATA_A)), inner_out);
+    EXPECT_EQ(manager->get_parent_boundary_port(left_out), lower) << "the chain is split at the wire";
+    EXPECT_EQ(manager->get_boundary_port_type(manager->get_parent_boundary_port(lower)), BPM_BOUNDARY_PORT_TYPE_SOURCE);
+
+    const std::string edited = dump(*manager, *compile.netlist());
+    manager->update_ports();
+    EXPECT_EQ(dump(*manager, *compile.netlist()), edited);
+    EXPECT_TRUE(manager->is_boundary_port_excluded(unused));
+    manager->write_bp_info("top", DBM_TYPE_CMP);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        BPM_BOUNDARY_PORT_MANAGER* loaded = bpm_drl_boundary_port_manager_factory(compile.facade());
+        const bool is_read = loaded->load_bp_info("top", DBM_TYPE_CMP);
+        if (is_read) {
+            loaded->apply_bp_info("top", DBM_TYPE_CMP);
+            write_text_file("loaded.txt", dump(*loaded, *compile.netlist()));
+        }
+        ::_exit(is_read ? 0 : 1);
+    }
+    int status = 1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(read_text_file("loaded.txt"), edited);
+}
+
+TEST_F(BoundaryPorts, TellWhatChangedSinceTheFit)
+{
+    manager->mark_boundary_ports_fitted();
+    const int right_in = manager->get_iterm_boundary_port(far->get_input_term_by_type(DB_DATA_A));
+    const int inner_out = manager->get_iterm_boundary_port(near->get_input_term_by_type(DB_DATA_A));
+    CDB_ATOM_NODE* added = design.lut("right|b", {net});
+    manager->update_ports();
+    EXPECT_EQ(manager->get_boundary_port_status(right_in), BPM_PORT_STATUS_CHANGED) << "it feeds one more";
+    EXPECT_EQ(manager->get_boundary_port_status(inner_out), BPM_PORT_STATUS_UNCHANGED);
+    EXPECT_EQ(manager->get_iterm_boundary_port(added->get_input_term_by_type(DB_DATA_A)), right_in);
+    const int partition_of_right = manager->get_partition_id("right");
+    EXPECT_EQ(manager->get_net_partition("left|inner|q"), manager->get_partition_id("inner"));
+    EXPECT_EQ(manager->get_net_partition("nothing"), BPM_OPEN);
+    EXPECT_EQ(manager->get_boundary_port_outer_partition(right_in), BPM_TOP_PARTITION);
+    EXPECT_EQ(manager->get_boundary_port_outer_partition(inner_out), manager->get_partition_id("left"));
+    EXPECT_EQ(manager->get_next_boundary_port(partition_of_right, BPM_OPEN), right_in);
+    EXPECT_EQ(manager->get_next_boundary_port(partition_of_right, right_in), BPM_OPEN);
+
+    std::vector<CDB_ATOM_ITERM*> fanouts;
+    manager->get_boundary_port_fanouts(net, manager->get_parent_boundary_port(inner_out), &fanouts);
+    EXPECT_EQ(fanouts.size(), 3u) << "near, far and the added one";
+
+    manager->move_boundary_port(right_in, 1);
+    EXPECT_EQ(manager->get_boundary_port_partition(right_in), 1);
+    manager->set_boundary_port_mapping(right_in, 12);
+    manager->set_partition_reuse(1, true);
+    manager->save_comparison_information({.placer_slack = {{right_in, -0.5}}, .tiles_by_partition = {{1, {3, 4}}}});
+    manager->write_bp_info("top", DBM_TYPE_CMP);
+    BPM_BOUNDARY_PORT_MANAGER* loaded = bpm_drl_boundary_port_manager_factory(nullptr);
+    loaded->set_cap_inst(compile.cap());
+    ASSERT_TRUE(loaded->load_bp_info("top", DBM_TYPE_CMP));
+    loaded->apply_bp_info("top", DBM_TYPE_CMP);
+    EXPECT_EQ(loaded->get_boundary_port_mapping(right_in), 12);
+    EXPECT_TRUE(loaded->get_partition(1).is_reused);
+    EXPECT_EQ(loaded->get_comparison_information().placer_slack.at(right_in), -0.5);
+    EXPECT_THAT(loaded->get_comparison_information().tiles_by_partition.at(1), testing::ElementsAre(3, 4));
+    EXPECT_EQ(loaded->get_boundary_port_status(inner_out), BPM_PORT_STATUS_UNCHANGED);
+    bpm_drl_boundary_port_manager_delete(loaded);
+}
+
+TEST_F(BoundaryPorts, TakeTheSourceOfEveryKindOfPartition)
+{
+    // Once imported, a partition stays so for the rows below.
+    const struct {
+        const char* netlist;
+        bool is_strict;
+        bool is_imported;
+        BPM_PARTITION_SOURCE source;
+    } cases[] = {
+        {"SOURCE", false, false, BPM_PARTITION_SOURCE_DESIGN_FILES},
+        {"POST_FIT", false, false, BPM_PARTITION_SOURCE_POST_FIT},
+        {"POST_FIT", true, false, BPM_PARTITION_SOURCE_POST_FIT_STRICT},
+        {"EMPTY", false, false, BPM_PARTITION_SOURCE_EMPTY},
+        {"POST_FIT", false, true, BPM_PARTITION_SOURCE_IMPORTED_POST_FIT},
+        {"POST_SYNTHESIS", false, true, BPM_PARTITION_SOURCE_IMPORTED},
+    };
+    for (const auto& row : cases) {
+        compile.assign({.variable = ACF_PARTITION_NETLIST, .value = row.netlist, .section = "right"});
+        compile.assign({.variable = ACF_PARTITION_IGNORE_SOURCE_CHANGES,
+                        .value = row.is_strict ? "ON" : "OFF",
+                        .section = "right"});
+        if (row.is_imported)
+            compile.assign({.variable = ACF_PARTITION_IMPORT_FILE, .value = "right.zxp", .section = "right"});
+        manager->initialize();
+        EXPECT_EQ(manager->get_partition(manager->get_partition_id("right")).source, row.source) << row.netlist;
+    }
+    EXPECT_TRUE(manager->get_partition(manager->get_partition_id("right")).db_path.ends_with("top.right"));
 }

@@ -45,6 +45,8 @@ public:
     {
         HDB_CMP_ACTION_PT_INSTANCE* cap_inst = get_facade()->get_cap_instance();
         const std::string path = get_cap() + ".atoms.json";
+        if (!continue_atom_numbering())
+            return false;
         std::string error;
         std::unique_ptr<CDB_ATOM_NETLIST> netlist = cdb_read_json_netlist(path, cap_inst, &error);
         if (!netlist) {
@@ -112,6 +114,15 @@ private:
         if (std::optional<std::string> fault = map_find_ram_fault(netlist, base_family))
             return fault;
         return map_find_io_element_fault(netlist);
+    }
+
+    // New atoms are numbered above every atom that the revision's fits have stored, so that an earlier compile's
+    // partition can join this netlist.
+    bool continue_atom_numbering() const
+    {
+        return pdb_try([&] {
+            CDB_ATOM_NODE::reset_next_id(std::max(CDB_ATOM_NODE::get_next_id(), dbm_read_atom_id_bound(get_cap())));
+        });
     }
 
     static const PJC_REVISION& get_revision() { return *PJC_PROJECT::get_current_project()->get_active_revision(); }

@@ -145,6 +145,10 @@ bool CMP_FACADE::save_cap_instance(CMP_STAGE_ENUM stage) const
     INTERNAL_ASSERT(m_cap_instance != nullptr);
     return pdb_try([&] {
         CMP_STAGE_DATABASE(m_revision_name, stage).save(*m_cap_instance);
+        // A fit's atoms may join a later compile, so the next synthesis numbers its own above them. A synthesis
+        // leaves the record alone: synthesizing the same design twice gives the same database.
+        if (stage != CMP_STAGE_SYNTHESIZED)
+            dbm_record_atom_id_bound(m_revision_name, CDB_ATOM_NODE::get_next_id());
         const std::string record = version_record_of(m_revision_name);
         if (!DBM_INFO::write_db_info(record))
             throw PDB_DATABASE_EXCEPTION("Can't write database file " + record);

@@ -93,9 +93,15 @@ std::vector<CDB_ATOM_NODE*> CDB_ATOM_NETLIST::delete_flagged_nodes()
     return flagged;
 }
 
-void CDB_ATOM_NETLIST::assimilate(CDB_ATOM_NETLIST* other)
+bool CDB_ATOM_NETLIST::assimilate(CDB_ATOM_NETLIST* other)
 {
     INTERNAL_ASSERT(other != this);
+    const auto is_taken = [this](const CDB_ATOM_NODE* atom) {
+        const auto [first, last] = m_by_id.equal_range(atom->get_id());
+        return std::any_of(first, last, [atom](const auto& entry) { return entry.second != atom; });
+    };
+    if (std::any_of(other->begin(), other->end(), is_taken))
+        return false;
     for (CDB_ATOM_NODE* atom : *other) {
         other->delete_node(atom);
         add_node(atom);
@@ -103,6 +109,7 @@ void CDB_ATOM_NETLIST::assimilate(CDB_ATOM_NETLIST* other)
     other->m_slots.clear();
     m_id_bound = std::max(m_id_bound, other->m_id_bound);
     m_created_from.insert(other->m_created_from.begin(), other->m_created_from.end());
+    return true;
 }
 
 void CDB_ATOM_NETLIST::set_all_flags(std::uint32_t mask)

@@ -79,8 +79,9 @@ public:
     std::unique_ptr<CDB_ATOM_NODE> take_node(CDB_ATOM_NODE* atom);
     /// Unlinks every atom that has CDB_NODE_FLAG_DELETE, and answers them in order.
     std::vector<CDB_ATOM_NODE*> delete_flagged_nodes();
-    /// Moves all the atoms of the other netlist to the end of this one.
-    void assimilate(CDB_ATOM_NETLIST* other);
+    /// Moves all the atoms of the other netlist to the end of this one. False, moving nothing, when another atom here
+    /// has the id of one of them.
+    bool assimilate(CDB_ATOM_NETLIST* other);
     /// Empties the netlist, destroying the atoms if it owns them.
     void clear();
 

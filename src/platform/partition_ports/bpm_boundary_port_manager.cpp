@@ -6,22 +6,46 @@
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_cmp_entry.h"
+#include "platform/netlist/cdb_lutmask.h"
 #include "platform/partition_ports/bpm_port_graph.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_segment.h"
+
 #include "platform/project/idu_partition.h"
+#include <cereal/types/tuple.hpp>
 
 template <class ARCHIVE>
 void serialize(ARCHIVE& archive, BPM_PARTITION& partition)
 {
     archive(partition.name, partition.parent, partition.root_name_ids, partition.kind, partition.source,
-            partition.level, partition.post_fit_device, partition.tiles.num_tiles,
-            partition.tiles.locked_to_high_speed);
+            partition.level, partition.post_fit_device, partition.tiles.num_tiles, partition.tiles.locked_to_high_speed,
+            partition.db_path, partition.is_reused);
+}
+
+template <class ARCHIVE>
+void serialize(ARCHIVE& archive, BPM_TERMINAL& terminal)
+{
+    archive(terminal.atom_id, terminal.port_type, terminal.index);
+}
+
+template <class ARCHIVE>
+void serialize(ARCHIVE& archive, BPM_PORT& port)
+{
+    archive(port.partition, port.type, port.name_id, port.parent, port.fanouts, port.alias, port.is_excluded,
+            port.outer_partition, port.is_virtual, port.counterpart, port.status, port.mapping);
+}
+
+template <class ARCHIVE>
+void serialize(ARCHIVE& archive, BPM_COMPARISON_INFO& info)
+{
+    archive(info.placer_slack, info.tiles_by_partition);
 }
 
 namespace {
 
-constexpr PDB_SEGMENT_INFO k_segment = {"partition boundaries", ".bpm", 1};
+// Version 2 keeps the ports, with the edits made by hand, and the comparison information.
+constexpr PDB_SEGMENT_INFO k_segment = {"partition boundaries", ".bpm", 2};
+constexpr std::uint64_t k_wire_lut_mask_inputs = 4;
 
 BPM_BOUNDARY_PORT_MANAGER* s_active_manager = nullptr;
 
@@ -37,13 +61,34 @@ const IDU_PARTITION_MANAGER& assigned_partitions()
     return *manager;
 }
 
+/// An imported partition comes from its archive, as a fit when its netlist is kept as fitted; a strict one ignores
+/// what changed in the design's files since.
 BPM_PARTITION_SOURCE source_of(const IDU_PARTITION& partition)
 {
     const e_IDU_NETLIST_TYPE type = partition.get_effective_netlist_type();
-    if (partition.get_is_imported() || type == IDU_NETLIST_TYPE_POST_FIT || type == IDU_NETLIST_TYPE_EMPTY)
-        not_yet_supported("imported, post-fit and empty partitions");
-    return type == IDU_NETLIST_TYPE_POST_SYNTHESIS ? BPM_PARTITION_SOURCE_POST_SYNTHESIS
-                                                   : BPM_PARTITION_SOURCE_DESIGN_FILES;
+    if (partition.get_is_imported())
+        return type == IDU_NETLIST_TYPE_POST_FIT ? BPM_PARTITION_SOURCE_IMPORTED_POST_FIT
+                                                 : BPM_PARTITION_SOURCE_IMPORTED;
+    switch (type) {
+    case IDU_NETLIST_TYPE_POST_FIT:
+        return partition.get_strict_mode() ? BPM_PARTITION_SOURCE_POST_FIT_STRICT : BPM_PARTITION_SOURCE_POST_FIT;
+    case IDU_NETLIST_TYPE_EMPTY: return BPM_PARTITION_SOURCE_EMPTY;
+    case IDU_NETLIST_TYPE_POST_SYNTHESIS: return BPM_PARTITION_SOURCE_POST_SYNTHESIS;
+    default: return BPM_PARTITION_SOURCE_DESIGN_FILES;
+    }
+}
+
+/// A fitted partition keeps the level that its settings give.
+BPM_PRESERVATION_LEVEL level_of(const IDU_PARTITION& partition)
+{
+    if (partition.get_effective_netlist_type() != IDU_NETLIST_TYPE_POST_FIT)
+        return BPM_PRESERVE_NETLIST;
+    switch (partition.get_preservation_level()) {
+    case IDU_PRESERVE_ROUTING:
+        return partition.get_preserve_tiles() ? BPM_PRESERVE_ROUTING_AND_TILES : BPM_PRESERVE_ROUTING;
+    case IDU_PRESERVE_PLACEMENT: return BPM_PRESERVE_PLACEMENT;
+    default: return BPM_PRESERVE_NETLIST;
+    }
 }
 
 class BPM_BOUNDARY_PORT_MANAGER_IMPL final : public BPM_BOUNDARY_PORT_MANAGER {
@@ -66,7 +111,8 @@ public:
     void update_ports() override
     {
         INTERNAL_ASSERT(m_netlist != nullptr);
-        m_graph.update(*m_netlist, *this);
+        m_partition_of_net.reset();
+        m_state.ports.update(*m_netlist, *this);
     }
 
     bool is_zid_flow() const override { return !m_state.partitions.empty(); }
@@ -182,40 +228,231 @@ public:
         m_state.partition_of_atom[atom_id] = checked(partition);
     }
 
-    int get_num_boundary_ports() const override { return static_cast<int>(m_graph.get_ports().size()); }
-
-    const BPM_PORT& get_port(int port) const override
+    int get_net_partition(std::string_view net_name) const override
     {
-        INTERNAL_ASSERT(port >= 0 && port < get_num_boundary_ports());
-        return m_graph.get_ports()[port];
+        if (!m_partition_of_net) {
+            m_partition_of_net.emplace();
+            for (const CDB_ATOM_NODE* atom : m_netlist ? m_netlist->nodes() : CDB_ATOM_NETLIST().nodes()) {
+                for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+                    if (const HDB_INSTANCE_NAME* name = m_cap_inst->get_instance_name(output->get_instance_name_id()))
+                        m_partition_of_net->emplace(name->get_short_hpath(), get_node_partition(atom));
+                }
+            }
+        }
+        const auto found = m_partition_of_net->find(net_name);
+        return found == m_partition_of_net->end() ? BPM_OPEN : found->second;
     }
 
-    int get_iterm_boundary_port(const CDB_ATOM_ITERM* input) const override { return m_graph.get_port(*input); }
-    int get_oterm_boundary_port(const CDB_ATOM_OTERM* output) const override { return m_graph.get_port(*output); }
-
-    void set_iterm_boundary_port(const CDB_ATOM_ITERM* input, int port) override { m_graph.set_port(*input, port); }
-
-    void replace_oterm(const CDB_ATOM_OTERM* old_output, const CDB_ATOM_OTERM* new_output) override
+    void set_partition_reuse(int partition, bool is_reused) override
     {
-        m_graph.replace_driver(*old_output, *new_output);
+        edit_partition(partition).is_reused = is_reused;
+    }
+
+    int get_num_boundary_ports() const override { return static_cast<int>(m_state.ports.get_ports().size()); }
+
+    const BPM_PORT& get_port(int port) const override { return m_state.ports.get_ports()[checked_port(port)]; }
+
+    int get_next_boundary_port(int partition, int port) const override
+    {
+        for (int next = port == BPM_OPEN ? 0 : checked_port(port) + 1; next < get_num_boundary_ports(); ++next) {
+            if (get_port(next).partition == partition && !get_port(next).is_excluded)
+                return next;
+        }
+        return BPM_OPEN;
+    }
+
+    int get_named_boundary_port(std::uint32_t pin_name_id) const override
+    {
+        return m_state.ports.get_pin_port(pin_name_id);
+    }
+
+    int get_iterm_boundary_port(const CDB_ATOM_ITERM* input) const override { return m_state.ports.get_port(*input); }
+    int get_oterm_boundary_port(const CDB_ATOM_OTERM* output) const override { return m_state.ports.get_port(*output); }
+
+    std::vector<CDB_ATOM_ITERM*> get_boundary_port_iterms(int port) const override
+    {
+        std::vector<CDB_ATOM_ITERM*> inputs;
+        for (const BPM_TERMINAL& terminal : m_state.ports.get_inputs(checked_port(port))) {
+            const CDB_ATOM_NODE* atom = atom_of(terminal);
+            CDB_ATOM_ITERM* input =
+                atom ? atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(terminal.port_type),
+                                                    static_cast<std::uint16_t>(terminal.index))
+                     : nullptr;
+            if (input)
+                inputs.push_back(input);
+        }
+        return inputs;
+    }
+
+    CDB_ATOM_OTERM* get_boundary_port_source(int port) const override
+    {
+        for (const BPM_TERMINAL& terminal : m_state.ports.get_sources(checked_port(port))) {
+            if (const CDB_ATOM_NODE* atom = atom_of(terminal))
+                return atom->get_output_term_by_type(static_cast<DB_OUTPUT_PORT_TYPE>(terminal.port_type),
+                                                     static_cast<std::uint16_t>(terminal.index));
+        }
+        return nullptr;
+    }
+
+    void get_boundary_port_fanouts(const CDB_ATOM_OTERM* source, int port,
+                                   std::vector<CDB_ATOM_ITERM*>* fanouts) const override
+    {
+        fanouts->clear();
+        std::vector<int> stack = {checked_port(port)};
+        while (!stack.empty()) {
+            const int next = stack.back();
+            stack.pop_back();
+            for (CDB_ATOM_ITERM* input : get_boundary_port_iterms(next)) {
+                if (input->get_source() == source)
+                    fanouts->push_back(input);
+            }
+            stack.insert(stack.end(), get_port(next).fanouts.rbegin(), get_port(next).fanouts.rend());
+        }
+    }
+
+    void set_boundary_port_mapping(int port, int earlier_port) override
+    {
+        m_state.ports.edit_port(checked_port(port)).mapping = earlier_port;
+    }
+
+    void move_boundary_port(int port, int partition) override
+    {
+        const int from = get_port(port).partition;
+        std::vector<int> stack = {port};
+        while (!stack.empty()) {
+            BPM_PORT& moved = m_state.ports.edit_port(stack.back());
+            stack.pop_back();
+            moved.partition = checked(partition);
+            moved.outer_partition = outer_partition_of(partition);
+            for (const int child : moved.fanouts) {
+                if (get_port(child).partition == from)
+                    stack.push_back(child);
+            }
+        }
+    }
+
+    void mark_boundary_ports_fitted() override { m_state.ports.mark_fitted(); }
+
+    void save_comparison_information(const BPM_COMPARISON_INFO& info) override { m_state.comparison = info; }
+    const BPM_COMPARISON_INFO& get_comparison_information() const override { return m_state.comparison; }
+
+    int create_virtual_port(int partition, BPM_BOUNDARY_PORT_TYPE type, std::uint32_t name_id, int parent) override
+    {
+        if (parent != BPM_OPEN)
+            checked_port(parent);
+        return m_state.ports.add_port({.partition = checked(partition),
+                                       .type = type,
+                                       .name_id = name_id,
+                                       .parent = parent,
+                                       .outer_partition = outer_partition_of(partition),
+                                       .is_virtual = true});
+    }
+
+    void attach_virtual_port(int port, const CDB_ATOM_ITERM* input) override
+    {
+        m_state.ports.set_port(*input, checked_port(port));
+    }
+
+    void attach_virtual_port_source(int port, const CDB_ATOM_OTERM* output) override
+    {
+        m_state.ports.set_source(*output, checked_port(port));
+    }
+
+    bool detach_virtual_port(int port, const CDB_ATOM_ITERM* input) override
+    {
+        if (get_iterm_boundary_port(input) != checked_port(port))
+            return false;
+        m_state.ports.set_port(*input, BPM_OPEN);
+        return true;
+    }
+
+    bool reparent_virtual_port(int port, int parent) override
+    {
+        for (int above = parent; above != BPM_OPEN; above = get_port(above).parent) {
+            if (above == checked_port(port))
+                return false;
+        }
+        m_state.ports.set_parent(port, parent);
+        return true;
+    }
+
+    void set_virtual_port_counterpart(int port, int counterpart) override
+    {
+        if (const int former = get_port(port).counterpart; former != BPM_OPEN)
+            m_state.ports.edit_port(former).counterpart = BPM_OPEN;
+        m_state.ports.edit_port(port).counterpart = counterpart;
+        if (counterpart != BPM_OPEN)
+            m_state.ports.edit_port(checked_port(counterpart)).counterpart = port;
+    }
+
+    void delete_virtual_port(int port) override
+    {
+        set_virtual_port_counterpart(checked_port(port), BPM_OPEN);
+        m_state.ports.exclude(port);
+    }
+
+    void set_iterm_boundary_port(const CDB_ATOM_ITERM* input, int port) override
+    {
+        m_state.ports.set_port(*input, port == BPM_OPEN ? BPM_OPEN : checked_port(port));
+    }
+
+    void set_oterm_boundary_port(const CDB_ATOM_OTERM* output, int port) override
+    {
+        const int current = get_oterm_boundary_port(output);
+        if (current != BPM_OPEN && get_port(checked_port(port)).parent == current)
+            return;
+        const int partition = get_node_partition(output->get_my_node());
+        const int source =
+            m_state.ports.add_port({.partition = partition == BPM_OPEN ? get_port(port).partition : partition,
+                                    .type = BPM_BOUNDARY_PORT_TYPE_SOURCE,
+                                    .name_id = output->get_instance_name_id(),
+                                    .outer_partition = get_port(port).outer_partition,
+                                    .is_virtual = true});
+        m_state.ports.set_source(*output, source);
+        m_state.ports.set_parent(port, source);
+    }
+
+    void replace_boundary_port_oterm(const CDB_ATOM_OTERM* old_output, const CDB_ATOM_OTERM* new_output) override
+    {
+        m_state.ports.replace_driver(*old_output, *new_output);
+    }
+
+    CDB_ATOM_NODE* create_boundary_wire_lut(CDB_ATOM_OTERM* source, int reserved, int port,
+                                            std::string_view suffix) override
+    {
+        INTERNAL_ASSERT(reserved == -1 && source != nullptr && m_netlist != nullptr);
+        HDB_INSTANCE_NAME* port_name = m_cap_inst->get_instance_name(get_port(checked_port(port)).name_id);
+        if (!port_name)
+            return nullptr;
+        HDB_INSTANCE_NAME* wire_name = port_name->create_synthesized_name(suffix);
+        wire_name->get_flags().set_flag(HDB_INSTANCE_NAME_FLAG::FITTER_GENERATED |
+                                        HDB_INSTANCE_NAME_FLAG::COMBINATIONAL);
+        CDB_ATOM_NODE* wire = create_wire_atom(*source, wire_name);
+        set_node_partition(wire->get_id(), partition_left_at(port));
+        split_at_wire(port, *source, *wire);
+        m_partition_of_net.reset();
+        return wire;
     }
 
     void remove_node(const CDB_ATOM_NODE* atom) override
     {
-        m_graph.forget_terminals(*atom);
+        m_state.ports.forget_terminals(*atom);
         m_state.partition_of_atom.erase(atom->get_id());
+        m_partition_of_net.reset();
     }
 
 private:
-    /// What is saved. The ports follow from it.
+    /// What is saved.
     struct STATE {
         std::vector<BPM_PARTITION> partitions;
         std::map<int, int> partition_of_atom = {};
+        BPM_PORT_GRAPH ports = {};
+        BPM_COMPARISON_INFO comparison = {};
 
         template <class ARCHIVE>
         void serialize(ARCHIVE& archive)
         {
-            archive(partitions, partition_of_atom);
+            archive(partitions, partition_of_atom, ports, comparison);
         }
     };
 
@@ -239,6 +476,8 @@ private:
             partition.name = assigned->get_name();
             partition.parent = assigned->get_parent_id();
             partition.source = source_of(*assigned);
+            partition.level = level_of(*assigned);
+            partition.db_path = assigned->get_file_path(true);
             for (const std::string& path : assigned->get_short_hpaths()) {
                 if (const HDB_INSTANCE_NAME* root = find_name(path))
                     partition.root_name_ids.push_back(root->get_id());
@@ -256,8 +495,71 @@ private:
             for (const HDB_NAME_ID root : get_partition(partition).root_name_ids)
                 m_partition_of_root[root] = partition;
         }
-        m_graph = {};
-        update_ports();
+        m_partition_of_net.reset();
+        if (m_netlist)
+            update_ports();
+    }
+
+    int outer_partition_of(int partition) const
+    {
+        const int parent = get_partition(partition).parent;
+        return parent == BPM_OPEN ? BPM_TOP_PARTITION : parent;
+    }
+
+    /// A logic cell that passes its first input on.
+    CDB_ATOM_NODE* create_wire_atom(CDB_ATOM_OTERM& source, const HDB_INSTANCE_NAME* name)
+    {
+        CDB_ATOM_NODE* wire = m_netlist->create_node(CDB_ATOM_LCELL_COMB_ENUM, name);
+        wire->set_hierarchy(source.get_my_node()->get_hierarchy());
+        wire->set(CGA_LUTMASK_SUM, CDB_LUTMASK::imask(k_wire_lut_mask_inputs, 0));
+        wire->create_input_term(DB_DATA_A)->insert_fanin(&source);
+        wire->create_output_term(DB_COMB_OUT)->set_instance_name(name);
+        return wire;
+    }
+
+    /// The port keeps the wire's input as its only terminal. A port of the same partition and type below a new
+    /// source port on the wire's output takes over the terminals that the source drove through the port, and the ports
+    /// that it fed, so that the port passes nothing through any more.
+    void split_at_wire(int port, const CDB_ATOM_OTERM& source, CDB_ATOM_NODE& wire)
+    {
+        std::vector<CDB_ATOM_ITERM*> fanouts;
+        for (CDB_ATOM_ITERM* input : get_boundary_port_iterms(port)) {
+            if (input->get_source() == &source)
+                fanouts.push_back(input);
+        }
+        const BPM_PORT& upper = get_port(port);
+        const int lower = m_state.ports.add_port({.partition = upper.partition,
+                                                  .type = upper.type,
+                                                  .name_id = wire.get_instance_name_id(),
+                                                  .outer_partition = upper.outer_partition,
+                                                  .is_virtual = true});
+        for (const int child : std::vector<int>(upper.fanouts))
+            m_state.ports.set_parent(child, lower);
+        CDB_ATOM_OTERM* wire_out = wire.get_output_term_by_type(DB_COMB_OUT);
+        for (CDB_ATOM_ITERM* input : fanouts) {
+            wire_out->insert_fanout(input);
+            m_state.ports.set_port(*input, lower);
+        }
+        m_state.ports.set_port(*wire.get_input_term_by_type(DB_DATA_A), port);
+        set_oterm_boundary_port(wire_out, lower);
+    }
+
+    int checked_port(int port) const
+    {
+        INTERNAL_ASSERT(port >= 0 && port < get_num_boundary_ports());
+        return port;
+    }
+
+    CDB_ATOM_NODE* atom_of(const BPM_TERMINAL& terminal) const
+    {
+        return m_netlist ? m_netlist->get_node_by_id(terminal.atom_id) : nullptr;
+    }
+
+    /// The partition whose logic a wire before the port belongs to: the one that the signal leaves there.
+    int partition_left_at(int port) const
+    {
+        const BPM_PORT& record = get_port(port);
+        return record.type == BPM_BOUNDARY_PORT_TYPE_INPUT ? record.outer_partition : record.partition;
     }
 
     HDB_CMP_ACTION_PT_INSTANCE* m_cap_inst = nullptr;
@@ -265,7 +567,7 @@ private:
     STATE m_state;
     std::optional<std::pair<std::string, STATE>> m_loaded; // with the file that it came from
     std::unordered_map<HDB_NAME_ID, int> m_partition_of_root;
-    BPM_PORT_GRAPH m_graph;
+    mutable std::optional<std::map<std::string, int, std::less<>>> m_partition_of_net; // built when first asked
 };
 
 } // namespace

@@ -1,19 +1,18 @@
 #include "platform/partition_ports/bpm_port_graph.h"
 
+#include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
 constexpr int k_whole_atom = -1;
 
-std::tuple<int, int, int> key_of(const auto& terminal)
+int find_or_open(const std::map<BPM_TERMINAL, int>& ports, const BPM_TERMINAL& terminal)
 {
-    return {terminal.get_my_node()->get_id(), terminal.get_port_type(), terminal.get_literal_index()};
-}
-
-int find_or_open(const auto& ports, const auto& terminal)
-{
-    const auto found = ports.find(key_of(terminal));
+    const auto found = ports.find(terminal);
     return found == ports.end() ? BPM_OPEN : found->second;
 }
 
@@ -26,24 +25,60 @@ std::vector<int> nesting_of(int partition, const BPM_BOUNDARY_PORT_MANAGER& part
     return nesting;
 }
 
+/// The partition on the other side of a partition's boundary; the pins lie on the top partition's.
+int outer_of(int partition, const BPM_BOUNDARY_PORT_MANAGER& partitions)
+{
+    const int parent = partitions.get_partition(partition).parent;
+    return parent == BPM_OPEN ? BPM_TOP_PARTITION : parent;
+}
+
+std::vector<BPM_TERMINAL> terminals_on(const std::map<BPM_TERMINAL, int>& ports, int port)
+{
+    std::vector<BPM_TERMINAL> terminals;
+    for (const auto& [terminal, on] : ports) {
+        if (on == port)
+            terminals.push_back(terminal);
+    }
+    return terminals;
+}
+
+bool atom_lives(const CDB_ATOM_NETLIST& netlist, const BPM_TERMINAL& terminal)
+{
+    return netlist.get_node_by_id(terminal.atom_id) != nullptr;
+}
+
 } // namespace
+
+BPM_TERMINAL BPM_PORT_GRAPH::key_of(const CDB_ATOM_ITERM& input)
+{
+    return {input.get_my_node()->get_id(), input.get_port_type(), input.get_literal_index()};
+}
+
+BPM_TERMINAL BPM_PORT_GRAPH::key_of(const CDB_ATOM_OTERM& output)
+{
+    return {output.get_my_node()->get_id(), output.get_port_type(), output.get_literal_index()};
+}
 
 void BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions)
 {
     m_port_of_input.clear();
-    m_port_of_output.clear();
+    const std::map<BPM_TERMINAL, int> previous_sources = std::exchange(m_port_of_output, {});
     for (BPM_PORT& port : m_ports) {
-        port.is_excluded = true;
-        port.fanouts.clear();
+        if (!port.is_virtual)
+            port.is_excluded = true;
     }
     for (const CDB_ATOM_NODE* atom : netlist) {
         if (atom->is_input() || atom->is_output() || atom->is_bidir())
             add_pin(*atom);
         for (const CDB_ATOM_ITERM* input : atom->iterms()) {
-            if (input->get_source())
+            if (input->get_source() && !m_hand_inputs.contains(key_of(*input)))
                 add_connection(*input, partitions);
         }
     }
+    apply_hand_edits(netlist);
+    keep_sources(netlist, previous_sources);
+    link_fanouts();
+    set_statuses();
 }
 
 void BPM_PORT_GRAPH::add_pin(const CDB_ATOM_NODE& pin)
@@ -51,7 +86,8 @@ void BPM_PORT_GRAPH::add_pin(const CDB_ATOM_NODE& pin)
     const BPM_BOUNDARY_PORT_TYPE type = pin.is_bidir()    ? BPM_BOUNDARY_PORT_TYPE_BIDIR
                                         : pin.is_output() ? BPM_BOUNDARY_PORT_TYPE_OUTPUT
                                                           : BPM_BOUNDARY_PORT_TYPE_INPUT;
-    reach_port({{pin.get_id(), k_whole_atom, 0}, BPM_TOP_PARTITION, type}, pin.get_instance_name_id(), BPM_OPEN);
+    reach_port({{pin.get_id(), k_whole_atom, 0}, BPM_TOP_PARTITION, type}, pin.get_instance_name_id(), BPM_OPEN,
+               BPM_TOP_PARTITION);
 }
 
 void BPM_PORT_GRAPH::add_connection(const CDB_ATOM_ITERM& input, const BPM_BOUNDARY_PORT_MANAGER& partitions)
@@ -69,74 +105,230 @@ void BPM_PORT_GRAPH::add_connection(const CDB_ATOM_ITERM& input, const BPM_BOUND
         entered.pop_back();
     }
 
-    const TERMINAL driver = key_of(source);
+    const BPM_TERMINAL driver = key_of(source);
     const std::uint32_t name_id =
         source.get_instance_name_id() ? source.get_instance_name_id() : source.get_my_node()->get_instance_name_id();
-    int port = reach_port({driver, from, BPM_BOUNDARY_PORT_TYPE_SOURCE}, name_id, BPM_OPEN);
+    int port = reach_port({driver, from, BPM_BOUNDARY_PORT_TYPE_SOURCE}, name_id, BPM_OPEN, outer_of(from, partitions));
     m_port_of_output[driver] = port;
     for (const int partition : left)
-        port = reach_port({driver, partition, BPM_BOUNDARY_PORT_TYPE_OUTPUT}, name_id, port);
+        port = reach_port({driver, partition, BPM_BOUNDARY_PORT_TYPE_OUTPUT}, name_id, port,
+                          outer_of(partition, partitions));
     for (auto partition = entered.rbegin(); partition != entered.rend(); ++partition)
-        port = reach_port({driver, *partition, BPM_BOUNDARY_PORT_TYPE_INPUT}, name_id, port);
+        port = reach_port({driver, *partition, BPM_BOUNDARY_PORT_TYPE_INPUT}, name_id, port,
+                          outer_of(*partition, partitions));
     m_port_of_input[key_of(input)] = port;
 }
 
-int BPM_PORT_GRAPH::reach_port(const PORT_KEY& key, std::uint32_t name_id, int parent)
+int BPM_PORT_GRAPH::reach_port(const PORT_KEY& key, std::uint32_t name_id, int parent, int outer_partition)
 {
     const auto [entry, is_new] = m_port_by_key.try_emplace(key, static_cast<int>(m_ports.size()));
     const int id = entry->second;
     if (is_new)
         m_ports.emplace_back();
-    if (is_new || m_ports[id].is_excluded) {
-        m_ports[id] = {.partition = std::get<int>(key),
-                       .type = std::get<BPM_BOUNDARY_PORT_TYPE>(key),
-                       .name_id = name_id,
-                       .parent = parent};
-        if (parent != BPM_OPEN)
-            m_ports[parent].fanouts.push_back(id);
+    BPM_PORT& port = m_ports[id];
+    if (is_new || port.is_excluded) {
+        const BPM_PORT kept = port;
+        port = {.partition = std::get<int>(key),
+                .type = std::get<BPM_BOUNDARY_PORT_TYPE>(key),
+                .name_id = name_id,
+                .parent = parent,
+                .outer_partition = outer_partition,
+                .status = kept.status,
+                .mapping = kept.mapping};
     }
     return id;
 }
 
+void BPM_PORT_GRAPH::apply_hand_edits(const CDB_ATOM_NETLIST& netlist)
+{
+    std::erase_if(m_hand_inputs, [&](const auto& entry) { return !atom_lives(netlist, entry.first); });
+    std::erase_if(m_hand_sources, [&](const auto& entry) { return !atom_lives(netlist, entry.first); });
+    for (const auto& [terminal, port] : m_hand_inputs) {
+        if (port == BPM_OPEN)
+            m_port_of_input.erase(terminal);
+        else
+            m_port_of_input[terminal] = port;
+    }
+    for (const auto& [terminal, port] : m_hand_sources)
+        m_port_of_output[terminal] = port;
+    // A port that an edit by hand refers to lives as long as the edit, with the chain above it.
+    const auto keep = [this](int port) {
+        for (; port != BPM_OPEN && m_ports[port].is_excluded; port = m_ports[port].parent)
+            m_ports[port].is_excluded = false;
+    };
+    for (const auto& [port, parent] : m_hand_parents) {
+        m_ports[port].parent = parent;
+        keep(port);
+        keep(parent);
+    }
+    for (const auto* terminals : {&m_hand_inputs, &m_hand_sources})
+        for (const auto& [terminal, port] : *terminals)
+            keep(port);
+}
+
+/// A source port that was kept for an edit by hand keeps its driver, which the netlist may no longer give.
+void BPM_PORT_GRAPH::keep_sources(const CDB_ATOM_NETLIST& netlist, const std::map<BPM_TERMINAL, int>& previous)
+{
+    std::set<int> driven;
+    for (const auto& [terminal, port] : m_port_of_output)
+        driven.insert(port);
+    for (const auto& [terminal, port] : previous) {
+        if (!m_ports[port].is_excluded && !driven.contains(port) && atom_lives(netlist, terminal))
+            m_port_of_output.try_emplace(terminal, port);
+    }
+}
+
+void BPM_PORT_GRAPH::link_fanouts()
+{
+    for (BPM_PORT& port : m_ports)
+        port.fanouts.clear();
+    for (int id = 0; id < std::ssize(m_ports); ++id) {
+        const BPM_PORT& port = m_ports[id];
+        if (!port.is_excluded && port.parent != BPM_OPEN)
+            m_ports[port.parent].fanouts.push_back(id);
+    }
+}
+
+BPM_PORT_GRAPH::SIGNATURE BPM_PORT_GRAPH::signature_of(int port) const
+{
+    std::vector<BPM_TERMINAL> terminals = get_inputs(port);
+    const std::vector<BPM_TERMINAL> sources = get_sources(port);
+    terminals.insert(terminals.end(), sources.begin(), sources.end());
+    return {m_ports[port].parent, std::move(terminals)};
+}
+
+void BPM_PORT_GRAPH::set_statuses()
+{
+    for (int id = 0; id < std::ssize(m_ports); ++id) {
+        const auto fitted = m_fitted_signatures.find(id);
+        m_ports[id].status = fitted == m_fitted_signatures.end() ? BPM_PORT_STATUS_NEW
+                             : fitted->second == signature_of(id) && !m_ports[id].is_excluded
+                                 ? BPM_PORT_STATUS_UNCHANGED
+                                 : BPM_PORT_STATUS_CHANGED;
+    }
+}
+
+void BPM_PORT_GRAPH::mark_fitted()
+{
+    m_fitted_signatures.clear();
+    for (int id = 0; id < std::ssize(m_ports); ++id) {
+        if (m_ports[id].is_excluded)
+            continue;
+        m_fitted_signatures[id] = signature_of(id);
+        m_ports[id].status = BPM_PORT_STATUS_UNCHANGED;
+    }
+}
+
 int BPM_PORT_GRAPH::get_port(const CDB_ATOM_ITERM& input) const
 {
-    return find_or_open(m_port_of_input, input);
+    return find_or_open(m_port_of_input, key_of(input));
 }
 
 int BPM_PORT_GRAPH::get_port(const CDB_ATOM_OTERM& output) const
 {
-    return find_or_open(m_port_of_output, output);
+    return find_or_open(m_port_of_output, key_of(output));
+}
+
+int BPM_PORT_GRAPH::get_pin_port(std::uint32_t name_id) const
+{
+    for (const auto& [key, port] : m_port_by_key) {
+        if (std::get<BPM_TERMINAL>(key).port_type == k_whole_atom && m_ports[port].name_id == name_id &&
+            !m_ports[port].is_excluded)
+            return port;
+    }
+    return BPM_OPEN;
+}
+
+std::vector<BPM_TERMINAL> BPM_PORT_GRAPH::get_inputs(int port) const
+{
+    return terminals_on(m_port_of_input, port);
+}
+
+std::vector<BPM_TERMINAL> BPM_PORT_GRAPH::get_sources(int port) const
+{
+    return terminals_on(m_port_of_output, port);
 }
 
 void BPM_PORT_GRAPH::set_port(const CDB_ATOM_ITERM& input, int port)
 {
+    const BPM_TERMINAL terminal = key_of(input);
+    m_hand_inputs[terminal] = port;
     if (port == BPM_OPEN)
-        m_port_of_input.erase(key_of(input));
+        m_port_of_input.erase(terminal);
     else
-        m_port_of_input[key_of(input)] = port;
+        m_port_of_input[terminal] = port;
+}
+
+void BPM_PORT_GRAPH::set_source(const CDB_ATOM_OTERM& output, int port)
+{
+    const BPM_TERMINAL terminal = key_of(output);
+    m_hand_sources[terminal] = port;
+    m_port_of_output[terminal] = port;
+}
+
+int BPM_PORT_GRAPH::add_port(BPM_PORT port)
+{
+    const int id = static_cast<int>(m_ports.size());
+    const int parent = std::exchange(port.parent, BPM_OPEN);
+    m_ports.push_back(std::move(port));
+    set_parent(id, parent);
+    return id;
+}
+
+void BPM_PORT_GRAPH::set_parent(int port, int parent)
+{
+    m_hand_parents[port] = parent;
+    BPM_PORT& child = m_ports[port];
+    if (child.parent != BPM_OPEN)
+        std::erase(m_ports[child.parent].fanouts, port);
+    child.parent = parent;
+    if (parent != BPM_OPEN)
+        m_ports[parent].fanouts.push_back(port);
+}
+
+void BPM_PORT_GRAPH::release(int port)
+{
+    m_hand_parents.erase(port);
+    for (auto* terminals : {&m_hand_inputs, &m_hand_sources})
+        std::erase_if(*terminals, [port](const auto& entry) { return entry.second == port; });
+}
+
+void BPM_PORT_GRAPH::exclude(int port)
+{
+    BPM_PORT& excluded = m_ports[port];
+    for (const int child : std::vector<int>(excluded.fanouts))
+        set_parent(child, excluded.parent);
+    set_parent(port, BPM_OPEN);
+    release(port);
+    excluded.is_excluded = true;
+    for (auto* terminals : {&m_port_of_input, &m_port_of_output})
+        std::erase_if(*terminals, [port](const auto& entry) { return entry.second == port; });
 }
 
 void BPM_PORT_GRAPH::replace_driver(const CDB_ATOM_OTERM& old_output, const CDB_ATOM_OTERM& new_output)
 {
-    const TERMINAL old_driver = key_of(old_output);
-    const TERMINAL new_driver = key_of(new_output);
+    const BPM_TERMINAL old_driver = key_of(old_output);
+    const BPM_TERMINAL new_driver = key_of(new_output);
     if (old_driver == new_driver)
         return;
-    if (const auto source_port = m_port_of_output.extract(old_driver))
-        m_port_of_output[new_driver] = source_port.mapped();
+    for (auto* terminals : {&m_port_of_output, &m_hand_sources}) {
+        if (auto source_port = terminals->extract(old_driver)) {
+            source_port.key() = new_driver;
+            terminals->insert_or_assign(new_driver, source_port.mapped());
+        }
+    }
 
     auto entry = m_port_by_key.lower_bound({old_driver, BPM_OPEN, BPM_BOUNDARY_PORT_TYPE_INPUT});
-    while (entry != m_port_by_key.end() && std::get<TERMINAL>(entry->first) == old_driver) {
+    while (entry != m_port_by_key.end() && std::get<BPM_TERMINAL>(entry->first) == old_driver) {
         auto port = m_port_by_key.extract(entry++);
-        std::get<TERMINAL>(port.key()) = new_driver;
+        std::get<BPM_TERMINAL>(port.key()) = new_driver;
         m_port_by_key.insert(std::move(port));
     }
 }
 
 void BPM_PORT_GRAPH::forget_terminals(const CDB_ATOM_NODE& atom)
 {
-    for (const CDB_ATOM_ITERM* input : atom.iterms())
-        m_port_of_input.erase(key_of(*input));
-    for (const CDB_ATOM_OTERM* output : atom.oterms())
-        m_port_of_output.erase(key_of(*output));
+    const auto of_atom = [id = atom.get_id()](const auto& entry) { return entry.first.atom_id == id; };
+    for (auto* terminals : {&m_port_of_input, &m_port_of_output, &m_hand_inputs, &m_hand_sources})
+        std::erase_if(*terminals, of_atom);
 }

@@ -1,4 +1,4 @@
-// The boundary ports, derived from a netlist and the partitions of its atoms.
+// The boundary ports: those that the netlist and the partitions of its atoms give, and those made by hand.
 #pragma once
 
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
@@ -9,27 +9,64 @@
 
 class BPM_PORT_GRAPH {
 public:
+    /// Derives the ports of the netlist again. Derived ports keep their ids; those that the netlist no longer gives
+    /// are excluded. Virtual ports, and terminals put on ports by hand, stay as they are while their atoms live.
     void update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions);
 
     const std::vector<BPM_PORT>& get_ports() const { return m_ports; }
+    BPM_PORT& edit_port(int port) { return m_ports[port]; }
     int get_port(const CDB_ATOM_ITERM& input) const;
     int get_port(const CDB_ATOM_OTERM& output) const;
+    int get_pin_port(std::uint32_t name_id) const;
+    /// The terminals on the port, by their keys in ascending order.
+    std::vector<BPM_TERMINAL> get_inputs(int port) const;
+    std::vector<BPM_TERMINAL> get_sources(int port) const;
 
+    // Edits by hand, which update() keeps.
     void set_port(const CDB_ATOM_ITERM& input, int port);
+    void set_source(const CDB_ATOM_OTERM& output, int port);
+    int add_port(BPM_PORT port);
+    /// Sets the parent and keeps the fan-out lists right.
+    void set_parent(int port, int parent);
+    /// Takes the port off the hand edits, so that the netlist decides it again.
+    void release(int port);
+    void exclude(int port);
     void replace_driver(const CDB_ATOM_OTERM& old_output, const CDB_ATOM_OTERM& new_output);
     void forget_terminals(const CDB_ATOM_NODE& atom);
+    /// The last fit saw the ports as they are.
+    void mark_fitted();
+
+    static BPM_TERMINAL key_of(const CDB_ATOM_ITERM& input);
+    static BPM_TERMINAL key_of(const CDB_ATOM_OTERM& output);
+
+    template <class ARCHIVE>
+    void serialize(ARCHIVE& archive)
+    {
+        archive(m_ports, m_port_by_key, m_port_of_input, m_port_of_output, m_hand_inputs, m_hand_sources,
+                m_hand_parents, m_fitted_signatures);
+    }
 
 private:
-    // Terminals are known by atom id, port type and index: they may be destroyed between two updates.
-    using TERMINAL = std::tuple<int, int, int>;
-    using PORT_KEY = std::tuple<TERMINAL, int, BPM_BOUNDARY_PORT_TYPE>; // the net's driver, partition and type
+    using PORT_KEY = std::tuple<BPM_TERMINAL, int, BPM_BOUNDARY_PORT_TYPE>; // the net's driver, partition and type
+    /// What a fit saw of a port: its parent and its terminals.
+    using SIGNATURE = std::pair<int, std::vector<BPM_TERMINAL>>;
 
     void add_pin(const CDB_ATOM_NODE& pin);
     void add_connection(const CDB_ATOM_ITERM& input, const BPM_BOUNDARY_PORT_MANAGER& partitions);
-    int reach_port(const PORT_KEY& key, std::uint32_t name_id, int parent);
+    int reach_port(const PORT_KEY& key, std::uint32_t name_id, int parent, int outer_partition);
+    void apply_hand_edits(const CDB_ATOM_NETLIST& netlist);
+    void keep_sources(const CDB_ATOM_NETLIST& netlist, const std::map<BPM_TERMINAL, int>& previous);
+    void link_fanouts();
+    void set_statuses();
+    SIGNATURE signature_of(int port) const;
 
     std::vector<BPM_PORT> m_ports;
     std::map<PORT_KEY, int> m_port_by_key;
-    std::map<TERMINAL, int> m_port_of_input;
-    std::map<TERMINAL, int> m_port_of_output;
+    std::map<BPM_TERMINAL, int> m_port_of_input;
+    std::map<BPM_TERMINAL, int> m_port_of_output;
+    // BPM_OPEN as a hand-made port takes the terminal off every port.
+    std::map<BPM_TERMINAL, int> m_hand_inputs;
+    std::map<BPM_TERMINAL, int> m_hand_sources;
+    std::map<int, int> m_hand_parents; // by port
+    std::map<int, SIGNATURE> m_fitted_signatures;
 };

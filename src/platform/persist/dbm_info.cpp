@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 
 const char DBM_TYPE_MAP[] = "map";
 const char DBM_TYPE_MAP_BB[] = "map_bb";
@@ -26,6 +27,12 @@ const char DBM_TYPE_FITTER_RR_PREVIOUS[] = "rr_previous";
 namespace {
 
 constexpr PDB_SEGMENT_INFO k_db_info_segment = {"version record", DBM_INFO::EXTENSION, 1};
+constexpr PDB_SEGMENT_INFO k_atom_ids_segment = {"atom id record", ".atom_ids", 1};
+
+std::string atom_id_record_of(std::string_view revision)
+{
+    return gen_generate_pdb_filename(revision, std::string_view(k_atom_ids_segment.extension).substr(1));
+}
 
 std::string record_file(const std::string& path)
 {
@@ -67,6 +74,25 @@ bool dbm_clear_failed_run(std::string_view revision, std::string_view type)
 bool dbm_last_run_failed(std::string_view revision, std::string_view type)
 {
     return FIO_FILE_SYSTEM::exists(failed_run_file(revision, type));
+}
+
+int dbm_read_atom_id_bound(std::string_view revision)
+{
+    const std::string path = atom_id_record_of(revision);
+    if (!FIO_FILE_SYSTEM::exists(path))
+        return 0;
+    const std::string text = pdb_read_file(path, k_atom_ids_segment);
+    int bound = 0;
+    const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), bound);
+    if (fault != std::errc() || end != text.data() + text.size() || bound < 0)
+        throw PDB_DATABASE_EXCEPTION("Database file " + path + " is damaged: it holds no atom id");
+    return bound;
+}
+
+void dbm_record_atom_id_bound(std::string_view revision, int bound)
+{
+    if (bound > dbm_read_atom_id_bound(revision))
+        pdb_write_file(atom_id_record_of(revision), k_atom_ids_segment, std::to_string(bound));
 }
 
 bool DBM_INFO::write_db_info(const std::string& path)

@@ -32,6 +32,14 @@ bool dbm_record_failed_run(std::string_view revision, std::string_view type);
 bool dbm_clear_failed_run(std::string_view revision, std::string_view type);
 bool dbm_last_run_failed(std::string_view revision, std::string_view type);
 
+// Atom ids are never reused within a revision: a synthesis numbers its atoms above the highest id that a fit of the
+// revision has stored, which the revision keeps in "<project>/db/<revision>.atom_ids". So the atoms of an earlier
+// compile's partition can join a later compile's netlist without a clash.
+/// 0 when no compile has stored a netlist. Throws PDB_DATABASE_EXCEPTION for a damaged record.
+int dbm_read_atom_id_bound(std::string_view revision);
+/// Raises the record to the bound, if it is higher. Throws PDB_DATABASE_EXCEPTION.
+void dbm_record_atom_id_bound(std::string_view revision, int bound);
+
 // The version record, "<directory>/<revision>.db_info". A `path` is its name, with or without the extension.
 class DBM_INFO {
 public:

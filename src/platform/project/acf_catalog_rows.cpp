@@ -27,6 +27,7 @@ constexpr ACF_PLACE k_region_list      {ACF_CATEGORY_REGIONS,    ACF_SECTION_REG
 constexpr ACF_PLACE k_region_member    {ACF_CATEGORY_REGIONS,    k_nowhere,                         ACF_SECTION_REGION};
 constexpr ACF_PLACE k_partition        {ACF_CATEGORY_PARTITIONS, ACF_SECTION_PARTITION,             k_nowhere};
 constexpr ACF_PLACE k_partition_member {ACF_CATEGORY_PARTITIONS, k_nowhere,                         ACF_SECTION_PARTITION};
+constexpr ACF_PLACE k_partition_list   {ACF_CATEGORY_PARTITIONS, ACF_SECTION_PARTITION,             k_nowhere,                    ACF_PLACE::MULTI_VALUED};
 // clang-format on
 
 std::vector<ACF_CATALOG_ROW> make_rows()
@@ -330,6 +331,8 @@ std::vector<ACF_CATALOG_ROW> make_rows()
         {ACF_XR_SECURITY_LEVEL, ENUM, k_region, "Security level", ALL, security_levels},
         {ACF_XR_ROUTING_INTERFACE, BOOL, k_region, "Security routing interface"},
         {ACF_XR_ROUTING_MEMBER, BOOL, k_region_member, "Signal of a security routing interface"},
+        {ACF_XR_MEMBER_PRIORITY, INT, k_region_member, "Priority of a wildcard member"},
+        {ACF_XR_NODE_LOCATION, STRING, k_region_member, "Location of a node in the last fit"},
         {ACF_TS_SIGNAL_SECURITY_LEVEL, ENUM, k_region_member, "Signal security level", ALL, security_levels},
         {ACF_INCREMENTAL_COMPILATION, BOOL, k_compile, "Incremental compilation"},
         {ACF_INCREMENTAL_REUSE, BOOL, k_compile, "Reuse the results of the previous fit"},
@@ -354,6 +357,30 @@ std::vector<ACF_CATALOG_ROW> make_rows()
         {ACF_PARTITION_ALLOW_MULTIPLE_PERSONAS, BOOL, k_partition, "Allow multiple personas"},
         {ACF_PARTITION_INPUT_PERSONA, FILENAME, k_partition, "Input persona"},
         {ACF_PARTITION_ERROR_DETECTION_REGION, INT, k_partition, "Error detection region"},
+        {ACF_PARTITION_COLOR, INT, k_partition, "Colour"},
+        {ACF_PARTITION_TYPE,
+         ENUM,
+         k_partition,
+         "Partition type",
+         ALL,
+         {ACF_VALUE_STANDARD, ACF_VALUE_SIGNAL_ANALYSER, ACF_VALUE_HARD_BLOCK}},
+        {ACF_PARTITION_LAST_IMPORTED_FILE, FILENAME, k_partition, "Last imported partition file"},
+        {ACF_PARTITION_IMPORT_NEW_ASSIGNMENTS, BOOL, k_partition, "Create the imported assignments"},
+        {ACF_PARTITION_IMPORT_EXISTING_ASSIGNMENTS,
+         ENUM,
+         k_partition,
+         "Imported assignments that exist already",
+         ALL,
+         {ACF_VALUE_REPLACE, ACF_VALUE_SKIP}},
+        {ACF_PARTITION_IMPORT_EXISTING_REGIONS,
+         ENUM,
+         k_partition,
+         "Imported regions that exist already",
+         ALL,
+         {ACF_VALUE_UPDATE, ACF_VALUE_REPLACE, ACF_VALUE_SKIP}},
+        {ACF_PARTITION_IMPORT_PIN_ASSIGNMENTS, BOOL, k_partition, "Import pin assignments"},
+        {ACF_PARTITION_IMPORT_PROMOTE_ASSIGNMENTS, BOOL, k_partition, "Promote imported assignments"},
+        {ACF_PARTITION_PERSONA, FILENAME, k_partition_list, "Persona of a reconfigurable partition"},
     };
 }
 

@@ -7,6 +7,7 @@
 #include "platform/project/hdb_hpath.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -16,6 +17,11 @@ constexpr std::string_view k_project_header = "project";
 bool is_named_section(ACF_SECTION_TYPE_ENUM type)
 {
     return type == ACF_SECTION_REGION || type == ACF_SECTION_PARTITION;
+}
+
+bool is_header(const auto& line)
+{
+    return gen_trim(line.text).starts_with('[');
 }
 
 /// The type of the named section that the assignment belongs in; invalid for all others.
@@ -120,6 +126,9 @@ std::string format_assignment(const ACF_ASSIGNMENT& assignment)
         text += fmt::format(" {} {}", quote_if_needed(assignment.source, k_special_in_names), k_arrow);
     if (!assignment.target.empty())
         text += ' ' + quote_if_needed(assignment.target, k_special_in_names);
+    // A membership of a region needs no value, and is read back without one.
+    if (assignment.variable == ACF_XR_MEMBER && assignment.value.empty())
+        return text;
     return text + " = " + quote_if_needed(assignment.value, "#\"");
 }
 
@@ -303,7 +312,80 @@ ACF_SETTINGS::LINE& ACF_SETTINGS::add_line(ACF_SECTION_TYPE_ENUM section_type, c
     });
     if (last != m_lines.rend() || section_type == ACF_SECTION_INVALID)
         return *m_lines.insert(last.base(), blank);
-    m_lines.push_back(blank);
+    // A section that has only comments left gets its first assignment below its header.
+    const auto header = std::find_if(m_lines.begin(), m_lines.end(), [&](const LINE& line) {
+        return is_header(line) && line.section_type == section_type && line.section == section;
+    });
+    if (header != m_lines.end())
+        return *m_lines.insert(std::next(header), blank);
+    if (!m_lines.empty() && !m_lines.back().text.empty())
+        m_lines.push_back({"", m_lines.back().section, m_lines.back().section_type});
     m_lines.push_back({format_header(section_type, section), section, section_type});
     return m_lines.emplace_back(blank);
+}
+
+bool ACF_SETTINGS::is_in_section(const ACF_ASSIGNMENT& assignment, ACF_SECTION_TYPE_ENUM type, std::string_view name)
+{
+    return assignment.section == name && named_section_of(assignment) == type;
+}
+
+bool ACF_SETTINGS::has_section(ACF_SECTION_TYPE_ENUM type, const std::string& name) const
+{
+    return std::ranges::any_of(m_lines, [&](const LINE& line) {
+        return line.section_type == type && line.section == name &&
+               (is_header(line) || (line.assignment && is_in_section(*line.assignment, type, name)));
+    });
+}
+
+int ACF_SETTINGS::remove_if(const std::function<bool(const ACF_ASSIGNMENT&)>& is_removed)
+{
+    std::set<std::pair<ACF_SECTION_TYPE_ENUM, std::string>> emptied;
+    const size_t removed = std::erase_if(m_lines, [&](const LINE& line) {
+        if (!line.assignment || !is_removed(*line.assignment))
+            return false;
+        emptied.emplace(line.section_type, line.section);
+        return true;
+    });
+    for (const auto& [type, name] : emptied) {
+        if (is_named_section(type))
+            remove_empty_section(type, name);
+    }
+    m_modified |= removed > 0;
+    return static_cast<int>(removed);
+}
+
+void ACF_SETTINGS::remove_empty_section(ACF_SECTION_TYPE_ENUM type, const std::string& name)
+{
+    const auto in_section = [&](const LINE& line) { return line.section_type == type && line.section == name; };
+    const auto header =
+        std::ranges::find_if(m_lines, [&](const LINE& line) { return is_header(line) && in_section(line); });
+    if (header == m_lines.end())
+        return;
+    auto end = std::next(header);
+    while (end != m_lines.end() && in_section(*end) && !is_header(*end) && end->text.empty())
+        ++end;
+    if (end != m_lines.end() && in_section(*end) && !is_header(*end))
+        return; // what is left is the user's
+    auto begin = header;
+    if (begin != m_lines.begin() && std::prev(begin)->text.empty())
+        --begin;
+    m_lines.erase(begin, end);
+}
+
+bool ACF_SETTINGS::rename_section(ACF_SECTION_TYPE_ENUM type, const std::string& name, const std::string& new_name)
+{
+    if (!has_section(type, name) || has_section(type, new_name))
+        return false;
+    for (LINE& line : m_lines) {
+        if (line.section_type != type || line.section != name)
+            continue;
+        line.section = new_name;
+        if (is_header(line)) {
+            line.text = format_header(type, new_name) + (line.comment.empty() ? "" : " " + line.comment);
+        } else if (line.assignment && line.assignment->section == name) {
+            line.assignment->section = new_name;
+        }
+    }
+    m_modified = true;
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/project/acf_catalog.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,14 @@ public:
     std::string get_value(ACF_VARIABLE_TYPE_ENUM variable) const;
     /// Adds the assignment, or changes the one that it replaces. It must pass its check().
     void set(const ACF_ASSIGNMENT& assignment);
+    /// Takes away the lines of the assignments that the test picks, and the header of a named section that is left
+    /// with nothing but blank lines. Answers how many assignments went.
+    int remove_if(const std::function<bool(const ACF_ASSIGNMENT&)>& is_removed);
+    /// Gives a named section another name, in its header and in its assignments. False when there is no such section,
+    /// or the new name has one already.
+    bool rename_section(ACF_SECTION_TYPE_ENUM type, const std::string& name, const std::string& new_name);
+    /// Whether the assignment belongs in the named section of this type.
+    static bool is_in_section(const ACF_ASSIGNMENT& assignment, ACF_SECTION_TYPE_ENUM type, std::string_view name);
 
 private:
     struct LINE {
@@ -52,6 +61,8 @@ private:
 
     static LINE parse_line(const std::string& text, const LINE& previous);
     LINE& add_line(ACF_SECTION_TYPE_ENUM section_type, const std::string& section);
+    bool has_section(ACF_SECTION_TYPE_ENUM type, const std::string& name) const;
+    void remove_empty_section(ACF_SECTION_TYPE_ENUM type, const std::string& name);
 
     std::vector<LINE> m_lines;
     bool m_modified = false;

@@ -138,6 +138,7 @@ public:
 private:
     friend class HDB_CMP_ACTION_PT_INSTANCE;
     friend class HDB_ARCHIVER;
+    friend class HDB_NAME_MERGER;
     struct CHILDREN;
 
     HDB_INSTANCE_NAME(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, HDB_NAME_ID id, std::string_view unit_name);

@@ -4,6 +4,8 @@
 #include "platform/project/hdb_instance_name.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 /// Keeps a stack of open action points, which it does not own; ids resolve in the top one. An action point that is
@@ -39,6 +41,16 @@ public:
     /// Gives the flag to every instance and group that encloses a name with the flag, so that the names of a
     /// netlist can be found by walking down from the root.
     static void keep_obsv_name(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, HDB_INSTANCE_NAME_FLAG::FLAG flag);
+
+    /// Brings the names of another action point, as an earlier compile left them, into the tree of the first root:
+    /// each name goes to the same path, which is created where there is none, with its flags, its group, its other
+    /// name and its synthesis source, and with the options that a compiler stage gave it. With a partition other than
+    /// the root, only the names inside the instances of that partition in the other action point come, with the levels
+    /// above them. Fills `old_to_new` with the id of each name that came, by its id in the other action point.
+    /// False, changing nothing, for another action point that has no such partition.
+    static bool zic_merge_child_cap(const std::vector<HDB_INSTANCE_NAME*>& roots,
+                                    const HDB_CMP_ACTION_PT_INSTANCE* child_cap_inst,
+                                    std::map<HDB_NAME_ID, HDB_NAME_ID>* old_to_new, const std::string& partition_name);
 
 private:
     friend class HDB_CMP_ACTION_PT_INSTANCE;

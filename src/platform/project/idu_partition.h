@@ -3,6 +3,7 @@
 
 #include "platform/project/acf_stored_settings.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+class HDB_CMP_ACTION_PT_INSTANCE;
 class IDU_PARTITION_MANAGER;
 
 inline constexpr int IDU_ROOT_ID = 0;
@@ -43,6 +45,35 @@ enum e_IDU_PARTITION_TYPE : int {
     IDU_PARTITION_TYPE_ANALYSER = 4,
     IDU_PARTITION_TYPE_HARD_BLOCK = 64,
 };
+
+/// What an import does with what the project has already.
+enum e_IDU_IMPORT_CONFLICT_RESOLUTION : int {
+    IDU_IMPORT_CONFLICT_INVALID = 0,
+    IDU_IMPORT_CONFLICT_UPDATE = 1,  ///< of regions only: the project's keep what the import does not give
+    IDU_IMPORT_CONFLICT_REPLACE = 2, ///< the import's win
+    IDU_IMPORT_CONFLICT_SKIP = 3,    ///< the project's win
+};
+
+/// What the last edit changed, for whoever keeps data that follow the partitions.
+enum e_IDU_CHANGE_KIND : int {
+    IDU_CHANGE_SETTINGS = 0, ///< a setting of the partition
+    IDU_CHANGE_CREATED = 1,
+    IDU_CHANGE_DELETED = 2,
+    IDU_CHANGE_RENAMED = 3,
+    IDU_CHANGE_IMPORT_SETTINGS = 4,
+};
+
+struct IDU_CHANGE {
+    int partition_id = IDU_INVALID_ID; ///< in the partitions as they were before the edit, when deleted
+    e_IDU_CHANGE_KIND kind = IDU_CHANGE_SETTINGS;
+};
+
+/// The edits of the partitions and the regions are announced by these notifications, once for each edit, when its
+/// modification ends; the queued ones are queued at the same time. An undo asks for a full refresh.
+inline constexpr const char* IDU_NOTIFY_CHANGE_LIST_UPDATED = "IDU_NOTIFY_CHANGE_LIST_UPDATED";
+inline constexpr const char* IDU_NOTIFY_REQUIRE_FULL_REFRESH = "IDU_NOTIFY_REQUIRE_FULL_REFRESH";
+inline constexpr const char* NTFQ_MSG_IDU_CHANGE_LIST_UPDATED = "NTFQ_MSG_IDU_CHANGE_LIST_UPDATED";
+inline constexpr const char* NTFQ_MSG_IDU_REQUIRE_FULL_REFRESH = "NTFQ_MSG_IDU_REQUIRE_FULL_REFRESH";
 
 enum e_IDU_FEATURE : int {
     IDU_FEATURE_ROUTING_PRESERVATION = 7,
@@ -110,7 +141,7 @@ public:
     /// The base name of the partition's database files: with their directory and revision, or bare.
     std::string get_file_path(bool full) const;
 
-    e_IDU_PARTITION_TYPE get_partition_type() const { return IDU_PARTITION_TYPE_STANDARD; }
+    e_IDU_PARTITION_TYPE get_partition_type() const;
     e_IDU_NETLIST_TYPE get_netlist_type() const;
     /// The requested type, with source in place of an unspecified one.
     e_IDU_NETLIST_TYPE get_effective_netlist_type() const;
@@ -119,11 +150,70 @@ public:
     bool get_strict_mode() const { return is_on(ACF_PARTITION_IGNORE_SOURCE_CHANGES); }
     bool get_is_imported() const { return !get_setting(ACF_PARTITION_IMPORT_FILE).empty(); }
     bool get_pr_allow_multiple_personas() const { return is_on(ACF_PARTITION_ALLOW_MULTIPLE_PERSONAS); }
-    std::string get_pr_input_persona() const { return get_setting(ACF_PARTITION_INPUT_PERSONA); }
     /// 0 for a partition in which errors are not critical, which is the default.
     int get_asd_region_id() const;
+    std::uint32_t get_color() const;
+    /// The archive to import the partition from; with `full`, relative to the project's directory.
+    std::string get_import_file(bool full = false) const;
+    /// The archive of the last import that succeeded.
+    std::string get_last_imported_file(bool full = false) const;
+    std::string get_pr_input_persona(bool full = false) const;
+    /// The persona files that may be given as its input persona, in the order of its settings.
+    void get_legal_pr_input_personas(std::vector<std::string>* personas) const;
+    bool get_import_new_assignments() const;
+    e_IDU_IMPORT_CONFLICT_RESOLUTION get_import_existing_assignments() const;
+    e_IDU_IMPORT_CONFLICT_RESOLUTION get_import_existing_tessel_regions() const;
+    bool get_import_pin_assignments() const;
+    bool get_import_promote_assignments() const;
+    // The optimisations across its boundary. Each is on unless the settings turn it off.
+    bool get_cross_boundary_opts() const;
+    bool get_cross_boundary_propagate_constants_on_inputs() const;
+    bool get_cross_boundary_propagate_inversions_on_inputs() const;
+    bool get_cross_boundary_remove_logic_on_unconnected_outputs() const;
+    bool get_cross_boundary_merge_equivalent_inputs() const;
+    bool get_cross_boundary_merge_equivalent_bidirs() const;
+    bool get_cross_boundary_absorb_paths_from_outputs_to_inputs() const;
     /// The value of any assignment of the partition's section; empty when there is none.
     std::string get_setting(ACF_VARIABLE_TYPE_ENUM variable) const;
+
+    // Setters work between begin_modify() and end_modify() of the manager, and answer whether they took the value:
+    // false outside a modification, for the compile's partitions, and for a value that the setting does not take.
+    bool set_partition_type(e_IDU_PARTITION_TYPE type);
+    bool set_netlist_type(e_IDU_NETLIST_TYPE type);
+    /// Only a post-fit netlist is preserved at a level.
+    bool set_preservation_level(e_IDU_PRESERVATION_LEVEL level);
+    bool set_strict_mode(bool is_strict);
+    bool set_preserve_tiles(bool preserve);
+    bool set_pr_allow_multiple_personas(bool allow);
+    bool set_color(std::uint32_t color);
+    /// An empty file takes the setting away.
+    bool set_import_file(const std::string& file);
+    bool set_last_imported_file(const std::string& file);
+    bool set_pr_input_persona(const std::string& persona);
+    bool set_import_new_assignments(bool create);
+    /// Replace or skip.
+    bool set_import_existing_assignments(e_IDU_IMPORT_CONFLICT_RESOLUTION resolution);
+    /// Update, replace or skip.
+    bool set_import_existing_tessel_regions(e_IDU_IMPORT_CONFLICT_RESOLUTION resolution);
+    bool set_import_pin_assignments(bool include);
+    bool set_import_promote_assignments(bool promote);
+    bool set_cross_boundary_opts(bool enable);
+    bool set_cross_boundary_propagate_constants_on_inputs(bool enable);
+    bool set_cross_boundary_propagate_inversions_on_inputs(bool enable);
+    bool set_cross_boundary_remove_logic_on_unconnected_outputs(bool enable);
+    bool set_cross_boundary_merge_equivalent_inputs(bool enable);
+    bool set_cross_boundary_merge_equivalent_bidirs(bool enable);
+    bool set_cross_boundary_absorb_paths_from_outputs_to_inputs(bool enable);
+
+    // The partition's database files, "<get_file_path(true)>.<database type><extension>".
+    /// The extension of the netlist file of a database of the type: ".cdb".
+    static std::string get_netlist_extension(e_IDU_NETLIST_TYPE type);
+    /// The database type that holds netlists of the kind: post-fit, the merged-later synthesis of type 32, or the
+    /// synthesis of the others.
+    static const char* get_netlist_db_type(e_IDU_NETLIST_TYPE type);
+    /// Deletes the files of the post-synthesis (4) or post-fit (8) databases, or of all (1); with the flag, also the
+    /// archives that were imported into the partition. False when there was nothing to delete.
+    bool delete_netlists(bool also_delete_imported_zxps, e_IDU_NETLIST_TYPE type) const;
 
     static bool get_supports_preservation_level(e_IDU_NETLIST_TYPE type) { return type == IDU_NETLIST_TYPE_POST_FIT; }
     static std::string get_netlist_type_ui_str(e_IDU_NETLIST_TYPE type);
@@ -136,6 +226,10 @@ private:
     friend class IDU_PARTITION_MANAGER;
 
     bool is_on(ACF_VARIABLE_TYPE_ENUM variable) const;
+    bool is_on_unless_off(ACF_VARIABLE_TYPE_ENUM variable) const;
+    bool set_setting(ACF_VARIABLE_TYPE_ENUM variable, const std::string& value,
+                     e_IDU_CHANGE_KIND kind = IDU_CHANGE_SETTINGS);
+    bool set_on_off(ACF_VARIABLE_TYPE_ENUM variable, bool value, e_IDU_CHANGE_KIND kind = IDU_CHANGE_SETTINGS);
 
     const IDU_PARTITION_MANAGER* m_manager;
     int m_id;
@@ -144,12 +238,18 @@ private:
     std::set<int> m_child_ids;
     std::vector<std::string> m_short_hpaths;
     std::map<ACF_VARIABLE_TYPE_ENUM, std::string> m_settings;
+    std::vector<std::string> m_personas;
 };
 
 /// Partition 0, "Top", always exists; the others follow in the order of the settings.
+///
+/// The partitions of the project can be edited: every edit changes the project's settings, which stay the one truth,
+/// and end_modify() writes the settings file. Ids follow the settings, so after an edit that creates or deletes a
+/// partition, look partitions up again.
 class IDU_PARTITION_MANAGER {
 public:
     using PARTITION_MAP = std::map<int, std::unique_ptr<IDU_PARTITION>>;
+    using CHANGE_ITERATOR = std::vector<IDU_CHANGE>::const_iterator;
 
     /// Null when the storage has no settings. The manager lives as long as the process and follows the settings;
     /// its partitions stay where they are until an assignment of a partition changes.
@@ -157,19 +257,73 @@ public:
 
     const IDU_PROJECT_INFO* get_project_info() const { return &m_project_info; }
     const PARTITION_MAP& get_partition_map() const { return m_partitions; }
+    PARTITION_MAP::const_iterator get_partition_map_begin_iter() const { return m_partitions.begin(); }
+    PARTITION_MAP::const_iterator get_partition_map_end_iter() const { return m_partitions.end(); }
     int get_num_partitions() const { return static_cast<int>(m_partitions.size()); }
     IDU_PARTITION* get_partition_by_id(int id) const;
     IDU_PARTITION* get_partition_by_name(std::string_view name) const;
     /// The partition that has this very instance as one of its hierarchies, or null.
     IDU_PARTITION* get_partition_by_short_hpath(std::string_view path) const;
 
+    // Edits, between begin_modify() and end_modify(), which may nest. Each answers null or false, changing nothing,
+    // outside a modification and for what the partitions cannot take.
+    /// False for the compile's partitions, and when the settings file cannot be written.
+    bool begin_modify();
+    /// Ends the outermost modification by writing the settings file, if anything changed, and announcing the changes.
+    /// False when the file could not be written, which the user is told; the settings keep the changes. With
+    /// `discard`, goes back to the settings of the outermost begin_modify() instead and writes nothing.
+    bool end_modify(bool discard = false);
+    bool is_modifying() const { return m_modify_depth > 0; }
+    /// A partition of a new name, with the instances of `contents`, separated by blanks or commas. Null when the name
+    /// is taken or empty, an instance belongs to another partition, or there is none.
+    IDU_PARTITION* create_partition(const std::string& name, const std::string& contents);
+    /// The root cannot be deleted. Its children stay, in its parent.
+    bool delete_partition(int id);
+    bool rename_partition(int id, const std::string& new_name);
+    /// One partition of the new name with all the instances and the settings of the first. Null for the root, a
+    /// partition that does not exist or appears twice, a name that another partition has, or fewer than two.
+    IDU_PARTITION* merge_partitions(const std::vector<int>& ids, const std::string& new_name);
+    /// A partition of several instances becomes one for each of them: the first keeps the name, the others get
+    /// "<name>_<n>" (n from 1) and its settings. False for a partition of one instance.
+    bool split_partition(int id);
+    /// The changes of the last modification, in the order in which they were made.
+    CHANGE_ITERATOR get_change_list_begin_iter() const { return m_changes.begin(); }
+    CHANGE_ITERATOR get_change_list_end_iter() const { return m_changes.end(); }
+
 private:
+    friend class IDU_PARTITION;
+
     void load(const std::vector<ACF_ASSIGNMENT>& assignments);
+    /// Reads the project's settings again after an edit.
+    void reload();
+    void note_change(int id, e_IDU_CHANGE_KIND kind);
     void add_instance(const std::string& partition_name, const std::string& path);
+    std::unique_ptr<IDU_PARTITION> take_partition(int id, const std::string& name);
     void link_parents();
 
     IDU_PROJECT_INFO m_project_info;
     ACF_SETTINGS_WATCH m_watch{ACF_CATEGORY_PARTITIONS};
     PARTITION_MAP m_partitions;
     std::map<std::string, int, std::less<>> m_id_by_canonical_path;
+    std::map<std::string, std::unique_ptr<IDU_PARTITION>> m_recycled; // while loading
+    e_IDU_STORAGE_TYPE m_storage = IDU_STORAGE_TYPE_INVALID;
+    int m_modify_depth = 0;
+    std::string m_text_before_modify; // of the settings file, for a discarded modification
+    std::vector<IDU_CHANGE> m_changes;
+};
+
+/// Imports partitions from the archives that their settings name, into the compile's action point: the archive is
+/// unpacked into the partition's databases, and the partition remembers it as its last imported file.
+class IDU_PARTITION_IMPORT {
+public:
+    explicit IDU_PARTITION_IMPORT(HDB_CMP_ACTION_PT_INSTANCE* cap_inst) : m_cap_inst(cap_inst) {}
+
+    /// False when a partition does not exist, has no archive to import, or its archive cannot be unpacked; the
+    /// user is told which. The partitions before it stay imported.
+    bool work(const std::vector<std::string>& partition_names);
+
+private:
+    bool import_partition(IDU_PARTITION& partition);
+
+    HDB_CMP_ACTION_PT_INSTANCE* m_cap_inst;
 };

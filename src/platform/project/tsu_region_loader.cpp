@@ -44,12 +44,16 @@ class TSU_REGION_LOADER {
 public:
     explicit TSU_REGION_LOADER(TSU_REGION_MANAGER& manager) : m_manager(manager) {}
 
+    // A region that keeps its name keeps its object, so that callers may hold it across an edit.
     void load(const std::vector<ACF_ASSIGNMENT>& assignments)
     {
+        for (auto& [id, region] : m_manager.m_regions)
+            m_recycled[region->get_name()] = std::move(region);
         m_manager.m_regions.clear();
         find_or_add(TSU_ROOT_NAME);
         for (const ACF_ASSIGNMENT& assignment : assignments)
             apply(find_or_add(assignment.section), assignment);
+        number_wildcard_members();
         for (const auto& [id, region] : m_manager.m_regions) {
             if (id != TSU_ROOT_ID)
                 finish(*region, m_drafts[id]);
@@ -70,7 +74,28 @@ private:
         if (TSU_REGION* region = m_manager.get_region_by_name(name))
             return *region;
         const int id = m_manager.get_number_of_regions();
-        return *(m_manager.m_regions[id] = std::make_unique<TSU_REGION>(&m_manager, id, name));
+        std::unique_ptr<TSU_REGION>& region = m_manager.m_regions[id];
+        if (const auto recycled = m_recycled.find(name); recycled != m_recycled.end()) {
+            region = std::move(recycled->second);
+            *region = TSU_REGION(&m_manager, id, name);
+        } else {
+            region = std::make_unique<TSU_REGION>(&m_manager, id, name);
+        }
+        return *region;
+    }
+
+    /// A wildcard member has the priority that the settings give it; the others follow, above the highest of those,
+    /// in the order of the settings.
+    void number_wildcard_members()
+    {
+        int highest = 0;
+        for (const auto& [key, priority] : m_given_priorities)
+            highest = std::max(highest, priority);
+        for (const auto& [region_id, target] : m_wildcard_members) {
+            TSU_NODE_MEMBER& member = m_manager.m_regions.at(region_id)->m_members.at(target);
+            const auto given = m_given_priorities.find({region_id, target});
+            member.priority = given != m_given_priorities.end() ? given->second : ++highest;
+        }
     }
 
     void apply(TSU_REGION& region, const ACF_ASSIGNMENT& assignment)
@@ -80,6 +105,10 @@ private:
         const bool is_on = acf_parse_on_off_value(value).value_or(false);
         switch (assignment.variable) {
         case ACF_XR_MEMBER: add_member(region, assignment); break;
+        case ACF_XR_MEMBER_PRIORITY: m_given_priorities[{region.m_id, assignment.target}] = gen_atoi(value); break;
+        case ACF_XR_NODE_LOCATION:
+            region.m_node_locations[assignment.target] = {.node = assignment.target, .location = value};
+            break;
         case ACF_XR_PARENT: draft.parent = value; break;
         case ACF_XR_STATE: draft.floating = acf_string_to_enum_type(value) == ACF_VALUE_FLOATING; break;
         case ACF_XR_AUTOSIZE: draft.auto_size = is_on; break;
@@ -109,12 +138,15 @@ private:
 
     void add_member(TSU_REGION& region, const ACF_ASSIGNMENT& assignment)
     {
+        const bool is_new = !region.m_members.contains(assignment.target);
         region.m_members[assignment.target] = {
             .region_id = region.m_id,
             .target = assignment.target,
-            .priority = hdb_contains_wildcard(assignment.target) ? ++m_last_priority : -1,
+            .priority = -1,
             .resource_filter = TSU_NODE_MEMBER::parse_resource_filter_string(assignment.value).value_or(0),
         };
+        if (is_new && hdb_contains_wildcard(assignment.target))
+            m_wildcard_members.emplace_back(region.m_id, assignment.target);
     }
 
     void finish(TSU_REGION& region, DRAFT& draft)
@@ -136,8 +168,10 @@ private:
     }
 
     TSU_REGION_MANAGER& m_manager;
+    std::map<std::string, std::unique_ptr<TSU_REGION>> m_recycled;
     std::map<int, DRAFT> m_drafts;
-    int m_last_priority = 0;
+    std::vector<std::pair<int, std::string>> m_wildcard_members;   // by region id, in the order of the settings
+    std::map<std::pair<int, std::string>, int> m_given_priorities; // by region id and target
 };
 
 TSU_REGION_MANAGER* TSU_REGION_MANAGER::get_instance(e_TSU_STORAGE_TYPE storage)
@@ -150,6 +184,7 @@ TSU_REGION_MANAGER* TSU_REGION_MANAGER::get_instance(e_TSU_STORAGE_TYPE storage)
         return nullptr;
 
     TSU_REGION_MANAGER& manager = is_compiled ? s_of_compile : s_of_project;
+    manager.m_storage = storage;
     if (manager.m_watch.update(*settings))
         TSU_REGION_LOADER(manager).load(manager.m_watch.get_assignments());
     manager.m_project_info.m_family = settings->get_family();

@@ -200,7 +200,7 @@ void FITCC_LUT_RAM_UTILITY::move_oterm(CDB_ATOM_OTERM* old_oterm, CDB_ATOM_OTERM
     new_oterm->set_flags(old_oterm->get_flags());
     new_oterm->adopt_fanouts(old_oterm);
     if (BPM_BOUNDARY_PORT_MANAGER* partitions = m_env->get_boundary_port_manager())
-        partitions->replace_oterm(old_oterm, new_oterm);
+        partitions->replace_boundary_port_oterm(old_oterm, new_oterm);
 }
 
 CDB_ATOM_OTERM* FITCC_LUT_RAM_UTILITY::create_and_move_oterm(CDB_ATOM_OTERM* old_oterm, CDB_ATOM_NODE* new_atom,

@@ -1,0 +1,160 @@
+// Bringing the names of an earlier compile's action point into the current one, by path.
+#include "platform/project/hdb_action_point.h"
+#include "platform/project/hdb_name_mgr.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/project/idu_partition.h"
+
+class HDB_NAME_MERGER {
+public:
+    HDB_NAME_MERGER(HDB_INSTANCE_NAME* root, const HDB_CMP_ACTION_PT_INSTANCE& child,
+                    std::map<HDB_NAME_ID, HDB_NAME_ID>* old_to_new)
+        : m_root(root), m_child(child), m_old_to_new(old_to_new)
+    {}
+
+    /// The names to bring, below their levels on the way; nothing for a partition that the child does not have.
+    std::optional<std::vector<const HDB_INSTANCE_NAME*>> find_subtrees(const std::string& partition_name) const
+    {
+        if (partition_name.empty() || partition_name == IDU_ROOT_NAME)
+            return std::vector{static_cast<const HDB_INSTANCE_NAME*>(m_child.get_rooted_at())};
+        std::vector<const HDB_INSTANCE_NAME*> subtrees;
+        bool is_defined = false;
+        for (const HDB_ASSIGNMENT* assignment : m_child.get_all_assignments()) {
+            const ACF_ASSIGNMENT& setting = assignment->get_setting();
+            if (setting.variable != ACF_PARTITION_INSTANCE || setting.section != partition_name)
+                continue;
+            is_defined = true;
+            if (const HDB_INSTANCE_NAME* name = m_child.get_rooted_at()->find_in_descendants(setting.target))
+                subtrees.push_back(name);
+        }
+        return is_defined ? std::optional(subtrees) : std::nullopt;
+    }
+
+    void merge(const std::vector<const HDB_INSTANCE_NAME*>& subtrees)
+    {
+        for (const HDB_INSTANCE_NAME* subtree : subtrees) {
+            map_levels_above(subtree);
+            map_subtree(subtree);
+        }
+        for (const auto& [old_name, new_name] : m_merged) {
+            link(*old_name, *new_name);
+            copy_compiler_options(*old_name, *new_name);
+        }
+    }
+
+private:
+    HDB_INSTANCE_NAME* map_name(const HDB_INSTANCE_NAME& old_name, HDB_INSTANCE_NAME* new_parent)
+    {
+        HDB_INSTANCE_NAME* new_name = new_parent->create_child(old_name.get_unit_name());
+        new_name->m_flags.set_flag(old_name.get_flags().get_word());
+        if (old_name.get_source_component() && !new_name->m_source_component)
+            new_name->m_source_component =
+                m_root->get_cap_inst()->create_source_component(old_name.get_source_component()->get_name());
+        if (m_old_to_new->emplace(old_name.get_id(), new_name->get_id()).second)
+            m_merged.emplace_back(&old_name, new_name);
+        return new_name;
+    }
+
+    HDB_INSTANCE_NAME* new_name_of(const HDB_INSTANCE_NAME& old_name) const
+    {
+        if (!old_name.get_parent())
+            return m_root;
+        const auto found = m_old_to_new->find(old_name.get_id());
+        return found == m_old_to_new->end() ? nullptr : m_root->get_cap_inst()->get_instance_name(found->second);
+    }
+
+    void map_levels_above(const HDB_INSTANCE_NAME* subtree)
+    {
+        std::vector<const HDB_INSTANCE_NAME*> levels;
+        for (const HDB_INSTANCE_NAME* level = subtree->get_parent(); level && level->get_parent();
+             level = level->get_parent())
+            levels.push_back(level);
+        HDB_INSTANCE_NAME* new_parent = m_root;
+        for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+            new_parent = map_name(**level, new_parent);
+    }
+
+    void map_subtree(const HDB_INSTANCE_NAME* subtree)
+    {
+        std::vector<std::pair<const HDB_INSTANCE_NAME*, HDB_INSTANCE_NAME*>> stack;
+        if (!subtree->get_parent()) {
+            for (const HDB_INSTANCE_NAME* child : subtree->get_children())
+                stack.emplace_back(child, m_root);
+        } else {
+            stack.emplace_back(subtree, new_name_of(*subtree->get_parent()));
+        }
+        while (!stack.empty()) {
+            const auto [old_name, new_parent] = stack.back();
+            stack.pop_back();
+            HDB_INSTANCE_NAME* new_name = map_name(*old_name, new_parent);
+            for (auto child = old_name->get_children().rbegin(); child != old_name->get_children().rend(); ++child)
+                stack.emplace_back(*child, new_name);
+        }
+    }
+
+    /// A link to a name that did not come is looked for by its path.
+    HDB_NAME_ID remap(HDB_NAME_ID old_id) const
+    {
+        const HDB_INSTANCE_NAME* old_name = m_child.get_instance_name(old_id);
+        if (!old_name)
+            return HDB_NO_NAME_ID;
+        if (const HDB_INSTANCE_NAME* new_name = new_name_of(*old_name))
+            return new_name->get_id();
+        const HDB_INSTANCE_NAME* by_path = m_root->find_in_descendants(old_name->get_short_hpath());
+        return by_path ? by_path->get_id() : HDB_NO_NAME_ID;
+    }
+
+    void link(const HDB_INSTANCE_NAME& old_name, HDB_INSTANCE_NAME& new_name) const
+    {
+        for (const auto& [old_link, new_link] :
+             {std::pair{old_name.m_synthesis_source_id, &new_name.m_synthesis_source_id},
+              std::pair{old_name.m_group_id, &new_name.m_group_id},
+              std::pair{old_name.m_alternate_id, &new_name.m_alternate_id}}) {
+            if (old_link != HDB_NO_NAME_ID)
+                *new_link = remap(old_link);
+        }
+    }
+
+    /// The settings give the current action point their own assignments; those that a stage made come along.
+    void copy_compiler_options(const HDB_INSTANCE_NAME& old_name, const HDB_INSTANCE_NAME& new_name) const
+    {
+        for (const HDB_OPTION* option : old_name.get_options()) {
+            const HDB_ASSIGNMENT* assignment = option->get_assignment();
+            if (!assignment->test_flag(HDB_ASSIGNMENT::FROM_COMPILER))
+                continue;
+            ACF_ASSIGNMENT setting = assignment->get_setting();
+            setting.target = new_name.get_short_hpath(HDB_HPATH_WITH_ENTITIES);
+            if (const HDB_INSTANCE_NAME* source = option->cast_source_to_iname()) {
+                const HDB_INSTANCE_NAME* new_source =
+                    m_root->get_cap_inst()->get_instance_name(remap(source->get_id()));
+                if (!new_source)
+                    continue;
+                setting.source = new_source->get_short_hpath(HDB_HPATH_WITH_ENTITIES);
+            }
+            HDB_ASSIGNMENT* copy = m_root->get_cap_inst()->assign(setting);
+            for (const HDB_ASSIGNMENT::FLAG_ENUM flag : {HDB_ASSIGNMENT::FROM_COMPILER, HDB_ASSIGNMENT::FROM_FITTER})
+                if (assignment->test_flag(flag))
+                    copy->set_flag(flag);
+        }
+    }
+
+    HDB_INSTANCE_NAME* m_root;
+    const HDB_CMP_ACTION_PT_INSTANCE& m_child;
+    std::map<HDB_NAME_ID, HDB_NAME_ID>* m_old_to_new;
+    std::vector<std::pair<const HDB_INSTANCE_NAME*, HDB_INSTANCE_NAME*>> m_merged; // in the order they came
+};
+
+bool HDB_NAME_MGR::zic_merge_child_cap(const std::vector<HDB_INSTANCE_NAME*>& roots,
+                                       const HDB_CMP_ACTION_PT_INSTANCE* child_cap_inst,
+                                       std::map<HDB_NAME_ID, HDB_NAME_ID>* old_to_new,
+                                       const std::string& partition_name)
+{
+    INTERNAL_ASSERT(!roots.empty() && roots.front() != nullptr);
+    INTERNAL_ASSERT(child_cap_inst != nullptr && old_to_new != nullptr);
+    HDB_NAME_MERGER merger(roots.front(), *child_cap_inst, old_to_new);
+    const std::optional<std::vector<const HDB_INSTANCE_NAME*>> subtrees = merger.find_subtrees(partition_name);
+    if (!subtrees)
+        return false;
+    merger.merge(*subtrees);
+    return true;
+}

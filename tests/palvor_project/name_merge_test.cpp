@@ -1,0 +1,67 @@
+#include "platform/project/hdb_action_point.h"
+#include "platform/project/hdb_name_mgr.h"
+#include "support/base/test_support.h"
+
+namespace {
+
+// An earlier compile's names, with a partition "alu", and the names of a new compile.
+class NameMerge : public testing::Test {
+protected:
+    NameMerge()
+    {
+        HDB_INSTANCE_NAME* root = earlier.get_rooted_at();
+        earlier.assign({.variable = ACF_PARTITION_INSTANCE, .value = "ON", .target = "alu:arith", .section = "alu"});
+        sum = HDB_INSTANCE_NAME::create_name(root, "alu:arith|sum[0]", HDB_INSTANCE_NAME_FLAG::REGISTER);
+        copy = sum->create_synthesized_name("dup");
+        copy->get_flags().set_flag(HDB_INSTANCE_NAME_FLAG::FITTER_GENERATED);
+        HDB_INSTANCE_NAME::create_name(root, "ctl|state", HDB_INSTANCE_NAME_FLAG::REGISTER);
+        HDB_ASSIGNMENT* fitter_made =
+            earlier.assign({.variable = ACF_MAX_FANOUT, .value = "4", .target = "alu:arith|sum[0]~dup"});
+        fitter_made->set_flag(HDB_ASSIGNMENT::FROM_COMPILER);
+        fitter_made->create_option(copy);
+        HDB_INSTANCE_NAME::create_name(current.get_rooted_at(), "ctl|state");
+    }
+
+    HDB_CMP_ACTION_PT_INSTANCE earlier{"top", "top"};
+    HDB_CMP_ACTION_PT_INSTANCE current{"top", "top"};
+    HDB_INSTANCE_NAME* sum = nullptr;
+    HDB_INSTANCE_NAME* copy = nullptr;
+    std::map<HDB_NAME_ID, HDB_NAME_ID> old_to_new;
+};
+
+} // namespace
+
+TEST_F(NameMerge, BringsAPartitionsNamesWithTheirOptionsAndLinks)
+{
+    ASSERT_TRUE(HDB_NAME_MGR::zic_merge_child_cap({current.get_rooted_at()}, &earlier, &old_to_new, "alu"));
+    const HDB_INSTANCE_NAME* new_sum = current.get_instance_name(old_to_new.at(sum->get_id()));
+    const HDB_INSTANCE_NAME* new_copy = current.get_instance_name(old_to_new.at(copy->get_id()));
+    ASSERT_NE(new_sum, nullptr);
+    ASSERT_NE(new_copy, nullptr);
+    EXPECT_EQ(new_sum->get_short_hpath(), "alu:arith|sum[0]");
+    EXPECT_EQ(new_sum->get_source_component(), nullptr);
+    EXPECT_NE(current.get_rooted_at()->find_in_children("arith")->get_source_component(), nullptr);
+    EXPECT_EQ(new_copy->get_synthesis_source(), new_sum);
+    EXPECT_TRUE(new_copy->check_flag(HDB_INSTANCE_NAME_FLAG::FITTER_GENERATED));
+    EXPECT_TRUE(new_sum->check_flag(HDB_INSTANCE_NAME_FLAG::REGISTER));
+
+    const HDB_INT_OPTION* fanout = HDB_INT_OPTION::get_int_option(new_copy, ACF_MAX_FANOUT, false);
+    ASSERT_NE(fanout, nullptr);
+    EXPECT_EQ(fanout->get_value(), 4);
+    EXPECT_TRUE(fanout->get_assignment()->test_flag(HDB_ASSIGNMENT::FROM_COMPILER));
+
+    EXPECT_EQ(old_to_new.size(), 3u) << "the instance, the register and its copy; not the names of other partitions";
+    for (const auto& [old_id, new_id] : old_to_new)
+        EXPECT_EQ(earlier.get_instance_name(old_id)->get_short_hpath(),
+                  current.get_instance_name(new_id)->get_short_hpath());
+}
+
+TEST_F(NameMerge, BringsEveryNameForTheRootAndNoneForAnUnknownPartition)
+{
+    EXPECT_FALSE(HDB_NAME_MGR::zic_merge_child_cap({current.get_rooted_at()}, &earlier, &old_to_new, "nothing"));
+    EXPECT_TRUE(old_to_new.empty());
+    const HDB_NAME_ID before = current.get_next_iname_id();
+    ASSERT_TRUE(HDB_NAME_MGR::zic_merge_child_cap({current.get_rooted_at()}, &earlier, &old_to_new, "Top"));
+    EXPECT_EQ(old_to_new.size(), 5u);
+    EXPECT_EQ(current.get_next_iname_id() - before, 3u) << "ctl and its state were there already";
+}
