@@ -1,4 +1,7 @@
+#include "platform/archiver/arc_archive_request.h"
+#include "platform/base/dyn_loader.h"
 #include "platform/base/notify.h"
+#include "platform/project/hdb_action_point.h"
 #include "platform/project/idu_partition.h"
 #include "platform/project/pjc_project.h"
 #include "support/base/test_support.h"
@@ -169,4 +172,32 @@ TEST_F(PartitionStore, KnowsItsPartitionsDatabaseFiles)
     EXPECT_TRUE(std::filesystem::exists(base + ".map.cdb"));
     EXPECT_FALSE(std::filesystem::exists(base + ".cmp.cdb"));
     EXPECT_STREQ(IDU_PARTITION::get_netlist_db_type(IDU_NETLIST_TYPE_EMPTY), "map_bb");
+}
+
+TEST_F(PartitionStore, ImportsAPartitionFromItsArchive)
+{
+    write_text_file("export/top.counter.cmp.cdb", "fitted");
+    write_text_file("export/files.txt", "export/top.counter.cmp.cdb\n");
+    const ARC_ARCHIVE_REQUEST archive{.m_archive_path = "counter.zxp", .m_file_list_path = "export/files.txt"};
+    ASSERT_TRUE(DRL_BIND("project_archiver", arc_drl_archive)(&archive));
+
+    HDB_CMP_ACTION_PT_INSTANCE cap_inst("top", "top");
+    IDU_PARTITION_IMPORT import(&cap_inst);
+    CAPTURED_MESSAGES messages;
+    EXPECT_FALSE(import.work({"counter"})) << "no archive named";
+    EXPECT_FALSE(import.work({"nothing"}));
+
+    ASSERT_TRUE(manager().begin_modify());
+    manager().get_partition_by_name("counter")->set_import_file("counter.zxp");
+    ASSERT_TRUE(manager().end_modify());
+    ASSERT_TRUE(import.work({"counter"}));
+    const IDU_PARTITION* counter = manager().get_partition_by_name("counter");
+    const std::string imported =
+        std::filesystem::path(counter->get_file_path(true)).parent_path() / "top.counter.cmp.cdb";
+    EXPECT_EQ(read_text_file(imported), "fitted");
+    EXPECT_EQ(counter->get_last_imported_file(), "counter.zxp");
+
+    write_text_file("counter.zxp", "damaged");
+    EXPECT_FALSE(import.work({"counter"}));
+    EXPECT_THAT(messages.text(), testing::HasSubstr("counter.zxp"));
 }
