@@ -230,9 +230,11 @@ public:
 
     int get_net_partition(std::string_view net_name) const override
     {
+        if (!m_netlist)
+            return BPM_OPEN;
         if (!m_partition_of_net) {
             m_partition_of_net.emplace();
-            for (const CDB_ATOM_NODE* atom : m_netlist ? m_netlist->nodes() : CDB_ATOM_NETLIST().nodes()) {
+            for (const CDB_ATOM_NODE* atom : *m_netlist) {
                 for (const CDB_ATOM_OTERM* output : atom->oterms()) {
                     if (const HDB_INSTANCE_NAME* name = m_cap_inst->get_instance_name(output->get_instance_name_id()))
                         m_partition_of_net->emplace(name->get_short_hpath(), get_node_partition(atom));
