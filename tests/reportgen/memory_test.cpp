@@ -85,6 +85,22 @@ TEST(Memories, ContentThatFollowsANarrowerPortIsNotReadBeyondItsEnd)
     EXPECT_THAT(words_of(f, "|top|rom"), ElementsAre("FF", "FF", "0", "0"));
 }
 
+// The slices of a simple dual-port memory are on the outputs of port B, through which alone it is read.
+TEST(Memories, ASimpleDualPortMemoryShowsItsContentThroughItsReadPort)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    CDB_ATOM_NODE* atom = add_rom_byte(f.design, "low", 0, {0x34, 0x01, 0xEF, 0x00});
+    set_modes(atom, {CDB_RAM_DUAL_PORT, CDB_RAM_INIT_FILE});
+    atom->destroy_term(atom->get_output_term_by_type(DB_PORT_A_DATA_OUT, 0));
+    for (std::uint16_t bit = 1; bit < 8; ++bit)
+        atom->destroy_term(atom->get_output_term_by_type(DB_PORT_A_DATA_OUT, bit));
+    atom->set(CGA_UINT_PORT_B_DATA_WIDTH, 8);
+    atom->set(CGA_UINT_PORT_B_LAST_ADDRESS, 3);
+    make_slices(f.design, atom, CDB_RAM_PORT_B, "rom", 8, 0, 8);
+    f.panel(RPT_PANEL_MEMORY_CONTENTS);
+    EXPECT_THAT(words_of(f, "|top|rom"), ElementsAre("34", "1", "EF", "0"));
+}
+
 TEST(Memories, DummySlicesAndUninitialisedMemoriesHaveNoContent)
 {
     REPORT_FIXTURE f(DEV_FAMILY_SORREL);
