@@ -99,6 +99,18 @@ TEST_F(Demo, TheReportAndThePinOutFileEqualTheReviewedCopies)
         EXPECT_EQ(read_report(file), read_text_file(source_path("tests/flows/expected/" + file)));
 }
 
+// A logic element holds a lookup table, a register or both, so the table of entities counts what the summary counts.
+TEST_F(Demo, TheEntitiesCountTheLogicElementsOfTheSummary)
+{
+    ASSERT_SUCCEEDS(compile());
+    const std::string report = read_report("demo.fit.rpt");
+    std::smatch total, of_top;
+    ASSERT_TRUE(std::regex_search(report, total, std::regex(R"(\| Total logic elements +\| (\d+) /)")));
+    ASSERT_TRUE(std::regex_search(report, of_top, std::regex(R"(\| \|demo +\| (\d+) \()")));
+    EXPECT_EQ(of_top[1], total[1]);
+    EXPECT_EQ(total[1], "18"); // 10 with a lookup table and 8 with a register alone
+}
+
 TEST_F(Demo, TheLookUpTablesReadBackFromTheProgrammingFile)
 {
     ASSERT_SUCCEEDS(compile());

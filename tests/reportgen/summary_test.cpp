@@ -97,8 +97,8 @@ Average fan-out = 1.33
     EXPECT_THAT(summary->get_footer(), testing::StartsWith("* Registers inside"));
 
     EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_ENTITY_UTILIZATION)),
-              (TEXT_ROWS{{"|top", "3 (1)", "3 (1)", "1024 (1024)", "1 (1)", "3 (3)", "0 (0)", "|top"},
-                         {"   |count", "2 (2)", "2 (2)", "0 (0)", "0 (0)", "0 (0)", "0 (0)", "|top|count"}}));
+              (TEXT_ROWS{{"|top", "4 (1)", "3 (1)", "1024 (1024)", "1 (1)", "3 (3)", "0 (0)", "|top"},
+                         {"   |count", "3 (3)", "2 (2)", "0 (0)", "0 (0)", "0 (0)", "0 (0)", "|top|count"}}));
 }
 
 TEST(ResourceSummary, OfAPlacedDesignOfAdaptiveModules)

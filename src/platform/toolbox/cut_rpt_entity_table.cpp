@@ -7,6 +7,9 @@
 #include "platform/toolbox/cut_rpt_logic_counts.h"
 #include "platform/toolbox/cut_rpt_utility.h"
 
+#include <algorithm>
+#include <set>
+
 namespace {
 
 constexpr char k_table_name[] = "Resource Utilization by Entity";
@@ -22,12 +25,43 @@ bool is_virtual_pin(const CDB_ATOM_NODE* atom)
     return atom->test_bit(CDB_ATOM_BITS_VIRTUAL_IO);
 }
 
-std::vector<COLUMN> get_common_columns()
+bool has_lut(const CDB_ATOM_NODE* atom)
 {
-    const auto is_logic_cell = [](const CDB_ATOM_NODE* atom) {
-        return (atom->is_lcell() || atom->is_lcell_comb() || atom->is_mcell()) && !is_virtual_pin(atom);
-    };
-    return {{"Logic Cells", is_logic_cell},
+    return (atom->is_lcell() || atom->is_lcell_comb() || atom->is_mcell() || atom->is_lutram()) &&
+           !is_virtual_pin(atom);
+}
+
+// A logic cell holds a lookup table, a register or both. A register counts as one of its own unless a lookup table
+// shares its slot.
+class LOGIC_CELLS {
+public:
+    LOGIC_CELLS(const CUT_RPT_ATOM_LOCATIONS& locations, const CDB_ATOM_NETLIST* netlist) : m_locations(locations)
+    {
+        if (!netlist)
+            return;
+        for (const CDB_ATOM_NODE* atom : netlist->nodes())
+            if (const auto slot = locations.get_slot(atom); slot && has_lut(atom))
+                m_slots_with_luts.insert(*slot);
+    }
+
+    double share_of(const CDB_ATOM_NODE* atom) const
+    {
+        if (has_lut(atom))
+            return 1;
+        if (!atom->is_core_ff() || is_virtual_pin(atom))
+            return 0;
+        const auto slot = m_locations.get_slot(atom);
+        return slot && m_slots_with_luts.contains(*slot) ? 0 : 1;
+    }
+
+private:
+    const CUT_RPT_ATOM_LOCATIONS& m_locations;
+    std::set<CUT_RPT_LOGIC_SLOT> m_slots_with_luts;
+};
+
+std::vector<COLUMN> get_common_columns(const LOGIC_CELLS& logic_cells)
+{
+    return {{"Logic Cells", [&](const CDB_ATOM_NODE* atom) { return logic_cells.share_of(atom); }},
             {"Registers", CUT_RPT_UTILITY::get_registers_used_in_atom},
             {"Memory Bits", cut_get_memory_bits_in_atom},
             {"DSP Elements", CUT_RPT_UTILITY::get_dsp_mac_elements_used_in_atom},
@@ -102,7 +136,13 @@ private:
 
 std::unique_ptr<RDB_TABLE_OBJECT> CUT_RPT_UTILITY::collect_entity_utilization_table() const
 {
-    return ENTITY_TABLE(get_common_columns()).build(*m_facade);
+    const CDB_CHIP_DB_ENTRY* chip = m_facade->get_chip_entry();
+    const CDB_ATOM_NETLIST* netlist = chip ? chip->get_atom_netlist() : nullptr;
+    CUT_RPT_ATOM_LOCATIONS locations(netlist);
+    if (netlist)
+        locations.get_best_locations(std::ranges::any_of(netlist->nodes(), &CDB_ATOM_NODE::is_placed));
+    const LOGIC_CELLS logic_cells(locations, netlist);
+    return ENTITY_TABLE(get_common_columns(logic_cells)).build(*m_facade);
 }
 
 std::unique_ptr<RDB_TABLE_OBJECT> CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(bool is_placed) const
@@ -122,7 +162,8 @@ std::unique_ptr<RDB_TABLE_OBJECT> CUT_RPT_UTILITY::collect_entity_utilization_ta
         const auto slot = locations.get_slot(atom);
         return slot ? 1.0 / atoms_in_module.at({slot->lab, slot->module}) : 0.0;
     };
-    std::vector<COLUMN> columns = get_common_columns();
+    const LOGIC_CELLS logic_cells(locations, netlist);
+    std::vector<COLUMN> columns = get_common_columns(logic_cells);
     columns.insert(columns.begin(), {"ALMs", share_of_module, 1});
     return ENTITY_TABLE(std::move(columns)).build(*m_facade);
 }
