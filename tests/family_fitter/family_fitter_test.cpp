@@ -2,7 +2,10 @@
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "host/family_fitter/ffit_run.h"
+#include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
+#include "platform/base/dyn_loader.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
 #include "platform/device/dev_pad_info.h"
 #include "platform/device/dloc_translator.h"
 #include "platform/device/dmgr_utility.h"
@@ -12,6 +15,8 @@
 #include "platform/placement/fmain_env.h"
 #include "platform/placement/fmain_xacto_region_list.h"
 #include "platform/project/logdb_database.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
+#include "platform/timing/tdb_netlist.h"
 #include "platform/timing/tdc_accessories.h"
 #include "platform/toolbox/cut_atom_io.h"
 #include "support/compile/test_compile.h"
@@ -204,6 +209,38 @@ TEST_F(FamilyFitter, TimingAnalysisSeesTheDelaysOfTheRoutes)
     EXPECT_LT(tdc_get_accessories()->get_figure_of_merit(), 0);
     constexpr int local_line_delay = 180;
     EXPECT_EQ(design.find("reg0")->get_input_term_by_type(DB_DATA_IN)->get_delay(), local_line_delay);
+}
+
+TEST_F(FamilyFitter, KeepsTheSlackOfEachConnectionForTheNextCompile)
+{
+    generate({});
+    FFIT_RUN run(compile.facade());
+    ASSERT_TRUE(run.fit());
+    const CDB_ATOM_ITERM* input = design.find("reg0")->get_input_term_by_type(DB_DATA_IN);
+    TDB_NETLIST& graph = *tdc_get_accessories()->get_timing_netlist();
+    const TDB_EDGE& edge = *std::ranges::find(graph.edges(), input, &TDB_EDGE::get_iterm);
+    const AMM_ITERM_INFO* kept = DRL_BIND("atom_mod_mgr", amm_get_instance)()->get_iterm_info(input);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->slack, edge.get_wc_slack());
+    EXPECT_FLOAT_EQ(static_cast<float>(kept->slack_ratio), edge.get_slack_ratio());
+}
+
+TEST_F(FamilyFitter, FailsOnAHardRoutingConstraintThatCannotBeKept)
+{
+    generate({});
+    const DEV_DIE_INFO& die = *device().get_die_info();
+    const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE wire =
+        rcf_choice_of_element(die, die.get_global_ids(DEV_ELEMENT_ROW_WIRE).back());
+    auto* constraints = rcf_drl_rcf_wrapper_factory();
+    ASSERT_TRUE(constraints->read_text(fmt::format("net \"lut0\" hard\n  route ROW_WIRE X{} Y{} I{}\n  dest *\nend\n",
+                                                   wire.get_value(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::X),
+                                                   wire.get_value(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::Y),
+                                                   wire.get_value(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::INDEX)),
+                                       "locked.rcf", false, false))
+        << constraints->get_error();
+    rcf_drl_set_rcf_wrapper_ptr(constraints);
+    expect_refusal("Can't route the design: the routing constraint of net \"lut0\" (locked.rcf:2) can't be kept");
+    rcf_drl_rcf_wrapper_delete(constraints);
 }
 
 TEST_F(FamilyFitter, StopsRetryingAfterThreeAttempts)

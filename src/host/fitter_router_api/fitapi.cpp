@@ -5,6 +5,8 @@
 #include "fitter/fitcc/timing/fitcc_tdc_utility.h"
 #include "host/place_route/pnr_placer.h"
 #include "host/place_route/pnr_router.h"
+#include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
+#include "platform/base/dyn_loader.h"
 #include "platform/base/internal_error.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/facade/cmp_facade.h"
@@ -13,6 +15,8 @@
 #include "platform/placement/fmain_xacto_region_list.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
+#include "platform/timing/tdb_netlist.h"
+#include "platform/timing/tdc_accessories.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -193,6 +197,35 @@ void FITAPI::analyse_timing() const
                                              delay);
     }
     timing->perform_timing_analysis(false);
+    record_slacks();
+}
+
+// What the fit measured of each connection stays with the atom-modification manager, which keeps it for the next
+// compile. A connection through several edges has the worst of them.
+void FITAPI::record_slacks() const
+{
+    AMM_ATOM_MOD_MANAGER* manager = DRL_BIND("atom_mod_mgr", amm_get_instance)();
+    TDB_NETLIST* graph = tdc_get_accessories()->get_timing_netlist();
+    if (!manager || !graph)
+        return;
+    std::map<const CDB_ATOM_ITERM*, AMM_ITERM_INFO> worst;
+    for (const TDB_EDGE& edge : graph->edges()) {
+        if (!edge.get_iterm() || edge.get_wc_slack() == CDB_ILLEGAL_TSM_DELAY)
+            continue;
+        const auto [info, is_new] = worst.try_emplace(edge.get_iterm());
+        AMM_ITERM_INFO& record = info->second;
+        record.slack = is_new ? edge.get_wc_slack() : std::min(record.slack, edge.get_wc_slack());
+        if (edge.get_hold_slack() != CDB_ILLEGAL_TSM_DELAY)
+            record.hold_slack = std::min(record.hold_slack, edge.get_hold_slack());
+        record.slack_ratio =
+            is_new ? edge.get_slack_ratio() : std::min(record.slack_ratio, double{edge.get_slack_ratio()});
+    }
+    for (const auto& [input, info] : worst) {
+        AMM_ITERM_INFO& record = *manager->create_iterm_info(input);
+        record.slack = info.slack;
+        record.hold_slack = info.hold_slack;
+        record.slack_ratio = info.slack_ratio;
+    }
 }
 
 FITAPI* fitapi_fitcc_factory(FITCC_ENV* env)

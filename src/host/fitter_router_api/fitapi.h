@@ -19,6 +19,7 @@ private:
     PNR_PROGRESS report_between(int first_percent, int last_percent) const;
     void write_back(const PNR_PLACEMENT& placement) const;
     void analyse_timing() const;
+    void record_slacks() const;
 
     FITCC_ENV* m_env;
 };

@@ -114,6 +114,7 @@ void KEEPER::keep(const SIGNAL& signal)
     const auto& steps = signal.steps();
     std::vector<DEV_GLOBAL_ID> resolved(steps.size(), DEV_ILLEGAL_GLOBAL_ID);
     std::vector<std::string> broken(steps.size());
+    std::vector<int> broken_at(steps.size(), -1); // the step whose fault it is
     std::vector<DESTINATION> destinations;
     std::unordered_set<const CDB_ATOM_ITERM*> named;
     const auto path_to = [&](int driver) {
@@ -138,8 +139,10 @@ void KEEPER::keep(const SIGNAL& signal)
         const int driver = signal.get_driver_step_id(id);
         if (driver >= 0 && !broken[driver].empty()) {
             broken[id] = broken[driver];
+            broken_at[id] = broken_at[driver];
             continue;
         }
+        broken_at[id] = id;
         const DEV_GLOBAL_ID from = driver < 0 ? site : resolved[driver];
         if (!step.is_destination()) {
             resolved[id] = follow(from, step, broken[id]);
@@ -180,7 +183,8 @@ void KEEPER::keep(const SIGNAL& signal)
             }
         }
         if (!broken[step.get_id()].empty() && step.is_destination())
-            report(signal, step.get_line(), is_hard_path(signal, step.get_id()), broken[step.get_id()]);
+            report(signal, steps[broken_at[step.get_id()]].get_line(), is_hard_path(signal, step.get_id()),
+                   broken[step.get_id()]);
     }
     for (DESTINATION& destination : destinations) {
         for (const DEV_GLOBAL_ID gid : destination.path)
