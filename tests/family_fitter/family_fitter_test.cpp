@@ -243,6 +243,34 @@ TEST_F(FamilyFitter, FailsOnAHardRoutingConstraintThatCannotBeKept)
     rcf_drl_rcf_wrapper_delete(constraints);
 }
 
+TEST_F(FamilyFitter, TheNetsOfASecuredRegionStayInside)
+{
+    generate({.logic_cells = 200, .registered_percent = 0});
+    set_region("vault", ACF_XR_RECTANGLE, "X1_Y1_X3_Y3");
+    set_region("vault", ACF_XR_MEMBER, "ALL", "lut1?");
+    set_region("vault", ACF_XR_SECURITY_LEVEL, "SECURITY_LEVEL_1");
+    FFIT_RUN run(compile.facade());
+    ASSERT_TRUE(run.fit()) << messages.text();
+    const FMAIN_XACTO_REGION_LIST& regions = *run.get_env()->get_xacto_region_list();
+    EXPECT_TRUE(regions.get_xr(regions.get_xacto_region_id("vault"))->confines_routing);
+    int confined = 0;
+    for (int cell = 10; cell < 20; ++cell)
+        for (const CDB_ATOM_ITERM* input : design.find(fmt::format("lut{}", cell))->iterms()) {
+            const CDB_ATOM_NODE* source = input->get_source() ? input->get_source_node() : nullptr;
+            const std::string name = source ? source->get_string_hpath() : "";
+            if (name.size() != 5 || !name.starts_with("lut1") ||
+                std::ranges::distance(input->get_source()->fanouts()) != 1)
+                continue;
+            ++confined;
+            for (const CDB_RE_NODE* node = input->get_equivalent_re_iterm()->get_source_node();
+                 node->is_routing_resource(); node = node->get_source_node()) {
+                const DEV_LOCATION at = device().get_die_info()->get_location(node->get_global_id());
+                EXPECT_TRUE(at[DEV_LOCATION_X] <= 3 && at[DEV_LOCATION_Y] <= 3) << location_of(name);
+            }
+        }
+    EXPECT_GT(confined, 0);
+}
+
 TEST_F(FamilyFitter, StopsRetryingAfterThreeAttempts)
 {
     generate({});
