@@ -50,6 +50,22 @@ TEST(PartitionDatabases, AreNamedAfterThePartitionAndStage)
     EXPECT_THAT(design.core()->get_file_path(true), testing::EndsWith("compiled_partitions/top.core"));
 }
 
+TEST(PartitionDatabases, AHardBlockKeepsItsOwnBesideTheRootsAndNeedsNoRoutingConstraints)
+{
+    const FITTED_DESIGN design("[partition hard]\nPARTITION_INSTANCE pll\nPARTITION_TYPE = HARD_BLOCK");
+    const IDU_PARTITION_MANAGER* manager = IDU_PARTITION_MANAGER::get_instance(IDU_STORAGE_TYPE_COMPILED);
+    const IDU_PARTITION* hard = manager->get_partition_by_name("hard");
+    ASSERT_EQ(hard->get_partition_type(), IDU_PARTITION_TYPE_HARD_BLOCK);
+    const std::string root_path = manager->get_partition_by_id(0)->get_file_path(true);
+    EXPECT_EQ(ZTK_DB_UTIL::get_filename(hard, DBM_TYPE_CMP, "cdb"), root_path + ".cmp.hbdb.cdb");
+
+    ASSERT_TRUE(ZTK_DB_UTIL::write_cdb(hard, DBM_TYPE_CMP, design.compile.chip()));
+    ASSERT_TRUE(ZTK_DB_UTIL::write_hdb(hard, DBM_TYPE_CMP, design.compile.cap()));
+    EXPECT_TRUE(ZTK_DB_UTIL::exists_partition_db(hard, DBM_TYPE_CMP));
+    // A copy from the fit still needs them.
+    EXPECT_FALSE(ZTK_DB_UTIL::copy_partition_db(hard, DBM_TYPE_CMP, DBM_TYPE_FITTER_RR_PREVIOUS));
+}
+
 TEST(PartitionDatabases, AreWrittenAndReadBackForAStage)
 {
     const PARTITIONED_DESIGN design;
