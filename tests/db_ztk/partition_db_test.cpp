@@ -178,9 +178,9 @@ struct MERGED_NETLIST {
     HDB_NAME_ID lut_output_name() const { return (*lut->oterms().begin())->get_instance_name_id(); }
     HDB_NAME_ID ram_name() const { return ram->get_instance_name_id(); }
     // Every id moved up by a thousand.
-    std::unordered_map<unsigned, unsigned> shifted() const
+    std::map<HDB_NAME_ID, HDB_NAME_ID> shifted() const
     {
-        std::unordered_map<unsigned, unsigned> map;
+        std::map<HDB_NAME_ID, HDB_NAME_ID> map;
         for (const CDB_ATOM_NODE* atom : *design.compile.netlist()) {
             map[atom->get_instance_name_id()] = atom->get_instance_name_id() + 1000;
             for (const CDB_ATOM_OTERM* output : atom->oterms())
@@ -188,7 +188,7 @@ struct MERGED_NETLIST {
         }
         return map;
     }
-    void remap(const std::unordered_map<unsigned, unsigned>& map) const
+    void remap(const std::map<HDB_NAME_ID, HDB_NAME_ID>& map) const
     {
         EXPECT_TRUE(ZTK_DB_UTIL::remap_netlist_name_ids(design.compile.netlist(), &map));
     }
@@ -227,7 +227,7 @@ TEST(NameIdRemapping, ANodeNameThatWasNotCarriedOverIsCleared)
 TEST(NameIdRemappingDeathTest, AnyOtherNameMustHaveBeenCarriedOver)
 {
     const MERGED_NETLIST merged;
-    std::unordered_map<unsigned, unsigned> map = merged.shifted();
+    std::map<HDB_NAME_ID, HDB_NAME_ID> map = merged.shifted();
     map.erase(merged.ram_name());
     map[merged.ram_name()] = 0;
     EXPECT_INTERNAL_ERROR(merged.remap(map), "ZTK", "global_id > 0");

@@ -2,8 +2,10 @@
 // changed design with.
 #pragma once
 
+#include "platform/project/hdb_instance_name.h"
 #include "platform/project/idu_partition.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -12,7 +14,6 @@
 class CDB_ATOM_NETLIST;
 class CDB_CHIP_DB_ENTRY;
 class HDB_CMP_ACTION_PT_INSTANCE;
-class HDB_INSTANCE_NAME;
 class U2B_BCM_NETLIST;
 
 /// A stage is one of the database types of dbm_info.h, such as DBM_TYPE_CMP. Where the stage decides what a partition
@@ -44,7 +45,7 @@ public:
     /// Rewrites every name id of every atom through the map of an action point's merge. Node names missing from the
     /// map are cleared; any other name id that it lacks is an internal error.
     static bool remap_netlist_name_ids(CDB_ATOM_NETLIST* netlist,
-                                       const std::unordered_map<unsigned, unsigned>* local_to_global);
+                                       const std::map<HDB_NAME_ID, HDB_NAME_ID>* local_to_global);
 
     /// The root name of each design partition, with the partition's id.
     using PARTITION_MAP = std::unordered_map<const HDB_INSTANCE_NAME*, int>;

@@ -8,7 +8,8 @@
 
 namespace {
 
-using NAME_ID_MAP = std::unordered_map<unsigned, unsigned>;
+/// The answer of the name manager's merge of an action point.
+using NAME_ID_MAP = std::map<HDB_NAME_ID, HDB_NAME_ID>;
 
 class ZTK_NAME_ID_REMAPPER : public ZTK_ATOM_NAME_VISITOR {
 public:
