@@ -1,5 +1,7 @@
+#include "platform/assembler/asmdb_die.h"
 #include "platform/assembler/asmdb_reader.h"
 #include "platform/assembler/pgmio_file.h"
+#include "platform/device/dstr_text.h"
 #include "platform/persist/pdb_file.h"
 #include "support/base/test_support.h"
 #include "support/device/test_device.h"
@@ -191,6 +193,36 @@ TEST(ProgrammingFile, AFileOfTheFirstVersionIsRefused)
     contents[kind_of_second_section] = 9;
     pdb_write_file("a.sof", {"programming image", ".sof", 2}, contents);
     EXPECT_THAT([] { pgmio_read_sof("a.sof"); }, ThrowsMessage<PDB_DATABASE_EXCEPTION>(HasSubstr("unknown kind")));
+}
+
+// What the PLL and transceiver plug-ins find of the Halvern V die with hard blocks: a list of each kind in the die's
+// order, and the numbers of the counters and fractional PLLs within their block.
+TEST(SampleAssemblerData, ListsTheHardBlocksOfHalvernVAndNumbersThemWithinTheirBlock)
+{
+    ASSERT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string("HV4KTB256C2")));
+    const DEV_DEVICE& device = *DMGR_UTILITY::get_current_device();
+    const std::unique_ptr<ASMDB_DIE> die = asmdb_load_die(device);
+    const ASMDB_DIRT& lists = *die->get_dirt()->get_element(ASMDB_DIRT_INDEX_CACHE);
+    const DEV_DIE_INFO& elements = *device.get_die_info();
+    const struct {
+        ASMDB_ARCH_GROUP_BLOCK_TYPE type;
+        DEV_ELEMENT_ENUM element;
+        uint32_t count;
+    } cases[] = {{BLOCK_FFPLL, DEV_ELEMENT_PLL_BLOCK, 2},
+                 {BLOCK_FRACTIONAL_PLL, DEV_ELEMENT_FRACTIONAL_PLL, 4},
+                 {BLOCK_PLL_OUTPUT_COUNTER, DEV_ELEMENT_PLL_OUTPUT_COUNTER, 36},
+                 {BLOCK_PL_AUX, DEV_ELEMENT_PL_AUX, 1},
+                 {BLOCK_JW_RX_PMA, DEV_ELEMENT_HSSI_PMA_RX_BUF, 12},
+                 {BLOCK_JW_TX_PCS, DEV_ELEMENT_HSSI_PCS_CHANNEL, 12},
+                 {BLOCK_HSSI_PCIE_HIP, DEV_ELEMENT_HSSI_PCIE_HIP, 1}};
+    for (const auto& c : cases) {
+        const ASMDB_DIRT& list = *lists.get_child_by_index(c.type);
+        ASSERT_EQ(list.get_length(), c.count) << asmdb_get_debug_string(c.type);
+        EXPECT_EQ(list.get_gid(c.count - 1), elements.get_global_id(c.element, static_cast<int>(c.count) - 1));
+    }
+    EXPECT_EQ(die->convert_index(20, "pl_ccnt_to_pl_ccnt_group_index"), 2);
+    EXPECT_EQ(die->convert_index(3, "pl_fpll_to_pl_fpll_group_index"), 1);
+    EXPECT_EQ(die->get_block_conversions().size(), 2U);
 }
 
 } // namespace

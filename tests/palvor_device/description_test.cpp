@@ -246,4 +246,48 @@ TEST(DeviceDescription, AHardBlockKeepsToItsColumnAndItsCells)
     DEV_CATALOG::forget();
 }
 
+// The hard blocks of the Halvern V die that has them, as they were first derived: the counts and names that the PLL,
+// transceiver and hard-IP plug-ins rely on, and a digest of the routing around them.
+TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
+{
+    const DEV_DEVICE& device = create("HV4KTB256C2");
+    const DDKN_DIE_INFO& die = *device.get_die_info()->get_ddkn_die_info();
+    const DDKN_PLACE_INFO& grid = *die.get_place_info();
+    const struct {
+        DEV_ELEMENT_ENUM element;
+        int count;
+    } counts[] = {
+        {DEV_ELEMENT_PLL_BLOCK, 2},         {DEV_ELEMENT_FRACTIONAL_PLL, 4},   {DEV_ELEMENT_PLL_OUTPUT_COUNTER, 36},
+        {DEV_ELEMENT_CLKBUF_CLUSTER, 1},    {DEV_ELEMENT_PL_AUX, 1},           {DEV_ELEMENT_HSSI_PMA_TRIPLET, 4},
+        {DEV_ELEMENT_HSSI_PMA_CHANNEL, 12}, {DEV_ELEMENT_HSSI_PMA_RX_BUF, 12}, {DEV_ELEMENT_HSSI_PMA_TX_CGB, 12},
+        {DEV_ELEMENT_HSSI_PCS_CHANNEL, 12}, {DEV_ELEMENT_HSSI_PCIE_HIP, 1},    {DEV_ELEMENT_BLOCK_OWNED_WIRE, 6}};
+    for (const auto& c : counts)
+        EXPECT_EQ(die.get_num_elements(c.element), c.count) << dstr_get_debug_string(c.element);
+
+    const DEV_GLOBAL_ID upper_pll_block = die.find_element("pll_r1");
+    EXPECT_EQ(die.get_int_data(upper_pll_block, DEV_DIE_INFO_INT_PLL_POSITION), 2);
+    EXPECT_EQ(grid.get_subblock_info(die.get_global_ids(DEV_ELEMENT_FRACTIONAL_PLL)[3])->get_name(), "pll_r");
+    const DEV_GLOBAL_ID triplet = die.find_element("pma_r3");
+    EXPECT_EQ(grid.get_subblock_info(triplet)->get_name(), "PMA_R3");
+    const DEV_GLOBAL_ID last_buffer = die.get_global_ids(DEV_ELEMENT_HSSI_PMA_RX_BUF).back();
+    EXPECT_EQ(die.get_enclosing_block(last_buffer), triplet);
+    EXPECT_EQ(die.get_location(last_buffer)[DEV_LOCATION_Z], 2);
+    EXPECT_EQ(die.get_int_data(grid.get_place_block(last_buffer)->get_parent()->get_global_id(),
+                               DEV_DIE_INFO_INT_PHYS_IMPL_ENUM),
+              DEV_PHYS_IMPL_REGULAR);
+    EXPECT_NE(die.find_element("X_MUXSEL_3_RE[5]_X13_Y5"), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(die.get_height(die.find_element("pcie_hip0")), 4);
+
+    DIGEST routing;
+    for (const DEV_GLOBAL_ID gid : die.get_global_ids(DEV_ELEMENT_BLOCK_OWNED_WIRE))
+        for (const DEV_GLOBAL_ID next : die.get_fanouts(gid))
+            routing.add(next);
+    for (const DDKN_ROUTE_ELEMENT& node : die.get_route_info()->get_route_graph())
+        if (node.get_x() >= 13 && node.get_x() <= 14)
+            for (const DEV_GLOBAL_ID next : node.get_fanouts())
+                routing.add(next);
+    EXPECT_EQ(die.get_num_global_ids(), 40717);
+    EXPECT_EQ(routing.value(), 16681762631434870659U);
+}
+
 } // namespace

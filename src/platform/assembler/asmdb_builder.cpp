@@ -117,7 +117,8 @@ std::unique_ptr<ASMDB_DIE> ASMDB_BUILDER::build() &&
 void ASMDB_BUILDER::check_blocks_have_groups() const
 {
     for (const auto& [type, block] : m_blocks)
-        if (std::ranges::none_of(m_groups, [&](const auto& entry) { return entry.second.block_type == type; }))
+        if (!block.is_listed_only &&
+            std::ranges::none_of(m_groups, [&](const auto& entry) { return entry.second.block_type == type; }))
             throw ASMDB_DESCRIPTION_ERROR(fmt::format("block {} has no arch groups", asmdb_get_debug_string(type)));
 }
 

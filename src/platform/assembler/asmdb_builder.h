@@ -19,6 +19,7 @@ struct ASMDB_BLOCK_DESC {
     std::optional<uint32_t> count = {};
     // The bits lie in a private image of each block, not in the full-chip image.
     bool in_subspace = false;
+    bool is_listed_only = false; // the blocks carry no settings; the list only numbers them for the models
     // The frame is filled in by the builder.
     ASMDB_BLOCK_INFO info = {};
 };

@@ -188,8 +188,10 @@ void read_block_instances(ASMDB_BLOCK_DESC& block, const JSON& json, const DEV_D
 
 ASMDB_BLOCK_DESC read_block(const JSON& json, const DEV_DEVICE& device)
 {
-    check_keys(json, {"type", "element", "pads", "gids", "count", "every_global_id", "subspace"});
-    ASMDB_BLOCK_DESC block{.type = to_block_type(json.at("type")), .in_subspace = json.value("subspace", false)};
+    check_keys(json, {"type", "element", "pads", "gids", "count", "every_global_id", "subspace", "listed_only"});
+    ASMDB_BLOCK_DESC block{.type = to_block_type(json.at("type")),
+                           .in_subspace = json.value("subspace", false),
+                           .is_listed_only = json.value("listed_only", false)};
     block.info.icd_block_name = gen_tolower(asmdb_get_user_string(block.type));
     read_block_instances(block, json, device);
     return block;

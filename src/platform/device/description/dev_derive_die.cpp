@@ -213,7 +213,9 @@ void DIE_BUILDER::add_core()
 void DIE_BUILDER::add_placed_blocks()
 {
     for (const DEV_PLACED_BLOCK& placed : m_description.placed_blocks) {
-        const DEV_GLOBAL_ID gid = add_block(*placed.block, placed.x, placed.y, -1, placed.role);
+        DEV_GLOBAL_ID gid = add_block(*placed.block, placed.x, placed.y, -1, placed.role);
+        if (gid == DEV_ILLEGAL_GLOBAL_ID) // a block of a single site, which stands alone
+            gid = cell(placed.x, placed.y).sites.back().front();
         add_data(gid, placed.block->data);
         add_data(gid, placed.data);
         if (!placed.name.empty())
@@ -256,7 +258,8 @@ DEV_IO_RING DIE_BUILDER::add_io_ring()
     return ring;
 }
 
-// In a cell with several blocks, z is the block's number; elsewhere it is the site's number among its like.
+// In a cell with several blocks, z is the block's number; elsewhere it is the site's number among its like. The role
+// is the block's sub-block name, or that of its site when it has no element of its own.
 DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y, int number_in_cell,
                                      const std::string& role)
 {
@@ -277,15 +280,16 @@ DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, 
     std::map<DEV_ELEMENT_ENUM, int> counts;
     for (const DEV_SITE_DESCRIPTION& site : block.sites) {
         const int number_among_like = counts[site.element]++;
-        sites.push_back(m_die.add_block({.element = site.element,
-                                         .x = x,
-                                         .y = y + site.row,
-                                         .sub_location = sub_location++,
-                                         .parent = parent,
-                                         .mode = site.mode,
-                                         .height = parent == DEV_ILLEGAL_GLOBAL_ID ? block.height : 1,
-                                         .z = shares_cell ? number_in_cell : number_among_like,
-                                         .name = site.name}));
+        sites.push_back(
+            m_die.add_block({.element = site.element,
+                             .x = x,
+                             .y = y + site.row,
+                             .sub_location = sub_location++,
+                             .parent = parent,
+                             .mode = site.mode,
+                             .height = parent == DEV_ILLEGAL_GLOBAL_ID ? block.height : 1,
+                             .z = shares_cell ? number_in_cell : number_among_like,
+                             .name = parent == DEV_ILLEGAL_GLOBAL_ID && site.name.empty() ? role : site.name}));
         add_data(sites.back(), site.data);
         add_nested_sites(site, x, y, sites.back(), sub_location, counts);
     }

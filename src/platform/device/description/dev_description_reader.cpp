@@ -250,7 +250,8 @@ void read_gid_data(const VALUE& owner, DEV_DESCRIBED_DATA& data)
 void read_sites(const VALUE& group, std::vector<DEV_SITE_DESCRIPTION>& sites, int depth = 0)
 {
     group.require(depth < k_max_nesting, "sites are nested too deeply");
-    for (int copy = group.count("repeat", 1, 1); copy > 0; --copy) {
+    // The "repeat" of a block repeats all its sites; that of a site only the site.
+    for (int copy = depth == 0 ? group.count("repeat", 1, 1) : 1; copy > 0; --copy) {
         for (const VALUE& value : group["sites"].items()) {
             value.allow_only({"element", "mode", "outputs", "chained", "name", "row", "data", "sites", "repeat"});
             value.require(depth == 0 || !value.has("outputs"), "a nested site has no outputs");
@@ -264,7 +265,7 @@ void read_sites(const VALUE& group, std::vector<DEV_SITE_DESCRIPTION>& sites, in
             read_gid_data(value, site.data);
             if (value.has("sites"))
                 read_sites(value, site.sites, depth + 1);
-            for (int repeat = value.has("sites") ? 1 : value.count("repeat", 1, 1); repeat > 0; --repeat)
+            for (int repeat = value.count("repeat", 1, 1); repeat > 0; --repeat)
                 sites.push_back(site);
         }
     }
@@ -328,8 +329,9 @@ void read_blocks(const VALUE& root, DEV_FAMILY_DESCRIPTION& family)
     if (root.has("hard_blocks"))
         for (const VALUE& block : root["hard_blocks"].members()) {
             family.hard_blocks[block.key()] = read_block(block);
-            block.require(family.hard_blocks[block.key()].element != DEV_ELEMENT_INVALID,
-                          "a hard block has an element of its own");
+            const DEV_BLOCK_DESCRIPTION& hard_block = family.hard_blocks[block.key()];
+            block.require(hard_block.element != DEV_ELEMENT_INVALID || hard_block.sites.size() == 1,
+                          "a hard block has an element of its own or a single site");
         }
 }
 
