@@ -2,6 +2,7 @@
 
 #include "flows/demo_fixture.h"
 #include "platform/base/environment.h"
+#include "platform/base/text.h"
 
 #include <random>
 
@@ -285,6 +286,36 @@ TEST_F(NamedOutput, ThatIsALinkOrADeviceIsWrittenThroughAndStays)
 
     ASSERT_SUCCEEDS(fit_with(*this, {"--write_zsf=/dev/null", "profile_file=/dev/null\n"}));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A file nested deeper than its readers allow, which they refuse before any walk of it.
+struct DEEP_INPUT {
+    const char* file;
+    const char* reader;
+};
+
+constexpr DEEP_INPUT k_deep_inputs[] = {
+    {"demo.atoms.json", "palvor_map"},
+    {"data/devices/sorrel.json", "palvor_fit"},
+    {"data/devices/assembler/family14/io.json", "palvor_asm"},
+};
+
+struct DeepNesting : testing::TestWithParam<DEEP_INPUT>, PRIVATE_SUITE, DEMO {};
+
+INSTANTIATE_TEST_SUITE_P(Each, DeepNesting, testing::ValuesIn(k_deep_inputs));
+
+TEST_P(DeepNesting, IsAnErrorThatNamesTheFile)
+{
+    const auto [name, reader] = GetParam();
+    const std::string file = std::string_view(name).starts_with("data/") ? suite_path(name) : name;
+    ASSERT_SUCCEEDS(compile());
+    std::string text = read_text_file(file);
+    const std::string deep = std::string(GEN_JSON_MAX_NESTING, '[') + std::string(GEN_JSON_MAX_NESTING, ']');
+    write_text_file(file, text.insert(text.find('{') + 1, "\n\"deep\": " + deep + ","));
+
+    const PROGRAM_RESULT result = run_tool(reader);
+    EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
+    EXPECT_THAT(result.output, AllOf(HasSubstr(name), HasSubstr("lists and objects nest deeper than 64 levels")));
 }
 
 struct Interruption : testing::TestWithParam<const char*>, DEMO {

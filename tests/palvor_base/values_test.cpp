@@ -110,3 +110,20 @@ TEST(Md5, ACopyGoesOnFromTheSameState)
     EXPECT_EQ(digest.hex_digest(), "0cc175b9c0f1b6a831c399e269772661");
     EXPECT_EQ(copy.update("bc").hex_digest(), "900150983cd24fb0d6963f7d28e17f72");
 }
+
+TEST(Text, AJsonTextIsFaultedForDeepNestingAndNulBytesOutsideItsStringsAndComments)
+{
+    const std::string deep = std::string(4, '[') + std::string(4, ']');
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"{\"a\": [[[]]]}", std::nullopt},
+        {"{\"a\":\n" + deep + "}", "line 2: lists and objects nest deeper than 4 levels"},
+        {"[[[\"[[[[ \\\" [[\"]]]", std::nullopt},
+        {"// [[[[[\n[/* [[[[[\n */ []]", std::nullopt},
+        {"[]\n\n/* [[[[\n*/[" + deep + "]", "line 4: lists and objects nest deeper than 4 levels"},
+        {std::string("{}\0{", 4), "line 1: a NUL byte"},
+        {"[\"unterminated", std::nullopt},
+        {"[] /* unterminated", std::nullopt},
+    };
+    for (const auto& [text, fault] : cases)
+        EXPECT_EQ(gen_find_json_text_fault(text, 4), fault) << text;
+}

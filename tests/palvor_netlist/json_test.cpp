@@ -1,3 +1,4 @@
+#include "platform/base/text.h"
 #include "platform/netlist/cdb_mif_file.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "support/base/test_support.h"
@@ -96,7 +97,13 @@ TEST(JsonNetlist, EachFaultNamesTheFileAndTheLineOrTheAtom)
     const std::string ram = R"({"name": "a", "type": "ram", "outputs": {"portadataout": "q[0..0]"},
                                 "parameters": {"address_width": 2, "data_width": 1}, "memory": )";
     const auto with = [&](const std::string& more) { return R"({"name": "a", )" + ff + ", " + more + "}"; };
+    std::string deep_name = "a";
+    for (int level = 1; level <= HDB_INSTANCE_NAME::MAX_LEVELS; ++level)
+        deep_name += "|a";
+    const std::string deep_value = std::string(GEN_JSON_MAX_NESTING, '[') + std::string(GEN_JSON_MAX_NESTING, ']');
     const std::pair<std::string, const char*> cases[] = {
+        {with(R"("inputs": {"d": )" + deep_value + "}"), "line 2: lists and objects nest deeper than 64 levels"},
+        {R"({"name": ")" + deep_name + "\", " + ff + "}", "a name has more than 256 levels"},
         {"\n{\"name\" 1}", "parse error at line 3"},
         {"7", "\"atoms\" must be a list of objects"},
         {"{" + ff + "}", "atom number 1: name must be a text"},
@@ -138,6 +145,12 @@ TEST(JsonNetlist, EachFaultNamesTheFileAndTheLineOrTheAtom)
     for (const auto& [atoms, fault] : cases)
         EXPECT_THAT(read_atoms(TEST_NETLIST(), atoms),
                     testing::AllOf(testing::StartsWith("top.json: "), HasSubstr(fault)));
+
+    // The parser would end the text at the NUL byte and take it for a whole document.
+    std::string error;
+    const std::string_view text_after_nul("{\"atoms\": []}\0{", 15);
+    EXPECT_EQ(cdb_parse_json_netlist(text_after_nul, "top.json", TEST_NETLIST().cap(), &error), nullptr);
+    EXPECT_EQ(error, "top.json: line 1: a NUL byte");
 }
 
 // Atoms are read while the text is parsed, but a fault of the text still comes first, then one of an atom, and only

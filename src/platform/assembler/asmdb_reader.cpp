@@ -297,6 +297,8 @@ void read_description(ASMDB_BUILDER& builder, const DEV_DEVICE& device, const JS
 void asmdb_read_description(ASMDB_BUILDER& builder, const DEV_DEVICE& device, std::string_view json_text,
                             const std::string& origin)
 {
+    if (const std::optional<std::string> fault = gen_find_json_text_fault(json_text))
+        reject("{}: {}", origin, *fault);
     try {
         read_description(builder, device, JSON::parse(json_text));
     } catch (const JSON::exception& error) {

@@ -1,5 +1,7 @@
 #include "platform/base/text.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -174,4 +176,69 @@ bool gen_wildcard_match(std::string_view pattern, std::string_view text)
         }
     }
     return pattern.find_first_not_of('*', p) == pattern.npos;
+}
+
+namespace {
+
+// Follows a JSON text, with comments, far enough to tell its nesting: strings and comments are passed over whole.
+class JSON_NESTING_SCAN {
+public:
+    explicit JSON_NESTING_SCAN(std::string_view text) : m_text(text) {}
+
+    std::optional<std::string> find_fault(std::size_t max_depth)
+    {
+        std::size_t depth = 0;
+        for (; m_at < m_text.size(); ++m_at) {
+            const char c = m_text[m_at];
+            if (c == '\0')
+                return fmt::format("line {}: a NUL byte", m_line);
+            if (c == '\n')
+                ++m_line;
+            else if (c == '"')
+                pass_string();
+            else if (c == '/' && m_at + 1 < m_text.size())
+                pass_comment();
+            else if ((c == '[' || c == '{') && ++depth > max_depth)
+                return fmt::format("line {}: lists and objects nest deeper than {} levels", m_line, max_depth);
+            else if ((c == ']' || c == '}') && depth > 0)
+                --depth;
+        }
+        return std::nullopt;
+    }
+
+private:
+    // Up to the closing quote, which is where the scan goes on from. A NUL byte inside is left to the parser.
+    void pass_string()
+    {
+        for (++m_at; m_at < m_text.size() && m_text[m_at] != '"'; ++m_at) {
+            if (m_text[m_at] == '\\')
+                ++m_at;
+            else if (m_text[m_at] == '\n')
+                ++m_line;
+        }
+    }
+
+    void pass_comment()
+    {
+        const char kind = m_text[m_at + 1];
+        if (kind == '/') {
+            m_at = std::min(m_text.find('\n', m_at), m_text.size()) - 1;
+        } else if (kind == '*') {
+            const std::size_t end = m_text.find("*/", m_at + 2);
+            const std::size_t last = end == std::string_view::npos ? m_text.size() - 1 : end + 1;
+            m_line += static_cast<std::size_t>(std::count(m_text.begin() + m_at, m_text.begin() + last, '\n'));
+            m_at = last;
+        }
+    }
+
+    std::string_view m_text;
+    std::size_t m_at = 0;
+    std::size_t m_line = 1;
+};
+
+} // namespace
+
+std::optional<std::string> gen_find_json_text_fault(std::string_view text, std::size_t max_depth)
+{
+    return JSON_NESTING_SCAN(text).find_fault(max_depth);
 }

@@ -42,6 +42,15 @@ struct GEN_STRING_HASH {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
 };
 
+// How deep the lists and objects of any JSON file that the tools read may nest: several times what a sound file needs,
+// and few enough for every walk of a document.
+inline constexpr std::size_t GEN_JSON_MAX_NESTING = 64;
+
+// What is wrong with a JSON text, which may have comments, that its parser would not say: a nesting deeper than
+// `max_depth`, or a NUL byte, which the parser would take for the end of the text. The answer names the line.
+std::optional<std::string> gen_find_json_text_fault(std::string_view text,
+                                                    std::size_t max_depth = GEN_JSON_MAX_NESTING);
+
 // A hash map that can be searched with any kind of string, without making a copy of it.
 template <class VALUE>
 using GEN_STRING_MAP = std::unordered_map<std::string, VALUE, GEN_STRING_HASH, std::equal_to<>>;

@@ -27,17 +27,21 @@ bool lies_in_file_with(const HDB_INSTANCE_NAME* name, HDB_SOURCE_FILE::FLAG_ENUM
     return false;
 }
 
+// The levels from below the ancestor, or below the root, down to the name.
 void append_path(std::string& path, const HDB_INSTANCE_NAME* name, const HDB_INSTANCE_NAME* ancestor,
                  HDB_HPATH_FORMAT_TYPE format)
 {
-    const HDB_INSTANCE_NAME* parent = name->get_parent();
-    if (parent != ancestor && parent->get_parent()) {
-        append_path(path, parent, ancestor, format);
-        path += '|';
+    std::vector<const HDB_INSTANCE_NAME*> levels = {name};
+    for (const HDB_INSTANCE_NAME* parent = name->get_parent(); parent != ancestor && parent->get_parent();
+         parent = parent->get_parent())
+        levels.push_back(parent);
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+        if (level != levels.rbegin())
+            path += '|';
+        if ((*level)->get_source_component() && format != HDB_HPATH_NO_ENTITIES)
+            path.append((*level)->get_source_component()->get_name()).append(":");
+        path += (*level)->get_unit_name();
     }
-    if (name->get_source_component() && format != HDB_HPATH_NO_ENTITIES)
-        path.append(name->get_source_component()->get_name()).append(":");
-    path += name->get_unit_name();
 }
 
 } // namespace
@@ -80,7 +84,7 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_name(HDB_INSTANCE_NAME* parent, std
         ++level_count;
         return !level.instance.empty();
     });
-    if (!is_legal || level_count == 0)
+    if (!is_legal || level_count == 0 || level_count + parent->get_hierarchy_depth() > MAX_LEVELS)
         return nullptr;
 
     HDB_INSTANCE_NAME* name = parent;

@@ -61,8 +61,12 @@ public:
 
     ~HDB_INSTANCE_NAME() override;
 
+    /// The deepest hierarchy that a design may have below its root: far more than any design needs, and few enough
+    /// for every walk of the names.
+    static constexpr int MAX_LEVELS = 256;
+
     /// The name at the path below the parent; it and the levels on the way are created as needed.
-    /// The flags are added to the last level. Null for a path with an empty level.
+    /// The flags are added to the last level. Null for a path with an empty level, or with more than MAX_LEVELS.
     static HDB_INSTANCE_NAME* create_name(HDB_INSTANCE_NAME* parent, std::string_view path,
                                           HDB_INSTANCE_NAME_FLAG flags = {});
     /// The child with this unit name, taken literally; created when there is none.

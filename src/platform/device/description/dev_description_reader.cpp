@@ -485,6 +485,10 @@ std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description(const std::string& pa
     const std::optional<std::string> text = fio_read_file(path, error);
     if (!text)
         return std::nullopt;
+    if (const std::optional<std::string> fault = gen_find_json_text_fault(*text)) {
+        *error = *fault;
+        return std::nullopt;
+    }
     try {
         const JSON root = JSON::parse(*text);
         return read_family(VALUE(root, ""), path);

@@ -477,6 +477,10 @@ private:
 std::unique_ptr<CDB_ATOM_NETLIST> cdb_parse_json_netlist(std::string_view text, const std::string& path,
                                                          HDB_CMP_ACTION_PT_INSTANCE* cap_inst, std::string* error)
 {
+    if (const std::optional<std::string> fault = gen_find_json_text_fault(text)) {
+        *error = fmt::format("{}: {}", path, *fault);
+        return nullptr;
+    }
     try {
         NETLIST_READER reader(cap_inst->get_rooted_at(), FIO_PATH(path).full_directory());
         cdb_json_parse_atoms(text, reader);

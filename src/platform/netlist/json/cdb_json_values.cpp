@@ -3,6 +3,7 @@
 #include "platform/netlist/astr_text.h"
 #include "platform/netlist/cdb_atom_views.h"
 #include "platform/netlist/json/cdb_json_reader.h"
+#include "platform/project/hdb_hpath.h"
 #include "platform/project/hdb_instance_name.h"
 
 #include <nlohmann/json.hpp>
@@ -49,9 +50,14 @@ void cdb_json_allow_keys(const CDB_JSON& object, std::initializer_list<std::stri
 HDB_INSTANCE_NAME* cdb_json_create_name(HDB_INSTANCE_NAME* root, std::string_view path)
 {
     HDB_INSTANCE_NAME* name = path.starts_with('!') ? nullptr : HDB_INSTANCE_NAME::create_name(root, path);
-    if (!name)
-        cdb_json_fail("\"{}\" is not a legal name", path);
-    return name;
+    if (name)
+        return name;
+    int level_count = 0;
+    hdb_for_each_hlevel(path,
+                        [&level_count](const HDB_HLEVEL&) { return ++level_count <= HDB_INSTANCE_NAME::MAX_LEVELS; });
+    if (level_count > HDB_INSTANCE_NAME::MAX_LEVELS)
+        cdb_json_fail("a name has more than {} levels", HDB_INSTANCE_NAME::MAX_LEVELS);
+    cdb_json_fail("\"{}\" is not a legal name", path);
 }
 
 namespace {
