@@ -1,6 +1,8 @@
 #include "platform/base/file_system.h"
 #include "platform/base/text.h"
 #include "platform/device/dstr_text.h"
+#include "platform/project/hdb_action_point.h"
+#include "platform/project/hdb_name_mgr.h"
 #include "support/flows/test_flow.h"
 
 using testing::HasSubstr;
@@ -20,23 +22,40 @@ TEST(Map, StoresTheNetlistAndDoesSoTheSameWayTwice)
     EXPECT_THAT(read_text_file("demo.map.rpt"), HasSubstr("Successful"));
 }
 
-TEST(Map, NumbersItsAtomsAboveThoseOfTheLastFit)
+TEST(Map, NumbersItsAtomsAboveThoseOfTheLastFitSoThatItsAtomsCanJoin)
 {
     const TEST_SAMPLE sample("demo");
     sample.synthesize();
     ASSERT_EQ(sample.run_tool("palvor_fit").status, 0);
-    const auto ids_of = [&sample](CMP_STAGE_ENUM stage) {
-        std::vector<int> ids;
-        const std::unique_ptr<CMP_FACADE> facade = sample.load(stage);
-        for (const CDB_ATOM_NODE* atom : *facade->get_chip_entry()->get_atom_netlist())
-            ids.push_back(atom->get_id());
-        return ids;
-    };
-    const std::vector<int> fitted = ids_of(CMP_STAGE_FITTED);
+    std::unique_ptr<CMP_FACADE> fitted = sample.load(CMP_STAGE_FITTED);
     TEST_SAMPLE::edit("demo.atoms.json", "\"sum_lutmask\": \"0x5555\"", "\"sum_lutmask\": \"0x5556\"");
     sample.synthesize();
-    const std::vector<int> synthesized = ids_of(CMP_STAGE_SYNTHESIZED);
-    EXPECT_GT(std::ranges::min(synthesized), std::ranges::max(fitted));
+    const std::unique_ptr<CMP_FACADE> synthesized = sample.load(CMP_STAGE_SYNTHESIZED);
+
+    // The earlier fit's atoms join the new netlist, with their names brought over.
+    std::map<HDB_NAME_ID, HDB_NAME_ID> old_to_new;
+    ASSERT_TRUE(HDB_NAME_MGR::zic_merge_child_cap({synthesized->get_cap_instance()->get_rooted_at()},
+                                                  fitted->get_cap_instance(), &old_to_new, "Top"));
+    CDB_ATOM_NETLIST* earlier = fitted->get_chip_entry()->get_atom_netlist();
+    CDB_ATOM_NETLIST* later = synthesized->get_chip_entry()->get_atom_netlist();
+    const int later_size = later->size();
+    std::map<std::string, int> earlier_ids;
+    for (CDB_ATOM_NODE* atom : *earlier) {
+        const std::string path =
+            fitted->get_cap_instance()->get_instance_name(atom->get_instance_name_id())->get_short_hpath();
+        atom->set_instance_name_id(old_to_new.at(atom->get_instance_name_id()));
+        earlier_ids[path] = atom->get_id();
+    }
+    const int earlier_size = earlier->size();
+    ASSERT_TRUE(later->assimilate(earlier));
+    EXPECT_EQ(later->size(), later_size + earlier_size);
+    for (const auto& [path, id] : earlier_ids) {
+        const CDB_ATOM_NODE* atom = later->get_node_by_id(id);
+        ASSERT_NE(atom, nullptr) << path;
+        EXPECT_EQ(synthesized->get_cap_instance()->get_instance_name(atom->get_instance_name_id())->get_short_hpath(),
+                  path);
+    }
+    fitted.reset(); // its routing goes before the atoms that it leads to
 
     write_text_file("db/demo.atom_ids", "damaged");
     EXPECT_NE(sample.run_tool("palvor_map").status, 0);
