@@ -15,6 +15,7 @@ struct INPUT {
     const char* file;
     const char* first_reader;
     const char* error_when_missing; // null: the tools do without the file
+    bool at_the_edges = false;      // the demo with what real designs bring, see make_edge_design
 };
 
 // A file below "data/" is the suite's own.
@@ -39,7 +40,24 @@ constexpr INPUT k_inputs[] = {
     {"db/demo.cmp.logdb", "palvor_fit"},
     {"db/demo.cmp.hdb", "palvor_asm", "has not been fitted"},
     {"db/demo.cmp.cdb", "palvor_asm", "has not been fitted"},
+    {"demo.atoms.json", "palvor_map", "demo.atoms.json", true},
+    {"demo.zsf", "palvor_fit", "demo.zsf", true},
 };
+
+// No part, an LVDS input with the pad of its pair, and a memory with a data bit tied to 0 and its write enable
+// inverted, beside the demo's carry chain.
+void make_edge_design()
+{
+    TEST_SAMPLE::edit("demo.zsf", "DEVICE = SR1K5Q64C6", "DEVICE = AUTO\nIO_STANDARD run = LVDS");
+    TEST_SAMPLE::edit("demo.atoms.json", R"({"name": "run~input", "type": "io_ibuf", "inputs": {"i": "run"})",
+                      R"pair({"name": "run(n)", "type": "io_pad", "bits": ["input"], "outputs": {"padout": "run(n)"}},
+                       {"name": "run~input", "type": "io_ibuf", "inputs": {"i": "run", "ibar": "run(n)"})pair");
+    TEST_SAMPLE::edit("demo.atoms.json", R"("rom", "reg_read_address", "input_reg_bypass_ce")",
+                      R"("single_port", "init_file", "reg_read_address", "reg_data_in", "reg_write_enable")");
+    TEST_SAMPLE::edit(
+        "demo.atoms.json", R"("portaaddr": "phase|q[0..9]")",
+        R"("portaaddr": "phase|q[0..9]", "portadatain": ["volume[0..6]", 0], "portawe": "!monitor~input")");
+}
 
 // A private copy of the suite's data for the programs that are started from now on. They look for it beside the base
 // library, so that is copied too.
@@ -109,9 +127,11 @@ INSTANTIATE_TEST_SUITE_P(Each, DamagedInput, testing::ValuesIn(k_inputs));
 
 TEST_P(DamagedInput, IsAcceptedOrRefusedWithAnErrorAndTheLastResultStays)
 {
-    const auto [name, first_reader, error_when_missing] = GetParam();
+    const auto [name, first_reader, error_when_missing, at_the_edges] = GetParam();
     const std::string file = std::string_view(name).starts_with("data/") ? suite_path(name) : name;
     SCOPED_TRACE(file);
+    if (at_the_edges)
+        make_edge_design();
     write_text_file("palvor.ini", "# Developer switches\nzid_debug_ini=off\ndebug_messages=NONE\n");
     ASSERT_SUCCEEDS(compile());
     auto good = snapshot();
