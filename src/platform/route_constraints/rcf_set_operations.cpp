@@ -132,26 +132,48 @@ struct CONFLICT {
     std::size_t owner; // the earlier net
 };
 
-// In the order of the nets and their steps. Sorting the claims is quicker than a table of a million wires.
-std::vector<CONFLICT> find_shared_resources(const std::vector<std::unique_ptr<SIGNAL>>& signals)
+struct CLAIM {
+    RESOURCE_KEY resource;
+    std::size_t net;
+    std::size_t step;
+};
+
+// The claims of a resource follow each other; the first is its owner's.
+void add_conflicts(const std::vector<CLAIM>& claims, std::vector<CONFLICT>& conflicts)
 {
-    struct CLAIM {
-        RESOURCE_KEY resource;
-        std::size_t net;
-        std::size_t step;
-    };
-    std::vector<CLAIM> claims;
-    for (std::size_t net = 0; net < signals.size(); ++net)
-        for (const STEP& step : signals[net]->steps())
-            if (const std::optional<RESOURCE_KEY> resource = claimed_resource(step))
-                claims.push_back({*resource, net, static_cast<std::size_t>(step.get_id())});
-    std::ranges::stable_sort(claims, {}, &CLAIM::resource);
-    std::vector<CONFLICT> conflicts;
-    for (std::size_t first = 0, next = 0; first < claims.size(); first = next) {
+    for (std::size_t first = 0, next = 0; first < claims.size(); first = next)
         for (next = first + 1; next < claims.size() && claims[next].resource == claims[first].resource; ++next)
             if (claims[next].net != claims[first].net)
                 conflicts.push_back({claims[next].net, claims[next].step, claims[first].net});
-    }
+}
+
+// In the order of the nets and their steps. Resources with ids have a table of owners, with a slot for each id of the
+// die; the others are sorted, which is quicker than a hash table of a million wires.
+std::vector<CONFLICT> find_shared_resources(const std::vector<std::unique_ptr<SIGNAL>>& signals,
+                                            const DEV_DIE_INFO* die)
+{
+    constexpr std::size_t k_no_owner = std::numeric_limits<std::size_t>::max();
+    const std::size_t id_bound = die ? static_cast<std::size_t>(die->get_num_global_ids()) : 0;
+    std::vector<std::size_t> owner_of_id(id_bound, k_no_owner);
+    std::vector<CLAIM> unnumbered;
+    std::vector<CONFLICT> conflicts;
+    for (std::size_t net = 0; net < signals.size(); ++net)
+        for (const STEP& step : signals[net]->steps()) {
+            const std::optional<RESOURCE_KEY> resource = claimed_resource(step);
+            if (!resource)
+                continue;
+            const std::size_t id = static_cast<std::size_t>(*resource);
+            if (id >= id_bound) {
+                unnumbered.push_back({*resource, net, static_cast<std::size_t>(step.get_id())});
+                continue;
+            }
+            if (owner_of_id[id] == k_no_owner)
+                owner_of_id[id] = net;
+            else if (owner_of_id[id] != net)
+                conflicts.push_back({net, static_cast<std::size_t>(step.get_id()), owner_of_id[id]});
+        }
+    std::ranges::stable_sort(unnumbered, {}, &CLAIM::resource);
+    add_conflicts(unnumbered, conflicts);
     std::ranges::sort(conflicts, {}, [](const CONFLICT& conflict) { return std::pair(conflict.net, conflict.step); });
     return conflicts;
 }
@@ -260,7 +282,7 @@ int RCF_INTERFACE_WRAPPER::find_conflicts(RCF_CONFLICT_MESSENGER* messenger) con
     INTERNAL_ASSERT(messenger);
     const DEV_DIE_INFO* die = current_die();
     std::set<std::pair<std::size_t, std::size_t>> reported;
-    for (const CONFLICT& conflict : find_shared_resources(m_signals)) {
+    for (const CONFLICT& conflict : find_shared_resources(m_signals, die)) {
         if (!reported.emplace(conflict.owner, conflict.net).second)
             continue;
         const STEP& step = m_signals[conflict.net]->steps()[conflict.step];
@@ -327,13 +349,14 @@ CDB_ATOM_ITERM* rcf_find_destination_input(const CDB_ATOM_NODE* atom, const CHOI
 
 bool RCF_INTERFACE_WRAPPER::check_single_use() const
 {
-    const std::vector<CONFLICT> conflicts = find_shared_resources(m_signals);
+    const DEV_DIE_INFO* die = current_die();
+    const std::vector<CONFLICT> conflicts = find_shared_resources(m_signals, die);
     if (conflicts.empty())
         return true;
     const CONFLICT& first = conflicts.front();
     const SIGNAL& signal = *m_signals[first.net];
     const STEP& step = signal.steps()[first.step];
-    return fail(fmt::format(
-        "{}net \"{}\" takes wire {}, which net \"{}\" takes already", signal.locate(step.get_line()), signal.get_name(),
-        rcf_resource_name(step.choices().front(), current_die()), m_signals[first.owner]->get_name()));
+    return fail(fmt::format("{}net \"{}\" takes wire {}, which net \"{}\" takes already",
+                            signal.locate(step.get_line()), signal.get_name(),
+                            rcf_resource_name(step.choices().front(), die), m_signals[first.owner]->get_name()));
 }
