@@ -175,7 +175,8 @@ std::string sample_with_hard_blocks(std::string_view placed_blocks)
           {"element": "fractional_pll", "name": "pll_r", "row": 1, "sites": [{"element": "pll_output_counter"}]},
           {"element": "clkbuf", "outputs": 1}
         ],
-        "named_wires": [{"element": "block_owned_wire", "name": "X_MUXSEL_3_RE", "count": 3, "drives": "clkbuf"}]
+        "named_wires": [{"element": "block_owned_wire", "name": "X_MUXSEL_3_RE", "count": 3, "drives": "clkbuf"}],
+        "edges": [{"from": "pll_r", "to": "X_MUXSEL_3_RE[1]", "graph": "crf"}]
       }
     },
     "clock_block": {)");
@@ -218,6 +219,19 @@ TEST(DeviceDescription, PlacesHardBlocksWithTheirNamesDataAndNamedWires)
     ASSERT_NE(last_select, DEV_ILLEGAL_GLOBAL_ID);
     EXPECT_EQ(die.get_route_info()->get_blc_identifiers(last_select).front().port, "X_MUXSEL_3_RE[2]");
     EXPECT_THAT(die.get_fanouts(last_select), ElementsAre(die.get_global_ids(DEV_ELEMENT_CLKBUF).back()));
+    // The explicit edge belongs to the routing fabric's graph, whose nodes are numbered among themselves.
+    const DDKN_ROUTE_INFO& graph = *die.get_route_info();
+    const DEV_GLOBAL_ID second_select = die.find_element("X_MUXSEL_3_RE[1]_X4_Y3");
+    EXPECT_EQ(graph.get_edge_graph_type(plls[1], second_select), DDKN_GRAPH_TYPE::CRF);
+    EXPECT_EQ(graph.get_edge_graph_type(second_select, last_select), DDKN_GRAPH_TYPE::ALL);
+    EXPECT_EQ(graph.get_node_id(DDKN_GRAPH_TYPE::CRF, second_select), 1);
+    EXPECT_EQ(graph.get_global_id_of_node(DDKN_GRAPH_TYPE::CRF, 0), plls[1]);
+    EXPECT_EQ(graph.get_node_id(DDKN_GRAPH_TYPE::BLC, second_select), -1);
+    const std::span<const DEV_GLOBAL_ID> fanins = graph.get_fanins(second_select);
+    ASSERT_EQ(fanins.size(), 2U);
+    EXPECT_EQ(fanins[0], plls[1]);
+    EXPECT_EQ(fanins[1], die.find_element("X_MUXSEL_3_RE[0]_X4_Y3"));
+
     const DEV_GLOBAL_ID first_select = die.find_element("X_MUXSEL_3_RE[0]_X4_Y3");
     const DEV_GLOBAL_ID line = die.get_route_info()->get_global_id(DEV_ELEMENT_BLOCK_INPUT_LINE, 0);
     EXPECT_EQ(die.get_route_info()->get_route_element(line)->find_fanout_edge(first_select) < 0,
@@ -243,6 +257,13 @@ TEST(DeviceDescription, AHardBlockKeepsToItsColumnAndItsCells)
         EXPECT_FALSE(DEV_CATALOG::reset().load_file("bad.json"));
         EXPECT_THAT(messages.text(), HasSubstr(c.error)) << c.placed;
     }
+
+    std::string text = sample_with_hard_blocks(R"({"block": "fpll", "x": 4, "y": 3})");
+    text.replace(text.find(R"("from": "pll_r")"), 15, R"("from": "pll_x")");
+    write_text_file("bad.json", text);
+    CAPTURED_MESSAGES messages;
+    EXPECT_FALSE(DEV_CATALOG::reset().load_file("bad.json"));
+    EXPECT_THAT(messages.text(), HasSubstr("fpll.edges[0].from: names no site or named wire of the block"));
     DEV_CATALOG::forget();
 }
 

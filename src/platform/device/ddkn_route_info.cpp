@@ -68,9 +68,72 @@ const std::vector<DDKN_BLC_IDENTIFIER>& DDKN_ROUTE_INFO::get_blc_identifiers(DEV
     return found == m_identifiers.end() ? s_none : found->second;
 }
 
+void DDKN_ROUTE_INFO::add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph)
+{
+    add_edge(from, to);
+    if (graph == DDKN_GRAPH_TYPE::ALL)
+        return;
+    m_edge_graphs[{from, to}] = graph;
+    std::vector<DEV_GLOBAL_ID>& nodes = m_graph_nodes[static_cast<int>(graph)];
+    for (const DEV_GLOBAL_ID gid : {from, to})
+        if (const auto place = std::ranges::lower_bound(nodes, gid); place == nodes.end() || *place != gid)
+            nodes.insert(place, gid);
+}
+
+DDKN_GRAPH_TYPE DDKN_ROUTE_INFO::get_edge_graph_type(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const
+{
+    const auto found = m_edge_graphs.find({from, to});
+    return found == m_edge_graphs.end() ? DDKN_GRAPH_TYPE::ALL : found->second;
+}
+
+int DDKN_ROUTE_INFO::get_node_id(DDKN_GRAPH_TYPE graph, DEV_GLOBAL_ID gid) const
+{
+    if (graph == DDKN_GRAPH_TYPE::ALL)
+        return gid < m_nodes.size() ? static_cast<int>(gid) : -1;
+    const std::vector<DEV_GLOBAL_ID>& nodes = m_graph_nodes[static_cast<int>(graph)];
+    const auto found = std::ranges::lower_bound(nodes, gid);
+    return found != nodes.end() && *found == gid ? static_cast<int>(found - nodes.begin()) : -1;
+}
+
+DEV_GLOBAL_ID DDKN_ROUTE_INFO::get_global_id_of_node(DDKN_GRAPH_TYPE graph, int node_id) const
+{
+    if (graph == DDKN_GRAPH_TYPE::ALL)
+        return node_id >= 0 && static_cast<std::size_t>(node_id) < m_nodes.size() ? static_cast<DEV_GLOBAL_ID>(node_id)
+                                                                                  : DEV_ILLEGAL_GLOBAL_ID;
+    const std::vector<DEV_GLOBAL_ID>& nodes = m_graph_nodes[static_cast<int>(graph)];
+    return node_id >= 0 && static_cast<std::size_t>(node_id) < nodes.size() ? nodes[node_id] : DEV_ILLEGAL_GLOBAL_ID;
+}
+
+std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_INFO::get_fanins(DEV_GLOBAL_ID gid) const
+{
+    add_deferred_edges();
+    if (gid >= m_nodes.size())
+        return {};
+    if (m_first_fanin.size() != m_nodes.size() + 1)
+        build_fanins();
+    return std::span(m_fanins).subspan(m_first_fanin[gid], m_first_fanin[gid + 1] - m_first_fanin[gid]);
+}
+
+// Counting first, so that each node's fan-ins lie side by side; sources come in ascending order by themselves.
+void DDKN_ROUTE_INFO::build_fanins() const
+{
+    m_first_fanin.assign(m_nodes.size() + 1, 0);
+    for (const DDKN_ROUTE_ELEMENT& node : m_nodes)
+        for (const DEV_GLOBAL_ID to : node.get_fanouts())
+            ++m_first_fanin[to + 1];
+    for (std::size_t gid = 0; gid < m_nodes.size(); ++gid)
+        m_first_fanin[gid + 1] += m_first_fanin[gid];
+    m_fanins.resize(m_first_fanin.back());
+    std::vector<std::uint32_t> next(m_first_fanin.begin(), m_first_fanin.end() - 1);
+    for (DEV_GLOBAL_ID from = 0; from < m_nodes.size(); ++from)
+        for (const DEV_GLOBAL_ID to : m_nodes[from].get_fanouts())
+            m_fanins[next[to]++] = from;
+}
+
 void DDKN_ROUTE_INFO::add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to)
 {
     add_deferred_edges();
+    m_first_fanin.clear(); // the fan-in index is out of date
     INTERNAL_ASSERT(from < m_nodes.size());
     for (const DEV_GLOBAL_ID destination : to)
         INTERNAL_ASSERT(destination < m_nodes.size());
@@ -83,6 +146,7 @@ void DDKN_ROUTE_INFO::add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_I
 void DDKN_ROUTE_INFO::add_purely_redundant_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to)
 {
     add_deferred_edges();
+    m_first_fanin.clear();
     INTERNAL_ASSERT(from < m_nodes.size() && to < m_nodes.size());
     DDKN_ROUTE_ELEMENT& source = m_nodes[from];
     make_room_after(source, 1);

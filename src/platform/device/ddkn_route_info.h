@@ -6,6 +6,7 @@
 #include "platform/ids/dev_direction.h"
 #include "platform/ids/dev_element.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <span>
@@ -67,6 +68,11 @@ struct DDKN_BLC_IDENTIFIER {
     bool is_input = true;
 };
 
+// The graphs that an edge may belong to besides that of all edges: block connections, configurable routing fabric and
+// fixed connections of dedicated paths.
+enum class DDKN_GRAPH_TYPE : std::uint8_t { ALL = 0, BLC = 1, CRF = 2, FCD = 3 };
+inline constexpr int DDKN_NUM_GRAPH_TYPES = 4;
+
 // The edges of a derived die, which are added when the graph is first walked.
 class DDKN_DEFERRED_EDGES {
 public:
@@ -101,6 +107,17 @@ public:
     const std::vector<DDKN_BLC_IDENTIFIER>& get_blc_identifiers(DEV_GLOBAL_ID gid) const;
 
     void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) { add_edges(from, {&to, 1}); }
+    // An edge of one of the other graphs, which is an edge of the graph of all edges as well.
+    void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph);
+    // ALL for an edge that was given no other graph, and for a pair without an edge.
+    DDKN_GRAPH_TYPE get_edge_graph_type(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const;
+    // A graph's nodes are numbered from 0 by ascending global id; in that of all edges a node's id is its global id.
+    // -1 and DEV_ILLEGAL_GLOBAL_ID for what the graph lacks.
+    int get_node_id(DDKN_GRAPH_TYPE graph, DEV_GLOBAL_ID gid) const;
+    DEV_GLOBAL_ID get_global_id_of_node(DDKN_GRAPH_TYPE graph, int node_id) const;
+    // The elements that drive an element, by ascending global id. The index is built when it is first needed, and
+    // again after an edge has been added.
+    std::span<const DEV_GLOBAL_ID> get_fanins(DEV_GLOBAL_ID gid) const;
     // In this order, after the edges that `from` has and before its purely redundant ones.
     void add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to);
     void add_purely_redundant_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
@@ -123,6 +140,7 @@ private:
             const_cast<DDKN_ROUTE_INFO*>(this)->add_deferred_edges_now();
     }
     void add_deferred_edges_now();
+    void build_fanins() const;
 
     DDKN_DIE_INFO& m_die;
     std::vector<DDKN_ROUTE_ELEMENT> m_nodes;
@@ -131,6 +149,11 @@ private:
     std::vector<DEV_GLOBAL_ID> m_edges;
     std::unique_ptr<DDKN_DEFERRED_EDGES> m_deferred_edges;
     std::map<DEV_GLOBAL_ID, std::vector<DDKN_BLC_IDENTIFIER>> m_identifiers;
+    std::map<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>, DDKN_GRAPH_TYPE> m_edge_graphs; // of the edges not only in ALL
+    std::array<std::vector<DEV_GLOBAL_ID>, DDKN_NUM_GRAPH_TYPES> m_graph_nodes;       // ascending, but for ALL
+    // The fan-ins of node n are m_fanins[m_first_fanin[n]] up to those of node n + 1; empty until built.
+    mutable std::vector<std::uint32_t> m_first_fanin;
+    mutable std::vector<DEV_GLOBAL_ID> m_fanins;
 };
 
 inline std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_ELEMENT::get_fanouts() const

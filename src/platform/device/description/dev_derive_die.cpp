@@ -70,8 +70,9 @@ struct CELL {
     GIDS outputs;                                 // the output buffers of the sites, in turn
     GIDS local_lines;                             // one for each output buffer, where the block has them
     DEALER input_lines;
-    std::array<DEALER, k_num_headings> wires; // that are driven from here
-    std::vector<GIDS> named_wires;            // the chains of the block, each in its order
+    std::array<DEALER, k_num_headings> wires;   // that are driven from here
+    std::vector<GIDS> named_wires;              // the chains of the block, each in its order
+    std::map<std::string, DEV_GLOBAL_ID> named; // the named sites and wires of a hard block
 };
 
 // A line of a clock region and the clock lines of the cells that it reaches.
@@ -291,6 +292,8 @@ DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, 
                              .z = shares_cell ? number_in_cell : number_among_like,
                              .name = parent == DEV_ILLEGAL_GLOBAL_ID && site.name.empty() ? role : site.name}));
         add_data(sites.back(), site.data);
+        if (!site.name.empty())
+            cell(x, y).named.try_emplace(site.name, sites.back());
         add_nested_sites(site, x, y, sites.back(), sub_location, counts);
     }
     return parent;
@@ -310,6 +313,8 @@ void DIE_BUILDER::add_nested_sites(const DEV_SITE_DESCRIPTION& site, int x, int 
                                                    .z = counts[inner.element]++,
                                                    .name = inner.name});
         add_data(gid, inner.data);
+        if (!inner.name.empty())
+            cell(x, y).named.try_emplace(inner.name, gid);
         add_nested_sites(inner, x, y, gid, sub_location, counts);
     }
 }
@@ -366,6 +371,7 @@ void DIE_BUILDER::add_named_wires(int x, int y)
             m_die.set_element_name(gid, fmt::format("{}_X{}_Y{}", port, x, y));
             m_graph.add_blc_identifier(gid,
                                        {.block_element = here.block->element, .block_name = wires.name, .port = port});
+            here.named.try_emplace(port, gid);
             chain.push_back(gid);
         }
     }
@@ -495,6 +501,8 @@ void DIE_BUILDER::connect_named_wires(int x, int y)
         for (std::size_t i = 1; i < chain.size(); ++i)
             m_graph.add_edge(chain[i - 1], chain[i]);
     }
+    for (const DEV_EXPLICIT_EDGE& edge : here.block->edges)
+        m_graph.add_edge(here.named.at(edge.from), here.named.at(edge.to), edge.graph);
 }
 
 GIDS DIE_BUILDER::sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const

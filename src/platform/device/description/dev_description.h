@@ -2,6 +2,7 @@
 // from a description cannot fail.
 #pragma once
 
+#include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_catalog.h"
 #include "platform/device/dev_pad_info.h"
@@ -48,6 +49,14 @@ struct DEV_NAMED_WIRES {
     DEV_ELEMENT_ENUM drives = DEV_ELEMENT_INVALID;
 };
 
+// An edge between two elements of a block, each named as a site's role or a named wire's port, such as
+// "X_MUXSEL_3_RE[5]".
+struct DEV_EXPLICIT_EDGE {
+    std::string from;
+    std::string to;
+    DDKN_GRAPH_TYPE graph = DDKN_GRAPH_TYPE::ALL;
+};
+
 struct DEV_BLOCK_DESCRIPTION {
     DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID; // invalid when the sites stand alone
     int height = 1;
@@ -59,6 +68,7 @@ struct DEV_BLOCK_DESCRIPTION {
     DEV_ELEMENT_ENUM output_element = DEV_ELEMENT_BLOCK_OUTPUT_BUFFER;
     DEV_ELEMENT_ENUM clock_element = DEV_ELEMENT_INVALID;
     std::vector<DEV_NAMED_WIRES> named_wires;
+    std::vector<DEV_EXPLICIT_EDGE> edges;
     DEV_DESCRIBED_DATA data; // of the enclosing element
 };
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -284,10 +285,47 @@ void read_named_wires(const VALUE& list, DEV_BLOCK_DESCRIPTION& block)
     }
 }
 
+void collect_site_names(const std::vector<DEV_SITE_DESCRIPTION>& sites, std::set<std::string>& names)
+{
+    for (const DEV_SITE_DESCRIPTION& site : sites) {
+        if (!site.name.empty())
+            names.insert(site.name);
+        collect_site_names(site.sites, names);
+    }
+}
+
+constexpr std::pair<std::string_view, DDKN_GRAPH_TYPE> k_graph_names[] = {{"all", DDKN_GRAPH_TYPE::ALL},
+                                                                          {"blc", DDKN_GRAPH_TYPE::BLC},
+                                                                          {"crf", DDKN_GRAPH_TYPE::CRF},
+                                                                          {"fcd", DDKN_GRAPH_TYPE::FCD}};
+
+// Both ends must name an element of the block.
+void read_edges(const VALUE& list, DEV_BLOCK_DESCRIPTION& block)
+{
+    std::set<std::string> names;
+    collect_site_names(block.sites, names);
+    for (const DEV_NAMED_WIRES& wires : block.named_wires)
+        for (int index = 0; index < wires.count; ++index)
+            names.insert(fmt::format("{}[{}]", wires.name, index));
+    for (const VALUE& value : list.items()) {
+        value.allow_only({"from", "to", "graph"});
+        DEV_EXPLICIT_EDGE& edge = block.edges.emplace_back(DEV_EXPLICIT_EDGE{value["from"].text(), value["to"].text()});
+        for (const char* end : {"from", "to"})
+            value[end].require(names.contains(value[end].text()), "names no site or named wire of the block");
+        if (value.has("graph")) {
+            const std::string graph = value["graph"].text();
+            const auto found =
+                std::ranges::find(k_graph_names, graph, &std::pair<std::string_view, DDKN_GRAPH_TYPE>::first);
+            value["graph"].require(found != std::end(k_graph_names), "is none of all, blc, crf and fcd");
+            edge.graph = found->second;
+        }
+    }
+}
+
 DEV_BLOCK_DESCRIPTION read_block(const VALUE& value)
 {
     value.allow_only({"element", "height", "sites", "repeat", "links", "input_lines", "control_lines", "local_lines",
-                      "output_element", "clock_element", "named_wires", "data"});
+                      "output_element", "clock_element", "named_wires", "edges", "data"});
     DEV_BLOCK_DESCRIPTION block;
     for (auto [key, element] : {std::pair("element", &block.element),
                                 {"output_element", &block.output_element},
@@ -305,6 +343,8 @@ DEV_BLOCK_DESCRIPTION read_block(const VALUE& value)
     }
     if (value.has("named_wires"))
         read_named_wires(value["named_wires"], block);
+    if (value.has("edges"))
+        read_edges(value["edges"], block);
     read_gid_data(value, block.data);
     value.require(block.data.empty() || block.element != DEV_ELEMENT_INVALID,
                   "only a block with an element of its own has data");
