@@ -338,6 +338,42 @@ TEST_P(DeepNesting, IsAnErrorThatNamesTheFile)
     EXPECT_THAT(result.output, AllOf(HasSubstr(name), HasSubstr("lists and objects nest deeper than 64 levels")));
 }
 
+// A database file of another project, put in the place of one of this project's.
+struct FOREIGN_DATABASE {
+    const char* other_file;
+    const char* file;
+    const char* reader;
+    const char* error;
+};
+
+constexpr FOREIGN_DATABASE k_foreign_databases[] = {
+    {"demo48.map.hdb", "demo.map.hdb", "palvor_fit", "belongs to revision demo48, not to demo"},
+    {"demo48.map.cdb", "demo.map.cdb", "palvor_fit", "was not saved with"},
+    {"demo48.map.cdb", "demo.cmp.cdb", "palvor_asm", "was not saved with"},
+};
+
+struct ForeignDatabase : testing::TestWithParam<FOREIGN_DATABASE>, DEMO {};
+
+INSTANTIATE_TEST_SUITE_P(Each, ForeignDatabase, testing::ValuesIn(k_foreign_databases));
+
+TEST_P(ForeignDatabase, IsRefusedWithAnErrorThatNamesIt)
+{
+    const auto [other_file, file, reader, error] = GetParam();
+    ASSERT_SUCCEEDS(compile());
+    fs::create_directory("other");
+    for (const char* input : {"demo48.zsf", "demo48.atoms.json"})
+        fs::copy_file(source_path(std::string("samples/demo48/") + input), std::string("other/") + input);
+    ASSERT_SUCCEEDS(run_program({program_path("palvor_map"), "other/demo48"}));
+    const std::string good_image = read_text_file("demo.sof");
+    fs::copy_file("other/db/" + std::string(other_file), "db/" + std::string(file),
+                  fs::copy_options::overwrite_existing);
+
+    const PROGRAM_RESULT result = run_tool(reader);
+    EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
+    EXPECT_THAT(result.output, AllOf(HasSubstr(std::string("db/") + file), HasSubstr(error)));
+    EXPECT_TRUE(read_text_file("demo.sof") == good_image);
+}
+
 struct Interruption : testing::TestWithParam<const char*>, DEMO {
     void SetUp() override
     {

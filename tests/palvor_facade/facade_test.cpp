@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 
 using testing::HasSubstr;
 
@@ -129,6 +130,27 @@ TEST(Facade, ADamagedPendingSaveIsDiscardedAndTheDatabaseBesideItKept)
         EXPECT_THAT(messages.text(), HasSubstr(std::string(damaged) + "\" is damaged")) << damaged;
         EXPECT_THAT(FIO_FILE_SYSTEM::find_files("db/*.pending"), testing::IsEmpty());
     }
+}
+
+TEST(Facade, AStageOfAnotherRevisionOrOfTwoSavesIsRefusedWithTheFile)
+{
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    grow_to(compile, 1);
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_FITTED));
+    const std::string first_atoms = read_text_file("db/top.cmp.cdb");
+    grow_to(compile, 2);
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_FITTED));
+
+    write_text_file("db/top.cmp.cdb", first_atoms);
+    const CAPTURED_MESSAGES messages;
+    EXPECT_EQ(load_generation(), 0);
+    EXPECT_THAT(messages.text(), HasSubstr("db/top.cmp.cdb\" was not saved with \""));
+
+    std::filesystem::rename("db/top.cmp.hdb", "db/other.cmp.hdb");
+    std::filesystem::rename("db/top.cmp.cdb", "db/other.cmp.cdb");
+    CMP_FACADE reader("other", "other");
+    EXPECT_EQ(reader.load_cap_instance("other", CMP_STAGE_FITTED), nullptr);
+    EXPECT_THAT(messages.text(), HasSubstr("db/other.cmp.hdb\" belongs to revision top, not to other"));
 }
 
 TEST(Facade, AProcessKilledWhileSavingLeavesAWholeDatabase)

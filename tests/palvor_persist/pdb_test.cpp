@@ -82,3 +82,29 @@ TEST(Database, FieldsKeepTheirBinaryLayout)
     EXPECT_THAT(values, testing::ElementsAre(-1));
     EXPECT_EQ(flag, true);
 }
+
+// A changed byte whose checksum has been made right again: the contents themselves must be checked before they are
+// used.
+TEST(Database, ForgedContentsBehindAValidChecksumAreRefusedBeforeAnythingIsReserved)
+{
+    using namespace std::string_literals;
+    const TEMP_FOLDER folder;
+    const std::pair<std::string, const char*> cases[] = {
+        {"\x04\0\0\0\0\0\x80\0"s, "a count is larger than what is left"}, // 2^55 names
+        {"\x01\0\0\0\0\0\0\0\xff\xff\xff\xff\xff\xff\xff\x7f"s,
+         "a count is larger than what is left"},     // a text of 2^63 bytes
+        {"\x01\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"s, ""}, // one empty name: sound
+    };
+    for (const auto& [contents, reason] : cases) {
+        pdb_write_file(k_path, k_names, contents);
+        if (*reason)
+            EXPECT_THAT(load, is_refused_with(reason)) << reason;
+        else
+            EXPECT_EQ(load(), NAMES{""});
+    }
+
+    pdb_write_file(k_path, k_names, "\x10"s);
+    bool flag = false;
+    EXPECT_THAT([&] { pdb_read_segment(k_path, k_names, [&](PDB_SEGMENT_READER& reader) { reader(flag); }); },
+                is_refused_with("a truth value is neither 0 nor 1"));
+}

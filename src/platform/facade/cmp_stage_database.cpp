@@ -3,6 +3,7 @@
 #include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
+#include "platform/base/text.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_file.h"
@@ -47,7 +48,8 @@ void copy_file(const std::string& from, const std::string& to)
 } // namespace
 
 CMP_STAGE_DATABASE::CMP_STAGE_DATABASE(const std::string& revision, CMP_STAGE_ENUM stage)
-    : m_hierarchy_file(dbm_get_segment_file(revision, database_type_of(stage), DBM_SEGMENT::HIERARCHY)),
+    : m_revision(revision),
+      m_hierarchy_file(dbm_get_segment_file(revision, database_type_of(stage), DBM_SEGMENT::HIERARCHY)),
       m_netlist_file(dbm_get_segment_file(revision, database_type_of(stage), DBM_SEGMENT::NETLIST))
 {}
 
@@ -56,7 +58,10 @@ std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load() const
     settle();
     if (!FIO_FILE_SYSTEM::exists(m_hierarchy_file) || !FIO_FILE_SYSTEM::exists(m_netlist_file))
         return nullptr;
-    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst = HDB_CMP_ACTION_PT_INSTANCE::read_pdb(m_hierarchy_file);
+    PDB_STAMP netlist;
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst =
+        HDB_CMP_ACTION_PT_INSTANCE::read_pdb_and_netlist_stamp(m_hierarchy_file, netlist);
+    check_belongs(*cap_inst, netlist);
     CDB_CMP_ENTRY::set_db_entries(cap_inst.get(), CDB_DB_ENTRIES::load(m_netlist_file));
     return cap_inst;
 }
@@ -67,8 +72,20 @@ void CMP_STAGE_DATABASE::save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const
     INTERNAL_ASSERT(db_entries != nullptr);
     settle();
     db_entries->save(pending(m_netlist_file));
-    cap_inst.write_pdb(pending(m_hierarchy_file));
+    cap_inst.write_pdb(pending(m_hierarchy_file), pdb_read_stamp(pending(m_netlist_file)));
     settle();
+}
+
+// Files of another revision, or of another save, would give names to the wrong atoms, or another design's results.
+void CMP_STAGE_DATABASE::check_belongs(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const PDB_STAMP& netlist) const
+{
+    if (gen_stricmp(cap_inst.get_name(), m_revision) != 0)
+        throw PDB_DATABASE_EXCEPTION(fmt::format("Database file \"{}\" belongs to revision {}, not to {}",
+                                                 m_hierarchy_file, cap_inst.get_name(), m_revision));
+    if (netlist != PDB_STAMP{} && pdb_read_stamp(m_netlist_file) != netlist)
+        throw PDB_DATABASE_EXCEPTION(
+            fmt::format("Database file \"{}\" was not saved with \"{}\": they are of different compiles",
+                        m_netlist_file, m_hierarchy_file));
 }
 
 bool CMP_STAGE_DATABASE::exists() const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/facade/cmp_facade.h"
+#include "platform/persist/pdb_file.h"
 
 // A save first writes both files under pending names, the hierarchy last. From the moment that one exists the save
 // counts as done, and whoever comes next finishes the renaming if the writer did not live to.
@@ -21,7 +22,9 @@ public:
 
 private:
     bool is_pending_save_intact() const;
+    void check_belongs(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const PDB_STAMP& netlist) const;
 
+    std::string m_revision;
     std::string m_hierarchy_file;
     std::string m_netlist_file;
 };

@@ -8,7 +8,10 @@
 #include <zlib.h>
 
 #include <bit>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -87,6 +90,21 @@ void check_contents(const std::string& path, const HEADER& header, std::string_v
 }
 
 } // namespace
+
+PDB_STAMP pdb_read_stamp(const std::string& path)
+{
+    char bytes[k_contents_offset];
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file)
+        throw PDB_DATABASE_EXCEPTION(fmt::format("Can't read file \"{}\": {}", path, std::strerror(errno)));
+    if (std::fread(bytes, 1, sizeof bytes, file.get()) != sizeof bytes)
+        pdb_throw_damaged(path, "it is truncated");
+    if (!std::string_view(bytes, sizeof bytes).starts_with(k_magic))
+        pdb_throw_damaged(path, "it is not a Palvor database");
+    HEADER header;
+    std::memcpy(&header, bytes + k_magic.size(), sizeof header);
+    return {header.size, header.checksum};
+}
 
 void pdb_check_file(const std::string& path)
 {

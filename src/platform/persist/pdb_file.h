@@ -42,6 +42,16 @@ std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segme
 // Throws PDB_DATABASE_EXCEPTION for a file that is missing or damaged, whatever it holds.
 void pdb_check_file(const std::string& path);
 
+// What tells the contents of a database file from others: their size and checksum, as its header gives them. Zero for
+// none.
+struct PDB_STAMP {
+    std::uint64_t size = 0;
+    std::uint64_t checksum = 0;
+    bool operator==(const PDB_STAMP&) const = default;
+};
+// Reads only the header. Throws PDB_DATABASE_EXCEPTION for a file that is missing or is no database.
+PDB_STAMP pdb_read_stamp(const std::string& path);
+
 // Runs the access, and turns its exception into an error for the user and the answer false.
 bool pdb_try(const std::function<void()>& access);
 

@@ -76,9 +76,20 @@ std::enable_if_t<std::is_arithmetic_v<T>> CEREAL_SAVE_FUNCTION_NAME(PDB_SEGMENT_
 }
 
 template <class T>
-std::enable_if_t<std::is_arithmetic_v<T>> CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, T& value)
+std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>
+CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, T& value)
 {
     archive.loadBinary(std::addressof(value), sizeof value);
+}
+
+// Any other byte in a truth value would be undefined behaviour.
+inline void CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, bool& value)
+{
+    std::uint8_t byte = 0;
+    archive.loadBinary(&byte, sizeof byte);
+    if (byte > 1)
+        throw Exception("a truth value is neither 0 nor 1");
+    value = byte == 1;
 }
 
 // cereal's restriction names the archive's parameter `Archive`.
@@ -89,11 +100,20 @@ CEREAL_SERIALIZE_FUNCTION_NAME(Archive& archive, NameValuePair<T>& pair)
     archive(pair.value);
 }
 
-template <class Archive, class T>
-CEREAL_ARCHIVE_RESTRICT(PDB_SEGMENT_READER, PDB_SEGMENT_WRITER)
-CEREAL_SERIALIZE_FUNCTION_NAME(Archive& archive, SizeTag<T>& tag)
+template <class T>
+void CEREAL_SAVE_FUNCTION_NAME(PDB_SEGMENT_WRITER& archive, const SizeTag<T>& tag)
 {
     archive(tag.size);
+}
+
+// Every element of a container takes a byte at least, so a count that is larger than the rest of the contents is
+// damage, found before anything is reserved for it.
+template <class T>
+void CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, SizeTag<T>& tag)
+{
+    archive(tag.size);
+    if (tag.size > archive.get_bytes_left())
+        throw Exception("a count is larger than what is left of the contents");
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 // The compile action point: the names and assignments of one revision at one stage of the compile.
 #pragma once
 
+#include "platform/persist/pdb_file.h"
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/hdb_section.h"
 
@@ -79,9 +80,12 @@ public:
     HDB_CMP_ACTION_PT_INSTANCE(std::string revision, std::string_view top_entity);
     ~HDB_CMP_ACTION_PT_INSTANCE() override;
 
-    /// A damaged or missing file throws PDB_DATABASE_EXCEPTION. The attachment is neither saved nor loaded.
+    /// A damaged or missing file throws PDB_DATABASE_EXCEPTION. The attachment is neither saved nor loaded. The
+    /// stamp is that of the netlist file that belongs with the hierarchy, or zero when it was written alone.
     static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read_pdb(const std::string& path);
-    void write_pdb(const std::string& path) const;
+    static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read_pdb_and_netlist_stamp(const std::string& path,
+                                                                                  PDB_STAMP& netlist);
+    void write_pdb(const std::string& path, const PDB_STAMP& netlist = {}) const;
     /// Goes back to the names and assignments of a file that this action point wrote. No name is destroyed: those
     /// made since stay, without options and flagged REUSABLE.
     void restore_from_pdb(const std::string& path);

@@ -6,16 +6,17 @@
 namespace {
 
 // Version 2 adds the file dependencies, the partition digests, and the kinds, times and digests of source files.
-constexpr PDB_SEGMENT_INFO k_hierarchy_segment = {"hierarchy", ".hdb", 2};
+// Version 3, the stamp of the netlist file that was saved with the hierarchy.
+constexpr PDB_SEGMENT_INFO k_hierarchy_segment = {"hierarchy", ".hdb", 3};
 
 } // namespace
 
 class HDB_ARCHIVER {
 public:
-    static void write(PDB_SEGMENT_WRITER& out, const HDB_CMP_ACTION_PT_INSTANCE& cap)
+    static void write(PDB_SEGMENT_WRITER& out, const HDB_CMP_ACTION_PT_INSTANCE& cap, const PDB_STAMP& netlist)
     {
         cap.m_binder->bind();
-        out(cap.get_name(), cap.get_rooted_at()->get_unit_name());
+        out(cap.get_name(), cap.get_rooted_at()->get_unit_name(), netlist.size, netlist.checksum);
         write_entities(out, cap);
         write_names(out, cap);
         write_dependencies(out, cap.m_file_dependencies.m_dependents);
@@ -28,10 +29,11 @@ public:
             cap.m_chip->has_short_name_db());
     }
 
-    static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read(PDB_SEGMENT_READER& in)
+    static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read(PDB_SEGMENT_READER& in, PDB_STAMP& netlist)
     {
         const auto revision = take<std::string>(in);
         auto cap = std::make_unique<HDB_CMP_ACTION_PT_INSTANCE>(revision, take<std::string>(in));
+        in(netlist.size, netlist.checksum);
         read_contents(in, *cap);
         return cap;
     }
@@ -40,6 +42,8 @@ public:
     {
         pdb_require(take<std::string>(in) == cap.get_name(), "it is of another revision");
         take<std::string>(in);
+        take<std::uint64_t>(in); // the netlist's stamp, which only a load checks
+        take<std::uint64_t>(in);
         for (const auto& [name, component] : cap.m_source_components)
             component->m_sections.clear();
         // Reading puts the flags of the saved names back, so that only the newer ones stay reusable.
@@ -217,8 +221,15 @@ private:
 
 std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> HDB_CMP_ACTION_PT_INSTANCE::read_pdb(const std::string& path)
 {
+    PDB_STAMP netlist;
+    return read_pdb_and_netlist_stamp(path, netlist);
+}
+
+std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>
+HDB_CMP_ACTION_PT_INSTANCE::read_pdb_and_netlist_stamp(const std::string& path, PDB_STAMP& netlist)
+{
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap;
-    pdb_read_segment(path, k_hierarchy_segment, [&](PDB_SEGMENT_READER& in) { cap = HDB_ARCHIVER::read(in); });
+    pdb_read_segment(path, k_hierarchy_segment, [&](PDB_SEGMENT_READER& in) { cap = HDB_ARCHIVER::read(in, netlist); });
     return cap;
 }
 
@@ -227,7 +238,8 @@ void HDB_CMP_ACTION_PT_INSTANCE::restore_from_pdb(const std::string& path)
     pdb_read_segment(path, k_hierarchy_segment, [this](PDB_SEGMENT_READER& in) { HDB_ARCHIVER::restore(in, *this); });
 }
 
-void HDB_CMP_ACTION_PT_INSTANCE::write_pdb(const std::string& path) const
+void HDB_CMP_ACTION_PT_INSTANCE::write_pdb(const std::string& path, const PDB_STAMP& netlist) const
 {
-    pdb_write_segment(path, k_hierarchy_segment, [this](PDB_SEGMENT_WRITER& out) { HDB_ARCHIVER::write(out, *this); });
+    pdb_write_segment(path, k_hierarchy_segment,
+                      [&](PDB_SEGMENT_WRITER& out) { HDB_ARCHIVER::write(out, *this, netlist); });
 }
