@@ -181,6 +181,8 @@ std::string sample_with_hard_blocks(std::string_view placed_blocks)
     },
     "clock_block": {)");
     replace(R"("columns": "LLLRLLLLDLLL")", R"("columns": "LLL.LLLLDLLL")");
+    replace(R"("devices": [)", R"("enumerations": {"CDB_PLL_EXTCLK_CNT_SRC_ENUM": {"3": "c_3_cnt"}},
+  "devices": [)");
     replace(R"("clock_regions": {"columns": 2, "rows": 2},)",
             fmt::format(R"("clock_regions": {{"columns": 2, "rows": 2}}, "placed_blocks": [{}],)", placed_blocks));
     return text;
@@ -197,6 +199,9 @@ TEST(DeviceDescription, PlacesHardBlocksWithTheirNamesDataAndNamedWires)
     const DDKN_DIE_INFO& die = *device.get_die_info()->get_ddkn_die_info();
     const DDKN_PLACE_INFO& grid = *die.get_place_info();
 
+    EXPECT_EQ(
+        DEV_CATALOG::get().get_family(DEV_FAMILY_SORREL).enumeration_texts.at("CDB_PLL_EXTCLK_CNT_SRC_ENUM").at(3),
+        "c_3_cnt");
     const DEV_GLOBAL_ID block = die.find_element("pll_l0");
     EXPECT_EQ(die.get_element_enum(block), DEV_ELEMENT_PLL_BLOCK);
     EXPECT_EQ(grid.get_subblock_info(block)->get_name(), "FPLL_L0");

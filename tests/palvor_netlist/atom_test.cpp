@@ -2,6 +2,7 @@
 #include "platform/netlist/cdb_atom_views.h"
 #include "platform/netlist/cga_interface.h"
 #include "support/base/test_support.h"
+#include "support/device/test_device.h"
 #include "support/netlist/test_netlist.h"
 
 using testing::ElementsAre;
@@ -196,6 +197,22 @@ TEST(Parameters, AbsentDiffersFromFalseAndEachKindHasItsOwnIds)
     EXPECT_EQ(pad->get(CGA_UINT_PAD_TO_INPUT_REGISTER_DELAY_CHAIN), 0u);
     EXPECT_EQ(pad->get(CGA_BOOL_WEAK_PULL_UP), std::nullopt);
     EXPECT_EQ(design.input_pin("b").pad->get(CGA_BOOL_WEAK_PULL_UP), false);
+}
+
+// The registry's texts come first; the current device's family fills in those that it lacks.
+TEST(EnumerationTexts, TheDeviceFamilyGivesTheTextsThatTheRegistryLacks)
+{
+    TEST_DEVICE device(DEV_FAMILY_HALVERNV);
+    auto& texts = device.family_record().enumeration_texts;
+    texts["CDB_PLL_EXTCLK_CNT_SRC_ENUM"] = {{3, "c_3_cnt"}};
+    texts["CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM"] = {{1, "Automatic"}, {99, "Spine Clock"}};
+
+    EXPECT_EQ(astr_get_user_string("CDB_PLL_EXTCLK_CNT_SRC_ENUM", 3), "c_3_cnt");
+    EXPECT_EQ(astr_get_user_string("CDB_PLL_EXTCLK_CNT_SRC_ENUM", 4), "4");
+    EXPECT_EQ(astr_find_value("CDB_PLL_EXTCLK_CNT_SRC_ENUM", "C_3_CNT"), 3);
+    EXPECT_EQ(astr_get_user_string("CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM", 1), "Auto");
+    EXPECT_EQ(astr_get_user_string("CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM", 99), "Spine Clock");
+    EXPECT_EQ(astr_find_value("CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM", "Automatic"), std::nullopt);
 }
 
 TEST(AtomTypes, EveryTypeHasARowAndANameThatLeadsBackToIt)

@@ -25,6 +25,9 @@ struct DEV_FAMILY_RECORD {
     DEV_PART_ENUM auto_default_part = DEV_PART_INVALID;
     DEV_FAMILY_ENUM cl_library_family = DEV_FAMILY_INVALID;
     std::vector<DEV_FAMILY_ENUM> tech_migration_families = {};
+    // The texts of values of atom enumerations, by the enumeration's name, that the family's data gives beside those
+    // that the netlist's registry knows.
+    std::map<std::string, std::map<int, std::string>, std::less<>> enumeration_texts = {};
 };
 
 struct DEV_DEVICE_RECORD {

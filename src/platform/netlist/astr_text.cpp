@@ -1,6 +1,10 @@
 #include "platform/netlist/astr_text.h"
 
 #include "platform/base/text.h"
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_catalog.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/device/dstr_text.h"
 #include "platform/netlist/cdb_atom_type.h"
 
@@ -36,6 +40,30 @@ const std::map<int, std::string_view>& get_texts(std::string_view enumeration)
     static const std::map<int, std::string_view> s_none;
     const auto found = get_registry().texts.find(enumeration);
     return found == get_registry().texts.end() ? s_none : found->second;
+}
+
+// Those that the current device's family gives; null without a device or texts.
+const std::map<int, std::string>* get_family_texts(std::string_view enumeration)
+{
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (!device)
+        return nullptr;
+    const DEV_FAMILY_RECORD& family = DEV_CATALOG::get().get_family(device->get_basic_info()->get_family_enum());
+    const auto found = family.enumeration_texts.find(enumeration);
+    return found == family.enumeration_texts.end() ? nullptr : &found->second;
+}
+
+// The registry's text first, then the family's.
+std::optional<std::string> find_text(std::string_view enumeration, int value)
+{
+    const auto& texts = get_texts(enumeration);
+    if (const auto found = texts.find(value); found != texts.end())
+        return std::string(found->second);
+    const std::map<int, std::string>* family_texts = get_family_texts(enumeration);
+    if (!family_texts)
+        return std::nullopt;
+    const auto found = family_texts->find(value);
+    return found == family_texts->end() ? std::nullopt : std::optional(found->second);
 }
 
 std::string_view get_enumeration_of(CGA_ENUM_DATA_ENUM parameter)
@@ -81,16 +109,20 @@ constexpr std::string_view k_port_prefix = "DB_";
 
 std::string astr_get_user_string(std::string_view enumeration, int value)
 {
-    const auto& texts = get_texts(enumeration);
-    const auto found = texts.find(value);
-    return found == texts.end() ? std::to_string(value) : std::string(found->second);
+    return find_text(enumeration, value).value_or(std::to_string(value));
 }
 
 std::optional<int> astr_find_value(std::string_view enumeration, std::string_view text)
 {
-    for (const auto& [value, known] : get_texts(enumeration))
+    const auto& texts = get_texts(enumeration);
+    for (const auto& [value, known] : texts)
         if (gen_stricmp(known, text) == 0)
             return value;
+    // A value that the registry names keeps that name only.
+    if (const std::map<int, std::string>* family_texts = get_family_texts(enumeration))
+        for (const auto& [value, known] : *family_texts)
+            if (!texts.contains(value) && gen_stricmp(known, text) == 0)
+                return value;
     return std::nullopt;
 }
 
@@ -98,7 +130,7 @@ bool astr_get_enum_data_user_string(CGA_ENUM_DATA_ENUM parameter, int value, std
 {
     const DEVICE_PARAMETER* device = find_device_parameter(parameter);
     const std::string_view enumeration = get_enumeration_of(parameter);
-    if (device ? !id_find_name(device->values, value) : !get_texts(enumeration).contains(value))
+    if (device ? !id_find_name(device->values, value) : !find_text(enumeration, value))
         return false;
     *text = device ? device->get_text(value) : astr_get_user_string(enumeration, value);
     return true;
@@ -126,7 +158,8 @@ std::optional<int> astr_find_enum_data_value(CGA_ENUM_DATA_ENUM parameter, std::
 
 bool astr_enum_data_has_texts(CGA_ENUM_DATA_ENUM parameter)
 {
-    return find_device_parameter(parameter) || !get_texts(get_enumeration_of(parameter)).empty();
+    const std::string_view enumeration = get_enumeration_of(parameter);
+    return find_device_parameter(parameter) || !get_texts(enumeration).empty() || get_family_texts(enumeration);
 }
 
 std::string astr_get_user_string(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM type)

@@ -4,6 +4,8 @@
 //   device.add_fabric();                          or single blocks: add_lab(2, 3), add_io(0, 1), add_block({...})
 //   device.set_traits({DEV_FAMILY_TRAIT_HAS_VIRTUAL_PINS});
 //   device.basic().set_bool_data(DEV_BASIC_INFO_BOOL_HAS_BUS_HOLD);
+//   device.add_transceivers(14, 2, 2);           quads or triplets, as the family has them; add_fractional_pll_block,
+//                                                add_clock_buffer_cluster, add_pl_aux and add_pcie_hard_ip as well
 //
 // Everything may be changed at any time: whoever creates the part again gets the same object. While a TEST_DEVICE
 // lives, the catalogue holds only test devices, so families have no traits but those that the test gives them.

@@ -96,7 +96,10 @@ bool DEV_CATALOG::load_file(const std::string& path)
     }
 
     const auto family = std::make_shared<const DEV_FAMILY_DESCRIPTION>(std::move(*read));
-    edit_family(family->family).traits.insert(family->traits.begin(), family->traits.end());
+    DEV_FAMILY_RECORD& record = edit_family(family->family);
+    record.traits.insert(family->traits.begin(), family->traits.end());
+    for (const auto& [enumeration, texts] : family->enumeration_texts)
+        record.enumeration_texts[enumeration].insert(texts.begin(), texts.end());
     for (const DEV_DIE_DESCRIPTION& die : family->dies) {
         edit_device(die.id) = die.record;
         for (const DEV_PART_DESCRIPTION& part : die.parts) {

@@ -146,6 +146,7 @@ struct DEV_FAMILY_DESCRIPTION {
     std::vector<DEV_IO_STANDARD_DESC> io_standards;
     std::vector<DEV_PAD_FUNCTION> pad_functions;
     std::vector<std::string> configuration_pins;
+    std::map<std::string, std::map<int, std::string>, std::less<>> enumeration_texts;
 
     std::vector<DEV_DIE_DESCRIPTION> dies;
 };

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <set>
 
@@ -406,6 +407,23 @@ void read_io(const VALUE& root, DEV_FAMILY_DESCRIPTION& family)
         family.configuration_pins.push_back(name.text());
 }
 
+// Each enumeration gives the texts of its values: {"CDB_PLL_EXTCLK_CNT_SRC_ENUM": {"0": "c_0_cnt"}}.
+void read_enumeration_texts(const VALUE& enumerations, DEV_FAMILY_DESCRIPTION& family)
+{
+    constexpr int k_max_enumeration_value = 1 << 20;
+    for (const VALUE& enumeration : enumerations.members()) {
+        std::map<int, std::string>& texts = family.enumeration_texts[enumeration.key()];
+        for (const VALUE& text : enumeration.members()) {
+            int value = -1;
+            const auto [end, fault] = std::from_chars(text.key().data(), text.key().data() + text.key().size(), value);
+            text.require(fault == std::errc() && end == text.key().data() + text.key().size() && value >= 0 &&
+                             value <= k_max_enumeration_value,
+                         "an enumeration's values are whole numbers from 0");
+            texts[value] = text.text();
+        }
+    }
+}
+
 DEV_PART_DESCRIPTION read_part(const VALUE& value, const DEV_FAMILY_DESCRIPTION& family, const DEV_DIE_DESCRIPTION& die)
 {
     value.allow_only({"id", "name", "package", "pins", "ball_columns", "speed", "temperature", "traits"});
@@ -494,7 +512,7 @@ DEV_FAMILY_DESCRIPTION read_family(const VALUE& root, const std::string& path)
 {
     root.allow_only({"family", "traits", "assembler", "core_millivolts", "data", "elements", "core_blocks",
                      "hard_blocks", "io_block", "clock_block", "clock_capacity", "io_standards", "default_io_standard",
-                     "pad_functions", "configuration_pins", "devices"});
+                     "pad_functions", "configuration_pins", "enumerations", "devices"});
     DEV_FAMILY_DESCRIPTION family;
     family.family = root["family"].user_name(dstr_get_dev_family_enum_by_string);
     family.traits = root.ids<DEV_FAMILY_TRAIT_ENUM>("traits", "DEV_FAMILY_TRAIT_");
@@ -513,6 +531,8 @@ DEV_FAMILY_DESCRIPTION read_family(const VALUE& root, const std::string& path)
         read_element_kind(kind, family);
     read_blocks(root, family);
     read_io(root, family);
+    if (root.has("enumerations"))
+        read_enumeration_texts(root["enumerations"], family);
     for (const VALUE& die : root["devices"].items())
         family.dies.push_back(read_die(die, family));
     return family;
