@@ -513,3 +513,29 @@ TEST(TwoFolders, GiveTheSameFiles)
 }
 
 } // namespace
+
+// The fitter and the assembler take a pad that drives out, an output buffer, an input buffer and a clock buffer to be
+// wired to what they are for.
+TEST_F(Demo, ABufferWithoutItsSignalIsRefusedByTheMap)
+{
+    const std::string dac_buffer =
+        R"({"name": "dac[0]~output", "type": "io_obuf", "inputs": {"i": "gain|product[8]"}, "outputs": {"o": "dac[0]~output"}},)";
+    const struct {
+        std::string old_text, new_text, atom, fault;
+    } cases[] = {
+        {R"("inputs": {"padin": "dac[0]~output"},)", R"("inputs": {},)", "dac[0]",
+         "a pad that drives out needs its padin"},
+        {dac_buffer, dac_buffer + replace_all(dac_buffer, "dac[0]~output", "spare~output"), "spare~output",
+         "its o must drive the padin of an io_pad"},
+        {R"("inputs": {"i": "run"})", R"("inputs": {"i": 1})", "run~input",
+         "its i must come from the padout of an io_pad, not from a constant"},
+        {R"("inputs": {"inclk": "clk~input"})", R"("inputs": {})", "clock", "it needs a signal at inclk"},
+    };
+    const std::string sound = read_text_file("demo.atoms.json");
+    for (const auto& [old_text, new_text, atom, fault] : cases) {
+        SCOPED_TRACE(new_text);
+        edit("demo.atoms.json", old_text, new_text);
+        expect_refused_by_the_map_or_compiled(compile(), atom, fault);
+        write_text_file("demo.atoms.json", sound);
+    }
+}

@@ -1,5 +1,6 @@
 // Stands in for synthesis: reads the project's atom netlist, checks it, and stores the synthesis database.
 
+#include "host/palvor_map/map_buffer_check.h"
 #include "host/palvor_map/map_dsp_check.h"
 #include "host/palvor_map/map_io_element_check.h"
 #include "host/palvor_map/map_ram_check.h"
@@ -113,7 +114,9 @@ private:
             return fault;
         if (std::optional<std::string> fault = map_find_ram_fault(netlist, base_family))
             return fault;
-        return map_find_io_element_fault(netlist);
+        if (std::optional<std::string> fault = map_find_io_element_fault(netlist))
+            return fault;
+        return map_find_buffer_fault(netlist);
     }
 
     // New atoms are numbered above every atom that the revision's fits have stored, so that an earlier compile's
