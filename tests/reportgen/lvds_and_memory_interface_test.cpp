@@ -412,7 +412,7 @@ TEST(LvdsPanels, TransmittersShowTheirSourcesPinRateAndPll)
         pll->set(CGA_INT_PLL_M, 20);
         CDB_ATOM_NODE* tx = f.design.add(c.is_fifo ? CDB_ATOM_IR_FIFO_USERDES_ENUM : CDB_ATOM_DKN_LVDS_TX_ENUM, "tx");
         if (c.is_fifo) {
-            tx->set(CGA_ENUM_A_RB_FIFO_MODE, CDB_FIFO_MODE_TX_SERIALIZER);
+            tx->set(CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_SERIALIZER_MODE);
             tx->set(CGA_BOOL_IR_FIFO_USERDES_A_RB_TX_OUTCLK, false);
             tx->set(CGA_UINT_IR_FIFO_USERDES_A_RB_DATA_WIDTH, 8);
             f.design.connect(f.design.out(pll, DB_OPORT_CLOCK_OUT), tx, DB_IR_FIFO_LVDS_CLOCK);

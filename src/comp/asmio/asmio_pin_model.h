@@ -41,12 +41,6 @@ enum class IO_PIN_TYPE {
 // The polarity that a connection must have.
 enum ASMIO_INVERSION_STATUS { ASMIO_INV_ANY, ASMIO_INV_POS, ASMIO_INV_NEG };
 
-// The values of CGA_ENUM_INVERT_PHASE and of the other switches that a DQS group can drive at run time.
-enum CDB_ATOM_CYCLE_DELAY_MODE_ENUM : int {
-    CDB_ATOM_CYCLE_DELAY_MODE_VALUE_FALSE = 1,
-    CDB_ATOM_CYCLE_DELAY_MODE_VALUE_DYNAMIC = 4,
-};
-
 // How output phase-alignment atoms use a clock of their DQS group.
 struct ASMIO_OUTPUT_PHASE_ALIGNMENT_CLOCK_USAGE {
     bool use_phasectrl_clock = false;

@@ -6,11 +6,6 @@ namespace {
 
 constexpr uint32_t k_used = 1;
 
-enum CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_OPERATION_MODE_ENUM {
-    CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_OPERATION_MODE_RTENA = 4,
-    CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_OPERATION_MODE_EXTENDED_RTENA = 5,
-};
-
 // These learn the place of every atom of the group first, which must be one that the die describes.
 ASMIO_WRITER_ROW exists_row(ASMDB_ARCH_GROUP_TYPE type, ASMIO_DQS_RULE rule)
 {

@@ -3,11 +3,7 @@
 #include "comp/h/asmcc_proxy_export.h"
 #include "platform/netlist/cdb_re_netlist.h"
 
-namespace {
-
-enum CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_OPERATION_MODE_ENUM { AS_OUTPUT = 0, AS_DDIO_OUT = 1, AS_OE = 2, AS_DDIO_OE = 3 };
-
-} // namespace
+namespace {} // namespace
 
 ASMIO_PART asmio_find_register(const ASMIO_SITE& site, DEV_PHYS_IMPL_ENUM path)
 {
@@ -62,8 +58,11 @@ uint32_t asmio_read_sync_mode(const CDB_ATOM_NODE* atom)
 
 bool asmio_aligns_as_ddio(const CDB_ATOM_NODE* atom, DEV_PHYS_IMPL_ENUM path)
 {
-    const auto [plain, ddio] =
-        path == DEV_PHYS_IMPL_IO_OE_FF ? std::pair(AS_OE, AS_DDIO_OE) : std::pair(AS_OUTPUT, AS_DDIO_OUT);
+    const auto [plain, ddio] = path == DEV_PHYS_IMPL_IO_OE_FF
+                                   ? std::pair(CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_OPERATION_MODE_OE,
+                                               CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_OPERATION_MODE_DDIO_OE)
+                                   : std::pair(CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_OPERATION_MODE_OUTPUT,
+                                               CDB_ATOM_OUTPUT_PHASE_ALIGNMENT_OPERATION_MODE_DDIO_OUT);
     const int mode = asmio_read(atom, CGA_ENUM_OUTPUT_PHASE_ALIGNMENT_OPERATION_MODE, "Illegal Operation Mode");
     INTERNAL_ASSERT_TEXT(mode == plain || mode == ddio, "Illegal operation mode for output phase alignment");
     return mode == ddio;

@@ -6,8 +6,8 @@ namespace {
 constexpr const char* k_missing_mode = "Illegal delay state";
 constexpr const char* k_unknown_mode = "Unknown delay mode";
 
-// The other values of CDB_ATOM_CYCLE_DELAY_MODE_ENUM.
-enum : int { MODE_TRUE = 0, MODE_TWO_CYCLES = 2, MODE_THREE_CYCLES = 3, MODE_NONE = 5, MODE_COUNT = 7 };
+// The cycle-delay modes run from 0 up to this.
+constexpr int k_cycle_delay_mode_count = 7;
 
 enum class PATH { OUTPUT, ENABLE };
 
@@ -91,11 +91,11 @@ ASMIO_SETTING select_fifth_generation_rate(const ASMIO_SITE& site)
         return asmio_set_if(half_rate && !site.has_any({k_oe, k_out_hi, k_out_lo}));
     switch (asmio_read(site.atom, CGA_ENUM_ADD_OUTPUT_CYCLE_DELAY, k_missing_mode)) {
     case CDB_ATOM_CYCLE_DELAY_MODE_VALUE_FALSE:
-    case MODE_NONE: return half_rate;
-    case MODE_TRUE:
+    case CDB_ATOM_CYCLE_DELAY_MODE_VALUE_NONE: return half_rate;
+    case CDB_ATOM_CYCLE_DELAY_MODE_VALUE_TRUE:
     case CDB_ATOM_CYCLE_DELAY_MODE_VALUE_DYNAMIC: return k_first_tap;
-    case MODE_TWO_CYCLES: return k_first_tap + 1;
-    case MODE_THREE_CYCLES: return k_first_tap + 2;
+    case CDB_ATOM_CYCLE_DELAY_MODE_VALUE_TWO_CYCLES: return k_first_tap + 1;
+    case CDB_ATOM_CYCLE_DELAY_MODE_VALUE_THREE_CYCLES: return k_first_tap + 2;
     default: INTERNAL_ERROR(k_unknown_mode);
     }
 }
@@ -116,7 +116,7 @@ ASMIO_SETTING select_rate(const ASMIO_SITE& site)
     switch (mode) {
     case CDB_ATOM_CYCLE_DELAY_MODE_VALUE_FALSE:
     case CDB_ATOM_CYCLE_DELAY_MODE_VALUE_DYNAMIC: return k_first_tap;
-    case MODE_TRUE: return k_first_tap + 1;
+    case CDB_ATOM_CYCLE_DELAY_MODE_VALUE_TRUE: return k_first_tap + 1;
     default: INTERNAL_ERROR(k_unknown_mode);
     }
 }
@@ -135,8 +135,10 @@ ASMIO_MAKER fixed_switch(RECOGNISER is_the_atom, CGA_ENUM_DATA_ENUM id)
         const int mode = asmio_read(atom, id, k_missing_mode);
         if (mode == CDB_ATOM_CYCLE_DELAY_MODE_VALUE_DYNAMIC)
             return std::nullopt;
-        INTERNAL_ASSERT_TEXT(mode == MODE_TRUE || mode == CDB_ATOM_CYCLE_DELAY_MODE_VALUE_FALSE, k_unknown_mode);
-        return mode == MODE_TRUE;
+        INTERNAL_ASSERT_TEXT(mode == CDB_ATOM_CYCLE_DELAY_MODE_VALUE_TRUE ||
+                                 mode == CDB_ATOM_CYCLE_DELAY_MODE_VALUE_FALSE,
+                             k_unknown_mode);
+        return mode == CDB_ATOM_CYCLE_DELAY_MODE_VALUE_TRUE;
     });
 }
 
@@ -144,7 +146,7 @@ ASMIO_MAKER is_dynamic(RECOGNISER is_the_atom, CGA_ENUM_DATA_ENUM id)
 {
     return ask_of(is_the_atom, [=](const CDB_ATOM_NODE* atom) {
         const int mode = asmio_read(atom, id, k_missing_mode);
-        INTERNAL_ASSERT_TEXT(mode >= 0 && mode < MODE_COUNT, k_unknown_mode);
+        INTERNAL_ASSERT_TEXT(mode >= 0 && mode < k_cycle_delay_mode_count, k_unknown_mode);
         return mode == CDB_ATOM_CYCLE_DELAY_MODE_VALUE_DYNAMIC;
     });
 }

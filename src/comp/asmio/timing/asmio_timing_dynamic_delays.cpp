@@ -11,13 +11,6 @@ constexpr const char* k_wrong_duty_cycle_setting = "port_type == DB_DUTY_CYCLE_D
 constexpr const char* k_unknown_duty_cycle_mode = "unknown duty cycle delay mode enum";
 constexpr int k_duty_cycle_setting_width = 4;
 
-// The values of CGA_ENUM_DUTY_CYCLE_DELAY_MODE: which edge of the clock the adjustment delays, if any.
-enum CDB_ATOM_DUTY_CYCLE_DELAY_MODE_ENUM : int {
-    CDB_ATOM_DUTY_CYCLE_DELAY_MODE_NONE = 0,
-    CDB_ATOM_DUTY_CYCLE_DELAY_MODE_FIRST_EDGE = 1,
-    CDB_ATOM_DUTY_CYCLE_DELAY_MODE_SECOND_EDGE = 2,
-};
-
 // The form in which these writers state the usages that an I/O with such a chain must have.
 void require_usage(const ASMIO_SITE& site, ASMIO_USAGES parts)
 {

@@ -135,7 +135,7 @@ GROUP find_serdes_channels(const CDB_ATOM_OTERM* clock, DIRECTION direction, DEV
         else if (!from_pll && atom->is_ir_fifo_userdes() &&
                  rpt_get_fifo_mode(atom, "cga_interface->get_enum_data(fanout_atom, CGA_ENUM_A_RB_FIFO_MODE, "
                                          "&autil_fifo_mode)") ==
-                     (direction == RX ? CDB_FIFO_MODE_RX_BIT_SLIP : CDB_FIFO_MODE_TX_SERIALIZER))
+                     (direction == RX ? CDB_A_RB_FIFO_MODE_BIT_SLIP_MODE : CDB_A_RB_FIFO_MODE_SERIALIZER_MODE))
             listed = true;
         else if (from_pll || !is_serdes_clock(input, direction))
             continue;

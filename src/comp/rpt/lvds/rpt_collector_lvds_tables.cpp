@@ -131,7 +131,7 @@ TEXTS get_tx_row(const RPT_DEVICE_INFO& info, ATOM atom)
     if (atom->is_lvds_tx())
         return make_row(atom, get_channel_cells(info, atom, {CLOCK0, ENABLE0}), rpt_get_lvds_tx_pin_text(atom), atom,
                         DB_CLOCK0);
-    if (!atom->is_ir_fifo_userdes() || rpt_get_fifo_mode(atom) != CDB_FIFO_MODE_TX_SERIALIZER)
+    if (!atom->is_ir_fifo_userdes() || rpt_get_fifo_mode(atom) != CDB_A_RB_FIFO_MODE_SERIALIZER_MODE)
         return {};
     const std::optional<bool> is_output_clock = atom->get(CGA_BOOL_IR_FIFO_USERDES_A_RB_TX_OUTCLK);
     INTERNAL_ASSERT_TEXT(is_output_clock, "cga_current_interface()->get_bool_data(atom, "
@@ -144,30 +144,45 @@ TEXTS get_tx_row(const RPT_DEVICE_INFO& info, ATOM atom)
     return make_fifo_row(atom, atom, k_fifo_ports, rpt_get_lvds_tx_pin_text(atom));
 }
 
-TEXTS get_fifo_rx_row(ATOM atom, bool with_dpa)
+// Without a source FIFO the channel's cells are all RDB_NONE but its width.
+TEXTS make_fifo_receiver_row(ATOM atom, ATOM fifo, ATOM serdes)
 {
-    ATOM fifo = CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(atom, DB_FIFO_CHAIN_IN, DB_FIFO_CHAIN_OUT);
-    if (!fifo || !fifo->is_ir_fifo_userdes())
-        return with_dpa ? TEXTS() : TEXTS{CUT_RPT_UTILITY::get_atom_name(atom),
-                                          RDB_NONE,
-                                          RDB_NONE,
-                                          get_fifo_width_text(atom),
-                                          RDB_NONE,
-                                          RDB_NONE,
-                                          RDB_NONE};
-    ATOM serdes = CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(fifo, DB_FIFO_DATA_IN, DB_SERDES_RX_DATA);
-    if (!serdes || !serdes->is_serdes_dpa())
-        return with_dpa ? TEXTS() : make_fifo_row(atom, fifo, k_fifo_ports, rpt_get_lvds_rx_pin_text(fifo));
-    if (rpt_uses_dpa(serdes) != with_dpa)
-        return {};
-    std::string pin = rpt_get_lvds_rx_pin_text(serdes);
-    if (!with_dpa)
-        return make_fifo_row(atom, serdes, {DB_SERDES_RX_CLOCK, DB_SERDES_RX_ENABLE}, std::move(pin));
+    if (!fifo)
+        return {CUT_RPT_UTILITY::get_atom_name(atom),
+                RDB_NONE,
+                RDB_NONE,
+                get_fifo_width_text(atom),
+                RDB_NONE,
+                RDB_NONE,
+                RDB_NONE};
+    if (!serdes)
+        return make_fifo_row(atom, fifo, k_fifo_ports, rpt_get_lvds_rx_pin_text(fifo));
+    return make_fifo_row(atom, serdes, {DB_SERDES_RX_CLOCK, DB_SERDES_RX_ENABLE}, rpt_get_lvds_rx_pin_text(serdes));
+}
+
+TEXTS make_fifo_dpa_row(ATOM atom, ATOM fifo, ATOM serdes)
+{
+    INTERNAL_ASSERT_TEXT(serdes, "Missing SERDES DPA block atom!");
     return make_row(atom,
                     {get_lvds_input_source_text(serdes, DB_SERDES_RX_CLOCK),
                      get_lvds_input_source_text(fifo, DB_FIFO_BIT_SLIP),
                      get_lvds_input_source_text(serdes, DB_SERDES_DPA_RESET), get_fifo_width_text(atom)},
-                    std::move(pin), serdes, DB_SERDES_RX_CLOCK);
+                    rpt_get_lvds_rx_pin_text(serdes), serdes, DB_SERDES_RX_CLOCK);
+}
+
+// The channel is paired with the FIFO that feeds it and the SERDES that feeds that; it uses DPA when its SERDES does.
+TEXTS get_fifo_rx_row(ATOM atom, bool with_dpa)
+{
+    ATOM fifo = CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(atom, DB_FIFO_CHAIN_IN, DB_FIFO_CHAIN_OUT);
+    if (fifo && !fifo->is_ir_fifo_userdes())
+        fifo = nullptr;
+    ATOM serdes =
+        fifo ? CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(fifo, DB_FIFO_DATA_IN, DB_SERDES_RX_DATA) : nullptr;
+    if (serdes && !serdes->is_serdes_dpa())
+        serdes = nullptr;
+    if ((serdes && rpt_uses_dpa(serdes)) != with_dpa)
+        return {};
+    return with_dpa ? make_fifo_dpa_row(atom, fifo, serdes) : make_fifo_receiver_row(atom, fifo, serdes);
 }
 
 std::string rpt_get_lvds_dpa_fifo_mode_text(ATOM atom, DEV_FAMILY_ENUM internal_family)
@@ -180,7 +195,7 @@ std::string rpt_get_lvds_dpa_fifo_mode_text(ATOM atom, DEV_FAMILY_ENUM internal_
 
 TEXTS get_rx_row(const RPT_COLLECTOR& collector, ATOM atom, bool with_dpa)
 {
-    if (atom->is_ir_fifo_userdes() && rpt_get_fifo_mode(atom) == CDB_FIFO_MODE_RX_DESERIALIZER)
+    if (atom->is_ir_fifo_userdes() && rpt_get_fifo_mode(atom) == CDB_A_RB_FIFO_MODE_DESERIALIZER_MODE)
         return get_fifo_rx_row(atom, with_dpa);
     const CDB_ATOM_TYPE type = atom->get_atom_type();
     const bool has_dpa_clock = (type == CDB_ATOM_LWB_LVDS_RX_ENUM || type == CDB_ATOM_MERROW_LVDS_RX_ENUM) &&

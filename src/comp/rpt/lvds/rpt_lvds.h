@@ -3,13 +3,6 @@
 
 #include "platform/netlist/cdb_atom_node.h"
 
-enum CDB_A_RB_FIFO_MODE_ENUM : int {
-    CDB_FIFO_MODE_RX_BIT_SLIP = 2,
-    CDB_FIFO_MODE_RX_DESERIALIZER = 3,
-    CDB_FIFO_MODE_TX_SERIALIZER = 4
-};
-enum CDB_ATOM_SERDES_DPA_MODE_ENUM : int { CDB_SERDES_MODE_TX = 0, CDB_SERDES_MODE_RX = 1, CDB_SERDES_MODE_BOTH = 2 };
-
 // The mode of a FIFO channel must be known; `failure` is what the run ends with when it is not.
 CDB_A_RB_FIFO_MODE_ENUM rpt_get_fifo_mode(
     const CDB_ATOM_NODE* atom,
