@@ -40,6 +40,8 @@ public:
         m_bits |= other.m_bits;
         return *this;
     }
+    // The flags of either.
+    friend ZTL_ENUM_FLAG operator|(ZTL_ENUM_FLAG a, const ZTL_ENUM_FLAG& b) { return a |= b; }
     bool operator==(const ZTL_ENUM_FLAG&) const = default;
 
 private:

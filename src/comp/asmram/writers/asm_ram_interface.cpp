@@ -293,7 +293,7 @@ RAM_SETTINGS enable_clock_enable(const RAM_BLOCK& block)
 {
     const auto enable = static_cast<size_t>(block.group_index);
     INTERNAL_ASSERT_TEXT(enable < k_input_enable_flags.size(), "Unexpected CE Index");
-    const CDB_RAM_MODE either = block.mode_of(PORT_A) |= block.mode_of(PORT_B);
+    const CDB_RAM_MODE either = block.mode_of(PORT_A) | block.mode_of(PORT_B);
     bool is_needed = false;
     for (const RAM_FLAG_LIST flags : {k_input_enable_flags, k_core_enable_flags, k_output_enable_flags})
         is_needed |= enable < flags.size() && either.test(std::data(flags)[enable]);

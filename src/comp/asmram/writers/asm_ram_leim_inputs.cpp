@@ -157,7 +157,7 @@ RAM_SETTINGS control_input(const RAM_BLOCK& block)
         constexpr uint32_t write_disabled = 3;
         if (const CDB_RE_NODE* partner = block.source(INPUT.type, number < INPUT.sources.size() ? number ^ 1 : 0))
             source = find_free_leim(INPUT, partner);
-        else if (is_write_enable && (block.mode_of(PORT_A) |= block.mode_of(PORT_B)).test(CDB_RAM_ROM))
+        else if (is_write_enable && (block.mode_of(PORT_A) | block.mode_of(PORT_B)).test(CDB_RAM_ROM))
             return {write_disabled};
     }
     return {get_value(INPUT, number, source, block.inverts(INPUT.type, number))};
