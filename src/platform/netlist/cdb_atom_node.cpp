@@ -287,6 +287,11 @@ void CDB_ATOM_NODE::swap_input_ports(DB_INPUT_PORT_TYPE a, DB_INPUT_PORT_TYPE b)
     std::ranges::sort(m_inputs, {}, [](const auto& input) { return std::pair(input->m_port, input->m_index); });
 }
 
+CDB_RE_TYPE CDB_ATOM_NODE::get_cdb_re_type() const
+{
+    return CDB_RE_ATOM_ENUM;
+}
+
 CDB_ATOM_OTERM* CDB_ATOM_NODE::get_preferred_oterm() const
 {
     const auto rank = [this](const std::unique_ptr<CDB_ATOM_OTERM>& output) {

@@ -1,6 +1,7 @@
 // An atom: one instance of a device primitive. One class stores them all; see cdb_atom_type.h for what differs.
 #pragma once
 
+#include "platform/ids/cdb_re_type.h"
 #include "platform/ids/dev_io_standard.h"
 #include "platform/ids/dev_phys_impl.h"
 #include "platform/netlist/cdb_atom_term.h"
@@ -212,6 +213,8 @@ public:
     /// The output that names the atom to users: the first in the port map's order, one with fan-out before one
     /// without. Null for an atom without outputs.
     CDB_ATOM_OTERM* get_preferred_oterm() const;
+    /// The type of the routing element that stands for the atom in the routing netlist: always that of an atom.
+    CDB_RE_TYPE get_cdb_re_type() const;
     /// The atom that drives the input; null when the input is absent, open or constant.
     CDB_ATOM_NODE* get_source_node(DB_INPUT_PORT_TYPE port, std::uint16_t index = 0) const;
     bool has_registered_oterm() const;

@@ -34,8 +34,8 @@ void check_element(DEV_ELEMENT_ENUM element_enum)
 // The block type and the netlist must agree on where an atom of the type goes.
 void check_against_netlist(CDB_WYSIWYG_TYPE atom_type, DEV_ELEMENT_ENUM element, const DEV_ELEMENT_DESC* element_desc)
 {
-    const DEV_ELEMENT_ENUM default_element =
-        CDB_ATOM_FACTORY_SINGLETON_POOL::get_atom(atom_type)->get_default_dev_element();
+    const CDB_ATOM_NODE* prototype = CDB_ATOM_FACTORY_SINGLETON_POOL::get_atom(atom_type);
+    const DEV_ELEMENT_ENUM default_element = prototype->get_default_dev_element();
     const std::string type_name = DBS_TRANSLATOR::get_debug_string_name(atom_type);
     if (default_element == DEV_ELEMENT_INVALID) {
         DEBUG_PRINTF("\t\tWarning: get_default_dev_element() for atom type %s is not defined", type_name.c_str());
@@ -46,7 +46,7 @@ void check_against_netlist(CDB_WYSIWYG_TYPE atom_type, DEV_ELEMENT_ENUM element,
         INTERNAL_ERROR("Mismatch between BLK type file and CDB_ATOM_NODE::get_default_dev_element()");
     }
     if (element_desc->is_valid_int_enum(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE) &&
-        element_desc->get_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE) != CDB_RE_ATOM_ENUM)
+        element_desc->get_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE) != prototype->get_cdb_re_type())
         DEBUG_PRINTF(
             "\t\tCritical Warning: get_cdb_re_type() for atom type %s does not match the INT_CDB_RE_TYPE mapping!",
             type_name.c_str());
