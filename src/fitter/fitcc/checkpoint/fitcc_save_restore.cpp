@@ -24,13 +24,15 @@ namespace {
 // The partitions' checkpoint belongs to no stage of the compile.
 constexpr std::string_view k_no_stage;
 
+enum class ACCESS { READING, WRITING };
+
 // `what` names the step in the internal error that a failure is.
-void access_database(const char* what, const std::function<void()>& access)
+void access_database(ACCESS kind, const char* what, const std::function<void()>& access)
 {
     try {
         access();
     } catch (const PDB_DATABASE_EXCEPTION& failure) {
-        DEBUG_PRINTF("An error occurred while writing the database.");
+        DEBUG_PRINTF("An error occurred while %s the database.", kind == ACCESS::READING ? "reading" : "writing");
         INTERNAL_ERROR_FMT("{}: {}", what, failure.what());
     }
 }
@@ -87,11 +89,13 @@ bool FITCC_SAVE_RESTORE::save_atom_netlist_and_fitcc_state()
     INTERNAL_ASSERT(m_netlist_id > 0);
     if (BPM_BOUNDARY_PORT_MANAGER* partitions = m_fitcc_env->get_boundary_port_manager()) {
         partitions->save_bp_info();
-        access_database("write_bp_info", [&] { partitions->write_bp_info(get_partitions_name(), k_no_stage); });
+        access_database(ACCESS::WRITING, "write_bp_info",
+                        [&] { partitions->write_bp_info(get_partitions_name(), k_no_stage); });
     }
     const IDB_DATABASE* idb_db = IDB_DATABASE::get_instance();
     INTERNAL_ASSERT(idb_db);
-    access_database("write_to_disk", [&] { idb_db->write_to_disk(m_fitcc_env->get_cmp()->get_output_base_name()); });
+    access_database(ACCESS::WRITING, "write_to_disk",
+                    [&] { idb_db->write_to_disk(m_fitcc_env->get_cmp()->get_output_base_name()); });
 
     const FITCC_DESIGN* design = m_fitcc_env->get_design();
     m_saved_atom_information.assign(design->get_max_atom_id() + 1, std::nullopt);
@@ -104,8 +108,10 @@ bool FITCC_SAVE_RESTORE::save_atom_netlist_and_fitcc_state()
     const CDB_ATOM_NETLIST* cdb_atom_netlist = m_fitcc_env->get_atom_netlist();
     INTERNAL_ASSERT(cdb_atom_netlist != NULL);
     DEBUG_PRINTF("FITCC_SAVE_RESTORE: writing to {%s}", get_netlist_file_name().c_str());
-    access_database("write_file", [&] { cdb_save_atom_netlist(get_netlist_file_name(), *cdb_atom_netlist); });
-    access_database("hdb_write_file_success", [&] { m_fitcc_env->get_cap()->write_pdb(get_hdb_file_name()); });
+    access_database(ACCESS::WRITING, "write_file",
+                    [&] { cdb_save_atom_netlist(get_netlist_file_name(), *cdb_atom_netlist); });
+    access_database(ACCESS::WRITING, "hdb_write_file_success",
+                    [&] { m_fitcc_env->get_cap()->write_pdb(get_hdb_file_name()); });
     return true;
 }
 
@@ -113,7 +119,8 @@ bool FITCC_SAVE_RESTORE::restore_atom_netlist_and_fitcc_state()
 {
     DEBUG_PRINTF("FITCC_SAVE_RESTORE: restoring atom netlist+info from DISK!");
     INTERNAL_ASSERT(m_netlist_id > 0);
-    access_database("hdb_read_file_success", [&] { m_fitcc_env->get_cap()->restore_from_pdb(get_hdb_file_name()); });
+    access_database(ACCESS::READING, "hdb_read_file_success",
+                    [&] { m_fitcc_env->get_cap()->restore_from_pdb(get_hdb_file_name()); });
     replace_atoms();
 
     DEBUG_PRINTF("Reloading FITCC atom information for saved netlist");
@@ -134,7 +141,7 @@ void FITCC_SAVE_RESTORE::replace_atoms()
     netlist->clear();
 
     DEBUG_PRINTF("FITCC_SAVE_RESTORE: reading from {%s}", get_netlist_file_name().c_str());
-    access_database("saved_atom_netlist != NULL", [&] {
+    access_database(ACCESS::READING, "saved_atom_netlist != NULL", [&] {
         const std::unique_ptr<CDB_ATOM_NETLIST> saved_atom_netlist = cdb_load_atom_netlist(get_netlist_file_name());
         DEBUG_PRINTF("Assimilating saved atom netlist");
         netlist->assimilate(saved_atom_netlist.get());

@@ -66,17 +66,25 @@ void FITCC_WORKING_PLACEMENT::place_atom_at_loc(int x, int y, int sub_location, 
     sites[sub_location] = atom_id;
 }
 
+// SELF is the placement or its const view, so that the slot is as writable as the placement is.
+template <class SELF>
+auto* FITCC_WORKING_PLACEMENT::find_site_of(SELF& self, int x, int y, int sub_location)
+{
+    using SLOT = decltype(&self.m_atoms_at_sites[0][0]);
+    if (x < 0 || x >= self.m_nx || y < 0 || y >= self.m_ny || sub_location < 0)
+        return SLOT{nullptr};
+    auto& sites = self.m_atoms_at_sites[x * self.m_ny + y];
+    return sub_location < static_cast<int>(sites.size()) ? &sites[sub_location] : SLOT{nullptr};
+}
+
 int* FITCC_WORKING_PLACEMENT::find_site(int x, int y, int sub_location)
 {
-    return const_cast<int*>(std::as_const(*this).find_site(x, y, sub_location));
+    return find_site_of(*this, x, y, sub_location);
 }
 
 const int* FITCC_WORKING_PLACEMENT::find_site(int x, int y, int sub_location) const
 {
-    if (x < 0 || x >= m_nx || y < 0 || y >= m_ny || sub_location < 0)
-        return nullptr;
-    const std::vector<int>& sites = m_atoms_at_sites[x * m_ny + y];
-    return sub_location < static_cast<int>(sites.size()) ? &sites[sub_location] : nullptr;
+    return find_site_of(*this, x, y, sub_location);
 }
 
 void FITCC_WORKING_PLACEMENT::remove_atom_from_loc(int x, int y, int sub_location)

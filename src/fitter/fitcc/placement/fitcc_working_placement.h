@@ -48,6 +48,8 @@ private:
     // The slot of a site, or null for one outside the die or beyond the sub-locations that have held an atom.
     int* find_site(int x, int y, int sub_location);
     const int* find_site(int x, int y, int sub_location) const;
+    template <class SELF>
+    static auto* find_site_of(SELF& self, int x, int y, int sub_location);
 
     std::vector<std::vector<int>> m_atoms_at_sites; // by x * m_ny + y, then by sub-location; NO_ATOM where free
     std::vector<ATOM_LOCATION> m_atom_locations;    // by atom id
