@@ -317,98 +317,153 @@ struct COLUMN {
 };
 using COLUMNS = std::vector<COLUMN>;
 
-#define SHOWS(subject) collector.get_device_info().enable_display_pll_##subject##_reporting()
-
 // The header shows a column where the family has the setting, and each PLL says whether it has it. A PLL that has not
 // shows RDB_NONE, so that a row never has fewer cells than the header.
 
-COLUMNS get_summary_columns(const RPT_COLLECTOR& collector, ATOM pll, const PLL_LOG& log)
-{
-    const COUNTERS counters(pll);
-    const auto value = [&](CGA_INT_DATA_ENUM id) { return pll->get_or(id, 0); };
-    const auto flag = [&](CGA_BOOL_DATA_ENUM id) { return pll->get_or(id, false); };
-    const auto choice = [&](const char* enumeration, CGA_ENUM_DATA_ENUM id) {
-        return astr_get_user_string(enumeration, pll->get_or(id, 0));
-    };
-    const bool enhanced = is_enhanced(pll);
-    const bool is_daskin_fast = collector.get_base_family() == DEV_FAMILY_DASKIN && !enhanced;
-    const bool switches = UTIL::is_using_switch_over(pll);
-    const bool auto_switch = UTIL::is_auto_switch_over_supported(pll);
-    const bool dpa = UTIL::is_dpa_programmability_supported(pll);
-    const bool delays = UTIL::is_time_delay_supported(pll);
-    const bool spread_spectrum = UTIL::is_spread_spectrum_supported(pll);
-    const bool spreads = enhanced && value(CGA_INT_PLL_SS) != 0;
-    const bool reconfig = UTIL::is_scan_reconfig_supported(pll);
-    const bool loop = rpt_pll_bandwidth_reporting_enabled(collector.get_internal_family());
-    const bool as_bits = SHOWS(loop_filter_setting);
-    const int pump = value(CGA_INT_PLL_CHARGE_PUMP_CURRENT), r = value(CGA_INT_PLL_LOOP_FILTER_R),
-              c = value(CGA_INT_PLL_LOOP_FILTER_C);
-    const BIG_TIME step = UTIL::get_vco_phase_shift_step(pll), spread(value(CGA_INT_PLL_SPREAD_PERIOD));
-    const auto inputs = log.compensated_inputs.find(pll->get_string_hpath());
+// The columns of one PLL's summary row, a group at a time, with what several columns ask of the PLL.
+struct PLL_SUMMARY {
+    PLL_SUMMARY(const RPT_COLLECTOR& collector, ATOM pll, const PLL_LOG& log)
+        : collector(collector), info(collector.get_device_info()), pll(pll), log(log), counters(pll),
+          enhanced(is_enhanced(pll)), is_daskin_fast(collector.get_base_family() == DEV_FAMILY_DASKIN && !enhanced),
+          switches(UTIL::is_using_switch_over(pll)), auto_switch(UTIL::is_auto_switch_over_supported(pll)),
+          dpa(UTIL::is_dpa_programmability_supported(pll)), delays(UTIL::is_time_delay_supported(pll)),
+          spread_spectrum(UTIL::is_spread_spectrum_supported(pll)), spreads(enhanced && value(CGA_INT_PLL_SS) != 0),
+          reconfig(UTIL::is_scan_reconfig_supported(pll)),
+          loop(rpt_pll_bandwidth_reporting_enabled(collector.get_internal_family())),
+          as_bits(info.enable_display_pll_loop_filter_setting_reporting()),
+          pump(value(CGA_INT_PLL_CHARGE_PUMP_CURRENT)), r(value(CGA_INT_PLL_LOOP_FILTER_R)),
+          c(value(CGA_INT_PLL_LOOP_FILTER_C)), step(UTIL::get_vco_phase_shift_step(pll)),
+          spread(value(CGA_INT_PLL_SPREAD_PERIOD))
+    {}
 
+    int value(CGA_INT_DATA_ENUM id) const { return pll->get_or(id, 0); }
+    bool flag(CGA_BOOL_DATA_ENUM id) const { return pll->get_or(id, false); }
+    std::string choice(const char* enumeration, CGA_ENUM_DATA_ENUM id) const
+    {
+        return astr_get_user_string(enumeration, pll->get_or(id, 0));
+    }
+
+    COLUMNS identity_columns() const;
+    COLUMNS switchover_columns() const;
+    COLUMNS frequency_columns() const;
+    COLUMNS counter_columns() const;
+    COLUMNS loop_columns() const;
+    COLUMNS control_columns() const;
+
+    const RPT_COLLECTOR& collector;
+    const RPT_DEVICE_INFO& info;
+    ATOM pll;
+    const PLL_LOG& log;
+    const COUNTERS counters;
+    const bool enhanced, is_daskin_fast, switches, auto_switch, dpa, delays, spread_spectrum, spreads, reconfig, loop,
+        as_bits;
+    const int pump, r, c;
+    const BIG_TIME step, spread;
+};
+
+// The PLL, its mode and its compensation.
+COLUMNS PLL_SUMMARY::identity_columns() const
+{
+    const auto inputs = log.compensated_inputs.find(pll->get_string_hpath());
     return {
         {RDB_NAME, true, pll->get_string_hpath()},
         {RDB_PLL_KJ_FRIENDLY_NAME_ALT, true, friendly_name(pll)},
-        {RDB_PLL_TYPE, SHOWS(type),
+        {RDB_PLL_TYPE, info.enable_display_pll_type_reporting(),
          only_if(UTIL::is_multiple_pll_types_supported(pll),
                  UTIL::get_pll_type(pll) == CDB_PLL_TYPE_GENERAL ? "-" : UTIL::get_pll_type_user_name(pll))},
-        {RDB_PLL_SCAN_CHAIN, SHOWS(scan_chain),
+        {RDB_PLL_SCAN_CHAIN, info.enable_display_pll_scan_chain_reporting(),
          only_if(UTIL::is_separate_gpp_egpp_supported(pll), rpt_get_pll_scan_chain_text(pll))},
         {RDB_PLL_MODE, true, rpt_get_pll_mode_text(pll)},
-        {RDB_FEEDBACK_SRC, SHOWS(feedback_source),
+        {RDB_FEEDBACK_SRC, info.enable_display_pll_feedback_source_reporting(),
          only_if(UTIL::is_external_feedback_mode_supported(pll) &&
                      UTIL::is_feedback_source_specification_supported(pll),
                  rpt_get_pll_feedback_source_text(pll))},
         {RDB_COMPENSATE_MODE, true, rpt_get_pll_compensate_mode_text(pll)},
         {RDB_COMPENSATED_INPUTS, true, inputs == log.compensated_inputs.end() ? RDB_NONE : inputs->second},
-        {RDB_SWITCHOVER_TYPE, SHOWS(switchover_type),
+    };
+}
+
+// Switching between the input clocks, and the lock.
+COLUMNS PLL_SUMMARY::switchover_columns() const
+{
+    return {
+        {RDB_SWITCHOVER_TYPE, info.enable_display_pll_switchover_type_reporting(),
          only_if(UTIL::is_multiple_switch_over_types_supported(pll) && switches,
                  choice("CDB_PLL_SWITCH_OVER_TYPE_ENUM", CGA_ENUM_PLL_SWITCH_OVER_TYPE))},
-        {RDB_SWITCHOVER_LOSSCLK, SHOWS(switchover_lossclk),
+        {RDB_SWITCHOVER_LOSSCLK, info.enable_display_pll_switchover_lossclk_reporting(),
          only_if(auto_switch && enhanced && switches, on_off(flag(CGA_BOOL_PLL_SWITCH_OVER_ON_LOSSCLK)))},
-        {RDB_SWITCHOVER_COUNTER, SHOWS(switchover_lossclk),
+        {RDB_SWITCHOVER_COUNTER, info.enable_display_pll_switchover_lossclk_reporting(),
          only_if(auto_switch, rpt_get_pll_switchover_counter_text(pll))},
-        {RDB_SELF_RESET_ON_GATED_LOSS_LOCK, SHOWS(self_reset),
+        {RDB_SELF_RESET_ON_GATED_LOSS_LOCK, info.enable_display_pll_self_reset_reporting(),
          only_if(UTIL::is_self_reset_supported(pll), on_off(flag(CGA_BOOL_SELF_RESET_ON_LOSS_OF_LOCK)))},
-        {RDB_GATE_LOCK_COUNTER, SHOWS(gate_lock_counter),
+        {RDB_GATE_LOCK_COUNTER, info.enable_display_pll_gate_lock_counter_reporting(),
          only_if(UTIL::is_gated_lock_supported(pll) && flag(CGA_BOOL_PLL_GATE_LOCK_SIGNAL),
                  to_string(value(CGA_INT_PLL_GATE_LOCK_COUNTER)))},
-        {RDB_PRIME_CLK, SHOWS(prime_clock),
+        {RDB_PRIME_CLK, info.enable_display_pll_prime_clock_reporting(),
          only_if(UTIL::is_primary_clock_specification_supported(pll) && enhanced,
                  pick(k_inputs, UTIL::get_primary_clock(pll)))},
+    };
+}
+
+// The input, PFD and VCO frequencies, and the DPA divider.
+COLUMNS PLL_SUMMARY::frequency_columns() const
+{
+    return {
         {RDB_INPUT_FREQ0, true, rpt_get_pll_input_frequency_text(pll, 0, is_daskin_fast)},
         {RDB_INPUT_FREQ1, true, rpt_get_pll_input_frequency_text(pll, 1, is_daskin_fast)},
         {RDB_PFD_FREQ, true, loop_frequency(UTIL::get_nominal_pfd_period(pll))},
         {RDB_VCO_FREQ, true, loop_frequency(UTIL::get_nominal_vco_period(pll))},
-        {RDB_VCO_POST_SCALE, SHOWS(vco_post_scale),
+        {RDB_VCO_POST_SCALE, info.enable_display_pll_vco_post_scale_reporting(),
          only_if(UTIL::is_vco_post_scale_supported(pll), number_above(1, value(CGA_INT_PLL_VCO_POST_SCALE)))},
-        {RDB_VCO_FREQUENCY_CONTROL, SHOWS(vco_frequency_control),
+        {RDB_VCO_FREQUENCY_CONTROL, info.enable_display_pll_vco_frequency_control_reporting(),
          choice("CDB_PLL_VCO_FREQUENCY_CONTROL_ENUM", CGA_ENUM_PLL_VCO_FREQUENCY_CONTROL)},
-        {RDB_VCO_PHASE_SHIFT_STEP, SHOWS(vco_frequency_control),
+        {RDB_VCO_PHASE_SHIFT_STEP, info.enable_display_pll_vco_frequency_control_reporting(),
          only_if(!step.is_zero(), step.to_string(TIME_UNIT_PS, 2))},
-        {RDB_VCO_MULTIPLY, SHOWS(vco_multiply), number_above(0, value(CGA_INT_PLL_VCO_MULTIPLY_BY))},
-        {RDB_VCO_DIVIDE, SHOWS(vco_multiply), number_above(0, value(CGA_INT_PLL_VCO_DIVIDE_BY))},
-        {RDB_DPA_MULTIPLY, SHOWS(dpa_divider), only_if(dpa, number_above(0, value(CGA_INT_PLL_DPA_MULTIPLY_BY)))},
-        {RDB_DPA_DIVIDE, SHOWS(dpa_divider), only_if(dpa, number_above(0, value(CGA_INT_PLL_DPA_DIVIDE_BY)))},
-        {RDB_DPA_DIVIDER_COUNTER, SHOWS(dpa_divider), only_if(dpa, number_above(0, value(CGA_INT_PLL_DPA_DIVIDER)))},
+        {RDB_VCO_MULTIPLY, info.enable_display_pll_vco_multiply_reporting(),
+         number_above(0, value(CGA_INT_PLL_VCO_MULTIPLY_BY))},
+        {RDB_VCO_DIVIDE, info.enable_display_pll_vco_multiply_reporting(),
+         number_above(0, value(CGA_INT_PLL_VCO_DIVIDE_BY))},
+        {RDB_DPA_MULTIPLY, info.enable_display_pll_dpa_divider_reporting(),
+         only_if(dpa, number_above(0, value(CGA_INT_PLL_DPA_MULTIPLY_BY)))},
+        {RDB_DPA_DIVIDE, info.enable_display_pll_dpa_divider_reporting(),
+         only_if(dpa, number_above(0, value(CGA_INT_PLL_DPA_DIVIDE_BY)))},
+        {RDB_DPA_DIVIDER_COUNTER, info.enable_display_pll_dpa_divider_reporting(),
+         only_if(dpa, number_above(0, value(CGA_INT_PLL_DPA_DIVIDER)))},
+    };
+}
+
+// The lock range, the M and N counters, and the spread spectrum.
+COLUMNS PLL_SUMMARY::counter_columns() const
+{
+    return {
         {RDB_PLL_MIN_LOCK, true, get_lock_text(pll, CGA_INT_PLL_MAX_LOCK_PERIOD)},
         {RDB_PLL_MAX_LOCK, true, get_lock_text(pll, CGA_INT_PLL_MIN_LOCK_PERIOD)},
-        {RDB_PLL_CLOCK_OFFSET, SHOWS(clock_offset), ps(value(CGA_INT_PLL_CLOCK_OFFSET))},
+        {RDB_PLL_CLOCK_OFFSET, info.enable_display_pll_clock_offset_reporting(), ps(value(CGA_INT_PLL_CLOCK_OFFSET))},
         {RDB_M_VCO_TAP, true, to_string(counters.get_counter_ph(CDB_PLL_COUNTER_M))},
         {RDB_M_INITIAL, true, to_string(counters.get_counter_initial(CDB_PLL_COUNTER_M))},
         {RDB_M_COUNTER, true, to_string(counters.get_m())},
         {RDB_N_COUNTER, true, to_string(counters.get_n())},
-        {RDB_M_DELAY, SHOWS(mn_delay),
+        {RDB_M_DELAY, info.enable_display_pll_mn_delay_reporting(),
          only_if(delays && enhanced, ps(counters.get_counter_time_delay(CDB_PLL_COUNTER_M)))},
-        {RDB_N_DELAY, SHOWS(mn_delay),
+        {RDB_N_DELAY, info.enable_display_pll_mn_delay_reporting(),
          only_if(delays && enhanced, ps(counters.get_counter_time_delay(CDB_PLL_COUNTER_N)))},
-        {RDB_M2_COUNTER, SHOWS(spread_spectrum), only_if(spread_spectrum && spreads, to_string(value(CGA_INT_PLL_M2)))},
-        {RDB_N2_COUNTER, SHOWS(spread_spectrum), only_if(spread_spectrum && spreads, to_string(value(CGA_INT_PLL_N2)))},
-        {RDB_SS_COUNTER, SHOWS(spread_spectrum), only_if(spread_spectrum && spreads, to_string(value(CGA_INT_PLL_SS)))},
-        {RDB_DWNSPREAD, SHOWS(spread_spectrum),
+        {RDB_M2_COUNTER, info.enable_display_pll_spread_spectrum_reporting(),
+         only_if(spread_spectrum && spreads, to_string(value(CGA_INT_PLL_M2)))},
+        {RDB_N2_COUNTER, info.enable_display_pll_spread_spectrum_reporting(),
+         only_if(spread_spectrum && spreads, to_string(value(CGA_INT_PLL_N2)))},
+        {RDB_SS_COUNTER, info.enable_display_pll_spread_spectrum_reporting(),
+         only_if(spread_spectrum && spreads, to_string(value(CGA_INT_PLL_SS)))},
+        {RDB_DWNSPREAD, info.enable_display_pll_spread_spectrum_reporting(),
          only_if(spread_spectrum && spreads, pll->get_or(CGA_STRING_PLL_DOWN_SPREAD, ""))},
-        {RDB_SPREAD_FREQ, SHOWS(spread_spectrum),
+        {RDB_SPREAD_FREQ, info.enable_display_pll_spread_spectrum_reporting(),
          only_if(spread_spectrum && enhanced && !spread.is_zero(), spread.to_string(TIME_UNIT_KHZ, 2))},
+    };
+}
+
+// The loop filter and the bandwidth.
+COLUMNS PLL_SUMMARY::loop_columns() const
+{
+    return {
         {RDB_PUMP_CURRENT, loop,
          as_bits ? get_loop_setting_text(pll, pump, DEV_ELEMENT_DESC_2D_INT_CHARGE_PUMP_SETTINGS)
                  : fmt::format("{} uA", pump)},
@@ -418,17 +473,26 @@ COLUMNS get_summary_columns(const RPT_COLLECTOR& collector, ATOM pll, const PLL_
         {RDB_FILT_C, loop,
          as_bits ? get_loop_setting_text(pll, c, DEV_ELEMENT_DESC_2D_INT_LOOP_FILTER_C_SETTINGS)
                  : fmt::format("{} pF", c)},
-        {RDB_TAU_ZERO, loop && SHOWS(tau), get_tau_text(pll, CGA_STRING_PLL_TAU_ZERO)},
+        {RDB_TAU_ZERO, loop && info.enable_display_pll_tau_reporting(), get_tau_text(pll, CGA_STRING_PLL_TAU_ZERO)},
         {RDB_BANDWIDTH, loop, rpt_get_pll_bandwidth_text(pll, collector.get_base_family())},
         {RDB_BANDWIDTH_TYPE, loop,
          only_if(pll->get_or(CGA_ENUM_PLL_BANDWIDTH_TYPE, -1) != -1,
                  choice("CDB_PLL_BANDWIDTH_TYPE_ENUM", CGA_ENUM_PLL_BANDWIDTH_TYPE))},
-        {RDB_TAU_POLE, loop && SHOWS(tau), get_tau_text(pll, CGA_STRING_PLL_TAU_POLE)},
-        {RDB_PLL_ENABLE0_COUNTER, SHOWS(enable_counter), rpt_get_pll_enable_counter_text(pll, DB_ENABLE_OUT0)},
-        {RDB_PLL_ENABLE1_COUNTER, SHOWS(enable_counter), rpt_get_pll_enable_counter_text(pll, DB_ENABLE_OUT1)},
-        {RDB_REAL_TIME_RECONFIGURE, SHOWS(real_time_reconfig),
+        {RDB_TAU_POLE, loop && info.enable_display_pll_tau_reporting(), get_tau_text(pll, CGA_STRING_PLL_TAU_POLE)},
+    };
+}
+
+// Enable counters, reconfiguration, the location and the sources of the input clocks.
+COLUMNS PLL_SUMMARY::control_columns() const
+{
+    return {
+        {RDB_PLL_ENABLE0_COUNTER, info.enable_display_pll_enable_counter_reporting(),
+         rpt_get_pll_enable_counter_text(pll, DB_ENABLE_OUT0)},
+        {RDB_PLL_ENABLE1_COUNTER, info.enable_display_pll_enable_counter_reporting(),
+         rpt_get_pll_enable_counter_text(pll, DB_ENABLE_OUT1)},
+        {RDB_REAL_TIME_RECONFIGURE, info.enable_display_pll_real_time_reconfig_reporting(),
          only_if(reconfig && !is_daskin_fast, on_off(UTIL::is_using_reconfig(pll)))},
-        {RDB_SCAN_CHAIN_MIF_FILE, SHOWS(real_time_reconfig), make_mif_file_cell(pll, log)},
+        {RDB_SCAN_CHAIN_MIF_FILE, info.enable_display_pll_real_time_reconfig_reporting(), make_mif_file_cell(pll, log)},
         {RDB_PRESERVE_PLL_COUNTER_ORDER, true, on_off(flag(CGA_BOOL_PLL_FORCE_USER_COUNTER_ORDER))},
         {RDB_PLL_LOCATION, true, CUT_RPT_UTILITY::get_atom_location_name(pll)},
         {RDB_PLL_INCLK0_SOURCE, true, rpt_get_pll_inclk_source_text(pll, 0)},
@@ -436,6 +500,17 @@ COLUMNS get_summary_columns(const RPT_COLLECTOR& collector, ATOM pll, const PLL_
         {RDB_PLL_INCLK0_SOURCE_TYPE, true, rpt_get_pll_inclk_source_type_text(pll, 0)},
         {RDB_PLL_INCLK1_SOURCE_TYPE, true, rpt_get_pll_inclk_source_type_text(pll, 1)},
     };
+}
+
+COLUMNS get_summary_columns(const RPT_COLLECTOR& collector, ATOM pll, const PLL_LOG& log)
+{
+    const PLL_SUMMARY summary(collector, pll, log);
+    COLUMNS columns;
+    for (COLUMNS (PLL_SUMMARY::*group)() const :
+         {&PLL_SUMMARY::identity_columns, &PLL_SUMMARY::switchover_columns, &PLL_SUMMARY::frequency_columns,
+          &PLL_SUMMARY::counter_columns, &PLL_SUMMARY::loop_columns, &PLL_SUMMARY::control_columns})
+        std::ranges::move((summary.*group)(), std::back_inserter(columns));
+    return columns;
 }
 
 void rpt_add_pll_extra_output_clocks(std::vector<CLOCK>& clocks, DEV_FAMILY_ENUM base_family)
@@ -480,6 +555,7 @@ TEXT rpt_get_pll_counter_name_text(ATOM pll, COUNTER counter, DEV_FAMILY_ENUM ba
 COLUMNS get_usage_columns(const RPT_COLLECTOR& collector, ATOM pll, COUNTER counter, const CDB_ATOM_OTERM* output)
 {
     constexpr double k_degrees_per_tap = 45;
+    const RPT_DEVICE_INFO& info = collector.get_device_info();
     static const CFG_READ_ONCE<bool> s_even_mode("pll_enable_use_even_counter_mode");
     static const CFG_READ_ONCE<bool> s_even_value("pll_enable_use_even_counter_value");
     const COUNTERS counters(pll);
@@ -502,24 +578,25 @@ COLUMNS get_usage_columns(const RPT_COLLECTOR& collector, ATOM pll, COUNTER coun
         {"Div", true, only_if(output, to_string(clocks.get_clk_divide_by(clock)))},
         {"Output Frequency", true, output ? rpt_get_pll_clock_frequency_text(pll, clock) : RDB_NONE},
         {"Phase Shift", true, only_if(output, rpt_get_pll_clock_phase_shift_text(pll, clock))},
-        {RDB_PHASE_SHIFT_STEP, SHOWS(phase_shift_step),
+        {RDB_PHASE_SHIFT_STEP, info.enable_display_pll_phase_shift_step_reporting(),
          only_if(output, fmt::format("{:.2f} ({})", k_degrees_per_tap / modulus,
                                      UTIL::get_vco_phase_shift_step(pll).to_string(TIME_UNIT_PS, 2)))},
-        {"Delay", SHOWS(delay), only_if(delays && output, ps(clocks.get_clk_time_delay(clock)))},
+        {"Delay", info.enable_display_pll_delay_reporting(),
+         only_if(delays && output, ps(clocks.get_clk_time_delay(clock)))},
         {"Duty Cycle", true, only_if(output && !clock.is_enable(), fmt::format("{}/{}", duty, 100 - duty))},
         {RDB_USE_EVEN_COUNTER_MODE, s_even_mode,
          only_if(is_plain_clock, on_off(clocks.get_clk_use_even_counter_mode(clock)))},
         {RDB_USE_EVEN_COUNTER_VALUE, s_even_value,
          only_if(is_plain_clock, on_off(clocks.get_clk_use_even_counter_value(clock)))},
         {"Counter", true, rpt_get_pll_counter_type_text(counter)},
-        {"Counter Delay", SHOWS(counter_delay),
+        {"Counter Delay", info.enable_display_pll_counter_delay_reporting(),
          only_if(delays && (!output || is_enhanced(pll)), ps(counters.get_counter_time_delay(counter)))},
         {RDB_MODULO, true, only_if(divides, bypassed ? RDB_PLL_BYPASS : to_string(modulus))},
         {RDB_HIGH_LOW, true,
          only_if(divides && !bypassed,
                  fmt::format("{}/{} {}", counters.get_counter_high(counter), counters.get_counter_low(counter),
                              mode == CDB_PLL_COUNTER_ODD ? +RDB_PLL_ODD : +RDB_PLL_EVEN))},
-        {RDB_COUNTER_CASCADE_IN, SHOWS(cascade_in),
+        {RDB_COUNTER_CASCADE_IN, info.enable_display_pll_cascade_in_reporting(),
          only_if(UTIL::is_counter_cascading_supported(pll) && counters.get_counter_use_casc_in(counter),
                  rpt_get_pll_counter_type_text(UTIL::get_previous_casc_counter(counter)))},
         {"Initial", true, only_if(divides, to_string(counters.get_counter_initial(counter)))},
@@ -530,8 +607,6 @@ COLUMNS get_usage_columns(const RPT_COLLECTOR& collector, ATOM pll, COUNTER coun
              : ""},
     };
 }
-
-#undef SHOWS
 
 // The first row brings the header with it.
 void add_row(RDB_TABLE_OBJECT& table, const COLUMNS& columns)
