@@ -133,7 +133,8 @@ TEST(StatisticsTable, CellsShowUseOverCapacity)
     for (const auto& c : cases) {
         grouper.capacity = c.capacity;
         RDB_TABLE_OBJECT table("");
-        ZTK_RPT_UTILITY::populate_rpt_table(DEV_FAMILY_SORREL, &table, &stats, {.uncapped = c.uncapped});
+        ZTK_RPT_UTILITY::populate_rpt_table(DEV_FAMILY_SORREL, &table, &stats, false, false, c.uncapped, false, false,
+                                            false);
         EXPECT_EQ(value_of(&table, RDB_TOTAL_REGISTERS), c.statistic);
         EXPECT_EQ(value_of(&table, clocks), c.element);
     }
@@ -146,17 +147,17 @@ TEST(StatisticsTable, ThePackingDifficultyIsAWordOrIsLeftOut)
     const ZTK_GSTATS_GROUP_ALPHA grouper;
     ZTK_GSTATS stats(design.compile.netlist());
     ASSERT_TRUE(stats.collect_stats(&grouper, false, true));
-    const auto cell = [&](const std::string& label, const ZTK_RPT_TABLE_OPTIONS& options) {
+    const auto cell = [&](const std::string& label, bool packing_difficulty, bool alm_list) {
         RDB_TABLE_OBJECT table("");
-        ZTK_RPT_UTILITY::populate_rpt_table(DEV_FAMILY_HALVERNV, &table, &stats, options);
+        EXPECT_TRUE(ZTK_RPT_UTILITY::populate_rpt_table(DEV_FAMILY_HALVERNV, &table, &stats, false, false, false,
+                                                        packing_difficulty, alm_list, false));
         return value_of(&table, label);
     };
-    EXPECT_EQ(cell(RDB_LU_PACKING_DIFFICULTY, {.packing_difficulty = true, .alm_list = true}),
-              RDB_LU_PACKING_DIFFICULTY_LOW);
-    EXPECT_EQ(cell(RDB_LU_PACKING_DIFFICULTY, {.alm_list = true}), "<no row>");
-    EXPECT_EQ(cell("Difficulty Clustering Region", {.packing_difficulty = true}), RDB_LU_PACKING_DIFFICULTY_LOW);
-    EXPECT_EQ(cell(RDB_LU_ALM_NEEDED, {.alm_list = true}), "1");
-    EXPECT_EQ(cell(RDB_TOTAL_IO_REGISTERS, {.alm_list = true}), "0");
+    EXPECT_EQ(cell(RDB_LU_PACKING_DIFFICULTY, true, true), RDB_LU_PACKING_DIFFICULTY_LOW);
+    EXPECT_EQ(cell(RDB_LU_PACKING_DIFFICULTY, false, true), "<no row>");
+    EXPECT_EQ(cell("Difficulty Clustering Region", true, false), RDB_LU_PACKING_DIFFICULTY_LOW);
+    EXPECT_EQ(cell(RDB_LU_ALM_NEEDED, false, true), "1");
+    EXPECT_EQ(cell(RDB_TOTAL_IO_REGISTERS, false, true), "0");
 }
 
 TEST(PartitionSummary, ShowsFamilyRowsTheMatrixAndThePorts)

@@ -44,12 +44,9 @@ std::unique_ptr<RDB_TABLE_OBJECT> make_summary(const CMP_FACADE& facade, std::st
                                                bool alm, bool region_labels)
 {
     std::unique_ptr<RDB_TABLE_OBJECT> table = rdb_create_table(std::move(title));
-    ZTK_RPT_UTILITY::populate_rpt_table(facade.get_family(), table.get(), &stats,
-                                        {.intergroup = true,
-                                         .uncapped = !is_fitted(facade),
-                                         .packing_difficulty = true,
-                                         .alm_list = alm,
-                                         .region_labels = region_labels});
+    constexpr bool k_intergroup = true, k_estimate = false, k_packing_difficulty = true;
+    ZTK_RPT_UTILITY::populate_rpt_table(facade.get_family(), table.get(), &stats, k_intergroup, k_estimate,
+                                        !is_fitted(facade), k_packing_difficulty, alm, region_labels);
     return table;
 }
 

@@ -8,15 +8,6 @@ class RDB_TABLE_OBJECT;
 class ZTK_GSTATS;
 enum DEV_FAMILY_ENUM : int;
 
-struct ZTK_RPT_TABLE_OPTIONS {
-    bool intergroup = false;         ///< add the connection rows and the group-by-group matrix
-    bool estimate = false;           ///< label the counts as estimates
-    bool uncapped = false;           ///< a count may exceed what is available
-    bool packing_difficulty = false; ///< add a row that says how hard the logic was to pack
-    bool alm_list = false;           ///< state logic in ALMs, where the family has them
-    bool region_labels = false;      ///< the groups are regions
-};
-
 class ZTK_RPT_UTILITY {
 public:
     explicit ZTK_RPT_UTILITY(CMP_FACADE* facade);
@@ -26,8 +17,13 @@ public:
     std::unique_ptr<RDB_TABLE_OBJECT> collect_partition_summary_table(bool alm) const;
 
     /// One row for each statistic and one column for each group. The grouper of the statistics must still live.
-    static void populate_rpt_table(DEV_FAMILY_ENUM family, RDB_TABLE_OBJECT* table_object, const ZTK_GSTATS* gs,
-                                   const ZTK_RPT_TABLE_OPTIONS& options);
+    /// `intergroup` adds the connection rows and the group-by-group matrix; `estimate` labels the counts as estimates;
+    /// with `uncapped` a count may exceed what is available; `packing_difficulty` adds a row that says how hard the
+    /// logic was to pack; `alm_list` states logic in ALMs, where the family has them; `region_labels` says that the
+    /// groups are regions. True once it returns.
+    static bool populate_rpt_table(DEV_FAMILY_ENUM family, RDB_TABLE_OBJECT* table_object, const ZTK_GSTATS* gs,
+                                   bool intergroup, bool estimate, bool uncapped, bool packing_difficulty,
+                                   bool alm_list, bool region_labels);
 
 private:
     CMP_FACADE* m_facade;

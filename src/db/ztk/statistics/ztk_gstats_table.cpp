@@ -12,6 +12,15 @@
 
 namespace {
 
+struct ZTK_RPT_TABLE_OPTIONS {
+    bool intergroup = false;
+    bool estimate = false;
+    bool uncapped = false;
+    bool packing_difficulty = false;
+    bool alm_list = false;
+    bool region_labels = false;
+};
+
 std::string indent(const std::string& label, int level)
 {
     if (level == 0)
@@ -175,11 +184,20 @@ void ztk_add_count_rows(RDB_TABLE_OBJECT& table, const ZTK_GSTATS& stats, const 
     TABLE_FILLER(table, stats).add_count_rows(items);
 }
 
-void ZTK_RPT_UTILITY::populate_rpt_table(DEV_FAMILY_ENUM family, RDB_TABLE_OBJECT* table_object, const ZTK_GSTATS* gs,
-                                         const ZTK_RPT_TABLE_OPTIONS& options)
+bool ZTK_RPT_UTILITY::populate_rpt_table(DEV_FAMILY_ENUM family, RDB_TABLE_OBJECT* table_object, const ZTK_GSTATS* gs,
+                                         bool intergroup, bool estimate, bool uncapped, bool packing_difficulty,
+                                         bool alm_list, bool region_labels)
 {
     INTERNAL_ASSERT(table_object);
     INTERNAL_ASSERT(gs);
     INTERNAL_ASSERT_TEXT(gs->get_grouper(), "gs_group");
-    TABLE_FILLER(*table_object, *gs, options).fill(family);
+    TABLE_FILLER(*table_object, *gs,
+                 {.intergroup = intergroup,
+                  .estimate = estimate,
+                  .uncapped = uncapped,
+                  .packing_difficulty = packing_difficulty,
+                  .alm_list = alm_list,
+                  .region_labels = region_labels})
+        .fill(family);
+    return true;
 }
