@@ -135,67 +135,136 @@ uint32_t ASM_SINGLE_MAC_MODEL::get_num_rows() const
     return m_atom_line_maps.size() - 1;
 }
 
-const MAC_LINE_MAP& ASM_SINGLE_MAC_MODEL::get_map(ATOM atom, DB_INPUT_PORT_TYPE port, uint32_t row) const
+// The look-ups serve both the const model and the writing one: SELF is either, and what they answer is as writable.
+
+template <class SELF>
+auto& ASM_SINGLE_MAC_MODEL::map_of(SELF& self, ATOM atom, DB_INPUT_PORT_TYPE port, uint32_t row)
 {
-    const uint32_t num_mults = get_num_rows();
+    const uint32_t num_mults = self.get_num_rows();
     INTERNAL_ASSERT_TEXT(atom->is_mac_mult() || atom->is_mac_out(), "Expecting Mac Atom");
     INTERNAL_ASSERT_TEXT(port == DB_CLEAR || port == DB_CLOCK || port == DB_CLOCK_ENABLE,
                          "Expection MAC control signal");
     INTERNAL_ASSERT_TEXT(atom->is_mac_out() || row < num_mults, "Illegal location");
-    const ATOM_LINE_MAPS& maps = m_atom_line_maps[atom->is_mac_out() ? num_mults : row];
+    auto& maps = self.m_atom_line_maps[atom->is_mac_out() ? num_mults : row];
     return port == DB_CLEAR ? maps.clr : maps.clk;
+}
+
+namespace {
+
+// Line `line_index` of a kind in lists by kind; the texts are those of the two checks.
+template <class LISTS, class KIND>
+auto& line_of_kind(LISTS& lists, KIND kind, uint32_t line_index, const char* kind_found, const char* line_in_range)
+{
+    const auto iter = lists.find(kind);
+    INTERNAL_ASSERT_TEXT(iter != lists.end(), kind_found);
+    auto& lines = iter->second;
+    INTERNAL_ASSERT_TEXT(line_index < lines.size(), line_in_range);
+    return lines[line_index];
+}
+
+// Line `line_index` of row `row_index`.
+template <class ROWS>
+auto& line_of_row(ROWS& rows, uint32_t row_index, uint32_t line_index, const char* row_in_range,
+                  const char* line_in_range)
+{
+    INTERNAL_ASSERT_TEXT(row_index < rows.size(), row_in_range);
+    auto& lines = rows[row_index];
+    INTERNAL_ASSERT_TEXT(line_index < lines.size(), line_in_range);
+    return lines[line_index];
+}
+
+template <class ROWS>
+auto& row_of(ROWS& rows, uint32_t row_index, const char* row_in_range)
+{
+    INTERNAL_ASSERT_TEXT(row_index < rows.size(), row_in_range);
+    return rows[row_index];
+}
+
+constexpr const char* k_input_kind_found = "iter != m_mac_input_lists.end()";
+constexpr const char* k_input_line_in_range = "line_index < source_lines.size()";
+constexpr const char* k_reg_stats_kind_found = "iter != m_mac_reg_stats_lists.end()";
+constexpr const char* k_reg_stats_line_in_range = "line_index < reg_stats_list.size()";
+constexpr const char* k_reg_control_kind_found = "iter != m_mac_reg_control_lists.end()";
+constexpr const char* k_reg_control_line_in_range = "line_index < reg_control_list.size()";
+constexpr const char* k_data_row_in_range = "row_index < m_row_data_lines.size()";
+constexpr const char* k_output_row_in_range = "row_index < m_row_outputs.size()";
+constexpr const char* k_output_in_range = "driver_index < outputs.size()";
+constexpr const char* k_reg_stats_row_in_range = "row_index < m_row_data_reg_stats.size()";
+
+} // namespace
+
+const MAC_LINE_MAP& ASM_SINGLE_MAC_MODEL::get_map(ATOM atom, DB_INPUT_PORT_TYPE port, uint32_t row) const
+{
+    return map_of(*this, atom, port, row);
+}
+
+MAC_LINE_MAP& ASM_SINGLE_MAC_MODEL::line_map(ATOM atom, DB_INPUT_PORT_TYPE port, uint32_t row)
+{
+    return map_of(*this, atom, port, row);
 }
 
 const MAC_SOURCE_SIGNAL_DATA& ASM_SINGLE_MAC_MODEL::look_up_port_stats(MAC_INPUT_PORT_TYPE kind,
                                                                        uint32_t line_index) const
 {
-    const auto iter = m_mac_input_lists.find(kind);
-    INTERNAL_ASSERT(iter != m_mac_input_lists.end());
-    const std::vector<SIGNAL>& source_lines = iter->second;
-    INTERNAL_ASSERT(line_index < source_lines.size());
-    return source_lines[line_index];
+    return line_of_kind(m_mac_input_lists, kind, line_index, k_input_kind_found, k_input_line_in_range);
+}
+
+MAC_SOURCE_SIGNAL_DATA& ASM_SINGLE_MAC_MODEL::control_line(MAC_INPUT_PORT_TYPE kind, uint32_t line)
+{
+    return line_of_kind(m_mac_input_lists, kind, line, k_input_kind_found, k_input_line_in_range);
 }
 
 const MAC_SIGNAL_REG_STATS& ASM_SINGLE_MAC_MODEL::look_up_signal_reg_stats(MAC_INPUT_PORT_TYPE kind,
                                                                            uint32_t line_index) const
 {
-    const auto iter = m_mac_reg_stats_lists.find(kind);
-    INTERNAL_ASSERT(iter != m_mac_reg_stats_lists.end());
-    const std::vector<MAC_SIGNAL_REG_STATS>& reg_stats_list = iter->second;
-    INTERNAL_ASSERT(line_index < reg_stats_list.size());
-    return reg_stats_list[line_index];
+    return line_of_kind(m_mac_reg_stats_lists, kind, line_index, k_reg_stats_kind_found, k_reg_stats_line_in_range);
+}
+
+MAC_SIGNAL_REG_STATS& ASM_SINGLE_MAC_MODEL::signal_reg_stats(MAC_INPUT_PORT_TYPE kind, uint32_t line)
+{
+    return line_of_kind(m_mac_reg_stats_lists, kind, line, k_reg_stats_kind_found, k_reg_stats_line_in_range);
 }
 
 const uint32_t& ASM_SINGLE_MAC_MODEL::look_up_reg_control_stats(MAC_REG_CONTROL_TYPE kind, uint32_t line_index) const
 {
-    const auto iter = m_mac_reg_control_lists.find(kind);
-    INTERNAL_ASSERT(iter != m_mac_reg_control_lists.end());
-    const std::vector<uint32_t>& reg_control_list = iter->second;
-    INTERNAL_ASSERT(line_index < reg_control_list.size());
-    return reg_control_list[line_index];
+    return line_of_kind(m_mac_reg_control_lists, kind, line_index, k_reg_control_kind_found,
+                        k_reg_control_line_in_range);
+}
+
+uint32_t& ASM_SINGLE_MAC_MODEL::reg_control(MAC_REG_CONTROL_TYPE kind, uint32_t line)
+{
+    return line_of_kind(m_mac_reg_control_lists, kind, line, k_reg_control_kind_found, k_reg_control_line_in_range);
 }
 
 const MAC_SOURCE_SIGNAL_DATA& ASM_SINGLE_MAC_MODEL::look_up_row_data_stats(uint32_t row_index,
                                                                            uint32_t line_index) const
 {
-    INTERNAL_ASSERT(row_index < m_row_data_lines.size());
-    const std::vector<SIGNAL>& source_lines = m_row_data_lines[row_index];
-    INTERNAL_ASSERT(line_index < source_lines.size());
-    return source_lines[line_index];
+    return line_of_row(m_row_data_lines, row_index, line_index, k_data_row_in_range, k_input_line_in_range);
+}
+
+MAC_SOURCE_SIGNAL_DATA& ASM_SINGLE_MAC_MODEL::data_line(uint32_t row, uint32_t line)
+{
+    return line_of_row(m_row_data_lines, row, line, k_data_row_in_range, k_input_line_in_range);
 }
 
 const MAC_OUTPUT_DATA& ASM_SINGLE_MAC_MODEL::look_up_row_output_stats(uint32_t row_index, uint32_t driver_index) const
 {
-    INTERNAL_ASSERT(row_index < m_row_outputs.size());
-    const std::vector<MAC_OUTPUT_DATA>& outputs = m_row_outputs[row_index];
-    INTERNAL_ASSERT(driver_index < outputs.size());
-    return outputs[driver_index];
+    return line_of_row(m_row_outputs, row_index, driver_index, k_output_row_in_range, k_output_in_range);
+}
+
+MAC_OUTPUT_DATA& ASM_SINGLE_MAC_MODEL::row_output(uint32_t row, uint32_t line)
+{
+    return line_of_row(m_row_outputs, row, line, k_output_row_in_range, k_output_in_range);
 }
 
 const ASM_MAC_ROW_DATA_REG_STATS& ASM_SINGLE_MAC_MODEL::look_up_row_reg_stats(uint32_t row_index) const
 {
-    INTERNAL_ASSERT(row_index < m_row_data_reg_stats.size());
-    return m_row_data_reg_stats[row_index];
+    return row_of(m_row_data_reg_stats, row_index, k_reg_stats_row_in_range);
+}
+
+ASM_MAC_ROW_DATA_REG_STATS& ASM_SINGLE_MAC_MODEL::row_stats(uint32_t row)
+{
+    return row_of(m_row_data_reg_stats, row, k_reg_stats_row_in_range);
 }
 
 void ASM_SINGLE_MAC_MODEL::set_base_width(uint32_t& stored, uint32_t width, const char* conflict_text)

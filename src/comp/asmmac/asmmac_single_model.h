@@ -175,18 +175,12 @@ protected:
     void keep_line_maps(uint32_t num_mults);
 
     // The look-ups, for writing.
-    SIGNAL& control_line(MAC_INPUT_PORT_TYPE kind, uint32_t line) { return writable(look_up_port_stats(kind, line)); }
-    MAC_SIGNAL_REG_STATS& signal_reg_stats(MAC_INPUT_PORT_TYPE kind, uint32_t line)
-    {
-        return writable(look_up_signal_reg_stats(kind, line));
-    }
-    uint32_t& reg_control(MAC_REG_CONTROL_TYPE kind, uint32_t line)
-    {
-        return writable(look_up_reg_control_stats(kind, line));
-    }
-    SIGNAL& data_line(uint32_t row, uint32_t line) { return writable(look_up_row_data_stats(row, line)); }
-    MAC_OUTPUT_DATA& row_output(uint32_t row, uint32_t line) { return writable(look_up_row_output_stats(row, line)); }
-    ROW_STATS& row_stats(uint32_t row) { return writable(look_up_row_reg_stats(row)); }
+    SIGNAL& control_line(MAC_INPUT_PORT_TYPE kind, uint32_t line);
+    MAC_SIGNAL_REG_STATS& signal_reg_stats(MAC_INPUT_PORT_TYPE kind, uint32_t line);
+    uint32_t& reg_control(MAC_REG_CONTROL_TYPE kind, uint32_t line);
+    SIGNAL& data_line(uint32_t row, uint32_t line);
+    MAC_OUTPUT_DATA& row_output(uint32_t row, uint32_t line);
+    ROW_STATS& row_stats(uint32_t row);
 
     // The first atom sets a width or a mode, and later ones must agree.
     static void set_base_width(uint32_t& stored, uint32_t width, const char* conflict_text);
@@ -241,11 +235,10 @@ private:
         MAC_LINE_MAP clk, clr;
     };
 
-    template <class T>
-    static T& writable(const T& own_member)
-    {
-        return const_cast<T&>(own_member);
-    }
+    template <class SELF>
+    static auto& map_of(SELF& self, ATOM atom, DB_INPUT_PORT_TYPE port, uint32_t row);
+    // get_map, for writing.
+    MAC_LINE_MAP& line_map(ATOM atom, DB_INPUT_PORT_TYPE port, uint32_t row);
     std::span<SIGNAL> control_lines(MAC_INPUT_PORT_TYPE kind);
     void cache_register_control(MAC_INPUT_PORT_TYPE kind, ATOM atom, DB_INPUT_PORT_TYPE port, MAC_LINE_MAP& map,
                                 int block_y);

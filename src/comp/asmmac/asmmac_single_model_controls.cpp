@@ -162,8 +162,8 @@ void ASM_SINGLE_MAC_MODEL::renumber_line(MAC_REGISTER_STATS::LINE field, uint32_
 
 void ASM_SINGLE_MAC_MODEL::store_line_maps(ATOM atom, uint32_t row)
 {
-    MAC_LINE_MAP& clocks = writable(get_map(atom, DB_CLOCK, row));
-    MAC_LINE_MAP& clears = writable(get_map(atom, DB_CLEAR, row));
+    MAC_LINE_MAP& clocks = line_map(atom, DB_CLOCK, row);
+    MAC_LINE_MAP& clears = line_map(atom, DB_CLEAR, row);
     std::copy_n(s_clk_logical_to_physical_map.begin(), clocks.size(), clocks.begin());
     std::copy_n(s_clr_logical_to_physical_map.begin(), clears.size(), clears.begin());
 }

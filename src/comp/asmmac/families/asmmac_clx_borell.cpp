@@ -75,7 +75,11 @@ ASM_MAC_ARITHMETIC_MODEL::OPERAND_ROWS ASM_SINGLE_MAC_MODEL_CLX::get_operand_row
                                                                                   ASM_MAC_MODE_ENUM mode) const
 {
     static const OPERAND_ROWS k_wide_rows[MULTS_PER_HALF] = {
-        {2, 3, {{2, 1}, {0, 0}}}, {0, 7, {}}, {6, 1, {}}, {4, 5, {}}};
+        {.a = 2, .b = 3, .registers = {{.row_a = 2, .select = 1}, {.row_a = 0, .select = 0}}},
+        {.a = 0, .b = 7, .registers = {}},
+        {.a = 6, .b = 1, .registers = {}},
+        {.a = 4, .b = 5, .registers = {}},
+    };
     return is_36x36_or_shift(mode) ? k_wide_rows[place.row] : ASM_MAC_ARITHMETIC_MODEL::get_operand_rows(place, mode);
 }
 
