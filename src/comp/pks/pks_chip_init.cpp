@@ -89,16 +89,21 @@ void calculate_daskin_pll_parameters(CDB_CHIP_DB_ENTRY* chip, CDB_ATOM_NODE* pll
                      pll->get_id());
 }
 
-void calculate_pll_parameters(CDB_CHIP_DB_ENTRY* chip, DEV_FAMILY_ENUM base_family, DEV_FAMILY_ENUM user_family)
+void calculate_pll_parameters(CDB_CHIP_DB_ENTRY* cdb_chip, DEV_FAMILY_ENUM base_family, DEV_FAMILY_ENUM user_family)
 {
-    const std::vector<CDB_ATOM_NODE*> plls = pks_gather_atoms(chip->get_atom_netlist(), &CDB_ATOM_NODE::is_pll);
+    INTERNAL_ASSERT(cdb_chip != 0);
+    const std::string& dev_name = cdb_chip->get_device_name();
+    INTERNAL_ASSERT(!dev_name.empty());
+    INTERNAL_ASSERT(base_family != DEV_FAMILY_INVALID);
+    INTERNAL_ASSERT(base_family != DEV_FAMILY_GENERIC);
+    const std::vector<CDB_ATOM_NODE*> plls = pks_gather_atoms(cdb_chip->get_atom_netlist(), &CDB_ATOM_NODE::is_pll);
     if (plls.empty())
         return;
     if (base_family == DEV_FAMILY_DASKIN) {
         DEBUG_PRINTF("Performing PLL parameter calculation for base family %s.",
                      dstr_get_user_string(base_family).c_str());
         for (CDB_ATOM_NODE* pll : plls)
-            calculate_daskin_pll_parameters(chip, pll, user_family);
+            calculate_daskin_pll_parameters(cdb_chip, pll, user_family);
     } else if (CUT_PLL_COMPUTATION_UTIL::is_family_supported(user_family)) {
         DEBUG_PRINTF("Performing PLL parameter calculation for family %s.", dstr_get_user_string(user_family).c_str());
         for (CDB_ATOM_NODE* pll : plls) {
@@ -117,9 +122,12 @@ std::vector<CDB_ATOM_NODE*> gather_cdr_receivers(const CDB_CHIP_DB_ENTRY* chip)
     return receivers;
 }
 
-void calculate_cdr_rx_parameters(const CDB_CHIP_DB_ENTRY* chip)
+void calculate_cdr_rx_parameters(const CDB_CHIP_DB_ENTRY* cdb_chip)
 {
-    for (CDB_ATOM_NODE* receiver : gather_cdr_receivers(chip))
+    INTERNAL_ASSERT(cdb_chip != 0);
+    const std::string& dev_name = cdb_chip->get_device_name();
+    INTERNAL_ASSERT(!dev_name.empty());
+    for (CDB_ATOM_NODE* receiver : gather_cdr_receivers(cdb_chip))
         CUT_ATOM_DKN_CDR_RX::set_parameters(receiver);
 }
 
