@@ -1,4 +1,5 @@
 #include "platform/base/text.h"
+#include "platform/netlist/cdb_atom_term.h"
 #include "platform/netlist/cdb_mif_file.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "support/base/test_support.h"
@@ -151,6 +152,21 @@ TEST(JsonNetlist, EachFaultNamesTheFileAndTheLineOrTheAtom)
     const std::string_view text_after_nul("{\"atoms\": []}\0{", 15);
     EXPECT_EQ(cdb_parse_json_netlist(text_after_nul, "top.json", TEST_NETLIST().cap(), &error), nullptr);
     EXPECT_EQ(error, "top.json: line 1: a NUL byte");
+}
+
+// The names of ports of generic atoms are kept once for the process, in a table of a stated size; reading many ports
+// takes time in proportion.
+TEST(JsonNetlist, GenericPortsHaveAtMostTheirStatedNumberOfNames)
+{
+    std::string inputs;
+    for (std::size_t port = 2; port < CDB_ATOM_TERM::MAX_GENERIC_NAMES; ++port)
+        inputs += fmt::format("\"p{}\": 0, ", port);
+    const auto generic_atom = [](const std::string& more_inputs) {
+        return R"({"name": "a", "type": "generic", "outputs": {"o": "n"}, "inputs": {)" + more_inputs + R"("q": 0}})";
+    };
+    EXPECT_EQ(read_atoms(TEST_NETLIST(), generic_atom(inputs)), "");
+    EXPECT_THAT(read_atoms(TEST_NETLIST(), generic_atom(inputs + "\"one_more\": 0, ")),
+                HasSubstr("the ports of generic atoms have more than 65535 names"));
 }
 
 // Atoms are read while the text is parsed, but a fault of the text still comes first, then one of an atom, and only

@@ -24,13 +24,18 @@ public:
 
     const std::string& get_name(std::uint16_t number) const { return m_names[number]; }
 
+    bool can_intern(std::string_view name) const
+    {
+        return name.empty() || m_numbers.contains(name) || m_names.size() <= CDB_ATOM_TERM::MAX_GENERIC_NAMES;
+    }
+
     std::uint16_t intern(std::string_view name)
     {
         if (name.empty())
             return 0;
         if (const auto found = m_numbers.find(name); found != m_numbers.end())
             return found->second;
-        INTERNAL_ASSERT(m_names.size() <= std::numeric_limits<std::uint16_t>::max());
+        INTERNAL_ASSERT(can_intern(name));
         const auto number = static_cast<std::uint16_t>(m_names.size());
         m_numbers.emplace(m_names.emplace_back(name), number);
         return number;
@@ -49,6 +54,11 @@ CDB_ATOM_TERM::CDB_ATOM_TERM(CDB_ATOM_NODE* node, int port, std::uint16_t index,
     : m_node(node), m_port(static_cast<std::uint16_t>(port)), m_index(index),
       m_generic_name(PORT_NAME_TABLE::instance().intern(generic_name))
 {}
+
+bool CDB_ATOM_TERM::can_name_generic_port(std::string_view name)
+{
+    return PORT_NAME_TABLE::instance().can_intern(name);
+}
 
 CDB_ATOM_TERM::~CDB_ATOM_TERM()
 {

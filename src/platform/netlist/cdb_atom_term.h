@@ -40,6 +40,11 @@ public:
     void set_flags(std::uint8_t mask) { m_flags |= mask; }
     void clear_flags(std::uint8_t mask) { m_flags &= static_cast<std::uint8_t>(~mask); }
 
+    /// How many names the ports of generic atoms may have in all, each kept once for the process.
+    static constexpr std::size_t MAX_GENERIC_NAMES = 65535;
+    /// Whether a port of that name can be made: the name is known, or there is room for it.
+    static bool can_name_generic_port(std::string_view name);
+
 protected:
     friend class CDB_ARCHIVER;
     friend class CDB_ATOM_NODE;

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unordered_set>
+
 #include <utility>
 
 namespace {
@@ -132,6 +134,8 @@ int find_port(const CDB_ATOM_NODE* atom, WYS_PORT::DIRECTION direction, const st
     if (entry && entry->direction == direction) {
         port = entry->type;
     } else if (atom->is_generic() && !name.empty()) {
+        if (!CDB_ATOM_TERM::can_name_generic_port(name))
+            cdb_json_fail("the ports of generic atoms have more than {} names", CDB_ATOM_TERM::MAX_GENERIC_NAMES);
         entry = nullptr;
     } else if (type.accepts_any_port && is_input && DBS_TRANSLATOR::exists_input_port_type_by_string(name)) {
         port = DBS_TRANSLATOR::get_input_port_type_by_string(name);
@@ -213,8 +217,7 @@ public:
 
     bool begin_input_port(std::string_view name) override
     {
-        const bool is_new = std::ranges::find(m_staged_port_names, name) == m_staged_port_names.end();
-        m_staged_port_names.emplace_back(name);
+        const bool is_new = m_staged_port_names.emplace(name).second;
         if (m_staged.fault.empty())
             m_input_ports.push_back({std::string(name), m_input_bits.size(), m_input_bits.size()});
         return is_new;
@@ -401,11 +404,23 @@ private:
         return std::string_view(m_pending_names).substr(pending.name_offset, pending.name_size);
     }
 
+    // The ports in the order of the atom's list of terminals, which then grows at its end: a generic atom may have
+    // tens of thousands, in any order. Those of other atoms are few, and keep the order of the file.
+    std::vector<const PENDING_PORT*> list_ports_in_order(const PENDING_ATOM& pending) const
+    {
+        std::vector<const PENDING_PORT*> ports;
+        for (std::size_t port_index = pending.first_port; port_index < pending.end_port; ++port_index)
+            ports.push_back(&m_input_ports[port_index]);
+        if (pending.atom->is_generic())
+            std::ranges::sort(ports, {}, [](const PENDING_PORT* port) { return std::string_view(port->name); });
+        return ports;
+    }
+
     void read_inputs(const PENDING_ATOM& pending) const
     {
         CDB_ATOM_NODE* atom = pending.atom;
-        for (std::size_t port_index = pending.first_port; port_index < pending.end_port; ++port_index) {
-            const PENDING_PORT& entry = m_input_ports[port_index];
+        for (const PENDING_PORT* port_entry : list_ports_in_order(pending)) {
+            const PENDING_PORT& entry = *port_entry;
             const std::size_t width = entry.end_bit - entry.first_bit;
             const auto port = static_cast<DB_INPUT_PORT_TYPE>(find_port(atom, WYS_PORT::INPUT, entry.name, width));
             for (std::uint16_t index = 0; index < width; ++index) {
@@ -464,7 +479,7 @@ private:
     std::vector<NAME_USE> m_name_uses;
     PORT_BITS m_output_bits; // of the port that is being read
     STAGED_INPUTS m_staged;  // of the atom that is being parsed
-    std::vector<std::string> m_staged_port_names;
+    std::unordered_set<std::string> m_staged_port_names;
     bool m_has_staged_inputs = false;
     std::vector<PENDING_ATOM> m_pending;
     std::vector<PENDING_PORT> m_input_ports;
