@@ -32,11 +32,6 @@ MAKER make_plain()
     return make<ASM_ARCH_GROUP>();
 }
 
-MAKER not_built(const char* what)
-{
-    return [what](const ASMDB_ARCH_GROUP_BASE*) -> ASM_ARCH_GROUP* { not_yet_supported(what); };
-}
-
 struct FACTORY_ROW {
     int first, last;
     MAKER maker;
@@ -47,29 +42,29 @@ const std::vector<FACTORY_ROW>& factory_rows()
     static const std::vector<FACTORY_ROW> rows = {
         {2718, 2721, make<ASMPLL_CLKBUF_INPUT_SELECT>()},
         {2722, 2724, make<ASMPLL_CLKBUF_PREMUX_IQCLK_INPUT_SELECT>()},
-        {2725, 2726, not_built("the clock buffers' parameter settings")},
+        {2725, 2726, make<ASMPLL_CLKBUF_CGA_ENUM>()},
         {2727, 2732, make<ASMPLL_CLKBUF_FPLL_FEEDBACK>()},
-        {2733, 2733, not_built("the clock selects' dynamic switch")},
+        {2733, 2733, make<ASMPLL_CLKBUF_DYANMIC_SWITCH_CLK_SELECT>()},
         {2734, 2734, make<ASMPLL_CLKBUF_INPUT_SELECT>()},
-        {2735, 2735, not_built("the clock buffers' parameter settings")},
-        {2736, 2736, not_built("the clock bursts' enable")},
-        {2737, 2738, not_built("the clock buffers' parameter settings")},
-        {2739, 2744, not_built("the clock buffers' programmable inversion")},
-        {2755, 2756, not_built("the PLLs' external feedback")},
-        {2757, 2757, not_built("the PLLs' external clock output enable")},
+        {2735, 2735, make<ASMPLL_CLKBUF_CGA_ENUM>()},
+        {2736, 2736, make<ASMPLL_CLKBUF_BURST_ENABLE>()},
+        {2737, 2738, make<ASMPLL_CLKBUF_CGA_ENUM>()},
+        {2739, 2744, make<ASMPLL_CLKBUF_PROG_INV>()},
+        {2755, 2756, make<ASMPLL_IMSYSCLK_EFB>()},
+        {2757, 2757, make<ASMPLL_IMSYSCLK_EXTCLKOUT_MUX_ENABLE>()},
         {2758, 2758, make<ASMPLL_IMSYSCLK_LVDS_VCOPH>()},
-        {2759, 2759, not_built("the PHY clock select")},
+        {2759, 2759, make<ASMPLL_AT_IMSYSCLK_PHYCLK_MUX_SELECT>()},
         {2760, 2767, make<ASMPLL_AT_IMSYSCLK_LVDSCLK>()},
         {2768, 2768, make<ASMPLL_IMSYSCLK_LVDS_VCOPH>()},
-        {2769, 2769, not_built("the LVDS feedback-input select")},
-        {3197, 3197, not_built("the PCLK internal-global select")},
-        {3198, 3218, not_built("the fractional PLLs' programmable inversion")},
+        {2769, 2769, make<ASMPLL_AT_IMSYSCLK_LVDS_FBIN_SELECT>()},
+        {3197, 3197, make<ASMPLL_PCLK_INTERNAL_GLOBAL_SELECT>()},
+        {3198, 3218, make<ASMPLL_FPLL_PROG_INV>()},
         {3293, 3294, make_plain()},
-        {3295, 3302, not_built("the output counters' DLL and external-clock enable")},
-        {3303, 3320, not_built("the output counters' enable")},
-        {3321, 3324, not_built("the fractional PLLs' VCO buffer enable")},
+        {3295, 3302, make_counter_group<ASMPLL_DLL_EXTCLK_ENABLE>()},
+        {3303, 3320, make_counter_group<ASMPLL_COUNTER_ENABLE>()},
+        {3321, 3324, make_counter_group<ASMPLL_FPLL_VCO_BUFFER_ENABLE>()},
         {3338, 3338, make<ASMPLL_FPLL_CGA_INT>()},
-        {3342, 3342, not_built("the fractional PLLs' enable")},
+        {3342, 3342, make<ASMPLL_FPLL_ENABLE>()},
         {3349, 3350, make<ASMPLL_FPLL_CGA_INT>()},
         {3358, 3361, make<ASMPLL_FPLL_CGA_INT>()},
         {3374, 3375, make<ASMPLL_FPLL_CGA_INT>()},
@@ -80,13 +75,13 @@ const std::vector<FACTORY_ROW>& factory_rows()
         {3424, 3425, make<ASMPLL_FPLL_CGA_INT>()},
         {3427, 3428, make<ASMPLL_FPLL_CGA_INT>()},
         {3431, 3437, make_plain()},
-        {4441, 4441, not_built("the PL_AUX compatibility setting")},
+        {4441, 4441, make<ASMPLL_PL_AUX_POF_COMPATIBILITY>()},
         {4442, 4442, make_plain()},
-        {4443, 4443, not_built("the PL_AUX power-down setting")},
+        {4443, 4443, make<ASMPLL_PL_AUX_BG_POWERDOWN>()},
         {4444, 4445, make_plain()},
-        {4446, 4449, not_built("the PL_AUX constant settings")},
-        {4450, 4452, not_built("the PL_AUX parameter vectors")},
-        {4453, 4454, not_built("the PL_AUX constant settings")},
+        {4446, 4449, make<ASMPLL_PL_AUX_TRUE>()},
+        {4450, 4452, make<ASMPLL_PL_AUX_CGA>()},
+        {4453, 4454, make<ASMPLL_PL_AUX_TRUE>()},
     };
     return rows;
 }

@@ -119,3 +119,134 @@ void ASMPLL_FPLL_CGA_UINT::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREA
         "Illegal FPLL atom state");
     mux_select(index, value, streams);
 }
+
+namespace {
+
+constexpr std::pair<int, int> k_fpll_inversion_ports[] = {
+    {3198, 5883}, {3199, 3386}, {3200, 3387}, {3201, 6960}, {3202, 80},   {3203, 6965}, {3204, 3355},
+    {3205, 6962}, {3206, 6961}, {3207, 5451}, {3208, 6964}, {3209, 6973}, {3210, 6971}, {3211, 6969},
+    {3212, 3049}, {3213, 3308}, {3214, 5885}, {3215, 3237}, {3216, 5887}, {3217, 3328}, {3218, 3240},
+};
+
+constexpr ASMDB_ARCH_GROUP_TYPE k_fpll_enable = arch_group_type(3342);
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_refclk_select_block = block_type(370);
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_fpll_block = block_type(371);
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_counter_block = block_type(375);
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_reconfig_block = block_type(376);
+constexpr DEV_ELEMENT_ENUM k_fpll_element = element(1684);
+constexpr DB_INPUT_PORT_TYPE k_reconfig_port = input_port(3049);
+constexpr int k_counters_per_block = 18;
+// Counters 4 to 13 lie between the two PLLs and need neither.
+constexpr long k_last_fpll0_counter = 3, k_first_fpll1_counter = 14;
+
+constexpr CGA_ENUM_DATA_ENUM k_refclk_switch_source = static_cast<CGA_ENUM_DATA_ENUM>(180);
+constexpr CGA_ENUM_DATA_ENUM k_clkin0_source = static_cast<CGA_ENUM_DATA_ENUM>(5023);
+constexpr CGA_ENUM_DATA_ENUM k_clkin1_source = static_cast<CGA_ENUM_DATA_ENUM>(5024);
+constexpr int k_clkin_from_fpll0 = 6, k_clkin_from_fpll1 = 7;
+
+bool is_outer_counter(long group_index)
+{
+    return (group_index >= 0 && group_index <= k_last_fpll0_counter) ||
+           (group_index >= k_first_fpll1_counter && group_index < k_counters_per_block);
+}
+
+} // namespace
+
+void ASMPLL_FPLL_PROG_INV::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams)
+{
+    int32_t index = -1;
+    ASMDB_ARCH_GROUP_BLOCK_TYPE type = BLOCK_NO_TYPE;
+    resolve_index(atom, &index, &type);
+    if (index == -1)
+        return;
+    const auto* row = std::ranges::find(k_fpll_inversion_ports, static_cast<int>(m_asmdb_arch_group->get_type()),
+                                        &std::pair<int, int>::first);
+    // This class has always reported the clock-buffer class's text.
+    INTERNAL_ASSERT_TEXT(row != std::end(k_fpll_inversion_ports),
+                         "Unknown arch_type for ASMPLL_CLKBUF_PROG_INV archgroup");
+    if (const std::optional<uint32_t> value = asmpll_inversion(atom, input_port(row->second), 0))
+        mux_select(index, *value, streams);
+}
+
+void ASMPLL_FPLL_ENABLE::resolve_index(const CDB_ATOM_NODE* atom, int32_t* index,
+                                       ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const
+{
+    INTERNAL_ASSERT_TEXT(atom != nullptr, "atom != NULL");
+    INTERNAL_ASSERT_TEXT(index != nullptr, "index != NULL");
+    INTERNAL_ASSERT_TEXT(block_type != nullptr, "block_type != NULL");
+    if (s_atom_asm_index == -1) {
+        INTERNAL_ASSERT_TEXT(s_atom_block_type == BLOCK_NO_TYPE, "s_atom_block_type == BLOCK_NO_TYPE");
+        INTERNAL_ASSERT_TEXT(s_chip_model != nullptr, "s_chip_model != NULL");
+        s_chip_model->get_index_and_type(atom, &s_atom_asm_index, &s_atom_block_type);
+    }
+    bool accepted = s_atom_block_type == get_block_type() || s_atom_block_type == k_refclk_select_block ||
+                    s_atom_block_type == k_reconfig_block;
+    if (!accepted && s_atom_block_type == k_counter_block && s_atom_asm_index != -1) {
+        INTERNAL_ASSERT_TEXT(atom->is_pll_output_counter(), "atom->is_pll_output_counter()");
+        const long group_index = convert_die_index(s_atom_asm_index, k_ccnt_group_table.c_str());
+        INTERNAL_ASSERT_TEXT(group_index >= 0 && group_index < k_counters_per_block,
+                             "(group_index >= 0) && (group_index < 18)");
+        accepted = is_outer_counter(group_index);
+    }
+    *index = accepted ? s_atom_asm_index : -1;
+    *block_type = accepted ? s_atom_block_type : BLOCK_NO_TYPE;
+}
+
+void ASMPLL_FPLL_ENABLE::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS&)
+{
+    const int32_t index = resolved_index(atom);
+    if (index == -1)
+        return;
+    INTERNAL_ASSERT_TEXT(m_asmdb_arch_group->get_type() == k_fpll_enable,
+                         "unknown arch_type for ASMPLL_FPLL_ENABLE archgroup");
+    INTERNAL_ASSERT_TEXT(atom != nullptr, "NULL != atom");
+    ASMPLL_FFPLL_FPLL_ENABLE_STATUS& status = m_status_map[get_atom_ffpll_index(s_atom_asm_index)];
+    if (s_atom_block_type == k_counter_block) {
+        const long group_index = convert_die_index(s_atom_asm_index, k_ccnt_group_table.c_str());
+        INTERNAL_ASSERT_TEXT(is_outer_counter(group_index), "((group_index >= 0) && (group_index < 4)) || "
+                                                            "((group_index >= 14) && (group_index < 18))");
+        (group_index <= k_last_fpll0_counter ? status.fpll0_used : status.fpll1_used) = true;
+    } else if (s_atom_block_type == k_fpll_block) {
+        const long group_index = convert_die_index(s_atom_asm_index, k_fpll_group_table.c_str());
+        INTERNAL_ASSERT_TEXT(group_index == 0 || group_index == 1, "(group_index == 0) || (group_index == 1)");
+        (group_index == 0 ? status.fpll0_used : status.fpll1_used) = true;
+    } else if (s_atom_block_type == k_reconfig_block) {
+        INTERNAL_ASSERT_TEXT(atom->is_pll_reconfig(), "(NULL != atom) && (atom->is_pll_reconfig())");
+        if (is_driven(atom->get_input_term_by_type(k_reconfig_port, 0)))
+            status.fpll0_used = status.fpll1_used = true;
+    } else if (s_atom_block_type == k_refclk_select_block) {
+        mark_reference_clock_select(atom, status);
+    } else {
+        INTERNAL_ERROR("Unexpected atom found");
+    }
+}
+
+void ASMPLL_FPLL_ENABLE::mark_reference_clock_select(const CDB_ATOM_NODE* atom,
+                                                     ASMPLL_FFPLL_FPLL_ENABLE_STATUS& status) const
+{
+    int switch_source = -1;
+    INTERNAL_ASSERT_TEXT(s_cga_interface->get_enum_data(atom, k_refclk_switch_source, &switch_source),
+                         "Illegal pll refclk source state");
+    int clkin_source = -1;
+    INTERNAL_ASSERT_TEXT(
+        s_cga_interface->get_enum_data(atom, switch_source == 0 ? k_clkin0_source : k_clkin1_source, &clkin_source),
+        "Illegal pll refclk source state");
+    if (clkin_source == k_clkin_from_fpll0)
+        status.fpll0_used = true;
+    else if (clkin_source == k_clkin_from_fpll1)
+        status.fpll1_used = true;
+}
+
+void ASMPLL_FPLL_ENABLE::process_end_of_phase(ASMDB_SETTING_STREAMS& streams)
+{
+    for (const uint32_t gid : asmpll_die_elements(k_fpll_element, "element_desc != NULL")) {
+        const long index = s_chip_model->get_index(gid, k_fpll_block);
+        const auto status = m_status_map.find(get_ffpll_index(index, k_fpll_block));
+        if (status == m_status_map.end())
+            continue;
+        const long group_index = convert_die_index(index, k_fpll_group_table.c_str());
+        INTERNAL_ASSERT_TEXT(group_index >= 0 && group_index < 2, "(group_index >= 0) && (group_index < 2)");
+        const bool used = group_index == 1 ? status->second.fpll1_used : status->second.fpll0_used;
+        mux_select(index, used ? 1 : 0, streams);
+    }
+}

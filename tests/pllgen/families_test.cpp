@@ -1,0 +1,140 @@
+#include "comp/h/asmpll_export.h"
+#include "platform/base/ini_settings.h"
+#include "support/assembler/test_assembly.h"
+#include "support/base/test_support.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+using TYPE = ASMDB_ARCH_GROUP_TYPE;
+constexpr auto k_lvds_walk_upper = CDB_RE_TYPE(635);
+
+// A family's model over a design of clock atoms whose inputs are routed through named wires.
+struct FAMILY_BENCH {
+    explicit FAMILY_BENCH(DEV_FAMILY_ENUM family) : assembly(family) {}
+
+    // A wire of that routing type named "<name>[<index>]".
+    TEST_HOP wire(CDB_RE_TYPE type, const std::string& name, int index)
+    {
+        const DEV_GLOBAL_ID gid = assembly.device.add_named_wire(
+            {.element = DEV_ELEMENT_BLOCK_OWNED_WIRE, .x = 1, .y = 1, .index = next_wire++}, name, index);
+        return {type, gid};
+    }
+
+    TEST_HOP plain_wire(CDB_RE_TYPE type)
+    {
+        return {type, assembly.device.add_wire(
+                          {.element = DEV_ELEMENT_BLOCK_OWNED_WIRE, .x = 1, .y = 1, .index = next_wire++})};
+    }
+
+    CDB_ATOM_NODE* atom(CDB_ATOM_TYPE type, const std::string& name, int x, int y)
+    {
+        CDB_ATOM_NODE* node = assembly.design.add(type, name);
+        TEST_NETLIST::place(node, assembly.device.add_block({.element = DEV_ELEMENT_PLL_BLOCK, .x = x, .y = y}));
+        return node;
+    }
+
+    template <class MODEL>
+    MODEL& assemble()
+    {
+        MODEL& model = *assembly.start().add_model(std::make_unique<MODEL>());
+        assembly.run(asmpll_search_for_arch_groups);
+        return model;
+    }
+
+    TEST_ASSEMBLY assembly;
+    int next_wire = 0;
+};
+
+// Answers the records that the model gathered at a gid.
+std::vector<std::tuple<int, uint32_t, uint32_t, uint32_t>> records(ASMPLL_28NM_MODEL_BASE& model, uint32_t gid,
+                                                                   std::initializer_list<int> types, uint32_t index)
+{
+    std::vector<std::tuple<int, uint32_t, uint32_t, uint32_t>> found;
+    for (const int type : types)
+        for (const ASMPLL_AG_INDEX_AND_SETTING* record : model.get_clkbuf_ag_index_and_setting(gid, TYPE(type), index))
+            found.emplace_back(type, record->setting, record->ag_index, record->index_kind);
+    return found;
+}
+
+// A leveling delay chain fed by a PLL LVDS output through "<clock>[0]", a wire of type 635 and "LVDS_LOADEN0[<n>]".
+CDB_ATOM_NODE* add_leveling_clock(FAMILY_BENCH& bench, const std::string& clock, int loaden)
+{
+    CDB_ATOM_NODE* pll_output = bench.atom(CDB_ATOM_OBRELV_PLL_LVDS_OUTPUT_ENUM, "pll_lvds", 2, 2);
+    CDB_ATOM_NODE* chain = bench.atom(CDB_ATOM_LEVELING_DELAY_CHAIN_ENUM, "leveling", 4, 2);
+    CDB_ATOM_ITERM* input =
+        bench.assembly.design.connect(bench.assembly.design.out(pll_output), chain, DB_INPUT_PORT_TYPE(3079));
+    bench.assembly.design.route(input,
+                                {bench.wire(CDB_RE_IM_SYSCLK_RE_ENUM, clock, 0), bench.plain_wire(k_lvds_walk_upper),
+                                 bench.wire(CDB_RE_IM_SYSCLK_RE_ENUM, "LVDS_LOADEN0", loaden)});
+    return pll_output;
+}
+
+TEST(ObrelV, ALevelingClockFromLoadEnableOneSelectsTheLastPair)
+{
+    FAMILY_BENCH bench(DEV_FAMILY_OBRELV);
+    const CDB_ATOM_NODE* pll_output = add_leveling_clock(bench, "LVDS_CLKA", 1);
+    auto& model = bench.assemble<ASMPLL_28NM_OBRELV_MODEL>();
+    using RECORD = std::tuple<int, uint32_t, uint32_t, uint32_t>;
+    EXPECT_THAT(records(model, pll_output->get_location_index(), {2760, 2761, 2762, 2763, 2764, 2765, 2766, 2767}, 0),
+                ElementsAre(RECORD{2763, 0, 0, 1}, RECORD{2767, 1, 0, 1}));
+}
+
+TEST(ObrelV, ALevelingClockBeyondTheFourLinesIsAnInternalError)
+{
+    FAMILY_BENCH bench(DEV_FAMILY_OBRELV);
+    add_leveling_clock(bench, "LVDS_CLKB", 2);
+    EXPECT_INTERNAL_ERROR(bench.assemble<ASMPLL_28NM_OBRELV_MODEL>(), "ASMPLL", "Illegal value");
+}
+
+// A clock select whose first input passes a known name and whose last passes only an IQCLK name.
+TEST(ClockSelect, TheRecordsOfAnEarlierInputStayWhenTheLastAddsNothing)
+{
+    FAMILY_BENCH bench(DEV_FAMILY_HALVERNV);
+    const TEST_PIN a = bench.assembly.design.input_pin("a");
+    const TEST_PIN b = bench.assembly.design.input_pin("b");
+    CDB_ATOM_NODE* select = bench.assembly.design.add(CDB_ATOM_CLKSELECT_ENUM, "select");
+    TEST_NETLIST::place(select, bench.assembly.device.add_clock_buffer(3, 3));
+    bench.assembly.design.route(bench.assembly.design.connect(a.signal, select, DB_IN_CLOCK, 0),
+                                {bench.wire(CDB_RE_CLKBUF_CLUSTER_RE_ENUM, "X_MUXSEL_2_RE", 4)});
+    bench.assembly.design.route(bench.assembly.design.connect(b.signal, select, DB_IN_CLOCK, 3),
+                                {bench.wire(CDB_RE_CLKBUF_CLUSTER_RE_ENUM, "X_IQCLKMUX_RE", 1)});
+    auto& model = bench.assemble<ASMPLL_28NM_HALVERNV_MODEL>();
+    using RECORD = std::tuple<int, uint32_t, uint32_t, uint32_t>;
+    EXPECT_THAT(records(model, select->get_location_index(), {2718}, 2), ElementsAre(RECORD{2718, 4, 2, 0}));
+}
+
+TEST(ClockBuffer, AnUnknownNameIsAnInternalErrorAndTheSwitchSkipsClockBuffers)
+{
+    FAMILY_BENCH bench(DEV_FAMILY_HALVERNV);
+    const TEST_PIN pin = bench.assembly.design.input_pin("clk");
+    CDB_ATOM_NODE* buffer = bench.assembly.design.clock_buffer("buffer", pin.signal);
+    TEST_NETLIST::place(buffer, bench.assembly.device.add_clock_buffer(3, 3));
+    bench.assembly.design.route(buffer->get_input_term_by_type(DB_IN_CLOCK),
+                                {bench.wire(CDB_RE_CLKBUF_CLUSTER_RE_ENUM, "X_NOSUCH_RE", 1)});
+    EXPECT_INTERNAL_ERROR(bench.assemble<ASMPLL_28NM_HALVERNV_MODEL>(), "ASMPLL", "Unsupported BLC re X_NOSUCH_RE");
+}
+
+// A fractional PLL whose feedback input is open, or tied, has no feedback path to record.
+TEST(FractionalPll, AFeedbackInputWithoutSignalLeavesNoRecord)
+{
+    for (const int tie : {-1, 0, 1}) {
+        FAMILY_BENCH bench(DEV_FAMILY_HALVERNV);
+        CDB_ATOM_NODE* pll = bench.atom(CDB_ATOM_HALVERNV_FRACTIONAL_PLL_ENUM, "pll", 2, 2);
+        pll->set(CGA_ENUM_DATA_ENUM(3519), 1);
+        if (tie >= 0)
+            bench.assembly.design.tie(tie == 1, pll, DB_FEEDBACK_CLOCK);
+        // Reading the routing of such an input would end the run.
+        bench.assemble<ASMPLL_28NM_HALVERNV_MODEL>();
+    }
+}
+
+TEST(FractionalPll, AnUnreadableMimicModeIsAnInternalError)
+{
+    FAMILY_BENCH bench(DEV_FAMILY_HALVERNV);
+    bench.atom(CDB_ATOM_HALVERNV_FRACTIONAL_PLL_ENUM, "pll", 2, 2);
+    EXPECT_INTERNAL_ERROR(bench.assemble<ASMPLL_28NM_HALVERNV_MODEL>(), "ASMPLL", "Illegal clock buffer state");
+}
+
+} // namespace
