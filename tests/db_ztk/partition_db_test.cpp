@@ -276,3 +276,16 @@ TEST(BlockConfigurations, APartitionKeepsItsAtomsAndTheirMappingsButEveryBcmAtom
     ASSERT_NE(none, nullptr);
     EXPECT_TRUE(none->get_atom_info().empty());
 }
+
+TEST(BlockConfigurationsDeathTest, EveryAtomOfAnEntryMustExist)
+{
+    FITTED_DESIGN design(k_core_partition);
+    CDB_ATOM_NODE* inside = design.atoms.lut("core|b");
+    design.activate_partitions();
+    U2B_BCM_NETLIST whole;
+    whole.cache_logical_to_physical_translation(std::make_unique<U2B_ATOM_CONTENT>(std::vector{inside}),
+                                                std::make_unique<U2B_BCM_CONTENT>());
+    // The entry is the partition's by its first atom; a missing one after it still counts.
+    whole.get_atom_info()[0]->m_atoms.push_back(nullptr);
+    EXPECT_INTERNAL_ERROR((void)ZTK_DB_UTIL::filter_bcm_netlist(1, &whole), "ZTK", "node");
+}

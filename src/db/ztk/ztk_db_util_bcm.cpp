@@ -36,6 +36,8 @@ std::unique_ptr<U2B_ATOM_CONTENT> filter_atoms(const U2B_ATOM_CONTENT& atoms, co
 {
     auto child_ac = std::make_unique<U2B_ATOM_CONTENT>();
     for (CDB_ATOM_NODE* node : atoms.m_atoms) {
+        // The search for a member stops at the first one; the atoms after it are checked here.
+        INTERNAL_ASSERT(node);
         if (partition.contains(node))
             child_ac->m_atoms.push_back(node);
     }
