@@ -86,12 +86,19 @@ void debug_option(const HDB_ASSIGNMENT* assignment, const HDB_INSTANCE_NAME* sou
 
 /// Marks the names that the netlist's atoms use. The atom's own names must all exist.
 class ZTK_NETLIST_NAME_MARKER : public ZTK_ATOM_NAME_VISITOR {
+    static std::string kind_text(int kind)
+    {
+        return kind == ZTK_ATOM_OWN_NAME_KIND ? std::string("instance name")
+                                              : id_text(static_cast<CGA_HDBID_DATA_ENUM>(kind));
+    }
+
 public:
     HDB_NAME_ID visit_node_name(const CDB_ATOM_NODE* atom, int kind, HDB_NAME_ID id) override
     {
         HDB_INSTANCE_NAME* name = HDB_NAME_MGR::get_iname(id);
         if (!name) {
-            debug_only("%d accesses stale name id %u on atom %d", kind, id, atom->get_id());
+            debug_only("%s accesses stale name id %d on atom %d", kind_text(kind).c_str(), static_cast<int>(id),
+                       atom->get_id());
             // No name parameter of this netlist may outlive its name.
             INTERNAL_ERROR("atom stores a stale name id");
         }
