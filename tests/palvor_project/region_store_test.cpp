@@ -66,6 +66,7 @@ TEST_F(RegionStore, EditsAreWrittenAndUndoneByteForByte)
         {.region_id = inner->get_id(), .target = "counter:low|*", .priority = 4, .resource_filter = 0x100}, true));
     EXPECT_TRUE(manager().add_node_member({.region_id = inner->get_id(), .target = "counter:low"}, false));
     EXPECT_TRUE(manager().set_node_location(inner->get_id(), "counter:low|q[0]", "FF_X2_Y2_N0"));
+    EXPECT_TRUE(manager().set_last_fit(inner->get_id(), {{3, 2, 2, 3}}));
     ASSERT_TRUE(manager().end_modify());
 
     EXPECT_EQ(read_text_file("top.zsf"), "FAMILY = Sorrel\n"
@@ -84,7 +85,8 @@ TEST_F(RegionStore, EditsAreWrittenAndUndoneByteForByte)
                                          "XR_MEMBER counter:low|* = NO_MEMORY\n"
                                          "XR_MEMBER_PRIORITY counter:low|* = 4\n"
                                          "XR_MEMBER counter:low\n"
-                                         "XR_NODE_LOCATION counter:low|q[0] = FF_X2_Y2_N0\n");
+                                         "XR_NODE_LOCATION counter:low|q[0] = FF_X2_Y2_N0\n"
+                                         "XR_LAST_FIT = X3_Y2_X4_Y4\n");
     const TSU_REGION& edited = region("inner");
     EXPECT_EQ(edited.get_origin_ui_str(TSU_ORIGIN_ABSOLUTE), "X3_Y2");
     EXPECT_TRUE(edited.is_reserved());
@@ -93,6 +95,9 @@ TEST_F(RegionStore, EditsAreWrittenAndUndoneByteForByte)
     EXPECT_TRUE(region("left").get_node_member_map().empty()) << "a target belongs to one region";
     EXPECT_EQ(edited.get_node_member("counter:low|*")->resource_filter, std::uint32_t{TSU_RESOURCE_MEMORY});
     EXPECT_EQ(edited.get_node_loc_map().at("counter:low|q[0]").get_loc_str(), "FF_X2_Y2_N0");
+    EXPECT_EQ(edited.get_last_fit_x(), 3);
+    EXPECT_EQ(edited.get_last_fit_y_extent(), 3);
+    EXPECT_EQ(region("left").get_last_fit_x(), -1) << "no fit has said";
 
     std::string name;
     ASSERT_TRUE(manager().can_undo(&name));

@@ -333,6 +333,7 @@ std::vector<ACF_CATALOG_ROW> make_rows()
         {ACF_XR_ROUTING_MEMBER, BOOL, k_region_member, "Signal of a security routing interface"},
         {ACF_XR_MEMBER_PRIORITY, INT, k_region_member, "Priority of a wildcard member"},
         {ACF_XR_NODE_LOCATION, STRING, k_region_member, "Location of a node in the last fit"},
+        {ACF_XR_LAST_FIT, STRING, k_region, "Where the last fit put the region"},
         {ACF_TS_SIGNAL_SECURITY_LEVEL, ENUM, k_region_member, "Signal security level", ALL, security_levels},
         {ACF_INCREMENTAL_COMPILATION, BOOL, k_compile, "Incremental compilation"},
         {ACF_INCREMENTAL_REUSE, BOOL, k_compile, "Reuse the results of the previous fit"},

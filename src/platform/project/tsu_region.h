@@ -55,6 +55,7 @@ enum e_TSU_CHANGE_KIND : int {
     TSU_CHANGE_RESERVED = 12,
     TSU_CHANGE_SHAPE = 13,
     TSU_CHANGE_FLIPPED = 14,
+    TSU_CHANGE_LAST_FIT = 17,
     TSU_CHANGE_NODE_LOCATION = 18,
     TSU_CHANGE_MEMBER_ADDED = 19,
     TSU_CHANGE_MEMBER_REMOVED = 20,
@@ -190,6 +191,11 @@ public:
     int get_y_extent() const { return m_box.height; }
     /// "X3_Y4"; empty without an origin.
     std::string get_origin_ui_str(e_TSU_ORIGIN_FORMAT format) const;
+    /// Where the last fit put the region: its bounding box, at (-1, -1) and of no size when no fit has said.
+    int get_last_fit_x() const { return m_last_fit.x; }
+    int get_last_fit_y() const { return m_last_fit.y; }
+    int get_last_fit_x_extent() const { return m_last_fit.width; }
+    int get_last_fit_y_extent() const { return m_last_fit.height; }
     /// Only a secured region has a fence.
     const TSU_POLYGON* get_polygon(e_TSU_POLYGON_TYPE type) const;
     std::vector<int> get_overlapping_region_id_list() const;
@@ -236,6 +242,7 @@ private:
     bool m_routing_interface = false;
     e_TSU_FSDA_LEVEL m_fsda_level = TSU_FSDA_UNSECURED;
     TSU_RECT m_box = {{-1, -1, 0, 0}};
+    TSU_RECT m_last_fit = {{-1, -1, 0, 0}};
     TSU_POLYGON m_polygon;
     TSU_POLYGON m_fence;
     MEMBER_MAP m_members;
@@ -316,6 +323,8 @@ public:
     bool delete_node_member(int region_id, const std::string& target);
     /// An empty location takes the node's location away.
     bool set_node_location(int region_id, const std::string& node, const std::string& location);
+    /// Records where a fit put the region.
+    bool set_last_fit(int region_id, const TSU_RECT& box);
     /// The changes of the last modification, in the order in which they were made.
     CHANGE_ITERATOR get_change_list_begin_iter() const { return m_changes.begin(); }
     CHANGE_ITERATOR get_change_list_end_iter() const { return m_changes.end(); }

@@ -31,6 +31,12 @@ void set_property(ACF_SETTINGS& settings, const std::string& region, ACF_VARIABL
         settings.set(assignment);
 }
 
+/// "X2_Y2_X5_Y4", as the settings write a rectangle: its corners.
+std::string rect_text(const TSU_RECT& rect)
+{
+    return fmt::format("X{}_Y{}_X{}_Y{}", rect.x, rect.y, rect.x + rect.width - 1, rect.y + rect.height - 1);
+}
+
 const char* on_off(bool value)
 {
     return value ? "ON" : "OFF";
@@ -364,6 +370,18 @@ bool TSU_REGION_MANAGER::set_node_location(int region_id, const std::string& nod
         return false;
     set_property(*settings, region->get_name(), ACF_XR_NODE_LOCATION, location, node);
     note_change(region_id, TSU_CHANGE_NODE_LOCATION);
+    reload();
+    return true;
+}
+
+bool TSU_REGION_MANAGER::set_last_fit(int region_id, const TSU_RECT& box)
+{
+    ACF_SETTINGS* settings = ACF_PROJECT_EDIT::get_settings();
+    const TSU_REGION* region = get_region_by_id(region_id);
+    if (!is_modifying() || !settings || !region || region_id == TSU_ROOT_ID || box.x < 0 || box.y < 0 || box.is_empty())
+        return false;
+    set_property(*settings, region->get_name(), ACF_XR_LAST_FIT, rect_text(box));
+    note_change(region_id, TSU_CHANGE_LAST_FIT);
     reload();
     return true;
 }

@@ -113,6 +113,7 @@ private:
         case ACF_XR_STATE: draft.floating = acf_string_to_enum_type(value) == ACF_VALUE_FLOATING; break;
         case ACF_XR_AUTOSIZE: draft.auto_size = is_on; break;
         case ACF_XR_RECTANGLE: draft.rects.push_back(to_rect(value)); break;
+        case ACF_XR_LAST_FIT: region.m_last_fit = to_rect(value); break;
         case ACF_XR_WIDTH: region.m_box.width = gen_atoi(value); break;
         case ACF_XR_HEIGHT: region.m_box.height = gen_atoi(value); break;
         case ACF_XR_ORIGIN:
