@@ -1,0 +1,64 @@
+#include "support/flows/test_flow.h"
+
+#include <filesystem>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+PROGRAM_RESULT probe(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = {program_path("palvor_asmprobe")};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run_program(command);
+}
+
+struct FITTED_DEMO {
+    FITTED_DEMO()
+    {
+        demo.synthesize();
+        const PROGRAM_RESULT fit = demo.run_tool("palvor_fit");
+        EXPECT_EQ(fit.status, 0) << fit.output;
+    }
+
+    TEST_SAMPLE demo{"demo"};
+};
+
+TEST(FitDump, WritesBothPinFilesOfTheFittedDesign)
+{
+    const FITTED_DEMO fitted;
+    const PROGRAM_RESULT result = probe({"demo", "fit_dump", "-fit", "-ffit"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::string fit = read_text_file("demo.fit");
+    EXPECT_THAT(fit, StartsWith("-- Palvor OstrellanII-compatible Fit File\n-- "));
+    EXPECT_THAT(fit, HasSubstr("\n\nCHIP \"demo\"\nBEGIN\n\n\tDEVICE = \"SR1K5Q64C6\";\n\n"));
+    EXPECT_THAT(fit, HasSubstr("\t\"clk\"\t: INPUT_PIN \t= 11\t;\n"));
+    EXPECT_THAT(fit, testing::EndsWith("\t;\n\nEND;\n"));
+    const std::string ffit = read_text_file("demo.ffit");
+    EXPECT_THAT(ffit, StartsWith("// Palvor FullChip-Level Ffit File\n// "));
+    EXPECT_THAT(ffit, HasSubstr("\n// Generated on "));
+    EXPECT_THAT(ffit, HasSubstr("\n\n// CHIP \"demo\"\n// DEVICE = \"SR1K5Q64C6\";\n\n// BEGIN\n\t`define clk "));
+    EXPECT_THAT(ffit, HasSubstr("\t// INPUT\n"));
+    EXPECT_THAT(ffit, testing::EndsWith("// END;"));
+}
+
+TEST(FitDump, WritesOnlyTheFilesAskedFor)
+{
+    const FITTED_DEMO fitted;
+    ASSERT_EQ(probe({"demo", "fit_dump"}).status, 0);
+    EXPECT_FALSE(std::filesystem::exists("demo.fit") || std::filesystem::exists("demo.ffit"));
+    ASSERT_EQ(probe({"demo", "fit_dump", "-ffit"}).status, 0);
+    EXPECT_FALSE(std::filesystem::exists("demo.fit"));
+    EXPECT_TRUE(std::filesystem::exists("demo.ffit"));
+}
+
+TEST(FitDump, AnUnknownFlowIsAnInternalError)
+{
+    const FITTED_DEMO fitted;
+    const PROGRAM_RESULT result = probe({"demo", "dump"});
+    EXPECT_NE(result.status, 0);
+    EXPECT_THAT(result.output, HasSubstr("Could not find a debug flow with the name \"dump\""));
+}
+
+} // namespace
