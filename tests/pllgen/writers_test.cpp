@@ -197,3 +197,53 @@ TEST(EndOfPhase, WithoutNetlistQuestionsOnlyTheFeedbackSelectWrites)
 }
 
 } // namespace
+
+namespace {
+
+// One atom of a kind in a block of that type, with a writer of that arch-group type.
+struct SINGLE_BLOCK_BENCH {
+    SINGLE_BLOCK_BENCH(DEV_FAMILY_ENUM family, int group_type, int block, CDB_ATOM_TYPE atom_type) : assembly(family)
+    {
+        const DEV_GLOBAL_ID gid = assembly.device.add_block({.element = DEV_ELEMENT_PLL_BLOCK, .x = 2, .y = 2});
+        atom = assembly.design.add(atom_type, "atom");
+        TEST_NETLIST::place(atom, gid);
+        assembly.add_block(ASMDB_ARCH_GROUP_BLOCK_TYPE(block), {gid});
+        assembly.add_group(TYPE(group_type), ASMDB_ARCH_GROUP_BLOCK_TYPE(block));
+    }
+
+    TEST_ASSEMBLY assembly;
+    CDB_ATOM_NODE* atom = nullptr;
+};
+
+// Without netlist questions no block is to be transformed, so there is no external feedback to write.
+TEST(ExternalFeedback, ARunWithoutNetlistQuestionsWritesNothing)
+{
+    SINGLE_BLOCK_BENCH bench(DEV_FAMILY_HALVERNV, 2756, 372, CDB_ATOM_HALVERNV_PLL_OUTPUT_COUNTER_ENUM);
+    bench.assembly.start();
+    ASMCC_NETLIST_FAQ* run_faq = ASM_MODEL::s_netlist_faq;
+    ASM_MODEL::register_netlist_faq(nullptr);
+    bench.assembly.run(asmpll_search_for_arch_groups);
+    ASM_MODEL::register_netlist_faq(run_faq);
+    EXPECT_EQ(bench.assembly.settings(TYPE(2756)), (std::map<uint32_t, uint32_t>{}));
+}
+
+// Base family 8 tells the drivers of a clock apart; an open input has none, and gets no setting.
+TEST(PclkSelect, AnOpenInputOfBaseFamily8WritesNothing)
+{
+    SINGLE_BLOCK_BENCH bench(DEV_FAMILY_OBRELV, 3197, 327, CDB_ATOM_CLKSELECT_ENUM);
+    bench.assembly.start();
+    bench.assembly.run(asmpll_search_for_arch_groups);
+    EXPECT_EQ(bench.assembly.settings(TYPE(3197)), (std::map<uint32_t, uint32_t>{}));
+}
+
+TEST(PclkSelect, ADriverOfBaseFamily8IsWrittenByItsKind)
+{
+    SINGLE_BLOCK_BENCH bench(DEV_FAMILY_OBRELV, 3197, 327, CDB_ATOM_CLKSELECT_ENUM);
+    const TEST_PIN pin = bench.assembly.design.input_pin("clk");
+    bench.assembly.design.route(bench.assembly.design.connect(pin.signal, bench.atom, DB_IN_CLOCK));
+    bench.assembly.start();
+    bench.assembly.run(asmpll_search_for_arch_groups);
+    EXPECT_EQ(bench.assembly.settings(TYPE(3197)), (std::map<uint32_t, uint32_t>{{0, 2}}));
+}
+
+} // namespace

@@ -72,6 +72,7 @@ public:
     void add_flow(std::unique_ptr<ASMDBG_DEBUG_FLOW> flow);
     void init_output_path(const CMP_FACADE& facade, const CDB_CHIP_DB_ENTRY& chip);
     FIO_PATH get_output_path() const { return m_output_path; }
+    void set_output_path(const FIO_PATH& path) { m_output_path = path; }
 
     std::vector<std::unique_ptr<ASMDBG_DEBUG_FLOW>> m_flows; // in run order
     const CDB_ATOM_NETLIST* m_atom_netlist = nullptr;
