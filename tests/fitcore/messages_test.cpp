@@ -17,8 +17,8 @@ std::vector<MSG_LOCATION_TYPE> location_types(const MSG_POST& msg)
 TEST(Catalogue, LoadingRegistersEveryId)
 {
     const std::vector<MSG_ID>& ids = MSG_ID_REGISTRAR::get_ids("FITCC");
-    EXPECT_EQ(ids.size(), 182u);
-    EXPECT_EQ(std::ranges::count(ids, MSG_POST_ERROR, &MSG_ID::type), 62);
+    EXPECT_EQ(ids.size(), 183u);
+    EXPECT_EQ(std::ranges::count(ids, MSG_POST_ERROR, &MSG_ID::type), 63);
     EXPECT_EQ(std::ranges::count(ids, MSG_POST_WARNING, &MSG_ID::type), 58);
     EXPECT_EQ(MSG_INDEX::get_default_index().get_post_type(171083), MSG_POST_INFO);
 }

@@ -374,6 +374,24 @@ TEST_P(ForeignDatabase, IsRefusedWithAnErrorThatNamesIt)
     EXPECT_TRUE(read_text_file("demo.sof") == good_image);
 }
 
+// A developer's switch that needs what the suite lacks, or that names nothing, is the user's error.
+struct DeveloperSwitch : testing::Test, DEMO {};
+
+TEST_F(DeveloperSwitch, ThatCannotBeFollowedIsAnError)
+{
+    ASSERT_SUCCEEDS(compile("palvor_map"));
+    const std::pair<const char*, const char*> switches[] = {
+        {"very_late_fsyn=on", "The switch very_late_fsyn needs physical synthesis, which is not installed"},
+        {"fsyn_annotate_delays=on", "The switch fsyn_annotate_delays needs physical synthesis, which is not installed"},
+        {"sutil_set_device=NOPART", "Cannot recognize device NOPART"},
+    };
+    for (const auto& [line, error] : switches) {
+        const PROGRAM_RESULT result = fit_with(*this, {nullptr, line});
+        EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
+        EXPECT_THAT(result.output, HasSubstr(error));
+    }
+}
+
 struct Interruption : testing::TestWithParam<const char*>, DEMO {
     void SetUp() override
     {

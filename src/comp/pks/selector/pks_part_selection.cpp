@@ -79,9 +79,8 @@ void PKS_DEV_SELECTOR_PRIVATE::get_chip_entries()
 bool PKS_DEV_SELECTOR_PRIVATE::settle_device_name() const
 {
     HDB_DEVICE* device = m_hdb_chip->get_device();
+    // A value that is no part is refused, as the user's own would be, by the selection of the named part.
     if (const std::string forced = cfg_get_value("sutil_set_device"); !forced.empty()) {
-        INTERNAL_ASSERT_TEXT(DEV_PART_MANAGER().exists_part_enum_by_string(forced),
-                             "Palvor INI sutil_set_device's value is not a valid device.");
         DEBUG_PRINTF("select_part() through INI forced device to be %s", forced.c_str());
         device->set_name(forced);
         return true;

@@ -16,6 +16,7 @@
 #include "fitter/fitcc/regions/fitcc_asd_utility.h"
 #include "fitter/fitcc/regions/fitcc_pr_utility.h"
 #include "platform/base/debug_print.h"
+#include "platform/base/dyn_loader.h"
 #include "platform/base/environment.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
@@ -31,6 +32,7 @@
 namespace {
 
 constexpr const char* k_dont_touch_check_switch = "amm_run_post_fit_check";
+constexpr const char* k_physical_synthesis_library = "fitter_physsyn";
 
 std::string elapsed_time_since(double start)
 {
@@ -55,6 +57,15 @@ void run_physical_synthesis(FITCC_ENV* env, const char* bin, CSYN_STEP step)
     CSYN_EXPERT_INTERFACE* fsyn_interface = env->get_fsyn_expert();
     INTERNAL_ASSERT(fsyn_interface);
     fsyn_interface->run_step(step);
+}
+
+// A developer's switch may ask for a library that the suite does not have; that is the user's error, and the fit fails.
+bool has_physical_synthesis(const char* switch_name)
+{
+    if (thr_drl_load(k_physical_synthesis_library))
+        return true;
+    EFITCC_FITCC_SWITCH_NEEDS_PHYSICAL_SYNTHESIS.post(switch_name);
+    return false;
 }
 
 } // namespace
@@ -226,10 +237,12 @@ void FITCC_EXPERT::fitter_post_operations() const
 
 void FITCC_EXPERT::run_late_physical_synthesis() const
 {
-    if (cfg_is_on("fsyn_annotate_delays"))
+    if (cfg_is_on("fsyn_annotate_delays") && has_physical_synthesis("fsyn_annotate_delays"))
         run_physical_synthesis(m_env.get(), "Fsyn annotate delays", CSYN_STEP_ANNOTATE_DELAYS);
-    if (cfg_is_on("very_late_fsyn") ||
-        (cfg_is_on("fsyn_cobalt_heron_dump_post_route_netlist") && cfg_is_on("fsyn_enable_cobalt_heron")))
+    if (cfg_is_on("very_late_fsyn") && has_physical_synthesis("very_late_fsyn"))
+        run_physical_synthesis(m_env.get(), "FSyn (Very Late)", CSYN_STEP_VERY_LATE);
+    else if (cfg_is_on("fsyn_cobalt_heron_dump_post_route_netlist") && cfg_is_on("fsyn_enable_cobalt_heron") &&
+             has_physical_synthesis("fsyn_cobalt_heron_dump_post_route_netlist"))
         run_physical_synthesis(m_env.get(), "FSyn (Very Late)", CSYN_STEP_VERY_LATE);
 }
 
