@@ -4,6 +4,7 @@
 #include "comp/asmio/asmio_pin_model.h"
 #include "comp/h/asmcc_rpi_export.h"
 #include "comp/h/asmcc_u2b_model_export.h"
+#include "comp/h/asmdd_export.h"
 #include "comp/h/asmmac_export.h"
 #include "comp/h/asmram_export.h"
 #include "comp/h/asmram_model_export.h"
@@ -84,14 +85,23 @@ ASMH_RUN::FACTORY attach_memory(ASMH_RUN& run)
     };
 }
 
+// PLLs, PCI Express hard IP and transceiver PCS. Another plug-in may also know some of these arch groups.
+ASMH_RUN::FACTORY attach_hard_blocks(ASMH_RUN&)
+{
+    return [](const ASMDB_ARCH_GROUP_BASE* group, const CDB_CHIP_DB_ENTRY*, const FIO_PATH*) {
+        return ASMDD_ARCH_GROUP::asmdd_search_for_arch_groups(group);
+    };
+}
+
 // The first factory that knows an arch group gets it.
 constexpr PLUG_IN k_plug_ins[] = {
-    attach_fabric, // look-up tables and routing
-    attach_u2b,    // blocks that are written from their block-configuration form
-    attach_io,     // I/O elements and memory interfaces
-    attach_dsp,    // DSP blocks
-    attach_memory, // memory blocks
-    attach_rpi,    // inverted inputs of hard blocks
+    attach_fabric,      // look-up tables and routing
+    attach_u2b,         // blocks that are written from their block-configuration form
+    attach_io,          // I/O elements and memory interfaces
+    attach_dsp,         // DSP blocks
+    attach_memory,      // memory blocks
+    attach_hard_blocks, // PLLs, hard IP and transceiver PCS
+    attach_rpi,         // inverted inputs of hard blocks
 };
 
 } // namespace

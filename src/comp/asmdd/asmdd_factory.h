@@ -1,0 +1,24 @@
+// What the factory of the plug-in makes of each arch-group type that it serves.
+#pragma once
+
+#include "comp/h/asmdd_export.h"
+
+#include <map>
+#include <string_view>
+
+struct ASMDD_PLL_MAPPER_CLASS;
+
+enum class ASMDD_WRITER_KIND {
+    PLL_MAPPER, // a row of the PLL mappers
+    CLAIM,      // a plain arch group, which the plug-in takes and never writes
+    HARD_BLOCK, // a writer of the hard IP or the PCS
+};
+
+struct ASMDD_FACTORY_ENTRY {
+    ASMDD_WRITER_KIND kind;
+    std::string_view class_name;
+    const ASMDD_PLL_MAPPER_CLASS* pll_class = nullptr;
+};
+
+// By arch-group type, every type that the factory serves.
+const std::map<int32_t, ASMDD_FACTORY_ENTRY>& asmdd_factory_entries();
