@@ -1,4 +1,4 @@
-#include "comp/h/asmjw_export.h"
+#include "comp/h/asmjw_28nm_export.h"
 #include "support/base/test_support.h"
 
 #define EXPECT_ASMJW_ERROR(statement, text) EXPECT_INTERNAL_ERROR(statement, "ASMJW", text)
@@ -28,6 +28,31 @@ TEST(TransceiverModelInterface, OnlyAConcreteFamilyAnswers)
     EXPECT_EQ(model.query_atom() + model.query_end_of_phase() + model.query_beginning_of_phase() +
                   model.query_routing_element(),
               0);
+}
+
+TEST(TwentyEightNmScaffolding, AFreshLayoutHoldsNothing)
+{
+    const ASMJW_28NM_RCLAYOUT layout;
+    EXPECT_EQ(layout.get_origin_type(), ASMJW_28NM_RCLAYOUT::ORIGIN_TOP);
+    EXPECT_EQ(layout.get_num_rows() + layout.get_num_cols(), 0u);
+    EXPECT_EQ(layout.get_element_type(), DEV_ELEMENT_ENUM{});
+    EXPECT_EQ(layout.begin(), layout.end());
+    EXPECT_EQ(layout.get_rclayout(0), nullptr);
+}
+
+TEST(TwentyEightNmScaffolding, NetworksLeaveTheirFamilyWorkToTheFamilies)
+{
+    EXPECT_EQ(ASMJW_28NM_BASE_MODEL_FFPLL_CLK_NETWK::get_bus(0), 1u);
+    EXPECT_EQ(ASMJW_28NM_BASE_MODEL_FFPLL_CLK_NETWK::get_bus(1), 0u);
+    EXPECT_EQ(ASMJW_28NM_BASE_MODEL_FFPLL_CLK_NETWK::get_bus(6), 1u);
+    ASMJW_28NM_BASE_MODEL_XNCLK_NETWK xn;
+    xn.process_end_of_phase();
+    EXPECT_EQ(xn.get_pma().get_origin_type(), ASMJW_28NM_RCLAYOUT::ORIGIN_BOTTOM);
+    EXPECT_ASMJW_ERROR(xn.process_atom(nullptr, nullptr, 0, BLOCK_NO_TYPE), "Illegal function call");
+    ASMJW_28NM_BASE_MODEL_IQTXRXCLK_NETWK iq;
+    EXPECT_ASMJW_ERROR(iq.process_end_of_phase(), "Illegal function call");
+    ASMJW_28NM_BASE_MODEL_FFPLL_CLK_NETWK fpll;
+    EXPECT_ASMJW_ERROR(fpll.init_layouts(nullptr, nullptr), "Illegal function call");
 }
 
 } // namespace
