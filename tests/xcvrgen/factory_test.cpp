@@ -91,6 +91,13 @@ TEST(Factory, HardIpParametersAreDistinctWithinTheirKind)
     EXPECT_LE(*ids["ASMJW_HIP_CGA_BOOL"].rbegin(), 458u);
     EXPECT_GE(*ids["ASMJW_HIP_CGA_UINT"].begin(), 72u);
     EXPECT_LE(*ids["ASMJW_HIP_CGA_UINT"].rbegin(), 282u);
+    // The parameters of the base address registers and the RAM error correction are other writers' own.
+    constexpr uint32_t k_bar_flags[] = {305, 306, 307, 320, 321, 322};
+    constexpr uint32_t k_bar_sizes[] = {232, 237};
+    for (const uint32_t id : k_bar_flags)
+        EXPECT_FALSE(ids["ASMJW_HIP_CGA_BOOL"].contains(id)) << id;
+    for (const uint32_t id : k_bar_sizes)
+        EXPECT_FALSE(ids["ASMJW_HIP_CGA_UINT"].contains(id)) << id;
 }
 
 TEST(Factory, AnswersNullForTypesOfOthers)
