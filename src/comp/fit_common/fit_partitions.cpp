@@ -68,8 +68,6 @@ bool fit_save_partition_boundaries(BPM_BOUNDARY_PORT_MANAGER* m_bp_manager, cons
 void fit_split_netlist(CMP_FACADE& facade)
 {
     DEBUG_PRINTF("Invoking splitter at end of successful fit...");
-    if (!thr_drl_load("netlist_splitter"))
-        not_yet_supported("splitting a fitted netlist into its partitions");
     const bool split_ok = DRL_BIND("netlist_splitter", asplit_start)(&facade);
     INTERNAL_ASSERT(split_ok);
 }

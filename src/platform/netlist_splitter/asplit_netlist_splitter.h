@@ -15,10 +15,13 @@ extern "C" {
 // hierarchy), its boundary ports, routing constraints and floorplan result, under its file path in
 // db/compiled_partitions/. False, and the user is told, when a file cannot be written.
 bool asplit_start(CMP_FACADE* facade);
-// The log database of an exported partition: for each stage, the partition's atoms with their names and locations.
+// The log database of an exported partition of the stage: the revision's compilation log of that stage, when it has
+// one. A file that cannot be written is a warning.
 void asplit_create_zxp_logdb(ASPLIT_STAGE stage, std::string partition, std::string revision, CDB_ATOM_NETLIST* netlist,
                              BPM_BOUNDARY_PORT_MANAGER* bp_manager, std::string path);
 // Takes the partition's atoms out of the netlist and leaves a black box in their place: one atom of the black-box
-// type whose inputs and outputs take over the partition's connections to the rest.
+// type, named after the partition's root, whose inputs and outputs take over the partition's connections to the rest
+// (an input for each signal that enters, an output for each that leaves, named as it is). False without an active
+// boundary-port manager, or for a partition that has no atoms.
 bool asplit_blackbox_one_partition(CDB_ATOM_NETLIST* netlist, int partition);
 }

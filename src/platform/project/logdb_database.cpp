@@ -60,6 +60,11 @@ void LOGDB_DATABASE::unload_database()
     s_database.reset();
 }
 
+std::string LOGDB_DATABASE::get_file_name(const std::string& revision, LOGDB_TYPE type)
+{
+    return path_of(revision, type);
+}
+
 bool LOGDB_DATABASE::delete_database_file(const std::string& revision, LOGDB_TYPE type)
 {
     return FIO_FILE_SYSTEM::remove_if_exists(path_of(revision, type));

@@ -36,6 +36,8 @@ public:
     static bool commit_database();
     static void unload_database();
 
+    /// The file of a revision's log of a stage.
+    static std::string get_file_name(const std::string& revision, LOGDB_TYPE type);
     /// True when the file is gone, also when there was none.
     static bool delete_database_file(const std::string& revision, LOGDB_TYPE type);
     /// False when there is nothing to copy.

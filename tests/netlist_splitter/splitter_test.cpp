@@ -1,0 +1,96 @@
+#include "platform/base/file_system.h"
+#include "platform/facade/cmp_partition_database.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist_splitter/asplit_netlist_splitter.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/project/idu_partition.h"
+#include "support/compile/test_compile.h"
+#include "support/netlist/test_netlist.h"
+
+using testing::UnorderedElementsAre;
+
+namespace {
+
+// The partition "left" drives a register of the top partition; "right" is fed by both.
+class NetlistSplitter : public testing::Test {
+protected:
+    NetlistSplitter()
+    {
+        for (const char* path : {"left", "right"})
+            compile.assign({.variable = ACF_PARTITION_INSTANCE,
+                            .value = "ON",
+                            .target = path,
+                            .section = compile.name(path)->get_unit_name()});
+        manager->initialize();
+    }
+    ~NetlistSplitter() override { bpm_drl_boundary_port_manager_delete(manager); }
+
+    std::vector<std::string> names_in(const CDB_CHIP_DB_ENTRY& chip) const
+    {
+        std::vector<std::string> names;
+        for (const CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes())
+            names.push_back(atom->get_string_hpath());
+        return names;
+    }
+
+    const IDU_PARTITION& stored(const char* name) const
+    {
+        return *manager->get_idu_partition(manager->get_partition_id(name));
+    }
+
+    TEST_COMPILE compile;
+    TEST_NETLIST design{compile.cap()};
+    CDB_ATOM_NODE* source = design.lut("left|source");
+    CDB_ATOM_NODE* held = design.ff("left|held", design.out(source));
+    CDB_ATOM_NODE* top = design.ff("top_q", design.out(held));
+    CDB_ATOM_NODE* sink = design.lut("right|sink", {design.out(held), design.out(top)});
+    BPM_BOUNDARY_PORT_MANAGER* manager = bpm_drl_boundary_port_manager_factory(compile.facade());
+};
+
+} // namespace
+
+TEST_F(NetlistSplitter, EachPartitionGetsItsOwnDatabasesOfBothStages)
+{
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_SYNTHESIZED));
+    design.place(held, 7);
+    compile.chip()->get_dfp_result()->add_dfp_result_xr({1, "area", "", "X1_Y1", 1, 1, 2, 2, false, true, {}});
+    compile.chip()->get_dfp_result()->add_atom_tlr_id(held->get_id(), 1);
+    manager->write_bp_info(TEST_COMPILE::REVISION, DBM_TYPE_CMP);
+
+    ASSERT_TRUE(asplit_start(compile.facade()));
+
+    const CMP_PARTITION_DATABASE left = CMP_PARTITION_DATABASE::of(stored("left"), DBM_TYPE_CMP);
+    EXPECT_THAT(left.get_base_name(), testing::EndsWith("/db/compiled_partitions/top.left.cmp"));
+    ASSERT_TRUE(left.exists());
+    const auto left_chip = left.read_chip();
+    EXPECT_THAT(names_in(*left_chip), UnorderedElementsAre("left|source", "left|held"));
+    EXPECT_EQ(left_chip->get_atom_netlist()->get_node_by_id(held->get_id())->get_location_index(), 7U);
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(left.get_file(DBM_SEGMENT::BOUNDARY_PORTS)));
+    EXPECT_THAT(fio_read_file(left.get_file(FIO_TYPE_FLOORPLAN_RESULTS)).value_or(""), testing::HasSubstr("area"));
+    EXPECT_EQ(left.read_hierarchy()->get_name(), "top");
+
+    const auto right_chip = CMP_PARTITION_DATABASE::of(stored("right"), DBM_TYPE_CMP).read_chip();
+    EXPECT_THAT(names_in(*right_chip), UnorderedElementsAre("right|sink"));
+    EXPECT_FALSE(right_chip->get_atom_netlist()->get_node_by_id(sink->get_id())->iterms()[0]->is_connected());
+    const auto top_chip = CMP_PARTITION_DATABASE::of(stored("Top"), DBM_TYPE_CMP).read_chip();
+    EXPECT_THAT(names_in(*top_chip), UnorderedElementsAre("top_q"));
+
+    const CMP_PARTITION_DATABASE synthesized = CMP_PARTITION_DATABASE::of(stored("left"), DBM_TYPE_MAP);
+    ASSERT_TRUE(synthesized.exists());
+    EXPECT_EQ(synthesized.read_chip()->get_atom_netlist()->get_node_by_id(held->get_id())->get_location_index(),
+              CDB_NO_LOCATION);
+}
+
+TEST_F(NetlistSplitter, ABlackBoxTakesOverAPartitionsConnectionsToTheRest)
+{
+    ASSERT_TRUE(asplit_blackbox_one_partition(compile.netlist(), manager->get_partition_id("left")));
+
+    EXPECT_EQ(compile.netlist()->size(), 3);
+    const CDB_ATOM_NODE* box = top->get_source_node(DB_DATA_IN);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->is_box());
+    EXPECT_EQ(box->get_string_hpath(), "left");
+    EXPECT_EQ(sink->get_source_node(DB_DATA_A), box);
+    EXPECT_EQ(box->get_preferred_oterm()->get_string_hpath(), "left|held");
+    EXPECT_EQ(manager->get_node_partition(box), manager->get_partition_id("left"));
+}
