@@ -2,7 +2,11 @@
 #pragma once
 
 #include "platform/ids/db_input_port_type.h"
+#include "platform/ids/dev_family.h"
 #include "platform/netlist/cdb_types.h"
+
+#include <cstdint>
+#include <memory>
 
 class CUT_LCELL_UTIL {
 public:
@@ -19,6 +23,33 @@ public:
     static bool atom_is_router_created_wire(const CDB_ATOM_NODE* atom);
     // The input itself, or the input of the first of the router-created wires that lead to it.
     static const CDB_ATOM_ITERM* get_iterm_from_non_router_created_wire(const CDB_ATOM_ITERM* input);
+    static bool atom_is_wire_lut_used_for_routing(const CDB_ATOM_NODE* atom);
+    static bool node_is_comb_gnd(const CDB_ATOM_NODE* atom);
+
+    // New combinational cells, in no netlist yet, with their output named like the cell: a constant 0, a wire and an
+    // inverter of the driver (on input dataa, which is left open without one), and a cell of any function of its
+    // first inputs. Null for a family that has no such cell.
+    static bool family_is_supported(DEV_FAMILY_ENUM family);
+    static std::unique_ptr<CDB_ATOM_NODE> create_gnd_lcell_atom(DEV_FAMILY_ENUM family, const HDB_INSTANCE_NAME* name,
+                                                                CDB_ATOM_HIERARCHY* hierarchy);
+    static std::unique_ptr<CDB_ATOM_NODE> create_wire_lcell_atom(DEV_FAMILY_ENUM family, const HDB_INSTANCE_NAME* name,
+                                                                 CDB_ATOM_HIERARCHY* hierarchy, CDB_ATOM_OTERM* driver);
+    static std::unique_ptr<CDB_ATOM_NODE> create_inverter_lcell_atom(DEV_FAMILY_ENUM family,
+                                                                     const HDB_INSTANCE_NAME* name,
+                                                                     CDB_ATOM_HIERARCHY* hierarchy,
+                                                                     CDB_ATOM_OTERM* driver);
+    static std::unique_ptr<CDB_ATOM_NODE> create_specified_lcell_atom(DEV_FAMILY_ENUM family,
+                                                                      const HDB_INSTANCE_NAME* name,
+                                                                      CDB_ATOM_HIERARCHY* hierarchy, int input_count,
+                                                                      std::uint64_t mask);
+
+    // Whether the table can take over the inversion of the input, or of its combinational output, by a new mask.
+    static bool iterm_inversion_may_be_absorbed_by_lut(const CDB_ATOM_ITERM* input);
+    static bool oterm_inversion_may_be_absorbed_by_lut(const CDB_ATOM_OTERM* output);
+    // Rewrites the mask so that the cell computes the same function with the inversions of its inputs, or of the
+    // output, cleared.
+    static void process_inverted_lut_inputs(CDB_ATOM_NODE* atom);
+    static void process_inverted_lut_output(CDB_ATOM_OTERM* output);
 };
 
 struct CUT_LATCH_INFO {

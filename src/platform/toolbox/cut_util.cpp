@@ -39,6 +39,14 @@ BPM_BOUNDARY_PORT_MANAGER* CUT_UTIL::get_boundary_port_manager()
     return s_get_active();
 }
 
+void CUT_UTIL::unplace_postfit_node(CDB_ATOM_NODE* atom, bool clear_post_fit)
+{
+    INTERNAL_ASSERT(atom != nullptr);
+    atom->clear_location();
+    if (clear_post_fit)
+        atom->clear_bit(CDB_ATOM_BITS_POST_FIT);
+}
+
 e_TSU_RESOURCE_TYPE CUT_UTIL::get_resource_type(const CDB_ATOM_NODE* atom)
 {
     if (atom->is_ram() || atom->is_lutram())

@@ -26,6 +26,8 @@ public:
 
     // Tells the user how many I/Os the migration to other parts costs; nothing without a migration.
     static void report_migration_io_info();
+    // Takes the atom off its location; `clear_post_fit` also forgets that the location came from an earlier fit.
+    static void unplace_postfit_node(CDB_ATOM_NODE* atom, bool clear_post_fit);
     // Every atom that has a location lies on a block of the current device. Posts an error for each that does not.
     static bool validate_location_assignments(const CDB_CHIP_DB_ENTRY* chip);
 };
