@@ -493,6 +493,31 @@ std::unique_ptr<CDB_ATOM_NETLIST> cdb_load_atom_netlist(const std::string& path)
     return netlist;
 }
 
+std::string cdb_write_chip_bytes(const CDB_CHIP_DB_ENTRY& chip)
+{
+    PDB_SEGMENT_WRITER out;
+    out(k_chip_segment.version);
+    CDB_ARCHIVER().write(out, chip);
+    return std::string(out.bytes());
+}
+
+std::unique_ptr<CDB_CHIP_DB_ENTRY> cdb_read_chip_bytes(std::string_view bytes, const std::string& path)
+{
+    try {
+        PDB_SEGMENT_READER in(bytes);
+        std::uint32_t version = 0;
+        in(version);
+        pdb_require(version == k_chip_segment.version, "its chip entry is of another version");
+        std::unique_ptr<CDB_CHIP_DB_ENTRY> chip = CDB_ARCHIVER().read_chip(in);
+        pdb_require(in.is_at_end(), "it has bytes after its chip entry");
+        return chip;
+    } catch (const cereal::Exception& failure) {
+        pdb_throw_damaged(path, failure.what());
+    } catch (const std::length_error&) {
+        pdb_throw_damaged(path, "it holds an impossible size");
+    }
+}
+
 void CDB_CHIP_DB_ENTRY::save(const std::string& path) const
 {
     pdb_write_segment(path, k_chip_segment, [this](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write(out, *this); });

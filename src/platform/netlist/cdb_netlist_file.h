@@ -14,6 +14,11 @@ class HDB_CMP_ACTION_PT_INSTANCE;
 void cdb_save_atom_netlist(const std::string& path, const CDB_ATOM_NETLIST& netlist);
 std::unique_ptr<CDB_ATOM_NETLIST> cdb_load_atom_netlist(const std::string& path);
 
+/// A chip entry with its netlist as bytes, for files of other kinds to carry. Reading throws PDB_DATABASE_EXCEPTION,
+/// naming the file, for bytes of another layout or damaged ones.
+std::string cdb_write_chip_bytes(const CDB_CHIP_DB_ENTRY& chip);
+std::unique_ptr<CDB_CHIP_DB_ENTRY> cdb_read_chip_bytes(std::string_view bytes, const std::string& path);
+
 /// Reads and checks a netlist in the JSON form of docs/formats.md, creating its names below the action point's root.
 /// Initialisation files are looked for beside it. On the first fault the answer is null, and `error` a sentence that
 /// names the file and the line or the atom.

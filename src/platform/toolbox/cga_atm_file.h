@@ -27,7 +27,8 @@ enum CGA_ATM_FILE_CONTENT_TYPE_ENUM : int {
 
 using CGA_ATOM_HIERARCHY_LIST = std::list<CDB_ATOM_HIERARCHY*>;
 
-// Names are paths below the action point's top. False, and the user is told, when the file cannot be written.
+// Names are paths below the action point's top. The atoms' hierarchy is not stored, so the list is not read.
+// False, and the user is told, when the file cannot be written.
 bool cga_write_atm_file(const std::string& path, const CGA_ATOM_HIERARCHY_LIST& hierarchies,
                         const CDB_CHIP_DB_ENTRY* chip, DEV_FAMILY_ENUM family,
                         const HDB_CMP_ACTION_PT_INSTANCE* cap_inst, const CDB_ATOM_NETLIST* netlist,
@@ -41,9 +42,9 @@ bool cga_write_atm_file_for_submodule(const std::string& path, const CGA_ATOM_HI
                                       CGA_ATM_FILE_CONTENT_TYPE_ENUM content,
                                       std::map<std::uint32_t, std::string>& names);
 // Creates the chip entry with its netlist, whose names are made, where missing, below the top of the action point,
-// which the caller gives and keeps; below the instance `partition_hpath` of it when that is not empty. The list holds
-// the atoms' hierarchy. The use and the content need not be those of the writer. False, and the user is told, when the
-// file is missing or damaged.
+// which the caller gives and keeps; below the instance `partition_hpath` of it when that is not empty. The atoms are
+// flat: the list holds their one hierarchy, which the caller deletes. The use and the content need not be those of the
+// writer. False, and the user is told, when the file is missing or damaged.
 bool cga_read_atm_file(const std::string& path, const std::string& partition_hpath,
                        std::unique_ptr<CGA_ATOM_HIERARCHY_LIST>* hierarchies, std::unique_ptr<CDB_CHIP_DB_ENTRY>* chip,
                        HDB_CMP_ACTION_PT_INSTANCE* cap_inst, CDB_ATOM_NETLIST** netlist,
