@@ -5,8 +5,7 @@
 
 namespace {
 
-constexpr int k_wire_inputs = 1;
-constexpr int k_inverter_inputs = 1;
+constexpr int k_buffer_inputs = 1;
 constexpr std::uint64_t k_constant_zero = 0;
 
 // A cell of the combinational type, with the function and as many data inputs, and its combinational output, which
@@ -22,6 +21,19 @@ std::unique_ptr<CDB_ATOM_NODE> create_lcell(const HDB_INSTANCE_NAME* name, CDB_A
         atom->create_input_term(static_cast<DB_INPUT_PORT_TYPE>(DB_DATA_A + input));
     atom->create_output_term(DB_COMB_OUT)->set_instance_name(name);
     atom->set_bit(CDB_ATOM_BITS_NORMAL_MODE);
+    return atom;
+}
+
+// A cell of one input, dataa, which the driver feeds when there is one.
+std::unique_ptr<CDB_ATOM_NODE> create_buffer(DEV_FAMILY_ENUM family, const HDB_INSTANCE_NAME* name,
+                                             CDB_ATOM_HIERARCHY* hierarchy, CDB_ATOM_OTERM* driver,
+                                             const CDB_LUTMASK& function)
+{
+    if (!CUT_LCELL_UTIL::family_is_supported(family))
+        return nullptr;
+    std::unique_ptr<CDB_ATOM_NODE> atom = create_lcell(name, hierarchy, k_buffer_inputs, function.get_value());
+    if (driver)
+        atom->get_input_term_by_type(DB_DATA_A)->insert_fanin(driver);
     return atom;
 }
 
@@ -50,13 +62,7 @@ std::unique_ptr<CDB_ATOM_NODE> CUT_LCELL_UTIL::create_wire_lcell_atom(DEV_FAMILY
                                                                       CDB_ATOM_HIERARCHY* hierarchy,
                                                                       CDB_ATOM_OTERM* driver)
 {
-    if (!family_is_supported(family))
-        return nullptr;
-    std::unique_ptr<CDB_ATOM_NODE> atom =
-        create_lcell(name, hierarchy, k_wire_inputs, CDB_LUTMASK::imask(k_wire_inputs, 0).get_value());
-    if (driver)
-        atom->get_input_term_by_type(DB_DATA_A)->insert_fanin(driver);
-    return atom;
+    return create_buffer(family, name, hierarchy, driver, CDB_LUTMASK::imask(k_buffer_inputs, 0));
 }
 
 std::unique_ptr<CDB_ATOM_NODE> CUT_LCELL_UTIL::create_inverter_lcell_atom(DEV_FAMILY_ENUM family,
@@ -64,13 +70,7 @@ std::unique_ptr<CDB_ATOM_NODE> CUT_LCELL_UTIL::create_inverter_lcell_atom(DEV_FA
                                                                           CDB_ATOM_HIERARCHY* hierarchy,
                                                                           CDB_ATOM_OTERM* driver)
 {
-    if (!family_is_supported(family))
-        return nullptr;
-    std::unique_ptr<CDB_ATOM_NODE> atom =
-        create_lcell(name, hierarchy, k_inverter_inputs, (~CDB_LUTMASK::imask(k_inverter_inputs, 0)).get_value());
-    if (driver)
-        atom->get_input_term_by_type(DB_DATA_A)->insert_fanin(driver);
-    return atom;
+    return create_buffer(family, name, hierarchy, driver, ~CDB_LUTMASK::imask(k_buffer_inputs, 0));
 }
 
 std::unique_ptr<CDB_ATOM_NODE> CUT_LCELL_UTIL::create_specified_lcell_atom(DEV_FAMILY_ENUM family,
