@@ -5,12 +5,14 @@
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/idu_partition.h"
 
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class CDB_ATOM_HIERARCHY;
 class CDB_ATOM_NETLIST;
 class CDB_CHIP_DB_ENTRY;
 class HDB_CMP_ACTION_PT_INSTANCE;
@@ -41,6 +43,19 @@ public:
     static bool copy_partition_db(const IDU_PARTITION* partition, const char* from_stage, const char* to_stage);
     /// Fails only when a standard partition fails to copy; the others are copied all the same.
     static bool copy_all_partition_dbs(const char* from_stage, const char* to_stage);
+
+    /// Writes the stage's databases as the three exchange files of the version-compatible form, into the directory
+    /// below the project's: false when the partition has no such databases, or one of the files cannot be written.
+    static bool convert_partition_pdb_to_ascii(const IDU_PARTITION* partition, const char* stage, const char* dst_dir);
+    /// Every stage of every partition; false without compiled partitions, or when a stage that exists fails.
+    static bool convert_all_partitions_pdb_to_ascii(const char* dst_dir);
+    /// Stores the exchange files in the directory, or those of an exported partition beside the source name, as the
+    /// stage's databases. A partition without a hierarchy file has nothing to convert, which is no failure.
+    static bool convert_partition_ascii_to_pdb(const IDU_PARTITION* partition, const char* stage, const char* source,
+                                               bool is_import);
+    /// Appends each hierarchy that an atom lies in, once, from the atom's own upward. The list owns none of them.
+    static bool create_list_of_atom_hier_from_netlist(const CDB_ATOM_NETLIST* netlist,
+                                                      std::list<CDB_ATOM_HIERARCHY*>* v);
 
     /// Rewrites every name id of every atom through the map of an action point's merge. Node names missing from the
     /// map are cleared; any other name id that it lacks is an internal error.
@@ -77,4 +92,6 @@ bool ztk_db_util_delete_comparison_db(const char* revision);
 /// False for any type but post-synthesis and post-fit. The post-fit database serves all partitions.
 bool ztk_db_util_comparison_db_for_partition_exists(const char* revision, const char* partition_name,
                                                     e_IDU_NETLIST_TYPE type);
+/// Reads an exported partition's exchange files, named after the source, into the stage's databases.
+bool ztk_db_util_partition_import(const IDU_PARTITION* partition, const char* stage, const char* source);
 }
