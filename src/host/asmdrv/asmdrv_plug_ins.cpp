@@ -6,6 +6,7 @@
 #include "comp/h/asmcc_u2b_model_export.h"
 #include "comp/h/asmdd_export.h"
 #include "comp/h/asmmac_export.h"
+#include "comp/h/asmpll_export.h"
 #include "comp/h/asmram_export.h"
 #include "comp/h/asmram_model_export.h"
 #include "host/asmh/asmh_fabric_writers.h"
@@ -93,6 +94,31 @@ ASMH_RUN::FACTORY attach_hard_blocks(ASMH_RUN&)
     };
 }
 
+// The PLL model of a 28-nm family, which the clock writers read.
+std::unique_ptr<ASMPLL_28NM_MODEL_BASE> make_pll_model()
+{
+    if (ASM_MODEL::s_base_family == DEV_FAMILY_HALVERNV)
+        return std::make_unique<ASMPLL_28NM_HALVERNV_MODEL>();
+    if (ASM_MODEL::s_user_family == DEV_FAMILY_PENDROWV)
+        return std::make_unique<ASMPLL_28NM_PENDROWV_MODEL>();
+    return std::make_unique<ASMPLL_28NM_OBRELV_MODEL>();
+}
+
+ASMH_RUN::FACTORY attach_pll(ASMH_RUN& run)
+{
+    const auto none = [](auto...) -> ASM_ARCH_GROUP* { return nullptr; };
+    // The model registers itself for the writers, so it is made only for a run that has them.
+    const bool is_28nm =
+        ASM_MODEL::s_base_family == DEV_FAMILY_HALVERNV || ASM_MODEL::s_base_family == DEV_FAMILY_OBRELV;
+    const auto is_pll_group = [](const ASMDB_ARCH_GROUP_BASE& group) {
+        return std::unique_ptr<ASM_ARCH_GROUP>(asmpll_search_for_arch_groups(&group, nullptr, nullptr)) != nullptr;
+    };
+    if (!is_28nm || std::ranges::none_of(run.get_die().get_arch_groups(), is_pll_group))
+        return none;
+    run.add_model(make_pll_model());
+    return asmpll_search_for_arch_groups;
+}
+
 // The first factory that knows an arch group gets it.
 constexpr PLUG_IN k_plug_ins[] = {
     attach_fabric,      // look-up tables and routing
@@ -101,6 +127,7 @@ constexpr PLUG_IN k_plug_ins[] = {
     attach_dsp,         // DSP blocks
     attach_memory,      // memory blocks
     attach_hard_blocks, // PLLs, hard IP and transceiver PCS
+    attach_pll,         // PLLs of the 28-nm families, clock buffers and the clocks of the periphery
     attach_rpi,         // inverted inputs of hard blocks
 };
 
