@@ -158,6 +158,22 @@ private:
     bool m_owns;
 };
 
+// The reader's hierarchies are the caller's to delete, after the chip whose atoms lie in them.
+struct READ_HIERARCHIES {
+    READ_HIERARCHIES() = default;
+    READ_HIERARCHIES(const READ_HIERARCHIES&) = delete;
+    READ_HIERARCHIES& operator=(const READ_HIERARCHIES&) = delete;
+    ~READ_HIERARCHIES()
+    {
+        if (list) {
+            for (CDB_ATOM_HIERARCHY* hierarchy : *list)
+                delete hierarchy;
+        }
+    }
+
+    std::unique_ptr<CGA_ATOM_HIERARCHY_LIST> list;
+};
+
 void check_instance_names(const CDB_ATOM_NETLIST* netlist)
 {
     for (const CDB_ATOM_NODE* atom : *netlist) {
@@ -258,14 +274,14 @@ bool ZTK_DB_UTIL::convert_partition_ascii_to_pdb(const IDU_PARTITION* partition,
             ztk_debug_print("OK: ATMX %s doesn't exist", path.fullpath().c_str());
         return false;
     }
-    std::unique_ptr<CGA_ATOM_HIERARCHY_LIST> hierarchies;
+    READ_HIERARCHIES hierarchies;
     std::unique_ptr<CDB_CHIP_DB_ENTRY> child_chip;
     CDB_ATOM_NETLIST* child_netlist = nullptr;
     // An exported partition names its atoms below its own root, a partition's databases in the project from the
     // design's top: read below the partition's path, those would come out nested in it twice.
     const std::string names_below = is_import ? partition->get_short_hpath() : std::string();
-    if (!cga_read_atm_file(path.fullpath(), names_below, &hierarchies, &child_chip, child_cap.get(), &child_netlist,
-                           modes.use, modes.content)) {
+    if (!cga_read_atm_file(path.fullpath(), names_below, &hierarchies.list, &child_chip, child_cap.get(),
+                           &child_netlist, modes.use, modes.content)) {
         ztk_debug_print("ERROR: failed to read %s", path.fullpath().c_str());
         return false;
     }
