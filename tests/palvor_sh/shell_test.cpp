@@ -51,3 +51,18 @@ TEST(Shell, OpensAProjectAndItsRevisionsAlsoInAStockShell)
                                          run_stock_tclsh({"open.tcl", libraries})})
         EXPECT_EQ(result.output, "11\nchip/chip 0\nchip/fast 0\n11\n1\nchip/fast 0\n/ 1\nchip/fast 0\n");
 }
+
+TEST(Shell, OpensAProjectWhoseNameHasDots)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("v1.2/v1.2.zsf", "SEED = 1\n");
+    write_text_file("open.tcl", R"(
+        lappend auto_path [lindex $argv 0]
+        package require ::palvor::project
+        foreach path {v1.2 v1.2/v1.2 v1.2/v1.2.zsf} {
+            if {[catch {project_open $path} error]} { puts $error } else { puts $::palvor(project); project_close }
+        })");
+    const PROGRAM_RESULT result =
+        run_program({program_path("palvor_sh"), "-t", "open.tcl", gen_get_library_directory()});
+    EXPECT_EQ(result.output, "v1.2\nv1.2\nv1.2\n");
+}

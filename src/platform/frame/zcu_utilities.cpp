@@ -48,7 +48,9 @@ std::string get_settings_file(const HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
 
 std::string zcu_get_design_name(const std::string& path)
 {
-    return FIO_PATH(path).base();
+    // Only the settings file's extension goes: the other dots, as in "v1.2", are part of the name.
+    const FIO_PATH file(path);
+    return file.extension() == ".zsf" ? file.base() : file.filename();
 }
 
 bool zcu_open_project(const std::string& path, const std::string& revision, std::string* error)
