@@ -45,11 +45,11 @@ TEST(Factory, ClaimsSomeTypesWithoutWritingThem)
 TEST(Factory, StopsAtAHardBlockWriterThatIsNotBuilt)
 {
     PLL_BENCH bench;
-    bench.assembly.add_group(arch_group_type(3929), BLOCK_FRACTIONAL_PLL);
+    bench.assembly.add_group(arch_group_type(3736), BLOCK_FRACTIONAL_PLL);
     bench.assembly.start();
     EXPECT_NOT_YET_SUPPORTED(
-        ASMDD_ARCH_GROUP::asmdd_search_for_arch_groups(&bench.assembly.group(arch_group_type(3929))),
-        "the ASMDD_HD_KORPE3_HIP_BITVEC_TO_BITVEC settings of hard IP and transceiver PCS");
+        ASMDD_ARCH_GROUP::asmdd_search_for_arch_groups(&bench.assembly.group(arch_group_type(3736))),
+        "the ASMDD_HD_PCS10G_RX_CHNL_CGA_ENUM_TO_ENUM_STR settings of hard IP and transceiver PCS");
 }
 
 } // namespace

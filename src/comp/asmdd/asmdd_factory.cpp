@@ -2,6 +2,7 @@
 // rows; the types below are those of the hard-IP and PCS writers and those that the plug-in claims without writing
 // them.
 #include "comp/asmdd/asmdd_factory.h"
+#include "comp/asmdd/hd/asmdd_hd_mapper.h"
 #include "comp/asmdd/pll/asmdd_pll_mapper.h"
 
 #include "platform/base/internal_error.h"
@@ -159,7 +160,10 @@ ASM_ARCH_GROUP* ASMDD_ARCH_GROUP::asmdd_search_for_arch_groups(const ASMDB_ARCH_
     switch (entry->second.kind) {
     case ASMDD_WRITER_KIND::PLL_MAPPER: return new ASMDD_PLL_MAPPER(arch_group, *entry->second.pll_class);
     case ASMDD_WRITER_KIND::CLAIM: return new ASM_ARCH_GROUP(arch_group);
-    case ASMDD_WRITER_KIND::HARD_BLOCK: break;
+    case ASMDD_WRITER_KIND::HARD_BLOCK:
+        if (const ASMDD_HD_MAPPER_CLASS* hd_class = asmdd_find_hd_mapper_class(entry->second.class_name))
+            return new ASMDD_HD_MAPPER(arch_group, *hd_class);
+        break;
     }
     not_yet_supported(fmt::format("the {} settings of hard IP and transceiver PCS", entry->second.class_name));
 }
