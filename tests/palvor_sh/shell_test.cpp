@@ -66,3 +66,17 @@ TEST(Shell, OpensAProjectWhoseNameHasDots)
         run_program({program_path("palvor_sh"), "-t", "open.tcl", gen_get_library_directory()});
     EXPECT_EQ(result.output, "v1.2\nv1.2\nv1.2\n");
 }
+
+TEST(Shell, OpensAProjectWhosePathStartsWithADashAfterTheEndOfOptions)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("-chip/-chip.zsf", "SEED = 1\n");
+    write_text_file("open.tcl", R"(
+        lappend auto_path [lindex $argv 0]
+        package require ::palvor::project
+        foreach words {{-- -chip} {-rev -chip -- -chip/-chip.zsf}} { project_open {*}$words; puts $::palvor(project); project_close }
+        catch {project_open -- --} error; puts [string match {*Can't read*/--.zsf*} $error])");
+    const PROGRAM_RESULT result =
+        run_program({program_path("palvor_sh"), "-t", "open.tcl", gen_get_library_directory()});
+    EXPECT_EQ(result.output, "-chip\n-chip\n1\n");
+}

@@ -35,7 +35,13 @@ public:
         while (!m_words.empty() && !m_answered) {
             Tcl_Obj* word = take_word();
             const std::string_view text = Tcl_GetString(word);
-            if (!(is_option_word(text) ? read_named_option(text) : read_positional_value(word)))
+            // After "--" every word is a value, so that a path may start with '-'.
+            if (!m_options_ended && text == "--") {
+                m_options_ended = true;
+                continue;
+            }
+            const bool is_option = !m_options_ended && is_option_word(text);
+            if (!(is_option ? read_named_option(text) : read_positional_value(word)))
                 return false;
         }
         return m_answered || (check_required_options() && check_groups());
@@ -136,6 +142,7 @@ private:
     const KTCL_CMD& m_cmd;
     std::span<Tcl_Obj* const> m_words;
     bool m_answered = false;
+    bool m_options_ended = false;
 };
 
 KTCL_ARGS::KTCL_ARGS(Tcl_Interp* interp) : m_interp(interp ? interp : ktcl_get_interpreter()) {}
