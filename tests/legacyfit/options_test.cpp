@@ -53,6 +53,38 @@ TEST(LegacyOptions, APartitionKeepsItsFirstLevelAndAValueNeedsOneEqualsSign)
                 ElementsAre(Pair("", "2"), Pair("a", "1"), Pair("top", "")));
 }
 
+TEST(LegacyOptions, AValueOutsideTheOptionsSetIsAnErrorThatNamesBoth)
+{
+    const TEST_FLOW flow("demo", "::palvor::legacy_fitter");
+    struct CASE {
+        const char* command;
+        const char* value;
+        bool is_taken;
+    };
+    constexpr CASE k_cases[] = {
+        {"fit_process_write_assignment_option", "On", true}, {"fit_process_write_assignment_option", "2", false},
+        {"fit_process_read_assignment_option", "off", true}, {"fit_process_read_assignment_option", "", false},
+        {"fit_process_one_fit_option", "yes", false},        {"fit_process_inner_num_option", "0.5", true},
+        {"fit_process_inner_num_option", "100", true},       {"fit_process_inner_num_option", "NaN", false},
+        {"fit_process_inner_num_option", "inf", false},      {"fit_process_inner_num_option", "1e300", false},
+        {"fit_process_inner_num_option", "0", false},        {"fit_process_inner_num_option", "-2", false},
+        {"fit_process_inner_num_option", "2x", false},       {"fit_process_partition_preserve", "top=", true},
+        {"fit_process_partition_preserve", "=", false},
+    };
+    for (const auto& [command, value, is_taken] : k_cases) {
+        const std::string call = fmt::format("{} {{{}}}", command, value);
+        if (is_taken) {
+            flow.run(call);
+            continue;
+        }
+        const std::string error = flow.run_failing(call);
+        EXPECT_THAT(error, HasSubstr(fmt::format("\"{}\" for ", value))) << call;
+        const auto option = std::ranges::find(zfit_options(), std::string_view(command), &ZFIT_OPTION::command);
+        EXPECT_THAT(error, HasSubstr(option->name)) << call;
+    }
+    EXPECT_THAT(*ZFIT_FRAMEWORK::instance()->m_partition_preserves, ElementsAre(Pair("top", "")));
+}
+
 TEST(LegacyOptions, HelpAndRefusedCallsDoNothing)
 {
     const TEST_FLOW flow("demo", "::palvor::legacy_fitter");

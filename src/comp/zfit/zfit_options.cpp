@@ -7,6 +7,8 @@
 #include "platform/frame/zcu_framework.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -68,21 +70,37 @@ bool clear_when_off(const ZFIT_OPTION&, const std::string& value)
     return true;
 }
 
+// Either side may be empty, but not both: "=" names no partition and no level.
 bool record_partition_level(const ZFIT_OPTION&, const std::string& value)
 {
-    auto& levels = STATE::instance()->m_partition_preserves;
-    if (!levels)
-        levels.emplace();
     const std::size_t equals = value.find('=');
-    if (equals == std::string::npos || equals != value.rfind('=')) {
+    if (equals == std::string::npos || equals != value.rfind('=') || value.size() == 1) {
         DEBUG_PRINTF(equals == std::string::npos ? "Bad argument A: %s" : "Bad argument B: %s", value.c_str());
         return false;
     }
+    auto& levels = STATE::instance()->m_partition_preserves;
+    if (!levels)
+        levels.emplace();
     const std::string partition = value.substr(0, equals);
     const std::string level = value.substr(equals + 1);
     DEBUG_PRINTF("Using one-time partition back annotation: %s = %s", partition.c_str(), level.c_str());
     levels->emplace(partition, level);
     return true;
+}
+
+// A number written out in full; the placer uses no more effort than k_most_inner_num.
+bool is_effort_factor(const std::string& value)
+{
+    constexpr double k_most_inner_num = 100;
+    double factor = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), factor);
+    return error == std::errc() && end == value.data() + value.size() && std::isfinite(factor) && factor > 0 &&
+           factor <= k_most_inner_num;
+}
+
+bool is_on_or_off(const std::string& value)
+{
+    return gen_stricmp(value, "on") == 0 || gen_stricmp(value, "off") == 0;
 }
 
 // clang-format off
@@ -146,8 +164,8 @@ const ZFIT_OPTION k_options[] = {
      .flags = {&STATE::m_eco, &STATE::m_eco_without_changes}},
     {.name = "inner_num", .command = "fit_process_inner_num_option", .handler = k_acf_handler,
      .help = "Scale the placer's effort by this factor",
-     .kind = REQUIRED, .argument = ZFIT_ARG_INNER_NUM, .value_text = "value", .variable = ACF_INNER_NUM,
-     .apply = zfit_process_acf_option},
+     .kind = REQUIRED, .argument = ZFIT_ARG_INNER_NUM, .value_text = "factor in (0, 100]", .variable = ACF_INNER_NUM,
+     .accepts = is_effort_factor, .apply = zfit_process_acf_option},
     {.name = "io_smart_recompile", .command = "fit_process_io_smart_recompile",
      .handler = "zfit_process_io_smart_recompile", .help = "Apply changed I/O assignments to the last fit",
      .flags = {&STATE::m_io_smart_recompile}},
@@ -220,8 +238,15 @@ std::span<const ZFIT_OPTION> zfit_options()
     return k_options;
 }
 
+const char* zfit_option_values(const ZFIT_OPTION& option)
+{
+    return option.kind == ON_OFF ? "on|off" : option.value_text;
+}
+
 bool zfit_apply_option(const ZFIT_OPTION& option, const std::string& value)
 {
+    if ((option.kind == ON_OFF && !is_on_or_off(value)) || (option.accepts && !option.accepts(value)))
+        return false;
     if (option.apply != zfit_process_acf_option)
         DEBUG_PRINTF("%s => %s", option.handler, value.c_str());
     for (bool ZFIT_FRAMEWORK::*flag : option.flags)

@@ -42,6 +42,8 @@ struct ZFIT_OPTION {
     std::vector<const char*> aliases = {};
     // The effect: these flags are set, and then the function is called, which may refuse the value.
     std::vector<bool ZFIT_FRAMEWORK::*> flags = {};
+    // The option's set of values, beyond on|off for an ON_OFF option; a value outside it has no effect at all.
+    bool (*accepts)(const std::string& value) = nullptr;
     bool (*apply)(const ZFIT_OPTION& option, const std::string& value) = nullptr;
 };
 
@@ -51,5 +53,7 @@ ACF_VARIABLE_TYPE_ENUM zfit_options_get_acf_variable(std::string_view name);
 
 // In the order of the package's commands.
 std::span<const ZFIT_OPTION> zfit_options();
+// What the option's values look like, for help and errors: "on|off" for an ON_OFF option.
+const char* zfit_option_values(const ZFIT_OPTION& option);
 // Records the option for the runs to come. False when the value is refused.
 bool zfit_apply_option(const ZFIT_OPTION& option, const std::string& value);

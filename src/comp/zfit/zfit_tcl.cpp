@@ -70,7 +70,7 @@ int process_option(ClientData row, Tcl_Interp* interp, int argc, const char* arg
         if (zfit_apply_option(option, value))
             return TCL_OK;
         ktcl_error_msg(interp, "ERROR: The value \"%s\" for %s is not of the form %s.", value, option.name,
-                       option.value_text);
+                       zfit_option_values(option));
         return TCL_ERROR;
     });
 }

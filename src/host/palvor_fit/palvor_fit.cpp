@@ -27,9 +27,7 @@ CLI::Option* declare(CLI::App& app, const ZFIT_OPTION& option)
     case ZFIT_VALUE_KIND::NONE: return app.add_flag(names)->description(option.help)->disable_flag_override();
     case ZFIT_VALUE_KIND::REQUIRED:
         return app.add_option(names)->description(option.help)->type_name(option.value_text);
-    default:
-        const char* values = option.kind == ZFIT_VALUE_KIND::ON_OFF ? "on|off" : option.value_text;
-        return app.add_flag(names)->description(fmt::format("[={}] {}", values, option.help));
+    default: return app.add_flag(names)->description(fmt::format("[={}] {}", zfit_option_values(option), option.help));
     }
 }
 
