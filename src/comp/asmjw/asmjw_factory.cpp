@@ -1,6 +1,7 @@
 #include "comp/asmjw/asmjw_factory.h"
 
 #include "comp/asmjw/asmjw_no_writer.h"
+#include "comp/asmjw/hip/asmjw_hip_bar.h"
 #include "platform/base/internal_error.h"
 
 #include <algorithm>
@@ -22,6 +23,13 @@ template <class WRITER>
 ASM_ARCH_GROUP* make(const ASMDB_ARCH_GROUP_BASE* arch_group, uint32_t)
 {
     return new WRITER(arch_group);
+}
+
+// The four fields of a base address register are one class over a row each.
+template <const ASMJW_HIP_BAR::FIELD& FIELD>
+ASM_ARCH_GROUP* make_bar(const ASMDB_ARCH_GROUP_BASE* arch_group, uint32_t)
+{
+    return new ASMJW_HIP_BAR(arch_group, FIELD);
 }
 
 enum class WRITER_CLASS : uint8_t {
