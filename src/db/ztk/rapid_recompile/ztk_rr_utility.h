@@ -1,0 +1,70 @@
+// Rapid recompile: one design partition rebuilt after a small change by merging the changed logic into the previous
+// fit, so that everything else keeps its place and routing.
+#pragma once
+
+#include <memory>
+
+class CDB_ATOM_NODE;
+class CDB_CHIP_DB_ENTRY;
+class HDB_CMP_ACTION_PT_INSTANCE;
+class IDU_PARTITION;
+class RCF_INTERFACE_WRAPPER;
+class ZTK_RR_UTILITY_IMPL;
+
+/// A transformation of the merged netlist that a host registers before the run. The utility never deletes one.
+class ZTK_RR_CALLBACK {
+public:
+    /// Used in debug lines and dump names.
+    virtual const char* get_name() const = 0;
+    /// Whether the callback wants the routing constraints of the previous fit.
+    virtual bool need_rcf() const = 0;
+    virtual void cache_rcf(RCF_INTERFACE_WRAPPER* rcf) = 0;
+    virtual bool perform_final_transformations(const IDU_PARTITION* partition, CDB_CHIP_DB_ENTRY* chip,
+                                               HDB_CMP_ACTION_PT_INSTANCE* cap) = 0;
+
+protected:
+    ~ZTK_RR_CALLBACK() = default;
+};
+
+/// One rapid-recompile run of one partition. Destroying it adds the partition's row to the rapid-recompile report.
+class ZTK_RR_UTILITY {
+public:
+    /// The outcome counters of a run.
+    enum ZTK_RR_INT_DATA : int {
+        RR_NUM_NODES = 0,
+        RR_NUM_PRESERVED_NODES = 1,
+        RR_NUM_FIBS = 2,
+        RR_NUM_VALID_FIBS = 3,
+        RR_NUM_CHANGED_NODES = 4,
+        RR_NUM_ADDED_NODES = 5,
+        RR_NUM_REMOVED_NODES = 6,
+    };
+    static constexpr int RR_NUM_INT_DATA = 7;
+
+    explicit ZTK_RR_UTILITY(const IDU_PARTITION* partition);
+    ~ZTK_RR_UTILITY();
+    ZTK_RR_UTILITY(const ZTK_RR_UTILITY&) = delete;
+    ZTK_RR_UTILITY& operator=(const ZTK_RR_UTILITY&) = delete;
+
+    /// Writes the partition's rapid-recompile database: the previous fit with the change merged in, or the current
+    /// post-map netlist when the change cannot be merged. False when nothing could be written.
+    bool diff_and_write_hybrid_netlist();
+    /// Callbacks run in the order of registration, on an engaged partition only.
+    void register_callback(ZTK_RR_CALLBACK* callback);
+    const IDU_PARTITION* get_partition() const;
+    int get_int_data(ZTK_RR_INT_DATA data) const;
+
+    /// The project's setting.
+    static bool is_fitter_rapid_recompile_enabled();
+    /// The developer switches of the physical-synthesis and hold fix-up flows, read once.
+    static bool is_fitter_rapid_recompile_fsyn_flow_enabled();
+    static bool is_fitter_rapid_recompile_hold_fixup_flow_enabled();
+    /// Whether the previous fit placed the atom.
+    static bool is_post_fit_atom(const CDB_ATOM_NODE* atom);
+    /// Whether incremental synthesis runs, and whether its databases must be written anyway. Each is computed once.
+    static bool is_llis_enabled();
+    static bool is_llis_compatibility_required();
+
+private:
+    std::unique_ptr<ZTK_RR_UTILITY_IMPL> m_impl;
+};
