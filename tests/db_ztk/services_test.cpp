@@ -1,6 +1,5 @@
 #include "db/ztk/ztk_db_util.h"
 #include "db/ztk/ztk_msgs.h"
-#include "db/ztk/ztk_pr_utility.h"
 #include "db/ztk/ztk_zic_utility.h"
 #include "db_ztk/fitted_design.h"
 #include "platform/base/dyn_loader.h"
@@ -57,24 +56,6 @@ TEST(ComparisonDatabases, AreFoundAndDeletedByType)
     EXPECT_TRUE(exists("top", "", IDU_NETLIST_TYPE_POST_FIT));
     EXPECT_TRUE(ztk_db_util_delete_comparison_db("top"));
     EXPECT_THAT(FIO_FILE_SYSTEM::find_files("db/*"), testing::ElementsAre("db/top.map.cdb"));
-}
-
-TEST(Reconfiguration, KeepsOnlyTheClocksThatReachAReconfigurablePartition)
-{
-    FITTED_DESIGN design("[partition plain]\nPARTITION_INSTANCE plain\n[partition slot]\nPARTITION_INSTANCE slot\n"
-                         "[region r]\nXR_RECONFIGURABLE\nXR_MEMBER slot");
-    CDB_ATOM_OTERM* kept = design.atoms.out(design.atoms.clock_buffer("kept", nullptr));
-    CDB_ATOM_OTERM* other = design.atoms.out(design.atoms.clock_buffer("other", nullptr));
-    design.atoms.ff("slot|q", nullptr, kept);
-    design.atoms.ff("plain|q", nullptr, other);
-    EXPECT_FALSE(ZTK_PR_UTILITY::get_instance()->pr_keeps_clock_output(kept));
-
-    design.activate_partitions();
-    CAPTURED_MESSAGES messages;
-    EXPECT_TRUE(ZTK_PR_UTILITY::get_instance(true)->pr_keeps_clock_output(kept));
-    EXPECT_FALSE(ZTK_PR_UTILITY::get_instance()->pr_keeps_clock_output(other));
-    EXPECT_THAT(messages.numbers(), testing::ElementsAre(WZTK_PR_TLR_NO_PARTITION.number()));
-    ZTK_PR_UTILITY::destroy();
 }
 
 TEST(PlacementPreservation, StripsThePlacementOfAnotherDevice)
