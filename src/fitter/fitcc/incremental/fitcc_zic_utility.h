@@ -1,0 +1,229 @@
+// The partition utility of one fit: what the design partitions' netlist types and preservation levels make of the
+// atom netlist. Its placement side turns an earlier placement into location constraints; its routing side turns the
+// earlier routing into the routing constraints that the router is handed.
+#pragma once
+
+#include "platform/device/dev_types.h"
+#include "platform/ids/dev_family.h"
+#include "platform/placement/fmain_location_constraint.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class BPM_BOUNDARY_PORT_MANAGER;
+class CDB_ATOM_NETLIST;
+class CDB_ATOM_NODE;
+class CDB_ATOM_OTERM;
+class CMP_FACADE;
+class FITCC_ENV;
+class FITCC_ZIC_PLACEMENT_MONITOR;
+class FITCC_ZIC_RCF_FILTER;
+class RCF_INTERFACE_WRAPPER;
+class ZTK_RCF_UTIL;
+struct CDB_DFP_RESULT_XR;
+
+// The preservation state of one design partition.
+struct FITCC_ZIC_PARTITION_INFO {
+    int num_placed_atoms = 0; // whose earlier placement is valid on this device
+    int num_atoms = 0;
+    bool preserve_placement = true;
+    bool preserve_routing = false;
+    bool requests_routing = false; // its level is one of the routing levels
+    bool preserve_tiles = false;
+    bool invalid_placement = false; // an atom's earlier placement is not valid here
+    bool routing_invalid = false;
+    bool tiles_invalid = false;
+    bool uses_autosize_region = false;
+    bool uses_floating_region = false;
+    bool fully_floorplanned = true;
+    bool regions_unchanged = true;
+    bool imported = false;
+};
+
+// The kinds of atom that the partition statistics count.
+enum FITCC_COUNTED_NODE_TYPE_ENUM : int {
+    INVALID_NODE = 0,
+    IO_NODE = 1,
+    MAC_NODE = 2,
+    PLL_NODE = 3,
+    RAM_NODE = 4,
+    LCELL_NODE = 5,
+    WIRE_LUT_NODE = 6,
+    REGISTER_NODE = 7,
+    OTHER_NODE = 8,
+    NUM_COUNTED_NODE_TYPES
+};
+
+// The new location constraint of each atom that keeps an earlier placement, in the order of the atoms' ids.
+class FITCC_ZIC_CONSTRAINTS {
+public:
+    struct ENTRY {
+        CDB_ATOM_NODE* atom;
+        FMAIN_LOCATION_CONSTRAINT constraint;
+    };
+
+    void set(CDB_ATOM_NODE* atom, const FMAIN_LOCATION_CONSTRAINT& constraint);
+    // Nothing happens when the atom has no entry.
+    void remove(const CDB_ATOM_NODE* atom);
+    bool contains(const CDB_ATOM_NODE* atom) const;
+    // Null when the atom has no entry.
+    const FMAIN_LOCATION_CONSTRAINT* find(const CDB_ATOM_NODE* atom) const;
+    std::size_t size() const { return m_entries.size(); }
+    std::map<int, ENTRY>::const_iterator begin() const { return m_entries.begin(); }
+    std::map<int, ENTRY>::const_iterator end() const { return m_entries.end(); }
+
+private:
+    std::map<int, ENTRY> m_entries; // by atom id
+};
+
+class FITCC_ZIC_UTILITY {
+public:
+    explicit FITCC_ZIC_UTILITY(FITCC_ENV* env);
+    ~FITCC_ZIC_UTILITY();
+    FITCC_ZIC_UTILITY(const FITCC_ZIC_UTILITY&) = delete;
+    FITCC_ZIC_UTILITY& operator=(const FITCC_ZIC_UTILITY&) = delete;
+
+    // Partitions and their preservation levels.
+    bool need_to_process_partitions() const;
+    bool process_partitions();
+    // Indexed by partition id; null until process_partitions has made the records.
+    const FITCC_ZIC_PARTITION_INFO* get_partition_info() const
+    {
+        return m_partition_info.empty() ? nullptr : m_partition_info.data();
+    }
+    FITCC_ZIC_PARTITION_INFO* get_partition_info()
+    {
+        return m_partition_info.empty() ? nullptr : m_partition_info.data();
+    }
+    void debug_print_partition_info() const;
+
+    // Placement: the earlier placements become location constraints, relative to a region where the atom was in one.
+    bool process_postfit_locations(FMAIN_CONSTRAINT_SOURCE source);
+    // The region manager's id of the region that holds the atom; 0 for an atom in none.
+    static int get_tsu_region_id_for_node(const CDB_ATOM_NODE* atom);
+
+    // Power tiles and the row-clock capacity that preserved routing takes.
+    void constrain_tiles() const;
+    int get_rcf_row_clock_capacity_reduction(int x, int y) const;
+
+    // Routing: the earlier routing of atoms that keep their place, handed to the router once per fit.
+    bool create_postfit_rcf();
+    // Loads the earlier routing once; either output may be null.
+    bool load_map_rcf(RCF_INTERFACE_WRAPPER** map_rcf, RCF_INTERFACE_WRAPPER** re_rcf);
+    // Null once create_postfit_rcf has handed it on.
+    RCF_INTERFACE_WRAPPER* get_map_rcf() const { return m_map_rcf; }
+    ZTK_RCF_UTIL* get_rcf_util(bool recreate);
+    bool node_can_preserve_routing(const CDB_ATOM_NODE* atom, unsigned gid) const;
+    bool node_can_preserve_routing(const std::string& net_name, unsigned gid) const;
+    bool should_preserve_routing(const CDB_ATOM_OTERM* oterm) const;
+    // Drops the kept connection into a register's clock or clock enable when only one of the two keeps its routing.
+    static void clear_dependent_routing(FITCC_ZIC_RCF_FILTER* filter, bool wildcards);
+
+    // After the earlier placement and routing are in place: what a refit must not keep of the atoms' properties.
+    bool cleanup_postfit_properties();
+
+    // Atoms that the router of an earlier fit inserted.
+    static bool cleanup_router_inserted_atoms();
+    // Bypasses one such atom: its destinations move to its source. False when it has more than one input or output.
+    static bool remove_router_created_atom(CDB_ATOM_NODE* atom);
+
+private:
+    friend class FITCC_ZIC_ROUTING_TEST;
+
+    enum CONSTRAINT_COMPATIBILITY : int {
+        CONFLICT = 0,
+        COMPATIBLE = 1,
+        OVERRIDE_WITHOUT_WARNING = 2,
+        OVERRIDE_WITH_WARNING = 3,
+    };
+
+    int partition_of_atom(const CDB_ATOM_NODE* atom) const;
+    FITCC_ZIC_PARTITION_INFO& record_of_atom(const CDB_ATOM_NODE* atom);
+
+    // Records and preservation levels.
+    int alloc_and_load_partition_info();
+    void count_placed_atoms();
+    void process_preservation_levels(int num_partitions);
+    FITCC_COUNTED_NODE_TYPE_ENUM determine_node_type(const CDB_ATOM_NODE* atom) const;
+    bool is_wire_lut(const CDB_ATOM_NODE* atom) const;
+
+    // Placement filters and recommendations.
+    void filter_placement();
+    void filter_placement_for_partitions();
+    void filter_placement_for_split_io() const;
+    // Structured-ASIC cells of some kinds keep the names that the router gave them.
+    void keep_names_of_router_created_cell(const CDB_ATOM_NODE* atom);
+    void check_recommendations_for_atom(const CDB_ATOM_NODE* atom, bool keep_placement);
+    void issue_messages_for_recommendations() const;
+
+    // Earlier placements.
+    bool make_constraints(FITCC_ZIC_CONSTRAINTS* constraints, FMAIN_CONSTRAINT_SOURCE source, bool make_rlocks);
+    bool make_rlock_constraint(const CDB_ATOM_NODE* atom, int x, int y, int z, int region_id,
+                               const CDB_DFP_RESULT_XR* previous_region, FMAIN_CONSTRAINT_SOURCE source,
+                               FMAIN_LOCATION_CONSTRAINT* constraint, bool* region_unmoved,
+                               FITCC_ZIC_PLACEMENT_MONITOR* monitor) const;
+    void make_absolute_constraint(const CDB_ATOM_NODE* atom, int x, int y, int z, FMAIN_CONSTRAINT_SOURCE source,
+                                  FMAIN_LOCATION_CONSTRAINT* constraint) const;
+    void mark_partition_region_moved(const CDB_ATOM_NODE* atom);
+    void filter_constraints_for_rlock_clkbufs(FITCC_ZIC_CONSTRAINTS* constraints) const;
+    bool apply_constraints(const FITCC_ZIC_CONSTRAINTS* constraints, FMAIN_CONSTRAINT_SOURCE source);
+    CONSTRAINT_COMPATIBILITY check_user_versus_previous_constraint(const CDB_ATOM_NODE* atom,
+                                                                   const FMAIN_LOCATION_CONSTRAINT& user,
+                                                                   const FMAIN_LOCATION_CONSTRAINT& previous,
+                                                                   FMAIN_CONSTRAINT_SOURCE source) const;
+    void update_amm_preserve_info() const;
+
+    // Regions of the earlier fit.
+    bool process_postfit_tessel_regions() const;
+    void report_tessel_regions() const;
+    void issue_message_for_moved_rlocked_regions() const;
+
+    // Routing.
+    RCF_INTERFACE_WRAPPER* load_user_rcf(RCF_INTERFACE_WRAPPER* rcf);
+    void load_rcf_cr_info(RCF_INTERFACE_WRAPPER* rcf);
+    void cache_oterms_that_should_preserve_routing();
+    bool no_postfit_partition() const;
+    void run_map_rcf_filter_pass(RCF_INTERFACE_WRAPPER* map_rcf, bool use_wildcards, bool debug);
+    void run_re_rcf_filter_pass(RCF_INTERFACE_WRAPPER* map_rcf, RCF_INTERFACE_WRAPPER* re_rcf);
+    void make_steps_hard_for_partial_reconfiguration() const;
+
+    // Selection of the routing to keep.
+    void add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* rcf, FITCC_ZIC_RCF_FILTER* filter, bool statistics);
+    void add_names_for_routing(CDB_ATOM_NODE* atom, FITCC_ZIC_RCF_FILTER* filter, bool remove);
+    void remove_imported_partition_names(FITCC_ZIC_RCF_FILTER* filter);
+    void clear_non_vpr_port_routing(FITCC_ZIC_RCF_FILTER* filter);
+
+    // The filter pass.
+    bool filter_routing(RCF_INTERFACE_WRAPPER* rcf, FITCC_ZIC_RCF_FILTER* filter) const;
+    void demote_routing(RCF_INTERFACE_WRAPPER* rcf) const;
+
+    // Property clean-up.
+    void clear_invalid_atom_properties();
+
+    // Router-created atoms and idle clock buffers.
+    void sweep_unused_postfit_clkbufs();
+    static void remove_router_created_atom_recurse_fanin(CDB_ATOM_NODE* atom, std::vector<CDB_ATOM_NODE*>* atoms);
+    static void remove_router_created_atom_recurse_fanout(CDB_ATOM_NODE* atom, std::vector<CDB_ATOM_NODE*>* atoms);
+
+    FITCC_ENV* m_env;
+    CMP_FACADE* m_facade;
+    CDB_ATOM_NETLIST* m_netlist;
+    BPM_BOUNDARY_PORT_MANAGER* m_bp_manager;                // null without design partitions
+    std::vector<FITCC_ZIC_PARTITION_INFO> m_partition_info; // by partition id; empty until process_partitions
+    DEV_FAMILY_ENUM m_family;
+    // The routing names that every routing filter starts with.
+    std::unordered_set<std::string> m_kept_rcf_names;
+    // The row-clock capacity that preserved routing takes, by tile name "X%dY%d".
+    std::unordered_map<std::string, std::uint32_t> m_rcf_cr_info;
+    std::unordered_set<const CDB_ATOM_OTERM*> m_oterms_that_should_preserve_routing;
+    RCF_INTERFACE_WRAPPER* m_map_rcf = nullptr; // owned until create_postfit_rcf hands it on
+    RCF_INTERFACE_WRAPPER* m_re_rcf = nullptr;  // the same
+    ZTK_RCF_UTIL* m_rcf_util = nullptr;         // owned
+    bool m_map_rcf_loaded = false;
+    bool m_postfit_rcf_created = false;
+};
