@@ -1,5 +1,6 @@
 #include "db/ztk/zic_report/ztk_zic_rpt_impl.h"
 
+#include "db/ztk/rapid_recompile/ztk_rr_utility.h"
 #include "platform/base/internal_error.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
@@ -87,7 +88,7 @@ void ZTK_ZIC_RPT::flush_zic_report()
 }
 
 ZTK_ZIC_RPT_IMPL::ZTK_ZIC_RPT_IMPL(CMP_FACADE* facade)
-    : m_facade(facade), m_is_rapid_recompile(IDU_PROJECT_INFO::is_fitter_rapid_recompile_enabled())
+    : m_facade(facade), m_is_rapid_recompile(ZTK_RR_UTILITY::is_fitter_rapid_recompile_enabled())
 {
     INTERNAL_ASSERT(m_facade);
 }
