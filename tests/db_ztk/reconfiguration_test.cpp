@@ -1,9 +1,12 @@
 #include "db/ztk/ztk_msgs.h"
+#include "db/ztk/ztk_pr_hslp_utility.h"
 #include "db/ztk/ztk_pr_utility.h"
 #include "db_ztk/fitted_design.h"
 #include "platform/base/file_system.h"
 #include "platform/base/ini_settings.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/msf_mask_file.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
@@ -228,4 +231,101 @@ TEST(ReconfigurationDeathTest, StepsOfTheEarlierInterfaceMustNotBeCalled)
     FITTED_DESIGN design;
     EXPECT_DEATH(ZTK_PR_UTILITY::get_instance()->is_boundary_logic_inserted(), "should not be called anymore");
     EXPECT_DEATH(ZTK_PR_UTILITY::get_instance()->store_pr_routing_constraints("net"), "pr_parse_ok");
+}
+
+namespace {
+
+// Tile t covers column t of the small device.
+struct TILED_DESIGN : PR_DESIGN {
+    static constexpr int k_num_tiles = 5;
+
+    explicit TILED_DESIGN(const std::string& more_settings = "") : PR_DESIGN(more_settings)
+    {
+        for (int x = 0; x < k_num_tiles; ++x)
+            device.place().get_back_bias_region_info()->add_tile({x, 0, 1, 4});
+        compile.chip()->get_pwr_tile_setting_info()->init_tiles(k_num_tiles);
+        utility();
+        scribe.set_num_regions(2);
+        scribe.register_region_id(1);
+        scribe.register_region_id(2);
+    }
+    ~TILED_DESIGN() { ZTK_PR_HSLP_UTILITY::destroy(); }
+
+    std::map<MSF_REGION_ID, std::set<int>> committed()
+    {
+        ZTK_PR_HSLP_UTILITY::commit_data();
+        return scribe.get_data().power_tiles;
+    }
+
+    MSF_SCRIBE_INTERFACE scribe;
+};
+
+} // namespace
+
+TEST(PowerTiles, EachRegionGetsTheTilesItAloneWantsAndTheStaticLogicKeepsTheRest)
+{
+    TILED_DESIGN design;
+    ZTK_PR_HSLP_UTILITY* tiles = ZTK_PR_HSLP_UTILITY::get_instance();
+    tiles->set_scribe(&design.scribe);
+    const int slot = design.partitions->get_partition_id("slot");
+    tiles->note_tile_used_by_partition(BPM_TOP_PARTITION, 3, CDB_PWR_TILE_SETTING_HIGH_SPEED);
+    tiles->note_tile_used_by_partition(BPM_TOP_PARTITION, 4, CDB_PWR_TILE_SETTING_LOW_POWER);
+    tiles->note_tile_used_by_partition(slot, 1, CDB_PWR_TILE_SETTING_HIGH_SPEED);
+
+    tiles->prefer_tile_for_region(1, 1, 1);
+    tiles->prefer_tile_for_region(1, 2, 1); // the same region again
+    tiles->prefer_tile_for_region(2, 1, 1);
+    tiles->prefer_tile_for_region(2, 1, 2); // a conflict: the static logic takes it
+    tiles->prefer_tile_for_region(3, 1, 2); // the static logic needs it
+    tiles->prefer_tile_for_region(0, 1, 2); // tile 0 stands for none
+    const std::map<MSF_REGION_ID, std::set<int>> expected = {{0, {2, 3}}, {1, {1}}, {2, {}}};
+    EXPECT_EQ(design.committed(), expected);
+    EXPECT_EQ(design.committed(), expected) << "a second commit gives the same";
+
+    const ZTK_PR_HSLP_UTILITY::TILE_SET *contested, *low_power;
+    tiles->get_tile_sets(&contested, &low_power);
+    EXPECT_THAT(*contested, testing::ElementsAre(2u));
+    EXPECT_TRUE(low_power->empty());
+}
+
+TEST(PowerTiles, APersonaRevisionTakesTheStaticTilesFromThePartitionRecords)
+{
+    TILED_DESIGN design("[partition Top]\nPARTITION_INPUT_PERSONA = top.persona\n"
+                        "[partition flex]\nPARTITION_INPUT_PERSONA = flex.persona\n");
+    design.partitions->edit_partition(BPM_TOP_PARTITION).tiles = {TILED_DESIGN::k_num_tiles, {{3, true}, {4, false}}};
+    design.partitions->edit_partition(design.partitions->get_partition_id("flex")).tiles = {TILED_DESIGN::k_num_tiles,
+                                                                                            {{2, false}}};
+    design.partitions->edit_partition(design.partitions->get_partition_id("slot")).tiles = {TILED_DESIGN::k_num_tiles,
+                                                                                            {{1, true}}};
+    ZTK_PR_HSLP_UTILITY* tiles = ZTK_PR_HSLP_UTILITY::get_instance();
+    tiles->set_scribe(&design.scribe);
+    tiles->note_tile_used_by_partition(BPM_TOP_PARTITION, 1, CDB_PWR_TILE_SETTING_HIGH_SPEED); // not fitted here
+    tiles->prefer_tile_for_region(1, 1, 1);
+    tiles->prefer_tile_for_region(4, 1, 1);
+    const std::map<MSF_REGION_ID, std::set<int>> expected = {{0, {3}}, {1, {1, 4}}};
+    EXPECT_EQ(design.committed(), expected);
+    const ZTK_PR_HSLP_UTILITY::TILE_SET *contested, *low_power;
+    tiles->get_tile_sets(&contested, &low_power);
+    EXPECT_THAT(*low_power, testing::ElementsAre(2u)) << "a tile that a region wants is no longer the static logic's";
+}
+
+TEST(PowerTilesDeathTest, AFitWithReconfigurableRegionsMustAskForTiles)
+{
+    TILED_DESIGN design;
+    ZTK_PR_HSLP_UTILITY::get_instance();
+    EXPECT_DEATH(ZTK_PR_HSLP_UTILITY::commit_data(), "fitcc_pr_disable_bitmask_creation");
+    cfg_set_value("vpr_force_used_high_speed_low_power_tiles_to_high_speed", "on");
+    ZTK_PR_HSLP_UTILITY::commit_data();
+    ZTK_PR_HSLP_UTILITY::destroy();
+    EXPECT_DEATH(ZTK_PR_HSLP_UTILITY::commit_data(), "l_singleton_pr_hslp_util");
+}
+
+TEST(PowerTiles, WithoutReconfigurableRegionsNothingIsAssigned)
+{
+    FITTED_DESIGN design;
+    ZTK_PR_UTILITY::get_instance(true);
+    ZTK_PR_HSLP_UTILITY::get_instance();
+    ZTK_PR_HSLP_UTILITY::commit_data(); // without a scribe too
+    ZTK_PR_HSLP_UTILITY::destroy();
+    ZTK_PR_UTILITY::destroy();
 }

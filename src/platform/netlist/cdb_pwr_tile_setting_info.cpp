@@ -52,8 +52,15 @@ int CDB_PWR_TILE_SETTING_INFO::get_tile_of(std::uint32_t global_id) const
     if (!die || !die->is_valid_global_id(global_id))
         return k_no_tile;
     DEV_LOCATION place = die->get_location(global_id);
-    const int tile =
-        die->get_place_info()->get_back_bias_region_info()->get_tile_id(place[DEV_LOCATION_X], place[DEV_LOCATION_Y]);
+    return get_tile_at(place[DEV_LOCATION_X], place[DEV_LOCATION_Y]);
+}
+
+int CDB_PWR_TILE_SETTING_INFO::get_tile_at(int x, int y) const
+{
+    const DDKN_DIE_INFO* die = get_current_die();
+    if (!die)
+        return k_no_tile;
+    const int tile = die->get_place_info()->get_back_bias_region_info()->get_tile_id(x, y);
     return tile < get_num_pwr_setting_tiles() ? tile : k_no_tile;
 }
 

@@ -46,6 +46,8 @@ public:
 
     /// k_no_tile for a global id that is illegal or lies in no tile.
     int get_tile_of(std::uint32_t global_id) const;
+    /// The tile of a cell of the current device; k_no_tile for one in no tile.
+    int get_tile_at(int x, int y) const;
     /// The setting at a place, and on request its tile: invalid and k_no_tile for a place in none.
     CDB_PWR_TILE_SETTING_ENUM get_pwr_setting(std::uint32_t global_id, int* tile = nullptr) const;
     CDB_PWR_TILE_SETTING_ENUM get_pwr_setting(const CDB_ATOM_NODE* atom, int* tile = nullptr) const;
