@@ -1,6 +1,9 @@
 #include "platform/assembler/block_map_netlist.h"
 
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
+
+#include <set>
 
 uint32_t U2B_MAPPING_DATA::get_physical_to_logical_mapping(const U2B_PORT& physical, U2B_PORT* logical) const
 {
@@ -37,6 +40,18 @@ void U2B_CONFIG_DB::remove_entry(const CDB_ATOM_NODE* atom)
         std::erase(entry.mapped()->m_atoms, atom);
 }
 
+void U2B_CONFIG_DB::synch_database_to_atom_netlist(const CDB_ATOM_NETLIST& netlist)
+{
+    const std::set<const CDB_ATOM_NODE*> listed(netlist.begin(), netlist.end());
+    std::vector<const CDB_ATOM_NODE*> gone;
+    for (const auto& [atom, config] : m_configs) {
+        if (!listed.contains(atom))
+            gone.push_back(atom);
+    }
+    for (const CDB_ATOM_NODE* atom : gone)
+        remove_entry(atom);
+}
+
 std::unique_ptr<U2B_MAPPING_DATA>
 U2B_MAPPING_DATA::filter_by_logical_atom(const std::function<bool(int atom_id)>& keeps) const
 {
@@ -51,10 +66,42 @@ U2B_MAPPING_DATA::filter_by_logical_atom(const std::function<bool(int atom_id)>&
 void U2B_BCM_NETLIST::cache_logical_to_physical_translation(std::unique_ptr<U2B_ATOM_CONTENT> atoms,
                                                             std::unique_ptr<U2B_BCM_CONTENT> bcm)
 {
-    for (const CDB_ATOM_NODE* atom : atoms->m_atoms)
+    std::vector<int>& ids = m_atom_ids.emplace_back();
+    for (const CDB_ATOM_NODE* atom : atoms->m_atoms) {
         m_index_of_atom[atom->get_id()] = static_cast<int32_t>(m_atom_info.size());
+        ids.push_back(atom->get_id());
+    }
     m_atom_info.push_back(std::move(atoms));
     m_bcm_info.push_back(std::move(bcm));
+}
+
+void U2B_BCM_NETLIST::synch_to_atom_netlist(const CDB_ATOM_NETLIST& netlist)
+{
+    for (std::size_t i = 0; i < m_atom_info.size(); ++i) {
+        if (!m_atom_info[i])
+            continue;
+        std::vector<CDB_ATOM_NODE*> atoms;
+        std::vector<int> ids;
+        for (const int id : m_atom_ids[i]) {
+            if (CDB_ATOM_NODE* atom = netlist.get_node_by_id(id)) {
+                atoms.push_back(atom);
+                ids.push_back(id);
+            } else {
+                m_index_of_atom.erase(id);
+            }
+        }
+        m_atom_info[i]->m_atoms = std::move(atoms);
+        m_atom_ids[i] = std::move(ids);
+    }
+}
+
+std::pair<std::unique_ptr<U2B_ATOM_CONTENT>, std::unique_ptr<U2B_BCM_CONTENT>>
+U2B_BCM_NETLIST::release_entry(std::size_t i)
+{
+    for (const int id : m_atom_ids.at(i))
+        m_index_of_atom.erase(id);
+    m_atom_ids[i].clear();
+    return {std::move(m_atom_info[i]), std::move(m_bcm_info[i])};
 }
 
 int32_t U2B_BCM_NETLIST::get_index(int atom_id) const

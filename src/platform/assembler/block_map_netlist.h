@@ -8,8 +8,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
+class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
 
 // One bit of an input port of an atom.
@@ -81,6 +83,8 @@ public:
     const U2B_CONFIG* lookup_config(const CDB_ATOM_NODE* atom) const;
     // Forgets an atom, before it is destroyed.
     void remove_entry(const CDB_ATOM_NODE* atom);
+    // Forgets every atom that the netlist does not list.
+    void synch_database_to_atom_netlist(const CDB_ATOM_NETLIST& netlist);
 
 private:
     std::map<const CDB_ATOM_NODE*, std::shared_ptr<U2B_CONFIG>> m_configs;
@@ -99,9 +103,16 @@ public:
     const std::vector<std::unique_ptr<U2B_ATOM_CONTENT>>& get_atom_info() const { return m_atom_info; }
     const std::vector<std::unique_ptr<U2B_BCM_CONTENT>>& get_bcm_info() const { return m_bcm_info; }
 
+    // Points every entry at the atoms of the netlist that have its atoms' ids, after the netlist's atoms were
+    // replaced; an atom that the netlist lacks leaves its entry.
+    void synch_to_atom_netlist(const CDB_ATOM_NETLIST& netlist);
+    // Hands entry i over to the caller, leaving both of its places empty; its atoms find no entry any more.
+    std::pair<std::unique_ptr<U2B_ATOM_CONTENT>, std::unique_ptr<U2B_BCM_CONTENT>> release_entry(std::size_t i);
+
 private:
     std::vector<std::unique_ptr<U2B_ATOM_CONTENT>> m_atom_info;
     std::vector<std::unique_ptr<U2B_BCM_CONTENT>> m_bcm_info;
+    std::vector<std::vector<int>> m_atom_ids; // of each entry's atoms, so that they are found again by id
     std::map<int, int32_t> m_index_of_atom;
 };
 

@@ -124,6 +124,39 @@ CDB_ATOM_NODE* CUT_ATOM_IO::get_in_reg_from_ibuf(const CDB_ATOM_NODE* buffer)
     return nullptr;
 }
 
+CDB_ATOM_NODE* CUT_ATOM_IO::get_pad_from_ddio(const CDB_ATOM_NODE* ddio)
+{
+    if (ddio->is_ddio_in()) {
+        const CDB_ATOM_NODE* driver = ddio->get_source_node(DB_DATA_IN);
+        while (driver && driver->is_delay_chain())
+            driver = driver->get_source_node(DB_DATA_IN);
+        return driver && driver->is_io_ibuf() ? get_pad_from_buffer(driver) : nullptr;
+    }
+    if (!ddio->is_ddio_out() && !ddio->is_ddio_oe())
+        return nullptr;
+    const CDB_ATOM_NODE* driven = ddio;
+    while (driven && !driven->is_io_obuf()) {
+        const CDB_ATOM_NODE* buffer = find_driven_atom(driven, CDB_KIND_IO_OBUF);
+        driven = buffer ? buffer : find_driven_atom(driven, CDB_KIND_DELAY_CHAIN);
+    }
+    return driven ? get_pad_from_buffer(driven) : nullptr;
+}
+
+std::vector<CDB_ATOM_NODE*> CUT_ATOM_IO::get_io_cell_atoms(const CDB_ATOM_NODE* pad)
+{
+    std::vector<CDB_ATOM_NODE*> atoms;
+    auto add = [&atoms](const CDB_ATOM_NODE* atom) {
+        if (atom && std::ranges::find(atoms, atom) == atoms.end())
+            atoms.push_back(const_cast<CDB_ATOM_NODE*>(atom));
+    };
+    add(get_input_buffer(pad));
+    add(get_output_buffer(pad));
+    add(find_input_register(pad));
+    add(find_register_before(pad, DB_OBUF_IN));
+    add(find_register_before(pad, DB_OUTPUT_ENABLE));
+    return atoms;
+}
+
 bool CUT_ATOM_IO::uses_input_register(const CDB_ATOM_NODE* pin)
 {
     return pin->get_or(CGA_ENUM_INPUT_REGISTER_MODE, 0) != 0 || find_input_register(pin);

@@ -45,6 +45,11 @@ public:
     static int get_number_of_io_registers(const CDB_ATOM_NODE* pin);
     // The register or DDIO atom that captures what the buffer receives, behind any delay chains.
     static CDB_ATOM_NODE* get_in_reg_from_ibuf(const CDB_ATOM_NODE* buffer);
+    // The pad of the I/O element that a DDIO atom belongs to.
+    static CDB_ATOM_NODE* get_pad_from_ddio(const CDB_ATOM_NODE* ddio);
+    // The atoms of a pad's I/O element besides the pad: its buffers, then its input, output and output-enable
+    // registers or DDIO atoms, each once.
+    static std::vector<CDB_ATOM_NODE*> get_io_cell_atoms(const CDB_ATOM_NODE* pad);
     static bool uses_input_register(const CDB_ATOM_NODE* pin);
     static bool uses_output_register(const CDB_ATOM_NODE* pin);
     static bool uses_oe_register(const CDB_ATOM_NODE* pin);
