@@ -1,0 +1,290 @@
+#include "db/ztk/ztk_empty_util.h"
+#include "db_ztk/fitted_design.h"
+#include "platform/base/environment.h"
+#include "platform/base/file_path.h"
+#include "platform/base/file_system.h"
+#include "platform/base/ini_settings.h"
+#include "platform/netlist/astr_text.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/route_constraints/rcf_db_manager.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
+#include "platform/timing/tdc_accessories.h"
+
+using testing::ElementsAre;
+using testing::UnorderedElementsAre;
+
+namespace {
+
+// The preserved partition "core" holds a LUT and a register fed from the visible "src", and the first two atoms of a
+// carry chain whose last atom is the visible "sink". Every net is routed, and the previous compile's constraints know
+// all of it.
+struct EMPTY_FLOW_DESIGN : FITTED_DESIGN {
+    EMPTY_FLOW_DESIGN() : FITTED_DESIGN("[partition core]\nPARTITION_INSTANCE core")
+    {
+        src = atoms.lut("src");
+        a = atoms.lut("core|a", {atoms.out(src)});
+        reg = atoms.ff("core|reg", atoms.out(a));
+        c0 = atoms.lut("core|c0", {atoms.out(reg)});
+        c1 = atoms.lut("core|c1");
+        atoms.connect(atoms.out(c0, DB_CARRY_OUT), c1, DB_CARRY_IN);
+        sink = atoms.lut("sink");
+        atoms.connect(atoms.out(c1, DB_CARRY_OUT), sink, DB_CARRY_IN);
+        place(src, 1, 1);
+        place(sink, 1, 2);
+        place(a, 2, 1);
+        place(reg, 2, 2);
+        place(c0, 3, 1);
+        place(c1, 3, 2);
+        for (CDB_ATOM_NODE* atom : {a, reg, c0, c1})
+            atom->set_bit(CDB_ATOM_BITS_POST_FIT);
+        activate_partitions();
+        partitions->edit_partition(1).source = BPM_PARTITION_SOURCE_POST_FIT;
+        constrain_everything(&re_rcf);
+        vpr_rcf.merge(&re_rcf, nullptr);
+
+        TDC_ACCESSORIES* tdc = tdc_get_accessories();
+        tdc->build_timing_netlist(compile.netlist(), {});
+        tdc->set_is_sta_mode(true);
+    }
+    ~EMPTY_FLOW_DESIGN()
+    {
+        ZTK_EMPTY_UTIL::destroy();
+        tdc_get_accessories()->delete_nodes_and_assignments();
+        if (RCF_INTERFACE_WRAPPER* process_rcf = rcf_drl_get_rcf_wrapper_ptr())
+            rcf_drl_rcf_wrapper_delete(process_rcf);
+    }
+
+    // A wire in the source's LAB for each net, then each of its inputs; and where each atom stands.
+    void constrain_everything(RCF_INTERFACE_WRAPPER* rcf) const
+    {
+        for (const CDB_ATOM_NODE* atom : *compile.netlist()) {
+            rcf->add_placement_record({atom->get_location_index(), atom->get_string_hpath()});
+            for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
+                if (!oterm->has_fanout())
+                    continue;
+                RCF_INTERFACE_SIGNAL_CONSTRAINT signal(oterm->get_string_hpath());
+                const int wire = signal.add_step(
+                    {RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::element(DEV_ELEMENT_ROW_WIRE, atom->get_id(), 1, 0, 0)},
+                    -1);
+                for (const CDB_ATOM_ITERM* input : oterm->fanouts())
+                    signal.add_destination(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::destination(
+                                               input->get_my_node()->get_string_hpath(),
+                                               DBS_TRANSLATOR::get_debug_string_name(input->get_port_type()),
+                                               input->get_port_index()),
+                                           wire);
+                rcf->add_signal_constraint(std::move(signal));
+            }
+        }
+    }
+
+    ZTK_EMPTY_UTIL* flow() const { return ZTK_EMPTY_UTIL::create_instance(compile.netlist(), device.family()); }
+
+    std::vector<CDB_ATOM_NODE*> determine()
+    {
+        ZTK_EMPTY_ZIC_FILTER filter;
+        std::vector<CDB_ATOM_NODE*> hidden;
+        EXPECT_TRUE(flow()->determine_hide_set(&filter, &vpr_rcf, &re_rcf, nullptr, &hidden));
+        return hidden;
+    }
+
+    // As the fitter does: the hidden atoms leave the netlist, and come back when they are shown.
+    void hide()
+    {
+        determine();
+        std::vector<CDB_ATOM_NODE*> added;
+        std::vector<CDB_ATOM_NODE*> deleted;
+        ASSERT_TRUE(flow()->apply_hide_set(&added, &deleted));
+        EXPECT_TRUE(added.empty());
+        EXPECT_THAT(deleted, UnorderedElementsAre(a, reg));
+        for (CDB_ATOM_NODE* atom : deleted)
+            compile.netlist()->delete_node(atom);
+    }
+
+    bool show(bool routed)
+    {
+        std::vector<CDB_ATOM_NODE*> added;
+        std::vector<CDB_ATOM_NODE*> deleted;
+        const bool ok = flow()->restore_hidden_nodes(&added, &deleted, routed);
+        EXPECT_TRUE(deleted.empty());
+        EXPECT_THAT(added, UnorderedElementsAre(a, reg));
+        for (CDB_ATOM_NODE* atom : added)
+            compile.netlist()->add_node(atom);
+        return ok;
+    }
+
+    CDB_ATOM_ITERM* input_of(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port = DB_DATA_A) const
+    {
+        return atom->get_input_term_by_type(port);
+    }
+
+    RCF_INTERFACE_WRAPPER re_rcf;
+    RCF_INTERFACE_WRAPPER vpr_rcf;
+    CDB_ATOM_NODE* src = nullptr;
+    CDB_ATOM_NODE* a = nullptr;
+    CDB_ATOM_NODE* reg = nullptr;
+    CDB_ATOM_NODE* c0 = nullptr;
+    CDB_ATOM_NODE* c1 = nullptr;
+    CDB_ATOM_NODE* sink = nullptr;
+};
+
+} // namespace
+
+TEST(EmptyPartitionFlow, TheFlowIsOneObjectUntilItIsDestroyed)
+{
+    EMPTY_FLOW_DESIGN design;
+    ZTK_EMPTY_UTIL* first = design.flow();
+    TEST_NETLIST other;
+    EXPECT_EQ(ZTK_EMPTY_UTIL::create_instance(other.netlist(), DEV_FAMILY_GALTOR), first);
+    EXPECT_EQ(ZTK_EMPTY_UTIL::get_instance(), first);
+    ZTK_EMPTY_UTIL::destroy();
+    EXPECT_EQ(ZTK_EMPTY_UTIL::get_instance(), nullptr);
+    ZTK_EMPTY_UTIL::destroy();
+    EXPECT_EQ(ZTK_NODE_LOC_OPS()({1, 2, 3}), 82254u);
+}
+
+TEST(EmptyPartitionFlow, TheSwitchesDecideOnceAndEnablingWins)
+{
+    TEST_COMPILE compile;
+    compile.assign(ACF_EMPTY_PARTITION_FLOW, "on");
+    compile.assign(ACF_FORCE_RECOMPILE, "yes");
+    cfg_set_value("zic_empty_vpr_flow_force_disable", "on");
+    cfg_set_value("zic_empty_vpr_flow_force_enable", "on");
+    EXPECT_TRUE(ZTK_EMPTY_UTIL::is_empty_flow_enabled());
+    cfg_set_value("zic_empty_vpr_flow_force_enable", "");
+    EXPECT_TRUE(ZTK_EMPTY_UTIL::is_empty_flow_enabled());
+    cfg_set_value("zic_empty_vpr_flow_force_disable", "");
+}
+
+TEST(EmptyPartitionFlow, TheFilterKeepsMemoriesAndAllButThePreservedPartitionsFits)
+{
+    EMPTY_FLOW_DESIGN design;
+    CDB_ATOM_NODE* ram = design.atoms.ram("core|ram", 2, 1);
+    design.partitions->update_ports();
+    ZTK_EMPTY_ZIC_FILTER filter;
+    EXPECT_TRUE(filter.accept(design.src));
+    EXPECT_FALSE(filter.accept(design.a));
+    EXPECT_TRUE(filter.accept(ram));
+    design.c0->clear_bit(CDB_ATOM_BITS_POST_FIT);
+    EXPECT_TRUE(filter.accept(design.c0));
+    design.partitions->edit_partition(1).source = BPM_PARTITION_SOURCE_POST_SYNTHESIS;
+    EXPECT_TRUE(filter.accept(design.a));
+}
+
+TEST(EmptyPartitionFlow, ItNeedsStaticTimingAndPartitions)
+{
+    EMPTY_FLOW_DESIGN design;
+    EXPECT_TRUE(design.flow()->is_flow_supported());
+    tdc_get_accessories()->set_is_sta_mode(false);
+    EXPECT_FALSE(design.flow()->is_flow_supported());
+}
+
+TEST(EmptyPartitionFlow, WithoutThePreviousRoutingNothingIsHidden)
+{
+    EMPTY_FLOW_DESIGN design;
+    ZTK_EMPTY_ZIC_FILTER filter;
+    std::vector<CDB_ATOM_NODE*> hidden = {design.sink};
+    EXPECT_TRUE(design.flow()->determine_hide_set(&filter, &design.vpr_rcf, nullptr, nullptr, &hidden));
+    EXPECT_THAT(hidden, ElementsAre(design.sink));
+    std::vector<CDB_ATOM_NODE*> added;
+    std::vector<CDB_ATOM_NODE*> deleted;
+    EXPECT_TRUE(design.flow()->apply_hide_set(&added, &deleted));
+    EXPECT_TRUE(deleted.empty());
+    EXPECT_EQ(design.flow()->get_hidden_nodes(), nullptr);
+}
+
+TEST(EmptyPartitionFlow, APreservedPartitionIsHiddenButForTheCarryChainThatReachesVisibleLogic)
+{
+    EMPTY_FLOW_DESIGN design;
+    EXPECT_THAT(design.determine(), UnorderedElementsAre(design.a, design.reg));
+}
+
+TEST(EmptyPartitionFlow, AnUnconstrainedInputKeepsItsAtomAndItsDriverVisible)
+{
+    EMPTY_FLOW_DESIGN design;
+    design.re_rcf.remove_signal_constraint("core|a");
+    EXPECT_THAT(design.determine(), ElementsAre());
+}
+
+TEST(EmptyPartitionFlow, HidingCutsTheNetsAtVirtualPortsAndReservesWhatTheHiddenLogicUses)
+{
+    EMPTY_FLOW_DESIGN design;
+    design.hide();
+    ZTK_EMPTY_UTIL* flow = design.flow();
+    ASSERT_NE(flow->get_hidden_nodes(), nullptr);
+    EXPECT_EQ(flow->get_hidden_nodes()->size(), 2u);
+
+    // Cut at both ends, and seen through the cut.
+    EXPECT_FALSE(design.atoms.out(design.src)->has_fanout());
+    EXPECT_EQ(design.input_of(design.c0)->get_source(), nullptr);
+    EXPECT_EQ(flow->get_iterm_source(design.input_of(design.a)), design.atoms.out(design.src));
+    EXPECT_TRUE(flow->drives_hidden_nodes(design.atoms.out(design.src)));
+    EXPECT_FALSE(flow->drives_hidden_nodes(design.atoms.out(design.c1, DB_CARRY_OUT)));
+    // The hidden nets stay between hidden atoms.
+    EXPECT_EQ(design.input_of(design.reg, DB_DATA_IN)->get_source(), design.atoms.out(design.a));
+
+    ASSERT_NE(flow->get_reserved_locs(), nullptr);
+    EXPECT_EQ(flow->get_reserved_locs()->size(), 2u);
+    // The LABs of hidden atoms and of atoms that they drive; not the LAB that only drives them.
+    EXPECT_TRUE(flow->is_lab_reserved(2, 1));
+    EXPECT_TRUE(flow->is_lab_reserved(3, 1));
+    EXPECT_FALSE(flow->is_lab_reserved(1, 1));
+    EXPECT_FALSE(flow->is_lab_reserved(4, 3));
+
+    // The routing that reaches hidden logic: the nets of src, a and reg, not those of the chain.
+    ASSERT_NE(flow->get_reserved_rr_nodes(), nullptr);
+    std::vector<std::string> nets;
+    for (const ZTK_EMPTY_UTIL_RESERVED_RR_NODE* node : *flow->get_reserved_rr_nodes())
+        nets.push_back(node->get_net_name());
+    EXPECT_THAT(nets, UnorderedElementsAre("src", "core|a", "core|reg"));
+    // The placer's set names no hidden atom any more.
+    EXPECT_EQ(design.vpr_rcf.get_signal_constraint("core|a"), nullptr);
+    EXPECT_NE(design.vpr_rcf.get_signal_constraint("core|c0~cout"), nullptr);
+}
+
+TEST(EmptyPartitionFlow, ShowingTheAtomsRestoresTheirConnectionsAndThePlacersConstraints)
+{
+    EMPTY_FLOW_DESIGN design;
+    design.hide();
+    EXPECT_TRUE(design.show(false));
+    EXPECT_EQ(design.input_of(design.a)->get_source(), design.atoms.out(design.src));
+    EXPECT_EQ(design.input_of(design.c0)->get_source(), design.atoms.out(design.reg));
+    ZTK_EMPTY_UTIL* flow = design.flow();
+    EXPECT_EQ(flow->get_hidden_nodes(), nullptr);
+    EXPECT_EQ(flow->get_reserved_locs(), nullptr);
+    EXPECT_EQ(flow->get_reserved_rr_nodes(), nullptr);
+    EXPECT_EQ(flow->get_reserved_rr_edges(), nullptr);
+    EXPECT_FALSE(flow->drives_hidden_nodes(design.atoms.out(design.src)));
+    // The reservations answer after the fit too.
+    EXPECT_TRUE(flow->is_lab_reserved(2, 1));
+
+    // The whole set of the placer is the process's own again.
+    const RCF_INTERFACE_WRAPPER* restored = rcf_drl_get_rcf_wrapper_ptr();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_NE(restored->get_signal_constraint("core|a"), nullptr);
+    // A second restore has nothing to do.
+    std::vector<CDB_ATOM_NODE*> added;
+    std::vector<CDB_ATOM_NODE*> deleted;
+    EXPECT_TRUE(flow->restore_hidden_nodes(&added, &deleted, false));
+    EXPECT_TRUE(added.empty());
+}
+
+// A failed load of the saved set keeps the process's own constraints, and says so.
+TEST(EmptyPartitionFlow, AFailedReloadKeepsTheCurrentConstraintsAndFails)
+{
+    EMPTY_FLOW_DESIGN design;
+    design.hide();
+    RCF_INTERFACE_WRAPPER* current = rcf_drl_rcf_wrapper_factory();
+    rcf_drl_set_rcf_wrapper_ptr(current);
+    ASSERT_TRUE(FIO_FILE_SYSTEM::remove_if_exists(
+        RCF_DB_MANAGER::get_file_name(FIO_PATH(gen_get_db_dir_full_name()).fullpath() + ".empty-vpr")));
+    EXPECT_FALSE(design.show(false));
+    EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr(), current);
+}
+
+TEST(EmptyPartitionFlow, ShowingWithoutRoutingOnTheChipAnswersTrue)
+{
+    EMPTY_FLOW_DESIGN design;
+    design.hide();
+    EXPECT_TRUE(design.show(true));
+    EXPECT_EQ(design.input_of(design.a)->get_source(), design.atoms.out(design.src));
+}
