@@ -111,6 +111,10 @@ public:
     virtual void dump(const std::string& file_name) = 0;
     // Saves the preservation levels for a later compile, under the default name when none is given.
     virtual void write_cached_information(const char* name) = 0;
+    // Both, kept beside a partition's database under its base name instead of the revision's. The load answers false
+    // when nothing is stored there; the save, when the records cannot be written.
+    virtual bool load_from_disk(const std::string& base_name) = 0;
+    virtual bool save_to_disk(const std::string& base_name) = 0;
 
     // The manager keeps a utility until it is given back.
     virtual AMM_ATOM_MOD_UTILITY* create_utility(e_AMM_ALGORITHM_TYPE_ENUM algorithm) = 0;

@@ -380,7 +380,11 @@ void AMM_MANAGER_IMPL::dump(const std::string& file_name)
 // A compile that preserves nothing leaves no cache, and removes that of an earlier one.
 void AMM_MANAGER_IMPL::write_cached_information(const char* name)
 {
-    const PDB_ARCHIVE archive = get_cache_archive(name);
+    write_cached_information(get_cache_archive(name));
+}
+
+void AMM_MANAGER_IMPL::write_cached_information(const PDB_ARCHIVE& archive)
+{
     try {
         if (m_preserve_levels.empty())
             archive.remove(k_cache_segment);
@@ -394,7 +398,11 @@ void AMM_MANAGER_IMPL::write_cached_information(const char* name)
 
 bool AMM_MANAGER_IMPL::read_cached_information(const char* name)
 {
-    const PDB_ARCHIVE archive = get_cache_archive(name);
+    return read_cached_information(get_cache_archive(name));
+}
+
+bool AMM_MANAGER_IMPL::read_cached_information(const PDB_ARCHIVE& archive)
+{
     if (!archive.exists(k_cache_segment))
         return false;
     try {
@@ -431,7 +439,11 @@ AMM_ITERM_INFO* AMM_MANAGER_IMPL::create_iterm_info(const CDB_ATOM_ITERM* iterm)
 
 bool AMM_MANAGER_IMPL::write_iterm_info(const char* database_type)
 {
-    const PDB_ARCHIVE archive = get_connection_archive(database_type);
+    return write_iterm_info(get_connection_archive(database_type));
+}
+
+bool AMM_MANAGER_IMPL::write_iterm_info(const PDB_ARCHIVE& archive)
+{
     return pdb_try([&] {
         if (m_iterm_info.empty()) {
             archive.remove(k_connection_segment);
@@ -448,7 +460,11 @@ bool AMM_MANAGER_IMPL::write_iterm_info(const char* database_type)
 
 bool AMM_MANAGER_IMPL::read_iterm_info(const char* database_type)
 {
-    const PDB_ARCHIVE archive = get_connection_archive(database_type);
+    return read_iterm_info(get_connection_archive(database_type));
+}
+
+bool AMM_MANAGER_IMPL::read_iterm_info(const PDB_ARCHIVE& archive)
+{
     if (!archive.exists(k_connection_segment))
         return false;
     try {
@@ -470,6 +486,21 @@ bool AMM_MANAGER_IMPL::read_iterm_info(const char* database_type)
         msg_post_warning(failure.what());
         return false;
     }
+}
+
+bool AMM_MANAGER_IMPL::load_from_disk(const std::string& base_name)
+{
+    const PDB_ARCHIVE archive(base_name);
+    const bool has_levels = read_cached_information(archive);
+    const bool has_records = read_iterm_info(archive);
+    return has_levels || has_records;
+}
+
+bool AMM_MANAGER_IMPL::save_to_disk(const std::string& base_name)
+{
+    const PDB_ARCHIVE archive(base_name);
+    write_cached_information(archive);
+    return write_iterm_info(archive);
 }
 
 AMM_ATOM_MOD_UTILITY* AMM_MANAGER_IMPL::create_utility(e_AMM_ALGORITHM_TYPE_ENUM algorithm)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
+#include "platform/persist/pdb_file.h"
 
 #include <map>
 #include <tuple>
@@ -51,6 +52,8 @@ public:
 
     void dump(const std::string& file_name) override;
     void write_cached_information(const char* name) override;
+    bool load_from_disk(const std::string& base_name) override;
+    bool save_to_disk(const std::string& base_name) override;
 
     AMM_ATOM_MOD_UTILITY* create_utility(e_AMM_ALGORITHM_TYPE_ENUM algorithm) override;
     void destroy_utility(AMM_ATOM_MOD_UTILITY* utility) override;
@@ -59,6 +62,11 @@ public:
     void inherit_partition(const CDB_ATOM_NODE* copy, const CDB_ATOM_NODE* original);
 
 private:
+    bool read_cached_information(const PDB_ARCHIVE& archive);
+    void write_cached_information(const PDB_ARCHIVE& archive);
+    bool read_iterm_info(const PDB_ARCHIVE& archive);
+    bool write_iterm_info(const PDB_ARCHIVE& archive);
+
     // Atom id, port and index: unlike an address, this cannot come to mean another output.
     using OTERM_KEY = std::uint64_t;
 

@@ -1,0 +1,152 @@
+#include "db/ztk/rapid_recompile/ztk_rr_database.h"
+
+#include "db/ztk/ztk_db_util.h"
+#include "db/ztk/ztk_debug.h"
+#include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
+#include "platform/base/dyn_loader.h"
+#include "platform/base/internal_error.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/project/hdb_action_point.h"
+#include "platform/project/hdb_name_mgr.h"
+#include "platform/project/idu_partition.h"
+#include "platform/route_constraints/rcf_db_manager.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
+#include "platform/toolbox/cga_atm_file.h"
+#include "platform/toolbox/cut_atom_dumper.h"
+
+namespace {
+
+// The netlist's databases as the partition's file name gives them, without an extension.
+std::string get_base_name(const IDU_PARTITION* partition, const char* stage)
+{
+    return ZTK_DB_UTIL::get_filename(partition, stage);
+}
+
+AMM_ATOM_MOD_MANAGER* create_empty_atom_mod_manager()
+{
+    // Bound once: the loader keeps the library for the whole process.
+    static const auto s_create_from_disk = DRL_BIND("atom_mod_mgr", amm_create_from_disk);
+    AMM_ATOM_MOD_MANAGER* amm = s_create_from_disk(nullptr);
+    INTERNAL_ASSERT_TEXT(amm != nullptr, "m_amm");
+    return amm;
+}
+
+void assert_name_manager_is_open()
+{
+    INTERNAL_ASSERT_TEXT(HDB_NAME_MGR::is_initialized(), "nm");
+    INTERNAL_ASSERT_TEXT(HDB_NAME_MGR::get_cap_inst() != nullptr, "cap_inst");
+}
+
+} // namespace
+
+ZTK_RR_DATABASE::ZTK_RR_DATABASE(const IDU_PARTITION* partition) : m_partition(partition)
+{
+    INTERNAL_ASSERT_TEXT(m_partition != nullptr, "m_partition");
+}
+
+// A load that could read only one of the chip entry and the action point leaves the other null: whichever is held is
+// released, where ending the run on the missing one would lose the fallback that the driver writes next.
+ZTK_RR_DATABASE::~ZTK_RR_DATABASE()
+{
+    if (!m_chip && !m_cap)
+        return;
+    ztk_debug_print("Free RR database for partition %d %s", m_partition->get_id(), m_partition->get_name().c_str());
+    if (m_cap) {
+        INTERNAL_ASSERT_TEXT(HDB_NAME_MGR::is_initialized(), "nm");
+        // The netlist's names must resolve while the action point goes; it leaves the name manager's stack itself.
+        HDB_NAME_MGR::open_cap_inst(m_cap);
+        delete m_cap;
+        m_cap = nullptr;
+    }
+    delete m_chip;
+    m_chip = nullptr;
+}
+
+CDB_ATOM_NETLIST* ZTK_RR_DATABASE::get_netlist() const
+{
+    return m_chip ? m_chip->get_atom_netlist() : nullptr;
+}
+
+bool ZTK_RR_DATABASE::load(const char* stage, int db_type)
+{
+    INTERNAL_ASSERT_TEXT(stage != nullptr, "stage");
+    INTERNAL_ASSERT_TEXT(m_partition != nullptr, "m_partition");
+    INTERNAL_ASSERT_TEXT(m_chip == nullptr, "m_chip == NULL");
+    INTERNAL_ASSERT_TEXT(m_cap == nullptr, "m_cap == NULL");
+    m_db_type = db_type;
+    m_chip = ZTK_DB_UTIL::read_cdb(m_partition, stage).release();
+    m_cap = ZTK_DB_UTIL::read_hdb(m_partition, stage).release();
+    if (!m_chip || !m_cap || !m_chip->get_atom_netlist())
+        return false;
+
+    const std::string base_name = get_base_name(m_partition, stage);
+    if (RCF_DB_MANAGER::exists_pdb(base_name))
+        m_rcf_file = base_name;
+    m_amm = create_empty_atom_mod_manager();
+    m_amm->load_from_disk(base_name);
+    return true;
+}
+
+// Every part must reach the disk: a partial database would be taken for the previous fit with the change merged in.
+bool ZTK_RR_DATABASE::write(const char* stage)
+{
+    INTERNAL_ASSERT_TEXT(stage != nullptr, "stage");
+    INTERNAL_ASSERT_TEXT(m_partition != nullptr, "m_partition");
+    INTERNAL_ASSERT_TEXT(m_chip != nullptr, "m_chip");
+    INTERNAL_ASSERT_TEXT(m_cap != nullptr, "m_cap");
+    ztk_debug_print("Write RR database for partition %d %s", m_partition->get_id(), m_partition->get_name().c_str());
+    bool is_written = ZTK_DB_UTIL::write_cdb(m_partition, stage, m_chip);
+    is_written = ZTK_DB_UTIL::write_hdb(m_partition, stage, m_cap) && is_written;
+
+    const std::string base_name = get_base_name(m_partition, stage);
+    if (m_rcf)
+        is_written = RCF_DB_MANAGER::save_pdb(base_name, m_rcf) && is_written;
+    else if (!m_rcf_file.empty())
+        is_written = RCF_DB_MANAGER::copy_pdb(m_rcf_file, base_name) && is_written;
+    if (m_amm)
+        m_amm->save_to_disk(base_name);
+    return is_written;
+}
+
+bool ZTK_RR_DATABASE::open_cap_inst()
+{
+    INTERNAL_ASSERT_TEXT(m_chip != nullptr, "m_chip");
+    INTERNAL_ASSERT_TEXT(m_cap != nullptr, "m_cap");
+    assert_name_manager_is_open();
+    HDB_NAME_MGR::open_cap_inst(m_cap);
+    INTERNAL_ASSERT(m_cap == HDB_NAME_MGR::get_cap_inst());
+    return true;
+}
+
+bool ZTK_RR_DATABASE::close_cap_inst()
+{
+    assert_name_manager_is_open();
+    INTERNAL_ASSERT_TEXT(HDB_NAME_MGR::get_cap_inst() == m_cap, "cap_inst == m_cap");
+    HDB_NAME_MGR::close_cap_inst();
+    return true;
+}
+
+bool ZTK_RR_DATABASE::load_rcf()
+{
+    if (!m_rcf && !m_rcf_file.empty()) {
+        m_rcf = RCF_DB_MANAGER::load_pdb(m_rcf_file);
+        INTERNAL_ASSERT_TEXT(m_rcf != nullptr, "m_rcf");
+    }
+    return m_rcf != nullptr;
+}
+
+void ZTK_RR_DATABASE::dump(const std::string& base_name)
+{
+    open_cap_inst();
+    CUT_ATOM_DUMPER(m_chip).dump_current_atom_netlist(base_name);
+
+    const IDU_PARTITION_MANAGER* manager = m_partition->get_manager();
+    INTERNAL_ASSERT_TEXT(manager != nullptr, "mgr");
+    const IDU_PROJECT_INFO* project_info = manager->get_project_info();
+    INTERNAL_ASSERT_TEXT(project_info != nullptr, "pi");
+    CGA_ATOM_HIERARCHY_LIST hierarchies;
+    ZTK_DB_UTIL::create_list_of_atom_hier_from_netlist(m_chip->get_atom_netlist(), &hierarchies);
+    cga_write_atm_file(base_name + ".atm", hierarchies, m_chip, project_info->get_family_enum(), m_cap,
+                       m_chip->get_atom_netlist(), CGA_ATM_FILE_USE_DEBUG_DUMP, CGA_ATM_FILE_CONTENT_POST_FIT, false);
+    close_cap_inst();
+}

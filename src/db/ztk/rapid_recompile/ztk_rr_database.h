@@ -1,0 +1,50 @@
+// One of a partition's databases as rapid recompile holds it: the chip entry with its netlist, the action point that
+// owns the netlist's names, and what the fit kept beside them.
+#pragma once
+
+#include <string>
+
+class AMM_ATOM_MOD_MANAGER;
+class CDB_ATOM_NETLIST;
+class CDB_CHIP_DB_ENTRY;
+class HDB_CMP_ACTION_PT_INSTANCE;
+class IDU_PARTITION;
+class RCF_INTERFACE_WRAPPER;
+
+class ZTK_RR_DATABASE {
+public:
+    explicit ZTK_RR_DATABASE(const IDU_PARTITION* partition);
+    ~ZTK_RR_DATABASE();
+    ZTK_RR_DATABASE(const ZTK_RR_DATABASE&) = delete;
+    ZTK_RR_DATABASE& operator=(const ZTK_RR_DATABASE&) = delete;
+
+    /// Reads the partition's databases of the stage, a database type such as DBM_TYPE_CMP, as the netlist kind of
+    /// ZTK_RR_FIB_MANAGER. False when the chip entry, the action point or the netlist cannot be had.
+    bool load(const char* stage, int db_type);
+    /// Writes everything held under the stage; false when a database or the routing constraints cannot be written.
+    bool write(const char* stage);
+    /// Names of the netlist resolve in the database's action point from the first call to the second.
+    bool open_cap_inst();
+    bool close_cap_inst();
+    /// The routing constraints that the fit kept, read at the first call; false when it kept none.
+    bool load_rcf();
+    /// A text dump of the netlist under the name, and its atom file beside it.
+    void dump(const std::string& base_name);
+
+    const IDU_PARTITION* get_partition() const { return m_partition; }
+    CDB_CHIP_DB_ENTRY* get_chip() const { return m_chip; }
+    CDB_ATOM_NETLIST* get_netlist() const;
+    HDB_CMP_ACTION_PT_INSTANCE* get_cap() const { return m_cap; }
+    RCF_INTERFACE_WRAPPER* get_rcf() const { return m_rcf; }
+    AMM_ATOM_MOD_MANAGER* get_amm() const { return m_amm; }
+    int get_db_type() const { return m_db_type; }
+
+private:
+    const IDU_PARTITION* m_partition;
+    CDB_CHIP_DB_ENTRY* m_chip = nullptr;
+    HDB_CMP_ACTION_PT_INSTANCE* m_cap = nullptr;
+    RCF_INTERFACE_WRAPPER* m_rcf = nullptr;
+    AMM_ATOM_MOD_MANAGER* m_amm = nullptr;
+    std::string m_rcf_file;
+    int m_db_type = -1;
+};

@@ -1,0 +1,233 @@
+// The checks and preparations of the hybrid netlist that belong to stitching.
+#include "db/ztk/rapid_recompile/ztk_rr_database.h"
+#include "db/ztk/rapid_recompile/ztk_rr_fib_manager.h"
+#include "db/ztk/rapid_recompile/ztk_rr_macro_lab_unplacer.h"
+#include "db/ztk/rapid_recompile/ztk_rr_settings.h"
+#include "db/ztk/rapid_recompile/ztk_rr_utility_impl.h"
+#include "db/ztk/ztk_debug.h"
+#include "platform/base/ini_settings.h"
+#include "platform/base/internal_error.h"
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/toolbox/cut_util.h"
+
+#include <set>
+#include <string>
+
+namespace {
+
+// A pad's signal that reaches its loads around the input buffer bypasses the buffer's delay.
+constexpr DB_INPUT_PORT_TYPE k_buffer_inputs[] = {DB_BUFFER_IN, DB_BUFFER_IN_BAR};
+
+bool is_macro_lab_atom(const CDB_ATOM_NODE* atom)
+{
+    INTERNAL_ASSERT_TEXT(atom != nullptr, "atom");
+    if (atom->is_lcell_hsadder())
+        return true;
+    if (!atom->is_lcell_comb())
+        return false;
+    for (const DB_INPUT_PORT_TYPE port : {DB_CARRY_IN, DB_SHARE_IN})
+        if (cdb_is_connected(atom->get_input_term_by_type(port)))
+            return true;
+    for (const DB_OUTPUT_PORT_TYPE port : {DB_CARRY_OUT, DB_SHARE_OUT})
+        if (const CDB_ATOM_OTERM* oterm = atom->get_output_term_by_type(port); oterm && oterm->get_first_fanout())
+            return true;
+    return false;
+}
+
+// Puts the buffer between the driver and all its other loads; false when the driver has no other load.
+bool move_loads_behind(CDB_ATOM_ITERM* buf_iterm, CDB_ATOM_OTERM* buf_oterm)
+{
+    INTERNAL_ASSERT_TEXT(buf_iterm != nullptr, "buf_iterm");
+    INTERNAL_ASSERT_TEXT(buf_oterm != nullptr, "buf_oterm");
+    CDB_ATOM_OTERM* driver = buf_iterm->get_source();
+    if (!driver || driver->get_number_of_fanout() <= 1)
+        return false;
+    driver->delete_fanout(buf_iterm);
+    buf_oterm->adopt_fanouts(driver);
+    driver->insert_fanout(buf_iterm);
+    return true;
+}
+
+} // namespace
+
+bool ZTK_RR_UTILITY_IMPL::check_unique_names(const CDB_ATOM_NETLIST* netlist, const char* label) const
+{
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    std::set<std::string> node_names;
+    std::set<std::string> port_names;
+    std::set<std::string> oterm_names;
+    for (const CDB_ATOM_NODE* node : netlist->nodes()) {
+        const std::string name = node->get_string_hpath();
+        if (node->is_port()) {
+            if (!port_names.insert(name).second) {
+                ztk_debug_print("Found mulitple ports with name %s on netlist %s", name.c_str(), label);
+                INTERNAL_ERROR("name_is_unique");
+            }
+            continue;
+        }
+        if (!node_names.insert(name).second) {
+            ztk_debug_print("Found mulitple nodes with name %s on netlist %s", name.c_str(), label);
+            INTERNAL_ERROR("name_is_unique");
+        }
+        for (const CDB_ATOM_OTERM* oterm : node->oterms()) {
+            const std::string oterm_name = oterm->get_string_hpath();
+            if (!oterm_names.insert(oterm_name).second) {
+                ztk_debug_print("Found multiple oterms with name %s on netlist %s", oterm_name.c_str(), label);
+                INTERNAL_ERROR("name_is_unique");
+            }
+        }
+    }
+    return true;
+}
+
+void ZTK_RR_UTILITY_IMPL::register_fanout_free_nodes(ZTK_RR_NODE_SET* nodes, const CDB_ATOM_NETLIST* cmap,
+                                                     const CDB_ATOM_NETLIST* pfit, bool debug) const
+{
+    for (const CDB_ATOM_NETLIST* netlist : {cmap, pfit}) {
+        if (!netlist)
+            continue;
+        for (CDB_ATOM_NODE* node : netlist->nodes()) {
+            if (ztk_rr_has_fanout(node))
+                continue;
+            nodes->insert(node);
+            if (debug)
+                ztk_debug_print("FIBS: Registering node as fanout-free before stitching. id=%d, name=%s, type=%d",
+                                node->get_id(), node->get_string_hpath().c_str(), node->get_atom_type());
+        }
+    }
+}
+
+void ZTK_RR_UTILITY_IMPL::fix_port_pad_buf_connections(ZTK_RR_DATABASE* db) const
+{
+    INTERNAL_ASSERT_TEXT(db != nullptr, "db");
+    const CDB_ATOM_NETLIST* netlist = db->get_netlist();
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    int fixes = 0;
+    for (CDB_ATOM_NODE* node : netlist->nodes()) {
+        CDB_ATOM_OTERM* buf_oterm = node->is_io_ibuf() && node->implements(DB_BUFFER_OUT)
+                                        ? node->get_output_term_by_type(DB_BUFFER_OUT)
+                                        : nullptr;
+        if (!buf_oterm)
+            continue;
+        for (const DB_INPUT_PORT_TYPE port : k_buffer_inputs) {
+            CDB_ATOM_ITERM* buf_iterm = node->implements(port) ? node->get_input_term_by_type(port) : nullptr;
+            if (!buf_iterm || !buf_iterm->get_source())
+                continue;
+            CDB_ATOM_NODE* driver = buf_iterm->get_source_node();
+            fixes += move_loads_behind(buf_iterm, buf_oterm) ? 1 : 0;
+            // The pad's own input may carry the same bypass one level further up.
+            CDB_ATOM_ITERM* pad_iterm =
+                driver->implements(DB_PAD_IN) ? driver->get_input_term_by_type(DB_PAD_IN) : nullptr;
+            if (pad_iterm && pad_iterm->get_source() && pad_iterm->get_source()->get_number_of_fanout() >= 2)
+                fixes += move_loads_behind(pad_iterm, buf_oterm) ? 1 : 0;
+        }
+    }
+    ztk_debug_print("RR: Fixed %d port-pad-buf connections", fixes);
+}
+
+void ZTK_RR_UTILITY_IMPL::add_location_hints(ZTK_RR_DATABASE* hybrid_db)
+{
+    if (m_name_to_gid_map.empty())
+        return;
+    const bool debug = cfg_is_on("ztk_rr_hints_debug", false);
+    INTERNAL_ASSERT_TEXT(hybrid_db != nullptr, "hybrid_db");
+    INTERNAL_ASSERT(hybrid_db->get_db_type() == ZTK_RR_FIB_MANAGER::PFIT_NETLIST);
+    const ZTK_RR_DEVICE_SCOPE device(hybrid_db->get_chip()->get_part_enum());
+    INTERNAL_ASSERT_TEXT(device.get_device() != nullptr, "dev_loader.get_device()");
+    const DEV_DIE_INFO* die_info = device.get_device()->get_die_info();
+    INTERNAL_ASSERT_TEXT(die_info != nullptr, "dev_die_info");
+    int count = 0;
+    for (CDB_ATOM_NODE* node : hybrid_db->get_netlist()->nodes()) {
+        if (ZTK_RR_UTILITY::is_post_fit_atom(node) || !ztk_rr_is_hint_atom(node))
+            continue;
+        INTERNAL_ASSERT_TEXT(node->get_location_index() == CDB_NO_LOCATION, "gid == DEV_ILLEGAL_GLOBAL_ID");
+        const auto hint = m_name_to_gid_map.find(node->get_instance_name_id());
+        if (hint == m_name_to_gid_map.end()) {
+            if (debug)
+                ztk_debug_print("RR HINTS: Not adding GID ; type =%d, for %d: %s", node->get_atom_type(),
+                                node->get_instance_name_id(), node->get_string_hpath().c_str());
+            continue;
+        }
+        const DEV_ELEMENT_DESC* element = die_info->get_element_desc(hint->second);
+        INTERNAL_ASSERT_TEXT(element != nullptr, "dev_element_desc");
+        node->set_location(element->get_element_enum(), hint->second);
+        ++count;
+        if (debug)
+            ztk_debug_print("RR HINTS: Adding GID = %d; type =%d, for %d: %s", hint->second, node->get_atom_type(),
+                            node->get_instance_name_id(), node->get_string_hpath().c_str());
+    }
+    ztk_debug_print("RR HINTS: Added location hints for %d atoms", count);
+}
+
+ZTK_RR_MACRO_LAB_UNPLACER::ZTK_RR_MACRO_LAB_UNPLACER(const ZTK_RR_DATABASE* pfit_db)
+{
+    INTERNAL_ASSERT_TEXT(pfit_db != nullptr, "pfit_db");
+    INTERNAL_ASSERT(pfit_db->get_db_type() == ZTK_RR_FIB_MANAGER::PFIT_NETLIST);
+    m_enabled = cfg_is_on("ztk_rr_macro_lab_unplacer", true);
+    m_debug = cfg_is_on("ztk_rr_macro_lab_unplacer_debug", false);
+    if (!m_enabled)
+        return;
+    const CDB_ATOM_NETLIST* netlist = pfit_db->get_netlist();
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    for (const CDB_ATOM_NODE* node : netlist->nodes()) {
+        if (!is_macro_lab_atom(node))
+            continue;
+        const bool is_new =
+            m_name_to_pfit_locations_map.emplace(node->get_instance_name_id(), node->get_location_index()).second;
+        INTERNAL_ASSERT_TEXT(is_new, "!m_name_to_pfit_locations_map.exists( name_id )");
+    }
+}
+
+int ZTK_RR_MACRO_LAB_UNPLACER::unplace(ZTK_RR_DATABASE* hybrid_db) const
+{
+    INTERNAL_ASSERT_TEXT(hybrid_db != nullptr, "hybrid_db");
+    const CDB_ATOM_NETLIST* netlist = hybrid_db->get_netlist();
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "hybrid_netlist");
+    if (!m_enabled || m_name_to_pfit_locations_map.empty())
+        return 0;
+    const ZTK_RR_DEVICE_SCOPE device(hybrid_db->get_chip()->get_part_enum());
+
+    std::set<std::pair<int, int>> labs;
+    for (const CDB_ATOM_NODE* node : netlist->nodes()) {
+        if (ZTK_RR_UTILITY::is_post_fit_atom(node))
+            continue;
+        const auto location = m_name_to_pfit_locations_map.find(node->get_instance_name_id());
+        if (location == m_name_to_pfit_locations_map.end() || !is_macro_lab_atom(node))
+            continue;
+        int x = 0;
+        int y = 0;
+        device.get_xy(location->second, &x, &y);
+        labs.emplace(x, y);
+    }
+    if (labs.empty())
+        return 0;
+    ztk_debug_print("MACRO_LAB_UNPLACER: Unplacing atoms in %d LABS", static_cast<int>(labs.size()));
+    int count = 0;
+    for (CDB_ATOM_NODE* node : netlist->nodes()) {
+        if (!ZTK_RR_UTILITY::is_post_fit_atom(node) || node->get_location_index() == CDB_NO_LOCATION)
+            continue;
+        int x = 0;
+        int y = 0;
+        device.get_xy(node->get_location_index(), &x, &y);
+        if (!labs.count({x, y}))
+            continue;
+        const DEV_ELEMENT_ENUM element = node->get_location_element();
+        const std::uint32_t global_id = node->get_location_index();
+        CUT_UTIL::unplace_postfit_node(node, true);
+        // The same place again, but as a start that the fitter may leave.
+        node->set_location(element, global_id);
+        ++count;
+        if (m_debug)
+            ztk_debug_print("MACRO_LAB_UNPLACER: Converted hard constraint to soft constraint for atom id=%d, gid=%d, "
+                            "name=%s",
+                            node->get_id(), static_cast<int>(global_id), node->get_string_hpath().c_str());
+    }
+    if (count > 0)
+        ztk_debug_print("MACRO_LAB_UNPLACER: Number of unplaced atoms = %d", count);
+    return count;
+}

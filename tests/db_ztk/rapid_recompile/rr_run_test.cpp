@@ -1,0 +1,149 @@
+#include "db/ztk/rapid_recompile/ztk_rr_database.h"
+#include "db/ztk/rapid_recompile/ztk_rr_fib_manager.h"
+#include "db/ztk/rapid_recompile/ztk_rr_report.h"
+#include "db/ztk/rapid_recompile/ztk_rr_settings.h"
+#include "db/ztk/rapid_recompile/ztk_rr_utility.h"
+#include "db/ztk/ztk_db_util.h"
+#include "db_ztk/fitted_design.h"
+#include "platform/base/file_system.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_lutmask.h"
+#include "platform/persist/dbm_info.h"
+#include "platform/project/idu_partition.h"
+#include "platform/report/rdb_table.h"
+#include "platform/route_constraints/rcf_db_manager.h"
+
+namespace {
+
+constexpr int k_num_luts = 20;
+
+// A chain of logic cells in the partition "core", fitted once, with the databases that a rapid recompile reads.
+struct RR_DESIGN : FITTED_DESIGN {
+    RR_DESIGN() : FITTED_DESIGN("[partition core]\nPARTITION_INSTANCE core")
+    {
+        CDB_ATOM_OTERM* signal = atoms.input_pin("core|in").signal;
+        for (int i = 0; i < k_num_luts; ++i) {
+            luts.push_back(atoms.lut(fmt::format("core|l{}", i), {signal}, 0x5555));
+            signal = atoms.out(luts.back());
+        }
+    }
+
+    const IDU_PARTITION* core() const
+    {
+        return IDU_PARTITION_MANAGER::get_instance(IDU_STORAGE_TYPE_COMPILED)->get_partition_by_name("core");
+    }
+    void write_stage(const char* stage) const
+    {
+        ASSERT_TRUE(ZTK_DB_UTIL::write_cdb(core(), stage, compile.chip()));
+        ASSERT_TRUE(ZTK_DB_UTIL::write_hdb(core(), stage, compile.cap()));
+    }
+    // The previous fit and the synthesis that it came from, then the new synthesis after `edit`.
+    template <class EDIT>
+    void write_compiles(EDIT edit)
+    {
+        write_stage(DBM_TYPE_CMP);
+        write_text_file(RCF_DB_MANAGER::get_file_name(ZTK_DB_UTIL::get_filename(core(), DBM_TYPE_CMP)), "");
+        write_stage(DBM_TYPE_FITTER_RR_PREVIOUS);
+        edit();
+        write_stage(DBM_TYPE_MAP);
+    }
+    int netlist_size() const { return compile.netlist()->size(); }
+
+    std::vector<CDB_ATOM_NODE*> luts;
+};
+
+std::vector<std::string> row_texts(const RDB_TABLE_OBJECT& table, int index)
+{
+    std::vector<std::string> texts;
+    for (const RDB_TABLE_ELEMENT& cell : table.get_row(index))
+        texts.push_back(cell.get_string());
+    return texts;
+}
+
+} // namespace
+
+TEST(RapidRecompileRun, AnUnchangedDesignWritesThePreviousFitAndReportsItWhole)
+{
+    RR_DESIGN design;
+    design.write_compiles([] {});
+    const SCOPED_SWITCH no_legaliser("enable_rr_legalizer", "off");
+    RDB_TABLE_OBJECT table("Rapid Recompile");
+    ASSERT_TRUE(ZTK_RR_REPORT::set_table(&table));
+    {
+        ZTK_RR_UTILITY utility(design.core());
+        EXPECT_TRUE(utility.diff_and_write_hybrid_netlist());
+        const int nodes = design.netlist_size();
+        for (const auto data : {ZTK_RR_UTILITY::RR_NUM_NODES, ZTK_RR_UTILITY::RR_NUM_PRESERVED_NODES,
+                                ZTK_RR_UTILITY::RR_NUM_FIBS, ZTK_RR_UTILITY::RR_NUM_VALID_FIBS})
+            EXPECT_EQ(utility.get_int_data(data), nodes) << data;
+        EXPECT_EQ(utility.get_int_data(ZTK_RR_UTILITY::RR_NUM_CHANGED_NODES), 0);
+    }
+    EXPECT_TRUE(ZTK_DB_UTIL::exists_partition_db(design.core(), DBM_TYPE_FITTER_RR_CURRENT));
+    const std::string whole = fmt::format("100.00% ({0} / {0})", design.netlist_size());
+    ASSERT_EQ(table.get_number_of_rows(), 2);
+    EXPECT_THAT(row_texts(table, 0), testing::ElementsAre("Partition", "Status", "Matched Nodes", "Preserved Nodes",
+                                                          "Preserved Reference Points"));
+    EXPECT_THAT(row_texts(table, 1), testing::ElementsAre("core", "Engaged", whole, whole, whole));
+}
+
+TEST(RapidRecompileRun, TooLargeAChangeWritesTheNewSynthesisWithItsReason)
+{
+    RR_DESIGN design;
+    design.write_compiles([&] {
+        for (int i = 0; i < k_num_luts / 10; ++i)
+            design.luts[i]->set(CGA_LUTMASK_SUM, {4, 0xAAAA});
+    });
+    RDB_TABLE_OBJECT table("Rapid Recompile");
+    ASSERT_TRUE(ZTK_RR_REPORT::set_table(&table));
+    {
+        ZTK_RR_UTILITY utility(design.core());
+        EXPECT_TRUE(utility.diff_and_write_hybrid_netlist());
+        EXPECT_EQ(utility.get_int_data(ZTK_RR_UTILITY::RR_NUM_CHANGED_NODES), k_num_luts / 10);
+        EXPECT_EQ(utility.get_int_data(ZTK_RR_UTILITY::RR_NUM_PRESERVED_NODES), 0);
+        EXPECT_EQ(ZTK_RR_SETTINGS::get_instance().get_reason_text(design.core()),
+                  "Post-Synthesis preservation 90% below threshold: 95%");
+    }
+    EXPECT_TRUE(ZTK_DB_UTIL::exists_partition_db(design.core(), DBM_TYPE_FITTER_RR_CURRENT));
+    EXPECT_THAT(row_texts(table, 1),
+                testing::ElementsAre("core", "Disengaged", "90.91% (20 / 22)", "0.00% (0 / 22)", "n/a"));
+}
+
+TEST(RapidRecompileRun, WithoutThePreviousSynthesisNothingIsWritten)
+{
+    RR_DESIGN design;
+    design.write_stage(DBM_TYPE_CMP);
+    design.write_stage(DBM_TYPE_FITTER_RR_CURRENT);
+    ZTK_RR_UTILITY utility(design.core());
+    EXPECT_FALSE(utility.diff_and_write_hybrid_netlist());
+    EXPECT_FALSE(ZTK_DB_UTIL::exists_partition_db(design.core(), DBM_TYPE_FITTER_RR_CURRENT));
+}
+
+TEST(RapidRecompileDatabase, AWriteThatFailsIsReported)
+{
+    RR_DESIGN design;
+    design.write_stage(DBM_TYPE_CMP);
+    ZTK_RR_DATABASE db(design.core());
+    ASSERT_TRUE(db.load(DBM_TYPE_CMP, ZTK_RR_FIB_MANAGER::PFIT_NETLIST));
+    EXPECT_FALSE(db.load_rcf());
+    // A folder where the chip entry's file belongs cannot be replaced by the file.
+    ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir(ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_FITTER_RR_CURRENT, "cdb")));
+    CAPTURED_MESSAGES messages;
+    EXPECT_FALSE(db.write(DBM_TYPE_FITTER_RR_CURRENT));
+    EXPECT_TRUE(db.write(DBM_TYPE_MAP));
+}
+
+TEST(RapidRecompileDatabase, AHalfLoadedDatabaseReleasesWhatItHolds)
+{
+    RR_DESIGN design;
+    ASSERT_TRUE(ZTK_DB_UTIL::write_cdb(design.core(), DBM_TYPE_CMP, design.compile.chip()));
+    {
+        ZTK_RR_DATABASE db(design.core());
+        EXPECT_FALSE(db.load(DBM_TYPE_CMP, ZTK_RR_FIB_MANAGER::PFIT_NETLIST));
+        EXPECT_NE(db.get_chip(), nullptr);
+    }
+    ZTK_RR_DATABASE db(design.core());
+    design.write_stage(DBM_TYPE_MAP);
+    ASSERT_TRUE(db.load(DBM_TYPE_MAP, ZTK_RR_FIB_MANAGER::CMAP_NETLIST));
+    EXPECT_INTERNAL_ERROR(db.load(DBM_TYPE_MAP, ZTK_RR_FIB_MANAGER::CMAP_NETLIST), "ZTK", "m_chip == NULL");
+}
