@@ -63,6 +63,28 @@ public:
         return is_oterm_connected_to_pr_partition(output);
     }
 
+    // The compile of a persona revision.
+    /// Extracts the input persona of the static logic and of each reconfigurable partition that has one. False when
+    /// any of them could not be extracted; the others are extracted all the same.
+    bool flow_process_input_persona_assignments();
+    /// Switches every partition whose persona is imported to its post-fit form with routing and tiles preserved.
+    bool flow_override_partition_settings();
+
+    // Persona files, in the project's folder "persona".
+    /// "persona/<revision>.<partition's file name>.persona"; false without partitions.
+    bool get_output_persona_file_name(int pid, std::string* name) const;
+    /// Archives the partition's databases, or for partition 0 those of every static partition, with the record of
+    /// the release that wrote them. False, without a message, when any step failed.
+    bool create_persona_file(int pid, const std::string& file);
+    /// Puts the partition's databases from the persona into the incremental database, under the revision's name.
+    /// False, with an error for the user, for a missing persona or one of another release.
+    bool extract_persona_file(int pid, const std::string& file, const std::string& revision);
+    /// Writes the persona of the static logic, when this compile made it, and of each reconfigurable partition that
+    /// was compiled here. False when any of them could not be written; the others are written all the same.
+    bool flow_create_all_active_persona_files();
+    /// Deletes the persona files that this release cannot read. One that could not be looked into is kept.
+    bool remove_incompatible_persona_files();
+
     // Rules.
     /// Only core logic may be reconfigured.
     bool is_node_allowed_in_pr_partition(const CDB_ATOM_NODE* atom) const;
@@ -96,6 +118,19 @@ private:
     /// Reconfigurable partitions stand for themselves; the others are part of the static logic, partition 0.
     int get_persona_owner(int pid) const { return is_pr_or_cvp_partition(pid) ? pid : 0; }
     bool is_empty_partition(int pid) const;
+    /// Partition 0's persona holds the user's partitions that are neither PR nor CVP.
+    bool is_in_static_persona(int pid) const;
+
+    // The steps of the persona files.
+    /// A folder below the database folder that no other step uses.
+    static bool create_temp_persona_dir(std::string* directory);
+    static bool restore_persona_archive(const std::string& file, std::string* directory);
+    static bool is_persona_version_consistent(const std::string& directory, const std::string& revision);
+    static void remove_temp_persona_dir(const std::string& directory, const std::string& revision);
+    bool copy_partition_databases(int pid, const std::string& directory) const;
+    void remove_partition_databases(int pid) const;
+    bool create_static_persona_file();
+    bool create_compiled_persona_files();
     const IDU_PARTITION* find_idu_partition(int pid) const;
     void free_reserved_rr_nodes();
 
@@ -107,7 +142,7 @@ private:
     bool report_bidir_ports() const;
 
     bool m_cvp_partition_compiled = false; // a CVP partition without an input persona is compiled here
-    const BPM_BOUNDARY_PORT_MANAGER* m_bp_manager;
+    BPM_BOUNDARY_PORT_MANAGER* m_bp_manager;
     std::map<int, std::string> m_pr_partition_map; // to the name of the region
     std::set<int> m_cvp_partition_map;
     std::unique_ptr<ZTK_RESERVED_RR_NODE_VEC> m_reserved_rr_node_vec; // with its records

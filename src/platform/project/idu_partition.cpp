@@ -9,7 +9,10 @@
 #include "platform/device/dev_family_manager.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/project/acf_project_edit.h"
+#include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_hpath.h"
+#include "platform/project/hdb_name_mgr.h"
+#include "platform/project/hdb_section.h"
 
 #include <algorithm>
 #include <array>
@@ -307,10 +310,12 @@ bool IDU_PARTITION::get_cross_boundary_absorb_paths_from_outputs_to_inputs() con
 bool IDU_PARTITION::set_setting(ACF_VARIABLE_TYPE_ENUM variable, const std::string& value, e_IDU_CHANGE_KIND kind)
 {
     IDU_PARTITION_MANAGER& manager = const_cast<IDU_PARTITION_MANAGER&>(*m_manager);
+    const ACF_ASSIGNMENT assignment{.variable = variable, .value = value, .section = m_name};
+    if (manager.m_storage == IDU_STORAGE_TYPE_COMPILED)
+        return manager.is_modifying() && override_for_compile(assignment);
     ACF_SETTINGS* settings = ACF_PROJECT_EDIT::get_settings();
     if (!manager.is_modifying() || !settings)
         return false;
-    const ACF_ASSIGNMENT assignment{.variable = variable, .value = value, .section = m_name};
     if (value.empty()) {
         settings->remove_if([&](const ACF_ASSIGNMENT& other) { return assignment.replaces(other); });
     } else {
@@ -320,6 +325,17 @@ bool IDU_PARTITION::set_setting(ACF_VARIABLE_TYPE_ENUM variable, const std::stri
     }
     manager.note_change(m_id, kind);
     manager.reload();
+    return true;
+}
+
+bool IDU_PARTITION::override_for_compile(const ACF_ASSIGNMENT& assignment) const
+{
+    HDB_CMP_ACTION_PT_INSTANCE* cap_inst = HDB_NAME_MGR::get_main_cap_inst();
+    // The compile's own assignments keep no removals: an override always gives a value.
+    if (!cap_inst || assignment.value.empty() || !assignment.check().empty())
+        return false;
+    cap_inst->assign(assignment)->set_flag(HDB_ASSIGNMENT::FROM_COMPILER);
+    m_manager->get_instance(IDU_STORAGE_TYPE_COMPILED);
     return true;
 }
 
@@ -589,6 +605,12 @@ void IDU_PARTITION_MANAGER::note_change(int id, e_IDU_CHANGE_KIND kind)
 
 bool IDU_PARTITION_MANAGER::begin_modify()
 {
+    if (m_storage == IDU_STORAGE_TYPE_COMPILED) {
+        if (!HDB_NAME_MGR::get_main_cap_inst())
+            return false;
+        ++m_modify_depth;
+        return true;
+    }
     if (m_storage != IDU_STORAGE_TYPE_PROJECT)
         return false;
     if (m_modify_depth == 0) {
@@ -606,6 +628,9 @@ bool IDU_PARTITION_MANAGER::end_modify(bool discard)
     INTERNAL_ASSERT_TEXT(m_modify_depth > 0, "end_modify without begin_modify");
     if (--m_modify_depth > 0)
         return true;
+    // The compile's assignments are changed in place: there is no file to write, nor one to go back to.
+    if (m_storage == IDU_STORAGE_TYPE_COMPILED)
+        return !discard;
     if (discard) {
         m_changes.clear();
         const bool restored = ACF_PROJECT_EDIT::restore(m_text_before_modify, false);
@@ -658,7 +683,7 @@ IDU_PARTITION* IDU_PARTITION_MANAGER::create_partition(const std::string& name, 
             .variable = ACF_PARTITION_INSTANCE, .value = "ON", .target = path, .section = "p"};
         return !get_partition_by_short_hpath(path) && instance.check().empty();
     };
-    if (!is_modifying() || !settings || name.empty() || get_partition_by_name(name) || paths.empty() ||
+    if (!is_editing_project() || !settings || name.empty() || get_partition_by_name(name) || paths.empty() ||
         !std::ranges::all_of(paths, is_free))
         return nullptr;
     add_partition(*settings, name, paths, {});
@@ -672,7 +697,7 @@ bool IDU_PARTITION_MANAGER::delete_partition(int id)
 {
     ACF_SETTINGS* settings = ACF_PROJECT_EDIT::get_settings();
     const IDU_PARTITION* partition = get_partition_by_id(id);
-    if (!is_modifying() || !settings || !partition || id == IDU_ROOT_ID)
+    if (!is_editing_project() || !settings || !partition || id == IDU_ROOT_ID)
         return false;
     const std::string name = partition->get_name();
     settings->remove_if([&](const ACF_ASSIGNMENT& assignment) { return is_partition_assignment(assignment, name); });
@@ -685,7 +710,7 @@ bool IDU_PARTITION_MANAGER::rename_partition(int id, const std::string& new_name
 {
     ACF_SETTINGS* settings = ACF_PROJECT_EDIT::get_settings();
     const IDU_PARTITION* partition = get_partition_by_id(id);
-    if (!is_modifying() || !settings || !partition || id == IDU_ROOT_ID || new_name.empty() ||
+    if (!is_editing_project() || !settings || !partition || id == IDU_ROOT_ID || new_name.empty() ||
         get_partition_by_name(new_name) ||
         !settings->rename_section(ACF_SECTION_PARTITION, partition->get_name(), new_name))
         return false;
@@ -699,7 +724,7 @@ IDU_PARTITION* IDU_PARTITION_MANAGER::merge_partitions(const std::vector<int>& i
     ACF_SETTINGS* settings = ACF_PROJECT_EDIT::get_settings();
     const std::set<int> distinct(ids.begin(), ids.end());
     const auto is_mergeable = [this](int id) { return id != IDU_ROOT_ID && get_partition_by_id(id); };
-    if (!is_modifying() || !settings || ids.size() < 2 || distinct.size() != ids.size() ||
+    if (!is_editing_project() || !settings || ids.size() < 2 || distinct.size() != ids.size() ||
         !std::ranges::all_of(ids, is_mergeable) || new_name.empty())
         return nullptr;
     const IDU_PARTITION* holder = get_partition_by_name(new_name);
@@ -731,7 +756,7 @@ bool IDU_PARTITION_MANAGER::split_partition(int id)
 {
     ACF_SETTINGS* settings = ACF_PROJECT_EDIT::get_settings();
     const IDU_PARTITION* partition = get_partition_by_id(id);
-    if (!is_modifying() || !settings || !partition || !partition->is_multi_hierarchy())
+    if (!is_editing_project() || !settings || !partition || !partition->is_multi_hierarchy())
         return false;
     const std::string name = partition->get_name();
     const std::vector<std::string> paths = partition->get_short_hpaths();

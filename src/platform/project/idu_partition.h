@@ -230,6 +230,8 @@ private:
     bool set_setting(ACF_VARIABLE_TYPE_ENUM variable, const std::string& value,
                      e_IDU_CHANGE_KIND kind = IDU_CHANGE_SETTINGS);
     bool set_on_off(ACF_VARIABLE_TYPE_ENUM variable, bool value, e_IDU_CHANGE_KIND kind = IDU_CHANGE_SETTINGS);
+    /// Gives the compile's action point the assignment, as the compiler's own.
+    bool override_for_compile(const ACF_ASSIGNMENT& assignment) const;
 
     const IDU_PARTITION_MANAGER* m_manager;
     int m_id;
@@ -267,7 +269,8 @@ public:
 
     // Edits, between begin_modify() and end_modify(), which may nest. Each answers null or false, changing nothing,
     // outside a modification and for what the partitions cannot take.
-    /// False for the compile's partitions, and when the settings file cannot be written.
+    /// False when the settings file cannot be written. For the compile's partitions, only the partitions' setters
+    /// work, for this compile alone: they change the assignments of the compile's action point.
     bool begin_modify();
     /// Ends the outermost modification by writing the settings file, if anything changed, and announcing the changes.
     /// False when the file could not be written, which the user is told; the settings keep the changes. With
@@ -297,6 +300,7 @@ private:
     /// Reads the project's settings again after an edit.
     void reload();
     void note_change(int id, e_IDU_CHANGE_KIND kind);
+    bool is_editing_project() const { return m_storage == IDU_STORAGE_TYPE_PROJECT && is_modifying(); }
     void add_instance(const std::string& partition_name, const std::string& path);
     std::unique_ptr<IDU_PARTITION> take_partition(int id, const std::string& name);
     void link_parents();

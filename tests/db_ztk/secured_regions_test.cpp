@@ -1,0 +1,109 @@
+#include "db/ztk/ztk_fsda.h"
+#include "db_ztk/fitted_design.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_atom_term.h"
+#include "platform/project/tsu_region.h"
+
+namespace {
+
+// "vault" and "inner" lie in the secured region "safe", whose members in name order are "aaa" (no partition), "inner"
+// and "vault"; "deep" lies in the secured region "safe2", and "open" in an unsecured one.
+constexpr const char* k_secured_design = "[partition vault]\nPARTITION_INSTANCE vault\n"
+                                         "[partition inner]\nPARTITION_INSTANCE inner\n"
+                                         "[partition open]\nPARTITION_INSTANCE open\n"
+                                         "[partition deep]\nPARTITION_INSTANCE deep\n"
+                                         "[region safe]\nXR_SECURITY_LEVEL = SECURITY_LEVEL_1\n"
+                                         "XR_MEMBER vault\nXR_MEMBER inner\nXR_MEMBER aaa\n"
+                                         "XR_ROUTING_MEMBER vault|tap = ON\n"
+                                         "[region safe2]\nXR_SECURITY_LEVEL = SECURITY_LEVEL_2\nXR_MEMBER deep\n"
+                                         "[region plain]\nXR_MEMBER open\n";
+
+struct SECURED_DESIGN : FITTED_DESIGN {
+    SECURED_DESIGN() : FITTED_DESIGN(k_secured_design) {}
+    ~SECURED_DESIGN() { ZTK_FSDA_UTILITY::destroy(); }
+
+    ZTK_FSDA_UTILITY* utility() { return ZTK_FSDA_UTILITY::get_instance(ZTK_FSDA_STORAGE_HDB, true); }
+    int pid(const char* name) const { return partitions->get_partition_id(name); }
+};
+
+std::vector<std::string> names_of(const ZTK_FSDA_UTILITY* utility, const CDB_ATOM_OTERM* output)
+{
+    std::vector<std::string> names = {"stale"};
+    utility->get_signal_names(output, &names);
+    return names;
+}
+
+} // namespace
+
+TEST(SecuredRegions, TheFirstPartitionOfASecuredRegionIsSecure)
+{
+    SECURED_DESIGN design;
+    design.atoms.lut("vault|a");
+    design.atoms.lut("inner|a");
+    design.atoms.lut("open|a");
+    design.atoms.lut("deep|a");
+    EXPECT_FALSE(design.utility()->has_secure_partitions()) << "without partitions";
+
+    design.activate_partitions();
+    const ZTK_FSDA_UTILITY* utility = design.utility();
+    EXPECT_TRUE(utility->has_secure_partitions());
+    EXPECT_TRUE(utility->is_secure_partition(design.pid("inner")));
+    EXPECT_FALSE(utility->is_secure_partition(design.pid("open"))) << "an unsecured region";
+    // "inner" comes first in name order in "safe", so "vault" is not secure.
+    EXPECT_FALSE(utility->is_secure_partition(design.pid("vault")));
+    EXPECT_EQ(utility->get_secure_region(design.pid("deep"))->get_name(), "safe2");
+    EXPECT_EQ(utility->get_secure_region(design.pid("inner"))->get_name(), "safe");
+    EXPECT_EQ(utility->get_secure_region(design.pid("open")), nullptr);
+}
+
+TEST(SecuredRegions, ASignalIsKnownByTheNamesOfThePortsThroughWhichItLeavesItsPartition)
+{
+    SECURED_DESIGN design;
+    CDB_ATOM_NODE* source = design.atoms.lut("vault|a");
+    CDB_ATOM_NODE* sink = design.atoms.lut("open|b", {design.atoms.out(source)});
+    EXPECT_THAT(names_of(design.utility(), design.atoms.out(source)), testing::ElementsAre("vault|a"))
+        << "without partitions, the netlist's own name";
+
+    design.activate_partitions();
+    const CDB_ATOM_ITERM* input = sink->get_input_term_by_type(DB_DATA_A);
+    const int entry = design.partitions->get_iterm_boundary_port(input);
+    const int exit = design.partitions->get_parent_boundary_port(entry);
+    // Another name on the way out of "vault", and one on the way into "open", which no longer counts as leaving.
+    const int tap = design.partitions->create_virtual_port(design.pid("vault"), BPM_BOUNDARY_PORT_TYPE_OUTPUT,
+                                                           design.compile.name("vault|tap")->get_id(), exit);
+    design.partitions->create_virtual_port(design.pid("open"), BPM_BOUNDARY_PORT_TYPE_INPUT,
+                                           design.compile.name("open|in")->get_id(), tap);
+    const ZTK_FSDA_UTILITY* utility = design.utility();
+    EXPECT_THAT(names_of(utility, design.atoms.out(source)), testing::ElementsAre("vault|a", "vault|tap"));
+
+    // An input is known by its nearest named crossing to the source, and then by the next.
+    EXPECT_EQ(utility->get_named_boundary_port(input, BPM_OPEN), exit);
+    EXPECT_EQ(utility->get_named_boundary_port(input, exit), BPM_OPEN);
+    std::vector<std::string> names;
+    utility->get_signal_names(input, &names);
+    EXPECT_THAT(names, testing::ElementsAre("vault|a"));
+
+    const TSU_REGION* safe = TSU_REGION_MANAGER::get_instance(TSU_STORAGE_TYPE_COMPILED)->get_region_by_name("safe");
+    const TSU_REGION* plain = TSU_REGION_MANAGER::get_instance(TSU_STORAGE_TYPE_COMPILED)->get_region_by_name("plain");
+    EXPECT_TRUE(utility->is_fsda_routing_member(design.atoms.out(source), safe)) << "by its second name";
+    EXPECT_FALSE(utility->is_fsda_routing_member(design.atoms.out(source), plain));
+}
+
+TEST(SecuredRegions, AnInputBufferCarriesTheNameOfItsPin)
+{
+    SECURED_DESIGN design;
+    const TEST_PIN pin = design.atoms.input_pin("vault|pin");
+    design.activate_partitions();
+    EXPECT_EQ(design.utility()->get_signal_iname(pin.signal), pin.pad->get_instance_name());
+}
+
+TEST(SecuredRegionsDeathTest, NullArgumentsAreFaults)
+{
+    SECURED_DESIGN design;
+    const ZTK_FSDA_UTILITY* utility = design.utility();
+    std::vector<std::string> names;
+    EXPECT_DEATH(utility->get_signal_names(static_cast<const CDB_ATOM_OTERM*>(nullptr), &names), "oterm");
+    EXPECT_DEATH(utility->get_named_boundary_port(nullptr, BPM_OPEN), "iterm");
+    EXPECT_DEATH(ZTK_FSDA_UTILITY::get_instance(static_cast<e_ZTK_FSDA_STORAGE_TYPE>(0), false),
+                 "m_storage_type == ZTK_FSDA_STORAGE_HDB");
+}
