@@ -325,6 +325,8 @@ public:
     /// False when a partition does not exist, has no archive to import, or its archive cannot be unpacked; the
     /// user is told which. The partitions before it stay imported.
     bool work(const std::vector<std::string>& partition_names);
+    /// The endings of the files that an imported archive brings: the exchange forms of a partition's databases.
+    static const std::vector<std::string>& get_zxp_content_file_extension_list();
 
 private:
     bool import_partition(IDU_PARTITION& partition);

@@ -3,6 +3,7 @@
 
 #include "platform/archiver/arc_archive_request.h"
 #include "platform/base/dyn_loader.h"
+#include "platform/base/file_path.h"
 #include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
@@ -27,6 +28,14 @@ bool IDU_PARTITION_IMPORT::work(const std::vector<std::string>& partition_names)
             return false;
     }
     return true;
+}
+
+const std::vector<std::string>& IDU_PARTITION_IMPORT::get_zxp_content_file_extension_list()
+{
+    static const std::vector<std::string> s_extensions = {fio_get_extension_string(FIO_TYPE_HIERARCHY_EXCHANGE),
+                                                          fio_get_extension_string(FIO_TYPE_ATOMS),
+                                                          fio_get_extension_string(FIO_TYPE_ROUTING_CONSTRAINTS)};
+    return s_extensions;
 }
 
 // The archive's databases replace those of the partition; the partition remembers the archive.
