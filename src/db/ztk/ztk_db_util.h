@@ -84,6 +84,11 @@ public:
 };
 
 extern "C" {
+/// Whether the revision's incremental database was written by the running version of the software.
+bool ztk_db_util_is_valid_incremental_db(const char* revision);
+/// Clears the revision's incremental database and stamps it with the running version, and removes the persona files
+/// of another version. False when the database could not be deleted or stamped.
+bool ztk_db_util_delete_incremental_db(const char* revision);
 /// Deletes the post-synthesis mapping files of the partition, or of all for an empty name; the revision's post-fit
 /// comparison database; or both, for the unspecified type. Missing files are no failure: the answer is always true.
 bool ztk_db_util_delete_comparison_db_for_partition(const char* revision, const char* partition_name,

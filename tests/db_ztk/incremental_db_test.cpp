@@ -1,0 +1,82 @@
+#include "db/ztk/ztk_db_util.h"
+#include "platform/base/environment.h"
+#include "platform/base/file_system.h"
+#include "platform/base/ini_settings.h"
+#include "platform/persist/dbm_info.h"
+#include "support/compile/test_compile.h"
+
+#include <filesystem>
+
+namespace {
+
+// The project's compiled partitions of revision "top": a database file, a file that an imported archive brought,
+// and the version record.
+struct INCREMENTAL_DB {
+    INCREMENTAL_DB()
+    {
+        FIO_FILE_SYSTEM::mkdir(directory);
+        write_text_file(database, "x");
+        write_text_file(imported, "x");
+    }
+
+    bool is_valid() const { return ztk_db_util_is_valid_incremental_db(TEST_COMPILE::REVISION); }
+    bool clear() const { return ztk_db_util_delete_incremental_db(TEST_COMPILE::REVISION); }
+    std::string base() const { return directory + TEST_COMPILE::REVISION; }
+
+    TEST_COMPILE compile;
+    const std::string directory = gen_get_incr_db_dir_path_string() + "/compiled_partitions/";
+    const std::string database = directory + "top.root_partition.map.cdb";
+    const std::string imported = directory + "top.root_partition.map.atm";
+};
+
+} // namespace
+
+TEST(IncrementalDatabase, IsValidWhenTheRunningVersionWroteIt)
+{
+    INCREMENTAL_DB db;
+    EXPECT_FALSE(db.is_valid());
+    ASSERT_TRUE(DBM_INFO::write_db_info(db.base()));
+    EXPECT_TRUE(db.is_valid());
+    // The switch answers without looking.
+    std::filesystem::remove_all(db.directory);
+    cfg_set_value("zic_always_valid_incr_db", "on");
+    EXPECT_TRUE(db.is_valid());
+    cfg_set_value("zic_always_valid_incr_db", "");
+}
+
+TEST(IncrementalDatabase, ClearingDeletesAllButTheImportedFilesAndStampsTheRunningVersion)
+{
+    INCREMENTAL_DB db;
+    EXPECT_TRUE(db.clear());
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists(db.database));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(db.imported));
+    EXPECT_TRUE(db.is_valid());
+}
+
+TEST(IncrementalDatabase, WithoutClearingOnlyTheStampIsWritten)
+{
+    INCREMENTAL_DB db;
+    cfg_set_value("zic_clear_incremental_db", "off");
+    EXPECT_TRUE(db.clear());
+    cfg_set_value("zic_clear_incremental_db", "");
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(db.database));
+    EXPECT_TRUE(db.is_valid());
+}
+
+TEST(IncrementalDatabase, ADatabaseThatCannotBeDeletedIsNotStampedAndTheClearingFails)
+{
+    INCREMENTAL_DB db;
+    // A folder of the revision's name with a file in it does not go.
+    FIO_FILE_SYSTEM::mkdir(db.directory + "top.locked");
+    write_text_file(db.directory + "top.locked/file", "x");
+    EXPECT_FALSE(db.clear());
+    EXPECT_FALSE(db.is_valid());
+}
+
+TEST(IncrementalDatabase, WithoutTheDirectoryOnlyThePersonasAreLookedAt)
+{
+    INCREMENTAL_DB db;
+    std::filesystem::remove_all(db.directory);
+    EXPECT_TRUE(db.clear());
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists(db.directory));
+}
