@@ -15,6 +15,28 @@ using testing::UnorderedElementsAre;
 
 namespace {
 
+// A wire for each net, then each of its inputs; and where each atom stands.
+void constrain_everything(const CDB_ATOM_NETLIST& netlist, RCF_INTERFACE_WRAPPER* rcf)
+{
+    for (const CDB_ATOM_NODE* atom : netlist) {
+        rcf->add_placement_record({atom->get_location_index(), atom->get_string_hpath()});
+        for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
+            if (!oterm->has_fanout())
+                continue;
+            RCF_INTERFACE_SIGNAL_CONSTRAINT signal(oterm->get_string_hpath());
+            const int wire = signal.add_step(
+                {RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::element(DEV_ELEMENT_ROW_WIRE, atom->get_id(), 1, 0, 0)}, -1);
+            for (const CDB_ATOM_ITERM* input : oterm->fanouts())
+                signal.add_destination(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::destination(
+                                           input->get_my_node()->get_string_hpath(),
+                                           DBS_TRANSLATOR::get_debug_string_name(input->get_port_type()),
+                                           input->get_port_index()),
+                                       wire);
+            rcf->add_signal_constraint(std::move(signal));
+        }
+    }
+}
+
 // The preserved partition "core" holds a LUT and a register fed from the visible "src", and the first two atoms of a
 // carry chain whose last atom is the visible "sink". Every net is routed, and the previous compile's constraints know
 // all of it.
@@ -39,7 +61,7 @@ struct EMPTY_FLOW_DESIGN : FITTED_DESIGN {
             atom->set_bit(CDB_ATOM_BITS_POST_FIT);
         activate_partitions();
         partitions->edit_partition(1).source = BPM_PARTITION_SOURCE_POST_FIT;
-        constrain_everything(&re_rcf);
+        constrain_everything(*compile.netlist(), &re_rcf);
         vpr_rcf.merge(&re_rcf, nullptr);
 
         TDC_ACCESSORIES* tdc = tdc_get_accessories();
@@ -52,29 +74,6 @@ struct EMPTY_FLOW_DESIGN : FITTED_DESIGN {
         tdc_get_accessories()->delete_nodes_and_assignments();
         if (RCF_INTERFACE_WRAPPER* process_rcf = rcf_drl_get_rcf_wrapper_ptr())
             rcf_drl_rcf_wrapper_delete(process_rcf);
-    }
-
-    // A wire in the source's LAB for each net, then each of its inputs; and where each atom stands.
-    void constrain_everything(RCF_INTERFACE_WRAPPER* rcf) const
-    {
-        for (const CDB_ATOM_NODE* atom : *compile.netlist()) {
-            rcf->add_placement_record({atom->get_location_index(), atom->get_string_hpath()});
-            for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
-                if (!oterm->has_fanout())
-                    continue;
-                RCF_INTERFACE_SIGNAL_CONSTRAINT signal(oterm->get_string_hpath());
-                const int wire = signal.add_step(
-                    {RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::element(DEV_ELEMENT_ROW_WIRE, atom->get_id(), 1, 0, 0)},
-                    -1);
-                for (const CDB_ATOM_ITERM* input : oterm->fanouts())
-                    signal.add_destination(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::destination(
-                                               input->get_my_node()->get_string_hpath(),
-                                               DBS_TRANSLATOR::get_debug_string_name(input->get_port_type()),
-                                               input->get_port_index()),
-                                           wire);
-                rcf->add_signal_constraint(std::move(signal));
-            }
-        }
     }
 
     ZTK_EMPTY_UTIL* flow() const { return ZTK_EMPTY_UTIL::create_instance(compile.netlist(), device.family()); }
@@ -281,10 +280,134 @@ TEST(EmptyPartitionFlow, AFailedReloadKeepsTheCurrentConstraintsAndFails)
     EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr(), current);
 }
 
+// The previous routing names wires that this device lacks, so the hidden nets cannot get it back.
+TEST(EmptyPartitionFlow, RoutingThatCannotBeRebuiltFailsTheShow)
+{
+    EMPTY_FLOW_DESIGN design;
+    design.atoms.route_all();
+    design.hide();
+    EXPECT_FALSE(design.show(true));
+    EXPECT_EQ(design.input_of(design.a)->get_source(), design.atoms.out(design.src));
+}
+
 TEST(EmptyPartitionFlow, ShowingWithoutRoutingOnTheChipAnswersTrue)
 {
     EMPTY_FLOW_DESIGN design;
     design.hide();
     EXPECT_TRUE(design.show(true));
     EXPECT_EQ(design.input_of(design.a)->get_source(), design.atoms.out(design.src));
+}
+
+namespace {
+
+// Keeps visible the atoms that it names.
+class NAME_FILTER : public ZTK_EMPTY_FILTER {
+public:
+    explicit NAME_FILTER(std::set<std::string> names) : m_names(std::move(names)) {}
+    bool accept(const CDB_ATOM_NODE* atom) override { return m_names.contains(atom->get_string_hpath()); }
+
+private:
+    std::set<std::string> m_names;
+};
+
+// A design that a test builds and places; the flow starts from the atoms that the test names, with all the routing
+// constrained, and answers the names of what it would hide.
+struct KEEP_SET_DESIGN : FITTED_DESIGN {
+    ~KEEP_SET_DESIGN()
+    {
+        ZTK_EMPTY_UTIL::destroy();
+        tdc_get_accessories()->delete_nodes_and_assignments();
+    }
+
+    std::set<std::string> hidden_when_keeping(std::set<std::string> visible)
+    {
+        RCF_INTERFACE_WRAPPER re_rcf;
+        RCF_INTERFACE_WRAPPER vpr_rcf;
+        constrain_everything(*compile.netlist(), &re_rcf);
+        TDC_ACCESSORIES* tdc = tdc_get_accessories();
+        tdc->build_timing_netlist(compile.netlist(), {});
+        tdc->set_is_sta_mode(true);
+        NAME_FILTER filter(std::move(visible));
+        std::vector<CDB_ATOM_NODE*> hidden;
+        ZTK_EMPTY_UTIL::create_instance(compile.netlist(), device.family())
+            ->determine_hide_set(&filter, &vpr_rcf, &re_rcf, nullptr, &hidden);
+        ZTK_EMPTY_UTIL::destroy();
+        std::set<std::string> names;
+        for (const CDB_ATOM_NODE* atom : hidden)
+            names.insert(atom->get_string_hpath());
+        return names;
+    }
+
+    // At the block of that element and sub-location in the LAB, whichever kind the atom is.
+    void place_at(CDB_ATOM_NODE* atom, DEV_ELEMENT_ENUM element, int x, int y, int index)
+    {
+        atoms.place(atom, device.place().get_blocks_at_coordinate(element, x, y).at(index));
+    }
+};
+
+} // namespace
+
+// One atom of each combination of control signals in a LAB stays, with its drivers.
+TEST(EmptyPartitionKeepSet, ALabKeepsOneAtomForEachSetOfControlSignals)
+{
+    KEEP_SET_DESIGN design;
+    CDB_ATOM_NODE* clk = design.place(design.atoms.lut("clk"), 2, 1);
+    CDB_ATOM_NODE* en = design.place(design.atoms.lut("en"), 2, 2);
+    design.place(design.atoms.ff("kept", nullptr, design.atoms.out(clk)), 1, 1);
+    design.place(design.atoms.ff("same", nullptr, design.atoms.out(clk)), 1, 1);
+    CDB_ATOM_NODE* other = design.place(design.atoms.ff("other", nullptr, design.atoms.out(clk)), 1, 1);
+    design.atoms.connect(design.atoms.out(en), other, DB_CLOCK_ENABLE);
+    EXPECT_THAT(design.hidden_when_keeping({"kept"}), ElementsAre("same"));
+}
+
+TEST(EmptyPartitionKeepSet, TwoLutsOfOneAleShareWhenTheirInputsAddUpToTen)
+{
+    struct CASE {
+        int second_inputs;
+        std::set<std::string> hidden;
+    };
+    const std::vector<CASE> cases = {
+        // Sharing keeps both LUTs with all their drivers.
+        {5, {}},
+        {4, {"first_driver", "second", "second_driver"}},
+    };
+    for (const CASE& c : cases) {
+        KEEP_SET_DESIGN design;
+        cfg_set_value("zic_empty_fractured_check", "off");
+        CDB_ATOM_OTERM* first_driver = design.atoms.out(design.place(design.atoms.lut("first_driver"), 2, 1));
+        CDB_ATOM_OTERM* second_driver = design.atoms.out(design.place(design.atoms.lut("second_driver"), 2, 2));
+        CDB_ATOM_NODE* first = design.atoms.lut("first", std::vector(5, first_driver));
+        CDB_ATOM_NODE* second = design.atoms.lut("second", std::vector(c.second_inputs, second_driver));
+        // The second LUT stands in the first one's ALE.
+        design.place_at(first, DEV_ELEMENT_LCELL_COMB, 1, 1, 0);
+        design.place_at(second, DEV_ELEMENT_FF, 1, 1, 0);
+        EXPECT_EQ(design.hidden_when_keeping({"first"}), c.hidden) << c.second_inputs;
+        cfg_set_value("zic_empty_fractured_check", "");
+    }
+}
+
+TEST(EmptyPartitionKeepSet, AKeptMemoryKeepsItsNeighboursAndWhatSharesItsBlock)
+{
+    KEEP_SET_DESIGN design;
+    CDB_ATOM_NODE* address = design.place(design.atoms.lut("address"), 1, 1);
+    CDB_ATOM_NODE* ram = design.atoms.ram("ram", 2, 1);
+    CDB_ATOM_NODE* packed = design.atoms.ram("packed", 2, 1);
+    CDB_ATOM_NODE* elsewhere = design.atoms.ram("elsewhere", 2, 1);
+    design.atoms.connect(design.atoms.out(address), ram, DB_PORT_A_ADDRESS);
+    design.place(design.atoms.lut("reader", {design.atoms.out(ram, DB_PORT_A_DATA_OUT)}), 2, 1);
+    design.place_at(ram, DEV_ELEMENT_MEDIUM_EAB, 5, 1, 0);
+    design.place_at(packed, DEV_ELEMENT_MEDIUM_EAB, 5, 1, 0);
+    // "elsewhere" stands nowhere.
+    EXPECT_THAT(design.hidden_when_keeping({"ram"}), ElementsAre("elsewhere"));
+}
+
+TEST(EmptyPartitionKeepSet, WhatCannotBeHiddenAndTheClocksOfKeptAtomsStay)
+{
+    KEEP_SET_DESIGN design;
+    CDB_ATOM_NODE* clk = design.place(design.atoms.lut("clk"), 2, 1);
+    CDB_ATOM_NODE* buffer = design.atoms.clock_buffer("buffer", design.atoms.out(clk));
+    design.place(design.atoms.ff("kept", nullptr, design.atoms.out(buffer)), 1, 1);
+    design.place(design.atoms.lut("free"), 3, 1);
+    // The clock buffer is no atom that the flow hides; its driver then stays as a clock driver of a kept atom.
+    EXPECT_THAT(design.hidden_when_keeping({"kept"}), ElementsAre("free"));
 }

@@ -83,7 +83,8 @@ CDB_ATOM_NODE* source_node_of(const CDB_ATOM_ITERM* iterm)
 const HDB_OPTION* find_syn_preserve(const CDB_ATOM_NODE* node)
 {
     auto preserved = [](const HDB_INSTANCE_NAME* name) -> const HDB_OPTION* {
-        const HDB_BOOL_OPTION* option = name ? HDB_BOOL_OPTION::get_bool_option(name, ACF_PRESERVE_REGISTER) : nullptr;
+        const HDB_BOOL_OPTION* option =
+            name ? HDB_BOOL_OPTION::get_bool_option(name, ACF_PRESERVE_REGISTER, false) : nullptr;
         return option && option->get_value() ? option : nullptr;
     };
     if (const HDB_OPTION* option = preserved(node->get_instance_name()))
@@ -106,7 +107,10 @@ struct ZTK_EMPTY_UTIL_BP_IMPL::EXPANSION_ROW {
 /// The packing rule of memories and DSP blocks: what the block's atoms are, and why their neighbours stay.
 struct ZTK_EMPTY_UTIL_BP_IMPL::BLOCK_RULE {
     const char* profile_name;
+    /// Whose neighbours stay with it.
     bool (*is_member)(const CDB_ATOM_NODE*);
+    /// Which of them pack into one block.
+    bool (*is_packed)(const CDB_ATOM_NODE*);
     ZTK_KEEP_SET_REASON fanin;
     ZTK_KEEP_SET_REASON fanout;
     ZTK_KEEP_SET_REASON packed;
@@ -455,9 +459,13 @@ bool ZTK_EMPTY_UTIL_BP_IMPL::expand_ios(bool keep_pins)
 bool ZTK_EMPTY_UTIL_BP_IMPL::expand_rams()
 {
     static const BLOCK_RULE k_ram_rule = {
-        "ZTK_EMPTY_UTIL::expand_rams",    [](const CDB_ATOM_NODE* node) { return node->is_ram() || node->is_lutram(); },
-        ZTK_KEEP_SET_LEGALITY_RAM_FANIN,  ZTK_KEEP_SET_LEGALITY_RAM_FANOUT,
-        ZTK_KEEP_SET_LEGALITY_RAM_PACKED, [](const DEV_DIE_INFO&, DEV_GLOBAL_ID gid) { return gid; },
+        "ZTK_EMPTY_UTIL::expand_rams",
+        [](const CDB_ATOM_NODE* node) { return node->is_ram() || node->is_lutram(); },
+        [](const CDB_ATOM_NODE* node) { return node->is_ram(); },
+        ZTK_KEEP_SET_LEGALITY_RAM_FANIN,
+        ZTK_KEEP_SET_LEGALITY_RAM_FANOUT,
+        ZTK_KEEP_SET_LEGALITY_RAM_PACKED,
+        [](const DEV_DIE_INFO&, DEV_GLOBAL_ID gid) { return gid; },
     };
     return expand_packed_blocks(k_ram_rule);
 }
@@ -466,6 +474,7 @@ bool ZTK_EMPTY_UTIL_BP_IMPL::expand_macs()
 {
     static const BLOCK_RULE k_mac_rule = {
         "ZTK_EMPTY_UTIL::expand_macs",
+        [](const CDB_ATOM_NODE* node) { return node->is_mac_mult() || node->is_mac_out(); },
         [](const CDB_ATOM_NODE* node) { return node->is_mac_mult() || node->is_mac_out(); },
         ZTK_KEEP_SET_LEGALITY_MAC_FANIN,
         ZTK_KEEP_SET_LEGALITY_MAC_FANOUT,
@@ -498,13 +507,13 @@ bool ZTK_EMPTY_UTIL_BP_IMPL::expand_packed_blocks(const BLOCK_RULE& rule)
             continue;
         changed |= add_drivers(node, rule.fanin);
         changed |= add_fanouts(node, rule.fanout, "dest_node");
-        if (node->is_placed())
+        if (rule.is_packed(node) && node->is_placed())
             kept_blocks.insert(rule.block_of(*die_info, node->get_location_index()));
     }
     if (kept_blocks.empty())
         return changed;
     for (const CDB_ATOM_NODE* node : *m_netlist) {
-        if (rule.is_member(node) && !is_in_keep_set(node) && node->is_placed() &&
+        if (rule.is_packed(node) && !is_in_keep_set(node) && node->is_placed() &&
             kept_blocks.contains(rule.block_of(*die_info, node->get_location_index())))
             changed |= add_to_keep_set(node, rule.packed);
     }

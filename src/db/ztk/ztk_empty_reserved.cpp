@@ -419,7 +419,7 @@ bool ZTK_EMPTY_UTIL_BP_IMPL::show_bcm_nodes(NODE_VECTOR* add_vec)
     INTERNAL_ASSERT(top_bcm_netlist);
     chip->set_bcm_netlist(top_bcm_netlist);
     const std::size_t num_entries = m_bcm_netlist->get_atom_info().size();
-    INTERNAL_ASSERT(num_entries == m_bcm_netlist->get_bcm_info().size());
+    INTERNAL_ASSERT_TEXT(num_entries == m_bcm_netlist->get_bcm_info().size(), "num_entries == bcm_info->size()");
     for (std::size_t i = 0; i < num_entries; ++i) {
         INTERNAL_ASSERT_TEXT(m_bcm_netlist->get_atom_info()[i], "ac");
         if (!indexes.contains(static_cast<int>(i)))
