@@ -177,6 +177,11 @@ std::string astr_get_user_string(CGA_ENUM_DATA_ENUM parameter)
     return gen_tolower(id_text(parameter, "CGA_ENUM_"));
 }
 
+std::string astr_get_user_string(CGA_INT_DATA_ENUM parameter)
+{
+    return gen_tolower(id_text(parameter, "CGA_INT_"));
+}
+
 std::optional<CGA_ENUM_DATA_ENUM> astr_get_cga_enum_data_enum_by_string(std::string_view text)
 {
     return id_from_name<CGA_ENUM_DATA_ENUM>(text, "CGA_ENUM_");

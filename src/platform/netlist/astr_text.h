@@ -7,6 +7,7 @@
 #include "platform/ids/cdb_atom_type.h"
 #include "platform/ids/cga_bitvec_data.h"
 #include "platform/ids/cga_enum_data.h"
+#include "platform/ids/cga_int_data.h"
 #include "platform/ids/cga_uint_data.h"
 #include "platform/ids/db_input_port_type.h"
 #include "platform/ids/db_output_port_type.h"
@@ -33,6 +34,7 @@ std::string astr_get_user_string(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM type);
 /// A parameter's text is the name of its id in lower case, without the prefix: "io_standard".
 std::string astr_get_user_string(CGA_UINT_DATA_ENUM parameter);
 std::string astr_get_user_string(CGA_ENUM_DATA_ENUM parameter);
+std::string astr_get_user_string(CGA_INT_DATA_ENUM parameter);
 std::optional<CGA_ENUM_DATA_ENUM> astr_get_cga_enum_data_enum_by_string(std::string_view text);
 std::optional<CGA_BITVEC_DATA_ENUM> astr_get_cga_bitvec_data_enum_by_string(std::string_view text);
 

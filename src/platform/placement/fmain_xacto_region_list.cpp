@@ -6,6 +6,7 @@
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_dfp_result.h"
 #include "platform/placement/fmain_interface.h"
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/tsu_region.h"
@@ -162,6 +163,11 @@ void FMAIN_XACTO_REGION_LIST::writeback_dfp_region(int id, int x, int y, int wid
     fixed.height = height;
     fixed.is_floating = fixed.is_auto_size = false;
     set_postplace_results(id, x, y, height, width);
+}
+
+void FMAIN_XACTO_REGION_LIST::preserve_dfp_region(int id, int x, int y, const CDB_DFP_RESULT_XR& previous)
+{
+    writeback_dfp_region(id, x, y, previous.width, previous.height);
 }
 
 bool FMAIN_XACTO_REGION_LIST::is_within(int id, int ancestor_id) const

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CDB_ATOM_NODE;
+struct CDB_DFP_RESULT_XR;
 class FMAIN_INTERFACE;
 class TSU_MEMBER_RESOLUTION;
 class TSU_REGION;
@@ -81,6 +82,9 @@ public:
     void set_postplace_results(int id, int x, int y, int height, int width);
     // Fixes the region where an earlier fit left it.
     void writeback_dfp_region(int id, int x, int y, int width, int height);
+    // Keeps the region at the origin and with the size that it had in an earlier fit, whatever the user changed since,
+    // because the logic in it keeps its placement.
+    void preserve_dfp_region(int id, int x, int y, const CDB_DFP_RESULT_XR& previous);
 
     bool is_within(int id, int ancestor_id) const; // a region lies within itself
     // The inner one of two nested regions, or the other when one is FMAIN_XACTO_OPEN. False when they are not nested.

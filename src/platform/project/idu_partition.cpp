@@ -11,6 +11,7 @@
 #include "platform/project/acf_project_edit.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_hpath.h"
+#include "platform/project/hdb_instance_name.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/hdb_section.h"
 
@@ -820,4 +821,13 @@ IDU_PARTITION* IDU_PARTITION_MANAGER::get_partition_by_short_hpath(std::string_v
 {
     const auto found = m_id_by_canonical_path.find(hdb_canonicalize_hpath(path));
     return found == m_id_by_canonical_path.end() ? nullptr : get_partition_by_id(found->second);
+}
+
+bool hdb_is_zxp_instance(const HDB_INSTANCE_NAME* instance)
+{
+    const IDU_PARTITION_MANAGER* manager = IDU_PARTITION_MANAGER::get_instance(IDU_STORAGE_TYPE_COMPILED);
+    if (!instance || !manager)
+        return false;
+    const IDU_PARTITION* partition = manager->get_partition_by_short_hpath(instance->get_short_hpath());
+    return partition && partition->get_is_imported();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class HDB_CMP_ACTION_PT_INSTANCE;
+class HDB_INSTANCE_NAME;
 class IDU_PARTITION_MANAGER;
 
 inline constexpr int IDU_ROOT_ID = 0;
@@ -333,3 +334,6 @@ private:
 
     HDB_CMP_ACTION_PT_INSTANCE* m_cap_inst;
 };
+
+/// Whether the instance is a hierarchy of a partition that the compile takes from an exported partition's archive.
+bool hdb_is_zxp_instance(const HDB_INSTANCE_NAME* instance);
