@@ -19,6 +19,7 @@ class BPM_BOUNDARY_PORT_MANAGER;
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
 class CDB_ATOM_OTERM;
+class CDB_PWR_TILE_SETTING_INFO;
 class CMP_FACADE;
 class FITCC_ENV;
 class FITCC_ZIC_PLACEMENT_MONITOR;
@@ -180,6 +181,10 @@ private:
 
     // Regions of the earlier fit.
     bool process_postfit_tessel_regions() const;
+    int region_state_of_atom(const CDB_ATOM_NODE* atom) const;
+
+    // Power tiles: answers the number of tiles, and counts those set to each setting.
+    int merge_partition_tiles(CDB_PWR_TILE_SETTING_INFO* tile_info, bool low_from_imports, int* high, int* low) const;
     void report_tessel_regions() const;
     void issue_message_for_moved_rlocked_regions() const;
 

@@ -1,0 +1,49 @@
+// Which atom of a preserved partition claims which location while earlier placements become constraints. A second
+// claim of a location is a conflict: it is filed in the report and in messages, and decides which atoms lose their
+// earlier placement. Those lose it when the monitor goes, after every atom has had its turn.
+#pragma once
+
+#include "platform/base/message.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class BPM_BOUNDARY_PORT_MANAGER;
+class CDB_ATOM_NODE;
+class DEV_DIE_INFO;
+class FITCC_ZIC_CONSTRAINTS;
+
+class FITCC_ZIC_PLACEMENT_MONITOR {
+public:
+    // The constraints stay the caller's; the atoms that lose their placement are removed from them.
+    FITCC_ZIC_PLACEMENT_MONITOR(const BPM_BOUNDARY_PORT_MANAGER* bp_manager, FITCC_ZIC_CONSTRAINTS* new_constraints);
+    ~FITCC_ZIC_PLACEMENT_MONITOR();
+    FITCC_ZIC_PLACEMENT_MONITOR(const FITCC_ZIC_PLACEMENT_MONITOR&) = delete;
+    FITCC_ZIC_PLACEMENT_MONITOR& operator=(const FITCC_ZIC_PLACEMENT_MONITOR&) = delete;
+
+    static constexpr std::uint32_t CURRENT_LOCATION = 0xFFFFFFFF;
+
+    // True when the atom may keep its earlier placement at that location, by default its current one.
+    bool claim_location(CDB_ATOM_NODE* atom, std::uint32_t location = CURRENT_LOCATION);
+    // A conflict between two atoms of types that may float was an error: the fit cannot go on.
+    bool made_error() const { return m_error_on_conflict && m_top_error; }
+
+private:
+    bool keeps_routing(int partition) const;
+    void report_error(std::uint32_t location, const CDB_ATOM_NODE* atom, int partition, const CDB_ATOM_NODE* holder,
+                      int holder_partition);
+    bool settle_by_routing(std::uint32_t location, CDB_ATOM_NODE* atom, int partition, CDB_ATOM_NODE* holder,
+                           int holder_partition);
+    void add_conflict_row(std::uint32_t location, const CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* holder) const;
+    void discard_atom(const CDB_ATOM_NODE* atom);
+
+    const BPM_BOUNDARY_PORT_MANAGER* m_bp_manager;
+    FITCC_ZIC_CONSTRAINTS* m_new_constraints;
+    MSG_PTR m_top_error;
+    MSG_PTR m_top_warning;
+    const DEV_DIE_INFO* m_die_info;
+    bool m_error_on_conflict;
+    std::unordered_map<std::uint32_t, CDB_ATOM_NODE*> m_location_to_atom; // the atom that holds each location
+    std::vector<CDB_ATOM_NODE*> m_atoms_to_discard;
+};
