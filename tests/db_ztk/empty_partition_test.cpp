@@ -319,11 +319,14 @@ struct KEEP_SET_DESIGN : FITTED_DESIGN {
         tdc_get_accessories()->delete_nodes_and_assignments();
     }
 
-    std::set<std::string> hidden_when_keeping(std::set<std::string> visible)
+    std::set<std::string> hidden_when_keeping(std::set<std::string> visible,
+                                              const std::vector<RCF_PLACEMENT_RECORD>& other_atoms = {})
     {
         RCF_INTERFACE_WRAPPER re_rcf;
         RCF_INTERFACE_WRAPPER vpr_rcf;
         constrain_everything(*compile.netlist(), &re_rcf);
+        for (const RCF_PLACEMENT_RECORD& record : other_atoms)
+            re_rcf.add_placement_record(record);
         TDC_ACCESSORIES* tdc = tdc_get_accessories();
         tdc->build_timing_netlist(compile.netlist(), {});
         tdc->set_is_sta_mode(true);
@@ -410,4 +413,41 @@ TEST(EmptyPartitionKeepSet, WhatCannotBeHiddenAndTheClocksOfKeptAtomsStay)
     design.place(design.atoms.lut("free"), 3, 1);
     // The clock buffer is no atom that the flow hides; its driver then stays as a clock driver of a kept atom.
     EXPECT_THAT(design.hidden_when_keeping({"kept"}), ElementsAre("free"));
+}
+
+TEST(EmptyPartitionKeepSet, AKeptRegisterKeepsItsFirstFanoutWhenNoneIsKept)
+{
+    KEEP_SET_DESIGN design;
+    CDB_ATOM_NODE* reg = design.place(design.atoms.ff("reg"), 1, 1);
+    design.place(design.atoms.lut("first", {design.atoms.out(reg)}), 2, 1);
+    design.place(design.atoms.lut("second", {design.atoms.out(reg)}), 3, 1);
+    design.place(design.atoms.ff("lonely"), 4, 1);
+    EXPECT_THAT(design.hidden_when_keeping({"reg", "lonely"}), ElementsAre("second"));
+}
+
+// A LAB where the previous compile placed an atom that this netlist does not have was shared with another
+// partition: all of its logic stays.
+TEST(EmptyPartitionKeepSet, ALabThatTheLastCompileSharedStaysWhole)
+{
+    KEEP_SET_DESIGN design;
+    design.place(design.atoms.lut("a"), 1, 1);
+    design.place(design.atoms.lut("b"), 1, 1);
+    design.place(design.atoms.lut("c"), 2, 1);
+    const DEV_GLOBAL_ID shared_lab = design.device.place().get_blocks_at_coordinate(DEV_ELEMENT_LCELL_COMB, 1, 1).at(3);
+    EXPECT_THAT(design.hidden_when_keeping({}, {{shared_lab, "gone"}}), UnorderedElementsAre("a", "b", "c"));
+    cfg_set_value("zic_empty_expand_partial_labs", "on");
+    EXPECT_THAT(design.hidden_when_keeping({}, {{shared_lab, "gone"}}), ElementsAre("c"));
+    cfg_set_value("zic_empty_expand_partial_labs", "");
+}
+
+// Where the LABs need their block configurations, an atom without one stays, and so does its LAB.
+TEST(EmptyPartitionKeepSet, WithoutBlockConfigurationsTheLabsOfFamiliesThatNeedThemStay)
+{
+    KEEP_SET_DESIGN design;
+    design.place(design.atoms.lut("a"), 1, 1);
+    design.place(design.atoms.lut("b"), 2, 1);
+    design.place(design.atoms.lut("c"), 2, 1);
+    EXPECT_THAT(design.hidden_when_keeping({"a"}), UnorderedElementsAre("b", "c"));
+    design.device.set_traits({DEV_FAMILY_TRAIT_HAS_PRE_FITTER_FPP_SUPPORT});
+    EXPECT_THAT(design.hidden_when_keeping({"a"}), ElementsAre());
 }

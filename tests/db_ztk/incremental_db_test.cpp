@@ -2,7 +2,9 @@
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
 #include "platform/base/ini_settings.h"
+#include "platform/base/version_info.h"
 #include "platform/persist/dbm_info.h"
+#include "platform/persist/pdb_file.h"
 #include "support/compile/test_compile.h"
 
 #include <filesystem>
@@ -50,6 +52,19 @@ TEST(IncrementalDatabase, ClearingDeletesAllButTheImportedFilesAndStampsTheRunni
     EXPECT_TRUE(db.clear());
     EXPECT_FALSE(FIO_FILE_SYSTEM::exists(db.database));
     EXPECT_TRUE(FIO_FILE_SYSTEM::exists(db.imported));
+    EXPECT_TRUE(db.is_valid());
+}
+
+TEST(IncrementalDatabase, ADatabaseOfANewerVersionIsInvalidAndClearedWhole)
+{
+    INCREMENTAL_DB db;
+    const PDB_SEGMENT_INFO version_record = {"version record", DBM_INFO::EXTENSION, 1};
+    pdb_write_file(db.base() + DBM_INFO::EXTENSION, version_record,
+                   std::to_string(ver_get_current_version_index_number() + 1));
+    EXPECT_FALSE(db.is_valid());
+    EXPECT_TRUE(db.clear());
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists(db.database));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists(db.imported));
     EXPECT_TRUE(db.is_valid());
 }
 

@@ -42,6 +42,9 @@ constexpr DEV_FAMILY_TRAIT_ENUM k_no_rcf_trait = static_cast<DEV_FAMILY_TRAIT_EN
 /// Read once for the whole run.
 const CFG_READ_ONCE<bool> s_try_all_oterms_for_rams("ztk_rcf_try_all_oterms_for_rams");
 
+/// The room that both caches start with.
+constexpr std::size_t k_initial_entries = 48;
+
 using TERMINAL_KEY = std::uint64_t;
 
 TERMINAL_KEY make_key(HDB_NAME_ID name_id, int port_type, int port_index)
@@ -148,6 +151,8 @@ ZTK_RCF_UTIL_IMPL::ZTK_RCF_UTIL_IMPL(CDB_ATOM_NETLIST* netlist, RCF_INTERFACE_WR
 {
     INTERNAL_ASSERT(m_netlist);
     INTERNAL_ASSERT(m_rcf);
+    m_iterm_set.reserve(k_initial_entries);
+    m_oterm_set.reserve(k_initial_entries);
     cache_constrained_iterms();
     cache_constrained_oterms();
     m_netlist = nullptr;
