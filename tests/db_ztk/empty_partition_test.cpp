@@ -1,11 +1,13 @@
 #include "db/ztk/ztk_empty_util.h"
 #include "db_ztk/fitted_design.h"
+#include "platform/assembler/block_map_netlist.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_path.h"
 #include "platform/base/file_system.h"
 #include "platform/base/ini_settings.h"
 #include "platform/netlist/astr_text.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/timing/tdc_accessories.h"
@@ -82,7 +84,7 @@ struct EMPTY_FLOW_DESIGN : FITTED_DESIGN {
     {
         ZTK_EMPTY_ZIC_FILTER filter;
         std::vector<CDB_ATOM_NODE*> hidden;
-        EXPECT_TRUE(flow()->determine_hide_set(&filter, &vpr_rcf, &re_rcf, nullptr, &hidden));
+        EXPECT_TRUE(flow()->determine_hide_set(&filter, &vpr_rcf, &re_rcf, bcm_netlist, &hidden));
         return hidden;
     }
 
@@ -118,6 +120,7 @@ struct EMPTY_FLOW_DESIGN : FITTED_DESIGN {
 
     RCF_INTERFACE_WRAPPER re_rcf;
     RCF_INTERFACE_WRAPPER vpr_rcf;
+    U2B_BCM_NETLIST* bcm_netlist = nullptr; // the previous compile's
     CDB_ATOM_NODE* src = nullptr;
     CDB_ATOM_NODE* a = nullptr;
     CDB_ATOM_NODE* reg = nullptr;
@@ -240,6 +243,22 @@ TEST(EmptyPartitionFlow, HidingCutsTheNetsAtVirtualPortsAndReservesWhatTheHidden
     EXPECT_NE(design.vpr_rcf.get_signal_constraint("core|c0~cout"), nullptr);
 }
 
+TEST(EmptyPartitionFlow, AfterResynchronizingTheCutInputsFindTheirDriversThroughThePorts)
+{
+    EMPTY_FLOW_DESIGN design;
+    U2B_BCM_NETLIST previous;
+    previous.cache_logical_to_physical_translation(std::make_unique<U2B_ATOM_CONTENT>(U2B_ATOM_CONTENT{{design.a}}),
+                                                   std::make_unique<U2B_BCM_CONTENT>());
+    design.bcm_netlist = &previous;
+    design.hide();
+    design.flow()->resynchronize_hidden_information();
+    EXPECT_EQ(design.flow()->get_iterm_source(design.input_of(design.a)), design.atoms.out(design.src));
+    EXPECT_EQ(design.flow()->get_iterm_source(design.input_of(design.c0)), nullptr);
+    // The hidden atom keeps its entry.
+    EXPECT_EQ(previous.get_index(design.a->get_id()), 0);
+    EXPECT_THAT(previous.get_atom_info()[0]->m_atoms, ElementsAre(design.a));
+}
+
 TEST(EmptyPartitionFlow, ShowingTheAtomsRestoresTheirConnectionsAndThePlacersConstraints)
 {
     EMPTY_FLOW_DESIGN design;
@@ -288,6 +307,35 @@ TEST(EmptyPartitionFlow, RoutingThatCannotBeRebuiltFailsTheShow)
     design.hide();
     EXPECT_FALSE(design.show(true));
     EXPECT_EQ(design.input_of(design.a)->get_source(), design.atoms.out(design.src));
+}
+
+// The entries of the previous compile's block configurations that hold atoms of hidden LABs move to the chip; the
+// configuration database, where the chip has one, forgets those atoms.
+TEST(EmptyPartitionFlow, ShownAtomsTakeTheirBlockConfigurationsFromThePreviousCompile)
+{
+    for (const bool has_config_db : {false, true}) {
+        EMPTY_FLOW_DESIGN design;
+        U2B_BCM_NETLIST previous;
+        for (CDB_ATOM_NODE* atom : {design.a, design.c0})
+            previous.cache_logical_to_physical_translation(std::make_unique<U2B_ATOM_CONTENT>(U2B_ATOM_CONTENT{{atom}}),
+                                                           std::make_unique<U2B_BCM_CONTENT>());
+        auto config_db = std::make_shared<U2B_CONFIG_DB>();
+        config_db->add_config({design.c0});
+        config_db->add_config({design.sink});
+        if (has_config_db)
+            design.compile.chip()->set_u2b_config_db(config_db);
+        design.bcm_netlist = &previous;
+        design.hide();
+        EXPECT_TRUE(design.show(true));
+
+        const U2B_BCM_NETLIST* moved = design.compile.chip()->get_bcm_netlist();
+        ASSERT_NE(moved, nullptr);
+        EXPECT_NE(moved->get_index(design.a->get_id()), -1);
+        EXPECT_NE(moved->get_index(design.c0->get_id()), -1) << "its LAB is fed by hidden logic";
+        EXPECT_EQ(previous.get_index(design.a->get_id()), -1);
+        EXPECT_EQ(config_db->lookup_config(design.c0) == nullptr, has_config_db);
+        EXPECT_NE(config_db->lookup_config(design.sink), nullptr);
+    }
 }
 
 TEST(EmptyPartitionFlow, ShowingWithoutRoutingOnTheChipAnswersTrue)
