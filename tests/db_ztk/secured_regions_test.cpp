@@ -1,4 +1,5 @@
 #include "db/ztk/ztk_fsda.h"
+#include "db/ztk/ztk_fsda_signal_manager.h"
 #include "db_ztk/fitted_design.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_atom_term.h"
@@ -106,4 +107,114 @@ TEST(SecuredRegionsDeathTest, NullArgumentsAreFaults)
     EXPECT_DEATH(utility->get_named_boundary_port(nullptr, BPM_OPEN), "iterm");
     EXPECT_DEATH(ZTK_FSDA_UTILITY::get_instance(static_cast<e_ZTK_FSDA_STORAGE_TYPE>(0), false),
                  "m_storage_type == ZTK_FSDA_STORAGE_HDB");
+}
+
+namespace {
+
+// Two partitions in secured regions, one in an unsecured region, and the top partition in none.
+constexpr const char* k_signals_design = "[partition vault]\nPARTITION_INSTANCE vault\n"
+                                         "[partition keep]\nPARTITION_INSTANCE keep\n"
+                                         "[partition open]\nPARTITION_INSTANCE open\n"
+                                         "[region safe]\nXR_SECURITY_LEVEL = SECURITY_LEVEL_1\nXR_MEMBER vault\n"
+                                         "XR_MEMBER keep\nTS_SIGNAL_SECURITY_LEVEL vault|a = SECURITY_LEVEL_2\n"
+                                         "TS_SIGNAL_SECURITY_LEVEL vault|ghost = SECURITY_LEVEL_1\n"
+                                         "[region plain]\nXR_MEMBER open\n"
+                                         "[region wire]\nXR_ROUTING_INTERFACE = ON\nXR_ROUTING_MEMBER vault|a = ON\n"
+                                         "[region off]\nXR_ENABLED = OFF\n";
+
+struct SIGNALS_DESIGN : FITTED_DESIGN {
+    SIGNALS_DESIGN() : FITTED_DESIGN(k_signals_design)
+    {
+        device.set_traits({DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS});
+        CDB_ATOM_NODE* a = atoms.lut("vault|a");
+        atoms.lut("keep|k", {atoms.out(a)});
+        atoms.lut("open|b", {atoms.out(a)});
+        atoms.lut("c", {atoms.out(a)});
+        const TEST_PIN pin = atoms.input_pin("in");
+        atoms.lut("vault|d", {pin.signal});
+        activate_partitions();
+    }
+    ~SIGNALS_DESIGN() { ZTK_FSDA_SIGNAL_MANAGER::delete_instances(); }
+
+    const ZTK_FSDA_SIGNAL_MANAGER* manager()
+    {
+        return ZTK_FSDA_SIGNAL_MANAGER::get_instance(IDU_STORAGE_TYPE_COMPILED, compile.facade());
+    }
+};
+
+std::vector<std::string> names_of(const ZTK_FSDA_SIGNAL_SET* signals)
+{
+    std::vector<std::string> names;
+    for (const ZTK_FSDA_SIGNAL* signal : *signals)
+        names.push_back(signal->get_name() + " " + signal->get_type_ui_str());
+    return names;
+}
+
+} // namespace
+
+TEST(SecuredSignals, EachIncludedRegionKnowsTheSignalsThatEnterAndLeaveIt)
+{
+    SIGNALS_DESIGN design;
+    const ZTK_FSDA_SIGNAL_MANAGER* manager = design.manager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->loaded_signals_from_last_compilation());
+    // "vault|a" reaches "keep" inside its region, and leaves it for "open" and the top partition; "vault|ghost" is
+    // known only from its level.
+    EXPECT_THAT(names_of(manager->get_region_output_signals("safe")),
+                testing::ElementsAre("vault|a Partition Output", "vault|ghost Unknown"));
+    EXPECT_THAT(names_of(manager->get_region_input_signals("safe")), testing::ElementsAre("in Input Pin"));
+    EXPECT_THAT(names_of(manager->get_region_input_signals("plain")), testing::ElementsAre("vault|a Partition Output"));
+    // The root region holds the top partition, which no region names.
+    EXPECT_THAT(names_of(manager->get_region_input_signals("Root_Region")),
+                testing::ElementsAre("vault|a Partition Output"));
+    EXPECT_THAT(names_of(manager->get_region_output_signals("Root_Region")), testing::ElementsAre("in Input Pin"));
+    EXPECT_EQ(manager->get_region_input_signals("wire"), nullptr) << "a routing interface";
+    EXPECT_EQ(manager->get_region_input_signals("off"), nullptr) << "disabled";
+
+    const ZTK_FSDA_SIGNAL* a = *manager->get_region_output_signals("safe")->begin();
+    EXPECT_EQ(a->get_fsda_level(), TSU_FSDA_LEVEL_2);
+    EXPECT_TRUE(a->has_fsda_level_asgmt() && a->has_fsda_routing_region_asgmt());
+    EXPECT_THAT(*a->get_fsda_routing_region_names(), testing::ElementsAre("wire"));
+    const TSU_REGION_MANAGER* regions = TSU_REGION_MANAGER::get_instance(TSU_STORAGE_TYPE_COMPILED);
+    EXPECT_EQ(a->get_src_region_id(), regions->get_region_by_name("safe")->get_id());
+    EXPECT_THAT(*a->get_dst_region_ids(),
+                testing::ElementsAre(TSU_ROOT_ID, regions->get_region_by_name("plain")->get_id()));
+    EXPECT_EQ(a->get_dst_partition_bpm_ids()->size(), 3u) << "keep, open and the top partition";
+}
+
+TEST(SecuredSignals, AReloadFollowsAnEditOfTheAssignmentsWithoutDuplicatingTheirSignals)
+{
+    SIGNALS_DESIGN design;
+    const ZTK_FSDA_SIGNAL_MANAGER* manager = design.manager();
+    design.compile.assign({.variable = ACF_XR_ENABLED, .value = "OFF", .section = "plain"});
+    EXPECT_TRUE(ZTK_FSDA_SIGNAL_MANAGER::reload(IDU_STORAGE_TYPE_COMPILED, true));
+    EXPECT_THAT(names_of(manager->get_region_output_signals("safe")),
+                testing::ElementsAre("vault|a Partition Output", "vault|ghost Unknown"));
+    EXPECT_EQ(manager->get_region_input_signals("plain"), nullptr) << "disabled now";
+    // Its partition is no longer held by an included region, so the root region takes in its signals.
+    const ZTK_FSDA_SIGNAL* a = *manager->get_region_output_signals("safe")->begin();
+    EXPECT_THAT(*a->get_dst_region_ids(), testing::ElementsAre(TSU_ROOT_ID));
+    EXPECT_TRUE(manager->loaded_signals_from_last_compilation()) << "the netlist's signals stay";
+    EXPECT_FALSE(ZTK_FSDA_SIGNAL_MANAGER::reload(IDU_STORAGE_TYPE_PROJECT, true)) << "no such manager";
+}
+
+TEST(SecuredSignals, PathsBecomeKeysWithoutSpacesEntitiesOrTheLeadingBar)
+{
+    const struct {
+        const char* path;
+        bool is_valid;
+        const char* normalized;
+        const char* canonical;
+    } cases[] = {
+        {"   ", true, "|", "|"},
+        {" |top:t|cnt:c|q ", true, "top:t|cnt:c|q", "t|c|q"},
+        {" a|*b? ", true, "a|*b?", "a|*b?"},
+        {" a||b ", false, " a||b ", " a||b "},
+    };
+    for (const auto& c : cases) {
+        std::string path = c.path;
+        EXPECT_EQ(ZTK_FSDA_SIGNAL_MANAGER::normalize_hpath(&path), c.is_valid) << c.path;
+        EXPECT_EQ(path, c.normalized) << c.path;
+        EXPECT_EQ(ZTK_FSDA_SIGNAL_MANAGER::canonicalize_hpath(c.path), c.canonical) << c.path;
+    }
 }

@@ -38,7 +38,17 @@ ZTK_FSDA_UTILITY* ZTK_FSDA_UTILITY::get_instance(e_ZTK_FSDA_STORAGE_TYPE type, b
         return s_instance.get();
     s_instance.reset();
     s_storage_type = type;
-    s_instance.reset(new ZTK_FSDA_UTILITY(type));
+    s_instance.reset(new ZTK_FSDA_UTILITY(type, CUT_UTIL::get_boundary_port_manager()));
+    return s_instance.get();
+}
+
+ZTK_FSDA_UTILITY* ZTK_FSDA_UTILITY::get_instance_for(BPM_BOUNDARY_PORT_MANAGER* bp_manager)
+{
+    if (bp_manager == CUT_UTIL::get_boundary_port_manager())
+        return get_instance(ZTK_FSDA_STORAGE_HDB, false);
+    s_instance.reset();
+    s_storage_type = ZTK_FSDA_STORAGE_HDB;
+    s_instance.reset(new ZTK_FSDA_UTILITY(ZTK_FSDA_STORAGE_HDB, bp_manager));
     return s_instance.get();
 }
 
@@ -47,8 +57,8 @@ void ZTK_FSDA_UTILITY::destroy()
     s_instance.reset();
 }
 
-ZTK_FSDA_UTILITY::ZTK_FSDA_UTILITY(e_ZTK_FSDA_STORAGE_TYPE type)
-    : m_bp_manager(CUT_UTIL::get_boundary_port_manager()), m_storage_type(type)
+ZTK_FSDA_UTILITY::ZTK_FSDA_UTILITY(e_ZTK_FSDA_STORAGE_TYPE type, BPM_BOUNDARY_PORT_MANAGER* bp_manager)
+    : m_bp_manager(bp_manager), m_storage_type(type)
 {
     INTERNAL_ASSERT_TEXT(m_storage_type == ZTK_FSDA_STORAGE_HDB, "m_storage_type == ZTK_FSDA_STORAGE_HDB");
     if (!m_bp_manager || m_bp_manager->get_num_partitions() < 1)

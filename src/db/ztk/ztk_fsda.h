@@ -51,7 +51,11 @@ public:
     TSU_REGION* get_secure_region(int pid) const;
 
 private:
-    explicit ZTK_FSDA_UTILITY(e_ZTK_FSDA_STORAGE_TYPE type);
+    friend class ZTK_FSDA_SIGNAL_MANAGER;
+
+    ZTK_FSDA_UTILITY(e_ZTK_FSDA_STORAGE_TYPE type, BPM_BOUNDARY_PORT_MANAGER* bp_manager);
+    /// The utility over a manager that is not the active one, which a load of the last compilation made.
+    static ZTK_FSDA_UTILITY* get_instance_for(BPM_BOUNDARY_PORT_MANAGER* bp_manager);
 
     void find_secure_partition(const TSU_REGION& region);
     /// The port's name, or that of the port that stands for it; null without one.
