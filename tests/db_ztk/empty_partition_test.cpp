@@ -499,3 +499,29 @@ TEST(EmptyPartitionKeepSet, WithoutBlockConfigurationsTheLabsOfFamiliesThatNeedT
     design.device.set_traits({DEV_FAMILY_TRAIT_HAS_PRE_FITTER_FPP_SUPPORT});
     EXPECT_THAT(design.hidden_when_keeping({"a"}), ElementsAre());
 }
+
+// A pad stays with every atom of its I/O element: all pads, or, without the switch, those of kept I/O atoms.
+TEST(EmptyPartitionKeepSet, AnIoElementStaysWhole)
+{
+    struct CASE {
+        bool keep_pins;
+        bool keep_buffer;
+        bool hidden;
+    };
+    for (const CASE& c : {CASE{true, false, false}, CASE{false, false, true}, CASE{false, true, false}}) {
+        KEEP_SET_DESIGN design;
+        const TEST_PIN pin = design.atoms.input_pin("in");
+        const TEST_IO io = design.device.add_io(0, 1);
+        design.atoms.place(pin.pad, io.pad);
+        design.atoms.place(pin.input_buffer, io.input_buffer);
+        design.place(design.atoms.lut("x", {pin.signal}), 1, 1);
+        cfg_set_value("zic_empty_keep_pins", c.keep_pins ? "on" : "off");
+        std::set<std::string> visible = {"x"};
+        if (c.keep_buffer)
+            visible.insert(pin.input_buffer->get_string_hpath());
+        const std::set<std::string> hidden = design.hidden_when_keeping(visible);
+        cfg_set_value("zic_empty_keep_pins", "");
+        const std::set<std::string> element = {pin.pad->get_string_hpath(), pin.input_buffer->get_string_hpath()};
+        EXPECT_EQ(hidden, c.hidden ? element : std::set<std::string>{}) << c.keep_pins << c.keep_buffer;
+    }
+}
