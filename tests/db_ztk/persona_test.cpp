@@ -1,3 +1,4 @@
+#include "db/ztk/ztk_db_util.h"
 #include "db/ztk/ztk_msgs.h"
 #include "db/ztk/ztk_pr_utility.h"
 #include "db_ztk/fitted_design.h"
@@ -184,4 +185,56 @@ TEST(Personas, APersonaRevisionExtractsItsPersonasAndTakesThemAsFinishedFits)
     }
     EXPECT_NE(partitions->get_partition_by_name("slot")->get_netlist_type(), IDU_NETLIST_TYPE_POST_FIT)
         << "compiled in this revision";
+}
+
+namespace {
+
+/// A reconfigurable partition whose compiled databases hold its placed atoms, archived as its persona.
+struct VERIFIED_DESIGN : FITTED_DESIGN {
+    VERIFIED_DESIGN() : FITTED_DESIGN(k_persona_design)
+    {
+        lut = place(atoms.lut("slot|l"), 1, 1);
+        ff = place(atoms.ff("slot|q", atoms.out(lut)), 1, 1);
+        atoms.lut("plain|unplaced");
+        activate_partitions();
+        const IDU_PARTITION* partition =
+            IDU_PARTITION_MANAGER::get_instance(IDU_STORAGE_TYPE_COMPILED)->get_partition_by_name("slot");
+        EXPECT_TRUE(ZTK_DB_UTIL::write_cdb(partition, DBM_TYPE_CMP, compile.chip()));
+        EXPECT_TRUE(ZTK_DB_UTIL::write_hdb(partition, DBM_TYPE_CMP, compile.cap()));
+        utility = ZTK_PR_UTILITY::get_instance(true);
+        slot = partitions->get_partition_id("slot");
+        EXPECT_TRUE(utility->create_persona_file(slot, k_persona));
+    }
+    ~VERIFIED_DESIGN() { ZTK_PR_UTILITY::destroy(); }
+
+    static constexpr const char* k_persona = "persona/top.slot.persona";
+    CDB_ATOM_NODE* lut;
+    CDB_ATOM_NODE* ff;
+    ZTK_PR_UTILITY* utility;
+    int slot;
+};
+
+} // namespace
+
+TEST(PersonaVerification, APersonaThatTheNetlistHoldsAlikePasses)
+{
+    VERIFIED_DESIGN design;
+    EXPECT_TRUE(design.utility->test_verify_one_input_persona(design.slot, VERIFIED_DESIGN::k_persona,
+                                                              design.compile.netlist()));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::find_files("db/tmp_persona_dir*").empty());
+    // Only partitions with an input persona are verified.
+    EXPECT_TRUE(design.utility->verify_input_personas(design.compile.netlist()));
+}
+
+TEST(PersonaVerificationDeathTest, AnyDifferenceEndsTheRun)
+{
+    VERIFIED_DESIGN design;
+    design.ff->set_mode(DEV_PHYS_IMPL_MEMLAB);
+    EXPECT_DEATH(design.utility->test_verify_one_input_persona(design.slot, VERIFIED_DESIGN::k_persona,
+                                                               design.compile.netlist()),
+                 "Internal Error.*ok");
+    design.compile.netlist()->delete_node(design.lut);
+    EXPECT_DEATH(design.utility->test_verify_one_input_persona(design.slot, VERIFIED_DESIGN::k_persona,
+                                                               design.compile.netlist()),
+                 "niter != end_niter");
 }

@@ -85,6 +85,11 @@ public:
     /// Deletes the persona files that this release cannot read. One that could not be looked into is kept.
     bool remove_incompatible_persona_files();
 
+    // A test of the compile of a persona revision: every placed atom of each input persona must be in the current
+    // netlist, configured alike. A difference is an internal error.
+    bool verify_input_personas(const CDB_ATOM_NETLIST* netlist);
+    bool test_verify_one_input_persona(int pid, const std::string& file, const CDB_ATOM_NETLIST* netlist);
+
     // Rules.
     /// Only core logic may be reconfigured.
     bool is_node_allowed_in_pr_partition(const CDB_ATOM_NODE* atom) const;
@@ -130,6 +135,9 @@ private:
     bool copy_partition_databases(int pid, const std::string& directory) const;
     void remove_partition_databases(int pid) const;
     bool create_static_persona_file();
+    /// The persona's compiled database of the partition, without its extension; empty for a kind of partition
+    /// that has none.
+    std::string get_persona_database(int pid, const std::string& directory, const std::string& stem) const;
     bool create_compiled_persona_files();
     const IDU_PARTITION* find_idu_partition(int pid) const;
     void free_reserved_rr_nodes();
