@@ -8,6 +8,7 @@
 #include "platform/netlist/astr_text.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_re_netlist.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/timing/tdc_accessories.h"
@@ -336,6 +337,28 @@ TEST(EmptyPartitionFlow, ShownAtomsTakeTheirBlockConfigurationsFromThePreviousCo
         EXPECT_EQ(config_db->lookup_config(design.c0) == nullptr, has_config_db);
         EXPECT_NE(config_db->lookup_config(design.sink), nullptr);
     }
+}
+
+TEST(EmptyPartitionFlow, ShowingTheRoutedAtomsPutsTheirPreviousRoutingBack)
+{
+    EMPTY_FLOW_DESIGN design;
+    design.atoms.route_all();
+    // The previous compile's constraints are those of this routing.
+    design.re_rcf.clear();
+    ASSERT_TRUE(design.re_rcf.collect(design.compile.netlist(), RCF_COLLECT_ROUTING_AND_PLACEMENT));
+    design.hide();
+    // The fit rips up the route into the hidden register.
+    CDB_RE_OBJECT* routed_input = design.input_of(design.reg, DB_DATA_IN)->get_equivalent_re_iterm();
+    // The restore may rebuild the node, so the input is looked up again afterwards.
+    ASSERT_NE(routed_input, nullptr);
+    ASSERT_NE(routed_input->get_source_node(), nullptr);
+    const std::uint32_t last_hop = routed_input->get_source_node()->get_global_id();
+    routed_input->remove_fanin();
+    EXPECT_TRUE(design.show(true));
+    ASSERT_NE(design.input_of(design.reg, DB_DATA_IN)->get_equivalent_re_iterm(), nullptr);
+    const CDB_RE_NODE* restored = design.input_of(design.reg, DB_DATA_IN)->get_equivalent_re_iterm()->get_source_node();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->get_global_id(), last_hop);
 }
 
 TEST(EmptyPartitionFlow, ShowingWithoutRoutingOnTheChipAnswersTrue)
