@@ -184,3 +184,17 @@ TEST(RoutingConstraintInformation, AStructuredAsicFamilyNeverKeepsRoutingConstra
         EXPECT_EQ(ZTK_RCF_UTIL::family_supports_rcf_util(c.family), c.supported) << c.family;
     }
 }
+
+// Without any constraint, the one-hop switch counts an input in its source's LAB as constrained, with no last hop.
+TEST(RoutingConstraintInformation, TheOneHopSwitchConstrainsTheInputsBesideTheirSource)
+{
+    CONSTRAINED_DESIGN design;
+    cfg_set_value("zic_rcf_util_one_hop_hack", "on");
+    const ZTK_RCF_UTIL rcf_util = design.utility();
+    cfg_set_value("zic_rcf_util_one_hop_hack", "");
+    int value_0 = 0;
+    int value_1 = 0;
+    EXPECT_TRUE(rcf_util.is_iterm_routing_constrained(design.near_input(), &value_0, &value_1));
+    EXPECT_EQ(std::pair(value_0, value_1), std::pair(-1, -1));
+    EXPECT_FALSE(rcf_util.is_iterm_routing_constrained(design.far_input()));
+}
