@@ -76,9 +76,6 @@ bool restore_archive(const std::string& file, const std::string& directory)
     return restored;
 }
 
-/// Whether a persona can be read by this release, when that could be found out.
-enum class PERSONA_COMPATIBILITY { COMPATIBLE, INCOMPATIBLE, UNKNOWN };
-
 } // namespace
 
 bool ZTK_PR_UTILITY::persona_flows_run() const
@@ -330,26 +327,29 @@ bool ZTK_PR_UTILITY::flow_create_all_active_persona_files()
     return all_created;
 }
 
+std::optional<bool> ZTK_PR_UTILITY::is_persona_file_compatible(const std::string& file)
+{
+    std::string directory;
+    if (!create_temp_persona_dir(&directory))
+        return std::nullopt;
+    // The record of the release is the one that the archive holds, whatever the persona file is called now.
+    const bool restored = restore_archive(file, directory);
+    const std::vector<std::string> records = FIO_FILE_SYSTEM::find_files(directory + "/*" + DBM_INFO::EXTENSION);
+    const bool is_compatible = restored && records.size() == 1 && DBM_INFO::is_version_consistent(records.front());
+    for (const std::string& member : FIO_FILE_SYSTEM::find_files(directory + "/*"))
+        FIO_FILE_SYSTEM::remove(member);
+    FIO_FILE_SYSTEM::rmdir(directory);
+    return is_compatible;
+}
+
 bool ZTK_PR_UTILITY::remove_incompatible_persona_files()
 {
     if (!FIO_FILE_SYSTEM::is_directory(k_persona_directory))
         return true;
-    const auto compatibility = [](const std::string& file) {
-        std::string directory;
-        if (!create_temp_persona_dir(&directory))
-            return PERSONA_COMPATIBILITY::UNKNOWN;
-        // The record of the release is the one that the archive holds, whatever the persona file is called now.
-        const bool restored = restore_archive(file, directory);
-        const std::vector<std::string> records = FIO_FILE_SYSTEM::find_files(directory + "/*" + DBM_INFO::EXTENSION);
-        const bool is_compatible = restored && records.size() == 1 && DBM_INFO::is_version_consistent(records.front());
-        for (const std::string& member : FIO_FILE_SYSTEM::find_files(directory + "/*"))
-            FIO_FILE_SYSTEM::remove(member);
-        FIO_FILE_SYSTEM::rmdir(directory);
-        return is_compatible ? PERSONA_COMPATIBILITY::COMPATIBLE : PERSONA_COMPATIBILITY::INCOMPATIBLE;
-    };
     const std::string pattern = std::string(k_persona_directory) + "/*" + k_persona_extension;
     for (const std::string& file : FIO_FILE_SYSTEM::find_files(pattern)) {
-        if (compatibility(file) == PERSONA_COMPATIBILITY::INCOMPATIBLE)
+        // A persona that could not be looked into is kept: only one known to be unreadable goes.
+        if (is_persona_file_compatible(file) == false)
             FIO_FILE_SYSTEM::remove(file);
     }
     return true;

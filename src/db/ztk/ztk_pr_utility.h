@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -132,6 +133,8 @@ private:
     static bool restore_persona_archive(const std::string& file, std::string* directory);
     static bool is_persona_version_consistent(const std::string& directory, const std::string& revision);
     static void remove_temp_persona_dir(const std::string& directory, const std::string& revision);
+    /// Nothing when no temporary folder could be made to look into the persona.
+    static std::optional<bool> is_persona_file_compatible(const std::string& file);
     bool copy_partition_databases(int pid, const std::string& directory) const;
     void remove_partition_databases(int pid) const;
     bool create_static_persona_file();

@@ -42,14 +42,14 @@ public:
 };
 
 void dump_netlist(const CDB_CHIP_DB_ENTRY* chip, const HDB_CMP_ACTION_PT_INSTANCE* cap_inst,
-                  const CDB_ATOM_NETLIST* netlist, const std::string& name)
+                  const CDB_ATOM_NETLIST* netlist, const std::string& dump_file, const std::string& atom_file)
 {
-    CUT_ATOM_DUMPER(chip).dump_current_atom_netlist(name + ".persona_netlist");
+    CUT_ATOM_DUMPER(chip).dump_current_atom_netlist(dump_file);
     CGA_ATOM_HIERARCHY_LIST hierarchies;
     ZTK_DB_UTIL::create_list_of_atom_hier_from_netlist(netlist, &hierarchies);
     const IDU_PARTITION_MANAGER* partitions = IDU_PARTITION_MANAGER::get_instance(IDU_STORAGE_TYPE_COMPILED);
     const DEV_FAMILY_ENUM family = partitions ? partitions->get_project_info()->get_family_enum() : DEV_FAMILY_ENUM{};
-    cga_write_atm_file(name + ".atm", hierarchies, chip, family, cap_inst, netlist, CGA_ATM_FILE_USE_DEBUG_DUMP,
+    cga_write_atm_file(atom_file, hierarchies, chip, family, cap_inst, netlist, CGA_ATM_FILE_USE_DEBUG_DUMP,
                        CGA_ATM_FILE_CONTENT_POST_FIT, false);
 }
 
@@ -58,19 +58,31 @@ std::string get_suffix(const std::string& db_path)
     return db_path.substr(db_path.rfind('.') + 1);
 }
 
+/// Null when the file is missing or damaged.
+std::unique_ptr<CDB_CHIP_DB_ENTRY> read_chip_db_from_archive(const std::string& file)
+{
+    try {
+        return CDB_CHIP_DB_ENTRY::load(file);
+    } catch (const PDB_DATABASE_EXCEPTION&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read_cap_from_archive(const std::string& file)
+{
+    try {
+        return HDB_CMP_ACTION_PT_INSTANCE::read_pdb(file);
+    } catch (const PDB_DATABASE_EXCEPTION&) {
+        return nullptr;
+    }
+}
+
 /// The persona's databases, read; either is null when its file is missing or damaged.
 struct PERSONA_DATABASES {
     explicit PERSONA_DATABASES(const std::string& base)
-    {
-        try {
-            cap_inst = HDB_CMP_ACTION_PT_INSTANCE::read_pdb(base + dbm_get_segment_extension(DBM_SEGMENT::HIERARCHY));
-        } catch (const PDB_DATABASE_EXCEPTION&) {
-        }
-        try {
-            chip = CDB_CHIP_DB_ENTRY::load(base + dbm_get_segment_extension(DBM_SEGMENT::NETLIST));
-        } catch (const PDB_DATABASE_EXCEPTION&) {
-        }
-    }
+        : cap_inst(read_cap_from_archive(base + dbm_get_segment_extension(DBM_SEGMENT::HIERARCHY))),
+          chip(read_chip_db_from_archive(base + dbm_get_segment_extension(DBM_SEGMENT::NETLIST)))
+    {}
 
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst;
     std::unique_ptr<CDB_CHIP_DB_ENTRY> chip;
@@ -127,7 +139,7 @@ bool ZTK_PR_UTILITY::test_verify_one_input_persona(int pid, const std::string& f
             current_atoms.try_emplace(atom->get_string_hpath(), atom);
     }
     if (debug)
-        dump_netlist(chip, cap_inst, netlist, "top");
+        dump_netlist(chip, cap_inst, netlist, "top.persona_netlist", "top.atm");
 
     std::string directory;
     bool ok = restore_persona_archive(file, &directory);
@@ -160,7 +172,8 @@ bool ZTK_PR_UTILITY::test_verify_one_input_persona(int pid, const std::string& f
         INTERNAL_ASSERT_TEXT(persona_netlist, "child_netlist");
         const HDB_CAP_INST_SCOPE persona_names(persona.cap_inst.get());
         if (debug)
-            dump_netlist(persona.chip.get(), persona.cap_inst.get(), persona_netlist, "child");
+            dump_netlist(persona.chip.get(), persona.cap_inst.get(), persona_netlist, "child.persona_netlist",
+                         "child.atm");
         ZTK_PR_ATOM_COMPARE compare;
         for (const CDB_ATOM_NODE* atom : persona_netlist->nodes()) {
             if (atom->is_port() || atom->is_box() || atom->get_location_index() == CDB_NO_LOCATION)
