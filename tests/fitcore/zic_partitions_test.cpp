@@ -1,5 +1,6 @@
 #include "fitcore/zic_fixture.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
+#include "platform/base/ini_settings.h"
 
 using testing::ElementsAre;
 
@@ -142,4 +143,38 @@ TEST(PlacementFilters, RecommendationsNamePartitionsWithoutFloorplan)
     ASSERT_EQ(zic.fit.messages.count(171084), 1);
     EXPECT_EQ(zic.fit.messages.text_of(171087), "Design partition core has no floorplan location assignments");
     EXPECT_EQ(zic.fit.messages.count(171087), 1);
+}
+
+// The region floats and sizes itself.
+TEST(PlacementFilters, AnAtomInAFloatingRegionIsNamedUnderTheMessagesOfTheMode)
+{
+    const struct {
+        bool strict;
+        BPM_PRESERVATION_LEVEL level;
+        bool floating;
+        unsigned top;
+        unsigned sub;
+    } cases[] = {
+        {true, BPM_PRESERVE_PLACEMENT, true, 171090, 171091},
+        // Not strict, the automatic size is named first.
+        {false, BPM_PRESERVE_NETLIST, false, 171086, 171089},
+        // Strict, only a partition that keeps its placement is named.
+        {true, BPM_PRESERVE_NETLIST, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_SWITCH verbose("zic_verbose_user_messages");
+        SCOPED_SWITCH strict("zid_strict_post_fit_locations", c.strict ? "on" : "off");
+        cfg_forget_switches_read_once();
+        ZIC_FIXTURE zic;
+        CDB_ATOM_NODE* lut = zic.place(zic.fit.add_lut("core|sum"), 2, 2);
+        const int region = zic.fit.add_region("core_area");
+        zic.start(BPM_PARTITION_SOURCE_POST_FIT, c.level);
+        zic.fit.put_in_region(lut, region);
+        FITCC_ZIC_UTILITY utility(zic.fit.env());
+        utility.process_partitions();
+        SCOPED_TRACE(testing::Message() << c.strict << " " << c.level);
+        EXPECT_EQ(utility.get_partition_info()[zic.core()].uses_floating_region, c.floating);
+        for (const unsigned number : {171090u, 171091u, 171085u, 171088u, 171086u, 171089u})
+            EXPECT_EQ(zic.fit.messages.count(number), number == c.top || number == c.sub ? 1 : 0) << number;
+    }
 }

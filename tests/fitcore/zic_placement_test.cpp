@@ -1,4 +1,5 @@
 #include "db/ztk/zic_report/ztk_zic_rpt.h"
+#include "db/ztk/ztk_fsda.h"
 #include "fitcore/zic_fixture.h"
 #include "fitter/fitcc/incremental/fitcc_zic_conflict.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
@@ -371,4 +372,19 @@ TEST(PowerTiles, AnEngineeringChangeKeepsEveryTileAsItIs)
     EXPECT_TRUE(tiles->tile_is_constrained(0) && tiles->tile_is_constrained(1));
     EXPECT_EQ(tiles->get_pwr_setting_of_tile(1), CDB_PWR_TILE_SETTING_LOW_POWER);
     EXPECT_TRUE(debug.has("Found 2 of 2 tiles"));
+}
+
+TEST(PreviousPlacement, AnEarlierPlacementOutsideASecuredRegionFailsThePreparation)
+{
+    ZIC_FIXTURE zic(
+        "[region safe]\nXR_RECTANGLE = X8_Y4_X9_Y6\nXR_SECURITY_LEVEL = SECURITY_LEVEL_1\nXR_MEMBER core\n");
+    CDB_ATOM_NODE* reg = zic.place(zic.fit.add_register("core|q"), 2, 2);
+    zic.start(BPM_PARTITION_SOURCE_POST_FIT, BPM_PRESERVE_PLACEMENT);
+    zic.fit.put_in_region(reg, zic.fit.env()->get_xacto_region_list()->get_xacto_region_id("safe"));
+    FITCC_ZIC_UTILITY utility(zic.fit.env());
+    utility.process_partitions();
+    EXPECT_FALSE(utility.process_postfit_locations(k_previous_fit));
+    EXPECT_EQ(zic.fit.messages.text_of(171164),
+              "Previous placement for node \"core|q\" conflicts with current secured region assignments.");
+    ZTK_FSDA_UTILITY::destroy();
 }

@@ -1,5 +1,6 @@
 // The earlier placement of preserved atoms as location constraints: absolute ones, or offsets in the region that the
 // atom lay in, reconciled with the user's location assignments.
+#include "db/ztk/ztk_fsda.h"
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
@@ -375,9 +376,11 @@ bool FITCC_ZIC_UTILITY::apply_constraints(const FITCC_ZIC_CONSTRAINTS* constrain
         case COMPATIBLE: fitcc_design->add_atom_location_constraint(atom_id, &previous, atom_source); break;
         case OVERRIDE_WITHOUT_WARNING:
         case OVERRIDE_WITH_WARNING:
-            // A project with secured regions does not come this far, so the earlier placement cannot take an atom
-            // out of a secured region here.
             fitcc_design->replace_this_atoms_constraints_in_a_dangerous_manner(atom_id, previous);
+            if (leaves_secured_region(atom, user, previous)) {
+                EFITCC_FITCC_FSDA_CANNOT_PRESERVE_UNSECURED_PLACEMENT.post(atom->get_string_hpath());
+                ok = false;
+            }
             if (compatibility == OVERRIDE_WITH_WARNING && user.has_constraint()) {
                 add_to(
                     &messages.ignore_user, [] { return WFITCC_FITCC_ZID_IGNORE_USER_LOCATION_ASSIGNMENT_TOP(); },
@@ -403,6 +406,20 @@ bool FITCC_ZIC_UTILITY::apply_constraints(const FITCC_ZIC_CONSTRAINTS* constrain
         ok = false;
     }
     return ok;
+}
+
+// Logic of a secured partition must stay in the region that the user gave it, whatever the earlier fit did.
+bool FITCC_ZIC_UTILITY::leaves_secured_region(const CDB_ATOM_NODE* atom, const FMAIN_LOCATION_CONSTRAINT& user,
+                                              const FMAIN_LOCATION_CONSTRAINT& previous) const
+{
+    const ZTK_FSDA_UTILITY* secured = ZTK_FSDA_UTILITY::get_instance(ZTK_FSDA_STORAGE_HDB, false);
+    if (!secured || !m_bp_manager || !secured->is_secure_partition(partition_of_atom(atom)))
+        return false;
+    const auto region_of = [](const FMAIN_LOCATION_CONSTRAINT& constraint) {
+        return constraint.has_floating_constraint() ? constraint.get_floating_constraint().get_tessel_id()
+                                                    : FMAIN_XACTO_OPEN;
+    };
+    return region_of(previous) != region_of(user) && is_core_logic(atom);
 }
 
 FITCC_ZIC_UTILITY::CONSTRAINT_COMPATIBILITY FITCC_ZIC_UTILITY::check_user_versus_previous_constraint(

@@ -177,6 +177,8 @@ private:
                                                                    const FMAIN_LOCATION_CONSTRAINT& user,
                                                                    const FMAIN_LOCATION_CONSTRAINT& previous,
                                                                    FMAIN_CONSTRAINT_SOURCE source) const;
+    bool leaves_secured_region(const CDB_ATOM_NODE* atom, const FMAIN_LOCATION_CONSTRAINT& user,
+                               const FMAIN_LOCATION_CONSTRAINT& previous) const;
     void update_amm_preserve_info() const;
 
     // Regions of the earlier fit.
