@@ -7,6 +7,7 @@
 #include "db_ztk/fitted_design.h"
 #include "platform/base/file_system.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_lutmask.h"
 #include "platform/persist/dbm_info.h"
@@ -107,6 +108,59 @@ TEST(RapidRecompileRun, TooLargeAChangeWritesTheNewSynthesisWithItsReason)
     EXPECT_TRUE(ZTK_DB_UTIL::exists_partition_db(design.core(), DBM_TYPE_FITTER_RR_CURRENT));
     EXPECT_THAT(row_texts(table, 1),
                 testing::ElementsAre("core", "Disengaged", "90.91% (20 / 22)", "0.00% (0 / 22)", "n/a"));
+}
+
+TEST(RapidRecompileRun, OneChangedCellIsMergedIntoThePreviousFitWhichKeepsEverythingElse)
+{
+    RR_DESIGN design;
+    design.write_stage(DBM_TYPE_FITTER_RR_PREVIOUS);
+    for (int i = 0; i < k_num_luts; ++i) {
+        design.place(design.luts[i], 1 + i % 4, 1 + (i / 4) % 3);
+        design.luts[i]->set_bit(CDB_ATOM_BITS_POST_FIT);
+    }
+    std::map<std::string, std::uint32_t> fitted;
+    for (const CDB_ATOM_NODE* lut : design.luts)
+        fitted[lut->get_string_hpath()] = lut->get_location_index();
+    design.write_stage(DBM_TYPE_CMP);
+    write_text_file(RCF_DB_MANAGER::get_file_name(ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_CMP)), "");
+    for (CDB_ATOM_NODE* lut : design.luts) {
+        lut->clear_location();
+        lut->clear_bit(CDB_ATOM_BITS_POST_FIT);
+    }
+    constexpr int k_changed = 5;
+    design.luts[k_changed]->set(CGA_LUTMASK_SUM, {4, 0xAAAA});
+    design.write_stage(DBM_TYPE_MAP);
+
+    const SCOPED_SWITCH no_legaliser("enable_rr_legalizer", "off");
+    {
+        ZTK_RR_UTILITY utility(design.core());
+        ASSERT_TRUE(utility.diff_and_write_hybrid_netlist());
+        EXPECT_EQ(ZTK_RR_SETTINGS::get_instance().get_reason_text(design.core()), "Engaged");
+        EXPECT_EQ(utility.get_int_data(ZTK_RR_UTILITY::RR_NUM_CHANGED_NODES), 1);
+        EXPECT_EQ(utility.get_int_data(ZTK_RR_UTILITY::RR_NUM_NODES), design.netlist_size());
+    }
+    ZTK_RR_DATABASE hybrid(design.core());
+    ASSERT_TRUE(hybrid.load(DBM_TYPE_FITTER_RR_CURRENT, ZTK_RR_FIB_MANAGER::PFIT_NETLIST));
+    hybrid.open_cap_inst();
+    int num_luts = 0;
+    for (const CDB_ATOM_NODE* node : hybrid.get_netlist()->nodes()) {
+        const std::string name = node->get_string_hpath();
+        EXPECT_EQ(name.find("rr_dummyFIB"), std::string::npos) << name;
+        if (!node->is_lcell_comb())
+            continue;
+        ++num_luts;
+        if (name == design.luts[k_changed]->get_string_hpath()) {
+            EXPECT_EQ(node->get_or(CGA_LUTMASK_SUM, {}).get_value(), 0xAAAAu);
+            EXPECT_FALSE(ZTK_RR_UTILITY::is_post_fit_atom(node));
+            // The replaced cell starts where its predecessor was.
+            EXPECT_EQ(node->get_location_index(), fitted.at(name));
+        } else {
+            EXPECT_TRUE(ZTK_RR_UTILITY::is_post_fit_atom(node)) << name;
+            EXPECT_EQ(node->get_location_index(), fitted.at(name)) << name;
+        }
+    }
+    EXPECT_EQ(num_luts, k_num_luts);
+    hybrid.close_cap_inst();
 }
 
 TEST(RapidRecompileRun, WithoutThePreviousSynthesisNothingIsWritten)

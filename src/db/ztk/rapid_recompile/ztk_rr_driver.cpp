@@ -3,6 +3,7 @@
 #include "db/ztk/rapid_recompile/ztk_rr_debug.h"
 #include "db/ztk/rapid_recompile/ztk_rr_fib_manager.h"
 #include "db/ztk/rapid_recompile/ztk_rr_hssi_cloud_expander.h"
+#include "db/ztk/rapid_recompile/ztk_rr_macro_lab_unplacer.h"
 #include "db/ztk/rapid_recompile/ztk_rr_settings.h"
 #include "db/ztk/rapid_recompile/ztk_rr_utility_impl.h"
 #include "db/ztk/ztk_db_util.h"
@@ -53,6 +54,11 @@ private:
 
     void run_stage_1_diff();
     void run_stages_of_the_change();
+    void run_stage_2_fib_collection();
+    void run_stage_4_cmap_expansion(ZTK_RR_ITERM_SET* changed_fib_inputs);
+    void run_stage_5_pfit_expansion(ZTK_RR_ITERM_SET* changed_fib_inputs);
+    void run_stage_6_stitch(const ZTK_RR_ITERM_SET& changed_fib_inputs);
+    bool check_expansion_preservation();
     void run_stage_7_cleanup();
     void run_callbacks();
     ZTK_RR_DATABASE* choose_result();
@@ -235,11 +241,106 @@ void ZTK_RR_UTILITY_IMPL::STAGES::run_stage_1_diff()
 // Stages 2 to 6 cut the change out along the boundary nodes and stitch it into the previous fit.
 void ZTK_RR_UTILITY_IMPL::STAGES::run_stages_of_the_change()
 {
-    // Once disengaged, the later stages and their switches change nothing: the first reason stays.
+    ZTK_RR_ITERM_SET changed_fib_inputs;
+    run_stage_2_fib_collection();
+    apply_forced_disengage(2);
+    if (is_engaged()) {
+        begin_stage("Stage 3: Fib Validation");
+        m_run.populate_name_id_to_node_map(m_pfit.get());
+        m_run.populate_node_to_timing_info_map(m_pfit.get());
+        m_run.m_int_data[ZTK_RR_UTILITY::RR_NUM_VALID_FIBS] = static_cast<int>(m_run.m_fib_manager->validate_fibs());
+    }
+    apply_forced_disengage(3);
+    if (is_engaged())
+        run_stage_4_cmap_expansion(&changed_fib_inputs);
+    apply_forced_disengage(4);
+    if (m_run.has_flag(ZTK_RR_FLAG_PROPAGATE_CHANGES) && is_engaged())
+        run_stage_5_pfit_expansion(&changed_fib_inputs);
+    apply_forced_disengage(5);
+    if (is_engaged())
+        run_stage_6_stitch(changed_fib_inputs);
+    // The boundaries and the groups serve only the stages of the change, however far they came.
+    m_run.m_fib_manager.reset();
+    m_run.m_hssi_cloud_expander.reset();
+}
+
+void ZTK_RR_UTILITY_IMPL::STAGES::run_stage_2_fib_collection()
+{
     if (!is_engaged())
         return;
     begin_stage("Stage 2: Fib Collection");
-    not_yet_supported("rapid recompile of a changed partition");
+    m_run.m_fib_manager = std::make_unique<ZTK_RR_FIB_MANAGER>(m_run.m_cloud_file);
+    const std::pair<ZTK_RR_DATABASE*, const char*> collections[] = {
+        {m_cmap.get(), "FIBS: Found %u fibs in current post-map netlist"},
+        {m_pmap.get(), "FIBS: Found %u fibs in previous post-map netlist"},
+        {m_pfit.get(), "FIBS: Found %u fibs in previous post-fit netlist"},
+    };
+    for (const auto& [db, format] : collections) {
+        m_run.m_fib_manager->collect_fibs_in_netlist(db);
+        ztk_debug_print(format, static_cast<unsigned>(m_run.m_fib_manager->get_fibs(db->get_db_type()).size()));
+    }
+    m_run.m_int_data[ZTK_RR_UTILITY::RR_NUM_FIBS] =
+        static_cast<int>(m_run.m_fib_manager->get_fibs(ZTK_RR_FIB_MANAGER::CMAP_NETLIST).size());
+}
+
+bool ZTK_RR_UTILITY_IMPL::STAGES::check_expansion_preservation()
+{
+    const unsigned unchanged = count_unchanged(m_cmap.get());
+    return check_preservation("Expansion", preservation_of(unchanged, m_cmap_total), static_cast<int>(unchanged),
+                              static_cast<int>(m_cmap_total), m_settings.m_expansion_threshold,
+                              RR_EXPANSION_PRESERVATION_LOW);
+}
+
+void ZTK_RR_UTILITY_IMPL::STAGES::run_stage_4_cmap_expansion(ZTK_RR_ITERM_SET* changed_fib_inputs)
+{
+    begin_stage("Stage 4: CMAP Cloud Expansion");
+    m_run.m_hssi_cloud_expander = std::make_unique<ZTK_RR_HSSI_CLOUD_EXPANDER>(m_cmap.get(), m_pfit.get());
+    m_run.expand_changed_nodes_to_fib_boundaries(m_cmap.get());
+    m_run.determine_changed_fibs_based_on_changed_nodes(m_cmap.get(), changed_fib_inputs);
+    ztk_rr_debug_and_file_print(m_run.m_cloud_file, "FIBS: %d changed nodes affect %u FIB inputs before propagation",
+                                m_run.m_int_data[ZTK_RR_UTILITY::RR_NUM_CHANGED_NODES],
+                                static_cast<unsigned>(changed_fib_inputs->size()));
+    if (check_expansion_preservation() && cfg_is_on("rr_perform_sanity_check_expansion", true))
+        m_run.sanity_check_changed_fibs(m_cmap.get(), changed_fib_inputs);
+}
+
+void ZTK_RR_UTILITY_IMPL::STAGES::run_stage_5_pfit_expansion(ZTK_RR_ITERM_SET* changed_fib_inputs)
+{
+    begin_stage("Stage 5: PFIT Cloud Expansion");
+    const std::size_t initial_size = changed_fib_inputs->size();
+    if (initial_size != 0) {
+        int pass = 0;
+        std::size_t size_before = 0;
+        do {
+            size_before = changed_fib_inputs->size();
+            m_run.propagate_changed_fibs(m_pfit.get(), changed_fib_inputs, true);
+            ++pass;
+            ztk_rr_debug_and_file_print(m_run.m_cloud_file,
+                                        "FIBS: %d changed nodes affect %u FIB inputs after propagation %d",
+                                        m_run.m_int_data[ZTK_RR_UTILITY::RR_NUM_CHANGED_NODES],
+                                        static_cast<unsigned>(changed_fib_inputs->size()), pass);
+            INTERNAL_ASSERT_TEXT(changed_fib_inputs->size() >= size_before, "post_changed_fibs >= pre_changed_fibs");
+        } while (is_engaged() && changed_fib_inputs->size() != size_before);
+        if (changed_fib_inputs->size() > initial_size && is_engaged())
+            m_run.expand_from_changed_fib_inputs(m_cmap.get(), changed_fib_inputs);
+    }
+    check_expansion_preservation();
+}
+
+void ZTK_RR_UTILITY_IMPL::STAGES::run_stage_6_stitch(const ZTK_RR_ITERM_SET& changed_fib_inputs)
+{
+    begin_stage("Stage 6: Stitch and Sweep");
+    const ZTK_RR_MACRO_LAB_UNPLACER unplacer(m_pfit.get());
+    m_run.replace_changed_nodes(m_pfit.get(), m_cmap.get(), &changed_fib_inputs);
+    m_run.add_location_hints(m_pfit.get());
+    m_run.m_int_data[ZTK_RR_UTILITY::RR_NUM_PRESERVED_NODES] -= unplacer.unplace(m_pfit.get());
+    const int preserved = m_run.m_int_data[ZTK_RR_UTILITY::RR_NUM_PRESERVED_NODES];
+    const int nodes = m_run.m_int_data[ZTK_RR_UTILITY::RR_NUM_NODES];
+    const float preservation = static_cast<float>(preserved * 100) / static_cast<float>(nodes);
+    check_preservation("Stitching", preservation, preserved, nodes, m_settings.m_expansion_threshold,
+                       RR_STITCH_PRESERVATION_LOW);
+    if (is_engaged())
+        apply_forced_disengage(6);
 }
 
 void ZTK_RR_UTILITY_IMPL::STAGES::run_callbacks()

@@ -1,44 +1,76 @@
-// A set that hands its members out in the order in which they came, so that what a run does with them repeats from
-// run to run whatever the addresses of the members.
+// A set of pointers that hands its members out in the order in which they came, so that what a run does with them
+// repeats from run to run whatever the addresses of the members. Insertion and removal take constant time.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 template <class T>
 class ZTK_RR_ORDERED_SET {
 public:
-    using const_iterator = typename std::vector<T>::const_iterator;
+    class const_iterator {
+    public:
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+
+        const_iterator() = default;
+        const_iterator(const std::vector<T>* slots, std::size_t at) : m_slots(slots), m_at(at) { skip_removed(); }
+        T operator*() const { return (*m_slots)[m_at]; }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            skip_removed();
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return m_at == other.m_at; }
+
+    private:
+        void skip_removed()
+        {
+            while (m_at < m_slots->size() && (*m_slots)[m_at] == nullptr)
+                ++m_at;
+        }
+
+        const std::vector<T>* m_slots = nullptr;
+        std::size_t m_at = 0;
+    };
 
     /// False when the member was there already.
-    bool insert(const T& member)
+    bool insert(T member)
     {
-        if (!m_members.insert(member).second)
+        if (!m_slot_of.emplace(member, m_slots.size()).second)
             return false;
-        m_order.push_back(member);
+        m_slots.push_back(member);
         return true;
     }
-    bool erase(const T& member)
+    bool erase(T member)
     {
-        if (m_members.erase(member) == 0)
+        const auto slot = m_slot_of.find(member);
+        if (slot == m_slot_of.end())
             return false;
-        m_order.erase(std::find(m_order.begin(), m_order.end(), member));
+        m_slots[slot->second] = nullptr;
+        m_slot_of.erase(slot);
         return true;
     }
-    bool contains(const T& member) const { return m_members.count(member) != 0; }
-    std::size_t size() const { return m_order.size(); }
-    bool empty() const { return m_order.empty(); }
+    bool contains(T member) const { return m_slot_of.count(member) != 0; }
+    std::size_t size() const { return m_slot_of.size(); }
+    bool empty() const { return m_slot_of.empty(); }
     void clear()
     {
-        m_members.clear();
-        m_order.clear();
+        m_slot_of.clear();
+        m_slots.clear();
     }
-    const_iterator begin() const { return m_order.begin(); }
-    const_iterator end() const { return m_order.end(); }
+    const_iterator begin() const { return const_iterator(&m_slots, 0); }
+    const_iterator end() const { return const_iterator(&m_slots, m_slots.size()); }
 
 private:
-    std::unordered_set<T> m_members;
-    std::vector<T> m_order;
+    std::unordered_map<T, std::size_t> m_slot_of;
+    std::vector<T> m_slots; // null where a member was removed
 };

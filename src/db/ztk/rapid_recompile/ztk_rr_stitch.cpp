@@ -7,13 +7,17 @@
 #include "db/ztk/ztk_debug.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/profiler.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/project/idu_partition.h"
 #include "platform/toolbox/cut_util.h"
+
+#include <fmt/format.h>
 
 #include <set>
 #include <string>
@@ -53,7 +57,75 @@ bool move_loads_behind(CDB_ATOM_ITERM* buf_iterm, CDB_ATOM_OTERM* buf_oterm)
     return true;
 }
 
+// Duplicates of registers are legal; a few of combinational cells are tolerated.
+constexpr double k_tolerated_lcell_comb_duplicate_share = 0.02;
+
+bool are_duplicates_acceptable(const ZTK_RR_UTILITY_IMPL::MERGE_STATS& stats, unsigned hybrid_count)
+{
+    if (stats.duplicates == stats.legal_duplicates)
+        return true;
+    return k_tolerated_lcell_comb_duplicate_share * hybrid_count > static_cast<double>(stats.lcell_comb_duplicates) &&
+           stats.duplicates == stats.legal_duplicates + stats.lcell_comb_duplicates;
+}
+
 } // namespace
+
+void ZTK_RR_UTILITY_IMPL::replace_changed_nodes(ZTK_RR_DATABASE* pfit, ZTK_RR_DATABASE* cmap,
+                                                const ZTK_RR_ITERM_SET* changed_inputs)
+{
+    GEN_PROFILER profile("replace_changed_nodes");
+    INTERNAL_ASSERT_TEXT(pfit != nullptr, "previous_db");
+    INTERNAL_ASSERT_TEXT(cmap != nullptr, "current_db");
+    INTERNAL_ASSERT_TEXT(m_fib_manager != nullptr, "m_fib_manager");
+    INTERNAL_ASSERT_TEXT(changed_inputs != nullptr, "changed_inputs");
+    CDB_ATOM_NETLIST* cmap_netlist = cmap->get_netlist();
+    INTERNAL_ASSERT_TEXT(cmap_netlist != nullptr, "curr_netlist");
+    CDB_ATOM_NETLIST* pfit_netlist = pfit->get_netlist();
+    INTERNAL_ASSERT_TEXT(pfit_netlist != nullptr, "prev_netlist");
+
+    pfit_netlist->clear_all_flags(ZTK_RR_CHANGED_MARK);
+    const unsigned cmap_count = count_netlist_nodes(cmap_netlist, ZTK_RR_FIB_MANAGER::CMAP_NETLIST);
+    const unsigned pfit_count = count_netlist_nodes(pfit_netlist, ZTK_RR_FIB_MANAGER::PFIT_NETLIST);
+    ZTK_RR_NODE_SET fanout_free_nodes;
+    register_fanout_free_nodes(&fanout_free_nodes, cmap_netlist, pfit_netlist, has_flag(ZTK_RR_FLAG_SWEEP_DEBUG));
+
+    std::vector<CDB_ATOM_NODE*> nodes_to_merge;
+    std::vector<CDB_ATOM_NODE*> cmap_fibs_to_preserve;
+    std::vector<CDB_ATOM_NODE*> pfit_fibs_to_preserve;
+    std::uint64_t cmap_wins = 0;
+    std::uint64_t pfit_wins = 0;
+    merge_new_fanout_free_nodes(cmap, &nodes_to_merge, &cmap_fibs_to_preserve);
+    swap_secondary_signals(pfit_netlist, cmap_netlist);
+    stitch_fib_inputs(pfit_netlist, changed_inputs);
+    stitch_fib_outputs(pfit_netlist, &nodes_to_merge, &cmap_fibs_to_preserve, &pfit_fibs_to_preserve, &cmap_wins,
+                       &pfit_wins);
+
+    unsigned cmap_removed = 0;
+    unsigned pfit_removed = 0;
+    sweep_unused_nodes(cmap, pfit, &cmap_fibs_to_preserve, &pfit_fibs_to_preserve, &nodes_to_merge, &fanout_free_nodes,
+                       &cmap_removed, &pfit_removed);
+    MERGE_STATS stats;
+    std::vector<HDB_INSTANCE_NAME*> post_map_node_names;
+    merge_cmap_nodes_into_pfit(pfit->get_chip(), pfit_netlist, cmap_netlist, &nodes_to_merge, &stats,
+                               &post_map_node_names);
+    delete_fitter_created_assignments(&post_map_node_names);
+
+    const unsigned hybrid_count = count_netlist_nodes(pfit_netlist, ZTK_RR_FIB_MANAGER::PFIT_NETLIST);
+    ztk_debug_print("FIBS: Netlist Breakdown: pfit=%u (%u removed)", pfit_count, pfit_removed);
+    ztk_debug_print("FIBS: Netlist Breakdown: cmap=%u (%u removed)", cmap_count, cmap_removed);
+    ztk_debug_print("FIBS: Netlist Breakdown: hybrid=%u (%u added, %u duplicates, %u removed)", hybrid_count,
+                    static_cast<unsigned>(stats.merged), static_cast<unsigned>(stats.duplicates), pfit_removed);
+    m_int_data[ZTK_RR_UTILITY::RR_NUM_NODES] = static_cast<int>(hybrid_count);
+    m_int_data[ZTK_RR_UTILITY::RR_NUM_PRESERVED_NODES] = static_cast<int>(pfit_count - pfit_removed);
+
+    check_unique_names(pfit_netlist, "RR_NETLIST");
+    fix_port_pad_buf_connections(pfit);
+    if (cfg_is_on("rr_allow_rrdups", false) || stats.duplicates == 0)
+        return;
+    pfit->dump(fmt::format("rrdump_{}.rrdup", m_partition->get_id()));
+    if (!are_duplicates_acceptable(stats, hybrid_count))
+        ZTK_RR_SETTINGS::get_instance().disengage(m_partition, RR_DUPLICATE_NODES);
+}
 
 bool ZTK_RR_UTILITY_IMPL::check_unique_names(const CDB_ATOM_NETLIST* netlist, const char* label) const
 {

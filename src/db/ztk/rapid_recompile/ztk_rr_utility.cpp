@@ -124,6 +124,8 @@ unsigned ZTK_RR_UTILITY_IMPL::count_netlist_nodes(const CDB_ATOM_NETLIST* netlis
     std::vector<unsigned> count_of_type(counts_types ? k_num_atom_types : 0);
     unsigned count = 0;
     for (const CDB_ATOM_NODE* node : netlist->nodes()) {
+        if (m_fib_manager && m_fib_manager->is_any_dummy_fib(node, false))
+            continue;
         ++count;
         if (counts_types && node->get_atom_type() < k_num_atom_types)
             ++count_of_type[node->get_atom_type()];

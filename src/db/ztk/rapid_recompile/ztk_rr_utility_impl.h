@@ -12,11 +12,15 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CDB_ATOM_ITERM;
 class CDB_ATOM_NETLIST;
+class CDB_CHIP_DB_ENTRY;
+class HDB_INSTANCE_NAME;
 class CDB_ATOM_NODE;
+class CDB_ATOM_OTERM;
 class ZTK_RR_DATABASE;
 class ZTK_RR_FIB_MANAGER;
 class ZTK_RR_HSSI_CLOUD_EXPANDER;
@@ -74,6 +78,43 @@ public:
     void populate_name_id_to_node_map(const ZTK_RR_DATABASE* pfit_db);
     void populate_node_to_timing_info_map(const ZTK_RR_DATABASE* pfit_db);
 
+    // Cloud expansion (stages 4 and 5).
+    void expand_changed_nodes_to_fib_boundaries(ZTK_RR_DATABASE* db);
+    void propagate_changed_fibs(ZTK_RR_DATABASE* db, ZTK_RR_ITERM_SET* changed_fib_inputs, bool clear_after);
+    void expand_from_changed_fib_inputs(ZTK_RR_DATABASE* cmap, const ZTK_RR_ITERM_SET* changed_fib_inputs);
+    void sanity_check_changed_fibs(ZTK_RR_DATABASE* cmap, ZTK_RR_ITERM_SET* changed_fibs);
+    static void collect_changed_nodes(const CDB_ATOM_NETLIST* netlist, ZTK_RR_NODE_SET* changed_nodes);
+
+    // The boundary part of stitching.
+    void determine_changed_fibs_based_on_changed_nodes(const ZTK_RR_DATABASE* db, ZTK_RR_ITERM_SET* changed_fibs) const;
+    void add_dummy_fib_group_inputs(ZTK_RR_ITERM_SET* changed_fibs, int db_type) const;
+    void merge_new_fanout_free_nodes(const ZTK_RR_DATABASE* db, std::vector<CDB_ATOM_NODE*>* nodes_to_merge,
+                                     std::vector<CDB_ATOM_NODE*>* cmap_fibs_to_preserve) const;
+    void swap_secondary_signals(CDB_ATOM_NETLIST* pfit, CDB_ATOM_NETLIST* cmap) const;
+    void stitch_fib_inputs(const CDB_ATOM_NETLIST* pfit, const ZTK_RR_ITERM_SET* changed_inputs) const;
+    void stitch_fib_outputs(const CDB_ATOM_NETLIST* pfit, std::vector<CDB_ATOM_NODE*>* nodes_to_merge,
+                            std::vector<CDB_ATOM_NODE*>* cmap_fibs_to_preserve,
+                            std::vector<CDB_ATOM_NODE*>* pfit_fibs_to_preserve, std::uint64_t* cmap_wins,
+                            std::uint64_t* pfit_wins) const;
+
+    // The sweep and the merge.
+    void sweep_unused_nodes(ZTK_RR_DATABASE* cmap, ZTK_RR_DATABASE* pfit,
+                            std::vector<CDB_ATOM_NODE*>* cmap_fibs_to_preserve,
+                            std::vector<CDB_ATOM_NODE*>* pfit_fibs_to_preserve,
+                            std::vector<CDB_ATOM_NODE*>* nodes_to_merge, const ZTK_RR_NODE_SET* fanout_free_nodes,
+                            unsigned* cmap_removed, unsigned* pfit_removed);
+    struct MERGE_STATS {
+        std::uint64_t merged = 0;
+        std::uint64_t duplicates = 0;
+        std::uint64_t legal_duplicates = 0;
+        std::uint64_t lcell_comb_duplicates = 0;
+    };
+    void merge_cmap_nodes_into_pfit(CDB_CHIP_DB_ENTRY* pfit_chip, CDB_ATOM_NETLIST* pfit, CDB_ATOM_NETLIST* cmap,
+                                    std::vector<CDB_ATOM_NODE*>* nodes_to_merge, MERGE_STATS* stats,
+                                    std::vector<HDB_INSTANCE_NAME*>* post_map_node_names) const;
+    void delete_fitter_created_assignments(const std::vector<HDB_INSTANCE_NAME*>* names) const;
+    void replace_changed_nodes(ZTK_RR_DATABASE* pfit, ZTK_RR_DATABASE* cmap, const ZTK_RR_ITERM_SET* changed_inputs);
+
     // Stitching helpers.
     bool check_unique_names(const CDB_ATOM_NETLIST* netlist, const char* label) const;
     void register_fanout_free_nodes(ZTK_RR_NODE_SET* nodes, const CDB_ATOM_NETLIST* cmap, const CDB_ATOM_NETLIST* pfit,
@@ -99,4 +140,37 @@ public:
 
 private:
     class STAGES;
+    struct CLOUD;
+    using SIGNAL_RULES = std::unordered_map<const CDB_ATOM_OTERM*, CDB_ATOM_OTERM*>;
+    using INVERSION_RULES = std::unordered_map<const CDB_ATOM_OTERM*, bool>;
+    using CRITICAL_NODES = std::vector<ZTK_RR_NODE_AND_TIMING_INFO>;
+    struct DELETED_ATOM;
+    using DELETED_ATOMS = std::unordered_map<const CDB_ATOM_NODE*, DELETED_ATOM>;
+
+    bool is_from_previous_fit(const CDB_ATOM_NODE* node) const;
+    static int count_fanout(const CDB_ATOM_NODE* node);
+    void report_kept_debug_node(CDB_ATOM_NETLIST* cmap, CDB_ATOM_NETLIST* pfit,
+                                const std::vector<CDB_ATOM_NODE*>& cmap_fibs,
+                                const std::vector<CDB_ATOM_NODE*>& pfit_fibs);
+    bool trace_fanin_path(const CDB_ATOM_NODE* node, int id, std::unordered_set<const CDB_ATOM_NODE*>* visited) const;
+    void remove_fibs_losing_all_fanout(std::vector<CDB_ATOM_NODE*>* pfit_fibs_to_preserve,
+                                       const ZTK_RR_NODE_SET* fanout_free_nodes) const;
+    void keep_used_nodes(const std::vector<CDB_ATOM_NODE*>& starts) const;
+    bool delete_marked_nodes(ZTK_RR_DATABASE* db, unsigned* removed, DELETED_ATOMS* deleted,
+                             bool can_remove_cmap_nodes);
+    int remove_deleted_references(std::vector<CDB_ATOM_NODE*>* nodes, const DELETED_ATOMS& deleted) const;
+    int rename_duplicate(CDB_ATOM_NODE* atom) const;
+
+    /// True when the copy moved the target to another source.
+    bool copy_iterm_connection(const CDB_ATOM_ITERM* from, CDB_ATOM_ITERM* to, bool* inversion_applied) const;
+    CDB_ATOM_OTERM* choose_secondary_signal_source(CDB_ATOM_OTERM* a, CDB_ATOM_OTERM* b) const;
+    CDB_ATOM_NODE* follow_port_to_driver(CDB_ATOM_NODE* node) const;
+    void rewire_secondary_signal_loads(CDB_ATOM_NETLIST* netlist, const SIGNAL_RULES* rules,
+                                       const INVERSION_RULES* inversions) const;
+
+    void grow_cloud(CDB_ATOM_NODE* node, std::vector<CDB_ATOM_NODE*>* working_set,
+                    const ZTK_RR_ORDERED_SET<const CDB_ATOM_OTERM*>* secondary_sources);
+    void offer_critical_node(CRITICAL_NODES* queue, CDB_ATOM_NODE* node, int netlist_kind) const;
+    void print_critical_nodes(CRITICAL_NODES* queue, int netlist_kind, const char* change) const;
+    unsigned traverse_changes(const ZTK_RR_DATABASE* db, const char* label, std::vector<CDB_ATOM_NODE*>* seeds);
 };
