@@ -92,7 +92,11 @@ TEST(Personas, TheStaticPersonaHoldsEveryStaticPartition)
     ASSERT_TRUE(design.utility->create_persona_file(BPM_TOP_PARTITION, persona));
     FIO_FILE_SYSTEM::remove_files("db/compiled_partitions/*");
     write_text_file("db/compiled_partitions/top.slot.cmp.cdb", "kept");
+    // A static partition without databases of its own has nothing to remove, and nothing else goes in its place.
+    design.partitions->edit_partition(design.partitions->get_partition_id("plain")).db_path.clear();
+    write_text_file(".hidden", "");
     EXPECT_TRUE(design.utility->extract_persona_file(BPM_TOP_PARTITION, persona, "top"));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(".hidden"));
     EXPECT_THAT(compiled_partitions(),
                 testing::ElementsAre("top.Top.cmp.cdb", "top.db_info", "top.plain.cmp.cdb", "top.slot.cmp.cdb"));
 }
@@ -127,6 +131,14 @@ TEST(Personas, OnlyThePersonasThatThisReleaseCannotReadAreRemoved)
     FIO_FILE_SYSTEM::copy("persona/top.slot.persona", "persona/renamed.persona");
     write_foreign_persona("persona/old.persona");
     write_text_file("persona/damaged.persona", "not an archive");
+
+    // Without a folder to look into them, none is known to be unreadable, and all are kept.
+    std::filesystem::rename("db", "db_aside");
+    write_text_file("db", "");
+    EXPECT_TRUE(design.utility->remove_incompatible_persona_files());
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("persona/*").size(), 4u);
+    FIO_FILE_SYSTEM::remove("db");
+    std::filesystem::rename("db_aside", "db");
 
     EXPECT_TRUE(design.utility->remove_incompatible_persona_files());
     EXPECT_THAT(FIO_FILE_SYSTEM::find_files("persona/*"),

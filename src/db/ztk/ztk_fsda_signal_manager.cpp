@@ -287,8 +287,10 @@ BPM_BOUNDARY_PORT_MANAGER* ZTK_FSDA_SIGNAL_MANAGER::load_bpm(HDB_CMP_ACTION_PT_I
     if (!bpm) {
         *created_bpm = true;
         bpm = DRL_BIND(k_partition_ports, bpm_drl_boundary_port_manager_factory)(nullptr);
-        if (!bpm)
+        if (!bpm) {
+            *created_bpm = false;
             return nullptr;
+        }
         bpm->set_cap_inst(cap_inst);
         bpm->set_netlist(netlist);
         bpm->initialize();
@@ -296,7 +298,7 @@ BPM_BOUNDARY_PORT_MANAGER* ZTK_FSDA_SIGNAL_MANAGER::load_bpm(HDB_CMP_ACTION_PT_I
     if (bpm->get_num_partitions() < 1) {
         if (*created_bpm)
             unload_bpm(bpm);
-        // The caller has nothing to unload.
+        // The caller has nothing to unload, whoever made the manager.
         *created_bpm = false;
         return nullptr;
     }
