@@ -218,3 +218,15 @@ TEST(SecuredSignals, PathsBecomeKeysWithoutSpacesEntitiesOrTheLeadingBar)
         EXPECT_EQ(ZTK_FSDA_SIGNAL_MANAGER::canonicalize_hpath(c.path), c.canonical) << c.path;
     }
 }
+
+TEST(SecuredSignals, TheProjectsManagerReadsTheLastCompileOfTheOpenRevision)
+{
+    SIGNALS_DESIGN design;
+    const ZTK_FSDA_SIGNAL_MANAGER* manager = ZTK_FSDA_SIGNAL_MANAGER::get_instance(IDU_STORAGE_TYPE_PROJECT, nullptr);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(ZTK_FSDA_SIGNAL_MANAGER::get_instance(IDU_STORAGE_TYPE_PROJECT, nullptr), manager) << "made once";
+    EXPECT_TRUE(manager->loaded_signals_from_last_compilation());
+    EXPECT_THAT(names_of(manager->get_region_input_signals("plain")), testing::ElementsAre("vault|a Partition Output"));
+    EXPECT_TRUE(ZTK_FSDA_SIGNAL_MANAGER::reload(IDU_STORAGE_TYPE_PROJECT, false));
+    EXPECT_EQ(manager->get_region_input_signals("plain")->size(), 1u) << "a full reload does not add twice";
+}

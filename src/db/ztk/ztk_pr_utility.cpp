@@ -99,6 +99,7 @@ void ZTK_PR_UTILITY::find_cvp_partitions(const IDU_PARTITION_MANAGER& partitions
 
 const IDU_PARTITION* ZTK_PR_UTILITY::find_idu_partition(int pid) const
 {
+    INTERNAL_ASSERT_TEXT(m_bp_manager, "m_bp_manager");
     const IDU_PARTITION_MANAGER* partitions = IDU_PARTITION_MANAGER::get_instance(IDU_STORAGE_TYPE_COMPILED);
     INTERNAL_ASSERT_TEXT(partitions, "idu_mgr");
     const IDU_PARTITION* partition = partitions->get_partition_by_name(m_bp_manager->get_partition_name(pid));
