@@ -33,7 +33,7 @@ TEST(TransceiverModelInterface, OnlyAConcreteFamilyAnswers)
 TEST(TwentyEightNmScaffolding, AFreshLayoutHoldsNothing)
 {
     const ASMJW_28NM_RCLAYOUT layout;
-    EXPECT_EQ(layout.get_origin_type(), ASMJW_28NM_RCLAYOUT::ORIGIN_TOP);
+    EXPECT_EQ(layout.get_origin_type(), ASMJW_28NM_RCLAYOUT::TOP_LEFT);
     EXPECT_EQ(layout.get_num_rows() + layout.get_num_cols(), 0u);
     EXPECT_EQ(layout.get_element_type(), DEV_ELEMENT_ENUM{});
     EXPECT_EQ(layout.begin(), layout.end());
@@ -47,7 +47,7 @@ TEST(TwentyEightNmScaffolding, NetworksLeaveTheirFamilyWorkToTheFamilies)
     EXPECT_EQ(ASMJW_28NM_BASE_MODEL_FFPLL_CLK_NETWK::get_bus(6), 1u);
     ASMJW_28NM_BASE_MODEL_XNCLK_NETWK xn;
     xn.process_end_of_phase();
-    EXPECT_EQ(xn.get_pma().get_origin_type(), ASMJW_28NM_RCLAYOUT::ORIGIN_BOTTOM);
+    EXPECT_EQ(xn.get_pma().get_origin_type(), ASMJW_28NM_RCLAYOUT::BOTTOM_LEFT);
     EXPECT_ASMJW_ERROR(xn.process_atom(nullptr, nullptr, 0, BLOCK_NO_TYPE), "Illegal function call");
     ASMJW_28NM_BASE_MODEL_IQTXRXCLK_NETWK iq;
     EXPECT_ASMJW_ERROR(iq.process_end_of_phase(), "Illegal function call");

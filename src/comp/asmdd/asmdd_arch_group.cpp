@@ -2,6 +2,7 @@
 #include "comp/h/asmcc_chip_model_export.h"
 #include "comp/h/asmcc_proxy_export.h"
 #include "comp/h/asmcc_util_export.h"
+#include "comp/h/asmjw_28nm_export.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/ztl_bool_vector.h"
@@ -29,10 +30,10 @@ std::string subblock_name(const DDKN_DIE_INFO& die_info, DEV_GLOBAL_ID gid)
     return subblock ? subblock->get_name() : std::string();
 }
 
-// The channel's place among the channels of its side, which the transceiver model knows.
-uint32_t hssi_channel_index(uint32_t)
+// The channel's place in its triplet, which the 28-nm transceiver model knows.
+uint32_t hssi_channel_index(uint32_t gid)
 {
-    not_yet_supported("the transceiver channel index of a PCS block");
+    return static_cast<uint32_t>(ASM_MODEL::s_jw_model->get_28nm_base_model()->get_hssi_channel_index(gid));
 }
 
 } // namespace

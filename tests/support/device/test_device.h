@@ -52,8 +52,8 @@ struct TEST_QUAD {
     int number;
 };
 
-// A 28-nm PMA triplet, one row high: three PMA channels, each with its receive buffer and transmit clock generator,
-// and three PCS channels beside them.
+// A 28-nm PMA triplet, three rows high: a PMA channel in each row, named "CHANNEL<n>" and holding its receive buffer
+// and transmit clock generator, and a PCS channel beside it.
 struct TEST_TRIPLET {
     DEV_GLOBAL_ID triplet;
     std::vector<DEV_GLOBAL_ID> pma_channels, rx_buffers, tx_clock_generators, pcs_channels;
@@ -138,7 +138,7 @@ public:
     DEV_GLOBAL_ID add_clock_buffer(int x, int y) const;
 
     // Transceivers in column x from row y up, for each family as its generation has them: `count` quads of four rows
-    // (families 6, 32, 42, 44, 50) or triplets of one row (8, 17, 48), a calibration block below them at (x, y - 1)
+    // (families 6, 32, 42, 44, 50) or triplets of three rows (8, 17, 48), a calibration block below them at (x, y - 1)
     // and, for quads, an LC block with the transceiver PLL at (x, y - 1) as well. Channels are numbered up the
     // column; the triplets of the left half of the grid are named "PMA_L<n>" (element name "pma_l<n>"), the others
     // "PMA_R<n>".

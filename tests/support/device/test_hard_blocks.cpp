@@ -50,7 +50,7 @@ TEST_TRANSCEIVERS TEST_DEVICE::add_transceivers(int x, int y, int count) const
     data(column.calibration_block).set_int_data(DEV_DIE_INFO_INT_ID, column_number);
     if (has_triplets(family())) {
         for (int row = 0; row < count; ++row)
-            column.triplets.push_back(add_transceiver_triplet(x, y + row, row));
+            column.triplets.push_back(add_transceiver_triplet(x, y + row * k_channels_per_triplet, row));
         return column;
     }
 
@@ -131,18 +131,24 @@ TEST_TRIPLET TEST_DEVICE::add_transceiver_triplet(int x, int y, int number) cons
     const std::string side = side_letter(x);
     std::string name = fmt::format("PMA_{}{}", side, number);
     std::ranges::transform(name, name.begin(), ::toupper);
-    triplet.triplet = add_hard_block({.element = DEV_ELEMENT_HSSI_PMA_TRIPLET, .x = x, .y = y, .name = name});
+    triplet.triplet = add_hard_block(
+        {.element = DEV_ELEMENT_HSSI_PMA_TRIPLET, .x = x, .y = y, .height = k_channels_per_triplet, .name = name});
     m_die->set_element_name(triplet.triplet, fmt::format("pma_{}{}", side, number));
     for (int channel = 0; channel < k_channels_per_triplet; ++channel) {
-        const DEV_GLOBAL_ID pma = add_hard_block(
-            {.element = DEV_ELEMENT_HSSI_PMA_CHANNEL, .x = x, .y = y, .parent = triplet.triplet, .z = channel});
+        const int row = y + channel;
+        const DEV_GLOBAL_ID pma = add_hard_block({.element = DEV_ELEMENT_HSSI_PMA_CHANNEL,
+                                                  .x = x,
+                                                  .y = row,
+                                                  .parent = triplet.triplet,
+                                                  .z = channel,
+                                                  .name = fmt::format("CHANNEL{}", channel)});
         triplet.pma_channels.push_back(pma);
         triplet.rx_buffers.push_back(
-            add_hard_block({.element = DEV_ELEMENT_HSSI_PMA_RX_BUF, .x = x, .y = y, .parent = pma, .z = channel}));
+            add_hard_block({.element = DEV_ELEMENT_HSSI_PMA_RX_BUF, .x = x, .y = row, .parent = pma, .z = 0}));
         triplet.tx_clock_generators.push_back(
-            add_hard_block({.element = DEV_ELEMENT_HSSI_PMA_TX_CGB, .x = x, .y = y, .parent = pma, .z = channel}));
-        triplet.pcs_channels.push_back(
-            add_hard_block({.element = DEV_ELEMENT_HSSI_PCS_CHANNEL, .x = x, .y = y, .z = channel}));
+            add_hard_block({.element = DEV_ELEMENT_HSSI_PMA_TX_CGB, .x = x, .y = row, .parent = pma, .z = 1}));
+        triplet.pcs_channels.push_back(add_hard_block(
+            {.element = DEV_ELEMENT_HSSI_PCS_CHANNEL, .x = x, .y = row, .parent = triplet.triplet, .z = channel}));
         for (const DEV_GLOBAL_ID gid : {pma, triplet.pcs_channels.back()})
             data(gid).set_int_data(DEV_DIE_INFO_INT_ID, number * k_channels_per_triplet + channel);
     }
