@@ -50,6 +50,17 @@ struct TRANSCEIVER_BENCH {
     {
         return atom_at(type, column.triplets.at(row).rx_buffers.at(channel));
     }
+    // An atom in the receiver PCS of channel `channel` of triplet `row`, a block of the PCS channel.
+    CDB_ATOM_NODE* pcs_atom(CDB_ATOM_TYPE type, size_t row, size_t channel = 0)
+    {
+        const uint32_t pcs = column.triplets.at(row).pcs_channels.at(channel);
+        const DEV_LOCATION place = assembly.device.die().get_location(pcs);
+        return atom_at(type, assembly.device.add_block({.element = DEV_ELEMENT_HSSI_8G_RX_PCS,
+                                                        .x = place[DEV_LOCATION_X],
+                                                        .y = place[DEV_LOCATION_Y],
+                                                        .parent = pcs,
+                                                        .z = 0}));
+    }
     CDB_ATOM_NODE* atom_at(CDB_ATOM_TYPE type, uint32_t gid)
     {
         CDB_ATOM_NODE* added = assembly.design.add(type, fmt::format("atom{}", ++m_atoms));

@@ -1,6 +1,7 @@
 #include "comp/asmjw/asmjw_factory.h"
 
 #include "comp/asmjw/asmjw_no_writer.h"
+#include "comp/asmjw/asmjw_pm_pma3.h"
 #include "comp/asmjw/hip/asmjw_hip_bar.h"
 #include "platform/base/internal_error.h"
 
@@ -23,6 +24,49 @@ template <class WRITER>
 ASM_ARCH_GROUP* make(const ASMDB_ARCH_GROUP_BASE* arch_group, uint32_t)
 {
     return new WRITER(arch_group);
+}
+
+// The writers that the factory configures with the argument of their type's row.
+template <class WRITER>
+ASM_ARCH_GROUP* make_with_argument(const ASMDB_ARCH_GROUP_BASE* arch_group, uint32_t argument)
+{
+    return new WRITER(arch_group, argument);
+}
+
+// The ATT enumerations read into a value object of their own, which starts at -1.
+ASM_ARCH_GROUP* make_att_enum(const ASMDB_ARCH_GROUP_BASE* arch_group, uint32_t parameter)
+{
+    return new ASMJW_PM_ATT_CGA_ENUM_TO_ENUM(arch_group, new ZTL_ENUM_BASE, parameter);
+}
+
+template <const ASMJW_PM_PMA3_CGA_CONVERTER::CLASS& CLASS>
+ASM_ARCH_GROUP* make_converter(const ASMDB_ARCH_GROUP_BASE* arch_group, uint32_t)
+{
+    return new ASMJW_PM_PMA3_CGA_CONVERTER(arch_group, CLASS);
+}
+
+template <const ASMJW_PMA_AUX_CGA::CLASS& CLASS>
+ASM_ARCH_GROUP* make_aux(const ASMDB_ARCH_GROUP_BASE* arch_group, uint32_t)
+{
+    return new ASMJW_PMA_AUX_CGA(arch_group, CLASS);
+}
+
+template <const ASMJW_PM_PMA3_IQCLK_BUF_EN::CHAIN& CHAIN>
+ASM_ARCH_GROUP* make_iqclk_buffers(const ASMDB_ARCH_GROUP_BASE* arch_group, uint32_t)
+{
+    return new ASMJW_PM_PMA3_IQCLK_BUF_EN(arch_group, CHAIN);
+}
+
+template <ASMJW_PM_PMA3_FPLL_SEL_IQCLK::LINE LINE>
+ASM_ARCH_GROUP* make_fpll_select(const ASMDB_ARCH_GROUP_BASE* arch_group, uint32_t)
+{
+    return new ASMJW_PM_PMA3_FPLL_SEL_IQCLK(arch_group, LINE);
+}
+
+template <const ASMJW_HI_DATAIN_SEL::PATH& PATH>
+ASM_ARCH_GROUP* make_datain(const ASMDB_ARCH_GROUP_BASE* arch_group, uint32_t)
+{
+    return new ASMJW_HI_DATAIN_SEL(arch_group, PATH);
 }
 
 // The four fields of a base address register are one class over a row each.

@@ -1,0 +1,285 @@
+#include "transceiver_bench.h"
+
+#include "platform/assembler/asmdb_dirt.h"
+#include "platform/base/ztl_bool_vector.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cga_interface.h"
+
+namespace {
+
+TYPE type(int number)
+{
+    return static_cast<TYPE>(number);
+}
+
+DB_INPUT_PORT_TYPE input(int number)
+{
+    return static_cast<DB_INPUT_PORT_TYPE>(number);
+}
+
+DB_OUTPUT_PORT_TYPE output(int number)
+{
+    return static_cast<DB_OUTPUT_PORT_TYPE>(number);
+}
+
+// Publishes each atom's block as the driver does for the blocks that the chip model does not know.
+void publish(TEST_ASSEMBLY& assembly, std::map<const CDB_ATOM_NODE*, std::pair<int32_t, BLOCK>> blocks)
+{
+    assembly.before_atom = [blocks = std::move(blocks)](CDB_ATOM_NODE* atom) {
+        const auto found = blocks.find(atom);
+        if (found == blocks.end())
+            return;
+        ASM_MODEL::s_atom_asm_index = found->second.first;
+        ASM_MODEL::s_atom_block_type = found->second.second;
+    };
+}
+
+// The XN clock of triplet row 1 reaches row 6: the six-pack of rows 0 and 1 drives it up with its upper triplet, and
+// the three six-packs above pass it on. Each six-pack writes at its top triplet.
+TEST(NetworkSettings, AnXnRouteUpTheColumnSelectsItsSourceAndThenTheLineBelow)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV, 8, {1});
+    TEST_NETLIST& design = bench.assembly.design;
+    CDB_ATOM_NODE* source = bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_TX_CGB_ENUM, 1);
+    CDB_ATOM_NODE* destination = bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_TX_CGB_ENUM, 6);
+    design.connect(design.out(source, output(7738)), destination, input(6));
+    for (const TYPE setting : {type(3161), type(3162), type(3163)})
+        for (const BLOCK block : {BLOCK_PM_PMA3_BOT, BLOCK_PM_PMA3_TOP})
+            bench.assembly.add_group(setting, block, setting == type(3163) ? 1 : -1);
+    bench.assemble();
+
+    EXPECT_EQ(bench.assembly.settings(type(3161), -1, BLOCK_PM_PMA3_TOP),
+              (std::map<uint32_t, uint32_t>{{0, 2}, {1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(bench.assembly.settings(type(3162), -1, BLOCK_PM_PMA3_TOP),
+              (std::map<uint32_t, uint32_t>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+    // Only the driver enable is written for the bottom triplets; entry 1 is the upper triplet's.
+    EXPECT_TRUE(bench.assembly.settings(type(3161), -1, BLOCK_PM_PMA3_BOT).empty());
+    EXPECT_EQ(bench.assembly.settings(type(3163), 1, BLOCK_PM_PMA3_TOP).at(0), 1u);
+    EXPECT_EQ(bench.assembly.settings(type(3163), 1, BLOCK_PM_PMA3_BOT).at(0), 0u);
+}
+
+// With nothing routed, each bus of a side is driven from the first triplet whose row takes it: bus 0 from triplet 1
+// downwards and upwards, bus 1 from triplet 0 upwards.
+TEST(NetworkSettings, IdleFractionalPllBusesAreDrivenFromTheirFirstRow)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV, 4);
+    for (const BLOCK block : {BLOCK_PM_PMA3_BOT, BLOCK_PM_PMA3_TOP}) {
+        bench.assembly.add_group(type(3182), block);
+        bench.assembly.add_group(type(3183), block, 0);
+        bench.assembly.add_group(type(3183), block, 1);
+    }
+    bench.assemble();
+
+    // Bottom triplets are rows 0 and 2, top ones rows 1 and 3.
+    using SETTINGS = std::map<uint32_t, uint32_t>;
+    EXPECT_EQ(bench.assembly.settings(type(3182), -1, BLOCK_PM_PMA3_BOT), (SETTINGS{{0, 1}, {1, 0}}));
+    EXPECT_EQ(bench.assembly.settings(type(3182), -1, BLOCK_PM_PMA3_TOP), (SETTINGS{{0, 1}, {1, 0}}));
+    EXPECT_EQ(bench.assembly.settings(type(3183), 0, BLOCK_PM_PMA3_BOT), (SETTINGS{{0, TRI_STATE}, {1, UP}}));
+    EXPECT_EQ(bench.assembly.settings(type(3183), 0, BLOCK_PM_PMA3_TOP), (SETTINGS{{0, DN}, {1, UP}}));
+    EXPECT_EQ(bench.assembly.settings(type(3183), 1, BLOCK_PM_PMA3_BOT), (SETTINGS{{0, TRI_STATE}, {1, UP}}));
+    EXPECT_EQ(bench.assembly.settings(type(3183), 1, BLOCK_PM_PMA3_TOP), (SETTINGS{{0, UP}, {1, UP}}));
+}
+
+template <class NETWORK>
+struct OPEN_IQTXRX : NETWORK {
+    using NETWORK::m_sides;
+};
+
+// A channel that drives only lines 0 to 2 drives the b lines with the same source; whether that pair is legal is the
+// family's.
+TEST(NetworkSettings, AnIqtxrxSelectPairIsRepairedAndThenCheckedByTheFamily)
+{
+    TRANSCEIVER_BENCH halvernv_bench(DEV_FAMILY_HALVERNV);
+    halvernv_bench.model();
+    OPEN_IQTXRX<ASMJW_HALVERNV_MODEL_IQTXRXCLK_NETWK> halvernv;
+    halvernv.init_layouts(ASM_MODEL::s_chip_model, ASM_MODEL::s_ddb_proxy);
+    halvernv.set_side_state(halvernv.m_sides[1], 0, 0, ASMJW_28NM_BASE_MODEL_IQTXRXCLK_NETWK::SEL_MUX_2, 0, 1,
+                            ASMJW_28NM_BASE_MODEL_IQTXRXCLK_NETWK::CHANNEL_FEEDBACK, 1);
+    halvernv.process_end_of_phase();
+    const auto& repaired = halvernv.m_sides[1][0];
+    EXPECT_EQ(repaired.iqtxrxclk_a_sel[0], 2u);
+    EXPECT_EQ(repaired.iqtxrxclk_b_sel[0], 2u);
+    EXPECT_EQ(repaired.to_chnl_fb[1], 1u);
+    // An untouched channel keeps (5, 5).
+    EXPECT_EQ(repaired.iqtxrxclk_b_sel[1], 5u);
+    halvernv_bench.assembly.finish();
+
+    TRANSCEIVER_BENCH obrelv_bench(DEV_FAMILY_OBRELV);
+    obrelv_bench.model();
+    OPEN_IQTXRX<ASMJW_OBRELV_MODEL_IQTXRXCLK_NETWK> obrelv;
+    obrelv.init_layouts(ASM_MODEL::s_chip_model, ASM_MODEL::s_ddb_proxy);
+    obrelv.set_side_state(obrelv.m_sides[1], 0, 0, ASMJW_28NM_BASE_MODEL_IQTXRXCLK_NETWK::SEL_MUX_2, 0, 1,
+                          ASMJW_28NM_BASE_MODEL_IQTXRXCLK_NETWK::CHANNEL_FEEDBACK, 1);
+    EXPECT_ASMJW_ERROR(obrelv.process_end_of_phase(), "Illegal setting: (side, triplet, channel) = (1,0,0):  "
+                                                      "(iqtxrxclk_a_sel, iqtxrxclk_b_sel) =(2,2)");
+    // Obrel V has six lines and no LC PLL feedback.
+    EXPECT_ASMJW_ERROR(obrelv.set_side_state(obrelv.m_sides[1], 0, 0, ASMJW_28NM_BASE_MODEL_IQTXRXCLK_NETWK::SEL_MUX_0,
+                                             0, 0, ASMJW_28NM_BASE_MODEL_IQTXRXCLK_NETWK::CHANNEL_FEEDBACK, 6),
+                       "Illegal bus_line");
+    EXPECT_ASMJW_ERROR(obrelv.set_side_state(obrelv.m_sides[1], 0, 0, ASMJW_28NM_BASE_MODEL_IQTXRXCLK_NETWK::SEL_MUX_0,
+                                             0, 0, ASMJW_28NM_BASE_MODEL_IQTXRXCLK_NETWK::LC_PLL_FEEDBACK, 1),
+                       "Illegal dst_path");
+}
+
+// An atom of a block that drives the H clock but that is no PLL has no place to route from.
+TEST(NetworkSettings, AnHClockAtomThatIsNoPllRoutesNothing)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV, 3, {5});
+    TEST_NETLIST& design = bench.assembly.design;
+    CDB_ATOM_NODE* other = bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_TX_CGB_ENUM, 0);
+    design.connect(design.out(other, output(6858)), bench.pcs_atom(CDB_ATOM_HSSI_RX_PLD_PCS_INTERFACE_ENUM, 2),
+                   input(6));
+    CDB_ATOM_NODE* cdr = bench.atom(CDB_ATOM_HALVERNV_CDR_PLL_ENUM, 2, 1);
+    design.connect(design.out(cdr, output(6858)), bench.pcs_atom(CDB_ATOM_HSSI_RX_PLD_PCS_INTERFACE_ENUM, 0, 2),
+                   input(6));
+    for (const BLOCK block : {BLOCK_PM_PMA3_BOT, BLOCK_PM_PMA3_TOP})
+        bench.assembly.add_group(type(3180), block);
+    bench.assemble();
+    // Counted from the top: triplet 2 of the column is H triplet 0. The CDR PLL of H triplet 0 drives down to H
+    // triplet 2; the other atom would have driven upwards from H triplet 2.
+    EXPECT_EQ(bench.assembly.settings(type(3180), -1, BLOCK_PM_PMA3_BOT),
+              (std::map<uint32_t, uint32_t>{{0, DN}, {1, 0}}));
+    EXPECT_EQ(bench.assembly.settings(type(3180), -1, BLOCK_PM_PMA3_TOP), (std::map<uint32_t, uint32_t>{{0, DN}}));
+}
+
+// The parameter writers.
+
+struct PARAMETER_BENCH : TRANSCEIVER_BENCH {
+    explicit PARAMETER_BENCH(int offset) : TRANSCEIVER_BENCH(DEV_FAMILY_HALVERNV, 2, {offset}), offset(offset) {}
+
+    // An atom of the sub-block in channel 0 of the bottom triplet, published as the block's first.
+    CDB_ATOM_NODE* sub_block_atom(CDB_ATOM_TYPE atom_type)
+    {
+        CDB_ATOM_NODE* added = atom(atom_type, 0);
+        publish(assembly, {{added, {0, pma3(BLOCK_PM_PMA3_BOT, offset)}}});
+        return added;
+    }
+
+    int offset;
+};
+
+TEST(ParameterWriters, BitVectorsOfTheFourBitParametersWriteFourBits)
+{
+    PARAMETER_BENCH bench(4);
+    CDB_ATOM_NODE* atom = bench.sub_block_atom(CDB_ATOM_HALVERNV_HSSI_PMA_RX_DESER_ENUM);
+    cga_current_interface()->set_bitvec_data(atom, static_cast<CGA_BITVEC_DATA_ENUM>(3906),
+                                             *ZTL_BOOL_VECTOR::from_string("101101"));
+    cga_current_interface()->set_bitvec_data(atom, static_cast<CGA_BITVEC_DATA_ENUM>(3905),
+                                             *ZTL_BOOL_VECTOR::from_string("110"));
+    cga_current_interface()->set_bitvec_data(atom, static_cast<CGA_BITVEC_DATA_ENUM>(3903),
+                                             *ZTL_BOOL_VECTOR::from_string("1"));
+    const BLOCK block = pma3(BLOCK_PM_PMA3_BOT, 4);
+    for (const int setting : {3011, 3009, 3005})
+        bench.assembly.add_group(type(setting), block, -1, 8);
+    bench.assemble();
+    const ZTL_BOOL_VECTOR six = *ZTL_BOOL_VECTOR::from_string("101101");
+    std::string expected;
+    for (size_t bit = 0; bit < 4; ++bit)
+        expected += six.test(bit) ? '1' : '0';
+    EXPECT_EQ(bench.assembly.bits(type(3011), 0), expected + "----");
+    // Another parameter writes all its bits; a shorter vector of a four-bit one is filled with zeros.
+    EXPECT_EQ(bench.assembly.bits(type(3009), 0).find('-'), 3u);
+    EXPECT_EQ(bench.assembly.bits(type(3005), 0), "1000----");
+}
+
+TEST(ParameterWriters, ATextParameterSelectsTheSettingOfItsText)
+{
+    PARAMETER_BENCH bench(1);
+    bench.assembly.device.family_record().enumeration_texts["CDB_PM_RX_SD_SERIAL_LOOPBACK_ENUM"] = {
+        {0, "serial_loopback_off"}, {1, "serial_loopback_on"}};
+    CDB_ATOM_NODE* atom = bench.sub_block_atom(CDB_ATOM_HALVERNV_HSSI_PMA_RX_BUF_ENUM);
+    cga_current_interface()->set_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(12202), 1);
+    ASMDB_ARCH_GROUP_DESC group{.type = type(2946), .block_type = pma3(BLOCK_PM_PMA3_BOT, 1), .width = 4};
+    group.enum_texts = {{"serial_loopback_off", 6}, {"serial_loopback_on", 9}};
+    bench.assembly.database.add_arch_group(group);
+    bench.assemble();
+    EXPECT_EQ(bench.assembly.setting(type(2946), 0), 9u);
+}
+
+TEST(ParameterWriters, ConvertersWriteOnlyForTheirSubBlocks)
+{
+    PARAMETER_BENCH bench(5);
+    CDB_ATOM_NODE* atom = bench.sub_block_atom(CDB_ATOM_HALVERNV_LC_PLL_ENUM);
+    cga_current_interface()->set_int_data(atom, static_cast<CGA_INT_DATA_ENUM>(330), 7);
+    const BLOCK block = pma3(BLOCK_PM_PMA3_BOT, 5);
+    bench.assembly.add_group(type(3064), block);
+    // Offset 5 is no sub-block of the bit vectors: nothing happens, even for a type that they do not know.
+    bench.assembly.add_group(type(3001), block);
+    bench.assembly.add_group(type(2882), block);
+    bench.assemble();
+    EXPECT_EQ(bench.assembly.setting(type(3064), 0), 7u);
+    EXPECT_EQ(bench.assembly.setting(type(3001), 0), std::nullopt);
+    EXPECT_EQ(bench.assembly.setting(type(2882), 0), std::nullopt);
+}
+
+// The reference-clock divider of a triplet: the coupling sets three buffer options, and dividing by 1 clears the
+// first.
+TEST(PowerSettings, ReferenceClockBuffersFollowTheCouplingAndTheDivision)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
+    const uint32_t triplet = bench.column.triplets[0].triplet;
+    const DEV_LOCATION place = bench.assembly.device.die().get_location(triplet);
+    CDB_ATOM_NODE* divider = bench.atom_at(CDB_ATOM_HALVERNV_HSSI_REFCLK_DIVIDER_ENUM,
+                                           bench.assembly.device.add_block({.element = DEV_ELEMENT_HSSI_CLOCK_DIVIDER,
+                                                                            .x = place[DEV_LOCATION_X],
+                                                                            .y = place[DEV_LOCATION_Y],
+                                                                            .parent = triplet,
+                                                                            .z = 0}));
+    publish(bench.assembly, {{divider, {0, BLOCK_PM_PMA3_BOT}}});
+    const CGA_INTERFACE& cga = *cga_current_interface();
+    cga.set_enum_data(divider, static_cast<CGA_ENUM_DATA_ENUM>(67), 3);
+    cga.set_uint_data(divider, static_cast<CGA_UINT_DATA_ENUM>(62), 1);
+    cga.set_bool_data(divider, static_cast<CGA_BOOL_DATA_ENUM>(613), false);
+    for (const int setting : {3185, 3186, 3187, 3188})
+        bench.assembly.add_group(type(setting), BLOCK_PM_PMA3_BOT);
+    bench.assemble();
+    EXPECT_EQ(bench.assembly.setting(type(3185), 0), 1u);
+    EXPECT_EQ(bench.assembly.setting(type(3186), 0), 0u);
+    EXPECT_EQ(bench.assembly.setting(type(3187), 0), 1u);
+    EXPECT_EQ(bench.assembly.setting(type(3188), 0), 0u);
+}
+
+// A buffer group beyond the triplet's buffers, and a triplet name without a side, stop the run instead of writing
+// out of place.
+TEST(MendedFaults, AnIndexOutsideItsTableIsAnInternalError)
+{
+    {
+        TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
+        bench.assembly.add_group(type(3142), BLOCK_PM_PMA3_BOT, 11);
+        EXPECT_ASMJW_ERROR(bench.assemble(), "arch_index < iqclk_buf_count");
+    }
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
+    bench.assembly.device.die().set_element_name(bench.column.triplets[0].triplet, "pma3");
+    CDB_ATOM_NODE* serialiser = bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_TX_SER_ENUM, 0);
+    cga_current_interface()->set_bool_data(serialiser, static_cast<CGA_BOOL_DATA_ENUM>(609), true);
+    bench.assembly.add_group(type(4470), BLOCK_PM_PMA3_BOT);
+    EXPECT_ASMJW_ERROR(bench.assemble(), "strstr(icd_name.c_str(), \"pma_r\") || strstr(icd_name.c_str(), \"pma_l\")");
+}
+
+// The base addresses of the receive buffers, by their channel in the triplet.
+TEST(BaseAddresses, ReceiveBuffersTakeTheAddressOfTheirChannel)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
+    std::vector<uint32_t> buffers;
+    for (const TEST_TRIPLET& triplet : bench.column.triplets)
+        buffers.insert(buffers.end(), triplet.rx_buffers.begin(), triplet.rx_buffers.end());
+    bench.assembly.add_block(BLOCK_JW_RX_PMA, buffers);
+    const auto addresses = [](std::vector<std::pair<int, int>> channels) {
+        ASMDB_DIRT data(ASMDB_DIRT_ARCH_GROUP_DATA);
+        for (const auto& [channel, address] : channels) {
+            ASMDB_DIRT& child = data.add_child(ASMDB_DIRT(ASMDB_DIRT_ENTRY));
+            child.add_child(ASMDB_DIRT(static_cast<ASMDB_DIRT_TYPE>(4), std::vector{channel}));
+            child.add_child(ASMDB_DIRT(static_cast<ASMDB_DIRT_TYPE>(24), std::vector{address}));
+        }
+        return data;
+    };
+    bench.assembly.database.add_arch_group({type(3191), BLOCK_PM_PMA3_TOP_RX_BUF, -1, 8},
+                                           addresses({{0, 16}, {1, 32}, {2, 48}}));
+    bench.assembly.database.add_arch_group({type(3191), BLOCK_JW_RX_PMA, -1, 8});
+    bench.assembly.add_block(BLOCK_PM_PMA3_TOP_RX_BUF, {bench.column.triplets[0].triplet});
+    bench.assemble();
+    EXPECT_EQ(bench.assembly.settings(type(3191), -1, BLOCK_JW_RX_PMA),
+              (std::map<uint32_t, uint32_t>{{0, 16}, {1, 32}, {2, 48}, {3, 16}, {4, 32}, {5, 48}}));
+}
+
+} // namespace
