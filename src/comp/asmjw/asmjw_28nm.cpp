@@ -95,8 +95,8 @@ int ASMJW_28NM_RCLAYOUT::layout(const RECORDS& records)
 
 ASMJW_28NM_BASE_MODEL::ASMJW_28NM_BASE_MODEL()
 {
-    populate_hssi_element_gids(DEV_ELEMENT_HSSI_PMA_RX_BUF, m_channel_rx_buf_gid_map, m_rx_pin_refclk_rx_buf_gids);
-    populate_hssi_element_gids(DEV_ELEMENT_HSSI_PMA_TX_CGB, m_channel_tx_cgb_gid_map, m_rx_pin_refclk_tx_cgb_gids);
+    populate_hssi_element_gids(DEV_ELEMENT_HSSI_PMA_RX_BUF, m_rx_buf_channel_gid_map, m_used_rx_buf_gids);
+    populate_hssi_element_gids(DEV_ELEMENT_HSSI_PMA_TX_CGB, m_tx_cgb_channel_gid_map, m_used_tx_cgb_gids);
 }
 
 ASMJW_HALVERNV_MODEL* ASMJW_28NM_BASE_MODEL::get_halvernv_model()
@@ -183,12 +183,12 @@ unsigned long ASMJW_28NM_BASE_MODEL::get_hssi_channel_index(uint32_t gid) const
 
 int ASMJW_28NM_BASE_MODEL::enable_pma_tx_cgb(uint32_t gid) const
 {
-    return std::ranges::find(m_rx_pin_refclk_tx_cgb_gids, gid) != m_rx_pin_refclk_tx_cgb_gids.end() ? 1 : 0;
+    return std::ranges::find(m_used_tx_cgb_gids, gid) != m_used_tx_cgb_gids.end() ? 1 : 0;
 }
 
 int ASMJW_28NM_BASE_MODEL::tx_cgb_used_in_rx_pin_as_refclk(uint32_t triplet_gid, unsigned long channel_index) const
 {
-    for (const uint32_t gid : m_rx_pin_refclk_tx_cgb_gids)
+    for (const uint32_t gid : m_used_tx_cgb_gids)
         if (get_hssi_channel_index(gid) == channel_index &&
             asmjw_container_gid(gid, DEV_ELEMENT_HSSI_PMA_TRIPLET) == triplet_gid)
             return 1;
@@ -203,10 +203,10 @@ int ASMJW_28NM_BASE_MODEL::cmu_pll_and_rx_pin_as_refclk_in_same_channel(CDB_ATOM
     if (gid == DEV_ILLEGAL_GLOBAL_ID)
         return 0;
     const uint32_t channel_gid = asmjw_container_gid(gid, DEV_ELEMENT_HSSI_PMA_CHANNEL);
-    const auto rx_buf = m_channel_rx_buf_gid_map.find(channel_gid);
-    if (channel_gid == DEV_ILLEGAL_GLOBAL_ID || rx_buf == m_channel_rx_buf_gid_map.end())
+    const auto rx_buf = m_rx_buf_channel_gid_map.find(channel_gid);
+    if (channel_gid == DEV_ILLEGAL_GLOBAL_ID || rx_buf == m_rx_buf_channel_gid_map.end())
         return 0;
-    return std::ranges::find(m_rx_pin_refclk_rx_buf_gids, rx_buf->second) != m_rx_pin_refclk_rx_buf_gids.end() ? 1 : 0;
+    return std::ranges::find(m_used_rx_buf_gids, rx_buf->second) != m_used_rx_buf_gids.end() ? 1 : 0;
 }
 
 void ASMJW_28NM_BASE_MODEL::process_refclk_dividers_driven_by_io(CDB_ATOM_NODE* atom)
@@ -228,10 +228,10 @@ void ASMJW_28NM_BASE_MODEL::process_refclk_dividers_driven_by_io(CDB_ATOM_NODE* 
     if (!source_atom || !source_atom->is_io_ibuf())
         return;
 
-    save_elem_gid_in_vec(m_channel_rx_buf_gid_map, m_rx_pin_refclk_rx_buf_gids, channel_gid);
-    save_elem_gid_in_vec(m_channel_tx_cgb_gid_map, m_rx_pin_refclk_tx_cgb_gids, channel_gid);
-    const auto rx_buf = m_channel_rx_buf_gid_map.find(channel_gid);
-    if (rx_buf != m_channel_rx_buf_gid_map.end())
+    save_elem_gid_in_vec(m_rx_buf_channel_gid_map, m_used_rx_buf_gids, channel_gid);
+    save_elem_gid_in_vec(m_tx_cgb_channel_gid_map, m_used_tx_cgb_gids, channel_gid);
+    const auto rx_buf = m_rx_buf_channel_gid_map.find(channel_gid);
+    if (rx_buf != m_rx_buf_channel_gid_map.end())
         m_pma_rx_buf_gid_refclk_divider_atom_map.try_emplace(rx_buf->second, atom);
 }
 
@@ -327,7 +327,7 @@ void ASMJW_28NM_BASE_MODEL::collect_pma_rx_buf_cga_enum_settings(ASMDB_ARCH_GROU
                                               {2951, "CDB_PM_RX_SD_CDRCLK_TO_CGB_ENUM"},
                                               {3060, "CDB_PM_CDR_DESER_REVERSE_LOOPBACK_ENUM"}};
     value.clear();
-    collect_recorded(m_rx_pin_refclk_rx_buf_gids, DEV_ELEMENT_HSSI_PMA_RX_BUF, block_type, indexes, [&](uint32_t) {
+    collect_recorded(m_used_rx_buf_gids, DEV_ELEMENT_HSSI_PMA_RX_BUF, block_type, indexes, [&](uint32_t) {
         const auto* row = std::ranges::find(k_texts, static_cast<int>(arch_type), &RX_BUF_TEXT::arch_type);
         INTERNAL_ASSERT_TEXT(row != std::end(k_texts), k_unsupported_rx_buf_setting);
         value = astr_get_user_string(row->enumeration, 0);
@@ -338,33 +338,32 @@ void ASMJW_28NM_BASE_MODEL::collect_pma_rx_buf_enum_settings(ASMDB_ARCH_GROUP_TY
                                                              ASMDB_ARCH_GROUP_BLOCK_TYPE block_type,
                                                              std::vector<int32_t>& indexes, unsigned long& value) const
 {
-    collect_recorded(
-        m_rx_pin_refclk_rx_buf_gids, DEV_ELEMENT_HSSI_PMA_RX_BUF, block_type, indexes, [&](uint32_t rx_buf_gid) {
-            switch (static_cast<int>(arch_type)) {
-            case 2940: {
-                const auto divider = m_pma_rx_buf_gid_refclk_divider_atom_map.find(rx_buf_gid);
-                INTERNAL_ASSERT_TEXT(divider != m_pma_rx_buf_gid_refclk_divider_atom_map.end(),
-                                     "m_pma_rx_buf_gid_refclk_divider_atom_map.count( rx_buf_gid )");
-                ZTL_ENUM_BASE coupling;
-                INTERNAL_ASSERT_TEXT(divider->second && cga_current_interface()->get_enum_data(
-                                                            divider->second, k_coupling_oct, &coupling),
-                                     "ERROR: Unable to find CGA_ENUM_COUPLING_OCT value for pma_rx_buf settings.");
-                value = static_cast<unsigned long>(coupling.get_int_value());
-                break;
-            }
-            case 2954:
-            case 2955: value = 1; break;
-            default: INTERNAL_ERROR(k_unsupported_rx_buf_setting);
-            }
-        });
+    collect_recorded(m_used_rx_buf_gids, DEV_ELEMENT_HSSI_PMA_RX_BUF, block_type, indexes, [&](uint32_t rx_buf_gid) {
+        switch (static_cast<int>(arch_type)) {
+        case 2940: {
+            const auto divider = m_pma_rx_buf_gid_refclk_divider_atom_map.find(rx_buf_gid);
+            INTERNAL_ASSERT_TEXT(divider != m_pma_rx_buf_gid_refclk_divider_atom_map.end(),
+                                 "m_pma_rx_buf_gid_refclk_divider_atom_map.count( rx_buf_gid )");
+            ZTL_ENUM_BASE coupling;
+            INTERNAL_ASSERT_TEXT(divider->second &&
+                                     cga_current_interface()->get_enum_data(divider->second, k_coupling_oct, &coupling),
+                                 "ERROR: Unable to find CGA_ENUM_COUPLING_OCT value for pma_rx_buf settings.");
+            value = static_cast<unsigned long>(coupling.get_int_value());
+            break;
+        }
+        case 2954:
+        case 2955: value = 1; break;
+        default: INTERNAL_ERROR(k_unsupported_rx_buf_setting);
+        }
+    });
 }
 
 void ASMJW_28NM_BASE_MODEL::collect_dev_element_enum_settings(DEV_ELEMENT_ENUM element, ASMDB_ARCH_GROUP_TYPE arch_type,
                                                               ASMDB_ARCH_GROUP_BLOCK_TYPE block_type,
                                                               std::vector<int32_t>& indexes, bool& value) const
 {
-    const std::vector<uint32_t>* gids = element == DEV_ELEMENT_HSSI_PMA_TX_CGB   ? &m_rx_pin_refclk_tx_cgb_gids
-                                        : element == DEV_ELEMENT_HSSI_PMA_RX_BUF ? &m_rx_pin_refclk_rx_buf_gids
+    const std::vector<uint32_t>* gids = element == DEV_ELEMENT_HSSI_PMA_TX_CGB   ? &m_used_tx_cgb_gids
+                                        : element == DEV_ELEMENT_HSSI_PMA_RX_BUF ? &m_used_rx_buf_gids
                                                                                  : nullptr;
     INTERNAL_ASSERT_TEXT(gids != nullptr, k_unsupported_rx_buf_setting);
     collect_recorded(*gids, element, block_type, indexes, [&](uint32_t) {
@@ -376,4 +375,20 @@ void ASMJW_28NM_BASE_MODEL::collect_dev_element_enum_settings(DEV_ELEMENT_ENUM e
 uint32_t asmjw_container_gid(uint32_t gid, DEV_ELEMENT_ENUM element)
 {
     return ASM_MODEL::s_chip_model->get_container_device_gid(gid, element, -1);
+}
+
+std::vector<uint32_t> asmjw_pma_triplets()
+{
+    const DEV_ELEMENT_DESC* pma3_elem_desc =
+        ASM_MODEL::s_ddb_proxy->get_basic_info()->get_element_by_enum(DEV_ELEMENT_HSSI_PMA_TRIPLET);
+    INTERNAL_ASSERT(pma3_elem_desc != NULL);
+    const DEV_DIE_INFO& die = *ASM_MODEL::s_ddb_proxy->get_die_info();
+    std::vector<uint32_t> gids;
+    const int count = die.get_num_elements(pma3_elem_desc);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t gid = die.get_global_id(pma3_elem_desc, i);
+        INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
+        gids.push_back(gid);
+    }
+    return gids;
 }

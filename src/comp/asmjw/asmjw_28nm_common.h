@@ -5,6 +5,8 @@
 
 // The element of that kind that holds the element, at any depth; DEV_ILLEGAL_GLOBAL_ID when none does.
 uint32_t asmjw_container_gid(uint32_t gid, DEV_ELEMENT_ENUM element);
+// The PMA triplets of the die, in the die's order.
+std::vector<uint32_t> asmjw_pma_triplets();
 
 // The visits that the three family models make alike: every atom goes to the XN, H, fractional-PLL and IQTXRX networks
 // in this order, then to the reference-clock bookkeeping of the base; the end of a phase to the four networks.

@@ -189,7 +189,8 @@ void ASMJW_28NM_IQTXRXCLK_FAMILY_NETWK::process_atom(CDB_ATOM_NODE* atom, const 
     }
     INTERNAL_ASSERT(dst_triplet_num != -1);
     if (m_family->lines_stay_in_triplet)
-        INTERNAL_ASSERT(src_triplet->triplet_num == static_cast<uint32_t>(dst_triplet_num));
+        INTERNAL_ASSERT_TEXT(src_triplet->triplet_num == static_cast<uint32_t>(dst_triplet_num),
+                             "src_triplet->triplet_num == dst_triplet_num");
     const int destination_channel = dst_channel == -1 ? -1 : dst_channel % 3;
     set_side_state(get_side(src_rclayout), static_cast<int>(src_triplet->triplet_num),
                    static_cast<int>(src_rclayout->row % 3), get_iqtxrxclk_src_sel(source), dst_triplet_num,

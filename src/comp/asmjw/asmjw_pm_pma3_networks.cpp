@@ -9,23 +9,6 @@
 
 namespace {
 
-// The PMA triplets of the die, in the die's order.
-std::vector<uint32_t> pma_triplets()
-{
-    const DEV_ELEMENT_DESC* pma3_elem_desc =
-        ASM_MODEL::s_ddb_proxy->get_basic_info()->get_element_by_enum(DEV_ELEMENT_HSSI_PMA_TRIPLET);
-    INTERNAL_ASSERT(pma3_elem_desc != NULL);
-    const DEV_DIE_INFO& die = *ASM_MODEL::s_ddb_proxy->get_die_info();
-    std::vector<uint32_t> gids;
-    const int count = die.get_num_elements(pma3_elem_desc);
-    for (int i = 0; i < count; ++i) {
-        const uint32_t gid = die.get_global_id(pma3_elem_desc, i);
-        INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
-        gids.push_back(gid);
-    }
-    return gids;
-}
-
 // The triplet that holds a routing element.
 uint32_t triplet_at(const CDB_RE_NODE* node)
 {
@@ -95,7 +78,7 @@ ASMJW_PM_PMA3_IQCLK_BUF_EN::ASMJW_PM_PMA3_IQCLK_BUF_EN(const ASMDB_ARCH_GROUP_BA
         INTERNAL_ASSERT_TEXT(ASM_MODEL::s_base_family == DEV_FAMILY_HALVERNV, "Unsupported base family");
         m_buffers = 11;
     }
-    for (const uint32_t gid : pma_triplets())
+    for (const uint32_t gid : asmjw_pma_triplets())
         m_gid_to_iqclk_buf_map[gid].assign(m_buffers, 0);
 }
 
@@ -175,7 +158,7 @@ void ASMJW_PM_PMA3_IQCLK_BUF_EN::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING
 
 void ASMJW_PM_PMA3_IQCLK_BUF_EN::process_end_of_phase(ASMDB_SETTING_STREAMS& streams)
 {
-    for (const uint32_t gid : pma_triplets()) {
+    for (const uint32_t gid : asmjw_pma_triplets()) {
         const auto [index, type] = index_and_type(DEV_ELEMENT_HSSI_PMA_TRIPLET, gid);
         if (type != group_block_type())
             continue;

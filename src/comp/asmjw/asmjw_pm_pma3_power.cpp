@@ -14,22 +14,6 @@
 
 namespace {
 
-std::vector<uint32_t> pma_triplets()
-{
-    const DEV_ELEMENT_DESC* pma3_elem_desc =
-        ASM_MODEL::s_ddb_proxy->get_basic_info()->get_element_by_enum(DEV_ELEMENT_HSSI_PMA_TRIPLET);
-    INTERNAL_ASSERT(pma3_elem_desc != NULL);
-    const DEV_DIE_INFO& die = *ASM_MODEL::s_ddb_proxy->get_die_info();
-    std::vector<uint32_t> gids;
-    const int count = die.get_num_elements(pma3_elem_desc);
-    for (int i = 0; i < count; ++i) {
-        const uint32_t gid = die.get_global_id(pma3_elem_desc, i);
-        INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
-        gids.push_back(gid);
-    }
-    return gids;
-}
-
 constexpr int k_powered_sub_blocks[] = {1, 2, 3, 4, 5, 7};
 constexpr int k_power_enable_types[] = {2877, 2892, 2902, 2931, 2934, 3103, 3110};
 
@@ -72,7 +56,7 @@ void ASMJW_PM_PMA3_RX_REFCLK::process_end_of_phase(ASMDB_SETTING_STREAMS& stream
 
 void ASMJW_PM_PMA3_VREG_BASE::process_end_of_phase(ASMDB_SETTING_STREAMS& streams)
 {
-    for (const uint32_t gid : pma_triplets()) {
+    for (const uint32_t gid : asmjw_pma_triplets()) {
         const auto [index, type] = index_and_type(DEV_ELEMENT_HSSI_PMA_TRIPLET, gid);
         if (type == group_block_type())
             write_element_setting(index, gid, streams);
@@ -89,7 +73,7 @@ void ASMJW_PM_PMA3_VREG_SETTINGS::write_element_setting(int32_t block_index, uin
     const ASMDB_DIRT* v_d = ag_d->get_element(k_settings_table);
     INTERNAL_ASSERT((v_d != NULL) && (v_d->is_integer_node()));
     const int32_t v = v_d->get_integer(static_cast<uint32_t>(group_index()));
-    INTERNAL_ASSERT((v >= 0) && (v < k_settings));
+    INTERNAL_ASSERT_TEXT((v >= 0) && (v < k_settings), "(v >= 0) && (v < 8)");
     mux_select(static_cast<uint32_t>(block_index), static_cast<uint32_t>(v), streams);
 }
 
@@ -105,7 +89,7 @@ ASMJW_PM_PMA3_VREG_PD::ASMJW_PM_PMA3_VREG_PD(const ASMDB_ARCH_GROUP_BASE* arch_g
                          "pma3_elem_desc != NULL");
     INTERNAL_ASSERT_TEXT(ASM_MODEL::s_base_family == DEV_FAMILY_HALVERNV, "Unsupported base family");
     m_channels = 3;
-    for (const uint32_t gid : pma_triplets())
+    for (const uint32_t gid : asmjw_pma_triplets())
         m_gid_to_vreg_buf_map[gid].assign(m_channels, 0);
 }
 

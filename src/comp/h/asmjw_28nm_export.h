@@ -347,11 +347,11 @@ protected:
     ASMJW_28NM_RCLAYOUT m_pma_channel_rclayout{ASMJW_28NM_RCLAYOUT::TOP_LEFT};
     ASMJW_28NM_RCLAYOUT m_pcs_channel_rclayout{ASMJW_28NM_RCLAYOUT::TOP_LEFT};
     GID_MAP m_pcs_to_pma_channel_gid_map;
-    GID_MAP m_channel_rx_buf_gid_map;
-    GID_MAP m_channel_tx_cgb_gid_map;
+    GID_MAP m_rx_buf_channel_gid_map;
+    GID_MAP m_tx_cgb_channel_gid_map;
     std::map<uint32_t, CDB_ATOM_NODE*> m_pma_rx_buf_gid_refclk_divider_atom_map; // not owned
-    std::vector<uint32_t> m_rx_pin_refclk_rx_buf_gids;
-    std::vector<uint32_t> m_rx_pin_refclk_tx_cgb_gids;
+    std::vector<uint32_t> m_used_rx_buf_gids;
+    std::vector<uint32_t> m_used_tx_cgb_gids;
 };
 
 // The family networks replace what their base leaves to them.
