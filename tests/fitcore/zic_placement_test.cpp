@@ -388,3 +388,20 @@ TEST(PreviousPlacement, AnEarlierPlacementOutsideASecuredRegionFailsThePreparati
               "Previous placement for node \"core|q\" conflicts with current secured region assignments.");
     ZTK_FSDA_UTILITY::destroy();
 }
+
+// A structured-ASIC compile of the post-fit netlist makes no partition records, so no partition counts as imported.
+TEST(PreviousRegions, ACompileWithoutPartitionRecordsStillKeepsItsRegions)
+{
+    THREE_PARTITIONS zic;
+    zic.fit.compile.facade()->set_castline_atm(true);
+    CDB_ATOM_NODE* reg = zic.place(zic.fit.add_register("core|q"), 2, 2);
+    reg->set_bit(CDB_ATOM_BITS_POST_FIT);
+    const int region = zic.fit.add_region("core_area");
+    record_previous_region(zic, "core_area", 2, 2, reg);
+    zic.start_at(BPM_PRESERVE_PLACEMENT);
+    zic.fit.put_in_region(reg, region);
+    FITCC_ZIC_UTILITY utility(zic.fit.env());
+    ASSERT_FALSE(utility.need_to_process_partitions());
+    EXPECT_TRUE(utility.process_postfit_locations(k_previous_fit));
+    EXPECT_EQ(zic.fit.env()->get_xacto_region_list()->get_origin_x(region), 2);
+}
