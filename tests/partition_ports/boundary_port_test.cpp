@@ -236,3 +236,12 @@ TEST_F(BoundaryPorts, TakeTheSourceOfEveryKindOfPartition)
     }
     EXPECT_TRUE(manager->get_partition(manager->get_partition_id("right")).db_path.ends_with("top.right"));
 }
+
+TEST_F(BoundaryPorts, ARemovedAtomTakesOnlyItsOwnTerminalsOffThePorts)
+{
+    const int kept = manager->get_iterm_boundary_port(near->get_input_term_by_type(DB_DATA_A));
+    manager->remove_node(far);
+    EXPECT_EQ(manager->get_iterm_boundary_port(far->get_input_term_by_type(DB_DATA_A)), BPM_OPEN);
+    EXPECT_EQ(manager->get_iterm_boundary_port(near->get_input_term_by_type(DB_DATA_A)), kept);
+    EXPECT_NE(manager->get_oterm_boundary_port(net), BPM_OPEN);
+}

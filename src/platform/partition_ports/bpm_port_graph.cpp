@@ -4,6 +4,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace {
@@ -326,9 +327,13 @@ void BPM_PORT_GRAPH::replace_driver(const CDB_ATOM_OTERM& old_output, const CDB_
     }
 }
 
+// Terminals go by their atom's id first, so an atom's terminals are one range of each map: removing atoms one by one
+// stays cheap however many terminals the others have.
 void BPM_PORT_GRAPH::forget_terminals(const CDB_ATOM_NODE& atom)
 {
-    const auto of_atom = [id = atom.get_id()](const auto& entry) { return entry.first.atom_id == id; };
+    constexpr int k_lowest = std::numeric_limits<int>::min();
+    const BPM_TERMINAL first{atom.get_id(), k_lowest, k_lowest};
+    const BPM_TERMINAL after{atom.get_id() + 1, k_lowest, k_lowest};
     for (auto* terminals : {&m_port_of_input, &m_port_of_output, &m_hand_inputs, &m_hand_sources})
-        std::erase_if(*terminals, of_atom);
+        terminals->erase(terminals->lower_bound(first), terminals->lower_bound(after));
 }
