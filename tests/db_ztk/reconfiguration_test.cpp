@@ -329,3 +329,16 @@ TEST(PowerTiles, WithoutReconfigurableRegionsNothingIsAssigned)
     ZTK_PR_HSLP_UTILITY::destroy();
     ZTK_PR_UTILITY::destroy();
 }
+
+TEST(Reconfiguration, AReconfigurablePartitionOfSeveralHierarchiesIsRefused)
+{
+    FITTED_DESIGN design("[partition slot]\nPARTITION_INSTANCE slot\nPARTITION_INSTANCE spare\n"
+                         "PARTITION_ALLOW_MULTIPLE_PERSONAS = ON\n[region r]\nXR_RECONFIGURABLE\nXR_MEMBER slot\n");
+    design.atoms.lut("slot|a");
+    design.atoms.lut("spare|a");
+    design.activate_partitions();
+    CAPTURED_MESSAGES messages;
+    EXPECT_FALSE(ZTK_PR_UTILITY::get_instance(true)->check_pr_legality(design.compile.netlist()));
+    EXPECT_THAT(messages.numbers(), testing::ElementsAre(EZTK_PR_MULTI_HIERARCHY_PARTITION_NOT_ALLOWED.number()));
+    ZTK_PR_UTILITY::destroy();
+}

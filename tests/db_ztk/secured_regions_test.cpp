@@ -1,5 +1,6 @@
 #include "db/ztk/ztk_fsda.h"
 #include "db/ztk/ztk_fsda_signal_manager.h"
+#include "db/ztk/ztk_msgs.h"
 #include "db_ztk/fitted_design.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_atom_term.h"
@@ -229,4 +230,19 @@ TEST(SecuredSignals, TheProjectsManagerReadsTheLastCompileOfTheOpenRevision)
     EXPECT_THAT(names_of(manager->get_region_input_signals("plain")), testing::ElementsAre("vault|a Partition Output"));
     EXPECT_TRUE(ZTK_FSDA_SIGNAL_MANAGER::reload(IDU_STORAGE_TYPE_PROJECT, false));
     EXPECT_EQ(manager->get_region_input_signals("plain")->size(), 1u) << "a full reload does not add twice";
+}
+
+TEST(SecuredSignals, APartitionOfSeveralHierarchiesInASecuredRegionIsWarnedOfAtEveryLoad)
+{
+    FITTED_DESIGN design("[partition multi]\nPARTITION_INSTANCE left\nPARTITION_INSTANCE right\n"
+                         "[region safe]\nXR_SECURITY_LEVEL = SECURITY_LEVEL_1\nXR_MEMBER left\n");
+    design.device.set_traits({DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS});
+    design.atoms.lut("left|a");
+    design.atoms.lut("right|a");
+    design.activate_partitions();
+    CAPTURED_MESSAGES messages;
+    ASSERT_NE(ZTK_FSDA_SIGNAL_MANAGER::get_instance(IDU_STORAGE_TYPE_COMPILED, design.compile.facade()), nullptr);
+    ZTK_FSDA_SIGNAL_MANAGER::reload(IDU_STORAGE_TYPE_COMPILED, true);
+    EXPECT_EQ(messages.count(WZTK_ZIC_MULTI_HIERARCHY_PARTITION_CANNOT_BE_IN_SECURED_REGION.number()), 2);
+    ZTK_FSDA_SIGNAL_MANAGER::delete_instances();
 }
