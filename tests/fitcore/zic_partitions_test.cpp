@@ -178,3 +178,20 @@ TEST(PlacementFilters, AnAtomInAFloatingRegionIsNamedUnderTheMessagesOfTheMode)
             EXPECT_EQ(zic.fit.messages.count(number), number == c.top || number == c.sub ? 1 : 0) << number;
     }
 }
+
+TEST(PartitionUtility, TheStatisticsDumpCountsTheTopPartitionOnlyInTheTotal)
+{
+    SCOPED_SWITCH stats("zid_stats_ini");
+    ZIC_FIXTURE zic;
+    zic.place(zic.fit.add_register("core|q"), 2, 2);
+    zic.place(zic.fit.add_register("q"), 4, 2);
+    zic.start(BPM_PARTITION_SOURCE_POST_FIT, BPM_PRESERVE_PLACEMENT);
+    FITCC_ZIC_UTILITY utility(zic.fit.env());
+    utility.process_partitions();
+    CAPTURED_DEBUG debug;
+    utility.debug_print_partition_info();
+    EXPECT_TRUE(debug.has("Partition(0)\tIO_NODE(0)\tMAC_NODE(0)\tPLL_NODE(0)\tRAM_NODE(0)\tLCELL_NODE(0)\t"
+                          "WIRE_LUT_NODE(0)\tREGISTER_NODE(1)\tOTHER_NODE(0)\tName(top)"));
+    EXPECT_TRUE(debug.has("\tName(core)"));
+    EXPECT_TRUE(debug.has("\t       REGISTER_NODE\t      1 /       2 ( 50.000% )"));
+}
