@@ -12,6 +12,7 @@
 #include "platform/project/idu_partition.h"
 #include "platform/toolbox/cut_util.h"
 
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -69,13 +70,14 @@ std::vector<CDB_ATOM_NODE*> ZTK_RR_FORCE_RECOMPILE::select_seeds(const std::stri
     // A fresh generator for each value, so that the same value draws the same nodes.
     GEN_RAND random(0);
     std::vector<CDB_ATOM_NODE*> seeds;
+    std::vector<NODE_NAMES> names;
     for (const std::string& token : split_tokens(value)) {
         if (starts_with(token, k_region_prefix))
             continue;
         if (starts_with(token, k_random_prefix))
             select_random_node(random.get_rand(), debug, &seeds);
         else
-            select_by_id_or_name(token, debug, &seeds);
+            select_by_id_or_name(token, debug, &names, &seeds);
     }
     return seeds;
 }
@@ -99,7 +101,7 @@ void ZTK_RR_FORCE_RECOMPILE::select_random_node(int random_value, bool debug, st
         ztk_debug_print("invalidate_based_on_assignment: Invalidating node: %d based on: random", node->get_id());
 }
 
-void ZTK_RR_FORCE_RECOMPILE::select_by_id_or_name(const std::string& token, bool debug,
+void ZTK_RR_FORCE_RECOMPILE::select_by_id_or_name(const std::string& token, bool debug, std::vector<NODE_NAMES>* names,
                                                   std::vector<CDB_ATOM_NODE*>* seeds) const
 {
     std::optional<std::regex> expression;
@@ -113,34 +115,46 @@ void ZTK_RR_FORCE_RECOMPILE::select_by_id_or_name(const std::string& token, bool
         id = read_id(token.substr(k_id_prefix.size()));
         if (debug)
             ztk_debug_print("invalidate_based_on_assignment: Searching for node with ID matching : %d", id);
+        // An id that cannot be read selects nothing.
+        if (id == k_no_id)
+            return;
     } else {
         name = token;
     }
-    if (!expression && id == k_no_id && name.empty())
-        return;
 
-    const bool is_root = m_partition->get_id() == k_root_partition_id;
-    const std::string display_prefix = is_root ? "" : m_partition->get_short_hpath() + "|";
-    const std::string plain_prefix = is_root ? "" : m_partition->get_short_hpath_without_entity() + "|";
-    for (CDB_ATOM_NODE* node : m_netlist->nodes()) {
-        if (id != k_no_id) {
-            if (node->get_id() != id)
-                continue;
-            if (debug)
-                ztk_debug_print("invalidate_based_on_assignment: Invalidating node: %d based on: ID matches", id);
-            seeds->push_back(node);
-            continue;
-        }
-        const HDB_INSTANCE_NAME* iname = node->get_instance_name();
-        const std::string form_a = display_prefix + node->get_string_hpath();
-        const std::string form_b = plain_prefix + (iname ? iname->get_short_hpath(HDB_HPATH_NO_ENTITIES) : "");
-        const bool matches = expression ? std::regex_search(form_a, *expression) : (name == form_a || name == form_b);
+    if (id != k_no_id) {
+        for (CDB_ATOM_NODE* node : m_netlist->nodes())
+            if (node->get_id() == id) {
+                if (debug)
+                    ztk_debug_print("invalidate_based_on_assignment: Invalidating node: %d based on: ID matches", id);
+                seeds->push_back(node);
+            }
+        return;
+    }
+    if (names->empty())
+        collect_node_names(names);
+    for (const NODE_NAMES& node : *names) {
+        const bool matches =
+            expression ? std::regex_search(node.display, *expression) : (name == node.display || name == node.plain);
         if (!matches)
             continue;
         if (debug)
             ztk_debug_print("invalidate_based_on_assignment: Invalidating node: %d based on: name matches \"%s\"",
-                            node->get_id(), token.c_str());
-        seeds->push_back(node);
+                            node.node->get_id(), token.c_str());
+        seeds->push_back(node.node);
+    }
+}
+
+// Both full names of every node, made once for all the tokens of a value.
+void ZTK_RR_FORCE_RECOMPILE::collect_node_names(std::vector<NODE_NAMES>* names) const
+{
+    const bool is_root = m_partition->get_id() == k_root_partition_id;
+    const std::string display_prefix = is_root ? "" : m_partition->get_short_hpath() + "|";
+    const std::string plain_prefix = is_root ? "" : m_partition->get_short_hpath_without_entity() + "|";
+    for (CDB_ATOM_NODE* node : m_netlist->nodes()) {
+        const HDB_INSTANCE_NAME* iname = node->get_instance_name();
+        names->push_back({node, display_prefix + node->get_string_hpath(),
+                          plain_prefix + (iname ? iname->get_short_hpath(HDB_HPATH_NO_ENTITIES) : "")});
     }
 }
 

@@ -31,9 +31,18 @@ protected:
     virtual bool stops_at(const CDB_ATOM_NODE* node) const;
 
 private:
+    /// A node with its name as users write it, and without entities.
+    struct NODE_NAMES {
+        CDB_ATOM_NODE* node;
+        std::string display;
+        std::string plain;
+    };
+
     std::vector<CDB_ATOM_NODE*> select_seeds(const std::string& value) const;
     void select_random_node(int random_value, bool debug, std::vector<CDB_ATOM_NODE*>* seeds) const;
-    void select_by_id_or_name(const std::string& token, bool debug, std::vector<CDB_ATOM_NODE*>* seeds) const;
+    void select_by_id_or_name(const std::string& token, bool debug, std::vector<NODE_NAMES>* names,
+                              std::vector<CDB_ATOM_NODE*>* seeds) const;
+    void collect_node_names(std::vector<NODE_NAMES>* names) const;
     int invalidate_counted(CDB_ATOM_NODE* node);
     template <class NEIGHBOURS>
     int propagate(std::vector<CDB_ATOM_NODE*> stack, const std::vector<CDB_ATOM_NODE*>& seeds, NEIGHBOURS neighbours);
