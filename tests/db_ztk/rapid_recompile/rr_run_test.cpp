@@ -1,5 +1,6 @@
 #include "db/ztk/rapid_recompile/ztk_rr_database.h"
 #include "db/ztk/rapid_recompile/ztk_rr_fib_manager.h"
+#include "db/ztk/rapid_recompile/ztk_rr_legalizer.h"
 #include "db/ztk/rapid_recompile/ztk_rr_report.h"
 #include "db/ztk/rapid_recompile/ztk_rr_settings.h"
 #include "db/ztk/rapid_recompile/ztk_rr_utility.h"
@@ -68,7 +69,6 @@ TEST(RapidRecompileRun, AnUnchangedDesignWritesThePreviousFitAndReportsItWhole)
 {
     RR_DESIGN design;
     design.write_compiles([] {});
-    const SCOPED_SWITCH no_legaliser("enable_rr_legalizer", "off");
     RDB_TABLE_OBJECT table("Rapid Recompile");
     ASSERT_TRUE(ZTK_RR_REPORT::set_table(&table));
     {
@@ -131,7 +131,6 @@ TEST(RapidRecompileRun, OneChangedCellIsMergedIntoThePreviousFitWhichKeepsEveryt
     design.luts[k_changed]->set(CGA_LUTMASK_SUM, {4, 0xAAAA});
     design.write_stage(DBM_TYPE_MAP);
 
-    const SCOPED_SWITCH no_legaliser("enable_rr_legalizer", "off");
     {
         ZTK_RR_UTILITY utility(design.core());
         ASSERT_TRUE(utility.diff_and_write_hybrid_netlist());
@@ -200,4 +199,33 @@ TEST(RapidRecompileDatabase, AHalfLoadedDatabaseReleasesWhatItHolds)
     design.write_stage(DBM_TYPE_MAP);
     ASSERT_TRUE(db.load(DBM_TYPE_MAP, ZTK_RR_FIB_MANAGER::CMAP_NETLIST));
     EXPECT_INTERNAL_ERROR(db.load(DBM_TYPE_MAP, ZTK_RR_FIB_MANAGER::CMAP_NETLIST), "ZTK", "m_chip == NULL");
+}
+
+TEST(RapidRecompileLegalizer, AnOutputRegisterWithACoreLoadIsUnpackedWithItsInversionInFront)
+{
+    RR_DESIGN design;
+    CDB_ATOM_NODE* reg = design.atoms.ff("core|out_reg", design.atoms.out(design.luts[0]));
+    reg->set_mode(DEV_PHYS_IMPL_IO_OUT_FF);
+    reg->get_input_term_by_type(DB_DATA_IN)->set_invert();
+    design.atoms.output_pin("core|out", design.atoms.out(reg));
+    design.atoms.lut("core|load", {design.atoms.out(reg)});
+    CDB_ATOM_NODE* kept = design.atoms.ff("core|kept_reg", design.atoms.out(design.luts[1]));
+    kept->set_mode(DEV_PHYS_IMPL_IO_OUT_FF);
+    design.atoms.output_pin("core|kept", design.atoms.out(kept));
+    design.write_stage(DBM_TYPE_CMP);
+
+    ZTK_RR_DATABASE db(design.core());
+    ASSERT_TRUE(db.load(DBM_TYPE_CMP, ZTK_RR_FIB_MANAGER::PFIT_NETLIST));
+    db.open_cap_inst();
+    EXPECT_TRUE(ZTK_RR_LEGALIZER(design.core(), &db).run());
+    const auto by_name = db.get_netlist()->build_atom_name_map();
+    const CDB_ATOM_NODE* unpacked = by_name.at("core|out_reg");
+    EXPECT_EQ(unpacked->get_mode(), DEV_PHYS_IMPL_LAB_FF);
+    EXPECT_FALSE(unpacked->is_placed());
+    const CDB_ATOM_ITERM* data = unpacked->get_input_term_by_type(DB_DATA_IN);
+    EXPECT_FALSE(data->is_inverted());
+    ASSERT_NE(data->get_source_node(), nullptr);
+    EXPECT_THAT(data->get_source_node()->get_string_hpath(), testing::HasSubstr("rr_inverted-"));
+    EXPECT_EQ(by_name.at("core|kept_reg")->get_mode(), DEV_PHYS_IMPL_IO_OUT_FF);
+    db.close_cap_inst();
 }

@@ -3,6 +3,7 @@
 #include "db/ztk/rapid_recompile/ztk_rr_debug.h"
 #include "db/ztk/rapid_recompile/ztk_rr_fib_manager.h"
 #include "db/ztk/rapid_recompile/ztk_rr_hssi_cloud_expander.h"
+#include "db/ztk/rapid_recompile/ztk_rr_legalizer.h"
 #include "db/ztk/rapid_recompile/ztk_rr_macro_lab_unplacer.h"
 #include "db/ztk/rapid_recompile/ztk_rr_settings.h"
 #include "db/ztk/rapid_recompile/ztk_rr_utility_impl.h"
@@ -378,7 +379,7 @@ void ZTK_RR_UTILITY_IMPL::STAGES::run_stage_7_cleanup()
         run_callbacks();
         GEN_PROFILER profile("fixup_postfit_nodes");
         if (cfg_is_on("enable_rr_legalizer", true))
-            not_yet_supported("the rapid-recompile placement legaliser");
+            ZTK_RR_LEGALIZER(m_run.m_partition, m_pfit.get()).run();
     }
     apply_forced_disengage(7);
 }
