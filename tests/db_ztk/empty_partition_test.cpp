@@ -73,6 +73,11 @@ struct EMPTY_FLOW_DESIGN : FITTED_DESIGN {
     }
     ~EMPTY_FLOW_DESIGN()
     {
+        // Atoms that a test left hidden go back to the netlist, which frees them.
+        for (CDB_ATOM_NODE* atom : taken_out) {
+            if (!compile.netlist()->contains(atom))
+                compile.netlist()->add_node(atom);
+        }
         ZTK_EMPTY_UTIL::destroy();
         tdc_get_accessories()->delete_nodes_and_assignments();
         if (RCF_INTERFACE_WRAPPER* process_rcf = rcf_drl_get_rcf_wrapper_ptr())
@@ -100,6 +105,7 @@ struct EMPTY_FLOW_DESIGN : FITTED_DESIGN {
         EXPECT_THAT(deleted, UnorderedElementsAre(a, reg));
         for (CDB_ATOM_NODE* atom : deleted)
             compile.netlist()->delete_node(atom);
+        taken_out = deleted;
     }
 
     bool show(bool routed)
@@ -122,6 +128,7 @@ struct EMPTY_FLOW_DESIGN : FITTED_DESIGN {
     RCF_INTERFACE_WRAPPER re_rcf;
     RCF_INTERFACE_WRAPPER vpr_rcf;
     U2B_BCM_NETLIST* bcm_netlist = nullptr; // the previous compile's
+    std::vector<CDB_ATOM_NODE*> taken_out;
     CDB_ATOM_NODE* src = nullptr;
     CDB_ATOM_NODE* a = nullptr;
     CDB_ATOM_NODE* reg = nullptr;
