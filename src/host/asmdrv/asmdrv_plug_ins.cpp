@@ -2,9 +2,11 @@
 
 #include "comp/asmio/asmio.h"
 #include "comp/asmio/asmio_pin_model.h"
+#include "comp/asmjw/asmjw_factory.h"
 #include "comp/h/asmcc_rpi_export.h"
 #include "comp/h/asmcc_u2b_model_export.h"
 #include "comp/h/asmdd_export.h"
+#include "comp/h/asmjw_28nm_export.h"
 #include "comp/h/asmmac_export.h"
 #include "comp/h/asmpll_export.h"
 #include "comp/h/asmram_export.h"
@@ -94,6 +96,31 @@ ASMH_RUN::FACTORY attach_hard_blocks(ASMH_RUN&)
     };
 }
 
+// The transceiver model of a 28-nm family, which the transceiver writers and hardmap read.
+std::unique_ptr<ASMJW_28NM_BASE_MODEL> make_transceiver_model()
+{
+    if (ASM_MODEL::s_base_family == DEV_FAMILY_HALVERNV)
+        return std::make_unique<ASMJW_HALVERNV_MODEL>();
+    if (ASM_MODEL::s_user_family == DEV_FAMILY_PENDROWV)
+        return std::make_unique<ASMJW_PENDROWV_MODEL>();
+    return std::make_unique<ASMJW_OBRELV_MODEL>();
+}
+
+ASMH_RUN::FACTORY attach_transceivers(ASMH_RUN& run)
+{
+    const auto none = [](auto...) -> ASM_ARCH_GROUP* { return nullptr; };
+    // The model registers itself for the writers, so it is made only for a run that has them.
+    const bool is_28nm =
+        ASM_MODEL::s_base_family == DEV_FAMILY_HALVERNV || ASM_MODEL::s_base_family == DEV_FAMILY_OBRELV;
+    const auto is_transceiver_group = [](const ASMDB_ARCH_GROUP_BASE& group) {
+        return asmjw_find_factory_entry(group.get_type()) != nullptr;
+    };
+    if (!is_28nm || std::ranges::none_of(run.get_die().get_arch_groups(), is_transceiver_group))
+        return none;
+    run.add_model(make_transceiver_model());
+    return asmjw_search_for_arch_groups;
+}
+
 // The PLL model of a 28-nm family, which the clock writers read.
 std::unique_ptr<ASMPLL_28NM_MODEL_BASE> make_pll_model()
 {
@@ -121,14 +148,15 @@ ASMH_RUN::FACTORY attach_pll(ASMH_RUN& run)
 
 // The first factory that knows an arch group gets it.
 constexpr PLUG_IN k_plug_ins[] = {
-    attach_fabric,      // look-up tables and routing
-    attach_u2b,         // blocks that are written from their block-configuration form
-    attach_io,          // I/O elements and memory interfaces
-    attach_dsp,         // DSP blocks
-    attach_memory,      // memory blocks
-    attach_hard_blocks, // PLLs, hard IP and transceiver PCS
-    attach_pll,         // PLLs of the 28-nm families, clock buffers and the clocks of the periphery
-    attach_rpi,         // inverted inputs of hard blocks
+    attach_fabric,       // look-up tables and routing
+    attach_u2b,          // blocks that are written from their block-configuration form
+    attach_io,           // I/O elements and memory interfaces
+    attach_dsp,          // DSP blocks
+    attach_memory,       // memory blocks
+    attach_transceivers, // transceivers of the 28-nm families, whose model hardmap reads too
+    attach_hard_blocks,  // PLLs, hard IP and transceiver PCS
+    attach_pll,          // PLLs of the 28-nm families, clock buffers and the clocks of the periphery
+    attach_rpi,          // inverted inputs of hard blocks
 };
 
 } // namespace
