@@ -1,0 +1,151 @@
+#include "transceiver_bench.h"
+
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cga_interface.h"
+
+namespace {
+
+TYPE type(int number)
+{
+    return static_cast<TYPE>(number);
+}
+
+DB_INPUT_PORT_TYPE input(int number)
+{
+    return static_cast<DB_INPUT_PORT_TYPE>(number);
+}
+
+DB_OUTPUT_PORT_TYPE output(int number)
+{
+    return static_cast<DB_OUTPUT_PORT_TYPE>(number);
+}
+
+// Atoms published as blocks of one sub-block of the bottom triplet.
+struct SELECT_BENCH : TRANSCEIVER_BENCH {
+    explicit SELECT_BENCH(int offset, int triplets = 2)
+        : TRANSCEIVER_BENCH(DEV_FAMILY_HALVERNV, triplets, {offset}), block(pma3(BLOCK_PM_PMA3_BOT, offset))
+    {
+        assembly.before_atom = [this](CDB_ATOM_NODE* atom) {
+            const auto found = published.find(atom);
+            if (found == published.end())
+                return;
+            ASM_MODEL::s_atom_asm_index = found->second;
+            ASM_MODEL::s_atom_block_type = block;
+        };
+    }
+
+    CDB_ATOM_NODE* sub_block_atom(CDB_ATOM_TYPE atom_type, int32_t index = 0)
+    {
+        CDB_ATOM_NODE* added = atom(atom_type, 0, static_cast<size_t>(index));
+        published[added] = index;
+        return added;
+    }
+
+    // A routing element with a block-level-connection name in the cell of triplet `row`.
+    TEST_HOP named(CDB_RE_TYPE re_type, const std::string& name, int index, size_t row)
+    {
+        const DEV_LOCATION place = assembly.device.die().get_location(column.triplets.at(row).triplet);
+        return {re_type,
+                assembly.device.add_named_wire(
+                    {.element = DEV_ELEMENT_BLOCK_OWNED_WIRE, .x = place[DEV_LOCATION_X], .y = place[DEV_LOCATION_Y]},
+                    name, index)};
+    }
+
+    BLOCK block;
+    std::map<const CDB_ATOM_NODE*, int32_t> published;
+};
+
+TEST(ClockSelects, TheLcPllReferenceIsItsLastDrivenInput)
+{
+    SELECT_BENCH bench(5);
+    TEST_NETLIST& design = bench.assembly.design;
+    CDB_ATOM_OTERM* clock = design.out(design.lut("clock"));
+    CDB_ATOM_NODE* both = bench.sub_block_atom(CDB_ATOM_HALVERNV_LC_PLL_ENUM, 0);
+    design.connect(clock, both, input(9219));
+    design.connect(clock, both, input(9220));
+    CDB_ATOM_NODE* one = bench.sub_block_atom(CDB_ATOM_HALVERNV_LC_PLL_ENUM, 1);
+    design.connect(clock, one, input(9223));
+    CDB_ATOM_NODE* tied = bench.sub_block_atom(CDB_ATOM_HALVERNV_LC_PLL_ENUM, 2);
+    design.tie(false, tied, input(9219));
+    bench.assembly.add_group(type(3112), bench.block);
+    bench.assemble();
+    EXPECT_EQ(bench.assembly.settings(type(3112)), (std::map<uint32_t, uint32_t>{{0, 2}, {1, 1}}));
+}
+
+TEST(ClockSelects, TheLcPllFeedbackTakesOnlyItsTwoSources)
+{
+    SELECT_BENCH bench(5);
+    CDB_ATOM_NODE* pll = bench.sub_block_atom(CDB_ATOM_HALVERNV_LC_PLL_ENUM);
+    cga_current_interface()->set_enum_data(pll, static_cast<CGA_ENUM_DATA_ENUM>(12361), 2);
+    bench.assembly.add_group(type(3113), bench.block);
+    EXPECT_ASMJW_ERROR(bench.assemble(), "Illegal fbclk_sel");
+}
+
+TEST(ClockSelects, TheParallelClockIsSelectedByItsSourceAndItsPort)
+{
+    SELECT_BENCH bench(10);
+    TEST_NETLIST& design = bench.assembly.design;
+    CDB_ATOM_NODE* buffer = bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_RX_BUF_ENUM, 1);
+    CDB_ATOM_NODE* by_buffer = bench.sub_block_atom(CDB_ATOM_HALVERNV_CLKBUF_ENUM, 0);
+    design.connect(design.out(buffer, output(9874)), by_buffer, input(69));
+    CDB_ATOM_NODE* deserialiser = bench.atom(CDB_ATOM_OBRELV_HSSI_PMA_RX_DESER_ENUM, 1);
+    CDB_ATOM_NODE* other_port = bench.sub_block_atom(CDB_ATOM_HALVERNV_CLKBUF_ENUM, 1);
+    design.connect(design.out(deserialiser, output(7727)), other_port, input(69));
+    bench.assembly.add_group(type(3145), bench.block);
+    bench.assemble();
+    EXPECT_EQ(bench.assembly.settings(type(3145)), (std::map<uint32_t, uint32_t>{{0, 0}}));
+}
+
+// The fractional PLL's reference comes over the IQ clock line of a triplet, whose block takes the setting.
+TEST(ClockSelects, TheFractionalPllReferenceNamesItsLineInTheLinesTriplet)
+{
+    SELECT_BENCH bench(1, 3);
+    TEST_NETLIST& design = bench.assembly.design;
+    CDB_ATOM_NODE* select = bench.sub_block_atom(CDB_ATOM_OBRELV_PLL_REFCLK_SELECT_ENUM);
+    CDB_ATOM_ITERM* reference = design.connect(design.out(design.lut("clock")), select, input(6976));
+    // The line lies in triplet 2, a bottom triplet, whose block is the second.
+    design.route(reference, {bench.named(static_cast<CDB_RE_TYPE>(705), "REF_IQCLK_RE", 10, 2),
+                             bench.named(static_cast<CDB_RE_TYPE>(705), "FPLL_IN_RE", 0, 0)});
+    bench.assembly.add_group(type(3189), BLOCK_PM_PMA3_BOT);
+    bench.assembly.add_group(type(3189), BLOCK_PM_PMA3_TOP);
+    bench.assemble();
+    EXPECT_EQ(bench.assembly.settings(type(3189), -1, BLOCK_PM_PMA3_BOT), (std::map<uint32_t, uint32_t>{{1, 11}}));
+    EXPECT_TRUE(bench.assembly.settings(type(3189), -1, BLOCK_PM_PMA3_TOP).empty());
+}
+
+// A reference IQ clock passes from its triplet through a bottom output into the next triplet's line: both triplets
+// enable the buffer of that line.
+TEST(IqClockBuffers, AReferenceClockEnablesItsLineInEachTripletThatItPasses)
+{
+    SELECT_BENCH bench(9, 3);
+    TEST_NETLIST& design = bench.assembly.design;
+    CDB_ATOM_NODE* source = bench.sub_block_atom(CDB_ATOM_HALVERNV_HSSI_REFCLK_DIVIDER_ENUM);
+    CDB_ATOM_NODE* sink = bench.atom(CDB_ATOM_HALVERNV_LC_PLL_ENUM, 2);
+    // The source lies right in the triplet, not in a channel.
+    const uint32_t triplet = bench.column.triplets[1].triplet;
+    const DEV_LOCATION place = bench.assembly.device.die().get_location(triplet);
+    TEST_NETLIST::place(source, bench.assembly.device.add_block({.element = DEV_ELEMENT_HSSI_CLOCK_DIVIDER,
+                                                                 .x = place[DEV_LOCATION_X],
+                                                                 .y = place[DEV_LOCATION_Y],
+                                                                 .parent = triplet,
+                                                                 .z = 0}));
+    CDB_ATOM_ITERM* clock = design.connect(design.out(source, output(7752)), sink, input(9219));
+    const auto re = [](int number) { return static_cast<CDB_RE_TYPE>(number); };
+    design.route(clock, {bench.named(re(1), "REFCLK_OUT", 0, 1), bench.named(re(705), "REF_IQCLK_RE", 4, 1),
+                         bench.named(re(1), "REF_IQCLK_B_OUT", 4, 1), bench.named(re(1), "REF_IQCLK_IN", 4, 2),
+                         bench.named(re(705), "REF_IQCLK_RE", 4, 2)});
+    for (const int index : {3, 4}) {
+        bench.assembly.add_group(type(3142), BLOCK_PM_PMA3_BOT, index);
+        bench.assembly.add_group(type(3142), BLOCK_PM_PMA3_TOP, index);
+    }
+    bench.published.clear();
+    bench.published[source] = 0;
+    bench.block = pma3(BLOCK_PM_PMA3_TOP, 9);
+    bench.assemble();
+    // Triplet 1 is the first top one, triplet 2 the second bottom one.
+    EXPECT_EQ(bench.assembly.settings(type(3142), 4, BLOCK_PM_PMA3_TOP), (std::map<uint32_t, uint32_t>{{0, 1}}));
+    EXPECT_EQ(bench.assembly.settings(type(3142), 4, BLOCK_PM_PMA3_BOT), (std::map<uint32_t, uint32_t>{{1, 1}}));
+    EXPECT_TRUE(bench.assembly.settings(type(3142), 3, BLOCK_PM_PMA3_BOT).empty());
+}
+
+} // namespace

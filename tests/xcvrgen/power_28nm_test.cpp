@@ -1,0 +1,93 @@
+#include "transceiver_bench.h"
+
+#include "platform/base/ini_settings.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cga_interface.h"
+
+namespace {
+
+TYPE type(int number)
+{
+    return static_cast<TYPE>(number);
+}
+
+using SETTINGS = std::map<uint32_t, uint32_t>;
+
+// The regulators of a triplet's transmitters are powered where a transmitter is used; the others always are.
+TEST(Regulators, TransmitterRegulatorsArePoweredOnlyForUsedTransmitters)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
+    bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_TX_SER_ENUM, 0, 1);
+    for (const int index : {4, 5, 7})
+        bench.assembly.add_group(type(3178), BLOCK_PM_PMA3_BOT, index);
+    bench.assembly.add_group(type(3179), BLOCK_PM_PMA3_BOT);
+    bench.assemble();
+    EXPECT_EQ(bench.assembly.settings(type(3178), 4, BLOCK_PM_PMA3_BOT), (SETTINGS{{0, 1}}));
+    EXPECT_EQ(bench.assembly.settings(type(3178), 5, BLOCK_PM_PMA3_BOT), (SETTINGS{{0, 1}}));
+    EXPECT_EQ(bench.assembly.settings(type(3178), 7, BLOCK_PM_PMA3_BOT), (SETTINGS{{0, 1}}));
+    EXPECT_EQ(bench.assembly.settings(type(3179), -1, BLOCK_PM_PMA3_BOT), (SETTINGS{{0, 0}}));
+}
+
+TEST(Regulators, AnUnusedTransmitterLeavesItsRegulatorAlone)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
+    bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_TX_SER_ENUM, 0, 2);
+    bench.assembly.add_group(type(3178), BLOCK_PM_PMA3_BOT, 7);
+    bench.assemble();
+    EXPECT_TRUE(bench.assembly.settings(type(3178), 7, BLOCK_PM_PMA3_BOT).empty());
+}
+
+TEST(LocalBias, TheSwitchLeavesTheGroupToTheDatabase)
+{
+    for (const bool switched : {false, true}) {
+        cfg_set_value("rtx_local_ib_en_equals_0", switched ? "on" : "off");
+        cfg_forget_switches_read_once();
+        TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
+        bench.assembly.add_group(type(3190), BLOCK_PM_PMA3_BOT);
+        bench.assemble();
+        EXPECT_EQ(bench.assembly.settings(type(3190), -1, BLOCK_PM_PMA3_BOT).empty(), switched);
+    }
+    cfg_set_value("rtx_local_ib_en_equals_0", "off");
+    cfg_forget_switches_read_once();
+}
+
+// The LC PLL of channel 2 in a triplet named "_r3" needs the analog-test-bus workaround: its visit writes nothing,
+// and the end of the phase writes the workaround's value.
+TEST(LcPllWorkaround, ThePllsOfTheWorkaroundAreWrittenAtTheEndOfThePhase)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV, 4);
+    const TEST_TRIPLET& triplet = bench.column.triplets[3];
+    const DEV_LOCATION place = bench.assembly.device.die().get_location(triplet.pma_channels[2]);
+    const uint32_t lc_pll = bench.assembly.device.add_block({.element = DEV_ELEMENT_LC_PLL,
+                                                             .x = place[DEV_LOCATION_X],
+                                                             .y = place[DEV_LOCATION_Y],
+                                                             .parent = triplet.pma_channels[2],
+                                                             .z = 2});
+    const BLOCK block = pma3(BLOCK_PM_PMA3_TOP, 5);
+    bench.assembly.add_block(block, {lc_pll});
+    CDB_ATOM_NODE* pll = bench.atom_at(CDB_ATOM_HALVERNV_LC_PLL_ENUM, lc_pll);
+    cga_current_interface()->set_enum_data(pll, static_cast<CGA_ENUM_DATA_ENUM>(3513), 3);
+    bench.assembly.before_atom = [pll, block](CDB_ATOM_NODE* atom) {
+        if (atom == pll) {
+            ASM_MODEL::s_atom_asm_index = 0;
+            ASM_MODEL::s_atom_block_type = block;
+        }
+    };
+    bench.assembly.add_group(type(3093), block);
+    bench.assemble();
+    EXPECT_EQ(bench.model().is_part_of_lc_pll_atb_workaround(lc_pll), 1);
+    EXPECT_EQ(bench.assembly.settings(type(3093), -1, block), (SETTINGS{{0, 12}}));
+}
+
+TEST(LcPllWorkaround, ObrelVNeedsNoWorkaround)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_OBRELV, 4);
+    bench.assembly.device.element(DEV_ELEMENT_LC_PLL);
+    std::vector<int32_t> indexes{7};
+    unsigned long value = 9;
+    EXPECT_EQ(bench.model().set_lc_pll_atb_workaround_bit(type(3093), BLOCK_PM_PMA3_TOP, indexes, value), 0);
+    EXPECT_EQ(indexes, std::vector<int32_t>{7});
+    EXPECT_EQ(value, 9u);
+}
+
+} // namespace
