@@ -245,7 +245,7 @@ TEST(PersonaVerificationDeathTest, AnyDifferenceEndsTheRun)
     EXPECT_DEATH(design.utility->test_verify_one_input_persona(design.slot, VERIFIED_DESIGN::k_persona,
                                                                design.compile.netlist()),
                  "Internal Error.*ok");
-    design.compile.netlist()->delete_node(design.lut);
+    const std::unique_ptr<CDB_ATOM_NODE> removed = design.compile.netlist()->take_node(design.lut);
     EXPECT_DEATH(design.utility->test_verify_one_input_persona(design.slot, VERIFIED_DESIGN::k_persona,
                                                                design.compile.netlist()),
                  "niter != end_niter");
