@@ -203,3 +203,22 @@ TEST_F(RegionStore, QueriesTheNodesOfTheLastCompile)
     EXPECT_THAT(nodes, ElementsAre("counter:low|next", "counter:low|q[0]", "counter:low|q[1]", "led"));
     EXPECT_FALSE(resolution.query_nodes({.from = "led", .to = "*"}, &nodes)) << "paths need timing";
 }
+
+TEST_F(RegionStore, ANewWidthKeepsTheOriginAndHeightOfARegionOfRectangles)
+{
+    ASSERT_TRUE(manager().begin_modify("tcl_cmd_3"));
+    ASSERT_NE(manager().create_region("drawn"), nullptr);
+    ASSERT_TRUE(manager().end_modify());
+    write_text_file("top.zsf", read_text_file("top.zsf") + "XR_RECTANGLE = X2_Y3_X5_Y4\n");
+    const int id = region("drawn").get_id();
+    ASSERT_TRUE(manager().begin_modify("tcl_cmd_4"));
+    TSU_BULK_EDIT_COMMAND edit;
+    edit.has_width = true;
+    edit.width = 2;
+    EXPECT_TRUE(manager().bulk_edit({{id, edit}}));
+    ASSERT_TRUE(manager().end_modify());
+    const TSU_REGION& narrowed = region("drawn");
+    EXPECT_EQ(std::tuple(narrowed.get_x(TSU_ORIGIN_ABSOLUTE), narrowed.get_y(TSU_ORIGIN_ABSOLUTE),
+                         narrowed.get_x_extent(), narrowed.get_y_extent()),
+              std::tuple(2, 3, 2, 2));
+}

@@ -3,6 +3,7 @@
 #include "platform/base/environment.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/notify.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/frame/zcu_utilities.h"
 #include "platform/persist/pdb_file.h"
@@ -89,6 +90,10 @@ bool ZCU_FRAMEWORK::create_facade()
     m_facade = std::make_unique<CMP_FACADE>(m_project, m_revision, project->get_directory());
     m_message_listener = messages.add_listener(
         [this](const MSG_POST& message) { m_messages.push_back(std::make_unique<MSG_POST>(message)); });
+    // A first parameter of 1: a new compile starts.
+    ntf_broadcast_notify(ntf_get_registered_message("PJC_NOTIFY_START_COMPILE"), 1);
+    ntfq_broadcast_notify(ntf_get_registered_message("NTFQ_MSG_POST_NOTIFY_FLOW_START"));
+    ntfq_drain_queue();
     return true;
 }
 
@@ -116,6 +121,8 @@ bool ZCU_FRAMEWORK::release_databases()
     RDB_REPORT::free_all_reports();
     discard_facade_and_device();
     HDB_NAME_MGR::uninit();
+    ntfq_broadcast_notify(ntf_get_registered_message("NTFQ_MSG_POST_NOTIFY_FLOW_FINISH"));
+    ntfq_drain_queue();
     return conclude_database_changes(false);
 }
 

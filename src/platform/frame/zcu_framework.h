@@ -34,12 +34,14 @@ public:
     bool open_project(const std::string& path, const std::string& revision);
 
     // Starts a run on the open project, or else on the one of that name in the current directory. Errors and
-    // warnings are counted from here.
+    // warnings are counted from here. The start is announced by PJC_NOTIFY_START_COMPILE, with 1, and the queued
+    // NTFQ_MSG_POST_NOTIFY_FLOW_START.
     bool create_facade() override;
     // Null outside a run.
     CMP_FACADE* get_facade() const { return m_facade.get(); }
     // Ends the run, however far it has come: frees the facade, its databases, the reports and the device. The
-    // databases on disk go back to what they were at the start, or at the last keep_written_databases.
+    // databases on disk go back to what they were at the start, or at the last keep_written_databases. The end is
+    // announced by the queued NTFQ_MSG_POST_NOTIFY_FLOW_FINISH.
     bool release_databases() override;
     // Keeps what the run has written to its databases, once it has succeeded.
     bool keep_written_databases() override;

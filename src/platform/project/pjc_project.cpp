@@ -71,6 +71,9 @@ std::shared_ptr<PJC_PROJECT> PJC_PROJECT::create(const std::string& directory, c
     s_current_project = project;
     gen_set_db_name(project->m_revision.get_name());
     ntf_broadcast_notify(ntf_get_registered_message("PJC_NOTIFY_PROJECT_OPEN"));
+    ntfq_broadcast_notify(ntf_get_registered_message("NTFQ_MSG_POST_NOTIFY_PROJECT_OPEN"));
+    // The listeners hear what is queued before the new project is used.
+    ntfq_drain_queue();
     return project;
 }
 
@@ -79,7 +82,10 @@ void PJC_PROJECT::close()
     if (!s_current_project)
         return;
     ntf_broadcast_notify(ntf_get_registered_message("PJC_NOTIFY_PROJECT_CLOSE"));
+    ntfq_broadcast_notify(ntf_get_registered_message("NTFQ_MSG_NOTIFY_PROJECT_CLOSE"));
     s_current_project.reset();
+    ntfq_broadcast_notify(ntf_get_registered_message("NTFQ_MSG_POST_NOTIFY_PROJECT_CLOSE"));
+    ntfq_drain_queue();
 }
 
 std::shared_ptr<PJC_PROJECT> PJC_PROJECT::get_current_project()

@@ -42,6 +42,9 @@ public:
     static std::shared_ptr<PJC_PROJECT> create(const std::string& directory, const std::string& name,
                                                const std::string& revision, ACF_SETTINGS settings);
     /// Leaves no project current. Changed settings are not written.
+    /// Opening and closing are announced by PJC_NOTIFY_PROJECT_OPEN and PJC_NOTIFY_PROJECT_CLOSE, and then queued as
+    /// NTFQ_MSG_POST_NOTIFY_PROJECT_OPEN, or NTFQ_MSG_NOTIFY_PROJECT_CLOSE and NTFQ_MSG_POST_NOTIFY_PROJECT_CLOSE;
+    /// the queue is delivered before either returns.
     static void close();
     /// Null when none is open.
     static std::shared_ptr<PJC_PROJECT> get_current_project();

@@ -298,11 +298,20 @@ bool TSU_REGION_MANAGER::bulk_edit(const std::map<int, TSU_BULK_EDIT_COMMAND>& e
             set_property(*settings, name, property.variable, property.value);
             note_change(id, property.kind);
         }
-        // A size or an origin makes a region of one rectangle.
-        if (edit.has_width || edit.has_height || edit.has_origin)
+        // A size or an origin makes a region of one rectangle, the box, which keeps what the edit does not give.
+        if (edit.has_width || edit.has_height || edit.has_origin) {
+            const bool had_rectangles = std::ranges::any_of(settings->get_assignments(), [&](const ACF_ASSIGNMENT& a) {
+                return a.variable == ACF_XR_RECTANGLE && is_region_assignment(a, name);
+            });
             settings->remove_if([&](const ACF_ASSIGNMENT& assignment) {
                 return assignment.variable == ACF_XR_RECTANGLE && is_region_assignment(assignment, name);
             });
+            if (had_rectangles && !box.is_empty()) {
+                set_property(*settings, name, ACF_XR_ORIGIN, fmt::format("X{}_Y{}", box.x, box.y));
+                set_property(*settings, name, ACF_XR_WIDTH, std::to_string(box.width));
+                set_property(*settings, name, ACF_XR_HEIGHT, std::to_string(box.height));
+            }
+        }
     }
     reload();
     return true;
