@@ -2,9 +2,13 @@
 #include "db_ztk/fitted_design.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/dyn_loader.h"
+#include "platform/base/environment.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_pwr_tile_setting_info.h"
+#include "platform/persist/dbm_info.h"
 #include "platform/report/rdb_texts.h"
+#include "platform/route_constraints/rcf_db_manager.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/toolbox/cut_tv2_iwap_info.h"
 #include "support/report/report_support.h"
 
@@ -42,6 +46,25 @@ struct ZIC_FIT : FITTED_DESIGN {
     RDB_FOLDER_OBJECT* section() const { return rdb_get_folder_by_name(compile.report_folder(), k_section, false); }
     const RDB_OBJECT* table(const char* name) const { return section() ? find_panel(section(), name) : nullptr; }
     int partition(const char* name) const { return partitions->get_partition_id(name); }
+    // Routes the fit and saves its routing as the constraints that a rapid recompile keeps; with `detour`, the saved
+    // route of the net from "top_lut" takes a wire that the fit's does not.
+    void route_and_save(bool detour = false)
+    {
+        finish_fit();
+        compile.chip()->set_netlist_good(true);
+        RCF_INTERFACE_WRAPPER saved;
+        ASSERT_TRUE(saved.collect(compile.netlist(), RCF_COLLECT_ROUTING_AND_PLACEMENT));
+        if (detour) {
+            using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
+            RCF_INTERFACE_SIGNAL_CONSTRAINT signal("top_lut");
+            const CDB_ATOM_ITERM* input = *core->iterms().begin();
+            const int wire = signal.add_step({CHOICE::element(DEV_ELEMENT_LOCAL_LINE, 1, 1, 0, 0)}, -1);
+            signal.add_destination(CHOICE::destination("core|lut", rcf_port_name(input), input->get_literal_index()),
+                                   wire);
+            saved.add_signal_constraint(std::move(signal));
+        }
+        ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(gen_generate_pdb_filename("top", DBM_TYPE_MAP), &saved));
+    }
     AMM_ATOM_MOD_MANAGER* amm() const
     {
         return DRL_BIND("atom_mod_mgr", amm_create)(AMM_MODE_NORMAL, compile.netlist(), partitions);
@@ -389,4 +412,56 @@ TEST(ZicReport, TheMergerTableStaysEmptyWithoutPartitions)
     ZTK_ZIC_RPT::populate_merger_netlist_type_settings_report(table.get());
     EXPECT_EQ(table->get_number_of_rows(), 0);
     EXPECT_INTERNAL_ERROR(ZTK_ZIC_RPT::populate_merger_netlist_type_settings_report(nullptr), "ZTK", "table_object");
+}
+
+TEST(ZicReport, ARapidRecompileCountsAnAtomThatStayedInItsLabAsKept)
+{
+    ZIC_FIT fit("RAPID_RECOMPILE = ON");
+    fit.place(fit.core, 1, 1);
+    CDB_ATOM_NODE* moved = fit.place(fit.atoms.lut("core|moved"), 2, 1);
+    fit.partitions->set_partition_reuse(fit.partition("core"), true);
+    fit.create();
+    fit.place(fit.core, 1, 1); // the next place in the same LAB
+    fit.place(moved, 4, 3);
+    fit.place(fit.atoms.lut("core|new"), 3, 3);
+
+    CAPTURED_DEBUG debug;
+    ZTK_ZIC_RPT::flush_zic_report();
+    EXPECT_TRUE(debug.has("sub location for node = core|lut  of type"));
+    EXPECT_TRUE(debug.has("placement for node = core|moved  of type"));
+    EXPECT_TRUE(debug.has("Bad: no RCF to use for RR RCF preservation metric!")) << "nothing was saved to compare with";
+    // Every atom counts in the total; only those of the reused partition that had a place are asked to keep it.
+    EXPECT_THAT(rows_of(fit.table(k_summary)), ElementsAre(TEXT_ROW{"Type", "Value"}, TEXT_ROW{"Placement (by node)"},
+                                                           TEXT_ROW{"    -- Requested", "2 / 6 ( 33.33 % )"},
+                                                           TEXT_ROW{"    -- Achieved", "1 / 6 ( 16.67 % )"}));
+}
+
+TEST(ZicReport, ARapidRecompileComparesTheRoutingOfEachConnection)
+{
+    ZIC_FIT fit("RAPID_RECOMPILE = ON");
+    fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS});
+    fit.route_and_save(true);
+    // A connection that the saved routing does not know.
+    fit.atoms.route(fit.atoms.ff("alu:add|late", fit.atoms.out(fit.top))->get_input_term_by_type(DB_DATA_IN));
+
+    fit.create();
+    ZTK_ZIC_RPT::flush_zic_report();
+    EXPECT_THAT(data_rows_of(fit.table(k_routing)),
+                ElementsAre(TEXT_ROW{"Top", "core", "1", "1", "0"}, TEXT_ROW{"core", "Top", "1", "1", "0"},
+                            TEXT_ROW{"Top", "alu", "1", "0", "0"}, TEXT_ROW{"alu", "Top", "1", "0", "0"},
+                            TEXT_ROW{"core", "alu", "2", "2", "2"}, TEXT_ROW{"alu", "core", "2", "2", "2"}));
+    const TEXT_ROWS summary = rows_of(fit.table(k_summary));
+    EXPECT_THAT(std::vector(summary.end() - 3, summary.end()),
+                ElementsAre(TEXT_ROW{"Routing (by connection)"}, TEXT_ROW{"    -- Requested", "3 / 4 ( 75.00 % )"},
+                            TEXT_ROW{"    -- Achieved", "2 / 4 ( 50.00 % )"}));
+}
+
+TEST(ZicReport, RoutingThatIsNotPreservedKeepsNoConnection)
+{
+    ZIC_FIT fit("RAPID_RECOMPILE = ON");
+    fit.route_and_save();
+    fit.create()->set_routing_not_preserved();
+    ZTK_ZIC_RPT::flush_zic_report();
+    EXPECT_THAT(column_of(fit.table(k_routing), "# Preserved"), ElementsAre("0", "0", "0", "0"));
+    EXPECT_THAT(column_of(fit.table(k_routing), "# Requested"), ElementsAre("1", "1", "2", "2"));
 }

@@ -1,4 +1,5 @@
 // The steps before and after placement and routing. Each puts the family-independent work around a family hook.
+#include "db/ztk/zic_report/ztk_zic_rpt.h"
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/env/fitcc_family_expert.h"
@@ -284,4 +285,6 @@ void FITCC_EXPERT::independent_fitter_post_operations() const
         FITCC_ENV::get_family_expert()->report_io_rules();
     if (!cfg_is_on("fitcc_disable_tlr_report"))
         m_env->get_design()->report_tlr_constraints();
+    // The incremental-compilation section that the fit recorded into goes to the report last.
+    ZTK_ZIC_RPT::flush_zic_report();
 }
