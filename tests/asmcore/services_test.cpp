@@ -121,12 +121,21 @@ TEST(ConstantCache, TakesConstantsFromTheDirtOrHasThemBuiltIn)
     };
     EXPECT_EQ(cache(DEV_FAMILY_SORREL).get_constant(ASMDB_DIRT_CONST_NUM_RAM_ROWS, BLOCK_MEAB), 256u);
     EXPECT_EQ(cache(DEV_FAMILY_SORREL).get_constant(ASMDB_DIRT_CONST_NUM_CLOCKS_PER_LAB, BLOCK_NO_TYPE), 6u);
-    EXPECT_ASMCC_ERROR(
-        cache(DEV_FAMILY_SORREL).get_constant(ASMDB_DIRT_CONST_NUM_RAM_ROWS),
-        "Constant not found in cache : Dirt Type ASMDB_DIRT_CONST_NUM_RAM_ROWS, Block Type BLOCK_NO_TYPE");
+    // A constant that the data lack is a fault of the data, which the assembler reports.
+    const auto missing_constant = [](auto get) {
+        try {
+            get();
+        } catch (const ASMDB_DESCRIPTION_ERROR& error) {
+            return std::string(error.what());
+        }
+        return std::string("found");
+    };
+    EXPECT_EQ(missing_constant([&] { cache(DEV_FAMILY_SORREL).get_constant(ASMDB_DIRT_CONST_NUM_RAM_ROWS); }),
+              "Constant not found in cache : Dirt Type ASMDB_DIRT_CONST_NUM_RAM_ROWS, Block Type BLOCK_NO_TYPE");
     EXPECT_EQ(cache(DEV_FAMILY_MACROCELL_B).get_constant(ASMDB_DIRT_TYPE{183}), 3u);
     EXPECT_EQ(cache(DEV_FAMILY_MACROCELL_B).get_constant(ASMDB_DIRT_TYPE{226}), 0u);
-    EXPECT_ASMCC_ERROR(cache(DEV_FAMILY_MACROCELL_B).get_constant(ASMDB_DIRT_TYPE{178}), "Constant not found");
+    EXPECT_THAT(missing_constant([&] { cache(DEV_FAMILY_MACROCELL_B).get_constant(ASMDB_DIRT_TYPE{178}); }),
+                testing::StartsWith("Constant not found"));
     EXPECT_ASMCC_ERROR(cache(DEV_FAMILY_BRINDLE), "Illegal device family");
 
     root.add_child(ASMDB_DIRT(ASMDB_DIRT_ENTRY)).add_child(*root.get_element(ASMDB_DIRT_MEAB));

@@ -155,6 +155,56 @@ TEST_P(DamagedInput, IsAcceptedOrRefusedWithAnErrorAndTheLastResultStays)
     }
 }
 
+// A data file of the suite with a fault in what later stages take for granted.
+struct TOOL_DATA_FAULT {
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* tool;
+    int status;
+    const char* output;
+};
+
+constexpr TOOL_DATA_FAULT k_tool_data_faults[] = {
+    {"data/devices/sorrel.json", R"("primitive": "mac_out")", R"("primitive": "mac_outs")", "palvor_fit", EXIT_FAILURE,
+     "elements.mac_out.primitive: no atom type is called \"mac_outs\""},
+    {"data/devices/sorrel.json", R"("has_unlisted_fanouts": true)", R"("has_unlisted_fanouts": false)", "palvor_fit",
+     EXIT_FAILURE, "elements.block_input_line: a block's lines reach its sites without edges"},
+    {"data/devices/sorrel.json",
+     R"("io_data_line": {"user_name": "I/O data line", "loc_prefix": "IODATA", "routing_type": "io_datain", "delay": 60})",
+     R"("io_data_line": {})", "palvor_fit", EXIT_FAILURE, "the routing element io_data_line has no \"routing_type\""},
+    // A family need not have the clock-region checker.
+    {"data/devices/sorrel.json", R"("has_clock_region_checker_enabled", )", "", "palvor_fit", EXIT_SUCCESS,
+     "Fitter was successful"},
+    {"data/devices/assembler/family14/dsp.json", R"("ASMDB_DIRT_CONST_NUM_MAC_ROWS": 1,)", "", "palvor_asm",
+     EXIT_FAILURE, "the assembler data in"},
+    // Another family's description spoils nothing for this project, and the count says what was posted.
+    {"data/devices/halvern_v.json", R"("core_millivolts")", R"("core_millivoltz")", "palvor_fit", EXIT_SUCCESS,
+     "Fitter was successful. 0 errors, 1 warning"},
+};
+
+struct DamagedToolData : testing::TestWithParam<TOOL_DATA_FAULT>, PRIVATE_SUITE, DEMO {};
+
+INSTANTIATE_TEST_SUITE_P(Each, DamagedToolData, testing::ValuesIn(k_tool_data_faults));
+
+TEST_P(DamagedToolData, IsAnErrorThatNamesTheFileAndTheKey)
+{
+    const TOOL_DATA_FAULT& fault = GetParam();
+    ASSERT_SUCCEEDS(compile());
+    const std::string file = suite_path(fault.file);
+    std::string text = read_text_file(file);
+    ASSERT_NE(text.find(fault.from), std::string::npos) << fault.from;
+    write_text_file(file, text.replace(text.find(fault.from), strlen(fault.from), fault.to));
+
+    const PROGRAM_RESULT result = run_tool(fault.tool);
+    EXPECT_EQ(result.status, fault.status) << result.output;
+    EXPECT_THAT(result.output, HasSubstr(fault.output));
+    if (fault.status != EXIT_SUCCESS) // the file, or the folder of the assembler data that lacks the key
+        EXPECT_THAT(result.output, HasSubstr(fs::path(fault.file).string().ends_with("dsp.json")
+                                                 ? "assembler/family14"
+                                                 : fs::path(fault.file).filename().string()));
+}
+
 // The databases, and what they make: the files that the assembler writes from them.
 std::map<std::string, std::string> databases()
 {

@@ -144,6 +144,12 @@ TEST(DeviceDescription, AFaultIsNamedAndAddsNothing)
         {"\"LLLRLLLLDLLL\"", "\"LLXL\"", "devices[0].columns: there is no core block \"X\""},
         {"\"pins\": 64", "\"pins\": 66", "devices[0].parts[0].pins: must be a multiple of 4"},
         {"SR6KQ144I7", "sr1k5q64c6", "part sr1k5q64c6 has the id or the name of another part"},
+        {R"("primitive": "mac_out")", R"("primitive": "mac_outt")",
+         "elements.mac_out.primitive: no atom type is called \"mac_outt\""},
+        {R"("loc_prefix": "IODATA", "routing_type": "io_datain",)", R"("loc_prefix": "IODATA",)",
+         "elements.io_data_line: the routing element io_data_line has no \"routing_type\""},
+        {R"("routing_class": 4, "has_unlisted_fanouts": true)", R"("routing_class": 4)",
+         "elements.block_input_line: a block's lines reach its sites without edges"},
     };
     const std::string sample = read_text_file(source_path("data/devices/sorrel.json"));
     TEMP_FOLDER folder;
@@ -180,6 +186,8 @@ std::string sample_with_hard_blocks(std::string_view placed_blocks)
       }
     },
     "clock_block": {)");
+    replace(R"("elements": {)", R"("elements": {
+    "block_owned_wire": {"user_name": "Select", "loc_prefix": "SEL", "routing_type": "clkbuf_cluster_re"},)");
     replace(R"("columns": "LLLRLLLLDLLL")", R"("columns": "LLL.LLLLDLLL")");
     replace(R"("devices": [)", R"("enumerations": {"CDB_PLL_EXTCLK_CNT_SRC_ENUM": {"3": "c_3_cnt"}},
   "devices": [)");

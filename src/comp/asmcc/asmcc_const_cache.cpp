@@ -1,6 +1,7 @@
 #include "comp/h/asmcc_const_cache_export.h"
 
 #include "comp/asmcc/asmcc_families.h"
+#include "platform/assembler/asmdb_builder.h"
 #include "platform/assembler/asmdb_dirt.h"
 #include "platform/base/internal_error.h"
 #include "platform/device/dev_basic_info.h"
@@ -106,8 +107,10 @@ void ASM_CONST_CACHE::initialize_all_constant()
 uint32_t ASM_CONST_CACHE::get_constant(ASMDB_DIRT_TYPE type, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const
 {
     const auto found = m_constants.find({type, block_type == BLOCK_NO_TYPE ? BLOCK_DEVICE : block_type});
+    // The constants come from the device's assembler data, so a missing one is faulty data, which the assembler
+    // reports, and not a programming fault that ends the process.
     if (found == m_constants.end())
-        INTERNAL_ERROR_FMT("Constant not found in cache : Dirt Type {}, Block Type {}", asmdb_get_debug_string(type),
-                           asmdb_get_debug_string(block_type));
+        throw ASMDB_DESCRIPTION_ERROR(fmt::format("Constant not found in cache : Dirt Type {}, Block Type {}",
+                                                  asmdb_get_debug_string(type), asmdb_get_debug_string(block_type)));
     return found->second;
 }

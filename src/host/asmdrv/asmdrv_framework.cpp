@@ -70,7 +70,19 @@ bool ASMDRV_FRAMEWORK::load_device()
     return true;
 }
 
+// A constant or group that the plug-ins need and the device's assembler data lack stops the run with an error.
 bool ASMDRV_FRAMEWORK::execute()
+{
+    try {
+        return assemble();
+    } catch (const ASMDB_DESCRIPTION_ERROR& error) {
+        return fail("Can't assemble for part {}: the assembler data in {}: {}",
+                    get_facade()->get_chip_entry()->get_device_name(),
+                    DMGR_UTILITY::get_current_device()->get_assembler_data_path(), error.what());
+    }
+}
+
+bool ASMDRV_FRAMEWORK::assemble()
 {
     // Writers read the options of atoms through their names.
     const HDB_CAP_INST_SCOPE names(get_facade()->get_cap_instance());

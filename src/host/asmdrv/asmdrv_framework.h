@@ -22,6 +22,7 @@ public:
 private:
     bool load_fit();
     bool load_device();
+    bool assemble();
 
     std::unique_ptr<ASMDB_DIE> m_die;
     std::unique_ptr<PGMIO_BITFIELD> m_image;

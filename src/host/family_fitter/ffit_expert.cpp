@@ -11,6 +11,7 @@
 #include "host/place_route/pnr_connections.h"
 #include "platform/base/internal_error.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_pad_info.h"
 #include "platform/device/dstr_text.h"
 #include "platform/facade/cmp_facade.h"
@@ -136,9 +137,14 @@ bool FFIT_EXPERT::fitter_preparation() const
     ffit_prepare_memories(*env().get_device()->get_dev_device(), *env().get_atom_netlist());
 
     env().enable_fitting_retry();
-    env().alloc_and_load_clock_region_checker();
+    // The checker serves only the families whose clock regions it knows.
+    if (env().get_base_family_code() == DEV_FAMILY_DASKIN ||
+        DEV_FAMILY_MANAGER().test_trait_of(env().get_internal_family_code(),
+                                           DEV_FAMILY_TRAIT_HAS_CLOCK_REGION_CHECKER_ENABLED))
+        env().alloc_and_load_clock_region_checker();
     FITCC_PLACEMENT_DIRECTOR::create_director(&env());
-    return env().get_clock_region_checker()->are_all_regions_within_capacity(true);
+    const FITCC_CLOCK_REGION_CHECKER* checker = env().get_clock_region_checker();
+    return !checker || checker->are_all_regions_within_capacity(true);
 }
 
 // A refusal posts no error, because a full fit may still find other places for the pins.

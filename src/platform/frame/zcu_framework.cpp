@@ -68,8 +68,12 @@ bool ZCU_FRAMEWORK::create_facade()
 {
     if (m_facade)
         return fail_with("Can't start another compile while a fitter netlist or other databases are loaded");
+    // The first compile of the process also counts what the run posted before it, such as warnings about the
+    // settings or the device catalogue; each later one counts only its own.
     MSG_REPORT& messages = MSG_REPORT::get_default_report();
-    messages.reset_counts();
+    static bool s_compiled_before = false;
+    if (std::exchange(s_compiled_before, true))
+        messages.reset_counts();
 
     if (!is_open(m_project, m_revision)) {
         if (m_project.empty())

@@ -91,7 +91,9 @@ bool DEV_CATALOG::load_file(const std::string& path)
     if (read)
         error = find_clash(*this, *read);
     if (!error.empty()) {
-        msg_post_error(fmt::format("Can't read device description \"{}\": {}", path, error));
+        // The other files still describe their families, so a project of one of them compiles; one of this
+        // family finds its part unknown.
+        msg_post_warning(fmt::format("Can't read device description \"{}\": {}", path, error));
         return false;
     }
 

@@ -4,6 +4,7 @@
 #include "platform/base/text.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dstr_text.h"
+#include "platform/ids/cdb_atom_type.h"
 #include "platform/ids/cdb_re_type.h"
 
 #include <fmt/format.h>
@@ -204,6 +205,14 @@ DEV_INT_TABLE read_purposes(const VALUE& list)
     return rows;
 }
 
+// The fitter gives the element the atoms of this type, so it must be one that netlists know.
+std::string read_primitive(const VALUE& value)
+{
+    value.require(id_from_name<CDB_ATOM_TYPE>(value.text() + "_ENUM", "CDB_ATOM_").has_value(),
+                  fmt::format("no atom type is called \"{}\"", value.text()));
+    return value.text();
+}
+
 void read_element_kind(const VALUE& kind, DEV_FAMILY_DESCRIPTION& family)
 {
     const DEV_ELEMENT_ENUM element = element_named(kind, kind.key());
@@ -211,7 +220,7 @@ void read_element_kind(const VALUE& kind, DEV_FAMILY_DESCRIPTION& family)
     description.set_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT, 0);
     for (const VALUE& datum : kind.members()) {
         if (datum.key() == "primitive")
-            family.primitives[element] = datum.text();
+            family.primitives[element] = read_primitive(datum);
         else if (datum.key() == "counted_as")
             family.counted_as[element] = read_element(datum);
         else if (datum.key() == "purposes")
@@ -508,6 +517,74 @@ DEV_DIE_DESCRIPTION read_die(const VALUE& value, const DEV_FAMILY_DESCRIPTION& f
     return die;
 }
 
+// The lines that a block's sites are reached from; the graph has no edges from them into the block.
+struct UNLISTED_LINES {
+    DEV_ELEMENT_ENUM element;
+    bool (*used)(const DEV_BLOCK_DESCRIPTION&);
+};
+
+constexpr UNLISTED_LINES k_unlisted_lines[] = {
+    {DEV_ELEMENT_BLOCK_INPUT_LINE, [](const DEV_BLOCK_DESCRIPTION& block) { return block.input_lines > 0; }},
+    {DEV_ELEMENT_BLOCK_CONTROL_LINE, [](const DEV_BLOCK_DESCRIPTION& block) { return block.control_lines > 0; }},
+    {DEV_ELEMENT_LOCAL_LINE, [](const DEV_BLOCK_DESCRIPTION& block) { return block.has_local_lines; }},
+};
+
+std::vector<const DEV_BLOCK_DESCRIPTION*> all_blocks(const DEV_FAMILY_DESCRIPTION& family)
+{
+    std::vector<const DEV_BLOCK_DESCRIPTION*> blocks{&family.io_block, &family.clock_block};
+    for (const auto& [letter, block] : family.core_blocks)
+        blocks.push_back(&block);
+    for (const auto& [name, block] : family.hard_blocks)
+        blocks.push_back(&block);
+    return blocks;
+}
+
+// The kinds of element that the die's routing is made of, each of which the router and the assembler know by its
+// routing type.
+std::set<DEV_ELEMENT_ENUM> routing_elements(const DEV_FAMILY_DESCRIPTION& family)
+{
+    std::set<DEV_ELEMENT_ENUM> elements{DEV_ELEMENT_GLOBAL_CLOCK, DEV_ELEMENT_ROW_CLOCK};
+    for (const DEV_BLOCK_DESCRIPTION* block : all_blocks(family)) {
+        for (const UNLISTED_LINES& lines : k_unlisted_lines)
+            if (lines.used(*block))
+                elements.insert(lines.element);
+        for (const DEV_ELEMENT_ENUM element : {block->output_element, block->clock_element})
+            if (element != DEV_ELEMENT_INVALID)
+                elements.insert(element);
+        for (const DEV_NAMED_WIRES& wires : block->named_wires)
+            elements.insert(wires.element);
+    }
+    for (const DEV_DIE_DESCRIPTION& die : family.dies)
+        for (const DEV_WIRE_DESCRIPTION& wire : die.wires)
+            elements.insert({wire.row_element, wire.column_element});
+    return elements;
+}
+
+// What the derived die and the tools that use it take for granted of the element kinds.
+void check_routing_elements(const VALUE& elements, const DEV_FAMILY_DESCRIPTION& family)
+{
+    const auto described = [&](DEV_ELEMENT_ENUM element) { return family.basic_info.get_element_by_enum(element); };
+    const auto place_of = [&](DEV_ELEMENT_ENUM element) {
+        const std::string name = gen_tolower(id_text(element, "DEV_ELEMENT_"));
+        return elements.has(name.c_str()) ? elements[name.c_str()] : elements;
+    };
+    for (const DEV_ELEMENT_ENUM element : routing_elements(family)) {
+        const DEV_ELEMENT_DESC* description = described(element);
+        place_of(element).require(description && description->is_valid_int_enum(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE),
+                                  fmt::format("the routing element {} has no \"routing_type\"",
+                                              gen_tolower(id_text(element, "DEV_ELEMENT_"))));
+    }
+    for (const UNLISTED_LINES& lines : k_unlisted_lines) {
+        if (std::ranges::none_of(all_blocks(family),
+                                 [&](const DEV_BLOCK_DESCRIPTION* block) { return lines.used(*block); }))
+            continue;
+        const DEV_ELEMENT_DESC* description = described(lines.element);
+        place_of(lines.element)
+            .require(description->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS),
+                     "a block's lines reach its sites without edges, so they need \"has_unlisted_fanouts\": true");
+    }
+}
+
 DEV_FAMILY_DESCRIPTION read_family(const VALUE& root, const std::string& path)
 {
     root.allow_only({"family", "traits", "assembler", "core_millivolts", "data", "elements", "core_blocks",
@@ -535,6 +612,7 @@ DEV_FAMILY_DESCRIPTION read_family(const VALUE& root, const std::string& path)
         read_enumeration_texts(root["enumerations"], family);
     for (const VALUE& die : root["devices"].items())
         family.dies.push_back(read_die(die, family));
+    check_routing_elements(root["elements"], family);
     return family;
 }
 
