@@ -73,6 +73,7 @@ enum AMM_OPERATION_ENUM : int {
     AMM_OPERATION_MANUAL_DUPLICATION = 1,
     AMM_OPERATION_PLACEMENT = 2,
     AMM_OPERATION_PHYSICAL_SYNTHESIS = 3,
+    AMM_OPERATION_FSYN_SOLO_DUP = 37, ///< rapid recompile's own register duplication after a merge
 };
 
 enum AMM_ATOM_MOD_ACTION_ENUM : int {

@@ -1,6 +1,7 @@
 // The staged driver of a rapid-recompile run.
 #include "db/ztk/rapid_recompile/ztk_rr_database.h"
 #include "db/ztk/rapid_recompile/ztk_rr_debug.h"
+#include "db/ztk/rapid_recompile/ztk_rr_ff_duplicator.h"
 #include "db/ztk/rapid_recompile/ztk_rr_fib_manager.h"
 #include "db/ztk/rapid_recompile/ztk_rr_hssi_cloud_expander.h"
 #include "db/ztk/rapid_recompile/ztk_rr_legalizer.h"
@@ -372,8 +373,11 @@ void ZTK_RR_UTILITY_IMPL::STAGES::run_stage_7_cleanup()
             dump(m_pfit.get(), "pfit-pre_transform");
         if (cfg_is_on("ztk_rr_pfit_force_recompile", false))
             m_run.apply_force_recompile_assignment(m_pfit.get(), true);
-        if (cfg_is_on("rr_duplicate_random_ff", false) && m_run.m_partition->get_id() == 0)
-            not_yet_supported("random register duplication of rapid recompile");
+        if (cfg_is_on("rr_duplicate_random_ff", false) && m_run.m_partition->get_id() == 0) {
+            m_pfit->open_cap_inst();
+            ZTK_RR_FF_DUPLICATOR(m_pfit->get_netlist()).duplicate_random_ff();
+            m_pfit->close_cap_inst();
+        }
         if (m_run.has_flag(ZTK_RR_FLAG_DEBUG))
             dump(m_pfit.get(), "pfit-merged");
         run_callbacks();
