@@ -1,4 +1,5 @@
 #include "fitter/fitcc/incremental/fitcc_eco.h"
+#include "platform/base/big_time.h"
 #include "platform/base/ini_settings.h"
 #include "platform/facade/cmp_facade.h"
 #include "support/fitter/test_fitter.h"
@@ -74,4 +75,20 @@ TEST(EngineeringChange, AnOrdinaryCompileNeverSkips)
     fit.start();
     EXPECT_FALSE(fit.eco()->eco_skip_vpr());
     EXPECT_FALSE(fit.messages.has(171062));
+}
+
+TEST(EngineeringChange, EveryPllOfTheEarlierFitIsComputedEvenAfterOneFails)
+{
+    ECO_FIT fit(false);
+    for (const char* name : {"pll_a", "pll_b"}) {
+        CDB_ATOM_NODE* pll = fit.add_atom("pll", name);
+        pll->set_bit(CDB_ATOM_BITS_POST_FIT);
+        // No counters make anything of an input this fast.
+        pll->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(1, TIME_UNIT_PS));
+    }
+    fit.start();
+    fit.messages.clear();
+    EXPECT_FALSE(fit.eco()->eco_preparation());
+    EXPECT_FALSE(fit.eco()->is_eco_initial_check_ok());
+    EXPECT_EQ(fit.messages.numbers().size(), 2u) << fit.messages.text();
 }
