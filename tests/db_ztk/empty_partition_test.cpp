@@ -473,12 +473,12 @@ TEST(EmptyPartitionKeepSet, AKeptMemoryKeepsItsNeighboursAndWhatSharesItsBlock)
     CDB_ATOM_NODE* address = design.place(design.atoms.lut("address"), 1, 1);
     CDB_ATOM_NODE* ram = design.atoms.ram("ram", 2, 1);
     CDB_ATOM_NODE* packed = design.atoms.ram("packed", 2, 1);
-    CDB_ATOM_NODE* elsewhere = design.atoms.ram("elsewhere", 2, 1);
+    design.atoms.ram("elsewhere", 2, 1);
     design.atoms.connect(design.atoms.out(address), ram, DB_PORT_A_ADDRESS);
     design.place(design.atoms.lut("reader", {design.atoms.out(ram, DB_PORT_A_DATA_OUT)}), 2, 1);
     design.place_at(ram, DEV_ELEMENT_MEDIUM_EAB, 5, 1, 0);
     design.place_at(packed, DEV_ELEMENT_MEDIUM_EAB, 5, 1, 0);
-    // "elsewhere" stands nowhere.
+    // "elsewhere" stands nowhere, so it shares no block.
     EXPECT_THAT(design.hidden_when_keeping({"ram"}), ElementsAre("elsewhere"));
 }
 

@@ -1,7 +1,6 @@
 #include "db/ztk/ztk_rcf_util.h"
 #include "db_ztk/fitted_design.h"
 #include "platform/base/ini_settings.h"
-#include "platform/device/dev_family_manager.h"
 #include "platform/netlist/astr_text.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
@@ -163,7 +162,6 @@ TEST(RoutingConstraintInformation, ThePreservedRamsInputsAreConstrainedByTheRamS
 
 TEST(RoutingConstraintInformation, AStructuredAsicFamilyNeverKeepsRoutingConstraints)
 {
-    const DEV_FAMILY_MANAGER families;
     struct CASE {
         DEV_FAMILY_ENUM family;
         std::set<DEV_FAMILY_TRAIT_ENUM> traits;
