@@ -1,6 +1,7 @@
 #include "db/ztk/regions/ztk_tlr_resource_estimates.h"
 #include "db/ztk/statistics/ztk_gstats_by_asgn_tlr.h"
 #include "db_ztk/fitted_design.h"
+#include "platform/base/notify.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/tsu_region.h"
 
@@ -182,5 +183,30 @@ TEST(RegionGrouper, TranslatesAStatisticIntoTheElementThatItCounts)
         EXPECT_EQ(ZTK_GSTATS_BY_ASGN_TLR::translate_gstat_to_dev_enum(c.statistic, &multiplier), c.element)
             << c.statistic;
         EXPECT_EQ(multiplier, c.multiplier) << c.statistic;
+    }
+}
+
+TEST(RegionEstimates, AFlowOrAFullRefreshDropsEveryAnswer)
+{
+    const struct {
+        const char* message;
+        bool is_queued;
+    } cases[] = {{"NTFQ_MSG_POST_NOTIFY_FLOW_START", true},
+                 {"NTFQ_MSG_POST_NOTIFY_FLOW_FINISH", true},
+                 {"NTFQ_MSG_POST_NOTIFY_PROJECT_CLOSE", true},
+                 {TSU_NOTIFY_REQUIRE_FULL_REFRESH, false}};
+    ESTIMATED design;
+    int mems = 1;
+    for (const auto& c : cases) {
+        EXPECT_EQ(ESTIMATED::used_and_available("outer", DEV_ELEMENT_MEDIUM_EAB).first, mems);
+        design.atoms.ram("core|mem" + std::to_string(++mems), 8, 8);
+        EXPECT_EQ(ESTIMATED::used_and_available("outer", DEV_ELEMENT_MEDIUM_EAB).first, mems - 1) << "cached";
+        if (c.is_queued) {
+            ntfq_broadcast_notify(ntf_get_registered_message(c.message));
+            ntfq_drain_queue();
+        } else {
+            ntf_broadcast_notify(ntf_get_registered_message(c.message));
+        }
+        EXPECT_EQ(ESTIMATED::used_and_available("outer", DEV_ELEMENT_MEDIUM_EAB).first, mems) << c.message;
     }
 }
