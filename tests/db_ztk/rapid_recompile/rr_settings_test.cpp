@@ -75,6 +75,9 @@ TEST(RapidRecompileNames, ASynthesizedNameDerivesFromTheLongestSiblingThatPrefix
     EXPECT_EQ(ztk_rr_get_parent_iname(x_12), x);
     EXPECT_EQ(ztk_rr_get_parent_iname(x_1), x);
     EXPECT_EQ(ztk_rr_get_parent_iname(x), nullptr);
+    ZTK_RR_SYNTHESIS_INDEX index;
+    for (const HDB_INSTANCE_NAME* name : {x_12_3, x_12, x_1})
+        EXPECT_EQ(ztk_rr_get_parent_iname(name, &index), ztk_rr_get_parent_iname(name)) << name->get_unit_name();
 }
 
 TEST(RapidRecompileNodes, WhatMayBoundAChange)

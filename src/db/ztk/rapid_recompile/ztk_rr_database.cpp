@@ -114,7 +114,7 @@ bool ZTK_RR_DATABASE::open_cap_inst()
     INTERNAL_ASSERT_TEXT(m_cap != nullptr, "m_cap");
     assert_name_manager_is_open();
     HDB_NAME_MGR::open_cap_inst(m_cap);
-    INTERNAL_ASSERT(m_cap == HDB_NAME_MGR::get_cap_inst());
+    INTERNAL_ASSERT_TEXT(m_cap == HDB_NAME_MGR::get_cap_inst(), "m_cap == nm->get_cap_inst()");
     return true;
 }
 

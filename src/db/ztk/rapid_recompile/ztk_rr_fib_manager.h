@@ -4,6 +4,7 @@
 #pragma once
 
 #include "db/ztk/rapid_recompile/ztk_rr_ordered_set.h"
+#include "db/ztk/rapid_recompile/ztk_rr_settings.h"
 #include "platform/ids/db_input_port_type.h"
 
 #include <array>
@@ -123,6 +124,8 @@ private:
     std::array<OTERM_TO_OTERM, NUM_NETLISTS> m_duplicate_oterm_map;
     std::array<std::unordered_map<const CDB_ATOM_NODE*, CDB_ATOM_NODE*>, NUM_NETLISTS> m_dummy_fib_parent;
     std::array<std::unordered_map<const CDB_ATOM_NODE*, NODE_SET>, NUM_NETLISTS> m_dummy_fib_children;
+    /// Names do not change while the candidates are validated.
+    mutable ZTK_RR_SYNTHESIS_INDEX m_synthesis_index;
     bool m_fib_debug;
     bool m_dummy_fib_debug;
     bool m_place_fibs_around_periphery;

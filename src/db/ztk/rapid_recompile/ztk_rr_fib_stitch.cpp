@@ -131,7 +131,8 @@ bool ZTK_RR_UTILITY_IMPL::copy_iterm_connection(const CDB_ATOM_ITERM* from, CDB_
     }
     if (from->is_inverted() != to->is_inverted()) {
         to->set_invert(from->is_inverted());
-        INTERNAL_ASSERT(from->is_inverted() == to->is_inverted());
+        INTERNAL_ASSERT_TEXT(from->is_inverted() == to->is_inverted(),
+                             "curr_iterm->is_inverted() == prev_iterm->is_inverted()");
         *inversion_applied = true;
     }
     return moves;
@@ -347,7 +348,7 @@ void ZTK_RR_UTILITY_IMPL::stitch_fib_outputs(const CDB_ATOM_NETLIST* pfit, std::
 {
     INTERNAL_ASSERT_TEXT(pfit != nullptr, "prev_netlist");
     INTERNAL_ASSERT_TEXT(m_fib_manager != nullptr, "m_fib_manager");
-    INTERNAL_ASSERT(pfit_fibs_to_preserve->empty());
+    INTERNAL_ASSERT_TEXT(pfit_fibs_to_preserve->empty(), "pfit_fibs_to_preserve.empty()");
     for (const auto& [curr_oterm, prev_oterm] : *m_fib_manager->get_fib_outputs()) {
         INTERNAL_ASSERT_TEXT(curr_oterm != nullptr, "curr_oterm");
         INTERNAL_ASSERT_TEXT(prev_oterm != nullptr, "prev_oterm");

@@ -170,7 +170,7 @@ void ZTK_RR_FIB_MANAGER::get_synthesized_parent_name_ids(const HDB_INSTANCE_NAME
         source = current->get_synthesis_source();
         if (!source)
             return;
-        current = ztk_rr_get_parent_iname(current);
+        current = ztk_rr_get_parent_iname(current, &m_synthesis_index);
         INTERNAL_ASSERT_TEXT(current != nullptr, "parent_iname");
         ids->push_back(HDB_NAME_MGR::get_iname_id(current));
         if (!is_fitter_generated(current) || m_fibs[CMAP_NETLIST].count(HDB_NAME_MGR::get_iname_id(current)))
@@ -206,7 +206,7 @@ bool ZTK_RR_FIB_MANAGER::is_simple_duplicate(const CDB_ATOM_NODE* alpha, const C
             continue;
         std::vector<DB_INPUT_PORT_TYPE> types;
         get_equivalent_port_types(beta, a, &types);
-        INTERNAL_ASSERT(!types.empty());
+        INTERNAL_ASSERT_TEXT(!types.empty(), "!tr.empty()");
         const CDB_ATOM_ITERM* b = nullptr;
         for (const DB_INPUT_PORT_TYPE type : types) {
             if (!beta->implements(type))

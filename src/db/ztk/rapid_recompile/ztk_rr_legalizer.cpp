@@ -234,7 +234,10 @@ void ZTK_RR_LEGALIZER::fix_max_alm_fanout(const ALE_MAP* ale_map) const
             // A register that the I/O fix unpacked has left the ALE.
             if (node->get_location_index() == CDB_NO_LOCATION)
                 continue;
-            INTERNAL_ASSERT_TEXT(get_ale_key(node->get_location_index(), ale_size) == key, "nloc.sub == dloc.sub");
+            const auto [node_x, node_y, node_ale] = get_ale_key(node->get_location_index(), ale_size);
+            INTERNAL_ASSERT_TEXT(node_x == x, "nloc.x == dloc.x");
+            INTERNAL_ASSERT_TEXT(node_y == y, "nloc.y == dloc.y");
+            INTERNAL_ASSERT_TEXT(node_ale == ale, "nloc.sub == dloc.sub");
             for (const CDB_ATOM_OTERM* oterm : node->oterms())
                 for (const CDB_ATOM_ITERM* fanout : oterm->fanouts()) {
                     const CDB_ATOM_NODE* destination = fanout->get_my_node();

@@ -157,7 +157,7 @@ unsigned ZTK_RR_UTILITY_IMPL::flag_changed_nodes(ZTK_RR_DATABASE* ref_db, ZTK_RR
             mark(atom, &m_changed_nodes, &counts.changed);
     }
 
-    INTERNAL_ASSERT(ref.total() + counts.added >= mod.total());
+    INTERNAL_ASSERT_TEXT(ref.total() + counts.added >= mod.total(), "ref_nodes + added >= mod_nodes");
     const unsigned removed = ref.total() + counts.added - mod.total();
     if (debug && removed > 0)
         for (const CDB_ATOM_NODE* atom : ref_netlist->nodes())

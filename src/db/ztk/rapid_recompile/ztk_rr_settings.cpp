@@ -149,7 +149,23 @@ bool ztk_rr_place_dummy_fibs_on_ram(const CDB_ATOM_NODE* node)
     return node->is_ram() && cfg_is_on("ztk_rr_merge_place_dummy_fibs_on_rams", true);
 }
 
-HDB_INSTANCE_NAME* ztk_rr_get_parent_iname(const HDB_INSTANCE_NAME* name)
+const std::vector<HDB_INSTANCE_NAME*>& ZTK_RR_SYNTHESIS_INDEX::get_synthesized_names(const HDB_INSTANCE_NAME* source)
+{
+    const HDB_INSTANCE_NAME* parent = source->get_parent();
+    auto level = m_by_parent.find(parent);
+    if (level == m_by_parent.end()) {
+        level = m_by_parent.emplace(parent, BY_SOURCE()).first;
+        for (HDB_INSTANCE_NAME* child : parent->get_children())
+            if (child)
+                if (const HDB_INSTANCE_NAME* child_source = child->get_synthesis_source())
+                    level->second[child_source].push_back(child);
+    }
+    static const std::vector<HDB_INSTANCE_NAME*> k_none;
+    const auto names = level->second.find(source);
+    return names == level->second.end() ? k_none : names->second;
+}
+
+HDB_INSTANCE_NAME* ztk_rr_get_parent_iname(const HDB_INSTANCE_NAME* name, ZTK_RR_SYNTHESIS_INDEX* index)
 {
     INTERNAL_ASSERT_TEXT(name != nullptr, "iname");
     HDB_INSTANCE_NAME* source = name->get_synthesis_source();
@@ -162,18 +178,24 @@ HDB_INSTANCE_NAME* ztk_rr_get_parent_iname(const HDB_INSTANCE_NAME* name)
     const std::size_t own_length = strip_trailing_digits(unit_name).size();
     HDB_INSTANCE_NAME* best = source;
     std::size_t best_length = 0;
-    for (HDB_INSTANCE_NAME* sibling : parent->get_children()) {
+    const auto consider = [&](HDB_INSTANCE_NAME* sibling) {
         if (!sibling || sibling == source || sibling == name || sibling->get_synthesis_source() != source)
-            continue;
+            return;
         const std::string& sibling_unit = sibling->get_unit_name();
         if (unit_name.compare(0, sibling_unit.size(), sibling_unit) != 0)
-            continue;
+            return;
         const std::size_t length = strip_trailing_digits(sibling_unit).size();
         if (length < own_length && length > best_length) {
             best = sibling;
             best_length = length;
         }
-    }
+    };
+    if (index)
+        for (HDB_INSTANCE_NAME* sibling : index->get_synthesized_names(source))
+            consider(sibling);
+    else
+        for (HDB_INSTANCE_NAME* sibling : parent->get_children())
+            consider(sibling);
     return best;
 }
 

@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 class CDB_ATOM_NODE;
 class DEV_DEVICE;
@@ -58,9 +60,21 @@ bool ztk_rr_is_fib_candidate(const CDB_ATOM_NODE* node);
 bool ztk_rr_has_fanout(const CDB_ATOM_NODE* node);
 bool ztk_rr_place_dummy_fibs_on_ram(const CDB_ATOM_NODE* node);
 
+/// The names synthesized from each name, among its siblings and in their order; each level is read once. It holds as
+/// long as no name is created or destroyed under the levels read.
+class ZTK_RR_SYNTHESIS_INDEX {
+public:
+    const std::vector<HDB_INSTANCE_NAME*>& get_synthesized_names(const HDB_INSTANCE_NAME* source);
+
+private:
+    using BY_SOURCE = std::unordered_map<const HDB_INSTANCE_NAME*, std::vector<HDB_INSTANCE_NAME*>>;
+    std::unordered_map<const HDB_INSTANCE_NAME*, BY_SOURCE> m_by_parent;
+};
+
 /// The name that a fitter-synthesized name derives from: the sibling made from the same source whose unit name is
-/// the longest proper prefix of its own, or else the source itself. Null for a name that was not synthesized.
-HDB_INSTANCE_NAME* ztk_rr_get_parent_iname(const HDB_INSTANCE_NAME* name);
+/// the longest proper prefix of its own, or else the source itself. Null for a name that was not synthesized. An
+/// index saves reading all siblings again for each name.
+HDB_INSTANCE_NAME* ztk_rr_get_parent_iname(const HDB_INSTANCE_NAME* name, ZTK_RR_SYNTHESIS_INDEX* index = nullptr);
 
 /// Makes sure that a device with its placement data is there while it lives, and undoes what it did.
 class ZTK_RR_DEVICE_SCOPE {
