@@ -12,6 +12,7 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_lutmask.h"
 #include "platform/persist/dbm_info.h"
+#include "platform/project/hdb_instance_name.h"
 #include "platform/project/idu_partition.h"
 #include "platform/report/rdb_table.h"
 #include "platform/route_constraints/rcf_db_manager.h"
@@ -228,4 +229,69 @@ TEST(RapidRecompileLegalizer, AnOutputRegisterWithACoreLoadIsUnpackedWithItsInve
     EXPECT_THAT(data->get_source_node()->get_string_hpath(), testing::HasSubstr("rr_inverted-"));
     EXPECT_EQ(by_name.at("core|kept_reg")->get_mode(), DEV_PHYS_IMPL_IO_OUT_FF);
     db.close_cap_inst();
+}
+
+TEST(RapidRecompileRun, WhatTheFitterPermutedOrDuplicatedStillBoundsTheChangeButARetimedRegisterDoesNot)
+{
+    RR_DESIGN design;
+    CDB_ATOM_OTERM* a = design.atoms.input_pin("core|a").signal;
+    CDB_ATOM_OTERM* b = design.atoms.input_pin("core|b").signal;
+    CDB_ATOM_NODE* permuted = design.atoms.lut("core|permuted", {a, b});
+    CDB_ATOM_NODE* reg = design.atoms.ff("core|reg", design.atoms.out(permuted));
+    CDB_ATOM_NODE* retimed = design.atoms.ff("core|retimed", a);
+    design.atoms.lut("core|sink", {design.atoms.out(reg), design.atoms.out(retimed)});
+    design.write_stage(DBM_TYPE_FITTER_RR_PREVIOUS);
+    design.luts[3]->set(CGA_LUTMASK_SUM, {4, 0xAAAA});
+    design.write_stage(DBM_TYPE_MAP);
+
+    // The fit swapped the cell's inputs, copied the register and moved the other one across its logic.
+    design.luts[3]->set(CGA_LUTMASK_SUM, {4, 0x5555});
+    permuted->swap_input_ports(DB_DATA_A, DB_DATA_B);
+    const auto fitter_copy = [&](const CDB_ATOM_NODE* original, const char* suffix, CDB_ATOM_OTERM* data) {
+        HDB_INSTANCE_NAME* name = original->get_instance_name()->create_synthesized_name(suffix);
+        name->get_flags().set_flag(HDB_INSTANCE_NAME_FLAG::FITTER_GENERATED);
+        CDB_ATOM_NODE* copy = design.compile.netlist()->add_node(original->clone(name));
+        copy->get_input_term_by_type(DB_DATA_IN)->insert_fanin(data);
+        design.atoms.out(copy);
+        design.atoms.lut(name->get_short_hpath() + "_load", {design.atoms.out(copy)});
+        return copy;
+    };
+    fitter_copy(reg, "1", design.atoms.out(permuted));
+    fitter_copy(retimed, "2", b);
+    design.write_stage(DBM_TYPE_CMP);
+    write_text_file(RCF_DB_MANAGER::get_file_name(ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_CMP)), "");
+
+    const SCOPED_SWITCH debug("debug_messages", "ZTK");
+    const SCOPED_SWITCH fib_debug("ztk_rr_fib_debug");
+    CAPTURED_DEBUG lines;
+    ZTK_RR_UTILITY utility(design.core());
+    ASSERT_TRUE(utility.diff_and_write_hybrid_netlist());
+    EXPECT_EQ(ZTK_RR_SETTINGS::get_instance().get_reason_text(design.core()), "Engaged");
+    EXPECT_FALSE(lines.has("core|permuted and core|permuted have different iterms"));
+    EXPECT_TRUE(lines.has("FIBS: Removing fitter modified excluding simple duplicates FIB"));
+    EXPECT_TRUE(lines.has("FIBS: Removed 2 fitter retimed FIBs"));
+    EXPECT_FALSE(lines.has("core|reg~1) not a duplicate or found in cmap"));
+}
+
+TEST(RapidRecompileRun, TheSameDatabasesGiveTheSameHybridNetlistEveryTime)
+{
+    RR_DESIGN design;
+    design.write_stage(DBM_TYPE_FITTER_RR_PREVIOUS);
+    for (int i = 0; i < k_num_luts; ++i)
+        design.place(design.luts[i], 1 + i % 4, 1 + (i / 4) % 3);
+    design.write_stage(DBM_TYPE_CMP);
+    write_text_file(RCF_DB_MANAGER::get_file_name(ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_CMP)), "");
+    for (CDB_ATOM_NODE* lut : design.luts)
+        lut->clear_location();
+    design.luts[7]->set(CGA_LUTMASK_SUM, {4, 0xAAAA});
+    design.luts[12]->set(CGA_LUTMASK_SUM, {4, 0x1234});
+    design.write_stage(DBM_TYPE_MAP);
+
+    const std::string hybrid = ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_FITTER_RR_CURRENT, "cdb");
+    std::vector<std::string> results;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(ZTK_RR_UTILITY(design.core()).diff_and_write_hybrid_netlist());
+        results.push_back(read_text_file(hybrid));
+    }
+    EXPECT_EQ(results[0], results[1]);
 }
