@@ -121,3 +121,23 @@ TEST(RapidRecompileRandomDuplication, TheSameRegisterAndLoadEachTime)
     plain.ff("lonely", plain.input_pin("x").signal);
     EXPECT_TRUE(ZTK_RR_FF_DUPLICATOR(plain.netlist()).duplicate_random_ff());
 }
+
+TEST(RapidRecompileFsyn, TheRoutersCopyOfADuplicatedRegisterGoesAndItsLoadsReturn)
+{
+    SPREAD_DESIGN design;
+    CDB_ATOM_NODE* router_dup = design.compile.netlist()->add_node(
+        design.reg->clone(design.reg->get_instance_name()->create_synthesized_name("DUPLICATE")));
+    ASSERT_TRUE(router_dup->bit_is_legal(CDB_ATOM_BITS_ROUTER_CREATED));
+    router_dup->set_bit(CDB_ATOM_BITS_ROUTER_CREATED);
+    CDB_ATOM_NODE* extra = design.atoms.lut("extra", {design.atoms.out(router_dup)});
+    design.save_failing_timing();
+    ZTK_RR_FSYN fsyn(design.compile.facade());
+    EXPECT_TRUE(fsyn.perform_final_transformations(design.root(), design.compile.chip(), design.compile.cap()));
+    EXPECT_FALSE(design.compile.netlist()->contains(router_dup));
+    // Its load was regrouped with the original's, onto the original or one of its copies.
+    const CDB_ATOM_NODE* driver = extra->get_input_term_by_type(DB_DATA_A)->get_source_node();
+    EXPECT_TRUE(design.compile.netlist()->contains(driver));
+    EXPECT_TRUE(driver->is_ff());
+    EXPECT_FALSE(driver->test_bit(CDB_ATOM_BITS_ROUTER_CREATED));
+    EXPECT_THAT(driver->get_string_hpath(), testing::StartsWith("reg"));
+}

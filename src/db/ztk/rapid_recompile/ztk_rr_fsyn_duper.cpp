@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -415,6 +416,23 @@ void ZTK_RR_FSYN_IMPL::undo_router_dups(const std::vector<CDB_ATOM_NODE*>* added
     CDB_ATOM_NETLIST* netlist = chip->get_atom_netlist();
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
     const std::set<const CDB_ATOM_NODE*> added(added_nodes->begin(), added_nodes->end());
+    // The registers that may be an original, by the signal that feeds them, each source read once. Router duplicates
+    // are never among them, so deleting one leaves the lists right.
+    std::unordered_map<const CDB_ATOM_OTERM*, std::vector<std::pair<CDB_ATOM_NODE*, std::string>>> originals_fed_by;
+    const auto originals_of = [&](const CDB_ATOM_OTERM* source) -> const auto&
+    {
+        auto [entry, is_new] = originals_fed_by.try_emplace(source);
+        if (is_new)
+            for (const CDB_ATOM_ITERM* sibling : source->fanouts()) {
+                CDB_ATOM_NODE* candidate = sibling->get_my_node();
+                if (!candidate->is_ff() || added.count(candidate) || is_router_duplicate(candidate))
+                    continue;
+                const HDB_INSTANCE_NAME* candidate_name = candidate->get_instance_name();
+                INTERNAL_ASSERT_TEXT(candidate_name != nullptr, "iname");
+                entry->second.emplace_back(candidate, candidate_name->get_short_hpath(HDB_HPATH_DISPLAY));
+            }
+        return entry->second;
+    };
     int changes = 0;
     for (const CDB_ATOM_NODE* copy : *added_nodes) {
         INTERNAL_ASSERT_TEXT(copy != nullptr, "node");
@@ -427,13 +445,7 @@ void ZTK_RR_FSYN_IMPL::undo_router_dups(const std::vector<CDB_ATOM_NODE*>* added
                 continue;
             CDB_ATOM_NODE* original = nullptr;
             std::size_t original_length = 0;
-            for (const CDB_ATOM_ITERM* sibling : iterm->get_source()->fanouts()) {
-                CDB_ATOM_NODE* candidate = sibling->get_my_node();
-                if (!candidate->is_ff() || added.count(candidate) || is_router_duplicate(candidate))
-                    continue;
-                const HDB_INSTANCE_NAME* candidate_name = candidate->get_instance_name();
-                INTERNAL_ASSERT_TEXT(candidate_name != nullptr, "iname");
-                const std::string path = candidate_name->get_short_hpath(HDB_HPATH_DISPLAY);
+            for (const auto& [candidate, path] : originals_of(iterm->get_source())) {
                 if (path.size() < copy_path.size() && copy_path.compare(0, path.size(), path) == 0 &&
                     path.size() > original_length) {
                     original = candidate;
