@@ -295,3 +295,43 @@ TEST(RapidRecompileRun, TheSameDatabasesGiveTheSameHybridNetlistEveryTime)
     }
     EXPECT_EQ(results[0], results[1]);
 }
+
+TEST(RapidRecompileRun, ABoundaryThatLosesItsLastLoadGoesWithTheLogicOnlyItNeeded)
+{
+    RR_DESIGN design;
+    CDB_ATOM_OTERM* a = design.atoms.input_pin("core|a").signal;
+    CDB_ATOM_NODE* feed = design.atoms.lut("core|feed", {a});
+    CDB_ATOM_NODE* orphan = design.atoms.ff("core|orphan", design.atoms.out(feed));
+    CDB_ATOM_NODE* reader = design.atoms.lut("core|reader", {design.atoms.out(orphan)});
+    CDB_ATOM_NODE* sink = design.atoms.ff("core|sink", design.atoms.out(reader));
+    design.atoms.lut("core|after", {design.atoms.out(sink)});
+    design.write_stage(DBM_TYPE_FITTER_RR_PREVIOUS);
+    design.write_stage(DBM_TYPE_CMP);
+    write_text_file(RCF_DB_MANAGER::get_file_name(ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_CMP)), "");
+    // The new design reads the pin where it read the register.
+    reader->get_input_term_by_type(DB_DATA_A)->insert_fanin(a);
+    design.write_stage(DBM_TYPE_MAP);
+
+    const SCOPED_SWITCH debug("debug_messages", "ZTK");
+    const SCOPED_SWITCH sweep_debug("ztk_rr_sweep_debug");
+    CAPTURED_DEBUG lines;
+    ASSERT_TRUE(ZTK_RR_UTILITY(design.core()).diff_and_write_hybrid_netlist());
+    EXPECT_EQ(ZTK_RR_SETTINGS::get_instance().get_reason_text(design.core()), "Engaged");
+    // The register loses its load in the first pass and goes in the second; its feed, a boundary too, in the third.
+    EXPECT_TRUE(lines.has("FIBS: Removing preservation flag on FIB for losing all fanout. id = " +
+                          std::to_string(orphan->get_id())));
+    EXPECT_TRUE(lines.has("RR: Removed 1 nodes from the hybrid netlist during iteration 2."));
+    EXPECT_TRUE(lines.has("RR: Removed 1 nodes from the hybrid netlist during iteration 3."));
+    EXPECT_TRUE(lines.has("RR: Removed 0 nodes from the hybrid netlist during iteration 4."));
+    ZTK_RR_DATABASE hybrid(design.core());
+    ASSERT_TRUE(hybrid.load(DBM_TYPE_FITTER_RR_CURRENT, ZTK_RR_FIB_MANAGER::PFIT_NETLIST));
+    hybrid.open_cap_inst();
+    const auto by_name = hybrid.get_netlist()->build_atom_name_map();
+    EXPECT_FALSE(by_name.count("core|orphan"));
+    EXPECT_FALSE(by_name.count("core|feed"));
+    ASSERT_TRUE(by_name.count("core|reader"));
+    EXPECT_EQ(by_name.at("core|reader")->get_input_term_by_type(DB_DATA_A)->get_source_node()->get_string_hpath(),
+              "core|a~input");
+    EXPECT_TRUE(by_name.count("core|sink"));
+    hybrid.close_cap_inst();
+}

@@ -74,15 +74,20 @@ void ZTK_RR_UTILITY_IMPL::sweep_unused_nodes(ZTK_RR_DATABASE* cmap, ZTK_RR_DATAB
         const unsigned removed_before = *cmap_removed + *pfit_removed;
         if (debug)
             ztk_debug_print("RR: Beginning netlist sweep iteration %d", iteration);
-        cmap_netlist->set_all_flags(CDB_NODE_FLAG_DELETE);
-        pfit_netlist->set_all_flags(CDB_NODE_FLAG_DELETE);
-        remove_fibs_losing_all_fanout(pfit_fibs_to_preserve, fanout_free_nodes);
-        keep_used_nodes(*cmap_fibs_to_preserve);
-        keep_used_nodes(*pfit_fibs_to_preserve);
-        // Only the first pass may find the current netlist's atoms unneeded.
-        const bool can_remove_cmap_nodes = iteration == 1;
-        has_deleted = delete_marked_nodes(cmap, cmap_removed, &deleted, can_remove_cmap_nodes);
-        has_deleted = delete_marked_nodes(pfit, pfit_removed, &deleted, can_remove_cmap_nodes) || has_deleted;
+        const std::vector<CDB_ATOM_NODE*> dropped =
+            remove_fibs_losing_all_fanout(pfit_fibs_to_preserve, fanout_free_nodes);
+        if (iteration == 1) {
+            cmap_netlist->set_all_flags(CDB_NODE_FLAG_DELETE);
+            pfit_netlist->set_all_flags(CDB_NODE_FLAG_DELETE);
+            keep_used_nodes(*cmap_fibs_to_preserve);
+            keep_used_nodes(*pfit_fibs_to_preserve);
+            has_deleted = delete_marked_nodes(cmap, collect_marked_nodes(cmap_netlist), cmap_removed, &deleted, true);
+            has_deleted = delete_marked_nodes(pfit, collect_marked_nodes(pfit_netlist), pfit_removed, &deleted, true) ||
+                          has_deleted;
+        } else {
+            has_deleted = delete_cones_of_dropped_fibs(dropped, *cmap_fibs_to_preserve, *pfit_fibs_to_preserve, cmap,
+                                                       pfit, cmap_removed, pfit_removed, &deleted);
+        }
         if (debug)
             ztk_debug_print("RR: Removed %d nodes from the hybrid netlist during iteration %d.",
                             static_cast<int>(*cmap_removed + *pfit_removed - removed_before), iteration);
@@ -152,12 +157,14 @@ bool ZTK_RR_UTILITY_IMPL::trace_fanin_path(const CDB_ATOM_NODE* node, int id,
     return false;
 }
 
-void ZTK_RR_UTILITY_IMPL::remove_fibs_losing_all_fanout(std::vector<CDB_ATOM_NODE*>* pfit_fibs_to_preserve,
-                                                        const ZTK_RR_NODE_SET* fanout_free_nodes) const
+std::vector<CDB_ATOM_NODE*>
+ZTK_RR_UTILITY_IMPL::remove_fibs_losing_all_fanout(std::vector<CDB_ATOM_NODE*>* pfit_fibs_to_preserve,
+                                                   const ZTK_RR_NODE_SET* fanout_free_nodes) const
 {
     const bool debug = has_flag(ZTK_RR_FLAG_SWEEP_DEBUG);
     const std::size_t old_size = pfit_fibs_to_preserve->size();
     std::vector<CDB_ATOM_NODE*> kept;
+    std::vector<CDB_ATOM_NODE*> dropped;
     for (CDB_ATOM_NODE* node : *pfit_fibs_to_preserve) {
         INTERNAL_ASSERT_TEXT(node != nullptr, "node");
         // A boundary that had no loads before stitching, or a real port, is kept for itself.
@@ -166,6 +173,7 @@ void ZTK_RR_UTILITY_IMPL::remove_fibs_losing_all_fanout(std::vector<CDB_ATOM_NOD
             kept.push_back(node);
             continue;
         }
+        dropped.push_back(node);
         if (debug)
             ztk_debug_print(
                 "FIBS: Removing preservation flag on FIB for losing all fanout. id = %d, name = %s, type = %d",
@@ -175,6 +183,7 @@ void ZTK_RR_UTILITY_IMPL::remove_fibs_losing_all_fanout(std::vector<CDB_ATOM_NOD
     if (debug)
         ztk_debug_print("FIBS: Removed preservation flag on %d FIBs for losing all fanout.",
                         static_cast<int>(old_size - pfit_fibs_to_preserve->size()));
+    return dropped;
 }
 
 // Clears the delete mark on the fan-in cones of the atoms, which never pass through a valid boundary.
@@ -205,19 +214,94 @@ void ZTK_RR_UTILITY_IMPL::keep_used_nodes(const std::vector<CDB_ATOM_NODE*>& sta
     }
 }
 
-bool ZTK_RR_UTILITY_IMPL::delete_marked_nodes(ZTK_RR_DATABASE* db, unsigned* removed, DELETED_ATOMS* deleted,
-                                              bool can_remove_cmap_nodes)
+ZTK_RR_NODE_SET ZTK_RR_UTILITY_IMPL::collect_marked_nodes(const CDB_ATOM_NETLIST* netlist)
+{
+    ZTK_RR_NODE_SET marked;
+    for (CDB_ATOM_NODE* node : netlist->nodes())
+        if (node->test_flags(CDB_NODE_FLAG_DELETE))
+            marked.insert(node);
+    return marked;
+}
+
+// After the first pass, a boundary that lost its last load takes with it the atoms of its cone that no kept atom
+// still needs. The same atoms go as if every pass marked both netlists afresh and kept the cones of what remains,
+// but only those cones are read.
+bool ZTK_RR_UTILITY_IMPL::delete_cones_of_dropped_fibs(const std::vector<CDB_ATOM_NODE*>& dropped,
+                                                       const std::vector<CDB_ATOM_NODE*>& cmap_fibs_to_preserve,
+                                                       const std::vector<CDB_ATOM_NODE*>& pfit_fibs_to_preserve,
+                                                       ZTK_RR_DATABASE* cmap, ZTK_RR_DATABASE* pfit,
+                                                       unsigned* cmap_removed, unsigned* pfit_removed,
+                                                       DELETED_ATOMS* deleted)
+{
+    std::unordered_set<const CDB_ATOM_NODE*> preserved(cmap_fibs_to_preserve.begin(), cmap_fibs_to_preserve.end());
+    preserved.insert(pfit_fibs_to_preserve.begin(), pfit_fibs_to_preserve.end());
+    const auto walks_into = [&](const CDB_ATOM_NODE* source) {
+        return !m_fib_manager->is_valid_fib(source, ZTK_RR_FIB_MANAGER::HYBRID_NETLIST);
+    };
+
+    // The cones, as far as the walk from a kept boundary would reach.
+    std::vector<CDB_ATOM_NODE*> candidates;
+    std::vector<CDB_ATOM_NODE*> stack;
+    for (CDB_ATOM_NODE* fib : dropped) {
+        fib->set_flags(CDB_NODE_FLAG_DELETE);
+        candidates.push_back(fib);
+        stack.push_back(fib);
+    }
+    while (!stack.empty()) {
+        const CDB_ATOM_NODE* node = stack.back();
+        stack.pop_back();
+        for (const CDB_ATOM_ITERM* iterm : node->iterms()) {
+            CDB_ATOM_NODE* source = iterm->get_source() ? iterm->get_source_node() : nullptr;
+            if (!source || source->test_flags(CDB_NODE_FLAG_DELETE) || !walks_into(source) || preserved.count(source))
+                continue;
+            source->set_flags(CDB_NODE_FLAG_DELETE);
+            candidates.push_back(source);
+            stack.push_back(source);
+        }
+    }
+
+    // An atom of a cone that still feeds a kept atom stays, and so does its own cone.
+    const auto keep = [&](CDB_ATOM_NODE* node) {
+        node->clear_flags(CDB_NODE_FLAG_DELETE);
+        stack.push_back(node);
+    };
+    for (CDB_ATOM_NODE* node : candidates) {
+        if (!node->test_flags(CDB_NODE_FLAG_DELETE) || !walks_into(node))
+            continue;
+        for (const CDB_ATOM_OTERM* oterm : node->oterms())
+            for (const CDB_ATOM_ITERM* fanout : oterm->fanouts())
+                if (node->test_flags(CDB_NODE_FLAG_DELETE) && !fanout->get_my_node()->test_flags(CDB_NODE_FLAG_DELETE))
+                    keep(node);
+    }
+    while (!stack.empty()) {
+        const CDB_ATOM_NODE* node = stack.back();
+        stack.pop_back();
+        for (const CDB_ATOM_ITERM* iterm : node->iterms()) {
+            CDB_ATOM_NODE* source = iterm->get_source() ? iterm->get_source_node() : nullptr;
+            if (source && source->test_flags(CDB_NODE_FLAG_DELETE) && walks_into(source))
+                keep(source);
+        }
+    }
+
+    ZTK_RR_NODE_SET cmap_doomed;
+    ZTK_RR_NODE_SET pfit_doomed;
+    for (CDB_ATOM_NODE* node : candidates)
+        if (node->test_flags(CDB_NODE_FLAG_DELETE))
+            (pfit->get_netlist()->contains(node) ? pfit_doomed : cmap_doomed).insert(node);
+    bool has_deleted = delete_marked_nodes(cmap, cmap_doomed, cmap_removed, deleted, false);
+    has_deleted = delete_marked_nodes(pfit, pfit_doomed, pfit_removed, deleted, false) || has_deleted;
+    return has_deleted;
+}
+
+bool ZTK_RR_UTILITY_IMPL::delete_marked_nodes(ZTK_RR_DATABASE* db, const ZTK_RR_NODE_SET& doomed, unsigned* removed,
+                                              DELETED_ATOMS* deleted, bool can_remove_cmap_nodes)
 {
     INTERNAL_ASSERT_TEXT(db != nullptr, "db");
     CDB_ATOM_NETLIST* netlist = db->get_netlist();
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
     const int db_type = db->get_db_type();
-    ZTK_RR_NODE_SET doomed;
     unsigned count = 0;
-    for (CDB_ATOM_NODE* node : netlist->nodes()) {
-        if (!node->test_flags(CDB_NODE_FLAG_DELETE))
-            continue;
-        doomed.insert(node);
+    for (CDB_ATOM_NODE* node : doomed) {
         const bool from_fit = is_from_previous_fit(node);
         if (has_flag(ZTK_RR_FLAG_SWEEP_DEBUG))
             ztk_debug_print(
@@ -230,10 +314,10 @@ bool ZTK_RR_UTILITY_IMPL::delete_marked_nodes(ZTK_RR_DATABASE* db, unsigned* rem
     }
     *removed += count;
     m_fib_manager->clear_nodes_from_internal_caches(doomed);
-    netlist->delete_flagged_nodes();
     for (CDB_ATOM_NODE* node : doomed) {
         INTERNAL_ASSERT_TEXT(node != nullptr, "node");
         const bool from_fit = is_from_previous_fit(node);
+        netlist->delete_node(node);
         deleted->emplace(node,
                          DELETED_ATOM{static_cast<std::uint32_t>(node->get_id()), static_cast<std::uint32_t>(db_type),
                                       from_fit, from_fit || can_remove_cmap_nodes});

@@ -153,11 +153,18 @@ private:
                                 const std::vector<CDB_ATOM_NODE*>& cmap_fibs,
                                 const std::vector<CDB_ATOM_NODE*>& pfit_fibs);
     bool trace_fanin_path(const CDB_ATOM_NODE* node, int id, std::unordered_set<const CDB_ATOM_NODE*>* visited) const;
-    void remove_fibs_losing_all_fanout(std::vector<CDB_ATOM_NODE*>* pfit_fibs_to_preserve,
-                                       const ZTK_RR_NODE_SET* fanout_free_nodes) const;
+    /// Answers the boundaries dropped.
+    std::vector<CDB_ATOM_NODE*> remove_fibs_losing_all_fanout(std::vector<CDB_ATOM_NODE*>* pfit_fibs_to_preserve,
+                                                              const ZTK_RR_NODE_SET* fanout_free_nodes) const;
+    static ZTK_RR_NODE_SET collect_marked_nodes(const CDB_ATOM_NETLIST* netlist);
+    bool delete_cones_of_dropped_fibs(const std::vector<CDB_ATOM_NODE*>& dropped,
+                                      const std::vector<CDB_ATOM_NODE*>& cmap_fibs_to_preserve,
+                                      const std::vector<CDB_ATOM_NODE*>& pfit_fibs_to_preserve, ZTK_RR_DATABASE* cmap,
+                                      ZTK_RR_DATABASE* pfit, unsigned* cmap_removed, unsigned* pfit_removed,
+                                      DELETED_ATOMS* deleted);
     void keep_used_nodes(const std::vector<CDB_ATOM_NODE*>& starts) const;
-    bool delete_marked_nodes(ZTK_RR_DATABASE* db, unsigned* removed, DELETED_ATOMS* deleted,
-                             bool can_remove_cmap_nodes);
+    bool delete_marked_nodes(ZTK_RR_DATABASE* db, const ZTK_RR_NODE_SET& doomed, unsigned* removed,
+                             DELETED_ATOMS* deleted, bool can_remove_cmap_nodes);
     int remove_deleted_references(std::vector<CDB_ATOM_NODE*>* nodes, const DELETED_ATOMS& deleted) const;
     int rename_duplicate(CDB_ATOM_NODE* atom) const;
 
