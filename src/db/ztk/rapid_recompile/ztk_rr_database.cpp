@@ -48,6 +48,10 @@ ZTK_RR_DATABASE::ZTK_RR_DATABASE(const IDU_PARTITION* partition) : m_partition(p
 // released, where ending the run on the missing one would lose the fallback that the driver writes next.
 ZTK_RR_DATABASE::~ZTK_RR_DATABASE()
 {
+    // Both were made for this database alone, and nothing that it handed them to outlives the run.
+    if (m_amm)
+        DRL_BIND("atom_mod_mgr", amm_free)(m_amm);
+    delete m_rcf;
     if (!m_chip && !m_cap)
         return;
     ztk_debug_print("Free RR database for partition %d %s", m_partition->get_id(), m_partition->get_name().c_str());

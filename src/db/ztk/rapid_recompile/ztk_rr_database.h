@@ -26,7 +26,8 @@ public:
     /// Names of the netlist resolve in the database's action point from the first call to the second.
     bool open_cap_inst();
     bool close_cap_inst();
-    /// The routing constraints that the fit kept, read at the first call; false when it kept none.
+    /// The routing constraints that the fit kept, read at the first call and held until the database goes; false when
+    /// it kept none.
     bool load_rcf();
     /// A text dump of the netlist under the name, and its atom file beside it.
     void dump(const std::string& base_name);
