@@ -24,7 +24,10 @@ protected:
         const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
         design.place(lut, die.get_global_id(DEV_ELEMENT_LCELL_COMB, k_cell));
         wire = die.get_fanouts(lut->get_location_index()).front();
-        design.routing()->add_element(CDB_RE_WIRE_ENUM, wire, design.routing()->get_or_create_term(design.out(lut)));
+        wire_type =
+            static_cast<CDB_RE_TYPE>(die.get_element_desc(wire)->get_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE));
+        wire_node =
+            design.routing()->add_element(wire_type, wire, design.routing()->get_or_create_term(design.out(lut)));
     }
 
     void store_fit(bool successful)
@@ -48,6 +51,8 @@ protected:
     TEST_COMPILE compile{GetParam()};
     TEST_NETLIST design{compile.cap()};
     DEV_GLOBAL_ID wire = 0;
+    CDB_RE_TYPE wire_type{};
+    CDB_RE_NODE* wire_node = nullptr;
 };
 
 INSTANTIATE_TEST_SUITE_P(SampleFamilies, Assembler, testing::Values(DEV_FAMILY_SORREL, DEV_FAMILY_HALVERNV));
@@ -75,6 +80,33 @@ TEST_P(Assembler, RefusesAnythingButACompleteFit)
     expect_refusal("was not a complete one");
     store_fit(false);
     expect_refusal("The last fit of revision \"top\" failed");
+}
+
+// Fits that the part cannot hold, as a database changed behind its checksum could give.
+TEST_P(Assembler, RefusesAnAtomOnAnElementOfAnotherKind)
+{
+    const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+    design.place(design.lut("stray", {}, 1), die.get_global_id(DEV_ELEMENT_LCELL_COMB, 0) + 1);
+    store_fit(true);
+    expect_refusal("atom \"stray\" stands on element");
+}
+
+TEST_P(Assembler, RefusesAnElementWithTwoDrivers)
+{
+    const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+    const auto type_of = [&](DEV_GLOBAL_ID gid) {
+        return static_cast<CDB_RE_TYPE>(die.get_element_desc(gid)->get_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE));
+    };
+    CDB_RE_NETLIST& routing = *design.routing();
+    const DEV_GLOBAL_ID next = die.get_fanouts(wire).front();
+    DEV_GLOBAL_ID rival = 0;
+    while (rival == wire || std::ranges::count(die.get_fanouts(rival), next) == 0)
+        ++rival;
+    routing.add_element(type_of(next), next, wire_node->get_single_oterm());
+    const CDB_RE_NODE* rival_node = routing.add_element(type_of(rival), rival, nullptr);
+    routing.add_element(type_of(next), next, rival_node->get_single_oterm());
+    store_fit(true);
+    expect_refusal("has two drivers");
 }
 
 TEST_P(Assembler, TwoAssembliesInOneProcessGiveTheSameImage)

@@ -182,3 +182,27 @@ TEST(Database, ADamagedFileIsRefusedByName)
         EXPECT_THAT([&] { CDB_CHIP_DB_ENTRY::load(path); },
                     testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(path)));
 }
+
+// A field that a valid checksum covers but that holds what no netlist can: the load refuses it, naming the file.
+TEST(Database, AnImpossibleDelayChainSettingIsRefused)
+{
+    const auto bytes_with_setting = [](int setting) {
+        TEST_NETLIST design;
+        design.connect(design.out(design.lut("a")), design.lut("b"), DB_DATA_A)
+            ->set_delay_chain(DB_PAD_TO_CORE_DELAY, setting, true);
+        return cdb_write_chip_bytes(*design.chip());
+    };
+    std::string bytes = bytes_with_setting(77);
+    const std::string other = bytes_with_setting(78);
+    ASSERT_EQ(bytes.size(), other.size());
+    // The two differ in their atoms' ids as well, which are never given twice.
+    std::size_t setting = 0;
+    while (setting < bytes.size() && !(bytes[setting] == 77 && other[setting] == 78))
+        ++setting;
+    ASSERT_LT(setting, bytes.size());
+    EXPECT_NE(cdb_read_chip_bytes(bytes, "chip.cdb"), nullptr);
+    bytes[setting] = static_cast<char>(CDB_ATOM_ITERM::k_max_delay_chain_index + 1);
+    EXPECT_THAT([&] { cdb_read_chip_bytes(bytes, "chip.cdb"); },
+                testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::AllOf(
+                    testing::HasSubstr("chip.cdb"), testing::HasSubstr("a delay chain has no such setting"))));
+}

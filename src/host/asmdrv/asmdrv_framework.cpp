@@ -1,6 +1,7 @@
 #include "host/asmdrv/asmdrv_framework.h"
 
 #include "host/asmdrv/asmdrv_dsp_check.h"
+#include "host/asmdrv/asmdrv_fit_check.h"
 #include "host/asmdrv/asmdrv_plug_ins.h"
 #include "host/asmh/asmh_run.h"
 #include "platform/assembler/asmdb_reader.h"
@@ -67,6 +68,10 @@ bool ASMDRV_FRAMEWORK::load_device()
     for (const DEV_DIE_INFO_TYPE kind :
          {DEV_DIE_INFO_TYPE_GID_DATABASE, DEV_DIE_INFO_TYPE_PLACE, DEV_DIE_INFO_TYPE_ROUTE})
         device.get_die_info()->load_data(kind);
+    const HDB_CAP_INST_SCOPE names(get_facade()->get_cap_instance());
+    if (const std::optional<std::string> fault = asmdrv_find_fit_fault(*device.get_die_info(), chip))
+        return fail("The fit of revision \"{}\" does not suit part {}: {}", get_facade()->get_revision_name(),
+                    chip.get_device_name(), *fault);
     return true;
 }
 

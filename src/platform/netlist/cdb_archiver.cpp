@@ -297,8 +297,10 @@ private:
         std::uint8_t chain_index = input.m_chain_index;
         bool chain_is_users = input.m_chain_is_users;
         archive(input.m_tie, input.m_global, input.m_delay, input.m_chain_type, chain_index, chain_is_users);
-        if constexpr (ARCHIVE::is_loading::value)
+        if constexpr (ARCHIVE::is_loading::value) {
+            pdb_require(chain_index <= CDB_ATOM_ITERM::k_max_delay_chain_index, "a delay chain has no such setting");
             input.set_delay_chain(input.m_chain_type, chain_index, chain_is_users);
+        }
     }
 
     template <class ARCHIVE>

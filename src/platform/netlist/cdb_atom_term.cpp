@@ -46,8 +46,6 @@ private:
     GEN_STRING_MAP<std::uint16_t> m_numbers;
 };
 
-constexpr int k_max_delay_chain_index = 127;
-
 } // namespace
 
 CDB_ATOM_TERM::CDB_ATOM_TERM(CDB_ATOM_NODE* node, int port, std::uint16_t index, std::string_view generic_name)

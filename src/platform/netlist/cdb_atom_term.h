@@ -73,6 +73,8 @@ public:
     enum CONNECT_STATE : std::uint8_t { GND = 0, VCC = 1, OPEN = 2 };
     /// The assembler tied the input to a constant because it was open.
     static constexpr std::uint8_t FLAG_TIED_BY_DEFAULT = 4;
+    /// The highest setting of a delay chain.
+    static constexpr int k_max_delay_chain_index = 127;
 
     ~CDB_ATOM_ITERM();
 
