@@ -133,7 +133,7 @@ TEST(RapidRecompileFsyn, TheRoutersCopyOfADuplicatedRegisterGoesAndItsLoadsRetur
     design.save_failing_timing();
     ZTK_RR_FSYN fsyn(design.compile.facade());
     EXPECT_TRUE(fsyn.perform_final_transformations(design.root(), design.compile.chip(), design.compile.cap()));
-    EXPECT_FALSE(design.compile.netlist()->contains(router_dup));
+    EXPECT_FALSE(design.compile.netlist()->build_atom_name_map().count("reg~DUPLICATE"));
     // Its load was regrouped with the original's, onto the original or one of its copies.
     const CDB_ATOM_NODE* driver = extra->get_input_term_by_type(DB_DATA_A)->get_source_node();
     EXPECT_TRUE(design.compile.netlist()->contains(driver));
