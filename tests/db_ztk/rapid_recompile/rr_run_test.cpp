@@ -277,20 +277,26 @@ TEST(RapidRecompileRun, TheSameDatabasesGiveTheSameHybridNetlistEveryTime)
 {
     RR_DESIGN design;
     design.write_stage(DBM_TYPE_FITTER_RR_PREVIOUS);
-    for (int i = 0; i < k_num_luts; ++i)
+    for (int i = 0; i < k_num_luts; ++i) {
         design.place(design.luts[i], 1 + i % 4, 1 + (i / 4) % 3);
+        design.luts[i]->set_bit(CDB_ATOM_BITS_POST_FIT);
+    }
     design.write_stage(DBM_TYPE_CMP);
     write_text_file(RCF_DB_MANAGER::get_file_name(ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_CMP)), "");
-    for (CDB_ATOM_NODE* lut : design.luts)
+    for (CDB_ATOM_NODE* lut : design.luts) {
         lut->clear_location();
+        lut->clear_bit(CDB_ATOM_BITS_POST_FIT);
+    }
     design.luts[7]->set(CGA_LUTMASK_SUM, {4, 0xAAAA});
-    design.luts[12]->set(CGA_LUTMASK_SUM, {4, 0x1234});
     design.write_stage(DBM_TYPE_MAP);
 
     const std::string hybrid = ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_FITTER_RR_CURRENT, "cdb");
     std::vector<std::string> results;
     for (int run = 0; run < 2; ++run) {
-        ASSERT_TRUE(ZTK_RR_UTILITY(design.core()).diff_and_write_hybrid_netlist());
+        ZTK_RR_UTILITY utility(design.core());
+        ASSERT_TRUE(utility.diff_and_write_hybrid_netlist());
+        // The change was merged, not the new synthesis written.
+        EXPECT_GT(utility.get_int_data(ZTK_RR_UTILITY::RR_NUM_PRESERVED_NODES), 0);
         results.push_back(read_text_file(hybrid));
     }
     EXPECT_EQ(results[0], results[1]);
