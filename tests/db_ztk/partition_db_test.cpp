@@ -125,6 +125,11 @@ TEST(PartitionDatabases, ACopyTakesTheCompanionFilesThatExist)
     EXPECT_TRUE(ZTK_DB_UTIL::exists_partition_db(design.core(), DBM_TYPE_IMP));
     EXPECT_EQ(read_text_file(design.base(DBM_TYPE_IMP) + ".dfp"), "floorplan");
     EXPECT_FALSE(FIO_FILE_SYSTEM::exists(design.base(DBM_TYPE_IMP) + ".kpt"));
+
+    // A companion that cannot be written, here for a folder in its place, fails the copy.
+    write_text_file(design.base(DBM_TYPE_MAP) + ".kpt", "keypoints");
+    ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir(design.base(DBM_TYPE_IMP) + ".kpt"));
+    EXPECT_FALSE(ZTK_DB_UTIL::copy_partition_db(design.core(), DBM_TYPE_MAP, DBM_TYPE_IMP));
 }
 
 TEST(PartitionDatabases, ACopyOfAFitNeedsItsRoutingConstraints)

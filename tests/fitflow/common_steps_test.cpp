@@ -1,7 +1,10 @@
 // The steps that both flows share.
 
+#include "comp/fit_common/fit_database_files.h"
 #include "comp/fit_common/fit_post_fitting_names.h"
 #include "comp/fit_common/fit_regtest_dumps.h"
+#include "platform/base/environment.h"
+#include "platform/base/file_system.h"
 #include "platform/base/regtest_values.h"
 #include "support/compile/test_compile.h"
 #include "support/netlist/test_netlist.h"
@@ -105,4 +108,21 @@ TEST_F(CommonSteps, AVariableIsListedWhereverItIsSet)
     compile.assign(ACF_MAX_FANOUT, "7", "gate");
     EXPECT_THAT(dump("CMP_LIST_OPTIONS", "MAX_FANOUT"),
                 ElementsAre("MAX_FANOUT", "7 ATOM |top|gate", "7 ATOM OTERM|top|gate"));
+}
+
+// The fit starts from copies of the synthesis' log and partition settings; one that cannot be written fails it.
+TEST(SynthesisFiles, ACopyThatCannotBeWrittenIsAnError)
+{
+    const TEMP_FOLDER folder;
+    ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir("db"));
+    EXPECT_TRUE(fit_start_from_synthesis_files("top")); // nothing to copy
+    write_text_file(gen_generate_pdb_filename("top", "map.psl"), "settings");
+    EXPECT_TRUE(fit_start_from_synthesis_files("top"));
+    EXPECT_EQ(read_text_file(gen_generate_pdb_filename("top", "cmp.psl")), "settings");
+
+    FIO_FILE_SYSTEM::remove(gen_generate_pdb_filename("top", "cmp.psl"));
+    ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir(gen_generate_pdb_filename("top", "cmp.psl")));
+    CAPTURED_MESSAGES messages;
+    EXPECT_FALSE(fit_start_from_synthesis_files("top"));
+    EXPECT_THAT(messages.text(), testing::HasSubstr("Error: Can't write file"));
 }

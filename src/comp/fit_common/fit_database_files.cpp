@@ -3,6 +3,7 @@
 #include "platform/base/debug_print.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
+#include "platform/base/message.h"
 #include "platform/base/text.h"
 #include "platform/project/logdb_database.h"
 
@@ -32,14 +33,26 @@ bool fit_black_box_data_exist(const std::string& revision)
            FIT_SEGMENT_FILE(revision, DBM_TYPE_MAP_BB, DBM_SEGMENT::NETLIST).exists();
 }
 
-void fit_start_from_synthesis_files(const std::string& revision)
+// A file that the synthesis did not write leaves nothing to copy; one that cannot be written fails the run.
+static bool copy_if_present(const std::string& from, const std::string& to)
+{
+    if (!FIO_FILE_SYSTEM::exists(from) || FIO_FILE_SYSTEM::copy(from, to))
+        return true;
+    msg_post_error(fmt::format("Can't write file \"{}\"", to));
+    return false;
+}
+
+bool fit_start_from_synthesis_files(const std::string& revision)
 {
     LOGDB_DATABASE::delete_database_file(revision, LOGDB_TYPE_FITTER);
-    LOGDB_DATABASE::copy_database_file(revision, LOGDB_TYPE_SYNTHESIS, LOGDB_TYPE_FITTER);
+    const bool log_copied = copy_if_present(LOGDB_DATABASE::get_file_name(revision, LOGDB_TYPE_SYNTHESIS),
+                                            LOGDB_DATABASE::get_file_name(revision, LOGDB_TYPE_FITTER));
 
     const std::string fitter_settings = gen_generate_pdb_filename(gen_tolower(revision), "cmp.psl");
     FIO_FILE_SYSTEM::remove(fitter_settings);
-    FIO_FILE_SYSTEM::copy(gen_generate_pdb_filename(gen_tolower(revision), "map.psl"), fitter_settings);
+    const bool settings_copied =
+        copy_if_present(gen_generate_pdb_filename(gen_tolower(revision), "map.psl"), fitter_settings);
+    return log_copied && settings_copied;
 }
 
 void fit_delete_fitted_files(const std::string& revision)

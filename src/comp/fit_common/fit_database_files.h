@@ -25,8 +25,9 @@ private:
 
 // Whether synthesis has left the partitions as black boxes, to be merged before a fit.
 bool fit_black_box_data_exist(const std::string& revision);
-// Gives the new fit a copy of what synthesis has logged and of its partition settings.
-void fit_start_from_synthesis_files(const std::string& revision);
+// Gives the new fit a copy of what synthesis has logged and of its partition settings. False, with an error posted,
+// when a copy cannot be written.
+bool fit_start_from_synthesis_files(const std::string& revision);
 void fit_delete_fitted_files(const std::string& revision);
 void fit_delete_stale_assembler_files(const std::string& revision);
 

@@ -215,8 +215,10 @@ bool ZTK_DB_UTIL::copy_partition_db(const IDU_PARTITION* partition, const char* 
     const std::string from = get_filename(partition, from_stage);
     const std::string to = get_filename(partition, to_stage);
     const bool constraints_copied = RCF_DB_MANAGER::copy_pdb(from, to);
+    // A companion file that the stage has must reach the copy: a failed write is no success.
     for (const char* extension : k_companion_extensions)
-        FIO_FILE_SYSTEM::copy(from + extension, to + extension);
+        if (FIO_FILE_SYSTEM::exists(from + extension) && !FIO_FILE_SYSTEM::copy(from + extension, to + extension))
+            return false;
     return from_stage == DBM_TYPE_CMP ? constraints_copied : true;
 }
 
