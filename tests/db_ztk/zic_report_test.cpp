@@ -46,21 +46,30 @@ struct ZIC_FIT : FITTED_DESIGN {
     RDB_FOLDER_OBJECT* section() const { return rdb_get_folder_by_name(compile.report_folder(), k_section, false); }
     const RDB_OBJECT* table(const char* name) const { return section() ? find_panel(section(), name) : nullptr; }
     int partition(const char* name) const { return partitions->get_partition_id(name); }
-    // Routes the fit and saves its routing as the constraints that a rapid recompile keeps; with `detour`, the saved
-    // route of the net from "top_lut" takes a wire that the fit's does not.
-    void route_and_save(bool detour = false)
+    // Routes the fit and saves its routing as the constraints that a rapid recompile keeps. The saved route of the net
+    // from "top_lut" then takes a wire that the fit's does not: with `DETOUR`, to its one input by name; with
+    // `DETOUR_TO_EVERY_INPUT`, to every input that no destination names.
+    enum SAVED_ROUTE { AS_ROUTED, DETOUR, DETOUR_TO_EVERY_INPUT };
+    void route_and_save(SAVED_ROUTE route = AS_ROUTED)
     {
         finish_fit();
         compile.chip()->set_netlist_good(true);
         RCF_INTERFACE_WRAPPER saved;
         ASSERT_TRUE(saved.collect(compile.netlist(), RCF_COLLECT_ROUTING_AND_PLACEMENT));
-        if (detour) {
+        if (route != AS_ROUTED) {
             using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
+            using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
             RCF_INTERFACE_SIGNAL_CONSTRAINT signal("top_lut");
             const CDB_ATOM_ITERM* input = *core->iterms().begin();
             const int wire = signal.add_step({CHOICE::element(DEV_ELEMENT_LOCAL_LINE, 1, 1, 0, 0)}, -1);
-            signal.add_destination(CHOICE::destination("core|lut", rcf_port_name(input), input->get_literal_index()),
-                                   wire);
+            if (route == DETOUR) {
+                signal.add_destination(
+                    CHOICE::destination("core|lut", rcf_port_name(input), input->get_literal_index()), wire);
+            } else {
+                STEP& every_input = signal.steps()[signal.add_step({}, wire)];
+                every_input.set_bool_data(STEP::IS_DESTINATION, true);
+                every_input.set_bool_data(STEP::ALL_DESTINATIONS, true);
+            }
             saved.add_signal_constraint(std::move(signal));
         }
         ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(gen_generate_pdb_filename("top", DBM_TYPE_MAP), &saved));
@@ -440,7 +449,7 @@ TEST(ZicReport, ARapidRecompileComparesTheRoutingOfEachConnection)
 {
     ZIC_FIT fit("RAPID_RECOMPILE = ON");
     fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS});
-    fit.route_and_save(true);
+    fit.route_and_save(ZIC_FIT::DETOUR);
     // A connection that the saved routing does not know.
     fit.atoms.route(fit.atoms.ff("alu:add|late", fit.atoms.out(fit.top))->get_input_term_by_type(DB_DATA_IN));
 
@@ -464,4 +473,17 @@ TEST(ZicReport, RoutingThatIsNotPreservedKeepsNoConnection)
     ZTK_ZIC_RPT::flush_zic_report();
     EXPECT_THAT(column_of(fit.table(k_routing), "# Preserved"), ElementsAre("0", "0", "0", "0"));
     EXPECT_THAT(column_of(fit.table(k_routing), "# Requested"), ElementsAre("1", "1", "2", "2"));
+}
+
+TEST(ZicReport, ASavedRouteToEveryInputNamesNoSingleOne)
+{
+    ZIC_FIT fit("RAPID_RECOMPILE = ON");
+    fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS});
+    fit.route_and_save(ZIC_FIT::DETOUR_TO_EVERY_INPUT);
+    fit.create();
+    ZTK_ZIC_RPT::flush_zic_report();
+    // The net from "top_lut" keeps no route that names its input, so that connection kept nothing; the others did.
+    EXPECT_THAT(data_rows_of(fit.table(k_routing)),
+                ElementsAre(TEXT_ROW{"Top", "core", "1", "0", "0"}, TEXT_ROW{"core", "Top", "1", "0", "0"},
+                            TEXT_ROW{"core", "alu", "2", "2", "2"}, TEXT_ROW{"alu", "core", "2", "2", "2"}));
 }

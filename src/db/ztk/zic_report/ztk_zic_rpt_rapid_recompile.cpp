@@ -261,7 +261,11 @@ void ZTK_ZIC_RPT_IMPL::collect_route_digests(const CDB_ATOM_NETLIST* netlist, co
             ZTL_MD5 path;
             for (int number = 0; number < static_cast<int>(signal->steps().size()); ++number) {
                 const RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& step = signal->steps()[number];
-                if (step.is_destination()) {
+                if (step.is_destination() && !step.has_routing_choice()) {
+                    // A destination of every input that no other destination names gives none by name; such inputs
+                    // do not count as constrained either, so the route only ends here.
+                    path = ZTL_MD5();
+                } else if (step.is_destination()) {
                     const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE* choice = step.get_first_choice();
                     INTERNAL_ASSERT(choice);
                     const auto found = destinations.find(destination_key(choice->get_dest_instance_name(),
@@ -274,7 +278,8 @@ void ZTK_ZIC_RPT_IMPL::collect_route_digests(const CDB_ATOM_NETLIST* netlist, co
                     }
                     path = ZTL_MD5();
                 } else if (step.get_bool_data(RCF_INTERFACE_ROUTE_CONSTRAINT_STEP::IS_BRANCH)) {
-                    // A branch takes up the route where the step that it names left it, or at the net's source.
+                    // A branch takes up the route where the step that it names left it. One that names no step (-1)
+                    // starts again at the net's source, so its digest starts afresh.
                     const int source = step.get_int_data(RCF_INTERFACE_ROUTE_CONSTRAINT_STEP::SOURCE_STEP_ID);
                     if (source < 0) {
                         path = ZTL_MD5();
