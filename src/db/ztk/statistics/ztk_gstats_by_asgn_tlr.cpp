@@ -59,6 +59,7 @@ int ZTK_GSTATS_BY_ASGN_TLR::get_group_id(const CDB_ATOM_NODE* atom) const
 {
     int region_id = TSU_ROOT_ID;
     const HDB_INSTANCE_NAME* name = HDB_NAME_MGR::get_iname(atom->get_instance_name_id());
+    // Asked with the atom's own kind, so that a membership that leaves that kind out does not take the atom.
     const auto match =
         name ? m_tsu_member_resolution->resolve_to_member_of(name, CUT_UTIL::get_resource_type(atom)) : std::nullopt;
     if (match && match->member) {

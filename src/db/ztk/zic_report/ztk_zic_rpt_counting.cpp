@@ -48,6 +48,7 @@ int partition_of(const BPM_BOUNDARY_PORT_MANAGER* bp_manager, const CDB_ATOM_NOD
     return pid;
 }
 
+/// The fitter's matrices are read by partition id; a row too short for its partition would be read past its end.
 void check_matrix(const ZTK_ZIC_RPT_PARTITION_MATRIX& matrix, int num_partitions)
 {
     INTERNAL_ASSERT(matrix.size() >= static_cast<std::size_t>(num_partitions));
@@ -99,6 +100,7 @@ bool ZTK_ZIC_RPT_IMPL::set_preserved_placement_stats(int requested, int achieved
     m_summary_data.placement_total += total;
     if (!m_placement_data)
         return true;
+    // The arrays are read by partition id; a short one would be read past its end.
     const std::size_t num_partitions = m_placement_data->size();
     INTERNAL_ASSERT(requested_by_partition.size() >= num_partitions);
     INTERNAL_ASSERT(achieved_by_partition.size() >= num_partitions);
