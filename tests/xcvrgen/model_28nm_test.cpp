@@ -105,3 +105,25 @@ TEST(TwentyEightNmModel, RecordsTheChannelsOfReferenceClocksFromPins)
 }
 
 } // namespace
+
+namespace {
+
+// Equal rows and columns of PMA and PCS channels may still hide a column with more PCS channels; pairing them by
+// position would read past the PMA channels.
+TEST(MendedFaults, MorePcsThanPmaChannelsStopTheModel)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV, 2);
+    TEST_DEVICE& device = bench.assembly.device;
+    device.add_transceivers(1, 1, 2);
+    device.add_fractional_pll_block(0, 1, 2);
+    const TEST_TRIPLET& triplet = bench.column.triplets[0];
+    const DEV_LOCATION place = device.die().get_location(triplet.pcs_channels[0]);
+    device.add_block({.element = DEV_ELEMENT_HSSI_PCS_CHANNEL,
+                      .x = place[DEV_LOCATION_X],
+                      .y = place[DEV_LOCATION_Y],
+                      .parent = triplet.triplet,
+                      .z = 3});
+    EXPECT_ASMJW_ERROR(bench.model(), "m_pma_channel_rclayout has a record for every record of m_pcs_channel_rclayout");
+}
+
+} // namespace

@@ -283,3 +283,19 @@ TEST(BaseAddresses, ReceiveBuffersTakeTheAddressOfTheirChannel)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BaseAddresses, TheChannelsOfTheDatabaseComeInOrder)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
+    ASMDB_DIRT data(ASMDB_DIRT_ARCH_GROUP_DATA);
+    ASMDB_DIRT& child = data.add_child(ASMDB_DIRT(ASMDB_DIRT_ENTRY));
+    child.add_child(ASMDB_DIRT(static_cast<ASMDB_DIRT_TYPE>(4), std::vector{1}));
+    child.add_child(ASMDB_DIRT(static_cast<ASMDB_DIRT_TYPE>(24), std::vector{16}));
+    bench.assembly.database.add_arch_group({type(3191), BLOCK_PM_PMA3_TOP_RX_BUF, -1, 8}, data);
+    bench.assembly.add_block(BLOCK_PM_PMA3_TOP_RX_BUF, bench.column.triplets[1].rx_buffers);
+    EXPECT_ASMJW_ERROR(bench.assemble(), "Incorrect channel number order of TRMM_BASE_ADDR in the DDB");
+}
+
+} // namespace
