@@ -299,3 +299,44 @@ TEST(BaseAddresses, TheChannelsOfTheDatabaseComeInOrder)
 }
 
 } // namespace
+
+namespace {
+
+// A left triplet's data-in selects follow those of the right half of the die.
+TEST(DataPaths, APmaDirectDeserialiserSelectsItsTripletsDataIn)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
+    TEST_DEVICE& device = bench.assembly.device;
+    for (int select = 0; select < 12; ++select)
+        device.add_block(
+            {.element = static_cast<DEV_ELEMENT_ENUM>(1077), .x = 11, .y = 0, .sub_location = select, .z = select});
+    device.die().set_element_name(bench.column.triplets[0].triplet, "pma_l2");
+    device.die().set_element_name(bench.column.triplets[1].triplet, "pma_r2");
+    for (size_t row = 0; row < 2; ++row) {
+        CDB_ATOM_NODE* deserialiser = bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_RX_DESER_ENUM, row);
+        cga_current_interface()->set_bool_data(deserialiser, static_cast<CGA_BOOL_DATA_ENUM>(609), true);
+    }
+    bench.assembly.add_group(type(4471), BLOCK_JW_RX_PCS);
+    bench.assemble();
+    EXPECT_EQ(bench.assembly.settings(type(4471)), (std::map<uint32_t, uint32_t>{{2, 1}, {9, 1}}));
+}
+
+// A hard IP in configuration-via-protocol mode sets the mode of the triplet that holds its interface's channel.
+TEST(ModeSettings, TheCvpModeIsSetForTheChannelOfTheHardIpsInterface)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
+    TEST_NETLIST& design = bench.assembly.design;
+    CDB_ATOM_NODE* hard_ip = bench.atom(CDB_ATOM_HSSI_GEN3_PCIE_HIP_ENUM, 1);
+    cga_current_interface()->set_enum_data(hard_ip, static_cast<CGA_ENUM_DATA_ENUM>(11898), 1);
+    cga_current_interface()->set_enum_data(hard_ip, static_cast<CGA_ENUM_DATA_ENUM>(11957), 0);
+    CDB_ATOM_NODE* interface = bench.pcs_atom(CDB_ATOM_HSSI_COMMON_PLD_PCS_INTERFACE_ENUM, 0, 2);
+    design.connect(design.out(hard_ip, output(1)), interface, input(6623), 11);
+    publish(bench.assembly, {{interface, {0, BLOCK_PM_PMA3_BOT}}});
+    for (const int index : {1, 2})
+        bench.assembly.add_group(type(3156), BLOCK_PM_PMA3_BOT, index);
+    bench.assemble();
+    EXPECT_EQ(bench.assembly.settings(type(3156), 2, BLOCK_PM_PMA3_BOT), (std::map<uint32_t, uint32_t>{{0, 1}}));
+    EXPECT_TRUE(bench.assembly.settings(type(3156), 1, BLOCK_PM_PMA3_BOT).empty());
+}
+
+} // namespace

@@ -165,7 +165,7 @@ void ASMJW_PM_PMA3_CVP_MODE::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STR
 {
     if (ASM_MODEL::s_atom_asm_index == -1 || !is_pma3_triplet_block(group_block_type()))
         return;
-    const bool is_interface = atom->is_hssi_rx_pld_pcs_interface();
+    const bool is_interface = atom->is_hssi_common_pld_pcs_interface();
     if (!is_interface && !atom->is_cdr_pll())
         return;
     const CDB_ATOM_ITERM* input = is_interface ? atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(6623), 11)
