@@ -341,3 +341,45 @@ TEST(RapidRecompileRun, ABoundaryThatLosesItsLastLoadGoesWithTheLogicOnlyItNeede
     EXPECT_TRUE(by_name.count("core|sink"));
     hybrid.close_cap_inst();
 }
+
+TEST(RapidRecompileRun, ChangedLogicThatTheFitReachesFurtherCarriesTheChangeBack)
+{
+    RR_DESIGN design;
+    CDB_ATOM_OTERM* a = design.atoms.input_pin("core|a").signal;
+    CDB_ATOM_OTERM* b = design.atoms.input_pin("core|b").signal;
+    CDB_ATOM_NODE* changed = design.atoms.lut("core|changed", {a}, 0x5555);
+    CDB_ATOM_NODE* kept = design.atoms.ff("core|kept", design.atoms.out(changed));
+    CDB_ATOM_NODE* other = design.atoms.lut("core|other", {b});
+    CDB_ATOM_NODE* reached = design.atoms.ff("core|reached", design.atoms.out(other));
+    design.atoms.lut("core|after", {design.atoms.out(kept), design.atoms.out(reached)});
+    design.write_stage(DBM_TYPE_FITTER_RR_PREVIOUS);
+    changed->set(CGA_LUTMASK_SUM, {4, 0xAAAA});
+    design.write_stage(DBM_TYPE_MAP);
+    // The fit drove the second register from the changed cell, which carries the same signal as the other.
+    changed->set(CGA_LUTMASK_SUM, {4, 0x5555});
+    reached->get_input_term_by_type(DB_DATA_IN)->insert_fanin(design.atoms.out(changed));
+    design.write_stage(DBM_TYPE_CMP);
+    write_text_file(RCF_DB_MANAGER::get_file_name(ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_CMP)), "");
+
+    const SCOPED_SWITCH debug("debug_messages", "ZTK");
+    CAPTURED_DEBUG lines;
+    ZTK_RR_UTILITY utility(design.core());
+    ASSERT_TRUE(utility.diff_and_write_hybrid_netlist());
+    EXPECT_EQ(ZTK_RR_SETTINGS::get_instance().get_reason_text(design.core()), "Engaged");
+    // The fit's second input joins the change, and the next pass finds nothing more.
+    EXPECT_TRUE(lines.has("FIBS: 1 changed nodes affect 2 FIB inputs before propagation"));
+    EXPECT_TRUE(lines.has("FIBS: 1 changed nodes affect 4 FIB inputs after propagation 2"));
+
+    // The hybrid netlist does what the new design says.
+    ZTK_RR_DATABASE hybrid(design.core());
+    ASSERT_TRUE(hybrid.load(DBM_TYPE_FITTER_RR_CURRENT, ZTK_RR_FIB_MANAGER::PFIT_NETLIST));
+    hybrid.open_cap_inst();
+    const auto by_name = hybrid.get_netlist()->build_atom_name_map();
+    const auto driver_of = [&](const char* name) {
+        return by_name.at(name)->get_input_term_by_type(DB_DATA_IN)->get_source_node()->get_string_hpath();
+    };
+    EXPECT_EQ(driver_of("core|reached"), "core|other");
+    EXPECT_EQ(driver_of("core|kept"), "core|changed");
+    EXPECT_EQ(by_name.at("core|changed")->get_or(CGA_LUTMASK_SUM, {}).get_value(), 0xAAAAu);
+    hybrid.close_cap_inst();
+}

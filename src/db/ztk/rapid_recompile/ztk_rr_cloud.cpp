@@ -14,6 +14,7 @@
 #include "platform/project/idu_partition.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -131,37 +132,24 @@ unsigned ZTK_RR_UTILITY_IMPL::traverse_changes(const ZTK_RR_DATABASE* db, const 
     return count;
 }
 
-void ZTK_RR_UTILITY_IMPL::expand_changed_nodes_to_fib_boundaries(ZTK_RR_DATABASE* db)
+// Grows each seed that no earlier cloud absorbed into a cloud of its own; answers the clouds' total size.
+std::uint64_t ZTK_RR_UTILITY_IMPL::grow_clouds(const ZTK_RR_DATABASE* db, std::vector<CDB_ATOM_NODE*>* seeds)
 {
-    GEN_PROFILER profile("expand_changed_nodes_to_fib_boundaries");
-    INTERNAL_ASSERT_TEXT(db != nullptr, "db");
-    INTERNAL_ASSERT_TEXT(m_fib_manager != nullptr, "m_fib_manager");
-    INTERNAL_ASSERT_TEXT(m_hssi_cloud_expander != nullptr, "m_hssi_cloud_expander");
     const int kind = db->get_db_type();
-    m_hssi_cloud_expander->mark_lonely_groups(kind);
-    if (!has_flag(ZTK_RR_FLAG_EXPAND_CHANGES_TO_CLOUD))
-        return;
-    const CDB_ATOM_NETLIST* netlist = db->get_netlist();
-    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
     const std::string& partition = m_partition->get_name();
-    ztk_rr_file_print(m_cloud_file, "EX: Beginning ORIGINAL_CHANGE traversal: partition = %s; db = %d",
-                      partition.c_str(), kind);
-    std::vector<CDB_ATOM_NODE*> seeds;
-    const unsigned original = traverse_changes(db, "ORIGINAL_CHANGE", &seeds);
-
     // A clock-like signal that feeds a boundary through such an input does not carry the change across.
+    // The valid boundaries of the netlist are those of its kind.
     ZTK_RR_ORDERED_SET<const CDB_ATOM_OTERM*> secondary_sources;
-    for (const CDB_ATOM_NODE* node : netlist->nodes())
-        if (m_fib_manager->is_valid_fib(node, ZTK_RR_FIB_MANAGER::HYBRID_NETLIST))
-            for (const CDB_ATOM_ITERM* iterm : node->iterms())
-                if (iterm->get_source() && is_secondary_signal(iterm->get_port_type()))
-                    secondary_sources.insert(iterm->get_source());
+    for (const CDB_ATOM_NODE* node : m_fib_manager->get_valid_fibs(kind))
+        for (const CDB_ATOM_ITERM* iterm : node->iterms())
+            if (iterm->get_source() && is_secondary_signal(iterm->get_port_type()))
+                secondary_sources.insert(iterm->get_source());
 
     m_cloud_count = 0;
     std::uint64_t total_size = 0;
-    while (!seeds.empty()) {
-        CDB_ATOM_NODE* seed = seeds.back();
-        seeds.pop_back();
+    while (!seeds->empty()) {
+        CDB_ATOM_NODE* seed = seeds->back();
+        seeds->pop_back();
         INTERNAL_ASSERT_TEXT(seed != nullptr, "changed_node");
         std::vector<CDB_ATOM_NODE*> working_set{seed};
         ++m_cloud_count;
@@ -214,6 +202,29 @@ void ZTK_RR_UTILITY_IMPL::expand_changed_nodes_to_fib_boundaries(ZTK_RR_DATABASE
             ztk_debug_print("EX: cloud = %u: size = %d; seed id = %u; seed name = %s; type = %d", number, cloud.size,
                             static_cast<unsigned>(seed->get_id()), seed_name.c_str(), seed->get_atom_type());
     }
+
+    return total_size;
+}
+
+void ZTK_RR_UTILITY_IMPL::expand_changed_nodes_to_fib_boundaries(ZTK_RR_DATABASE* db)
+{
+    GEN_PROFILER profile("expand_changed_nodes_to_fib_boundaries");
+    INTERNAL_ASSERT_TEXT(db != nullptr, "db");
+    INTERNAL_ASSERT_TEXT(m_fib_manager != nullptr, "m_fib_manager");
+    INTERNAL_ASSERT_TEXT(m_hssi_cloud_expander != nullptr, "m_hssi_cloud_expander");
+    const int kind = db->get_db_type();
+    m_hssi_cloud_expander->mark_lonely_groups(kind);
+    if (!has_flag(ZTK_RR_FLAG_EXPAND_CHANGES_TO_CLOUD))
+        return;
+    const CDB_ATOM_NETLIST* netlist = db->get_netlist();
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    const std::string& partition = m_partition->get_name();
+    ztk_rr_file_print(m_cloud_file, "EX: Beginning ORIGINAL_CHANGE traversal: partition = %s; db = %d",
+                      partition.c_str(), kind);
+    std::vector<CDB_ATOM_NODE*> seeds;
+    const unsigned original = traverse_changes(db, "ORIGINAL_CHANGE", &seeds);
+
+    const std::uint64_t total_size = grow_clouds(db, &seeds);
 
     ztk_rr_file_print(m_cloud_file, "EX: Beginning FINAL_CHANGE traversal: partition = %s; db = %d", partition.c_str(),
                       kind);
@@ -344,6 +355,43 @@ void ZTK_RR_UTILITY_IMPL::propagate_changed_fibs(ZTK_RR_DATABASE* db, ZTK_RR_ITE
     determine_changed_fibs_based_on_changed_nodes(db, changed_fib_inputs);
     if (clear_after)
         netlist->clear_all_flags(ZTK_RR_CHANGED_MARK);
+}
+
+// A later pass of the propagation into the previous fit. The clouds of the earlier passes stay marked, and only the
+// sources of the boundary inputs found since grow: growth from a union of seeds is the union of the growths, so the
+// clouds and the inputs that they reach are those of clearing every mark and growing from all inputs again.
+void ZTK_RR_UTILITY_IMPL::propagate_new_changed_fibs(ZTK_RR_DATABASE* db, ZTK_RR_ITERM_SET* changed_fib_inputs,
+                                                     std::size_t* num_seeded)
+{
+    GEN_PROFILER profile("propagate_changed_fibs");
+    INTERNAL_ASSERT_TEXT(db != nullptr, "db");
+    INTERNAL_ASSERT_TEXT(m_fib_manager != nullptr, "m_fib_manager");
+    INTERNAL_ASSERT_TEXT(changed_fib_inputs != nullptr, "changed_fib_inputs");
+    INTERNAL_ASSERT_TEXT(db->get_netlist() != nullptr, "netlist");
+    const int kind = db->get_db_type();
+    add_dummy_fib_group_inputs(changed_fib_inputs, kind);
+    std::unordered_set<const CDB_ATOM_ITERM*> fresh;
+    std::size_t position = 0;
+    for (const CDB_ATOM_ITERM* iterm : *changed_fib_inputs)
+        if (position++ >= *num_seeded)
+            fresh.insert(iterm);
+    *num_seeded = changed_fib_inputs->size();
+
+    std::vector<CDB_ATOM_NODE*> seeds;
+    for (const CDB_ATOM_NODE* fib : m_fib_manager->get_valid_fibs(kind))
+        for (const CDB_ATOM_ITERM* iterm : fib->iterms()) {
+            if (!iterm->get_source() || !fresh.count(iterm))
+                continue;
+            CDB_ATOM_NODE* source = iterm->get_source_node();
+            if (source && !m_fib_manager->is_valid_fib(source, kind) && !source->test_flags(ZTK_RR_CHANGED_MARK))
+                seeds.push_back(source);
+        }
+    if (has_flag(ZTK_RR_FLAG_EXPAND_CHANGES_TO_CLOUD))
+        grow_clouds(db, &seeds);
+    else
+        for (CDB_ATOM_NODE* seed : seeds)
+            seed->set_flags(ZTK_RR_CHANGED_MARK);
+    determine_changed_fibs_based_on_changed_nodes(db, changed_fib_inputs);
 }
 
 void ZTK_RR_UTILITY_IMPL::expand_from_changed_fib_inputs(ZTK_RR_DATABASE* cmap,

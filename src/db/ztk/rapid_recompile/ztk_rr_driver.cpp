@@ -313,9 +313,16 @@ void ZTK_RR_UTILITY_IMPL::STAGES::run_stage_5_pfit_expansion(ZTK_RR_ITERM_SET* c
     if (initial_size != 0) {
         int pass = 0;
         std::size_t size_before = 0;
+        std::size_t num_seeded = 0;
         do {
             size_before = changed_fib_inputs->size();
-            m_run.propagate_changed_fibs(m_pfit.get(), changed_fib_inputs, true);
+            // The first pass grows from every input; later ones keep its clouds and grow from the new inputs only.
+            if (pass == 0)
+                m_run.propagate_changed_fibs(m_pfit.get(), changed_fib_inputs, false);
+            else
+                m_run.propagate_new_changed_fibs(m_pfit.get(), changed_fib_inputs, &num_seeded);
+            if (pass == 0)
+                num_seeded = size_before;
             ++pass;
             ztk_rr_debug_and_file_print(m_run.m_cloud_file,
                                         "FIBS: %d changed nodes affect %u FIB inputs after propagation %d",
@@ -323,6 +330,7 @@ void ZTK_RR_UTILITY_IMPL::STAGES::run_stage_5_pfit_expansion(ZTK_RR_ITERM_SET* c
                                         static_cast<unsigned>(changed_fib_inputs->size()), pass);
             INTERNAL_ASSERT_TEXT(changed_fib_inputs->size() >= size_before, "post_changed_fibs >= pre_changed_fibs");
         } while (is_engaged() && changed_fib_inputs->size() != size_before);
+        m_pfit->get_netlist()->clear_all_flags(ZTK_RR_CHANGED_MARK);
         if (changed_fib_inputs->size() > initial_size && is_engaged())
             m_run.expand_from_changed_fib_inputs(m_cmap.get(), changed_fib_inputs);
     }

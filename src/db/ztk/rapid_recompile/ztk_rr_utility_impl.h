@@ -81,6 +81,8 @@ public:
     // Cloud expansion (stages 4 and 5).
     void expand_changed_nodes_to_fib_boundaries(ZTK_RR_DATABASE* db);
     void propagate_changed_fibs(ZTK_RR_DATABASE* db, ZTK_RR_ITERM_SET* changed_fib_inputs, bool clear_after);
+    /// Grows only from the inputs after the first `num_seeded`, which it moves to the end of the set.
+    void propagate_new_changed_fibs(ZTK_RR_DATABASE* db, ZTK_RR_ITERM_SET* changed_fib_inputs, std::size_t* num_seeded);
     void expand_from_changed_fib_inputs(ZTK_RR_DATABASE* cmap, const ZTK_RR_ITERM_SET* changed_fib_inputs);
     void sanity_check_changed_fibs(ZTK_RR_DATABASE* cmap, ZTK_RR_ITERM_SET* changed_fibs);
     static void collect_changed_nodes(const CDB_ATOM_NETLIST* netlist, ZTK_RR_NODE_SET* changed_nodes);
@@ -175,6 +177,7 @@ private:
     void rewire_secondary_signal_loads(CDB_ATOM_NETLIST* netlist, const SIGNAL_RULES* rules,
                                        const INVERSION_RULES* inversions) const;
 
+    std::uint64_t grow_clouds(const ZTK_RR_DATABASE* db, std::vector<CDB_ATOM_NODE*>* seeds);
     void grow_cloud(CDB_ATOM_NODE* node, std::vector<CDB_ATOM_NODE*>* working_set,
                     const ZTK_RR_ORDERED_SET<const CDB_ATOM_OTERM*>* secondary_sources);
     void offer_critical_node(CRITICAL_NODES* queue, CDB_ATOM_NODE* node, int netlist_kind) const;
