@@ -240,7 +240,8 @@ TEST_F(FamilyFitter, FailsOnAHardRoutingConstraintThatCannotBeKept)
         << constraints->get_error();
     rcf_drl_set_rcf_wrapper_ptr(constraints);
     expect_refusal("Can't route the design: the routing constraint of net \"lut0\" (locked.rcf:2) can't be kept");
-    rcf_drl_rcf_wrapper_delete(constraints);
+    // The constraints of the process end with the fit's environment.
+    EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr(), nullptr);
 }
 
 TEST_F(FamilyFitter, TheNetsOfASecuredRegionStayInside)

@@ -123,6 +123,8 @@ public:
     /// The assembler's block netlist and configurations, which may be null and are not stored.
     U2B_BCM_NETLIST* get_bcm_netlist() const { return m_bcm_netlist.get(); }
     void set_bcm_netlist(std::shared_ptr<U2B_BCM_NETLIST> netlist) { m_bcm_netlist = std::move(netlist); }
+    /// The chip entry no longer holds it.
+    std::shared_ptr<U2B_BCM_NETLIST> release_bcm_netlist() { return std::move(m_bcm_netlist); }
     U2B_CONFIG_DB* get_u2b_config_db() const { return m_u2b_config_db.get(); }
     void set_u2b_config_db(std::shared_ptr<U2B_CONFIG_DB> configs) { m_u2b_config_db = std::move(configs); }
 

@@ -16,4 +16,6 @@ public:
     virtual CDB_ATOM_NODE* insert_clock_buffer(CDB_ATOM_OTERM* clock, const std::vector<CDB_ATOM_ITERM*>& loads,
                                                const FMAIN_LOCKED_CONSTRAINT& area) = 0;
     virtual bool remove_clock_buffer(CDB_ATOM_NODE* buffer) = 0;
+    // The buffer that stands for this one, where the fitter replaced or doubled one; false when there is none.
+    virtual bool get_partner_atom_id(int /*atom_id*/, int* /*partner_id*/) const { return false; }
 };

@@ -1,194 +1,453 @@
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 
-#include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
+#include "fitter/fitcc/incremental/fitcc_incremental_utility_impl.h"
+#include "fitter/fitcc/incremental/fitcc_rr_utility.h"
+#include "fitter/fitcc/incremental/fitcc_zic_utility.h"
+#include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/debug_print.h"
-#include "platform/base/environment.h"
-#include "platform/base/file_system.h"
+#include "platform/base/dyn_loader.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
-#include "platform/base/profiler.h"
-#include "platform/device/dev_family_manager.h"
-#include "platform/device/dev_pad_info.h"
-#include "platform/device/dev_part_manager.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
-#include "platform/netlist/cdb_re_netlist.h"
-#include "platform/project/idu_partition.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
 
-namespace {
+// ---- The front: every operation is the implementation's.
 
-bool uses_post_fit_netlists(const CMP_FACADE* cmp)
+FITCC_INCREMENTAL_UTILITY::FITCC_INCREMENTAL_UTILITY(FITCC_ENV* env) : m_impl(new FITCC_INCREMENTAL_UTILITY_IMPL(env))
 {
-    const bool is_brackwen = cmp->is_incremental_tapwell() || cmp->is_brackwen();
-    return (is_brackwen && !cfg_is_on("brackwen_use_post_syn_netlist")) || cmp->is_fitter_eco();
-}
-
-bool is_idle_post_fit_clock_buffer(const CDB_ATOM_NODE* atom)
-{
-    return atom->is_clkbuf() && atom->test_bit(CDB_ATOM_BITS_POST_FIT) && atom->get_number_of_fanout_nodes() == 0;
-}
-
-} // namespace
-
-FITCC_INCREMENTAL_UTILITY::FITCC_INCREMENTAL_UTILITY(FITCC_ENV* env)
-    : m_env(env), m_using_post_fit_netlists(uses_post_fit_netlists(env->get_cmp()))
-{
-    DEBUG_PRINTF("Initialising fitcc incremental utility");
+    INTERNAL_ASSERT_TEXT(m_impl != nullptr, "m_impl != 0");
 }
 
 FITCC_INCREMENTAL_UTILITY::~FITCC_INCREMENTAL_UTILITY()
 {
-    DEBUG_PRINTF("~FITCC_INCREMENTAL_UTILITY_IMPL()");
+    INTERNAL_ASSERT_TEXT(m_impl != nullptr, "m_impl != 0");
+    delete std::exchange(m_impl, nullptr);
 }
 
-void FITCC_INCREMENTAL_UTILITY::require_unpartitioned_design() const
+bool FITCC_INCREMENTAL_UTILITY::using_post_fit_netlists() const
 {
-    if (m_env->get_boundary_port_manager())
-        not_yet_supported("fitting design partitions");
-    if (IDU_PROJECT_INFO::is_fitter_rapid_recompile_enabled())
-        not_yet_supported("rapid recompile");
+    return m_impl->using_post_fit_netlists();
 }
-
-bool FITCC_INCREMENTAL_UTILITY::prepare_postfit_nodes_for_refit()
+bool FITCC_INCREMENTAL_UTILITY::has_routing_constraints() const
 {
-    GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_INCREMENTAL_UTILITY_IMPL::prepare_postfit_nodes_for_refit");
-    INTERNAL_ASSERT_TEXT(!std::exchange(m_is_prepared, true), "m_zic_util == NULL");
-    require_unpartitioned_design();
-    if (m_env->get_cmp()->reuses_post_fit_netlist())
-        not_yet_supported("refitting a post-fit netlist");
-
-    clear_re_network(false);
-    DEBUG_PRINTF("Clearing previous DFP results...");
-    m_env->get_chip_db_entry()->get_dfp_result()->clear();
-    return true;
+    return m_impl->has_routing_constraints();
 }
-
+void FITCC_INCREMENTAL_UTILITY::set_constrained_route_stats(int num_nets, int num_constrained_nets)
+{
+    m_impl->set_constrained_route_stats(num_nets, num_constrained_nets);
+}
+void FITCC_INCREMENTAL_UTILITY::set_partition_constrained_route_stats(int num_partitions, int num_nets, int** nets,
+                                                                      int** constrained_nets)
+{
+    m_impl->set_partition_constrained_route_stats(num_partitions, num_nets, nets, constrained_nets);
+}
+bool FITCC_INCREMENTAL_UTILITY::should_run_incremental_dat() const
+{
+    return m_impl->should_run_incremental_dat();
+}
+void FITCC_INCREMENTAL_UTILITY::compute_per_partition_used_tiles()
+{
+    m_impl->compute_per_partition_used_tiles();
+}
+bool FITCC_INCREMENTAL_UTILITY::is_atom_fed_by_pll(const CDB_ATOM_NODE* atom) const
+{
+    return m_impl->is_atom_fed_by_pll(atom);
+}
+bool FITCC_INCREMENTAL_UTILITY::does_oterm_feed_pll(const CDB_ATOM_OTERM* oterm) const
+{
+    return m_impl->does_oterm_feed_pll(oterm);
+}
+bool FITCC_INCREMENTAL_UTILITY::is_differential_neg_pin(const CDB_ATOM_NODE* atom) const
+{
+    return m_impl->is_differential_neg_pin(atom);
+}
+bool FITCC_INCREMENTAL_UTILITY::is_hssi_pin(const CDB_ATOM_NODE* atom) const
+{
+    return m_impl->is_hssi_pin(atom);
+}
+bool FITCC_INCREMENTAL_UTILITY::re_to_rcf()
+{
+    return m_impl->re_to_rcf();
+}
 void FITCC_INCREMENTAL_UTILITY::clear_re_network(bool keep_atom_locations)
 {
-    DEBUG_PRINTF("Clearing previous RE network and atom locations.");
-    m_env->get_chip_db_entry()->get_re_netlist()->clear_all_data();
-    for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
-        if (!keep_atom_locations)
-            m_env->get_device()->clear_atom_location(atom->get_id());
-        if (atom->test_bit(CDB_ATOM_BITS_ROUTER_CREATED) && m_env->get_device()->is_structured_asic_family())
-            not_yet_supported("removing the buffers of an earlier routing");
+    m_impl->clear_re_network(keep_atom_locations);
+}
+bool FITCC_INCREMENTAL_UTILITY::create_postfit_rcf()
+{
+    return m_impl->create_postfit_rcf();
+}
+bool FITCC_INCREMENTAL_UTILITY::save_rcf_for_retry()
+{
+    return m_impl->save_rcf_for_retry();
+}
+bool FITCC_INCREMENTAL_UTILITY::load_rcf_for_retry()
+{
+    return m_impl->load_rcf_for_retry();
+}
+bool FITCC_INCREMENTAL_UTILITY::adjust_rcf_for_ram_split(const std::vector<CDB_ATOM_NODE*>* split_rams)
+{
+    return m_impl->adjust_rcf_for_ram_split(split_rams);
+}
+bool FITCC_INCREMENTAL_UTILITY::adjust_rcf_port_names()
+{
+    return m_impl->adjust_rcf_port_names();
+}
+bool FITCC_INCREMENTAL_UTILITY::have_previous_compilation_connection_info() const
+{
+    return m_impl->have_previous_compilation_connection_info();
+}
+const AMM_ITERM_INFO*
+FITCC_INCREMENTAL_UTILITY::get_previous_compilation_connection_info(const CDB_ATOM_ITERM* iterm) const
+{
+    return m_impl->get_previous_compilation_connection_info(iterm);
+}
+int FITCC_INCREMENTAL_UTILITY::get_previous_compilation_slack(const CDB_ATOM_ITERM* iterm, bool hold) const
+{
+    return m_impl->get_previous_compilation_slack(iterm, hold);
+}
+bool FITCC_INCREMENTAL_UTILITY::load_gids_from_previous_compilation(GEN_STRING_MAP<unsigned>* gids) const
+{
+    return m_impl->load_gids_from_previous_compilation(gids);
+}
+bool FITCC_INCREMENTAL_UTILITY::get_name_at_gid_from_previous_compilation(unsigned gid, std::string* name) const
+{
+    return m_impl->get_name_at_gid_from_previous_compilation(gid, name);
+}
+bool FITCC_INCREMENTAL_UTILITY::prepare_postfit_nodes_for_refit()
+{
+    return m_impl->prepare_postfit_nodes_for_refit();
+}
+std::string FITCC_INCREMENTAL_UTILITY::is_pin_needed_for_programming(const DEV_PAD* pad) const
+{
+    return m_impl->is_pin_needed_for_programming(pad);
+}
+RCF_INTERFACE_WRAPPER* FITCC_INCREMENTAL_UTILITY::get_raw_rcf() const
+{
+    return m_impl->get_raw_rcf();
+}
+ZTK_RCF_UTIL* FITCC_INCREMENTAL_UTILITY::get_rcf_util(bool recreate)
+{
+    return m_impl->get_rcf_util(recreate);
+}
+bool FITCC_INCREMENTAL_UTILITY::partition_preserves_routing(int partition) const
+{
+    return m_impl->partition_preserves_routing(partition);
+}
+bool FITCC_INCREMENTAL_UTILITY::does_clock_routing_match_previous_compile(const CDB_ATOM_OTERM* oterm, unsigned gid)
+{
+    return m_impl->does_clock_routing_match_previous_compile(oterm, gid);
+}
+bool FITCC_INCREMENTAL_UTILITY::does_clock_routing_match_previous_compile(const std::string& name, unsigned gid)
+{
+    return m_impl->does_clock_routing_match_previous_compile(name, gid);
+}
+bool FITCC_INCREMENTAL_UTILITY::has_postfit_fanout(const CDB_ATOM_OTERM* oterm) const
+{
+    return m_impl->has_postfit_fanout(oterm);
+}
+bool FITCC_INCREMENTAL_UTILITY::has_routing_constraints(const CDB_ATOM_ITERM* iterm)
+{
+    return m_impl->has_routing_constraints(iterm);
+}
+void FITCC_INCREMENTAL_UTILITY::update_iterm_routing_preservation_info(const CDB_ATOM_ITERM* old_iterm,
+                                                                       const CDB_ATOM_ITERM* new_iterm)
+{
+    m_impl->update_iterm_routing_preservation_info(old_iterm, new_iterm);
+}
+int FITCC_INCREMENTAL_UTILITY::get_rcf_row_clock_capacity_reduction(int x, int y) const
+{
+    return m_impl->get_rcf_row_clock_capacity_reduction(x, y);
+}
+bool FITCC_INCREMENTAL_UTILITY::is_empty_flow_enabled() const
+{
+    return m_impl->is_empty_flow_enabled();
+}
+bool FITCC_INCREMENTAL_UTILITY::is_empty_node(const CDB_ATOM_NODE* atom) const
+{
+    return m_impl->is_empty_node(atom);
+}
+bool FITCC_INCREMENTAL_UTILITY::has_cached_postfit_gid(const CDB_ATOM_NODE* atom, unsigned* gid) const
+{
+    return m_impl->has_cached_postfit_gid(atom, gid);
+}
+void FITCC_INCREMENTAL_UTILITY::register_rcf(RCF_INTERFACE_WRAPPER* map_rcf, RCF_INTERFACE_WRAPPER* re_rcf)
+{
+    m_impl->register_rcf(map_rcf, re_rcf);
+}
+void FITCC_INCREMENTAL_UTILITY::register_bcm_netlist(std::shared_ptr<U2B_BCM_NETLIST> netlist)
+{
+    m_impl->register_bcm_netlist(std::move(netlist));
+}
+bool FITCC_INCREMENTAL_UTILITY::determine_hide_set(ZTK_EMPTY_FILTER* filter)
+{
+    return m_impl->determine_hide_set(filter);
+}
+bool FITCC_INCREMENTAL_UTILITY::hide_locked_nodes(ZTK_EMPTY_FILTER* filter)
+{
+    return m_impl->hide_locked_nodes(filter);
+}
+bool FITCC_INCREMENTAL_UTILITY::show_locked_nodes(bool fit_succeeded, bool will_retry)
+{
+    return m_impl->show_locked_nodes(fit_succeeded, will_retry);
+}
+bool FITCC_INCREMENTAL_UTILITY::has_locked_nodes() const
+{
+    return m_impl->has_locked_nodes();
+}
+bool FITCC_INCREMENTAL_UTILITY::filter_re_rcf(RCF_FILTER* filter)
+{
+    return m_impl->filter_re_rcf(filter);
+}
+bool FITCC_INCREMENTAL_UTILITY::cache_postfit_gids()
+{
+    return m_impl->cache_postfit_gids();
+}
+void FITCC_INCREMENTAL_UTILITY::save_connection_delay_budgets(const CDB_ATOM_ITERM* iterm, float min_budget,
+                                                              float max_budget)
+{
+    m_impl->save_connection_delay_budgets(iterm, min_budget, max_budget);
+}
+void FITCC_INCREMENTAL_UTILITY::clear_saved_connection_delay_budgets()
+{
+    m_impl->clear_saved_connection_delay_budgets();
+}
+void FITCC_INCREMENTAL_UTILITY::save_extra_fitter_info()
+{
+    m_impl->save_extra_fitter_info();
+}
+
+// ---- The implementation
+
+FITCC_INCREMENTAL_UTILITY_IMPL::FITCC_INCREMENTAL_UTILITY_IMPL(FITCC_ENV* env) : m_env(env)
+{
+    DEBUG_PRINTF("Initialising fitcc incremental utility");
+    m_chip_db_entry = env->get_chip_db_entry();
+    INTERNAL_ASSERT_TEXT(m_chip_db_entry != nullptr, "m_chip_db_entry != NULL");
+    m_atom_netlist = m_chip_db_entry->get_atom_netlist();
+    INTERNAL_ASSERT_TEXT(m_atom_netlist != nullptr, "m_atom_netlist != NULL");
+    m_cmp = env->get_cmp();
+    INTERNAL_ASSERT_TEXT(m_cmp != nullptr, "m_cmp != NULL");
+    m_design = env->get_design();
+    INTERNAL_ASSERT_TEXT(m_design != nullptr, "m_design != 0");
+    set_flow_attributes();
+}
+
+FITCC_INCREMENTAL_UTILITY_IMPL::~FITCC_INCREMENTAL_UTILITY_IMPL()
+{
+    DEBUG_PRINTF("~FITCC_INCREMENTAL_UTILITY_IMPL()");
+    delete_rcf_wrapper_object();
+    delete std::exchange(m_zic_util, nullptr);
+    delete std::exchange(m_rr_util, nullptr);
+    if (m_previous_compilation_util && m_amm_lib) {
+        const auto free_utility = reinterpret_cast<decltype(&amm_free)>(thr_drl_find_function(m_amm_lib, "amm_free"));
+        INTERNAL_ASSERT_TEXT(free_utility != nullptr, thr_drl_get_error().c_str());
+        free_utility(std::exchange(m_previous_compilation_util, nullptr));
     }
 }
 
-bool FITCC_INCREMENTAL_UTILITY::load_gids_from_previous_compilation(GEN_STRING_MAP<unsigned>* gids) const
+// A Brackwen compile works on the post-fit netlist unless the switch asks for the post-synthesis one; an
+// engineering-change compile always does.
+void FITCC_INCREMENTAL_UTILITY_IMPL::set_flow_attributes()
 {
-    gids->clear();
-    const char* missing = !cfg_is_on("fitcc_zic_soft_constraints", true) ? "disabled via INI"
-                          : !m_env->get_boundary_port_manager()          ? "no BPM"
-                                                                         : "no ZIC_UTIL";
-    DEBUG_PRINTF("load_gids_from_previous_compilation(): %s", missing);
-    return false;
+    const bool is_brackwen = m_cmp->is_incremental_tapwell() || m_cmp->is_brackwen();
+    if (is_brackwen && !cfg_is_on("brackwen_use_post_syn_netlist"))
+        m_using_post_fit_netlists = true;
+    else
+        m_using_post_fit_netlists = m_cmp->is_fitter_eco();
 }
 
-bool FITCC_INCREMENTAL_UTILITY::create_postfit_rcf()
+// The routing constraints that a fit made never outlive its environment.
+void FITCC_INCREMENTAL_UTILITY_IMPL::delete_rcf_wrapper_object()
 {
-    if (m_is_prepared && m_env->get_num_fitting_attempts() == 0)
-        sweep_unused_postfit_clkbufs();
-    return true;
+    if (RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr())
+        rcf_drl_rcf_wrapper_delete(rcf);
 }
 
-void FITCC_INCREMENTAL_UTILITY::sweep_unused_postfit_clkbufs() const
-{
-    if (cfg_is_on("zic_keep_unused_postfit_clkbufs") ||
-        DEV_FAMILY_MANAGER().test_trait_of(m_env->get_internal_family_code(),
-                                           DEV_FAMILY_TRAIT_HAS_PRE_FITTER_FPP_SUPPORT))
-        return;
-    const CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
-    if (std::any_of(netlist->begin(), netlist->end(), is_idle_post_fit_clock_buffer))
-        not_yet_supported("removing the idle clock buffers of an earlier fit");
-}
-
-// There are no routing constraints to save, so those of an earlier compile must not be left for a retry to find.
-bool FITCC_INCREMENTAL_UTILITY::save_rcf_for_retry()
-{
-    GEN_PROFILER profile(PALVOR_MODULE_TAG, "save_rcf_for_retry");
-    FIO_FILE_SYSTEM::remove_if_exists(gen_get_db_dir_full_name() + ".retry");
-    return true;
-}
-
-void FITCC_INCREMENTAL_UTILITY::set_constrained_route_stats(int num_nets, int num_constrained_nets)
+void FITCC_INCREMENTAL_UTILITY_IMPL::set_constrained_route_stats(int num_nets, int num_constrained_nets)
 {
     m_num_nets = num_nets;
     m_num_constrained_nets = num_constrained_nets;
 }
 
-bool FITCC_INCREMENTAL_UTILITY::should_run_incremental_dat() const
+void FITCC_INCREMENTAL_UTILITY_IMPL::set_partition_constrained_route_stats(int /*num_partitions*/, int /*num_nets*/,
+                                                                           int** /*nets*/, int** /*constrained_nets*/)
+{}
+
+bool FITCC_INCREMENTAL_UTILITY_IMPL::should_run_incremental_dat() const
 {
     constexpr int k_default_threshold_percent = 90;
+    constexpr int k_percent = 100;
     const int threshold = cfg_get_int_value("fitcc_zic_idat", k_default_threshold_percent);
-    INTERNAL_ASSERT(m_num_nets >= 0);
-    INTERNAL_ASSERT(m_num_constrained_nets >= 0);
-    const bool should_run = m_num_constrained_nets * 100LL / (m_num_nets + 1LL) > threshold;
+    INTERNAL_ASSERT_TEXT(m_num_nets >= 0, "m_num_nets >= 0");
+    INTERNAL_ASSERT_TEXT(m_num_constrained_nets >= 0, "m_num_constrained_nets >= 0");
+    const bool should_run = m_num_constrained_nets * k_percent / (m_num_nets + 1) > threshold;
     DEBUG_PRINTF("should_run_incremental_dat(%d): %d / %d: %d", threshold, m_num_constrained_nets, m_num_nets,
                  should_run);
     return should_run;
 }
 
-void FITCC_INCREMENTAL_UTILITY::compute_per_partition_used_tiles()
+void FITCC_INCREMENTAL_UTILITY_IMPL::compute_per_partition_used_tiles()
 {
     if (m_env->get_boundary_port_manager())
         not_yet_supported("the power tiles of design partitions");
 }
 
-void FITCC_INCREMENTAL_UTILITY::save_extra_fitter_info()
+// ---- Atom queries of the spare-pin flow
+
+bool FITCC_INCREMENTAL_UTILITY_IMPL::is_atom_fed_by_pll(const CDB_ATOM_NODE* atom) const
 {
-    // The preparation has turned rapid recompile away, and nothing else wants the final slacks.
-    if (m_is_prepared && cfg_is_on("amm_slack_debug"))
-        DEBUG_PRINTF("Fitter RR not enabled - no one else uses this info (yet)!");
+    INTERNAL_ASSERT_TEXT(atom != nullptr, "atom_node != 0");
+    for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+        const CDB_ATOM_OTERM* source = input->get_source();
+        if (source && source->get_my_node()->is_pll() && source->get_any_usage_as() == DB_EXT_CLOCK_OUT)
+            return true;
+    }
+    return false;
 }
 
-std::string FITCC_INCREMENTAL_UTILITY::is_pin_needed_for_programming(const DEV_PAD* pad) const
+bool FITCC_INCREMENTAL_UTILITY_IMPL::does_oterm_feed_pll(const CDB_ATOM_OTERM* oterm) const
 {
-    using CHIP = CDB_CHIP_DB_ENTRY;
-    const CHIP* chip = m_env->get_chip_db_entry();
-    const auto is_reserved = [](CHIP::RESERVED_MODE mode) { return mode != CHIP::NOT_RESERVED; };
-    const auto part_has = [&](DEV_PART_TRAIT_ENUM trait) {
-        return DEV_PART_MANAGER().test_part_trait_of(chip->get_part_enum(), trait);
-    };
-    const bool has_active_parallel = part_has(DEV_PART_TRAIT_HAS_ACTIVE_PARALLEL_CONFIG);
-    const bool has_parallel = has_active_parallel || part_has(DEV_PART_TRAIT_HAS_PASSIVE_PARALLEL_CONFIG);
-    const bool updates = chip->get_update_mode() != CHIP::UPDATE_STANDARD;
-    const bool uses_spi = is_reserved(chip->get_sdo_reserved_mode()) ||
-                          chip->get_programming_mode() == CDB_PROGRAMMING_PASSIVE_PARALLEL_X16;
+    INTERNAL_ASSERT_TEXT(oterm != nullptr, "source_oterm != 0");
+    return oterm->has_fanout_exactly(1) && oterm->get_first_fanout()->get_any_usage_as() == DB_PLL_FEED_IN;
+}
 
-    // The first row that is in use and fits the pad decides.
-    const struct {
-        bool is_in_use;
-        DEV_PAD_BOOL_DATA_ENUM function;
-        std::string_view answer;
-    } rows[] = {
-        {chip->is_dev_clr(), DEV_PAD_BOOL_IS_DEV_CLRN, "is programming pin DEV_CLRn"},
-        {chip->is_dev_oe(), DEV_PAD_BOOL_IS_DEV_OE, "is programming pin DEV_OE"},
-        {chip->is_user_start_up_clock(), DEV_PAD_BOOL_IS_CLKUSR, "is programming pin CLKUSR"},
-        {chip->is_init_done(), DEV_PAD_BOOL_IS_INIT_DONE, "is programming pin INIT_DONE"},
-        {chip->is_crc_error(), DEV_PAD_BOOL_IS_CRC_ERROR, "is programming pin CRC Error"},
-        {is_reserved(chip->get_nws_reserved_mode()), DEV_PAD_BOOL_IS_NWS, "is a nWS, nRS, nCS or CS programming pin"},
-        {is_reserved(chip->get_rdynbusy_reserved_mode()), DEV_PAD_BOOL_IS_RDYNBSY, "is programming pin RDYnBSY"},
-        {is_reserved(chip->get_data0_reserved_mode()), DEV_PAD_BOOL_IS_DATA0, "is programming pin DATA[0]"},
-        {is_reserved(chip->get_data1_reserved_mode()), DEV_PAD_BOOL_IS_DATA1, "is programming pin DATA[1]"},
-        {is_reserved(chip->get_data7to2_reserved_mode()), DEV_PAD_BOOL_IS_DATA7TO2,
-         has_parallel ? "is a DATA[7..2] programming pin" : USABLE_PIN},
-        {is_reserved(chip->get_data7to1_reserved_mode()), DEV_PAD_BOOL_IS_DATA7TO1, "is a DATA[7..1] programming pin"},
-        {updates, DEV_PAD_BOOL_IS_RUNLU, "is programming pin Local Update"},
-        {updates, DEV_PAD_BOOL_IS_PGM, "is programming pin Local Update"},
-        {is_reserved(chip->get_other_apf_reserved_mode()), DEV_PAD_BOOL_IS_ACTIVE_PARALLEL_FLASH,
-         has_active_parallel ? "is programming pin for active parallel flash" : USABLE_PIN},
-        {is_reserved(chip->get_flash_nce_reserved_mode()), DEV_PAD_BOOL_IS_FLASH_NCE, "is programming pin FLASH_NCE"},
-        {is_reserved(chip->get_dclk_reserved_mode()), DEV_PAD_BOOL_IS_DCLK, "is programming pin DCLK"},
-        {is_reserved(chip->get_nceo_reserved_mode()), DEV_PAD_BOOL_IS_NCEO, "is programming pin nCEO"},
-        {uses_spi, DEV_PAD_BOOL_IS_SPI_SCE, "is SPI Flash SCE programming pin"},
-        {uses_spi, DEV_PAD_BOOL_IS_SPI_SDO, "is SPI Flash SDO programming pin"},
-    };
-    for (const auto& row : rows)
-        if (row.is_in_use && pad->get_bool_data(row.function))
-            return std::string(row.answer);
-    return std::string(USABLE_PIN);
+// The families here have no I/O utility of their own that knows differential pairs or transceiver pins, so no pin is
+// taken for either.
+bool FITCC_INCREMENTAL_UTILITY_IMPL::is_differential_neg_pin(const CDB_ATOM_NODE* atom) const
+{
+    INTERNAL_ASSERT_TEXT(atom != nullptr, "atom_node != NULL");
+    INTERNAL_ASSERT_TEXT(atom->is_pin(), "atom_node->is_pin()");
+    return false;
+}
+
+bool FITCC_INCREMENTAL_UTILITY_IMPL::is_hssi_pin(const CDB_ATOM_NODE* atom) const
+{
+    INTERNAL_ASSERT_TEXT(atom != nullptr, "atom_node != NULL");
+    INTERNAL_ASSERT_TEXT(atom->is_pin(), "atom_node->is_pin()");
+    return false;
+}
+
+// ---- Forwarded to the partition utility
+
+RCF_INTERFACE_WRAPPER* FITCC_INCREMENTAL_UTILITY_IMPL::get_raw_rcf() const
+{
+    return m_zic_util ? m_zic_util->get_map_rcf() : nullptr;
+}
+
+ZTK_RCF_UTIL* FITCC_INCREMENTAL_UTILITY_IMPL::get_rcf_util(bool recreate)
+{
+    return m_zic_util ? m_zic_util->get_rcf_util(recreate) : nullptr;
+}
+
+bool FITCC_INCREMENTAL_UTILITY_IMPL::partition_preserves_routing(int partition) const
+{
+    if (!m_zic_util || partition == -1 || !m_zic_util->get_partition_info())
+        return false;
+    return m_zic_util->get_partition_info()[partition].preserve_routing;
+}
+
+bool FITCC_INCREMENTAL_UTILITY_IMPL::does_clock_routing_match_previous_compile(const CDB_ATOM_OTERM* oterm,
+                                                                               unsigned gid)
+{
+    return m_zic_util ? m_zic_util->node_can_preserve_routing(oterm->get_my_node(), gid) : true;
+}
+
+bool FITCC_INCREMENTAL_UTILITY_IMPL::does_clock_routing_match_previous_compile(const std::string& name, unsigned gid)
+{
+    return m_zic_util ? m_zic_util->node_can_preserve_routing(name, gid) : true;
+}
+
+bool FITCC_INCREMENTAL_UTILITY_IMPL::has_postfit_fanout(const CDB_ATOM_OTERM* oterm) const
+{
+    return m_zic_util ? m_zic_util->should_preserve_routing(oterm) : false;
+}
+
+// Which inputs the routing constraints hold is known to the toolkit's routing-constraint utility, which no family
+// here has yet: get_rcf_util makes none, so no input is constrained.
+bool FITCC_INCREMENTAL_UTILITY_IMPL::has_routing_constraints(const CDB_ATOM_ITERM* iterm)
+{
+    INTERNAL_ASSERT_TEXT(iterm != nullptr, "iterm");
+    return false;
+}
+
+void FITCC_INCREMENTAL_UTILITY_IMPL::update_iterm_routing_preservation_info(const CDB_ATOM_ITERM* /*old_iterm*/,
+                                                                            const CDB_ATOM_ITERM* /*new_iterm*/)
+{}
+
+int FITCC_INCREMENTAL_UTILITY_IMPL::get_rcf_row_clock_capacity_reduction(int x, int y) const
+{
+    return m_zic_util ? m_zic_util->get_rcf_row_clock_capacity_reduction(x, y) : 0;
+}
+
+// ---- Forwarded to the empty-partition utility, which only the empty-partition flow makes. No compile here enables
+// that flow, so these give the answers of a compile without it.
+
+bool FITCC_INCREMENTAL_UTILITY_IMPL::is_empty_flow_enabled() const
+{
+    return false;
+}
+bool FITCC_INCREMENTAL_UTILITY_IMPL::is_empty_node(const CDB_ATOM_NODE* /*atom*/) const
+{
+    return false;
+}
+bool FITCC_INCREMENTAL_UTILITY_IMPL::has_cached_postfit_gid(const CDB_ATOM_NODE* /*atom*/, unsigned* /*gid*/) const
+{
+    return false;
+}
+void FITCC_INCREMENTAL_UTILITY_IMPL::register_rcf(RCF_INTERFACE_WRAPPER* /*map_rcf*/, RCF_INTERFACE_WRAPPER* /*re_rcf*/)
+{}
+void FITCC_INCREMENTAL_UTILITY_IMPL::register_bcm_netlist(std::shared_ptr<U2B_BCM_NETLIST> netlist)
+{
+    // Nobody takes the netlist over: it goes with the last holder.
+    netlist.reset();
+}
+bool FITCC_INCREMENTAL_UTILITY_IMPL::determine_hide_set(ZTK_EMPTY_FILTER* /*filter*/)
+{
+    return true;
+}
+bool FITCC_INCREMENTAL_UTILITY_IMPL::hide_locked_nodes(ZTK_EMPTY_FILTER* /*filter*/)
+{
+    return true;
+}
+bool FITCC_INCREMENTAL_UTILITY_IMPL::show_locked_nodes(bool /*fit_succeeded*/, bool /*will_retry*/)
+{
+    return true;
+}
+bool FITCC_INCREMENTAL_UTILITY_IMPL::has_locked_nodes() const
+{
+    return true;
+}
+bool FITCC_INCREMENTAL_UTILITY_IMPL::filter_re_rcf(RCF_FILTER* /*filter*/)
+{
+    return true;
+}
+bool FITCC_INCREMENTAL_UTILITY_IMPL::cache_postfit_gids()
+{
+    return true;
+}
+
+// ---- Forwarded to the rapid-recompile utility
+
+void FITCC_INCREMENTAL_UTILITY_IMPL::save_connection_delay_budgets(const CDB_ATOM_ITERM* iterm, float min_budget,
+                                                                   float max_budget)
+{
+    if (m_rr_util)
+        m_rr_util->save_connection_delay_budgets(iterm, min_budget, max_budget);
+}
+
+void FITCC_INCREMENTAL_UTILITY_IMPL::clear_saved_connection_delay_budgets()
+{
+    if (m_rr_util)
+        m_rr_util->clear_saved_connection_delay_budgets();
+}
+
+void FITCC_INCREMENTAL_UTILITY_IMPL::save_extra_fitter_info()
+{
+    if (m_rr_util)
+        m_rr_util->save_extra_fitter_timing_info();
 }

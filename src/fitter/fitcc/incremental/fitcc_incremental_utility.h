@@ -1,13 +1,28 @@
+// The fitter's one entry to everything that reuses an earlier compile: design partitions that keep their fit, the
+// empty-partition flow, rapid recompile, and what the earlier compile measured and decided.
 #pragma once
 
 #include "platform/base/text.h"
 
+#include <memory>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CDB_ATOM_ITERM;
+class CDB_ATOM_NODE;
+class CDB_ATOM_OTERM;
 class DEV_PAD;
 class FITCC_ENV;
+class FITCC_INCREMENTAL_UTILITY_IMPL;
+class RCF_FILTER;
+class RCF_INTERFACE_WRAPPER;
+class U2B_BCM_NETLIST;
 class ZTK_EMPTY_FILTER;
+class ZTK_RCF_UTIL;
+struct AMM_ITERM_INFO;
 
-// The fitter's one entry to everything that reuses an earlier compile. Only a design without partitions can be fitted
-// so far; nothing of it is preserved, hidden or routed in advance.
 class FITCC_INCREMENTAL_UTILITY {
 public:
     explicit FITCC_INCREMENTAL_UTILITY(FITCC_ENV* env);
@@ -15,43 +30,75 @@ public:
     FITCC_INCREMENTAL_UTILITY(const FITCC_INCREMENTAL_UTILITY&) = delete;
     FITCC_INCREMENTAL_UTILITY& operator=(const FITCC_INCREMENTAL_UTILITY&) = delete;
 
-    bool using_post_fit_netlists() const { return m_using_post_fit_netlists; }
+    // The flow.
+    bool using_post_fit_netlists() const;
+    bool has_routing_constraints() const;
+    void set_constrained_route_stats(int num_nets, int num_constrained_nets);
+    void set_partition_constrained_route_stats(int num_partitions, int num_nets, int** nets, int** constrained_nets);
+    bool should_run_incremental_dat() const;
+    void compute_per_partition_used_tiles();
 
-    // Once for each environment: drops whatever is not to be kept of an earlier placement, routing and floorplan.
-    bool prepare_postfit_nodes_for_refit();
+    // Atom queries of the spare-pin flow.
+    bool is_atom_fed_by_pll(const CDB_ATOM_NODE* atom) const;
+    bool does_oterm_feed_pll(const CDB_ATOM_OTERM* oterm) const;
+    bool is_differential_neg_pin(const CDB_ATOM_NODE* atom) const;
+    bool is_hssi_pin(const CDB_ATOM_NODE* atom) const;
+
+    // The routing constraints of the process, and their copy for a retry.
+    bool re_to_rcf();
     void clear_re_network(bool keep_atom_locations);
-    // Empties the map, then enters the earlier location of each preserved atom by name. False when there is none.
-    bool load_gids_from_previous_compilation(GEN_STRING_MAP<unsigned>* gids) const;
-
-    // Before each attempt: the routing constraints of preserved partitions, and their copy for a retry.
     bool create_postfit_rcf();
     bool save_rcf_for_retry();
+    bool load_rcf_for_retry();
+    bool adjust_rcf_for_ram_split(const std::vector<CDB_ATOM_NODE*>* split_rams);
+    bool adjust_rcf_port_names();
 
-    // The empty-partition flow hides preserved logic from the engine.
-    bool is_empty_flow_enabled() const { return false; }
-    bool determine_hide_set(ZTK_EMPTY_FILTER*) { return true; }
-    bool hide_locked_nodes(ZTK_EMPTY_FILTER*) { return true; }
-    bool show_locked_nodes(bool /*fit_succeeded*/, bool /*will_retry*/) { return true; }
+    // What the earlier compile left.
+    bool have_previous_compilation_connection_info() const;
+    const AMM_ITERM_INFO* get_previous_compilation_connection_info(const CDB_ATOM_ITERM* iterm) const;
+    int get_previous_compilation_slack(const CDB_ATOM_ITERM* iterm, bool hold) const;
+    // Empties the map, then enters the earlier location of each atom that qualifies for soft preservation.
+    bool load_gids_from_previous_compilation(GEN_STRING_MAP<unsigned>* gids) const;
+    bool get_name_at_gid_from_previous_compilation(unsigned gid, std::string* name) const;
 
-    // The router says how much of its work was given; above a threshold, delays are annotated incrementally.
-    void set_constrained_route_stats(int num_nets, int num_constrained_nets);
-    bool should_run_incremental_dat() const;
-
-    // After a fit.
-    void compute_per_partition_used_tiles();
-    void save_extra_fitter_info();
-
+    // Once for each environment, before fitting.
+    bool prepare_postfit_nodes_for_refit();
     // USABLE_PIN, or what the configuration scheme takes the pad for.
     static constexpr std::string_view USABLE_PIN = "usable";
     std::string is_pin_needed_for_programming(const DEV_PAD* pad) const;
 
-private:
-    void require_unpartitioned_design() const;
-    void sweep_unused_postfit_clkbufs() const;
+    // The partition utility's routing side.
+    RCF_INTERFACE_WRAPPER* get_raw_rcf() const;
+    ZTK_RCF_UTIL* get_rcf_util(bool recreate);
+    bool partition_preserves_routing(int partition) const;
+    bool does_clock_routing_match_previous_compile(const CDB_ATOM_OTERM* oterm, unsigned gid);
+    bool does_clock_routing_match_previous_compile(const std::string& name, unsigned gid);
+    bool has_postfit_fanout(const CDB_ATOM_OTERM* oterm) const;
+    bool has_routing_constraints(const CDB_ATOM_ITERM* iterm);
+    void update_iterm_routing_preservation_info(const CDB_ATOM_ITERM* old_iterm, const CDB_ATOM_ITERM* new_iterm);
+    int get_rcf_row_clock_capacity_reduction(int x, int y) const;
 
-    FITCC_ENV* m_env;
-    bool m_using_post_fit_netlists;
-    bool m_is_prepared = false;
-    int m_num_nets = 0;
-    int m_num_constrained_nets = 0;
+    // The empty-partition flow hides preserved logic from the engine.
+    bool is_empty_flow_enabled() const;
+    bool is_empty_node(const CDB_ATOM_NODE* atom) const;
+    bool has_cached_postfit_gid(const CDB_ATOM_NODE* atom, unsigned* gid) const;
+    void register_rcf(RCF_INTERFACE_WRAPPER* map_rcf, RCF_INTERFACE_WRAPPER* re_rcf);
+    // Takes the netlist over.
+    void register_bcm_netlist(std::shared_ptr<U2B_BCM_NETLIST> netlist);
+    bool determine_hide_set(ZTK_EMPTY_FILTER* filter);
+    bool hide_locked_nodes(ZTK_EMPTY_FILTER* filter);
+    bool show_locked_nodes(bool fit_succeeded, bool will_retry);
+    bool has_locked_nodes() const;
+    bool filter_re_rcf(RCF_FILTER* filter);
+    bool cache_postfit_gids();
+
+    // Rapid recompile: the delay budgets of the fit, kept with the final slacks for the next compile.
+    void save_connection_delay_budgets(const CDB_ATOM_ITERM* iterm, float min_budget, float max_budget);
+    void clear_saved_connection_delay_budgets();
+    void save_extra_fitter_info();
+
+    FITCC_INCREMENTAL_UTILITY_IMPL* get_impl() const { return m_impl; }
+
+private:
+    FITCC_INCREMENTAL_UTILITY_IMPL* m_impl;
 };

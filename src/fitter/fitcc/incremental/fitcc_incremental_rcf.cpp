@@ -1,0 +1,164 @@
+// The process's routing constraints in an incremental fit: made from the earlier routing, completed before each
+// attempt, and kept for a retry.
+#include "fitter/fitcc/device/fitcc_device.h"
+#include "fitter/fitcc/env/fitcc_env.h"
+#include "fitter/fitcc/incremental/fitcc_incremental_utility_impl.h"
+#include "fitter/fitcc/incremental/fitcc_rr_utility.h"
+#include "fitter/fitcc/incremental/fitcc_zic_utility.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/environment.h"
+#include "platform/base/file_path.h"
+#include "platform/base/ini_settings.h"
+#include "platform/base/internal_error.h"
+#include "platform/base/profiler.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/facade/cmp_facade.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_re_netlist.h"
+#include "platform/route_constraints/rcf_db_manager.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
+
+namespace {
+
+// The copy of the constraints that the latest attempt was handed.
+std::string retry_rcf_name()
+{
+    return FIO_PATH(gen_get_db_dir_full_name()).fullpath() + ".retry";
+}
+
+// Debug copies of the constraints, in the working directory.
+void write_debug_rcf(const RCF_INTERFACE_WRAPPER* rcf, const char* file_name, bool with_placement,
+                     const CDB_ATOM_NETLIST* netlist)
+{
+    rcf->write_text(file_name, with_placement, nullptr, netlist, false);
+}
+
+} // namespace
+
+bool FITCC_INCREMENTAL_UTILITY_IMPL::re_to_rcf()
+{
+    DEBUG_PRINTF("Incremental Flow: Creating RCF from RE net");
+    unsigned count = 0;
+    RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
+    if (rcf) {
+        count = rcf->get_num_constraints();
+    } else if (m_chip_db_entry->get_re_netlist()->has_nodes()) {
+        const CMP_FACADE* facade = m_env->get_cmp();
+        INTERNAL_ASSERT_TEXT(facade != nullptr, "facade");
+        INTERNAL_ASSERT_TEXT(facade->is_brackwen() || facade->is_incremental_tapwell() || facade->is_fitter_eco(),
+                             "Non-ECO flow with RE netlist in pre-fitter!");
+        rcf = rcf_drl_rcf_wrapper_factory();
+        rcf_drl_set_rcf_wrapper_ptr(rcf);
+        if (rcf->collect(m_atom_netlist, RCF_COLLECT_ROUTING))
+            count = rcf->get_num_constraints();
+    }
+
+    m_has_routing_constraints = count != 0;
+    if (count != 0) {
+        DEBUG_PRINTF("RCF: Preserving routing for %d nets...", static_cast<int>(count));
+        if (cfg_is_on("zid_debug_ini"))
+            write_debug_rcf(rcf, "zid_routing_constraints.rcf", true, m_atom_netlist);
+    } else if (rcf) {
+        // An empty set of constraints never stays behind.
+        rcf_drl_rcf_wrapper_delete(rcf);
+    }
+    return m_has_routing_constraints;
+}
+
+void FITCC_INCREMENTAL_UTILITY_IMPL::clear_re_network(bool keep_atom_locations)
+{
+    DEBUG_PRINTF("Clearing previous RE network and atom locations.");
+    // Clearing the routing netlist detaches every atom from its routing element.
+    m_chip_db_entry->get_re_netlist()->clear_all_data();
+    if (!keep_atom_locations)
+        for (const CDB_ATOM_NODE* atom : m_atom_netlist->nodes())
+            m_env->get_device()->clear_atom_location(atom->get_id());
+    if (m_env->get_device()->is_structured_asic_family())
+        FITCC_ZIC_UTILITY::cleanup_router_inserted_atoms();
+}
+
+bool FITCC_INCREMENTAL_UTILITY_IMPL::create_postfit_rcf()
+{
+    bool result = true;
+    if (m_zic_util)
+        result = m_zic_util->create_postfit_rcf();
+    if (result) {
+        mark_ground_cells_for_report();
+        if (m_rr_util)
+            result = m_rr_util->adjust_vpr_rcf();
+    }
+    if (RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr(); result && rcf) {
+        if (m_zic_util)
+            m_zic_util->get_rcf_util(false);
+        rcf->finish_postfit_constraints();
+    }
+    return result;
+}
+
+// The incremental-compilation report takes its placement data after the ground cells of the partitions are marked;
+// no compile here makes that report yet.
+void FITCC_INCREMENTAL_UTILITY_IMPL::mark_ground_cells_for_report() const {}
+
+bool FITCC_INCREMENTAL_UTILITY_IMPL::save_rcf_for_retry()
+{
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "save_rcf_for_retry");
+    const std::string name = retry_rcf_name();
+    RCF_DB_MANAGER::remove_pdb(name);
+    if (const RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr())
+        RCF_DB_MANAGER::save_pdb(name, rcf);
+    return true;
+}
+
+bool FITCC_INCREMENTAL_UTILITY_IMPL::load_rcf_for_retry()
+{
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "load_rcf_for_retry");
+    if (rcf_drl_get_rcf_wrapper_ptr()) {
+        DEBUG_PRINTF("load_rcf_for_retry: RCF already loaded!");
+        return true;
+    }
+    const std::string name = retry_rcf_name();
+    if (!RCF_DB_MANAGER::exists_pdb(name)) {
+        DEBUG_PRINTF("load_rcf_for_retry: No RCF to load (%s)", name.c_str());
+        return true;
+    }
+    DEBUG_PRINTF("load_rcf_for_retry: Loading %s", name.c_str());
+    RCF_INTERFACE_WRAPPER* rcf = RCF_DB_MANAGER::load_pdb(name);
+    if (!rcf) {
+        DEBUG_PRINTF("load_rcf_for_retry: failed to restore original RETRY-RCF!");
+        return true;
+    }
+    rcf->prepare_after_load();
+    rcf_drl_set_rcf_wrapper_ptr(rcf);
+    DEBUG_PRINTF("load_rcf_for_retry: Restored RCF for retry!");
+    if (cfg_is_on("zic_rcf_debug"))
+        write_debug_rcf(rcf, "retry-vpr_restored.rcf", true, nullptr);
+    return true;
+}
+
+bool FITCC_INCREMENTAL_UTILITY_IMPL::adjust_rcf_for_ram_split(const std::vector<CDB_ATOM_NODE*>* split_rams)
+{
+    RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
+    if (!rcf)
+        return true;
+    const bool adjusted = rcf->adjust_for_ram_split(*split_rams);
+    if (cfg_is_on("zic_rcf_debug"))
+        write_debug_rcf(rcf, "split_ram.rcf", false, nullptr);
+    return adjusted;
+}
+
+bool FITCC_INCREMENTAL_UTILITY_IMPL::adjust_rcf_port_names()
+{
+    RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
+    if (!rcf || !DEV_FAMILY_MANAGER().test_trait_of(m_env->get_internal_family_code(),
+                                                    DEV_FAMILY_TRAIT_HAS_RENAMED_ROUTING_PORTS))
+        return true;
+    const FITCC_ENV* env = FITCC_ENV::get_env();
+    const CDB_ATOM_NETLIST* netlist = env ? env->get_atom_netlist() : nullptr;
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    const bool adjusted = rcf->adjust_port_names(netlist);
+    if (cfg_is_on("zic_rcf_debug"))
+        write_debug_rcf(rcf, "pre_vpr.rcf", false, nullptr);
+    return adjusted;
+}

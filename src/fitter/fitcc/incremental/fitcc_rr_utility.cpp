@@ -1,0 +1,264 @@
+#include "fitter/fitcc/incremental/fitcc_rr_utility.h"
+
+#include "fitter/fitcc/env/fitcc_env.h"
+#include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
+#include "fitter/fitcc/timing/fitcc_tdc_utility.h"
+#include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
+#include "platform/atom_mod_mgr/amm_types.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/dyn_loader.h"
+#include "platform/base/ini_settings.h"
+#include "platform/base/internal_error.h"
+#include "platform/base/profiler.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/persist/dbm_info.h"
+#include "platform/project/idu_partition.h"
+#include "platform/toolbox/cut_lcell_util.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <fmt/format.h>
+
+namespace {
+
+constexpr std::int32_t k_no_slack = AMM_ITERM_INFO::k_no_slack;
+constexpr std::int32_t k_no_value_slack = AMM_ITERM_INFO::k_no_value_slack;
+
+bool is_valid_slack(int slack)
+{
+    return slack != k_no_value_slack && slack != k_no_slack;
+}
+
+bool hold_fixup_flow_is_enabled()
+{
+    static const CFG_READ_ONCE<bool> enabled("rr_hold_fixup_flow", false);
+    return enabled;
+}
+
+// Every input of the netlist that has a source, atom by atom in list order.
+template <class VISIT>
+void for_each_connection(const CDB_ATOM_NETLIST* netlist, VISIT visit)
+{
+    for (const CDB_ATOM_NODE* atom : netlist->nodes())
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            if (input->get_source())
+                visit(atom, input);
+}
+
+AMM_ITERM_INFO* record_of(AMM_ATOM_MOD_MANAGER* manager, const CDB_ATOM_ITERM* input)
+{
+    AMM_ITERM_INFO* record = manager->get_iterm_info(input);
+    if (!record)
+        record = manager->create_iterm_info(input);
+    INTERNAL_ASSERT_TEXT(record != nullptr, "a");
+    return record;
+}
+
+AMM_ATOM_MOD_MANAGER* live_atom_mod_manager()
+{
+    return DRL_BIND("atom_mod_mgr", amm_get_instance)();
+}
+
+} // namespace
+
+// ---- Delay budgets
+
+void FITCC_RR_UTILITY::save_connection_delay_budgets(const CDB_ATOM_ITERM* iterm, float min_budget, float max_budget)
+{
+    INTERNAL_ASSERT_TEXT(iterm != nullptr, "iterm");
+    m_min_delay_budgets.emplace(iterm, min_budget);
+    m_max_delay_budgets.emplace(iterm, max_budget);
+}
+
+void FITCC_RR_UTILITY::clear_saved_connection_delay_budgets()
+{
+    m_min_delay_budgets = {};
+    m_max_delay_budgets = {};
+}
+
+// ---- The final slacks
+
+void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
+{
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "cache_final_slacks");
+    if (!IDU_PROJECT_INFO::is_fitter_rapid_recompile_enabled()) {
+        DEBUG_PRINTF("Fitter RR not enabled - no one else uses this info (yet)!");
+        return;
+    }
+    if (!m_env->tdc_is_on()) {
+        DEBUG_PRINTF("Failed to save iterm info because TDC is off!");
+        return;
+    }
+    AMM_ATOM_MOD_MANAGER* manager = live_atom_mod_manager();
+    if (!manager) {
+        DEBUG_PRINTF("Failed to save iterm info because AMM is not alive!");
+        return;
+    }
+
+    FITCC_TDC_UTILITY* tdc = nullptr;
+    if (cfg_is_on("fitcc_reuse_tdc_for_final_slacks")) {
+        tdc = m_env->get_tdc_utility_ptr();
+    } else {
+        tdc = m_env->get_tdc_utility_or_create_if_necessary(
+            MUST_REFLECT_NETLIST, TAPI_INVOKE_POST_ROUTING, DAT_ALL_MODELS,
+            cfg_is_on("fitcc_reuse_dat_for_final_slacks"), false, false, false);
+        INTERNAL_ASSERT_TEXT(tdc != nullptr, "tdc");
+        INTERNAL_ASSERT_TEXT(tdc_get_accessories() != nullptr, "stdc");
+        tdc->perform_timing_analysis(true);
+    }
+    if (!tdc) {
+        DEBUG_PRINTF("No timing information to save!");
+        return;
+    }
+
+    const CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    const bool debug = cfg_is_on("amm_slack_debug");
+    for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {
+        const DB_INPUT_PORT_TYPE port = input->get_any_usage_as();
+        const int index = input->get_literal_index();
+        const int slack = tdc->get_slack_of_connection(atom, port, index);
+        if (!is_valid_slack(slack))
+            return;
+        AMM_ITERM_INFO* record = record_of(manager, input);
+        record->slack = slack;
+        record->slack_ratio = static_cast<float>(tdc->get_slack_ratio_of_connection(atom, port, index));
+        if (debug)
+            DEBUG_PRINTF("AMM_SLACK: %d_%d_%d %d %f", atom->get_id(), port, index, slack, record->slack_ratio);
+    });
+
+    tdc->perform_min_timing_analysis();
+    for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {
+        const DB_INPUT_PORT_TYPE port = input->get_any_usage_as();
+        const int index = input->get_literal_index();
+        const int slack = tdc->get_slack_of_connection(atom, port, index);
+        if (!is_valid_slack(slack))
+            return;
+        record_of(manager, input)->hold_slack = slack;
+        if (debug)
+            DEBUG_PRINTF("AMM_HOLD_SLACK: %d_%d_%d %d", atom->get_id(), port, index, slack);
+    });
+
+    hand_budgets_to_wire_partners();
+    for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {
+        AMM_ITERM_INFO* record = record_of(manager, input);
+        if (const auto found = m_min_delay_budgets.find(input); found != m_min_delay_budgets.end())
+            record->min_delay_budget = found->second;
+        if (const auto found = m_max_delay_budgets.find(input); found != m_max_delay_budgets.end())
+            record->max_delay_budget = found->second;
+        if (debug)
+            DEBUG_PRINTF("AMM_DELAY_BUDGETS: %d_%d_%d min=%e max=%e", atom->get_id(), input->get_any_usage_as(),
+                         input->get_literal_index(), record->min_delay_budget, record->max_delay_budget);
+    });
+    manager->write_iterm_info(DBM_TYPE_CMP);
+}
+
+// A connection that runs through a wire atom of the router is known to the next compile by the input that the wire
+// feeds; that input takes over the budgets that it has none of.
+void FITCC_RR_UTILITY::hand_budgets_to_wire_partners()
+{
+    for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes())
+        for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+            const CDB_ATOM_ITERM* other = CUT_LCELL_UTIL::get_iterm_from_non_router_created_wire(input);
+            if (!other || other == input)
+                continue;
+            if (const auto found = m_min_delay_budgets.find(input); found != m_min_delay_budgets.end())
+                m_min_delay_budgets.emplace(other, found->second);
+            if (const auto found = m_max_delay_budgets.find(input); found != m_max_delay_budgets.end())
+                m_max_delay_budgets.emplace(other, found->second);
+        }
+}
+
+// ---- Hold fix-up
+
+bool FITCC_RR_UTILITY::adjust_vpr_rcf()
+{
+    INTERNAL_ASSERT_TEXT(m_env != nullptr, "m_env");
+    if (std::exchange(m_vpr_rcf_adjusted, true))
+        return true;
+    RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
+    if (!rcf || !hold_fixup_flow_is_enabled())
+        return true;
+    FITCC_RR_HOLD_FIXUP_RCF_FILTER filter(m_env);
+    rcf->apply_filter(nullptr, &filter);
+    return true;
+}
+
+FITCC_RR_HOLD_FIXUP_RCF_FILTER::FITCC_RR_HOLD_FIXUP_RCF_FILTER(FITCC_ENV* env)
+{
+    INTERNAL_ASSERT_TEXT(env != nullptr, "env");
+    const CDB_ATOM_NETLIST* netlist = env->get_atom_netlist();
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    const FITCC_INCREMENTAL_UTILITY* incremental = env->get_netlist_reuse_utility();
+    INTERNAL_ASSERT_TEXT(incremental != nullptr, "incr_util");
+
+    m_hold_slack_threshold = find_hold_slack_threshold(env);
+    DEBUG_PRINTF("RR: Using hold_slack_threshold=%d", m_hold_slack_threshold);
+    for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {
+        const AMM_ITERM_INFO* previous = incremental->get_previous_compilation_connection_info(input);
+        if (!previous || previous->hold_slack == k_no_value_slack || previous->hold_slack >= m_hold_slack_threshold)
+            return;
+        const std::string& key = connection_key(input->get_source()->get_string_hpath(), atom->get_string_hpath());
+        DEBUG_PRINTF("RR: hold slack %d on %s", previous->hold_slack, key.c_str());
+        m_hold_failing_connections.emplace(key, input);
+    });
+}
+
+// A threshold of the settings is used as it stands, when it is not positive; without one, the worst hold slack of the
+// last compile plus a buffer. A threshold is never above 0.
+int FITCC_RR_HOLD_FIXUP_RCF_FILTER::find_hold_slack_threshold(FITCC_ENV* env) const
+{
+    constexpr int k_default_buffer = 20;
+    const int setting = cfg_get_int_value("rr_hold_fixup_threshold", 0);
+    const int buffer = cfg_get_int_value("rr_hold_fixup_buffer", k_default_buffer);
+    int candidate = setting;
+    if (setting == 0) {
+        int smallest = 0;
+        const FITCC_INCREMENTAL_UTILITY* incremental = env->get_netlist_reuse_utility();
+        for_each_connection(env->get_atom_netlist(), [&](const CDB_ATOM_NODE*, const CDB_ATOM_ITERM* input) {
+            const AMM_ITERM_INFO* previous = incremental->get_previous_compilation_connection_info(input);
+            if (previous && previous->hold_slack != k_no_value_slack)
+                smallest = std::min(smallest, static_cast<int>(previous->hold_slack));
+        });
+        DEBUG_PRINTF("RR: smallest slack found was %d", smallest);
+        candidate = smallest + buffer;
+    }
+    return std::min(candidate, 0);
+}
+
+FITCC_RR_HOLD_FIXUP_RCF_FILTER::~FITCC_RR_HOLD_FIXUP_RCF_FILTER()
+{
+    DEBUG_PRINTF("FITCC_RR_HOLD_FIXUP_RCF_FILTER removed constraints for %u connections (found bad = %u)",
+                 static_cast<unsigned>(m_removed_connections.size()),
+                 static_cast<unsigned>(m_hold_failing_connections.size()));
+}
+
+const std::string& FITCC_RR_HOLD_FIXUP_RCF_FILTER::connection_key(const std::string& source,
+                                                                  const std::string& destination)
+{
+    m_key = fmt::format("{} -> {}", source, destination);
+    return m_key;
+}
+
+bool FITCC_RR_HOLD_FIXUP_RCF_FILTER::keep_net(std::string& /*name*/)
+{
+    return true;
+}
+
+bool FITCC_RR_HOLD_FIXUP_RCF_FILTER::accept_src(std::string& name)
+{
+    m_curr_src_name = name;
+    return true;
+}
+
+bool FITCC_RR_HOLD_FIXUP_RCF_FILTER::accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* /*state*/)
+{
+    const std::string& key = connection_key(m_curr_src_name, name);
+    const auto failing = m_hold_failing_connections.find(key);
+    if (failing == m_hold_failing_connections.end())
+        return true;
+    m_removed_connections.insert(failing->second);
+    DEBUG_PRINTF("Removing connection: %s", key.c_str());
+    return false;
+}

@@ -1,0 +1,73 @@
+// The fitter's side of rapid recompile: the delay budgets of each connection during a fit, the final slacks and
+// budgets kept for the next compile, and the release of connections that failed hold timing in the last one.
+#pragma once
+
+#include "platform/route_constraints/rcf_interface_wrapper.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+class CDB_ATOM_ITERM;
+class FITCC_ENV;
+
+class FITCC_RR_UTILITY {
+public:
+    explicit FITCC_RR_UTILITY(FITCC_ENV* env) : m_env(env) {}
+
+    // The first budgets saved for a connection stay until the tables are cleared.
+    void save_connection_delay_budgets(const CDB_ATOM_ITERM* iterm, float min_budget, float max_budget);
+    void clear_saved_connection_delay_budgets();
+    // Keeps the final setup and hold slacks, the slack ratio and the budgets of every connection for the next
+    // compile.
+    void save_extra_fitter_timing_info();
+    // Once per utility: lets the router re-route the connections that failed hold in the last compile.
+    bool adjust_vpr_rcf();
+
+    const std::unordered_map<const CDB_ATOM_ITERM*, float>& get_min_delay_budgets() const
+    {
+        return m_min_delay_budgets;
+    }
+    const std::unordered_map<const CDB_ATOM_ITERM*, float>& get_max_delay_budgets() const
+    {
+        return m_max_delay_budgets;
+    }
+
+private:
+    struct TIMING_PASS;
+
+    void save_slacks(bool hold) const;
+    void hand_budgets_to_wire_partners();
+    void save_budgets() const;
+
+    FITCC_ENV* m_env;
+    std::unordered_map<const CDB_ATOM_ITERM*, float> m_min_delay_budgets;
+    std::unordered_map<const CDB_ATOM_ITERM*, float> m_max_delay_budgets;
+    bool m_vpr_rcf_adjusted = false;
+};
+
+// Drops the constraints of the connections whose hold slack in the last compile lay below the threshold.
+class FITCC_RR_HOLD_FIXUP_RCF_FILTER : public RCF_FILTER {
+public:
+    explicit FITCC_RR_HOLD_FIXUP_RCF_FILTER(FITCC_ENV* env);
+    ~FITCC_RR_HOLD_FIXUP_RCF_FILTER() override;
+
+    bool keep_net(std::string& name) override;
+    bool accept_src(std::string& name) override;
+    bool accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state) override;
+
+    int get_hold_slack_threshold() const { return m_hold_slack_threshold; }
+    std::size_t get_num_hold_failing_connections() const { return m_hold_failing_connections.size(); }
+    std::size_t get_num_removed_connections() const { return m_removed_connections.size(); }
+
+private:
+    int find_hold_slack_threshold(FITCC_ENV* env) const;
+    const std::string& connection_key(const std::string& source, const std::string& destination);
+
+    // "source -> destination", by short paths, of each connection that failed hold.
+    std::unordered_map<std::string, const CDB_ATOM_ITERM*> m_hold_failing_connections;
+    std::unordered_set<const CDB_ATOM_ITERM*> m_removed_connections;
+    std::string m_curr_src_name;
+    std::string m_key;
+    int m_hold_slack_threshold = 0;
+};

@@ -1,0 +1,245 @@
+#include "fitter/fitcc/incremental/fitcc_zic_rcf_filter.h"
+
+#include "fitter/fitcc/design/fitcc_design.h"
+#include "fitter/fitcc/env/fitcc_env.h"
+#include "platform/base/ini_settings.h"
+#include "platform/base/internal_error.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_types.h"
+#include "platform/placement/fmain_clkbuf_fix_atom_netlist.h"
+#include "platform/placement/fmain_env.h"
+
+#include <fmt/format.h>
+
+namespace {
+
+// The flag by which the filter's atoms are known while the connections are built.
+constexpr std::uint32_t k_filter_node_flag = CDB_NODE_FLAG_MARKED;
+
+std::string short_path_of(const CDB_ATOM_TERM* term)
+{
+    INTERNAL_ASSERT_TEXT(term->get_instance_name() != nullptr, "iname");
+    return term->get_string_hpath();
+}
+
+} // namespace
+
+FITCC_ZIC_RCF_FILTER::FITCC_ZIC_RCF_FILTER(const std::unordered_set<std::string>* names)
+{
+    if (names)
+        for (const std::string& name : *names)
+            m_rcf_names.emplace(name, k_any_destination);
+}
+
+void FITCC_ZIC_RCF_FILTER::add_node_names(CDB_ATOM_NODE* atom, bool remove)
+{
+    INTERNAL_ASSERT_TEXT(atom != nullptr, "node");
+    m_nodes.push_back(atom);
+    const auto add_or_remove = [&](const std::string& name, std::uint32_t id) {
+        if (remove)
+            m_rcf_names.erase(name);
+        else
+            m_rcf_names.emplace(name, id);
+    };
+    for (const CDB_ATOM_OTERM* output : atom->oterms())
+        add_or_remove(short_path_of(output), output->get_instance_name_id());
+    INTERNAL_ASSERT_TEXT(atom->get_instance_name() != nullptr, "iname");
+    add_or_remove(atom->get_string_hpath(), atom->get_instance_name_id());
+}
+
+bool FITCC_ZIC_RCF_FILTER::mark_nodes(CDB_ATOM_NETLIST* netlist, std::uint32_t flag)
+{
+    if (m_rcf_names.empty())
+        return true;
+    netlist->clear_all_flags(flag);
+    for (CDB_ATOM_NODE* atom : m_nodes) {
+        INTERNAL_ASSERT_TEXT(atom != nullptr, "node");
+        atom->set_flags(flag);
+    }
+    return true;
+}
+
+bool FITCC_ZIC_RCF_FILTER::build_connections(CDB_ATOM_NETLIST* netlist)
+{
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    if (m_rcf_names.empty())
+        return true;
+    mark_nodes(netlist, k_filter_node_flag);
+    m_rcf_connections = std::make_unique<std::unordered_map<std::string, RCF_FILTER_CONNECTION_STATE>>();
+    for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
+        if (!atom->test_flags(k_filter_node_flag))
+            continue;
+        for (const CDB_ATOM_OTERM* output : atom->oterms())
+            add_connections_from(output);
+        add_clock_buffer_pair_connections(atom);
+    }
+    return true;
+}
+
+// Every marked fan-out of the output, as a connection from the output.
+void FITCC_ZIC_RCF_FILTER::add_connections_from(const CDB_ATOM_OTERM* source)
+{
+    m_curr_src_name_id = source->get_instance_name_id();
+    for (const CDB_ATOM_ITERM* input : source->fanouts()) {
+        const CDB_ATOM_NODE* destination = input->get_my_node();
+        INTERNAL_ASSERT_TEXT(destination != nullptr, "dst_node");
+        if (destination->test_flags(k_filter_node_flag))
+            add_connection(input);
+    }
+}
+
+// A clock buffer and the buffer that the family fitter paired it with stand for one another: each one's loads are
+// also reached from the other.
+void FITCC_ZIC_RCF_FILTER::add_clock_buffer_pair_connections(const CDB_ATOM_NODE* atom)
+{
+    const FMAIN_CLKBUF_FIX_ATOM_NETLIST* pairs = FMAIN_ENV::get_fmain_clkbuf_fix_atom_netlist();
+    const FITCC_ENV* env = FITCC_ENV::get_env();
+    if (!pairs || !env)
+        return;
+    int partner_id = -1;
+    if (!pairs->get_partner_atom_id(atom->get_id(), &partner_id))
+        return;
+    const CDB_ATOM_NODE* partner = env->get_design()->get_cdb_atom_node(partner_id);
+    if (!partner)
+        return;
+    const CDB_ATOM_OTERM* own_output = atom->get_preferred_oterm();
+    const CDB_ATOM_OTERM* partner_output = partner->get_preferred_oterm();
+    if (!own_output || !partner_output)
+        return;
+    const auto add_loads = [&](const CDB_ATOM_OTERM* source, const CDB_ATOM_OTERM* loads) {
+        m_curr_src_name_id = source->get_instance_name_id();
+        for (const CDB_ATOM_ITERM* input : loads->fanouts()) {
+            const CDB_ATOM_NODE* destination = input->get_my_node();
+            INTERNAL_ASSERT_TEXT(destination != nullptr, "dst_node");
+            if (destination->test_flags(k_filter_node_flag))
+                add_connection(input);
+        }
+    };
+    add_loads(partner_output, own_output);
+    add_loads(own_output, partner_output);
+}
+
+std::vector<std::uint32_t> FITCC_ZIC_RCF_FILTER::destination_ids(const CDB_ATOM_NODE* atom)
+{
+    std::vector<std::uint32_t> ids{atom->get_instance_name_id()};
+    if (atom->is_ram()) {
+        for (const CDB_ATOM_OTERM* output : atom->oterms())
+            ids.push_back(output->get_instance_name_id());
+        return ids;
+    }
+    const CDB_ATOM_OTERM* preferred = atom->get_preferred_oterm();
+    if (preferred)
+        ids.push_back(preferred->get_instance_name_id());
+    if (!preferred || !preferred->has_fanout())
+        for (const CDB_ATOM_OTERM* output : atom->oterms())
+            if (output->has_fanout()) {
+                ids.push_back(output->get_instance_name_id());
+                break;
+            }
+    return ids;
+}
+
+const std::string& FITCC_ZIC_RCF_FILTER::connection_key(std::uint32_t source_id, std::uint32_t destination_id)
+{
+    m_key = fmt::format("{} -> {}", source_id, destination_id);
+    return m_key;
+}
+
+bool FITCC_ZIC_RCF_FILTER::add_connection(const CDB_ATOM_ITERM* input)
+{
+    const CDB_ATOM_NODE* atom = input->get_my_node();
+    INTERNAL_ASSERT_TEXT(atom != nullptr, "node");
+    for (const std::uint32_t destination_id : destination_ids(atom))
+        m_rcf_connections->emplace(connection_key(m_curr_src_name_id, destination_id), RCF_CONNECTION_ORDINARY);
+    return true;
+}
+
+bool FITCC_ZIC_RCF_FILTER::remove_connection(const CDB_ATOM_ITERM* input, bool wildcard)
+{
+    const CDB_ATOM_OTERM* source = input->get_source();
+    INTERNAL_ASSERT_TEXT(source != nullptr, "src");
+    const CDB_ATOM_NODE* atom = input->get_my_node();
+    INTERNAL_ASSERT_TEXT(atom != nullptr, "node");
+    if (!m_rcf_connections)
+        return true;
+    for (const std::uint32_t destination_id : destination_ids(atom)) {
+        const std::string& key = connection_key(source->get_instance_name_id(), destination_id);
+        m_rcf_connections->erase(key);
+        if (wildcard)
+            m_rcf_connections->emplace(key, RCF_CONNECTION_WILDCARD);
+    }
+    return true;
+}
+
+bool FITCC_ZIC_RCF_FILTER::remove_connection(const CDB_ATOM_ITERM* input)
+{
+    static const CFG_READ_ONCE<bool> use_wildcards("zic_rcf_filter_use_wildcards", true);
+    return remove_connection(input, use_wildcards);
+}
+
+bool FITCC_ZIC_RCF_FILTER::add_translation(const std::string& old_name, const std::string& new_name)
+{
+    if (!m_rcf_names.contains(new_name))
+        return false;
+    const auto existing = m_name_translations.find(old_name);
+    const bool had_translation = existing != m_name_translations.end();
+    if (had_translation) {
+        INTERNAL_ASSERT_TEXT(existing->second.empty(), "curr_mapping.empty()");
+        existing->second = new_name;
+    } else {
+        m_name_translations.emplace(old_name, new_name);
+    }
+    // A constraint that is already written under the new name is not taken a second time.
+    m_name_translations.emplace(new_name, std::string());
+    return had_translation;
+}
+
+void FITCC_ZIC_RCF_FILTER::translate(std::string& name) const
+{
+    if (m_name_translations.empty())
+        return;
+    const auto translation = m_name_translations.find(name);
+    if (translation != m_name_translations.end())
+        name = translation->second;
+}
+
+std::uint32_t FITCC_ZIC_RCF_FILTER::get_name_id(const std::string& name) const
+{
+    const auto found = m_rcf_names.find(name);
+    return found == m_rcf_names.end() ? k_any_destination : found->second;
+}
+
+bool FITCC_ZIC_RCF_FILTER::keep_net(std::string& name)
+{
+    translate(name);
+    return m_rcf_names.contains(name);
+}
+
+bool FITCC_ZIC_RCF_FILTER::accept_src(std::string& name)
+{
+    translate(name);
+    const auto found = m_rcf_names.find(name);
+    m_curr_src_name_id = found == m_rcf_names.end() ? k_any_destination : found->second;
+    return found != m_rcf_names.end();
+}
+
+bool FITCC_ZIC_RCF_FILTER::accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state)
+{
+    translate(name);
+    if (m_curr_src_name_id == k_any_destination)
+        return true;
+    const auto found = m_rcf_names.find(name);
+    if (found == m_rcf_names.end())
+        return false;
+    if (found->second == k_any_destination)
+        return true;
+    if (!m_rcf_connections)
+        return false;
+    const auto connection = m_rcf_connections->find(connection_key(m_curr_src_name_id, found->second));
+    if (connection == m_rcf_connections->end())
+        return false;
+    if (state)
+        *state = connection->second;
+    return true;
+}

@@ -1,0 +1,72 @@
+// Decides, net by net and destination by destination, which routing constraints of an earlier compile survive into
+// this one: the nets of atoms that keep their place, and among those only the connections between such atoms.
+#pragma once
+
+#include "platform/route_constraints/rcf_interface_wrapper.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class CDB_ATOM_ITERM;
+class CDB_ATOM_NETLIST;
+class CDB_ATOM_NODE;
+class CDB_ATOM_OTERM;
+
+class FITCC_ZIC_RCF_FILTER : public RCF_FILTER {
+public:
+    // The names of the set keep every destination of their nets.
+    explicit FITCC_ZIC_RCF_FILTER(const std::unordered_set<std::string>* names = nullptr);
+
+    // Adds the names of the atom and its outputs, or takes them out.
+    void add_node_names(CDB_ATOM_NODE* atom, bool remove);
+    // Sets the flag on the atoms whose names were added or removed, and clears it on all others.
+    bool mark_nodes(CDB_ATOM_NETLIST* netlist, std::uint32_t flag);
+    // The connections between the marked atoms.
+    bool build_connections(CDB_ATOM_NETLIST* netlist);
+    // The connection from the output being walked into the input's atom.
+    bool add_connection(const CDB_ATOM_ITERM* input);
+    // A removed connection stays as a wildcard when asked: its route is kept up to the destination's cell.
+    bool remove_connection(const CDB_ATOM_ITERM* input, bool wildcard);
+    bool remove_connection(const CDB_ATOM_ITERM* input);
+    // The constraint that the earlier compile wrote under the old name is the new name's. True when the old name
+    // already had a translation.
+    bool add_translation(const std::string& old_name, const std::string& new_name);
+
+    bool keep_net(std::string& name) override;
+    bool accept_src(std::string& name) override;
+    bool accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state) override;
+    bool keep_one_hops() const override { return m_keep_one_hops; }
+    void set_keep_one_hops(bool keep) { m_keep_one_hops = keep; }
+
+    bool has_names() const { return !m_rcf_names.empty(); }
+    // 0 when the name is not kept, or keeps every destination.
+    std::uint32_t get_name_id(const std::string& name) const;
+    // Null until build_connections has found connections to build.
+    const std::unordered_map<std::string, RCF_FILTER_CONNECTION_STATE>* get_connections() const
+    {
+        return m_rcf_connections.get();
+    }
+
+private:
+    // A name id of 0: every destination of the net may stay.
+    static constexpr std::uint32_t k_any_destination = 0;
+
+    void translate(std::string& name) const;
+    const std::string& connection_key(std::uint32_t source_id, std::uint32_t destination_id);
+    // The ids by which a connection into the atom is known: its own, and those of the outputs that name it.
+    static std::vector<std::uint32_t> destination_ids(const CDB_ATOM_NODE* atom);
+    void add_connections_from(const CDB_ATOM_OTERM* source);
+    void add_clock_buffer_pair_connections(const CDB_ATOM_NODE* atom);
+
+    std::unordered_map<std::string, std::string> m_name_translations;
+    std::unordered_map<std::string, std::uint32_t> m_rcf_names;
+    std::unique_ptr<std::unordered_map<std::string, RCF_FILTER_CONNECTION_STATE>> m_rcf_connections;
+    std::vector<CDB_ATOM_NODE*> m_nodes;
+    std::string m_key;
+    std::uint32_t m_curr_src_name_id = k_any_destination;
+    bool m_keep_one_hops = true;
+};

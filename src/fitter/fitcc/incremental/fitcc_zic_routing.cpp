@@ -1,0 +1,396 @@
+// The routing side of the partition utility: the routing of the earlier fit, filtered to what keeps its place, merged
+// with the user's routing constraints and handed to the router as the process's constraints.
+#include "db/ztk/ztk_db_util.h"
+#include "db/ztk/ztk_pr_utility.h"
+#include "fitter/fitcc/device/fitcc_device.h"
+#include "fitter/fitcc/env/fitcc_env.h"
+#include "fitter/fitcc/incremental/fitcc_eco.h"
+#include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
+#include "fitter/fitcc/incremental/fitcc_zic_rcf_filter.h"
+#include "fitter/fitcc/incremental/fitcc_zic_utility.h"
+#include "fitter/fitcc/messages/fitcc_msgs.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/environment.h"
+#include "platform/base/file_path.h"
+#include "platform/base/file_system.h"
+#include "platform/base/ini_settings.h"
+#include "platform/base/internal_error.h"
+#include "platform/base/profiler.h"
+#include "platform/device/dev_family_manager.h"
+#include "platform/facade/cmp_facade.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_re_netlist.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/persist/dbm_info.h"
+#include "platform/project/hdb_action_point.h"
+#include "platform/project/hdb_option.h"
+#include "platform/project/idu_partition.h"
+#include "platform/route_constraints/rcf_db_manager.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fmt/format.h>
+
+namespace {
+
+// The routing-element type of the row clocks, whose use by preserved routing the tile's clock capacity loses.
+constexpr DEV_ELEMENT_ENUM k_row_clock_element = DEV_ELEMENT_ENUM{294};
+
+// Netlist types of partitions whose netlist comes from an earlier fit.
+constexpr BPM_PARTITION_SOURCE k_post_fit_sources[] = {
+    BPM_PARTITION_SOURCE_POST_FIT,
+    BPM_PARTITION_SOURCE_POST_FIT_STRICT,
+    BPM_PARTITION_SOURCE_HYBRID,
+    BPM_PARTITION_SOURCE_IMPORTED_POST_FIT,
+};
+
+bool is_post_fit_atom(const CDB_ATOM_NODE* atom)
+{
+    return atom->bit_is_legal(CDB_ATOM_BITS_POST_FIT) && atom->test_bit(CDB_ATOM_BITS_POST_FIT);
+}
+
+void write_debug_rcf(const RCF_INTERFACE_WRAPPER* rcf, const char* file_name)
+{
+    rcf->write_text(file_name, false, nullptr, nullptr, false);
+}
+
+// The row-clock choices of one net's steps, as "X%dY%dS%dI%d".
+std::vector<std::string> row_clock_choices(const RCF_INTERFACE_SIGNAL_CONSTRAINT* net)
+{
+    using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
+    using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
+    std::vector<std::string> choices;
+    for (const STEP& step : net->steps()) {
+        if (step.get_bool_data(STEP::IS_DESTINATION) || step.get_bool_data(STEP::IS_BRANCH) ||
+            !step.has_routing_choice())
+            continue;
+        for (const CHOICE& choice : step.choices())
+            if (!choice.is_destination() && choice.is_single_element() &&
+                choice.get_element_type() == k_row_clock_element)
+                choices.push_back(fmt::format("X{}Y{}S{}I{}", choice.get_value(CHOICE::X), choice.get_value(CHOICE::Y),
+                                              choice.get_value(CHOICE::SUB_LOCATION), choice.get_value(CHOICE::INDEX)));
+    }
+    return choices;
+}
+
+} // namespace
+
+bool FITCC_ZIC_UTILITY::create_postfit_rcf()
+{
+    if (std::exchange(m_postfit_rcf_created, true))
+        return true;
+    if (m_facade->forbids_post_fit_rcf() || m_env->get_eco()->eco_skip_vpr()) {
+        DEBUG_PRINTF("create_postfit_rcf: Post-fit RCF not supported for current flow");
+        return true;
+    }
+    if (m_env->is_castline_compile_using_post_fit_netlist() || m_facade->is_incremental_tapwell() ||
+        m_facade->is_brackwen()) {
+        DEBUG_PRINTF("create_postfit_rcf: Flow doesn't support post-fit RCF");
+        return true;
+    }
+    sweep_unused_postfit_clkbufs();
+    const DEV_FAMILY_MANAGER families;
+    const DEV_FAMILY_ENUM family = m_facade->get_chip_entry()->get_internal_family_enum();
+    if (!families.test_trait_of(family, DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS) &&
+        !families.test_trait_of(family, DEV_FAMILY_TRAIT_HAS_BASIC_ROUTING_CONSTRAINTS)) {
+        DEBUG_PRINTF("create_postfit_rcf: Family doesn't support RCF");
+        return true;
+    }
+    if (rcf_drl_get_rcf_wrapper_ptr()) {
+        DEBUG_PRINTF("create_postfit_rcf: RCF already loaded");
+        return true;
+    }
+    if (no_postfit_partition()) {
+        DEBUG_PRINTF("create_postfit_rcf: No partition is POST_FIT");
+        return true;
+    }
+    if (cfg_is_on("fitcc_disable_postfit_rcf")) {
+        DEBUG_PRINTF("create_postfit_rcf: INI off");
+        return true;
+    }
+
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_ZIC_UTILITY::create_postfit_rcf");
+    const bool debug = cfg_is_on("zic_rcf_debug");
+    const bool use_wildcards = cfg_is_on("zic_rcf_use_wildcards");
+    RCF_INTERFACE_WRAPPER* map_rcf = nullptr;
+    RCF_INTERFACE_WRAPPER* re_rcf = nullptr;
+    load_map_rcf(&map_rcf, &re_rcf);
+    FITCC_INCREMENTAL_UTILITY* incremental = m_env->get_netlist_reuse_utility();
+    const bool is_empty_flow = incremental && incremental->is_empty_flow_enabled();
+    if (is_empty_flow)
+        incremental->register_rcf(map_rcf, re_rcf);
+    // From here the pass owns both sets.
+    m_map_rcf = nullptr;
+    m_re_rcf = nullptr;
+
+    if (map_rcf) {
+        if (map_rcf->get_num_constraints() > 0)
+            run_map_rcf_filter_pass(map_rcf, use_wildcards, debug);
+        if (is_empty_flow && re_rcf && re_rcf->get_num_constraints() > 0)
+            run_re_rcf_filter_pass(map_rcf, re_rcf);
+        m_kept_rcf_names.clear();
+        DEBUG_PRINTF("ZIC RCF has constraints for %d nets", static_cast<int>(map_rcf->get_num_constraints()));
+        rcf_drl_set_rcf_wrapper_ptr(map_rcf);
+
+        incremental->adjust_rcf_port_names();
+        RCF_INTERFACE_WRAPPER* rcf = load_user_rcf(map_rcf);
+        INTERNAL_ASSERT_TEXT(rcf != nullptr, "rcf");
+        DEBUG_PRINTF("User+ZIC RCF has constraints for %d nets", static_cast<int>(rcf->get_num_constraints()));
+        rcf_drl_set_rcf_wrapper_ptr(rcf);
+        if (rcf->get_num_constraints() > 0)
+            load_rcf_cr_info(rcf);
+    }
+
+    make_steps_hard_for_partial_reconfiguration();
+    if (rcf_drl_get_rcf_wrapper_ptr()) {
+        incremental->re_to_rcf();
+        constrain_tiles();
+    }
+    // The empty-partition utility keeps the sets that it was handed, and the one of the process may have been
+    // replaced or deleted since: it is told the current one.
+    if (is_empty_flow)
+        incremental->register_rcf(rcf_drl_get_rcf_wrapper_ptr(), re_rcf);
+    return true;
+}
+
+// The first pass keeps the routing of the atoms that keep their place, and only between such atoms.
+void FITCC_ZIC_UTILITY::run_map_rcf_filter_pass(RCF_INTERFACE_WRAPPER* map_rcf, bool use_wildcards, bool debug)
+{
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_ZIC_UTILITY::create_postfit_rcf::vpr_rcf");
+    if (debug)
+        write_debug_rcf(map_rcf, "zic_initial.rcf");
+    FITCC_ZIC_RCF_FILTER filter(&m_kept_rcf_names);
+    add_all_locked_nodes_for_routing(map_rcf, &filter, true);
+    filter.build_connections(m_netlist);
+    clear_dependent_routing(&filter, use_wildcards);
+    clear_non_vpr_port_routing(&filter);
+    if (cfg_is_on("zic_vpr_remove_one_hops"))
+        filter.set_keep_one_hops(false);
+    filter_routing(map_rcf, &filter);
+    if (debug)
+        write_debug_rcf(map_rcf, "zic_filtered.rcf");
+}
+
+// The second pass, of the empty-partition flow, filters the routing-element constraints; imported partitions keep
+// none.
+void FITCC_ZIC_UTILITY::run_re_rcf_filter_pass(RCF_INTERFACE_WRAPPER* map_rcf, RCF_INTERFACE_WRAPPER* re_rcf)
+{
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_ZIC_UTILITY::create_postfit_rcf::re_rcf");
+    if (map_rcf->get_num_constraints() == 0)
+        m_kept_rcf_names.clear();
+    FITCC_ZIC_RCF_FILTER filter(&m_kept_rcf_names);
+    add_all_locked_nodes_for_routing(re_rcf, &filter, false);
+    remove_imported_partition_names(&filter);
+    filter.build_connections(m_netlist);
+    clear_dependent_routing(&filter, false);
+    m_env->get_netlist_reuse_utility()->filter_re_rcf(&filter);
+}
+
+// In a compile of reconfigurable partitions the router takes every preserved step exactly.
+void FITCC_ZIC_UTILITY::make_steps_hard_for_partial_reconfiguration() const
+{
+    RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
+    if (!rcf || !cfg_is_on("pr_hard_rcf", true))
+        return;
+    const ZTK_PR_UTILITY* pr = ZTK_PR_UTILITY::get_instance(false);
+    if (!pr || !pr->has_pr_partitions())
+        return;
+    int num_steps = 0;
+    for (RCF_INTERFACE_SIGNAL_CONSTRAINT* net : rcf->get_signal_constraints())
+        for (RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& step : net->steps()) {
+            step.set_bool_data(RCF_INTERFACE_ROUTE_CONSTRAINT_STEP::IS_HARD, true);
+            ++num_steps;
+        }
+    DEBUG_PRINTF("set IS_HARD for %d RCF steps", num_steps);
+}
+
+bool FITCC_ZIC_UTILITY::no_postfit_partition() const
+{
+    if (IDU_PROJECT_INFO::is_fitter_rapid_recompile_enabled())
+        return false;
+    if (!m_bp_manager)
+        return true;
+    for (int partition = 0; partition < m_bp_manager->get_num_partitions(); ++partition)
+        if (std::ranges::find(k_post_fit_sources, m_bp_manager->get_partition(partition).source) !=
+            std::end(k_post_fit_sources))
+            return false;
+    return true;
+}
+
+bool FITCC_ZIC_UTILITY::load_map_rcf(RCF_INTERFACE_WRAPPER** map_rcf, RCF_INTERFACE_WRAPPER** re_rcf)
+{
+    if (!m_map_rcf_loaded) {
+        if (m_bp_manager && !m_facade->get_chip_entry()->get_re_netlist()->has_nodes()) {
+            const bool use_database = ZTK_DB_UTIL::use_pdb_databases() || cfg_is_on("zic_use_pdb_rcf");
+            std::string name = gen_get_db_dir_path() + m_facade->get_output_base_name() + "." + DBM_TYPE_MAP;
+            if (use_database) {
+                m_map_rcf = RCF_DB_MANAGER::load_pdb(name);
+            } else {
+                name += fio_get_extension_string(FIO_TYPE_ROUTING_CONSTRAINTS);
+                DEBUG_PRINTF("filter_routing(%s)", name.c_str());
+                if (FIO_FILE_SYSTEM::exists(name)) {
+                    m_map_rcf = rcf_drl_rcf_wrapper_factory();
+                    INTERNAL_ASSERT_TEXT(m_map_rcf != nullptr, "vpr_rcf");
+                    if (!m_map_rcf->load_text(name, true, true)) {
+                        DEBUG_PRINTF("ZIC_BAD: failed to load ZIC RCF: %s", name.c_str());
+                        rcf_drl_rcf_wrapper_delete(std::exchange(m_map_rcf, nullptr));
+                    }
+                }
+            }
+            const FITCC_INCREMENTAL_UTILITY* incremental = m_env->get_netlist_reuse_utility();
+            INTERNAL_ASSERT_TEXT(incremental != nullptr, "iu");
+            if (incremental->is_empty_flow_enabled())
+                m_re_rcf = RCF_DB_MANAGER::load_pdb(name);
+        }
+        m_map_rcf_loaded = true;
+        cache_oterms_that_should_preserve_routing();
+    }
+    if (map_rcf)
+        *map_rcf = m_map_rcf;
+    if (re_rcf)
+        *re_rcf = m_re_rcf;
+    return true;
+}
+
+RCF_INTERFACE_WRAPPER* FITCC_ZIC_UTILITY::load_user_rcf(RCF_INTERFACE_WRAPPER* rcf)
+{
+    const HDB_CMP_ACTION_PT_INSTANCE* cap = m_env->get_cap();
+    const HDB_ENUM_OPTION* use_file = HDB_ENUM_OPTION::get_enum_option(cap, ACF_ROUTING_CONSTRAINTS);
+    if (!use_file || use_file->get_value() == ACF_VALUE_OFF)
+        return rcf;
+    const HDB_FILENAME_OPTION* file = HDB_FILENAME_OPTION::get_filename_option(cap, ACF_ROUTING_CONSTRAINTS_FILE);
+    if (!file || !FIO_FILE_SYSTEM::exists(file->get_value()))
+        return rcf;
+    const std::string& file_name = file->get_value();
+    if (cfg_is_on("zic_skip_user_rcf")) {
+        DEBUG_PRINTF("Ignoring user RCF file because partitions are preserving routing...");
+        WFITCC_ZIC_IGNORE_USER_RCF.post();
+        return rcf;
+    }
+    if (m_env->get_device()->is_structured_asic_family()) {
+        DEBUG_PRINTF("Skipping merge of text-based RCF because this is a structured asic family.");
+        WFITCC_ZIC_IGNORE_USER_RCF_FOR_CASTLINE.post();
+        return rcf;
+    }
+    RCF_INTERFACE_WRAPPER* user_rcf = rcf_drl_rcf_wrapper_factory();
+    INTERNAL_ASSERT_TEXT(user_rcf != nullptr, "user_rcf");
+    if (!user_rcf->load_text(file_name, false, false)) {
+        DEBUG_PRINTF("ERROR reading user rcf %s!", file_name.c_str());
+        rcf_drl_rcf_wrapper_delete(user_rcf);
+        return rcf;
+    }
+    DEBUG_PRINTF("ZIC: successfully read user rcf %s (%d nets)", file_name.c_str(),
+                 static_cast<int>(user_rcf->get_num_constraints()));
+    user_rcf->merge(rcf, nullptr);
+    // The process's set was `rcf`; it is replaced before anyone reads it again.
+    rcf_drl_rcf_wrapper_delete(rcf);
+    return user_rcf;
+}
+
+// A tile whose row clocks a preserved net uses n times, n > 1, has n - 1 of its row clocks taken; the first net to
+// take a tile decides its value.
+void FITCC_ZIC_UTILITY::load_rcf_cr_info(RCF_INTERFACE_WRAPPER* rcf)
+{
+    INTERNAL_ASSERT_TEXT(rcf != nullptr, "rcf");
+    const bool debug = cfg_is_on("zid_debug_ini");
+    for (const RCF_INTERFACE_SIGNAL_CONSTRAINT* net : std::as_const(*rcf).get_signal_constraints()) {
+        INTERNAL_ASSERT_TEXT(net != nullptr, "net");
+        std::vector<std::string> choices = row_clock_choices(net);
+        std::ranges::sort(choices);
+        const auto tile_of = [](const std::string& choice) {
+            int x = 0;
+            int y = 0;
+            std::sscanf(choice.c_str(), "X%dY%d", &x, &y);
+            return std::pair{x, y};
+        };
+        const auto record = [&](std::pair<int, int> tile, int count, const char* format) {
+            if (count <= 1)
+                return;
+            const std::uint32_t reduction = count - 1;
+            m_rcf_cr_info.emplace(fmt::format("X{}Y{}", tile.first, tile.second), reduction);
+            if (debug)
+                DEBUG_PRINTF(format, static_cast<int>(reduction), tile.first, tile.second, net->get_name().c_str());
+        };
+        std::pair<int, int> tile{};
+        int count = 0;
+        for (const std::string& choice : choices) {
+            const std::pair<int, int> choice_tile = tile_of(choice);
+            if (count > 0 && choice_tile != tile) {
+                record(tile, count, "RCF_CR_INFO1: %d (%d,%d): %s");
+                count = 0;
+            }
+            tile = choice_tile;
+            ++count;
+        }
+        record(tile, count, "RCF_CR_INFO2: %d (%d,%d) %s");
+    }
+    if (debug)
+        DEBUG_PRINTF("Found %d RCF CR constraints", static_cast<int>(m_rcf_cr_info.size()));
+}
+
+// The toolkit's routing-constraint utility serves families that have one; none of the families here has.
+ZTK_RCF_UTIL* FITCC_ZIC_UTILITY::get_rcf_util(bool /*recreate*/)
+{
+    return m_rcf_util;
+}
+
+bool FITCC_ZIC_UTILITY::node_can_preserve_routing(const CDB_ATOM_NODE* atom, unsigned gid) const
+{
+    return !m_map_rcf || m_map_rcf->node_routing_matches_gid(atom, gid);
+}
+
+bool FITCC_ZIC_UTILITY::node_can_preserve_routing(const std::string& net_name, unsigned gid) const
+{
+    return !m_map_rcf || m_map_rcf->net_routing_matches_gid(net_name, gid);
+}
+
+bool FITCC_ZIC_UTILITY::should_preserve_routing(const CDB_ATOM_OTERM* oterm) const
+{
+    return m_oterms_that_should_preserve_routing.contains(oterm);
+}
+
+// The outputs that feed the atoms of the earlier fit, through any chain of clock buffers, try to keep their routing.
+void FITCC_ZIC_UTILITY::cache_oterms_that_should_preserve_routing()
+{
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "cache_oterms_that_should_preserve_routing");
+    if (!m_bp_manager)
+        return;
+    const FITCC_ZIC_PARTITION_INFO* records = get_partition_info();
+    bool any_preserved = false;
+    for (int partition = 0; partition < m_bp_manager->get_num_partitions(); ++partition)
+        // Compiles that never make the partition records (engineering changes, spare-pin routing, structured-ASIC
+        // compiles of a post-fit netlist) preserve no partition's routing by its records.
+        any_preserved = any_preserved ||
+                        m_bp_manager->get_partition(partition).source == BPM_PARTITION_SOURCE_POST_FIT ||
+                        (records && records[partition].preserve_routing);
+    if (!any_preserved)
+        return;
+
+    for (const CDB_ATOM_NODE* start : m_netlist->nodes()) {
+        const int partition = m_bp_manager->get_node_partition(start);
+        const bool is_automatic =
+            partition != BPM_OPEN && m_bp_manager->get_partition(partition).kind != BPM_PARTITION_KIND_USER;
+        if (!is_post_fit_atom(start) && !is_automatic)
+            continue;
+        std::vector<const CDB_ATOM_NODE*> stack{start};
+        while (!stack.empty()) {
+            const CDB_ATOM_NODE* atom = stack.back();
+            stack.pop_back();
+            INTERNAL_ASSERT_TEXT(atom != nullptr, "node");
+            for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+                const CDB_ATOM_OTERM* source = input->get_source();
+                if (!source || !m_oterms_that_should_preserve_routing.insert(source).second)
+                    continue;
+                const CDB_ATOM_NODE* source_atom = source->get_my_node();
+                INTERNAL_ASSERT_TEXT(source_atom != nullptr, "src_node");
+                if (source_atom->is_clkbuf())
+                    stack.push_back(source_atom);
+            }
+        }
+    }
+    DEBUG_PRINTF("Found %u oterms that should try to preserve routing",
+                 static_cast<unsigned>(m_oterms_that_should_preserve_routing.size()));
+}

@@ -1,0 +1,333 @@
+// Which atoms keep the routing of the earlier fit: those that keep their place, where that routing still fits it.
+#include "fitter/fitcc/design/fitcc_design.h"
+#include "fitter/fitcc/device/fitcc_device.h"
+#include "fitter/fitcc/env/fitcc_env.h"
+#include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
+#include "fitter/fitcc/incremental/fitcc_zic_rcf_filter.h"
+#include "fitter/fitcc/incremental/fitcc_zic_utility.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/ini_settings.h"
+#include "platform/base/internal_error.h"
+#include "platform/base/profiler.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_types.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/placement/fmain_location_constraint.h"
+#include "platform/project/idu_partition.h"
+
+#include <set>
+
+namespace {
+
+// The flag by which the filter's atoms are known during a pass.
+constexpr std::uint32_t k_filter_node_flag = CDB_NODE_FLAG_MARKED;
+
+constexpr unsigned k_no_gid = DEV_ILLEGAL_GLOBAL_ID;
+
+// Atoms, PLLs and clock buffers: all of them, those that moved, and those that keep no routing.
+struct KIND_COUNTS {
+    int atoms = 0;
+    int plls = 0;
+    int clkbufs = 0;
+
+    void count(const CDB_ATOM_NODE* atom)
+    {
+        ++atoms;
+        plls += atom->is_pll();
+        clkbufs += atom->is_clkbuf();
+    }
+};
+
+struct PARTITION_COUNTS {
+    int nodes = 0;
+    int nodes_with_placement = 0;
+    int logic_elements = 0;
+    int dsp_blocks = 0;
+    int memory_blocks = 0;
+};
+
+bool is_logic_element(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_lcell() || atom->is_lcell_comb() || atom->is_lcell_ff() || atom->is_lcell_hsadder() ||
+           (atom->is_ff() && atom->get_mode() == DEV_PHYS_IMPL_LAB_FF);
+}
+
+void count_in_partition(const CDB_ATOM_NODE* atom, PARTITION_COUNTS* counts)
+{
+    ++counts->nodes;
+    counts->nodes_with_placement += atom->is_placed();
+    if (is_logic_element(atom))
+        ++counts->logic_elements;
+    else if (atom->is_mac_out() || atom->is_mac_mult())
+        ++counts->dsp_blocks;
+    else if (atom->is_ram() || atom->is_lutram())
+        ++counts->memory_blocks;
+}
+
+} // namespace
+
+// The switches that steer the selection, with their defaults.
+struct FITCC_ZIC_ROUTING_SWITCHES {
+    bool keep_post_synth_routing = cfg_is_on("zic_keep_post_synth_routing", true);
+    bool keep_all_locked_routing = cfg_is_on("zic_keep_all_locked_routing", true);
+    bool keep_auto_partition_routing = cfg_is_on("zic_keep_auto_partition_routing", true);
+    bool keep_hardblock_routing = cfg_is_on("zic_keep_hardblock_routing", true);
+    bool keep_based_on_current_placement;
+    bool keep_based_on_preferred_locations;
+
+    // The post-placement filter is the default only in families with the toolkit's routing-constraint utility, which
+    // none of the families here has.
+    FITCC_ZIC_ROUTING_SWITCHES()
+    {
+        const bool postplace_default = false;
+        keep_based_on_current_placement = cfg_is_on("zic_keep_routing_based_on_current_placement", postplace_default);
+        keep_based_on_preferred_locations =
+            cfg_is_on("zic_keep_routing_based_on_preferred_locations", postplace_default);
+    }
+
+    // Whether the partition is one that the software made, as far as the switches count those.
+    bool is_automatic(BPM_PARTITION_KIND kind) const
+    {
+        if (keep_hardblock_routing && !keep_auto_partition_routing)
+            return kind == BPM_PARTITION_KIND_HARD_BLOCK;
+        if (keep_hardblock_routing || keep_auto_partition_routing)
+            return kind != BPM_PARTITION_KIND_USER;
+        return false;
+    }
+};
+
+void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* rcf, FITCC_ZIC_RCF_FILTER* filter,
+                                                         bool statistics)
+{
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_ZIC_UTILITY::add_locked_names_for_routing");
+    INTERNAL_ASSERT_TEXT(rcf != nullptr, "rcf");
+    INTERNAL_ASSERT_TEXT(filter != nullptr, "rcf_filter");
+    INTERNAL_ASSERT_TEXT(m_netlist != nullptr, "m_netlist");
+    const FITCC_DESIGN* design = m_env->get_design();
+    INTERNAL_ASSERT_TEXT(design != nullptr, "design");
+    const FITCC_DEVICE* device = m_env->get_device();
+    INTERNAL_ASSERT_TEXT(device != nullptr, "device");
+    const FITCC_ZIC_ROUTING_SWITCHES switches;
+    const FITCC_INCREMENTAL_UTILITY* incremental = m_env->get_netlist_reuse_utility();
+    const int num_partitions = m_bp_manager ? m_bp_manager->get_num_partitions() : 0;
+    std::vector<PARTITION_COUNTS> per_partition(num_partitions);
+    const FITCC_ZIC_PARTITION_INFO* records = get_partition_info();
+    KIND_COUNTS total;
+    KIND_COUNTS moved;
+    KIND_COUNTS unrouted;
+    bool saw_hard_block = false;
+
+    // The location of the atom, when it may be placed there.
+    const auto gid_at = [&](const CDB_ATOM_NODE* atom, const FMAIN_LOCKED_CONSTRAINT& site) {
+        if (!device->can_atom_type_and_mode_be_placed_at_location(atom->get_wysiwyg_type(), DEV_PHYS_IMPL_ENUM{},
+                                                                  site.get_x(), site.get_y(), site.get_sub_location()))
+            return k_no_gid;
+        return device->get_gid_for_atom(atom, site.get_x(), site.get_y(), site.get_sub_location());
+    };
+
+    for (CDB_ATOM_NODE* atom : m_netlist->nodes()) {
+        int partition = BPM_OPEN;
+        bool is_automatic = false;
+        if (m_bp_manager) {
+            partition = m_bp_manager->get_node_partition(atom);
+            if (partition != BPM_OPEN) {
+                const BPM_PARTITION_KIND kind = m_bp_manager->get_partition(partition).kind;
+                is_automatic = switches.is_automatic(kind);
+                if (switches.keep_hardblock_routing || switches.keep_auto_partition_routing)
+                    saw_hard_block = saw_hard_block || kind == BPM_PARTITION_KIND_HARD_BLOCK;
+            }
+        }
+
+        bool keep = false;
+        unsigned gid = k_no_gid;
+        const FMAIN_LOCATION_CONSTRAINT& constraint = design->get_atom_location_constraint(atom->get_id());
+        const FMAIN_LOCKED_CONSTRAINT locked = constraint.get_locked_constraint();
+        if (!constraint.get_source().is_none() && locked.has_constraint()) {
+            const FMAIN_CONSTRAINT_SOURCE source = constraint.get_source();
+            if (source.is_source(CONSTRAINT_SOURCE_PREVIOUS_FIT))
+                keep = true;
+            else if (locked.is_specified_exactly() && (is_automatic || switches.keep_all_locked_routing ||
+                                                       source.is_source(CONSTRAINT_SOURCE_LOCATION_ASSIGNMENT)))
+                gid = gid_at(atom, locked);
+        }
+        if (gid == k_no_gid && incremental)
+            incremental->has_cached_postfit_gid(atom, &gid);
+        if (gid == k_no_gid && switches.keep_based_on_current_placement && atom->is_placed())
+            gid = atom->get_location_index();
+        if (gid == k_no_gid && switches.keep_based_on_preferred_locations) {
+            const FMAIN_LOCKED_CONSTRAINT& preferred = constraint.get_preferred_location_constraint();
+            if (preferred.has_constraint()) {
+                if (preferred.is_specified_exactly())
+                    gid = gid_at(atom, preferred);
+                else
+                    keep = preferred.get_xmin() == preferred.get_xmax() && preferred.get_ymin() == preferred.get_ymax();
+            }
+        }
+        if (gid != k_no_gid) {
+            if (rcf->node_routing_matches_gid(atom, gid)) {
+                keep = true;
+            } else {
+                moved.count(atom);
+                DEBUG_PRINTF("ZIC_MOVED_NODE: Node %d locked to %lu doesn't match RCF", atom->get_id(),
+                             static_cast<unsigned long>(gid));
+            }
+        }
+
+        const bool has_record = records && m_bp_manager && partition != BPM_OPEN;
+        if (keep && has_record && !records[partition].preserve_routing) {
+            const BPM_PARTITION& info = m_bp_manager->get_partition(partition);
+            const bool post_synthesis =
+                info.source == BPM_PARTITION_SOURCE_DESIGN_FILES || info.source == BPM_PARTITION_SOURCE_POST_SYNTHESIS;
+            keep = switches.keep_post_synth_routing && (post_synthesis || info.level != BPM_PRESERVE_PLACEMENT);
+        }
+        if (!keep && has_record && records[partition].preserve_routing)
+            DEBUG_PRINTF("ZIC_BAD: node %d (%s) in partition %d should preserve routing!", atom->get_id(),
+                         atom->get_string_hpath().c_str(), partition);
+
+        total.count(atom);
+        if (keep)
+            add_names_for_routing(atom, filter, false);
+        else
+            unrouted.count(atom);
+        if (statistics && partition != BPM_OPEN)
+            count_in_partition(atom, &per_partition[partition]);
+    }
+    DEBUG_PRINTF("ZIC_MOVED_NODES: %d of %d nodes, %d of %d PLLs, %d of %d CLKBUFs", moved.atoms, total.atoms,
+                 moved.plls, total.plls, moved.clkbufs, total.clkbufs);
+    DEBUG_PRINTF("ZIC_NONRCF_NODES: %d of %d nodes, %d of %d PLLs, %d of %d CLKBUFs", unrouted.atoms, total.atoms,
+                 unrouted.plls, total.plls, unrouted.clkbufs, total.clkbufs);
+    if (statistics)
+        for (int partition = 0; partition < num_partitions; ++partition) {
+            const PARTITION_COUNTS& counts = per_partition[partition];
+            DEBUG_PRINTF("ZIC_PARTITIONS_STATS (PID:%d): %d nodes %d nodes_w_placement %d les %d macs %d rams",
+                         partition, counts.nodes, counts.nodes_with_placement, counts.logic_elements, counts.dsp_blocks,
+                         counts.memory_blocks);
+        }
+    static_cast<void>(saw_hard_block);
+}
+
+// A kept pad keeps its buffers; a kept PLL, when asked, the clock buffers that it drives.
+void FITCC_ZIC_UTILITY::add_names_for_routing(CDB_ATOM_NODE* atom, FITCC_ZIC_RCF_FILTER* filter, bool remove)
+{
+    static const CFG_READ_ONCE<bool> keep_pll_clkbufs("zic_force_keep_routing_for_pll_clkbufs", false);
+    filter->add_node_names(atom, remove);
+    if (atom->is_io_pad()) {
+        for (const CDB_ATOM_OTERM* output : atom->oterms())
+            for (const CDB_ATOM_ITERM* destination : output->fanouts()) {
+                CDB_ATOM_NODE* buffer = destination->get_my_node();
+                INTERNAL_ASSERT_TEXT(buffer != nullptr, "fanout_node");
+                if (buffer->is_io_ibuf())
+                    add_names_for_routing(buffer, filter, remove);
+            }
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            if (const CDB_ATOM_OTERM* source = input->get_source()) {
+                CDB_ATOM_NODE* buffer = source->get_my_node();
+                INTERNAL_ASSERT_TEXT(buffer != nullptr, "src_node");
+                if (buffer->is_io_obuf())
+                    add_names_for_routing(buffer, filter, remove);
+            }
+    }
+    if (keep_pll_clkbufs && atom->is_pll())
+        for (const CDB_ATOM_OTERM* output : atom->oterms())
+            for (const CDB_ATOM_ITERM* destination : output->fanouts()) {
+                CDB_ATOM_NODE* buffer = destination->get_my_node();
+                INTERNAL_ASSERT_TEXT(buffer != nullptr, "fanout_node");
+                if (buffer->is_clkbuf())
+                    add_names_for_routing(buffer, filter, remove);
+            }
+}
+
+// The atoms of imported partitions bring routing of their own.
+void FITCC_ZIC_UTILITY::remove_imported_partition_names(FITCC_ZIC_RCF_FILTER* filter)
+{
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_ZIC_UTILITY::remove_imported_partition_names");
+    INTERNAL_ASSERT_TEXT(filter != nullptr, "rcf_filter");
+    INTERNAL_ASSERT_TEXT(m_netlist != nullptr, "m_netlist");
+    if (cfg_is_on("zic_empty_support_bottom_up"))
+        return;
+    INTERNAL_ASSERT_TEXT(m_bp_manager != nullptr, "bp_manager");
+    const FITCC_ZIC_PARTITION_INFO* records = get_partition_info();
+    std::set<int> imported;
+    for (int partition = 0; partition < m_bp_manager->get_num_partitions(); ++partition) {
+        INTERNAL_ASSERT_TEXT(m_bp_manager->get_idu_partition(partition) != nullptr, "ip");
+        if ((records && records[partition].imported) || m_bp_manager->get_idu_partition(partition)->get_is_imported()) {
+            DEBUG_PRINTF("Partition %d (%s) is using an imported RCF", partition,
+                         m_bp_manager->get_partition_name(partition).c_str());
+            imported.insert(partition);
+        }
+    }
+    int num_removed = 0;
+    for (CDB_ATOM_NODE* atom : m_netlist->nodes()) {
+        const int partition = m_bp_manager->get_node_partition(atom);
+        INTERNAL_ASSERT_TEXT(partition != BPM_OPEN, "pid != BPM_OPEN");
+        if (imported.contains(partition)) {
+            add_names_for_routing(atom, filter, true);
+            ++num_removed;
+        }
+    }
+    DEBUG_PRINTF("ZIC_EMPTY: removed names for %d imported nodes from RCF name set", num_removed);
+}
+
+// A register whose clock keeps its routing but whose clock enable does not, or the other way round, keeps neither
+// constrained connection into it, as far as the switches ask.
+void FITCC_ZIC_UTILITY::clear_dependent_routing(FITCC_ZIC_RCF_FILTER* filter, bool wildcards)
+{
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_ZIC_UTILITY::clear_dependent_routing");
+    if (!filter->has_names())
+        return;
+    const bool for_clock = cfg_is_on("fitcc_zic_remove_unpaired_clk_rcf");
+    const bool for_clock_enable = cfg_is_on("fitcc_zic_remove_unpaired_clke_rcf");
+    if (!for_clock && !for_clock_enable)
+        return;
+    const FITCC_ENV* env = FITCC_ENV::get_env();
+    CDB_ATOM_NETLIST* netlist = env ? env->get_atom_netlist() : nullptr;
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    filter->mark_nodes(netlist, k_filter_node_flag);
+
+    int num_clock = 0;
+    int num_clock_enable = 0;
+    for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
+        if (!atom->test_flags(k_filter_node_flag) || !atom->is_ff() || !atom->implements(DB_CLOCK_ENABLE) ||
+            !atom->implements(DB_CLOCK))
+            continue;
+        const CDB_ATOM_ITERM* enable = atom->get_any_input_term_at_type(DB_CLOCK_ENABLE);
+        const CDB_ATOM_ITERM* clock = atom->get_any_input_term_at_type(DB_CLOCK);
+        if (!enable || !clock || !enable->get_source() || !clock->get_source())
+            continue;
+        const bool enable_kept = enable->get_source_node()->test_flags(k_filter_node_flag);
+        const bool clock_kept = clock->get_source_node()->test_flags(k_filter_node_flag);
+        if (enable_kept == clock_kept)
+            continue;
+        if (enable_kept && for_clock_enable) {
+            DEBUG_PRINTF("Removing %s (%d) from RCF names since it drives CLKENA of %d with unconstrained CLK %s (%d)",
+                         enable->get_source()->get_string_hpath().c_str(), enable->get_source_node()->get_id(),
+                         atom->get_id(), clock->get_source()->get_string_hpath().c_str(),
+                         clock->get_source_node()->get_id());
+            if (wildcards)
+                filter->remove_connection(enable);
+            else
+                filter->remove_connection(enable, false);
+            ++num_clock_enable;
+        }
+        if (clock_kept && for_clock) {
+            DEBUG_PRINTF("Removing %s (%d) from RCF names since it drives CLK of %d with unconstrained CLKENA %s (%d)",
+                         clock->get_source()->get_string_hpath().c_str(), clock->get_source_node()->get_id(),
+                         atom->get_id(), enable->get_source()->get_string_hpath().c_str(),
+                         enable->get_source_node()->get_id());
+            filter->remove_connection(clock, false);
+            ++num_clock;
+        }
+    }
+    DEBUG_PRINTF("Removed routing constraints for %d CLK and %d CLKE signals", num_clock, num_clock_enable);
+}
+
+// The engine here models every port of the atoms that it places, so no constrained connection lies outside it.
+void FITCC_ZIC_UTILITY::clear_non_vpr_port_routing(FITCC_ZIC_RCF_FILTER* /*filter*/)
+{
+    if (cfg_is_on("zic_rcf_dont_filter_vpr_ports")) {
+        DEBUG_PRINTF("Skip filtering RCF for non-VPR ports due to INI");
+        return;
+    }
+    DEBUG_PRINTF("Removed routing constraints for %d non-VPR iterms", 0);
+}
