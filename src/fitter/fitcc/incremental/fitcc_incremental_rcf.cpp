@@ -1,5 +1,6 @@
 // The process's routing constraints in an incremental fit: made from the earlier routing, completed before each
 // attempt, and kept for a retry.
+#include "db/ztk/zic_report/ztk_zic_rpt.h"
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/incremental/fitcc_incremental_utility_impl.h"
@@ -17,6 +18,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_re_netlist.h"
+#include "platform/netlist/cdb_types.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
@@ -97,9 +99,18 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::create_postfit_rcf()
     return result;
 }
 
-// The incremental-compilation report takes its placement data after the ground cells of the partitions are marked;
-// no compile here makes that report yet.
-void FITCC_INCREMENTAL_UTILITY_IMPL::mark_ground_cells_for_report() const {}
+// The incremental-compilation report counts the placement that each partition kept, once the ground cells of the
+// partitions are marked. The family fitters here keep no ground cells of partitions, so none is marked.
+void FITCC_INCREMENTAL_UTILITY_IMPL::mark_ground_cells_for_report() const
+{
+    ZTK_ZIC_RPT* report = ZTK_ZIC_RPT::get_zic_report();
+    if (!report)
+        return;
+    CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    netlist->clear_all_flags(CDB_NODE_FLAG_MARKED);
+    report->collect_placement_data();
+}
 
 bool FITCC_INCREMENTAL_UTILITY_IMPL::save_rcf_for_retry()
 {

@@ -1,4 +1,7 @@
 // The refit preparation, what the earlier compile measured and decided, and the pins that configuration takes.
+#include "db/ztk/rapid_recompile/ztk_rr_utility.h"
+#include "db/ztk/zic_report/ztk_zic_rpt.h"
+#include "db/ztk/ztk_empty_util.h"
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
@@ -31,12 +34,6 @@
 namespace {
 
 constexpr std::int32_t k_no_value_slack = AMM_ITERM_INFO::k_no_value_slack;
-
-// An atom that keeps its place from the earlier fit.
-bool is_post_fit_atom(const CDB_ATOM_NODE* atom)
-{
-    return atom->bit_is_legal(CDB_ATOM_BITS_POST_FIT) && atom->test_bit(CDB_ATOM_BITS_POST_FIT);
-}
 
 bool soft_preservation_refused(const char* reason)
 {
@@ -125,7 +122,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::load_gids_from_previous_compilation(GEN_STR
         num_post_fit += is_post_fit(partition);
         num_fully_kept += is_fully_kept(partition);
     }
-    if (num_post_fit == 0 && !IDU_PROJECT_INFO::is_fitter_rapid_recompile_enabled())
+    if (num_post_fit == 0 && !ZTK_RR_UTILITY::is_fitter_rapid_recompile_enabled())
         return soft_preservation_refused("nothing post-fit and not using Rapid Recompile");
     if (num_fully_kept == partitions->get_num_partitions())
         return soft_preservation_refused("no partitions qualified for soft-preservation");
@@ -171,16 +168,21 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::prepare_postfit_nodes_for_refit()
 {
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_INCREMENTAL_UTILITY_IMPL::prepare_postfit_nodes_for_refit");
     // A rapid recompile fits the hybrid netlist that the toolkit's rapid-recompile run writes.
-    if (IDU_PROJECT_INFO::is_fitter_rapid_recompile_enabled())
+    if (ZTK_RR_UTILITY::is_fitter_rapid_recompile_enabled())
         not_yet_supported("rapid recompile");
     create_owned_utilities();
     load_previous_compilation_connection_info();
     const bool need_to_process_partitions = m_zic_util->need_to_process_partitions();
+    if (need_to_process_partitions && cfg_is_on("zid_enable_reports", true) && m_env->get_boundary_port_manager())
+        ZTK_ZIC_RPT::create_zic_report(m_cmp);
 
     HINTS hints;
     const FITCC_ECO* eco = m_env->get_eco();
     if (!eco->is_eco_compile())
         collect_hints_for_postmap_nodes(&hints);
+    // The empty-partition flow hides the preserved partitions behind the fitter's own empty-partition utility.
+    if (ZTK_EMPTY_UTIL::is_empty_flow_enabled())
+        not_yet_supported("the fitter's empty-partition flow");
 
     bool result = true;
     if (!eco->eco_skip_vpr()) {
@@ -225,7 +227,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::collect_hints_for_postmap_nodes(HINTS* hint
 
     const DEV_LOCATION_ENUM third = m_env->get_device()->get_third_coordinate_enum();
     for (CDB_ATOM_NODE* atom : netlist->nodes()) {
-        if (is_post_fit_atom(atom) || atom->get_location_index() == CDB_NO_LOCATION)
+        if (ZTK_RR_UTILITY::is_post_fit_atom(atom) || atom->get_location_index() == CDB_NO_LOCATION)
             continue;
         const DEV_LOCATION location = die->get_location(atom->get_location_index());
         if (!location.location_exists(DEV_LOCATION_X) || !location.location_exists(DEV_LOCATION_Y) ||
@@ -242,7 +244,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::collect_hints_for_postmap_nodes(HINTS* hint
 // A hint becomes the atom's preferred location only where nothing else constrains the atom.
 bool FITCC_INCREMENTAL_UTILITY_IMPL::apply_hints_for_postmap_nodes(const HINTS* hints)
 {
-    if (!IDU_PROJECT_INFO::is_fitter_rapid_recompile_enabled())
+    if (!ZTK_RR_UTILITY::is_fitter_rapid_recompile_enabled())
         return true;
     INTERNAL_ASSERT_TEXT(m_env != nullptr, "m_env");
     FITCC_DESIGN* design = m_env->get_design();
@@ -250,7 +252,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::apply_hints_for_postmap_nodes(const HINTS* 
     int num_applied = 0;
     for (const auto& [atom, hint] : *hints) {
         INTERNAL_ASSERT_TEXT(atom != nullptr, "atom");
-        INTERNAL_ASSERT_TEXT(!is_post_fit_atom(atom), "!ZTK_RR_UTILITY::is_post_fit_atom( atom )");
+        INTERNAL_ASSERT_TEXT(!ZTK_RR_UTILITY::is_post_fit_atom(atom), "!ZTK_RR_UTILITY::is_post_fit_atom( atom )");
         if (!design->get_atom_location_constraint(atom->get_id()).get_source().is_none())
             continue;
         design->add_atom_location_constraint(atom->get_id(), &hint, CONSTRAINT_SOURCE_PREFERRED_LOCATION);

@@ -1,5 +1,7 @@
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 
+#include "db/ztk/zic_report/ztk_zic_rpt.h"
+#include "db/ztk/ztk_rcf_util.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/incremental/fitcc_incremental_utility_impl.h"
 #include "fitter/fitcc/incremental/fitcc_rr_utility.h"
@@ -40,10 +42,11 @@ void FITCC_INCREMENTAL_UTILITY::set_constrained_route_stats(int num_nets, int nu
 {
     m_impl->set_constrained_route_stats(num_nets, num_constrained_nets);
 }
-void FITCC_INCREMENTAL_UTILITY::set_partition_constrained_route_stats(int num_partitions, int num_nets, int** nets,
-                                                                      int** constrained_nets)
+void FITCC_INCREMENTAL_UTILITY::set_partition_constrained_route_stats(
+    int requested, int total, const std::vector<std::vector<int>>& requested_matrix,
+    const std::vector<std::vector<int>>& total_matrix)
 {
-    m_impl->set_partition_constrained_route_stats(num_partitions, num_nets, nets, constrained_nets);
+    m_impl->set_partition_constrained_route_stats(requested, total, requested_matrix, total_matrix);
 }
 bool FITCC_INCREMENTAL_UTILITY::should_run_incremental_dat() const
 {
@@ -272,11 +275,17 @@ void FITCC_INCREMENTAL_UTILITY_IMPL::set_constrained_route_stats(int num_nets, i
 {
     m_num_nets = num_nets;
     m_num_constrained_nets = num_constrained_nets;
+    if (ZTK_ZIC_RPT* report = ZTK_ZIC_RPT::get_zic_report())
+        report->set_constrained_route_stats(num_constrained_nets, num_nets);
 }
 
-void FITCC_INCREMENTAL_UTILITY_IMPL::set_partition_constrained_route_stats(int /*num_partitions*/, int /*num_nets*/,
-                                                                           int** /*nets*/, int** /*constrained_nets*/)
-{}
+void FITCC_INCREMENTAL_UTILITY_IMPL::set_partition_constrained_route_stats(
+    int requested, int total, const std::vector<std::vector<int>>& requested_matrix,
+    const std::vector<std::vector<int>>& total_matrix)
+{
+    if (ZTK_ZIC_RPT* report = ZTK_ZIC_RPT::get_zic_report())
+        report->set_partition_constrained_route_stats(requested, total, requested_matrix, total_matrix);
+}
 
 bool FITCC_INCREMENTAL_UTILITY_IMPL::should_run_incremental_dat() const
 {
@@ -367,25 +376,29 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::has_postfit_fanout(const CDB_ATOM_OTERM* ot
     return m_zic_util ? m_zic_util->should_preserve_routing(oterm) : false;
 }
 
-// Which inputs the routing constraints hold is known to the toolkit's routing-constraint utility, which no family
-// here has yet: get_rcf_util makes none, so no input is constrained.
 bool FITCC_INCREMENTAL_UTILITY_IMPL::has_routing_constraints(const CDB_ATOM_ITERM* iterm)
 {
+    const ZTK_RCF_UTIL* rcf_util = m_zic_util ? m_zic_util->get_rcf_util(false) : nullptr;
+    if (!rcf_util)
+        return false;
     INTERNAL_ASSERT_TEXT(iterm != nullptr, "iterm");
-    return false;
+    return rcf_util->is_iterm_routing_constrained(iterm, nullptr, nullptr);
 }
 
-void FITCC_INCREMENTAL_UTILITY_IMPL::update_iterm_routing_preservation_info(const CDB_ATOM_ITERM* /*old_iterm*/,
-                                                                            const CDB_ATOM_ITERM* /*new_iterm*/)
-{}
+void FITCC_INCREMENTAL_UTILITY_IMPL::update_iterm_routing_preservation_info(const CDB_ATOM_ITERM* old_iterm,
+                                                                            const CDB_ATOM_ITERM* new_iterm)
+{
+    if (ZTK_RCF_UTIL* rcf_util = m_zic_util ? m_zic_util->get_rcf_util(false) : nullptr)
+        rcf_util->update_iterm_routing_preservation_info(old_iterm, new_iterm);
+}
 
 int FITCC_INCREMENTAL_UTILITY_IMPL::get_rcf_row_clock_capacity_reduction(int x, int y) const
 {
     return m_zic_util ? m_zic_util->get_rcf_row_clock_capacity_reduction(x, y) : 0;
 }
 
-// ---- Forwarded to the empty-partition utility, which only the empty-partition flow makes. No compile here enables
-// that flow, so these give the answers of a compile without it.
+// ---- Forwarded to the fitter's empty-partition utility, which only the empty-partition flow makes. The refit
+// preparation stops a compile that enables that flow, so these give the answers of a compile without it.
 
 bool FITCC_INCREMENTAL_UTILITY_IMPL::is_empty_flow_enabled() const
 {

@@ -1,5 +1,6 @@
 #include "fitter/fitcc/incremental/fitcc_rr_utility.h"
 
+#include "db/ztk/rapid_recompile/ztk_rr_utility.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/timing/fitcc_tdc_utility.h"
@@ -28,12 +29,6 @@ constexpr std::int32_t k_no_value_slack = AMM_ITERM_INFO::k_no_value_slack;
 bool is_valid_slack(int slack)
 {
     return slack != k_no_value_slack && slack != k_no_slack;
-}
-
-bool hold_fixup_flow_is_enabled()
-{
-    static const CFG_READ_ONCE<bool> enabled("rr_hold_fixup_flow", false);
-    return enabled;
 }
 
 // Every input of the netlist that has a source, atom by atom in list order.
@@ -82,7 +77,7 @@ void FITCC_RR_UTILITY::clear_saved_connection_delay_budgets()
 void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
 {
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "cache_final_slacks");
-    if (!IDU_PROJECT_INFO::is_fitter_rapid_recompile_enabled()) {
+    if (!ZTK_RR_UTILITY::is_fitter_rapid_recompile_enabled()) {
         DEBUG_PRINTF("Fitter RR not enabled - no one else uses this info (yet)!");
         return;
     }
@@ -178,7 +173,7 @@ bool FITCC_RR_UTILITY::adjust_vpr_rcf()
     if (std::exchange(m_vpr_rcf_adjusted, true))
         return true;
     RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
-    if (!rcf || !hold_fixup_flow_is_enabled())
+    if (!rcf || !ZTK_RR_UTILITY::is_fitter_rapid_recompile_hold_fixup_flow_enabled())
         return true;
     FITCC_RR_HOLD_FIXUP_RCF_FILTER filter(m_env);
     rcf->apply_filter(nullptr, &filter);

@@ -1,4 +1,5 @@
 // What a refit must not keep of the properties that the earlier fit gave its atoms, and of its region results.
+#include "db/ztk/rapid_recompile/ztk_rr_utility.h"
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/incremental/fitcc_eco.h"
@@ -20,11 +21,6 @@
 #include <unordered_map>
 
 namespace {
-
-bool is_post_fit_atom(const CDB_ATOM_NODE* atom)
-{
-    return atom->bit_is_legal(CDB_ATOM_BITS_POST_FIT) && atom->test_bit(CDB_ATOM_BITS_POST_FIT);
-}
 
 // The counts of clear_invalid_atom_properties.
 struct CLEARED {
@@ -67,7 +63,7 @@ void FITCC_ZIC_UTILITY::clear_invalid_atom_properties()
     CLEARED cleared;
 
     for (CDB_ATOM_NODE* atom : m_netlist->nodes()) {
-        if (!is_post_fit_atom(atom))
+        if (!ZTK_RR_UTILITY::is_post_fit_atom(atom))
             continue;
         for (CDB_ATOM_ITERM* input : atom->iterms()) {
             if (input->use_delay_chain(DB_PAD_TO_CORE_DELAY) && !keeps_pad_to_core_delay_chain(input, design)) {

@@ -2,6 +2,7 @@
 // becomes a preference, and what two remaining nets both claim is reported.
 #include "fitter/fitcc/incremental/fitcc_zic_rcf_conflicts.h"
 
+#include "db/ztk/zic_report/ztk_zic_rpt.h"
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
@@ -23,6 +24,8 @@
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/placement/fmain_location_constraint.h"
 #include "platform/placement/fmain_xacto_region_list.h"
+#include "platform/report/rdb_folder.h"
+#include "platform/report/rdb_table.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -132,12 +135,32 @@ void FITCC_ZIC_RCF_CONFLICT_MESSENGER::report_conflict(const std::string& net1, 
         add_report_row(net1, net2, resource);
 }
 
-// The rows go to the incremental-compilation report, which no compile here makes yet.
-void FITCC_ZIC_RCF_CONFLICT_MESSENGER::add_report_row(const std::string& /*net1*/, const std::string& /*net2*/,
-                                                      const std::string& /*resource*/) const
+// One row of the incremental-compilation report for each conflict, the lower partition first.
+void FITCC_ZIC_RCF_CONFLICT_MESSENGER::add_report_row(const std::string& net1, const std::string& net2,
+                                                      const std::string& resource) const
 {
     INTERNAL_ASSERT_TEXT(m_bp_manager != nullptr, "m_bp_manager");
     INTERNAL_ASSERT_TEXT(m_use_report, "m_use_report");
+    ZTK_ZIC_RPT* report = ZTK_ZIC_RPT::get_zic_report();
+    if (!report)
+        return;
+    int first = m_bp_manager->get_net_partition(net1);
+    int second = m_bp_manager->get_net_partition(net2);
+    const std::string* first_net = &net1;
+    const std::string* second_net = &net2;
+    if (second < first) {
+        std::swap(first, second);
+        std::swap(first_net, second_net);
+    }
+    RDB_OBJECT* section = report->get_section_folder(true);
+    RDB_FOLDER_OBJECT* folder = section ? section->dynamic_cast_to_RDB_FOLDER_OBJECT() : nullptr;
+    INTERNAL_ASSERT_TEXT(folder != nullptr, "zic_folder");
+    RDB_TABLE_OBJECT* table = rdb_get_table_by_name(folder, "Incremental Compilation Routing Conflicts", true);
+    INTERNAL_ASSERT_TEXT(table != nullptr, "tbl");
+    if (table->get_number_of_rows() == 0)
+        table->add_string_row({"Resource", "Partition 1", "Partition 2", "Source 1", "Source 2"});
+    table->add_string_row({resource, m_bp_manager->get_partition_name(first), m_bp_manager->get_partition_name(second),
+                           *first_net, *second_net});
 }
 
 void FITCC_ZIC_RCF_CONFLICT_MESSENGER::post_messages() const

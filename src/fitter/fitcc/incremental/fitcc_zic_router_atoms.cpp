@@ -1,5 +1,6 @@
 // What an earlier fit left in the netlist that the design never had: the router's wire atoms, and clock buffers that
 // drive nothing any more.
+#include "db/ztk/rapid_recompile/ztk_rr_utility.h"
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
@@ -24,11 +25,6 @@
 #include <fmt/format.h>
 
 namespace {
-
-bool is_post_fit_atom(const CDB_ATOM_NODE* atom)
-{
-    return atom->bit_is_legal(CDB_ATOM_BITS_POST_FIT) && atom->test_bit(CDB_ATOM_BITS_POST_FIT);
-}
 
 FITCC_ENV* current_env()
 {
@@ -146,12 +142,12 @@ void FITCC_ZIC_UTILITY::sweep_unused_postfit_clkbufs()
 
     std::vector<CDB_ATOM_NODE*> unused;
     for (CDB_ATOM_NODE* atom : m_netlist->nodes()) {
-        if (!atom->is_clkbuf() || !is_post_fit_atom(atom) || !drives_nothing(atom))
+        if (!atom->is_clkbuf() || !ZTK_RR_UTILITY::is_post_fit_atom(atom) || !drives_nothing(atom))
             continue;
         if (const auto pair = partners.find(atom->get_id()); pair != partners.end()) {
             const CDB_ATOM_NODE* partner = design->get_cdb_atom_node(pair->second);
             INTERNAL_ASSERT_TEXT(partner != nullptr, fmt::format("partner node {}", pair->second).c_str());
-            if (!is_post_fit_atom(partner) || !drives_nothing(partner))
+            if (!ZTK_RR_UTILITY::is_post_fit_atom(partner) || !drives_nothing(partner))
                 continue;
         }
         unused.push_back(atom);

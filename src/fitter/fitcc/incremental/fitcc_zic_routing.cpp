@@ -2,6 +2,8 @@
 // with the user's routing constraints and handed to the router as the process's constraints.
 #include "db/ztk/ztk_db_util.h"
 #include "db/ztk/ztk_pr_utility.h"
+#include "db/ztk/ztk_rcf_util.h"
+#include "db/ztk/rapid_recompile/ztk_rr_utility.h"
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/incremental/fitcc_eco.h"
@@ -46,11 +48,6 @@ constexpr BPM_PARTITION_SOURCE k_post_fit_sources[] = {
     BPM_PARTITION_SOURCE_HYBRID,
     BPM_PARTITION_SOURCE_IMPORTED_POST_FIT,
 };
-
-bool is_post_fit_atom(const CDB_ATOM_NODE* atom)
-{
-    return atom->bit_is_legal(CDB_ATOM_BITS_POST_FIT) && atom->test_bit(CDB_ATOM_BITS_POST_FIT);
-}
 
 void write_debug_rcf(const RCF_INTERFACE_WRAPPER* rcf, const char* file_name)
 {
@@ -209,7 +206,7 @@ void FITCC_ZIC_UTILITY::make_steps_hard_for_partial_reconfiguration() const
 
 bool FITCC_ZIC_UTILITY::no_postfit_partition() const
 {
-    if (IDU_PROJECT_INFO::is_fitter_rapid_recompile_enabled())
+    if (ZTK_RR_UTILITY::is_fitter_rapid_recompile_enabled())
         return false;
     if (!m_bp_manager)
         return true;
@@ -331,9 +328,18 @@ void FITCC_ZIC_UTILITY::load_rcf_cr_info(RCF_INTERFACE_WRAPPER* rcf)
         DEBUG_PRINTF("Found %d RCF CR constraints", static_cast<int>(m_rcf_cr_info.size()));
 }
 
-// The toolkit's routing-constraint utility serves families that have one; none of the families here has.
-ZTK_RCF_UTIL* FITCC_ZIC_UTILITY::get_rcf_util(bool /*recreate*/)
+ZTK_RCF_UTIL* FITCC_ZIC_UTILITY::get_rcf_util(bool recreate)
 {
+    if (m_rcf_util && recreate) {
+        delete m_rcf_util;
+        m_rcf_util = nullptr;
+    }
+    RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
+    if (!m_rcf_util && rcf && ZTK_RCF_UTIL::family_supports_rcf_util(m_facade->get_internal_family())) {
+        m_rcf_util = new ZTK_RCF_UTIL(m_netlist, rcf, false);
+        INTERNAL_ASSERT_TEXT(m_rcf_util != nullptr, "m_rcf_util");
+        DEBUG_PRINTF("Created ZTK_RCF_UTIL based on VPR RCF");
+    }
     return m_rcf_util;
 }
 
@@ -373,7 +379,7 @@ void FITCC_ZIC_UTILITY::cache_oterms_that_should_preserve_routing()
         const int partition = m_bp_manager->get_node_partition(start);
         const bool is_automatic =
             partition != BPM_OPEN && m_bp_manager->get_partition(partition).kind != BPM_PARTITION_KIND_USER;
-        if (!is_post_fit_atom(start) && !is_automatic)
+        if (!ZTK_RR_UTILITY::is_post_fit_atom(start) && !is_automatic)
             continue;
         std::vector<const CDB_ATOM_NODE*> stack{start};
         while (!stack.empty()) {

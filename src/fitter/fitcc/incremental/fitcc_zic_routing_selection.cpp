@@ -1,4 +1,5 @@
 // Which atoms keep the routing of the earlier fit: those that keep their place, where that routing still fits it.
+#include "db/ztk/ztk_rcf_util.h"
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
@@ -76,11 +77,11 @@ struct FITCC_ZIC_ROUTING_SWITCHES {
     bool keep_based_on_current_placement;
     bool keep_based_on_preferred_locations;
 
-    // The post-placement filter is the default only in families with the toolkit's routing-constraint utility, which
-    // none of the families here has.
-    FITCC_ZIC_ROUTING_SWITCHES()
+    explicit FITCC_ZIC_ROUTING_SWITCHES(DEV_FAMILY_ENUM base_family)
     {
-        const bool postplace_default = false;
+        // The post-placement filter is the default only in families with the toolkit's routing-constraint utility.
+        const bool postplace_default = ZTK_RCF_UTIL::family_supports_rcf_util(base_family) &&
+                                       cfg_is_on("rr_enable_postplace_rcf_filter", true);
         keep_based_on_current_placement = cfg_is_on("zic_keep_routing_based_on_current_placement", postplace_default);
         keep_based_on_preferred_locations =
             cfg_is_on("zic_keep_routing_based_on_preferred_locations", postplace_default);
@@ -108,7 +109,7 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
     INTERNAL_ASSERT_TEXT(design != nullptr, "design");
     const FITCC_DEVICE* device = m_env->get_device();
     INTERNAL_ASSERT_TEXT(device != nullptr, "device");
-    const FITCC_ZIC_ROUTING_SWITCHES switches;
+    const FITCC_ZIC_ROUTING_SWITCHES switches(m_env->get_base_family_code());
     const FITCC_INCREMENTAL_UTILITY* incremental = m_env->get_netlist_reuse_utility();
     const int num_partitions = m_bp_manager ? m_bp_manager->get_num_partitions() : 0;
     std::vector<PARTITION_COUNTS> per_partition(num_partitions);

@@ -1,5 +1,6 @@
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
 
+#include "db/ztk/ztk_rcf_util.h"
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
@@ -23,6 +24,7 @@
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/idu_partition.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/toolbox/cut_lcell_util.h"
 
 namespace {
@@ -134,7 +136,13 @@ FITCC_ZIC_UTILITY::FITCC_ZIC_UTILITY(FITCC_ENV* env) : m_env(env)
     m_bp_manager = m_env->get_boundary_port_manager();
 }
 
-FITCC_ZIC_UTILITY::~FITCC_ZIC_UTILITY() = default;
+// The earlier routing that create_postfit_rcf never handed on goes with the utility.
+FITCC_ZIC_UTILITY::~FITCC_ZIC_UTILITY()
+{
+    delete m_rcf_util;
+    rcf_drl_rcf_wrapper_delete(m_map_rcf);
+    rcf_drl_rcf_wrapper_delete(m_re_rcf);
+}
 
 int FITCC_ZIC_UTILITY::partition_of_atom(const CDB_ATOM_NODE* atom) const
 {
