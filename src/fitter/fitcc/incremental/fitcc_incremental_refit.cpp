@@ -180,9 +180,10 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::prepare_postfit_nodes_for_refit()
     const FITCC_ECO* eco = m_env->get_eco();
     if (!eco->is_eco_compile())
         collect_hints_for_postmap_nodes(&hints);
-    // The empty-partition flow hides the preserved partitions behind the fitter's own empty-partition utility.
+    // The empty-partition flow hides the preserved partitions behind the fitter's own empty-partition utility,
+    // which is not part of this fitter yet: without it the partitions are fitted with their atoms in view.
     if (ZTK_EMPTY_UTIL::is_empty_flow_enabled())
-        not_yet_supported("the fitter's empty-partition flow");
+        DEBUG_PRINTF("FITCC_EMPTY: the fitter has no empty-partition utility; the flow does not run");
 
     bool result = true;
     if (!eco->eco_skip_vpr()) {

@@ -33,8 +33,9 @@ public:
     bool using_post_fit_netlists() const { return m_using_post_fit_netlists; }
     bool has_routing_constraints() const { return m_has_routing_constraints; }
     void set_constrained_route_stats(int num_nets, int num_constrained_nets);
-    void set_partition_constrained_route_stats(int requested, int total, const std::vector<std::vector<int>>& requested_matrix,
-                                                const std::vector<std::vector<int>>& total_matrix);
+    void set_partition_constrained_route_stats(int requested, int total,
+                                               const std::vector<std::vector<int>>& requested_matrix,
+                                               const std::vector<std::vector<int>>& total_matrix);
     bool should_run_incremental_dat() const;
     void compute_per_partition_used_tiles();
 

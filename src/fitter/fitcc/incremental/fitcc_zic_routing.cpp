@@ -1,9 +1,9 @@
 // The routing side of the partition utility: the routing of the earlier fit, filtered to what keeps its place, merged
 // with the user's routing constraints and handed to the router as the process's constraints.
+#include "db/ztk/rapid_recompile/ztk_rr_utility.h"
 #include "db/ztk/ztk_db_util.h"
 #include "db/ztk/ztk_pr_utility.h"
 #include "db/ztk/ztk_rcf_util.h"
-#include "db/ztk/rapid_recompile/ztk_rr_utility.h"
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/incremental/fitcc_eco.h"
@@ -39,7 +39,7 @@
 namespace {
 
 // The routing-element type of the row clocks, whose use by preserved routing the tile's clock capacity loses.
-constexpr DEV_ELEMENT_ENUM k_row_clock_element = DEV_ELEMENT_ENUM{294};
+constexpr DEV_ELEMENT_ENUM k_row_clock_element = DEV_ELEMENT_ROW_CLOCK;
 
 // Netlist types of partitions whose netlist comes from an earlier fit.
 constexpr BPM_PARTITION_SOURCE k_post_fit_sources[] = {

@@ -80,8 +80,8 @@ struct FITCC_ZIC_ROUTING_SWITCHES {
     explicit FITCC_ZIC_ROUTING_SWITCHES(DEV_FAMILY_ENUM base_family)
     {
         // The post-placement filter is the default only in families with the toolkit's routing-constraint utility.
-        const bool postplace_default = ZTK_RCF_UTIL::family_supports_rcf_util(base_family) &&
-                                       cfg_is_on("rr_enable_postplace_rcf_filter", true);
+        const bool postplace_default =
+            ZTK_RCF_UTIL::family_supports_rcf_util(base_family) && cfg_is_on("rr_enable_postplace_rcf_filter", true);
         keep_based_on_current_placement = cfg_is_on("zic_keep_routing_based_on_current_placement", postplace_default);
         keep_based_on_preferred_locations =
             cfg_is_on("zic_keep_routing_based_on_preferred_locations", postplace_default);

@@ -1,0 +1,254 @@
+#include "fitcore/zic_fixture.h"
+#include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
+#include "fitter/fitcc/incremental/fitcc_rr_utility.h"
+#include "fitter/fitcc/incremental/fitcc_zic_rcf_conflicts.h"
+#include "fitter/fitcc/incremental/fitcc_zic_rcf_filter.h"
+#include "fitter/fitcc/incremental/fitcc_zic_utility.h"
+#include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
+#include "platform/base/dyn_loader.h"
+#include "platform/persist/dbm_info.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
+
+#include <fmt/format.h>
+
+using testing::ElementsAre;
+
+// What the tests reach of the partition utility's routing side.
+class FITCC_ZIC_ROUTING_TEST {
+public:
+    static const std::unordered_map<std::string, std::uint32_t>& load_rcf_cr_info(FITCC_ZIC_UTILITY* utility,
+                                                                                  RCF_INTERFACE_WRAPPER* rcf)
+    {
+        utility->load_rcf_cr_info(rcf);
+        return utility->m_rcf_cr_info;
+    }
+    static void sweep_unused_postfit_clkbufs(FITCC_ZIC_UTILITY* utility) { utility->sweep_unused_postfit_clkbufs(); }
+};
+
+namespace {
+
+// A net of steps through row clocks, given as (x, y, index).
+void add_row_clock_net(RCF_INTERFACE_WRAPPER* rcf, const std::string& name,
+                       const std::vector<std::tuple<int, int, int>>& clocks)
+{
+    using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
+    RCF_INTERFACE_SIGNAL_CONSTRAINT net(name);
+    int step = -1;
+    for (const auto& [x, y, index] : clocks)
+        step = net.add_step({CHOICE::element(DEV_ELEMENT_ROW_CLOCK, x, y, 0, index)}, step);
+    rcf->add_signal_constraint(std::move(net));
+}
+
+TEST(ZicRoutingFilter, KeepsTheNetsOfItsNamesAndOnlyTheirKeptConnections)
+{
+    const std::unordered_set<std::string> seeded{"seed"};
+    FITCC_ZIC_RCF_FILTER filter(&seeded);
+    std::string name = "seed";
+    EXPECT_TRUE(filter.keep_net(name));
+    EXPECT_TRUE(filter.accept_src(name));
+    // A seeded name keeps every destination of its net.
+    std::string destination = "anything";
+    EXPECT_TRUE(filter.accept_dst(destination, nullptr));
+    std::string unknown = "other";
+    EXPECT_FALSE(filter.keep_net(unknown));
+    EXPECT_FALSE(filter.accept_src(unknown));
+
+    // A translated name is rewritten for the caller; one translated to nothing is no longer kept.
+    EXPECT_FALSE(filter.add_translation("old", "seed"));
+    std::string old_name = "old";
+    EXPECT_TRUE(filter.keep_net(old_name));
+    EXPECT_EQ(old_name, "seed");
+    std::string already_new = "seed";
+    EXPECT_FALSE(filter.keep_net(already_new));
+    EXPECT_EQ(already_new, "");
+    EXPECT_FALSE(filter.add_translation("stray", "unknown"));
+}
+
+TEST(ZicRoutingFilter, AnEmptyFilterBuildsNoConnectionsAndLetsEveryDestinationPass)
+{
+    TEST_FITTER fit;
+    fit.start();
+    FITCC_ZIC_RCF_FILTER filter;
+    EXPECT_TRUE(filter.build_connections(fit.compile.netlist()));
+    EXPECT_EQ(filter.get_connections(), nullptr);
+    std::string destination = "d";
+    EXPECT_TRUE(filter.accept_dst(destination, nullptr));
+}
+
+TEST(ZicRoutingFilter, ConnectionsBetweenKeptAtomsStayAndARemovedOneStaysAsAWildcard)
+{
+    TEST_FITTER fit;
+    CDB_ATOM_NODE* source = fit.add_lut("src");
+    CDB_ATOM_NODE* kept = fit.add_lut("kept");
+    CDB_ATOM_NODE* moved = fit.add_lut("moved");
+    CDB_ATOM_ITERM* into_kept = TEST_FITTER::connect(source, kept, DB_DATA_A);
+    TEST_FITTER::connect(source, moved, DB_DATA_A);
+    TEST_FITTER::connect(kept, moved, DB_DATA_B);
+    fit.start();
+
+    FITCC_ZIC_RCF_FILTER filter;
+    filter.add_node_names(source, false);
+    filter.add_node_names(kept, false);
+    filter.build_connections(fit.compile.netlist());
+    std::string net = "src";
+    ASSERT_TRUE(filter.accept_src(net));
+    std::string to_kept = "kept";
+    std::string to_moved = "moved";
+    RCF_FILTER_CONNECTION_STATE state = RCF_CONNECTION_WILDCARD;
+    EXPECT_TRUE(filter.accept_dst(to_kept, &state));
+    EXPECT_EQ(state, RCF_CONNECTION_ORDINARY);
+    EXPECT_FALSE(filter.accept_dst(to_moved, nullptr));
+
+    filter.remove_connection(into_kept, true);
+    EXPECT_TRUE(filter.accept_dst(to_kept, &state));
+    EXPECT_EQ(state, RCF_CONNECTION_WILDCARD);
+    filter.remove_connection(into_kept, false);
+    EXPECT_FALSE(filter.accept_dst(to_kept, nullptr));
+}
+
+TEST(ZicRoutingConflicts, AreCountedByPairOfPartitionsAndPostedOnce)
+{
+    ZIC_FIXTURE zic("[partition left]\nPARTITION_INSTANCE left\n[partition right]\nPARTITION_INSTANCE right\n");
+    for (const char* name : {"core|a", "core|b", "left|a", "left|b", "right|a"})
+        zic.fit.add_lut(name);
+    zic.start(BPM_PARTITION_SOURCE_POST_FIT, BPM_PRESERVE_ROUTING);
+    const int core = zic.core();
+    const int left = zic.partitions->get_partition_id("left");
+    const int right = zic.partitions->get_partition_id("right");
+    ASSERT_LT(core, left);
+    ASSERT_LT(left, right);
+
+    FITCC_ZIC_RCF_CONFLICT_MESSENGER messenger(zic.partitions);
+    for (int i = 0; i < 3; ++i)
+        messenger.report_conflict("left|a", "core|a", "wire");
+    messenger.report_conflict("core|b", "right|a", "wire");
+    // Within one ordinary partition: a conflict of the top partition with that one.
+    messenger.report_conflict("left|a", "left|b", "wire");
+    const int n = zic.partitions->get_num_partitions();
+    EXPECT_EQ(messenger.get_num_conflicts(), 5);
+    EXPECT_THAT(messenger.get_partition_pair_counts(),
+                ElementsAre(std::pair{left, 1}, std::pair{n * core + left, 3}, std::pair{n * core + right, 1}));
+
+    messenger.post_messages();
+    ASSERT_EQ(zic.fit.messages.count(171100), 1);
+    const MSG_POST* warning = zic.fit.messages.find_all(171100).front();
+    EXPECT_EQ(warning->get_text(), "Found 5 conflicting nets in partitions preserving placement and routing");
+    ASSERT_EQ(warning->get_sub_messages().size(), 3U);
+    EXPECT_EQ(warning->get_sub_messages()[1]->get_text(),
+              "Routing in partition \"core\" conflicts with routing in partition \"left\"");
+}
+
+TEST(ZicRoutingConflicts, WithoutConflictsNothingIsPosted)
+{
+    ZIC_FIXTURE zic;
+    zic.fit.add_lut("core|a");
+    zic.start(BPM_PARTITION_SOURCE_POST_FIT, BPM_PRESERVE_ROUTING);
+    FITCC_ZIC_RCF_CONFLICT_MESSENGER messenger(zic.partitions);
+    messenger.post_messages();
+    EXPECT_TRUE(zic.fit.messages.numbers().empty());
+}
+
+TEST(ZicRouting, RowClocksThatANetUsesInOneTileReduceItsCapacity)
+{
+    TEST_FITTER fit;
+    fit.start();
+    FITCC_ZIC_UTILITY utility(fit.env());
+    const auto rcf = std::make_unique<RCF_INTERFACE_WRAPPER>();
+    add_row_clock_net(rcf.get(), "one", {{1, 1, 0}});
+    add_row_clock_net(rcf.get(), "three", {{2, 1, 0}, {2, 1, 1}, {2, 1, 2}, {3, 1, 0}});
+    add_row_clock_net(rcf.get(), "more", {{2, 1, 0}, {2, 1, 1}, {2, 1, 2}, {2, 1, 3}});
+    const auto& reductions = FITCC_ZIC_ROUTING_TEST::load_rcf_cr_info(&utility, rcf.get());
+    EXPECT_EQ(reductions.size(), 1U);
+    EXPECT_EQ(utility.get_rcf_row_clock_capacity_reduction(2, 1), 2);
+    EXPECT_EQ(utility.get_rcf_row_clock_capacity_reduction(1, 1), 0);
+    EXPECT_EQ(utility.get_rcf_row_clock_capacity_reduction(3, 1), 0);
+}
+
+TEST(ZicRouting, TheConstraintsOfPreservedPartitionsAreMadeOncePerFit)
+{
+    const struct {
+        void (CMP_FACADE::*set)(bool);
+        const char* debug_line;
+    } flows[] = {
+        {&CMP_FACADE::set_early_timing_estimate, "create_postfit_rcf: Post-fit RCF not supported for current flow"},
+        {&CMP_FACADE::set_brackwen, "create_postfit_rcf: Flow doesn't support post-fit RCF"},
+        {&CMP_FACADE::set_castline_atm, "create_postfit_rcf: Flow doesn't support post-fit RCF"},
+        {nullptr, "create_postfit_rcf: No partition is POST_FIT"},
+    };
+    for (const auto& flow : flows) {
+        TEST_FITTER fit;
+        fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS});
+        if (flow.set)
+            (fit.compile.facade()->*flow.set)(true);
+        fit.start();
+        FITCC_ZIC_UTILITY utility(fit.env());
+        CAPTURED_DEBUG debug;
+        EXPECT_TRUE(utility.create_postfit_rcf());
+        EXPECT_TRUE(debug.has(flow.debug_line)) << flow.debug_line;
+        EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr(), nullptr);
+        // A second call does nothing.
+        const std::size_t lines = debug.lines().size();
+        EXPECT_TRUE(utility.create_postfit_rcf());
+        EXPECT_EQ(debug.lines().size(), lines);
+    }
+}
+
+TEST(ZicRouting, PostFitClockBuffersThatDriveNothingGo)
+{
+    TEST_FITTER fit;
+    CDB_ATOM_NODE* idle = fit.add_atom("clkctrl", "idle");
+    CDB_ATOM_NODE* busy = fit.add_atom("clkctrl", "busy");
+    CDB_ATOM_NODE* fresh = fit.add_atom("clkctrl", "fresh");
+    TEST_FITTER::connect(busy, fit.add_register("reg"), DB_CLOCK);
+    for (CDB_ATOM_NODE* buffer : {idle, busy})
+        buffer->set_bit(CDB_ATOM_BITS_POST_FIT);
+    const int idle_id = idle->get_id();
+    fit.start();
+    {
+        SCOPED_SWITCH keep("zic_keep_unused_postfit_clkbufs");
+        FITCC_ZIC_UTILITY utility(fit.env());
+        FITCC_ZIC_ROUTING_TEST::sweep_unused_postfit_clkbufs(&utility);
+        EXPECT_NE(fit.design()->get_cdb_atom_node(idle_id), nullptr);
+    }
+    FITCC_ZIC_UTILITY utility(fit.env());
+    FITCC_ZIC_ROUTING_TEST::sweep_unused_postfit_clkbufs(&utility);
+    EXPECT_EQ(fit.design()->get_cdb_atom_node(idle_id), nullptr);
+    EXPECT_EQ(fit.design()->get_cdb_atom_node(busy->get_id()), busy);
+    EXPECT_EQ(fit.design()->get_cdb_atom_node(fresh->get_id()), fresh);
+}
+
+TEST(RapidRecompileHoldFixup, ReleasesTheConnectionsBelowTheThreshold)
+{
+    // (setting, buffer, worst earlier hold slack) → threshold
+    const struct {
+        const char* threshold;
+        const char* buffer;
+        int worst;
+        int expected;
+    } cases[] = {
+        {"0", "20", -100, -80},
+        {"0", "20", -10, 0},
+        {"5", "20", -100, 0},
+        {"-30", "20", -100, -30},
+    };
+    for (const auto& c : cases) {
+        TEST_FITTER fit;
+        CDB_ATOM_NODE* source = fit.add_lut("src");
+        CDB_ATOM_NODE* sink = fit.add_lut("sink");
+        CDB_ATOM_ITERM* input = TEST_FITTER::connect(source, sink, DB_DATA_A);
+        fit.start();
+        // The earlier compile's records, as the next compile reads them.
+        AMM_ATOM_MOD_MANAGER* earlier = DRL_BIND("atom_mod_mgr", amm_create_from_disk)(nullptr);
+        earlier->create_iterm_info(input)->hold_slack = c.worst;
+        ASSERT_TRUE(earlier->write_iterm_info(DBM_TYPE_CMP));
+        DRL_BIND("atom_mod_mgr", amm_free)(earlier);
+        ASSERT_TRUE(fit.env()->get_netlist_reuse_utility()->prepare_postfit_nodes_for_refit());
+        SCOPED_SWITCH threshold("rr_hold_fixup_threshold", c.threshold);
+        SCOPED_SWITCH buffer("rr_hold_fixup_buffer", c.buffer);
+        const FITCC_RR_HOLD_FIXUP_RCF_FILTER filter(fit.env());
+        EXPECT_EQ(filter.get_hold_slack_threshold(), c.expected) << c.threshold << " " << c.worst;
+        EXPECT_EQ(filter.get_num_hold_failing_connections(), c.worst < c.expected ? 1U : 0U);
+    }
+}
+
+} // namespace
