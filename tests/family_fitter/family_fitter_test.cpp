@@ -19,6 +19,7 @@
 #include "platform/timing/tdb_netlist.h"
 #include "platform/timing/tdc_accessories.h"
 #include "platform/toolbox/cut_atom_io.h"
+#include "platform/toolbox/cut_util.h"
 #include "support/compile/test_compile.h"
 #include "support/design/test_design.h"
 
@@ -155,6 +156,9 @@ TEST_F(FamilyFitter, TheSeedDecidesTheResultOfEveryRun)
 {
     generate({});
     const auto fit_with = [this](const char* seed) {
+        // Each fit starts from the synthesised netlist; atoms that an earlier fit left would keep their places.
+        for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
+            CUT_UTIL::unplace_postfit_node(atom, true);
         compile.assign(ACF_SEED, seed);
         EXPECT_TRUE(fit());
         return sites();

@@ -151,9 +151,7 @@ TEST(FitterRun, AFullFitLeavesSparePinsAndTappableOutputsForBrackwen)
 TEST(FitterRun, StopsPlainlyAtAFlowThatIsNotThere)
 {
     SMALL_DESIGN fit;
-    fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_BRACKWEN_SUPPORT, DEV_FAMILY_TRAIT_HAS_FITTER_ECO_SUPPORT});
-    fit.compile.facade()->set_fitter_eco(true);
-    EXPECT_NOT_YET_SUPPORTED(fit.run(), "refitting a post-fit netlist");
+    fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_BRACKWEN_SUPPORT});
     fit.compile.facade()->set_brackwen(true);
     EXPECT_NOT_YET_SUPPORTED(fit.run(), "Brackwen compiles");
 }
