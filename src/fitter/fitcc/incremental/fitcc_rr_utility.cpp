@@ -41,6 +41,19 @@ void for_each_connection(const CDB_ATOM_NETLIST* netlist, VISIT visit)
                 visit(atom, input);
 }
 
+// Every connection that the last analysis gave a slack, with its port, its bit and that slack.
+template <class VISIT>
+void for_each_connection_slack(const CDB_ATOM_NETLIST* netlist, const FITCC_TDC_UTILITY* tdc, VISIT visit)
+{
+    for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {
+        const DB_INPUT_PORT_TYPE port = input->get_any_usage_as();
+        const int index = input->get_literal_index();
+        const int slack = tdc->get_slack_of_connection(atom, port, index);
+        if (is_valid_slack(slack))
+            visit(atom, input, port, index, slack);
+    });
+}
+
 AMM_ITERM_INFO* record_of(AMM_ATOM_MOD_MANAGER* manager, const CDB_ATOM_ITERM* input)
 {
     AMM_ITERM_INFO* record = manager->get_iterm_info(input);
@@ -110,30 +123,24 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
     const CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
     const bool debug = cfg_is_on("amm_slack_debug");
-    for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {
-        const DB_INPUT_PORT_TYPE port = input->get_any_usage_as();
-        const int index = input->get_literal_index();
-        const int slack = tdc->get_slack_of_connection(atom, port, index);
-        if (!is_valid_slack(slack))
-            return;
-        AMM_ITERM_INFO* record = record_of(manager, input);
-        record->slack = slack;
-        record->slack_ratio = static_cast<float>(tdc->get_slack_ratio_of_connection(atom, port, index));
-        if (debug)
-            DEBUG_PRINTF("AMM_SLACK: %d_%d_%d %d %f", atom->get_id(), port, index, slack, record->slack_ratio);
-    });
+    for_each_connection_slack(
+        netlist, tdc,
+        [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, DB_INPUT_PORT_TYPE port, int index, int slack) {
+            AMM_ITERM_INFO* record = record_of(manager, input);
+            record->slack = slack;
+            record->slack_ratio = static_cast<float>(tdc->get_slack_ratio_of_connection(atom, port, index));
+            if (debug)
+                DEBUG_PRINTF("AMM_SLACK: %d_%d_%d %d %f", atom->get_id(), port, index, slack, record->slack_ratio);
+        });
 
     tdc->perform_min_timing_analysis();
-    for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {
-        const DB_INPUT_PORT_TYPE port = input->get_any_usage_as();
-        const int index = input->get_literal_index();
-        const int slack = tdc->get_slack_of_connection(atom, port, index);
-        if (!is_valid_slack(slack))
-            return;
-        record_of(manager, input)->hold_slack = slack;
-        if (debug)
-            DEBUG_PRINTF("AMM_HOLD_SLACK: %d_%d_%d %d", atom->get_id(), port, index, slack);
-    });
+    for_each_connection_slack(
+        netlist, tdc,
+        [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, DB_INPUT_PORT_TYPE port, int index, int slack) {
+            record_of(manager, input)->hold_slack = slack;
+            if (debug)
+                DEBUG_PRINTF("AMM_HOLD_SLACK: %d_%d_%d %d", atom->get_id(), port, index, slack);
+        });
 
     hand_budgets_to_wire_partners();
     for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {

@@ -34,11 +34,7 @@ public:
     }
 
 private:
-    struct TIMING_PASS;
-
-    void save_slacks(bool hold) const;
     void hand_budgets_to_wire_partners();
-    void save_budgets() const;
 
     FITCC_ENV* m_env;
     std::unordered_map<const CDB_ATOM_ITERM*, float> m_min_delay_budgets;

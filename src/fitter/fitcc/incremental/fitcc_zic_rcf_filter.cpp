@@ -71,17 +71,17 @@ bool FITCC_ZIC_RCF_FILTER::build_connections(CDB_ATOM_NETLIST* netlist)
         if (!atom->test_flags(k_filter_node_flag))
             continue;
         for (const CDB_ATOM_OTERM* output : atom->oterms())
-            add_connections_from(output);
+            add_connections_from(output, output);
         add_clock_buffer_pair_connections(atom);
     }
     return true;
 }
 
-// Every marked fan-out of the output, as a connection from the output.
-void FITCC_ZIC_RCF_FILTER::add_connections_from(const CDB_ATOM_OTERM* source)
+// Every marked fan-out of `loads`, as a connection from `source`.
+void FITCC_ZIC_RCF_FILTER::add_connections_from(const CDB_ATOM_OTERM* source, const CDB_ATOM_OTERM* loads)
 {
     m_curr_src_name_id = source->get_instance_name_id();
-    for (const CDB_ATOM_ITERM* input : source->fanouts()) {
+    for (const CDB_ATOM_ITERM* input : loads->fanouts()) {
         const CDB_ATOM_NODE* destination = input->get_my_node();
         INTERNAL_ASSERT_TEXT(destination != nullptr, "dst_node");
         if (destination->test_flags(k_filter_node_flag))
@@ -107,17 +107,8 @@ void FITCC_ZIC_RCF_FILTER::add_clock_buffer_pair_connections(const CDB_ATOM_NODE
     const CDB_ATOM_OTERM* partner_output = partner->get_preferred_oterm();
     if (!own_output || !partner_output)
         return;
-    const auto add_loads = [&](const CDB_ATOM_OTERM* source, const CDB_ATOM_OTERM* loads) {
-        m_curr_src_name_id = source->get_instance_name_id();
-        for (const CDB_ATOM_ITERM* input : loads->fanouts()) {
-            const CDB_ATOM_NODE* destination = input->get_my_node();
-            INTERNAL_ASSERT_TEXT(destination != nullptr, "dst_node");
-            if (destination->test_flags(k_filter_node_flag))
-                add_connection(input);
-        }
-    };
-    add_loads(partner_output, own_output);
-    add_loads(own_output, partner_output);
+    add_connections_from(partner_output, own_output);
+    add_connections_from(own_output, partner_output);
 }
 
 std::vector<std::uint32_t> FITCC_ZIC_RCF_FILTER::destination_ids(const CDB_ATOM_NODE* atom)

@@ -59,7 +59,7 @@ private:
     const std::string& connection_key(std::uint32_t source_id, std::uint32_t destination_id);
     // The ids by which a connection into the atom is known: its own, and those of the outputs that name it.
     static std::vector<std::uint32_t> destination_ids(const CDB_ATOM_NODE* atom);
-    void add_connections_from(const CDB_ATOM_OTERM* source);
+    void add_connections_from(const CDB_ATOM_OTERM* source, const CDB_ATOM_OTERM* loads);
     void add_clock_buffer_pair_connections(const CDB_ATOM_NODE* atom);
 
     std::unordered_map<std::string, std::string> m_name_translations;

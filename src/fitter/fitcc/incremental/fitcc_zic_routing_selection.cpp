@@ -213,14 +213,18 @@ void FITCC_ZIC_UTILITY::add_names_for_routing(CDB_ATOM_NODE* atom, FITCC_ZIC_RCF
 {
     static const CFG_READ_ONCE<bool> keep_pll_clkbufs("zic_force_keep_routing_for_pll_clkbufs", false);
     filter->add_node_names(atom, remove);
-    if (atom->is_io_pad()) {
+    // The atoms that the outputs drive, as far as the test takes them.
+    const auto add_fanouts_that = [&](bool (CDB_ATOM_NODE::*test)() const) {
         for (const CDB_ATOM_OTERM* output : atom->oterms())
             for (const CDB_ATOM_ITERM* destination : output->fanouts()) {
-                CDB_ATOM_NODE* buffer = destination->get_my_node();
-                INTERNAL_ASSERT_TEXT(buffer != nullptr, "fanout_node");
-                if (buffer->is_io_ibuf())
-                    add_names_for_routing(buffer, filter, remove);
+                CDB_ATOM_NODE* fanout = destination->get_my_node();
+                INTERNAL_ASSERT_TEXT(fanout != nullptr, "fanout_node");
+                if ((fanout->*test)())
+                    add_names_for_routing(fanout, filter, remove);
             }
+    };
+    if (atom->is_io_pad()) {
+        add_fanouts_that(&CDB_ATOM_NODE::is_io_ibuf);
         for (const CDB_ATOM_ITERM* input : atom->iterms())
             if (const CDB_ATOM_OTERM* source = input->get_source()) {
                 CDB_ATOM_NODE* buffer = source->get_my_node();
@@ -230,13 +234,7 @@ void FITCC_ZIC_UTILITY::add_names_for_routing(CDB_ATOM_NODE* atom, FITCC_ZIC_RCF
             }
     }
     if (keep_pll_clkbufs && atom->is_pll())
-        for (const CDB_ATOM_OTERM* output : atom->oterms())
-            for (const CDB_ATOM_ITERM* destination : output->fanouts()) {
-                CDB_ATOM_NODE* buffer = destination->get_my_node();
-                INTERNAL_ASSERT_TEXT(buffer != nullptr, "fanout_node");
-                if (buffer->is_clkbuf())
-                    add_names_for_routing(buffer, filter, remove);
-            }
+        add_fanouts_that(&CDB_ATOM_NODE::is_clkbuf);
 }
 
 // The atoms of imported partitions bring routing of their own.
