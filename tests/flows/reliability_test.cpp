@@ -199,10 +199,12 @@ TEST_P(DamagedToolData, IsAnErrorThatNamesTheFileAndTheKey)
     const PROGRAM_RESULT result = run_tool(fault.tool);
     EXPECT_EQ(result.status, fault.status) << result.output;
     EXPECT_THAT(result.output, HasSubstr(fault.output));
-    if (fault.status != EXIT_SUCCESS) // the file, or the folder of the assembler data that lacks the key
+    // The file, or the folder of the assembler data that lacks the key.
+    if (fault.status != EXIT_SUCCESS) {
         EXPECT_THAT(result.output, HasSubstr(fs::path(fault.file).string().ends_with("dsp.json")
                                                  ? "assembler/family14"
                                                  : fs::path(fault.file).filename().string()));
+    }
 }
 
 // The databases, and what they make: the files that the assembler writes from them.
