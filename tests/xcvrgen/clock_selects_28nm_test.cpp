@@ -149,3 +149,38 @@ TEST(IqClockBuffers, AReferenceClockEnablesItsLineInEachTripletThatItPasses)
 }
 
 } // namespace
+
+namespace {
+
+// A deserialiser's clock on IQTXRX line 4 feeds the channel feedback of channel 1 in its own triplet: the channel's b
+// select takes the deserialiser, and the destination records the line.
+TEST(IqtxrxNetwork, AChannelFeedbackRecordsItsLineAndTheSourcesSelect)
+{
+    SELECT_BENCH bench(1, 3);
+    TEST_NETLIST& design = bench.assembly.design;
+    const TEST_TRIPLET& triplet = bench.column.triplets[2];
+    CDB_ATOM_NODE* source = bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_RX_DESER_ENUM, 2, 1);
+    CDB_ATOM_NODE* feedback = bench.atom(CDB_ATOM_HALVERNV_CDR_PLL_ENUM, 2, 0);
+    bench.published[feedback] = 0;
+    CDB_ATOM_ITERM* clock = design.connect(design.out(source, output(7749)), feedback, input(3167));
+    const auto wire_at = [&](uint32_t gid, CDB_RE_TYPE re_type, const std::string& name, int index) {
+        const DEV_LOCATION place = bench.assembly.device.die().get_location(gid);
+        return TEST_HOP{re_type, bench.assembly.device.add_named_wire({.element = DEV_ELEMENT_BLOCK_OWNED_WIRE,
+                                                                       .x = place[DEV_LOCATION_X],
+                                                                       .y = place[DEV_LOCATION_Y]},
+                                                                      name, index)};
+    };
+    design.route(clock, {wire_at(triplet.triplet, static_cast<CDB_RE_TYPE>(705), "IQTXRXCLK_TRIPLET_RE", 0),
+                         wire_at(triplet.pma_channels[1], static_cast<CDB_RE_TYPE>(698), "IQTXRXCLK_CH_RE", 0),
+                         wire_at(triplet.pma_channels[1], static_cast<CDB_RE_TYPE>(1), "IQTXRXCLK_RE", 4)});
+    for (const int setting : {3165, 3168, 3169})
+        bench.assembly.add_group(type(setting), BLOCK_PM_PMA3_BOT, 1);
+    bench.assemble();
+    // Triplet 2 is the second bottom triplet.
+    using SETTINGS = std::map<uint32_t, uint32_t>;
+    EXPECT_EQ(bench.assembly.settings(type(3165), 1, BLOCK_PM_PMA3_BOT), (SETTINGS{{0, 3}, {1, 4}}));
+    EXPECT_EQ(bench.assembly.settings(type(3169), 1, BLOCK_PM_PMA3_BOT), (SETTINGS{{0, 5}, {1, 3}}));
+    EXPECT_EQ(bench.assembly.settings(type(3168), 1, BLOCK_PM_PMA3_BOT), (SETTINGS{{0, 5}, {1, 5}}));
+}
+
+} // namespace
