@@ -195,3 +195,26 @@ TEST(PartitionUtility, TheStatisticsDumpCountsTheTopPartitionOnlyInTheTotal)
     EXPECT_TRUE(debug.has("\tName(core)"));
     EXPECT_TRUE(debug.has("\t       REGISTER_NODE\t      1 /       2 ( 50.000% )"));
 }
+
+TEST(PlacementFilters, RouterMadeWiresGoWhereTheRoutingIsNotKept)
+{
+    for (const BPM_PRESERVATION_LEVEL level : {BPM_PRESERVE_PLACEMENT, BPM_PRESERVE_ROUTING}) {
+        ZIC_FIXTURE zic;
+        CDB_ATOM_NODE* from = zic.place(zic.fit.add_register("core|a"), 2, 2);
+        CDB_ATOM_NODE* wire = zic.place(zic.fit.add_lut("core|a~wire"), 2, 2);
+        CDB_ATOM_NODE* to = zic.place(zic.fit.add_register("core|b"), 2, 4);
+        wire->set_bit(CDB_ATOM_BITS_ROUTER_CREATED);
+        const auto data_input = [](const CDB_ATOM_NODE* atom) {
+            return atom->get_type_info().find_port(atom->is_ff() ? "d" : "dataa")->get_input_type();
+        };
+        TEST_FITTER::connect(from, wire, data_input(wire));
+        CDB_ATOM_ITERM* input = TEST_FITTER::connect(wire, to, data_input(to));
+        const int wire_id = wire->get_id();
+        zic.start(BPM_PARTITION_SOURCE_POST_FIT, level);
+        FITCC_ZIC_UTILITY(zic.fit.env()).process_partitions();
+
+        const bool keeps_routing = level == BPM_PRESERVE_ROUTING;
+        EXPECT_EQ(zic.fit.compile.netlist()->get_node_by_id(wire_id) != nullptr, keeps_routing) << level;
+        EXPECT_EQ(input->get_source_node(), keeps_routing ? zic.fit.compile.netlist()->get_node_by_id(wire_id) : from);
+    }
+}

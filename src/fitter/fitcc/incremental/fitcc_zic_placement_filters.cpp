@@ -78,9 +78,8 @@ void FITCC_ZIC_UTILITY::filter_placement_for_partitions()
             m_env->get_device()->clear_atom_location(atom->get_id());
         if (keep_routing && !structured)
             continue;
-        if (!CUT_LCELL_UTIL::atom_is_router_created_wire(atom))
+        if (!CUT_LCELL_UTIL::atom_is_router_created_wire(atom) || !remove_router_created_atom(atom))
             continue;
-        not_yet_supported("bypassing the atoms that an earlier routing inserted");
         atoms_to_delete.push_back(atom);
         if (structured && keep_routing)
             keep_names_of_router_created_cell(atom);
