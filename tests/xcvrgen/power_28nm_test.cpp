@@ -91,3 +91,28 @@ TEST(LcPllWorkaround, ObrelVNeedsNoWorkaround)
 }
 
 } // namespace
+
+namespace {
+
+// A receiver pin that is the reference clock of its channel powers that channel's clock generator, which then takes
+// the receiver's IQ clock; the other generators take the other source.
+TEST(PowerSettings, AReceiverPinAsReferenceClockPowersItsChannelsClockGenerator)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
+    TEST_NETLIST& design = bench.assembly.design;
+    const TEST_PIN pin = design.input_pin("refclk");
+    CDB_ATOM_NODE* divider = bench.atom(CDB_ATOM_HALVERNV_HSSI_REFCLK_DIVIDER_ENUM, 1, 1);
+    design.connect(pin.signal, divider, static_cast<DB_INPUT_PORT_TYPE>(3259));
+    std::vector<uint32_t> generators;
+    for (const TEST_TRIPLET& triplet : bench.column.triplets)
+        generators.insert(generators.end(), triplet.tx_clock_generators.begin(), triplet.tx_clock_generators.end());
+    bench.assembly.add_block(BLOCK_JW_TX_PMA, generators);
+    bench.assembly.add_group(type(2877), BLOCK_JW_TX_PMA);
+    bench.assembly.add_group(type(2884), BLOCK_JW_TX_PMA);
+    bench.assemble();
+    EXPECT_EQ(bench.assembly.settings(type(2877), -1, BLOCK_JW_TX_PMA), (SETTINGS{{4, 1}}));
+    EXPECT_EQ(bench.assembly.settings(type(2884), -1, BLOCK_JW_TX_PMA),
+              (SETTINGS{{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 1}, {5, 2}}));
+}
+
+} // namespace
