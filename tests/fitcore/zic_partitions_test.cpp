@@ -218,3 +218,16 @@ TEST(PlacementFilters, RouterMadeWiresGoWhereTheRoutingIsNotKept)
         EXPECT_EQ(input->get_source_node(), keeps_routing ? zic.fit.compile.netlist()->get_node_by_id(wire_id) : from);
     }
 }
+
+TEST(PartitionUtility, AFirstFitHasNoEarlierRoutingToLoad)
+{
+    SCOPED_SWITCH database("zic_use_pdb_rcf");
+    ZIC_FIXTURE zic;
+    zic.place(zic.fit.add_register("core|q"), 2, 2);
+    zic.start(BPM_PARTITION_SOURCE_POST_FIT, BPM_PRESERVE_ROUTING);
+    FITCC_ZIC_UTILITY utility(zic.fit.env());
+    RCF_INTERFACE_WRAPPER* map_rcf = nullptr;
+    EXPECT_TRUE(utility.load_map_rcf(&map_rcf, nullptr));
+    EXPECT_EQ(map_rcf, nullptr);
+    EXPECT_TRUE(zic.fit.messages.all().empty()) << zic.fit.messages.text();
+}

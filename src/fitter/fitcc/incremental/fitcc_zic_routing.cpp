@@ -223,8 +223,10 @@ bool FITCC_ZIC_UTILITY::load_map_rcf(RCF_INTERFACE_WRAPPER** map_rcf, RCF_INTERF
         if (m_bp_manager && !m_facade->get_chip_entry()->get_re_netlist()->has_nodes()) {
             const bool use_database = ZTK_DB_UTIL::use_pdb_databases() || cfg_is_on("zic_use_pdb_rcf");
             std::string name = gen_get_db_dir_path() + m_facade->get_output_base_name() + "." + DBM_TYPE_MAP;
+            // A first fit, or one after a fit that kept no routing, has no earlier routing to load.
             if (use_database) {
-                m_map_rcf = RCF_DB_MANAGER::load_pdb(name);
+                if (RCF_DB_MANAGER::exists_pdb(name))
+                    m_map_rcf = RCF_DB_MANAGER::load_pdb(name);
             } else {
                 name += fio_get_extension_string(FIO_TYPE_ROUTING_CONSTRAINTS);
                 DEBUG_PRINTF("filter_routing(%s)", name.c_str());
@@ -239,7 +241,7 @@ bool FITCC_ZIC_UTILITY::load_map_rcf(RCF_INTERFACE_WRAPPER** map_rcf, RCF_INTERF
             }
             const FITCC_INCREMENTAL_UTILITY* incremental = m_env->get_netlist_reuse_utility();
             INTERNAL_ASSERT_TEXT(incremental != nullptr, "iu");
-            if (incremental->is_empty_flow_enabled())
+            if (incremental->is_empty_flow_enabled() && RCF_DB_MANAGER::exists_pdb(name))
                 m_re_rcf = RCF_DB_MANAGER::load_pdb(name);
         }
         m_map_rcf_loaded = true;
