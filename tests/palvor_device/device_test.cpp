@@ -164,3 +164,31 @@ TEST(EnumTexts, UserStringsRoundTrip)
 }
 
 } // namespace
+
+TEST(RoutingGraph, FindsTheBlockPortsThatRoutingElementsStandFor)
+{
+    const TEST_DEVICE device(DEV_FAMILY_BRINDLE);
+    const DEV_GLOBAL_ID tile = device.add_block({.element = DEV_ELEMENT_IO, .x = 0, .y = 1});
+    const DEV_GLOBAL_ID inner = device.add_block({.element = DEV_ELEMENT_IO, .x = 0, .y = 1, .parent = tile});
+    const DEV_GLOBAL_ID pad = device.add_wire({.element = DEV_ELEMENT_IO, .x = 0, .y = 1, .index = 0});
+    const DEV_GLOBAL_ID data = device.add_wire({.element = DEV_ELEMENT_IO, .x = 0, .y = 1, .index = 1});
+    DDKN_ROUTE_INFO& route = device.route();
+    route.add_blc_identifier(pad, {DEV_ELEMENT_IO, "tile", "pad", false, tile});
+    route.add_blc_identifier(data, {DEV_ELEMENT_IO, "inner", "datain[0]", true, inner});
+
+    EXPECT_TRUE(route.is_top_level_blc_port(pad));
+    EXPECT_FALSE(route.is_top_level_blc_port(data)) << "a port of a contained block";
+    EXPECT_FALSE(route.is_top_level_blc_port(DEV_ILLEGAL_GLOBAL_ID));
+    EXPECT_EQ(route.get_blc_port_block_gid(data), inner);
+    EXPECT_EQ(route.get_block_icd_port_gid(tile, BLC_PORT_TYPE_OUTPUT, "pad"), pad);
+    EXPECT_EQ(route.get_block_icd_port_gid(tile, BLC_PORT_TYPE_INPUT, "pad"), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(route.get_block_icd_port_gid(inner, BLC_PORT_TYPE_INPUT, "datain[0]"), data);
+
+    DEV_ELEMENT_ENUM block_element = DEV_ELEMENT_INVALID;
+    BLC_PORT_TYPE type = BLC_PORT_TYPE_INPUT;
+    std::string port;
+    EXPECT_TRUE(
+        route.get_blc_identifiers(DEV_ELEMENT_IO, device.die().get_internal_index(pad), block_element, type, port));
+    EXPECT_EQ(port, "pad");
+    EXPECT_EQ(type, BLC_PORT_TYPE_OUTPUT);
+}

@@ -1,6 +1,7 @@
 #include "platform/device/ddkn_route_info.h"
 
 #include "platform/base/internal_error.h"
+#include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_die_info.h"
 
 #include <algorithm>
@@ -157,7 +158,42 @@ void DDKN_ROUTE_INFO::add_purely_redundant_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_I
 
 void DDKN_ROUTE_INFO::add_blc_identifier(DEV_GLOBAL_ID gid, DDKN_BLC_IDENTIFIER identifier)
 {
+    if (identifier.block != DEV_ILLEGAL_GLOBAL_ID)
+        m_port_elements.try_emplace({identifier.block, identifier.is_input, identifier.port}, gid);
     m_identifiers[gid].push_back(std::move(identifier));
+}
+
+bool DDKN_ROUTE_INFO::get_blc_identifiers(DEV_ELEMENT_ENUM element, int index, DEV_ELEMENT_ENUM& block_element,
+                                          BLC_PORT_TYPE& port_type, std::string& port) const
+{
+    const DEV_GLOBAL_ID gid = get_global_id(element, index);
+    const std::vector<DDKN_BLC_IDENTIFIER>& identifiers = get_blc_identifiers(gid);
+    if (identifiers.empty())
+        return false;
+    block_element = identifiers.front().block_element;
+    port_type = identifiers.front().is_input ? BLC_PORT_TYPE_INPUT : BLC_PORT_TYPE_OUTPUT;
+    port = identifiers.front().port;
+    return true;
+}
+
+DEV_GLOBAL_ID DDKN_ROUTE_INFO::get_blc_port_block_gid(DEV_GLOBAL_ID gid) const
+{
+    const std::vector<DDKN_BLC_IDENTIFIER>& identifiers = get_blc_identifiers(gid);
+    return identifiers.empty() ? DEV_ILLEGAL_GLOBAL_ID : identifiers.front().block;
+}
+
+bool DDKN_ROUTE_INFO::is_top_level_blc_port(DEV_GLOBAL_ID gid) const
+{
+    const DEV_GLOBAL_ID block = get_blc_port_block_gid(gid);
+    return block != DEV_ILLEGAL_GLOBAL_ID &&
+           m_die.get_place_info()->get_hierarchy_info()->get_parent(block) == DEV_ILLEGAL_GLOBAL_ID;
+}
+
+DEV_GLOBAL_ID DDKN_ROUTE_INFO::get_block_icd_port_gid(DEV_GLOBAL_ID block, BLC_PORT_TYPE type,
+                                                      std::string_view port) const
+{
+    const auto found = m_port_elements.find(std::tuple(block, type == BLC_PORT_TYPE_INPUT, std::string(port)));
+    return found == m_port_elements.end() ? DEV_ILLEGAL_GLOBAL_ID : found->second;
 }
 
 void DDKN_ROUTE_INFO::defer_edges(std::unique_ptr<DDKN_DEFERRED_EDGES> edges)

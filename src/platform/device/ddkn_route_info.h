@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 class DDKN_DIE_INFO;
@@ -66,7 +67,11 @@ struct DDKN_BLC_IDENTIFIER {
     std::string block_name;
     std::string port;
     bool is_input = true;
+    DEV_GLOBAL_ID block = DEV_ILLEGAL_GLOBAL_ID; // the block itself, when the die knows it
 };
+
+// The direction of a block's port as the routing sees it.
+enum BLC_PORT_TYPE : int { BLC_PORT_TYPE_INPUT = 0, BLC_PORT_TYPE_OUTPUT = 1 };
 
 // The graphs that an edge may belong to besides that of all edges: block connections, configurable routing fabric and
 // fixed connections of dedicated paths.
@@ -105,6 +110,16 @@ public:
     DEV_GLOBAL_ID get_global_id(std::string_view name) const;
     // Empty for an element that is no block port.
     const std::vector<DDKN_BLC_IDENTIFIER>& get_blc_identifiers(DEV_GLOBAL_ID gid) const;
+    // The first identifier of the element of that kind and index; false when it is no block port.
+    bool get_blc_identifiers(DEV_ELEMENT_ENUM element, int index, DEV_ELEMENT_ENUM& block_element,
+                             BLC_PORT_TYPE& port_type, std::string& port) const;
+    // The block of a port element; DEV_ILLEGAL_GLOBAL_ID when the element is no port of a known block.
+    DEV_GLOBAL_ID get_blc_port_block_gid(DEV_GLOBAL_ID gid) const;
+    // Whether the element is a port of a block that lies in no other; false for DEV_ILLEGAL_GLOBAL_ID.
+    bool is_top_level_blc_port(DEV_GLOBAL_ID gid) const;
+    // The routing element of the block's port of that name and direction; DEV_ILLEGAL_GLOBAL_ID when the port meets
+    // no routing.
+    DEV_GLOBAL_ID get_block_icd_port_gid(DEV_GLOBAL_ID block, BLC_PORT_TYPE type, std::string_view port) const;
 
     void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) { add_edges(from, {&to, 1}); }
     // An edge of one of the other graphs, which is an edge of the graph of all edges as well.
@@ -149,6 +164,7 @@ private:
     std::vector<DEV_GLOBAL_ID> m_edges;
     std::unique_ptr<DDKN_DEFERRED_EDGES> m_deferred_edges;
     std::map<DEV_GLOBAL_ID, std::vector<DDKN_BLC_IDENTIFIER>> m_identifiers;
+    std::map<std::tuple<DEV_GLOBAL_ID, bool, std::string>, DEV_GLOBAL_ID, std::less<>> m_port_elements;
     std::map<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>, DDKN_GRAPH_TYPE> m_edge_graphs; // of the edges not only in ALL
     std::array<std::vector<DEV_GLOBAL_ID>, DDKN_NUM_GRAPH_TYPES> m_graph_nodes;       // ascending, but for ALL
     // The fan-ins of node n are m_fanins[m_first_fanin[n]] up to those of node n + 1; empty until built.

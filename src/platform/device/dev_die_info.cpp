@@ -279,6 +279,7 @@ DDKN_DIE_INFO::DDKN_DIE_INFO(std::shared_ptr<DEV_BASIC_INFO> basic_info, int nx,
 {
     m_place_info = std::make_unique<DDKN_PLACE_INFO>(*this, nx, ny);
     m_route_info = std::make_unique<DDKN_ROUTE_INFO>(*this);
+    m_route_asm_info = std::make_unique<DDKN_ROUTE_ASM_INFO>(*this);
 
     const DEV_LOCATION_ENUM third = m_basic_info->get_third_coordinate_enum();
     m_basic_info->set_int_data(DEV_BASIC_INFO_INT_THIRD_DIMENSION_ENUM, third);

@@ -1,6 +1,7 @@
 // The elements of a die by global id. DDKN_DIE_INFO is the same die seen with its placement and routing graphs.
 #pragma once
 
+#include "platform/device/ddkn_route_asm_info.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_data.h"
@@ -146,6 +147,8 @@ public:
     DDKN_PLACE_INFO* get_place_info() { return m_place_info.get(); }
     const DDKN_ROUTE_INFO* get_route_info() const { return m_route_info.get(); }
     DDKN_ROUTE_INFO* get_route_info() { return m_route_info.get(); }
+    const DDKN_ROUTE_ASM_INFO* get_route_asm_info() const { return m_route_asm_info.get(); }
+    DDKN_ROUTE_ASM_INFO* get_route_asm_info() { return m_route_asm_info.get(); }
 
     // Global ids are given out in ascending order. A block's parent must exist before it.
     DEV_GLOBAL_ID add_block(const DDKN_BLOCK_SPEC& spec);
@@ -165,4 +168,5 @@ private:
     void count_instance(DEV_ELEMENT_ENUM element, bool is_block, DEV_LOCATION_ENUM last_coordinate, int last_value);
 
     std::map<INTERFACE_KEY, std::pair<int, int>> m_interfaces;
+    std::unique_ptr<DDKN_ROUTE_ASM_INFO> m_route_asm_info;
 };

@@ -25,7 +25,8 @@ enum DEV_SPEED_ENUM : int { DEV_SPEED_INVALID = 0 };
 enum DEV_DIE_INFO_TYPE : int {
     DEV_DIE_INFO_TYPE_GID_DATABASE = 1,
     DEV_DIE_INFO_TYPE_ROUTE = 2,
-    DEV_DIE_INFO_TYPE_PLACE = 4
+    DEV_DIE_INFO_TYPE_PLACE = 4,
+    DEV_DIE_INFO_TYPE_ROUTE_ASM = 8
 };
 
 // The corner at which delays are taken.
