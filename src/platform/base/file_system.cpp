@@ -1,5 +1,7 @@
 #include "platform/base/file_system.h"
 
+#include "platform/base/file_path.h"
+
 #include "platform/base/text.h"
 
 #include <fmt/format.h>
@@ -132,6 +134,42 @@ bool FIO_FILE_SYSTEM::remove_files(const std::string& pattern)
     for (const std::string& path : find_files(pattern))
         removed_all &= is_directory(path) || remove(path);
     return removed_all;
+}
+
+FIO_FIND::FIO_FIND(std::vector<FIO_PATH> directories) : m_directories(std::move(directories)) {}
+
+FIO_FIND::~FIO_FIND() = default;
+
+bool FIO_FIND::find_all(const std::string& pattern, const std::vector<std::string>& extensions,
+                        std::vector<FIO_PATH>& found, bool with_directories, bool recursive) const
+{
+    const size_t found_before = found.size();
+    for (const FIO_PATH& directory : m_directories) {
+        std::vector<fs::path> entries;
+        std::error_code error;
+        const fs::path root = directory.fullpath().empty() ? fs::path(".") : fs::path(directory.fullpath());
+        if (recursive) {
+            for (fs::recursive_directory_iterator entry(root, error), end; !error && entry != end;
+                 entry.increment(error))
+                entries.push_back(entry->path());
+        } else {
+            for (fs::directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error))
+                entries.push_back(entry->path());
+        }
+        std::ranges::sort(entries);
+        for (const fs::path& entry : entries) {
+            std::error_code no_status;
+            if (!with_directories && fs::is_directory(entry, no_status))
+                continue;
+            const FIO_PATH path(entry.string());
+            const bool extension_matches = std::ranges::any_of(extensions, [&](const std::string& extension) {
+                return extension.empty() || extension == path.extension();
+            });
+            if (extension_matches && matches_stars(pattern, path.base()))
+                found.push_back(path);
+        }
+    }
+    return found.size() > found_before;
 }
 
 std::optional<std::string> fio_read_file(const std::string& path, std::string* error)

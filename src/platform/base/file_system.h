@@ -26,6 +26,25 @@ public:
     static bool remove_files(const std::string& pattern);
 };
 
+class FIO_PATH;
+
+// Finds files and directories in a list of directories.
+class FIO_FIND {
+public:
+    explicit FIO_FIND(std::vector<FIO_PATH> directories);
+    ~FIO_FIND();
+
+    // Adds to `found`, directory by directory in the list's order and by name within each, the entries whose base name
+    // matches `pattern` ('*' stands for any run of characters) and whose extension, with its dot, is one of
+    // `extensions`; an empty extension in the list admits any. Directories count as entries when `with_directories`
+    // is set, and `recursive` looks into the subdirectories too. True when anything was found.
+    bool find_all(const std::string& pattern, const std::vector<std::string>& extensions, std::vector<FIO_PATH>& found,
+                  bool with_directories, bool recursive) const;
+
+private:
+    std::vector<FIO_PATH> m_directories;
+};
+
 // On failure `error`, when given, receives a sentence that names the file and the cause.
 std::optional<std::string> fio_read_file(const std::string& path, std::string* error = nullptr);
 
