@@ -1,10 +1,12 @@
 #include "platform/assembler/asmdb_die.h"
 #include "platform/assembler/asmdb_reader.h"
+#include "platform/assembler/block_map_netlist.h"
 #include "platform/assembler/pgmio_file.h"
 #include "platform/device/dstr_text.h"
 #include "platform/persist/pdb_file.h"
 #include "support/base/test_support.h"
 #include "support/device/test_device.h"
+#include "support/netlist/test_netlist.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -183,15 +185,16 @@ TEST(ProgrammingFile, AFileOfTheFirstVersionIsRefused)
     TEMP_FOLDER folder;
     pdb_write_file("old.sof", {"programming image", ".sof", 1}, std::string(40, '\0'));
     EXPECT_THAT([] { pgmio_read_sof("old.sof"); }, ThrowsMessage<PDB_DATABASE_EXCEPTION>(HasSubstr(
-                                                       "an older version of the software (format 1, expected 2)")));
+                                                       "an older version of the software (format 1, expected 3)")));
 
     // A section of a kind that no writer makes.
     PGMIO_BITFIELD chip("PART", 8, false, 0, false, 0, false, 0, false);
     pgmio_write_sof("a.sof", chip, {{.kind = PGMIO_SECTION_KIND::SECOND_ASSEMBLER}});
-    std::string contents = pdb_read_file("a.sof", {"programming image", ".sof", 2});
-    const size_t kind_of_second_section = 4 + 4 + 4 + 4 + (4 * 4 + 4 + 4 + 4 + 4 + 1);
+    std::string contents = pdb_read_file("a.sof", {"programming image", ".sof", 3});
+    // Part, creator, title, user code, count, then the CRAM section and its one byte.
+    const size_t kind_of_second_section = 4 + 4 + 4 + 4 + 4 + 4 + (4 * 4 + 4 + 4 + 4 + 4 + 1);
     contents[kind_of_second_section] = 9;
-    pdb_write_file("a.sof", {"programming image", ".sof", 2}, contents);
+    pdb_write_file("a.sof", {"programming image", ".sof", 3}, contents);
     EXPECT_THAT([] { pgmio_read_sof("a.sof"); }, ThrowsMessage<PDB_DATABASE_EXCEPTION>(HasSubstr("unknown kind")));
 }
 
@@ -226,3 +229,22 @@ TEST(SampleAssemblerData, ListsTheHardBlocksOfHalvernVAndNumbersThemWithinTheirB
 }
 
 } // namespace
+
+TEST(BlockConfigurations, ForgetTheAtomsThatTheNetlistNoLongerLists)
+{
+    const TEST_NETLIST design;
+    CDB_ATOM_NODE* first = design.add(CDB_ATOM_MAC_MULT_ENUM, "first");
+    CDB_ATOM_NODE* second = design.add(CDB_ATOM_MAC_MULT_ENUM, "second");
+    U2B_CONFIG_DB configs;
+    configs.add_config({first, second});
+    const std::unique_ptr<CDB_ATOM_NODE> second_taken = design.netlist()->take_node(second);
+    configs.synch_database_to_atom_netlist(*design.netlist());
+
+    EXPECT_EQ(configs.lookup_config(second), nullptr);
+    U2B_ATOM_CONTENT content;
+    ASSERT_TRUE(configs.lookup_config(first)->retrieve_atoms(content));
+    EXPECT_EQ(content.m_atoms, std::vector<CDB_ATOM_NODE*>{first});
+    const std::unique_ptr<CDB_ATOM_NODE> first_taken = design.netlist()->take_node(first);
+    configs.synch_database_to_atom_netlist(*design.netlist());
+    EXPECT_TRUE(configs.empty());
+}

@@ -85,6 +85,7 @@ public:
     void remove_entry(const CDB_ATOM_NODE* atom);
     // Forgets every atom that the netlist does not list.
     void synch_database_to_atom_netlist(const CDB_ATOM_NETLIST& netlist);
+    bool empty() const { return m_configs.empty(); }
 
 private:
     std::map<const CDB_ATOM_NODE*, std::shared_ptr<U2B_CONFIG>> m_configs;

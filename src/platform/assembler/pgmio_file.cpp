@@ -5,8 +5,8 @@
 
 namespace {
 
-// Version 2 keeps every bit string in a section.
-constexpr PDB_SEGMENT_INFO k_sof = {"programming image", PGMIO_SOF_EXTENSION, 2};
+// Version 2 keeps every bit string in a section; version 3 names the file's creator and title.
+constexpr PDB_SEGMENT_INFO k_sof = {"programming image", PGMIO_SOF_EXTENSION, 3};
 constexpr unsigned k_word_bytes = 4;
 constexpr uint32_t k_no_area = 0xFFFFFFFF;
 // What a reader accepts before it trusts the sizes that follow.
@@ -156,7 +156,8 @@ std::vector<PGMIO_SECTION> pgmio_sections_of(const PGMIO_BITFIELD& image, PGMIO_
     return sections;
 }
 
-void pgmio_write_sof(const std::string& path, const PGMIO_BITFIELD& image, const std::vector<PGMIO_SECTION>& sections)
+void pgmio_write_sof(const std::string& path, const PGMIO_BITFIELD& image, const std::vector<PGMIO_SECTION>& sections,
+                     const PGMIO_HEADER_TEXTS& texts)
 {
     std::vector<PGMIO_SECTION> chip = pgmio_sections_of(image, PGMIO_SECTION_KIND::CHIP);
     if (const uint32_t option_bits = image.get_option_reg_bit_size())
@@ -165,6 +166,8 @@ void pgmio_write_sof(const std::string& path, const PGMIO_BITFIELD& image, const
 
     std::string contents;
     append_text(contents, image.get_name());
+    append_text(contents, texts.creator);
+    append_text(contents, texts.title);
     append_word(contents, image.get_jtag_user_code());
     append_word(contents, static_cast<uint32_t>(chip.size() + sections.size()));
     for (const PGMIO_SECTION& section : chip)
@@ -178,6 +181,9 @@ PGMIO_PROGRAMMING_FILE pgmio_read_programming_file(const std::string& path)
 {
     SOF_READER reader(path);
     std::string name = reader.take_text();
+    PGMIO_HEADER_TEXTS texts;
+    texts.creator = reader.take_text();
+    texts.title = reader.take_text();
     const uint32_t user_code = reader.take_word();
     const uint32_t count = reader.take_word();
     if (count > k_max_sections)
@@ -191,6 +197,7 @@ PGMIO_PROGRAMMING_FILE pgmio_read_programming_file(const std::string& path)
     PGMIO_PROGRAMMING_FILE file;
     file.image = assemble_image(std::move(name), user_code, sections, reader);
     file.sections = std::move(sections);
+    file.texts = std::move(texts);
     return file;
 }
 

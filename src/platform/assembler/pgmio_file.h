@@ -34,10 +34,19 @@ struct PGMIO_SECTION {
     bool operator==(const PGMIO_SECTION&) const = default;
 };
 
+// Who wrote the file and what it is called; the part is the image's name.
+struct PGMIO_HEADER_TEXTS {
+    std::string creator;
+    std::string title;
+
+    bool operator==(const PGMIO_HEADER_TEXTS&) const = default;
+};
+
 struct PGMIO_PROGRAMMING_FILE {
     std::unique_ptr<PGMIO_BITFIELD> image;
     // Those besides the chip's image, in the order in which they were written.
     std::vector<PGMIO_SECTION> sections;
+    PGMIO_HEADER_TEXTS texts;
 };
 
 // A section for each area of the image that has bits, named after the area for the chip's image and after the image
@@ -47,6 +56,6 @@ std::vector<PGMIO_SECTION> pgmio_sections_of(const PGMIO_BITFIELD& image, PGMIO_
 
 // The image is named after the part that it configures. All throw PDB_DATABASE_EXCEPTION.
 void pgmio_write_sof(const std::string& path, const PGMIO_BITFIELD& image,
-                     const std::vector<PGMIO_SECTION>& sections = {});
+                     const std::vector<PGMIO_SECTION>& sections = {}, const PGMIO_HEADER_TEXTS& texts = {});
 std::unique_ptr<PGMIO_BITFIELD> pgmio_read_sof(const std::string& path);
 PGMIO_PROGRAMMING_FILE pgmio_read_programming_file(const std::string& path);
