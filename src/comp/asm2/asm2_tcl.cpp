@@ -1,0 +1,162 @@
+// The package ::palvor::asm2: the commands that open devices and programming files, assemble the host's project and
+// print what the assembler knows.
+
+#include "comp/asm2/asm2_commands.h"
+#include "platform/base/internal_error.h"
+#include "platform/tcl/ktcl_command.h"
+#include "platform/tcl/ktcl_package.h"
+#include "platform/tcl/tcl_glue.h"
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+
+extern "C" int Asm2_Init(Tcl_Interp* interp);
+extern "C" int Asm2_Unload(Tcl_Interp* interp, int flags);
+
+int asm2_asm2_register_tcl();
+void asm2_asm2_unregister_tcl();
+
+namespace {
+
+enum ASM2_AUTO_ARGUMENT_ENUM : int {
+    ASM2_ARG_H = KTCL_OPTION_H,
+    ASM2_ARG_HELP = KTCL_OPTION_HELP,
+    ASM2_ARG_LONG_HELP = KTCL_OPTION_LONG_HELP,
+    ASM2_ARG_NAME = KTCL_OPTION_FIRST_OWN,
+    ASM2_ARG_STR_LIST,
+};
+
+constexpr const char* k_argument_names[] = {"h", "help", "long_help", "Name", "str list"};
+
+const char* asm2_auto_argument_enum_to_name(int argument)
+{
+    if (argument < ASM2_ARG_H || argument > ASM2_ARG_STR_LIST)
+        INTERNAL_ERROR("The calling function has passed an illegal ASM2_AUTO_ARGUMENT_ENUM");
+    return k_argument_names[argument - ASM2_ARG_H];
+}
+
+// What a command's one positional argument is, if it has one.
+enum class ARGUMENT { NONE, NAME, LIST };
+
+struct COMMAND {
+    const char* name;
+    ARGUMENT argument;
+    // Sets the interpreter's result, or leaves it.
+    void (*work)(Tcl_Interp* interp, const KTCL_ARGS& args);
+};
+
+void set_int_result(Tcl_Interp* interp, int value)
+{
+    Tcl_SetIntObj(Tcl_GetObjResult(interp), value);
+}
+
+const char* name_of(const KTCL_ARGS& args)
+{
+    return args.get_one_arg_pos_option(ASM2_ARG_NAME);
+}
+
+std::vector<std::string> list_of(const KTCL_ARGS& args)
+{
+    return args.get_mult_arg_pos_option(ASM2_ARG_STR_LIST);
+}
+
+// What the script has written must come out before what a command prints.
+void flush_script_output()
+{
+    if (Tcl_Channel channel = Tcl_GetStdChannel(TCL_STDOUT))
+        Tcl_Flush(channel);
+}
+
+const COMMAND k_commands[] = {
+    {"open_device", ARGUMENT::NAME,
+     [](Tcl_Interp* interp, const KTCL_ARGS& args) { set_int_result(interp, asm2_open_device(name_of(args))); }},
+    {"open_sof", ARGUMENT::NAME,
+     [](Tcl_Interp* interp, const KTCL_ARGS& args) { set_int_result(interp, asm2_open_sof(name_of(args))); }},
+    {"open_project_data", ARGUMENT::NAME,
+     [](Tcl_Interp* interp, const KTCL_ARGS& args) { set_int_result(interp, asm2_open_project_data(name_of(args))); }},
+    {"assemble_project", ARGUMENT::NONE,
+     [](Tcl_Interp* interp, const KTCL_ARGS&) { set_int_result(interp, asm2_assemble_project()); }},
+    {"close", ARGUMENT::NAME, [](Tcl_Interp*, const KTCL_ARGS& args) { asm2_close(std::atoi(name_of(args))); }},
+    {"print", ARGUMENT::NAME,
+     [](Tcl_Interp*, const KTCL_ARGS& args) {
+         flush_script_output();
+         asm2_print_path(name_of(args));
+     }},
+    {"load_devices", ARGUMENT::LIST, [](Tcl_Interp*, const KTCL_ARGS& args) { asm2_load_devices(list_of(args)); }},
+    {"dump_re_network", ARGUMENT::LIST,
+     [](Tcl_Interp*, const KTCL_ARGS& args) {
+         flush_script_output();
+         asm2_dump_re_network(list_of(args));
+     }},
+};
+
+constexpr size_t k_command_count = std::size(k_commands);
+
+KTCL_CMD_DEFINITION definition_of(const COMMAND& command)
+{
+    std::vector<KTCL_OPTION_ENTRY> options;
+    if (command.argument == ARGUMENT::NAME)
+        options.push_back({ASM2_ARG_NAME, KTCL_TEXT, KTCL_POSITIONAL | KTCL_OPTIONAL});
+    else if (command.argument == ARGUMENT::LIST)
+        options.push_back({ASM2_ARG_STR_LIST, KTCL_LIST, KTCL_POSITIONAL | KTCL_OPTIONAL});
+    return {"asm2", command.name, asm2_auto_argument_enum_to_name, nullptr, std::move(options), {}, {}};
+}
+
+// Each command's definition is made ready at its first call, and kept until the library is unloaded.
+std::array<std::unique_ptr<KTCL_CMD>, k_command_count>& command_objects()
+{
+    static std::array<std::unique_ptr<KTCL_CMD>, k_command_count> s_commands;
+    return s_commands;
+}
+
+const KTCL_CMD& command_object(const COMMAND& command)
+{
+    std::unique_ptr<KTCL_CMD>& slot = command_objects()[&command - k_commands];
+    if (!slot)
+        slot = std::make_unique<KTCL_CMD>(definition_of(command));
+    return *slot;
+}
+
+int run_command(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const COMMAND& command = *static_cast<const COMMAND*>(row);
+    return ktcl_run_command(interp, command_object(command), objc, objv, [&](const KTCL_ARGS& args) {
+        command.work(interp, args);
+        return TCL_OK;
+    });
+}
+
+const KTCL_CALLBACK* get_callbacks()
+{
+    static const std::vector<KTCL_CALLBACK> callbacks = ktcl_make_callbacks(k_commands, run_command);
+    return callbacks.data();
+}
+
+constexpr KTCL_PACKAGE k_package = {"::palvor::asm2", "1.0", "Asm2", Asm2_Init, get_callbacks};
+
+const KTCL_STATIC_PACKAGE s_static_package(k_package);
+
+} // namespace
+
+int asm2_asm2_register_tcl()
+{
+    return k_package.register_tcl();
+}
+
+void asm2_asm2_unregister_tcl()
+{
+    k_package.unregister_tcl();
+}
+
+// The package's result: an error when it could not be provided.
+int Asm2_Init(Tcl_Interp*)
+{
+    return asm2_asm2_register_tcl();
+}
+
+int Asm2_Unload(Tcl_Interp*, int)
+{
+    asm2_asm2_unregister_tcl();
+    return TCL_OK;
+}
