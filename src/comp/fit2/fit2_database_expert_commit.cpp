@@ -9,12 +9,14 @@
 #include "platform/base/environment.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
+#include "platform/dbcm/dbcm_chip.h"
 #include "platform/fit_state/fit2_state_env.h"
 #include "platform/frame/zcu_framework.h"
 #include "platform/frame/zcu_reports.h"
 #include "platform/frame/zcu_usage_data.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/persist/pdb_file.h"
 #include "platform/report/rdb_report.h"
 #include "platform/toolbox/cut_rpt_summary.h"
 
@@ -34,7 +36,11 @@ ZCU_FRAMEWORK& get_framework()
 
 void FIT2_DATABASE_EXPERT::write_block_config_databases()
 {
-    not_yet_supported("block configuration databases");
+    // The model of the blocks that the family's back end configured, which the second assembler reads. A file that
+    // cannot be written is an error that names it.
+    DBCM_DB_MANAGER& manager = DBCM_DB_MANAGER::get_or_create_instance();
+    if (manager.has_unwritten_chip())
+        pdb_try([&] { manager.write(); });
 }
 
 void FIT2_DATABASE_EXPERT::annotate_chip_with_short_names()

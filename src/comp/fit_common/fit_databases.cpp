@@ -3,6 +3,7 @@
 #include "comp/fit_common/fit_database_files.h"
 #include "comp/fit_common/fit_post_fitting_names.h"
 #include "db/ztk/ztk_db_util.h"
+#include "platform/assembler/block_map_netlist.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/dyn_loader.h"
 #include "platform/base/ini_settings.h"
@@ -13,6 +14,7 @@
 #include "platform/frame/zcu_framework.h"
 #include "platform/frame/zcu_reports.h"
 #include "platform/frame/zcu_usage_data.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/netlist/cga_interface.h"
 #include "platform/persist/pdb_file.h"
@@ -192,8 +194,9 @@ bool fit_write_settings(ZCU_FRAMEWORK& framework, bool write_assignments)
 
 void fit_synchronize_block_configurations(const CDB_CHIP_DB_ENTRY& chip_entry)
 {
-    if (chip_entry.get_u2b_config_db())
-        not_yet_supported("block configuration databases");
+    U2B_CONFIG_DB* configs = chip_entry.get_u2b_config_db();
+    if (configs && chip_entry.get_atom_netlist())
+        configs->synch_database_to_atom_netlist(*chip_entry.get_atom_netlist());
 }
 
 void fit_finish_timing_databases(bool has_partitions, bool delays_are_annotated)
