@@ -107,12 +107,13 @@ TEST(BitsConverter, WritesTheCodesOfAFamilysTable)
     block->set_string(1, "MODE__B");
     block->set_bitvec(2, *ZTL_BOOL_VECTOR::from_string("01"));
     converter->convert(*block, *image);
-    const std::vector<int> codes = {image->get_value(0), image->get_value(1), image->get_value(2),
-                                    image->get_value(3), image->get_value(4)};
+    const std::vector<int> codes = {image->get_value(0), image->get_value(1), image->get_value(2), image->get_value(3),
+                                    image->get_value(4)};
     EXPECT_EQ(codes, (std::vector<int>{1, 1, 0, BCM2BITS_UNUSED, BCM2BITS_DONT_CARE}));
 
     block->set_string(1, "MODE__C");
-    EXPECT_INTERNAL_ERROR(converter->convert(*block, *image), "ASMM", "has no bits for the value MODE__C of attribute 1");
+    EXPECT_INTERNAL_ERROR(converter->convert(*block, *image), "ASMM",
+                          "has no bits for the value MODE__C of attribute 1");
     const std::unique_ptr<BCM2BITS_BCM_INSTANCE> other(factory.create_bcm_instance("foo", "blk", "nofamily"));
     other->set_string(1, "X");
     EXPECT_INTERNAL_ERROR(converter->convert(*other, *image), "ASMM", "No bit conversions for the family nofamily");
