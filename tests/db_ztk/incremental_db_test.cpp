@@ -1,4 +1,6 @@
 #include "db/ztk/ztk_db_util.h"
+#include "platform/archiver/arc_archive_request.h"
+#include "platform/base/dyn_loader.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
 #include "platform/base/ini_settings.h"
@@ -66,6 +68,26 @@ TEST(IncrementalDatabase, ADatabaseOfANewerVersionIsInvalidAndClearedWhole)
     EXPECT_FALSE(FIO_FILE_SYSTEM::exists(db.database));
     EXPECT_FALSE(FIO_FILE_SYSTEM::exists(db.imported));
     EXPECT_TRUE(db.is_valid());
+}
+
+TEST(IncrementalDatabase, ClearingRemovesThePersonasThatThisReleaseCannotRead)
+{
+    for (const bool clear_personas : {false, true}) {
+        INCREMENTAL_DB db;
+        // A persona that a release of another version wrote: the revision's files and its version record.
+        write_text_file("foreign/top.slot.cmp.cdb", "old");
+        write_text_file("foreign/top.db_info", "1");
+        write_text_file("foreign/list", "foreign/top.slot.cmp.cdb\nforeign/top.db_info\n");
+        FIO_FILE_SYSTEM::mkdir("persona");
+        const ARC_ARCHIVE_REQUEST request{.m_archive_path = "persona/top.slot.persona",
+                                          .m_file_list_path = "foreign/list"};
+        ASSERT_TRUE(DRL_BIND("project_archiver", arc_drl_archive)(&request));
+
+        cfg_set_value("zic_clear_persona_files", clear_personas ? "" : "off");
+        EXPECT_TRUE(db.clear());
+        cfg_set_value("zic_clear_persona_files", "");
+        EXPECT_EQ(FIO_FILE_SYSTEM::exists("persona/top.slot.persona"), !clear_personas);
+    }
 }
 
 TEST(IncrementalDatabase, WithoutClearingOnlyTheStampIsWritten)

@@ -357,6 +357,8 @@ bool ZTK_EMPTY_UTIL_BP_IMPL::show_rr_nodes(NODE_VECTOR* add_vec)
             CUT_ATOM_DUMPER::dump_atom(dump, node);
         write_debug_rcf(m_re_rcf, "zic_empty.rcf", true);
     }
+    // A net whose saved routing cannot be built again leaves the shown logic unrouted, so the show fails rather than
+    // answering true over routing that is not there.
     bool restored = true;
     if (m_re_rcf) {
         m_re_rcf->prepare_after_load();
