@@ -1,5 +1,6 @@
 #include "db/ztk/rapid_recompile/ztk_rr_ff_duplicator.h"
 #include "db/ztk/rapid_recompile/ztk_rr_fsyn.h"
+#include "db/ztk/rapid_recompile/ztk_rr_fsyn_env.h"
 #include "db/ztk/ztk_db_util.h"
 #include "db_ztk/fitted_design.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
@@ -140,4 +141,146 @@ TEST(RapidRecompileFsyn, TheRoutersCopyOfADuplicatedRegisterGoesAndItsLoadsRetur
     EXPECT_TRUE(driver->is_ff());
     EXPECT_FALSE(driver->test_bit(CDB_ATOM_BITS_ROUTER_CREATED));
     EXPECT_THAT(driver->get_string_hpath(), testing::StartsWith("reg"));
+}
+
+namespace {
+
+// The environment over the spread design, with the manager that the callback would have made.
+struct EXPERT_SETUP {
+    EXPERT_SETUP()
+    {
+        design.save_failing_timing();
+        amm = DRL_BIND("atom_mod_mgr", amm_create)(AMM_MODE_NORMAL, design.compile.netlist(), nullptr);
+        amm->load_from_disk(ZTK_DB_UTIL::get_filename(design.root(), DBM_TYPE_CMP));
+        env = std::make_unique<ZTK_RR_FSYN_ENV>(design.compile.facade(), design.compile.chip(), design.compile.cap(),
+                                                amm, design.root(), &inserted);
+    }
+    ~EXPERT_SETUP()
+    {
+        env.reset();
+        DRL_BIND("atom_mod_mgr", amm_destroy)();
+    }
+
+    SPREAD_DESIGN design;
+    AMM_ATOM_MOD_MANAGER* amm = nullptr;
+    std::vector<CDB_ATOM_NODE*> inserted;
+    std::unique_ptr<ZTK_RR_FSYN_ENV> env;
+};
+
+} // namespace
+
+TEST(RapidRecompileFsynEnv, OnlyRegisterDuplicationIsAllowedAndPreservationGivesWay)
+{
+    EXPERT_SETUP setup;
+    CDB_ATOM_OTERM* reg_out = setup.design.atoms.out(setup.design.reg);
+    setup.amm->mark_oterm(reg_out, AMM_REASON_PLACEMENT_PRESERVED);
+    AMM_REASON_SET reasons = ~AMM_REASON_SET{0};
+    EXPECT_TRUE(
+        setup.env->atom_mod_allowed_for_oterm(reg_out, AMM_OP_DUPLICATE_REGISTER, nullptr, &reasons, nullptr, false));
+    EXPECT_EQ(reasons & 0x1E000, 0u);
+    const int reg_id = setup.design.reg->get_id();
+    EXPECT_TRUE(
+        setup.env->atom_mod_allowed_for_atom(reg_id, AMM_OP_DUPLICATE_REGISTER, nullptr, nullptr, nullptr, false));
+    EXPECT_TRUE(setup.env->atom_mod_refused(reg_id, AMM_OP_MANUAL_DUPLICATION));
+    EXPECT_TRUE(setup.env->atom_mod_refused(setup.design.loads[0]->get_id(), AMM_OP_DUPLICATE_REGISTER));
+
+    setup.amm->mark_oterm(reg_out, AMM_REASON_DONT_TOUCH);
+    EXPECT_FALSE(
+        setup.env->atom_mod_allowed_for_oterm(reg_out, AMM_OP_DUPLICATE_REGISTER, nullptr, &reasons, nullptr, false));
+    EXPECT_NE(reasons, 0u);
+}
+
+TEST(RapidRecompileFsynEnv, TheTableFollowsInsertionsAndDeletions)
+{
+    EXPERT_SETUP setup;
+    const int num_ids = setup.env->get_num_atom_ids();
+    EXPECT_EQ(setup.env->get_atom(setup.design.reg->get_id()), setup.design.reg);
+    EXPECT_EQ(setup.env->get_atom_name(setup.design.reg->get_id()), "reg");
+    EXPECT_EQ(setup.env->get_atom(num_ids), nullptr);
+
+    CDB_ATOM_NODE* copy = setup.env->duplicate_oterm(setup.design.reg, DB_REG_OUT);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(setup.env->is_netlist_modified());
+    EXPECT_FALSE(setup.design.compile.netlist()->contains(copy));
+    ASSERT_GE(copy->get_id(), num_ids);
+    EXPECT_TRUE(setup.env->insert_atom(copy, false));
+    EXPECT_EQ(setup.env->get_num_atom_ids(), 2 * copy->get_id());
+    EXPECT_EQ(setup.env->get_atom(copy->get_id()), copy);
+    EXPECT_TRUE(setup.design.compile.netlist()->contains(copy));
+    EXPECT_EQ(setup.inserted, std::vector<CDB_ATOM_NODE*>{copy});
+    EXPECT_TRUE(setup.env->is_netlist_modified());
+
+    // A deleted atom leaves the table and the list of inserted atoms, which the callback reads afterwards.
+    const int copy_id = copy->get_id();
+    setup.env->delete_atom(copy);
+    EXPECT_EQ(setup.env->get_atom(copy_id), nullptr);
+    EXPECT_TRUE(setup.inserted.empty());
+    setup.env->delete_atom(setup.design.loads[5]);
+    EXPECT_EQ(setup.design.compile.netlist()->build_atom_name_map().count("load5"), 0u);
+}
+
+TEST(RapidRecompileFsynEnv, FixedAnswersAndTheSavedTiming)
+{
+    EXPERT_SETUP setup;
+    EXPECT_STREQ(setup.env->get_option_string(), "|REP(NP=1:NI=1:MAX_OPS=50)");
+    setup.env->set_option_index(2);
+    EXPECT_STREQ(setup.env->get_option_string(), "|REP(NP=1:NI=1:MAX_OPS=20:SRT=0.500)");
+    EXPECT_EQ(setup.env->get_grid_width(), 64);
+    EXPECT_EQ(setup.env->get_grid_height(), 4);
+    EXPECT_FLOAT_EQ(setup.env->get_distance(1, 5, 4, 1), 7.0f / 1e12f);
+    int start = -1;
+    int end = -1;
+    setup.env->get_progress_range(&start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 100);
+
+    std::unique_ptr<TDC_UTILITY> timing;
+    ASSERT_TRUE(setup.env->create_tdc_utility(&timing, 0));
+    const CDB_ATOM_NODE* load = setup.design.loads[0];
+    EXPECT_EQ(timing->get_slack_of_connection(load, DB_DATA_A, 0), -100);
+    EXPECT_DOUBLE_EQ(timing->get_slack_ratio_of_connection(load, DB_DATA_A, 0), 0.5);
+    // A connection without saved timing, and a port that the atom does not have.
+    EXPECT_EQ(timing->get_slack_of_connection(setup.design.reg, DB_DATA_IN, 0), std::numeric_limits<int>::max());
+    EXPECT_DOUBLE_EQ(timing->get_slack_ratio_of_connection(setup.design.reg, DB_DATA_IN, 0), 1.0);
+    EXPECT_EQ(timing->get_slack_of_connection(load, DB_DATA_D, 3), std::numeric_limits<int>::max());
+    EXPECT_EQ(timing->get_figure_of_merit_from_tan(), std::numeric_limits<int>::max());
+}
+
+TEST(RapidRecompileFsyn, TheExpertDuplicatesTheWorstRegisterWhenAsked)
+{
+    SPREAD_DESIGN design;
+    design.save_failing_timing();
+    const SCOPED_SWITCH expert("rr_use_csyn_rep", "on");
+    const int before = design.compile.netlist()->size();
+    ZTK_RR_FSYN fsyn(design.compile.facade());
+    EXPECT_TRUE(fsyn.perform_final_transformations(design.root(), design.compile.chip(), design.compile.cap()));
+    // One copy, which takes half of the loads; the first attempt changed the netlist, so no other was made.
+    EXPECT_EQ(design.compile.netlist()->size(), before + 1);
+    EXPECT_EQ(design.drivers().size(), 2u);
+    int on_original = 0;
+    for (const CDB_ATOM_NODE* load : design.loads)
+        on_original += load->get_input_term_by_type(DB_DATA_A)->get_source_node() == design.reg ? 1 : 0;
+    EXPECT_EQ(on_original, 3);
+
+    // Without failing timing the expert finds nothing to do in any of its attempts.
+    SPREAD_DESIGN passing;
+    const int passing_before = passing.compile.netlist()->size();
+    ZTK_RR_FSYN calm(passing.compile.facade());
+    EXPECT_TRUE(calm.perform_final_transformations(passing.root(), passing.compile.chip(), passing.compile.cap()));
+    EXPECT_EQ(passing.compile.netlist()->size(), passing_before);
+}
+
+TEST(RapidRecompileFsynEnv, SitesAndElementsOfThePlacementGrid)
+{
+    EXPERT_SETUP setup;
+    EXPECT_EQ(setup.env->get_num_sites_of_atom_type(CDB_MAXIMUM_WYSIWYG_TYPE_ENUM), 0);
+    const DDKN_PLACE_INFO& places = setup.design.device.place();
+    const DEV_ELEMENT_ENUM ff_element = setup.design.reg->get_default_dev_element();
+    EXPECT_EQ(setup.env->get_num_sites_of_atom_type(setup.design.reg->get_wysiwyg_type()),
+              places.get_num_element(ff_element));
+    EXPECT_GT(places.get_num_element(ff_element), 0);
+    const DEV_GLOBAL_ID lab = places.get_global_id(k_load_columns[0], 1, -1);
+    EXPECT_EQ(setup.env->get_element_at(k_load_columns[0], 1, -1),
+              static_cast<int>(places.get_place_block(lab)->get_element_enum()));
+    EXPECT_EQ(setup.env->get_element_at(10, 1, -1), 0);
 }

@@ -1,6 +1,7 @@
 #include "db/ztk/rapid_recompile/ztk_rr_fsyn.h"
 
 #include "db/ztk/rapid_recompile/ztk_rr_force_recompile.h"
+#include "db/ztk/rapid_recompile/ztk_rr_fsyn_env.h"
 #include "db/ztk/rapid_recompile/ztk_rr_fsyn_impl.h"
 #include "db/ztk/ztk_db_util.h"
 #include "db/ztk/ztk_debug.h"
@@ -8,6 +9,10 @@
 #include "platform/base/dyn_loader.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -15,6 +20,7 @@
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/netlist/cdb_types.h"
 #include "platform/persist/dbm_info.h"
+#include "platform/placement/csyn_expert_interface.h"
 
 ZTK_RR_FSYN::ZTK_RR_FSYN(CMP_FACADE* cmp)
 {
@@ -63,7 +69,46 @@ void reattach_boxes(CDB_ATOM_NETLIST* netlist, const std::vector<CDB_ATOM_NODE*>
     }
 }
 
+// The expert sees where the fit put every placed atom.
+void hand_locations_to_expert(const CDB_ATOM_NETLIST* netlist, CSYN_EXPERT_INTERFACE* expert)
+{
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    INTERNAL_ASSERT_TEXT(device != nullptr, "dd");
+    INTERNAL_ASSERT_TEXT(device->get_basic_info() != nullptr, "bi");
+    INTERNAL_ASSERT_TEXT(device->get_die_info() != nullptr, "di");
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    INTERNAL_ASSERT_TEXT(expert != nullptr, "fe");
+    const DEV_LOCATION_ENUM sub = device->get_basic_info()->get_third_coordinate_enum();
+    constexpr int k_any_z = -1;
+    for (const CDB_ATOM_NODE* node : netlist->nodes()) {
+        if (node->get_location_index() == CDB_NO_LOCATION)
+            continue;
+        const DEV_LOCATION location = device->get_die_info()->get_location(node->get_location_index());
+        expert->set_atom_location(node->get_id(), location[DEV_LOCATION_X], location[DEV_LOCATION_Y], location[sub],
+                                  k_any_z);
+    }
+}
+
 } // namespace
+
+// The suite's expert duplicates; each option string asks more of it, until one attempt changes the netlist.
+void ZTK_RR_FSYN_IMPL::run_fsyn_expert(const IDU_PARTITION* partition, CDB_CHIP_DB_ENTRY* chip,
+                                       HDB_CMP_ACTION_PT_INSTANCE* cap, std::vector<CDB_ATOM_NODE*>* added_nodes)
+{
+    ZTK_RR_FSYN_ENV env(m_cmp, chip, cap, m_amm, partition, added_nodes);
+    for (int index = 0; index < ZTK_RR_FSYN_ENV::k_num_option_strings; ++index) {
+        env.set_option_index(index);
+        ztk_debug_print("Trying FSYN with test string: %s", env.get_option_string());
+        CSYN_EXPERT_INTERFACE* expert = env.get_fsyn_expert();
+        INTERNAL_ASSERT_TEXT(expert != nullptr, "fsyn_expert");
+        hand_locations_to_expert(chip->get_atom_netlist(), expert);
+        const bool result = expert->run_step(CSYN_STEP_AFTER_FIT);
+        ztk_debug_print("ZTK_RR_FSYN: %d %d", result ? 1 : 0, env.is_netlist_modified() ? 1 : 0);
+        env.free_fsyn_expert();
+        if (env.is_netlist_modified())
+            break;
+    }
+}
 
 bool ZTK_RR_FSYN_IMPL::perform_final_transformations(const IDU_PARTITION* partition, CDB_CHIP_DB_ENTRY* chip,
                                                      HDB_CMP_ACTION_PT_INSTANCE* cap)
@@ -90,8 +135,9 @@ bool ZTK_RR_FSYN_IMPL::perform_final_transformations(const IDU_PARTITION* partit
 
     std::vector<CDB_ATOM_NODE*> added_nodes;
     if (cfg_is_on("rr_use_csyn_rep", false))
-        not_yet_supported("register duplication of rapid recompile by the physical-synthesis expert");
-    custom_ff_duper(chip, cap, &added_nodes);
+        run_fsyn_expert(partition, chip, cap, &added_nodes);
+    else
+        custom_ff_duper(chip, cap, &added_nodes);
     reattach_boxes(netlist, boxes);
 
     if (cfg_is_on("rr_fsyn_expand", false)) {

@@ -46,6 +46,8 @@ public:
     bool perform_final_transformations(const IDU_PARTITION* partition, CDB_CHIP_DB_ENTRY* chip,
                                        HDB_CMP_ACTION_PT_INSTANCE* cap);
 
+    void run_fsyn_expert(const IDU_PARTITION* partition, CDB_CHIP_DB_ENTRY* chip, HDB_CMP_ACTION_PT_INSTANCE* cap,
+                         std::vector<CDB_ATOM_NODE*>* added_nodes);
     void custom_ff_duper(CDB_CHIP_DB_ENTRY* chip, HDB_CMP_ACTION_PT_INSTANCE* cap,
                          std::vector<CDB_ATOM_NODE*>* added_nodes);
     bool can_duplicate_ff(const CDB_ATOM_NODE* node) const;
