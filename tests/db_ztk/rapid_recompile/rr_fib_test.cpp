@@ -45,3 +45,50 @@ TEST(RapidRecompileFibs, PermutedDataInputsMatchButClocksMustStayOnTheirPort)
     EXPECT_TRUE(fibs.compare_fib_iterms(reg, previous.ff("t", a, clock), true, nullptr, nullptr));
     EXPECT_FALSE(fibs.compare_fib_iterms(reg, previous.ff("u", a), true, nullptr, nullptr));
 }
+
+TEST(RapidRecompileFibs, AWireLutIsSeenThroughWhenTheInversionsAgree)
+{
+    // Two registers of one name stand for the same register in the previous and in the current netlist.
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* wire = design.lut("wire", {design.out(design.ff("source"))}, 0xAAAA);
+    CDB_ATOM_NODE* through_wire = design.lut("x", {design.out(wire)});
+    CDB_ATOM_NODE* direct = design.lut("y", {design.out(design.ff("source"))});
+    const ZTK_RR_FIB_MANAGER fibs(nullptr);
+    CDB_ATOM_ITERM* via = through_wire->get_input_term_by_type(DB_DATA_A);
+    EXPECT_TRUE(fibs.are_iterms_equivalent(via, direct->get_input_term_by_type(DB_DATA_A)));
+    via->set_invert();
+    EXPECT_FALSE(fibs.are_iterms_equivalent(via, direct->get_input_term_by_type(DB_DATA_A)));
+}
+
+TEST(RapidRecompileFibs, ARegisterMayHaveOneMoreInputTiedToSupply)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_OTERM* d = design.input_pin("d").signal;
+    CDB_ATOM_OTERM* clock = design.input_pin("clk").signal;
+    CDB_ATOM_NODE* mapped = design.ff("mapped", d, clock);
+    CDB_ATOM_NODE* tied_high = design.ff("high", d, clock);
+    design.tie(true, tied_high, DB_SLOAD);
+    CDB_ATOM_NODE* tied_low = design.ff("low", d, clock);
+    design.tie(false, tied_low, DB_SLOAD);
+    const ZTK_RR_FIB_MANAGER fibs(nullptr);
+    EXPECT_TRUE(fibs.compare_fib_iterms(mapped, tied_high, true, nullptr, nullptr));
+    EXPECT_FALSE(fibs.compare_fib_iterms(mapped, tied_low, true, nullptr, nullptr));
+}
+
+TEST(RapidRecompileFibs, TheWalkThroughTransparentCellsEndsAtItsLimit)
+{
+    // A chain of wire LUTs; the walk takes one step per cell and one more to find the driver, which is no wire.
+    const auto chain_end = [](TEST_NETLIST& design, int length) {
+        CDB_ATOM_OTERM* signal = design.out(design.ff("source"));
+        for (int i = 0; i < length; ++i)
+            signal = design.out(design.lut(fmt::format("wire{}", i), {signal}, 0xAAAA));
+        return design.lut("load", {signal})->get_input_term_by_type(DB_DATA_A);
+    };
+    const ZTK_RR_FIB_MANAGER fibs(nullptr);
+    TEST_NETLIST followed;
+    const CDB_ATOM_ITERM* core = fibs.get_core_iterm(chain_end(followed, 998));
+    EXPECT_EQ(core->get_my_node()->get_string_hpath(), "wire0");
+    TEST_NETLIST endless;
+    const CDB_ATOM_ITERM* too_long = chain_end(endless, 999);
+    EXPECT_DEATH(fibs.get_core_iterm(too_long), "iteration_count < max_iteration_count");
+}
