@@ -182,7 +182,7 @@ int ZTK_RR_FSYN_IMPL::group_fanouts(int threshold, const ZTK_RR_FANOUT_BOX& box,
     const DEV_DIE_INFO& die_info = *device.get_die_info();
     const DEV_LOCATION_ENUM sub = device.get_basic_info()->get_third_coordinate_enum();
     const int ale = device.get_basic_info()->get_int_data_or(DEV_BASIC_INFO_INT_SUB_LOCATIONS_PER_ALE, 0);
-    INTERNAL_ASSERT(ale > 0);
+    INTERNAL_ASSERT_TEXT(ale > 0, "ale_size > 0");
     // A cell of no size would divide by zero: a cell holds at least one location.
     const int cell = std::max(span, 1);
 
