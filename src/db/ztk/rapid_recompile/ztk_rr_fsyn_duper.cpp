@@ -239,13 +239,8 @@ int ZTK_RR_FSYN_IMPL::group_fanouts(int threshold, const ZTK_RR_FANOUT_BOX& box,
     return static_cast<int>(group_of_cell.size());
 }
 
-CDB_ATOM_OTERM* ZTK_RR_FSYN_IMPL::duplicate_ff(AMM_ATOM_MOD_UTILITY* utility, CDB_ATOM_OTERM* ff) const
+CDB_ATOM_NODE* ztk_rr_duplicate_atom(AMM_ATOM_MOD_UTILITY* utility, CDB_ATOM_NODE* node)
 {
-    INTERNAL_ASSERT_TEXT(utility != nullptr, "amu");
-    INTERNAL_ASSERT_TEXT(ff != nullptr, "ff");
-    CDB_ATOM_NODE* node = ff->get_my_node();
-    INTERNAL_ASSERT_TEXT(node != nullptr, "node");
-    ztk_debug_print("ZTK_RR_FSYN: duplicate_ff %d %d", node->get_id(), ff->get_any_usage_as());
     utility->set_check_only(true);
     const bool can_duplicate = utility->duplicate_atom(node, nullptr);
     utility->set_check_only(false);
@@ -256,6 +251,19 @@ CDB_ATOM_OTERM* ZTK_RR_FSYN_IMPL::duplicate_ff(AMM_ATOM_MOD_UTILITY* utility, CD
         return nullptr;
     INTERNAL_ASSERT_TEXT(copy != nullptr, "dup_ff");
     ztk_debug_print("Created duplicate %d (%s)", copy->get_id(), copy->get_string_hpath().c_str());
+    return copy;
+}
+
+CDB_ATOM_OTERM* ZTK_RR_FSYN_IMPL::duplicate_ff(AMM_ATOM_MOD_UTILITY* utility, CDB_ATOM_OTERM* ff) const
+{
+    INTERNAL_ASSERT_TEXT(utility != nullptr, "amu");
+    INTERNAL_ASSERT_TEXT(ff != nullptr, "ff");
+    CDB_ATOM_NODE* node = ff->get_my_node();
+    INTERNAL_ASSERT_TEXT(node != nullptr, "node");
+    ztk_debug_print("ZTK_RR_FSYN: duplicate_ff %d %d", node->get_id(), ff->get_any_usage_as());
+    CDB_ATOM_NODE* copy = ztk_rr_duplicate_atom(utility, node);
+    if (!copy)
+        return nullptr;
     CDB_ATOM_OTERM* copy_oterm = copy->get_output_term_by_type(ff->get_any_usage_as(), 0);
     INTERNAL_ASSERT_TEXT(copy_oterm != nullptr, "dup_oterm");
     return copy_oterm;

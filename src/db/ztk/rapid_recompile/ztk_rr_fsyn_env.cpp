@@ -1,5 +1,6 @@
 #include "db/ztk/rapid_recompile/ztk_rr_fsyn_env.h"
 
+#include "db/ztk/rapid_recompile/ztk_rr_fsyn_impl.h"
 #include "db/ztk/rapid_recompile/ztk_rr_settings.h"
 #include "db/ztk/ztk_debug.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
@@ -137,16 +138,9 @@ CDB_ATOM_NODE* ZTK_RR_FSYN_ENV::duplicate_oterm(CDB_ATOM_NODE* atom, DB_OUTPUT_P
     INTERNAL_ASSERT_TEXT(m_amm != nullptr, "m_amm");
     INTERNAL_ASSERT_TEXT(m_amu != nullptr, "m_amu");
     ztk_debug_print("ZTK_RR_FSYN: duplicate_oterm %d %d", atom->get_id(), usage);
-    m_amu->set_check_only(true);
-    const bool can_duplicate = m_amu->duplicate_atom(atom, nullptr);
-    m_amu->set_check_only(false);
-    if (!can_duplicate)
+    CDB_ATOM_NODE* copy = ztk_rr_duplicate_atom(m_amu, atom);
+    if (!copy)
         return nullptr;
-    CDB_ATOM_NODE* copy = nullptr;
-    if (!m_amu->duplicate_atom(atom, &copy))
-        return nullptr;
-    INTERNAL_ASSERT_TEXT(copy != nullptr, "dup_ff");
-    ztk_debug_print("Created duplicate %d (%s)", copy->get_id(), copy->get_string_hpath().c_str());
     // A copy is fed from before the router's wires, which belong to the original's routing.
     for (CDB_ATOM_ITERM* iterm : copy->iterms()) {
         const CDB_ATOM_NODE* source = iterm->get_source_node();

@@ -39,6 +39,9 @@ struct ZTK_RR_FANOUT_TIMING {
     double worst_ratio = 1.0;
 };
 
+/// A copy of the atom, not yet in the netlist, when the utility would make one; null when it refuses or fails.
+CDB_ATOM_NODE* ztk_rr_duplicate_atom(AMM_ATOM_MOD_UTILITY* utility, CDB_ATOM_NODE* node);
+
 class ZTK_RR_FSYN_IMPL {
 public:
     explicit ZTK_RR_FSYN_IMPL(CMP_FACADE* cmp);
