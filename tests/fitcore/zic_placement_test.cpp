@@ -405,3 +405,17 @@ TEST(PreviousRegions, ACompileWithoutPartitionRecordsStillKeepsItsRegions)
     EXPECT_TRUE(utility.process_postfit_locations(k_previous_fit));
     EXPECT_EQ(zic.fit.env()->get_xacto_region_list()->get_origin_x(region), 2);
 }
+
+TEST(ConflictTable, TheSelfTestFillsAndFlushesATableOfThePins)
+{
+    ZIC_FIXTURE zic;
+    zic.fit.compile.netlist()->create_node(CDB_ATOM_DKN_IO_ENUM, zic.fit.compile.name("data"));
+    zic.start_without_partitions();
+    SCOPED_SWITCH self_test("fitcc_zic_conflict_test");
+    const FITCC_ZIC_CONFLICT conflicts;
+    const TEXT_ROWS rows = data_rows_of(find_panel(zic.fit.compile.report_folder(), "Fitter FITCC_ZIC_CONFLICT_TEST"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "abc");
+    EXPECT_EQ(rows[1][3], "HDL Assignment");
+    EXPECT_EQ(rows[1][4], "data");
+}
