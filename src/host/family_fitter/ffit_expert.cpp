@@ -4,6 +4,7 @@
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/placement/fitcc_placement_director.h"
+#include "fitter/fitcc/regions/fitcc_fsda_utility.h"
 #include "host/family_fitter/ffit_io_options.h"
 #include "host/family_fitter/ffit_io_rules.h"
 #include "host/family_fitter/ffit_memories.h"
@@ -134,6 +135,9 @@ bool FFIT_EXPERT::fitter_preparation() const
         return place_pins();
     if (!keep_rigid_groups_in_one_region())
         return false;
+    // Secured regions are checked once their members have their constraints, and before anything is placed.
+    if (!FITCC_FSDA_UTILITY::get_instance(false)->check_all_assignments(true))
+        return false;
     ffit_prepare_memories(*env().get_device()->get_dev_device(), *env().get_atom_netlist());
 
     env().enable_fitting_retry();
@@ -162,6 +166,7 @@ bool FFIT_EXPERT::io_smart_recompile() const
 void FFIT_EXPERT::fitter_post_operations() const
 {
     FFIT_IO_RULES(env()).set_bank_voltages();
+    FITCC_FSDA_UTILITY::get_instance(false)->create_security_report();
 }
 
 void FFIT_EXPERT::fitter_post_check() const

@@ -1,0 +1,313 @@
+#include "db/ztk/ztk_fsda.h"
+#include "fitter/fitcc/messages/fitcc_msgs.h"
+#include "fitter/fitcc/regions/fitcc_fsda_utility_impl.h"
+#include "platform/facade/cmp_facade.h"
+#include "platform/report/rdb_folder.h"
+#include "platform/report/rdb_report.h"
+#include "platform/report/rdb_table.h"
+#include "support/fitter/test_fitter.h"
+#include "support/project/test_project.h"
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::HasSubstr;
+
+namespace {
+
+std::vector<unsigned> sub_numbers(const MSG_POST* message)
+{
+    std::vector<unsigned> numbers;
+    for (const MSG_PTR& sub : message->get_sub_messages())
+        numbers.push_back(sub->get_id());
+    return numbers;
+}
+
+// A fit on a device 30 columns wide and 20 rows high whose family keeps secured regions, with the regions of the
+// settings text.
+struct SECURED_FIT {
+    explicit SECURED_FIT(const std::string& settings, bool secured_family = true)
+        : fit(TEST_FITTER::WITH_FABRIC, DEV_FAMILY_SORREL, {.nx = 30, .ny = 20})
+    {
+        if (secured_family)
+            fit.device.set_traits(
+                {DEV_FAMILY_TRAIT_HAS_TIMING_DRIVEN_COMPILATION, DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS});
+        for (const ACF_ASSIGNMENT& assignment : parse_test_settings(settings).get_assignments())
+            fit.compile.assign(assignment);
+    }
+    ~SECURED_FIT()
+    {
+        FITCC_FSDA_UTILITY::destroy();
+        fit.stop();
+    }
+
+    FITCC_FSDA_UTILITY_IMPL* start()
+    {
+        fit.start();
+        auto* utility = static_cast<FITCC_FSDA_UTILITY_IMPL*>(FITCC_FSDA_UTILITY::get_instance(true));
+        fit.messages.clear();
+        return utility;
+    }
+    // The numbers of the errors under the one summary error.
+    std::vector<unsigned> collected_errors() const
+    {
+        const std::vector<const MSG_POST*> summaries = fit.messages.find_all(171125);
+        EXPECT_EQ(summaries.size(), 1u);
+        return summaries.empty() ? std::vector<unsigned>{} : sub_numbers(summaries.front());
+    }
+
+    TEST_FITTER fit;
+};
+
+// A secured region of level 1 that is large enough, far from the device's edges.
+constexpr const char* k_vault = "[region vault]\nXR_RECTANGLE = X10_Y5_X17_Y12\nXR_SECURITY_LEVEL = SECURITY_LEVEL_1\n";
+
+} // namespace
+
+TEST(SecuredRegions, WithoutASecuredLevelTheFlowIsOff)
+{
+    SECURED_FIT plain("[region open]\nXR_RECTANGLE = X2_Y2_X3_Y3\n");
+    FITCC_FSDA_UTILITY_IMPL* utility = plain.start();
+    EXPECT_FALSE(utility->is_fsda_compile());
+    EXPECT_TRUE(utility->check_all_assignments(true));
+    EXPECT_TRUE(utility->check_and_fixup_tlr_assignments(true));
+    utility->create_security_report();
+    EXPECT_EQ(plain.fit.compile.facade()->get_report(true)->get_current_folder()->find_object("Security Report"),
+              nullptr);
+    EXPECT_TRUE(plain.fit.messages.all().empty());
+
+    // A family that cannot keep secured regions ignores them.
+    SECURED_FIT unsupported(k_vault, false);
+    EXPECT_FALSE(unsupported.start()->is_fsda_compile());
+}
+
+TEST(SecuredRegions, AnEngineeringChangeCompileIgnoresSecuredRegionsOnce)
+{
+    SECURED_FIT eco(k_vault);
+    eco.fit.compile.facade()->set_fitter_eco(true);
+    eco.fit.start();
+    FITCC_FSDA_UTILITY* utility = FITCC_FSDA_UTILITY::get_instance(true);
+    EXPECT_FALSE(utility->is_fsda_compile());
+    EXPECT_EQ(FITCC_FSDA_UTILITY::get_instance(false), utility);
+    EXPECT_EQ(eco.fit.messages.count(171166), 1);
+}
+
+TEST(SecuredRegions, EveryBadFloorplanIsOneErrorUnderTheSummary)
+{
+    struct CASE {
+        const char* what;
+        std::string settings;
+        std::vector<unsigned> errors;
+    };
+    const std::vector<CASE> cases = {
+        {"overlaps an unsecured region",
+         std::string(k_vault) + "[region open]\nXR_RECTANGLE = X16_Y11_X20_Y14\n",
+         {171139, 171138}},
+        {"a region in the fence", std::string(k_vault) + "[region open]\nXR_RECTANGLE = X18_Y5_X20_Y6\n", {171138}},
+        {"an interface that abuts nothing",
+         std::string(k_vault) + "[region gate]\nXR_RECTANGLE = X2_Y2_X3_Y3\n"
+                                "XR_ROUTING_INTERFACE = ON\n",
+         {171135}},
+        {"an interface between three secured regions",
+         "[region a]\nXR_RECTANGLE = X2_Y5_X9_Y12\nXR_SECURITY_LEVEL = SECURITY_LEVEL_1\n"
+         "[region b]\nXR_RECTANGLE = X11_Y5_X18_Y12\nXR_SECURITY_LEVEL = SECURITY_LEVEL_1\n"
+         "[region c]\nXR_RECTANGLE = X10_Y13_X10_Y18\nXR_SECURITY_LEVEL = SECURITY_LEVEL_2\n"
+         "[region gate]\nXR_RECTANGLE = X10_Y5_X10_Y12\nXR_ROUTING_INTERFACE = ON\n",
+         // The three also lie in each other's fences, and "c" is too short.
+         {171136, 171138, 171138, 171138, 171142}},
+        {"auto-size",
+         std::string(k_vault) + "[region grow]\nXR_ORIGIN = X1_Y15\nXR_AUTOSIZE = ON\n"
+                                "XR_WIDTH = 1\nXR_HEIGHT = 1\n",
+         {171140}},
+        {"floating",
+         "[region drift]\nXR_SECURITY_LEVEL = SECURITY_LEVEL_1\nXR_ORIGIN = X10_Y5\nXR_WIDTH = 8\n"
+         "XR_HEIGHT = 8\nXR_STATE = FLOATING\n",
+         {171141}},
+        {"seven columns wide",
+         "[region thin]\nXR_RECTANGLE = X10_Y5_X16_Y12\nXR_SECURITY_LEVEL = SECURITY_LEVEL_1\n",
+         {171142}},
+        {"a member that is neither pin nor partition", std::string(k_vault) + "XR_MEMBER core|reg\n", {171143}},
+    };
+    for (const CASE& c : cases) {
+        SECURED_FIT secured(c.settings);
+        secured.fit.add_register("core|reg");
+        FITCC_FSDA_UTILITY_IMPL* utility = secured.start();
+        ASSERT_TRUE(utility->is_fsda_compile()) << c.what;
+        EXPECT_FALSE(utility->check_all_assignments(true)) << c.what;
+        EXPECT_THAT(secured.collected_errors(), ElementsAreArray(c.errors)) << c.what;
+        EXPECT_EQ(secured.fit.messages.all().size(), 1u) << c.what;
+    }
+}
+
+TEST(SecuredRegions, AGoodFloorplanPassesTwiceAlike)
+{
+    SECURED_FIT secured(std::string(k_vault) +
+                        "[region edge]\nXR_RECTANGLE = X0_Y0_X0_Y19\nXR_SECURITY_LEVEL = SECURITY_LEVEL_2\n");
+    FITCC_FSDA_UTILITY_IMPL* utility = secured.start();
+    EXPECT_TRUE(utility->check_all_assignments(true)) << "one column wide at the edge";
+    EXPECT_TRUE(utility->check_all_assignments(true));
+    EXPECT_TRUE(secured.fit.messages.all().empty());
+}
+
+namespace {
+
+// "vault" (level 1) and "high" (level 2) with the interface "bridge" between them, and the interface "door" that
+// abuts "vault" alone.
+constexpr const char* k_two_vaults =
+    "[region vault]\nXR_RECTANGLE = X10_Y5_X17_Y12\nXR_SECURITY_LEVEL = SECURITY_LEVEL_1\n"
+    "[region high]\nXR_RECTANGLE = X20_Y5_X27_Y12\nXR_SECURITY_LEVEL = SECURITY_LEVEL_2\n"
+    "[region bridge]\nXR_RECTANGLE = X18_Y5_X19_Y12\nXR_ROUTING_INTERFACE = ON\n"
+    "[region door]\nXR_RECTANGLE = X10_Y13_X17_Y14\nXR_ROUTING_INTERFACE = ON\n";
+constexpr int k_vault_id = 1, k_high_id = 2, k_bridge_id = 3, k_door_id = 4;
+
+struct SIGNAL_FIT : SECURED_FIT {
+    explicit SIGNAL_FIT(const std::string& extra = "") : SECURED_FIT(k_two_vaults + extra) {}
+
+    // An atom in a region, or in none for 0.
+    CDB_ATOM_NODE* lut(const std::string& name, int region, CDB_ATOM_NODE* source = nullptr)
+    {
+        CDB_ATOM_NODE* atom = fit.add_lut(name);
+        if (source)
+            TEST_FITTER::connect(source, atom, DB_DATA_A);
+        placements.emplace_back(atom, region);
+        return atom;
+    }
+    FITCC_FSDA_UTILITY_IMPL* start_placed()
+    {
+        FITCC_FSDA_UTILITY_IMPL* utility = start();
+        for (const auto& [atom, region] : placements)
+            if (region != 0)
+                fit.put_in_region(atom, region);
+        fit.messages.clear();
+        return utility;
+    }
+
+    std::vector<std::pair<CDB_ATOM_NODE*, int>> placements;
+};
+
+} // namespace
+
+TEST(SecuredSignals, ALevelTwoSignalMayNotFeedLevelOne)
+{
+    SIGNAL_FIT secured("XR_ROUTING_MEMBER high|a = ON\n");
+    // The interface member is given in the section of "door", which is the last one.
+    CDB_ATOM_NODE* source = secured.lut("high|a", k_high_id);
+    CDB_ATOM_NODE* sink = secured.lut("vault|b", k_vault_id, source);
+    FITCC_FSDA_UTILITY_IMPL* utility = secured.start_placed();
+    EXPECT_EQ(utility->get_fsda_level_for_node(source), TSU_FSDA_LEVEL_2);
+    EXPECT_FALSE(utility->check_all_assignments(true));
+    EXPECT_THAT(secured.collected_errors(), ElementsAre(171128, 171132)) << "door does not join the two";
+    EXPECT_EQ(secured.fit.messages.find_all(171125).front()->get_sub_messages().front()->get_text(),
+              "Signal \"high|a\" defaults to security level \"Level 2\", but feeds node \"vault|b\" which is in a "
+              "region with a lower security level of \"Level 1\"");
+
+    // Down to its own level, the signal may go.
+    SIGNAL_FIT assigned("[region high]\nTS_SIGNAL_SECURITY_LEVEL high|a = SECURITY_LEVEL_1\n"
+                        "[region bridge]\nXR_ROUTING_MEMBER high|a = ON\n");
+    CDB_ATOM_NODE* lowered = assigned.lut("high|a", k_high_id);
+    CDB_ATOM_NODE* reader = assigned.lut("vault|b", k_vault_id, lowered);
+    FITCC_FSDA_UTILITY_IMPL* checked = assigned.start_placed();
+    EXPECT_TRUE(checked->check_all_assignments(true));
+    std::uint32_t interface_id = 0, level = 0;
+    checked->get_classified_interface_and_level(lowered->get_preferred_oterm(),
+                                                reader->get_input_term_by_type(DB_DATA_A), &interface_id, &level);
+    EXPECT_EQ(interface_id, static_cast<std::uint32_t>(k_bridge_id));
+    EXPECT_EQ(level, static_cast<std::uint32_t>(TSU_FSDA_LEVEL_1));
+    (void)sink;
+}
+
+TEST(SecuredSignals, ACrossingWithoutAnInterfaceIsAnError)
+{
+    struct CASE {
+        int from, to;
+        std::vector<unsigned> errors;
+    };
+    // A secured signal that leaves for unsecured logic also falls in level.
+    for (const CASE& c : {CASE{k_vault_id, k_high_id, {171132}}, CASE{k_vault_id, 0, {171128, 171133}},
+                          CASE{0, k_vault_id, {171134}}}) {
+        SIGNAL_FIT secured;
+        secured.lut("x|to", c.to, secured.lut("x|from", c.from));
+        EXPECT_FALSE(secured.start_placed()->check_all_assignments(true));
+        EXPECT_THAT(secured.collected_errors(), ElementsAreArray(c.errors)) << c.from << " to " << c.to;
+    }
+}
+
+TEST(SecuredSignals, InsideOneRegionNothingIsClassified)
+{
+    SIGNAL_FIT secured;
+    CDB_ATOM_NODE* source = secured.lut("vault|a", k_vault_id);
+    CDB_ATOM_NODE* sink = secured.lut("vault|b", k_vault_id, source);
+    FITCC_FSDA_UTILITY_IMPL* utility = secured.start_placed();
+    EXPECT_TRUE(utility->check_all_assignments(true));
+    EXPECT_TRUE(utility->get_oterm_properties().empty());
+    std::uint32_t interface_id = 0, level = 0;
+    EXPECT_DEATH(utility->get_classified_interface_and_level(
+                     source->get_preferred_oterm(), sink->get_input_term_by_type(DB_DATA_A), &interface_id, &level),
+                 "m_oterm_properties_hash.size\\(\\) != 0");
+}
+
+namespace {
+
+const RDB_TABLE_OBJECT* table_in(const RDB_FOLDER_OBJECT* folder, const std::string& path)
+{
+    return dynamic_cast<const RDB_TABLE_OBJECT*>(folder->find_object_by_path(path));
+}
+
+std::vector<std::string> row_texts(const RDB_TABLE_OBJECT* table, int index)
+{
+    std::vector<std::string> texts;
+    for (const RDB_TABLE_ELEMENT& cell : table->get_row(index))
+        texts.push_back(cell.get_string());
+    return texts;
+}
+
+} // namespace
+
+TEST(SecurityReport, CountsSignalsOnceAndTheirFanoutEach)
+{
+    // Unsecured logic feeds two nodes of "vault" through "door"; "vault" feeds "high" through "bridge".
+    SIGNAL_FIT secured("XR_ROUTING_MEMBER open|s = ON\n[region bridge]\nXR_ROUTING_MEMBER vault|a = ON\n");
+    CDB_ATOM_NODE* source = secured.lut("open|s", 0);
+    CDB_ATOM_NODE* first = secured.lut("vault|a", k_vault_id, source);
+    TEST_FITTER::connect(source, secured.lut("vault|b", k_vault_id), DB_DATA_A);
+    secured.lut("high|c", k_high_id, first);
+    FITCC_FSDA_UTILITY_IMPL* utility = secured.start_placed();
+    ASSERT_TRUE(utility->check_all_assignments(true));
+
+    utility->create_security_report();
+    utility->create_security_report();
+    const RDB_FOLDER_OBJECT* current = secured.fit.compile.facade()->get_report()->get_current_folder();
+    int folders = 0;
+    for (const auto& object : current->get_object_list())
+        folders += object->get_name() == "Security Report";
+    EXPECT_EQ(folders, 1) << "a second report replaces the first";
+
+    const RDB_TABLE_OBJECT* summary = table_in(current, "Security Report||Secured Tessel Region Summary");
+    ASSERT_NE(summary, nullptr);
+    ASSERT_EQ(summary->get_number_of_rows(), 3);
+    EXPECT_THAT(row_texts(summary, 1), ElementsAre("high", "Level 2", "", "1 (1)", "0 (0)"));
+    EXPECT_THAT(row_texts(summary, 2), ElementsAre("vault", "Level 1", "", "1 (2)", "1 (1)"));
+
+    const RDB_TABLE_OBJECT* interfaces = table_in(current, "Security Report||Security Routing Interfaces");
+    ASSERT_NE(interfaces, nullptr);
+    EXPECT_THAT(row_texts(interfaces, 1), ElementsAre("bridge", "vault", "high", "1 (1)", "0 (0)"));
+    EXPECT_THAT(row_texts(interfaces, 2), ElementsAre("door", "vault", "Unsecured Logic", "0 (0)", "1 (2)"));
+
+    const RDB_TABLE_OBJECT* vault =
+        table_in(current, "Security Report||Secured Tessel Region Inputs and Outputs||Secured Tessel Region vault");
+    ASSERT_NE(vault, nullptr);
+    ASSERT_EQ(vault->get_number_of_rows(), 4) << "a crossing into another secured region is listed in both";
+    EXPECT_THAT(row_texts(vault, 1),
+                ElementsAre("open|s", "Unsecured Logic", "vault", "open|s", "vault|a", "door", "Unsecured"));
+    EXPECT_THAT(row_texts(vault, 3), ElementsAre("vault|a", "vault", "high", "vault|a", "high|c", "bridge", "Level 1"));
+}
+
+TEST(SecurityReportDeathTest, AConnectionWithoutAnInterfaceIsAFault)
+{
+    SIGNAL_FIT secured;
+    secured.lut("vault|b", k_vault_id, secured.lut("open|s", 0));
+    FITCC_FSDA_UTILITY_IMPL* utility = secured.start_placed();
+    EXPECT_FALSE(utility->check_all_assignments(true));
+    std::vector<FITCC_FSDA_REGION_COUNTS> counts(
+        TSU_REGION_MANAGER::get_instance(TSU_STORAGE_TYPE_COMPILED)->get_number_of_regions());
+    EXPECT_DEATH(utility->count_region_signals(&counts), "region_id >= 0");
+}
