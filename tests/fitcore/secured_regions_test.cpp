@@ -1,11 +1,15 @@
 #include "db/ztk/ztk_fsda.h"
 #include "fitter/fitcc/messages/fitcc_msgs.h"
 #include "fitter/fitcc/regions/fitcc_fsda_utility_impl.h"
+#include "platform/base/environment.h"
 #include "platform/facade/cmp_facade.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/report/rdb_folder.h"
 #include "platform/report/rdb_report.h"
 #include "platform/report/rdb_table.h"
+#include "support/base/test_support.h"
 #include "support/fitter/test_fitter.h"
+#include "support/netlist/test_netlist.h"
 #include "support/project/test_project.h"
 
 using testing::ElementsAre;
@@ -310,4 +314,141 @@ TEST(SecurityReportDeathTest, AConnectionWithoutAnInterfaceIsAFault)
     std::vector<FITCC_FSDA_REGION_COUNTS> counts(
         TSU_REGION_MANAGER::get_instance(TSU_STORAGE_TYPE_COMPILED)->get_number_of_regions());
     EXPECT_DEATH(utility->count_region_signals(&counts), "region_id >= 0");
+}
+
+namespace {
+
+// The partition "core" is the member of "vault"; "open" is logic beside it.
+struct PARTITIONED_FIT : SIGNAL_FIT {
+    explicit PARTITIONED_FIT(const std::string& extra = "")
+        : SIGNAL_FIT("[partition core]\nPARTITION_INSTANCE core\n[region vault]\nXR_MEMBER core\n" + extra)
+    {}
+    ~PARTITIONED_FIT()
+    {
+        FITCC_FSDA_UTILITY::destroy();
+        fit.stop();
+        bpm_drl_boundary_port_manager_delete(partitions);
+    }
+    FITCC_FSDA_UTILITY_IMPL* start_partitioned()
+    {
+        partitions = bpm_drl_boundary_port_manager_factory(fit.compile.facade());
+        partitions->initialize();
+        return start_placed();
+    }
+
+    BPM_BOUNDARY_PORT_MANAGER* partitions = nullptr;
+};
+
+} // namespace
+
+TEST(SeparationTemplate, NamesTheRegionsTheirBlocksAndTheInterfaceOfEachCrossing)
+{
+    PARTITIONED_FIT secured("[region door]\nXR_ROUTING_MEMBER open|s = ON\n");
+    secured.lut("core|a", k_vault_id, secured.lut("open|s", 0));
+    FITCC_FSDA_UTILITY_IMPL* utility = secured.start_partitioned();
+    ASSERT_TRUE(utility->check_all_assignments(true));
+    utility->create_security_report();
+    const std::string output_directory = gen_get_project_output_directory();
+    const std::string text = read_text_file(output_directory + "top.palvor_ksv");
+    EXPECT_THAT(text, HasSubstr("\n\tregion \"<unsecured>\"\n#\t\tunused global input \\<your-unused-global-input-name-"
+                                "here>\n\t\toutput \\open|s\n"));
+    EXPECT_THAT(text, HasSubstr("\n\tregion \"vault\"\n\t\tblocks X10Y5..X17Y12\n#\t\tunused global input "
+                                "\\<your-unused-global-input-name-here>\n\t\tinput \\open|s\n"));
+    EXPECT_THAT(text, HasSubstr("\n\tinterface \"door\"\n\t\tregions \"<unsecured>\", \"vault\"\n\t\tblocks "
+                                "X10Y13..X17Y14\n\t\tsignal \\open|s\n\nend\n"));
+    EXPECT_THAT(text, HasSubstr("\nproject \"top\"\n\toption ignore-unused-global-signals\n"));
+
+    // A file that cannot be written is a failure.
+    gen_set_project_output_directory(output_directory + "missing/folder");
+    EXPECT_FALSE(utility->write_ksv_template());
+    gen_set_project_output_directory("");
+}
+
+TEST(SeparationTemplate, BusBitsInARowMakeOneEntry)
+{
+    PARTITIONED_FIT secured("[region door]\nXR_ROUTING_MEMBER open|bus[0] = ON\n");
+    for (const char* bit : {"open|bus[0]", "open|bus[1]", "open|bus[2]"})
+        secured.lut(std::string("core|") + bit, k_vault_id, secured.lut(bit, 0));
+    FITCC_FSDA_UTILITY_IMPL* utility = secured.start_partitioned();
+    utility->check_all_assignments(false);
+    std::ostringstream out;
+    FITCC_FSDA_TERM_SET oterms;
+    for (const auto& [oterm, props] : utility->get_oterm_properties())
+        oterms.insert(oterm);
+    utility->write_ksv_signal_line(out, "input", oterms);
+    EXPECT_EQ(out.str(), "\t\tinput \\open|bus[0..2]\n");
+}
+
+TEST(SecuredPartitions, OnlyALeafOtherThanTheTopMayBeSecured)
+{
+    struct CASE {
+        const char* member;
+        bool ok;
+        std::vector<unsigned> errors;
+    };
+    for (const CASE& c : {CASE{"outer", false, {171152}}, CASE{"outer|inner", true, {}}}) {
+        SECURED_FIT secured(std::string(k_vault) + "XR_MEMBER " + c.member +
+                            "\n[partition outer]\nPARTITION_INSTANCE outer\n"
+                            "[partition inner]\nPARTITION_INSTANCE outer|inner\n");
+        secured.fit.add_lut("outer|x");
+        secured.fit.add_lut("outer|inner|y");
+        BPM_BOUNDARY_PORT_MANAGER* partitions = bpm_drl_boundary_port_manager_factory(secured.fit.compile.facade());
+        partitions->initialize();
+        FITCC_FSDA_UTILITY_IMPL* utility = secured.start();
+        EXPECT_EQ(utility->check_secure_partitions_are_leaves(), c.ok) << c.member;
+        EXPECT_EQ(secured.fit.messages.numbers(), c.errors) << c.member;
+        FITCC_FSDA_UTILITY::destroy();
+        bpm_drl_boundary_port_manager_delete(partitions);
+    }
+}
+
+TEST(SecuredPartitions, APassThroughGetsABufferAndOneWarning)
+{
+    PARTITIONED_FIT secured;
+    CDB_ATOM_NODE* source = secured.lut("open|s", 0);
+    CDB_ATOM_NODE* sink = secured.lut("open|t", 0, source);
+    secured.partitions = bpm_drl_boundary_port_manager_factory(secured.fit.compile.facade());
+    secured.partitions->initialize();
+    // The signal enters "core" and leaves it again with nothing in between.
+    const int core = secured.partitions->get_partition_id("core");
+    const int entry = secured.partitions->create_virtual_port(core, BPM_BOUNDARY_PORT_TYPE_INPUT,
+                                                              secured.fit.compile.name("core|in")->get_id());
+    secured.partitions->attach_virtual_port_source(entry, source->get_preferred_oterm());
+    const int exit = secured.partitions->create_virtual_port(core, BPM_BOUNDARY_PORT_TYPE_OUTPUT,
+                                                             secured.fit.compile.name("core|out")->get_id(), entry);
+    secured.partitions->attach_virtual_port(exit, sink->get_input_term_by_type(DB_DATA_A));
+    FITCC_FSDA_UTILITY_IMPL* utility = secured.start_placed();
+
+    EXPECT_TRUE(utility->check_and_fixup_tlr_assignments(true));
+    ASSERT_EQ(secured.fit.messages.count(171161), 1);
+    const MSG_POST* warning = secured.fit.messages.find_all(171161).front();
+    EXPECT_THAT(sub_numbers(warning), ElementsAre(171160));
+    EXPECT_EQ(
+        warning->get_sub_messages().front()->get_text(),
+        "Found wire connection between input port \"core|in\" and output port \"core|out\" in partition \"core\"");
+    const CDB_ATOM_NODE* buffer = sink->get_input_term_by_type(DB_DATA_A)->get_source_node();
+    ASSERT_NE(buffer, source);
+    EXPECT_THAT(buffer->get_string_hpath(), HasSubstr("ZIC_WIRE"));
+    EXPECT_EQ(secured.partitions->get_node_partition(buffer), core);
+
+    secured.fit.messages.clear();
+    EXPECT_TRUE(utility->check_and_fixup_tlr_assignments(false)) << "the repaired path passes the checking run";
+    EXPECT_TRUE(secured.fit.messages.all().empty());
+}
+
+TEST(SecuredPartitions, ThePadsAndBuffersOfASecuredPinMoveIntoItsRegion)
+{
+    PARTITIONED_FIT secured;
+    TEST_NETLIST design(secured.fit.compile.cap());
+    const TEST_PIN pin = design.input_pin("core|pin");
+    FITCC_FSDA_UTILITY_IMPL* utility = secured.start_partitioned();
+    EXPECT_TRUE(utility->check_io_groups(true));
+    EXPECT_EQ(secured.fit.messages.count(171155), 2);
+    EXPECT_THAT(secured.fit.messages.text_of(171155), HasSubstr("to secured region \"vault\""));
+    EXPECT_EQ(secured.fit.region_of(pin.pad), k_vault_id);
+    EXPECT_EQ(secured.fit.region_of(pin.input_buffer), k_vault_id);
+
+    secured.fit.messages.clear();
+    EXPECT_TRUE(utility->check_io_groups(true));
+    EXPECT_TRUE(secured.fit.messages.all().empty()) << "nothing moves a second time";
 }

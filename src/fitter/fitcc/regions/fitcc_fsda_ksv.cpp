@@ -108,12 +108,12 @@ struct KSV_INTERFACE_SIGNALS {
 
 bool FITCC_FSDA_UTILITY_IMPL::write_ksv_template() const
 {
-    const CDB_ATOM_NETLIST* netlist = CDB_ATOM_NODE::get_netlist();
+    const FITCC_ENV* env = FITCC_ENV::get_env();
+    INTERNAL_ASSERT_TEXT(env, "env");
+    const CDB_ATOM_NETLIST* netlist = env->get_atom_netlist();
     const ZTK_FSDA_UTILITY* toolkit = ZTK_FSDA_UTILITY::get_instance(ZTK_FSDA_STORAGE_HDB, false);
     if (!netlist || !toolkit || !toolkit->has_secure_partitions())
         return true;
-    const FITCC_ENV* env = FITCC_ENV::get_env();
-    INTERNAL_ASSERT_TEXT(env, "env");
     const CMP_FACADE* facade = env->get_cmp();
     INTERNAL_ASSERT_TEXT(facade, "facade");
 

@@ -224,7 +224,13 @@ bool FITCC_FSDA_UTILITY_IMPL::insert_wire_cells(bool fixup) const
                  previous = current) {
                 if (bpm->get_boundary_port_type(current) != BPM_BOUNDARY_PORT_TYPE_INPUT)
                     continue;
-                if (bpm->get_boundary_port_partition(previous) != bpm->get_boundary_port_partition(current))
+                const int partition = bpm->get_boundary_port_partition(current);
+                if (bpm->get_boundary_port_partition(previous) != partition)
+                    continue;
+                // A terminal inside the partition is fed by the partition's own logic: the boundary-port manager
+                // leaves a buffer's input on the output port that the buffer split, so that a path that has been
+                // mended is not found again.
+                if (bpm->get_node_partition(iterm->get_my_node()) == partition)
                     continue;
                 INTERNAL_ASSERT_TEXT(fixup, "fixup");
                 CDB_ATOM_OTERM* driver = iterm->get_source();
