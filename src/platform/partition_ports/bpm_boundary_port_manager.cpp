@@ -529,13 +529,14 @@ private:
             if (input->get_source() == &source)
                 fanouts.push_back(input);
         }
-        const BPM_PORT& upper = get_port(port);
+        // A copy: adding a port may move the others.
+        const BPM_PORT upper = get_port(port);
         const int lower = m_state.ports.add_port({.partition = upper.partition,
                                                   .type = upper.type,
                                                   .name_id = wire.get_instance_name_id(),
                                                   .outer_partition = upper.outer_partition,
                                                   .is_virtual = true});
-        for (const int child : std::vector<int>(upper.fanouts))
+        for (const int child : upper.fanouts)
             m_state.ports.set_parent(child, lower);
         CDB_ATOM_OTERM* wire_out = wire.get_output_term_by_type(DB_COMB_OUT);
         for (CDB_ATOM_ITERM* input : fanouts) {
