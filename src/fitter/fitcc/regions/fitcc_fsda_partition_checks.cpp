@@ -201,6 +201,8 @@ bool FITCC_FSDA_UTILITY_IMPL::insert_wire_cells(bool fixup) const
 
     std::vector<CDB_ATOM_NODE*> inserted;
     std::vector<CDB_ATOM_ITERM*> pending;
+    // By port and the partition of the terminal that the walk started from.
+    std::set<std::pair<int, int>> clean_ports;
     MSG_PTR warning;
     // Cells go into the netlist as the walk goes; the atoms present before it are the ones walked.
     std::vector<CDB_ATOM_NODE*> atoms;
@@ -219,9 +221,16 @@ bool FITCC_FSDA_UTILITY_IMPL::insert_wire_cells(bool fixup) const
             INTERNAL_ASSERT_TEXT(iterm, "iterm");
             int current = bpm->get_iterm_boundary_port(iterm);
             INTERNAL_ASSERT_TEXT(current != BPM_OPEN, "bpid != BPM_OPEN");
+            const int terminal_partition = bpm->get_node_partition(iterm->get_my_node());
+            std::vector<int> walked;
+            bool found_pass_through = false;
             // Towards the driver: a pair of consecutive ports of one partition is a pass-through of it.
-            for (int previous = current; (current = bpm->get_parent_boundary_port(previous)) != BPM_OPEN;
-                 previous = current) {
+            for (int previous = current;; previous = current) {
+                if (clean_ports.contains({previous, terminal_partition}))
+                    break;
+                walked.push_back(previous);
+                if ((current = bpm->get_parent_boundary_port(previous)) == BPM_OPEN)
+                    break;
                 if (bpm->get_boundary_port_type(current) != BPM_BOUNDARY_PORT_TYPE_INPUT)
                     continue;
                 const int partition = bpm->get_boundary_port_partition(current);
@@ -232,6 +241,7 @@ bool FITCC_FSDA_UTILITY_IMPL::insert_wire_cells(bool fixup) const
                 // mended is not found again.
                 if (bpm->get_node_partition(iterm->get_my_node()) == partition)
                     continue;
+                found_pass_through = true;
                 INTERNAL_ASSERT_TEXT(fixup, "fixup");
                 CDB_ATOM_OTERM* driver = iterm->get_source();
                 if (!driver)
@@ -252,6 +262,10 @@ bool FITCC_FSDA_UTILITY_IMPL::insert_wire_cells(bool fixup) const
                 inserted.push_back(cell);
                 iterm = CUT_LCELL_UTIL::get_wire_lut_iterm(cell);
             }
+            // Many terminals share the upper ports of a path: what leads to no pass-through is walked once.
+            if (!found_pass_through)
+                for (const int port : walked)
+                    clean_ports.emplace(port, terminal_partition);
         }
     }
     if (!inserted.empty()) {

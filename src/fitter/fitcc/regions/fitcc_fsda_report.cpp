@@ -80,9 +80,14 @@ void FITCC_FSDA_UTILITY_IMPL::create_security_report()
         current_folder->remove_object_from_list(k_report_folder);
     auto report_folder = std::make_unique<RDB_FOLDER_OBJECT>(k_report_folder);
     auto region_folder = std::make_unique<RDB_FOLDER_OBJECT>(k_region_folder);
-    for (const auto& [id, region] : m_region_manager->get_region_map())
-        if (kind_of(*region) == REGION_KIND::SECURED)
-            region_folder->add_object_to_list(create_region_signal_table(region.get()));
+    const std::map<int, std::vector<CONNECTION>> connections = get_connections_by_region();
+    for (const auto& [id, region] : m_region_manager->get_region_map()) {
+        if (kind_of(*region) != REGION_KIND::SECURED)
+            continue;
+        const auto found = connections.find(id);
+        region_folder->add_object_to_list(create_region_signal_table(
+            region.get(), found == connections.end() ? std::vector<CONNECTION>{} : found->second));
+    }
 
     count_region_signals(&counts);
     std::unique_ptr<RDB_TABLE_OBJECT> interface_table = create_interface_table(counts);
@@ -192,27 +197,41 @@ FITCC_FSDA_UTILITY_IMPL::create_interface_table(const std::vector<FITCC_FSDA_REG
     return table;
 }
 
-std::unique_ptr<RDB_TABLE_OBJECT> FITCC_FSDA_UTILITY_IMPL::create_region_signal_table(const TSU_REGION* region) const
+std::map<int, std::vector<FITCC_FSDA_UTILITY_IMPL::CONNECTION>>
+FITCC_FSDA_UTILITY_IMPL::get_connections_by_region() const
+{
+    std::map<int, std::vector<CONNECTION>> connections;
+    for (const auto& [oterm, props] : m_oterm_properties_hash) {
+        for (const auto& [iterm, info] : props.m_iterm_info_hash) {
+            // A connection between two secured regions is listed in both.
+            for (const int region_id : std::set{props.m_classified_source_region_id, info.m_classified_dest_region_id})
+                if (region_id != FITCC_FSDA_UNSECURED_REGION_ID)
+                    connections[region_id].emplace_back(oterm, iterm);
+        }
+    }
+    return connections;
+}
+
+std::unique_ptr<RDB_TABLE_OBJECT>
+FITCC_FSDA_UTILITY_IMPL::create_region_signal_table(const TSU_REGION* region,
+                                                    const std::vector<CONNECTION>& connections) const
 {
     compiled_partitions();
-    const int region_id = region->get_id();
     std::unique_ptr<RDB_TABLE_OBJECT> table = rdb_create_table("Secured Tessel Region " + region->get_name());
     table->add_row(rdb_create_row({"Signal Name", "From Region", "To Region", "From Node", "To Node",
                                    "Security Routing Interface", "Security Level"}));
-    for (const auto& [oterm, props] : m_oterm_properties_hash) {
-        for (const auto& [iterm, info] : props.m_iterm_info_hash) {
-            if (props.m_classified_source_region_id != region_id && info.m_classified_dest_region_id != region_id)
-                continue;
-            const std::vector<std::string> names = signal_names(iterm);
-            std::string from_region, to_region, interface_name;
-            get_region_display_name(props.m_classified_source_region_id, &from_region);
-            get_region_display_name(info.m_classified_dest_region_id, &to_region);
-            get_region_display_name(info.m_classified_interface_region_id, &interface_name);
-            table->add_row(rdb_create_row(
-                {names.front(), from_region, to_region, oterm->get_my_node()->get_string_hpath(),
-                 iterm->get_my_node()->get_string_hpath(), interface_name,
-                 TSU_REGION::get_fsda_level_ui_str(static_cast<e_TSU_FSDA_LEVEL>(info.m_classified_level))}));
-        }
+    for (const auto& [oterm, iterm] : connections) {
+        const FITCC_FSDA_OTERM_PROPERTIES& props = m_oterm_properties_hash.at(oterm);
+        const FITCC_FSDA_ITERM_INFO& info = props.m_iterm_info_hash.at(iterm);
+        const std::vector<std::string> names = signal_names(iterm);
+        std::string from_region, to_region, interface_name;
+        get_region_display_name(props.m_classified_source_region_id, &from_region);
+        get_region_display_name(info.m_classified_dest_region_id, &to_region);
+        get_region_display_name(info.m_classified_interface_region_id, &interface_name);
+        table->add_row(rdb_create_row(
+            {names.front(), from_region, to_region, oterm->get_my_node()->get_string_hpath(),
+             iterm->get_my_node()->get_string_hpath(), interface_name,
+             TSU_REGION::get_fsda_level_ui_str(static_cast<e_TSU_FSDA_LEVEL>(info.m_classified_level))}));
     }
     table->sort_rows(0);
     return table;

@@ -149,7 +149,11 @@ public:
     std::unique_ptr<RDB_TABLE_OBJECT>
     create_region_summary_table(const std::vector<FITCC_FSDA_REGION_COUNTS>& counts) const;
     std::unique_ptr<RDB_TABLE_OBJECT> create_interface_table(const std::vector<FITCC_FSDA_REGION_COUNTS>& counts) const;
-    std::unique_ptr<RDB_TABLE_OBJECT> create_region_signal_table(const TSU_REGION* region) const;
+    // The crossing connections of the last check, by each secured region that they enter or leave.
+    using CONNECTION = std::pair<const CDB_ATOM_OTERM*, const CDB_ATOM_ITERM*>;
+    std::map<int, std::vector<CONNECTION>> get_connections_by_region() const;
+    std::unique_ptr<RDB_TABLE_OBJECT> create_region_signal_table(const TSU_REGION* region,
+                                                                 const std::vector<CONNECTION>& connections) const;
 
     // The template's parts.
     void write_ksv_signal_line(std::ostream& out, const std::string& keyword, const FITCC_FSDA_TERM_SET& oterms) const;
