@@ -104,6 +104,18 @@ U2B_BCM_NETLIST::release_entry(std::size_t i)
     return {std::move(m_atom_info[i]), std::move(m_bcm_info[i])};
 }
 
+void U2B_BCM_NETLIST::detach_cdb_atom_node(const CDB_ATOM_NODE* atom)
+{
+    const auto found = m_index_of_atom.find(atom->get_id());
+    if (found == m_index_of_atom.end())
+        return;
+    const auto entry = static_cast<std::size_t>(found->second);
+    m_index_of_atom.erase(found);
+    std::erase(m_atom_ids[entry], atom->get_id());
+    if (m_atom_info[entry])
+        std::erase(m_atom_info[entry]->m_atoms, atom);
+}
+
 int32_t U2B_BCM_NETLIST::get_index(int atom_id) const
 {
     const auto found = m_index_of_atom.find(atom_id);

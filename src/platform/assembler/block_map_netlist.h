@@ -107,6 +107,8 @@ public:
     // Points every entry at the atoms of the netlist that have its atoms' ids, after the netlist's atoms were
     // replaced; an atom that the netlist lacks leaves its entry.
     void synch_to_atom_netlist(const CDB_ATOM_NETLIST& netlist);
+    // Takes the atom out of the entry that holds it, before the atom is destroyed; the entry keeps its other atoms.
+    void detach_cdb_atom_node(const CDB_ATOM_NODE* atom);
     // Hands entry i over to the caller, leaving both of its places empty; its atoms find no entry any more.
     std::pair<std::unique_ptr<U2B_ATOM_CONTENT>, std::unique_ptr<U2B_BCM_CONTENT>> release_entry(std::size_t i);
 

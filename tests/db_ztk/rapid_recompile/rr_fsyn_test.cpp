@@ -3,6 +3,7 @@
 #include "db/ztk/rapid_recompile/ztk_rr_fsyn_env.h"
 #include "db/ztk/ztk_db_util.h"
 #include "db_ztk/fitted_design.h"
+#include "platform/assembler/block_map_netlist.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/dyn_loader.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -215,8 +216,18 @@ TEST(RapidRecompileFsynEnv, TheTableFollowsInsertionsAndDeletions)
     setup.env->delete_atom(copy);
     EXPECT_EQ(setup.env->get_atom(copy_id), nullptr);
     EXPECT_TRUE(setup.inserted.empty());
+    // An atom of a configured block leaves that block; the other atoms stay in it.
+    auto block_map = std::make_shared<U2B_BCM_NETLIST>();
+    auto block = std::make_unique<U2B_ATOM_CONTENT>();
+    block->m_atoms = {setup.design.loads[4], setup.design.loads[5]};
+    block_map->cache_logical_to_physical_translation(std::move(block), std::make_unique<U2B_BCM_CONTENT>());
+    setup.design.compile.chip()->set_bcm_netlist(block_map);
+    const int load5_id = setup.design.loads[5]->get_id();
     setup.env->delete_atom(setup.design.loads[5]);
     EXPECT_EQ(setup.design.compile.netlist()->build_atom_name_map().count("load5"), 0u);
+    EXPECT_EQ(block_map->get_index(load5_id), -1);
+    EXPECT_EQ(block_map->get_index(setup.design.loads[4]->get_id()), 0);
+    EXPECT_EQ(block_map->get_atom_info()[0]->m_atoms, std::vector<CDB_ATOM_NODE*>{setup.design.loads[4]});
 }
 
 TEST(RapidRecompileFsynEnv, FixedAnswersAndTheSavedTiming)

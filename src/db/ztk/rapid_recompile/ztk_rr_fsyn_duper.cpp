@@ -3,6 +3,7 @@
 #include "db/ztk/rapid_recompile/ztk_rr_fsyn_impl.h"
 #include "db/ztk/rapid_recompile/ztk_rr_settings.h"
 #include "db/ztk/ztk_debug.h"
+#include "platform/assembler/block_map_netlist.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
@@ -476,6 +477,8 @@ void ZTK_RR_FSYN_IMPL::undo_router_dups(const std::vector<CDB_ATOM_NODE*>* added
             for (CDB_ATOM_ITERM* input : router_dup->iterms())
                 input->disconnect_from_source(CDB_ATOM_ITERM::OPEN);
             netlist->delete_node(router_dup);
+            if (U2B_BCM_NETLIST* block_map = chip->get_bcm_netlist())
+                block_map->detach_cdb_atom_node(router_dup);
             CDB_ATOM_NODE::delete_node(router_dup);
             ++changes;
         }

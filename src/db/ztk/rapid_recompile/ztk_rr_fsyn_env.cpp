@@ -3,6 +3,7 @@
 #include "db/ztk/rapid_recompile/ztk_rr_fsyn_impl.h"
 #include "db/ztk/rapid_recompile/ztk_rr_settings.h"
 #include "db/ztk/ztk_debug.h"
+#include "platform/assembler/block_map_netlist.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
@@ -127,7 +128,10 @@ void ZTK_RR_FSYN_ENV::delete_atom(CDB_ATOM_NODE* atom)
         m_nodes_by_id[static_cast<std::size_t>(atom->get_id())] = nullptr;
     // An inserted atom that is destroyed must not reach the callback, which reads its list afterwards.
     std::erase(*m_inserted_atoms, atom);
+    // As for insertion, the netlist knows the atom's kind itself.
     m_atom_netlist->delete_node(atom);
+    if (U2B_BCM_NETLIST* block_map = m_chip->get_bcm_netlist())
+        block_map->detach_cdb_atom_node(atom);
     m_netlist_modified = true;
     CDB_ATOM_NODE::delete_node(atom);
 }
@@ -318,6 +322,7 @@ bool ZTK_RR_FSYN_ENV::create_tdc_utility(std::unique_ptr<TDC_UTILITY>* result, i
 {
     ztk_debug_print("Creating new ZTK_RR_TDC_UTILITY...");
     auto utility = std::make_unique<ZTK_RR_TDC_UTILITY>(this);
+    INTERNAL_ASSERT_TEXT(utility != nullptr, "*new_utility");
     const bool ok = utility->setup_tdc_utility(flags);
     if (!ok) {
         ztk_debug_print("setup_tdc_utility failed!");
