@@ -452,3 +452,35 @@ TEST(SecuredPartitions, ThePadsAndBuffersOfASecuredPinMoveIntoItsRegion)
     EXPECT_TRUE(utility->check_io_groups(true));
     EXPECT_TRUE(secured.fit.messages.all().empty()) << "nothing moves a second time";
 }
+
+TEST(SecuredSignals, AssignmentsThatNoSignalUsedAreWarnedAbout)
+{
+    SIGNAL_FIT secured("[region high]\nTS_SIGNAL_SECURITY_LEVEL high|a = SECURITY_LEVEL_1\n"
+                       "TS_SIGNAL_SECURITY_LEVEL high|unused = SECURITY_LEVEL_1\n"
+                       "[region bridge]\nXR_ROUTING_MEMBER high|a = ON\nXR_ROUTING_MEMBER nobody = ON\n");
+    secured.lut("vault|b", k_vault_id, secured.lut("high|a", k_high_id));
+    FITCC_FSDA_UTILITY_IMPL* utility = secured.start_placed();
+    EXPECT_TRUE(utility->check_all_assignments(true));
+    EXPECT_THAT(secured.fit.messages.numbers(), ElementsAre(171149, 171148)) << "the assignments that no signal used";
+    secured.fit.messages.clear();
+    EXPECT_TRUE(utility->check_all_assignments(false));
+    EXPECT_TRUE(secured.fit.messages.all().empty()) << "without warnings";
+}
+
+TEST(SecuredSignals, TheDestinationsOfAPinInOneRegionShareTheirDelayChain)
+{
+    SIGNAL_FIT secured("[region door]\nXR_ROUTING_MEMBER pin = ON\n");
+    TEST_NETLIST design(secured.fit.compile.cap());
+    const TEST_PIN pin = design.input_pin("pin");
+    for (const int index : {3, 3, 5}) {
+        CDB_ATOM_NODE* sink = secured.lut("vault|r" + std::to_string(secured.placements.size()), k_vault_id);
+        CDB_ATOM_ITERM* input = sink->create_input_term(DB_DATA_A);
+        input->insert_fanin(pin.signal);
+        input->set_delay_chain(DB_PAD_TO_CORE_DELAY, index, true);
+    }
+    FITCC_FSDA_UTILITY_IMPL* utility = secured.start_placed();
+    EXPECT_FALSE(utility->check_all_assignments(true));
+    EXPECT_THAT(secured.collected_errors(), ElementsAre(171162));
+    EXPECT_THAT(secured.fit.messages.find_all(171125).front()->get_sub_messages().front()->get_text(),
+                HasSubstr("has 2 destinations in secured region \"vault\""));
+}
