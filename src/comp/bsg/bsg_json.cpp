@@ -85,13 +85,14 @@ int as_int(const BSG_JSON& element)
     return std::isnan(value) ? 0 : static_cast<int>(std::clamp<double>(value, LIMITS::min(), LIMITS::max()));
 }
 
-const char* unexpected_kind_name(const BSG_JSON& element)
+// A property holds a number or a string; a value of any other kind is refused.
+const char* unexpected_property_text(const BSG_JSON& element)
 {
     switch (element.type()) {
-    case BSG_JSON::value_t::boolean: return "Boolean";
-    case BSG_JSON::value_t::object: return "Object";
-    case BSG_JSON::value_t::array: return "Array";
-    default: return "Null";
+    case BSG_JSON::value_t::boolean: return "Unexpected object - json::Boolean";
+    case BSG_JSON::value_t::object: return "Unexpected object - json::Object";
+    case BSG_JSON::value_t::array: return "Unexpected object - json::Array";
+    default: return "Unexpected object - json::Null";
     }
 }
 
@@ -99,18 +100,14 @@ const char* unexpected_kind_name(const BSG_JSON& element)
 
 void BSG_PROPERTY_SET::dump_json_obj(BSG_JSON& json_element) const
 {
-    if (m_values.empty())
+    if (m_int_map.empty() && m_string_map.empty())
         return;
 
-    BSG_JSON properties = new_object(m_values.size());
-    for (const auto& [key, value] : m_values) {
-        if (const int* number = std::get_if<int>(&value))
-            append_member(properties, key, *number);
-    }
-    for (const auto& [key, value] : m_values) {
-        if (const std::string* text = std::get_if<std::string>(&value))
-            append_member(properties, key, *text);
-    }
+    BSG_JSON properties = new_object(m_int_map.size() + m_string_map.size());
+    for (const auto& [key, number] : m_int_map)
+        append_member(properties, key, number);
+    for (const auto& [key, text] : m_string_map)
+        append_member(properties, key, text);
     if (!json_element.is_object())
         json_element = new_object();
     json_element["m_properties"] = std::move(properties);
@@ -124,7 +121,7 @@ void BSG_PROPERTY_SET::load_json_obj(const BSG_JSON& json_element)
         else if (value.is_string())
             set_string(key, as_string(&value));
         else
-            INTERNAL_ERROR_FMT("Unexpected object - json::{}", unexpected_kind_name(value));
+            INTERNAL_ERROR(unexpected_property_text(value));
     }
 }
 
