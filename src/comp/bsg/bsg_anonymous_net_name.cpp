@@ -4,8 +4,8 @@
 
 BSG_ANONYMOUS_NET_NAME::~BSG_ANONYMOUS_NET_NAME()
 {
-    for (const std::string& name : m_created_names)
-        m_netlist->delete_net(name);
+    for (auto name = m_created_names.rbegin(); name != m_created_names.rend(); ++name)
+        m_netlist->delete_net(*name);
 }
 
 std::string BSG_ANONYMOUS_NET_NAME::next_name()

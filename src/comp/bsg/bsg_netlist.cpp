@@ -4,7 +4,6 @@
 #include "comp/bsg/bsg_netlist_verilog_gen.h"
 #include "comp/bsg/bsg_node_export.h"
 #include "comp/bsg/bsg_recipe_export.h"
-#include "comp/bsg/bsg_run_recipe_visitor.h"
 #include "comp/bsg/bsg_verilog_name_gen.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/tracked_alloc.h"
@@ -157,13 +156,6 @@ int BSG_NETLIST::get_max_bus_index_for_pin(std::string_view name) const
             highest = std::max(highest, pin->get_bus_index());
     }
     return highest;
-}
-
-void BSG_NETLIST::commit_recipes_to_netlist()
-{
-    BSG_RUN_RECIPE_VISITOR visitor(this);
-    m_recipe_vector->accept(&visitor);
-    m_recipe_vector->clear();
 }
 
 void BSG_NETLIST::write_verilog(std::ostream& stream)

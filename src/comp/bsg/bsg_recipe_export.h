@@ -159,6 +159,11 @@ public:
 // One list of operations for each kind.
 class BSG_RECIPE {
 public:
+    BSG_RECIPE() = default;
+    BSG_RECIPE(const BSG_RECIPE&) = default;
+    BSG_RECIPE& operator=(const BSG_RECIPE&) = default;
+    virtual ~BSG_RECIPE() = default;
+
     // Takes any of the nine operation classes.
     template <class OP>
     void add_operation(const OP& op)
@@ -179,17 +184,20 @@ private:
     template <class... OPS>
     using LISTS = std::tuple<std::vector<OPS>...>;
 
-    // This is the application order. It lets one commit move a node's connections away, remove what is left, delete the
-    // emptied node, make the new nets, and only then tie off the ports that are still unconnected.
-    LISTS<BSG_EDGE_PORT_MAP_OP, BSG_SIMPLE_PORT_MAP_OP, BSG_DISCONNECT_END_POINT_OP, BSG_PIN_PORT_MAP_OP,
-          BSG_DELETE_NODE_OP, BSG_CREATE_NET_OP, BSG_TIE_OFF_UNCONNECTED_PORT_OP, BSG_INVERT_PORT_OP,
-          BSG_CHANGE_NODE_TYPE_OP>
+    LISTS<BSG_PIN_PORT_MAP_OP, BSG_SIMPLE_PORT_MAP_OP, BSG_EDGE_PORT_MAP_OP, BSG_DISCONNECT_END_POINT_OP,
+          BSG_DELETE_NODE_OP, BSG_TIE_OFF_UNCONNECTED_PORT_OP, BSG_INVERT_PORT_OP, BSG_CHANGE_NODE_TYPE_OP,
+          BSG_CREATE_NET_OP>
         m_operations;
 };
 
 // The recipes that wait for the next commit.
 class BSG_RECIPE_VECTOR {
 public:
+    BSG_RECIPE_VECTOR() = default;
+    BSG_RECIPE_VECTOR(const BSG_RECIPE_VECTOR&) = delete;
+    BSG_RECIPE_VECTOR& operator=(const BSG_RECIPE_VECTOR&) = delete;
+    virtual ~BSG_RECIPE_VECTOR() = default;
+
     // Returns the recipe, to which operations may still be added until the commit.
     BSG_RECIPE* add_recipe(std::unique_ptr<BSG_RECIPE> recipe);
     void clear() { m_recipes.clear(); }
