@@ -34,8 +34,10 @@ std::string format_usage_cell(int used, int available, PERCENTAGE percentage)
 {
     if (available < 1)
         return std::to_string(used);
+    // A device-element count below 1 always shows its percentage; a statistic below 0 counts as less than 1 %.
+    const bool is_counted = percentage == PERCENTAGE::TRUNCATED ? used >= 1 : used != 0;
     const std::int64_t hundredfold = std::int64_t{used} * 100;
-    if (used != 0 && hundredfold < available)
+    if (is_counted && hundredfold < available)
         return stl_sprintf("%d / %d ( < 1 %% )", used, available);
     const std::int64_t percent = (hundredfold + (percentage == PERCENTAGE::ROUNDED ? available / 2 : 0)) / available;
     return stl_sprintf("%d / %d ( %d %% )", used, available, static_cast<int>(percent));
@@ -103,9 +105,20 @@ private:
         return false;
     }
 
+    bool is_positive(e_ZTK_GSTATS_INT_DATA_ENUM statistic) const
+    {
+        for (int group = 0; group < m_num_groups; ++group) {
+            if (m_stats.get_int_data(statistic, group) > 0)
+                return true;
+        }
+        return false;
+    }
+
     bool is_shown(e_ZTK_GSTATS_INT_DATA_ENUM statistic) const
     {
         switch (statistic) {
+        // Only the lists of ALMs hold the difficulty. Without the difficulty words its row would show the stored value,
+        // which carries a bias of 0x7FFF0000, as a count; the row is left out instead.
         case ZTK_STAT_PACKING_DIFFICULTY: return m_options.packing_difficulty;
         case ZTK_STAT_UNAVAILABLE_OTHER: return !m_options.alm_list && is_used(statistic);
         case ZTK_STAT_MEMORY_CELLS_16: return is_used(statistic);
@@ -150,7 +163,7 @@ private:
     {
         for (int element = 1; element <= ZTK_LAST_REPORTED_ELEMENT; ++element) {
             const e_ZTK_GSTATS_INT_DATA_ENUM statistic = ztk_stat_of_element(element);
-            if (!is_used(statistic))
+            if (!is_positive(statistic))
                 continue;
             const std::optional<std::string> name = m_stats.get_int_enum_mapping_string(statistic);
             if (!name) {
