@@ -76,10 +76,24 @@ std::optional<std::string> ZTK_GSTATS_BY_TLR::get_group_name(int group) const
     if (group != k_root_group)
         return m_dfp->get_results().at(group - 1).name;
     const TSU_REGION_MANAGER* regions = TSU_REGION_MANAGER::get_instance(TSU_STORAGE_TYPE_COMPILED);
-    return regions ? regions->get_region_by_id(TSU_ROOT_ID)->get_name() : TSU_ROOT_NAME;
+    const TSU_REGION* root = regions ? regions->get_region_by_id(TSU_ROOT_ID) : nullptr;
+    return root ? root->get_name() : TSU_ROOT_NAME;
 }
 
 int ZTK_GSTATS_BY_TLR::get_availability(int group, e_ZTK_GSTATS_INT_DATA_ENUM statistic) const
+{
+    if (!m_new_non_rectangular)
+        return get_availability_no_non_rectangular(group, statistic);
+    return count_availability(group, statistic, REGION_SHAPE::BOXES);
+}
+
+// Each region is taken for its bounding rectangle, and the count is not capped at what the device has.
+int ZTK_GSTATS_BY_TLR::get_availability_no_non_rectangular(int group, e_ZTK_GSTATS_INT_DATA_ENUM statistic) const
+{
+    return count_availability(group, statistic, REGION_SHAPE::BOUNDING_RECTANGLE);
+}
+
+int ZTK_GSTATS_BY_TLR::count_availability(int group, e_ZTK_GSTATS_INT_DATA_ENUM statistic, REGION_SHAPE shape) const
 {
     if (group == k_root_group)
         return ZTK_GSTATS_GROUP_INTERFACE::get_availability(group, statistic);
@@ -93,18 +107,20 @@ int ZTK_GSTATS_BY_TLR::get_availability(int group, e_ZTK_GSTATS_INT_DATA_ENUM st
         if (m_chip_map->get_block_count(TSU_DSP_COUNTS_IN_ELEMENTS) != 0)
             multiplier = m_chip_map->get_block_count(TSU_ELEMENTS_PER_DSP_BLOCK);
     }
-    const int count = count_resources(group, element);
-    return multiplier *
-           (m_new_non_rectangular ? std::min(count, CUT_RPT_UTILITY::get_dev_elements_available(element)) : count);
+    const int count = count_resources(group, element, shape);
+    if (shape == REGION_SHAPE::BOUNDING_RECTANGLE)
+        return multiplier * count;
+    return multiplier * std::min(count, CUT_RPT_UTILITY::get_dev_elements_available(element));
 }
 
-int ZTK_GSTATS_BY_TLR::count_resources(int group, DEV_ELEMENT_ENUM element) const
+int ZTK_GSTATS_BY_TLR::count_resources(int group, DEV_ELEMENT_ENUM element, REGION_SHAPE shape) const
 {
     const auto [entry, is_new] = m_resources.try_emplace(group);
     std::map<DEV_ELEMENT_ENUM, int>& resources = entry->second;
     if (is_new) {
+        const bool use_boxes = shape == REGION_SHAPE::BOXES;
         ztk_visit_resources(
-            *m_chip_map, ztk_get_region_area(m_dfp->get_results().at(group - 1), m_new_non_rectangular),
+            *m_chip_map, ztk_get_region_area(m_dfp->get_results().at(group - 1), use_boxes),
             [&](const TSU_CHIP_RESOURCE& resource, int, int, bool counts) { resources[resource.element] += counts; });
     }
     return resources[element];

@@ -44,7 +44,12 @@ public:
     int get_availability(int group, e_ZTK_GSTATS_INT_DATA_ENUM statistic) const override;
 
 private:
-    int count_resources(int group, DEV_ELEMENT_ENUM element) const;
+    enum class REGION_SHAPE { BOXES, BOUNDING_RECTANGLE };
+
+    int get_availability_no_non_rectangular(int group, e_ZTK_GSTATS_INT_DATA_ENUM statistic) const;
+    int count_availability(int group, e_ZTK_GSTATS_INT_DATA_ENUM statistic, REGION_SHAPE shape) const;
+    // The shape is the same for every call, so the counts of a group are made once, by its first call.
+    int count_resources(int group, DEV_ELEMENT_ENUM element, REGION_SHAPE shape) const;
 
     const CDB_DFP_RESULT* m_dfp;
     const TSU_CHIP_MAP* m_chip_map;

@@ -18,6 +18,7 @@ std::vector<GEN_RECT> ztk_get_region_area(const CDB_DFP_RESULT_XR& region, bool 
         for (const CDB_DFP_RESULT_XR_BOX& box : region.boxes)
             area.push_back(GEN_RECT::from_corners(box.xmin, box.ymin, box.xmax, box.ymax));
     }
+    // Only a region of several rectangles stores its boxes; a rectangular one has its bounding rectangle alone.
     if (area.empty())
         area.push_back({region.origin_x, region.origin_y, region.width, region.height});
     std::erase_if(area, [](const GEN_RECT& rect) { return rect.x == -1 || rect.y == -1; });
