@@ -106,12 +106,37 @@ std::nullptr_t no_table(const char* reason)
 
 } // namespace
 
-ZTK_RPT_UTILITY::ZTK_RPT_UTILITY(CMP_FACADE* facade) : m_facade(facade)
+class ZTK_RPT_UTILITY_IMPL {
+public:
+    explicit ZTK_RPT_UTILITY_IMPL(CMP_FACADE* facade) : m_facade(facade) { INTERNAL_ASSERT(m_facade); }
+
+    std::unique_ptr<RDB_TABLE_OBJECT> collect_tessel_region_summary_table(bool alm) const;
+    std::unique_ptr<RDB_TABLE_OBJECT> collect_partition_summary_table(bool alm) const;
+
+private:
+    CMP_FACADE* m_facade;
+};
+
+ZTK_RPT_UTILITY::ZTK_RPT_UTILITY(CMP_FACADE* facade) : m_impl(std::make_unique<ZTK_RPT_UTILITY_IMPL>(facade)) {}
+
+ZTK_RPT_UTILITY::~ZTK_RPT_UTILITY()
 {
-    INTERNAL_ASSERT(m_facade);
+    INTERNAL_ASSERT(m_impl);
 }
 
 std::unique_ptr<RDB_TABLE_OBJECT> ZTK_RPT_UTILITY::collect_tessel_region_summary_table(bool alm) const
+{
+    INTERNAL_ASSERT(m_impl);
+    return m_impl->collect_tessel_region_summary_table(alm);
+}
+
+std::unique_ptr<RDB_TABLE_OBJECT> ZTK_RPT_UTILITY::collect_partition_summary_table(bool alm) const
+{
+    INTERNAL_ASSERT(m_impl);
+    return m_impl->collect_partition_summary_table(alm);
+}
+
+std::unique_ptr<RDB_TABLE_OBJECT> ZTK_RPT_UTILITY_IMPL::collect_tessel_region_summary_table(bool alm) const
 {
     ZTL_PROFILER profile(PALVOR_MODULE_TAG, "ZTK_RPT_UTILITY_IMPL::collect_tessel_region_summary_table");
     const CDB_CHIP_DB_ENTRY* chip = CDB_CMP_ENTRY::get_chip_entry(m_facade->get_cap_instance());
@@ -137,7 +162,7 @@ std::unique_ptr<RDB_TABLE_OBJECT> ZTK_RPT_UTILITY::collect_tessel_region_summary
     return table;
 }
 
-std::unique_ptr<RDB_TABLE_OBJECT> ZTK_RPT_UTILITY::collect_partition_summary_table(bool alm) const
+std::unique_ptr<RDB_TABLE_OBJECT> ZTK_RPT_UTILITY_IMPL::collect_partition_summary_table(bool alm) const
 {
     ZTL_PROFILER profile(PALVOR_MODULE_TAG, "ZTK_RPT_UTILITY_IMPL::collect_partition_summary_table");
     const CDB_CHIP_DB_ENTRY* chip = CDB_CMP_ENTRY::get_chip_entry(m_facade->get_cap_instance());

@@ -6,11 +6,13 @@
 class CMP_FACADE;
 class RDB_TABLE_OBJECT;
 class ZTK_GSTATS;
+class ZTK_RPT_UTILITY_IMPL;
 enum DEV_FAMILY_ENUM : int;
 
 class ZTK_RPT_UTILITY {
 public:
     explicit ZTK_RPT_UTILITY(CMP_FACADE* facade);
+    ~ZTK_RPT_UTILITY();
 
     /// Both are null when there is nothing to show. With `alm`, logic is stated in ALMs.
     std::unique_ptr<RDB_TABLE_OBJECT> collect_tessel_region_summary_table(bool alm) const;
@@ -26,5 +28,5 @@ public:
                                    bool alm_list, bool region_labels);
 
 private:
-    CMP_FACADE* m_facade;
+    std::unique_ptr<ZTK_RPT_UTILITY_IMPL> m_impl;
 };
