@@ -1,4 +1,4 @@
-#include "db/ztk/statistics/ztk_gstats.h"
+#include "db/ztk/statistics/ztk_gstats_impl.h"
 
 #include "db/ztk/statistics/ztk_gstats_family_specific.h"
 #include "db/ztk/statistics/ztk_gstats_groupers.h"
@@ -92,7 +92,7 @@ bool ZTK_GSTATS_GROUP_INTERFACE::is_inter_group_connection(const CDB_ATOM_ITERM*
     return get_group_id(input->get_source_node()) != get_group_id(input->get_my_node());
 }
 
-ZTK_GSTATS::ZTK_GSTATS(const CDB_ATOM_NETLIST* netlist)
+ZTK_GSTATS_IMPL::ZTK_GSTATS_IMPL(const CDB_ATOM_NETLIST* netlist)
     : m_netlist(netlist), m_device(DMGR_UTILITY::get_current_device()), m_debug(cfg_is_on("ztk_gstats_debug"))
 {
     INTERNAL_ASSERT(netlist);
@@ -101,7 +101,8 @@ ZTK_GSTATS::ZTK_GSTATS(const CDB_ATOM_NETLIST* netlist)
         die->load_data(DEV_DIE_INFO_TYPE_PLACE);
 }
 
-bool ZTK_GSTATS::collect_stats(const ZTK_GSTATS_GROUP_INTERFACE* atom_grouper, bool intergroup, bool alm_utilization)
+bool ZTK_GSTATS_IMPL::collect_stats(const ZTK_GSTATS_GROUP_INTERFACE* atom_grouper, bool intergroup,
+                                    bool alm_utilization)
 {
     ZTL_PROFILER profile(PALVOR_MODULE_TAG, "collect_stats");
     if (cfg_is_on("ztk_skip_stats_for_netlist_modified_by_ace", true) && was_modified_since_fit(*m_netlist)) {
@@ -132,7 +133,7 @@ bool ZTK_GSTATS::collect_stats(const ZTK_GSTATS_GROUP_INTERFACE* atom_grouper, b
     return true;
 }
 
-bool ZTK_GSTATS::netlist_is_placed() const
+bool ZTK_GSTATS_IMPL::netlist_is_placed() const
 {
     const HDB_CMP_ACTION_PT_INSTANCE* cap_inst = HDB_NAME_MGR::get_cap_inst();
     return (!cap_inst || cap_inst->test_compile_status(HDB_STATUS_FITTED)) &&
@@ -140,7 +141,8 @@ bool ZTK_GSTATS::netlist_is_placed() const
                        [](const CDB_ATOM_NODE* atom) { return atom->is_placed() && atom->get_routing_element(); });
 }
 
-std::vector<ZTK_GSTATS::ATOMS> ZTK_GSTATS::collect_atoms_by_group(const ZTK_GSTATS_GROUP_INTERFACE& grouper) const
+std::vector<ZTK_GSTATS_IMPL::ATOMS>
+ZTK_GSTATS_IMPL::collect_atoms_by_group(const ZTK_GSTATS_GROUP_INTERFACE& grouper) const
 {
     ZTL_PROFILER profile(PALVOR_MODULE_TAG, "collect_atoms_by_group");
     std::vector<ATOMS> atoms(m_num_groups);
@@ -151,7 +153,7 @@ std::vector<ZTK_GSTATS::ATOMS> ZTK_GSTATS::collect_atoms_by_group(const ZTK_GSTA
     return atoms;
 }
 
-void ZTK_GSTATS::collect_group_stats(int group, const ATOMS& atoms, const COLLECTION& collection)
+void ZTK_GSTATS_IMPL::collect_group_stats(int group, const ATOMS& atoms, const COLLECTION& collection)
 {
     if (m_debug)
         DEBUG_PRINTF("Group %d has %d atoms: %d", group, static_cast<int>(atoms.size()), collection.is_placed);
@@ -182,7 +184,8 @@ void ZTK_GSTATS::collect_group_stats(int group, const ATOMS& atoms, const COLLEC
     collect_memory_stats(netlist, collection.is_placed, stats);
 }
 
-void ZTK_GSTATS::collect_memory_stats(const CDB_ATOM_NETLIST& netlist, bool is_placed, ZTK_GSTATS_VALUES& stats) const
+void ZTK_GSTATS_IMPL::collect_memory_stats(const CDB_ATOM_NETLIST& netlist, bool is_placed,
+                                           ZTK_GSTATS_VALUES& stats) const
 {
     const DEV_BASIC_INFO* basic_info = m_device->get_basic_info();
     if (CUT_RAM_UTIL::family_uses_cut_ram_util(basic_info->get_family_enum())) {
@@ -208,10 +211,12 @@ void ZTK_GSTATS::collect_memory_stats(const CDB_ATOM_NETLIST& netlist, bool is_p
     }
 }
 
-void ZTK_GSTATS::collect_basic_intergroup_stats()
+void ZTK_GSTATS_IMPL::collect_basic_intergroup_stats()
 {
     ZTL_PROFILER profile(PALVOR_MODULE_TAG, "collect_basic_intergroup_stats");
     const int num_groups = m_num_groups;
+    INTERNAL_ASSERT_TEXT(m_matrix.empty(), "m_matrix == 0LL");
+    INTERNAL_ASSERT(num_groups > 0);
     m_matrix.assign(num_groups, std::vector<int>(num_groups));
     std::vector<const CDB_ATOM_OTERM*> unregistered_outputs;
     for (const CDB_ATOM_NODE* atom : *m_netlist) {
@@ -238,7 +243,7 @@ void ZTK_GSTATS::collect_basic_intergroup_stats()
     }
 }
 
-void ZTK_GSTATS::count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register)
+void ZTK_GSTATS_IMPL::count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register)
 {
     const int num_groups = m_num_groups;
     const int src_gid = m_grouper->get_group_id(input.get_source_node());
@@ -264,22 +269,23 @@ void ZTK_GSTATS::count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool
     }
 }
 
-void ZTK_GSTATS::free_stats()
+void ZTK_GSTATS_IMPL::free_stats()
 {
     m_stats.clear();
     m_matrix.clear();
 }
 
-int ZTK_GSTATS::get_int_data(e_ZTK_GSTATS_INT_DATA_ENUM statistic, int group_id) const
+int ZTK_GSTATS_IMPL::get_int_data(e_ZTK_GSTATS_INT_DATA_ENUM statistic, int group_id) const
 {
     INTERNAL_ASSERT_TEXT(!m_stats.empty(), "m_stats");
     INTERNAL_ASSERT(group_id >= 0);
     INTERNAL_ASSERT_TEXT(group_id < m_num_groups, "group_id < num_groups");
+    // An id outside the statistics would read past the group's values.
     INTERNAL_ASSERT(statistic >= 0 && statistic < ZTK_STAT_NONE);
     return m_stats[group_id][statistic];
 }
 
-int ZTK_GSTATS::get_intergroup_matrix_data(int src_id, int dst_id) const
+int ZTK_GSTATS_IMPL::get_intergroup_matrix_data(int src_id, int dst_id) const
 {
     const int num_groups = m_num_groups;
     INTERNAL_ASSERT_TEXT(!m_matrix.empty(), "m_matrix");
@@ -290,11 +296,63 @@ int ZTK_GSTATS::get_intergroup_matrix_data(int src_id, int dst_id) const
     return m_matrix[src_id][dst_id];
 }
 
-int ZTK_GSTATS::get_availability(e_ZTK_GSTATS_INT_DATA_ENUM statistic, int group_id) const
+int ZTK_GSTATS_IMPL::get_availability(e_ZTK_GSTATS_INT_DATA_ENUM statistic, int group_id) const
 {
     INTERNAL_ASSERT_TEXT(group_id < m_num_groups, "group_id < num_groups");
     return m_grouper ? m_grouper->get_availability(group_id, statistic)
                      : ZTK_GSTATS_GROUP_ALPHA().get_availability(group_id, statistic);
+}
+
+ZTK_GSTATS::ZTK_GSTATS(const CDB_ATOM_NETLIST* netlist) : m_impl(std::make_unique<ZTK_GSTATS_IMPL>(netlist)) {}
+
+ZTK_GSTATS::~ZTK_GSTATS() = default;
+
+bool ZTK_GSTATS::collect_stats(const ZTK_GSTATS_GROUP_INTERFACE* atom_grouper, bool intergroup, bool alm_utilization)
+{
+    INTERNAL_ASSERT(m_impl);
+    return m_impl->collect_stats(atom_grouper, intergroup, alm_utilization);
+}
+
+ZTK_GSTATS_LIST ZTK_GSTATS::collect_partition_stats(const BPM_BOUNDARY_PORT_MANAGER* bp_manager)
+{
+    INTERNAL_ASSERT(m_impl);
+    return m_impl->collect_partition_stats(bp_manager);
+}
+
+void ZTK_GSTATS::free_stats()
+{
+    INTERNAL_ASSERT(m_impl);
+    m_impl->free_stats();
+}
+
+const ZTK_GSTATS_GROUP_INTERFACE* ZTK_GSTATS::get_grouper() const
+{
+    INTERNAL_ASSERT(m_impl);
+    return m_impl->get_grouper();
+}
+
+int ZTK_GSTATS::get_int_data(e_ZTK_GSTATS_INT_DATA_ENUM statistic, int group_id) const
+{
+    INTERNAL_ASSERT(m_impl);
+    return m_impl->get_int_data(statistic, group_id);
+}
+
+int ZTK_GSTATS::get_intergroup_matrix_data(int src_id, int dst_id) const
+{
+    INTERNAL_ASSERT(m_impl);
+    return m_impl->get_intergroup_matrix_data(src_id, dst_id);
+}
+
+int ZTK_GSTATS::get_availability(e_ZTK_GSTATS_INT_DATA_ENUM statistic, int group_id) const
+{
+    INTERNAL_ASSERT(m_impl);
+    return m_impl->get_availability(statistic, group_id);
+}
+
+std::optional<std::string> ZTK_GSTATS::get_int_enum_mapping_string(e_ZTK_GSTATS_INT_DATA_ENUM statistic) const
+{
+    INTERNAL_ASSERT(m_impl);
+    return m_impl->get_int_enum_mapping_string(statistic);
 }
 
 DEV_ELEMENT_ENUM ZTK_GSTATS::get_int_enum_mapping_dev_element(e_ZTK_GSTATS_INT_DATA_ENUM statistic)
@@ -304,11 +362,15 @@ DEV_ELEMENT_ENUM ZTK_GSTATS::get_int_enum_mapping_dev_element(e_ZTK_GSTATS_INT_D
     return statistic == ZTK_STAT_LABS ? DEV_ELEMENT_LAB : DEV_ELEMENT_INVALID;
 }
 
-std::optional<std::string> ZTK_GSTATS::get_int_enum_mapping_string(e_ZTK_GSTATS_INT_DATA_ENUM statistic) const
+std::optional<std::string> ZTK_GSTATS_IMPL::get_int_enum_mapping_string(e_ZTK_GSTATS_INT_DATA_ENUM statistic) const
 {
-    const DEV_ELEMENT_ENUM element = get_int_enum_mapping_dev_element(statistic);
-    const DEV_ELEMENT_DESC* description = m_device->get_basic_info()->get_element_by_enum(element);
-    if (element == DEV_ELEMENT_INVALID || !description)
+    const DEV_ELEMENT_ENUM element = ZTK_GSTATS::get_int_enum_mapping_dev_element(statistic);
+    if (element == DEV_ELEMENT_INVALID)
+        return std::nullopt;
+    const DEV_BASIC_INFO* basic_info = m_device->get_basic_info();
+    INTERNAL_ASSERT_TEXT(basic_info, "basic_info != 0LL");
+    const DEV_ELEMENT_DESC* description = basic_info->get_element_by_enum(element);
+    if (!description)
         return std::nullopt;
     return description->get_string_data(DEV_ELEMENT_DESC_STRING_USER_NAME);
 }

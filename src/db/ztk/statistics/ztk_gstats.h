@@ -3,6 +3,7 @@
 
 #include "db/ztk/statistics/ztk_gstats_data.h"
 
+#include <memory>
 #include <optional>
 
 class BPM_BOUNDARY_PORT_MANAGER;
@@ -11,6 +12,7 @@ class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
 class CUT_RPT_ATOM_LOCATIONS;
 class DEV_DEVICE;
+class ZTK_GSTATS_IMPL;
 
 /// Divides atoms into the groups 0 to get_num_groups() - 1.
 class ZTK_GSTATS_GROUP_INTERFACE {
@@ -39,6 +41,7 @@ class ZTK_GSTATS {
 public:
     /// The netlist is for the current device.
     explicit ZTK_GSTATS(const CDB_ATOM_NETLIST* netlist);
+    ~ZTK_GSTATS();
 
     /// Once, or again after free_stats(). A null grouper means one group of all atoms; any other must live as long as
     /// it is asked for. False, with nothing collected, for a netlist that was changed by hand after its fit.
@@ -47,7 +50,7 @@ public:
     ZTK_GSTATS_LIST collect_partition_stats(const BPM_BOUNDARY_PORT_MANAGER* bp_manager);
     void free_stats();
 
-    const ZTK_GSTATS_GROUP_INTERFACE* get_grouper() const { return m_grouper; }
+    const ZTK_GSTATS_GROUP_INTERFACE* get_grouper() const;
     int get_int_data(e_ZTK_GSTATS_INT_DATA_ENUM statistic, int group_id) const;
     /// The connections between two groups, in either direction.
     int get_intergroup_matrix_data(int src_id, int dst_id) const;
@@ -63,26 +66,5 @@ public:
     static ZTK_GSTATS_LIST get_enum_list_for_partition_stats();
 
 private:
-    using ATOMS = std::vector<CDB_ATOM_NODE*>;
-
-    struct COLLECTION {
-        bool is_placed;
-        bool alm_utilization;
-        const CUT_RPT_ATOM_LOCATIONS* locations;
-    };
-
-    bool netlist_is_placed() const;
-    std::vector<ATOMS> collect_atoms_by_group(const ZTK_GSTATS_GROUP_INTERFACE& grouper) const;
-    void collect_group_stats(int group, const ATOMS& atoms, const COLLECTION& collection);
-    void collect_memory_stats(const CDB_ATOM_NETLIST& netlist, bool is_placed, ZTK_GSTATS_VALUES& stats) const;
-    void collect_basic_intergroup_stats();
-    void count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register);
-
-    const CDB_ATOM_NETLIST* m_netlist;
-    const ZTK_GSTATS_GROUP_INTERFACE* m_grouper = nullptr;
-    const DEV_DEVICE* m_device;
-    int m_num_groups = 0;
-    std::vector<ZTK_GSTATS_VALUES> m_stats;
-    std::vector<std::vector<int>> m_matrix;
-    bool m_debug;
+    std::unique_ptr<ZTK_GSTATS_IMPL> m_impl;
 };

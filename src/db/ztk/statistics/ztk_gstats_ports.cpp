@@ -1,5 +1,5 @@
 // The statistics of the partitions' boundary ports.
-#include "db/ztk/statistics/ztk_gstats.h"
+#include "db/ztk/statistics/ztk_gstats_impl.h"
 
 #include "platform/base/debug_print.h"
 #include "platform/base/internal_error.h"
@@ -132,7 +132,7 @@ private:
 
 } // namespace
 
-ZTK_GSTATS_LIST ZTK_GSTATS::collect_partition_stats(const BPM_BOUNDARY_PORT_MANAGER* bp_manager)
+ZTK_GSTATS_LIST ZTK_GSTATS_IMPL::collect_partition_stats(const BPM_BOUNDARY_PORT_MANAGER* bp_manager)
 {
     ZTL_PROFILER profile(PALVOR_MODULE_TAG, "collect_partition_stats");
     const int num_groups = m_num_groups;
@@ -145,5 +145,5 @@ ZTK_GSTATS_LIST ZTK_GSTATS::collect_partition_stats(const BPM_BOUNDARY_PORT_MANA
         if (const int partition = bp_manager->get_port(bpid).partition; partition >= 0 && partition < num_groups)
             survey.count_port(bpid, m_stats[partition]);
     }
-    return get_enum_list_for_partition_stats();
+    return ZTK_GSTATS::get_enum_list_for_partition_stats();
 }

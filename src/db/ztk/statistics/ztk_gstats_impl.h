@@ -1,0 +1,43 @@
+// The state of a statistics collection, behind ZTK_GSTATS.
+#pragma once
+
+#include "db/ztk/statistics/ztk_gstats.h"
+
+class ZTK_GSTATS_IMPL {
+public:
+    explicit ZTK_GSTATS_IMPL(const CDB_ATOM_NETLIST* netlist);
+
+    bool collect_stats(const ZTK_GSTATS_GROUP_INTERFACE* atom_grouper, bool intergroup, bool alm_utilization);
+    ZTK_GSTATS_LIST collect_partition_stats(const BPM_BOUNDARY_PORT_MANAGER* bp_manager);
+    void free_stats();
+
+    const ZTK_GSTATS_GROUP_INTERFACE* get_grouper() const { return m_grouper; }
+    int get_int_data(e_ZTK_GSTATS_INT_DATA_ENUM statistic, int group_id) const;
+    int get_intergroup_matrix_data(int src_id, int dst_id) const;
+    int get_availability(e_ZTK_GSTATS_INT_DATA_ENUM statistic, int group_id) const;
+    std::optional<std::string> get_int_enum_mapping_string(e_ZTK_GSTATS_INT_DATA_ENUM statistic) const;
+
+private:
+    using ATOMS = std::vector<CDB_ATOM_NODE*>;
+
+    struct COLLECTION {
+        bool is_placed;
+        bool alm_utilization;
+        const CUT_RPT_ATOM_LOCATIONS* locations;
+    };
+
+    bool netlist_is_placed() const;
+    std::vector<ATOMS> collect_atoms_by_group(const ZTK_GSTATS_GROUP_INTERFACE& grouper) const;
+    void collect_group_stats(int group, const ATOMS& atoms, const COLLECTION& collection);
+    void collect_memory_stats(const CDB_ATOM_NETLIST& netlist, bool is_placed, ZTK_GSTATS_VALUES& stats) const;
+    void collect_basic_intergroup_stats();
+    void count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register);
+
+    const CDB_ATOM_NETLIST* m_netlist;
+    const ZTK_GSTATS_GROUP_INTERFACE* m_grouper = nullptr;
+    const DEV_DEVICE* m_device;
+    int m_num_groups = 0;
+    std::vector<ZTK_GSTATS_VALUES> m_stats;
+    std::vector<std::vector<int>> m_matrix;
+    bool m_debug;
+};
