@@ -1,5 +1,7 @@
 #include "comp/bsg/bsg_end_point_export.h"
 
+#include "comp/bsg/bsg_json.h"
+
 #include "comp/bsg/bsg_net_export.h"
 #include "comp/bsg/bsg_netlist_export.h"
 #include "comp/bsg/bsg_node_export.h"
@@ -172,4 +174,45 @@ void BSG_PIN::init()
     BSG_END_POINT::init();
     if (m_bidir_net)
         disconnect_bidir_net();
+}
+
+// The JSON form; the member names and their order are a file format.
+using namespace bsg_json;
+
+void BSG_END_POINT::dump_json_obj(BSG_JSON& json_element) const
+{
+    json_element = new_object();
+    json_element["m_direction"] = direction_to_str(m_direction);
+    json_element["m_name"] = m_name;
+    json_element["m_bus_index"] = m_bus_index;
+    if (m_net)
+        json_element["m_net"] = m_net->get_name();
+    m_properties.dump_json_obj(json_element);
+}
+
+void BSG_END_POINT::load_json_obj(const BSG_JSON& json_element)
+{
+    init();
+    m_properties.load_json_obj(json_element);
+    if (const BSG_JSON* direction = find_member(json_element, "m_direction"))
+        m_direction = str_to_direction(as_string(direction));
+    set_name(as_string(find_member(json_element, "m_name")));
+    if (const BSG_JSON* bus_index = find_member(json_element, "m_bus_index"))
+        set_bus_index(as_int(*bus_index));
+    if (const BSG_JSON* net = find_member(json_element, "m_net"))
+        connect_net(as_string(net));
+}
+
+void BSG_PORT::dump_json_obj(BSG_JSON& json_element) const
+{
+    BSG_END_POINT::dump_json_obj(json_element);
+    json_element["m_connection_type"] = connection_type_to_str(m_connection_type);
+}
+
+void BSG_PORT::load_json_obj(const BSG_JSON& json_element)
+{
+    INTERNAL_ASSERT_TEXT(!get_net(), "get_net() == NULL");
+    BSG_END_POINT::load_json_obj(json_element);
+    if (const BSG_JSON* type = find_member(json_element, "m_connection_type"))
+        m_connection_type = str_to_connection_type(as_string(type));
 }

@@ -1,5 +1,7 @@
 #include "comp/bsg/bsg_netlist_export.h"
 
+#include "comp/bsg/bsg_json.h"
+
 #include "comp/bsg/bsg_net_export.h"
 #include "comp/bsg/bsg_netlist_verilog_gen.h"
 #include "comp/bsg/bsg_node_export.h"
@@ -162,4 +164,36 @@ void BSG_NETLIST::write_verilog(std::ostream& stream)
 {
     BSG_CDB_ATOM_VERILOG_NAME_GEN name_gen;
     BSG_NETLIST_VERILOG_GEN(this, &name_gen, /*use_bidir_tie_off=*/true).stream_verilog(stream);
+}
+
+// The JSON form; the member names and their order are a file format.
+using namespace bsg_json;
+
+void BSG_NETLIST::dump_json_obj(BSG_JSON& json_element) const
+{
+    json_element = new_object();
+    m_properties.dump_json_obj(json_element);
+    json_element["m_design_name"] = m_design_name;
+    dump_array(json_element, "m_nodes", get_nodes());
+    dump_array(json_element, "m_pins", m_pins);
+}
+
+void BSG_NETLIST::load_json_obj(const BSG_JSON& json_element)
+{
+    m_properties.load_json_obj(json_element);
+    m_design_name = as_string(find_member(json_element, "m_design_name"));
+
+    INTERNAL_ASSERT(m_str_node_map.size() == 0);
+    const BSG_JSON::array_t& node_elements = as_array(find_member(json_element, "m_nodes"));
+    m_str_node_map.reserve(node_elements.size());
+    m_str_net_map.reserve(node_elements.size()); // about one net for each node, at the least
+    for (const BSG_JSON& node_element : node_elements) {
+        std::unique_ptr<BSG_NODE> node(new BSG_NODE(this, {}));
+        node->load_json_obj(node_element);
+        add_node(std::move(node));
+    }
+
+    delete_all_pins();
+    for (const BSG_JSON& pin_element : as_array(find_member(json_element, "m_pins")))
+        add_pin(std::make_unique<BSG_PIN>(this))->load_json_obj(pin_element);
 }

@@ -1,5 +1,8 @@
 #include "comp/bsg/bsg_node_export.h"
 
+#include "comp/bsg/bsg_json.h"
+#include "comp/bsg/bsg_netlist_export.h"
+
 #include "platform/base/internal_error.h"
 
 #include <algorithm>
@@ -79,4 +82,67 @@ bool BSG_NODE::port_has_unnconnected_bus(std::string_view name) const
             return true;
     }
     return false;
+}
+
+// The JSON form; the member names and their order are a file format.
+using namespace bsg_json;
+
+namespace {
+
+// A repeated name stays at its first place and takes its last value.
+BSG_JSON parameter_object(const BSG_NODE::PARAMETERS& parameters)
+{
+    std::unordered_map<std::string_view, const std::string*> unwritten;
+    for (const auto& [name, value] : parameters)
+        unwritten[name] = &value;
+
+    BSG_JSON object = new_object(unwritten.size());
+    for (const auto& [name, value] : parameters) {
+        if (const auto last = unwritten.extract(name))
+            append_member(object, name, *last.mapped());
+    }
+    return object;
+}
+
+} // namespace
+
+void BSG_NODE::dump_json_obj(BSG_JSON& json_element) const
+{
+    if (!json_element.is_object())
+        json_element = new_object();
+    m_properties.dump_json_obj(json_element);
+    json_element["m_type"] = m_type;
+    json_element["m_name"] = m_name;
+    if (!m_parameters.empty())
+        json_element["m_parameters"] = parameter_object(m_parameters);
+    dump_array(json_element, "m_ports", m_ports);
+}
+
+void BSG_NODE::load_json_obj(const BSG_JSON& json_element)
+{
+    m_properties.load_json_obj(json_element);
+
+    const BSG_JSON* type = find_member(json_element, "m_type");
+    INTERNAL_ASSERT_TEXT(type, "!(json_element[\"m_type\"] == json::Null())");
+    m_type = as_string(type);
+
+    const BSG_JSON* name = find_member(json_element, "m_name");
+    INTERNAL_ASSERT_TEXT(name, "!(json_element[\"m_name\"] == json::Null())");
+    INTERNAL_ASSERT(m_name == "");
+    // A node from create_node("") is in the index already; one that the netlist is reading is not yet.
+    if (m_netlist->lookup_node(m_name) == this)
+        m_netlist->rename_node(m_name, as_string(name));
+    else
+        m_name = as_string(name);
+
+    m_parameters.clear();
+    for (const auto& [key, value] : as_object(find_member(json_element, "m_parameters")))
+        m_parameters.emplace_back(key, value.get<std::string>());
+
+    delete_all_ports();
+    for (const BSG_JSON& port_element : as_array(find_member(json_element, "m_ports"))) {
+        auto port = std::make_unique<BSG_PORT>(this);
+        port->load_json_obj(port_element);
+        add_port(std::move(port));
+    }
 }
