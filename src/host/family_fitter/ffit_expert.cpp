@@ -4,7 +4,9 @@
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/placement/fitcc_placement_director.h"
+#include "fitter/fitcc/regions/fitcc_asd_utility.h"
 #include "fitter/fitcc/regions/fitcc_fsda_utility.h"
+#include "fitter/fitcc/regions/fitcc_pr_utility.h"
 #include "host/family_fitter/ffit_io_options.h"
 #include "host/family_fitter/ffit_io_rules.h"
 #include "host/family_fitter/ffit_memories.h"
@@ -18,6 +20,7 @@
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/project/hdb_instance_name.h"
 #include "platform/toolbox/cut_atom_io.h"
 
@@ -107,6 +110,18 @@ bool keep_rigid_groups_in_one_region()
     return agreed;
 }
 
+// Reconfigurable partitions get their boundary atoms, entries first, and their assignments are checked, which reports
+// every violation.
+bool prepare_reconfigurable_regions()
+{
+    FITCC_PR_UTILITY* reconfiguration = FITCC_PR_UTILITY::get_instance();
+    if (!reconfiguration->is_pr_compile())
+        return true;
+    reconfiguration->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_INPUT);
+    reconfiguration->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_OUTPUT);
+    return reconfiguration->check_pr_assignments();
+}
+
 } // namespace
 
 bool FFIT_EXPERT::place_periphery()
@@ -133,7 +148,7 @@ bool FFIT_EXPERT::fitter_preparation() const
         return false;
     if (env().get_cmp()->is_periphery_only())
         return place_pins();
-    if (!keep_rigid_groups_in_one_region())
+    if (!keep_rigid_groups_in_one_region() || !prepare_reconfigurable_regions())
         return false;
     // Secured regions are checked once their members have their constraints, and before anything is placed.
     if (!FITCC_FSDA_UTILITY::get_instance(false)->check_all_assignments(true))
@@ -167,6 +182,11 @@ void FFIT_EXPERT::fitter_post_operations() const
 {
     FFIT_IO_RULES(env()).set_bank_voltages();
     FITCC_FSDA_UTILITY::get_instance(false)->create_security_report();
+    // The design is routed: the region masks can be attributed, before the fitter commits them.
+    FITCC_PR_UTILITY* reconfiguration = FITCC_PR_UTILITY::get_instance();
+    reconfiguration->attribute_pr_bits();
+    reconfiguration->set_hslp_region_ids();
+    FITCC_ASD_UTILITY::get_instance(false)->create_asd_bitmasks();
 }
 
 void FFIT_EXPERT::fitter_post_check() const

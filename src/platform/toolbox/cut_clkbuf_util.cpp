@@ -53,3 +53,13 @@ CDB_CLKBUF_CLOCK_TYPE_ENUM CUT_CLKBUF_UTIL::get_clock_type(const CDB_ATOM_NODE* 
 {
     return static_cast<CDB_CLKBUF_CLOCK_TYPE_ENUM>(atom->get_or(CGA_ENUM_CLOCK_TYPE, CDB_CLKBUF_AUTO));
 }
+
+CDB_CLKBUF_CLOCK_TYPE_ENUM CUT_CLKBUF_UTIL::get_oterm_required_core_clock_type(const CDB_ATOM_OTERM* output)
+{
+    for (const CDB_ATOM_ITERM* input : output->fanouts()) {
+        const CDB_ATOM_NODE* atom = input->get_my_node();
+        if (atom->is_clkbuf() && get_clock_type(atom) != CDB_CLKBUF_AUTO)
+            return get_clock_type(atom);
+    }
+    return CDB_CLKBUF_AUTO;
+}

@@ -6,6 +6,9 @@
 class CUT_CLKBUF_UTIL {
 public:
     static CDB_CLKBUF_CLOCK_TYPE_ENUM get_clock_type(const CDB_ATOM_NODE* atom);
+    // The clock network that the output's signal is given in the core: the clock type set on the first clock buffer
+    // that it feeds which has one. CDB_CLKBUF_AUTO when none does.
+    static CDB_CLKBUF_CLOCK_TYPE_ENUM get_oterm_required_core_clock_type(const CDB_ATOM_OTERM* output);
     // The atom that selects the buffer's clock: the buffer itself when it has several clocks or a select signal, or
     // else a clock-select atom that drives it. Null when there is none, and for any other atom.
     static const CDB_ATOM_NODE* find_clkselect_atom(const CDB_ATOM_NODE* atom);
