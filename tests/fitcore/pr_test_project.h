@@ -11,7 +11,9 @@
 
 struct PR_TEST_PROJECT {
     // A family without reconfiguration is one without masks.
-    explicit PR_TEST_PROJECT(bool family_has_reconfiguration = true, const std::string& more_settings = "")
+    // Without `with_region`, the test makes every region itself.
+    explicit PR_TEST_PROJECT(bool family_has_reconfiguration = true, const std::string& more_settings = "",
+                             bool with_region = true)
     {
         if (family_has_reconfiguration)
             fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_PR_BITMASKS});
@@ -22,7 +24,8 @@ struct PR_TEST_PROJECT {
                                                                     more_settings)
                                                     .get_assignments())
             fit.compile.assign(assignment);
-        region = add_pr_region("r", "X1_Y1_X2_Y2", "slot");
+        if (with_region)
+            region = add_pr_region("r", "X1_Y1_X2_Y2", "slot");
         slot_atom = fit.add_lut("slot|a");
         flex_atom = fit.add_lut("flex|b");
         plain_atom = fit.add_lut("plain|c");
