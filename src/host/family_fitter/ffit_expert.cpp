@@ -20,7 +20,6 @@
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
-#include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/project/hdb_instance_name.h"
 #include "platform/toolbox/cut_atom_io.h"
 
@@ -110,16 +109,11 @@ bool keep_rigid_groups_in_one_region()
     return agreed;
 }
 
-// Reconfigurable partitions get their boundary atoms, entries first, and their assignments are checked, which reports
-// every violation.
+// The assignments of reconfigurable regions are checked, which reports every violation.
 bool prepare_reconfigurable_regions()
 {
     FITCC_PR_UTILITY* reconfiguration = FITCC_PR_UTILITY::get_instance();
-    if (!reconfiguration->is_pr_compile())
-        return true;
-    reconfiguration->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_INPUT);
-    reconfiguration->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_OUTPUT);
-    return reconfiguration->check_pr_assignments();
+    return !reconfiguration->is_pr_compile() || reconfiguration->check_pr_assignments();
 }
 
 } // namespace

@@ -124,22 +124,15 @@ void FITCC_ASD_BITS_UTILITY::attribute_block_gids_to_asd_regions()
 
 void FITCC_ASD_BITS_UTILITY::attribute_routing_gids_to_asd_regions()
 {
-    const CDB_RE_NETLIST* re_netlist = m_env->get_chip_db_entry()->get_re_netlist();
-    INTERNAL_ASSERT(re_netlist != 0);
-    for (const CDB_RE_NODE* re_node : re_netlist->nodes()) {
-        INTERNAL_ASSERT(re_node != 0);
-        if (!re_node->is_src_or_dest())
-            continue;
-        const CDB_ATOM_NODE* atom = re_node->get_atom();
-        INTERNAL_ASSERT(atom != 0);
+    for_each_atom_routing_node([this](const CDB_RE_NODE& re_node, const CDB_ATOM_NODE* atom) {
         const int msf_id = get_msf_id_for_node(atom);
         if (msf_id == k_no_mask_region)
-            continue;
-        for (const CDB_RE_OBJECT* output : re_node->oterms()) {
+            return;
+        for (const CDB_RE_OBJECT* output : re_node.oterms()) {
             std::set<int> all_regions{msf_id};
             attribute_net_routing_to_asd_regions(output, &all_regions);
         }
-    }
+    });
 }
 
 void FITCC_ASD_BITS_UTILITY::attribute_net_routing_to_asd_regions(const CDB_RE_OBJECT* output,

@@ -3,7 +3,11 @@
 // the flow's own regions get 1, 2, ... as the scribe registers them.
 #pragma once
 
+#include "fitter/fitcc/env/fitcc_env.h"
+#include "platform/base/internal_error.h"
 #include "platform/ids/dev_element.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_re_netlist.h"
 
 #include <cstdint>
 #include <string_view>
@@ -13,7 +17,6 @@ class DDKN_DIE_INFO;
 class DDKN_PLACE_BLOCK_HIERARCHY_INFO;
 class DDKN_PLACE_INFO;
 class DDKN_ROUTE_INFO;
-class FITCC_ENV;
 class MSF_SCRIBE_INTERFACE;
 
 class FITCC_BITS_UTILITY {
@@ -58,6 +61,10 @@ public:
     MSF_SCRIBE_INTERFACE* get_scribe() const { return m_scribe; }
 
 protected:
+    // Visits the routing node of every atom, in the order of the routing netlist, with the atom.
+    template <class VISIT>
+    void for_each_atom_routing_node(VISIT visit) const;
+
     // The families whose direct links and block-owned wires are ordinary routing.
     bool has_family_exception() const;
 
@@ -71,3 +78,18 @@ protected:
     int m_max_msf_id = 0;
     const DDKN_PLACE_BLOCK_HIERARCHY_INFO* m_hierarchy_info = nullptr;
 };
+
+template <class VISIT>
+void FITCC_BITS_UTILITY::for_each_atom_routing_node(VISIT visit) const
+{
+    const CDB_RE_NETLIST* re_netlist = m_env->get_chip_db_entry()->get_re_netlist();
+    INTERNAL_ASSERT(re_netlist != 0);
+    for (const CDB_RE_NODE* re_node : re_netlist->nodes()) {
+        INTERNAL_ASSERT(re_node != 0);
+        if (!re_node->is_src_or_dest())
+            continue;
+        const CDB_ATOM_NODE* atom = re_node->get_atom();
+        INTERNAL_ASSERT(atom != 0);
+        visit(*re_node, atom);
+    }
+}

@@ -33,22 +33,6 @@ bool is_boundary_atom(const CDB_ATOM_NODE* atom)
     return atom->bit_is_legal(bit) && atom->test_bit(bit);
 }
 
-// The routing nodes of atoms, in netlist order, with the checks that every pass over them makes.
-template <class VISIT>
-void for_each_atom_re_node(const CDB_CHIP_DB_ENTRY* chip_entry, VISIT visit)
-{
-    const CDB_RE_NETLIST* re_netlist = chip_entry->get_re_netlist();
-    INTERNAL_ASSERT(re_netlist != 0);
-    for (const CDB_RE_NODE* re_node : re_netlist->nodes()) {
-        INTERNAL_ASSERT(re_node != 0);
-        if (!re_node->is_src_or_dest())
-            continue;
-        const CDB_ATOM_NODE* atom = re_node->get_atom();
-        INTERNAL_ASSERT(atom != 0);
-        visit(*re_node, atom);
-    }
-}
-
 } // namespace
 
 void FITCC_PR_BITS_UTILITY::work()
@@ -152,7 +136,7 @@ std::optional<int> FITCC_PR_BITS_UTILITY::get_driver_region(const CDB_ATOM_NODE*
 void FITCC_PR_BITS_UTILITY::attribute_bits_for_all_used_dims(FITCC_PR_DRIVER_CLASS driver_class,
                                                              FITCC_BITS_OVERLAP_TYPE type)
 {
-    for_each_atom_re_node(m_env->get_chip_db_entry(), [&](const CDB_RE_NODE& re_node, const CDB_ATOM_NODE* atom) {
+    for_each_atom_routing_node([&](const CDB_RE_NODE& re_node, const CDB_ATOM_NODE* atom) {
         const std::optional<int> region = get_driver_region(atom, driver_class);
         if (!region)
             return;
@@ -354,7 +338,7 @@ void FITCC_PR_BITS_UTILITY::do_globals_checker()
     DEBUG_PRINTF("FITCC_PR_BITS_UTILITY::do_globals_checker begin!");
     int num_clkbufs = 0;
     int num_atoms = 0;
-    for_each_atom_re_node(m_env->get_chip_db_entry(), [&](const CDB_RE_NODE& re_node, const CDB_ATOM_NODE* atom) {
+    for_each_atom_routing_node([&](const CDB_RE_NODE& re_node, const CDB_ATOM_NODE* atom) {
         if (!atom->is_clkbuf())
             return;
         ++num_clkbufs;

@@ -168,23 +168,16 @@ FITCC_PR_REGION_MAP FITCC_PR_BITS_UTILITY::create_location_to_region_map(FITCC_P
 void FITCC_PR_BITS_UTILITY::record_clock_routing()
 {
     m_pr_util->dump_region_for_gid("fitcc_pr_region_for_gid_before_bits_util.echo");
-    const CDB_RE_NETLIST* re_netlist = m_env->get_chip_db_entry()->get_re_netlist();
-    INTERNAL_ASSERT(re_netlist != 0);
-    for (const CDB_RE_NODE* re_node : re_netlist->nodes()) {
-        INTERNAL_ASSERT(re_node != 0);
-        if (!re_node->is_src_or_dest())
-            continue;
-        const CDB_ATOM_NODE* atom = re_node->get_atom();
-        INTERNAL_ASSERT(atom != 0);
+    for_each_atom_routing_node([this](const CDB_RE_NODE& re_node, const CDB_ATOM_NODE* atom) {
         if (!atom->is_clkbuf())
-            continue;
-        for (const CDB_RE_OBJECT* output : re_node->oterms()) {
+            return;
+        for (const CDB_RE_OBJECT* output : re_node.oterms()) {
             CDB_ATOM_OTERM* atom_oterm = output->get_equivalent_atom_oterm();
             INTERNAL_ASSERT(atom_oterm);
             std::vector<std::uint32_t> path;
             trace_clock_routing(atom_oterm, output, path, std::nullopt);
         }
-    }
+    });
     m_pr_util->dump_region_for_gid("fitcc_pr_region_for_gid_after_bits_util.echo");
 }
 

@@ -308,23 +308,8 @@ void FITCC_PR_UTILITY_IMPL::insert_input_or_gate(int bp)
     gnd_node_iter->second->get_output_term_by_type(DB_COMB_OUT)->insert_fanout(or_a);
 
     // The driver feeds the gate in place of the partition; the wire takes over the partition's fan-out.
-    std::vector<CDB_ATOM_ITERM*> fanouts;
-    m_bp_manager->get_boundary_port_fanouts(driver, bp, &fanouts);
     driver->insert_fanout(or_b);
-    CDB_ATOM_OTERM* wire_out = wire_node->get_output_term_by_type(DB_COMB_OUT);
-    for (CDB_ATOM_ITERM* input : fanouts)
-        wire_out->insert_fanout(input);
-    make_virtual_io(wire_node);
-    m_env->indicate_that_atom_netlist_is_modified(driver->get_my_node()->get_id(), false);
-    const int up = m_bp_manager->get_parent_boundary_port(bp);
-    if (m_bp_manager->get_oterm_boundary_port(driver) != up) {
-        m_bp_manager->set_iterm_boundary_port(or_b, up);
-        m_bp_manager->set_oterm_boundary_port(wire_out, bp);
-    } else {
-        move_boundary_port_source(up, bp, driver, wire_out);
-    }
-    if (m_debug)
-        *m_debug_dump << "Inserted atom " << wire_node->get_string_hpath() << " at PR region input.\n";
+    connect_region_input(bp, driver, or_b, wire_node);
 }
 
 bool FITCC_PR_UTILITY_IMPL::insert_pr_output_atoms()
