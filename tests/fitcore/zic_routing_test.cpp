@@ -6,7 +6,10 @@
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/dyn_loader.h"
+#include "platform/base/environment.h"
+#include "platform/base/file_system.h"
 #include "platform/persist/dbm_info.h"
+#include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
 #include <fmt/format.h>
@@ -215,6 +218,60 @@ TEST(ZicRouting, PostFitClockBuffersThatDriveNothingGo)
     EXPECT_EQ(fit.design()->get_cdb_atom_node(idle_id), nullptr);
     EXPECT_EQ(fit.design()->get_cdb_atom_node(busy->get_id()), busy);
     EXPECT_EQ(fit.design()->get_cdb_atom_node(fresh->get_id()), fresh);
+}
+
+// The earlier fit's routing, which the compile finds beside its databases.
+void save_map_rcf(const CMP_FACADE* facade, const std::string& text)
+{
+    RCF_INTERFACE_WRAPPER rcf;
+    ASSERT_TRUE(rcf.read_text(text, "earlier.rcf", false, false)) << rcf.get_error();
+    ASSERT_TRUE(
+        RCF_DB_MANAGER::save_pdb(gen_get_db_dir_path() + facade->get_output_base_name() + "." + DBM_TYPE_MAP, &rcf));
+}
+
+TEST(ZicRouting, APreservedPartitionKeepsTheRoutingBetweenItsAtomsThroughARetry)
+{
+    ZIC_FIXTURE zic;
+    zic.fit.device.set_traits(
+        {DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS, DEV_FAMILY_TRAIT_HAS_TIMING_DRIVEN_COMPILATION});
+    CDB_ATOM_NODE* a = zic.place(zic.fit.add_lut("core|a"), 2, 2);
+    CDB_ATOM_NODE* b = zic.place(zic.fit.add_lut("core|b"), 2, 2);
+    CDB_ATOM_NODE* fresh = zic.fit.add_lut("fresh");
+    for (CDB_ATOM_NODE* atom : {a, b})
+        atom->set_bit(CDB_ATOM_BITS_POST_FIT);
+    TEST_FITTER::connect(a, b, DB_DATA_A);
+    TEST_FITTER::connect(a, fresh, DB_DATA_A);
+    TEST_FITTER::connect(fresh, b, DB_DATA_B);
+    save_map_rcf(zic.fit.compile.facade(),
+                 "net \"core|a\"\n  dest \"core|b\" DATAA\n  branch source\n  dest \"fresh\" DATAA\nend\n"
+                 "net \"fresh\"\n  dest \"core|b\" DATAB\nend\n");
+    FITCC_INCREMENTAL_UTILITY* incremental =
+        zic.start(BPM_PARTITION_SOURCE_POST_FIT, BPM_PRESERVE_ROUTING)->get_netlist_reuse_utility();
+
+    ASSERT_TRUE(incremental->prepare_postfit_nodes_for_refit()) << zic.fit.messages.text();
+    EXPECT_TRUE(zic.fit.design()
+                    ->get_atom_location_constraint(a->get_id())
+                    .get_source()
+                    .is_source(CONSTRAINT_SOURCE_PREVIOUS_FIT));
+    EXPECT_TRUE(zic.fit.messages.has(171122));
+    EXPECT_TRUE(incremental->partition_preserves_routing(zic.core()));
+
+    ASSERT_TRUE(incremental->create_postfit_rcf());
+    const RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
+    ASSERT_NE(rcf, nullptr);
+    const std::string kept = "net \"core|a\"";
+    EXPECT_THAT(rcf->to_text(false, nullptr, nullptr), testing::HasSubstr(kept));
+    EXPECT_EQ(rcf->get_num_constraints(), 1U);
+    ASSERT_NE(rcf->get_signal_constraint("core|a"), nullptr);
+    EXPECT_EQ(rcf->get_signal_constraint("core|a")->get_destination_step_ids().size(), 1U);
+    const std::string handed = rcf->to_text(false, nullptr, nullptr);
+
+    // A retry finds what the attempt was handed.
+    EXPECT_TRUE(incremental->save_rcf_for_retry());
+    rcf_drl_rcf_wrapper_delete(rcf_drl_get_rcf_wrapper_ptr());
+    EXPECT_TRUE(incremental->load_rcf_for_retry());
+    ASSERT_NE(rcf_drl_get_rcf_wrapper_ptr(), nullptr);
+    EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr()->to_text(false, nullptr, nullptr), handed);
 }
 
 TEST(RapidRecompileHoldFixup, ReleasesTheConnectionsBelowTheThreshold)

@@ -8,26 +8,33 @@
 #include "platform/base/debug_print.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
+#include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_pad_info.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_dfp_result.h"
+#include "platform/netlist/cdb_ram_info.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/placement/fmain_xacto_region_list.h"
+#include "platform/toolbox/cut_clkbuf_util.h"
 #include "platform/toolbox/cut_pll_computation_util.h"
+#include "platform/toolbox/cut_ram_util.h"
 
+#include <algorithm>
 #include <unordered_map>
 
-namespace {
-
 // The counts of clear_invalid_atom_properties.
-struct CLEARED {
+struct FITCC_ZIC_CLEARED_PROPERTIES {
     int delay_chains = 0;
     int globals = 0;
     int local_line_delay_chains = 0;
 };
+
+namespace {
+
+using CLEARED = FITCC_ZIC_CLEARED_PROPERTIES;
 
 // A pad-to-core delay chain stays only behind an unregistered input whose pad keeps such a chain.
 bool keeps_pad_to_core_delay_chain(const CDB_ATOM_ITERM* input, const FITCC_DESIGN* design)
@@ -45,6 +52,13 @@ bool keeps_pad_to_core_delay_chain(const CDB_ATOM_ITERM* input, const FITCC_DESI
     return !(pad->get_bool_data(DEV_PAD_BOOL_IS_CLOCK_PAD) && !pad->get_bool_data(DEV_PAD_BOOL_IS_USER_IO));
 }
 
+// The memories' extra clock, enable and clear inputs, which a refit of a netlist-only partition does not keep.
+constexpr DB_INPUT_PORT_TYPE k_extra_memory_inputs[] = {
+    DB_CLOCK2, DB_CLOCK3, DB_LARGE_RAM_ENABLE2, DB_LARGE_RAM_ENABLE3, DB_CLEAR2, DB_CLEAR3};
+// The modes that tie them to the block's physical ports.
+constexpr CDB_RAM_FLAG_ENUM k_extra_memory_port_flags[] = {CDB_RAM_CLOCK0_PHYSICAL_PORT, CDB_RAM_CLOCK1_PHYSICAL_PORT,
+                                                           CDB_RAM_CLEAR0_PHYSICAL_PORT, CDB_RAM_CLEAR1_PHYSICAL_PORT};
+
 void clear_global(CDB_ATOM_ITERM* input, const CDB_ATOM_NODE* atom, CLEARED* cleared)
 {
     DEBUG_PRINTF("Clearing global for iterm on atom %d", atom->get_id());
@@ -52,33 +66,164 @@ void clear_global(CDB_ATOM_ITERM* input, const CDB_ATOM_NODE* atom, CLEARED* cle
     ++cleared->globals;
 }
 
+void clear_local_line_delay_chain(CDB_ATOM_NODE* atom, CLEARED* cleared)
+{
+    if (!atom->get_or(CGA_BOOL_LOCAL_LINE_DELAY_CHAIN, false))
+        return;
+    atom->set(CGA_BOOL_LOCAL_LINE_DELAY_CHAIN, false);
+    ++cleared->local_line_delay_chains;
+}
+
 } // namespace
+
+// The global type of an input that a PLL or a clock buffer drives is dropped where the net enters a partition whose
+// netlist was synthesised anew.
+void FITCC_ZIC_UTILITY::clear_globals_across_partitions(const CDB_ATOM_NODE* atom, CDB_ATOM_ITERM* input,
+                                                        FITCC_ZIC_CLEARED_PROPERTIES* cleared) const
+{
+    const CDB_ATOM_NODE* source = input->get_source_node();
+    if (!source || (!source->is_pll() && !source->is_clkbuf()) || input->get_global() != CDB_GLOBAL_TYPE_OFF)
+        return;
+    int port = m_bp_manager->get_iterm_boundary_port(input);
+    DEBUG_PRINTF("Checking bpid %d", port);
+    while (port != BPM_OPEN && m_bp_manager->get_boundary_port_type(port) != BPM_BOUNDARY_PORT_TYPE_SOURCE) {
+        const int mapping = m_bp_manager->get_boundary_port_mapping(port);
+        int partition = m_bp_manager->get_boundary_port_partition(mapping != BPM_OPEN ? mapping : port);
+        if (m_bp_manager->get_boundary_port_type(port) == BPM_BOUNDARY_PORT_TYPE_INPUT)
+            partition = m_bp_manager->get_partition_parent(partition);
+        INTERNAL_ASSERT_TEXT(partition != BPM_OPEN, "pid != BPM_OPEN");
+        DEBUG_PRINTF("Node %d: Checking partition %d", atom->get_id(), partition);
+        const BPM_PARTITION_SOURCE netlist_type = m_bp_manager->get_partition(partition).source;
+        if (netlist_type == BPM_PARTITION_SOURCE_DESIGN_FILES || netlist_type == BPM_PARTITION_SOURCE_POST_SYNTHESIS) {
+            clear_global(input, atom, cleared);
+            return;
+        }
+        port = m_bp_manager->get_parent_boundary_port(port);
+    }
+}
+
+// A partition that keeps only its netlist, or whose earlier placement is not valid here, loses what the earlier fit
+// decided around its placement: global types, the memories' extra clock and clear inputs, and local-line delay chains.
+// Its unplaced pure clock buffers are collected for removal.
+void FITCC_ZIC_UTILITY::apply_netlist_only_fixups(CDB_ATOM_NODE* atom, bool demote_globals,
+                                                  std::vector<CDB_ATOM_NODE*>* clock_buffers,
+                                                  FITCC_ZIC_CLEARED_PROPERTIES* cleared)
+{
+    const int partition = m_bp_manager->get_node_partition(atom->get_id());
+    const FITCC_ZIC_PARTITION_INFO* records = get_partition_info();
+    const bool keeps_only_netlist =
+        partition != BPM_OPEN &&
+        (m_bp_manager->get_partition(partition).level == BPM_PRESERVE_NETLIST ||
+         (records && (records[partition].invalid_placement || records[partition].num_placed_atoms == 0)));
+    if (!keeps_only_netlist)
+        return;
+
+    std::vector<CDB_ATOM_ITERM*> extra_memory_inputs;
+    for (CDB_ATOM_ITERM* input : atom->iterms()) {
+        CDB_ATOM_NODE* source = input->get_source_node();
+        if (demote_globals && source && source->is_clkbuf() && CUT_CLKBUF_UTIL::is_pure_clkbuf(source) &&
+            !source->is_placed()) {
+            if (std::ranges::find(*clock_buffers, source) == clock_buffers->end())
+                clock_buffers->push_back(source);
+        } else if (demote_globals && input->get_global() != CDB_GLOBAL_TYPE_NONE) {
+            input->set_global(CDB_GLOBAL_TYPE_NONE);
+        }
+        if (atom->is_ram() &&
+            std::ranges::find(k_extra_memory_inputs, input->get_any_usage_as()) != std::end(k_extra_memory_inputs))
+            extra_memory_inputs.push_back(input);
+    }
+    for (CDB_ATOM_ITERM* input : extra_memory_inputs) {
+        input->remove_fanin();
+        m_bp_manager->set_iterm_boundary_port(input, BPM_OPEN);
+        atom->destroy_term(input);
+    }
+    if (atom->is_ram())
+        for (const CDB_RAM_PORT_ENUM port : {CDB_RAM_PORT_A, CDB_RAM_PORT_B})
+            for (const CDB_RAM_FLAG_ENUM flag : k_extra_memory_port_flags) {
+                CDB_RAM_MODE mode;
+                mode.set(flag);
+                CUT_RAM_UTIL::clear_ram_mode(atom, port, mode);
+            }
+    clear_local_line_delay_chain(atom, cleared);
+}
+
+// The clock buffer goes: its loads are driven by its source, and the ports that it stood on pass to them and to the
+// source.
+void FITCC_ZIC_UTILITY::remove_postfit_clock_buffer(CDB_ATOM_NODE* buffer)
+{
+    INTERNAL_ASSERT_TEXT(buffer != nullptr, "atom");
+    CDB_ATOM_ITERM* input = buffer->get_input_term_by_type(DB_IN_CLOCK);
+    INTERNAL_ASSERT_TEXT(input != nullptr, "iterm");
+    CDB_ATOM_OTERM* output = buffer->get_output_term_by_type(DB_OPORT_CLOCK_OUT);
+    INTERNAL_ASSERT_TEXT(output != nullptr, "oterm");
+    CDB_ATOM_OTERM* source = input->get_source();
+    INTERNAL_ASSERT_TEXT(source != nullptr, "src_oterm");
+
+    const int output_port = m_bp_manager->get_oterm_boundary_port(output);
+    const int input_port = output_port != BPM_OPEN ? BPM_OPEN : m_bp_manager->get_iterm_boundary_port(input);
+    std::vector<CDB_ATOM_ITERM*> loads(output->fanouts().begin(), output->fanouts().end());
+    input->remove_fanin();
+    for (CDB_ATOM_ITERM* load : loads) {
+        INTERNAL_ASSERT_TEXT(load != nullptr, "dst_iterm");
+        const int port = m_bp_manager->get_iterm_boundary_port(load);
+        if (port != BPM_OPEN && m_bp_manager->get_boundary_port_mapping(port) != BPM_OPEN)
+            m_bp_manager->set_iterm_boundary_port(load, m_bp_manager->get_boundary_port_mapping(port));
+        if (input_port != BPM_OPEN) {
+            INTERNAL_ASSERT_TEXT(port == BPM_OPEN, "bpid == BPM_OPEN");
+            m_bp_manager->set_iterm_boundary_port(load, input_port);
+        }
+        load->remove_fanin();
+        source->insert_fanout(load);
+    }
+    if (output_port != BPM_OPEN)
+        m_bp_manager->replace_boundary_port_oterm(output, source);
+    m_bp_manager->set_iterm_boundary_port(input, BPM_OPEN);
+    m_env->get_design()->delete_atom(buffer, true);
+    m_env->indicate_that_atom_netlist_is_modified();
+}
 
 void FITCC_ZIC_UTILITY::clear_invalid_atom_properties()
 {
     INTERNAL_ASSERT_TEXT(m_netlist != nullptr, "netlist");
     const bool skip = m_facade->is_brackwen() || m_facade->is_incremental_tapwell() || m_facade->is_fitter_eco();
+    const bool demote_globals =
+        !DEV_FAMILY_MANAGER().test_trait_of(m_facade->get_base_family(), DEV_FAMILY_TRAIT_HAS_PRE_FITTER_FPP_SUPPORT) ||
+        cfg_is_on("fitcc_zic_force_global_demotion_for_netlist_only_partitions");
     const bool recomputes_plls = CUT_PLL_COMPUTATION_UTIL::is_family_supported(m_family);
+    const bool fixes_netlist_only_partitions = !skip && m_bp_manager && !cfg_is_on("zic_disable_netlist_only_fixup");
     const FITCC_DESIGN* design = m_env->get_design();
     CLEARED cleared;
+    std::vector<CDB_ATOM_NODE*> clock_buffers;
 
     for (CDB_ATOM_NODE* atom : m_netlist->nodes()) {
         if (!ZTK_RR_UTILITY::is_post_fit_atom(atom))
             continue;
         for (CDB_ATOM_ITERM* input : atom->iterms()) {
             if (input->use_delay_chain(DB_PAD_TO_CORE_DELAY) && !keeps_pad_to_core_delay_chain(input, design)) {
-                input->set_delay_chain(DB_PAD_TO_CORE_DELAY, -1, false);
                 input->set_delay_chain(DB_NO_DELAY_CHAIN, -1, false);
                 ++cleared.delay_chains;
             }
             if (!input->get_source() && input->get_global() != CDB_GLOBAL_TYPE_NONE)
                 clear_global(input, atom, &cleared);
+            if (!skip && m_bp_manager)
+                clear_globals_across_partitions(atom, input, &cleared);
         }
         if (atom->is_pll() && recomputes_plls)
             CUT_PLL_COMPUTATION_UTIL::calculate_real_parameters(atom);
-        if (!skip && m_bp_manager && !cfg_is_on("zic_disable_netlist_only_fixup"))
-            not_yet_supported("the netlist-only fix-ups of a partition's post-fit atoms");
+        if (fixes_netlist_only_partitions)
+            apply_netlist_only_fixups(atom, demote_globals, &clock_buffers, &cleared);
     }
+
+    INTERNAL_ASSERT_TEXT(m_bp_manager || clock_buffers.empty(), "clkbuf_set.empty()");
+    for (CDB_ATOM_NODE* buffer : clock_buffers)
+        remove_postfit_clock_buffer(buffer);
+    if (!clock_buffers.empty())
+        m_bp_manager->update_ports();
+
+    if (m_facade->is_fitter_eco())
+        for (CDB_ATOM_NODE* atom : m_netlist->nodes())
+            if (atom->bit_is_legal(CDB_ATOM_BITS_ECO_CHANGED) && atom->test_bit(CDB_ATOM_BITS_ECO_CHANGED))
+                clear_local_line_delay_chain(atom, &cleared);
     DEBUG_PRINTF("clear_invalid_atom_properties(): %d %d %d", cleared.delay_chains, cleared.globals,
                  cleared.local_line_delay_chains);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class BPM_BOUNDARY_PORT_MANAGER;
+class CDB_ATOM_ITERM;
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
 class CDB_ATOM_OTERM;
@@ -27,6 +28,7 @@ class FITCC_ZIC_RCF_FILTER;
 class RCF_INTERFACE_WRAPPER;
 class ZTK_RCF_UTIL;
 struct CDB_DFP_RESULT_XR;
+struct FITCC_ZIC_CLEARED_PROPERTIES;
 
 // The preservation state of one design partition.
 struct FITCC_ZIC_PARTITION_INFO {
@@ -211,6 +213,11 @@ private:
 
     // Property clean-up.
     void clear_invalid_atom_properties();
+    void clear_globals_across_partitions(const CDB_ATOM_NODE* atom, CDB_ATOM_ITERM* input,
+                                         FITCC_ZIC_CLEARED_PROPERTIES* cleared) const;
+    void apply_netlist_only_fixups(CDB_ATOM_NODE* atom, bool demote_globals, std::vector<CDB_ATOM_NODE*>* clock_buffers,
+                                   FITCC_ZIC_CLEARED_PROPERTIES* cleared);
+    void remove_postfit_clock_buffer(CDB_ATOM_NODE* buffer);
 
     // Router-created atoms and idle clock buffers.
     void sweep_unused_postfit_clkbufs();
