@@ -5,11 +5,13 @@
 #include "db/ztk/rapid_recompile/ztk_rr_settings.h"
 #include "db/ztk/rapid_recompile/ztk_rr_utility_impl.h"
 #include "db/ztk/ztk_debug.h"
+#include "platform/assembler/block_map_netlist.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_types.h"
 
 #include <unordered_set>
@@ -211,6 +213,8 @@ void ZTK_RR_UTILITY_IMPL::keep_used_nodes(const std::vector<CDB_ATOM_NODE*>& sta
                 !m_fib_manager->is_valid_fib(source, ZTK_RR_FIB_MANAGER::HYBRID_NETLIST))
                 stack.push_back(source);
         }
+        // An I/O pad would also keep the atom that its object-valued parameter 7 names; the parameter store holds
+        // no atom-valued parameters (the netlist file has no place for them), so no pad names one here.
     }
 }
 
@@ -318,6 +322,10 @@ bool ZTK_RR_UTILITY_IMPL::delete_marked_nodes(ZTK_RR_DATABASE* db, const ZTK_RR_
         INTERNAL_ASSERT_TEXT(node != nullptr, "node");
         const bool from_fit = is_from_previous_fit(node);
         netlist->delete_node(node);
+        // The block-configuration netlist must not keep a pointer to an atom that is destroyed here.
+        if (db->get_chip())
+            if (U2B_BCM_NETLIST* block_map = db->get_chip()->get_bcm_netlist())
+                block_map->detach_cdb_atom_node(node);
         deleted->emplace(node,
                          DELETED_ATOM{static_cast<std::uint32_t>(node->get_id()), static_cast<std::uint32_t>(db_type),
                                       from_fit, from_fit || can_remove_cmap_nodes});
