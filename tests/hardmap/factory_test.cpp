@@ -42,14 +42,21 @@ TEST(Factory, ClaimsSomeTypesWithoutWritingThem)
               0);
 }
 
-TEST(Factory, StopsAtAHardBlockWriterThatIsNotBuilt)
+// Every served type makes an object; the hard-block writers derive from the plug-in's base.
+TEST(Factory, BuildsAWriterForEveryTypeThatItServes)
 {
     PLL_BENCH bench;
-    bench.assembly.add_group(arch_group_type(3736), BLOCK_FRACTIONAL_PLL);
+    for (const auto& [type, entry] : asmdd_factory_entries())
+        bench.assembly.add_group(arch_group_type(type), BLOCK_FRACTIONAL_PLL);
     bench.assembly.start();
-    EXPECT_NOT_YET_SUPPORTED(
-        ASMDD_ARCH_GROUP::asmdd_search_for_arch_groups(&bench.assembly.group(arch_group_type(3736))),
-        "the ASMDD_HD_PCS10G_RX_CHNL_CGA_ENUM_TO_ENUM_STR settings of hard IP and transceiver PCS");
+    for (const auto& [type, entry] : asmdd_factory_entries()) {
+        const std::unique_ptr<ASM_ARCH_GROUP> writer(
+            ASMDD_ARCH_GROUP::asmdd_search_for_arch_groups(&bench.assembly.group(arch_group_type(type))));
+        ASSERT_NE(writer, nullptr) << type;
+        EXPECT_EQ(dynamic_cast<ASMDD_ARCH_GROUP*>(writer.get()) != nullptr, entry.kind != ASMDD_WRITER_KIND::CLAIM)
+            << type;
+        EXPECT_EQ(writer->query_atom(), entry.kind == ASMDD_WRITER_KIND::CLAIM ? 0 : 1) << type;
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "hardmap/hardmap_bench.h"
 #include "platform/base/ztl_bool_vector.h"
 
+#include <ranges>
+
 namespace {
 
 constexpr int32_t k_first_bitvec_type = 3929;
@@ -15,9 +17,11 @@ struct HARD_IP_BENCH {
     TEST_ASSEMBLY assembly{DEV_FAMILY_HALVERNV};
     const ZTL_BOOL_VECTOR bits = *ZTL_BOOL_VECTOR::from_string("100000000000000000000000000001101");
 
+    CDB_ATOM_NODE* hip;
+
     HARD_IP_BENCH()
     {
-        CDB_ATOM_NODE* hip = assembly.design.add(CDB_ATOM_HSSI_GEN3_PCIE_HIP_ENUM, "hip");
+        hip = assembly.design.add(CDB_ATOM_HSSI_GEN3_PCIE_HIP_ENUM, "hip");
         assembly.design.place(hip, assembly.device.add_pcie_hard_ip(2, 2));
         assembly.add_block(BLOCK_HSSI_GEN3_PCIE_HIP_ATOM, {hip->get_location_index()});
         CDB_ATOM_NODE* pll = assembly.design.add(CDB_ATOM_HALVERNV_PLL_ENUM, "pll");
@@ -77,26 +81,59 @@ TEST(HardIpMappers, AServedAtomOfATypeOutsideTheListStopsTheRun)
                          "unknown arch_type for ASMDD_HD_KORPE3_HIP_BITVEC_TO_BITVEC archgroup");
 }
 
-// Every type of the factory's row has a parameter of its own, from 3599 to 3879.
-TEST(HardIpMappers, TheBitVectorTypesTakeTheirParametersOneToOne)
+// Every type that the factory gives a generated class is in the class's list, once, with a parameter of its own.
+TEST(HardIpMappers, EveryGeneratedClassListsExactlyItsFactoryTypes)
+{
+    for (const ASMDD_HD_MAPPER_CLASS& mapper_class : asmdd_hd_mapper_classes()) {
+        std::set<int32_t> types, parameters;
+        for (const ASMDD_HD_PARAMETER& row : mapper_class.parameters) {
+            types.insert(row.type);
+            parameters.insert(row.parameter);
+        }
+        std::set<int32_t> factory_types;
+        for (const auto& [type, entry] : asmdd_factory_entries())
+            if (entry.class_name == mapper_class.name)
+                factory_types.insert(type);
+        EXPECT_EQ(types, factory_types) << mapper_class.name;
+        EXPECT_EQ(types.size(), mapper_class.parameters.size()) << mapper_class.name;
+        EXPECT_EQ(parameters.size(), mapper_class.parameters.size()) << mapper_class.name;
+    }
+}
+
+TEST(HardIpMappers, TheBitVectorTypesTakeTheParameters3599To3879)
 {
     const ASMDD_HD_MAPPER_CLASS* bitvec_class = asmdd_find_hd_mapper_class("ASMDD_HD_KORPE3_HIP_BITVEC_TO_BITVEC");
     ASSERT_NE(bitvec_class, nullptr);
-    std::set<int32_t> types, parameters;
-    for (const auto& [type, parameter] : bitvec_class->parameters()) {
-        types.insert(type);
-        parameters.insert(parameter);
-    }
-    std::set<int32_t> factory_types;
-    for (const auto& [type, entry] : asmdd_factory_entries())
-        if (entry.class_name == bitvec_class->name)
-            factory_types.insert(type);
-    EXPECT_EQ(types, factory_types);
+    std::map<int32_t, int32_t> parameters;
+    for (const ASMDD_HD_PARAMETER& row : bitvec_class->parameters)
+        parameters[row.type] = row.parameter;
     EXPECT_EQ(parameters.size(), 281u);
-    EXPECT_EQ(*parameters.begin(), 3599);
-    EXPECT_EQ(*parameters.rbegin(), 3879);
-    EXPECT_EQ(bitvec_class->parameters().at(4258), 3769);
-    EXPECT_EQ(bitvec_class->parameters().at(4416), 3865);
+    EXPECT_EQ(std::ranges::min(parameters | std::views::values), 3599);
+    EXPECT_EQ(std::ranges::max(parameters | std::views::values), 3879);
+    EXPECT_EQ(parameters.at(3951), 3600);
+    EXPECT_EQ(parameters.at(4258), 3769);
+    EXPECT_EQ(parameters.at(4416), 3865);
+}
+
+// The enumeration settings of the hard IP write the user text of the value, through the atom's own index.
+TEST(HardIpMappers, AnEnumerationWritesTheTextOfItsValue)
+{
+    HARD_IP_BENCH bench;
+    auto& texts = bench.assembly.device.family_record().enumeration_texts;
+    texts["CDB_HD_KORPE3_HIP_BASE_COUNTER_SEL_ENUM"] = {{0, "select_a"}, {1, "select_b"}};
+    texts["CDB_TRUE_FALSE_ENUM"] = {{0, "true"}, {1, "false"}};
+    CDB_ATOM_NODE* hip = bench.hip;
+    cga_current_interface()->set_enum_data(hip, static_cast<CGA_ENUM_DATA_ENUM>(12090), 1);
+    cga_current_interface()->set_enum_data(hip, static_cast<CGA_ENUM_DATA_ENUM>(11573), 1);
+    bench.assembly.database.add_block({.type = BLOCK_HSSI_GEN3_PCIE_HIP, .count = 1});
+    for (const int32_t type : {3193, 3923}) {
+        ASMDB_ARCH_GROUP_DESC group{.type = arch_group_type(type), .block_type = BLOCK_HSSI_GEN3_PCIE_HIP, .width = 4};
+        group.enum_texts = {{"select_a", 2}, {"select_b", 5}, {"true", 6}, {"false", 9}};
+        bench.assembly.database.add_arch_group(group);
+    }
+    bench.assembly.run(hardmap_factory);
+    EXPECT_EQ(bench.assembly.setting(arch_group_type(3193), 0), 5u);
+    EXPECT_EQ(bench.assembly.setting(arch_group_type(3923), 0), 9u);
 }
 
 } // namespace

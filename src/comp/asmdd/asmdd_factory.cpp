@@ -3,6 +3,7 @@
 // them.
 #include "comp/asmdd/asmdd_factory.h"
 #include "comp/asmdd/hd/asmdd_hd_mapper.h"
+#include "comp/asmdd/manu/asmdd_manu_mappers.h"
 #include "comp/asmdd/pll/asmdd_pll_mapper.h"
 
 #include "platform/base/internal_error.h"
@@ -18,9 +19,26 @@ struct TYPE_RANGE {
     int32_t last;
 };
 
+ASM_ARCH_GROUP* make_generated(const ASMDB_ARCH_GROUP_BASE* group, std::string_view class_name)
+{
+    return new ASMDD_HD_MAPPER(group, *asmdd_find_hd_mapper_class(class_name));
+}
+
+ASM_ARCH_GROUP* make_enable(const ASMDB_ARCH_GROUP_BASE* group, std::string_view class_name)
+{
+    return new ASMDD_ENABLE_MAPPER(group, *asmdd_find_enable_class(class_name));
+}
+
+template <class MAPPER>
+ASM_ARCH_GROUP* make(const ASMDB_ARCH_GROUP_BASE* group, std::string_view)
+{
+    return new MAPPER(group);
+}
+
 struct WRITER_ROW {
     std::string_view class_name;
     std::span<const TYPE_RANGE> types;
+    ASMDD_FACTORY_ENTRY::MAKE make = make_generated;
 };
 
 constexpr TYPE_RANGE k_claimed_types[] = {{3156, 3156}, {3284, 3291}, {3469, 3488},
@@ -90,17 +108,17 @@ constexpr WRITER_ROW k_writer_rows[] = {
     {"ASMDD_HD_SMRT_RX_PCS_PMA_IF_CGA_ENUM_TO_ENUM_STR", k_hd_smrt_rx_pcs_pma_if_cga_enum_to_enum_str_types},
     {"ASMDD_HD_SMRT_TX_PCS_PMA_IF_CGA_ENUM_TO_ENUM_STR", k_hd_smrt_tx_pcs_pma_if_cga_enum_to_enum_str_types},
     {"ASMDD_HD_SMRT_COM_PCS_PMA_IF_CGA_ENUM_TO_ENUM_STR", k_hd_smrt_com_pcs_pma_if_cga_enum_to_enum_str_types},
-    {"ASMDD_HALVERNV_HD_DPIP_PPMSEL_MANU", k_manu_ppmsel_manu_types},
+    {"ASMDD_HALVERNV_HD_DPIP_PPMSEL_MANU", k_manu_ppmsel_manu_types, make<ASMDD_HALVERNV_HD_DPIP_PPMSEL_MANU>},
     {"ASMDD_HD_SMRT_RX_PCS_PLD_IF_CGA_ENUM_TO_ENUM_STR", k_hd_smrt_rx_pcs_pld_if_cga_enum_to_enum_str_types},
     {"ASMDD_HD_SMRT_TX_PCS_PLD_IF_CGA_ENUM_TO_ENUM_STR", k_hd_smrt_tx_pcs_pld_if_cga_enum_to_enum_str_types},
     {"ASMDD_HD_SMRT_COM_PCS_PLD_IF_CGA_ENUM_TO_ENUM_STR", k_hd_smrt_com_pcs_pld_if_cga_enum_to_enum_str_types},
-    {"ASMDD_HALVERNV_HD_DPIP_EMSIP_ENABLE_MANU", k_manu_emsip_enable_manu_types},
-    {"ASMDD_HALVERNV_HD_DPIP_HRDRSTCTRL_EN_CFG_MANU", k_manu_hrdrstctrl_en_cfg_manu_types},
-    {"ASMDD_HALVERNV_HD_DPIP_HRDRSTCTRL_EN_CFGUSR_MANU", k_manu_hrdrstctrl_en_cfgusr_manu_types},
+    {"ASMDD_HALVERNV_HD_DPIP_EMSIP_ENABLE_MANU", k_manu_emsip_enable_manu_types, make_enable},
+    {"ASMDD_HALVERNV_HD_DPIP_HRDRSTCTRL_EN_CFG_MANU", k_manu_hrdrstctrl_en_cfg_manu_types, make_enable},
+    {"ASMDD_HALVERNV_HD_DPIP_HRDRSTCTRL_EN_CFGUSR_MANU", k_manu_hrdrstctrl_en_cfgusr_manu_types, make_enable},
     {"ASMDD_HD_PCS8G_PIPE_INTERFACE_TOP_CGA_ENUM_TO_ENUM_STR",
      k_hd_pcs8g_pipe_interface_top_cga_enum_to_enum_str_types},
     {"ASMDD_HD_PCS8G_PIPE_INTERFACE_TOP_BITVEC_TO_BITVEC", k_hd_pcs8g_pipe_interface_top_bitvec_to_bitvec_types},
-    {"ASMDD_HALVERNV_HD_DPIP_MANU_TO_BITVEC", k_manu_manu_to_bitvec_types},
+    {"ASMDD_HALVERNV_HD_DPIP_MANU_TO_BITVEC", k_manu_manu_to_bitvec_types, make<ASMDD_HALVERNV_HD_DPIP_MANU_TO_BITVEC>},
     {"ASMDD_HD_PCS8G_DIGI_TX_CGA_ENUM_TO_ENUM_STR", k_hd_pcs8g_digi_tx_cga_enum_to_enum_str_types},
     {"ASMDD_HD_PCS8G_DIGI_RX_CGA_ENUM_TO_ENUM_STR", k_hd_pcs8g_digi_rx_cga_enum_to_enum_str_types},
     {"ASMDD_HD_G3PCS_RX_CHNL_CGA_ENUM_TO_ENUM_STR", k_hd_g3pcs_rx_chnl_cga_enum_to_enum_str_types},
@@ -109,7 +127,7 @@ constexpr WRITER_ROW k_writer_rows[] = {
     {"ASMDD_HD_G3PCS_TX_CHNL_BITVEC_TO_BITVEC", k_hd_g3pcs_tx_chnl_bitvec_to_bitvec_types},
     {"ASMDD_HD_G3PCS_PIPE_INTF_CGA_ENUM_TO_ENUM_STR", k_hd_g3pcs_pipe_intf_cga_enum_to_enum_str_types},
     {"ASMDD_HD_G3PCS_PIPE_INTF_BITVEC_TO_BITVEC", k_hd_g3pcs_pipe_intf_bitvec_to_bitvec_types},
-    {"ASMDD_HALVERNV_HD_DPIP_PCS10G_MANU", k_manu_pcs10g_manu_types},
+    {"ASMDD_HALVERNV_HD_DPIP_PCS10G_MANU", k_manu_pcs10g_manu_types, make<ASMDD_HALVERNV_HD_DPIP_PCS10G_MANU>},
     {"ASMDD_HD_PCS10G_RX_CHNL_CGA_ENUM_TO_ENUM_STR", k_hd_pcs10g_rx_chnl_cga_enum_to_enum_str_types},
     {"ASMDD_HD_PCS10G_RX_CHNL_BITVEC_TO_BITVEC", k_hd_pcs10g_rx_chnl_bitvec_to_bitvec_types},
     {"ASMDD_HD_PCS10G_RX_CHNL_CGA_UINT_TO_ENUM_STR", k_hd_pcs10g_rx_chnl_cga_uint_to_enum_str_types},
@@ -117,7 +135,8 @@ constexpr WRITER_ROW k_writer_rows[] = {
     {"ASMDD_HD_PCS10G_TX_CHNL_CGA_UINT_TO_ENUM_STR", k_hd_pcs10g_tx_chnl_cga_uint_to_enum_str_types},
     {"ASMDD_HD_PCS10G_TX_CHNL_BITVEC_TO_BITVEC", k_hd_pcs10g_tx_chnl_bitvec_to_bitvec_types},
     {"ASMDD_HD_PCS8G_AGGREGATE_CGA_ENUM_TO_ENUM_STR", k_hd_pcs8g_aggregate_cga_enum_to_enum_str_types},
-    {"ASMDD_HALVERNV_HD_DPIP_CVP_ENABLE_MANU", k_manu_cvp_enable_manu_types},
+    {"ASMDD_HALVERNV_HD_DPIP_CVP_ENABLE_MANU", k_manu_cvp_enable_manu_types,
+     make<ASMDD_HALVERNV_HD_DPIP_CVP_ENABLE_MANU>},
     {"ASMDD_HD_KORPE3_HIP_BITVEC_TO_BITVEC", k_hd_korpe3_hip_bitvec_to_bitvec_types},
 };
 
@@ -136,7 +155,7 @@ std::map<int32_t, ASMDD_FACTORY_ENTRY> make_entries()
     for (const WRITER_ROW& row : k_writer_rows)
         for (const TYPE_RANGE& range : row.types)
             for (int32_t type = range.first; type <= range.last; ++type)
-                add(type, {ASMDD_WRITER_KIND::HARD_BLOCK, row.class_name});
+                add(type, {ASMDD_WRITER_KIND::HARD_BLOCK, row.class_name, nullptr, row.make});
     return entries;
 }
 
@@ -160,10 +179,7 @@ ASM_ARCH_GROUP* ASMDD_ARCH_GROUP::asmdd_search_for_arch_groups(const ASMDB_ARCH_
     switch (entry->second.kind) {
     case ASMDD_WRITER_KIND::PLL_MAPPER: return new ASMDD_PLL_MAPPER(arch_group, *entry->second.pll_class);
     case ASMDD_WRITER_KIND::CLAIM: return new ASM_ARCH_GROUP(arch_group);
-    case ASMDD_WRITER_KIND::HARD_BLOCK:
-        if (const ASMDD_HD_MAPPER_CLASS* hd_class = asmdd_find_hd_mapper_class(entry->second.class_name))
-            return new ASMDD_HD_MAPPER(arch_group, *hd_class);
-        break;
+    case ASMDD_WRITER_KIND::HARD_BLOCK: return entry->second.make(arch_group, entry->second.class_name);
     }
-    not_yet_supported(fmt::format("the {} settings of hard IP and transceiver PCS", entry->second.class_name));
+    return nullptr;
 }

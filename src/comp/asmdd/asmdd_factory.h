@@ -15,9 +15,12 @@ enum class ASMDD_WRITER_KIND {
 };
 
 struct ASMDD_FACTORY_ENTRY {
+    using MAKE = ASM_ARCH_GROUP* (*)(const ASMDB_ARCH_GROUP_BASE* arch_group, std::string_view class_name);
+
     ASMDD_WRITER_KIND kind;
     std::string_view class_name;
     const ASMDD_PLL_MAPPER_CLASS* pll_class = nullptr;
+    MAKE make = nullptr; // of a hard-block writer
 };
 
 // By arch-group type, every type that the factory serves.

@@ -3,30 +3,13 @@
 // implementation.
 #pragma once
 
+#include "comp/asmdd/asmdd_mapper.h"
 #include "comp/h/asmdd_export.h"
 #include "platform/base/big_time.h"
 
 #include <map>
 #include <span>
 #include <string_view>
-
-// Fills a value map with one chained expression: mapper(key, value)(key, value)... A later value for a key replaces
-// the earlier one.
-template <class K, class V>
-class ASMDD_MAPPER {
-public:
-    explicit ASMDD_MAPPER(std::map<K, V>* map) : m_map(map) {}
-    virtual ~ASMDD_MAPPER() = default;
-
-    ASMDD_MAPPER& operator()(const K& key, const V& value)
-    {
-        (*m_map)[key] = value;
-        return *this;
-    }
-
-private:
-    std::map<K, V>* m_map;
-};
 
 // What a mapper reads from the atom, and so how it translates it.
 enum class ASMDD_VALUE_KIND { TIME, ENUMERATION, INTEGER, BOOLEAN };
