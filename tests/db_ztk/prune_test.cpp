@@ -156,6 +156,8 @@ TEST(HierarchyPruningDeathTest, PruneAndRestoreAlternate)
     ZTK_DB_UTIL::prune_hdb(design.cap(), design.name("a"), nullptr);
     EXPECT_INTERNAL_ERROR(ZTK_DB_UTIL::prune_hdb(design.cap(), design.name("a"), nullptr), "ZTK",
                           "l_cached_parents.empty()");
+    // The cache is the process's: the tests that follow start from a restored one.
+    ZTK_DB_UTIL::restore_hdb(design.cap());
 }
 
 TEST(SourceFiles, AnImportedDatabaseKeepsOnlyTheProjectsOwnSources)

@@ -1,5 +1,6 @@
 #include "platform/project/tsu_chip.h"
 
+#include "platform/base/ini_settings.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
@@ -97,8 +98,11 @@ TSU_CHIP* TSU_CHIP::get_instance(e_TSU_STORAGE_TYPE storage)
 
     TSU_CHIP& chip = storage == TSU_STORAGE_TYPE_COMPILED ? s_of_compile : s_of_project;
     const TSU_PROJECT_INFO& info = *manager->get_project_info();
-    if (chip.m_part != info.get_part_enum() || chip.m_family != info.get_family_enum())
+    // A new run (a new test of a test program) draws its device anew, and the map with it.
+    if (chip.m_part != info.get_part_enum() || chip.m_family != info.get_family_enum() ||
+        chip.m_run != cfg_read_once_generation())
         chip.m_chip_map.reset();
+    chip.m_run = cfg_read_once_generation();
     chip.m_family = info.get_family_enum();
     chip.m_part = info.get_part_enum();
     return &chip;

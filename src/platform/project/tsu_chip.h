@@ -5,6 +5,7 @@
 #include "platform/ids/dev_element.h"
 #include "platform/project/tsu_region.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -71,4 +72,5 @@ private:
     DEV_FAMILY_ENUM m_family = {};
     DEV_PART_ENUM m_part = DEV_PART_INVALID;
     std::unique_ptr<TSU_CHIP_MAP> m_chip_map;
+    std::uint64_t m_run = 0; // the run that the map was made in (see cfg_read_once_generation)
 };

@@ -56,6 +56,14 @@ struct RR_DESIGN : FITTED_DESIGN {
     std::vector<CDB_ATOM_NODE*> luts;
 };
 
+// As in a compile, the report's table is set once in the process; each test reads the rows that it added.
+RDB_TABLE_OBJECT& report_table()
+{
+    static RDB_TABLE_OBJECT table("Rapid Recompile");
+    [[maybe_unused]] static const bool is_set = ZTK_RR_REPORT::set_table(&table);
+    return table;
+}
+
 std::vector<std::string> row_texts(const RDB_TABLE_OBJECT& table, int index)
 {
     std::vector<std::string> texts;
@@ -70,8 +78,8 @@ TEST(RapidRecompileRun, AnUnchangedDesignWritesThePreviousFitAndReportsItWhole)
 {
     RR_DESIGN design;
     design.write_compiles([] {});
-    RDB_TABLE_OBJECT table("Rapid Recompile");
-    ASSERT_TRUE(ZTK_RR_REPORT::set_table(&table));
+    RDB_TABLE_OBJECT& table = report_table();
+    const int row = table.get_number_of_rows();
     {
         ZTK_RR_UTILITY utility(design.core());
         EXPECT_TRUE(utility.diff_and_write_hybrid_netlist());
@@ -83,10 +91,10 @@ TEST(RapidRecompileRun, AnUnchangedDesignWritesThePreviousFitAndReportsItWhole)
     }
     EXPECT_TRUE(ZTK_DB_UTIL::exists_partition_db(design.core(), DBM_TYPE_FITTER_RR_CURRENT));
     const std::string whole = fmt::format("100.00% ({0} / {0})", design.netlist_size());
-    ASSERT_EQ(table.get_number_of_rows(), 2);
+    ASSERT_EQ(table.get_number_of_rows(), row + 1);
     EXPECT_THAT(row_texts(table, 0), testing::ElementsAre("Partition", "Status", "Matched Nodes", "Preserved Nodes",
                                                           "Preserved Reference Points"));
-    EXPECT_THAT(row_texts(table, 1), testing::ElementsAre("core", "Engaged", whole, whole, whole));
+    EXPECT_THAT(row_texts(table, row), testing::ElementsAre("core", "Engaged", whole, whole, whole));
 }
 
 TEST(RapidRecompileRun, TooLargeAChangeWritesTheNewSynthesisWithItsReason)
@@ -96,8 +104,8 @@ TEST(RapidRecompileRun, TooLargeAChangeWritesTheNewSynthesisWithItsReason)
         for (int i = 0; i < k_num_luts / 10; ++i)
             design.luts[i]->set(CGA_LUTMASK_SUM, {4, 0xAAAA});
     });
-    RDB_TABLE_OBJECT table("Rapid Recompile");
-    ASSERT_TRUE(ZTK_RR_REPORT::set_table(&table));
+    RDB_TABLE_OBJECT& table = report_table();
+    const int row = table.get_number_of_rows();
     {
         ZTK_RR_UTILITY utility(design.core());
         EXPECT_TRUE(utility.diff_and_write_hybrid_netlist());
@@ -107,7 +115,7 @@ TEST(RapidRecompileRun, TooLargeAChangeWritesTheNewSynthesisWithItsReason)
                   "Post-Synthesis preservation 90% below threshold: 95%");
     }
     EXPECT_TRUE(ZTK_DB_UTIL::exists_partition_db(design.core(), DBM_TYPE_FITTER_RR_CURRENT));
-    EXPECT_THAT(row_texts(table, 1),
+    EXPECT_THAT(row_texts(table, row),
                 testing::ElementsAre("core", "Disengaged", "90.91% (20 / 22)", "0.00% (0 / 22)", "n/a"));
 }
 

@@ -46,7 +46,13 @@ std::string strip_trailing_digits(const std::string& text)
 
 ZTK_RR_SETTINGS& ZTK_RR_SETTINGS::get_instance()
 {
+    // Read once in a run; a new run (a new test of a test program, see cfg_read_once_generation) starts afresh.
     static ZTK_RR_SETTINGS s_settings;
+    static std::uint64_t s_run = cfg_read_once_generation();
+    if (s_run != cfg_read_once_generation()) {
+        s_settings = ZTK_RR_SETTINGS();
+        s_run = cfg_read_once_generation();
+    }
     return s_settings;
 }
 
