@@ -1,0 +1,81 @@
+// The handler of every toolkit command, run once its words fit the command's definition.
+#pragma once
+
+#include <tcl.h>
+
+class KTCL_ARGS;
+
+#define ZTK_TCL_HANDLER_DECLARATION(name) int name(Tcl_Interp* interp, const KTCL_ARGS& args)
+
+// Partition editing.
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_create_partition);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_delete_partition);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_merge_partitions);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_split_partition);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_set_partition);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_partition_netlist_exists);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_partition_delete_netlists);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_boundary_optimizations);
+
+// Partition export, file lists and partial-reconfiguration set-up.
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_export_partition);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_export_zic_database);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_partition_file_list);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_generate_zxp_report);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_internal_pr_setup);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_partition_supports_multiple_persona);
+
+// Statistics and region queries.
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_test_statistics);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_partition_stat);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_tessel_stat);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_region_output_signals);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_region_input_signals);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_partition_is_top_level);
+
+// Node queries and correctness tests.
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_partition_of_node);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_tessel_of_node);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_constraint_of_node);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_unconstrained_nodes);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_test_zic_correctness);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_test_tessel_correctness);
+
+// Rapid-recompile databases, automatic partitioning and the script-backed commands.
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_delete_rapid_recompile_database);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_rapid_recompile_database_exists);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_auto_partition_design);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_auto_partition_export_timing_data);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_ztk_get_palvor_path);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_delete_all_partitions);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_delete_all_tessel);
+
+// Partition query and import.
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_partition);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_import_partition);
+
+// Timing queries.
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_ztk_get_slack);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_ztk_get_slack_ratio);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_ztk_get_node_id);
+
+// Fingerprints.
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_generate_cookies);
+
+// Region resources and utilisation.
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_tessel_resource_availability);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_test_tessel_utilization);
+
+// Regions.
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_initialize_tessel);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_uninitialize_tessel);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_tessel);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_set_tessel);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_delete_tessel);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_tessel_member_priority);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_set_tessel_member_priority);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_tessel_contents);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_set_tessel_contents);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_list_nodes);
+
+#undef ZTK_TCL_HANDLER_DECLARATION

@@ -1,0 +1,154 @@
+#include "ztk_tcl_test.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+constexpr const char* k_no_partition = "ERROR: Partition does not exist. Specify a valid partition name in the design.";
+constexpr const char* k_read_only = "ERROR: Unable to change assignment. Palvor II Settings File is read-only.";
+
+using ZtkTclPartitions = ZtkTcl;
+
+} // namespace
+
+TEST_F(ZtkTclPartitions, CreateSetAndGetRoundTrip)
+{
+    run("create_partition -partition cnt -contents counter:low");
+    EXPECT_EQ(run("create_partition -partition cnt -contents other", TCL_ERROR),
+              "ERROR: Partition already exists. Specify an unique partition name.");
+    run("set_partition -partition cnt -netlist_type POST_FIT -preservation_level PLACEMENT -color 12 "
+        "-ignore_source_file_changes yes -preserve_high_speed_tiles OFF");
+    EXPECT_EQ(run("get_partition"), "Top alu cnt");
+    EXPECT_EQ(run("get_partition -partition cnt -netlist_type"), "Post-fit");
+    EXPECT_EQ(run("get_partition -partition cnt -color"), "12");
+    EXPECT_EQ(run("get_partition -partition cnt -ignore_source_file_changes"), "1");
+    EXPECT_EQ(run("get_partition -partition cnt -preserve_high_speed_tiles"), "0");
+    EXPECT_EQ(run("get_partition -partition cnt -contents"), "counter:low");
+    EXPECT_EQ(run("get_partition -partition alu -roots"), "alu:add alu:mul");
+    EXPECT_EQ(run("get_partition -partition alu -parent"), "Top");
+    EXPECT_EQ(run("get_partition -partition Top -parent"), "");
+    EXPECT_THAT(settings(), HasSubstr("[partition cnt]\nPARTITION_INSTANCE counter:low = ON\n"));
+
+    for (const char* wrong : {"get_partition -partition cnt", "get_partition -partition cnt -color -contents"})
+        EXPECT_THAT(run(wrong, TCL_ERROR), HasSubstr("ERROR: Wrong number of arguments. Usage: get_partition"));
+    EXPECT_EQ(run("get_partition -partition nope -color", TCL_ERROR), k_no_partition);
+}
+
+TEST_F(ZtkTclPartitions, SetPartitionStopsAtTheFirstValueThatIsRefused)
+{
+    EXPECT_EQ(run("set_partition -partition alu -netlist_type SOMETHING -color 5", TCL_ERROR),
+              "ERROR: invalid value \"SOMETHING\" specified for option -netlist_type");
+    EXPECT_EQ(run("get_partition -partition alu -color"), "0") << "the colour comes after the netlist type";
+    EXPECT_EQ(run("set_partition -partition alu -netlist_type POST_SYNTHESIS -preservation_level PLACEMENT", TCL_ERROR),
+              "ERROR: invalid value \"PLACEMENT\" specified for option -preservation_level");
+    run("set_partition -partition alu -zxp {} -input_persona");
+    EXPECT_EQ(run("get_partition -partition alu -zxp"), "");
+}
+
+TEST_F(ZtkTclPartitions, AChangeThatCannotBeginGivesTheReadOnlyText)
+{
+    // A settings file that cannot be read again cannot be changed; read-only files are writable for root.
+    write_text_file(folder.path() + "/chip/chip.zsf", "\nNO_SUCH_THING = 2\n");
+    EXPECT_EQ(run("set_partition -partition alu -color 3", TCL_ERROR), k_read_only);
+    EXPECT_EQ(run("create_partition -partition cnt -contents counter:low", TCL_ERROR), k_read_only);
+    EXPECT_EQ(run("delete_partition -partition alu", TCL_ERROR), k_read_only);
+    EXPECT_EQ(run("boundary_optimizations -partition alu -enable", TCL_ERROR), k_read_only);
+}
+
+TEST_F(ZtkTclPartitions, MergeSplitAndDelete)
+{
+    run("create_partition -partition cnt -contents counter:low");
+    EXPECT_EQ(run("merge_partitions -partition both -partitions {alu nope}", TCL_ERROR), k_no_partition);
+    EXPECT_EQ(run("get_partition"), "Top alu cnt") << "nothing was created";
+    run("split_partition -partition alu");
+    EXPECT_EQ(run("get_partition"), "Top alu cnt alu_1");
+    run("partition_split -partition alu");
+    EXPECT_EQ(run("get_partition"), "Top alu cnt alu_1") << "a partition of one hierarchy stays as it is";
+    run("merge_partitions -partition both -partitions {alu alu_1}");
+    EXPECT_EQ(run("get_partition -partition both -roots"), "alu:add alu:mul");
+    run("partition_delete -partition both");
+    EXPECT_EQ(run("get_partition"), "Top cnt");
+    EXPECT_EQ(run("delete_partition -partition both", TCL_ERROR), k_no_partition);
+    EXPECT_EQ(run("delete_partition -partition Top", TCL_ERROR), "ERROR: Failed to delete partition \"Top\"");
+}
+
+TEST_F(ZtkTclPartitions, NetlistFiles)
+{
+    EXPECT_EQ(run("partition_netlist_exists -partition alu -netlist_type POST_FIT"), "0");
+    const std::string file = run("get_partition -partition alu -full_filename");
+    write_text_file(file + ".cmp.cdb", "");
+    EXPECT_EQ(run("partition_netlist_exists -partition alu -netlist_type POST_FIT"), "1");
+    EXPECT_EQ(run("partition_netlist_exists -partition alu -netlist_type POST_SYNTHESIS"), "0");
+    EXPECT_EQ(run("partition_netlist_exists -partition alu -netlist_type NONSENSE", TCL_ERROR),
+              "ERROR: invalid value \"NONSENSE\" specified for option -netlist_type");
+
+    EXPECT_EQ(run("partition_delete_netlists -partition nope -netlist_type SOURCE", TCL_ERROR),
+              "ERROR: invalid value \"SOURCE\" specified for option -netlist_type")
+        << "the type is checked first";
+    EXPECT_EQ(run("partition_delete_netlists -partition alu -netlist_type POST_FIT"), "1");
+    EXPECT_EQ(run("partition_netlist_exists -partition alu -netlist_type POST_FIT"), "0");
+    EXPECT_EQ(run("partition_delete_netlists -partition alu"), "0");
+}
+
+TEST_F(ZtkTclPartitions, BoundaryOptimizations)
+{
+    const std::string legal = "CROSS_BOUNDARY_OPTIMIZATIONS PROPAGATE_CONSTANTS_ON_INPUTS "
+                              "PROPAGATE_INVERSIONS_ON_INPUTS MERGE_EQUIVALENT_INPUTS MERGE_EQUIVALENT_BIDIRS "
+                              "ABSORB_PATHS_FROM_OUTPUTS_TO_INPUTS REMOVE_LOGIC_ON_UNCONNECTED_OUTPUTS";
+    EXPECT_EQ(run("boundary_optimizations -partition alu -list_legal"), legal);
+    EXPECT_EQ(run("boundary_optimizations -partition alu -supports"), "0") << "off unless the settings say so";
+    EXPECT_EQ(run("boundary_optimizations -partition alu -list_supported"), "");
+    run("boundary_optimizations -partition alu -enable");
+    EXPECT_EQ(run("boundary_optimizations -partition alu -list_supported"), "");
+    run("boundary_optimizations -partition alu -enable " + legal);
+    EXPECT_EQ(run("boundary_optimizations -partition alu -list_supported"), legal.substr(legal.find(' ') + 1));
+    EXPECT_EQ(run("boundary_optimizations -partition alu"), "");
+
+    run("boundary_optimizations -partition alu -disable MERGE_EQUIVALENT_INPUTS");
+    EXPECT_EQ(run("boundary_optimizations -partition alu -supports MERGE_EQUIVALENT_INPUTS"), "0");
+    EXPECT_EQ(run("boundary_optimizations -partition alu -supports PROPAGATE_CONSTANTS_ON_INPUTS"), "1");
+    EXPECT_EQ(run("boundary_optimizations -partition alu -supports SEED"), "0");
+    EXPECT_EQ(run("boundary_optimizations -partition alu -enable SEED PROPAGATE_INVERSIONS_ON_INPUTS", TCL_ERROR), "");
+    EXPECT_EQ(run("boundary_optimizations -partition alu -disable"), "");
+    EXPECT_EQ(run("boundary_optimizations -partition alu -supports"), "0");
+    EXPECT_EQ(run("boundary_optimizations -partition alu -list_supported"), "");
+    EXPECT_EQ(run("boundary_optimizations -partition nope -list_legal", TCL_ERROR), k_no_partition);
+}
+
+TEST_F(ZtkTclPartitions, EveryCommandChecksTheProject)
+{
+    run("project_close");
+    for (const char* script :
+         {"create_partition -partition p -contents c", "set_partition -partition alu", "get_partition",
+          "partition_delete_netlists -partition alu", "boundary_optimizations -partition alu -list_legal", "get_tessel",
+          "set_tessel -region r"})
+        EXPECT_EQ(run(script, TCL_ERROR),
+                  "ERROR: No project is currently open. Open an existing project or create a new project.")
+            << script;
+    EXPECT_EQ(run("get_partition -h"), "") << "help needs no project";
+}
+
+TEST_F(ZtkTclPartitions, NamesPassThroughAsData)
+{
+    const std::string odd = "{a[1] ${x}; y}";
+    run("create_partition -partition " + odd + " -contents odd:inst");
+    EXPECT_EQ(run("get_partition"), "Top alu " + odd);
+    run("set_partition -partition " + odd + " -color 4");
+    EXPECT_EQ(run("get_partition -partition " + odd + " -color"), "4");
+    run("set_tessel -region " + odd + " -width 2 -height 2");
+    EXPECT_EQ(run("get_tessel"), odd);
+    run("set_tessel_contents -region " + odd + " -to " + odd);
+    EXPECT_EQ(run("get_tessel_contents -region " + odd), "{{} " + odd + " " + odd + "}");
+}
+
+class ZtkTclWithoutPartitions : public ZtkTcl {
+protected:
+    ZtkTclWithoutPartitions() : ZtkTcl("FAMILY = Sorrel\n") {}
+};
+
+TEST_F(ZtkTclWithoutPartitions, PartitionQueriesNeedAnIncrementalCompile)
+{
+    EXPECT_EQ(run("get_partition"), "");
+    EXPECT_EQ(run("get_partition -partition Top -color", TCL_ERROR),
+              "ERROR: Incremental Compilation is not supported for the current family.");
+}
