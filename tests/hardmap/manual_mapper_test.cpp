@@ -1,6 +1,7 @@
 #include "comp/asmdd/manu/asmdd_manu_mappers.h"
 #include "hardmap/hardmap_bench.h"
 #include "platform/base/ztl_bool_vector.h"
+#include "xcvrgen/transceiver_bench.h"
 
 #include <memory>
 
@@ -106,17 +107,36 @@ TEST(ManualMappers, AHardIpEnablesTheInterfaceOfTheChannelThatItDrives)
     EXPECT_EQ(bench.assembly.settings(arch_group_type(3508)), (std::map<uint32_t, uint32_t>{{0, 5}, {1, 3}}));
 }
 
+// On base family 8 the interface of the CDR PLL's channel is found through the channel: channel 2 of the right-side
+// triplet "PMA_R1", on a die without left-side triplets, has PCS index 5.
+TEST(ManualMappers, OnFamily8TheHardIpEnablesTheInterfaceOfTheChannelItself)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_OBRELV);
+    CDB_ATOM_NODE* cdr_pll = bench.atom(CDB_ATOM_HALVERNV_CDR_PLL_ENUM, 1, 2);
+    CDB_ATOM_NODE* hip = bench.atom_at(CDB_ATOM_HSSI_GEN3_PCIE_HIP_ENUM, bench.assembly.device.add_pcie_hard_ip(2, 1));
+    bench.assembly.design.connect(bench.assembly.design.out(hip), cdr_pll, DB_DYNAMIC_MODE_IN);
+    bench.assembly.device.family_record().enumeration_texts["CDB_HD_SMRT_COM_PCS_PLD_IF_HIP_ENABLE_ENUM"] = {
+        {0, "hip_off"}, {1, "hip_on"}};
+    ASMDB_ARCH_GROUP_DESC group{.type = arch_group_type(3508), .block_type = k_interface_block, .width = 4};
+    group.enum_texts = {{"hip_off", 3}, {"hip_on", 7}};
+    bench.assembly.database.add_arch_group(group);
+    bench.assembly.database.add_block({.type = k_interface_block, .count = 8});
+    bench.model();
+    bench.assembly.run(hardmap_factory);
+    EXPECT_EQ(bench.assembly.settings(arch_group_type(3508)), (std::map<uint32_t, uint32_t>{{5, 7}}));
+}
+
 TEST(ManualMappers, OnlyACdrPllThatAHardIpDrivesIsEnabled)
 {
     ENABLE_BENCH bench(DEV_FAMILY_HALVERNV);
-    EXPECT_TRUE(asmdd_is_cdr_pll_fed_by_pcie_hip(bench.cdr_pll));
+    EXPECT_TRUE(ASMDD_ENABLE_MAPPER::is_cdr_pll_fed_by_pcie_hip(bench.cdr_pll));
     CDB_ATOM_NODE* tied = bench.add_cdr_pll(10);
     bench.assembly.design.tie(true, tied, DB_DYNAMIC_MODE_IN);
-    EXPECT_FALSE(asmdd_is_cdr_pll_fed_by_pcie_hip(tied));
+    EXPECT_FALSE(ASMDD_ENABLE_MAPPER::is_cdr_pll_fed_by_pcie_hip(tied));
     CDB_ATOM_NODE* driven_by_core = bench.add_cdr_pll(11);
     bench.assembly.design.connect(bench.assembly.design.out(bench.interface), driven_by_core, DB_DYNAMIC_MODE_IN);
-    EXPECT_FALSE(asmdd_is_cdr_pll_fed_by_pcie_hip(driven_by_core));
-    EXPECT_FALSE(asmdd_is_cdr_pll_fed_by_pcie_hip(bench.hip));
+    EXPECT_FALSE(ASMDD_ENABLE_MAPPER::is_cdr_pll_fed_by_pcie_hip(driven_by_core));
+    EXPECT_FALSE(ASMDD_ENABLE_MAPPER::is_cdr_pll_fed_by_pcie_hip(bench.hip));
 }
 
 TEST(ManualMappers, TheEnableClassesKnowFamilies8And17And48)

@@ -61,19 +61,23 @@ constexpr ASMDD_ENUM_PARAMETER k_cvp_mode = {11898, "CDB_HD_KORPE3_HIP_GEN3_IN_C
 struct PCS10G_ROW {
     int32_t type;
     int32_t parameter;
-    std::string_view enumeration; // empty for a bit vector
+    bool is_enumeration;
 };
 
-constexpr std::string_view k_skip_control = "CDB_HD_PCS10G_SKIP_CTRL_ENUM";
-constexpr std::string_view k_test_bus_mode = "CDB_HD_PCS10G_TEST_BUS_MODE_ENUM";
-constexpr PCS10G_ROW k_pcs10g_rows[] = {
-    {3729, 3584, {}},
-    {3730, 3585, {}},
-    {3731, 3586, {}},
-    {3732, 3587, {}},
-    {3733, 11522, k_skip_control},
-    {3734, 11521, k_test_bus_mode},
-};
+constexpr PCS10G_ROW k_pcs10g_rows[] = {{3729, 3584, false}, {3730, 3585, false}, {3731, 3586, false},
+                                        {3732, 3587, false}, {3733, 11522, true}, {3734, 11521, true}};
+
+// The enumeration of the values: the test-bus mode has the lower id of the two, the skip control the higher.
+constexpr int32_t k_test_bus_mode_parameter = 11521;
+
+std::string_view pcs10g_enumeration(int32_t parameter)
+{
+    if (parameter == k_test_bus_mode_parameter)
+        return "CDB_HD_PCS10G_TEST_BUS_MODE_ENUM";
+    if (parameter > k_test_bus_mode_parameter)
+        return "CDB_HD_PCS10G_SKIP_CTRL_ENUM";
+    INTERNAL_ERROR("Illegal CGA_ENUM_DATA_TYPE");
+}
 
 // ---- The enable settings of the PCS-to-core interface
 
@@ -161,21 +165,23 @@ void ASMDD_HALVERNV_HD_DPIP_PCS10G_MANU::process_atom(CDB_ATOM_NODE* atom, ASMDB
     if (row == std::end(k_pcs10g_rows))
         INTERNAL_ERROR("unknown arch_type for ASMDD_HD_PCS10G_MANU archgroup");
     const auto index = static_cast<uint32_t>(s_atom_asm_index);
-    if (row->enumeration.empty()) {
+    if (!row->is_enumeration) {
         ZTL_BOOL_VECTOR bits;
         INTERNAL_ASSERT_TEXT(
             s_cga_interface->get_bitvec_data(atom, static_cast<CGA_BITVEC_DATA_ENUM>(row->parameter), &bits),
             "Failed to get bitvec data from pcs10g atom.");
         return vector_mux_select(index, bits, streams);
     }
-    mux_select_cga_enum(
-        index, read_enum_text(atom, {row->parameter, row->enumeration}, "Failed to get enum data from 10g pcs atom."),
-        streams);
+    ZTL_ENUM_BASE value;
+    INTERNAL_ASSERT_TEXT(s_cga_interface->get_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(row->parameter), &value),
+                         "Failed to get enum data from 10g pcs atom.");
+    mux_select_cga_enum(index, astr_get_user_string(pcs10g_enumeration(row->parameter), value.get_int_value()),
+                        streams);
 }
 
 // ---- The CDR PLLs that a hard IP drives
 
-bool asmdd_is_cdr_pll_fed_by_pcie_hip(const CDB_ATOM_NODE* atom)
+bool ASMDD_ENABLE_MAPPER::is_cdr_pll_fed_by_pcie_hip(const CDB_ATOM_NODE* atom)
 {
     if (!atom->is_cdr_pll())
         return false;
@@ -189,9 +195,8 @@ bool asmdd_is_cdr_pll_fed_by_pcie_hip(const CDB_ATOM_NODE* atom)
     return drv_atom->is_hssi_gen3_pcie_hip() || drv_atom->is_hd_korpe2_hip_top();
 }
 
-int32_t asmdd_find_com_pld_pcs_index(const CDB_ATOM_NODE* atom)
+int32_t ASMDD_ENABLE_MAPPER::find_com_pld_pcs_index(const CDB_ATOM_NODE* atom, const ASMDB_DIRT* dirt)
 {
-    const ASMDB_DIRT* dirt = ASM_MODEL::s_dirt;
     INTERNAL_ASSERT(dirt != NULL);
     const ASMDB_DIRT* index_cache = dirt->get_element(ASMDB_DIRT_INDEX_CACHE);
     INTERNAL_ASSERT(index_cache != NULL);
@@ -240,7 +245,7 @@ void ASMDD_ENABLE_MAPPER::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAM
                             read_enum_text(atom, own, "Failed to get enum data from COM_PCS_PLD_IF atom."), streams);
     }
     const ASMDD_SECOND_WRITE& second = m_is_base_family_8_or_17 ? m_class.second_on_8_or_17 : m_class.second_on_48;
-    if (second.way != WAY::NONE && is_interface_group() && asmdd_is_cdr_pll_fed_by_pcie_hip(atom))
+    if (second.way != WAY::NONE && is_interface_group() && is_cdr_pll_fed_by_pcie_hip(atom))
         write_second(atom, second, streams);
 }
 
@@ -253,7 +258,7 @@ void ASMDD_ENABLE_MAPPER::write_second(const CDB_ATOM_NODE* cdr_pll, const ASMDD
         index = static_cast<int32_t>(get_corresponding_pcs_index(gid));
         asmdd_debug_print("%s", fmt::format(fmt::runtime(second.debug_line), gid, index).c_str());
     } else {
-        index = asmdd_find_com_pld_pcs_index(cdr_pll);
+        index = find_com_pld_pcs_index(cdr_pll, s_dirt);
     }
     if (index == -1)
         return;

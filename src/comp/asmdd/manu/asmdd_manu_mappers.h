@@ -5,6 +5,8 @@
 
 #include "comp/h/asmdd_export.h"
 
+class ASMDB_DIRT;
+
 #include <map>
 #include <span>
 #include <string_view>
@@ -68,6 +70,11 @@ public:
     int query_atom() override { return 1; }
     void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
 
+    // Whether the atom is a CDR PLL whose dynamic-mode input a PCI Express hard IP drives.
+    static bool is_cdr_pll_fed_by_pcie_hip(const CDB_ATOM_NODE* atom);
+    // The index of the common PCS-to-core interface block that the assembler database lists at the atom's place.
+    static int32_t find_com_pld_pcs_index(const CDB_ATOM_NODE* atom, const ASMDB_DIRT* dirt);
+
 private:
     bool is_interface_group() const;
     void write_second(const CDB_ATOM_NODE* cdr_pll, const ASMDD_SECOND_WRITE& second, ASMDB_SETTING_STREAMS& streams);
@@ -107,8 +114,3 @@ public:
     int query_atom() override { return 1; }
     void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
 };
-
-// Whether the atom is a CDR PLL whose dynamic-mode input a PCI Express hard IP drives.
-bool asmdd_is_cdr_pll_fed_by_pcie_hip(const CDB_ATOM_NODE* atom);
-// The index of the common PCS-to-core interface block that lies at the atom's place, from the assembler database.
-int32_t asmdd_find_com_pld_pcs_index(const CDB_ATOM_NODE* atom);
