@@ -61,6 +61,9 @@ struct FITCC_DESIGN_CHANGE_CLUSTER {
     int m_num_labs_needed = 0;
 };
 
+/// A clock, clear, enable or other control input, through which an unchanged cell does not touch a design change.
+bool fitcc_is_listed_input_port_type(const CDB_ATOM_ITERM* iterm);
+
 class FITCC_PREFIT_DIFF {
 public:
     /// Marks an atom whose placement must not be reused.
@@ -205,8 +208,10 @@ private:
                           std::unordered_map<const CDB_ATOM_NODE*, int>* marks, const NODE_SET& old_fibs,
                           const NODE_SET& new_fibs, const NODE_TO_NAME& old_names, const NODE_TO_NAME& new_names);
     void remove_ambiguous_matches();
+    void grow_cluster(const CDB_ATOM_NODE* start, bool through_fanouts, FITCC_DESIGN_CHANGE_CLUSTER* cluster,
+                      NODE_SET* visited) const;
     void collect_old_lutram_cells();
-    void collect_old_locations(int* num_valid_locations, int* num_ram_usages);
+    void collect_old_locations(int* num_valid_locations, int* num_ram_usages, int* num_rams);
     void collect_old_duplicates(int* num_duplicates);
     bool has_valid_constraint(const CDB_ATOM_NODE* atom) const;
     std::uint32_t get_location_of_gid(std::uint32_t gid) const;
@@ -220,7 +225,9 @@ private:
 
     FITCC_ENV* m_env;
     CMP_FACADE* m_facade;
-    std::unique_ptr<CDB_ATOM_NETLIST> m_old_postfit_netlist;
+    // The previous post-fit databases, whose atoms later steps hold.
+    std::unique_ptr<CDB_DB_ENTRIES> m_old_postfit_entries;
+    CDB_ATOM_NETLIST* m_old_postfit_netlist = nullptr;
     // Structural difference.
     NODE_SET m_different_node_set;
     NODE_SET m_same_node_set;

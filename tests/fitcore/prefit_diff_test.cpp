@@ -1,0 +1,225 @@
+#include "fitter/fitcc/incremental/fitcc_prefit_diff.h"
+
+#include "platform/base/environment.h"
+#include "platform/base/file_system.h"
+#include "platform/base/ini_settings.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "support/fitter/test_fitter.h"
+#include "support/netlist/test_netlist.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <tuple>
+
+namespace {
+
+// A design of four cones, each a register without fan-out fed by a LUT of two source registers: q<i> = lut(a, b).
+// The registers q<i> are the design's only FIBs. The variant rewires cone `rewired` to take c in place of b.
+class PREFIT_DIFF_TEST : public ::testing::Test {
+protected:
+    static constexpr int k_num_cones = 4;
+
+    void build(int rewired = -1)
+    {
+        TEST_NETLIST design(fit.compile.cap());
+        CDB_ATOM_OTERM* a = design.out(design.ff("a"));
+        CDB_ATOM_OTERM* b = design.out(design.ff("b"));
+        for (int i = 0; i < k_num_cones; ++i) {
+            const std::string cone = "cone" + std::to_string(i);
+            CDB_ATOM_NODE* lut = design.lut(cone + "|sum", i == rewired ? std::vector{a, b, a} : std::vector{a, b});
+            design.ff(cone + "|q", design.out(lut));
+        }
+    }
+
+    // Gives every atom a site of its kind, as a fit would.
+    void place_all()
+    {
+        for (CDB_ATOM_NODE* atom : fit.compile.netlist()->nodes()) {
+            const DEV_ELEMENT_ENUM element = atom->get_default_dev_element();
+            for (int x = 0; x < fit.device.place().get_nx() && !atom->is_placed(); ++x) {
+                for (int y = 0; y < fit.device.place().get_ny() && !atom->is_placed(); ++y) {
+                    const auto blocks = fit.device.place().get_blocks_at_coordinate(element, x, y);
+                    int& used = m_used[{element, x, y}];
+                    if (used < static_cast<int>(blocks.size()))
+                        atom->set_location(element, blocks[used++]);
+                }
+            }
+        }
+    }
+
+    // What the database handling does between two compiles: the pre-fit pair becomes the previous one, and the fit
+    // is kept for comparison.
+    void finish_previous_compile()
+    {
+        for (const auto& [from, to] : {std::pair{"tprefit", "oprefit"}, std::pair{"tpnames", "opnames"}})
+            std::filesystem::rename(file(from), file(to));
+        place_all();
+        ASSERT_TRUE(fit.compile.facade()->save_cap_instance(CMP_STAGE_PREVIOUS_FIT));
+    }
+
+    // The same design again, without placement.
+    void start_next_compile()
+    {
+        for (CDB_ATOM_NODE* atom : fit.compile.netlist()->nodes())
+            atom->clear_location();
+        m_used.clear();
+        fit.start();
+    }
+
+    static std::string file(const char* extension)
+    {
+        return gen_generate_pdb_filename(TEST_COMPILE::REVISION, extension);
+    }
+
+    std::map<std::string, std::uint32_t> placed_locations() const
+    {
+        std::map<std::string, std::uint32_t> gids;
+        for (const CDB_ATOM_NODE* atom : fit.compile.netlist()->nodes())
+            gids[atom->get_string_hpath()] = atom->get_location_index();
+        return gids;
+    }
+
+    std::map<std::string, std::uint32_t> reused_locations(const FITCC_PREFIT_DIFF& diff) const
+    {
+        std::map<std::string, std::uint32_t> gids;
+        for (const CDB_ATOM_NODE* atom : fit.compile.netlist()->nodes()) {
+            const auto found = diff.get_reused_constraints().find(static_cast<std::uint32_t>(atom->get_id()));
+            if (found != diff.get_reused_constraints().end() && found->second != FITCC_PREFIT_DIFF::k_no_location)
+                gids[atom->get_string_hpath()] = found->second;
+        }
+        return gids;
+    }
+
+    TEST_FITTER fit;
+
+private:
+    std::map<std::tuple<DEV_ELEMENT_ENUM, int, int>, int> m_used;
+};
+
+TEST_F(PREFIT_DIFF_TEST, FirstCompileWritesItsPrefitPairAndReusesNothing)
+{
+    build();
+    fit.start();
+    const FITCC_PREFIT_DIFF diff(fit.env());
+    EXPECT_FALSE(diff.is_valid());
+    EXPECT_TRUE(diff.get_reused_constraints().empty());
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(file("tprefit")));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(file("tpnames")));
+}
+
+TEST_F(PREFIT_DIFF_TEST, UnchangedSecondCompileReusesEveryLocation)
+{
+    build();
+    fit.start();
+    {
+        const FITCC_PREFIT_DIFF first(fit.env());
+    }
+    finish_previous_compile();
+    const auto previous = placed_locations();
+
+    start_next_compile();
+    const FITCC_PREFIT_DIFF diff(fit.env());
+    ASSERT_TRUE(diff.is_valid());
+    EXPECT_EQ(reused_locations(diff), previous);
+    // This compile leaves its own pair for the next.
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(file("tprefit")));
+}
+
+TEST_F(PREFIT_DIFF_TEST, RewiredConeLosesOnlyItsOwnLocations)
+{
+    // One cone in four changed is over the default threshold of a fifth; a third of them is allowed here.
+    cfg_set_value("iwap_prefit_diff_threshold", "0.3");
+    build();
+    fit.start();
+    {
+        const FITCC_PREFIT_DIFF first(fit.env());
+    }
+    finish_previous_compile();
+    auto expected = placed_locations();
+
+    // The next synthesis rewires cone 1.
+    fit.stop();
+    fit.compile.netlist()->clear();
+    build(1);
+    start_next_compile();
+    const FITCC_PREFIT_DIFF diff(fit.env());
+    ASSERT_TRUE(diff.is_valid());
+    expected.erase("cone1|sum");
+    expected.erase("cone1|q");
+    const auto reused = reused_locations(diff);
+    for (const auto& [name, gid] : expected)
+        EXPECT_EQ(reused.count(name), 1u) << name;
+    EXPECT_EQ(reused.count("cone1|sum"), 0u);
+    EXPECT_EQ(reused.count("cone1|q"), 0u);
+    cfg_set_value("iwap_prefit_diff_threshold", "");
+}
+
+TEST_F(PREFIT_DIFF_TEST, OneFibInFourChangedRefusesAll)
+{
+    build();
+    fit.start();
+    {
+        const FITCC_PREFIT_DIFF first(fit.env());
+    }
+    finish_previous_compile();
+
+    fit.stop();
+    fit.compile.netlist()->clear();
+    build(2);
+    start_next_compile();
+    const FITCC_PREFIT_DIFF diff(fit.env());
+    EXPECT_FALSE(diff.is_valid());
+}
+
+TEST_F(PREFIT_DIFF_TEST, AnotherPartIsRefusedWithAMessage)
+{
+    build();
+    fit.start();
+    {
+        const FITCC_PREFIT_DIFF first(fit.env());
+    }
+    const DEV_PART_ENUM part = fit.compile.chip()->get_part_enum();
+    fit.compile.chip()->set_part_enum(DEV_PART_GENERIC);
+    finish_previous_compile();
+    fit.compile.chip()->set_part_enum(part);
+
+    start_next_compile();
+    const FITCC_PREFIT_DIFF diff(fit.env());
+    EXPECT_FALSE(diff.is_valid());
+    EXPECT_TRUE(fit.messages.has(171170));
+}
+
+TEST_F(PREFIT_DIFF_TEST, NamesOfAnyLengthAreReadBack)
+{
+    // Longer than any line buffer: the names after it must not shift.
+    const std::string long_name = "deep|" + std::string(20000, 'x');
+    int lut_id = 0;
+    int pad_id = 0;
+    {
+        TEST_NETLIST design(fit.compile.cap());
+        CDB_ATOM_NODE* lut = design.lut(long_name, {design.input_pin("a").signal});
+        lut_id = lut->get_id();
+        pad_id = design.output_pin("after", design.out(lut)).pad->get_id();
+    }
+    fit.start();
+    {
+        const FITCC_PREFIT_DIFF first(fit.env());
+    }
+    std::filesystem::rename(file("tprefit"), file("oprefit"));
+    std::filesystem::rename(file("tpnames"), file("opnames"));
+
+    const FITCC_PREFIT_DIFF diff(fit.env());
+    FITCC_PREFIT_DIFF::NAME_TO_NODE names;
+    const auto netlist = diff.load_netlist_from_disk(file("oprefit"), &names, nullptr, nullptr);
+    ASSERT_TRUE(netlist);
+    ASSERT_TRUE(names.contains(long_name));
+    ASSERT_TRUE(names.contains("after"));
+    EXPECT_EQ(names.at(long_name)->get_id(), lut_id);
+    EXPECT_EQ(names.at("after")->get_id(), pad_id);
+}
+
+} // namespace
