@@ -4,6 +4,7 @@
 #include "platform/base/file_system.h"
 #include "platform/base/ini_settings.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cga_interface.h"
 #include "support/fitter/test_fitter.h"
 #include "support/netlist/test_netlist.h"
 
@@ -220,6 +221,67 @@ TEST_F(PREFIT_DIFF_TEST, NamesOfAnyLengthAreReadBack)
     ASSERT_TRUE(names.contains("after"));
     EXPECT_EQ(names.at(long_name)->get_id(), lut_id);
     EXPECT_EQ(names.at("after")->get_id(), pad_id);
+}
+
+TEST_F(PREFIT_DIFF_TEST, SwappedLutInputsAreRotatedBack)
+{
+    build();
+    fit.start();
+    {
+        const FITCC_PREFIT_DIFF first(fit.env());
+    }
+    finish_previous_compile();
+    const std::uint32_t old_a = TEST_NETLIST(fit.compile.cap()).find("a")->get_location_index();
+    const std::uint32_t old_b = TEST_NETLIST(fit.compile.cap()).find("b")->get_location_index();
+
+    start_next_compile();
+    FITCC_PREFIT_DIFF diff(fit.env());
+    ASSERT_TRUE(diff.is_valid());
+    // The placer put the two sources in each other's sites, so every LUT sees them on the other port.
+    const TEST_NETLIST design(fit.compile.cap());
+    CDB_ATOM_NODE* a = design.find("a");
+    CDB_ATOM_NODE* b = design.find("b");
+    TEST_NETLIST::place(a, old_b);
+    TEST_NETLIST::place(b, old_a);
+
+    FITCC_PREFIT_DIFF::NODE_SET rotated;
+    diff.fix_up_connectivity(&rotated);
+    EXPECT_EQ(rotated.size(), static_cast<std::size_t>(k_num_cones));
+    const CDB_ATOM_NODE* lut = design.find("cone0|sum");
+    EXPECT_EQ(lut->get_source_node(DB_DATA_A), b);
+    EXPECT_EQ(lut->get_source_node(DB_DATA_B), a);
+
+    // Switched off, nothing turns.
+    rotated.clear();
+    cfg_set_value("iwap_disable_lut_rotation", "on");
+    diff.fix_up_connectivity(&rotated);
+    cfg_set_value("iwap_disable_lut_rotation", "");
+    EXPECT_TRUE(rotated.empty());
+}
+
+TEST_F(PREFIT_DIFF_TEST, DelayChainsLeftAtZeroTakeThePreviousSetting)
+{
+    build();
+    CDB_ATOM_NODE* pad = TEST_NETLIST(fit.compile.cap()).input_pin("pin").pad;
+    CGA_INTERFACE* parameters = cga_current_interface();
+    parameters->set_uint_data(pad, CGA_UINT_PAD_TO_CORE_DELAY_CHAIN0, 5);
+    parameters->set_uint_data(pad, CGA_UINT_PAD_TO_CORE_DELAY_CHAIN1, 7);
+    fit.start();
+    {
+        const FITCC_PREFIT_DIFF first(fit.env());
+    }
+    finish_previous_compile();
+
+    // This compile chose the second chain itself and left the first at 0.
+    parameters->set_uint_data(pad, CGA_UINT_PAD_TO_CORE_DELAY_CHAIN0, 0);
+    parameters->set_uint_data(pad, CGA_UINT_PAD_TO_CORE_DELAY_CHAIN1, 3);
+    start_next_compile();
+    const FITCC_PREFIT_DIFF diff(fit.env());
+    ASSERT_TRUE(diff.is_valid());
+    ASSERT_TRUE(diff.get_reused_constraints().contains(static_cast<std::uint32_t>(pad->get_id())));
+    diff.apply_delay_chain_assignments();
+    EXPECT_EQ(pad->get(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN0), 5u);
+    EXPECT_EQ(pad->get(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN1), 3u);
 }
 
 } // namespace
