@@ -223,6 +223,42 @@ TEST_F(PREFIT_DIFF_TEST, NamesOfAnyLengthAreReadBack)
     EXPECT_EQ(names.at("after")->get_id(), pad_id);
 }
 
+TEST_F(PREFIT_DIFF_TEST, AClusterOfFiveCellsFreesTheLabOfLargestSlackInItsBox)
+{
+    build();
+    fit.start();
+    {
+        const FITCC_PREFIT_DIFF first(fit.env());
+    }
+    finish_previous_compile();
+
+    // The next synthesis adds a chain of five LUTs that reads the register a.
+    {
+        const TEST_NETLIST design(fit.compile.cap());
+        CDB_ATOM_OTERM* signal = design.out(design.find("a"));
+        for (int i = 0; i < 5; ++i)
+            signal = design.out(design.lut("added|l" + std::to_string(i), {signal}));
+    }
+    start_next_compile();
+    FITCC_PREFIT_DIFF diff(fit.env());
+    ASSERT_TRUE(diff.is_valid());
+    ASSERT_EQ(diff.get_design_change_clusters().size(), 1u);
+    const FITCC_DESIGN_CHANGE_CLUSTER& cluster = diff.get_design_change_clusters()[0];
+    EXPECT_EQ(cluster.m_nodes.size(), 5u);
+    EXPECT_EQ(cluster.m_num_labs_needed, 1);
+    ASSERT_LE(cluster.m_x_from, cluster.m_x_to);
+
+    const CDB_ATOM_NODE* a = TEST_NETLIST(fit.compile.cap()).find("a");
+    const std::uint32_t a_gid = diff.get_reused_constraints().at(static_cast<std::uint32_t>(a->get_id()));
+    int x = 0;
+    int y = 0;
+    diff.get_gid_location(a_gid, &x, &y, nullptr);
+    std::ofstream(file("optim")) << "60 60\n" << x << " " << y << " 1.5\n";
+    diff.increase_invalidation_for_design_change();
+    EXPECT_EQ(diff.get_reused_constraints().at(static_cast<std::uint32_t>(a->get_id())),
+              FITCC_PREFIT_DIFF::k_no_location);
+}
+
 TEST_F(PREFIT_DIFF_TEST, SwappedLutInputsAreRotatedBack)
 {
     build();
