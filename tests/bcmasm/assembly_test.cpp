@@ -15,7 +15,7 @@ namespace {
 
 ASM2_STATE& state()
 {
-    return static_cast<ASM2_STATE&>(bcmasm_get_iscripting0());
+    return bcmasm_test_state();
 }
 
 std::string print(const std::string& path)

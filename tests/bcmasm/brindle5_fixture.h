@@ -2,12 +2,30 @@
 #pragma once
 
 #include "comp/asm2/asm2_interfaces.h"
+#include "comp/asm2/asm2_state.h"
 #include "platform/base/environment.h"
 #include "platform/dbcm/dbcm_chip.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+
+// The scripting state is the process's. A test program runs many tests in one process, and each test starts from an
+// empty state, as a new run of the tool would.
+class FRESH_SCRIPTING_STATE : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { static_cast<ASM2_STATE&>(bcmasm_get_iscripting0()).reset(); }
+};
+inline const bool k_fresh_scripting_state = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new FRESH_SCRIPTING_STATE);
+    return true;
+}();
+
+inline ASM2_STATE& bcmasm_test_state()
+{
+    return static_cast<ASM2_STATE&>(bcmasm_get_iscripting0());
+}
 
 inline void register_brindle5()
 {

@@ -22,7 +22,7 @@ struct RECORDING_ACTION : ASM2_IACTION {
 std::string print(const std::string& path)
 {
     std::ostringstream text;
-    bcmasm_get_iscripting0().print(text, path);
+    bcmasm_test_state().print(text, path);
     return text.str();
 }
 
@@ -116,7 +116,7 @@ TEST(Printer, TheBitsOfOpenedDevicesNeedAnOpenDeviceAndAKnownUid)
 {
     EXPECT_INTERNAL_ERROR(print("/sof/0"), "ASM2", "asm2 instance not available");
     register_brindle5();
-    auto& state = static_cast<ASM2_STATE&>(bcmasm_get_iscripting0());
+    ASM2_STATE& state = bcmasm_test_state();
     state.open_device("brindle5");
     EXPECT_EQ(print("/sof/0"),
               "Device Info = {\nName = brindle5\nFamily = brindle\nICD Name = brindle5_icd\n}\n"

@@ -4,13 +4,15 @@
 #include "platform/tcl/tcl_glue.h"
 #include "support/base/test_support.h"
 
+#include <algorithm>
+
 extern "C" int Asm2_Init(Tcl_Interp* interp);
 
 namespace {
 
 ASM2_STATE& state()
 {
-    return static_cast<ASM2_STATE&>(bcmasm_get_iscripting0());
+    return bcmasm_test_state();
 }
 
 struct COUNTED_PROXY : ZASM_ACCESSOR_PROXY {
@@ -85,11 +87,18 @@ TEST(AccessorProxy, IsDeletedOnlyWhenAnotherTakesItsPlace)
 
 TEST(LoadDevices, RegistersTheNestedDatabasesByTheirDeviceNamesAndThenPairsOfArguments)
 {
+    // The registry is the process's, and other tests of this program register names of their own.
+    const auto names = [] { return asm_type_registry_get_type_factory_registry().get_device_names(); };
+    const std::vector<std::string> before = names();
     asm2_load_devices({});
-    EXPECT_EQ(asm_type_registry_get_type_factory_registry().get_device_names(), std::vector<std::string>{"brindle5"});
+    std::vector<std::string> expected = before;
+    if (!std::ranges::binary_search(expected, "brindle5"))
+        expected.insert(std::ranges::lower_bound(expected, "brindle5"), "brindle5");
+    EXPECT_EQ(names(), expected);
     asm2_load_devices({"A", "B", "C"});
-    EXPECT_EQ(asm_type_registry_get_type_factory_registry().get_device_names(),
-              (std::vector<std::string>{"A", "brindle5"}));
+    if (!std::ranges::binary_search(expected, "A"))
+        expected.insert(std::ranges::lower_bound(expected, "A"), "A");
+    EXPECT_EQ(names(), expected) << "A names the database B, and C has no database";
     EXPECT_EQ(asm2_open_device("brindle5"), 0);
 }
 

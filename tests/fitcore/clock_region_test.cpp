@@ -34,6 +34,8 @@ protected:
             registers.push_back(add_register("r" + number, clocks.back()));
         }
     }
+    // The utility is the process's; the next test registers its own.
+    ~ClockRegions() override { FITCC_CLOCK_REGION_CHECKER_ATOM_UTIL::set_atom_util(nullptr); }
 
     CDB_ATOM_NODE* add_register(const std::string& name, CDB_ATOM_OTERM* clock)
     {

@@ -50,6 +50,7 @@ protected:
     {
         flow.reset();
         FITCC_PR_UTILITY::destroy();
+        FMAIN_ENV::set_fmain_clkbuf_fix_atom_netlist(nullptr);
     }
 
     void start()

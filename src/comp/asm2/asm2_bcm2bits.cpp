@@ -2,10 +2,13 @@
 
 #include "comp/asm2/asm2_interfaces.h"
 #include "platform/base/debug_print.h"
+#include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -23,13 +26,13 @@ constexpr int k_family_hack_case = 78004;
 
 constexpr std::string_view k_boolean_words[] = {"ON", "OFF", "TRUE", "FALSE", "ENABLE", "DISABLE"};
 
-bool s_hack_warning_printed = false;
+// Once in a run (a test program starts a run for each test).
+std::uint64_t s_hack_warning_run = 0;
 
 void print_family_hack_warning()
 {
-    if (s_hack_warning_printed)
+    if (std::exchange(s_hack_warning_run, cfg_read_once_generation()) == cfg_read_once_generation())
         return;
-    s_hack_warning_printed = true;
     msg_local_debug(PALVOR_MODULE_TAG, k_debug_level, "****** HACK WARNING ******");
     msg_local_debug(PALVOR_MODULE_TAG, k_debug_level, "\t%s(%d) contains a hack by %s and is tracked by case %d",
                     __FILE__, k_family_hack_line, k_family_hack_owner, k_family_hack_case);

@@ -67,16 +67,28 @@ constexpr DUMP_POINT k_after_placement{"fpp_dump_netlist_after_placement", "netl
 class TCL_HOOK {
 public:
     TCL_HOOK(const char* shell_switch, const char* command_switch, const char* label)
-        : m_opens_shell(cfg_is_on(shell_switch)), m_command(cfg_get_value(command_switch)), m_label(label)
+        : m_opens_shell(shell_switch), m_command_switch(command_switch), m_label(label)
     {}
 
     // True when anything ran.
-    bool run() const { return fmain_tcl_shell(m_opens_shell, m_command, m_label); }
+    bool run() const { return fmain_tcl_shell(m_opens_shell, command(), m_label); }
 
 private:
-    bool m_opens_shell;
-    std::string m_command;
+    // Read once in a run, as the shell's switch is.
+    const std::string& command() const
+    {
+        if (m_run != cfg_read_once_generation()) {
+            m_command = cfg_get_value(m_command_switch);
+            m_run = cfg_read_once_generation();
+        }
+        return m_command;
+    }
+
+    CFG_READ_ONCE<bool> m_opens_shell;
+    const char* m_command_switch;
     const char* m_label;
+    mutable std::string m_command;
+    mutable std::uint64_t m_run = 0;
 };
 
 void source_tcl_support_scripts()

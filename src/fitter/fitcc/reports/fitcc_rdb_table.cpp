@@ -128,8 +128,10 @@ FITCC_RDB_TABLE::FITCC_RDB_TABLE(const FITCC_ENV* env) : m_env(env)
 {
     set_up_report_table();
 
-    static bool s_is_first_table = true;
-    if (!std::exchange(s_is_first_table, false) || !tst_is_regtest_mode())
+    // Only the first table of a run exercises the rules (a test program starts a run for each test).
+    static std::uint64_t s_exercised_run = 0;
+    const std::uint64_t run = cfg_read_once_generation();
+    if (std::exchange(s_exercised_run, run) == run || !tst_is_regtest_mode())
         return;
     if (const std::string path = fitcc_tst_get_general_value("FITCC_RDB_TABLE_TEST_NAME"); !path.empty()) {
         DEBUG_PRINTF("fitcc_rdb_table_regtest_exercises begin");
