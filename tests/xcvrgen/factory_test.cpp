@@ -130,7 +130,18 @@ TEST(Factory, TheLoopBackGroupsSeeEveryAtomAndWriteNothing)
 
 TEST(Factory, AClassNotYetBuiltStopsTheRunByName)
 {
-    EXPECT_NOT_YET_SUPPORTED(make_writer(group_of_type(1080)), "the transceiver setting writer ASMJW_PCS_CGA_BOOL");
+    EXPECT_NOT_YET_SUPPORTED(make_writer(group_of_type(1139)), "the transceiver setting writer ASMJW_PMA_CGA_UINT");
+}
+
+TEST(Factory, AWriterStopsTheRunInAFamilyThatItDoesNotServe)
+{
+    for (const DEV_FAMILY_ENUM family : {DEV_FAMILY_QUILLON, DEV_FAMILY_LOWBECK}) {
+        ASM_MODEL::register_base_family(family);
+        EXPECT_INTERNAL_ERROR(make_writer(group_of_type(2439)), "ASMJW",
+                              "unknown family for ASMJW_PCS_BONDED_MASTER_UP");
+    }
+    ASM_MODEL::register_base_family(DEV_FAMILY_SORREL);
+    EXPECT_INTERNAL_ERROR(make_writer(group_of_type(1080)), "ASMJW", "unknown family for ASMJW_PCS_CGA_BOOL");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "comp/asmjw/asmjw_factory.h"
 
 #include "comp/asmjw/asmjw_no_writer.h"
+#include "comp/asmjw/asmjw_pcs.h"
 #include "comp/asmjw/asmjw_pm_pma3.h"
 #include "comp/asmjw/hip/asmjw_hip_bar.h"
 #include "platform/base/internal_error.h"

@@ -1,6 +1,7 @@
 #include "comp/h/asmjw_export.h"
 
 #include "platform/base/internal_error.h"
+#include "platform/netlist/cga_interface.h"
 
 namespace {
 
@@ -85,6 +86,34 @@ void ASMJW_MODEL_BASE::find_input_port_type(CDB_ATOM_NODE*, ASMDB_ARCH_GROUP_BLO
 
 void ASMJW_MODEL_BASE::find_output_port_type(CDB_ATOM_NODE*, ASMDB_ARCH_GROUP_BLOCK_TYPE, ASMDB_ARCH_GROUP_TYPE, long,
                                              long, DB_OUTPUT_PORT_TYPE&, long&) const
+{
+    illegal_function_call();
+}
+
+int ASMJW_HALVERNIIJW_MODEL::get_cru_clock_input(const CDB_ATOM_NODE* atom) const
+{
+    constexpr auto k_selected_cru_clock = CGA_UINT_SELECTED_CRU_CLOCK;
+    constexpr auto k_physical_to_logical = static_cast<CGA_ENUM_VEC_DATA_ENUM>(0);
+    constexpr int k_choices_per_channel = 9;
+    const CDB_ATOM_NODE* cmu_atom = get_corresponding_cmu_atom(const_cast<CDB_ATOM_NODE*>(atom));
+    INTERNAL_ASSERT(cmu_atom != NULL);
+    const CGA_INTERFACE* cga = s_cga_interface;
+    INTERNAL_ASSERT(cga != nullptr);
+    uint32_t choice = 0, channel = 0;
+    INTERNAL_ASSERT_TEXT(cga->get_uint_data(atom, k_selected_cru_clock, &choice), "Illegal HSSI atom state");
+    INTERNAL_ASSERT_TEXT(cga->get_uint_data(atom, CGA_UINT_CHANNEL_NUM, &channel), "Illegal HSSI atom state");
+    int size = 0;
+    INTERNAL_ASSERT_TEXT(cga->size_of_enum_vec(cmu_atom, k_physical_to_logical, &size), "Illegal HSSI atom state");
+    INTERNAL_ASSERT_TEXT(size % k_choices_per_channel == 0,
+                         "Found inconsistent RX physical <--> logical mapping vector size");
+    int selection = 0;
+    const int position = k_choices_per_channel * static_cast<int>(channel) + static_cast<int>(choice);
+    INTERNAL_ASSERT_TEXT(cga->get_enum_vec_data(cmu_atom, k_physical_to_logical, position, &selection),
+                         "Illegal HSSI atom state");
+    return selection;
+}
+
+void ASMJW_CLXIV_MODEL::convert_iqtap_re_to_phys_iqtap(uint32_t, uint32_t*, long*, ASMDB_ARCH_GROUP_BLOCK_TYPE*) const
 {
     illegal_function_call();
 }

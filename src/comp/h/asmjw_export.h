@@ -73,6 +73,33 @@ public:
                                        DB_OUTPUT_PORT_TYPE& port, long& port_index) const;
 };
 
+// The base of the models of the families that share one index and port service (32, 42, 44 and 50). It holds here
+// only what the setting writers ask of it; the family models give the answers.
+class ASMJW_MODEL_BASE_SHARED : public ASMJW_MODEL_BASE {
+public:
+    ASMJW_MODEL_BASE_SHARED* get_base_shared_model() override { return this; }
+};
+
+// The model of family 6, as far as the setting writers use it.
+class ASMJW_HALVERNIIJW_MODEL : public ASMJW_MODEL_BASE {
+public:
+    ASMJW_HALVERNIIJW_MODEL* get_halverniijw_model() override { return this; }
+
+    // The clock input of the receiver's clock-recovery unit: the physical selection that the quad's CMU maps the
+    // receiver's logical choice to, nine choices per channel.
+    int get_cru_clock_input(const CDB_ATOM_NODE* atom) const;
+};
+
+// The model of the CLXIV family, as far as the setting writers use it.
+class ASMJW_CLXIV_MODEL : public ASMJW_MODEL_BASE_SHARED {
+public:
+    ASMJW_CLXIV_MODEL* get_clxiv_model() override { return this; }
+
+    // The physical IQ tap that serves an IQ tap routing element: its global id, block index and block type.
+    virtual void convert_iqtap_re_to_phys_iqtap(uint32_t re_gid, uint32_t* phys_gid, long* index,
+                                                ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const;
+};
+
 // The base of the transceiver setting writers: it maps a transceiver atom to the block index and block type that an
 // arch group addresses.
 class ASMJW_ARCH_GROUP : public ASM_ARCH_GROUP {
@@ -90,11 +117,19 @@ protected:
     // Whether the global id lies in the left half of the die.
     static bool is_left_side(uint32_t gid);
 
-private:
     struct RESOLUTION {
         int32_t index = -1;
         ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = BLOCK_NO_TYPE;
     };
+    // What resolve_index gives, as one value.
+    RESOLUTION resolved(const CDB_ATOM_NODE* atom) const
+    {
+        RESOLUTION found;
+        resolve_index(atom, &found.index, &found.block_type);
+        return found;
+    }
+
+private:
     RESOLUTION classify(const CDB_ATOM_NODE* atom) const;
     RESOLUTION ask_family_model(const CDB_ATOM_NODE* atom) const;
     RESOLUTION resolve_cmu(const CDB_ATOM_NODE* atom) const;

@@ -1,0 +1,118 @@
+// The writers of the families before the 28-nm ones, over quads of the test device and a small family model whose
+// answers the test gives.
+#pragma once
+
+#include "comp/asmjw/asmjw_28nm_common.h"
+#include "comp/h/asmjw_export.h"
+#include "support/assembler/test_assembly.h"
+#include "support/base/test_support.h"
+
+#include <map>
+
+#define EXPECT_ASMJW_ERROR(statement, text) EXPECT_INTERNAL_ERROR(statement, "ASMJW", text)
+
+using BLOCK = ASMDB_ARCH_GROUP_BLOCK_TYPE;
+using TYPE = ASMDB_ARCH_GROUP_TYPE;
+
+constexpr TYPE group_type(int type)
+{
+    return static_cast<TYPE>(type);
+}
+
+constexpr BLOCK block_type(int type)
+{
+    return static_cast<BLOCK>(type);
+}
+
+// Parameter and port ids by number.
+inline CGA_BOOL_DATA_ENUM b(int id)
+{
+    return static_cast<CGA_BOOL_DATA_ENUM>(id);
+}
+inline CGA_UINT_DATA_ENUM u(int id)
+{
+    return static_cast<CGA_UINT_DATA_ENUM>(id);
+}
+inline CGA_ENUM_DATA_ENUM e(int id)
+{
+    return static_cast<CGA_ENUM_DATA_ENUM>(id);
+}
+inline CGA_INT_DATA_ENUM i(int id)
+{
+    return static_cast<CGA_INT_DATA_ENUM>(id);
+}
+inline CGA_STRING_DATA_ENUM s(int id)
+{
+    return static_cast<CGA_STRING_DATA_ENUM>(id);
+}
+inline DB_INPUT_PORT_TYPE in(int port)
+{
+    return static_cast<DB_INPUT_PORT_TYPE>(port);
+}
+inline DB_OUTPUT_PORT_TYPE out(int port)
+{
+    return static_cast<DB_OUTPUT_PORT_TYPE>(port);
+}
+
+// The block of each atom and the CMU of each channel, as the test sets them; the element that holds an element from the
+// device.
+struct TEST_JW_MODEL : ASMJW_MODEL_BASE_SHARED {
+    void get_index_and_type(const CDB_ATOM_NODE* atom, long* index, BLOCK* type) const override
+    {
+        const auto found = blocks.find(atom);
+        *index = found == blocks.end() ? -1 : found->second.first;
+        *type = found == blocks.end() ? BLOCK_NO_TYPE : found->second.second;
+    }
+    CDB_ATOM_NODE* get_corresponding_cmu_atom(CDB_ATOM_NODE* atom) const override
+    {
+        const auto found = cmus.find(atom);
+        return found == cmus.end() ? nullptr : found->second;
+    }
+    uint32_t get_container_device_gid(uint32_t gid, DEV_ELEMENT_ENUM element) const override
+    {
+        return asmjw_container_gid(gid, element);
+    }
+    const GID_TO_INDEX_MAP* get_block_gid_map(BLOCK type) const override
+    {
+        const auto found = gid_maps.find(type);
+        return found == gid_maps.end() ? nullptr : &found->second;
+    }
+
+    std::map<const CDB_ATOM_NODE*, std::pair<long, BLOCK>> blocks;
+    std::map<const CDB_ATOM_NODE*, CDB_ATOM_NODE*> cmus;
+    std::map<BLOCK, GID_TO_INDEX_MAP> gid_maps;
+};
+
+// Two quads of transceivers in a column, one above the other, and the model; `assemble` runs the plug-in's writers in a
+// family after building the groups that the test has added.
+class JwWriters : public testing::Test {
+protected:
+    void TearDown() override { ASM_MODEL::register_jw_model(nullptr); }
+
+    // An atom of the block at that index, placed at `gid`.
+    CDB_ATOM_NODE* atom(CDB_ATOM_TYPE type, DEV_GLOBAL_ID gid, long index, BLOCK block)
+    {
+        CDB_ATOM_NODE* added = assembly.design.add(type, "atom" + std::to_string(++m_atoms));
+        TEST_NETLIST::place(added, gid);
+        model.blocks[added] = {index, block};
+        return added;
+    }
+    void assemble(DEV_FAMILY_ENUM family, ASMJW_MODEL_BASE* family_model = nullptr)
+    {
+        assembly.start();
+        ASM_MODEL::register_base_family(family);
+        ASM_MODEL::register_jw_model(family_model ? family_model : &model);
+        assembly.run(asmjw_search_for_arch_groups);
+    }
+    std::optional<uint32_t> setting(int type, uint32_t block_index, int32_t arch_index = -1)
+    {
+        return assembly.setting(group_type(type), block_index, arch_index);
+    }
+
+    TEST_ASSEMBLY assembly{DEV_FAMILY_SORREL, {.nx = 13, .ny = 12}};
+    TEST_TRANSCEIVERS column = assembly.device.add_transceivers(2, 2, 2);
+    TEST_JW_MODEL model;
+
+private:
+    int m_atoms = 0;
+};
