@@ -1,5 +1,7 @@
 // The commands that read the last compile of the project.
 #include "db_ztk/fitted_design.h"
+#include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
+#include "platform/netlist/cdb_atom_term.h"
 #include "platform/project/idb_database.h"
 #include "platform/tcl/tcl_glue.h"
 
@@ -28,9 +30,22 @@ struct CROSSING_DESIGN : FITTED_DESIGN {
     CDB_ATOM_NODE* logic;
 };
 
+std::vector<std::string> lines_of(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(read_text_file(path));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 class ZtkTclCompiled : public testing::Test {
 protected:
-    ZtkTclCompiled() { EXPECT_EQ(Ztk_81_Init(tcl.get()), TCL_OK); }
+    ZtkTclCompiled()
+    {
+        EXPECT_EQ(Ztk_81_Init(tcl.get()), TCL_OK);
+        run("load {} Ztk_timing");
+    }
 
     std::string run(const std::string& script, int status = TCL_OK)
     {
@@ -107,4 +122,66 @@ TEST_F(ZtkTclCompiled, NodeQueries)
     EXPECT_EQ(run("get_constraint_of_node -node_id " + start), "");
     EXPECT_EQ(run("get_unconstrained_nodes").find(logic), std::string::npos);
     EXPECT_THAT(run("get_unconstrained_nodes"), HasSubstr(start));
+}
+
+TEST_F(ZtkTclCompiled, TheWorstTimingAtAnAtomsInputs)
+{
+    CROSSING_DESIGN design;
+    AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, design.compile.netlist(), nullptr);
+    CDB_ATOM_NODE* state = design.atoms.find("cpu:core|state0");
+    // Each input has a record; the worst slack and the worst ratio need not be those of one input.
+    const std::vector<CDB_ATOM_ITERM*> inputs(state->iterms().begin(), state->iterms().end());
+    ASSERT_FALSE(inputs.empty());
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        AMM_ITERM_INFO* info = manager->create_iterm_info(inputs[i]);
+        info->slack = i == 0 ? -120 : 40;
+        info->slack_ratio = i == 0 ? 1.5 : 0.25;
+    }
+    EXPECT_EQ(print("ztk_get_slack cpu:core|state0"), "-120\n");
+    EXPECT_EQ(print("ztk_get_slack_ratio cpu:core|state0"), inputs.size() == 1 ? "1.500000\n" : "0.250000\n");
+    EXPECT_EQ(print("ztk_get_slack start"), "2147483647\n") << "no records";
+    EXPECT_EQ(print("ztk_get_slack_ratio start"), "2.000000\n");
+    EXPECT_EQ(print("ztk_get_node_id start"), std::to_string(design.atoms.find("start")->get_id()) + "\n");
+    EXPECT_EQ(print("ztk_get_node_id START"), "-1\n") << "names are exact";
+    EXPECT_EQ(run("ztk_get_slack START", TCL_ERROR), "ERROR: Invalid node name specified.");
+    EXPECT_EQ(run("ztk_get_slack {}", TCL_ERROR), "ERROR: No node name provided to ztk_get_slack");
+    amm_destroy();
+}
+
+TEST_F(ZtkTclCompiled, WhatARegionOffersAndWhatItsMembersUse)
+{
+    FITTED_DESIGN design("[region outer]\nXR_RECTANGLE = X1_Y1_X5_Y3\nXR_MEMBER core\n");
+    design.atoms.lut("core|a");
+    design.atoms.ram("core|mem", 8, 8);
+    EXPECT_EQ(run("test_tessel_utilization -region nowhere"), "");
+    const std::string rows = run("test_tessel_utilization -region outer -clear_caches");
+    EXPECT_THAT(rows, HasSubstr("{outer LAB 1 12 TLR_DEFAULT_FIT_REGION}"));
+
+    const std::string offered = run("get_tessel_resource_availability outer");
+    EXPECT_THAT(offered, HasSubstr("LAB:12"));
+    EXPECT_EQ(run("get_tessel_resource_availability nowhere", TCL_ERROR),
+              "ERROR: Could not locate Tessel region named \"nowhere\".");
+}
+
+TEST_F(ZtkTclCompiled, FingerprintsOfEachPartitionAndEachPairOfPartitions)
+{
+    CROSSING_DESIGN design;
+    run("generate_cookies -file first.txt");
+    const std::vector<std::string> first = lines_of("first.txt");
+    ASSERT_EQ(first.size(), 2u + 2u * 2u) << "N + N * N lines";
+    EXPECT_THAT(first[0], testing::MatchesRegex("PLACEMENT Top [0-9a-f]{32}"));
+    EXPECT_THAT(first[3], testing::StartsWith("ROUTING Top core "));
+    EXPECT_EQ(first[3].substr(first[3].rfind(' ')), first[4].substr(first[4].rfind(' '))) << "(i, j) is (j, i)";
+
+    design.place(design.logic, 3, 2);
+    run("generate_cookies -file second.txt");
+    const std::vector<std::string> second = lines_of("second.txt");
+    EXPECT_EQ(second[0], first[0]) << "the top partition did not move";
+    EXPECT_NE(second[1], first[1]);
+    EXPECT_THAT(second[1], testing::StartsWith("PLACEMENT core "));
+
+    EXPECT_EQ(run("generate_cookies -file {}", TCL_ERROR), "");
+    design.compile.chip()->set_fit_successful(false);
+    run("generate_cookies -file third.txt");
+    EXPECT_FALSE(std::filesystem::exists("third.txt")) << "nothing of a failed fit";
 }

@@ -94,8 +94,11 @@ int ztk_tcl_get_chip_entry(Tcl_Interp* interp, const ZTK_TCL_CAP_BORROW& cap, CD
     return *chip ? TCL_OK : ztk_tcl_fail(interp, ZTK_TCL_NO_DB_ENTRY_TEXT);
 }
 
-BPM_BOUNDARY_PORT_MANAGER* ZTK_TCL::load_bpm(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, CDB_ATOM_NETLIST* netlist)
+BPM_BOUNDARY_PORT_MANAGER* ZTK_TCL::load_bpm(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, CDB_ATOM_NETLIST* netlist,
+                                             bool* created)
 {
+    if (created)
+        *created = false;
     THR_DRL_LIBRARY* library = thr_drl_load(k_partition_ports);
     const auto get_active = reinterpret_cast<decltype(&bpm_drl_get_active_boundary_port_manager)>(
         find_function(library, "bpm_drl_get_active_boundary_port_manager"));
@@ -109,6 +112,8 @@ BPM_BOUNDARY_PORT_MANAGER* ZTK_TCL::load_bpm(HDB_CMP_ACTION_PT_INSTANCE* cap_ins
     manager->set_cap_inst(cap_inst);
     manager->set_netlist(netlist);
     manager->initialize();
+    if (created)
+        *created = true;
     return manager;
 }
 

@@ -78,9 +78,10 @@ int ztk_tcl_get_chip_entry(Tcl_Interp* interp, const ZTK_TCL_CAP_BORROW& cap, CD
 
 class ZTK_TCL {
 public:
-    /// The active boundary-port manager, or a new one set up over the action point and the netlist. The caller
-    /// does not own it.
-    static BPM_BOUNDARY_PORT_MANAGER* load_bpm(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, CDB_ATOM_NETLIST* netlist);
+    /// The active boundary-port manager, or a new one set up over the action point and the netlist, which `*created`
+    /// then tells. The caller does not own the manager.
+    static BPM_BOUNDARY_PORT_MANAGER* load_bpm(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, CDB_ATOM_NETLIST* netlist,
+                                               bool* created = nullptr);
 };
 
 /// The partition manager of the project; null after the no-project text.

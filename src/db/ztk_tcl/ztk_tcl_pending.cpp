@@ -71,33 +71,3 @@ int ztk_on_tcl_delete_all_tessel(Tcl_Interp*, const KTCL_ARGS&)
 {
     not_yet_supported("delete_all_tessel");
 }
-
-int ztk_on_tcl_ztk_get_slack(Tcl_Interp*, const KTCL_ARGS&)
-{
-    not_yet_supported("ztk_get_slack");
-}
-
-int ztk_on_tcl_ztk_get_slack_ratio(Tcl_Interp*, const KTCL_ARGS&)
-{
-    not_yet_supported("ztk_get_slack_ratio");
-}
-
-int ztk_on_tcl_ztk_get_node_id(Tcl_Interp*, const KTCL_ARGS&)
-{
-    not_yet_supported("ztk_get_node_id");
-}
-
-int ztk_on_tcl_generate_cookies(Tcl_Interp*, const KTCL_ARGS&)
-{
-    not_yet_supported("generate_cookies");
-}
-
-int ztk_on_tcl_get_tessel_resource_availability(Tcl_Interp*, const KTCL_ARGS&)
-{
-    not_yet_supported("get_tessel_resource_availability");
-}
-
-int ztk_on_tcl_test_tessel_utilization(Tcl_Interp*, const KTCL_ARGS&)
-{
-    not_yet_supported("test_tessel_utilization");
-}
