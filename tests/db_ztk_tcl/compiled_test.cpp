@@ -185,3 +185,37 @@ TEST_F(ZtkTclCompiled, FingerprintsOfEachPartitionAndEachPairOfPartitions)
     run("generate_cookies -file third.txt");
     EXPECT_FALSE(std::filesystem::exists("third.txt")) << "nothing of a failed fit";
 }
+
+TEST_F(ZtkTclCompiled, TheFilesOfThePartitionsDatabases)
+{
+    EXPECT_EQ(run("get_partition_file_list -use_placeholders -exclude_compiled_partitions"),
+              "db/imported_partitions/<revision>.<partition>.imp.zxp db/compiled_partitions/<revision>.db_info");
+    Tcl_Obj* placeholders = Tcl_NewStringObj(run("get_zic_file_list -use_placeholders").c_str(), -1);
+    int count = 0;
+    ASSERT_EQ(Tcl_ListObjLength(nullptr, placeholders, &count), TCL_OK);
+    Tcl_DecrRefCount(placeholders);
+    EXPECT_EQ(count, 2 * 4 * (3 + 13) + 2) << "a block of each root and partition type, and the two others";
+
+    CROSSING_DESIGN design;
+    const std::string files = run("get_incremental_compilation_file_list");
+    EXPECT_THAT(files, testing::MatchesRegex("/[^ ]*/db/compiled_partitions/top.Top.map_bb.hdbx .*"));
+    EXPECT_THAT(files, HasSubstr("/db/compiled_partitions/top.core.imp.hard_block.db {} "))
+        << "the partition was never imported";
+    EXPECT_THAT(files, testing::EndsWith("/db/compiled_partitions/top.db_info"));
+    EXPECT_THAT(run("get_partition_file_list -exclude_compiled_partitions"),
+                testing::MatchesRegex("\\{\\} /[^ ]*/db/compiled_partitions/top.db_info"));
+}
+
+TEST_F(ZtkTclCompiled, PersonasAndTheSetUpOfPartialReconfiguration)
+{
+    CROSSING_DESIGN design;
+    EXPECT_EQ(run("partition_supports_multiple_persona -partition core"), "1") << "logic and registers";
+    EXPECT_EQ(run("partition_supports_multiple_persona -partition nope", TCL_ERROR),
+              "ERROR: Invalid partition name specified");
+    EXPECT_EQ(run("partition_supports_multiple_persona -partition {}", TCL_ERROR),
+              "ERROR: Invalid partition name specified");
+
+    run("internal_pr_setup");
+    EXPECT_EQ(read_text_file("internal_pr_setup.tcl"), "export_assignments\n") << "no signal enters a persona";
+    run("export_zic_database");
+}

@@ -1,4 +1,5 @@
 #include "db/ztk_tcl/ztk_tcl_args.h"
+#include "db/ztk_tcl/ztk_tcl_frame.h"
 #include "platform/base/environment.h"
 #include "platform/tcl/tcl_glue.h"
 #include "support/base/test_support.h"
@@ -151,4 +152,15 @@ TEST(ZtkTclPackages, LoadInAStockShell)
         EXPECT_EQ(result.status, 0) << result.output;
         EXPECT_EQ(result.output, "1.1\n{odd [name] $x; y}\n3\n");
     }
+}
+
+TEST(ZtkTclPackages, NamesWrittenIntoScriptsStayData)
+{
+    KTCL_INTERPRETER tcl;
+    for (const char* name : {"plain|name", "a[1]", "{b}", "$x", "c; exit", "with blank", "q\"uote", "back\\slash"}) {
+        const std::string element = ztk_tcl_list_element(name);
+        ASSERT_EQ(ktcl_tcl_eval(tcl.get(), "lindex [list " + element + "] 0"), TCL_OK) << element;
+        EXPECT_EQ(tcl.get_result(), name) << element;
+    }
+    EXPECT_EQ(ztk_tcl_list_element("plain|name"), "plain|name");
 }

@@ -152,3 +152,39 @@ TEST_F(ZtkTclWithoutPartitions, PartitionQueriesNeedAnIncrementalCompile)
     EXPECT_EQ(run("get_partition -partition Top -color", TCL_ERROR),
               "ERROR: Incremental Compilation is not supported for the current family.");
 }
+
+TEST_F(ZtkTclPartitions, RapidRecompileDatabases)
+{
+    run("package require ::palvor::rapid_recompile");
+    EXPECT_EQ(run("delete_rapid_recompile_database -partition alu", TCL_ERROR),
+              "ERROR: Partition option is valid only when netlist_type is \"Post-Synthesis\".");
+    EXPECT_EQ(run("rapid_recompile_database_exists -netlist_type POST_SYNTHESIS", TCL_ERROR),
+              "ERROR: Partition option is required when netlist_type is \"Post-Synthesis\".");
+    EXPECT_EQ(run("rapid_recompile_database_exists -netlist_type SOURCE", TCL_ERROR),
+              "ERROR: invalid value \"SOURCE\" specified for option -netlist_type");
+    EXPECT_EQ(run("rapid_recompile_database_exists -netlist_type POST_SYNTHESIS -partition nope", TCL_ERROR),
+              k_no_partition);
+    EXPECT_EQ(run("rapid_recompile_database_exists -netlist_type POST_FIT"), "0");
+    EXPECT_EQ(run("rapid_recompile_database_exists -netlist_type POST_SYNTHESIS -partition alu"), "0");
+    EXPECT_EQ(run("delete_rapid_recompile_database"), "");
+}
+
+TEST_F(ZtkTclPartitions, CommandsThatScriptsCarryOut)
+{
+    const std::string odd = "{q\"[x] $y}";
+    run("create_partition -partition " + odd + " -contents odd:inst");
+    EXPECT_EQ(run("partition_is_top_level Top"), "1");
+    EXPECT_EQ(run("partition_is_top_level " + odd), "0") << "the name reaches the procedure unchanged";
+    EXPECT_EQ(run("partition_is_top_level nope", TCL_ERROR), k_no_partition);
+
+    run("set_tessel -region a; set_tessel -region b -parent a");
+    run("delete_all_tessel");
+    EXPECT_EQ(run("get_tessel"), "");
+    run("partition_delete_all");
+    EXPECT_EQ(run("get_partition"), "") << "only the root is left";
+    EXPECT_THAT(settings(), testing::Not(HasSubstr("[partition")));
+
+    testing::internal::CaptureStdout();
+    run("ztk_get_palvor_path");
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::EndsWith("\n"));
+}

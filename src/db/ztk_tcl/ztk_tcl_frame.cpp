@@ -171,6 +171,16 @@ Tcl_Obj* ztk_tcl_new_text(std::string_view text)
     return Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
 }
 
+std::string ztk_tcl_list_element(std::string_view text)
+{
+    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+    Tcl_IncrRefCount(list);
+    Tcl_ListObjAppendElement(nullptr, list, ztk_tcl_new_text(text));
+    std::string element = Tcl_GetString(list);
+    Tcl_DecrRefCount(list);
+    return element;
+}
+
 bool ztk_tcl_is_true(std::string_view text)
 {
     return gen_stricmp(text, "false") != 0 && gen_stricmp(text, "0") != 0 && gen_stricmp(text, "off") != 0;

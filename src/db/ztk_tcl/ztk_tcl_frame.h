@@ -119,6 +119,10 @@ public:
 /// A text as a Tcl object.
 Tcl_Obj* ztk_tcl_new_text(std::string_view text);
 
+/// The text as one element of a Tcl list, so that a script reads brackets, braces, dollar signs, blanks and
+/// semicolons in it as data. A plain name stays as it is.
+std::string ztk_tcl_list_element(std::string_view text);
+
 /// A setting's value as a Boolean: "false", "0" and "off", in any case, are false, and every other text true.
 bool ztk_tcl_is_true(std::string_view text);
 

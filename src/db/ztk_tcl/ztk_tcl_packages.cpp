@@ -2,8 +2,11 @@
 // as a static package, unless the framework is loading the library for one of them.
 
 #include "db/ztk_tcl/ztk_tcl_args.h"
+#include "db/ztk_tcl/ztk_tcl_scripts.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/tracked_alloc.h"
 #include "platform/tcl/ktcl_package.h"
+#include "platform/tcl/tcl_glue.h"
 
 #include <vector>
 
@@ -182,6 +185,9 @@ constexpr KTCL_PACKAGE k_packages[] = {
 
 enum PACKAGE_INDEX { IWAP, ZTK_80, ZTK_81, ZTK_TIMING, XRU };
 
+// Before the packages are offered.
+const MEM_INITIALIZER s_memory_tag(PALVOR_MODULE_TAG);
+
 const KTCL_STATIC_PACKAGE s_static_packages[] = {
     KTCL_STATIC_PACKAGE(k_packages[IWAP]), KTCL_STATIC_PACKAGE(k_packages[ZTK_80]),
     KTCL_STATIC_PACKAGE(k_packages[ZTK_81]), KTCL_STATIC_PACKAGE(k_packages[ZTK_TIMING]),
@@ -194,7 +200,11 @@ int init_package(PACKAGE_INDEX own)
     for (const KTCL_PACKAGE& package : k_packages)
         if (&package != &k_packages[own])
             package.offer_statically();
-    return k_packages[own].register_tcl();
+    const int status = k_packages[own].register_tcl();
+    // The partition and region packages have commands that their scripts carry out.
+    if (status == TCL_OK && (own == ZTK_80 || own == ZTK_81))
+        ztk_tcl_define_internal_procedures(ktcl_get_interpreter());
+    return status;
 }
 
 } // namespace
