@@ -1,3 +1,6 @@
+#include "platform/archiver/arc_archive_request.h"
+#include "platform/base/dyn_loader.h"
+#include "platform/project/idu_zxp_info.h"
 #include "ztk_tcl_test.h"
 
 using testing::HasSubstr;
@@ -187,4 +190,23 @@ TEST_F(ZtkTclPartitions, CommandsThatScriptsCarryOut)
     testing::internal::CaptureStdout();
     run("ztk_get_palvor_path");
     EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::EndsWith("\n"));
+}
+
+TEST_F(ZtkTclPartitions, TheReportOfAnExportedPartition)
+{
+    write_text_file("pack/alu.map.atm", "12345");
+    IDU_ZXP_INFO info;
+    info.set_preservation_level(IDU_PRESERVE_ROUTING);
+    info.push_back_entry("PARTITION", "alu");
+    ASSERT_TRUE(info.save_to_file(FIO_PATH("pack/alu.zxp_info")));
+    write_text_file("files.txt", "pack/alu.zxp_info\npack/alu.map.atm\n");
+    const ARC_ARCHIVE_REQUEST request{.m_archive_path = "alu.zxp", .m_file_list_path = "files.txt"};
+    ASSERT_TRUE(DRL_BIND("project_archiver", arc_drl_archive)(&request));
+
+    run("generate_zxp_report -zxp_file alu.zxp -report_file alu.txt");
+    const std::string report = read_text_file("alu.txt");
+    EXPECT_THAT(report, HasSubstr("    alu.map.atm (5 bytes)\n"));
+    EXPECT_THAT(report, HasSubstr("Preservation level: Placement and routing\n    PARTITION = alu\n"));
+    EXPECT_EQ(run("generate_zxp_report -zxp_file missing.zxp", TCL_ERROR),
+              "ERROR: Can't report on the exported partition \"missing.zxp\"");
 }

@@ -1,11 +1,13 @@
 // The files of the partitions' databases, their text form, the personas that a partition may take and the set-up
 // script of partial reconfiguration.
 
+#include "db/sgn/sgn_zxp_report.h"
 #include "db/ztk/ztk_db_util.h"
 #include "db/ztk/ztk_pr_utility.h"
 #include "db/ztk_tcl/ztk_tcl_args.h"
 #include "db/ztk_tcl/ztk_tcl_frame.h"
 #include "db/ztk_tcl/ztk_tcl_handlers.h"
+#include "platform/base/dyn_loader.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_path.h"
 #include "platform/base/internal_error.h"
@@ -274,4 +276,17 @@ int ztk_on_tcl_internal_pr_setup(Tcl_Interp* interp, const KTCL_ARGS&)
         }
     script << "export_assignments\n";
     return script.flush() ? TCL_OK : ztk_tcl_fail(interp, "ERROR: Can't write the file \"internal_pr_setup.tcl\"");
+}
+
+int ztk_on_tcl_generate_zxp_report(Tcl_Interp* interp, const KTCL_ARGS& args)
+{
+    const std::string archive = args.get_one_arg_option(ZTK_ARG_ZXP_FILE);
+    const std::string report = args.get_one_arg_option(ZTK_ARG_REPORT_FILE);
+    // A report that could not be made is a failure of the command; the report library has told the user why.
+    if (!DRL_BIND("partition_export_report", sgn_write_zxp_report)(archive.c_str(), report.c_str(),
+                                                                   args.get_no_arg_option(ZTK_ARG_STDOUT))) {
+        ktcl_error_msg(interp, "ERROR: Can't report on the exported partition \"%s\"", archive.c_str());
+        return TCL_ERROR;
+    }
+    return TCL_OK;
 }
