@@ -2,6 +2,7 @@
 #include "db_ztk/fitted_design.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/netlist/cdb_atom_term.h"
+#include "platform/persist/dbm_info.h"
 #include "platform/project/idb_database.h"
 #include "platform/tcl/tcl_glue.h"
 
@@ -218,4 +219,23 @@ TEST_F(ZtkTclCompiled, PersonasAndTheSetUpOfPartialReconfiguration)
     run("internal_pr_setup");
     EXPECT_EQ(read_text_file("internal_pr_setup.tcl"), "export_assignments\n") << "no signal enters a persona";
     run("export_zic_database");
+}
+
+TEST_F(ZtkTclCompiled, TheTimingDataOfTheAutomaticPartitioner)
+{
+    CROSSING_DESIGN design;
+    AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, design.compile.netlist(), nullptr);
+    for (const CDB_ATOM_ITERM* input : design.atoms.find("cpu:core|state0")->iterms())
+        manager->create_iterm_info(input)->slack = -120;
+    // The nodes of a compile are the names of its registers, logic, memories and pins.
+    for (const CDB_ATOM_NODE* atom : design.compile.netlist()->nodes())
+        atom->get_instance_name()->get_flags().set_flag(HDB_INSTANCE_NAME_FLAG::REGISTER);
+    design.compile.cap()->write_pdb(dbm_get_segment_file(TEST_COMPILE::REVISION, DBM_TYPE_CMP, DBM_SEGMENT::HIERARCHY));
+    run("set ::palvor(project) top; set ::palvor(settings) top");
+
+    run("auto_partition_export_timing_data");
+    const std::string timing = read_text_file("db/top.auto_partition_timing");
+    EXPECT_THAT(timing, HasSubstr("cpu:core|state0 -120\n"));
+    EXPECT_THAT(timing, HasSubstr("start 2147483647\n"));
+    amm_destroy();
 }

@@ -1,5 +1,7 @@
 #include "platform/archiver/arc_archive_request.h"
 #include "platform/base/dyn_loader.h"
+#include "platform/persist/dbm_info.h"
+#include "platform/project/hdb_action_point.h"
 #include "platform/project/idu_zxp_info.h"
 #include "ztk_tcl_test.h"
 
@@ -209,4 +211,28 @@ TEST_F(ZtkTclPartitions, TheReportOfAnExportedPartition)
     EXPECT_THAT(report, HasSubstr("Preservation level: Placement and routing\n    PARTITION = alu\n"));
     EXPECT_EQ(run("generate_zxp_report -zxp_file missing.zxp", TCL_ERROR),
               "ERROR: Can't report on the exported partition \"missing.zxp\"");
+}
+
+TEST_F(ZtkTclPartitions, TheAutomaticPartitionerTakesTheLargestInstances)
+{
+    testing::internal::CaptureStdout();
+    run("auto_partition_design", TCL_ERROR);
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("requires that Analysis & Synthesis"));
+
+    HDB_CMP_ACTION_PT_INSTANCE names("chip", "chip");
+    HDB_INSTANCE_NAME* root = names.get_rooted_at();
+    for (const char* path : {"cpu:core|a", "cpu:core|b", "cpu:core|c", "dsp:mac|m", "alu:add|s", "io:pads|p"})
+        HDB_INSTANCE_NAME::create_name(root, path, HDB_INSTANCE_NAME_FLAG::COMBINATIONAL);
+    names.write_pdb(dbm_get_segment_file("chip", DBM_TYPE_MAP, DBM_SEGMENT::HIERARCHY));
+
+    testing::internal::CaptureStdout();
+    run("auto_partition_design -top_level nowhere", TCL_ERROR);
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("could not locate module \"nowhere\""));
+    testing::internal::CaptureStdout();
+    run("auto_partition_design -use_timing", TCL_ERROR);
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("unable to import timing data"));
+
+    run("auto_partition_design -max_partitions 2 -logic_max 3");
+    EXPECT_EQ(run("get_partition"), "Top alu core mac") << "alu:add is a partition already; the largest come first";
+    EXPECT_EQ(run("get_partition -partition core -contents"), "cpu:core");
 }

@@ -6,8 +6,3 @@ int ztk_on_tcl_export_partition(Tcl_Interp*, const KTCL_ARGS&)
 {
     not_yet_supported("export_partition");
 }
-
-int ztk_on_tcl_auto_partition_design(Tcl_Interp*, const KTCL_ARGS&)
-{
-    not_yet_supported("auto_partition_design");
-}

@@ -34,6 +34,36 @@ const PROCEDURE k_procedures[] = {
         delete_tessel -region $region
     }
 )"},
+    {"auto_partition_export_timing_data_internal", "",
+     R"(
+    # The worst slack of each node of the last compile, as the automatic partitioner reads it: "<node> <slack>".
+    package require ::palvor::ztk_timing
+    set lines {}
+    foreach node [list_nodes -to *] {
+        set node [lindex $node 0]
+        set slack [::palvor::capture_output [list ztk_get_slack $node]]
+        if {[string is integer -strict $slack]} { lappend lines "$node $slack" }
+    }
+    set file [open [file join db $::palvor(settings).auto_partition_timing] w]
+    puts $file [join $lines \n]
+    close $file
+)"},
+    // What a command prints instead of giving it as its result, trimmed.
+    {"::palvor::capture_output", "script",
+     R"(
+    set ::palvor::captured ""
+    chan push stdout {apply {{mode channel args} {
+        switch -- $mode {
+            initialize { return {initialize finalize write flush} }
+            write { append ::palvor::captured [lindex $args 0]; return "" }
+            default { return "" }
+        }
+    }}}
+    set failed [catch {uplevel #0 $script} error options]
+    chan pop stdout
+    if {$failed} { return -options $options $error }
+    string trim $::palvor::captured
+)"},
 };
 
 } // namespace
@@ -41,7 +71,8 @@ const PROCEDURE k_procedures[] = {
 void ztk_tcl_define_internal_procedures(Tcl_Interp* interp)
 {
     for (const PROCEDURE& procedure : k_procedures) {
-        const std::string name = std::string("::") + procedure.name;
+        const std::string name =
+            std::string_view(procedure.name).starts_with("::") ? procedure.name : std::string("::") + procedure.name;
         if (Tcl_FindCommand(interp, name.c_str(), nullptr, TCL_GLOBAL_ONLY))
             continue;
         const bool defined = ktcl_tcl_eval_words(interp, {"proc", name, procedure.arguments, procedure.body}) == TCL_OK;
