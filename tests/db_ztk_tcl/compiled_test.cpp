@@ -1,8 +1,10 @@
 // The commands that read the last compile of the project.
 #include "db_ztk/fitted_design.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
+#include "platform/base/environment.h"
 #include "platform/netlist/cdb_atom_term.h"
 #include "platform/persist/dbm_info.h"
+#include "platform/project/dbmui_manager.h"
 #include "platform/project/idb_database.h"
 #include "platform/tcl/tcl_glue.h"
 
@@ -238,4 +240,18 @@ TEST_F(ZtkTclCompiled, TheTimingDataOfTheAutomaticPartitioner)
     EXPECT_THAT(timing, HasSubstr("cpu:core|state0 -120\n"));
     EXPECT_THAT(timing, HasSubstr("start 2147483647\n"));
     amm_destroy();
+}
+
+TEST_F(ZtkTclCompiled, AnActionPointLentToTheUserInterfaceIsHandedBack)
+{
+    CROSSING_DESIGN design;
+    gen_set_process_kind(GEN_PROCESS_KIND::USER_INTERFACE);
+    const DBMUI_MANAGER* access = DBMUI_MANAGER::get_dbmui_manager(DBMUI_MANAGER::k_access_manager_key);
+    EXPECT_EQ(run("get_tessel_stat -width nowhere", TCL_ERROR),
+              "ERROR: Could not locate Tessel region named \"nowhere\".");
+    EXPECT_EQ(run("get_partition_stat -reg nope", TCL_ERROR), "ERROR: Could not locate partition named \"nope\".");
+    EXPECT_EQ(access->get_borrow_count("ztk_on_tcl_test_statistics"), 0);
+    EXPECT_EQ(run("get_partition_of_node -node_id " + std::to_string(design.logic->get_id())), "core");
+    EXPECT_EQ(access->get_borrow_count("ztk_on_tcl_get_partition_of_node"), 0);
+    gen_set_process_kind(GEN_PROCESS_KIND::COMMAND_LINE);
 }

@@ -233,7 +233,7 @@ const ZTK_TCL_COMMAND k_commands[] = {
       text(ZTK_ARG_UPDATE_ASSIGNMENTS), text(ZTK_ARG_UPDATE_TESSEL), text(ZTK_ARG_INCLUDE_PIN_ASSIGNMENTS),
       text(ZTK_ARG_PROMOTE_ASSIGNMENTS)}},
     {"zic_toolkit", "internal_pr_setup", k_strings, ztk_on_tcl_internal_pr_setup, {}},
-    {"zic_toolkit", "internal_test_statistics", k_strings, ztk_on_tcl_test_statistics, {}},
+    {"zic_toolkit", "internal_test_statistics", k_strings, ztk_on_tcl_internal_test_statistics, {}},
     {"zic_toolkit", "merge_partitions", k_strings, ztk_on_tcl_merge_partitions,
      {required_text(ZTK_ARG_PARTITION), required_list(ZTK_ARG_PARTITIONS)}},
     {"zic_toolkit", "partition_delete_netlists", k_strings, ztk_on_tcl_partition_delete_netlists,

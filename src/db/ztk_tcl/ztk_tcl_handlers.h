@@ -26,7 +26,7 @@ ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_internal_pr_setup);
 ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_partition_supports_multiple_persona);
 
 // Statistics and region queries.
-ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_test_statistics);
+ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_internal_test_statistics);
 ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_partition_stat);
 ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_tessel_stat);
 ZTK_TCL_HANDLER_DECLARATION(ztk_on_tcl_get_region_output_signals);

@@ -271,6 +271,9 @@ int ztk_on_tcl_partition_netlist_exists(Tcl_Interp* interp, const KTCL_ARGS& arg
 
 int ztk_on_tcl_partition_delete_netlists(Tcl_Interp* interp, const KTCL_ARGS& args)
 {
+    if (ztk_tcl_check_project(interp, nullptr) != TCL_OK)
+        return TCL_ERROR;
+    // The type is checked before the partitions are consulted.
     e_IDU_NETLIST_TYPE type = IDU_NETLIST_TYPE_UNSPECIFIED;
     const std::string type_text = args.get_one_arg_option(ZTK_ARG_NETLIST_TYPE);
     if (!type_text.empty()) {
@@ -278,8 +281,9 @@ int ztk_on_tcl_partition_delete_netlists(Tcl_Interp* interp, const KTCL_ARGS& ar
         if (type != IDU_NETLIST_TYPE_POST_SYNTHESIS && type != IDU_NETLIST_TYPE_POST_FIT)
             return ztk_tcl_fail_invalid_value(interp, type_text, "netlist_type");
     }
-    IDU_PARTITION_MANAGER* manager = nullptr;
-    const IDU_PARTITION* partition = open_named_partition(interp, args, &manager);
+    const IDU_PARTITION_MANAGER* manager = ztk_tcl_get_partition_manager(interp);
+    const IDU_PARTITION* partition =
+        manager ? ztk_tcl_find_partition(interp, *manager, args.get_one_arg_option(ZTK_ARG_PARTITION)) : nullptr;
     if (!partition)
         return TCL_ERROR;
     const bool deleted = partition->delete_netlists(args.get_no_arg_option(ZTK_ARG_ALSO_DELETE_IMPORTED_ZXPS), type);

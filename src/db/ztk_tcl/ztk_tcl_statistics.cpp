@@ -158,7 +158,7 @@ const REGION_GEOMETRY k_region_geometry[] = {
 
 } // namespace
 
-int ztk_on_tcl_test_statistics(Tcl_Interp* interp, const KTCL_ARGS&)
+int ztk_on_tcl_internal_test_statistics(Tcl_Interp* interp, const KTCL_ARGS&)
 {
     if (ztk_tcl_check_project(interp, nullptr) != TCL_OK)
         return TCL_ERROR;
