@@ -193,7 +193,9 @@ TEST(IncrementalUtility, APreparedUtilityOwnsItsPartitionAndRapidRecompileUtilit
     EXPECT_TRUE(incremental(fit)->prepare_postfit_nodes_for_refit());
     ASSERT_NE(impl->get_zic_util(), nullptr);
     ASSERT_NE(impl->get_rr_util(), nullptr);
-    EXPECT_EQ(impl->get_empty_util(), nullptr);
+    // The toolkit's switch of the empty-partition flow is on, but a compile without partitions cannot run it.
+    ASSERT_NE(impl->get_empty_util(), nullptr);
+    EXPECT_FALSE(incremental(fit)->is_empty_flow_enabled());
     EXPECT_INTERNAL_ERROR(incremental(fit)->prepare_postfit_nodes_for_refit(), "FITCC", "m_zic_util == NULL");
 
     incremental(fit)->save_connection_delay_budgets(input, 0.5F, 2.0F);

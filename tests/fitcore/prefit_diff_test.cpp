@@ -2,9 +2,9 @@
 
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
-#include "platform/base/ini_settings.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cga_interface.h"
+#include "support/base/test_support.h"
 #include "support/fitter/test_fitter.h"
 #include "support/netlist/test_netlist.h"
 
@@ -133,7 +133,7 @@ TEST_F(PREFIT_DIFF_TEST, UnchangedSecondCompileReusesEveryLocation)
 TEST_F(PREFIT_DIFF_TEST, RewiredConeLosesOnlyItsOwnLocations)
 {
     // One cone in four changed is over the default threshold of a fifth; a third of them is allowed here.
-    cfg_set_value("iwap_prefit_diff_threshold", "0.3");
+    const SCOPED_SWITCH threshold("iwap_prefit_diff_threshold", "0.3");
     build();
     fit.start();
     {
@@ -156,7 +156,6 @@ TEST_F(PREFIT_DIFF_TEST, RewiredConeLosesOnlyItsOwnLocations)
         EXPECT_EQ(reused.count(name), 1u) << name;
     EXPECT_EQ(reused.count("cone1|sum"), 0u);
     EXPECT_EQ(reused.count("cone1|q"), 0u);
-    cfg_set_value("iwap_prefit_diff_threshold", "");
 }
 
 TEST_F(PREFIT_DIFF_TEST, OneFibInFourChangedRefusesAll)
@@ -289,9 +288,8 @@ TEST_F(PREFIT_DIFF_TEST, SwappedLutInputsAreRotatedBack)
 
     // Switched off, nothing turns.
     rotated.clear();
-    cfg_set_value("iwap_disable_lut_rotation", "on");
+    const SCOPED_SWITCH disabled("iwap_disable_lut_rotation");
     diff.fix_up_connectivity(&rotated);
-    cfg_set_value("iwap_disable_lut_rotation", "");
     EXPECT_TRUE(rotated.empty());
 }
 

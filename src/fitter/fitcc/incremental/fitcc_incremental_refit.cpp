@@ -6,6 +6,7 @@
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/incremental/fitcc_eco.h"
+#include "fitter/fitcc/incremental/fitcc_empty_utility.h"
 #include "fitter/fitcc/incremental/fitcc_incremental_utility_impl.h"
 #include "fitter/fitcc/incremental/fitcc_rr_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
@@ -180,10 +181,12 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::prepare_postfit_nodes_for_refit()
     const FITCC_ECO* eco = m_env->get_eco();
     if (!eco->is_eco_compile())
         collect_hints_for_postmap_nodes(&hints);
-    // The empty-partition flow hides the preserved partitions behind the fitter's own empty-partition utility,
-    // which is not part of this fitter yet: without it the partitions are fitted with their atoms in view.
-    if (ZTK_EMPTY_UTIL::is_empty_flow_enabled())
-        DEBUG_PRINTF("FITCC_EMPTY: the fitter has no empty-partition utility; the flow does not run");
+    // The empty-partition flow hides the preserved partitions from placement and routing; its utility decides
+    // whether this compile may run it.
+    if (ZTK_EMPTY_UTIL::is_empty_flow_enabled()) {
+        INTERNAL_ASSERT_TEXT(m_empty_util == nullptr, "m_empty_util == NULL");
+        m_empty_util = new FITCC_EMPTY_UTILITY(m_zic_util);
+    }
 
     bool result = true;
     if (!eco->eco_skip_vpr()) {
@@ -198,6 +201,11 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::prepare_postfit_nodes_for_refit()
             result = m_zic_util->process_partitions();
     }
     result = m_zic_util->process_postfit_locations(CONSTRAINT_SOURCE_PREVIOUS_FIT) && result;
+    if (m_empty_util) {
+        m_empty_util->cache_postfit_gids();
+        if (cfg_is_on("zic_empty_preload_hide_set"))
+            m_empty_util->determine_hide_set(nullptr);
+    }
     apply_hints_for_postmap_nodes(&hints);
     m_zic_util->load_map_rcf(nullptr, nullptr);
     if (eco->is_eco_compile()) {

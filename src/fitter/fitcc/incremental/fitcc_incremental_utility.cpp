@@ -1,8 +1,10 @@
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 
 #include "db/ztk/zic_report/ztk_zic_rpt.h"
+#include "db/ztk/ztk_empty_filter.h"
 #include "db/ztk/ztk_rcf_util.h"
 #include "fitter/fitcc/env/fitcc_env.h"
+#include "fitter/fitcc/incremental/fitcc_empty_utility.h"
 #include "fitter/fitcc/incremental/fitcc_incremental_utility_impl.h"
 #include "fitter/fitcc/incremental/fitcc_rr_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
@@ -244,6 +246,7 @@ FITCC_INCREMENTAL_UTILITY_IMPL::~FITCC_INCREMENTAL_UTILITY_IMPL()
 {
     DEBUG_PRINTF("~FITCC_INCREMENTAL_UTILITY_IMPL()");
     delete_rcf_wrapper_object();
+    delete std::exchange(m_empty_util, nullptr);
     delete std::exchange(m_zic_util, nullptr);
     delete std::exchange(m_rr_util, nullptr);
     if (m_previous_compilation_util && m_amm_lib) {
@@ -397,51 +400,60 @@ int FITCC_INCREMENTAL_UTILITY_IMPL::get_rcf_row_clock_capacity_reduction(int x, 
     return m_zic_util ? m_zic_util->get_rcf_row_clock_capacity_reduction(x, y) : 0;
 }
 
-// ---- Forwarded to the fitter's empty-partition utility, which only the empty-partition flow makes. The refit
-// preparation stops a compile that enables that flow, so these give the answers of a compile without it.
+// ---- Forwarded to the fitter's empty-partition utility, which the refit preparation makes when the toolkit's switch
+// of the flow is on. Without one these give the answers of a compile without the flow.
 
 bool FITCC_INCREMENTAL_UTILITY_IMPL::is_empty_flow_enabled() const
 {
-    return false;
+    return m_empty_util && m_empty_util->is_empty_flow_enabled();
 }
-bool FITCC_INCREMENTAL_UTILITY_IMPL::is_empty_node(const CDB_ATOM_NODE* /*atom*/) const
+bool FITCC_INCREMENTAL_UTILITY_IMPL::is_empty_node(const CDB_ATOM_NODE* atom) const
 {
-    return false;
+    return m_empty_util && m_empty_util->is_empty_node(atom);
 }
-bool FITCC_INCREMENTAL_UTILITY_IMPL::has_cached_postfit_gid(const CDB_ATOM_NODE* /*atom*/, unsigned* /*gid*/) const
+bool FITCC_INCREMENTAL_UTILITY_IMPL::has_cached_postfit_gid(const CDB_ATOM_NODE* atom, unsigned* gid) const
 {
-    return false;
+    return m_empty_util && m_empty_util->has_cached_postfit_gid(atom, gid);
 }
-void FITCC_INCREMENTAL_UTILITY_IMPL::register_rcf(RCF_INTERFACE_WRAPPER* /*map_rcf*/, RCF_INTERFACE_WRAPPER* /*re_rcf*/)
-{}
+void FITCC_INCREMENTAL_UTILITY_IMPL::register_rcf(RCF_INTERFACE_WRAPPER* map_rcf, RCF_INTERFACE_WRAPPER* re_rcf)
+{
+    if (m_empty_util)
+        m_empty_util->register_rcf(map_rcf, re_rcf);
+}
 void FITCC_INCREMENTAL_UTILITY_IMPL::register_bcm_netlist(std::shared_ptr<U2B_BCM_NETLIST> netlist)
 {
-    // Nobody takes the netlist over: it goes with the last holder.
-    netlist.reset();
+    // Without the flow nobody takes the netlist over: it goes with the last holder.
+    if (m_empty_util)
+        m_empty_util->register_bcm_netlist(std::move(netlist));
 }
-bool FITCC_INCREMENTAL_UTILITY_IMPL::determine_hide_set(ZTK_EMPTY_FILTER* /*filter*/)
+bool FITCC_INCREMENTAL_UTILITY_IMPL::determine_hide_set(ZTK_EMPTY_FILTER* filter)
 {
+    if (m_empty_util)
+        return m_empty_util->determine_hide_set(filter);
+    delete filter;
     return true;
 }
-bool FITCC_INCREMENTAL_UTILITY_IMPL::hide_locked_nodes(ZTK_EMPTY_FILTER* /*filter*/)
+bool FITCC_INCREMENTAL_UTILITY_IMPL::hide_locked_nodes(ZTK_EMPTY_FILTER* filter)
 {
-    return true;
+    // The hide set was decided beforehand; a filter has no say any more.
+    delete filter;
+    return !m_empty_util || m_empty_util->hide_locked_nodes();
 }
-bool FITCC_INCREMENTAL_UTILITY_IMPL::show_locked_nodes(bool /*fit_succeeded*/, bool /*will_retry*/)
+bool FITCC_INCREMENTAL_UTILITY_IMPL::show_locked_nodes(bool fit_succeeded, bool will_retry)
 {
-    return true;
+    return !m_empty_util || m_empty_util->show_locked_nodes(fit_succeeded, will_retry);
 }
 bool FITCC_INCREMENTAL_UTILITY_IMPL::has_locked_nodes() const
 {
-    return true;
+    return !m_empty_util || m_empty_util->has_locked_nodes();
 }
-bool FITCC_INCREMENTAL_UTILITY_IMPL::filter_re_rcf(RCF_FILTER* /*filter*/)
+bool FITCC_INCREMENTAL_UTILITY_IMPL::filter_re_rcf(RCF_FILTER* filter)
 {
-    return true;
+    return !m_empty_util || m_empty_util->filter_re_rcf(filter);
 }
 bool FITCC_INCREMENTAL_UTILITY_IMPL::cache_postfit_gids()
 {
-    return true;
+    return !m_empty_util || m_empty_util->cache_postfit_gids();
 }
 
 // ---- Forwarded to the rapid-recompile utility

@@ -18,10 +18,10 @@ namespace {
 constexpr int k_first_lut_data_usage = 12;
 constexpr int k_last_lut_data_usage = 18;
 // Ports that tie a LUT into a carry or shared-arithmetic chain, whose order the chain fixes.
-constexpr DB_INPUT_PORT_TYPE k_carry_in = static_cast<DB_INPUT_PORT_TYPE>(2);
-constexpr DB_OUTPUT_PORT_TYPE k_carry_out = static_cast<DB_OUTPUT_PORT_TYPE>(0);
-constexpr DB_INPUT_PORT_TYPE k_share_in = static_cast<DB_INPUT_PORT_TYPE>(271);
-constexpr DB_OUTPUT_PORT_TYPE k_share_out = static_cast<DB_OUTPUT_PORT_TYPE>(252);
+constexpr DB_INPUT_PORT_TYPE k_carry_in = DB_CARRY_IN;
+constexpr DB_OUTPUT_PORT_TYPE k_carry_out = DB_CARRY_OUT;
+constexpr DB_INPUT_PORT_TYPE k_share_in = DB_SHARE_IN;
+constexpr DB_OUTPUT_PORT_TYPE k_share_out = DB_SHARE_OUT;
 
 std::string name_of(const CDB_ATOM_NODE* atom)
 {
