@@ -2,15 +2,24 @@
 #include "fitter/fitcc/incremental/fitcc_empty_utility_impl.h"
 
 #include "db/ztk/ztk_empty_util.h"
+#include "fitter/fitcc/design/fitcc_design.h"
+#include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
+#include "platform/netlist/astr_text.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/timing/tdc_accessories.h"
 #include "support/base/test_support.h"
+#include "support/netlist/test_netlist.h"
 #include "zic_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <memory>
+#include <set>
 
 namespace {
 
@@ -150,6 +159,150 @@ TEST(EmptyThresholds, AKeepSetAboveTheThresholdIsRefused)
     const SCOPED_SWITCH off("zic_empty_threshold_final_keep_set", "-1");
     FITCC_EMPTY_THRESHOLDS without_final(fit.env());
     EXPECT_TRUE(check_final_keep_set(&without_final, &hidden));
+}
+
+} // namespace
+
+namespace {
+
+// Keeps the first `num_kept` atoms that it is asked about, and counts its own deletion.
+struct KEEP_FIRST : ZTK_EMPTY_FILTER {
+    KEEP_FIRST(std::set<const CDB_ATOM_NODE*> kept, bool* deleted) : kept(std::move(kept)), deleted(deleted) {}
+    ~KEEP_FIRST() override { *deleted = true; }
+    bool accept(const CDB_ATOM_NODE* atom) override { return kept.contains(atom); }
+    std::set<const CDB_ATOM_NODE*> kept;
+    bool* deleted;
+};
+
+class EMPTY_HIDE_SET_TEST : public EMPTY_UTILITY_TEST {
+protected:
+    // Ten placed atoms of the partition; the filter keeps `num_kept` of them.
+    bool determine_with_kept(int num_kept)
+    {
+        zic.fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_TIMING_DRIVEN_COMPILATION});
+        std::set<const CDB_ATOM_NODE*> kept;
+        for (int i = 0; i < 10; ++i) {
+            CDB_ATOM_NODE* atom = zic.place(zic.fit.add_lut("core|l" + std::to_string(i)), 2, 2 + i / 4);
+            if (i < num_kept)
+                kept.insert(atom);
+        }
+        zic_util = std::make_unique<FITCC_ZIC_UTILITY>(start());
+        utility = std::make_unique<FITCC_EMPTY_UTILITY>(zic_util.get());
+        EXPECT_TRUE(utility->is_empty_flow_enabled());
+        utility->cache_postfit_gids();
+        utility->register_rcf(&vpr_rcf, nullptr);
+        return utility->determine_hide_set(new KEEP_FIRST(kept, &filter_deleted));
+    }
+
+    RCF_INTERFACE_WRAPPER vpr_rcf;
+    std::unique_ptr<FITCC_ZIC_UTILITY> zic_util;
+    std::unique_ptr<FITCC_EMPTY_UTILITY> utility;
+    bool filter_deleted = false;
+};
+
+TEST_F(EMPTY_HIDE_SET_TEST, AFifthKeptIsAcceptedAndTheFilterIsDeleted)
+{
+    CAPTURED_DEBUG debug;
+    EXPECT_TRUE(determine_with_kept(2));
+    EXPECT_TRUE(debug.has("ZIC_EMPTY_THRESHOLD[INITIAL_KEEP_SET]: 20 < 25 => 1"));
+    EXPECT_TRUE(filter_deleted);
+    EXPECT_TRUE(utility->has_locked_nodes());
+    EXPECT_TRUE(utility->is_empty_flow_enabled());
+    // Decided once: a second call does nothing.
+    EXPECT_TRUE(utility->determine_hide_set(nullptr));
+}
+
+TEST_F(EMPTY_HIDE_SET_TEST, AThirdKeptTurnsTheFlowOff)
+{
+    CAPTURED_DEBUG debug;
+    EXPECT_FALSE(determine_with_kept(3));
+    EXPECT_TRUE(debug.has("ZIC_EMPTY_THRESHOLD[INITIAL_KEEP_SET]: 30 < 25 => 0"));
+    EXPECT_TRUE(filter_deleted);
+    EXPECT_FALSE(utility->is_empty_flow_enabled());
+    EXPECT_EQ(ZTK_EMPTY_UTIL::get_instance(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A wire for each net, then each of its inputs, as the previous fit left them.
+void constrain_everything(const CDB_ATOM_NETLIST& netlist, RCF_INTERFACE_WRAPPER* rcf)
+{
+    for (const CDB_ATOM_NODE* atom : netlist) {
+        rcf->add_placement_record({atom->get_location_index(), atom->get_string_hpath()});
+        for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
+            if (!oterm->has_fanout())
+                continue;
+            RCF_INTERFACE_SIGNAL_CONSTRAINT signal(oterm->get_string_hpath());
+            const int wire = signal.add_step(
+                {RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::element(DEV_ELEMENT_ROW_WIRE, atom->get_id(), 1, 0, 0)}, -1);
+            for (const CDB_ATOM_ITERM* input : oterm->fanouts())
+                signal.add_destination(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::destination(
+                                           input->get_my_node()->get_string_hpath(),
+                                           DBS_TRANSLATOR::get_debug_string_name(input->get_port_type()),
+                                           input->get_port_index()),
+                                       wire);
+            rcf->add_signal_constraint(std::move(signal));
+        }
+    }
+}
+
+// The preserved partition "core" holds a LUT and a register fed from the visible "src" and feeding the visible
+// "sink", all routed and locked where the previous fit put them.
+TEST_F(EMPTY_UTILITY_TEST, HiddenAtomsLeaveTheNetlistAndComeBackWithTheirConstraintsAfterAFailedFit)
+{
+    zic.fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_TIMING_DRIVEN_COMPILATION});
+    const TEST_NETLIST design(zic.fit.compile.cap());
+    CDB_ATOM_NODE* src = zic.place(design.lut("src"), 1, 1);
+    CDB_ATOM_NODE* a = zic.place(design.lut("core|a", {design.out(src)}), 2, 1);
+    CDB_ATOM_NODE* reg = zic.place(design.ff("core|reg", design.out(a)), 2, 1);
+    zic.place(design.lut("sink", {design.out(reg)}), 1, 2);
+    for (CDB_ATOM_NODE* atom : {a, reg})
+        atom->set_bit(CDB_ATOM_BITS_POST_FIT);
+    RCF_INTERFACE_WRAPPER vpr_rcf;
+    RCF_INTERFACE_WRAPPER* re_rcf = rcf_drl_rcf_wrapper_factory();
+    constrain_everything(*zic.fit.compile.netlist(), re_rcf);
+    vpr_rcf.merge(re_rcf, nullptr);
+    tdc_get_accessories()->build_timing_netlist(zic.fit.compile.netlist(), {});
+
+    FITCC_ENV* env = start();
+    FITCC_DESIGN* fitcc_design = env->get_design();
+    std::map<int, FMAIN_LOCATION_CONSTRAINT> locked;
+    for (const CDB_ATOM_NODE* atom : {a, reg}) {
+        int x = 0, y = 0, sub = 0;
+        env->get_device()->get_placed_atom_position(atom->get_id(), &x, &y, &sub);
+        fitcc_design->add_atom_locked_constraint_for_set(atom->get_id(), FMAIN_LOCKED_CONSTRAINT(x, y, sub),
+                                                         FMAIN_LOCATION_CONSTRAINT::SOFT_SET,
+                                                         CONSTRAINT_SOURCE_PREVIOUS_FIT);
+        locked[atom->get_id()] = fitcc_design->get_atom_location_constraint(atom->get_id());
+    }
+
+    FITCC_ZIC_UTILITY zic_util(env);
+    FITCC_EMPTY_UTILITY utility(&zic_util);
+    ASSERT_TRUE(utility.is_empty_flow_enabled());
+    utility.cache_postfit_gids();
+    utility.register_rcf(&vpr_rcf, re_rcf);
+    const SCOPED_SWITCH initial("zic_empty_threshold_initial_keep_set", "100");
+    ASSERT_TRUE(utility.determine_hide_set(new ZTK_EMPTY_ZIC_FILTER()));
+    EXPECT_TRUE(utility.has_locked_nodes());
+    EXPECT_TRUE(utility.is_empty_node(a));
+    EXPECT_FALSE(utility.is_empty_node(src));
+
+    EXPECT_TRUE(utility.hide_locked_nodes());
+    EXPECT_FALSE(zic.fit.compile.netlist()->contains(a));
+    EXPECT_FALSE(zic.fit.compile.netlist()->contains(reg));
+
+    EXPECT_TRUE(utility.show_locked_nodes(false, false));
+    EXPECT_TRUE(zic.fit.messages.has(171168));
+    for (const CDB_ATOM_NODE* atom : {a, reg}) {
+        EXPECT_TRUE(zic.fit.compile.netlist()->contains(atom));
+        EXPECT_EQ(fitcc_design->get_atom_location_constraint(atom->get_id()), locked.at(atom->get_id()));
+    }
+    // Shown once: nothing is hidden any more.
+    EXPECT_FALSE(utility.is_empty_node(a));
+    EXPECT_FALSE(utility.hide_locked_nodes());
+    tdc_get_accessories()->delete_nodes_and_assignments();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "fitter/fitcc/clock_regions/fitcc_clock_region_checker.h"
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
+#include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/placement/fitcc_placement_director.h"
 #include "fitter/fitcc/regions/fitcc_asd_utility.h"
 #include "fitter/fitcc/regions/fitcc_fsda_utility.h"
@@ -155,6 +156,13 @@ bool FFIT_EXPERT::fitter_preparation() const
         DEV_FAMILY_MANAGER().test_trait_of(env().get_internal_family_code(),
                                            DEV_FAMILY_TRAIT_HAS_CLOCK_REGION_CHECKER_ENABLED))
         env().alloc_and_load_clock_region_checker();
+    // The empty-partition flow decides what to hide once the preserved partitions' routing and the timing netlist
+    // exist, which the first attempt would make only after it hides: both are made here.
+    if (FITCC_INCREMENTAL_UTILITY* incremental = env().get_netlist_reuse_utility();
+        incremental && incremental->is_empty_flow_enabled()) {
+        incremental->create_postfit_rcf();
+        env().get_tdc_utility_or_create_if_necessary();
+    }
     FITCC_PLACEMENT_DIRECTOR::create_director(&env());
     const FITCC_CLOCK_REGION_CHECKER* checker = env().get_clock_region_checker();
     return !checker || checker->are_all_regions_within_capacity(true);

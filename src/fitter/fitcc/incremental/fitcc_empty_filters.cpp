@@ -89,7 +89,7 @@ bool FITCC_EMPTY_FILTER::accept(const CDB_ATOM_NODE* atom)
     const FITCC_DESIGN* design = m_env->get_design();
     INTERNAL_ASSERT_TEXT(design, "d");
     const FMAIN_LOCATION_CONSTRAINT& constraint = design->get_atom_location_constraint(atom->get_id());
-    if (!constraint.has_constraint() || !soft_lock_of(constraint).has_constraint())
+    if (!fitcc_empty_has_constraint(constraint) || !soft_lock_of(constraint).has_constraint())
         return true;
     if (!m_gid_map->contains(static_cast<unsigned>(atom->get_id())))
         return true;
@@ -198,7 +198,7 @@ bool check_final_keep_set(FITCC_EMPTY_THRESHOLDS* thresholds, const std::vector<
         GRID_BOX region{0, 0, nx - 1, ny - 1};
         const FMAIN_LOCATION_CONSTRAINT& constraint = design->get_atom_location_constraint(atom->get_id());
         const FMAIN_LOCKED_CONSTRAINT& lock = soft_lock_of(constraint);
-        if (constraint.has_constraint() && lock.has_constraint()) {
+        if (fitcc_empty_has_constraint(constraint) && lock.has_constraint()) {
             if (lock.is_specified_exactly() || constraint.get_source().is_source(CONSTRAINT_SOURCE_PREVIOUS_FIT))
                 continue;
             region = {lock.get_xmin(), lock.get_ymin(), lock.get_xmax(), lock.get_ymax()};
@@ -221,7 +221,7 @@ bool check_final_keep_set(FITCC_EMPTY_THRESHOLDS* thresholds, const std::vector<
         const FMAIN_XACTO_REGION_LIST* regions = env->get_xacto_region_list();
         for (const CDB_ATOM_NODE* atom : *hide_set) {
             const FMAIN_LOCATION_CONSTRAINT& constraint = design->get_atom_location_constraint(atom->get_id());
-            INTERNAL_ASSERT_TEXT(constraint.has_constraint(),
+            INTERNAL_ASSERT_TEXT(fitcc_empty_has_constraint(constraint),
                                  "loc.has_constraint(CONSTRAINT_SOURCE_ASSIGNMENT_CHECKING)");
             if (regions && constraint.has_floating_constraint() &&
                 regions->is_reserved(constraint.get_floating_constraint().get_tessel_id()))

@@ -157,7 +157,8 @@ bool FITCC_EMPTY_UTIL_IMPL::restore_cached_postfit_locations()
         if (atom->get_location_index() != k_no_gid)
             continue;
         const FMAIN_LOCATION_CONSTRAINT& constraint = design->get_atom_location_constraint(atom->get_id());
-        if (!constraint.has_constraint() || !constraint.get_source().is_source(CONSTRAINT_SOURCE_PREVIOUS_FIT) ||
+        if (!fitcc_empty_has_constraint(constraint) ||
+            !constraint.get_source().is_source(CONSTRAINT_SOURCE_PREVIOUS_FIT) ||
             !soft_lock_of(constraint).has_constraint())
             continue;
         const auto cached = m_gid_map->find(static_cast<unsigned>(atom->get_id()));

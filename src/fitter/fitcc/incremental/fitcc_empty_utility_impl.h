@@ -17,6 +17,12 @@ class BPM_BOUNDARY_PORT_MANAGER;
 class FITCC_ENV;
 struct FITCC_ZIC_PARTITION_INFO;
 
+/// Whether the fitter records any constraint for the atom: an area of either set or a region.
+inline bool fitcc_empty_has_constraint(const FMAIN_LOCATION_CONSTRAINT& constraint)
+{
+    return constraint.has_constraint() || constraint.has_locked_constraint();
+}
+
 class FITCC_EMPTY_UTIL_IMPL {
 public:
     using GID_MAP = std::unordered_map<unsigned, unsigned>;
