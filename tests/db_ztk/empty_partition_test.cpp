@@ -12,33 +12,12 @@
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/timing/tdc_accessories.h"
+#include "support/netlist/test_routing_constraints.h"
 
 using testing::ElementsAre;
 using testing::UnorderedElementsAre;
 
 namespace {
-
-// A wire for each net, then each of its inputs; and where each atom stands.
-void constrain_everything(const CDB_ATOM_NETLIST& netlist, RCF_INTERFACE_WRAPPER* rcf)
-{
-    for (const CDB_ATOM_NODE* atom : netlist) {
-        rcf->add_placement_record({atom->get_location_index(), atom->get_string_hpath()});
-        for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
-            if (!oterm->has_fanout())
-                continue;
-            RCF_INTERFACE_SIGNAL_CONSTRAINT signal(oterm->get_string_hpath());
-            const int wire = signal.add_step(
-                {RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::element(DEV_ELEMENT_ROW_WIRE, atom->get_id(), 1, 0, 0)}, -1);
-            for (const CDB_ATOM_ITERM* input : oterm->fanouts())
-                signal.add_destination(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::destination(
-                                           input->get_my_node()->get_string_hpath(),
-                                           DBS_TRANSLATOR::get_debug_string_name(input->get_port_type()),
-                                           input->get_port_index()),
-                                       wire);
-            rcf->add_signal_constraint(std::move(signal));
-        }
-    }
-}
 
 // The preserved partition "core" holds a LUT and a register fed from the visible "src", and the first two atoms of a
 // carry chain whose last atom is the visible "sink". Every net is routed, and the previous compile's constraints know
@@ -64,7 +43,7 @@ struct EMPTY_FLOW_DESIGN : FITTED_DESIGN {
             atom->set_bit(CDB_ATOM_BITS_POST_FIT);
         activate_partitions();
         partitions->edit_partition(1).source = BPM_PARTITION_SOURCE_POST_FIT;
-        constrain_everything(*compile.netlist(), &re_rcf);
+        test_constrain_every_net(*compile.netlist(), &re_rcf);
         vpr_rcf.merge(&re_rcf, nullptr);
 
         TDC_ACCESSORIES* tdc = tdc_get_accessories();
@@ -402,7 +381,7 @@ struct KEEP_SET_DESIGN : FITTED_DESIGN {
     {
         RCF_INTERFACE_WRAPPER re_rcf;
         RCF_INTERFACE_WRAPPER vpr_rcf;
-        constrain_everything(*compile.netlist(), &re_rcf);
+        test_constrain_every_net(*compile.netlist(), &re_rcf);
         for (const RCF_PLACEMENT_RECORD& record : other_atoms)
             re_rcf.add_placement_record(record);
         TDC_ACCESSORIES* tdc = tdc_get_accessories();

@@ -12,6 +12,7 @@
 #include "platform/timing/tdc_accessories.h"
 #include "support/base/test_support.h"
 #include "support/netlist/test_netlist.h"
+#include "support/netlist/test_routing_constraints.h"
 #include "zic_fixture.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +166,7 @@ TEST(EmptyThresholds, AKeepSetAboveTheThresholdIsRefused)
 
 namespace {
 
-// Keeps the first `num_kept` atoms that it is asked about, and counts its own deletion.
+// Keeps the atoms of its set visible, and tells when it is deleted.
 struct KEEP_FIRST : ZTK_EMPTY_FILTER {
     KEEP_FIRST(std::set<const CDB_ATOM_NODE*> kept, bool* deleted) : kept(std::move(kept)), deleted(deleted) {}
     ~KEEP_FIRST() override { *deleted = true; }
@@ -226,28 +227,6 @@ TEST_F(EMPTY_HIDE_SET_TEST, AThirdKeptTurnsTheFlowOff)
 
 namespace {
 
-// A wire for each net, then each of its inputs, as the previous fit left them.
-void constrain_everything(const CDB_ATOM_NETLIST& netlist, RCF_INTERFACE_WRAPPER* rcf)
-{
-    for (const CDB_ATOM_NODE* atom : netlist) {
-        rcf->add_placement_record({atom->get_location_index(), atom->get_string_hpath()});
-        for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
-            if (!oterm->has_fanout())
-                continue;
-            RCF_INTERFACE_SIGNAL_CONSTRAINT signal(oterm->get_string_hpath());
-            const int wire = signal.add_step(
-                {RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::element(DEV_ELEMENT_ROW_WIRE, atom->get_id(), 1, 0, 0)}, -1);
-            for (const CDB_ATOM_ITERM* input : oterm->fanouts())
-                signal.add_destination(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::destination(
-                                           input->get_my_node()->get_string_hpath(),
-                                           DBS_TRANSLATOR::get_debug_string_name(input->get_port_type()),
-                                           input->get_port_index()),
-                                       wire);
-            rcf->add_signal_constraint(std::move(signal));
-        }
-    }
-}
-
 // The preserved partition "core" holds a LUT and a register fed from the visible "src" and feeding the visible
 // "sink", all routed and locked where the previous fit put them.
 TEST_F(EMPTY_UTILITY_TEST, HiddenAtomsLeaveTheNetlistAndComeBackWithTheirConstraintsAfterAFailedFit)
@@ -262,7 +241,7 @@ TEST_F(EMPTY_UTILITY_TEST, HiddenAtomsLeaveTheNetlistAndComeBackWithTheirConstra
         atom->set_bit(CDB_ATOM_BITS_POST_FIT);
     RCF_INTERFACE_WRAPPER vpr_rcf;
     RCF_INTERFACE_WRAPPER* re_rcf = rcf_drl_rcf_wrapper_factory();
-    constrain_everything(*zic.fit.compile.netlist(), re_rcf);
+    test_constrain_every_net(*zic.fit.compile.netlist(), re_rcf);
     vpr_rcf.merge(re_rcf, nullptr);
     tdc_get_accessories()->build_timing_netlist(zic.fit.compile.netlist(), {});
 
