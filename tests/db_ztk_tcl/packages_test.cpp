@@ -36,7 +36,13 @@ const std::string k_tessel_commands = "get_tessel set_tessel get_tessel_contents
 TEST(ZtkTclPackages, TheInitOfOnePackageProvidesItAndOffersTheOthers)
 {
     KTCL_INTERPRETER tcl;
+    const auto command_count = [&] {
+        EXPECT_EQ(ktcl_tcl_eval(tcl.get(), "expr {[llength [info commands]] - [llength [info procs]]}"), TCL_OK);
+        return std::stoi(tcl.get_result());
+    };
+    const int before = command_count();
     ASSERT_EQ(Ztk_81_Init(tcl.get()), TCL_OK);
+    EXPECT_EQ(command_count() - before, 59);
     ASSERT_EQ(ktcl_tcl_eval(tcl.get(), "package present ::palvor::incremental_compilation"), TCL_OK);
     EXPECT_EQ(tcl.get_result(), "1.1");
     EXPECT_NE(ktcl_tcl_eval(tcl.get(), "package present ::palvor::tessel"), TCL_OK) << "offered, not provided";
