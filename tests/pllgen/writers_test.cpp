@@ -88,7 +88,8 @@ TEST(FractionalPll, CounterSettingsHold256AsZero)
     const struct {
         int type, parameter, value;
         uint32_t written;
-    } cases[] = {{3349, 350, 256, 0}, {3349, 350, 12, 12}, {3338, 432, 0, 0}, {3428, 426, 256, 256}};
+    } cases[] = {
+        {3349, 350, 256, 0}, {3349, 350, 12, 12}, {3349, 350, 257, 257}, {3338, 432, 0, 0}, {3428, 426, 256, 256}};
     for (const auto& c : cases) {
         FPLL_BENCH bench;
         CDB_ATOM_NODE* pll = bench.add_pll(0);

@@ -15,7 +15,7 @@ constexpr DEV_FAMILY_ENUM k_user_pendrowv = static_cast<DEV_FAMILY_ENUM>(17);
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_ffpll_block = block_type(369);
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_pendrowv_ffpll_block = block_type(368);
 
-// Counter settings hold 256 as 0, so a read 0 cannot be one.
+// A counter setting holds 256 as 0, so a read 0 cannot be one.
 constexpr int k_counter_wrap = 256;
 
 struct INT_PARAMETER {
@@ -87,7 +87,8 @@ void ASMPLL_FPLL_CGA_INT::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAM
                          "Illegal FPLL atom state");
     if (row->is_counter) {
         INTERNAL_ASSERT_TEXT(value != 0, "Illegal FPLL atom value retrieved");
-        value %= k_counter_wrap;
+        if (value == k_counter_wrap)
+            value = 0;
     }
     mux_select(index, static_cast<uint32_t>(value), streams);
 }
