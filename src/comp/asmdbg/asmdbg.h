@@ -42,6 +42,11 @@ private:
     ZASMDBG_FRAMEWORK();
 
     bool open_fitted_databases();
+    // A name manager with the action point, and the facade's chip entry.
+    void check_name_manager(HDB_CMP_ACTION_PT_INSTANCE* cap) const;
+    // The settings file read in place of the stored assignments: false when they cannot be read or name a family
+    // that is not supported.
+    bool read_settings_file() const;
     // The part of the chip entry against the device assigned to the project.
     bool check_part_and_family(DEV_FAMILY_ENUM family, const std::string& device_name);
 };
@@ -93,24 +98,28 @@ class ASMDBG_DEBUG_FLOW {
 public:
     ASMDBG_DEBUG_FLOW() = default;
     explicit ASMDBG_DEBUG_FLOW(ASMDBG_OPTIONS& options);
-    virtual ~ASMDBG_DEBUG_FLOW() = default;
+    virtual ~ASMDBG_DEBUG_FLOW();
 
-    virtual void reset() {}
-    virtual void setup() {}
+    virtual void reset();
+    virtual void setup();
     virtual void run() = 0;
-    virtual void finish() {}
+    virtual void finish();
 
-    bool has_option(const std::string& name) const { return m_opt_map.contains(name); }
+    bool has_option(const std::string& name) const;
     const std::map<std::string, std::vector<const char*>>& options() const { return m_opt_map; }
 
 protected:
     std::map<std::string, std::vector<const char*>> m_opt_map;
 };
 
+// A flow whose steps do nothing: a place to try a dump out.
 class ASMDBG_CUSTOM_DEBUG_FLOW : public ASMDBG_DEBUG_FLOW {
 public:
     using ASMDBG_DEBUG_FLOW::ASMDBG_DEBUG_FLOW;
-    void run() override {}
+    void reset() override;
+    void setup() override;
+    void run() override;
+    void finish() override;
 };
 
 // Writes the I/O pins with their device pins: "-fit" to <chip>.fit, "-ffit" to <chip>.ffit.

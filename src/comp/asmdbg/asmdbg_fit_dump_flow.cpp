@@ -11,17 +11,18 @@
 
 namespace {
 
-// The pin keywords of the fit file fill one width before their tab.
+// What a pin's line says of its direction: in the fit file between the pin name and the package pin, where the three
+// keywords fill one width before their tab; in the ffit file after the pad.
 struct DIRECTION {
     CDB_ATOM_BITS_ENUM bit;
-    const char* fit_keyword;
-    const char* ffit_comment;
+    const char* fit_text;
+    const char* ffit_text;
 };
 
 constexpr DIRECTION k_directions[] = {
-    {CDB_ATOM_BITS_INPUT, "INPUT_PIN ", "INPUT"},
-    {CDB_ATOM_BITS_OUTPUT, "OUTPUT_PIN", "OUTPUT"},
-    {CDB_ATOM_BITS_BIDIR, "BIDIR_PIN", "BIDIR"},
+    {CDB_ATOM_BITS_INPUT, "\t: INPUT_PIN \t= ", "\t// INPUT\n"},
+    {CDB_ATOM_BITS_OUTPUT, "\t: OUTPUT_PIN\t= ", "\t// OUTPUT\n"},
+    {CDB_ATOM_BITS_BIDIR, "\t: BIDIR_PIN\t= ", "\t// BIDIR\n"},
 };
 
 // A designer's pins; the device's own configuration clock is no pin of the design.
@@ -146,14 +147,14 @@ void ASMDBG_FIT_DUMP_FLOW::dump_pin(const CDB_ATOM_NODE* atom, std::ofstream* fi
         INTERNAL_ASSERT_TEXT(dev_pin_id != DEV_ILLEGAL_PIN_ID, "dev_pin_id != DEV_ILLEGAL_PIN_ID");
         INTERNAL_ASSERT_TEXT(m_pkg_info->is_valid_pin_string_enum(dev_pin_id, DEV_PIN_STRING_USER_PIN_NAME),
                              "m_pkg_info->is_valid_pin_string_enum(dev_pin_id, DEV_PIN_STRING_USER_PIN_NAME)");
-        *fit << "\t\"" << name << "\"\t: " << direction.fit_keyword
-             << "\t= " << m_pkg_info->get_pin_string_data(dev_pin_id, DEV_PIN_STRING_USER_PIN_NAME) << "\t;\n";
+        *fit << "\t\"" << name << "\"" << direction.fit_text
+             << m_pkg_info->get_pin_string_data(dev_pin_id, DEV_PIN_STRING_USER_PIN_NAME) << "\t;\n";
         fit->flush();
     }
     if (ffit != nullptr) {
         const DIRECTION& direction = direction_of(atom);
         *ffit << "\t`define " << name << " " << gen_tolower(dev_pad->get_string_data(DEV_PAD_STRING_ICD_NAME))
-              << "\t// " << direction.ffit_comment << "\n";
+              << direction.ffit_text;
         ffit->flush();
     }
 }
