@@ -231,6 +231,10 @@ TEST(DeviceDescription, PlacesHardBlocksWithTheirNamesDataAndNamedWires)
     const DEV_GLOBAL_ID last_select = die.find_element("X_MUXSEL_3_RE[2]_X4_Y3");
     ASSERT_NE(last_select, DEV_ILLEGAL_GLOBAL_ID);
     EXPECT_EQ(die.get_route_info()->get_blc_identifiers(last_select).front().port, "X_MUXSEL_3_RE[2]");
+    EXPECT_EQ(die.get_route_info()->get_blc_port_block_gid(last_select), block);
+    EXPECT_TRUE(die.get_route_info()->is_top_level_blc_port(last_select));
+    EXPECT_EQ(die.get_route_info()->get_block_icd_port_gid(block, BLC_PORT_TYPE_INPUT, "X_MUXSEL_3_RE[2]"),
+              last_select);
     EXPECT_THAT(die.get_fanouts(last_select), ElementsAre(die.get_global_ids(DEV_ELEMENT_CLKBUF).back()));
     // The explicit edge belongs to the routing fabric's graph, whose nodes are numbered among themselves.
     const DDKN_ROUTE_INFO& graph = *die.get_route_info();

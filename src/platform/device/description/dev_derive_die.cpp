@@ -67,8 +67,9 @@ private:
 struct CELL {
     const DEV_BLOCK_DESCRIPTION* block = nullptr; // of the blocks whose origin is here
     std::vector<GIDS> sites;                      // of each block
-    GIDS outputs;                                 // the output buffers of the sites, in turn
-    GIDS local_lines;                             // one for each output buffer, where the block has them
+    GIDS blocks;      // each block itself: its own element, its lone site, or none (DEV_ILLEGAL_GLOBAL_ID)
+    GIDS outputs;     // the output buffers of the sites, in turn
+    GIDS local_lines; // one for each output buffer, where the block has them
     DEALER input_lines;
     std::array<DEALER, k_num_headings> wires;   // that are driven from here
     std::vector<GIDS> named_wires;              // the chains of the block, each in its order
@@ -296,6 +297,9 @@ DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, 
             cell(x, y).named.try_emplace(site.name, sites.back());
         add_nested_sites(site, x, y, sites.back(), sub_location, counts);
     }
+    cell(x, y).blocks.push_back(parent != DEV_ILLEGAL_GLOBAL_ID ? parent
+                                : sites.size() == 1             ? sites.front()
+                                                                : DEV_ILLEGAL_GLOBAL_ID);
     return parent;
 }
 
@@ -369,8 +373,11 @@ void DIE_BUILDER::add_named_wires(int x, int y)
             const DEV_GLOBAL_ID gid = m_die.add_route_element({wires.element, x, y, -1, index});
             const std::string port = fmt::format("{}[{}]", wires.name, index);
             m_die.set_element_name(gid, fmt::format("{}_X{}_Y{}", port, x, y));
-            m_graph.add_blc_identifier(gid,
-                                       {.block_element = here.block->element, .block_name = wires.name, .port = port});
+            // The wires are ports of the block, which can then be asked for them by name.
+            m_graph.add_blc_identifier(gid, {.block_element = here.block->element,
+                                             .block_name = wires.name,
+                                             .port = port,
+                                             .block = here.blocks.back()});
             here.named.try_emplace(port, gid);
             chain.push_back(gid);
         }
