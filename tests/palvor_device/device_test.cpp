@@ -1,3 +1,6 @@
+#include "platform/base/environment.h"
+#include "platform/device/dev_asm_info.h"
+#include "platform/device/dev_catalog.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dloc_translator.h"
 #include "platform/device/dmgr_utility.h"
@@ -191,4 +194,18 @@ TEST(RoutingGraph, FindsTheBlockPortsThatRoutingElementsStandFor)
         route.get_blc_identifiers(DEV_ELEMENT_IO, device.die().get_internal_index(pad), block_element, type, port));
     EXPECT_EQ(port, "pad");
     EXPECT_EQ(type, BLC_PORT_TYPE_OUTPUT);
+}
+
+TEST(AssemblerInformation, FindsTheBlockTypesOfTheDeviceByItsNameBelowTheDeviceData)
+{
+    const TEST_DEVICE device(DEV_FAMILY_SORREL);
+    DEV_ASM_INFO& info = *device.device().get_asm_info();
+    EXPECT_FALSE(info.load_data_from_pdb(device.basic())) << "a device without block types";
+    EXPECT_EQ(info.get_filename_asmm_pdb(device.basic()), "");
+
+    DEV_CATALOG::get().edit_device(device.basic().get_device_enum()).name = "Brindle5";
+    ASSERT_TRUE(info.load_data_from_pdb(device.basic()));
+    EXPECT_TRUE(info.is_data_loaded());
+    EXPECT_EQ(info.get_filename_asmm_pdb(device.basic()),
+              gen_get_device_db_fullpath() + "assembler/brindle/ddb_brindle5_asmm");
 }

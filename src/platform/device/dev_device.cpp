@@ -1,4 +1,5 @@
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_asm_info.h"
 
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_pad_info.h"
@@ -86,7 +87,8 @@ void DTM_NODE::set_delay(std::vector<int> key, int picoseconds)
 DEV_DEVICE::DEV_DEVICE(std::shared_ptr<DEV_BASIC_INFO> basic_info, std::shared_ptr<DEV_DIE_INFO> die_info)
     : m_basic_info(std::move(basic_info)), m_die_info(std::move(die_info)),
       m_pad_info(std::make_unique<DEV_PAD_INFO>()), m_pkg_info(std::make_unique<DEV_PKG_INFO>()),
-      m_migration_info(std::make_unique<DEV_MIGRATION_INFO>()), m_translator(std::make_unique<DLOC_TRANSLATOR>(*this))
+      m_migration_info(std::make_unique<DEV_MIGRATION_INFO>()), m_translator(std::make_unique<DLOC_TRANSLATOR>(*this)),
+      m_asm_info(std::make_unique<DEV_ASM_INFO>())
 {}
 
 DEV_DEVICE::~DEV_DEVICE() = default;

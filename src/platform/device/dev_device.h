@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 
+class DEV_ASM_INFO;
 class DEV_BASIC_INFO;
 class DEV_DIE_INFO;
 class DEV_MIGRATION_INFO;
@@ -84,6 +85,8 @@ public:
     DEV_PART_INFO* get_part_info() { return &m_part_info; }
     // The folder with the arch groups and constants of the assembler; empty when the device has none.
     const std::string& get_assembler_data_path() const { return m_assembler_data_path; }
+    // Where the block-configuration assembler finds the device's block types, once loaded.
+    DEV_ASM_INFO* get_asm_info() const { return m_asm_info.get(); }
     const DEV_CL_INFO* get_cl_info() const { return m_cl_info.get(); }
     const DTM_NODE& get_delays(DEV_TIMING_MODEL_ENUM model) const { return m_delays.at(model); }
     DTM_NODE& get_delays(DEV_TIMING_MODEL_ENUM model) { return m_delays.at(model); }
@@ -105,6 +108,7 @@ private:
     std::unique_ptr<DEV_MIGRATION_INFO> m_migration_info;
     std::shared_ptr<DEV_CL_INFO> m_cl_info;
     std::unique_ptr<DLOC_TRANSLATOR> m_translator;
+    std::unique_ptr<DEV_ASM_INFO> m_asm_info;
     DEV_PART_INFO m_part_info;
     std::string m_assembler_data_path;
     std::array<DTM_NODE, 2> m_delays;
