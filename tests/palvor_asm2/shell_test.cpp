@@ -67,6 +67,21 @@ TEST(Asm2Shell, AssemblesTheProjectsModelIntoItsProgrammingFile)
                                          " lut_mask_2 = 1\n lut_mask_3 = 1\n lab_spare = 0\n"));
 }
 
+TEST(Asm2Shell, DumpsTheRoutingOfThePartThatTheProjectAssigns)
+{
+    const TEMP_FOLDER folder;
+    write_fitted_project();
+    write_text_file("top/top.zsf", "FAMILY = Halvern V\nDEVICE = HV4KTB256C2\n");
+    write_text_file("dump.tcl", R"(
+        dump_re_network {X_MUXSEL_3_RE[5]_X13_Y5}
+        open_project_data top
+        dump_re_network {X_MUXSEL_3_RE[5]_X13_Y5} nothing)");
+    const PROGRAM_RESULT result = run_program({program_path("palvor_asm2"), "dump.tcl"});
+    EXPECT_THAT(result.output, HasSubstr("No device with a routing graph is current"));
+    EXPECT_THAT(result.output, HasSubstr("\nX_MUXSEL_3_RE[5]_X13_Y5 -> "));
+    EXPECT_THAT(result.output, HasSubstr("No routing element is named nothing"));
+}
+
 TEST(Asm2Shell, ThePackageLoadsInAStockShell)
 {
     const TEMP_FOLDER folder;

@@ -6,6 +6,7 @@
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/device/dstr_text.h"
 #include "platform/frame/zcu_framework.h"
 #include "platform/frame/zcu_utilities.h"
 #include "platform/persist/pdb_file.h"
@@ -41,6 +42,7 @@ void ASM2_PROJECT_PROXY::open_project_data(const std::string& name)
         msg_post_error(error);
         return;
     }
+    make_assigned_device_current();
     DBCM_DB_MANAGER& manager = DBCM_DB_MANAGER::get_or_create_instance();
     manager.forget();
     if (!pdb_try([&] { m_chip = manager.read_chip(); }))
@@ -50,6 +52,15 @@ void ASM2_PROJECT_PROXY::open_project_data(const std::string& name)
         msg_post_error(fmt::format("Revision {} has no block-configuration model: {} is missing", revision,
                                    DBCM_DB_MANAGER::get_database_path()));
     m_output = gen_get_project_output_directory() + revision + ".sof";
+}
+
+void ASM2_PROJECT_PROXY::make_assigned_device_current()
+{
+    const std::string device =
+        PJC_PROJECT::get_current_project()->get_active_revision()->get_settings().get_value(ACF_DEVICE);
+    // A part that is not installed leaves no device, which dump_re_network then reports.
+    if (const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(device); part != DEV_PART_INVALID)
+        DMGR_UTILITY::create_device(part);
 }
 
 void ASM2_PROJECT_PROXY::assemble_project()

@@ -8,7 +8,8 @@ class DBCM_CHIP;
 
 class ASM2_PROJECT_PROXY : public ZASM_ACCESSOR_PROXY {
 public:
-    // Opens the project at the path, as project_open does; a failure is an error message.
+    // Opens the project at the path, as project_open does, and makes the part that it assigns the current device; a
+    // failure is an error message.
     void open_project_data(const std::string& name) override;
     // Needs an opened project with a model; writes its programming file.
     void assemble_project() override;
@@ -16,6 +17,8 @@ public:
     void dump_re_network(const std::vector<std::string>& arguments) override;
 
 private:
+    void make_assigned_device_current();
+
     DBCM_CHIP* m_chip = nullptr;
     std::string m_output;
 };
