@@ -141,3 +141,11 @@ TEST(TclPackage, RunsTheCommandsAndAnswersHelpWithoutWork)
     EXPECT_NE(ktcl_tcl_eval(interp, "open_device -Name brindle5"), TCL_OK) << "no option of that name";
     EXPECT_NE(ktcl_tcl_eval(interp, "assemble_project extra"), TCL_OK);
 }
+
+TEST(TclPackage, InitFailsWhenTheInterpreterHasAnotherVersionOfThePackage)
+{
+    const KTCL_INTERPRETER interpreter;
+    Tcl_Interp* interp = interpreter.get();
+    ASSERT_EQ(ktcl_tcl_eval(interp, "package provide ::palvor::asm2 0.5"), TCL_OK);
+    EXPECT_EQ(Asm2_Init(interp), TCL_ERROR);
+}

@@ -137,7 +137,7 @@ TEST(FractionalPll, AnOuterCounterEnablesItselfAndThePllOnItsSide)
     EXPECT_EQ(bench.assembly.settings(TYPE(3342)), (std::map<uint32_t, uint32_t>{{0, 1}, {1, 0}}));
 }
 
-TEST(FractionalPll, AReconfigurationWithoutInputEnablesNeitherPllButWritesBoth)
+TEST(FractionalPll, ABlockWithoutAnAcceptedAtomGetsNoEnable)
 {
     FPLL_BENCH bench;
     bench.assembly.add_group(TYPE(3342), BLOCK_FRACTIONAL_PLL);
