@@ -148,14 +148,6 @@ TEST(FitterRun, AFullFitLeavesSparePinsAndTappableOutputsForBrackwen)
     EXPECT_THAT(pins, testing::Not(testing::Contains(testing::AnyOf("Pin_P1", "Pin_P3"))));
 }
 
-TEST(FitterRun, StopsPlainlyAtAFlowThatIsNotThere)
-{
-    SMALL_DESIGN fit;
-    fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_BRACKWEN_SUPPORT});
-    fit.compile.facade()->set_brackwen(true);
-    EXPECT_NOT_YET_SUPPORTED(fit.run(), "Brackwen compiles");
-}
-
 TEST(PostFitCheck, CatchesWhatAnEngineMustNeverDo)
 {
     SMALL_DESIGN fit;

@@ -49,6 +49,15 @@ struct CDB_BRACKWEN_INFO {
 
     /// -1 when no list was saved.
     int get_num_unused_pins() const { return unused_pins ? static_cast<int>(unused_pins->size()) : -1; }
+    /// A list that is not saved is forgotten; a saved one starts empty unless names were filled in.
+    void set_unused_pins_saved(bool saved)
+    {
+        if (!saved)
+            unused_pins.reset();
+        else if (!unused_pins)
+            unused_pins.emplace();
+    }
+    void clear_brackwen_status_info() { flow_status = 0; }
 };
 
 class CDB_CHIP_DB_ENTRY {

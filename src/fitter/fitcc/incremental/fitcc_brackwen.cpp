@@ -1,72 +1,149 @@
-// The kind of compile, and the spare pins.
+// The kind of compile, and what a full compile saves for a later Brackwen compile.
 #include "fitter/fitcc/incremental/fitcc_brackwen.h"
 
-#include "fitter/fitcc/device/fitcc_device.h"
+#include "fitter/fitcc/env/fitcc_env.h"
+#include "fitter/fitcc/incremental/fitcc_brackwen_impl.h"
 #include "fitter/fitcc/incremental/fitcc_family_setting.h"
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
+#include "fitter/fitcc/messages/fitcc_msgs.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/ini_settings.h"
-#include "platform/device/dev_device.h"
-#include "platform/device/dev_die_info.h"
+#include "platform/base/internal_error.h"
 #include "platform/device/dev_family_manager.h"
-#include "platform/device/dev_pad_info.h"
 #include "platform/device/dstr_text.h"
 #include "platform/facade/cmp_facade.h"
-#include "platform/netlist/cdb_atom_netlist.h"
-#include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/project/hdb_action_point.h"
+#include "platform/project/hdb_option.h"
+#include "platform/project/hdb_section.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdarg>
 
 namespace {
 
+// The required information has been saved, for the next compile to read.
 constexpr int k_flow_status_information_saved = 2;
 
-// A location name, such as "Pin_A3"; empty for a pad without a user name.
-std::string get_pin_name(const DEV_PAD* pad)
-{
-    constexpr std::string_view k_location_prefix = "PIN_";
-    const std::string& name = pad->get_string_data(DEV_PAD_STRING_USER_NAME);
-    return name.empty() ? name
-                        : "Pin_" + name.substr(name.starts_with(k_location_prefix) ? k_location_prefix.size() : 0);
-}
-
-bool has_signal_input(const CDB_ATOM_NODE* atom)
-{
-    return std::any_of(atom->iterms().begin(), atom->iterms().end(), cdb_is_driven);
-}
-
-// An output that carries no signal may be taken over for a tap.
-bool is_idle_output(const CDB_ATOM_NODE* pin, const DEV_PAD* pad)
-{
-    if (!pin->is_output() || pad->get_bool_data(DEV_PAD_BOOL_IS_HSSI_OUTPUT))
-        return false;
-    const CDB_ATOM_NODE* buffer = pin->is_io_pad() ? pin->get_source_node(DB_PAD_IN) : nullptr;
-    return !has_signal_input(buffer ? buffer : pin);
-}
+// Standards whose pins a Brackwen compile cannot add: references, differential and current-mode standards.
+constexpr std::array k_io_standards_refused_for_debug_pins = {1,  47, 55, 59, 60, 61, 62, 63,
+                                                              64, 65, 70, 72, 73, 74, 81, 105};
 
 } // namespace
 
-FITCC_BRACKWEN::FITCC_BRACKWEN(FITCC_ENV* env)
-    : m_env(env), m_verbose_debug(cfg_is_on("brackwen_verbose_debug_msg")),
-      m_debug(m_verbose_debug || cfg_is_on("brackwen_debug_msg")),
-      m_allow_probing_all_signals(cfg_is_on("brackwen_allow_probing_all_signal"))
+// ---- The front
+
+FITCC_BRACKWEN::FITCC_BRACKWEN(FITCC_ENV* env) : m_impl(std::make_unique<FITCC_BRACKWEN_IMPL>(env))
 {
-    set_is_device_family_supported();
-    if (m_is_device_family_supported)
-        initialization();
+    INTERNAL_ASSERT(m_impl != 0);
 }
 
 FITCC_BRACKWEN::~FITCC_BRACKWEN()
 {
-    m_env->get_chip_db_entry()->clear_brackwen_info();
+    INTERNAL_ASSERT(m_impl != 0);
 }
 
-void FITCC_BRACKWEN::set_is_device_family_supported()
+bool FITCC_BRACKWEN::is_save_to_database() const
+{
+    return m_impl->is_save_to_database();
+}
+
+bool FITCC_BRACKWEN::is_verbose_debug_msg() const
+{
+    return m_impl->is_verbose_debug_msg();
+}
+
+bool FITCC_BRACKWEN::is_debug_msg() const
+{
+    return m_impl->is_debug_msg();
+}
+
+bool FITCC_BRACKWEN::is_device_family_supported() const
+{
+    return m_impl->is_device_family_supported();
+}
+
+void FITCC_BRACKWEN::turn_brackwen_info_saving_off()
+{
+    m_impl->turn_brackwen_info_saving_off();
+}
+
+void FITCC_BRACKWEN::update_oterm_hdb_instance_tappable_flags() const
+{
+    m_impl->update_oterm_hdb_instance_tappable_flags();
+}
+
+bool FITCC_BRACKWEN::save_brackwen_required_info()
+{
+    return m_impl->save_brackwen_required_info();
+}
+
+std::vector<std::string>* FITCC_BRACKWEN::get_io_manager_refused_pin_list()
+{
+    return m_impl->get_io_manager_refused_pin_list();
+}
+
+void FITCC_BRACKWEN::build_unused_pin_list(bool post_fitting)
+{
+    m_impl->build_unused_pin_list(post_fitting);
+}
+
+bool FITCC_BRACKWEN::io_standard_ok_for_incremental_debug_pin(DEV_IO_STANDARD_ENUM io_standard) const
+{
+    return m_impl->io_standard_ok_for_incremental_debug_pin(io_standard);
+}
+
+void FITCC_BRACKWEN::add_to_unconnected_design_pins_list(std::string first, std::string second)
+{
+    m_impl->add_to_unconnected_design_pins_list(std::move(first), std::move(second));
+}
+
+// ---- Construction
+
+FITCC_BRACKWEN_IMPL::FITCC_BRACKWEN_IMPL(FITCC_ENV* env) : m_env(env), m_msgr(env)
+{
+    m_incremental_utility = m_env->get_netlist_reuse_utility();
+    INTERNAL_ASSERT_TEXT(m_incremental_utility, "m_incremental_utility != NULL");
+    cfg_settings_on_ini_variables();
+    m_cmp = m_env->get_cmp();
+    INTERNAL_ASSERT_TEXT(m_cmp, "m_cmp != NULL");
+    m_cmp_action_pt = m_cmp->get_cap_instance();
+    INTERNAL_ASSERT_TEXT(m_cmp_action_pt, "m_cmp_action_pt != NULL");
+    set_is_device_family_supported();
+    m_chip_db_entry = m_env->get_chip_db_entry();
+    INTERNAL_ASSERT_TEXT(m_chip_db_entry, "m_chip_db_entry != NULL");
+    m_hdb_chip = m_chip_db_entry->get_chip();
+    INTERNAL_ASSERT_TEXT(m_hdb_chip, "m_hdb_chip != NULL");
+    m_atom_netlist = m_chip_db_entry->get_atom_netlist();
+    INTERNAL_ASSERT_TEXT(m_atom_netlist, "m_atom_netlist != NULL");
+    if (m_is_device_family_supported)
+        initialization();
+}
+
+FITCC_BRACKWEN_IMPL::~FITCC_BRACKWEN_IMPL()
+{
+    INTERNAL_ASSERT_TEXT(m_chip_db_entry, "m_chip_db_entry != 0");
+    m_chip_db_entry->clear_brackwen_info();
+    // The assignments belong to the family fitter.
+    m_assignments.clear();
+}
+
+void FITCC_BRACKWEN_IMPL::cfg_settings_on_ini_variables()
+{
+    m_verbose_debug = cfg_is_on("brackwen_verbose_debug_msg");
+    m_debug = m_verbose_debug || cfg_is_on("brackwen_debug_msg");
+    m_post_syn_netlist_used = cfg_is_on("brackwen_use_post_syn_netlist");
+    m_allow_probing_all_signals = cfg_is_on("brackwen_allow_probing_all_signal");
+}
+
+void FITCC_BRACKWEN_IMPL::set_is_device_family_supported()
 {
     const std::string& name = fitcc_get_family_setting(m_env);
-    const auto has_trait = [&](DEV_FAMILY_TRAIT_ENUM trait) {
-        return DEV_FAMILY_MANAGER().test_trait_of(dstr_get_dev_family_enum_by_string(name), trait);
+    // A name that the device database does not know is family 0, DEV_FAMILY_INVALID, which has no traits.
+    const DEV_FAMILY_ENUM family = dstr_get_dev_family_enum_by_string(name);
+    const auto has_trait = [family](DEV_FAMILY_TRAIT_ENUM trait) {
+        return DEV_FAMILY_MANAGER().test_trait_of(family, trait);
     };
     m_is_device_family_supported = true;
     if (has_trait(DEV_FAMILY_TRAIT_HAS_BRACKWEN_SUPPORT)) {
@@ -81,126 +158,139 @@ void FITCC_BRACKWEN::set_is_device_family_supported()
     }
 }
 
-void FITCC_BRACKWEN::initialization()
+void FITCC_BRACKWEN_IMPL::initialization()
 {
-    if (m_env->get_cmp()->is_brackwen() || m_env->get_cmp()->is_incremental_tapwell())
-        not_yet_supported("Brackwen compiles");
+    INTERNAL_ASSERT(m_is_device_family_supported);
+    CDB_BRACKWEN_INFO* info = m_chip_db_entry->get_brackwen_info();
+    m_design = m_env->get_design();
+    INTERNAL_ASSERT(m_design != 0);
+    if (info && m_post_syn_netlist_used)
+        info->clear_brackwen_status_info();
 
-    CDB_CHIP_DB_ENTRY* chip = m_env->get_chip_db_entry();
-    if (!chip->get_brackwen_info())
+    if (m_cmp->is_brackwen()) {
+        m_brackwen_compile = true;
+        DEBUG_PRINTF("Brackwen: Brackwen Compilation");
+    }
+    if (m_cmp->is_incremental_tapwell()) {
+        m_incremental_compile = true;
+        DEBUG_PRINTF("Brackwen: Incremental Compilation");
+    }
+    if (m_brackwen_compile || m_incremental_compile)
+        initialize_brackwen_compilation();
+    else
+        initialize_full_compilation();
+}
+
+void FITCC_BRACKWEN_IMPL::initialize_brackwen_compilation()
+{
+    post_fitcc_message(IFITCC_FITCC_BRACKWEN_COMPILATION_ON());
+    CDB_BRACKWEN_INFO* brackwen_info = m_chip_db_entry->get_brackwen_info();
+    INTERNAL_ASSERT(brackwen_info != 0);
+    m_output_to_bidir_names = &brackwen_info->output_to_bidir_names;
+    if (m_post_syn_netlist_used)
+        DEBUG_PRINTF("Old flow: use post synthesis netlists and retrieve placement and routing information from CDB");
+    m_brackwen_compilation = true;
+    m_save_to_database = false;
+
+    const HDB_BOOL_OPTION* overuse = HDB_BOOL_OPTION::get_bool_option(m_cmp_action_pt, ACF_BRACKWEN_ALLOW_OVERUSE);
+    m_overuse_allowed = (overuse && overuse->get_value()) ||
+                        (m_incremental_compile && m_hdb_chip->find_assignment(ACF_BRACKWEN_INCREMENTAL_OVERUSE));
+    if (m_overuse_allowed)
+        DEBUG_PRINTF("Brackwen: Brackwen Allow Overuse");
+}
+
+void FITCC_BRACKWEN_IMPL::initialize_full_compilation()
+{
+    CDB_BRACKWEN_INFO* info = m_chip_db_entry->get_brackwen_info();
+    if (!info) {
         bw_msg_vdebug("Created database storage");
-    CDB_BRACKWEN_INFO* info = chip->initialize_brackwen_info();
-    info->unused_pins.reset();
-    info->output_to_bidir_names.clear();
+        info = m_chip_db_entry->initialize_brackwen_info();
+    } else {
+        info->set_unused_pins_saved(false);
+    }
+    m_output_to_bidir_names = &info->output_to_bidir_names;
+    INTERNAL_ASSERT(m_output_to_bidir_names != 0);
+    m_output_to_bidir_names->clear();
+    m_brackwen_compilation = false;
     bw_msg_vdebug("Full re-fit in progress");
 
-    m_save_to_database = !cfg_is_on("brackwen_dont_save_required_info");
-    if (m_save_to_database) {
-        DEBUG_PRINTF("Brackwen: Smart Compilation ON: Information required for Brackwen will be saved to database.");
-    } else {
+    if (cfg_is_on("brackwen_dont_save_required_info")) {
         DEBUG_PRINTF("Brackwen: brackwen_dont_save_required_info is specified in palvor.ini.");
         DEBUG_PRINTF("So Information required for Brackwen will NOT be saved to database.");
+        m_save_to_database = false;
+    } else {
+        DEBUG_PRINTF("Brackwen: Smart Compilation ON: Information required for Brackwen will be saved to database.");
+        m_save_to_database = true;
     }
 }
 
-bool FITCC_BRACKWEN::save_brackwen_required_info()
+// ---- What a full compile saves, and a Brackwen compile reads
+
+bool FITCC_BRACKWEN_IMPL::save_brackwen_required_info()
 {
     INTERNAL_ASSERT(m_save_to_database && m_is_device_family_supported);
-    CDB_BRACKWEN_INFO* brackwen_info = m_env->get_chip_db_entry()->initialize_brackwen_info();
+    CDB_BRACKWEN_INFO* brackwen_info = m_chip_db_entry->get_brackwen_info();
+    INTERNAL_ASSERT(brackwen_info != 0);
     bw_msg_vdebug("Saving Brackwen required information...");
-    if (cfg_is_on("brackwen_use_post_syn_netlist"))
-        not_yet_supported("saving a routing as routing constraints");
-
-    brackwen_info->unused_pins = find_spare_pins();
-    if (brackwen_info->unused_pins->empty())
-        bw_msg_vdebug("All Pins used!");
-    bw_msg_vdebug("%d pins saved to database in usable pin list", brackwen_info->get_num_unused_pins());
+    if (m_post_syn_netlist_used)
+        m_incremental_utility->re_to_rcf();
+    save_usable_pin_list();
     bw_msg_vdebug("Information required has been saved successfully.");
     brackwen_info->flow_status = k_flow_status_information_saved;
 
-    const DEV_PART_ENUM part_enum = m_env->get_chip_db_entry()->get_part_enum();
+    const DEV_PART_ENUM part_enum = m_chip_db_entry->get_part_enum();
     INTERNAL_ASSERT(part_enum != DEV_PART_INVALID && part_enum != DEV_PART_GENERIC);
     brackwen_info->part = part_enum;
     bw_msg_vdebug("End of saving Brackwen required information...");
     return true;
 }
 
-// Sorted.
-std::vector<std::string> FITCC_BRACKWEN::find_spare_pins() const
+// The saved information itself is read where it is used: the spare pins by build_unused_pin_list.
+bool FITCC_BRACKWEN_IMPL::load_brackwen_required_info() const
 {
-    const DEV_PAD_INFO* pad_info = m_env->get_device()->get_dev_device()->get_pad_info();
-    INTERNAL_ASSERT_TEXT(pad_info, "pad_info != 0 && die_info != 0");
-    bw_msg_vdebug("Begin to build unused pin list ...");
-    bw_msg_vdebug("Constructing initial unused pin list");
-
-    std::vector<std::string> pins;
-    for (int pad_id = 0; pad_id < pad_info->get_number_of_pads(); ++pad_id) {
-        const DEV_PAD* pad = pad_info->get_pad(pad_id);
-        const std::string name = get_pin_name(pad);
-        if (name.empty() || pad->get_global_id() == DEV_ILLEGAL_GLOBAL_ID)
-            continue;
-        if (const std::string reason = find_reason_to_refuse(pad, name); reason.empty())
-            pins.push_back(name);
-        else
-            bw_verbose_msg_vdebug("Brackwen Pin List: %s is invalid for Brackwen: (%s not included as it %s).",
-                                  name.c_str(), name.c_str(), reason.c_str());
-    }
-    remove_used_pins(&pins);
-    std::ranges::sort(pins);
-    bw_msg_vdebug("End of building unused pin list. Pin list contains %d unused pins and pre-reserved Brackwen pins.",
-                  static_cast<int>(pins.size()));
-    return pins;
+    INTERNAL_ASSERT(m_brackwen_compilation || m_brackwen_as_part_of_normal || m_tapwell_in_operation);
+    bw_msg_vdebug("Loading Brackwen required information...");
+    bw_msg_vdebug("End of loading Brackwen required information...");
+    return true;
 }
 
-// Empty for a pad that can take a tap.
-std::string FITCC_BRACKWEN::find_reason_to_refuse(const DEV_PAD* pad, const std::string& name) const
+bool FITCC_BRACKWEN_IMPL::io_standard_ok_for_incremental_debug_pin(DEV_IO_STANDARD_ENUM io_standard) const
 {
-    if (pad->get_bool_data(DEV_PAD_BOOL_IS_BONDED) && pad->is_valid_bool_enum(DEV_PAD_BOOL_IS_USER_IO) &&
-        !pad->get_bool_data(DEV_PAD_BOOL_IS_USER_IO))
-        return "is not usable as regular IO";
-    const DEV_ELEMENT_ENUM element =
-        m_env->get_device()->get_dev_device()->get_die_info()->get_element_enum(pad->get_global_id());
-    if (element != DEV_ELEMENT_IO && element != DEV_ELEMENT_IO_PAD)
-        return "is not a supported sink type";
-    if (std::string use = m_env->get_netlist_reuse_utility()->is_pin_needed_for_programming(pad);
-        use != FITCC_INCREMENTAL_UTILITY::USABLE_PIN)
-        return use;
-    return std::ranges::binary_search(m_refused_pins, name) ? "has been rejected by the IO manager" : "";
+    return std::ranges::find(k_io_standards_refused_for_debug_pins, static_cast<int>(io_standard)) ==
+           k_io_standards_refused_for_debug_pins.end();
 }
 
-void FITCC_BRACKWEN::remove_used_pins(std::vector<std::string>* pins) const
+void FITCC_BRACKWEN_IMPL::add_to_unconnected_design_pins_list(std::string first, std::string second)
 {
-    bw_verbose_msg_vdebug("Post-Fitting: removing used pins from list.");
-    const DEV_PAD_INFO* pad_info = m_env->get_device()->get_dev_device()->get_pad_info();
-    const bool may_hijack = !cfg_is_on("brackwen_no_hijack");
-    for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
-        if (!atom->is_pin() || atom->test_bit(CDB_ATOM_BITS_TAP) || !atom->get_instance_name())
-            continue;
-        const std::string atom_name = atom->get_string_hpath();
-        const DEV_PAD* pad = pad_info->get_pad_by_global_id(atom->get_location_index());
-        if (!pad)
-            bw_msg_vdebug("atom %s is a pin atom without a pad", atom_name.c_str());
-        else if (const std::string pin = get_pin_name(pad); pin.empty())
-            bw_msg_vdebug("No user name for pad with atom %s", atom_name.c_str());
-        else if (!(may_hijack && is_idle_output(atom, pad)) && std::erase(*pins, pin) > 0)
-            bw_verbose_msg_vdebug("%s is non-Brackwen and used by %s", pin.c_str(), atom_name.c_str());
-    }
+    bw_msg_vdebug("\tInserted (%s,%s) into unconnected design pins map", first.c_str(), second.c_str());
+    m_unconnected_design_pins.try_emplace(std::move(first), std::move(second));
 }
 
-void FITCC_BRACKWEN::bw_msg_vdebug(const char* format, ...) const
+// ---- Messages
+
+void FITCC_BRACKWEN_IMPL::post_fitcc_message(MSG_PTR msg)
 {
+    m_msgr.add_msg(std::move(msg));
+    m_msgr.post();
+    m_msgr.clear();
+}
+
+void FITCC_BRACKWEN_IMPL::bw_msg_vdebug(const char* format, ...) const
+{
+    if (!m_debug)
+        return;
     va_list args;
     va_start(args, format);
-    if (m_debug)
-        DEBUG_PRINTF("FITCC_BRACKWEN: %s", stl_vsprintf(format, args).c_str());
+    DEBUG_PRINTF("FITCC_BRACKWEN: %s", stl_vsprintf(format, args).c_str());
     va_end(args);
 }
 
-void FITCC_BRACKWEN::bw_verbose_msg_vdebug(const char* format, ...) const
+void FITCC_BRACKWEN_IMPL::bw_verbose_msg_vdebug(const char* format, ...) const
 {
+    if (!m_verbose_debug)
+        return;
     va_list args;
     va_start(args, format);
-    if (m_verbose_debug)
-        bw_msg_vdebug("%s", stl_vsprintf(format, args).c_str());
+    DEBUG_PRINTF("FITCC_BRACKWEN: %s", stl_vsprintf(format, args).c_str());
     va_end(args);
 }
