@@ -52,6 +52,23 @@ public:
     CDB_PWR_TILE_SETTING_ENUM get_pwr_setting(std::uint32_t global_id, int* tile = nullptr) const;
     CDB_PWR_TILE_SETTING_ENUM get_pwr_setting(const CDB_ATOM_NODE* atom, int* tile = nullptr) const;
 
+    /// What the tile geometry says of a place.
+    struct GID_PROPERTIES {
+        bool has_pwr_setting = false; ///< the place lies in a tile, so a power setting applies to it
+    };
+    GID_PROPERTIES get_gid_properties(std::uint32_t global_id) const { return {get_tile_of(global_id) != k_no_tile}; }
+    /// The input multiplexer of a block lies in the block's cell: the setting of the driving place's tile. The index
+    /// names the multiplexer within its block, which has no tile of its own.
+    CDB_PWR_TILE_SETTING_ENUM get_pwr_setting_of_implicit_leim(std::uint32_t global_id, int leim_index,
+                                                               int* tile = nullptr) const
+    {
+        if (leim_index >= 0)
+            return get_pwr_setting(global_id, tile);
+        if (tile)
+            *tile = k_no_tile;
+        return CDB_PWR_TILE_SETTING_INVALID;
+    }
+
     /// Marks exactly those tiles as used that hold an atom or a routing element of the chip.
     void compute_used_tiles(const CDB_CHIP_DB_ENTRY* chip);
     STATS compute_stats() const;

@@ -7,6 +7,7 @@
 #include "fitter/fitcc/incremental/fitcc_empty_utility.h"
 #include "fitter/fitcc/incremental/fitcc_incremental_utility_impl.h"
 #include "fitter/fitcc/incremental/fitcc_rr_utility.h"
+#include "fitter/fitcc/incremental/fitcc_zic_pwr_tile_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/debug_print.h"
@@ -305,8 +306,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::should_run_incremental_dat() const
 
 void FITCC_INCREMENTAL_UTILITY_IMPL::compute_per_partition_used_tiles()
 {
-    if (m_env->get_boundary_port_manager())
-        not_yet_supported("the power tiles of design partitions");
+    FITCC_ZIC_PWR_TILE_UTILITY(m_env).work();
 }
 
 // ---- Atom queries of the spare-pin flow
