@@ -107,6 +107,8 @@ struct BPM_PARTITION {
 struct BPM_COMPARISON_INFO {
     std::map<int, double> placer_slack;                 ///< of each port's worst connection, by port id
     std::map<int, std::vector<int>> tiles_by_partition; ///< the power tiles that each partition used
+    std::vector<int> pwr_tile_settings = {};            ///< the power setting of each tile of the device
+    std::vector<std::uint32_t> pwr_tile_used = {};      ///< bit i of word i / 32: tile i was used
 };
 
 struct BPM_PORT {
