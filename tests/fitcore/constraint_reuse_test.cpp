@@ -95,6 +95,7 @@ TEST(ConstraintReuse, AnEngineeringChangeReusesNothingButMayStillWrite)
 {
     for (const bool disabled : {false, true}) {
         REUSE_DESIGN design;
+        design.fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_FITTER_ECO_SUPPORT});
         design.fit.compile.facade()->set_fitter_eco(true);
         SCOPED_SWITCH always("iwap_always_write_checkpoint");
         SCOPED_SWITCH disable("iwap_disable_checkpoint", disabled ? "on" : "off");

@@ -35,9 +35,10 @@ struct TILED_DESIGN : ZIC_FIXTURE {
     {
         return routing()->get_or_create_term(atom->get_output_term_by_type(DB_COMB_OUT));
     }
-    CDB_ATOM_ITERM* input_of(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) const
+    // Connects the atoms, for the routing to end at the input.
+    CDB_ATOM_ITERM* input_of(CDB_ATOM_NODE* from, CDB_ATOM_NODE* to, DB_INPUT_PORT_TYPE port) const
     {
-        return atom->create_input_term(port);
+        return TEST_FITTER::connect(from, to, port);
     }
     CDB_RE_NETLIST* routing() const { return fit.compile.chip()->get_re_netlist(); }
     const BPM_TILE_DATA& tiles_of(int pid) const { return partitions->get_partition(pid).tiles; }
@@ -54,10 +55,10 @@ TEST(PartitionPowerTiles, RoutingCountsOnlyWhereItReachesThePartitionsOwnInputs)
     TILED_DESIGN design;
     // core|source -> tile 7 -> (tile 8 -> core|sink, tile 9 -> sink); core|other -> tile 2 -> sink2.
     CDB_RE_OBJECT* shared = design.wire(8, design.output_of(design.source));
-    design.routing()->connect(design.wire(9, shared), design.input_of(design.core_sink, DB_DATA_A));
-    design.routing()->connect(design.wire(10, shared), design.input_of(design.top_sink, DB_DATA_A));
+    design.routing()->connect(design.wire(9, shared), design.input_of(design.source, design.core_sink, DB_DATA_A));
+    design.routing()->connect(design.wire(10, shared), design.input_of(design.source, design.top_sink, DB_DATA_A));
     design.routing()->connect(design.wire(3, design.output_of(design.other_source)),
-                              design.input_of(design.top_sink2, DB_DATA_B));
+                              design.input_of(design.other_source, design.top_sink2, DB_DATA_B));
     design.start(BPM_PARTITION_SOURCE_DESIGN_FILES, BPM_PRESERVE_NETLIST);
     design.partitions->edit_partition(design.core()).tiles = {10, {{5, true}}}; // left by an earlier fit
 

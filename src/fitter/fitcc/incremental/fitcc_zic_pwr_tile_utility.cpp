@@ -106,6 +106,9 @@ void FITCC_ZIC_PWR_TILE_UTILITY::determine_used_tiles_for_routing_resources()
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes()) {
         const int pid = m_bp_manager->get_node_partition(atom);
         for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
+            // An output that drives nothing has no routing of its own.
+            if (!oterm->has_fanout())
+                continue;
             const CDB_RE_OBJECT* re_oterm = oterm->get_equivalent_re_oterm();
             INTERNAL_ASSERT(re_oterm != 0);
             bool reached = false;
