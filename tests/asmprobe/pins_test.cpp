@@ -1,4 +1,5 @@
 #include "comp/asmdbg/asmdbg.h"
+#include "platform/base/version_info.h"
 #include "support/base/test_support.h"
 #include "support/device/test_device.h"
 #include "support/netlist/test_netlist.h"
@@ -16,11 +17,13 @@ struct PIN_BENCH {
         env.m_part_text = "PART";
     }
 
-    void add_input(const std::string& name)
+    TEST_PIN add_input(const std::string& name) { return place(design.input_pin(name)); }
+
+    TEST_PIN place(const TEST_PIN& pin)
     {
-        const TEST_PIN pin = design.input_pin(name);
         const TEST_IO io = device.add_io(0, static_cast<int>(device.ios().size()) + 1);
         TEST_NETLIST::place(pin.pad, io.pad);
+        return pin;
     }
 
     // What the flow writes to the ffit file of chip "top", without its head.
@@ -36,12 +39,14 @@ struct PIN_BENCH {
         flow.run();
         const std::string ffit = read_text_file("top.ffit");
         fit = read_text_file("top.fit");
+        ffit_head = ffit.substr(0, ffit.find("// BEGIN\n"));
         return ffit.substr(ffit.find("// BEGIN\n"));
     }
 
     TEST_DEVICE device{DEV_FAMILY_SORREL};
     TEST_NETLIST design;
     std::string fit;
+    std::string ffit_head;
 };
 
 TEST(Pins, TheTopEntityIsLeftOutAndTheConfigurationClockSkipped)
@@ -56,6 +61,32 @@ TEST(Pins, TheTopEntityIsLeftOutAndTheConfigurationClockSkipped)
     EXPECT_THAT(bench.fit,
                 testing::HasSubstr("\t\"inst|pin\"\t: INPUT_PIN \t= P1\t;\n\t\"plain\"\t: INPUT_PIN \t= P3\t;\n"
                                    "\nEND;\n"));
+}
+
+// Both files whole, with a pin of each direction in the netlist's order; an input that is also an output is an input.
+TEST(Pins, EachDirectionHasItsKeywordAndBothFilesListThePinsInTheNetlistsOrder)
+{
+    PIN_BENCH bench;
+    const TEST_PIN in = bench.add_input("in");
+    bench.place(bench.design.output_pin("out", bench.design.out(in.input_buffer)));
+    bench.place(bench.design.bidir_pin("io", bench.design.out(in.input_buffer), bench.design.out(in.input_buffer)));
+    bench.add_input("both").pad->set_bit(CDB_ATOM_BITS_OUTPUT);
+    const std::string ffit = bench.dump();
+
+    EXPECT_EQ(bench.fit, "-- Palvor OstrellanII-compatible Fit File\n-- " + ver_get_full_version() +
+                             "\n\nCHIP \"top\"\nBEGIN\n\n\tDEVICE = \"PART\";\n\n"
+                             "\t\"in\"\t: INPUT_PIN \t= P1\t;\n"
+                             "\t\"out\"\t: OUTPUT_PIN\t= P2\t;\n"
+                             "\t\"io\"\t: BIDIR_PIN\t= P3\t;\n"
+                             "\t\"both\"\t: INPUT_PIN \t= P4\t;\n"
+                             "\nEND;\n");
+    EXPECT_THAT(ffit, testing::MatchesRegex("// BEGIN\n\t`define in [a-z0-9_]+\t// INPUT\n"
+                                            "\t`define out [a-z0-9_]+\t// OUTPUT\n"
+                                            "\t`define io [a-z0-9_]+\t// BIDIR\n"
+                                            "\t`define both [a-z0-9_]+\t// INPUT\n// END;"));
+    EXPECT_THAT(bench.ffit_head, testing::MatchesRegex("// Palvor FullChip-Level Ffit File\n// Version .*\n"
+                                                       "// Generated on .+\n\n// CHIP \"top\"\n"
+                                                       "// DEVICE = \"PART\";\n\n"));
 }
 
 } // namespace
