@@ -18,20 +18,47 @@ constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_pendrowv_ffpll_block = block_type(368);
 // A counter setting holds 256 as 0, so a read 0 cannot be one.
 constexpr int k_counter_wrap = 256;
 
-struct INT_PARAMETER {
+// The typed parameter of a fractional-PLL atom that each arch-group type copies.
+struct PARAMETER_ROW {
     int type;
+    ASMPLL_PARAMETER_KIND kind;
     int parameter;
     bool is_counter;
 };
 
-constexpr INT_PARAMETER k_int_parameters[] = {
-    {3338, 432, false}, {3349, 350, true},  {3350, 351, true},  {3358, 348, true},  {3359, 349, true},
-    {3360, 346, true},  {3361, 347, false}, {3374, 345, false}, {3375, 344, false}, {3420, 428, true},
-    {3421, 429, true},  {3424, 430, true},  {3425, 431, true},  {3427, 427, true},  {3428, 426, false},
+constexpr PARAMETER_ROW k_parameters[] = {
+    {3338, ASMPLL_PARAMETER_KIND::INT, 432, false},  {3349, ASMPLL_PARAMETER_KIND::INT, 350, true},
+    {3350, ASMPLL_PARAMETER_KIND::INT, 351, true},   {3358, ASMPLL_PARAMETER_KIND::INT, 348, true},
+    {3359, ASMPLL_PARAMETER_KIND::INT, 349, true},   {3360, ASMPLL_PARAMETER_KIND::INT, 346, true},
+    {3361, ASMPLL_PARAMETER_KIND::INT, 347, false},  {3374, ASMPLL_PARAMETER_KIND::INT, 345, false},
+    {3375, ASMPLL_PARAMETER_KIND::INT, 344, false},  {3420, ASMPLL_PARAMETER_KIND::INT, 428, true},
+    {3421, ASMPLL_PARAMETER_KIND::INT, 429, true},   {3424, ASMPLL_PARAMETER_KIND::INT, 430, true},
+    {3425, ASMPLL_PARAMETER_KIND::INT, 431, true},   {3427, ASMPLL_PARAMETER_KIND::INT, 427, true},
+    {3428, ASMPLL_PARAMETER_KIND::INT, 426, false},  {3418, ASMPLL_PARAMETER_KIND::BOOL, 627, false},
+    {3419, ASMPLL_PARAMETER_KIND::BOOL, 628, false}, {3422, ASMPLL_PARAMETER_KIND::BOOL, 629, false},
+    {3423, ASMPLL_PARAMETER_KIND::BOOL, 630, false}, {3378, ASMPLL_PARAMETER_KIND::UINT, 433, false},
 };
 
-constexpr std::pair<int, int> k_bool_parameters[] = {{3418, 627}, {3419, 628}, {3422, 629}, {3423, 630}};
-constexpr int k_uint_type = 3378, k_uint_parameter = 433;
+// The parameter as a setting; nothing when the atom lacks it.
+std::optional<uint32_t> read_parameter(const CDB_ATOM_NODE* atom, const PARAMETER_ROW& row)
+{
+    const CGA_INTERFACE& cga = *ASM_MODEL::s_cga_interface;
+    switch (row.kind) {
+    case ASMPLL_PARAMETER_KIND::INT:
+        if (int value = 0; cga.get_int_data(atom, static_cast<CGA_INT_DATA_ENUM>(row.parameter), &value))
+            return static_cast<uint32_t>(value);
+        break;
+    case ASMPLL_PARAMETER_KIND::BOOL:
+        if (bool value = false; cga.get_bool_data(atom, static_cast<CGA_BOOL_DATA_ENUM>(row.parameter), &value))
+            return value ? 1 : 0;
+        break;
+    case ASMPLL_PARAMETER_KIND::UINT:
+        if (uint32_t value = 0; cga.get_uint_data(atom, static_cast<CGA_UINT_DATA_ENUM>(row.parameter), &value))
+            return value;
+        break;
+    }
+    return std::nullopt;
+}
 
 ASMDB_ARCH_GROUP_BLOCK_TYPE ffpll_block_type()
 {
@@ -74,51 +101,39 @@ int32_t ASMPLL_PL_FFPLL_ARCH_GROUP::resolved_index(const CDB_ATOM_NODE* atom) co
     return index;
 }
 
-void ASMPLL_FPLL_CGA_INT::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams)
+void ASMPLL_PL_FFPLL_ARCH_GROUP::copy_parameter(const CDB_ATOM_NODE* atom, ASMPLL_PARAMETER_KIND kind,
+                                                const char* unknown_type, ASMDB_SETTING_STREAMS& streams) const
 {
     const int32_t index = resolved_index(atom);
     if (index == -1)
         return;
-    const auto* row =
-        std::ranges::find(k_int_parameters, static_cast<int>(m_asmdb_arch_group->get_type()), &INT_PARAMETER::type);
-    INTERNAL_ASSERT_TEXT(row != std::end(k_int_parameters), "unknown arch_type for FPLL_CGA_INT archgroup");
-    int value = 0;
-    INTERNAL_ASSERT_TEXT(s_cga_interface->get_int_data(atom, static_cast<CGA_INT_DATA_ENUM>(row->parameter), &value),
-                         "Illegal FPLL atom state");
+    const int type = m_asmdb_arch_group->get_type();
+    const auto* row = std::ranges::find_if(
+        k_parameters, [&](const PARAMETER_ROW& candidate) { return candidate.type == type && candidate.kind == kind; });
+    INTERNAL_ASSERT_TEXT(row != std::end(k_parameters), unknown_type);
+    std::optional<uint32_t> value = read_parameter(atom, *row);
+    INTERNAL_ASSERT_TEXT(value.has_value(), "Illegal FPLL atom state");
     if (row->is_counter) {
-        INTERNAL_ASSERT_TEXT(value != 0, "Illegal FPLL atom value retrieved");
-        if (value == k_counter_wrap)
+        INTERNAL_ASSERT_TEXT(*value != 0, "Illegal FPLL atom value retrieved");
+        if (*value == k_counter_wrap)
             value = 0;
     }
-    mux_select(index, static_cast<uint32_t>(value), streams);
+    mux_select(index, *value, streams);
+}
+
+void ASMPLL_FPLL_CGA_INT::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams)
+{
+    copy_parameter(atom, ASMPLL_PARAMETER_KIND::INT, "unknown arch_type for FPLL_CGA_INT archgroup", streams);
 }
 
 void ASMPLL_FPLL_CGA_BOOL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams)
 {
-    const int32_t index = resolved_index(atom);
-    if (index == -1)
-        return;
-    const auto* row = std::ranges::find(k_bool_parameters, static_cast<int>(m_asmdb_arch_group->get_type()),
-                                        &std::pair<int, int>::first);
-    INTERNAL_ASSERT_TEXT(row != std::end(k_bool_parameters), "unknown arch_type for FPLL_CGA_BOOL archgroup");
-    bool value = false;
-    INTERNAL_ASSERT_TEXT(s_cga_interface->get_bool_data(atom, static_cast<CGA_BOOL_DATA_ENUM>(row->second), &value),
-                         "Illegal FPLL atom state");
-    mux_select(index, value ? 1 : 0, streams);
+    copy_parameter(atom, ASMPLL_PARAMETER_KIND::BOOL, "unknown arch_type for FPLL_CGA_BOOL archgroup", streams);
 }
 
 void ASMPLL_FPLL_CGA_UINT::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams)
 {
-    const int32_t index = resolved_index(atom);
-    if (index == -1)
-        return;
-    INTERNAL_ASSERT_TEXT(m_asmdb_arch_group->get_type() == k_uint_type,
-                         "unknown arch_type for FPLL_CGA_UINT archgroup");
-    uint32_t value = 0;
-    INTERNAL_ASSERT_TEXT(
-        s_cga_interface->get_uint_data(atom, static_cast<CGA_UINT_DATA_ENUM>(k_uint_parameter), &value),
-        "Illegal FPLL atom state");
-    mux_select(index, value, streams);
+    copy_parameter(atom, ASMPLL_PARAMETER_KIND::UINT, "unknown arch_type for FPLL_CGA_UINT archgroup", streams);
 }
 
 namespace {

@@ -50,6 +50,9 @@ public:
     void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
 };
 
+// How a fractional PLL's parameter is read.
+enum class ASMPLL_PARAMETER_KIND { INT, BOOL, UINT };
+
 // The writers of the fractional-PLL blocks: two PLLs and eighteen output counters each.
 class ASMPLL_PL_FFPLL_ARCH_GROUP : public ASMPLL_ARCH_GROUP {
 public:
@@ -64,9 +67,13 @@ protected:
     long counter_group_index(long index) const;
     // The current atom's index when it is one of this group's, else -1.
     int32_t resolved_index(const CDB_ATOM_NODE* atom) const;
+    // Writes the parameter of that kind that the group's type names at the atom's index; a type without one is the
+    // internal error `unknown_type`.
+    void copy_parameter(const CDB_ATOM_NODE* atom, ASMPLL_PARAMETER_KIND kind, const char* unknown_type,
+                        ASMDB_SETTING_STREAMS& streams) const;
 };
 
-// An integer, unsigned or truth-valued parameter of the atom, by the group's type.
+// An integer, truth-valued or unsigned parameter of the atom, by the group's type.
 class ASMPLL_FPLL_CGA_INT : public ASMPLL_PL_FFPLL_ARCH_GROUP {
 public:
     using ASMPLL_PL_FFPLL_ARCH_GROUP::ASMPLL_PL_FFPLL_ARCH_GROUP;
