@@ -237,8 +237,8 @@ TEST_F(ZtkTclCompiled, TheTimingDataOfTheAutomaticPartitioner)
 
     run("auto_partition_export_timing_data");
     const std::string timing = read_text_file("db/top.auto_partition_timing");
-    EXPECT_THAT(timing, HasSubstr("cpu:core|state0 -120\n"));
-    EXPECT_THAT(timing, HasSubstr("start 2147483647\n"));
+    EXPECT_THAT(timing, HasSubstr("-120 cpu:core|state0\n"));
+    EXPECT_THAT(timing, HasSubstr("2147483647 start\n"));
     amm_destroy();
 }
 

@@ -232,7 +232,12 @@ TEST_F(ZtkTclPartitions, TheAutomaticPartitionerTakesTheLargestInstances)
     run("auto_partition_design -use_timing", TCL_ERROR);
     EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("unable to import timing data"));
 
+    // A failing path keeps its instance whole.
+    write_text_file("db/chip.auto_partition_timing", "-5 cpu:core|b\n40 dsp:mac|m\n");
+    run("auto_partition_design -use_timing_without_export -max_partitions 1");
+    EXPECT_EQ(run("get_partition"), "Top alu mac");
+
     run("auto_partition_design -max_partitions 2 -logic_max 3");
-    EXPECT_EQ(run("get_partition"), "Top alu core mac") << "alu:add is a partition already; the largest come first";
+    EXPECT_EQ(run("get_partition"), "Top alu mac core pads") << "alu:add is a partition already; the largest first";
     EXPECT_EQ(run("get_partition -partition core -contents"), "cpu:core");
 }

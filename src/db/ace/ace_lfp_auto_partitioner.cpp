@@ -68,9 +68,9 @@ std::optional<std::set<std::string>> read_failing_nodes(const std::string& revis
     std::set<std::string> failing;
     for (std::string line; std::getline(file, line);) {
         std::istringstream words(line);
-        std::string node;
         long long slack = 0;
-        if (words >> node >> slack && slack < 0)
+        std::string node;
+        if (words >> slack && std::getline(words >> std::ws, node) && slack < 0)
             failing.insert(node);
     }
     return failing;

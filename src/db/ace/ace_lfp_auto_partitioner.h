@@ -39,7 +39,7 @@ enum ACE_LFP_RETURN_CODE : int {
 };
 
 /// The timing data that a run with ACE_LFP_USE_TIMING or ACE_LFP_USE_STORED_TIMING reads: one line
-/// "<node> <slack>" for each node, in the database folder.
+/// "<slack> <node>" for each node, in the database folder; the name is the rest of the line.
 inline constexpr const char* ACE_LFP_TIMING_DATA_EXTENSION = ".auto_partition_timing";
 
 extern "C" {

@@ -36,13 +36,13 @@ const PROCEDURE k_procedures[] = {
 )"},
     {"auto_partition_export_timing_data_internal", "",
      R"(
-    # The worst slack of each node of the last compile, as the automatic partitioner reads it: "<node> <slack>".
+    # The worst slack of each node of the last compile, as the automatic partitioner reads it: "<slack> <node>".
     package require ::palvor::ztk_timing
     set lines {}
     foreach node [list_nodes -to *] {
         set node [lindex $node 0]
         set slack [::palvor::capture_output [list ztk_get_slack $node]]
-        if {[string is integer -strict $slack]} { lappend lines "$node $slack" }
+        if {[string is integer -strict $slack]} { lappend lines "$slack $node" }
     }
     set file [open [file join db $::palvor(settings).auto_partition_timing] w]
     puts $file [join $lines \n]
