@@ -241,3 +241,29 @@ TEST_F(ZtkTclPartitions, TheAutomaticPartitionerTakesTheLargestInstances)
     EXPECT_EQ(run("get_partition"), "Top alu mac core pads") << "alu:add is a partition already; the largest first";
     EXPECT_EQ(run("get_partition -partition core -contents"), "cpu:core");
 }
+
+TEST_F(ZtkTclPartitions, AnArchiveIsImportedWithItsPolicies)
+{
+    write_text_file("pack/chip.cmp.atm", "atoms");
+    write_text_file("files.txt", "pack/chip.cmp.atm\n");
+    const ARC_ARCHIVE_REQUEST request{.m_archive_path = "alu.zxp", .m_file_list_path = "files.txt"};
+    ASSERT_TRUE(DRL_BIND("project_archiver", arc_drl_archive)(&request));
+
+    EXPECT_EQ(run("import_partition -partition alu -zxp alu.zxp", TCL_ERROR),
+              "ERROR: Perform Analysis and Elaboration before Partition Import");
+    HDB_CMP_ACTION_PT_INSTANCE names("chip", "chip");
+    names.write_pdb(dbm_get_segment_file("chip", DBM_TYPE_MAP, DBM_SEGMENT::HIERARCHY));
+    EXPECT_EQ(run("import_partition -partition alu -zxp {}", TCL_ERROR),
+              "ERROR: No ZXP file specified for import and this Partition has never been imported before");
+    EXPECT_EQ(
+        run("import_partition -partition alu -zxp alu.zxp -update_tessel UPDATE -update_assignments update", TCL_ERROR),
+        "ERROR: invalid setting for update_assignments \"update\" requested. Please specify either REPLACE or "
+        "SKIP.");
+    EXPECT_THAT(settings(), HasSubstr("PARTITION_IMPORT_FILE = alu.zxp")) << "what came before the bad value stays";
+
+    run("import_partition -partition alu -zxp alu.zxp -create_assignments On -update_tessel update");
+    const std::string imported = run("get_partition -partition alu -full_filename");
+    EXPECT_EQ(read_text_file(imported.substr(0, imported.rfind('/')) + "/chip.cmp.atm"), "atoms");
+    run("import_partition -partition alu -zxp {}");
+    EXPECT_EQ(run("partition_import -partition nope -zxp alu.zxp", TCL_ERROR), k_no_partition);
+}
