@@ -114,6 +114,89 @@ TEST(ClockBuffer, AnUnknownNameIsAnInternalErrorAndTheSwitchSkipsClockBuffers)
     bench.assembly.design.route(buffer->get_input_term_by_type(DB_IN_CLOCK),
                                 {bench.wire(CDB_RE_CLKBUF_CLUSTER_RE_ENUM, "X_NOSUCH_RE", 1)});
     EXPECT_INTERNAL_ERROR(bench.assemble<ASMPLL_28NM_HALVERNV_MODEL>(), "ASMPLL", "Unsupported BLC re X_NOSUCH_RE");
+    // With the switch on, the clock buffer's routing is not read.
+    cfg_set_value("asmpll_skip_processing_hv_clkbuf", "on");
+    auto& model = bench.assemble<ASMPLL_28NM_HALVERNV_MODEL>();
+    EXPECT_TRUE(records(model, buffer->get_location_index(), {2718}, 1).empty());
+}
+
+using RECORD = std::tuple<int, uint32_t, uint32_t, uint32_t>;
+
+// An LVDS receiver two columns right of its PLL: its DPA clock through "DPACLK0_I", and its LVDS clock from an I/O
+// input buffer through "LVDS_CLKB[1]" and the element that drives the input.
+TEST(HalvernV, AReceiverRecordsItsDpaClockAtThePllAndItsLvdsClockAtTheInputBuffer)
+{
+    FAMILY_BENCH bench(DEV_FAMILY_HALVERNV);
+    TEST_NETLIST& design = bench.assembly.design;
+    CDB_ATOM_NODE* dpa = bench.atom(CDB_ATOM_HALVERNV_PLL_DPA_OUTPUT_ENUM, "dpa", 2, 2);
+    CDB_ATOM_NODE* receiver = bench.atom(CDB_ATOM_HALVERNV_LVDS_RX_ENUM, "rx", 4, 2);
+    design.route(design.connect(design.out(dpa), receiver, DB_INPUT_PORT_TYPE(227)),
+                 {bench.wire(k_lvds_walk_upper, "DPACLK0_I", 0), bench.plain_wire(CDB_RE_TYPE(732))});
+    const TEST_PIN pin = design.input_pin("lvds_in");
+    TEST_NETLIST::place(pin.input_buffer, bench.assembly.device.add_block({.element = DEV_ELEMENT_IO, .x = 0, .y = 2}));
+    design.route(design.connect(design.out(pin.input_buffer), receiver, DB_INPUT_PORT_TYPE(33)),
+                 {bench.wire(CDB_RE_IM_SYSCLK_RE_ENUM, "LVDS_CLKB", 1), bench.plain_wire(k_lvds_walk_upper)});
+
+    auto& model = bench.assemble<ASMPLL_28NM_HALVERNV_MODEL>();
+    EXPECT_THAT(records(model, dpa->get_location_index(), {2758, 2768}, 1),
+                ElementsAre(RECORD{2758, 1, 1, 1}, RECORD{2768, 0, 1, 1}));
+    EXPECT_THAT(records(model, pin.input_buffer->get_location_index(), {2760, 2761, 2764, 2765}, 1),
+                ElementsAre(RECORD{2761, 1, 1, 1}, RECORD{2765, 1, 1, 1}));
+}
+
+// A SERDES two columns right of its PLL output on Obrel V, and an interface FIFO in the PLL's column on Pendrow V,
+// both clocked through "LVDS_CLK0[<line>]".
+TEST(LvdsClocks, ObrelVTakesThePllsSideAndPendrowVTheSameSideAsConvertedRecords)
+{
+    const auto add_clock = [](FAMILY_BENCH& bench, CDB_ATOM_TYPE pll_type, CDB_ATOM_TYPE type, DB_INPUT_PORT_TYPE port,
+                              int x, int line) {
+        TEST_NETLIST& design = bench.assembly.design;
+        CDB_ATOM_NODE* pll_output = bench.atom(pll_type, "pll_lvds", 2, 2);
+        CDB_ATOM_NODE* atom = bench.atom(type, "clocked", x, 4);
+        design.route(design.connect(design.out(pll_output), atom, port),
+                     {bench.plain_wire(k_lvds_walk_upper), bench.wire(CDB_RE_IM_SYSCLK_RE_ENUM, "LVDS_CLK0", line)});
+        return pll_output->get_location_index();
+    };
+    {
+        FAMILY_BENCH bench(DEV_FAMILY_OBRELV);
+        const uint32_t pll = add_clock(bench, CDB_ATOM_OBRELV_PLL_LVDS_OUTPUT_ENUM, CDB_ATOM_OBRELV_SERDES_DPA_ENUM,
+                                       DB_INPUT_PORT_TYPE(3366), 4, 1);
+        auto& model = bench.assemble<ASMPLL_28NM_OBRELV_MODEL>();
+        EXPECT_THAT(
+            records(model, pll, {2761, 2763, 2765, 2767}, 1),
+            ElementsAre(RECORD{2761, 0, 1, 1}, RECORD{2763, 0, 1, 1}, RECORD{2765, 1, 1, 1}, RECORD{2767, 1, 1, 1}));
+    }
+    {
+        FAMILY_BENCH bench(DEV_FAMILY_PENDROWV);
+        const uint32_t pll = add_clock(bench, CDB_ATOM_PENDROWV_PLL_LVDS_OUTPUT_ENUM, CDB_ATOM_IR_FIFO_USERDES_ENUM,
+                                       DB_INPUT_PORT_TYPE(6864), 2, 0);
+        auto& model = bench.assemble<ASMPLL_28NM_PENDROWV_MODEL>();
+        EXPECT_THAT(
+            records(model, pll, {2760, 2762, 2764, 2766}, 0),
+            ElementsAre(RECORD{2760, 0, 0, 2}, RECORD{2762, 0, 0, 2}, RECORD{2764, 1, 0, 2}, RECORD{2766, 1, 0, 2}));
+    }
+    {
+        FAMILY_BENCH bench(DEV_FAMILY_OBRELV);
+        add_clock(bench, CDB_ATOM_OBRELV_PLL_LVDS_OUTPUT_ENUM, CDB_ATOM_OBRELV_SERDES_DPA_ENUM,
+                  DB_INPUT_PORT_TYPE(3367), 4, 2);
+        EXPECT_INTERNAL_ERROR(bench.assemble<ASMPLL_28NM_OBRELV_MODEL>(), "ASMPLL", "Illegal value");
+    }
+}
+
+// Obrel V names whose text before the second "_" is no key: the first token without its digit, and a premux select.
+TEST(ObrelV, ANameFallsBackToItsFirstTokenAndAPremuxSelectToItsPin)
+{
+    FAMILY_BENCH bench(DEV_FAMILY_OBRELV);
+    const TEST_PIN pin = bench.assembly.design.input_pin("clk");
+    CDB_ATOM_NODE* buffer = bench.assembly.design.clock_buffer("buffer", pin.signal);
+    TEST_NETLIST::place(buffer, bench.assembly.device.add_clock_buffer(3, 3));
+    bench.assembly.design.route(buffer->get_input_term_by_type(DB_IN_CLOCK),
+                                {bench.wire(CDB_RE_CLKBUF_CLUSTER_RE_ENUM, "PREMUXSEL0_CLKPIN_2_RE", 1),
+                                 bench.wire(CDB_RE_CLKBUF_CLUSTER_RE_ENUM, "GCLKMUXSEL0_X_3_RE", 4)});
+    auto& model = bench.assemble<ASMPLL_28NM_OBRELV_MODEL>();
+    EXPECT_THAT(records(model, buffer->get_location_index(), {2718}, ASMPLL_AG_INDEX_AND_SETTING::ANY_INDEX),
+                ElementsAre(RECORD{2718, 4, ASMPLL_AG_INDEX_AND_SETTING::ANY_INDEX, 0}));
+    EXPECT_THAT(records(model, buffer->get_location_index(), {2719}, 2), ElementsAre(RECORD{2719, 1, 2, 0}));
 }
 
 // A fractional PLL whose feedback input is open, or tied, has no feedback path to record.
