@@ -6,9 +6,13 @@
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/project/hdb_section.h"
 #include "platform/project/idu_partition.h"
+#include "platform/route_constraints/rcf_db_manager.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "support/flows/test_flow.h"
 
+#include <map>
 #include <set>
+#include <utility>
 
 TEST(PartitionsSample, HasThreePartitionsALockedRegionAndUniquelyNamedAtoms)
 {
@@ -57,4 +61,73 @@ TEST(PartitionsSample, EachPartitionOfItsSynthesisGetsDatabasesOfItsOwn)
     }
     EXPECT_EQ(atoms, facade->get_chip_entry()->get_atom_netlist()->size());
     bpm_drl_boundary_port_manager_delete(manager);
+}
+
+namespace {
+
+// What a fit of the sample left of one partition: where its atoms stand, and for each connection between two of them
+// the wires from the source to the input.
+struct KEPT_FIT {
+    std::map<std::string, DEV_GLOBAL_ID> places;
+    std::map<std::string, std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE>> connections;
+};
+
+KEPT_FIT kept_fit_of(const std::string& instance)
+{
+    const std::unique_ptr<RCF_INTERFACE_WRAPPER> routing(RCF_DB_MANAGER::load_pdb("db/partitions.cmp"));
+    EXPECT_TRUE(routing);
+    KEPT_FIT kept;
+    if (!routing)
+        return kept;
+    const auto inside = [&](const std::string& name) { return name.starts_with(instance + "|"); };
+    for (const RCF_PLACEMENT_RECORD& record : routing->get_placement_records())
+        if (inside(record.instance_name))
+            kept.places[record.instance_name] = record.gid;
+    for (const RCF_INTERFACE_SIGNAL_CONSTRAINT* net : std::as_const(*routing).get_signal_constraints()) {
+        if (!inside(net->get_name()))
+            continue;
+        for (const int destination : net->get_destination_step_ids()) {
+            const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& input = net->get_step(destination)->choices().front();
+            if (!inside(input.get_dest_instance_name()))
+                continue;
+            std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE>& wires =
+                kept.connections[net->get_name() + " > " + input.get_dest_instance_name() + "." +
+                                 input.get_dest_port_name()];
+            for (const int step : net->get_path_to(destination))
+                wires.push_back(net->get_step(step)->choices().front());
+        }
+    }
+    return kept;
+}
+
+} // namespace
+
+TEST(PartitionsSample, AChangeInOnePartitionLeavesThePreservedOnesWhereTheLastFitPutThem)
+{
+    const TEST_SAMPLE sample("partitions");
+    sample.synthesize();
+    const PROGRAM_RESULT first = sample.run_tool("palvor_fit");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const KEPT_FIT counter = kept_fit_of("counter:count");
+    const KEPT_FIT shifter = kept_fit_of("shift_reg:shifter");
+    ASSERT_EQ(counter.places.size(), 32);
+    ASSERT_FALSE(counter.connections.empty());
+    ASSERT_EQ(shifter.places.size(), 128);
+
+    // The checker is synthesised anew, with other atoms ids; the other partitions are kept as fitted.
+    TEST_SAMPLE::edit("partitions.atoms.json",
+                      R"("name": "parity:checker|half[0][0]", "type": "lcell_comb", )"
+                      R"("parameters": {"sum_lutmask": "0x6666"})",
+                      R"("name": "parity:checker|half[0][0]", "type": "lcell_comb", )"
+                      R"("parameters": {"sum_lutmask": "0x9999"})");
+    sample.synthesize();
+    const PROGRAM_RESULT second = sample.run_tool("palvor_fit");
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_THAT(second.output, testing::HasSubstr("Info (171122): Fitter is preserving placement for 69.26 percent "
+                                                  "of the design from 2 Post-Fit partitions"));
+
+    const KEPT_FIT counter_again = kept_fit_of("counter:count");
+    EXPECT_EQ(counter_again.places, counter.places);
+    EXPECT_EQ(counter_again.connections, counter.connections);
+    EXPECT_EQ(kept_fit_of("shift_reg:shifter").places, shifter.places);
 }

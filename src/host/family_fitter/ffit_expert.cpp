@@ -21,6 +21,7 @@
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/project/hdb_instance_name.h"
 #include "platform/toolbox/cut_atom_io.h"
 
@@ -110,11 +111,16 @@ bool keep_rigid_groups_in_one_region()
     return agreed;
 }
 
-// The assignments of reconfigurable regions are checked, which reports every violation.
+// The assignments of reconfigurable regions are checked, which reports every violation; then each signal that enters
+// or leaves a reconfigurable partition passes a boundary atom.
 bool prepare_reconfigurable_regions()
 {
     FITCC_PR_UTILITY* reconfiguration = FITCC_PR_UTILITY::get_instance();
-    return !reconfiguration->is_pr_compile() || reconfiguration->check_pr_assignments();
+    if (!reconfiguration->is_pr_compile())
+        return true;
+    return reconfiguration->check_pr_assignments() &&
+           reconfiguration->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_INPUT) &&
+           reconfiguration->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_OUTPUT);
 }
 
 } // namespace

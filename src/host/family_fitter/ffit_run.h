@@ -22,4 +22,5 @@ public:
 private:
     FFIT_EXPERT m_family;
     std::unique_ptr<FITCC_EXPERT> m_driver;
+    bool m_partitions_merged = true;
 };

@@ -213,7 +213,12 @@ int SEARCH::start_search(const PNR_NET& net, const PNR_NET::TARGET& target, int 
         if (!node.is_input_line && cells <= limit)
             offer(net.route[hop].gid, 0, DEV_ILLEGAL_GLOBAL_ID, cells + 2, hop);
     }
-    if (net.route.empty())
+    // A net leaves its block through one output buffer. Kept routes that stay within the block, on local lines,
+    // have none yet.
+    const bool has_buffer = std::ranges::any_of(net.route, [&](const PNR_NET::HOP& hop) {
+        return std::ranges::find(net.buffers, hop.gid) != net.buffers.end();
+    });
+    if (!has_buffer)
         for (const DEV_GLOBAL_ID buffer : net.buffers)
             offer(buffer, price_of(m_nodes[buffer]), DEV_ILLEGAL_GLOBAL_ID, nearest + 2);
     return limit;

@@ -524,10 +524,13 @@ private:
     /// that it fed, so that the port passes nothing through any more.
     void split_at_wire(int port, const CDB_ATOM_OTERM& source, CDB_ATOM_NODE& wire)
     {
+        // The terminals on the ports that the port feeds stay on their ports, which hang below the new one.
         std::vector<CDB_ATOM_ITERM*> fanouts;
+        get_boundary_port_fanouts(&source, port, &fanouts);
+        std::vector<CDB_ATOM_ITERM*> on_port;
         for (CDB_ATOM_ITERM* input : get_boundary_port_iterms(port)) {
             if (input->get_source() == &source)
-                fanouts.push_back(input);
+                on_port.push_back(input);
         }
         // A copy: adding a port may move the others.
         const BPM_PORT upper = get_port(port);
@@ -539,10 +542,10 @@ private:
         for (const int child : upper.fanouts)
             m_state.ports.set_parent(child, lower);
         CDB_ATOM_OTERM* wire_out = wire.get_output_term_by_type(DB_COMB_OUT);
-        for (CDB_ATOM_ITERM* input : fanouts) {
+        for (CDB_ATOM_ITERM* input : fanouts)
             wire_out->insert_fanout(input);
+        for (CDB_ATOM_ITERM* input : on_port)
             m_state.ports.set_port(*input, lower);
-        }
         m_state.ports.set_port(*wire.get_input_term_by_type(DB_DATA_A), port);
         set_oterm_boundary_port(wire_out, lower);
     }

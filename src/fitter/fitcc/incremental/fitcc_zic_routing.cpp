@@ -217,12 +217,22 @@ bool FITCC_ZIC_UTILITY::no_postfit_partition() const
     return true;
 }
 
+bool FITCC_ZIC_UTILITY::reads_earlier_routing_database()
+{
+    return ZTK_DB_UTIL::use_pdb_databases() || cfg_is_on("zic_use_pdb_rcf");
+}
+
+std::string FITCC_ZIC_UTILITY::get_earlier_routing_base_name(const CMP_FACADE& facade)
+{
+    return gen_get_db_dir_path() + facade.get_output_base_name() + "." + DBM_TYPE_MAP;
+}
+
 bool FITCC_ZIC_UTILITY::load_map_rcf(RCF_INTERFACE_WRAPPER** map_rcf, RCF_INTERFACE_WRAPPER** re_rcf)
 {
     if (!m_map_rcf_loaded) {
         if (m_bp_manager && !m_facade->get_chip_entry()->get_re_netlist()->has_nodes()) {
-            const bool use_database = ZTK_DB_UTIL::use_pdb_databases() || cfg_is_on("zic_use_pdb_rcf");
-            std::string name = gen_get_db_dir_path() + m_facade->get_output_base_name() + "." + DBM_TYPE_MAP;
+            const bool use_database = reads_earlier_routing_database();
+            std::string name = get_earlier_routing_base_name(*m_facade);
             // A first fit, or one after a fit that kept no routing, has no earlier routing to load.
             if (use_database) {
                 if (RCF_DB_MANAGER::exists_pdb(name))

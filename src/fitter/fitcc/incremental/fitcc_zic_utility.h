@@ -116,6 +116,10 @@ public:
 
     // Routing: the earlier routing of atoms that keep their place, handed to the router once per fit.
     bool create_postfit_rcf();
+    // Where the earlier routing lies: a routing database of this base name when the first answers true, else the
+    // base name's routing-constraint file. The host puts it there before the fit.
+    static bool reads_earlier_routing_database();
+    static std::string get_earlier_routing_base_name(const CMP_FACADE& facade);
     // Loads the earlier routing once; either output may be null.
     bool load_map_rcf(RCF_INTERFACE_WRAPPER** map_rcf, RCF_INTERFACE_WRAPPER** re_rcf);
     // Null once create_postfit_rcf has handed it on.

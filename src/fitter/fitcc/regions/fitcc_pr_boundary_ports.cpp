@@ -52,6 +52,13 @@ bool FITCC_PR_UTILITY_IMPL::is_pr_partition_input_wirelut(const CDB_ATOM_NODE* a
     return atom->get_string_hpath().ends_with("~" + std::string(k_pr_input_suffix));
 }
 
+// A wire that an output pass inserted.
+bool FITCC_PR_UTILITY_IMPL::is_pr_partition_output_wirelut(const CDB_ATOM_NODE* atom) const
+{
+    return has_bit(atom, k_fitcc_pr_boundary_atom_bit) &&
+           atom->get_string_hpath().ends_with("~" + std::string(k_output_suffix));
+}
+
 bool FITCC_PR_UTILITY_IMPL::insert_pr_boundary_port_atoms(int port_type)
 {
     if (!has_pr_or_cvp_partitions() || !m_static_region_compiled)
@@ -90,7 +97,9 @@ bool FITCC_PR_UTILITY_IMPL::is_port_of_compiled_partition(int pid) const
 
 bool FITCC_PR_UTILITY_IMPL::insert_pr_input_atoms()
 {
-    for (int bp = 0; bp < m_bp_manager->get_num_boundary_ports(); ++bp) {
+    // The ports that the pass itself makes are not visited.
+    const int num_ports = m_bp_manager->get_num_boundary_ports();
+    for (int bp = 0; bp < num_ports; ++bp) {
         const int pid = m_bp_manager->get_boundary_port_partition(bp);
         if (m_bp_manager->get_boundary_port_type(bp) != BPM_BOUNDARY_PORT_TYPE_INPUT || !is_pr_or_cvp_partition(pid) ||
             !is_port_of_compiled_partition(pid))
@@ -314,7 +323,10 @@ void FITCC_PR_UTILITY_IMPL::insert_input_or_gate(int bp)
 
 bool FITCC_PR_UTILITY_IMPL::insert_pr_output_atoms()
 {
-    for (int bp = 0; bp < m_bp_manager->get_num_boundary_ports(); ++bp) {
+    // The manager splits each port at the wire that it inserts, with a new output port below the wire: visiting the
+    // ports that the pass itself makes would put a wire behind each wire, without end.
+    const int num_ports = m_bp_manager->get_num_boundary_ports();
+    for (int bp = 0; bp < num_ports; ++bp) {
         const int pid = m_bp_manager->get_boundary_port_partition(bp);
         if (m_bp_manager->get_boundary_port_type(bp) != BPM_BOUNDARY_PORT_TYPE_OUTPUT || !is_pr_or_cvp_partition(pid) ||
             !is_port_of_compiled_partition(pid))
@@ -322,6 +334,9 @@ bool FITCC_PR_UTILITY_IMPL::insert_pr_output_atoms()
         CDB_ATOM_OTERM* fanout_oterm = get_boundary_port_driver(get_root_boundary_port(bp));
         INTERNAL_ASSERT(fanout_oterm);
         if (is_cvp_partition(pid) && are_node_and_fanouts_core_atoms(fanout_oterm))
+            continue;
+        // The port below a wire of an earlier pass is driven by the wire itself, and needs none of its own.
+        if (is_pr_partition_output_wirelut(fanout_oterm->get_my_node()))
             continue;
         if (const CDB_ATOM_NODE* reused = find_reusable_output_wire(bp, fanout_oterm)) {
             DEBUG_PRINTF("Re-using PR_OPORT for port %d - partition %d %s", bp, pid,

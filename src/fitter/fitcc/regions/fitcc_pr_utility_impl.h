@@ -139,6 +139,7 @@ private:
     bool create_pr_gnd_atoms();
     void insert_input_or_gate(int bp);
     const CDB_ATOM_NODE* find_reusable_output_wire(int bp, const CDB_ATOM_OTERM* driver) const;
+    bool is_pr_partition_output_wirelut(const CDB_ATOM_NODE* atom) const;
 
     // The routing that global signals keep from the previous compile. With a null vector, nothing is made.
     void get_original_fhv_resources(const RCF_INTERFACE_WRAPPER* rcf,

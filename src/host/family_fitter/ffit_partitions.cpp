@@ -1,0 +1,252 @@
+#include "host/family_fitter/ffit_partitions.h"
+
+#include "fitter/fitcc/incremental/fitcc_zic_utility.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/dyn_loader.h"
+#include "platform/base/environment.h"
+#include "platform/base/file_path.h"
+#include "platform/base/file_system.h"
+#include "platform/base/message.h"
+#include "platform/device/dev_part_manager.h"
+#include "platform/device/dstr_text.h"
+#include "platform/facade/cmp_facade.h"
+#include "platform/facade/cmp_partition_database.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/persist/dbm_info.h"
+#include "platform/persist/pdb_file.h"
+#include "platform/project/hdb_action_point.h"
+#include "platform/project/hdb_instance_name.h"
+#include "platform/project/idu_partition.h"
+#include "platform/route_constraints/rcf_db_manager.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+BPM_BOUNDARY_PORT_MANAGER* active_partitions()
+{
+    return DRL_BIND("partition_ports", bpm_drl_get_active_boundary_port_manager)();
+}
+
+// The netlist types whose atoms are to carry the places of the partition's last fit.
+bool takes_fitted_netlist(BPM_PARTITION_SOURCE source)
+{
+    return source == BPM_PARTITION_SOURCE_POST_FIT || source == BPM_PARTITION_SOURCE_POST_FIT_STRICT ||
+           source == BPM_PARTITION_SOURCE_IMPORTED_POST_FIT;
+}
+
+// The atoms of one partition by the short paths of their names. A name that two atoms share finds neither.
+class ATOMS_BY_NAME {
+public:
+    void add(std::string name, CDB_ATOM_NODE* atom)
+    {
+        const auto [entry, is_new] = m_atoms.try_emplace(std::move(name), atom);
+        if (!is_new)
+            entry->second = nullptr;
+    }
+    CDB_ATOM_NODE* find(const std::string& name) const
+    {
+        const auto entry = m_atoms.find(name);
+        return entry == m_atoms.end() ? nullptr : entry->second;
+    }
+
+private:
+    std::map<std::string, CDB_ATOM_NODE*> m_atoms;
+};
+
+// The name of an atom of a stored database, in the name tree that was stored with it.
+std::string stored_name_of(const CDB_ATOM_NODE* atom, const HDB_CMP_ACTION_PT_INSTANCE& names)
+{
+    const HDB_INSTANCE_NAME* name = names.get_instance_name(atom->get_instance_name_id());
+    return name ? name->get_short_hpath() : std::string();
+}
+
+// What an atom is within its partition: its type, and the source of each input that the partition drives, by name.
+// Two synthesised netlists of a partition that agree on every atom's shape are the same netlist.
+using NAME_LOOKUP = std::map<const CDB_ATOM_NODE*, std::string>;
+
+std::string shape_of(const CDB_ATOM_NODE* atom, const NAME_LOOKUP& names)
+{
+    std::vector<std::string> inputs;
+    for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+        const CDB_ATOM_NODE* source = input->get_source_node();
+        const auto driver = source ? names.find(source) : names.end();
+        if (driver != names.end())
+            inputs.push_back(fmt::format("{}.{}<{}", static_cast<int>(input->get_port_type()), input->get_port_index(),
+                                         driver->second));
+    }
+    std::ranges::sort(inputs);
+    std::string shape = std::to_string(static_cast<int>(atom->get_atom_type()));
+    for (const std::string& input : inputs)
+        shape += "|" + input;
+    return shape;
+}
+
+std::map<std::string, std::string> shapes_of(const NAME_LOOKUP& names)
+{
+    std::map<std::string, std::string> shapes;
+    for (const auto& [atom, name] : names)
+        shapes[name] = shape_of(atom, names);
+    return shapes;
+}
+
+NAME_LOOKUP names_of_stored(const CDB_ATOM_NETLIST& netlist, const HDB_CMP_ACTION_PT_INSTANCE& hierarchy)
+{
+    NAME_LOOKUP names;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+        names[atom] = stored_name_of(atom, hierarchy);
+    return names;
+}
+
+struct STORED_STAGE {
+    std::unique_ptr<CDB_CHIP_DB_ENTRY> chip;
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> hierarchy;
+
+    const CDB_ATOM_NETLIST* netlist() const { return chip ? chip->get_atom_netlist() : nullptr; }
+};
+
+// Throws PDB_DATABASE_EXCEPTION for a damaged database; empty when the stage is not stored.
+STORED_STAGE read_stage(const IDU_PARTITION& partition, const char* stage)
+{
+    const CMP_PARTITION_DATABASE database = CMP_PARTITION_DATABASE::of(partition, stage);
+    if (!database.exists())
+        return {};
+    STORED_STAGE stored{database.read_chip(), database.read_hierarchy()};
+    if (!stored.netlist() || !stored.hierarchy)
+        return {};
+    return stored;
+}
+
+DEV_DEVICE_ENUM device_of(const CDB_CHIP_DB_ENTRY& chip)
+{
+    const std::string name = chip.get_device_name();
+    if (!dstr_exists_dev_part_enum_by_string(name))
+        return DEV_DEVICE_INVALID;
+    return DEV_PART_MANAGER().get_device_of(dstr_get_dev_part_enum_by_string(name));
+}
+
+// One partition that takes its fitted netlist.
+class PARTITION_MERGE {
+public:
+    PARTITION_MERGE(BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist, int partition)
+        : m_partitions(partitions), m_partition(partition)
+    {
+        for (CDB_ATOM_NODE* atom : netlist.nodes())
+            if (partitions.get_node_partition(atom) == partition)
+                m_current[atom] = atom->get_string_hpath();
+        for (const auto& [atom, name] : m_current)
+            m_by_name.add(name, const_cast<CDB_ATOM_NODE*>(atom));
+    }
+
+    // False when the partition's synthesis is not the one that its last fit was made from: it is fitted anew.
+    bool is_synthesis_unchanged(const STORED_STAGE& synthesized) const
+    {
+        return shapes_of(m_current) == shapes_of(names_of_stored(*synthesized.netlist(), *synthesized.hierarchy));
+    }
+
+    // Gives each atom the place that the fit gave the atom of its name, and the partition the device of that fit.
+    int take_places(const STORED_STAGE& fitted)
+    {
+        int placed = 0;
+        for (const CDB_ATOM_NODE* stored : fitted.netlist()->nodes()) {
+            if (!stored->is_placed())
+                continue;
+            CDB_ATOM_NODE* atom = m_by_name.find(stored_name_of(stored, *fitted.hierarchy));
+            if (!atom || atom->get_atom_type() != stored->get_atom_type())
+                continue;
+            atom->set_location(stored->get_location_element(), stored->get_location_index());
+            // The fitter tells the atoms of an earlier fit from those that synthesis placed by this bit.
+            if (atom->bit_is_legal(CDB_ATOM_BITS_POST_FIT))
+                atom->set_bit(CDB_ATOM_BITS_POST_FIT);
+            ++placed;
+        }
+        m_partitions.edit_partition(m_partition).post_fit_device = device_of(*fitted.chip);
+        m_partitions.set_partition_reuse(m_partition, true);
+        return placed;
+    }
+
+private:
+    BPM_BOUNDARY_PORT_MANAGER& m_partitions;
+    int m_partition;
+    NAME_LOOKUP m_current;
+    ATOMS_BY_NAME m_by_name;
+};
+
+// The routing of the merged partitions, where the fitter reads the earlier routing; none leaves no file behind.
+bool write_earlier_routing(const CMP_FACADE& facade, const RCF_INTERFACE_WRAPPER& routing)
+{
+    const std::string base_name = FITCC_ZIC_UTILITY::get_earlier_routing_base_name(facade);
+    const std::string text_file = base_name + fio_get_extension_string(FIO_TYPE_ROUTING_CONSTRAINTS);
+    if (routing.get_num_constraints() == 0)
+        return RCF_DB_MANAGER::remove_pdb(base_name) && FIO_FILE_SYSTEM::remove_if_exists(text_file);
+    if (FITCC_ZIC_UTILITY::reads_earlier_routing_database())
+        return RCF_DB_MANAGER::save_pdb(base_name, &routing);
+    if (routing.write_text(text_file, true, nullptr, nullptr, false))
+        return true;
+    msg_post_error(fmt::format("Can't write the routing of the preserved partitions to {}", text_file));
+    return false;
+}
+
+bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist, int partition,
+                     RCF_INTERFACE_WRAPPER& routing)
+{
+    const IDU_PARTITION* stored = partitions.get_idu_partition(partition);
+    if (!stored)
+        return true;
+    const STORED_STAGE fitted = read_stage(*stored, DBM_TYPE_CMP);
+    const STORED_STAGE synthesized = read_stage(*stored, DBM_TYPE_MAP);
+    if (!fitted.netlist() || !synthesized.netlist())
+        return true; // no fit of it yet
+    PARTITION_MERGE merge(partitions, netlist, partition);
+    const std::string& name = partitions.get_partition_name(partition);
+    if (!merge.is_synthesis_unchanged(synthesized)) {
+        DEBUG_PRINTF("Partition %s has changed since its last fit, which it does not keep", name.c_str());
+        return true;
+    }
+    const int placed = merge.take_places(fitted);
+    DEBUG_PRINTF("Partition %s takes the places of %d atoms from its last fit", name.c_str(), placed);
+
+    const std::string base_name = CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_CMP).get_base_name();
+    if (!RCF_DB_MANAGER::exists_pdb(base_name))
+        return true;
+    const std::unique_ptr<RCF_INTERFACE_WRAPPER> kept(RCF_DB_MANAGER::load_pdb(base_name));
+    return kept && routing.merge(kept.get(), nullptr);
+}
+
+} // namespace
+
+bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
+{
+    BPM_BOUNDARY_PORT_MANAGER* partitions = active_partitions();
+    CDB_ATOM_NETLIST* netlist = facade.get_chip_entry()->get_atom_netlist();
+    if (!partitions || !netlist)
+        return true;
+    RCF_INTERFACE_WRAPPER routing;
+    bool merged = true;
+    const bool read = pdb_try([&] {
+        for (int partition = 0; merged && partition < partitions->get_num_partitions(); ++partition)
+            if (takes_fitted_netlist(partitions->get_partition(partition).source))
+                merged = merge_partition(*partitions, *netlist, partition, routing);
+    });
+    return read && merged && write_earlier_routing(facade, routing);
+}
+
+bool ffit_store_fitted_routing(CMP_FACADE& facade)
+{
+    const CDB_ATOM_NETLIST* netlist = facade.get_chip_entry()->get_atom_netlist();
+    if (!active_partitions() || !netlist)
+        return true;
+    const std::string base_name = gen_generate_pdb_filename(facade.get_revision_name(), DBM_TYPE_CMP);
+    RCF_INTERFACE_WRAPPER routing;
+    if (!routing.collect(netlist, RCF_COLLECT_ROUTING_AND_PLACEMENT) || routing.get_num_constraints() == 0)
+        return RCF_DB_MANAGER::remove_pdb(base_name);
+    return RCF_DB_MANAGER::save_pdb(base_name, &routing);
+}

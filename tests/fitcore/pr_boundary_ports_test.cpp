@@ -1,0 +1,50 @@
+// The boundary atoms that a fit inserts where signals enter and leave a reconfigurable partition.
+#include "fitcore/pr_test_project.h"
+
+namespace {
+
+const CDB_ATOM_NODE* source_of(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port)
+{
+    return atom->get_input_term_by_type(port)->get_source_node();
+}
+
+bool is_boundary_atom(const CDB_ATOM_NODE* atom)
+{
+    const auto bit = static_cast<CDB_ATOM_BITS_ENUM>(k_fitcc_pr_boundary_atom_bit);
+    return atom->bit_is_legal(bit) && atom->test_bit(bit);
+}
+
+} // namespace
+
+TEST(PrBoundaryPorts, EachDataPortOfAReconfigurablePartitionGetsOneWireAClockNoneAndASecondPassAddsNothing)
+{
+    PR_TEST_PROJECT project(true);
+    CDB_ATOM_NODE* reader = project.fit.add_lut("plain|d");
+    CDB_ATOM_NODE* clock = project.fit.add_atom("clkctrl", "plain|clock");
+    CDB_ATOM_NODE* slot_register = project.fit.add_register("slot|r");
+    TEST_FITTER::connect(project.plain_atom, project.slot_atom, DB_DATA_A);
+    TEST_FITTER::connect(project.slot_atom, reader, DB_DATA_A);
+    TEST_FITTER::connect(clock, slot_register, DB_CLOCK);
+    FITCC_PR_UTILITY_IMPL* utility = project.start();
+    CDB_ATOM_NETLIST* netlist = project.fit.compile.netlist();
+    const int atoms_before = netlist->size();
+
+    for (int pass = 1; pass <= 2; ++pass) {
+        ASSERT_TRUE(utility->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_INPUT)) << pass;
+        ASSERT_TRUE(utility->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_OUTPUT)) << pass;
+        EXPECT_EQ(netlist->size(), atoms_before + 2) << "pass " << pass;
+
+        const CDB_ATOM_NODE* entry = source_of(project.slot_atom, DB_DATA_A);
+        EXPECT_EQ(entry->get_string_hpath(), "plain|c~PR_IPORT");
+        EXPECT_TRUE(is_boundary_atom(entry));
+        EXPECT_TRUE(utility->is_pr_partition_input_wirelut(entry));
+        EXPECT_EQ(source_of(entry, DB_DATA_A), project.plain_atom);
+
+        const CDB_ATOM_NODE* exit = source_of(reader, DB_DATA_A);
+        EXPECT_EQ(exit->get_string_hpath(), "slot|a~PR_OPORT");
+        EXPECT_TRUE(is_boundary_atom(exit));
+        EXPECT_EQ(source_of(exit, DB_DATA_A), project.slot_atom);
+
+        EXPECT_EQ(source_of(slot_register, DB_CLOCK), clock);
+    }
+}
