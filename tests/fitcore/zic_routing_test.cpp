@@ -309,3 +309,50 @@ TEST(RapidRecompileHoldFixup, ReleasesTheConnectionsBelowTheThreshold)
 }
 
 } // namespace
+
+// A wire that the router of an earlier fit put at the edge of partition "core".
+struct ROUTER_WIRE_FIXTURE : ZIC_FIXTURE {
+    ROUTER_WIRE_FIXTURE()
+    {
+        source = fit.add_lut("core|s");
+        wire = fit.add_lut("core|s~wire");
+        wire->set_bit(CDB_ATOM_BITS_ROUTER_CREATED);
+        reader = fit.add_lut("r");
+        TEST_FITTER::connect(source, wire, DB_DATA_A);
+        TEST_FITTER::connect(wire, reader, DB_DATA_A);
+        start(BPM_PARTITION_SOURCE_POST_FIT, BPM_PRESERVE_PLACEMENT);
+    }
+    CDB_ATOM_ITERM* read_input() const { return reader->get_input_term_by_type(DB_DATA_A); }
+    const CDB_ATOM_OTERM* wire_output() const { return *wire->oterms().begin(); }
+
+    CDB_ATOM_NODE* source;
+    CDB_ATOM_NODE* wire;
+    CDB_ATOM_NODE* reader;
+};
+
+TEST(ZicRouterAtoms, AWireThatDrivesAPartitionPortIsBypassedAndItsPortGoesToTheMappedOne)
+{
+    ROUTER_WIRE_FIXTURE fixture;
+    BPM_BOUNDARY_PORT_MANAGER* partitions = fixture.partitions;
+    const int wire_port = partitions->get_oterm_boundary_port(fixture.wire_output());
+    ASSERT_NE(wire_port, BPM_OPEN);
+    const int reader_port = partitions->get_iterm_boundary_port(fixture.read_input());
+    ASSERT_NE(reader_port, BPM_OPEN);
+    // The reader's port stands for one of an earlier compile.
+    const int earlier = partitions->create_virtual_port(BPM_TOP_PARTITION, BPM_BOUNDARY_PORT_TYPE_INPUT,
+                                                        partitions->get_port_name_id(reader_port));
+    partitions->set_boundary_port_mapping(reader_port, earlier);
+
+    EXPECT_TRUE(FITCC_ZIC_UTILITY::remove_router_created_atom(fixture.wire));
+    EXPECT_EQ(fixture.read_input()->get_source_node(), fixture.source);
+    EXPECT_EQ(partitions->get_iterm_boundary_port(fixture.read_input()), earlier);
+    EXPECT_TRUE(partitions->is_boundary_port_excluded(wire_port));
+}
+
+TEST(ZicRouterAtoms, AWireWithTwoOutputsStaysConnected)
+{
+    ROUTER_WIRE_FIXTURE fixture;
+    fixture.wire->create_output_term(DB_CARRY_OUT);
+    EXPECT_FALSE(FITCC_ZIC_UTILITY::remove_router_created_atom(fixture.wire));
+    EXPECT_EQ(fixture.read_input()->get_source_node(), fixture.wire);
+}

@@ -38,6 +38,17 @@ bool drives_nothing(const CDB_ATOM_NODE* atom)
     return std::ranges::none_of(atom->oterms(), &CDB_ATOM_OTERM::has_fanout);
 }
 
+// In a structured ASIC, a source without a port, or one whose port feeds a port that is mapped to an earlier
+// compile's, keeps the atom's port instead of giving its destinations theirs.
+bool source_port_blocks_bypass(const BPM_BOUNDARY_PORT_MANAGER& partitions, const CDB_ATOM_OTERM* src)
+{
+    const int src_port = partitions.get_oterm_boundary_port(src);
+    if (src_port == BPM_OPEN)
+        return true;
+    return std::any_of(partitions.child_ports_begin(src_port), partitions.child_ports_end(src_port),
+                       [&](int port) { return partitions.get_boundary_port_mapping(port) != BPM_OPEN; });
+}
+
 } // namespace
 
 bool FITCC_ZIC_UTILITY::remove_router_created_atom(CDB_ATOM_NODE* atom)
@@ -51,20 +62,38 @@ bool FITCC_ZIC_UTILITY::remove_router_created_atom(CDB_ATOM_NODE* atom)
     CDB_ATOM_OTERM* out = *atom->oterms().begin();
     CDB_ATOM_OTERM* src = in->get_source();
     INTERNAL_ASSERT_TEXT(src != nullptr, "src_oterm");
+    const bool structured = env->get_device()->is_structured_asic_family();
 
-    if (BPM_BOUNDARY_PORT_MANAGER* partitions = env->get_boundary_port_manager()) {
+    BPM_BOUNDARY_PORT_MANAGER* partitions = env->get_boundary_port_manager();
+    bool moves_destinations = true;
+    int out_port = BPM_OPEN;
+    if (partitions) {
         const int in_port = partitions->get_iterm_boundary_port(in);
-        const int out_port = partitions->get_oterm_boundary_port(out);
-        if (out_port != BPM_OPEN)
-            not_yet_supported("bypassing a router-created atom that is the source of a partition port");
-        if (in_port != BPM_OPEN) {
+        out_port = partitions->get_oterm_boundary_port(out);
+        if (in_port != BPM_OPEN && out_port == BPM_OPEN) {
             // The destinations take over the port on which the atom's input sat.
             partitions->set_iterm_boundary_port(in, BPM_OPEN);
             for (CDB_ATOM_ITERM* destination : out->fanouts())
                 partitions->set_iterm_boundary_port(destination, in_port);
+        } else if (out_port != BPM_OPEN) {
+            if (structured)
+                moves_destinations = !source_port_blocks_bypass(*partitions, src);
+            if (moves_destinations) {
+                for (CDB_ATOM_ITERM* destination : out->fanouts())
+                    if (const int port = partitions->get_iterm_boundary_port(destination); port != BPM_OPEN)
+                        if (const int mapped = partitions->get_boundary_port_mapping(port); mapped != BPM_OPEN)
+                            partitions->set_iterm_boundary_port(destination, mapped);
+                partitions->delete_virtual_port(out_port);
+            }
         }
     }
     src->adopt_fanouts(out, false);
+    // The source takes the atom's place at the port that the atom drove.
+    if (partitions && !moves_destinations && out_port != BPM_OPEN) {
+        partitions->replace_boundary_port_oterm(out, src);
+        if (partitions->get_oterm_boundary_port(out) == out_port)
+            partitions->delete_virtual_port(out_port);
+    }
     return true;
 }
 
