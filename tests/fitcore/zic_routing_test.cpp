@@ -356,3 +356,16 @@ TEST(ZicRouterAtoms, AWireWithTwoOutputsStaysConnected)
     EXPECT_FALSE(FITCC_ZIC_UTILITY::remove_router_created_atom(fixture.wire));
     EXPECT_EQ(fixture.read_input()->get_source_node(), fixture.wire);
 }
+
+TEST(ZicRouting, WithTheDebugSwitchTheRefitChecksTheBoundaryPortRecords)
+{
+    ZIC_FIXTURE zic;
+    CDB_ATOM_NODE* kept = zic.place(zic.fit.add_lut("core|a"), 2, 2);
+    kept->set_bit(CDB_ATOM_BITS_POST_FIT);
+    TEST_FITTER::connect(kept, zic.fit.add_lut("fresh"), DB_DATA_A);
+    const SCOPED_SWITCH debug("zid_debug_ini");
+    FITCC_INCREMENTAL_UTILITY* incremental =
+        zic.start(BPM_PARTITION_SOURCE_POST_FIT, BPM_PRESERVE_PLACEMENT)->get_netlist_reuse_utility();
+    ASSERT_TRUE(zic.partitions->check_bp_info());
+    EXPECT_TRUE(incremental->prepare_postfit_nodes_for_refit()) << zic.fit.messages.text();
+}

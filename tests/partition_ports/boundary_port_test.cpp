@@ -135,6 +135,7 @@ TEST_F(BoundaryPorts, EditsByHandSurviveUpdatesAndASaveLoadInAnotherProcess)
     const int unused = manager->create_virtual_port(2, BPM_BOUNDARY_PORT_TYPE_INPUT, 0, virtual_in);
     manager->delete_virtual_port(unused);
 
+    const int far_port = manager->get_iterm_boundary_port(far_input);
     CDB_ATOM_NODE* wire = manager->create_boundary_wire_lut(net, -1, inner_out, "WIRE");
     ASSERT_NE(wire, nullptr);
     EXPECT_EQ(wire->get_string_hpath(), "left|inner|q~WIRE");
@@ -145,6 +146,10 @@ TEST_F(BoundaryPorts, EditsByHandSurviveUpdatesAndASaveLoadInAnotherProcess)
     EXPECT_EQ(manager->get_iterm_boundary_port(wire->get_input_term_by_type(DB_DATA_A)), inner_out);
     EXPECT_EQ(manager->get_parent_boundary_port(left_out), lower) << "the chain is split at the wire";
     EXPECT_EQ(manager->get_boundary_port_type(manager->get_parent_boundary_port(lower)), BPM_BOUNDARY_PORT_TYPE_SOURCE);
+    EXPECT_EQ(far_input->get_source(), wire->get_output_term_by_type(DB_COMB_OUT))
+        << "a terminal on a port below the split one is driven by the wire too";
+    EXPECT_EQ(manager->get_iterm_boundary_port(far_input), far_port);
+    EXPECT_TRUE(manager->check_bp_info());
 
     const std::string edited = dump(*manager, *compile.netlist());
     manager->update_ports();

@@ -175,6 +175,30 @@ public:
                });
     }
 
+    bool check_bp_info() const override
+    {
+        const std::vector<BPM_PORT>& ports = m_state.ports.get_ports();
+        const auto is_port = [&](int port) { return port >= 0 && port < std::ssize(ports); };
+        const auto is_partition = [&](int partition) { return partition >= 0 && partition < get_num_partitions(); };
+        for (int port = 0; port < std::ssize(ports); ++port) {
+            const BPM_PORT& record = ports[port];
+            if (!is_partition(record.partition) || (record.parent != BPM_OPEN && !is_port(record.parent)))
+                return false;
+            const std::vector<int>* siblings = record.parent == BPM_OPEN ? nullptr : &ports[record.parent].fanouts;
+            if (siblings && std::ranges::find(*siblings, port) == siblings->end())
+                return false;
+            for (const int fanout : record.fanouts)
+                if (!is_port(fanout) || ports[fanout].parent != port)
+                    return false;
+            // The way to the driver ends.
+            int steps = 0;
+            for (int parent = record.parent; parent != BPM_OPEN; parent = ports[parent].parent)
+                if (++steps > std::ssize(ports))
+                    return false;
+        }
+        return safe_to_split();
+    }
+
     int get_num_partitions() const override { return static_cast<int>(m_state.partitions.size()); }
     const BPM_PARTITION& get_partition(int partition) const override { return m_state.partitions[checked(partition)]; }
     BPM_PARTITION& edit_partition(int partition) override { return m_state.partitions[checked(partition)]; }

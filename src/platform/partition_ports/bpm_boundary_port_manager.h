@@ -157,6 +157,9 @@ public:
     virtual bool partition_assignments_unchanged(bool settings_were_read) const = 0;
     /// Whether every atom has a partition.
     virtual bool safe_to_split() const = 0;
+    /// Whether the records hold together: each port lies in a partition, its parent and the ports that it feeds exist
+    /// and name it back, its way to the driver ends, and every atom has a partition.
+    virtual bool check_bp_info() const = 0;
 
     // Partitions.
     virtual int get_num_partitions() const = 0;

@@ -1,6 +1,7 @@
 // The roads of a fitter run and its attempts. The steps around placement and routing are in fitcc_expert_steps.cpp.
 #include "fitter/fitcc/expert/fitcc_expert.h"
 
+#include "db/ztk/ztk_postfit_compare.h"
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/env/fitcc_family_expert.h"
@@ -21,6 +22,7 @@
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
 #include "platform/facade/cmp_facade.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/toolbox/cut_netlist_checks.h"
 
@@ -149,8 +151,12 @@ bool FITCC_EXPERT::fit(PHASE_CLOCK* clock) const
     fitcc_dump_if_requested(get_env(), k_post_fit_atm_dump);
     if (fits)
         check_boundary_ports();
-    if (cfg_is_on("zic_post_fit_preservation_checks") && m_env->get_boundary_port_manager())
-        not_yet_supported("comparing a fit with the preserved one");
+    if (cfg_is_on("zic_post_fit_preservation_checks") && m_env->get_boundary_port_manager()) {
+        // The result is the report's: each preserved atom that changed is a row of its table.
+        ZTK_POSTFIT_COMPARE_UTIL comparison(m_env->get_cmp(), m_env->get_boundary_port_manager(),
+                                            m_env->get_atom_netlist());
+        comparison.compare_postfit_netlist_to_disk();
+    }
 
     m_env->get_design()->get_ignored_assignments_report()->flush(fits);
     independent_fitter_post_operations();
@@ -430,6 +436,7 @@ void FITCC_EXPERT::fitter_post_cleanup() const
 
 void FITCC_EXPERT::check_boundary_ports() const
 {
-    if (cfg_is_on("zid_debug_ini") && m_env->get_boundary_port_manager())
-        not_yet_supported("checking the boundary ports of a fit");
+    const BPM_BOUNDARY_PORT_MANAGER* partitions = m_env->get_boundary_port_manager();
+    if (cfg_is_on("zid_debug_ini") && partitions)
+        INTERNAL_ASSERT_TEXT(partitions->check_bp_info(), "bp_manager->check_bp_info()");
 }

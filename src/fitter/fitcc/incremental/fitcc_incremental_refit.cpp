@@ -214,6 +214,9 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::prepare_postfit_nodes_for_refit()
     }
     result = m_zic_util->cleanup_postfit_properties() && result;
     m_zic_util->debug_print_partition_info();
+    if (const BPM_BOUNDARY_PORT_MANAGER* partitions = m_env->get_boundary_port_manager();
+        partitions && cfg_is_on("zid_debug_ini"))
+        INTERNAL_ASSERT_TEXT(partitions->check_bp_info(), "bp_manager->check_bp_info()");
     return result;
 }
 
