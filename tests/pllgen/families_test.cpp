@@ -35,6 +35,16 @@ struct FAMILY_BENCH {
         return node;
     }
 
+    // A clock buffer of a pin, whose input is routed through the hops.
+    CDB_ATOM_NODE* routed_clock_buffer(const std::vector<TEST_HOP>& hops)
+    {
+        const TEST_PIN pin = assembly.design.input_pin("clk");
+        CDB_ATOM_NODE* buffer = assembly.design.clock_buffer("buffer", pin.signal);
+        TEST_NETLIST::place(buffer, assembly.device.add_clock_buffer(3, 3));
+        assembly.design.route(buffer->get_input_term_by_type(DB_IN_CLOCK), hops);
+        return buffer;
+    }
+
     template <class MODEL>
     MODEL& assemble()
     {
@@ -108,11 +118,8 @@ TEST(ClockSelect, TheRecordsOfAnEarlierInputStayWhenTheLastAddsNothing)
 TEST(ClockBuffer, AnUnknownNameIsAnInternalErrorAndTheSwitchSkipsClockBuffers)
 {
     FAMILY_BENCH bench(DEV_FAMILY_HALVERNV);
-    const TEST_PIN pin = bench.assembly.design.input_pin("clk");
-    CDB_ATOM_NODE* buffer = bench.assembly.design.clock_buffer("buffer", pin.signal);
-    TEST_NETLIST::place(buffer, bench.assembly.device.add_clock_buffer(3, 3));
-    bench.assembly.design.route(buffer->get_input_term_by_type(DB_IN_CLOCK),
-                                {bench.wire(CDB_RE_CLKBUF_CLUSTER_RE_ENUM, "X_NOSUCH_RE", 1)});
+    const CDB_ATOM_NODE* buffer =
+        bench.routed_clock_buffer({bench.wire(CDB_RE_CLKBUF_CLUSTER_RE_ENUM, "X_NOSUCH_RE", 1)});
     EXPECT_INTERNAL_ERROR(bench.assemble<ASMPLL_28NM_HALVERNV_MODEL>(), "ASMPLL", "Unsupported BLC re X_NOSUCH_RE");
     // With the switch on, the clock buffer's routing is not read.
     cfg_set_value("asmpll_skip_processing_hv_clkbuf", "on");
@@ -145,41 +152,52 @@ TEST(HalvernV, AReceiverRecordsItsDpaClockAtThePllAndItsLvdsClockAtTheInputBuffe
 }
 
 // A SERDES two columns right of its PLL output on Obrel V, and an interface FIFO in the PLL's column on Pendrow V,
-// both clocked through "LVDS_CLK0[<line>]".
+// both clocked through "LVDS_CLK0[<line>]"; line 2 is beyond the two clocks.
 TEST(LvdsClocks, ObrelVTakesThePllsSideAndPendrowVTheSameSideAsConvertedRecords)
 {
-    const auto add_clock = [](FAMILY_BENCH& bench, CDB_ATOM_TYPE pll_type, CDB_ATOM_TYPE type, DB_INPUT_PORT_TYPE port,
-                              int x, int line) {
-        TEST_NETLIST& design = bench.assembly.design;
-        CDB_ATOM_NODE* pll_output = bench.atom(pll_type, "pll_lvds", 2, 2);
-        CDB_ATOM_NODE* atom = bench.atom(type, "clocked", x, 4);
-        design.route(design.connect(design.out(pll_output), atom, port),
-                     {bench.plain_wire(k_lvds_walk_upper), bench.wire(CDB_RE_IM_SYSCLK_RE_ENUM, "LVDS_CLK0", line)});
-        return pll_output->get_location_index();
+    const struct {
+        DEV_FAMILY_ENUM family;
+        CDB_ATOM_TYPE pll_type, type;
+        int port, x, line;
+        std::vector<RECORD> expected; // none: the line is an internal error
+    } cases[] = {
+        {DEV_FAMILY_OBRELV,
+         CDB_ATOM_OBRELV_PLL_LVDS_OUTPUT_ENUM,
+         CDB_ATOM_OBRELV_SERDES_DPA_ENUM,
+         3366,
+         4,
+         1,
+         {{2761, 0, 1, 1}, {2763, 0, 1, 1}, {2765, 1, 1, 1}, {2767, 1, 1, 1}}},
+        {DEV_FAMILY_PENDROWV,
+         CDB_ATOM_PENDROWV_PLL_LVDS_OUTPUT_ENUM,
+         CDB_ATOM_IR_FIFO_USERDES_ENUM,
+         6864,
+         2,
+         0,
+         {{2760, 0, 0, 2}, {2762, 0, 0, 2}, {2764, 1, 0, 2}, {2766, 1, 0, 2}}},
+        {DEV_FAMILY_OBRELV, CDB_ATOM_OBRELV_PLL_LVDS_OUTPUT_ENUM, CDB_ATOM_OBRELV_SERDES_DPA_ENUM, 3367, 4, 2, {}},
     };
-    {
-        FAMILY_BENCH bench(DEV_FAMILY_OBRELV);
-        const uint32_t pll = add_clock(bench, CDB_ATOM_OBRELV_PLL_LVDS_OUTPUT_ENUM, CDB_ATOM_OBRELV_SERDES_DPA_ENUM,
-                                       DB_INPUT_PORT_TYPE(3366), 4, 1);
-        auto& model = bench.assemble<ASMPLL_28NM_OBRELV_MODEL>();
-        EXPECT_THAT(
-            records(model, pll, {2761, 2763, 2765, 2767}, 1),
-            ElementsAre(RECORD{2761, 0, 1, 1}, RECORD{2763, 0, 1, 1}, RECORD{2765, 1, 1, 1}, RECORD{2767, 1, 1, 1}));
-    }
-    {
-        FAMILY_BENCH bench(DEV_FAMILY_PENDROWV);
-        const uint32_t pll = add_clock(bench, CDB_ATOM_PENDROWV_PLL_LVDS_OUTPUT_ENUM, CDB_ATOM_IR_FIFO_USERDES_ENUM,
-                                       DB_INPUT_PORT_TYPE(6864), 2, 0);
-        auto& model = bench.assemble<ASMPLL_28NM_PENDROWV_MODEL>();
-        EXPECT_THAT(
-            records(model, pll, {2760, 2762, 2764, 2766}, 0),
-            ElementsAre(RECORD{2760, 0, 0, 2}, RECORD{2762, 0, 0, 2}, RECORD{2764, 1, 0, 2}, RECORD{2766, 1, 0, 2}));
-    }
-    {
-        FAMILY_BENCH bench(DEV_FAMILY_OBRELV);
-        add_clock(bench, CDB_ATOM_OBRELV_PLL_LVDS_OUTPUT_ENUM, CDB_ATOM_OBRELV_SERDES_DPA_ENUM,
-                  DB_INPUT_PORT_TYPE(3367), 4, 2);
-        EXPECT_INTERNAL_ERROR(bench.assemble<ASMPLL_28NM_OBRELV_MODEL>(), "ASMPLL", "Illegal value");
+    for (const auto& c : cases) {
+        FAMILY_BENCH bench(c.family);
+        TEST_NETLIST& design = bench.assembly.design;
+        CDB_ATOM_NODE* pll_output = bench.atom(c.pll_type, "pll_lvds", 2, 2);
+        CDB_ATOM_NODE* atom = bench.atom(c.type, "clocked", c.x, 4);
+        design.route(design.connect(design.out(pll_output), atom, DB_INPUT_PORT_TYPE(c.port)),
+                     {bench.plain_wire(k_lvds_walk_upper), bench.wire(CDB_RE_IM_SYSCLK_RE_ENUM, "LVDS_CLK0", c.line)});
+        const auto assemble = [&]() -> ASMPLL_28NM_MODEL_BASE& {
+            if (c.family == DEV_FAMILY_PENDROWV)
+                return bench.assemble<ASMPLL_28NM_PENDROWV_MODEL>();
+            return bench.assemble<ASMPLL_28NM_OBRELV_MODEL>();
+        };
+        if (c.expected.empty()) {
+            EXPECT_INTERNAL_ERROR(assemble(), "ASMPLL", "Illegal value");
+            continue;
+        }
+        const uint32_t index = std::get<2>(c.expected.front());
+        EXPECT_EQ(records(assemble(), pll_output->get_location_index(),
+                          {2760, 2761, 2762, 2763, 2764, 2765, 2766, 2767}, index),
+                  c.expected)
+            << c.family;
     }
 }
 
@@ -187,12 +205,9 @@ TEST(LvdsClocks, ObrelVTakesThePllsSideAndPendrowVTheSameSideAsConvertedRecords)
 TEST(ObrelV, ANameFallsBackToItsFirstTokenAndAPremuxSelectToItsPin)
 {
     FAMILY_BENCH bench(DEV_FAMILY_OBRELV);
-    const TEST_PIN pin = bench.assembly.design.input_pin("clk");
-    CDB_ATOM_NODE* buffer = bench.assembly.design.clock_buffer("buffer", pin.signal);
-    TEST_NETLIST::place(buffer, bench.assembly.device.add_clock_buffer(3, 3));
-    bench.assembly.design.route(buffer->get_input_term_by_type(DB_IN_CLOCK),
-                                {bench.wire(CDB_RE_CLKBUF_CLUSTER_RE_ENUM, "PREMUXSEL0_CLKPIN_2_RE", 1),
-                                 bench.wire(CDB_RE_CLKBUF_CLUSTER_RE_ENUM, "GCLKMUXSEL0_X_3_RE", 4)});
+    const CDB_ATOM_NODE* buffer =
+        bench.routed_clock_buffer({bench.wire(CDB_RE_CLKBUF_CLUSTER_RE_ENUM, "PREMUXSEL0_CLKPIN_2_RE", 1),
+                                   bench.wire(CDB_RE_CLKBUF_CLUSTER_RE_ENUM, "GCLKMUXSEL0_X_3_RE", 4)});
     auto& model = bench.assemble<ASMPLL_28NM_OBRELV_MODEL>();
     EXPECT_THAT(records(model, buffer->get_location_index(), {2718}, ASMPLL_AG_INDEX_AND_SETTING::ANY_INDEX),
                 ElementsAre(RECORD{2718, 4, ASMPLL_AG_INDEX_AND_SETTING::ANY_INDEX, 0}));
