@@ -319,3 +319,144 @@ TEST_F(PREFIT_DIFF_TEST, DelayChainsLeftAtZeroTakeThePreviousSetting)
 }
 
 } // namespace
+
+namespace {
+
+// Two netlists of one cone each, a register q fed by a LUT that reads the register a: the old one in a netlist of its
+// own, the new one in the design's.
+struct TWO_CONES {
+    struct CONE {
+        CDB_ATOM_NODE* a;
+        CDB_ATOM_NODE* sum;
+        CDB_ATOM_NODE* q;
+    };
+
+    // The old LUT reads a on DATAA; the new one on `new_port`.
+    explicit TWO_CONES(DB_INPUT_PORT_TYPE new_port = DB_DATA_A)
+    {
+        old_cone = build("old", DB_DATA_A);
+        for (CDB_ATOM_NODE* atom : {old_cone.a, old_cone.sum, old_cone.q})
+            old_netlist.add_node(design.netlist()->take_node(atom));
+        new_cone = build("new", new_port);
+        for (const auto& [cone, names] : {std::pair{&old_cone, &old_names}, std::pair{&new_cone, &new_names}}) {
+            (*names)[cone->a] = "a";
+            (*names)[cone->sum] = "sum";
+            (*names)[cone->q] = "q";
+        }
+        for (const CDB_ATOM_NODE* atom : {new_cone.a, new_cone.sum, new_cone.q})
+            name_to_new_node[new_names.at(atom)] = const_cast<CDB_ATOM_NODE*>(atom);
+    }
+
+    CONE build(const std::string& prefix, DB_INPUT_PORT_TYPE port) const
+    {
+        CONE cone{};
+        cone.a = design.ff(prefix + "|a");
+        cone.sum = design.add(CDB_ATOM_LCELL_COMB_ENUM, prefix + "|sum");
+        design.connect(design.out(cone.a), cone.sum, port);
+        cone.q = design.ff(prefix + "|q", design.out(cone.sum));
+        return cone;
+    }
+
+    bool diff(FITCC_PREFIT_DIFF* prefit)
+    {
+        prefit->collect_fib_nodes(&old_netlist, &old_names, &old_fibs);
+        prefit->collect_fib_nodes(design.netlist(), nullptr, &new_fibs);
+        return prefit->fitcc_prefit_structural_diff(&old_netlist, design.netlist(), old_fibs, old_names, new_names,
+                                                    name_to_new_node, new_fibs);
+    }
+
+    TEST_NETLIST design;
+    CDB_ATOM_NETLIST old_netlist;
+    CONE old_cone{};
+    CONE new_cone{};
+    FITCC_PREFIT_DIFF::NODE_TO_NAME old_names;
+    FITCC_PREFIT_DIFF::NODE_TO_NAME new_names;
+    FITCC_PREFIT_DIFF::NAME_TO_NODE name_to_new_node;
+    FITCC_PREFIT_DIFF::NODE_SET old_fibs;
+    FITCC_PREFIT_DIFF::NODE_SET new_fibs;
+};
+
+TEST(PrefitStructuralDiff, TheSameConeIsIdentical)
+{
+    TWO_CONES cones;
+    FITCC_PREFIT_DIFF prefit(nullptr);
+    EXPECT_TRUE(cones.diff(&prefit));
+}
+
+TEST(PrefitStructuralDiff, AnInputMovedToAnotherPortIsADifferenceThoughItsSourceMatches)
+{
+    TWO_CONES cones(DB_DATA_B);
+    FITCC_PREFIT_DIFF prefit(nullptr);
+    EXPECT_FALSE(cones.diff(&prefit));
+}
+
+TEST(PrefitStructuralDiff, ANameThatTwoCurrentAtomsShareMatchesNothing)
+{
+    TWO_CONES cones;
+    cones.name_to_new_node["q"] = nullptr;
+    FITCC_PREFIT_DIFF prefit(nullptr);
+    CAPTURED_DEBUG debug;
+    // One old FIB, and it is neither identical nor different: all FIBs count as changed.
+    EXPECT_FALSE(cones.diff(&prefit));
+    EXPECT_TRUE(debug.has("old_name: q had a hash conflict in the new netlist"));
+}
+
+TEST(PrefitStructuralDiff, AnEmptyCurrentNetlistReusesNothing)
+{
+    TWO_CONES cones;
+    for (CDB_ATOM_NODE* atom : {cones.new_cone.a, cones.new_cone.sum, cones.new_cone.q})
+        cones.design.netlist()->take_node(atom).reset();
+    cones.name_to_new_node.clear();
+    cones.new_names.clear();
+    FITCC_PREFIT_DIFF prefit(nullptr);
+    EXPECT_FALSE(cones.diff(&prefit));
+}
+
+TEST(PrefitDiffClusters, AChainOfAnyLengthGrowsOneClusterWithoutRecursion)
+{
+    // Deep enough that a walk with one call per cell would overflow the stack.
+    constexpr int k_chain_length = 100000;
+    TEST_NETLIST design;
+    CDB_ATOM_OTERM* signal = design.out(design.ff("start"));
+    for (int i = 0; i < k_chain_length; ++i) {
+        CDB_ATOM_NODE* lut = design.add(CDB_ATOM_LCELL_COMB_ENUM, "l" + std::to_string(i));
+        design.connect(signal, lut, DB_DATA_A);
+        signal = design.out(lut);
+    }
+    const FITCC_PREFIT_DIFF prefit(nullptr);
+    FITCC_DESIGN_CHANGE_CLUSTER cluster;
+    FITCC_PREFIT_DIFF::NODE_SET visited;
+    const CDB_ATOM_NODE* first = design.find("l0");
+    visited.insert(first);
+    cluster.m_nodes.insert(first);
+    prefit.grow_cluster_through_fanouts(first, &cluster, &visited);
+    prefit.grow_cluster_through_fanins(first, &cluster, &visited);
+    // Every LUT, and the start register, which has no reusable location either.
+    EXPECT_EQ(cluster.m_nodes.size(), static_cast<std::size_t>(k_chain_length + 1));
+    EXPECT_TRUE(cluster.m_boundary_nodes.empty());
+}
+
+TEST(PrefitDiffNames, TheSuffixAfterTheLastTildeDecides)
+{
+    const struct {
+        const char* name;
+        const char* pattern;
+        bool found;
+        const char* base;
+    } cases[] = {
+        {"abc", "feeder", false, ""},         {"a~feeder", "feeder", true, "a"},
+        {"a~xfeeder", "feeder", true, "a~x"}, {"a~b~feederx", "feeder", true, "a~b"},
+        {"a~feeder~b", "feeder", false, ""},
+    };
+    for (const auto& test : cases) {
+        std::string base;
+        EXPECT_EQ(FITCC_PREFIT_DIFF::split_name_at_suffix(test.name, test.pattern, &base), test.found) << test.name;
+        if (test.found) {
+            EXPECT_EQ(base, test.base) << test.name;
+        }
+    }
+    EXPECT_EQ(FITCC_PREFIT_DIFF::get_base_name("u0|x~DUPLICATE"), "u0|x");
+    EXPECT_EQ(FITCC_PREFIT_DIFF::get_base_name("u0|x"), "u0|x");
+}
+
+} // namespace
