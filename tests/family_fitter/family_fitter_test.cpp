@@ -4,6 +4,8 @@
 #include "host/family_fitter/ffit_run.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/dyn_loader.h"
+#include "platform/base/environment.h"
+#include "platform/base/file_system.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dev_pad_info.h"
@@ -22,6 +24,9 @@
 #include "platform/toolbox/cut_util.h"
 #include "support/compile/test_compile.h"
 #include "support/design/test_design.h"
+
+#include <filesystem>
+#include <fstream>
 
 using testing::Contains;
 using testing::HasSubstr;
@@ -229,6 +234,30 @@ TEST_F(FamilyFitter, KeepsTheSlackOfEachConnectionForTheNextCompile)
     EXPECT_FLOAT_EQ(static_cast<float>(kept->slack_ratio), edge.get_slack_ratio());
 }
 
+TEST_F(FamilyFitter, AFitThatLeftAPrefitNetlistKeepsItAndItselfForTheNextCompile)
+{
+    generate({});
+    const auto db_file = [](const char* extension) {
+        return gen_generate_pdb_filename(TEST_COMPILE::REVISION, extension);
+    };
+    ASSERT_TRUE(fit());
+    // A plain fit leaves nothing to compare with.
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists(db_file("oprefit")));
+    EXPECT_EQ(compile.facade()->load_cap_instance(TEST_COMPILE::REVISION, CMP_STAGE_PREVIOUS_FIT), nullptr);
+
+    // As the pre-fit difference of a compile writes them.
+    std::filesystem::create_directories(gen_get_db_dir_path());
+    for (const char* extension : {"tprefit", "tpnames"})
+        std::ofstream(db_file(extension)) << extension;
+    for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
+        CUT_UTIL::unplace_postfit_node(atom, true);
+    ASSERT_TRUE(fit());
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists(db_file("tprefit")));
+    EXPECT_EQ(fio_read_file(db_file("oprefit")), "tprefit");
+    EXPECT_EQ(fio_read_file(db_file("opnames")), "tpnames");
+    EXPECT_NE(compile.facade()->load_cap_instance(TEST_COMPILE::REVISION, CMP_STAGE_PREVIOUS_FIT), nullptr);
+}
+
 TEST_F(FamilyFitter, FailsOnAHardRoutingConstraintThatCannotBeKept)
 {
     generate({});
@@ -255,7 +284,7 @@ TEST_F(FamilyFitter, TheNetsOfASecuredRegionStayInside)
     set_region("vault", ACF_XR_MEMBER, "ALL", "lut1?");
     set_region("vault", ACF_XR_SECURITY_LEVEL, "SECURITY_LEVEL_1");
     FFIT_RUN run(compile.facade());
-    ASSERT_TRUE(run.fit()) << messages.text();
+    ASSERT_TRUE(run.fit());
     const FMAIN_XACTO_REGION_LIST& regions = *run.get_env()->get_xacto_region_list();
     EXPECT_TRUE(regions.get_xr(regions.get_xacto_region_id("vault"))->confines_routing);
     int confined = 0;

@@ -13,6 +13,9 @@
 #include "host/family_fitter/ffit_memories.h"
 #include "host/fitter_router_api/fitapi.h"
 #include "host/place_route/pnr_connections.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/environment.h"
+#include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_family_manager.h"
@@ -24,6 +27,8 @@
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/project/hdb_instance_name.h"
 #include "platform/toolbox/cut_atom_io.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -111,6 +116,24 @@ bool keep_rigid_groups_in_one_region()
     return agreed;
 }
 
+// A compile that compared its pre-fit netlist with the previous one left its own pair for the next compile, which
+// reads it under the names of the previous compile together with this fit.
+void keep_fit_for_next_comparison()
+{
+    const CMP_FACADE* facade = env().get_cmp();
+    const std::string& base_name = facade->get_output_base_name();
+    if (!FIO_FILE_SYSTEM::exists(gen_generate_pdb_filename(base_name, "tprefit")))
+        return;
+    for (const auto& [current, previous] : {std::pair{"tprefit", "oprefit"}, std::pair{"tpnames", "opnames"}}) {
+        std::error_code failed;
+        std::filesystem::rename(gen_generate_pdb_filename(base_name, current),
+                                gen_generate_pdb_filename(base_name, previous), failed);
+        if (failed)
+            DEBUG_PRINTF("cannot keep the pre-fit %s for the next compile: %s", current, failed.message().c_str());
+    }
+    facade->save_cap_instance(CMP_STAGE_PREVIOUS_FIT);
+}
+
 // The assignments of reconfigurable regions are checked, which reports every violation; then each signal that enters
 // or leaves a reconfigurable partition passes a boundary atom.
 bool prepare_reconfigurable_regions()
@@ -195,6 +218,7 @@ void FFIT_EXPERT::fitter_post_operations() const
     reconfiguration->attribute_pr_bits();
     reconfiguration->set_hslp_region_ids();
     FITCC_ASD_UTILITY::get_instance(false)->create_asd_bitmasks();
+    keep_fit_for_next_comparison();
 }
 
 void FFIT_EXPERT::fitter_post_check() const
