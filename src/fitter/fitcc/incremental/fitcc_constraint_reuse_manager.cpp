@@ -83,10 +83,10 @@ FITCC_CONSTRAINT_REUSE_MANAGER::FITCC_CONSTRAINT_REUSE_MANAGER(FITCC_ENV* env) :
     }
 }
 
-// The pre-fit difference is made only by a compile that reuses constraints, which no family here runs yet.
 FITCC_CONSTRAINT_REUSE_MANAGER::~FITCC_CONSTRAINT_REUSE_MANAGER()
 {
-    INTERNAL_ASSERT(m_prefit_diff == nullptr);
+    delete m_prefit_diff;
+    m_prefit_diff = nullptr;
 }
 
 FITCC_CONSTRAINT_REUSE_MANAGER::FITCC_CONSTRAINT_REUSE_MANAGER(const FITCC_CONSTRAINT_REUSE_MANAGER& other)
@@ -180,12 +180,6 @@ bool FITCC_CONSTRAINT_REUSE_MANAGER::is_atom_part_of_incremental_reuse_partition
     return manager->get_partition(ip).is_reused;
 }
 
-bool FITCC_CONSTRAINT_REUSE_MANAGER::load_gids_from_previous_compilation(GEN_STRING_MAP<unsigned>*) const
-{
-    refuse_reuse();
-    return false;
-}
-
 // A comparison file that is missing or cannot be read leaves the information empty.
 bool FITCC_CONSTRAINT_REUSE_MANAGER::alloc_and_load_comparison_information() const
 {
@@ -240,10 +234,4 @@ void FITCC_CONSTRAINT_REUSE_MANAGER::set_pwr_tile_setting_info() const
         word = pwr_tile_setting_info->tile_is_used(tile) ? word | bit : word & ~bit;
     }
     manager->save_comparison_information(comparison_info);
-}
-
-void FITCC_CONSTRAINT_REUSE_MANAGER::refuse_reuse() const
-{
-    if (m_reuse_enabled)
-        not_yet_supported("incremental reuse");
 }
