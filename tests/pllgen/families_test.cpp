@@ -201,6 +201,44 @@ TEST(LvdsClocks, ObrelVTakesThePllsSideAndPendrowVTheSameSideAsConvertedRecords)
     }
 }
 
+// A Pendrow V interface FIFO in its PLL output's column gives records that the LVDS clock writer puts at the PLL
+// output's IM_SYSCLK index converted once more: index 5 converts to `twice`, -1 for none.
+TEST(LvdsClocks, AConvertedRecordIsWrittenAtTheIndexConvertedOnceMore)
+{
+    constexpr auto k_imsysclk = ASMDB_ARCH_GROUP_BLOCK_TYPE(293), k_pll_output = ASMDB_ARCH_GROUP_BLOCK_TYPE(374);
+    for (const int32_t twice : {7, -1, 1}) {
+        FAMILY_BENCH bench(DEV_FAMILY_PENDROWV);
+        TEST_NETLIST& design = bench.assembly.design;
+        // The model sees the FIFO before the writer sees the PLL output.
+        CDB_ATOM_NODE* fifo = bench.atom(CDB_ATOM_IR_FIFO_USERDES_ENUM, "fifo", 2, 4);
+        CDB_ATOM_NODE* pll_output = bench.atom(CDB_ATOM_PENDROWV_PLL_LVDS_OUTPUT_ENUM, "pll_lvds", 2, 2);
+        design.route(design.connect(design.out(pll_output), fifo, DB_INPUT_PORT_TYPE(6864)),
+                     {bench.plain_wire(k_lvds_walk_upper), bench.wire(CDB_RE_IM_SYSCLK_RE_ENUM, "LVDS_CLK0", 0)});
+
+        std::vector<uint32_t> imsysclk_blocks;
+        for (int y = 0; y < 8; ++y)
+            imsysclk_blocks.push_back(
+                bench.assembly.device.add_block({.element = DEV_ELEMENT_PLL_BLOCK, .x = 6, .y = y}));
+        bench.assembly.add_block(k_imsysclk, imsysclk_blocks);
+        bench.assembly.add_block(k_pll_output, {pll_output->get_location_index()});
+        bench.assembly.add_group(TYPE(2760), k_imsysclk, 0);
+        bench.assembly.database.add_conversion("to_imsysclk", {5});
+        bench.assembly.database.add_block_conversion({k_pll_output, k_imsysclk, "to_imsysclk"});
+        bench.assembly.database.add_conversion("imsysclk_again", {-1, -1, -1, -1, -1, twice, -1, -1});
+        bench.assembly.database.add_block_conversion({k_imsysclk, k_imsysclk, "imsysclk_again"});
+
+        bench.assembly.start().add_model(std::make_unique<ASMPLL_28NM_PENDROWV_MODEL>());
+        if (twice == 1) {
+            EXPECT_INTERNAL_ERROR(bench.assembly.run(asmpll_search_for_arch_groups), "ASMPLL", "index != 1");
+            continue;
+        }
+        bench.assembly.run(asmpll_search_for_arch_groups);
+        const std::map<uint32_t, uint32_t> expected =
+            twice == -1 ? std::map<uint32_t, uint32_t>{} : std::map<uint32_t, uint32_t>{{7, 0}};
+        EXPECT_EQ(bench.assembly.settings(TYPE(2760), 0, k_imsysclk), expected) << twice;
+    }
+}
+
 // Obrel V names whose text before the second "_" is no key: the first token without its digit, and a premux select.
 TEST(ObrelV, ANameFallsBackToItsFirstTokenAndAPremuxSelectToItsPin)
 {
