@@ -155,14 +155,17 @@ TEST(JsonNetlist, EachFaultNamesTheFileAndTheLineOrTheAtom)
 }
 
 // The names of ports of generic atoms are kept once for the process, in a table of a stated size; reading many ports
-// takes time in proportion.
+// takes time in proportion. Other tests of the program may have named ports already: this one fills what is left
+// with names of its own.
 TEST(JsonNetlist, GenericPortsHaveAtMostTheirStatedNumberOfNames)
 {
+    const std::size_t room = CDB_ATOM_TERM::MAX_GENERIC_NAMES - CDB_ATOM_TERM::count_generic_names();
     std::string inputs;
-    for (std::size_t port = 2; port < CDB_ATOM_TERM::MAX_GENERIC_NAMES; ++port)
-        inputs += fmt::format("\"p{}\": 0, ", port);
+    for (std::size_t port = 2; port < room; ++port)
+        inputs += fmt::format("\"room_p{}\": 0, ", port);
     const auto generic_atom = [](const std::string& more_inputs) {
-        return R"({"name": "a", "type": "generic", "outputs": {"o": "n"}, "inputs": {)" + more_inputs + R"("q": 0}})";
+        return R"({"name": "a", "type": "generic", "outputs": {"room_o": "n"}, "inputs": {)" + more_inputs +
+               R"("room_q": 0}})";
     };
     EXPECT_EQ(read_atoms(TEST_NETLIST(), generic_atom(inputs)), "");
     EXPECT_THAT(read_atoms(TEST_NETLIST(), generic_atom(inputs + "\"one_more\": 0, ")),

@@ -2,6 +2,7 @@
 
 #include "platform/base/ini_settings.h"
 
+#include <cstdint>
 #include <map>
 
 namespace {
@@ -14,6 +15,12 @@ struct REGTEST_VALUE {
 REGTEST_VALUE& find_value(std::string_view section, std::string_view key)
 {
     static std::map<std::pair<std::string, std::string>, REGTEST_VALUE> values;
+    // A run starts without requests and records (a test program starts a run for each test).
+    static std::uint64_t s_run = 0;
+    if (s_run != cfg_read_once_generation()) {
+        values.clear();
+        s_run = cfg_read_once_generation();
+    }
     return values[{std::string(section), std::string(key)}];
 }
 

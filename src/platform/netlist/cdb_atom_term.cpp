@@ -23,6 +23,7 @@ public:
     }
 
     const std::string& get_name(std::uint16_t number) const { return m_names[number]; }
+    std::size_t size() const { return m_names.size() - 1; }
 
     bool can_intern(std::string_view name) const
     {
@@ -56,6 +57,11 @@ CDB_ATOM_TERM::CDB_ATOM_TERM(CDB_ATOM_NODE* node, int port, std::uint16_t index,
 bool CDB_ATOM_TERM::can_name_generic_port(std::string_view name)
 {
     return PORT_NAME_TABLE::instance().can_intern(name);
+}
+
+std::size_t CDB_ATOM_TERM::count_generic_names()
+{
+    return PORT_NAME_TABLE::instance().size();
 }
 
 CDB_ATOM_TERM::~CDB_ATOM_TERM()

@@ -44,6 +44,8 @@ public:
     static constexpr std::size_t MAX_GENERIC_NAMES = 65535;
     /// Whether a port of that name can be made: the name is known, or there is room for it.
     static bool can_name_generic_port(std::string_view name);
+    /// How many of them the process has made so far.
+    static std::size_t count_generic_names();
 
 protected:
     friend class CDB_ARCHIVER;
