@@ -78,6 +78,25 @@ TEST(CastlineRegionFile, OnlyAPrototypeHasOne)
     EXPECT_INTERNAL_ERROR(fit.env()->get_cl_utility()->read_castline_prototype_information(), "FITCC", "Obsolete");
 }
 
+TEST(CastlineUtility, AClockBufferIsTrivialOnlyWhenItPassesItsClockOn)
+{
+    TEST_FITTER fit;
+    CDB_ATOM_NODE* source = fit.add_lut("source");
+    CDB_ATOM_NODE* passing = fit.add_atom("clkctrl", "passing");
+    TEST_FITTER::connect(source, passing, DB_IN_CLOCK);
+    passing->create_input_term(DB_CLOCK_SELECT)->set_gnd();
+    CDB_ATOM_NODE* selecting = fit.add_atom("clkctrl", "selecting");
+    TEST_FITTER::connect(source, selecting, DB_IN_CLOCK);
+    TEST_FITTER::connect(source, selecting, DB_CLOCK_SELECT);
+    CDB_ATOM_NODE* idle = fit.add_atom("clkctrl", "idle");
+    fit.start();
+    const FITCC_CL_UTILITY_IMPL* utility = fit.env()->get_cl_utility()->get_impl();
+    EXPECT_FALSE(utility->is_atom_nontrivial_clkbuf(passing));
+    EXPECT_TRUE(utility->is_atom_nontrivial_clkbuf(selecting));
+    EXPECT_TRUE(utility->is_atom_nontrivial_clkbuf(idle));
+    EXPECT_FALSE(utility->is_atom_nontrivial_clkbuf(source));
+}
+
 TEST(CastlineUtility, TrimRemovesOnlyOuterSpaces)
 {
     for (const auto& [text, trimmed] : {std::pair{"  a b  ", "a b"}, {"   ", ""}, {"ab", "ab"}}) {

@@ -145,7 +145,7 @@ private:
     void post_fitcc_message(MSG_PTR msg);
 
     // The steps of building the pin list.
-    bool take_saved_unused_pins();
+    bool take_saved_unused_pins(bool post_fitting);
     void construct_unused_pin_list();
     std::string find_reason_to_refuse(const DEV_PAD* pad, std::string* name) const;
     void remove_used_pins();

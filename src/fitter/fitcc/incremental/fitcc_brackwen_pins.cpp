@@ -96,7 +96,7 @@ void FITCC_BRACKWEN_IMPL::build_unused_pin_list(bool post_fitting)
     bw_verbose_msg_vdebug("The user reserved Brackwen pin list is being cleared.");
     m_user_reserved_pins.clear();
 
-    if (post_fitting || !take_saved_unused_pins()) {
+    if (!take_saved_unused_pins(post_fitting)) {
         construct_unused_pin_list();
         if (post_fitting)
             remove_used_pins();
@@ -106,11 +106,11 @@ void FITCC_BRACKWEN_IMPL::build_unused_pin_list(bool post_fitting)
                   static_cast<int>(m_unused_pins.size()));
 }
 
-// False when the list must be built from the pads.
-bool FITCC_BRACKWEN_IMPL::take_saved_unused_pins()
+// False when the list must be built from the pads, as it always is after fitting.
+bool FITCC_BRACKWEN_IMPL::take_saved_unused_pins(bool post_fitting)
 {
     const CDB_BRACKWEN_INFO* info = m_chip_db_entry->get_brackwen_info();
-    const int count = info ? info->get_num_unused_pins() : -1;
+    const int count = info && !post_fitting ? info->get_num_unused_pins() : -1;
     if (count > 0) {
         m_unused_pins.insert(m_unused_pins.end(), info->unused_pins->begin(), info->unused_pins->end());
         bw_msg_vdebug("Using unused pin list from database.");
