@@ -8,6 +8,8 @@
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
 #include "platform/netlist/astr_text.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/placement/fmain_clkbuf_fix_atom_netlist.h"
+#include "platform/placement/fmain_env.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/timing/tdc_accessories.h"
 #include "support/base/test_support.h"
@@ -227,6 +229,25 @@ TEST_F(EMPTY_HIDE_SET_TEST, AThirdKeptTurnsTheFlowOff)
 
 namespace {
 
+// Counts what the flow asks of the family fitter's clock-buffer fix-up.
+struct COUNTING_CLKBUF_FIXUP : FMAIN_CLKBUF_FIX_ATOM_NETLIST {
+    bool needs_clock_buffer(const CDB_ATOM_OTERM*) const override { return false; }
+    CDB_ATOM_NODE* insert_clock_buffer(CDB_ATOM_OTERM*, const std::vector<CDB_ATOM_ITERM*>&,
+                                       const FMAIN_LOCKED_CONSTRAINT&) override
+    {
+        return nullptr;
+    }
+    bool remove_clock_buffer(CDB_ATOM_NODE*) override { return false; }
+    void take(int, int, int) override { ++num_taken; }
+    bool run(std::string*) override { return ++num_runs, true; }
+    void finish() override { ++num_finished; }
+    void reset(bool) override { ++num_resets; }
+    int num_taken = 0;
+    int num_runs = 0;
+    int num_finished = 0;
+    int num_resets = 0;
+};
+
 // The preserved partition "core" holds a LUT and a register fed from the visible "src" and feeding the visible
 // "sink", all routed and locked where the previous fit put them.
 TEST_F(EMPTY_UTILITY_TEST, HiddenAtomsLeaveTheNetlistAndComeBackWithTheirConstraintsAfterAFailedFit)
@@ -263,6 +284,8 @@ TEST_F(EMPTY_UTILITY_TEST, HiddenAtomsLeaveTheNetlistAndComeBackWithTheirConstra
     utility.cache_postfit_gids();
     utility.register_rcf(&vpr_rcf, re_rcf);
     const SCOPED_SWITCH initial("zic_empty_threshold_initial_keep_set", "100");
+    COUNTING_CLKBUF_FIXUP fixup;
+    FMAIN_ENV::set_fmain_clkbuf_fix_atom_netlist(&fixup);
     ASSERT_TRUE(utility.determine_hide_set(new ZTK_EMPTY_ZIC_FILTER()));
     EXPECT_TRUE(utility.has_locked_nodes());
     EXPECT_TRUE(utility.is_empty_node(a));
@@ -281,6 +304,12 @@ TEST_F(EMPTY_UTILITY_TEST, HiddenAtomsLeaveTheNetlistAndComeBackWithTheirConstra
     // Shown once: nothing is hidden any more.
     EXPECT_FALSE(utility.is_empty_node(a));
     EXPECT_FALSE(utility.hide_locked_nodes());
+    // The fix-up followed both temporary placements, and was reset after each and after the failed fit.
+    FMAIN_ENV::set_fmain_clkbuf_fix_atom_netlist(nullptr);
+    EXPECT_EQ(fixup.num_runs, 2);
+    EXPECT_EQ(fixup.num_finished, 2);
+    EXPECT_GT(fixup.num_taken, 0);
+    EXPECT_EQ(fixup.num_resets, 3);
     tdc_get_accessories()->delete_nodes_and_assignments();
 }
 

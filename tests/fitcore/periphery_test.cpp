@@ -22,6 +22,10 @@ struct NO_CLOCK_BUFFERS : FMAIN_CLKBUF_FIX_ATOM_NETLIST {
         return nullptr;
     }
     bool remove_clock_buffer(CDB_ATOM_NODE*) override { return false; }
+    void take(int, int, int) override {}
+    bool run(std::string*) override { return false; }
+    void finish() override {}
+    void reset(bool) override {}
 };
 
 // Reports a duplication after every placement, and notes the steps that it is asked for.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 class CDB_ATOM_ITERM;
@@ -18,4 +19,11 @@ public:
     virtual bool remove_clock_buffer(CDB_ATOM_NODE* buffer) = 0;
     // The buffer that stands for this one, where the fitter replaced or doubled one; false when there is none.
     virtual bool get_partner_atom_id(int /*atom_id*/, int* /*partner_id*/) const { return false; }
+
+    // The fix-up of a placement: it is told where each placed atom lies, then runs, writing what it did into
+    // `output`, and finishes; a reset forgets what it was told.
+    virtual void take(int atom_id, int x, int y) = 0;
+    virtual bool run(std::string* output) = 0;
+    virtual void finish() = 0;
+    virtual void reset(bool keep_results) = 0;
 };

@@ -24,10 +24,13 @@
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dev_family_manager.h"
+#include "platform/device/dev_location.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_dfp_result.h"
+#include "platform/placement/fmain_clkbuf_fix_atom_netlist.h"
+#include "platform/placement/fmain_env.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/timing/tdc_accessories.h"
 #include "platform/toolbox/cut_util.h"
@@ -200,6 +203,34 @@ void FITCC_EMPTY_UTIL_IMPL::undo_temporary_placement(bool placed)
     m_unchanged_gids.reset();
 }
 
+// The family fitter's clock-buffer fix-up follows the temporary placement.
+bool FITCC_EMPTY_UTIL_IMPL::update_clkbuf_fixup() const
+{
+    FMAIN_CLKBUF_FIX_ATOM_NETLIST* fixup = FMAIN_ENV::get_fmain_clkbuf_fix_atom_netlist();
+    if (!fixup)
+        return true;
+    const DEV_DEVICE* dev_device = DMGR_UTILITY::get_current_device();
+    INTERNAL_ASSERT_TEXT(dev_device, "dev_device");
+    const DEV_DIE_INFO* die_info = dev_device->get_die_info();
+    INTERNAL_ASSERT_TEXT(die_info, "die_info");
+    for (const CDB_ATOM_NODE* atom : current_netlist()->nodes()) {
+        if (atom->get_location_index() == k_no_gid)
+            continue;
+        const DEV_LOCATION location = die_info->get_location(atom->get_location_index());
+        fixup->take(atom->get_id(), location[DEV_LOCATION_X], location[DEV_LOCATION_Y]);
+    }
+    std::string output;
+    const bool result = fixup->run(&output);
+    fixup->finish();
+    return result;
+}
+
+void FITCC_EMPTY_UTIL_IMPL::reset_clkbuf_fixup()
+{
+    if (FMAIN_CLKBUF_FIX_ATOM_NETLIST* fixup = FMAIN_ENV::get_fmain_clkbuf_fix_atom_netlist())
+        fixup->reset(false);
+}
+
 ZTK_EMPTY_FILTER* FITCC_EMPTY_UTIL_IMPL::create_default_filter() const
 {
     if (cfg_is_on("zic_empty_use_basic_filter"))
@@ -238,6 +269,7 @@ bool FITCC_EMPTY_UTIL_IMPL::determine_hide_set(ZTK_EMPTY_FILTER* handed_in)
         if (cfg_is_on("zic_empty_debug"))
             dump_constraints("determine_hide_set.constraints");
         placed = prepare_temporary_placement();
+        update_clkbuf_fixup();
         const TDC_ACCESSORIES* accessories = tdc_get_accessories();
         ok = obtain_timing(false) != nullptr && accessories && accessories->get_timing_netlist() != nullptr;
     }
@@ -257,6 +289,10 @@ bool FITCC_EMPTY_UTIL_IMPL::determine_hide_set(ZTK_EMPTY_FILTER* handed_in)
     }
     filter.reset();
     undo_temporary_placement(placed);
+    if (FMAIN_ENV::get_fmain_clkbuf_fix_atom_netlist()) {
+        reset_clkbuf_fixup();
+        obtain_timing(false);
+    }
 
     if (ok) {
         m_has_locked_nodes = true;
@@ -291,6 +327,7 @@ bool FITCC_EMPTY_UTIL_IMPL::hide_locked_nodes()
     }
     INTERNAL_ASSERT_TEXT(m_unchanged_gids == nullptr, "m_unchanged_gids == NULL");
     const bool placed = prepare_temporary_placement();
+    update_clkbuf_fixup();
     if (debug)
         dump_netlist("hide_locked_nodes.dual_region_fixed");
 
@@ -319,6 +356,7 @@ bool FITCC_EMPTY_UTIL_IMPL::hide_locked_nodes()
         dump_netlist("hide_locked_nodes.post");
 
     if (changed) {
+        reset_clkbuf_fixup();
         env->indicate_that_atom_netlist_is_modified();
         const FITCC_TDC_UTILITY* timing = obtain_timing(true);
         INTERNAL_ASSERT_TEXT(timing, "Failed to get a valid FITCC_TDC_UTILITY pointer!");
@@ -396,6 +434,7 @@ bool FITCC_EMPTY_UTIL_IMPL::show_locked_nodes(bool success, bool retry)
             expert->postfit_ram_processing();
         if (FITCC_LUT_RAM_UTILITY* lut_rams = FITCC_LUT_RAM_UTILITY::get_utility())
             lut_rams->reset_utility();
+        reset_clkbuf_fixup();
         if (FITCC_INCREMENTAL_UTILITY* incremental = env->get_netlist_reuse_utility())
             incremental->save_rcf_for_retry();
         if (debug)

@@ -52,6 +52,8 @@ private:
     void undo_temporary_placement(bool placed);
     bool restore_cached_postfit_locations();
     bool place_locked_atoms();
+    bool update_clkbuf_fixup() const;
+    static void reset_clkbuf_fixup();
     ZTK_EMPTY_FILTER* create_default_filter() const;
     void dump_netlist(const char* file_name) const;
     void dump_constraints(const char* file_name) const;

@@ -46,7 +46,7 @@ std::string short_name(const CDB_ATOM_NODE* atom)
 }
 
 // A cell of the slack grid and its LAB.
-struct TIMING_INFO {
+struct FITCC_PREFIT_DIFF_TIMING_INFO {
     int x;
     int y;
     float slack;
@@ -336,7 +336,7 @@ void FITCC_PREFIT_DIFF::increase_invalidation_for_design_change()
     for (const FITCC_DESIGN_CHANGE_CLUSTER& cluster : m_design_change_clusters) {
         if (cluster.m_nodes.size() < m_min_design_change_cluster_size)
             continue;
-        std::vector<TIMING_INFO> candidates;
+        std::vector<FITCC_PREFIT_DIFF_TIMING_INFO> candidates;
         for (int x = cluster.m_x_from; x <= cluster.m_x_to; ++x) {
             for (int y = cluster.m_y_from; y <= cluster.m_y_to; ++y) {
                 if (const float slack = grid.get(x, y); slack >= 0.0f)
@@ -346,7 +346,7 @@ void FITCC_PREFIT_DIFF::increase_invalidation_for_design_change()
         if (m_debug_msg)
             DEBUG_PRINTF("size of possible locations to invalidate = %d", static_cast<int>(candidates.size()));
         // The least critical LABs first; the box's order settles equal slacks.
-        std::ranges::stable_sort(candidates, std::ranges::greater(), &TIMING_INFO::slack);
+        std::ranges::stable_sort(candidates, std::ranges::greater(), &FITCC_PREFIT_DIFF_TIMING_INFO::slack);
         const std::size_t taken =
             std::min(candidates.size(), static_cast<std::size_t>(std::max(cluster.m_num_labs_needed, 0)));
         for (std::size_t i = 0; i < taken; ++i) {
