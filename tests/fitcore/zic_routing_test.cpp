@@ -1,3 +1,4 @@
+#include "db/ztk/zic_report/ztk_zic_rpt.h"
 #include "fitcore/zic_fixture.h"
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/incremental/fitcc_rr_utility.h"
@@ -9,8 +10,11 @@
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
 #include "platform/persist/dbm_info.h"
+#include "platform/placement/fmain_env.h"
+#include "platform/placement/fmain_gnd_lcell_manager.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
+#include "platform/toolbox/cut_tv2_zic_info.h"
 
 #include <fmt/format.h>
 
@@ -272,6 +276,15 @@ TEST(ZicRouting, APreservedPartitionKeepsTheRoutingBetweenItsAtomsThroughARetry)
     EXPECT_TRUE(incremental->load_rcf_for_retry());
     ASSERT_NE(rcf_drl_get_rcf_wrapper_ptr(), nullptr);
     EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr()->to_text(false, nullptr, nullptr), handed);
+
+    // The usage data counts what the selection saw of each partition.
+    const CUT_TV2_ZIC_INFO* usage = CUT_TV2_ZIC_INFO::get_instance();
+    ASSERT_EQ(usage->get_num_partitions(), 2);
+    EXPECT_EQ(usage->get_partition_int(zic.core(), CUT_TV2_ZIC_INFO::NODES), 2);
+    EXPECT_EQ(usage->get_partition_int(zic.core(), CUT_TV2_ZIC_INFO::LOGIC_ELEMENTS), 2);
+    EXPECT_EQ(usage->get_partition_int(BPM_TOP_PARTITION, CUT_TV2_ZIC_INFO::NODES), 1);
+    EXPECT_EQ(usage->get_int(CUT_TV2_ZIC_INFO::TOTAL_PLLS), 0);
+    EXPECT_FALSE(usage->get_bool(CUT_TV2_ZIC_INFO::HAS_HARD_BLOCK_PARTITION));
 }
 
 TEST(RapidRecompileHoldFixup, ReleasesTheConnectionsBelowTheThreshold)
@@ -368,4 +381,39 @@ TEST(ZicRouting, WithTheDebugSwitchTheRefitChecksTheBoundaryPortRecords)
         zic.start(BPM_PARTITION_SOURCE_POST_FIT, BPM_PRESERVE_PLACEMENT)->get_netlist_reuse_utility();
     ASSERT_TRUE(zic.partitions->check_bp_info());
     EXPECT_TRUE(incremental->prepare_postfit_nodes_for_refit()) << zic.fit.messages.text();
+}
+
+// The family fitter's ground cell of partition "core".
+class ONE_GROUND_CELL : public FMAIN_GND_LCELL_MANAGER {
+public:
+    ONE_GROUND_CELL(int partition, CDB_ATOM_NODE* cell) : m_partition(partition), m_cell(cell)
+    {
+        FMAIN_ENV::set_fmain_gnd_lcell_manager(this);
+    }
+    ~ONE_GROUND_CELL() override { FMAIN_ENV::set_fmain_gnd_lcell_manager(nullptr); }
+    CDB_ATOM_NODE* get_gnd_lcell(int partition) const override { return partition == m_partition ? m_cell : nullptr; }
+    bool is_gnd_lcell(const CDB_ATOM_NODE* atom) const override { return atom == m_cell; }
+
+private:
+    int m_partition;
+    CDB_ATOM_NODE* m_cell;
+};
+
+TEST(ZicRouting, TheReportFindsTheGroundCellOfEachPartitionMarked)
+{
+    ZIC_FIXTURE zic;
+    zic.fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS});
+    CDB_ATOM_NODE* kept = zic.place(zic.fit.add_lut("core|a"), 2, 2);
+    kept->set_bit(CDB_ATOM_BITS_POST_FIT);
+    CDB_ATOM_NODE* ground = zic.fit.add_lut("core|gnd");
+    TEST_FITTER::connect(kept, zic.fit.add_lut("fresh"), DB_DATA_A);
+    save_map_rcf(zic.fit.compile.facade(), "net \"core|a\"\n  dest \"fresh\" DATAA\nend\n");
+    FITCC_INCREMENTAL_UTILITY* incremental =
+        zic.start(BPM_PARTITION_SOURCE_POST_FIT, BPM_PRESERVE_ROUTING)->get_netlist_reuse_utility();
+    const ONE_GROUND_CELL cells(zic.core(), ground);
+    ASSERT_TRUE(incremental->prepare_postfit_nodes_for_refit()) << zic.fit.messages.text();
+    ASSERT_NE(ZTK_ZIC_RPT::get_zic_report(), nullptr);
+    ASSERT_TRUE(incremental->create_postfit_rcf());
+    EXPECT_TRUE(ground->test_flags(CDB_NODE_FLAG_MARKED));
+    EXPECT_FALSE(kept->test_flags(CDB_NODE_FLAG_MARKED));
 }

@@ -19,6 +19,9 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/netlist/cdb_types.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/placement/fmain_env.h"
+#include "platform/placement/fmain_gnd_lcell_manager.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
@@ -100,7 +103,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::create_postfit_rcf()
 }
 
 // The incremental-compilation report counts the placement that each partition kept, once the ground cells of the
-// partitions are marked. The family fitters here keep no ground cells of partitions, so none is marked.
+// partitions are marked.
 void FITCC_INCREMENTAL_UTILITY_IMPL::mark_ground_cells_for_report() const
 {
     ZTK_ZIC_RPT* report = ZTK_ZIC_RPT::get_zic_report();
@@ -109,6 +112,11 @@ void FITCC_INCREMENTAL_UTILITY_IMPL::mark_ground_cells_for_report() const
     CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
     netlist->clear_all_flags(CDB_NODE_FLAG_MARKED);
+    const BPM_BOUNDARY_PORT_MANAGER* partitions = m_env->get_boundary_port_manager();
+    if (const FMAIN_GND_LCELL_MANAGER* ground = FMAIN_ENV::get_fmain_gnd_lcell_manager(); partitions && ground)
+        for (int partition = 0; partition < partitions->get_num_partitions(); ++partition)
+            if (CDB_ATOM_NODE* cell = ground->get_gnd_lcell(partition))
+                cell->set_flags(CDB_NODE_FLAG_MARKED);
     report->collect_placement_data();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/placement/fmain_location_constraint.h"
 #include "platform/project/idu_partition.h"
+#include "platform/toolbox/cut_tv2_zic_info.h"
 
 #include <set>
 
@@ -64,6 +65,37 @@ void count_in_partition(const CDB_ATOM_NODE* atom, PARTITION_COUNTS* counts)
         ++counts->dsp_blocks;
     else if (atom->is_ram() || atom->is_lutram())
         ++counts->memory_blocks;
+}
+
+// The usage data of the run learns what the selection found.
+void record_usage_data(bool saw_hard_block, const KIND_COUNTS& total, const KIND_COUNTS& moved,
+                       const std::vector<PARTITION_COUNTS>& per_partition)
+{
+    using INFO = CUT_TV2_ZIC_INFO;
+    INFO* info = INFO::get_instance();
+    if (!info)
+        return;
+    info->set_bool(INFO::HAS_HARD_BLOCK_PARTITION, saw_hard_block);
+    info->set_int(INFO::TOTAL_CLKBUFS, total.clkbufs);
+    info->set_int(INFO::MOVED_CLKBUFS, moved.clkbufs);
+    info->set_int(INFO::TOTAL_PLLS, total.plls);
+    info->set_int(INFO::MOVED_PLLS, moved.plls);
+    info->set_num_partitions(static_cast<int>(per_partition.size()));
+    for (int partition = 0; partition < std::ssize(per_partition); ++partition) {
+        const PARTITION_COUNTS& counts = per_partition[partition];
+        const std::pair<INFO::PARTITION_ITEM, int> items[] = {
+            {INFO::NODES, counts.nodes},
+            {INFO::NODES_WITH_PLACEMENT, counts.nodes_with_placement},
+            {INFO::LOGIC_ELEMENTS, counts.logic_elements},
+            {INFO::DSP_BLOCKS, counts.dsp_blocks},
+            {INFO::MEMORY_BLOCKS, counts.memory_blocks},
+        };
+        for (const auto& [item, value] : items)
+            info->set_partition_int(partition, item, value);
+        DEBUG_PRINTF("ZIC_PARTITIONS_STATS (PID:%d): %d nodes %d nodes_w_placement %d les %d macs %d rams", partition,
+                     counts.nodes, counts.nodes_with_placement, counts.logic_elements, counts.dsp_blocks,
+                     counts.memory_blocks);
+    }
 }
 
 } // namespace
@@ -199,13 +231,7 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
     DEBUG_PRINTF("ZIC_NONRCF_NODES: %d of %d nodes, %d of %d PLLs, %d of %d CLKBUFs", unrouted.atoms, total.atoms,
                  unrouted.plls, total.plls, unrouted.clkbufs, total.clkbufs);
     if (statistics)
-        for (int partition = 0; partition < num_partitions; ++partition) {
-            const PARTITION_COUNTS& counts = per_partition[partition];
-            DEBUG_PRINTF("ZIC_PARTITIONS_STATS (PID:%d): %d nodes %d nodes_w_placement %d les %d macs %d rams",
-                         partition, counts.nodes, counts.nodes_with_placement, counts.logic_elements, counts.dsp_blocks,
-                         counts.memory_blocks);
-        }
-    static_cast<void>(saw_hard_block);
+        record_usage_data(saw_hard_block, total, moved, per_partition);
 }
 
 // A kept pad keeps its buffers; a kept PLL, when asked, the clock buffers that it drives.
