@@ -1,4 +1,5 @@
 #include "db/ztk/zic_report/ztk_zic_rpt.h"
+#include "fitcore/pr_test_project.h"
 #include "fitcore/zic_fixture.h"
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/incremental/fitcc_rr_utility.h"
@@ -30,6 +31,10 @@ public:
         return utility->m_rcf_cr_info;
     }
     static void sweep_unused_postfit_clkbufs(FITCC_ZIC_UTILITY* utility) { utility->sweep_unused_postfit_clkbufs(); }
+    static void make_steps_hard_for_partial_reconfiguration(const FITCC_ZIC_UTILITY* utility)
+    {
+        utility->make_steps_hard_for_partial_reconfiguration();
+    }
 };
 
 namespace {
@@ -416,4 +421,43 @@ TEST(ZicRouting, TheReportFindsTheGroundCellOfEachPartitionMarked)
     ASSERT_TRUE(incremental->create_postfit_rcf());
     EXPECT_TRUE(ground->test_flags(CDB_NODE_FLAG_MARKED));
     EXPECT_FALSE(kept->test_flags(CDB_NODE_FLAG_MARKED));
+}
+
+TEST(ZicRouting, AReconfigurableCompileKeepsItsStepsHardAndAnAggregateRevisionRoutesNoDestinationFreely)
+{
+    using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
+    using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
+    const struct {
+        const char* personas;
+        bool keeps_all_destinations;
+    } cases[] = {
+        {"", true},
+        {"[partition Top]\nPARTITION_INPUT_PERSONA = top.persona\n[partition flex]\nPARTITION_INPUT_PERSONA = "
+         "flex.persona\n[partition slot]\nPARTITION_INPUT_PERSONA = slot.persona\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        PR_TEST_PROJECT project(true, c.personas);
+        project.start();
+        RCF_INTERFACE_WRAPPER rcf;
+        RCF_INTERFACE_SIGNAL_CONSTRAINT net("plain|c");
+        const int wire = net.add_step({CHOICE::element(DEV_ELEMENT_LOCAL_LINE, 1, 1, 0, 0)}, -1);
+        net.add_destination(CHOICE::destination("slot|a", "DATAA", -1), wire);
+        const int any = net.add_step({}, STEP::NO_SOURCE_STEP);
+        net.steps()[any].set_bool_data(STEP::ALL_DESTINATIONS, true);
+        net.steps()[any].set_bool_data(STEP::IS_DESTINATION, true);
+        rcf.add_signal_constraint(std::move(net));
+        rcf_drl_set_rcf_wrapper_ptr(&rcf);
+
+        const FITCC_ZIC_UTILITY utility(project.fit.env());
+        FITCC_ZIC_ROUTING_TEST::make_steps_hard_for_partial_reconfiguration(&utility);
+        rcf_drl_set_rcf_wrapper_ptr(nullptr);
+        const RCF_INTERFACE_SIGNAL_CONSTRAINT* kept = rcf.get_signal_constraint("plain|c");
+        ASSERT_NE(kept, nullptr) << c.personas;
+        EXPECT_TRUE(std::ranges::all_of(kept->steps(), &STEP::is_hard)) << c.personas;
+        EXPECT_EQ(std::ranges::any_of(kept->steps(),
+                                      [](const STEP& step) { return step.get_bool_data(STEP::ALL_DESTINATIONS); }),
+                  c.keeps_all_destinations)
+            << c.personas;
+    }
 }

@@ -202,6 +202,11 @@ void FITCC_ZIC_UTILITY::make_steps_hard_for_partial_reconfiguration() const
             ++num_steps;
         }
     DEBUG_PRINTF("set IS_HARD for %d RCF steps", num_steps);
+    // Every partition of an aggregate revision comes from a persona: no destination is left to route freely.
+    if (pr->is_aggregate_revision()) {
+        DEBUG_PRINTF("Remove all_dest constraints for aggregate revision");
+        rcf->remove_all_destination_constraints();
+    }
 }
 
 bool FITCC_ZIC_UTILITY::no_postfit_partition() const
