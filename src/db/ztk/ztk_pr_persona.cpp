@@ -2,6 +2,7 @@
 // compiling the partition again.
 #include "db/ztk/ztk_msgs.h"
 #include "db/ztk/ztk_pr_utility.h"
+#include "db/ztk/ztk_temp_folder.h"
 #include "platform/archiver/arc_archive_request.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/dyn_loader.h"
@@ -119,10 +120,7 @@ bool ZTK_PR_UTILITY::get_output_persona_file_name(int pid, std::string* name) co
 
 bool ZTK_PR_UTILITY::create_temp_persona_dir(std::string* directory)
 {
-    const std::string base = gen_get_db_dir_path() + k_temp_directory;
-    *directory = base;
-    for (int counter = 0; FIO_FILE_SYSTEM::exists(*directory); ++counter)
-        *directory = fmt::format("{}_{}", base, counter);
+    *directory = ZTK_TEMP_FOLDER::find_free_name(k_temp_directory);
     return FIO_FILE_SYSTEM::mkdir(*directory) && DBM_INFO::is_path_writeable(*directory);
 }
 
@@ -183,20 +181,14 @@ bool ZTK_PR_UTILITY::create_persona_file(int pid, const std::string& file)
     }
     const std::string file_list = directory + "/" + k_file_list;
     if (ok) {
-        std::string lines;
+        std::vector<std::string> members;
         for (const std::string& member : FIO_FILE_SYSTEM::find_files(directory + "/" + revision + ".*"))
-            lines += directory + "/" + get_file_name(member) + "\n";
-        ok = FIO_FILE_SYSTEM::remove_if_exists(file_list) && fio_write_file(file_list, lines);
+            members.push_back(directory + "/" + get_file_name(member));
+        ok = ZTK_TEMP_FOLDER::write_file_list(members, file_list) &&
+             ZTK_TEMP_FOLDER::archive_files(file_list, file, true);
     }
-    if (ok) {
-        const ARC_ARCHIVE_REQUEST request{
-            .m_archive_path = file, .m_replace_existing = true, .m_file_list_path = file_list, .m_write_log = true};
-        ok = DRL_BIND(k_archiver_library, arc_drl_archive)(&request);
-    }
-    if (ok) {
-        FIO_FILE_SYSTEM::remove_if_exists(arc_get_log_path(file));
+    if (ok)
         remove_temp_persona_dir(directory, revision);
-    }
     return ok;
 }
 

@@ -2,6 +2,9 @@
 
 #include "platform/base/internal_error.h"
 
+#include <algorithm>
+#include <cctype>
+
 const char* fio_get_extension_string(FIO_EXTENSION_TYPE type)
 {
     switch (type) {
@@ -25,6 +28,40 @@ const char* fio_get_extension_string(FIO_EXTENSION_TYPE type)
     case FIO_TYPE_FIT_KEYPOINTS: return ".zkpt_cmp";
     }
     INTERNAL_ERROR_FMT("Unknown file type {}", static_cast<int>(type));
+}
+
+std::optional<FIO_EXTENSION_TYPE> fio_get_extension_type(std::string_view extension)
+{
+    static constexpr FIO_EXTENSION_TYPE k_types[] = {
+        FIO_TYPE_TCL,
+        FIO_TYPE_MAP,
+        FIO_TYPE_PIN_OUT,
+        FIO_TYPE_EQUATIONS,
+        FIO_TYPE_ROUTING_CONSTRAINTS,
+        FIO_TYPE_ATOMS,
+        FIO_TYPE_HIERARCHY_EXCHANGE,
+        FIO_TYPE_BOUNDARY_PORTS,
+        FIO_TYPE_DEBUG_INSTANCES,
+        FIO_TYPE_FLOORPLAN_RESULTS,
+        FIO_TYPE_EXPORTED_PARTITION,
+        FIO_TYPE_PARTITION_EXPORT_INFO,
+        FIO_TYPE_PARTITION_INFO,
+        FIO_TYPE_CONNECTION_INFO,
+        FIO_TYPE_LOG_DATABASE,
+        FIO_TYPE_KEYPOINTS,
+        FIO_TYPE_SYNTHESIS_KEYPOINTS,
+        FIO_TYPE_FIT_KEYPOINTS,
+    };
+    const auto same_letters = [](std::string_view a, std::string_view b) {
+        return std::ranges::equal(a, b, [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+        });
+    };
+    for (const FIO_EXTENSION_TYPE type : k_types) {
+        if (same_letters(extension, fio_get_extension_string(type)))
+            return type;
+    }
+    return std::nullopt;
 }
 
 FIO_PATH::FIO_PATH(std::string_view path)

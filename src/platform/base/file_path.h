@@ -1,6 +1,7 @@
 // File names in three parts, and the suite's numbered file types.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ enum FIO_EXTENSION_TYPE {
 
 // With its dot: ".pin".
 const char* fio_get_extension_string(FIO_EXTENSION_TYPE type);
+// The type whose extension this is, with its dot and in any case; nothing for an extension of no type.
+std::optional<FIO_EXTENSION_TYPE> fio_get_extension_type(std::string_view extension);
 
 // A directory, a base name and an extension. The setters can be chained:
 //     FIO_PATH(directory, "").base(revision).extension("fit.rpt").fullpath()

@@ -124,6 +124,11 @@ void IDU_PROJECT_INFO::load(const ACF_STORED_SETTINGS& settings, bool has_partit
         is_on(ACF_INCREMENTAL_COMPILATION, has_partitions) ? IDU_COMPILATION_MODE_FULL : IDU_COMPILATION_MODE_OFF;
     m_reuse_requested = is_on(ACF_INCREMENTAL_REUSE, false);
     m_rapid_recompile_requested = is_on(ACF_RAPID_RECOMPILE, false);
+    m_export_location = settings.get_value(ACF_EXPORT_PARTITION_FILE);
+    m_export_partition_name = settings.get_value(ACF_EXPORT_PARTITION_NAME);
+    m_export_post_synthesis = is_on(ACF_EXPORT_POST_SYNTHESIS, true);
+    m_export_post_fit = is_on(ACF_EXPORT_POST_FIT, true);
+    m_export_routing = is_on(ACF_EXPORT_ROUTING, true);
 }
 
 e_IDU_REUSE_MODE IDU_PROJECT_INFO::get_effective_incremental_reuse_mode() const
@@ -225,6 +230,11 @@ std::string full_path_of(const std::string& file, bool full)
 }
 
 } // namespace
+
+std::string IDU_PROJECT_INFO::get_export_location(bool full) const
+{
+    return full_path_of(m_export_location, full);
+}
 
 std::string IDU_PARTITION::get_import_file(bool full) const
 {

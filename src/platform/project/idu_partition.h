@@ -111,6 +111,16 @@ public:
     /// Asks the compile's settings.
     static bool is_fitter_rapid_recompile_enabled();
 
+    // What a partition export takes when its caller does not say.
+    /// The archive to write; with `full`, relative to the project's directory. Empty when the settings name none.
+    std::string get_export_location(bool full) const;
+    /// Empty for the root partition.
+    const std::string& get_export_partition_name() const { return m_export_partition_name; }
+    /// Both netlists are exported, with routing, unless the settings turn them off.
+    bool get_export_post_synthesis() const { return m_export_post_synthesis; }
+    bool get_export_post_fit() const { return m_export_post_fit; }
+    bool get_export_routing() const { return m_export_routing; }
+
 private:
     friend class IDU_PARTITION_MANAGER;
 
@@ -121,6 +131,11 @@ private:
     e_IDU_COMPILATION_MODE m_compilation_mode = IDU_COMPILATION_MODE_OFF;
     bool m_reuse_requested = false;
     bool m_rapid_recompile_requested = false;
+    std::string m_export_location;
+    std::string m_export_partition_name;
+    bool m_export_post_synthesis = true;
+    bool m_export_post_fit = true;
+    bool m_export_routing = true;
 };
 
 class IDU_PARTITION {

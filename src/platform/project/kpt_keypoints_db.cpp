@@ -4,11 +4,43 @@
 #include "platform/base/file_system.h"
 #include "platform/base/text.h"
 
+#include <optional>
+#include <span>
+
 namespace {
 
 constexpr const char* k_header = "palvor keypoints 1";
+constexpr const char* k_separators = "separators";
+
+/// The name below the hierarchy, relative to it; nothing for a name elsewhere.
+std::optional<std::string> below(const std::string& name, const std::string& hierarchy)
+{
+    if (name.size() <= hierarchy.size() || !name.starts_with(hierarchy) || name[hierarchy.size()] != '|')
+        return std::nullopt;
+    return name.substr(hierarchy.size() + 1);
+}
 
 } // namespace
+
+bool KPT_KEYPOINTS_DB::tear(KPT_KEYPOINTS_DB* part, const std::string& reference_hierarchy,
+                            const std::string& transformed_hierarchy) const
+{
+    if (reference_hierarchy.empty() || transformed_hierarchy.empty())
+        return false;
+    const auto relative = [&](const std::string& name) {
+        std::optional<std::string> found = below(name, reference_hierarchy);
+        return found ? found : below(name, transformed_hierarchy);
+    };
+    for (const RELATION& relation : m_relations) {
+        if (relation.size() < 2 || relation.front() == k_separators || !relative(relation[1]))
+            continue;
+        RELATION torn = {relation.front()};
+        for (const std::string& name : std::span(relation).subspan(1))
+            torn.push_back(relative(name).value_or(name));
+        part->add(std::move(torn));
+    }
+    return true;
+}
 
 KPT_KEYPOINTS_MANAGER* KPT_KEYPOINTS_MANAGER::get_instance()
 {

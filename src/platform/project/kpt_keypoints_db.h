@@ -38,6 +38,13 @@ public:
     void associate_pins_output_to_output(NAME reference, NAME transformed) { add({"output", reference, transformed}); }
     void set_merged_output_pins(NAME survivor, NAME merged) { add({"merged_output", survivor, merged}); }
 
+    /// Adds to `part` the relations whose first name lies below one of the two hierarchies, where every name that
+    /// lies below one of them is given relative to it; the separators are the part's own. False, adding nothing, for
+    /// an empty hierarchy.
+    bool tear(KPT_KEYPOINTS_DB* part, const std::string& reference_hierarchy,
+              const std::string& transformed_hierarchy) const;
+    bool tear(KPT_KEYPOINTS_DB* part, const std::string& hierarchy) const { return tear(part, hierarchy, hierarchy); }
+
 private:
     friend class KPT_KEYPOINTS_MANAGER;
 
