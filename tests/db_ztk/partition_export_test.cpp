@@ -1,10 +1,12 @@
 #include "db/ztk/export/ztk_zic_export.h"
+#include "db/ztk/ztk_db_util.h"
 #include "db/ztk/ztk_msgs.h"
 #include "db_ztk/fitted_design.h"
 #include "platform/archiver/arc_archive_request.h"
 #include "platform/base/dyn_loader.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
+#include "platform/base/ini_settings.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/persist/dbm_info.h"
@@ -26,7 +28,8 @@ constexpr const char* k_design = "[partition child]\nPARTITION_INSTANCE child\n"
                                  "[partition sib]\nPARTITION_INSTANCE sib\n";
 
 struct EXPORTED_DESIGN : FITTED_DESIGN {
-    explicit EXPORTED_DESIGN(const std::string& more_settings = "") : FITTED_DESIGN(k_design + more_settings)
+    /// The settings come before the partitions'.
+    explicit EXPORTED_DESIGN(const std::string& settings = "") : FITTED_DESIGN(settings + k_design)
     {
         CDB_ATOM_OTERM* top = atoms.out(atoms.lut("t"));
         CDB_ATOM_OTERM* child = atoms.out(atoms.lut("child|c", {top}));
@@ -49,10 +52,10 @@ struct EXPORTED_DESIGN : FITTED_DESIGN {
     }
 
     bool export_partition(const std::string& partition, bool post_fit = true, bool flatten = true,
-                          const std::string& archive = k_archive) const
+                          const std::string& archive = k_archive, bool routing = false) const
     {
         ZTK_ZIC_EXPORT exporter(gen_get_project_dir_path(), TEST_COMPILE::REVISION, TEST_COMPILE::REVISION);
-        return exporter.work(archive, partition, true, true, true, post_fit, true, false, flatten);
+        return exporter.work(archive, partition, true, true, true, post_fit, true, routing, flatten);
     }
 };
 
@@ -106,4 +109,126 @@ TEST(PartitionExport, AChildTakesItsGrandchildAndLeavesItsSibling)
     EXPECT_EQ(*info.find_entry("Flattened"), "Yes");
     EXPECT_EQ(*info.find_entry("Revision"), "top");
     ASSERT_NE(info.find_entry("Entity/Instance"), nullptr);
+}
+
+TEST(PartitionExport, BothPassesOfTheRootWriteEveryResultAndTheTemporaryFolderGoes)
+{
+    EXPORTED_DESIGN design;
+    design.store();
+    // A folder that an earlier export left is not in the way.
+    FIO_FILE_SYSTEM::mkdir("db/tmp_zic_export_dir");
+    CAPTURED_MESSAGES messages;
+    ASSERT_TRUE(design.export_partition("", true, true, "out/root.ZXP")) << messages.text();
+    EXPECT_THAT(FIO_FILE_SYSTEM::find_files("db/tmp_zic_export_dir*"), ElementsAre("db/tmp_zic_export_dir"));
+    unpack("out/root.ZXP", "unpacked");
+    EXPECT_THAT(atoms_of("unpacked/top.cmp.atm"), ElementsAre("child|c", "child|grand|g", "sib|s", "t"));
+    IDU_ZXP_INFO info;
+    ASSERT_TRUE(info.load_from_file(FIO_PATH("unpacked/top.cmp.zxp_info")));
+    EXPECT_EQ(info.get_preservation_level(), IDU_PRESERVE_PLACEMENT) << "without routing";
+    ASSERT_NE(info.find_entry("Entity"), nullptr);
+}
+
+TEST(PartitionExport, RefusalsNameTheirReasonAndWriteNothing)
+{
+    struct CASE {
+        const char* name;
+        std::string settings;
+        std::string partition;
+        std::string archive;
+        unsigned message;
+    };
+    const CASE cases[] = {
+        {"incremental compilation off", "INCREMENTAL_COMPILATION = OFF\n", "child", k_archive,
+         EZTK_ZIC_EXPORT_ZIC_OFF.number()},
+        {"no archive extension", "", "child", "out/child.txt", EZTK_ZIC_EXPORT_FILE_ILLEGAL_EXTENSION.number()},
+        {"no extension at all", "", "child", "out/child", EZTK_ZIC_EXPORT_FILE_ILLEGAL_EXTENSION.number()},
+        {"unknown partition", "", "none", k_archive, EZTK_ZIC_EXPORT_PARTITION_NOT_FOUND.number()},
+        {"empty partition", "[partition child]\nPARTITION_NETLIST = EMPTY\n", "child", k_archive,
+         EZTK_ZIC_EXPORT_EMPTY_SUB_PARTITION.number()},
+    };
+    for (const CASE& test : cases) {
+        EXPORTED_DESIGN design(test.settings);
+        design.store();
+        CAPTURED_MESSAGES messages;
+        EXPECT_FALSE(design.export_partition(test.partition, true, true, test.archive)) << test.name;
+        EXPECT_TRUE(messages.has(test.message)) << test.name << "\n" << messages.text();
+        EXPECT_FALSE(FIO_FILE_SYSTEM::exists(test.archive)) << test.name;
+        EXPECT_TRUE(FIO_FILE_SYSTEM::find_files("db/tmp_zic_export_dir*").empty()) << test.name;
+    }
+}
+
+TEST(PartitionExport, ANetlistChangedByHandIsRefusedAndAnEarlierArchiveStays)
+{
+    EXPORTED_DESIGN design;
+    design.store();
+    ASSERT_TRUE(design.export_partition("child"));
+    const std::string earlier = read_text_file(k_archive);
+
+    design.atoms.find("child|c")->set_bit(CDB_ATOM_BITS_ECO_CHANGED);
+    design.store();
+    CAPTURED_MESSAGES messages;
+    EXPECT_FALSE(design.export_partition("child"));
+    EXPECT_TRUE(messages.has(EZTK_ZIC_EXPORT_NOT_SUPPORTED_AFTER_ECO.number())) << messages.text();
+    EXPECT_TRUE(messages.has(EZTK_ZIC_EXPORT_FAILED.number()));
+    // The archive is written whole under another name and renamed, or not at all.
+    EXPECT_EQ(read_text_file(k_archive), earlier);
+    EXPECT_THAT(FIO_FILE_SYSTEM::find_files("out/*"), ElementsAre(k_archive));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::find_files("db/tmp_zic_export_dir*").empty());
+}
+
+TEST(PartitionExport, TheSynthesisInformationOfThePartitionsIsJoinedDeepestFirst)
+{
+    EXPORTED_DESIGN design;
+    design.store();
+    write_text_file("db/compiled_partitions/top.grand.map.dpi", "# head\nversion 1\npartition 1 blackbox 0 g\n\nend\n");
+    write_text_file("db/compiled_partitions/top.child.map.dpi", "# head\nversion 1\npartition 1 blackbox 0 c\nend\n");
+    ASSERT_TRUE(design.export_partition("child", false));
+    unpack(k_archive, "unpacked");
+    // Each file but the last loses its closing line, and the others their heading.
+    EXPECT_EQ(read_text_file("unpacked/top.map.dpi"),
+              "# head\nversion 1\npartition 1 blackbox 0 g\n\npartition 1 blackbox 0 c\nend\n\n");
+}
+
+TEST(PartitionExport, AnEmptyGrandchildExportsTheChildsOwnDatabases)
+{
+    EXPORTED_DESIGN design("[partition grand]\nPARTITION_NETLIST = EMPTY\n");
+    design.store();
+    const IDU_PARTITION* child =
+        IDU_PARTITION_MANAGER::get_instance(IDU_STORAGE_TYPE_COMPILED)->get_partition_by_name("child");
+    ASSERT_TRUE(ZTK_DB_UTIL::write_hdb(child, DBM_TYPE_MAP, design.compile.cap()));
+    ASSERT_TRUE(ZTK_DB_UTIL::write_cdb(child, DBM_TYPE_MAP, design.compile.chip()));
+
+    CAPTURED_MESSAGES messages;
+    ASSERT_TRUE(design.export_partition("child", false)) << messages.text();
+    EXPECT_EQ(messages.text_of(WZTK_ZIC_UNFLATTEN_EMPTY_PARTITIONS.number()),
+              "Subpartition \"grand\" is empty. Export will be performed without flattening child partitions");
+    unpack(k_archive, "unpacked");
+    IDU_ZXP_INFO info;
+    ASSERT_TRUE(info.load_from_file(FIO_PATH("unpacked/top.map.zxp_info")));
+    EXPECT_EQ(*info.find_entry("Flattened"), "No");
+
+    // The fit's pass finds no database of the partition: it fails as such, not on what the first pass left.
+    messages.clear();
+    EXPECT_FALSE(design.export_partition("child", true));
+    EXPECT_THAT(messages.numbers(), testing::Contains(EZTK_ZIC_EXPORT_NO_DATABASE.number()));
+    EXPECT_THAT(messages.numbers(), testing::Contains(EZTK_ZIC_EXPORT_FAILED.number()));
+}
+
+TEST(PartitionExport, TheRoutingConstraintsAreNamedBelowTheExportRoot)
+{
+    EXPORTED_DESIGN design;
+    design.device.set_traits({DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS});
+    design.finish_fit();
+    design.store();
+    cfg_set_value("zatm_disable_compression", "on");
+    CAPTURED_MESSAGES messages;
+    ASSERT_TRUE(design.export_partition("child", true, true, k_archive, true)) << messages.text();
+    unpack(k_archive, "unpacked");
+    IDU_ZXP_INFO info;
+    ASSERT_TRUE(info.load_from_file(FIO_PATH("unpacked/top.cmp.zxp_info")));
+    EXPECT_EQ(info.get_preservation_level(), IDU_PRESERVE_ROUTING);
+    const std::string constraints = read_text_file("unpacked/top.cmp.rcf");
+    EXPECT_THAT(constraints, testing::HasSubstr("net \"|c\"\n  0 dest \"|grand|g\""));
+    EXPECT_THAT(constraints, testing::Not(testing::HasSubstr("child|")));
+    EXPECT_THAT(constraints, testing::Not(testing::HasSubstr("sib")));
 }

@@ -31,11 +31,11 @@ constexpr ACF_VARIABLE_TYPE_ENUM k_indirect_types[] = {
 };
 
 // The terminals that the walks follow.
-constexpr DB_INPUT_PORT_TYPE k_ibuf_input = static_cast<DB_INPUT_PORT_TYPE>(10);
-constexpr DB_INPUT_PORT_TYPE k_port_input = static_cast<DB_INPUT_PORT_TYPE>(19);
-constexpr DB_INPUT_PORT_TYPE k_pad_input = static_cast<DB_INPUT_PORT_TYPE>(24);
-constexpr DB_OUTPUT_PORT_TYPE k_obuf_output = static_cast<DB_OUTPUT_PORT_TYPE>(114);
-constexpr DB_OUTPUT_PORT_TYPE k_pad_output = static_cast<DB_OUTPUT_PORT_TYPE>(116);
+constexpr DB_INPUT_PORT_TYPE k_ibuf_input = DB_BUFFER_IN;
+constexpr DB_INPUT_PORT_TYPE k_port_input = DB_DATA_IN;
+constexpr DB_INPUT_PORT_TYPE k_pad_input = DB_PAD_IN;
+constexpr DB_OUTPUT_PORT_TYPE k_obuf_output = DB_BUFFER_OUT;
+constexpr DB_OUTPUT_PORT_TYPE k_pad_output = DB_PAD_OUT;
 
 bool is_indirect(const HDB_OPTION* option)
 {

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr DB_INPUT_PORT_TYPE k_port_input = static_cast<DB_INPUT_PORT_TYPE>(19);
+constexpr DB_INPUT_PORT_TYPE k_port_input = DB_DATA_IN;
 constexpr const char* k_jtag_port_prefix = "jtag.bp.";
 
 void dump(bool enabled, const CDB_CHIP_DB_ENTRY* chip, const char* file)

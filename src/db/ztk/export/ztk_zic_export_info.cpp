@@ -38,19 +38,6 @@ void ensure_current_device(const CDB_CHIP_DB_ENTRY& chip)
         DMGR_UTILITY::create_device(part);
 }
 
-/// "used / available ( percent % )", with the use capped at the capacity; the bare count without a capacity.
-std::string format_usage(int used, int available)
-{
-    if (available <= 0)
-        return fmt::format("{}", used);
-    const int shown = std::min(used, available);
-    // In 64 bits: the product of a large device's count and 100 does not fit in 32.
-    const std::int64_t percent = std::int64_t{shown} * 100 / available;
-    if (shown >= 1 && percent == 0)
-        return fmt::format("{} / {} ( < 1 % )", shown, available);
-    return fmt::format("{} / {} ( {} % )", shown, available, percent);
-}
-
 bool is_counted_row(const s_ZTK_GSTATS_LIST_ITEM& row)
 {
     // The place of the device elements' rows, and the headings, have no value of their own.
@@ -68,12 +55,25 @@ void add_usage_entries(IDU_ZXP_INFO& info, const CDB_ATOM_NETLIST* netlist, DEV_
     for (const s_ZTK_GSTATS_LIST_ITEM& row : rows) {
         if (!is_counted_row(row))
             continue;
-        info.push_back_entry(row.name, format_usage(stats.get_int_data(row.id, k_whole_netlist),
-                                                    stats.get_availability(row.id, k_whole_netlist)));
+        info.push_back_entry(row.name, ztk_zic_export_format_usage(stats.get_int_data(row.id, k_whole_netlist),
+                                                                   stats.get_availability(row.id, k_whole_netlist)));
     }
 }
 
 } // namespace
+
+std::string ztk_zic_export_format_usage(int used, int available)
+{
+    if (available <= 0)
+        return fmt::format("{}", used);
+    const int shown = std::min(used, available);
+    // In 64 bits: the product of a large device's count and 100 does not fit in 32.
+    constexpr std::int64_t k_whole = 100;
+    const std::int64_t percent = std::int64_t{shown} * k_whole / available;
+    if (shown >= 1 && percent == 0)
+        return fmt::format("{} / {} ( < 1 % )", shown, available);
+    return fmt::format("{} / {} ( {} % )", shown, available, percent);
+}
 
 bool ZTK_ZIC_EXPORT::write_zxp_info_file(const ZTK_ZIC_EXPORT_BASE_WRITER& writer, const std::string& path)
 {

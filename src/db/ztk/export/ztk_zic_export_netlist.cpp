@@ -22,12 +22,11 @@
 namespace {
 
 /// The structured-ASIC families, whose router may add buffers named at the top of the design.
-constexpr DEV_FAMILY_ENUM k_buffered_families[] = {static_cast<DEV_FAMILY_ENUM>(30), static_cast<DEV_FAMILY_ENUM>(31),
-                                                   static_cast<DEV_FAMILY_ENUM>(32)};
+constexpr DEV_FAMILY_ENUM k_buffered_families[] = {DEV_FAMILY_MERROW, DEV_FAMILY_CLX, DEV_FAMILY_CLXIV};
 /// The global input of a router-created buffer.
-constexpr DB_INPUT_PORT_TYPE k_buffer_input = static_cast<DB_INPUT_PORT_TYPE>(12);
+constexpr DB_INPUT_PORT_TYPE k_buffer_input = DB_DATA_A;
 /// The input of a boundary port.
-constexpr DB_INPUT_PORT_TYPE k_port_input = static_cast<DB_INPUT_PORT_TYPE>(19);
+constexpr DB_INPUT_PORT_TYPE k_port_input = DB_DATA_IN;
 
 bool has_bit(const CDB_ATOM_NODE* atom, CDB_ATOM_BITS_ENUM bit)
 {

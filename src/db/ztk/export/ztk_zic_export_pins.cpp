@@ -16,9 +16,9 @@ namespace {
 
 // The terminals by which a pin's signal passes a buffer, and the flag that marks one of them as in use.
 constexpr DB_INPUT_PORT_TYPE k_pin_data_input = static_cast<DB_INPUT_PORT_TYPE>(23);
-constexpr DB_INPUT_PORT_TYPE k_pin_buffer_input = static_cast<DB_INPUT_PORT_TYPE>(19);
-constexpr DB_OUTPUT_PORT_TYPE k_pin_output = static_cast<DB_OUTPUT_PORT_TYPE>(9);
-constexpr DB_OUTPUT_PORT_TYPE k_pin_buffer_output = static_cast<DB_OUTPUT_PORT_TYPE>(7);
+constexpr DB_INPUT_PORT_TYPE k_pin_buffer_input = DB_DATA_IN;
+constexpr DB_OUTPUT_PORT_TYPE k_pin_output = DB_COMB_OUT;
+constexpr DB_OUTPUT_PORT_TYPE k_pin_buffer_output = DB_PAD_IO;
 constexpr std::uint8_t k_terminal_in_use = 1u << 0;
 
 /// A pin that is no more than a pad with its buffer: the parent project's own pin takes its place.

@@ -55,11 +55,6 @@ bool ZTK_ZIC_EXPORT_RCF_FILTER::keep_net(std::string& name)
     return accept_name(name);
 }
 
-bool ZTK_ZIC_EXPORT_RCF_FILTER::accept_src(std::string& name)
-{
-    return accept_name(name);
-}
-
 bool ZTK_ZIC_EXPORT_RCF_FILTER::accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* /*state*/)
 {
     return accept_name(name);

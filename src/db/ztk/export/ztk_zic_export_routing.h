@@ -13,8 +13,8 @@ public:
     /// True for a name below the root, which then loses the root's characters: with the root "top|a", "top|a|b"
     /// becomes "|b". A name beside the root, such as "top|ab", is refused.
     bool accept_name(std::string& name) const;
+    /// A net, and each destination of it, by the name test; the net's source is its name, which keep_net() has tested.
     bool keep_net(std::string& name) override;
-    bool accept_src(std::string& name) override;
     bool accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state) override;
 
 private:

@@ -31,12 +31,12 @@ namespace {
 constexpr const char* k_partition_ports_library = "partition_ports";
 
 /// The atoms of the debug fabric's JTAG hub and taps, which a partition of another project cannot take.
-constexpr CDB_WYSIWYG_TYPE k_jtag_atom_types[] = {
-    static_cast<CDB_WYSIWYG_TYPE>(22), static_cast<CDB_WYSIWYG_TYPE>(307), static_cast<CDB_WYSIWYG_TYPE>(321),
-    static_cast<CDB_WYSIWYG_TYPE>(361), static_cast<CDB_WYSIWYG_TYPE>(362)};
+constexpr CDB_WYSIWYG_TYPE k_jtag_atom_types[] = {CDB_ATOM_JTAG_ENUM, CDB_ATOM_LWB_JTAG_ENUM,
+                                                  CDB_ATOM_PENDROWII_JTAG_ENUM, CDB_ATOM_MERROW_JTAG_ENUM,
+                                                  CDB_ATOM_HALVERNIIJW_JTAG_ENUM};
 
 /// The atom bit of logic that only a fit adds.
-constexpr CDB_ATOM_BITS_ENUM k_post_fit_logic_bit = static_cast<CDB_ATOM_BITS_ENUM>(46);
+constexpr CDB_ATOM_BITS_ENUM k_post_fit_logic_bit = CDB_ATOM_BITS_POST_FIT;
 
 IDU_PARTITION_MANAGER* compiled_partitions()
 {

@@ -33,6 +33,10 @@ struct ZTK_ZIC_EXPORT_SETTINGS {
     bool flatten = true;
 };
 
+/// A resource's use in the information file: "used / available ( percent % )", with the use capped at the capacity,
+/// or the bare count of a resource that the device has no capacity of.
+std::string ztk_zic_export_format_usage(int used, int available);
+
 /// The partition of an atom, as the I/O option mover sees it.
 class ZTK_ATOM_TO_PID_MAPPER {
 public:
