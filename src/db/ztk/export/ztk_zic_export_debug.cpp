@@ -276,6 +276,19 @@ CDB_ATOM_BOUNDARY_PORT* ZTK_ZIC_EXPORT_FLATTEN_WRITER::create_boundary_port(HDB_
     return port;
 }
 
+CDB_ATOM_BOUNDARY_PORT* ZTK_ZIC_EXPORT_FLATTEN_WRITER::create_jtag_port(const std::string& name,
+                                                                        CDB_ATOM_BITS_ENUM direction)
+{
+    CDB_ATOM_BOUNDARY_PORT* port = create_boundary_port(m_export_root, name);
+    INTERNAL_ASSERT_TEXT(port, "new_sld_port");
+    port->set_bit(direction);
+    port->set_port_kind(CDB_ATOM_BOUNDARY_PORT::k_jtag_port_kind);
+    port->get_instance_name()->get_flags().set_flag(HDB_INSTANCE_NAME_FLAG::BOUNDARY_PORT |
+                                                    HDB_INSTANCE_NAME_FLAG::FITTER_GENERATED);
+    port->set(CGA_BOOL_IS_JTAG_PORT, true);
+    return port;
+}
+
 void ZTK_ZIC_EXPORT_FLATTEN_WRITER::connect_jtag_ports()
 {
     INTERNAL_ASSERT_TEXT(m_export_root, "m_export_root");
@@ -317,13 +330,7 @@ void ZTK_ZIC_EXPORT_FLATTEN_WRITER::connect_jtag_ports()
                 const auto target = inputs.find(inner_path);
                 if (target == inputs.end())
                     continue;
-                CDB_ATOM_BOUNDARY_PORT* port = create_boundary_port(m_export_root, outer_name);
-                INTERNAL_ASSERT_TEXT(port, "new_sld_port");
-                port->set_bit(CDB_ATOM_BITS_INPUT);
-                port->set_port_kind(CDB_ATOM_BOUNDARY_PORT::k_jtag_port_kind);
-                port->get_instance_name()->get_flags().set_flag(HDB_INSTANCE_NAME_FLAG::BOUNDARY_PORT |
-                                                                HDB_INSTANCE_NAME_FLAG::FITTER_GENERATED);
-                port->set(CGA_BOOL_IS_JTAG_PORT, true);
+                CDB_ATOM_BOUNDARY_PORT* port = create_jtag_port(outer_name, CDB_ATOM_BITS_INPUT);
                 CDB_ATOM_ITERM* input = target->second->create_input_term(k_port_input);
                 INTERNAL_ASSERT_TEXT(input, "iterm");
                 port->get_single_oterm()->insert_fanout(input);
@@ -333,13 +340,7 @@ void ZTK_ZIC_EXPORT_FLATTEN_WRITER::connect_jtag_ports()
                 const auto source = outputs.find(inner_path);
                 if (source == outputs.end())
                     continue;
-                CDB_ATOM_BOUNDARY_PORT* port = create_boundary_port(m_export_root, outer_name);
-                INTERNAL_ASSERT_TEXT(port, "new_sld_port");
-                port->set_bit(CDB_ATOM_BITS_OUTPUT);
-                port->set_port_kind(CDB_ATOM_BOUNDARY_PORT::k_jtag_port_kind);
-                port->get_instance_name()->get_flags().set_flag(HDB_INSTANCE_NAME_FLAG::BOUNDARY_PORT |
-                                                                HDB_INSTANCE_NAME_FLAG::FITTER_GENERATED);
-                port->set(CGA_BOOL_IS_JTAG_PORT, true);
+                CDB_ATOM_BOUNDARY_PORT* port = create_jtag_port(outer_name, CDB_ATOM_BITS_OUTPUT);
                 CDB_ATOM_ITERM* input = port->create_input_term(k_port_input);
                 INTERNAL_ASSERT_TEXT(input, "iterm");
                 source->second->get_single_oterm()->insert_fanout(input);

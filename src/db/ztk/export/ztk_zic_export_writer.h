@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/base/file_path.h"
+#include "platform/ids/cdb_atom_bits.h"
 
 #include <memory>
 #include <set>
@@ -183,6 +184,8 @@ private:
     void connect_jtag_ports();
     HDB_INSTANCE_NAME* find_partition_root_iname(HDB_INSTANCE_NAME* instance) const;
     CDB_ATOM_BOUNDARY_PORT* create_boundary_port(HDB_INSTANCE_NAME* parent, const std::string& name);
+    /// A port at the export root that stands for a debug node's connection to the hub.
+    CDB_ATOM_BOUNDARY_PORT* create_jtag_port(const std::string& name, CDB_ATOM_BITS_ENUM direction);
     static std::string get_relative_port_name(const HDB_INSTANCE_NAME* root, const HDB_INSTANCE_NAME* instance);
 
     // Files of the flatten writer.
