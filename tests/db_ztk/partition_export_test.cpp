@@ -7,11 +7,13 @@
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
 #include "platform/base/ini_settings.h"
+#include "platform/hierarchy_exchange/hdbx_hierarchy_exchange.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/idu_zxp_info.h"
+#include "platform/project/sci_instance_builder.h"
 #include "platform/toolbox/cga_atm_file.h"
 
 #include <set>
@@ -231,4 +233,103 @@ TEST(PartitionExport, TheRoutingConstraintsAreNamedBelowTheExportRoot)
     EXPECT_THAT(constraints, testing::HasSubstr("net \"|c\"\n  0 dest \"|grand|g\""));
     EXPECT_THAT(constraints, testing::Not(testing::HasSubstr("child|")));
     EXPECT_THAT(constraints, testing::Not(testing::HasSubstr("sib")));
+}
+
+TEST(PartitionExport, AnUnusedInputPinGoesWithItsBufferAndAUsedOneStays)
+{
+    EXPORTED_DESIGN design;
+    design.atoms.input_pin("unused");
+    design.atoms.lut("reader", {design.atoms.input_pin("used").signal});
+    design.store({DBM_TYPE_MAP});
+    CAPTURED_MESSAGES messages;
+    ASSERT_TRUE(design.export_partition("", false)) << messages.text();
+    unpack(k_archive, "unpacked");
+    const std::set<std::string> exported = atoms_of("unpacked/top.map.atm");
+    EXPECT_FALSE(exported.contains("unused"));
+    EXPECT_TRUE(exported.contains("used"));
+    EXPECT_TRUE(exported.contains("reader"));
+}
+
+TEST(PartitionExport, GlobalPortsRefuseTheExportWithOneMessage)
+{
+    EXPORTED_DESIGN design;
+    for (const char* path : {"child|g1", "child|g2", "child|g3"})
+        design.atoms.add(CDB_ATOM_BOUNDARY_PORT_ENUM, path)->set(CGA_BOOL_IS_GLOBAL_PORT, true);
+    design.activate_partitions();
+    design.store({DBM_TYPE_MAP});
+    CAPTURED_MESSAGES messages;
+    EXPECT_FALSE(design.export_partition("child", false));
+    EXPECT_EQ(messages.count(EZTK_ZIC_EXPORT_GLOBAL_SIGNAL_PARTITION.number()), 1) << messages.text();
+
+    cfg_set_value("zic_export_allow_global_signal", "on");
+    messages.clear();
+    EXPECT_TRUE(design.export_partition("child", false)) << messages.text();
+}
+
+TEST(PartitionExport, APartitionOfTwoHierarchiesOrWithAJtagModuleIsRefused)
+{
+    {
+        EXPORTED_DESIGN design("[partition pair]\nPARTITION_INSTANCE one\nPARTITION_INSTANCE two\n");
+        design.atoms.lut("one|x");
+        design.atoms.lut("two|y");
+        design.activate_partitions();
+        design.store({DBM_TYPE_MAP});
+        CAPTURED_MESSAGES messages;
+        EXPECT_FALSE(design.export_partition("pair", false));
+        EXPECT_TRUE(messages.has(EZTK_ZIC_EXPORT_MULTI_HIERARCHY_PARTITION.number())) << messages.text();
+    }
+    EXPORTED_DESIGN design;
+    design.atoms.lut("child|debug|node");
+    design.activate_partitions();
+    design.store({DBM_TYPE_MAP});
+    ASSERT_TRUE(SCI_INSTANCE_BUILDER::open_current_database(TEST_COMPILE::REVISION, true));
+    SCI_INSTANCE_BUILDER::add_node_instance({.short_hpath = "child|debug"});
+    ASSERT_TRUE(SCI_INSTANCE_BUILDER::write_current_database());
+    // The switch lets such a partition pass, until it is turned off.
+    EXPECT_TRUE(design.export_partition("child", false));
+    cfg_set_value("ztk_allow_jtag_export", "off");
+    CAPTURED_MESSAGES messages;
+    EXPECT_FALSE(design.export_partition("child", false));
+    EXPECT_TRUE(messages.has(EZTK_ZIC_EXPORT_JTAG_DEBUG_MODULE.number())) << messages.text();
+}
+
+TEST(PartitionExport, KeypointsAreCutDownToTheExportedPartition)
+{
+    EXPORTED_DESIGN design;
+    design.store({DBM_TYPE_MAP});
+    write_text_file("db/top.map.kpt", "palvor keypoints 1\nregister\tchild|r\tchild|r\nregister\tsib|r\tsib|r\n");
+    ASSERT_TRUE(design.export_partition("child", false));
+    unpack(k_archive, "child");
+    EXPECT_EQ(read_text_file("child/top.map.zkpt_map"), "palvor keypoints 1\nseparators\t|\t|\nregister\tr\tr\n");
+
+    ASSERT_TRUE(design.export_partition("", false, true, "out/root.zxp"));
+    unpack("out/root.zxp", "root");
+    EXPECT_EQ(read_text_file("root/top.map.zkpt_map"), read_text_file("db/top.map.kpt")) << "unchanged";
+}
+
+TEST(PartitionExport, APlacedRegionGetsEveryAssignmentThatItLacks)
+{
+    EXPORTED_DESIGN design("[region r]\nXR_WIDTH = 1\nXR_ORIGIN = X9_Y9\nXR_MEMBER child\n");
+    design.add_region(1, "r", 2, 1, 2, 3);
+    design.store();
+    CAPTURED_MESSAGES messages;
+    ASSERT_TRUE(design.export_partition("")) << messages.text();
+    EXPECT_FALSE(messages.has(WZTK_ZIC_EXPORT_POST_FIT_NO_TESSEL_REGIONS.number()));
+    unpack(k_archive, "unpacked");
+    HDB_CMP_ACTION_PT_INSTANCE* exported = nullptr;
+    ASSERT_TRUE(DRL_BIND("hierarchy_exchange", hdbx_drl_hdbx_read)(FIO_PATH("unpacked/top.cmp.hdbx"), &exported));
+    const std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> owned(exported);
+    const HDB_SECTION* region = nullptr;
+    for (const HDB_SECTION* section : owned->get_all_sections())
+        if (section->get_type() == ACF_SECTION_REGION && section->get_name() == "r")
+            region = section;
+    ASSERT_NE(region, nullptr);
+    const std::pair<ACF_VARIABLE_TYPE_ENUM, std::string> expected[] = {
+        {ACF_XR_WIDTH, "2"}, {ACF_XR_HEIGHT, "3"}, {ACF_XR_ORIGIN, "X2_Y1"}};
+    for (const auto& [variable, value] : expected) {
+        ASSERT_NE(region->find_assignment(variable), nullptr) << variable;
+        EXPECT_EQ(region->find_assignment(variable)->get_value_str(), value) << variable;
+    }
+    for (const ACF_VARIABLE_TYPE_ENUM created : {ACF_XR_AUTOSIZE, ACF_XR_STATE, ACF_XR_MEMBER_STATE})
+        EXPECT_NE(region->find_assignment(created), nullptr) << created;
 }

@@ -74,26 +74,28 @@ public:
 private:
     using PARTNERS = std::vector<CDB_ATOM_BOUNDARY_PORT*>;
 
+    /// The partitions below the mover's own, found through the children of each once.
     void collect_partitions()
     {
         const IDU_PARTITION_MANAGER* manager = IDU_PARTITION_MANAGER::get_instance(IDU_STORAGE_TYPE_COMPILED);
         INTERNAL_ASSERT_TEXT(manager, "mgr");
-        for (const auto& [pid, partition] : manager->get_partition_map()) {
-            if (m_partition_id == IDU_ROOT_ID) {
+        if (m_partition_id == IDU_ROOT_ID) {
+            for (const auto& [pid, partition] : manager->get_partition_map()) {
                 if (pid != IDU_ROOT_ID)
                     m_partitions.insert(pid);
-                continue;
             }
+            return;
+        }
+        const IDU_PARTITION* own = manager->get_partition_by_id(m_partition_id);
+        INTERNAL_ASSERT_TEXT(own, "p");
+        std::vector<int> stack(own->get_child_id_set().begin(), own->get_child_id_set().end());
+        while (!stack.empty()) {
+            const int pid = stack.back();
+            stack.pop_back();
+            const IDU_PARTITION* partition = manager->get_partition_by_id(pid);
             INTERNAL_ASSERT_TEXT(partition, "p");
-            for (int parent = partition->get_parent_id(); parent != IDU_INVALID_ID;) {
-                if (parent == m_partition_id) {
-                    m_partitions.insert(pid);
-                    break;
-                }
-                const IDU_PARTITION* up = manager->get_partition_by_id(parent);
-                INTERNAL_ASSERT_TEXT(up, "p");
-                parent = up->get_parent_id();
-            }
+            if (m_partitions.insert(pid).second)
+                stack.insert(stack.end(), partition->get_child_id_set().begin(), partition->get_child_id_set().end());
         }
     }
 
