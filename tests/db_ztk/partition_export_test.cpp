@@ -194,6 +194,12 @@ TEST(PartitionExport, TheSynthesisInformationOfThePartitionsIsJoinedDeepestFirst
 TEST(PartitionExport, AnEmptyGrandchildExportsTheChildsOwnDatabases)
 {
     EXPORTED_DESIGN design("[partition grand]\nPARTITION_NETLIST = EMPTY\n");
+    // Synthesis left the empty grandchild as a black box of the child.
+    design.atoms.add(CDB_ATOM_BOX_ENUM, "grand");
+    write_text_file("db/compiled_partitions/top.child.map.dpi",
+                    "# Partition information of synthesis\nversion 1\npartition 1 blackbox 0 child|grand\n"
+                    "partition 0 blackbox 0 x|grand\nend\n");
+    write_text_file("db/compiled_partitions/top.child.map.amm", "connections");
     design.store();
     const IDU_PARTITION* child =
         IDU_PARTITION_MANAGER::get_instance(IDU_STORAGE_TYPE_COMPILED)->get_partition_by_name("child");
@@ -208,6 +214,11 @@ TEST(PartitionExport, AnEmptyGrandchildExportsTheChildsOwnDatabases)
     IDU_ZXP_INFO info;
     ASSERT_TRUE(info.load_from_file(FIO_PATH("unpacked/top.map.zxp_info")));
     EXPECT_EQ(*info.find_entry("Flattened"), "No");
+    EXPECT_EQ(read_text_file("unpacked/top.map.amm"), "connections") << "the partition's own files come along";
+    // Only a level that is a partition of its own is marked.
+    EXPECT_EQ(read_text_file("unpacked/top.map.dpi"),
+              "# Partition information of synthesis\nversion 1\npartition 1 blackbox 1 child|grand\n"
+              "partition 0 blackbox 0 x|grand\nend\n");
 
     // The fit's pass finds no database of the partition: it fails as such, not on what the first pass left.
     messages.clear();
@@ -332,4 +343,40 @@ TEST(PartitionExport, APlacedRegionGetsEveryAssignmentThatItLacks)
     }
     for (const ACF_VARIABLE_TYPE_ENUM created : {ACF_XR_AUTOSIZE, ACF_XR_STATE, ACF_XR_MEMBER_STATE})
         EXPECT_NE(region->find_assignment(created), nullptr) << created;
+}
+
+TEST(PartitionExport, PostFitLogicInTheSynthesisPassLeavesAnArchiveOfTheFit)
+{
+    EXPORTED_DESIGN design;
+    design.atoms.find("child|c")->set_bit(CDB_ATOM_BITS_POST_FIT);
+    design.store();
+    CAPTURED_MESSAGES messages;
+    ASSERT_TRUE(design.export_partition("child")) << messages.text();
+    EXPECT_TRUE(messages.has(WZTK_ZIC_EXPORT_SYNTH_FOUND_POST_FIT.number()));
+    EXPECT_TRUE(messages.has(WZTK_ZIC_EXPORT_POST_FIT_ONLY_OK.number()));
+    const std::vector<std::string> files = unpack(k_archive, "unpacked");
+    EXPECT_THAT(files, testing::Contains("top.cmp.atm"));
+    EXPECT_THAT(files, testing::Not(testing::Contains("top.map.atm")));
+}
+
+TEST(PartitionExport, ADebugNodeOfAGrandchildGetsAPortAtTheExportRoot)
+{
+    EXPORTED_DESIGN design;
+    design.atoms.lut("child|grand|node|logic");
+    CDB_ATOM_NODE* inner = design.atoms.add(CDB_ATOM_BOUNDARY_PORT_ENUM, "child|grand|jtag.bp.node_tdi");
+    inner->set_bit(CDB_ATOM_BITS_INPUT);
+    design.atoms.out(inner, DB_DATA_OUT);
+    design.activate_partitions();
+    design.store({DBM_TYPE_MAP});
+    ASSERT_TRUE(SCI_INSTANCE_BUILDER::open_current_database(TEST_COMPILE::REVISION, true));
+    SCI_INSTANCE_BUILDER::add_node_instance(
+        {.short_hpath = "child|grand|node",
+         .connections = {{.name = "tdi", .type = SCI_INSTANCE_BUILDER::HUB_DRIVES_NODE}}});
+    ASSERT_TRUE(SCI_INSTANCE_BUILDER::write_current_database());
+
+    CAPTURED_MESSAGES messages;
+    ASSERT_TRUE(design.export_partition("child", false)) << messages.text();
+    unpack(k_archive, "unpacked");
+    EXPECT_THAT(atoms_of("unpacked/top.map.atm"),
+                testing::IsSupersetOf({"jtag.bp.grand_node_tdi", "grand|jtag.bp.node_tdi"}));
 }
