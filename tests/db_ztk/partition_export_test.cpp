@@ -380,3 +380,18 @@ TEST(PartitionExport, ADebugNodeOfAGrandchildGetsAPortAtTheExportRoot)
     EXPECT_THAT(atoms_of("unpacked/top.map.atm"),
                 testing::IsSupersetOf({"jtag.bp.grand_node_tdi", "grand|jtag.bp.node_tdi"}));
 }
+
+TEST(PartitionExport, AMissingDatabaseOfTheFitLeavesTheSynthesisOrNothing)
+{
+    EXPORTED_DESIGN design;
+    design.store({DBM_TYPE_MAP});
+    CAPTURED_MESSAGES messages;
+    EXPECT_TRUE(design.export_partition("child")) << messages.text();
+    EXPECT_EQ(messages.numbers().front(), WZTK_ZIC_EXPORT_POST_FIT_MISSING.number());
+
+    messages.clear();
+    ZTK_ZIC_EXPORT fit_only(gen_get_project_dir_path(), TEST_COMPILE::REVISION, TEST_COMPILE::REVISION);
+    EXPECT_FALSE(fit_only.work(k_archive, "child", true, false, true, true, true, false, true));
+    EXPECT_THAT(messages.numbers(),
+                ElementsAre(EZTK_ZIC_EXPORT_NO_DATABASE.number(), EZTK_ZIC_EXPORT_NO_NETLIST_SPECIFIED.number()));
+}
