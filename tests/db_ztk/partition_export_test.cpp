@@ -40,6 +40,13 @@ struct EXPORTED_DESIGN : FITTED_DESIGN {
         activate_partitions();
     }
 
+    /// After atoms were added: the partitions are found again.
+    void repartition()
+    {
+        bpm_drl_boundary_port_manager_delete(std::exchange(partitions, nullptr));
+        activate_partitions();
+    }
+
     /// The compile's databases of both stages, as a fit leaves them.
     void store(const std::vector<const char*>& stages = {DBM_TYPE_MAP, DBM_TYPE_CMP}) const
     {
@@ -85,6 +92,9 @@ std::set<std::string> atoms_of(const std::string& file)
                                   CGA_ATM_FILE_CONTENT_POST_FIT));
     for (const CDB_ATOM_NODE* atom : *netlist)
         paths.insert(atom->get_string_hpath());
+    // The reader hands its hierarchy to the caller.
+    for (const CDB_ATOM_HIERARCHY* hierarchy : *hierarchies)
+        delete hierarchy;
     return paths;
 }
 
@@ -266,7 +276,7 @@ TEST(PartitionExport, GlobalPortsRefuseTheExportWithOneMessage)
     EXPORTED_DESIGN design;
     for (const char* path : {"child|g1", "child|g2", "child|g3"})
         design.atoms.add(CDB_ATOM_BOUNDARY_PORT_ENUM, path)->set(CGA_BOOL_IS_GLOBAL_PORT, true);
-    design.activate_partitions();
+    design.repartition();
     design.store({DBM_TYPE_MAP});
     CAPTURED_MESSAGES messages;
     EXPECT_FALSE(design.export_partition("child", false));
@@ -283,7 +293,7 @@ TEST(PartitionExport, APartitionOfTwoHierarchiesOrWithAJtagModuleIsRefused)
         EXPORTED_DESIGN design("[partition pair]\nPARTITION_INSTANCE one\nPARTITION_INSTANCE two\n");
         design.atoms.lut("one|x");
         design.atoms.lut("two|y");
-        design.activate_partitions();
+        design.repartition();
         design.store({DBM_TYPE_MAP});
         CAPTURED_MESSAGES messages;
         EXPECT_FALSE(design.export_partition("pair", false));
@@ -291,7 +301,7 @@ TEST(PartitionExport, APartitionOfTwoHierarchiesOrWithAJtagModuleIsRefused)
     }
     EXPORTED_DESIGN design;
     design.atoms.lut("child|debug|node");
-    design.activate_partitions();
+    design.repartition();
     design.store({DBM_TYPE_MAP});
     ASSERT_TRUE(SCI_INSTANCE_BUILDER::open_current_database(TEST_COMPILE::REVISION, true));
     SCI_INSTANCE_BUILDER::add_node_instance({.short_hpath = "child|debug"});
@@ -366,7 +376,7 @@ TEST(PartitionExport, ADebugNodeOfAGrandchildGetsAPortAtTheExportRoot)
     CDB_ATOM_NODE* inner = design.atoms.add(CDB_ATOM_BOUNDARY_PORT_ENUM, "child|grand|jtag.bp.node_tdi");
     inner->set_bit(CDB_ATOM_BITS_INPUT);
     design.atoms.out(inner, DB_DATA_OUT);
-    design.activate_partitions();
+    design.repartition();
     design.store({DBM_TYPE_MAP});
     ASSERT_TRUE(SCI_INSTANCE_BUILDER::open_current_database(TEST_COMPILE::REVISION, true));
     SCI_INSTANCE_BUILDER::add_node_instance(
