@@ -1,3 +1,4 @@
+#include "db/ztk/zic_report/ztk_zic_rpt.h"
 #include "fitter/fitcc/incremental/fitcc_constraint_reuse_manager.h"
 #include "platform/base/environment.h"
 #include "platform/base/ini_settings.h"
@@ -10,6 +11,7 @@
 #include "support/fitter/test_fitter.h"
 #include "support/netlist/test_netlist.h"
 #include "support/project/test_project.h"
+#include "support/report/report_support.h"
 
 #include <filesystem>
 #include <map>
@@ -198,6 +200,29 @@ TEST_F(ReusedPlacement, TheSinksOfAnAtomAreToldApart)
     EXPECT_TRUE(ids.empty());
     // Rebuilding the fitter's own atoms needs the family's netlist adjustment.
     EXPECT_INTERNAL_ERROR(reuse->add_fitter_created_nodes(), "FITCC", "netlist_adjust_iface != NULL");
+}
+
+TEST_F(ReusedPlacement, ThePreservedAtomsAreCountedForEveryInstanceAboveThem)
+{
+    run_previous_compile();
+    FITCC_CONSTRAINT_REUSE_MANAGER* reuse = start();
+    reuse->identify_pre_fitter_constraints_for_potential_reuse();
+    ASSERT_TRUE(reuse->has_constraint_reuse_data());
+    reuse->invalidate_constraint_reuse_data(lut);
+    ZTK_ZIC_RPT::create_zic_report(fit.compile.facade());
+    reuse->cache_preserved_stats();
+    ZTK_ZIC_RPT::flush_zic_report();
+
+    const int num_atoms = fit.compile.netlist()->size();
+    const TEXT_ROWS rows =
+        data_rows_of(find_panel(fit.compile.report_folder(), "Incremental Compilation Netlist Preservation"));
+    // The root and "core", in the order of their paths; no atom's own name.
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_LT(rows[0][0], rows[1][0]);
+    for (const TEXT_ROW& row : rows) {
+        EXPECT_EQ(row[1], std::to_string(num_atoms));
+        EXPECT_EQ(row[2], std::to_string(num_atoms - 1));
+    }
 }
 
 } // namespace
