@@ -1,8 +1,11 @@
 // The commands that read the last compile of the project.
 #include "db_ztk/fitted_design.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
+#include "platform/base/debug_print.h"
 #include "platform/base/environment.h"
+#include "platform/base/file_system.h"
 #include "platform/netlist/cdb_atom_term.h"
+#include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/project/dbmui_manager.h"
 #include "platform/project/idb_database.h"
@@ -254,4 +257,44 @@ TEST_F(ZtkTclCompiled, AnActionPointLentToTheUserInterfaceIsHandedBack)
     EXPECT_EQ(run("get_partition_of_node -node_id " + std::to_string(design.logic->get_id())), "core");
     EXPECT_EQ(access->get_borrow_count("ztk_on_tcl_get_partition_of_node"), 0);
     gen_set_process_kind(GEN_PROCESS_KIND::COMMAND_LINE);
+}
+
+TEST_F(ZtkTclCompiled, AnExportedPartitionIsImportedIntoAnotherProject)
+{
+    FITTED_DESIGN design("[partition child]\nPARTITION_INSTANCE child\n");
+    design.atoms.lut("child|c", {design.atoms.out(design.atoms.lut("t"))});
+    design.activate_partitions();
+    design.partitions->save_bp_info();
+    design.compile.chip()->set_netlist_good();
+    for (const char* stage : {DBM_TYPE_MAP, DBM_TYPE_CMP}) {
+        design.compile.cap()->write_pdb(dbm_get_segment_file(TEST_COMPILE::REVISION, stage, DBM_SEGMENT::HIERARCHY));
+        CDB_CMP_ENTRY::get_db_entries(design.compile.cap())
+            ->save(dbm_get_segment_file(TEST_COMPILE::REVISION, stage, DBM_SEGMENT::NETLIST));
+        design.partitions->write_bp_info(TEST_COMPILE::REVISION, stage);
+    }
+
+    std::vector<std::string> lines;
+    msg_set_debug_sink([&](std::string_view, std::string_view line) { lines.emplace_back(line); });
+    EXPECT_EQ(run("export_partition -partition child -zxp out/child.txt", TCL_ERROR),
+              "ERROR: invalid export ZXP filename specified \"out/child.txt\"");
+    EXPECT_EQ(run("export_partition -partition child -zxp out/child -routing maybe", TCL_ERROR),
+              "ERROR: invalid setting for routing \"maybe\" requested.  Please specify either ON or OFF.");
+    EXPECT_EQ(run("export_partition -partition child -zxp out/own -dont_flatten", TCL_ERROR), "")
+        << "the partition has no databases of its own";
+    run("export_partition -partition child -zxp out/child -netlist_type post_synth");
+    msg_set_debug_sink({});
+    EXPECT_THAT(lines, testing::Contains(HasSubstr("ps=(1,1), pf=(1,0), r=(0,1) flatten=(1)")))
+        << "a post-synthesis netlist type gives both netlists";
+    ASSERT_TRUE(FIO_FILE_SYSTEM::exists("out/child.zxp")) << testing::PrintToString(lines);
+
+    // Another project imports it.
+    write_text_file("parent/parent.zsf", "FAMILY = Sorrel\n[partition child]\nPARTITION_INSTANCE child\n");
+    std::string error;
+    ASSERT_TRUE(PJC_PROJECT::open("parent", "parent", "parent", &error)) << error;
+    HDB_CMP_ACTION_PT_INSTANCE names("parent", "parent");
+    names.write_pdb(dbm_get_segment_file("parent", DBM_TYPE_MAP, DBM_SEGMENT::HIERARCHY));
+    run("import_partition -partition child -zxp " + std::filesystem::absolute("out/child.zxp").string());
+    const std::string imported = run("get_partition -partition child -full_filename");
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(imported.substr(0, imported.rfind('/')) + "/top.map.atm")) << imported;
+    PJC_PROJECT::close();
 }
