@@ -168,9 +168,8 @@ void FITCC_INCREMENTAL_UTILITY_IMPL::create_owned_utilities()
 bool FITCC_INCREMENTAL_UTILITY_IMPL::prepare_postfit_nodes_for_refit()
 {
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_INCREMENTAL_UTILITY_IMPL::prepare_postfit_nodes_for_refit");
-    // A rapid recompile fits the hybrid netlist that the toolkit's rapid-recompile run writes.
-    if (ZTK_RR_UTILITY::is_fitter_rapid_recompile_enabled())
-        not_yet_supported("rapid recompile");
+    // In a rapid recompile the netlist holds the previous fit with the change merged in: the atoms that the change
+    // replaced come with their previous locations, which become hints below.
     create_owned_utilities();
     load_previous_compilation_connection_info();
     const bool need_to_process_partitions = m_zic_util->need_to_process_partitions();
