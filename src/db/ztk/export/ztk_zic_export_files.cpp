@@ -58,6 +58,8 @@ bool ZTK_ZIC_EXPORT_BASE_WRITER::write_atoms(const std::string& path)
     } else {
         ZTK_DB_UTIL::create_list_of_atom_hier_from_netlist(m_netlist, &hierarchies);
     }
+    // The atoms and their terminals carry no numbers of an earlier write to reset: the atom writer numbers them as it
+    // goes.
     ztk_debug_print("Writing atoms to %s", path.c_str());
     const CGA_ATM_FILE_CONTENT_TYPE_ENUM content =
         m_settings->post_synth ? CGA_ATM_FILE_CONTENT_POST_SYNTHESIS : CGA_ATM_FILE_CONTENT_POST_FIT;
@@ -86,9 +88,9 @@ bool ZTK_ZIC_EXPORT_UNFLATTEN_WRITER::write_partition_rcf(const IDU_PARTITION* p
         RCF_DB_MANAGER::load_pdb(ZTK_DB_UTIL::get_filename(partition, get_stage())));
     if (!constraints)
         return false;
-    constraints->write_text(path, true, nullptr, nullptr, m_settings->compress);
-    // What the writer said is not enough: an archive without the file must not pass for a good one.
-    return FIO_FILE_SYSTEM::exists(path);
+    // An archive without the file, or with something else in its place, must not pass for a good one.
+    const bool written = constraints->write_text(path, true, nullptr, nullptr, m_settings->compress);
+    return written && FIO_FILE_SYSTEM::exists(path);
 }
 
 std::set<std::string> ZTK_ZIC_EXPORT_UNFLATTEN_WRITER::collect_blackbox_paths() const

@@ -83,9 +83,9 @@ bool ZTK_ZIC_EXPORT_FLATTEN_WRITER::write_rcf(const std::string& path)
         below_root->apply_filter(constraints.get(), &filter);
         constraints = std::move(below_root);
     }
-    constraints->write_text(path, true, nullptr, m_netlist, m_settings->compress);
     // A file that was not written is a failure of the archive, which the caller counts.
-    return FIO_FILE_SYSTEM::exists(path);
+    const bool written = constraints->write_text(path, true, nullptr, m_netlist, m_settings->compress);
+    return written && FIO_FILE_SYSTEM::exists(path);
 }
 
 bool ZTK_ZIC_EXPORT_FLATTEN_WRITER::update_used_power_tiles()
