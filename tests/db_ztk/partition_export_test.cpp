@@ -1,4 +1,5 @@
 #include "db/ztk/export/ztk_zic_export.h"
+#include "db/ztk/export/ztk_zic_export_writer.h"
 #include "db/ztk/ztk_db_util.h"
 #include "db/ztk/ztk_msgs.h"
 #include "db_ztk/fitted_design.h"
@@ -14,6 +15,9 @@
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/idu_zxp_info.h"
 #include "platform/project/sci_instance_builder.h"
+#include "platform/report/rdb_texts.h"
+#include "platform/route_constraints/rcf_db_manager.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/toolbox/cga_atm_file.h"
 
 #include <set>
@@ -121,6 +125,9 @@ TEST(PartitionExport, AChildTakesItsGrandchildAndLeavesItsSibling)
     EXPECT_EQ(*info.find_entry("Flattened"), "Yes");
     EXPECT_EQ(*info.find_entry("Revision"), "top");
     ASSERT_NE(info.find_entry("Entity/Instance"), nullptr);
+    // The usage has the family's top rows, not the shares indented below them.
+    EXPECT_NE(info.find_entry(RDB_TOTAL_LCELLS), nullptr);
+    EXPECT_EQ(info.find_entry(RDB_LCELLS_BY_MODE_NORMAL), nullptr);
 }
 
 TEST(PartitionExport, BothPassesOfTheRootWriteEveryResultAndTheTemporaryFolderGoes)
@@ -404,4 +411,67 @@ TEST(PartitionExport, AMissingDatabaseOfTheFitLeavesTheSynthesisOrNothing)
     EXPECT_FALSE(fit_only.work(k_archive, "child", true, false, true, true, true, false, true));
     EXPECT_THAT(messages.numbers(),
                 ElementsAre(EZTK_ZIC_EXPORT_NO_DATABASE.number(), EZTK_ZIC_EXPORT_NO_NETLIST_SPECIFIED.number()));
+}
+
+TEST(PartitionExport, AFileThatCannotBeWrittenFailsItsPassAndIsNamed)
+{
+    EXPORTED_DESIGN design;
+    design.device.set_traits({DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS});
+    design.finish_fit();
+    design.store();
+    // Everything that either writer carries, for the whole revision and for the child on its own.
+    write_text_file("db/compiled_partitions/top.child.map.dpi",
+                    "# Partition information of synthesis\nversion 1\npartition 1 blackbox 0 child\nend\n");
+    write_text_file("db/compiled_partitions/top.child.map.amm", "connections");
+    write_text_file("db/top.map.kpt", "palvor keypoints 1\nregister\tchild|r\tchild|r\n");
+    const IDU_PARTITION* child =
+        IDU_PARTITION_MANAGER::get_instance(IDU_STORAGE_TYPE_COMPILED)->get_partition_by_name("child");
+    for (const char* stage : {DBM_TYPE_MAP, DBM_TYPE_CMP}) {
+        ASSERT_TRUE(ZTK_DB_UTIL::write_hdb(child, stage, design.compile.cap()));
+        ASSERT_TRUE(ZTK_DB_UTIL::write_cdb(child, stage, design.compile.chip()));
+    }
+    const RCF_INTERFACE_WRAPPER no_routes;
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(ZTK_DB_UTIL::get_filename(child, DBM_TYPE_CMP), &no_routes));
+
+    struct CASE {
+        const char* name;
+        bool flatten;
+        bool post_fit;
+        const char* blocked; ///< a folder stands where this file of the pass goes
+        const char* named;   ///< the file that the failure names
+    };
+    const CASE cases[] = {
+        {"partition information", true, false, "top.map.dpi", "top.map.dpi"},
+        {"keypoints", true, false, "top.map.zkpt_map", "top.map"},
+        {"routing constraints", true, true, "top.cmp.rcf", "top.cmp.rcf"},
+        {"black-boxed partition information", false, false, "top.map.dpi", "top.map.dpi"},
+        {"partition's own file", false, false, "top.map.amm", "top.map.sci"},
+        {"partition's routing constraints", false, true, "top.cmp.rcf", "top.cmp.rcf"},
+    };
+    int index = 0;
+    for (const CASE& test : cases) {
+        const std::string folder = fmt::format("pass{}", index++);
+        ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir(folder + "/" + test.blocked));
+        ZTK_ZIC_EXPORT_SETTINGS settings{.export_file = k_archive,
+                                         .partition_name = "child",
+                                         .partition_hpath = "child",
+                                         .tmp_dir = folder,
+                                         .revision = TEST_COMPILE::REVISION,
+                                         .post_synth = !test.post_fit,
+                                         .post_fit = test.post_fit,
+                                         .routing = test.post_fit,
+                                         .compress = true,
+                                         .flatten = test.flatten};
+        std::unique_ptr<ZTK_ZIC_EXPORT_BASE_WRITER> writer;
+        if (test.flatten)
+            writer = std::make_unique<ZTK_ZIC_EXPORT_FLATTEN_WRITER>(&settings);
+        else
+            writer = std::make_unique<ZTK_ZIC_EXPORT_UNFLATTEN_WRITER>(&settings);
+        CAPTURED_MESSAGES messages;
+        EXPECT_FALSE(writer->write()) << test.name;
+        EXPECT_EQ(writer->get_error_count(), 1) << test.name;
+        EXPECT_THAT(messages.text_of(EZTK_ASCII_WRITE_FAILURE.number()), testing::HasSubstr(folder + "/" + test.named))
+            << test.name << "\n"
+            << messages.text();
+    }
 }

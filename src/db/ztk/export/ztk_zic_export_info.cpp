@@ -40,8 +40,10 @@ void ensure_current_device(const CDB_CHIP_DB_ENTRY& chip)
 
 bool is_counted_row(const s_ZTK_GSTATS_LIST_ITEM& row)
 {
-    // The place of the device elements' rows, and the headings, have no value of their own.
-    return !row.name.empty() && row.id != ZTK_STAT_DEV_ELEMENTS && row.id != ZTK_STAT_NONE;
+    // The place of the device elements' rows, and the headings, have no value of their own; an indented row is a
+    // share of the row above it, which the importing project does not compare.
+    constexpr int k_top_level = 0;
+    return !row.name.empty() && row.level == k_top_level && row.id != ZTK_STAT_DEV_ELEMENTS && row.id != ZTK_STAT_NONE;
 }
 
 void add_usage_entries(IDU_ZXP_INFO& info, const CDB_ATOM_NETLIST* netlist, DEV_FAMILY_ENUM family)
