@@ -475,3 +475,53 @@ TEST(PartitionExport, AFileThatCannotBeWrittenFailsItsPassAndIsNamed)
             << messages.text();
     }
 }
+
+TEST(PartitionExport, TheLogicAnalyserGoesAndItsHubIsBlackBoxedUnlessItServesOnlyTheAnalyser)
+{
+    struct CASE {
+        std::vector<std::string> debug_nodes;
+        bool hub_stays;
+    };
+    const CASE cases[] = {{{"la1|n", "la2|n", "t"}, true}, {{"la1|n", "la2|n"}, false}};
+    for (const CASE& test : cases) {
+        EXPORTED_DESIGN design("[partition la1]\nPARTITION_INSTANCE la1\nPARTITION_TYPE = SIGNAL_ANALYSER\n"
+                               "[partition la2]\nPARTITION_INSTANCE la2\nPARTITION_TYPE = SIGNAL_ANALYSER\n"
+                               "[partition hub]\nPARTITION_INSTANCE hub\n");
+        HDB_SECTION* hub_section = design.compile.cap()->find_section(ACF_SECTION_DEBUG_HUB);
+        hub_section->create_assignment({.variable = ACF_DEBUG_HUB_ENTITY, .value = "hub_ent"});
+        hub_section->create_assignment({.variable = ACF_DEBUG_HUB_INSTANCE, .value = "hub"});
+        design.compile.name("hub")->set_source_component(design.compile.cap()->create_source_component("hub_ent"));
+        CDB_ATOM_NODE* hub_port = design.atoms.add(CDB_ATOM_BOUNDARY_PORT_ENUM, "hub|out");
+        hub_port->set_bit(CDB_ATOM_BITS_OUTPUT);
+        design.atoms.connect(design.atoms.out(design.atoms.lut("hub|h")), hub_port, DB_DATA_IN);
+        CDB_ATOM_OTERM* hub = design.atoms.out(hub_port, DB_DATA_OUT);
+        // The analyser's taps are ports of its partitions that the hub drives.
+        for (const char* analyser : {"la1", "la2"}) {
+            CDB_ATOM_NODE* tap = design.atoms.add(CDB_ATOM_BOUNDARY_PORT_ENUM, fmt::format("{}|tap", analyser));
+            tap->set_bit(CDB_ATOM_BITS_TAP);
+            tap->set_bit(CDB_ATOM_BITS_INPUT);
+            design.atoms.connect(hub, tap, DB_DATA_IN);
+            design.atoms.lut(fmt::format("{}|n", analyser), {design.atoms.out(tap, DB_DATA_OUT)});
+        }
+        design.repartition();
+        design.store({DBM_TYPE_MAP});
+        ASSERT_TRUE(SCI_INSTANCE_BUILDER::open_current_database(TEST_COMPILE::REVISION, true));
+        for (const std::string& node : test.debug_nodes)
+            SCI_INSTANCE_BUILDER::add_node_instance({.short_hpath = node});
+        ASSERT_TRUE(SCI_INSTANCE_BUILDER::write_current_database());
+
+        CAPTURED_MESSAGES messages;
+        ASSERT_TRUE(design.export_partition("", false)) << messages.text();
+        unpack(k_archive, "unpacked");
+        const std::set<std::string> exported = atoms_of("unpacked/top.map.atm");
+        EXPECT_THAT(exported, testing::Contains("t")) << test.hub_stays;
+        for (const std::string& atom : exported) {
+            EXPECT_FALSE(atom.starts_with("la1|") || atom.starts_with("la2|")) << atom;
+            EXPECT_FALSE(atom.starts_with("hub|")) << atom << ": the hub's logic goes in either case";
+        }
+        // A black-boxed hub leaves one atom in its place.
+        EXPECT_EQ(exported.contains("hub_ent:hub") || exported.contains("hub"), test.hub_stays)
+            << testing::PrintToString(exported);
+        FIO_FILE_SYSTEM::remove_files("unpacked/*");
+    }
+}
