@@ -6,6 +6,8 @@
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_section.h"
 
+#include <fstream>
+
 using testing::ElementsAreArray;
 
 namespace {
@@ -200,6 +202,29 @@ TEST(Brackwen, AnOutputPinServesAsASourceOnceItIsBidirectional)
     in->set_bit(CDB_ATOM_BITS_TAP);
     EXPECT_EQ(brackwen->check_tappable_flag_for_pins(in, in->get_output_term_by_type(DB_COMB_OUT)),
               BW_ASSIGN_CREATED_FOR_BRACKWEN);
+}
+
+TEST(Brackwen, TheDumpListsTheSparePinsOnlyWhenAsked)
+{
+    BRACKWEN_DESIGN fit;
+    fit.start();
+    TEMP_FOLDER folder;
+    const auto read_dump = [] {
+        std::ifstream file("available_pin_list.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        return lines;
+    };
+    fit.brackwen()->dump_unused_pin_list();
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
+
+    SCOPED_SWITCH dump("brackwen_dump_available_pin_list");
+    fit.brackwen()->dump_unused_pin_list();
+    EXPECT_THAT(read_dump(), testing::ElementsAre("Available pin list is empty"));
+    fit.brackwen()->build_unused_pin_list(true);
+    fit.brackwen()->dump_unused_pin_list();
+    EXPECT_THAT(read_dump(), ElementsAreArray(fit.brackwen()->get_unused_pins()));
 }
 
 TEST(Brackwen, ProbingAllSignalsMarksEveryNamedOutputWithoutCounting)
