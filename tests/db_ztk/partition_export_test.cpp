@@ -448,20 +448,24 @@ TEST(PartitionExport, AFileThatCannotBeWrittenFailsItsPassAndIsNamed)
         {"partition's own file", false, false, "top.map.amm", "top.map.sci"},
         {"partition's routing constraints", false, true, "top.cmp.rcf", "top.cmp.rcf"},
     };
+    // A pass of the child into the folder, with routing after the fit.
+    const auto pass_settings = [](const std::string& folder, bool flatten, bool post_fit) {
+        return ZTK_ZIC_EXPORT_SETTINGS{.export_file = k_archive,
+                                       .partition_name = "child",
+                                       .partition_hpath = "child",
+                                       .tmp_dir = folder,
+                                       .revision = TEST_COMPILE::REVISION,
+                                       .post_synth = !post_fit,
+                                       .post_fit = post_fit,
+                                       .routing = post_fit,
+                                       .compress = true,
+                                       .flatten = flatten};
+    };
     int index = 0;
     for (const CASE& test : cases) {
         const std::string folder = fmt::format("pass{}", index++);
         ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir(folder + "/" + test.blocked));
-        ZTK_ZIC_EXPORT_SETTINGS settings{.export_file = k_archive,
-                                         .partition_name = "child",
-                                         .partition_hpath = "child",
-                                         .tmp_dir = folder,
-                                         .revision = TEST_COMPILE::REVISION,
-                                         .post_synth = !test.post_fit,
-                                         .post_fit = test.post_fit,
-                                         .routing = test.post_fit,
-                                         .compress = true,
-                                         .flatten = test.flatten};
+        ZTK_ZIC_EXPORT_SETTINGS settings = pass_settings(folder, test.flatten, test.post_fit);
         std::unique_ptr<ZTK_ZIC_EXPORT_BASE_WRITER> writer;
         if (test.flatten)
             writer = std::make_unique<ZTK_ZIC_EXPORT_FLATTEN_WRITER>(&settings);
@@ -474,6 +478,14 @@ TEST(PartitionExport, AFileThatCannotBeWrittenFailsItsPassAndIsNamed)
             << test.name << "\n"
             << messages.text();
     }
+
+    // With nothing in the way, the partition's own pass of the fit carries its routing constraints.
+    ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir("clean"));
+    ZTK_ZIC_EXPORT_SETTINGS settings = pass_settings("clean", false, true);
+    ZTK_ZIC_EXPORT_UNFLATTEN_WRITER writer(&settings);
+    CAPTURED_MESSAGES messages;
+    EXPECT_TRUE(writer.write()) << messages.text();
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists("clean/top.cmp.rcf"));
 }
 
 TEST(PartitionExport, TheLogicAnalyserGoesAndItsHubIsBlackBoxedUnlessItServesOnlyTheAnalyser)
