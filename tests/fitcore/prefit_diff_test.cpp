@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -457,6 +458,48 @@ TEST(PrefitDiffNames, TheSuffixAfterTheLastTildeDecides)
     }
     EXPECT_EQ(FITCC_PREFIT_DIFF::get_base_name("u0|x~DUPLICATE"), "u0|x");
     EXPECT_EQ(FITCC_PREFIT_DIFF::get_base_name("u0|x"), "u0|x");
+}
+
+} // namespace
+
+namespace {
+
+// Two sibling instances u0 and u1, each a LUT "x~I" between the register a and a register q of its own.
+class PREFIT_VOTES_TEST : public PREFIT_DIFF_TEST {
+protected:
+    void build_siblings()
+    {
+        TEST_NETLIST design(fit.compile.cap());
+        CDB_ATOM_OTERM* a = design.out(design.ff("a"));
+        for (const char* instance : {"u0", "u1"})
+            design.ff(std::string(instance) + "|q", design.out(design.lut(std::string(instance) + "|x~I", {a})));
+    }
+};
+
+TEST_F(PREFIT_VOTES_TEST, ALateNodeIsNotMatchedWithANodeOfASiblingInstance)
+{
+    build_siblings();
+    fit.start();
+    {
+        const FITCC_PREFIT_DIFF first(fit.env());
+    }
+    finish_previous_compile();
+    start_next_compile();
+    FITCC_PREFIT_DIFF diff(fit.env());
+    ASSERT_TRUE(diff.is_valid());
+
+    // A late LUT of u0 takes the place of u0's own, whose site stays taken; u1's LUT is free.
+    const TEST_NETLIST design(fit.compile.cap());
+    CDB_ATOM_NODE* own = design.find("u0|x~I");
+    CDB_ATOM_NODE* late = design.lut("u0|w~I", {design.out(design.find("a"))});
+    design.find("u0|q")->get_input_term_by_type(DB_DATA_IN)->insert_fanin(design.out(late));
+    fit.compile.netlist()->take_node(own).reset();
+    std::set<std::uint32_t> used;
+    for (const auto& [id, gid] : diff.get_reused_constraints()) {
+        if (gid != FITCC_PREFIT_DIFF::k_no_location && static_cast<int>(id) != design.find("u1|x~I")->get_id())
+            used.insert(gid);
+    }
+    EXPECT_EQ(diff.match_hard_to_match_node(late, fit.compile.netlist(), used), FITCC_PREFIT_DIFF::k_no_location);
 }
 
 } // namespace
