@@ -8,9 +8,11 @@
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
 #include "platform/base/ini_settings.h"
+#include "platform/device/ddkn_regions.h"
 #include "platform/hierarchy_exchange/hdbx_hierarchy_exchange.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_cmp_entry.h"
+#include "platform/netlist/cdb_pwr_tile_setting_info.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/idu_zxp_info.h"
@@ -83,8 +85,9 @@ std::vector<std::string> unpack(const std::string& archive, const std::string& f
     return names;
 }
 
-/// The paths of the atoms in an exported atom file, relative to the exported partition's root.
-std::set<std::string> atoms_of(const std::string& file)
+/// The paths of the atoms in an exported atom file, relative to the exported partition's root; and, when asked, which
+/// of its power tiles are in use.
+std::set<std::string> atoms_of(const std::string& file, std::vector<bool>* used_tiles = nullptr)
 {
     HDB_CMP_ACTION_PT_INSTANCE reader("reader", "reader");
     std::unique_ptr<CGA_ATOM_HIERARCHY_LIST> hierarchies;
@@ -96,6 +99,11 @@ std::set<std::string> atoms_of(const std::string& file)
                                   CGA_ATM_FILE_CONTENT_POST_FIT));
     for (const CDB_ATOM_NODE* atom : *netlist)
         paths.insert(atom->get_string_hpath());
+    if (used_tiles) {
+        const CDB_PWR_TILE_SETTING_INFO* tiles = chip->get_pwr_tile_setting_info();
+        for (int tile = 0; tile < tiles->get_num_pwr_setting_tiles(); ++tile)
+            used_tiles->push_back(tiles->tile_is_used(tile));
+    }
     // The reader hands its hierarchy to the caller.
     for (const CDB_ATOM_HIERARCHY* hierarchy : *hierarchies)
         delete hierarchy;
@@ -536,4 +544,33 @@ TEST(PartitionExport, TheLogicAnalyserGoesAndItsHubIsBlackBoxedUnlessItServesOnl
             << testing::PrintToString(exported);
         FIO_FILE_SYSTEM::remove_files("unpacked/*");
     }
+}
+
+TEST(PartitionExport, ThePowerTilesInUseAreThoseThatTheExportedRoutingPasses)
+{
+    EXPORTED_DESIGN design;
+    design.device.set_traits({DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS});
+    // Column x of the LABs is tile x - 1. The whole design's fit used every tile.
+    constexpr int k_tiles = 4;
+    for (int x = 1; x <= k_tiles; ++x)
+        design.device.place().get_back_bias_region_info()->add_tile(GEN_RECT{x, 1, 1, 3});
+    CDB_PWR_TILE_SETTING_INFO* tiles = design.compile.chip()->get_pwr_tile_setting_info();
+    tiles->init_tiles(k_tiles);
+    for (int tile = 0; tile < k_tiles; ++tile)
+        tiles->set_tile_is_used(tile, true);
+    const auto route_through = [&](const char* sink, int x) {
+        const DEV_GLOBAL_ID wire = design.device.add_wire({.element = DEV_ELEMENT_ROW_WIRE, .x = x, .y = 1});
+        design.atoms.route(design.atoms.find(sink)->get_input_term_by_type(DB_DATA_A), {{CDB_RE_WIRE_ENUM, wire}});
+    };
+    route_through("child|grand|g", 2); // within the export
+    route_through("child|c", 3);       // into it from the top
+    route_through("sib|s", 4);         // beside it
+    design.finish_fit();
+    design.store();
+    CAPTURED_MESSAGES messages;
+    ASSERT_TRUE(design.export_partition("child", true, true, k_archive, true)) << messages.text();
+    unpack(k_archive, "unpacked");
+    std::vector<bool> used;
+    atoms_of("unpacked/top.cmp.atm", &used);
+    EXPECT_THAT(used, ElementsAre(false, true, false, false));
 }
