@@ -255,6 +255,7 @@ private:
             HDB_INSTANCE_NAME* new_source = single_partner(*source_partners);
             if (!new_source || !target)
                 return false;
+            // A copy from the new source to the same target is the option duplicated at its source end.
             if (m_mode == ZTK_IO_OPTION_MOVER::DUPLICATE)
                 assignment->create_option(target, new_source);
             else if (m_mode == ZTK_IO_OPTION_MOVER::ADOPT)
