@@ -323,7 +323,7 @@ TEST(PartitionExport, APartitionOfTwoHierarchiesOrWithAJtagModuleIsRefused)
     ASSERT_TRUE(SCI_INSTANCE_BUILDER::write_current_database());
     // The switch lets such a partition pass, until it is turned off.
     EXPECT_TRUE(design.export_partition("child", false));
-    cfg_set_value("ztk_allow_jtag_export", "off");
+    const SCOPED_SWITCH no_jtag_export("ztk_allow_jtag_export", "off");
     CAPTURED_MESSAGES messages;
     EXPECT_FALSE(design.export_partition("child", false));
     EXPECT_TRUE(messages.has(EZTK_ZIC_EXPORT_JTAG_DEBUG_MODULE.number())) << messages.text();
