@@ -7,6 +7,7 @@
 #include "platform/project/hdb_section.h"
 
 #include <fstream>
+#include <optional>
 
 using testing::ElementsAreArray;
 
@@ -93,6 +94,25 @@ TEST(Brackwen, APostFittingListLeavesOutUsedRefusedAndUnusablePads)
     for (const char* refused : {"Pin_P2", "Pin_P3", "Pin_P4"})
         EXPECT_FALSE(fit.brackwen()->find_unused_pin(refused)) << refused;
     EXPECT_TRUE(fit.brackwen()->find_unused_pin("Pin_P1"));
+}
+
+TEST(Brackwen, APostFittingListLeavesOutProgrammingPinsAndKeepsAnUndrivenOutputUnlessTold)
+{
+    for (const bool no_hijack : {false, true}) {
+        BRACKWEN_DESIGN fit;
+        fit.compile.chip()->set_dev_clr();
+        fit.device.pad(fit.device.ios()[0]).set_bool_data(DEV_PAD_BOOL_IS_DEV_CLRN, true);
+        fit.pad->set_bit(CDB_ATOM_BITS_OUTPUT);
+        fit.pad->set_location(DEV_ELEMENT_IO_PAD, fit.device.ios()[1].pad);
+        std::optional<SCOPED_SWITCH> dont_hijack;
+        if (no_hijack)
+            dont_hijack.emplace("brackwen_no_hijack");
+        fit.start();
+        fit.brackwen()->build_unused_pin_list(true);
+        EXPECT_FALSE(fit.brackwen()->find_unused_pin("Pin_P1")) << no_hijack;
+        EXPECT_EQ(fit.brackwen()->find_unused_pin("Pin_P2"), !no_hijack);
+        EXPECT_TRUE(fit.brackwen()->find_unused_pin("Pin_P3")) << no_hijack;
+    }
 }
 
 TEST(Brackwen, OveruseComesFromTheCompileOrForAnIncrementalOneFromThePins)
@@ -182,6 +202,7 @@ TEST(Brackwen, AnOutputPinServesAsASourceOnceItIsBidirectional)
     };
     CDB_ATOM_NODE* out = add_pin("out", CDB_ATOM_BITS_OUTPUT);
     CDB_ATOM_NODE* in = add_pin("in", CDB_ATOM_BITS_INPUT);
+    CDB_ATOM_NODE* early = add_pin("early", CDB_ATOM_BITS_OUTPUT);
     fit.start();
     FITCC_BRACKWEN_IMPL* brackwen = fit.brackwen();
 
@@ -191,6 +212,13 @@ TEST(Brackwen, AnOutputPinServesAsASourceOnceItIsBidirectional)
     EXPECT_TRUE(out->is_bidir());
     EXPECT_FALSE(out->is_output());
     EXPECT_TRUE(brackwen->find_output_to_bidir("out"));
+    // A later conversion keeps the list sorted, and converting again adds nothing.
+    EXPECT_EQ(brackwen->check_tappable_flag_for_pins(early, early->get_output_term_by_type(DB_COMB_OUT)),
+              BW_ASSIGN_SWITCHED_TO_COMB_OUT);
+    out->clear_bit(CDB_ATOM_BITS_BIDIR);
+    out->set_bit(CDB_ATOM_BITS_OUTPUT);
+    brackwen->check_tappable_flag_for_pins(out, comb_out);
+    EXPECT_THAT(fit.compile.chip()->get_brackwen_info()->output_to_bidir_names, testing::ElementsAre("early", "out"));
     // Its pad now serves as the converted pin's source.
     const CDB_ATOM_OTERM* out_pad = out->get_output_term_by_type(DB_PAD_IO);
     ASSERT_TRUE(out_pad);

@@ -352,9 +352,10 @@ BW_ASSIGN_STATUS FITCC_BRACKWEN_IMPL::convert_output_to_bidir(CDB_ATOM_NODE* ato
 {
     bw_msg_vdebug("marking %s as bi-directional", name.c_str());
     INTERNAL_ASSERT(m_output_to_bidir_names != 0);
-    if (!find_output_to_bidir(name)) {
-        m_output_to_bidir_names->push_back(name);
-        std::ranges::sort(*m_output_to_bidir_names);
+    // Kept sorted by inserting in place, not by sorting again after every conversion.
+    const auto place = std::ranges::lower_bound(*m_output_to_bidir_names, name);
+    if (place == m_output_to_bidir_names->end() || *place != name) {
+        m_output_to_bidir_names->insert(place, name);
         bw_msg_vdebug(".. and added to converted bi-dir list");
     }
     atom->clear_bit(CDB_ATOM_BITS_OUTPUT);
