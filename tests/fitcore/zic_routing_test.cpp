@@ -326,6 +326,38 @@ TEST(RapidRecompileHoldFixup, ReleasesTheConnectionsBelowTheThreshold)
     }
 }
 
+TEST(RapidRecompileHoldFixup, AConnectionJustBelowTheThresholdLosesItsRoutingAndOneAtItKeepsIt)
+{
+    TEST_FITTER fit;
+    CDB_ATOM_NODE* source = fit.add_lut("src");
+    // Each sink's input and its earlier hold slack; the worst, -100, puts the threshold at -80.
+    const struct {
+        const char* sink;
+        int hold_slack;
+        bool keeps_routing;
+    } cases[] = {{"worst", -100, false}, {"below", -81, false}, {"at", -80, true}};
+    std::vector<CDB_ATOM_ITERM*> inputs;
+    for (const auto& c : cases)
+        inputs.push_back(TEST_FITTER::connect(source, fit.add_lut(c.sink), DB_DATA_A));
+    fit.start();
+    AMM_ATOM_MOD_MANAGER* earlier = DRL_BIND("atom_mod_mgr", amm_create_from_disk)(nullptr);
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        earlier->create_iterm_info(inputs[i])->hold_slack = cases[i].hold_slack;
+    ASSERT_TRUE(earlier->write_iterm_info(DBM_TYPE_CMP));
+    DRL_BIND("atom_mod_mgr", amm_free)(earlier);
+    ASSERT_TRUE(fit.env()->get_netlist_reuse_utility()->prepare_postfit_nodes_for_refit());
+
+    FITCC_RR_HOLD_FIXUP_RCF_FILTER filter(fit.env());
+    ASSERT_EQ(filter.get_hold_slack_threshold(), -80);
+    std::string source_name = "src";
+    ASSERT_TRUE(filter.accept_src(source_name));
+    for (const auto& c : cases) {
+        std::string sink = c.sink;
+        EXPECT_EQ(filter.accept_dst(sink, nullptr), c.keeps_routing) << c.sink;
+    }
+    EXPECT_EQ(filter.get_num_removed_connections(), 2U);
+}
+
 } // namespace
 
 // A wire that the router of an earlier fit put at the edge of partition "core".
