@@ -5,6 +5,7 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_section.h"
+#include "platform/toolbox/cut_pll_util.h"
 
 #include <fstream>
 #include <optional>
@@ -230,6 +231,46 @@ TEST(Brackwen, AnOutputPinServesAsASourceOnceItIsBidirectional)
     in->set_bit(CDB_ATOM_BITS_TAP);
     EXPECT_EQ(brackwen->check_tappable_flag_for_pins(in, in->get_output_term_by_type(DB_COMB_OUT)),
               BW_ASSIGN_CREATED_FOR_BRACKWEN);
+}
+
+TEST(Brackwen, SomePrimitivesMarkOutputsTappableThatAreNot)
+{
+    constexpr DEV_PHYS_IMPL_ENUM k_memory_mode = static_cast<DEV_PHYS_IMPL_ENUM>(3);
+    constexpr DEV_PHYS_IMPL_ENUM k_other_memory_mode = static_cast<DEV_PHYS_IMPL_ENUM>(2);
+    const struct {
+        const char* type;
+        DB_OUTPUT_PORT_TYPE port;
+        DEV_PHYS_IMPL_ENUM mode;
+        int pll_type;
+        bool connected;
+        bool mistaken;
+    } cases[] = {
+        {"dkn_ram", DB_PORT_A_DATA_OUT, k_memory_mode, -1, true, true},
+        {"dkn_ram", DB_PORT_A_DATA_OUT, k_other_memory_mode, -1, true, false},
+        {"dkn_pll", DB_LOCKED, DEV_PHYS_IMPL_INVALID, 6, true, true},
+        {"dkn_pll", DB_LOCKED, DEV_PHYS_IMPL_INVALID, 0, true, false},
+        {"dkn_lvds_rx", DB_LOCKED, DEV_PHYS_IMPL_INVALID, -1, true, true},
+        {"dkn_lvds_rx", DB_DATA_OUT, DEV_PHYS_IMPL_INVALID, -1, true, false},
+        // An output that drives nothing is not to be trusted, except on a pin or a logic cell.
+        {"ff", DB_REG_OUT, DEV_PHYS_IMPL_INVALID, -1, false, true},
+        {"ff", DB_REG_OUT, DEV_PHYS_IMPL_INVALID, -1, true, false},
+    };
+    for (const auto& c : cases) {
+        BRACKWEN_DESIGN fit;
+        CDB_ATOM_NODE* atom = fit.add_atom(c.type, "block");
+        CDB_ATOM_OTERM* output = atom->get_output_term_by_type(c.port);
+        if (!output)
+            output = atom->create_output_term(c.port);
+        if (c.mode != DEV_PHYS_IMPL_INVALID)
+            atom->set_mode(c.mode);
+        if (c.pll_type >= 0)
+            CUT_PLL_UTIL::set_pll_type(atom, static_cast<CDB_PLL_TYPE_ENUM>(c.pll_type));
+        if (c.connected)
+            fit.add_lut("load")->create_input_term(DB_DATA_A)->insert_fanin(output);
+        fit.start();
+        EXPECT_EQ(fit.brackwen()->catch_tappable_mistakes_in_wysiwyg(atom, output), c.mistaken)
+            << c.type << " " << c.port << " " << c.pll_type;
+    }
 }
 
 TEST(Brackwen, TheDumpListsTheSparePinsOnlyWhenAsked)
