@@ -6,6 +6,7 @@
 #include "platform/base/environment.h"
 #include "platform/base/file_path.h"
 #include "platform/base/file_system.h"
+#include "platform/base/internal_error.h"
 #include "platform/base/message.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dstr_text.h"
@@ -14,6 +15,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_dfp_result.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_file.h"
@@ -152,9 +154,11 @@ public:
         return shapes_of(m_current) == shapes_of(names_of_stored(*synthesized.netlist(), *synthesized.hierarchy));
     }
 
-    // Gives each atom the place that the fit gave the atom of its name, and the partition the device of that fit.
-    int take_places(const STORED_STAGE& fitted)
+    // Gives each atom the place that the fit gave the atom of its name, and its region of that fit, and the
+    // partition the device of that fit.
+    int take_places(const STORED_STAGE& fitted, CDB_DFP_RESULT& regions)
     {
+        const CDB_DFP_RESULT* fitted_regions = fitted.chip->get_dfp_result();
         int placed = 0;
         for (const CDB_ATOM_NODE* stored : fitted.netlist()->nodes()) {
             if (!stored->is_placed())
@@ -166,6 +170,8 @@ public:
             // The fitter tells the atoms of an earlier fit from those that synthesis placed by this bit.
             if (atom->bit_is_legal(CDB_ATOM_BITS_POST_FIT))
                 atom->set_bit(CDB_ATOM_BITS_POST_FIT);
+            if (fitted_regions)
+                take_region(*fitted_regions, stored->get_id(), atom->get_id(), regions);
             ++placed;
         }
         m_partitions.edit_partition(m_partition).post_fit_device = device_of(*fitted.chip);
@@ -174,6 +180,19 @@ public:
     }
 
 private:
+    // The fitter makes a place of the earlier fit relative to the region that held the atom then, so that it moves
+    // with the region.
+    static void take_region(const CDB_DFP_RESULT& fitted, int stored_id, int atom_id, CDB_DFP_RESULT& regions)
+    {
+        const int region = fitted.get_atom_tlr_id(stored_id);
+        const CDB_DFP_RESULT_XR* record = fitted.get_dfp_result_xr(region);
+        if (region == CDB_DFP_RESULT::k_no_region || !record)
+            return;
+        if (!regions.get_dfp_result_xr(region))
+            regions.add_dfp_result_xr(*record);
+        regions.add_atom_tlr_id(atom_id, region);
+    }
+
     BPM_BOUNDARY_PORT_MANAGER& m_partitions;
     int m_partition;
     NAME_LOOKUP m_current;
@@ -196,7 +215,7 @@ bool write_earlier_routing(const CMP_FACADE& facade, const RCF_INTERFACE_WRAPPER
 }
 
 bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist, int partition,
-                     RCF_INTERFACE_WRAPPER& routing)
+                     CDB_DFP_RESULT& regions, RCF_INTERFACE_WRAPPER& routing)
 {
     const IDU_PARTITION* stored = partitions.get_idu_partition(partition);
     if (!stored)
@@ -211,7 +230,7 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& ne
         DEBUG_PRINTF("Partition %s has changed since its last fit, which it does not keep", name.c_str());
         return true;
     }
-    const int placed = merge.take_places(fitted);
+    const int placed = merge.take_places(fitted, regions);
     DEBUG_PRINTF("Partition %s takes the places of %d atoms from its last fit", name.c_str(), placed);
 
     const std::string base_name = CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_CMP).get_base_name();
@@ -229,12 +248,14 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
     CDB_ATOM_NETLIST* netlist = facade.get_chip_entry()->get_atom_netlist();
     if (!partitions || !netlist)
         return true;
+    CDB_DFP_RESULT* regions = facade.get_chip_entry()->get_dfp_result();
+    INTERNAL_ASSERT(regions != nullptr);
     RCF_INTERFACE_WRAPPER routing;
     bool merged = true;
     const bool read = pdb_try([&] {
         for (int partition = 0; merged && partition < partitions->get_num_partitions(); ++partition)
             if (takes_fitted_netlist(partitions->get_partition(partition).source))
-                merged = merge_partition(*partitions, *netlist, partition, routing);
+                merged = merge_partition(*partitions, *netlist, partition, *regions, routing);
     });
     return read && merged && write_earlier_routing(facade, routing);
 }
