@@ -111,6 +111,19 @@ TEST(StaticPowerOptimizer, LeavesASignalThatANonLutReads)
     EXPECT_EQ(pdc.modifications, 0);
 }
 
+TEST(StaticPowerOptimizer, InvertsASignalThatDrivesNothingInItsOwnLut)
+{
+    SCOPED_SWITCH enabled("fitcc_enable_static_power_optimization");
+    TEST_FITTER design;
+    CDB_ATOM_NODE* lut = design.add_lut("alone");
+    lut->set(CGA_LUTMASK_SUM, CDB_LUTMASK(2, 0x8));
+    TEST_PDC_UTILITY pdc;
+    pdc.probabilities[lut->get_output_term_by_type(DB_COMB_OUT)] = 0.1F;
+    EXPECT_TRUE(FITCC_STATIC_POWER_OPTIMIZER::optimize_power(design.compile.netlist()));
+    EXPECT_EQ(*lut->parameters().find(CGA_LUTMASK_SUM), CDB_LUTMASK(2, 0x7));
+    EXPECT_EQ(pdc.modifications, 1);
+}
+
 TEST(StaticPowerOptimizer, RunsOnlyWhenSwitchedOnAndAtExtraEffort)
 {
     LUT_CHAIN design;
