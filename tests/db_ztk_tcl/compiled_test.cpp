@@ -154,6 +154,25 @@ TEST_F(ZtkTclCompiled, TheWorstTimingAtAnAtomsInputs)
     amm_destroy();
 }
 
+TEST_F(ZtkTclCompiled, TheTimingQueriesFollowTheProject)
+{
+    // Each project's compile has its own atoms and timing; nothing of the one before is kept.
+    struct CASE {
+        int registers;
+        int slack;
+    };
+    for (const CASE& c : {CASE{1, -120}, CASE{3, 35}}) {
+        CROSSING_DESIGN design(c.registers);
+        AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, design.compile.netlist(), nullptr);
+        for (const CDB_ATOM_ITERM* input : design.atoms.find("cpu:core|state0")->iterms())
+            manager->create_iterm_info(input)->slack = c.slack;
+        EXPECT_EQ(print("ztk_get_slack cpu:core|state0"), std::to_string(c.slack) + "\n");
+        const std::string last = fmt::format("cpu:core|state{}", c.registers - 1);
+        EXPECT_EQ(print("ztk_get_node_id " + last), std::to_string(design.atoms.find(last)->get_id()) + "\n");
+        amm_destroy();
+    }
+}
+
 TEST_F(ZtkTclCompiled, WhatARegionOffersAndWhatItsMembersUse)
 {
     FITTED_DESIGN design("[region outer]\nXR_RECTANGLE = X1_Y1_X5_Y3\nXR_MEMBER core\n");
