@@ -27,7 +27,8 @@ namespace {
 constexpr const char* k_statistics_tag = "ztk_on_tcl_test_statistics";
 constexpr const char* k_whole_design = "|";
 
-// The statistics of get_partition_stat, by switch.
+// The statistics of get_partition_stat, by switch. The memory blocks and clock buffers are counted as atoms of
+// their elements.
 struct PARTITION_STATISTIC {
     ZTK_AUTO_ARGUMENT_ENUM option;
     e_ZTK_GSTATS_INT_DATA_ENUM data;
@@ -40,10 +41,10 @@ constexpr PARTITION_STATISTIC k_partition_statistics[] = {
     {ZTK_ARG_REG, ZTK_STAT_LAB_REGISTERS, false},
     {ZTK_ARG_DSP_ELEMENTS, ZTK_STAT_DSP_ELEMENTS, false},
     {ZTK_ARG_MAC_OUT, ZTK_STAT_DSP_ELEMENTS, false},
-    {ZTK_ARG_SMALL_RAM, e_ZTK_GSTATS_INT_DATA_ENUM(346), false},
-    {ZTK_ARG_MEDIUM_RAM, e_ZTK_GSTATS_INT_DATA_ENUM(347), false},
-    {ZTK_ARG_LARGE_RAM, e_ZTK_GSTATS_INT_DATA_ENUM(348), false},
-    {ZTK_ARG_CLOCK_BUF, e_ZTK_GSTATS_INT_DATA_ENUM(598), false},
+    {ZTK_ARG_SMALL_RAM, ztk_stat_of_element(DEV_ELEMENT_SMALL_EAB), false},
+    {ZTK_ARG_MEDIUM_RAM, ztk_stat_of_element(DEV_ELEMENT_MEDIUM_EAB), false},
+    {ZTK_ARG_LARGE_RAM, ztk_stat_of_element(DEV_ELEMENT_LARGE_EAB), false},
+    {ZTK_ARG_CLOCK_BUF, ztk_stat_of_element(DEV_ELEMENT_CLKBUF), false},
     {ZTK_ARG_NUM_INPUT_CONNECTIONS, ZTK_STAT_INPUT_CONNECTIONS, true},
     {ZTK_ARG_NUM_REG_INPUT_CONNECTIONS, ZTK_STAT_REGISTERED_INPUT_CONNECTIONS, true},
     {ZTK_ARG_NUM_OUTPUT_CONNECTIONS, ZTK_STAT_OUTPUT_CONNECTIONS, true},
