@@ -10,6 +10,8 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/placement/fmain_clkbuf_fix_atom_netlist.h"
 #include "platform/placement/fmain_env.h"
+#include "platform/placement/fmain_gnd_lcell_manager.h"
+#include "platform/placement/fmain_gnd_lcell_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/timing/tdc_accessories.h"
 #include "support/base/test_support.h"
@@ -162,6 +164,33 @@ TEST(EmptyThresholds, AKeepSetAboveTheThresholdIsRefused)
     const SCOPED_SWITCH off("zic_empty_threshold_final_keep_set", "-1");
     FITCC_EMPTY_THRESHOLDS without_final(fit.env());
     EXPECT_TRUE(check_final_keep_set(&without_final, &hidden));
+}
+
+TEST(EmptyThresholds, AConstantGroundCellWidensNoKeepBox)
+{
+    TEST_FITTER fit;
+    const CDB_ATOM_NODE* ground = fit.add_lut("ground");
+    fit.start();
+    struct ONE_GROUND_CELL : FMAIN_GND_LCELL_MANAGER {
+        explicit ONE_GROUND_CELL(const CDB_ATOM_NODE* cell) : cell(cell) {}
+        CDB_ATOM_NODE* get_gnd_lcell(int) const override { return nullptr; }
+        bool is_gnd_lcell(const CDB_ATOM_NODE* atom) const override { return atom == cell; }
+        const CDB_ATOM_NODE* cell;
+    } cells(ground);
+    FITCC_EMPTY_THRESHOLDS thresholds(fit.env());
+    const std::vector<CDB_ATOM_NODE*> hidden;
+    const SCOPED_SWITCH debug("zic_empty_debug");
+    const std::string widens = fmt::format("Free node {} locked to", ground->get_id());
+    {
+        const CAPTURED_DEBUG lines;
+        check_final_keep_set(&thresholds, &hidden);
+        EXPECT_TRUE(lines.has(widens)) << "an unconstrained cell may go anywhere";
+    }
+    FMAIN_ENV::set_fmain_gnd_lcell_manager(&cells);
+    const CAPTURED_DEBUG lines;
+    check_final_keep_set(&thresholds, &hidden);
+    FMAIN_ENV::set_fmain_gnd_lcell_manager(nullptr);
+    EXPECT_FALSE(lines.has(widens));
 }
 
 } // namespace

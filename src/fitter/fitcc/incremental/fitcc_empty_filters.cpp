@@ -12,6 +12,8 @@
 #include "platform/device/dev_family_manager.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/placement/fmain_env.h"
+#include "platform/placement/fmain_gnd_lcell_manager.h"
 #include "platform/placement/fmain_xacto_region_list.h"
 #include "platform/toolbox/cut_util.h"
 
@@ -192,8 +194,10 @@ bool check_final_keep_set(FITCC_EMPTY_THRESHOLDS* thresholds, const std::vector<
     const int nx = env->get_device()->get_nx();
     const int ny = env->get_device()->get_ny();
     GRID_BOX keep_box{nx - 1, ny - 1, 0, 0};
+    const FMAIN_GND_LCELL_MANAGER* ground = FMAIN_ENV::get_fmain_gnd_lcell_manager();
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
-        if (atom->test_flags(CDB_NODE_FLAG_MARKED))
+        // A partition's constant-ground cell goes wherever there is room, so it widens no box.
+        if (atom->test_flags(CDB_NODE_FLAG_MARKED) || (ground && ground->is_gnd_lcell(atom)))
             continue;
         GRID_BOX region{0, 0, nx - 1, ny - 1};
         const FMAIN_LOCATION_CONSTRAINT& constraint = design->get_atom_location_constraint(atom->get_id());
