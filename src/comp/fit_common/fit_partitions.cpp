@@ -1,5 +1,7 @@
 #include "comp/fit_common/fit_partitions.h"
 
+#include "db/ztk/rapid_recompile/ztk_rr_utility.h"
+#include "db/ztk/ztk_db_util.h"
 #include "db/ztk/ztk_zic_utility.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/debug_print.h"
@@ -10,6 +12,7 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist_splitter/asplit_netlist_splitter.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/project/idu_partition.h"
 #include "platform/toolbox/cut_atom_dumper.h"
@@ -65,11 +68,31 @@ bool fit_save_partition_boundaries(BPM_BOUNDARY_PORT_MANAGER* m_bp_manager, cons
     return pdb_try([&] { m_bp_manager->write_bp_info(facade.get_output_base_name(), type); });
 }
 
+namespace {
+
+// The next rapid recompile compares its synthesis with the one that this fit was made from.
+void keep_synthesis_for_rapid_recompile()
+{
+    const BPM_BOUNDARY_PORT_MANAGER* partitions =
+        DRL_BIND("partition_ports", bpm_drl_get_active_boundary_port_manager)();
+    if (!partitions || !ZTK_RR_UTILITY::is_fitter_rapid_recompile_enabled())
+        return;
+    for (int id = 0; id < partitions->get_num_partitions(); ++id) {
+        const IDU_PARTITION* partition = partitions->get_idu_partition(id);
+        if (partition && !ZTK_DB_UTIL::copy_partition_db(partition, DBM_TYPE_MAP, DBM_TYPE_FITTER_RR_PREVIOUS))
+            msg_post_warning(fmt::format("Can't keep the synthesis of partition {} for the next rapid recompile",
+                                         partition->get_name()));
+    }
+}
+
+} // namespace
+
 void fit_split_netlist(CMP_FACADE& facade)
 {
     DEBUG_PRINTF("Invoking splitter at end of successful fit...");
     const bool split_ok = DRL_BIND("netlist_splitter", asplit_start)(&facade);
     INTERNAL_ASSERT(split_ok);
+    keep_synthesis_for_rapid_recompile();
 }
 
 void fit_create_atom_mod_manager(e_AMM_MODE mode, const CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER* bp_manager)

@@ -1,6 +1,8 @@
 #include "host/family_fitter/ffit_partitions.h"
 
+#include "db/ztk/rapid_recompile/ztk_rr_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
+#include "host/family_fitter/ffit_rapid_recompile.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/dyn_loader.h"
 #include "platform/base/environment.h"
@@ -155,8 +157,9 @@ public:
     }
 
     // Gives each atom the place that the fit gave the atom of its name, and its region of that fit, and the
-    // partition the device of that fit.
-    int take_places(const STORED_STAGE& fitted, CDB_DFP_RESULT& regions)
+    // partition the device of that fit. In a hybrid netlist only the atoms that it kept from the previous fit are of
+    // that fit: the others bring the place of the atom that they replace, which the fitter takes as a hint.
+    int take_places(const STORED_STAGE& fitted, CDB_DFP_RESULT& regions, bool is_hybrid = false)
     {
         const CDB_DFP_RESULT* fitted_regions = fitted.chip->get_dfp_result();
         int placed = 0;
@@ -168,7 +171,8 @@ public:
                 continue;
             atom->set_location(stored->get_location_element(), stored->get_location_index());
             // The fitter tells the atoms of an earlier fit from those that synthesis placed by this bit.
-            if (atom->bit_is_legal(CDB_ATOM_BITS_POST_FIT))
+            const bool is_of_earlier_fit = !is_hybrid || ZTK_RR_UTILITY::is_post_fit_atom(stored);
+            if (is_of_earlier_fit && atom->bit_is_legal(CDB_ATOM_BITS_POST_FIT))
                 atom->set_bit(CDB_ATOM_BITS_POST_FIT);
             if (fitted_regions)
                 take_region(*fitted_regions, stored->get_id(), atom->get_id(), regions);
@@ -214,9 +218,21 @@ bool write_earlier_routing(const CMP_FACADE& facade, const RCF_INTERFACE_WRAPPER
     return false;
 }
 
-bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist, int partition,
-                     CDB_DFP_RESULT& regions, RCF_INTERFACE_WRAPPER& routing)
+// The routing that the stage of the partition kept joins the earlier routing.
+bool take_routing(const IDU_PARTITION& stored, const char* stage, RCF_INTERFACE_WRAPPER& routing)
 {
+    const std::string base_name = CMP_PARTITION_DATABASE::of(stored, stage).get_base_name();
+    if (!RCF_DB_MANAGER::exists_pdb(base_name))
+        return true;
+    const std::unique_ptr<RCF_INTERFACE_WRAPPER> kept(RCF_DB_MANAGER::load_pdb(base_name));
+    return kept && routing.merge(kept.get(), nullptr);
+}
+
+// `is_kept` tells whether the partition took its last fit.
+bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist, int partition,
+                     CDB_DFP_RESULT& regions, RCF_INTERFACE_WRAPPER& routing, bool* is_kept)
+{
+    *is_kept = false;
     const IDU_PARTITION* stored = partitions.get_idu_partition(partition);
     if (!stored)
         return true;
@@ -232,12 +248,39 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& ne
     }
     const int placed = merge.take_places(fitted, regions);
     DEBUG_PRINTF("Partition %s takes the places of %d atoms from its last fit", name.c_str(), placed);
+    *is_kept = true;
+    return take_routing(*stored, DBM_TYPE_CMP, routing);
+}
 
-    const std::string base_name = CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_CMP).get_base_name();
-    if (!RCF_DB_MANAGER::exists_pdb(base_name))
-        return true;
-    const std::unique_ptr<RCF_INTERFACE_WRAPPER> kept(RCF_DB_MANAGER::load_pdb(base_name));
-    return kept && routing.merge(kept.get(), nullptr);
+// The partitions that did not keep their last fit take what their hybrid netlists kept of it.
+bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist,
+                           const std::vector<bool>& is_kept, CDB_DFP_RESULT& regions, RCF_INTERFACE_WRAPPER& routing)
+{
+    std::vector<const IDU_PARTITION*> recompiled;
+    for (int partition = 0; partition < partitions.get_num_partitions(); ++partition)
+        if (const IDU_PARTITION* stored = partitions.get_idu_partition(partition); stored && !is_kept[partition])
+            recompiled.push_back(stored);
+    std::vector<const IDU_PARTITION*> written;
+    if (!ffit_write_hybrid_netlists(facade, recompiled, &written))
+        return false;
+    for (const IDU_PARTITION* stored : written) {
+        const STORED_STAGE hybrid = read_stage(*stored, DBM_TYPE_FITTER_RR_CURRENT);
+        if (!hybrid.netlist())
+            continue;
+        const int partition = partitions.get_partition_id(stored->get_name());
+        const int placed = PARTITION_MERGE(partitions, netlist, partition).take_places(hybrid, regions, true);
+        DEBUG_PRINTF("Partition %s takes the places of %d atoms from its hybrid netlist", stored->get_name().c_str(),
+                     placed);
+        // What the hybrid netlist kept of the previous fit keeps its placement and routing.
+        if (placed > 0) {
+            BPM_PARTITION& record = partitions.edit_partition(partition);
+            record.source = BPM_PARTITION_SOURCE_HYBRID;
+            record.level = BPM_PRESERVE_ROUTING;
+        }
+        if (!take_routing(*stored, DBM_TYPE_FITTER_RR_CURRENT, routing))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -252,10 +295,17 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
     INTERNAL_ASSERT(regions != nullptr);
     RCF_INTERFACE_WRAPPER routing;
     bool merged = true;
+    std::vector<bool> is_kept(partitions->get_num_partitions(), false);
     const bool read = pdb_try([&] {
-        for (int partition = 0; merged && partition < partitions->get_num_partitions(); ++partition)
+        for (int partition = 0; merged && partition < partitions->get_num_partitions(); ++partition) {
+            bool kept = false;
             if (takes_fitted_netlist(partitions->get_partition(partition).source))
-                merged = merge_partition(*partitions, *netlist, partition, *regions, routing);
+                merged = merge_partition(*partitions, *netlist, partition, *regions, routing, &kept);
+            is_kept[partition] = kept;
+        }
+        // The comparison above reads the synthesis that the last fit was made from, which this one replaces.
+        if (merged && ffit_is_rapid_recompile())
+            merged = merge_hybrid_netlists(facade, *partitions, *netlist, is_kept, *regions, routing);
     });
     return read && merged && write_earlier_routing(facade, routing);
 }

@@ -15,6 +15,8 @@ extern "C" {
 // hierarchy), its boundary ports, routing constraints and floorplan result, under its file path in
 // db/compiled_partitions/. False, and the user is told, when a file cannot be written.
 bool asplit_start(CMP_FACADE* facade);
+// The same for the post-synthesis databases alone, of the synthesis that is stored now: what the next fit is made from.
+bool asplit_store_synthesis(CMP_FACADE* facade);
 // The log database of an exported partition of the stage: the revision's compilation log of that stage, when it has
 // one. A file that cannot be written is a warning.
 void asplit_create_zxp_logdb(ASPLIT_STAGE stage, std::string partition, std::string revision, CDB_ATOM_NETLIST* netlist,

@@ -116,6 +116,19 @@ BPM_BOUNDARY_PORT_MANAGER* active_manager()
 
 } // namespace
 
+namespace {
+
+// The synthesis that the fit is made from, as it was stored.
+void split_synthesis(const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const std::string& revision)
+{
+    const std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> synthesized =
+        CMP_STAGE_DATABASE(revision, CMP_STAGE_SYNTHESIZED).load();
+    if (const CDB_CHIP_DB_ENTRY* synthesized_chip = CDB_CMP_ENTRY::get_chip_entry(synthesized.get()))
+        split_stage({DBM_TYPE_MAP, LOGDB_TYPE_SYNTHESIS, synthesized_chip, synthesized.get()}, bp_manager, revision);
+}
+
+} // namespace
+
 bool asplit_start(CMP_FACADE* facade)
 {
     INTERNAL_ASSERT(facade != nullptr);
@@ -127,13 +140,17 @@ bool asplit_start(CMP_FACADE* facade)
     INTERNAL_ASSERT(chip != nullptr && facade->get_cap_instance() != nullptr);
     return pdb_try([&] {
         split_stage({DBM_TYPE_CMP, LOGDB_TYPE_FITTER, chip, facade->get_cap_instance()}, *bp_manager, revision);
-        // The synthesis that the fit was made from, as it was stored.
-        const std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> synthesized =
-            CMP_STAGE_DATABASE(revision, CMP_STAGE_SYNTHESIZED).load();
-        if (const CDB_CHIP_DB_ENTRY* synthesized_chip = CDB_CMP_ENTRY::get_chip_entry(synthesized.get()))
-            split_stage({DBM_TYPE_MAP, LOGDB_TYPE_SYNTHESIS, synthesized_chip, synthesized.get()}, *bp_manager,
-                        revision);
+        split_synthesis(*bp_manager, revision);
     });
+}
+
+bool asplit_store_synthesis(CMP_FACADE* facade)
+{
+    INTERNAL_ASSERT(facade != nullptr);
+    const BPM_BOUNDARY_PORT_MANAGER* bp_manager = active_manager();
+    if (!bp_manager)
+        return true;
+    return pdb_try([&] { split_synthesis(*bp_manager, facade->get_revision_name()); });
 }
 
 void asplit_create_zxp_logdb(ASPLIT_STAGE stage, std::string partition, std::string revision, CDB_ATOM_NETLIST*,

@@ -1,0 +1,69 @@
+#include "host/family_fitter/ffit_rapid_recompile.h"
+
+#include "db/ztk/rapid_recompile/ztk_rr_fsyn.h"
+#include "db/ztk/rapid_recompile/ztk_rr_report.h"
+#include "db/ztk/rapid_recompile/ztk_rr_utility.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/dyn_loader.h"
+#include "platform/base/internal_error.h"
+#include "platform/facade/cmp_facade.h"
+#include "platform/netlist_splitter/asplit_netlist_splitter.h"
+#include "platform/project/idu_partition.h"
+#include "platform/report/rdb_folder.h"
+#include "platform/report/rdb_report.h"
+#include "platform/report/rdb_table.h"
+
+#include <memory>
+
+namespace {
+
+constexpr const char* k_report_table = "Rapid Recompile Summary";
+
+// The table that receives a row for each partition, in the fitter's folder of the report. The toolkit holds it for
+// the rest of the process, so it is placed once.
+void place_report_table(const CMP_FACADE& facade)
+{
+    static bool s_is_placed = false;
+    if (s_is_placed)
+        return;
+    RDB_REPORT* report = facade.get_report(true);
+    INTERNAL_ASSERT(report != nullptr);
+    RDB_FOLDER_OBJECT* folder = report->get_current_folder();
+    INTERNAL_ASSERT(folder != nullptr);
+    RDB_TABLE_OBJECT* table = folder->add_object_to_list(rdb_create_table(k_report_table));
+    s_is_placed = ZTK_RR_REPORT::set_table(table);
+}
+
+bool write_hybrid_netlist(CMP_FACADE& facade, const IDU_PARTITION* partition)
+{
+    ZTK_RR_UTILITY utility(partition);
+    std::unique_ptr<ZTK_RR_FSYN> physical_synthesis;
+    if (ZTK_RR_UTILITY::is_fitter_rapid_recompile_fsyn_flow_enabled()) {
+        physical_synthesis = std::make_unique<ZTK_RR_FSYN>(&facade);
+        utility.register_callback(physical_synthesis.get());
+    }
+    const bool is_written = utility.diff_and_write_hybrid_netlist();
+    DEBUG_PRINTF("Rapid recompile of partition %s: %s", partition->get_name().c_str(),
+                 is_written ? "hybrid netlist written" : "nothing written");
+    return is_written;
+}
+
+} // namespace
+
+bool ffit_is_rapid_recompile()
+{
+    return ZTK_RR_UTILITY::is_fitter_rapid_recompile_enabled();
+}
+
+bool ffit_write_hybrid_netlists(CMP_FACADE& facade, const std::vector<const IDU_PARTITION*>& partitions,
+                                std::vector<const IDU_PARTITION*>* written)
+{
+    written->clear();
+    if (!DRL_BIND("netlist_splitter", asplit_store_synthesis)(&facade))
+        return false;
+    place_report_table(facade);
+    for (const IDU_PARTITION* partition : partitions)
+        if (write_hybrid_netlist(facade, partition))
+            written->push_back(partition);
+    return true;
+}

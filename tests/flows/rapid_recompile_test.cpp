@@ -1,0 +1,85 @@
+// Rapid recompile of the sample in partitions: a small change is merged into the previous fit.
+#include "platform/base/file_system.h"
+#include "support/flows/test_flow.h"
+
+namespace {
+
+// The sample with rapid recompile on, fitted once.
+struct RAPID_RECOMPILE_SAMPLE : TEST_SAMPLE {
+    RAPID_RECOMPILE_SAMPLE() : TEST_SAMPLE("partitions")
+    {
+        add_settings("RAPID_RECOMPILE = ON");
+        synthesize();
+        fit();
+    }
+    void fit() const
+    {
+        const PROGRAM_RESULT result = run_tool("palvor_fit");
+        ASSERT_EQ(result.status, 0) << result.output;
+    }
+    // Where the last fit put each atom, by name.
+    std::map<std::string, std::pair<int, std::uint32_t>> places() const
+    {
+        std::map<std::string, std::pair<int, std::uint32_t>> places;
+        const std::unique_ptr<CMP_FACADE> facade = load();
+        for (const CDB_ATOM_NODE* atom : facade->get_chip_entry()->get_atom_netlist()->nodes())
+            places[atom->get_string_hpath()] = {atom->get_location_element(), atom->get_location_index()};
+        return places;
+    }
+    std::uint64_t sum_lutmask_of(const std::string& name) const
+    {
+        const std::unique_ptr<CMP_FACADE> facade = load();
+        for (const CDB_ATOM_NODE* atom : facade->get_chip_entry()->get_atom_netlist()->nodes())
+            if (atom->get_string_hpath() == name)
+                return atom->get_or(CGA_LUTMASK_SUM, CDB_LUTMASK()).get_value();
+        return 0;
+    }
+};
+
+using PLACES = std::map<std::string, std::pair<int, std::uint32_t>>;
+
+// The atoms of both fits that stand elsewhere in the second.
+std::vector<std::string> moved_atoms(const PLACES& first, const PLACES& second)
+{
+    std::vector<std::string> moved;
+    for (const auto& [name, place] : first)
+        if (const auto again = second.find(name); again != second.end() && again->second != place)
+            moved.push_back(name);
+    return moved;
+}
+
+TEST(RapidRecompile, AnUnchangedDesignKeepsEveryPlace)
+{
+    const RAPID_RECOMPILE_SAMPLE sample;
+    const auto first = sample.places();
+    sample.synthesize();
+    sample.fit();
+    EXPECT_EQ(moved_atoms(first, sample.places()), std::vector<std::string>());
+    const std::string report = read_text_file("partitions.fit.rpt");
+    EXPECT_THAT(report, testing::HasSubstr("Rapid Recompile Summary"));
+    EXPECT_THAT(report, testing::HasSubstr("Engaged"));
+}
+
+TEST(RapidRecompile, AChangedLutIsMergedIntoThePreviousFit)
+{
+    const RAPID_RECOMPILE_SAMPLE sample;
+    const auto first = sample.places();
+    const std::string changed = "parity:checker|half[0][0]";
+    TEST_SAMPLE::edit("partitions.atoms.json",
+                      R"("name": "parity:checker|half[0][0]", "type": "lcell_comb", )"
+                      R"("parameters": {"sum_lutmask": "0x6666"})",
+                      R"("name": "parity:checker|half[0][0]", "type": "lcell_comb", )"
+                      R"("parameters": {"sum_lutmask": "0x9999"})");
+    sample.synthesize();
+    sample.fit();
+
+    // The changed cell is the new one, placed from the hint of the one that it replaces; nothing else moves.
+    EXPECT_EQ(sample.sum_lutmask_of(changed), 0x9999U);
+    std::vector<std::string> moved = moved_atoms(first, sample.places());
+    std::erase(moved, changed);
+    EXPECT_EQ(moved, std::vector<std::string>());
+    EXPECT_THAT(read_text_file("partitions.fit.rpt"),
+                testing::HasSubstr("| checker   | Engaged | 96.88% (31 / 32)  |"));
+}
+
+} // namespace
