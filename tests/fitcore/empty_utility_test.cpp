@@ -11,7 +11,6 @@
 #include "platform/placement/fmain_clkbuf_fix_atom_netlist.h"
 #include "platform/placement/fmain_env.h"
 #include "platform/placement/fmain_gnd_lcell_manager.h"
-#include "platform/placement/fmain_gnd_lcell_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/timing/tdc_accessories.h"
 #include "support/base/test_support.h"
