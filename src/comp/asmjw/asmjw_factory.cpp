@@ -1,5 +1,6 @@
 #include "comp/asmjw/asmjw_factory.h"
 
+#include "comp/asmjw/asmjw_interface.h"
 #include "comp/asmjw/asmjw_no_writer.h"
 #include "comp/asmjw/asmjw_pcs.h"
 #include "comp/asmjw/asmjw_pm_pma3.h"
@@ -68,6 +69,13 @@ template <const ASMJW_HI_DATAIN_SEL::PATH& PATH>
 ASM_ARCH_GROUP* make_datain(const ASMDB_ARCH_GROUP_BASE* arch_group, uint32_t)
 {
     return new ASMJW_HI_DATAIN_SEL(arch_group, PATH);
+}
+
+// The inversion bits of the 28-nm interfaces are one class over a row of blocks and ports each.
+template <const ASMJW_INTERFACE_RPI::CLASS& CLASS>
+ASM_ARCH_GROUP* make_rpi(const ASMDB_ARCH_GROUP_BASE* arch_group, uint32_t)
+{
+    return new ASMJW_INTERFACE_RPI(arch_group, CLASS);
 }
 
 // The four fields of a base address register are one class over a row each.

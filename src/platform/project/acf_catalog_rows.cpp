@@ -323,6 +323,8 @@ std::vector<ACF_CATALOG_ROW> make_rows()
         {ACF_MIN_JUNCTION_TEMPERATURE, INT, k_device, "Lowest junction temperature"},
         {ACF_MAX_JUNCTION_TEMPERATURE, INT, k_device, "Highest junction temperature"},
         {ACF_MESSAGE_DISABLE, STRING, k_logic, "Numbers of the messages not to show"},
+        {ACF_TRANSCEIVER_LEFT_SIDE_VOLTAGE, STRING, k_device, "Voltage option of the transceivers on the left side"},
+        {ACF_TRANSCEIVER_RIGHT_SIDE_VOLTAGE, STRING, k_device, "Voltage option of the transceivers on the right side"},
         {ACF_XR_PARENT, STRING, k_region, "Parent region"},
         {ACF_XR_RESERVED, BOOL, k_region, "Reserve the region for its members"},
         {ACF_XR_SOFT, BOOL, k_region, "Members may leave the region"},
