@@ -4,6 +4,7 @@
 
 #include "comp/asmjw/asmjw_28nm_common.h"
 #include "comp/h/asmjw_export.h"
+#include "platform/assembler/asmdb_dirt.h"
 #include "support/assembler/test_assembly.h"
 #include "support/base/test_support.h"
 
@@ -116,3 +117,24 @@ protected:
 private:
     int m_atoms = 0;
 };
+
+// An entry of a device table: its name (element 4) and value (element 24), and its own entries.
+inline ASMDB_DIRT named_entry(const std::string& name, std::optional<int32_t> value,
+                              std::vector<ASMDB_DIRT> entries = {})
+{
+    ASMDB_DIRT entry(ASMDB_DIRT_ENTRY);
+    entry.add_child({ASMDB_DIRT_KEY, std::vector<std::string>{name}});
+    if (value)
+        entry.add_child({ASMDB_DIRT_SETTING, std::vector<int32_t>{*value}});
+    for (ASMDB_DIRT& child : entries)
+        entry.add_child(std::move(child));
+    return entry;
+}
+
+inline ASMDB_DIRT list_of(std::vector<ASMDB_DIRT> children, ASMDB_DIRT_TYPE type = ASMDB_DIRT_ENTRY)
+{
+    ASMDB_DIRT list(type);
+    for (ASMDB_DIRT& child : children)
+        list.add_child(std::move(child));
+    return list;
+}

@@ -150,3 +150,65 @@ TEST_F(BondedMaster, ASlaveModeCmuWithoutABondedSlaveIsAnErrorWhenChecked)
 }
 
 } // namespace
+
+namespace {
+
+// The self-test table of the receiver: by the selector, then by the symbol width, entries that name a mode.
+class SelfTestMode : public JwWriters {
+protected:
+    void SetUp() override
+    {
+        std::vector<ASMDB_DIRT> by_selector;
+        for (int selector = 0; selector < 2; ++selector) {
+            std::vector<ASMDB_DIRT> by_width;
+            for (int width = 0; width < 2; ++width) {
+                const int32_t base = 100 * selector + 10 * width;
+                by_width.push_back(list_of({named_entry("PRBS 7", base + 1), named_entry("Fixed pattern", base + 2),
+                                            named_entry("Fixed pattern", base + 3)}));
+            }
+            by_selector.push_back(list_of(std::move(by_width)));
+        }
+        assembly.database.add_arch_group({group_type(1211), BLOCK_JW_RX_PCS, -1, 32, 1},
+                                         list_of(std::move(by_selector), ASMDB_DIRT_ARCH_GROUP_DATA));
+        std::vector<uint32_t> blocks;
+        for (const TEST_QUAD_CHANNEL& channel : column.quads[0].channels)
+            blocks.push_back(channel.rx_pcs);
+        assembly.add_block(BLOCK_JW_RX_PCS, blocks);
+    }
+    CDB_ATOM_NODE* channel(long index, int mode, uint32_t width, bool selector, bool enabled = true)
+    {
+        CDB_ATOM_NODE* rx = atom(k_rx_pcs_atom, column.quads[0].channels[index].rx_pcs, index, BLOCK_JW_RX_PCS);
+        rx->set(b(201), enabled);
+        rx->set(e(56), mode);
+        rx->set(CGA_ENUM_DEC_8B10B_MODE, 0);
+        rx->set(b(172), selector);
+        rx->set(CGA_UINT_DATA_WIDTH, width);
+        return rx;
+    }
+};
+
+TEST_F(SelfTestMode, TheFirstEntryOfTheModeForTheSelectorAndTheSymbolWidthCounts)
+{
+    channel(0, 8, 20, true);
+    channel(1, 4, 16, false);
+    channel(2, 4, 16, false, false);
+    assemble(DEV_FAMILY_CLXIV);
+    EXPECT_EQ(setting(1211, 0), 112u);
+    EXPECT_EQ(setting(1211, 1), 1u);
+    EXPECT_EQ(setting(1211, 2), std::nullopt);
+}
+
+TEST_F(SelfTestMode, Family44AlwaysTakesTheFirstSelector)
+{
+    channel(0, 8, 20, true);
+    assemble(DEV_FAMILY_QUILLON);
+    EXPECT_EQ(setting(1211, 0), 12u);
+}
+
+TEST_F(SelfTestMode, AModeThatTheTableLacksIsAnError)
+{
+    channel(0, 5, 20, true);
+    EXPECT_ASMJW_ERROR(assemble(DEV_FAMILY_CLXIV), "No programming information found for HSSI self test mode setting");
+}
+
+} // namespace

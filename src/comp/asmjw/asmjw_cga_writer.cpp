@@ -54,6 +54,8 @@ void ASMJW_CGA_WRITER::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& 
 
 std::optional<ASMJW_SIDE> ASMJW_CGA_WRITER::side_of(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const
 {
+    if (m_table.blocks.empty())
+        return ASMJW_SIDE::ANY;
     for (const ASMJW_CGA_BLOCK_SIDE& block : m_table.blocks)
         if (block.block_type == block_type)
             return block.side;

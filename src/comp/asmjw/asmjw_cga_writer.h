@@ -35,7 +35,7 @@ struct ASMJW_CGA_BLOCK_SIDE {
 
 struct ASMJW_CGA_TABLE {
     std::span<const ASMJW_CGA_ROW> rows;
-    std::span<const ASMJW_CGA_BLOCK_SIDE> blocks; // an atom of any other block is left alone
+    std::span<const ASMJW_CGA_BLOCK_SIDE> blocks; // an atom of any other block is left alone; none: any block
     const char* unknown_type_text;                // an atom of one of the blocks, and no row for its side
     const char* refused_read_text;                // the atom lacks a parameter that a row reads
 };

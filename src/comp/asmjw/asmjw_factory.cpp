@@ -5,6 +5,7 @@
 #include "comp/asmjw/asmjw_pcs.h"
 #include "comp/asmjw/asmjw_pm_pma3.h"
 #include "comp/asmjw/hip/asmjw_hip_bar.h"
+#include "comp/asmjw/hip/asmjw_pcie_hip.h"
 #include "platform/base/internal_error.h"
 
 #include <algorithm>
@@ -118,7 +119,8 @@ using enum WRITER_CLASS;
 // Every arch-group type of the plug-in, in ascending ranges. The rows with an argument are of one type each: the
 // parameter id that the writer reads, or for ASMJW_PM_PMA3_IQTXRXCLK_SEL 1 for the a-side selector and 0 for the
 // b side. The ids of the hard-IP Boolean and unsigned writers are this system's own, each unused by the parameter
-// lists and by the plug-in's other writers, apart from those of types 1464, 1466, 1467, 1470, 1477 and 1478.
+// lists and by the plug-in's other writers, apart from those of types 1464, 1466, 1467, 1470, 1477, 1478 and the three
+// that the unsigned writer encodes: 1480 (the core clock divider), 1557 (an address mask) and 1559.
 constexpr TYPE_ROW k_types[] = {
     {1068, 1069, ASMJW_FAST_MUX},
     {1070, 1070, ASMJW_CENTRAL_FIND_CONNECTION},
@@ -263,7 +265,7 @@ constexpr TYPE_ROW k_types[] = {
     {1477, 1477, ASMJW_HIP_CGA_UINT, 181},
     {1478, 1478, ASMJW_HIP_CGA_UINT, 183},
     {1479, 1479, ASMJW_HIP_CGA_BOOL, 301},
-    {1480, 1480, ASMJW_HIP_CGA_UINT, 100},
+    {1480, 1480, ASMJW_HIP_CGA_UINT, 255},
     {1481, 1481, ASMJW_HIP_CGA_ENUM, 100},
     {1482, 1482, ASMJW_HIP_CGA_BOOL, 302},
     {1483, 1483, ASMJW_HIP_CGA_BOOL, 323},
@@ -342,7 +344,7 @@ constexpr TYPE_ROW k_types[] = {
     {1556, 1556, ASMJW_HIP_CGA_BOOL, 359},
     {1557, 1557, ASMJW_HIP_CGA_UINT, 200},
     {1558, 1558, ASMJW_HIP_CGA_ENUM, 95},
-    {1559, 1559, ASMJW_HIP_CGA_UINT, 201},
+    {1559, 1559, ASMJW_HIP_CGA_UINT, 167},
     {1560, 1560, ASMJW_HIP_CGA_UINT, 202},
     {1561, 1561, ASMJW_HIP_CGA_UINT, 203},
     {1562, 1562, ASMJW_HIP_CGA_UINT, 204},
@@ -364,7 +366,7 @@ constexpr TYPE_ROW k_types[] = {
     {1578, 1578, ASMJW_HIP_CGA_UINT, 244},
     {1579, 1579, ASMJW_HIP_CGA_UINT, 245},
     {1580, 1580, ASMJW_HIP_CGA_UINT, 254},
-    {1581, 1581, ASMJW_HIP_CGA_UINT, 255},
+    {1581, 1581, ASMJW_HIP_CGA_UINT, 201},
     {1582, 1582, ASMJW_HIP_CGA_UINT, 256},
     {1583, 1583, ASMJW_HIP_CGA_UINT, 257},
     {1584, 1584, ASMJW_HIP_CGA_UINT, 258},

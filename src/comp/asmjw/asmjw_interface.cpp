@@ -155,7 +155,7 @@ void ASMJW_INPUT_MUX::write_from(const ASMJW_INTERFACE_INPUT& input, ASMDB_SETTI
 
 void ASMJW_HSSI_PCLK_INTERFACE::write_from(const ASMJW_INTERFACE_INPUT& input, ASMDB_SETTING_STREAMS& streams)
 {
-    constexpr uint32_t k_lab_line_select = 1342, k_pclk_select = 1343;
+    constexpr uint32_t k_lab_line_select = ASMDB_AT_JW_LABLINE_TO_PCLK_HSSI, k_pclk_select = 1343;
     const uint32_t arch_type = static_cast<uint32_t>(m_asmdb_arch_group->get_type());
     const CDB_RE_NODE* source = first_source(input.iterm);
     const CDB_RE_TYPE type = source->get_re_type();

@@ -407,8 +407,8 @@ const ASMDB_DIRT* ASMJW_PCS_SELF_TEST_MODE::table() const
 // setting; the first entry of the atom's mode counts.
 uint32_t ASMJW_PCS_SELF_TEST_MODE::setting_of(int mode, bool selector, bool ten_bit_symbols) const
 {
-    constexpr auto k_mode_name = static_cast<ASMDB_DIRT_TYPE>(4);
-    constexpr auto k_setting = static_cast<ASMDB_DIRT_TYPE>(24);
+    constexpr auto k_mode_name = ASMDB_DIRT_KEY;
+    constexpr auto k_setting = ASMDB_DIRT_SETTING;
     constexpr std::string_view k_modes = "CDB_CDR_SELF_TEST_MODE_ENUM";
     const ASMDB_DIRT* stm_dirt = table();
     INTERNAL_ASSERT_TEXT((stm_dirt != NULL) && stm_dirt->is_list_node(),
