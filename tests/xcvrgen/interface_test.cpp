@@ -230,3 +230,55 @@ TEST_F(InterfaceWriters, PmaDirectInversionsSkipTheMiddleOfTheGroup)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InterfaceWriters, EveryQuadIsPoweredWhenTheDeviceSaysSo)
+{
+    assembly.add_group(group_type(1856), BLOCK_JW_QUAD);
+    assembly.device.element(DEV_ELEMENT_HSSI_QUAD).set_int_data(static_cast<DEV_ELEMENT_DESC_INT_DATA_ENUM>(20), 1);
+    assemble_with_ports();
+    EXPECT_EQ(assembly.settings(group_type(1856)), (std::map<uint32_t, uint32_t>{{0, 1}, {1, 1}}));
+}
+
+TEST_F(InterfaceWriters, NoQuadIsPoweredWhenTheDeviceDoesNotSaySo)
+{
+    assembly.add_group(group_type(1856), BLOCK_JW_QUAD);
+    assembly.device.element(DEV_ELEMENT_HSSI_QUAD).set_int_data(static_cast<DEV_ELEMENT_DESC_INT_DATA_ENUM>(20), 0);
+    assemble_with_ports();
+    EXPECT_TRUE(assembly.settings(group_type(1856)).empty());
+}
+
+TEST_F(InterfaceWriters, UsedHardIpsArePoweredAndCmusOfTheirBlocksEnableTheAuxiliaryInterface)
+{
+    constexpr auto k_aux_cmu = static_cast<BLOCK>(233);
+    assembly.add_group(group_type(1858), BLOCK_HSSI_PCIE_HIP);
+    assembly.add_group(group_type(1855), k_aux_cmu);
+    CDB_ATOM_NODE* hip =
+        atom(CDB_ATOM_HSSI_PCIE_HIP_ENUM, assembly.device.add_pcie_hard_ip(8, 2), 2, BLOCK_HSSI_PCIE_HIP);
+    CDB_ATOM_NODE* cmu = atom(CDB_ATOM_HALVERNIIJW_CMU_ENUM, column.quads[0].cmu, 1, k_aux_cmu);
+    ports.blocks[hip] = model.blocks[hip];
+    ports.blocks[cmu] = model.blocks[cmu];
+    assemble_with_ports();
+    EXPECT_EQ(assembly.setting(group_type(1858), 2), 1u);
+    EXPECT_EQ(assembly.setting(group_type(1855), 1), 2u);
+}
+
+TEST_F(InterfaceWriters, APldPcsInterfaceGroupReadsThePortOfItsType)
+{
+    constexpr auto k_block = static_cast<BLOCK>(389);
+    assembly.add_group(group_type(3277), k_block, 0);
+    CDB_ATOM_NODE* pcs = assembly.design.add(CDB_ATOM_HSSI_COMMON_PLD_PCS_INTERFACE_ENUM, "pcs");
+    TEST_NETLIST::place(pcs, column.quads[0].channels[0].rx_pcs);
+    const bool floats_high = pcs->floats_high(in(6472));
+    assembly.design.tie(!floats_high, pcs, in(6472));
+    assembly.design.tie(floats_high, pcs, in(6646));
+    assembly.before_atom = [&](CDB_ATOM_NODE* visited) {
+        ASM_MODEL::s_atom_asm_index = visited == pcs ? 5 : -1;
+        ASM_MODEL::s_atom_block_type = visited == pcs ? k_block : BLOCK_NO_TYPE;
+    };
+    assemble(DEV_FAMILY_OBRELV);
+    EXPECT_EQ(assembly.setting(group_type(3277), 5, 0), 1u);
+}
+
+} // namespace
