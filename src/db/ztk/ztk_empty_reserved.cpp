@@ -362,6 +362,8 @@ bool ZTK_EMPTY_UTIL_BP_IMPL::show_rr_nodes(NODE_VECTOR* add_vec)
     bool restored = true;
     if (m_re_rcf) {
         m_re_rcf->prepare_after_load();
+        // A constraint set here is bound to no chip: restore is handed the chip's routing-element netlist itself, so
+        // there is no separate step that attaches the set to the chip entry.
         restored = m_re_rcf->restore(netlist.get(), routing, true);
         if (!restored)
             ztk_debug_print("ERROR: failed to restore the hidden routing: %s", m_re_rcf->get_error().c_str());
