@@ -310,6 +310,10 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
     const DEV_GLOBAL_ID last_buffer = die.get_global_ids(DEV_ELEMENT_HSSI_PMA_RX_BUF).back();
     EXPECT_EQ(die.get_enclosing_block(last_buffer), triplet);
     EXPECT_EQ(die.get_location(last_buffer)[DEV_LOCATION_Z], 2);
+    // A triplet is three rows high, with one PMA channel in each, named by its number.
+    const DEV_GLOBAL_ID last_channel = grid.get_place_block(last_buffer)->get_parent()->get_global_id();
+    EXPECT_EQ(grid.get_subblock_info(last_channel)->get_name(), "CHANNEL2");
+    EXPECT_EQ(die.get_location(last_channel)[DEV_LOCATION_Y], die.get_location(triplet)[DEV_LOCATION_Y] + 2);
     EXPECT_EQ(die.get_int_data(grid.get_place_block(last_buffer)->get_parent()->get_global_id(),
                                DEV_DIE_INFO_INT_PHYS_IMPL_ENUM),
               DEV_PHYS_IMPL_REGULAR);
@@ -324,8 +328,8 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
         if (node.get_x() >= 13 && node.get_x() <= 14)
             for (const DEV_GLOBAL_ID next : node.get_fanouts())
                 routing.add(next);
-    EXPECT_EQ(die.get_num_global_ids(), 40717);
-    EXPECT_EQ(routing.value(), 16681762631434870659U);
+    EXPECT_EQ(die.get_num_global_ids(), 58847);
+    EXPECT_EQ(routing.value(), 2910762215100750766U);
 }
 
 } // namespace
