@@ -130,7 +130,8 @@ TEST(Factory, TheLoopBackGroupsSeeEveryAtomAndWriteNothing)
 
 TEST(Factory, AClassNotYetBuiltStopsTheRunByName)
 {
-    EXPECT_NOT_YET_SUPPORTED(make_writer(group_of_type(1139)), "the transceiver setting writer ASMJW_PMA_CGA_UINT");
+    EXPECT_NOT_YET_SUPPORTED(make_writer(group_of_type(1169)),
+                             "the transceiver setting writer ASMJW_CALIBRATION_BUFFERS");
 }
 
 TEST(Factory, AWriterStopsTheRunInAFamilyThatItDoesNotServe)

@@ -84,6 +84,25 @@ struct TEST_JW_MODEL : ASMJW_MODEL_BASE_SHARED {
     std::map<BLOCK, GID_TO_INDEX_MAP> gid_maps;
 };
 
+// The model of family 50 over the blocks of the test's model, an engineering sample of the errata or not. It reads
+// the device's part when it is made, so the test makes it after the services are registered.
+struct TEST_WJW_MODEL : ASMJW_WJW_MODEL {
+    TEST_WJW_MODEL(const TEST_JW_MODEL& model, bool es_related_code_change) : blocks(model)
+    {
+        m_es_related_code_change = es_related_code_change;
+        m_is_rev_b = !es_related_code_change;
+    }
+    void get_index_and_type(const CDB_ATOM_NODE* atom, long* index, BLOCK* type) const override
+    {
+        blocks.get_index_and_type(atom, index, type);
+    }
+    CDB_ATOM_NODE* get_corresponding_cmu_atom(CDB_ATOM_NODE* atom) const override
+    {
+        return blocks.get_corresponding_cmu_atom(atom);
+    }
+    const TEST_JW_MODEL& blocks;
+};
+
 // Two quads of transceivers in a column, one above the other, and the model; `assemble` runs the plug-in's writers in a
 // family after building the groups that the test has added.
 class JwWriters : public testing::Test {

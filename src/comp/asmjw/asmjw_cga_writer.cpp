@@ -26,12 +26,14 @@ ASMJW_CGA_WRITER::ASMJW_CGA_WRITER(const ASMDB_ARCH_GROUP_BASE* arch_group, cons
 {
     // The group's type never changes, so its rows are looked up once rather than for every atom.
     const uint32_t own_type = static_cast<uint32_t>(type());
-    for (const ASMJW_SIDE side : {ASMJW_SIDE::RECEIVER, ASMJW_SIDE::TRANSMITTER, ASMJW_SIDE::ANY})
+    for (size_t position = 0; position < k_asmjw_side_count; ++position) {
+        const auto side = static_cast<ASMJW_SIDE>(position);
         for (const ASMJW_CGA_ROW& row : table.rows)
             if (row.type == own_type && (row.side == side || row.side == ASMJW_SIDE::ANY)) {
-                m_rows[position_of(side)] = &row;
+                m_rows[position] = &row;
                 break;
             }
+    }
 }
 
 void ASMJW_CGA_WRITER::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams)

@@ -15,8 +15,20 @@
 
 enum class ASMJW_CGA_KIND : uint8_t { BOOL, INT, UINT, ENUM, STRING };
 
-// The receiver and transmitter blocks of a channel; ANY for a block that has no sides, or a row of both.
-enum class ASMJW_SIDE : uint8_t { RECEIVER, TRANSMITTER, ANY };
+// The part of a quad that a row is for: the receiver and transmitter blocks of a channel, or one of the quad's central
+// blocks; ANY for a block that has no sides, or a row of all of them. A class groups its block types into these parts.
+enum class ASMJW_SIDE : uint8_t {
+    RECEIVER,
+    TRANSMITTER,
+    ANY,
+    CMU,
+    CMU_PLL,
+    CLOCK_DIVIDER,
+    CALIBRATION,
+    REFCLK_DIVIDER,
+    CENTRAL, // a central block of the later families without a part of its own above
+};
+constexpr size_t k_asmjw_side_count = static_cast<size_t>(ASMJW_SIDE::CENTRAL) + 1;
 
 struct ASMJW_CGA_ROW {
     uint32_t type;
@@ -80,6 +92,6 @@ private:
     const ASMJW_CGA_ROW* row_of(ASMJW_SIDE side) const;
 
     const ASMJW_CGA_TABLE& m_table;
-    // The rows of the group's type, found once: for the receiver, the transmitter and a block without sides.
-    const ASMJW_CGA_ROW* m_rows[3] = {};
+    // The rows of the group's type, found once, by part of the quad.
+    const ASMJW_CGA_ROW* m_rows[k_asmjw_side_count] = {};
 };

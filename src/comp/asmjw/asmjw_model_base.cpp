@@ -1,6 +1,10 @@
 #include "comp/h/asmjw_export.h"
 
+#include "comp/h/asmcc_proxy_export.h"
+#include "comp/h/asmcc_util_export.h"
 #include "platform/base/internal_error.h"
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_part_manager.h"
 #include "platform/netlist/cga_interface.h"
 
 namespace {
@@ -111,6 +115,20 @@ int ASMJW_HALVERNIIJW_MODEL::get_cru_clock_input(const CDB_ATOM_NODE* atom) cons
     INTERNAL_ASSERT_TEXT(cga->get_enum_vec_data(cmu_atom, k_physical_to_logical, position, &selection),
                          "Illegal HSSI atom state");
     return selection;
+}
+
+ASMJW_WJW_MODEL::ASMJW_WJW_MODEL()
+{
+    constexpr auto k_engineering_sample = static_cast<DEV_PART_TRAIT_ENUM>(13);
+    constexpr auto k_first_base_device = static_cast<DEV_DEVICE_ENUM>(443);
+    INTERNAL_ASSERT(s_ddb_proxy != nullptr);
+    const DEV_BASIC_INFO* basic_info = s_ddb_proxy->get_basic_info();
+    INTERNAL_ASSERT(basic_info != NULL);
+    const bool is_engineering_sample =
+        DEV_PART_MANAGER().test_part_trait_of(basic_info->get_part_enum(), k_engineering_sample);
+    m_is_rev_b = !is_engineering_sample;
+    m_es_related_code_change =
+        is_engineering_sample && asmcc_get_base_device(basic_info->get_device_enum()) == k_first_base_device;
 }
 
 void ASMJW_CLXIV_MODEL::convert_iqtap_re_to_phys_iqtap(uint32_t, uint32_t*, long*, ASMDB_ARCH_GROUP_BLOCK_TYPE*) const

@@ -80,6 +80,24 @@ public:
     ASMJW_MODEL_BASE_SHARED* get_base_shared_model() override { return this; }
 };
 
+// The model of family 50, as far as the setting writers use it: what the part of the device is, fixed when the model
+// is made, after the device proxy has been registered.
+class ASMJW_WJW_MODEL : public ASMJW_MODEL_BASE_SHARED {
+public:
+    ASMJW_WJW_MODEL();
+    ASMJW_WJW_MODEL* get_wjw_model() override { return this; }
+
+    // The part is no engineering sample.
+    bool is_wjw_rev_b() const { return m_is_rev_b; }
+    // The part is an engineering sample of the first base device of the family, whose silicon needs the changes of
+    // its errata.
+    bool check_to_include_es_related_code_change() const { return m_es_related_code_change; }
+
+protected:
+    bool m_is_rev_b = true;
+    bool m_es_related_code_change = false;
+};
+
 // The model of family 6, as far as the setting writers use it.
 class ASMJW_HALVERNIIJW_MODEL : public ASMJW_MODEL_BASE {
 public:
