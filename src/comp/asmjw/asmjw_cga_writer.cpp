@@ -1,5 +1,7 @@
 #include "comp/asmjw/asmjw_cga_writer.h"
 
+#include "comp/asmjw/asmjw_atom_reads.h"
+
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cga_interface.h"
@@ -11,12 +13,6 @@ constexpr size_t k_pattern_bits = 32;
 size_t position_of(ASMJW_SIDE side)
 {
     return static_cast<size_t>(side);
-}
-
-const CGA_INTERFACE& cga()
-{
-    INTERNAL_ASSERT(ASM_MODEL::s_cga_interface != nullptr);
-    return *ASM_MODEL::s_cga_interface;
 }
 
 } // namespace
@@ -100,40 +96,25 @@ uint32_t ASMJW_CGA_WRITER::pattern_value(const std::string& pattern)
 
 bool ASMJW_CGA_WRITER::read_bool(const CDB_ATOM_NODE* atom, int32_t parameter) const
 {
-    bool value = false;
-    INTERNAL_ASSERT_TEXT(cga().get_bool_data(atom, static_cast<CGA_BOOL_DATA_ENUM>(parameter), &value),
-                         m_table.refused_read_text);
-    return value;
+    return asmjw_read_bool(atom, parameter, m_table.refused_read_text);
 }
 
 int ASMJW_CGA_WRITER::read_int(const CDB_ATOM_NODE* atom, int32_t parameter) const
 {
-    int value = 0;
-    INTERNAL_ASSERT_TEXT(cga().get_int_data(atom, static_cast<CGA_INT_DATA_ENUM>(parameter), &value),
-                         m_table.refused_read_text);
-    return value;
+    return asmjw_read_int(atom, parameter, m_table.refused_read_text);
 }
 
 uint32_t ASMJW_CGA_WRITER::read_uint(const CDB_ATOM_NODE* atom, int32_t parameter) const
 {
-    uint32_t value = 0;
-    INTERNAL_ASSERT_TEXT(cga().get_uint_data(atom, static_cast<CGA_UINT_DATA_ENUM>(parameter), &value),
-                         m_table.refused_read_text);
-    return value;
+    return asmjw_read_uint(atom, parameter, m_table.refused_read_text);
 }
 
 int ASMJW_CGA_WRITER::read_enum(const CDB_ATOM_NODE* atom, int32_t parameter) const
 {
-    ZTL_ENUM_BASE value;
-    INTERNAL_ASSERT_TEXT(cga().get_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(parameter), &value),
-                         m_table.refused_read_text);
-    return value.get_int_value();
+    return asmjw_read_enum(atom, parameter, m_table.refused_read_text);
 }
 
 std::string ASMJW_CGA_WRITER::read_string(const CDB_ATOM_NODE* atom, int32_t parameter) const
 {
-    std::string value;
-    INTERNAL_ASSERT_TEXT(cga().get_string_data(atom, static_cast<CGA_STRING_DATA_ENUM>(parameter), &value),
-                         m_table.refused_read_text);
-    return value;
+    return asmjw_read_string(atom, parameter, m_table.refused_read_text);
 }

@@ -3,6 +3,7 @@
 // paths between PMA, PCS and core.
 #pragma once
 
+#include "comp/asmjw/asmjw_atom_reads.h"
 #include "comp/asmjw/asmjw_cga_writer.h"
 #include "platform/ids/cdb_re_type.h"
 
@@ -114,4 +115,128 @@ public:
 
 private:
     std::optional<uint32_t> apply_rule(const ASMJW_CGA_ROW& row, const ATOM_AT& at) const override;
+};
+
+// The use of a block: 1 for any atom of the class's block types.
+class ASMJW_USE_FLAG : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    // The list outlives the writer.
+    ASMJW_USE_FLAG(const ASMDB_ARCH_GROUP_BASE* arch_group, std::span<const ASMDB_ARCH_GROUP_BLOCK_TYPE> blocks);
+
+private:
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
+
+    std::span<const ASMDB_ARCH_GROUP_BLOCK_TYPE> m_blocks;
+};
+
+class ASMJW_USE_QUAD : public ASMJW_USE_FLAG {
+public:
+    explicit ASMJW_USE_QUAD(const ASMDB_ARCH_GROUP_BASE* arch_group);
+};
+
+class ASMJW_USE_CMU_PLL : public ASMJW_USE_FLAG {
+public:
+    explicit ASMJW_USE_CMU_PLL(const ASMDB_ARCH_GROUP_BASE* arch_group);
+};
+
+class ASMJW_PMA_USE_RX : public ASMJW_USE_FLAG {
+public:
+    explicit ASMJW_PMA_USE_RX(const ASMDB_ARCH_GROUP_BASE* arch_group);
+};
+
+// 1 when the CMU PLL clocks a transmitter channel directly.
+class ASMJW_CMU_PLL_SINGLE_CHANNEL_MODE : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    using ASMJW_ATOM_VALUE_WRITER::ASMJW_ATOM_VALUE_WRITER;
+
+private:
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
+};
+
+// 1 when the receiver recovers its clock with its own PLL.
+class ASMJW_PMA_USE_RX_PLL : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    using ASMJW_ATOM_VALUE_WRITER::ASMJW_ATOM_VALUE_WRITER;
+
+private:
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
+};
+
+// 1 when the receiver's input buffer is enabled.
+class ASMJW_PMA_USE_RX_INPUT_BUFFER : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    using ASMJW_ATOM_VALUE_WRITER::ASMJW_ATOM_VALUE_WRITER;
+
+private:
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
+};
+
+// Whether an input of the CMU or of the reference-clock block is connected.
+class ASMJW_CENTRAL_FIND_CONNECTION : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    using ASMJW_ATOM_VALUE_WRITER::ASMJW_ATOM_VALUE_WRITER;
+
+private:
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
+};
+
+// Whether an input of a channel or PLL is connected, directly or through the CMU whose input it passes on.
+class ASMJW_PMA_FIND_CONNECTION : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    using ASMJW_ATOM_VALUE_WRITER::ASMJW_ATOM_VALUE_WRITER;
+
+    struct ROW;
+
+private:
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
+    uint16_t literal_index() const;
+};
+
+// The physical input select of a CMU clock divider or CMU PLL, from the CMU's map of the logical choices.
+class ASMJW_CENTRAL_REMAP_LOGICAL_TO_PHYSICAL : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    using ASMJW_ATOM_VALUE_WRITER::ASMJW_ATOM_VALUE_WRITER;
+
+private:
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
+    std::optional<WRITE> divider_select(const ATOM_AT& at, const CDB_ATOM_NODE* cmu_atom) const;
+    std::optional<WRITE> pll_select(const ATOM_AT& at, const CDB_ATOM_NODE* cmu_atom) const;
+};
+
+// The physical clock select of a receiver or transmitter.
+class ASMJW_PMA_REMAP_LOGICAL_TO_PHYSICAL : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    using ASMJW_ATOM_VALUE_WRITER::ASMJW_ATOM_VALUE_WRITER;
+
+private:
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
+    std::optional<WRITE> receiver_select(const ATOM_AT& at) const;
+    std::optional<WRITE> transmitter_select(const ATOM_AT& at) const;
+};
+
+// Whether the divider is driven by the ring-oscillator variant of the 10G corner PLL.
+class ASMJW_PMA_10G_CORNER_USE_RING_VCO_PLL : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    using ASMJW_ATOM_VALUE_WRITER::ASMJW_ATOM_VALUE_WRITER;
+
+private:
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
+};
+
+// The analog power mode of a PMA block: 1 for the first mode, 0 for the second.
+class ASMJW_PMA_ANALOG_POWER : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    using ASMJW_ATOM_VALUE_WRITER::ASMJW_ATOM_VALUE_WRITER;
+
+private:
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
+};
+
+// The termination of the channel's serial pin, from the I/O atom or pin at it.
+class ASMJW_PMA_TERMINATION_RESISTOR : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    using ASMJW_ATOM_VALUE_WRITER::ASMJW_ATOM_VALUE_WRITER;
+
+private:
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
 };

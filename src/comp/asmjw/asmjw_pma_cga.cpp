@@ -2,6 +2,8 @@
 // the rows that are more than a copy.
 #include "comp/asmjw/asmjw_pma.h"
 
+#include "comp/asmjw/asmjw_re_path.h"
+
 #include "comp/h/asmcc_proxy_export.h"
 #include "comp/h/asmcc_util_export.h"
 #include "platform/assembler/asmdb_dirt.h"
@@ -21,34 +23,14 @@ using enum ASMJW_CGA_KIND;
 
 constexpr const char* k_illegal_state = "Illegal HSSI atom state";
 
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE block(int type)
-{
-    return static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(type);
-}
-
-constexpr DB_INPUT_PORT_TYPE input_port(int port)
-{
-    return static_cast<DB_INPUT_PORT_TYPE>(port);
-}
-
-constexpr DB_OUTPUT_PORT_TYPE output_port(int port)
-{
-    return static_cast<DB_OUTPUT_PORT_TYPE>(port);
-}
-
-uint32_t flag(bool value)
-{
-    return value ? 1 : 0;
-}
+constexpr auto block = asmjw_block;
+constexpr auto input_port = asmjw_input_port;
+constexpr auto output_port = asmjw_output_port;
+constexpr auto flag = asmjw_flag;
 
 bool is_one_of(DEV_FAMILY_ENUM family, std::initializer_list<DEV_FAMILY_ENUM> families)
 {
     return std::find(families.begin(), families.end(), family) != families.end();
-}
-
-bool is_driven(const CDB_ATOM_ITERM* iterm)
-{
-    return cdb_is_connected(iterm) && !iterm->is_vcc_or_gnd();
 }
 
 // The older families whose calibration and CMU writers these are.
@@ -471,7 +453,7 @@ uint32_t ASMJW_CENTRAL_CGA_ENUM::refclk_coupling(const CDB_ATOM_NODE* atom) cons
     constexpr auto k_enum_oct_impedance_matching = static_cast<CGA_ENUM_DATA_ENUM>(19);
     int termination = 0;
     const CDB_ATOM_ITERM* refclk_iterm = atom->get_input_term_by_type(k_refclk_input);
-    if (is_driven(refclk_iterm)) {
+    if (asmjw_is_driven(refclk_iterm)) {
         const CDB_ATOM_OTERM* refclk_fanin = refclk_iterm->get_source();
         INTERNAL_ASSERT(refclk_fanin != NULL);
         const CDB_ATOM_NODE* refclk_io = refclk_fanin->get_my_node();
@@ -492,7 +474,7 @@ uint32_t ASMJW_CENTRAL_CGA_ENUM::checked_feedback_select(const CDB_ATOM_NODE* at
     constexpr auto k_feedback_input = input_port(911);
     const int select = read_enum(atom, parameter);
     const CDB_ATOM_ITERM* feedback_iterm = atom->get_input_term_by_type(k_feedback_input);
-    if (select != 0 && is_driven(feedback_iterm)) {
+    if (select != 0 && asmjw_is_driven(feedback_iterm)) {
         bool found = false;
         for (const CDB_RE_OBJECT* object = feedback_iterm->get_equivalent_re_iterm(); object != nullptr && !found;
              object = upstream_of(object))
@@ -526,7 +508,7 @@ std::optional<uint32_t> ASMJW_PMA_CGA_BOOL::apply_rule(const ASMJW_CGA_ROW& row,
         const bool allowed = read_bool(atom, row.parameter);
         if (allowed) {
             const CDB_ATOM_ITERM* revserlpbk_iterm = atom->get_input_term_by_type(k_reverse_loopback_input);
-            INTERNAL_ASSERT_TEXT(is_driven(revserlpbk_iterm),
+            INTERNAL_ASSERT_TEXT(asmjw_is_driven(revserlpbk_iterm),
                                  "::cdb_is_connected(revserlpbk_iterm) && !revserlpbk_iterm->is_vcc_or_gnd()");
         }
         return flag(allowed);
