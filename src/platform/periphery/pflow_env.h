@@ -52,7 +52,7 @@ class PFLOW_TIMING {
 public:
     virtual ~PFLOW_TIMING() = default;
     virtual TDC_UTILITY* get_tdc_utility() = 0;
-    virtual bool is_timing_netlist_current() const = 0;
+    virtual bool tdc_reflects_atom_netlist() const = 0;
 };
 
 // Gives the clocks that enter the core from its sides the buffers that they need.

@@ -115,7 +115,7 @@ TDC_UTILITY* FITCC_PFLOW_TIMING_IMPL::get_tdc_utility()
     return m_env->get_tdc_utility_or_create_if_necessary();
 }
 
-bool FITCC_PFLOW_TIMING_IMPL::is_timing_netlist_current() const
+bool FITCC_PFLOW_TIMING_IMPL::tdc_reflects_atom_netlist() const
 {
     return m_env->tdc_utility_reflects_atom_netlist_exactly();
 }

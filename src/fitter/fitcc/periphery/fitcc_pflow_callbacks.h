@@ -34,7 +34,7 @@ public:
     explicit FITCC_PFLOW_TIMING_IMPL(FITCC_ENV* env) : m_env(env) {}
 
     TDC_UTILITY* get_tdc_utility() override;
-    bool is_timing_netlist_current() const override;
+    bool tdc_reflects_atom_netlist() const override;
 
 private:
     FITCC_ENV* m_env;
