@@ -34,6 +34,8 @@ bool FITCC_ZIC_UTILITY::filter_routing(RCF_INTERFACE_WRAPPER* rcf, FITCC_ZIC_RCF
 {
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_ZIC_UTILITY::filter_routing");
     INTERNAL_ASSERT_TEXT(filter != nullptr, "rcf_filter");
+    // The manager indexes the nets by name at the first query of the conflict search and drops the index when its
+    // ports or atoms change, so the pass needs no opening and closing calls around it.
     DEBUG_PRINTF("Loaded previous routing constraints for %d nets", static_cast<int>(rcf->get_num_constraints()));
     rcf->apply_filter(nullptr, filter);
     demote_routing(rcf);
@@ -73,6 +75,7 @@ void FITCC_ZIC_UTILITY::demote_routing(RCF_INTERFACE_WRAPPER* rcf) const
         const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
         INTERNAL_ASSERT_TEXT(device != nullptr, "dev_device");
         INTERNAL_ASSERT_TEXT(device->get_die_info() != nullptr, "die_info");
+        INTERNAL_ASSERT_TEXT(device->get_basic_info() != nullptr, "basic_info");
         if (origin[DEV_LOCATION_X] != regions->get_origin_x(id) ||
             origin[DEV_LOCATION_Y] != regions->get_origin_y(id)) {
             moved[id] = true;

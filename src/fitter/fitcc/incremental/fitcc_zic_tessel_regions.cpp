@@ -151,6 +151,8 @@ bool FITCC_ZIC_UTILITY::process_postfit_tessel_regions() const
     if (top_warning)
         top_warning->post();
 
+    // The region list takes every setting of a region when it loads the regions, so there is no extra region
+    // information to load before the constraints are propagated.
     if (cfg_is_on("zid_debug_ini"))
         m_env->get_design()->dump_user_location_constraints("fitcc_ts_zic_constraints.echo");
     m_env->get_design()->propagate_floating_constraints();
