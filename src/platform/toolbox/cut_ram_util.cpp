@@ -1,7 +1,12 @@
 #include "platform/toolbox/cut_ram_util.h"
 
+#include "platform/base/internal_error.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_atom_type.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -42,6 +47,23 @@ const std::vector<int>* find_pins(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE 
 int own_pin(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, unsigned bit)
 {
     return bit <= UINT16_MAX && cdb_is_connected(atom->get_input_term_by_type(port, bit)) ? static_cast<int>(bit) : -1;
+}
+
+// The widths of the LUT-RAM primitive's ports bound the memories that a logic block can hold.
+unsigned lutram_port_width(const WYS_PORT* map_value)
+{
+    INTERNAL_ASSERT(map_value);
+    return static_cast<unsigned>(map_value->width);
+}
+
+unsigned lutram_input_width(DB_INPUT_PORT_TYPE port)
+{
+    return lutram_port_width(WYS_INFO::get_input_port_map_value(CDB_ATOM_LUTRAM_ENUM, port));
+}
+
+unsigned lutram_output_width(DB_OUTPUT_PORT_TYPE port)
+{
+    return lutram_port_width(WYS_INFO::get_output_port_map_value(CDB_ATOM_LUTRAM_ENUM, port));
 }
 
 } // namespace
@@ -223,4 +245,45 @@ CDB_RAM_PORT_ENUM CUT_RAM_UTIL::get_physical_port(const CDB_ATOM_NODE* atom)
 bool CUT_RAM_UTIL::ram_requires_slow_read_settings(const CDB_ATOM_NODE* atom)
 {
     return atom->get_or(CGA_BOOL_RAM_SLOW_READ, false);
+}
+
+bool CUT_RAM_UTIL::ram_slice_can_convert_to_lutram(const CDB_ATOM_NODE* atom, std::string* reason,
+                                                   bool ignore_block_type_assignment)
+{
+    INTERNAL_ASSERT(atom);
+    const auto exceeds = [atom](unsigned (*width_of)(const CDB_ATOM_NODE*, CDB_RAM_PORT_ENUM), unsigned port_a_limit,
+                                unsigned port_b_limit) {
+        return width_of(atom, CDB_RAM_PORT_A) > port_a_limit || width_of(atom, CDB_RAM_PORT_B) > port_b_limit;
+    };
+    const auto writes_through_port_b = [atom] {
+        const CDB_RAM_MODE mode = get_ram_mode(atom, CDB_RAM_PORT_A);
+        return mode.test(CDB_RAM_BIDIR_DUAL_PORT) || mode.test(CDB_RAM_QUAD_PORT) ||
+               std::ranges::any_of(atom->iterms(), [](const CDB_ATOM_ITERM* input) {
+                   return input->is_used_as(DB_PORT_B_DATA_IN) && cdb_is_connected(input);
+               });
+    };
+    const bool is_ram_block = atom->is_ram() && !atom->is_lutram();
+    // In order: the first rule that the memory breaks is its reason.
+    const std::pair<bool, const char*> rules[] = {
+        {!is_ram_block, "not a RAM block"},
+        {!ignore_block_type_assignment && get_block_type(atom) != CDB_RAM_BLOCK_TYPE_AUTO,
+         "the design assigns a RAM block type"},
+        {ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_ENABLE_ECC) || ram_mode_is(atom, CDB_RAM_PORT_B, CDB_RAM_ENABLE_ECC),
+         "error correction needs a RAM block"},
+        {writes_through_port_b(), "a LUT-RAM has one write port"},
+        {exceeds(get_address_width, lutram_input_width(DB_PORT_A_ADDRESS), lutram_input_width(DB_PORT_B_ADDRESS)),
+         "too deep for a LUT-RAM"},
+        {exceeds(get_data_width, lutram_input_width(DB_PORT_A_DATA_IN), lutram_output_width(DB_PORT_B_DATA_OUT)),
+         "too wide for a LUT-RAM"},
+        {get_byte_enable_mask_width(atom, CDB_RAM_PORT_A) > lutram_input_width(DB_PORT_A_BYTE_ENABLE),
+         "more byte enables than a LUT-RAM has"},
+    };
+    for (const auto& [broken, why] : rules) {
+        if (broken) {
+            if (reason)
+                *reason = why;
+            return false;
+        }
+    }
+    return true;
 }

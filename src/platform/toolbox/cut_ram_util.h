@@ -5,6 +5,8 @@
 #include "platform/ids/dev_family.h"
 #include "platform/netlist/cdb_ram_info.h"
 
+#include <string>
+
 enum DB_INPUT_PORT_TYPE : int;
 
 class CUT_RAM_UTIL {
@@ -52,4 +54,10 @@ public:
     // The port of its block that a packed atom occupies.
     static CDB_RAM_PORT_ENUM get_physical_port(const CDB_ATOM_NODE* atom);
     static bool ram_requires_slow_read_settings(const CDB_ATOM_NODE* atom);
+
+    // Whether the memory fits the memory mode of a logic block: one write port, no error correction, and addresses,
+    // data and byte enables no wider than a LUT-RAM's ports. Unless the assignment is ignored, the design must also
+    // leave the choice of block to the compiler. When it does not fit, `reason`, if given, says why.
+    static bool ram_slice_can_convert_to_lutram(const CDB_ATOM_NODE* atom, std::string* reason,
+                                                bool ignore_block_type_assignment);
 };
