@@ -1,5 +1,6 @@
 #include "db/ztk/zic_report/ztk_zic_rpt.h"
 #include "fitter/fitcc/incremental/fitcc_constraint_reuse_manager.h"
+#include "fitter/fitcc/lut_ram/fitcc_lut_ram_utility.h"
 #include "platform/base/environment.h"
 #include "platform/base/ini_settings.h"
 #include "platform/device/dev_types.h"
@@ -13,6 +14,7 @@
 #include "support/project/test_project.h"
 #include "support/report/report_support.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <tuple>
@@ -200,6 +202,28 @@ TEST_F(ReusedPlacement, TheSinksOfAnAtomAreToldApart)
     EXPECT_TRUE(ids.empty());
     // Rebuilding the fitter's own atoms needs the family's netlist adjustment.
     EXPECT_INTERNAL_ERROR(reuse->add_fitter_created_nodes(), "FITCC", "netlist_adjust_iface != NULL");
+}
+
+TEST_F(ReusedPlacement, ThePlacementStepsBeginWithTheLutRamCandidates)
+{
+    run_previous_compile();
+    FITCC_CONSTRAINT_REUSE_MANAGER* reuse = start();
+    reuse->identify_pre_fitter_constraints_for_potential_reuse();
+    ASSERT_TRUE(reuse->has_constraint_reuse_data());
+    ASSERT_TRUE(reuse->finds_lutram_candidates());
+    // The candidates are converted through the family's LUT-RAM utility, which must exist.
+    EXPECT_INTERNAL_ERROR(reuse->identify_placement_constraints_for_potential_reuse(), "FITCC", "lut_ram_util != NULL");
+
+    FITCC_LUT_RAM_UTILITY::create_utility(0);
+    CAPTURED_DEBUG debug;
+    reuse->identify_placement_constraints_for_potential_reuse();
+    FITCC_LUT_RAM_UTILITY::destroy_utility();
+    const auto position = [&debug](const std::string& text) {
+        return std::ranges::find_if(debug.lines(),
+                                    [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    ASSERT_NE(position("Found 0 LUTRAM conversion candidates"), debug.lines().end());
+    EXPECT_LT(position("Found 0 LUTRAM conversion candidates"), position("Added 0 constraints to the reusable"));
 }
 
 TEST_F(ReusedPlacement, ThePreservedAtomsAreCountedForEveryInstanceAboveThem)

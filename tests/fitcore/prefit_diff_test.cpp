@@ -1,9 +1,13 @@
 #include "fitter/fitcc/incremental/fitcc_prefit_diff.h"
 
+#include "fitter/fitcc/lut_ram/fitcc_lut_ram_utility.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cga_interface.h"
+#include "platform/placement/fmain_env.h"
+#include "platform/placement/fmain_ram_enable_conversion_util.h"
+#include "platform/toolbox/cut_ram_util.h"
 #include "support/base/test_support.h"
 #include "support/fitter/test_fitter.h"
 #include "support/netlist/test_netlist.h"
@@ -14,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 
@@ -500,6 +505,163 @@ TEST_F(PREFIT_VOTES_TEST, ALateNodeIsNotMatchedWithANodeOfASiblingInstance)
             used.insert(gid);
     }
     EXPECT_EQ(diff.match_hard_to_match_node(late, fit.compile.netlist(), used), FITCC_PREFIT_DIFF::k_no_location);
+}
+
+} // namespace
+
+namespace {
+
+// Records what the LUT-RAM utility asks of the family's plug-in for each RAM, and builds nothing.
+class RECORDING_CONVERTER : public FITCC_LUT_RAM_CONVERSION_UTIL {
+public:
+    struct REQUEST {
+        int value;
+        int param;
+        int group_key;
+        bool operator==(const REQUEST&) const = default;
+    };
+
+    bool build_lut_ram_for_ram_atom(CDB_ATOM_NODE* ram_atom, int* value, int param, int group_key) override
+    {
+        requests[ram_atom->get_string_hpath()] = {*value, param, group_key};
+        return true;
+    }
+    bool build_lut_ram_for_ram_group(FMAIN_LUT_RAM_UTILITY::RAM_GROUP&) override { return false; }
+    CDB_ATOM_NODE* duplicate_register_for_lut_ram(CDB_ATOM_NODE*, CDB_ATOM_NODE*) override { return nullptr; }
+    bool lut_ram_port_is_unregistered(DB_INPUT_PORT_TYPE) const override { return false; }
+
+    std::map<std::string, REQUEST> requests;
+};
+
+struct COUNTING_ENABLE_CONVERSION : FMAIN_RAM_ENABLE_CONVERSION_UTIL {
+    void run() override { ++num_runs; }
+    int num_runs = 0;
+};
+
+// Four RAMs m0 to m3 beside the cones, m3 a ROM. The previous fit had made each a LUT-RAM, in the LABs L1, L2, L1 and
+// L2 in this order; this compile has the RAMs again.
+class PREFIT_LUTRAM_TEST : public PREFIT_DIFF_TEST {
+protected:
+    static constexpr int k_num_rams = 4;
+
+    ~PREFIT_LUTRAM_TEST() override
+    {
+        FMAIN_ENV::set_ram_enable_conversion_util(nullptr);
+        FITCC_LUT_RAM_UTILITY::destroy_utility();
+    }
+
+    std::unique_ptr<FITCC_PREFIT_DIFF> reuse_lutram_locations()
+    {
+        build();
+        {
+            const TEST_NETLIST design(fit.compile.cap());
+            for (int i = 0; i < k_num_rams; ++i)
+                design.ram("m" + std::to_string(i), 4, 1);
+            CUT_RAM_UTIL::set_ram_mode(design.find("m3"), CDB_RAM_PORT_A, rom_mode());
+        }
+        fit.start();
+        {
+            const FITCC_PREFIT_DIFF first(fit.env());
+        }
+        fit.stop();
+        fit_rams_as_lutrams();
+
+        start_next_compile();
+        auto diff = std::make_unique<FITCC_PREFIT_DIFF>(fit.env());
+        EXPECT_TRUE(diff->is_valid());
+        EXPECT_EQ(diff->get_lutram_conversion_candidates().size(), static_cast<std::size_t>(k_num_rams));
+        FITCC_ENV::set_lut_ram_conversion_util(&converter);
+        FITCC_LUT_RAM_UTILITY::create_utility(0);
+        FMAIN_ENV::set_ram_enable_conversion_util(&enable_conversion);
+        return diff;
+    }
+
+    RECORDING_CONVERTER converter;
+    COUNTING_ENABLE_CONVERSION enable_conversion;
+
+private:
+    static CDB_RAM_MODE rom_mode()
+    {
+        CDB_RAM_MODE mode;
+        mode.set(CDB_RAM_ROM);
+        return mode;
+    }
+
+    // The previous fit: each RAM gives way to its first LUT-RAM cell, in a site of its LAB.
+    void fit_rams_as_lutrams()
+    {
+        const TEST_NETLIST design(fit.compile.cap());
+        const DEV_GLOBAL_ID labs[] = {lab_at(1, 1), lab_at(2, 1)};
+        std::vector<std::unique_ptr<CDB_ATOM_NODE>> rams;
+        std::vector<CDB_ATOM_NODE*> cells;
+        for (int i = 0; i < k_num_rams; ++i) {
+            const std::string name = "m" + std::to_string(i);
+            rams.push_back(fit.compile.netlist()->take_node(design.find(name)));
+            CDB_ATOM_NODE* cell = design.add(CDB_ATOM_LUTRAM_ENUM, name + "~FITTER_CREATED_MEMLAB_CELL0");
+            const DEV_GLOBAL_ID lab = labs[i % 2];
+            const DDKN_PLACE_BLOCK* block = fit.device.place().get_place_block(lab);
+            TEST_NETLIST::place(cell, DEV_ELEMENT_LUTRAM,
+                                fit.device.add_block({.element = DEV_ELEMENT_LUTRAM,
+                                                      .x = block->get_x(),
+                                                      .y = block->get_y(),
+                                                      .sub_location = k_first_lutram_site + i / 2,
+                                                      .parent = lab}));
+            cells.push_back(cell);
+        }
+        finish_previous_compile();
+        for (CDB_ATOM_NODE* cell : cells)
+            fit.compile.netlist()->take_node(cell).reset();
+        for (std::unique_ptr<CDB_ATOM_NODE>& ram : rams)
+            fit.compile.netlist()->add_node(std::move(ram));
+    }
+
+    DEV_GLOBAL_ID lab_at(int x, int y) const
+    {
+        const auto labs = fit.device.place().get_blocks_at_coordinate(DEV_ELEMENT_LAB, x, y);
+        EXPECT_EQ(labs.size(), 1u);
+        return labs.front();
+    }
+
+    // After the sites of the LAB's logic elements.
+    static constexpr int k_first_lutram_site = 8;
+};
+
+TEST_F(PREFIT_LUTRAM_TEST, TheRamsOfOneLabShareAGroupAndARomKeepsNoCriticalityOrGroup)
+{
+    const auto diff = reuse_lutram_locations();
+    const CAPTURED_DEBUG debug;
+    diff->convert_lutram_candidates();
+    EXPECT_TRUE(debug.has("Found 4 LUTRAM conversion candidates"));
+    EXPECT_TRUE(debug.has("4 LUTRAM conversion candidates passed initial checks"));
+    using REQUEST = RECORDING_CONVERTER::REQUEST;
+    EXPECT_EQ(converter.requests, (std::map<std::string, REQUEST>{
+                                      {"m0", {0, 1, 0}}, {"m1", {0, 1, 1}}, {"m2", {0, 1, 0}}, {"m3", {0, 0, 0}}}));
+    EXPECT_EQ(enable_conversion.num_runs, 1);
+    EXPECT_EQ(TEST_NETLIST(fit.compile.cap()).find("m0"), nullptr);
+}
+
+TEST_F(PREFIT_LUTRAM_TEST, WithoutSharedLogicDuplicationNoRamIsGrouped)
+{
+    const auto diff = reuse_lutram_locations();
+    const SCOPED_SWITCH disabled("fit_disable_lutram_shared_logic_duplication");
+    diff->convert_lutram_candidates();
+    ASSERT_EQ(converter.requests.size(), static_cast<std::size_t>(k_num_rams));
+    for (const auto& [name, request] : converter.requests)
+        EXPECT_EQ(request, (RECORDING_CONVERTER::REQUEST{0, 0, 0})) << name;
+}
+
+TEST_F(PREFIT_LUTRAM_TEST, RamsThatCanNoLongerBeConvertedAreLeftAlone)
+{
+    const auto diff = reuse_lutram_locations();
+    const TEST_NETLIST design(fit.compile.cap());
+    for (int i = 0; i < k_num_rams; ++i)
+        design.find("m" + std::to_string(i))->set(CGA_ENUM_RAM_BLOCK_TYPE, CDB_RAM_BLOCK_TYPE_MEDIUM);
+    const CAPTURED_DEBUG debug;
+    diff->convert_lutram_candidates();
+    EXPECT_TRUE(debug.has("0 LUTRAM conversion candidates passed initial checks"));
+    EXPECT_TRUE(converter.requests.empty());
+    EXPECT_EQ(enable_conversion.num_runs, 0);
+    EXPECT_NE(design.find("m0"), nullptr);
 }
 
 } // namespace

@@ -66,7 +66,8 @@ void FITCC_CONSTRAINT_REUSE_MANAGER::identify_placement_constraints_for_potentia
     alloc_and_load_comparison_information();
     if (!m_reuse_enabled || !has_constraint_reuse_data())
         return;
-    // The difference's search for LUT-RAM conversion candidates belongs to its own steps and runs with them.
+    if (m_lutram_candidates)
+        m_prefit_diff->convert_lutram_candidates();
     m_prefit_diff->update_and_print_unused_constraints(false);
     m_prefit_diff->find_invalid_locations();
     if (m_design_change_invalidation)

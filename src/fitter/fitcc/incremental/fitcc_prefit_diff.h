@@ -151,6 +151,7 @@ public:
     void fitcc_prefit_verify_placement() const;
 
     // ---- Netlist steps before placement.
+    /// Converts the candidates that can still become LUT-RAMs, grouped by the LAB that they reuse.
     void convert_lutram_candidates();
     void populate_duplicates_info();
     /// The record of a register whose duplicate is to be rebuilt; null when it has none or it was used.
@@ -216,6 +217,8 @@ private:
     bool has_valid_constraint(const CDB_ATOM_NODE* atom) const;
     std::uint32_t get_location_of_gid(std::uint32_t gid) const;
     void mark_lutram_candidates_non_critical();
+    /// The LAB of the location that a checked LUT-RAM candidate reuses.
+    std::uint32_t get_reused_lab_of(const CDB_ATOM_NODE* ram_atom) const;
     void map_unmatched_rams_and_macs(const CDB_ATOM_NETLIST* current_netlist, int* num_found);
     std::string get_old_name(int old_id) const;
     std::string get_output_base_name() const;
