@@ -13,9 +13,11 @@
 #include "platform/placement/fmain_gnd_lcell_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/timing/tdc_accessories.h"
+#include "platform/toolbox/cut_tv2_zic_info.h"
 #include "support/base/test_support.h"
 #include "support/netlist/test_netlist.h"
 #include "support/netlist/test_routing_constraints.h"
+#include "support/project/test_project.h"
 #include "zic_fixture.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -163,6 +166,37 @@ TEST(EmptyThresholds, AKeepSetAboveTheThresholdIsRefused)
     const SCOPED_SWITCH off("zic_empty_threshold_final_keep_set", "-1");
     FITCC_EMPTY_THRESHOLDS without_final(fit.env());
     EXPECT_TRUE(check_final_keep_set(&without_final, &hidden));
+}
+
+TEST(EmptyThresholds, TheMeasuresGoToTheUsageData)
+{
+    TEST_FITTER fit;
+    std::vector<CDB_ATOM_NODE*> atoms;
+    for (const char* name : {"a", "b", "c", "d"})
+        atoms.push_back(fit.add_lut(name));
+    fit.start();
+    // d is hidden, locked to two cells of the grid; two atoms in four were kept at first.
+    fit.design()->add_atom_locked_constraint_for_set(atoms[3]->get_id(), FMAIN_LOCKED_CONSTRAINT(1, 1, 2, 1),
+                                                     FMAIN_LOCATION_CONSTRAINT::SOFT_SET,
+                                                     CONSTRAINT_SOURCE_PREVIOUS_FIT);
+    struct KEEP_TWO : ZTK_EMPTY_FILTER {
+        explicit KEEP_TWO(std::set<const CDB_ATOM_NODE*> kept) : kept(std::move(kept)) {}
+        bool accept(const CDB_ATOM_NODE* atom) override { return kept.contains(atom); }
+        std::set<const CDB_ATOM_NODE*> kept;
+    } keep_two({atoms[0], atoms[1]});
+    FITCC_EMPTY_THRESHOLDS thresholds(fit.env());
+    check_initial_keep_set(&thresholds, &keep_two);
+    const std::vector<CDB_ATOM_NODE*> hidden = {atoms[3]};
+    EXPECT_TRUE(check_final_keep_set(&thresholds, &hidden));
+
+    // The free atoms may go anywhere: the keep box is the whole grid, of which d takes two cells.
+    const int num_cells = fit.device.place().get_nx() * fit.device.place().get_ny();
+    using INFO = CUT_TV2_ZIC_INFO;
+    const INFO* usage = INFO::get_instance();
+    EXPECT_EQ(usage->get_int(INFO::EMPTY_INITIAL_KEEP_PERCENTAGE), 50);
+    EXPECT_EQ(usage->get_int(INFO::EMPTY_FINAL_KEEP_PERCENTAGE), 75);
+    EXPECT_EQ(usage->get_int(INFO::EMPTY_UNFLOORPLANNED_PERCENTAGE), 2 * 100 / num_cells);
+    EXPECT_EQ(usage->get_int(INFO::EMPTY_FULLNESS), 50 * 100 / ((num_cells - 2) * 50));
 }
 
 TEST(EmptyThresholds, AConstantGroundCellWidensNoKeepBox)
@@ -339,6 +373,87 @@ TEST_F(EMPTY_UTILITY_TEST, HiddenAtomsLeaveTheNetlistAndComeBackWithTheirConstra
     EXPECT_GT(fixup.num_taken, 0);
     EXPECT_EQ(fixup.num_resets, 3);
     tdc_get_accessories()->delete_nodes_and_assignments();
+}
+
+} // namespace
+
+namespace {
+
+// A preserved atom of the partition "core", locked where the previous fit placed it: the filter keeps it visible
+// for its partition's state, or as reuse of the previous placement decides.
+class EMPTY_FILTER_TEST : public ::testing::Test {
+protected:
+    EMPTY_FILTER_TEST() : fit(TEST_FITTER::WITH_FABRIC, DEV_FAMILY_GALTOR)
+    {
+        fit.device.family_record().has_new_ddb_support = true;
+        fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS});
+        for (const ACF_ASSIGNMENT& assignment :
+             parse_test_settings("INCREMENTAL_REUSE = ON\n[partition core]\nPARTITION_INSTANCE core\n")
+                 .get_assignments())
+            fit.compile.assign(assignment);
+        atom = fit.add_lut("core|a");
+    }
+    ~EMPTY_FILTER_TEST() override
+    {
+        fit.stop();
+        bpm_drl_boundary_port_manager_delete(partitions);
+    }
+
+    bool accepts(bool reused, const FITCC_ZIC_PARTITION_INFO& core_info)
+    {
+        fit.stop();
+        bpm_drl_boundary_port_manager_delete(partitions);
+        partitions = bpm_drl_boundary_port_manager_factory(fit.compile.facade());
+        partitions->initialize();
+        const int core = partitions->get_partition_id("core");
+        partitions->edit_partition(core).is_reused = reused;
+        fit.start();
+        fit.design()->add_atom_locked_constraint_for_set(atom->get_id(), FMAIN_LOCKED_CONSTRAINT(2, 2, 0),
+                                                         FMAIN_LOCATION_CONSTRAINT::SOFT_SET,
+                                                         CONSTRAINT_SOURCE_PREVIOUS_FIT);
+        const FITCC_EMPTY_UTIL_IMPL::GID_MAP cached = {{static_cast<unsigned>(atom->get_id()), 1}};
+        std::vector<FITCC_ZIC_PARTITION_INFO> infos(static_cast<std::size_t>(partitions->get_num_partitions()));
+        infos[static_cast<std::size_t>(core)] = core_info;
+        FITCC_EMPTY_FILTER filter(&cached, infos.data());
+        return filter.accept(atom);
+    }
+
+    TEST_FITTER fit;
+    BPM_BOUNDARY_PORT_MANAGER* partitions = nullptr;
+    CDB_ATOM_NODE* atom = nullptr;
+};
+
+TEST_F(EMPTY_FILTER_TEST, APreservedAtomStaysVisibleOnlyWhereItsPartitionCannotBeTrustedOrReusesTheRouting)
+{
+    const auto with = [](void (*change)(FITCC_ZIC_PARTITION_INFO*)) {
+        FITCC_ZIC_PARTITION_INFO info;
+        info.preserve_routing = true;
+        change(&info);
+        return info;
+    };
+    const auto as_preserved = [](FITCC_ZIC_PARTITION_INFO*) {};
+    const struct {
+        const char* name;
+        bool reused;
+        const char* switch_on; // or null
+        FITCC_ZIC_PARTITION_INFO info;
+        bool kept;
+    } cases[] = {
+        {"reuse of placement and routing", true, nullptr, with(as_preserved), true},
+        {"reuse of the placement alone", true, "iwap_compatible_placement_only", with(as_preserved), false},
+        {"no reuse", false, nullptr, with(as_preserved), false},
+        {"an imported partition", false, nullptr, with([](FITCC_ZIC_PARTITION_INFO* i) { i->imported = true; }), true},
+        {"an invalid placement", false, nullptr, with([](FITCC_ZIC_PARTITION_INFO* i) { i->invalid_placement = true; }),
+         true},
+        {"a placement that is not preserved", false, nullptr,
+         with([](FITCC_ZIC_PARTITION_INFO* i) { i->preserve_placement = false; }), true},
+    };
+    for (const auto& test : cases) {
+        std::optional<SCOPED_SWITCH> switched;
+        if (test.switch_on)
+            switched.emplace(test.switch_on);
+        EXPECT_EQ(accepts(test.reused, test.info), test.kept) << test.name;
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// What a fit of design partitions found of an earlier compile's routing, for the usage data of the run. A value stays
-// until a fit sets it again.
+// What a fit of design partitions found of an earlier compile's routing and of the logic that it could hide, for the
+// usage data of the run. A value stays until a fit sets it again.
 #pragma once
 
 #include <array>
@@ -12,6 +12,13 @@ public:
         NUM_BOOL_ITEMS
     };
     enum INT_ITEM : int {
+        // The empty-partition flow's measures: the shares of the design kept visible before and after the hide set was
+        // chosen and the share of the visible logic's room that hidden logic takes, in percent; and the fullness of
+        // the room that remains.
+        EMPTY_INITIAL_KEEP_PERCENTAGE = 0,
+        EMPTY_FINAL_KEEP_PERCENTAGE = 1,
+        EMPTY_FULLNESS = 2,
+        EMPTY_UNFLOORPLANNED_PERCENTAGE = 3,
         TOTAL_PLLS = 4,
         TOTAL_CLKBUFS = 5,
         MOVED_PLLS = 6,    ///< whose earlier routing does not fit where they stand now

@@ -15,9 +15,11 @@
 #include "platform/placement/fmain_env.h"
 #include "platform/placement/fmain_gnd_lcell_manager.h"
 #include "platform/placement/fmain_xacto_region_list.h"
+#include "platform/toolbox/cut_tv2_zic_info.h"
 #include "platform/toolbox/cut_util.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -102,10 +104,12 @@ bool FITCC_EMPTY_FILTER::accept(const CDB_ATOM_NODE* atom)
             info.routing_invalid || info.tiles_invalid || info.imported)
             return true;
     }
-    // Only the atoms of partitions that reuse the previous placement by name stay visible. The flow does not run
-    // while that reuse is on, so the partitions without it are the only ones met here.
+    // An atom of a partition that reuses the previous placement by name stays visible when that reuse takes the
+    // routing too; every other preserved atom may be hidden. An atom outside every partition reuses nothing.
     const FITCC_CONSTRAINT_REUSE_MANAGER* reuse = m_env->get_constraint_reuse_manager();
-    return reuse && reuse->is_incremental_reuse_enabled();
+    if (!reuse || partition == BPM_OPEN || !reuse->is_atom_part_of_incremental_reuse_partition(atom))
+        return false;
+    return reuse->get_incremental_reuse_level() == FITCC_INCREMENTAL_REUSE_PLACEMENT_AND_ROUTING;
 }
 
 // ---- FITCC_ZIC_EMPTY_FILTER
@@ -255,5 +259,16 @@ bool check_final_keep_set(FITCC_EMPTY_THRESHOLDS* thresholds, const std::vector<
     const int free = range - num_unavailable;
     const int fullness = free > 0 ? (thresholds->initial_keep_percentage * 100) / (free * 50) : 0;
     const bool fullness_ok = passes(fullness, thresholds->fullness_threshold, "FULLNESS");
+
+    if (CUT_TV2_ZIC_INFO* usage = CUT_TV2_ZIC_INFO::get_instance()) {
+        const std::pair<CUT_TV2_ZIC_INFO::INT_ITEM, int> items[] = {
+            {CUT_TV2_ZIC_INFO::EMPTY_INITIAL_KEEP_PERCENTAGE, thresholds->initial_keep_percentage},
+            {CUT_TV2_ZIC_INFO::EMPTY_FINAL_KEEP_PERCENTAGE, final_keep_percentage},
+            {CUT_TV2_ZIC_INFO::EMPTY_UNFLOORPLANNED_PERCENTAGE, unfloorplanned},
+            {CUT_TV2_ZIC_INFO::EMPTY_FULLNESS, fullness},
+        };
+        for (const auto& [item, value] : items)
+            usage->set_int(item, value);
+    }
     return final_ok && unfloorplanned_ok && fullness_ok;
 }

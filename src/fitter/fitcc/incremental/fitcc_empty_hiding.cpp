@@ -29,6 +29,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_dfp_result.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/placement/fmain_clkbuf_fix_atom_netlist.h"
 #include "platform/placement/fmain_env.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
@@ -38,6 +39,8 @@
 namespace {
 
 constexpr unsigned k_no_gid = 0xFFFFFFFFu;
+// The boundary-port manager learns of each atom that hiding adds, as an atom of the top partition.
+constexpr int k_partition_of_added_atoms = BPM_TOP_PARTITION;
 
 FITCC_ENV* current_env()
 {
@@ -314,7 +317,8 @@ bool FITCC_EMPTY_UTIL_IMPL::hide_locked_nodes()
         DEBUG_PRINTF("FITCC_EMPTY: Nothing to hide!");
         return false;
     }
-    INTERNAL_ASSERT_TEXT(CUT_UTIL::get_boundary_port_manager(), "bp_manager");
+    BPM_BOUNDARY_PORT_MANAGER* bp_manager = CUT_UTIL::get_boundary_port_manager();
+    INTERNAL_ASSERT_TEXT(bp_manager, "bp_manager");
     ZTK_EMPTY_UTIL* toolkit = ZTK_EMPTY_UTIL::get_instance();
     INTERNAL_ASSERT_TEXT(toolkit, "e");
     CDB_ATOM_NETLIST* netlist = current_netlist();
@@ -350,6 +354,7 @@ bool FITCC_EMPTY_UTIL_IMPL::hide_locked_nodes()
     for (auto it = added.rbegin(); it != added.rend(); ++it) {
         INTERNAL_ASSERT_TEXT(*it, "n");
         design->insert_atom(*it, false);
+        bp_manager->set_node_partition((*it)->get_id(), k_partition_of_added_atoms);
     }
     undo_temporary_placement(placed);
     if (debug)
