@@ -79,7 +79,25 @@ struct TEST_JW_MODEL : ASMJW_MODEL_BASE_SHARED {
         return found == gid_maps.end() ? nullptr : &found->second;
     }
 
+    // The port and literal that the arch groups of a type stand for, as the family's tables give them.
+    void find_input_port_type(CDB_ATOM_NODE*, BLOCK, TYPE type, long, long, DB_INPUT_PORT_TYPE& port, long& literal,
+                              bool&, bool&, bool&) const override
+    {
+        const auto found = input_ports.find(type);
+        if (found != input_ports.end())
+            std::tie(port, literal) = found->second;
+    }
+    void find_output_port_type(CDB_ATOM_NODE*, BLOCK, TYPE type, long, long, DB_OUTPUT_PORT_TYPE& port,
+                               long& literal) const override
+    {
+        const auto found = output_ports.find(type);
+        if (found != output_ports.end())
+            std::tie(port, literal) = found->second;
+    }
+
     std::map<const CDB_ATOM_NODE*, std::pair<long, BLOCK>> blocks;
+    std::map<TYPE, std::pair<DB_INPUT_PORT_TYPE, long>> input_ports;
+    std::map<TYPE, std::pair<DB_OUTPUT_PORT_TYPE, long>> output_ports;
     std::map<const CDB_ATOM_NODE*, CDB_ATOM_NODE*> cmus;
     std::map<BLOCK, GID_TO_INDEX_MAP> gid_maps;
 };

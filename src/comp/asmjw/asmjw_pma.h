@@ -7,6 +7,7 @@
 #include "comp/asmjw/asmjw_cga_writer.h"
 #include "platform/ids/cdb_re_type.h"
 
+class CDB_ATOM_OTERM;
 class CDB_RE_OBJECT;
 
 // Boolean parameters of the CMU, its PLL and clock divider, the calibration block and the reference-clock divider.
@@ -234,6 +235,71 @@ private:
 
 // The termination of the channel's serial pin, from the I/O atom or pin at it.
 class ASMJW_PMA_TERMINATION_RESISTOR : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    using ASMJW_ATOM_VALUE_WRITER::ASMJW_ATOM_VALUE_WRITER;
+
+private:
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
+};
+
+// The PLL that drives input `port` (literal 0) of the atom: none when the input is unconnected; with `check`, the PLL's
+// output must be of type `pll_port`. `literal`, when given, receives the literal index of the PLL's output.
+const CDB_ATOM_NODE* asmjw_find_pll_source(DB_INPUT_PORT_TYPE port, const CDB_ATOM_NODE* atom, bool check,
+                                           DB_OUTPUT_PORT_TYPE pll_port, uint16_t* literal = nullptr);
+
+// Whether a PMA input is fed from the PCS rather than from the core.
+class ASMJW_PMA_INPUT_FROM_PCS : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    using ASMJW_ATOM_VALUE_WRITER::ASMJW_ATOM_VALUE_WRITER;
+
+private:
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
+};
+
+// Whether a PMA or clock-divider output feeds the PCS rather than the core.
+class ASMJW_PMA_OUTPUT_TO_PCS : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    explicit ASMJW_PMA_OUTPUT_TO_PCS(const ASMDB_ARCH_GROUP_BASE* arch_group);
+
+    // Whether the assignment of the pin that feeds the receiver keeps its clock recovery on the PCS side.
+    static bool has_lockup_override(const CDB_ATOM_NODE* atom);
+
+private:
+    struct DESTINATIONS {
+        bool to_pcs = false;
+        bool to_core = false;
+    };
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
+    void apply_signal_detect_rule(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, DESTINATIONS& found) const;
+    void debug_message(const char* text) const;
+
+    bool m_check_pma_direct;
+    bool m_debug_messages;
+    bool m_check_lockup_override;
+};
+
+// Whether the parallel clock of a transmitter clock divider feeds the PCS.
+class ASMJW_PCLK_OUT_OUTPUT_TO_PCS : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    using ASMJW_ATOM_VALUE_WRITER::ASMJW_ATOM_VALUE_WRITER;
+
+private:
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
+};
+
+// The serial and reverse serial loopbacks of the receiver and transmitter PMA.
+class ASMJW_ICDR_LOOPBACK : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    using ASMJW_ATOM_VALUE_WRITER::ASMJW_ATOM_VALUE_WRITER;
+
+private:
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
+    std::optional<WRITE> receiver_loopback(const ATOM_AT& at) const;
+    std::optional<WRITE> transmitter_loopback(const ATOM_AT& at) const;
+};
+
+// The counters that a receiver clocked by a core PLL derives from the PLL's M counter and DPA divider.
+class ASMJW_COPY_CORE_PLL_M_COUNTER : public ASMJW_ATOM_VALUE_WRITER {
 public:
     using ASMJW_ATOM_VALUE_WRITER::ASMJW_ATOM_VALUE_WRITER;
 
