@@ -391,3 +391,68 @@ TEST(RapidRecompileRun, ChangedLogicThatTheFitReachesFurtherCarriesTheChangeBack
     EXPECT_EQ(by_name.at("core|changed")->get_or(CGA_LUTMASK_SUM, {}).get_value(), 0xAAAAu);
     hybrid.close_cap_inst();
 }
+
+TEST(RapidRecompileRun, ACopyOfTheNewSynthesisLeavesTheGroupOfItsBoundaryWhenValidationRemovesIt)
+{
+    // Inputs flagged so are fed from outside the logic that could bound a change: the output buffers are then no
+    // boundaries of their own, and their drivers get dummy boundaries in front of them.
+    constexpr std::uint8_t k_not_a_boundary = 0x2;
+    RR_DESIGN design;
+    // Enough unchanged logic that the three changed atoms stay below the threshold of the synthesis difference.
+    constexpr int k_more_luts = 40;
+    CDB_ATOM_OTERM* signal = design.atoms.out(design.luts.back());
+    for (int i = 0; i < k_more_luts; ++i)
+        signal = design.atoms.out(design.atoms.lut(fmt::format("core|m{}", i), {signal}, 0x5555));
+    CDB_ATOM_OTERM* a = design.atoms.input_pin("core|a").signal;
+    CDB_ATOM_OTERM* b = design.atoms.input_pin("core|b").signal;
+    CDB_ATOM_NODE* reg = design.atoms.ff("core|reg", a);
+    CDB_ATOM_OTERM* reg_out = design.atoms.out(reg);
+    design.atoms.output_pin("core|q1", reg_out);
+    const TEST_PIN second = design.atoms.output_pin("core|q2", reg_out);
+    for (const CDB_ATOM_NODE* node : design.compile.netlist()->nodes())
+        if (node->is_io_obuf())
+            for (CDB_ATOM_ITERM* iterm : node->iterms())
+                iterm->set_flags(k_not_a_boundary);
+    design.write_stage(DBM_TYPE_FITTER_RR_PREVIOUS);
+    design.write_stage(DBM_TYPE_CMP);
+    write_text_file(RCF_DB_MANAGER::get_file_name(ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_CMP)), "");
+
+    // The new synthesis reads the register from the other pin and copies it for the second output. The copy's
+    // boundary joins the group of the original's, but the previous fit has no boundary to pair it with.
+    reg->get_input_term_by_type(DB_DATA_IN)->insert_fanin(b);
+    CDB_ATOM_NODE* copy =
+        design.compile.netlist()->add_node(reg->clone(reg->get_instance_name()->create_synthesized_name("dup")));
+    CDB_ATOM_OTERM* copy_out = design.atoms.out(copy);
+    for (CDB_ATOM_ITERM* iterm : second.output_buffer->iterms())
+        if (iterm->get_source() == reg_out)
+            iterm->insert_fanin(copy_out);
+    design.compile.netlist()->add_new_atom_to_created_from_map(copy_out->get_string_hpath(),
+                                                               reg_out->get_string_hpath());
+    design.write_stage(DBM_TYPE_MAP);
+
+    const SCOPED_SWITCH debug("debug_messages", "ZTK");
+    const SCOPED_SWITCH dummy_debug("ztk_rr_dummy_fib_debug");
+    CAPTURED_DEBUG lines;
+    ZTK_RR_UTILITY utility(design.core());
+    ASSERT_TRUE(utility.diff_and_write_hybrid_netlist());
+    EXPECT_EQ(ZTK_RR_SETTINGS::get_instance().get_reason_text(design.core()), "Engaged");
+    EXPECT_TRUE(lines.has("Registered dummy FIB core|reg~dup~rr_dummyFIB"));
+    EXPECT_TRUE(lines.has("Removing dummy FIB core|reg~dup~rr_dummyFIB from netlist, is_fib = 0"));
+
+    // Both outputs show the new design, and no dummy boundary is left.
+    ZTK_RR_DATABASE hybrid(design.core());
+    ASSERT_TRUE(hybrid.load(DBM_TYPE_FITTER_RR_CURRENT, ZTK_RR_FIB_MANAGER::PFIT_NETLIST));
+    hybrid.open_cap_inst();
+    std::map<std::string, std::vector<std::string>> drivers;
+    for (const CDB_ATOM_NODE* node : hybrid.get_netlist()->nodes()) {
+        EXPECT_EQ(node->get_string_hpath().find("rr_dummyFIB"), std::string::npos) << node->get_string_hpath();
+        for (const CDB_ATOM_ITERM* iterm : node->iterms())
+            if (const CDB_ATOM_NODE* source = iterm->get_source_node())
+                drivers[node->get_string_hpath()].push_back(source->get_string_hpath());
+    }
+    hybrid.close_cap_inst();
+    EXPECT_THAT(drivers["core|q1~output"], testing::ElementsAre("core|reg"));
+    EXPECT_THAT(drivers["core|q2~output"], testing::ElementsAre("core|reg~dup"));
+    EXPECT_THAT(drivers["core|reg"], testing::ElementsAre("core|b~input"));
+    EXPECT_THAT(drivers["core|reg~dup"], testing::ElementsAre("core|b~input"));
+}
