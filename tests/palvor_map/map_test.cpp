@@ -5,7 +5,15 @@
 #include "platform/project/hdb_name_mgr.h"
 #include "support/flows/test_flow.h"
 
+#include <filesystem>
+
 using testing::HasSubstr;
+
+namespace {
+
+constexpr const char* VALGRIND = "/usr/bin/valgrind";
+
+} // namespace
 
 TEST(Map, StoresTheNetlistAndDoesSoTheSameWayTwice)
 {
@@ -118,4 +126,18 @@ TEST(Map, BadInputGivesOneErrorThatSaysWhereAndChangesNoDatabase)
         FIO_FILE_SYSTEM::remove_if_exists("db/demo48.map.failed");
         write_text_file(c.file, sound);
     }
+}
+
+// A tool starts itself again to have its heap on huge pages; under valgrind that would leave the tool's process behind.
+TEST(Map, RunsUnderValgrindWithoutASetting)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "valgrind cannot run a program built with a sanitizer";
+#endif
+    if (!std::filesystem::exists(VALGRIND))
+        GTEST_SKIP() << VALGRIND << " is not installed";
+    const TEST_SAMPLE sample("demo");
+    const PROGRAM_RESULT result = run_program({VALGRIND, "--tool=none", program_path("palvor_map"), "demo"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, AllOf(HasSubstr("Read 80 atoms"), Not(HasSubstr("cannot run"))));
 }

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <new>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -16,11 +18,35 @@ constexpr std::string_view HUGE_PAGES_TUNABLE = "glibc.malloc.hugetlb";
 constexpr std::string_view HUGE_PAGES_BY_ADVICE = "glibc.malloc.hugetlb=1";
 constexpr const char* OWN_EXECUTABLE = "/proc/self/exe";
 
+// Under valgrind the process is the tool's, which refuses to be started directly, and a program started anew would run
+// without it. valgrind preloads a library of its own into every program it runs, named like this.
+constexpr const char* PRELOAD_VARIABLE = "LD_PRELOAD";
+constexpr std::string_view VALGRIND_PRELOAD = "vgpreload";
+// A debugger or tracer holds the process by its id and would see it turn into another image; the kernel names the
+// process that traces this one, or 0, on this line of its status.
+constexpr const char* OWN_STATUS = "/proc/self/status";
+constexpr std::string_view TRACER_FIELD = "TracerPid:";
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool HAS_OWN_ALLOCATOR = true;
 #else
 constexpr bool HAS_OWN_ALLOCATOR = false;
 #endif
+
+bool runs_under_valgrind()
+{
+    const char* preload = std::getenv(PRELOAD_VARIABLE);
+    return preload && std::string_view(preload).find(VALGRIND_PRELOAD) != std::string_view::npos;
+}
+
+bool is_traced()
+{
+    std::ifstream status(OWN_STATUS);
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(TRACER_FIELD))
+            return std::stol(line.substr(TRACER_FIELD.size())) != 0;
+    return false;
+}
 
 std::set<std::string, std::less<>>& registered_tags()
 {
@@ -50,7 +76,7 @@ void mem_out_of_memory()
 
 void mem_restart_with_huge_pages(char** argv)
 {
-    if (HAS_OWN_ALLOCATOR)
+    if (HAS_OWN_ALLOCATOR || runs_under_valgrind() || is_traced())
         return;
     const char* current = std::getenv(LIBC_TUNABLES_VARIABLE);
     std::string tunables = current ? current : "";
