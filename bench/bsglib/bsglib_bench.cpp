@@ -3,10 +3,11 @@
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -50,19 +51,22 @@ double peak_megabytes()
 // From a JSON file to Verilog text, including the destruction of everything between.
 void json_to_verilog(benchmark::State& state)
 {
-    std::FILE* file = std::tmpfile();
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / fmt::format("bsglib_bench_{}.json", state.range(0));
+    std::FILE* file = std::fopen(path.c_str(), "w");
     if (!file) {
         state.SkipWithError("cannot create a temporary file");
         return;
     }
     write_design(file, static_cast<int>(state.range(0)));
+    std::fclose(file);
     for (auto _ : state) {
         BSG_NETLIST netlist;
-        std::rewind(file);
-        netlist.load_json_obj(BSG_JSON::parse(file));
+        std::ifstream text(path);
+        netlist.load_json_text(text);
         write_verilog(netlist);
     }
-    std::fclose(file);
+    std::filesystem::remove(path);
     state.counters["peak_MB"] = peak_megabytes();
 }
 

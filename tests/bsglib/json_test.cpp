@@ -2,7 +2,28 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sstream>
+
 using Json = NETLIST_FIXTURE;
+
+// Each case reads the document as a tree and as a stream of text.
+class JsonReading : public NETLIST_FIXTURE, public testing::WithParamInterface<bool> {
+protected:
+    void load(BSG_NETLIST& into, const std::string& text) const
+    {
+        if (GetParam()) {
+            std::istringstream stream(text);
+            into.load_json_text(stream);
+        } else {
+            into.load_json_obj(BSG_JSON::parse(text));
+        }
+    }
+
+    std::string reloaded(const std::string& text) const;
+};
+
+INSTANTIATE_TEST_SUITE_P(TreeAndText, JsonReading, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Text" : "Tree"; });
 
 namespace {
 
@@ -18,16 +39,16 @@ std::string compact(const std::string& text)
     return BSG_JSON::parse(text).dump();
 }
 
-std::string reloaded(const std::string& text)
+} // namespace
+
+std::string JsonReading::reloaded(const std::string& text) const
 {
     BSG_NETLIST netlist;
-    netlist.load_json_obj(BSG_JSON::parse(text));
+    load(netlist, text);
     return dumped(netlist);
 }
 
-} // namespace
-
-TEST_F(Json, WritesMembersInOrderAndReadsThemBack)
+TEST_P(JsonReading, WritesMembersInOrderAndReadsThemBack)
 {
     EXPECT_EQ(dumped(netlist), R"({"m_design_name":"bsg_netlist"})");
 
@@ -60,7 +81,7 @@ TEST_F(Json, WritesMembersInOrderAndReadsThemBack)
     EXPECT_EQ(reloaded(expected), expected);
 }
 
-TEST_F(Json, ToleratesAbsentMembersAndWrongKinds)
+TEST_P(JsonReading, ToleratesAbsentMembersAndWrongKinds)
 {
     EXPECT_EQ(reloaded(R"({
         "m_pins": [{"m_bus_index": -3.7, "m_net": 5}, {"m_bus_index": "9", "m_net": null}, 0],
@@ -77,7 +98,7 @@ TEST_F(Json, ToleratesAbsentMembersAndWrongKinds)
                    {"m_direction": "input", "m_name": "", "m_bus_index": 0}]})"));
 }
 
-TEST_F(Json, RejectsMalformedDocuments)
+TEST_P(JsonReading, RejectsMalformedDocuments)
 {
     const std::pair<const char*, const char*> cases[] = {
         {R"({"m_nodes": [{"m_name": "u"}]})", R"(!(json_element["m_type"] == json::Null()))"},
@@ -111,4 +132,28 @@ TEST_F(Json, LoadsIntoUsedObjectsOnlyWhereThatIsSafe)
     EXPECT_BSG_ERROR(u->load_json_obj(element), "m_name == \"\"");
     EXPECT_BSG_ERROR(u->lookup_port("d", 0)->load_json_obj(element), "get_net() == NULL");
     EXPECT_BSG_ERROR(netlist.load_json_obj(element), "m_str_node_map.size() == 0");
+}
+
+// The pins come after the nodes wherever the document has them, so that the Verilog is the same for either layout; a
+// list of nodes that is not the document's own is only data.
+TEST_F(Json, TextReadsNodesAsTheyComeAndPinsAfterThem)
+{
+    const auto verilog_of = [](const std::string& text) {
+        BSG_NETLIST read;
+        std::istringstream stream(text);
+        read.load_json_text(stream);
+        std::ostringstream verilog;
+        read.write_verilog(verilog);
+        return verilog.str();
+    };
+    const std::string nodes = R"("m_design_name": "top", "m_nodes": [{"m_type": "T", "m_name": "u", "m_ports": [
+        {"m_direction": "output", "m_name": "q", "m_net": "n"}]}])";
+    const std::string pins = R"("m_pins": [{"m_direction": "output", "m_name": "p", "m_net": "n"}])";
+    const std::string expected = verilog_of("{" + nodes + ", " + pins + "}");
+    EXPECT_EQ(verilog_of("{" + pins + ", " + nodes + "}"), expected);
+    EXPECT_EQ(verilog_of(R"({"other": {"m_nodes": [1]}, )" + nodes + ", " + pins + "}"), expected);
+
+    std::istringstream broken(R"({"m_nodes": [{"m_type": "T", "m_name": "u"}, {"m_type": "T", "m_name": )");
+    EXPECT_THROW(netlist.load_json_text(broken), BSG_JSON::parse_error);
+    EXPECT_NE(netlist.lookup_node("u"), nullptr);
 }

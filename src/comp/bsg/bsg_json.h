@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iosfwd>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -57,6 +59,11 @@ inline int as_int(const BSG_JSON& element)
     const double value = element.is_number() ? element.get<double>() : 0.0;
     return std::isnan(value) ? 0 : static_cast<int>(std::clamp<double>(value, LIMITS::min(), LIMITS::max()));
 }
+
+// Parses the text of a netlist's document and answers it without the elements of its list of nodes, each of which
+// goes to `read_node` as soon as it ends. A parse error is the JSON library's `parse_error`, thrown after the nodes
+// before it were read.
+BSG_JSON parse_streaming(std::istream& text, const std::function<void(const BSG_JSON&)>& read_node);
 
 // Leaves the array out when there are no items.
 template <class T>

@@ -180,19 +180,41 @@ void BSG_NETLIST::dump_json_obj(BSG_JSON& json_element) const
 
 void BSG_NETLIST::load_json_obj(const BSG_JSON& json_element)
 {
-    m_properties.load_json_obj(json_element);
-    m_design_name = as_string(find_member(json_element, "m_design_name"));
-
+    load_json_header(json_element);
     INTERNAL_ASSERT(m_str_node_map.size() == 0);
     const BSG_JSON::array_t& node_elements = as_array(find_member(json_element, "m_nodes"));
     m_str_node_map.reserve(node_elements.size());
     m_str_net_map.reserve(node_elements.size()); // about one net for each node, at the least
-    for (const BSG_JSON& node_element : node_elements) {
-        std::unique_ptr<BSG_NODE> node(new BSG_NODE(this, {}));
-        node->load_json_obj(node_element);
-        add_node(std::move(node));
-    }
+    for (const BSG_JSON& node_element : node_elements)
+        load_json_node(node_element);
+    load_json_pins(json_element);
+}
 
+void BSG_NETLIST::load_json_text(std::istream& text)
+{
+    INTERNAL_ASSERT(m_str_node_map.size() == 0);
+    const std::function<void(const BSG_JSON&)> read_node = [this](const BSG_JSON& node) { load_json_node(node); };
+    const BSG_JSON rest = parse_streaming(text, read_node);
+    load_json_header(rest);
+    load_json_pins(rest);
+}
+
+void BSG_NETLIST::load_json_header(const BSG_JSON& json_element)
+{
+    m_properties.load_json_obj(json_element);
+    m_design_name = as_string(find_member(json_element, "m_design_name"));
+}
+
+void BSG_NETLIST::load_json_node(const BSG_JSON& node_element)
+{
+    std::unique_ptr<BSG_NODE> node(new BSG_NODE(this, {}));
+    node->load_json_obj(node_element);
+    add_node(std::move(node));
+}
+
+// After the nodes, so that a net meets its end points in the same order however the document is laid out.
+void BSG_NETLIST::load_json_pins(const BSG_JSON& json_element)
+{
     delete_all_pins();
     for (const BSG_JSON& pin_element : as_array(find_member(json_element, "m_pins")))
         add_pin(std::make_unique<BSG_PIN>(this))->load_json_obj(pin_element);

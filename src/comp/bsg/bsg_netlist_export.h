@@ -64,6 +64,10 @@ public:
     // Nets are in the JSON form only as names on end points; bidirectional sides and recipes are not in it.
     void dump_json_obj(BSG_JSON& json_element) const override;
     void load_json_obj(const BSG_JSON& json_element) override;
+    // Reads the JSON text of a netlist as it comes, node by node, with what `load_json_obj` would read of its tree.
+    // A second list of nodes in the document adds its nodes to those of the first. On a parse error, which is the JSON
+    // library's `parse_error`, the nodes before it stay.
+    void load_json_text(std::istream& text);
 
 private:
     // Each key views the name held by its object.
@@ -76,6 +80,9 @@ private:
     static void rename_in_index(NAME_INDEX<T>& index, T* object, std::string new_name);
 
     void add_node(std::unique_ptr<BSG_NODE> node);
+    void load_json_header(const BSG_JSON& json_element);
+    void load_json_node(const BSG_JSON& node_element);
+    void load_json_pins(const BSG_JSON& json_element);
     void delete_all_pins();
 
     std::string m_design_name = "bsg_netlist";
