@@ -25,7 +25,7 @@ TEST(HardBlocks, QuadsOfTheOlderTransceiverFamilies)
         EXPECT_EQ(die.get_enclosing_block(upper.cmu_pll), upper.quad);
 
         DEV_LOCATION location(14, 9);
-        location[DEV_LOCATION_Z] = 1;
+        location[DEV_LOCATION_Z] = 3;
         EXPECT_EQ(die.get_global_id(DEV_ELEMENT_HSSI_TX_PMA, location), upper.channels[3].tx_pma);
         EXPECT_EQ(die.get_int_data(upper.channels[3].tx_pma, DEV_DIE_INFO_INT_QUAD_CHANNEL_NUM_ID), 3);
         EXPECT_EQ(die.get_int_data(upper.channels[3].tx_pma, DEV_DIE_INFO_INT_QUAD_NUMBER), 1);
@@ -35,8 +35,8 @@ TEST(HardBlocks, QuadsOfTheOlderTransceiverFamilies)
         EXPECT_EQ(die.get_int_data(upper.quad, DEV_DIE_INFO_INT_ASSOCIATED_CALIBRATION_BLOCK), 0);
         EXPECT_EQ(die.get_enclosing_block(column.transceiver_pll), column.lc_block);
 
-        // The IQCMU drives the first segment of each of the four lines, and that the second.
-        EXPECT_EQ(die.get_fanouts(upper.iqcmu).size(), 4U);
+        // The IQCMU drives the first segment of each of the lines (four in Quillon, else two), and that the second.
+        EXPECT_EQ(die.get_fanouts(upper.iqcmu).size(), family == DEV_FAMILY_QUILLON ? 4U : 2U);
         EXPECT_THAT(die.get_fanouts(upper.segments[0]), ElementsAre(upper.segments[1]));
     }
 }

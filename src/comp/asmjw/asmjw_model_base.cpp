@@ -94,6 +94,17 @@ void ASMJW_MODEL_BASE::find_output_port_type(CDB_ATOM_NODE*, ASMDB_ARCH_GROUP_BL
     illegal_function_call();
 }
 
+void ASMJW_MODEL_BASE_SHARED::get_index_and_type(const CDB_ATOM_NODE*, long*, ASMDB_ARCH_GROUP_BLOCK_TYPE*) const
+{
+    illegal_function_call();
+}
+
+void ASMJW_MODEL_BASE_SHARED::find_input_port_type(CDB_ATOM_NODE*, ASMDB_ARCH_GROUP_BLOCK_TYPE, ASMDB_ARCH_GROUP_TYPE,
+                                                   long, long, DB_INPUT_PORT_TYPE&, long&, bool&, bool&, bool&) const
+{
+    illegal_function_call();
+}
+
 int ASMJW_HALVERNIIJW_MODEL::get_cru_clock_input(const CDB_ATOM_NODE* atom) const
 {
     constexpr auto k_selected_cru_clock = CGA_UINT_SELECTED_CRU_CLOCK;

@@ -9,6 +9,10 @@
 #include "platform/ids/dev_element.h"
 
 #include <map>
+#include <vector>
+
+class DEV_DIE_INFO;
+class DEV_LOCATION;
 
 class ASMJW_28NM_BASE_MODEL;
 class ASMJW_CLXIV_MODEL;
@@ -22,18 +26,20 @@ class ASMJW_WJW_MODEL;
 // "Illegal function call".
 class ASMJW_MODEL_BASE : public ASM_MODEL {
 public:
-    // The data-path mode of one channel, from its data width and the flag that splits the 16- and 20-bit widths.
+    // The data-path mode of one channel: its width, and for 16 and 20 bits whether the channel runs double width.
     enum ASMJW_CHANNEL_MODE : int32_t {
+        ASMJW_CHANNEL_MODE_UNSET = 0,
         ASMJW_CHANNEL_MODE_8 = 1,
         ASMJW_CHANNEL_MODE_10 = 2,
         ASMJW_CHANNEL_MODE_16 = 3,
-        ASMJW_CHANNEL_MODE_16_SPLIT = 4,
+        ASMJW_CHANNEL_MODE_16_DOUBLE = 4,
         ASMJW_CHANNEL_MODE_20 = 5,
-        ASMJW_CHANNEL_MODE_20_SPLIT = 6,
+        ASMJW_CHANNEL_MODE_20_DOUBLE = 6,
         ASMJW_CHANNEL_MODE_32 = 7,
         ASMJW_CHANNEL_MODE_40 = 8,
     };
-    using GID_TO_INDEX_MAP = std::map<uint32_t, uint64_t>;
+    // Global id to block index, by ascending global id; one for each block type.
+    using GID_TO_INDEX_MAP = std::map<uint32_t, uint32_t>;
 
     ASMJW_MODEL_BASE() = default;
     // The interface has no state: copying it copies nothing.
@@ -73,11 +79,151 @@ public:
                                        DB_OUTPUT_PORT_TYPE& port, long& port_index) const;
 };
 
-// The base of the models of the families that share one index and port service (32, 42, 44 and 50). It holds here
-// only what the setting writers ask of it; the family models give the answers.
+// The common base of the models of the families 32, 42, 44 and 50: the global-id map of each block type from the
+// device's index cache, the index conversions derived from the placement graph, the IQTXRX clock segments of each quad,
+// the translation of physical port indexes to the atoms' literal indexes, and the relations between channel atoms.
+//
+// A family constructor builds it in this order: construct, register the model, load the gid map of every block type
+// it models (with every container, paired and neighbour type that the conversions need), build the conversion maps,
+// then the segment cache. Its atom visit fills the CMU cache.
 class ASMJW_MODEL_BASE_SHARED : public ASMJW_MODEL_BASE {
 public:
+    // The states of an IQTXRX clock segment, and the direction of a quad's unused lines. The setting writers store the
+    // used states; the model starts every segment unused.
+    enum ASMJW_SEGMENT_ENUM : int32_t {
+        ASMJW_SEGMENT_INVALID = -1,
+        ASMJW_SEGMENT_BUFFER_INVALID = -1,
+        ASMJW_SEGMENT_USED_UPWARD = 1,   // the clock's first line node lies below its second
+        ASMJW_SEGMENT_USED_DOWNWARD = 2, // the first line node lies above the second
+        ASMJW_SEGMENT_STATE_UNUSED = 4,
+        ASMJW_SEGMENT_USED_ALONE = 5, // the first line node of a clock that reaches no second one
+    };
+    // The unused direction of a quad whose IQCMU drives the lines' lower segments, or their upper ones.
+    static constexpr ASMJW_SEGMENT_ENUM ASMJW_SEGMENT_BUFFER_LOWER_DRIVEN = ASMJW_SEGMENT_USED_UPWARD;
+    static constexpr ASMJW_SEGMENT_ENUM ASMJW_SEGMENT_BUFFER_UPPER_DRIVEN = ASMJW_SEGMENT_USED_DOWNWARD;
+
+    // The two segments of each IQTXRX clock line of one quad, by the line's index on the die: the lower segment (0)
+    // and the upper one (1).
+    struct ASMJW_IQTXRX_SEGMENT_USAGE {
+        explicit ASMJW_IQTXRX_SEGMENT_USAGE(uint32_t lines);
+
+        std::vector<ASMJW_SEGMENT_ENUM> segment0_state;
+        std::vector<ASMJW_SEGMENT_ENUM> segment1_state;
+        std::vector<uint32_t> segment0_gid;
+        std::vector<uint32_t> segment1_gid;
+        ASMJW_SEGMENT_ENUM unused_dxn = ASMJW_SEGMENT_BUFFER_INVALID;
+    };
+
+    using CONVERSION_MAP = std::map<int32_t, int32_t>;
+    // Target block type to the conversion map into it.
+    using CONVERSION_MAP_CACHE = std::map<ASMDB_ARCH_GROUP_BLOCK_TYPE, CONVERSION_MAP>;
+    // Container index to the CMU atom that serves the container.
+    using CMU_MAP = std::map<int32_t, CDB_ATOM_NODE*>;
+
+    ASMJW_MODEL_BASE_SHARED() = default;
+    ~ASMJW_MODEL_BASE_SHARED() override = default;
+
     ASMJW_MODEL_BASE_SHARED* get_base_shared_model() override { return this; }
+
+    // Every family model answers these two itself.
+    void get_index_and_type(const CDB_ATOM_NODE* atom, long* index,
+                            ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const override;
+    void find_input_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, ASMDB_ARCH_GROUP_TYPE type,
+                              long arch_index, long atom_index, DB_INPUT_PORT_TYPE& port, long& port_index,
+                              bool& allow_global_connection, bool& set_when_unconnected,
+                              bool& unconnected_value) const override;
+
+    // -1 when no map leads from the index of `from` to `to`.
+    long convert_index(long index, ASMDB_ARCH_GROUP_BLOCK_TYPE from, ASMDB_ARCH_GROUP_BLOCK_TYPE to) const override;
+    // The loaded map of the block type; an unloaded one is an internal error.
+    const GID_TO_INDEX_MAP* get_block_gid_map(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const override;
+    // DEV_ILLEGAL_GLOBAL_ID for an index that no gid has, or a block type that was never loaded.
+    uint32_t get_global_id(long index, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const override;
+    void get_channel_mode(CDB_ATOM_NODE* atom, ASMJW_CHANNEL_MODE& mode) const override;
+    // The CMU atom that the family's atom visit recorded for the atom's container; null for an atom without an index
+    // and for a PCI Express hard IP.
+    CDB_ATOM_NODE* get_corresponding_cmu_atom(CDB_ATOM_NODE* atom) const override;
+    // The element of that kind that directly contains the element; DEV_ILLEGAL_GLOBAL_ID when the direct container is
+    // of another kind.
+    uint32_t get_container_device_gid(uint32_t gid, DEV_ELEMENT_ENUM element) const override;
+    // The output port of the atom that an output-mux arch group of a PMA, clock divider or CMU PLL stands for.
+    void find_output_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, ASMDB_ARCH_GROUP_TYPE type,
+                               long port_index, long atom_index, DB_OUTPUT_PORT_TYPE& port,
+                               long& literal_index) const override;
+
+    // The block type of the blocks that contain blocks of the type.
+    static ASMDB_ARCH_GROUP_BLOCK_TYPE get_container_block_type(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type);
+
+    // The clock divider that feeds a transmitter PMA from the same place of the same quad, and the reverse; null when
+    // there is none.
+    CDB_ATOM_NODE* get_clkdiv_atom_from_tx_pma(CDB_ATOM_NODE* tx_pma_atom) const;
+    CDB_ATOM_NODE* get_tx_pma_atom_from_clkdiv(CDB_ATOM_NODE* clkdiv_atom) const;
+
+    // The IQTXRX segment cache.
+    unsigned long get_total_num_iqtxrxclk() const { return m_total_num_iqtxrxclk; }
+    // The quad whose column and rows hold the element.
+    uint32_t get_container_quad_for_re(uint32_t gid) const;
+    ASMJW_SEGMENT_ENUM get_segment_state(uint32_t quad_gid, unsigned long line, unsigned long segment) const;
+    ASMJW_SEGMENT_ENUM get_unused_dxn(uint32_t quad_gid) const;
+    // Overwrites the state of the segment that the line element is.
+    void use_segment(uint32_t quad_gid, uint32_t segment_gid, ASMJW_SEGMENT_ENUM state);
+
+protected:
+    void load_gid_map(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type);
+    // For every loaded block type, the maps to its container, its channel number, its CMU PLL (unless the family has
+    // none) and its neighbour.
+    void build_conversion_maps(bool with_cmu_pll_maps = true);
+    void build_segment_usage_cache();
+    void insert_into_segment_cache(uint32_t quad_gid, uint32_t iqtxrx_gid, const DEV_LOCATION& iqtxrx_loc,
+                                   const DEV_DIE_INFO* die_info);
+    void update_cntrl_segment_in_segment_cache(uint32_t quad_gid, const std::vector<uint32_t>& fanouts);
+
+    // Physical port indexes of a transmitter to the literal indexes of the atom's ports, in a channel mode; -1 for a
+    // port that the mode does not use.
+    void translate_TXD_control_2_logical_port_index(ASMJW_CHANNEL_MODE mode, long physical, long& logical) const;
+    void translate_TXD_datain_2_logical_port_index(ASMJW_CHANNEL_MODE mode, long physical, long& logical) const;
+    void translate_tx_pma_datain_logical_port_index(ASMJW_CHANNEL_MODE mode, long physical, long& logical) const;
+    // The input of a CMU PLL that its clock comes in on: a PLD clock of the CMU's mapping, or the feedback clock.
+    void translate_clk_logical_2_physical_port_index(CDB_ATOM_NODE* pll_atom, DB_INPUT_PORT_TYPE& port,
+                                                     long& literal_index) const;
+    // The literal of the CMU's clock output that reaches the channel at the physical index; `logical` is left alone
+    // when none does.
+    void translate_phy_2_logical_port_index(CDB_ATOM_NODE* cmu_atom, DB_INPUT_PORT_TYPE port, long physical,
+                                            long literals, long& logical) const;
+
+    // What the family models share: the loaded gid map of a block type, null when it was never loaded; the index of a
+    // gid in its block type's map, which must hold it; the record of a CMU atom under its container, where the first
+    // one visited stays.
+    const GID_TO_INDEX_MAP* find_gid_map(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const;
+    long index_in_gid_map(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const;
+    // The atom's index in the map of the block type; -1 and BLOCK_NO_TYPE when there is no map or it lacks the atom.
+    void look_up_index(const CDB_ATOM_NODE* atom, long* index, ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const;
+    void record_cmu_atom(CDB_ATOM_NODE* cmu_atom);
+
+    // The recorded CMU atoms, by container block type; the family's atom visit adds to it.
+    std::map<ASMDB_ARCH_GROUP_BLOCK_TYPE, CMU_MAP> m_cmu_atom_cache;
+
+private:
+    // The line and segment (0 or 1) of a quad that a segment element is.
+    void convert_gid_to_iqtxrxclk_index(uint32_t quad_gid, uint32_t segment_gid, unsigned long& line,
+                                        unsigned long& segment) const;
+    const ASMJW_IQTXRX_SEGMENT_USAGE& segment_usage(uint32_t quad_gid, const char* unset_text) const;
+    void add_conversion_map_to_container(ASMDB_ARCH_GROUP_BLOCK_TYPE source, const GID_TO_INDEX_MAP& gid_map,
+                                         CONVERSION_MAP_CACHE& cache) const;
+    void add_conversion_map_to_channel(ASMDB_ARCH_GROUP_BLOCK_TYPE source, const GID_TO_INDEX_MAP& gid_map,
+                                       CONVERSION_MAP_CACHE& cache) const;
+    void add_conversion_map_to_paired(ASMDB_ARCH_GROUP_BLOCK_TYPE paired_type, int z_offset,
+                                      DEV_ELEMENT_ENUM paired_element, const GID_TO_INDEX_MAP& gid_map,
+                                      CONVERSION_MAP_CACHE& cache) const;
+
+    std::map<ASMDB_ARCH_GROUP_BLOCK_TYPE, GID_TO_INDEX_MAP> m_gidmap_block_cache;
+    // The reverse of each gid map: the gid of each block index.
+    std::map<ASMDB_ARCH_GROUP_BLOCK_TYPE, std::vector<uint32_t>> m_gid_by_index;
+    std::map<ASMDB_ARCH_GROUP_BLOCK_TYPE, CONVERSION_MAP_CACHE> m_index_conversion_master;
+    std::map<uint32_t, ASMJW_IQTXRX_SEGMENT_USAGE> m_iqtxrx_cache;
+    uint32_t m_total_num_iqtxrxclk = 0;
+    // The quads of each column of the die, in the die's order, for get_container_quad_for_re.
+    mutable std::map<int, std::vector<uint32_t>> m_quads_by_column;
 };
 
 // The model of family 50, as far as the setting writers use it: what the part of the device is, fixed when the model

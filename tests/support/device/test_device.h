@@ -38,9 +38,10 @@ struct TEST_IO {
     int pin_id;
 };
 
-// One channel of a transceiver quad: the four blocks of channel `number` (0 to 3) lie in row y + number of the quad.
+// One channel of a transceiver quad: the blocks of channel `number` (0 to 3) lie in row y + number of the quad, the
+// PLL at z 0, the receiver and transmitter PMA at z 2 and 3, the receiver and transmitter PCS at z 4 and 5.
 struct TEST_QUAD_CHANNEL {
-    DEV_GLOBAL_ID rx_pcs, rx_pma, tx_pcs, tx_pma, divider;
+    DEV_GLOBAL_ID rx_pcs, rx_pma, tx_pcs, tx_pma, divider, pll;
 };
 
 // A quad of the older transceivers, four rows high.

@@ -9,7 +9,12 @@ namespace {
 
 constexpr int k_channels_per_quad = 4;
 constexpr int k_quad_height = k_channels_per_quad;
-constexpr int k_iq_lines = 4;
+constexpr int k_channel_pll_z = 0;
+constexpr int k_channel_pma_z = 2;
+constexpr int k_channel_pcs_z = 4;
+// Quillon quads have four IQTXRX clock lines, those of the other older families two.
+constexpr int k_iq_lines_of_quillon = 4;
+constexpr int k_iq_lines = 2;
 constexpr int k_segments_per_iq_line = 2;
 constexpr int k_transceiver_plls_per_lc_block = 1;
 constexpr int k_channels_per_triplet = 3;
@@ -97,26 +102,30 @@ TEST_QUAD TEST_DEVICE::add_transceiver_quad(int x, int y, int number) const
     quad.cmu = add_in_quad(DEV_ELEMENT_CMU, 0, 0, quad.quad, -1);
     quad.cmu_pll = add_in_quad(DEV_ELEMENT_CMU_PLL, 0, 0, quad.cmu, -1);
     quad.cmu_divider = add_in_quad(DEV_ELEMENT_CMU_CLOCK_DIVIDER, 0, 0, quad.cmu, -1);
-    // Each transmitter lies one z above its receiver.
+    // A channel's blocks lie in its row by z: its PLL, its PMAs and its PCSs, each transmitter one z above its
+    // receiver.
     for (int channel = 0; channel < k_channels_per_quad; ++channel) {
         TEST_QUAD_CHANNEL& blocks = quad.channels.emplace_back();
-        blocks.rx_pcs = add_in_quad(DEV_ELEMENT_HSSI_RX_PCS, channel, 0, quad.quad, channel);
-        blocks.rx_pma = add_in_quad(DEV_ELEMENT_HSSI_RX_PMA, channel, 0, quad.quad, channel);
-        blocks.tx_pcs = add_in_quad(DEV_ELEMENT_HSSI_TX_PCS, channel, 1, quad.quad, channel);
-        blocks.tx_pma = add_in_quad(DEV_ELEMENT_HSSI_TX_PMA, channel, 1, quad.quad, channel);
+        blocks.pll = add_in_quad(DEV_ELEMENT_HSSI_PLL, channel, k_channel_pll_z, quad.quad, channel);
+        blocks.rx_pma = add_in_quad(DEV_ELEMENT_HSSI_RX_PMA, channel, k_channel_pma_z, quad.quad, channel);
+        blocks.tx_pma = add_in_quad(DEV_ELEMENT_HSSI_TX_PMA, channel, k_channel_pma_z + 1, quad.quad, channel);
+        blocks.rx_pcs = add_in_quad(DEV_ELEMENT_HSSI_RX_PCS, channel, k_channel_pcs_z, quad.quad, channel);
+        blocks.tx_pcs = add_in_quad(DEV_ELEMENT_HSSI_TX_PCS, channel, k_channel_pcs_z + 1, quad.quad, channel);
         blocks.divider = add_in_quad(DEV_ELEMENT_HSSI_CLOCK_DIVIDER, channel, 0, quad.quad, channel);
         for (const DEV_GLOBAL_ID pma : {blocks.rx_pma, blocks.tx_pma})
             data(pma).set_int_data(DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, DEV_PHYS_IMPL_REGULAR);
     }
 
     element(DEV_ELEMENT_IQTXRX_CLOCK).set_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE, CDB_RE_IQTXRX_LINE_ENUM);
-    quad.iqcmu = add_wire({.element = DEV_ELEMENT_IQCMU, .x = x, .y = y, .index = 0});
-    for (int line = 0; line < k_iq_lines; ++line) {
+    // A quad's rows reach to the first row of the quad above, so its wires keep off its first row.
+    quad.iqcmu = add_wire({.element = DEV_ELEMENT_IQCMU, .x = x, .y = y + 1, .index = 0});
+    const int lines = family() == DEV_FAMILY_QUILLON ? k_iq_lines_of_quillon : k_iq_lines;
+    for (int line = 0; line < lines; ++line) {
         std::vector<DEV_GLOBAL_ID> path = {quad.iqcmu};
         for (int segment = 0; segment < k_segments_per_iq_line; ++segment)
             path.push_back(quad.segments.emplace_back(add_wire({.element = DEV_ELEMENT_IQTXRX_CLOCK,
                                                                 .x = x,
-                                                                .y = y + segment * k_quad_height / 2,
+                                                                .y = y + 1 + segment * k_quad_height / 2,
                                                                 .index = line,
                                                                 .direction = DEV_DIRECTION_UP,
                                                                 .length = k_quad_height / 2})));
