@@ -82,4 +82,18 @@ TEST(RapidRecompile, AChangedLutIsMergedIntoThePreviousFit)
                 testing::HasSubstr("| checker   | Engaged | 96.88% (31 / 32)  |"));
 }
 
+TEST(RapidRecompile, EachFitOfOneProcessReportsItsOwnPartitions)
+{
+    const RAPID_RECOMPILE_SAMPLE sample;
+    sample.synthesize();
+    write_text_file("fit.tcl", "package require ::palvor::legacy_fitter; project_open [lindex $argv 0]\n"
+                               "run_legacy_fitter_flow\nrun_legacy_fitter_flow");
+    const PROGRAM_RESULT result = run_program({program_path("palvor_sh"), "-t", "fit.tcl", sample.name()});
+    ASSERT_EQ(result.status, 0) << result.output;
+    // The report of the second fit has a table of its own, which the first fit's report did not take along.
+    const std::string report = read_text_file("partitions.fit.rpt");
+    EXPECT_THAT(report, testing::HasSubstr("Rapid Recompile Summary"));
+    EXPECT_THAT(report, testing::HasSubstr("| checker   | Engaged |"));
+}
+
 } // namespace

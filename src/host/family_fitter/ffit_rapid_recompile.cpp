@@ -19,20 +19,22 @@ namespace {
 
 constexpr const char* k_report_table = "Rapid Recompile Summary";
 
-// The table that receives a row for each partition, in the fitter's folder of the report. The toolkit holds it for
-// the rest of the process, so it is placed once.
-void place_report_table(const CMP_FACADE& facade)
-{
-    static bool s_is_placed = false;
-    if (s_is_placed)
-        return;
-    RDB_REPORT* report = facade.get_report(true);
-    INTERNAL_ASSERT(report != nullptr);
-    RDB_FOLDER_OBJECT* folder = report->get_current_folder();
-    INTERNAL_ASSERT(folder != nullptr);
-    RDB_TABLE_OBJECT* table = folder->add_object_to_list(rdb_create_table(k_report_table));
-    s_is_placed = ZTK_RR_REPORT::set_table(table);
-}
+// The table that receives a row for each partition, in the fitter's folder of this fit's report, for as long as the
+// partitions of the fit are written. The next fit of the process replaces the report, and places a table of its own.
+class REPORT_TABLE_SCOPE {
+public:
+    explicit REPORT_TABLE_SCOPE(const CMP_FACADE& facade)
+    {
+        RDB_REPORT* report = facade.get_report(true);
+        INTERNAL_ASSERT(report != nullptr);
+        RDB_FOLDER_OBJECT* folder = report->get_current_folder();
+        INTERNAL_ASSERT(folder != nullptr);
+        ZTK_RR_REPORT::set_table(folder->add_object_to_list(rdb_create_table(k_report_table)));
+    }
+    ~REPORT_TABLE_SCOPE() { ZTK_RR_REPORT::release_table(); }
+    REPORT_TABLE_SCOPE(const REPORT_TABLE_SCOPE&) = delete;
+    REPORT_TABLE_SCOPE& operator=(const REPORT_TABLE_SCOPE&) = delete;
+};
 
 bool write_hybrid_netlist(CMP_FACADE& facade, const IDU_PARTITION* partition)
 {
@@ -61,7 +63,7 @@ bool ffit_write_hybrid_netlists(CMP_FACADE& facade, const std::vector<const IDU_
     written->clear();
     if (!DRL_BIND("netlist_splitter", asplit_store_synthesis)(&facade))
         return false;
-    place_report_table(facade);
+    const REPORT_TABLE_SCOPE table(facade);
     for (const IDU_PARTITION* partition : partitions)
         if (write_hybrid_netlist(facade, partition))
             written->push_back(partition);

@@ -66,6 +66,13 @@ bool ZTK_RR_REPORT::set_table(RDB_TABLE_OBJECT* table_object)
     return true;
 }
 
+// The table belongs to the report of one fit, and the next fit of the same process replaces that report: holding
+// the table until the process ends would have that fit's rows written into a table that is gone.
+void ZTK_RR_REPORT::release_table()
+{
+    s_rr_rpt_table = nullptr;
+}
+
 void ZTK_RR_REPORT::add_row(const ZTK_RR_UTILITY* utility, std::FILE* file)
 {
     INTERNAL_ASSERT_TEXT(utility != nullptr, "p");
