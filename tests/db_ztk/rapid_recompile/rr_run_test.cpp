@@ -456,3 +456,51 @@ TEST(RapidRecompileRun, ACopyOfTheNewSynthesisLeavesTheGroupOfItsBoundaryWhenVal
     EXPECT_THAT(drivers["core|reg"], testing::ElementsAre("core|b~input"));
     EXPECT_THAT(drivers["core|reg~dup"], testing::ElementsAre("core|b~input"));
 }
+
+TEST(RapidRecompileDummyFibs, OneMergedIntoTheFitGoesAlsoWhenTheFitHasNoneOfItsOwn)
+{
+    // Flagged so, the output buffer's input is no boundary, and its driver gets a dummy in front of it.
+    constexpr std::uint8_t k_not_a_boundary = 0x2;
+    RR_DESIGN design;
+    CDB_ATOM_NODE* reg = design.atoms.ff("core|reg", design.atoms.input_pin("core|a").signal);
+    const TEST_PIN pin = design.atoms.output_pin("core|q", design.atoms.out(reg));
+    design.write_stage(DBM_TYPE_CMP);
+    for (CDB_ATOM_ITERM* iterm : pin.output_buffer->iterms())
+        iterm->set_flags(k_not_a_boundary);
+    design.write_stage(DBM_TYPE_MAP);
+
+    ZTK_RR_DATABASE cmap(design.core());
+    ASSERT_TRUE(cmap.load(DBM_TYPE_MAP, ZTK_RR_FIB_MANAGER::CMAP_NETLIST));
+    ZTK_RR_DATABASE pfit(design.core());
+    ASSERT_TRUE(pfit.load(DBM_TYPE_CMP, ZTK_RR_FIB_MANAGER::PFIT_NETLIST));
+    cmap.open_cap_inst();
+    {
+        ZTK_RR_FIB_MANAGER fibs(nullptr);
+        fibs.collect_fibs_in_netlist(&cmap);
+        fibs.collect_fibs_in_netlist(&pfit);
+        const auto dummies_of = [&](const CDB_ATOM_NETLIST* netlist) {
+            std::vector<CDB_ATOM_NODE*> dummies;
+            for (CDB_ATOM_NODE* node : netlist->nodes())
+                if (fibs.is_any_dummy_fib(node, false))
+                    dummies.push_back(node);
+            return dummies;
+        };
+        ASSERT_EQ(dummies_of(pfit.get_netlist()).size(), 0U);
+        const std::vector<CDB_ATOM_NODE*> merged = dummies_of(cmap.get_netlist());
+        ASSERT_EQ(merged.size(), 1U);
+        // As the merge of the change does, the current netlist's dummy moves into the fit.
+        cmap.get_netlist()->delete_node(merged.front());
+        pfit.get_netlist()->add_node(merged.front());
+
+        fibs.remove_all_inserted_dummy_fibs(true);
+        EXPECT_EQ(dummies_of(pfit.get_netlist()).size(), 0U);
+        // The buffer is driven by the register again.
+        const CDB_ATOM_NODE* buffer = cmap.get_netlist()->build_atom_name_map().at("core|q~output");
+        for (const CDB_ATOM_ITERM* iterm : buffer->iterms()) {
+            if (iterm->get_source_node()) {
+                EXPECT_EQ(iterm->get_source_node()->get_string_hpath(), "core|reg");
+            }
+        }
+    }
+    cmap.close_cap_inst();
+}
