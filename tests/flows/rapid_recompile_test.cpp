@@ -82,6 +82,33 @@ TEST(RapidRecompile, AChangedLutIsMergedIntoThePreviousFit)
                 testing::HasSubstr("| checker   | Engaged | 96.88% (31 / 32)  |"));
 }
 
+TEST(RapidRecompile, AThirdCompileMergesIntoTheFitThatTheSecondMerged)
+{
+    const RAPID_RECOMPILE_SAMPLE sample;
+    const auto set_mask = [](const char* from, const char* to) {
+        TEST_SAMPLE::edit("partitions.atoms.json",
+                          std::string(R"("name": "parity:checker|half[0][0]", "type": "lcell_comb", )") +
+                              R"("parameters": {"sum_lutmask": ")" + from + "\"}",
+                          std::string(R"("name": "parity:checker|half[0][0]", "type": "lcell_comb", )") +
+                              R"("parameters": {"sum_lutmask": ")" + to + "\"}");
+    };
+    const std::string changed = "parity:checker|half[0][0]";
+    set_mask("0x6666", "0x9999");
+    sample.synthesize();
+    sample.fit();
+    // The second fit was merged from the change; the third compares with it and merges the change back.
+    const auto second = sample.places();
+    set_mask("0x9999", "0x6666");
+    sample.synthesize();
+    sample.fit();
+    EXPECT_EQ(sample.sum_lutmask_of(changed), 0x6666U);
+    std::vector<std::string> moved = moved_atoms(second, sample.places());
+    std::erase(moved, changed);
+    EXPECT_EQ(moved, std::vector<std::string>());
+    EXPECT_THAT(read_text_file("partitions.fit.rpt"),
+                testing::HasSubstr("| checker   | Engaged | 96.88% (31 / 32)  |"));
+}
+
 TEST(RapidRecompile, EachFitOfOneProcessReportsItsOwnPartitions)
 {
     const RAPID_RECOMPILE_SAMPLE sample;
