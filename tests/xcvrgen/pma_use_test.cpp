@@ -228,4 +228,24 @@ TEST_F(PmaUse, PowerModesAndPinTerminations)
     EXPECT_ASMJW_ERROR(assemble(DEV_FAMILY_QUILLON), "unknown analog power value for CGA_ENUM_ANALOG_POWER archgroup");
 }
 
+TEST_F(PmaUse, ATransmitterClockDividerTakesTheModeOfItsPma)
+{
+    constexpr BLOCK k_tx_clock_divider = block_type(239);
+    assembly.add_group(group_type(1165), k_tx_clock_divider);
+    assembly.add_group(group_type(1165), BLOCK_JW_TX_PMA);
+    const TEST_QUAD& quad = column.quads[0];
+    CDB_ATOM_NODE* idle = atom(CDB_ATOM_HSSI_CLOCK_DIVIDER_ENUM, quad.channels[0].divider, 0, k_tx_clock_divider);
+    CDB_ATOM_NODE* clocking = atom(CDB_ATOM_HSSI_CLOCK_DIVIDER_ENUM, quad.channels[1].divider, 1, k_tx_clock_divider);
+    CDB_ATOM_NODE* feeding = atom(CDB_ATOM_HSSI_CLOCK_DIVIDER_ENUM, quad.channels[2].divider, 2, k_tx_clock_divider);
+    CDB_ATOM_NODE* tx = atom(k_tx_pma_atom, quad.channels[2].tx_pma, 2, BLOCK_JW_TX_PMA);
+    assembly.design.out(idle, out(385));
+    assembly.design.connect(assembly.design.out(clocking, out(398)), assembly.design.add(k_tx_pma_atom, "far"), in(5));
+    assembly.design.connect(assembly.design.out(feeding, out(667)), tx, in(5));
+    assemble(DEV_FAMILY_WJW);
+    EXPECT_EQ(assembly.setting(group_type(1165), 0, -1, k_tx_clock_divider), 2u);
+    EXPECT_EQ(assembly.setting(group_type(1165), 1, -1, k_tx_clock_divider), 3u);
+    EXPECT_EQ(assembly.setting(group_type(1165), 2, -1, k_tx_clock_divider), std::nullopt);
+    EXPECT_EQ(assembly.setting(group_type(1165), 2, -1, BLOCK_JW_TX_PMA), 3u);
+}
+
 } // namespace

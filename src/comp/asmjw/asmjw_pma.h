@@ -172,6 +172,15 @@ private:
     std::optional<WRITE> value_of(const ATOM_AT& at) const override;
 };
 
+// The use mode of a transmitter.
+class ASMJW_PMA_USE_TX : public ASMJW_ATOM_VALUE_WRITER {
+public:
+    using ASMJW_ATOM_VALUE_WRITER::ASMJW_ATOM_VALUE_WRITER;
+
+private:
+    std::optional<WRITE> value_of(const ATOM_AT& at) const override;
+};
+
 // Whether an input of the CMU or of the reference-clock block is connected.
 class ASMJW_CENTRAL_FIND_CONNECTION : public ASMJW_ATOM_VALUE_WRITER {
 public:

@@ -164,6 +164,42 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_PMA_USE_RX_INPUT_BUFFER::val
     return at.at_own_index(value);
 }
 
+// The transmitter's use.
+
+std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_PMA_USE_TX::value_of(const ATOM_AT& at) const
+{
+    constexpr uint32_t k_used = 1, k_clock_only = 2, k_used_with_clocks = 3;
+    constexpr int k_transmitter_pll_clock = 9;
+    constexpr BLOCK k_tx_pmas[] = {BLOCK_JW_TX_PMA, block(223)};
+    constexpr BLOCK k_tx_clock_dividers[] = {block(239), block(240), block(241)};
+    constexpr BLOCK k_extra_10g_tx = block(225);
+    const BLOCK block_type = at.block_type;
+    if (block_type == BLOCK_JW_TX || block_type == k_extra_10g_tx)
+        return at.at_own_index(k_used);
+    if (is_in(block_type, k_rx_channels)) {
+        if (halverniijw_model().get_cru_clock_input(at.atom) != k_transmitter_pll_clock)
+            return std::nullopt;
+        return at.at_own_index(k_used);
+    }
+    if (is_in(block_type, k_tx_pmas))
+        return at.at_own_index(k_used_with_clocks);
+    if (is_in(block_type, k_tx_clock_dividers)) {
+        constexpr auto k_parallel_clock = output_port(385), k_pcs_clock = output_port(398);
+        INTERNAL_ASSERT(s_jw_model != nullptr);
+        const ASMJW_MODEL_BASE_SHARED* shared_model = s_jw_model->get_base_shared_model();
+        INTERNAL_ASSERT(shared_model != NULL);
+        // A divider that clocks a transmitter PMA has that PMA's mode.
+        if (shared_model->get_tx_pma_atom_from_clkdiv(at.atom) != nullptr)
+            return std::nullopt;
+        const bool clocks_something = cdb_is_connected(at.atom->get_output_term_by_type(k_parallel_clock)) ||
+                                      cdb_is_connected(at.atom->get_output_term_by_type(k_pcs_clock));
+        return at.at_own_index(clocks_something ? k_used_with_clocks : k_clock_only);
+    }
+    if (block_type == BLOCK_JW_RX_PMA && s_base_family == DEV_FAMILY_QUILLON)
+        return at.at_own_index(k_used_with_clocks);
+    return std::nullopt;
+}
+
 // The connections of the central blocks.
 
 std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_CENTRAL_FIND_CONNECTION::value_of(const ATOM_AT& at) const
