@@ -73,6 +73,14 @@ struct TEST_JW_MODEL : ASMJW_MODEL_BASE_SHARED {
     {
         return asmjw_container_gid(gid, element);
     }
+    long get_index(uint32_t gid, BLOCK type) const override
+    {
+        const auto map = gid_maps.find(type);
+        if (map == gid_maps.end())
+            return -1;
+        const auto found = map->second.find(gid);
+        return found == map->second.end() ? -1 : static_cast<long>(found->second);
+    }
     const GID_TO_INDEX_MAP* get_block_gid_map(BLOCK type) const override
     {
         const auto found = gid_maps.find(type);

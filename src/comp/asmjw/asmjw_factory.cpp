@@ -1,10 +1,11 @@
 #include "comp/asmjw/asmjw_factory.h"
+#include "comp/asmjw/asmjw_clkdiv.h"
 
 #include "comp/asmjw/asmjw_interface.h"
 #include "comp/asmjw/asmjw_no_writer.h"
 #include "comp/asmjw/asmjw_pcs.h"
-#include "comp/asmjw/asmjw_pm_pma3.h"
 #include "comp/asmjw/asmjw_pll.h"
+#include "comp/asmjw/asmjw_pm_pma3.h"
 #include "comp/asmjw/asmjw_pma.h"
 #include "comp/asmjw/hip/asmjw_hip_bar.h"
 #include "comp/asmjw/hip/asmjw_pcie_hip.h"
