@@ -119,6 +119,8 @@ bool ZTK_RR_DATABASE::open_cap_inst()
     assert_name_manager_is_open();
     HDB_NAME_MGR::open_cap_inst(m_cap);
     INTERNAL_ASSERT_TEXT(m_cap == HDB_NAME_MGR::get_cap_inst(), "m_cap == nm->get_cap_inst()");
+    // Wildcard assignments need no setting up here, nor a release on closing: the action point's binder matches
+    // them against its names when an option is next read.
     return true;
 }
 
