@@ -6,6 +6,7 @@
 #include "platform/assembler/pgmio_file.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
+#include "platform/device/dev_pad_info.h"
 #include "platform/device/dmgr_utility.h"
 
 #include <regex>
@@ -312,6 +313,20 @@ TEST_F(Demo, TheErrorsOfAWildcardLocationNameThePins)
     EXPECT_EQ(result.status, EXIT_FAILURE);
     EXPECT_THAT(result.output, AllOf(HasSubstr("Error: Can't place pin \"dac[7]\": PIN_3 is taken by pin \"dac[0]\""),
                                      testing::Not(HasSubstr("~output"))));
+}
+
+// The pads of the clock are the dedicated ones, and the clock pin takes one unless it is assigned elsewhere.
+TEST_F(Demo, AClockPinWithoutALocationGoesToAClockPad)
+{
+    edit("demo.zsf", "LOCATION clk = PIN_11", "");
+    ASSERT_SUCCEEDS(compile());
+    const auto facade = load();
+    const CDB_CHIP_DB_ENTRY& chip = *facade->get_chip_entry();
+    DMGR_UTILITY::create_device(chip.get_part_enum());
+    const DEV_PAD* pad = DMGR_UTILITY::get_current_device()->get_pad_info()->get_pad_by_global_id(
+        chip.get_atom_netlist()->build_atom_name_map().at("clk")->get_location_index());
+    ASSERT_NE(pad, nullptr);
+    EXPECT_TRUE(pad->get_bool_data(DEV_PAD_BOOL_IS_CLOCK_PAD)) << pad->get_string_data(DEV_PAD_STRING_USER_NAME);
 }
 
 TEST_F(Demo, ADesignThatDoesNotFitIsReportedAndNotAssembled)

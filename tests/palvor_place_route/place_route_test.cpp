@@ -434,9 +434,13 @@ TEST_F(PlaceRoute, ARouteThatCannotBeKeptFailsWhenHardAndIsNamedWhenNot)
     for (const CDB_ATOM_ITERM* a : arriving)
         for (const CDB_ATOM_ITERM* b : arriving) {
             const std::span<const DEV_GLOBAL_ID> driven = die.get_fanouts(route_of(a).rbegin()[1]);
-            if (!second && a->get_source() != b->get_source() && std::ranges::count(driven, route_of(b).back()))
+            const DDKN_ROUTE_ELEMENT &line_a = element(route_of(a).back()), &line_b = element(route_of(b).back());
+            const bool share_the_block = line_a.get_x() == line_b.get_x() && line_a.get_y() == line_b.get_y();
+            if (!second && share_the_block && a->get_source() != b->get_source() &&
+                std::ranges::count(driven, route_of(b).back()))
                 std::tie(first, second) = std::pair(a, b);
         }
+    ASSERT_NE(second, nullptr);
     const std::vector<DEV_GLOBAL_ID> second_route = route_of(second); // the hard case leaves nothing routed
     std::vector<DEV_GLOBAL_ID> claiming = route_of(first);
     claiming.back() = second_route.back();
@@ -481,7 +485,8 @@ TEST_F(PlaceRoute, AConstraintOnAWireThatTheDeviceLacksFailsWithTheFileAndTheLin
 TEST_F(PlaceRoute, AConfiningRegionKeepsItsNetsInside)
 {
     generate({.logic_cells = 200, .registered_percent = 0});
-    const GEN_RECT area{5, 3, 3, 3};
+    // Two LABs side by side, which their direct links join: every wire is longer than the region.
+    const GEN_RECT area{5, 3, 2, 1};
     add_region({.name = "secured", .bounds = area}, 0, 29);
     ASSERT_EQ(place(), "");
     rules.confining_areas = {area};

@@ -34,15 +34,20 @@ class ANNEALER {
 public:
     ANNEALER(const PNR_DESIGN& design, PNR_BOARD& board)
         : m_design(design), m_blocks(design.fabric.blocks()), m_board(board), m_random(design.problem.seed),
-          m_macro_of(design.clusters.size()), m_nets_of(design.clusters.size())
+          m_macro_of(design.clusters.size()), m_stays(design.macros.size()), m_nets_of(design.clusters.size())
     {
         for (int macro = 0; macro < std::ssize(design.macros); ++macro) {
             const PNR_MACRO& clusters = design.macros[macro];
             for (const int cluster : clusters)
                 m_macro_of[cluster] = macro;
-            if (std::ranges::all_of(clusters,
-                                    [&](int cluster) { return design.clusters[cluster].fixed_block == PNR_NONE; }))
+            // A clock pin stays on the clock pad that it was given.
+            if (std::ranges::all_of(clusters, [&](int cluster) {
+                    return design.clusters[cluster].fixed_block == PNR_NONE &&
+                           !board.is_clock_pin_on_clock_pad(cluster);
+                }))
                 m_movable.push_back(macro);
+            else
+                m_stays[macro] = true;
         }
         for (int cluster = 0; cluster < std::ssize(design.clusters); ++cluster)
             m_points.push_back({m_blocks[board.block_of(cluster)].area.x, m_blocks[board.block_of(cluster)].area.y});
@@ -75,6 +80,7 @@ private:
     GEN_RAND m_random;
     std::vector<int> m_macro_of;
     std::vector<int> m_movable;
+    std::vector<bool> m_stays;   // by macro: it is neither moved nor displaced
     std::vector<POINT> m_points; // by cluster
     std::vector<COLUMNS> m_columns;
 
@@ -196,7 +202,7 @@ bool ANNEALER::plan_move(int index, int first_block)
         const int other = m_board.cluster_in(target);
         if (other == PNR_NONE || m_macro_of[other] == index)
             continue;
-        if (m_design.macros[m_macro_of[other]].size() > 1)
+        if (m_design.macros[m_macro_of[other]].size() > 1 || m_stays[m_macro_of[other]])
             return false;
         while (std::ranges::count(m_targets, m_steps[vacated].from))
             ++vacated;

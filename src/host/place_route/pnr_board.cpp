@@ -1,5 +1,7 @@
 #include "host/place_route/pnr_board.h"
 
+#include "host/place_route/pnr_connections.h"
+
 #include "platform/base/random.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_pad_info.h"
@@ -38,7 +40,22 @@ PNR_BOARD::PNR_BOARD(const PNR_DESIGN& design)
         const DEV_IO_STANDARD_DESC* standard =
             design.fabric.device().get_pad_info()->get_default_desc_for_io_standard(cluster.io_standard);
         m_vccio_of.push_back(standard ? standard->get_voltage_enum() : DEV_VOLTAGE_INVALID);
+        m_is_clock_pin.push_back(std::ranges::any_of(cluster.atoms, [&](int atom) {
+            return atom != PNR_NONE && design.atoms[atom].node && pnr_is_clock_pin(design.atoms[atom].node);
+        }));
     }
+}
+
+bool PNR_BOARD::seeks_clock_pad(int cluster) const
+{
+    return m_is_clock_pin[cluster] && m_design.clusters[cluster].fixed_block == PNR_NONE;
+}
+
+bool PNR_BOARD::is_clock_pin_on_clock_pad(int cluster) const
+{
+    const int block = m_block_of[cluster];
+    const DEV_PAD* pad = block == PNR_NONE ? nullptr : m_blocks[block].pad;
+    return m_is_clock_pin[cluster] && pad && pad->get_bool_data(DEV_PAD_BOOL_IS_CLOCK_PAD);
 }
 
 bool PNR_BOARD::suits(int index, int block_index) const
@@ -116,13 +133,27 @@ std::vector<int> PNR_BOARD::hardest_first() const
     return order;
 }
 
-// Takes the free position that brings the fewest new clocks and voltages into an area.
 PNR_BOARD::OBSTACLE PNR_BOARD::place_macro(const PNR_MACRO& macro, unsigned random)
 {
     const PNR_CLUSTER& head = m_design.clusters[macro.front()];
-    const std::vector<int> fixed = {head.fixed_block};
-    const std::vector<int>& candidates =
-        head.fixed_block == PNR_NONE ? m_design.fabric.kinds()[head.kind].blocks : fixed;
+    if (head.fixed_block != PNR_NONE)
+        return place_on_candidates(macro, {head.fixed_block}, random);
+    const std::vector<int>& blocks = m_design.fabric.kinds()[head.kind].blocks;
+    if (macro.size() == 1 && seeks_clock_pad(macro.front())) {
+        std::vector<int> clock_pads;
+        std::ranges::copy_if(blocks, std::back_inserter(clock_pads), [&](int block) {
+            return m_blocks[block].pad && m_blocks[block].pad->get_bool_data(DEV_PAD_BOOL_IS_CLOCK_PAD);
+        });
+        if (!clock_pads.empty() && place_on_candidates(macro, clock_pads, random) == OBSTACLE::NONE)
+            return OBSTACLE::NONE;
+    }
+    return place_on_candidates(macro, blocks, random);
+}
+
+// Takes the free position that brings the fewest new clocks and voltages into an area.
+PNR_BOARD::OBSTACLE PNR_BOARD::place_on_candidates(const PNR_MACRO& macro, const std::vector<int>& candidates,
+                                                   unsigned random)
+{
     // Long macros are stacked from one end, because scattered ones would leave only short gaps.
     const std::size_t start = macro.size() > 1 ? 0 : random % candidates.size();
 

@@ -20,6 +20,9 @@ public:
     // The blocks of a macro that starts at `first`; false when they run out.
     bool list_blocks(const PNR_MACRO& macro, int first, std::vector<int>* blocks) const;
 
+    // A clock pin that is free to go anywhere goes to a dedicated clock pad while one is free.
+    bool is_clock_pin_on_clock_pad(int cluster) const;
+
     // Gives every cluster a legal block, the hardest first; answers why not.
     std::string place_all(unsigned seed);
     // The last failure of place_all was for blocks that others take, not for a place that the device lacks, so that
@@ -46,6 +49,8 @@ private:
     void count_use(int cluster, int block, int step);
     std::vector<int> hardest_first() const;
     OBSTACLE place_macro(const PNR_MACRO& macro, unsigned random);
+    OBSTACLE place_on_candidates(const PNR_MACRO& macro, const std::vector<int>& candidates, unsigned random);
+    bool seeks_clock_pad(int cluster) const;
     OBSTACLE try_blocks(const PNR_MACRO& macro, const std::vector<int>& blocks, int* new_uses);
     std::string explain(const PNR_MACRO& macro, OBSTACLE obstacle) const;
 
@@ -56,5 +61,6 @@ private:
     std::vector<int> m_vccio_of; // by cluster
     SHARED_RESOURCE m_clocks;
     SHARED_RESOURCE m_supplies;
+    std::vector<bool> m_is_clock_pin; // by cluster
     bool m_lacked_free_blocks = false;
 };

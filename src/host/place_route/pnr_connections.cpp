@@ -51,6 +51,20 @@ bool pnr_is_negative_pad(const CDB_ATOM_NODE* pad)
     return false;
 }
 
+bool pnr_is_clock_pin(const CDB_ATOM_NODE* pad)
+{
+    if (!pad->is_io_pad())
+        return false;
+    for (const CDB_ATOM_OTERM* output : pad->oterms())
+        for (const CDB_ATOM_ITERM* to_buffer : output->fanouts())
+            if (const CDB_ATOM_NODE* buffer = to_buffer->get_my_node(); buffer->is_io_ibuf())
+                for (const CDB_ATOM_OTERM* buffered : buffer->oterms())
+                    for (const CDB_ATOM_ITERM* input : buffered->fanouts())
+                        if (input->get_my_node()->is_clkbuf())
+                            return true;
+    return false;
+}
+
 bool pnr_is_dedicated(const CDB_ATOM_ITERM* input)
 {
     const CDB_ATOM_OTERM* source = input->get_source();

@@ -17,6 +17,8 @@ bool pnr_is_global(const CDB_ATOM_ITERM* input);
 bool pnr_is_dedicated(const CDB_ATOM_ITERM* input);
 // The second pad of a differential buffer.
 bool pnr_is_negative_pad(const CDB_ATOM_NODE* pad);
+// A pad whose input buffer drives a clock buffer, which is best reached from a dedicated clock pad.
+bool pnr_is_clock_pin(const CDB_ATOM_NODE* pad);
 // The logic cells of each carry chain, from its start. A chain that branches or loops has no legal placement; it is
 // cut here, and the router then reports the connection.
 std::vector<std::vector<const CDB_ATOM_NODE*>> pnr_find_carry_chains(const CDB_ATOM_NETLIST& netlist);
