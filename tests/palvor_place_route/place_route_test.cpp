@@ -170,6 +170,22 @@ TEST_F(PlaceRoute, ConnectedAtomsLieNearEachOther)
     EXPECT_LT(distance / 600.0, 2);
 }
 
+// Unrelated logic shares a LAB from the first packing on, so that most of a part fits without packing tighter.
+TEST_F(PlaceRoute, TheFirstPackingFillsTheLabs)
+{
+    constexpr int cells = 896; // 70 % of the part, in 56 LABs
+    generate({.logic_cells = cells, .carry_chains = 4, .inputs = 20, .outputs = 20, .clocks = 3});
+    placement = pnr_place(device(), problem);
+    ASSERT_TRUE(placement.succeeded()) << placement.failure;
+    std::set<std::pair<int, int>> labs;
+    for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+        if (atom->is_lcell_comb()) {
+            const DDKN_ROUTE_ELEMENT& lab = element(placement.sites[atom->get_id()]);
+            labs.emplace(lab.get_x(), lab.get_y());
+        }
+    EXPECT_LE(labs.size(), 60u);
+}
+
 TEST_F(PlaceRoute, LocationsAreKeptAndDragTheirCarryChainAlong)
 {
     generate({.carry_chains = 1, .chain_length = 20, .rams = 1});

@@ -1,5 +1,6 @@
 // The second half of packing: molecules are gathered into clusters, each time taking the one that shares most nets with
-// the cluster, for as long as the block has the sites, input lines and clocks for it.
+// the cluster, for as long as the block has the sites, input lines and clocks for it. Then unrelated molecules fill
+// what is left, so that a design fills as few blocks as it can from the first packing on.
 #include "host/place_route/pnr_connections.h"
 #include "host/place_route/pnr_molecules.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -14,7 +15,7 @@ namespace {
 struct LIMITS {
     double share_of_input_lines;
     int global_signals;
-    bool takes_unrelated_logic;
+    bool fixed_blocks_take_strangers; // molecules of another region, into a block that a location gives
 };
 
 constexpr LIMITS k_limits_by_tightness[PNR_PROBLEM::MAX_TIGHTNESS + 1] = {
@@ -190,7 +191,7 @@ void PACKER::pack_macros()
 void PACKER::fill_pools()
 {
     std::map<std::tuple<int, int, int, int, int, std::set<DEV_ELEMENT_ENUM>>, std::size_t> pool_of_key;
-    for (int index = 0; m_limits.takes_unrelated_logic && index < std::ssize(m_molecules); ++index) {
+    for (int index = 0; index < std::ssize(m_molecules); ++index) {
         const PNR_MOLECULE& molecule = m_molecules[index];
         if (!is_free(index) || molecule.fills_block)
             continue;
@@ -325,7 +326,7 @@ bool PACKER::may_join(int index, const PNR_MOLECULE& molecule) const
     if (molecule.area == cluster.area && molecule.region == cluster.region)
         return true;
     if (cluster.fixed_block != PNR_NONE)
-        return (m_limits.takes_unrelated_logic || molecule.region == cluster.region) &&
+        return (m_limits.fixed_blocks_take_strangers || molecule.region == cluster.region) &&
                m_design.allows(molecule.area, molecule.region, m_design.fabric.blocks()[cluster.fixed_block]);
     return molecule.region == cluster.region && pnr_intersect(molecule.area, cluster.area) == cluster.area;
 }
