@@ -544,6 +544,11 @@ TEST_F(Demo, ABufferWithoutItsSignalIsRefusedByTheMap)
          "its o must drive the padin of an io_pad"},
         {R"("inputs": {"i": "run"})", R"("inputs": {"i": 1})", "run~input",
          "its i must come from the padout of an io_pad, not from a constant"},
+        {R"("inputs": {"i": "run"})", R"("inputs": {})", "run~input", "its i must come from the padout of an io_pad"},
+        {R"("inputs": {"i": "run"})", R"("inputs": {"i": "phase|next[0]"})", "run~input",
+         "its i must come from the padout of an io_pad, not from the combout of lcell_comb \"counter:phase|next[0]\""},
+        {R"("inputs": {"i": "run"})", R"("inputs": {"i": "run", "ibar": "monitor~input"})", "run~input",
+         "its ibar must come from the padout of an io_pad, not from the o of io_ibuf \"monitor~input\""},
         {R"("inputs": {"inclk": "clk~input"})", R"("inputs": {})", "clock", "it needs a signal at inclk"},
     };
     const std::string sound = read_text_file("demo.atoms.json");

@@ -31,12 +31,26 @@ FAULT find_output_buffer_fault(const CDB_ATOM_NODE& buffer)
     return std::nullopt;
 }
 
+// An input buffer lies beside its pad, and the pads of a differential pair are all that its inputs can reach.
+FAULT find_pad_input_fault(const CDB_ATOM_ITERM* input, const char* port, bool is_required)
+{
+    if (input && input->is_vcc_or_gnd())
+        return fmt::format("its {} must come from the padout of an io_pad, not from a constant", port);
+    const CDB_ATOM_OTERM* driver = input ? input->get_source() : nullptr;
+    if (!driver)
+        return is_required ? FAULT(fmt::format("its {} must come from the padout of an io_pad", port)) : std::nullopt;
+    if (driver->get_my_node()->is_io_pad() && driver->is_used_as(DB_PAD_OUT))
+        return std::nullopt;
+    const CDB_ATOM_NODE& source = *driver->get_my_node();
+    return fmt::format("its {} must come from the padout of an io_pad, not from the {} of {} \"{}\"", port,
+                       driver->get_wysiwyg_port_name(), source.get_type_info().name, source.get_string_hpath());
+}
+
 FAULT find_input_buffer_fault(const CDB_ATOM_NODE& buffer)
 {
-    const CDB_ATOM_ITERM* i = buffer.get_input_term_by_type(DB_BUFFER_IN);
-    if (i && i->is_vcc_or_gnd())
-        return "its i must come from the padout of an io_pad, not from a constant";
-    return std::nullopt;
+    if (FAULT fault = find_pad_input_fault(buffer.get_input_term_by_type(DB_BUFFER_IN), "i", true))
+        return fault;
+    return find_pad_input_fault(buffer.get_input_term_by_type(DB_BUFFER_IN_BAR), "ibar", false);
 }
 
 FAULT find_clock_buffer_fault(const CDB_ATOM_NODE& buffer)
