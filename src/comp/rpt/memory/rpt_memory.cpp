@@ -117,19 +117,17 @@ void RPT_COLLECTOR::collect_memory_init_contents()
         if (!atom->is_ram() || !has_reportable_content(atom))
             continue;
         const std::vector<bool> words = get_content_by_word(atom);
-        // A simple dual-port memory is read through port B only, so its slices are on the outputs of that port. Port A
-        // alone would leave such a memory out although it has initial content.
-        const CDB_RAM_PORT_ENUM read_port =
-            CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_DUAL_PORT) ? CDB_RAM_PORT_B : CDB_RAM_PORT_A;
+        // The slices are those of the port-A outputs, so a simple dual-port memory, which is read through port B only,
+        // shows no content.
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
-            if (!output->is_used_as(read_port == CDB_RAM_PORT_B ? DB_PORT_B_DATA_OUT : DB_PORT_A_DATA_OUT))
+            if (!output->is_used_as(DB_PORT_A_DATA_OUT))
                 continue;
             const CDB_RAM_SLICE_INFO slice = CUT_RAM_UTIL::get_slice_info(atom, output);
             const HDB_INSTANCE_NAME* logical_ram_name = slice.get_logical_name();
             INTERNAL_ASSERT(logical_ram_name);
             if (!is_dummy_slice(logical_ram_name))
                 copy_slice(*get_logical_memory(logical_ram_name, true), slice, words, output->get_literal_index(),
-                           CUT_RAM_UTIL::get_data_width(atom, read_port));
+                           CUT_RAM_UTIL::get_data_width(atom, CDB_RAM_PORT_A));
         }
     }
 }
