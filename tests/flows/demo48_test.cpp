@@ -56,4 +56,12 @@ TEST_F(Demo48, ThePllAndTheHardIpSettingsReadBackFromTheProgrammingFile)
     EXPECT_EQ(setting(ASMDB_AT_KORPE3_HIP_VC_ENABLE, BLOCK_HSSI_GEN3_PCIE_HIP, hip), 2u);
 }
 
+// The ports of a hard block are named by their types alone, and the fitter numbers them atom by atom.
+TEST_F(Demo48, AClockBufferFedByAHardBlockIsFitted)
+{
+    edit("demo48.atoms.json", R"("inputs": {"inclk": "clk~input"})", R"("inputs": {"inclk": "pll_locked"})");
+    ASSERT_SUCCEEDS(compile());
+    EXPECT_TRUE(fs::exists("demo48.sof"));
+}
+
 } // namespace

@@ -155,10 +155,32 @@ bool FITCC_DESIGN::create_atom_information(CDB_ATOM_NODE* atom_node)
     for (const PORT_PIN_DIRECTION direction : {FITCC_DEVICE::DRIVER, FITCC_DEVICE::RECEIVER}) {
         information->first_unique_pin_id[direction] = m_next_unique_pin_id[direction];
         m_next_unique_pin_id[direction] += device->get_num_physical_pins_driving_in_this_direction(type, direction);
+        number_own_pins(*information, direction);
         INTERNAL_ASSERT_TEXT(m_next_unique_pin_id[direction] <= k_max_unique_pin_id,
                              "FITCC_DESIGN::load_basic_atom_information: Running out of pin IDs.");
     }
     return true;
+}
+
+// The type's pins come first; then each term of a port that the type does not number gets one of its own.
+void FITCC_DESIGN::number_own_pins(ATOM_INFORMATION& information, PORT_PIN_DIRECTION direction)
+{
+    const FITCC_DEVICE* device = m_env->get_device();
+    const CDB_ATOM_NODE& atom = *information.atom;
+    std::map<std::pair<int, int>, int>& pins = information.own_pins[direction];
+    const auto number = [&](int port_type, int index) {
+        if (!device->numbers_port_of_atom_type(atom.get_wysiwyg_type(), direction, port_type) &&
+            pins.try_emplace({port_type, index},
+                             m_next_unique_pin_id[direction] - information.first_unique_pin_id[direction])
+                .second)
+            ++m_next_unique_pin_id[direction];
+    };
+    if (direction == FITCC_DEVICE::DRIVER)
+        for (const CDB_ATOM_OTERM* output : atom.oterms())
+            number(output->get_any_usage_as(), output->get_literal_index());
+    else
+        for (const CDB_ATOM_ITERM* input : atom.iterms())
+            number(input->get_any_usage_as(), input->get_literal_index());
 }
 
 void FITCC_DESIGN::report_unsupported_atoms(const std::vector<const CDB_ATOM_NODE*>& atoms) const

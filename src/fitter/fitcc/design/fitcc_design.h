@@ -214,6 +214,9 @@ private:
         CDB_ATOM_NODE* atom = nullptr;
         FMAIN_LOCATION_CONSTRAINT location_constraint;
         std::array<int, FITCC_DEVICE::NUM_PORT_PIN_DIRECTIONS> first_unique_pin_id{-1, -1};
+        // The pins of the ports that the atom's type does not number, by port type and bus index, after those that it
+        // does: their offsets from the first pin id.
+        std::array<std::map<std::pair<int, int>, int>, FITCC_DEVICE::NUM_PORT_PIN_DIRECTIONS> own_pins;
     };
 
     void read_switches();
@@ -222,6 +225,7 @@ private:
     // Enters the atom, whose id must lie within the vector, and gives it its pin ids. False when the device has no site
     // for its type; it then has a record but no pin ids.
     bool create_atom_information(CDB_ATOM_NODE* atom_node);
+    void number_own_pins(ATOM_INFORMATION& information, PORT_PIN_DIRECTION direction);
     void report_unsupported_atoms(const std::vector<const CDB_ATOM_NODE*>& atoms) const;
     void check_atom_id(int atom_id) const;
     ATOM_INFORMATION& information_of(int atom_id) const;

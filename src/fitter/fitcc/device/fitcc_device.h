@@ -87,6 +87,8 @@ public:
     int get_num_physical_pins_driving_in_this_direction(CDB_WYSIWYG_TYPE atom_type, PORT_PIN_DIRECTION direction) const;
     int get_unique_pin_id_for_pin_on_atom_type(CDB_WYSIWYG_TYPE atom_type, PORT_PIN_DIRECTION direction, int port_type,
                                                int bus_index) const;
+    // Whether the pins above number the port. A type that names no ports, such as a hard block's, takes any port.
+    bool numbers_port_of_atom_type(CDB_WYSIWYG_TYPE atom_type, PORT_PIN_DIRECTION direction, int port_type) const;
 
     // Placement tests.
     bool can_atom_type_and_mode_be_placed_at_location(CDB_WYSIWYG_TYPE atom_type, DEV_PHYS_IMPL_ENUM mode, int x, int y,

@@ -305,6 +305,13 @@ int FITCC_DEVICE::get_num_physical_pins_driving_in_this_direction(CDB_WYSIWYG_TY
     return info_of(atom_type).num_pins[direction];
 }
 
+bool FITCC_DEVICE::numbers_port_of_atom_type(CDB_WYSIWYG_TYPE atom_type, PORT_PIN_DIRECTION direction,
+                                             int port_type) const
+{
+    INTERNAL_ASSERT(direction >= 0 && direction < NUM_PORT_PIN_DIRECTIONS);
+    return info_of(atom_type).port_info[direction].contains(port_type);
+}
+
 int FITCC_DEVICE::get_unique_pin_id_for_pin_on_atom_type(CDB_WYSIWYG_TYPE atom_type, PORT_PIN_DIRECTION direction,
                                                          int port_type, int bus_index) const
 {
