@@ -7,6 +7,7 @@
 #include "comp/asmjw/asmjw_pll.h"
 #include "comp/asmjw/asmjw_pm_pma3.h"
 #include "comp/asmjw/asmjw_pma.h"
+#include "comp/asmjw/asmjw_pma_clocks.h"
 #include "comp/asmjw/hip/asmjw_hip_bar.h"
 #include "comp/asmjw/hip/asmjw_pcie_hip.h"
 #include "platform/base/internal_error.h"

@@ -238,10 +238,19 @@ public:
     // The part is an engineering sample of the first base device of the family, whose silicon needs the changes of
     // its errata.
     bool check_to_include_es_related_code_change() const { return m_es_related_code_change; }
+    // An engineering sample of family variant 13.
+    bool check_to_include_kw_es_related_code_change() const { return m_kw_es_code_change; }
+    // An engineering sample of device 443 or 456 itself.
+    bool check_to_include_jw_es_related_code_change() const { return m_jw_es_code_change; }
+    // An engineering sample of base device 456.
+    bool is_wjwp5_rev_a() const { return m_wjwp5_rev_a; }
 
 protected:
     bool m_is_rev_b = true;
     bool m_es_related_code_change = false;
+    bool m_kw_es_code_change = false;
+    bool m_jw_es_code_change = false;
+    bool m_wjwp5_rev_a = false;
 };
 
 // The model of family 6, as far as the setting writers use it.
@@ -254,10 +263,26 @@ public:
     int get_cru_clock_input(const CDB_ATOM_NODE* atom) const;
 };
 
+// What the CLXIV model tells of a transceiver element.
+struct ASMJW_ATOM_INFO {
+    enum ASMJW_QUAD_TYPE : int32_t { QUAD_TYPE_0 = 0, QUAD_TYPE_1 = 1, QUAD_TYPE_2 = 2, NOT_A_QUAD = 3 };
+
+    int32_t element = 1802;
+    int32_t phys_impl = 573;
+    int32_t quad_type = NOT_A_QUAD;
+    int32_t quad = -1;
+    int32_t channel = -1;     // of a channel that is no CMU channel
+    int32_t cmu_channel = -1; // of a CMU channel
+    bool is_right_half = false;
+};
+
 // The model of the CLXIV family, as far as the setting writers use it.
 class ASMJW_CLXIV_MODEL : public ASMJW_MODEL_BASE_SHARED {
 public:
     ASMJW_CLXIV_MODEL* get_clxiv_model() override { return this; }
+
+    // The record of the transceiver element with the global id.
+    virtual void get_physical_hssi_information(uint32_t gid, ASMJW_ATOM_INFO& info) const;
 
     // The physical IQ tap that serves an IQ tap routing element: its global id, block index and block type.
     virtual void convert_iqtap_re_to_phys_iqtap(uint32_t re_gid, uint32_t* phys_gid, long* index,
