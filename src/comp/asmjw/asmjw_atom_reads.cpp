@@ -1,5 +1,6 @@
 #include "comp/asmjw/asmjw_atom_reads.h"
 
+#include "comp/h/asmcc_proxy_export.h"
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cga_interface.h"
@@ -62,6 +63,14 @@ int asmjw_read_enum_vec(const CDB_ATOM_NODE* atom, int32_t parameter, int positi
     INTERNAL_ASSERT_TEXT(
         cga().get_enum_vec_data(atom, static_cast<CGA_ENUM_VEC_DATA_ENUM>(parameter), position, &value), text);
     return value;
+}
+
+const DEV_DIE_INFO* asmjw_die_info()
+{
+    INTERNAL_ASSERT(ASM_MODEL::s_ddb_proxy != nullptr);
+    const DEV_DIE_INFO* die_info = ASM_MODEL::s_ddb_proxy->get_die_info();
+    INTERNAL_ASSERT(die_info != NULL);
+    return die_info;
 }
 
 void ASMJW_ATOM_VALUE_WRITER::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams)

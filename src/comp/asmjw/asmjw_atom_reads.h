@@ -4,6 +4,8 @@
 
 #include "comp/h/asmjw_export.h"
 
+class DEV_DIE_INFO;
+
 #include <optional>
 #include <string>
 
@@ -39,6 +41,9 @@ std::string asmjw_read_string(const CDB_ATOM_NODE* atom, int32_t parameter,
 int asmjw_enum_vec_size(const CDB_ATOM_NODE* atom, int32_t parameter, const char* text = k_asmjw_illegal_atom_state);
 int asmjw_read_enum_vec(const CDB_ATOM_NODE* atom, int32_t parameter, int position,
                         const char* text = k_asmjw_illegal_atom_state);
+
+// The die of the device; the run stops when it has none.
+const DEV_DIE_INFO* asmjw_die_info();
 
 // Resolves the atom and writes the value that the class finds for it, if any, at the block's index or another.
 class ASMJW_ATOM_VALUE_WRITER : public ASMJW_ARCH_GROUP {

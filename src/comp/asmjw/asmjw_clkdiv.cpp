@@ -50,14 +50,6 @@ bool is_in(BLOCK block_type, std::span<const BLOCK> blocks)
     return std::find(blocks.begin(), blocks.end(), block_type) != blocks.end();
 }
 
-const DEV_DIE_INFO* die_info()
-{
-    INTERNAL_ASSERT(ASM_MODEL::s_ddb_proxy != nullptr);
-    const DEV_DIE_INFO* die = ASM_MODEL::s_ddb_proxy->get_die_info();
-    INTERNAL_ASSERT(die != NULL);
-    return die;
-}
-
 const ASMJW_MODEL_BASE& family_model()
 {
     INTERNAL_ASSERT(ASM_MODEL::s_jw_model != nullptr);
@@ -187,8 +179,8 @@ int32_t ASMJW_CLKDIV_REFCLKIN_SEL::reference_input(const CDB_ATOM_NODE* clkdiv_a
     if (driven[0] || driven[1]) {
         const CDB_ATOM_NODE* src_clkdiv_atom = (driven[0] ? inputs[0] : inputs[1])->get_source_node();
         INTERNAL_ASSERT(src_clkdiv_atom != nullptr && src_clkdiv_atom->is_hssi_clock_divider());
-        const DEV_LOCATION src_clkdiv_loc = die_info()->get_location(src_clkdiv_atom->get_location_index());
-        const DEV_LOCATION clkdiv_loc = die_info()->get_location(clkdiv_atom->get_location_index());
+        const DEV_LOCATION src_clkdiv_loc = asmjw_die_info()->get_location(src_clkdiv_atom->get_location_index());
+        const DEV_LOCATION clkdiv_loc = asmjw_die_info()->get_location(clkdiv_atom->get_location_index());
         INTERNAL_ASSERT(src_clkdiv_loc.location_exists(DEV_LOCATION_Y));
         INTERNAL_ASSERT(clkdiv_loc.location_exists(DEV_LOCATION_Y));
         INTERNAL_ASSERT(src_clkdiv_loc[DEV_LOCATION_Y] != clkdiv_loc[DEV_LOCATION_Y]);
@@ -224,10 +216,10 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_CLKDIV_INCLK_SEL::value_of(c
         INTERNAL_ASSERT(pll_atom != nullptr && pll_atom->is_hssi_pll());
         const uint32_t gid = pll_atom->get_location_index();
         int phys_impl = -1;
-        die_info()->get_int_data(gid, DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, &phys_impl);
+        asmjw_die_info()->get_int_data(gid, DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, &phys_impl);
         INTERNAL_ASSERT(phys_impl == DEV_PHYS_IMPL_HSSI_CENTRAL);
         int channel_index = -1;
-        INTERNAL_ASSERT(die_info()->get_int_data(gid, DEV_DIE_INFO_INT_QUAD_CHANNEL_NUM_ID, &channel_index));
+        INTERNAL_ASSERT(asmjw_die_info()->get_int_data(gid, DEV_DIE_INFO_INT_QUAD_CHANNEL_NUM_ID, &channel_index));
         INTERNAL_ASSERT((channel_index == 0) || (channel_index == 1));
         value = channel_index + 1;
     }
@@ -283,11 +275,11 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_USE_LC_CLKDIV_PCIE_DRIVE_SEL
     const uint32_t dest_gid = family_model().get_container_device_gid(at.atom->get_location_index(), k_lc_element);
     INTERNAL_ASSERT(dest_gid != DEV_ILLEGAL_GLOBAL_ID);
     int dest_dev_id = -1;
-    INTERNAL_ASSERT(die_info()->get_int_data(dest_gid, DEV_DIE_INFO_INT_ID, &dest_dev_id));
+    INTERNAL_ASSERT(asmjw_die_info()->get_int_data(dest_gid, DEV_DIE_INFO_INT_ID, &dest_dev_id));
     const uint32_t src_gid = family_model().get_container_device_gid(source->get_location_index(), k_quad_element);
     INTERNAL_ASSERT(src_gid != DEV_ILLEGAL_GLOBAL_ID);
     int src_dev_id = -1;
-    INTERNAL_ASSERT(die_info()->get_int_data(src_gid, DEV_DIE_INFO_INT_QUAD_NUMBER, &src_dev_id));
+    INTERNAL_ASSERT(asmjw_die_info()->get_int_data(src_gid, DEV_DIE_INFO_INT_QUAD_NUMBER, &src_dev_id));
     return at.at_own_index(flag(src_dev_id > dest_dev_id));
 }
 
@@ -305,7 +297,7 @@ void ASMJW_CLKMUX_CHAIN::build_table(const char* unknown_family_text)
 {
     INTERNAL_ASSERT(s_ddb_proxy != nullptr);
     const DEV_BASIC_INFO* basic_info = s_ddb_proxy->get_basic_info();
-    const DEV_DIE_INFO* die = die_info();
+    const DEV_DIE_INFO* die = asmjw_die_info();
     const DEV_ELEMENT_DESC* clkdiv_elem_desc = basic_info->get_element_by_enum(k_clkdiv_element);
     INTERNAL_ASSERT(clkdiv_elem_desc != NULL);
     const int num_dividers = die->get_num_elements(clkdiv_elem_desc);
@@ -381,7 +373,7 @@ void ASMJW_CLKMUX_CHAIN::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS
     if (source_type != k_central_enhanced_divider && source_type != k_lc_divider)
         return;
     const bool central_source = source_type == k_central_enhanced_divider;
-    const DEV_DIE_INFO* die = die_info();
+    const DEV_DIE_INFO* die = asmjw_die_info();
     const uint32_t atom_gid = atom->get_location_index();
     INTERNAL_ASSERT_TEXT(atom_gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
     const uint32_t gid =

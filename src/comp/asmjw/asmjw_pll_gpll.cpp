@@ -36,14 +36,6 @@ bool is_pll_block(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type)
     return std::find(std::begin(k_pll_blocks), std::end(k_pll_blocks), block_type) != std::end(k_pll_blocks);
 }
 
-const DEV_DIE_INFO& die()
-{
-    INTERNAL_ASSERT(ASM_MODEL::s_ddb_proxy != nullptr);
-    const DEV_DIE_INFO* die_info = ASM_MODEL::s_ddb_proxy->get_die_info();
-    INTERNAL_ASSERT(die_info != NULL);
-    return *die_info;
-}
-
 // The buffer enable that belongs to a clock segment.
 ASMJW_PLL_GPLL_CLOCK_BUFFERS::SEGMENT buffer_of(ASMJW_PLL_GPLL_CLOCK_BUFFERS::SEGMENT segment)
 {
@@ -90,18 +82,18 @@ ASMJW_PLL_GPLL_CLOCK_BUFFERS::ASMJW_PLL_GPLL_CLOCK_BUFFERS(const ASMDB_ARCH_GROU
     INTERNAL_ASSERT(basic_info != NULL);
     const DEV_ELEMENT_DESC* quad_desc = basic_info->get_element_by_enum(k_quad_element);
     INTERNAL_ASSERT(quad_desc != NULL);
-    const int num_quads = die().get_num_elements(quad_desc);
+    const int num_quads = asmjw_die_info()->get_num_elements(quad_desc);
     INTERNAL_ASSERT(num_quads > 0);
     for (int position = 0; position < num_quads; ++position) {
-        const uint32_t quad_gid = die().get_global_id(quad_desc, position);
+        const uint32_t quad_gid = asmjw_die_info()->get_global_id(quad_desc, position);
         INTERNAL_ASSERT(quad_gid != DEV_ILLEGAL_GLOBAL_ID);
-        const DEV_LOCATION quad_loc = die().get_location(quad_gid);
+        const DEV_LOCATION quad_loc = asmjw_die_info()->get_location(quad_gid);
         INTERNAL_ASSERT(quad_loc.location_exists(DEV_LOCATION_X));
         INTERNAL_ASSERT(quad_loc.location_exists(DEV_LOCATION_Y));
         // The column of the first quad is side 0, any other side 1.
         const int x = quad_loc[DEV_LOCATION_X];
         const int side = m_quads.empty() || x == m_quads.front().x ? 0 : 1;
-        m_quads.push_back({quad_gid, x, quad_loc[DEV_LOCATION_Y], die().get_height(quad_gid), side});
+        m_quads.push_back({quad_gid, x, quad_loc[DEV_LOCATION_Y], asmjw_die_info()->get_height(quad_gid), side});
         INFO record;
         record.quad_gid = quad_gid;
         record.segment_usage[FIRST_SEGMENT] = k_unused;
@@ -243,7 +235,7 @@ const ASMJW_PLL_GPLL_CLOCK_BUFFERS::QUAD& ASMJW_PLL_GPLL_CLOCK_BUFFERS::quad_of(
 {
     const uint32_t gpll_clk_re_gid = node->get_global_id();
     INTERNAL_ASSERT(gpll_clk_re_gid != DEV_ILLEGAL_GLOBAL_ID);
-    const DEV_LOCATION node_loc = die().get_location(gpll_clk_re_gid);
+    const DEV_LOCATION node_loc = asmjw_die_info()->get_location(gpll_clk_re_gid);
     INTERNAL_ASSERT(node_loc.location_exists(DEV_LOCATION_X));
     INTERNAL_ASSERT(node_loc.location_exists(DEV_LOCATION_Y));
     const int x = node_loc[DEV_LOCATION_X], y = node_loc[DEV_LOCATION_Y];
@@ -273,8 +265,8 @@ int32_t ASMJW_PLL_GPLL_CLOCK_BUFFERS::trace(const CDB_RE_NODE* node, int32_t dow
     const CDB_RE_NODE* source = re_oterm->get_my_node();
     INTERNAL_ASSERT(source != NULL);
     const QUAD& quad = quad_of(node);
-    const int node_y = die().get_location(node->get_global_id())[DEV_LOCATION_Y];
-    const int node_x = die().get_location(node->get_global_id())[DEV_LOCATION_X];
+    const int node_y = asmjw_die_info()->get_location(node->get_global_id())[DEV_LOCATION_Y];
+    const int node_x = asmjw_die_info()->get_location(node->get_global_id())[DEV_LOCATION_X];
     const SEGMENT segment = node_x == quad.x && node_y == quad.y ? FIRST_SEGMENT : SECOND_SEGMENT;
     const bool has_downstream = downstream_row != -1;
     int32_t pll = k_unused;
@@ -282,7 +274,7 @@ int32_t ASMJW_PLL_GPLL_CLOCK_BUFFERS::trace(const CDB_RE_NODE* node, int32_t dow
     bool buffer_on = false;
     if (source->get_re_type() == k_iqgpll_line) {
         pll = trace(source, node_y);
-        const DEV_LOCATION src_loc = die().get_location(source->get_global_id());
+        const DEV_LOCATION src_loc = asmjw_die_info()->get_location(source->get_global_id());
         INTERNAL_ASSERT(src_loc.location_exists(DEV_LOCATION_Y));
         if (src_loc[DEV_LOCATION_Y] < node_y)
             direction = UP;

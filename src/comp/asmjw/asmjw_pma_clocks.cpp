@@ -27,14 +27,6 @@ constexpr BLOCK k_rx_pma = BLOCK_JW_RX_PMA;
 constexpr BLOCK k_tx_pma = BLOCK_JW_TX_PMA;
 constexpr BLOCK k_cmu_tx_pma = block(223);
 
-const DEV_DIE_INFO* die_info()
-{
-    INTERNAL_ASSERT(ASM_MODEL::s_ddb_proxy != nullptr);
-    const DEV_DIE_INFO* die = ASM_MODEL::s_ddb_proxy->get_die_info();
-    INTERNAL_ASSERT(die != NULL);
-    return die;
-}
-
 const ASMJW_MODEL_BASE_SHARED* shared_model()
 {
     INTERNAL_ASSERT(ASM_MODEL::s_jw_model != nullptr);
@@ -49,14 +41,14 @@ int quad_number_of(uint32_t gid, const char* text)
     const uint32_t quad_gid = shared_model()->get_container_device_gid(gid, DEV_ELEMENT_HSSI_QUAD);
     INTERNAL_ASSERT(quad_gid != DEV_ILLEGAL_GLOBAL_ID);
     int number = -1;
-    INTERNAL_ASSERT_TEXT(die_info()->get_int_data(quad_gid, DEV_DIE_INFO_INT_QUAD_NUMBER, &number), text);
+    INTERNAL_ASSERT_TEXT(asmjw_die_info()->get_int_data(quad_gid, DEV_DIE_INFO_INT_QUAD_NUMBER, &number), text);
     return number;
 }
 
 int phys_impl_of(uint32_t gid)
 {
     int phys_impl = -1;
-    die_info()->get_int_data(gid, DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, &phys_impl);
+    asmjw_die_info()->get_int_data(gid, DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, &phys_impl);
     return phys_impl;
 }
 
@@ -88,7 +80,7 @@ int32_t ASMJW_PMA_SERIALIZER_CLK_SEL::clock_source(const CDB_ATOM_NODE* tx_pma_a
 {
     INTERNAL_ASSERT(tx_pma_atom != NULL);
     INTERNAL_ASSERT(tx_pma_atom->is_hssi_tx_pma());
-    const DEV_DIE_INFO* die = die_info();
+    const DEV_DIE_INFO* die = asmjw_die_info();
     shared_model();
     const uint32_t pma_gid = tx_pma_atom->get_location_index();
     INTERNAL_ASSERT(pma_gid != DEV_ILLEGAL_GLOBAL_ID);
@@ -296,7 +288,7 @@ const CDB_RE_NODE* find_in_fanouts(const CDB_RE_NODE* node, CDB_RE_TYPE type, in
                 continue;
             const uint32_t gid = candidate->get_global_id();
             INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
-            const DEV_LOCATION location = die_info()->get_location(gid);
+            const DEV_LOCATION location = asmjw_die_info()->get_location(gid);
             const int x = location[DEV_LOCATION_X];
             if ((x == k_left_column || x == k_right_column) && location[DEV_LOCATION_Y] == y &&
                 location[DEV_LOCATION_Z] == z && location[DEV_LOCATION_INDEX] == index)
@@ -344,7 +336,8 @@ bool is_below(const CDB_ATOM_NODE* pll, const CDB_ATOM_NODE* atom)
     const uint32_t pll_gid = pll->get_location_index(), gid = atom->get_location_index();
     INTERNAL_ASSERT(pll_gid != DEV_ILLEGAL_GLOBAL_ID);
     INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
-    return die_info()->get_location(pll_gid)[DEV_LOCATION_Y] <= die_info()->get_location(gid)[DEV_LOCATION_Y];
+    return asmjw_die_info()->get_location(pll_gid)[DEV_LOCATION_Y] <=
+           asmjw_die_info()->get_location(gid)[DEV_LOCATION_Y];
 }
 
 int channel_number(const CDB_ATOM_NODE* atom)
@@ -396,7 +389,7 @@ bool ASMJW_ICDR_PLL_CLOCK_SELECT::is_far(const CDB_ATOM_NODE* pll, const CDB_ATO
     constexpr int k_elements_of_near_dies = 5;
     const DEV_ELEMENT_DESC* elem_desc = s_ddb_proxy->get_basic_info()->get_element_by_enum(k_far_element);
     INTERNAL_ASSERT(elem_desc != NULL);
-    if (die_info()->get_num_elements(elem_desc) <= k_elements_of_near_dies)
+    if (asmjw_die_info()->get_num_elements(elem_desc) <= k_elements_of_near_dies)
         return false;
     const uint32_t gid = atom->get_location_index();
     INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
@@ -404,7 +397,7 @@ bool ASMJW_ICDR_PLL_CLOCK_SELECT::is_far(const CDB_ATOM_NODE* pll, const CDB_ATO
     int quad_number = -1;
     INTERNAL_ASSERT(s_ddb_proxy->get_die_info()->get_int_data(quad_gid, DEV_DIE_INFO_INT_QUAD_NUMBER, &quad_number));
     int pll_position = -1;
-    return !die_info()->get_int_data(pll->get_location_index(), DEV_DIE_INFO_INT_PLL_POSITION, &pll_position) ||
+    return !asmjw_die_info()->get_int_data(pll->get_location_index(), DEV_DIE_INFO_INT_PLL_POSITION, &pll_position) ||
            pll_position != quad_number;
 }
 

@@ -26,14 +26,6 @@ bool is_in(BLOCK block_type, std::span<const BLOCK> blocks)
     return std::find(blocks.begin(), blocks.end(), block_type) != blocks.end();
 }
 
-const DEV_DIE_INFO& die()
-{
-    INTERNAL_ASSERT(ASM_MODEL::s_ddb_proxy != nullptr);
-    const DEV_DIE_INFO* die_info = ASM_MODEL::s_ddb_proxy->get_die_info();
-    INTERNAL_ASSERT(die_info != NULL);
-    return *die_info;
-}
-
 const CDB_ATOM_NODE* cmu_of(CDB_ATOM_NODE* atom)
 {
     INTERNAL_ASSERT(ASM_MODEL::s_jw_model != nullptr);
@@ -385,7 +377,7 @@ ASMJW_CENTRAL_REMAP_LOGICAL_TO_PHYSICAL::pll_select(const ATOM_AT& at, const CDB
     constexpr int k_shared_sub_location = 3, k_sibling_sub_location = 2;
     constexpr auto k_sibling_element = static_cast<DEV_ELEMENT_ENUM>(588);
     INTERNAL_ASSERT_TEXT(static_cast<uint32_t>(type()) == k_pll_type, k_unknown_central_remap);
-    DEV_LOCATION location = die().get_location(at.atom->get_location_index());
+    DEV_LOCATION location = asmjw_die_info()->get_location(at.atom->get_location_index());
     const int sub_location = location[DEV_LOCATION_SUB_LOC];
     const int32_t k = arch_index();
     bool is_own = false;
@@ -411,8 +403,8 @@ ASMJW_CENTRAL_REMAP_LOGICAL_TO_PHYSICAL::pll_select(const ATOM_AT& at, const CDB
     const DEV_ELEMENT_DESC* elem_desc =
         ASM_MODEL::s_ddb_proxy->get_basic_info()->get_element_by_enum(k_sibling_element);
     INTERNAL_ASSERT(elem_desc != NULL);
-    const DEV_GLOBAL_ID sibling = die().get_global_id(elem_desc, location);
-    return WRITE{static_cast<uint32_t>(die().get_internal_index(sibling)), static_cast<uint32_t>(select)};
+    const DEV_GLOBAL_ID sibling = asmjw_die_info()->get_global_id(elem_desc, location);
+    return WRITE{static_cast<uint32_t>(asmjw_die_info()->get_internal_index(sibling)), static_cast<uint32_t>(select)};
 }
 
 // The remaps of the channels.
@@ -485,7 +477,7 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_PMA_10G_CORNER_USE_RING_VCO_
     INTERNAL_ASSERT_TEXT(asmjw_is_driven(iterm), "cdb_is_connected(iterm) && !iterm->is_vcc_or_gnd()");
     const CDB_ATOM_NODE* pll = iterm->get_source_node();
     INTERNAL_ASSERT((pll != NULL) && pll->is_hssi_pll());
-    const DEV_DIE_INFO* die_info = &die();
+    const DEV_DIE_INFO* die_info = asmjw_die_info();
     const uint32_t gid = pll->get_location_index();
     int temp_phys_impl = 0;
     INTERNAL_ASSERT(die_info->get_int_data(gid, DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, &temp_phys_impl));
