@@ -8,6 +8,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 const std::vector<DEV_GLOBAL_ID> k_no_gids;
@@ -34,6 +37,14 @@ int number_after(std::string_view name, std::string_view marker)
 {
     const std::size_t position = name.rfind(marker);
     return position == std::string_view::npos ? -1 : gen_atoi(name.substr(position + marker.size()));
+}
+
+template <std::size_t SIZE>
+std::array<int, SIZE> make_filled_array(int value)
+{
+    std::array<int, SIZE> values;
+    values.fill(value);
+    return values;
 }
 
 void widen_coordinate(DEV_LOCATION_DESC& coordinate, int value)
@@ -297,6 +308,33 @@ DDKN_DIE_INFO::DDKN_DIE_INFO(std::shared_ptr<DEV_BASIC_INFO> basic_info, int nx,
     }
 }
 
+// The kinds whose first instance has been counted, and the widest value of each coordinate since `begin_bulk`.
+struct DDKN_DIE_INFO::BULK_COUNTS {
+    std::vector<bool> is_described = std::vector<bool>(DEV_ELEMENT_MAX);
+    std::array<int, DEV_LOCATION_SUB_LOC + 1> widest = make_filled_array<DEV_LOCATION_SUB_LOC + 1>(-1);
+};
+
+DDKN_DIE_INFO::~DDKN_DIE_INFO() = default;
+
+void DDKN_DIE_INFO::begin_bulk()
+{
+    m_bulk = std::make_unique<BULK_COUNTS>();
+}
+
+void DDKN_DIE_INFO::end_bulk()
+{
+    const std::unique_ptr<BULK_COUNTS> bulk = std::move(m_bulk);
+    for (int element = 0; element < DEV_ELEMENT_MAX; ++element)
+        if (bulk->is_described[element])
+            m_basic_info->describe_element(static_cast<DEV_ELEMENT_ENUM>(element))
+                .set_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT,
+                              get_num_elements(static_cast<DEV_ELEMENT_ENUM>(element)));
+    for (std::size_t coordinate = 0; coordinate < bulk->widest.size(); ++coordinate)
+        if (bulk->widest[coordinate] >= 0)
+            widen_coordinate(m_basic_info->describe_location(static_cast<DEV_LOCATION_ENUM>(coordinate)),
+                             bulk->widest[coordinate]);
+}
+
 DEV_GLOBAL_ID DDKN_DIE_INFO::add_block(const DDKN_BLOCK_SPEC& spec)
 {
     const DEV_GLOBAL_ID gid = add_node({spec.element, spec.x, spec.y, spec.z >= 0 ? spec.z : spec.sub_location});
@@ -342,6 +380,13 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_node(const DDKN_ROUTE_SPEC& spec)
 void DDKN_DIE_INFO::count_instance(DEV_ELEMENT_ENUM element, bool is_block, DEV_LOCATION_ENUM last_coordinate,
                                    int last_value)
 {
+    if (m_bulk) {
+        int& widest = m_bulk->widest.at(last_coordinate);
+        widest = std::max(widest, last_value);
+        if (m_bulk->is_described[element])
+            return;
+        m_bulk->is_described[element] = true;
+    }
     DEV_ELEMENT_DESC& kind = m_basic_info->describe_element(element);
     kind.set_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT, get_num_elements(element));
     if (last_value >= 0)

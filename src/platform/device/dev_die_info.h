@@ -142,6 +142,7 @@ public:
 
     // An empty grid. The die keeps the element counts and coordinates of `basic_info` up to date as it grows.
     DDKN_DIE_INFO(std::shared_ptr<DEV_BASIC_INFO> basic_info, int nx, int ny);
+    ~DDKN_DIE_INFO();
 
     const DDKN_PLACE_INFO* get_place_info() const { return m_place_info.get(); }
     DDKN_PLACE_INFO* get_place_info() { return m_place_info.get(); }
@@ -160,13 +161,21 @@ public:
     void set_input_interface(const INTERFACE_KEY& input, int x, int y) { m_interfaces[input] = {x, y}; }
     // Dies of the families before Daskin offer no graph view.
     void set_has_graphs(bool has_graphs) { m_has_graphs = has_graphs; }
+    // Between these, which a derivation puts around all the elements that it adds, the count of each kind and the size
+    // of each coordinate in `basic_info` are brought up to date at the end rather than with each element after the
+    // first of its kind.
+    void begin_bulk();
+    void end_bulk();
 
 private:
     friend class DDKN_COMPLEX_INTERFACE_LOCATOR;
+
+    struct BULK_COUNTS;
 
     DEV_GLOBAL_ID add_node(const DDKN_ROUTE_SPEC& spec);
     void count_instance(DEV_ELEMENT_ENUM element, bool is_block, DEV_LOCATION_ENUM last_coordinate, int last_value);
 
     std::map<INTERFACE_KEY, std::pair<int, int>> m_interfaces;
     std::unique_ptr<DDKN_ROUTE_ASM_INFO> m_route_asm_info;
+    std::unique_ptr<BULK_COUNTS> m_bulk; // while elements are added in bulk
 };

@@ -116,6 +116,7 @@ public:
 
     DEV_IO_RING add_elements()
     {
+        m_die.begin_bulk();
         add_core();
         const DEV_IO_RING ring = add_io_ring();
         add_block(m_family.clock_block, 0, 0);
@@ -124,6 +125,7 @@ public:
         for_each_cell(&DIE_BUILDER::add_block_routing);
         add_clock_network();
         for_each_cell(&DIE_BUILDER::add_wires);
+        m_die.end_bulk();
         return ring;
     }
 
