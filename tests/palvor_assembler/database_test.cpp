@@ -93,16 +93,33 @@ TEST_F(AssemblerDatabase, ReadsBlockListsConversionsAndDirt)
     device.pad(left).set_bool_data(DEV_PAD_BOOL_IS_LEFT);
     device.add_ram(3, 1);
     const DEV_GLOBAL_ID second_ram = device.add_ram(3, 2);
-    const auto die = build({R"({
+    // Of two PLL blocks, the one that is named: itself and its PLLs.
+    const TEST_FRACTIONAL_PLL_BLOCK named = device.add_fractional_pll_block(7, 1);
+    device.add_fractional_pll_block(7, 3);
+    std::string description = R"({
         "blocks": [{"type": "BLOCK_HIO", "pads": "DEV_PAD_BOOL_IS_LEFT"},
-                   {"type": "BLOCK_MEAB", "element": "DEV_ELEMENT_MEDIUM_EAB"}],
+                   {"type": "BLOCK_MEAB", "element": "DEV_ELEMENT_MEDIUM_EAB"},
+                   {"type": "BLOCK_FFPLL", "element": "DEV_ELEMENT_PLL_BLOCK", "in": "NAME", "listed_only": true},
+                   {"type": "BLOCK_FRACTIONAL_PLL", "element": "DEV_ELEMENT_FRACTIONAL_PLL", "in": ["absent", "NAME"],
+                    "listed_only": true}],
         "conversions": {"name": "swap", "table": [1, -2]},
-        "dirt": {"ASMDB_DIRT_RPI_CACHE": {"ASMDB_DIRT_KEY": "ROM", "entries": [{"ASMDB_DIRT_SETTING": [3, 4]}]}}})"});
+        "dirt": {"ASMDB_DIRT_RPI_CACHE": {"ASMDB_DIRT_KEY": "ROM", "entries": [{"ASMDB_DIRT_SETTING": [3, 4]}]}}})";
+    for (size_t at; (at = description.find("NAME")) != std::string::npos;)
+        description.replace(at, 4, device.die().get_element_name(named.block));
+    const auto die = build({description.c_str()});
 
     const ASMDB_DIRT& lists = *die->get_dirt()->get_element(ASMDB_DIRT_INDEX_CACHE);
     ASSERT_EQ(lists.get_child_by_index(BLOCK_HIO)->get_length(), 1u);
     EXPECT_EQ(lists.get_child_by_index(BLOCK_HIO)->get_gid(0), left.pad);
     EXPECT_EQ(lists.get_child_by_index(BLOCK_MEAB)->get_gid(1), second_ram);
+    const auto gids = [&](ASMDB_ARCH_GROUP_BLOCK_TYPE type) {
+        std::vector<uint32_t> listed;
+        for (uint32_t i = 0; i < lists.get_child_by_index(type)->get_length(); ++i)
+            listed.push_back(lists.get_child_by_index(type)->get_gid(i));
+        return listed;
+    };
+    EXPECT_EQ(gids(BLOCK_FFPLL), std::vector{named.block});
+    EXPECT_EQ(gids(BLOCK_FRACTIONAL_PLL), named.plls);
 
     EXPECT_EQ(die->convert_index(1, "swap"), -2);
     EXPECT_EQ(die->convert_index(2, "swap"), -1);
@@ -124,6 +141,7 @@ TEST_F(AssemblerDatabase, SaysWhatIsWrongWithADescription)
         {R"({"blocks": {"type": "BLOCK_NONSENSE", "count": 1}})", "unknown block type \"BLOCK_NONSENSE\""},
         {R"({"blocks": {"type": "BLOCK_LAB", "count": 1}})", "BLOCK_LAB is described twice"},
         {R"({"blocks": {"type": "BLOCK_PLL"}})", "needs exactly one of"},
+        {R"({"blocks": {"type": "BLOCK_PLL", "count": 1, "in": "pll_r0"}})", "takes \"in\" only with \"element\""},
         {R"({"arch_groups": {"block": "BLOCK_PLL", "groups": {"type": "ASMDB_AT_LUT_MASK"}}})", "not described"},
         {group(R"("width": -1)"), "-1 is not a number in the allowed range"},
         {group(R"("width": 2000000000)"), "does not fit the address space"},

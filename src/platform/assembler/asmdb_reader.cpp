@@ -169,16 +169,34 @@ std::vector<uint32_t> select_pads(const JSON& block, const DEV_DEVICE& device)
     return gids;
 }
 
+// The elements that are, or lie in, one of the named blocks of the die; names that the die lacks select nothing.
+std::vector<uint32_t> select_within(const JSON& json, const DEV_DIE_INFO& die, std::vector<uint32_t> gids)
+{
+    std::set<uint32_t> named;
+    for (const JSON* name : list_at(json, "in"))
+        if (const DEV_GLOBAL_ID gid = die.find_element(name->get<std::string>()); gid != DEV_ILLEGAL_GLOBAL_ID)
+            named.insert(gid);
+    std::erase_if(gids, [&](uint32_t gid) {
+        const DEV_GLOBAL_ID outermost = die.get_enclosing_block(gid);
+        return !named.contains(outermost == DEV_ILLEGAL_GLOBAL_ID ? gid : outermost);
+    });
+    return gids;
+}
+
 void read_block_instances(ASMDB_BLOCK_DESC& block, const JSON& json, const DEV_DEVICE& device)
 {
     const auto sources = {"element", "pads", "gids", "count", "every_global_id"};
     if (std::ranges::count_if(sources, [&](const char* key) { return json.contains(key); }) != 1)
         reject("block {} needs exactly one of: {}", asmdb_get_debug_string(block.type), fmt::join(sources, ", "));
+    if (json.contains("in") && !json.contains("element"))
+        reject("block {} takes \"in\" only with \"element\"", asmdb_get_debug_string(block.type));
 
     const DEV_DIE_INFO& die = *device.get_die_info();
-    if (json.contains("element"))
+    if (json.contains("element")) {
         block.gids = die.get_global_ids(to_id<DEV_ELEMENT_ENUM>(json["element"].get<std::string>(), "element"));
-    else if (json.contains("pads"))
+        if (json.contains("in"))
+            block.gids = select_within(json, die, std::move(block.gids));
+    } else if (json.contains("pads"))
         block.gids = select_pads(json, device);
     else if (json.contains("gids"))
         block.gids = numbers_at<uint32_t>(json, "gids");
@@ -188,7 +206,7 @@ void read_block_instances(ASMDB_BLOCK_DESC& block, const JSON& json, const DEV_D
 
 ASMDB_BLOCK_DESC read_block(const JSON& json, const DEV_DEVICE& device)
 {
-    check_keys(json, {"type", "element", "pads", "gids", "count", "every_global_id", "subspace", "listed_only"});
+    check_keys(json, {"type", "element", "in", "pads", "gids", "count", "every_global_id", "subspace", "listed_only"});
     ASMDB_BLOCK_DESC block{.type = to_block_type(json.at("type")),
                            .in_subspace = json.value("subspace", false),
                            .is_listed_only = json.value("listed_only", false)};
