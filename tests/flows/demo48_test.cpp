@@ -4,6 +4,7 @@
 #include "platform/assembler/asmdb_die.h"
 #include "platform/assembler/asmdb_reader.h"
 #include "platform/assembler/pgmio_file.h"
+#include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dmgr_utility.h"
@@ -62,6 +63,53 @@ TEST_F(Demo48, AClockBufferFedByAHardBlockIsFitted)
     edit("demo48.atoms.json", R"("inputs": {"inclk": "clk~input"})", R"("inputs": {"inclk": "pll_locked"})");
     ASSERT_SUCCEEDS(compile());
     EXPECT_TRUE(fs::exists("demo48.sof"));
+}
+
+// The same design on the die with transceiver triplets, where a transmitter clock generator takes the place of the
+// hard IP: the regulator of its channel is powered, and every receive buffer gets its channel's bus address.
+TEST_F(Demo48, OnTheDieWithTransceiversAChannelsSettingsReadBackFromTheProgrammingFile)
+{
+    edit("demo48.zsf", "DEVICE = HV2KQ100C2", "DEVICE = HV4KTB256C2");
+    edit("demo48.atoms.json",
+         R"({"name": "hip", "type": "hssi_gen3_pcie_hip", "outputs": {"locked": "hip_locked"},
+     "parameters": {"hd_korpe3_hip_pcie_spec_1p0_compliance": 1, "hd_korpe3_hip_vc_enable": 1}},)",
+         R"({"name": "tx_clocks", "type": "halvernv_hssi_pma_tx_cgb", "outputs": {"xn_clock_out": "xn_clock"}},)");
+    ASSERT_SUCCEEDS(compile());
+    const std::unique_ptr<CMP_FACADE> facade = load();
+    const CDB_CHIP_DB_ENTRY& chip = *facade->get_chip_entry();
+    DMGR_UTILITY::create_device(chip.get_part_enum());
+    const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+    const DDKN_PLACE_INFO& grid = *die.get_ddkn_die_info()->get_place_info();
+    const std::unique_ptr<ASMDB_DIE> database = asmdb_load_die(*DMGR_UTILITY::get_current_device());
+    const std::unique_ptr<PGMIO_BITFIELD> image = pgmio_read_sof("demo48.sof");
+    const auto channel_of = [&](DEV_GLOBAL_ID gid) {
+        const std::string name =
+            grid.get_subblock_info(grid.get_place_block(gid)->get_parent()->get_global_id())->get_name();
+        return static_cast<uint32_t>(name.back() - '0');
+    };
+
+    // The triplets pma_r0 to pma_r3 are, in turn, the bottom and the top one of two six-packs.
+    const DEV_GLOBAL_ID transmitter =
+        chip.get_atom_netlist()->build_atom_name_map().at("tx_clocks")->get_location_index();
+    const std::string triplet = die.get_element_name(die.get_enclosing_block(transmitter));
+    ASSERT_THAT(triplet, testing::MatchesRegex("pma_r[0-3]"));
+    const uint32_t used_triplet = static_cast<uint32_t>(triplet.back() - '0');
+    for (uint32_t number = 0; number < 4; ++number)
+        for (uint32_t channel = 0; channel < 3; ++channel) {
+            const ASMDB_ARCH_GROUP_BLOCK_TYPE block = number % 2 == 0 ? BLOCK_PM_PMA3_BOT : BLOCK_PM_PMA3_TOP;
+            const int32_t regulator = 3 + 4 * static_cast<int32_t>(channel);
+            const bool used = number == used_triplet && channel == channel_of(transmitter);
+            EXPECT_EQ(
+                database->find_arch_group(ASMDB_AT_PM_PMA3_VREG_PD, block, regulator)->read_setting(*image, number / 2),
+                used ? 1u : 0u)
+                << "triplet " << number << ", channel " << channel;
+        }
+
+    const std::vector<DEV_GLOBAL_ID>& buffers = die.get_global_ids(DEV_ELEMENT_HSSI_PMA_RX_BUF);
+    ASSERT_EQ(buffers.size(), 12u);
+    const ASMDB_ARCH_GROUP_BASE& address = *database->find_arch_group(ASMDB_AT_PM_PMA3_TRMM_BASE_ADDR, BLOCK_JW_RX_PMA);
+    for (uint32_t buffer = 0; buffer < buffers.size(); ++buffer)
+        EXPECT_EQ(address.read_setting(*image, buffer), 16 * (channel_of(buffers[buffer]) + 1)) << "buffer " << buffer;
 }
 
 } // namespace

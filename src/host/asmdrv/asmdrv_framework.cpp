@@ -96,9 +96,9 @@ bool ASMDRV_FRAMEWORK::assemble()
     if (const CDB_ATOM_NETLIST* netlist = get_facade()->get_chip_entry()->get_atom_netlist())
         if (const std::optional<std::string> fault = asmdrv_find_dsp_register_fault(*m_die, *netlist))
             return fail("Can't assemble the design: {}", *fault);
-    // Its bits would silently keep their defaults.
+    // Its bits would silently keep their defaults. A group of a kind of block that the die lacks has no bits.
     for (const ASMDB_ARCH_GROUP_BASE& group : m_die->get_arch_groups())
-        if (!run.get_writer(&group))
+        if (group.get_num_instances() > 0 && !run.get_writer(&group))
             return fail("No plug-in of the Assembler writes arch group {}", group.get_debug_name());
 
     run.visit();

@@ -109,11 +109,12 @@ std::unique_ptr<ASMJW_28NM_BASE_MODEL> make_transceiver_model()
 ASMH_RUN::FACTORY attach_transceivers(ASMH_RUN& run)
 {
     const auto none = [](auto...) -> ASM_ARCH_GROUP* { return nullptr; };
-    // The model registers itself for the writers, so it is made only for a run that has them.
+    // The model registers itself for the writers, so it is made only for a run that has them. The model lays out the
+    // die's transceivers, so a die without them has none, even where its family describes their settings.
     const bool is_28nm =
         ASM_MODEL::s_base_family == DEV_FAMILY_HALVERNV || ASM_MODEL::s_base_family == DEV_FAMILY_OBRELV;
     const auto is_transceiver_group = [](const ASMDB_ARCH_GROUP_BASE& group) {
-        return asmjw_find_factory_entry(group.get_type()) != nullptr;
+        return group.get_num_instances() > 0 && asmjw_find_factory_entry(group.get_type()) != nullptr;
     };
     if (!is_28nm || std::ranges::none_of(run.get_die().get_arch_groups(), is_transceiver_group))
         return none;
