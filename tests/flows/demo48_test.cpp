@@ -66,7 +66,8 @@ TEST_F(Demo48, AClockBufferFedByAHardBlockIsFitted)
 }
 
 // The same design on the die with transceiver triplets, where a transmitter clock generator takes the place of the
-// hard IP: the regulator of its channel is powered, and every receive buffer gets its channel's bus address.
+// hard IP: the regulator of its channel is powered, every receive buffer gets its channel's bus address, and the idle
+// buses of the fractional-PLL clock network are driven from their first triplet.
 TEST_F(Demo48, OnTheDieWithTransceiversAChannelsSettingsReadBackFromTheProgrammingFile)
 {
     edit("demo48.zsf", "DEVICE = HV2KQ100C2", "DEVICE = HV4KTB256C2");
@@ -104,6 +105,21 @@ TEST_F(Demo48, OnTheDieWithTransceiversAChannelsSettingsReadBackFromTheProgrammi
                 used ? 1u : 0u)
                 << "triplet " << number << ", channel " << channel;
         }
+
+    // Bus 0 enters at triplet 1 and runs down to 0 and up to 3; bus 1 enters at triplet 0 and runs up.
+    constexpr uint32_t up = 1, down = 2;
+    const struct {
+        uint32_t entry, bus0, bus1;
+    } network[] = {{1, 0, 0}, {1, down, up}, {0, up, up}, {0, up, up}};
+    for (uint32_t number = 0; number < 4; ++number) {
+        const ASMDB_ARCH_GROUP_BLOCK_TYPE block = number % 2 == 0 ? BLOCK_PM_PMA3_BOT : BLOCK_PM_PMA3_TOP;
+        const auto setting = [&](ASMDB_ARCH_GROUP_TYPE type, int32_t index) {
+            return database->find_arch_group(type, block, index)->read_setting(*image, number / 2);
+        };
+        EXPECT_EQ(setting(ASMDB_AT_PM_PMA3_FFPLL_DRV_EN, -1), network[number].entry) << "triplet " << number;
+        EXPECT_EQ(setting(ASMDB_AT_PM_PMA3_FFPLL_IQCLK_DIRECTION, 0), network[number].bus0) << "triplet " << number;
+        EXPECT_EQ(setting(ASMDB_AT_PM_PMA3_FFPLL_IQCLK_DIRECTION, 1), network[number].bus1) << "triplet " << number;
+    }
 
     const std::vector<DEV_GLOBAL_ID>& buffers = die.get_global_ids(DEV_ELEMENT_HSSI_PMA_RX_BUF);
     ASSERT_EQ(buffers.size(), 12u);
