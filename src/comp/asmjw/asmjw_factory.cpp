@@ -2,6 +2,7 @@
 #include "comp/asmjw/asmjw_clkdiv.h"
 
 #include "comp/asmjw/asmjw_interface.h"
+#include "comp/asmjw/asmjw_iqtxrx.h"
 #include "comp/asmjw/asmjw_no_writer.h"
 #include "comp/asmjw/asmjw_pcs.h"
 #include "comp/asmjw/asmjw_pll.h"
