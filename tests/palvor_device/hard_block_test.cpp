@@ -29,7 +29,8 @@ TEST(HardBlocks, QuadsOfTheOlderTransceiverFamilies)
         EXPECT_EQ(die.get_global_id(DEV_ELEMENT_HSSI_TX_PMA, location), upper.channels[3].tx_pma);
         EXPECT_EQ(die.get_int_data(upper.channels[3].tx_pma, DEV_DIE_INFO_INT_QUAD_CHANNEL_NUM_ID), 3);
         EXPECT_EQ(die.get_int_data(upper.channels[3].tx_pma, DEV_DIE_INFO_INT_QUAD_NUMBER), 1);
-        EXPECT_EQ(die.get_int_data(upper.channels[3].tx_pma, DEV_DIE_INFO_INT_PHYS_IMPL_ENUM), DEV_PHYS_IMPL_REGULAR);
+        EXPECT_EQ(die.get_int_data(upper.channels[3].tx_pma, DEV_DIE_INFO_INT_PHYS_IMPL_ENUM),
+                  family == DEV_FAMILY_QUILLON ? DEV_PHYS_IMPL_DEFAULT : DEV_PHYS_IMPL_REGULAR);
         EXPECT_EQ(die.get_int_data(upper.quad, DEV_DIE_INFO_INT_MASTER_QUAD), 0);
         EXPECT_EQ(die.get_int_data(column.quads[0].quad, DEV_DIE_INFO_INT_SLAVE_QUAD), 1);
         EXPECT_EQ(die.get_int_data(upper.quad, DEV_DIE_INFO_INT_ASSOCIATED_CALIBRATION_BLOCK), 0);

@@ -113,10 +113,11 @@ struct TEST_JW_MODEL : ASMJW_MODEL_BASE_SHARED {
 // The model of family 50 over the blocks of the test's model, an engineering sample of the errata or not. It reads
 // the device's part when it is made, so the test makes it after the services are registered.
 struct TEST_WJW_MODEL : ASMJW_WJW_MODEL {
-    TEST_WJW_MODEL(const TEST_JW_MODEL& model, bool es_related_code_change) : blocks(model)
+    TEST_WJW_MODEL(const TEST_JW_MODEL& model, bool es_related_code_change)
+        : ASMJW_WJW_MODEL(ASMJW_WITHOUT_DEVICE_MAPS{}), blocks(model)
     {
-        m_es_related_code_change = es_related_code_change;
-        m_is_rev_b = !es_related_code_change;
+        m_es_code_change = es_related_code_change;
+        m_wjw_rev_b = !es_related_code_change;
     }
     void get_index_and_type(const CDB_ATOM_NODE* atom, long* index, BLOCK* type) const override
     {

@@ -1,10 +1,6 @@
 #include "comp/h/asmjw_export.h"
 
-#include "comp/h/asmcc_proxy_export.h"
-#include "comp/h/asmcc_util_export.h"
 #include "platform/base/internal_error.h"
-#include "platform/device/dev_basic_info.h"
-#include "platform/device/dev_part_manager.h"
 #include "platform/netlist/cga_interface.h"
 
 namespace {
@@ -126,28 +122,6 @@ int ASMJW_HALVERNIIJW_MODEL::get_cru_clock_input(const CDB_ATOM_NODE* atom) cons
     INTERNAL_ASSERT_TEXT(cga->get_enum_vec_data(cmu_atom, k_physical_to_logical, position, &selection),
                          "Illegal HSSI atom state");
     return selection;
-}
-
-// An engineering sample has part trait 13; the flags tell the samples whose silicon needs workarounds apart.
-ASMJW_WJW_MODEL::ASMJW_WJW_MODEL()
-{
-    constexpr auto k_engineering_sample = static_cast<DEV_PART_TRAIT_ENUM>(13);
-    constexpr auto k_first_base_device = static_cast<DEV_DEVICE_ENUM>(443);
-    constexpr auto k_second_base_device = static_cast<DEV_DEVICE_ENUM>(456);
-    constexpr auto k_sample_variant = static_cast<DEV_FAMILY_VARIANT_ENUM>(13);
-    INTERNAL_ASSERT(s_ddb_proxy != nullptr);
-    const DEV_BASIC_INFO* basic_info = s_ddb_proxy->get_basic_info();
-    INTERNAL_ASSERT(basic_info != NULL);
-    const DEV_PART_MANAGER parts;
-    const DEV_PART_ENUM part = basic_info->get_part_enum();
-    const bool is_sample = parts.test_part_trait_of(part, k_engineering_sample);
-    const DEV_DEVICE_ENUM device = basic_info->get_device_enum();
-    const DEV_DEVICE_ENUM base_device = asmcc_get_base_device(device);
-    m_is_rev_b = !is_sample;
-    m_es_related_code_change = is_sample && base_device == k_first_base_device;
-    m_kw_es_code_change = is_sample && parts.get_family_variant_of(part) == k_sample_variant;
-    m_jw_es_code_change = is_sample && (device == k_first_base_device || device == k_second_base_device);
-    m_wjwp5_rev_a = is_sample && base_device == k_second_base_device;
 }
 
 void ASMJW_CLXIV_MODEL::get_physical_hssi_information(uint32_t, ASMJW_ATOM_INFO&) const

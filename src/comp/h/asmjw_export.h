@@ -3,6 +3,7 @@
 #pragma once
 
 #include "comp/h/asmcc_arch_group_export.h"
+#include "comp/h/asmcc_subspace_czar_export.h"
 #include "platform/ids/asmdb_arch_group_type.h"
 #include "platform/ids/db_input_port_type.h"
 #include "platform/ids/db_output_port_type.h"
@@ -13,6 +14,9 @@
 
 class DEV_DIE_INFO;
 class DEV_LOCATION;
+struct ASMJW_FACTOR_CHECK;
+struct ASMJW_INPUT_ANSWER;
+struct ASMJW_INPUT_ENTRY;
 
 class ASMJW_28NM_BASE_MODEL;
 class ASMJW_CLXIV_MODEL;
@@ -199,6 +203,13 @@ protected:
     // The atom's index in the map of the block type; -1 and BLOCK_NO_TYPE when there is no map or it lacks the atom.
     void look_up_index(const CDB_ATOM_NODE* atom, long* index, ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const;
     void record_cmu_atom(CDB_ATOM_NODE* cmu_atom);
+    // The atom visit of the families: records a CMU, checks a PCS against its PMA.
+    void visit_channel_atom(CDB_ATOM_NODE* atom, const ASMJW_FACTOR_CHECK& rx_check,
+                            const ASMJW_FACTOR_CHECK& tx_check);
+
+    // Writes the answer of an entry of the family's input-port table: its port, literal index and flags.
+    void write_input_entry(const ASMJW_INPUT_ENTRY& entry, CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type,
+                           long arch_index, const ASMJW_INPUT_ANSWER& answer) const;
 
     // The recorded CMU atoms, by container block type; the family's atom visit adds to it.
     std::map<ASMDB_ARCH_GROUP_BLOCK_TYPE, CMU_MAP> m_cmu_atom_cache;
@@ -226,31 +237,134 @@ private:
     mutable std::map<int, std::vector<uint32_t>> m_quads_by_column;
 };
 
-// The model of family 50, as far as the setting writers use it: what the part of the device is, fixed when the model
-// is made, after the device proxy has been registered.
+// The models of the families 50, 42 and 44. Each loads the gid maps of its block types, builds the conversions and the
+// segment cache, records the CMU atoms of its quads and checks each PCS against its PMA while the atoms are visited,
+// and answers the input port behind every input-mux arch group.
+//
+// A stand-in for the family in a test constructs the model WITHOUT_DEVICE_MAPS: it reads no device and answers what
+// the stand-in gives it.
+struct ASMJW_WITHOUT_DEVICE_MAPS {};
+
 class ASMJW_WJW_MODEL : public ASMJW_MODEL_BASE_SHARED {
 public:
+    // Registers the model and reads the device: its gid maps and the facts of its part.
     ASMJW_WJW_MODEL();
+    ~ASMJW_WJW_MODEL() override = default;
+
     ASMJW_WJW_MODEL* get_wjw_model() override { return this; }
 
-    // The part is no engineering sample.
-    bool is_wjw_rev_b() const { return m_is_rev_b; }
-    // The part is an engineering sample of the first base device of the family, whose silicon needs the changes of
-    // its errata.
-    bool check_to_include_es_related_code_change() const { return m_es_related_code_change; }
-    // An engineering sample of family variant 13.
+    int query_atom() override { return 1; }
+    int query_end_of_phase() override { return 1; }
+    void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
+    void process_end_of_phase(ASMDB_SETTING_STREAMS&) override {}
+
+    void get_index_and_type(const CDB_ATOM_NODE* atom, long* index,
+                            ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const override;
+    long get_index(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const override;
+    void find_input_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, ASMDB_ARCH_GROUP_TYPE type,
+                              long arch_index, long atom_index, DB_INPUT_PORT_TYPE& port, long& literal_index,
+                              bool& allow_global_connection, bool& set_when_unconnected,
+                              bool& unconnected_value) const override;
+
+    // The facts of the part, which decide the silicon workarounds that the writers write. An engineering sample of
+    // the first base device of the family needs the changes of its errata; one of family variant 13, and one of
+    // device 443 or 456, needs those of its calibration band gap; one of base device 456 those of its PMA clock
+    // buffers. Every part that is no engineering sample is of revision B.
+    bool check_to_include_es_related_code_change() const { return m_es_code_change; }
     bool check_to_include_kw_es_related_code_change() const { return m_kw_es_code_change; }
-    // An engineering sample of device 443 or 456 itself.
     bool check_to_include_jw_es_related_code_change() const { return m_jw_es_code_change; }
-    // An engineering sample of base device 456.
+    bool is_wjw_rev_b() const { return m_wjw_rev_b; }
     bool is_wjwp5_rev_a() const { return m_wjwp5_rev_a; }
 
+    // No port (9224) for an atom whose PMA-direct parameter equals `flag`.
+    void translate_rx_pcs_pma_atom(CDB_ATOM_NODE* atom, bool flag, DB_INPUT_PORT_TYPE& port_type) const;
+
 protected:
-    bool m_is_rev_b = true;
-    bool m_es_related_code_change = false;
+    explicit ASMJW_WJW_MODEL(ASMJW_WITHOUT_DEVICE_MAPS) {}
+
+    bool m_es_code_change = false;
     bool m_kw_es_code_change = false;
     bool m_jw_es_code_change = false;
+    bool m_wjw_rev_b = false;
     bool m_wjwp5_rev_a = false;
+};
+
+class ASMJW_GALTOR_MODEL : public ASMJW_MODEL_BASE_SHARED {
+public:
+    ASMJW_GALTOR_MODEL();
+    ~ASMJW_GALTOR_MODEL() override = default;
+
+    int query_atom() override { return 1; }
+    int query_end_of_phase() override { return 1; }
+    void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
+    void process_end_of_phase(ASMDB_SETTING_STREAMS&) override {}
+
+    void get_index_and_type(const CDB_ATOM_NODE* atom, long* index,
+                            ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const override;
+    long get_index(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const override;
+    void find_input_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, ASMDB_ARCH_GROUP_TYPE type,
+                              long arch_index, long atom_index, DB_INPUT_PORT_TYPE& port, long& literal_index,
+                              bool& allow_global_connection, bool& set_when_unconnected,
+                              bool& unconnected_value) const override;
+    void find_output_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, ASMDB_ARCH_GROUP_TYPE type,
+                               long arch_index, long atom_index, DB_OUTPUT_PORT_TYPE& port,
+                               long& literal_index) const override;
+};
+
+// The subspace czar of family 50: every quad whose CMU is used has a register space of its own, into which the
+// settings of its channels go.
+class ASMJW_SUBSPACE_CZAR_WJW : public ASMCC_SUBSPACE_CZAR {
+public:
+    // Registers itself; reads the switch that prints registers backwards.
+    ASMJW_SUBSPACE_CZAR_WJW();
+    ~ASMJW_SUBSPACE_CZAR_WJW() override = default;
+
+    int query_atom() override { return 1; }
+    // A used CMU creates the subspace of its quad.
+    void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
+
+    void set_bits(uint32_t index, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, std::vector<DB_BIT_SETTING>& bits) override;
+    // The block's channel number in its quad, relative to which the database addresses its bits.
+    uint32_t get_subspace_index(uint32_t index, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) override;
+    // The used registers of every page, one line of sixteen bits each.
+    void print(std::ostream* stream, std::vector<std::string>* lines, uint32_t index,
+               ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const override;
+    // The default bits of the quad's blocks.
+    void initialize_subspaces(const ASMDB_DIE* die) override;
+    uint32_t get_gid_for_subspace(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, uint32_t index) const override;
+
+private:
+    bool m_print_dprio_reg_backwards = false;
+};
+
+// Family 44 has no separate PLL and clock-divider blocks, and thus no conversions to CMU PLLs.
+class ASMJW_QUILLON_MODEL : public ASMJW_MODEL_BASE_SHARED {
+public:
+    ASMJW_QUILLON_MODEL();
+    ~ASMJW_QUILLON_MODEL() override = default;
+
+    int query_atom() override { return 1; }
+    int query_end_of_phase() override { return 1; }
+    void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
+    void process_end_of_phase(ASMDB_SETTING_STREAMS&) override {}
+
+    void get_index_and_type(const CDB_ATOM_NODE* atom, long* index,
+                            ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const override;
+    long get_index(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const override;
+    void find_input_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, ASMDB_ARCH_GROUP_TYPE type,
+                              long arch_index, long atom_index, DB_INPUT_PORT_TYPE& port, long& literal_index,
+                              bool& allow_global_connection, bool& set_when_unconnected,
+                              bool& unconnected_value) const override;
+    void find_output_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, ASMDB_ARCH_GROUP_TYPE type,
+                               long arch_index, long atom_index, DB_OUTPUT_PORT_TYPE& port,
+                               long& literal_index) const override;
+
+    // The family's control ports: two, used in the 8-bit modes only.
+    void translate_TXD_control_2_logical_port_index(ASMJW_CHANNEL_MODE mode, long asmdb_index_port,
+                                                    long& logical_index) const;
+
+protected:
+    void build_conversion_maps();
 };
 
 // The model of family 6, as far as the setting writers use it.

@@ -99,6 +99,8 @@ TEST_QUAD TEST_DEVICE::add_transceiver_quad(int x, int y, int number) const
         return number_block(add_hard_block({.element = element, .x = x, .y = y + row, .parent = parent, .z = z}),
                             channel);
     };
+    // The channels of family 44 have a single implementation; the others tell channel and central blocks apart.
+    const bool quillon = family() == DEV_FAMILY_QUILLON;
     quad.cmu = add_in_quad(DEV_ELEMENT_CMU, 0, 0, quad.quad, -1);
     quad.cmu_pll = add_in_quad(DEV_ELEMENT_CMU_PLL, 0, 0, quad.cmu, -1);
     quad.cmu_divider = add_in_quad(DEV_ELEMENT_CMU_CLOCK_DIVIDER, 0, 0, quad.cmu, -1);
@@ -113,13 +115,20 @@ TEST_QUAD TEST_DEVICE::add_transceiver_quad(int x, int y, int number) const
         blocks.tx_pcs = add_in_quad(DEV_ELEMENT_HSSI_TX_PCS, channel, k_channel_pcs_z + 1, quad.quad, channel);
         blocks.divider = add_in_quad(DEV_ELEMENT_HSSI_CLOCK_DIVIDER, channel, 0, quad.quad, channel);
         for (const DEV_GLOBAL_ID pma : {blocks.rx_pma, blocks.tx_pma})
-            data(pma).set_int_data(DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, DEV_PHYS_IMPL_REGULAR);
+            data(pma).set_int_data(DEV_DIE_INFO_INT_PHYS_IMPL_ENUM,
+                                   quillon ? DEV_PHYS_IMPL_DEFAULT : DEV_PHYS_IMPL_REGULAR);
+        if (!quillon) {
+            data(blocks.pll).set_int_data(DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, DEV_PHYS_IMPL_HSSI_CDR);
+            data(blocks.divider).set_int_data(DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, DEV_PHYS_IMPL_CHANNEL_REGULAR);
+        }
     }
+    data(quad.cmu).set_int_data(DEV_DIE_INFO_INT_PHYS_IMPL_ENUM,
+                                quillon ? DEV_PHYS_IMPL_DEFAULT : DEV_PHYS_IMPL_CENTRAL);
 
     element(DEV_ELEMENT_IQTXRX_CLOCK).set_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE, CDB_RE_IQTXRX_LINE_ENUM);
     // A quad's rows reach to the first row of the quad above, so its wires keep off its first row.
     quad.iqcmu = add_wire({.element = DEV_ELEMENT_IQCMU, .x = x, .y = y + 1, .index = 0});
-    const int lines = family() == DEV_FAMILY_QUILLON ? k_iq_lines_of_quillon : k_iq_lines;
+    const int lines = quillon ? k_iq_lines_of_quillon : k_iq_lines;
     for (int line = 0; line < lines; ++line) {
         std::vector<DEV_GLOBAL_ID> path = {quad.iqcmu};
         for (int segment = 0; segment < k_segments_per_iq_line; ++segment)

@@ -1,0 +1,63 @@
+// What the models of the families on the shared base do alike: the block type of an atom from its kind and the
+// physical implementation of its place, and the check that a PCS and its PMA agree on the (de)serialization factor.
+#pragma once
+
+#include "comp/h/asmjw_export.h"
+#include "platform/ids/cga_bool_data.h"
+#include "platform/ids/cga_enum_data.h"
+#include "platform/ids/cga_uint_data.h"
+#include "platform/ids/dev_phys_impl.h"
+
+#include <span>
+
+// A physical implementation and the block type of an atom of the kind there.
+struct ASMJW_IMPL_BLOCK {
+    DEV_PHYS_IMPL_ENUM phys_impl;
+    ASMDB_ARCH_GROUP_BLOCK_TYPE block_type;
+};
+
+// An atom kind and its block types. No implementations: every one gives `any_block`. An implementation that no row
+// lists is the internal error `unsupported_text`, or, without a text, leaves the caller's block type.
+struct ASMJW_BLOCK_RULE {
+    bool (CDB_ATOM_NODE::*is_kind)() const;
+    std::span<const ASMJW_IMPL_BLOCK> impls;
+    ASMDB_ARCH_GROUP_BLOCK_TYPE any_block;
+    const char* unsupported_text;
+    bool only_in_column_zero = false; // the clock buffers of the left edge
+};
+
+// The block type of the first rule whose kind the atom is; `caller_block_type` when none is.
+ASMDB_ARCH_GROUP_BLOCK_TYPE asmjw_block_type_by_rules(std::span<const ASMJW_BLOCK_RULE> rules,
+                                                      const CDB_ATOM_NODE* atom,
+                                                      ASMDB_ARCH_GROUP_BLOCK_TYPE caller_block_type);
+
+// The factor that a combination of PCS parameters requires of the PMA.
+struct ASMJW_FACTOR_ROW {
+    bool coder_used;
+    uint32_t width;
+    bool serializer_double_width;
+    bool double_width;
+    uint32_t factor;
+};
+
+// The parameters and texts of one direction of the check. The families without the (de)serializer's double-width
+// flag name no parameter for it and leave it out of the report.
+struct ASMJW_FACTOR_CHECK {
+    CGA_BOOL_DATA_ENUM serializer_double_width; // CGA_BOOL_DATA_ENUM{} when the family has none
+    CGA_ENUM_DATA_ENUM coder_mode;
+    CGA_UINT_DATA_ENUM pma_factor;
+    const char* values_format;
+    const char* mismatch_text;
+    std::span<const ASMJW_FACTOR_ROW> rows;
+};
+
+// The receiver and transmitter checks with the rows of the families 32, 42 and 50, and those of family 44.
+extern const ASMJW_FACTOR_CHECK k_asmjw_rx_factor_check;
+extern const ASMJW_FACTOR_CHECK k_asmjw_tx_factor_check;
+extern const ASMJW_FACTOR_CHECK k_asmjw_quillon_rx_factor_check;
+extern const ASMJW_FACTOR_CHECK k_asmjw_quillon_tx_factor_check;
+
+// The PMA that a receiver PCS is fed from, or a transmitter PCS feeds, must have the factor that the PCS's parameters
+// require.
+void asmjw_check_rx_factor(CDB_ATOM_NODE* rx_pcs, const ASMJW_FACTOR_CHECK& check);
+void asmjw_check_tx_factor(CDB_ATOM_NODE* tx_pcs, const ASMJW_FACTOR_CHECK& check);
