@@ -48,11 +48,12 @@ double peak_megabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
-// From a JSON file to Verilog text, including the destruction of everything between.
+// From a JSON file to a Verilog file, including the destruction of everything between.
 void json_to_verilog(benchmark::State& state)
 {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / fmt::format("bsglib_bench_{}.json", state.range(0));
+    const std::filesystem::path verilog_path = std::filesystem::path(path).replace_extension(".v");
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (!file) {
         state.SkipWithError("cannot create a temporary file");
@@ -64,9 +65,11 @@ void json_to_verilog(benchmark::State& state)
         BSG_NETLIST netlist;
         std::ifstream text(path);
         netlist.load_json_text(text);
-        write_verilog(netlist);
+        std::ofstream verilog(verilog_path);
+        netlist.write_verilog(verilog);
     }
     std::filesystem::remove(path);
+    std::filesystem::remove(verilog_path);
     state.counters["peak_MB"] = peak_megabytes();
 }
 

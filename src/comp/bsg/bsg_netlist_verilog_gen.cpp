@@ -152,6 +152,7 @@ void BSG_NETLIST_VERILOG_GEN::write_pins(BSG_VERILOG_MODULE& module)
 
 void BSG_NETLIST_VERILOG_GEN::write_nodes(const std::vector<BSG_NODE*>& nodes, BSG_VERILOG_MODULE& module)
 {
+    module.reserve_instances(nodes.size());
     for (const BSG_NODE* node : nodes) {
         BSG_VERILOG_MODULE_INSTANCE instance;
         write_verilog_module_instance(node, instance);

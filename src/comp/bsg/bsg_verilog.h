@@ -49,6 +49,8 @@ public:
     void add_wire(std::string keyword, std::string name);
     void add_assign(std::string left, std::string right);
     void add_instance(BSG_VERILOG_MODULE_INSTANCE instance);
+    // Makes room for that many more instances, so that the list of a large netlist is not copied as it grows.
+    void reserve_instances(std::size_t count) { m_instances.reserve(m_instances.size() + count); }
 
     void stream(std::ostream& out) const;
 
