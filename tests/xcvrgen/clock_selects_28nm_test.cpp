@@ -41,6 +41,20 @@ struct SELECT_BENCH : TRANSCEIVER_BENCH {
         return added;
     }
 
+    // A reference-clock divider right in the triplet of `row`, not in a channel.
+    CDB_ATOM_NODE* triplet_divider(size_t row)
+    {
+        CDB_ATOM_NODE* divider = sub_block_atom(CDB_ATOM_HALVERNV_HSSI_REFCLK_DIVIDER_ENUM);
+        const uint32_t triplet = column.triplets.at(row).triplet;
+        const DEV_LOCATION place = assembly.device.die().get_location(triplet);
+        TEST_NETLIST::place(divider, assembly.device.add_block({.element = DEV_ELEMENT_HSSI_CLOCK_DIVIDER,
+                                                                .x = place[DEV_LOCATION_X],
+                                                                .y = place[DEV_LOCATION_Y],
+                                                                .parent = triplet,
+                                                                .z = 0}));
+        return divider;
+    }
+
     // A routing element with a block-level-connection name in the cell of triplet `row`.
     TEST_HOP named(CDB_RE_TYPE re_type, const std::string& name, int index, size_t row)
     {
@@ -119,16 +133,8 @@ TEST(IqClockBuffers, AReferenceClockEnablesItsLineInEachTripletThatItPasses)
 {
     SELECT_BENCH bench(9, 3);
     TEST_NETLIST& design = bench.assembly.design;
-    CDB_ATOM_NODE* source = bench.sub_block_atom(CDB_ATOM_HALVERNV_HSSI_REFCLK_DIVIDER_ENUM);
+    CDB_ATOM_NODE* source = bench.triplet_divider(1);
     CDB_ATOM_NODE* sink = bench.atom(CDB_ATOM_HALVERNV_LC_PLL_ENUM, 2);
-    // The source lies right in the triplet, not in a channel.
-    const uint32_t triplet = bench.column.triplets[1].triplet;
-    const DEV_LOCATION place = bench.assembly.device.die().get_location(triplet);
-    TEST_NETLIST::place(source, bench.assembly.device.add_block({.element = DEV_ELEMENT_HSSI_CLOCK_DIVIDER,
-                                                                 .x = place[DEV_LOCATION_X],
-                                                                 .y = place[DEV_LOCATION_Y],
-                                                                 .parent = triplet,
-                                                                 .z = 0}));
     CDB_ATOM_ITERM* clock = design.connect(design.out(source, output(7752)), sink, input(9219));
     const auto re = [](int number) { return static_cast<CDB_RE_TYPE>(number); };
     design.route(clock, {bench.named(re(1), "REFCLK_OUT", 0, 1), bench.named(re(705), "REF_IQCLK_RE", 4, 1),
@@ -146,6 +152,20 @@ TEST(IqClockBuffers, AReferenceClockEnablesItsLineInEachTripletThatItPasses)
     EXPECT_EQ(bench.assembly.settings(type(3142), 4, BLOCK_PM_PMA3_TOP), (std::map<uint32_t, uint32_t>{{0, 1}}));
     EXPECT_EQ(bench.assembly.settings(type(3142), 4, BLOCK_PM_PMA3_BOT), (std::map<uint32_t, uint32_t>{{1, 1}}));
     EXPECT_TRUE(bench.assembly.settings(type(3142), 3, BLOCK_PM_PMA3_BOT).empty());
+}
+
+// A Halvern V triplet has eleven reference buffers; a line numbered beyond them has none to enable.
+TEST(MendedFaults, AReferenceLineBeyondTheTripletsBuffersIsAnInternalError)
+{
+    SELECT_BENCH bench(9);
+    TEST_NETLIST& design = bench.assembly.design;
+    CDB_ATOM_NODE* source = bench.triplet_divider(0);
+    CDB_ATOM_NODE* sink = bench.atom(CDB_ATOM_HALVERNV_LC_PLL_ENUM, 1);
+    CDB_ATOM_ITERM* clock = design.connect(design.out(source, output(7752)), sink, input(9219));
+    design.route(clock, {bench.named(static_cast<CDB_RE_TYPE>(1), "REFCLK_OUT", 0, 0),
+                         bench.named(static_cast<CDB_RE_TYPE>(705), "REF_IQCLK_RE", 11, 0)});
+    bench.assembly.add_group(type(3142), BLOCK_PM_PMA3_BOT, 0);
+    EXPECT_ASMJW_ERROR(bench.assemble(), "blc_index < iqclk_buf_count");
 }
 
 } // namespace

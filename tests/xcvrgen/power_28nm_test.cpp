@@ -37,6 +37,28 @@ TEST(Regulators, AnUnusedTransmitterLeavesItsRegulatorAlone)
     EXPECT_TRUE(bench.assembly.settings(type(3178), 7, BLOCK_PM_PMA3_BOT).empty());
 }
 
+// A channel's number comes from the digits that end its name; a fourth channel of a triplet has no regulator flag.
+TEST(MendedFaults, ARegulatorOfAChannelBeyondTheTripletsThreeIsAnInternalError)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
+    TEST_DEVICE& device = bench.assembly.device;
+    const TEST_TRIPLET& triplet = bench.column.triplets[0];
+    const DEV_LOCATION place = device.die().get_location(triplet.pma_channels[2]);
+    const DEV_GLOBAL_ID fourth = device.add_block({.element = DEV_ELEMENT_HSSI_PMA_CHANNEL,
+                                                   .x = place[DEV_LOCATION_X],
+                                                   .y = place[DEV_LOCATION_Y],
+                                                   .parent = triplet.triplet,
+                                                   .z = 3,
+                                                   .name = "CHANNEL3"});
+    bench.atom_at(CDB_ATOM_HALVERNV_HSSI_PMA_TX_CGB_ENUM, device.add_block({.element = DEV_ELEMENT_HSSI_PMA_TX_CGB,
+                                                                            .x = place[DEV_LOCATION_X],
+                                                                            .y = place[DEV_LOCATION_Y],
+                                                                            .parent = fourth,
+                                                                            .z = 1}));
+    bench.assembly.add_group(type(3178), BLOCK_PM_PMA3_BOT, 11);
+    EXPECT_ASMJW_ERROR(bench.assemble(), "channel_index < 3");
+}
+
 TEST(LocalBias, TheSwitchLeavesTheGroupToTheDatabase)
 {
     for (const bool switched : {false, true}) {
