@@ -184,3 +184,16 @@ inline ASMDB_DIRT list_of(std::vector<ASMDB_DIRT> children, ASMDB_DIRT_TYPE type
         list.add_child(std::move(child));
     return list;
 }
+
+// What a family model answers for an input-mux arch group, from the callers' presets on.
+struct PORT_ANSWER {
+    DB_INPUT_PORT_TYPE port = in(9224);
+    long literal = -1;
+    bool global = false, set_when_unconnected = false, unconnected_value = true;
+    bool operator==(const PORT_ANSWER&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const PORT_ANSWER& answer)
+{
+    return out << answer.port << "/" << answer.literal << "/" << answer.global << answer.set_when_unconnected
+               << answer.unconnected_value;
+}

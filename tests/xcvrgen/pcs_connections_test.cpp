@@ -43,7 +43,9 @@ struct TEST_HALVERNIIJW_MODEL : ASMJW_HALVERNIIJW_MODEL {
         return blocks.get_corresponding_cmu_atom(atom);
     }
     const TEST_JW_MODEL& blocks;
-    explicit TEST_HALVERNIIJW_MODEL(const TEST_JW_MODEL& model) : blocks(model) {}
+    explicit TEST_HALVERNIIJW_MODEL(const TEST_JW_MODEL& model)
+        : ASMJW_HALVERNIIJW_MODEL(ASMJW_WITHOUT_DEVICE_MAPS{}), blocks(model)
+    {}
 };
 
 TEST_F(PcsConnections, AUsedChannelIsMarkedAndAnUnusedOneLeftAlone)

@@ -101,29 +101,6 @@ void ASMJW_MODEL_BASE_SHARED::find_input_port_type(CDB_ATOM_NODE*, ASMDB_ARCH_GR
     illegal_function_call();
 }
 
-int ASMJW_HALVERNIIJW_MODEL::get_cru_clock_input(const CDB_ATOM_NODE* atom) const
-{
-    constexpr auto k_selected_cru_clock = CGA_UINT_SELECTED_CRU_CLOCK;
-    constexpr auto k_physical_to_logical = static_cast<CGA_ENUM_VEC_DATA_ENUM>(0);
-    constexpr int k_choices_per_channel = 9;
-    const CDB_ATOM_NODE* cmu_atom = get_corresponding_cmu_atom(const_cast<CDB_ATOM_NODE*>(atom));
-    INTERNAL_ASSERT(cmu_atom != NULL);
-    const CGA_INTERFACE* cga = s_cga_interface;
-    INTERNAL_ASSERT(cga != nullptr);
-    uint32_t choice = 0, channel = 0;
-    INTERNAL_ASSERT_TEXT(cga->get_uint_data(atom, k_selected_cru_clock, &choice), "Illegal HSSI atom state");
-    INTERNAL_ASSERT_TEXT(cga->get_uint_data(atom, CGA_UINT_CHANNEL_NUM, &channel), "Illegal HSSI atom state");
-    int size = 0;
-    INTERNAL_ASSERT_TEXT(cga->size_of_enum_vec(cmu_atom, k_physical_to_logical, &size), "Illegal HSSI atom state");
-    INTERNAL_ASSERT_TEXT(size % k_choices_per_channel == 0,
-                         "Found inconsistent RX physical <--> logical mapping vector size");
-    int selection = 0;
-    const int position = k_choices_per_channel * static_cast<int>(channel) + static_cast<int>(choice);
-    INTERNAL_ASSERT_TEXT(cga->get_enum_vec_data(cmu_atom, k_physical_to_logical, position, &selection),
-                         "Illegal HSSI atom state");
-    return selection;
-}
-
 void ASMJW_CLXIV_MODEL::get_physical_hssi_information(uint32_t, ASMJW_ATOM_INFO&) const
 {
     illegal_function_call();

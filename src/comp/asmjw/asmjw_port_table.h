@@ -82,3 +82,8 @@ const ASMJW_INPUT_ENTRY* asmjw_find_input_entry(std::span<const ASMJW_BLOCK_TABL
                                                 long atom_index, ASMJW_INPUT_ENTRY& hip_entry);
 // Writes the entry's port, literal (the kinds that need no model) and flags.
 void asmjw_write_input_entry(const ASMJW_INPUT_ENTRY& entry, long arch_index, const ASMJW_INPUT_ANSWER& answer);
+
+// The literal indexes of a transmitter's control and data ports in a channel mode; -1 for a port that the mode does
+// not use.
+long asmjw_txd_control_logical(ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE mode, long physical);
+long asmjw_txd_datain_logical(ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE mode, long physical);

@@ -1,7 +1,7 @@
 // The shared base's port translations (physical port indexes of a block to the literal indexes of the atom's ports) and
 // the relations between channel atoms: the CMU of an atom, and a transmitter PMA with its clock divider.
+#include "comp/asmjw/asmjw_port_table.h"
 #include "comp/h/asmcc_proxy_export.h"
-#include "comp/h/asmjw_export.h"
 #include "platform/base/internal_error.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -195,39 +195,50 @@ std::optional<QUAD_PLACE> place_of(const DEV_DIE_INFO* die_info, const CDB_ATOM_
 
 // Physical to logical port indexes.
 
-void SHARED::translate_TXD_control_2_logical_port_index(MODE mode, long physical, long& logical) const
+// The translations of the shared base, which the family-6 model uses as well.
+
+long asmjw_txd_control_logical(MODE mode, long physical)
 {
     INTERNAL_ASSERT_TEXT(physical < k_txd_control_ports, "asmdb_index_port < 4");
     switch (mode) {
-    case ASMJW_CHANNEL_MODE_8:
-    case ASMJW_CHANNEL_MODE_16:
-    case ASMJW_CHANNEL_MODE_32: logical = physical; return;
-    case ASMJW_CHANNEL_MODE_10:
-    case ASMJW_CHANNEL_MODE_20:
-    case ASMJW_CHANNEL_MODE_20_DOUBLE:
-    case ASMJW_CHANNEL_MODE_40: logical = k_unused_port; return;
-    case ASMJW_CHANNEL_MODE_16_DOUBLE:
+    case ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE_8:
+    case ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE_16:
+    case ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE_32: return physical;
+    case ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE_10:
+    case ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE_20:
+    case ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE_20_DOUBLE:
+    case ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE_40: return k_unused_port;
+    case ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE_16_DOUBLE:
         // The control bit of each half: physical 0 and 2.
-        logical = physical == 0 ? 0 : physical == 2 ? 1 : k_unused_port;
-        return;
+        return physical == 0 ? 0 : physical == 2 ? 1 : k_unused_port;
     default: INTERNAL_ERROR("unsupported channel mode");
     }
 }
 
-void SHARED::translate_TXD_datain_2_logical_port_index(MODE mode, long physical, long& logical) const
+long asmjw_txd_datain_logical(MODE mode, long physical)
 {
     INTERNAL_ASSERT_TEXT(physical < k_txd_data_ports, "asmdb_index_port < 40");
     switch (mode) {
-    case ASMJW_CHANNEL_MODE_8:
-    case ASMJW_CHANNEL_MODE_16:
-    case ASMJW_CHANNEL_MODE_32: logical = through_ranges(k_eight_of_each_ten, physical); return;
-    case ASMJW_CHANNEL_MODE_10:
-    case ASMJW_CHANNEL_MODE_20:
-    case ASMJW_CHANNEL_MODE_40: logical = physical; return;
-    case ASMJW_CHANNEL_MODE_16_DOUBLE: logical = through_ranges(k_eight_of_two_tens, physical); return;
-    case ASMJW_CHANNEL_MODE_20_DOUBLE: logical = through_ranges(k_ten_of_two_tens, physical); return;
+    case ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE_8:
+    case ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE_16:
+    case ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE_32: return through_ranges(k_eight_of_each_ten, physical);
+    case ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE_10:
+    case ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE_20:
+    case ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE_40: return physical;
+    case ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE_16_DOUBLE: return through_ranges(k_eight_of_two_tens, physical);
+    case ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE_20_DOUBLE: return through_ranges(k_ten_of_two_tens, physical);
     default: INTERNAL_ERROR("unsupported channel mode");
     }
+}
+
+void SHARED::translate_TXD_control_2_logical_port_index(MODE mode, long physical, long& logical) const
+{
+    logical = asmjw_txd_control_logical(mode, physical);
+}
+
+void SHARED::translate_TXD_datain_2_logical_port_index(MODE mode, long physical, long& logical) const
+{
+    logical = asmjw_txd_datain_logical(mode, physical);
 }
 
 void SHARED::translate_tx_pma_datain_logical_port_index(MODE mode, long physical, long& logical) const

@@ -367,14 +367,67 @@ protected:
     void build_conversion_maps();
 };
 
-// The model of family 6, as far as the setting writers use it.
+// The model of family 6. It keeps no gid maps: the driver publishes the visited atom's index in each transceiver block
+// kind, and the model records every transceiver atom in the list of its kind at that index.
 class ASMJW_HALVERNIIJW_MODEL : public ASMJW_MODEL_BASE {
 public:
+    using ATOM_LIST = std::vector<CDB_ATOM_NODE*>;
+
+    // Registers the model and sizes the lists by the die's elements of each kind.
+    ASMJW_HALVERNIIJW_MODEL();
+    ~ASMJW_HALVERNIIJW_MODEL() override = default;
+
     ASMJW_HALVERNIIJW_MODEL* get_halverniijw_model() override { return this; }
+
+    int query_atom() override { return 1; }
+    int query_end_of_phase() override { return 1; }
+    void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
+    // Every recorded receiver must be a receiver atom.
+    void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override;
+
+    // Any atom: the data width and the double-width flag.
+    void get_channel_mode(CDB_ATOM_NODE* atom, ASMJW_CHANNEL_MODE& mode) const override;
+    // The CMU of the quad of the atom that the driver visits now, which must lie within six rows of it.
+    CDB_ATOM_NODE* get_corresponding_cmu_atom(CDB_ATOM_NODE* atom) const override;
+    void find_input_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, ASMDB_ARCH_GROUP_TYPE type,
+                              long arch_index, long atom_index, DB_INPUT_PORT_TYPE& port, long& literal_index,
+                              bool& allow_global_connection, bool& set_when_unconnected,
+                              bool& unconnected_value) const override;
+
+    ATOM_LIST* get_jw_tx_atom_list() { return &m_jw_tx_atom_list; }
+    ATOM_LIST* get_jw_rx_atom_list() { return &m_jw_rx_atom_list; }
+    ATOM_LIST* get_jw_cmu_atom_list() { return &m_jw_cmu_atom_list; }
+    ATOM_LIST* get_jw_cmu_pll_atom_list() { return &m_jw_cmu_pll_atom_list; }
+    ATOM_LIST* get_jw_cmu_clk_div_atom_list() { return &m_jw_cmu_clk_div_atom_list; }
+    ATOM_LIST* get_jw_cal_atom_list() { return &m_jw_cal_atom_list; }
 
     // The clock input of the receiver's clock-recovery unit: the physical selection that the quad's CMU maps the
     // receiver's logical choice to, nine choices per channel.
     int get_cru_clock_input(const CDB_ATOM_NODE* atom) const;
+
+    // The translations of the shared base, with the same tables.
+    void translate_TXD_control_2_logical_port_index(ASMJW_CHANNEL_MODE mode, long physical, long& logical) const;
+    void translate_TXD_datain_2_logical_port_index(ASMJW_CHANNEL_MODE mode, long physical, long& logical) const;
+    // The literal of the atom's input that comes from the channel at the physical index; `logical` starts as the
+    // physical index.
+    void translate_phy_2_logical_port_index(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, long physical, long literals,
+                                            long& logical) const;
+
+protected:
+    explicit ASMJW_HALVERNIIJW_MODEL(ASMJW_WITHOUT_DEVICE_MAPS) {}
+
+private:
+    void check_quad_connections() const;
+    void assert_quad_connection(const CDB_ATOM_NODE* dest_atom, DB_INPUT_PORT_TYPE port, long literal,
+                                const CDB_ATOM_NODE* source_atom, DB_OUTPUT_PORT_TYPE output,
+                                long output_literal) const;
+
+    ATOM_LIST m_jw_tx_atom_list;
+    ATOM_LIST m_jw_rx_atom_list;
+    ATOM_LIST m_jw_cmu_atom_list;
+    ATOM_LIST m_jw_cmu_pll_atom_list;
+    ATOM_LIST m_jw_cmu_clk_div_atom_list;
+    ATOM_LIST m_jw_cal_atom_list;
 };
 
 // What the CLXIV model tells of a transceiver element.
