@@ -315,18 +315,28 @@ TEST_F(Demo, TheErrorsOfAWildcardLocationNameThePins)
                                      testing::Not(HasSubstr("~output"))));
 }
 
-// The pads of the clock are the dedicated ones, and the clock pin takes one unless it is assigned elsewhere.
+// The pads of the clock are the dedicated ones, and the clock pin takes one unless it is assigned elsewhere, also when
+// data pins would have taken them first.
 TEST_F(Demo, AClockPinWithoutALocationGoesToAClockPad)
 {
     edit("demo.zsf", "LOCATION clk = PIN_11", "");
-    ASSERT_SUCCEEDS(compile());
-    const auto facade = load();
-    const CDB_CHIP_DB_ENTRY& chip = *facade->get_chip_entry();
-    DMGR_UTILITY::create_device(chip.get_part_enum());
-    const DEV_PAD* pad = DMGR_UTILITY::get_current_device()->get_pad_info()->get_pad_by_global_id(
-        chip.get_atom_netlist()->build_atom_name_map().at("clk")->get_location_index());
-    ASSERT_NE(pad, nullptr);
-    EXPECT_TRUE(pad->get_bool_data(DEV_PAD_BOOL_IS_CLOCK_PAD)) << pad->get_string_data(DEV_PAD_STRING_USER_NAME);
+    std::string pins;
+    for (int pin = 0; pin < 16; ++pin)
+        pins += fmt::format(
+            R"({{"name": "p{0}", "type": "io_pad", "bits": ["input"], "outputs": {{"padout": "p{0}"}}}},)", pin);
+    edit("demo.atoms.json", "\"atoms\": [", "\"atoms\": [" + pins);
+    ASSERT_SUCCEEDS(run_tool("palvor_map"));
+    for (const int seed : {1, 2, 3, 4, 5, 6, 7, 8}) {
+        ASSERT_SUCCEEDS(run_tool("palvor_fit", {fmt::format("--seed={}", seed)}));
+        const auto facade = load();
+        const CDB_CHIP_DB_ENTRY& chip = *facade->get_chip_entry();
+        DMGR_UTILITY::create_device(chip.get_part_enum());
+        const DEV_PAD* pad = DMGR_UTILITY::get_current_device()->get_pad_info()->get_pad_by_global_id(
+            chip.get_atom_netlist()->build_atom_name_map().at("clk")->get_location_index());
+        ASSERT_NE(pad, nullptr);
+        EXPECT_TRUE(pad->get_bool_data(DEV_PAD_BOOL_IS_CLOCK_PAD))
+            << "seed " << seed << ": " << pad->get_string_data(DEV_PAD_STRING_USER_NAME);
+    }
 }
 
 TEST_F(Demo, ADesignThatDoesNotFitIsReportedAndNotAssembled)
