@@ -85,9 +85,9 @@ TEST(Memories, ContentThatFollowsANarrowerPortIsNotReadBeyondItsEnd)
     EXPECT_THAT(words_of(f, "|top|rom"), ElementsAre("FF", "FF", "0", "0"));
 }
 
-// The slices of a simple dual-port memory are on the outputs of port B, through which alone it is read, and the panel
-// takes those of port A.
-TEST(Memories, ASimpleDualPortMemoryShowsNoContent)
+// The slices of a simple dual-port memory are on the outputs of port B, through which alone it is read. Its summary
+// describes port B, and names its file; the content panel takes the slices of port A only.
+TEST(Memories, ASimpleDualPortMemoryIsSummedUpByItsReadPortAndShowsNoContent)
 {
     REPORT_FIXTURE f(DEV_FAMILY_SORREL);
     CDB_ATOM_NODE* atom = add_rom_byte(f.design, "low", 0, {0x34, 0x01, 0xEF, 0x00});
@@ -98,8 +98,12 @@ TEST(Memories, ASimpleDualPortMemoryShowsNoContent)
     atom->set(CGA_UINT_PORT_B_DATA_WIDTH, 8);
     atom->set(CGA_UINT_PORT_B_LAST_ADDRESS, 3);
     make_slices(f.design, atom, CDB_RAM_PORT_B, "rom", 8, 0, 8);
+    auto row = record_of(f.panel(RPT_PANEL_RAM_SUMMARY), "rom");
+    EXPECT_THAT((TEXT_ROW{row["Mode"], row["Port A Depth"], row["Port A Width"], row["Port B Depth"],
+                          row["Port B Width"], row["Initialization File"]}),
+                ElementsAre("Simple Dual Port", "--", "--", "4", "8", "table.mif"));
     f.panel(RPT_PANEL_MEMORY_CONTENTS);
-    EXPECT_TRUE(names_in(f.results()).empty());
+    EXPECT_EQ(find_panel(f.results(), "|top|rom"), nullptr);
 }
 
 TEST(Memories, DummySlicesAndUninitialisedMemoriesHaveNoContent)

@@ -319,6 +319,8 @@ void RPT_RAM_ROWS::process_ram_atom(ATOM atom)
         if (has_slices && is_port_output(output)) {
             slice = CUT_RAM_UTIL::get_slice_info(atom, output);
             description.name = slice.get_logical_name_str();
+            // The file is also read from the slices of port B, whose outputs are all that a simple dual-port memory
+            // has: "None" would deny a file that the memory has.
             if (CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_INIT_FILE) && !slice.mif_filename.empty())
                 description.mif = slice.mif_filename;
         }
