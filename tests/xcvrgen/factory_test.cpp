@@ -128,12 +128,6 @@ TEST(Factory, TheLoopBackGroupsSeeEveryAtomAndWriteNothing)
     writer->process_atom(nullptr, streams);
 }
 
-TEST(Factory, AClassNotYetBuiltStopsTheRunByName)
-{
-    EXPECT_NOT_YET_SUPPORTED(make_writer(group_of_type(1169)),
-                             "the transceiver setting writer ASMJW_CALIBRATION_BUFFERS");
-}
-
 TEST(Factory, AWriterStopsTheRunInAFamilyThatItDoesNotServe)
 {
     for (const DEV_FAMILY_ENUM family : {DEV_FAMILY_QUILLON, DEV_FAMILY_LOWBECK}) {

@@ -116,7 +116,10 @@ struct TEST_WJW_MODEL : ASMJW_WJW_MODEL {
     TEST_WJW_MODEL(const TEST_JW_MODEL& model, bool es_related_code_change)
         : ASMJW_WJW_MODEL(ASMJW_WITHOUT_DEVICE_MAPS{}), blocks(model)
     {
+        // A sample carries every mark of the errata.
         m_es_code_change = es_related_code_change;
+        m_kw_es_code_change = es_related_code_change;
+        m_jw_es_code_change = es_related_code_change;
         m_wjw_rev_b = !es_related_code_change;
     }
     void get_index_and_type(const CDB_ATOM_NODE* atom, long* index, BLOCK* type) const override
@@ -126,6 +129,11 @@ struct TEST_WJW_MODEL : ASMJW_WJW_MODEL {
     CDB_ATOM_NODE* get_corresponding_cmu_atom(CDB_ATOM_NODE* atom) const override
     {
         return blocks.get_corresponding_cmu_atom(atom);
+    }
+    long get_index(uint32_t gid, BLOCK type) const override { return blocks.get_index(gid, type); }
+    uint32_t get_container_device_gid(uint32_t gid, DEV_ELEMENT_ENUM element) const override
+    {
+        return blocks.get_container_device_gid(gid, element);
     }
     const TEST_JW_MODEL& blocks;
 };

@@ -1,4 +1,5 @@
 #include "comp/asmjw/asmjw_factory.h"
+#include "comp/asmjw/asmjw_calibration.h"
 #include "comp/asmjw/asmjw_clkdiv.h"
 
 #include "comp/asmjw/asmjw_interface.h"
@@ -20,8 +21,6 @@ namespace {
 
 // The maker of an arch group gets the database arch group and the argument of its type's row.
 using MAKER = ASM_ARCH_GROUP* (*)(const ASMDB_ARCH_GROUP_BASE* arch_group, uint32_t argument);
-
-constexpr MAKER not_built = nullptr;
 
 ASM_ARCH_GROUP* make_plain(const ASMDB_ARCH_GROUP_BASE* arch_group, uint32_t)
 {
@@ -843,7 +842,7 @@ const ASMJW_FACTORY_ENTRY* asmjw_find_factory_entry(ASMDB_ARCH_GROUP_TYPE type)
         std::array<ASMJW_FACTORY_ENTRY, std::size(k_types)> made{};
         for (size_t i = 0; i < std::size(k_types); ++i) {
             const RECIPE& recipe = recipe_of(k_types[i]);
-            made[i] = {recipe.class_name, recipe.maker != nullptr, k_types[i].argument};
+            made[i] = {recipe.class_name, k_types[i].argument};
         }
         return made;
     }();
@@ -858,8 +857,5 @@ ASM_ARCH_GROUP* asmjw_search_for_arch_groups(const ASMDB_ARCH_GROUP_BASE* arch_g
     const TYPE_ROW* row = find_row(static_cast<uint32_t>(arch_group->get_type()));
     if (!row)
         return nullptr;
-    const RECIPE& recipe = recipe_of(*row);
-    if (!recipe.maker)
-        not_yet_supported(fmt::format("the transceiver setting writer {}", recipe.class_name));
-    return recipe.maker(arch_group, row->argument);
+    return recipe_of(*row).maker(arch_group, row->argument);
 }

@@ -8,7 +8,6 @@
 // What the factory makes for one arch-group type.
 struct ASMJW_FACTORY_ENTRY {
     std::string_view class_name;
-    bool is_built;     // false: the factory stops the run, naming the class
     uint32_t argument; // the parameter id or flag that the constructor takes, else 0
 };
 

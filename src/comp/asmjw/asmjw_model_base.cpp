@@ -106,6 +106,11 @@ void ASMJW_CLXIV_MODEL::get_physical_hssi_information(uint32_t, ASMJW_ATOM_INFO&
     illegal_function_call();
 }
 
+void ASMJW_CLXIV_MODEL::add_fb_mux_to_used(int32_t)
+{
+    illegal_function_call();
+}
+
 void ASMJW_CLXIV_MODEL::convert_iqtap_re_to_phys_iqtap(uint32_t, uint32_t*, long*, ASMDB_ARCH_GROUP_BLOCK_TYPE*) const
 {
     illegal_function_call();

@@ -450,6 +450,8 @@ public:
 
     // The record of the transceiver element with the global id.
     virtual void get_physical_hssi_information(uint32_t gid, ASMJW_ATOM_INFO& info) const;
+    // Notes a feedback element that a PLL's feedback takes.
+    virtual void add_fb_mux_to_used(int32_t index);
 
     // The physical IQ tap that serves an IQ tap routing element: its global id, block index and block type.
     virtual void convert_iqtap_re_to_phys_iqtap(uint32_t re_gid, uint32_t* phys_gid, long* index,
