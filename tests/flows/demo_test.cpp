@@ -9,6 +9,7 @@
 #include "platform/device/dev_pad_info.h"
 #include "platform/device/dmgr_utility.h"
 
+#include <random>
 #include <regex>
 
 namespace fs = std::filesystem;
@@ -337,6 +338,48 @@ TEST_F(Demo, AClockPinWithoutALocationGoesToAClockPad)
         EXPECT_TRUE(pad->get_bool_data(DEV_PAD_BOOL_IS_CLOCK_PAD))
             << "seed " << seed << ": " << pad->get_string_data(DEV_PAD_STRING_USER_NAME);
     }
+}
+
+// Copies of a module whose registers each feed four lookup tables of the module, chosen at random, as the logic of a
+// processor does.
+std::string copies_of_a_module(int copies, int cells)
+{
+    std::mt19937 random(1);
+    std::string atoms = R"({"atoms": [
+        {"name": "clk", "type": "io_pad", "bits": ["input"], "outputs": {"padout": "clk"}},
+        {"name": "clk~input", "type": "io_ibuf", "inputs": {"i": "clk"}, "outputs": {"o": "clk~input"}},
+        {"name": "clock", "type": "clkctrl", "inputs": {"inclk": "clk~input"}, "outputs": {"outclk": "clock"}},
+        {"name": "out", "type": "io_pad", "bits": ["output"], "inputs": {"padin": "out~output"},
+         "outputs": {"padout": "out"}},
+        {"name": "out~output", "type": "io_obuf", "inputs": {"i": "m0|q[0]"}, "outputs": {"o": "out~output"}})";
+    for (int copy = 0; copy < copies; ++copy)
+        for (int cell = 0; cell < cells; ++cell) {
+            const auto source = [&] { return fmt::format("m{}|q[{}]", copy, random() % cells); };
+            atoms += fmt::format(
+                R"(, {{"name": "m{0}|n[{1}]", "type": "lcell_comb", "parameters": {{"sum_lutmask": "0x6996"}},
+                      "inputs": {{"dataa": "{2}", "datab": "{3}", "datac": "{4}", "datad": "{5}"}},
+                      "outputs": {{"combout": "m{0}|n[{1}]"}}}},
+                    {{"name": "m{0}|q[{1}]", "type": "ff", "inputs": {{"d": "m{0}|n[{1}]", "clk": "clock"}},
+                      "outputs": {{"q": "m{0}|q[{1}]"}}}})",
+                copy, cell, source(), source(), source(), source());
+        }
+    return atoms + "]}";
+}
+
+// Logic that shares no net with a LAB's logic fills the rest of it from the first packing on: three quarters of the
+// part's logic elements, in 48 copies of 20, take barely more LABs than they fill.
+TEST_F(Demo, CopiesOfAModuleFillTheLabsAtTheFirstAttempt)
+{
+    write_text_file("demo.atoms.json", copies_of_a_module(48, 20));
+    write_text_file("demo.zsf", "FAMILY = Sorrel\nDEVICE = SR1K5Q64C6\n");
+    ASSERT_SUCCEEDS(run_tool("palvor_map"));
+    const PROGRAM_RESULT fit = run_tool("palvor_fit");
+    ASSERT_EQ(fit.status, 0) << fit.output;
+    EXPECT_THAT(fit.output, testing::Not(HasSubstr("Packing the design tighter")));
+    std::smatch labs;
+    const std::string report = read_text_file("demo.fit.rpt");
+    ASSERT_TRUE(std::regex_search(report, labs, std::regex(R"(\| Total LABs: partly or fully used +\| (\d+) /)")));
+    EXPECT_LE(std::stoi(labs[1]), 62); // 60 hold the 960 logic elements
 }
 
 TEST_F(Demo, ADesignThatDoesNotFitIsReportedAndNotAssembled)
