@@ -152,7 +152,7 @@ BIG_TIME rate(std::string_view text)
 
 // The transceiver PMA at a pad: the receiver that the pad drives, directly or through its input buffer, or the
 // transmitter that drives the pad, directly or through its output buffer.
-const CDB_ATOM_NODE* pma_of_pad(const CDB_ATOM_NODE* pad)
+const CDB_ATOM_NODE* get_pma_from_transceiver_pad(const CDB_ATOM_NODE* pad)
 {
     if (pad->is_input()) {
         for (const auto& oterm : pad->oterms())
@@ -299,7 +299,7 @@ void ASMJW_CALIBRATION_BYPASS_BANDGAP_VOLTAGE::build_slots()
 // A pad above 6999 MHz marks the calibration block of its quad, unless a 10G PLL clocks its transmitter.
 void ASMJW_CALIBRATION_BYPASS_BANDGAP_VOLTAGE::note_fast_pad(const CDB_ATOM_NODE* pad)
 {
-    const CDB_ATOM_NODE* pma = pma_of_pad(pad);
+    const CDB_ATOM_NODE* pma = get_pma_from_transceiver_pad(pad);
     if (pma == nullptr)
         return;
     const bool fast = is_above_speed(pma, rate("6999 MHz"));
@@ -315,9 +315,9 @@ void ASMJW_CALIBRATION_BYPASS_BANDGAP_VOLTAGE::note_fast_pad(const CDB_ATOM_NODE
         return;
     int quad_x = 0;
     const uint32_t container_gid = containing_quad(gid, &quad_x);
+    const DEV_DIE_INFO* die_info = asmjw_die_info();
     int dev_id = -1;
-    INTERNAL_ASSERT(
-        asmjw_die_info()->get_int_data(container_gid, DEV_DIE_INFO_INT_ASSOCIATED_CALIBRATION_BLOCK, &dev_id));
+    INTERNAL_ASSERT(die_info->get_int_data(container_gid, DEV_DIE_INFO_INT_ASSOCIATED_CALIBRATION_BLOCK, &dev_id));
     if (fast)
         m_cal_block_state[cal_slot(dev_id, quad_x)] = SERVES_FAST_PAD;
 }
@@ -396,9 +396,10 @@ void ASMJW_CALIBRATION_BYPASS_BANDGAP_VOLTAGE::write_pll_settings(ASMDB_SETTING_
         if (gid == DEV_ILLEGAL_GLOBAL_ID)
             INTERNAL_ERROR("gid != DEV_ILLEGAL_GLOBAL_ID");
         const std::string lc_type = transceiver_type(gid);
+        const DEV_DIE_INFO* die_info = asmjw_die_info();
         int associated_cal_block = -1;
         INTERNAL_ASSERT(
-            asmjw_die_info()->get_int_data(gid, DEV_DIE_INFO_INT_ASSOCIATED_CALIBRATION_BLOCK, &associated_cal_block));
+            die_info->get_int_data(gid, DEV_DIE_INFO_INT_ASSOCIATED_CALIBRATION_BLOCK, &associated_cal_block));
         int64_t cal = associated_cal_block;
         if (n >= m_num_pll_slots / 2)
             cal += m_num_cal_slots / 2;

@@ -219,7 +219,8 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_CLKDIV_INCLK_SEL::value_of(c
         asmjw_die_info()->get_int_data(gid, DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, &phys_impl);
         INTERNAL_ASSERT(phys_impl == DEV_PHYS_IMPL_HSSI_CENTRAL);
         int channel_index = -1;
-        INTERNAL_ASSERT(asmjw_die_info()->get_int_data(gid, DEV_DIE_INFO_INT_QUAD_CHANNEL_NUM_ID, &channel_index));
+        INTERNAL_ASSERT_TEXT(asmjw_die_info()->get_int_data(gid, DEV_DIE_INFO_INT_QUAD_CHANNEL_NUM_ID, &channel_index),
+                             "die_info->get_int_data(gid, DEV_DIE_INFO_INT_QUAD_CHANNEL_NUM_ID, &channel_index)");
         INTERNAL_ASSERT((channel_index == 0) || (channel_index == 1));
         value = channel_index + 1;
     }
@@ -275,11 +276,13 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_USE_LC_CLKDIV_PCIE_DRIVE_SEL
     const uint32_t dest_gid = family_model().get_container_device_gid(at.atom->get_location_index(), k_lc_element);
     INTERNAL_ASSERT(dest_gid != DEV_ILLEGAL_GLOBAL_ID);
     int dest_dev_id = -1;
-    INTERNAL_ASSERT(asmjw_die_info()->get_int_data(dest_gid, DEV_DIE_INFO_INT_ID, &dest_dev_id));
+    INTERNAL_ASSERT_TEXT(asmjw_die_info()->get_int_data(dest_gid, DEV_DIE_INFO_INT_ID, &dest_dev_id),
+                         "die_info->get_int_data(dest_gid, DEV_DIE_INFO_INT_ID, &dest_dev_id)");
     const uint32_t src_gid = family_model().get_container_device_gid(source->get_location_index(), k_quad_element);
     INTERNAL_ASSERT(src_gid != DEV_ILLEGAL_GLOBAL_ID);
     int src_dev_id = -1;
-    INTERNAL_ASSERT(asmjw_die_info()->get_int_data(src_gid, DEV_DIE_INFO_INT_QUAD_NUMBER, &src_dev_id));
+    INTERNAL_ASSERT_TEXT(asmjw_die_info()->get_int_data(src_gid, DEV_DIE_INFO_INT_QUAD_NUMBER, &src_dev_id),
+                         "die_info->get_int_data(src_gid, DEV_DIE_INFO_INT_QUAD_NUMBER, &src_dev_id)");
     return at.at_own_index(flag(src_dev_id > dest_dev_id));
 }
 
@@ -297,12 +300,12 @@ void ASMJW_CLKMUX_CHAIN::build_table(const char* unknown_family_text)
 {
     INTERNAL_ASSERT(s_ddb_proxy != nullptr);
     const DEV_BASIC_INFO* basic_info = s_ddb_proxy->get_basic_info();
-    const DEV_DIE_INFO* die = asmjw_die_info();
+    const DEV_DIE_INFO* die_info = asmjw_die_info();
     const DEV_ELEMENT_DESC* clkdiv_elem_desc = basic_info->get_element_by_enum(k_clkdiv_element);
     INTERNAL_ASSERT(clkdiv_elem_desc != NULL);
-    const int num_dividers = die->get_num_elements(clkdiv_elem_desc);
+    const int num_dividers = die_info->get_num_elements(clkdiv_elem_desc);
     const auto divider_gid = [&](int position) {
-        const uint32_t gid = die->get_global_id(clkdiv_elem_desc, position);
+        const uint32_t gid = die_info->get_global_id(clkdiv_elem_desc, position);
         INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
         return gid;
     };
@@ -312,8 +315,8 @@ void ASMJW_CLKMUX_CHAIN::build_table(const char* unknown_family_text)
             const uint32_t gid = divider_gid(position);
             int channel_index = -1;
             bool is_cmu_channel = false;
-            INTERNAL_ASSERT(die->get_int_data(gid, DEV_DIE_INFO_INT_QUAD_CHANNEL_NUM_ID, &channel_index));
-            INTERNAL_ASSERT(die->get_bool_data(gid, DEV_DIE_INFO_BOOL_IS_HSSI_CMU_CHANNEL, &is_cmu_channel));
+            INTERNAL_ASSERT(die_info->get_int_data(gid, DEV_DIE_INFO_INT_QUAD_CHANNEL_NUM_ID, &channel_index));
+            INTERNAL_ASSERT(die_info->get_bool_data(gid, DEV_DIE_INFO_BOOL_IS_HSSI_CMU_CHANNEL, &is_cmu_channel));
             if (channel_index == 0 && is_cmu_channel)
                 central.push_back(gid);
         }
@@ -323,8 +326,8 @@ void ASMJW_CLKMUX_CHAIN::build_table(const char* unknown_family_text)
             const uint32_t quad_gid = family_model().get_container_device_gid(gid, k_quad_element);
             INTERNAL_ASSERT(quad_gid != DEV_ILLEGAL_GLOBAL_ID);
             int dev_id = -1;
-            INTERNAL_ASSERT(die->get_int_data(quad_gid, DEV_DIE_INFO_INT_QUAD_NUMBER, &dev_id));
-            m_first_side_x = die->get_location(gid)[DEV_LOCATION_X];
+            INTERNAL_ASSERT(die_info->get_int_data(quad_gid, DEV_DIE_INFO_INT_QUAD_NUMBER, &dev_id));
+            m_first_side_x = die_info->get_location(gid)[DEV_LOCATION_X];
             INTERNAL_ASSERT_TEXT(dev_id >= 0 && static_cast<size_t>(dev_id) < m_mux_table.size(),
                                  "quad number beyond the clock-mux table");
             m_mux_table[static_cast<size_t>(dev_id)] = gid;
@@ -334,7 +337,7 @@ void ASMJW_CLKMUX_CHAIN::build_table(const char* unknown_family_text)
     INTERNAL_ASSERT_TEXT(s_base_family == DEV_FAMILY_CLXIV || s_base_family == DEV_FAMILY_WJW, unknown_family_text);
     const DEV_ELEMENT_DESC* lc_elem_desc = basic_info->get_element_by_enum(k_lc_element);
     INTERNAL_ASSERT(lc_elem_desc != NULL);
-    m_lc_count = static_cast<uint32_t>(die->get_num_elements(lc_elem_desc));
+    m_lc_count = static_cast<uint32_t>(die_info->get_num_elements(lc_elem_desc));
     m_mux_table.assign(m_lc_count, DEV_ILLEGAL_GLOBAL_ID);
     m_mux_block_type = k_lc_block;
     for (int position = 0; position < num_dividers; ++position) {
@@ -342,8 +345,8 @@ void ASMJW_CLKMUX_CHAIN::build_table(const char* unknown_family_text)
         if (gid == DEV_ILLEGAL_GLOBAL_ID)
             continue;
         int dev_id = -1;
-        INTERNAL_ASSERT(die->get_int_data(gid, DEV_DIE_INFO_INT_ID, &dev_id));
-        const int x = die->get_location(gid)[DEV_LOCATION_X];
+        INTERNAL_ASSERT(die_info->get_int_data(gid, DEV_DIE_INFO_INT_ID, &dev_id));
+        const int x = die_info->get_location(gid)[DEV_LOCATION_X];
         if (m_first_side_x == -1)
             m_first_side_x = x;
         const int64_t entry = x == m_first_side_x ? dev_id : dev_id + static_cast<int64_t>(m_lc_count / 2);
@@ -373,7 +376,7 @@ void ASMJW_CLKMUX_CHAIN::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS
     if (source_type != k_central_enhanced_divider && source_type != k_lc_divider)
         return;
     const bool central_source = source_type == k_central_enhanced_divider;
-    const DEV_DIE_INFO* die = asmjw_die_info();
+    const DEV_DIE_INFO* die_info = asmjw_die_info();
     const uint32_t atom_gid = atom->get_location_index();
     INTERNAL_ASSERT_TEXT(atom_gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
     const uint32_t gid =
@@ -381,10 +384,10 @@ void ASMJW_CLKMUX_CHAIN::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS
     INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
     int src_dev_id = -1;
     if (central_source)
-        INTERNAL_ASSERT(die->get_int_data(gid, DEV_DIE_INFO_INT_QUAD_NUMBER, &src_dev_id));
+        INTERNAL_ASSERT(die_info->get_int_data(gid, DEV_DIE_INFO_INT_QUAD_NUMBER, &src_dev_id));
     else
-        INTERNAL_ASSERT(die->get_int_data(gid, DEV_DIE_INFO_INT_ID, &src_dev_id));
-    const bool same_side = die->get_location(gid)[DEV_LOCATION_X] == m_first_side_x;
+        INTERNAL_ASSERT(die_info->get_int_data(gid, DEV_DIE_INFO_INT_ID, &src_dev_id));
+    const bool same_side = die_info->get_location(gid)[DEV_LOCATION_X] == m_first_side_x;
     const FOLLOWED outputs = followed();
     for (const DB_OUTPUT_PORT_TYPE port : outputs.ports) {
         const CDB_ATOM_OTERM* oterm = atom->get_output_term_by_type(port);
@@ -403,7 +406,8 @@ void ASMJW_CLKMUX_CHAIN::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS
             if (dest_quad == DEV_ILLEGAL_GLOBAL_ID)
                 continue;
             int dest_dev_id = -1;
-            INTERNAL_ASSERT(die->get_int_data(dest_quad, DEV_DIE_INFO_INT_QUAD_NUMBER, &dest_dev_id));
+            INTERNAL_ASSERT_TEXT(die_info->get_int_data(dest_quad, DEV_DIE_INFO_INT_QUAD_NUMBER, &dest_dev_id),
+                                 "die_info->get_int_data(gid, DEV_DIE_INFO_INT_QUAD_NUMBER, &dest_dev_id)");
             // Up through S .. D-1; down through S' .. D, where a central source starts below its own quad.
             std::vector<int32_t> positions;
             DIRECTION direction = DIRECTION::UP;

@@ -267,13 +267,12 @@ void ASMJW_IQTXRX_SEL_WJW_STRATEGY::select_iqtxrx_lines(const CDB_ATOM_NODE* ato
                                                         CDB_RE_TYPE dest_re_type, uint16_t port_index, bool* set_bit,
                                                         uint32_t*)
 {
-    constexpr int k_channels = 6;
     INTERNAL_ASSERT(set_bit != NULL);
     *set_bit = false;
     const int wanted = m_asmdb_arch_group->get_index() % 2;
     uint32_t channel_index = static_cast<uint32_t>(-1);
     s_cga_interface->get_uint_data(atom, CGA_UINT_CHANNEL_NUM, &channel_index);
-    INTERNAL_ASSERT(channel_index < k_channels);
+    INTERNAL_ASSERT(channel_index < 6); // the four channels and the two CMU channels of a quad
     const CDB_RE_NODE* dest_re_node = destination_of(atom, output_port_type, dest_re_type, port_index);
     if (dest_re_node == nullptr)
         return;

@@ -80,15 +80,15 @@ int32_t ASMJW_PMA_SERIALIZER_CLK_SEL::clock_source(const CDB_ATOM_NODE* tx_pma_a
 {
     INTERNAL_ASSERT(tx_pma_atom != NULL);
     INTERNAL_ASSERT(tx_pma_atom->is_hssi_tx_pma());
-    const DEV_DIE_INFO* die = asmjw_die_info();
+    const DEV_DIE_INFO* die_info = asmjw_die_info();
     shared_model();
     const uint32_t pma_gid = tx_pma_atom->get_location_index();
     INTERNAL_ASSERT(pma_gid != DEV_ILLEGAL_GLOBAL_ID);
     int tx_pma_channel_num = -1;
-    INTERNAL_ASSERT(die->get_int_data(pma_gid, DEV_DIE_INFO_INT_QUAD_CHANNEL_NUM_ID, &tx_pma_channel_num));
+    INTERNAL_ASSERT(die_info->get_int_data(pma_gid, DEV_DIE_INFO_INT_QUAD_CHANNEL_NUM_ID, &tx_pma_channel_num));
     INTERNAL_ASSERT(tx_pma_channel_num < 4);
     bool is_central_channel = false;
-    INTERNAL_ASSERT(die->get_bool_data(pma_gid, DEV_DIE_INFO_BOOL_IS_HSSI_CMU_CHANNEL, &is_central_channel));
+    INTERNAL_ASSERT(die_info->get_bool_data(pma_gid, DEV_DIE_INFO_BOOL_IS_HSSI_CMU_CHANNEL, &is_central_channel));
     if (is_central_channel)
         tx_pma_channel_num += k_cmu_channel_offset;
     const int tx_pma_quad_num =
@@ -119,9 +119,10 @@ int32_t ASMJW_PMA_SERIALIZER_CLK_SEL::clock_source(const CDB_ATOM_NODE* tx_pma_a
         const uint32_t clkdiv_gid = clkdiv_atom->get_location_index();
         INTERNAL_ASSERT(clkdiv_gid != DEV_ILLEGAL_GLOBAL_ID);
         int clkdiv_channel_num = -1, clkdiv_quad_num = -1;
-        if (die->get_int_data(clkdiv_gid, DEV_DIE_INFO_INT_QUAD_CHANNEL_NUM_ID, &clkdiv_channel_num)) {
+        if (die_info->get_int_data(clkdiv_gid, DEV_DIE_INFO_INT_QUAD_CHANNEL_NUM_ID, &clkdiv_channel_num)) {
             INTERNAL_ASSERT(clkdiv_channel_num < 4);
-            INTERNAL_ASSERT(die->get_bool_data(clkdiv_gid, DEV_DIE_INFO_BOOL_IS_HSSI_CMU_CHANNEL, &is_central_channel));
+            INTERNAL_ASSERT(
+                die_info->get_bool_data(clkdiv_gid, DEV_DIE_INFO_BOOL_IS_HSSI_CMU_CHANNEL, &is_central_channel));
             if (is_central_channel)
                 clkdiv_channel_num += k_cmu_channel_offset;
             clkdiv_quad_num = quad_number_of(
@@ -135,8 +136,8 @@ int32_t ASMJW_PMA_SERIALIZER_CLK_SEL::clock_source(const CDB_ATOM_NODE* tx_pma_a
             slots[set] = k_own_quad;
         } else {
             INTERNAL_ASSERT((phys_impl == DEV_PHYS_IMPL_CENTRAL_ENHANCED) || (phys_impl == DEV_PHYS_IMPL_LC_REGULAR));
-            const DEV_LOCATION pma_loc = die->get_location(pma_gid);
-            const DEV_LOCATION clkdiv_loc = die->get_location(clkdiv_gid);
+            const DEV_LOCATION pma_loc = die_info->get_location(pma_gid);
+            const DEV_LOCATION clkdiv_loc = die_info->get_location(clkdiv_gid);
             INTERNAL_ASSERT(pma_loc.location_exists(DEV_LOCATION_Y));
             INTERNAL_ASSERT(clkdiv_loc.location_exists(DEV_LOCATION_Y));
             slots[set] = pma_loc[DEV_LOCATION_Y] > clkdiv_loc[DEV_LOCATION_Y] ? k_from_above : k_from_below;
@@ -346,8 +347,10 @@ int channel_number(const CDB_ATOM_NODE* atom)
     const uint32_t gid = atom->get_location_index();
     INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
     int phys_channel_number = -1;
-    INTERNAL_ASSERT(ASM_MODEL::s_ddb_proxy->get_die_info()->get_int_data(gid, DEV_DIE_INFO_INT_QUAD_CHANNEL_NUM_ID,
-                                                                         &phys_channel_number));
+    INTERNAL_ASSERT_TEXT(ASM_MODEL::s_ddb_proxy->get_die_info()->get_int_data(gid, DEV_DIE_INFO_INT_QUAD_CHANNEL_NUM_ID,
+                                                                              &phys_channel_number),
+                         "s_ddb_proxy->get_die_info()->get_int_data(gid, DEV_DIE_INFO_INT_QUAD_CHANNEL_NUM_ID, "
+                         "&phys_channel_number)");
     INTERNAL_ASSERT(phys_channel_number < NUM_CHANNELS && phys_channel_number >= 0);
     return phys_channel_number;
 }
@@ -365,7 +368,14 @@ constexpr const char* k_tx_counter_errors[] = {
     "This is bad netlist.  FCLK must be connected to the physical C1 counter output on the MPLL.",
     "This is bad netlist.  LOADEN must be connected to the physical C2 counter output on the MPLL.",
     "This is bad netlist.  CLKDIVTX must be connected to the physical C3 counter output on the MPLL."};
-constexpr const char* k_tx_input_names[] = {"FCLK", "LOADEN", "CLK_DIVTX"};
+constexpr const char* k_counter_formats[] = {
+    "iCDR Clock: FCLK pll_params.get_clk_counter(::DB_OPORT_CLOCK_OUT, output_port_index) = %d\n",
+    "iCDR Clock: LOADEN pll_params.get_clk_counter(::DB_OPORT_CLOCK_OUT, output_port_index) = %d\n",
+    "iCDR Clock: CLK_DIVTX pll_params.get_clk_counter(::DB_OPORT_CLOCK_OUT, output_port_index) = %d\n"};
+constexpr const char* k_choice_formats[] = {
+    "iCDR Clock: FCLK index = %d, block_type = %d, output_port_index = %d, mux_setting = %d\n",
+    "iCDR Clock: LOADEN index = %d, block_type = %d, output_port_index = %d, mux_setting = %d\n",
+    "iCDR Clock: CLK_DIVTX index = %d, block_type = %d, output_port_index = %d, mux_setting = %d\n"};
 
 } // namespace
 
@@ -502,8 +512,7 @@ void ASMJW_ICDR_PLL_CLOCK_SELECT::check_counter(const CDB_ATOM_NODE* pll, uint16
     const CDB_PLL_COUNTER_TYPE_ENUM counter =
         pll_params.get_clk_counter({DB_OPORT_CLOCK_OUT, static_cast<int>(output_port_index)});
     if (m_debug_msgs)
-        xcvrgen_debug_print("iCDR Clock: %s pll_params.get_clk_counter(::DB_OPORT_CLOCK_OUT, output_port_index) = %d\n",
-                            k_tx_input_names[set], static_cast<int>(counter));
+        xcvrgen_debug_print(k_counter_formats[set], static_cast<int>(counter));
     if (!m_allow_bad_pll)
         INTERNAL_ASSERT_TEXT(counter == k_tx_counters[set], k_tx_counter_errors[set]);
 }
@@ -526,10 +535,8 @@ void ASMJW_ICDR_PLL_CLOCK_SELECT::transmitter(const CHANNEL& channel, ASMDB_SETT
         check_counter(pll, output_port_index, set);
         const uint32_t setting = asmjw_flag(is_below(pll, atom));
         if (m_debug_msgs)
-            xcvrgen_debug_print(
-                "iCDR Clock: %s index = %d, block_type = %d, output_port_index = %d, mux_setting = %d\n",
-                k_tx_input_names[set], index, block_type, static_cast<int>(output_port_index),
-                static_cast<int>(setting));
+            xcvrgen_debug_print(k_choice_formats[set], index, block_type, static_cast<int>(output_port_index),
+                                static_cast<int>(setting));
         write(setting);
         return;
     }
