@@ -279,3 +279,60 @@ TEST_F(PmaWriters, AClockOutputCountsWhenItReachesAnIqLine)
 }
 
 } // namespace
+
+namespace {
+
+// A receiver PMA of a family-44 device, whose equaliser cut-off the device's table sets.
+class CutoffOfFamily44 : public testing::Test {
+protected:
+    void TearDown() override { ASM_MODEL::register_jw_model(nullptr); }
+
+    void describe(std::optional<int32_t> threshold)
+    {
+        std::vector<ASMDB_DIRT> entries;
+        entries.push_back(named_entry("GAIN", 7));
+        if (threshold)
+            entries.push_back(named_entry("CUTOFF_FREQ", *threshold));
+        assembly.database.add_arch_group({group_type(2524), BLOCK_JW_RX_PMA, -1, 32, 1},
+                                         list_of(std::move(entries), ASMDB_DIRT_ARCH_GROUP_DATA));
+        assembly.add_block(BLOCK_JW_RX_PMA, {column.quads[0].channels[0].rx_pma, column.quads[0].channels[1].rx_pma});
+    }
+    CDB_ATOM_NODE* receiver(size_t channel, int64_t cutoff)
+    {
+        CDB_ATOM_NODE* rx = assembly.design.add(CDB_ATOM_HSSI_RX_PMA_ENUM, "rx" + std::to_string(channel));
+        TEST_NETLIST::place(rx, column.quads[0].channels[channel].rx_pma);
+        model.blocks[rx] = {static_cast<long>(channel), BLOCK_JW_RX_PMA};
+        rx->set(static_cast<CGA_TIME_DATA_ENUM>(0), BIG_TIME(cutoff, TIME_UNIT_MHZ));
+        rx->set(u(311), 9u);
+        return rx;
+    }
+    std::map<uint32_t, uint32_t> settings()
+    {
+        assembly.start();
+        ASM_MODEL::register_base_family(DEV_FAMILY_QUILLON);
+        ASM_MODEL::register_jw_model(&model);
+        assembly.run(asmjw_search_for_arch_groups);
+        return assembly.settings(group_type(2524));
+    }
+
+    TEST_ASSEMBLY assembly{DEV_FAMILY_QUILLON, {.nx = 13, .ny = 12}};
+    TEST_TRANSCEIVERS column = assembly.device.add_transceivers(2, 2, 2);
+    TEST_JW_MODEL model;
+};
+
+TEST_F(CutoffOfFamily44, BelowTheThresholdTheLowerSettingIsWritten)
+{
+    describe(5000);
+    receiver(0, 4999);
+    receiver(1, 5000);
+    EXPECT_EQ(settings(), (std::map<uint32_t, uint32_t>{{0, 3}, {1, 6}}));
+}
+
+TEST_F(CutoffOfFamily44, WithoutAThresholdNothingIsWritten)
+{
+    describe(std::nullopt);
+    receiver(0, 4999);
+    EXPECT_EQ(settings(), (std::map<uint32_t, uint32_t>{}));
+}
+
+} // namespace

@@ -665,10 +665,11 @@ std::optional<uint32_t> ASMJW_PMA_CGA_UINT::cutoff(const CDB_ATOM_NODE* atom) co
             continue;
         const ASMDB_DIRT* settings_dirt = child->get_element(k_setting);
         INTERNAL_ASSERT((settings_dirt != NULL) && settings_dirt->is_integer_node());
-        const BIG_TIME threshold(settings_dirt->get_integer(), static_cast<TIME_UNIT>(0));
         BIG_TIME frequency;
         INTERNAL_ASSERT(s_cga_interface != nullptr);
         INTERNAL_ASSERT_TEXT(s_cga_interface->get_time_data(atom, k_time_cutoff, &frequency), k_illegal_state);
+        // The table's threshold has no unit of its own: it counts in the unit of the atom's cut-off.
+        const BIG_TIME threshold(settings_dirt->get_integer(), frequency.get_time_unit());
         return frequency < threshold ? k_below_threshold : k_at_or_above_threshold;
     }
     return std::nullopt;
