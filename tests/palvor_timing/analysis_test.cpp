@@ -99,3 +99,20 @@ TEST_F(Timing, AnEdgeListGrowsToTheWholePathsThroughItsEdges)
     }
     EXPECT_FALSE(tdc_get_accessories()->get_is_sta_mode());
 }
+
+TEST_F(Timing, AFilterLeavesTheEdgesIntoTheOtherNodesWithoutSlack)
+{
+    TDB_NETLIST graph(*design.netlist(), 1000);
+    const TDB_NODE* into_last = edge_into(graph, last, DB_DATA_A).get_destination();
+    for (const bool include : {true, false}) {
+        graph.set_analysis_filter({into_last}, include);
+        graph.analyse_setup();
+        graph.analyse_hold();
+        for (const TDB_EDGE& edge : graph.edges()) {
+            const bool analysed = (edge.get_destination() == into_last) == include;
+            EXPECT_EQ(graph.is_analysed(*edge.get_destination()), analysed);
+            EXPECT_EQ(edge.get_wc_slack() != CDB_ILLEGAL_TSM_DELAY, analysed);
+            EXPECT_EQ(edge.get_hold_slack() != CDB_ILLEGAL_TSM_DELAY, analysed);
+        }
+    }
+}

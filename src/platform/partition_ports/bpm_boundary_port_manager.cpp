@@ -1,6 +1,7 @@
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 
 #include "platform/base/file_system.h"
+#include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
 #include "platform/facade/cmp_facade.h"
@@ -245,6 +246,12 @@ public:
             return get_node_partition(atom);
         const auto found = m_state.partition_of_atom.find(atom_id);
         return found == m_state.partition_of_atom.end() ? BPM_OPEN : found->second;
+    }
+
+    int get_debug_partition() const override
+    {
+        const int partition = get_partition_id(cfg_get_value("bpm_debug_partition"));
+        return partition == BPM_OPEN ? 0 : partition;
     }
 
     void set_node_partition(int atom_id, int partition) override

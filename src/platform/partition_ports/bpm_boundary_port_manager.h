@@ -183,6 +183,9 @@ public:
     /// The partition of the atom that drives the net of this name, as a short path.
     virtual int get_net_partition(std::string_view net_name) const = 0;
     virtual void set_node_partition(int atom_id, int partition) = 0;
+    /// The partition that the developer switch "bpm_debug_partition" names, for debug output about it; 0 when the
+    /// switch names none, or names the top partition or one that does not exist.
+    virtual int get_debug_partition() const = 0;
     int get_partition_parent(int partition) const { return get_partition(partition).parent; }
     std::uint32_t get_partition_iname_id(int partition) const { return get_partition_name_id(partition); }
     /// Marks the partition as taken from an earlier compile, or not.

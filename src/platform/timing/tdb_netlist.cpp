@@ -61,16 +61,35 @@ TDB_NETLIST::TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period)
 
 TDB_NODE& TDB_NETLIST::add_node(const CDB_ATOM_NODE* atom, CDB_ATOM_OTERM* oterm)
 {
-    const DTM_ATOM_NODE slow(atom, DAT_DEFAULT_MODEL);
-    const DTM_ATOM_NODE fast(atom, DAT_FAST_MODEL);
     TDB_NODE& node = m_nodes.emplace_back();
     node.m_index = static_cast<int>(m_nodes.size()) - 1;
     node.m_atom = atom;
     node.m_oterm = oterm;
     node.m_flags = oterm ? 0u : TDB_NODE::END_POINT;
+    set_cell_delays(node);
+    return node;
+}
+
+void TDB_NETLIST::set_cell_delays(TDB_NODE& node)
+{
+    const DTM_ATOM_NODE slow(node.m_atom, DAT_DEFAULT_MODEL);
+    const DTM_ATOM_NODE fast(node.m_atom, DAT_FAST_MODEL);
+    const CDB_ATOM_OTERM* oterm = node.m_oterm;
     node.m_cell_delay = oterm ? slow.get_output_delay(oterm->get_port_type()) : slow.get_setup_time();
     node.m_min_cell_delay = oterm ? fast.get_output_delay(oterm->get_port_type()) : -fast.get_hold_time();
-    return node;
+}
+
+void TDB_NETLIST::update_cell_delays()
+{
+    for (TDB_NODE& node : m_nodes)
+        set_cell_delays(node);
+}
+
+void TDB_NETLIST::set_analysis_filter(const std::vector<const TDB_NODE*>& nodes, bool include)
+{
+    m_analysed.assign(m_nodes.size(), !include);
+    for (const TDB_NODE* node : nodes)
+        m_analysed[node->m_index] = include;
 }
 
 void TDB_NETLIST::add_edge(TDB_NODE& source, TDB_NODE& destination, CDB_ATOM_ITERM* iterm)
@@ -144,6 +163,10 @@ void TDB_NETLIST::analyse_setup()
     const PATH_DELAYS paths = propagate(true);
     std::optional<int> worst_slack;
     for (TDB_EDGE& edge : m_edges) {
+        if (!is_analysed(*edge.m_destination)) {
+            edge.m_setup_slack = CDB_ILLEGAL_TSM_DELAY;
+            continue;
+        }
         edge.m_setup_slack =
             to_slack(m_clock_period - paths.arrival[edge.m_source->m_index] - edge.m_ic_delay.get_delay() -
                      edge.m_destination->m_cell_delay - paths.remaining[edge.m_destination->m_index]);
@@ -155,7 +178,8 @@ void TDB_NETLIST::analyse_setup()
     const double longest_path = std::max(1.0, static_cast<double>(m_clock_period) - m_worst_slack);
     for (TDB_EDGE& edge : m_edges) {
         const double margin = static_cast<double>(edge.m_setup_slack) - m_worst_slack;
-        edge.m_slack_ratio = static_cast<float>(std::max(0.0, margin) / longest_path);
+        edge.m_slack_ratio =
+            is_analysed(*edge.m_destination) ? static_cast<float>(std::max(0.0, margin) / longest_path) : 1.0F;
     }
 }
 
@@ -164,8 +188,10 @@ void TDB_NETLIST::analyse_hold()
     const PATH_DELAYS paths = propagate(false);
     for (TDB_EDGE& edge : m_edges)
         edge.m_hold_slack =
-            to_slack(paths.arrival[edge.m_source->m_index] + edge.m_ic_delay.get_min_delay() +
-                     edge.m_destination->m_min_cell_delay + paths.remaining[edge.m_destination->m_index]);
+            is_analysed(*edge.m_destination)
+                ? to_slack(paths.arrival[edge.m_source->m_index] + edge.m_ic_delay.get_min_delay() +
+                           edge.m_destination->m_min_cell_delay + paths.remaining[edge.m_destination->m_index])
+                : CDB_ILLEGAL_TSM_DELAY;
 }
 
 void TDB_NETLIST::forget_analysis()

@@ -91,12 +91,19 @@ public:
     const std::deque<TDB_NODE>& nodes() const { return m_nodes; }
     const std::vector<const TDB_NODE*>& nodes_in_order() const { return m_order; } // drivers first
     std::deque<TDB_EDGE>& edges() { return m_edges; }
+    const std::deque<TDB_EDGE>& edges() const { return m_edges; }
     int get_clock_period() const { return m_clock_period; }
 
     // A combinational loop is cut where the search first closes it.
     void analyse_setup();
     void analyse_hold();
     void forget_analysis();
+    // The nodes whose input edges the analysis gives slacks: those listed when `include`, else all others. Until a
+    // filter is set, all of them. The edges into the other nodes keep no slack, and count for no worst slack.
+    void set_analysis_filter(const std::vector<const TDB_NODE*>& nodes, bool include);
+    bool is_analysed(const TDB_NODE& node) const { return m_analysed.empty() || m_analysed[node.m_index]; }
+    // Takes the cell delays from the atoms again, as they are now.
+    void update_cell_delays();
 
     // Of the last setup analysis; the clock period when the design has no path.
     int get_worst_slack() const { return m_worst_slack; }
@@ -112,6 +119,7 @@ private:
     };
 
     TDB_NODE& add_node(const CDB_ATOM_NODE* atom, CDB_ATOM_OTERM* oterm);
+    static void set_cell_delays(TDB_NODE& node);
     void add_edge(TDB_NODE& source, TDB_NODE& destination, CDB_ATOM_ITERM* iterm);
     void sort_topologically();
     bool is_forward(const TDB_EDGE& edge) const;
@@ -120,7 +128,8 @@ private:
     std::deque<TDB_NODE> m_nodes;
     std::deque<TDB_EDGE> m_edges;
     std::vector<const TDB_NODE*> m_order;
-    std::vector<int> m_position; // in m_order, by node index
+    std::vector<int> m_position;  // in m_order, by node index
+    std::vector<bool> m_analysed; // by node index; empty while no filter is set
     int m_clock_period;
     int m_worst_slack;
 };

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 class CDB_ATOM_NETLIST;
@@ -11,6 +12,7 @@ class CMP_FACADE;
 class HDB_INSTANCE_NAME;
 class TDB_EDGE;
 class TDB_NETLIST;
+class TDB_NODE;
 
 // What the analysis assumes where the user asks for nothing, in picoseconds.
 struct TDC_BUILD_SETTINGS {
@@ -68,6 +70,15 @@ public:
     void collect_timing_paths(std::vector<TDB_EDGE*>& edges) const;
     // Hold times when `minimum`, else setup times.
     void perform_timing_analysis(bool minimum);
+    // The requests that ready the timing netlist for an analysis that must reflect the netlist as it is: forget the
+    // last slacks; analyse only the nodes listed when `include`, else all but those (TDB_NETLIST); take the cell
+    // delays from the atoms again. Each does nothing without a timing netlist.
+    void reset_analysis() const;
+    void set_analysis_filter(const std::vector<const TDB_NODE*>& nodes, bool include) const;
+    void update_cell_delays() const;
+    // Every node and edge of the timing netlist, with their delays and slacks, in the file; false when it cannot be
+    // written.
+    bool dump_timing_data(const std::string& file_name) const;
     // The worst setup slack.
     int get_figure_of_merit() const;
     void print_critical_path_summary() const;
