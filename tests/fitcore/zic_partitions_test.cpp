@@ -1,6 +1,8 @@
 #include "fitcore/zic_fixture.h"
+#include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
 #include "platform/base/ini_settings.h"
+#include "platform/device/dstr_text.h"
 
 using testing::ElementsAre;
 
@@ -231,3 +233,30 @@ TEST(PartitionUtility, AFirstFitHasNoEarlierRoutingToLoad)
     EXPECT_EQ(map_rcf, nullptr);
     EXPECT_TRUE(zic.fit.messages.all().empty()) << zic.fit.messages.text();
 }
+
+namespace {
+
+TEST(PostFitCleanup, APllOfTheEarlierFitIsComputedAgainWhereTheFamilyHasAPllUtility)
+{
+    // (family, whether it has a utility that computes its PLLs)
+    const struct {
+        DEV_FAMILY_ENUM family;
+        bool computes;
+    } cases[] = {
+        {DEV_FAMILY_SORREL, true},
+        {DEV_FAMILY_DASKIN, true},
+        {DEV_FAMILY_FLASH_LOGIC, false},
+    };
+    for (const auto& c : cases) {
+        TEST_FITTER fit(TEST_FITTER::WITH_FABRIC, c.family);
+        CDB_ATOM_NODE* pll = fit.add_atom("pll", "pll");
+        pll->set_bit(CDB_ATOM_BITS_POST_FIT);
+        pll->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(10, TIME_UNIT_NS));
+        fit.start();
+        ASSERT_TRUE(fit.env()->get_netlist_reuse_utility()->prepare_postfit_nodes_for_refit());
+        EXPECT_EQ(pll->get(CGA_INT_PLL_M).has_value(), c.computes) << dstr_get_user_string(c.family);
+        fit.stop();
+    }
+}
+
+} // namespace

@@ -15,6 +15,8 @@
 #include "platform/placement/fmain_gnd_lcell_manager.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
+#include "platform/timing/tdb_netlist.h"
+#include "platform/timing/tdc_accessories.h"
 #include "platform/toolbox/cut_tv2_zic_info.h"
 
 #include <fmt/format.h>
@@ -31,6 +33,18 @@ public:
         return utility->m_rcf_cr_info;
     }
     static void sweep_unused_postfit_clkbufs(FITCC_ZIC_UTILITY* utility) { utility->sweep_unused_postfit_clkbufs(); }
+    static bool has_vpr_type(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port)
+    {
+        return FITCC_ZIC_UTILITY::has_vpr_type(atom, port);
+    }
+    static bool has_vpr_type(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port)
+    {
+        return FITCC_ZIC_UTILITY::has_vpr_type(atom, port);
+    }
+    static void clear_non_vpr_port_routing(FITCC_ZIC_UTILITY* utility, FITCC_ZIC_RCF_FILTER* filter)
+    {
+        utility->clear_non_vpr_port_routing(filter);
+    }
     static void make_steps_hard_for_partial_reconfiguration(const FITCC_ZIC_UTILITY* utility)
     {
         utility->make_steps_hard_for_partial_reconfiguration();
@@ -265,7 +279,12 @@ TEST(ZicRouting, APreservedPartitionKeepsTheRoutingBetweenItsAtomsThroughARetry)
     EXPECT_TRUE(zic.fit.messages.has(171122));
     EXPECT_TRUE(incremental->partition_preserves_routing(zic.core()));
 
+    // The atom-modification manager preserves the placement of one atom of "core".
+    AMM_ATOM_MOD_MANAGER* modifications =
+        DRL_BIND("atom_mod_mgr", amm_create)(AMM_MODE_NORMAL, zic.fit.compile.netlist(), nullptr);
+    modifications->set_preserve_level(a->get_id(), AMM_PRESERVE_PLACEMENT);
     ASSERT_TRUE(incremental->create_postfit_rcf());
+    DRL_BIND("atom_mod_mgr", amm_destroy)();
     const RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
     ASSERT_NE(rcf, nullptr);
     const std::string kept = "net \"core|a\"";
@@ -287,9 +306,91 @@ TEST(ZicRouting, APreservedPartitionKeepsTheRoutingBetweenItsAtomsThroughARetry)
     ASSERT_EQ(usage->get_num_partitions(), 2);
     EXPECT_EQ(usage->get_partition_int(zic.core(), CUT_TV2_ZIC_INFO::NODES), 2);
     EXPECT_EQ(usage->get_partition_int(zic.core(), CUT_TV2_ZIC_INFO::LOGIC_ELEMENTS), 2);
+    EXPECT_EQ(usage->get_partition_int(zic.core(), CUT_TV2_ZIC_INFO::NODES_WITH_PLACEMENT), 1);
     EXPECT_EQ(usage->get_partition_int(BPM_TOP_PARTITION, CUT_TV2_ZIC_INFO::NODES), 1);
     EXPECT_EQ(usage->get_int(CUT_TV2_ZIC_INFO::TOTAL_PLLS), 0);
     EXPECT_FALSE(usage->get_bool(CUT_TV2_ZIC_INFO::HAS_HARD_BLOCK_PARTITION));
+}
+
+TEST(ZicRouting, AnAtomThatLosesItsRoutingIsNamedInTheDebugPartitionOnly)
+{
+    // (debug partition, whether the atom of "core" is named)
+    const struct {
+        const char* partition;
+        bool named;
+    } cases[] = {{"", false}, {"core", true}, {"top", false}, {"nowhere", false}};
+    for (const auto& c : cases) {
+        SCOPED_SWITCH debug_partition("bpm_debug_partition", c.partition);
+        ZIC_FIXTURE zic;
+        zic.fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS});
+        CDB_ATOM_NODE* a = zic.place(zic.fit.add_lut("core|a"), 2, 2);
+        CDB_ATOM_NODE* b = zic.place(zic.fit.add_lut("core|b"), 2, 2);
+        for (CDB_ATOM_NODE* atom : {a, b})
+            atom->set_bit(CDB_ATOM_BITS_POST_FIT);
+        TEST_FITTER::connect(a, b, DB_DATA_A);
+        // An atom of the top partition, which keeps no routing either.
+        TEST_FITTER::connect(b, zic.fit.add_lut("t"), DB_DATA_A);
+        save_map_rcf(zic.fit.compile.facade(), "net \"core|a\"\n  dest \"core|b\" DATAA\nend\n");
+        // A partition that keeps only its placement loses the routing of its atoms.
+        FITCC_INCREMENTAL_UTILITY* incremental =
+            zic.start(BPM_PARTITION_SOURCE_POST_FIT, BPM_PRESERVE_PLACEMENT)->get_netlist_reuse_utility();
+        EXPECT_EQ(zic.partitions->get_debug_partition(), c.named ? zic.core() : 0) << c.partition;
+        ASSERT_TRUE(incremental->prepare_postfit_nodes_for_refit()) << zic.fit.messages.text();
+        CAPTURED_DEBUG debug;
+        ASSERT_TRUE(incremental->create_postfit_rcf());
+        const std::string line =
+            fmt::format("ZIC_BAD: node {} (core|a) in partition {} should preserve routing!", a->get_id(), zic.core());
+        EXPECT_EQ(debug.has(line), c.named) << c.partition;
+        EXPECT_EQ(
+            std::ranges::count_if(
+                debug.lines(), [](const std::string& text) { return text.find("ZIC_BAD: node") != std::string::npos; }),
+            c.named ? 2 : 0)
+            << c.partition;
+        EXPECT_TRUE(debug.has("Removed routing constraints for 0 non-VPR iterms"));
+    }
+}
+
+TEST(ZicRouting, ThePortModelOfThePlacerIsTheTypesPortListOrAnyPortOfAHardBlock)
+{
+    TEST_FITTER fit;
+    const CDB_ATOM_NODE* lut = fit.add_lut("lut");
+    const CDB_ATOM_NODE* pll = fit.add_atom("pll", "pll");
+    using TEST = FITCC_ZIC_ROUTING_TEST;
+    EXPECT_TRUE(TEST::has_vpr_type(lut, DB_DATA_A));
+    EXPECT_TRUE(TEST::has_vpr_type(lut, DB_COMB_OUT));
+    EXPECT_FALSE(TEST::has_vpr_type(lut, DB_CLOCK));
+    EXPECT_FALSE(TEST::has_vpr_type(lut, DB_OPORT_CLOCK_OUT));
+    EXPECT_TRUE(TEST::has_vpr_type(pll, DB_DATA_A));
+    EXPECT_TRUE(TEST::has_vpr_type(pll, DB_COMB_OUT));
+}
+
+TEST(ZicRouting, ConnectionsThatThePlacerModelsKeepTheirRoutingUnlessTheSwitchSkipsTheCheck)
+{
+    TEST_FITTER fit;
+    CDB_ATOM_NODE* source = fit.add_lut("src");
+    CDB_ATOM_NODE* kept = fit.add_lut("kept");
+    CDB_ATOM_ITERM* into_kept = TEST_FITTER::connect(source, kept, DB_DATA_A);
+    fit.start();
+    FITCC_ZIC_UTILITY utility(fit.env());
+    FITCC_ZIC_RCF_FILTER filter;
+    filter.add_node_names(source, false);
+    filter.add_node_names(kept, false);
+    filter.build_connections(fit.compile.netlist());
+    {
+        SCOPED_SWITCH skip("zic_rcf_dont_filter_vpr_ports");
+        CAPTURED_DEBUG debug;
+        FITCC_ZIC_ROUTING_TEST::clear_non_vpr_port_routing(&utility, &filter);
+        EXPECT_TRUE(debug.has("Skip filtering RCF for non-VPR ports due to INI"));
+        EXPECT_FALSE(debug.has("Removed routing constraints"));
+    }
+    CAPTURED_DEBUG debug;
+    FITCC_ZIC_ROUTING_TEST::clear_non_vpr_port_routing(&utility, &filter);
+    EXPECT_TRUE(debug.has("Removed routing constraints for 0 non-VPR iterms"));
+    EXPECT_TRUE(into_kept->get_my_node()->test_flags(CDB_NODE_FLAG_MARKED));
+    std::string net = "src";
+    std::string destination = "kept";
+    ASSERT_TRUE(filter.accept_src(net));
+    EXPECT_TRUE(filter.accept_dst(destination, nullptr));
 }
 
 TEST(RapidRecompileHoldFixup, ReleasesTheConnectionsBelowTheThreshold)
@@ -356,6 +457,56 @@ TEST(RapidRecompileHoldFixup, AConnectionJustBelowTheThresholdLosesItsRoutingAnd
         EXPECT_EQ(filter.accept_dst(sink, nullptr), c.keeps_routing) << c.sink;
     }
     EXPECT_EQ(filter.get_num_removed_connections(), 2U);
+}
+
+TEST(RapidRecompileFinalSlacks, TheFinalAnalysisReflectsTheNetlistAndWithTheSwitchUndoesANarrowedOne)
+{
+    for (const bool resets_filter : {false, true}) {
+        TEMP_FOLDER folder;
+        ZIC_FIXTURE zic;
+        TEST_FITTER& fit = zic.fit;
+        fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_TIMING_DRIVEN_COMPILATION});
+        fit.device.family_record().has_new_ddb_support = true;
+        for (const ACF_ASSIGNMENT& assignment : parse_test_settings("RAPID_RECOMPILE = ON\n").get_assignments())
+            fit.compile.assign(assignment);
+        CDB_ATOM_NODE* source = fit.add_lut("src");
+        CDB_ATOM_ITERM* input = TEST_FITTER::connect(source, fit.add_register("sink"), DB_DATA_IN);
+        zic.start_without_partitions();
+        FITCC_INCREMENTAL_UTILITY* incremental = fit.env()->get_netlist_reuse_utility();
+        ASSERT_TRUE(incremental->prepare_postfit_nodes_for_refit());
+        AMM_ATOM_MOD_MANAGER* manager =
+            DRL_BIND("atom_mod_mgr", amm_create)(AMM_MODE_NORMAL, fit.compile.netlist(), nullptr);
+
+        // An earlier analysis of the fit left the timing netlist narrowed to no node at all.
+        ASSERT_NE(fit.env()->get_tdc_utility_or_create_if_necessary(), nullptr);
+        const TDB_NETLIST* timing = tdc_get_accessories()->get_timing_netlist();
+        ASSERT_NE(timing, nullptr);
+        tdc_get_accessories()->set_analysis_filter({}, true);
+
+        SCOPED_SWITCH debug("amm_slack_debug");
+        SCOPED_SWITCH reset("fitcc_reset_filter_for_final_slacks", resets_filter ? "on" : "off");
+        incremental->save_extra_fitter_info();
+        const AMM_ITERM_INFO* record = manager->get_iterm_info(input);
+        ASSERT_NE(record, nullptr);
+        // The timing netlist stayed the one that was narrowed, so only the reset gives the connection its slacks.
+        EXPECT_EQ(tdc_get_accessories()->get_timing_netlist(), timing);
+        const auto edge = std::ranges::find(timing->edges(), input, &TDB_EDGE::get_iterm);
+        ASSERT_NE(edge, timing->edges().end());
+        if (resets_filter) {
+            EXPECT_EQ(record->slack, edge->get_wc_slack());
+            EXPECT_EQ(record->hold_slack, edge->get_hold_slack());
+            EXPECT_NE(record->slack, record->hold_slack);
+        } else {
+            EXPECT_EQ(record->slack, AMM_ITERM_INFO::k_no_slack);
+            EXPECT_EQ(record->hold_slack, AMM_ITERM_INFO::k_no_slack);
+        }
+        for (const char* dump : {"final_slacks.dump", "final_hold_slacks.dump"})
+            EXPECT_THAT(read_text_file(dump),
+                        testing::HasSubstr(
+                            fmt::format("input {}_{}_0", input->get_my_node()->get_id(), static_cast<int>(DB_DATA_IN))))
+                << dump;
+        DRL_BIND("atom_mod_mgr", amm_destroy)();
+    }
 }
 
 } // namespace

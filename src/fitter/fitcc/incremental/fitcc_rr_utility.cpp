@@ -15,6 +15,8 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/project/idu_partition.h"
+#include "platform/timing/tdb_netlist.h"
+#include "platform/timing/tdc_accessories.h"
 #include "platform/toolbox/cut_lcell_util.h"
 
 #include <algorithm>
@@ -68,6 +70,32 @@ AMM_ATOM_MOD_MANAGER* live_atom_mod_manager()
     return DRL_BIND("atom_mod_mgr", amm_get_instance)();
 }
 
+// The final analysis reflects the netlist as it is; with the switch, also where an earlier analysis was narrowed.
+void prepare_final_analysis()
+{
+    const TDC_ACCESSORIES* accessories = tdc_get_accessories();
+    INTERNAL_ASSERT_TEXT(accessories != nullptr, "stdc");
+    const bool resets_filter = cfg_is_on("fitcc_reset_filter_for_final_slacks");
+    std::vector<const TDB_NODE*> nodes;
+    if (resets_filter) {
+        const TDB_NETLIST* timing_netlist = accessories->get_timing_netlist();
+        INTERNAL_ASSERT_TEXT(timing_netlist != nullptr, "tdb");
+        for (const TDB_NODE& node : timing_netlist->nodes())
+            nodes.push_back(&node);
+    }
+    accessories->reset_analysis();
+    if (resets_filter)
+        accessories->set_analysis_filter(nodes, true);
+    accessories->update_cell_delays();
+}
+
+void dump_timing_data(const std::string& file_name)
+{
+    const TDC_ACCESSORIES* accessories = tdc_get_accessories();
+    INTERNAL_ASSERT_TEXT(accessories != nullptr, "tdc");
+    accessories->dump_timing_data(file_name);
+}
+
 } // namespace
 
 // ---- Delay budgets
@@ -90,6 +118,7 @@ void FITCC_RR_UTILITY::clear_saved_connection_delay_budgets()
 void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
 {
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "cache_final_slacks");
+    const bool debug = cfg_is_on("amm_slack_debug");
     if (!ZTK_RR_UTILITY::is_fitter_rapid_recompile_enabled()) {
         DEBUG_PRINTF("Fitter RR not enabled - no one else uses this info (yet)!");
         return;
@@ -112,17 +141,18 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
             MUST_REFLECT_NETLIST, TAPI_INVOKE_POST_ROUTING, DAT_ALL_MODELS,
             cfg_is_on("fitcc_reuse_dat_for_final_slacks"), false, false, false);
         INTERNAL_ASSERT_TEXT(tdc != nullptr, "tdc");
-        INTERNAL_ASSERT_TEXT(tdc_get_accessories() != nullptr, "stdc");
+        prepare_final_analysis();
         tdc->perform_timing_analysis(true);
     }
     if (!tdc) {
         DEBUG_PRINTF("No timing information to save!");
         return;
     }
+    if (debug)
+        dump_timing_data("final_slacks.dump");
 
     const CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
-    const bool debug = cfg_is_on("amm_slack_debug");
     for_each_connection_slack(
         netlist, tdc,
         [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, DB_INPUT_PORT_TYPE port, int index, int slack) {
@@ -134,6 +164,8 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
         });
 
     tdc->perform_min_timing_analysis();
+    if (debug)
+        dump_timing_data("final_hold_slacks.dump");
     for_each_connection_slack(
         netlist, tdc,
         [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, DB_INPUT_PORT_TYPE port, int index, int slack) {

@@ -74,6 +74,30 @@ void clear_local_line_delay_chain(CDB_ATOM_NODE* atom, CLEARED* cleared)
     ++cleared->local_line_delay_chains;
 }
 
+// Which utility computes the parameters of a PLL of the earlier fit again, if any does.
+enum class PLL_RECOMPUTATION { NONE, INTEGER, DASKIN };
+
+PLL_RECOMPUTATION pll_recomputation_for(DEV_FAMILY_ENUM base_family, DEV_FAMILY_ENUM internal_family)
+{
+    if (CUT_PLL_COMPUTATION_UTIL::is_family_supported(internal_family))
+        return PLL_RECOMPUTATION::INTEGER;
+    if (base_family == DEV_FAMILY_DASKIN && internal_family != DEV_FAMILY_FLASH_LOGIC_II &&
+        internal_family != DEV_FAMILY_FLASH_LOGIC)
+        return PLL_RECOMPUTATION::DASKIN;
+    return PLL_RECOMPUTATION::NONE;
+}
+
+// The Daskin family's computation takes its limits from the atom alone, as every device of the family has the same
+// PLLs; the type that the refit asks for is the automatic one, which the computation settles.
+void recompute_pll(CDB_ATOM_NODE* pll, PLL_RECOMPUTATION recomputation)
+{
+    switch (recomputation) {
+    case PLL_RECOMPUTATION::INTEGER: CUT_PLL_COMPUTATION_UTIL::calculate_real_parameters(pll); break;
+    case PLL_RECOMPUTATION::DASKIN: CUT_ATOM_DKN_PLL::calculate_real_parameters(pll); break;
+    case PLL_RECOMPUTATION::NONE: break;
+    }
+}
+
 } // namespace
 
 // The global type of an input that a PLL or a clock buffer drives is dropped where the net enters a partition whose
@@ -189,7 +213,7 @@ void FITCC_ZIC_UTILITY::clear_invalid_atom_properties()
     const bool demote_globals =
         !DEV_FAMILY_MANAGER().test_trait_of(m_facade->get_base_family(), DEV_FAMILY_TRAIT_HAS_PRE_FITTER_FPP_SUPPORT) ||
         cfg_is_on("fitcc_zic_force_global_demotion_for_netlist_only_partitions");
-    const bool recomputes_plls = CUT_PLL_COMPUTATION_UTIL::is_family_supported(m_family);
+    const PLL_RECOMPUTATION pll_recomputation = pll_recomputation_for(m_facade->get_base_family(), m_family);
     const bool fixes_netlist_only_partitions = !skip && m_bp_manager && !cfg_is_on("zic_disable_netlist_only_fixup");
     const FITCC_DESIGN* design = m_env->get_design();
     CLEARED cleared;
@@ -208,8 +232,8 @@ void FITCC_ZIC_UTILITY::clear_invalid_atom_properties()
             if (!skip && m_bp_manager)
                 clear_globals_across_partitions(atom, input, &cleared);
         }
-        if (atom->is_pll() && recomputes_plls)
-            CUT_PLL_COMPUTATION_UTIL::calculate_real_parameters(atom);
+        if (atom->is_pll())
+            recompute_pll(atom, pll_recomputation);
         if (fixes_netlist_only_partitions)
             apply_netlist_only_fixups(atom, demote_globals, &clock_buffers, &cleared);
     }

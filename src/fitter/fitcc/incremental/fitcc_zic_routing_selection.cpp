@@ -6,12 +6,15 @@
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_rcf_filter.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
+#include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/debug_print.h"
+#include "platform/base/dyn_loader.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_atom_type.h"
 #include "platform/netlist/cdb_types.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/placement/fmain_location_constraint.h"
@@ -55,10 +58,13 @@ bool is_logic_element(const CDB_ATOM_NODE* atom)
            (atom->is_ff() && atom->get_mode() == DEV_PHYS_IMPL_LAB_FF);
 }
 
-void count_in_partition(const CDB_ATOM_NODE* atom, PARTITION_COUNTS* counts)
+// The atoms with placement are those whose placement the atom-modification manager preserves; without a manager they
+// are not counted.
+void count_in_partition(const CDB_ATOM_NODE* atom, const AMM_ATOM_MOD_MANAGER* modifications, PARTITION_COUNTS* counts)
 {
     ++counts->nodes;
-    counts->nodes_with_placement += atom->is_placed();
+    if (modifications && modifications->get_preserve_level(atom->get_id()) >= AMM_PRESERVE_PLACEMENT)
+        ++counts->nodes_with_placement;
     if (is_logic_element(atom))
         ++counts->logic_elements;
     else if (atom->is_mac_out() || atom->is_mac_mult())
@@ -150,6 +156,10 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
     KIND_COUNTS moved;
     KIND_COUNTS unrouted;
     bool saw_hard_block = false;
+    // The manager's answer 0 names no partition, not the top one.
+    const int debug_partition =
+        m_bp_manager && m_bp_manager->get_debug_partition() != 0 ? m_bp_manager->get_debug_partition() : BPM_OPEN;
+    const AMM_ATOM_MOD_MANAGER* modifications = statistics ? DRL_BIND("atom_mod_mgr", amm_get_instance)() : nullptr;
 
     // The location of the atom, when it may be placed there.
     const auto gid_at = [&](const CDB_ATOM_NODE* atom, const FMAIN_LOCKED_CONSTRAINT& site) {
@@ -214,7 +224,7 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
                 info.source == BPM_PARTITION_SOURCE_DESIGN_FILES || info.source == BPM_PARTITION_SOURCE_POST_SYNTHESIS;
             keep = switches.keep_post_synth_routing && (post_synthesis || info.level != BPM_PRESERVE_PLACEMENT);
         }
-        if (!keep && has_record && records[partition].preserve_routing)
+        if (!keep && has_record && (records[partition].preserve_routing || partition == debug_partition))
             DEBUG_PRINTF("ZIC_BAD: node %d (%s) in partition %d should preserve routing!", atom->get_id(),
                          atom->get_string_hpath().c_str(), partition);
 
@@ -224,7 +234,7 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
         else
             unrouted.count(atom);
         if (statistics && partition != BPM_OPEN)
-            count_in_partition(atom, &per_partition[partition]);
+            count_in_partition(atom, modifications, &per_partition[partition]);
     }
     DEBUG_PRINTF("ZIC_MOVED_NODES: %d of %d nodes, %d of %d PLLs, %d of %d CLKBUFs", moved.atoms, total.atoms,
                  moved.plls, total.plls, moved.clkbufs, total.clkbufs);
@@ -347,12 +357,59 @@ void FITCC_ZIC_UTILITY::clear_dependent_routing(FITCC_ZIC_RCF_FILTER* filter, bo
     DEBUG_PRINTF("Removed routing constraints for %d CLK and %d CLKE signals", num_clock, num_clock_enable);
 }
 
-// The engine here models every port of the atoms that it places, so no constrained connection lies outside it.
-void FITCC_ZIC_UTILITY::clear_non_vpr_port_routing(FITCC_ZIC_RCF_FILTER* /*filter*/)
+namespace {
+
+// The placer and router take a port that the atom's type lists, and any port of a hard block, whose list is open.
+template <class PORT>
+bool is_modelled_by_placer(const CDB_ATOM_NODE* atom, PORT port)
+{
+    const CDB_ATOM_TYPE_INFO& type = atom->get_type_info();
+    return type.accepts_any_port || type.find_port(port) != nullptr;
+}
+
+} // namespace
+
+bool FITCC_ZIC_UTILITY::has_vpr_type(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port)
+{
+    return is_modelled_by_placer(atom, port);
+}
+
+bool FITCC_ZIC_UTILITY::has_vpr_type(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port)
+{
+    return is_modelled_by_placer(atom, port);
+}
+
+// A constrained connection into or out of a port that the placer and router do not model cannot be kept.
+void FITCC_ZIC_UTILITY::clear_non_vpr_port_routing(FITCC_ZIC_RCF_FILTER* filter)
 {
     if (cfg_is_on("zic_rcf_dont_filter_vpr_ports")) {
         DEBUG_PRINTF("Skip filtering RCF for non-VPR ports due to INI");
         return;
     }
-    DEBUG_PRINTF("Removed routing constraints for %d non-VPR iterms", 0);
+    const FITCC_ENV* env = FITCC_ENV::get_env();
+    CDB_ATOM_NETLIST* netlist = env ? env->get_atom_netlist() : nullptr;
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    filter->mark_nodes(netlist, k_filter_node_flag);
+
+    // Only the first removals are listed, unless the developer asks for all of them.
+    constexpr int k_listed_removals = 10;
+    const bool lists_all = cfg_is_on("zic_rcf_debug");
+    int num_removed = 0;
+    if (filter->has_names())
+        for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
+            if (!atom->test_flags(k_filter_node_flag))
+                continue;
+            for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+                const CDB_ATOM_OTERM* source = input->get_source();
+                if (!source || (has_vpr_type(atom, input->get_any_usage_as()) &&
+                                has_vpr_type(source->get_my_node(), source->get_any_usage_as())))
+                    continue;
+                filter->remove_connection(input, false);
+                if (lists_all || num_removed < k_listed_removals)
+                    DEBUG_PRINTF("Remove constraint for port %d on node %d (%s -> %s)", input->get_any_usage_as(),
+                                 atom->get_id(), source->get_string_hpath().c_str(), atom->get_string_hpath().c_str());
+                ++num_removed;
+            }
+        }
+    DEBUG_PRINTF("Removed routing constraints for %d non-VPR iterms", num_removed);
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "platform/device/dev_types.h"
+#include "platform/ids/db_input_port_type.h"
+#include "platform/ids/db_output_port_type.h"
 #include "platform/ids/dev_family.h"
 #include "platform/placement/fmain_location_constraint.h"
 
@@ -210,6 +212,9 @@ private:
     void add_names_for_routing(CDB_ATOM_NODE* atom, FITCC_ZIC_RCF_FILTER* filter, bool remove);
     void remove_imported_partition_names(FITCC_ZIC_RCF_FILTER* filter);
     void clear_non_vpr_port_routing(FITCC_ZIC_RCF_FILTER* filter);
+    // Whether the placer and router model the port of the atom.
+    static bool has_vpr_type(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
+    static bool has_vpr_type(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
 
     // The filter pass.
     bool filter_routing(RCF_INTERFACE_WRAPPER* rcf, FITCC_ZIC_RCF_FILTER* filter) const;

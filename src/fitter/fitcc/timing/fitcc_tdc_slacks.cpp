@@ -3,6 +3,7 @@
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_term.h"
 #include "platform/timing/tdb_netlist.h"
+#include "platform/timing/tdc_accessories.h"
 
 #include <algorithm>
 
@@ -95,10 +96,19 @@ int FITCC_TDC_UTILITY::get_slack_of_connection(const CDB_ATOM_NODE* atom_node, D
                                                int bus_index) const
 {
     int slack = NEUTRAL_SLACK;
-    for (const TDB_EDGE* edge : get_edges_of_connection(atom_node, input_port_type, bus_index)) {
-        INTERNAL_ASSERT(edge->get_wc_slack() != CDB_ILLEGAL_TSM_DELAY);
-        slack = std::min(slack, edge->get_wc_slack());
-    }
+    for (const TDB_EDGE* edge : get_edges_of_connection(atom_node, input_port_type, bus_index))
+        slack = std::min(slack, slack_of_edge(edge));
+    return slack;
+}
+
+// The hold slack after a minimum-delay analysis, else the setup slack. An edge that the analysis was narrowed away
+// from has none.
+int FITCC_TDC_UTILITY::slack_of_edge(const TDB_EDGE* edge) const
+{
+    if (!tdc_get_accessories()->get_timing_netlist()->is_analysed(*edge->get_destination()))
+        return NEUTRAL_SLACK;
+    const int slack = m_answers_hold_slacks ? edge->get_hold_slack() : edge->get_wc_slack();
+    INTERNAL_ASSERT(slack != CDB_ILLEGAL_TSM_DELAY);
     return slack;
 }
 
@@ -117,12 +127,9 @@ int FITCC_TDC_UTILITY::get_slack_of_connection_from_oterm_type(const CDB_ATOM_NO
 {
     int slack = NEUTRAL_SLACK;
     for (const TDB_EDGE* edge : get_edges_of_connection(atom_node, input_port_type, bus_index)) {
-        for (const TDB_EDGE* fanin_edge : edge->get_source()->get_fanins()) {
-            if (!starts_at_output_of_type(fanin_edge, output_port_type))
-                continue;
-            INTERNAL_ASSERT(fanin_edge->get_wc_slack() != CDB_ILLEGAL_TSM_DELAY);
-            slack = std::min(slack, fanin_edge->get_wc_slack());
-        }
+        for (const TDB_EDGE* fanin_edge : edge->get_source()->get_fanins())
+            if (starts_at_output_of_type(fanin_edge, output_port_type))
+                slack = std::min(slack, slack_of_edge(fanin_edge));
     }
     return slack;
 }

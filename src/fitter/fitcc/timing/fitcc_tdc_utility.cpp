@@ -171,6 +171,7 @@ void FITCC_TDC_UTILITY::perform_timing_analysis(bool)
     if (!m_env->tdc_is_on())
         return;
     tdc_get_accessories()->perform_timing_analysis(false);
+    m_answers_hold_slacks = false;
     // The engines work with slacks. To those that still ask for path delays, a path of 0 means "use the slacks".
     m_longest_path_delay = 0;
     m_longest_critical_path_delay = 0;
@@ -181,8 +182,10 @@ void FITCC_TDC_UTILITY::perform_timing_analysis(bool)
 void FITCC_TDC_UTILITY::perform_min_timing_analysis()
 {
     INTERNAL_ASSERT(m_env->tdc_utility_reflects_atom_netlist_exactly());
-    if (m_env->tdc_is_on())
-        tdc_get_accessories()->perform_timing_analysis(true);
+    if (!m_env->tdc_is_on())
+        return;
+    tdc_get_accessories()->perform_timing_analysis(true);
+    m_answers_hold_slacks = true;
 }
 
 int FITCC_TDC_UTILITY::get_figure_of_merit_from_tan() const

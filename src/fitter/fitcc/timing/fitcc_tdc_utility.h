@@ -147,6 +147,7 @@ private:
     void initialize_dat(TAPI_INVOKE_MODE mode, dat_timing_models model, bool force_post_map_routing,
                         bool allow_incremental, bool reuse_existing_model);
     std::vector<dat_timing_models> expand_timing_model(dat_timing_models model) const;
+    int slack_of_edge(const TDB_EDGE* edge) const;
     void annotate_models(TAPI_INVOKE_MODE mode, const std::vector<dat_timing_models>& models, bool physical,
                          dat_timing_models reusable_model) const;
     void incremental_initialize_dat(TAPI_INVOKE_MODE mode, const std::vector<dat_timing_models>& models) const;
@@ -160,6 +161,8 @@ private:
     std::vector<int> m_pin_id_of_edge;
     int m_longest_path_delay = 0;
     int m_longest_critical_path_delay = 0;
+    // The last analysis was the minimum-delay one, so the slack queries answer hold slacks.
+    bool m_answers_hold_slacks = false;
     bool m_delete_tan_timing_assignments_during_rebuild = false;
     bool m_fall_delay_used_by_fitter = false;
     bool m_multicorner_optimization_on = false;
