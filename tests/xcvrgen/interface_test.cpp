@@ -178,6 +178,7 @@ TEST_F(HardIpBias, TheSwitchForcesVssOnEveryUnusedHardIp)
 
 // The CLXIV model's physical IQ tap is block 3 of the group's type.
 struct IQ_TAP_MODEL : ASMJW_CLXIV_MODEL {
+    IQ_TAP_MODEL() : ASMJW_CLXIV_MODEL(ASMJW_WITHOUT_DEVICE_MAPS{}) {}
     void convert_iqtap_re_to_phys_iqtap(uint32_t re_gid, uint32_t* phys_gid, long* index,
                                         BLOCK* block_type) const override
     {

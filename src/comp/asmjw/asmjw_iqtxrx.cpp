@@ -256,9 +256,9 @@ bool ASMJW_IQTXRX_SEL_WJW_STRATEGY::is_quad_selected(uint32_t gid) const
     ASMJW_ATOM_INFO info;
     s_jw_model->get_clxiv_model()->get_physical_hssi_information(quad_gid, info);
     static_assert(k_first_upper < k_groups);
-    if (info.quad_type == ASMJW_ATOM_INFO::QUAD_TYPE_0)
+    if (info.quad_type == ASMJW_ATOM_INFO::ASMJW_DQ)
         return arch_index >= k_first_upper;
-    if (info.quad_type == ASMJW_ATOM_INFO::QUAD_TYPE_1 || info.quad_type == ASMJW_ATOM_INFO::QUAD_TYPE_2)
+    if (info.quad_type == ASMJW_ATOM_INFO::ASMJW_UQ || info.quad_type == ASMJW_ATOM_INFO::ASMJW_UNPAIRED_QUAD)
         return arch_index < k_first_upper;
     return true;
 }
@@ -520,9 +520,9 @@ bool ASMJW_INTERQUAD_TXRX_CLOCK_BUFFERS_WJW_STRATEGY::is_quad_selected(uint32_t 
     INTERNAL_ASSERT(quad_gid != DEV_ILLEGAL_GLOBAL_ID);
     ASMJW_ATOM_INFO info;
     s_jw_model->get_clxiv_model()->get_physical_hssi_information(quad_gid, info);
-    if (info.quad_type == ASMJW_ATOM_INFO::QUAD_TYPE_0)
+    if (info.quad_type == ASMJW_ATOM_INFO::ASMJW_DQ)
         return arch_index >= k_first_upper;
-    if (info.quad_type == ASMJW_ATOM_INFO::QUAD_TYPE_1 || info.quad_type == ASMJW_ATOM_INFO::QUAD_TYPE_2)
+    if (info.quad_type == ASMJW_ATOM_INFO::ASMJW_UQ || info.quad_type == ASMJW_ATOM_INFO::ASMJW_UNPAIRED_QUAD)
         return arch_index < k_first_upper;
     return true;
 }

@@ -580,9 +580,47 @@ void ASMJW_QUILLON_MODEL::find_input_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_G
     }
 }
 
-// Output ports.
+namespace {
+
+// Family 32: the blocks of family 50 without the 10G ones, a CMU clock of its own for input 732, and no rate-switch
+// rule.
+
+constexpr std::array k_clxiv_tx_pma = edited<3>(k_tx_pma, {1322});
+constexpr std::array k_clxiv_cmu = edited<14>(k_cmu, {}, {{{1348, 1716}, 732, L::CMU_CLOCK, 0, C::NONE, 2}});
+constexpr std::array k_clxiv_cmu_pll =
+    edited<3>(k_cmu_pll, {1728}, {{{1362, 1728, 1840}, 668, L::ZERO, 0, C::PLL_TYPE, k_rate_switch_pll_type}});
+
+const ASMJW_BLOCK_TABLE k_clxiv_tables[] = {
+    {k_rx_pcs_blocks, k_unknown_rx_pcs, k_rx_pcs},
+    {k_tx_pcs_blocks, k_unknown_tx_pcs, k_tx_pcs},
+    {k_rx_pma_blocks, k_unknown_rx_pma, k_rx_pma},
+    {k_tx_pma_blocks, k_unknown_tx_pma, k_clxiv_tx_pma},
+    {k_cmu_blocks, k_unknown_cmu, k_clxiv_cmu},
+    {k_clock_divider_blocks, k_unknown_clock_divider, k_galtor_clock_divider},
+    {k_cmu_pll_blocks, k_unknown_cmu_pll, k_clxiv_cmu_pll},
+    {k_lc_blocks, "unknown arch_type for LC archgroup", k_lc},
+    {k_calibration_blocks, k_unknown_calibration, k_calibration},
+    {k_strip_blocks, k_unknown_strip, k_strip},
+    {k_hip_blocks, k_unknown_hip, {}, k_hip},
+};
+
+} // namespace
+
+void ASMJW_CLXIV_MODEL::find_input_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type,
+                                             ASMDB_ARCH_GROUP_TYPE type, long arch_index, long atom_index,
+                                             DB_INPUT_PORT_TYPE& port, long& literal_index,
+                                             bool& allow_global_connection, bool& set_when_unconnected,
+                                             bool& unconnected_value) const
+{
+    E hip_entry{};
+    if (const E* entry = asmjw_find_input_entry(k_clxiv_tables, block_type, type, atom_index, hip_entry))
+        write_input_entry(*entry, atom, block_type, arch_index,
+                          {port, literal_index, allow_global_connection, set_when_unconnected, unconnected_value});
+}
 
 namespace {
+
+// Output ports.
 
 struct OUTPUT_ENTRY {
     int block_type;

@@ -100,18 +100,3 @@ void ASMJW_MODEL_BASE_SHARED::find_input_port_type(CDB_ATOM_NODE*, ASMDB_ARCH_GR
 {
     illegal_function_call();
 }
-
-void ASMJW_CLXIV_MODEL::get_physical_hssi_information(uint32_t, ASMJW_ATOM_INFO&) const
-{
-    illegal_function_call();
-}
-
-void ASMJW_CLXIV_MODEL::add_fb_mux_to_used(int32_t)
-{
-    illegal_function_call();
-}
-
-void ASMJW_CLXIV_MODEL::convert_iqtap_re_to_phys_iqtap(uint32_t, uint32_t*, long*, ASMDB_ARCH_GROUP_BLOCK_TYPE*) const
-{
-    illegal_function_call();
-}

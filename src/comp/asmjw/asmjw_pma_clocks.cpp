@@ -237,7 +237,7 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_PMA_ENABLE_PCLK_CLKBUF::valu
         INTERNAL_ASSERT_TEXT(quad_gid != DEV_ILLEGAL_GLOBAL_ID, "gid != DEV_ILLEGAL_GLOBAL_ID");
         ASMJW_ATOM_INFO info;
         s_jw_model->get_clxiv_model()->get_physical_hssi_information(quad_gid, info);
-        if (arch_index == (info.quad_type == ASMJW_ATOM_INFO::QUAD_TYPE_0 ? 0 : 1))
+        if (arch_index == (info.quad_type == ASMJW_ATOM_INFO::ASMJW_DQ ? 0 : 1))
             return std::nullopt;
     }
     if (!found)

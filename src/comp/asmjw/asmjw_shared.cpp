@@ -373,3 +373,9 @@ void ASMJW_MODEL_BASE_SHARED::record_cmu_atom(CDB_ATOM_NODE* cmu_atom)
     INTERNAL_ASSERT(container_index != -1);
     cmu_map.emplace(static_cast<int32_t>(container_index), cmu_atom);
 }
+
+ASMJW_MODEL_BASE_SHARED::CONVERSION_MAP_CACHE* ASMJW_MODEL_BASE_SHARED::find_conversion_cache(BLOCK from)
+{
+    const auto cache = m_index_conversion_master.find(from);
+    return cache == m_index_conversion_master.end() ? nullptr : &cache->second;
+}

@@ -207,6 +207,9 @@ protected:
     void visit_channel_atom(CDB_ATOM_NODE* atom, const ASMJW_FACTOR_CHECK& rx_check,
                             const ASMJW_FACTOR_CHECK& tx_check);
 
+    // The conversion maps from a block type, for a family's own conversions; null before they are built.
+    CONVERSION_MAP_CACHE* find_conversion_cache(ASMDB_ARCH_GROUP_BLOCK_TYPE from);
+
     // Writes the answer of an entry of the family's input-port table: its port, literal index and flags.
     void write_input_entry(const ASMJW_INPUT_ENTRY& entry, CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type,
                            long arch_index, const ASMJW_INPUT_ANSWER& answer) const;
@@ -430,32 +433,77 @@ private:
     ATOM_LIST m_jw_cal_atom_list;
 };
 
-// What the CLXIV model tells of a transceiver element.
+// What the CLXIV model tells of a transceiver element: its kind and implementation, its quad and the kind of quad, its
+// channel or CMU channel, and the half of the die it lies in.
 struct ASMJW_ATOM_INFO {
-    enum ASMJW_QUAD_TYPE : int32_t { QUAD_TYPE_0 = 0, QUAD_TYPE_1 = 1, QUAD_TYPE_2 = 2, NOT_A_QUAD = 3 };
+    enum ASMJW_QUAD_TYPE : int32_t {
+        ASMJW_DQ = 0,            // the lower quad of a pair
+        ASMJW_UQ = 1,            // the upper quad of a pair
+        ASMJW_UNPAIRED_QUAD = 2, // a quad without pairing data
+        ASMJW_NOT_IN_QUAD = 3,
+    };
 
     int32_t element = 1802;
     int32_t phys_impl = 573;
-    int32_t quad_type = NOT_A_QUAD;
+    int32_t quad_type = ASMJW_NOT_IN_QUAD;
     int32_t quad = -1;
     int32_t channel = -1;     // of a channel that is no CMU channel
     int32_t cmu_channel = -1; // of a CMU channel
     bool is_right_half = false;
 };
 
-// The model of the CLXIV family, as far as the setting writers use it.
+// The model of the structured-ASIC family CLXIV: the shared base with the physical view of the transceiver strip.
 class ASMJW_CLXIV_MODEL : public ASMJW_MODEL_BASE_SHARED {
 public:
+    // Registers the model, loads the gid maps and builds the conversions to the physical blocks.
+    ASMJW_CLXIV_MODEL();
+    ~ASMJW_CLXIV_MODEL() override = default;
+
     ASMJW_CLXIV_MODEL* get_clxiv_model() override { return this; }
+
+    int query_atom() override { return 1; }
+    int query_end_of_phase() override { return 1; }
+    void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
+    void process_end_of_phase(ASMDB_SETTING_STREAMS&) override {}
+
+    void get_index_and_type(const CDB_ATOM_NODE* atom, long* index,
+                            ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const override;
+    long get_index(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const override;
+    void find_input_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, ASMDB_ARCH_GROUP_TYPE type,
+                              long arch_index, long atom_index, DB_INPUT_PORT_TYPE& port, long& literal_index,
+                              bool& allow_global_connection, bool& set_when_unconnected,
+                              bool& unconnected_value) const override;
+    using ASMJW_MODEL_BASE_SHARED::convert_index;
+    // Into the physical PMA quads, LC tanks and IQTXRX lines through the database's named tables; the hard IP's
+    // PMA quad depends on the quad it sits by.
+    virtual long convert_index(long index, ASMDB_ARCH_GROUP_BLOCK_TYPE from, ASMDB_ARCH_GROUP_BLOCK_TYPE to,
+                               ASMJW_ATOM_INFO::ASMJW_QUAD_TYPE quad_type) const;
 
     // The record of the transceiver element with the global id.
     virtual void get_physical_hssi_information(uint32_t gid, ASMJW_ATOM_INFO& info) const;
-    // Notes a feedback element that a PLL's feedback takes.
-    virtual void add_fb_mux_to_used(int32_t index);
 
     // The physical IQ tap that serves an IQ tap routing element: its global id, block index and block type.
     virtual void convert_iqtap_re_to_phys_iqtap(uint32_t re_gid, uint32_t* phys_gid, long* index,
                                                 ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const;
+
+    // The feedback muxes that the writers used, in their order; a mux used twice is listed twice.
+    virtual void add_fb_mux_to_used(long index) { m_used_fb_mux.push_back(static_cast<int32_t>(index)); }
+    unsigned get_num_used_fb_mux() const { return static_cast<unsigned>(m_used_fb_mux.size()); }
+    // -1 beyond the list.
+    long get_used_fb_mux_at(unsigned i) const { return i < m_used_fb_mux.size() ? m_used_fb_mux[i] : -1; }
+
+protected:
+    explicit ASMJW_CLXIV_MODEL(ASMJW_WITHOUT_DEVICE_MAPS) {}
+
+    virtual void build_iqtap_conversion_maps();
+    // The logical PCS blocks, by location, in groups served by an octal and then an orphan.
+    virtual void build_pcs_to_physical_pcs_conversion_map();
+
+private:
+    void set_quad_of(uint32_t gid, ASMJW_ATOM_INFO& info) const;
+
+    std::map<uint32_t, uint32_t> m_iqtap_map;
+    std::vector<int32_t> m_used_fb_mux;
 };
 
 // The base of the transceiver setting writers: it maps a transceiver atom to the block index and block type that an
