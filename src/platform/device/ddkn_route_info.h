@@ -70,8 +70,15 @@ struct DDKN_BLC_IDENTIFIER {
     DEV_GLOBAL_ID block = DEV_ILLEGAL_GLOBAL_ID; // the block itself, when the die knows it
 };
 
-// The direction of a block's port as the routing sees it.
-enum BLC_PORT_TYPE : int { BLC_PORT_TYPE_INPUT = 0, BLC_PORT_TYPE_OUTPUT = 1 };
+// The direction of a block's port as the routing sees it, numbered as the port types of hard blocks (IHC_PORT_TYPE).
+// A bidirectional port meets the routing through its output element.
+enum BLC_PORT_TYPE : int {
+    BLC_PORT_TYPE_INVALID = 0,
+    BLC_PORT_TYPE_INPUT = 1,
+    BLC_PORT_TYPE_OUTPUT = 2,
+    BLC_PORT_TYPE_BIDIR = 3,
+    BLC_PORT_TYPE_RE = 4,
+};
 
 // The graphs that an edge may belong to besides that of all edges: block connections, configurable routing fabric and
 // fixed connections of dedicated paths.

@@ -245,6 +245,11 @@ public:
     {
         return has_programmable_invert(port);
     }
+    /// The port of the device block that implements the input has the atom's polarity.
+    bool keeps_polarity(DB_INPUT_PORT_TYPE port) const
+    {
+        return !has_trait(port, WYS_PORT::INVERTED_IN_BLOCK);
+    }
     bool has_tie_off_vcc(DB_INPUT_PORT_TYPE port) const
     {
         return has_trait(port, WYS_PORT::TIE_OFF_VCC);

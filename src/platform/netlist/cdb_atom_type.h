@@ -25,9 +25,10 @@ struct WYS_PORT {
         FLOATS_HIGH = 1 << 0, ///< an input that nothing drives is high
         ACTIVE_LOW = 1 << 1,
         NOT_INVERTIBLE = 1 << 2,
-        REGISTERED = 1 << 3,  ///< an input that ends at a register, or an output that starts at one
-        DEDICATED = 1 << 4,   ///< wired to a neighbour, out of reach of general routing
-        TIE_OFF_VCC = 1 << 8, // the block ties the input itself, so the netlist must not tie it to that level
+        REGISTERED = 1 << 3,        ///< an input that ends at a register, or an output that starts at one
+        DEDICATED = 1 << 4,         ///< wired to a neighbour, out of reach of general routing
+        INVERTED_IN_BLOCK = 1 << 5, ///< the block's own port has the opposite polarity of the atom's
+        TIE_OFF_VCC = 1 << 8,       // the block ties the input itself, so the netlist must not tie it to that level
         TIE_OFF_GND = 1 << 9,
     };
 

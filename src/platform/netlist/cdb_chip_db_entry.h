@@ -1,6 +1,7 @@
 // The chip entry: what a compile knows of its chip. It owns the netlists and the results of the fit.
 #pragma once
 
+#include "platform/base/zgl_forest.h"
 #include "platform/device/dev_types.h"
 #include "platform/ids/dev_family.h"
 #include "platform/ids/dev_io_standard.h"
@@ -134,6 +135,12 @@ public:
     void set_bcm_netlist(std::shared_ptr<U2B_BCM_NETLIST> netlist) { m_bcm_netlist = std::move(netlist); }
     /// The chip entry no longer holds it.
     std::shared_ptr<U2B_BCM_NETLIST> release_bcm_netlist() { return std::move(m_bcm_netlist); }
+    /// The trees of routing elements that join the ports of hard blocks through block connections, the configurable
+    /// routing fabric and fixed connections, as forests of node ids of the whole routing graph. They are made with
+    /// the block-configuration model and, like it, not stored with the entry.
+    ZGL::FOREST<ZGL::UID32>* get_blc_re_network() { return &m_re_networks[0]; }
+    ZGL::FOREST<ZGL::UID32>* get_crf_re_network() { return &m_re_networks[1]; }
+    ZGL::FOREST<ZGL::UID32>* get_fcd_re_network() { return &m_re_networks[2]; }
     U2B_CONFIG_DB* get_u2b_config_db() const { return m_u2b_config_db.get(); }
     void set_u2b_config_db(std::shared_ptr<U2B_CONFIG_DB> configs) { m_u2b_config_db = std::move(configs); }
 
@@ -277,6 +284,7 @@ private:
     std::unique_ptr<CDB_ATOM_NETLIST> m_atom_netlist;
     std::unique_ptr<CDB_RE_NETLIST> m_re_netlist;
     std::shared_ptr<U2B_BCM_NETLIST> m_bcm_netlist;
+    ZGL::FOREST<ZGL::UID32> m_re_networks[3]; // BLC, CRF, FCD
     std::shared_ptr<U2B_CONFIG_DB> m_u2b_config_db;
     std::unique_ptr<CDB_DFP_RESULT> m_dfp_result;
     std::unique_ptr<CDB_PWR_TILE_SETTING_INFO> m_power_tiles;
