@@ -75,8 +75,10 @@ void BSGI_DDKN_ROUTE_PROXY::get_fanouts(DEV_GLOBAL_ID re_gid, BSGI_GID_LIST& fan
     if (re_gid == DEV_ILLEGAL_GLOBAL_ID)
         return;
     const DDKN_ROUTE_INFO* route_info = get_route_info();
-    const DDKN_ROUTE_ELEMENT* route_graph_node = route_info->get_route_element(
-        route_info->get_global_id_of_node(DDKN_GRAPH_TYPE::ALL, route_info->get_node_id(DDKN_GRAPH_TYPE::ALL, re_gid)));
+    // The graph of all edges numbers its nodes by their global ids.
+    const int node_id = route_info->get_node_id(DDKN_GRAPH_TYPE::ALL, re_gid);
+    const DDKN_ROUTE_ELEMENT* route_graph_node =
+        node_id < 0 ? nullptr : route_info->get_route_element(static_cast<DEV_GLOBAL_ID>(node_id));
     INTERNAL_ASSERT_TEXT(route_graph_node != nullptr, "route_graph");
     for (const DEV_GLOBAL_ID destination : route_graph_node->get_fanouts()) {
         const DEV_GLOBAL_ID gid =
