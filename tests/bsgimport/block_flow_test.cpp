@@ -217,3 +217,14 @@ TEST(PadPortMap, NamesTheTransceiverPortOfAPad)
     EXPECT_INTERNAL_ERROR(BSGI_PAD_PORT_MAP::get_hssi_pin_name(&pad), "BSGI",
                           "(is_hssi_output || is_hssi_input) && (!is_hssi_output || !is_hssi_input)");
 }
+
+TEST(BlockFlow, NeedsTheAssemblerDataOfTheDeviceForABitsFlow)
+{
+    ONE_BLOCK compile(false);
+    compile.open();
+    BSGI_FLOW_TRACKER::get_instance().force_all_flows_to_bits();
+    track("la_lab");
+    BSG_NETLIST netlist;
+    bsgi_import_atom_netlist(&netlist);
+    EXPECT_INTERNAL_ERROR(bsgi_run_listed_flows(&netlist), "BSGI", "Missing Assembler data");
+}

@@ -1,5 +1,11 @@
 // The block netlists of the sample projects, which Icarus Verilog must accept with empty modules for the block types.
 
+#include "platform/dbcm/dbcm_chip.h"
+#include "platform/device/ddkn_place_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/persist/pdb_file.h"
 #include "support/flows/test_flow.h"
 
 #include <filesystem>
@@ -87,6 +93,52 @@ TEST(PalvorBsg, WritesTheHalvernSampleThatItsScriptFitted)
     const PROGRAM_RESULT result = run_program({program_path("palvor_bsg"), "demo48", "--verilog", "demo48.v"});
     ASSERT_EQ(result.status, 0) << result.output;
     expect_icarus_accepts("demo48");
+}
+
+// Gives the fitted sample a block-configuration model in which the logic block of its first logic cell is configured,
+// and an empty map of terminals to block ports.
+void write_model_of_one_block(const TEST_SAMPLE& sample)
+{
+    const std::unique_ptr<CMP_FACADE> facade = sample.load();
+    const CDB_CHIP_DB_ENTRY& chip = *facade->get_chip_entry();
+    ASSERT_TRUE(DMGR_UTILITY::create_device(chip.get_part_enum()));
+    const CDB_ATOM_NODE* cell = nullptr;
+    for (const CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes())
+        if (cell == nullptr && atom->is_lcell_comb())
+            cell = atom;
+    ASSERT_NE(cell, nullptr);
+    const DDKN_PLACE_BLOCK* block = DMGR_UTILITY::get_current_device()
+                                        ->get_die_info()
+                                        ->get_ddkn_die_info()
+                                        ->get_place_info()
+                                        ->get_place_block(cell->get_location_index())
+                                        ->get_top_level_block();
+
+    auto intent = std::make_shared<DBCM_INTENT>();
+    intent->add_attribute("lut__mode", {DBCM_ATTRIBUTE::CUSTOM, BCM_SYMBOL::intern("NORMAL")});
+    DBCM_CHIP model;
+    const BCM_HPATH path = BCM_HPATH::parse("lab");
+    model.get_device().add_top_level_instance(path, {BCM_SYMBOL::intern("la_lab"), "lab"},
+                                              {block->get_x(), block->get_y(), block->get_z()});
+    model.add_instance(path, DBCM_INSTANCE(BCM_SYMBOL::intern("la_lab"), intent))
+        .set_symbol("lut__mode", BCM_SYMBOL::intern("ARITH"));
+    pdb_write_file("db/demo.bcm", {"block configurations", ".bcm", 1}, dbcm_write_text(model));
+    pdb_write_file("db/demo.u2b2pm", {"block port map", ".u2b2pm", 1}, "");
+}
+
+TEST(PalvorBsg, ConfiguresTheBlocksOfTheRevisionsModel)
+{
+    const TEST_SAMPLE sample("demo");
+    sample.synthesize();
+    ASSERT_EQ(sample.run_tool("palvor_fit").status, 0);
+    write_model_of_one_block(sample);
+    const PROGRAM_RESULT result = run_program({program_path("palvor_bsg"), "demo", "--verilog", "demo.v"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("BLOCK_IMPORT: lab "));
+    const std::string verilog = read_text_file("demo.v");
+    EXPECT_THAT(verilog, HasSubstr("la_lab_sw_wrapper \\lab ("));
+    EXPECT_THAT(verilog, HasSubstr("defparam \\lab .P_LUT__MODE = \"ARITH\" ;"));
+    expect_icarus_accepts("demo");
 }
 
 TEST(PalvorBsg, RefusesAProjectWithoutAFitAndCallsWithoutAFile)
