@@ -116,6 +116,7 @@ TEST(AtomImport, SplitsPinNamesIntoBaseAndBusIndex)
     }
     EXPECT_INTERNAL_ERROR(parse_pin_name("a(n)b"), "BSGI", "negative_pin_start == tmp.size() - 3");
     EXPECT_INTERNAL_ERROR(parse_pin_name("a[1]b"), "BSGI", "bracket_end_pos == tmp.size() - 1");
+    EXPECT_INTERNAL_ERROR(parse_pin_name("a[x]"), "BSGI", "The bus index of a[x] is no number");
 }
 
 TEST(AtomImport, WritesEachParameterTypeAsItsLiteral)

@@ -13,6 +13,8 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/toolbox/cut_parameter_util.h"
 
+#include <charconv>
+
 namespace {
 
 // The inputs of the device's own control signals, which no block netlist shows.
@@ -109,7 +111,11 @@ BSGI_PIN_NAME parse_pin_name(const std::string& name)
         const std::size_t bracket_end_pos = tmp.find(']');
         INTERNAL_ASSERT(bracket_end_pos == tmp.size() - 1);
         parsed.base_name = tmp.substr(0, bracket_start_pos);
-        parsed.bus_index = std::stoi(tmp.substr(bracket_start_pos + 1, bracket_end_pos - bracket_start_pos - 1));
+        const std::string_view digits =
+            std::string_view(tmp).substr(bracket_start_pos + 1, bracket_end_pos - bracket_start_pos - 1);
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed.bus_index);
+        INTERNAL_ASSERT_TEXT(error == std::errc() && end == digits.data() + digits.size(),
+                             fmt::format("The bus index of {} is no number", name));
     }
     if (negative)
         parsed.base_name += k_negative_name_suffix;
@@ -133,7 +139,7 @@ void BSGI_CDB_ATOM_PARAMETER_IMPORTER::import_integer(std::string& text, const C
 {
     INTERNAL_ASSERT_TEXT(param.get_type() == CUT_ATOM_PARAMETER::INTEGER,
                          "param.get_type() == CUT_ATOM_PARAMETER::INTEGER");
-    text = std::to_string(std::stoi(param.get_value()));
+    text = param.get_value();
 }
 
 void BSGI_CDB_ATOM_PARAMETER_IMPORTER::import_string(std::string& text, const CUT_ATOM_PARAMETER& param) const

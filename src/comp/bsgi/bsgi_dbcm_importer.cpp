@@ -145,7 +145,7 @@ BSG_NODE* BSGI_DBCM_ICD_BLOCK_IMPORTER::import_block_recipe(const std::string& u
 
 void BSGI_DBCM_ICD_BLOCK_IMPORTER::import_fcd_connections(BSG_NETLIST* netlist) const
 {
-    const BSGI_FCD_IMPORTER fcd_importer(const_cast<BSGI_DBCM_ICD_BLOCK_IMPORTER*>(this), netlist);
+    const BSGI_FCD_IMPORTER fcd_importer(this, netlist);
     for (const auto& entry : m_uid_node_map) {
         std::cout << "FCD_IMPORT: " << entry.first << "\n";
         auto recipe = std::make_unique<BSG_RECIPE>();

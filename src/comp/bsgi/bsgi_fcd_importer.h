@@ -13,7 +13,7 @@ class BSGI_DBCM_ICD_BLOCK_IMPORTER;
 
 class BSGI_FCD_IMPORTER {
 public:
-    BSGI_FCD_IMPORTER(BSGI_DBCM_ICD_BLOCK_IMPORTER* block_importer, BSG_NETLIST* netlist)
+    BSGI_FCD_IMPORTER(const BSGI_DBCM_ICD_BLOCK_IMPORTER* block_importer, BSG_NETLIST* netlist)
         : m_netlist(netlist), m_block_importer(block_importer)
     {}
     virtual ~BSGI_FCD_IMPORTER() = default;
@@ -26,7 +26,7 @@ public:
 
 private:
     BSG_NETLIST* m_netlist;
-    BSGI_DBCM_ICD_BLOCK_IMPORTER* m_block_importer;
+    const BSGI_DBCM_ICD_BLOCK_IMPORTER* m_block_importer; // whose blocks are joined
 };
 
 class BSGI_FCD_DEBUG_DUMP {
