@@ -320,8 +320,9 @@ namespace {
 
 // The partition "core" is the member of "vault"; "open" is logic beside it.
 struct PARTITIONED_FIT : SIGNAL_FIT {
-    explicit PARTITIONED_FIT(const std::string& extra = "")
-        : SIGNAL_FIT("[partition core]\nPARTITION_INSTANCE core\n[region vault]\nXR_MEMBER core\n" + extra)
+    explicit PARTITIONED_FIT(const std::string& extra = "", const std::string& core_instance = "core")
+        : SIGNAL_FIT("[partition core]\nPARTITION_INSTANCE " + core_instance + "\n[region vault]\nXR_MEMBER " +
+                     core_instance + "\n" + extra)
     {}
     ~PARTITIONED_FIT()
     {
@@ -399,6 +400,81 @@ TEST(SecuredPartitions, OnlyALeafOtherThanTheTopMayBeSecured)
         EXPECT_EQ(secured.fit.messages.numbers(), c.errors) << c.member;
         FITCC_FSDA_UTILITY::destroy();
         bpm_drl_boundary_port_manager_delete(partitions);
+    }
+}
+
+TEST(SecuredPartitions, EveryAtomOfASecuredPartitionFloatsInItsRegion)
+{
+    PARTITIONED_FIT secured;
+    secured.lut("core|in_place", k_vault_id);
+    CDB_ATOM_NODE* loose = secured.lut("core|loose", 0);
+    CDB_ATOM_NODE* elsewhere = secured.lut("core|elsewhere", k_high_id);
+    secured.lut("core|last", k_vault_id);
+    secured.lut("core|kept", 0)->set_bit(CDB_ATOM_BITS_POST_FIT);
+    secured.lut("open|free", 0);
+    FITCC_FSDA_UTILITY_IMPL* utility = secured.start_partitioned();
+
+    EXPECT_FALSE(utility->check_secure_partition_atoms_in_region()) << "atoms in place after the failing ones";
+    const std::vector<const MSG_POST*> errors = secured.fit.messages.find_all(171156);
+    ASSERT_EQ(errors.size(), 2u) << "the atom kept from the last fit and the unsecured one are not checked";
+    EXPECT_EQ(errors[0]->get_text(), "Found conflicting placement constraints for node \"" + loose->get_string_hpath() +
+                                         "\" assigned to secured region \"vault\"");
+    EXPECT_THAT(errors[1]->get_text(), HasSubstr(elsewhere->get_string_hpath()));
+}
+
+// A pin of the secured partition "core" is tied to the top when its signal crosses core's boundary into the top
+// partition; when core lies in "outer", a signal that stays in outer does not reach the top.
+TEST(SecuredPartitions, APinOfASecuredPartitionMustReachTheTop)
+{
+    struct CASE {
+        const char* buffers; // the partition prefix of the pins' buffers and of the logic beside them
+        bool nested;
+        std::vector<std::string> failing;
+    };
+    const std::vector<std::string> every_pin = {"core|i", "core|o", "core|b"};
+    for (const CASE& c : {CASE{"", false, {}}, CASE{"outer|", true, every_pin}}) {
+        PARTITIONED_FIT secured(c.nested ? "[partition outer]\nPARTITION_INSTANCE outer\n" : "",
+                                c.nested ? "outer|core" : "core");
+        TEST_NETLIST design(secured.fit.compile.cap());
+        const std::string core = c.nested ? "outer|core|" : "core|";
+        const std::string beside = c.buffers;
+        secured.lut(core + "logic", k_vault_id);
+        CDB_ATOM_OTERM* data = design.out(design.lut(beside + "data"));
+        CDB_ATOM_OTERM* enable = design.out(design.lut(beside + "enable"));
+        const auto pad = [&](const std::string& name, CDB_ATOM_BITS_ENUM direction) {
+            CDB_ATOM_NODE* atom = design.add(CDB_ATOM_IO_PAD_ENUM, core + name);
+            atom->set_bit(direction);
+            return atom;
+        };
+        const auto input_buffer = [&](CDB_ATOM_NODE* atom, const std::string& name) {
+            CDB_ATOM_NODE* buffer = design.add(CDB_ATOM_IO_IBUF_ENUM, beside + name + "~input");
+            design.connect(design.out(atom), buffer, DB_BUFFER_IN);
+        };
+        const auto output_buffer = [&](CDB_ATOM_NODE* atom, const std::string& name) {
+            CDB_ATOM_NODE* buffer = design.add(CDB_ATOM_IO_OBUF_ENUM, beside + name + "~output");
+            design.connect(data, buffer, DB_OBUF_IN);
+            design.connect(enable, buffer, DB_OUTPUT_ENABLE);
+            design.connect(design.out(buffer), atom, DB_PAD_IN);
+        };
+        input_buffer(pad("i", CDB_ATOM_BITS_INPUT), "i");
+        output_buffer(pad("o", CDB_ATOM_BITS_OUTPUT), "o");
+        CDB_ATOM_NODE* both = pad("b", CDB_ATOM_BITS_BIDIR);
+        input_buffer(both, "b");
+        output_buffer(both, "b");
+        FITCC_FSDA_UTILITY_IMPL* utility = secured.start_partitioned();
+
+        utility->check_secure_pins_reach_top();
+        utility->post_error_messages();
+        std::vector<std::string> failing;
+        for (const MSG_POST* error : secured.fit.messages.find_all(171150)) {
+            EXPECT_THAT(error->get_text(), HasSubstr("in secured region \"vault\", but that pin is not connected to "
+                                                     "a port in \"Top\""));
+            const std::string text = error->get_text();
+            const std::size_t start = text.find('"') + 1;
+            const std::string path = text.substr(start, text.find('"', start) - start);
+            failing.push_back(path.substr(path.size() - 6));
+        }
+        EXPECT_THAT(failing, ElementsAreArray(c.failing)) << c.buffers;
     }
 }
 

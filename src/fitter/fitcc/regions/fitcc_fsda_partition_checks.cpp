@@ -49,31 +49,51 @@ bool is_output_kind(BPM_BOUNDARY_PORT_TYPE type)
     return type == BPM_BOUNDARY_PORT_TYPE_OUTPUT || type == BPM_BOUNDARY_PORT_TYPE_BIDIR;
 }
 
-// Whether the pin's signal reaches a port of the top partition through the partition boundaries.
-bool pin_reaches_top(const BPM_BOUNDARY_PORT_MANAGER& bpm, const CDB_ATOM_NODE* pin)
+// From the pad's output into the core: through the ports that carry the signal out of the partitions, up to a named
+// port on the top partition's boundary.
+bool outgoing_signal_reaches_top(const BPM_BOUNDARY_PORT_MANAGER& bpm, const CDB_ATOM_NODE* pad)
 {
-    if (pin->is_bidir() || pin->is_output()) {
-        const CDB_ATOM_OTERM* oterm = pin->get_output_term_by_type(DB_PAD_OUT);
-        int port = oterm ? bpm.get_oterm_boundary_port(oterm) : BPM_OPEN;
-        while (port != BPM_OPEN) {
-            if (bpm.get_port_name_id(port) != 0 && bpm.get_boundary_port_outer_partition(port) == BPM_TOP_PARTITION)
-                return true;
-            const BPM_PORT& current = bpm.get_port(port);
-            port = BPM_OPEN;
-            for (const int fed : current.fanouts)
-                if (is_output_kind(bpm.get_boundary_port_type(fed))) {
-                    port = fed;
-                    break;
-                }
-        }
-        return false;
+    const CDB_ATOM_OTERM* oterm = pad->get_output_term_by_type(DB_PAD_OUT);
+    int port = oterm ? bpm.get_oterm_boundary_port(oterm) : BPM_OPEN;
+    while (port != BPM_OPEN) {
+        if (bpm.get_port_name_id(port) != 0 && bpm.get_boundary_port_outer_partition(port) == BPM_TOP_PARTITION)
+            return true;
+        const BPM_PORT& current = bpm.get_port(port);
+        port = BPM_OPEN;
+        for (const int fed : current.fanouts)
+            if (is_output_kind(bpm.get_boundary_port_type(fed))) {
+                port = fed;
+                break;
+            }
     }
-    const CDB_ATOM_ITERM* iterm = pin->get_input_term_by_type(DB_PAD_IN);
+    return false;
+}
+
+// From the pad's input back towards its driver, up to a port through which the signal enters from the top partition.
+// The chain ends at the driver's own source port, which lies on the boundary of the driver's partition and so says
+// nothing of where the signal came from: it does not count.
+bool incoming_signal_reaches_top(const BPM_BOUNDARY_PORT_MANAGER& bpm, const CDB_ATOM_NODE* pad)
+{
+    const CDB_ATOM_ITERM* iterm = pad->get_input_term_by_type(DB_PAD_IN);
     for (int port = iterm ? bpm.get_iterm_boundary_port(iterm) : BPM_OPEN; port != BPM_OPEN;
          port = bpm.get_parent_boundary_port(port))
-        if (bpm.get_boundary_port_outer_partition(port) == BPM_TOP_PARTITION)
+        if (bpm.get_boundary_port_type(port) != BPM_BOUNDARY_PORT_TYPE_SOURCE &&
+            bpm.get_boundary_port_outer_partition(port) == BPM_TOP_PARTITION)
             return true;
     return false;
+}
+
+// Whether the pin's signal reaches a port of the top partition through the partition boundaries. The walk goes by the
+// pad terminal that carries the signal: an input pin's signal leaves the pad on its output, an output pin's reaches it
+// on its input, and a bidirectional pin has both, either of which ties it to the top. Taken the other way round (the
+// output walk for an output pin), the walk starts from a terminal that feeds nothing, and every output pin would fail.
+bool pin_reaches_top(const BPM_BOUNDARY_PORT_MANAGER& bpm, const CDB_ATOM_NODE* pin)
+{
+    if (pin->is_bidir())
+        return outgoing_signal_reaches_top(bpm, pin) || incoming_signal_reaches_top(bpm, pin);
+    if (pin->is_output())
+        return incoming_signal_reaches_top(bpm, pin);
+    return outgoing_signal_reaches_top(bpm, pin);
 }
 
 std::string short_hpath_of_port(const BPM_BOUNDARY_PORT_MANAGER& bpm, int port, const char* id_condition,
