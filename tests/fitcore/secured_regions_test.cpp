@@ -529,6 +529,59 @@ TEST(SecuredPartitions, ThePadsAndBuffersOfASecuredPinMoveIntoItsRegion)
     EXPECT_TRUE(secured.fit.messages.all().empty()) << "nothing moves a second time";
 }
 
+// "core|a" leaves "core" through the port "core|out", which names the signal first; "core|a" is its second name.
+TEST(SecuredSignals, TheLevelAssignmentsOfOneSignalMustAgree)
+{
+    struct CASE {
+        const char* assignments;
+        std::vector<unsigned> errors;
+        int warnings;
+        e_TSU_FSDA_LEVEL level_of_out;
+    };
+    const CASE cases[] = {
+        {"[region vault]\nTS_SIGNAL_SECURITY_LEVEL core|a = SECURITY_LEVEL_1\n"
+         "TS_SIGNAL_SECURITY_LEVEL core|out = SECURITY_LEVEL_2\n",
+         {171131},
+         0,
+         TSU_FSDA_UNSECURED},
+        {"[region vault]\nTS_SIGNAL_SECURITY_LEVEL core|a = SECURITY_LEVEL_1\n"
+         "TS_SIGNAL_SECURITY_LEVEL core|out = SECURITY_LEVEL_1\n",
+         {},
+         1,
+         TSU_FSDA_LEVEL_1},
+        {"[region high]\nTS_SIGNAL_SECURITY_LEVEL core|a = SECURITY_LEVEL_1\n", {171129}, 0, TSU_FSDA_UNSECURED},
+        {"[region high]\nTS_SIGNAL_SECURITY_LEVEL core|out = SECURITY_LEVEL_1\n", {171129}, 0, TSU_FSDA_UNSECURED},
+    };
+    for (const CASE& c : cases) {
+        PARTITIONED_FIT secured(std::string("[region bridge]\nXR_ROUTING_MEMBER core|out = ON\n") + c.assignments);
+        CDB_ATOM_NODE* source = secured.lut("core|a", k_vault_id);
+        CDB_ATOM_NODE* sink = secured.lut("high|b", k_high_id, source);
+        secured.partitions = bpm_drl_boundary_port_manager_factory(secured.fit.compile.facade());
+        secured.partitions->initialize();
+        const int exit = secured.partitions->create_virtual_port(secured.partitions->get_partition_id("core"),
+                                                                 BPM_BOUNDARY_PORT_TYPE_OUTPUT,
+                                                                 secured.fit.compile.name("core|out")->get_id());
+        secured.partitions->attach_virtual_port_source(exit, source->get_preferred_oterm());
+        secured.partitions->attach_virtual_port(exit, sink->get_input_term_by_type(DB_DATA_A));
+        FITCC_FSDA_UTILITY_IMPL* utility = secured.start_placed();
+
+        EXPECT_EQ(utility->check_all_assignments(true), c.errors.empty()) << c.assignments;
+        if (!c.errors.empty()) {
+            EXPECT_THAT(secured.collected_errors(), ElementsAreArray(c.errors)) << c.assignments;
+        }
+        EXPECT_EQ(secured.fit.messages.count(171130), c.warnings) << c.assignments;
+        for (const unsigned number : {171130u, 171131u})
+            for (const MSG_POST* message : secured.fit.messages.find_all(number))
+                EXPECT_THAT(sub_numbers(message), ElementsAre(171127, 171127)) << "each name with its level";
+        const auto& properties = utility->get_oterm_properties();
+        const auto found = properties.find(source->get_preferred_oterm());
+        ASSERT_NE(found, properties.end()) << c.assignments;
+        const auto& levels = found->second.m_level_asgmt_by_name_hash;
+        const auto out = levels.find("core|out");
+        EXPECT_EQ(out == levels.end() ? TSU_FSDA_UNSECURED : out->second, c.level_of_out) << c.assignments;
+    }
+}
+
 TEST(SecuredSignals, AssignmentsThatNoSignalUsedAreWarnedAbout)
 {
     SIGNAL_FIT secured("[region high]\nTS_SIGNAL_SECURITY_LEVEL high|a = SECURITY_LEVEL_1\n"
