@@ -70,3 +70,76 @@ TEST_F(BandgapOfSamples, ABlockKeepsItsBandgapOnlyWhenItsOwnAtomIsUsed)
 }
 
 } // namespace
+
+namespace {
+
+// The CLXIV model as far as the feedback writer asks it: the records of the elements, as the test gives them.
+struct TEST_CLXIV_MODEL : ASMJW_CLXIV_MODEL {
+    explicit TEST_CLXIV_MODEL(const TEST_JW_MODEL& model)
+        : ASMJW_CLXIV_MODEL(ASMJW_WITHOUT_DEVICE_MAPS{}), blocks(model)
+    {}
+    void get_physical_hssi_information(uint32_t gid, ASMJW_ATOM_INFO& info) const override
+    {
+        if (const auto found = records.find(gid); found != records.end())
+            info = found->second;
+    }
+    void add_fb_mux_to_used(long index) override { used.push_back(static_cast<int32_t>(index)); }
+    long get_index(uint32_t gid, BLOCK type) const override { return blocks.get_index(gid, type); }
+    void get_index_and_type(const CDB_ATOM_NODE* atom, long* index, BLOCK* type) const override
+    {
+        blocks.get_index_and_type(atom, index, type);
+    }
+
+    const TEST_JW_MODEL& blocks;
+    std::map<uint32_t, ASMJW_ATOM_INFO> records;
+    std::vector<int32_t> used;
+};
+
+class FeedbackMigration : public JwWriters {
+protected:
+    void SetUp() override
+    {
+        for (const int x : {1, 11})
+            feedback.push_back(
+                assembly.device.add_block({.element = static_cast<DEV_ELEMENT_ENUM>(809), .x = x, .y = 1}));
+        model.gid_maps[block_type(261)] = {{feedback[0], 20}, {feedback[1], 21}};
+        assembly.add_group(group_type(2537), block_type(261));
+    }
+    // A PLL of a migrated quad whose feedback comes from channel `channel` through `hops` line nodes.
+    CDB_ATOM_NODE* fed_pll(int channel, int hops)
+    {
+        const TEST_QUAD& quad = column.quads[0];
+        CDB_ATOM_NODE* pll = assembly.design.add(CDB_ATOM_HSSI_PLL_ENUM, "pll" + std::to_string(channel));
+        TEST_NETLIST::place(pll, quad.cmu_pll);
+        clxiv.records[quad.cmu_pll] = {.phys_impl = DEV_PHYS_IMPL_HSSI_CENTRAL, .quad_type = 1};
+        CDB_ATOM_NODE* source = assembly.design.add(CDB_ATOM_HSSI_TX_PMA_ENUM, "source" + std::to_string(channel));
+        const uint32_t source_gid = quad.channels[static_cast<size_t>(channel)].tx_pma;
+        TEST_NETLIST::place(source, source_gid);
+        clxiv.records[source_gid] = {.channel = channel};
+        std::vector<TEST_HOP> path(static_cast<size_t>(hops), TEST_HOP{static_cast<CDB_RE_TYPE>(548)});
+        path.push_back({static_cast<CDB_RE_TYPE>(554)});
+        assembly.design.route(assembly.design.connect(assembly.design.out(source, out(5)), pll, in(911)), path);
+        return pll;
+    }
+
+    std::vector<uint32_t> feedback;
+    TEST_CLXIV_MODEL clxiv{model};
+};
+
+TEST_F(FeedbackMigration, OneHopFromAnUpperChannelSelectsTheOtherPath)
+{
+    fed_pll(3, 1);
+    assemble(DEV_FAMILY_CLXIV, &clxiv);
+    // The PLL lies in the left half, so the left feedback element takes the setting.
+    EXPECT_EQ(assembly.settings(group_type(2537)), (std::map<uint32_t, uint32_t>{{20, 1}}));
+    EXPECT_EQ(clxiv.used, std::vector<int32_t>{20});
+}
+
+TEST_F(FeedbackMigration, TwoHopsFromAnUpperChannelSelectTheFirstPath)
+{
+    fed_pll(3, 2);
+    assemble(DEV_FAMILY_CLXIV, &clxiv);
+    EXPECT_EQ(assembly.settings(group_type(2537)), (std::map<uint32_t, uint32_t>{{20, 0}}));
+}
+
+} // namespace
