@@ -1,5 +1,6 @@
 #include "db/ztk/ztk_fsda.h"
 #include "fitter/fitcc/messages/fitcc_msgs.h"
+#include "fitter/fitcc/placement/fitcc_placement_director.h"
 #include "fitter/fitcc/regions/fitcc_fsda_utility_impl.h"
 #include "platform/base/environment.h"
 #include "platform/facade/cmp_facade.h"
@@ -579,6 +580,63 @@ TEST(SecuredSignals, TheLevelAssignmentsOfOneSignalMustAgree)
         const auto& levels = found->second.m_level_asgmt_by_name_hash;
         const auto out = levels.find("core|out");
         EXPECT_EQ(out == levels.end() ? TSU_FSDA_UNSECURED : out->second, c.level_of_out) << c.assignments;
+    }
+}
+
+namespace {
+
+// Accepts every constraint but that of one atom, and keeps what it was asked to place.
+struct REFUSING_MANAGER : FITCC_PLACEMENT_MANAGER {
+    bool may_add_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT*, FITCC_FAIL_REASON_ENUM*,
+                                     FITCC_MSGR*) override
+    {
+        return atom_id != refused;
+    }
+    bool place_atom(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint, FITCC_FAIL_REASON_ENUM*,
+                    FITCC_MSGR*) override
+    {
+        placed[atom_id] = constraint->get_floating_constraint().get_tessel_id();
+        return true;
+    }
+    void remove_atom_placement(int atom_id, int) override { placed.erase(atom_id); }
+    bool is_netlist_legal(FITCC_FAIL_REASON_ENUM*, FITCC_MSGR*) override { return true; }
+    void indicate_atom_was_deleted_from_netlist(int atom_id) override { placed.erase(atom_id); }
+    bool indicate_atom_was_added_to_netlist(int, FITCC_FAIL_REASON_ENUM*, FITCC_MSGR*) override { return true; }
+
+    int refused = -1;
+    std::map<int, int> placed; // the region that each atom was given to float in
+};
+
+} // namespace
+
+// During a fit the moved I/O atoms go through the placement director, which may refuse one; what moved before stays.
+TEST(SecuredPartitions, AMovedPinGoesThroughThePlacementDirector)
+{
+    for (const bool refuse : {false, true}) {
+        PARTITIONED_FIT secured;
+        TEST_NETLIST design(secured.fit.compile.cap());
+        const TEST_PIN pin = design.bidir_pin("core|pin", design.out(design.lut("core|data")),
+                                              design.out(design.lut("core|enable")));
+        FITCC_FSDA_UTILITY_IMPL* utility = secured.start_partitioned();
+        FITCC_PLACEMENT_DIRECTOR::create_director(secured.fit.env());
+        REFUSING_MANAGER manager;
+        if (refuse)
+            manager.refused = pin.input_buffer->get_id();
+        FITCC_PLACEMENT_DIRECTOR::get_director()->add_placement_manager(&manager);
+
+        const std::vector<CDB_ATOM_NODE*> group = {pin.pad, pin.input_buffer, pin.output_buffer};
+        EXPECT_EQ(utility->move_io_group_to_secure_region(group, true, FITCC_PLACEMENT_DIRECTOR::get_director()),
+                  !refuse);
+        std::map<int, int> expected = {{pin.pad->get_id(), k_vault_id}};
+        if (!refuse) {
+            expected[pin.input_buffer->get_id()] = k_vault_id;
+            expected[pin.output_buffer->get_id()] = k_vault_id;
+        }
+        EXPECT_EQ(manager.placed, expected) << "a refusal hands over nothing after it";
+        for (const CDB_ATOM_NODE* member : group)
+            EXPECT_EQ(secured.fit.region_of(member), k_vault_id) << member->get_string_hpath();
+        EXPECT_EQ(secured.fit.messages.count(171155), 3);
+        FITCC_PLACEMENT_DIRECTOR::destroy_director();
     }
 }
 
