@@ -366,6 +366,22 @@ TEST(SeparationTemplate, NamesTheRegionsTheirBlocksAndTheInterfaceOfEachCrossing
     gen_set_project_output_directory("");
 }
 
+TEST(SeparationTemplate, AGlobalSignalIsListedWhereItIsDrivenAndWhereItArrives)
+{
+    PARTITIONED_FIT secured;
+    CDB_ATOM_NODE* clock = secured.lut("core|clk", k_vault_id);
+    for (const auto& [name, region] : {std::pair{"core|r1", k_vault_id}, std::pair{"high|r2", k_high_id}})
+        secured.lut(name, region, clock)->get_input_term_by_type(DB_DATA_A)->set_global(CDB_GLOBAL_TYPE_AUTO);
+    secured.lut("open|quiet", 0);
+    FITCC_FSDA_UTILITY_IMPL* utility = secured.start_partitioned();
+    ASSERT_TRUE(utility->write_ksv_template());
+    const std::string text = read_text_file(gen_get_project_output_directory() + "top.palvor_ksv");
+    EXPECT_THAT(text, HasSubstr("\n\tregion \"vault\"\n\t\tblocks X10Y5..X17Y12\n\t\tunused global output "
+                                "\\core|clk\n\t\tglobal output \\core|clk\n#\t\tunused global input"));
+    EXPECT_THAT(text, HasSubstr("\n\tregion \"high\"\n\t\tblocks X20Y5..X27Y12\n\t\tglobal input \\core|clk\n"));
+    EXPECT_THAT(text, testing::Not(HasSubstr("<unsecured>"))) << "unsecured logic takes part in no connection";
+}
+
 TEST(SeparationTemplate, BusBitsInARowMakeOneEntry)
 {
     PARTITIONED_FIT secured("[region door]\nXR_ROUTING_MEMBER open|bus[0] = ON\n");
@@ -615,8 +631,8 @@ TEST(SecuredPartitions, AMovedPinGoesThroughThePlacementDirector)
     for (const bool refuse : {false, true}) {
         PARTITIONED_FIT secured;
         TEST_NETLIST design(secured.fit.compile.cap());
-        const TEST_PIN pin = design.bidir_pin("core|pin", design.out(design.lut("core|data")),
-                                              design.out(design.lut("core|enable")));
+        const TEST_PIN pin =
+            design.bidir_pin("core|pin", design.out(design.lut("core|data")), design.out(design.lut("core|enable")));
         FITCC_FSDA_UTILITY_IMPL* utility = secured.start_partitioned();
         FITCC_PLACEMENT_DIRECTOR::create_director(secured.fit.env());
         REFUSING_MANAGER manager;
