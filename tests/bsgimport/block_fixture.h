@@ -10,9 +10,10 @@
 
 class BLOCK_COMPILE : public BSGI_COMPILE {
 public:
-    // The ports of every logic block; all but "labclka" and "frzreg" meet the routing.
+    // The ports of every logic block; the data ports meet the routing.
     static constexpr const char* INPUTS[] = {"datain[0]", "datain[1]", "labclka", "frzreg"};
     static constexpr const char* OUTPUTS[] = {"dataout[0]"};
+    static constexpr const char* BIDIRS[] = {"pad[0]", "pad[1]"};
 
     // With an attribute that no block sets, or with the attributes of the sample device's logic block alone.
     explicit BLOCK_COMPILE(bool with_unset_attribute = true)
@@ -25,6 +26,8 @@ public:
             m_intent->edit_block().add_port(name, IHC_PORT_TYPE_INPUT);
         for (const char* name : OUTPUTS)
             m_intent->edit_block().add_port(name, IHC_PORT_TYPE_OUTPUT);
+        for (const char* name : BIDIRS)
+            m_intent->edit_block().add_port(name, IHC_PORT_TYPE_BIDIR);
     }
 
     // A configured logic block at (x, y); its first logic cell is answered.
@@ -41,7 +44,7 @@ public:
             const uint32_t id = m_next_port_id++;
             m_chip->get_device().add_port(id, {path, port.get_name(), "", ""});
             m_port_ids[{uid, port.get_name()}] = id;
-            if (port.get_name() == "labclka" || port.get_name() == "frzreg")
+            if (!port.get_name().starts_with("data"))
                 continue;
             const DEV_GLOBAL_ID wire = add_wire(x, y);
             device.route().add_blc_identifier(wire, {.block_element = DEV_ELEMENT_LAB,

@@ -166,7 +166,9 @@ TEST(BlockFlow, DumpsTheEdgesOfABlocksPortsByNetwork)
                                                       "DDKN_DUMP: dataout[0] num_fanout=1 num_fanin=0\n"
                                                       "DDKN_DUMP: dataout[0] num_fcd_fanout=1 (lab_b:datain[0])\n"
                                                       "DDKN_DUMP: top level port not found frzreg\n"
-                                                      "DDKN_DUMP: top level port not found labclka\n");
+                                                      "DDKN_DUMP: top level port not found labclka\n"
+                                                      "DDKN_DUMP: top level port not found pad[0]\n"
+                                                      "DDKN_DUMP: top level port not found pad[1]\n");
     const BSGI_DBCM_PROXY owner;
     EXPECT_INTERNAL_ERROR(bsgi_dump_ddkn_fcd_block_info({}), "BSGI", "s_instance == NULL");
 }
@@ -192,6 +194,37 @@ TEST(BlockFlow, RefusesATerminalThatMapsOntoTwoBlockPorts)
     bsgi_import_atom_netlist(&netlist);
     EXPECT_INTERNAL_ERROR(bsgi_run_listed_flows(&netlist), "BSGI",
                           "BSG does not support iterms with multiple top level port mappings");
+}
+
+TEST(PadPortMap, MapsAnInputFromAPadOntoThePadPortOfItsIoBlockNumber)
+{
+    BLOCK_COMPILE compile;
+    CDB_ATOM_NODE* pad_atom = compile.design->add(CDB_ATOM_IO_PAD_ENUM, "a");
+    pad_atom->set_bit(CDB_ATOM_BITS_INPUT);
+    compile.place_pins(TEST_PIN{pad_atom});
+    const TEST_PIN other = compile.input_pin("b");
+    CDB_ATOM_NODE* lut = compile.design->lut("f", {other.signal, compile.design->out(pad_atom)});
+    TEST_NETLIST::place(lut, compile.add_lab("lab_a", 3, 3));
+    DEV_PAD& pad = compile.device.pad(compile.device.ios().front());
+    pad.set_string_data(DEV_PAD_STRING_IC_IO_BLOCK_CELL_NAME, "io_48_ddr_tile");
+    pad.set_int_data(DEV_PAD_INT_IO_BLOCK_NUMBER, 1);
+    compile.open();
+    track("la_lab");
+    BSG_NETLIST netlist;
+    bsgi_import_atom_netlist(&netlist);
+    testing::internal::CaptureStdout();
+    bsgi_run_listed_flows(&netlist);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    netlist.commit_recipes_to_netlist();
+
+    // The cell's other input is mapped nowhere, so it is taken off its net.
+    EXPECT_EQ(netlist.lookup_node("f"), nullptr);
+    EXPECT_THAT(trace, HasSubstr("BLOCK_IMPORT: lab_a "));
+    const BSG_PORT* pad_port = port_of(netlist, "lab_a", "pad", 1);
+    ASSERT_NE(pad_port->get_net(), nullptr);
+    EXPECT_EQ(pad_port->get_net(), netlist.get_pins()[0]->get_net());
+    EXPECT_EQ(port_of(netlist, "lab_a", "pad", 0)->get_net(), nullptr);
+    EXPECT_EQ(port_of(netlist, "lab_a", "datain")->get_net(), nullptr);
 }
 
 TEST(PadPortMap, NamesTheTransceiverPortOfAPad)
