@@ -1,5 +1,6 @@
 #include "bsgimport/block_fixture.h"
 #include "comp/bsgi/bsgi_dbcm_importer.h"
+#include "comp/bsgi/bsgi_re_network_proxy.h"
 #include "comp/bsgi/bsgi_u2b2_portmap.h"
 #include "platform/device/dev_catalog.h"
 
@@ -260,4 +261,32 @@ TEST(BlockFlow, NeedsTheAssemblerDataOfTheDeviceForABitsFlow)
     BSG_NETLIST netlist;
     bsgi_import_atom_netlist(&netlist);
     EXPECT_INTERNAL_ERROR(bsgi_run_listed_flows(&netlist), "BSGI", "Missing Assembler data");
+}
+
+TEST(NetworkTrace, FollowsFixedConnectionsFromTheStartAndBlockConnectionsOnlyFromPortsReached)
+{
+    BLOCK_COMPILE compile;
+    for (const auto& [uid, x] : {std::pair("lab_a", 3), std::pair("lab_b", 5), std::pair("lab_c", 7)})
+        compile.add_lab(uid, x, 3);
+    const DEV_GLOBAL_ID start = compile.wire("lab_a", "dataout[0]");
+    const DEV_GLOBAL_ID reached = compile.wire("lab_b", "datain[0]");
+    CDB_CHIP_DB_ENTRY* chip = compile.chip_entry();
+    compile.add_tree(chip->get_fcd_re_network(), start, {reached});
+    compile.add_tree(chip->get_blc_re_network(), start, {compile.wire("lab_c", "datain[0]")});
+    compile.add_tree(chip->get_blc_re_network(), compile.wire("lab_c", "datain[1]"), {reached});
+    compile.add_tree(chip->get_crf_re_network(), compile.add_wire(7, 4), {compile.wire("lab_c", "datain[1]")});
+    compile.open();
+    const BSGI_DBCM_PROXY dbcm_proxy;
+
+    for (int pass = 0; pass < 2; ++pass) {
+        const BSGI_FCD_RE_NETWORK_TRACER tracer{BSGI_ICD_INSTANCE_PORT(start)};
+        EXPECT_THAT(tracer.m_visited_gids,
+                    testing::UnorderedElementsAre(start, reached, compile.wire("lab_c", "datain[1]")));
+        EXPECT_THAT(tracer.m_crf_gids, testing::ElementsAre(compile.wire("lab_c", "datain[1]")));
+        EXPECT_THAT(tracer.m_instance_names, testing::ElementsAre("lab_a", "lab_b", "lab_c"));
+    }
+    // A leaf reaches its root, and the root's other leaves.
+    const BSGI_FCD_RE_NETWORK_TRACER from_leaf{BSGI_ICD_INSTANCE_PORT(reached)};
+    EXPECT_THAT(from_leaf.m_visited_gids,
+                testing::UnorderedElementsAre(start, reached, compile.wire("lab_c", "datain[0]")));
 }
