@@ -316,6 +316,22 @@ TEST_F(Demo, TheErrorsOfAWildcardLocationNameThePins)
                                      testing::Not(HasSubstr("~output"))));
 }
 
+// The wildcard of the documented settings example: a drive strength that the fitter applies to the outputs that it
+// names, and only to those, without reporting it as ignored.
+TEST_F(Demo, AWildcardDriveStrengthIsAppliedToEveryPinThatItNames)
+{
+    add_settings("PIN_DRIVE_STRENGTH dac* = 8mA");
+    ASSERT_SUCCEEDS(compile());
+    const std::string report = read_report("demo.fit.rpt");
+    EXPECT_THAT(report, testing::Not(HasSubstr("Ignored Assignments")));
+    const auto count_rows = [&](const std::string& pattern) {
+        const std::regex row(pattern);
+        return std::distance(std::sregex_iterator(report.begin(), report.end(), row), std::sregex_iterator());
+    };
+    EXPECT_EQ(count_rows(R"(\| dac\[\d\] [^\n]*\| 8mA +\|)"), 8);
+    EXPECT_EQ(count_rows(R"(\| bus\[\d+\] [^\n]*\| 8mA +\|)"), 0);
+}
+
 // The pads of the clock are the dedicated ones, and the clock pin takes one unless it is assigned elsewhere, also when
 // data pins would have taken them first.
 TEST_F(Demo, AClockPinWithoutALocationGoesToAClockPad)
