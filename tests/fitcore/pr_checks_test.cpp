@@ -32,6 +32,7 @@ TEST(PrChecks, TheAssignmentChecksReportEveryBrokenRule)
         EXPECT_EQ(messages.count(c.message), 1) << c.what;
     }
     PR_TEST_PROJECT clean;
+    clean.fit.add_region("nested", "X1_Y1_X1_Y1", "r"); // may overlap the reconfigurable region it lies in
     FITCC_PR_UTILITY_IMPL* utility = clean.start();
     CAPTURED_MESSAGES messages;
     EXPECT_TRUE(utility->check_pr_assignments());

@@ -5,6 +5,7 @@
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/messages/fitcc_msgs.h"
 #include "fitter/fitcc/regions/fitcc_pr_utility_impl.h"
+#include "fitter/fitcc/regions/fitcc_region_overlaps.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -18,6 +19,13 @@
 #include "platform/project/tsu_region.h"
 
 #include <algorithm>
+
+namespace {
+
+// The settings that forbid an overlap, as the overlap error names them.
+constexpr const char* k_overlap_setting_word = "partial reconfiguration";
+
+} // namespace
 
 bool FITCC_PR_UTILITY_IMPL::check_pr_assignments()
 {
@@ -35,39 +43,17 @@ bool FITCC_PR_UTILITY_IMPL::check_pr_assignments()
 
 bool FITCC_PR_UTILITY_IMPL::check_pr_region_overlaps() const
 {
-    std::multimap<int, int> reported; // lower id first
     bool result = true;
-    for (const auto& [id, region] : m_region_manager->get_region_map()) {
-        const int a = region->get_id();
-        if (a == TSU_ROOT_ID)
-            continue;
-        const bool a_is_pr = is_pr_region(a);
-        for (const int b : region->get_overlapping_region_id_list()) {
-            // A region may overlap the reconfigurable region that it is nested in.
-            if (b == a || b == region->get_root_pr_region_id())
-                continue;
-            const TSU_REGION* other = m_region_manager->get_region_by_id(b);
-            if (other && other->get_root_pr_region_id() == a)
-                continue;
-            if (!a_is_pr && !is_pr_region(b))
-                continue;
-            const int lower_id = std::min(a, b);
-            const int higher_id = std::max(a, b);
-            const auto [first, last] = reported.equal_range(lower_id);
-            bool already = false;
-            for (auto it = first; it != last; ++it) {
-                const int first_id = it->first;
-                INTERNAL_ASSERT(first_id == lower_id);
-                already = already || it->second == higher_id;
-            }
-            if (already)
-                continue;
-            EFITCC_FITCC_FSDA_BAD_OVERLAP.post(region->get_name(), other ? other->get_name() : std::string(),
-                                               "partial reconfiguration");
-            reported.emplace(lower_id, higher_id);
+    fitcc_walk_forbidden_overlaps(
+        *m_region_manager, [this](const TSU_REGION& region) { return is_pr_region(region.get_id()); },
+        // A region may overlap the reconfigurable region that it is nested in.
+        [](const TSU_REGION& region, const TSU_REGION& other) {
+            return other.get_id() == region.get_root_pr_region_id() || other.get_root_pr_region_id() == region.get_id();
+        },
+        [&result](const TSU_REGION& region, const TSU_REGION& other) {
+            EFITCC_FITCC_FSDA_BAD_OVERLAP.post(region.get_name(), other.get_name(), k_overlap_setting_word);
             result = false;
-        }
-    }
+        });
     return result;
 }
 
