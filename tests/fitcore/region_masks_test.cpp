@@ -4,11 +4,15 @@
 #include "fitter/fitcc/regions/fitcc_asd_utility.h"
 #include "fitter/fitcc/regions/fitcc_bits_utility.h"
 #include "fitter/fitcc/regions/fitcc_pr_bits_utility.h"
+#include "platform/device/ddkn_route_asm_info.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/netlist/msf_mask_file.h"
 #include "platform/project/tsu_region.h"
+#include "support/base/test_support.h"
+
+#include <optional>
 
 namespace {
 
@@ -70,7 +74,7 @@ TEST(RegionMasks, AttributionPointsAndPredicatesOfRoutingElements)
     const DEV_GLOBAL_ID right = project.wire(DEV_ELEMENT_ROW_WIRE, 10, 4, DEV_DIRECTION_RIGHT, 4);
     const DEV_GLOBAL_ID up = project.wire(DEV_ELEMENT_COLUMN_WIRE, 10, 4, DEV_DIRECTION_UP, 4);
     const DEV_GLOBAL_ID left = project.wire(DEV_ELEMENT_ROW_WIRE, 10, 4, DEV_DIRECTION_LEFT, 4);
-    const DEV_GLOBAL_ID link = project.wire(DEV_ELEMENT_DIRECT_LINK, 2, 2);
+    const DEV_GLOBAL_ID io_row_clock = project.wire(DEV_ELEMENT_DIRECT_LINK, 2, 2);
     project.start();
     FITCC_ASD_BITS_UTILITY bits(MSF_SCRIBE_MGR::create_msf_scribe());
     for (const auto& [gid, x, y] : {std::tuple(right, 13, 4), std::tuple(up, 10, 7), std::tuple(left, 10, 4)}) {
@@ -78,7 +82,7 @@ TEST(RegionMasks, AttributionPointsAndPredicatesOfRoutingElements)
         bits.get_routing_element_end(gid, end_x, end_y);
         EXPECT_EQ(std::pair(end_x, end_y), std::pair(x, y));
     }
-    EXPECT_TRUE(bits.is_region_routing_gid(link) && bits.is_intra_block_routing_gid(link));
+    EXPECT_TRUE(bits.is_region_routing_gid(io_row_clock) && bits.is_intra_block_routing_gid(io_row_clock));
     EXPECT_TRUE(bits.is_owned_place_block(project.lab(1, 1)));
     bits.report_gids_set("first");
     EXPECT_EQ(bits.get_num_gids_set(), 0);
@@ -174,6 +178,45 @@ TEST(RegionMasks, APolygonThatReachesOffTheGridIsAnInternalError)
     FITCC_PR_UTILITY_IMPL* utility = project.start();
     utility->add_polygon_for_tsu_id(TSU_POLYGON({TSU_RECT{{10, 6, 4, 1}}}), region);
     EXPECT_INTERNAL_ERROR(utility->attribute_pr_bits(), "FITCC", "x >= 0 && x < m_nx && y >= 0 && y < m_ny");
+}
+
+// A clock that reaches a reconfigurable region over an I/O row clock, which no region holds, and whose routing clears
+// other connections' bits at its input: with the bit checker on, such a wire may not carry a clock.
+TEST(RegionMasks, TheBitCheckerRefusesAClockWireWithExclusionBits)
+{
+    for (const bool checker_on : {false, true}) {
+        std::optional<SCOPED_SWITCH> checker;
+        if (checker_on)
+            checker.emplace("vpr_pr_enable_global_bits_checker");
+        ROUTED_PROJECT project;
+        const int region = project.add_pr_region("p", "X1_Y1_X2_Y2", "slot");
+        CDB_ATOM_NODE* slot_q = project.fit.add_register("slot|q");
+        CDB_ATOM_NODE* clock = project.fit.add_atom("clkctrl", "clk");
+        project.place(project.slot_atom, 1, 1);
+        project.place(slot_q, 1, 1);
+        project.place(project.plain_atom, 4, 4);
+        project.place(project.flex_atom, 4, 5);
+        project.place(clock, 1, 0);
+        const DEV_GLOBAL_ID io_row_clock = project.wire(DEV_ELEMENT_IO_ROW_CLOCK, 1, 1, DEV_DIRECTION_RIGHT, 2);
+        DDKN_ROUTE_ASM_INFO& route_asm = *project.fit.device.die().get_route_asm_info();
+        route_asm.add_exclusion_bit_group(io_row_clock, route_asm.add_bit_group(io_row_clock, {{7, true}}));
+        project.route(clock, {io_row_clock}, {TEST_FITTER::connect(clock, slot_q, DB_CLOCK)});
+        project.route_rest();
+
+        FITCC_PR_UTILITY_IMPL* utility = project.start();
+        utility->add_polygon_for_tsu_id(*TSU_REGION_MANAGER::get_instance(TSU_STORAGE_TYPE_COMPILED)
+                                             ->get_region_by_id(region)
+                                             ->get_polygon(TSU_POLYGON_REGION),
+                                        region);
+        if (checker_on) {
+            EXPECT_INTERNAL_ERROR(utility->attribute_pr_bits(), "FITCC",
+                                  "!m_run_asm_globals_bits_checker || !wire_has_exclusion_bits(gid)");
+        } else {
+            utility->attribute_pr_bits();
+            EXPECT_FALSE(route_asm.is_data_loaded()) << "only the bit checker needs the route-assembly data";
+            utility->create_pr_bitmasks();
+        }
+    }
 }
 
 TEST(RegionMasks, ErrorDetectionRegionsShareTheBlocksAndWiresOfTheirLogic)

@@ -11,7 +11,9 @@
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
 #include "platform/device/ddkn_place_info.h"
+#include "platform/device/ddkn_route_asm_info.h"
 #include "platform/device/ddkn_route_info.h"
+#include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
@@ -345,7 +347,21 @@ void FITCC_PR_BITS_UTILITY::do_globals_checker()
         for (const CDB_RE_OBJECT* output : re_node.oterms())
             check_clock_routing_regions(output, MSF_STATIC_REGION_ID, num_atoms);
     });
+    if (m_run_asm_globals_bits_checker) {
+        DDKN_ROUTE_ASM_INFO* route_asm = m_ddkn_die_info->get_route_asm_info();
+        if (route_asm && route_asm->is_data_loaded())
+            route_asm->destroy_data();
+    }
     DEBUG_PRINTF("FITCC_PR_BITS_UTILITY::do_globals_checker() found %d clkbufs and %d atoms", num_clkbufs, num_atoms);
+}
+
+bool FITCC_PR_BITS_UTILITY::wire_has_exclusion_bits(std::uint32_t gid) const
+{
+    DDKN_ROUTE_ASM_INFO* route_asm = m_ddkn_die_info->get_route_asm_info();
+    INTERNAL_ASSERT_TEXT(route_asm, "route_asm_info");
+    if (!route_asm->is_data_loaded())
+        route_asm->load_data();
+    return route_asm->get_num_exclusion_groups(gid) > 0;
 }
 
 void FITCC_PR_BITS_UTILITY::check_clock_routing_regions(const CDB_RE_OBJECT* output, std::uint32_t parent_region_id,
@@ -375,6 +391,7 @@ void FITCC_PR_BITS_UTILITY::check_clock_routing_regions(const CDB_RE_OBJECT* out
         if (all_regions_set.empty()) {
             const DEV_ELEMENT_ENUM el_enum = get_routing_element_enum(gid);
             INTERNAL_ASSERT(!is_global_wire_element(el_enum));
+            INTERNAL_ASSERT(!m_run_asm_globals_bits_checker || !wire_has_exclusion_bits(gid));
         } else {
             INTERNAL_ASSERT(all_regions_set.size() == 1);
             child_region_id = *all_regions_set.begin();

@@ -112,6 +112,8 @@ private:
     std::optional<int> get_driver_region(const CDB_ATOM_NODE* atom, FITCC_PR_DRIVER_CLASS driver_class) const;
     void make_gid_static(std::uint32_t gid);
     void check_clock_routing_regions(const CDB_RE_OBJECT* output, std::uint32_t parent_region, int& num_atoms) const;
+    // Whether routing the wire clears bits of other connections at its input; loads the route-assembly data.
+    bool wire_has_exclusion_bits(std::uint32_t gid) const;
     void set_block_gid_in_mask(std::uint32_t block, std::uint32_t region, int kind);
 
     FITCC_PR_UTILITY* m_pr_util = nullptr;
