@@ -41,6 +41,8 @@ bool FITCC_PR_UTILITY_IMPL::check_pr_assignments()
     return ok && no_overlaps && members_ok && locations_ok;
 }
 
+// The shared walk keeps each reported pair once as (lower id, higher id), so the check that every pair recorded under
+// a lower id bears that id, which a multimap of pairs needed, has nothing left to test.
 bool FITCC_PR_UTILITY_IMPL::check_pr_region_overlaps() const
 {
     bool result = true;
