@@ -426,21 +426,28 @@ TEST_P(ForeignDatabase, IsRefusedWithAnErrorThatNamesIt)
     EXPECT_TRUE(read_text_file("demo.sof") == good_image);
 }
 
-// A developer's switch that needs what the suite lacks, or that names nothing, is the user's error.
+// A developer's switch that names nothing is the user's error.
 struct DeveloperSwitch : testing::Test, DEMO {};
 
 TEST_F(DeveloperSwitch, ThatCannotBeFollowedIsAnError)
 {
     ASSERT_SUCCEEDS(compile("palvor_map"));
-    const std::pair<const char*, const char*> switches[] = {
-        {"very_late_fsyn=on", "The switch very_late_fsyn needs physical synthesis, which is not installed"},
-        {"fsyn_annotate_delays=on", "The switch fsyn_annotate_delays needs physical synthesis, which is not installed"},
-        {"sutil_set_device=NOPART", "Cannot recognize device NOPART"},
-    };
-    for (const auto& [line, error] : switches) {
+    const PROGRAM_RESULT result = fit_with(*this, {nullptr, "sutil_set_device=NOPART"});
+    EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("Cannot recognize device NOPART"));
+}
+
+// The late steps of physical synthesis run after routing and leave the fitted design, and so the image, as it was.
+TEST_F(DeveloperSwitch, ForPhysicalSynthesisRunsItsLateStepsAndKeepsTheImage)
+{
+    ASSERT_SUCCEEDS(compile());
+    const std::string good_image = read_text_file("demo.sof");
+    for (const char* line : {"very_late_fsyn=on", "fsyn_annotate_delays=on"}) {
         const PROGRAM_RESULT result = fit_with(*this, {nullptr, line});
-        EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
-        EXPECT_THAT(result.output, HasSubstr(error));
+        EXPECT_EQ(result.status, EXIT_SUCCESS) << line << "\n" << result.output;
+        fs::remove("demo.sof");
+        ASSERT_SUCCEEDS(run_tool("palvor_asm"));
+        EXPECT_TRUE(read_text_file("demo.sof") == good_image) << line;
     }
 }
 

@@ -78,6 +78,10 @@ public:
     virtual bool insert_atom_second_form(CDB_ATOM_NODE* atom, bool flag) { return insert_atom(atom, flag); }
 
 protected:
+    // What set_options_for_duplicated_name does on the environment's netlist: the atom named `copy` takes the options
+    // of the one named `original`. Nothing happens where either name is not in the netlist.
+    void duplicate_options_by_name(const std::string& copy, const std::string& original) const;
+
     CMP_FACADE* m_cmp;
     int m_chip_index;
     CDB_CHIP_DB_ENTRY* m_chip = nullptr;

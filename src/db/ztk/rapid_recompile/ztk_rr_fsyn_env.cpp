@@ -300,16 +300,7 @@ void ZTK_RR_FSYN_ENV::get_progress_range(int* start_percent, int* end_percent) c
 void ZTK_RR_FSYN_ENV::set_options_for_duplicated_name(const std::string& first, const std::string& second)
 {
     INTERNAL_ASSERT_TEXT(m_cap != nullptr, "m_cap");
-    // The copy named `first` carries the assignments of the original named `second`.
-    const auto by_name = m_atom_netlist->build_atom_name_map();
-    const auto copy = by_name.find(first);
-    const auto original = by_name.find(second);
-    if (copy == by_name.end() || original == by_name.end())
-        return;
-    HDB_INSTANCE_NAME* copy_name = copy->second->get_instance_name();
-    const HDB_INSTANCE_NAME* original_name = original->second->get_instance_name();
-    if (copy_name && original_name)
-        copy_name->duplicate_options_of(original_name);
+    duplicate_options_by_name(first, second);
 }
 
 const char* ZTK_RR_FSYN_ENV::get_option_string() const
