@@ -45,6 +45,10 @@ public:
     {
         utility->clear_non_vpr_port_routing(filter);
     }
+    static void remove_imported_partition_names(FITCC_ZIC_UTILITY* utility, FITCC_ZIC_RCF_FILTER* filter)
+    {
+        utility->remove_imported_partition_names(filter);
+    }
     static void make_steps_hard_for_partial_reconfiguration(const FITCC_ZIC_UTILITY* utility)
     {
         utility->make_steps_hard_for_partial_reconfiguration();
@@ -391,6 +395,84 @@ TEST(ZicRouting, ConnectionsThatThePlacerModelsKeepTheirRoutingUnlessTheSwitchSk
     std::string destination = "kept";
     ASSERT_TRUE(filter.accept_src(net));
     EXPECT_TRUE(filter.accept_dst(destination, nullptr));
+}
+
+TEST(ZicRouting, ARegisterWhoseClockAndClockEnableDifferInKeptRoutingLosesTheKeptOne)
+{
+    // (sources that keep routing, clock switch, clock-enable switch) -> removals and whether each connection stays
+    const struct {
+        bool clock_kept;
+        bool enable_kept;
+        bool for_clock;
+        bool for_enable;
+        const char* removed;
+        bool clock_stays;
+        bool enable_stays;
+    } cases[] = {
+        {true, true, true, true, "0 CLK and 0 CLKE", true, true},
+        {false, false, true, true, "0 CLK and 0 CLKE", false, false},
+        {false, true, true, true, "0 CLK and 1 CLKE", false, false},
+        {false, true, true, false, "0 CLK and 0 CLKE", false, true},
+        {true, false, true, true, "1 CLK and 0 CLKE", false, false},
+        {true, false, false, true, "0 CLK and 0 CLKE", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_SWITCH clock_switch("fitcc_zic_remove_unpaired_clk_rcf", c.for_clock ? "on" : "off");
+        SCOPED_SWITCH enable_switch("fitcc_zic_remove_unpaired_clke_rcf", c.for_enable ? "on" : "off");
+        TEST_FITTER fit;
+        CDB_ATOM_NODE* clock = fit.add_lut("clk");
+        CDB_ATOM_NODE* enable = fit.add_lut("en");
+        CDB_ATOM_NODE* reg = fit.add_register("reg");
+        TEST_FITTER::connect(clock, reg, DB_CLOCK);
+        TEST_FITTER::connect(enable, reg, DB_CLOCK_ENABLE);
+        fit.start();
+        FITCC_ZIC_RCF_FILTER filter;
+        filter.add_node_names(reg, false);
+        if (c.clock_kept)
+            filter.add_node_names(clock, false);
+        if (c.enable_kept)
+            filter.add_node_names(enable, false);
+        filter.build_connections(fit.compile.netlist());
+        CAPTURED_DEBUG debug;
+        FITCC_ZIC_UTILITY::clear_dependent_routing(&filter, false);
+        EXPECT_TRUE(debug.has(std::string("Removed routing constraints for ") + c.removed + " signals")) << c.removed;
+        // Whether the filter still lets the constraint from the source into the register through.
+        const auto stays = [&filter](std::string source) {
+            std::string destination = "reg";
+            return filter.accept_src(source) && filter.accept_dst(destination, nullptr);
+        };
+        EXPECT_EQ(stays("clk"), c.clock_stays) << c.removed;
+        EXPECT_EQ(stays("en"), c.enable_stays) << c.removed;
+    }
+}
+
+TEST(ZicRouting, TheAtomsOfAPartitionWhoseInstanceIsImportedLeaveTheKeptNames)
+{
+    for (const bool imported : {false, true}) {
+        ZIC_FIXTURE zic;
+        if (imported)
+            zic.fit.compile.assign({.variable = ACF_PARTITION_IMPORT_FILE, .value = "core.zxp", .section = "core"});
+        CDB_ATOM_NODE* a = zic.fit.add_lut("core|a");
+        CDB_ATOM_NODE* b = zic.fit.add_lut("core|b");
+        CDB_ATOM_NODE* t = zic.fit.add_lut("t");
+        TEST_FITTER::connect(a, b, DB_DATA_A);
+        TEST_FITTER::connect(t, b, DB_DATA_B);
+        zic.start(BPM_PARTITION_SOURCE_POST_FIT, BPM_PRESERVE_ROUTING);
+        ASSERT_NE(zic.partitions->get_partition_name_id(zic.core()), 0U);
+        FITCC_ZIC_UTILITY utility(zic.fit.env());
+        FITCC_ZIC_RCF_FILTER filter;
+        for (CDB_ATOM_NODE* atom : {a, b, t})
+            filter.add_node_names(atom, false);
+        CAPTURED_DEBUG debug;
+        FITCC_ZIC_ROUTING_TEST::remove_imported_partition_names(&utility, &filter);
+        EXPECT_EQ(debug.has(fmt::format("Partition {} (core) is using an imported RCF", zic.core())), imported);
+        EXPECT_TRUE(debug.has(
+            fmt::format("ZIC_EMPTY: removed names for {} imported nodes from RCF name set", imported ? 2 : 0)));
+        std::string core_net = "core|a";
+        std::string top_net = "t";
+        EXPECT_EQ(filter.accept_src(core_net), !imported);
+        EXPECT_TRUE(filter.accept_src(top_net));
+    }
 }
 
 TEST(RapidRecompileHoldFixup, ReleasesTheConnectionsBelowTheThreshold)

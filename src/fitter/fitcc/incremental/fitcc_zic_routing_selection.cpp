@@ -18,6 +18,7 @@
 #include "platform/netlist/cdb_types.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/placement/fmain_location_constraint.h"
+#include "platform/project/hdb_name_mgr.h"
 #include "platform/project/idu_partition.h"
 #include "platform/toolbox/cut_tv2_zic_info.h"
 
@@ -273,6 +274,20 @@ void FITCC_ZIC_UTILITY::add_names_for_routing(CDB_ATOM_NODE* atom, FITCC_ZIC_RCF
         add_fanouts_that(&CDB_ATOM_NODE::is_clkbuf);
 }
 
+// A partition brings routing of its own when its record says it is imported or when its root instance is the
+// hierarchy of an exported partition's archive.
+bool FITCC_ZIC_UTILITY::uses_imported_rcf(int partition, const FITCC_ZIC_PARTITION_INFO* records) const
+{
+    if (records && records[partition].imported)
+        return true;
+    const HDB_NAME_ID root = m_bp_manager->get_partition_name_id(partition);
+    if (root == 0)
+        return false;
+    const HDB_INSTANCE_NAME* piname = HDB_NAME_MGR::get_iname(root);
+    INTERNAL_ASSERT_TEXT(piname != nullptr, "piname");
+    return hdb_is_zxp_instance(piname);
+}
+
 // The atoms of imported partitions bring routing of their own.
 void FITCC_ZIC_UTILITY::remove_imported_partition_names(FITCC_ZIC_RCF_FILTER* filter)
 {
@@ -286,7 +301,7 @@ void FITCC_ZIC_UTILITY::remove_imported_partition_names(FITCC_ZIC_RCF_FILTER* fi
     std::set<int> imported;
     for (int partition = 0; partition < m_bp_manager->get_num_partitions(); ++partition) {
         INTERNAL_ASSERT_TEXT(m_bp_manager->get_idu_partition(partition) != nullptr, "ip");
-        if ((records && records[partition].imported) || m_bp_manager->get_idu_partition(partition)->get_is_imported()) {
+        if (uses_imported_rcf(partition, records)) {
             DEBUG_PRINTF("Partition %d (%s) is using an imported RCF", partition,
                          m_bp_manager->get_partition_name(partition).c_str());
             imported.insert(partition);

@@ -211,6 +211,7 @@ private:
     void add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* rcf, FITCC_ZIC_RCF_FILTER* filter, bool statistics);
     void add_names_for_routing(CDB_ATOM_NODE* atom, FITCC_ZIC_RCF_FILTER* filter, bool remove);
     void remove_imported_partition_names(FITCC_ZIC_RCF_FILTER* filter);
+    bool uses_imported_rcf(int partition, const FITCC_ZIC_PARTITION_INFO* records) const;
     void clear_non_vpr_port_routing(FITCC_ZIC_RCF_FILTER* filter);
     // Whether the placer and router model the port of the atom.
     static bool has_vpr_type(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
