@@ -22,9 +22,11 @@ struct PORT_MODEL : TEST_JW_MODEL {
         long index = 0;
         bool allow_global = false, write_when_unconnected = false, unconnected_value = true;
     };
-    void find_input_port_type(CDB_ATOM_NODE*, BLOCK, TYPE type, long, long, DB_INPUT_PORT_TYPE& port, long& port_index,
-                              bool& allow_global, bool& write_when_unconnected, bool& unconnected_value) const override
+    void find_input_port_type(CDB_ATOM_NODE*, BLOCK, TYPE type, long arch_index, long block_index,
+                              DB_INPUT_PORT_TYPE& port, long& port_index, bool& allow_global,
+                              bool& write_when_unconnected, bool& unconnected_value) const override
     {
+        queried.emplace_back(arch_index, block_index);
         const auto found = answers.find(static_cast<int>(type));
         if (found == answers.end())
             return;
@@ -35,6 +37,8 @@ struct PORT_MODEL : TEST_JW_MODEL {
         unconnected_value = found->second.unconnected_value;
     }
     std::map<int, ANSWER> answers;
+    // (arch-group index, block index) of each query.
+    mutable std::vector<std::pair<long, long>> queried;
 };
 
 class InterfaceWriters : public JwWriters {
@@ -70,6 +74,15 @@ TEST_F(InterfaceWriters, AFastMuxWritesTheKindAndNumberOfItsLine)
     EXPECT_EQ(setting(1068, 0), 0u);
     EXPECT_EQ(setting(1068, 1), 5u);
     EXPECT_EQ(setting(1068, 2), 4u);
+}
+
+TEST_F(InterfaceWriters, ThePortQueryTakesTheGroupsOwnIndexBeforeTheBlockIndex)
+{
+    assembly.add_group(group_type(1068), BLOCK_JW_RX_PCS, 7);
+    ports.answers[1068] = {};
+    routed(2, CDB_RE_DKN_LAB_LINE_ENUM, 3);
+    assemble_with_ports();
+    EXPECT_EQ(ports.queried, (std::vector<std::pair<long, long>>{{7, 2}}));
 }
 
 TEST_F(InterfaceWriters, AFastMuxRefusesAGlobalLineThatThePortDoesNotAllow)

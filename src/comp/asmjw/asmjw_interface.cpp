@@ -70,9 +70,10 @@ void ASMJW_INTERFACE_ROUTING::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_ST
     DB_INPUT_PORT_TYPE port = k_no_port;
     long port_index = -1;
     bool allow_global_connection = false, write_when_unconnected = false, unconnected_value = true;
-    s_jw_model->find_input_port_type(atom, block_type, m_asmdb_arch_group->get_type(), index,
-                                     m_asmdb_arch_group->get_index(), port, port_index, allow_global_connection,
-                                     write_when_unconnected, unconnected_value);
+    // The arch group's own index comes before the block index, as every family model reads them.
+    s_jw_model->find_input_port_type(atom, block_type, m_asmdb_arch_group->get_type(), m_asmdb_arch_group->get_index(),
+                                     index, port, port_index, allow_global_connection, write_when_unconnected,
+                                     unconnected_value);
     if (port == k_no_port || port_index == -1)
         return;
     const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(port, static_cast<uint16_t>(port_index));
