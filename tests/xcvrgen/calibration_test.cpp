@@ -69,6 +69,23 @@ TEST_F(BandgapOfSamples, ABlockKeepsItsBandgapOnlyWhenItsOwnAtomIsUsed)
     EXPECT_EQ(assembly.settings(group_type(1620)), (std::map<uint32_t, uint32_t>{{1, 7}}));
 }
 
+// Ids that the device gives beyond its own count of calibration or PLL blocks must not reach the tables.
+TEST_F(BandgapOfSamples, AnIdBeyondTheBlocksOfItsKindIsRefused)
+{
+    const struct {
+        uint32_t gid;
+        const char* text;
+    } cases[] = {
+        {second.calibration_block, "calibration slot outside the calibration blocks"},
+        {second.lc_block, "PLL slot outside the transceiver PLL blocks"},
+    };
+    for (const auto& c : cases) {
+        assembly.device.data(c.gid).set_int_data(DEV_DIE_INFO_INT_ID, 5);
+        EXPECT_ASMJW_ERROR(assemble_sample(), c.text);
+        assembly.device.data(c.gid).set_int_data(DEV_DIE_INFO_INT_ID, 0);
+    }
+}
+
 } // namespace
 
 namespace {
