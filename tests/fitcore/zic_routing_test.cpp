@@ -13,6 +13,7 @@
 #include "platform/persist/dbm_info.h"
 #include "platform/placement/fmain_env.h"
 #include "platform/placement/fmain_gnd_lcell_manager.h"
+#include "platform/placement/fmain_location_constraint.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/timing/tdb_netlist.h"
@@ -44,6 +45,11 @@ public:
     static void clear_non_vpr_port_routing(FITCC_ZIC_UTILITY* utility, FITCC_ZIC_RCF_FILTER* filter)
     {
         utility->clear_non_vpr_port_routing(filter);
+    }
+    static void add_all_locked_nodes_for_routing(FITCC_ZIC_UTILITY* utility, RCF_INTERFACE_WRAPPER* rcf,
+                                                 FITCC_ZIC_RCF_FILTER* filter)
+    {
+        utility->add_all_locked_nodes_for_routing(rcf, filter, false);
     }
     static void remove_imported_partition_names(FITCC_ZIC_UTILITY* utility, FITCC_ZIC_RCF_FILTER* filter)
     {
@@ -443,6 +449,40 @@ TEST(ZicRouting, ARegisterWhoseClockAndClockEnableDifferInKeptRoutingLosesTheKep
         };
         EXPECT_EQ(stays("clk"), c.clock_stays) << c.removed;
         EXPECT_EQ(stays("en"), c.enable_stays) << c.removed;
+    }
+}
+
+TEST(ZicRouting, APreferredRegionOfOneCellKeepsTheRoutingAndALargerOneDropsIt)
+{
+    SCOPED_SWITCH preferred("zic_keep_routing_based_on_preferred_locations");
+    // (locked by the previous fit, preferred region in cells) -> whether the atom keeps its routing
+    const struct {
+        bool previous_fit;
+        int preferred_width;
+        bool kept;
+    } cases[] = {
+        {false, 0, false}, {false, 1, true}, {false, 2, false}, {true, 0, true}, {true, 1, true}, {true, 2, false},
+    };
+    for (const auto& c : cases) {
+        TEST_FITTER fit;
+        CDB_ATOM_NODE* atom = fit.add_lut("a");
+        fit.start();
+        FITCC_DESIGN* design = fit.env()->get_design();
+        if (c.previous_fit) {
+            const FMAIN_LOCATION_CONSTRAINT lock(FMAIN_LOCKED_CONSTRAINT(2, 2, 2, 2), CONSTRAINT_SOURCE_PREVIOUS_FIT);
+            design->add_atom_location_constraint(atom->get_id(), &lock, CONSTRAINT_SOURCE_PREVIOUS_FIT);
+        }
+        if (c.preferred_width > 0) {
+            const FMAIN_LOCATION_CONSTRAINT region(FMAIN_LOCKED_CONSTRAINT(2, 2, 1 + c.preferred_width, 2),
+                                                   CONSTRAINT_SOURCE_PREFERRED_LOCATION);
+            design->add_atom_location_constraint(atom->get_id(), &region, CONSTRAINT_SOURCE_PREFERRED_LOCATION);
+        }
+        FITCC_ZIC_UTILITY utility(fit.env());
+        RCF_INTERFACE_WRAPPER rcf;
+        FITCC_ZIC_RCF_FILTER filter;
+        FITCC_ZIC_ROUTING_TEST::add_all_locked_nodes_for_routing(&utility, &rcf, &filter);
+        std::string name = "a";
+        EXPECT_EQ(filter.accept_src(name), c.kept) << c.previous_fit << ' ' << c.preferred_width;
     }
 }
 
