@@ -53,7 +53,8 @@ void FITCC_PR_BITS_UTILITY::work()
     report_gids_set("attribute_bits_for_all_used_dims - GLOBAL");
     create_initialized_block_ram_mask();
     create_invariant_mask();
-    m_scribe->set_revision_flag(ZTK_PR_UTILITY::get_instance(false)->all_pr_partitions_from_personas());
+    // The revision flag is whether every input persona is present: the static logic's and every CVP partition's.
+    m_scribe->set_revision_flag(ZTK_PR_UTILITY::get_instance(false)->is_persona_revision());
     if (is_power_tile_family())
         ZTK_PR_HSLP_UTILITY::get_instance()->set_scribe(m_scribe);
     if (m_run_globals_checker)
@@ -274,7 +275,10 @@ bool FITCC_PR_BITS_UTILITY::is_mask_revision() const
         DEBUG_PRINTF("FITCC_PR_BITS_UTILITY::is_mask_revision - this is NOT the mask revision!");
         return false;
     };
-    if (!toolkit->all_pr_partitions_from_personas() || !partitions || !partition_manager)
+    // The mask revision imports the static logic and every CVP partition from personas (a persona revision) and
+    // leaves every PR partition empty. Whether the PR partitions come from personas is no part of the test: their
+    // emptiness is checked below, and a revision whose PR partitions all came from non-empty personas would never pass.
+    if (!toolkit->is_persona_revision() || !partitions || !partition_manager)
         return not_mask_revision();
     for (const auto& [key, partition] : partition_manager->get_partition_map()) {
         if (!partition)
