@@ -296,7 +296,9 @@ void ASMJW_CALIBRATION_BYPASS_BANDGAP_VOLTAGE::build_slots()
     }
 }
 
-// A pad above 6999 MHz marks the calibration block of its quad, unless a 10G PLL clocks its transmitter.
+// A pad above 6999 MHz marks the calibration block of its quad, unless a 10G PLL clocks its transmitter. A pad atom
+// carries no data rate of its own here: the rate is a parameter of the PMA that the pad serves, so the speed test
+// reads that PMA.
 void ASMJW_CALIBRATION_BYPASS_BANDGAP_VOLTAGE::note_fast_pad(const CDB_ATOM_NODE* pad)
 {
     const CDB_ATOM_NODE* pma = get_pma_from_transceiver_pad(pad);
