@@ -9,7 +9,7 @@ using testing::Pair;
 
 namespace {
 
-// The tracker is the process's; a test may find its flow there from an earlier one.
+// Tracks a block type once, however often a test asks for it.
 void track(const std::string& block_type)
 {
     const std::vector<std::string> flows = BSGI_FLOW_TRACKER::get_instance().get_all_flows();

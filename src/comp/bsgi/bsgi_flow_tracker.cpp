@@ -27,6 +27,12 @@ void BSGI_FLOW_TRACKER::add_flow(std::string name, std::string type)
     m_flows.emplace(std::move(name), std::move(type));
 }
 
+void BSGI_FLOW_TRACKER::forget()
+{
+    m_flows.clear();
+    m_force_bits = false;
+}
+
 std::string BSGI_FLOW_TRACKER::get_flow_type(std::string name) const
 {
     const auto found = m_flows.find(name);

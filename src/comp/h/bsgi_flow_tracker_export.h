@@ -35,6 +35,9 @@ public:
     std::vector<std::string> get_all_flows() const;
     // Flows added from now on are "bits" flows; those added before keep their type.
     void force_all_flows_to_bits() { m_force_bits = true; }
+    // Back to no flows and no forcing. The importer never calls it: flows are only ever added. A test program runs many
+    // tests in one process, and each of them starts from a tracker as the process first made it.
+    void forget();
 
 private:
     BSGI_FLOW_TRACKER() = default;
