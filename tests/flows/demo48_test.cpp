@@ -51,6 +51,13 @@ TEST_F(Demo48, ThePllAndTheHardIpSettingsReadBackFromTheProgrammingFile)
     const uint32_t pll = block_of(*atoms.at("pll"), DEV_ELEMENT_FRACTIONAL_PLL);
     EXPECT_EQ(setting(ASMDB_AT_FPLL_VCO_DIV, BLOCK_FRACTIONAL_PLL, pll), 1u);
     EXPECT_EQ(setting(ASMDB_AT_FPLL_BANDWIDTH_CONTROL, BLOCK_FRACTIONAL_PLL, pll), 5u);
+    // The PLL's own dividers and settings, as the sample gives them; a divider of 256 is setting 0.
+    const std::pair<ASMDB_ARCH_GROUP_TYPE, uint32_t> copied[] = {
+        {ASMDB_AT_FPLL_DIVIDER_3349, 6}, {ASMDB_AT_FPLL_DIVIDER_3350, 6}, {ASMDB_AT_FPLL_DIVIDER_3358, 1},
+        {ASMDB_AT_FPLL_DIVIDER_3359, 0}, {ASMDB_AT_FPLL_DIVIDER_3360, 2}, {ASMDB_AT_FPLL_SETTING_3361, 2},
+        {ASMDB_AT_FPLL_SETTING_3374, 1}, {ASMDB_AT_FPLL_SETTING_3375, 5}, {ASMDB_AT_FPLL_SETTING_3378, 3}};
+    for (const auto& [type, value] : copied)
+        EXPECT_EQ(setting(type, BLOCK_FRACTIONAL_PLL, pll), value) << asmdb_get_debug_string(type);
     // The hard IP writes the texts of its values, which the database turns into settings.
     const uint32_t hip = block_of(*atoms.at("hip"), DEV_ELEMENT_HSSI_HARD_IP);
     EXPECT_EQ(setting(ASMDB_AT_KORPE3_HIP_PCIE_SPEC_1P0_COMPLIANCE, BLOCK_HSSI_GEN3_PCIE_HIP, hip), 1u);

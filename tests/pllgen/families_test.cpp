@@ -205,7 +205,7 @@ TEST(LvdsClocks, ObrelVTakesThePllsSideAndPendrowVTheSameSideAsConvertedRecords)
 // output's IM_SYSCLK index converted once more: index 5 converts to `twice`, -1 for none.
 TEST(LvdsClocks, AConvertedRecordIsWrittenAtTheIndexConvertedOnceMore)
 {
-    constexpr auto k_imsysclk = ASMDB_ARCH_GROUP_BLOCK_TYPE(293), k_pll_output = ASMDB_ARCH_GROUP_BLOCK_TYPE(374);
+    constexpr auto k_imsysclk = BLOCK_IMSYSCLK, k_pll_output = BLOCK_IMSYSCLK_LVDSCLK;
     for (const int32_t twice : {7, -1, 1}) {
         FAMILY_BENCH bench(DEV_FAMILY_PENDROWV);
         TEST_NETLIST& design = bench.assembly.design;
@@ -258,7 +258,7 @@ TEST(FractionalPll, AFeedbackInputWithoutSignalLeavesNoRecord)
     for (const int tie : {-1, 0, 1}) {
         FAMILY_BENCH bench(DEV_FAMILY_HALVERNV);
         CDB_ATOM_NODE* pll = bench.atom(CDB_ATOM_HALVERNV_FRACTIONAL_PLL_ENUM, "pll", 2, 2);
-        pll->set(CGA_ENUM_DATA_ENUM(3519), 1);
+        pll->set(CGA_ENUM_MIMIC_FBCLK_TYPE, 1);
         if (tie >= 0)
             bench.assembly.design.tie(tie == 1, pll, DB_FEEDBACK_CLOCK);
         // Reading the routing of such an input would end the run.

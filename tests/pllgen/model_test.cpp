@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr auto k_input_select = ASMDB_ARCH_GROUP_TYPE(2718);
-constexpr auto k_clkbuf_block = ASMDB_ARCH_GROUP_BLOCK_TYPE(285);
+constexpr auto k_input_select = ASMDB_AT_CLKBUF_MUX_SELECT;
+constexpr auto k_clkbuf_block = BLOCK_CLKBUF_TB;
 
 // A Halvern V clock buffer in a cluster whose select elements are named "X_MUXSEL_3_RE[n]".
 struct CLOCK_BENCH {

@@ -4,16 +4,20 @@
 #include "support/assembler/test_assembly.h"
 #include "support/base/test_support.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using TYPE = ASMDB_ARCH_GROUP_TYPE;
 
 // A Halvern V fractional-PLL block: its PLLs and counters are blocks of the assembler database, numbered within the
-// block as the family's own tables number them.
+// block as the family's own tables number them. Each test adds the arch groups that it writes.
 struct FPLL_BENCH {
     FPLL_BENCH() : block(assembly.device.add_fractional_pll_block(3, 2))
     {
-        assembly.describe_like_sample("family48", {"pll"});
+        const auto family =
+            nlohmann::json::parse(read_text_file(source_path("data/devices/assembler/family48/pll.json")));
+        assembly.describe(nlohmann::json{{"conversions", family.at("conversions")}}.dump());
         assembly.add_block(BLOCK_FRACTIONAL_PLL, block.plls);
         assembly.add_block(BLOCK_PLL_OUTPUT_COUNTER, block.counters);
         assembly.add_block(BLOCK_FFPLL, {block.block});

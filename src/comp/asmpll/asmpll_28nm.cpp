@@ -12,7 +12,7 @@ namespace {
 
 // A clock buffer of the periphery has no settings of its own here.
 constexpr int k_periphery_clkbuf = 49;
-constexpr CGA_ENUM_DATA_ENUM k_mimic_fbclk_mode = static_cast<CGA_ENUM_DATA_ENUM>(3519);
+constexpr CGA_ENUM_DATA_ENUM k_mimic_fbclk_mode = CGA_ENUM_MIMIC_FBCLK_TYPE;
 // The mimic feedback mode in which the feedback path needs no settings.
 constexpr int k_mimic_fbclk_without_path = 6;
 

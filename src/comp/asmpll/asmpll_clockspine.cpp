@@ -100,7 +100,7 @@ bool passes_entry_test(const ASMPLL_ARCH_GROUP& group, std::initializer_list<int
 
 const std::initializer_list<int> k_clkbuf_blocks = {285, 286, 287, 288, 289};
 const std::initializer_list<int> k_top_and_side_clkbuf_blocks = {285, 286};
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_top_bottom_block = block_type(285);
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_top_bottom_block = BLOCK_CLKBUF_TB;
 
 struct CGA_ENUM_ROW {
     int type;

@@ -12,8 +12,8 @@ using namespace asmpll;
 
 namespace {
 
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_imsysclk_block = block_type(293);
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_lvds_vcoph_block = block_type(377);
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_imsysclk_block = BLOCK_IMSYSCLK;
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_lvds_vcoph_block = BLOCK_IMSYSCLK_DPACLK;
 
 // The current atom's index among the IM_SYSCLK blocks; -1 without one.
 int32_t converted_index()
@@ -40,7 +40,7 @@ void ASMPLL_IMSYSCLK_LVDS_VCOPH::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING
 
 void ASMPLL_AT_IMSYSCLK_LVDSCLK::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams)
 {
-    if (s_atom_block_type != 374 && s_atom_block_type != 134)
+    if (s_atom_block_type != BLOCK_IMSYSCLK_LVDSCLK && s_atom_block_type != 134)
         return;
     const int32_t index = converted_index();
     if (index == -1)
@@ -63,7 +63,7 @@ void ASMPLL_AT_IMSYSCLK_LVDSCLK::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING
 
 namespace {
 
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_pll_output_block = block_type(372);
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_pll_output_block = BLOCK_IMSYSCLK_EXTCLK;
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_fbin_block = block_type(371);
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_phyclk_block = block_type(375);
 
