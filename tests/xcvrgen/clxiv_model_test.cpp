@@ -233,4 +233,129 @@ TEST_F(ClxivModelWithTwoOctals, RefusesTooFewLogicalPcsBlocks)
     EXPECT_ASMJW_ERROR(build(), "logical.size() >= std::max(octal_reach, orphan_reach)");
 }
 
+// The port maps of the strip.
+
+TEST(ClxivPortMaps, TheListsEndInTheirTerminators)
+{
+    int inputs = 0;
+    for (MODEL::input_iterator it = MODEL::input_begin(); it != MODEL::input_end(); ++it)
+        ++inputs;
+    EXPECT_EQ(inputs, 359);
+    EXPECT_EQ(MODEL::input_port_size, 360);
+    int outputs = 0;
+    for (MODEL::output_iterator it = MODEL::output_begin(); it != MODEL::output_end(); it++)
+        ++outputs;
+    EXPECT_EQ(outputs, 341);
+    MODEL::input_iterator end = MODEL::input_end();
+    ++end;
+    EXPECT_EQ(end, MODEL::input_end());
+    EXPECT_EQ(end->physical_port, 670);
+    EXPECT_EQ(MODEL::output_end()->port_type, out(9983));
+    // Two records of one physical port are different positions: unequal, whatever their port.
+    MODEL::input_iterator first = MODEL::input_begin();
+    while (first->physical_port != 154)
+        ++first;
+    MODEL::input_iterator second = first;
+    ++second;
+    EXPECT_EQ(second->physical_port, 154);
+    EXPECT_FALSE(first == second);
+    EXPECT_TRUE(first != second);
+    EXPECT_FALSE(MODEL::input_iterator() != MODEL::input_iterator());
+}
+
+TEST_F(ClxivModel, AnAtomsLogicalPortFindsItsPhysicalPort)
+{
+    CDB_ATOM_NODE* rx_pcs = atom(CDB_ATOM_HSSI_RX_PCS_ENUM, column.quads[0].channels[2].rx_pcs);
+    const MODEL& built = build();
+    INFO info = info_of(column.quads[0].channels[2].rx_pcs);
+    std::vector<int> matched;
+    for (MODEL::input_iterator it = MODEL::input_begin(); it != MODEL::input_end(); ++it) {
+        int physical = -1;
+        if (built.physical_port_lookup_match(it, rx_pcs, info, in(218), 5, physical)) {
+            matched.push_back(it->physical_port);
+            EXPECT_EQ(physical, 5);
+        }
+    }
+    EXPECT_EQ(matched, std::vector<int>{204});
+    info.channel = -1;
+    for (MODEL::input_iterator it = MODEL::input_begin(); it != MODEL::input_end(); ++it) {
+        int physical = -1;
+        EXPECT_FALSE(built.physical_port_lookup_match(it, rx_pcs, info, in(218), 5, physical)) << it->physical_port;
+    }
+    EXPECT_FALSE(built.observable_port_lookup_match(rx_pcs, info, in(19), 1, out(43)));
+    EXPECT_TRUE(built.observable_port_lookup_match(rx_pcs, info, in(19), 0, out(864)));
+    EXPECT_TRUE(built.observable_port_lookup_match(rx_pcs, info, in(19), 1, out(9983)));
+}
+
+// The first record of a physical port and port type, with the atom's description filled in to match it.
+template <class ITERATOR, class PORT>
+ITERATOR record_of(ITERATOR begin, ITERATOR end, int physical_port, PORT port_type)
+{
+    for (ITERATOR it = begin; it != end; ++it)
+        if (it->physical_port == physical_port && it->port_type == port_type)
+            return it;
+    return end;
+}
+
+TEST_F(ClxivModel, TheRulesOfTheRecords)
+{
+    CDB_ATOM_NODE* tx_pcs = atom(CDB_ATOM_HSSI_TX_PCS_ENUM, column.quads[0].channels[0].tx_pcs);
+    CDB_ATOM_NODE* rx_pcs = atom(CDB_ATOM_HSSI_RX_PCS_ENUM, column.quads[0].channels[0].rx_pcs);
+    CDB_ATOM_NODE* cmu = atom(CDB_ATOM_HALVERNIIJW_CMU_ENUM, column.quads[0].cmu);
+    const MODEL& built = build();
+    const auto set_mode = [](CDB_ATOM_NODE* pcs, uint32_t width, bool double_width) {
+        pcs->set(CGA_UINT_DATA_WIDTH, width);
+        pcs->set(CGA_BOOL_USE_DOUBLE_DATA_MODE, double_width);
+    };
+    const auto input = [&](CDB_ATOM_NODE* of, int physical_port, int port_type, int logical) {
+        MODEL::input_iterator it = record_of(MODEL::input_begin(), MODEL::input_end(), physical_port, in(port_type));
+        EXPECT_NE(it, MODEL::input_end()) << physical_port;
+        INFO info;
+        info.element = it->element;
+        info.phys_impl = it->phys_impl;
+        info.channel = it->channel;
+        info.cmu_channel = it->cmu_channel;
+        int physical = -1;
+        return built.physical_port_lookup_match(it, of, info, in(port_type), logical, physical) ? physical : -1;
+    };
+    const auto output = [&](CDB_ATOM_NODE* of, int physical_port, int port_type, int logical) {
+        MODEL::output_iterator it =
+            record_of(MODEL::output_begin(), MODEL::output_end(), physical_port, out(port_type));
+        EXPECT_NE(it, MODEL::output_end()) << physical_port;
+        INFO info;
+        info.element = it->element;
+        info.phys_impl = it->phys_impl;
+        info.channel = it->channel;
+        info.cmu_channel = it->cmu_channel;
+        int physical = -1;
+        return built.physical_port_lookup_match(it, of, info, out(port_type), logical, physical) ? physical : -1;
+    };
+    set_mode(tx_pcs, 8, false);
+    EXPECT_EQ(input(tx_pcs, 154, 484, 2), 31);
+    EXPECT_EQ(input(tx_pcs, 154, 19, 12), 15);
+    set_mode(tx_pcs, 16, true);
+    EXPECT_EQ(input(tx_pcs, 154, 484, 1), 31);
+    EXPECT_EQ(input(tx_pcs, 154, 19, 12), 26);
+    set_mode(tx_pcs, 20, true);
+    EXPECT_EQ(input(tx_pcs, 154, 19, 12), 24);
+    EXPECT_EQ(input(tx_pcs, 154, 223, 0), -1);
+    set_mode(rx_pcs, 10, false);
+    EXPECT_EQ(output(rx_pcs, 163, 3, 25), 37);
+    set_mode(rx_pcs, 20, true);
+    EXPECT_EQ(output(rx_pcs, 163, 426, 1), 45);
+    EXPECT_EQ(output(rx_pcs, 163, 426, 2), -1);
+    set_mode(rx_pcs, 8, false);
+    EXPECT_EQ(output(rx_pcs, 163, 428, 2), -1);
+    EXPECT_EQ(output(rx_pcs, 163, 428, 1), 14);
+    set_mode(rx_pcs, 20, false);
+    EXPECT_ASMJW_ERROR(output(rx_pcs, 163, 428, 0), "unsupported channel mode for PIPE/PCIe mode");
+    EXPECT_EQ(output(rx_pcs, 147, 411, 0), 1);
+    EXPECT_EQ(output(rx_pcs, 147, 411, 1), 3);
+    // Input 251 of a CMU: literals 4 and 5 come in on physical port 288 only.
+    EXPECT_EQ(input(cmu, 288, 251, 5), 1);
+    EXPECT_EQ(input(cmu, 152, 251, 5), -1);
+    EXPECT_EQ(input(cmu, 152, 251, 0), 0);
+    EXPECT_ASMJW_ERROR(input(tx_pcs, 154, 19, 40), "logical_port_index < 40");
+}
+
 } // namespace

@@ -486,6 +486,85 @@ public:
     virtual void convert_iqtap_re_to_phys_iqtap(uint32_t re_gid, uint32_t* phys_gid, long* index,
                                                 ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const;
 
+    // The wiring of the strip: every logical port of an element kind and implementation, at a channel or CMU
+    // channel, goes to a physical port, at the logical index or at the index that the record's rule gives.
+    struct ASMJW_CLXIV_INPUT_PORT_MAP_INFO;
+    struct ASMJW_CLXIV_OUTPUT_PORT_MAP_INFO;
+    using INPUT_TRANSLATOR = bool (ASMJW_CLXIV_MODEL::*)(CDB_ATOM_NODE* atom,
+                                                         const ASMJW_CLXIV_INPUT_PORT_MAP_INFO& record,
+                                                         const int& logical_index, int& physical_index) const;
+    using OUTPUT_TRANSLATOR = bool (ASMJW_CLXIV_MODEL::*)(CDB_ATOM_NODE* atom,
+                                                          const ASMJW_CLXIV_OUTPUT_PORT_MAP_INFO& record,
+                                                          const int& logical_index, int& physical_index) const;
+    struct ASMJW_CLXIV_INPUT_PORT_MAP_INFO {
+        int physical_port;
+        int element;
+        int phys_impl;
+        DB_INPUT_PORT_TYPE port_type;
+        DB_OUTPUT_PORT_TYPE observable_port; // 9983 when none
+        int channel;
+        int cmu_channel;
+        INPUT_TRANSLATOR translate; // null: the physical index is the logical one
+    };
+    struct ASMJW_CLXIV_OUTPUT_PORT_MAP_INFO {
+        int physical_port;
+        int element;
+        int phys_impl;
+        DB_OUTPUT_PORT_TYPE port_type;
+        int channel;
+        int cmu_channel;
+        OUTPUT_TRANSLATOR translate;
+    };
+    // The two lists end in a terminator of physical port 670, which the sizes count.
+    static const ASMJW_CLXIV_INPUT_PORT_MAP_INFO* const ASMJW_CLXIV_INPUT_PORT_MAP_INFO_LIST;
+    static const ASMJW_CLXIV_OUTPUT_PORT_MAP_INFO* const ASMJW_CLXIV_OUTPUT_PORT_MAP_INFO_LIST;
+    static const int input_port_size;
+    static const int output_port_size;
+
+    // A position in a list; incrementing stops at the terminator.
+    template <class RECORD>
+    class PORT_MAP_ITERATOR {
+    public:
+        PORT_MAP_ITERATOR() = default;
+        explicit PORT_MAP_ITERATOR(const RECORD* record) : m_record(record) {}
+        PORT_MAP_ITERATOR& operator++()
+        {
+            if (m_record->physical_port != k_terminator_port)
+                ++m_record;
+            return *this;
+        }
+        PORT_MAP_ITERATOR operator++(int)
+        {
+            const PORT_MAP_ITERATOR old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const PORT_MAP_ITERATOR& other) const { return m_record == other.m_record; }
+        // The negation of equality: records of other positions differ even when they share a physical port.
+        bool operator!=(const PORT_MAP_ITERATOR& other) const { return !(*this == other); }
+        const RECORD& operator*() const { return *m_record; }
+        const RECORD* operator->() const { return m_record; }
+
+    private:
+        static constexpr int k_terminator_port = 670;
+        const RECORD* m_record = nullptr;
+    };
+    using input_iterator = PORT_MAP_ITERATOR<ASMJW_CLXIV_INPUT_PORT_MAP_INFO>;
+    using output_iterator = PORT_MAP_ITERATOR<ASMJW_CLXIV_OUTPUT_PORT_MAP_INFO>;
+    static input_iterator input_begin();
+    static input_iterator input_end();
+    static output_iterator output_begin();
+    static output_iterator output_end();
+
+    // Whether the record at the iterator applies to the atom's logical port, and the physical index it gets.
+    bool physical_port_lookup_match(input_iterator& it, CDB_ATOM_NODE* atom, const ASMJW_ATOM_INFO& info,
+                                    DB_INPUT_PORT_TYPE port_type, int logical_index, int& physical_index) const;
+    bool physical_port_lookup_match(output_iterator& it, CDB_ATOM_NODE* atom, const ASMJW_ATOM_INFO& info,
+                                    DB_OUTPUT_PORT_TYPE port_type, int logical_index, int& physical_index) const;
+    // Only the first literal of the observable ports 43, 853 and 864 is observed.
+    bool observable_port_lookup_match(CDB_ATOM_NODE* atom, const ASMJW_ATOM_INFO& info, DB_INPUT_PORT_TYPE port_type,
+                                      int logical_index, DB_OUTPUT_PORT_TYPE observable) const;
+
     // The feedback muxes that the writers used, in their order; a mux used twice is listed twice.
     virtual void add_fb_mux_to_used(long index) { m_used_fb_mux.push_back(static_cast<int32_t>(index)); }
     unsigned get_num_used_fb_mux() const { return static_cast<unsigned>(m_used_fb_mux.size()); }
@@ -501,6 +580,29 @@ protected:
 
 private:
     void set_quad_of(uint32_t gid, ASMJW_ATOM_INFO& info) const;
+
+    // The translation rules of the port-map records, which the lists name.
+    friend struct ASMJW_CLXIV_PORT_RULES;
+    using IN_RECORD = ASMJW_CLXIV_INPUT_PORT_MAP_INFO;
+    using OUT_RECORD = ASMJW_CLXIV_OUTPUT_PORT_MAP_INFO;
+    bool translate_TXD_control_logical_2_phy_port_index(CDB_ATOM_NODE*, const IN_RECORD&, const int&, int&) const;
+    bool translate_TXD_datain_logical_2_phy_port_index(CDB_ATOM_NODE*, const IN_RECORD&, const int&, int&) const;
+    bool translate_RXD_datain_logical_2_phy_port_index(CDB_ATOM_NODE*, const OUT_RECORD&, const int&, int&) const;
+    bool translate_RXD_control_logical_2_phy_port_index(CDB_ATOM_NODE*, const OUT_RECORD&, const int&, int&) const;
+    bool translate_RXD_pipe_status_logical_2_phy_port_index(CDB_ATOM_NODE*, const OUT_RECORD&, const int&, int&) const;
+    bool translate_tx_pma_datain_logical_2_phy_port_index(CDB_ATOM_NODE*, const IN_RECORD&, const int&, int&) const;
+    bool enable_only_in_pma_direct_mode(CDB_ATOM_NODE*, const IN_RECORD&, const int&, int&) const;
+    bool enable_only_in_pma_direct_mode(CDB_ATOM_NODE*, const OUT_RECORD&, const int&, int&) const;
+    bool ref_clk_output_to_pcs(CDB_ATOM_NODE*, const OUT_RECORD&, const int&, int&) const;
+    bool translate_rx_pcs_pma_2_physical(CDB_ATOM_NODE*, const IN_RECORD&, const int&, int&) const;
+    bool translate_rx_pcs_pma_2_physical(CDB_ATOM_NODE*, const OUT_RECORD&, const int&, int&) const;
+    bool translate_rx_pcs_a1a2_k1k2_flag(CDB_ATOM_NODE*, const OUT_RECORD&, const int&, int&) const;
+    bool check_pll_type(CDB_ATOM_NODE*, const IN_RECORD&, const int&, int&) const;
+    bool handle_pll_clock_logical_2_physical(CDB_ATOM_NODE*, const IN_RECORD&, const int&, int&) const;
+    bool translate_logical_2_phy_port_index(CDB_ATOM_NODE*, const IN_RECORD&, const int&, int&) const;
+    // The PMA-direct flag of the atom.
+    bool is_pma_direct(const CDB_ATOM_NODE* atom) const;
+    ASMJW_CHANNEL_MODE channel_mode_of(CDB_ATOM_NODE* atom) const;
 
     std::map<uint32_t, uint32_t> m_iqtap_map;
     std::vector<int32_t> m_used_fb_mux;
