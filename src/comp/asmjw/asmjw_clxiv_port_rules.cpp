@@ -135,6 +135,12 @@ bool MODEL::is_pma_direct(const CDB_ATOM_NODE* atom) const
     return value;
 }
 
+void MODEL::translate_rx_pcs_pma_atom(CDB_ATOM_NODE* atom, bool flag, DB_INPUT_PORT_TYPE& port_type) const
+{
+    if (is_pma_direct(atom) == flag)
+        port_type = static_cast<DB_INPUT_PORT_TYPE>(9224);
+}
+
 ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE MODEL::channel_mode_of(CDB_ATOM_NODE* atom) const
 {
     ASMJW_CHANNEL_MODE mode = ASMJW_CHANNEL_MODE_UNSET;

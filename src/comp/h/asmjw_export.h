@@ -561,6 +561,8 @@ public:
                                     DB_INPUT_PORT_TYPE port_type, int logical_index, int& physical_index) const;
     bool physical_port_lookup_match(output_iterator& it, CDB_ATOM_NODE* atom, const ASMJW_ATOM_INFO& info,
                                     DB_OUTPUT_PORT_TYPE port_type, int logical_index, int& physical_index) const;
+    // No port (9224) for an atom whose PMA-direct parameter equals `flag`.
+    void translate_rx_pcs_pma_atom(CDB_ATOM_NODE* atom, bool flag, DB_INPUT_PORT_TYPE& port_type) const;
     // Only the first literal of the observable ports 43, 853 and 864 is observed.
     bool observable_port_lookup_match(CDB_ATOM_NODE* atom, const ASMJW_ATOM_INFO& info, DB_INPUT_PORT_TYPE port_type,
                                       int logical_index, DB_OUTPUT_PORT_TYPE observable) const;
