@@ -409,6 +409,20 @@ bool record_matches(const RECORD& record, const ASMJW_ATOM_INFO& info, PORT port
            record.channel == info.channel && record.cmu_channel == info.cmu_channel;
 }
 
+// A record without a rule maps the logical index as it is.
+template <class RECORD, class PORT>
+bool lookup_match(const MODEL& model, const RECORD& record, CDB_ATOM_NODE* atom, const ASMJW_ATOM_INFO& info,
+                  PORT port_type, int logical_index, int& physical_index)
+{
+    if (!record_matches(record, info, port_type))
+        return false;
+    if (record.translate == nullptr) {
+        physical_index = logical_index;
+        return true;
+    }
+    return (model.*record.translate)(atom, record, logical_index, physical_index);
+}
+
 } // namespace
 
 const MODEL::ASMJW_CLXIV_INPUT_PORT_MAP_INFO* const MODEL::ASMJW_CLXIV_INPUT_PORT_MAP_INFO_LIST =
@@ -438,27 +452,13 @@ MODEL::output_iterator MODEL::output_end()
 bool MODEL::physical_port_lookup_match(input_iterator& it, CDB_ATOM_NODE* atom, const ASMJW_ATOM_INFO& info,
                                        DB_INPUT_PORT_TYPE port_type, int logical_index, int& physical_index) const
 {
-    const IN_RECORD& record = *it;
-    if (!record_matches(record, info, port_type))
-        return false;
-    if (record.translate == nullptr) {
-        physical_index = logical_index;
-        return true;
-    }
-    return (this->*record.translate)(atom, record, logical_index, physical_index);
+    return lookup_match(*this, *it, atom, info, port_type, logical_index, physical_index);
 }
 
 bool MODEL::physical_port_lookup_match(output_iterator& it, CDB_ATOM_NODE* atom, const ASMJW_ATOM_INFO& info,
                                        DB_OUTPUT_PORT_TYPE port_type, int logical_index, int& physical_index) const
 {
-    const OUT_RECORD& record = *it;
-    if (!record_matches(record, info, port_type))
-        return false;
-    if (record.translate == nullptr) {
-        physical_index = logical_index;
-        return true;
-    }
-    return (this->*record.translate)(atom, record, logical_index, physical_index);
+    return lookup_match(*this, *it, atom, info, port_type, logical_index, physical_index);
 }
 
 bool MODEL::observable_port_lookup_match(CDB_ATOM_NODE*, const ASMJW_ATOM_INFO&, DB_INPUT_PORT_TYPE, int logical_index,

@@ -362,22 +362,25 @@ bool MODEL::ref_clk_output_to_pcs(CDB_ATOM_NODE* atom, const OUT_RECORD& record,
 bool MODEL::translate_rx_pcs_pma_2_physical(CDB_ATOM_NODE* atom, const IN_RECORD& record, const int& logical_index,
                                             int& physical) const
 {
-    physical = logical_index;
     const bool direct_port = holds(k_direct_inputs, record.physical_port);
-    if (!direct_port && !holds(k_pcs_inputs, record.physical_port))
-        INTERNAL_ERROR("unknown physical port for the RX PMA wiring");
-    if (is_pma_direct(atom) == direct_port)
-        return true;
-    physical = -1;
-    return false;
+    return wiring_matches(direct_port, direct_port || holds(k_pcs_inputs, record.physical_port), atom, logical_index,
+                          physical);
 }
 
 bool MODEL::translate_rx_pcs_pma_2_physical(CDB_ATOM_NODE* atom, const OUT_RECORD& record, const int& logical_index,
                                             int& physical) const
 {
-    physical = logical_index;
     const bool direct_port = holds(k_direct_outputs, record.physical_port);
-    if (!direct_port && !holds(k_pcs_outputs, record.physical_port))
+    return wiring_matches(direct_port, direct_port || holds(k_pcs_outputs, record.physical_port), atom, logical_index,
+                          physical);
+}
+
+// A PMA-direct port of a receiver PMA applies in PMA-direct mode, a PCS port out of it.
+bool MODEL::wiring_matches(bool direct_port, bool known_port, CDB_ATOM_NODE* atom, int logical_index,
+                           int& physical) const
+{
+    physical = logical_index;
+    if (!known_port)
         INTERNAL_ERROR("unknown physical port for the RX PMA wiring");
     if (is_pma_direct(atom) == direct_port)
         return true;

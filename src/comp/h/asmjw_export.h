@@ -602,6 +602,7 @@ private:
     bool check_pll_type(CDB_ATOM_NODE*, const IN_RECORD&, const int&, int&) const;
     bool handle_pll_clock_logical_2_physical(CDB_ATOM_NODE*, const IN_RECORD&, const int&, int&) const;
     bool translate_logical_2_phy_port_index(CDB_ATOM_NODE*, const IN_RECORD&, const int&, int&) const;
+    bool wiring_matches(bool direct_port, bool known_port, CDB_ATOM_NODE* atom, int logical_index, int& physical) const;
     // The PMA-direct flag of the atom.
     bool is_pma_direct(const CDB_ATOM_NODE* atom) const;
     ASMJW_CHANNEL_MODE channel_mode_of(CDB_ATOM_NODE* atom) const;
