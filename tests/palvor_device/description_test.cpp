@@ -1,3 +1,5 @@
+#include "platform/device/ddkn_place_info.h"
+#include "platform/device/ddkn_regions.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dstr_text.h"
 #include "support/base/test_support.h"
@@ -29,6 +31,52 @@ TEST(SampleDevices, AreListedAndFiltered)
     EXPECT_THAT(names("Halvern V", "Any", "Any", "3"), ElementsAre("HV2KQ144I3", "HV8KB256C3"));
     EXPECT_TRUE(DEV_FAMILY_MANAGER().test_trait_of(DEV_FAMILY_HALVERNV, DEV_FAMILY_TRAIT_HAS_TCL_FITTER));
     EXPECT_EQ(messages.text(), "");
+}
+
+// What the flows of partitions and regions ask of the families: traits, and power tiles on the Halvern V dies.
+TEST(SampleDevices, HaveTheTraitsAndPowerTilesOfThePartitionFlows)
+{
+    const struct {
+        DEV_FAMILY_ENUM family;
+        DEV_FAMILY_TRAIT_ENUM trait;
+        bool has_it;
+    } traits[] = {
+        {DEV_FAMILY_HALVERNV, DEV_FAMILY_TRAIT_HAS_BRACKWEN_SUPPORT, true},
+        {DEV_FAMILY_HALVERNV, DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS, true},
+        {DEV_FAMILY_HALVERNV, DEV_FAMILY_TRAIT_HAS_PR_BITMASKS, true},
+        {DEV_FAMILY_HALVERNV, DEV_FAMILY_TRAIT_HAS_SENSITIVITY_DETECTION, true},
+        {DEV_FAMILY_HALVERNV, DEV_FAMILY_TRAIT_HAS_FITTER_ECO_SUPPORT, true},
+        {DEV_FAMILY_HALVERNV, DEV_FAMILY_TRAIT_HAS_POWER_TILES, false},
+        {DEV_FAMILY_SORREL, DEV_FAMILY_TRAIT_HAS_POWER_TILES, true},
+        {DEV_FAMILY_SORREL, DEV_FAMILY_TRAIT_HAS_PR_BITMASKS, false},
+    };
+    for (const auto& [family, trait, has_it] : traits)
+        EXPECT_EQ(DEV_FAMILY_MANAGER().test_trait_of(family, trait), has_it) << family << " " << trait;
+
+    // HV2K is 15 cells wide and 10 high, in two tiles side by side.
+    const DDKN_BACK_BIAS_REGION_INFO& tiles =
+        *create("HV2KQ144I3").get_die_info()->get_ddkn_die_info()->get_place_info()->get_back_bias_region_info();
+    EXPECT_EQ(tiles.get_num_tiles(), 2);
+    EXPECT_EQ(tiles.get_tile_id(0, 0), 0);
+    EXPECT_EQ(tiles.get_tile_id(6, 9), 0);
+    EXPECT_EQ(tiles.get_tile_id(7, 0), 1);
+    EXPECT_EQ(tiles.get_tile_id(14, 9), 1);
+    EXPECT_EQ(tiles.get_tile_id(15, 0), -1);
+    for (const char* part : {"HV8KB256C3", "HV4KTB256C2"})
+        EXPECT_EQ(create(part)
+                      .get_die_info()
+                      ->get_ddkn_die_info()
+                      ->get_place_info()
+                      ->get_back_bias_region_info()
+                      ->get_num_tiles(),
+                  2)
+            << part;
+    EXPECT_FALSE(create("SR1K5Q64C6")
+                     .get_die_info()
+                     ->get_ddkn_die_info()
+                     ->get_place_info()
+                     ->get_back_bias_region_info()
+                     ->data_exists());
 }
 
 TEST(SampleDevices, CatalogueCountsAndPinsAgreeWithTheDerivedDevice)
@@ -141,6 +189,9 @@ TEST(DeviceDescription, AFaultIsNamedAndAddsNothing)
         {"\"has_bus_hold\"", "\"has_bus\"", "data.has_bus: unknown name"},
         {"\"clock_capacity\"", "\"clock_capacty\"", "clock_capacty: unknown key"},
         {"\"rows\": 8", "\"rows\": 99999999999", "devices[0].rows: expected a whole number from 1 to 500"},
+        {R"("clock_regions": {"columns": 2, "rows": 2},)",
+         R"("clock_regions": {"columns": 2, "rows": 2}, "power_tiles": {"columns": 0, "rows": 1},)",
+         "devices[0].power_tiles.columns: expected a whole number from 1 to"},
         {"\"LLLRLLLLDLLL\"", "\"LLXL\"", "devices[0].columns: there is no core block \"X\""},
         {"\"pins\": 64", "\"pins\": 66", "devices[0].parts[0].pins: must be a multiple of 4"},
         {"SR6KQ144I7", "sr1k5q64c6", "part sr1k5q64c6 has the id or the name of another part"},

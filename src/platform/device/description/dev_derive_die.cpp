@@ -124,6 +124,7 @@ public:
         m_die.reserve_elements(count_route_elements());
         for_each_cell(&DIE_BUILDER::add_block_routing);
         add_clock_network();
+        add_power_tiles();
         for_each_cell(&DIE_BUILDER::add_wires);
         m_die.end_bulk();
         return ring;
@@ -175,6 +176,7 @@ private:
     void add_outputs(int x, int y, const GIDS& sites, int z);
     void add_clock_network();
     void add_clock_region(GEN_RECT bounds);
+    void add_power_tiles();
     void add_wires(int x, int y);
 
     void connect_block_routing(int x, int y);
@@ -412,6 +414,17 @@ void DIE_BUILDER::add_clock_network()
         for (int row = 0; row < rows; ++row)
             add_clock_region(GEN_RECT::from_corners(column * m_nx / columns, row * m_ny / rows,
                                                     (column + 1) * m_nx / columns - 1, (row + 1) * m_ny / rows - 1));
+}
+
+// Column by column, from the bottom of each: the tiles are numbered in that order.
+void DIE_BUILDER::add_power_tiles()
+{
+    const int columns = m_description.power_tile_columns, rows = m_description.power_tile_rows;
+    DDKN_BACK_BIAS_REGION_INFO* tiles = m_die.get_place_info()->get_back_bias_region_info();
+    for (int column = 0; column < columns; ++column)
+        for (int row = 0; row < rows; ++row)
+            tiles->add_tile(GEN_RECT::from_corners(column * m_nx / columns, row * m_ny / rows,
+                                                   (column + 1) * m_nx / columns - 1, (row + 1) * m_ny / rows - 1));
 }
 
 void DIE_BUILDER::add_clock_region(GEN_RECT bounds)

@@ -118,6 +118,9 @@ struct DEV_DIE_DESCRIPTION {
     int rows = 0;
     int clock_region_columns = 1;
     int clock_region_rows = 1;
+    // The power tiles cut the whole grid into this many columns and rows of equal tiles; none where both are 0.
+    int power_tile_columns = 0;
+    int power_tile_rows = 0;
     std::vector<DEV_WIRE_DESCRIPTION> wires;
     std::vector<DEV_PLACED_BLOCK> placed_blocks;
     std::vector<DEV_PART_DESCRIPTION> parts;

@@ -491,7 +491,8 @@ void read_placed_blocks(const VALUE& list, const DEV_FAMILY_DESCRIPTION& family,
 
 DEV_DIE_DESCRIPTION read_die(const VALUE& value, const DEV_FAMILY_DESCRIPTION& family)
 {
-    value.allow_only({"id", "name", "traits", "columns", "rows", "clock_regions", "wires", "placed_blocks", "parts"});
+    value.allow_only(
+        {"id", "name", "traits", "columns", "rows", "clock_regions", "power_tiles", "wires", "placed_blocks", "parts"});
     DEV_DIE_DESCRIPTION die;
     die.id = static_cast<DEV_DEVICE_ENUM>(value["id"].number(1, DEV_DEVICE_GENERIC - 1));
     die.record = {.name = value["name"].text(), .family = family.family};
@@ -503,6 +504,12 @@ DEV_DIE_DESCRIPTION read_die(const VALUE& value, const DEV_FAMILY_DESCRIPTION& f
     regions.allow_only({"columns", "rows"});
     die.clock_region_columns = regions["columns"].number(1, die.get_nx());
     die.clock_region_rows = regions["rows"].number(1, die.get_ny());
+    if (value.has("power_tiles")) {
+        const VALUE tiles = value["power_tiles"];
+        tiles.allow_only({"columns", "rows"});
+        die.power_tile_columns = tiles["columns"].number(1, die.get_nx());
+        die.power_tile_rows = tiles["rows"].number(1, die.get_ny());
+    }
 
     for (const VALUE& wire : value["wires"].items()) {
         wire.allow_only({"row_element", "column_element", "length", "count"});
