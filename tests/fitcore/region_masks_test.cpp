@@ -261,3 +261,53 @@ TEST(RegionMasks, ErrorDetectionRegionsShareTheBlocksAndWiresOfTheirLogic)
     EXPECT_TRUE(masks->has_routing_gid(shared, 1) && masks->has_routing_gid(shared, 2));
     FITCC_ASD_UTILITY::destroy();
 }
+
+// The mask revision imports the static logic and every CVP persona and leaves each reconfigurable partition empty:
+// only then do the blocks of the boundary atoms become invariant, and the revision flag follows the persona revision.
+TEST(RegionMasks, OnlyTheMaskRevisionWritesTheInvariantMask)
+{
+    const std::string personas = "[partition Top]\nPARTITION_INPUT_PERSONA = top.persona\n"
+                                 "[partition flex]\nPARTITION_INPUT_PERSONA = flex.persona\n";
+    const struct {
+        const char* slot_settings;
+        bool is_mask_revision;
+    } cases[] = {
+        {"[partition slot]\nPARTITION_NETLIST = EMPTY\n", true},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        ROUTED_PROJECT project(personas + c.slot_settings);
+        const int region = project.add_pr_region("p", "X1_Y1_X2_Y2", "slot");
+        CDB_ATOM_NODE* port = project.fit.add_lut("slot|port");
+        port->set_bit(static_cast<CDB_ATOM_BITS_ENUM>(k_fitcc_pr_boundary_atom_bit));
+        project.place(project.slot_atom, 1, 1);
+        project.place(port, 2, 2);
+        project.place(project.plain_atom, 4, 4);
+        project.place(project.flex_atom, 4, 5);
+        project.route_rest();
+
+        FITCC_PR_UTILITY_IMPL* utility = project.start();
+        ASSERT_TRUE(ZTK_PR_UTILITY::get_instance(false)->is_persona_revision()) << c.slot_settings;
+        utility->add_polygon_for_tsu_id(*TSU_REGION_MANAGER::get_instance(TSU_STORAGE_TYPE_COMPILED)
+                                             ->get_region_by_id(region)
+                                             ->get_polygon(TSU_POLYGON_REGION),
+                                        region);
+        CAPTURED_DEBUG debug;
+        utility->attribute_pr_bits();
+        utility->create_pr_bitmasks();
+
+        const MSF_MASK_DATA& masks = pr_masks(project);
+        const auto invariant = masks.block_gids.find({MSF_ILLEGAL_REGION_ID, MSF_BLOCK_INVARIANT});
+        if (c.is_mask_revision) {
+            EXPECT_TRUE(invariant != masks.block_gids.end() &&
+                        invariant->second == std::set<std::uint32_t>{project.lab(2, 2)})
+                << "the boundary atom's LAB, and only it";
+            EXPECT_TRUE(debug.has("this is the mask revision!"));
+        } else {
+            EXPECT_TRUE(invariant == masks.block_gids.end() || invariant->second.empty());
+            EXPECT_TRUE(debug.has("this is NOT the mask revision!"));
+            EXPECT_FALSE(debug.has("this is the mask revision!"));
+        }
+        EXPECT_TRUE(masks.revision_flag) << "both revisions import the static logic and the CVP persona";
+    }
+}
