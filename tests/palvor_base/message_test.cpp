@@ -78,7 +78,6 @@ TEST(InternalError, NamesTheConditionAndThePlace)
     const int count = 0;
     EXPECT_INTERNAL_ERROR(INTERNAL_ASSERT(count > 0), "TEST", "count > 0");
     EXPECT_INTERNAL_ERROR(INTERNAL_ERROR("x"), "TEST", "File: tests/palvor_base/message_test.cpp, Line: ");
-    EXPECT_NOT_YET_SUPPORTED(not_yet_supported("secured regions"), "secured regions");
 }
 
 TEST(DebugChannel, ShowsOnlyTheListedModulesUpToTheLevel)

@@ -23,8 +23,3 @@ void MSG_INTERNAL_ERROR::report(std::string_view text, const char* module, const
     stop_run(fmt::format("Internal Error: Module: {}, File: {}, Line: {}\n{}\n", module, source, line, text),
              EXIT_STATUS);
 }
-
-void not_yet_supported(std::string_view feature)
-{
-    stop_run(fmt::format("Error: Not yet supported: {}\n", feature), EXIT_FAILURE);
-}

@@ -22,6 +22,3 @@ public:
 // Assertions are checked in every build. The text is evaluated only on failure.
 #define INTERNAL_ASSERT_TEXT(condition, text) ((condition) ? void() : INTERNAL_ERROR(text))
 #define INTERNAL_ASSERT(condition) INTERNAL_ASSERT_TEXT(condition, #condition)
-
-// Stops the run with a plain error, for a road into a library that does not exist yet.
-[[noreturn]] void not_yet_supported(std::string_view feature);

@@ -35,11 +35,6 @@ testing::Matcher<const std::string&> is_internal_error(const std::string& module
     return AllOf(HasSubstr("Internal Error: Module: " + module + ","), HasSubstr(text));
 }
 
-testing::Matcher<const std::string&> is_not_yet_supported(const std::string& feature)
-{
-    return AllOf(HasSubstr("Error: Not yet supported: "), HasSubstr(feature));
-}
-
 CAPTURED_MESSAGES::CAPTURED_MESSAGES()
     : m_listener(MSG_REPORT::get_default_report().add_listener(
           [this](const MSG_POST& message) { m_messages.push_back(std::make_unique<MSG_POST>(message)); })),

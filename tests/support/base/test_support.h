@@ -13,11 +13,7 @@
 #define EXPECT_INTERNAL_ERROR(statement, module, text)                                                                 \
     EXPECT_EXIT(statement, testing::ExitedWithCode(MSG_INTERNAL_ERROR::EXIT_STATUS), is_internal_error(module, text))
 
-#define EXPECT_NOT_YET_SUPPORTED(statement, feature)                                                                   \
-    EXPECT_EXIT(statement, testing::ExitedWithCode(1), is_not_yet_supported(feature))
-
 testing::Matcher<const std::string&> is_internal_error(const std::string& module, const std::string& text);
-testing::Matcher<const std::string&> is_not_yet_supported(const std::string& feature);
 
 // Collects the messages posted while it lives, and keeps them off the console unless the test fails.
 class CAPTURED_MESSAGES {
