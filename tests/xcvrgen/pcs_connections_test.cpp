@@ -32,6 +32,34 @@ TEST_F(PcsConnections, AnInputFedThroughTheCmuCountsWhenTheCmusOwnInputIsConnect
     EXPECT_EQ(setting(1232, 2), 1u);
 }
 
+TEST_F(PcsConnections, ATransmitterReadsItsOwnInputsAndItsCmuClockThroughTheOtherCmuPorts)
+{
+    const int types[] = {1225, 1226, 1227, 1229};
+    for (const int type : types)
+        assembly.add_group(group_type(type), BLOCK_JW_TX_PCS);
+    const TEST_QUAD& quad = column.quads[0];
+    CDB_ATOM_NODE* cmu = assembly.design.add(CDB_ATOM_HALVERNIIJW_CMU_ENUM, "cmu");
+    TEST_NETLIST::place(cmu, quad.cmu);
+    // The receivers' CMU input 250 is connected for both literals and must not count for a transmitter.
+    assembly.design.tie(true, cmu, in(249), 1);
+    assembly.design.tie(true, cmu, in(250), 1);
+    assembly.design.tie(true, cmu, in(250), 2);
+    CDB_ATOM_NODE* first = atom(CDB_ATOM_HSSI_TX_PCS_ENUM, quad.channels[0].tx_pcs, 0, BLOCK_JW_TX_PCS);
+    CDB_ATOM_NODE* second = atom(CDB_ATOM_HSSI_TX_PCS_ENUM, quad.channels[1].tx_pcs, 1, BLOCK_JW_TX_PCS);
+    assembly.design.tie(true, first, in(474));
+    assembly.design.tie(false, first, in(477));
+    assembly.design.tie(true, second, in(476));
+    assembly.design.connect(assembly.design.out(cmu, out(226), 1), first, in(473));
+    assembly.design.connect(assembly.design.out(cmu, out(226), 2), second, in(473));
+    assemble(DEV_FAMILY_WJW);
+    const std::map<int, std::pair<uint32_t, uint32_t>> written = {
+        {1225, {1, 0}}, {1226, {0, 1}}, {1227, {1, 0}}, {1229, {1, 0}}};
+    for (const auto& [type, values] : written) {
+        EXPECT_EQ(setting(type, 0), values.first) << type;
+        EXPECT_EQ(setting(type, 1), values.second) << type;
+    }
+}
+
 // The model of family 6 answers the clock input of a receiver from its CMU's map of nine choices per channel.
 struct TEST_HALVERNIIJW_MODEL : ASMJW_HALVERNIIJW_MODEL {
     void get_index_and_type(const CDB_ATOM_NODE* atom, long* index, BLOCK* type) const override

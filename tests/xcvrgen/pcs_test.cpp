@@ -84,6 +84,77 @@ TEST_F(PcsWriters, DecrementedParametersCountFromOneAndRefuseZero)
     EXPECT_ASMJW_ERROR(assemble(DEV_FAMILY_CLXIV), "Illegal HSSI atom state");
 }
 
+TEST_F(PcsWriters, PatternLengthsAndSelfTestDataFollowTheirModes)
+{
+    struct CASE {
+        uint32_t align_length;
+        bool double_width;
+        int byte_order, byte_ordering, decoder;
+        uint32_t width;
+        bool self_test;
+        int self_test_mode;
+        std::optional<uint32_t> align, byte_order_width, byte_ordering_width, self_test_data;
+    };
+    // 1244: a 16-bit alignment pattern of single-width symbols is written as 8. 1882 and 1260: no byte ordering
+    // writes 0, an 8b10b decoder 9, else the width of the data's symbols. 1261: the data of self-test modes 8 and 9.
+    const CASE cases[] = {
+        {16, false, 0, 1, 0, 20, true, 8, 8, 0, 10, 39},
+        {16, true, 2, 0, 1, 16, true, 7, 16, 9, 0, {}},
+        {20, false, 3, 3, 0, 32, false, 9, 20, 8, 8, {}},
+        {16, false, 1, 1, 0, 10, true, 9, 8, 10, 10, 39},
+    };
+    for (const int type : {1244, 1882, 1260, 1261, 1082, 1912})
+        assembly.add_group(group_type(type), BLOCK_JW_RX_PCS);
+    for (const int type : {1261, 1082, 1912})
+        assembly.add_group(group_type(type), BLOCK_JW_TX_PCS);
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        const CASE& c = cases[index];
+        CDB_ATOM_NODE* rx =
+            atom(k_rx_pcs_atom, column.quads[0].channels[0].rx_pcs, static_cast<long>(index), BLOCK_JW_RX_PCS);
+        rx->set(u(41), c.align_length);
+        rx->set(b(181), c.double_width);
+        rx->set(CGA_ENUM_BYTE_ORDER_MODE, c.byte_order);
+        rx->set(e(55), c.byte_ordering);
+        rx->set(CGA_ENUM_DEC_8B10B_MODE, c.decoder);
+        rx->set(CGA_UINT_DATA_WIDTH, c.width);
+        rx->set(b(201), c.self_test);
+        rx->set(e(56), c.self_test_mode);
+        rx->set(CGA_UINT_CHANNEL_NUM, 39u);
+        rx->set(e(52), 4);
+    }
+    // The mode and the coder of a transmitter are parameters of their own.
+    CDB_ATOM_NODE* tx = atom(k_tx_pcs_atom, column.quads[0].channels[0].tx_pcs, 7, BLOCK_JW_TX_PCS);
+    tx->set(b(201), true);
+    tx->set(e(56), 9);
+    tx->set(CGA_UINT_CHANNEL_NUM, 12u);
+    tx->set(e(24), 2);
+    tx->set(CGA_ENUM_8B10B_MODE, 1);
+    assemble(DEV_FAMILY_WJW);
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        const CASE& c = cases[index];
+        const auto block = static_cast<uint32_t>(index);
+        EXPECT_EQ(setting(1244, block), c.align) << "case " << index;
+        EXPECT_EQ(setting(1882, block), c.byte_order_width) << "case " << index;
+        EXPECT_EQ(setting(1260, block), c.byte_ordering_width) << "case " << index;
+        EXPECT_EQ(assembly.setting(group_type(1261), block, -1, BLOCK_JW_RX_PCS), c.self_test_data) << "case " << index;
+        EXPECT_EQ(assembly.setting(group_type(1082), block, -1, BLOCK_JW_RX_PCS), 4u);
+        EXPECT_EQ(assembly.setting(group_type(1912), block, -1, BLOCK_JW_RX_PCS), static_cast<uint32_t>(c.decoder));
+    }
+    EXPECT_EQ(assembly.setting(group_type(1261), 7, -1, BLOCK_JW_TX_PCS), 12u);
+    EXPECT_EQ(assembly.setting(group_type(1082), 7, -1, BLOCK_JW_TX_PCS), 2u);
+    EXPECT_EQ(assembly.setting(group_type(1912), 7, -1, BLOCK_JW_TX_PCS), 1u);
+}
+
+TEST_F(PcsWriters, AByteOrderPatternOfAnUnknownWidthIsAnError)
+{
+    assembly.add_group(group_type(1882), BLOCK_JW_RX_PCS);
+    CDB_ATOM_NODE* rx = atom(k_rx_pcs_atom, column.quads[0].channels[0].rx_pcs, 0, BLOCK_JW_RX_PCS);
+    rx->set(CGA_ENUM_BYTE_ORDER_MODE, 1);
+    rx->set(CGA_ENUM_DEC_8B10B_MODE, 0);
+    rx->set(CGA_UINT_DATA_WIDTH, 12u);
+    EXPECT_ASMJW_ERROR(assemble(DEV_FAMILY_WJW), "invalid HSSI RX channel width found");
+}
+
 TEST_F(PcsWriters, BooleansFollowTheSideAndTheFamily)
 {
     assembly.add_group(group_type(1084), BLOCK_JW_RX_PCS);
