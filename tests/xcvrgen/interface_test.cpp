@@ -220,6 +220,27 @@ TEST_F(InterfaceWriters, APllsSecondInputFindsTheTapThatItsFirstLacks)
     EXPECT_EQ(assembly.setting(group_type(2538), 3, k_tap_location), std::nullopt);
 }
 
+TEST_F(InterfaceWriters, ATapOfTheSecondKindIsSelectedAtItsLocationOrFourAboveTheUpperSelectsIndex)
+{
+    constexpr auto k_pll_input = static_cast<DB_INPUT_PORT_TYPE>(7);
+    constexpr int k_tap_location = 5;
+    const std::pair<int, int> groups[] = {{2538, 5}, {2539, 5}, {2540, 5}, {2541, 1}, {2541, 5}};
+    for (const auto& [type, index] : groups)
+        assembly.add_group(group_type(type), BLOCK_JW_RX_PCS, index);
+    CDB_ATOM_NODE* pll = assembly.design.add(CDB_ATOM_CLX_PLL_ENUM, "pll");
+    TEST_NETLIST::place(pll, assembly.device.add_fractional_pll_block(8, 8).plls[0]);
+    CDB_ATOM_ITERM* input = assembly.design.connect(assembly.design.out(driver), pll, k_pll_input, 0);
+    assembly.design.route(
+        input, {{CDB_RE_IQTXRX_LINE_ENUM, wire(2)}, {re(553), wire(k_tap_location)}, {CDB_RE_PLL_INPUT_ENUM, wire(0)}});
+    IQ_TAP_MODEL clxiv;
+    assemble(DEV_FAMILY_CLXIV, &clxiv);
+    EXPECT_EQ(assembly.setting(group_type(2538), 3, 5), std::nullopt);
+    EXPECT_EQ(assembly.setting(group_type(2539), 3, 5), 10u);
+    EXPECT_EQ(assembly.setting(group_type(2540), 3, 5), 10u);
+    EXPECT_EQ(assembly.setting(group_type(2541), 3, 1), 10u);
+    EXPECT_EQ(assembly.setting(group_type(2541), 3, 5), std::nullopt);
+}
+
 TEST_F(InterfaceWriters, PmaDirectInversionsSkipTheMiddleOfTheGroup)
 {
     constexpr auto k_block = static_cast<BLOCK>(307);
