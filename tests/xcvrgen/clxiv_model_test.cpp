@@ -168,6 +168,15 @@ TEST_F(ClxivModel, ThePhysicalDescriptionOfAnElement)
     EXPECT_ASMJW_ERROR(info_of(octal), "Unhandled atom");
 }
 
+TEST_F(ClxivModel, AQuadIsItsOwnQuad)
+{
+    build();
+    // The quad's place has no container.
+    const INFO info = info_of(column.quads[0].quad);
+    EXPECT_EQ(std::tuple(info.element, info.quad_type, info.quad, info.channel, info.cmu_channel),
+              std::tuple(int32_t{DEV_ELEMENT_HSSI_QUAD}, int32_t{INFO::ASMJW_UQ}, 0, -1, -1));
+}
+
 TEST_F(ClxivModel, ConversionsIntoThePhysicalBlocks)
 {
     const MODEL& built = build();

@@ -326,8 +326,11 @@ void MODEL::get_physical_hssi_information(uint32_t gid, INFO& info) const
 // The quad's index among the quads, and whether it is the upper or the lower quad of a pair, from its pairing data.
 void MODEL::set_quad_of(uint32_t gid, INFO& info) const
 {
-    const uint32_t quad_gid = s_jw_model->get_base_shared_model()->get_container_device_gid(gid, DEV_ELEMENT_HSSI_QUAD);
-    const uint32_t quad = die_info()->get_element_enum(gid) == DEV_ELEMENT_HSSI_QUAD ? gid : quad_gid;
+    // A quad is its own quad; its place need not lie in a container.
+    const uint32_t quad =
+        die_info()->get_element_enum(gid) == DEV_ELEMENT_HSSI_QUAD
+            ? gid
+            : s_jw_model->get_base_shared_model()->get_container_device_gid(gid, DEV_ELEMENT_HSSI_QUAD);
     info.quad = static_cast<int32_t>(get_index(quad, block(66)));
     int value = 0;
     if (!die_info()->get_int_data(quad, DEV_DIE_INFO_INT_SLAVE_QUAD, &value))
