@@ -333,14 +333,13 @@ constexpr std::array<E, SIZE> edited(const E (&base)[BASE], std::initializer_lis
     return entries;
 }
 
-constexpr std::array k_galtor_cmu =
-    edited<14>(k_cmu, {},
-               {{{1273, 1350, 1718}, 460, L::CMU_CLOCK, G, C::NONE, 4},
-                {{1348, 1716}, 732, L::CMU_CLOCK, 0, C::NONE, 2}}); // No PMA-direct mode.
+constexpr std::array k_galtor_cmu = edited<14>(
+    k_cmu, {},
+    {{{1273, 1350, 1718}, 460, L::CMU_CLOCK, G, C::NONE, 4}, {{1348, 1716}, 732, L::CMU_CLOCK, 0, C::NONE, 2}});
+// No PMA-direct mode.
 constexpr std::array k_galtor_rx_pma = edited<7>(k_rx_pma, {1299, 1302}, {{{1300, 1670}, 488}, {{1303, 1673}, 221}});
-constexpr std::array k_galtor_tx_pma = edited<3>(
-    k_tx_pma, {1322},
-    {{{1321, 1691, 1841}, 19, L::ARCH_INDEX}}); // Input 668 whatever the PLL's type, without the rate-switch rule.
+constexpr std::array k_galtor_tx_pma = edited<3>(k_tx_pma, {1322}, {{{1321, 1691, 1841}, 19, L::ARCH_INDEX}});
+// Input 668 whatever the PLL's type, without the rate-switch rule.
 constexpr std::array k_galtor_cmu_pll = edited<3>(k_cmu_pll, {1728}, {{{1362, 1728, 1840}, 668}});
 constexpr std::array k_galtor_clock_divider = edited<2>(k_clock_divider, {1728}, {{{1362, 1728, 1840}, 668}});
 constexpr E k_pclk_buffer[] = {
@@ -384,17 +383,16 @@ const ASMJW_BLOCK_TABLE k_galtor_tables[] = {
 constexpr std::array k_quillon_cmu =
     edited<14>(k_cmu, {1272, 1348}, {{{1273, 1350, 1718}, 460, L::CMU_CLOCK, G, C::NONE, 4}},
                {{{1353, 1721}, 459}, {{1363, 1729}, 453}});
-constexpr std::array k_quillon_rx_pcs =
-    edited<13>(k_rx_pcs, {1296, 1339}); // The family's own data and control translations.
+constexpr std::array k_quillon_rx_pcs = edited<13>(k_rx_pcs, {1296, 1339});
+// The family's own data and control translations.
 constexpr std::array k_quillon_tx_pcs = edited<18>(k_tx_pcs, {1334, 1335},
                                                    {{{1321, 1691}, 19, L::FAMILY_DATA},
                                                     {{1323, 1693}, 223, L::FAMILY_CONTROL},
                                                     {{1324, 1694}, 484, L::FAMILY_CONTROL},
                                                     {{1325, 1695}, 485, L::FAMILY_CONTROL}});
 constexpr std::array k_quillon_rx_pma =
-    edited<2>(k_rx_pma, {1299, 1300, 1302, 1304, 1308, 1310, 1311},
-              {{{1303, 1673}, 221}}); // The hard-IP inputs that family 44 does not have; its input 596 has neither the
-                                      // third name nor global routing.
+    edited<2>(k_rx_pma, {1299, 1300, 1302, 1304, 1308, 1310, 1311}, {{{1303, 1673}, 221}});
+// The hard-IP inputs that family 44 does not have; its input 596 has neither the third name nor global routing.
 constexpr int k_quillon_missing_hip[] = {1378, 1427, 1429, 1447, 1448, 1449, 1451,
                                          1452, 1453, 1455, 1457, 1458, 1459, 1461};
 constexpr int k_hip_without_global = 1412;
