@@ -198,12 +198,17 @@ protected:
             }
             by_selector.push_back(list_of(std::move(by_width)));
         }
-        assembly.database.add_arch_group({group_type(1211), BLOCK_JW_RX_PCS, -1, 32, 1},
-                                         list_of(std::move(by_selector), ASMDB_DIRT_ARCH_GROUP_DATA));
-        std::vector<uint32_t> blocks;
-        for (const TEST_QUAD_CHANNEL& channel : column.quads[0].channels)
-            blocks.push_back(channel.rx_pcs);
-        assembly.add_block(BLOCK_JW_RX_PCS, blocks);
+        // The transmitter's group, 1206, has the same table.
+        const ASMDB_DIRT table = list_of(std::move(by_selector), ASMDB_DIRT_ARCH_GROUP_DATA);
+        assembly.database.add_arch_group({group_type(1211), BLOCK_JW_RX_PCS, -1, 32, 1}, table);
+        assembly.database.add_arch_group({group_type(1206), BLOCK_JW_TX_PCS, -1, 32, 1}, table);
+        std::vector<uint32_t> receivers, transmitters;
+        for (const TEST_QUAD_CHANNEL& channel : column.quads[0].channels) {
+            receivers.push_back(channel.rx_pcs);
+            transmitters.push_back(channel.tx_pcs);
+        }
+        assembly.add_block(BLOCK_JW_RX_PCS, receivers);
+        assembly.add_block(BLOCK_JW_TX_PCS, transmitters);
     }
     CDB_ATOM_NODE* channel(long index, int mode, uint32_t width, bool selector, bool enabled = true)
     {
@@ -226,6 +231,19 @@ TEST_F(SelfTestMode, TheFirstEntryOfTheModeForTheSelectorAndTheSymbolWidthCounts
     EXPECT_EQ(setting(1211, 0), 112u);
     EXPECT_EQ(setting(1211, 1), 1u);
     EXPECT_EQ(setting(1211, 2), std::nullopt);
+}
+
+TEST_F(SelfTestMode, ATransmitterReadsItsOwnSymbolModeAndSelector)
+{
+    CDB_ATOM_NODE* tx = atom(CDB_ATOM_HSSI_TX_PCS_ENUM, column.quads[0].channels[1].tx_pcs, 1, BLOCK_JW_TX_PCS);
+    tx->set(b(201), true);
+    tx->set(e(56), 8);
+    tx->set(CGA_ENUM_8B10B_MODE, 1);
+    tx->set(b(171), true);
+    tx->set(CGA_UINT_DATA_WIDTH, 16u);
+    assemble(DEV_FAMILY_WJW);
+    // Eight-bit data through an encoder makes ten-bit symbols.
+    EXPECT_EQ(setting(1206, 1), 112u);
 }
 
 TEST_F(SelfTestMode, Family44AlwaysTakesTheFirstSelector)

@@ -295,6 +295,35 @@ TEST_F(PcsWriters, PatternsAreCheckedAndLaidOutForTheByteOrder)
     EXPECT_EQ(setting(1249, 0), 0x5u);
 }
 
+TEST_F(PcsWriters, FamilySixChecksTheSecondRateMatchPatternOnlyWhenItIsNotChosenByTheFlag)
+{
+    assembly.add_group(group_type(1250), BLOCK_JW_RX_PCS);
+    CDB_ATOM_NODE* by_flag = atom(k_rx_pcs_atom, column.quads[0].channels[0].rx_pcs, 0, BLOCK_JW_RX_PCS);
+    CDB_ATOM_NODE* checked = atom(k_rx_pcs_atom, column.quads[0].channels[1].rx_pcs, 1, BLOCK_JW_RX_PCS);
+    // Both patterns are one character longer than the rate-match length, and rate matching is on.
+    for (CDB_ATOM_NODE* rx : {by_flag, checked}) {
+        rx->set(s(13), std::string("0110"));
+        rx->set(u(82), 3u);
+        rx->set(e(54), 1);
+        rx->set(CGA_BOOL_RATE_MATCH_FIFO_MODE, true);
+    }
+    by_flag->set(b(192), true);
+    checked->set(b(192), false);
+    // The other families never check this pattern.
+    assemble(DEV_FAMILY_CLXIV);
+    EXPECT_EQ(setting(1250, 0), 0x6u);
+    EXPECT_EQ(setting(1250, 1), 0x6u);
+    assembly.finish();
+    // Family 6 reads whether rate matching is on from its enumeration.
+    checked->set(e(54), 0);
+    assemble(DEV_FAMILY_LOWBECK);
+    EXPECT_EQ(setting(1250, 0), 0x6u);
+    EXPECT_EQ(setting(1250, 1), 0x6u);
+    assembly.finish();
+    checked->set(e(54), 1);
+    EXPECT_ASMJW_ERROR(assemble(DEV_FAMILY_LOWBECK), "invalid HSSI RX rate match pattern size found");
+}
+
 TEST_F(PcsWriters, PatternsThatDoNotFitAreErrors)
 {
     assembly.add_group(group_type(1249), BLOCK_JW_RX_PCS);
