@@ -179,7 +179,11 @@ public:
             ++placed;
         }
         m_partitions.edit_partition(m_partition).post_fit_device = device_of(*fitted.chip);
-        m_partitions.set_partition_reuse(m_partition, true);
+        // A rapid recompile reuses the previous compile, and its report counts every partition that it took from
+        // it. An incremental compile does not: the report counts what each partition preserved of its post-fit
+        // netlist, which it could not if the partition were marked as reused.
+        if (is_hybrid || ffit_is_rapid_recompile())
+            m_partitions.set_partition_reuse(m_partition, true);
         return placed;
     }
 

@@ -1,0 +1,386 @@
+// The sample in partitions compiled again after a change of its checker, as a designer does it: the netlist that
+// synthesis gave for the change replaces the project's, and palvor_map, palvor_fit and palvor_asm run again.
+#include "flows/demo_fixture.h"
+#include "platform/assembler/asmdb_die.h"
+#include "platform/assembler/asmdb_reader.h"
+#include "platform/assembler/pgmio_file.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_re_netlist.h"
+
+#include <regex>
+#include <set>
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr const char* k_changed_partition = "parity:checker|";
+constexpr const char* k_preserved_partitions[] = {"counter:count|", "shift_reg:shifter|"};
+
+bool is_in(const std::string& atom, const char* partition)
+{
+    return atom.starts_with(partition);
+}
+
+// What a fit left: where each atom stands, and the routing elements of each signal with the atoms that it connects.
+struct FIT {
+    struct SIGNAL {
+        std::set<std::string> atoms; // its source and its destinations
+        std::set<DEV_GLOBAL_ID> wires;
+    };
+    DEV_PART_ENUM part{};
+    std::map<std::string, DEV_GLOBAL_ID> places;
+    std::map<std::string, SIGNAL> signals; // by source atom and output
+
+    // The places of the atoms whose names start so.
+    std::map<std::string, DEV_GLOBAL_ID> places_in(const char* partition) const
+    {
+        std::map<std::string, DEV_GLOBAL_ID> inside;
+        for (const auto& [atom, place] : places)
+            if (is_in(atom, partition))
+                inside.emplace(atom, place);
+        return inside;
+    }
+
+    // The routing of the signals that stay inside the partition.
+    std::map<std::string, std::set<DEV_GLOBAL_ID>> routing_in(const char* partition) const
+    {
+        std::map<std::string, std::set<DEV_GLOBAL_ID>> inside;
+        for (const auto& [name, signal] : signals)
+            if (std::ranges::all_of(signal.atoms, [&](const std::string& atom) { return is_in(atom, partition); }))
+                inside.emplace(name, signal.wires);
+        return inside;
+    }
+
+    // The wires of the signals that connect at least one of the atoms.
+    std::set<DEV_GLOBAL_ID> wires_touching(const std::function<bool(const std::string&)>& is_changed) const
+    {
+        std::set<DEV_GLOBAL_ID> wires;
+        for (const auto& [name, signal] : signals)
+            if (std::ranges::any_of(signal.atoms, is_changed))
+                wires.insert(signal.wires.begin(), signal.wires.end());
+        return wires;
+    }
+};
+
+void follow_signal(const CDB_RE_OBJECT& output, FIT::SIGNAL& signal)
+{
+    std::vector<const CDB_RE_OBJECT*> outputs = {&output};
+    while (!outputs.empty()) {
+        const CDB_RE_OBJECT* driver = outputs.back();
+        outputs.pop_back();
+        for (const CDB_RE_OBJECT* input : driver->fanouts()) {
+            const CDB_RE_NODE* node = input->get_my_node();
+            if (node->is_src_or_dest()) {
+                signal.atoms.insert(node->get_atom()->get_string_hpath());
+                continue;
+            }
+            signal.wires.insert(node->get_global_id());
+            for (const CDB_RE_OBJECT* next : node->oterms())
+                outputs.push_back(next);
+        }
+    }
+}
+
+FIT read_fit(const TEST_SAMPLE& sample)
+{
+    const std::unique_ptr<CMP_FACADE> facade = sample.load();
+    const CDB_CHIP_DB_ENTRY& chip = *facade->get_chip_entry();
+    FIT fit;
+    fit.part = chip.get_part_enum();
+    for (const CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes())
+        if (atom->is_placed())
+            fit.places[atom->get_string_hpath()] = atom->get_location_index();
+    for (const CDB_RE_NODE* node : chip.get_re_netlist()->nodes()) {
+        if (!node->is_src_or_dest())
+            continue;
+        for (const CDB_RE_OBJECT* output : node->oterms()) {
+            const std::string source = node->get_atom()->get_string_hpath();
+            FIT::SIGNAL& signal = fit.signals[fmt::format("{}.{}", source, output->get_index())];
+            signal.atoms.insert(source);
+            follow_signal(*output, signal);
+        }
+    }
+    return fit;
+}
+
+// The bits in which two programming files of the sample differ, and the bits that a set of logic cells and
+// routing elements own.
+class BITS {
+public:
+    using ADDRESS = std::pair<PGMIO_AREA, uint32_t>;
+
+    explicit BITS(DEV_PART_ENUM part)
+    {
+        DMGR_UTILITY::create_device(part);
+        m_database = asmdb_load_die(*DMGR_UTILITY::get_current_device());
+        const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+        const std::vector<DEV_GLOBAL_ID>& cells = die.get_global_ids(DEV_ELEMENT_LCELL_COMB);
+        for (uint32_t cell = 0; cell < cells.size(); ++cell)
+            m_cell_of[cells[cell]] = cell;
+    }
+
+    static std::set<ADDRESS> differences(const std::string& before_file, const std::string& after_file)
+    {
+        const auto before = pgmio_read_sof(before_file);
+        const auto after = pgmio_read_sof(after_file);
+        std::set<ADDRESS> bits;
+        for (const PGMIO_AREA area : PGMIO_AREAS)
+            for (uint32_t bit = 0; bit < before->get_bit_size(area); ++bit)
+                if (before->get_bit(area, bit) != after->get_bit(area, bit))
+                    bits.emplace(area, bit);
+        return bits;
+    }
+
+    // The look-up tables of the logic cells at these places, and the multiplexers that drive the wires.
+    std::set<ADDRESS> owned_by(const std::set<DEV_GLOBAL_ID>& cells, const std::set<DEV_GLOBAL_ID>& wires) const
+    {
+        std::set<ADDRESS> bits;
+        for (const ASMDB_ARCH_GROUP_BASE& group : m_database->get_arch_groups()) {
+            const auto add_instance = [&](uint32_t instance) {
+                const PGMIO_AREA area = group.get_desc().area;
+                for (uint32_t bit = 0; bit < group.get_desc().width; ++bit)
+                    bits.emplace(area, group.get_address(instance, bit) - pgmio_get_area_address(area));
+            };
+            if (group.get_type() == ASMDB_AT_LUT_MASK)
+                for (const DEV_GLOBAL_ID cell : cells)
+                    if (const auto found = m_cell_of.find(cell); found != m_cell_of.end())
+                        add_instance(found->second);
+            if (group.get_type() == ASMDB_AT_ROUTING_SELECT)
+                for (const DEV_GLOBAL_ID wire : wires)
+                    if (wire < group.get_num_instances())
+                        add_instance(wire);
+        }
+        return bits;
+    }
+
+private:
+    std::unique_ptr<ASMDB_DIE> m_database;
+    std::map<DEV_GLOBAL_ID, uint32_t> m_cell_of;
+};
+
+std::set<BITS::ADDRESS> difference(const std::set<BITS::ADDRESS>& all, const std::set<BITS::ADDRESS>& allowed)
+{
+    std::set<BITS::ADDRESS> rest;
+    std::ranges::set_difference(all, allowed, std::inserter(rest, rest.end()));
+    return rest;
+}
+
+using ATOM_FILTER = std::function<bool(const std::string&)>;
+
+// The bits in which the programming files of two fits differ that are neither the tables of the changed atoms nor
+// the routing of the signals that reach or leave them, in either fit; empty, too, when the files are equal.
+std::set<BITS::ADDRESS> bits_outside_the_change(const FIT& before, const FIT& after, const ATOM_FILTER& is_changed,
+                                                const std::string& before_file, const std::string& after_file)
+{
+    std::set<DEV_GLOBAL_ID> cells;
+    std::set<DEV_GLOBAL_ID> wires;
+    for (const FIT* fit : {&before, &after}) {
+        for (const auto& [atom, place] : fit->places)
+            if (is_changed(atom))
+                cells.insert(place);
+        const std::set<DEV_GLOBAL_ID> touching = fit->wires_touching(is_changed);
+        wires.insert(touching.begin(), touching.end());
+    }
+    const std::set<BITS::ADDRESS> changed = BITS::differences(before_file, after_file);
+    EXPECT_FALSE(changed.empty());
+    return difference(changed, BITS(before.part).owned_by(cells, wires));
+}
+
+// The sample, compiled once; a recompile applies the sample's change.
+struct PARTITIONS : TEST_SAMPLE {
+    PARTITIONS() : TEST_SAMPLE("partitions") {}
+
+    PROGRAM_RESULT compile() const
+    {
+        PROGRAM_RESULT result{};
+        for (auto tool = k_tools.begin(); tool != k_tools.end() && result.status == 0; ++tool)
+            result = run_tool(*tool);
+        return result;
+    }
+
+    // The designer's change: the netlist that synthesis gave once the checker reports odd parity.
+    static void apply_change()
+    {
+        write_text_file("partitions.atoms.json",
+                        read_text_file(source_path("samples/partitions/change/partitions.atoms.json")));
+    }
+
+    // The whole project folder, kept beside it while the fixture lives, and put back.
+    void keep_project() const
+    {
+        fs::remove_all(kept_folder());
+        fs::copy(".", kept_folder(), fs::copy_options::recursive);
+    }
+    void restore_project() const
+    {
+        for (const fs::directory_entry& entry : fs::directory_iterator("."))
+            fs::remove_all(entry.path());
+        fs::copy(kept_folder(), ".", fs::copy_options::recursive);
+    }
+    ~PARTITIONS() { fs::remove_all(kept_folder()); }
+
+private:
+    static fs::path kept_folder() { return fs::current_path().string() + ".kept"; }
+};
+
+struct IncrementalRecompile : testing::Test, PARTITIONS {
+    void compile_and_change()
+    {
+        ASSERT_SUCCEEDS(compile());
+        first = read_fit(*this);
+        fs::copy_file("partitions.sof", "first.sof");
+        apply_change();
+        ASSERT_SUCCEEDS(compile());
+        second = read_fit(*this);
+    }
+    FIT first;
+    FIT second;
+};
+
+TEST_F(IncrementalRecompile, ThePreservedPartitionsKeepTheirFitAndTheReportSaysWhatWasKept)
+{
+    compile_and_change();
+    for (const char* partition : k_preserved_partitions) {
+        SCOPED_TRACE(partition);
+        ASSERT_FALSE(first.places_in(partition).empty());
+        EXPECT_EQ(second.places_in(partition), first.places_in(partition));
+    }
+    ASSERT_FALSE(first.routing_in("counter:count|").empty());
+    EXPECT_EQ(second.routing_in("counter:count|"), first.routing_in("counter:count|"));
+
+    const std::string report = read_text_file("partitions.fit.rpt");
+    EXPECT_THAT(report, HasSubstr("|     -- Achieved                      | 160 / 231 ( 69.26 % ) |"));
+    EXPECT_THAT(report,
+                HasSubstr("| counter        | 32      | 32                | Placement and routing   | Post-fit  "));
+    EXPECT_THAT(report,
+                HasSubstr("| shifter        | 128     | 128               | Placement               | Post-fit  "));
+    EXPECT_THAT(report,
+                HasSubstr("| checker        | 32      | 0                 | N/A                     | Source    "));
+}
+
+// With every other partition keeping its placement and routing, the programming file changes only in the checker's
+// tables and the routing of the signals that reach or leave it.
+TEST_F(IncrementalRecompile, OnlyTheChangedPartitionAndTheRoutingThatTouchesItReachTheProgrammingFile)
+{
+    edit("partitions.zsf", "PARTITION_PRESERVATION = PLACEMENT\n", "PARTITION_PRESERVATION = PLACEMENT_AND_ROUTING\n");
+    write_text_file("partitions.zsf", read_text_file("partitions.zsf") +
+                                          "\n[partition Top]\nPARTITION_NETLIST = POST_FIT\n"
+                                          "PARTITION_PRESERVATION = PLACEMENT_AND_ROUTING\n");
+    compile_and_change();
+    const auto is_changed = [](const std::string& atom) { return is_in(atom, k_changed_partition); };
+    EXPECT_THAT(bits_outside_the_change(first, second, is_changed, "first.sof", "partitions.sof"), testing::IsEmpty());
+}
+
+// The same change merged into the previous fit.
+struct RapidRecompileOfTheChange : IncrementalRecompile {
+    void SetUp() override { add_settings("RAPID_RECOMPILE = ON"); }
+};
+
+TEST_F(RapidRecompileOfTheChange, IsEngagedAndOnlyTheChangeCloudMoves)
+{
+    compile_and_change();
+    const std::string report = read_text_file("partitions.fit.rpt");
+    EXPECT_THAT(report, HasSubstr("| Top       | Engaged | 100.00% (39 / 39) |"));
+    EXPECT_THAT(report, HasSubstr("| checker   | Engaged | 96.88% (31 / 32)  |"));
+
+    const auto is_changed = [](const std::string& atom) { return atom == "parity:checker|sum[0]"; };
+    std::vector<std::string> moved;
+    for (const auto& [atom, place] : first.places)
+        if (second.places.contains(atom) && second.places.at(atom) != place && !is_changed(atom))
+            moved.push_back(atom);
+    EXPECT_THAT(moved, testing::IsEmpty());
+}
+
+// Every file of the project, with the report's times, which tell when it ran, left out.
+std::map<std::string, std::string> project_files()
+{
+    std::map<std::string, std::string> files = TEST_SAMPLE::snapshot();
+    for (auto& [path, text] : files)
+        if (path.ends_with(".rpt") || path.ends_with(".summary"))
+            text = std::regex_replace(text, std::regex(R"(\d\d:\d\d:\d\d)"), "00:00:00");
+    return files;
+}
+
+std::vector<std::string> files_that_differ(const std::map<std::string, std::string>& one,
+                                           const std::map<std::string, std::string>& other)
+{
+    std::vector<std::string> names;
+    for (const auto& [path, text] : one)
+        if (!other.contains(path) || other.at(path) != text)
+            names.push_back(path);
+    for (const auto& [path, text] : other)
+        if (!one.contains(path))
+            names.push_back(path);
+    return names;
+}
+
+// Each recompile of the change, from the same first compile, once incremental and once rapid.
+struct Recompile : testing::TestWithParam<bool>, PARTITIONS {
+    void SetUp() override
+    {
+        if (GetParam())
+            add_settings("RAPID_RECOMPILE = ON");
+        ASSERT_SUCCEEDS(compile());
+        keep_project();
+        apply_change();
+        ASSERT_SUCCEEDS(run_tool("palvor_map"));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(IncrementalAndRapid, Recompile, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Rapid" : "Incremental"; });
+
+TEST_P(Recompile, RepeatsByteForByte)
+{
+    ASSERT_SUCCEEDS(compile());
+    const std::map<std::string, std::string> once = project_files();
+    restore_project();
+    apply_change();
+    ASSERT_SUCCEEDS(compile());
+    EXPECT_THAT(files_that_differ(once, project_files()), testing::IsEmpty());
+}
+
+// The fitter dies in the middle of a write, by a file limit, or at some moment of its run; the next fit and assembly
+// give what an uninterrupted recompile gives.
+TEST_P(Recompile, AKilledFitLeavesAProjectThatTheNextRunCompletes)
+{
+    ASSERT_SUCCEEDS(run_tool("palvor_fit"));
+    ASSERT_SUCCEEDS(run_tool("palvor_asm"));
+    const std::string good_image = read_text_file("partitions.sof");
+    const std::map<std::string, DEV_GLOBAL_ID> good_places = read_fit(*this).places;
+
+    // A write beyond the limit, in blocks of 512 bytes, ends the fitter with a signal; each lets more files through,
+    // and none the largest. A quick fitter may finish before the kill.
+    struct DEATH {
+        std::string script;
+        bool is_certain;
+    };
+    const DEATH deaths[] = {
+        {"ulimit -c 0; ulimit -f 0; exec \"$0\" partitions", true},
+        {"ulimit -c 0; ulimit -f 24; exec \"$0\" partitions", true},
+        {"ulimit -c 0; ulimit -f 200; exec \"$0\" partitions", true},
+        {"\"$0\" partitions & sleep 0.5; kill -KILL $!; wait $!", false},
+    };
+    for (const DEATH& death : deaths) {
+        SCOPED_TRACE(death.script);
+        restore_project();
+        apply_change();
+        ASSERT_SUCCEEDS(run_tool("palvor_map"));
+        const PROGRAM_RESULT killed = run_program({"sh", "-c", death.script, program_path("palvor_fit")});
+        if (death.is_certain) {
+            EXPECT_NE(killed.status, 0) << killed.output;
+        }
+        ASSERT_SUCCEEDS(run_tool("palvor_fit"));
+        ASSERT_SUCCEEDS(run_tool("palvor_asm"));
+        EXPECT_TRUE(read_text_file("partitions.sof") == good_image);
+        EXPECT_EQ(read_fit(*this).places, good_places);
+    }
+}
+
+} // namespace
