@@ -379,14 +379,12 @@ TEST_F(EMPTY_UTILITY_TEST, HiddenAtomsLeaveTheNetlistAndComeBackWithTheirConstra
 
 namespace {
 
-// A preserved atom of the partition "core", locked where the previous fit placed it: the filter keeps it visible
-// for its partition's state, or as reuse of the previous placement decides.
+// A preserved atom of the partition "core" on GT3K, locked where the previous fit placed it: the filter keeps it
+// visible for its partition's state, or as reuse of the previous placement decides.
 class EMPTY_FILTER_TEST : public ::testing::Test {
 protected:
-    EMPTY_FILTER_TEST() : fit(TEST_FITTER::WITH_FABRIC, DEV_FAMILY_GALTOR)
+    EMPTY_FILTER_TEST() : fit("GT3KQ144C6")
     {
-        fit.device.family_record().has_new_ddb_support = true;
-        fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS});
         for (const ACF_ASSIGNMENT& assignment :
              parse_test_settings("INCREMENTAL_REUSE = ON\n[partition core]\nPARTITION_INSTANCE core\n")
                  .get_assignments())
@@ -418,7 +416,7 @@ protected:
         return filter.accept(atom);
     }
 
-    TEST_FITTER fit;
+    TEST_PART_FITTER fit;
     BPM_BOUNDARY_PORT_MANAGER* partitions = nullptr;
     CDB_ATOM_NODE* atom = nullptr;
 };

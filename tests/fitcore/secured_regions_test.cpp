@@ -27,15 +27,11 @@ std::vector<unsigned> sub_numbers(const MSG_POST* message)
     return numbers;
 }
 
-// A fit on a device 30 columns wide and 20 rows high whose family keeps secured regions, with the regions of the
-// settings text.
+// A fit on GT3K, 30 cells wide and 20 high, whose family keeps secured regions, with the regions of the settings
+// text.
 struct SECURED_FIT {
-    explicit SECURED_FIT(const std::string& settings, bool secured_family = true)
-        : fit(TEST_FITTER::WITH_FABRIC, DEV_FAMILY_SORREL, {.nx = 30, .ny = 20})
+    explicit SECURED_FIT(const std::string& settings) : fit("GT3KQ144C6")
     {
-        if (secured_family)
-            fit.device.set_traits(
-                {DEV_FAMILY_TRAIT_HAS_TIMING_DRIVEN_COMPILATION, DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS});
         for (const ACF_ASSIGNMENT& assignment : parse_test_settings(settings).get_assignments())
             fit.compile.assign(assignment);
     }
@@ -60,7 +56,7 @@ struct SECURED_FIT {
         return summaries.empty() ? std::vector<unsigned>{} : sub_numbers(summaries.front());
     }
 
-    TEST_FITTER fit;
+    TEST_PART_FITTER fit;
 };
 
 // A secured region of level 1 that is large enough, far from the device's edges.
@@ -81,8 +77,12 @@ TEST(SecuredRegions, WithoutASecuredLevelTheFlowIsOff)
     EXPECT_TRUE(plain.fit.messages.all().empty());
 
     // A family that cannot keep secured regions ignores them.
-    SECURED_FIT unsupported(k_vault, false);
-    EXPECT_FALSE(unsupported.start()->is_fsda_compile());
+    TEST_FITTER unsupported;
+    for (const ACF_ASSIGNMENT& assignment : parse_test_settings(k_vault).get_assignments())
+        unsupported.compile.assign(assignment);
+    unsupported.start();
+    EXPECT_FALSE(FITCC_FSDA_UTILITY::get_instance(true)->is_fsda_compile());
+    FITCC_FSDA_UTILITY::destroy();
 }
 
 TEST(SecuredRegions, AnEngineeringChangeCompileIgnoresSecuredRegionsOnce)

@@ -29,6 +29,7 @@ TEST(SampleDevices, AreListedAndFiltered)
     };
     EXPECT_THAT(names("Sorrel", "qfp", "100", "Any"), ElementsAre("SR1K5Q100C8", "SR6KQ100C6"));
     EXPECT_THAT(names("Halvern V", "Any", "Any", "3"), ElementsAre("HV2KQ144I3", "HV8KB256C3"));
+    EXPECT_THAT(names("Galtor", "Any", "Any", "Any"), ElementsAre("GT3KQ144C6", "GT1KQ144C6"));
     EXPECT_TRUE(DEV_FAMILY_MANAGER().test_trait_of(DEV_FAMILY_HALVERNV, DEV_FAMILY_TRAIT_HAS_TCL_FITTER));
     EXPECT_EQ(messages.text(), "");
 }
@@ -79,9 +80,45 @@ TEST(SampleDevices, HaveTheTraitsAndPowerTilesOfThePartitionFlows)
                      ->data_exists());
 }
 
+// The region flows have a family of their own, whose traits turn them on: a die of 30 by 20 cells with logic and
+// memory LABs and RAM blocks of two cells, and a smaller die in the same package, for placements made for another part.
+TEST(SampleDevices, GaltorHasWhatTheRegionFlowsUse)
+{
+    for (const DEV_FAMILY_TRAIT_ENUM trait :
+         {DEV_FAMILY_TRAIT_HAS_ROUTING_CONSTRAINTS, DEV_FAMILY_TRAIT_HAS_PR_BITMASKS,
+          DEV_FAMILY_TRAIT_HAS_SENSITIVITY_DETECTION, DEV_FAMILY_TRAIT_HAS_POWER_TILES})
+        EXPECT_TRUE(DEV_FAMILY_MANAGER().test_trait_of(DEV_FAMILY_GALTOR, trait)) << trait;
+
+    const DDKN_DIE_INFO& die = *create("GT3KQ144C6").get_die_info()->get_ddkn_die_info();
+    const DDKN_PLACE_INFO& place = *die.get_place_info();
+    EXPECT_EQ(place.get_nx(), 30);
+    EXPECT_EQ(place.get_ny(), 20);
+    EXPECT_EQ(place.get_num_element(DEV_ELEMENT_MEMLAB), 2 * 18);
+    EXPECT_EQ(place.get_num_element(DEV_ELEMENT_LAB), 22 * 18);
+    const DDKN_PLACE_BLOCK& ram = *place.get_place_block(place.get_global_id(DEV_ELEMENT_MEDIUM_EAB, 3, 1, -1));
+    EXPECT_EQ(ram.get_height(), 2);
+    EXPECT_FALSE(ram.is_contained());
+    EXPECT_EQ(place.get_top_level_blocks_at_coordinate(3, 2), std::vector{ram.get_global_id()});
+    const DEV_GLOBAL_ID lut = place.get_global_id(DEV_ELEMENT_LCELL_COMB, 0);
+    EXPECT_EQ(place.get_place_block(lut)->get_top_level_block()->get_element_enum(), DEV_ELEMENT_LAB);
+    EXPECT_EQ(place.get_back_bias_region_info()->get_num_tiles(), 4);
+
+    // Logic leaves its LAB by direct links; a region clock spans its clock region along the row.
+    const DDKN_ROUTE_INFO& route = *die.get_route_info();
+    EXPECT_EQ(route.get_num_element(DEV_ELEMENT_DIRECT_LINK), 22 * 18 * 20 * 3);
+    const DDKN_ROUTE_ELEMENT& row_clock = *route.get_route_element(route.get_global_id(DEV_ELEMENT_ROW_CLOCK, 0));
+    EXPECT_EQ(row_clock.get_direction(), DEV_DIRECTION_RIGHT);
+    EXPECT_EQ(row_clock.get_length(), 15);
+
+    const DEV_PART_ENUM large = dstr_get_dev_part_enum_by_string("GT3KQ144C6");
+    const DEV_PART_ENUM small = dstr_get_dev_part_enum_by_string("GT1KQ144C6");
+    EXPECT_NE(DEV_PART_MANAGER().get_device_of(large), DEV_PART_MANAGER().get_device_of(small));
+    EXPECT_EQ(DEV_PART_MANAGER().get_migration_status(large, {small}), DEV_MIGRATION_STATUS_VERTICAL);
+}
+
 TEST(SampleDevices, CatalogueCountsAndPinsAgreeWithTheDerivedDevice)
 {
-    for (const char* name : {"SR1K5Q64C6", "HV2KQ144I3"}) {
+    for (const char* name : {"SR1K5Q64C6", "HV2KQ144I3", "GT3KQ144C6"}) {
         const DEV_DEVICE& device = create(name);
         const DEV_PART_ENUM part = device.get_basic_info()->get_part_enum();
         EXPECT_EQ(device.get_die_info()->get_num_elements(DEV_ELEMENT_LCELL_COMB),

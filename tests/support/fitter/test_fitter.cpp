@@ -1,14 +1,21 @@
 #include "support/fitter/test_fitter.h"
 
+#include "platform/device/dstr_text.h"
+
 TEST_FITTER::TEST_FITTER(FABRIC fabric, DEV_FAMILY_ENUM family, const TEST_DEVICE_OPTIONS& options)
-    : device(family, options)
+    : TEST_FITTER_DEVICE(family, options)
 {
     if (fabric == WITH_FABRIC)
         device.add_fabric();
     device.set_traits({DEV_FAMILY_TRAIT_HAS_TIMING_DRIVEN_COMPILATION});
 }
 
-CDB_ATOM_NODE* TEST_FITTER::add_atom(const std::string& type, const std::string& name)
+TEST_INSTALLED_PART::TEST_INSTALLED_PART(const std::string& part)
+{
+    INTERNAL_ASSERT_TEXT(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string(part)), "no part " + part);
+}
+
+CDB_ATOM_NODE* TEST_FIT::add_atom(const std::string& type, const std::string& name)
 {
     const CDB_ATOM_TYPE_INFO* info = cdb_find_atom_type_info(type);
     INTERNAL_ASSERT_TEXT(info, "no atom type " + type);
@@ -19,14 +26,14 @@ CDB_ATOM_NODE* TEST_FITTER::add_atom(const std::string& type, const std::string&
     return atom;
 }
 
-CDB_ATOM_ITERM* TEST_FITTER::connect(CDB_ATOM_NODE* from, CDB_ATOM_NODE* to, DB_INPUT_PORT_TYPE port)
+CDB_ATOM_ITERM* TEST_FIT::connect(CDB_ATOM_NODE* from, CDB_ATOM_NODE* to, DB_INPUT_PORT_TYPE port)
 {
     CDB_ATOM_ITERM* input = to->create_input_term(port);
     input->insert_fanin(from->get_preferred_oterm());
     return input;
 }
 
-int TEST_FITTER::add_region(const std::string& name, const std::string& rectangle, const std::string& parent)
+int TEST_FIT::add_region(const std::string& name, const std::string& rectangle, const std::string& parent)
 {
     if (rectangle.empty())
         set_region(name, ACF_XR_STATE, "FLOATING");
@@ -37,43 +44,43 @@ int TEST_FITTER::add_region(const std::string& name, const std::string& rectangl
     return ++m_num_regions;
 }
 
-void TEST_FITTER::set_region(const std::string& name, ACF_VARIABLE_TYPE_ENUM variable, const std::string& value)
+void TEST_FIT::set_region(const std::string& name, ACF_VARIABLE_TYPE_ENUM variable, const std::string& value)
 {
     compile.assign({.variable = variable, .value = value, .section = name});
 }
 
-void TEST_FITTER::add_member(const std::string& region, const std::string& target)
+void TEST_FIT::add_member(const std::string& region, const std::string& target)
 {
     compile.assign({.variable = ACF_XR_MEMBER, .value = "ALL", .target = target, .section = region});
 }
 
-FITCC_ENV* TEST_FITTER::start()
+FITCC_ENV* TEST_FIT::start()
 {
     stop();
     m_env = std::make_unique<FITCC_ENV>(compile.facade(), 0);
     return env();
 }
 
-void TEST_FITTER::lock(const CDB_ATOM_NODE* atom, const FMAIN_LOCKED_CONSTRAINT& area,
-                       FMAIN_CONSTRAINT_SOURCE source) const
+void TEST_FIT::lock(const CDB_ATOM_NODE* atom, const FMAIN_LOCKED_CONSTRAINT& area,
+                    FMAIN_CONSTRAINT_SOURCE source) const
 {
     const FMAIN_LOCATION_CONSTRAINT constraint(area, source);
     design()->add_atom_location_constraint(atom->get_id(), &constraint, source);
 }
 
-void TEST_FITTER::put_in_region(const CDB_ATOM_NODE* atom, int region_id) const
+void TEST_FIT::put_in_region(const CDB_ATOM_NODE* atom, int region_id) const
 {
     const FMAIN_LOCATION_CONSTRAINT membership(FMAIN_FLOATING_CONSTRAINT(region_id), CONSTRAINT_SOURCE_TESSEL_REGION);
     design()->add_atom_location_constraint(atom->get_id(), &membership, CONSTRAINT_SOURCE_TESSEL_REGION);
     design()->propagate_floating_constraints();
 }
 
-const FMAIN_LOCATION_CONSTRAINT& TEST_FITTER::constraint_of(const CDB_ATOM_NODE* atom) const
+const FMAIN_LOCATION_CONSTRAINT& TEST_FIT::constraint_of(const CDB_ATOM_NODE* atom) const
 {
     return design()->get_atom_location_constraint(atom->get_id());
 }
 
-int TEST_FITTER::region_of(const CDB_ATOM_NODE* atom) const
+int TEST_FIT::region_of(const CDB_ATOM_NODE* atom) const
 {
     return constraint_of(atom).get_floating_constraint().get_tessel_id();
 }

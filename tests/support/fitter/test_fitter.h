@@ -7,7 +7,8 @@
 //     fit.start();                                        // builds the environment
 //     fit.design()->...
 //
-// Whoever tests FITCC_EXPERT, which builds an environment of its own, does not call start().
+// Whoever tests FITCC_EXPERT, which builds an environment of its own, does not call start(). TEST_PART_FITTER fits on
+// an installed part instead.
 #pragma once
 
 #include "fitter/fitcc/design/fitcc_design.h"
@@ -16,13 +17,9 @@
 #include "support/compile/test_compile.h"
 #include "support/device/test_device.h"
 
-class TEST_FITTER {
+// What a fit made in memory has on any device: the compile, its messages and the environment.
+class TEST_FIT {
 public:
-    enum FABRIC { WITH_FABRIC, EMPTY_GRID };
-
-    explicit TEST_FITTER(FABRIC fabric = WITH_FABRIC, DEV_FAMILY_ENUM family = DEV_FAMILY_SORREL,
-                         const TEST_DEVICE_OPTIONS& options = {});
-
     // An atom of the type with that name in netlist files. Its first output, if it has any, bears the atom's name.
     CDB_ATOM_NODE* add_atom(const std::string& type, const std::string& name);
     CDB_ATOM_NODE* add_lut(const std::string& name) { return add_atom("lcell_comb", name); }
@@ -50,12 +47,37 @@ public:
     int region_of(const CDB_ATOM_NODE* atom) const;
 
     CAPTURED_MESSAGES messages;
-    TEST_DEVICE device;
     TEST_COMPILE compile;
 
 private:
     int m_num_regions = 0;
     std::unique_ptr<FITCC_ENV> m_env;
+};
+
+// The device comes before the compile, which is set up for it.
+struct TEST_FITTER_DEVICE {
+    TEST_FITTER_DEVICE(DEV_FAMILY_ENUM family, const TEST_DEVICE_OPTIONS& options) : device(family, options) {}
+
+    TEST_DEVICE device;
+};
+
+class TEST_FITTER : public TEST_FITTER_DEVICE, public TEST_FIT {
+public:
+    enum FABRIC { WITH_FABRIC, EMPTY_GRID };
+
+    explicit TEST_FITTER(FABRIC fabric = WITH_FABRIC, DEV_FAMILY_ENUM family = DEV_FAMILY_SORREL,
+                         const TEST_DEVICE_OPTIONS& options = {});
+};
+
+// Makes an installed part, such as "GT3KQ144C6", the current device.
+struct TEST_INSTALLED_PART {
+    explicit TEST_INSTALLED_PART(const std::string& part);
+};
+
+// A fit on an installed part, whose family has the traits that its description gives it.
+class TEST_PART_FITTER : public TEST_INSTALLED_PART, public TEST_FIT {
+public:
+    explicit TEST_PART_FITTER(const std::string& part) : TEST_INSTALLED_PART(part) {}
 };
 
 void PrintTo(const FMAIN_LOCKED_CONSTRAINT& area, std::ostream* out);
