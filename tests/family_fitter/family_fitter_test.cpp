@@ -17,6 +17,8 @@
 #include "platform/placement/fmain_env.h"
 #include "platform/placement/fmain_xacto_region_list.h"
 #include "platform/project/logdb_database.h"
+#include "platform/report/rdb_folder.h"
+#include "platform/report/rdb_report.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/timing/tdb_netlist.h"
 #include "platform/timing/tdc_accessories.h"
@@ -24,6 +26,7 @@
 #include "platform/toolbox/cut_util.h"
 #include "support/compile/test_compile.h"
 #include "support/design/test_design.h"
+#include "support/project/test_project.h"
 
 #include <filesystem>
 #include <fstream>
@@ -43,11 +46,17 @@ class FamilyFitter : public testing::Test {
 protected:
     void generate(const TEST_DESIGN_SHAPE& shape, const char* part = k_sorrel)
     {
+        use_part(part);
+        compile.assign(ACF_SEED, std::to_string(shape.seed));
+        test_generate_design(design, shape);
+    }
+
+    // For a design that the test builds itself.
+    void use_part(const char* part)
+    {
         ASSERT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string(part)));
         compile.use_current_device();
         compile.assign(ACF_INNER_NUM, "0.1");
-        compile.assign(ACF_SEED, std::to_string(shape.seed));
-        test_generate_design(design, shape);
         LOGDB_DATABASE::initialize(TEST_COMPILE::REVISION, LOGDB_TYPE_FITTER);
     }
 
@@ -277,32 +286,57 @@ TEST_F(FamilyFitter, FailsOnAHardRoutingConstraintThatCannotBeKept)
     EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr(), nullptr);
 }
 
+// The partition "core" is the one member of the secured region "vault", which is eight cells square and leaves the
+// right edge free for the pins. Its signal comes in and its result goes out through the interface "gate" beside it.
 TEST_F(FamilyFitter, TheNetsOfASecuredRegionStayInside)
 {
-    generate({.logic_cells = 200, .registered_percent = 0});
-    set_region("vault", ACF_XR_RECTANGLE, "X1_Y1_X3_Y3");
-    set_region("vault", ACF_XR_MEMBER, "ALL", "lut1?");
-    set_region("vault", ACF_XR_SECURITY_LEVEL, "SECURITY_LEVEL_1");
+    use_part(k_sorrel);
+    for (const ACF_ASSIGNMENT& assignment : parse_test_settings("LOCATION data = PIN_40\n"
+                                                                "LOCATION result = PIN_41\n"
+                                                                "[partition core]\nPARTITION_INSTANCE core\n"
+                                                                "[region vault]\nXR_RECTANGLE = X1_Y1_X8_Y8\n"
+                                                                "XR_SECURITY_LEVEL = SECURITY_LEVEL_1\n"
+                                                                "XR_MEMBER core\n"
+                                                                "TS_SIGNAL_SECURITY_LEVEL core|s11 = UNSECURED\n"
+                                                                "[region gate]\nXR_RECTANGLE = X9_Y1_X9_Y8\n"
+                                                                "XR_ROUTING_INTERFACE = ON\n"
+                                                                "XR_ROUTING_MEMBER feed = ON\n"
+                                                                "XR_ROUTING_MEMBER core|s11 = ON\n")
+                                                .get_assignments())
+        compile.assign(assignment);
+    constexpr int k_core_cells = 12;
+    std::vector<CDB_ATOM_OTERM*> chain = {design.out(design.lut("feed", {design.input_pin("data").signal}))};
+    for (int cell = 0; cell < k_core_cells; ++cell) {
+        std::vector<CDB_ATOM_OTERM*> inputs = {chain.back()};
+        if (chain.size() > 1)
+            inputs.push_back(chain[chain.size() - 2]);
+        chain.push_back(design.out(design.lut(fmt::format("core|s{}", cell), inputs)));
+    }
+    design.output_pin("result", design.out(design.lut("drain", {chain.back()})));
+
     FFIT_RUN run(compile.facade());
-    ASSERT_TRUE(run.fit());
+    ASSERT_TRUE(run.fit()) << messages.text();
     const FMAIN_XACTO_REGION_LIST& regions = *run.get_env()->get_xacto_region_list();
     EXPECT_TRUE(regions.get_xr(regions.get_xacto_region_id("vault"))->confines_routing);
-    int confined = 0;
-    for (int cell = 10; cell < 20; ++cell)
-        for (const CDB_ATOM_ITERM* input : design.find(fmt::format("lut{}", cell))->iterms()) {
-            const CDB_ATOM_NODE* source = input->get_source() ? input->get_source_node() : nullptr;
-            const std::string name = source ? source->get_string_hpath() : "";
-            if (name.size() != 5 || !name.starts_with("lut1") ||
-                std::ranges::distance(input->get_source()->fanouts()) != 1)
+    EXPECT_NE(compile.facade()->get_report()->get_current_folder()->find_object("Security Report"), nullptr);
+    int inside = 0;
+    for (int cell = 0; cell < k_core_cells; ++cell) {
+        const std::string name = fmt::format("core|s{}", cell);
+        EXPECT_THAT(location_of(name), testing::ContainsRegex("_X[1-8]_Y[1-8]_")) << name;
+        for (const CDB_ATOM_ITERM* input : design.find(name)->iterms()) {
+            if (!input->get_source_node()->get_string_hpath().starts_with("core|"))
                 continue;
-            ++confined;
             for (const CDB_RE_NODE* node = input->get_equivalent_re_iterm()->get_source_node();
                  node->is_routing_resource(); node = node->get_source_node()) {
                 const DEV_LOCATION at = device().get_die_info()->get_location(node->get_global_id());
-                EXPECT_TRUE(at[DEV_LOCATION_X] <= 3 && at[DEV_LOCATION_Y] <= 3) << location_of(name);
+                EXPECT_TRUE(at[DEV_LOCATION_X] >= 1 && at[DEV_LOCATION_X] <= 8 && at[DEV_LOCATION_Y] >= 1 &&
+                            at[DEV_LOCATION_Y] <= 8)
+                    << name << " through " << device().get_die_info()->get_location_name(node->get_global_id());
+                ++inside;
             }
         }
-    EXPECT_GT(confined, 0);
+    }
+    EXPECT_GT(inside, 0);
 }
 
 TEST_F(FamilyFitter, StopsRetryingAfterThreeAttempts)
