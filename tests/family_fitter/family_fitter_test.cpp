@@ -134,6 +134,23 @@ TEST_P(FullDevices, FitWhateverTheSeedMakesOfTheirShape)
 
 INSTANTIATE_TEST_SUITE_P(FamilyFitter, FullDevices, testing::Range(1, 9));
 
+// Four fifths of the logic cells of the smaller Galtor die, with its memories and multipliers.
+TEST_F(FamilyFitter, FillsAGaltorDie)
+{
+    generate({.logic_cells = 1760,
+              .lut_inputs = 6,
+              .carry_chains = 6,
+              .chain_length = 40,
+              .rams = 4,
+              .multipliers = 8,
+              .inputs = 30,
+              .outputs = 30,
+              .clocks = 4},
+             "GT1KQ144C6");
+    ASSERT_TRUE(fit()) << messages.text();
+    EXPECT_EQ(test_find_layout_fault(design), "");
+}
+
 class Samples : public FamilyFitter, public testing::WithParamInterface<std::string> {};
 
 TEST_P(Samples, FitWithoutAWarning)
