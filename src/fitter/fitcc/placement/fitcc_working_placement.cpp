@@ -16,7 +16,6 @@ FITCC_WORKING_PLACEMENT::FITCC_WORKING_PLACEMENT(FITCC_ENV* env, FMAIN_CONSTRAIN
     : m_atom_locations(env->get_design()->get_max_atom_id() + 1), m_nx(env->get_device()->get_nx()),
       m_ny(env->get_device()->get_ny()), m_source(source), m_env(env)
 {
-    m_atoms_at_sites.resize(static_cast<std::size_t>(m_nx) * m_ny);
     const bool logic_may_be_swapped = cfg_is_on("vpr_route_allow_alm_swapping_for_hard_lock");
     for (const CDB_ATOM_NODE* atom : env->get_atom_netlist()->nodes()) {
         const int id = atom->get_id();
@@ -28,6 +27,25 @@ FITCC_WORKING_PLACEMENT::FITCC_WORKING_PLACEMENT(FITCC_ENV* env, FMAIN_CONSTRAIN
         place_atom_at_loc(site.get_x(), site.get_y(), site.get_sub_location(), id);
         m_atom_locations[id].is_constrained = true;
     }
+}
+
+namespace {
+
+// The weights of x and y in the hash of a site.
+constexpr std::int32_t k_x_weight = 173;
+constexpr std::int32_t k_y_weight = 37;
+
+} // namespace
+
+std::size_t FITCC_WORKING_PLACEMENT::LOCATION::HASH_FN::operator()(const LOCATION& location) const
+{
+    const std::int32_t hash = k_x_weight * location.x + k_y_weight * location.y + location.sub_location;
+    return static_cast<std::uint32_t>(hash);
+}
+
+FITCC_WORKING_PLACEMENT::LOCATION FITCC_WORKING_PLACEMENT::make_location(int x, int y, int sub_location)
+{
+    return {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(sub_location)};
 }
 
 void FITCC_WORKING_PLACEMENT::check_atom_id(int atom_id) const
@@ -56,35 +74,10 @@ void FITCC_WORKING_PLACEMENT::place_atom_at_loc(int x, int y, int sub_location, 
     INTERNAL_ASSERT_TEXT(accepts(atom, x, y, sub_location),
                          "FITCC_WORKING_PLACEMENT: Attempt to place atom at incompatible location");
 
-    INTERNAL_ASSERT(sub_location >= 0);
-
     remove_atom_from_loc(atom_id);
-    m_atom_locations[atom_id].location = {x, y, sub_location};
-    std::vector<int>& sites = m_atoms_at_sites[x * m_ny + y];
-    if (sub_location >= static_cast<int>(sites.size()))
-        sites.resize(sub_location + 1, NO_ATOM);
-    sites[sub_location] = atom_id;
-}
-
-// SELF is the placement or its const view, so that the slot is as writable as the placement is.
-template <class SELF>
-auto* FITCC_WORKING_PLACEMENT::find_site_of(SELF& self, int x, int y, int sub_location)
-{
-    using SLOT = decltype(&self.m_atoms_at_sites[0][0]);
-    if (x < 0 || x >= self.m_nx || y < 0 || y >= self.m_ny || sub_location < 0)
-        return SLOT{nullptr};
-    auto& sites = self.m_atoms_at_sites[x * self.m_ny + y];
-    return sub_location < static_cast<int>(sites.size()) ? &sites[sub_location] : SLOT{nullptr};
-}
-
-int* FITCC_WORKING_PLACEMENT::find_site(int x, int y, int sub_location)
-{
-    return find_site_of(*this, x, y, sub_location);
-}
-
-const int* FITCC_WORKING_PLACEMENT::find_site(int x, int y, int sub_location) const
-{
-    return find_site_of(*this, x, y, sub_location);
+    const LOCATION location = make_location(x, y, sub_location);
+    m_atom_locations[atom_id].location = location;
+    m_atom_at_location[location] = atom_id;
 }
 
 void FITCC_WORKING_PLACEMENT::remove_atom_from_loc(int x, int y, int sub_location)
@@ -98,8 +91,8 @@ void FITCC_WORKING_PLACEMENT::remove_atom_from_loc(int atom_id)
 {
     check_atom_id(atom_id);
     const LOCATION at = std::exchange(m_atom_locations[atom_id], {}).location;
-    if (int* site = find_site(at.x, at.y, at.sub_location); site && *site == atom_id)
-        *site = NO_ATOM;
+    if (const auto site = m_atom_at_location.find(at); site != m_atom_at_location.end() && site->second == atom_id)
+        site->second = NO_ATOM;
 }
 
 void FITCC_WORKING_PLACEMENT::get_loc_of_atom(int atom_id, int* x, int* y, int* sub_location) const
@@ -113,8 +106,8 @@ void FITCC_WORKING_PLACEMENT::get_loc_of_atom(int atom_id, int* x, int* y, int* 
 
 int FITCC_WORKING_PLACEMENT::get_atom_at_loc(int x, int y, int sub_location) const
 {
-    const int* site = find_site(x, y, sub_location);
-    return site ? *site : NO_ATOM;
+    const auto site = m_atom_at_location.find(make_location(x, y, sub_location));
+    return site != m_atom_at_location.end() ? site->second : NO_ATOM;
 }
 
 bool FITCC_WORKING_PLACEMENT::is_atom_constrained(int atom_id) const

@@ -2,6 +2,9 @@
 
 #include "platform/placement/fmain_constraint_source.h"
 
+#include <compare>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class CDB_ATOM_NODE;
@@ -32,9 +35,14 @@ public:
 
 private:
     struct LOCATION {
-        int x = -1;
-        int y = -1;
-        int sub_location = -1;
+        struct HASH_FN {
+            std::size_t operator()(const LOCATION& location) const;
+        };
+        auto operator<=>(const LOCATION&) const = default;
+
+        std::int16_t x = -1;
+        std::int16_t y = -1;
+        std::int16_t sub_location = -1;
     };
     struct ATOM_LOCATION {
         LOCATION location;
@@ -45,14 +53,11 @@ private:
     void check_coordinates(int x, int y) const;
     bool accepts(const CDB_ATOM_NODE* atom, int x, int y, int sub_location) const;
     void place_atom_in_composite_block(int x, int y, int atom_id);
-    // The slot of a site, or null for one outside the die or beyond the sub-locations that have held an atom.
-    int* find_site(int x, int y, int sub_location);
-    const int* find_site(int x, int y, int sub_location) const;
-    template <class SELF>
-    static auto* find_site_of(SELF& self, int x, int y, int sub_location);
+    static LOCATION make_location(int x, int y, int sub_location);
 
-    std::vector<std::vector<int>> m_atoms_at_sites; // by x * m_ny + y, then by sub-location; NO_ATOM where free
-    std::vector<ATOM_LOCATION> m_atom_locations;    // by atom id
+    // A site keeps its entry once it has held an atom, with NO_ATOM when that atom has gone.
+    std::unordered_map<LOCATION, int, LOCATION::HASH_FN> m_atom_at_location;
+    std::vector<ATOM_LOCATION> m_atom_locations; // by atom id
     int m_nx;
     int m_ny;
     FMAIN_CONSTRAINT_SOURCE m_source;
