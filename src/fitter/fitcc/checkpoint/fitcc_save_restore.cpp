@@ -37,11 +37,12 @@ void access_database(ACCESS kind, const char* what, const std::function<void()>&
     }
 }
 
-void delete_file(const std::string& file_name)
+// A file that was never written counts as deleted. `what` names the file in the internal error that a failure is.
+void delete_file(const std::string& file_name, const char* what)
 {
     const bool deleted = FIO_FILE_SYSTEM::remove_if_exists(file_name);
     DEBUG_PRINTF(deleted ? "Deleted %s" : "Failed to delete %s", file_name.c_str());
-    INTERNAL_ASSERT_TEXT(deleted, "Failed to delete " + file_name);
+    INTERNAL_ASSERT_TEXT(deleted, what);
 }
 
 } // namespace
@@ -77,8 +78,9 @@ FITCC_SAVE_RESTORE::~FITCC_SAVE_RESTORE()
         if (const BPM_BOUNDARY_PORT_MANAGER* partitions = m_fitcc_env->get_boundary_port_manager())
             partitions->delete_bp_info(get_partitions_name(), k_no_stage);
         DEBUG_PRINTF("DELETING netlist from DISK");
-        delete_file(get_netlist_file_name());
-        delete_file(get_hdb_file_name());
+        delete_file(get_netlist_file_name(), R"(DBM_PDB<CDB_ATOM_NETLIST>::delete_file( cdb_filename.c_str(), "" ))");
+        delete_file(get_hdb_file_name(),
+                    R"(DBM_PDB<HDB_CMP_ACTION_PT_INSTANCE>::delete_file( hdb_filename.c_str(), "" ))");
     }
     DEBUG_PRINTF("SAVE_RESTORE_DESTROYED...Yes!");
 }
@@ -108,7 +110,8 @@ bool FITCC_SAVE_RESTORE::save_atom_netlist_and_fitcc_state()
     const CDB_ATOM_NETLIST* cdb_atom_netlist = m_fitcc_env->get_atom_netlist();
     INTERNAL_ASSERT(cdb_atom_netlist != NULL);
     DEBUG_PRINTF("FITCC_SAVE_RESTORE: writing to {%s}", get_netlist_file_name().c_str());
-    access_database(ACCESS::WRITING, "write_file",
+    access_database(ACCESS::WRITING,
+                    R"(DBM_PDB<CDB_ATOM_NETLIST>::write_file( cdb_atom_netlist, cdb_filename.c_str(), "" ))",
                     [&] { cdb_save_atom_netlist(get_netlist_file_name(), *cdb_atom_netlist); });
     access_database(ACCESS::WRITING, "hdb_write_file_success",
                     [&] { m_fitcc_env->get_cap()->write_pdb(get_hdb_file_name()); });
@@ -171,7 +174,9 @@ void FITCC_SAVE_RESTORE::restore_partitions() const
         return;
     const bool loaded = partitions->load_bp_info(get_partitions_name(), k_no_stage);
     INTERNAL_ASSERT_TEXT(loaded, "load_bp_info");
-    partitions->set_cap_inst(m_fitcc_env->get_cap());
+    HDB_CMP_ACTION_PT_INSTANCE* restored_cap_inst = m_fitcc_env->get_cap();
+    INTERNAL_ASSERT(restored_cap_inst);
+    partitions->set_cap_inst(restored_cap_inst);
     partitions->apply_bp_info(get_partitions_name(), k_no_stage);
 }
 

@@ -42,6 +42,7 @@ FITCC_CLOCK_REGION::FITCC_CLOCK_REGION(const FITCC_ENV* env, int id, const DDKN_
     INTERNAL_ASSERT(0 <= min_y);
     INTERNAL_ASSERT(min_x <= max_x);
     INTERNAL_ASSERT(min_y <= max_y);
+    INTERNAL_ASSERT_TEXT(m_capacity >= 0, "Clock region capacity must be non-negative");
     m_bounds = FMAIN_LOCKED_CONSTRAINT(min_x, min_y, max_x, max_y);
 }
 

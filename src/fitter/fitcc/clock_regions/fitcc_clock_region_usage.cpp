@@ -37,6 +37,10 @@ FITCC_CLOCK_REGION_CHECKER_BODY::~FITCC_CLOCK_REGION_CHECKER_BODY()
 void FITCC_CLOCK_REGION_CHECKER_BODY::load_clock_regions()
 {
     DEBUG_PRINTF("FITCC_CLOCK_REGION_CHECKER: Loading device info for LAB_CLK clock regions");
+    INTERNAL_ASSERT(m_nx == -1);
+    INTERNAL_ASSERT(m_ny == -1);
+    INTERNAL_ASSERT_TEXT(m_x_y_to_region_id.empty(), "m_x_y_to_region_id == 0");
+    INTERNAL_ASSERT(m_regions.size() == 0);
     m_nx = m_env->get_device()->get_nx();
     m_ny = m_env->get_device()->get_ny();
     INTERNAL_ASSERT(m_nx > 0);

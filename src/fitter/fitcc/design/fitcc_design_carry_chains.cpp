@@ -121,8 +121,11 @@ void FITCC_DESIGN::pass_carry_on(CDB_ATOM_NODE* cell, CDB_ATOM_NODE* atom, const
         link.vcin1->insert_fanin(create_new_output_term(cell, DB_CARRY_OUT1, "_cout1"));
     }
     CDB_ATOM_OTERM* carry_out = create_new_output_term(cell, DB_CARRY_OUT, "_cout");
-    if (!link.is_dual())
-        carry_out->adopt_fanouts(atom->get_output_term_by_type(DB_CARRY_OUT));
+    if (!link.is_dual()) {
+        CDB_ATOM_OTERM* vcout = atom->get_output_term_by_type(DB_CARRY_OUT);
+        INTERNAL_ASSERT(::cdb_is_connected(vcout));
+        carry_out->adopt_fanouts(vcout);
+    }
 }
 
 void FITCC_DESIGN::enter_carry_cells(const CDB_ATOM_NODE* atom, std::initializer_list<CDB_ATOM_NODE*> cells)

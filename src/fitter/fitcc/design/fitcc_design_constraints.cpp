@@ -278,8 +278,10 @@ bool FITCC_DESIGN::copy_atom_region(const CDB_ATOM_NODE* from, const CDB_ATOM_NO
     if (region_id == FMAIN_XACTO_OPEN || region_id == get_atom_region_id(to->get_id()))
         return false;
     const FMAIN_LOCATION_CONSTRAINT& dest_loc = get_atom_location_constraint(to->get_id());
-    INTERNAL_ASSERT(!dest_loc.has_locked_constraint());
-    INTERNAL_ASSERT(!dest_loc.has_floating_constraint());
+    // A constraint here holds one locked and one floating part, whatever their source, so asking for them is asking
+    // for those of the copy's source.
+    INTERNAL_ASSERT_TEXT(!dest_loc.has_locked_constraint(), "!dest_loc.has_locked_constraint(cs)");
+    INTERNAL_ASSERT_TEXT(!dest_loc.has_floating_constraint(), "!dest_loc.has_floating_constraint(cs)");
 
     const FMAIN_LOCATION_CONSTRAINT membership(FMAIN_FLOATING_CONSTRAINT(region_id), source);
     if (!may_join_region_of(to, membership))

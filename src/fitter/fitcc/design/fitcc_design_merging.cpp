@@ -58,9 +58,12 @@ bool FITCC_DESIGN::atom_contains_register_loop_back(const CDB_ATOM_NODE* atom)
 {
     if (!atom->is_lcell() && !atom->is_lcell_ff())
         return false;
-    for (const CDB_ATOM_ITERM* iterm : atom->iterms())
+    for (const CDB_ATOM_ITERM* iterm : atom->iterms()) {
+        const DB_INPUT_PORT_TYPE port_type = iterm->get_any_usage_as();
+        INTERNAL_ASSERT(port_type != ::DB_MAX_INPUT_PORT_TYPE);
         if (iterm->get_source_node() == atom && iterm->get_source()->is_used_as(DB_REG_OUT))
             return true;
+    }
     return false;
 }
 

@@ -67,6 +67,7 @@ FITCC_LOCATION fitcc_convert_dloc_location(const DLOC_LOCATION& loc_location, co
     }
 
     const int sub_location = loc_location.first[device->get_third_coordinate_enum()];
+    INTERNAL_ASSERT_TEXT(sub_location >= -1, "fitcc_location->sub_location >= -1");
     if (FITCC_DESIGN::uses_three_coordinates(element)) {
         INTERNAL_ASSERT_TEXT(sub_location >= 0, "fitcc_location->sub_location >= 0");
         return {x, y, x, y, sub_location, element};
@@ -129,6 +130,7 @@ bool fitcc_check_exact_location(const FITCC_LOCATION& location, const LOCATION_R
         x == x2 && y == y2,
         "location_constraint.x1 == location_constraint.x2 && location_constraint.y1 == location_constraint.y2");
     check_is_on_grid(location, device);
+    INTERNAL_ASSERT_TEXT(z >= 0, "location_constraint.sub_location >= 0");
 
     const std::string name = request.atom_name();
     if (z >= device->get_num_sub_locations(x, y) || device->get_element_enum(x, y, z) == DEV_ELEMENT_INVALID)
@@ -137,8 +139,9 @@ bool fitcc_check_exact_location(const FITCC_LOCATION& location, const LOCATION_R
                                                      : EFITCC_FITCC_ASSIGNMENT_TO_DISABLED_LOC(name, request.text));
 
     const CDB_ATOM_NODE* atom = request.atom;
-    if (device->can_atom_type_and_mode_be_placed_at_location(atom->get_wysiwyg_type(), DEV_PHYS_IMPL_INVALID, x, y,
-                                                             z) ||
+    const CDB_WYSIWYG_TYPE wysiwyg_type_of_atom = atom->get_wysiwyg_type();
+    INTERNAL_ASSERT(wysiwyg_type_of_atom != CDB_MAXIMUM_WYSIWYG_TYPE_ENUM);
+    if (device->can_atom_type_and_mode_be_placed_at_location(wysiwyg_type_of_atom, DEV_PHYS_IMPL_INVALID, x, y, z) ||
         is_packable_register(atom, element) || may_become_lut_ram(atom) ||
         request.env->get_atom_mod_drc()->is_atom_dont_touch(atom->get_id(), AMM_OP_CHANGE_ATOM_TYPE))
         return true;

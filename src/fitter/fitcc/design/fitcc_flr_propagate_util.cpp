@@ -112,5 +112,7 @@ FITCC_FLR_PROPAGATE_UTIL::get_back_annotated_area(const FMAIN_FLOATING_CONSTRAIN
         if (switches().debug)
             DEBUG_PRINTF("gid(%d) at (%d,%d): (%d,%d)-(%d,%d)", gid, x, y, area.xmin, area.ymin, area.xmax, area.ymax);
     }
+    INTERNAL_ASSERT_TEXT(area.xmin <= area.xmax, "block_xmin <= block_xmax");
+    INTERNAL_ASSERT_TEXT(area.ymin <= area.ymax, "block_ymin <= block_ymax");
     return {area.xmin, area.ymin, area.xmax, area.ymax};
 }

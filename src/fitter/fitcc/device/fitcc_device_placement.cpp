@@ -182,6 +182,8 @@ void FITCC_DEVICE::place_atom_at_sub_location(int x, int y, int sub_loc, int ato
 {
     check_coordinate(x, y, sub_loc);
     CDB_ATOM_NODE* atom_node = node_of(atom_id);
+    const FMAIN_LOCKED_CONSTRAINT specified_location(x, y, sub_loc);
+    INTERNAL_ASSERT(specified_location.is_specified_exactly());
     INTERNAL_ASSERT_TEXT(can_atom_type_be_placed_at_location(atom_node->get_wysiwyg_type(), x, y, sub_loc),
                          "Trying to place atom at illegal location");
     record_placement_region(atom_id);

@@ -29,9 +29,34 @@ AXIS across(AXIS axis)
     return axis == X ? Y : X;
 }
 
+// The texts of the checks that differ only in their axis.
+struct AXIS_CHECK_TEXTS {
+    const char* step_is_positive;
+    const char* skip_stays_on_grid;
+    const char* cell_lies_in_block;
+    const char* interesting_stays_on_grid;
+    const char* keeps_initial_min;
+    const char* keeps_initial_max;
+};
+constexpr AXIS_CHECK_TEXTS k_check_texts[] = {
+    {"dx > 0", "ix + dx <= m_nx", "xmin <= int(ix) && int(ix) <= xmax",
+     "m_block_info[ielem].interesting.dx + xmax <= int(m_nx)", "xmin <= initial_xmin", "initial_xmax <= xmax"},
+    {"dy > 0", "iy + dy <= m_ny", "ymin <= int(iy) && int(iy) <= ymax",
+     "m_block_info[ielem].interesting.dy + ymax <= int(m_ny)", "ymin <= initial_ymin", "initial_ymax <= ymax"},
+};
+
 struct BOX {
     POINT min;
     POINT max;
+
+    // That a block which shares cells with this one has the same rectangle.
+    void check_same_as(const BOX& other) const
+    {
+        INTERNAL_ASSERT_TEXT(other.min[X] == min[X], "other_xmin == xmin");
+        INTERNAL_ASSERT_TEXT(other.min[Y] == min[Y], "other_ymin == ymin");
+        INTERNAL_ASSERT_TEXT(other.max[X] == max[X], "other_xmax == xmax");
+        INTERNAL_ASSERT_TEXT(other.max[Y] == max[Y], "other_ymax == ymax");
+    }
 
     bool operator==(const BOX&) const = default;
     bool spans_same(const BOX& other, AXIS axis) const
@@ -66,8 +91,10 @@ struct LINE_RUNS {
     BLOCK_IDS block_ids;
 };
 
-LINE_RUNS find_runs(const std::vector<int>& cells)
+// A line crosses each of `num_blocks` blocks at most once.
+LINE_RUNS find_runs(const std::vector<int>& cells, int num_blocks)
 {
+    const std::size_t max_fingerprint_size = 2 * static_cast<std::size_t>(num_blocks) + 1;
     LINE_RUNS runs;
     for (auto start = cells.begin(); start != cells.end();) {
         const auto end = std::find_if(start, cells.end(), [&](int cell) { return cell != *start; });
@@ -78,13 +105,18 @@ LINE_RUNS find_runs(const std::vector<int>& cells)
         } else {
             runs.fingerprint.insert(runs.fingerprint.end(), {size_of_block_or_gap, 0});
             runs.block_ids.push_back(static_cast<std::uint16_t>(*start));
+            const std::size_t next_index = runs.fingerprint.size() - 1;
+            INTERNAL_ASSERT(next_index < max_fingerprint_size);
         }
         start = end;
     }
+    INTERNAL_ASSERT_TEXT(runs.fingerprint.size() == 2 * runs.block_ids.size() + 1,
+                         "next_index == (2*index_vector.size() + 1)");
     return runs;
 }
 
-std::vector<LOC_INFO> make_loc_info(const FINGERPRINT& fingerprint)
+// The runs alternate between gaps and blocks, and start and end with a gap.
+std::vector<LOC_INFO> make_loc_info(const FINGERPRINT& fingerprint, std::size_t line_length)
 {
     std::vector<LOC_INFO> cells;
     for (std::size_t run = 0; run < fingerprint.size(); ++run) {
@@ -92,6 +124,9 @@ std::vector<LOC_INFO> make_loc_info(const FINGERPRINT& fingerprint)
         for (std::size_t left = fingerprint[run]; left > 0; --left)
             cells.push_back({static_cast<std::uint16_t>(is_gap ? left : run / 2), is_gap});
     }
+    INTERNAL_ASSERT_TEXT(fingerprint.size() % 2 == 1, "current_state==IN_BLOCK");
+    INTERNAL_ASSERT_TEXT(cells.size() == line_length,
+                         "(is_row && total_gap_or_block_count==m_nx) || total_gap_or_block_count==m_ny");
     return cells;
 }
 
@@ -99,12 +134,12 @@ std::vector<LOC_INFO> make_loc_info(const FINGERPRINT& fingerprint)
 // their list of blocks.
 class LINE_MAP {
 public:
-    void append_line(const std::vector<int>& cells)
+    void append_line(const std::vector<int>& cells, int num_blocks)
     {
-        LINE_RUNS runs = find_runs(cells);
+        LINE_RUNS runs = find_runs(cells, num_blocks);
         const auto [entry, is_new] = m_loc_store.try_emplace(std::move(runs.fingerprint));
         if (is_new)
-            entry->second = make_loc_info(entry->first);
+            entry->second = make_loc_info(entry->first, cells.size());
         if (m_block_id_store.empty() || m_block_id_store.back() != runs.block_ids)
             m_block_id_store.push_back(std::move(runs.block_ids));
         m_lines.push_back({entry->second.data(), m_block_id_store.back().data()});
@@ -116,6 +151,7 @@ public:
         return info.loc_ptr[position].is_skip ? NO_BLOCK : info.block_ids[info.loc_ptr[position].value];
     }
     int skip_at(int line, int position) const { return m_lines[line].loc_ptr[position].value; }
+    bool is_skip(int line, int position) const { return m_lines[line].loc_ptr[position].is_skip; }
 
     std::size_t num_distinct_lines() const { return m_loc_store.size(); }
     std::size_t overhead_size() const
@@ -152,6 +188,7 @@ private:
     int find_end_of_dull_stretch(const BOX& box, AXIS axis) const;
     void print_statistics() const;
     void check_internal_data() const;
+    void check_block_cell(const BLOCK_INFO& block, int x, int y) const;
     void check_cell(int x, int y) const;
     void dump_block_maps() const;
     void widen_along_line(AXIS axis, int line, const BOX& initial, BOX* widened) const;
@@ -224,7 +261,7 @@ void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::compress_lines(AXIS axis, const std::vecto
     for (at[across(axis)] = 0; at[across(axis)] < m_size[across(axis)]; ++at[across(axis)]) {
         for (at[axis] = 0; at[axis] < m_size[axis]; ++at[axis])
             cells[at[axis]] = grid[at[X] * m_size[Y] + at[Y]];
-        m_lines[axis].append_line(cells);
+        m_lines[axis].append_line(cells, static_cast<int>(m_block_info.size()));
     }
 }
 
@@ -283,37 +320,50 @@ void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::check_internal_data() const
 {
     if (all_blocks_are_1x1())
         return;
+    for (const BLOCK_INFO& block : m_block_info) {
+        for (const AXIS axis : k_axes) {
+            INTERNAL_ASSERT_TEXT(block.interesting[axis] > 0, k_check_texts[axis].step_is_positive);
+            INTERNAL_ASSERT_TEXT(block.box.max[axis] + block.interesting[axis] <= m_size[axis],
+                                 k_check_texts[axis].interesting_stays_on_grid);
+        }
+        for (int x = block.box.min[X]; x <= block.box.max[X]; ++x)
+            for (int y = block.box.min[Y]; y <= block.box.max[Y]; ++y)
+                check_block_cell(block, x, y);
+    }
     for (int x = 0; x < m_size[X]; ++x)
         for (int y = 0; y < m_size[Y]; ++y)
             check_cell(x, y);
-    for (const BLOCK_INFO& block : m_block_info) {
-        for (const AXIS axis : k_axes)
-            INTERNAL_ASSERT(block.interesting[axis] > 0 &&
-                            block.box.max[axis] + block.interesting[axis] <= m_size[axis]);
-        for (int x = block.box.min[X]; x <= block.box.max[X]; ++x) {
-            for (int y = block.box.min[Y]; y <= block.box.max[Y]; ++y) {
-                const int block_id = m_lines[X].block_at(y, x);
-                INTERNAL_ASSERT(block_id != NO_BLOCK && m_block_info[block_id].box == block.box);
-            }
-        }
-    }
+}
+
+void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::check_block_cell(const BLOCK_INFO& block, int x, int y) const
+{
+    INTERNAL_ASSERT_TEXT(!m_lines[X].is_skip(y, x) && !m_lines[Y].is_skip(x, y),
+                         "! is_skip( m_row_info[iy].loc_ptr[ix] ) && ! is_skip( m_col_info[ix].loc_ptr[iy] )");
+    const int block_id = m_lines[X].block_at(y, x);
+    INTERNAL_ASSERT_TEXT(block_id == m_lines[Y].block_at(x, y),
+                         "m_row_info[iy].block_ids[m_row_info[iy].loc_ptr[ix].block_lookup] == "
+                         "m_col_info[ix].block_ids[m_col_info[ix].loc_ptr[iy].block_lookup]");
+    INTERNAL_ASSERT_TEXT(block_id < std::ssize(m_block_info), "block_ids[rc] < m_num_blocks");
+    block.box.check_same_as(m_block_info[block_id].box);
 }
 
 void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::check_cell(int x, int y) const
 {
     const POINT cell{x, y};
     const int block_id = m_lines[X].block_at(y, x);
-    INTERNAL_ASSERT(block_id == m_lines[Y].block_at(x, y));
-    INTERNAL_ASSERT(block_id < std::ssize(m_block_info));
-    for (const AXIS axis : k_axes) {
-        if (block_id == NO_BLOCK) {
+    if (block_id == NO_BLOCK) {
+        for (const AXIS axis : k_axes) {
             const int skip = m_lines[axis].skip_at(cell[across(axis)], cell[axis]);
-            INTERNAL_ASSERT(skip > 0 && cell[axis] + skip <= m_size[axis]);
-        } else {
-            const BOX& box = m_block_info[block_id].box;
-            INTERNAL_ASSERT(box.min[axis] <= cell[axis] && cell[axis] <= box.max[axis]);
+            INTERNAL_ASSERT_TEXT(skip > 0, k_check_texts[axis].step_is_positive);
+            INTERNAL_ASSERT_TEXT(cell[axis] + skip <= m_size[axis], k_check_texts[axis].skip_stays_on_grid);
         }
+        return;
     }
+    INTERNAL_ASSERT_TEXT(block_id < std::ssize(m_block_info), "block_id < m_num_blocks");
+    const BOX& box = m_block_info[block_id].box;
+    for (const AXIS axis : k_axes)
+        INTERNAL_ASSERT_TEXT(box.min[axis] <= cell[axis] && cell[axis] <= box.max[axis],
+                             k_check_texts[axis].cell_lies_in_block);
 }
 
 void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::dump_block_maps() const
@@ -355,14 +405,17 @@ void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::widen_along_line(AXIS axis, int line, cons
     const AXIS side = across(axis);
     for (int position = initial.min[axis]; position <= initial.max[axis];) {
         const int block_id = m_lines[axis].block_at(line, position);
+        int next = 0;
         if (block_id == NO_BLOCK) {
-            position += m_lines[axis].skip_at(line, position);
-            continue;
+            next = position + m_lines[axis].skip_at(line, position);
+        } else {
+            const BLOCK_INFO& block = m_block_info[block_id];
+            widened->min[side] = std::min(widened->min[side], block.box.min[side]);
+            widened->max[side] = std::max(widened->max[side], block.box.max[side]);
+            next = block.box.max[axis] + block.interesting[axis];
         }
-        const BLOCK_INFO& block = m_block_info[block_id];
-        widened->min[side] = std::min(widened->min[side], block.box.min[side]);
-        widened->max[side] = std::max(widened->max[side], block.box.max[side]);
-        position = block.box.max[axis] + block.interesting[axis];
+        INTERNAL_ASSERT_TEXT(next > position, k_check_texts[axis].step_is_positive);
+        position = next;
     }
 }
 
@@ -374,6 +427,10 @@ BOX FITCC_EXPAND_TO_BLOCK_UTIL_BODY::widen(const BOX& initial) const
             widen_along_line(axis, initial.min[across(axis)], initial, &widened);
             widen_along_line(axis, initial.max[across(axis)], initial, &widened);
         }
+    }
+    for (const AXIS axis : k_axes) {
+        INTERNAL_ASSERT_TEXT(widened.min[axis] <= initial.min[axis], k_check_texts[axis].keeps_initial_min);
+        INTERNAL_ASSERT_TEXT(initial.max[axis] <= widened.max[axis], k_check_texts[axis].keeps_initial_max);
     }
     return widened;
 }

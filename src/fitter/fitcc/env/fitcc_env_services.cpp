@@ -56,8 +56,13 @@ void FITCC_ENV::report_fitter_status(int percent, FITTER_STAGE current_fitter_st
     int start = 0;
     int end = 0;
     get_start_and_end_progress_bar_perc_for_fitter_stage(current_fitter_stage, &start, &end);
+    const int start_progress_bar_perc = start;
+    const int end_progress_bar_perc = end;
+    INTERNAL_ASSERT(end_progress_bar_perc >= start_progress_bar_perc);
     const auto fraction = static_cast<float>(percent / 100.0);
-    m_cmp->set_progress(start + static_cast<int>(fraction * static_cast<float>(end - start)));
+    const int current_progress_bar_perc = start + static_cast<int>(fraction * static_cast<float>(end - start));
+    INTERNAL_ASSERT((current_progress_bar_perc >= 0) && (current_progress_bar_perc <= 100));
+    m_cmp->set_progress(current_progress_bar_perc);
 }
 
 void FITCC_ENV::alloc_and_load_clock_region_checker()

@@ -286,20 +286,22 @@ void FITCC_POST_FIT_CHECKER::check_atom_has_correct_offset(const FMAIN_LOCATION_
                                                            int z, int atom_id, bool allow_swap) const
 {
     const FMAIN_XACTO_REGION_LIST* regions = m_env->get_xacto_region_list();
-    const FMAIN_FLOATING_CONSTRAINT& floating = constraint.get_floating_constraint();
-    const int region_id = floating.get_tessel_id();
-    if (regions->is_soft(region_id))
+    const FMAIN_FLOATING_CONSTRAINT& atom_floating_loc = constraint.get_floating_constraint();
+    INTERNAL_ASSERT(atom_floating_loc.has_relloc());
+    const int atom_tlr_id = atom_floating_loc.get_tessel_id();
+    INTERNAL_ASSERT(atom_tlr_id != -1);
+    if (regions->is_soft(atom_tlr_id))
         return;
 
     // The offset may lead to the atom's own cell or to the origin of the block around it.
     FMAIN_LOCKED_CONSTRAINT block(x, y, z);
     if (block.is_specified_exactly())
         m_env->get_device()->demote_subloc_to_composite(&block, &block);
-    const int origin_x = regions->get_postplace_origin_x(region_id);
-    const int origin_y = regions->get_postplace_origin_y(region_id);
-    const int wanted_x = origin_x + floating.get_x_offset();
-    const int wanted_y = origin_y + floating.get_y_offset();
-    const int wanted_z = floating.get_sub_location();
+    const int origin_x = regions->get_postplace_origin_x(atom_tlr_id);
+    const int origin_y = regions->get_postplace_origin_y(atom_tlr_id);
+    const int wanted_x = origin_x + atom_floating_loc.get_x_offset();
+    const int wanted_y = origin_y + atom_floating_loc.get_y_offset();
+    const int wanted_z = atom_floating_loc.get_sub_location();
     const bool is_on_site = allow_swap || z == FMAIN_LOCKED_CONSTRAINT::NO_SUB_LOCATION ||
                             wanted_z == FMAIN_FLOATING_CONSTRAINT::NO_SUB_LOCATION || z == wanted_z;
     if (is_on_site && (x == wanted_x || block.get_xmin() == wanted_x) &&
@@ -308,9 +310,9 @@ void FITCC_POST_FIT_CHECKER::check_atom_has_correct_offset(const FMAIN_LOCATION_
 
     DEBUG_PRINTF("Atom %s cannot be placed at (%d, %d, %d) (after demotion: (%d, %d))",
                  m_design->get_atom_debug_name(atom_id).c_str(), x, y, z, block.get_xmin(), block.get_ymin());
-    DEBUG_PRINTF("This violates its Tessel origin offset of dx = %d, dy = %d, sub = %d", floating.get_x_offset(),
-                 floating.get_y_offset(), wanted_z);
-    DEBUG_PRINTF("It's region is %s with origin (%d, %d)", regions->get_name(region_id).c_str(), origin_x, origin_y);
+    DEBUG_PRINTF("This violates its Tessel origin offset of dx = %d, dy = %d, sub = %d",
+                 atom_floating_loc.get_x_offset(), atom_floating_loc.get_y_offset(), wanted_z);
+    DEBUG_PRINTF("It's region is %s with origin (%d, %d)", regions->get_name(atom_tlr_id).c_str(), origin_x, origin_y);
     INTERNAL_ERROR("Problem in ::check_atom_has_correct_offset");
 }
 
@@ -323,6 +325,8 @@ void FITCC_POST_FIT_CHECKER::check_child_region_placements_are_acceptable() cons
         const std::optional<RECT> child = parent_id > 0 ? get_region_corners_for_region(id) : std::nullopt;
         if (!child)
             continue;
+        INTERNAL_ASSERT_TEXT(child->xmin != -1 && child->ymin != -1 && child->xmax != -1 && child->ymax != -1,
+                             "c_xmin != -1 && c_ymin != -1 && c_xmax != -1 && c_ymax != -1");
         const std::optional<RECT> parent = get_region_corners_for_region(parent_id);
         INTERNAL_ASSERT_TEXT(parent, "p_xmin != -1 && p_ymin != -1 && p_xmax != -1 && p_ymax != -1");
         if (encloses(*parent, *child))
@@ -339,12 +343,14 @@ void FITCC_POST_FIT_CHECKER::check_child_region_placements_are_acceptable() cons
 
 std::optional<RECT> FITCC_POST_FIT_CHECKER::get_region_corners_for_region(int xr_id) const
 {
-    const FMAIN_XACTO_REGION_LIST* regions = m_env->get_xacto_region_list();
-    const int x = regions->get_postplace_origin_x(xr_id);
-    const int y = regions->get_postplace_origin_y(xr_id);
+    const FMAIN_XACTO_REGION_LIST* xacto_region_list = m_env->get_xacto_region_list();
+    INTERNAL_ASSERT(xr_id >= 0 && xr_id <= xacto_region_list->get_num_xacto_regions());
+    const int x = xacto_region_list->get_postplace_origin_x(xr_id);
+    const int y = xacto_region_list->get_postplace_origin_y(xr_id);
     if (x < 0 || y < 0)
         return std::nullopt;
-    const RECT corners{x, y, x + regions->get_postplace_width(xr_id) - 1, y + regions->get_postplace_height(xr_id) - 1};
+    const RECT corners{x, y, x + xacto_region_list->get_postplace_width(xr_id) - 1,
+                       y + xacto_region_list->get_postplace_height(xr_id) - 1};
     check_not_inverted(corners);
     return corners;
 }

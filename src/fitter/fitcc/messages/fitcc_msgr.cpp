@@ -172,6 +172,7 @@ void FITCC_MSGR::splice(FITCC_MSGR* msgr)
 void FITCC_MSGR::splice(CUT_MSGR* msgr)
 {
     INTERNAL_ASSERT(msgr != 0);
+    INTERNAL_ASSERT(&m_msg_list != &msgr->m_queue);
     m_msg_list.splice(m_msg_list.end(), msgr->m_queue);
 }
 
