@@ -179,6 +179,7 @@ e_ZTK_STATS_RETURN_CODE ZTK_STATS::load_bpm()
 
 e_ZTK_STATS_RETURN_CODE ZTK_STATS::load_dfp_results()
 {
+    INTERNAL_ASSERT_TEXT(m_chip_db_entry, "m_chip_db_entry != 0LL");
     if (!m_cap_inst->test_compile_status(HDB_STATUS_FITTED))
         return ZTK_STATS_NO_FLOORPLAN_RESULTS;
     m_dfp_res = m_chip_db_entry->get_dfp_result();

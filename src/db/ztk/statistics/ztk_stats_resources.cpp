@@ -103,6 +103,8 @@ void ZTK_STATS::count_region_resources(ZTK_STATS_ALL_STATS& statistics, const st
 
 void ZTK_STATS::get_ts_resource_stats(ZTK_STATS_ALL_STATS& statistics, const TSU_CHIP_MAP& chip_map) const
 {
+    INTERNAL_ASSERT_TEXT(m_dfp_res, "m_dfp_res != 0LL");
+    INTERNAL_ASSERT_TEXT(statistics.m_ts_stats, "statistics->m_ts_stats != 0LL");
     for (const CDB_DFP_RESULT_XR& region : m_dfp_res->get_results()) {
         INTERNAL_ASSERT_TEXT(region.id >= 0, "tlr_id >= 0");
         DEBUG_PRINTF("Added TLR %s to the stats map", region.name.c_str());

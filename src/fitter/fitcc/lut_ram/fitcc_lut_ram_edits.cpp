@@ -126,6 +126,8 @@ void FITCC_LUT_RAM_UTILITY::inform_world_of_changed_atom(HDB_INSTANCE_NAME* old_
 
 void FITCC_LUT_RAM_UTILITY::mark_ff_atom_as_dont_touch(const CDB_ATOM_NODE* ff_atom) const
 {
+    INTERNAL_ASSERT(ff_atom != 0);
+    INTERNAL_ASSERT(ff_atom->is_ff());
     HDB_INSTANCE_NAME* iname = ff_atom->get_instance_name();
     INTERNAL_ASSERT(iname != 0);
     const HDB_INSTANCE_NAME* top_level_entity_name = m_env->get_cap()->get_rooted_at();
@@ -147,7 +149,9 @@ CDB_ATOM_ITERM* FITCC_LUT_RAM_UTILITY::set_input_term_by_type_and_create_if_nece
                                                                                       std::uint16_t literal_index)
 {
     INTERNAL_ASSERT(node->implements(port_type));
-    return node->create_input_term(port_type, literal_index);
+    CDB_ATOM_ITERM* new_iterm = node->create_input_term(port_type, literal_index);
+    INTERNAL_ASSERT(new_iterm->is_used_as(port_type));
+    return new_iterm;
 }
 
 CDB_ATOM_OTERM* FITCC_LUT_RAM_UTILITY::create_new_oterm(CDB_ATOM_NODE* node, DB_OUTPUT_PORT_TYPE port_type,
@@ -155,6 +159,7 @@ CDB_ATOM_OTERM* FITCC_LUT_RAM_UTILITY::create_new_oterm(CDB_ATOM_NODE* node, DB_
 {
     INTERNAL_ASSERT(node->implements(port_type));
     CDB_ATOM_OTERM* new_oterm = node->create_output_term(port_type, literal_index);
+    INTERNAL_ASSERT(new_oterm->is_used_as(port_type));
     new_oterm->set_instance_name(name);
     return new_oterm;
 }

@@ -46,11 +46,12 @@ FITCC_LUT_RAM_CONVERSION_UTIL& get_conversion_util()
     return *conversion_util;
 }
 
-DB_INPUT_PORT_TYPE get_data_port(const CDB_ATOM_NODE* atom)
+// `missing` is the internal error for an atom with neither data input.
+DB_INPUT_PORT_TYPE get_data_port(const CDB_ATOM_NODE* atom, const char* missing = "atom->implements(DB_PORT_A_DATA_IN)")
 {
     if (atom->implements(DB_DATA_IN))
         return DB_DATA_IN;
-    INTERNAL_ASSERT(atom->implements(DB_PORT_A_DATA_IN));
+    INTERNAL_ASSERT_TEXT(atom->implements(DB_PORT_A_DATA_IN), missing);
     return DB_PORT_A_DATA_IN;
 }
 
@@ -285,7 +286,8 @@ bool FITCC_LUT_RAM_UTILITY::register_is_packable_with_lut_ram_input(const CDB_AT
     const CDB_ATOM_OTERM* output = atom_node->is_ff() ? atom_node->get_output_term_by_type(DB_REG_OUT) : nullptr;
     return output && std::ranges::any_of(output->fanouts(), [&](const CDB_ATOM_ITERM* fanout) {
                const CDB_ATOM_NODE* dest_atom = fanout->get_my_node();
-               return dest_atom->is_lutram() && !conversion_util.lut_ram_port_is_unregistered(get_data_port(dest_atom));
+               return dest_atom->is_lutram() && !conversion_util.lut_ram_port_is_unregistered(get_data_port(
+                                                    dest_atom, "dest_atom->implements(::DB_PORT_A_DATA_IN)"));
            });
 }
 

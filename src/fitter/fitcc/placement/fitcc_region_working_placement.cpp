@@ -88,6 +88,8 @@ void FITCC_REGION_WORKING_PLACEMENT::pop_down_to(int snapshot_id)
 void FITCC_REGION_WORKING_PLACEMENT::pop_snapshot_from_stack(int snapshot_id)
 {
     pop_down_to(snapshot_id);
+    const FITCC_PLACEMENT_SNAPSHOT* top_snapshot = &m_stack.front();
+    INTERNAL_ASSERT(top_snapshot->get_snapshot_id() == snapshot_id);
     m_stack.pop_front();
     trace("Popped snapshot %d from stack", snapshot_id);
 }

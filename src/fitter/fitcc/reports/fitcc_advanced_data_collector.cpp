@@ -120,11 +120,22 @@ void FITCC_ADVANCED_DATA_COLLECTOR::shutdown()
 
 FITCC_ADVANCED_DATA_COLLECTOR::FITCC_ADVANCED_DATA_COLLECTOR(const FITCC_ENV* env) : m_env(env)
 {
+    self_test();
     if (l_fitcc_collect_tv2_data)
         FTAB_INTERNALS::get_instance()->set_word(FTAB_INTERNALS::PROCESSORS,
                                                  static_cast<int>(std::thread::hardware_concurrency()));
     set_fit_attempt(1);
     set_phase(FITCC_ADC_PHASE_GENERAL);
+}
+
+void FITCC_ADVANCED_DATA_COLLECTOR::self_test() const
+{
+    constexpr std::size_t k_max_name_length = 256;
+    INTERNAL_ASSERT(l_fitcc_collect_tv2_data || l_fitcc_collect_advanced_report_data);
+    for (const DATA_INFO& info : data_info) {
+        const std::string_view name_buffer = info.text;
+        INTERNAL_ASSERT_TEXT(name_buffer.length() < k_max_name_length, "name_buffer.length() < 256");
+    }
 }
 
 void FITCC_ADVANCED_DATA_COLLECTOR::set_phase(e_FITCC_ADVANCED_DATA_COLLECTOR_PHASES phase)
@@ -198,6 +209,8 @@ void FITCC_ADVANCED_DATA_COLLECTOR::add_data(e_FITCC_ADVANCED_DATA_COLLECTOR_NAM
 
 void FITCC_ADVANCED_DATA_COLLECTOR::add_lab_constraint(const char* constraint_name, const char* constraint_value)
 {
+    const std::string_view name_format = data_info[FITCC_ADC_LAB_CONSTRAINT].text;
+    INTERNAL_ASSERT(name_format.find('%') > 0);
     fitcc_rdb_add_data(get_context_variable_name(FITCC_ADC_LAB_CONSTRAINT, constraint_name), constraint_value);
     if (l_fitcc_collect_tv2_data)
         get_attempt_records().cluster.constraints.push_back({constraint_name, constraint_value});

@@ -66,6 +66,8 @@ public:
 
 private:
     explicit FITCC_ADVANCED_DATA_COLLECTOR(const FITCC_ENV* env);
+    // That one destination is on and that every name fits its buffer.
+    void self_test() const;
 
     std::string get_context_variable_name(e_FITCC_ADVANCED_DATA_COLLECTOR_NAMES data_type,
                                           const std::string& detail = {}) const;

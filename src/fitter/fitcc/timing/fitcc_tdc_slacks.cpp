@@ -97,18 +97,18 @@ int FITCC_TDC_UTILITY::get_slack_of_connection(const CDB_ATOM_NODE* atom_node, D
 {
     int slack = NEUTRAL_SLACK;
     for (const TDB_EDGE* edge : get_edges_of_connection(atom_node, input_port_type, bus_index))
-        slack = std::min(slack, slack_of_edge(edge));
+        slack = std::min(slack, slack_of_edge(edge, "edge->get_wc_slack() != CDB_ILLEGAL_TSM_DELAY"));
     return slack;
 }
 
 // The hold slack after a minimum-delay analysis, else the setup slack. An edge that the analysis was narrowed away
-// from has none.
-int FITCC_TDC_UTILITY::slack_of_edge(const TDB_EDGE* edge) const
+// from has none. `missing` is the internal error for an edge that the analysis left without one.
+int FITCC_TDC_UTILITY::slack_of_edge(const TDB_EDGE* edge, const char* missing) const
 {
     if (!tdc_get_accessories()->get_timing_netlist()->is_analysed(*edge->get_destination()))
         return NEUTRAL_SLACK;
     const int slack = m_answers_hold_slacks ? edge->get_hold_slack() : edge->get_wc_slack();
-    INTERNAL_ASSERT(slack != CDB_ILLEGAL_TSM_DELAY);
+    INTERNAL_ASSERT_TEXT(slack != CDB_ILLEGAL_TSM_DELAY, missing);
     return slack;
 }
 
@@ -129,7 +129,8 @@ int FITCC_TDC_UTILITY::get_slack_of_connection_from_oterm_type(const CDB_ATOM_NO
     for (const TDB_EDGE* edge : get_edges_of_connection(atom_node, input_port_type, bus_index)) {
         for (const TDB_EDGE* fanin_edge : edge->get_source()->get_fanins())
             if (starts_at_output_of_type(fanin_edge, output_port_type))
-                slack = std::min(slack, slack_of_edge(fanin_edge));
+                slack =
+                    std::min(slack, slack_of_edge(fanin_edge, "fanin_edge->get_wc_slack() != CDB_ILLEGAL_TSM_DELAY"));
     }
     return slack;
 }

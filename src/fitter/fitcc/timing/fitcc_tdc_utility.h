@@ -147,7 +147,7 @@ private:
     void initialize_dat(TAPI_INVOKE_MODE mode, dat_timing_models model, bool force_post_map_routing,
                         bool allow_incremental, bool reuse_existing_model);
     std::vector<dat_timing_models> expand_timing_model(dat_timing_models model) const;
-    int slack_of_edge(const TDB_EDGE* edge) const;
+    int slack_of_edge(const TDB_EDGE* edge, const char* missing) const;
     void annotate_models(TAPI_INVOKE_MODE mode, const std::vector<dat_timing_models>& models, bool physical,
                          dat_timing_models reusable_model) const;
     void incremental_initialize_dat(TAPI_INVOKE_MODE mode, const std::vector<dat_timing_models>& models) const;
