@@ -59,17 +59,29 @@ void count_output(const CDB_ATOM_OTERM* output, RPT_CLOCK_REGION_USAGE& usage, b
         case CDB_GLOBAL_TYPE_LARGE_PERIPHERY_CLOCK: is_large_periphery = true; break;
         case CDB_GLOBAL_TYPE_FAST_REGIONAL_CLOCK:
         case CDB_GLOBAL_TYPE_DUAL_FAST_REGIONAL_CLOCK:
-            if (!get_regions(FCLK_REGIONS).empty())
-                octants.insert(no_placement ? 0 : rpt_get_dkn_fclk_octant_of_atom(destination));
+            if (const int number_of_fclk_regions = rpt_count_dkn_clock_regions(FCLK_REGIONS);
+                number_of_fclk_regions > 0) {
+                const int octant = no_placement ? 0 : rpt_get_dkn_fclk_octant_of_atom(destination);
+                INTERNAL_ASSERT(octant >= 0 && octant < number_of_fclk_regions);
+                octants.insert(octant);
+            }
             break;
         case CDB_GLOBAL_TYPE_PERIPHERY_CLOCK:
-            if (!get_regions(PCLK_REGIONS).empty())
-                pclk_regions.insert(no_placement ? 0 : rpt_get_dkn_pclk_region_of_atom(destination));
+            if (const int number_of_pclk_regions = rpt_count_dkn_clock_regions(PCLK_REGIONS);
+                number_of_pclk_regions > 0) {
+                const int octant = no_placement ? 0 : rpt_get_dkn_pclk_region_of_atom(destination);
+                INTERNAL_ASSERT(octant >= 0 && octant < number_of_pclk_regions);
+                pclk_regions.insert(octant);
+            }
             break;
         case CDB_GLOBAL_TYPE_REGIONAL_CLOCK:
         case CDB_GLOBAL_TYPE_DUAL_REGIONAL_CLOCK:
-            if (!get_quadrants().empty())
-                quadrants.insert(no_placement ? 1 : rpt_get_dkn_clock_quadrant_of_atom(destination));
+            if (const int number_of_lclk_regions = static_cast<int>(get_quadrants().size());
+                number_of_lclk_regions > 0) {
+                const int quad = no_placement ? 1 : rpt_get_dkn_clock_quadrant_of_atom(destination);
+                INTERNAL_ASSERT(quad >= 0 && quad <= number_of_lclk_regions);
+                quadrants.insert(quad);
+            }
             break;
         default: break;
         }

@@ -9,16 +9,24 @@ namespace {
 
 using ATOM = const CDB_ATOM_NODE*;
 
-// Null unless the channel, which has no fast clock, takes its clock from a DPA output.
+bool is_dpa_receiver(ATOM atom)
+{
+    return atom->is_serdes_dpa() || atom->get_atom_type() == CDB_ATOM_HALVERNV_LVDS_RX_ENUM;
+}
+
+// Whether a channel that has no fast clock takes its clock from a DPA output.
+bool takes_dpa_clock(ATOM atom)
+{
+    return atom->get_or(CGA_BOOL_LVDS_USES_DPA_CLOCK, false) && is_dpa_receiver(atom);
+}
+
 ATOM rpt_get_dpa_output_of_lvds_rx(ATOM atom)
 {
-    if (!atom->get_or(CGA_BOOL_LVDS_USES_DPA_CLOCK, false) ||
-        !(atom->is_serdes_dpa() || atom->get_atom_type() == CDB_ATOM_HALVERNV_LVDS_RX_ENUM))
-        return nullptr;
-    ATOM dpa_output_atom = CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(
+    INTERNAL_ASSERT(atom != NULL);
+    INTERNAL_ASSERT_TEXT(is_dpa_receiver(atom), "(atom->get_atom_type() == CDB_ATOM_HALVERNV_LVDS_RX_ENUM) || "
+                                                "(atom->get_atom_type() == CDB_ATOM_OBRELV_SERDES_DPA_ENUM)");
+    return CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(
         atom, atom->is_serdes_dpa() ? DB_SERDES_DPA_CLOCK : DB_DPA_CLOCK, DB_DPA_CLOCK_OUT);
-    INTERNAL_ASSERT(dpa_output_atom != NULL);
-    return dpa_output_atom;
 }
 
 ATOM rpt_get_fractional_pll_of_dpa_output(ATOM atom)
@@ -160,8 +168,11 @@ std::string rpt_get_lvds_data_rate_text(ATOM atom, DB_INPUT_PORT_TYPE clock)
     std::optional<BIG_TIME> rate;
     if (const CDB_ATOM_ITERM* input = atom->get_input_term_by_type(clock); cdb_is_driven(input))
         rate = rpt_get_lvds_clock_rate(input->get_source());
-    else if (ATOM dpa_output = rpt_get_dpa_output_of_lvds_rx(atom))
-        rate = dpa_output->get_or(CGA_TIME_OUTPUT_CLOCK_FREQUENCY, {});
+    else if (takes_dpa_clock(atom)) {
+        ATOM dpa_output_atom = rpt_get_dpa_output_of_lvds_rx(atom);
+        INTERNAL_ASSERT(dpa_output_atom != NULL);
+        rate = dpa_output_atom->get_or(CGA_TIME_OUTPUT_CLOCK_FREQUENCY, {});
+    }
     if (!rate)
         return "--";
     return rate->is_zero() ? "0 Mbps" : rate->to_string_without_unit(TIME_UNIT_MHZ, 1) + " Mbps";
@@ -174,9 +185,10 @@ std::string rpt_get_lvds_pll_text(ATOM atom, DB_INPUT_PORT_TYPE clock)
         source_atom = rpt_get_fractional_pll_of_counter(rpt_get_counter_of_pll_lvds_output(source_atom));
     else if (source_atom)
         return rpt_get_lvds_atom_text(source_atom->is_pll() ? source_atom : nullptr);
-    else if (ATOM dpa_output = rpt_get_dpa_output_of_lvds_rx(atom))
-        source_atom = rpt_get_fractional_pll_of_dpa_output(dpa_output);
-    else
+    else if (takes_dpa_clock(atom)) {
+        ATOM dpa_output = rpt_get_dpa_output_of_lvds_rx(atom);
+        source_atom = dpa_output ? rpt_get_fractional_pll_of_dpa_output(dpa_output) : nullptr;
+    } else
         return "--";
     INTERNAL_ASSERT(source_atom != NULL);
     return rpt_get_lvds_atom_text(source_atom->is_fractional_pll() ? source_atom : nullptr);

@@ -10,20 +10,23 @@ struct RAIL {
     DEV_PAD_INT_DATA_ENUM group;
     DEV_PAD_INT_DATA_ENUM current_limit;
     int (DEV_IO_STANDARD_DESC::*current)(DEV_CURRENT_STRENGTH_ENUM) const;
-    const char* group_check; // a pad of a group that the device does not count
+    const char* group_check;     // a pad of a group that the device does not count
+    const char* pin_group_check; // the same of a placed pin's pad
 };
 constexpr RAIL k_iovcc = {RDB_TBLHDR_IOVCC,
                           DEV_PAD_INFO_INT_IOVCC_GROUP_COUNT,
                           DEV_PAD_INT_IOVCC_GROUP,
                           DEV_PAD_INT_IOVCC_CURRENT_LIMIT,
                           &DEV_IO_STANDARD_DESC::get_real_vcc_current,
-                          "iovcc_grp_id < s_iovcc_row_vec.size()"};
+                          "iovcc_grp_id < s_iovcc_row_vec.size()",
+                          "iovcc_grp < s_iovcc_row_vec.size()"};
 constexpr RAIL k_iognd = {RDB_TBLHDR_IOGND,
                           DEV_PAD_INFO_INT_IOGND_GROUP_COUNT,
                           DEV_PAD_INT_IOGND_GROUP,
                           DEV_PAD_INT_IOGND_CURRENT_LIMIT,
                           &DEV_IO_STANDARD_DESC::get_real_gnd_current,
-                          "iognd_grp_id< s_iognd_row_vec.size()"};
+                          "iognd_grp_id< s_iognd_row_vec.size()",
+                          "iognd_grp < s_iognd_row_vec.size()"};
 
 constexpr int k_no_bank = -1;
 
@@ -165,7 +168,9 @@ std::vector<IO_GROUP> survey_groups(const RPT_COLLECTOR& collector, const RAIL& 
     for (const PLACED_PIN& pin : get_placed_pins(collector)) {
         if (!pin.pad->is_valid_int_enum(rail.group))
             continue;
-        IO_GROUP& group = groups[pin.pad->get_int_data(rail.group)];
+        const std::size_t group_id = pin.pad->get_int_data(rail.group);
+        INTERNAL_ASSERT_TEXT(group_id < groups.size(), rail.pin_group_check);
+        IO_GROUP& group = groups[group_id];
         ++group.used_pins;
         group.current += pin.current(rail);
         if (&rail == &k_iovcc)

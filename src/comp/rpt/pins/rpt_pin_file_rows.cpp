@@ -464,8 +464,10 @@ void RPT_PIN_FILE_WRITER::write_other_pin_row(int pin_id)
 
     if (pin.get_bool_data(DEV_PIN_BOOL_IS_DEDICATED_PROGRAMMING)) {
         if (!rpt_families::CLX.contains(m_user_device_family)) {
-            INTERNAL_ASSERT(pin.is_valid_string_enum(DEV_PIN_STRING_TYPE_NAME));
-            INTERNAL_ASSERT(pin.is_valid_int_enum(DEV_PIN_INT_IO_BANK_ID));
+            INTERNAL_ASSERT_TEXT(pin.is_valid_string_enum(DEV_PIN_STRING_TYPE_NAME),
+                                 "m_pkg_info->is_valid_pin_string_enum( pin_id, DEV_PIN_STRING_TYPE_NAME )");
+            INTERNAL_ASSERT_TEXT(pin.is_valid_int_enum(DEV_PIN_INT_IO_BANK_ID),
+                                 "m_pkg_info->is_valid_pin_int_enum( pin_id, DEV_PIN_INT_IO_BANK_ID )");
             row.usage = pin.get_string_data(DEV_PIN_STRING_TYPE_NAME);
             row.bank = CUT_DEV_RESOURCE_UTIL::get_user_io_bank_name(pin.get_int_data(DEV_PIN_INT_IO_BANK_ID));
         }

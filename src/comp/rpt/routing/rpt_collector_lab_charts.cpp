@@ -103,6 +103,7 @@ RPT_CHART RPT_COLLECTOR::collect_le_per_lab_chart()
     int atoms = 0;
     for (std::size_t lab = 0; lab < m_lab_vector.size(); ++lab) {
         const int n_le_per_lab = count_logic_elements(*this, lab);
+        INTERNAL_ASSERT(n_le_per_lab >= 0);
         INTERNAL_ASSERT(n_le_per_lab <= max_le_per_lab);
         counts.push_back(n_le_per_lab);
         atoms += static_cast<int>(m_lab_vector[lab].size());

@@ -18,6 +18,8 @@ struct PER_LAB_CHART {
     DEV_ELEMENT_ENUM element; // of which each LAB has some
     const char* title;
     const char* x_name;
+    // The internal error for a LAB number beyond the device's LABs.
+    const char* beyond_labs = "lab_location >= 0 && lab_location < lab_count";
 };
 
 // `get_labs` gives the LAB of each element in use. It is called only on a device that has numbered LABs.
@@ -36,7 +38,7 @@ RPT_CHART make_per_lab_histogram(const RPT_COLLECTOR& collector, const PER_LAB_C
     const std::vector<int> labs = get_labs();
     std::vector<int> counters(lab_count);
     for (const int lab_location : labs) {
-        INTERNAL_ASSERT(lab_location >= 0 && lab_location < lab_count);
+        INTERNAL_ASSERT_TEXT(lab_location >= 0 && lab_location < lab_count, chart.beyond_labs);
         ++counters[lab_location];
     }
     const int labs_in_use = lab_count - static_cast<int>(std::ranges::count(counters, 0));
@@ -122,9 +124,10 @@ RPT_CHART RPT_COLLECTOR::collect_lab_macrocell_chart()
 
 RPT_CHART RPT_COLLECTOR::collect_shareable_expander_table()
 {
-    return make_per_lab_histogram(
-        *this, {DEV_ELEMENT_SHAREABLE_EXPANDER, RDB_SHAREABLE_EXPANDER_TABLE_NAME, RDB_SHAREABLE_EXPANDER_CHART_X_NAME},
-        [&] { return get_labs_of_atoms(get_netlist(), CDB_KIND_SEXP); });
+    return make_per_lab_histogram(*this,
+                                  {DEV_ELEMENT_SHAREABLE_EXPANDER, RDB_SHAREABLE_EXPANDER_TABLE_NAME,
+                                   RDB_SHAREABLE_EXPANDER_CHART_X_NAME, "lab_location < m_sexp_used_vec.size()"},
+                                  [&] { return get_labs_of_atoms(get_netlist(), CDB_KIND_SEXP); });
 }
 
 RPT_CHART RPT_COLLECTOR::collect_parallel_expander_chart()

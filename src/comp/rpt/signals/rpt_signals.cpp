@@ -280,8 +280,13 @@ RDB_ROW rpt_get_clock_buffer_source_cells(const CDB_ATOM_NODE* atom, bool add_cl
             cells.push_back(
                 rpt_make_source_cell(select ? select->get_input_term_by_type(port, index) : nullptr, through_wires));
     };
-    add_sources(DB_IN_CLOCK, CUT_CLKBUF_UTIL::get_max_num_inclks(), false);
-    add_sources(DB_CLOCK_SELECT, CUT_CLKBUF_UTIL::get_max_num_clkselects(), true);
+    // The table has columns for four clock inputs and two select inputs.
+    constexpr int k_inclk_columns = 4;
+    constexpr int k_clksel_columns = 2;
+    INTERNAL_ASSERT_TEXT(CUT_CLKBUF_UTIL::get_max_num_inclks() == k_inclk_columns, "inclk_src.size() == 4");
+    INTERNAL_ASSERT_TEXT(CUT_CLKBUF_UTIL::get_max_num_clkselects() == k_clksel_columns, "clksel_src.size() == 2");
+    add_sources(DB_IN_CLOCK, k_inclk_columns, false);
+    add_sources(DB_CLOCK_SELECT, k_clksel_columns, true);
     return cells;
 }
 
