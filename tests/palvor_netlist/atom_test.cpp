@@ -168,12 +168,14 @@ TEST(Netlists, PairCopiesWithTheirOriginals)
 {
     TEST_NETLIST design;
     CDB_ATOM_NODE* original = design.ff("q", design.out(design.lut("d")));
+    design.out(original)->set_virtual_io(CDB_VIRTUAL_IO_INPUT);
     CDB_ATOM_NODE* copy = design.netlist()->add_node(original->clone(design.name("q~copy")));
     CDB_ATOM_OTERM* orphan = design.out(design.ff("orphan"));
     design.netlist()->add_new_atom_to_created_from_map(design.out(copy)->get_string_hpath(), "q");
     design.netlist()->add_new_atom_to_created_from_map("orphan", "gone");
 
     EXPECT_EQ(copy->get_source_node(DB_DATA_IN), design.find("d"));
+    EXPECT_EQ(design.out(copy)->get_virtual_io(), CDB_VIRTUAL_IO_INPUT);
     EXPECT_THAT(design.netlist()->build_list_of_duplicate_oterms(),
                 ElementsAre(std::pair(design.out(copy), design.out(original)), std::pair(orphan, nullptr)));
 }

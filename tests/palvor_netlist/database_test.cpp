@@ -6,6 +6,7 @@
 #include "support/base/test_support.h"
 #include "support/netlist/test_netlist.h"
 
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ void build_fitted_design(const TEST_NETLIST& design)
     CDB_ATOM_ITERM* first_clock = design.out(design.find("clock"))->get_first_fanout();
     first_clock->insert_fanin(first_clock->get_source());
     first_clock->set_delay_chain(DB_PAD_TO_CORE_DELAY, 1, true);
+    design.out(design.find("volume[0]"))->set_virtual_io(CDB_VIRTUAL_IO_OUTPUT);
 
     std::uint32_t next_global_id = 100;
     for (CDB_ATOM_NODE* atom : design.netlist()->nodes()) {
@@ -68,9 +70,11 @@ std::string describe_atom(const CDB_ATOM_NODE* atom)
                                    atom->get_type_info().name, atom->get_location_index());
     for (const CGA_KEY key : atom->parameters().get_keys())
         text += fmt::format(" {}.{}", static_cast<int>(key.kind), key.id);
-    for (const CDB_ATOM_OTERM* output : atom->oterms())
+    for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+        text += fmt::format(" {}~{}", output->get_string_hpath(), static_cast<int>(output->get_virtual_io()));
         for (const CDB_ATOM_ITERM* input : output->fanouts())
             text += fmt::format(" {}>{}", output->get_string_hpath(), input->get_my_node()->get_id());
+    }
     for (const CDB_ATOM_ITERM* input : atom->iterms()) {
         text +=
             fmt::format(" {}[{}]={}{}{}{}", input->get_wysiwyg_port_name(), input->get_literal_index(), input->is_vcc(),
@@ -184,25 +188,48 @@ TEST(Database, ADamagedFileIsRefusedByName)
 }
 
 // A field that a valid checksum covers but that holds what no netlist can: the load refuses it, naming the file.
-TEST(Database, AnImpossibleDelayChainSettingIsRefused)
+TEST(Database, AnImpossibleFieldIsRefused)
 {
-    const auto bytes_with_setting = [](int setting) {
-        TEST_NETLIST design;
-        design.connect(design.out(design.lut("a")), design.lut("b"), DB_DATA_A)
-            ->set_delay_chain(DB_PAD_TO_CORE_DELAY, setting, true);
-        return cdb_write_chip_bytes(*design.chip());
+    struct FIELD {
+        const char* what;
+        std::function<void(TEST_NETLIST&, int)> set; // to a value that fits in a byte
+        int value;
+        int other_value;
+        int impossible;
+        const char* refusal;
     };
-    std::string bytes = bytes_with_setting(77);
-    const std::string other = bytes_with_setting(78);
-    ASSERT_EQ(bytes.size(), other.size());
-    // The two differ in their atoms' ids as well, which are never given twice.
-    std::size_t setting = 0;
-    while (setting < bytes.size() && !(bytes[setting] == 77 && other[setting] == 78))
-        ++setting;
-    ASSERT_LT(setting, bytes.size());
-    EXPECT_NE(cdb_read_chip_bytes(bytes, "chip.cdb"), nullptr);
-    bytes[setting] = static_cast<char>(CDB_ATOM_ITERM::k_max_delay_chain_index + 1);
-    EXPECT_THAT([&] { cdb_read_chip_bytes(bytes, "chip.cdb"); },
-                testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::AllOf(
-                    testing::HasSubstr("chip.cdb"), testing::HasSubstr("a delay chain has no such setting"))));
+    const FIELD fields[] = {
+        {"delay chain",
+         [](TEST_NETLIST& design, int setting) {
+             design.connect(design.out(design.lut("a")), design.lut("b"), DB_DATA_A)
+                 ->set_delay_chain(DB_PAD_TO_CORE_DELAY, setting, true);
+         },
+         77, 78, CDB_ATOM_ITERM::k_max_delay_chain_index + 1, "a delay chain has no such setting"},
+        {"virtual pin",
+         [](TEST_NETLIST& design, int value) {
+             design.out(design.lut("a"))->set_virtual_io(static_cast<CDB_VIRTUAL_IO_ENUM>(value));
+         },
+         CDB_VIRTUAL_IO_INPUT, CDB_VIRTUAL_IO_OUTPUT, 5, "an output stands for an unknown kind of virtual pin"},
+    };
+    for (const FIELD& field : fields) {
+        SCOPED_TRACE(field.what);
+        const auto bytes_with = [&](int value) {
+            TEST_NETLIST design;
+            field.set(design, value);
+            return cdb_write_chip_bytes(*design.chip());
+        };
+        std::string bytes = bytes_with(field.value);
+        const std::string other = bytes_with(field.other_value);
+        ASSERT_EQ(bytes.size(), other.size());
+        // The two differ in their atoms' ids as well, which are never given twice.
+        std::size_t at = 0;
+        while (at < bytes.size() && !(bytes[at] == field.value && other[at] == field.other_value))
+            ++at;
+        ASSERT_LT(at, bytes.size());
+        EXPECT_NE(cdb_read_chip_bytes(bytes, "chip.cdb"), nullptr);
+        bytes[at] = static_cast<char>(field.impossible);
+        EXPECT_THAT([&] { cdb_read_chip_bytes(bytes, "chip.cdb"); },
+                    testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(
+                        testing::AllOf(testing::HasSubstr("chip.cdb"), testing::HasSubstr(field.refusal))));
+    }
 }

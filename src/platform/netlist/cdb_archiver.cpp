@@ -12,8 +12,8 @@
 #include <algorithm>
 
 // Each changes with the layout, and so also with cdb_chip_options.def and the alternatives of CGA_VALUE.
-constexpr PDB_SEGMENT_INFO k_netlist_segment{"atom netlist", ".cdb", 1};
-constexpr PDB_SEGMENT_INFO k_chip_segment{"chip entry", ".cdb", 2}; // 2: the region bit masks
+constexpr PDB_SEGMENT_INFO k_netlist_segment{"atom netlist", ".cdb", 2}; // 2: what an output of a virtual pin is
+constexpr PDB_SEGMENT_INFO k_chip_segment{"chip entry", ".cdb", 3};      // 2: the region bit masks; 3: as the netlist
 
 static void save(PDB_SEGMENT_WRITER& out, const CDB_LUTMASK& mask)
 {
@@ -301,6 +301,17 @@ private:
             pdb_require(chain_index <= CDB_ATOM_ITERM::k_max_delay_chain_index, "a delay chain has no such setting");
             input.set_delay_chain(input.m_chain_type, chain_index, chain_is_users);
         }
+    }
+
+    template <class ARCHIVE>
+    static void transfer_fields(ARCHIVE& archive, CDB_ATOM_OTERM& output)
+    {
+        transfer_fields(archive, static_cast<CDB_ATOM_TERM&>(output));
+        archive(output.m_virtual_io);
+        if constexpr (ARCHIVE::is_loading::value)
+            pdb_require(output.m_virtual_io == CDB_VIRTUAL_IO_NONE || output.m_virtual_io == CDB_VIRTUAL_IO_INPUT ||
+                            output.m_virtual_io == CDB_VIRTUAL_IO_OUTPUT,
+                        "an output stands for an unknown kind of virtual pin");
     }
 
     template <class ARCHIVE>

@@ -107,8 +107,11 @@ std::unique_ptr<CDB_ATOM_NODE> CDB_ATOM_NODE::clone(const HDB_INSTANCE_NAME* nam
         copy->cast_to_generic()->m_named = cast_to_generic()->m_named;
     for (const auto& input : m_inputs)
         copy->add_input(input->m_port, input->m_index, input->get_generic_name())->connect_like(*input);
-    for (const auto& output : m_outputs)
-        copy->add_output(output->m_port, output->m_index, output->get_generic_name())->set_invert(output->m_inverted);
+    for (const auto& output : m_outputs) {
+        CDB_ATOM_OTERM* copied = copy->add_output(output->m_port, output->m_index, output->get_generic_name());
+        copied->set_invert(output->m_inverted);
+        copied->set_virtual_io(output->m_virtual_io);
+    }
     return copy;
 }
 

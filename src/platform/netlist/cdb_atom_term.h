@@ -207,7 +207,12 @@ public:
     /// The output of the atom's own routing node, which is the root of the net's tree; null when unrouted.
     CDB_RE_OBJECT* get_equivalent_re_oterm() const { return m_routing_term; }
 
+    /// What the output stands for when its atom is a virtual pin; stored with the netlist.
+    CDB_VIRTUAL_IO_ENUM get_virtual_io() const { return m_virtual_io; }
+    void set_virtual_io(CDB_VIRTUAL_IO_ENUM value) { m_virtual_io = value; }
+
 private:
+    friend class CDB_ARCHIVER;
     friend class CDB_ATOM_ITERM;
     friend class CDB_ATOM_NODE;
     using CDB_ATOM_TERM::CDB_ATOM_TERM;
@@ -215,6 +220,7 @@ private:
     int m_fanout_count = 0;
     CDB_ATOM_ITERM* m_first_fanout = nullptr;
     CDB_ATOM_ITERM* m_last_fanout = nullptr;
+    CDB_VIRTUAL_IO_ENUM m_virtual_io = CDB_VIRTUAL_IO_NONE;
 };
 
 using CDB_NET_ITERM = CDB_ATOM_ITERM;

@@ -111,6 +111,14 @@ enum DB_DELAY_CHAIN_TYPE : std::uint8_t {
     DB_PAD_TO_CORE_DELAY = 8,
 };
 
+/// What a virtual pin's output stands for, seen from the logic that the compile fits: a signal that enters that logic
+/// from outside, or one that the logic sends out. The output of any other atom is neither.
+enum CDB_VIRTUAL_IO_ENUM : std::uint8_t {
+    CDB_VIRTUAL_IO_NONE = 0,
+    CDB_VIRTUAL_IO_INPUT = 4,
+    CDB_VIRTUAL_IO_OUTPUT = 8,
+};
+
 /// Marks that passes leave in the flag word of an atom. They mean nothing once the pass has ended.
 enum CDB_NODE_FLAG : std::uint32_t {
     CDB_NODE_FLAG_SEEN = 0x4,
