@@ -48,3 +48,38 @@ TEST(PrBoundaryPorts, EachDataPortOfAReconfigurablePartitionGetsOneWireAClockNon
         EXPECT_EQ(source_of(slot_register, DB_CLOCK), clock);
     }
 }
+
+// With the static region fitted, its signals leave it at the wire into the region and enter it at the wire out of
+// the region, whether or not an OR gate stands in front of the first.
+TEST(PrBoundaryPorts, WithVirtualPinsTheWireIntoTheRegionIsAnOutputOfTheStaticLogicAndTheWireOutAnInput)
+{
+    const SCOPED_SWITCH virtual_pins("fitcc_pr_create_virtual_ios");
+    for (const bool or_gates : {false, true}) {
+        SCOPED_TRACE(or_gates ? "with OR gates" : "wires only");
+        const SCOPED_SWITCH gates("fitcc_pr_create_gnd_lut_and_or_gate", or_gates ? "on" : "off");
+        PR_TEST_PROJECT project(true);
+        CDB_ATOM_NODE* reader = project.fit.add_lut("plain|d");
+        TEST_FITTER::connect(project.plain_atom, project.slot_atom, DB_DATA_A);
+        TEST_FITTER::connect(project.slot_atom, reader, DB_DATA_A);
+        FITCC_PR_UTILITY_IMPL* utility = project.start();
+        ASSERT_TRUE(utility->is_static_region_compiled());
+        ASSERT_TRUE(utility->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_INPUT));
+        ASSERT_TRUE(utility->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_OUTPUT));
+
+        const CDB_ATOM_NODE* entry = source_of(project.slot_atom, DB_DATA_A);
+        const CDB_ATOM_NODE* exit = source_of(reader, DB_DATA_A);
+        ASSERT_TRUE(utility->is_pr_partition_input_wirelut(entry));
+        ASSERT_EQ(exit->get_string_hpath(), "slot|a~PR_OPORT");
+        EXPECT_EQ(entry->get_preferred_oterm()->get_virtual_io(), CDB_VIRTUAL_IO_OUTPUT);
+        EXPECT_EQ(exit->get_preferred_oterm()->get_virtual_io(), CDB_VIRTUAL_IO_INPUT);
+        for (const CDB_ATOM_NODE* wire : {entry, exit})
+            EXPECT_TRUE(wire->test_bit(CDB_ATOM_BITS_VIRTUAL_IO)) << wire->get_string_hpath();
+        // Nothing else that the pass made is a pin.
+        for (const CDB_ATOM_NODE* atom : *project.fit.compile.netlist()) {
+            if (atom == entry || atom == exit)
+                continue;
+            for (const CDB_ATOM_OTERM* output : atom->oterms())
+                EXPECT_EQ(output->get_virtual_io(), CDB_VIRTUAL_IO_NONE) << atom->get_string_hpath();
+        }
+    }
+}

@@ -48,7 +48,7 @@ bool FITCC_PR_UTILITY_IMPL::is_pr_partition_input_wirelut(const CDB_ATOM_NODE* a
     if (!has_bit(atom, k_fitcc_pr_boundary_atom_bit))
         return false;
     const CDB_ATOM_NODE* non_const_node = FITCC_ENV::get_env()->get_design()->get_cdb_atom_node(atom->get_id());
-    INTERNAL_ASSERT(non_const_node == atom);
+    INTERNAL_ASSERT_TEXT(non_const_node == atom, "non_const_node == node");
     return atom->get_string_hpath().ends_with("~" + std::string(k_pr_input_suffix));
 }
 
@@ -153,13 +153,17 @@ CDB_ATOM_NODE* FITCC_PR_UTILITY_IMPL::add_created_atom(std::unique_ptr<CDB_ATOM_
     return node;
 }
 
-void FITCC_PR_UTILITY_IMPL::make_virtual_io(CDB_ATOM_NODE* wire_node) const
+// A boundary wire stands for a pin of the logic that this compile fits. When that is the static region, its signals
+// leave it at a region's inputs and enter it at a region's outputs; a persona sees each the other way round.
+void FITCC_PR_UTILITY_IMPL::make_virtual_io(CDB_ATOM_NODE* wire, CDB_ATOM_OTERM* wire_out, bool at_region_input,
+                                            const char* legality) const
 {
     if (!m_create_virtual_ios)
         return;
-    INTERNAL_ASSERT_TEXT(wire_node->bit_is_legal(CDB_ATOM_BITS_VIRTUAL_IO),
-                         "wire_node->bit_is_legal( CDB_ATOM_BITS_VIRTUAL_IO )");
-    wire_node->set_bit(CDB_ATOM_BITS_VIRTUAL_IO);
+    INTERNAL_ASSERT_TEXT(wire->bit_is_legal(CDB_ATOM_BITS_VIRTUAL_IO), legality);
+    wire->set_bit(CDB_ATOM_BITS_VIRTUAL_IO);
+    const bool leaves_compiled_logic = at_region_input == m_static_region_compiled;
+    wire_out->set_virtual_io(leaves_compiled_logic ? CDB_VIRTUAL_IO_OUTPUT : CDB_VIRTUAL_IO_INPUT);
 }
 
 void FITCC_PR_UTILITY_IMPL::connect_region_input(int bp, CDB_ATOM_OTERM* driver, CDB_ATOM_ITERM* entry,
@@ -171,7 +175,7 @@ void FITCC_PR_UTILITY_IMPL::connect_region_input(int bp, CDB_ATOM_OTERM* driver,
     m_bp_manager->get_boundary_port_fanouts(driver, bp, &fanouts);
     for (CDB_ATOM_ITERM* input : fanouts)
         wire_out->insert_fanout(input);
-    make_virtual_io(wire_node);
+    make_virtual_io(wire_node, wire_out, true, "wire_node->bit_is_legal( CDB_ATOM_BITS_VIRTUAL_IO )");
     m_env->indicate_that_atom_netlist_is_modified(driver->get_my_node()->get_id(), false);
     const int up = m_bp_manager->get_parent_boundary_port(bp);
     if (m_bp_manager->get_oterm_boundary_port(driver) != up) {
@@ -356,11 +360,7 @@ bool FITCC_PR_UTILITY_IMPL::insert_pr_output_atoms()
         FITCC_DESIGN* design = m_env->get_design();
         INTERNAL_ASSERT(design);
         design->insert_atom(new_wirelut, true);
-        if (m_create_virtual_ios) {
-            INTERNAL_ASSERT_TEXT(new_wirelut->bit_is_legal(CDB_ATOM_BITS_VIRTUAL_IO),
-                                 "new_wirelut->bit_is_legal( CDB_ATOM_BITS_VIRTUAL_IO )");
-            new_wirelut->set_bit(CDB_ATOM_BITS_VIRTUAL_IO);
-        }
+        make_virtual_io(new_wirelut, wire_out, false, "new_wirelut->bit_is_legal( CDB_ATOM_BITS_VIRTUAL_IO )");
         if (m_debug)
             *m_debug_dump << "Inserted atom " << new_wirelut->get_string_hpath() << " at PR region output.\n";
     }

@@ -132,7 +132,10 @@ private:
     bool insert_pr_output_atoms();
     HDB_INSTANCE_NAME* find_boundary_port_name(int bpid, std::string_view ext) const;
     CDB_ATOM_NODE* add_created_atom(std::unique_ptr<CDB_ATOM_NODE> atom, int partition);
-    void make_virtual_io(CDB_ATOM_NODE* wire_node) const;
+    // With virtual pins on, the wire becomes one: bit CDB_ATOM_BITS_VIRTUAL_IO and what its output stands for.
+    // `legality` is the text of the internal error for a wire that cannot carry the bit.
+    void make_virtual_io(CDB_ATOM_NODE* wire, CDB_ATOM_OTERM* wire_out, bool at_region_input,
+                         const char* legality) const;
     void connect_region_input(int bp, CDB_ATOM_OTERM* driver, CDB_ATOM_ITERM* entry, CDB_ATOM_NODE* wire_node);
     void insert_input_wire_lut(int bp);
     void move_boundary_port_source(int up, int bp, const CDB_ATOM_OTERM* old_output, CDB_ATOM_OTERM* new_output);
