@@ -1,3 +1,4 @@
+#include "comp/fit2/fit2_env.h"
 #include "platform/base/file_system.h"
 #include "platform/base/regtest_values.h"
 #include "platform/device/dev_catalog.h"
@@ -191,6 +192,21 @@ TEST_F(TclFitter, AFailedCreationLeavesNoEnvironment)
     EXPECT_TRUE(messages.has(11775) && messages.has(11786));
     FIO_FILE_SYSTEM::remove("db/demo48.map.hdb");
     EXPECT_THAT(errors_of(""), ElementsAre(11777));
+}
+
+TEST(Fit2Environment, HoldsADatabaseExpertFromItsCreationToItsDestruction)
+{
+    EXPECT_DEATH(fit2_env_create_database_expert(), "FIT2_ENV::exists\\(\\)");
+    FIT2_ENV::create("project", "revision");
+    EXPECT_EQ(fit2_env_get_facade(), nullptr);
+    EXPECT_DEATH(fit2_env_get_database_expert(), "db_expert != NULL");
+
+    fit2_env_create_database_expert();
+    EXPECT_FALSE(fit2_env_get_database_expert().get_chip_entry());
+    EXPECT_DEATH(fit2_env_create_database_expert(), "get_database_expert\\(\\) == NULL");
+    fit2_env_destroy_database_expert();
+    EXPECT_EQ(FIT2_ENV::get()->get_database_expert(), nullptr);
+    FIT2_ENV::destroy();
 }
 
 TEST_F(TclFitter, TheSettingsAreReadUnlessThatIsSwitchedOff)

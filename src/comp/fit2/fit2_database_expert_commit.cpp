@@ -1,4 +1,4 @@
-#include "comp/fit2/fit2_database_expert.h"
+#include "comp/fit2/fit2_database_expert_impl.h"
 #include "comp/fit2/fit2_msgs.h"
 #include "comp/fit_common/fit_database_files.h"
 #include "comp/fit_common/fit_databases.h"
@@ -34,7 +34,7 @@ ZCU_FRAMEWORK& get_framework()
 
 } // namespace
 
-void FIT2_DATABASE_EXPERT::write_block_config_databases()
+void FIT2_DATABASE_EXPERT_IMPL::write_block_config_databases()
 {
     // The model of the blocks that the family's back end configured, which the second assembler reads. A file that
     // cannot be written is an error that names it.
@@ -43,14 +43,14 @@ void FIT2_DATABASE_EXPERT::write_block_config_databases()
         pdb_try([&] { manager.write(); });
 }
 
-void FIT2_DATABASE_EXPERT::annotate_chip_with_short_names()
+void FIT2_DATABASE_EXPERT_IMPL::annotate_chip_with_short_names()
 {
     if (fit_succeeded())
         fit_annotate_chip_with_short_names(*m_facade, FIT_NAMING_FLOW::TCL_DRIVEN);
     fit_dump_final_atoms_on_request(*m_facade);
 }
 
-void FIT2_DATABASE_EXPERT::create_fitter_reports()
+void FIT2_DATABASE_EXPERT_IMPL::create_fitter_reports()
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "create_fitter_reports");
     INTERNAL_ASSERT(m_facade != NULL);
@@ -70,7 +70,7 @@ void FIT2_DATABASE_EXPERT::create_fitter_reports()
         RDB_REPORT::write_all_reports();
 }
 
-bool FIT2_DATABASE_EXPERT::split_fitter_netlist()
+bool FIT2_DATABASE_EXPERT_IMPL::split_fitter_netlist()
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "split_fitter_netlist");
     if (!m_bp_manager)
@@ -87,7 +87,7 @@ bool FIT2_DATABASE_EXPERT::split_fitter_netlist()
     return true;
 }
 
-bool FIT2_DATABASE_EXPERT::write_fitter_databases(bool write_settings_files)
+bool FIT2_DATABASE_EXPERT_IMPL::write_fitter_databases(bool write_settings_files)
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "write_fitter_databases");
     DEBUG_PRINTF("Preparing to write fitter databases");
@@ -107,7 +107,7 @@ bool FIT2_DATABASE_EXPERT::write_fitter_databases(bool write_settings_files)
     return ok;
 }
 
-bool FIT2_DATABASE_EXPERT::write_fitter_reports()
+bool FIT2_DATABASE_EXPERT_IMPL::write_fitter_reports()
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "write_fitter_reports");
     const bool written = zcu_output_report_to_file(get_framework(), {});
@@ -115,13 +115,13 @@ bool FIT2_DATABASE_EXPERT::write_fitter_reports()
     return written;
 }
 
-void FIT2_DATABASE_EXPERT::send_usage_data()
+void FIT2_DATABASE_EXPERT_IMPL::send_usage_data()
 {
     if (ZCU_TV2_UTIL::tv2_enabled())
         tv2_fitter_call_send_data();
 }
 
-bool FIT2_DATABASE_EXPERT::delete_fitter_netlist()
+bool FIT2_DATABASE_EXPERT_IMPL::delete_fitter_netlist()
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "delete_fitter_netlist");
     fit_release_timing_and_log_databases();

@@ -1,4 +1,4 @@
-#include "comp/fit2/fit2_database_expert.h"
+#include "comp/fit2/fit2_database_expert_impl.h"
 #include "comp/fit2/fit2_msgs.h"
 #include "comp/fit2_rpt/fit2_report_manager.h"
 #include "comp/fit_common/fit_database_files.h"
@@ -63,12 +63,12 @@ bool fit2_check_family_and_part(DEV_FAMILY_ENUM family, const std::string& part_
 
 } // namespace
 
-const std::string& FIT2_DATABASE_EXPERT::get_revision() const
+const std::string& FIT2_DATABASE_EXPERT_IMPL::get_revision() const
 {
     return m_facade->get_output_base_name();
 }
 
-bool FIT2_DATABASE_EXPERT::create_facade()
+bool FIT2_DATABASE_EXPERT_IMPL::create_facade()
 {
     ZCU_FRAMEWORK* framework = ZCU_FRAMEWORK::get_zcu_instance();
     INTERNAL_ASSERT(!framework->get_project().empty());
@@ -78,7 +78,7 @@ bool FIT2_DATABASE_EXPERT::create_facade()
     return m_facade != nullptr;
 }
 
-bool FIT2_DATABASE_EXPERT::do_all_initialization(const std::string& part_name, bool read_settings_files)
+bool FIT2_DATABASE_EXPERT_IMPL::do_all_initialization(const std::string& part_name, bool read_settings_files)
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "do_all_initialization");
     if (!load_databases())
@@ -94,7 +94,7 @@ bool FIT2_DATABASE_EXPERT::do_all_initialization(const std::string& part_name, b
     return check_incremental_compilation();
 }
 
-bool FIT2_DATABASE_EXPERT::load_databases()
+bool FIT2_DATABASE_EXPERT_IMPL::load_databases()
 {
     INTERNAL_ASSERT(m_facade != NULL);
     INTERNAL_ASSERT(m_cap_inst == NULL);
@@ -132,20 +132,20 @@ bool FIT2_DATABASE_EXPERT::load_databases()
     return true;
 }
 
-void FIT2_DATABASE_EXPERT::initialize_databases()
+void FIT2_DATABASE_EXPERT_IMPL::initialize_databases()
 {
     DEBUG_PRINTF("Preparing to initialize databases");
     fit_reset_timing_and_comparison_databases(get_revision(), false);
 }
 
-bool FIT2_DATABASE_EXPERT::check_family_and_part(const std::string& part_name)
+bool FIT2_DATABASE_EXPERT_IMPL::check_family_and_part(const std::string& part_name)
 {
     m_user_family = m_chip_entry->get_user_family_enum();
     return fit2_check_family_and_part(m_user_family,
                                       part_name.empty() ? fit_get_assigned_device(*m_chip_entry) : part_name);
 }
 
-bool FIT2_DATABASE_EXPERT::read_settings(bool read_settings_files, const std::string& part_name)
+bool FIT2_DATABASE_EXPERT_IMPL::read_settings(bool read_settings_files, const std::string& part_name)
 {
     ZCU_FRAMEWORK* framework = ZCU_FRAMEWORK::get_zcu_instance();
     if (read_settings_files || framework->is_read_zsf()) {
@@ -156,7 +156,7 @@ bool FIT2_DATABASE_EXPERT::read_settings(bool read_settings_files, const std::st
     return framework->set_assignments();
 }
 
-bool FIT2_DATABASE_EXPERT::apply_part_assignment(const std::string& part_name)
+bool FIT2_DATABASE_EXPERT_IMPL::apply_part_assignment(const std::string& part_name)
 {
     if (!part_name.empty() && !zcu_set_assignment(m_facade, ACF_DEVICE, part_name))
         return false;
@@ -164,7 +164,7 @@ bool FIT2_DATABASE_EXPERT::apply_part_assignment(const std::string& part_name)
            refuse(EFIT2_PART_NOT_VALID(fit_get_assigned_device(*m_chip_entry)));
 }
 
-bool FIT2_DATABASE_EXPERT::check_synthesis_family(const std::string& part_name) const
+bool FIT2_DATABASE_EXPERT_IMPL::check_synthesis_family(const std::string& part_name) const
 {
     const DEV_FAMILY_ENUM family = m_chip_entry->get_user_family_enum();
     const DEV_PART_ENUM part = m_chip_entry->get_part_enum();
@@ -179,7 +179,7 @@ bool FIT2_DATABASE_EXPERT::check_synthesis_family(const std::string& part_name) 
                                     : EFIT2_RUN_ZSYN_WITH_FAMILY_PART(family_name, dstr_get_user_string(part)));
 }
 
-void FIT2_DATABASE_EXPERT::reset_reports()
+void FIT2_DATABASE_EXPERT_IMPL::reset_reports()
 {
     RDB_REPORT::free_all_reports();
     // The manager builds on the compilation report, whose file the user may have removed.
@@ -193,7 +193,7 @@ void FIT2_DATABASE_EXPERT::reset_reports()
     cut_rpt_whitespace_tracker.invalidate_stored_logic_utilization_statistics();
 }
 
-bool FIT2_DATABASE_EXPERT::check_incremental_compilation() const
+bool FIT2_DATABASE_EXPERT_IMPL::check_incremental_compilation() const
 {
     switch (fit_find_missing_incremental_step(get_revision())) {
         using enum FIT_MISSING_STEP;
@@ -206,7 +206,7 @@ bool FIT2_DATABASE_EXPERT::check_incremental_compilation() const
     return true;
 }
 
-void FIT2_DATABASE_EXPERT::reinitialize_name_manager()
+void FIT2_DATABASE_EXPERT_IMPL::reinitialize_name_manager()
 {
     INTERNAL_ASSERT(m_cap_inst != NULL);
     HDB_NAME_MGR::init(m_cap_inst);

@@ -1,4 +1,4 @@
-#include "comp/fit2/fit2_database_expert.h"
+#include "comp/fit2/fit2_database_expert_impl.h"
 #include "comp/fit2/fit2_msgs.h"
 #include "comp/fit_common/fit_databases.h"
 #include "comp/fit_common/fit_partitions.h"
@@ -16,7 +16,7 @@
 #include "platform/toolbox/cut_atom_dumper.h"
 #include "platform/toolbox/cut_netlist_checks.h"
 
-bool FIT2_DATABASE_EXPERT::process_partitions()
+bool FIT2_DATABASE_EXPERT_IMPL::process_partitions()
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Process Partitions");
     INTERNAL_ASSERT(m_bp_manager == NULL);
@@ -36,7 +36,7 @@ bool FIT2_DATABASE_EXPERT::process_partitions()
     return succeeded;
 }
 
-bool FIT2_DATABASE_EXPERT::select_part()
+bool FIT2_DATABASE_EXPERT_IMPL::select_part()
 {
     INTERNAL_ASSERT(!m_chip_entry->netlist_initialized_by_pks());
     if (!PKS_INTERFACE().select_device_and_init_cdb_chip(m_facade))
@@ -46,7 +46,7 @@ bool FIT2_DATABASE_EXPERT::select_part()
     return !zexe_found_errors();
 }
 
-void FIT2_DATABASE_EXPERT::annotate_atoms_with_chip()
+void FIT2_DATABASE_EXPERT_IMPL::annotate_atoms_with_chip()
 {
     DEBUG_PRINTF("Begin annotating the atoms with reference to their chip");
     INTERNAL_ASSERT(m_chip_entry != NULL);
@@ -56,7 +56,7 @@ void FIT2_DATABASE_EXPERT::annotate_atoms_with_chip()
     DEBUG_PRINTF("End annotating the atoms with reference to their chip");
 }
 
-void FIT2_DATABASE_EXPERT::enter_fitter() const
+void FIT2_DATABASE_EXPERT_IMPL::enter_fitter() const
 {
     const std::string dump_file = get_revision() + ".fmain_fit_entry";
     if (cfg_is_on("fmain_dump_fit_entry_netlist"))
@@ -65,7 +65,7 @@ void FIT2_DATABASE_EXPERT::enter_fitter() const
         cga_write_atm_file(dump_file + ".atm", *m_chip_entry->get_atom_netlist());
 }
 
-void FIT2_DATABASE_EXPERT::check_fitter_netlist()
+void FIT2_DATABASE_EXPERT_IMPL::check_fitter_netlist()
 {
     enter_fitter();
     CDB_ATOM_NETLIST* atom_netlist = CDB_ATOM_NODE::get_netlist();

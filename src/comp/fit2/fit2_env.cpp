@@ -1,5 +1,6 @@
 #include "comp/fit2/fit2_env.h"
 
+#include "comp/fit2/fit2_database_expert_impl.h"
 #include "platform/base/internal_error.h"
 #include "platform/timing/tdc_accessories.h"
 
@@ -63,18 +64,35 @@ FIT2_ENV::FIT2_ENV(std::string project_name, std::string rev_name)
 
 CMP_FACADE* fit2_env_get_facade()
 {
-    return s_fit2_env ? s_fit2_env->get_database_expert().get_facade() : nullptr;
+    const FIT2_DATABASE_EXPERT* expert = s_fit2_env ? s_fit2_env->get_database_expert() : nullptr;
+    return expert ? expert->get_facade() : nullptr;
 }
 
 CDB_CHIP_DB_ENTRY* fit2_env_get_chip_entry()
 {
-    return s_fit2_env ? s_fit2_env->get_database_expert().get_chip_entry() : nullptr;
+    const FIT2_DATABASE_EXPERT* expert = s_fit2_env ? s_fit2_env->get_database_expert() : nullptr;
+    return expert ? expert->get_chip_entry() : nullptr;
 }
 
 FIT2_DATABASE_EXPERT& fit2_env_get_database_expert()
 {
     INTERNAL_ASSERT(FIT2_ENV::exists());
-    return s_fit2_env->get_database_expert();
+    FIT2_DATABASE_EXPERT* db_expert = FIT2_ENV::get()->get_database_expert();
+    INTERNAL_ASSERT(db_expert != NULL);
+    return *db_expert;
+}
+
+void fit2_env_create_database_expert()
+{
+    INTERNAL_ASSERT(FIT2_ENV::exists());
+    INTERNAL_ASSERT(FIT2_ENV::get()->get_database_expert() == NULL);
+    FIT2_ENV::get()->set_database_expert(std::make_unique<FIT2_DATABASE_EXPERT_IMPL>());
+}
+
+void fit2_env_destroy_database_expert()
+{
+    INTERNAL_ASSERT(FIT2_ENV::exists());
+    FIT2_ENV::get()->set_database_expert(nullptr);
 }
 
 FIT2_TIMING_EXPERT& fit2_env_get_timing_expert()

@@ -3,6 +3,8 @@
 
 #include "comp/fit2/fit2_database_expert.h"
 
+#include <memory>
+
 // Tells the timing analyser when the netlist is about to change, and when it may look again.
 class FIT2_TIMING_EXPERT {
 public:
@@ -25,19 +27,23 @@ public:
 
     const std::string& get_project_name() const { return m_project_name; }
     const std::string& get_rev_name() const { return m_rev_name; }
-    FIT2_DATABASE_EXPERT& get_database_expert() { return m_database_expert; }
+    // Null until the netlist's creation makes one, and after its deletion.
+    FIT2_DATABASE_EXPERT* get_database_expert() const { return m_database_expert.get(); }
+    void set_database_expert(std::unique_ptr<FIT2_DATABASE_EXPERT> expert) { m_database_expert = std::move(expert); }
     FIT2_TIMING_EXPERT& get_timing_expert() { return m_timing_expert; }
 
 private:
     std::string m_project_name;
     std::string m_rev_name;
-    FIT2_DATABASE_EXPERT m_database_expert;
+    std::unique_ptr<FIT2_DATABASE_EXPERT> m_database_expert;
     FIT2_TIMING_EXPERT m_timing_expert;
 };
 
-// Null without an environment.
+// Null without an environment or its database expert.
 CMP_FACADE* fit2_env_get_facade();
 CDB_CHIP_DB_ENTRY* fit2_env_get_chip_entry();
-// These need one.
+// These need an environment.
 FIT2_DATABASE_EXPERT& fit2_env_get_database_expert();
+void fit2_env_create_database_expert();
+void fit2_env_destroy_database_expert();
 FIT2_TIMING_EXPERT& fit2_env_get_timing_expert();

@@ -65,6 +65,7 @@ bool fit2_delete_fitter_netlist(Tcl_Interp* interp)
     state.fit_core_place_and_route_completed_successfully = false;
     state.fit_core_place_and_route_attempted = false;
     FIT2_REPORT_MANAGER::get_or_create()->set_rev_name({});
+    fit2_env_destroy_database_expert();
     FIT2_ENV::destroy();
     return true;
 }
@@ -75,7 +76,7 @@ bool load_design(FIT2_ENV& env, const std::string& part_name, bool read_settings
     framework->set_project(env.get_project_name());
     framework->set_cap(env.get_rev_name());
 
-    FIT2_DATABASE_EXPERT& expert = env.get_database_expert();
+    FIT2_DATABASE_EXPERT& expert = fit2_env_get_database_expert();
     DEBUG_PRINTF("Preparing to create facade");
     if (!expert.create_facade())
         return false;
@@ -101,10 +102,11 @@ bool fit2_create_fitter_netlist(Tcl_Interp* interp, PJC_PROJECT& project, const 
     const double start_time = gen_get_sec_wallclock();
     FIT2_ENV& env = *FIT2_ENV::create(project.get_name(), project.get_active_revision()->get_name());
     FIT2_REPORT_MANAGER::get_or_create()->set_rev_name(env.get_rev_name());
+    fit2_env_create_database_expert();
 
     const bool loaded = load_design(env, part_name, read_settings_files);
     tv2_fitter_call_init_data();
-    const bool created = loaded && prepare_netlist(env.get_database_expert());
+    const bool created = loaded && prepare_netlist(fit2_env_get_database_expert());
     fit2_reload_report(FIT2_INTERACTIVE_SUMMARY);
 
     FIT2_STATE_ENV::get_or_create()->fitter_netlist_created_successfully = created;
