@@ -202,7 +202,7 @@ TEST(Fit2Environment, HoldsADatabaseExpertFromItsCreationToItsDestruction)
     EXPECT_DEATH(fit2_env_get_database_expert(), "db_expert != NULL");
 
     fit2_env_create_database_expert();
-    EXPECT_FALSE(fit2_env_get_database_expert().get_chip_entry());
+    EXPECT_FALSE(fit2_env_get_database_expert().get_chip_entry() || fit2_env_get_database_expert().facade_created());
     EXPECT_DEATH(fit2_env_create_database_expert(), "get_database_expert\\(\\) == NULL");
     fit2_env_destroy_database_expert();
     EXPECT_EQ(FIT2_ENV::get()->get_database_expert(), nullptr);

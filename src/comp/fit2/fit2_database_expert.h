@@ -13,6 +13,7 @@ public:
 
     virtual CMP_FACADE* get_facade() const = 0;
     virtual CDB_CHIP_DB_ENTRY* get_chip_entry() const = 0;
+    virtual bool facade_created() const = 0;
 
     // Creating the netlist.
 

@@ -12,6 +12,7 @@ class FIT2_DATABASE_EXPERT_IMPL final : public FIT2_DATABASE_EXPERT {
 public:
     CMP_FACADE* get_facade() const override { return m_facade; }
     CDB_CHIP_DB_ENTRY* get_chip_entry() const override { return m_chip_entry; }
+    bool facade_created() const override { return m_facade_created; }
 
     // Creating the netlist.
 
@@ -57,4 +58,6 @@ private:
     DEV_FAMILY_ENUM m_user_family{};
     // Null unless the design has partitions. Deleted with the netlist, through the library that made it.
     BPM_BOUNDARY_PORT_MANAGER* m_bp_manager = nullptr;
+    // Set once create_facade has obtained a facade.
+    bool m_facade_created = false;
 };

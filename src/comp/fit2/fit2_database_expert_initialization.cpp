@@ -71,11 +71,16 @@ const std::string& FIT2_DATABASE_EXPERT_IMPL::get_revision() const
 bool FIT2_DATABASE_EXPERT_IMPL::create_facade()
 {
     ZCU_FRAMEWORK* framework = ZCU_FRAMEWORK::get_zcu_instance();
-    INTERNAL_ASSERT(!framework->get_project().empty());
-    INTERNAL_ASSERT(!framework->get_cap().empty());
+    INTERNAL_ASSERT_TEXT(!framework->get_project().empty(),
+                         "STL_STRING(ZCU_FRAMEWORK::get_zcu_instance()->get_project()).empty() == false");
+    INTERNAL_ASSERT_TEXT(!framework->get_cap().empty(),
+                         "STL_STRING(ZCU_FRAMEWORK::get_zcu_instance()->get_cap()).empty() == false");
     framework->set_project(zcu_get_design_name(framework->get_project()));
+    // A framework that refuses the facade, because another compile holds one, still answers that compile's facade,
+    // which this netlist must not take over.
     m_facade = framework->create_facade() ? framework->get_facade() : nullptr;
-    return m_facade != nullptr;
+    m_facade_created = m_facade != nullptr;
+    return m_facade_created;
 }
 
 bool FIT2_DATABASE_EXPERT_IMPL::do_all_initialization(const std::string& part_name, bool read_settings_files)
