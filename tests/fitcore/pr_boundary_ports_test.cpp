@@ -83,3 +83,13 @@ TEST(PrBoundaryPorts, WithVirtualPinsTheWireIntoTheRegionIsAnOutputOfTheStaticLo
         }
     }
 }
+
+TEST(PrBoundaryPorts, APortTypeOtherThanInputOrOutputIsAnInternalError)
+{
+    PR_TEST_PROJECT project(true);
+    TEST_FITTER::connect(project.plain_atom, project.slot_atom, DB_DATA_A);
+    FITCC_PR_UTILITY_IMPL* utility = project.start();
+    for (const int port_type : {int{BPM_BOUNDARY_PORT_TYPE_BIDIR}, 7})
+        EXPECT_INTERNAL_ERROR(utility->insert_pr_boundary_port_atoms(port_type), "FITCC",
+                              "bp_type_to_process==BPM_BOUNDARY_PORT_TYPE_INPUT");
+}

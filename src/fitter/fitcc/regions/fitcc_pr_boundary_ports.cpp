@@ -70,8 +70,7 @@ bool FITCC_PR_UTILITY_IMPL::insert_pr_boundary_port_atoms(int port_type)
         record_boundary_ports();
     if (port_type == BPM_BOUNDARY_PORT_TYPE_OUTPUT)
         return insert_pr_output_atoms();
-    const int bp_type_to_process = port_type;
-    INTERNAL_ASSERT(bp_type_to_process == BPM_BOUNDARY_PORT_TYPE_INPUT);
+    INTERNAL_ASSERT_TEXT(port_type == BPM_BOUNDARY_PORT_TYPE_INPUT, "bp_type_to_process==BPM_BOUNDARY_PORT_TYPE_INPUT");
     if (m_create_gnd_lut_and_or_gate)
         create_pr_gnd_atoms();
     return insert_pr_input_atoms();
