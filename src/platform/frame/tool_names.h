@@ -11,3 +11,8 @@ enum FSTR_EXECUTABLE_ENUM : int {
 const char* fstr_get_exe_name(FSTR_EXECUTABLE_ENUM tool);       // "palvor_fit"
 const char* fstr_get_app_name(FSTR_EXECUTABLE_ENUM tool);       // "Fitter"
 const char* fstr_get_short_app_name(FSTR_EXECUTABLE_ENUM tool); // "fit", as in "top.fit.rpt"
+const char* fstr_get_dbg_name(FSTR_EXECUTABLE_ENUM tool);       // "FIT", as debug output names the tool
+// Whether a script may drive the tool in place of its command line.
+bool fstr_allows_tcl(FSTR_EXECUTABLE_ENUM tool);
+// Whether users are offered the tool's use of several processors.
+bool fstr_parallel_publicly_supported(FSTR_EXECUTABLE_ENUM tool);

@@ -5,7 +5,10 @@
 #include "platform/base/internal_error.h"
 #include "platform/base/notify.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/frame/zcu_usage_data.h"
 #include "platform/frame/zcu_utilities.h"
+#include "platform/ids/dev_family.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/idb_database.h"
@@ -56,6 +59,27 @@ ZCU_FRAMEWORK::~ZCU_FRAMEWORK()
 {
     stop_listening();
     s_instance = m_previous_instance;
+}
+
+bool ZCU_FRAMEWORK::process_file_argument(const std::string& argument)
+{
+    if (!m_project.empty())
+        return fail_with(
+            fmt::format("Found project \"{}\" after project \"{}\": a run takes one project", argument, m_project));
+    m_project = argument;
+    return true;
+}
+
+bool ZCU_FRAMEWORK::initialize_talvane()
+{
+    const CDB_CHIP_DB_ENTRY* chip = m_facade ? m_facade->get_chip_entry() : nullptr;
+    tv2_call_init_data(chip != nullptr ? chip->get_user_family_enum() : DEV_FAMILY_INVALID);
+    return true;
+}
+
+void ZCU_FRAMEWORK::cleanup_talvane()
+{
+    tv2_call_send_data(m_revision, get_short_app_name());
 }
 
 bool ZCU_FRAMEWORK::open_project(const std::string& path, const std::string& revision)

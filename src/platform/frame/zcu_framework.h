@@ -30,6 +30,9 @@ public:
     const std::string& get_cap() const { return m_revision; }
     void set_cap(std::string revision) { m_revision = std::move(revision); }
 
+    // The project that the command line names, as open_project takes it. A second one is refused.
+    bool process_file_argument(const std::string& argument) override;
+
     // As zcu_open_project, but tells the user what has gone wrong.
     bool open_project(const std::string& path, const std::string& revision);
 
@@ -43,6 +46,10 @@ public:
     // databases on disk go back to what they were at the start, or at the last keep_written_databases. The end is
     // announced by the queued NTFQ_MSG_POST_NOTIFY_FLOW_FINISH.
     bool release_databases() override;
+    // The record of the run's usage, as tv2_call_init_data and tv2_call_send_data keep it under the tool's short
+    // name.
+    bool initialize_talvane() override;
+    void cleanup_talvane() override;
     // Keeps what the run has written to its databases, once it has succeeded.
     bool keep_written_databases() override;
     // Tells the framework that the process ends once the run is released, as an executable's one run does. The

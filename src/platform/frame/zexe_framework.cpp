@@ -25,16 +25,36 @@ bool ZEXE_FRAMEWORK::check_if_customer_release() const
     return gen_debug_is_customer_build();
 }
 
+std::string ZEXE_FRAMEWORK::get_usages() const
+{
+    return fmt::format("Usage: {} <project> [-c <revision>]", get_exe_name());
+}
+
+void ZEXE_FRAMEWORK::set_tcl_mode(bool on)
+{
+    INTERNAL_ASSERT_TEXT(!on || allows_tcl(), fmt::format("{} can't be driven by a script", get_exe_name()));
+    m_tcl_mode = on;
+}
+
+bool ZEXE_FRAMEWORK::process_file_argument(const std::string& argument)
+{
+    msg_post_error(fmt::format("{} takes no file argument, but was given \"{}\"", get_exe_name(), argument));
+    return false;
+}
+
 bool ZEXE_FRAMEWORK::run()
 {
     if (!post_check_arguments() || !create_facade())
         return false;
     zexe_trigger_ie(*this);
-    const bool succeeded =
-        initialize_databases() && parallel_begin() && execute() && write_databases() && write_reports();
+    const bool prepared = initialize_databases() && initialize_talvane();
+    const bool succeeded = prepared && parallel_begin() && execute() && write_databases() && write_reports();
     parallel_end();
     const bool kept = succeeded && !zexe_found_errors() && keep_written_databases();
-    return release_databases() && kept && !zexe_found_errors();
+    const bool released = release_databases();
+    if (prepared)
+        cleanup_talvane();
+    return released && kept && !zexe_found_errors();
 }
 
 int ZEXE_FRAMEWORK::report_outcome(bool succeeded) const

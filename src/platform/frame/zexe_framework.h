@@ -16,11 +16,24 @@ public:
     const char* get_exe_name() const { return fstr_get_exe_name(m_tool); }
     const char* get_app_name() const { return fstr_get_app_name(m_tool); }
     const char* get_short_app_name() const { return fstr_get_short_app_name(m_tool); }
+    // The tag that debug output gives the tool, such as "FIT".
+    virtual const char* get_dbg_name() const { return fstr_get_dbg_name(m_tool); }
+    // How the tool is called, for its help: "Usage: palvor_fit <project> [-c <revision>]".
+    virtual std::string get_usages() const;
 
-    // Whether a script drives the tool, and opens the project itself.
+    // Whether a script drives the tool, and opens the project itself. Only a tool that allows it runs so.
+    virtual bool allows_tcl() const { return fstr_allows_tcl(m_tool); }
     bool is_tcl_mode() const { return m_tcl_mode; }
-    void set_tcl_mode(bool on) { m_tcl_mode = on; }
+    void set_tcl_mode(bool on);
     bool check_if_customer_release() const;
+
+    // Takes an argument of the command line that is no option. A tool that works on no file refuses it, after an
+    // error that names it.
+    virtual bool process_file_argument(const std::string& argument);
+
+    // A run that another run's process started for a share of its work.
+    bool is_grunt_mode() const { return m_grunt_mode; }
+    void set_grunt_mode(bool on) { m_grunt_mode = on; }
 
     // Takes the steps in their order up to the first that fails, and releases the databases in any case.
     bool run();
@@ -30,6 +43,12 @@ public:
     virtual bool post_check_arguments() { return true; }
     virtual bool create_facade() = 0;
     virtual bool initialize_databases() { return true; }
+    // Starts and ends the record of a run's usage. It is ended whenever it was started, after the databases are
+    // released, so that it is kept whether or not the run's databases are.
+    virtual bool initialize_talvane() { return true; }
+    virtual void cleanup_talvane() {}
+    // Whether users are offered the tool's use of several processors.
+    virtual bool parallel_publicly_supported() const { return fstr_parallel_publicly_supported(m_tool); }
     // Brackets the work, for a tool that keeps several processors busy. The frame itself starts no workers.
     virtual bool parallel_begin() { return true; }
     virtual bool execute() { return true; }
@@ -43,6 +62,7 @@ public:
 private:
     FSTR_EXECUTABLE_ENUM m_tool;
     bool m_tcl_mode = false;
+    bool m_grunt_mode = false;
 };
 
 // Whether an error has been posted since the run's facade was created.
