@@ -262,6 +262,24 @@ TEST(RegionMasks, ErrorDetectionRegionsShareTheBlocksAndWiresOfTheirLogic)
     FITCC_ASD_UTILITY::destroy();
 }
 
+// Without the family's support the utility is off and has no partition manager to ask, yet every query answers.
+TEST(RegionMasks, AnErrorDetectionUtilityThatIsOffAnswersEveryQuery)
+{
+    ROUTED_PROJECT project("[partition slot]\nPARTITION_ERROR_DETECTION_REGION = 3\n");
+    project.start();
+    FITCC_ASD_UTILITY* utility = FITCC_ASD_UTILITY::get_instance(true);
+    EXPECT_FALSE(utility->is_enabled());
+    EXPECT_EQ(utility->get_partition_id_for_node(project.slot_atom), BPM_OPEN);
+    EXPECT_EQ(utility->get_num_asd_regions(), 0u);
+    EXPECT_EQ(utility->get_asd_region_id_for_partition(0), -1);
+    std::set<std::uint32_t> tiles;
+    EXPECT_INTERNAL_ERROR(utility->add_partition_power_tiles(&tiles, 0), "FITCC", "int_num_tiles > 0");
+    utility->create_asd_bitmasks();
+    utility->commit_asd_bitmasks();
+    EXPECT_EQ(project.fit.compile.chip()->get_asd_masks(), nullptr);
+    FITCC_ASD_UTILITY::destroy();
+}
+
 // The mask revision imports the static logic and every CVP persona and leaves each reconfigurable partition empty:
 // only then do the blocks of the boundary atoms become invariant, and the revision flag follows the persona revision.
 TEST(RegionMasks, OnlyTheMaskRevisionWritesTheInvariantMask)

@@ -120,9 +120,10 @@ bool FITCC_ASD_UTILITY_IMPL::is_critical_asd_region(int region) const
     return region != k_no_region && region != k_non_critical_region;
 }
 
+// A disabled instance may have no manager to ask; its queries still answer, here with no partition.
 int FITCC_ASD_UTILITY_IMPL::get_partition_id_for_node(const CDB_ATOM_NODE* atom) const
 {
-    return m_bp_manager->get_node_partition(atom);
+    return m_bp_manager ? m_bp_manager->get_node_partition(atom) : BPM_OPEN;
 }
 
 bool FITCC_ASD_UTILITY_IMPL::is_valid_partition_id(int pid) const
@@ -132,9 +133,10 @@ bool FITCC_ASD_UTILITY_IMPL::is_valid_partition_id(int pid) const
 
 void FITCC_ASD_UTILITY_IMPL::add_partition_power_tiles(std::set<std::uint32_t>* tile_set, int pid) const
 {
-    const BPM_TILE_DATA& tiles = m_bp_manager->get_partition(pid).tiles;
-    const int int_num_tiles = tiles.num_tiles;
+    // Without a manager, no partition has tiles.
+    const int int_num_tiles = m_bp_manager ? m_bp_manager->get_partition(pid).tiles.num_tiles : 0;
     INTERNAL_ASSERT(int_num_tiles > 0);
+    const BPM_TILE_DATA& tiles = m_bp_manager->get_partition(pid).tiles;
     INTERNAL_ASSERT(tile_set != 0);
     for (int tile = 0; tile < int_num_tiles; ++tile)
         if (tiles.locked_to_high_speed.contains(tile))
