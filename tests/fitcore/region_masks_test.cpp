@@ -262,6 +262,42 @@ TEST(RegionMasks, ErrorDetectionRegionsShareTheBlocksAndWiresOfTheirLogic)
     FITCC_ASD_UTILITY::destroy();
 }
 
+// The walk of a net carries one set of regions from the driver on: a wire finished before the walk met a sink of
+// another region stays in the driver's region alone, a wire finished after it is in both.
+TEST(RegionMasks, AnErrorDetectionWireIsInTheRegionsOfItsDriverAndOfTheSinksThatTheWalkMetByThen)
+{
+    const SCOPED_SWITCH enabled("enable_adv_seu_detection");
+    ROUTED_PROJECT project("[partition slot]\nPARTITION_ERROR_DETECTION_REGION = 3\n"
+                           "[partition flex]\nPARTITION_ERROR_DETECTION_REGION = 7\n");
+    project.fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_SENSITIVITY_DETECTION});
+    CDB_ATOM_NODE* near_q = project.place(project.fit.add_register("slot|near"), 2, 2);
+    CDB_ATOM_NODE* flex_q = project.place(project.fit.add_register("flex|q"), 5, 4);
+    CDB_ATOM_NODE* late_q = project.place(project.fit.add_register("slot|late"), 2, 3);
+    for (CDB_ATOM_NODE* atom : {project.slot_atom, project.flex_atom, project.plain_atom})
+        project.place(atom, 4, 4);
+    const DEV_GLOBAL_ID before = project.wire(DEV_ELEMENT_ROW_WIRE, 2, 2);
+    const DEV_GLOBAL_ID across = project.wire(DEV_ELEMENT_ROW_WIRE, 3, 4);
+    const DEV_GLOBAL_ID after = project.wire(DEV_ELEMENT_ROW_WIRE, 2, 3);
+    project.route(project.slot_atom, {before}, {TEST_FITTER::connect(project.slot_atom, near_q, DB_DATA_IN)});
+    project.route(project.slot_atom, {across}, {TEST_FITTER::connect(project.slot_atom, flex_q, DB_DATA_IN)});
+    project.route(project.slot_atom, {after}, {TEST_FITTER::connect(project.slot_atom, late_q, DB_DATA_IN)});
+    project.route_rest();
+    project.start();
+
+    FITCC_ASD_UTILITY* utility = FITCC_ASD_UTILITY::get_instance(true);
+    ASSERT_TRUE(utility->is_enabled());
+    utility->create_asd_bitmasks();
+    utility->commit_asd_bitmasks();
+    const MSF_MASKS* masks = project.fit.compile.chip()->get_asd_masks();
+    ASSERT_NE(masks, nullptr);
+    for (const auto& [gid, in_slot, in_flex] :
+         {std::tuple(before, true, false), std::tuple(across, true, true), std::tuple(after, true, true)}) {
+        EXPECT_EQ(masks->has_routing_gid(gid, 1), in_slot) << gid;
+        EXPECT_EQ(masks->has_routing_gid(gid, 2), in_flex) << gid;
+    }
+    FITCC_ASD_UTILITY::destroy();
+}
+
 // Without the family's support the utility is off and has no partition manager to ask, yet every query answers.
 TEST(RegionMasks, AnErrorDetectionUtilityThatIsOffAnswersEveryQuery)
 {
