@@ -5,6 +5,7 @@
 #include "db/ztk_tcl/ztk_tcl_frame.h"
 #include "db/ztk_tcl/ztk_tcl_handlers.h"
 #include "platform/base/file_path.h"
+#include "platform/base/message.h"
 #include "platform/base/text.h"
 #include "platform/project/idu_partition.h"
 #include "platform/tcl/tcl_glue.h"
@@ -112,5 +113,8 @@ int ztk_on_tcl_export_partition(Tcl_Interp* interp, const KTCL_ARGS& args)
         export_partition.work(file, name, switches->post_synthesis.given, switches->post_synthesis.value,
                               switches->post_fit.given, switches->post_fit.value, switches->routing.given,
                               switches->routing.value, !args.get_no_arg_option(ZTK_ARG_DONT_FLATTEN));
-    return written ? TCL_OK : TCL_ERROR;
+    if (!written)
+        return TCL_ERROR;
+    msg_post_info(fmt::format("Partition \"{}\" was exported to {}", name, file));
+    return TCL_OK;
 }

@@ -7,8 +7,70 @@
 #include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
+#include "platform/persist/dbm_info.h"
 
 #include <filesystem>
+
+// The netlist toolkit's reader of an exported partition's exchange files, bound by name: it stores the stage's
+// databases of the partition from "<source>.hdbx", "<source>.atm" and "<source>.rcf".
+extern "C" bool ztk_db_util_partition_import(const IDU_PARTITION* partition, const char* stage, const char* source);
+
+namespace {
+
+constexpr const char* k_toolkit_library = "db_ztk";
+// The stages that an archive may hold, in the order in which they are stored.
+constexpr const char* const k_imported_stages[] = {DBM_TYPE_MAP, DBM_TYPE_CMP};
+// The folder beside the partition's databases into which its archive is unpacked first.
+constexpr const char* k_staging_suffix = ".import";
+
+// "<folder>/<revision>.<stage>" of each stage whose exchange files the unpacked archive holds, found by its atoms,
+// whose file names the exporting revision.
+std::vector<std::pair<const char*, std::string>> find_exported_stages(const std::string& folder)
+{
+    std::vector<std::pair<const char*, std::string>> stages;
+    const std::string atoms_extension = fio_get_extension_string(FIO_TYPE_ATOMS);
+    for (const char* stage : k_imported_stages) {
+        const std::string ending = fmt::format(".{}{}", stage, atoms_extension);
+        const std::vector<std::string> files = FIO_FILE_SYSTEM::find_files(fmt::format("{}/*{}", folder, ending));
+        if (!files.empty())
+            stages.emplace_back(stage, files.front().substr(0, files.front().size() - atoms_extension.size()));
+    }
+    return stages;
+}
+
+// Moves the unpacked files into the folder of the partition's databases, replacing those of an earlier import.
+bool move_unpacked_files(const std::string& staging, const std::string& destination)
+{
+    std::error_code error;
+    for (const std::string& file : FIO_FILE_SYSTEM::find_files(staging + "/*")) {
+        std::filesystem::rename(file, std::filesystem::path(destination) / std::filesystem::path(file).filename(),
+                                error);
+        if (error)
+            return false;
+    }
+    std::filesystem::remove_all(staging, error);
+    return !error;
+}
+
+// Each stage of which the archive holds exchange files becomes the partition's databases of that stage. An archive of
+// database files alone brings them as they are.
+bool store_databases(const IDU_PARTITION& partition, const std::string& archive, const std::string& folder)
+{
+    const std::vector<std::pair<const char*, std::string>> stages = find_exported_stages(folder);
+    if (stages.empty())
+        return true;
+    const auto import_stage = DRL_BIND(k_toolkit_library, ztk_db_util_partition_import);
+    for (const auto& [stage, source] : stages) {
+        if (!import_stage(&partition, stage, source.c_str())) {
+            msg_post_error(fmt::format("Can't read the {} netlist of partition \"{}\" from the archive {}", stage,
+                                       partition.get_name(), archive));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 bool IDU_PARTITION_IMPORT::work(const std::vector<std::string>& partition_names)
 {
@@ -38,7 +100,8 @@ const std::vector<std::string>& IDU_PARTITION_IMPORT::get_zxp_content_file_exten
     return s_extensions;
 }
 
-// The archive's databases replace those of the partition; the partition remembers the archive.
+// The archive's databases replace those of the partition; the partition remembers the archive. The archive is unpacked
+// into a folder of its own first, so that one that cannot be read leaves the partition's databases as they were.
 bool IDU_PARTITION_IMPORT::import_partition(IDU_PARTITION& partition)
 {
     const std::string archive = partition.get_import_file(true);
@@ -47,15 +110,26 @@ bool IDU_PARTITION_IMPORT::import_partition(IDU_PARTITION& partition)
         return false;
     }
     const std::string destination = std::filesystem::path(partition.get_file_path(true)).parent_path().string();
-    if (!FIO_FILE_SYSTEM::mkdir(destination)) {
+    const std::string staging = partition.get_file_path(true) + k_staging_suffix;
+    std::error_code error;
+    std::filesystem::remove_all(staging, error);
+    if (!FIO_FILE_SYSTEM::mkdir(destination) || !FIO_FILE_SYSTEM::mkdir(staging)) {
         msg_post_error(
             fmt::format("Can't create the folder {} for partition \"{}\"", destination, partition.get_name()));
         return false;
     }
     const ARC_RESTORE_REQUEST request{
-        .m_archive_path = archive, .m_destination_directory = destination, .m_replace_existing = true};
-    if (!DRL_BIND("project_archiver", arc_drl_restore)(&request))
+        .m_archive_path = archive, .m_destination_directory = staging, .m_replace_existing = true};
+    if (!DRL_BIND("project_archiver", arc_drl_restore)(&request)) {
+        std::filesystem::remove_all(staging, error);
         return false;
+    }
+    if (!store_databases(partition, archive, staging) || !move_unpacked_files(staging, destination)) {
+        std::filesystem::remove_all(staging, error);
+        return false;
+    }
+    msg_post_info(
+        fmt::format("Partition \"{}\" was imported from {}", partition.get_name(), partition.get_import_file(false)));
 
     IDU_PARTITION_MANAGER& manager = const_cast<IDU_PARTITION_MANAGER&>(*partition.get_manager());
     const std::string name = partition.get_name();
