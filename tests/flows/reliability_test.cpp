@@ -1,5 +1,6 @@
 // What the tools do with damaged inputs, failing writes and sudden deaths.
 
+#include "flows/damage.h"
 #include "flows/demo_fixture.h"
 #include "platform/base/environment.h"
 #include "platform/base/text.h"
@@ -83,44 +84,6 @@ private:
     TEMP_FOLDER m_suite;
 };
 
-enum DAMAGE { MISSING, UNREADABLE, TRUNCATED, BYTES_CHANGED };
-
-void damage(const std::string& file, DAMAGE kind, std::mt19937& random)
-{
-    std::string bytes = read_text_file(file);
-    fs::remove(file);
-    switch (kind) {
-    case MISSING: return;
-    // Permissions would not keep the superuser out.
-    case UNREADABLE: fs::create_directory(file); return;
-    case TRUNCATED: bytes.resize(random() % bytes.size()); break;
-    case BYTES_CHANGED:
-        for (unsigned count = 1 + random() % 2; count > 0; --count)
-            bytes[random() % bytes.size()] ^= static_cast<char>(1 << random() % 8);
-        break;
-    }
-    write_text_file(file, bytes);
-}
-
-void restore(const std::map<std::string, std::string>& snapshot)
-{
-    for (const fs::directory_entry& entry : fs::directory_iterator("."))
-        fs::remove_all(entry);
-    for (const auto& [file, bytes] : snapshot)
-        if (!bytes.empty())
-            write_text_file(file, bytes);
-}
-
-// Each round truncates and changes the file anew. A long run sets PALVOR_DAMAGE_ROUNDS.
-std::vector<DAMAGE> list_damages()
-{
-    const char* rounds = std::getenv("PALVOR_DAMAGE_ROUNDS");
-    std::vector<DAMAGE> kinds = {MISSING, UNREADABLE};
-    for (int round = rounds ? std::atoi(rounds) : 1; round > 0; --round)
-        kinds.insert(kinds.end(), {TRUNCATED, BYTES_CHANGED});
-    return kinds;
-}
-
 struct DamagedInput : testing::TestWithParam<INPUT>, PRIVATE_SUITE, DEMO {};
 
 INSTANTIATE_TEST_SUITE_P(Each, DamagedInput, testing::ValuesIn(k_inputs));
@@ -134,7 +97,7 @@ TEST_P(DamagedInput, IsAcceptedOrRefusedWithAnErrorAndTheLastResultStays)
         make_edge_design();
     write_text_file("palvor.ini", "# Developer switches\nzid_debug_ini=off\ndebug_messages=NONE\n");
     ASSERT_SUCCEEDS(compile());
-    auto good = snapshot();
+    auto good = regular_files(".");
     good[file] = read_text_file(file);
 
     std::mt19937 random(1);

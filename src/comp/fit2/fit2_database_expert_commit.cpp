@@ -81,7 +81,8 @@ bool FIT2_DATABASE_EXPERT_IMPL::split_fitter_netlist()
     if (!fit_succeeded()) {
         DEBUG_PRINTF("Skipping netlist split as fit was not successful");
     } else if (m_bp_manager->safe_to_split()) {
-        fit_split_netlist(*m_facade);
+        if (!fit_split_netlist(*m_facade))
+            return false;
         IFIT2_SUCCESSFULLY_SPLIT_FITTER_NETLIST.post();
     }
     return true;

@@ -87,12 +87,15 @@ void keep_synthesis_for_rapid_recompile()
 
 } // namespace
 
-void fit_split_netlist(CMP_FACADE& facade)
+bool fit_split_netlist(CMP_FACADE& facade)
 {
     DEBUG_PRINTF("Invoking splitter at end of successful fit...");
-    const bool split_ok = DRL_BIND("netlist_splitter", asplit_start)(&facade);
-    INTERNAL_ASSERT(split_ok);
+    // A split that fails could not write a partition's databases, as with a full disk or a folder in the place of a
+    // file: the splitter has named the file, and the fit fails as a user's error, not as a programming fault.
+    if (!DRL_BIND("netlist_splitter", asplit_start)(&facade))
+        return false;
     keep_synthesis_for_rapid_recompile();
+    return true;
 }
 
 void fit_create_atom_mod_manager(e_AMM_MODE mode, const CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER* bp_manager)

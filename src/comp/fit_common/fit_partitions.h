@@ -26,7 +26,8 @@ bool fit_load_partition_boundaries(BPM_BOUNDARY_PORT_MANAGER* m_bp_manager, cons
 bool fit_preserve_partitions(BPM_BOUNDARY_PORT_MANAGER& bp_manager, CMP_FACADE& facade, bool settings_were_read,
                              const FIT_PARTITION_SOURCES* sources);
 bool fit_save_partition_boundaries(BPM_BOUNDARY_PORT_MANAGER* m_bp_manager, const CMP_FACADE& facade, const char* type);
-void fit_split_netlist(CMP_FACADE& facade);
+// False when a partition's databases could not be written, which the splitter has told.
+bool fit_split_netlist(CMP_FACADE& facade);
 
 void fit_create_atom_mod_manager(e_AMM_MODE mode, const CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER* bp_manager);
 void fit_destroy_atom_mod_manager();

@@ -32,7 +32,7 @@ bool save_and_split_partitions(const ZFIT_FRAMEWORK& framework, CMP_FACADE& faca
         IZFIT_LEGACY_FLOW_ZID_AND_CHECK_IO_COMPILE.post();
     } else {
         const GEN_PROFILER profile(PALVOR_MODULE_TAG, "asplit");
-        fit_split_netlist(facade);
+        return fit_split_netlist(facade);
     }
     return true;
 }

@@ -189,7 +189,8 @@ bool FFIT_EXPERT::fitter_preparation() const
     // exist, which the first attempt would make only after it hides: both are made here.
     if (FITCC_INCREMENTAL_UTILITY* incremental = env().get_netlist_reuse_utility();
         incremental && incremental->is_empty_flow_enabled()) {
-        incremental->create_postfit_rcf();
+        if (!incremental->create_postfit_rcf())
+            return false;
         env().get_tdc_utility_or_create_if_necessary();
     }
     FITCC_PLACEMENT_DIRECTOR::create_director(&env());

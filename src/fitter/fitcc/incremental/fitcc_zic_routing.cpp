@@ -17,6 +17,7 @@
 #include "platform/base/file_system.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/message.h"
 #include "platform/base/profiler.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/facade/cmp_facade.h"
@@ -134,7 +135,8 @@ bool FITCC_ZIC_UTILITY::create_postfit_rcf()
 
         incremental->adjust_rcf_port_names();
         RCF_INTERFACE_WRAPPER* rcf = load_user_rcf(map_rcf);
-        INTERNAL_ASSERT_TEXT(rcf != nullptr, "rcf");
+        if (!rcf)
+            return false;
         DEBUG_PRINTF("User+ZIC RCF has constraints for %d nets", static_cast<int>(rcf->get_num_constraints()));
         rcf_drl_set_rcf_wrapper_ptr(rcf);
         if (rcf->get_num_constraints() > 0)
@@ -276,7 +278,7 @@ RCF_INTERFACE_WRAPPER* FITCC_ZIC_UTILITY::load_user_rcf(RCF_INTERFACE_WRAPPER* r
     if (!use_file || use_file->get_value() == ACF_VALUE_OFF)
         return rcf;
     const HDB_FILENAME_OPTION* file = HDB_FILENAME_OPTION::get_filename_option(cap, ACF_ROUTING_CONSTRAINTS_FILE);
-    if (!file || !FIO_FILE_SYSTEM::exists(file->get_value()))
+    if (!file)
         return rcf;
     const std::string& file_name = file->get_value();
     if (cfg_is_on("zic_skip_user_rcf")) {
@@ -289,12 +291,19 @@ RCF_INTERFACE_WRAPPER* FITCC_ZIC_UTILITY::load_user_rcf(RCF_INTERFACE_WRAPPER* r
         WFITCC_ZIC_IGNORE_USER_RCF_FOR_CASTLINE.post();
         return rcf;
     }
+    // A file that the settings name and that is missing or cannot be read fails the fit: ignoring it would report a
+    // fit without the user's routing as a success.
+    if (!FIO_FILE_SYSTEM::exists(file_name)) {
+        msg_post_error(fmt::format("Can't read the routing constraints file {}: it does not exist", file_name));
+        return nullptr;
+    }
     RCF_INTERFACE_WRAPPER* user_rcf = rcf_drl_rcf_wrapper_factory();
     INTERNAL_ASSERT_TEXT(user_rcf != nullptr, "user_rcf");
     if (!user_rcf->load_text(file_name, false, false)) {
         DEBUG_PRINTF("ERROR reading user rcf %s!", file_name.c_str());
+        msg_post_error(fmt::format("Can't read the routing constraints file {}: {}", file_name, user_rcf->get_error()));
         rcf_drl_rcf_wrapper_delete(user_rcf);
-        return rcf;
+        return nullptr;
     }
     DEBUG_PRINTF("ZIC: successfully read user rcf %s (%d nets)", file_name.c_str(),
                  static_cast<int>(user_rcf->get_num_constraints()));

@@ -199,6 +199,8 @@ private:
     void issue_message_for_moved_rlocked_regions() const;
 
     // Routing.
+    // The constraints with those of the user's file merged in; null, with an error, when the settings name a file that
+    // is missing or cannot be read.
     RCF_INTERFACE_WRAPPER* load_user_rcf(RCF_INTERFACE_WRAPPER* rcf);
     void load_rcf_cr_info(RCF_INTERFACE_WRAPPER* rcf);
     void cache_oterms_that_should_preserve_routing();
