@@ -1,5 +1,5 @@
 // A partition exported from one project of the sample in partitions and imported into another, through the shell.
-#include "flows/demo_fixture.h"
+#include "flows/partitions_fixture.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
 #include "platform/facade/cmp_partition_database.h"
@@ -12,24 +12,7 @@ using testing::HasSubstr;
 
 namespace {
 
-// A stock shell is given the folder of the packages as a third argument.
-constexpr const char* k_export_script = R"(if {[llength $argv] > 2} {
-    lappend auto_path [lindex $argv 2]
-    package require ::palvor::project
-}
-package require ::palvor::zic_toolkit
-project_open [lindex $argv 0]
-export_partition -partition counter -zxp [lindex $argv 1]
-)";
-
-constexpr const char* k_import_script = R"(package require ::palvor::zic_toolkit
-project_open [lindex $argv 0]
-import_partition -partition counter -zxp [lindex $argv 1]
-)";
-
-// The importing project is the sample again, in a folder of its own, with another seed, so that a fit of its own
-// would put the counter elsewhere.
-constexpr const char* k_importer = "other";
+// The importing project has another seed, so that a fit of its own puts the counter elsewhere.
 constexpr const char* k_other_seed = "SEED = 9";
 constexpr const char* k_counter_databases = "db/compiled_partitions/partitions.counter";
 
@@ -51,34 +34,18 @@ std::map<std::string, std::string> stored_atoms(const std::string& project, cons
     return atoms;
 }
 
-struct ExportedPartition : testing::Test, TEST_SAMPLE {
-    ExportedPartition() : TEST_SAMPLE("partitions")
+struct ExportedPartition : testing::Test, PARTITIONS_PROJECTS {
+    ExportedPartition()
     {
-        write_text_file("export.tcl", k_export_script);
-        write_text_file("import.tcl", k_import_script);
-        fs::create_directory(k_importer);
-        for (const char* input : {"partitions.zsf", "partitions.atoms.json"})
-            fs::copy_file(input, fmt::format("{}/{}", k_importer, input));
         edit(fmt::format("{}/partitions.zsf", k_importer), "DEVICE = SR1K5Q100C8",
              fmt::format("DEVICE = SR1K5Q100C8\n{}", k_other_seed));
     }
 
-    PROGRAM_RESULT run_script(const char* script, const std::string& project, const std::string& archive) const
-    {
-        return run_program({program_path("palvor_sh"), "-t", script, project, archive});
-    }
     PROGRAM_RESULT export_counter(const std::string& archive = "counter.zxp") const
     {
-        return run_script("export.tcl", "partitions", archive);
+        return export_partition("counter", archive);
     }
-    PROGRAM_RESULT import_counter(const std::string& archive = "../counter.zxp") const
-    {
-        return run_script("import.tcl", std::string(k_importer) + "/partitions", archive);
-    }
-    PROGRAM_RESULT run_in_importer(const char* tool) const
-    {
-        return run_program({program_path(tool), std::string(k_importer) + "/partitions"});
-    }
+    PROGRAM_RESULT import_counter() const { return import_partition("counter", "../counter.zxp"); }
     // The sample fitted and the other project synthesised.
     void fit_and_synthesize() const
     {
@@ -119,7 +86,7 @@ TEST_F(ExportedPartition, OfTheSameFitGivesTheSameArchive)
 {
     fit_and_synthesize();
     ASSERT_SUCCEEDS(export_counter());
-    ASSERT_SUCCEEDS(run_stock_tclsh({"export.tcl", "partitions", "again.zxp", gen_get_library_directory()}));
+    ASSERT_SUCCEEDS(run_stock_tclsh({"export.tcl", "partitions", "counter", "again.zxp", gen_get_library_directory()}));
     EXPECT_TRUE(read_text_file("counter.zxp") == read_text_file("again.zxp"));
 }
 

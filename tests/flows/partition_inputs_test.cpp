@@ -2,7 +2,7 @@
 // the partitions' databases and their settings; archives that reach outside their folder, names that look like Tcl,
 // and an export that dies.
 #include "flows/damage.h"
-#include "flows/demo_fixture.h"
+#include "flows/partitions_fixture.h"
 #include "platform/base/file_system.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
@@ -14,30 +14,10 @@ using testing::HasSubstr;
 
 namespace {
 
-constexpr const char* k_importer = "other";
 constexpr const char* k_routing_constraints = "locked.rcf";
 
-constexpr const char* k_export_script = R"(package require ::palvor::zic_toolkit
-project_open partitions
-export_partition -partition [lindex $argv 0] -zxp [lindex $argv 1]
-)";
-constexpr const char* k_import_script = R"(package require ::palvor::zic_toolkit
-project_open other/partitions
-import_partition -partition [lindex $argv 0] -zxp [lindex $argv 1]
-)";
-
-// The sample in partitions, fitted with its routing kept as a constraints file of its own, its counter exported, and
-// a copy of it in another folder, synthesised, into which the counter is imported.
-struct PARTITIONS_PROJECT : TEST_SAMPLE {
-    PARTITIONS_PROJECT() : TEST_SAMPLE("partitions")
-    {
-        write_text_file("export.tcl", k_export_script);
-        write_text_file("import.tcl", k_import_script);
-        fs::create_directory(k_importer);
-        for (const char* input : {"partitions.zsf", "partitions.atoms.json"})
-            fs::copy_file(input, fmt::format("{}/{}", k_importer, input));
-    }
-
+// The projects, with a fit of the sample that keeps its routing as a constraints file of its own.
+struct PARTITIONS_PROJECT : PARTITIONS_PROJECTS {
     void compile_with_routing_constraints() const
     {
         synthesize();
@@ -47,19 +27,6 @@ struct PARTITIONS_PROJECT : TEST_SAMPLE {
         add_settings(fmt::format("ROUTING_CONSTRAINTS = NORMAL\nROUTING_CONSTRAINTS_FILE = {}", k_routing_constraints));
         ASSERT_SUCCEEDS(run_tool("palvor_fit"));
         ASSERT_SUCCEEDS(run_tool("palvor_asm"));
-    }
-
-    PROGRAM_RESULT export_partition(const std::string& partition, const std::string& archive) const
-    {
-        return run_program({program_path("palvor_sh"), "-t", "export.tcl", partition, archive});
-    }
-    PROGRAM_RESULT import_partition(const std::string& partition, const std::string& archive) const
-    {
-        return run_program({program_path("palvor_sh"), "-t", "import.tcl", partition, archive});
-    }
-    PROGRAM_RESULT run_in_importer(const char* tool) const
-    {
-        return run_program({program_path(tool), std::string(k_importer) + "/partitions"});
     }
 };
 
@@ -238,7 +205,7 @@ TEST_F(KilledExport, LeavesAProjectOnWhichTheNextRunSucceedsWithTheSameResults)
     for (const int blocks : k_file_limits) {
         SCOPED_TRACE(blocks);
         const std::string script =
-            fmt::format("ulimit -c 0; ulimit -f {}; exec \"$0\" -t export.tcl counter counter.zxp", blocks);
+            fmt::format("ulimit -c 0; ulimit -f {}; exec \"$0\" -t export.tcl partitions counter counter.zxp", blocks);
         EXPECT_EQ(run_program({"sh", "-c", script, program_path("palvor_sh")}).status, -SIGXFSZ);
         ASSERT_SUCCEEDS(export_partition("counter", "counter.zxp"));
         EXPECT_TRUE(read_text_file("counter.zxp") == read_text_file("good.zxp"));
