@@ -99,6 +99,62 @@ TEST_P(DamagedPartitionInput, IsAcceptedOrRefusedWithAnErrorThatNamesItAndTheLas
     }
 }
 
+// A partition or region setting that is wrong: synthesis or the fit refuses it with an error that names it, or the
+// compile goes on with a warning; neither ends in an internal error.
+struct SETTINGS_FAULT {
+    const char* from;
+    const char* to;
+    int status;
+    const char* output;
+};
+
+constexpr SETTINGS_FAULT k_settings_faults[] = {
+    {"XR_WIDTH = 2", "XR_WIDTH = 0", EXIT_FAILURE, "partitions.zsf:28: XR_WIDTH must be between 1 and 10000, not 0"},
+    {"XR_ORIGIN = X2_Y2", "XR_ORIGIN = X99_Y99", EXIT_FAILURE,
+     "Error: Tessel region \"counter_area\" does not fit on the device"},
+    {"PARTITION_NETLIST = POST_FIT", "PARTITION_NETLIST = LATER", EXIT_FAILURE,
+     "PARTITION_NETLIST takes one of SOURCE, POST_SYNTHESIS, POST_FIT, EMPTY, not \"LATER\""},
+    {"PARTITION_INSTANCE parity:checker", "PARTITION_INSTANCE counter:count", EXIT_FAILURE,
+     "\"counter:count\" belongs to partition \"counter\" already"},
+    {"PARTITION_INSTANCE counter:count", "PARTITION_INSTANCE counter:nothing", EXIT_SUCCESS,
+     "Warning: The design has no instance \"counter:nothing\" for partition \"counter\""},
+    {"XR_MEMBER counter:count", "XR_MEMBER nowhere:none", EXIT_SUCCESS, "Fitter was successful"},
+};
+
+struct PartitionSettingsFault : testing::TestWithParam<SETTINGS_FAULT>, TEST_SAMPLE {
+    PartitionSettingsFault() : TEST_SAMPLE("partitions") {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, PartitionSettingsFault, testing::ValuesIn(k_settings_faults));
+
+TEST_P(PartitionSettingsFault, IsAnErrorThatNamesItOrAWarning)
+{
+    const auto [from, to, status, output] = GetParam();
+    synthesize();
+    ASSERT_SUCCEEDS(run_tool("palvor_fit"));
+    ASSERT_SUCCEEDS(run_tool("palvor_asm"));
+    const std::string good_image = read_text_file("partitions.sof");
+    const std::string good_settings = read_text_file("partitions.zsf");
+    edit("partitions.zsf", from, to);
+
+    PROGRAM_RESULT result = run_tool("palvor_map");
+    const bool synthesis_failed = result.status != 0;
+    if (!synthesis_failed) {
+        const std::string synthesis = result.output;
+        result = run_tool("palvor_fit");
+        result.output = synthesis + result.output;
+    }
+    EXPECT_EQ(result.status, status) << result.output;
+    EXPECT_THAT(result.output, HasSubstr(output));
+    // A synthesis that failed leaves the last fit, which the assembler still reads; one that succeeded replaced it.
+    if (synthesis_failed) {
+        write_text_file("partitions.zsf", good_settings);
+        fs::remove("partitions.sof");
+        ASSERT_SUCCEEDS(run_tool("palvor_asm"));
+        EXPECT_TRUE(read_text_file("partitions.sof") == good_image);
+    }
+}
+
 // An archive whose member would land outside the folder that it is unpacked into.
 struct ESCAPING_MEMBER {
     const char* name;

@@ -43,11 +43,14 @@ float achieved_percentage(int achieved, int total)
     return total == 0 ? 0.0f : static_cast<float>(achieved * 100.0 / total);
 }
 
-/// One root instance shows as that instance; several as their short paths.
+/// One root instance shows as that instance; several as their short paths. A partition whose settings name an instance
+/// that the design lacks has no root, which synthesis has warned of: it shows as not applicable, where an internal
+/// error would end the fit over the user's settings.
 RDB_TABLE_ELEMENT make_contents_cell(const BPM_BOUNDARY_PORT_MANAGER* bp_manager, int partition)
 {
     const std::vector<std::uint32_t>& roots = bp_manager->get_partition(partition).root_name_ids;
-    INTERNAL_ASSERT(!roots.empty());
+    if (roots.empty())
+        return RDB_TABLE_STRING_ELEMENT(k_not_applicable);
     const auto name_of = [](std::uint32_t id) {
         const HDB_INSTANCE_NAME* iname = HDB_NAME_MGR::get_iname(id);
         INTERNAL_ASSERT(iname);
