@@ -107,7 +107,7 @@ void ZTK_PR_HSLP_UTILITY::note_tile_used_by_partition(int pid, int tile, int pow
         m_required_static_high_tiles.insert(tile);
 }
 
-void ZTK_PR_HSLP_UTILITY::prefer_tile_for_region(int x, int y, int region)
+void ZTK_PR_HSLP_UTILITY::claim_tile_at_location(int x, int y, int region)
 {
     INTERNAL_ASSERT_TEXT(m_has_pr_partitions, "m_has_pr_partitions");
     const int tile = m_tile_setting_info->get_tile_at(x, y);

@@ -29,7 +29,7 @@ public:
     /// A tile that static logic uses at high speed stays with the static logic.
     void note_tile_used_by_partition(int pid, int tile, int power_setting);
     /// The region wants the tile at the cell; a second region that wants it gives it to the static logic.
-    void prefer_tile_for_region(int x, int y, int region);
+    void claim_tile_at_location(int x, int y, int region);
     /// The tiles that two regions wanted, and those that the imported static logic uses at low power.
     void get_tile_sets(const TILE_SET** contested_tiles, const TILE_SET** static_low_power_tiles) const;
 

@@ -59,7 +59,7 @@ int& FITCC_PR_REGION_MAP::cell(int x, int y)
     return m_cells[static_cast<std::size_t>(x) * m_ny + y];
 }
 
-void FITCC_PR_REGION_MAP::mark_polygon(const TSU_POLYGON& polygon, int region_id)
+void FITCC_PR_REGION_MAP::mark_polygon_in_map(const TSU_POLYGON& polygon, int region_id)
 {
     for (const TSU_RECT& rect : polygon.get_rects())
         for (int x = rect.x; x < rect.x + rect.width; ++x)
@@ -141,7 +141,7 @@ FITCC_PR_REGION_MAP FITCC_PR_BITS_UTILITY::create_location_to_region_map(FITCC_P
         default: INTERNAL_ERROR("Unhandled type");
         }
         INTERNAL_ASSERT(poly);
-        location_to_region_map.mark_polygon(*poly, region->get_id());
+        location_to_region_map.mark_polygon_in_map(*poly, region->get_id());
     }
     if (type != PR_MAP_OWNER)
         return location_to_region_map;
@@ -305,7 +305,7 @@ void FITCC_PR_BITS_UTILITY::set_hslp_region_ids()
                 continue;
             const std::uint32_t msf_id = get_msf_id_for_region(region);
             INTERNAL_ASSERT(msf_id != MSF_STATIC_REGION_ID && msf_id != MSF_ILLEGAL_REGION_ID);
-            tiles->prefer_tile_for_region(x, y, static_cast<int>(msf_id));
+            tiles->claim_tile_at_location(x, y, static_cast<int>(msf_id));
         }
 }
 

@@ -52,7 +52,7 @@ public:
     // The cell must lie on the grid.
     int& cell(int x, int y);
     // Every cell of the polygon must lie on the grid and hold no region yet.
-    void mark_polygon(const TSU_POLYGON& polygon, int region_id);
+    void mark_polygon_in_map(const TSU_POLYGON& polygon, int region_id);
 
 private:
     int m_nx;
