@@ -93,3 +93,39 @@ TEST(PrBoundaryPorts, APortTypeOtherThanInputOrOutputIsAnInternalError)
         EXPECT_INTERNAL_ERROR(utility->insert_pr_boundary_port_atoms(port_type), "FITCC",
                               "bp_type_to_process==BPM_BOUNDARY_PORT_TYPE_INPUT");
 }
+
+// The ground atom that feeds the OR gates belongs to the netlist: once a rebuilt netlist no longer holds it, the next
+// pass makes a new one instead of wiring gates to the atom that is gone.
+TEST(PrBoundaryPorts, TheGroundAtomOfTheOrGatesIsMadeAgainWhenTheNetlistNoLongerHoldsIt)
+{
+    const SCOPED_SWITCH gates("fitcc_pr_create_gnd_lut_and_or_gate", "on");
+    PR_TEST_PROJECT project(true);
+    TEST_FITTER::connect(project.plain_atom, project.slot_atom, DB_DATA_A);
+    FITCC_PR_UTILITY_IMPL* utility = project.start();
+    CDB_ATOM_NETLIST* netlist = project.fit.compile.netlist();
+    const auto ground_atoms = [netlist] {
+        std::vector<CDB_ATOM_NODE*> found;
+        for (CDB_ATOM_NODE* atom : netlist->nodes())
+            if (atom && is_boundary_atom(atom) && atom->get_string_hpath().ends_with("~PR_GND"))
+                found.push_back(atom);
+        return found;
+    };
+
+    ASSERT_TRUE(utility->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_INPUT));
+    const std::vector<CDB_ATOM_NODE*> first = ground_atoms();
+    ASSERT_EQ(first.size(), 1u);
+    const int first_id = first.front()->get_id();
+    first.front()->disconnect_all_terms();
+    netlist->take_node(first.front()).reset();
+
+    utility->reset();
+    ASSERT_TRUE(utility->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_INPUT));
+    const std::vector<CDB_ATOM_NODE*> second = ground_atoms();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(second.front()->get_id(), first_id);
+
+    // A pass over a netlist that still holds its ground atom finds it again by its name.
+    utility->reset();
+    ASSERT_TRUE(utility->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_INPUT));
+    EXPECT_EQ(ground_atoms(), second);
+}

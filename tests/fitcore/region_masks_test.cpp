@@ -298,6 +298,34 @@ TEST(RegionMasks, AnErrorDetectionWireIsInTheRegionsOfItsDriverAndOfTheSinksThat
     FITCC_ASD_UTILITY::destroy();
 }
 
+// The table of mask regions is made for the partitions that the manager knew then: an atom of a partition that it
+// learnt of later has no mask region.
+TEST(RegionMasks, AnAtomOfAPartitionBeyondTheTableHasNoErrorDetectionMaskRegion)
+{
+    const SCOPED_SWITCH enabled("enable_adv_seu_detection");
+    ROUTED_PROJECT project("[partition slot]\nPARTITION_ERROR_DETECTION_REGION = 3\n");
+    project.fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_SENSITIVITY_DETECTION});
+    CDB_ATOM_NODE* late_atom = project.fit.add_lut("late|e");
+    project.route_rest();
+    project.start();
+    FITCC_ASD_UTILITY* utility = FITCC_ASD_UTILITY::get_instance(true);
+    ASSERT_TRUE(utility->is_enabled());
+    utility->create_asd_bitmasks();
+    const FITCC_ASD_BITS_UTILITY* bits = FITCC_ASD_BITS_UTILITY::get_instance();
+    EXPECT_EQ(bits->get_msf_id_for_node(project.slot_atom), 1);
+
+    for (const ACF_ASSIGNMENT& assignment :
+         parse_test_settings("[partition late]\nPARTITION_INSTANCE late\n").get_assignments())
+        project.fit.compile.assign(assignment);
+    project.partitions->initialize();
+    const int late = project.pid("late");
+    ASSERT_GE(late, utility->get_num_partitions());
+    project.partitions->set_node_partition(late_atom->get_id(), late);
+    EXPECT_EQ(bits->get_msf_id_for_node(late_atom), -1);
+    utility->commit_asd_bitmasks();
+    FITCC_ASD_UTILITY::destroy();
+}
+
 // Without the family's support the utility is off and has no partition manager to ask, yet every query answers.
 TEST(RegionMasks, AnErrorDetectionUtilityThatIsOffAnswersEveryQuery)
 {
