@@ -14,6 +14,7 @@
 #include "platform/device/dstr_text.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_re_netlist.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/placement/fmain_env.h"
 #include "platform/placement/fmain_xacto_region_list.h"
 #include "platform/project/logdb_database.h"
@@ -354,6 +355,36 @@ TEST_F(FamilyFitter, TheNetsOfASecuredRegionStayInside)
         }
     }
     EXPECT_GT(inside, 0);
+}
+
+// The partition "core" is the one member of the reserved, reconfigurable region "slot". The wire that carries its input
+// into the region is placed inside it, and the region's own polygon bounds the routing that its mask holds.
+TEST_F(FamilyFitter, AReconfigurableRegionGetsItsMasks)
+{
+    use_part(k_halvern);
+    for (const ACF_ASSIGNMENT& assignment : parse_test_settings("[partition core]\nPARTITION_INSTANCE core\n"
+                                                                "[region slot]\nXR_RECTANGLE = X1_Y1_X8_Y8\n"
+                                                                "XR_RESERVED = ON\nXR_RECONFIGURABLE = ON\n"
+                                                                "XR_MEMBER core\n")
+                                                .get_assignments())
+        compile.assign(assignment);
+    constexpr int k_core_cells = 6;
+    std::vector<CDB_ATOM_OTERM*> chain = {design.out(design.lut("feed", {design.input_pin("data").signal}))};
+    for (int cell = 0; cell < k_core_cells; ++cell)
+        chain.push_back(design.out(design.lut(fmt::format("core|s{}", cell), {chain.back()})));
+    design.output_pin("result", design.out(design.lut("drain", {chain.back()})));
+    // The compile's partitions and their ports, as the fitter's executable derives them before a fit.
+    const std::unique_ptr<BPM_BOUNDARY_PORT_MANAGER, void (*)(BPM_BOUNDARY_PORT_MANAGER*)> partitions(
+        DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_factory)(compile.facade()),
+        DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_delete));
+    partitions->initialize();
+
+    FFIT_RUN run(compile.facade());
+    ASSERT_TRUE(run.fit()) << messages.text();
+    EXPECT_NE(compile.chip()->get_pr_masks(), nullptr);
+    const CDB_ATOM_NODE* entry = design.find("core|s0")->get_input_term_by_type(DB_DATA_A)->get_source_node();
+    ASSERT_THAT(entry->get_string_hpath(), testing::EndsWith("PR_IPORT"));
+    EXPECT_THAT(location_of(entry->get_string_hpath()), testing::ContainsRegex("_X[1-8]_Y[1-8]_"));
 }
 
 TEST_F(FamilyFitter, StopsRetryingAfterThreeAttempts)

@@ -26,6 +26,7 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/project/hdb_instance_name.h"
+#include "platform/project/tsu_region.h"
 #include "platform/toolbox/cut_atom_io.h"
 
 #include <filesystem>
@@ -134,16 +135,57 @@ void keep_fit_for_next_comparison()
     facade->save_cap_instance(CMP_STAGE_PREVIOUS_FIT);
 }
 
+// The router keeps the nets of a reconfigurable region inside the region's own polygon, so that polygon is also the
+// area whose routing bits the region's mask holds. A retried fit keeps what it handed over before.
+void hand_over_routing_polygons(FITCC_PR_UTILITY& reconfiguration)
+{
+    const TSU_REGION_MANAGER* regions = TSU_REGION_MANAGER::get_instance(TSU_STORAGE_TYPE_COMPILED);
+    INTERNAL_ASSERT(regions);
+    for (const auto& [id, region] : regions->get_region_map()) {
+        if (!region->get_is_pr_region() || reconfiguration.get_polygon_for_tsu_id(id))
+            continue;
+        if (const TSU_POLYGON* polygon = region->get_polygon(TSU_POLYGON_REGION))
+            reconfiguration.add_polygon_for_tsu_id(*polygon, id);
+    }
+}
+
+// A wire into a reconfigurable partition is static logic, yet its net reaches only the region: it goes into the region
+// of the partition that it feeds, so that its routing is the region's.
+void place_input_wires_in_their_regions(const FITCC_PR_UTILITY& reconfiguration)
+{
+    FITCC_DESIGN* design = env().get_design();
+    for (const CDB_ATOM_NODE* wire : env().get_atom_netlist()->nodes()) {
+        if (!wire || !reconfiguration.is_pr_partition_input_wirelut(wire))
+            continue;
+        const CDB_ATOM_NODE* fed = nullptr;
+        for (const CDB_ATOM_OTERM* output : wire->oterms())
+            for (const CDB_ATOM_ITERM* input : output->fanouts())
+                if (!fed && reconfiguration.is_pr_atom(input->get_my_node()))
+                    fed = input->get_my_node();
+        const int region =
+            fed ? design->get_atom_location_constraint(fed->get_id()).get_floating_constraint().get_tessel_id()
+                : FMAIN_XACTO_OPEN;
+        if (region == FMAIN_XACTO_OPEN)
+            continue;
+        const FMAIN_LOCATION_CONSTRAINT membership(FMAIN_FLOATING_CONSTRAINT(region), CONSTRAINT_SOURCE_TESSEL_REGION);
+        design->add_atom_location_constraint(wire->get_id(), &membership, CONSTRAINT_SOURCE_TESSEL_REGION);
+    }
+}
+
 // The assignments of reconfigurable regions are checked, which reports every violation; then each signal that enters
-// or leaves a reconfigurable partition passes a boundary atom.
+// or leaves a reconfigurable partition passes a boundary atom, and each region hands over the area of its routing.
 bool prepare_reconfigurable_regions()
 {
     FITCC_PR_UTILITY* reconfiguration = FITCC_PR_UTILITY::get_instance();
     if (!reconfiguration->is_pr_compile())
         return true;
-    return reconfiguration->check_pr_assignments() &&
-           reconfiguration->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_INPUT) &&
-           reconfiguration->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_OUTPUT);
+    if (!reconfiguration->check_pr_assignments() ||
+        !reconfiguration->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_INPUT) ||
+        !reconfiguration->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_OUTPUT))
+        return false;
+    place_input_wires_in_their_regions(*reconfiguration);
+    hand_over_routing_polygons(*reconfiguration);
+    return true;
 }
 
 } // namespace
