@@ -170,6 +170,29 @@ TEST(Database, ANetlistAloneLosesOnlyItsConnectionsToOtherNetlists)
     EXPECT_EQ(loaded_inner->get_number_of_fanout_nodes(), 1);
 }
 
+// What a partition of a compile keeps of the chip entry.
+TEST(Database, APartOfAChipEntryIsTheEntryWithTheOtherAtomsDeletedAndNoRouting)
+{
+    const TEMP_FOLDER folder;
+    TEST_NETLIST design;
+    build_fitted_design(design);
+    const auto is_kept = [](const CDB_ATOM_NODE& atom) { return atom.get_id() % 3 != 0; };
+    cdb_save_chip_part("part.cdb", *design.chip(), is_kept);
+
+    design.chip()->save("whole.cdb");
+    const std::unique_ptr<CDB_CHIP_DB_ENTRY> copy = CDB_CHIP_DB_ENTRY::load("whole.cdb");
+    copy->get_re_netlist()->clear_all_data();
+    std::vector<CDB_ATOM_NODE*> others;
+    for (CDB_ATOM_NODE* atom : copy->get_atom_netlist()->nodes())
+        if (!is_kept(*atom))
+            others.push_back(atom);
+    ASSERT_FALSE(others.empty());
+    for (CDB_ATOM_NODE* atom : others)
+        CDB_ATOM_NODE::delete_node(atom);
+    copy->save("expected.cdb");
+    EXPECT_TRUE(read_text_file("part.cdb") == read_text_file("expected.cdb"));
+}
+
 TEST(Database, ADamagedFileIsRefusedByName)
 {
     const TEMP_FOLDER folder;

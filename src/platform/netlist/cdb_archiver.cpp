@@ -178,16 +178,20 @@ std::size_t bounded_by_file(const PDB_SEGMENT_READER& in, std::int32_t count)
 // One object writes or reads one file.
 class CDB_ARCHIVER {
 public:
-    void write(PDB_SEGMENT_WRITER& out, const CDB_ATOM_NETLIST& netlist)
+    void write(PDB_SEGMENT_WRITER& out, const CDB_ATOM_NETLIST& netlist) { write_atoms(out, netlist, netlist); }
+
+    // The atoms of a range that the netlist holds, with the connections between them.
+    template <class ATOMS>
+    void write_atoms(PDB_SEGMENT_WRITER& out, const CDB_ATOM_NETLIST& netlist, const ATOMS& atoms)
     {
         out(netlist.m_id_bound, netlist.m_bool_data, netlist.m_created_from);
-        write_count(out, netlist);
-        m_atom_positions.reserve(netlist.size());
-        for (CDB_ATOM_NODE* atom : netlist)
+        write_count(out, atoms);
+        m_atom_positions.reserve(atoms.size());
+        for (CDB_ATOM_NODE* atom : atoms)
             write_atom(out, *atom);
         m_atom_positions.seal();
         m_input_positions.seal();
-        for (const CDB_ATOM_NODE* atom : netlist)
+        for (const CDB_ATOM_NODE* atom : atoms)
             for (const CDB_ATOM_OTERM* output : atom->oterms())
                 out(m_input_positions.find_all(output->fanouts()));
     }
@@ -214,14 +218,24 @@ public:
 
     void write(PDB_SEGMENT_WRITER& out, const CDB_CHIP_DB_ENTRY& chip)
     {
-        transfer_fields(out, const_cast<CDB_CHIP_DB_ENTRY&>(chip));
-        out(chip.m_brackwen_info ? std::optional(*chip.m_brackwen_info) : std::nullopt);
-        write_masks(out, chip.m_pr_masks.get());
-        write_masks(out, chip.m_asd_masks.get());
-        out(chip.m_atom_netlist != nullptr);
+        write_fields(out, chip);
         if (chip.m_atom_netlist)
             write(out, *chip.m_atom_netlist);
         write_routing(out, *chip.m_re_netlist);
+    }
+
+    // Routes would run to atoms that the part lacks, so it has none.
+    void write_part(PDB_SEGMENT_WRITER& out, const CDB_CHIP_DB_ENTRY& chip, const CDB_ATOM_FILTER& is_kept)
+    {
+        write_fields(out, chip);
+        if (chip.m_atom_netlist) {
+            std::vector<CDB_ATOM_NODE*> atoms;
+            for (CDB_ATOM_NODE* atom : *chip.m_atom_netlist)
+                if (is_kept(*atom))
+                    atoms.push_back(atom);
+            write_atoms(out, *chip.m_atom_netlist, atoms);
+        }
+        write_routing(out, CDB_RE_NETLIST());
     }
 
     std::unique_ptr<CDB_CHIP_DB_ENTRY> read_chip(PDB_SEGMENT_READER& in)
@@ -239,6 +253,16 @@ public:
     }
 
 private:
+    // Everything of the entry before its netlist, and whether it has one.
+    void write_fields(PDB_SEGMENT_WRITER& out, const CDB_CHIP_DB_ENTRY& chip)
+    {
+        transfer_fields(out, const_cast<CDB_CHIP_DB_ENTRY&>(chip));
+        out(chip.m_brackwen_info ? std::optional(*chip.m_brackwen_info) : std::nullopt);
+        write_masks(out, chip.m_pr_masks.get());
+        write_masks(out, chip.m_asd_masks.get());
+        out(chip.m_atom_netlist != nullptr);
+    }
+
     static void write_masks(PDB_SEGMENT_WRITER& out, const MSF_MASKS_BASE* masks)
     {
         out(masks != nullptr);
@@ -504,6 +528,12 @@ std::unique_ptr<CDB_ATOM_NETLIST> cdb_load_atom_netlist(const std::string& path)
     pdb_read_segment(path, k_netlist_segment,
                      [&](PDB_SEGMENT_READER& in) { netlist = CDB_ARCHIVER().read_netlist(in); });
     return netlist;
+}
+
+void cdb_save_chip_part(const std::string& path, const CDB_CHIP_DB_ENTRY& chip, const CDB_ATOM_FILTER& is_kept)
+{
+    pdb_write_segment(path, k_chip_segment,
+                      [&](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write_part(out, chip, is_kept); });
 }
 
 std::string cdb_write_chip_bytes(const CDB_CHIP_DB_ENTRY& chip)

@@ -3,6 +3,7 @@
 
 #include "platform/netlist/cdb_types.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,13 @@ class HDB_CMP_ACTION_PT_INSTANCE;
 /// list are left out. Both throw PDB_DATABASE_EXCEPTION; loading changes neither the current netlist nor the next id.
 void cdb_save_atom_netlist(const std::string& path, const CDB_ATOM_NETLIST& netlist);
 std::unique_ptr<CDB_ATOM_NETLIST> cdb_load_atom_netlist(const std::string& path);
+
+/// Tells which atoms of a netlist to take.
+using CDB_ATOM_FILTER = std::function<bool(const CDB_ATOM_NODE&)>;
+
+/// A chip database of the entry as if the atoms that `is_kept` refuses had been deleted and the routing cleared.
+/// Throws PDB_DATABASE_EXCEPTION.
+void cdb_save_chip_part(const std::string& path, const CDB_CHIP_DB_ENTRY& chip, const CDB_ATOM_FILTER& is_kept);
 
 /// A chip entry with its netlist as bytes, for files of other kinds to carry. Reading throws PDB_DATABASE_EXCEPTION,
 /// naming the file, for bytes of another layout or damaged ones.

@@ -13,6 +13,7 @@
 #include "platform/facade/cmp_stage_database.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_cmp_entry.h"
+#include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
@@ -44,16 +45,6 @@ std::set<int> ids_in_partition(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDA
     return ids;
 }
 
-void remove_other_atoms(CDB_ATOM_NETLIST& netlist, const std::set<int>& kept_ids)
-{
-    std::vector<CDB_ATOM_NODE*> others;
-    for (CDB_ATOM_NODE* atom : netlist.nodes())
-        if (!kept_ids.contains(atom->get_id()))
-            others.push_back(atom);
-    for (CDB_ATOM_NODE* atom : others)
-        CDB_ATOM_NODE::delete_node(atom);
-}
-
 void copy_if_present(const std::string& from, const std::string& to)
 {
     if (FIO_FILE_SYSTEM::exists(from) && !FIO_FILE_SYSTEM::copy(from, to))
@@ -75,13 +66,8 @@ void write_partition_stage(const CMP_PARTITION_DATABASE& database, const ASPLIT_
                            const std::set<int>& ids, const std::string& revision)
 {
     database.remove();
-    const std::string chip_file = database.get_file(DBM_SEGMENT::NETLIST);
-    stage.chip->save(chip_file);
-    const std::unique_ptr<CDB_CHIP_DB_ENTRY> copy = CDB_CHIP_DB_ENTRY::load(chip_file);
-    copy->get_re_netlist()->clear_all_data();
-    if (CDB_ATOM_NETLIST* netlist = copy->get_atom_netlist())
-        remove_other_atoms(*netlist, ids);
-    copy->save(chip_file);
+    cdb_save_chip_part(database.get_file(DBM_SEGMENT::NETLIST), *stage.chip,
+                       [&](const CDB_ATOM_NODE& atom) { return ids.contains(atom.get_id()); });
     write_floorplan_result(database, *stage.chip, ids);
 
     copy_if_present(dbm_get_segment_file(revision, stage.database_type, DBM_SEGMENT::BOUNDARY_PORTS),
