@@ -222,19 +222,36 @@ bool write_earlier_routing(const CMP_FACADE& facade, const RCF_INTERFACE_WRAPPER
     return false;
 }
 
-// The routing that the stage of the partition kept joins the earlier routing.
-bool take_routing(const IDU_PARTITION& stored, const char* stage, RCF_INTERFACE_WRAPPER& routing)
-{
-    const std::string base_name = CMP_PARTITION_DATABASE::of(stored, stage).get_base_name();
-    if (!RCF_DB_MANAGER::exists_pdb(base_name))
+// The routing that the partitions bring from their last fits. The netlist splitter gives every partition of a fit a
+// copy of that fit's routing, so most files that the partitions bring are the same: each is merged once.
+class EARLIER_ROUTING {
+public:
+    // The routing that the stage of the partition kept joins the earlier routing.
+    bool take(const IDU_PARTITION& stored, const char* stage)
+    {
+        const std::string base_name = CMP_PARTITION_DATABASE::of(stored, stage).get_base_name();
+        if (!RCF_DB_MANAGER::exists_pdb(base_name))
+            return true;
+        std::optional<std::string> bytes = fio_read_file(RCF_DB_MANAGER::get_file_name(base_name));
+        if (bytes && std::ranges::find(m_merged_files, *bytes) != m_merged_files.end())
+            return true;
+        const std::unique_ptr<RCF_INTERFACE_WRAPPER> kept(RCF_DB_MANAGER::load_pdb(base_name));
+        if (!kept || !m_routing.merge(kept.get(), nullptr))
+            return false;
+        if (bytes)
+            m_merged_files.push_back(std::move(*bytes));
         return true;
-    const std::unique_ptr<RCF_INTERFACE_WRAPPER> kept(RCF_DB_MANAGER::load_pdb(base_name));
-    return kept && routing.merge(kept.get(), nullptr);
-}
+    }
+    const RCF_INTERFACE_WRAPPER& constraints() const { return m_routing; }
+
+private:
+    RCF_INTERFACE_WRAPPER m_routing;
+    std::vector<std::string> m_merged_files; // the contents of each file merged
+};
 
 // `is_kept` tells whether the partition took its last fit.
 bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist, int partition,
-                     CDB_DFP_RESULT& regions, RCF_INTERFACE_WRAPPER& routing, bool* is_kept)
+                     CDB_DFP_RESULT& regions, EARLIER_ROUTING& routing, bool* is_kept)
 {
     *is_kept = false;
     const IDU_PARTITION* stored = partitions.get_idu_partition(partition);
@@ -253,12 +270,12 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& ne
     const int placed = merge.take_places(fitted, regions);
     DEBUG_PRINTF("Partition %s takes the places of %d atoms from its last fit", name.c_str(), placed);
     *is_kept = true;
-    return take_routing(*stored, DBM_TYPE_CMP, routing);
+    return routing.take(*stored, DBM_TYPE_CMP);
 }
 
 // The partitions that did not keep their last fit take what their hybrid netlists kept of it.
 bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist,
-                           const std::vector<bool>& is_kept, CDB_DFP_RESULT& regions, RCF_INTERFACE_WRAPPER& routing)
+                           const std::vector<bool>& is_kept, CDB_DFP_RESULT& regions, EARLIER_ROUTING& routing)
 {
     std::vector<const IDU_PARTITION*> recompiled;
     for (int partition = 0; partition < partitions.get_num_partitions(); ++partition)
@@ -281,7 +298,7 @@ bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partit
             record.source = BPM_PARTITION_SOURCE_HYBRID;
             record.level = BPM_PRESERVE_ROUTING;
         }
-        if (!take_routing(*stored, DBM_TYPE_FITTER_RR_CURRENT, routing))
+        if (!routing.take(*stored, DBM_TYPE_FITTER_RR_CURRENT))
             return false;
     }
     return true;
@@ -297,7 +314,7 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
         return true;
     CDB_DFP_RESULT* regions = facade.get_chip_entry()->get_dfp_result();
     INTERNAL_ASSERT(regions != nullptr);
-    RCF_INTERFACE_WRAPPER routing;
+    EARLIER_ROUTING routing;
     bool merged = true;
     std::vector<bool> is_kept(partitions->get_num_partitions(), false);
     const bool read = pdb_try([&] {
@@ -311,7 +328,7 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
         if (merged && ffit_is_rapid_recompile())
             merged = merge_hybrid_netlists(facade, *partitions, *netlist, is_kept, *regions, routing);
     });
-    return read && merged && write_earlier_routing(facade, routing);
+    return read && merged && write_earlier_routing(facade, routing.constraints());
 }
 
 bool ffit_store_fitted_routing(CMP_FACADE& facade)
