@@ -192,7 +192,7 @@ std::set<BITS::ADDRESS> bits_outside_the_change(const FIT& before, const FIT& af
     return difference(changed, BITS(before.part).owned_by(cells, wires));
 }
 
-// The sample, compiled once; a recompile applies the sample's change.
+// The sample in partitions, with the change that the sample brings.
 struct PARTITIONS : TEST_SAMPLE {
     PARTITIONS() : TEST_SAMPLE("partitions") {}
 
@@ -204,7 +204,7 @@ struct PARTITIONS : TEST_SAMPLE {
         return result;
     }
 
-    // The designer's change: the netlist that synthesis gave once the checker reports odd parity.
+    // The designer's change: the netlist that synthesis gave once the first bit of the checker reports odd parity.
     static void apply_change()
     {
         write_text_file("partitions.atoms.json",
