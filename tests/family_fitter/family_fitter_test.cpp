@@ -14,6 +14,7 @@
 #include "platform/device/dstr_text.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_re_netlist.h"
+#include "platform/netlist/msf_mask_file.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/placement/fmain_env.h"
 #include "platform/placement/fmain_xacto_region_list.h"
@@ -358,7 +359,8 @@ TEST_F(FamilyFitter, TheNetsOfASecuredRegionStayInside)
 }
 
 // The partition "core" is the one member of the reserved, reconfigurable region "slot". The wire that carries its input
-// into the region is placed inside it, and the region's own polygon bounds the routing that its mask holds.
+// into the region is placed inside it, and the region's own polygon bounds the routing that its mask holds. One clock
+// drives a register in the region and one outside it: each reaches its register over its block's clock line.
 TEST_F(FamilyFitter, AReconfigurableRegionGetsItsMasks)
 {
     use_part(k_halvern);
@@ -372,7 +374,9 @@ TEST_F(FamilyFitter, AReconfigurableRegionGetsItsMasks)
     std::vector<CDB_ATOM_OTERM*> chain = {design.out(design.lut("feed", {design.input_pin("data").signal}))};
     for (int cell = 0; cell < k_core_cells; ++cell)
         chain.push_back(design.out(design.lut(fmt::format("core|s{}", cell), {chain.back()})));
-    design.output_pin("result", design.out(design.lut("drain", {chain.back()})));
+    CDB_ATOM_OTERM* clock = design.out(design.clock_buffer("clk~buffer", design.input_pin("clk").signal));
+    CDB_ATOM_OTERM* state = design.out(design.ff("core|state", chain.back(), clock));
+    design.output_pin("result", design.out(design.ff("hold", design.out(design.lut("drain", {state})), clock)));
     // The compile's partitions and their ports, as the fitter's executable derives them before a fit.
     const std::unique_ptr<BPM_BOUNDARY_PORT_MANAGER, void (*)(BPM_BOUNDARY_PORT_MANAGER*)> partitions(
         DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_factory)(compile.facade()),
@@ -385,6 +389,20 @@ TEST_F(FamilyFitter, AReconfigurableRegionGetsItsMasks)
     const CDB_ATOM_NODE* entry = design.find("core|s0")->get_input_term_by_type(DB_DATA_A)->get_source_node();
     ASSERT_THAT(entry->get_string_hpath(), testing::EndsWith("PR_IPORT"));
     EXPECT_THAT(location_of(entry->get_string_hpath()), testing::ContainsRegex("_X[1-8]_Y[1-8]_"));
+
+    // The clock line of a block in the region belongs to the region, that of a block outside to the static logic.
+    const MSF_PR_MASKS& masks = *compile.chip()->get_pr_masks();
+    const auto clock_line_of = [&](const char* name) {
+        for (const CDB_RE_NODE* node =
+                 design.find(name)->get_input_term_by_type(DB_CLOCK)->get_equivalent_re_iterm()->get_source_node();
+             node->is_routing_resource(); node = node->get_source_node())
+            if (device().get_die_info()->get_element_enum(node->get_global_id()) == DEV_ELEMENT_BLOCK_CLOCK_LINE)
+                return node->get_global_id();
+        ADD_FAILURE() << name << " has no clock line";
+        return DEV_GLOBAL_ID{CDB_NO_LOCATION};
+    };
+    EXPECT_EQ(masks.get_routing_region(clock_line_of("core|state")), 1u);
+    EXPECT_EQ(masks.get_routing_region(clock_line_of("hold")), MSF_STATIC_REGION_ID);
 }
 
 TEST_F(FamilyFitter, StopsRetryingAfterThreeAttempts)

@@ -179,7 +179,13 @@ void FITCC_PR_BITS_UTILITY::attribute_routing_gid(std::uint32_t gid, int region_
     std::uint32_t msf_id = MSF_STATIC_REGION_ID;
     if (region_id == TSU_INVALID_ID) {
         INTERNAL_ASSERT(allowed_type == OVERLAP_GLOBAL);
-        INTERNAL_ASSERT(is_intra_block_routing_gid(node_gid));
+        // A clock reaches its registers over the per-block clock lines, which are region routing but not intra-block
+        // routing. Such an element belongs where it lies, as the pass by place attributes it; only intra-block
+        // routing on a clock's path is static wherever it is.
+        if (!is_intra_block_routing_gid(node_gid)) {
+            INTERNAL_ASSERT_TEXT(is_region_routing_gid(node_gid), "is_intra_block_routing_gid(node_gid)");
+            msf_id = get_msf_id_at_routing_end(node_gid);
+        }
     } else if (region_id != TSU_ROOT_ID) {
         msf_id = get_msf_id_for_region(region_id);
         INTERNAL_ASSERT(msf_id != MSF_ILLEGAL_REGION_ID);
@@ -208,6 +214,20 @@ void FITCC_PR_BITS_UTILITY::attribute_routing_gid(std::uint32_t gid, int region_
         }
     }
     ++m_num_gids_set;
+}
+
+std::uint32_t FITCC_PR_BITS_UTILITY::get_msf_id_at_routing_end(std::uint32_t gid) const
+{
+    int x = 0;
+    int y = 0;
+    get_routing_element_end(gid, x, y);
+    // A cell off the grid or outside every region's routing holds static routing.
+    const int region = m_routing_map->at(x, y);
+    if (region == TSU_INVALID_ID || region == TSU_ROOT_ID)
+        return MSF_STATIC_REGION_ID;
+    const std::uint32_t msf_id = get_msf_id_for_region(region);
+    INTERNAL_ASSERT(msf_id != MSF_ILLEGAL_REGION_ID);
+    return msf_id;
 }
 
 bool FITCC_PR_BITS_UTILITY::get_regions_holding_gid(std::uint32_t gid, std::set<std::uint32_t>& holders) const

@@ -111,6 +111,8 @@ private:
     // The region of the atom's logic for a driver pass; nothing when the atom is not of that class.
     std::optional<int> get_driver_region(const CDB_ATOM_NODE* atom, FITCC_PR_DRIVER_CLASS driver_class) const;
     void make_gid_static(std::uint32_t gid);
+    // The mask region of the routing cell at the element's attribution point; static outside every region.
+    std::uint32_t get_msf_id_at_routing_end(std::uint32_t gid) const;
     void check_clock_routing_regions(const CDB_RE_OBJECT* output, std::uint32_t parent_region, int& num_atoms) const;
     // Whether routing the wire clears bits of other connections at its input; loads the route-assembly data.
     bool wire_has_exclusion_bits(std::uint32_t gid) const;
