@@ -111,7 +111,7 @@ TEST(LegacyOptions, AnOptionHoldsForEveryLaterRunOfTheProcess)
     flow.run("fit_process_auto_option; run_legacy_fitter_flow");
     flow.messages.clear();
     ZCU_FRAMEWORK* framework = ZCU_FRAMEWORK::get_zcu_instance();
-    framework->set_project("elsewhere/demo.prj");
+    framework->set_project("elsewhere/demo.zsf");
     flow.run("run_legacy_fitter_flow");
     EXPECT_EQ(framework->get_project(), "demo");
     EXPECT_TRUE(flow.messages.has(119006));

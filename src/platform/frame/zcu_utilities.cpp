@@ -34,13 +34,6 @@ fs::path find_project_directory(const fs::path& path, const std::string& revisio
     return fs::is_directory(path, ignored) && !settings_are_beside ? path : parent;
 }
 
-// Only the settings file's extension goes: the other dots, as in "v1.2", are part of the project's name.
-std::string get_project_name(const fs::path& path)
-{
-    const FIO_PATH file(path.string());
-    return file.extension() == ".zsf" ? file.base() : file.filename();
-}
-
 // The file that the run's settings come from.
 std::string get_settings_file(const HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
 {
@@ -53,9 +46,11 @@ std::string get_settings_file(const HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
 
 } // namespace
 
+// Only the settings file's extension goes: the other dots, as in "v1.2", are part of the name.
 std::string zcu_get_design_name(const std::string& path)
 {
-    return FIO_PATH(path).base();
+    const FIO_PATH file(path);
+    return file.extension() == ".zsf" ? file.base() : file.filename();
 }
 
 bool zcu_open_project(const std::string& path, const std::string& revision, std::string* error)
@@ -64,7 +59,7 @@ bool zcu_open_project(const std::string& path, const std::string& revision, std:
     fs::path project_path = (previous_directory / path).lexically_normal();
     if (!project_path.has_filename())
         project_path = project_path.parent_path();
-    const std::string name = get_project_name(project_path);
+    const std::string name = zcu_get_design_name(project_path.string());
     const std::string revision_name = revision.empty() ? name : revision;
     // The revision's name is the stem of every file that a tool writes.
     if (name.empty() || revision_name.find('/') != std::string::npos) {

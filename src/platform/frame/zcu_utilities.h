@@ -8,7 +8,7 @@ class CMP_FACADE;
 class HDB_CMP_ACTION_PT_INSTANCE;
 enum ACF_VARIABLE_TYPE_ENUM : int;
 
-// The bare name in a path: "demo" for "samples/demo/demo.zsf".
+// The bare name in a path: "demo" for "samples/demo/demo.zsf", and "v1.2" for "samples/v1.2".
 std::string zcu_get_design_name(const std::string& path);
 
 // Changes to the project's directory, reads its developer switches, and makes project and revision current, also in
