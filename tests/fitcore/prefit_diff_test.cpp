@@ -118,6 +118,21 @@ TEST_F(PREFIT_DIFF_TEST, FirstCompileWritesItsPrefitPairAndReusesNothing)
     EXPECT_TRUE(FIO_FILE_SYSTEM::exists(file("tpnames")));
 }
 
+// As on a full disk: an error, not a programming fault, and no pair is left for the next compile.
+TEST_F(PREFIT_DIFF_TEST, APairThatCannotBeWrittenIsAnError)
+{
+    build();
+    fit.start();
+    for (const char* extension : {"tprefit", "tpnames"}) {
+        std::filesystem::remove(file(extension));
+        std::filesystem::create_directories(file(extension));
+        CAPTURED_MESSAGES messages;
+        const FITCC_PREFIT_DIFF diff(fit.env());
+        EXPECT_THAT(messages.text(), testing::HasSubstr(file(extension))) << extension;
+        std::filesystem::remove(file(extension));
+    }
+}
+
 TEST_F(PREFIT_DIFF_TEST, UnchangedSecondCompileReusesEveryLocation)
 {
     build();

@@ -360,9 +360,11 @@ TEST(SeparationTemplate, NamesTheRegionsTheirBlocksAndTheInterfaceOfEachCrossing
                                 "X10Y13..X17Y14\n\t\tsignal \\open|s\n\nend\n"));
     EXPECT_THAT(text, HasSubstr("\nproject \"top\"\n\toption ignore-unused-global-signals\n"));
 
-    // A file that cannot be written is a failure.
+    // A file that cannot be written is a failure, and an error that fails the run.
     gen_set_project_output_directory(output_directory + "missing/folder");
+    const CAPTURED_MESSAGES messages;
     EXPECT_FALSE(utility->write_ksv_template());
+    EXPECT_THAT(messages.text(), HasSubstr("Can't write file"));
     gen_set_project_output_directory("");
 }
 

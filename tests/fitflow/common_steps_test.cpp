@@ -110,7 +110,8 @@ TEST_F(CommonSteps, AVariableIsListedWhereverItIsSet)
                 ElementsAre("MAX_FANOUT", "7 ATOM |top|gate", "7 ATOM OTERM|top|gate"));
 }
 
-// The fit starts from copies of the synthesis' log and partition settings; one that cannot be written fails it.
+// The fit starts from copies of the synthesis' log and partition settings; one that cannot be written fails it, and
+// so does an earlier copy that cannot be deleted, which would pass for one of this fit.
 TEST(SynthesisFiles, ACopyThatCannotBeWrittenIsAnError)
 {
     const TEMP_FOLDER folder;
@@ -118,11 +119,21 @@ TEST(SynthesisFiles, ACopyThatCannotBeWrittenIsAnError)
     EXPECT_TRUE(fit_start_from_synthesis_files("top")); // nothing to copy
     write_text_file(gen_generate_pdb_filename("top", "map.psl"), "settings");
     EXPECT_TRUE(fit_start_from_synthesis_files("top"));
-    EXPECT_EQ(read_text_file(gen_generate_pdb_filename("top", "cmp.psl")), "settings");
+    const std::string copy = gen_generate_pdb_filename("top", "cmp.psl");
+    EXPECT_EQ(read_text_file(copy), "settings");
 
-    FIO_FILE_SYSTEM::remove(gen_generate_pdb_filename("top", "cmp.psl"));
-    ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir(gen_generate_pdb_filename("top", "cmp.psl")));
+    // The copy is written under a temporary name first.
+    ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir(copy + ".tmp"));
+    {
+        CAPTURED_MESSAGES messages;
+        EXPECT_FALSE(fit_start_from_synthesis_files("top"));
+        EXPECT_THAT(messages.text(), testing::HasSubstr("Error: Can't write file"));
+    }
+    ASSERT_TRUE(FIO_FILE_SYSTEM::rmdir(copy + ".tmp"));
+
+    FIO_FILE_SYSTEM::remove(copy);
+    ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir(copy));
     CAPTURED_MESSAGES messages;
     EXPECT_FALSE(fit_start_from_synthesis_files("top"));
-    EXPECT_THAT(messages.text(), testing::HasSubstr("Error: Can't write file"));
+    EXPECT_THAT(messages.text(), testing::HasSubstr("Error: Can't delete file"));
 }

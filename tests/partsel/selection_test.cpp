@@ -241,6 +241,19 @@ TEST(AutomaticPart, TheReserveMovesADesignToTheLargerDevice)
     EXPECT_EQ(read_text_file("top.pks_summary"), "top, TESTPART2, 95, 0, 0, 0\n");
 }
 
+// The summaries are for developers, but one that is not written is told, not skipped.
+TEST(AutomaticPart, ASummaryThatCannotBeWrittenIsAnError)
+{
+    SELECTION s;
+    s.add(95, CDB_ATOM_DKN_LCELL_ENUM);
+    for (const char* summary : {"top.resource_summary", "top.pks_summary"})
+        std::filesystem::create_directory(summary);
+    const SCOPED_SWITCH resources("pks_dump_resource_summary"), summary("pks_dump_summary");
+    s.choose();
+    EXPECT_THAT(s.messages.text(), testing::AllOf(HasSubstr("top.resource_summary\": Is a directory"),
+                                                  HasSubstr("top.pks_summary\": Is a directory")));
+}
+
 TEST(AutomaticPart, EachResourceCanDecide)
 {
     for (const SCENARIO& scenario : k_scenarios) {

@@ -156,4 +156,18 @@ TEST_F(GpllBuffers, TheDumpPutsEachQuadOnTheSideOfItsColumn)
                     "QUADX2Y10\tSide is not used \n");
 }
 
+// As on a full disk: the run goes on, and fails with the error.
+TEST_F(GpllBuffers, ADumpThatCannotBeWrittenIsAnError)
+{
+    describe({0, 0, 0});
+    clocked_pll(0, {line(2)});
+    TEMP_FOLDER folder;
+    ASM_MODEL::register_project_path(FIO_PATH(FIO_FILE_SYSTEM::get_current_directory()));
+    SCOPED_SWITCH dump("asmjw_debug_gpll_clk");
+    std::filesystem::create_directory("top.gpll.txt");
+    CAPTURED_MESSAGES messages;
+    words();
+    EXPECT_THAT(messages.text(), testing::HasSubstr("Unable to dump out asm routing info: Can't write file"));
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/base/file_system.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/message.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -472,5 +473,8 @@ void ASMJW_PLL_GPLL_CLOCK_BUFFERS::write_dump(const std::vector<bool>& side_used
     const HDB_CHIP* hdb_chip = s_chip->get_chip();
     INTERNAL_ASSERT(hdb_chip != NULL);
     const std::string path = FIO_PATH(s_project_path).base(hdb_chip->get_name()).extension("gpll.txt").fullpath();
-    INTERNAL_ASSERT_TEXT(fio_write_file(path, listing), "Unable to dump out asm routing info");
+    // A dump that cannot be written, as on a full disk, fails the run with an error rather than ending it as a
+    // programming fault.
+    if (std::string error; !fio_write_file(path, listing, &error))
+        msg_post_error(fmt::format("Unable to dump out asm routing info: {}", error));
 }

@@ -100,8 +100,7 @@ bool FIT2_DATABASE_EXPERT_IMPL::write_fitter_databases(bool write_settings_files
     fit_finish_timing_databases(m_bp_manager != nullptr, m_facade->fitter_ran_dat());
     ok &= fit_commit_log_database();
     ok = ok && get_framework().write_named_databases(CMP_STAGE_FITTED);
-    if (ok)
-        fit_delete_stale_assembler_files(get_revision());
+    ok = ok && fit_delete_stale_assembler_files(get_revision());
     ok &= fit_write_id_field_database(get_revision());
     if (!ok)
         DEBUG_PRINTF("Failed to write fitter databases");

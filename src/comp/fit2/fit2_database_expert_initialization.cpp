@@ -124,9 +124,8 @@ bool FIT2_DATABASE_EXPERT_IMPL::load_databases()
         LOGDB_DATABASE::initialize(get_revision(), LOGDB_TYPE_FITTER);
         reinitialize_name_manager();
         zcu_process_ini_vars(m_cap_inst);
-        if (!fit_start_from_synthesis_files(get_revision()))
+        if (!fit_start_from_synthesis_files(get_revision()) || !fit_delete_fitted_files(get_revision()))
             return false;
-        fit_delete_fitted_files(get_revision());
         m_facade->set_cap_instance(m_cap_inst);
         m_chip_entry = m_facade->get_chip_entry();
     }

@@ -7,6 +7,22 @@
 #include "platform/base/text.h"
 #include "platform/project/logdb_database.h"
 
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// A file of an earlier run that stays would pass for one of this run, so one that cannot be deleted fails the run.
+bool remove_or_post_error(const std::string& path)
+{
+    if (FIO_FILE_SYSTEM::remove_if_exists(path))
+        return true;
+    msg_post_error(fmt::format("Can't delete file \"{}\": {}", path, std::strerror(errno)));
+    return false;
+}
+
+} // namespace
+
 bool FIT_SEGMENT_FILE::exists() const
 {
     const bool found = FIO_FILE_SYSTEM::exists(m_path);
@@ -21,8 +37,7 @@ std::int64_t FIT_SEGMENT_FILE::get_time() const
 
 bool FIT_SEGMENT_FILE::remove() const
 {
-    FIO_FILE_SYSTEM::remove_if_exists(m_path);
-    const bool gone = !FIO_FILE_SYSTEM::exists(m_path);
+    const bool gone = remove_or_post_error(m_path);
     DEBUG_PRINTF(gone ? "Deleted %s" : "Failed to delete %s", m_path.c_str());
     return gone;
 }
@@ -44,29 +59,32 @@ static bool copy_if_present(const std::string& from, const std::string& to)
 
 bool fit_start_from_synthesis_files(const std::string& revision)
 {
-    LOGDB_DATABASE::delete_database_file(revision, LOGDB_TYPE_FITTER);
-    const bool log_copied = copy_if_present(LOGDB_DATABASE::get_file_name(revision, LOGDB_TYPE_SYNTHESIS),
-                                            LOGDB_DATABASE::get_file_name(revision, LOGDB_TYPE_FITTER));
+    const std::string fitter_log = LOGDB_DATABASE::get_file_name(revision, LOGDB_TYPE_FITTER);
+    const bool log_copied = remove_or_post_error(fitter_log) &&
+                            copy_if_present(LOGDB_DATABASE::get_file_name(revision, LOGDB_TYPE_SYNTHESIS), fitter_log);
 
     const std::string fitter_settings = gen_generate_pdb_filename(gen_tolower(revision), "cmp.psl");
-    FIO_FILE_SYSTEM::remove(fitter_settings);
     const bool settings_copied =
+        remove_or_post_error(fitter_settings) &&
         copy_if_present(gen_generate_pdb_filename(gen_tolower(revision), "map.psl"), fitter_settings);
     return log_copied && settings_copied;
 }
 
-void fit_delete_fitted_files(const std::string& revision)
+bool fit_delete_fitted_files(const std::string& revision)
 {
+    bool deleted = true;
     for (DBM_SEGMENT segment : {DBM_SEGMENT::NETLIST, DBM_SEGMENT::HIERARCHY, DBM_SEGMENT::BOUNDARY_PORTS})
-        FIT_SEGMENT_FILE(revision, DBM_TYPE_CMP, segment).remove();
+        deleted &= FIT_SEGMENT_FILE(revision, DBM_TYPE_CMP, segment).remove();
+    return deleted;
 }
 
-void fit_delete_stale_assembler_files(const std::string& revision)
+bool fit_delete_stale_assembler_files(const std::string& revision)
 {
     const FIT_SEGMENT_FILE files[] = {{revision, DBM_TYPE_ASM, DBM_SEGMENT::HIERARCHY},
                                       {revision, DBM_TYPE_ASM, DBM_SEGMENT::NETLIST},
                                       {revision, "asm_labs", DBM_SEGMENT::DEVICE}};
+    bool deleted = true;
     for (const FIT_SEGMENT_FILE& file : files)
-        if (file.exists())
-            file.remove();
+        deleted &= file.remove();
+    return deleted;
 }

@@ -16,7 +16,7 @@ public:
     bool exists() const;
     // 0 when it cannot be read.
     std::int64_t get_time() const;
-    // Whether the file is gone.
+    // Whether the file is gone. One that stays is an error posted.
     bool remove() const;
 
 private:
@@ -26,9 +26,10 @@ private:
 // Whether synthesis has left the partitions as black boxes, to be merged before a fit.
 bool fit_black_box_data_exist(const std::string& revision);
 // Gives the new fit a copy of what synthesis has logged and of its partition settings. False, with an error posted,
-// when a copy cannot be written.
+// when a copy cannot be written or the fitter's own file deleted.
 bool fit_start_from_synthesis_files(const std::string& revision);
-void fit_delete_fitted_files(const std::string& revision);
-void fit_delete_stale_assembler_files(const std::string& revision);
+// False, with an error posted, when a file stays.
+bool fit_delete_fitted_files(const std::string& revision);
+bool fit_delete_stale_assembler_files(const std::string& revision);
 
 #pragma GCC visibility pop

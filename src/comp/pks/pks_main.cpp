@@ -4,7 +4,7 @@
 #include "comp/pks/pks_common.h"
 #include "comp/pks/pks_dev_selector.h"
 #include "comp/pks/pks_migration.h"
-#include "platform/base/file_system.h"
+#include "platform/base/developer_file.h"
 #include "platform/base/profiler.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dev_pkg_info.h"
@@ -130,8 +130,9 @@ void write_summary_file(const CMP_FACADE* cmp, const CDB_CHIP_DB_ENTRY* chip)
     const std::string path =
         cmp->get_project_directory().base(cmp->get_project_name()).extension("pks_summary").fullpath();
     const CDB_ATOM_NETLIST* netlist = chip->get_atom_netlist();
-    if (!fio_write_file(path, fmt::format("{}, {}, {}\n", cmp->get_project_name(), chip->get_device_name(),
-                                          netlist ? count_atoms(*netlist) : "ERROR_NO_DESIGN")))
+    // A summary that is not written is an error as well as the debug line.
+    if (!gen_write_developer_file(path, fmt::format("{}, {}, {}\n", cmp->get_project_name(), chip->get_device_name(),
+                                                    netlist ? count_atoms(*netlist) : "ERROR_NO_DESIGN")))
         DEBUG_PRINTF("Open failed: %s", path.c_str());
 }
 

@@ -59,7 +59,7 @@ HDB_CMP_ACTION_PT_INSTANCE* load_brackwen_database(const ZFIT_FRAMEWORK& framewo
 // The run makes a new fit, so nothing of the last one may survive it.
 void discard_last_fit(const ZFIT_FRAMEWORK& framework, const CMP_FACADE& facade, CMP_STAGE_ENUM stage)
 {
-    // A copy that cannot be written posts an error, which fails the run.
+    // A copy that cannot be written, or a file that cannot be deleted, posts an error, which fails the run.
     if (stage == CMP_STAGE_SYNTHESIZED)
         fit_start_from_synthesis_files(facade.get_output_base_name());
     fit_delete_fitted_files(facade.get_output_base_name());

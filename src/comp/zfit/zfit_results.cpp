@@ -55,8 +55,7 @@ bool write_compile(const ZFIT_FRAMEWORK& framework, ZCU_FRAMEWORK& zcu, bool run
     written &= fit_commit_log_database();
     written &= zcu.write_named_databases(framework.m_write_post_operations_database ? CMP_STAGE_POST_OPERATIONS
                                                                                     : CMP_STAGE_FITTED);
-    if (written)
-        fit_delete_stale_assembler_files(facade.get_revision_name());
+    written = written && fit_delete_stale_assembler_files(facade.get_revision_name());
     written &= fit_write_id_field_database(facade.get_output_base_name());
 
     const bool reuses_fit = facade.is_brackwen() || facade.is_incremental_tapwell() || facade.is_fitter_eco();

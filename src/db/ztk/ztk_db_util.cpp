@@ -3,6 +3,7 @@
 #include "db/ztk/ztk_debug.h"
 #include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/message.h"
 #include "platform/base/notify.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/persist/dbm_info.h"
@@ -98,8 +99,10 @@ public:
         try {
             ROW::save(*db, get_full_filename(partition, stage));
             return true;
-        } catch (const PDB_DATABASE_EXCEPTION&) {
+        } catch (const PDB_DATABASE_EXCEPTION& failure) {
+            // The user is told which file could not be written, and why; the run fails with the error.
             ztk_debug_print("An error occurred while writing the database.");
+            msg_post_error(failure.what());
             return false;
         }
     }
@@ -200,7 +203,11 @@ bool ZTK_DB_UTIL::write_hdb(const IDU_PARTITION* partition, const char* stage, c
 
 bool ZTK_DB_UTIL::remove_partition_db(const IDU_PARTITION* partition, const char* stage)
 {
-    return FIO_FILE_SYSTEM::remove_files(get_filename(partition, stage) + ".*");
+    const std::string stem = get_filename(partition, stage);
+    if (FIO_FILE_SYSTEM::remove_files(stem + ".*"))
+        return true;
+    msg_post_error(fmt::format("Can't delete the database files \"{}.*\"", stem));
+    return false;
 }
 
 bool ZTK_DB_UTIL::copy_partition_db(const IDU_PARTITION* partition, const char* from_stage, const char* to_stage)

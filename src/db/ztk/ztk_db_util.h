@@ -34,9 +34,10 @@ public:
     /// Null when there is no such file or it cannot be read; the user is not told.
     static std::unique_ptr<CDB_CHIP_DB_ENTRY> read_cdb(const IDU_PARTITION* partition, const char* stage);
     static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read_hdb(const IDU_PARTITION* partition, const char* stage);
+    /// False, with an error posted, when the database cannot be written.
     static bool write_cdb(const IDU_PARTITION* partition, const char* stage, const CDB_CHIP_DB_ENTRY* chip);
     static bool write_hdb(const IDU_PARTITION* partition, const char* stage, const HDB_CMP_ACTION_PT_INSTANCE* cap);
-    /// Every file of the partition and stage.
+    /// Every file of the partition and stage. False, with an error posted, when one stays.
     static bool remove_partition_db(const IDU_PARTITION* partition, const char* stage);
     /// Both databases, the routing constraints, and whichever floorplan, log and keypoint files the stage has. The
     /// routing constraints count only when they are copied from the post-fit stage.

@@ -1,6 +1,7 @@
 #include "platform/atom_mod_mgr/amm_manager_impl.h"
 
 #include "platform/base/debug_print.h"
+#include "platform/base/developer_file.h"
 #include "platform/base/environment.h"
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -10,7 +11,6 @@
 #include "platform/project/hdb_instance_name.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace {
 
@@ -370,11 +370,12 @@ void AMM_MANAGER_IMPL::verify_dont_touch_atoms()
 
 void AMM_MANAGER_IMPL::dump(const std::string& file_name)
 {
-    std::ofstream out(file_name);
+    std::string text;
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
         for (const CDB_ATOM_OTERM* oterm : atom->oterms())
             if (const AMM_REASON_SET reasons = get_protection(oterm))
-                out << fmt::format("{} {}: {}\n", atom->get_id(), oterm->get_string_hpath(), describe(reasons));
+                text += fmt::format("{} {}: {}\n", atom->get_id(), oterm->get_string_hpath(), describe(reasons));
+    gen_write_developer_file(file_name, text);
 }
 
 // A compile that preserves nothing leaves no cache, and removes that of an earlier one.

@@ -1,5 +1,6 @@
 #include "platform/periphery/pcc_env.h"
 
+#include "platform/base/developer_file.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
@@ -12,7 +13,6 @@
 #include "platform/periphery/fpp_placer.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace {
 
@@ -34,12 +34,12 @@ public:
 void write_cells(const std::string& file_name)
 {
     PCC_ENV* env = PCC_ENV::get();
-    std::ofstream file(file_name);
-    if (!env || !env->get_fpp_design())
-        return;
-    for (const FPP_CELL& cell : env->get_fpp_design()->cells())
-        file << cell.name << '\t' << (cell.location ? env->get_fpp_device()->get_name(*cell.location) : "unplaced")
-             << '\n';
+    std::string text;
+    if (env && env->get_fpp_design())
+        for (const FPP_CELL& cell : env->get_fpp_design()->cells())
+            text += fmt::format("{}\t{}\n", cell.name,
+                                cell.location ? env->get_fpp_device()->get_name(*cell.location) : "unplaced");
+    gen_write_developer_file(file_name, text);
 }
 
 } // namespace

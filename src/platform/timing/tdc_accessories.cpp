@@ -1,5 +1,6 @@
 #include "platform/timing/tdc_accessories.h"
 
+#include "platform/base/developer_file.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
 #include "platform/facade/cmp_facade.h"
@@ -15,7 +16,6 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
 #include <unordered_set>
 
 namespace {
@@ -132,33 +132,30 @@ void TDC_ACCESSORIES::update_cell_delays() const
 // One line a node, then one an edge: its input as atom id, port and bit, its delays and its slacks.
 bool TDC_ACCESSORIES::dump_timing_data(const std::string& file_name) const
 {
-    std::ofstream file(file_name);
     const TDB_NETLIST* netlist = get_timing_netlist();
-    if (!netlist) {
-        file << "no timing netlist\n";
-        return static_cast<bool>(file);
-    }
+    if (!netlist)
+        return gen_write_developer_file(file_name, "no timing netlist\n");
     const auto slack_text = [](int slack) {
         return slack == CDB_ILLEGAL_TSM_DELAY ? std::string("none") : std::to_string(slack);
     };
-    file << fmt::format("clock period {} ps, worst slack {} ps\n", netlist->get_clock_period(),
-                        netlist->get_worst_slack());
+    std::string text =
+        fmt::format("clock period {} ps, worst slack {} ps\n", netlist->get_clock_period(), netlist->get_worst_slack());
     for (const TDB_NODE& node : netlist->nodes()) {
         const CDB_ATOM_OTERM* output = node.get_oterm();
-        file << fmt::format("node {} {} delay {}{}{}\n", node.get_index(),
+        text += fmt::format("node {} {} delay {}{}{}\n", node.get_index(),
                             output ? output->get_string_hpath() : std::string("(end point)"), node.get_cell_delay(),
                             node.test_flags(TDB_NODE::START_POINT) ? " start" : "",
                             node.test_flags(TDB_NODE::END_POINT) ? " end" : "");
     }
     for (const TDB_EDGE& edge : netlist->edges()) {
         const CDB_ATOM_ITERM* input = edge.get_iterm();
-        file << fmt::format("edge {} -> {} input {}_{}_{} delay {}/{} setup {} hold {} ratio {}\n",
+        text += fmt::format("edge {} -> {} input {}_{}_{} delay {}/{} setup {} hold {} ratio {}\n",
                             edge.get_source()->get_index(), edge.get_destination()->get_index(),
                             input->get_my_node()->get_id(), static_cast<int>(input->get_port_type()),
                             input->get_literal_index(), edge.get_ic_delay().rise, edge.get_ic_delay().fall,
                             slack_text(edge.get_wc_slack()), slack_text(edge.get_hold_slack()), edge.get_slack_ratio());
     }
-    return static_cast<bool>(file);
+    return gen_write_developer_file(file_name, text);
 }
 
 int TDC_ACCESSORIES::get_figure_of_merit() const

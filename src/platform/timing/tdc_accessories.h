@@ -76,8 +76,8 @@ public:
     void reset_analysis() const;
     void set_analysis_filter(const std::vector<const TDB_NODE*>& nodes, bool include) const;
     void update_cell_delays() const;
-    // Every node and edge of the timing netlist, with their delays and slacks, in the file; false when it cannot be
-    // written.
+    // Every node and edge of the timing netlist, with their delays and slacks, in the file; false, with an error
+    // posted, when it cannot be written.
     bool dump_timing_data(const std::string& file_name) const;
     // The worst setup slack.
     int get_figure_of_merit() const;

@@ -1,5 +1,6 @@
 #include "platform/toolbox/cut_atom_dumper.h"
 
+#include "platform/base/developer_file.h"
 #include "platform/device/dstr_text.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
@@ -8,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
+#include <sstream>
 
 static std::string describe_signal(const CDB_ATOM_ITERM* iterm)
 {
@@ -35,18 +36,13 @@ void CUT_ATOM_DUMPER::dump_atom(std::ostream& out, const CDB_ATOM_NODE* atom)
 
 bool CUT_ATOM_DUMPER::dump_current_atom_netlist(const std::string& path) const
 {
-    std::ofstream out(path);
+    std::ostringstream out;
     for (const CDB_ATOM_NODE* atom : m_chip_entry->get_atom_netlist()->nodes())
         dump_atom(out, atom);
-    return out.flush().good();
+    return gen_write_developer_file(path, out.str());
 }
 
 bool cga_write_atm_file(const std::string& path, const CDB_ATOM_NETLIST& netlist)
 {
-    try {
-        cdb_save_atom_netlist(path, netlist);
-        return true;
-    } catch (const PDB_DATABASE_EXCEPTION&) {
-        return false;
-    }
+    return pdb_try([&] { cdb_save_atom_netlist(path, netlist); });
 }

@@ -1,6 +1,6 @@
 // Where the part comes from, and what the user is told of it.
 #include "comp/pks/selector/pks_dev_selector_private.h"
-#include "platform/base/file_system.h"
+#include "platform/base/developer_file.h"
 #include "platform/base/regtest_values.h"
 #include "platform/base/text.h"
 #include "platform/facade/cmp_facade.h"
@@ -179,6 +179,6 @@ void PKS_DEV_SELECTOR_PRIVATE::dump_resource_summary()
                                      : "# " + std::to_string(kind);
         text += fmt::format("  {}\t\t  {}\t\t\t{}\n", m_atom_counter.get_count_of(kind), get_capacity(kind), name);
     }
-    // The summary is for developers; the selection does not depend on it.
-    std::ignore = fio_write_file(path, text);
+    // The selection does not depend on the summary, but a summary that is not written is no longer skipped silently.
+    gen_write_developer_file(path, text);
 }

@@ -108,7 +108,7 @@ bool ZTK_RR_DATABASE::write(const char* stage)
     else if (!m_rcf_file.empty())
         is_written = RCF_DB_MANAGER::copy_pdb(m_rcf_file, base_name) && is_written;
     if (m_amm)
-        m_amm->save_to_disk(base_name);
+        is_written = m_amm->save_to_disk(base_name) && is_written;
     return is_written;
 }
 

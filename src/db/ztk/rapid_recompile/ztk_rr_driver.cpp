@@ -86,8 +86,7 @@ bool ZTK_RR_UTILITY_IMPL::diff_and_write_hybrid_netlist()
 bool ZTK_RR_UTILITY_IMPL::STAGES::run()
 {
     // No result of an earlier run may survive this one, whatever happens next.
-    ZTK_DB_UTIL::remove_partition_db(m_run.m_partition, DBM_TYPE_FITTER_RR_CURRENT);
-    if (!passes_pre_check())
+    if (!ZTK_DB_UTIL::remove_partition_db(m_run.m_partition, DBM_TYPE_FITTER_RR_CURRENT) || !passes_pre_check())
         return false;
     m_settings.clear(m_run.m_partition);
     ztk_rr_debug_and_file_print(m_run.m_cloud_file, "Beginning RR diff and merge on partition = %s",

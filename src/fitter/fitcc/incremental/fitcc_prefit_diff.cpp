@@ -9,6 +9,7 @@
 #include "platform/base/file_system.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/message.h"
 #include "platform/base/profiler.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_device.h"
@@ -187,14 +188,17 @@ void FITCC_PREFIT_DIFF::write_out_prefit_netlist(const std::string& file_name, c
     const std::string names_file = gen_generate_pdb_filename(get_output_base_name(), "tpnames");
     std::error_code ignored; // a folder that cannot be made shows in the write
     std::filesystem::create_directories(std::filesystem::path(names_file).parent_path(), ignored);
-    std::string error;
-    INTERNAL_ASSERT_TEXT(fio_write_file(names_file, names, &error), error);
-
+    // A pair that cannot be written, as on a full disk, is the user's error that fails the run, not a programming
+    // fault: the next compile then finds no pair and reuses nothing.
+    if (std::string error; !fio_write_file(names_file, names, &error)) {
+        msg_post_error(error);
+        return;
+    }
     try {
         cdb_save_atom_netlist(file_name, *netlist);
     } catch (const PDB_DATABASE_EXCEPTION& failure) {
         DEBUG_PRINTF("An error occurred while writing the database: %s", failure.what());
-        INTERNAL_ERROR("DBM_PDB<CDB_ATOM_NETLIST>::write_file(netlist, file_name.c_str(), \"\")");
+        msg_post_error(failure.what());
     }
 }
 

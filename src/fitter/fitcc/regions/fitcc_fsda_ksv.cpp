@@ -7,15 +7,17 @@
 #include "platform/base/debug_print.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_path.h"
+#include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/message.h"
 #include "platform/base/version_info.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/hdb_instance_name.h"
 
 #include <deque>
-#include <fstream>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -159,7 +161,7 @@ bool FITCC_FSDA_UTILITY_IMPL::write_ksv_template() const
 
     const std::string revision = facade->get_revision_name();
     const std::string path = FIO_PATH(gen_get_project_output_directory(), revision + k_ksv_extension).fullpath();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ostringstream out;
     const auto key_name = [this](std::uint32_t key) {
         return quoted(key == k_unsecured_key ? k_unsecured_name : region_by_id(static_cast<int>(key)).get_name());
     };
@@ -203,10 +205,11 @@ bool FITCC_FSDA_UTILITY_IMPL::write_ksv_template() const
     }
     out << "\nend\n";
 
-    // A template that cannot be written is a failure, which the caller may report; it is no user error.
-    out.close();
-    if (!out) {
+    // The template is an output of the fit: one that cannot be written, as on a full disk, is an error that fails the
+    // run, not a silent loss.
+    if (std::string error; !fio_write_file(path, out.str(), &error)) {
         DEBUG_PRINTF("Could not write the separation verification template %s", path.c_str());
+        msg_post_error(error);
         return false;
     }
     return true;
