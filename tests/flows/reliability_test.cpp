@@ -126,6 +126,7 @@ struct TOOL_DATA_FAULT {
     const char* tool;
     int status;
     const char* output;
+    const char* named_file = nullptr; // the file that the error names, when it is not the one changed
 };
 
 constexpr TOOL_DATA_FAULT k_tool_data_faults[] = {
@@ -140,7 +141,15 @@ constexpr TOOL_DATA_FAULT k_tool_data_faults[] = {
     {"data/devices/sorrel.json", R"("has_clock_region_checker_enabled", )", "", "palvor_fit", EXIT_SUCCESS,
      "Fitter was successful"},
     {"data/devices/assembler/family14/dsp.json", R"("ASMDB_DIRT_CONST_NUM_MAC_ROWS": 1,)", "", "palvor_asm",
-     EXIT_FAILURE, "the assembler data in"},
+     EXIT_FAILURE, "Constant not found in cache : Dirt Type ASMDB_DIRT_CONST_NUM_MAC_ROWS"},
+    {"data/devices/assembler/family14/dsp.json", R"("ASMDB_DIRT_MAC": {)", R"("ASMDB_DIRT_ENTRY": {)", "palvor_asm",
+     EXIT_FAILURE, "constants of ASMDB_DIRT_ENTRY describe no kind of block"},
+    {"data/devices/assembler/family14/dsp.json", R"("ASMDB_DIRT_CONST_NUM_MAC_LINES_PER_ROW": 18)",
+     R"("ASMDB_DIRT_CONST_NUM_MAC_LINES_PER_ROW": -5)", "palvor_asm", EXIT_FAILURE,
+     "constant ASMDB_DIRT_CONST_NUM_MAC_LINES_PER_ROW of ASMDB_DIRT_MAC is negative"},
+    // What the whole folder lacks is found in the file that lacks the other half.
+    {"data/devices/assembler/family14/blocks.json", R"({"type": "BLOCK_MAC", "element": "DEV_ELEMENT_MAC"},)", "",
+     "palvor_asm", EXIT_FAILURE, "belongs to a block that is not described", "dsp.json"},
     // Another family's description spoils nothing for this project, and the count says what was posted.
     {"data/devices/halvern_v.json", R"("core_millivolts")", R"("core_millivoltz")", "palvor_fit", EXIT_SUCCESS,
      "Fitter was successful. 0 errors, 1 warning"},
@@ -162,11 +171,9 @@ TEST_P(DamagedToolData, IsAnErrorThatNamesTheFileAndTheKey)
     const PROGRAM_RESULT result = run_tool(fault.tool);
     EXPECT_EQ(result.status, fault.status) << result.output;
     EXPECT_THAT(result.output, HasSubstr(fault.output));
-    // The file, or the folder of the assembler data that lacks the key.
     if (fault.status != EXIT_SUCCESS) {
-        EXPECT_THAT(result.output, HasSubstr(fs::path(fault.file).string().ends_with("dsp.json")
-                                                 ? "assembler/family14"
-                                                 : fs::path(fault.file).filename().string()));
+        EXPECT_THAT(result.output, HasSubstr(fault.named_file ? std::string(fault.named_file)
+                                                              : fs::path(fault.file).filename().string()));
     }
 }
 

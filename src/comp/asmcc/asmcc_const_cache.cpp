@@ -59,7 +59,8 @@ bool ASM_CONST_CACHE::supports(DEV_FAMILY_ENUM family)
     return k_families_with_dirt.contains(family) || k_asmcc_macrocell_families.contains(family);
 }
 
-ASM_CONST_CACHE::ASM_CONST_CACHE(const DEV_BASIC_INFO* basic_info, const ASMDB_DIRT* dirt)
+ASM_CONST_CACHE::ASM_CONST_CACHE(const DEV_BASIC_INFO* basic_info, const ASMDB_DIRT* dirt, const ASMDB_DIE* die)
+    : m_die(die)
 {
     const DEV_FAMILY_ENUM family = basic_info->get_family_enum();
     INTERNAL_ASSERT_TEXT(supports(family), "Illegal device family");
@@ -73,12 +74,22 @@ ASM_CONST_CACHE::ASM_CONST_CACHE(const DEV_BASIC_INFO* basic_info, const ASMDB_D
 
 ASMDB_ARCH_GROUP_BLOCK_TYPE ASM_CONST_CACHE::translate_enum(ASMDB_DIRT_TYPE type)
 {
+    const ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = find_block_type(type);
+    if (block_type == BLOCK_NO_TYPE)
+        INTERNAL_ERROR("Dirt Type <-> Block Type mismatch");
+    return block_type;
+}
+
+ASMDB_ARCH_GROUP_BLOCK_TYPE ASM_CONST_CACHE::find_block_type(ASMDB_DIRT_TYPE type)
+{
     for (const auto& [dirt_type, block_type] : k_enum_translation_table)
         if (dirt_type == type)
             return block_type;
-    INTERNAL_ERROR("Dirt Type <-> Block Type mismatch");
+    return BLOCK_NO_TYPE;
 }
 
+// The constants come from the device's assembler data, so constants of an element that describes no kind of block,
+// and a negative count, are faulty data that the assembler reports, naming the file.
 void ASM_CONST_CACHE::populate_const_cache_from_dirt(const ASMDB_DIRT& node)
 {
     for (const ASMDB_DIRT* child : node.get_children()) {
@@ -86,13 +97,37 @@ void ASM_CONST_CACHE::populate_const_cache_from_dirt(const ASMDB_DIRT& node)
             populate_const_cache_from_dirt(*child);
             continue;
         }
-        const ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = translate_enum(node.get_dirt_type());
+        const ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = find_block_type(node.get_dirt_type());
+        if (block_type == BLOCK_NO_TYPE)
+            throw ASMDB_DESCRIPTION_ERROR(fmt::format("{}constants of {} describe no kind of block",
+                                                      locate_constants(node.get_dirt_type()),
+                                                      asmdb_get_debug_string(node.get_dirt_type())));
         for (const ASMDB_DIRT* constant : child->get_children()) {
             INTERNAL_ASSERT_TEXT(constant->is_integer_node(), "child_node -> is_integer_node()");
+            if (constant->get_integer() < 0)
+                throw ASMDB_DESCRIPTION_ERROR(fmt::format(
+                    "{}constant {} of {} is negative", locate_constants(node.get_dirt_type()),
+                    asmdb_get_debug_string(constant->get_dirt_type()), asmdb_get_debug_string(node.get_dirt_type())));
             if (!m_constants.try_emplace({constant->get_dirt_type(), block_type}, constant->get_integer()).second)
                 INTERNAL_ERROR("Constant Duplication");
         }
     }
+}
+
+// "<file>: ", the file of the assembler data that gave constants of the DIRT element; nothing when none is known.
+std::string ASM_CONST_CACHE::locate_constants(ASMDB_DIRT_TYPE block_dirt) const
+{
+    const std::string_view origin = m_die ? m_die->get_constants_origin(block_dirt) : std::string_view();
+    return origin.empty() ? std::string() : fmt::format("{}: ", origin);
+}
+
+// The file that gives the block's other constants, where a missing one belongs.
+std::string ASM_CONST_CACHE::locate_constants_of(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const
+{
+    for (const auto& [dirt_type, type] : k_enum_translation_table)
+        if (type == block_type)
+            return locate_constants(dirt_type);
+    return {};
 }
 
 void ASM_CONST_CACHE::initialize_all_constant()
@@ -106,11 +141,13 @@ void ASM_CONST_CACHE::initialize_all_constant()
 
 uint32_t ASM_CONST_CACHE::get_constant(ASMDB_DIRT_TYPE type, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const
 {
-    const auto found = m_constants.find({type, block_type == BLOCK_NO_TYPE ? BLOCK_DEVICE : block_type});
+    const ASMDB_ARCH_GROUP_BLOCK_TYPE found_block = block_type == BLOCK_NO_TYPE ? BLOCK_DEVICE : block_type;
+    const auto found = m_constants.find({type, found_block});
     // The constants come from the device's assembler data, so a missing one is faulty data, which the assembler
     // reports, and not a programming fault that ends the process.
     if (found == m_constants.end())
-        throw ASMDB_DESCRIPTION_ERROR(fmt::format("Constant not found in cache : Dirt Type {}, Block Type {}",
-                                                  asmdb_get_debug_string(type), asmdb_get_debug_string(block_type)));
+        throw ASMDB_DESCRIPTION_ERROR(fmt::format("{}Constant not found in cache : Dirt Type {}, Block Type {}",
+                                                  locate_constants_of(found_block), asmdb_get_debug_string(type),
+                                                  asmdb_get_debug_string(block_type)));
     return found->second;
 }

@@ -81,9 +81,13 @@ bool ASMDRV_FRAMEWORK::execute()
     try {
         return assemble();
     } catch (const ASMDB_DESCRIPTION_ERROR& error) {
+        // An error that names the file of the data that is at fault needs the folder no more.
+        const std::string& folder = DMGR_UTILITY::get_current_device()->get_assembler_data_path();
+        const std::string_view text = error.what();
+        if (text.starts_with(folder))
+            return fail("Can't assemble for part {}: {}", get_facade()->get_chip_entry()->get_device_name(), text);
         return fail("Can't assemble for part {}: the assembler data in {}: {}",
-                    get_facade()->get_chip_entry()->get_device_name(),
-                    DMGR_UTILITY::get_current_device()->get_assembler_data_path(), error.what());
+                    get_facade()->get_chip_entry()->get_device_name(), folder, text);
     }
 }
 

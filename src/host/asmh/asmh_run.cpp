@@ -103,7 +103,7 @@ void ASMH_RUN::register_services(CMP_FACADE& facade)
     ASM_MODEL::register_netlist_faq(make_netlist_faq());
     if (ASM_RE_PROXY::supports(family))
         ASM_MODEL::register_re_proxy(family, m_ddb_proxy.get_die_info());
-    ASM_MODEL::register_const_cache(new ASM_CONST_CACHE(m_ddb_proxy.get_basic_info(), m_die.get_dirt()));
+    ASM_MODEL::register_const_cache(new ASM_CONST_CACHE(m_ddb_proxy.get_basic_info(), m_die.get_dirt(), &m_die));
 }
 
 // Also takes back what the models have registered themselves, so that the next run finds nothing stale.

@@ -17,10 +17,23 @@ uint32_t count_blocks(const ASMDB_BLOCK_DESC& block)
     return block.count.value_or(static_cast<uint32_t>(block.gids.size()));
 }
 
-[[noreturn]] void reject(const ASMDB_ARCH_GROUP_DESC& group, std::string_view reason)
+// The origin, when the group's file is known, goes first.
+[[noreturn]] void reject(const ASMDB_ARCH_GROUP_DESC& group, std::string_view reason, std::string_view origin = {})
 {
-    throw ASMDB_DESCRIPTION_ERROR(
-        fmt::format("arch group {} {}", ASMDB_ARCH_GROUP_BASE(group, {}).get_debug_name(), reason));
+    throw ASMDB_DESCRIPTION_ERROR(fmt::format("{}{}arch group {} {}", origin, origin.empty() ? "" : ": ",
+                                              ASMDB_ARCH_GROUP_BASE(group, {}).get_debug_name(), reason));
+}
+
+[[noreturn]] void reject(std::string_view origin, std::string_view reason)
+{
+    throw ASMDB_DESCRIPTION_ERROR(fmt::format("{}{}{}", origin, origin.empty() ? "" : ": ", reason));
+}
+
+template <class KEY>
+std::string_view origin_of(const std::map<KEY, std::string>& origins, const KEY& key)
+{
+    const auto found = origins.find(key);
+    return found == origins.end() ? std::string_view() : std::string_view(found->second);
 }
 
 void check_settings_fit(const ASMDB_ARCH_GROUP_DESC& group)
@@ -67,6 +80,7 @@ void ASMDB_BUILDER::add_block(ASMDB_BLOCK_DESC block)
         throw ASMDB_DESCRIPTION_ERROR(fmt::format("block {} lists a gid twice", asmdb_get_debug_string(type)));
     if (!m_blocks.emplace(type, std::move(block)).second)
         throw ASMDB_DESCRIPTION_ERROR(fmt::format("block {} is described twice", asmdb_get_debug_string(type)));
+    m_block_origins[type] = m_origin;
 }
 
 void ASMDB_BUILDER::add_arch_group(ASMDB_ARCH_GROUP_DESC group, std::optional<ASMDB_DIRT> data)
@@ -80,6 +94,7 @@ void ASMDB_BUILDER::add_arch_group(ASMDB_ARCH_GROUP_DESC group, std::optional<AS
     if (data)
         get_dirt().get_or_add_element(ASMDB_DIRT_ARCH_GROUPS).add_child(make_arch_group_entry(group, std::move(*data)));
     m_groups.emplace(key, std::move(group));
+    m_group_origins[key] = m_origin;
 }
 
 void ASMDB_BUILDER::add_conversion(const std::string& name, std::vector<int32_t> table)
@@ -91,6 +106,7 @@ void ASMDB_BUILDER::add_conversion(const std::string& name, std::vector<int32_t>
 void ASMDB_BUILDER::add_block_conversion(ASMDB_DIE::BLOCK_CONVERSION conversion)
 {
     m_die->m_block_conversions.push_back(std::move(conversion));
+    m_conversion_origins.push_back(m_origin);
 }
 
 void ASMDB_BUILDER::add_constant(ASMDB_DIRT_TYPE block_dirt, ASMDB_DIRT_TYPE constant, int32_t value)
@@ -100,6 +116,7 @@ void ASMDB_BUILDER::add_constant(ASMDB_DIRT_TYPE block_dirt, ASMDB_DIRT_TYPE con
         throw ASMDB_DESCRIPTION_ERROR(fmt::format("constant {} of {} is given twice", asmdb_get_debug_string(constant),
                                                   asmdb_get_debug_string(block_dirt)));
     constants.add_child({constant, std::vector{value}});
+    m_die->m_constants_origins.try_emplace(block_dirt, m_origin);
 }
 
 std::unique_ptr<ASMDB_DIE> ASMDB_BUILDER::build() &&
@@ -119,7 +136,8 @@ void ASMDB_BUILDER::check_blocks_have_groups() const
     for (const auto& [type, block] : m_blocks)
         if (!block.is_listed_only &&
             std::ranges::none_of(m_groups, [&](const auto& entry) { return entry.second.block_type == type; }))
-            throw ASMDB_DESCRIPTION_ERROR(fmt::format("block {} has no arch groups", asmdb_get_debug_string(type)));
+            reject(origin_of(m_block_origins, type),
+                   fmt::format("block {} has no arch groups", asmdb_get_debug_string(type)));
 }
 
 void ASMDB_BUILDER::check_groups_have_blocks() const
@@ -127,14 +145,16 @@ void ASMDB_BUILDER::check_groups_have_blocks() const
     for (const auto& [key, group] : m_groups) {
         const auto block = m_blocks.find(group.block_type);
         if (block == m_blocks.end())
-            reject(group, "belongs to a block that is not described");
+            reject(group, "belongs to a block that is not described", origin_of(m_group_origins, key));
         if (block->second.in_subspace && group.area != PGMIO_AREA::CFF)
-            reject(group, "lies in a subspace, which has only a CFF area");
+            reject(group, "lies in a subspace, which has only a CFF area", origin_of(m_group_origins, key));
     }
-    for (const ASMDB_DIE::BLOCK_CONVERSION& conversion : m_die->m_block_conversions)
+    for (size_t position = 0; position < m_die->m_block_conversions.size(); ++position) {
+        const ASMDB_DIE::BLOCK_CONVERSION& conversion = m_die->m_block_conversions[position];
         if (!has_block(conversion.from) || m_blocks.at(conversion.from).count)
-            throw ASMDB_DESCRIPTION_ERROR(
-                fmt::format("conversion \"{}\" starts from a block without gids", conversion.table_name));
+            reject(m_conversion_origins[position],
+                   fmt::format("conversion \"{}\" starts from a block without gids", conversion.table_name));
+    }
 }
 
 void ASMDB_BUILDER::lay_out_block(ASMDB_BLOCK_DESC& block, PGMIO_AREA area)
@@ -151,7 +171,7 @@ void ASMDB_BUILDER::lay_out_block(ASMDB_BLOCK_DESC& block, PGMIO_AREA area)
         offsets.emplace_back(&group, static_cast<uint32_t>(frame_bits));
         frame_bits += uint64_t{group.width} * group.instances_per_block;
         if (frame_bits > (get_area_capacity(area) - first_frame) / std::max(num_blocks, 1U))
-            reject(group, "does not fit the address space");
+            reject(group, "does not fit the address space", origin_of(m_group_origins, key));
     }
 
     const auto stride = static_cast<uint32_t>(frame_bits);

@@ -30,6 +30,10 @@ class ASMDB_BUILDER {
 public:
     ASMDB_BUILDER();
 
+    // The file that the next blocks, groups and conversions come from. The checks of the whole die name it for what
+    // it described, so that a user is sent to the file and not only to the folder of the data.
+    void set_origin(std::string origin) { m_origin = std::move(origin); }
+
     void add_block(ASMDB_BLOCK_DESC block);
     bool has_block(ASMDB_ARCH_GROUP_BLOCK_TYPE type) const { return m_blocks.contains(type); }
     // `data` becomes the group's DATA element in the DIRT tree.
@@ -56,4 +60,8 @@ private:
     std::unique_ptr<ASMDB_DIE> m_die;
     std::map<ASMDB_ARCH_GROUP_BLOCK_TYPE, ASMDB_BLOCK_DESC> m_blocks;
     std::map<ASMDB_DIE::GROUP_KEY, ASMDB_ARCH_GROUP_DESC> m_groups;
+    std::string m_origin;
+    std::map<ASMDB_ARCH_GROUP_BLOCK_TYPE, std::string> m_block_origins;
+    std::map<ASMDB_DIE::GROUP_KEY, std::string> m_group_origins;
+    std::vector<std::string> m_conversion_origins; // of each block conversion, in their order
 };

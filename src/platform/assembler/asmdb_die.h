@@ -22,6 +22,13 @@ public:
     const ASMDB_DIRT* get_dirt() const { return &m_dirt; }
     // Null for a block type that the die lacks.
     const ASMDB_BLOCK_INFO* get_block_info(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const;
+    // The file of the assembler data that gave the constants of a kind of block, such as ASMDB_DIRT_MAC; empty when
+    // none did.
+    std::string_view get_constants_origin(ASMDB_DIRT_TYPE block_dirt) const
+    {
+        const auto found = m_constants_origins.find(block_dirt);
+        return found == m_constants_origins.end() ? std::string_view() : std::string_view(found->second);
+    }
     // The size of an area of the full-chip image.
     uint32_t get_bit_size(PGMIO_AREA area) const { return m_bit_sizes[static_cast<size_t>(area)]; }
 
@@ -54,5 +61,6 @@ private:
     std::map<ASMDB_ARCH_GROUP_BLOCK_TYPE, ASMDB_BLOCK_INFO> m_block_infos;
     std::map<std::string, std::vector<int32_t>, std::less<>> m_conversions;
     std::vector<BLOCK_CONVERSION> m_block_conversions;
+    std::map<ASMDB_DIRT_TYPE, std::string> m_constants_origins;
     std::array<uint32_t, PGMIO_AREAS.size()> m_bit_sizes{};
 };

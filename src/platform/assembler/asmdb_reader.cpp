@@ -317,6 +317,7 @@ void asmdb_read_description(ASMDB_BUILDER& builder, const DEV_DEVICE& device, st
 {
     if (const std::optional<std::string> fault = gen_find_json_text_fault(json_text))
         reject("{}: {}", origin, *fault);
+    builder.set_origin(origin);
     try {
         read_description(builder, device, JSON::parse(json_text));
     } catch (const JSON::exception& error) {
@@ -347,10 +348,7 @@ std::unique_ptr<ASMDB_DIE> asmdb_load_die(const DEV_DEVICE& device)
         reject("the device has no assembler data");
     ASMDB_BUILDER builder;
     read_folder(builder, device, folder);
-    try {
-        builder.check_blocks_have_groups();
-        return std::move(builder).build();
-    } catch (const ASMDB_DESCRIPTION_ERROR& error) {
-        reject("{}: {}", folder, error.what());
-    }
+    // The checks of the whole die name the file of what they find wrong.
+    builder.check_blocks_have_groups();
+    return std::move(builder).build();
 }
