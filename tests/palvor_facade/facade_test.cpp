@@ -153,6 +153,24 @@ TEST(Facade, AStageOfAnotherRevisionOrOfTwoSavesIsRefusedWithTheFile)
     EXPECT_THAT(messages.text(), HasSubstr("db/other.cmp.hdb\" belongs to revision top, not to other"));
 }
 
+// A name that the hierarchy does not hold, as a forged number behind a valid checksum gives, is refused at the load,
+// not met by a later stage.
+TEST(Facade, AnAtomWhoseNameTheHierarchyLacksIsRefusedWithTheFile)
+{
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    grow_to(compile, 2);
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_FITTED));
+    EXPECT_EQ(load_generation(), 2);
+
+    constexpr HDB_NAME_ID k_unknown_name = 1'000'000;
+    (*compile.netlist()->nodes().begin())->set_instance_name_id(k_unknown_name);
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_FITTED));
+    const CAPTURED_MESSAGES messages;
+    EXPECT_EQ(load_generation(), 0);
+    EXPECT_THAT(messages.text(), HasSubstr("db/top.cmp.cdb\" is damaged: atom"));
+    EXPECT_THAT(messages.text(), HasSubstr("has a name that"));
+}
+
 TEST(Facade, AProcessKilledWhileSavingLeavesAWholeDatabase)
 {
     TEST_COMPILE compile(DEV_FAMILY_SORREL);

@@ -256,3 +256,58 @@ TEST(Database, AnImpossibleFieldIsRefused)
                         testing::AllOf(testing::HasSubstr("chip.cdb"), testing::HasSubstr(field.refusal))));
     }
 }
+
+// Fields that a valid checksum covers but whose values no netlist holds: a port that the atom's type has not, and
+// values outside an enumeration, which later stages would look up in their tables.
+struct FORGED_FIELD {
+    const char* field;
+    std::function<void(const TEST_NETLIST&, int)> make; // a chip whose field holds the value
+    int first;
+    int second; // another value, which tells the field's byte from the others
+    int forged;
+    const char* refusal;
+};
+
+const FORGED_FIELD k_forged_fields[] = {
+    {"input port",
+     [](const TEST_NETLIST& design, int port) {
+         design.connect(design.out(design.lut("a")), design.lut("b"), static_cast<DB_INPUT_PORT_TYPE>(port));
+     },
+     DB_DATA_A, DB_DATA_B, DB_CLOCK, "an atom has an input that its type has not"},
+    {"clock network",
+     [](const TEST_NETLIST& design, int network) {
+         design.connect(design.out(design.lut("a")), design.lut("b"), DB_DATA_A)
+             ->set_global(static_cast<CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM>(network));
+     },
+     CDB_GLOBAL_TYPE_AUTO, CDB_GLOBAL_TYPE_DEDICATED, 132, "the clock network of an input has no value 132"},
+    {"chip option",
+     [](const TEST_NETLIST& design, int mode) {
+         design.lut("a");
+         design.chip()->set_unused_pins_reserved_mode(static_cast<CDB_CHIP_DB_ENTRY::RESERVED_MODE>(mode));
+     },
+     CDB_CHIP_DB_ENTRY::RESERVED_AS_OUTPUT_DRIVING_UNSPECIFIED, CDB_CHIP_DB_ENTRY::RESERVED_BY_COMPILER, 99,
+     "the chip's option unused_pins_reserved_mode has no value 99"},
+};
+
+TEST(Database, ForgedFieldsAreRefused)
+{
+    for (const FORGED_FIELD& field : k_forged_fields) {
+        SCOPED_TRACE(field.field);
+        const auto bytes_with = [&](int value) {
+            TEST_NETLIST design;
+            field.make(design, value);
+            return cdb_write_chip_bytes(*design.chip());
+        };
+        std::string bytes = bytes_with(field.first);
+        const std::string other = bytes_with(field.second);
+        ASSERT_EQ(bytes.size(), other.size());
+        std::size_t position = 0;
+        while (position < bytes.size() && !(bytes[position] == field.first && other[position] == field.second))
+            ++position;
+        ASSERT_LT(position, bytes.size());
+        EXPECT_NE(cdb_read_chip_bytes(bytes, "chip.cdb"), nullptr);
+        bytes[position] = static_cast<char>(field.forged);
+        EXPECT_THAT([&] { cdb_read_chip_bytes(bytes, "chip.cdb"); },
+                    testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(field.refusal)));
+    }
+}

@@ -4,9 +4,15 @@
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
 #include "platform/base/text.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_atom_term.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_file.h"
+#include "platform/project/hdb_action_point.h"
+#include "platform/project/hdb_instance_name.h"
 
 #include <filesystem>
 
@@ -62,7 +68,9 @@ std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load() const
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst =
         HDB_CMP_ACTION_PT_INSTANCE::read_pdb_and_netlist_stamp(m_hierarchy_file, netlist);
     check_belongs(*cap_inst, netlist);
-    CDB_CMP_ENTRY::set_db_entries(cap_inst.get(), CDB_DB_ENTRIES::load(m_netlist_file));
+    std::unique_ptr<CDB_DB_ENTRIES> entries = CDB_DB_ENTRIES::load(m_netlist_file);
+    check_names(*cap_inst, *entries);
+    CDB_CMP_ENTRY::set_db_entries(cap_inst.get(), std::move(entries));
     return cap_inst;
 }
 
@@ -86,6 +94,27 @@ void CMP_STAGE_DATABASE::check_belongs(const HDB_CMP_ACTION_PT_INSTANCE& cap_ins
         throw PDB_DATABASE_EXCEPTION(
             fmt::format("Database file \"{}\" was not saved with \"{}\": they are of different compiles",
                         m_netlist_file, m_hierarchy_file));
+}
+
+// Every name of the netlist is one that the hierarchy holds: a forged number behind a valid checksum would otherwise
+// leave an atom or a terminal without the name that later stages take for granted.
+void CMP_STAGE_DATABASE::check_names(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const CDB_DB_ENTRIES& entries) const
+{
+    const CDB_CHIP_DB_ENTRY* chip = entries.get_chip_db_entry();
+    const CDB_ATOM_NETLIST* netlist = chip ? chip->get_atom_netlist() : nullptr;
+    if (!netlist)
+        return;
+    const auto is_known = [&](HDB_NAME_ID id) { return id == HDB_NO_NAME_ID || cap_inst.get_instance_name(id); };
+    for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
+        bool known = is_known(atom->get_instance_name_id());
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            known = known && is_known(input->get_instance_name_id());
+        for (const CDB_ATOM_OTERM* output : atom->oterms())
+            known = known && is_known(output->get_instance_name_id());
+        if (!known)
+            pdb_throw_damaged(m_netlist_file, fmt::format("atom {} has a name that \"{}\" does not hold",
+                                                          atom->get_id(), m_hierarchy_file));
+    }
 }
 
 bool CMP_STAGE_DATABASE::exists() const

@@ -4,6 +4,8 @@
 #include "platform/facade/cmp_facade.h"
 #include "platform/persist/pdb_file.h"
 
+class CDB_DB_ENTRIES;
+
 // A save first writes both files under pending names, the hierarchy last. From the moment that one exists the save
 // counts as done, and whoever comes next finishes the renaming if the writer did not live to.
 // Every operation throws PDB_DATABASE_EXCEPTION when a file is damaged or cannot be written.
@@ -23,6 +25,7 @@ public:
 private:
     bool is_pending_save_intact() const;
     void check_belongs(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const PDB_STAMP& netlist) const;
+    void check_names(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const CDB_DB_ENTRIES& entries) const;
 
     std::string m_revision;
     std::string m_hierarchy_file;

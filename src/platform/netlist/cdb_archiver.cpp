@@ -10,10 +10,64 @@
 #include "platform/base/internal_error.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 // Each changes with the layout, and so also with cdb_chip_options.def and the alternatives of CGA_VALUE.
 constexpr PDB_SEGMENT_INFO k_netlist_segment{"atom netlist", ".cdb", 2}; // 2: what an output of a virtual pin is
 constexpr PDB_SEGMENT_INFO k_chip_segment{"chip entry", ".cdb", 3};      // 2: the region bit masks; 3: as the netlist
+
+// A netlist gives an atom only the terminals that its type lists, or any for a type that takes any port. A stored
+// terminal of another port would reach code that looks the port up in the type's tables.
+template <class PORT>
+static bool type_has_terminal(const CDB_ATOM_TYPE_INFO& type, PORT port, std::uint16_t index)
+{
+    const WYS_PORT* entry = type.find_port(port);
+    return entry ? (index == CDB_SCALAR_INDEX ? 0 : index) < entry->width : type.accepts_any_port;
+}
+
+// An enumerated field holds one of its values: any other would index a table of texts or of settings beyond its end.
+template <class ENUM>
+static void require_in_range(ENUM value, ENUM first, ENUM last, const char* what)
+{
+    if (value < first || value > last)
+        pdb_require(false, fmt::format("{} has no value {}", what, static_cast<int>(value)).c_str());
+}
+
+// The options of a chip that are enumerations; the others take any value of their type.
+template <class VALUE>
+static void check_option(const VALUE&, const char*)
+{}
+
+static void check_option(CDB_CHIP_DB_ENTRY::RESERVED_MODE mode, const char* name)
+{
+    require_in_range(mode, CDB_CHIP_DB_ENTRY::RESERVED_AS_INPUT_TRI_STATED, CDB_CHIP_DB_ENTRY::RESERVED_BY_COMPILER,
+                     name);
+}
+
+static void check_option(CDB_CHIP_DB_ENTRY::UPDATE_MODE mode, const char* name)
+{
+    require_in_range(mode, CDB_CHIP_DB_ENTRY::UPDATE_STANDARD, CDB_CHIP_DB_ENTRY::UPDATE_LOCAL, name);
+}
+
+static void check_option(CDB_CHIP_DB_ENTRY::CVP_MODE mode, const char* name)
+{
+    require_in_range(mode, CDB_CHIP_DB_ENTRY::CVP_OFF, CDB_CHIP_DB_ENTRY::CVP_CORE_UPDATE, name);
+}
+
+static void check_option(CDB_CHIP_DB_ENTRY::INITIALIZATION_CLOCK clock, const char* name)
+{
+    require_in_range(clock, CDB_CHIP_DB_ENTRY::INIT_INTERNAL_OSCILLATOR, CDB_CHIP_DB_ENTRY::INIT_DCLK, name);
+}
+
+static void check_option(CDB_CHIP_DB_ENTRY::ACTIVE_SERIAL_CLOCK clock, const char* name)
+{
+    require_in_range(clock, CDB_CHIP_DB_ENTRY::AS_CLOCK_USER, CDB_CHIP_DB_ENTRY::AS_CLOCK_100_MHZ, name);
+}
+
+static void check_option(CDB_MGR_PROGRAMMING_MODE_ENUM mode, const char* name)
+{
+    require_in_range(mode, CDB_PROGRAMMING_PASSIVE_SERIAL, CDB_PROGRAMMING_ACTIVE_SERIAL_X1, name);
+}
 
 static void save(PDB_SEGMENT_WRITER& out, const CDB_LUTMASK& mask)
 {
@@ -203,8 +257,13 @@ public:
         const std::int32_t count = read_count(in);
         netlist->reserve(bounded_by_file(in, count));
         m_atoms.reserve(bounded_by_file(in, count));
-        for (int left = count; left > 0; --left)
+        std::unordered_set<int> ids;
+        for (int left = count; left > 0; --left) {
             m_atoms.push_back(netlist->add_node(read_atom(in)));
+            // Later stages keep tables by atom id.
+            pdb_require(m_atoms.back()->get_id() >= 0 && ids.insert(m_atoms.back()->get_id()).second,
+                        "an atom's id is negative or another atom's");
+        }
         std::vector<POSITION> positions;
         for (const CDB_ATOM_NODE* atom : m_atoms) {
             for (CDB_ATOM_OTERM* output : atom->oterms()) {
@@ -322,6 +381,13 @@ private:
         bool chain_is_users = input.m_chain_is_users;
         archive(input.m_tie, input.m_global, input.m_delay, input.m_chain_type, chain_index, chain_is_users);
         if constexpr (ARCHIVE::is_loading::value) {
+            require_in_range(input.m_tie, CDB_ATOM_ITERM::GND, CDB_ATOM_ITERM::OPEN, "the tie of an input");
+            require_in_range(input.m_global, CDB_ATOM_ITERM_GLOBAL_TYPE_BEGIN,
+                             static_cast<CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM>(CDB_ATOM_ITERM_GLOBAL_TYPE_END - 1),
+                             "the clock network of an input");
+            pdb_require(input.m_chain_type == DB_NO_DELAY_CHAIN || (input.m_chain_type >= DB_CE_TO_INPUT_REG_DELAY &&
+                                                                    input.m_chain_type <= DB_PAD_TO_CORE_DELAY),
+                        "an input has a delay chain of no known kind");
             pdb_require(chain_index <= CDB_ATOM_ITERM::k_max_delay_chain_index, "a delay chain has no such setting");
             input.set_delay_chain(input.m_chain_type, chain_index, chain_is_users);
         }
@@ -343,7 +409,10 @@ private:
     {
         archive(chip.m_base_family, chip.m_internal_family, chip.m_external_family, chip.m_part);
 #define FLAG(name) archive(chip.m_options.name);
-#define VALUE(type, name, initial) FLAG(name)
+#define VALUE(type, name, initial)                                                                                     \
+    archive(chip.m_options.name);                                                                                      \
+    if constexpr (ARCHIVE::is_loading::value)                                                                          \
+        check_option(chip.m_options.name, "the chip's option " #name);
 #include "platform/netlist/cdb_chip_options.def"
 #undef FLAG
 #undef VALUE
@@ -407,10 +476,14 @@ private:
         transfer_fields(in, *atom);
         for (int left = read_count(in); left > 0; --left) {
             const TERM_KEY key = read_key(in, *atom);
+            pdb_require(type_has_terminal(*type, static_cast<DB_INPUT_PORT_TYPE>(key.port), key.index),
+                        "an atom has an input that its type has not");
             transfer_fields(in, *m_inputs.emplace_back(atom->add_input(key.port, key.index, key.generic_name)));
         }
         for (int left = read_count(in); left > 0; --left) {
             const TERM_KEY key = read_key(in, *atom);
+            pdb_require(type_has_terminal(*type, static_cast<DB_OUTPUT_PORT_TYPE>(key.port), key.index),
+                        "an atom has an output that its type has not");
             transfer_fields(in, *atom->add_output(key.port, key.index, key.generic_name));
         }
         return atom;
