@@ -259,6 +259,12 @@ TEST(Database, AnImpossibleFieldIsRefused)
 
 // Fields that a valid checksum covers but whose values no netlist holds: a port that the atom's type has not, and
 // values outside an enumeration, which later stages would look up in their tables.
+// One bit of every word of a memory of 16 words of 200 bits.
+CDB_RAM_SLICE_INFO memory_slice(std::uint32_t bit, std::uint32_t width = 200)
+{
+    return {.logical_depth = 16, .logical_width = width, .last_address = 15, .bit_number = bit};
+}
+
 struct FORGED_FIELD {
     const char* field;
     std::function<void(const TEST_NETLIST&, int)> make; // a chip whose field holds the value
@@ -287,6 +293,11 @@ const FORGED_FIELD k_forged_fields[] = {
      },
      CDB_CHIP_DB_ENTRY::RESERVED_AS_OUTPUT_DRIVING_UNSPECIFIED, CDB_CHIP_DB_ENTRY::RESERVED_BY_COMPILER, 99,
      "the chip's option unused_pins_reserved_mode has no value 99"},
+    {"memory slice",
+     [](const TEST_NETLIST& design, int bit) {
+         design.lut("a")->set(CDB_RAM_PORT_A, std::vector{memory_slice(static_cast<std::uint32_t>(bit))});
+     },
+     150, 151, 250, "a memory slice lies outside its logical memory"},
 };
 
 TEST(Database, ForgedFieldsAreRefused)
@@ -302,7 +313,11 @@ TEST(Database, ForgedFieldsAreRefused)
         const std::string other = bytes_with(field.second);
         ASSERT_EQ(bytes.size(), other.size());
         std::size_t position = 0;
-        while (position < bytes.size() && !(bytes[position] == field.first && other[position] == field.second))
+        const auto byte_at = [](const std::string& text, std::size_t at) {
+            return static_cast<unsigned char>(text[at]);
+        };
+        while (position < bytes.size() &&
+               !(byte_at(bytes, position) == field.first && byte_at(other, position) == field.second))
             ++position;
         ASSERT_LT(position, bytes.size());
         EXPECT_NE(cdb_read_chip_bytes(bytes, "chip.cdb"), nullptr);
@@ -310,4 +325,16 @@ TEST(Database, ForgedFieldsAreRefused)
         EXPECT_THAT([&] { cdb_read_chip_bytes(bytes, "chip.cdb"); },
                     testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(field.refusal)));
     }
+}
+
+TEST(Database, SlicesOfOneMemoryThatDifferInItsSizeAreRefused)
+{
+    TEST_NETLIST design;
+    design.lut("a")->set(CDB_RAM_PORT_A, std::vector{memory_slice(0)});
+    design.lut("b")->set(CDB_RAM_PORT_A, std::vector{memory_slice(1)});
+    EXPECT_NE(cdb_read_chip_bytes(cdb_write_chip_bytes(*design.chip()), "chip.cdb"), nullptr);
+    design.lut("c")->set(CDB_RAM_PORT_A, std::vector{memory_slice(2, 100)});
+    EXPECT_THAT([&] { cdb_read_chip_bytes(cdb_write_chip_bytes(*design.chip()), "chip.cdb"); },
+                testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(
+                    testing::HasSubstr("the slices of a logical memory differ in its size")));
 }

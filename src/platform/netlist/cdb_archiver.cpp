@@ -95,11 +95,18 @@ static void serialize(ARCHIVE& archive, CDB_RAM_MODE& mode)
     }
 }
 
+// A slice holds a range of words and a bit of its logical memory, which the report fills by those numbers.
 template <class ARCHIVE>
 static void serialize(ARCHIVE& archive, CDB_RAM_SLICE_INFO& slice)
 {
     archive(slice.logical_name_id, slice.logical_depth, slice.logical_width, slice.first_address, slice.last_address,
             slice.bit_number, slice.mif_filename, slice.mif_view);
+    if constexpr (ARCHIVE::is_loading::value) {
+        pdb_require(slice.first_address <= slice.last_address && slice.last_address < slice.logical_depth &&
+                        slice.bit_number < slice.logical_width,
+                    "a memory slice lies outside its logical memory");
+        require_in_range(slice.mif_view, CDB_RAM_PORT_A, CDB_RAM_PORT_B, "the port of a memory's contents");
+    }
 }
 
 template <class ARCHIVE>
@@ -264,6 +271,7 @@ public:
             pdb_require(m_atoms.back()->get_id() >= 0 && ids.insert(m_atoms.back()->get_id()).second,
                         "an atom's id is negative or another atom's");
         }
+        check_logical_memories();
         std::vector<POSITION> positions;
         for (const CDB_ATOM_NODE* atom : m_atoms) {
             for (CDB_ATOM_OTERM* output : atom->oterms()) {
@@ -582,6 +590,20 @@ private:
             twin = atom->find_output(key.port, key.index, key.generic_name);
         pdb_require(twin && !twin->m_routing_term, "a route ends at no terminal");
         return twin;
+    }
+
+    // The slices of one logical memory agree on its size.
+    void check_logical_memories() const
+    {
+        std::map<HDB_NAME_ID, std::pair<std::uint32_t, std::uint32_t>> sizes;
+        for (const CDB_ATOM_NODE* atom : m_atoms)
+            for (const CDB_RAM_PORT_ENUM port : {CDB_RAM_PORT_A, CDB_RAM_PORT_B})
+                if (const std::vector<CDB_RAM_SLICE_INFO>* slices = atom->parameters().find(port))
+                    for (const CDB_RAM_SLICE_INFO& slice : *slices) {
+                        const auto size = std::pair(slice.logical_depth, slice.logical_width);
+                        pdb_require(sizes.try_emplace(slice.logical_name_id, size).first->second == size,
+                                    "the slices of a logical memory differ in its size");
+                    }
     }
 
     POSITIONS m_atom_positions;
