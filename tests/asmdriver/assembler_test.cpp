@@ -91,6 +91,17 @@ TEST_P(Assembler, RefusesAnAtomOnAnElementOfAnotherKind)
     expect_refusal("atom \"stray\" stands on element");
 }
 
+TEST_P(Assembler, RefusesAPinWithAStandardThatItsPadDoesNotSupport)
+{
+    const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+    constexpr int k_no_standard = 9999;
+    CDB_ATOM_NODE* pad = design.input_pin("stray").pad;
+    design.place(pad, die.get_global_id(DEV_ELEMENT_IO_PAD, 0));
+    pad->set(CGA_ENUM_IO_STANDARD, k_no_standard);
+    store_fit(true);
+    expect_refusal("atom \"stray\" has I/O standard 9999, which its pad does not support");
+}
+
 TEST_P(Assembler, RefusesAnElementWithTwoDrivers)
 {
     const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();

@@ -1,6 +1,7 @@
 #include "host/asmdrv/asmdrv_fit_check.h"
 
 #include "platform/device/dev_die_info.h"
+#include "platform/device/dev_pad_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
@@ -22,6 +23,20 @@ std::optional<std::string> find_placement_fault(const DEV_DIE_INFO& die, const C
         if (!die.is_valid_global_id(gid) || die.get_element_enum(gid) != atom->get_location_element())
             return fmt::format("atom \"{}\" stands on element {}, which the part does not have",
                                atom->get_string_hpath(), gid);
+    }
+    return std::nullopt;
+}
+
+// The fitter gives a pin only a standard that its pad supports; the I/O plug-ins look the standard up there.
+std::optional<std::string> find_io_standard_fault(const DEV_PAD_INFO& pads, const CDB_ATOM_NETLIST& netlist)
+{
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        const std::optional standard = atom->get(CGA_ENUM_IO_STANDARD);
+        const DEV_PAD* pad =
+            standard && atom->is_placed() ? pads.get_pad_by_global_id(atom->get_location_index()) : nullptr;
+        if (pad && !pad->get_io_standard_desc_by_enum(static_cast<DEV_IO_STANDARD_ENUM>(*standard)))
+            return fmt::format("atom \"{}\" has I/O standard {}, which its pad does not support",
+                               atom->get_string_hpath(), *standard);
     }
     return std::nullopt;
 }
@@ -63,11 +78,16 @@ std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB
 
 } // namespace
 
-std::optional<std::string> asmdrv_find_fit_fault(const DEV_DIE_INFO& die, const CDB_CHIP_DB_ENTRY& chip)
+std::optional<std::string> asmdrv_find_fit_fault(const DEV_DIE_INFO& die, const CDB_CHIP_DB_ENTRY& chip,
+                                                 const DEV_PAD_INFO* pads)
 {
-    if (const CDB_ATOM_NETLIST* netlist = chip.get_atom_netlist())
+    if (const CDB_ATOM_NETLIST* netlist = chip.get_atom_netlist()) {
         if (std::optional<std::string> fault = find_placement_fault(die, *netlist))
             return fault;
+        if (pads)
+            if (std::optional<std::string> fault = find_io_standard_fault(*pads, *netlist))
+                return fault;
+    }
     if (const CDB_RE_NETLIST* routing = chip.get_re_netlist())
         return find_routing_fault(die, *routing);
     return std::nullopt;

@@ -69,7 +69,8 @@ bool ASMDRV_FRAMEWORK::load_device()
          {DEV_DIE_INFO_TYPE_GID_DATABASE, DEV_DIE_INFO_TYPE_PLACE, DEV_DIE_INFO_TYPE_ROUTE})
         device.get_die_info()->load_data(kind);
     const HDB_CAP_INST_SCOPE names(get_facade()->get_cap_instance());
-    if (const std::optional<std::string> fault = asmdrv_find_fit_fault(*device.get_die_info(), chip))
+    if (const std::optional<std::string> fault =
+            asmdrv_find_fit_fault(*device.get_die_info(), chip, device.get_pad_info()))
         return fail("The fit of revision \"{}\" does not suit part {}: {}", get_facade()->get_revision_name(),
                     chip.get_device_name(), *fault);
     return true;
