@@ -254,7 +254,7 @@ TEST(PostFitCleanup, APllOfTheEarlierFitIsComputedAgainWhereTheFamilyHasAPllUtil
         pll->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(10, TIME_UNIT_NS));
         fit.start();
         ASSERT_TRUE(fit.env()->get_netlist_reuse_utility()->prepare_postfit_nodes_for_refit());
-        EXPECT_EQ(pll->get(CGA_INT_PLL_M).has_value(), c.computes) << dstr_get_user_string(c.family);
+        EXPECT_EQ(pll->get(CGA_INT_M).has_value(), c.computes) << dstr_get_user_string(c.family);
         fit.stop();
     }
 }

@@ -221,7 +221,7 @@ TEST(PllAtoms, GenericOnesAreConvertedAndGetTheirCounters)
     EXPECT_TRUE(s.run());
     const CDB_ATOM_NODE* pll = clocked->get_source_node(DB_CLOCK);
     EXPECT_EQ(pll->get_atom_type(), CDB_ATOM_PLL_ENUM);
-    EXPECT_EQ(std::pair(*pll->get(CGA_INT_PLL_M), *pll->get(CGA_INT_PLL_N)), std::pair(20, 1));
+    EXPECT_EQ(std::pair(*pll->get(CGA_INT_M), *pll->get(CGA_INT_N)), std::pair(20, 1));
     EXPECT_EQ(pll->get(CGA_INT_VEC_PLL_COUNTER_VALUES), (std::vector{10, 8}));
     EXPECT_TRUE(s.design.find("too_fast")->is_generic_pll());
 

@@ -105,7 +105,7 @@ TEST(LvdsPanels, ReceiverGroupsEndWithTheirReferenceClockPin)
             const auto& [reference_delay, channels] = k_groups[group];
             CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_PLL_ENUM, "pll" + std::to_string(group));
             pll->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(20000));
-            pll->set(CGA_INT_PLL_M, 20);
+            pll->set(CGA_INT_M, 20);
             f.design.connect(add_pin(pll->get_string_hpath() + "_ref", reference_delay).signal, pll, DB_CLOCK);
             for (const CHANNEL& channel : channels) {
                 CDB_ATOM_NODE* receiver = f.design.add(CDB_ATOM_HALVERNV_LVDS_RX_ENUM, channel.name);
@@ -142,7 +142,7 @@ TEST(LvdsPanels, RegisterChannelsBehindAClockBufferFormTheirOwnGroup)
     REPORT_FIXTURE f(DEV_FAMILY_HALVERNV);
     CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_PLL_ENUM, "pll");
     pll->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(20000));
-    pll->set(CGA_INT_PLL_M, 20);
+    pll->set(CGA_INT_M, 20);
     CDB_ATOM_NODE* buffer = f.design.clock_buffer("buffer", f.design.out(pll, DB_OPORT_CLOCK_OUT));
     int count = 0;
     const auto place_pin = [&](const TEST_PIN& pin, int delay) {
@@ -203,7 +203,7 @@ TEST(LvdsPanels, APllWithoutChannelsKeepsTheHeader)
         const auto add_pll = [&](const std::string& name) {
             CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_PLL_ENUM, name);
             pll->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(20000));
-            pll->set(CGA_INT_PLL_M, 20);
+            pll->set(CGA_INT_M, 20);
             return pll;
         };
         CDB_ATOM_NODE* core_clock =
@@ -409,7 +409,7 @@ TEST(LvdsPanels, TransmittersShowTheirSourcesPinRateAndPll)
         REPORT_FIXTURE f(c.family);
         CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_PLL_ENUM, "pll");
         pll->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(20000));
-        pll->set(CGA_INT_PLL_M, 20);
+        pll->set(CGA_INT_M, 20);
         CDB_ATOM_NODE* tx = f.design.add(c.is_fifo ? CDB_ATOM_IR_FIFO_USERDES_ENUM : CDB_ATOM_DKN_LVDS_TX_ENUM, "tx");
         if (c.is_fifo) {
             tx->set(CGA_ENUM_A_RB_FIFO_MODE, CDB_A_RB_FIFO_MODE_SERIALIZER_MODE);

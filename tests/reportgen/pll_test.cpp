@@ -13,7 +13,7 @@ CDB_ATOM_NODE* add_pll(REPORT_FIXTURE& f, const std::string& name)
     CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_PLL_ENUM, name);
     f.design.connect(f.design.input_pin(name + "_in").signal, pll, DB_CLOCK);
     pll->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(20000));
-    pll->set(CGA_INT_PLL_M, 20);
+    pll->set(CGA_INT_M, 20);
     pll->set(CGA_INT_VEC_PLL_MULTIPLY_BY, {5, 20});
     pll->set(CGA_INT_VEC_PLL_DIVIDE_BY, {2, 1});
     pll->set(CGA_INT_VEC_PLL_COUNTER_VALUES, {8, 1});

@@ -50,14 +50,14 @@ TEST_F(PmaPaths, CountersAreCopiedFromTheCorePllByItsDpaDivider)
     pll->set(CGA_INT_PLL_DPA_DIVIDER, 4);
     pll->set(static_cast<CGA_INT_VEC_DATA_ENUM>(CGA_INT_VEC_PLL_COUNTER_INITIALS), std::vector<int>(24, 8));
     for (const CASE& c : cases) {
-        pll->set(CGA_INT_PLL_M, c.m);
+        pll->set(CGA_INT_M, c.m);
         reassemble(DEV_FAMILY_WJW);
         EXPECT_EQ(setting(2520, 0), c.written[0]) << c.m;
         EXPECT_EQ(setting(2521, 0), c.written[1]) << c.m;
         EXPECT_EQ(setting(2522, 0), 2u) << c.m; // the preset over the divider
         EXPECT_EQ(setting(2523, 0), c.written[2]) << c.m;
     }
-    pll->set(CGA_INT_PLL_M, 22);
+    pll->set(CGA_INT_M, 22);
     EXPECT_ASMJW_ERROR(reassemble(DEV_FAMILY_WJW), "The PLL connected to HSSI must have an M counter value that is "
                                                    "evenly divisible by the dpa_divider value");
 }
@@ -72,7 +72,7 @@ TEST_F(PmaPaths, WithoutACorePllOrItsDividerThereIsNothingToCopy)
     // A divider of 0 would divide by zero.
     CDB_ATOM_NODE* pll = assembly.design.add(CDB_ATOM_CLX_PLL_ENUM, "core_pll");
     assembly.design.connect(assembly.design.out(pll, out(4139)), rx, in(678));
-    pll->set(CGA_INT_PLL_M, 20);
+    pll->set(CGA_INT_M, 20);
     EXPECT_ASMJW_ERROR(reassemble(DEV_FAMILY_WJW), "The PLL connected to HSSI must have a dpa_divider value above 0");
 
     // The PLL must drive the input from its DPA clock.

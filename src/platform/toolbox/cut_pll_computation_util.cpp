@@ -113,7 +113,7 @@ void CUT_PLL_COMPUTATION_UTIL::process_user_asg(CDB_ATOM_NODE* atom)
     const ACF_ENUM_VALUE_ENUM assigned = HDB_ENUM_OPTION::get_value_or(name, ACF_PLL_BANDWIDTH, ACF_VALUE_INVALID);
     for (const auto& [value, bandwidth] : bandwidths)
         if (value == assigned)
-            atom->set(CGA_ENUM_PLL_BANDWIDTH_TYPE, bandwidth);
+            atom->set(CGA_ENUM_BANDWIDTH_TYPE, bandwidth);
 
     if (const HDB_ENUM_OPTION* mode = HDB_ENUM_OPTION::get_enum_option(name, ACF_PLL_OPERATION_MODE)) {
         atom->set_bit(CDB_ATOM_BITS_PLL_NO_COMPENSATION, mode->get_value() == ACF_VALUE_DIRECT);
@@ -144,8 +144,8 @@ bool CUT_PLL_COMPUTATION_UTIL::calculate_real_parameters(CDB_ATOM_NODE* atom)
                                    input->to_string()));
         return false;
     }
-    atom->set(CGA_INT_PLL_M, counters->m);
-    atom->set(CGA_INT_PLL_N, counters->n);
+    atom->set(CGA_INT_M, counters->m);
+    atom->set(CGA_INT_N, counters->n);
     // The PLL stays locked for as long as its VCO is in range.
     const auto input_period_at = [&](double vco_mhz) {
         return (BIG_TIME(static_cast<int>(vco_mhz), TIME_UNIT_MHZ) * counters->n / counters->m).convert_to_tsm_delay();

@@ -44,12 +44,12 @@ CDB_PLL_COUNTER_TYPE_ENUM get_counter_at(const CDB_ATOM_NODE* atom, int position
 
 int CDB_ATOM_PLL_INTERNAL_PARAMETERS::get_m() const
 {
-    return m_atom->get_or(CGA_INT_PLL_M, 0);
+    return m_atom->get_or(CGA_INT_M, 0);
 }
 
 int CDB_ATOM_PLL_INTERNAL_PARAMETERS::get_n() const
 {
-    return m_atom->get_or(CGA_INT_PLL_N, 1);
+    return m_atom->get_or(CGA_INT_N, 1);
 }
 
 CDB_PLL_COUNTER_TYPE_ENUM CDB_ATOM_PLL_INTERNAL_PARAMETERS::get_clk_counter(CUT_PLL_OUTPUT_CLOCK clock) const
@@ -107,14 +107,14 @@ bool CDB_ATOM_PLL_INTERNAL_PARAMETERS::get_counter_use_casc_in(COUNTER counter) 
 int CDB_ATOM_PLL_EXTERNAL_PARAMETERS::get_clk_multiply_by(CLOCK clock) const
 {
     if (clock.runs_at_vco_rate())
-        return m_atom->get_or(CGA_INT_PLL_VCO_MULTIPLY_BY, m_atom->get_or(CGA_INT_PLL_M, 0));
+        return m_atom->get_or(CGA_INT_PLL_VCO_MULTIPLY_BY, m_atom->get_or(CGA_INT_M, 0));
     return get_setting(m_atom, CGA_INT_VEC_PLL_MULTIPLY_BY, clock, 1);
 }
 
 int CDB_ATOM_PLL_EXTERNAL_PARAMETERS::get_clk_divide_by(CLOCK clock) const
 {
     if (clock.runs_at_vco_rate())
-        return m_atom->get_or(CGA_INT_PLL_VCO_DIVIDE_BY, m_atom->get_or(CGA_INT_PLL_N, 1));
+        return m_atom->get_or(CGA_INT_PLL_VCO_DIVIDE_BY, m_atom->get_or(CGA_INT_N, 1));
     return get_setting(m_atom, CGA_INT_VEC_PLL_DIVIDE_BY, clock, 1);
 }
 

@@ -476,8 +476,8 @@ COLUMNS PLL_SUMMARY::loop_columns() const
         {RDB_TAU_ZERO, loop && info.enable_display_pll_tau_reporting(), get_tau_text(pll, CGA_STRING_PLL_TAU_ZERO)},
         {RDB_BANDWIDTH, loop, rpt_get_pll_bandwidth_text(pll, collector.get_base_family())},
         {RDB_BANDWIDTH_TYPE, loop,
-         only_if(pll->get_or(CGA_ENUM_PLL_BANDWIDTH_TYPE, -1) != -1,
-                 choice("CDB_PLL_BANDWIDTH_TYPE_ENUM", CGA_ENUM_PLL_BANDWIDTH_TYPE))},
+         only_if(pll->get_or(CGA_ENUM_BANDWIDTH_TYPE, -1) != -1,
+                 choice("CDB_PLL_BANDWIDTH_TYPE_ENUM", CGA_ENUM_BANDWIDTH_TYPE))},
         {RDB_TAU_POLE, loop && info.enable_display_pll_tau_reporting(), get_tau_text(pll, CGA_STRING_PLL_TAU_POLE)},
     };
 }
