@@ -91,6 +91,8 @@ void FITCC_WORKING_PLACEMENT::remove_atom_from_loc(int atom_id)
 {
     check_atom_id(atom_id);
     const LOCATION at = std::exchange(m_atom_locations[atom_id], {}).location;
+    // Another atom may have taken the site since: the entry is cleared only while it still names this atom, as
+    // clearing it always would lose that atom's site.
     if (const auto site = m_atom_at_location.find(at); site != m_atom_at_location.end() && site->second == atom_id)
         site->second = NO_ATOM;
 }
