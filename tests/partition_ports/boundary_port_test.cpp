@@ -89,7 +89,7 @@ TEST_F(BoundaryPorts, AreSavedAndComparedWithNewAssignments)
     pdb_write_segment(dbm_get_segment_file("top", DBM_TYPE_MAP, DBM_SEGMENT::BOUNDARY_PORTS),
                       {"partition boundaries", ".bpm", 1}, [](PDB_SEGMENT_WRITER& out) { out(0); });
     EXPECT_FALSE(manager->load_bp_info("top", DBM_TYPE_MAP));
-    EXPECT_THAT(messages.text(), testing::HasSubstr("an older version of the software (format 1, expected 2)"));
+    EXPECT_THAT(messages.text(), testing::HasSubstr("an older version of the software (format 1, expected 3)"));
 }
 
 namespace {
@@ -199,7 +199,10 @@ TEST_F(BoundaryPorts, TellWhatChangedSinceTheFit)
     EXPECT_EQ(manager->get_boundary_port_partition(right_in), 1);
     manager->set_boundary_port_mapping(right_in, 12);
     manager->set_partition_reuse(1, true);
-    manager->save_comparison_information({.placer_slack = {{right_in, -0.5}}, .tiles_by_partition = {{1, {3, 4}}}});
+    manager->save_comparison_information({.placer_slack = {{right_in, -0.5}},
+                                          .tiles_by_partition = {{1, {3, 4}}},
+                                          .pwr_tile_settings = {0, 1, 1},
+                                          .pwr_tile_used = {0b101}});
     manager->write_bp_info("top", DBM_TYPE_CMP);
     BPM_BOUNDARY_PORT_MANAGER* loaded = bpm_drl_boundary_port_manager_factory(nullptr);
     loaded->set_cap_inst(compile.cap());
@@ -209,6 +212,8 @@ TEST_F(BoundaryPorts, TellWhatChangedSinceTheFit)
     EXPECT_TRUE(loaded->get_partition(1).is_reused);
     EXPECT_EQ(loaded->get_comparison_information().placer_slack.at(right_in), -0.5);
     EXPECT_THAT(loaded->get_comparison_information().tiles_by_partition.at(1), testing::ElementsAre(3, 4));
+    EXPECT_THAT(loaded->get_comparison_information().pwr_tile_settings, testing::ElementsAre(0, 1, 1));
+    EXPECT_THAT(loaded->get_comparison_information().pwr_tile_used, testing::ElementsAre(0b101u));
     EXPECT_EQ(loaded->get_boundary_port_status(inner_out), BPM_PORT_STATUS_UNCHANGED);
     bpm_drl_boundary_port_manager_delete(loaded);
 }
@@ -249,4 +254,19 @@ TEST_F(BoundaryPorts, ARemovedAtomTakesOnlyItsOwnTerminalsOffThePorts)
     EXPECT_EQ(manager->get_iterm_boundary_port(far->get_input_term_by_type(DB_DATA_A)), BPM_OPEN);
     EXPECT_EQ(manager->get_iterm_boundary_port(near->get_input_term_by_type(DB_DATA_A)), kept);
     EXPECT_NE(manager->get_oterm_boundary_port(net), BPM_OPEN);
+}
+
+TEST_F(BoundaryPorts, AVirtualPortIsPairedWithOneOtherAtATime)
+{
+    const std::uint32_t name = net->get_instance_name_id();
+    const int a = manager->create_virtual_port(1, BPM_BOUNDARY_PORT_TYPE_OUTPUT, name);
+    const int b = manager->create_virtual_port(3, BPM_BOUNDARY_PORT_TYPE_INPUT, name);
+    const int c = manager->create_virtual_port(2, BPM_BOUNDARY_PORT_TYPE_INPUT, name);
+    manager->set_virtual_port_counterpart(a, b);
+    manager->set_virtual_port_counterpart(c, b);
+    EXPECT_EQ(manager->get_virtual_port_counterpart(b), c);
+    EXPECT_EQ(manager->get_virtual_port_counterpart(a), BPM_OPEN) << "b has left it";
+    manager->delete_virtual_port(b);
+    EXPECT_EQ(manager->get_virtual_port_counterpart(c), BPM_OPEN);
+    EXPECT_TRUE(manager->check_bp_info());
 }

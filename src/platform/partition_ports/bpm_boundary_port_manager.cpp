@@ -39,13 +39,14 @@ void serialize(ARCHIVE& archive, BPM_PORT& port)
 template <class ARCHIVE>
 void serialize(ARCHIVE& archive, BPM_COMPARISON_INFO& info)
 {
-    archive(info.placer_slack, info.tiles_by_partition);
+    archive(info.placer_slack, info.tiles_by_partition, info.pwr_tile_settings, info.pwr_tile_used);
 }
 
 namespace {
 
-// Version 2 keeps the ports, with the edits made by hand, and the comparison information.
-constexpr PDB_SEGMENT_INFO k_segment = {"partition boundaries", ".bpm", 2};
+// Version 2 keeps the ports, with the edits made by hand, and the comparison information; version 3 also the power
+// setting and the use of every tile.
+constexpr PDB_SEGMENT_INFO k_segment = {"partition boundaries", ".bpm", 3};
 constexpr std::uint64_t k_wire_lut_mask_inputs = 4;
 
 BPM_BOUNDARY_PORT_MANAGER* s_active_manager = nullptr;
@@ -409,10 +410,15 @@ public:
         return true;
     }
 
+    // A pairing holds both ways, so whichever port either of the two was paired with is left unpaired.
     void set_virtual_port_counterpart(int port, int counterpart) override
     {
-        if (const int former = get_port(port).counterpart; former != BPM_OPEN)
-            m_state.ports.edit_port(former).counterpart = BPM_OPEN;
+        for (const int paired : {checked_port(port), counterpart}) {
+            if (paired == BPM_OPEN)
+                continue;
+            if (const int former = get_port(paired).counterpart; former != BPM_OPEN)
+                m_state.ports.edit_port(former).counterpart = BPM_OPEN;
+        }
         m_state.ports.edit_port(port).counterpart = counterpart;
         if (counterpart != BPM_OPEN)
             m_state.ports.edit_port(checked_port(counterpart)).counterpart = port;
