@@ -51,9 +51,17 @@ TEST(IncrementalDatabase, IsValidWhenTheRunningVersionWroteIt)
 TEST(IncrementalDatabase, ClearingDeletesAllButTheImportedFilesAndStampsTheRunningVersion)
 {
     INCREMENTAL_DB db;
+    // An archive brings a partition's ports, floorplan and information files as well as its netlist.
+    const std::vector<std::string> brought = {db.directory + "top.counter.cmp.bpm",
+                                              db.directory + "top.counter.cmp.dfp",
+                                              db.directory + "top.counter.map.zxp_info"};
+    for (const std::string& file : brought)
+        write_text_file(file, "x");
     EXPECT_TRUE(db.clear());
     EXPECT_FALSE(FIO_FILE_SYSTEM::exists(db.database));
     EXPECT_TRUE(FIO_FILE_SYSTEM::exists(db.imported));
+    for (const std::string& file : brought)
+        EXPECT_TRUE(FIO_FILE_SYSTEM::exists(file)) << file;
     EXPECT_TRUE(db.is_valid());
 }
 

@@ -219,11 +219,11 @@ TEST_F(ZtkTclCompiled, TheFilesOfThePartitionsDatabases)
     int count = 0;
     ASSERT_EQ(Tcl_ListObjLength(nullptr, placeholders, &count), TCL_OK);
     Tcl_DecrRefCount(placeholders);
-    EXPECT_EQ(count, 2 * 4 * (3 + 13) + 2) << "a block of each root and partition type, and the two others";
+    EXPECT_EQ(count, 2 * 4 * (13 + 13) + 2) << "a block of each root and partition type, and the two others";
 
     CROSSING_DESIGN design;
     const std::string files = run("get_incremental_compilation_file_list");
-    EXPECT_THAT(files, testing::MatchesRegex("/[^ ]*/db/compiled_partitions/top.Top.map_bb.hdbx .*"));
+    EXPECT_THAT(files, testing::MatchesRegex("/[^ ]*/db/compiled_partitions/top.Top.map_bb.logdb .*"));
     EXPECT_THAT(files, HasSubstr("/db/compiled_partitions/top.core.imp.hard_block.db {} "))
         << "the partition was never imported";
     EXPECT_THAT(files, testing::EndsWith("/db/compiled_partitions/top.db_info"));

@@ -34,7 +34,10 @@ bool delete_revision_databases(const std::string& revision, const std::string& d
         return DBM_INFO::delete_revision(revision, directory);
     }
     ztk_debug_print("incremental_db from a older version!");
-    return DBM_INFO::delete_revision(revision, directory, IDU_PARTITION_IMPORT::get_zxp_content_file_extension_list());
+    std::vector<std::string> imported_endings;
+    for (const FIO_EXTENSION_TYPE type : IDU_PARTITION_IMPORT::get_zxp_content_file_extension_list())
+        imported_endings.emplace_back(fio_get_extension_string(type));
+    return DBM_INFO::delete_revision(revision, directory, imported_endings);
 }
 
 } // namespace

@@ -47,8 +47,8 @@ constexpr int k_no_port_kind = BPM_BOUNDARY_PORT_TYPE_INPUT;
 /// The files of one database type of a base name: its exchange forms, then its other files.
 void add_type_block(std::vector<std::string>& files, const std::string& base, const char* type)
 {
-    for (const std::string& extension : IDU_PARTITION_IMPORT::get_zxp_content_file_extension_list())
-        files.push_back(fmt::format("{}.{}{}", base, type, extension));
+    for (const FIO_EXTENSION_TYPE extension : IDU_PARTITION_IMPORT::get_zxp_content_file_extension_list())
+        files.push_back(fmt::format("{}.{}{}", base, type, fio_get_extension_string(extension)));
     for (const char* suffix : k_suffixes)
         files.push_back(fmt::format("{}.{}.{}", base, type, suffix));
 }

@@ -1,12 +1,14 @@
 // Design partitions, as the settings describe them.
 #pragma once
 
+#include "platform/base/file_path.h"
 #include "platform/project/acf_stored_settings.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -341,8 +343,9 @@ public:
     /// False when a partition does not exist, has no archive to import, or its archive cannot be unpacked; the
     /// user is told which. The partitions before it stay imported.
     bool work(const std::vector<std::string>& partition_names);
-    /// The endings of the files that an imported archive brings: the exchange forms of a partition's databases.
-    static const std::vector<std::string>& get_zxp_content_file_extension_list();
+    /// The types of the files that an exported partition's archive holds for each database type, in the order in
+    /// which the archive lists them: every file that the export writes, and so every file that an import brings.
+    static std::span<const FIO_EXTENSION_TYPE> get_zxp_content_file_extension_list();
 
 private:
     bool import_partition(IDU_PARTITION& partition);

@@ -92,12 +92,16 @@ bool IDU_PARTITION_IMPORT::work(const std::vector<std::string>& partition_names)
     return true;
 }
 
-const std::vector<std::string>& IDU_PARTITION_IMPORT::get_zxp_content_file_extension_list()
+std::span<const FIO_EXTENSION_TYPE> IDU_PARTITION_IMPORT::get_zxp_content_file_extension_list()
 {
-    static const std::vector<std::string> s_extensions = {fio_get_extension_string(FIO_TYPE_HIERARCHY_EXCHANGE),
-                                                          fio_get_extension_string(FIO_TYPE_ATOMS),
-                                                          fio_get_extension_string(FIO_TYPE_ROUTING_CONSTRAINTS)};
-    return s_extensions;
+    static constexpr FIO_EXTENSION_TYPE k_content_types[] = {
+        FIO_TYPE_LOG_DATABASE,       FIO_TYPE_ROUTING_CONSTRAINTS, FIO_TYPE_ATOMS,
+        FIO_TYPE_HIERARCHY_EXCHANGE, FIO_TYPE_FLOORPLAN_RESULTS,   FIO_TYPE_PARTITION_EXPORT_INFO,
+        FIO_TYPE_PARTITION_INFO,     FIO_TYPE_DEBUG_INSTANCES,     FIO_TYPE_CONNECTION_INFO,
+        FIO_TYPE_BOUNDARY_PORTS,     FIO_TYPE_KEYPOINTS,           FIO_TYPE_SYNTHESIS_KEYPOINTS,
+        FIO_TYPE_FIT_KEYPOINTS,
+    };
+    return k_content_types;
 }
 
 // The archive's databases replace those of the partition; the partition remembers the archive. The archive is unpacked

@@ -38,16 +38,9 @@ IDU_PARTITION* find_compiled_partition(const std::string& name)
 /// What the database files of one pass may be called, in the order of the contents list.
 std::vector<FIO_PATH> get_content_files(const std::string& tmp_dir, const std::string& revision)
 {
-    static constexpr FIO_EXTENSION_TYPE k_content_types[] = {
-        FIO_TYPE_LOG_DATABASE,       FIO_TYPE_ROUTING_CONSTRAINTS, FIO_TYPE_ATOMS,
-        FIO_TYPE_HIERARCHY_EXCHANGE, FIO_TYPE_FLOORPLAN_RESULTS,   FIO_TYPE_PARTITION_EXPORT_INFO,
-        FIO_TYPE_PARTITION_INFO,     FIO_TYPE_DEBUG_INSTANCES,     FIO_TYPE_CONNECTION_INFO,
-        FIO_TYPE_BOUNDARY_PORTS,     FIO_TYPE_KEYPOINTS,           FIO_TYPE_SYNTHESIS_KEYPOINTS,
-        FIO_TYPE_FIT_KEYPOINTS,
-    };
     std::vector<FIO_PATH> files;
     for (const char* stage : {DBM_TYPE_MAP, DBM_TYPE_CMP}) {
-        for (const FIO_EXTENSION_TYPE type : k_content_types)
+        for (const FIO_EXTENSION_TYPE type : IDU_PARTITION_IMPORT::get_zxp_content_file_extension_list())
             files.push_back(FIO_PATH(tmp_dir, "").base(revision).extension(stage, type));
     }
     return files;
