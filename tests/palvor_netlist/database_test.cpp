@@ -3,6 +3,7 @@
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/msf_mask_file.h"
 #include "platform/persist/pdb_file.h"
+#include "platform/persist/pdb_segment.h"
 #include "support/base/test_support.h"
 #include "support/netlist/test_netlist.h"
 
@@ -208,6 +209,16 @@ TEST(Database, ADamagedFileIsRefusedByName)
     for (const char* path : {"truncated.cdb", "altered.cdb", "other_kind.cdb", "missing.cdb"})
         EXPECT_THAT([&] { CDB_CHIP_DB_ENTRY::load(path); },
                     testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(path)));
+}
+
+// The chip entry's layout grew the region masks: a file of the layout before them is of another version.
+TEST(Database, AChipEntryOfTheFormerLayoutIsOfAnOlderVersion)
+{
+    const TEMP_FOLDER folder;
+    pdb_write_segment("old.cdb", {"chip entry", ".cdb", 1}, [](PDB_SEGMENT_WRITER& out) { out(false); });
+    EXPECT_THAT([] { CDB_CHIP_DB_ENTRY::load("old.cdb"); },
+                testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(
+                    "old.cdb\" was written by an older version of the software (format 1, expected 2)")));
 }
 
 // A field that a valid checksum covers but that holds what no netlist can: the load refuses it, naming the file.

@@ -222,3 +222,32 @@ TEST_F(RegionStore, ANewWidthKeepsTheOriginAndHeightOfARegionOfRectangles)
                          narrowed.get_x_extent(), narrowed.get_y_extent()),
               std::tuple(2, 3, 2, 2));
 }
+
+TEST_F(RegionStore, UndoesRenamesAndDeletionsOneModificationAtATime)
+{
+    ASSERT_TRUE(manager().begin_modify("rename"));
+    ASSERT_TRUE(manager().rename_region(region("left").get_id(), "right"));
+    ASSERT_TRUE(manager().end_modify());
+    const std::string renamed = read_text_file("top.zsf");
+    EXPECT_EQ(renamed, "FAMILY = Sorrel\n"
+                       "[region right] # by hand\n"
+                       "XR_ORIGIN = X1_Y1\n"
+                       "XR_WIDTH = 4\n"
+                       "XR_HEIGHT = 6\n"
+                       "XR_MEMBER counter:low\n");
+    ASSERT_TRUE(manager().begin_modify("delete"));
+    ASSERT_TRUE(manager().delete_region(region("right").get_id()));
+    ASSERT_TRUE(manager().end_modify());
+    EXPECT_EQ(read_text_file("top.zsf"), "FAMILY = Sorrel\n");
+    EXPECT_EQ(manager().get_region_by_name("right"), nullptr);
+
+    std::string name;
+    ASSERT_TRUE(manager().can_undo(&name));
+    EXPECT_EQ(name, "delete");
+    ASSERT_TRUE(manager().undo());
+    EXPECT_EQ(read_text_file("top.zsf"), renamed);
+    EXPECT_EQ(region("right").get_node_member_map().size(), 1u);
+    ASSERT_TRUE(manager().undo());
+    EXPECT_EQ(read_text_file("top.zsf"), k_settings);
+    EXPECT_EQ(region("left").get_x_extent(), 4);
+}
