@@ -76,11 +76,7 @@ TEST(PartitionReuse, AnEarlierFitsPartitionJoinsTheNextSynthesisWithItsNamesAndI
     fitter_made->set_flag(HDB_ASSIGNMENT::FROM_COMPILER);
     fitter_made->create_option(copy);
 
-    TEST_SAMPLE::edit("partitions.atoms.json",
-                      R"("name": "parity:checker|half[0][0]", "type": "lcell_comb", )"
-                      R"("parameters": {"sum_lutmask": "0x6666"})",
-                      R"("name": "parity:checker|half[0][0]", "type": "lcell_comb", )"
-                      R"("parameters": {"sum_lutmask": "0x9999"})");
+    TEST_SAMPLE::change_partitions_sample_lut();
     sample.synthesize();
     const std::unique_ptr<CMP_FACADE> later = sample.load(CMP_STAGE_SYNTHESIZED);
     HDB_CMP_ACTION_PT_INSTANCE* later_cap = later->get_cap_instance();

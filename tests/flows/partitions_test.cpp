@@ -115,11 +115,7 @@ TEST(PartitionsSample, AChangeInOnePartitionLeavesThePreservedOnesWhereTheLastFi
     ASSERT_EQ(shifter.places.size(), 128);
 
     // The checker is synthesised anew, with other atoms ids; the other partitions are kept as fitted.
-    TEST_SAMPLE::edit("partitions.atoms.json",
-                      R"("name": "parity:checker|half[0][0]", "type": "lcell_comb", )"
-                      R"("parameters": {"sum_lutmask": "0x6666"})",
-                      R"("name": "parity:checker|half[0][0]", "type": "lcell_comb", )"
-                      R"("parameters": {"sum_lutmask": "0x9999"})");
+    TEST_SAMPLE::change_partitions_sample_lut();
     sample.synthesize();
     const PROGRAM_RESULT second = sample.run_tool("palvor_fit");
     ASSERT_EQ(second.status, 0) << second.output;

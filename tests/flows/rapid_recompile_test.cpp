@@ -65,11 +65,7 @@ TEST(RapidRecompile, AChangedLutIsMergedIntoThePreviousFit)
     const RAPID_RECOMPILE_SAMPLE sample;
     const auto first = sample.places();
     const std::string changed = "parity:checker|half[0][0]";
-    TEST_SAMPLE::edit("partitions.atoms.json",
-                      R"("name": "parity:checker|half[0][0]", "type": "lcell_comb", )"
-                      R"("parameters": {"sum_lutmask": "0x6666"})",
-                      R"("name": "parity:checker|half[0][0]", "type": "lcell_comb", )"
-                      R"("parameters": {"sum_lutmask": "0x9999"})");
+    TEST_SAMPLE::change_partitions_sample_lut();
     sample.synthesize();
     sample.fit();
 

@@ -28,6 +28,13 @@ void TEST_SAMPLE::edit(const std::string& file, const std::string& old_text, con
     write_text_file(file, text.replace(position, old_text.size(), new_text));
 }
 
+void TEST_SAMPLE::change_partitions_sample_lut()
+{
+    edit("partitions.atoms.json",
+         R"("name": "parity:checker|half[0][0]", "type": "lcell_comb", "parameters": {"sum_lutmask": "0x6666"})",
+         R"("name": "parity:checker|half[0][0]", "type": "lcell_comb", "parameters": {"sum_lutmask": "0x9999"})");
+}
+
 PROGRAM_RESULT TEST_SAMPLE::run_tool(const std::string& tool, std::vector<std::string> options) const
 {
     options.insert(options.begin(), program_path(tool));

@@ -18,6 +18,8 @@ public:
     void add_settings(const std::string& lines) const;
     // Replaces the first occurrence, which must exist.
     static void edit(const std::string& file, const std::string& old_text, const std::string& new_text);
+    // In the partitions sample: the mask of one LUT of the checker, "parity:checker|half[0][0]", from 0x6666 to 0x9999.
+    static void change_partitions_sample_lut();
 
     // One of the tools, on the project.
     PROGRAM_RESULT run_tool(const std::string& tool, std::vector<std::string> options = {}) const;
