@@ -211,14 +211,25 @@ TEST(Database, ADamagedFileIsRefusedByName)
                     testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(path)));
 }
 
-// The chip entry's layout grew the region masks: a file of the layout before them is of another version.
-TEST(Database, AChipEntryOfTheFormerLayoutIsOfAnOlderVersion)
+// Files of the layouts before the region masks and the virtual pins' kinds are of an older version.
+TEST(Database, AFileOfAFormerLayoutIsOfAnOlderVersion)
 {
     const TEMP_FOLDER folder;
-    pdb_write_segment("old.cdb", {"chip entry", ".cdb", 1}, [](PDB_SEGMENT_WRITER& out) { out(false); });
-    EXPECT_THAT([] { CDB_CHIP_DB_ENTRY::load("old.cdb"); },
-                testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(
-                    "old.cdb\" was written by an older version of the software (format 1, expected 2)")));
+    const struct {
+        PDB_SEGMENT_INFO segment;
+        std::function<void()> load;
+        const char* expected;
+    } cases[] = {
+        {{"chip entry", ".cdb", 1}, [] { CDB_CHIP_DB_ENTRY::load("old.cdb"); }, "(format 1, expected 3)"},
+        {{"chip entry", ".cdb", 2}, [] { CDB_CHIP_DB_ENTRY::load("old.cdb"); }, "(format 2, expected 3)"},
+        {{"atom netlist", ".cdb", 1}, [] { cdb_load_atom_netlist("old.cdb"); }, "(format 1, expected 2)"},
+    };
+    for (const auto& row : cases) {
+        pdb_write_segment("old.cdb", row.segment, [](PDB_SEGMENT_WRITER& out) { out(false); });
+        EXPECT_THAT(row.load, testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(fmt::format(
+                                  "old.cdb\" was written by an older version of the software {}", row.expected))))
+            << row.segment.kind << " " << row.segment.version;
+    }
 }
 
 // A field that a valid checksum covers but that holds what no netlist can: the load refuses it, naming the file.
