@@ -193,6 +193,49 @@ TEST_F(AssemblerRun, AGatedVisitorSeesOnlyTheAtomsWhoseIndexIsPublished)
     EXPECT_EQ(log, "x1 g2 x2 g) x) x~ g~ ");
 }
 
+// Notes the block that each atom is published as, while the writer of a group or a model visits it.
+struct BLOCK_LOGGER : ASM_ARCH_GROUP {
+    BLOCK_LOGGER(const ASMDB_ARCH_GROUP_BASE* group, std::map<std::string, std::string>& seen)
+        : ASM_ARCH_GROUP(group), seen(seen)
+    {}
+    int query_atom() override { return 1; }
+    void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS&) override
+    {
+        const std::string reader =
+            m_asmdb_arch_group ? asmdb_get_user_string(m_asmdb_arch_group->get_block_type()) : std::string("model");
+        seen[atom->get_string_hpath() + " to " + reader] =
+            fmt::format("{} {} cl={}", asmdb_get_user_string(ASM_MODEL::s_atom_block_type), ASM_MODEL::s_atom_asm_index,
+                        ASM_MODEL::s_cl_index);
+    }
+
+    std::map<std::string, std::string>& seen;
+};
+
+// An element that is two blocks, as a receive buffer is its channel's receiver and a sub-block of its triplet, is that
+// block to the writers of each; to a model, and to writers of the blocks around it, it is the first.
+TEST_F(AssemblerRun, AnElementThatIsSeveralBlocksIsEachOfThemToItsOwnWriters)
+{
+    const uint32_t first = device.add_ram(3, 1), second = device.add_ram(3, 2);
+    assembly.add_block(BLOCK_JW_RX_PMA, {second});
+    assembly.add_block(BLOCK_PM_PMA3_BOT_RX_BUF, {first, second});
+    assembly.add_block(BLOCK_MEAB, {first});
+    for (const ASMDB_ARCH_GROUP_BLOCK_TYPE block : {BLOCK_JW_RX_PMA, BLOCK_PM_PMA3_BOT_RX_BUF, BLOCK_MAC})
+        assembly.add_group(ASMDB_AT_U2B_ENUM, block);
+    design.place(design.lut("both"), second);
+    design.place(design.lut("one"), first);
+    std::map<std::string, std::string> seen;
+    assembly.start().add_model(std::make_unique<BLOCK_LOGGER>(nullptr, seen), ASMH_VISIT::WITH_WRITERS);
+    assembly.run([&](const ASMDB_ARCH_GROUP_BASE* group, auto...) { return new BLOCK_LOGGER(group, seen); });
+
+    EXPECT_THAT(seen,
+                ElementsAre(Pair("both to JW_RX_PMA", "JW_RX_PMA 0 cl=0"), Pair("both to MAC", "JW_RX_PMA 0 cl=0"),
+                            Pair("both to PM_PMA3_BOT_RX_BUF", "PM_PMA3_BOT_RX_BUF 1 cl=1"),
+                            Pair("both to model", "JW_RX_PMA 0 cl=0"), Pair("one to JW_RX_PMA", "MEAB 0 cl=0"),
+                            Pair("one to MAC", "MEAB 0 cl=0"),
+                            Pair("one to PM_PMA3_BOT_RX_BUF", "PM_PMA3_BOT_RX_BUF 0 cl=0"),
+                            Pair("one to model", "MEAB 0 cl=0")));
+}
+
 TEST_F(AssemblerRun, ALutMaskAbsorbsInversionsAndTies)
 {
     device.add_lab(2, 2);

@@ -144,6 +144,12 @@ std::vector<ASMH_BLOCK> ASMH_CHIP_MODEL::list_blocks(uint32_t gid) const
     return blocks;
 }
 
+std::span<const ASMH_BLOCK> ASMH_CHIP_MODEL::get_blocks_at(uint32_t gid) const
+{
+    const auto found = m_blocks_at_gid.find(gid);
+    return found == m_blocks_at_gid.end() ? std::span<const ASMH_BLOCK>() : found->second;
+}
+
 void ASMH_CHIP_MODEL::get_index_and_type(DEV_ELEMENT_ENUM, uint32_t gid, int32_t* index,
                                          ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const
 {
@@ -199,7 +205,9 @@ ASMCC_HV_FF_PLL_TYPE ASMH_CHIP_MODEL::get_ff_pll_type(uint32_t gid)
 void ASMH_ATOM_PREPROCESSOR::publish_atom_indices(CDB_ATOM_NODE* atom)
 {
     m_chip_model.get_static_index_and_type(atom);
+    m_first_block = {ASM_MODEL::s_atom_block_type, ASM_MODEL::s_atom_asm_index};
     const uint32_t gid = atom->get_location_index();
+    m_own_blocks = m_chip_model.get_blocks_at(gid);
     for (const ASMH_BLOCK& block : m_chip_model.find_blocks(gid)) {
         if (int32_t* io_index = asmcc_find_io_index(block.type))
             *io_index = block.index;
@@ -215,6 +223,14 @@ void ASMH_ATOM_PREPROCESSOR::publish_atom_indices(CDB_ATOM_NODE* atom)
         if (get_die().get_element_enum(gid) == element)
             *member = get_die().get_internal_index(gid);
     publish_ble_indices(atom);
+}
+
+void ASMH_ATOM_PREPROCESSOR::publish_as(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const
+{
+    const auto own = std::ranges::find(m_own_blocks, block_type, &ASMH_BLOCK::type);
+    const ASMH_BLOCK& block = own == m_own_blocks.end() ? m_first_block : *own;
+    ASM_MODEL::s_atom_asm_index = ASM_MODEL::s_cl_index = block.index;
+    ASM_MODEL::s_atom_block_type = ASM_MODEL::s_cl_block_type = block.type;
 }
 
 void ASMH_ATOM_PREPROCESSOR::publish_ble_indices(const CDB_ATOM_NODE* atom) const

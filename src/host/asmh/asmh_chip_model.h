@@ -2,6 +2,7 @@
 
 #include "comp/h/asmcc_chip_model_export.h"
 
+#include <span>
 #include <unordered_map>
 
 struct ASMH_BLOCK {
@@ -18,6 +19,8 @@ public:
     // Every block that the element lies in, the innermost first. The die and its block lists stay as they are for the
     // life of the model, so each element's answer is worked out once, when it is first asked for.
     const std::vector<ASMH_BLOCK>& find_blocks(uint32_t gid) const;
+    // The blocks that the element itself is, in the order of find_blocks; none for an element that only lies in blocks.
+    std::span<const ASMH_BLOCK> get_blocks_at(uint32_t gid) const;
 
     void get_index_and_type(DEV_ELEMENT_ENUM element, uint32_t gid, int32_t* index,
                             ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const override;
@@ -51,10 +54,19 @@ public:
     // Leaves the blackboard as it is before the first atom.
     using ASM_ATOM_PREPROCESSOR::reset_static_indicies;
 
+    // An element may be several blocks at once: a receive buffer is its channel's receiver and a sub-block of its
+    // triplet. Whether the atom last pre-processed is, so that what it is published as depends on who reads it.
+    bool is_several_blocks() const { return m_own_blocks.size() > 1; }
+    // Publishes that atom as its block of the type, where it is one, and else as it was first published. A writer of
+    // an arch group sees an atom thus as a block of the group's kind.
+    void publish_as(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const;
+
 private:
     void publish_atom_indices(CDB_ATOM_NODE* atom) override;
     // The indexes of the basic logic element that a logic cell, LUT-RAM or register of a LAB occupies.
     void publish_ble_indices(const CDB_ATOM_NODE* atom) const;
 
     const ASMH_CHIP_MODEL& m_chip_model;
+    ASMH_BLOCK m_first_block{BLOCK_NO_TYPE, -1}; // as the atom was published
+    std::span<const ASMH_BLOCK> m_own_blocks;    // the blocks that the atom's element is
 };

@@ -43,17 +43,24 @@ std::vector<ASM_MODEL*> select(const std::vector<ASM_MODEL*>& models, int (ASM_M
     return selected;
 }
 
-// A visitor of atoms, and the published index without which it has nothing to do (null when it has none).
+// A visitor of atoms, the published index without which it has nothing to do (null when it has none), and the kind of
+// block that it writes (none for a model).
 struct GATED_VISITOR {
     ASM_MODEL* visitor;
     const int32_t* gate;
+    ASMDB_ARCH_GROUP_BLOCK_TYPE block_type;
 };
 
-std::vector<GATED_VISITOR> select_atom_visitors(const std::vector<ASM_MODEL*>& models)
+std::vector<GATED_VISITOR>
+select_atom_visitors(const std::vector<ASM_MODEL*>& models,
+                     const std::unordered_map<const ASM_MODEL*, ASMDB_ARCH_GROUP_BLOCK_TYPE>& writer_block_types)
 {
     std::vector<GATED_VISITOR> visitors;
-    for (ASM_MODEL* model : select(models, &ASM_MODEL::query_atom))
-        visitors.push_back({model, model->query_atom_gate()});
+    for (ASM_MODEL* model : select(models, &ASM_MODEL::query_atom)) {
+        const auto writer = writer_block_types.find(model);
+        visitors.push_back(
+            {model, model->query_atom_gate(), writer == writer_block_types.end() ? BLOCK_NO_TYPE : writer->second});
+    }
     return visitors;
 }
 
@@ -142,9 +149,11 @@ void ASMH_RUN::visit()
         ASM_MODEL::s_subspace_czar->initialize_subspaces(&m_die);
 
     std::vector<ASM_MODEL*> visitors = m_writing_phase;
-    for (const auto& writer : m_writers)
-        if (writer)
-            visitors.push_back(writer.get());
+    for (size_t i = 0; i < m_writers.size(); ++i)
+        if (ASM_ARCH_GROUP* writer = m_writers[i].get()) {
+            visitors.push_back(writer);
+            m_writer_block_types[writer] = m_die.get_arch_groups()[i].get_block_type();
+        }
     run_phase(visitors);
 }
 
@@ -176,12 +185,15 @@ void ASMH_RUN::run_phase(const std::vector<ASM_MODEL*>& models)
     call_each(select(models, &ASM_MODEL::query_beginning_of_phase), &ASM_MODEL::process_beginning_of_phase);
 
     ASMH_ATOM_PREPROCESSOR preprocessor(*m_chip_model);
-    const std::vector<GATED_VISITOR> atom_visitors = select_atom_visitors(models);
+    const std::vector<GATED_VISITOR> atom_visitors = select_atom_visitors(models, m_writer_block_types);
     for (CDB_ATOM_NODE* atom : ASM_MODEL::s_chip->get_atom_netlist()->nodes()) {
         if (!atom->is_placed())
             continue;
         preprocessor.pre_process_atom(atom);
-        for (const auto& [visitor, gate] : atom_visitors) {
+        const bool is_several_blocks = preprocessor.is_several_blocks();
+        for (const auto& [visitor, gate, block_type] : atom_visitors) {
+            if (is_several_blocks)
+                preprocessor.publish_as(block_type);
             if (gate && *gate < 0)
                 continue;
             visitor->process_atom(atom, m_streams);

@@ -69,5 +69,6 @@ private:
     std::vector<std::unique_ptr<ASM_ARCH_GROUP>> m_writers; // one slot for each arch group of the die
     std::vector<ASM_MODEL*> m_modelling_phase;
     std::vector<ASM_MODEL*> m_writing_phase;
+    std::unordered_map<const ASM_MODEL*, ASMDB_ARCH_GROUP_BLOCK_TYPE> m_writer_block_types; // of each group's writer
     ASMDB_SETTING_STREAMS m_streams;
 };
