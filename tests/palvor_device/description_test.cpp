@@ -54,15 +54,15 @@ TEST(SampleDevices, HaveTheTraitsAndPowerTilesOfThePartitionFlows)
     for (const auto& [family, trait, has_it] : traits)
         EXPECT_EQ(DEV_FAMILY_MANAGER().test_trait_of(family, trait), has_it) << family << " " << trait;
 
-    // HV2K is 15 cells wide and 10 high, in two tiles side by side.
+    // HV2K is 16 cells wide and 10 high, in two tiles side by side.
     const DDKN_BACK_BIAS_REGION_INFO& tiles =
         *create("HV2KQ144I3").get_die_info()->get_ddkn_die_info()->get_place_info()->get_back_bias_region_info();
     EXPECT_EQ(tiles.get_num_tiles(), 2);
     EXPECT_EQ(tiles.get_tile_id(0, 0), 0);
-    EXPECT_EQ(tiles.get_tile_id(6, 9), 0);
-    EXPECT_EQ(tiles.get_tile_id(7, 0), 1);
-    EXPECT_EQ(tiles.get_tile_id(14, 9), 1);
-    EXPECT_EQ(tiles.get_tile_id(15, 0), -1);
+    EXPECT_EQ(tiles.get_tile_id(7, 9), 0);
+    EXPECT_EQ(tiles.get_tile_id(8, 0), 1);
+    EXPECT_EQ(tiles.get_tile_id(15, 9), 1);
+    EXPECT_EQ(tiles.get_tile_id(16, 0), -1);
     for (const char* part : {"HV8KB256C3", "HV4KTB256C2"})
         EXPECT_EQ(create(part)
                       .get_die_info()
@@ -372,6 +372,33 @@ TEST(DeviceDescription, AHardBlockKeepsToItsColumnAndItsCells)
     DEV_CATALOG::forget();
 }
 
+struct ELEMENT_COUNT {
+    DEV_ELEMENT_ENUM element;
+    int count;
+};
+
+// The die has so many elements of each of these kinds.
+void expect_counts(const DDKN_DIE_INFO& die, std::initializer_list<ELEMENT_COUNT> counts)
+{
+    for (const auto& [element, count] : counts)
+        EXPECT_EQ(die.get_num_elements(element), count) << dstr_get_debug_string(element);
+}
+
+// The fan-outs of the block-owned wires and of the routing in columns 13 and 14, where the Halvern V dies place their
+// hard blocks.
+std::uint64_t digest_hard_block_routing(const DDKN_DIE_INFO& die)
+{
+    DIGEST routing;
+    for (const DEV_GLOBAL_ID gid : die.get_global_ids(DEV_ELEMENT_BLOCK_OWNED_WIRE))
+        for (const DEV_GLOBAL_ID next : die.get_fanouts(gid))
+            routing.add(next);
+    for (const DDKN_ROUTE_ELEMENT& node : die.get_route_info()->get_route_graph())
+        if (node.get_x() >= 13 && node.get_x() <= 14)
+            for (const DEV_GLOBAL_ID next : node.get_fanouts())
+                routing.add(next);
+    return routing.value();
+}
+
 // The hard blocks of the Halvern V die that has them, as they were first derived: the counts and names that the PLL,
 // transceiver and hard-IP plug-ins rely on, and a digest of the routing around them.
 TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
@@ -379,16 +406,18 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
     const DEV_DEVICE& device = create("HV4KTB256C2");
     const DDKN_DIE_INFO& die = *device.get_die_info()->get_ddkn_die_info();
     const DDKN_PLACE_INFO& grid = *die.get_place_info();
-    const struct {
-        DEV_ELEMENT_ENUM element;
-        int count;
-    } counts[] = {
-        {DEV_ELEMENT_PLL_BLOCK, 2},         {DEV_ELEMENT_FRACTIONAL_PLL, 4},   {DEV_ELEMENT_PLL_OUTPUT_COUNTER, 36},
-        {DEV_ELEMENT_CLKBUF_CLUSTER, 1},    {DEV_ELEMENT_PL_AUX, 1},           {DEV_ELEMENT_HSSI_PMA_TRIPLET, 4},
-        {DEV_ELEMENT_HSSI_PMA_CHANNEL, 12}, {DEV_ELEMENT_HSSI_PMA_RX_BUF, 12}, {DEV_ELEMENT_HSSI_PMA_TX_CGB, 12},
-        {DEV_ELEMENT_HSSI_PCS_CHANNEL, 12}, {DEV_ELEMENT_HSSI_PCIE_HIP, 1},    {DEV_ELEMENT_BLOCK_OWNED_WIRE, 6}};
-    for (const auto& c : counts)
-        EXPECT_EQ(die.get_num_elements(c.element), c.count) << dstr_get_debug_string(c.element);
+    expect_counts(die, {{DEV_ELEMENT_PLL_BLOCK, 2},
+                        {DEV_ELEMENT_FRACTIONAL_PLL, 4},
+                        {DEV_ELEMENT_PLL_OUTPUT_COUNTER, 36},
+                        {DEV_ELEMENT_CLKBUF_CLUSTER, 1},
+                        {DEV_ELEMENT_PL_AUX, 1},
+                        {DEV_ELEMENT_HSSI_PMA_TRIPLET, 4},
+                        {DEV_ELEMENT_HSSI_PMA_CHANNEL, 12},
+                        {DEV_ELEMENT_HSSI_PMA_RX_BUF, 12},
+                        {DEV_ELEMENT_HSSI_PMA_TX_CGB, 12},
+                        {DEV_ELEMENT_HSSI_PCS_CHANNEL, 12},
+                        {DEV_ELEMENT_HSSI_PCIE_HIP, 1},
+                        {DEV_ELEMENT_BLOCK_OWNED_WIRE, 6}});
 
     const DEV_GLOBAL_ID upper_pll_block = die.find_element("pll_r1");
     EXPECT_EQ(die.get_int_data(upper_pll_block, DEV_DIE_INFO_INT_PLL_POSITION), 2);
@@ -408,16 +437,40 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
     EXPECT_NE(die.find_element("X_MUXSEL_3_RE[5]_X13_Y5"), DEV_ILLEGAL_GLOBAL_ID);
     EXPECT_EQ(die.get_height(die.find_element("pcie_hip0")), 4);
 
-    DIGEST routing;
-    for (const DEV_GLOBAL_ID gid : die.get_global_ids(DEV_ELEMENT_BLOCK_OWNED_WIRE))
-        for (const DEV_GLOBAL_ID next : die.get_fanouts(gid))
-            routing.add(next);
-    for (const DDKN_ROUTE_ELEMENT& node : die.get_route_info()->get_route_graph())
-        if (node.get_x() >= 13 && node.get_x() <= 14)
-            for (const DEV_GLOBAL_ID next : node.get_fanouts())
-                routing.add(next);
     EXPECT_EQ(die.get_num_global_ids(), 58847);
-    EXPECT_EQ(routing.value(), 2910762215100750766U);
+    EXPECT_EQ(digest_hard_block_routing(die), 2910762215100750766U);
+}
+
+// The smaller die has one fractional-PLL block, the Gen3 hard IP below it, and a six-pack of triplets beside them.
+TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRouting)
+{
+    const DEV_DEVICE& device = create("HV2KQ100C2");
+    const DDKN_DIE_INFO& die = *device.get_die_info()->get_ddkn_die_info();
+    const DDKN_PLACE_INFO& grid = *die.get_place_info();
+    expect_counts(die, {{DEV_ELEMENT_PLL_BLOCK, 1},
+                        {DEV_ELEMENT_FRACTIONAL_PLL, 2},
+                        {DEV_ELEMENT_PLL_OUTPUT_COUNTER, 18},
+                        {DEV_ELEMENT_HSSI_PMA_TRIPLET, 2},
+                        {DEV_ELEMENT_HSSI_PMA_CHANNEL, 6},
+                        {DEV_ELEMENT_HSSI_PMA_RX_BUF, 6},
+                        {DEV_ELEMENT_HSSI_PMA_TX_CGB, 6},
+                        {DEV_ELEMENT_HSSI_PCS_CHANNEL, 6},
+                        {DEV_ELEMENT_HSSI_HARD_IP, 1},
+                        {DEV_ELEMENT_LCELL_COMB, 1600}});
+
+    const DEV_GLOBAL_ID pll_block = die.find_element("pll_r0");
+    const DEV_GLOBAL_ID triplet = die.find_element("pma_r1");
+    EXPECT_EQ(grid.get_subblock_info(triplet)->get_name(), "PMA_R1");
+    EXPECT_EQ(die.get_location(triplet)[DEV_LOCATION_X], die.get_location(pll_block)[DEV_LOCATION_X] + 1);
+    EXPECT_EQ(die.get_location(die.find_element("pma_r0"))[DEV_LOCATION_Y],
+              die.get_location(pll_block)[DEV_LOCATION_Y]);
+    const DEV_GLOBAL_ID last_buffer = die.get_global_ids(DEV_ELEMENT_HSSI_PMA_RX_BUF).back();
+    EXPECT_EQ(die.get_enclosing_block(last_buffer), triplet);
+    EXPECT_EQ(grid.get_subblock_info(grid.get_place_block(last_buffer)->get_parent()->get_global_id())->get_name(),
+              "CHANNEL2");
+
+    EXPECT_EQ(die.get_num_global_ids(), 40428);
+    EXPECT_EQ(digest_hard_block_routing(die), 8933041510296306707U);
 }
 
 } // namespace
