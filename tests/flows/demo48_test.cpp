@@ -72,16 +72,33 @@ TEST_F(Demo48, AClockBufferFedByAHardBlockIsFitted)
     EXPECT_TRUE(fs::exists("demo48.sof"));
 }
 
-// The same design on the die with transceiver triplets, where a transmitter clock generator takes the place of the
-// hard IP: the regulator of its channel is powered, every receive buffer gets its channel's bus address, and the idle
-// buses of the fractional-PLL clock network are driven from their first triplet.
-TEST_F(Demo48, OnTheDieWithTransceiversAChannelsSettingsReadBackFromTheProgrammingFile)
+// By triplet: whether a bus enters there, and the directions of the two buses. Bus 0 enters at triplet 1 and runs down
+// to 0 and up from there; bus 1 enters at triplet 0 and runs up.
+constexpr uint32_t k_up = 1, k_down = 2;
+struct NETWORK_ROW {
+    uint32_t entry, bus0, bus1;
+};
+struct TRANSCEIVER_PART {
+    const char* part;
+    std::vector<NETWORK_ROW> network;
+};
+
+struct Demo48Transceivers : Demo48, testing::WithParamInterface<TRANSCEIVER_PART> {};
+
+// The sample's transceiver channel, on its own part and on the die with four triplets, which lacks the PCI Express
+// Gen3 hard IP: the regulator of the transmitter's channel is powered, every receive buffer gets its channel's bus
+// address, the idle buses of the fractional-PLL clock network are driven from their first triplet, and the receive
+// buffer's loopback, which its triplet's receive-buffer sub-block holds, is written by its text.
+TEST_P(Demo48Transceivers, TheChannelsSettingsReadBackFromTheProgrammingFile)
 {
-    edit("demo48.zsf", "DEVICE = HV2KQ100C2", "DEVICE = HV4KTB256C2");
-    edit("demo48.atoms.json",
-         R"({"name": "hip", "type": "hssi_gen3_pcie_hip", "outputs": {"locked": "hip_locked"},
+    const auto& [part, network] = GetParam();
+    if (std::string_view(part) != "HV2KQ100C2") {
+        edit("demo48.zsf", "DEVICE = HV2KQ100C2", std::string("DEVICE = ") + part);
+        edit("demo48.atoms.json",
+             R"({"name": "hip", "type": "hssi_gen3_pcie_hip", "outputs": {"locked": "hip_locked"},
      "parameters": {"hd_korpe3_hip_pcie_spec_1p0_compliance": 1, "hd_korpe3_hip_vc_enable": 1}},)",
-         R"({"name": "tx_clocks", "type": "halvernv_hssi_pma_tx_cgb", "outputs": {"xn_clock_out": "xn_clock"}},)");
+             "");
+    }
     ASSERT_SUCCEEDS(compile());
     const std::unique_ptr<CMP_FACADE> facade = load();
     const CDB_CHIP_DB_ENTRY& chip = *facade->get_chip_entry();
@@ -90,38 +107,38 @@ TEST_F(Demo48, OnTheDieWithTransceiversAChannelsSettingsReadBackFromTheProgrammi
     const DDKN_PLACE_INFO& grid = *die.get_ddkn_die_info()->get_place_info();
     const std::unique_ptr<ASMDB_DIE> database = asmdb_load_die(*DMGR_UTILITY::get_current_device());
     const std::unique_ptr<PGMIO_BITFIELD> image = pgmio_read_sof("demo48.sof");
+    const auto atoms = chip.get_atom_netlist()->build_atom_name_map();
     const auto channel_of = [&](DEV_GLOBAL_ID gid) {
         const std::string name =
             grid.get_subblock_info(grid.get_place_block(gid)->get_parent()->get_global_id())->get_name();
         return static_cast<uint32_t>(name.back() - '0');
     };
+    // The triplets pma_r0, pma_r1 ... are, in turn, the bottom and the top one of each six-pack.
+    const auto triplet_of = [&](DEV_GLOBAL_ID gid) {
+        const std::string triplet = die.get_element_name(die.get_enclosing_block(gid));
+        EXPECT_THAT(triplet, testing::MatchesRegex("pma_r[0-3]"));
+        return static_cast<uint32_t>(triplet.back() - '0');
+    };
+    const auto block_of_triplet = [](uint32_t number) {
+        return number % 2 == 0 ? BLOCK_PM_PMA3_BOT : BLOCK_PM_PMA3_TOP;
+    };
+    const uint32_t triplets = static_cast<uint32_t>(network.size());
+    ASSERT_EQ(die.get_num_elements(DEV_ELEMENT_HSSI_PMA_TRIPLET), static_cast<int>(triplets));
 
-    // The triplets pma_r0 to pma_r3 are, in turn, the bottom and the top one of two six-packs.
-    const DEV_GLOBAL_ID transmitter =
-        chip.get_atom_netlist()->build_atom_name_map().at("tx_clocks")->get_location_index();
-    const std::string triplet = die.get_element_name(die.get_enclosing_block(transmitter));
-    ASSERT_THAT(triplet, testing::MatchesRegex("pma_r[0-3]"));
-    const uint32_t used_triplet = static_cast<uint32_t>(triplet.back() - '0');
-    for (uint32_t number = 0; number < 4; ++number)
+    const DEV_GLOBAL_ID transmitter = atoms.at("tx_clocks")->get_location_index();
+    for (uint32_t number = 0; number < triplets; ++number)
         for (uint32_t channel = 0; channel < 3; ++channel) {
-            const ASMDB_ARCH_GROUP_BLOCK_TYPE block = number % 2 == 0 ? BLOCK_PM_PMA3_BOT : BLOCK_PM_PMA3_TOP;
             const int32_t regulator = 3 + 4 * static_cast<int32_t>(channel);
-            const bool used = number == used_triplet && channel == channel_of(transmitter);
-            EXPECT_EQ(
-                database->find_arch_group(ASMDB_AT_PM_PMA3_VREG_PD, block, regulator)->read_setting(*image, number / 2),
-                used ? 1u : 0u)
+            const bool used = number == triplet_of(transmitter) && channel == channel_of(transmitter);
+            EXPECT_EQ(database->find_arch_group(ASMDB_AT_PM_PMA3_VREG_PD, block_of_triplet(number), regulator)
+                          ->read_setting(*image, number / 2),
+                      used ? 1u : 0u)
                 << "triplet " << number << ", channel " << channel;
         }
 
-    // Bus 0 enters at triplet 1 and runs down to 0 and up to 3; bus 1 enters at triplet 0 and runs up.
-    constexpr uint32_t up = 1, down = 2;
-    const struct {
-        uint32_t entry, bus0, bus1;
-    } network[] = {{1, 0, 0}, {1, down, up}, {0, up, up}, {0, up, up}};
-    for (uint32_t number = 0; number < 4; ++number) {
-        const ASMDB_ARCH_GROUP_BLOCK_TYPE block = number % 2 == 0 ? BLOCK_PM_PMA3_BOT : BLOCK_PM_PMA3_TOP;
+    for (uint32_t number = 0; number < triplets; ++number) {
         const auto setting = [&](ASMDB_ARCH_GROUP_TYPE type, int32_t index) {
-            return database->find_arch_group(type, block, index)->read_setting(*image, number / 2);
+            return database->find_arch_group(type, block_of_triplet(number), index)->read_setting(*image, number / 2);
         };
         EXPECT_EQ(setting(ASMDB_AT_PM_PMA3_FFPLL_DRV_EN, -1), network[number].entry) << "triplet " << number;
         EXPECT_EQ(setting(ASMDB_AT_PM_PMA3_FFPLL_IQCLK_DIRECTION, 0), network[number].bus0) << "triplet " << number;
@@ -129,10 +146,31 @@ TEST_F(Demo48, OnTheDieWithTransceiversAChannelsSettingsReadBackFromTheProgrammi
     }
 
     const std::vector<DEV_GLOBAL_ID>& buffers = die.get_global_ids(DEV_ELEMENT_HSSI_PMA_RX_BUF);
-    ASSERT_EQ(buffers.size(), 12u);
+    ASSERT_EQ(buffers.size(), 3 * triplets);
     const ASMDB_ARCH_GROUP_BASE& address = *database->find_arch_group(ASMDB_AT_PM_PMA3_TRMM_BASE_ADDR, BLOCK_JW_RX_PMA);
     for (uint32_t buffer = 0; buffer < buffers.size(); ++buffer)
         EXPECT_EQ(address.read_setting(*image, buffer), 16 * (channel_of(buffers[buffer]) + 1)) << "buffer " << buffer;
+
+    // Instance 3k + c of a sub-block is channel c of the k-th triplet of its kind; only the used buffer is set, to
+    // the setting of "serial_loopback_off".
+    const DEV_GLOBAL_ID receiver = atoms.at("rx_buffer")->get_location_index();
+    const uint32_t used_buffer = 3 * (triplet_of(receiver) / 2) + channel_of(receiver);
+    for (const ASMDB_ARCH_GROUP_BLOCK_TYPE block : {BLOCK_PM_PMA3_BOT_RX_BUF, BLOCK_PM_PMA3_TOP_RX_BUF}) {
+        const ASMDB_ARCH_GROUP_BASE& loopback = *database->find_arch_group(ASMDB_AT_PM_RX_SD_SERIAL_LOOPBACK, block);
+        for (uint32_t buffer = 0; buffer < 3 * triplets / 2; ++buffer) {
+            const bool used =
+                block == (triplet_of(receiver) % 2 == 0 ? BLOCK_PM_PMA3_BOT_RX_BUF : BLOCK_PM_PMA3_TOP_RX_BUF) &&
+                buffer == used_buffer;
+            EXPECT_EQ(loopback.read_setting(*image, buffer), used ? 1u : 0u)
+                << asmdb_get_debug_string(block) << " " << buffer;
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, Demo48Transceivers,
+    testing::Values(TRANSCEIVER_PART{"HV2KQ100C2", {{1, 0, 0}, {1, k_down, k_up}}},
+                    TRANSCEIVER_PART{"HV4KTB256C2", {{1, 0, 0}, {1, k_down, k_up}, {0, k_up, k_up}, {0, k_up, k_up}}}),
+    [](const testing::TestParamInfo<TRANSCEIVER_PART>& info) { return std::string(info.param.part); });
 
 } // namespace
