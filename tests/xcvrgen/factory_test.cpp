@@ -1,5 +1,7 @@
 #include "comp/asmjw/asmjw_factory.h"
 #include "comp/h/asmjw_export.h"
+#include "platform/ids/cga_bool_data.h"
+#include "platform/ids/cga_uint_data.h"
 #include "support/base/test_support.h"
 
 #include <memory>
@@ -87,10 +89,19 @@ TEST(Factory, HardIpParametersAreDistinctWithinTheirKind)
     EXPECT_EQ(writers, 134);
     EXPECT_EQ(ids["ASMJW_HIP_CGA_BOOL"].size(), 45u);
     EXPECT_EQ(ids["ASMJW_HIP_CGA_UINT"].size(), 79u);
-    EXPECT_GE(*ids["ASMJW_HIP_CGA_BOOL"].begin(), 283u);
-    EXPECT_LE(*ids["ASMJW_HIP_CGA_BOOL"].rbegin(), 458u);
-    EXPECT_GE(*ids["ASMJW_HIP_CGA_UINT"].begin(), 72u);
-    EXPECT_LE(*ids["ASMJW_HIP_CGA_UINT"].rbegin(), 282u);
+    // Apart from the few that the database gives, the ids are this system's own, and every one has a name in the
+    // platform's lists, so that an atom file can carry it.
+    constexpr uint32_t k_first_own_id = 20000;
+    const std::set<uint32_t> database_bools = {283, 345, 369};
+    const std::set<uint32_t> database_uints = {167, 179, 181, 183, 200, 255};
+    for (const uint32_t id : ids["ASMJW_HIP_CGA_BOOL"]) {
+        EXPECT_TRUE(id >= k_first_own_id || database_bools.contains(id)) << id;
+        EXPECT_NE(id_name(static_cast<CGA_BOOL_DATA_ENUM>(id)), nullptr) << id;
+    }
+    for (const uint32_t id : ids["ASMJW_HIP_CGA_UINT"]) {
+        EXPECT_TRUE(id >= k_first_own_id || database_uints.contains(id)) << id;
+        EXPECT_NE(id_name(static_cast<CGA_UINT_DATA_ENUM>(id)), nullptr) << id;
+    }
     // The parameters of the base address registers and the RAM error correction are other writers' own.
     constexpr uint32_t k_bar_flags[] = {305, 306, 307, 320, 321, 322};
     constexpr uint32_t k_bar_sizes[] = {232, 237};

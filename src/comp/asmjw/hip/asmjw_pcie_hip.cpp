@@ -25,9 +25,9 @@ const CGA_INTERFACE& cga()
 }
 
 // The parameters that the unsigned writer encodes.
-constexpr uint32_t k_address_mask_parameter = 200; // the lowest address bit of a mask
-constexpr uint32_t k_prefetchable_width_parameter = 167;
-constexpr uint32_t k_core_clock_divider_parameter = 255;
+constexpr uint32_t k_address_mask_parameter = CGA_UINT_HIP_ADDRESS_MASK; // the lowest address bit of a mask
+constexpr uint32_t k_prefetchable_width_parameter = CGA_UINT_HIP_PREFETCHABLE_WIDTH;
+constexpr uint32_t k_core_clock_divider_parameter = CGA_UINT_HIP_CORE_CLOCK_DIVIDER;
 
 uint32_t address_mask(uint32_t lowest_bit)
 {
