@@ -360,3 +360,28 @@ TEST(Database, SlicesOfOneMemoryThatDifferInItsSizeAreRefused)
                 testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(
                     testing::HasSubstr("the slices of a logical memory differ in its size")));
 }
+
+// The fan-outs are stored as positions of inputs. A changed position that names an input of another output gives that
+// input a second driver, which no netlist has.
+TEST(Database, AnInputListedAsTheFanOutOfTwoOutputsIsRefused)
+{
+    const auto bytes_with = [](DB_INPUT_PORT_TYPE first_input, DB_INPUT_PORT_TYPE second_input) {
+        TEST_NETLIST design;
+        CDB_ATOM_NODE* sink = design.lut("sink");
+        design.connect(design.out(design.lut("a")), sink, first_input);
+        design.connect(design.out(design.lut("b")), sink, second_input);
+        return cdb_write_chip_bytes(*design.chip());
+    };
+    std::string bytes = bytes_with(DB_DATA_A, DB_DATA_B);
+    const std::string swapped = bytes_with(DB_DATA_B, DB_DATA_A);
+    ASSERT_EQ(bytes.size(), swapped.size());
+    // The last input position that differs is that of the fan-out of a: 0 in the one, 1 in the other.
+    std::size_t position = bytes.size();
+    while (position > 0 && !(bytes[position - 1] == 0 && swapped[position - 1] == 1))
+        --position;
+    ASSERT_GT(position, 0u);
+    EXPECT_NE(cdb_read_chip_bytes(bytes, "chip.cdb"), nullptr);
+    bytes[position - 1] = 1;
+    EXPECT_THAT([&] { cdb_read_chip_bytes(bytes, "chip.cdb"); },
+                testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr("an input has two drivers")));
+}

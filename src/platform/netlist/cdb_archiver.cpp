@@ -34,6 +34,14 @@ static void require_in_range(ENUM value, ENUM first, ENUM last, const char* what
 }
 
 // The options of a chip that are enumerations; the others take any value of their type.
+// An input has one driver: a file that lists it among the fan-outs of two has been changed.
+template <class INPUT>
+INPUT* unconnected(INPUT* input)
+{
+    pdb_require(input->get_source() == nullptr, "an input has two drivers");
+    return input;
+}
+
 template <class VALUE>
 static void check_option(const VALUE&, const char*)
 {}
@@ -277,7 +285,7 @@ public:
             for (CDB_ATOM_OTERM* output : atom->oterms()) {
                 in(positions);
                 for (const POSITION input : positions)
-                    output->insert_fanout(object_at(m_inputs, input));
+                    output->insert_fanout(unconnected(object_at(m_inputs, input)));
             }
         }
         return netlist;
@@ -546,7 +554,7 @@ private:
                 in(positions);
                 output->m_fanouts.reserve(positions.size());
                 for (const POSITION input : positions)
-                    object_at(inputs, input)->insert_fanin(output);
+                    unconnected(object_at(inputs, input))->insert_fanin(output);
             }
         }
     }
