@@ -256,7 +256,9 @@ TEST(MendedFaults, AnIndexOutsideItsTableIsAnInternalError)
     EXPECT_ASMJW_ERROR(bench.assemble(), "strstr(icd_name.c_str(), \"pma_r\") || strstr(icd_name.c_str(), \"pma_l\")");
 }
 
-// The base addresses of the receive buffers, by their channel in the triplet.
+// The base addresses of the receive buffers, by their channel in the triplet. A buffer is a block of its own and a
+// sub-block of its triplet; the group of each block type writes the buffers of its type, though the chip model lists
+// the buffer's own block first.
 TEST(BaseAddresses, ReceiveBuffersTakeTheAddressOfTheirChannel)
 {
     TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
@@ -276,10 +278,12 @@ TEST(BaseAddresses, ReceiveBuffersTakeTheAddressOfTheirChannel)
     bench.assembly.database.add_arch_group({type(3191), BLOCK_PM_PMA3_TOP_RX_BUF, -1, 8},
                                            addresses({{0, 16}, {1, 32}, {2, 48}}));
     bench.assembly.database.add_arch_group({type(3191), BLOCK_JW_RX_PMA, -1, 8});
-    bench.assembly.add_block(BLOCK_PM_PMA3_TOP_RX_BUF, {bench.column.triplets[0].triplet});
+    bench.assembly.add_block(BLOCK_PM_PMA3_TOP_RX_BUF, bench.column.triplets[1].rx_buffers);
     bench.assemble();
     EXPECT_EQ(bench.assembly.settings(type(3191), -1, BLOCK_JW_RX_PMA),
               (std::map<uint32_t, uint32_t>{{0, 16}, {1, 32}, {2, 48}, {3, 16}, {4, 32}, {5, 48}}));
+    EXPECT_EQ(bench.assembly.settings(type(3191), -1, BLOCK_PM_PMA3_TOP_RX_BUF),
+              (std::map<uint32_t, uint32_t>{{0, 16}, {1, 32}, {2, 48}}));
 }
 
 } // namespace

@@ -275,9 +275,7 @@ int ASMJW_28NM_BASE_MODEL::set_lc_pll_atb_workaround_bit(ASMDB_ARCH_GROUP_TYPE a
         INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
         if (ASM_MODEL::s_jw_model->get_28nm_base_model()->is_part_of_lc_pll_atb_workaround(gid) != 1)
             continue;
-        int32_t index = -1;
-        ASMDB_ARCH_GROUP_BLOCK_TYPE type = BLOCK_NO_TYPE;
-        ASM_MODEL::s_chip_model->get_index_and_type(DEV_ELEMENT_LC_PLL, gid, &index, &type);
+        const auto [index, type] = asmjw_index_and_type(DEV_ELEMENT_LC_PLL, gid, block_type);
         INTERNAL_ASSERT_TEXT(index != -1, "index != static_cast<SDWORD>(-1)");
         if (type != block_type)
             continue;
@@ -300,9 +298,7 @@ void collect_recorded(const std::vector<uint32_t>& gids, DEV_ELEMENT_ENUM elemen
 {
     indexes.clear();
     for (const uint32_t gid : gids) {
-        int32_t index = -1;
-        ASMDB_ARCH_GROUP_BLOCK_TYPE type = BLOCK_NO_TYPE;
-        ASM_MODEL::s_chip_model->get_index_and_type(element, gid, &index, &type);
+        const auto [index, type] = asmjw_index_and_type(element, gid, block_type);
         if (type != block_type)
             continue;
         indexes.push_back(index);
@@ -391,4 +387,15 @@ std::vector<uint32_t> asmjw_pma_triplets()
         gids.push_back(gid);
     }
     return gids;
+}
+
+std::pair<int32_t, ASMDB_ARCH_GROUP_BLOCK_TYPE> asmjw_index_and_type(DEV_ELEMENT_ENUM element, uint32_t gid,
+                                                                     ASMDB_ARCH_GROUP_BLOCK_TYPE wanted)
+{
+    std::pair<int32_t, ASMDB_ARCH_GROUP_BLOCK_TYPE> found{-1, BLOCK_NO_TYPE};
+    ASM_MODEL::s_chip_model->get_index_and_type(element, gid, &found.first, &found.second);
+    if (found.second == wanted)
+        return found;
+    const int32_t index = ASM_MODEL::s_chip_model->get_index_for_gid_and_type(gid, wanted);
+    return index == -1 ? found : std::pair{index, wanted};
 }

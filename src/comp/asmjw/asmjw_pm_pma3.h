@@ -41,6 +41,11 @@ protected:
     static ASMJW_HALVERNV_MODEL& halvernv_model();
     // The block index and type of the element of that kind with the gid.
     static std::pair<int32_t, ASMDB_ARCH_GROUP_BLOCK_TYPE> index_and_type(DEV_ELEMENT_ENUM element, uint32_t gid);
+    // The same, but the block of this group's type when the element lies in one.
+    std::pair<int32_t, ASMDB_ARCH_GROUP_BLOCK_TYPE> group_block_of(DEV_ELEMENT_ENUM element, uint32_t gid) const
+    {
+        return asmjw_index_and_type(element, gid, group_block_type());
+    }
 };
 
 // An atom parameter written as the setting, for the ATT blocks: the factory gives the parameter to read.

@@ -227,7 +227,7 @@ void ASMJW_PM_PMA3_FPLL_SEL_IQCLK::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTI
     const uint32_t container_gid = die.get_global_id(DEV_ELEMENT_HSSI_PMA_TRIPLET,
                                                      DEV_LOCATION(location[DEV_LOCATION_X], location[DEV_LOCATION_Y]));
     INTERNAL_ASSERT(container_gid != DEV_ILLEGAL_GLOBAL_ID);
-    const auto [index, type] = index_and_type(DEV_ELEMENT_HSSI_PMA_TRIPLET, container_gid);
+    const auto [index, type] = group_block_of(DEV_ELEMENT_HSSI_PMA_TRIPLET, container_gid);
     if (type == group_block_type())
         mux_select(static_cast<uint32_t>(index), value, streams);
 }
@@ -240,7 +240,7 @@ void ASMJW_PM_PMA3_CHNL_SEL_IQCLK::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTI
         return;
     const uint32_t gid = asmjw_container_gid(atom->get_location_index(), DEV_ELEMENT_HSSI_PMA_TRIPLET);
     INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
-    const auto [index, type] = index_and_type(DEV_ELEMENT_HSSI_PMA_TRIPLET, gid);
+    const auto [index, type] = group_block_of(DEV_ELEMENT_HSSI_PMA_TRIPLET, gid);
     if (static_cast<unsigned long>(group_index()) != model().get_hssi_channel_index(atom->get_location_index()) ||
         type != group_block_type())
         return;
@@ -288,7 +288,7 @@ void ASMJW_PM_PMA3_TX_CGB_RX_IQCLK_SEL::process_end_of_phase(ASMDB_SETTING_STREA
     for (int i = 0; i < count; ++i) {
         const uint32_t gid = die.get_global_id(cdb_elem_desc, i);
         INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
-        const auto [index, type] = index_and_type(DEV_ELEMENT_HSSI_PMA_TX_CGB, gid);
+        const auto [index, type] = group_block_of(DEV_ELEMENT_HSSI_PMA_TX_CGB, gid);
         if (type == group_block_type())
             mux_select(static_cast<uint32_t>(index), model().enable_pma_tx_cgb(gid) > 0 ? 1 : 2, streams);
     }

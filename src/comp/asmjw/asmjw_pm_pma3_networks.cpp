@@ -159,7 +159,7 @@ void ASMJW_PM_PMA3_IQCLK_BUF_EN::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING
 void ASMJW_PM_PMA3_IQCLK_BUF_EN::process_end_of_phase(ASMDB_SETTING_STREAMS& streams)
 {
     for (const uint32_t gid : asmjw_pma_triplets()) {
-        const auto [index, type] = index_and_type(DEV_ELEMENT_HSSI_PMA_TRIPLET, gid);
+        const auto [index, type] = group_block_of(DEV_ELEMENT_HSSI_PMA_TRIPLET, gid);
         if (type != group_block_type())
             continue;
         const std::vector<uint8_t>& buffers = buffers_of(gid);
@@ -193,25 +193,21 @@ NETWORK* network_of_family(HALVERNV halvernv, OBRELV obrelv, PENDROWV pendrowv, 
     return static_cast<NETWORK*>(halvernv(*model.get_halvernv_model()));
 }
 
-// The layout entry's block, by its element and gid.
+// The layout entry's block, by its element and gid, of the group's type where the entry has one.
 std::pair<int32_t, ASMDB_ARCH_GROUP_BLOCK_TYPE> block_of(const ASMJW_28NM_RCLAYOUT& layout,
-                                                         const ASMJW_28NM_RCLAYOUT::RCLAYOUT_t& entry)
+                                                         const ASMJW_28NM_RCLAYOUT::RCLAYOUT_t& entry,
+                                                         ASMDB_ARCH_GROUP_BLOCK_TYPE group_type)
 {
-    std::pair<int32_t, ASMDB_ARCH_GROUP_BLOCK_TYPE> found{-1, BLOCK_NO_TYPE};
-    ASM_MODEL::s_chip_model->get_index_and_type(layout.get_element_type(), entry.gid, &found.first, &found.second);
-    return found;
+    return asmjw_index_and_type(layout.get_element_type(), entry.gid, group_type);
 }
 
-// The triplet that holds a layout entry, by its element and gid.
+// The triplet that holds a layout entry, and its block, of the group's type where the triplet has one.
 std::pair<uint32_t, std::pair<int32_t, ASMDB_ARCH_GROUP_BLOCK_TYPE>>
-triplet_of(const ASMJW_28NM_RCLAYOUT::RCLAYOUT_t& entry)
+triplet_of(const ASMJW_28NM_RCLAYOUT::RCLAYOUT_t& entry, ASMDB_ARCH_GROUP_BLOCK_TYPE group_type)
 {
     const uint32_t container_gid = asmjw_container_gid(entry.gid, DEV_ELEMENT_HSSI_PMA_TRIPLET);
     INTERNAL_ASSERT(container_gid != DEV_ILLEGAL_GLOBAL_ID);
-    std::pair<int32_t, ASMDB_ARCH_GROUP_BLOCK_TYPE> block{-1, BLOCK_NO_TYPE};
-    ASM_MODEL::s_chip_model->get_index_and_type(DEV_ELEMENT_HSSI_PMA_TRIPLET, container_gid, &block.first,
-                                                &block.second);
-    return {container_gid, block};
+    return {container_gid, asmjw_index_and_type(DEV_ELEMENT_HSSI_PMA_TRIPLET, container_gid, group_type)};
 }
 
 constexpr int k_top_triplets[] = {317, 341, 491};
@@ -235,7 +231,7 @@ void ASMJW_PM_PMA3_XNCLK_NETWK::process_end_of_phase(ASMDB_SETTING_STREAMS& stre
     for (const ASMJW_28NM_RCLAYOUT::RCLAYOUT_t& entry : layout) {
         const RECORD* sixpack = m_network->get_sixpack(&entry);
         INTERNAL_ASSERT(sixpack != NULL);
-        const auto [index, arch_block_type] = block_of(layout, entry);
+        const auto [index, arch_block_type] = block_of(layout, entry, group_block_type());
         if (arch_block_type != group_block_type())
             continue;
         const bool is_top = entry.row % 2 == 1;
@@ -268,7 +264,7 @@ void ASMJW_PM_PMA3_HCLK_NETWK::process_end_of_phase(ASMDB_SETTING_STREAMS& strea
         const RECORD* triplet = m_network->get_triplet(&entry);
         INTERNAL_ASSERT(triplet != NULL);
         const int32_t k = static_cast<int32_t>(entry.row % 3);
-        const auto [container_gid, block] = triplet_of(entry);
+        const auto [container_gid, block] = triplet_of(entry, group_block_type());
         if (block.second != group_block_type())
             continue;
         // Each channel's group counts from the bottom of the triplet; the group of no channel takes the top one.
@@ -294,7 +290,7 @@ void ASMJW_PM_PMA3_FFPLL_CLK_NETWK::process_end_of_phase(ASMDB_SETTING_STREAMS& 
     for (const ASMJW_28NM_RCLAYOUT::RCLAYOUT_t& entry : layout) {
         const RECORD* triplet = m_network->get_triplet(&entry);
         INTERNAL_ASSERT(triplet != NULL);
-        const auto [index, type] = block_of(layout, entry);
+        const auto [index, type] = block_of(layout, entry, group_block_type());
         if (type == group_block_type())
             write_route_value(static_cast<uint32_t>(index), get_route_value(group_index(), triplet), streams);
     }
@@ -316,7 +312,7 @@ void ASMJW_PM_PMA3_IQTXRXCLK_NETWK::process_end_of_phase(ASMDB_SETTING_STREAMS& 
     for (const ASMJW_28NM_RCLAYOUT::RCLAYOUT_t& entry : m_network->get_pma_channel()) {
         const RECORD* triplet = m_network->get_triplet(&entry);
         INTERNAL_ASSERT(triplet != NULL);
-        const auto [container_gid, block] = triplet_of(entry);
+        const auto [container_gid, block] = triplet_of(entry, group_block_type());
         // The channels of a triplet follow each other; the triplet is written once.
         if (container_gid == previous_triplet)
             continue;

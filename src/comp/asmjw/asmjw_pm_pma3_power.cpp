@@ -57,7 +57,7 @@ void ASMJW_PM_PMA3_RX_REFCLK::process_end_of_phase(ASMDB_SETTING_STREAMS& stream
 void ASMJW_PM_PMA3_VREG_BASE::process_end_of_phase(ASMDB_SETTING_STREAMS& streams)
 {
     for (const uint32_t gid : asmjw_pma_triplets()) {
-        const auto [index, type] = index_and_type(DEV_ELEMENT_HSSI_PMA_TRIPLET, gid);
+        const auto [index, type] = group_block_of(DEV_ELEMENT_HSSI_PMA_TRIPLET, gid);
         if (type == group_block_type())
             write_element_setting(index, gid, streams);
     }
@@ -201,7 +201,7 @@ void ASMJW_PM_PMA3_CVP_MODE::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STR
     INTERNAL_ASSERT(channel_index != -1);
     if (channel_index != group_index())
         return;
-    const auto [block_index, block_type] = index_and_type(DEV_ELEMENT_HSSI_PMA_TRIPLET, pma_triplet_gid);
+    const auto [block_index, block_type] = group_block_of(DEV_ELEMENT_HSSI_PMA_TRIPLET, pma_triplet_gid);
     if (block_type != group_block_type())
         return;
     INTERNAL_ASSERT(block_index != -1);
@@ -236,7 +236,7 @@ void ASMJW_PM_PMA3_CLKBUF::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREA
     if (triplet == DEV_ILLEGAL_GLOBAL_ID ||
         asmjw_container_gid(gid, DEV_ELEMENT_HSSI_PMA_CHANNEL) != DEV_ILLEGAL_GLOBAL_ID)
         return;
-    const auto [block_index, block_type] = index_and_type(DEV_ELEMENT_HSSI_PMA_TRIPLET, triplet);
+    const auto [block_index, block_type] = group_block_of(DEV_ELEMENT_HSSI_PMA_TRIPLET, triplet);
     if (block_type != group_block_type())
         return;
 

@@ -112,9 +112,8 @@ void ASMJW_TRMM_BASE_ADDR::write_rx_buffer_base_addresses(ASMDB_SETTING_STREAMS&
 {
     const BASE_ADDRESSES addresses = read_base_addresses(k_rx_buffer_dirt_block);
     for (const uint32_t gid : channels_of(DEV_ELEMENT_HSSI_PMA_RX_BUF)) {
-        int32_t index = -1;
-        ASMDB_ARCH_GROUP_BLOCK_TYPE type = BLOCK_NO_TYPE;
-        ASM_MODEL::s_chip_model->get_index_and_type(DEV_ELEMENT_HSSI_PMA_RX_BUF, gid, &index, &type);
+        const auto [index, type] =
+            asmjw_index_and_type(DEV_ELEMENT_HSSI_PMA_RX_BUF, gid, m_asmdb_arch_group->get_block_type());
         if (type != m_asmdb_arch_group->get_block_type())
             continue;
         const unsigned long channel = ASM_MODEL::s_jw_model->get_28nm_base_model()->get_hssi_channel_index(gid);
