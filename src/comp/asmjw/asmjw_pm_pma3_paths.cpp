@@ -226,6 +226,8 @@ void ASMJW_PM_ATT_PMA3_PPM_LOCK_SEL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SET
 
 void ASMJW_PM_ATT_CDR_DESER_ATT_VCOBYPASS::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams)
 {
+    // The ATT channel's deserialiser is part of its clock-data-recovery atom; the netlist knows no atom of its own for
+    // it.
     if (!atom->is_hssi_pma_cdr_att())
         return;
     ZTL_ENUM_BASE value;
