@@ -129,4 +129,75 @@ TEST(AttMaps, OnlyTheAttBlockTypesHaveThem)
                        "vec_iter != m_rx_att_to_pma_map.end()");
 }
 
+// On the base devices with ATT channels, an ATT element takes the PMA elements of its triplet by height: a receiver
+// all but the third from the bottom, a transmitter all but the bottom one. The PMA elements are listed out of height
+// order, so that their block indexes show which ones were taken.
+struct ATT_BENCH : TRANSCEIVER_BENCH {
+    ATT_BENCH() : TRANSCEIVER_BENCH(DEV_FAMILY_HALVERNV)
+    {
+        assembly.device.device_record().base_device = static_cast<DEV_DEVICE_ENUM>(412);
+        std::vector<uint32_t> receivers, transmitters;
+        for (const TEST_TRIPLET& triplet : column.triplets)
+            for (const int height : {2, 0, 1})
+                receivers.push_back(add_in(DEV_ELEMENT_HSSI_TRIPLET_RX_PMA, triplet, height));
+        for (const int height : {2, 0, 1})
+            transmitters.push_back(add_in(DEV_ELEMENT_HSSI_TRIPLET_TX_PMA, column.triplets[0], height));
+        assembly.add_block(k_rx_att, receivers);
+        assembly.add_block(static_cast<BLOCK>(331), transmitters);
+        receiver = add_in(DEV_ELEMENT_HSSI_PMA_RX_ATT, column.triplets[0], 0);
+        recovery = add_in(DEV_ELEMENT_HSSI_PMA_CDR_ATT, column.triplets[1], 0);
+        transmitter = add_in(DEV_ELEMENT_HSSI_PMA_TX_ATT, column.triplets[0], 0);
+        // The transmitter ATT settings are sub-blocks of the channels, one instance each.
+        assembly.add_block(k_tx_att, transmitters);
+    }
+
+    uint32_t add_in(DEV_ELEMENT_ENUM element, const TEST_TRIPLET& triplet, int height)
+    {
+        const DEV_LOCATION place = assembly.device.die().get_location(triplet.triplet);
+        return assembly.device.add_block({.element = element,
+                                          .x = place[DEV_LOCATION_X],
+                                          .y = place[DEV_LOCATION_Y] + height,
+                                          .parent = triplet.triplet,
+                                          .z = m_z++});
+    }
+
+    static constexpr BLOCK k_rx_att = static_cast<BLOCK>(348);
+    static constexpr BLOCK k_tx_att = static_cast<BLOCK>(336);
+    uint32_t receiver = 0, recovery = 0, transmitter = 0;
+
+private:
+    int m_z = 20;
+};
+
+TEST(AttMaps, AnAttChannelTakesThePmaElementsOfItsTripletByHeight)
+{
+    ATT_BENCH bench;
+    const ASMJW_HALVERNV_MODEL& model = *bench.model().get_halvernv_model();
+    std::vector<int32_t> indexes{7};
+    model.get_pma_interface_indexes(bench.receiver, indexes, ATT_BENCH::k_rx_att);
+    EXPECT_EQ(indexes, (std::vector<int32_t>{1, 2}));
+    // Both kinds of receiver ATT element are in the one map.
+    model.get_pma_interface_indexes(bench.recovery, indexes, static_cast<BLOCK>(347));
+    EXPECT_EQ(indexes, (std::vector<int32_t>{4, 5}));
+    model.get_pma_interface_indexes(bench.transmitter, indexes, ATT_BENCH::k_tx_att);
+    EXPECT_EQ(indexes, (std::vector<int32_t>{2, 0}));
+}
+
+// The lock-to-reference select and the PMA interface rule write at the PMA elements of an ATT channel.
+TEST(AttMaps, TheAttWritersSetThePmaElementsOfTheirChannel)
+{
+    ATT_BENCH bench;
+    bench.atom_at(CDB_ATOM_HALVERNV_HSSI_PMA_RX_ATT_ENUM, bench.receiver);
+    bench.atom_at(CDB_ATOM_HSSI_PMA_TX_ATT_ENUM, bench.transmitter);
+    const TYPE lock_to_reference = static_cast<TYPE>(3157), mode = static_cast<TYPE>(3155);
+    for (const BLOCK block : {ATT_BENCH::k_rx_att, ATT_BENCH::k_tx_att})
+        bench.assembly.add_group(lock_to_reference, block);
+    bench.assembly.add_group(mode, ATT_BENCH::k_rx_att, -1, 2);
+    bench.assemble();
+    using SETTINGS = std::map<uint32_t, uint32_t>;
+    EXPECT_EQ(bench.assembly.settings(lock_to_reference, -1, ATT_BENCH::k_rx_att), (SETTINGS{{1, 1}, {2, 1}}));
+    EXPECT_EQ(bench.assembly.settings(lock_to_reference, -1, ATT_BENCH::k_tx_att), (SETTINGS{{0, 1}, {2, 1}}));
+    EXPECT_EQ(bench.assembly.settings(mode, -1, ATT_BENCH::k_rx_att), (SETTINGS{{1, 2}, {2, 2}}));
+}
+
 } // namespace
