@@ -212,6 +212,63 @@ TEST(ParameterWriters, ConvertersWriteOnlyForTheirSubBlocks)
     EXPECT_EQ(bench.assembly.setting(type(2882), 0), std::nullopt);
 }
 
+// The receiver's reference-clock select 5 of the middle channel takes the divider of its own triplet instead, when the
+// divider is fed by a pin in that triplet and the clock-data recovery that the select feeds does not ask otherwise.
+TEST(ParameterWriters, TheMiddleChannelsDividerSelectFollowsThePinOfItsTriplet)
+{
+    struct CASE {
+        size_t pin_triplet;
+        bool recovery_flag;
+        size_t channel;
+        uint32_t expected;
+    };
+    for (const CASE& test_case :
+         {CASE{0, false, 1, 0}, CASE{1, false, 1, 5}, CASE{0, true, 1, 5}, CASE{0, false, 2, 5}}) {
+        PARAMETER_BENCH bench(8);
+        TEST_NETLIST& design = bench.assembly.design;
+        CDB_ATOM_NODE* select = bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_CDR_REFCLK_SELECT_MUX_ENUM, 0, test_case.channel);
+        publish(bench.assembly, {{select, {0, pma3(BLOCK_PM_PMA3_BOT, 8)}}});
+        cga_current_interface()->set_enum_data(select, static_cast<CGA_ENUM_DATA_ENUM>(4934), 5);
+        // The other atoms lie in the triplets, outside the channels' sub-blocks.
+        const auto beside_channels = [&](size_t row) {
+            const uint32_t triplet = bench.column.triplets[row].triplet;
+            const DEV_LOCATION place = bench.assembly.device.die().get_location(triplet);
+            return bench.assembly.device.add_block({.element = DEV_ELEMENT_HSSI_CLOCK_DIVIDER,
+                                                    .x = place[DEV_LOCATION_X],
+                                                    .y = place[DEV_LOCATION_Y],
+                                                    .parent = triplet,
+                                                    .z = 0});
+        };
+        const uint32_t beside = beside_channels(0);
+        CDB_ATOM_NODE* recovery = bench.atom_at(CDB_ATOM_HALVERNV_CDR_PLL_ENUM, beside);
+        design.connect(design.out(select, output(4510)), recovery, input(6));
+        cga_current_interface()->set_bool_data(recovery, static_cast<CGA_BOOL_DATA_ENUM>(575), test_case.recovery_flag);
+        CDB_ATOM_NODE* divider = bench.atom_at(CDB_ATOM_HALVERNV_HSSI_REFCLK_DIVIDER_ENUM, beside);
+        design.connect(design.out(divider, output(1)), select, input(6685));
+        const TEST_PIN pin = design.input_pin("refclk");
+        TEST_NETLIST::place(pin.input_buffer, test_case.pin_triplet == 0 ? beside : beside_channels(1));
+        design.connect(pin.signal, divider, input(3259));
+        bench.assembly.add_group(type(3059), pma3(BLOCK_PM_PMA3_BOT, 8));
+        bench.assemble();
+        EXPECT_EQ(bench.assembly.setting(type(3059), 0), test_case.expected)
+            << "pin in triplet " << test_case.pin_triplet << ", flag " << test_case.recovery_flag << ", channel "
+            << test_case.channel;
+    }
+}
+
+// Offset cancellation is switched on for the receivers' clock-data recovery, sub-block 6, and not for sub-block 7.
+TEST(ParameterWriters, OffsetCancellationIsForTheClockDataRecoveryOnly)
+{
+    for (const auto& [offset, expected] :
+         {std::pair{6, std::optional<uint32_t>(1)}, std::pair{7, std::optional<uint32_t>()}}) {
+        PARAMETER_BENCH bench(offset);
+        bench.sub_block_atom(CDB_ATOM_HALVERNV_CDR_PLL_ENUM);
+        bench.assembly.add_group(type(3192), pma3(BLOCK_PM_PMA3_BOT, offset));
+        bench.assemble();
+        EXPECT_EQ(bench.assembly.setting(type(3192), 0), expected) << "offset " << offset;
+    }
+}
+
 // The reference-clock divider of a triplet: the coupling sets three buffer options, and dividing by 1 clears the
 // first.
 TEST(PowerSettings, ReferenceClockBuffersFollowTheCouplingAndTheDivision)
@@ -256,6 +313,18 @@ TEST(MendedFaults, AnIndexOutsideItsTableIsAnInternalError)
     EXPECT_ASMJW_ERROR(bench.assemble(), "strstr(icd_name.c_str(), \"pma_r\") || strstr(icd_name.c_str(), \"pma_l\")");
 }
 
+// The base addresses of a triplet's channels as the database lists them: channel number and address.
+ASMDB_DIRT addresses(std::vector<std::pair<int, int>> channels)
+{
+    ASMDB_DIRT data(ASMDB_DIRT_ARCH_GROUP_DATA);
+    for (const auto& [channel, address] : channels) {
+        ASMDB_DIRT& child = data.add_child(ASMDB_DIRT(ASMDB_DIRT_ENTRY));
+        child.add_child(ASMDB_DIRT(static_cast<ASMDB_DIRT_TYPE>(4), std::vector{channel}));
+        child.add_child(ASMDB_DIRT(static_cast<ASMDB_DIRT_TYPE>(24), std::vector{address}));
+    }
+    return data;
+}
+
 // The base addresses of the receive buffers, by their channel in the triplet. A buffer is a block of its own and a
 // sub-block of its triplet; the group of each block type writes the buffers of its type, though the chip model lists
 // the buffer's own block first.
@@ -266,15 +335,6 @@ TEST(BaseAddresses, ReceiveBuffersTakeTheAddressOfTheirChannel)
     for (const TEST_TRIPLET& triplet : bench.column.triplets)
         buffers.insert(buffers.end(), triplet.rx_buffers.begin(), triplet.rx_buffers.end());
     bench.assembly.add_block(BLOCK_JW_RX_PMA, buffers);
-    const auto addresses = [](std::vector<std::pair<int, int>> channels) {
-        ASMDB_DIRT data(ASMDB_DIRT_ARCH_GROUP_DATA);
-        for (const auto& [channel, address] : channels) {
-            ASMDB_DIRT& child = data.add_child(ASMDB_DIRT(ASMDB_DIRT_ENTRY));
-            child.add_child(ASMDB_DIRT(static_cast<ASMDB_DIRT_TYPE>(4), std::vector{channel}));
-            child.add_child(ASMDB_DIRT(static_cast<ASMDB_DIRT_TYPE>(24), std::vector{address}));
-        }
-        return data;
-    };
     bench.assembly.database.add_arch_group({type(3191), BLOCK_PM_PMA3_TOP_RX_BUF, -1, 8},
                                            addresses({{0, 16}, {1, 32}, {2, 48}}));
     bench.assembly.database.add_arch_group({type(3191), BLOCK_JW_RX_PMA, -1, 8});
@@ -284,6 +344,31 @@ TEST(BaseAddresses, ReceiveBuffersTakeTheAddressOfTheirChannel)
               (std::map<uint32_t, uint32_t>{{0, 16}, {1, 32}, {2, 48}, {3, 16}, {4, 32}, {5, 48}}));
     EXPECT_EQ(bench.assembly.settings(type(3191), -1, BLOCK_PM_PMA3_TOP_RX_BUF),
               (std::map<uint32_t, uint32_t>{{0, 16}, {1, 32}, {2, 48}}));
+}
+
+// Only the channels in a container of the group's kind are numbered, each with the address of its place in its
+// triplet. On Halvern V the container kind follows the group's block type.
+TEST(BaseAddresses, TheServedChannelsAreNumberedInTheDiesOrder)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
+    TEST_DEVICE& device = bench.assembly.device;
+    const auto element = [](int number) { return static_cast<DEV_ELEMENT_ENUM>(number); };
+    // Channels 0 and 1 lie in containers of one kind, 2 to 4 in the other's, 5 in the kind of the other families.
+    constexpr int k_containers[] = {821, 821, 1138, 1138, 1138, 820};
+    for (int channel = 0; channel < 6; ++channel) {
+        const uint32_t container = device.add_block({.element = element(k_containers[channel]), .x = 1 + channel});
+        device.add_block({.element = DEV_ELEMENT_HSSI_CHANNEL, .x = 1 + channel, .parent = container});
+    }
+    const BLOCK block_414 = static_cast<BLOCK>(414), other_block = static_cast<BLOCK>(415);
+    // Instances for the groups; the channels are not blocks of their own.
+    bench.assembly.add_block(block_414, {1, 2, 3});
+    bench.assembly.add_block(other_block, {1, 2});
+    for (const BLOCK block : {block_414, other_block})
+        bench.assembly.database.add_arch_group({type(3464), block, -1, 8}, addresses({{0, 16}, {1, 32}, {2, 48}}));
+    bench.assemble();
+    EXPECT_EQ(bench.assembly.settings(type(3464), -1, block_414),
+              (std::map<uint32_t, uint32_t>{{0, 48}, {1, 16}, {2, 32}}));
+    EXPECT_EQ(bench.assembly.settings(type(3464), -1, other_block), (std::map<uint32_t, uint32_t>{{0, 16}, {1, 32}}));
 }
 
 } // namespace
