@@ -410,6 +410,34 @@ TEST(DataPaths, APmaDirectDeserialiserSelectsItsTripletsDataIn)
     EXPECT_EQ(bench.assembly.settings(type(4471)), (std::map<uint32_t, uint32_t>{{2, 1}, {9, 1}}));
 }
 
+// Obrel V's direct PMA paths: a serialiser and a deserialiser of a triplet from 3 up are set by their channel, those
+// of the three lowest triplets share a group per position; the right triplets' selects follow the left ones'.
+TEST(DataPaths, ObrelVSelectsTheDirectPmaPathByTripletAndChannel)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_OBRELV, 8);
+    struct CASE {
+        CDB_ATOM_TYPE atom_type;
+        size_t triplet, channel;
+    };
+    for (const CASE& atom :
+         {CASE{CDB_ATOM_OBRELV_HSSI_PMA_RX_DESER_ENUM, 4, 0}, CASE{CDB_ATOM_OBRELV_HSSI_PMA_RX_DESER_ENUM, 1, 1},
+          CASE{CDB_ATOM_OBRELV_HSSI_PMA_TX_SER_ENUM, 3, 2}}) {
+        CDB_ATOM_NODE* added = bench.atom(atom.atom_type, atom.triplet, atom.channel);
+        cga_current_interface()->set_bool_data(added, static_cast<CGA_BOOL_DATA_ENUM>(609), true);
+    }
+    for (const auto& [setting, index] :
+         {std::pair{4467, 0}, std::pair{4468, 2}, std::pair{4469, 2}, std::pair{4469, 0}})
+        bench.assembly.add_group(type(setting), BLOCK_JW_RX_PCS, index);
+    bench.assemble();
+    // Half of the eight triplets are counted before the right ones: 4 + 4 - 6, the second lowest triplet's position,
+    // and 3 + 4.
+    using SETTINGS = std::map<uint32_t, uint32_t>;
+    EXPECT_EQ(bench.assembly.settings(type(4467), 0, BLOCK_JW_RX_PCS), (SETTINGS{{2, 1}}));
+    EXPECT_EQ(bench.assembly.settings(type(4468), 2, BLOCK_JW_RX_PCS), (SETTINGS{{1, 1}}));
+    EXPECT_EQ(bench.assembly.settings(type(4469), 2, BLOCK_JW_RX_PCS), (SETTINGS{{7, 1}}));
+    EXPECT_TRUE(bench.assembly.settings(type(4469), 0, BLOCK_JW_RX_PCS).empty());
+}
+
 // A hard IP in configuration-via-protocol mode sets the mode of the triplet that holds its interface's channel.
 TEST(ModeSettings, TheCvpModeIsSetForTheChannelOfTheHardIpsInterface)
 {
