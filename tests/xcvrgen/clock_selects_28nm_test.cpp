@@ -86,6 +86,32 @@ TEST(ClockSelects, TheLcPllReferenceIsItsLastDrivenInput)
     EXPECT_EQ(bench.assembly.settings(type(3112)), (std::map<uint32_t, uint32_t>{{0, 2}, {1, 1}}));
 }
 
+// The LC PLL's reference: from a reference-clock select by the select's own setting, else from the IQ clock line that
+// reaches it through its two IQ elements, named by the line's text or, for a fractional PLL's line, by its position.
+TEST(ClockSelects, TheLcPllIqClockNamesTheLineThatReachesIt)
+{
+    SELECT_BENCH bench(5);
+    TEST_NETLIST& design = bench.assembly.design;
+    bench.assembly.device.family_record().enumeration_texts["CDB_CDR_REFCLK_SELECT_ENUM"] = {{7, "REF_IQCLK3"}};
+    CDB_ATOM_OTERM* clock = design.out(design.lut("clock"));
+    const auto line_into = [&](int32_t index, const std::string& line, int line_index) {
+        CDB_ATOM_NODE* pll = bench.sub_block_atom(CDB_ATOM_HALVERNV_LC_PLL_ENUM, index);
+        design.route(design.connect(clock, pll, input(9219)),
+                     {bench.named(static_cast<CDB_RE_TYPE>(705), line, line_index, 0),
+                      bench.named(static_cast<CDB_RE_TYPE>(1), "LC_PLL_IQCLK_RE", 0, 0),
+                      bench.named(static_cast<CDB_RE_TYPE>(1), "LC_PLL_IQCLK_COMPATABILITY_RE", 0, 0),
+                      bench.named(static_cast<CDB_RE_TYPE>(817), "LC_PLL_IN_RE", 0, 0)});
+    };
+    line_into(0, "REF_IQCLK_RE", 3);
+    line_into(1, "FFPLL_REF_IQCLK_RE", 1);
+    CDB_ATOM_NODE* select = bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_CDR_REFCLK_SELECT_MUX_ENUM, 1);
+    cga_current_interface()->set_enum_data(select, static_cast<CGA_ENUM_DATA_ENUM>(12165), 9);
+    design.connect(design.out(select, output(1)), bench.sub_block_atom(CDB_ATOM_HALVERNV_LC_PLL_ENUM, 2), input(9219));
+    bench.assembly.add_group(type(3139), bench.block);
+    bench.assemble();
+    EXPECT_EQ(bench.assembly.settings(type(3139)), (std::map<uint32_t, uint32_t>{{0, 7}, {1, 4}, {2, 9}}));
+}
+
 TEST(ClockSelects, TheLcPllFeedbackTakesOnlyItsTwoSources)
 {
     SELECT_BENCH bench(5);
