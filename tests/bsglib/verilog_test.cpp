@@ -150,6 +150,22 @@ endmodule
     EXPECT_EQ(nets(), nets_before);
 }
 
+// The writer's own nets stay in the netlist while it writes the instances, and go however the writing ends.
+TEST_F(Verilog, AStreamThatFailsLeavesTheNetlistAsItWas)
+{
+    node("u", "CELL");
+    port("u", "io", GND, 0, INOUT);
+    port("u", "part", VCC, 1);
+    const std::string nets_before = nets();
+    struct FULL_DISK : std::streambuf {
+        int overflow(int) override { return traits_type::eof(); }
+    } full_disk;
+    std::ostream broken(&full_disk);
+    broken.exceptions(std::ios::badbit);
+    EXPECT_THROW(netlist.write_verilog(broken), std::ios_base::failure);
+    EXPECT_EQ(nets(), nets_before);
+}
+
 TEST_F(Verilog, TieOffNetsCanBeSwitchedOff)
 {
     node("u", "CELL");

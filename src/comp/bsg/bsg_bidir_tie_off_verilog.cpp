@@ -5,6 +5,13 @@
 #include "comp/bsg/bsg_verilog.h"
 #include "comp/bsg/bsg_verilog_name_gen.h"
 
+namespace {
+
+// Each rail's shared net is the first that its namer creates; the separate nets follow.
+constexpr std::size_t k_first_separate_net = 1;
+
+} // namespace
+
 BSG_BIDIR_TIE_OFF_MANAGER::BSG_BIDIR_TIE_OFF_MANAGER(BSG_NETLIST* netlist, BSG_VERILOG_NAME_GEN* name_gen)
     : m_netlist(netlist), m_name_gen(name_gen), m_gnd("bidir_gnd", netlist), m_vcc("bidir_vcc", netlist)
 {}
@@ -27,6 +34,12 @@ std::string BSG_BIDIR_TIE_OFF_MANAGER::get_tie_off_connection(const BSG_PORT* po
     if (port->get_properties()->has_int_key("needs_separate_net"))
         return verilog_name(rail.namer.next_name());
     return port->get_direction() == BSG_END_POINT::INOUT ? verilog_name(rail.shared_net) : std::string();
+}
+
+void BSG_BIDIR_TIE_OFF_MANAGER::replay()
+{
+    m_gnd.namer.replay_from(k_first_separate_net);
+    m_vcc.namer.replay_from(k_first_separate_net);
 }
 
 // A name that is free among the nets may still be the Verilog name of a pin, a node or a hierarchical net.

@@ -17,12 +17,15 @@ public:
     virtual void write_tie_off_assigns(BSG_VERILOG_MODULE& module) = 0;
     // The net to connect in place of the port's constant; empty for a port that needs none.
     virtual std::string get_tie_off_connection(const BSG_PORT* port) = 0;
+    // From here on, the ports get the nets that they got from the first call on, in the same order.
+    virtual void replay() = 0;
 };
 
 class BSG_NULL_BIDIR_TIE_OFF_MANAGER final : public BSG_BIDIR_TIE_OFF_MANAGER_INTERFACE {
 public:
     void write_tie_off_assigns(BSG_VERILOG_MODULE&) override {}
     std::string get_tie_off_connection(const BSG_PORT*) override { return {}; }
+    void replay() override {}
 };
 
 // Tied inout ports share one power and one ground net; a tied port with the integer property "needs_separate_net" gets
@@ -33,6 +36,7 @@ public:
 
     void write_tie_off_assigns(BSG_VERILOG_MODULE& module) override;
     std::string get_tie_off_connection(const BSG_PORT* port) override;
+    void replay() override;
 
 private:
     struct RAIL {

@@ -65,31 +65,46 @@ BSG_NETLIST_VERILOG_GEN::~BSG_NETLIST_VERILOG_GEN()
     INTERNAL_ASSERT_TEXT(!m_tie_off_manager, "m_tie_off_manager == NULL");
 }
 
+// The nodes are walked twice: the first walk creates the auxiliary nets, which the wires before the instances list, and
+// the second writes each instance as it comes, meeting the same nets in the same order.
 void BSG_NETLIST_VERILOG_GEN::stream_verilog(std::ostream& stream)
 {
+    // The netlist is restored however the writing ends, since the stream may throw.
+    struct AUXILIARY_NETS {
+        BSG_NETLIST_VERILOG_GEN& gen;
+        ~AUXILIARY_NETS()
+        {
+            gen.m_dummy_wires.reset();
+            gen.m_tie_off_manager.reset();
+        }
+    } const auxiliary_nets{*this};
+
     m_dummy_wires = std::make_unique<BSG_ANONYMOUS_NET_NAME>("dummy_wire_", m_netlist);
     if (m_use_bidir_tie_off)
         m_tie_off_manager = std::make_unique<BSG_BIDIR_TIE_OFF_MANAGER>(m_netlist, m_name_gen);
     else
         m_tie_off_manager = std::make_unique<BSG_NULL_BIDIR_TIE_OFF_MANAGER>();
-    const BSG_VERILOG_MODULE module = build_module();
+    const std::vector<BSG_NODE*> nodes = m_netlist->get_nodes();
+    const BSG_VERILOG_MODULE module = build_module(nodes);
 
-    // The netlist is restored first, since the stream may throw.
-    m_dummy_wires.reset();
-    m_tie_off_manager.reset();
     write_header(stream);
-    module.stream(stream);
+    module.stream_opening(stream);
+    m_dummy_wires->replay_from(0);
+    m_tie_off_manager->replay();
+    for (const BSG_NODE* node : nodes)
+        build_instance(node).stream(stream);
+    BSG_VERILOG_MODULE::stream_closing(stream);
 }
 
-BSG_VERILOG_MODULE BSG_NETLIST_VERILOG_GEN::build_module()
+BSG_VERILOG_MODULE BSG_NETLIST_VERILOG_GEN::build_module(const std::vector<BSG_NODE*>& nodes)
 {
     BSG_VERILOG_MODULE module(m_netlist->get_design_name());
     comment_on_properties(module, m_netlist->get_design_name(), m_netlist->get_properties());
 
-    const std::vector<BSG_NODE*> nodes = m_netlist->get_nodes();
     choose_names(nodes);
     write_pins(module);
-    write_nodes(nodes, module);
+    for (const BSG_NODE* node : nodes)
+        build_instance(node);
     m_tie_off_manager->write_tie_off_assigns(module);
     write_nets(module);
     return module;
@@ -150,15 +165,12 @@ void BSG_NETLIST_VERILOG_GEN::write_pins(BSG_VERILOG_MODULE& module)
     }
 }
 
-void BSG_NETLIST_VERILOG_GEN::write_nodes(const std::vector<BSG_NODE*>& nodes, BSG_VERILOG_MODULE& module)
+BSG_VERILOG_MODULE_INSTANCE BSG_NETLIST_VERILOG_GEN::build_instance(const BSG_NODE* node)
 {
-    module.reserve_instances(nodes.size());
-    for (const BSG_NODE* node : nodes) {
-        BSG_VERILOG_MODULE_INSTANCE instance;
-        write_verilog_module_instance(node, instance);
-        comment_on_properties(instance, node->get_name(), node->get_properties());
-        module.add_instance(std::move(instance));
-    }
+    BSG_VERILOG_MODULE_INSTANCE instance;
+    write_verilog_module_instance(node, instance);
+    comment_on_properties(instance, node->get_name(), node->get_properties());
+    return instance;
 }
 
 void BSG_NETLIST_VERILOG_GEN::write_nets(BSG_VERILOG_MODULE& module)

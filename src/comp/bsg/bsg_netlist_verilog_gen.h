@@ -23,11 +23,11 @@ public:
     void stream_verilog(std::ostream& stream);
 
 private:
-    BSG_VERILOG_MODULE build_module();
+    BSG_VERILOG_MODULE build_module(const std::vector<BSG_NODE*>& nodes);
     void choose_names(const std::vector<BSG_NODE*>& nodes);
     void write_header(std::ostream& stream) const;
     void write_pins(BSG_VERILOG_MODULE& module);
-    void write_nodes(const std::vector<BSG_NODE*>& nodes, BSG_VERILOG_MODULE& module);
+    BSG_VERILOG_MODULE_INSTANCE build_instance(const BSG_NODE* node);
     void write_nets(BSG_VERILOG_MODULE& module);
     void write_verilog_module_instance(const BSG_NODE* node, BSG_VERILOG_MODULE_INSTANCE& instance);
     std::string get_verilog_connection_str(const BSG_PORT* port);

@@ -6,38 +6,61 @@
 
 #include <fmt/format.h>
 
+BSG_PROPERTY_SET::BSG_PROPERTY_SET(const BSG_PROPERTY_SET& other)
+    : m_maps(other.m_maps ? std::make_unique<MAPS>(*other.m_maps) : nullptr)
+{}
+
+BSG_PROPERTY_SET& BSG_PROPERTY_SET::operator=(const BSG_PROPERTY_SET& other)
+{
+    if (this != &other)
+        m_maps = other.m_maps ? std::make_unique<MAPS>(*other.m_maps) : nullptr;
+    return *this;
+}
+
+BSG_PROPERTY_SET::~BSG_PROPERTY_SET() = default;
+
+BSG_PROPERTY_SET::MAPS& BSG_PROPERTY_SET::maps()
+{
+    if (!m_maps)
+        m_maps = std::make_unique<MAPS>();
+    return *m_maps;
+}
+
 void BSG_PROPERTY_SET::set_int(const std::string& key, int value)
 {
     INTERNAL_ASSERT(!has_string_key(key));
-    m_int_map.insert_or_assign(key, value);
+    maps().ints.insert_or_assign(key, value);
 }
 
 int BSG_PROPERTY_SET::get_int(std::string_view key) const
 {
     INTERNAL_ASSERT(has_int_key(key));
-    return m_int_map.find(key)->second;
+    return m_maps->ints.find(key)->second;
 }
 
 void BSG_PROPERTY_SET::set_string(const std::string& key, const std::string& value)
 {
     INTERNAL_ASSERT(!has_int_key(key));
-    m_string_map.insert_or_assign(key, value);
+    maps().strings.insert_or_assign(key, value);
 }
 
 std::string BSG_PROPERTY_SET::get_string(std::string_view key) const
 {
     INTERNAL_ASSERT(has_string_key(key));
-    return m_string_map.find(key)->second;
+    return m_maps->strings.find(key)->second;
 }
 
 void BSG_PROPERTY_SET::convert_to_string(std::string& text) const
 {
     text.clear();
+    if (!m_maps)
+        return;
     // Both maps are in key order, so merging them gives the keys of the two kinds interleaved in that order.
-    auto number = m_int_map.begin();
-    auto string = m_string_map.begin();
-    while (number != m_int_map.end() || string != m_string_map.end()) {
-        if (string == m_string_map.end() || (number != m_int_map.end() && number->first < string->first)) {
+    const auto& [ints, strings] = *m_maps;
+    auto number = ints.begin();
+    auto string = strings.begin();
+    while (number != ints.end() || string != strings.end()) {
+        if (string == strings.end() || (number != ints.end() && number->first < string->first)) {
             text += fmt::format("{} = {}\n", number->first, number->second);
             ++number;
         } else {
@@ -67,13 +90,14 @@ const char* unexpected_property_text(const BSG_JSON& element)
 
 void BSG_PROPERTY_SET::dump_json_obj(BSG_JSON& json_element) const
 {
-    if (m_int_map.empty() && m_string_map.empty())
+    if (!m_maps || (m_maps->ints.empty() && m_maps->strings.empty()))
         return;
 
-    BSG_JSON properties = new_object(m_int_map.size() + m_string_map.size());
-    for (const auto& [key, number] : m_int_map)
+    const auto& [ints, strings] = *m_maps;
+    BSG_JSON properties = new_object(ints.size() + strings.size());
+    for (const auto& [key, number] : ints)
         append_member(properties, key, number);
-    for (const auto& [key, text] : m_string_map)
+    for (const auto& [key, text] : strings)
         append_member(properties, key, text);
     if (!json_element.is_object())
         json_element = new_object();

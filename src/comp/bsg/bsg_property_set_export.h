@@ -3,15 +3,23 @@
 #include "comp/bsg/bsg_common_json_export.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
 // Integers and strings by key. A key keeps its kind once set and is read only under that kind; anything else is an
 // internal error. No key is in both maps.
+//
+// Every node, port and net has a set and few have properties, so the maps exist only once a key is set.
 class BSG_PROPERTY_SET final : public BSG_COMMON_JSON {
 public:
-    bool has_int_key(std::string_view key) const { return m_int_map.contains(key); }
-    bool has_string_key(std::string_view key) const { return m_string_map.contains(key); }
+    BSG_PROPERTY_SET() = default;
+    BSG_PROPERTY_SET(const BSG_PROPERTY_SET& other);
+    BSG_PROPERTY_SET& operator=(const BSG_PROPERTY_SET& other);
+    ~BSG_PROPERTY_SET();
+
+    bool has_int_key(std::string_view key) const { return m_maps && m_maps->ints.contains(key); }
+    bool has_string_key(std::string_view key) const { return m_maps && m_maps->strings.contains(key); }
 
     // Defined out of line, so that their internal errors carry the library's module tag and not the caller's.
     void set_int(const std::string& key, int value);
@@ -19,11 +27,7 @@ public:
     void set_string(const std::string& key, const std::string& value);
     std::string get_string(std::string_view key) const;
 
-    void clear()
-    {
-        m_int_map.clear();
-        m_string_map.clear();
-    }
+    void clear() { m_maps.reset(); }
 
     // Replaces `text` by one "key = value" line for each property, in key order across both kinds.
     void convert_to_string(std::string& text) const;
@@ -34,6 +38,12 @@ public:
 
 private:
     // Both ordered byte by byte.
-    std::map<std::string, int, std::less<>> m_int_map;
-    std::map<std::string, std::string, std::less<>> m_string_map;
+    struct MAPS {
+        std::map<std::string, int, std::less<>> ints;
+        std::map<std::string, std::string, std::less<>> strings;
+    };
+
+    MAPS& maps();
+
+    std::unique_ptr<MAPS> m_maps; // null while the set is empty
 };

@@ -41,14 +41,11 @@ void stream_port_list(std::ostream& out, const std::vector<PORT>& ports, FORMAT 
     out << (ports.empty() ? ");\n" : "\n  );\n");
 }
 
-// One line for each symbol, and an empty line after the last.
-void stream_section(std::ostream& out, const std::vector<BSG_VERILOG_SYMBOL>& symbols,
-                    fmt::format_string<const std::string&, const std::string&> line)
+// The lines of a section, and an empty line after the last.
+void stream_section(std::ostream& out, std::string_view lines)
 {
-    for (const auto& [first, second] : symbols)
-        out << fmt::format(line, first, second);
-    if (!symbols.empty())
-        out << '\n';
+    if (!lines.empty())
+        out << lines << '\n';
 }
 
 } // namespace
@@ -99,29 +96,29 @@ void BSG_VERILOG_MODULE::add_port_declaration(std::string declaration, std::stri
 
 void BSG_VERILOG_MODULE::add_wire(std::string keyword, std::string name)
 {
-    m_wires.emplace_back(std::move(keyword), std::move(name));
+    fmt::format_to(std::back_inserter(m_wires), "  {} {} ;\n", keyword, name);
 }
 
 void BSG_VERILOG_MODULE::add_assign(std::string left, std::string right)
 {
-    m_assigns.emplace_back(std::move(left), std::move(right));
+    fmt::format_to(std::back_inserter(m_assigns), "  assign {} = {} ;\n", left, right);
 }
 
-void BSG_VERILOG_MODULE::add_instance(BSG_VERILOG_MODULE_INSTANCE instance)
-{
-    m_instances.push_back(std::move(instance));
-}
-
-void BSG_VERILOG_MODULE::stream(std::ostream& out) const
+void BSG_VERILOG_MODULE::stream_opening(std::ostream& out) const
 {
     INTERNAL_ASSERT_TEXT(!m_name.empty(), "module_name is not set");
 
     out << m_comment << "module " << m_name;
     stream_port_list(out, m_ports, [](const BSG_VERILOG_SYMBOL& port) { return port.second; });
-    stream_section(out, m_ports, "  {} {};\n");
-    stream_section(out, m_wires, "  {} {} ;\n");
-    stream_section(out, m_assigns, "  assign {} = {} ;\n");
-    for (const BSG_VERILOG_MODULE_INSTANCE& instance : m_instances)
-        instance.stream(out);
+    std::string declarations;
+    for (const auto& [declaration, name] : m_ports)
+        fmt::format_to(std::back_inserter(declarations), "  {} {};\n", declaration, name);
+    stream_section(out, declarations);
+    stream_section(out, m_wires);
+    stream_section(out, m_assigns);
+}
+
+void BSG_VERILOG_MODULE::stream_closing(std::ostream& out)
+{
     out << "endmodule\n";
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The text of a structural Verilog module, collected piece by piece and rendered at the end. Any name or connection may
-// be an escaped identifier, so the rendering follows each with a blank.
+// The text of a structural Verilog module: its opening, collected piece by piece and rendered at once, then each of its
+// instances, which go to the stream one by one so that a large netlist is never held as text. Any name or connection
+// may be an escaped identifier, so the rendering follows each with a blank.
 
 #include <iosfwd>
 #include <map>
@@ -48,17 +49,15 @@ public:
     void add_port_declaration(std::string declaration, std::string name);
     void add_wire(std::string keyword, std::string name);
     void add_assign(std::string left, std::string right);
-    void add_instance(BSG_VERILOG_MODULE_INSTANCE instance);
-    // Makes room for that many more instances, so that the list of a large netlist is not copied as it grows.
-    void reserve_instances(std::size_t count) { m_instances.reserve(m_instances.size() + count); }
 
-    void stream(std::ostream& out) const;
+    // The comment, the heading and the port, wire and assignment sections: what comes before the instances.
+    void stream_opening(std::ostream& out) const;
+    static void stream_closing(std::ostream& out);
 
 private:
     std::string m_name;
     std::string m_comment;
     std::vector<BSG_VERILOG_SYMBOL> m_ports;
-    std::vector<BSG_VERILOG_SYMBOL> m_wires;
-    std::vector<BSG_VERILOG_SYMBOL> m_assigns;
-    std::vector<BSG_VERILOG_MODULE_INSTANCE> m_instances;
+    std::string m_wires;   // a line each
+    std::string m_assigns; // a line each
 };
