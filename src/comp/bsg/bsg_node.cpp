@@ -34,9 +34,26 @@ void BSG_NODE::delete_all_ports()
         delete_port(m_ports.back());
 }
 
-BSG_NODE::PORT_INDEX::node_type BSG_NODE::extract_port(const BSG_PORT* port)
+void BSG_NODE::PORT_INDEX::insert(std::unique_ptr<BSG_PORT> port)
 {
-    return m_port_index.extract(m_port_index.find(*port));
+    const PORT_KEY key = PORT_ORDER::key(*port);
+    const bool is_last = m_ports.empty() || PORT_ORDER::key(m_ports.back()) < key;
+    m_ports.insert(is_last ? m_ports.end() : std::upper_bound(m_ports.begin(), m_ports.end(), key, PORT_ORDER{}),
+                   std::move(port));
+}
+
+std::unique_ptr<BSG_PORT> BSG_NODE::PORT_INDEX::extract(const BSG_PORT& port)
+{
+    const auto entry = m_ports.begin() + (lower_bound(PORT_ORDER::key(port)) - m_ports.begin());
+    INTERNAL_ASSERT(entry != m_ports.end() && entry->get() == &port);
+    std::unique_ptr<BSG_PORT> extracted = std::move(*entry);
+    m_ports.erase(entry);
+    return extracted;
+}
+
+std::unique_ptr<BSG_PORT> BSG_NODE::extract_port(const BSG_PORT* port)
+{
+    return m_port_index.extract(*port);
 }
 
 BSG_PORT* BSG_NODE::lookup_port(std::string_view name, int bus_index) const

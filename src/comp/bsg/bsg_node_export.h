@@ -2,8 +2,8 @@
 
 #include "comp/bsg/bsg_end_point_export.h"
 
+#include <algorithm>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -66,12 +66,29 @@ private:
         static const PORT_KEY& key(const PORT_KEY& key) { return key; }
         bool operator()(const auto& a, const auto& b) const { return key(a) < key(b); }
     };
-    using PORT_INDEX = std::set<std::unique_ptr<BSG_PORT>, PORT_ORDER>;
+
+    // Owns the ports, in that order. A node has a few ports, nearly always added in order, so a sorted list takes a
+    // fraction of the memory of a tree of them.
+    class PORT_INDEX {
+    public:
+        using const_iterator = std::vector<std::unique_ptr<BSG_PORT>>::const_iterator;
+
+        const_iterator end() const { return m_ports.end(); }
+        const_iterator lower_bound(const PORT_KEY& key) const
+        {
+            return std::lower_bound(m_ports.begin(), m_ports.end(), key, PORT_ORDER{});
+        }
+        void insert(std::unique_ptr<BSG_PORT> port);
+        std::unique_ptr<BSG_PORT> extract(const BSG_PORT& port);
+
+    private:
+        std::vector<std::unique_ptr<BSG_PORT>> m_ports;
+    };
 
     BSG_NODE(BSG_NETLIST* netlist, std::string name) : m_name(std::move(name)), m_netlist(netlist) {}
 
     PORT_INDEX::const_iterator lowest_bit(std::string_view name) const;
-    PORT_INDEX::node_type extract_port(const BSG_PORT* port);
+    std::unique_ptr<BSG_PORT> extract_port(const BSG_PORT* port);
     void delete_all_ports();
 
     std::string m_name;
