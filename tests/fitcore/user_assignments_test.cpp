@@ -1,6 +1,7 @@
 #include "fitcore/test_run.h"
 #include "fitter/fitcc/reports/fitcc_ignored_assignments_report.h"
 #include "platform/report/rdb_texts.h"
+#include "support/base/test_support.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -214,6 +215,20 @@ TEST(IgnoredAssignments, ListsWhatReachedNoNodeOrWasNeverRead)
     EXPECT_THAT(rows[0], ElementsAre("Location", "", "", "gone", "LAB_X2_Y4", "Settings file assignment"));
     EXPECT_EQ(rows[1][3], "pin");
     EXPECT_EQ(fit.messages.count(171167), 1);
+}
+
+TEST(IgnoredAssignments, TheDebugSwitchTracesWhatIsListedAndWhatIsLeftOut)
+{
+    const SCOPED_SWITCH debug("fitcc_ignored_assignments_report_debug");
+    TEST_RUN fit;
+    fit.add_lut("sum");
+    fit.compile.assign(ACF_LOCATION, "LAB_X2_Y3", "sum");
+    fit.compile.assign(ACF_LOCATION, "LAB_X2_Y4", "gone");
+    CAPTURED_DEBUG lines;
+    ASSERT_TRUE(fit.run());
+    EXPECT_TRUE(lines.has("FITCC_IGNORED_ASSIGNMENTS_REPORT Unvisited set LOCATION of LAB_X2_Y4 from [] to [gone]"));
+    EXPECT_TRUE(lines.has("FITCC_IGNORED_ASSIGNMENTS_REPORT Visited set LOCATION of LAB_X2_Y3 from [] to [sum]"));
+    EXPECT_FALSE(lines.has("Visited set LOCATION of LAB_X2_Y4"));
 }
 
 TEST(IgnoredAssignments, AFailedFitBlamesOnlyWhatReachedNoNodeOrWasRejected)

@@ -62,6 +62,13 @@ std::vector<const HDB_INSTANCE_NAME*> get_names_of(const CDB_ATOM_NODE* atom)
     return names;
 }
 
+const HDB_ASSIGNMENT* get_assignment_of(const HDB_OPTION* option)
+{
+    INTERNAL_ASSERT(option != 0);
+    INTERNAL_ASSERT(option->get_assignment() != 0);
+    return option->get_assignment();
+}
+
 std::string get_path(const HDB_INSTANCE_NAME* name)
 {
     return name ? name->get_short_hpath() : std::string();
@@ -192,7 +199,7 @@ void FITCC_IGNORED_ASSIGNMENTS_REPORT::add_ignored_assignment(const HDB_ASSIGNME
     m_entries.push_back({atom, ignored_assignment, other_assignment});
     if (!m_debug)
         return;
-    trace("Unvisited", ignored_assignment);
+    trace(ignored_assignment, IS_RECORDED);
     for (const HDB_OPTION* option : ignored_assignment->get_generated_options())
         DEBUG_PRINTF("    Generated option s from [%s] to [%s]", get_path(option->cast_source_to_iname()).c_str(),
                      get_path(option->cast_target_to_iname()).c_str());
@@ -202,7 +209,8 @@ void FITCC_IGNORED_ASSIGNMENTS_REPORT::add_ignored_assignment(const HDB_OPTION* 
                                                               const HDB_OPTION* other_option, const CDB_ATOM_NODE* atom)
 {
     INTERNAL_ASSERT(ignored_option != 0);
-    add_ignored_assignment(ignored_option->get_assignment(), other_option ? other_option->get_assignment() : nullptr,
+    INTERNAL_ASSERT(ignored_option->get_assignment() != 0);
+    add_ignored_assignment(ignored_option->get_assignment(), other_option ? get_assignment_of(other_option) : nullptr,
                            atom);
 }
 
@@ -312,12 +320,20 @@ void FITCC_IGNORED_ASSIGNMENTS_REPORT::record_unless_excused(const HDB_ASSIGNMEN
     if (!is_excused && !assignment->test_flag(HDB_ASSIGNMENT::VISITED))
         add_ignored_assignment(assignment, nullptr, nullptr);
     else if (m_debug)
-        trace("Visited", assignment);
+        trace(assignment, IS_LEFT_OUT);
 }
 
-void FITCC_IGNORED_ASSIGNMENTS_REPORT::trace(const char* state, const HDB_ASSIGNMENT* assignment) const
+// The passes trace what they leave out as visited, excused assignments too.
+void FITCC_IGNORED_ASSIGNMENTS_REPORT::trace(const HDB_ASSIGNMENT* assignment, TRACE_KIND kind) const
 {
-    DEBUG_PRINTF("FITCC_IGNORED_ASSIGNMENTS_REPORT %s set %s of %s from [%s] to [%s]", state, assignment->get_name(),
-                 assignment->get_value_str().c_str(), assignment->get_source_str().c_str(),
-                 assignment->get_target_str().c_str());
+    const char* name = assignment->get_name();
+    const char* value = assignment->get_value_str().c_str();
+    const char* source = assignment->get_source_str().c_str();
+    const char* target = assignment->get_target_str().c_str();
+    if (kind == IS_RECORDED)
+        DEBUG_PRINTF("FITCC_IGNORED_ASSIGNMENTS_REPORT Unvisited set %s of %s from [%s] to [%s]", name, value, source,
+                     target);
+    else
+        DEBUG_PRINTF("FITCC_IGNORED_ASSIGNMENTS_REPORT Visited set %s of %s from [%s] to [%s]", name, value, source,
+                     target);
 }

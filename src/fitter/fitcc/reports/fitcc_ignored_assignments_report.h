@@ -41,7 +41,8 @@ private:
     void visit_assignments_of_netlist(const NETLIST_NAMES& names) const;
     void collect_from_entities(const NETLIST_NAMES& names);
     void record_unless_excused(const HDB_ASSIGNMENT* assignment, bool is_excused);
-    void trace(const char* state, const HDB_ASSIGNMENT* assignment) const;
+    enum TRACE_KIND { IS_RECORDED, IS_LEFT_OUT };
+    void trace(const HDB_ASSIGNMENT* assignment, TRACE_KIND kind) const;
 
     std::vector<FITCC_IGNORED_ASSIGNMENTS_REPORT_ENTRY> m_entries;
     std::unordered_set<const HDB_ASSIGNMENT*> m_recorded;
