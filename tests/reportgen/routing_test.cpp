@@ -1,3 +1,4 @@
+#include "comp/rpt/rpt_collector.h"
 #include "platform/toolbox/cut_mcell_util.h"
 #include "reportgen/report_fixture.h"
 
@@ -21,6 +22,24 @@ TEST(LabCharts, CountTheAtomsOfOneLogicElementOnce)
 
     f.design.lut("unplaced");
     EXPECT_EQ(f.panel(RPT_PANEL_LAB_LOGIC_ELEMENTS), nullptr);
+}
+
+TEST(LabCharts, OrderTheAtomsOfALabFromTheHighestPositionDown)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    f.device.add_fabric();
+    CDB_ATOM_NODE* low = f.place(f.design.lut("low"), 1, 1, 2);
+    CDB_ATOM_NODE* high = f.place(f.design.ff("high"), 1, 1, 7);
+    CDB_ATOM_NODE* elsewhere = f.place(f.design.lut("elsewhere"), 2, 1, 6);
+    ASSERT_NE(f.panel(RPT_PANEL_LAB_LOGIC_ELEMENTS), nullptr); // makes the device current
+    EXPECT_TRUE(rpt_compare_lab_atoms_by_third_coordinate(high, low));
+    EXPECT_FALSE(rpt_compare_lab_atoms_by_third_coordinate(low, high));
+    EXPECT_FALSE(rpt_compare_lab_atoms_by_third_coordinate(low, low));
+
+    EXPECT_INTERNAL_ERROR(rpt_compare_lab_atoms_by_third_coordinate(low, elsewhere), "RPT", "(x1 == x2) && (y1 == y2)");
+    const CDB_ATOM_NODE* pad = f.design.input_pin("pin").pad;
+    EXPECT_INTERNAL_ERROR(rpt_compare_lab_atoms_by_third_coordinate(low, pad), "RPT",
+                          "(b->is_lcell_comb()) || (b->is_lcell_ff()) || (b->is_ff()) || (b->is_lutram())");
 }
 
 TEST(LabCharts, CountEachSignalOnceWhereItEntersOrLeaves)

@@ -264,6 +264,8 @@ private:
 
 // The position of a placed atom within its cell.
 int rpt_get_third_coordinate(const DEV_DEVICE* device, const CDB_ATOM_NODE* atom);
+// Orders two atoms of one LAB of the current device from the higher position down.
+bool rpt_compare_lab_atoms_by_third_coordinate(const CDB_ATOM_NODE* a, const CDB_ATOM_NODE* b);
 // The blocks of that kind and form that are enabled on the die.
 int rpt_count_enabled_blocks(const DEV_DEVICE* device, DEV_ELEMENT_ENUM element, DEV_PHYS_IMPL_ENUM form);
 

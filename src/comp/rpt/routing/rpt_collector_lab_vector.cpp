@@ -3,6 +3,7 @@
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
 namespace {
@@ -36,9 +37,15 @@ bool is_lut_or_any_ff(ATOM atom)
     return atom->is_lcell_comb() || atom->is_ff();
 }
 
+// A register of the LAB, not of an I/O.
+bool is_lab_ff(ATOM atom)
+{
+    return atom->is_ff() && (atom->get_mode() == DEV_PHYS_IMPL_LAB_FF || atom->get_mode() == DEV_PHYS_IMPL_UNPACKED_FF);
+}
+
 bool is_lut_or_core_ff(ATOM atom)
 {
-    return atom->is_lcell() || atom->is_lcell_comb() || (atom->is_ff() && atom->is_core_ff());
+    return atom->is_lcell() || atom->is_lcell_comb() || is_lab_ff(atom);
 }
 
 LAB_MODEL get_lab_model(const RPT_DEVICE_INFO& info)
@@ -117,9 +124,9 @@ struct LAB_GRID {
     std::vector<int> xy_size;
 };
 
-DEV_LOCATION_ENUM get_third_coordinate_enum(const DEV_DEVICE* device)
+DEV_LOCATION_ENUM get_third_coordinate_enum(const DEV_BASIC_INFO* basic_info)
 {
-    const DEV_LOCATION_ENUM third_coord_enum = device->get_basic_info()->get_third_coordinate_enum();
+    const DEV_LOCATION_ENUM third_coord_enum = basic_info->get_third_coordinate_enum();
     INTERNAL_ASSERT(third_coord_enum == DEV_LOCATION_SUB_LOC || third_coord_enum == DEV_LOCATION_Z);
     return third_coord_enum;
 }
@@ -130,8 +137,7 @@ std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEV
                                   const LAB_GRID& grid, bool sort_by_position, std::vector<std::vector<int>>& positions)
 {
     const DEV_DIE_INFO& die = *device->get_die_info();
-    const DEV_LOCATION_ENUM position = sort_by_position ? get_third_coordinate_enum(device) : DEV_LOCATION_SUB_LOC;
-    std::vector<std::vector<std::pair<int, ATOM>>> labs; // each atom with its position
+    std::vector<RPT_LAB> labs;
     std::map<std::pair<int, int>, std::size_t> index_of_lab;
     for (ATOM atom : netlist->nodes()) {
         if (!model.is_member(atom))
@@ -140,29 +146,50 @@ std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEV
         const auto [entry, is_new] = index_of_lab.emplace(grid.lab_at(location), labs.size());
         if (is_new)
             labs.emplace_back();
-        labs[entry->second].emplace_back(sort_by_position ? location[position] : 0, atom);
+        labs[entry->second].push_back(atom);
     }
 
-    std::vector<RPT_LAB> atoms_of_labs;
-    atoms_of_labs.reserve(labs.size());
     positions.clear();
-    for (std::vector<std::pair<int, ATOM>>& atoms : labs) {
-        if (sort_by_position) {
-            std::ranges::stable_sort(atoms, std::greater(), &std::pair<int, ATOM>::first);
-            std::ranges::transform(atoms, std::back_inserter(positions.emplace_back()), &std::pair<int, ATOM>::first);
-        }
-        RPT_LAB& lab = atoms_of_labs.emplace_back();
-        lab.reserve(atoms.size());
-        std::ranges::transform(atoms, std::back_inserter(lab), &std::pair<int, ATOM>::second);
+    if (!sort_by_position)
+        return labs;
+    for (RPT_LAB& lab : labs) {
+        std::ranges::sort(lab, rpt_compare_lab_atoms_by_third_coordinate);
+        std::ranges::transform(lab, std::back_inserter(positions.emplace_back()),
+                               [&](ATOM atom) { return rpt_get_third_coordinate(device, atom); });
     }
-    return atoms_of_labs;
+    return labs;
 }
 
 } // namespace
 
 int rpt_get_third_coordinate(const DEV_DEVICE* device, const CDB_ATOM_NODE* atom)
 {
-    return device->get_die_info()->get_location(atom->get_location_index())[get_third_coordinate_enum(device)];
+    return device->get_die_info()->get_location(
+        atom->get_location_index())[get_third_coordinate_enum(device->get_basic_info())];
+}
+
+// On a family whose LABs also hold whole logic cells (`is_lcell`), such an atom fails the kind test; none of those
+// families' devices has an element that could hold one.
+bool rpt_compare_lab_atoms_by_third_coordinate(const CDB_ATOM_NODE* a, const CDB_ATOM_NODE* b)
+{
+    INTERNAL_ASSERT(a != NULL);
+    INTERNAL_ASSERT(b != NULL);
+    INTERNAL_ASSERT((a->is_lcell_comb()) || (a->is_lcell_ff()) || (a->is_ff()) || (a->is_lutram()));
+    INTERNAL_ASSERT((b->is_lcell_comb()) || (b->is_lcell_ff()) || (b->is_ff()) || (b->is_lutram()));
+    const DEV_DEVICE* dev_device = DMGR_UTILITY::get_current_device();
+    INTERNAL_ASSERT(dev_device != 0);
+    const DEV_DIE_INFO* dev_die_info = dev_device->get_die_info();
+    INTERNAL_ASSERT(dev_die_info != 0);
+    const DEV_BASIC_INFO* basic_info = dev_device->get_basic_info();
+    INTERNAL_ASSERT(basic_info != 0);
+
+    const DEV_LOCATION_ENUM third = get_third_coordinate_enum(basic_info);
+    const DEV_LOCATION location_a = dev_die_info->get_location(a->get_location_index());
+    const DEV_LOCATION location_b = dev_die_info->get_location(b->get_location_index());
+    const int x1 = location_a[DEV_LOCATION_X], y1 = location_a[DEV_LOCATION_Y];
+    const int x2 = location_b[DEV_LOCATION_X], y2 = location_b[DEV_LOCATION_Y];
+    INTERNAL_ASSERT((x1 == x2) && (y1 == y2));
+    return location_a[third] > location_b[third];
 }
 
 int RPT_COLLECTOR::build_lab_vector()
