@@ -1,4 +1,5 @@
 #include "comp/fit2/fit2_env.h"
+#include "comp/fit2/fit2_timing_expert_impl.h"
 #include "platform/base/file_system.h"
 #include "platform/base/regtest_values.h"
 #include "platform/device/dev_catalog.h"
@@ -194,19 +195,32 @@ TEST_F(TclFitter, AFailedCreationLeavesNoEnvironment)
     EXPECT_THAT(errors_of(""), ElementsAre(11777));
 }
 
-TEST(Fit2Environment, HoldsADatabaseExpertFromItsCreationToItsDestruction)
+TEST(Fit2Environment, HoldsItsExpertsFromTheirCreationToTheirDestruction)
 {
     EXPECT_DEATH(fit2_env_create_database_expert(), "FIT2_ENV::exists\\(\\)");
-    FIT2_ENV::create("project", "revision");
+    EXPECT_DEATH(fit2_env_get_timing_expert(), "FIT2_ENV::exists\\(\\)");
+    FIT2_ENV& env = *FIT2_ENV::create();
     EXPECT_EQ(fit2_env_get_facade(), nullptr);
     EXPECT_DEATH(fit2_env_get_database_expert(), "db_expert != NULL");
+    EXPECT_DEATH(fit2_env_get_timing_expert(), "timing_expert != NULL");
+    EXPECT_DEATH(fit2_env_create_timing_expert(), "::gen_strlen\\(rev_name.c_str\\(\\)\\) != 0");
 
+    env.set_rev_name("revision");
     fit2_env_create_database_expert();
+    fit2_env_create_timing_expert();
     EXPECT_FALSE(fit2_env_get_database_expert().get_chip_entry() || fit2_env_get_database_expert().facade_created());
     EXPECT_DEATH(fit2_env_create_database_expert(), "get_database_expert\\(\\) == NULL");
+    EXPECT_DEATH(fit2_env_create_timing_expert(), "get_timing_expert\\(\\) == NULL");
+    EXPECT_DEATH(env.set_timing_expert(fit2_create_timing_expert("other")), "m_timing_expert == NULL");
+    EXPECT_DEATH(fit2_env_get_timing_expert().set_facade(nullptr), "facade != NULL");
+    EXPECT_DEATH(FIT2_ENV::destroy(), "get_database_expert\\(\\) == NULL");
+
     fit2_env_destroy_database_expert();
-    EXPECT_EQ(FIT2_ENV::get()->get_database_expert(), nullptr);
+    fit2_env_destroy_timing_expert();
+    EXPECT_EQ(env.get_database_expert(), nullptr);
+    EXPECT_EQ(env.get_timing_expert(), nullptr);
     FIT2_ENV::destroy();
+    EXPECT_FALSE(FIT2_ENV::exists());
 }
 
 TEST_F(TclFitter, TheSettingsAreReadUnlessThatIsSwitchedOff)

@@ -1,47 +1,53 @@
 #include "comp/fit2/fit2_env.h"
 
 #include "comp/fit2/fit2_database_expert_impl.h"
+#include "comp/fit2/fit2_timing_expert_impl.h"
 #include "platform/base/internal_error.h"
-#include "platform/timing/tdc_accessories.h"
 
 namespace {
 
+class FIT2_ENV_IMPL final : public FIT2_ENV {
+public:
+    std::string get_project_name() const override { return m_project_name; }
+    void set_project_name(std::string project_name) override { m_project_name = std::move(project_name); }
+    std::string get_rev_name() const override { return m_rev_name; }
+    void set_rev_name(std::string rev_name) override { m_rev_name = std::move(rev_name); }
+
+    FIT2_DATABASE_EXPERT* get_database_expert() const override { return m_database_expert.get(); }
+    void set_database_expert(std::unique_ptr<FIT2_DATABASE_EXPERT> expert) override
+    {
+        if (expert)
+            INTERNAL_ASSERT(m_database_expert == NULL);
+        m_database_expert = std::move(expert);
+    }
+    FIT2_TIMING_EXPERT* get_timing_expert() const override { return m_timing_expert.get(); }
+    void set_timing_expert(std::unique_ptr<FIT2_TIMING_EXPERT> expert) override
+    {
+        if (expert)
+            INTERNAL_ASSERT(m_timing_expert == NULL);
+        m_timing_expert = std::move(expert);
+    }
+
+private:
+    std::string m_project_name;
+    std::string m_rev_name;
+    // Owned, so that an expert left behind by a failed deletion is not lost with the environment.
+    std::unique_ptr<FIT2_DATABASE_EXPERT> m_database_expert;
+    std::unique_ptr<FIT2_TIMING_EXPERT> m_timing_expert;
+};
+
 std::unique_ptr<FIT2_ENV> s_fit2_env;
 
-TDC_ACCESSORIES& get_accessories()
-{
-    TDC_ACCESSORIES* tdc_accessories = tdc_get_accessories();
-    INTERNAL_ASSERT(tdc_accessories != NULL);
-    return *tdc_accessories;
-}
-
 } // namespace
-
-void FIT2_TIMING_EXPERT::set_facade(CMP_FACADE* facade)
-{
-    INTERNAL_ASSERT(facade != NULL);
-    m_facade = facade;
-}
-
-bool FIT2_TIMING_EXPERT::timing_request_before_change() const
-{
-    return get_accessories().prepare_for_netlist_change(m_facade);
-}
-
-bool FIT2_TIMING_EXPERT::timing_request_after_change() const
-{
-    return get_accessories().finish_netlist_change(m_facade);
-}
 
 bool FIT2_ENV::exists()
 {
     return s_fit2_env != nullptr;
 }
 
-FIT2_ENV* FIT2_ENV::create(std::string project_name, std::string rev_name)
+FIT2_ENV* FIT2_ENV::create()
 {
-    INTERNAL_ASSERT(FIT2_ENV::exists() == false);
-    s_fit2_env = std::make_unique<FIT2_ENV>(std::move(project_name), std::move(rev_name));
+    s_fit2_env = std::make_unique<FIT2_ENV_IMPL>();
     return s_fit2_env.get();
 }
 
@@ -53,13 +59,8 @@ FIT2_ENV* FIT2_ENV::get()
 
 void FIT2_ENV::destroy()
 {
+    INTERNAL_ASSERT(s_fit2_env->get_database_expert() == NULL);
     s_fit2_env.reset();
-}
-
-FIT2_ENV::FIT2_ENV(std::string project_name, std::string rev_name)
-    : m_project_name(std::move(project_name)), m_rev_name(std::move(rev_name))
-{
-    INTERNAL_ASSERT_TEXT(!m_rev_name.empty(), "::gen_strlen(rev_name.c_str()) != 0");
 }
 
 CMP_FACADE* fit2_env_get_facade()
@@ -98,5 +99,20 @@ void fit2_env_destroy_database_expert()
 FIT2_TIMING_EXPERT& fit2_env_get_timing_expert()
 {
     INTERNAL_ASSERT(FIT2_ENV::exists());
-    return s_fit2_env->get_timing_expert();
+    FIT2_TIMING_EXPERT* timing_expert = FIT2_ENV::get()->get_timing_expert();
+    INTERNAL_ASSERT(timing_expert != NULL);
+    return *timing_expert;
+}
+
+void fit2_env_create_timing_expert()
+{
+    INTERNAL_ASSERT(FIT2_ENV::exists());
+    INTERNAL_ASSERT(FIT2_ENV::get()->get_timing_expert() == NULL);
+    FIT2_ENV::get()->set_timing_expert(fit2_create_timing_expert(FIT2_ENV::get()->get_rev_name()));
+}
+
+void fit2_env_destroy_timing_expert()
+{
+    INTERNAL_ASSERT(FIT2_ENV::exists());
+    FIT2_ENV::get()->set_timing_expert(nullptr);
 }

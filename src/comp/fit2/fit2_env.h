@@ -2,41 +2,33 @@
 #pragma once
 
 #include "comp/fit2/fit2_database_expert.h"
+#include "comp/fit2/fit2_timing_expert.h"
 
 #include <memory>
+#include <string>
 
-// Tells the timing analyser when the netlist is about to change, and when it may look again.
-class FIT2_TIMING_EXPERT {
-public:
-    void set_facade(CMP_FACADE* facade);
-    bool timing_request_before_change() const;
-    bool timing_request_after_change() const;
-
-private:
-    CMP_FACADE* m_facade = nullptr;
-};
-
+// The one environment of the process, from create_fitter_netlist to delete_fitter_netlist. The experts are made and
+// deleted only by the functions below, and must be gone before the environment is destroyed.
 class FIT2_ENV {
 public:
     static bool exists();
-    static FIT2_ENV* create(std::string project_name, std::string rev_name);
+    static FIT2_ENV* create();
     static FIT2_ENV* get();
+    // The database expert must have been destroyed.
     static void destroy();
 
-    FIT2_ENV(std::string project_name, std::string rev_name);
+    virtual ~FIT2_ENV() = default;
 
-    const std::string& get_project_name() const { return m_project_name; }
-    const std::string& get_rev_name() const { return m_rev_name; }
-    // Null until the netlist's creation makes one, and after its deletion.
-    FIT2_DATABASE_EXPERT* get_database_expert() const { return m_database_expert.get(); }
-    void set_database_expert(std::unique_ptr<FIT2_DATABASE_EXPERT> expert) { m_database_expert = std::move(expert); }
-    FIT2_TIMING_EXPERT& get_timing_expert() { return m_timing_expert; }
-
-private:
-    std::string m_project_name;
-    std::string m_rev_name;
-    std::unique_ptr<FIT2_DATABASE_EXPERT> m_database_expert;
-    FIT2_TIMING_EXPERT m_timing_expert;
+    virtual std::string get_project_name() const = 0;
+    virtual void set_project_name(std::string project_name) = 0;
+    virtual std::string get_rev_name() const = 0;
+    virtual void set_rev_name(std::string rev_name) = 0;
+    // Null until the netlist's creation makes one, and after its deletion. Either may be given only while there is
+    // none; giving null deletes the one held.
+    virtual FIT2_DATABASE_EXPERT* get_database_expert() const = 0;
+    virtual void set_database_expert(std::unique_ptr<FIT2_DATABASE_EXPERT> expert) = 0;
+    virtual FIT2_TIMING_EXPERT* get_timing_expert() const = 0;
+    virtual void set_timing_expert(std::unique_ptr<FIT2_TIMING_EXPERT> expert) = 0;
 };
 
 // Null without an environment or its database expert.
@@ -47,3 +39,6 @@ FIT2_DATABASE_EXPERT& fit2_env_get_database_expert();
 void fit2_env_create_database_expert();
 void fit2_env_destroy_database_expert();
 FIT2_TIMING_EXPERT& fit2_env_get_timing_expert();
+// For the environment's revision, which must have been named.
+void fit2_env_create_timing_expert();
+void fit2_env_destroy_timing_expert();

@@ -66,6 +66,7 @@ bool fit2_delete_fitter_netlist(Tcl_Interp* interp)
     state.fit_core_place_and_route_attempted = false;
     FIT2_REPORT_MANAGER::get_or_create()->set_rev_name({});
     fit2_env_destroy_database_expert();
+    fit2_env_destroy_timing_expert();
     FIT2_ENV::destroy();
     return true;
 }
@@ -81,7 +82,7 @@ bool load_design(FIT2_ENV& env, const std::string& part_name, bool read_settings
     if (!expert.create_facade())
         return false;
     DEBUG_PRINTF("Facade created successfully");
-    env.get_timing_expert().set_facade(expert.get_facade());
+    fit2_env_get_timing_expert().set_facade(expert.get_facade());
     DEBUG_PRINTF("Preparing to initialize databases");
     return expert.do_all_initialization(part_name, read_settings_files);
 }
@@ -100,9 +101,12 @@ bool fit2_create_fitter_netlist(Tcl_Interp* interp, PJC_PROJECT& project, const 
                                 bool read_settings_files)
 {
     const double start_time = gen_get_sec_wallclock();
-    FIT2_ENV& env = *FIT2_ENV::create(project.get_name(), project.get_active_revision()->get_name());
+    FIT2_ENV& env = *FIT2_ENV::create();
+    env.set_rev_name(project.get_active_revision()->get_name());
+    env.set_project_name(project.get_name());
     FIT2_REPORT_MANAGER::get_or_create()->set_rev_name(env.get_rev_name());
     fit2_env_create_database_expert();
+    fit2_env_create_timing_expert();
 
     const bool loaded = load_design(env, part_name, read_settings_files);
     tv2_fitter_call_init_data();
