@@ -214,7 +214,7 @@ void FITCC_CONSTRAINT_REUSE_MANAGER::record_created_nodes(FITCC_POST_FIT_DIRECTI
         for (const CDB_ATOM_NODE* original : {directive->m_comb_atom, directive->m_ff_atom})
             if (original)
                 m_prefit_diff->mark_duplicate_used(original->get_string_hpath());
-        for (const CDB_ATOM_NODE* duplicate : {directive->m_new_comb_atom, directive->m_new_ff_atom}) {
+        for (const CDB_ATOM_NODE* duplicate : {directive->m_duplicated_comb_atom, directive->m_duplicated_ff_atom}) {
             if (!duplicate)
                 continue;
             m_prefit_diff->record_reused_location(duplicate, duplicate->get_location_index());
@@ -232,8 +232,8 @@ void FITCC_CONSTRAINT_REUSE_MANAGER::update_netlist_differ_result_with_completed
     const FITCC_POST_FIT_INTRA_ALE_DUPLICATION_DIRECTIVE* dup_directive =
         directive->cast_to_intra_ale_duplication_directive();
     INTERNAL_ASSERT(dup_directive != 0);
-    INTERNAL_ASSERT(dup_directive->m_new_comb_atom != 0 || dup_directive->m_new_ff_atom != 0);
-    for (const CDB_ATOM_NODE* duplicate : {dup_directive->m_new_comb_atom, dup_directive->m_new_ff_atom})
+    INTERNAL_ASSERT(dup_directive->m_duplicated_comb_atom != 0 || dup_directive->m_duplicated_ff_atom != 0);
+    for (const CDB_ATOM_NODE* duplicate : {dup_directive->m_duplicated_comb_atom, dup_directive->m_duplicated_ff_atom})
         if (duplicate)
             m_prefit_diff->record_reused_location(duplicate, duplicate->get_location_index());
 }

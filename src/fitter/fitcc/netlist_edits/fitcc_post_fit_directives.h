@@ -122,8 +122,9 @@ public:
 
     CDB_ATOM_NODE* m_comb_atom = nullptr;
     CDB_ATOM_NODE* m_ff_atom = nullptr;
-    CDB_ATOM_NODE* m_new_comb_atom = nullptr;
-    CDB_ATOM_NODE* m_new_ff_atom = nullptr;
+    // Set by the execution.
+    CDB_ATOM_NODE* m_duplicated_comb_atom = nullptr;
+    CDB_ATOM_NODE* m_duplicated_ff_atom = nullptr;
 };
 
 // A copy of a register inside its half of a logic element.
