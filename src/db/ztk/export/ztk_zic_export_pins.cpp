@@ -68,6 +68,7 @@ bool ZTK_ZIC_EXPORT_FLATTEN_WRITER::check_global_signals()
     for (const CDB_ATOM_NODE* node : *m_netlist) {
         if (!node->cast_to_boundary_port())
             continue;
+        // A port carries the flag only where synthesis found a global signal on it, so its absence is no fault.
         if (node->get_or(CGA_BOOL_IS_GLOBAL_PORT, false)) {
             ztk_post_msg(EZTK_ZIC_EXPORT_GLOBAL_SIGNAL_PARTITION(m_idu_partition->get_name()));
             return false;

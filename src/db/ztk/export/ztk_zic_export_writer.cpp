@@ -12,6 +12,7 @@
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_cmp_entry.h"
@@ -256,7 +257,11 @@ bool ZTK_ZIC_EXPORT_BASE_WRITER::ensure_device_loaded()
     }
     DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
     INTERNAL_ASSERT_TEXT(device, "dev");
-    INTERNAL_ASSERT_TEXT(device->get_die_info(), "die_info");
+    DEV_DIE_INFO* die_info = device->get_die_info();
+    INTERNAL_ASSERT_TEXT(die_info, "die_info");
+    // Loading only records the use: a die is derived whole, so neither load can fail.
+    die_info->load_data(DEV_DIE_INFO_TYPE_PLACE);
+    die_info->load_data(DEV_DIE_INFO_TYPE_ROUTE);
     return created;
 }
 
