@@ -8,6 +8,7 @@
 #include "comp/fit_common/fit_regtest_dumps.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/environment.h"
+#include "platform/base/internal_error.h"
 #include "platform/base/regtest_values.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/fit_state/fit2_state_env.h"
@@ -84,7 +85,11 @@ bool load_design(FIT2_ENV& env, const std::string& part_name, bool read_settings
     DEBUG_PRINTF("Facade created successfully");
     fit2_env_get_timing_expert().set_facade(expert.get_facade());
     DEBUG_PRINTF("Preparing to initialize databases");
-    return expert.do_all_initialization(part_name, read_settings_files);
+    if (!expert.do_all_initialization(part_name, read_settings_files))
+        return false;
+    const CDB_CHIP_DB_ENTRY* chip_entry = fit2_env_get_chip_entry();
+    INTERNAL_ASSERT(chip_entry != NULL);
+    return true;
 }
 
 bool prepare_netlist(FIT2_DATABASE_EXPERT& expert)
@@ -101,6 +106,7 @@ bool fit2_create_fitter_netlist(Tcl_Interp* interp, PJC_PROJECT& project, const 
                                 bool read_settings_files)
 {
     const double start_time = gen_get_sec_wallclock();
+    INTERNAL_ASSERT(FIT2_ENV::exists() == false);
     FIT2_ENV& env = *FIT2_ENV::create();
     env.set_rev_name(project.get_active_revision()->get_name());
     env.set_project_name(project.get_name());
