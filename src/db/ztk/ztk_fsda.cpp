@@ -12,9 +12,40 @@
 #include "platform/toolbox/cut_atom_io.h"
 #include "platform/toolbox/cut_util.h"
 
+#include <map>
+
 namespace {
 
-std::unique_ptr<ZTK_FSDA_UTILITY> s_instance;
+// The secure partitions of the compile, and the names of its signals.
+class ZTK_FSDA_UTILITY_IMPL final : public ZTK_FSDA_UTILITY {
+public:
+    ZTK_FSDA_UTILITY_IMPL(e_ZTK_FSDA_STORAGE_TYPE type, BPM_BOUNDARY_PORT_MANAGER* bp_manager);
+    ~ZTK_FSDA_UTILITY_IMPL() = default;
+    ZTK_FSDA_UTILITY_IMPL(const ZTK_FSDA_UTILITY_IMPL&) = delete;
+    ZTK_FSDA_UTILITY_IMPL& operator=(const ZTK_FSDA_UTILITY_IMPL&) = delete;
+
+    bool is_fsda_routing_member(const CDB_ATOM_OTERM* output, const TSU_REGION* region) const override;
+    void get_signal_names(const CDB_ATOM_OTERM* output, std::vector<std::string>* names) const override;
+    void get_signal_names(const CDB_ATOM_ITERM* input, std::vector<std::string>* names) const override;
+    HDB_INSTANCE_NAME* get_signal_iname(const CDB_ATOM_OTERM* output) const override;
+    HDB_INSTANCE_NAME* get_signal_iname(const CDB_ATOM_ITERM* input) const override;
+    int get_named_boundary_port(const CDB_ATOM_ITERM* input, int start) const override;
+
+    bool has_secure_partitions() const override { return !m_secure_partition_map.empty(); }
+    bool is_secure_partition(int pid) const override { return m_secure_partition_map.contains(pid); }
+    TSU_REGION* get_secure_region(int pid) const override;
+
+    HDB_INSTANCE_NAME* get_boundary_port_name(int port) const;
+
+private:
+    void find_secure_partition(const TSU_REGION& region);
+
+    const BPM_BOUNDARY_PORT_MANAGER* m_bp_manager;
+    std::map<int, std::string> m_secure_partition_map; // to the name of its region
+    e_ZTK_FSDA_STORAGE_TYPE m_storage_type;
+};
+
+std::unique_ptr<ZTK_FSDA_UTILITY_IMPL> s_instance;
 e_ZTK_FSDA_STORAGE_TYPE s_storage_type = ZTK_FSDA_STORAGE_HDB;
 
 /// The ports where a signal crosses from one partition into another: the source and sink ports at its ends are not.
@@ -38,7 +69,7 @@ ZTK_FSDA_UTILITY* ZTK_FSDA_UTILITY::get_instance(e_ZTK_FSDA_STORAGE_TYPE type, b
         return s_instance.get();
     s_instance.reset();
     s_storage_type = type;
-    s_instance.reset(new ZTK_FSDA_UTILITY(type, CUT_UTIL::get_boundary_port_manager()));
+    s_instance.reset(new ZTK_FSDA_UTILITY_IMPL(type, CUT_UTIL::get_boundary_port_manager()));
     return s_instance.get();
 }
 
@@ -48,8 +79,13 @@ ZTK_FSDA_UTILITY* ZTK_FSDA_UTILITY::get_instance_for(BPM_BOUNDARY_PORT_MANAGER* 
         return get_instance(ZTK_FSDA_STORAGE_HDB, false);
     s_instance.reset();
     s_storage_type = ZTK_FSDA_STORAGE_HDB;
-    s_instance.reset(new ZTK_FSDA_UTILITY(ZTK_FSDA_STORAGE_HDB, bp_manager));
+    s_instance.reset(new ZTK_FSDA_UTILITY_IMPL(ZTK_FSDA_STORAGE_HDB, bp_manager));
     return s_instance.get();
+}
+
+HDB_INSTANCE_NAME* ZTK_FSDA_UTILITY::get_boundary_port_name(const ZTK_FSDA_UTILITY& utility, int port)
+{
+    return static_cast<const ZTK_FSDA_UTILITY_IMPL&>(utility).get_boundary_port_name(port);
 }
 
 void ZTK_FSDA_UTILITY::destroy()
@@ -57,7 +93,7 @@ void ZTK_FSDA_UTILITY::destroy()
     s_instance.reset();
 }
 
-ZTK_FSDA_UTILITY::ZTK_FSDA_UTILITY(e_ZTK_FSDA_STORAGE_TYPE type, BPM_BOUNDARY_PORT_MANAGER* bp_manager)
+ZTK_FSDA_UTILITY_IMPL::ZTK_FSDA_UTILITY_IMPL(e_ZTK_FSDA_STORAGE_TYPE type, BPM_BOUNDARY_PORT_MANAGER* bp_manager)
     : m_bp_manager(bp_manager), m_storage_type(type)
 {
     INTERNAL_ASSERT_TEXT(m_storage_type == ZTK_FSDA_STORAGE_HDB, "m_storage_type == ZTK_FSDA_STORAGE_HDB");
@@ -72,7 +108,7 @@ ZTK_FSDA_UTILITY::ZTK_FSDA_UTILITY(e_ZTK_FSDA_STORAGE_TYPE type, BPM_BOUNDARY_PO
     }
 }
 
-void ZTK_FSDA_UTILITY::find_secure_partition(const TSU_REGION& region)
+void ZTK_FSDA_UTILITY_IMPL::find_secure_partition(const TSU_REGION& region)
 {
     const IDU_PARTITION_MANAGER* partitions = IDU_PARTITION_MANAGER::get_instance(IDU_STORAGE_TYPE_COMPILED);
     for (const auto& [target, member] : region.get_node_member_map()) {
@@ -87,7 +123,7 @@ void ZTK_FSDA_UTILITY::find_secure_partition(const TSU_REGION& region)
     }
 }
 
-TSU_REGION* ZTK_FSDA_UTILITY::get_secure_region(int pid) const
+TSU_REGION* ZTK_FSDA_UTILITY_IMPL::get_secure_region(int pid) const
 {
     const auto found = m_secure_partition_map.find(pid);
     if (found == m_secure_partition_map.end())
@@ -98,7 +134,7 @@ TSU_REGION* ZTK_FSDA_UTILITY::get_secure_region(int pid) const
     return regions->get_region_by_name(found->second);
 }
 
-HDB_INSTANCE_NAME* ZTK_FSDA_UTILITY::get_boundary_port_name(int port) const
+HDB_INSTANCE_NAME* ZTK_FSDA_UTILITY_IMPL::get_boundary_port_name(int port) const
 {
     INTERNAL_ASSERT_TEXT(m_bp_manager, "m_bp_manager");
     INTERNAL_ASSERT_TEXT(port != BPM_OPEN, "bpid != BPM_OPEN");
@@ -107,7 +143,7 @@ HDB_INSTANCE_NAME* ZTK_FSDA_UTILITY::get_boundary_port_name(int port) const
     return name_id == 0 ? nullptr : HDB_NAME_MGR::get_iname(name_id);
 }
 
-int ZTK_FSDA_UTILITY::get_named_boundary_port(const CDB_ATOM_ITERM* input, int start) const
+int ZTK_FSDA_UTILITY_IMPL::get_named_boundary_port(const CDB_ATOM_ITERM* input, int start) const
 {
     INTERNAL_ASSERT_TEXT(input, "iterm");
     if (!m_bp_manager)
@@ -127,7 +163,7 @@ int ZTK_FSDA_UTILITY::get_named_boundary_port(const CDB_ATOM_ITERM* input, int s
     return nearest_source;
 }
 
-HDB_INSTANCE_NAME* ZTK_FSDA_UTILITY::get_signal_iname(const CDB_ATOM_OTERM* output) const
+HDB_INSTANCE_NAME* ZTK_FSDA_UTILITY_IMPL::get_signal_iname(const CDB_ATOM_OTERM* output) const
 {
     INTERNAL_ASSERT_TEXT(output, "oterm");
     HDB_INSTANCE_NAME* own = output->get_instance_name();
@@ -150,7 +186,7 @@ HDB_INSTANCE_NAME* ZTK_FSDA_UTILITY::get_signal_iname(const CDB_ATOM_OTERM* outp
     return port_name ? port_name : pin;
 }
 
-HDB_INSTANCE_NAME* ZTK_FSDA_UTILITY::get_signal_iname(const CDB_ATOM_ITERM* input) const
+HDB_INSTANCE_NAME* ZTK_FSDA_UTILITY_IMPL::get_signal_iname(const CDB_ATOM_ITERM* input) const
 {
     INTERNAL_ASSERT_TEXT(input, "iterm");
     if (const int port = get_named_boundary_port(input, BPM_OPEN); port != BPM_OPEN) {
@@ -160,7 +196,7 @@ HDB_INSTANCE_NAME* ZTK_FSDA_UTILITY::get_signal_iname(const CDB_ATOM_ITERM* inpu
     return input->get_source() ? get_signal_iname(input->get_source()) : nullptr;
 }
 
-void ZTK_FSDA_UTILITY::get_signal_names(const CDB_ATOM_OTERM* output, std::vector<std::string>* names) const
+void ZTK_FSDA_UTILITY_IMPL::get_signal_names(const CDB_ATOM_OTERM* output, std::vector<std::string>* names) const
 {
     INTERNAL_ASSERT_TEXT(output, "oterm");
     INTERNAL_ASSERT_TEXT(names, "names");
@@ -199,7 +235,7 @@ void ZTK_FSDA_UTILITY::get_signal_names(const CDB_ATOM_OTERM* output, std::vecto
     }
 }
 
-void ZTK_FSDA_UTILITY::get_signal_names(const CDB_ATOM_ITERM* input, std::vector<std::string>* names) const
+void ZTK_FSDA_UTILITY_IMPL::get_signal_names(const CDB_ATOM_ITERM* input, std::vector<std::string>* names) const
 {
     INTERNAL_ASSERT_TEXT(input, "iterm");
     INTERNAL_ASSERT_TEXT(names, "names");
@@ -210,7 +246,7 @@ void ZTK_FSDA_UTILITY::get_signal_names(const CDB_ATOM_ITERM* input, std::vector
         get_signal_names(input->get_source(), names);
 }
 
-bool ZTK_FSDA_UTILITY::is_fsda_routing_member(const CDB_ATOM_OTERM* output, const TSU_REGION* region) const
+bool ZTK_FSDA_UTILITY_IMPL::is_fsda_routing_member(const CDB_ATOM_OTERM* output, const TSU_REGION* region) const
 {
     INTERNAL_ASSERT_TEXT(output, "oterm");
     INTERNAL_ASSERT_TEXT(region, "r");

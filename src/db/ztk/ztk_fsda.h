@@ -1,7 +1,6 @@
 // Secured regions: which design partitions lie in one, and the names under which a signal crosses the partitions.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -26,42 +25,39 @@ public:
     static ZTK_FSDA_UTILITY* get_instance(e_ZTK_FSDA_STORAGE_TYPE type, bool recreate);
     static void destroy();
 
-    ZTK_FSDA_UTILITY(const ZTK_FSDA_UTILITY&) = delete;
-    ZTK_FSDA_UTILITY& operator=(const ZTK_FSDA_UTILITY&) = delete;
-
     /// Whether one of the signal's names is a routing member of the region.
-    bool is_fsda_routing_member(const CDB_ATOM_OTERM* output, const TSU_REGION* region) const;
+    virtual bool is_fsda_routing_member(const CDB_ATOM_OTERM* output, const TSU_REGION* region) const = 0;
     /// The signal's own name, then the names of the ports through which it leaves its source's partition. A secured
     /// signal assignment may name any of them.
-    void get_signal_names(const CDB_ATOM_OTERM* output, std::vector<std::string>* names) const;
+    virtual void get_signal_names(const CDB_ATOM_OTERM* output, std::vector<std::string>* names) const = 0;
     /// The name under which the signal enters the input's partition, or the names of its source.
-    void get_signal_names(const CDB_ATOM_ITERM* input, std::vector<std::string>* names) const;
+    virtual void get_signal_names(const CDB_ATOM_ITERM* input, std::vector<std::string>* names) const = 0;
     /// The name of the signal that the output drives. An input buffer's signal is named after its pin, or after the
     /// port through which the pin's signal reaches the buffer's partition.
-    HDB_INSTANCE_NAME* get_signal_iname(const CDB_ATOM_OTERM* output) const;
+    virtual HDB_INSTANCE_NAME* get_signal_iname(const CDB_ATOM_OTERM* output) const = 0;
     /// The name under which the signal enters the input's partition; null for an input without a source.
-    HDB_INSTANCE_NAME* get_signal_iname(const CDB_ATOM_ITERM* input) const;
+    virtual HDB_INSTANCE_NAME* get_signal_iname(const CDB_ATOM_ITERM* input) const = 0;
     /// The named crossing nearest the source on the input's way from `start`, or from the input itself for BPM_OPEN;
     /// BPM_OPEN when there is none. Given the port that it answered, it answers the next one toward the source.
-    int get_named_boundary_port(const CDB_ATOM_ITERM* input, int start) const;
+    virtual int get_named_boundary_port(const CDB_ATOM_ITERM* input, int start) const = 0;
 
-    bool has_secure_partitions() const { return !m_secure_partition_map.empty(); }
-    bool is_secure_partition(int pid) const { return m_secure_partition_map.contains(pid); }
+    virtual bool has_secure_partitions() const = 0;
+    virtual bool is_secure_partition(int pid) const = 0;
     /// Null for a partition that is not secure.
-    TSU_REGION* get_secure_region(int pid) const;
+    virtual TSU_REGION* get_secure_region(int pid) const = 0;
+
+protected:
+    ZTK_FSDA_UTILITY() = default;
+    ZTK_FSDA_UTILITY(const ZTK_FSDA_UTILITY&) = default;
+    ZTK_FSDA_UTILITY& operator=(const ZTK_FSDA_UTILITY&) = default;
+    /// Only the utility's own instance is deleted, as what it is.
+    ~ZTK_FSDA_UTILITY() = default;
 
 private:
     friend class ZTK_FSDA_SIGNAL_MANAGER;
 
-    ZTK_FSDA_UTILITY(e_ZTK_FSDA_STORAGE_TYPE type, BPM_BOUNDARY_PORT_MANAGER* bp_manager);
     /// The utility over a manager that is not the active one, which a load of the last compilation made.
     static ZTK_FSDA_UTILITY* get_instance_for(BPM_BOUNDARY_PORT_MANAGER* bp_manager);
-
-    void find_secure_partition(const TSU_REGION& region);
     /// The port's name, or that of the port that stands for it; null without one.
-    HDB_INSTANCE_NAME* get_boundary_port_name(int port) const;
-
-    const BPM_BOUNDARY_PORT_MANAGER* m_bp_manager;
-    std::map<int, std::string> m_secure_partition_map; // to the name of its region
-    e_ZTK_FSDA_STORAGE_TYPE m_storage_type;
+    static HDB_INSTANCE_NAME* get_boundary_port_name(const ZTK_FSDA_UTILITY& utility, int port);
 };

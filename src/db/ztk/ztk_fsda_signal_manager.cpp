@@ -345,8 +345,8 @@ void ZTK_FSDA_SIGNAL_MANAGER::load_signals_from_atom_netlist_and_bpm(const CDB_A
                  port = names->get_named_boundary_port(input, port)) {
                 const int src = bpm->get_boundary_port_partition(port);
                 if (src != dst)
-                    add_signal_from_netlist(names->get_boundary_port_name(port), ZTK_FSDA_SIGNAL_PARTITION_OUTPUT, src,
-                                            dst, *bpm);
+                    add_signal_from_netlist(ZTK_FSDA_UTILITY::get_boundary_port_name(*names, port),
+                                            ZTK_FSDA_SIGNAL_PARTITION_OUTPUT, src, dst, *bpm);
                 dst = src;
             }
             const CDB_ATOM_OTERM* source = input->get_source();
