@@ -1,6 +1,6 @@
 // The rules of a reconfigurable design, and the routing that its constraints reserve.
 #include "db/ztk/ztk_msgs.h"
-#include "db/ztk/ztk_pr_utility.h"
+#include "db/ztk/ztk_pr_utility_impl.h"
 #include "db/ztk/ztk_rcf_util.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/environment.h"
@@ -35,7 +35,7 @@ void post_without_report(MSG_PTR message)
 
 } // namespace
 
-bool ZTK_PR_UTILITY::is_node_allowed_in_pr_partition(const CDB_ATOM_NODE* atom) const
+bool ZTK_PR_UTILITY_IMPL::is_node_allowed_in_pr_partition(const CDB_ATOM_NODE* atom) const
 {
     if (atom->is_lcell() || atom->is_lcell_comb() || atom->is_lcell_hsadder())
         return true;
@@ -47,7 +47,7 @@ bool ZTK_PR_UTILITY::is_node_allowed_in_pr_partition(const CDB_ATOM_NODE* atom) 
            std::end(k_reconfigurable_register_modes);
 }
 
-bool ZTK_PR_UTILITY::check_pr_legality(const CDB_ATOM_NETLIST* netlist) const
+bool ZTK_PR_UTILITY_IMPL::check_pr_legality(const CDB_ATOM_NETLIST* netlist) const
 {
     INTERNAL_ASSERT_TEXT(netlist, "netlist");
     if (!m_bp_manager || !has_pr_or_cvp_partitions())
@@ -61,7 +61,7 @@ bool ZTK_PR_UTILITY::check_pr_legality(const CDB_ATOM_NETLIST* netlist) const
     return !is_broken;
 }
 
-bool ZTK_PR_UTILITY::report_disallowed_nodes(const CDB_ATOM_NETLIST& netlist) const
+bool ZTK_PR_UTILITY_IMPL::report_disallowed_nodes(const CDB_ATOM_NETLIST& netlist) const
 {
     MSG_PTR top;
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
@@ -81,7 +81,7 @@ bool ZTK_PR_UTILITY::report_disallowed_nodes(const CDB_ATOM_NETLIST& netlist) co
     return true;
 }
 
-bool ZTK_PR_UTILITY::report_illegal_hierarchies() const
+bool ZTK_PR_UTILITY_IMPL::report_illegal_hierarchies() const
 {
     bool is_broken = false;
     for (int pid = 0; pid < m_bp_manager->get_num_partitions(); ++pid) {
@@ -101,7 +101,7 @@ bool ZTK_PR_UTILITY::report_illegal_hierarchies() const
     return is_broken;
 }
 
-bool ZTK_PR_UTILITY::report_compiler_generated_partitions() const
+bool ZTK_PR_UTILITY_IMPL::report_compiler_generated_partitions() const
 {
     if (cfg_is_on("pr_ignore_auto_partitions"))
         return false;
@@ -117,7 +117,7 @@ bool ZTK_PR_UTILITY::report_compiler_generated_partitions() const
     return is_broken;
 }
 
-bool ZTK_PR_UTILITY::report_missing_base_revision() const
+bool ZTK_PR_UTILITY_IMPL::report_missing_base_revision() const
 {
     if (!is_persona_revision())
         return false;
@@ -132,7 +132,7 @@ bool ZTK_PR_UTILITY::report_missing_base_revision() const
     return true;
 }
 
-bool ZTK_PR_UTILITY::report_bidir_ports() const
+bool ZTK_PR_UTILITY_IMPL::report_bidir_ports() const
 {
     if (cfg_is_on("pr_allow_bidir_ports"))
         return false;
@@ -153,19 +153,19 @@ bool ZTK_PR_UTILITY::report_bidir_ports() const
     return is_broken;
 }
 
-bool ZTK_PR_UTILITY::use_global_signal_routing_constraints() const
+bool ZTK_PR_UTILITY_IMPL::use_global_signal_routing_constraints() const
 {
     // The switch is read once for the process, whichever instance asks.
     static const bool s_allowed = !cfg_is_on("fitter_disable_pr_global_signal_routing_constraints");
     return s_allowed && is_base_revision();
 }
 
-void ZTK_PR_UTILITY::get_auto_pr_constraints_file_name(std::string* name) const
+void ZTK_PR_UTILITY_IMPL::get_auto_pr_constraints_file_name(std::string* name) const
 {
     *name = std::filesystem::absolute(gen_get_db_dir_full_name()).string() + k_auto_pr_constraints_suffix;
 }
 
-void ZTK_PR_UTILITY::store_pr_routing_constraints(const std::string& text)
+void ZTK_PR_UTILITY_IMPL::store_pr_routing_constraints(const std::string& text)
 {
     if (text.empty())
         return;

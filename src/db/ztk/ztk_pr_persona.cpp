@@ -1,7 +1,7 @@
 // Persona files: one compiled implementation of a partition, archived so that a later revision can take it instead of
 // compiling the partition again.
 #include "db/ztk/ztk_msgs.h"
-#include "db/ztk/ztk_pr_utility.h"
+#include "db/ztk/ztk_pr_utility_impl.h"
 #include "db/ztk/ztk_temp_folder.h"
 #include "platform/archiver/arc_archive_request.h"
 #include "platform/base/debug_print.h"
@@ -79,7 +79,7 @@ bool restore_archive(const std::string& file, const std::string& directory)
 
 } // namespace
 
-bool ZTK_PR_UTILITY::persona_flows_run() const
+bool ZTK_PR_UTILITY_IMPL::persona_flows_run() const
 {
     if (!m_bp_manager)
         return false;
@@ -88,12 +88,12 @@ bool ZTK_PR_UTILITY::persona_flows_run() const
     return has_pr_or_cvp_partitions() && cfg_is_on("ztk_enable_pr_persona_flow", true);
 }
 
-bool ZTK_PR_UTILITY::is_in_static_persona(int pid) const
+bool ZTK_PR_UTILITY_IMPL::is_in_static_persona(int pid) const
 {
     return !is_pr_or_cvp_partition(pid) && m_bp_manager->get_partition(pid).kind == BPM_PARTITION_KIND_USER;
 }
 
-bool ZTK_PR_UTILITY::flow_process_input_persona_assignments()
+bool ZTK_PR_UTILITY_IMPL::flow_process_input_persona_assignments()
 {
     if (!persona_flows_run())
         return true;
@@ -108,7 +108,7 @@ bool ZTK_PR_UTILITY::flow_process_input_persona_assignments()
     return all_extracted;
 }
 
-bool ZTK_PR_UTILITY::get_output_persona_file_name(int pid, std::string* name) const
+bool ZTK_PR_UTILITY_IMPL::get_output_persona_file_name(int pid, std::string* name) const
 {
     if (!m_bp_manager)
         return false;
@@ -118,30 +118,30 @@ bool ZTK_PR_UTILITY::get_output_persona_file_name(int pid, std::string* name) co
     return true;
 }
 
-bool ZTK_PR_UTILITY::create_temp_persona_dir(std::string* directory)
+bool ZTK_PR_UTILITY_IMPL::create_temp_persona_dir(std::string* directory)
 {
     *directory = ZTK_TEMP_FOLDER::find_free_name(k_temp_directory);
     return FIO_FILE_SYSTEM::mkdir(*directory) && DBM_INFO::is_path_writeable(*directory);
 }
 
-void ZTK_PR_UTILITY::remove_temp_persona_dir(const std::string& directory, const std::string& revision)
+void ZTK_PR_UTILITY_IMPL::remove_temp_persona_dir(const std::string& directory, const std::string& revision)
 {
     FIO_FILE_SYSTEM::remove_files(directory + "/" + revision + ".*");
     FIO_FILE_SYSTEM::remove_if_exists(directory + "/" + k_file_list);
     FIO_FILE_SYSTEM::rmdir(directory);
 }
 
-bool ZTK_PR_UTILITY::restore_persona_archive(const std::string& file, std::string* directory)
+bool ZTK_PR_UTILITY_IMPL::restore_persona_archive(const std::string& file, std::string* directory)
 {
     return FIO_FILE_SYSTEM::exists(file) && create_temp_persona_dir(directory) && restore_archive(file, *directory);
 }
 
-bool ZTK_PR_UTILITY::is_persona_version_consistent(const std::string& directory, const std::string& revision)
+bool ZTK_PR_UTILITY_IMPL::is_persona_version_consistent(const std::string& directory, const std::string& revision)
 {
     return DBM_INFO::is_version_consistent(directory + "/" + revision + DBM_INFO::EXTENSION);
 }
 
-bool ZTK_PR_UTILITY::copy_partition_databases(int pid, const std::string& directory) const
+bool ZTK_PR_UTILITY_IMPL::copy_partition_databases(int pid, const std::string& directory) const
 {
     const IDU_PARTITION_MANAGER* partitions = get_partition_manager();
     const IDU_PARTITION* partition = find_idu_partition(pid);
@@ -165,7 +165,7 @@ bool ZTK_PR_UTILITY::copy_partition_databases(int pid, const std::string& direct
     return copied;
 }
 
-bool ZTK_PR_UTILITY::create_persona_file(int pid, const std::string& file)
+bool ZTK_PR_UTILITY_IMPL::create_persona_file(int pid, const std::string& file)
 {
     DEBUG_PRINTF("create_persona_file(%d,%s)", pid, file.c_str());
     INTERNAL_ASSERT_TEXT(m_bp_manager, "m_bp_manager");
@@ -192,7 +192,7 @@ bool ZTK_PR_UTILITY::create_persona_file(int pid, const std::string& file)
     return ok;
 }
 
-void ZTK_PR_UTILITY::remove_partition_databases(int pid) const
+void ZTK_PR_UTILITY_IMPL::remove_partition_databases(int pid) const
 {
     for (int id = 0; id < m_bp_manager->get_num_partitions(); ++id) {
         const bool is_replaced = pid == BPM_TOP_PARTITION ? !is_pr_or_cvp_partition(id) : id == pid;
@@ -203,7 +203,7 @@ void ZTK_PR_UTILITY::remove_partition_databases(int pid) const
     }
 }
 
-bool ZTK_PR_UTILITY::extract_persona_file(int pid, const std::string& file, const std::string& revision)
+bool ZTK_PR_UTILITY_IMPL::extract_persona_file(int pid, const std::string& file, const std::string& revision)
 {
     DEBUG_PRINTF("extract_persona_file(%d,%s,%s)", pid, file.c_str(), revision.c_str());
     const auto partition_name = [&]() -> std::string {
@@ -254,7 +254,7 @@ bool ZTK_PR_UTILITY::extract_persona_file(int pid, const std::string& file, cons
     return ok;
 }
 
-bool ZTK_PR_UTILITY::create_static_persona_file()
+bool ZTK_PR_UTILITY_IMPL::create_static_persona_file()
 {
     const bool is_mixed = has_pr_partitions() && has_cvp_partitions();
     if (!is_mixed && !cfg_is_on("pr_keep_stale_persona")) {
@@ -275,7 +275,7 @@ bool ZTK_PR_UTILITY::create_static_persona_file()
     return create_persona_file(BPM_TOP_PARTITION, name);
 }
 
-bool ZTK_PR_UTILITY::create_compiled_persona_files()
+bool ZTK_PR_UTILITY_IMPL::create_compiled_persona_files()
 {
     bool all_created = true;
     for (int pid = 0; pid < m_bp_manager->get_num_partitions(); ++pid) {
@@ -289,7 +289,7 @@ bool ZTK_PR_UTILITY::create_compiled_persona_files()
     return all_created;
 }
 
-bool ZTK_PR_UTILITY::flow_create_all_active_persona_files()
+bool ZTK_PR_UTILITY_IMPL::flow_create_all_active_persona_files()
 {
     if (!persona_flows_run())
         return true;
@@ -319,7 +319,7 @@ bool ZTK_PR_UTILITY::flow_create_all_active_persona_files()
     return all_created;
 }
 
-std::optional<bool> ZTK_PR_UTILITY::is_persona_file_compatible(const std::string& file)
+std::optional<bool> ZTK_PR_UTILITY_IMPL::is_persona_file_compatible(const std::string& file)
 {
     std::string directory;
     if (!create_temp_persona_dir(&directory))
@@ -334,7 +334,7 @@ std::optional<bool> ZTK_PR_UTILITY::is_persona_file_compatible(const std::string
     return is_compatible;
 }
 
-bool ZTK_PR_UTILITY::remove_incompatible_persona_files()
+bool ZTK_PR_UTILITY_IMPL::remove_incompatible_persona_files()
 {
     if (!FIO_FILE_SYSTEM::is_directory(k_persona_directory))
         return true;
@@ -347,7 +347,7 @@ bool ZTK_PR_UTILITY::remove_incompatible_persona_files()
     return true;
 }
 
-bool ZTK_PR_UTILITY::flow_override_partition_settings()
+bool ZTK_PR_UTILITY_IMPL::flow_override_partition_settings()
 {
     if (!persona_flows_run())
         return true;

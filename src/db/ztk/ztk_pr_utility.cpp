@@ -1,4 +1,4 @@
-#include "db/ztk/ztk_pr_utility.h"
+#include "db/ztk/ztk_pr_utility_impl.h"
 
 #include "db/ztk/ztk_msgs.h"
 #include "platform/base/debug_print.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-std::unique_ptr<ZTK_PR_UTILITY> s_instance;
+std::unique_ptr<ZTK_PR_UTILITY_IMPL> s_instance;
 
 } // namespace
 
@@ -19,7 +19,7 @@ ZTK_PR_UTILITY* ZTK_PR_UTILITY::get_instance(bool recreate)
 {
     if (!s_instance || recreate) {
         s_instance.reset();
-        s_instance.reset(new ZTK_PR_UTILITY);
+        s_instance = std::make_unique<ZTK_PR_UTILITY_IMPL>();
     }
     return s_instance.get();
 }
@@ -36,7 +36,7 @@ void ztk_pr_util_destroy()
     ZTK_PR_UTILITY::destroy();
 }
 
-ZTK_PR_UTILITY::ZTK_PR_UTILITY() : m_bp_manager(CUT_UTIL::get_boundary_port_manager())
+ZTK_PR_UTILITY_IMPL::ZTK_PR_UTILITY_IMPL() : m_bp_manager(CUT_UTIL::get_boundary_port_manager())
 {
     const IDU_PARTITION_MANAGER* partitions = IDU_PARTITION_MANAGER::get_instance(IDU_STORAGE_TYPE_COMPILED);
     if (!m_bp_manager || m_bp_manager->get_num_partitions() < 1 || !partitions)
@@ -50,12 +50,12 @@ ZTK_PR_UTILITY::ZTK_PR_UTILITY() : m_bp_manager(CUT_UTIL::get_boundary_port_mana
     find_cvp_partitions(*partitions);
 }
 
-ZTK_PR_UTILITY::~ZTK_PR_UTILITY()
+ZTK_PR_UTILITY_IMPL::~ZTK_PR_UTILITY_IMPL()
 {
     free_reserved_rr_nodes();
 }
 
-void ZTK_PR_UTILITY::free_reserved_rr_nodes()
+void ZTK_PR_UTILITY_IMPL::free_reserved_rr_nodes()
 {
     if (!m_reserved_rr_node_vec)
         return;
@@ -64,7 +64,7 @@ void ZTK_PR_UTILITY::free_reserved_rr_nodes()
     m_reserved_rr_node_vec.reset();
 }
 
-void ZTK_PR_UTILITY::find_pr_partition(const TSU_REGION& region, const IDU_PARTITION_MANAGER& partitions)
+void ZTK_PR_UTILITY_IMPL::find_pr_partition(const TSU_REGION& region, const IDU_PARTITION_MANAGER& partitions)
 {
     for (const auto& [target, member] : region.get_node_member_map()) {
         const IDU_PARTITION* partition = partitions.get_partition_by_short_hpath(target);
@@ -84,7 +84,7 @@ void ZTK_PR_UTILITY::find_pr_partition(const TSU_REGION& region, const IDU_PARTI
     }
 }
 
-void ZTK_PR_UTILITY::find_cvp_partitions(const IDU_PARTITION_MANAGER& partitions)
+void ZTK_PR_UTILITY_IMPL::find_cvp_partitions(const IDU_PARTITION_MANAGER& partitions)
 {
     for (const auto& [id, partition] : partitions.get_partition_map()) {
         const int pid = m_bp_manager->get_partition_id(partition->get_name());
@@ -97,7 +97,7 @@ void ZTK_PR_UTILITY::find_cvp_partitions(const IDU_PARTITION_MANAGER& partitions
     }
 }
 
-const IDU_PARTITION* ZTK_PR_UTILITY::find_idu_partition(int pid) const
+const IDU_PARTITION* ZTK_PR_UTILITY_IMPL::find_idu_partition(int pid) const
 {
     INTERNAL_ASSERT_TEXT(m_bp_manager, "m_bp_manager");
     const IDU_PARTITION_MANAGER* partitions = IDU_PARTITION_MANAGER::get_instance(IDU_STORAGE_TYPE_COMPILED);
@@ -107,7 +107,7 @@ const IDU_PARTITION* ZTK_PR_UTILITY::find_idu_partition(int pid) const
     return partition;
 }
 
-bool ZTK_PR_UTILITY::get_input_persona_file(int pid, std::string* file) const
+bool ZTK_PR_UTILITY_IMPL::get_input_persona_file(int pid, std::string* file) const
 {
     const std::string persona = find_idu_partition(pid)->get_pr_input_persona(true);
     if (file)
@@ -115,17 +115,17 @@ bool ZTK_PR_UTILITY::get_input_persona_file(int pid, std::string* file) const
     return !persona.empty();
 }
 
-bool ZTK_PR_UTILITY::is_static_imported() const
+bool ZTK_PR_UTILITY_IMPL::is_static_imported() const
 {
     return has_pr_or_cvp_partitions() && get_input_persona_file(BPM_TOP_PARTITION, nullptr);
 }
 
-bool ZTK_PR_UTILITY::is_empty_partition(int pid) const
+bool ZTK_PR_UTILITY_IMPL::is_empty_partition(int pid) const
 {
     return m_bp_manager->get_partition(pid).source == BPM_PARTITION_SOURCE_EMPTY;
 }
 
-bool ZTK_PR_UTILITY::all_pr_partitions_from_personas() const
+bool ZTK_PR_UTILITY_IMPL::all_pr_partitions_from_personas() const
 {
     if (!has_pr_partitions() || !is_persona_revision())
         return false;
@@ -138,7 +138,7 @@ bool ZTK_PR_UTILITY::all_pr_partitions_from_personas() const
     return true;
 }
 
-bool ZTK_PR_UTILITY::is_aggregate_revision() const
+bool ZTK_PR_UTILITY_IMPL::is_aggregate_revision() const
 {
     if (!has_pr_or_cvp_partitions())
         return false;
@@ -158,7 +158,7 @@ bool ZTK_PR_UTILITY::is_aggregate_revision() const
     return true;
 }
 
-bool ZTK_PR_UTILITY::is_oterm_connected_to_pr_partition(const CDB_ATOM_OTERM* output) const
+bool ZTK_PR_UTILITY_IMPL::is_oterm_connected_to_pr_partition(const CDB_ATOM_OTERM* output) const
 {
     const int first = has_pr_or_cvp_partitions() ? m_bp_manager->get_oterm_boundary_port(output) : BPM_OPEN;
     if (first == BPM_OPEN)
@@ -178,12 +178,12 @@ bool ZTK_PR_UTILITY::is_oterm_connected_to_pr_partition(const CDB_ATOM_OTERM* ou
     return false;
 }
 
-bool ZTK_PR_UTILITY::is_boundary_logic_inserted() const
+bool ZTK_PR_UTILITY_IMPL::is_boundary_logic_inserted() const
 {
     INTERNAL_ERROR("is_boundary_logic_inserted() should not be called anymore!");
 }
 
-void ZTK_PR_UTILITY::set_is_boundary_logic_inserted(bool)
+void ZTK_PR_UTILITY_IMPL::set_is_boundary_logic_inserted(bool)
 {
     INTERNAL_ERROR("set_is_boundary_logic_inserted() should not be called anymore!");
 }

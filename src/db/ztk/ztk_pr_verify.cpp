@@ -1,6 +1,6 @@
 // Whether the current netlist holds each input persona as it was compiled.
 #include "db/ztk/ztk_db_util.h"
-#include "db/ztk/ztk_pr_utility.h"
+#include "db/ztk/ztk_pr_utility_impl.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/file_path.h"
 #include "platform/base/ini_settings.h"
@@ -90,7 +90,7 @@ struct PERSONA_DATABASES {
 
 } // namespace
 
-bool ZTK_PR_UTILITY::verify_input_personas(const CDB_ATOM_NETLIST* netlist)
+bool ZTK_PR_UTILITY_IMPL::verify_input_personas(const CDB_ATOM_NETLIST* netlist)
 {
     INTERNAL_ASSERT_TEXT(netlist, "netlist");
     if (!m_bp_manager)
@@ -104,7 +104,8 @@ bool ZTK_PR_UTILITY::verify_input_personas(const CDB_ATOM_NETLIST* netlist)
     return ok;
 }
 
-std::string ZTK_PR_UTILITY::get_persona_database(int pid, const std::string& directory, const std::string& stem) const
+std::string ZTK_PR_UTILITY_IMPL::get_persona_database(int pid, const std::string& directory,
+                                                      const std::string& stem) const
 {
     const BPM_PARTITION& partition = m_bp_manager->get_partition(pid);
     if (partition.kind == BPM_PARTITION_KIND_USER)
@@ -116,7 +117,8 @@ std::string ZTK_PR_UTILITY::get_persona_database(int pid, const std::string& dir
     return {};
 }
 
-bool ZTK_PR_UTILITY::test_verify_one_input_persona(int pid, const std::string& file, const CDB_ATOM_NETLIST* netlist)
+bool ZTK_PR_UTILITY_IMPL::test_verify_one_input_persona(int pid, const std::string& file,
+                                                        const CDB_ATOM_NETLIST* netlist)
 {
     INTERNAL_ASSERT_TEXT(netlist, "netlist");
     INTERNAL_ASSERT_TEXT(m_bp_manager, "m_bp_manager");
