@@ -112,6 +112,23 @@ TEST(ClockSelects, TheLcPllIqClockNamesTheLineThatReachesIt)
     EXPECT_EQ(bench.assembly.settings(type(3139)), (std::map<uint32_t, uint32_t>{{0, 7}, {1, 4}, {2, 9}}));
 }
 
+// A channel's reference-clock select is written at its triplet by the group of its channel; selects 27 and 28 are not.
+TEST(ClockSelects, AChannelsReferenceSelectGoesToTheGroupOfItsChannel)
+{
+    SELECT_BENCH bench(8);
+    const CGA_INTERFACE& cga = *cga_current_interface();
+    cga.set_enum_data(bench.sub_block_atom(CDB_ATOM_HALVERNV_HSSI_PMA_CDR_REFCLK_SELECT_MUX_ENUM, 1),
+                      static_cast<CGA_ENUM_DATA_ENUM>(4934), 3);
+    cga.set_enum_data(bench.sub_block_atom(CDB_ATOM_HALVERNV_HSSI_PMA_CDR_REFCLK_SELECT_MUX_ENUM, 2),
+                      static_cast<CGA_ENUM_DATA_ENUM>(4934), 27);
+    for (const int32_t channel : {0, 1, 2})
+        bench.assembly.add_group(type(3144), BLOCK_PM_PMA3_BOT, channel);
+    bench.assemble();
+    EXPECT_TRUE(bench.assembly.settings(type(3144), 0, BLOCK_PM_PMA3_BOT).empty());
+    EXPECT_EQ(bench.assembly.settings(type(3144), 1, BLOCK_PM_PMA3_BOT), (std::map<uint32_t, uint32_t>{{0, 3}}));
+    EXPECT_TRUE(bench.assembly.settings(type(3144), 2, BLOCK_PM_PMA3_BOT).empty());
+}
+
 TEST(ClockSelects, TheLcPllFeedbackTakesOnlyItsTwoSources)
 {
     SELECT_BENCH bench(5);

@@ -438,6 +438,28 @@ TEST(DataPaths, ObrelVSelectsTheDirectPmaPathByTripletAndChannel)
     EXPECT_TRUE(bench.assembly.settings(type(4469), 0, BLOCK_JW_RX_PCS).empty());
 }
 
+// A transmitter clock generator fed by a PLL's DPA clock that leaves over the fast-clock line enables the fast clock at
+// the middle block of its group of three; a DPA clock that leaves over another line enables nothing.
+TEST(DataPaths, TheDpaFastClockIsEnabledAtTheMiddleOfItsThreeBlocks)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV, 4, {1});
+    TEST_NETLIST& design = bench.assembly.design;
+    const BLOCK block = pma3(BLOCK_PM_PMA3_BOT, 1);
+    std::map<const CDB_ATOM_NODE*, std::pair<int32_t, BLOCK>> blocks;
+    for (const auto& [row, line] : {std::pair{2, 639}, std::pair{0, 1}}) {
+        CDB_ATOM_NODE* dpa = design.add(CDB_ATOM_HALVERNV_PLL_DPA_OUTPUT_ENUM, fmt::format("dpa{}", row));
+        CDB_ATOM_NODE* generator = bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_TX_CGB_ENUM, static_cast<size_t>(row), 2);
+        blocks[generator] = {row == 2 ? 5 : 2, block};
+        CDB_ATOM_ITERM* clock = design.connect(design.out(dpa, output(7878)), generator, input(6760));
+        design.route(clock,
+                     {{static_cast<CDB_RE_TYPE>(line), bench.column.triplets[static_cast<size_t>(row)].triplet}});
+    }
+    publish(bench.assembly, blocks);
+    bench.assembly.add_group(type(3154), block);
+    bench.assemble();
+    EXPECT_EQ(bench.assembly.settings(type(3154), -1, block), (std::map<uint32_t, uint32_t>{{4, 1}}));
+}
+
 // A hard IP in configuration-via-protocol mode sets the mode of the triplet that holds its interface's channel.
 TEST(ModeSettings, TheCvpModeIsSetForTheChannelOfTheHardIpsInterface)
 {
