@@ -129,6 +129,34 @@ TEST(ClockSelects, AChannelsReferenceSelectGoesToTheGroupOfItsChannel)
     EXPECT_TRUE(bench.assembly.settings(type(3144), 2, BLOCK_PM_PMA3_BOT).empty());
 }
 
+// An ATT channel's clock-data recovery selects its reference by the first kind of source on its path, in the order IQ
+// clock, reference clock, core clock; a path with none of them is an internal error.
+TEST(ClockSelects, TheAttRecoverySelectsItsReferenceByTheSourceOnItsPath)
+{
+    const auto route_to = [](SELECT_BENCH& bench, int32_t index, std::vector<std::string> sources) {
+        TEST_NETLIST& design = bench.assembly.design;
+        CDB_ATOM_NODE* recovery = bench.sub_block_atom(CDB_ATOM_HALVERNV_HSSI_PMA_CDR_ATT_ENUM, index);
+        std::vector<TEST_HOP> hops;
+        for (const std::string& source : sources)
+            hops.push_back(bench.named(static_cast<CDB_RE_TYPE>(725), source, 0, 0));
+        hops.push_back(bench.named(static_cast<CDB_RE_TYPE>(1), "ATT_REFCLK_IN", 0, 0));
+        design.route(design.connect(design.out(design.lut(fmt::format("clock{}", index))), recovery, input(3154)),
+                     hops);
+    };
+    {
+        SELECT_BENCH bench(6);
+        route_to(bench, 0, {"REFCLK", "IQCLK"});
+        route_to(bench, 1, {"PLDCLK"});
+        bench.assembly.add_group(type(2839), bench.block);
+        bench.assemble();
+        EXPECT_EQ(bench.assembly.settings(type(2839)), (std::map<uint32_t, uint32_t>{{0, 0}, {1, 2}}));
+    }
+    SELECT_BENCH unknown(6);
+    route_to(unknown, 0, {"OTHER"});
+    unknown.assembly.add_group(type(2839), unknown.block);
+    EXPECT_ASMJW_ERROR(unknown.assemble(), "Unexpected reference clk source for the ATT");
+}
+
 TEST(ClockSelects, TheLcPllFeedbackTakesOnlyItsTwoSources)
 {
     SELECT_BENCH bench(5);
