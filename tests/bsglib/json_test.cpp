@@ -157,3 +157,79 @@ TEST_F(Json, TextReadsNodesAsTheyComeAndPinsAfterThem)
     EXPECT_THROW(netlist.load_json_text(broken), BSG_JSON::parse_error);
     EXPECT_NE(netlist.lookup_node("u"), nullptr);
 }
+
+namespace {
+
+// What the text reader makes of a document, next to what the tree of the JSON library's own parser gives.
+std::pair<std::string, std::string> read_both_ways(const std::string& text)
+{
+    BSG_NETLIST from_text, from_tree;
+    std::istringstream stream(text);
+    from_text.load_json_text(stream);
+    from_tree.load_json_obj(BSG_JSON::parse(text));
+    return {dumped(from_text), dumped(from_tree)};
+}
+
+} // namespace
+
+// The text reader is our own: it must read every value as the library's parser does, and refuse what it refuses.
+TEST_F(Json, TextReaderReadsValuesAsTheLibraryDoes)
+{
+    const std::string nodes_of_every_kind = R"("m_nodes": [{"m_type": "T", "m_name": "u", "m_ports": [
+        {"m_name": "d", "m_bus_index": -3, "m_net": "n"}, {"m_name": "d", "m_bus_index": 2.9e0, "m_net": "n"},
+        {"m_name": "e", "m_bus_index": 99999999999}]}])";
+    const std::string documents[] = {
+        R"({"m_design_name": "a\"b\\c\/d\b\f\n\r\t e"})",
+        R"({"m_design_name": "\u00e9\u20AC\uD83D\uDE00 é€😀"})",
+        R"({"m_properties": {"i": -12, "u": 4294967296, "f": 2.5E+1, "g": -0.75, "z": -0, "e": 1e-400,
+            "big": 18446744073709551616, "low": -9223372036854775809}})",
+        "\xEF\xBB\xBF \t\r\n{ \"m_nodes\" : [ ] , \"m_design_name\" : \"x\" , \"m_design_name\" : \"y\" } \n",
+        R"({"other": [true, false, null, {"a": [[], {}]}, "s"], "m_design_name": "z", )" + nodes_of_every_kind + "}",
+        // Strings and numbers that lie across the blocks in which the text is read.
+        "{\"m_design_name\": \"" + std::string(70'000, 'a') + "\\u00e9é" + std::string(70'000, 'b') + "\"}",
+        "{\"other\": [" + std::string(200'000, ' ') + "12345678901234, -1.5e3], \"m_design_name\": \"w\"}",
+    };
+    for (const std::string& document : documents) {
+        const auto [text, tree] = read_both_ways(document);
+        EXPECT_EQ(text, tree) << document.substr(0, 80);
+    }
+
+    const char* malformed[] = {
+        "",
+        "{",
+        R"({"a" 1})",
+        R"({"a": 1,})",
+        R"({"a": 1 "b": 2})",
+        "[1 2]",
+        "[1,]",
+        "tru",
+        "nul",
+        "01",
+        "1.",
+        "-",
+        "1e",
+        "-a",
+        "{1: 2}",
+        "{} x",
+        "\xEF\xBB{}",
+        R"("\x")",
+        R"("\u12G4")",
+        R"("\uD800")",
+        R"("\uD800\u0041")",
+        R"("\uDC00")",
+        "\"a\nb\"",
+        "\"\xC0\x80\"",
+        "\"\xED\xA0\x80\"",
+        "\"\xF4\x90\x80\x80\"",
+        "\"\xE2\x82\"",
+        "\"abc",
+    };
+    for (const char* document : malformed) {
+        EXPECT_THROW(BSG_JSON::parse(document), BSG_JSON::parse_error) << document;
+        std::istringstream stream(document);
+        BSG_NETLIST read;
+        EXPECT_THROW(read.load_json_text(stream), BSG_JSON::parse_error) << document;
+    }
+    std::istringstream overflow(R"({"m_properties": {"k": 1e999}})");
+    EXPECT_THROW(netlist.load_json_text(overflow), BSG_JSON::out_of_range);
+}

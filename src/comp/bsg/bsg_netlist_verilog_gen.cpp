@@ -20,6 +20,9 @@
 
 namespace {
 
+// What stands for a net's name in the walk that only creates the auxiliary nets: it is not empty, as a name is not.
+constexpr std::string_view k_unspelled_net = "net";
+
 // The ports of one node that share a name.
 struct PORT_BUS {
     int lowest;
@@ -91,6 +94,7 @@ void BSG_NETLIST_VERILOG_GEN::stream_verilog(std::ostream& stream)
     module.stream_opening(stream);
     m_dummy_wires->replay_from(0);
     m_tie_off_manager->replay();
+    m_is_writing = true;
     for (const BSG_NODE* node : nodes)
         build_instance(node).stream(stream);
     BSG_VERILOG_MODULE::stream_closing(stream);
@@ -169,7 +173,8 @@ BSG_VERILOG_MODULE_INSTANCE BSG_NETLIST_VERILOG_GEN::build_instance(const BSG_NO
 {
     BSG_VERILOG_MODULE_INSTANCE instance;
     write_verilog_module_instance(node, instance);
-    comment_on_properties(instance, node->get_name(), node->get_properties());
+    if (m_is_writing)
+        comment_on_properties(instance, node->get_name(), node->get_properties());
     return instance;
 }
 
@@ -181,7 +186,8 @@ void BSG_NETLIST_VERILOG_GEN::write_nets(BSG_VERILOG_MODULE& module)
 
 void BSG_NETLIST_VERILOG_GEN::write_verilog_module_instance(const BSG_NODE* node, BSG_VERILOG_MODULE_INSTANCE& instance)
 {
-    instance.set_name(m_name_gen->get_node_name(node));
+    if (m_is_writing)
+        instance.set_name(m_name_gen->get_node_name(node));
     instance.set_type(node->get_node_type());
     for (const auto& [name, value] : node->get_parameters())
         instance.add_defparam(name, value);
@@ -218,7 +224,7 @@ std::string BSG_NETLIST_VERILOG_GEN::get_direct_connection_str(const BSG_PORT* p
 {
     const auto net_name = [&] {
         INTERNAL_ASSERT(port->get_net());
-        return m_name_gen->get_net_name(port->get_net());
+        return m_is_writing ? m_name_gen->get_net_name(port->get_net()) : std::string(k_unspelled_net);
     };
     switch (port->get_connection_type()) {
     case BSG_PORT::SIGNAL: return net_name();
