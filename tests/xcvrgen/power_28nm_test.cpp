@@ -137,4 +137,39 @@ TEST(PowerSettings, AReceiverPinAsReferenceClockPowersItsChannelsClockGenerator)
               (SETTINGS{{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 1}, {5, 2}}));
 }
 
+// The receive buffer of a channel whose reference clock is a receiver pin is set at the end of the phase in the
+// numbering of its triplet's receive-buffer block, though the buffer is first a block of its own.
+TEST(PowerSettings, AReceiverPinAsReferenceClockSetsItsBufferInTheTripletsNumbering)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
+    TEST_NETLIST& design = bench.assembly.design;
+    bench.assembly.device.family_record().enumeration_texts["CDB_PM_RX_SD_DIAGNOSTIC_LOOPBACK_ENUM"] = {{0, "off"}};
+    const TEST_PIN pin = design.input_pin("refclk");
+    // The divider lies in the channel but in none of the buffer's blocks.
+    const uint32_t channel = bench.column.triplets[1].pma_channels[2];
+    const DEV_LOCATION place = bench.assembly.device.die().get_location(channel);
+    CDB_ATOM_NODE* divider = bench.atom_at(CDB_ATOM_HALVERNV_HSSI_REFCLK_DIVIDER_ENUM,
+                                           bench.assembly.device.add_block({.element = DEV_ELEMENT_HSSI_CLOCK_DIVIDER,
+                                                                            .x = place[DEV_LOCATION_X],
+                                                                            .y = place[DEV_LOCATION_Y],
+                                                                            .parent = channel,
+                                                                            .z = 2}));
+    design.connect(pin.signal, divider, static_cast<DB_INPUT_PORT_TYPE>(3259));
+    std::vector<uint32_t> buffers;
+    for (const TEST_TRIPLET& triplet : bench.column.triplets)
+        buffers.insert(buffers.end(), triplet.rx_buffers.begin(), triplet.rx_buffers.end());
+    bench.assembly.add_block(BLOCK_JW_RX_PMA, buffers);
+    bench.assembly.add_block(BLOCK_PM_PMA3_TOP_RX_BUF, bench.column.triplets[1].rx_buffers);
+    for (const int setting : {2934, 2954})
+        bench.assembly.add_group(type(setting), BLOCK_PM_PMA3_TOP_RX_BUF);
+    ASMDB_ARCH_GROUP_DESC loopback{.type = type(2947), .block_type = BLOCK_PM_PMA3_TOP_RX_BUF, .width = 4};
+    loopback.enum_texts = {{"off", 6}};
+    bench.assembly.database.add_arch_group(loopback);
+    bench.assemble();
+    for (const int setting : {2934, 2954})
+        EXPECT_EQ(bench.assembly.settings(type(setting), -1, BLOCK_PM_PMA3_TOP_RX_BUF), (SETTINGS{{2, 1}}))
+            << "type " << setting;
+    EXPECT_EQ(bench.assembly.settings(type(2947), -1, BLOCK_PM_PMA3_TOP_RX_BUF), (SETTINGS{{2, 6}}));
+}
+
 } // namespace
