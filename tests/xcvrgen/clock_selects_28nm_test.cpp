@@ -45,13 +45,7 @@ struct SELECT_BENCH : TRANSCEIVER_BENCH {
     CDB_ATOM_NODE* triplet_divider(size_t row)
     {
         CDB_ATOM_NODE* divider = sub_block_atom(CDB_ATOM_HALVERNV_HSSI_REFCLK_DIVIDER_ENUM);
-        const uint32_t triplet = column.triplets.at(row).triplet;
-        const DEV_LOCATION place = assembly.device.die().get_location(triplet);
-        TEST_NETLIST::place(divider, assembly.device.add_block({.element = DEV_ELEMENT_HSSI_CLOCK_DIVIDER,
-                                                                .x = place[DEV_LOCATION_X],
-                                                                .y = place[DEV_LOCATION_Y],
-                                                                .parent = triplet,
-                                                                .z = 0}));
+        TEST_NETLIST::place(divider, add_inside(DEV_ELEMENT_HSSI_CLOCK_DIVIDER, column.triplets.at(row).triplet));
         return divider;
     }
 

@@ -153,12 +153,7 @@ struct ATT_BENCH : TRANSCEIVER_BENCH {
 
     uint32_t add_in(DEV_ELEMENT_ENUM element, const TEST_TRIPLET& triplet, int height)
     {
-        const DEV_LOCATION place = assembly.device.die().get_location(triplet.triplet);
-        return assembly.device.add_block({.element = element,
-                                          .x = place[DEV_LOCATION_X],
-                                          .y = place[DEV_LOCATION_Y] + height,
-                                          .parent = triplet.triplet,
-                                          .z = m_z++});
+        return add_inside(element, triplet.triplet, m_z++, height);
     }
 
     static constexpr BLOCK k_rx_att = static_cast<BLOCK>(348);

@@ -78,13 +78,7 @@ TEST(LocalBias, TheSwitchLeavesTheGroupToTheDatabase)
 TEST(LcPllWorkaround, ThePllsOfTheWorkaroundAreWrittenAtTheEndOfThePhase)
 {
     TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV, 4);
-    const TEST_TRIPLET& triplet = bench.column.triplets[3];
-    const DEV_LOCATION place = bench.assembly.device.die().get_location(triplet.pma_channels[2]);
-    const uint32_t lc_pll = bench.assembly.device.add_block({.element = DEV_ELEMENT_LC_PLL,
-                                                             .x = place[DEV_LOCATION_X],
-                                                             .y = place[DEV_LOCATION_Y],
-                                                             .parent = triplet.pma_channels[2],
-                                                             .z = 2});
+    const uint32_t lc_pll = bench.add_inside(DEV_ELEMENT_LC_PLL, bench.column.triplets[3].pma_channels[2], 2);
     const BLOCK block = pma3(BLOCK_PM_PMA3_TOP, 5);
     bench.assembly.add_block(block, {lc_pll});
     CDB_ATOM_NODE* pll = bench.atom_at(CDB_ATOM_HALVERNV_LC_PLL_ENUM, lc_pll);
@@ -146,14 +140,9 @@ TEST(PowerSettings, AReceiverPinAsReferenceClockSetsItsBufferInTheTripletsNumber
     bench.assembly.device.family_record().enumeration_texts["CDB_PM_RX_SD_DIAGNOSTIC_LOOPBACK_ENUM"] = {{0, "off"}};
     const TEST_PIN pin = design.input_pin("refclk");
     // The divider lies in the channel but in none of the buffer's blocks.
-    const uint32_t channel = bench.column.triplets[1].pma_channels[2];
-    const DEV_LOCATION place = bench.assembly.device.die().get_location(channel);
-    CDB_ATOM_NODE* divider = bench.atom_at(CDB_ATOM_HALVERNV_HSSI_REFCLK_DIVIDER_ENUM,
-                                           bench.assembly.device.add_block({.element = DEV_ELEMENT_HSSI_CLOCK_DIVIDER,
-                                                                            .x = place[DEV_LOCATION_X],
-                                                                            .y = place[DEV_LOCATION_Y],
-                                                                            .parent = channel,
-                                                                            .z = 2}));
+    CDB_ATOM_NODE* divider =
+        bench.atom_at(CDB_ATOM_HALVERNV_HSSI_REFCLK_DIVIDER_ENUM,
+                      bench.add_inside(DEV_ELEMENT_HSSI_CLOCK_DIVIDER, bench.column.triplets[1].pma_channels[2], 2));
     design.connect(pin.signal, divider, static_cast<DB_INPUT_PORT_TYPE>(3259));
     std::vector<uint32_t> buffers;
     for (const TEST_TRIPLET& triplet : bench.column.triplets)

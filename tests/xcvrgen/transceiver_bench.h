@@ -53,13 +53,17 @@ struct TRANSCEIVER_BENCH {
     // An atom in the receiver PCS of channel `channel` of triplet `row`, a block of the PCS channel.
     CDB_ATOM_NODE* pcs_atom(CDB_ATOM_TYPE type, size_t row, size_t channel = 0)
     {
-        const uint32_t pcs = column.triplets.at(row).pcs_channels.at(channel);
-        const DEV_LOCATION place = assembly.device.die().get_location(pcs);
-        return atom_at(type, assembly.device.add_block({.element = DEV_ELEMENT_HSSI_8G_RX_PCS,
-                                                        .x = place[DEV_LOCATION_X],
-                                                        .y = place[DEV_LOCATION_Y],
-                                                        .parent = pcs,
-                                                        .z = 0}));
+        return atom_at(type, add_inside(DEV_ELEMENT_HSSI_8G_RX_PCS, column.triplets.at(row).pcs_channels.at(channel)));
+    }
+    // A block of the element inside `parent`, at the parent's place or `height` rows above it.
+    uint32_t add_inside(DEV_ELEMENT_ENUM element, uint32_t parent, int z = 0, int height = 0)
+    {
+        const DEV_LOCATION place = assembly.device.die().get_location(parent);
+        return assembly.device.add_block({.element = element,
+                                          .x = place[DEV_LOCATION_X],
+                                          .y = place[DEV_LOCATION_Y] + height,
+                                          .parent = parent,
+                                          .z = z});
     }
     CDB_ATOM_NODE* atom_at(CDB_ATOM_TYPE type, uint32_t gid)
     {

@@ -231,13 +231,7 @@ TEST(ParameterWriters, TheMiddleChannelsDividerSelectFollowsThePinOfItsTriplet)
         cga_current_interface()->set_enum_data(select, static_cast<CGA_ENUM_DATA_ENUM>(4934), 5);
         // The other atoms lie in the triplets, outside the channels' sub-blocks.
         const auto beside_channels = [&](size_t row) {
-            const uint32_t triplet = bench.column.triplets[row].triplet;
-            const DEV_LOCATION place = bench.assembly.device.die().get_location(triplet);
-            return bench.assembly.device.add_block({.element = DEV_ELEMENT_HSSI_CLOCK_DIVIDER,
-                                                    .x = place[DEV_LOCATION_X],
-                                                    .y = place[DEV_LOCATION_Y],
-                                                    .parent = triplet,
-                                                    .z = 0});
+            return bench.add_inside(DEV_ELEMENT_HSSI_CLOCK_DIVIDER, bench.column.triplets[row].triplet);
         };
         const uint32_t beside = beside_channels(0);
         CDB_ATOM_NODE* recovery = bench.atom_at(CDB_ATOM_HALVERNV_CDR_PLL_ENUM, beside);
@@ -274,14 +268,9 @@ TEST(ParameterWriters, OffsetCancellationIsForTheClockDataRecoveryOnly)
 TEST(PowerSettings, ReferenceClockBuffersFollowTheCouplingAndTheDivision)
 {
     TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
-    const uint32_t triplet = bench.column.triplets[0].triplet;
-    const DEV_LOCATION place = bench.assembly.device.die().get_location(triplet);
-    CDB_ATOM_NODE* divider = bench.atom_at(CDB_ATOM_HALVERNV_HSSI_REFCLK_DIVIDER_ENUM,
-                                           bench.assembly.device.add_block({.element = DEV_ELEMENT_HSSI_CLOCK_DIVIDER,
-                                                                            .x = place[DEV_LOCATION_X],
-                                                                            .y = place[DEV_LOCATION_Y],
-                                                                            .parent = triplet,
-                                                                            .z = 0}));
+    CDB_ATOM_NODE* divider =
+        bench.atom_at(CDB_ATOM_HALVERNV_HSSI_REFCLK_DIVIDER_ENUM,
+                      bench.add_inside(DEV_ELEMENT_HSSI_CLOCK_DIVIDER, bench.column.triplets[0].triplet));
     publish(bench.assembly, {{divider, {0, BLOCK_PM_PMA3_BOT}}});
     const CGA_INTERFACE& cga = *cga_current_interface();
     cga.set_enum_data(divider, static_cast<CGA_ENUM_DATA_ENUM>(67), 3);
