@@ -125,9 +125,13 @@ TEST_F(Archiver, ADamagedOrTruncatedArchiveIsAnErrorThatNamesItAndRestoresNothin
     std::string damaged = bytes;
     damaged[damaged.size() / 2] ^= 0x5A;
     write("damaged.zxp", damaged);
+    // The members read as they were, but the compressed data no longer match the checksum in its trailer.
+    std::string unchecked = bytes;
+    unchecked[unchecked.size() - 8] ^= 0x01;
+    write("checksum.zxp", unchecked);
     write("text.zxp", "this is no archive");
 
-    for (const char* broken : {"truncated.zxp", "damaged.zxp", "text.zxp", "absent.zxp"}) {
+    for (const char* broken : {"truncated.zxp", "damaged.zxp", "checksum.zxp", "text.zxp", "absent.zxp"}) {
         m_messages.clear();
         EXPECT_FALSE(restore(broken, "restored")) << broken;
         EXPECT_THAT(m_messages.text(), HasSubstr(fmt::format("Can't restore archive {}", broken)));

@@ -7,11 +7,13 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -155,9 +157,43 @@ std::optional<std::string> refuse_member_name(std::string_view name)
     return std::nullopt;
 }
 
+// The tar reader stops at the blocks that end the archive, and the compression's reader does not compare the data
+// with the checksum of the trailer, so a changed byte of the compressed data could pass: a compressed archive is
+// decompressed once through to that trailer. None, or the reason why it is damaged.
+std::optional<std::string> check_compressed_stream(const std::string& bytes)
+{
+    constexpr unsigned char k_gzip_magic[] = {0x1F, 0x8B};
+    if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != k_gzip_magic[0] ||
+        static_cast<unsigned char>(bytes[1]) != k_gzip_magic[1])
+        return std::nullopt;
+    constexpr int k_gzip_window_bits = 16 + MAX_WBITS;
+    z_stream stream{};
+    if (inflateInit2(&stream, k_gzip_window_bits) != Z_OK)
+        return "its compressed data can't be read";
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    std::vector<Bytef> scratch(k_read_block_size);
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = scratch.data();
+        stream.avail_out = static_cast<uInt>(scratch.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+    }
+    inflateEnd(&stream);
+    if (status == Z_STREAM_END)
+        return std::nullopt;
+    return stream.msg ? fmt::format("its compressed data are damaged: {}", stream.msg)
+                      : std::string("its compressed data are damaged");
+}
+
 // The members, all read and checked, or nothing and the reason.
 std::optional<std::vector<MEMBER>> unpack(const std::string& archive_path, std::string* error)
 {
+    if (const std::optional<std::string> bytes = fio_read_file(archive_path))
+        if (std::optional<std::string> damage = check_compressed_stream(*bytes)) {
+            *error = std::move(*damage);
+            return std::nullopt;
+        }
     const ARCHIVE_PTR reader(archive_read_new());
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_tar(reader.get());
