@@ -309,6 +309,24 @@ TEST(PowerTiles, APersonaRevisionTakesTheStaticTilesFromThePartitionRecords)
     EXPECT_THAT(*low_power, testing::ElementsAre(2u)) << "a tile that a region wants is no longer the static logic's";
 }
 
+// The static persona records no tiles when its chip has no power-tile settings, as no fit records them then: the
+// persona revision has none to take. On a chip with tiles a static persona without a record of them is a fault.
+TEST(PowerTilesDeathTest, APersonaRevisionTakesNoTilesOnAChipWithoutThem)
+{
+    constexpr const char* k_personas = "[partition Top]\nPARTITION_INPUT_PERSONA = top.persona\n"
+                                       "[partition flex]\nPARTITION_INPUT_PERSONA = flex.persona\n";
+    {
+        PR_DESIGN design(k_personas);
+        ASSERT_TRUE(design.utility()->is_persona_revision());
+        const ZTK_PR_HSLP_UTILITY::TILE_SET *contested, *low_power;
+        ZTK_PR_HSLP_UTILITY::get_instance()->get_tile_sets(&contested, &low_power);
+        EXPECT_TRUE(low_power->empty());
+        ZTK_PR_HSLP_UTILITY::destroy();
+    }
+    TILED_DESIGN design(k_personas);
+    EXPECT_DEATH(ZTK_PR_HSLP_UTILITY::get_instance(), "int_num_tiles > 0");
+}
+
 TEST(PowerTilesDeathTest, AFitWithReconfigurableRegionsMustAskForTiles)
 {
     TILED_DESIGN design;

@@ -74,7 +74,9 @@ ZTK_PR_HSLP_UTILITY::ZTK_PR_HSLP_UTILITY()
     INTERNAL_ASSERT_TEXT(chip, "chip_entry");
     m_tile_setting_info = chip->get_pwr_tile_setting_info();
     INTERNAL_ASSERT_TEXT(m_tile_setting_info, "m_tile_setting_info != NULL");
-    if (m_is_persona_revision)
+    // On a chip without power-tile settings no fit records tiles, so the persona's static logic brings none: there
+    // is nothing to take, where a missing record on a chip with tiles is a fault.
+    if (m_is_persona_revision && m_tile_setting_info->does_tile_data_exist())
         take_static_tiles_from_partitions();
 }
 
