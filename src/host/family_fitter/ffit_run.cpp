@@ -8,6 +8,7 @@
 #include "fitter/fitcc/regions/fitcc_pr_utility.h"
 #include "fitter/fitcc/reports/fitcc_advanced_data_collector.h"
 #include "host/family_fitter/ffit_partitions.h"
+#include "host/family_fitter/ffit_personas.h"
 #include "host/place_route/pnr_connections.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/placement/fmain_env.h"
@@ -29,8 +30,10 @@ FFIT_RUN::FFIT_RUN(CMP_FACADE* facade)
     // An analysis of the pins ends with the preparation, which then places them.
     if (facade->is_periphery_only())
         facade->set_no_place_and_route(true);
-    // The fitter finds the atoms of preserved partitions where their last fit put them.
-    m_partitions_merged = ffit_merge_fitted_partitions(*facade);
+    // The fitter finds the atoms of preserved partitions, and of those that input personas cover, where their last fit
+    // put them.
+    ffit_write_personas_after_each_split();
+    m_partitions_merged = ffit_take_input_personas() && ffit_merge_fitted_partitions(*facade);
     FITCC_ENV::set_family_expert(&m_family);
     FITCC_ENV::set_fitcc_device_factory_fn([](FITCC_ENV* env) { return new FITCC_DEVICE(env); });
     m_driver = std::make_unique<FITCC_EXPERT>(facade, 0);

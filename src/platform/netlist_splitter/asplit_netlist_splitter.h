@@ -10,10 +10,16 @@ class CMP_FACADE;
 
 enum ASPLIT_STAGE : int { ASPLIT_STAGE_POST_SYNTHESIS = 1, ASPLIT_STAGE_POST_FIT = 2 };
 
+// Broadcast, synchronously, once asplit_start has written every partition's databases: what is made from them, such
+// as the persona files of partial reconfiguration, is made then. A handler that answers false fails the split, and
+// tells the user why.
+inline constexpr const char* ASPLIT_NOTIFY_PARTITIONS_SAVED = "ASPLIT_NOTIFY_PARTITIONS_SAVED";
+
 extern "C" {
 // For every partition of the active boundary-port manager: its post-synthesis and post-fit databases (chip entry and
 // hierarchy), its boundary ports, routing constraints and floorplan result, under its file path in
-// db/compiled_partitions/. False, and the user is told, when a file cannot be written.
+// db/compiled_partitions/. False, and the user is told, when a file cannot be written. Then broadcasts
+// ASPLIT_NOTIFY_PARTITIONS_SAVED.
 bool asplit_start(CMP_FACADE* facade);
 // The same for the post-synthesis databases alone, of the synthesis that is stored now: what the next fit is made from.
 bool asplit_store_synthesis(CMP_FACADE* facade);

@@ -8,6 +8,7 @@
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
 #include "platform/base/message.h"
+#include "platform/base/notify.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/facade/cmp_partition_database.h"
 #include "platform/facade/cmp_stage_database.h"
@@ -124,10 +125,11 @@ bool asplit_start(CMP_FACADE* facade)
     const std::string& revision = facade->get_revision_name();
     const CDB_CHIP_DB_ENTRY* chip = facade->get_chip_entry();
     INTERNAL_ASSERT(chip != nullptr && facade->get_cap_instance() != nullptr);
-    return pdb_try([&] {
+    const bool split = pdb_try([&] {
         split_stage({DBM_TYPE_CMP, LOGDB_TYPE_FITTER, chip, facade->get_cap_instance()}, *bp_manager, revision);
         split_synthesis(*bp_manager, revision);
     });
+    return split && ntf_broadcast_notify(ntf_get_registered_message(ASPLIT_NOTIFY_PARTITIONS_SAVED));
 }
 
 bool asplit_store_synthesis(CMP_FACADE* facade)

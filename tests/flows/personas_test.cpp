@@ -1,0 +1,256 @@
+// Partial reconfiguration, from two revisions of one project to two programming files. The sample in partitions moves
+// to Halvern V with its checker in a reconfigurable region: its own revision, the base, compiles everything and writes
+// the personas of the static logic and of the checker; the revision "blue" takes the static logic from its persona and
+// compiles a checker of its own.
+
+#include "flows/damage.h"
+#include "flows/demo_fixture.h"
+#include "platform/assembler/asmdb_die.h"
+#include "platform/assembler/asmdb_reader.h"
+#include "platform/assembler/pgmio_file.h"
+#include "platform/device/ddkn_place_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/device/dstr_text.h"
+#include "platform/netlist/cdb_re_netlist.h"
+#include "platform/netlist/msf_mask_file.h"
+#include "platform/project/hdb_name_mgr.h"
+
+#include <set>
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr const char* k_persona_revision = "blue";
+constexpr const char* k_static_persona = "persona/partitions.Top.persona";
+constexpr const char* k_checker_persona = "persona/partitions.checker.persona";
+// The flow region of the checker's masks: the first and only reconfigurable one.
+constexpr MSF_REGION_ID k_checker_region = 1;
+
+constexpr const char* k_reconfigurable_settings = R"(
+[partition checker]
+PARTITION_ALLOW_MULTIPLE_PERSONAS = ON
+
+[region slot]
+XR_RECTANGLE = X10_Y1_X17_Y8
+XR_RESERVED = ON
+XR_RECONFIGURABLE = ON
+XR_MEMBER parity:checker
+)";
+
+struct PERSONAS : TEST_SAMPLE {
+    PERSONAS() : TEST_SAMPLE("partitions")
+    {
+        edit("partitions.zsf", "FAMILY = Sorrel\nDEVICE = SR1K5Q100C8", "FAMILY = Halvern V\nDEVICE = HV8KQ144C2");
+        edit("partitions.zsf", "LOCATION clk = PIN_11", "");
+        // The counter's region of the sample goes: the reconfigurable one takes its place.
+        std::string settings = read_text_file("partitions.zsf");
+        settings = settings.substr(0, settings.find("[region counter_area]")) + k_reconfigurable_settings;
+        write_text_file("partitions.zsf", settings);
+        // The persona revision names its base and the persona of the static logic, and its checker reports odd parity
+        // for the first bit.
+        write_text_file(fmt::format("{}.zsf", k_persona_revision),
+                        fmt::format("{}\n[project]\nBASE_REVISION = partitions\n\n[partition Top]\n"
+                                    "PARTITION_INPUT_PERSONA = {}\n",
+                                    settings, k_static_persona));
+        fs::copy_file(source_path("samples/partitions/change/partitions.atoms.json"),
+                      fmt::format("{}.atoms.json", k_persona_revision));
+    }
+
+    // Synthesis, fit and assembly of the revision, up to the first that fails: the status of the last, and what
+    // each said.
+    PROGRAM_RESULT compile(const std::string& revision) const
+    {
+        PROGRAM_RESULT result{};
+        for (const char* tool : k_tools) {
+            const PROGRAM_RESULT run = run_tool(tool, {"-c", revision});
+            result = {run.status, result.output + run.output};
+            if (run.status != 0)
+                break;
+        }
+        return result;
+    }
+};
+
+struct Personas : testing::Test, PERSONAS {};
+
+// An atom that the reconfigurable partition holds, or that stands at its boundary.
+bool is_reconfigured(const std::string& atom)
+{
+    return atom.starts_with("parity:checker|") || atom.find("~PR_") != std::string::npos;
+}
+
+// What the fit of a revision left: where each atom stands, and the routing elements of the signals that reach or
+// leave a reconfigured atom.
+struct FIT {
+    std::map<std::string, DEV_GLOBAL_ID> places;
+    std::set<DEV_GLOBAL_ID> boundary_wires;
+    std::unique_ptr<MSF_PR_MASKS> masks;
+};
+
+// The routing elements that an output drives, and whether one of the atoms that they reach is reconfigured.
+bool follow_signal(const CDB_RE_OBJECT& output, std::set<DEV_GLOBAL_ID>* wires)
+{
+    bool reaches_reconfigured = false;
+    std::vector<const CDB_RE_OBJECT*> outputs = {&output};
+    while (!outputs.empty()) {
+        const CDB_RE_OBJECT* driver = outputs.back();
+        outputs.pop_back();
+        for (const CDB_RE_OBJECT* input : driver->fanouts()) {
+            const CDB_RE_NODE* node = input->get_my_node();
+            if (node->is_src_or_dest()) {
+                reaches_reconfigured |= is_reconfigured(node->get_atom()->get_string_hpath());
+                continue;
+            }
+            wires->insert(node->get_global_id());
+            for (const CDB_RE_OBJECT* next : node->oterms())
+                outputs.push_back(next);
+        }
+    }
+    return reaches_reconfigured;
+}
+
+FIT read_fit(const std::string& revision)
+{
+    CMP_FACADE facade("partitions", revision);
+    facade.set_cap_instance(facade.load_cap_instance(revision));
+    HDB_NAME_MGR::init(facade.get_cap_instance());
+    const CDB_CHIP_DB_ENTRY& chip = *facade.get_chip_entry();
+    FIT fit;
+    for (const CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes())
+        if (atom->is_placed())
+            fit.places[atom->get_string_hpath()] = atom->get_location_index();
+    for (const CDB_RE_NODE* node : chip.get_re_netlist()->nodes()) {
+        if (!node->is_src_or_dest())
+            continue;
+        for (const CDB_RE_OBJECT* output : node->oterms()) {
+            std::set<DEV_GLOBAL_ID> wires;
+            if (follow_signal(*output, &wires) || is_reconfigured(node->get_atom()->get_string_hpath()))
+                fit.boundary_wires.insert(wires.begin(), wires.end());
+        }
+    }
+    if (chip.get_pr_masks())
+        fit.masks = std::make_unique<MSF_PR_MASKS>(*chip.get_pr_masks());
+    return fit;
+}
+
+// Where a setting of the programming file lies: the top-level block of a logic cell, or a routing element.
+struct SETTING_PLACE {
+    bool is_routing;
+    DEV_GLOBAL_ID gid;
+};
+
+std::optional<SETTING_PLACE> place_of(const ASMDB_ARCH_GROUP_BASE& group, uint32_t instance, const DEV_DIE_INFO& die)
+{
+    if (group.get_block_type() == BLOCK_ROUTING_MUX)
+        return SETTING_PLACE{true, instance};
+    if (group.get_block_type() != BLOCK_LOGIC_CELL)
+        return std::nullopt;
+    const DEV_GLOBAL_ID cell = die.get_global_ids(DEV_ELEMENT_LCELL_COMB).at(instance);
+    return SETTING_PLACE{false,
+                         die.get_ddkn_die_info()->get_place_info()->get_hierarchy_info()->get_top_level_parent(cell)};
+}
+
+bool differs(const ASMDB_ARCH_GROUP_BASE& group, uint32_t instance, const PGMIO_BITFIELD& one,
+             const PGMIO_BITFIELD& other)
+{
+    for (uint32_t bit = 0; bit < group.get_desc().width; ++bit)
+        if (group.read_bit(one, instance, bit) != group.read_bit(other, instance, bit))
+            return true;
+    return false;
+}
+
+TEST_F(Personas, TwoPersonasShareTheStaticLogicAndItsBits)
+{
+    const PROGRAM_RESULT base = compile("partitions");
+    ASSERT_EQ(base.status, 0) << base.output;
+    EXPECT_THAT(base.output,
+                HasSubstr(fmt::format("Generating persona file \"{}\" for static logic.", k_static_persona)));
+    EXPECT_THAT(base.output, HasSubstr("Static persona includes partition \"shifter\""));
+    EXPECT_THAT(base.output,
+                HasSubstr(fmt::format("Generating persona file \"{}\" for reconfigurable partition \"checker\"",
+                                      k_checker_persona)));
+    ASSERT_TRUE(fs::exists(k_static_persona));
+    const std::string static_persona = read_text_file(k_static_persona);
+
+    // The persona revision reads the static persona back and writes only the persona of its own checker.
+    const PROGRAM_RESULT blue = compile(k_persona_revision);
+    ASSERT_EQ(blue.status, 0) << blue.output;
+    EXPECT_THAT(blue.output, testing::Not(HasSubstr("for static logic")));
+    EXPECT_TRUE(fs::exists("persona/blue.checker.persona"));
+    EXPECT_EQ(read_text_file(k_static_persona), static_persona);
+    EXPECT_TRUE(fs::exists(k_checker_persona));
+
+    const FIT base_fit = read_fit("partitions");
+    const FIT blue_fit = read_fit(k_persona_revision);
+    ASSERT_TRUE(base_fit.masks && blue_fit.masks);
+    EXPECT_EQ(blue_fit.masks->get_data().block_gids, base_fit.masks->get_data().block_gids);
+    const auto static_places = [](const FIT& fit) {
+        std::map<std::string, DEV_GLOBAL_ID> places;
+        std::ranges::copy_if(fit.places, std::inserter(places, places.end()),
+                             [](const auto& place) { return !is_reconfigured(place.first); });
+        return places;
+    };
+    EXPECT_FALSE(static_places(base_fit).empty());
+    EXPECT_EQ(static_places(blue_fit), static_places(base_fit));
+
+    DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string("HV8KQ144C2"));
+    const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+    const std::unique_ptr<ASMDB_DIE> database = asmdb_load_die(*DMGR_UTILITY::get_current_device());
+    const std::unique_ptr<PGMIO_BITFIELD> base_image = pgmio_read_sof("partitions.sof");
+    const std::unique_ptr<PGMIO_BITFIELD> blue_image = pgmio_read_sof("blue.sof");
+    ASSERT_TRUE(base_image && blue_image);
+
+    // The logic cells that the personas configure differently lie in blocks that the masks give the checker's
+    // region. The routing that differs lies there too, or carries a signal that reaches or leaves the checker: each
+    // fit makes the checker's boundary anew. Every other setting, the static logic's, is the same in both.
+    int differing_cells = 0;
+    for (const ASMDB_ARCH_GROUP_BASE& group : database->get_arch_groups())
+        for (uint32_t instance = 0; instance < group.get_num_instances(); ++instance) {
+            if (!differs(group, instance, *base_image, *blue_image))
+                continue;
+            const std::optional<SETTING_PLACE> place = place_of(group, instance, die);
+            ASSERT_TRUE(place) << group.get_debug_name() << " of block " << instance << " differs";
+            const MSF_PR_MASKS& masks = *base_fit.masks;
+            if (!place->is_routing) {
+                EXPECT_TRUE(masks.has_block_gid(place->gid, k_checker_region, MSF_BLOCK_REGION_OWNERSHIP))
+                    << die.get_location_name(place->gid);
+                ++differing_cells;
+                continue;
+            }
+            EXPECT_TRUE(masks.get_routing_region(place->gid) == k_checker_region ||
+                        base_fit.boundary_wires.contains(place->gid) || blue_fit.boundary_wires.contains(place->gid))
+                << die.get_location_name(place->gid);
+        }
+    // The changed sum of the checker's first bit.
+    EXPECT_GT(differing_cells, 0);
+}
+
+// A damaged static persona ends the persona revision's fit with an error that names it, or is taken as it is; the
+// revision's last good compile stays as it was.
+TEST_F(Personas, ADamagedPersonaFailsTheFitThatReadsItAndKeepsTheLastGoodOne)
+{
+    ASSERT_SUCCEEDS(compile("partitions"));
+    ASSERT_SUCCEEDS(compile(k_persona_revision));
+    const std::map<std::string, std::string> good = regular_files(".");
+    const std::map<std::string, std::string> good_databases = regular_files("db");
+    std::mt19937 random(46);
+    for (const DAMAGE kind : list_damages()) {
+        SCOPED_TRACE(testing::Message() << "damage " << kind);
+        damage(k_static_persona, kind, random);
+        const PROGRAM_RESULT fit = run_tool("palvor_fit", {"-c", k_persona_revision});
+        if (fit.status != 0) {
+            EXPECT_EQ(fit.status, EXIT_FAILURE) << fit.output;
+            EXPECT_THAT(fit.output, testing::ContainsRegex("Error \\(14204[123]\\)"));
+            EXPECT_THAT(fit.output, HasSubstr(fmt::format("Persona file \"{}/{}\"", fs::current_path().string(),
+                                                          k_static_persona)));
+            EXPECT_EQ(regular_files("db"), good_databases);
+        }
+        restore(good);
+    }
+}
+
+} // namespace
