@@ -5,6 +5,7 @@
 
 #include "flows/damage.h"
 #include "flows/demo_fixture.h"
+#include "flows/signal_walk.h"
 #include "platform/assembler/asmdb_die.h"
 #include "platform/assembler/asmdb_reader.h"
 #include "platform/assembler/pgmio_file.h"
@@ -91,28 +92,6 @@ struct FIT {
     std::unique_ptr<MSF_PR_MASKS> masks;
 };
 
-// The routing elements that an output drives, and whether one of the atoms that they reach is reconfigured.
-bool follow_signal(const CDB_RE_OBJECT& output, std::set<DEV_GLOBAL_ID>* wires)
-{
-    bool reaches_reconfigured = false;
-    std::vector<const CDB_RE_OBJECT*> outputs = {&output};
-    while (!outputs.empty()) {
-        const CDB_RE_OBJECT* driver = outputs.back();
-        outputs.pop_back();
-        for (const CDB_RE_OBJECT* input : driver->fanouts()) {
-            const CDB_RE_NODE* node = input->get_my_node();
-            if (node->is_src_or_dest()) {
-                reaches_reconfigured |= is_reconfigured(node->get_atom()->get_string_hpath());
-                continue;
-            }
-            wires->insert(node->get_global_id());
-            for (const CDB_RE_OBJECT* next : node->oterms())
-                outputs.push_back(next);
-        }
-    }
-    return reaches_reconfigured;
-}
-
 FIT read_fit(const std::string& revision)
 {
     CMP_FACADE facade("partitions", revision);
@@ -120,18 +99,16 @@ FIT read_fit(const std::string& revision)
     HDB_NAME_MGR::init(facade.get_cap_instance());
     const CDB_CHIP_DB_ENTRY& chip = *facade.get_chip_entry();
     FIT fit;
-    for (const CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes())
-        if (atom->is_placed())
-            fit.places[atom->get_string_hpath()] = atom->get_location_index();
-    for (const CDB_RE_NODE* node : chip.get_re_netlist()->nodes()) {
-        if (!node->is_src_or_dest())
-            continue;
-        for (const CDB_RE_OBJECT* output : node->oterms()) {
-            std::set<DEV_GLOBAL_ID> wires;
-            if (follow_signal(*output, &wires) || is_reconfigured(node->get_atom()->get_string_hpath()))
-                fit.boundary_wires.insert(wires.begin(), wires.end());
-        }
-    }
+    fit.places = places_of(*chip.get_atom_netlist());
+    for_each_signal(*chip.get_re_netlist(), [&](const std::string& source, const CDB_RE_OBJECT& output) {
+        std::set<DEV_GLOBAL_ID> wires;
+        bool touches_reconfigured = is_reconfigured(source);
+        walk_signal(
+            output, [&](const std::string& atom) { touches_reconfigured |= is_reconfigured(atom); },
+            [&](DEV_GLOBAL_ID wire) { wires.insert(wire); });
+        if (touches_reconfigured)
+            fit.boundary_wires.insert(wires.begin(), wires.end());
+    });
     if (chip.get_pr_masks())
         fit.masks = std::make_unique<MSF_PR_MASKS>(*chip.get_pr_masks());
     return fit;

@@ -1,6 +1,7 @@
 // The sample in partitions compiled again after a change of its checker, as a designer does it: the netlist that
 // synthesis gave for the change replaces the project's, and palvor_map, palvor_fit and palvor_asm run again.
 #include "flows/demo_fixture.h"
+#include "flows/signal_walk.h"
 #include "platform/assembler/asmdb_die.h"
 #include "platform/assembler/asmdb_reader.h"
 #include "platform/assembler/pgmio_file.h"
@@ -68,44 +69,20 @@ struct FIT {
     }
 };
 
-void follow_signal(const CDB_RE_OBJECT& output, FIT::SIGNAL& signal)
-{
-    std::vector<const CDB_RE_OBJECT*> outputs = {&output};
-    while (!outputs.empty()) {
-        const CDB_RE_OBJECT* driver = outputs.back();
-        outputs.pop_back();
-        for (const CDB_RE_OBJECT* input : driver->fanouts()) {
-            const CDB_RE_NODE* node = input->get_my_node();
-            if (node->is_src_or_dest()) {
-                signal.atoms.insert(node->get_atom()->get_string_hpath());
-                continue;
-            }
-            signal.wires.insert(node->get_global_id());
-            for (const CDB_RE_OBJECT* next : node->oterms())
-                outputs.push_back(next);
-        }
-    }
-}
-
 FIT read_fit(const TEST_SAMPLE& sample)
 {
     const std::unique_ptr<CMP_FACADE> facade = sample.load();
     const CDB_CHIP_DB_ENTRY& chip = *facade->get_chip_entry();
     FIT fit;
     fit.part = chip.get_part_enum();
-    for (const CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes())
-        if (atom->is_placed())
-            fit.places[atom->get_string_hpath()] = atom->get_location_index();
-    for (const CDB_RE_NODE* node : chip.get_re_netlist()->nodes()) {
-        if (!node->is_src_or_dest())
-            continue;
-        for (const CDB_RE_OBJECT* output : node->oterms()) {
-            const std::string source = node->get_atom()->get_string_hpath();
-            FIT::SIGNAL& signal = fit.signals[fmt::format("{}.{}", source, output->get_index())];
-            signal.atoms.insert(source);
-            follow_signal(*output, signal);
-        }
-    }
+    fit.places = places_of(*chip.get_atom_netlist());
+    for_each_signal(*chip.get_re_netlist(), [&](const std::string& source, const CDB_RE_OBJECT& output) {
+        FIT::SIGNAL& signal = fit.signals[fmt::format("{}.{}", source, output.get_index())];
+        signal.atoms.insert(source);
+        walk_signal(
+            output, [&](const std::string& atom) { signal.atoms.insert(atom); },
+            [&](DEV_GLOBAL_ID wire) { signal.wires.insert(wire); });
+    });
     return fit;
 }
 
