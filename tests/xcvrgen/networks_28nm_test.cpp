@@ -1,5 +1,8 @@
 #include "transceiver_bench.h"
 
+#include "comp/asmjw/asmjw_factory.h"
+#include "comp/asmjw/asmjw_pm_pma3.h"
+
 namespace {
 
 // The networks' sides, as their routes leave them.
@@ -193,6 +196,49 @@ TEST(AttMaps, TheAttWritersSetThePmaElementsOfTheirChannel)
     EXPECT_EQ(bench.assembly.settings(lock_to_reference, -1, ATT_BENCH::k_rx_att), (SETTINGS{{1, 1}, {2, 1}}));
     EXPECT_EQ(bench.assembly.settings(lock_to_reference, -1, ATT_BENCH::k_tx_att), (SETTINGS{{0, 1}, {2, 1}}));
     EXPECT_EQ(bench.assembly.settings(mode, -1, ATT_BENCH::k_rx_att), (SETTINGS{{1, 2}, {2, 2}}));
+}
+
+// Each network setting reads one word of a route record, at its position plus the sub-index where it takes one; the
+// words here are numbered from 100.
+template <class SETTING>
+uint32_t word_of(int type, int32_t sub_index)
+{
+    const ASMDB_ARCH_GROUP_BASE group({static_cast<TYPE>(type), BLOCK_PM_PMA3_BOT}, {});
+    const std::unique_ptr<ASM_ARCH_GROUP> writer(asmjw_search_for_arch_groups(&group, nullptr, nullptr));
+    auto* setting = dynamic_cast<SETTING*>(writer.get());
+    EXPECT_NE(setting, nullptr) << type;
+    typename SETTING::RECORD record{};
+    auto* words = reinterpret_cast<uint32_t*>(&record);
+    for (uint32_t word = 0; word < sizeof(record) / sizeof(uint32_t); ++word)
+        words[word] = 100 + word;
+    return setting->get_route_value(sub_index, &record);
+}
+
+TEST(NetworkSettings, EachSettingReadsItsWordOfTheRouteRecord)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
+    bench.model();
+    EXPECT_EQ(word_of<ASMJW_PM_PMA3_XN_UP_SEL>(3161, -1), 101u);
+    EXPECT_EQ(word_of<ASMJW_PM_PMA3_XN_DN_SEL>(3162, 99), 102u);
+    EXPECT_EQ(word_of<ASMJW_PM_PMA3_X6_DRIVER_ENABLE>(3163, 1), 104u);
+    EXPECT_EQ(word_of<ASMJW_PM_PMA3_HCLK_TOP_OUT_DRIVER>(3180, -1), 101u);
+    EXPECT_EQ(word_of<ASMJW_PM_PMA3_HCLK_PCS_DRIVER>(3181, 2), 108u);
+    EXPECT_EQ(word_of<ASMJW_PM_PMA3_FFPLL_DRV_EN>(3182, -1), 101u);
+    EXPECT_EQ(word_of<ASMJW_PM_PMA3_FFPLL_IQCLK_DIRECTION>(3183, 1), 103u);
+    EXPECT_EQ(word_of<ASMJW_PM_PMA3_IQTXRXCLK_TO_LC_FB>(3164, 7), 101u);
+    EXPECT_EQ(word_of<ASMJW_PM_PMA3_IQTXRXCLK_TO_CHNL_FB>(3165, 2), 115u);
+    EXPECT_EQ(word_of<ASMJW_PM_PMA3_IQTXRXCLK_TO_FPLL_FB>(3166, -1), 102u);
+    EXPECT_EQ(word_of<ASMJW_PM_PMA3_IQTXRXCLK_TO_FPLL_REFCLK>(3167, -1), 103u);
+    // The two select groups read the a and the b selects.
+    EXPECT_EQ(word_of<ASMJW_PM_PMA3_IQTXRXCLK_SEL>(3168, 2), 118u);
+    EXPECT_EQ(word_of<ASMJW_PM_PMA3_IQTXRXCLK_SEL>(3169, 2), 121u);
+    EXPECT_EQ(word_of<ASMJW_PM_PMA3_IQTXRXCLK_DIRECTION>(3170, 8), 112u);
+
+    EXPECT_ASMJW_ERROR(word_of<ASMJW_PM_PMA3_X6_DRIVER_ENABLE>(3163, -1), "(index >= 0) && (index < 2)");
+    EXPECT_ASMJW_ERROR(word_of<ASMJW_PM_PMA3_HCLK_TOP_OUT_DRIVER>(3180, 0), "index == -1");
+    EXPECT_ASMJW_ERROR(word_of<ASMJW_PM_PMA3_FFPLL_IQCLK_DIRECTION>(3183, 2), "((index >= 0) && (index < 2))");
+    EXPECT_ASMJW_ERROR(word_of<ASMJW_PM_PMA3_IQTXRXCLK_SEL>(3168, 3), "((index >= 0) && (index < 3))");
+    EXPECT_ASMJW_ERROR(word_of<ASMJW_PM_PMA3_IQTXRXCLK_DIRECTION>(3170, 9), "((index >= 0) && (index < 9))");
 }
 
 } // namespace
