@@ -272,12 +272,12 @@ TEST(PowerTiles, EachRegionGetsTheTilesItAloneWantsAndTheStaticLogicKeepsTheRest
     tiles->note_tile_used_by_partition(BPM_TOP_PARTITION, 4, CDB_PWR_TILE_SETTING_LOW_POWER);
     tiles->note_tile_used_by_partition(slot, 1, CDB_PWR_TILE_SETTING_HIGH_SPEED);
 
-    tiles->claim_tile_at_location(1, 1, 1);
-    tiles->claim_tile_at_location(1, 2, 1); // the same region again
-    tiles->claim_tile_at_location(2, 1, 1);
-    tiles->claim_tile_at_location(2, 1, 2); // a conflict: the static logic takes it
-    tiles->claim_tile_at_location(3, 1, 2); // the static logic needs it
-    tiles->claim_tile_at_location(0, 1, 2); // tile 0 stands for none
+    tiles->prefer_tile_for_region(1, 1, 1);
+    tiles->prefer_tile_for_region(1, 2, 1); // the same region again
+    tiles->prefer_tile_for_region(2, 1, 1);
+    tiles->prefer_tile_for_region(2, 1, 2); // a conflict: the static logic takes it
+    tiles->prefer_tile_for_region(3, 1, 2); // the static logic needs it
+    tiles->prefer_tile_for_region(0, 1, 2); // tile 0 stands for none
     const std::map<MSF_REGION_ID, std::set<int>> expected = {{0, {2, 3}}, {1, {1}}, {2, {}}};
     EXPECT_EQ(design.committed(), expected);
     EXPECT_EQ(design.committed(), expected) << "a second commit gives the same";
@@ -300,8 +300,8 @@ TEST(PowerTiles, APersonaRevisionTakesTheStaticTilesFromThePartitionRecords)
     ZTK_PR_HSLP_UTILITY* tiles = ZTK_PR_HSLP_UTILITY::get_instance();
     tiles->set_scribe(&design.scribe);
     tiles->note_tile_used_by_partition(BPM_TOP_PARTITION, 1, CDB_PWR_TILE_SETTING_HIGH_SPEED); // not fitted here
-    tiles->claim_tile_at_location(1, 1, 1);
-    tiles->claim_tile_at_location(4, 1, 1);
+    tiles->prefer_tile_for_region(1, 1, 1);
+    tiles->prefer_tile_for_region(4, 1, 1);
     const std::map<MSF_REGION_ID, std::set<int>> expected = {{0, {3}}, {1, {1, 4}}};
     EXPECT_EQ(design.committed(), expected);
     const ZTK_PR_HSLP_UTILITY::TILE_SET *contested, *low_power;

@@ -12,9 +12,40 @@
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/toolbox/cut_util.h"
 
+#include <map>
+#include <vector>
+
 namespace {
 
-std::unique_ptr<ZTK_PR_HSLP_UTILITY> s_instance;
+class ZTK_PR_HSLP_UTILITY_IMPL final : public ZTK_PR_HSLP_UTILITY {
+public:
+    ZTK_PR_HSLP_UTILITY_IMPL();
+
+    void set_scribe(MSF_SCRIBE_INTERFACE* scribe) override { m_scribe = scribe; }
+    void note_tile_used_by_partition(int pid, int tile, int power_setting) override;
+    void prefer_tile_for_region(int x, int y, int region) override;
+    void get_tile_sets(const TILE_SET** contested_tiles, const TILE_SET** static_low_power_tiles) const override;
+
+    void assign_tiles() const;
+
+private:
+    void take_static_tiles_from_partitions();
+    std::vector<TILE_SET> distribute_preferences() const;
+
+    TILE_SET m_contested_tiles;
+    TILE_SET m_required_static_high_tiles;
+    TILE_SET m_static_low_power_tiles;
+    std::map<unsigned, int> m_tile_preferences; // by tile, the region that wants it; 0 after a conflict
+    const BPM_BOUNDARY_PORT_MANAGER* m_bp_manager = nullptr;
+    const CDB_PWR_TILE_SETTING_INFO* m_tile_setting_info = nullptr;
+    MSF_SCRIBE_INTERFACE* m_scribe = nullptr;
+    bool m_has_pr_partitions = false;
+    bool m_is_persona_revision = false;
+    int m_num_partitions = -1;
+    int m_highest_msf_id_found = -1;
+};
+
+std::unique_ptr<ZTK_PR_HSLP_UTILITY_IMPL> s_instance;
 
 constexpr int k_static_region = 0;
 /// Tile indices below this one are no power tile.
@@ -40,7 +71,7 @@ ZTK_PR_UTILITY* get_pr_utility()
 ZTK_PR_HSLP_UTILITY* ZTK_PR_HSLP_UTILITY::get_instance()
 {
     if (!s_instance)
-        s_instance.reset(new ZTK_PR_HSLP_UTILITY);
+        s_instance.reset(new ZTK_PR_HSLP_UTILITY_IMPL);
     return s_instance.get();
 }
 
@@ -55,7 +86,7 @@ void ZTK_PR_HSLP_UTILITY::commit_data()
     s_instance->assign_tiles();
 }
 
-ZTK_PR_HSLP_UTILITY::ZTK_PR_HSLP_UTILITY()
+ZTK_PR_HSLP_UTILITY_IMPL::ZTK_PR_HSLP_UTILITY_IMPL()
 {
     const ZTK_PR_UTILITY* pr_utility = get_pr_utility();
     m_has_pr_partitions = pr_utility->has_pr_partitions();
@@ -80,7 +111,7 @@ ZTK_PR_HSLP_UTILITY::ZTK_PR_HSLP_UTILITY()
         take_static_tiles_from_partitions();
 }
 
-void ZTK_PR_HSLP_UTILITY::take_static_tiles_from_partitions()
+void ZTK_PR_HSLP_UTILITY_IMPL::take_static_tiles_from_partitions()
 {
     // The static logic of a persona revision is not fitted again: its tiles are those of the persona's fit.
     const ZTK_PR_UTILITY* pr_utility = get_pr_utility();
@@ -98,7 +129,7 @@ void ZTK_PR_HSLP_UTILITY::take_static_tiles_from_partitions()
     }
 }
 
-void ZTK_PR_HSLP_UTILITY::note_tile_used_by_partition(int pid, int tile, int power_setting)
+void ZTK_PR_HSLP_UTILITY_IMPL::note_tile_used_by_partition(int pid, int tile, int power_setting)
 {
     if (!m_has_pr_partitions || m_is_persona_revision)
         return;
@@ -109,7 +140,7 @@ void ZTK_PR_HSLP_UTILITY::note_tile_used_by_partition(int pid, int tile, int pow
         m_required_static_high_tiles.insert(tile);
 }
 
-void ZTK_PR_HSLP_UTILITY::claim_tile_at_location(int x, int y, int region)
+void ZTK_PR_HSLP_UTILITY_IMPL::prefer_tile_for_region(int x, int y, int region)
 {
     INTERNAL_ASSERT_TEXT(m_has_pr_partitions, "m_has_pr_partitions");
     const int tile = m_tile_setting_info->get_tile_at(x, y);
@@ -128,13 +159,14 @@ void ZTK_PR_HSLP_UTILITY::claim_tile_at_location(int x, int y, int region)
     m_highest_msf_id_found = std::max(m_highest_msf_id_found, region);
 }
 
-void ZTK_PR_HSLP_UTILITY::get_tile_sets(const TILE_SET** contested_tiles, const TILE_SET** static_low_power_tiles) const
+void ZTK_PR_HSLP_UTILITY_IMPL::get_tile_sets(const TILE_SET** contested_tiles,
+                                             const TILE_SET** static_low_power_tiles) const
 {
     *contested_tiles = &m_contested_tiles;
     *static_low_power_tiles = &m_static_low_power_tiles;
 }
 
-std::vector<ZTK_PR_HSLP_UTILITY::TILE_SET> ZTK_PR_HSLP_UTILITY::distribute_preferences() const
+std::vector<ZTK_PR_HSLP_UTILITY::TILE_SET> ZTK_PR_HSLP_UTILITY_IMPL::distribute_preferences() const
 {
     std::vector<TILE_SET> tiles_for_regions(m_highest_msf_id_found + 1);
     tiles_for_regions[k_static_region] = m_required_static_high_tiles;
@@ -162,7 +194,7 @@ std::vector<ZTK_PR_HSLP_UTILITY::TILE_SET> ZTK_PR_HSLP_UTILITY::distribute_prefe
     return tiles_for_regions;
 }
 
-void ZTK_PR_HSLP_UTILITY::assign_tiles() const
+void ZTK_PR_HSLP_UTILITY_IMPL::assign_tiles() const
 {
     if (!m_has_pr_partitions)
         return;

@@ -305,7 +305,7 @@ void FITCC_PR_BITS_UTILITY::set_hslp_region_ids()
                 continue;
             const std::uint32_t msf_id = get_msf_id_for_region(region);
             INTERNAL_ASSERT(msf_id != MSF_STATIC_REGION_ID && msf_id != MSF_ILLEGAL_REGION_ID);
-            tiles->claim_tile_at_location(x, y, static_cast<int>(msf_id));
+            tiles->prefer_tile_for_region(x, y, static_cast<int>(msf_id));
         }
 }
 
