@@ -6,19 +6,43 @@
 #include "platform/base/profiler.h"
 #include "platform/base/text.h"
 #include "platform/device/dev_part_manager.h"
+#include "platform/device/dev_types.h"
 #include "platform/device/dstr_text.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/project/hdb_action_point.h"
 
+#include <set>
+
+// The only implementation.
+class ZTK_ZIC_UTILITY_IMPL final : public ZTK_ZIC_UTILITY {
+public:
+    ZTK_ZIC_UTILITY_IMPL(CMP_FACADE* facade, CDB_ATOM_NETLIST* netlist, BPM_BOUNDARY_PORT_MANAGER* bp_manager);
+
+    bool work() override;
+
+private:
+    bool check_partition_sources() const;
+    void choose_post_fit_device();
+    void take_device_from_partitions();
+    std::set<int> find_preserved_partitions();
+    void filter_placement();
+
+    CMP_FACADE* m_facade;
+    CDB_ATOM_NETLIST* m_netlist;
+    BPM_BOUNDARY_PORT_MANAGER* m_bp_manager;
+    DEV_DEVICE_ENUM m_device_enum = DEV_DEVICE_INVALID; // the device whose placement may be kept
+};
+
 std::unique_ptr<ZTK_ZIC_UTILITY> ZTK_ZIC_UTILITY::create(CMP_FACADE* facade, CDB_ATOM_NETLIST* netlist,
                                                          BPM_BOUNDARY_PORT_MANAGER* bp_manager)
 {
-    return std::unique_ptr<ZTK_ZIC_UTILITY>(new ZTK_ZIC_UTILITY(facade, netlist, bp_manager));
+    return std::make_unique<ZTK_ZIC_UTILITY_IMPL>(facade, netlist, bp_manager);
 }
 
-ZTK_ZIC_UTILITY::ZTK_ZIC_UTILITY(CMP_FACADE* facade, CDB_ATOM_NETLIST* netlist, BPM_BOUNDARY_PORT_MANAGER* bp_manager)
+ZTK_ZIC_UTILITY_IMPL::ZTK_ZIC_UTILITY_IMPL(CMP_FACADE* facade, CDB_ATOM_NETLIST* netlist,
+                                           BPM_BOUNDARY_PORT_MANAGER* bp_manager)
     : m_facade(facade), m_netlist(netlist), m_bp_manager(bp_manager)
 {
     INTERNAL_ASSERT(m_facade);
@@ -26,7 +50,7 @@ ZTK_ZIC_UTILITY::ZTK_ZIC_UTILITY(CMP_FACADE* facade, CDB_ATOM_NETLIST* netlist, 
     INTERNAL_ASSERT(m_bp_manager);
 }
 
-bool ZTK_ZIC_UTILITY::work()
+bool ZTK_ZIC_UTILITY_IMPL::work()
 {
     ZTL_PROFILER profile(PALVOR_MODULE_TAG, "ZTK_ZIC_UTILITY_IMPL::work()");
     const bool sources_are_supported = check_partition_sources();
@@ -36,7 +60,7 @@ bool ZTK_ZIC_UTILITY::work()
     return sources_are_supported;
 }
 
-bool ZTK_ZIC_UTILITY::check_partition_sources() const
+bool ZTK_ZIC_UTILITY_IMPL::check_partition_sources() const
 {
     for (int pid = 0; pid < m_bp_manager->get_num_partitions(); ++pid) {
         if (m_bp_manager->get_partition(pid).source == BPM_PARTITION_SOURCE_INLINE) {
@@ -47,7 +71,7 @@ bool ZTK_ZIC_UTILITY::check_partition_sources() const
     return true;
 }
 
-void ZTK_ZIC_UTILITY::choose_post_fit_device()
+void ZTK_ZIC_UTILITY_IMPL::choose_post_fit_device()
 {
     const HDB_CMP_ACTION_PT_INSTANCE* cap = m_facade->get_cap_instance();
     INTERNAL_ASSERT(cap);
@@ -60,7 +84,7 @@ void ZTK_ZIC_UTILITY::choose_post_fit_device()
         m_device_enum = DEV_PART_MANAGER().get_device_of(dstr_get_dev_part_enum_by_string(name));
 }
 
-void ZTK_ZIC_UTILITY::take_device_from_partitions()
+void ZTK_ZIC_UTILITY_IMPL::take_device_from_partitions()
 {
     m_device_enum = DEV_DEVICE_INVALID;
     for (int pid = 0; pid < m_bp_manager->get_num_partitions(); ++pid) {
@@ -79,7 +103,7 @@ void ZTK_ZIC_UTILITY::take_device_from_partitions()
         DEBUG_PRINTF("ZIC: Using post-fit device: %s", dstr_get_user_string(m_device_enum).c_str());
 }
 
-std::set<int> ZTK_ZIC_UTILITY::find_preserved_partitions()
+std::set<int> ZTK_ZIC_UTILITY_IMPL::find_preserved_partitions()
 {
     std::set<int> preserved;
     if (m_device_enum == DEV_DEVICE_INVALID)
@@ -106,7 +130,7 @@ std::set<int> ZTK_ZIC_UTILITY::find_preserved_partitions()
     return preserved;
 }
 
-void ZTK_ZIC_UTILITY::filter_placement()
+void ZTK_ZIC_UTILITY_IMPL::filter_placement()
 {
     const std::set<int> preserved = find_preserved_partitions();
     int placed = 0;
