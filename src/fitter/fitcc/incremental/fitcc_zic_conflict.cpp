@@ -18,6 +18,8 @@
 #include "platform/report/rdb_table.h"
 #include "platform/report/rdb_texts.h"
 
+#include <vector>
+
 namespace {
 
 constexpr const char* k_type_texts[] = {"Post-Fit Property", "ZSF Assignment", "HDL Assignment"};
@@ -100,15 +102,103 @@ RDB_FOLDER_OBJECT* target_folder_of(RDB_FOLDER_OBJECT* results_folder)
 
 } // namespace
 
-FITCC_ZIC_CONFLICT::FITCC_ZIC_CONFLICT()
+// The conflicts collected since the last flush.
+class FITCC_ZIC_CONFLICT_IMPL {
+public:
+    int create_new_conflict(const CDB_ATOM_NODE* atom, const std::string& setting, const std::string& value,
+                            e_FITCC_ZIC_CONFLICT_ENTRY_TYPE type);
+    int create_new_conflict(const CDB_ATOM_NODE* atom, const HDB_ASSIGNMENT* assignment);
+    int create_new_conflict(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM property);
+    int create_new_conflict(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM property);
+    int create_new_conflict(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM property);
+
+    void add_conflict(int conflict_id, const std::string& name, const std::string& setting, const std::string& value,
+                      e_FITCC_ZIC_CONFLICT_ENTRY_TYPE type, e_FITCC_ZIC_CONFLICT_ENTRY_STATUS status);
+    void add_conflict(int conflict_id, const HDB_ASSIGNMENT* assignment);
+    void add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM property);
+    void add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM property);
+    void add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM property);
+
+    bool flush(const char* table_name);
+    bool test_me();
+
+private:
+    int add_first_entry(FITCC_ZIC_CONFLICT_ENTRY entry);
+    void add_further_entry(int conflict_id, FITCC_ZIC_CONFLICT_ENTRY entry);
+
+    unsigned m_next_id = 0;
+    std::vector<std::unique_ptr<FITCC_ZIC_CONFLICT_ENTRY>> m_entries; // the honored entry, by conflict id
+    // The ignored entries of each conflict, by conflict id, in the order added.
+    std::vector<std::unique_ptr<std::vector<std::unique_ptr<FITCC_ZIC_CONFLICT_ENTRY>>>> m_conflicts;
+};
+
+FITCC_ZIC_CONFLICT::FITCC_ZIC_CONFLICT() : m_impl(std::make_unique<FITCC_ZIC_CONFLICT_IMPL>())
 {
     if (cfg_is_on("fitcc_zic_conflict_test"))
-        INTERNAL_ASSERT_TEXT(test_me(), "ok");
+        INTERNAL_ASSERT_TEXT(m_impl->test_me(), "ok");
 }
 
 FITCC_ZIC_CONFLICT::~FITCC_ZIC_CONFLICT() = default;
 
-int FITCC_ZIC_CONFLICT::add_first_entry(FITCC_ZIC_CONFLICT_ENTRY entry)
+int FITCC_ZIC_CONFLICT::create_new_conflict(const CDB_ATOM_NODE* atom, const std::string& setting,
+                                            const std::string& value, e_FITCC_ZIC_CONFLICT_ENTRY_TYPE type)
+{
+    return m_impl->create_new_conflict(atom, setting, value, type);
+}
+
+int FITCC_ZIC_CONFLICT::create_new_conflict(const CDB_ATOM_NODE* atom, const HDB_ASSIGNMENT* assignment)
+{
+    return m_impl->create_new_conflict(atom, assignment);
+}
+
+int FITCC_ZIC_CONFLICT::create_new_conflict(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM property)
+{
+    return m_impl->create_new_conflict(atom, property);
+}
+
+int FITCC_ZIC_CONFLICT::create_new_conflict(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM property)
+{
+    return m_impl->create_new_conflict(atom, property);
+}
+
+int FITCC_ZIC_CONFLICT::create_new_conflict(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM property)
+{
+    return m_impl->create_new_conflict(atom, property);
+}
+
+void FITCC_ZIC_CONFLICT::add_conflict(int conflict_id, const std::string& name, const std::string& setting,
+                                      const std::string& value, e_FITCC_ZIC_CONFLICT_ENTRY_TYPE type,
+                                      e_FITCC_ZIC_CONFLICT_ENTRY_STATUS status)
+{
+    m_impl->add_conflict(conflict_id, name, setting, value, type, status);
+}
+
+void FITCC_ZIC_CONFLICT::add_conflict(int conflict_id, const HDB_ASSIGNMENT* assignment)
+{
+    m_impl->add_conflict(conflict_id, assignment);
+}
+
+void FITCC_ZIC_CONFLICT::add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM property)
+{
+    m_impl->add_conflict(conflict_id, atom, property);
+}
+
+void FITCC_ZIC_CONFLICT::add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM property)
+{
+    m_impl->add_conflict(conflict_id, atom, property);
+}
+
+void FITCC_ZIC_CONFLICT::add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM property)
+{
+    m_impl->add_conflict(conflict_id, atom, property);
+}
+
+bool FITCC_ZIC_CONFLICT::flush(const char* table_name)
+{
+    return m_impl->flush(table_name);
+}
+
+int FITCC_ZIC_CONFLICT_IMPL::add_first_entry(FITCC_ZIC_CONFLICT_ENTRY entry)
 {
     const unsigned id = m_next_id++;
     entry.conflict_id = id;
@@ -118,75 +208,75 @@ int FITCC_ZIC_CONFLICT::add_first_entry(FITCC_ZIC_CONFLICT_ENTRY entry)
     return static_cast<int>(id);
 }
 
-void FITCC_ZIC_CONFLICT::add_further_entry(int conflict_id, FITCC_ZIC_CONFLICT_ENTRY entry)
+void FITCC_ZIC_CONFLICT_IMPL::add_further_entry(int conflict_id, FITCC_ZIC_CONFLICT_ENTRY entry)
 {
     INTERNAL_ASSERT_TEXT(conflict_id >= 0 && conflict_id < static_cast<int>(m_conflicts.size()), "fc");
     entry.conflict_id = static_cast<unsigned>(conflict_id);
     m_conflicts[conflict_id]->push_back(std::make_unique<FITCC_ZIC_CONFLICT_ENTRY>(std::move(entry)));
 }
 
-int FITCC_ZIC_CONFLICT::create_new_conflict(const CDB_ATOM_NODE* atom, const std::string& setting,
-                                            const std::string& value, e_FITCC_ZIC_CONFLICT_ENTRY_TYPE type)
+int FITCC_ZIC_CONFLICT_IMPL::create_new_conflict(const CDB_ATOM_NODE* atom, const std::string& setting,
+                                                 const std::string& value, e_FITCC_ZIC_CONFLICT_ENTRY_TYPE type)
 {
     return add_first_entry({0, name_of(atom), setting, value, type, HONORED});
 }
 
-int FITCC_ZIC_CONFLICT::create_new_conflict(const CDB_ATOM_NODE* atom, const HDB_ASSIGNMENT* assignment)
+int FITCC_ZIC_CONFLICT_IMPL::create_new_conflict(const CDB_ATOM_NODE* atom, const HDB_ASSIGNMENT* assignment)
 {
     const DESCRIPTION d = describe(assignment);
     return create_new_conflict(atom, d.setting, d.value, d.type);
 }
 
-int FITCC_ZIC_CONFLICT::create_new_conflict(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM property)
+int FITCC_ZIC_CONFLICT_IMPL::create_new_conflict(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM property)
 {
     const DESCRIPTION d = describe(atom, property);
     return create_new_conflict(atom, d.setting, d.value, d.type);
 }
 
-int FITCC_ZIC_CONFLICT::create_new_conflict(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM property)
+int FITCC_ZIC_CONFLICT_IMPL::create_new_conflict(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM property)
 {
     const DESCRIPTION d = describe(atom, property);
     return create_new_conflict(atom, d.setting, d.value, d.type);
 }
 
-int FITCC_ZIC_CONFLICT::create_new_conflict(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM property)
+int FITCC_ZIC_CONFLICT_IMPL::create_new_conflict(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM property)
 {
     const DESCRIPTION d = describe(atom, property);
     return create_new_conflict(atom, d.setting, d.value, d.type);
 }
 
-void FITCC_ZIC_CONFLICT::add_conflict(int conflict_id, const std::string& name, const std::string& setting,
-                                      const std::string& value, e_FITCC_ZIC_CONFLICT_ENTRY_TYPE type,
-                                      e_FITCC_ZIC_CONFLICT_ENTRY_STATUS status)
+void FITCC_ZIC_CONFLICT_IMPL::add_conflict(int conflict_id, const std::string& name, const std::string& setting,
+                                           const std::string& value, e_FITCC_ZIC_CONFLICT_ENTRY_TYPE type,
+                                           e_FITCC_ZIC_CONFLICT_ENTRY_STATUS status)
 {
     add_further_entry(conflict_id, {0, name, setting, value, type, status});
 }
 
-void FITCC_ZIC_CONFLICT::add_conflict(int conflict_id, const HDB_ASSIGNMENT* assignment)
+void FITCC_ZIC_CONFLICT_IMPL::add_conflict(int conflict_id, const HDB_ASSIGNMENT* assignment)
 {
     const DESCRIPTION d = describe(assignment);
     add_conflict(conflict_id, d.name, d.setting, d.value, d.type, IGNORED);
 }
 
-void FITCC_ZIC_CONFLICT::add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM property)
+void FITCC_ZIC_CONFLICT_IMPL::add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM property)
 {
     const DESCRIPTION d = describe(atom, property);
     add_conflict(conflict_id, d.name, d.setting, d.value, d.type, IGNORED);
 }
 
-void FITCC_ZIC_CONFLICT::add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM property)
+void FITCC_ZIC_CONFLICT_IMPL::add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM property)
 {
     const DESCRIPTION d = describe(atom, property);
     add_conflict(conflict_id, d.name, d.setting, d.value, d.type, IGNORED);
 }
 
-void FITCC_ZIC_CONFLICT::add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM property)
+void FITCC_ZIC_CONFLICT_IMPL::add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM property)
 {
     const DESCRIPTION d = describe(atom, property);
     add_conflict(conflict_id, d.name, d.setting, d.value, d.type, IGNORED);
 }
 
-bool FITCC_ZIC_CONFLICT::flush(const char* table_name)
+bool FITCC_ZIC_CONFLICT_IMPL::flush(const char* table_name)
 {
     if (!table_name)
         table_name = RDB_ZIC_CONFLICT_TABLE;
@@ -237,7 +327,7 @@ bool FITCC_ZIC_CONFLICT::flush(const char* table_name)
 }
 
 // Fills a table from the design's pins and flushes it, which must leave the object empty.
-bool FITCC_ZIC_CONFLICT::test_me()
+bool FITCC_ZIC_CONFLICT_IMPL::test_me()
 {
     DEBUG_PRINTF("FITCC_ZIC_CONFLICT_IMPL::test_me()");
     INTERNAL_ASSERT(m_entries.empty());

@@ -15,7 +15,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 class CDB_ATOM_NODE;
 class HDB_ASSIGNMENT;
@@ -39,6 +38,8 @@ struct FITCC_ZIC_CONFLICT_ENTRY {
     e_FITCC_ZIC_CONFLICT_ENTRY_TYPE type;
     e_FITCC_ZIC_CONFLICT_ENTRY_STATUS status;
 };
+
+class FITCC_ZIC_CONFLICT_IMPL;
 
 class FITCC_ZIC_CONFLICT {
 public:
@@ -68,12 +69,5 @@ public:
     bool flush(const char* table_name = nullptr);
 
 private:
-    int add_first_entry(FITCC_ZIC_CONFLICT_ENTRY entry);
-    void add_further_entry(int conflict_id, FITCC_ZIC_CONFLICT_ENTRY entry);
-    bool test_me();
-
-    unsigned m_next_id = 0;
-    std::vector<std::unique_ptr<FITCC_ZIC_CONFLICT_ENTRY>> m_entries; // the honored entry, by conflict id
-    // The ignored entries of each conflict, by conflict id, in the order added.
-    std::vector<std::unique_ptr<std::vector<std::unique_ptr<FITCC_ZIC_CONFLICT_ENTRY>>>> m_conflicts;
+    std::unique_ptr<FITCC_ZIC_CONFLICT_IMPL> m_impl;
 };
