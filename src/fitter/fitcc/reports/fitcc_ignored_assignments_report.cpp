@@ -8,12 +8,17 @@
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/facade/cmp_facade.h"
+#include "platform/ids/acf_variable_type.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/report/rdb_table.h"
 #include "platform/report/rdb_texts.h"
+
+#include <set>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -97,8 +102,60 @@ RDB_ROW make_report_row(const HDB_ASSIGNMENT* assignment)
 
 } // namespace
 
+class FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL {
+public:
+    FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL();
+
+    void add_ignored_assignment(const HDB_ASSIGNMENT* ignored_assignment, const HDB_ASSIGNMENT* other_assignment,
+                                const CDB_ATOM_NODE* atom);
+    void add_ignored_assignment(const HDB_OPTION* ignored_option, const HDB_OPTION* other_option,
+                                const CDB_ATOM_NODE* atom);
+    void flush(bool fit_succeeded);
+
+private:
+    class NETLIST_NAMES;
+    class DUPLICATE_FINDER;
+
+    bool is_reportable(const HDB_ASSIGNMENT* assignment) const;
+    void collect(bool fit_succeeded);
+    void visit_assignments_of_netlist(const NETLIST_NAMES& names) const;
+    void collect_from_entities(const NETLIST_NAMES& names);
+    void record_unless_excused(const HDB_ASSIGNMENT* assignment, bool is_excused);
+    enum TRACE_KIND { IS_RECORDED, IS_LEFT_OUT };
+    void trace(const HDB_ASSIGNMENT* assignment, TRACE_KIND kind) const;
+
+    std::vector<FITCC_IGNORED_ASSIGNMENTS_REPORT_ENTRY> m_entries;
+    std::unordered_set<const HDB_ASSIGNMENT*> m_recorded;
+    std::set<ACF_VARIABLE_TYPE_ENUM> m_reportable_types;
+    bool m_debug;
+};
+
+FITCC_IGNORED_ASSIGNMENTS_REPORT::FITCC_IGNORED_ASSIGNMENTS_REPORT()
+    : m_impl(std::make_unique<FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL>())
+{}
+
+FITCC_IGNORED_ASSIGNMENTS_REPORT::~FITCC_IGNORED_ASSIGNMENTS_REPORT() = default;
+
+void FITCC_IGNORED_ASSIGNMENTS_REPORT::add_ignored_assignment(const HDB_ASSIGNMENT* ignored_assignment,
+                                                              const HDB_ASSIGNMENT* other_assignment,
+                                                              const CDB_ATOM_NODE* atom)
+{
+    m_impl->add_ignored_assignment(ignored_assignment, other_assignment, atom);
+}
+
+void FITCC_IGNORED_ASSIGNMENTS_REPORT::add_ignored_assignment(const HDB_OPTION* ignored_option,
+                                                              const HDB_OPTION* other_option, const CDB_ATOM_NODE* atom)
+{
+    m_impl->add_ignored_assignment(ignored_option, other_option, atom);
+}
+
+void FITCC_IGNORED_ASSIGNMENTS_REPORT::flush(bool fit_succeeded)
+{
+    m_impl->flush(fit_succeeded);
+}
+
 // The names that the netlist bears, with every instance and bus that holds one.
-class FITCC_IGNORED_ASSIGNMENTS_REPORT::NETLIST_NAMES {
+class FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL::NETLIST_NAMES {
 public:
     explicit NETLIST_NAMES(const CDB_ATOM_NETLIST* netlist) : m_is_present(HDB_NAME_MGR::get_next_iname_id())
     {
@@ -125,7 +182,7 @@ private:
 };
 
 // An attribute in the source is given to each name of its signal, of which only one reaches the netlist.
-class FITCC_IGNORED_ASSIGNMENTS_REPORT::DUPLICATE_FINDER {
+class FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL::DUPLICATE_FINDER {
 public:
     DUPLICATE_FINDER(const HDB_SECTION* section, const NETLIST_NAMES& names) : m_names(names)
     {
@@ -177,7 +234,7 @@ private:
     std::multimap<KEY, const HDB_ASSIGNMENT*> m_assignments;
 };
 
-FITCC_IGNORED_ASSIGNMENTS_REPORT::FITCC_IGNORED_ASSIGNMENTS_REPORT()
+FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL::FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL()
     : m_debug(cfg_is_on("fitcc_ignored_assignments_report_debug"))
 {
     for (const ACF_VARIABLE_TYPE_ENUM variable : acf_get_variables())
@@ -189,9 +246,9 @@ FITCC_IGNORED_ASSIGNMENTS_REPORT::FITCC_IGNORED_ASSIGNMENTS_REPORT()
             assignment->clear_flag(HDB_ASSIGNMENT::VISITED);
 }
 
-void FITCC_IGNORED_ASSIGNMENTS_REPORT::add_ignored_assignment(const HDB_ASSIGNMENT* ignored_assignment,
-                                                              const HDB_ASSIGNMENT* other_assignment,
-                                                              const CDB_ATOM_NODE* atom)
+void FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL::add_ignored_assignment(const HDB_ASSIGNMENT* ignored_assignment,
+                                                                   const HDB_ASSIGNMENT* other_assignment,
+                                                                   const CDB_ATOM_NODE* atom)
 {
     INTERNAL_ASSERT(ignored_assignment != NULL);
     if (!m_recorded.insert(ignored_assignment).second)
@@ -205,8 +262,9 @@ void FITCC_IGNORED_ASSIGNMENTS_REPORT::add_ignored_assignment(const HDB_ASSIGNME
                      get_path(option->cast_target_to_iname()).c_str());
 }
 
-void FITCC_IGNORED_ASSIGNMENTS_REPORT::add_ignored_assignment(const HDB_OPTION* ignored_option,
-                                                              const HDB_OPTION* other_option, const CDB_ATOM_NODE* atom)
+void FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL::add_ignored_assignment(const HDB_OPTION* ignored_option,
+                                                                   const HDB_OPTION* other_option,
+                                                                   const CDB_ATOM_NODE* atom)
 {
     INTERNAL_ASSERT(ignored_option != 0);
     INTERNAL_ASSERT(ignored_option->get_assignment() != 0);
@@ -214,7 +272,7 @@ void FITCC_IGNORED_ASSIGNMENTS_REPORT::add_ignored_assignment(const HDB_OPTION* 
                            atom);
 }
 
-void FITCC_IGNORED_ASSIGNMENTS_REPORT::flush(bool fit_succeeded)
+void FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL::flush(bool fit_succeeded)
 {
     static const CFG_READ_ONCE<bool> s_is_enabled("fitcc_ignored_assignments_report", true);
     if (!s_is_enabled)
@@ -237,12 +295,12 @@ void FITCC_IGNORED_ASSIGNMENTS_REPORT::flush(bool fit_succeeded)
     m_reportable_types.clear();
 }
 
-bool FITCC_IGNORED_ASSIGNMENTS_REPORT::is_reportable(const HDB_ASSIGNMENT* assignment) const
+bool FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL::is_reportable(const HDB_ASSIGNMENT* assignment) const
 {
     return m_reportable_types.contains(assignment->get_acf_type()) && !assignment->get_target_str().empty();
 }
 
-void FITCC_IGNORED_ASSIGNMENTS_REPORT::collect(bool fit_succeeded)
+void FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL::collect(bool fit_succeeded)
 {
     const FITCC_ENV* env = get_live_env();
     const NETLIST_NAMES names(env->get_atom_netlist());
@@ -260,7 +318,7 @@ void FITCC_IGNORED_ASSIGNMENTS_REPORT::collect(bool fit_succeeded)
 }
 
 // Gives the benefit of the doubt to every assignment that reaches a node.
-void FITCC_IGNORED_ASSIGNMENTS_REPORT::visit_assignments_of_netlist(const NETLIST_NAMES& names) const
+void FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL::visit_assignments_of_netlist(const NETLIST_NAMES& names) const
 {
     const FITCC_ENV* env = get_live_env();
     std::map<ACF_VARIABLE_TYPE_ENUM, bool> is_point_to_point; // of the variables that have an unvisited assignment
@@ -290,7 +348,7 @@ void FITCC_IGNORED_ASSIGNMENTS_REPORT::visit_assignments_of_netlist(const NETLIS
     }
 }
 
-void FITCC_IGNORED_ASSIGNMENTS_REPORT::collect_from_entities(const NETLIST_NAMES& names)
+void FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL::collect_from_entities(const NETLIST_NAMES& names)
 {
     static const bool s_skip_foreign_ip_assignments =
         cfg_is_on("fitcc_ignored_assignments_report_skip_assignments_not_in_family_for_ip_files", true);
@@ -315,7 +373,7 @@ void FITCC_IGNORED_ASSIGNMENTS_REPORT::collect_from_entities(const NETLIST_NAMES
     }
 }
 
-void FITCC_IGNORED_ASSIGNMENTS_REPORT::record_unless_excused(const HDB_ASSIGNMENT* assignment, bool is_excused)
+void FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL::record_unless_excused(const HDB_ASSIGNMENT* assignment, bool is_excused)
 {
     if (!is_excused && !assignment->test_flag(HDB_ASSIGNMENT::VISITED))
         add_ignored_assignment(assignment, nullptr, nullptr);
@@ -324,7 +382,7 @@ void FITCC_IGNORED_ASSIGNMENTS_REPORT::record_unless_excused(const HDB_ASSIGNMEN
 }
 
 // The passes trace what they leave out as visited, excused assignments too.
-void FITCC_IGNORED_ASSIGNMENTS_REPORT::trace(const HDB_ASSIGNMENT* assignment, TRACE_KIND kind) const
+void FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL::trace(const HDB_ASSIGNMENT* assignment, TRACE_KIND kind) const
 {
     const char* name = assignment->get_name();
     const char* value = assignment->get_value_str().c_str();
