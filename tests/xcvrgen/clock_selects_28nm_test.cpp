@@ -219,6 +219,35 @@ TEST(IqClockBuffers, AReferenceClockEnablesItsLineInEachTripletThatItPasses)
     EXPECT_TRUE(bench.assembly.settings(type(3142), 3, BLOCK_PM_PMA3_BOT).empty());
 }
 
+// A receiver IQ clock leaves its channel through the channel's select into its triplet's line, and goes up from there
+// into the next triplet's line: both triplets enable the buffer of that line.
+TEST(IqClockBuffers, AReceiverClockEnablesItsLineFromItsChannelOn)
+{
+    SELECT_BENCH bench(9, 3);
+    TEST_NETLIST& design = bench.assembly.design;
+    CDB_ATOM_NODE* source = bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_RX_DESER_ENUM, 1, 2);
+    // The sink lies outside the channels, whose atoms of this sub-block would all be sources.
+    CDB_ATOM_NODE* sink = bench.atom_at(CDB_ATOM_HALVERNV_LC_PLL_ENUM,
+                                        bench.add_inside(DEV_ELEMENT_LC_PLL, bench.column.triplets[2].triplet));
+    CDB_ATOM_ITERM* clock = design.connect(design.out(source, output(7752)), sink, input(9219));
+    const auto re = [](int number) { return static_cast<CDB_RE_TYPE>(number); };
+    design.route(clock, {bench.named(re(1), "RX_CLK_OUT", 0, 1), bench.named(re(698), "RX_IQCLK_OUT", 0, 1),
+                         bench.named(re(1), "RX_IQCLK_SEL_RE", 0, 1), bench.named(re(705), "RX_IQCLK_RE", 6, 1),
+                         bench.named(re(1), "RX_IQCLK_T_OUT", 6, 1), bench.named(re(1), "RX_IQCLK_IN", 6, 2),
+                         bench.named(re(705), "RX_IQCLK_RE", 6, 2)});
+    for (const int index : {5, 6}) {
+        bench.assembly.add_group(type(3143), BLOCK_PM_PMA3_BOT, index);
+        bench.assembly.add_group(type(3143), BLOCK_PM_PMA3_TOP, index);
+    }
+    bench.published.clear();
+    bench.published[source] = 0;
+    bench.block = pma3(BLOCK_PM_PMA3_TOP, 9);
+    bench.assemble();
+    EXPECT_EQ(bench.assembly.settings(type(3143), 6, BLOCK_PM_PMA3_TOP), (std::map<uint32_t, uint32_t>{{0, 1}}));
+    EXPECT_EQ(bench.assembly.settings(type(3143), 6, BLOCK_PM_PMA3_BOT), (std::map<uint32_t, uint32_t>{{1, 1}}));
+    EXPECT_TRUE(bench.assembly.settings(type(3143), 5, BLOCK_PM_PMA3_TOP).empty());
+}
+
 // A Halvern V triplet has eleven reference buffers; a line numbered beyond them has none to enable.
 TEST(MendedFaults, AReferenceLineBeyondTheTripletsBuffersIsAnInternalError)
 {
