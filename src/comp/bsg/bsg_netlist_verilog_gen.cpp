@@ -91,7 +91,9 @@ void BSG_NETLIST_VERILOG_GEN::stream_verilog(std::ostream& stream)
     const BSG_VERILOG_MODULE module = build_module(nodes);
 
     write_header(stream);
-    module.stream_opening(stream);
+    module.stream_heading(stream);
+    write_nets(stream);
+    module.stream_assigns(stream);
     m_dummy_wires->replay_from(0);
     m_tie_off_manager->replay();
     m_is_writing = true;
@@ -110,7 +112,6 @@ BSG_VERILOG_MODULE BSG_NETLIST_VERILOG_GEN::build_module(const std::vector<BSG_N
     for (const BSG_NODE* node : nodes)
         build_instance(node);
     m_tie_off_manager->write_tie_off_assigns(module);
-    write_nets(module);
     return module;
 }
 
@@ -178,10 +179,14 @@ BSG_VERILOG_MODULE_INSTANCE BSG_NETLIST_VERILOG_GEN::build_instance(const BSG_NO
     return instance;
 }
 
-void BSG_NETLIST_VERILOG_GEN::write_nets(BSG_VERILOG_MODULE& module)
+// Every net has its name by now, the writer's own included.
+void BSG_NETLIST_VERILOG_GEN::write_nets(std::ostream& stream)
 {
-    for (const BSG_NET* net : m_netlist->get_nets())
-        module.add_wire("wire", m_name_gen->get_net_name(net));
+    const std::vector<BSG_NET*> nets = m_netlist->get_nets();
+    for (const BSG_NET* net : nets)
+        BSG_VERILOG_MODULE::stream_wire(stream, "wire", m_name_gen->get_net_name(net));
+    if (!nets.empty())
+        stream << '\n';
 }
 
 void BSG_NETLIST_VERILOG_GEN::write_verilog_module_instance(const BSG_NODE* node, BSG_VERILOG_MODULE_INSTANCE& instance)

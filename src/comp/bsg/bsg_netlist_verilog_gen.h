@@ -28,7 +28,7 @@ private:
     void write_header(std::ostream& stream) const;
     void write_pins(BSG_VERILOG_MODULE& module);
     BSG_VERILOG_MODULE_INSTANCE build_instance(const BSG_NODE* node);
-    void write_nets(BSG_VERILOG_MODULE& module);
+    void write_nets(std::ostream& stream);
     void write_verilog_module_instance(const BSG_NODE* node, BSG_VERILOG_MODULE_INSTANCE& instance);
     std::string get_verilog_connection_str(const BSG_PORT* port);
     std::string get_direct_connection_str(const BSG_PORT* port);

@@ -157,7 +157,10 @@ void BSG_NODE::load_json_obj(const BSG_JSON& json_element)
         m_parameters.emplace_back(key, value.get<std::string>());
 
     delete_all_ports();
-    for (const BSG_JSON& port_element : as_array(find_member(json_element, "m_ports"))) {
+    const BSG_JSON::array_t& port_elements = as_array(find_member(json_element, "m_ports"));
+    m_ports.reserve(port_elements.size());
+    m_port_index.reserve(port_elements.size());
+    for (const BSG_JSON& port_element : port_elements) {
         auto port = std::make_unique<BSG_PORT>(this);
         port->load_json_obj(port_element);
         add_port(std::move(port));

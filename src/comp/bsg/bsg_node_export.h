@@ -80,6 +80,7 @@ private:
         }
         void insert(std::unique_ptr<BSG_PORT> port);
         std::unique_ptr<BSG_PORT> extract(const BSG_PORT& port);
+        void reserve(std::size_t count) { m_ports.reserve(count); }
 
     private:
         std::vector<std::unique_ptr<BSG_PORT>> m_ports;

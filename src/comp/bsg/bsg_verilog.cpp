@@ -94,17 +94,12 @@ void BSG_VERILOG_MODULE::add_port_declaration(std::string declaration, std::stri
     m_ports.emplace_back(std::move(declaration), std::move(name));
 }
 
-void BSG_VERILOG_MODULE::add_wire(std::string keyword, std::string name)
-{
-    fmt::format_to(std::back_inserter(m_wires), "  {} {} ;\n", keyword, name);
-}
-
 void BSG_VERILOG_MODULE::add_assign(std::string left, std::string right)
 {
     fmt::format_to(std::back_inserter(m_assigns), "  assign {} = {} ;\n", left, right);
 }
 
-void BSG_VERILOG_MODULE::stream_opening(std::ostream& out) const
+void BSG_VERILOG_MODULE::stream_heading(std::ostream& out) const
 {
     INTERNAL_ASSERT_TEXT(!m_name.empty(), "module_name is not set");
 
@@ -114,7 +109,15 @@ void BSG_VERILOG_MODULE::stream_opening(std::ostream& out) const
     for (const auto& [declaration, name] : m_ports)
         fmt::format_to(std::back_inserter(declarations), "  {} {};\n", declaration, name);
     stream_section(out, declarations);
-    stream_section(out, m_wires);
+}
+
+void BSG_VERILOG_MODULE::stream_wire(std::ostream& out, std::string_view keyword, std::string_view name)
+{
+    out << "  " << keyword << ' ' << name << " ;\n";
+}
+
+void BSG_VERILOG_MODULE::stream_assigns(std::ostream& out) const
+{
     stream_section(out, m_assigns);
 }
 

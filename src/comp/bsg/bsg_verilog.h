@@ -1,8 +1,8 @@
 #pragma once
 
-// The text of a structural Verilog module: its opening, collected piece by piece and rendered at once, then each of its
-// instances, which go to the stream one by one so that a large netlist is never held as text. Any name or connection
-// may be an escaped identifier, so the rendering follows each with a blank.
+// The text of a structural Verilog module: its ports and assignments, collected piece by piece and rendered at once,
+// and its wires and instances, which go to the stream one by one so that a large netlist is never held as text. Any
+// name or connection may be an escaped identifier, so the rendering follows each with a blank.
 
 #include <iosfwd>
 #include <map>
@@ -47,17 +47,18 @@ public:
 
     void add_comment(std::string_view text);
     void add_port_declaration(std::string declaration, std::string name);
-    void add_wire(std::string keyword, std::string name);
     void add_assign(std::string left, std::string right);
 
-    // The comment, the heading and the port, wire and assignment sections: what comes before the instances.
-    void stream_opening(std::ostream& out) const;
+    // What comes before the instances, in this order: the comment, the heading and the port section; the wire section,
+    // whose lines go to the stream one by one and end with an empty line; and the assignment section.
+    void stream_heading(std::ostream& out) const;
+    static void stream_wire(std::ostream& out, std::string_view keyword, std::string_view name);
+    void stream_assigns(std::ostream& out) const;
     static void stream_closing(std::ostream& out);
 
 private:
     std::string m_name;
     std::string m_comment;
     std::vector<BSG_VERILOG_SYMBOL> m_ports;
-    std::string m_wires;   // a line each
     std::string m_assigns; // a line each
 };
