@@ -143,7 +143,9 @@ std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEV
         if (!model.is_member(atom))
             continue;
         const DEV_LOCATION location = die.get_location(atom->get_location_index());
-        const auto [entry, is_new] = index_of_lab.emplace(grid.lab_at(location), labs.size());
+        const std::pair<int, int> place = grid.lab_at(location);
+        get_third_coordinate_enum(device->get_basic_info()); // the device must name its third coordinate rightly
+        const auto [entry, is_new] = index_of_lab.emplace(place, labs.size());
         if (is_new)
             labs.emplace_back();
         labs[entry->second].push_back(atom);
