@@ -438,7 +438,7 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
     EXPECT_EQ(die.get_height(die.find_element("pcie_hip0")), 4);
 
     EXPECT_EQ(die.get_num_global_ids(), 58847);
-    EXPECT_EQ(digest_hard_block_routing(die), 2910762215100750766U);
+    EXPECT_EQ(digest_hard_block_routing(die), 8050715642538259790U);
 }
 
 // The smaller die has one fractional-PLL block, the Gen3 hard IP below it, and a six-pack of triplets beside them.

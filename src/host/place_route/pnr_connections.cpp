@@ -1,5 +1,6 @@
 #include "host/place_route/pnr_connections.h"
 
+#include "platform/device/ddkn_route_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
 namespace {
@@ -37,6 +38,13 @@ bool pnr_is_global(const CDB_ATOM_ITERM* input)
     const CDB_ATOM_OTERM* source = input->get_source();
     return source && source->is_used_as(DB_OPORT_CLOCK_OUT) && source->get_my_node()->is_clkbuf() &&
            pnr_takes_global_signal(input->get_port_type()) && input->get_global() != CDB_GLOBAL_TYPE_OFF;
+}
+
+std::span<const DEV_GLOBAL_ID> pnr_input_selects(const DDKN_ROUTE_INFO& graph, const CDB_ATOM_ITERM* input)
+{
+    if (input->get_port_type() != DB_IN_CLOCK)
+        return {};
+    return graph.get_clock_input_selects(input->get_my_node()->get_location_index());
 }
 
 bool pnr_is_negative_pad(const CDB_ATOM_NODE* pad)

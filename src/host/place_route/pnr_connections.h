@@ -3,12 +3,16 @@
 
 #include "platform/ids/db_input_port_type.h"
 
+#include "platform/device/dev_types.h"
+
+#include <span>
 #include <string>
 #include <vector>
 
 class CDB_ATOM_ITERM;
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
+class DDKN_ROUTE_INFO;
 
 bool pnr_takes_global_signal(DB_INPUT_PORT_TYPE port);
 // A clock or clear that comes from a clock buffer, and so runs on the clock network.
@@ -17,6 +21,10 @@ bool pnr_is_global(const CDB_ATOM_ITERM* input);
 bool pnr_is_dedicated(const CDB_ATOM_ITERM* input);
 // The second pad of a differential buffer.
 bool pnr_is_negative_pad(const CDB_ATOM_NODE* pad);
+// The elements through one of which alone the routing reaches the input: the inputs of the select in front of the
+// clock input of a site that has one, such as a clock buffer of a cluster. Empty for an input that the lines of its
+// block reach.
+std::span<const DEV_GLOBAL_ID> pnr_input_selects(const DDKN_ROUTE_INFO& graph, const CDB_ATOM_ITERM* input);
 // A pad whose input buffer drives a clock buffer, which is best reached from a dedicated clock pad.
 bool pnr_is_clock_pin(const CDB_ATOM_NODE* pad);
 // The logic cells of each carry chain, from its start. A chain that branches or loops has no legal placement; it is

@@ -272,6 +272,8 @@ bool KEEPER::feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input) const
     const DEV_GLOBAL_ID site = input->get_my_node()->get_location_index();
     if (site == DEV_ILLEGAL_GLOBAL_ID)
         return false;
+    if (const std::span<const DEV_GLOBAL_ID> selects = pnr_input_selects(m_graph, input); !selects.empty())
+        return std::ranges::find(selects, element) != selects.end();
     const std::span<const DEV_GLOBAL_ID> fanouts = m_die.get_fanouts(element);
     return std::ranges::find(fanouts, site) != fanouts.end() ||
            (reaches_whole_block(element) && cell_of(element) == cell_of(site));

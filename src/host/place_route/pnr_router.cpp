@@ -5,6 +5,7 @@
 #include "host/place_route/pnr_kept_routes.h"
 #include "host/place_route/pnr_ram_pins.h"
 #include "host/place_route/pnr_search.h"
+#include "platform/base/internal_error.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
@@ -25,6 +26,8 @@ struct CONNECTION {
     CDB_ATOM_ITERM* input;
     int target = PNR_NONE; // of the general route, which then leads up to `elements`
     GIDS elements = {};    // in order; connections of one net share those that they have in common
+    // The elements of which the one that the general route's line enters ends the route.
+    std::span<const DEV_GLOBAL_ID> selects = {};
 };
 
 struct SIGNAL {
@@ -70,6 +73,7 @@ private:
     void fix_kept_hops(const SIGNAL& signal, PNR_NET& net) const;
     GIDS find_clock_path(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID global_line, CELL cell);
     GIDS find_control_line(const CDB_ATOM_ITERM* input) const;
+    void take_selects(SIGNAL& signal) const;
     GIDS choose_buffers(const CDB_ATOM_OTERM* output, GIDS buffers) const;
     std::string check_input_lines() const;
     std::string explain(const PNR_SEARCH_FAILURE& failure) const;
@@ -115,6 +119,9 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
     if (const std::optional<PNR_SEARCH_FAILURE> failure =
             pnr_search_routes(m_die, m_nets, reserve_kept_wires(), report_progress))
         return {explain(*failure), std::move(m_kept.warnings)};
+
+    for (SIGNAL& signal : m_signals)
+        take_selects(signal);
 
     for (CDB_ATOM_NODE* atom : netlist.nodes()) {
         const DEV_ELEMENT_DESC& site = *m_die.get_element_desc(atom->get_location_index());
@@ -223,6 +230,7 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
         CONNECTION& connection = signal.connections.emplace_back(CONNECTION{input});
         const DEV_GLOBAL_ID sink = input->get_my_node()->get_location_index();
         const CELL cell = cell_of(sink);
+        const std::span<const DEV_GLOBAL_ID> selects = pnr_input_selects(m_graph, input);
         if (const auto kept = m_kept.paths.find(input); kept != m_kept.paths.end()) {
             connection.elements = kept->second;
             if (confinement && !pnr_is_global(input))
@@ -236,7 +244,7 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
             connection.elements = find_clock_path(signal.output, global_lines.front(), cell);
             if (connection.elements.empty())
                 return cannot_connect(input, "its clock region has no line left for another global signal");
-        } else if (cell == cell_of(site) && number_on_atom < std::ssize(local_lines)) {
+        } else if (selects.empty() && cell == cell_of(site) && number_on_atom < std::ssize(local_lines)) {
             connection.elements = {local_lines[number_on_atom]};
         } else if (net.buffers.empty()) {
             return cannot_connect(input, "the block has no output for it");
@@ -246,6 +254,7 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
                 net.targets.push_back({cell.first, cell.second});
             connection.target = target->second;
             connection.elements = find_control_line(input);
+            connection.selects = selects;
         }
     }
     if (!net.targets.empty()) {
@@ -294,6 +303,21 @@ GIDS ROUTER::find_control_line(const CDB_ATOM_ITERM* input) const
     location[DEV_LOCATION_INDEX] = line;
     const DEV_GLOBAL_ID gid = m_die.get_global_id(DEV_ELEMENT_BLOCK_CONTROL_LINE, location);
     return gid == DEV_ILLEGAL_GLOBAL_ID ? GIDS{} : GIDS{gid};
+}
+
+// A route that must pass a select goes on from its line to the input of the select that the line enters.
+void ROUTER::take_selects(SIGNAL& signal) const
+{
+    for (CONNECTION& connection : signal.connections) {
+        if (connection.selects.empty())
+            continue;
+        const PNR_NET& net = m_nets[signal.net];
+        const DEV_GLOBAL_ID line = net.route[net.targets[connection.target].line].gid;
+        const std::span<const DEV_GLOBAL_ID> fanouts = m_die.get_fanouts(line);
+        const auto select = std::ranges::find_first_of(fanouts, connection.selects);
+        INTERNAL_ASSERT_TEXT(select != fanouts.end(), "the line enters no input of the select");
+        connection.elements = {*select};
+    }
 }
 
 // The bits of a bus each have their own buffer.

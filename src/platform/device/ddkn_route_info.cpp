@@ -196,6 +196,12 @@ DEV_GLOBAL_ID DDKN_ROUTE_INFO::get_block_icd_port_gid(DEV_GLOBAL_ID block, BLC_P
     return found == m_port_elements.end() ? DEV_ILLEGAL_GLOBAL_ID : found->second;
 }
 
+std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_INFO::get_clock_input_selects(DEV_GLOBAL_ID site) const
+{
+    const auto found = m_clock_input_selects.find(site);
+    return found == m_clock_input_selects.end() ? std::span<const DEV_GLOBAL_ID>() : found->second;
+}
+
 void DDKN_ROUTE_INFO::defer_edges(std::unique_ptr<DDKN_DEFERRED_EDGES> edges)
 {
     add_deferred_edges();

@@ -127,6 +127,9 @@ public:
     // The routing element of the block's port of that name and direction; DEV_ILLEGAL_GLOBAL_ID when the port meets
     // no routing.
     DEV_GLOBAL_ID get_block_icd_port_gid(DEV_GLOBAL_ID block, BLC_PORT_TYPE type, std::string_view port) const;
+    // The elements through one of which alone the routing reaches the clock input of a site, such as the inputs of
+    // the select in front of a clock buffer of a cluster; empty for a site whose clock input its lines reach.
+    std::span<const DEV_GLOBAL_ID> get_clock_input_selects(DEV_GLOBAL_ID site) const;
 
     void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) { add_edges(from, {&to, 1}); }
     // An edge of one of the other graphs, which is an edge of the graph of all edges as well.
@@ -146,6 +149,10 @@ public:
     // Makes room for that many more edges.
     void reserve_edges(std::size_t count) { m_edges.reserve(m_edges.size() + count); }
     void add_blc_identifier(DEV_GLOBAL_ID gid, DDKN_BLC_IDENTIFIER identifier);
+    void add_clock_input_select(DEV_GLOBAL_ID site, DEV_GLOBAL_ID select)
+    {
+        m_clock_input_selects[site].push_back(select);
+    }
     // `edges` adds its edges after those that the graph has, but before any that are added later.
     void defer_edges(std::unique_ptr<DDKN_DEFERRED_EDGES> edges);
 
@@ -172,6 +179,7 @@ private:
     std::unique_ptr<DDKN_DEFERRED_EDGES> m_deferred_edges;
     std::map<DEV_GLOBAL_ID, std::vector<DDKN_BLC_IDENTIFIER>> m_identifiers;
     std::map<std::tuple<DEV_GLOBAL_ID, bool, std::string>, DEV_GLOBAL_ID, std::less<>> m_port_elements;
+    std::map<DEV_GLOBAL_ID, std::vector<DEV_GLOBAL_ID>> m_clock_input_selects;        // by the site
     std::map<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>, DDKN_GRAPH_TYPE> m_edge_graphs; // of the edges not only in ALL
     std::array<std::vector<DEV_GLOBAL_ID>, DDKN_NUM_GRAPH_TYPES> m_graph_nodes;       // ascending, but for ALL
     // The fan-ins of node n are m_fanins[m_first_fanin[n]] up to those of node n + 1; empty until built.

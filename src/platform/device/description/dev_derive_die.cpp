@@ -373,6 +373,7 @@ void DIE_BUILDER::add_named_wires(int x, int y)
     CELL& here = cell(x, y);
     for (const DEV_NAMED_WIRES& wires : here.block->named_wires) {
         GIDS& chain = here.named_wires.emplace_back();
+        const DEV_GLOBAL_ID site = sites_of_kind(here.sites.front(), wires.drives).front();
         for (int index = 0; index < wires.count; ++index) {
             const DEV_GLOBAL_ID gid = m_die.add_route_element({wires.element, x, y, -1, index});
             const std::string port = fmt::format("{}[{}]", wires.name, index);
@@ -384,6 +385,8 @@ void DIE_BUILDER::add_named_wires(int x, int y)
                                              .block = here.blocks.back()});
             here.named.try_emplace(port, gid);
             chain.push_back(gid);
+            if (wires.is_select)
+                m_graph.add_clock_input_select(site, gid);
         }
     }
 }
@@ -511,17 +514,28 @@ void DIE_BUILDER::connect_links(int x, int y, const GIDS& sites)
         m_graph.add_edge(chain[i - 1], chain[i]);
 }
 
-// The input lines of the cell enter each chain, whose last element drives its site.
+// The input lines of the cell enter each chain, whose last element drives its site. The lines are dealt among the
+// inputs of a select instead, each of which drives the site.
 void DIE_BUILDER::connect_named_wires(int x, int y)
 {
     CELL& here = cell(x, y);
     for (std::size_t kind = 0; kind < here.named_wires.size(); ++kind) {
-        GIDS chain = here.named_wires[kind];
-        chain.push_back(sites_of_kind(here.sites.front(), here.block->named_wires[kind].drives).front());
-        for (const DEV_GLOBAL_ID line : here.input_lines.all())
+        const DEV_NAMED_WIRES& wires = here.block->named_wires[kind];
+        const GIDS& chain = here.named_wires[kind];
+        const DEV_GLOBAL_ID site = sites_of_kind(here.sites.front(), wires.drives).front();
+        const GIDS& lines = here.input_lines.all();
+        if (wires.is_select) {
+            for (std::size_t line = 0; line < lines.size(); ++line)
+                m_graph.add_edge(lines[line], chain[line % chain.size()]);
+            for (const DEV_GLOBAL_ID input : chain)
+                m_graph.add_edge(input, site);
+            continue;
+        }
+        for (const DEV_GLOBAL_ID line : lines)
             m_graph.add_edge(line, chain.front());
         for (std::size_t i = 1; i < chain.size(); ++i)
             m_graph.add_edge(chain[i - 1], chain[i]);
+        m_graph.add_edge(chain.back(), site);
     }
     for (const DEV_EXPLICIT_EDGE& edge : here.block->edges)
         m_graph.add_edge(here.named.at(edge.from), here.named.at(edge.to), edge.graph);

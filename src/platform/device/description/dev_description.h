@@ -41,12 +41,15 @@ struct DEV_SITE_DESCRIPTION {
 };
 
 // A chain of routing elements "<name>[0]" ... that the block's input lines enter and whose last element drives the
-// first site of a kind, as the select of a multiplexer does.
+// first site of a kind. As a select, the elements are instead the inputs of the multiplexer in front of that site's
+// clock input: the input lines are dealt among them in turn, each drives the site, and the clock input is reached
+// through one of them alone.
 struct DEV_NAMED_WIRES {
     DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID;
     std::string name;
     int count = 0;
     DEV_ELEMENT_ENUM drives = DEV_ELEMENT_INVALID;
+    bool is_select = false;
 };
 
 // An edge between two elements of a block, each named as a site's role or a named wire's port, such as

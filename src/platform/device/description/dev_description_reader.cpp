@@ -286,10 +286,10 @@ void read_sites(const VALUE& group, std::vector<DEV_SITE_DESCRIPTION>& sites, in
 void read_named_wires(const VALUE& list, DEV_BLOCK_DESCRIPTION& block)
 {
     for (const VALUE& value : list.items()) {
-        value.allow_only({"element", "name", "count", "drives"});
-        DEV_NAMED_WIRES& wires = block.named_wires.emplace_back(
-            DEV_NAMED_WIRES{read_element(value["element"]), value["name"].text(),
-                            value["count"].number(1, k_max_per_cell), read_element(value["drives"])});
+        value.allow_only({"element", "name", "count", "drives", "select"});
+        DEV_NAMED_WIRES& wires = block.named_wires.emplace_back(DEV_NAMED_WIRES{
+            read_element(value["element"]), value["name"].text(), value["count"].number(1, k_max_per_cell),
+            read_element(value["drives"]), value.flag("select")});
         value["drives"].require(std::ranges::count(block.sites, wires.drives, &DEV_SITE_DESCRIPTION::element),
                                 "the block has no site of that kind");
     }
