@@ -89,10 +89,22 @@ TEST(AssemblerDatabase, AFaultNamesItsFileAndLine)
         {"shape round", "d.ddb:1: unknown record \"shape\""},
         {"block_type t\nblock_type t", "d.ddb:2: the block type t is named twice"},
     };
+    const auto error_of = [](const auto& read) {
+        try {
+            read();
+        } catch (const ASMM_DATABASE_ERROR& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
     for (const auto& [text, error] : faults)
-        EXPECT_INTERNAL_ERROR(asm_type_registry_parse_database(text, "d.ddb"), "ASMM", error) << text;
-    EXPECT_INTERNAL_ERROR(asm_type_registry_get_type_factory_registry().get_type_factory("unregistered"), "ASMM",
-                          "No assembler database for the device unregistered");
+        EXPECT_THAT(error_of([&] { asm_type_registry_parse_database(text, "d.ddb"); }), testing::StartsWith(error))
+            << text;
+    EXPECT_EQ(error_of([] { asm_type_registry_get_type_factory_registry().get_type_factory("unregistered"); }),
+              "No assembler database for the device unregistered");
+    asm_type_registry_get_type_factory_registry().register_type_factory("missing", "no/such/ddb_missing_asmm");
+    EXPECT_THAT(error_of([] { asm_type_registry_get_type_factory_registry().get_type_factory("missing"); }),
+                testing::HasSubstr("no/such/ddb_missing_asmm.ddb"));
 }
 
 TEST(BitsConverter, WritesTheCodesOfAFamilysTable)

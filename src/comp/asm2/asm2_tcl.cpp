@@ -2,6 +2,7 @@
 // print what the assembler knows.
 
 #include "comp/asm2/asm2_commands.h"
+#include "platform/asmm/asmm_types.h"
 #include "platform/base/internal_error.h"
 #include "platform/tcl/ktcl_command.h"
 #include "platform/tcl/ktcl_package.h"
@@ -122,7 +123,13 @@ int run_command(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
 {
     const COMMAND& command = *static_cast<const COMMAND*>(row);
     return ktcl_run_command(interp, command_object(command), objc, objv, [&](const KTCL_ARGS& args) {
-        command.work(interp, args);
+        // A device's database that the suite cannot read fails the command that needed it, with the file at fault.
+        try {
+            command.work(interp, args);
+        } catch (const ASMM_DATABASE_ERROR& error) {
+            Tcl_SetObjResult(interp, Tcl_NewStringObj(error.what(), -1));
+            return TCL_ERROR;
+        }
         return TCL_OK;
     });
 }

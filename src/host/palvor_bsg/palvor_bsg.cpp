@@ -5,6 +5,7 @@
 #include "comp/bsg/bsg_json.h"
 #include "comp/bsg/bsg_netlist_export.h"
 #include "comp/h/bsgi_flow_tracker_export.h"
+#include "platform/asmm/asmm_types.h"
 #include "platform/base/file_system.h"
 #include "platform/base/message.h"
 #include "platform/base/tracked_alloc.h"
@@ -137,8 +138,14 @@ int main(int argc, char** argv)
     BSG_NETLIST netlist;
     bool success = open_fitted_design(frame, arguments->project);
     if (success) {
-        build_netlist(netlist);
-        success = write_outputs(netlist, *arguments);
+        // The blocks of a block-configuration model are configured from the device's assembler database.
+        try {
+            build_netlist(netlist);
+            success = write_outputs(netlist, *arguments);
+        } catch (const ASMM_DATABASE_ERROR& error) {
+            msg_post_error(error.what());
+            success = false;
+        }
     }
     frame.release_databases();
     return success ? 0 : k_failure_status;

@@ -38,7 +38,10 @@ private:
     };
     static const KEYWORD k_keywords[];
 
-    [[noreturn]] void fail(std::string_view reason) const { INTERNAL_ERROR_FMT("{}:{}: {}", m_origin, m_line, reason); }
+    [[noreturn]] void fail(std::string_view reason) const
+    {
+        throw ASMM_DATABASE_ERROR(fmt::format("{}:{}: {}", m_origin, m_line, reason));
+    }
     uint32_t number(const std::string& word) const;
     int32_t address(const std::string& word) const;
     ASMM_SYMBOL symbol(const std::string& word) { return m_factory.m_symbols.intern(word); }
@@ -214,13 +217,15 @@ public:
     const ASMM_ITYPE_FACTORY& get_type_factory(const std::string& device_name) override
     {
         const auto found = m_entries.find(device_name);
-        INTERNAL_ASSERT_TEXT(found != m_entries.end(), "No assembler database for the device " + device_name);
+        if (found == m_entries.end())
+            throw ASMM_DATABASE_ERROR("No assembler database for the device " + device_name);
         ENTRY& entry = found->second;
         if (!entry.factory) {
             const std::string file = entry.path + k_database_extension;
             std::string error;
             const std::optional<std::string> text = fio_read_file(file, &error);
-            INTERNAL_ASSERT_TEXT(text.has_value(), error);
+            if (!text)
+                throw ASMM_DATABASE_ERROR(error);
             entry.factory = asm_type_registry_parse_database(*text, file);
         }
         return *entry.factory;

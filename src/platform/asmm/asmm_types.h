@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -152,14 +153,21 @@ public:
     virtual const ASMM_ELEMENT_LIST<ASMM_DEVICE_DESC>& get_devices() const = 0;
 };
 
+// A device's database that is missing, cannot be read or is faulty: a fault of the suite's data, which whoever calls
+// the registry from a command tells the user, with the file and the line at fault.
+class ASMM_DATABASE_ERROR : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class ASMM_ITYPE_FACTORY_REGISTRY {
 public:
     virtual ~ASMM_ITYPE_FACTORY_REGISTRY() = default;
 
     // The database path is the file's path without its extension ".ddb". Registering a name again replaces its path.
     virtual void register_type_factory(const std::string& device_name, const std::string& database_path) = 0;
-    // The factory of a registered name, read at its first use. An unknown name, or a database that cannot be read, is
-    // an internal error.
+    // The factory of a registered name, read at its first use. An unknown name, or a database that cannot be read or
+    // is faulty, throws ASMM_DATABASE_ERROR.
     virtual const ASMM_ITYPE_FACTORY& get_type_factory(const std::string& device_name) = 0;
     // Ascending.
     virtual std::vector<std::string> get_device_names() const = 0;
@@ -167,6 +175,7 @@ public:
 
 ASMM_ITYPE_FACTORY_REGISTRY& asm_type_registry_get_type_factory_registry();
 
-// The database in the text, for tests and tools; a fault is an internal error that names `origin` and the line.
+// The database in the text, for tests and tools; a fault throws ASMM_DATABASE_ERROR, which names `origin` and the
+// line.
 std::unique_ptr<ASMM_ITYPE_FACTORY> asm_type_registry_parse_database(const std::string& text,
                                                                      const std::string& origin);
