@@ -1,6 +1,7 @@
 // Ways of spoiling an input file, for the tests of what the tools do with damaged inputs.
 #pragma once
 
+#include "platform/base/environment.h"
 #include "platform/base/file_system.h"
 #include "support/base/test_support.h"
 
@@ -63,3 +64,28 @@ inline std::vector<DAMAGE> list_damages()
         kinds.insert(kinds.end(), {TRUNCATED, BYTES_CHANGED});
     return kinds;
 }
+
+// A private copy of the suite's data for the programs that are started from now on. They look for it beside the base
+// library, so that is copied too.
+class PRIVATE_SUITE {
+public:
+    PRIVATE_SUITE()
+    {
+        std::filesystem::copy(source_path("data"), "data", std::filesystem::copy_options::recursive);
+        std::filesystem::create_directory("lib");
+        for (const std::filesystem::path& library : std::filesystem::directory_iterator(gen_get_library_directory())) {
+            const bool is_base = library.filename() == "libpalvor_base.so";
+            if (library.extension() == ".so")
+                std::filesystem::copy(library, "lib" / library.filename(),
+                                      is_base ? std::filesystem::copy_options::none
+                                              : std::filesystem::copy_options::create_symlinks);
+        }
+        setenv("LD_LIBRARY_PATH", suite_path("lib").c_str(), 1);
+    }
+    ~PRIVATE_SUITE() { unsetenv("LD_LIBRARY_PATH"); }
+
+    std::string suite_path(const std::string& file) const { return m_suite.path() + "/" + file; }
+
+private:
+    TEMP_FOLDER m_suite;
+};

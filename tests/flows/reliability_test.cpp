@@ -60,30 +60,6 @@ void make_edge_design()
         R"("portaaddr": "phase|q[0..9]", "portadatain": ["volume[0..6]", 0], "portawe": "!monitor~input")");
 }
 
-// A private copy of the suite's data for the programs that are started from now on. They look for it beside the base
-// library, so that is copied too.
-class PRIVATE_SUITE {
-public:
-    PRIVATE_SUITE()
-    {
-        fs::copy(source_path("data"), "data", fs::copy_options::recursive);
-        fs::create_directory("lib");
-        for (const fs::path& library : fs::directory_iterator(gen_get_library_directory())) {
-            const bool is_base = library.filename() == "libpalvor_base.so";
-            if (library.extension() == ".so")
-                fs::copy(library, "lib" / library.filename(),
-                         is_base ? fs::copy_options::none : fs::copy_options::create_symlinks);
-        }
-        setenv("LD_LIBRARY_PATH", suite_path("lib").c_str(), 1);
-    }
-    ~PRIVATE_SUITE() { unsetenv("LD_LIBRARY_PATH"); }
-
-    std::string suite_path(const std::string& file) const { return m_suite.path() + "/" + file; }
-
-private:
-    TEMP_FOLDER m_suite;
-};
-
 struct DamagedInput : testing::TestWithParam<INPUT>, PRIVATE_SUITE, DEMO {};
 
 INSTANTIATE_TEST_SUITE_P(Each, DamagedInput, testing::ValuesIn(k_inputs));
