@@ -125,6 +125,7 @@ TEST(ClockBuffer, AnUnknownNameIsAnInternalErrorAndTheSwitchSkipsClockBuffers)
     cfg_set_value("asmpll_skip_processing_hv_clkbuf", "on");
     auto& model = bench.assemble<ASMPLL_28NM_HALVERNV_MODEL>();
     EXPECT_TRUE(records(model, buffer->get_location_index(), {2718}, 1).empty());
+    cfg_set_value("asmpll_skip_processing_hv_clkbuf", "off"); // for the tests that follow in the same process
 }
 
 using RECORD = std::tuple<int, uint32_t, uint32_t, uint32_t>;
