@@ -123,9 +123,16 @@ constexpr TOOL_DATA_FAULT k_tool_data_faults[] = {
     {"data/devices/assembler/family14/dsp.json", R"("ASMDB_DIRT_CONST_NUM_MAC_LINES_PER_ROW": 18)",
      R"("ASMDB_DIRT_CONST_NUM_MAC_LINES_PER_ROW": -5)", "palvor_asm", EXIT_FAILURE,
      "constant ASMDB_DIRT_CONST_NUM_MAC_LINES_PER_ROW of ASMDB_DIRT_MAC is negative"},
+    // A row holds the lines of a full-width operand.
+    {"data/devices/assembler/family14/dsp.json", R"("ASMDB_DIRT_CONST_NUM_MAC_LINES_PER_ROW": 18)",
+     R"("ASMDB_DIRT_CONST_NUM_MAC_LINES_PER_ROW": 2)", "palvor_asm", EXIT_FAILURE,
+     "constant ASMDB_DIRT_CONST_NUM_MAC_LINES_PER_ROW of BLOCK_MAC is 2, but the blocks need at least 18"},
     // What the whole folder lacks is found in the file that lacks the other half.
     {"data/devices/assembler/family14/blocks.json", R"({"type": "BLOCK_MAC", "element": "DEV_ELEMENT_MAC"},)", "",
      "palvor_asm", EXIT_FAILURE, "belongs to a block that is not described", "dsp.json"},
+    // The project's own family's description is the reason why its part is unknown.
+    {"data/devices/sorrel.json", R"("core_millivolts")", R"("core_millivoltz")", "palvor_fit", EXIT_FAILURE,
+     R"(unknown part "SR1K5Q64C6": device description)"},
     // Another family's description spoils nothing for this project, and the count says what was posted.
     {"data/devices/halvern_v.json", R"("core_millivolts")", R"("core_millivoltz")", "palvor_fit", EXIT_SUCCESS,
      "Fitter was successful. 0 errors, 1 warning"},
@@ -204,6 +211,10 @@ TEST_P(FailedRun, LeavesTheLastGoodCompileForTheAssembler)
         run_tool(tool, option ? std::vector<std::string>{option} : std::vector<std::string>{});
     EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
     EXPECT_THAT(result.output, AllOf(HasSubstr("Error"), HasSubstr("was unsuccessful")));
+    // The output that cannot be written is the one error, posted and counted once.
+    if (blocked_output) {
+        EXPECT_THAT(result.output, HasSubstr("unsuccessful. 1 error,"));
+    }
     // A failed synthesis leaves the record that keeps the fit from its predecessor.
     std::map<std::string, std::string> left = databases();
     EXPECT_EQ(left.erase("db/demo.map.failed"), std::string_view(tool) == "palvor_map");

@@ -151,3 +151,14 @@ uint32_t ASM_CONST_CACHE::get_constant(ASMDB_DIRT_TYPE type, ASMDB_ARCH_GROUP_BL
                                                   asmdb_get_debug_string(block_type)));
     return found->second;
 }
+
+uint32_t ASM_CONST_CACHE::get_constant_of_at_least(ASMDB_DIRT_TYPE type, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type,
+                                                   uint32_t least) const
+{
+    const uint32_t value = get_constant(type, block_type);
+    if (value < least)
+        throw ASMDB_DESCRIPTION_ERROR(fmt::format("{}constant {} of {} is {}, but the blocks need at least {}",
+                                                  locate_constants_of(block_type), asmdb_get_debug_string(type),
+                                                  asmdb_get_debug_string(block_type), value, least));
+    return value;
+}

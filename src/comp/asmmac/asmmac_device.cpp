@@ -52,6 +52,12 @@ uint32_t asmmac_get_constant(ASMDB_DIRT_TYPE type)
     return ASM_MODEL::s_asm_const_cache->get_constant(type, BLOCK_MAC);
 }
 
+uint32_t asmmac_get_lines_per_row()
+{
+    return ASM_MODEL::s_asm_const_cache->get_constant_of_at_least(ASMDB_DIRT_CONST_NUM_MAC_LINES_PER_ROW, BLOCK_MAC,
+                                                                  k_mac_full_width);
+}
+
 uint32_t asmmac_get_row_span(CUT_MAC_MODE_ENUM mode)
 {
     switch (mode) {

@@ -34,6 +34,8 @@ const MAC_FAMILY* asmmac_find_family(DEV_FAMILY_ENUM family);
 const MAC_FAMILY& asmmac_get_family(const char* error_text);
 
 uint32_t asmmac_get_constant(ASMDB_DIRT_TYPE type);
+// The data lines of a row, which hold a full-width operand: assembler data that give fewer are faulty.
+uint32_t asmmac_get_lines_per_row();
 // How many rows of a structured ASIC a block of the mode covers.
 uint32_t asmmac_get_row_span(CUT_MAC_MODE_ENUM mode);
 

@@ -61,8 +61,8 @@ const CDB_RE_NODE* MAC_SOURCE_SIGNAL_DATA::get_source() const
 
 ASM_SINGLE_MAC_MODEL::ASM_SINGLE_MAC_MODEL(const SECONDARY_INPUTS& secondary_inputs, bool skip_scan_chain_clock_check)
     : m_skip_scan_chain_clock_check(skip_scan_chain_clock_check),
-      m_num_block_rows(asmmac_get_constant(ASMDB_DIRT_CONST_NUM_MAC_ROWS)),
-      m_lines_per_row(asmmac_get_constant(ASMDB_DIRT_CONST_NUM_MAC_LINES_PER_ROW)), m_secondary_inputs(secondary_inputs)
+      m_num_block_rows(asmmac_get_constant(ASMDB_DIRT_CONST_NUM_MAC_ROWS)), m_lines_per_row(asmmac_get_lines_per_row()),
+      m_secondary_inputs(secondary_inputs)
 {
     add_registered_lines(ADD_NSUB, ASMDB_DIRT_CONST_NUM_MAC_ADD_NSUB_LINES);
     add_lines(CE, asmmac_get_constant(ASMDB_DIRT_CONST_NUM_MAC_CE_LINES));

@@ -22,6 +22,9 @@ public:
 
     // BLOCK_NO_TYPE means BLOCK_DEVICE. A constant that the device lacks is faulty data: ASMDB_DESCRIPTION_ERROR.
     uint32_t get_constant(ASMDB_DIRT_TYPE type, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = BLOCK_NO_TYPE) const;
+    // The same, for a count that the plug-ins lay their tables out by: one below `least` is faulty data too.
+    uint32_t get_constant_of_at_least(ASMDB_DIRT_TYPE type, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type,
+                                      uint32_t least) const;
     // The block type that a DIRT element describes; an element that describes none is an internal error.
     static ASMDB_ARCH_GROUP_BLOCK_TYPE translate_enum(ASMDB_DIRT_TYPE type);
     // The same, or BLOCK_NO_TYPE.

@@ -11,13 +11,6 @@ namespace {
 
 constexpr const char* k_unexpected_family = "Unexpect MAC Family";
 
-uint32_t get_lines_per_row()
-{
-    const uint32_t lines_per_row = asmmac_get_constant(ASMDB_DIRT_CONST_NUM_MAC_LINES_PER_ROW);
-    INTERNAL_ASSERT(lines_per_row != 0);
-    return lines_per_row;
-}
-
 uint32_t swap_paired_rows(const ASM_SINGLE_MAC_MODEL& model, uint32_t index, const char* range_text)
 {
     if (!model.mode_has_cast_line_style_shifting())
@@ -36,7 +29,7 @@ ASM_MAC_ARCH_GROUP::ASM_MAC_ARCH_GROUP(const ASMDB_ARCH_GROUP_BASE* arch_group, 
 
 uint32_t ASM_MAC_ARCH_GROUP::get_data_row_for_input(uint32_t local_row, uint32_t input)
 {
-    const uint32_t input_num = input / get_lines_per_row();
+    const uint32_t input_num = input / asmmac_get_lines_per_row();
     if (asmmac_get_family(k_unexpected_family).data_rows_per_row == 4)
         INTERNAL_ASSERT(input_num < 4);
     return get_data_row(local_row, input_num);
@@ -102,8 +95,8 @@ MAC_SETTING::SUBJECT ASM_MAC_SETTING_GROUP::find_subject(const ASM_SINGLE_MAC_MO
     case SWAPPED_ROW: return {model, swap_paired_rows(model, index, "model_row_local_index < 2")};
     case LOCAL_ROW: return {model, local_row, index};
     case DATA_ROW: return {model, get_data_row(local_row, index)};
-    case DATA_INPUT: return {model, get_data_row_for_input(local_row, index), index % get_lines_per_row()};
-    case BLOCK_DATA_LINE: return {model, index / get_lines_per_row(), index % get_lines_per_row()};
+    case DATA_INPUT: return {model, get_data_row_for_input(local_row, index), index % asmmac_get_lines_per_row()};
+    case BLOCK_DATA_LINE: return {model, index / asmmac_get_lines_per_row(), index % asmmac_get_lines_per_row()};
     }
     return {model, index};
 }

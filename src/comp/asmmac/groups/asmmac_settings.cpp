@@ -89,7 +89,7 @@ VALUE data_inversion(const SUBJECT& subject)
 // The inverter lies ahead of the multiplexers that reorder a row's outputs.
 VALUE output_inversion(const SUBJECT& subject)
 {
-    for (uint32_t line = 0; line < asmmac_get_constant(ASMDB_DIRT_CONST_NUM_MAC_LINES_PER_ROW); ++line) {
+    for (uint32_t line = 0; line < asmmac_get_lines_per_row(); ++line) {
         const MAC_OUTPUT_DATA& output = subject.model.look_up_row_output_stats(subject.index, line);
         if (output.logical_index == subject.line) {
             INTERNAL_ASSERT_TEXT(output.is_used, "output_is_used");
@@ -188,7 +188,7 @@ VALUE lower_output_driver(const SUBJECT& subject)
 
 VALUE upper_output_driver(const SUBJECT& subject)
 {
-    const uint32_t half = asmmac_get_constant(ASMDB_DIRT_CONST_NUM_MAC_LINES_PER_ROW) / 2;
+    const uint32_t half = asmmac_get_lines_per_row() / 2;
     const uint32_t driver = subject.model.look_up_row_output_stats(subject.index, half + subject.line).logical_index;
     INTERNAL_ASSERT_TEXT(driver >= half, "Illegal routing");
     return value_if(driver != k_mac_none, driver - half);
