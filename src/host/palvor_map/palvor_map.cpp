@@ -85,7 +85,8 @@ public:
     bool release_databases() override
     {
         const bool failed = zexe_found_errors();
-        if (failed && get_facade()->get_cap_instance())
+        // A report that could not be written has posted its error once already.
+        if (failed && get_facade()->get_cap_instance() && !m_report_write_failed)
             write_report(CUT_STATUS_FAILED);
         const bool released = ZCU_FRAMEWORK::release_databases();
         return (!failed || dbm_record_failed_run(get_cap(), DBM_TYPE_MAP)) && released;
@@ -103,7 +104,8 @@ private:
                                                          ACF_CATEGORY_PARTITIONS};
         zcu_add_common_panels(*this, categories);
         cut_rpt_update_summary(get_facade(), CUT_SUMMARY_SYNTHESIS, status);
-        return zcu_output_report_to_file(*this, zexe_get_command_line());
+        m_report_write_failed = !zcu_output_report_to_file(*this, zexe_get_command_line());
+        return !m_report_write_failed;
     }
 
     // What the blocks of the part cannot implement although the format allows it.
@@ -168,6 +170,8 @@ private:
             partitions->write_bp_info(get_cap(), DBM_TYPE_MAP);
         });
     }
+
+    bool m_report_write_failed = false;
 };
 
 } // namespace
