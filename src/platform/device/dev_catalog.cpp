@@ -2,6 +2,7 @@
 
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
+#include "platform/base/text.h"
 #include "platform/device/dmgr_utility.h"
 
 namespace {
@@ -113,6 +114,15 @@ bool DEV_CATALOG::load_directory(const std::string& directory)
          FIO_FILE_SYSTEM::find_files(directory + (directory.ends_with('/') ? "" : "/") + "*.json"))
         all_loaded &= load_file(path);
     return all_loaded;
+}
+
+std::vector<std::string> DEV_CATALOG::find_unreadable_descriptions(std::string_view family_name) const
+{
+    std::vector<std::string> paths;
+    for (const auto& [path, named_family] : m_unreadable)
+        if (family_name.empty() || named_family.empty() || gen_stricmp(named_family, family_name) == 0)
+            paths.push_back(path);
+    return paths;
 }
 
 const DEV_FAMILY_RECORD& DEV_CATALOG::get_family(DEV_FAMILY_ENUM family) const

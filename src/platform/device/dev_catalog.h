@@ -67,6 +67,10 @@ public:
     bool load_directory(const std::string& directory);
     bool load_file(const std::string& path);
 
+    // The descriptions that could not be read which may be of the family: those that name it, and those whose family
+    // can't be told; all of them for no family.
+    std::vector<std::string> find_unreadable_descriptions(std::string_view family_name) const;
+
     // An unknown value has an empty record.
     const DEV_FAMILY_RECORD& get_family(DEV_FAMILY_ENUM family) const;
     const DEV_DEVICE_RECORD& get_device(DEV_DEVICE_ENUM device) const;
@@ -87,4 +91,10 @@ private:
     std::map<DEV_FAMILY_ENUM, DEV_FAMILY_RECORD> m_families;
     std::map<DEV_DEVICE_ENUM, DEV_DEVICE_RECORD> m_devices;
     std::map<DEV_PART_ENUM, DEV_PART_RECORD> m_parts;
+
+    struct UNREADABLE_DESCRIPTION {
+        std::string path;
+        std::string family_name; // empty when the file does not say
+    };
+    std::vector<UNREADABLE_DESCRIPTION> m_unreadable;
 };

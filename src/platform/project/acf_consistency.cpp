@@ -1,6 +1,7 @@
 #include "platform/project/acf_consistency.h"
 
 #include "platform/base/text.h"
+#include "platform/device/dev_catalog.h"
 #include "platform/device/dstr_text.h"
 #include "platform/project/hdb_hpath.h"
 #include "platform/project/hdb_section.h"
@@ -8,6 +9,7 @@
 #include "platform/project/tsu_region.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <map>
 #include <set>
@@ -25,6 +27,8 @@ public:
                 m_parent_of_region[assignment.section] = assignment.value;
             if (assignment.variable == ACF_PARTITION_INSTANCE)
                 m_partitions_with_instances.insert(assignment.section);
+            if (assignment.variable == ACF_FAMILY)
+                m_family = assignment.value;
         }
     }
 
@@ -38,7 +42,7 @@ public:
     }
 
 private:
-    static std::string check_device_name(const ACF_ASSIGNMENT& assignment)
+    std::string check_device_name(const ACF_ASSIGNMENT& assignment) const
     {
         const std::string& name = assignment.value;
         const auto known = [&](bool exists, const char* kind) {
@@ -47,11 +51,23 @@ private:
         switch (assignment.variable) {
         case ACF_FAMILY: return known(dstr_exists_dev_family_enum_by_string(name), "family");
         case ACF_IO_STANDARD: return known(dstr_exists_dev_io_standard_enum_by_string(name), "I/O standard");
-        case ACF_DEVICE:
-            return known(gen_stricmp(name, HDB_DEVICE::k_automatic) == 0 || dstr_exists_dev_part_enum_by_string(name),
-                         "part");
+        case ACF_DEVICE: {
+            const std::string unknown = known(
+                gen_stricmp(name, HDB_DEVICE::k_automatic) == 0 || dstr_exists_dev_part_enum_by_string(name), "part");
+            return unknown.empty() ? unknown : unknown + find_unreadable_descriptions();
+        }
         default: return {};
         }
+    }
+
+    // Why a part of the family may be unknown: its description, which the installation has, could not be read.
+    std::string find_unreadable_descriptions() const
+    {
+        const std::vector<std::string> paths = DEV_CATALOG::get().find_unreadable_descriptions(m_family);
+        if (paths.empty())
+            return {};
+        return fmt::format(": device description{} \"{}\" can't be read", paths.size() == 1 ? "" : "s",
+                           fmt::join(paths, "\", \""));
     }
 
     std::string check_region(const ACF_ASSIGNMENT& assignment)
@@ -122,6 +138,7 @@ private:
                    : fmt::format("\"{}\" belongs to {} \"{}\" already", assignment.target, kind, owner);
     }
 
+    std::string m_family;
     std::map<std::string, std::string> m_parent_of_region;
     std::set<std::string> m_partitions_with_instances;
     std::map<std::string, std::string> m_region_of_member;

@@ -86,14 +86,15 @@ int DEV_DIE_DESCRIPTION::get_pad_count(int side) const
 
 bool DEV_CATALOG::load_file(const std::string& path)
 {
-    std::string error;
-    std::optional<DEV_FAMILY_DESCRIPTION> read = dev_read_description(path, &error);
+    std::string error, family_name;
+    std::optional<DEV_FAMILY_DESCRIPTION> read = dev_read_description(path, &error, &family_name);
     if (read)
         error = find_clash(*this, *read);
     if (!error.empty()) {
         // The other files still describe their families, so a project of one of them compiles; one of this
-        // family finds its part unknown.
+        // family finds its part unknown, and is told of the file.
         msg_post_warning(fmt::format("Can't read device description \"{}\": {}", path, error));
+        m_unreadable.push_back({path, family_name});
         return false;
     }
 

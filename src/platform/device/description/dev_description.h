@@ -157,8 +157,10 @@ struct DEV_FAMILY_DESCRIPTION {
     std::vector<DEV_DIE_DESCRIPTION> dies;
 };
 
-// On failure `error` names the faulty place in the file.
-std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description(const std::string& path, std::string* error);
+// On failure `error` names the faulty place in the file, and `family_name`, when given, receives the family that the
+// file names, or stays empty when even that can't be told.
+std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description(const std::string& path, std::string* error,
+                                                           std::string* family_name = nullptr);
 
 // The blocks of each I/O, by side and in the order in which the pins pass them.
 using DEV_IO_RING = std::array<std::vector<DEV_GLOBAL_ID>, DEV_NUM_SIDES>;

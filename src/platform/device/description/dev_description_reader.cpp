@@ -625,7 +625,8 @@ DEV_FAMILY_DESCRIPTION read_family(const VALUE& root, const std::string& path)
 
 } // namespace
 
-std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description(const std::string& path, std::string* error)
+std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description(const std::string& path, std::string* error,
+                                                           std::string* family_name)
 {
     const std::optional<std::string> text = fio_read_file(path, error);
     if (!text)
@@ -636,6 +637,9 @@ std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description(const std::string& pa
     }
     try {
         const JSON root = JSON::parse(*text);
+        if (const auto name = root.find("family");
+            family_name && root.is_object() && name != root.end() && name->is_string())
+            *family_name = name->get<std::string>();
         return read_family(VALUE(root, ""), path);
     } catch (const JSON::exception& exception) {
         const std::string_view what = exception.what();
