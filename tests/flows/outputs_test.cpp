@@ -120,20 +120,42 @@ TEST_P(FullDisk, OnEachOutputFailsTheRunAndKeepsTheDatabases)
     }
 }
 
-// A file that a developer's switch asks for is an output like any other.
-TEST(DeveloperDump, ThatCannotBeWrittenFailsTheRun)
-{
-    const DEMO demo;
-    ASSERT_SUCCEEDS(demo.compile("palvor_map"));
-    write_text_file("palvor.ini", "zfit_final_atom_dump=on\n");
-    ASSERT_SUCCEEDS(demo.run_tool("palvor_fit"));
-    EXPECT_THAT(read_text_file("demo.fad"), HasSubstr("Atom "));
+// A file that a developer's switch asks for is an output like any other, also one that grows over the run.
+struct DEVELOPER_DUMP {
+    const char* tool;
+    const char* switch_name;
+    const char* file;
+    const char* text; // of the dump that is written
+};
 
-    fs::remove("demo.fad");
-    fs::create_symlink("/dev/full", "demo.fad");
-    const PROGRAM_RESULT result = demo.run_tool("palvor_fit");
+constexpr DEVELOPER_DUMP k_developer_dumps[] = {
+    {"palvor_fit", "zfit_final_atom_dump", "demo.fad", "Atom "},
+    {"palvor_fit", "fitcc_dump_user_location_constraints", "fitcc_user_location_constraints.echo",
+     "User Constraints on Atoms"},
+    {"palvor_asm", "asm_dump_ram_content", "asm_ram1.dmp", "Mode width = 9"},
+    {"palvor_asm", "asm_dump_ram_model", "demo_meab_asm_model.txt", "RAM modeling"},
+    {"palvor_asm", "asm_dump_ram_ms_mappings", "demo_ram_ms_dump.txt", "PORT_A : WRITE_PORT"},
+};
+
+struct DeveloperDump : testing::TestWithParam<DEVELOPER_DUMP>, DEMO {};
+
+INSTANTIATE_TEST_SUITE_P(Each, DeveloperDump, testing::ValuesIn(k_developer_dumps));
+
+TEST_P(DeveloperDump, ThatCannotBeWrittenFailsTheRun)
+{
+    const auto [tool, switch_name, file, text] = GetParam();
+    ASSERT_SUCCEEDS(compile("palvor_map"));
+    if (std::string_view(tool) == "palvor_asm")
+        ASSERT_SUCCEEDS(run_tool("palvor_fit"));
+    write_text_file("palvor.ini", fmt::format("{}=on\n", switch_name));
+    ASSERT_SUCCEEDS(run_tool(tool));
+    EXPECT_THAT(read_text_file(file), HasSubstr(text));
+
+    fs::remove(file);
+    fs::create_symlink("/dev/full", file);
+    const PROGRAM_RESULT result = run_tool(tool);
     EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
-    EXPECT_THAT(result.output, HasSubstr("demo.fad\": No space left on device"));
+    EXPECT_THAT(result.output, HasSubstr(fmt::format("{}\": No space left on device", file)));
 }
 
 // A database of the assembler that a new fit makes stale must not pass for one made from that fit.

@@ -4,9 +4,9 @@
 #include "platform/base/file_path.h"
 #include "platform/frame/zcu_framework.h"
 
-#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -133,11 +133,13 @@ public:
     void run() override;
 
 protected:
-    virtual void dump_pins(std::ofstream* fit, std::ofstream* ffit);
-    virtual void dump_pin(const CDB_ATOM_NODE* atom, std::ofstream* fit, std::ofstream* ffit);
+    virtual void dump_pins(std::ostream* fit, std::ostream* ffit);
+    virtual void dump_pin(const CDB_ATOM_NODE* atom, std::ostream* fit, std::ostream* ffit);
 
 private:
     void open_files();
+    // Writes what the files received; one that can't be written is an error, which fails the run.
+    void write_files() const;
     void close_files();
 
     bool m_ffit = false;
@@ -147,8 +149,8 @@ private:
     const DEV_PKG_INFO* m_pkg_info = nullptr;
     FIO_PATH m_output_path;
     std::string m_device_text;
-    std::ofstream m_fit_stream;
-    std::ofstream m_ffit_stream;
+    std::ostringstream m_fit_stream;
+    std::ostringstream m_ffit_stream;
 };
 
 class ASMDBG_DEBUG_FLOW_FACTORY {

@@ -1,4 +1,5 @@
 #include "comp/asmdbg/asmdbg.h"
+#include "platform/base/developer_file.h"
 #include "platform/base/environment.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/text.h"
@@ -86,6 +87,7 @@ void ASMDBG_FIT_DUMP_FLOW::run()
         m_fit_stream << "\nEND;\n";
     if (m_ffit)
         m_ffit_stream << "// END;";
+    write_files();
     close_files();
 }
 
@@ -93,8 +95,6 @@ void ASMDBG_FIT_DUMP_FLOW::open_files()
 {
     const std::string chip = m_output_path.base();
     if (m_fit) {
-        m_fit_stream.open(FIO_PATH(m_output_path).extension("fit").fullpath(), std::ios::out | std::ios::trunc);
-        INTERNAL_ASSERT_TEXT(m_fit_stream.is_open(), "Unable to open FIT file!");
         m_fit_stream << "-- Palvor OstrellanII-compatible Fit File\n"
                      << "-- " << ver_get_full_version() << "\n\n"
                      << "CHIP \"" << chip << "\"\n"
@@ -102,8 +102,6 @@ void ASMDBG_FIT_DUMP_FLOW::open_files()
                      << "\tDEVICE = \"" << m_device_text << "\";\n\n";
     }
     if (m_ffit) {
-        m_ffit_stream.open(FIO_PATH(m_output_path).extension("ffit").fullpath(), std::ios::out | std::ios::trunc);
-        INTERNAL_ASSERT_TEXT(m_ffit_stream.is_open(), "Unable to open FFIT file!");
         m_ffit_stream << "// Palvor FullChip-Level Ffit File\n"
                       << "// " << ver_get_full_version() << "\n"
                       << "// Generated on " << gen_get_current_date_and_time() << "\n\n"
@@ -113,15 +111,21 @@ void ASMDBG_FIT_DUMP_FLOW::open_files()
     }
 }
 
-void ASMDBG_FIT_DUMP_FLOW::close_files()
+void ASMDBG_FIT_DUMP_FLOW::write_files() const
 {
-    if (m_fit_stream.is_open())
-        m_fit_stream.close();
-    if (m_ffit_stream.is_open())
-        m_ffit_stream.close();
+    if (m_fit)
+        gen_write_developer_file(FIO_PATH(m_output_path).extension("fit").fullpath(), m_fit_stream.str());
+    if (m_ffit)
+        gen_write_developer_file(FIO_PATH(m_output_path).extension("ffit").fullpath(), m_ffit_stream.str());
 }
 
-void ASMDBG_FIT_DUMP_FLOW::dump_pins(std::ofstream* fit, std::ofstream* ffit)
+void ASMDBG_FIT_DUMP_FLOW::close_files()
+{
+    m_fit_stream.str({});
+    m_ffit_stream.str({});
+}
+
+void ASMDBG_FIT_DUMP_FLOW::dump_pins(std::ostream* fit, std::ostream* ffit)
 {
     INTERNAL_ASSERT_TEXT(m_atom_netlist != nullptr, "m_atom_netlist != NULL");
     for (const CDB_ATOM_NODE* atom : m_atom_netlist->nodes())
@@ -129,7 +133,7 @@ void ASMDBG_FIT_DUMP_FLOW::dump_pins(std::ofstream* fit, std::ofstream* ffit)
             dump_pin(atom, fit, ffit);
 }
 
-void ASMDBG_FIT_DUMP_FLOW::dump_pin(const CDB_ATOM_NODE* atom, std::ofstream* fit, std::ofstream* ffit)
+void ASMDBG_FIT_DUMP_FLOW::dump_pin(const CDB_ATOM_NODE* atom, std::ostream* fit, std::ostream* ffit)
 {
     const std::string name = pin_name(atom);
     if (name.find(k_configuration_clock) != std::string::npos)

@@ -4,6 +4,7 @@
 #include "db/ztk/ztk_debug.h"
 #include "db/ztk/ztk_empty_util_impl.h"
 #include "platform/assembler/block_map_netlist.h"
+#include "platform/base/developer_file.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_path.h"
 #include "platform/base/ini_settings.h"
@@ -22,8 +23,8 @@
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/toolbox/cut_atom_dumper.h"
 
-#include <fstream>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -352,9 +353,10 @@ bool ZTK_EMPTY_UTIL_BP_IMPL::show_rr_nodes(NODE_VECTOR* add_vec)
     const std::unique_ptr<CDB_ATOM_NETLIST> netlist = ztk_empty_make_combined_netlist(*m_netlist, *add_vec);
     INTERNAL_ASSERT(netlist);
     if (debug) {
-        std::ofstream dump("zic_empty.dump");
+        std::ostringstream dump;
         for (const CDB_ATOM_NODE* node : *netlist)
             CUT_ATOM_DUMPER::dump_atom(dump, node);
+        gen_write_developer_file("zic_empty.dump", dump.str());
         write_debug_rcf(m_re_rcf, "zic_empty.rcf", true);
     }
     // A net whose saved routing cannot be built again leaves the shown logic unrouted, so the show fails rather than

@@ -4,7 +4,9 @@
 #include "db/ztk_tcl/ztk_tcl_args.h"
 #include "db/ztk_tcl/ztk_tcl_frame.h"
 #include "db/ztk_tcl/ztk_tcl_handlers.h"
+#include "platform/base/developer_file.h"
 #include "platform/base/dyn_loader.h"
+#include "platform/base/file_system.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/ztl_md5.h"
@@ -20,8 +22,8 @@
 #include "platform/toolbox/cut_lcell_util.h"
 
 #include <fmt/format.h>
-#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -81,16 +83,14 @@ public:
     /// False when the file cannot be written.
     bool write(const std::string& path) const
     {
-        std::ofstream file(path, std::ios::trunc);
-        if (!file)
-            return false;
+        std::ostringstream file;
         for (int i = 0; i < m_num_partitions; ++i)
             file << fmt::format("PLACEMENT {} {}\n", m_ports.get_partition_name(i), m_placement[i].hex_digest());
         for (int i = 0; i < m_num_partitions; ++i)
             for (int j = 0; j < m_num_partitions; ++j)
                 file << fmt::format("ROUTING {} {} {}\n", m_ports.get_partition_name(i), m_ports.get_partition_name(j),
                                     routing(i, j).hex_digest());
-        return static_cast<bool>(file.flush());
+        return fio_write_file(path, file.str());
     }
 
 private:
@@ -243,7 +243,7 @@ private:
     /// The partitions and ports of the manager, for whoever debugs the fingerprints.
     void echo_ports(const std::string& path) const
     {
-        std::ofstream file(path, std::ios::trunc);
+        std::ostringstream file;
         for (int partition = 0; partition < m_num_partitions; ++partition)
             file << fmt::format("PARTITION {} {}\n", partition, m_ports.get_partition_name(partition));
         for (int port = 0; port < m_ports.get_num_boundary_ports(); ++port) {
@@ -252,6 +252,7 @@ private:
                                 record.partition, static_cast<int>(record.type), record.parent, record.alias,
                                 record.is_excluded, fmt::join(record.fanouts, ","));
         }
+        gen_write_developer_file(path, file.str());
     }
 
     const CDB_CHIP_DB_ENTRY& m_chip;

@@ -10,6 +10,7 @@
 #include "platform/base/dyn_loader.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_path.h"
+#include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -24,8 +25,8 @@
 #include "platform/toolbox/cut_atom_io.h"
 
 #include <fmt/format.h>
-#include <fstream>
 #include <set>
+#include <sstream>
 #include <unordered_set>
 
 namespace {
@@ -254,11 +255,7 @@ int ztk_on_tcl_internal_pr_setup(Tcl_Interp* interp, const KTCL_ARGS&)
     const std::optional<COMPILED_DESIGN> design = compiled_design(interp, cap);
     if (!design)
         return TCL_ERROR;
-    std::ofstream script(k_setup_script, std::ios::trunc);
-    if (!script) {
-        ktcl_error_msg(interp, "ERROR: Can't write the file \"%s\"", k_setup_script);
-        return TCL_ERROR;
-    }
+    std::ostringstream script;
 
     const std::unordered_set<int> linked = linked_ports(*design);
     // The boundary-port manager knows no reference partition, so every named port may lend its name.
@@ -275,7 +272,11 @@ int ztk_on_tcl_internal_pr_setup(Tcl_Interp* interp, const KTCL_ARGS&)
                        << "\n";
         }
     script << "export_assignments\n";
-    return script.flush() ? TCL_OK : ztk_tcl_fail(interp, "ERROR: Can't write the file \"internal_pr_setup.tcl\"");
+    if (!fio_write_file(k_setup_script, script.str())) {
+        ktcl_error_msg(interp, "ERROR: Can't write the file \"%s\"", k_setup_script);
+        return TCL_ERROR;
+    }
+    return TCL_OK;
 }
 
 int ztk_on_tcl_generate_zxp_report(Tcl_Interp* interp, const KTCL_ARGS& args)

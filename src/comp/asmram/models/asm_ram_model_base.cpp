@@ -2,10 +2,11 @@
 #include "comp/asmram/asm_ram_util.h"
 #include "comp/h/asmcc_proxy_export.h"
 #include "comp/h/asmram_single_model_export.h"
+#include "platform/base/developer_file.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -46,7 +47,7 @@ ASM_RAM_MODEL_SPACE::ASM_RAM_MODEL_SPACE(bool dump_routing, bool dump_ms)
     s_dump_ram_routing |= dump_routing;
     s_dump_ram_ms_mappings |= dump_ms;
     if (dump_ms)
-        std::ofstream(asm_ram_get_dump_path(k_ms_dump_suffix), std::ios::trunc).close();
+        gen_write_developer_file(asm_ram_get_dump_path(k_ms_dump_suffix), "");
 }
 
 uint32_t ASM_RAM_MODEL_SPACE::get_port_width(const CDB_RAM_MODE& mode, PORT_TYPE type)

@@ -1,10 +1,11 @@
 // The lists of blocks, and the ports that each kind of block has in each family.
 #include "comp/asmram/models/asm_ram_model_dkn.h"
 
+#include "platform/base/developer_file.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -202,8 +203,9 @@ void ASM_RAM_MODEL_DKN::process_end_of_phase(ASMDB_SETTING_STREAMS& streams)
 {
     ASM_RAM_MODEL_BASE::process_end_of_phase(streams);
     if (cfg_is_on("asm_dump_ram_model")) {
-        std::ofstream dump(asm_ram_get_dump_path(get_kind(m_block_type).dump_suffix));
+        std::ostringstream dump;
         print(dump, 0);
+        gen_write_developer_file(asm_ram_get_dump_path(get_kind(m_block_type).dump_suffix), dump.str());
     }
 }
 

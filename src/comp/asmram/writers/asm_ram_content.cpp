@@ -1,6 +1,7 @@
 #include "comp/asmram/writers/asm_ram_content.h"
 
 #include "comp/h/asmram_mem_registrar_export.h"
+#include "platform/base/developer_file.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/regtest_values.h"
@@ -8,7 +9,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/toolbox/cut_ram_util.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -80,8 +81,9 @@ public:
     void process_end_of_phase(ASMDB_SETTING_STREAMS&) override {}
 
 private:
-    std::ofstream open_dump(const RAM_CONTENT& content, uint32_t block) const;
-    void write_words(const RAM_CONTENT& content, bool fills, uint32_t block, std::ofstream& dump,
+    static std::string get_dump_heading(const RAM_CONTENT& content);
+    // `dump`, when given, receives a line for each bit.
+    void write_words(const RAM_CONTENT& content, bool fills, uint32_t block, std::ostringstream* dump,
                      ASMDB_SETTING_STREAMS& streams);
     void write_bits(const std::vector<RAM_SETTING_BIT>& bits, uint32_t block, ASMDB_SETTING_STREAMS& streams) const;
     int32_t get_sof_address(uint32_t block, const RAM_SETTING_BIT& bit) const;
@@ -112,17 +114,21 @@ void ASM_RAM_CONTENT::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& s
         return;
 
     const RAM_CONTENT content = read_content(atom, m_block_type != BLOCK_SEAB);
-    std::ofstream dump = m_dump_content ? open_dump(content, block) : std::ofstream();
+    std::ostringstream dump;
+    if (m_dump_content)
+        dump << get_dump_heading(content);
     if (m_row_arch_groups)
         write_bits(asm_ram_get_row_bits(content, m_asmdb_arch_group->get_index()), block, streams);
     else
-        write_words(content, fills, block, dump, streams);
+        write_words(content, fills, block, m_dump_content ? &dump : nullptr, streams);
+    if (m_dump_content)
+        gen_write_developer_file(
+            FIO_PATH(m_dump_path).base(fmt::format("asm_ram{}", block)).extension("dmp").fullpath(), dump.str());
 }
 
-std::ofstream ASM_RAM_CONTENT::open_dump(const RAM_CONTENT& content, uint32_t block) const
+std::string ASM_RAM_CONTENT::get_dump_heading(const RAM_CONTENT& content)
 {
-    std::ofstream dump(FIO_PATH(m_dump_path).base(fmt::format("asm_ram{}", block)).extension("dmp").fullpath());
-    INTERNAL_ASSERT_TEXT(dump.is_open(), "Unable to open dump file");
+    std::ostringstream dump;
     const uint32_t first = CUT_RAM_UTIL::get_first_address(content.atom, CUT_RAM_UTIL::get_content_view(content.atom));
     dump << "Port A\n"
          << "Mode width = " << content.mode_width << '\n'
@@ -130,10 +136,10 @@ std::ofstream ASM_RAM_CONTENT::open_dump(const RAM_CONTENT& content, uint32_t bl
          << "   \t   \tDat\tDat\t   \t   \t   \n"
          << "EAB\tPhy\tLog\tPhy\tASM\tBit\n"
          << "Add\tAdd\tbit\tbit\tbit\tVal\n";
-    return dump;
+    return dump.str();
 }
 
-void ASM_RAM_CONTENT::write_words(const RAM_CONTENT& content, bool fills, uint32_t block, std::ofstream& dump,
+void ASM_RAM_CONTENT::write_words(const RAM_CONTENT& content, bool fills, uint32_t block, std::ostringstream* dump,
                                   ASMDB_SETTING_STREAMS& streams)
 {
     const std::vector<int32_t> data_lines =
@@ -158,9 +164,9 @@ void ASM_RAM_CONTENT::write_words(const RAM_CONTENT& content, bool fills, uint32
             checkerboard = !checkerboard;
             if (value)
                 lines_of_ones.push_back(data_lines[bit]);
-            if (dump.is_open())
-                dump << fmt::format("0x{:x}\t0x{:x}\t{}\t{}\t{}\t{:d}\n", word, address, bit, cell.column,
-                                    cell.bit_index, value);
+            if (dump)
+                *dump << fmt::format("0x{:x}\t0x{:x}\t{}\t{}\t{}\t{:d}\n", word, address, bit, cell.column,
+                                     cell.bit_index, value);
             if (records_bits)
                 record_checkerboard_pattern_bit(value);
             if (registrar)

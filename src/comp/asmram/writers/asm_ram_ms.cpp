@@ -1,10 +1,11 @@
 #include "comp/asmram/writers/asm_ram_ms.h"
 
 #include "comp/h/asmcc_proxy_export.h"
+#include "platform/base/developer_file.h"
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_re_netlist.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -189,13 +190,14 @@ const CDB_RE_NODE* ASM_RAM_MS_INPUT_MAPPER::look_up_source(uint32_t eab_index, u
 
 void ASM_RAM_MS_INPUT_MAPPER::dump_mappings(const std::string& path) const
 {
-    std::ofstream dump(path, std::ios::app);
+    std::ostringstream dump;
     dump << "PORT_" << (m_port_name == PORT_A ? "A" : "B") << " : "
          << (m_port_type == ASM_RAM_MODEL_SPACE::READ_PORT ? "READ" : "WRITE") << "_PORT\n";
     for (const auto& [multiplexer, input] : m_input_map)
         dump << fmt::format("\t{}, {} : {}, {}\n", asm_ram_explicit_mode_name(multiplexer.first), multiplexer.second,
                             asm_ram_input_port_type_name(input.first), input.second);
     dump << '\n';
+    gen_append_developer_file(path, dump.str());
 }
 
 RAM_WRITER asm_ram_make_ms_writer(const ASMDB_ARCH_GROUP_BASE* group, const ASM_RAM_MODEL_BASE* model)

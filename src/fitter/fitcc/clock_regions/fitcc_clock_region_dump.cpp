@@ -1,12 +1,13 @@
 #include "fitter/fitcc/clock_regions/fitcc_clock_region_checker_body.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "platform/base/debug_print.h"
+#include "platform/base/developer_file.h"
 #include "platform/base/ini_settings.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/toolbox/cut_atom_dumper.h"
 
-#include <fstream>
+#include <sstream>
 
 void FITCC_CLOCK_REGION_CHECKER_BODY::dump(const char* title, int level) const
 {
@@ -18,7 +19,8 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::dump(const char* title, int level) const
     }
 
     static int s_next_dump_number = 1;
-    std::ofstream file(fmt::format("zic_clk_region_checker_dump.{}.out", s_next_dump_number++));
+    const std::string file_name = fmt::format("zic_clk_region_checker_dump.{}.out", s_next_dump_number++);
+    std::ostringstream file;
     file << "Format: <clk_region_id>,<x_min>,<y_min>,<x_max>,<y_max>,<global_usage>\n";
 
     DEBUG_PRINTF("FITCC_CLOCK_REGION_CHECKER_BODY contents begin: %s", title);
@@ -34,6 +36,7 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::dump(const char* title, int level) const
     DEBUG_PRINTF("  Monitored regions are: ");
     for (const FITCC_CLOCK_REGION& region : m_regions)
         region.dump(level, file);
+    gen_write_developer_file(file_name, file.str());
     DEBUG_PRINTF("FITCC_CLOCK_REGION_CHECKER_BODY contents end  : %s", title);
 }
 
@@ -65,9 +68,10 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::dump_netlist_before_error() const
 
 void FITCC_CLOCK_REGION_CHECKER_BODY::write_monitor_log() const
 {
-    std::ofstream log("crcpaths.log", std::ios::app);
+    std::string log;
     for (const std::string& path : *m_monitor_paths) {
         DEBUG_PRINTF("FITCC_CRC: %s", path.c_str());
-        log << path << '\n';
+        log += path + '\n';
     }
+    gen_append_developer_file("crcpaths.log", log);
 }

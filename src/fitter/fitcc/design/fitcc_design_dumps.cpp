@@ -4,6 +4,7 @@
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/env/fitcc_netlist_utils.h"
 #include "platform/base/debug_print.h"
+#include "platform/base/developer_file.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
 #include "platform/device/dev_device.h"
@@ -11,8 +12,8 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/placement/fmain_xacto_region_list.h"
 
-#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -31,22 +32,11 @@ constexpr const char* k_placement_dump_heading =
     "         large RAM atom at that (x, y) location.\n"
     "\n";
 
-std::ofstream open_dump(const std::string& file_name)
-{
-    std::ofstream out(file_name);
-    if (!out)
-        DEBUG_PRINTF("Error opening %s", file_name.c_str());
-    return out;
-}
-
 } // namespace
 
 void FITCC_DESIGN::dump_user_location_constraints(const std::string& file_name) const
 {
-    std::ofstream out = open_dump(file_name);
-    if (!out)
-        return;
-
+    std::ostringstream out;
     const FMAIN_XACTO_REGION_LIST* regions = m_env->get_xacto_region_list();
     std::map<int, std::vector<std::string>> members;
     out << "----- User Constraints on Atoms -----\n";
@@ -75,6 +65,7 @@ void FITCC_DESIGN::dump_user_location_constraints(const std::string& file_name) 
         out << "Members:   "
             << (members.contains(id) ? fmt::format("{}", fmt::join(members[id], "\n           ")) : "<none>") << '\n';
     }
+    gen_write_developer_file(file_name, out.str());
 }
 
 void FITCC_DESIGN::dump_current_atom_netlist_to_atm_file(const std::string& file_name) const
@@ -86,10 +77,7 @@ void FITCC_DESIGN::dump_current_atom_netlist_to_atm_file(const std::string& file
 void FITCC_DESIGN::dump_locations_annotated_on_atoms(const char* file_name) const
 {
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "Dump locations annotated on atoms");
-    std::ofstream out = open_dump(file_name);
-    if (!out)
-        return;
-
+    std::ostringstream out;
     const FITCC_DEVICE* device = m_env->get_device();
     const DEV_DIE_INFO* dev_die_info = device->get_dev_device()->get_die_info();
     out << k_placement_dump_heading;
@@ -102,6 +90,7 @@ void FITCC_DESIGN::dump_locations_annotated_on_atoms(const char* file_name) cons
         out << fmt::format("Placement: X = {}, Y = {}, SUBLOCATION = {}\n\n", location[DEV_LOCATION_X],
                            location[DEV_LOCATION_Y], location[device->get_third_coordinate_enum()]);
     }
+    gen_write_developer_file(file_name, out.str());
 }
 
 void FITCC_DESIGN::dump_atom_assignments(const CDB_ATOM_NODE* atom_node) const

@@ -3,6 +3,7 @@
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "platform/base/debug_print.h"
+#include "platform/base/developer_file.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/text.h"
@@ -11,8 +12,8 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <map>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -368,7 +369,10 @@ void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::check_cell(int x, int y) const
 
 void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::dump_block_maps() const
 {
-    std::ofstream out("fitcc_expand_to_block_util_" + m_element_name + ".echo");
+    std::ostringstream out;
+    const auto write = [&] {
+        gen_write_developer_file("fitcc_expand_to_block_util_" + m_element_name + ".echo", out.str());
+    };
     out << fmt::format("nx={}, ny={}\n", m_size[X], m_size[Y]);
     out << fmt::format("{} {} blocks\n", m_block_info.size(), m_element_name);
     int index = 0;
@@ -378,6 +382,7 @@ void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::dump_block_maps() const
                            interesting[Y], box.max[Y] + interesting[Y]);
     if (all_blocks_are_1x1()) {
         out << "All blocks are 1x1, so nothing more to show\n";
+        write();
         return;
     }
 
@@ -397,6 +402,7 @@ void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::dump_block_maps() const
         }
         out << '\n';
     }
+    write();
 }
 
 // The blocks that one edge of the area runs through widen it at right angles to that edge.

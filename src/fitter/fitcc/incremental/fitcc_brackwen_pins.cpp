@@ -6,6 +6,7 @@
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/messages/fitcc_msgs.h"
 #include "platform/base/debug_print.h"
+#include "platform/base/developer_file.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/device/dev_device.h"
@@ -16,8 +17,6 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -209,20 +208,13 @@ void FITCC_BRACKWEN_IMPL::dump_unused_pin_list() const
 {
     if (!cfg_is_on("brackwen_dump_available_pin_list"))
         return;
-    std::ofstream file(k_dump_file_name, std::ios::trunc);
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(k_dump_file_name, error);
-    if (error || !std::filesystem::exists(status))
-        return;
-    if ((status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
-        bw_msg_vdebug("file %s is readonly!", k_dump_file_name);
-        return;
-    }
     bw_verbose_msg_vdebug("Dumping list of available pins to %s", k_dump_file_name);
+    std::string file;
     for (const std::string& name : m_unused_pins)
-        file << name << '\n';
+        file += name + '\n';
     if (m_unused_pins.empty())
-        file << "Available pin list is empty\n";
+        file += "Available pin list is empty\n";
+    gen_write_developer_file(k_dump_file_name, file);
 }
 
 bool FITCC_BRACKWEN_IMPL::find_unused_pin(const std::string& name) const

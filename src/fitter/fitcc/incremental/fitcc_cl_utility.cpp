@@ -3,6 +3,7 @@
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/incremental/fitcc_cl_utility_impl.h"
 #include "platform/base/debug_print.h"
+#include "platform/base/developer_file.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/text.h"
@@ -17,7 +18,7 @@
 #include "platform/netlist/cdb_re_netlist.h"
 
 #include <cstdarg>
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -225,11 +226,7 @@ bool FITCC_CL_UTILITY_IMPL::write_mac_cluster_region_file()
     INTERNAL_ASSERT(m_is_prototype_part);
     const std::string file_name = m_action_point_name + std::string(k_region_file_extension);
     cl_msg_vdebug(".... Dumping Castline MAC cluster region information to %s", file_name.c_str());
-    std::ofstream file(file_name, std::ios::trunc);
-    if (!file) {
-        DEBUG_PRINTF("Error opening %s", file_name.c_str());
-        return false;
-    }
+    std::ostringstream file;
     file << "# " << file_name << '\n'
          << "# " << m_palvor_version << '\n'
          << "# " << m_legal_notice << '\n'
@@ -239,7 +236,7 @@ bool FITCC_CL_UTILITY_IMPL::write_mac_cluster_region_file()
         file << region_name << ' ' << atom_name << '\n';
     if (m_mac_regions.empty())
         cl_msg_vdebug("MACR: No MAC cluster region information to dump - creating blank file");
-    return true;
+    return gen_write_developer_file(file_name, file.str());
 }
 
 // ---- Clock buffers

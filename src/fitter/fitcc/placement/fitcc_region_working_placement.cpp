@@ -2,7 +2,10 @@
 
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "platform/base/debug_print.h"
+#include "platform/base/developer_file.h"
 #include "platform/base/internal_error.h"
+
+#include <sstream>
 
 namespace {
 
@@ -135,7 +138,7 @@ void FITCC_REGION_WORKING_PLACEMENT::dump(const char* name) const
     static int s_dump_number = 0;
 
     const std::string file_name = m_env->get_project_name() + ".working_placement";
-    std::ofstream out(file_name, s_dump_number == 0 ? std::ios::trunc : std::ios::app);
+    std::ostringstream out;
     if (s_dump_number == 0)
         out << "// Region Working Placement Dump\n\n";
     out << '\n' << std::string(k_rule_width, '#') << "\n# Dump number " << s_dump_number << '\n';
@@ -147,6 +150,11 @@ void FITCC_REGION_WORKING_PLACEMENT::dump(const char* name) const
     out << '\n';
     dump_snapshots(out, "Snapshot Stack (top to bottom)", m_stack);
     dump_snapshots(out, "Snapshot Bucket", m_bucket);
+    // The first dump of a run starts the file afresh.
+    if (s_dump_number == 0)
+        gen_write_developer_file(file_name, out.str());
+    else
+        gen_append_developer_file(file_name, out.str());
 
     DEBUG_PRINTF("Dumped region_working_placement to %s (dump number %d)", file_name.c_str(), s_dump_number);
     ++s_dump_number;

@@ -2,6 +2,7 @@
 
 #include "db/ztk/ztk_pr_utility.h"
 #include "fitter/fitcc/env/fitcc_env.h"
+#include "platform/base/developer_file.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/facade/cmp_facade.h"
@@ -86,7 +87,7 @@ void FITCC_PR_UTILITY_IMPL::initialize()
         if (m_is_pr_compile) {
             m_debug = cfg_is_on("fitcc_pr_debug");
             if (m_debug)
-                m_debug_dump = std::make_unique<std::ofstream>(k_debug_echo_file, std::ios::app);
+                m_debug_dump = std::make_unique<std::ostringstream>();
         }
         if (m_is_pr_compile) {
             m_env = FITCC_ENV::get_env();
@@ -151,8 +152,9 @@ void FITCC_PR_UTILITY_IMPL::clear_partition_data()
 void FITCC_PR_UTILITY_IMPL::clear_data()
 {
     if (m_debug) {
-        INTERNAL_ASSERT_TEXT(m_debug_dump && m_debug_dump->is_open(), "m_debug_dump->is_open()");
-        m_debug_dump->close();
+        // The echo of each compile goes after those of the earlier ones.
+        INTERNAL_ASSERT_TEXT(m_debug_dump, "m_debug_dump");
+        gen_append_developer_file(k_debug_echo_file, m_debug_dump->str());
         m_debug_dump.reset();
     }
     m_pid_to_tsu_id.clear();

@@ -5,8 +5,8 @@
 
 #include "fitter/fitcc/regions/fitcc_pr_utility.h"
 
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -167,7 +167,7 @@ private:
     std::set<int> m_cvp_partition_ids;
     std::map<int, int> m_pid_to_tsu_id;
     std::uint32_t m_dump_count = 0;
-    std::unique_ptr<std::ofstream> m_debug_dump; // "pr_debug.echo", only while debugging
+    std::unique_ptr<std::ostringstream> m_debug_dump; // for "pr_debug.echo", only while debugging
     FITCC_ENV* m_env = nullptr;
     const TSU_REGION_MANAGER* m_region_manager = nullptr;
     BPM_BOUNDARY_PORT_MANAGER* m_bp_manager = nullptr;
