@@ -320,6 +320,31 @@ const FORGED_FIELD k_forged_fields[] = {
          design.lut("a")->set(CDB_RAM_PORT_A, std::vector{memory_slice(static_cast<std::uint32_t>(bit))});
      },
      150, 151, 250, "a memory slice lies outside its logical memory"},
+    // Parameters are found by halving their list, which a changed key would leave out of order.
+    {"parameter key",
+     [](const TEST_NETLIST& design, int id) {
+         CDB_ATOM_NODE* atom = design.lut("a");
+         atom->set(static_cast<CGA_UINT_DATA_ENUM>(id), 1u);
+         atom->set(CGA_UINT_LAST_ADDRESS, 1u);
+     },
+     38, 39, 200, "an atom's parameters are out of order"},
+    {"first word of a memory",
+     [](const TEST_NETLIST& design, int address) {
+         design.ram("m", 4, 1)->set(CGA_UINT_FIRST_ADDRESS, static_cast<std::uint32_t>(address));
+     },
+     1, 2, 16, "a memory's port has its first word after its last"},
+    {"words of a memory's contents",
+     [](const TEST_NETLIST& design, int address) {
+         CDB_ATOM_NODE* ram = design.ram("m", 4, 2);
+         ram->set(CGA_BITVEC_RAM_CONTENT, ZTL_BOOL_VECTOR(32));
+         ram->set(CGA_UINT_LAST_ADDRESS, static_cast<std::uint32_t>(address));
+     },
+     14, 15, 16, "a memory's contents lack bits of its words"},
+    {"address pin of a memory",
+     [](const TEST_NETLIST& design, int pin) {
+         design.ram("m", 2, 1)->set(CGA_INT_VEC_PORT_A_ADDRESS_PINS, std::vector{0, pin});
+     },
+     30, 31, 32, "a memory's address bit is on no pin of an address"},
 };
 
 TEST(Database, ForgedFieldsAreRefused)
@@ -362,26 +387,51 @@ TEST(Database, SlicesOfOneMemoryThatDifferInItsSizeAreRefused)
 }
 
 // The fan-outs are stored as positions of inputs. A changed position that names an input of another output gives that
-// input a second driver, which no netlist has.
-TEST(Database, AnInputListedAsTheFanOutOfTwoOutputsIsRefused)
+// input a second driver, and one that names a tied input gives it a driver beside its constant: no netlist has either.
+struct FORGED_FANOUT {
+    const char* case_name;
+    std::function<void(const TEST_NETLIST&, DB_INPUT_PORT_TYPE, DB_INPUT_PORT_TYPE)>
+        make; // the fan-out of a to the first
+    const char* refusal;
+};
+
+const FORGED_FANOUT k_forged_fanouts[] = {
+    {"driven by another output",
+     [](const TEST_NETLIST& design, DB_INPUT_PORT_TYPE first_input, DB_INPUT_PORT_TYPE second_input) {
+         CDB_ATOM_NODE* sink = design.lut("sink");
+         design.connect(design.out(design.lut("a")), sink, first_input);
+         design.connect(design.out(design.lut("b")), sink, second_input);
+     },
+     "an input has two drivers"},
+    {"tied to a constant",
+     [](const TEST_NETLIST& design, DB_INPUT_PORT_TYPE first_input, DB_INPUT_PORT_TYPE second_input) {
+         CDB_ATOM_NODE* sink = design.lut("sink");
+         design.connect(design.out(design.lut("a")), sink, first_input);
+         design.tie(false, sink, second_input);
+     },
+     "an input that is tied to a constant has a driver"},
+};
+
+TEST(Database, AFanOutToAnInputThatHasItsSourceIsRefused)
 {
-    const auto bytes_with = [](DB_INPUT_PORT_TYPE first_input, DB_INPUT_PORT_TYPE second_input) {
-        TEST_NETLIST design;
-        CDB_ATOM_NODE* sink = design.lut("sink");
-        design.connect(design.out(design.lut("a")), sink, first_input);
-        design.connect(design.out(design.lut("b")), sink, second_input);
-        return cdb_write_chip_bytes(*design.chip());
-    };
-    std::string bytes = bytes_with(DB_DATA_A, DB_DATA_B);
-    const std::string swapped = bytes_with(DB_DATA_B, DB_DATA_A);
-    ASSERT_EQ(bytes.size(), swapped.size());
-    // The last input position that differs is that of the fan-out of a: 0 in the one, 1 in the other.
-    std::size_t position = bytes.size();
-    while (position > 0 && !(bytes[position - 1] == 0 && swapped[position - 1] == 1))
-        --position;
-    ASSERT_GT(position, 0u);
-    EXPECT_NE(cdb_read_chip_bytes(bytes, "chip.cdb"), nullptr);
-    bytes[position - 1] = 1;
-    EXPECT_THAT([&] { cdb_read_chip_bytes(bytes, "chip.cdb"); },
-                testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr("an input has two drivers")));
+    for (const FORGED_FANOUT& fanout : k_forged_fanouts) {
+        SCOPED_TRACE(fanout.case_name);
+        const auto bytes_with = [&](DB_INPUT_PORT_TYPE first_input, DB_INPUT_PORT_TYPE second_input) {
+            TEST_NETLIST design;
+            fanout.make(design, first_input, second_input);
+            return cdb_write_chip_bytes(*design.chip());
+        };
+        std::string bytes = bytes_with(DB_DATA_A, DB_DATA_B);
+        const std::string swapped = bytes_with(DB_DATA_B, DB_DATA_A);
+        ASSERT_EQ(bytes.size(), swapped.size());
+        // The last input position that differs is that of the fan-out of a: 0 in the one, 1 in the other.
+        std::size_t position = bytes.size();
+        while (position > 0 && !(bytes[position - 1] == 0 && swapped[position - 1] == 1))
+            --position;
+        ASSERT_GT(position, 0u);
+        EXPECT_NE(cdb_read_chip_bytes(bytes, "chip.cdb"), nullptr);
+        bytes[position - 1] = 1;
+        EXPECT_THAT([&] { cdb_read_chip_bytes(bytes, "chip.cdb"); },
+                    testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(fanout.refusal)));
+    }
 }

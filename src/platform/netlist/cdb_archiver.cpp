@@ -10,6 +10,7 @@
 #include "platform/base/internal_error.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 // Each changes with the layout, and so also with cdb_chip_options.def and the alternatives of CGA_VALUE.
@@ -33,15 +34,17 @@ static void require_in_range(ENUM value, ENUM first, ENUM last, const char* what
         pdb_require(false, fmt::format("{} has no value {}", what, static_cast<int>(value)).c_str());
 }
 
-// The options of a chip that are enumerations; the others take any value of their type.
-// An input has one driver: a file that lists it among the fan-outs of two has been changed.
+// An input has one driver, or is tied to a constant: a file that lists it among the fan-outs of two outputs, or of one
+// output although it is tied, has been changed.
 template <class INPUT>
 INPUT* unconnected(INPUT* input)
 {
     pdb_require(input->get_source() == nullptr, "an input has two drivers");
+    pdb_require(!input->is_vcc_or_gnd(), "an input that is tied to a constant has a driver");
     return input;
 }
 
+// The options of a chip that are enumerations; the others take any value of their type.
 template <class VALUE>
 static void check_option(const VALUE&, const char*)
 {}
@@ -280,6 +283,8 @@ public:
                         "an atom's id is negative or another atom's");
         }
         check_logical_memories();
+        for (const CDB_ATOM_NODE* atom : m_atoms)
+            check_memory_ports(*atom);
         std::vector<POSITION> positions;
         for (const CDB_ATOM_NODE* atom : m_atoms) {
             for (CDB_ATOM_OTERM* output : atom->oterms()) {
@@ -379,6 +384,8 @@ private:
     {
         archive(atom.m_name_id, atom.m_bits, atom.m_flags, atom.m_location_element, atom.m_location_index,
                 atom.m_parameters.m_entries);
+        if constexpr (ARCHIVE::is_loading::value)
+            check_parameters(atom.m_parameters.m_entries);
         if (CDB_ATOM_GENERIC* generic = atom.cast_to_generic())
             archive(generic->m_named);
     }
@@ -442,6 +449,16 @@ private:
         tiles.resize(tile_count);
         for (auto& tile : tiles)
             archive(tile.setting, tile.is_used, tile.is_constrained);
+    }
+
+    // The parameters are looked up by halving their list, which must therefore be in the order of their keys.
+    static void check_parameters(const std::vector<CGA_PARAMETERS::ENTRY>& entries)
+    {
+        const auto by_key = [](const CGA_PARAMETERS::ENTRY& left, const CGA_PARAMETERS::ENTRY& right) {
+            return left.key < right.key;
+        };
+        pdb_require(std::ranges::adjacent_find(entries, std::not_fn(by_key)) == entries.end(),
+                    "an atom's parameters are out of order");
     }
 
     struct TERM_KEY {
@@ -545,8 +562,11 @@ private:
                                     ? read_atom_node(in, routing, type)
                                     : routing.add_element(type, read_value<std::uint32_t>(in), nullptr);
             in(node->m_flags, node->m_location);
-            for (CDB_RE_OBJECT* input : node->iterms())
+            for (CDB_RE_OBJECT* input : node->iterms()) {
                 in(inputs.emplace_back(input)->m_tie);
+                require_in_range(input->m_tie, CDB_RE_OBJECT::TIE::NONE, CDB_RE_OBJECT::TIE::VCC,
+                                 "the tie of a routing input");
+            }
         }
         std::vector<POSITION> positions;
         for (const CDB_RE_NODE* node : routing.nodes()) {
@@ -612,6 +632,41 @@ private:
                         pdb_require(sizes.try_emplace(slice.logical_name_id, size).first->second == size,
                                     "the slices of a logical memory differ in its size");
                     }
+    }
+
+    // What the assembler reads of a memory's ports: the words of each lie in order, the contents hold each bit of each
+    // word of the port that they are seen through, and each address bit is on a pin of the address, which counts the
+    // bits of a 32-bit number.
+    static void check_memory_ports(const CDB_ATOM_NODE& atom)
+    {
+        struct PORT {
+            CDB_RAM_PORT_ENUM port;
+            CGA_UINT_DATA_ENUM first_address, last_address, data_width;
+            CGA_INT_VEC_DATA_ENUM address_pins;
+        };
+        constexpr PORT k_ports[] = {
+            {CDB_RAM_PORT_A, CGA_UINT_FIRST_ADDRESS, CGA_UINT_LAST_ADDRESS, CGA_UINT_DATA_WIDTH,
+             CGA_INT_VEC_PORT_A_ADDRESS_PINS},
+            {CDB_RAM_PORT_B, CGA_UINT_PORT_B_FIRST_ADDRESS, CGA_UINT_PORT_B_LAST_ADDRESS, CGA_UINT_PORT_B_DATA_WIDTH,
+             CGA_INT_VEC_PORT_B_ADDRESS_PINS},
+        };
+        constexpr int k_address_pins = 32;
+        const CGA_PARAMETERS& parameters = atom.parameters();
+        const auto view = static_cast<CDB_RAM_PORT_ENUM>(parameters.get_or(CGA_ENUM_RAM_CONTENT_VIEW, CDB_RAM_PORT_A));
+        require_in_range(view, CDB_RAM_PORT_A, CDB_RAM_PORT_B, "the port of a memory's contents");
+        const ZTL_BOOL_VECTOR* content = parameters.find(CGA_BITVEC_RAM_CONTENT);
+        for (const PORT& port : k_ports) {
+            const std::uint32_t first = parameters.get_or(port.first_address, 0);
+            const std::uint32_t last = parameters.get_or(port.last_address, 0);
+            pdb_require(first <= last, "a memory's port has its first word after its last");
+            if (const std::vector<int>* pins = parameters.find(port.address_pins))
+                pdb_require(std::ranges::all_of(*pins, [](int pin) { return pin >= 0 && pin < k_address_pins; }),
+                            "a memory's address bit is on no pin of an address");
+            if (port.port == view && content && !content->empty())
+                pdb_require(content->size() >=
+                                (std::uint64_t{last} - first + 1) * parameters.get_or(port.data_width, 0),
+                            "a memory's contents lack bits of its words");
+        }
     }
 
     POSITIONS m_atom_positions;
