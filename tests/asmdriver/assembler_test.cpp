@@ -91,6 +91,16 @@ TEST_P(Assembler, RefusesAnAtomOnAnElementOfAnotherKind)
     expect_refusal("atom \"stray\" stands on element");
 }
 
+TEST_P(Assembler, RefusesAnAtomOfATypeThatItsElementDoesNotHold)
+{
+    const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+    const DEV_GLOBAL_ID cell = die.get_global_id(DEV_ELEMENT_LCELL_COMB, 0);
+    TEST_NETLIST::place(design.ff("stray"), DEV_ELEMENT_LCELL_COMB, cell);
+    store_fit(true);
+    expect_refusal(
+        fmt::format("atom \"stray\" is of type ff, which element {} does not hold", die.get_location_name(cell)));
+}
+
 TEST_P(Assembler, RefusesAPinWithAStandardThatItsPadDoesNotSupport)
 {
     const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
@@ -118,6 +128,29 @@ TEST_P(Assembler, RefusesAnElementWithTwoDrivers)
     routing.add_element(type_of(next), next, rival_node->get_single_oterm());
     store_fit(true);
     expect_refusal("has two drivers");
+}
+
+// A fan-out that a changed database moved elsewhere leaves the routing of its former input without a driver.
+TEST_P(Assembler, RefusesAnElementThatDrivesOthersButHasNoDriver)
+{
+    const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+    const DEV_GLOBAL_ID next = die.get_fanouts(wire).front();
+    design.routing()->add_element(
+        static_cast<CDB_RE_TYPE>(die.get_element_desc(next)->get_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE)), next,
+        wire_node->get_single_oterm());
+    wire_node->get_single_iterm()->remove_fanin();
+    store_fit(true);
+    expect_refusal(fmt::format("routing element {} drives others, but nothing drives it", die.get_location_name(wire)));
+}
+
+TEST_P(Assembler, RefusesARoutedInputOfAnAtomThatHasNoDriver)
+{
+    const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+    CDB_ATOM_NODE* sink = design.lut("sink", {design.out(design.find("lut"))}, 0x5555);
+    design.place(sink, die.get_global_id(DEV_ELEMENT_LCELL_COMB, k_cell + 1));
+    design.routing()->get_or_create_term(sink->get_input_term_by_type(DB_DATA_A));
+    store_fit(true);
+    expect_refusal("input dataa[0] of atom \"sink\" is connected, but its routing has no driver");
 }
 
 TEST_P(Assembler, TwoAssembliesInOneProcessGiveTheSameImage)

@@ -4,7 +4,13 @@
 #include "flows/damage.h"
 #include "flows/demo_fixture.h"
 
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_re_netlist.h"
+
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -14,6 +20,7 @@ namespace {
 
 // The envelope of a database: a magic number of 8 bytes, the kind and the version of 4 bytes each, then the size and
 // the checksum of the contents, of 8 bytes each.
+constexpr std::size_t k_size_offset = 16;
 constexpr std::size_t k_checksum_offset = 24;
 constexpr std::size_t k_contents_offset = 32;
 
@@ -29,41 +36,42 @@ std::uint32_t crc32_of(std::string_view bytes)
     return ~crc;
 }
 
-std::uint64_t read_checksum(const std::string& file_bytes)
-{
-    std::uint64_t checksum = 0;
-    std::memcpy(&checksum, file_bytes.data() + k_checksum_offset, sizeof checksum);
-    return checksum;
-}
-
 void write_checksum(std::string& file_bytes)
 {
     const std::uint64_t checksum = crc32_of(std::string_view(file_bytes).substr(k_contents_offset));
     std::memcpy(file_bytes.data() + k_checksum_offset, &checksum, sizeof checksum);
 }
 
-// Changes a byte of the contents and makes the checksum right. The hierarchy file records the checksum of the netlist
-// file that was saved with it, so that record is made right too.
+// The size and the checksum of a file's contents, as its envelope holds them.
+std::string read_stamp(const std::string& file_bytes)
+{
+    return file_bytes.substr(k_size_offset, k_contents_offset - k_size_offset);
+}
+
+// The hierarchy file records the stamp of the netlist file that was saved with it: a netlist file whose contents were
+// changed has that record made right too.
+void record_stamp(const std::string& file, const std::string& old_stamp)
+{
+    const std::string hierarchy_file = file.substr(0, file.size() - std::strlen(".cdb")) + ".hdb";
+    std::string hierarchy = read_text_file(hierarchy_file);
+    const std::size_t record = hierarchy.find(old_stamp, k_contents_offset);
+    ASSERT_NE(record, std::string::npos) << hierarchy_file;
+    hierarchy.replace(record, old_stamp.size(), read_stamp(read_text_file(file)));
+    write_checksum(hierarchy);
+    write_text_file(hierarchy_file, hierarchy);
+}
+
+// Changes a byte of the contents and makes the checksum right.
 void forge(const std::string& file, std::mt19937& random)
 {
     std::string bytes = read_text_file(file);
-    const std::uint64_t old_checksum = read_checksum(bytes);
+    const std::string old_stamp = read_stamp(bytes);
     const std::size_t position = k_contents_offset + random() % (bytes.size() - k_contents_offset);
     bytes[position] = static_cast<char>(bytes[position] ^ (1 + random() % 255));
     write_checksum(bytes);
     write_text_file(file, bytes);
-    if (!file.ends_with(".cdb"))
-        return;
-
-    const std::string hierarchy_file = file.substr(0, file.size() - std::strlen(".cdb")) + ".hdb";
-    std::string hierarchy = read_text_file(hierarchy_file);
-    const std::uint64_t new_checksum = read_checksum(bytes);
-    const std::string_view old_record(reinterpret_cast<const char*>(&old_checksum), sizeof old_checksum);
-    const std::size_t record = hierarchy.find(old_record, k_contents_offset);
-    ASSERT_NE(record, std::string::npos) << hierarchy_file;
-    std::memcpy(hierarchy.data() + record, &new_checksum, sizeof new_checksum);
-    write_checksum(hierarchy);
-    write_text_file(hierarchy_file, hierarchy);
+    if (file.ends_with(".cdb"))
+        record_stamp(file, old_stamp);
 }
 
 struct FORGED_DATABASE {
@@ -102,6 +110,78 @@ TEST_P(ForgedDatabase, IsRefusedWithAnErrorOrTakenButNeverEndsAToolAbnormally)
         }
         restore(good);
     }
+}
+
+// A fit changed where the tools take it for granted, saved as it is and recorded as the fit of the project.
+struct FORGED_FIT {
+    const char* change;
+    std::function<void(CDB_CHIP_DB_ENTRY&)> make;
+    const char* refusal;
+};
+
+CDB_ATOM_NODE* find_atom(const CDB_CHIP_DB_ENTRY& chip, bool (CDB_ATOM_NODE::*is_kind)() const)
+{
+    for (CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes())
+        if ((atom->*is_kind)())
+            return atom;
+    ADD_FAILURE() << "the demo lacks an atom of the kind";
+    return nullptr;
+}
+
+// The input that is routed through an element which passes the signal on to others.
+CDB_RE_OBJECT* find_routed_input(const CDB_CHIP_DB_ENTRY& chip, bool of_atom)
+{
+    for (const CDB_RE_NODE* node : chip.get_re_netlist()->nodes())
+        for (CDB_RE_OBJECT* input : node->iterms())
+            if (input->get_source() && node->is_routing_resource() != of_atom &&
+                (of_atom || node->get_single_oterm()->has_fanout()))
+                return input;
+    ADD_FAILURE() << "the demo's routing lacks such an input";
+    return nullptr;
+}
+
+const FORGED_FIT k_forged_fits[] = {
+    {"the first word of a memory after its last",
+     [](CDB_CHIP_DB_ENTRY& chip) {
+         CDB_ATOM_NODE* ram = find_atom(chip, &CDB_ATOM_NODE::is_ram);
+         ram->set(CGA_UINT_FIRST_ADDRESS, ram->get_or(CGA_UINT_LAST_ADDRESS, 0u) + 1);
+     },
+     "a memory's port has its first word after its last"},
+    {"an address bit of a memory on a pin that no address has",
+     [](CDB_CHIP_DB_ENTRY& chip) {
+         CDB_ATOM_NODE* ram = find_atom(chip, &CDB_ATOM_NODE::is_ram);
+         std::vector<int> pins = ram->get_or(CGA_INT_VEC_PORT_A_ADDRESS_PINS, {});
+         ASSERT_FALSE(pins.empty());
+         pins.back() = 49922;
+         ram->set(CGA_INT_VEC_PORT_A_ADDRESS_PINS, pins);
+     },
+     "a memory's address bit is on no pin of an address"},
+    {"a routing element that lost its driver",
+     [](CDB_CHIP_DB_ENTRY& chip) { find_routed_input(chip, false)->remove_fanin(); },
+     "drives others, but nothing drives it"},
+    {"a routed input of an atom that lost its driver",
+     [](CDB_CHIP_DB_ENTRY& chip) { find_routed_input(chip, true)->remove_fanin(); },
+     "is connected, but its routing has no driver"},
+};
+
+struct ForgedFit : testing::TestWithParam<FORGED_FIT>, DEMO {};
+
+INSTANTIATE_TEST_SUITE_P(Each, ForgedFit, testing::ValuesIn(k_forged_fits));
+
+TEST_P(ForgedFit, IsRefusedByTheAssemblerWithAnError)
+{
+    const FORGED_FIT& forged = GetParam();
+    ASSERT_SUCCEEDS(compile());
+    const std::string file = "db/demo.cmp.cdb";
+    const std::string old_stamp = read_stamp(read_text_file(file));
+    const std::unique_ptr<CDB_CHIP_DB_ENTRY> chip = CDB_CHIP_DB_ENTRY::load(file);
+    forged.make(*chip);
+    chip->save(file);
+    record_stamp(file, old_stamp);
+
+    const PROGRAM_RESULT result = run_tool("palvor_asm");
+    EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
+    EXPECT_THAT(result.output, AllOf(HasSubstr(forged.refusal), HasSubstr("was unsuccessful")));
 }
 
 } // namespace

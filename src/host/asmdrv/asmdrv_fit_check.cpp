@@ -1,9 +1,12 @@
 #include "host/asmdrv/asmdrv_fit_check.h"
 
+#include "platform/base/text.h"
+#include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dev_pad_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_atom_term.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_re_netlist.h"
 
@@ -14,6 +17,29 @@
 
 namespace {
 
+// An element holds the atoms of its primitive, or a multi-purpose one those of the kinds that it serves as. An element
+// whose kind names no primitive holds whatever the fitter gives it.
+bool is_primitive_of(const DDKN_PLACE_INFO& places, DEV_ELEMENT_ENUM element, const CDB_ATOM_TYPE_INFO& type)
+{
+    const DDKN_BLK_TYPE_INFO* block_type = places.get_block_type(element);
+    const std::string primitive = block_type ? block_type->get_associated_block_type_name() : std::string();
+    return primitive.empty() || gen_stricmp(primitive, type.name) == 0;
+}
+
+bool may_hold(const DEV_DIE_INFO& die, DEV_GLOBAL_ID gid, const CDB_ATOM_TYPE_INFO& type)
+{
+    const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
+    const DDKN_PLACE_INFO* places = graphs ? graphs->get_place_info() : nullptr;
+    const DDKN_BLK_TYPE_INFO* block_type = places ? places->get_block_type(die.get_element_enum(gid)) : nullptr;
+    if (!block_type || !block_type->is_multi_purpose())
+        return !places || is_primitive_of(*places, die.get_element_enum(gid), type);
+    const DEV_ELEMENT_DESC* kind = die.get_element_desc(gid);
+    return !kind || std::ranges::any_of(
+                        kind->get_2d_int_data(DEV_ELEMENT_DESC_2D_INT_PURPOSES), [&](const std::vector<int>& purpose) {
+                            return is_primitive_of(*places, static_cast<DEV_ELEMENT_ENUM>(purpose[0]), type);
+                        });
+}
+
 std::optional<std::string> find_placement_fault(const DEV_DIE_INFO& die, const CDB_ATOM_NETLIST& netlist)
 {
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
@@ -23,6 +49,9 @@ std::optional<std::string> find_placement_fault(const DEV_DIE_INFO& die, const C
         if (!die.is_valid_global_id(gid) || die.get_element_enum(gid) != atom->get_location_element())
             return fmt::format("atom \"{}\" stands on element {}, which the part does not have",
                                atom->get_string_hpath(), gid);
+        if (!may_hold(die, gid, atom->get_type_info()))
+            return fmt::format("atom \"{}\" is of type {}, which element {} does not hold", atom->get_string_hpath(),
+                               atom->get_type_info().name, die.get_location_name(gid));
     }
     return std::nullopt;
 }
@@ -49,6 +78,28 @@ bool may_drive(const DEV_DIE_INFO& die, DEV_GLOBAL_ID driver, DEV_GLOBAL_ID gid)
            std::ranges::count(die.get_fanouts(driver), gid) > 0;
 }
 
+// A signal that the routing passes on comes from somewhere: an input of a routing element that drives others, or one
+// that stands for an atom's input that the netlist connects to a signal, has a driver or a constant.
+std::optional<std::string> find_undriven_input(const DEV_DIE_INFO& die, const CDB_RE_NODE& node)
+{
+    for (const CDB_RE_OBJECT* input : node.iterms()) {
+        if (input->is_connected())
+            continue;
+        if (node.is_routing_resource()) {
+            const bool drives = std::ranges::any_of(node.oterms(), &CDB_RE_OBJECT::has_fanout);
+            if (drives && die.is_valid_global_id(node.get_global_id()))
+                return fmt::format("routing element {} drives others, but nothing drives it",
+                                   die.get_location_name(node.get_global_id()));
+        } else if (const CDB_ATOM_ITERM* atom_input = input->get_equivalent_atom_iterm();
+                   atom_input && atom_input->get_source()) {
+            return fmt::format("input {}[{}] of atom \"{}\" is connected, but its routing has no driver",
+                               atom_input->get_wysiwyg_port_name(), atom_input->get_literal_index(),
+                               atom_input->get_my_node()->get_string_hpath());
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB_RE_NETLIST& routing)
 {
     std::unordered_map<DEV_GLOBAL_ID, DEV_GLOBAL_ID> driver_of;
@@ -73,6 +124,9 @@ std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB
         if (driver_of.try_emplace(gid, driver).first->second != driver)
             return fmt::format("routing element {} has two drivers", die.get_location_name(gid));
     }
+    for (const CDB_RE_NODE* node : routing.nodes())
+        if (std::optional<std::string> fault = find_undriven_input(die, *node))
+            return fault;
     return std::nullopt;
 }
 

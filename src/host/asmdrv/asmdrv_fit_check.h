@@ -1,7 +1,7 @@
 // What the assembler takes for granted of the fit that it reads: its atoms stand on elements of the part that are of
 // their kind, a pin's I/O standard is one that its pad supports, and its routing uses the part's own elements and
-// connections. A database whose contents were changed
-// behind a valid checksum need not hold to that.
+// connections and brings each routed signal from its driver. A database whose contents were changed behind a valid
+// checksum need not hold to that.
 #pragma once
 
 #include <optional>
