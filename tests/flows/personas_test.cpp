@@ -1,7 +1,6 @@
-// Partial reconfiguration, from two revisions of one project to two programming files. The sample in partitions moves
-// to Halvern V with its checker in a reconfigurable region: its own revision, the base, compiles everything and writes
-// the personas of the static logic and of the checker; the revision "blue" takes the static logic from its persona and
-// compiles a checker of its own.
+// Partial reconfiguration, from two revisions of one project to two programming files: the sample in reconfigurable,
+// whose base revision compiles everything and writes the personas of the static logic and of the checker, and whose
+// revision "blue" takes the static logic from its persona and compiles a checker of its own.
 
 #include "flows/damage.h"
 #include "flows/demo_fixture.h"
@@ -25,38 +24,19 @@ using testing::HasSubstr;
 
 namespace {
 
+constexpr const char* k_base_revision = "reconfigurable";
 constexpr const char* k_persona_revision = "blue";
-constexpr const char* k_static_persona = "persona/partitions.Top.persona";
-constexpr const char* k_checker_persona = "persona/partitions.checker.persona";
+constexpr const char* k_static_persona = "persona/reconfigurable.Top.persona";
+constexpr const char* k_checker_persona = "persona/reconfigurable.checker.persona";
 // The flow region of the checker's masks: the first and only reconfigurable one.
 constexpr MSF_REGION_ID k_checker_region = 1;
 
-constexpr const char* k_reconfigurable_settings = R"(
-[partition checker]
-PARTITION_ALLOW_MULTIPLE_PERSONAS = ON
-
-[region slot]
-XR_RECTANGLE = X10_Y1_X17_Y8
-XR_RESERVED = ON
-XR_RECONFIGURABLE = ON
-XR_MEMBER parity:checker
-)";
-
 struct PERSONAS : TEST_SAMPLE {
-    PERSONAS() : TEST_SAMPLE("partitions")
+    // The netlists are those of the sample in partitions: the blue checker's first bit reports odd parity.
+    PERSONAS() : TEST_SAMPLE(k_base_revision)
     {
-        edit("partitions.zsf", "FAMILY = Sorrel\nDEVICE = SR1K5Q100C8", "FAMILY = Halvern V\nDEVICE = HV8KQ144C2");
-        edit("partitions.zsf", "LOCATION clk = PIN_11", "");
-        // The counter's region of the sample goes: the reconfigurable one takes its place.
-        std::string settings = read_text_file("partitions.zsf");
-        settings = settings.substr(0, settings.find("[region counter_area]")) + k_reconfigurable_settings;
-        write_text_file("partitions.zsf", settings);
-        // The persona revision names its base and the persona of the static logic, and its checker reports odd parity
-        // for the first bit.
-        write_text_file(fmt::format("{}.zsf", k_persona_revision),
-                        fmt::format("{}\n[project]\nBASE_REVISION = partitions\n\n[partition Top]\n"
-                                    "PARTITION_INPUT_PERSONA = {}\n",
-                                    settings, k_static_persona));
+        fs::copy_file(source_path("samples/partitions/partitions.atoms.json"),
+                      fmt::format("{}.atoms.json", k_base_revision));
         fs::copy_file(source_path("samples/partitions/change/partitions.atoms.json"),
                       fmt::format("{}.atoms.json", k_persona_revision));
     }
@@ -94,7 +74,7 @@ struct FIT {
 
 FIT read_fit(const std::string& revision)
 {
-    CMP_FACADE facade("partitions", revision);
+    CMP_FACADE facade(k_base_revision, revision);
     facade.set_cap_instance(facade.load_cap_instance(revision));
     HDB_NAME_MGR::init(facade.get_cap_instance());
     const CDB_CHIP_DB_ENTRY& chip = *facade.get_chip_entry();
@@ -142,7 +122,7 @@ bool differs(const ASMDB_ARCH_GROUP_BASE& group, uint32_t instance, const PGMIO_
 
 TEST_F(Personas, TwoPersonasShareTheStaticLogicAndItsBits)
 {
-    const PROGRAM_RESULT base = compile("partitions");
+    const PROGRAM_RESULT base = compile(k_base_revision);
     ASSERT_EQ(base.status, 0) << base.output;
     EXPECT_THAT(base.output,
                 HasSubstr(fmt::format("Generating persona file \"{}\" for static logic.", k_static_persona)));
@@ -161,7 +141,7 @@ TEST_F(Personas, TwoPersonasShareTheStaticLogicAndItsBits)
     EXPECT_EQ(read_text_file(k_static_persona), static_persona);
     EXPECT_TRUE(fs::exists(k_checker_persona));
 
-    const FIT base_fit = read_fit("partitions");
+    const FIT base_fit = read_fit(k_base_revision);
     const FIT blue_fit = read_fit(k_persona_revision);
     ASSERT_TRUE(base_fit.masks && blue_fit.masks);
     EXPECT_EQ(blue_fit.masks->get_data().block_gids, base_fit.masks->get_data().block_gids);
@@ -177,7 +157,7 @@ TEST_F(Personas, TwoPersonasShareTheStaticLogicAndItsBits)
     DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string("HV8KQ144C2"));
     const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
     const std::unique_ptr<ASMDB_DIE> database = asmdb_load_die(*DMGR_UTILITY::get_current_device());
-    const std::unique_ptr<PGMIO_BITFIELD> base_image = pgmio_read_sof("partitions.sof");
+    const std::unique_ptr<PGMIO_BITFIELD> base_image = pgmio_read_sof("reconfigurable.sof");
     const std::unique_ptr<PGMIO_BITFIELD> blue_image = pgmio_read_sof("blue.sof");
     ASSERT_TRUE(base_image && blue_image);
 
@@ -210,7 +190,7 @@ TEST_F(Personas, TwoPersonasShareTheStaticLogicAndItsBits)
 // revision's last good compile stays as it was.
 TEST_F(Personas, ADamagedPersonaFailsTheFitThatReadsItAndKeepsTheLastGoodOne)
 {
-    ASSERT_SUCCEEDS(compile("partitions"));
+    ASSERT_SUCCEEDS(compile(k_base_revision));
     ASSERT_SUCCEEDS(compile(k_persona_revision));
     const std::map<std::string, std::string> good = regular_files(".");
     const std::map<std::string, std::string> good_databases = regular_files("db");
