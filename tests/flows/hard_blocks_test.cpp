@@ -47,6 +47,7 @@ TEST_F(HardBlocks, TheBlockNetlistHoldsEachHardBlockWhereTheFitPutIt)
     const std::map<std::string, std::string> blocks = fitted_hard_blocks(*this);
     const PROGRAM_RESULT bsg = run_program({program_path("palvor_bsg"), "demo48", "--verilog", "demo48.v"});
     ASSERT_EQ(bsg.status, 0) << bsg.output;
+    EXPECT_THAT(bsg.output, HasSubstr("Wrote the block netlist as Verilog to demo48.v"));
     const std::string verilog = read_text_file("demo48.v");
     for (const auto& [name, place] : blocks)
         EXPECT_THAT(verilog,

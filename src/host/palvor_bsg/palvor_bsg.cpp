@@ -110,6 +110,7 @@ bool write_outputs(BSG_NETLIST& netlist, const ARGUMENTS& arguments)
             msg_post_error(error);
             return false;
         }
+        msg_post_info(fmt::format("Wrote the block netlist as JSON to {}", arguments.json_file));
     }
     if (!arguments.verilog_file.empty()) {
         std::ostringstream verilog;
@@ -118,6 +119,7 @@ bool write_outputs(BSG_NETLIST& netlist, const ARGUMENTS& arguments)
             msg_post_error(error);
             return false;
         }
+        msg_post_info(fmt::format("Wrote the block netlist as Verilog to {}", arguments.verilog_file));
     }
     return true;
 }
