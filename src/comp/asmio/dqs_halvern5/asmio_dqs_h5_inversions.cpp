@@ -173,7 +173,7 @@ ENTRY enter_chain(const STATUS_SITE& site, const CHAIN& chain)
 
 ENTRY get_h5_mrank_input_port_status(const STATUS_SITE& site)
 {
-    INTERNAL_ASSERT(site.dqs_index != -1);
+    INTERNAL_ASSERT_TEXT(site.dqs_index != -1, "dqs_index != -1");
     return enter_chain(site, k_mrank_chain);
 }
 

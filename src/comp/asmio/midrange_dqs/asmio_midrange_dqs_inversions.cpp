@@ -140,7 +140,7 @@ ASMIO_SETTING invert_input(const ASMIO_DQS_SITE& site)
     const PORT input_port = get_obrelv_dqs_input_port_status(site);
     if (!input_port)
         return std::nullopt;
-    INTERNAL_ASSERT(site.atom->implements(*input_port));
+    INTERNAL_ASSERT_TEXT(site.atom->implements(*input_port), "atom->implements(input_port)");
     const std::optional<bool> inverted = asmio_get_inversion(site.atom, *input_port);
     return inverted ? ASMIO_SETTING(*inverted) : std::nullopt;
 }

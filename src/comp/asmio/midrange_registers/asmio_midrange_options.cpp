@@ -71,7 +71,7 @@ ASMIO_SETTING invert_input(const ASMIO_SITE& site)
     const std::optional<DB_INPUT_PORT_TYPE> input_port = find_inverted_input(site);
     if (!input_port)
         return std::nullopt;
-    INTERNAL_ASSERT(site.atom->implements(*input_port));
+    INTERNAL_ASSERT_TEXT(site.atom->implements(*input_port), "atom->implements(input_port)");
     return as_setting(asmio_get_inversion(site.atom, *input_port));
 }
 
