@@ -69,27 +69,58 @@ void flush_script_output()
         Tcl_Flush(channel);
 }
 
+// The handlers: each does its command's work once the framework has parsed the words (run_command, below).
+void asm2_on_tcl_open_device(Tcl_Interp* interp, const KTCL_ARGS& args)
+{
+    set_int_result(interp, asm2_open_device(name_of(args)));
+}
+
+void asm2_on_tcl_open_sof(Tcl_Interp* interp, const KTCL_ARGS& args)
+{
+    set_int_result(interp, asm2_open_sof(name_of(args)));
+}
+
+void asm2_on_tcl_open_project_data(Tcl_Interp* interp, const KTCL_ARGS& args)
+{
+    set_int_result(interp, asm2_open_project_data(name_of(args)));
+}
+
+void asm2_on_tcl_assemble_project(Tcl_Interp* interp, const KTCL_ARGS&)
+{
+    set_int_result(interp, asm2_assemble_project());
+}
+
+void asm2_on_tcl_close(Tcl_Interp*, const KTCL_ARGS& args)
+{
+    asm2_close(std::atoi(name_of(args)));
+}
+
+void asm2_on_tcl_print(Tcl_Interp*, const KTCL_ARGS& args)
+{
+    flush_script_output();
+    asm2_print_path(name_of(args));
+}
+
+void asm2_on_tcl_load_devices(Tcl_Interp*, const KTCL_ARGS& args)
+{
+    asm2_load_devices(list_of(args));
+}
+
+void asm2_on_tcl_dump_re_network(Tcl_Interp*, const KTCL_ARGS& args)
+{
+    flush_script_output();
+    asm2_dump_re_network(list_of(args));
+}
+
 const COMMAND k_commands[] = {
-    {"open_device", ARGUMENT::NAME,
-     [](Tcl_Interp* interp, const KTCL_ARGS& args) { set_int_result(interp, asm2_open_device(name_of(args))); }},
-    {"open_sof", ARGUMENT::NAME,
-     [](Tcl_Interp* interp, const KTCL_ARGS& args) { set_int_result(interp, asm2_open_sof(name_of(args))); }},
-    {"open_project_data", ARGUMENT::NAME,
-     [](Tcl_Interp* interp, const KTCL_ARGS& args) { set_int_result(interp, asm2_open_project_data(name_of(args))); }},
-    {"assemble_project", ARGUMENT::NONE,
-     [](Tcl_Interp* interp, const KTCL_ARGS&) { set_int_result(interp, asm2_assemble_project()); }},
-    {"close", ARGUMENT::NAME, [](Tcl_Interp*, const KTCL_ARGS& args) { asm2_close(std::atoi(name_of(args))); }},
-    {"print", ARGUMENT::NAME,
-     [](Tcl_Interp*, const KTCL_ARGS& args) {
-         flush_script_output();
-         asm2_print_path(name_of(args));
-     }},
-    {"load_devices", ARGUMENT::LIST, [](Tcl_Interp*, const KTCL_ARGS& args) { asm2_load_devices(list_of(args)); }},
-    {"dump_re_network", ARGUMENT::LIST,
-     [](Tcl_Interp*, const KTCL_ARGS& args) {
-         flush_script_output();
-         asm2_dump_re_network(list_of(args));
-     }},
+    {"open_device", ARGUMENT::NAME, asm2_on_tcl_open_device},
+    {"open_sof", ARGUMENT::NAME, asm2_on_tcl_open_sof},
+    {"open_project_data", ARGUMENT::NAME, asm2_on_tcl_open_project_data},
+    {"assemble_project", ARGUMENT::NONE, asm2_on_tcl_assemble_project},
+    {"close", ARGUMENT::NAME, asm2_on_tcl_close},
+    {"print", ARGUMENT::NAME, asm2_on_tcl_print},
+    {"load_devices", ARGUMENT::LIST, asm2_on_tcl_load_devices},
+    {"dump_re_network", ARGUMENT::LIST, asm2_on_tcl_dump_re_network},
 };
 
 constexpr size_t k_command_count = std::size(k_commands);
@@ -105,7 +136,7 @@ KTCL_CMD_DEFINITION definition_of(const COMMAND& command)
 }
 
 // Each command's definition is made ready at its first call, and kept until the library is unloaded.
-std::array<std::unique_ptr<KTCL_CMD>, k_command_count>& command_objects()
+std::array<std::unique_ptr<KTCL_CMD>, k_command_count>& asm2_tcl_cmds()
 {
     static std::array<std::unique_ptr<KTCL_CMD>, k_command_count> s_commands;
     return s_commands;
@@ -113,7 +144,7 @@ std::array<std::unique_ptr<KTCL_CMD>, k_command_count>& command_objects()
 
 const KTCL_CMD& command_object(const COMMAND& command)
 {
-    std::unique_ptr<KTCL_CMD>& slot = command_objects()[&command - k_commands];
+    std::unique_ptr<KTCL_CMD>& slot = asm2_tcl_cmds()[&command - k_commands];
     if (!slot)
         slot = std::make_unique<KTCL_CMD>(definition_of(command));
     return *slot;
