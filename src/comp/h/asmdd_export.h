@@ -23,5 +23,5 @@ protected:
     static uint32_t get_corresponding_pcs_index(uint32_t gid);
 };
 
-// A debug line of the plug-in, at the default level.
-[[gnu::format(printf, 1, 2)]] void asmdd_debug_print(const char* format, ...);
+// A debug line of the plug-in, at the default level (2).
+[[gnu::format(printf, 1, 2)]] void hardmap_debug_print(const char* format, ...);
