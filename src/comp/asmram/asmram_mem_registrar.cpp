@@ -76,6 +76,8 @@ ZTL_BOOL_VECTOR ASMRAM_MEMORY_CONTENT_REGISTRAR_IMPL::read_slice(const CDB_RAM_S
     const bool file_found =
         cdb_set_ram_content(&bits, slice.get_mif_filename(), m_facade->get_project_directory().full_directory(),
                             slice.get_first_address(), slice.get_last_address(), slice.get_bit_number(), &error);
+    // The internal error alone would not say which file it is, or what in it is wrong, and a user can mend both: the
+    // reason is posted first, then the run stops as it always did.
     if (!file_found)
         msg_post_error(error);
     INTERNAL_ASSERT(file_found);
