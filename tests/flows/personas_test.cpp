@@ -210,4 +210,17 @@ TEST_F(Personas, ADamagedPersonaFailsTheFitThatReadsItAndKeepsTheLastGoodOne)
     }
 }
 
+// A fit whose personas cannot be written fails, so that no one takes its personas for written; the databases of the
+// revision stay as they were.
+TEST_F(Personas, AFitWhosePersonasCannotBeWrittenFails)
+{
+    write_text_file("persona", "a file where the folder of the personas goes");
+    ASSERT_EQ(run_tool("palvor_map", {"-c", k_base_revision}).status, 0);
+    const std::map<std::string, std::string> synthesized = regular_files("db");
+    const PROGRAM_RESULT fit = run_tool("palvor_fit", {"-c", k_base_revision});
+    EXPECT_EQ(fit.status, EXIT_FAILURE) << fit.output;
+    EXPECT_THAT(fit.output, HasSubstr("Can't write the persona files of the reconfigurable partitions"));
+    EXPECT_EQ(regular_files("db"), synthesized);
+}
+
 } // namespace
