@@ -493,22 +493,6 @@ TEST_F(Demo, AMemoryInputThatTheBlocksCannotTakeIsRefusedByTheMap)
     }
 }
 
-// A simple dual-port memory that writes bytes and reads bits would need the read port's multiplexer in logic.
-TEST_F(Demo, AMemoryWithPortsOfTwoWidthsIsRefusedByTheMap)
-{
-    edit("demo.atoms.json", R"("address_width": 10, "data_width": 8,)",
-         R"("address_width": 10, "data_width": 8, "port_b_address_width": 13, "port_b_data_width": 1,)");
-    edit("demo.atoms.json", R"("rom", "reg_read_address", "input_reg_bypass_ce")",
-         R"("dual_port", "reg_read_address", "reg_data_in", "reg_write_enable")");
-    edit("demo.atoms.json", R"("portaaddr": "phase|q[0..9]")",
-         R"("portaaddr": "phase|q[0..9]", "portadatain": "volume[0..7]", "portawe": "monitor~input", )"
-         R"("portbaddr": ["phase|q[0..9]", "volume[0..2]"])");
-    const PROGRAM_RESULT result = run_tool("palvor_map");
-    EXPECT_EQ(result.status, EXIT_FAILURE);
-    EXPECT_THAT(result.output, HasSubstr("Error: demo.atoms.json: atom \"rom:wave|block\": port A is 8 bits wide "
-                                         "and port B 1, but a memory block has ports of one width"));
-}
-
 // A pad and a register of an I/O mode lie in the I/O element, whose buffers are all that they can reach.
 TEST_F(Demo, APadOrAnIoRegisterAwayFromItsBufferIsRefusedByTheMap)
 {

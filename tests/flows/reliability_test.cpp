@@ -2,6 +2,7 @@
 
 #include "flows/damage.h"
 #include "flows/demo_fixture.h"
+#include "flows/mixed_memory.h"
 #include "platform/base/environment.h"
 #include "platform/base/text.h"
 
@@ -45,8 +46,8 @@ constexpr INPUT k_inputs[] = {
     {"demo.zsf", "palvor_fit", "demo.zsf", true},
 };
 
-// No part, an LVDS input with the pad of its pair, and a memory with a data bit tied to 0 and its write enable
-// inverted, beside the demo's carry chain.
+// No part, an LVDS input with the pad of its pair, a memory with a data bit tied to 0 and its write enable inverted,
+// and one that writes bytes and reads bits, beside the demo's carry chain.
 void make_edge_design()
 {
     TEST_SAMPLE::edit("demo.zsf", "DEVICE = SR1K5Q64C6", "DEVICE = AUTO\nIO_STANDARD run = LVDS");
@@ -58,6 +59,7 @@ void make_edge_design()
     TEST_SAMPLE::edit(
         "demo.atoms.json", R"("portaaddr": "phase|q[0..9]")",
         R"("portaaddr": "phase|q[0..9]", "portadatain": ["volume[0..6]", 0], "portawe": "!monitor~input")");
+    add_mixed_memory();
 }
 
 struct DamagedInput : testing::TestWithParam<INPUT>, PRIVATE_SUITE, DEMO {};

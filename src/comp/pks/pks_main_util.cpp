@@ -55,6 +55,9 @@ void post_intrinsic_roms(const std::vector<CDB_ATOM_NODE*>& memories)
         notice->post();
 }
 
+// A byte and its parity bit.
+constexpr int k_parity_group = 9;
+
 } // namespace
 
 void PKS_MAIN_UTIL::init_ram_atoms(CDB_CHIP_DB_ENTRY* cdb_chip)
@@ -95,9 +98,19 @@ void PKS_MAIN_UTIL::init_ram_atom(CDB_ATOM_NODE* atom, const std::vector<PKS_RAM
     // whose depth already leaves it fewer keeps them all.
     const bool ports_share_the_width = CUT_RAM_UTIL::ram_mode_is(atom, CDB_RAM_PORT_A, CDB_RAM_BIDIR_DUAL_PORT);
     const int widest = ports_share_the_width ? std::max(block.max_data_width / 2, 1) : block.max_data_width;
+    int mode_widths[2] = {};
     for (const CDB_RAM_PORT_ENUM port : {CDB_RAM_PORT_A, CDB_RAM_PORT_B}) {
         const unsigned address_width =
             std::min<unsigned>(CUT_RAM_UTIL::get_address_width(atom, port), std::numeric_limits<int>::digits);
-        CUT_RAM_UTIL::set_data_width_mode(atom, port, std::min(block.max_bits >> address_width, widest));
+        mode_widths[port == CDB_RAM_PORT_B] = std::min(block.max_bits >> address_width, widest);
     }
+    // The ports of a memory of two widths reach the same cells, and a narrow port reaches no parity line, so the
+    // wider port leaves them out too: 9 bits become 8.
+    const unsigned width_b = CUT_RAM_UTIL::get_data_width(atom, CDB_RAM_PORT_B);
+    if (width_b != 0 && width_b != CUT_RAM_UTIL::get_data_width(atom, CDB_RAM_PORT_A))
+        for (int& width : mode_widths)
+            if (width % k_parity_group == 0)
+                width = width / k_parity_group * (k_parity_group - 1);
+    CUT_RAM_UTIL::set_data_width_mode(atom, CDB_RAM_PORT_A, mode_widths[0]);
+    CUT_RAM_UTIL::set_data_width_mode(atom, CDB_RAM_PORT_B, mode_widths[1]);
 }

@@ -85,6 +85,31 @@ void assign_address_pins(CDB_ATOM_NODE* ram, const PORT_ROW& port, const BLOCK_S
     ram->set(port.address_pins, std::move(pins));
 }
 
+// The ports of a memory of two widths reach the same cells. A word of the narrow port is a part of a word of the wide
+// one: its low address bits take the pins that choose the part, which the wide port leaves out, and its other bits
+// the wide port's pins in their order.
+void line_up_narrow_port(CDB_ATOM_NODE* ram, const BLOCK_SHAPE& shape, bool has_netlist_pins[2])
+{
+    if (CUT_RAM_UTIL::get_data_width(ram, CDB_RAM_PORT_A) == CUT_RAM_UTIL::get_data_width(ram, CDB_RAM_PORT_B))
+        return;
+    const unsigned width_a = CUT_RAM_UTIL::get_data_width_mode(ram, CDB_RAM_PORT_A);
+    const unsigned width_b = CUT_RAM_UTIL::get_data_width_mode(ram, CDB_RAM_PORT_B);
+    if (width_a == 0 || width_b == 0 || width_a == width_b || !has_address(ram, DB_PORT_B_ADDRESS))
+        return;
+    const bool is_a_narrow = width_a < width_b;
+    const PORT_ROW& narrow = k_ports[is_a_narrow ? 0 : 1];
+    const PORT_ROW& wide = k_ports[is_a_narrow ? 1 : 0];
+    if (has_netlist_pins[is_a_narrow ? 0 : 1])
+        return;
+    std::vector<int> pins;
+    const int first_pin = shape.row_pins + word_select_pins(std::min(width_a, width_b));
+    for (int pin = first_pin; pin < shape.row_pins + word_select_pins(std::max(width_a, width_b)); ++pin)
+        pins.push_back(pin);
+    for (const int pin : ram->get_or(wide.address_pins, {}))
+        pins.push_back(pin);
+    ram->set(narrow.address_pins, std::move(pins));
+}
+
 void assign_data_pins(CDB_ATOM_NODE* ram, const PORT_ROW& port, const BLOCK_SHAPE& shape)
 {
     if (ram->parameters().find(port.data_pins) || !ram->get_any_input_term_at_type(port.data))
@@ -144,10 +169,13 @@ void ffit_prepare_memories(const DEV_DEVICE& device, CDB_ATOM_NETLIST& netlist)
         const std::optional<BLOCK_SHAPE> shape = shape_of(device, ram);
         if (!shape)
             continue;
-        for (const PORT_ROW& port : k_ports) {
-            assign_address_pins(ram, port, *shape);
-            assign_data_pins(ram, port, *shape);
+        bool has_netlist_pins[2] = {};
+        for (int port = 0; port < 2; ++port) {
+            has_netlist_pins[port] = ram->parameters().find(k_ports[port].address_pins) != nullptr;
+            assign_address_pins(ram, k_ports[port], *shape);
+            assign_data_pins(ram, k_ports[port], *shape);
         }
+        line_up_narrow_port(ram, *shape, has_netlist_pins);
         if (CUT_RAM_UTIL::get_target_block_type(ram) == CDB_RAM_BLOCK_TYPE_MEDIUM)
             build_wide_single_port_as_dual_port(ram);
     }

@@ -62,6 +62,15 @@ std::optional<std::string> find_inversion_fault(const CDB_ATOM_NODE& atom, DEV_F
     return std::nullopt;
 }
 
+// The widths in which a memory block reads and writes every bit of a word, parity lines left out. A port of one of
+// them and a port of another reach the same cells, so a simple dual-port memory may mix them.
+constexpr unsigned k_widths_without_parity[] = {1, 2, 4, 8, 16, 32};
+
+bool is_width_without_parity(unsigned width)
+{
+    return std::ranges::find(k_widths_without_parity, width) != std::end(k_widths_without_parity);
+}
+
 std::optional<std::string> find_width_fault(const CDB_ATOM_NODE& atom)
 {
     const CDB_RAM_MODE mode = CUT_RAM_UTIL::get_ram_mode(&atom, CDB_RAM_PORT_A);
@@ -71,8 +80,13 @@ std::optional<std::string> find_width_fault(const CDB_ATOM_NODE& atom)
     const unsigned width_b = CUT_RAM_UTIL::get_data_width(&atom, CDB_RAM_PORT_B);
     if (width_a == width_b)
         return std::nullopt;
-    return fmt::format("port A is {} bits wide and port B {}, but a memory block has ports of one width; make the "
-                       "narrow port as wide as the other and choose its bits in logic cells",
+    const bool is_mixable =
+        mode.test(CDB_RAM_DUAL_PORT) && is_width_without_parity(width_a) && is_width_without_parity(width_b);
+    if (is_mixable)
+        return std::nullopt;
+    return fmt::format("port A is {} bits wide and port B {}, but a memory block has ports of two widths only in "
+                       "simple dual-port mode and in widths of 1, 2, 4, 8, 16 or 32 bits; make the narrow port as wide "
+                       "as the other and choose its bits in logic cells",
                        width_a, width_b);
 }
 

@@ -620,16 +620,21 @@ private:
         return twin;
     }
 
-    // The slices of one logical memory agree on its size.
+    // The slices of one logical memory agree on its size. The ports of a memory of two widths see it in words of
+    // their own, so across ports only the number of bits is the same.
     void check_logical_memories() const
     {
-        std::map<HDB_NAME_ID, std::pair<std::uint32_t, std::uint32_t>> sizes;
+        using SHAPE = std::pair<std::uint32_t, std::uint32_t>;
+        std::map<std::pair<HDB_NAME_ID, CDB_RAM_PORT_ENUM>, SHAPE> shapes;
+        std::map<HDB_NAME_ID, std::uint64_t> bits;
         for (const CDB_ATOM_NODE* atom : m_atoms)
             for (const CDB_RAM_PORT_ENUM port : {CDB_RAM_PORT_A, CDB_RAM_PORT_B})
                 if (const std::vector<CDB_RAM_SLICE_INFO>* slices = atom->parameters().find(port))
                     for (const CDB_RAM_SLICE_INFO& slice : *slices) {
-                        const auto size = std::pair(slice.logical_depth, slice.logical_width);
-                        pdb_require(sizes.try_emplace(slice.logical_name_id, size).first->second == size,
+                        const SHAPE shape(slice.logical_depth, slice.logical_width);
+                        const std::uint64_t size = std::uint64_t{shape.first} * shape.second;
+                        pdb_require(shapes.try_emplace({slice.logical_name_id, port}, shape).first->second == shape &&
+                                        bits.try_emplace(slice.logical_name_id, size).first->second == size,
                                     "the slices of a logical memory differ in its size");
                     }
     }
