@@ -144,6 +144,23 @@ TEST_F(Placement, TheStackForgetsWhatLiesAboveAndTheBucketForgetsNothing)
     EXPECT_INTERNAL_ERROR(placement.get_location_constraint(c + 1), "FITCC", "Specified ID is beyond max design id.");
 }
 
+TEST_F(Placement, AManagerRegisteredTwiceLeavesAtOnceAndANewDirectorStartsFromTheAtoms)
+{
+    director->add_placement_manager(&managers[0]);
+    director->remove_placement_manager(&managers[0]);
+    ASSERT_TRUE(director->add_location_constraint(a, &k_wide, k_source, nullptr, nullptr));
+    EXPECT_TRUE(managers[0].calls.empty());
+    EXPECT_THAT(managers[1].calls, ElementsAre(fmt::format("+{}", a)));
+
+    EXPECT_INTERNAL_ERROR(FITCC_PLACEMENT_DIRECTOR::create_director(fit.env()), "FITCC",
+                          "FITCC_PLACEMENT_DIRECTOR_IMPL::m_placement_director == 0");
+    director->apply_current_constraints_to_atoms_permanently();
+    FITCC_PLACEMENT_DIRECTOR::destroy_director();
+    EXPECT_EQ(FITCC_PLACEMENT_DIRECTOR::get_director(), nullptr);
+    FITCC_PLACEMENT_DIRECTOR::create_director(fit.env());
+    EXPECT_EQ(*FITCC_PLACEMENT_DIRECTOR::get_director()->get_location_constraint(a), k_wide);
+}
+
 TEST_F(Placement, AnAtomThatLeavesASiteDoesNotTakeItsSuccessorAlong)
 {
     fit.lock(fit.design()->get_cdb_atom_node(a), AREA(2, 2, 0));

@@ -28,7 +28,7 @@ public:
                                                     FITCC_MSGR* msgr) = 0;
 
 protected:
-    friend class FITCC_PLACEMENT_DIRECTOR;
+    friend class FITCC_PLACEMENT_DIRECTOR_IMPL;
 
     virtual void unplace_atom(int atom_id, int snapshot_id) { remove_atom_placement(atom_id, snapshot_id); }
     virtual FITCC_FAIL_REASON_ENUM merge_fanouts(CDB_ATOM_OTERM*, CDB_ATOM_OTERM*, FITCC_MSGR*)

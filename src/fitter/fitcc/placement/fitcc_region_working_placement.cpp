@@ -25,54 +25,60 @@ void dump_snapshots(std::ostream& out, const char* title, const std::list<FITCC_
 
 } // namespace
 
-FITCC_REGION_WORKING_PLACEMENT::FITCC_REGION_WORKING_PLACEMENT(FITCC_ENV* env) : m_env(env), m_current(env)
+FITCC_REGION_WORKING_PLACEMENT::FITCC_REGION_WORKING_PLACEMENT(FITCC_ENV* env)
+    : m_impl(std::make_unique<FITCC_REGION_WORKING_PLACEMENT_IMPL>(env))
+{}
+
+FITCC_REGION_WORKING_PLACEMENT::~FITCC_REGION_WORKING_PLACEMENT() = default;
+
+FITCC_REGION_WORKING_PLACEMENT_IMPL::FITCC_REGION_WORKING_PLACEMENT_IMPL(FITCC_ENV* env) : m_env(env), m_current(env)
 {
     m_current.build_from_netlist();
 }
 
-int FITCC_REGION_WORKING_PLACEMENT::save_snapshot(SNAPSHOT_LIST* list, SNAPSHOT_LIST::iterator place)
+int FITCC_REGION_WORKING_PLACEMENT_IMPL::save_snapshot(SNAPSHOT_LIST* list, SNAPSHOT_LIST::iterator place)
 {
     const auto saved = list->insert(place, std::exchange(m_current, FITCC_PLACEMENT_SNAPSHOT(m_env)));
     m_current.copy_from(*saved);
     return saved->get_snapshot_id();
 }
 
-int FITCC_REGION_WORKING_PLACEMENT::save_snapshot_onto_stack()
+int FITCC_REGION_WORKING_PLACEMENT_IMPL::save_snapshot_onto_stack()
 {
     const int snapshot_id = save_snapshot(&m_stack, m_stack.begin());
     trace("Pushed current constraints in snapshot ID %d onto stack", snapshot_id);
     return snapshot_id;
 }
 
-int FITCC_REGION_WORKING_PLACEMENT::save_snapshot_in_bucket()
+int FITCC_REGION_WORKING_PLACEMENT_IMPL::save_snapshot_in_bucket()
 {
     const int snapshot_id = save_snapshot(&m_bucket, m_bucket.end());
     trace("Saved current constraints in snapshot ID %d into bucket", snapshot_id);
     return snapshot_id;
 }
 
-void FITCC_REGION_WORKING_PLACEMENT::restore_snapshot(const FITCC_PLACEMENT_SNAPSHOT& snapshot,
-                                                      std::vector<int>* modified_atoms)
+void FITCC_REGION_WORKING_PLACEMENT_IMPL::restore_snapshot(const FITCC_PLACEMENT_SNAPSHOT& snapshot,
+                                                           std::vector<int>* modified_atoms)
 {
     if (modified_atoms)
         *modified_atoms = m_current.get_atoms_that_differ(snapshot);
     m_current.copy_from(snapshot);
 }
 
-void FITCC_REGION_WORKING_PLACEMENT::restore_snapshot_from_stack(int snapshot_id, std::vector<int>* modified_atoms)
+void FITCC_REGION_WORKING_PLACEMENT_IMPL::restore_snapshot_from_stack(int snapshot_id, std::vector<int>* modified_atoms)
 {
     pop_down_to(snapshot_id);
     restore_snapshot(m_stack.front(), modified_atoms);
 }
 
-void FITCC_REGION_WORKING_PLACEMENT::remove_snapshot_stack_and_restore_snapshot_from_bucket(
+void FITCC_REGION_WORKING_PLACEMENT_IMPL::remove_snapshot_stack_and_restore_snapshot_from_bucket(
     int snapshot_id, std::vector<int>* modified_atoms)
 {
     m_stack.clear();
     restore_snapshot(*find_in_bucket(snapshot_id), modified_atoms);
 }
 
-bool FITCC_REGION_WORKING_PLACEMENT::restore_atom_constraint_from_snapshot(int snapshot_id, int atom_id)
+bool FITCC_REGION_WORKING_PLACEMENT_IMPL::restore_atom_constraint_from_snapshot(int snapshot_id, int atom_id)
 {
     INTERNAL_ASSERT_TEXT(!m_stack.empty(), "snapshot stack is empty");
     INTERNAL_ASSERT_TEXT(m_stack.front().get_snapshot_id() == snapshot_id,
@@ -80,7 +86,7 @@ bool FITCC_REGION_WORKING_PLACEMENT::restore_atom_constraint_from_snapshot(int s
     return m_current.copy_atom_from(m_stack.front(), atom_id);
 }
 
-void FITCC_REGION_WORKING_PLACEMENT::pop_down_to(int snapshot_id)
+void FITCC_REGION_WORKING_PLACEMENT_IMPL::pop_down_to(int snapshot_id)
 {
     trace("Popping from stack until snapshot %d", snapshot_id);
     for (; !m_stack.empty() && m_stack.front().get_snapshot_id() != snapshot_id; m_stack.pop_front())
@@ -88,7 +94,7 @@ void FITCC_REGION_WORKING_PLACEMENT::pop_down_to(int snapshot_id)
     INTERNAL_ASSERT_TEXT(!m_stack.empty(), "Can't find snapshot in stack");
 }
 
-void FITCC_REGION_WORKING_PLACEMENT::pop_snapshot_from_stack(int snapshot_id)
+void FITCC_REGION_WORKING_PLACEMENT_IMPL::pop_snapshot_from_stack(int snapshot_id)
 {
     pop_down_to(snapshot_id);
     const FITCC_PLACEMENT_SNAPSHOT* top_snapshot = &m_stack.front();
@@ -97,24 +103,24 @@ void FITCC_REGION_WORKING_PLACEMENT::pop_snapshot_from_stack(int snapshot_id)
     trace("Popped snapshot %d from stack", snapshot_id);
 }
 
-auto FITCC_REGION_WORKING_PLACEMENT::find_in_bucket(int snapshot_id) -> SNAPSHOT_LIST::iterator
+auto FITCC_REGION_WORKING_PLACEMENT_IMPL::find_in_bucket(int snapshot_id) -> SNAPSHOT_LIST::iterator
 {
     const auto found = std::ranges::find(m_bucket, snapshot_id, &FITCC_PLACEMENT_SNAPSHOT::get_snapshot_id);
     INTERNAL_ASSERT_TEXT(found != m_bucket.end(), "Can't find snapshot in bucket");
     return found;
 }
 
-void FITCC_REGION_WORKING_PLACEMENT::remove_snapshot_from_bucket(int snapshot_id)
+void FITCC_REGION_WORKING_PLACEMENT_IMPL::remove_snapshot_from_bucket(int snapshot_id)
 {
     m_bucket.erase(find_in_bucket(snapshot_id));
 }
 
-void FITCC_REGION_WORKING_PLACEMENT::remove_all_snapshots_and_refresh_constraints_from_netlist()
+void FITCC_REGION_WORKING_PLACEMENT_IMPL::remove_all_snapshots_and_refresh_constraints_from_netlist()
 {
-    *this = FITCC_REGION_WORKING_PLACEMENT(m_env);
+    *this = FITCC_REGION_WORKING_PLACEMENT_IMPL(m_env);
 }
 
-void FITCC_REGION_WORKING_PLACEMENT::tell_all_snapshots(void (FITCC_PLACEMENT_SNAPSHOT::*notice)(int), int atom_id)
+void FITCC_REGION_WORKING_PLACEMENT_IMPL::tell_all_snapshots(void (FITCC_PLACEMENT_SNAPSHOT::*notice)(int), int atom_id)
 {
     for (SNAPSHOT_LIST* list : {&m_stack, &m_bucket})
         for (FITCC_PLACEMENT_SNAPSHOT& snapshot : *list)
@@ -122,17 +128,17 @@ void FITCC_REGION_WORKING_PLACEMENT::tell_all_snapshots(void (FITCC_PLACEMENT_SN
     (m_current.*notice)(atom_id);
 }
 
-void FITCC_REGION_WORKING_PLACEMENT::indicate_atom_was_added_to_netlist(int atom_id)
+void FITCC_REGION_WORKING_PLACEMENT_IMPL::indicate_atom_was_added_to_netlist(int atom_id)
 {
     tell_all_snapshots(&FITCC_PLACEMENT_SNAPSHOT::indicate_atom_was_added_to_netlist, atom_id);
 }
 
-void FITCC_REGION_WORKING_PLACEMENT::indicate_atom_was_deleted_from_netlist(int atom_id)
+void FITCC_REGION_WORKING_PLACEMENT_IMPL::indicate_atom_was_deleted_from_netlist(int atom_id)
 {
     tell_all_snapshots(&FITCC_PLACEMENT_SNAPSHOT::indicate_atom_was_deleted_from_netlist, atom_id);
 }
 
-void FITCC_REGION_WORKING_PLACEMENT::dump(const char* name) const
+void FITCC_REGION_WORKING_PLACEMENT_IMPL::dump(const char* name) const
 {
     constexpr int k_rule_width = 62;
     static int s_dump_number = 0;
