@@ -156,6 +156,12 @@ const FORGED_FIT k_forged_fits[] = {
          ram->set(CGA_INT_VEC_PORT_A_ADDRESS_PINS, pins);
      },
      "a memory's address bit is on no pin of an address"},
+    {"a multiplier wider than the blocks of the family",
+     [](CDB_CHIP_DB_ENTRY& chip) { find_atom(chip, &CDB_ATOM_NODE::is_mac_mult)->set(CGA_UINT_MAC_BASE_WIDTH, 221u); },
+     "have no multipliers of 221 bits"},
+    {"a DSP output in a mode that the blocks of the family lack",
+     [](CDB_CHIP_DB_ENTRY& chip) { find_atom(chip, &CDB_ATOM_NODE::is_mac_out)->set(CGA_ENUM_MAC_MODE, 1); },
+     "only \"Output Only\""},
     {"a routing element that lost its driver",
      [](CDB_CHIP_DB_ENTRY& chip) { find_routed_input(chip, false)->remove_fanin(); },
      "drives others, but nothing drives it"},

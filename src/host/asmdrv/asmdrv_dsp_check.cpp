@@ -26,3 +26,12 @@ std::optional<std::string> asmdrv_find_dsp_register_fault(const ASMDB_DIE& die, 
     }
     return std::nullopt;
 }
+
+std::optional<std::string> asmdrv_find_dsp_block_fault(const CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM base_family)
+{
+    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+        if (atom->is_mac_mult() || atom->is_mac_out())
+            if (const std::optional<std::string> fault = CUT_MAC_UTIL::find_plain_block_fault(atom, base_family))
+                return fmt::format("DSP atom \"{}\": {}", atom->get_string_hpath(), *fault);
+    return std::nullopt;
+}

@@ -98,9 +98,14 @@ bool ASMDRV_FRAMEWORK::assemble()
     const HDB_CAP_INST_SCOPE names(get_facade()->get_cap_instance());
     ASMH_RUN run(*get_facade(), *m_die);
     asmdrv_attach_plug_ins(run);
-    if (const CDB_ATOM_NETLIST* netlist = get_facade()->get_chip_entry()->get_atom_netlist())
-        if (const std::optional<std::string> fault = asmdrv_find_dsp_register_fault(*m_die, *netlist))
+    if (const CDB_ATOM_NETLIST* netlist = get_facade()->get_chip_entry()->get_atom_netlist()) {
+        std::optional<std::string> fault =
+            asmdrv_find_dsp_block_fault(*netlist, get_facade()->get_chip_entry()->get_base_family_enum());
+        if (!fault)
+            fault = asmdrv_find_dsp_register_fault(*m_die, *netlist);
+        if (fault)
             return fail("Can't assemble the design: {}", *fault);
+    }
     // Its bits would silently keep their defaults. A group of a kind of block that the die lacks has no bits.
     for (const ASMDB_ARCH_GROUP_BASE& group : m_die->get_arch_groups())
         if (group.get_num_instances() > 0 && !run.get_writer(&group))

@@ -4,8 +4,6 @@
 // output atom. The blocks of some families only multiply, 9 or 18 bits wide, and have no accumulator or adder.
 #include "host/palvor_map/map_dsp_check.h"
 
-#include "platform/device/dstr_text.h"
-#include "platform/netlist/astr_text.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_atom_term.h"
@@ -13,22 +11,12 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
 
 // The bits of the clock and enable ports of a DSP atom.
 constexpr unsigned k_control_bits = 4;
-
-constexpr DEV_FAMILY_ENUM k_families_that_only_multiply[] = {DEV_FAMILY_PENDROWII, DEV_FAMILY_SORREL,
-                                                             DEV_FAMILY_QUILLON};
-constexpr unsigned k_widths_of_plain_multipliers[] = {9, 18};
-
-bool only_multiplies(DEV_FAMILY_ENUM base_family)
-{
-    return std::ranges::find(k_families_that_only_multiply, base_family) != std::end(k_families_that_only_multiply);
-}
 
 bool is_connected(const CDB_ATOM_NODE& atom, DB_INPUT_PORT_TYPE port, unsigned bit)
 {
@@ -50,19 +38,7 @@ std::optional<std::string> find_register_fault(const CDB_ATOM_NODE& atom)
     return std::nullopt;
 }
 
-std::optional<std::string> find_mode_fault(const CDB_ATOM_NODE& atom, DEV_FAMILY_ENUM base_family)
-{
-    const CUT_MAC_MODE_ENUM mode = CUT_MAC_UTIL::get_mode(&atom);
-    if (!atom.is_mac_out() || mode == CUT_MAC_MODE_OUTPUT_ONLY || !only_multiplies(base_family))
-        return std::nullopt;
-    std::string mode_text;
-    if (!astr_get_enum_data_user_string(CGA_ENUM_MAC_MODE, mode, &mode_text))
-        mode_text = std::to_string(mode);
-    return fmt::format("the DSP blocks of {} have no mode \"{}\", only \"Output Only\"",
-                       dstr_get_user_string(base_family), mode_text);
-}
-
-std::optional<std::string> find_multiplier_fault(const CDB_ATOM_NODE& mult, DEV_FAMILY_ENUM base_family)
+std::optional<std::string> find_multiplier_fault(const CDB_ATOM_NODE& mult)
 {
     for (const DB_INPUT_PORT_TYPE port : {DB_SIGN_A, DB_SIGN_B})
         if (!cdb_is_connected(mult.get_input_term_by_type(port)))
@@ -72,26 +48,21 @@ std::optional<std::string> find_multiplier_fault(const CDB_ATOM_NODE& mult, DEV_
     if (!cdb_is_connected(product) || product->get_number_of_fanout() != 1 ||
         !product->get_first_fanout()->get_my_node()->is_mac_out())
         return std::string("dataout[0] must go to one DSP output atom, and nowhere else");
-    const unsigned width = CUT_MAC_UTIL::get_base_width(&mult);
-    if (only_multiplies(base_family) &&
-        std::ranges::find(k_widths_of_plain_multipliers, width) == std::end(k_widths_of_plain_multipliers))
-        return fmt::format("the DSP blocks of {} have no multipliers of {} bits, only of 9 or 18",
-                           dstr_get_user_string(base_family), width);
     return std::nullopt;
 }
 
 std::optional<std::string> find_atom_fault(const CDB_ATOM_NODE& atom, DEV_FAMILY_ENUM base_family)
 {
     if (atom.is_mac_mult()) {
-        if (std::optional<std::string> fault = find_multiplier_fault(atom, base_family))
+        if (std::optional<std::string> fault = find_multiplier_fault(atom))
             return fault;
     } else {
         const CDB_ATOM_NODE* source = atom.get_source_node(DB_DATA_A);
         if (!source || !source->is_mac_mult())
             return std::string("dataa must come from the dataout of a multiplier atom");
-        if (std::optional<std::string> fault = find_mode_fault(atom, base_family))
-            return fault;
     }
+    if (std::optional<std::string> fault = CUT_MAC_UTIL::find_plain_block_fault(&atom, base_family))
+        return fault;
     return find_register_fault(atom);
 }
 

@@ -1,15 +1,23 @@
 #include "platform/toolbox/cut_mac_util.h"
 
 #include "platform/base/internal_error.h"
+#include "platform/device/dstr_text.h"
+#include "platform/netlist/astr_text.h"
 #include "platform/netlist/cdb_atom_node.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace {
 
 constexpr unsigned k_narrow_width = 9;
 constexpr unsigned k_full_width = 18;
 constexpr DB_INPUT_PORT_TYPE k_chain_in_port = DB_DATA_E;
+
+constexpr DEV_FAMILY_ENUM k_families_that_only_multiply[] = {DEV_FAMILY_PENDROWII, DEV_FAMILY_SORREL,
+                                                             DEV_FAMILY_QUILLON};
+constexpr unsigned k_widths_of_plain_multipliers[] = {k_narrow_width, k_full_width};
 
 // The two numbers that a list of (port, number, number) has for the port.
 std::optional<std::pair<int, int>> find_port_entry(const CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id, int port)
@@ -83,6 +91,27 @@ int CUT_MAC_UTIL::get_num_mac_blocks_needed_for_list_of_slices(const std::vector
 CUT_MAC_MODE_ENUM CUT_MAC_UTIL::get_mode(ATOM mac_out)
 {
     return static_cast<CUT_MAC_MODE_ENUM>(mac_out->get_or(CGA_ENUM_MAC_MODE, CUT_MAC_MODE_UNKNOWN));
+}
+
+std::optional<std::string> CUT_MAC_UTIL::find_plain_block_fault(ATOM atom, DEV_FAMILY_ENUM base_family)
+{
+    if (std::ranges::find(k_families_that_only_multiply, base_family) == std::end(k_families_that_only_multiply))
+        return std::nullopt;
+    if (atom->is_mac_mult()) {
+        const unsigned width = get_base_width(atom);
+        if (std::ranges::find(k_widths_of_plain_multipliers, width) == std::end(k_widths_of_plain_multipliers))
+            return fmt::format("the DSP blocks of {} have no multipliers of {} bits, only of 9 or 18",
+                               dstr_get_user_string(base_family), width);
+        return std::nullopt;
+    }
+    const CUT_MAC_MODE_ENUM mode = get_mode(atom);
+    if (!atom->is_mac_out() || mode == CUT_MAC_MODE_OUTPUT_ONLY)
+        return std::nullopt;
+    std::string mode_text;
+    if (!astr_get_enum_data_user_string(CGA_ENUM_MAC_MODE, mode, &mode_text))
+        mode_text = std::to_string(mode);
+    return fmt::format("the DSP blocks of {} have no mode \"{}\", only \"Output Only\"",
+                       dstr_get_user_string(base_family), mode_text);
 }
 
 int CUT_MAC_UTIL::get_cl_id(ATOM mac_out)
