@@ -103,8 +103,8 @@ bool FITCC_SAVE_RESTORE::save_atom_netlist_and_fitcc_state()
     m_saved_atom_information.assign(design->get_max_atom_id() + 1, std::nullopt);
     for (int atom_id = 0; atom_id < std::ssize(m_saved_atom_information); ++atom_id)
         if (const CDB_ATOM_NODE* atom = design->get_cdb_atom_node(atom_id))
-            m_saved_atom_information[atom_id] = {design->get_atom_location_constraint(atom_id), atom->get_chip_entry(),
-                                                 atom->get_hierarchy()};
+            m_saved_atom_information[atom_id] = {atom_id, design->get_atom_location_constraint(atom_id),
+                                                 atom->get_chip_entry(), atom->get_hierarchy()};
 
     DEBUG_PRINTF("Getting the reference to the atom netlist");
     const CDB_ATOM_NETLIST* cdb_atom_netlist = m_fitcc_env->get_atom_netlist();
@@ -154,17 +154,30 @@ void FITCC_SAVE_RESTORE::replace_atoms()
 void FITCC_SAVE_RESTORE::restore_atom_information()
 {
     FITCC_DESIGN* design = m_fitcc_env->get_design();
-    for (CDB_ATOM_NODE* atom : m_fitcc_env->get_atom_netlist()->nodes()) {
-        const int atom_id = atom->get_id();
-        INTERNAL_ASSERT_TEXT(atom_id < std::ssize(m_saved_atom_information) && m_saved_atom_information[atom_id],
-                             "m_saved_atom_information[atom_id]");
-        const SAVED_ATOM_INFORMATION& saved = *m_saved_atom_information[atom_id];
-        const bool replaced =
-            design->replace_this_atoms_constraints_in_a_dangerous_manner(atom_id, saved.location_constraint);
+    for (int atom_id = 0; atom_id <= design->get_max_atom_id(); ++atom_id) {
+        CDB_ATOM_NODE* atom = design->get_cdb_atom_node(atom_id);
+        const bool is_saved = atom_id < std::ssize(m_saved_atom_information) && m_saved_atom_information[atom_id];
+        if (!atom) {
+            INTERNAL_ASSERT_TEXT(!is_saved, "m_saved_atom_information[atom_itt]==0");
+            continue;
+        }
+        const bool replaced = design->replace_this_atoms_constraints_in_a_dangerous_manner(
+            atom_id, get_saved_constraint_for_atom(atom_id));
         INTERNAL_ASSERT_TEXT(replaced, "Could not restore atom constraint information!");
+        const SAVED_ATOM_INFORMATION& saved = *m_saved_atom_information[atom_id];
         atom->set_chip_entry(saved.chip_entry);
         atom->set_hierarchy(saved.hierarchy);
     }
+}
+
+FMAIN_LOCATION_CONSTRAINT FITCC_SAVE_RESTORE::get_saved_constraint_for_atom(unsigned atom_id) const
+{
+    INTERNAL_ASSERT_TEXT(atom_id < m_saved_atom_information.size() && m_saved_atom_information[atom_id],
+                         "m_saved_atom_information[atom_id]");
+    const SAVED_ATOM_INFORMATION& saved = *m_saved_atom_information[atom_id];
+    INTERNAL_ASSERT_TEXT(saved.atom_id == static_cast<int>(atom_id),
+                         "m_saved_atom_information[atom_id]->atom_id == atom_id");
+    return saved.location_constraint;
 }
 
 void FITCC_SAVE_RESTORE::restore_partitions() const

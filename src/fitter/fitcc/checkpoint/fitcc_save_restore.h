@@ -34,6 +34,7 @@ public:
 
 private:
     struct SAVED_ATOM_INFORMATION {
+        int atom_id;
         FMAIN_LOCATION_CONSTRAINT location_constraint;
         CDB_CHIP_DB_ENTRY* chip_entry;
         CDB_ATOM_HIERARCHY* hierarchy;
@@ -44,6 +45,7 @@ private:
     std::string get_partitions_name() const;
     void replace_atoms();
     void restore_atom_information();
+    FMAIN_LOCATION_CONSTRAINT get_saved_constraint_for_atom(unsigned atom_id) const;
     void restore_partitions() const;
     void add_row_to_roll_back() const;
 
