@@ -54,17 +54,42 @@ TEST(Asm2Shell, AssemblesTheProjectsModelIntoItsProgrammingFile)
     write_fitted_project();
     write_text_file("assemble.tcl", R"(
         load_devices
-        puts [catch assemble_project]
         open_project_data top
         puts [assemble_project]
         puts [open_sof top.sof]
         print /sof/1/lab_x1_y1/bits)");
     const PROGRAM_RESULT result = run_program({program_path("palvor_asm2"), "assemble.tcl"});
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_THAT(result.output, HasSubstr("Run \"open_project_data\" first."));
     EXPECT_THAT(result.output, HasSubstr("Wrote programming file"));
     EXPECT_THAT(result.output, HasSubstr("0\n1\nlut_mode_0 = 1\n lut_mode_1 = 0\n lut_mask_0 = 0\n lut_mask_1 = 0\n"
                                          " lut_mask_2 = 1\n lut_mask_3 = 1\n lab_spare = 0\n"));
+}
+
+// A command that fails posts an error and returns; the script goes on, but it fails. Its own `exit` with a status
+// other than success keeps that status.
+TEST(Asm2Shell, AScriptInWhichACommandPostedAnErrorFails)
+{
+    const TEMP_FOLDER folder;
+    write_fitted_project();
+    constexpr const char* k_not_open = "Run \"open_project_data\" first.";
+    struct CASE {
+        const char* script;
+        int status;
+        const char* output;
+    };
+    const CASE cases[] = {
+        {"puts [catch assemble_project]\nputs went_on", 1, "0\nwent_on\n"},
+        {"assemble_project\nexit 0", 1, k_not_open},
+        {"assemble_project\nexit 3", 3, k_not_open},
+        {"load_devices\nopen_project_data top\nassemble_project", 0, "Wrote programming file"},
+    };
+    for (const CASE& c : cases) {
+        write_text_file("posted.tcl", c.script);
+        const PROGRAM_RESULT result = run_program({program_path("palvor_asm2"), "posted.tcl"});
+        EXPECT_EQ(result.status, c.status) << c.script << "\n" << result.output;
+        EXPECT_THAT(result.output, HasSubstr(c.output)) << c.script;
+        EXPECT_EQ(result.output.find(k_not_open) != std::string::npos, c.status != 0) << c.script;
+    }
 }
 
 TEST(Asm2Shell, DumpsTheRoutingOfThePartThatTheProjectAssigns)

@@ -1,14 +1,23 @@
 // The shell of the block-configuration assembler: the suite's Tcl shell with ::palvor::asm2 loaded.
 //
-//     palvor_asm2 script.tcl arguments...   # the arguments are in $argv; an uncaught error gives status 1
+//     palvor_asm2 script.tcl arguments...   # the arguments are in $argv
 //     palvor_asm2                           # reads commands from standard input
+//
+// The status is 1 when the script raises an uncaught error, and also when a command posted an error message, as the
+// other tools count the errors posted during their run.
 
 #include "comp/asm2/asm2_interfaces.h"
 #include "host/palvor_asm2/asm2_project_proxy.h"
+#include "platform/base/message.h"
 #include "platform/base/tracked_alloc.h"
 #include "platform/tcl/tcl_glue.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 namespace {
+
+constexpr int k_failure_status = 1;
 
 int initialize_interpreter(Tcl_Interp* interp)
 {
@@ -18,6 +27,17 @@ int initialize_interpreter(Tcl_Interp* interp)
     return is_ready ? TCL_OK : TCL_ERROR;
 }
 
+// Tcl's exit, whether the script ended or called `exit`: a status of success becomes a failure once an error has been
+// posted. The shell then ends as it would have, with Tcl's channels flushed.
+[[noreturn]] void exit_counting_posted_errors(ClientData client_data)
+{
+    int status = static_cast<int>(reinterpret_cast<std::intptr_t>(client_data));
+    if (status == EXIT_SUCCESS && MSG_REPORT::get_default_report().get_error_count() > 0)
+        status = k_failure_status;
+    Tcl_SetExitProc(nullptr);
+    Tcl_Exit(status);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -25,6 +45,6 @@ int main(int argc, char** argv)
     mem_restart_with_huge_pages(argv);
     set_and_get_asm2_zasm_accessor(new ASM2_PROJECT_PROXY, true);
     Tcl_FindExecutable(argv[0]);
-    // Ends the process, with status 1 when the script fails.
+    Tcl_SetExitProc(exit_counting_posted_errors);
     Tcl_Main(argc, argv, initialize_interpreter);
 }
