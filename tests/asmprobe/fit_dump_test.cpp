@@ -30,6 +30,9 @@ TEST(FitDump, WritesBothPinFilesOfTheFittedDesign)
     const FITTED_DEMO fitted;
     const PROGRAM_RESULT result = probe({"demo", "fit_dump", "-fit", "-ffit"});
     ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, testing::ContainsRegex("Wrote the pins with their package pins to [^\n]*demo\\.fit\n"));
+    EXPECT_THAT(result.output,
+                testing::ContainsRegex("Wrote the pins with their pads as Verilog macros to [^\n]*demo\\.ffit\n"));
     const std::string fit = read_text_file("demo.fit");
     EXPECT_THAT(fit, StartsWith("-- Palvor OstrellanII-compatible Fit File\n-- "));
     EXPECT_THAT(fit, HasSubstr("\n\nCHIP \"demo\"\nBEGIN\n\n\tDEVICE = \"SR1K5Q64C6\";\n\n"));
@@ -50,6 +53,19 @@ TEST(FitDump, WritesOnlyTheFilesAskedFor)
     EXPECT_FALSE(std::filesystem::exists("demo.fit") || std::filesystem::exists("demo.ffit"));
     ASSERT_EQ(probe({"demo", "fit_dump", "-ffit"}).status, 0);
     EXPECT_FALSE(std::filesystem::exists("demo.fit"));
+    EXPECT_TRUE(std::filesystem::exists("demo.ffit"));
+}
+
+// A pin file that cannot be written is an error that fails the run, and is not named as written; the other one is.
+TEST(FitDump, APinFileThatCannotBeWrittenFailsTheRun)
+{
+    const FITTED_DEMO fitted;
+    std::filesystem::create_directory("demo.fit");
+    const PROGRAM_RESULT result = probe({"demo", "fit_dump", "-fit", "-ffit"});
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("demo.fit"));
+    EXPECT_THAT(result.output, testing::Not(HasSubstr("package pins to")));
+    EXPECT_THAT(result.output, HasSubstr("Verilog macros to"));
     EXPECT_TRUE(std::filesystem::exists("demo.ffit"));
 }
 

@@ -2,6 +2,7 @@
 #include "platform/base/developer_file.h"
 #include "platform/base/environment.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/message.h"
 #include "platform/base/text.h"
 #include "platform/base/version_info.h"
 #include "platform/device/dev_pad_info.h"
@@ -113,10 +114,24 @@ void ASMDBG_FIT_DUMP_FLOW::open_files()
 
 void ASMDBG_FIT_DUMP_FLOW::write_files() const
 {
-    if (m_fit)
-        gen_write_developer_file(FIO_PATH(m_output_path).extension("fit").fullpath(), m_fit_stream.str());
-    if (m_ffit)
-        gen_write_developer_file(FIO_PATH(m_output_path).extension("ffit").fullpath(), m_ffit_stream.str());
+    struct PIN_FILE {
+        bool asked;
+        const char* extension;
+        const std::ostringstream& contents;
+        const char* description;
+    };
+    const PIN_FILE files[] = {
+        {m_fit, "fit", m_fit_stream, "their package pins"},
+        {m_ffit, "ffit", m_ffit_stream, "their pads as Verilog macros"},
+    };
+    for (const PIN_FILE& file : files) {
+        if (!file.asked)
+            continue;
+        const std::string path = FIO_PATH(m_output_path).extension(file.extension).fullpath();
+        // A file that cannot be written has its error instead.
+        if (gen_write_developer_file(path, file.contents.str()))
+            msg_post_info(fmt::format("Wrote the pins with {} to {}", file.description, path));
+    }
 }
 
 void ASMDBG_FIT_DUMP_FLOW::close_files()
