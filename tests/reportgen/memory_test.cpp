@@ -121,6 +121,15 @@ TEST(Memories, DummySlicesAndUninitialisedMemoriesHaveNoContent)
     EXPECT_INTERNAL_ERROR(memory.get_value_at(16, 0), "RPT", "address < m_depth");
 }
 
+// Content from an initialisation file is shown for a memory that is written as well, not only for a ROM.
+TEST(Memories, ASinglePortMemoryWithAnInitialisationFileShowsItsContent)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    set_modes(add_rom_byte(f.design, "ram", 0, {0x34, 0x01, 0xEF, 0x00}), {CDB_RAM_SINGLE_PORT, CDB_RAM_INIT_FILE});
+    f.panel(RPT_PANEL_MEMORY_CONTENTS);
+    EXPECT_THAT(words_of(f, "|top|rom"), ElementsAre("34", "1", "EF", "0"));
+}
+
 TEST(Memories, AnUnplacedDualPortMemoryIsEstimatedAndCountsItsBitsOnce)
 {
     REPORT_FIXTURE f(DEV_FAMILY_SORREL);
