@@ -162,6 +162,23 @@ const FORGED_FIT k_forged_fits[] = {
     {"a DSP output in a mode that the blocks of the family lack",
      [](CDB_CHIP_DB_ENTRY& chip) { find_atom(chip, &CDB_ATOM_NODE::is_mac_out)->set(CGA_ENUM_MAC_MODE, 1); },
      "only \"Output Only\""},
+    {"a slice of a memory one word deeper than its port",
+     [](CDB_CHIP_DB_ENTRY& chip) {
+         CDB_ATOM_NODE* ram = find_atom(chip, &CDB_ATOM_NODE::is_ram);
+         const std::uint32_t last_word = ram->get_or(CGA_UINT_LAST_ADDRESS, 0u) + 1;
+         for (const CDB_RAM_PORT_ENUM port : {CDB_RAM_PORT_A, CDB_RAM_PORT_B}) {
+             std::vector<CDB_RAM_SLICE_INFO> slices = ram->get_or(port, {});
+             for (CDB_RAM_SLICE_INFO& slice : slices)
+                 slice.logical_depth = std::max(slice.logical_depth, last_word + 1);
+             if (port == CDB_RAM_PORT_A) {
+                 ASSERT_FALSE(slices.empty());
+                 slices.front().first_address = ram->get_or(CGA_UINT_FIRST_ADDRESS, 0u);
+                 slices.front().last_address = last_word;
+             }
+             ram->set(port, slices);
+         }
+     },
+     "has a slice of more words than its port"},
     {"a routing element that lost its driver",
      [](CDB_CHIP_DB_ENTRY& chip) { find_routed_input(chip, false)->remove_fanin(); },
      "drives others, but nothing drives it"},

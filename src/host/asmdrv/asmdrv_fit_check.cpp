@@ -9,6 +9,7 @@
 #include "platform/netlist/cdb_atom_term.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_re_netlist.h"
+#include "platform/toolbox/cut_ram_util.h"
 
 #include <fmt/format.h>
 
@@ -52,6 +53,27 @@ std::optional<std::string> find_placement_fault(const DEV_DIE_INFO& die, const C
         if (!may_hold(die, gid, atom->get_type_info()))
             return fmt::format("atom \"{}\" is of type {}, which element {} does not hold", atom->get_string_hpath(),
                                atom->get_type_info().name, die.get_location_name(gid));
+    }
+    return std::nullopt;
+}
+
+// The contents of a memory's slice are read at its bit's place among the contents of the port that they are seen
+// through, which has a word for each of the slice's: a slice may lie in a deeper logical memory, but not outside its
+// atom.
+std::optional<std::string> find_memory_fault(const CDB_ATOM_NETLIST& netlist)
+{
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        if (!atom->is_ram())
+            continue;
+        const CDB_RAM_PORT_ENUM view = CUT_RAM_UTIL::get_content_view(atom);
+        const std::uint32_t first = CUT_RAM_UTIL::get_first_address(atom, view);
+        const std::uint32_t last = CUT_RAM_UTIL::get_last_address(atom, view);
+        const auto lies_in_port = [first, last](const CDB_RAM_SLICE_INFO& slice) {
+            return first <= last && slice.get_last_address() - slice.get_first_address() <= last - first;
+        };
+        if (const std::vector<CDB_RAM_SLICE_INFO>* slices = atom->parameters().find(view))
+            if (!std::ranges::all_of(*slices, lies_in_port))
+                return fmt::format("memory \"{}\" has a slice of more words than its port", atom->get_string_hpath());
     }
     return std::nullopt;
 }
@@ -137,6 +159,8 @@ std::optional<std::string> asmdrv_find_fit_fault(const DEV_DIE_INFO& die, const 
 {
     if (const CDB_ATOM_NETLIST* netlist = chip.get_atom_netlist()) {
         if (std::optional<std::string> fault = find_placement_fault(die, *netlist))
+            return fault;
+        if (std::optional<std::string> fault = find_memory_fault(*netlist))
             return fault;
         if (pads)
             if (std::optional<std::string> fault = find_io_standard_fault(*pads, *netlist))
