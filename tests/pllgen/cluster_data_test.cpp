@@ -29,7 +29,9 @@ TEST_P(HalvernVCluster, TheSelectTakesTheInputThatTheClockPasses)
     const TEST_CLOCK_CLUSTER cluster = assembly.device.add_clock_buffer_cluster(2, 0, 2, "X_MUXSEL_3", 6);
     // The name by which the family's data find the cluster.
     assembly.device.die().set_element_name(cluster.cluster, "clkbuf_cluster0");
-    assembly.device.add_pl_aux(5, 5); // which the family's data expect of every die
+    // What the family's data expect of every die.
+    assembly.device.add_pl_aux(5, 5);
+    assembly.device.add_fractional_pll_block(4, 2);
     assembly.describe_like_sample("family48", {"blocks", "pll"});
 
     CDB_ATOM_NODE* buffer = assembly.design.clock_buffer("buffer", assembly.design.input_pin("clk").signal);

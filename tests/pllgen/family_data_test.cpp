@@ -11,6 +11,8 @@ TEST(HalvernVData, PlAuxIsEnabledAndKeepsItsBandGap)
 {
     TEST_ASSEMBLY assembly{DEV_FAMILY_HALVERNV};
     assembly.device.add_pl_aux(5, 5);
+    // Every die of the family has a fractional-PLL block.
+    assembly.device.add_fractional_pll_block(3, 2);
     assembly.describe_like_sample("family48", {"blocks", "pll"});
     assembly.start().add_model(std::make_unique<ASMPLL_28NM_HALVERNV_MODEL>());
     assembly.run(asmpll_search_for_arch_groups);
@@ -76,11 +78,50 @@ TEST(HalvernVData, EachInputOfAFractionalPllHasAnInversionOfItsOwn)
             << asmdb_get_debug_string(k_inversions[row].first);
 }
 
+// A reference-clock select whose clock comes from a PLL of its block makes that PLL needed, even when no atom uses it.
+// The select of the upper row takes its clock through the input that its switch chooses.
+TEST(HalvernVData, APllWhoseClockAReferenceClockSelectTakesIsNeeded)
+{
+    const struct {
+        int row;
+        int switch_source;
+        int clkin0_source;
+        int clkin1_source;
+        std::map<uint32_t, uint32_t> enables;
+    } cases[] = {
+        {0, 0, 7, 6, {{0, 1}, {1, 1}}}, // the other PLL's clock
+        {0, 0, 6, 7, {{0, 1}, {1, 0}}}, // the used PLL's own
+        {1, 1, 7, 6, {{0, 1}, {1, 0}}},
+        {1, 0, 2, 7, {{0, 1}, {1, 0}}}, // a clock pin
+    };
+    for (const auto& c : cases) {
+        TEST_ASSEMBLY assembly{DEV_FAMILY_HALVERNV};
+        const TEST_FRACTIONAL_PLL_BLOCK block = assembly.device.add_fractional_pll_block(3, 2);
+        assembly.device.add_pl_aux(5, 5);
+        assembly.describe_like_sample("family48", {"blocks", "pll"});
+        CDB_ATOM_NODE* pll = assembly.design.add(CDB_ATOM_HALVERNV_FRACTIONAL_PLL_ENUM, "pll");
+        TEST_NETLIST::place(pll, block.plls[0]);
+        pll->set(CGA_ENUM_MIMIC_FBCLK_TYPE, 0);
+        for (const int divider : {344, 345, 346, 347, 348, 349, 350, 351})
+            pll->set(static_cast<CGA_INT_DATA_ENUM>(divider), 1);
+        pll->set(static_cast<CGA_UINT_DATA_ENUM>(433), 1u);
+        CDB_ATOM_NODE* select = assembly.design.add(CDB_ATOM_HALVERNV_PLL_REFCLK_SELECT_ENUM, "refclk");
+        TEST_NETLIST::place(select, block.refclk_selects[c.row]);
+        select->set(CGA_ENUM_FPLL_REFCLK_SWITCH_SOURCE, c.switch_source);
+        select->set(CGA_ENUM_FPLL_CLKIN0_SOURCE, c.clkin0_source);
+        select->set(CGA_ENUM_FPLL_CLKIN1_SOURCE, c.clkin1_source);
+        assembly.start().add_model(std::make_unique<ASMPLL_28NM_HALVERNV_MODEL>());
+        assembly.run(asmpll_search_for_arch_groups);
+        EXPECT_EQ(assembly.settings(ASMDB_AT_FPLL_ENABLE), c.enables) << c.row << " " << c.clkin0_source;
+    }
+}
+
 // A vector's bit 0 is its last character. A short vector leaves the rest of its group as it was, 0 in the file.
 TEST(HalvernVData, ThePlAuxVectorsAreCopiedBitByBit)
 {
     TEST_ASSEMBLY assembly{DEV_FAMILY_HALVERNV};
     const DEV_GLOBAL_ID gid = assembly.device.add_pl_aux(5, 5);
+    assembly.device.add_fractional_pll_block(3, 2);
     assembly.describe_like_sample("family48", {"blocks", "pll"});
     CDB_ATOM_NODE* aux = assembly.design.add(CDB_ATOM_PL_AUX_ENUM, "aux");
     TEST_NETLIST::place(aux, gid);

@@ -21,6 +21,7 @@ struct FPLL_BENCH {
         assembly.add_block(BLOCK_FRACTIONAL_PLL, block.plls);
         assembly.add_block(BLOCK_PLL_OUTPUT_COUNTER, block.counters);
         assembly.add_block(BLOCK_FFPLL, {block.block});
+        assembly.add_block(BLOCK_PLL_REFCLK_SELECT, block.refclk_selects);
     }
 
     CDB_ATOM_NODE* add_pll(int row)

@@ -155,9 +155,9 @@ constexpr int k_counters_per_block = 18;
 // Counters 4 to 13 lie between the two PLLs and need neither.
 constexpr long k_last_fpll0_counter = 3, k_first_fpll1_counter = 14;
 
-constexpr CGA_ENUM_DATA_ENUM k_refclk_switch_source = static_cast<CGA_ENUM_DATA_ENUM>(180);
-constexpr CGA_ENUM_DATA_ENUM k_clkin0_source = static_cast<CGA_ENUM_DATA_ENUM>(5023);
-constexpr CGA_ENUM_DATA_ENUM k_clkin1_source = static_cast<CGA_ENUM_DATA_ENUM>(5024);
+constexpr CGA_ENUM_DATA_ENUM k_refclk_switch_source = CGA_ENUM_FPLL_REFCLK_SWITCH_SOURCE;
+constexpr CGA_ENUM_DATA_ENUM k_clkin0_source = CGA_ENUM_FPLL_CLKIN0_SOURCE;
+constexpr CGA_ENUM_DATA_ENUM k_clkin1_source = CGA_ENUM_FPLL_CLKIN1_SOURCE;
 constexpr int k_clkin_from_fpll0 = 6, k_clkin_from_fpll1 = 7;
 
 bool is_outer_counter(long group_index)

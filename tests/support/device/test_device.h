@@ -72,8 +72,9 @@ struct TEST_TRANSCEIVERS {
 // A fractional-PLL block, two rows high: a fractional PLL in each row and nine output counters beside each.
 struct TEST_FRACTIONAL_PLL_BLOCK {
     DEV_GLOBAL_ID block;
-    std::vector<DEV_GLOBAL_ID> plls;     // "pll_l" and "pll_r"
-    std::vector<DEV_GLOBAL_ID> counters; // the first nine in the lower row
+    std::vector<DEV_GLOBAL_ID> plls;           // "pll_l" and "pll_r"
+    std::vector<DEV_GLOBAL_ID> counters;       // the first nine in the lower row
+    std::vector<DEV_GLOBAL_ID> refclk_selects; // one in each row, after the counters
 };
 
 // A clock-buffer cluster with its clock buffers and the named routing elements that select their inputs.

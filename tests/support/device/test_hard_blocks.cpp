@@ -194,6 +194,9 @@ TEST_FRACTIONAL_PLL_BLOCK TEST_DEVICE::add_fractional_pll_block(int x, int y, in
                                                      .parent = block.block,
                                                      .z = row * k_counters_per_pll + counter}));
     }
+    for (int row = 0; row < k_plls_per_block; ++row)
+        block.refclk_selects.push_back(add_hard_block(
+            {.element = DEV_ELEMENT_PLL_REFCLK_SELECT, .x = x, .y = y + row, .parent = block.block, .z = row}));
     return block;
 }
 
