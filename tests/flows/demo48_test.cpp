@@ -58,6 +58,9 @@ TEST_F(Demo48, ThePllAndTheHardIpSettingsReadBackFromTheProgrammingFile)
         {ASMDB_AT_FPLL_SETTING_3374, 1}, {ASMDB_AT_FPLL_SETTING_3375, 5}, {ASMDB_AT_FPLL_SETTING_3378, 3}};
     for (const auto& [type, value] : copied)
         EXPECT_EQ(setting(type, BLOCK_FRACTIONAL_PLL, pll), value) << asmdb_get_debug_string(type);
+    // The PLL is used, and the other one of its block is not.
+    EXPECT_EQ(setting(ASMDB_AT_FPLL_ENABLE, BLOCK_FRACTIONAL_PLL, pll), 1u);
+    EXPECT_EQ(setting(ASMDB_AT_FPLL_ENABLE, BLOCK_FRACTIONAL_PLL, pll ^ 1), 0u);
     // The hard IP writes the texts of its values, which the database turns into settings.
     const uint32_t hip = block_of(*atoms.at("hip"), DEV_ELEMENT_HSSI_HARD_IP);
     EXPECT_EQ(setting(ASMDB_AT_KORPE3_HIP_PCIE_SPEC_1P0_COMPLIANCE, BLOCK_HSSI_GEN3_PCIE_HIP, hip), 1u);

@@ -235,6 +235,7 @@ TEST(SampleAssemblerData, ListsTheHardBlocksOfHalvernVAndNumbersThemWithinTheirB
     } cases[] = {{BLOCK_FFPLL, DEV_ELEMENT_PLL_BLOCK, 2},
                  {BLOCK_FRACTIONAL_PLL, DEV_ELEMENT_FRACTIONAL_PLL, 4},
                  {BLOCK_PLL_OUTPUT_COUNTER, DEV_ELEMENT_PLL_OUTPUT_COUNTER, 36},
+                 {BLOCK_PLL_REFCLK_SELECT, DEV_ELEMENT_PLL_REFCLK_SELECT, 4},
                  {BLOCK_PL_AUX, DEV_ELEMENT_PL_AUX, 1},
                  {BLOCK_JW_RX_PMA, DEV_ELEMENT_HSSI_PMA_RX_BUF, 12},
                  {BLOCK_JW_TX_PCS, DEV_ELEMENT_HSSI_PCS_CHANNEL, 12},
@@ -246,7 +247,7 @@ TEST(SampleAssemblerData, ListsTheHardBlocksOfHalvernVAndNumbersThemWithinTheirB
     }
     EXPECT_EQ(die->convert_index(20, "pl_ccnt_to_pl_ccnt_group_index"), 2);
     EXPECT_EQ(die->convert_index(3, "pl_fpll_to_pl_fpll_group_index"), 1);
-    EXPECT_EQ(die->get_block_conversions().size(), 2U);
+    EXPECT_EQ(die->get_block_conversions().size(), 3U);
 }
 
 } // namespace
