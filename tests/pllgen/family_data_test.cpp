@@ -7,6 +7,18 @@
 
 namespace {
 
+// A fractional PLL with the parameters that the family's groups of a PLL read, each 1.
+CDB_ATOM_NODE* add_fractional_pll(TEST_ASSEMBLY& assembly, DEV_GLOBAL_ID site)
+{
+    CDB_ATOM_NODE* pll = assembly.design.add(CDB_ATOM_HALVERNV_FRACTIONAL_PLL_ENUM, "pll");
+    TEST_NETLIST::place(pll, site);
+    pll->set(CGA_ENUM_MIMIC_FBCLK_TYPE, 0);
+    for (const int divider : {344, 345, 346, 347, 348, 349, 350, 351})
+        pll->set(static_cast<CGA_INT_DATA_ENUM>(divider), 1);
+    pll->set(static_cast<CGA_UINT_DATA_ENUM>(433), 1u);
+    return pll;
+}
+
 TEST(HalvernVData, PlAuxIsEnabledAndKeepsItsBandGap)
 {
     TEST_ASSEMBLY assembly{DEV_FAMILY_HALVERNV};
@@ -54,13 +66,7 @@ TEST(HalvernVData, EachInputOfAFractionalPllHasAnInversionOfItsOwn)
     const TEST_FRACTIONAL_PLL_BLOCK block = assembly.device.add_fractional_pll_block(3, 2);
     assembly.device.add_pl_aux(5, 5);
     assembly.describe_like_sample("family48", {"blocks", "pll"});
-    CDB_ATOM_NODE* pll = assembly.design.add(CDB_ATOM_HALVERNV_FRACTIONAL_PLL_ENUM, "pll");
-    TEST_NETLIST::place(pll, block.plls[1]);
-    // What the family's other groups of the PLL read.
-    pll->set(CGA_ENUM_MIMIC_FBCLK_TYPE, 0);
-    for (const int divider : {344, 345, 346, 347, 348, 349, 350, 351})
-        pll->set(static_cast<CGA_INT_DATA_ENUM>(divider), 1);
-    pll->set(static_cast<CGA_UINT_DATA_ENUM>(433), 1u);
+    CDB_ATOM_NODE* pll = add_fractional_pll(assembly, block.plls[1]);
     CDB_ATOM_OTERM* source = assembly.design.out(assembly.design.lut("source"));
     for (size_t row = 0; row < std::size(k_inversions); ++row) {
         const auto port = static_cast<DB_INPUT_PORT_TYPE>(k_inversions[row].second);
@@ -99,12 +105,7 @@ TEST(HalvernVData, APllWhoseClockAReferenceClockSelectTakesIsNeeded)
         const TEST_FRACTIONAL_PLL_BLOCK block = assembly.device.add_fractional_pll_block(3, 2);
         assembly.device.add_pl_aux(5, 5);
         assembly.describe_like_sample("family48", {"blocks", "pll"});
-        CDB_ATOM_NODE* pll = assembly.design.add(CDB_ATOM_HALVERNV_FRACTIONAL_PLL_ENUM, "pll");
-        TEST_NETLIST::place(pll, block.plls[0]);
-        pll->set(CGA_ENUM_MIMIC_FBCLK_TYPE, 0);
-        for (const int divider : {344, 345, 346, 347, 348, 349, 350, 351})
-            pll->set(static_cast<CGA_INT_DATA_ENUM>(divider), 1);
-        pll->set(static_cast<CGA_UINT_DATA_ENUM>(433), 1u);
+        add_fractional_pll(assembly, block.plls[0]);
         CDB_ATOM_NODE* select = assembly.design.add(CDB_ATOM_HALVERNV_PLL_REFCLK_SELECT_ENUM, "refclk");
         TEST_NETLIST::place(select, block.refclk_selects[c.row]);
         select->set(CGA_ENUM_FPLL_REFCLK_SWITCH_SOURCE, c.switch_source);
