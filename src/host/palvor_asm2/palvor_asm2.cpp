@@ -8,16 +8,11 @@
 
 #include "comp/asm2/asm2_interfaces.h"
 #include "host/palvor_asm2/asm2_project_proxy.h"
-#include "platform/base/message.h"
+#include "host/tcl_exit_status.h"
 #include "platform/base/tracked_alloc.h"
 #include "platform/tcl/tcl_glue.h"
 
-#include <cstdint>
-#include <cstdlib>
-
 namespace {
-
-constexpr int k_failure_status = 1;
 
 int initialize_interpreter(Tcl_Interp* interp)
 {
@@ -27,17 +22,6 @@ int initialize_interpreter(Tcl_Interp* interp)
     return is_ready ? TCL_OK : TCL_ERROR;
 }
 
-// Tcl's exit, whether the script ended or called `exit`: a status of success becomes a failure once an error has been
-// posted. The shell then ends as it would have, with Tcl's channels flushed.
-[[noreturn]] void exit_counting_posted_errors(ClientData client_data)
-{
-    int status = static_cast<int>(reinterpret_cast<std::intptr_t>(client_data));
-    if (status == EXIT_SUCCESS && MSG_REPORT::get_default_report().get_error_count() > 0)
-        status = k_failure_status;
-    Tcl_SetExitProc(nullptr);
-    Tcl_Exit(status);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -45,6 +29,6 @@ int main(int argc, char** argv)
     mem_restart_with_huge_pages(argv);
     set_and_get_asm2_zasm_accessor(new ASM2_PROJECT_PROXY, true);
     Tcl_FindExecutable(argv[0]);
-    Tcl_SetExitProc(exit_counting_posted_errors);
+    tcl_fail_exit_on_posted_errors();
     Tcl_Main(argc, argv, initialize_interpreter);
 }

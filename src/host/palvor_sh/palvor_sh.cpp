@@ -1,5 +1,9 @@
 // The Tcl shell of the suite: a stock Tcl main loop over the command framework.
+//
+// The status is 1 when the script raises an uncaught error, and also when a command posted an error message, as the
+// other tools count the errors posted during their run.
 
+#include "host/tcl_exit_status.h"
 #include "platform/base/tracked_alloc.h"
 #include "platform/frame/zexe_framework.h"
 #include "platform/tcl/tcl_glue.h"
@@ -48,6 +52,6 @@ int main(int argc, char** argv)
         Tcl_SetStartupScript(Tcl_NewStringObj(script.c_str(), -1), nullptr);
     std::vector<char*> tcl_words = {argv[0]};
     tcl_words.insert(tcl_words.end(), argv + own_words, argv + argc);
-    // Ends the process, with status 1 when the script fails.
+    tcl_fail_exit_on_posted_errors();
     Tcl_Main(static_cast<int>(tcl_words.size()), tcl_words.data(), initialize_interpreter);
 }
