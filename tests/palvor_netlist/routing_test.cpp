@@ -97,3 +97,31 @@ TEST(Routing, NodesMovedAwayAndBackAreStillFound)
     EXPECT_TRUE(cdb_re_validate_re_netlist(design.routing(), &rules, &reason)) << reason;
     EXPECT_EQ(design.routing()->nodes()[design.routing()->size() - 1], design.a->get_routing_element());
 }
+
+// An output keeps its first fan-out in place and moves them all to an array of their own as more come; either way
+// they stay in the order in which they were connected, through removals, and no input keeps a source that is gone.
+TEST(Routing, FanOutsKeepTheirOrderAsTheyGrowAndShrink)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* a = design.lut("a");
+    CDB_ATOM_NODE* b = design.lut("b", {design.out(a), design.out(a), design.out(a), design.out(a)});
+    CDB_RE_NETLIST* routing = design.routing();
+    CDB_RE_NODE* wire = routing->add_element(CDB_RE_WIRE_ENUM, 10, routing->get_or_create_term(design.out(a)));
+    CDB_RE_OBJECT* driver = wire->get_single_oterm();
+
+    std::vector<CDB_RE_OBJECT*> expected;
+    for (CDB_ATOM_ITERM* input : b->iterms()) {
+        routing->connect(driver, input);
+        expected.push_back(input->get_equivalent_re_iterm());
+        EXPECT_THAT(driver->fanouts(), testing::ElementsAreArray(expected));
+    }
+    CDB_RE_OBJECT* first = expected[0];
+    expected[1]->remove_fanin();
+    first->insert_fanin(driver);
+    EXPECT_THAT(driver->fanouts(), testing::ElementsAre(expected[2], expected[3], first));
+    EXPECT_EQ(expected[1]->get_source(), nullptr);
+
+    routing->delete_nodes({wire});
+    for (const CDB_RE_OBJECT* input : expected)
+        EXPECT_EQ(input->get_source(), nullptr);
+}

@@ -7,6 +7,31 @@
 #include <unordered_map>
 #include <unordered_set>
 
+void CDB_RE_OBJECT_LIST::reserve(std::size_t capacity)
+{
+    if (capacity <= m_capacity)
+        return;
+    auto* array = new CDB_RE_OBJECT*[capacity];
+    std::copy_n(data(), m_size, array);
+    release_array();
+    m_storage.many = array;
+    m_capacity = static_cast<std::uint32_t>(capacity);
+}
+
+void CDB_RE_OBJECT_LIST::push_back(CDB_RE_OBJECT* object)
+{
+    if (m_size == m_capacity)
+        reserve(std::size_t{m_capacity} * 2);
+    data()[m_size++] = object;
+}
+
+void CDB_RE_OBJECT_LIST::erase(const CDB_RE_OBJECT* object)
+{
+    CDB_RE_OBJECT** first = data();
+    CDB_RE_OBJECT** last = std::remove(first, first + m_size, object);
+    m_size = static_cast<std::uint32_t>(last - first);
+}
+
 CDB_RE_OBJECT::CDB_RE_OBJECT(CDB_RE_NODE* node, bool is_input, CDB_ATOM_TERM* atom_term)
     : m_node(node), m_atom_term(atom_term), m_is_input(is_input)
 {
@@ -52,7 +77,7 @@ void CDB_RE_OBJECT::tie_to(TIE tie)
     INTERNAL_ASSERT(m_is_input);
     m_tie = tie;
     if (m_source)
-        std::erase(std::exchange(m_source, nullptr)->m_fanouts, this);
+        std::exchange(m_source, nullptr)->m_fanouts.erase(this);
 }
 
 CDB_RE_NODE::CDB_RE_NODE(CDB_RE_TYPE type, std::uint32_t global_id) : m_type(type), m_global_id(global_id)
@@ -71,11 +96,16 @@ CDB_RE_NODE::~CDB_RE_NODE()
 {
     if (m_atom)
         m_atom->m_routing_element = nullptr;
+    for (const CDB_RE_OBJECT_LIST* terms : {&m_outputs, &m_inputs})
+        for (const CDB_RE_OBJECT* term : *terms)
+            delete term;
 }
 
 CDB_RE_OBJECT* CDB_RE_NODE::add_term(bool is_input, CDB_ATOM_TERM* atom_term)
 {
-    return (is_input ? m_inputs : m_outputs).emplace_back(new CDB_RE_OBJECT(this, is_input, atom_term)).get();
+    auto* term = new CDB_RE_OBJECT(this, is_input, atom_term);
+    (is_input ? m_inputs : m_outputs).push_back(term);
+    return term;
 }
 
 std::string CDB_RE_NODE::get_string_type_name() const
@@ -164,9 +194,11 @@ void CDB_RE_NETLIST::clear_all_data()
 {
     // Cutting the connections from their outputs spares each input the search through its driver's fan-outs.
     for (const auto& node : m_nodes)
-        for (const auto& output : node->m_outputs)
-            for (CDB_RE_OBJECT* input : std::exchange(output->m_fanouts, {}))
+        for (CDB_RE_OBJECT* output : node->m_outputs) {
+            for (CDB_RE_OBJECT* input : output->m_fanouts)
                 input->m_source = nullptr;
+            output->m_fanouts.clear();
+        }
     m_nodes.clear();
 }
 
@@ -200,8 +232,7 @@ int CDB_RE_INPUT_NUMBERING::number_of(const CDB_RE_OBJECT* input) const
     if (node->m_slot >= nodes.size() || nodes[node->m_slot].get() != node)
         return -1;
     const auto& inputs = node->m_inputs;
-    const auto place =
-        inputs.size() == 1 ? inputs.begin() : std::ranges::find(inputs, input, &std::unique_ptr<CDB_RE_OBJECT>::get);
+    const auto place = inputs.size() == 1 ? inputs.begin() : std::ranges::find(inputs, input);
     return m_first_of_node[node->m_slot] + static_cast<int>(place - inputs.begin());
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,49 @@ struct CDB_RE_LOCATION_DATA {
 
     int get_port_type() const { return port_type; }
     int get_port_offset() const { return port_offset; }
+};
+
+/// A list of routing objects that most often holds one: a routing element's input and output, and the fan-out of
+/// most outputs. One object is kept in place and more go to an array of their own, so that a routing element costs no
+/// trip through the general allocator for its lists. The order is the order of insertion; the list owns nothing.
+class CDB_RE_OBJECT_LIST {
+public:
+    CDB_RE_OBJECT_LIST() = default;
+    CDB_RE_OBJECT_LIST(const CDB_RE_OBJECT_LIST&) = delete;
+    CDB_RE_OBJECT_LIST& operator=(const CDB_RE_OBJECT_LIST&) = delete;
+    ~CDB_RE_OBJECT_LIST() { release_array(); }
+
+    std::span<CDB_RE_OBJECT* const> view() const { return {data(), m_size}; }
+    CDB_RE_OBJECT* const* begin() const { return data(); }
+    CDB_RE_OBJECT* const* end() const { return data() + m_size; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    CDB_RE_OBJECT* operator[](std::size_t index) const { return data()[index]; }
+
+    void reserve(std::size_t capacity);
+    void push_back(CDB_RE_OBJECT* object);
+    /// Removes the object, keeping the order of the others; does nothing when the list lacks it.
+    void erase(const CDB_RE_OBJECT* object);
+    void clear() { m_size = 0; }
+
+private:
+    static constexpr std::uint32_t k_in_place = 1;
+
+    bool is_in_place() const { return m_capacity == k_in_place; }
+    CDB_RE_OBJECT* const* data() const { return is_in_place() ? &m_storage.one : m_storage.many; }
+    CDB_RE_OBJECT** data() { return is_in_place() ? &m_storage.one : m_storage.many; }
+    void release_array()
+    {
+        if (!is_in_place())
+            delete[] m_storage.many;
+    }
+
+    union STORAGE {
+        CDB_RE_OBJECT* one;
+        CDB_RE_OBJECT** many;
+    } m_storage{nullptr};
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity = k_in_place;
 };
 
 /// An input or an output of a routing node. One driver is one object for as long as its node lives.
@@ -70,8 +114,8 @@ public:
     void set_gnd() { tie_to(TIE::GND); }
 
     // Of an output: the inputs that it drives, in the order in which they were connected.
-    const std::vector<CDB_RE_OBJECT*>& fanouts() const { return m_fanouts; }
-    CDB_RE_OBJECT* get_first_fanout() const { return m_fanouts.empty() ? nullptr : m_fanouts.front(); }
+    std::span<CDB_RE_OBJECT* const> fanouts() const { return m_fanouts.view(); }
+    CDB_RE_OBJECT* get_first_fanout() const { return m_fanouts.empty() ? nullptr : m_fanouts[0]; }
     int get_number_of_fanout() const { return static_cast<int>(m_fanouts.size()); }
     bool has_fanout() const { return !m_fanouts.empty(); }
 
@@ -88,7 +132,7 @@ private:
     CDB_RE_NODE* m_node;
     CDB_ATOM_TERM* m_atom_term;
     CDB_RE_OBJECT* m_source = nullptr;
-    std::vector<CDB_RE_OBJECT*> m_fanouts;
+    CDB_RE_OBJECT_LIST m_fanouts;
     bool m_is_input;
     TIE m_tie = TIE::NONE;
 };
@@ -99,7 +143,7 @@ using CDB_RE_ITERM_IMPL = CDB_RE_OBJECT;
 /// terminals that is routed.
 class CDB_RE_NODE : public CDB_POOLED {
 public:
-    using TERM_RANGE = CDB_POINTER_RANGE<std::vector<std::unique_ptr<CDB_RE_OBJECT>>>;
+    using TERM_RANGE = std::span<CDB_RE_OBJECT* const>;
 
     CDB_RE_NODE(const CDB_RE_NODE&) = delete;
     CDB_RE_NODE& operator=(const CDB_RE_NODE&) = delete;
@@ -121,11 +165,11 @@ public:
     int get_row() const { return m_location.y; }
     int get_col() const { return m_location.x; }
 
-    TERM_RANGE iterms() const { return TERM_RANGE(m_inputs); }
-    TERM_RANGE oterms() const { return TERM_RANGE(m_outputs); }
+    TERM_RANGE iterms() const { return m_inputs.view(); }
+    TERM_RANGE oterms() const { return m_outputs.view(); }
     /// Null unless the node has exactly one.
-    CDB_RE_OBJECT* get_single_iterm() const { return m_inputs.size() == 1 ? m_inputs[0].get() : nullptr; }
-    CDB_RE_OBJECT* get_single_oterm() const { return m_outputs.size() == 1 ? m_outputs[0].get() : nullptr; }
+    CDB_RE_OBJECT* get_single_iterm() const { return m_inputs.size() == 1 ? m_inputs[0] : nullptr; }
+    CDB_RE_OBJECT* get_single_oterm() const { return m_outputs.size() == 1 ? m_outputs[0] : nullptr; }
     /// The node that drives a routing element; null for the node of an atom.
     CDB_RE_NODE* get_source_node() const { return m_stands_for_atom ? nullptr : m_inputs[0]->get_source_node(); }
     /// The routing terminal of the atom's terminal; null when there is none.
@@ -155,8 +199,9 @@ private:
     std::uint32_t m_slot = 0; // where the routing netlist lists the node
     bool m_stands_for_atom = false;
     CDB_ATOM_NODE* m_atom = nullptr;
-    std::vector<std::unique_ptr<CDB_RE_OBJECT>> m_inputs;
-    std::vector<std::unique_ptr<CDB_RE_OBJECT>> m_outputs;
+    // The node owns its terminals.
+    CDB_RE_OBJECT_LIST m_inputs;
+    CDB_RE_OBJECT_LIST m_outputs;
     CDB_RE_LOCATION_DATA m_location;
 };
 

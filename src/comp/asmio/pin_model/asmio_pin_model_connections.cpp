@@ -181,7 +181,7 @@ void ASMIO_MODULAR_IO_PIN_MODEL::search_for_nodes(CDB_RE_NODE* element, CDB_RE_N
                             {CDB_RE_IO_CORE_DRIVER_A_ENUM, CDB_RE_IO_CORE_DRIVER_B_ENUM, CDB_RE_LEIM_ENUM})) {
             feeders.push_back(step.driver);
         } else {
-            const std::vector<CDB_RE_OBJECT*>& fanouts = re_oterm->fanouts();
+            const std::span<CDB_RE_OBJECT* const> fanouts = re_oterm->fanouts();
             for (auto fanout = fanouts.rbegin(); fanout != fanouts.rend(); ++fanout)
                 pending.push_back({(*fanout)->get_my_node(), step.node, step.driver});
         }

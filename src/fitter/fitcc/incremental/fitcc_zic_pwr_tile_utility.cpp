@@ -140,7 +140,7 @@ void FITCC_ZIC_PWR_TILE_UTILITY::recursively_determine_used_tiles_for_routing_re
     bool reached = false;
     while (!stack.empty()) {
         FRAME& frame = stack.back();
-        const std::vector<CDB_RE_OBJECT*>& fanouts = frame.re_oterm->fanouts();
+        const std::span<CDB_RE_OBJECT* const> fanouts = frame.re_oterm->fanouts();
         if (frame.next_fanout < fanouts.size()) {
             const CDB_RE_OBJECT* fanout_re_iterm = fanouts[frame.next_fanout++];
             INTERNAL_ASSERT(fanout_re_iterm != 0);
