@@ -6,12 +6,17 @@
 #include "host/asmh/asmh_run.h"
 #include "platform/assembler/asmdb_reader.h"
 #include "platform/assembler/pgmio_file.h"
+#include "platform/base/text.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
+#include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/device/dstr_text.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/persist/pdb_file.h"
+#include "platform/project/acf_settings.h"
 #include "platform/project/hdb_name_mgr.h"
+#include "platform/project/hdb_section.h"
 
 namespace {
 
@@ -30,7 +35,7 @@ ASMDRV_FRAMEWORK::~ASMDRV_FRAMEWORK() = default;
 
 bool ASMDRV_FRAMEWORK::initialize_databases()
 {
-    return get_facade()->open_databases() && load_fit() && load_device();
+    return get_facade()->open_databases() && load_fit() && check_fit_suits_settings() && load_device();
 }
 
 bool ASMDRV_FRAMEWORK::load_fit()
@@ -48,6 +53,36 @@ bool ASMDRV_FRAMEWORK::load_fit()
         return fail("The last fit of revision \"{}\" failed: there is nothing to assemble", revision);
     if (chip->get_fit_ran_check_ios() || chip->get_fit_ran_early_timing_estimate())
         return fail("The last fit of revision \"{}\" was not a complete one: run the Fitter again", revision);
+    return true;
+}
+
+// A fit belongs to the part that it was made for. Once the settings name another part or family, its programming file
+// would program a part that the project no longer targets, so the fit is refused and the last programming file kept.
+bool ASMDRV_FRAMEWORK::check_fit_suits_settings() const
+{
+    const std::optional<ACF_SETTINGS> settings = read_settings();
+    if (!settings)
+        return false;
+    const CDB_CHIP_DB_ENTRY& chip = *get_facade()->get_chip_entry();
+    // A fit without a part of its own is load_device's to refuse.
+    if (chip.get_part_enum() <= DEV_PART_INVALID || chip.get_part_enum() >= DEV_PART_GENERIC)
+        return true;
+    const std::string& revision = get_facade()->get_revision_name();
+    const std::string fitted_part = chip.get_device_name();
+
+    const std::string device = settings->get_value(ACF_DEVICE);
+    const bool names_part = !device.empty() && gen_stricmp(device, HDB_DEVICE::k_automatic) != 0;
+    if (names_part && dstr_get_dev_part_enum_by_string(device) != chip.get_part_enum())
+        return fail("Revision \"{}\" was fitted into part {}, but its settings now name part {}: run the Fitter "
+                    "(palvor_fit) again",
+                    revision, fitted_part, device);
+
+    const std::string family = settings->get_value(ACF_FAMILY);
+    const DEV_FAMILY_ENUM fitted_family = DEV_PART_MANAGER().get_family_of(chip.get_part_enum());
+    if (!family.empty() && dstr_get_dev_family_enum_by_string(family) != fitted_family)
+        return fail("Revision \"{}\" was fitted into part {} of family {}, but its settings now name family {}: run "
+                    "the Fitter (palvor_fit) again",
+                    revision, fitted_part, dstr_get_user_string(fitted_family), family);
     return true;
 }
 

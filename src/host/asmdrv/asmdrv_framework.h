@@ -21,6 +21,7 @@ public:
 
 private:
     bool load_fit();
+    bool check_fit_suits_settings() const;
     bool load_device();
     bool assemble();
 
