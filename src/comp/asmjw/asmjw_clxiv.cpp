@@ -176,9 +176,14 @@ constexpr const char* k_channel_number_text =
 constexpr const char* k_channel_flag_text =
     "s_ddb_proxy->get_die_info()->get_bool_data(gid, DEV_DIE_INFO_BOOL_IS_HSSI_CMU_CHANNEL, &is_cmu)";
 
+const ASMJW_FAMILY_TABLES k_tables = {k_block_rules, &k_asmjw_rx_factor_check, &k_asmjw_tx_factor_check,
+                                      k_asmjw_clxiv_input_tables};
+
 } // namespace
 
-MODEL::ASMJW_CLXIV_MODEL()
+MODEL::ASMJW_CLXIV_MODEL(ASMJW_WITHOUT_DEVICE_MAPS) : ASMJW_FAMILY_TABLE_MODEL(k_tables) {}
+
+MODEL::ASMJW_CLXIV_MODEL() : ASMJW_FAMILY_TABLE_MODEL(k_tables)
 {
     register_jw_model(this);
     for (const int type : k_block_types)
@@ -201,17 +206,6 @@ MODEL::ASMJW_CLXIV_MODEL()
     build_pcs_to_physical_pcs_conversion_map();
     build_iqtap_conversion_maps();
     build_segment_usage_cache();
-}
-
-void MODEL::get_index_and_type(const CDB_ATOM_NODE* atom, long* index, ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const
-{
-    *block_type = asmjw_block_type_by_rules(k_block_rules, atom, *block_type);
-    look_up_index(atom, index, block_type);
-}
-
-long MODEL::get_index(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const
-{
-    return index_in_gid_map(gid, block_type);
 }
 
 long MODEL::convert_index(long index, ASMDB_ARCH_GROUP_BLOCK_TYPE from, ASMDB_ARCH_GROUP_BLOCK_TYPE to,
@@ -343,20 +337,18 @@ void MODEL::set_quad_of(uint32_t gid, INFO& info) const
         INTERNAL_ERROR("Unable to determine quad type");
 }
 
-void MODEL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS&)
+void MODEL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams)
 {
-    if (atom->is_hssi_cmu()) {
-        long index = -1;
-        ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = BLOCK_NO_TYPE;
-        get_index_and_type(atom, &index, &block_type);
-        const ASMDB_ARCH_GROUP_BLOCK_TYPE container_type = get_container_block_type(block_type);
-        CMU_MAP& cmu_map = m_cmu_atom_cache[container_type];
-        const long container_index = convert_index(index, block_type, container_type, INFO::ASMJW_NOT_IN_QUAD);
-        INTERNAL_ASSERT(container_index != -1);
-        cmu_map.emplace(static_cast<int32_t>(container_index), atom);
-    } else if (atom->is_hssi_rx_pcs()) {
-        asmjw_check_rx_factor(atom, k_asmjw_rx_factor_check);
-    } else if (atom->is_hssi_tx_pcs()) {
-        asmjw_check_tx_factor(atom, k_asmjw_tx_factor_check);
+    if (!atom->is_hssi_cmu()) {
+        ASMJW_FAMILY_TABLE_MODEL::process_atom(atom, streams);
+        return;
     }
+    long index = -1;
+    ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = BLOCK_NO_TYPE;
+    get_index_and_type(atom, &index, &block_type);
+    const ASMDB_ARCH_GROUP_BLOCK_TYPE container_type = get_container_block_type(block_type);
+    CMU_MAP& cmu_map = m_cmu_atom_cache[container_type];
+    const long container_index = convert_index(index, block_type, container_type, INFO::ASMJW_NOT_IN_QUAD);
+    INTERNAL_ASSERT(container_index != -1);
+    cmu_map.emplace(static_cast<int32_t>(container_index), atom);
 }

@@ -200,3 +200,45 @@ void ASMJW_MODEL_BASE_SHARED::visit_channel_atom(CDB_ATOM_NODE* atom, const ASMJ
     else if (atom->is_hssi_tx_pcs())
         asmjw_check_tx_factor(atom, tx_check);
 }
+
+void ASMJW_FAMILY_TABLE_MODEL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS&)
+{
+    visit_channel_atom(atom, *m_tables->rx_check, *m_tables->tx_check);
+}
+
+void ASMJW_FAMILY_TABLE_MODEL::get_index_and_type(const CDB_ATOM_NODE* atom, long* index,
+                                                  ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const
+{
+    *block_type = asmjw_block_type_by_rules(m_tables->block_rules, atom, *block_type);
+    look_up_index(atom, index, block_type);
+}
+
+long ASMJW_FAMILY_TABLE_MODEL::get_index(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const
+{
+    return index_in_gid_map(gid, block_type);
+}
+
+void ASMJW_FAMILY_TABLE_MODEL::find_input_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type,
+                                                    ASMDB_ARCH_GROUP_TYPE type, long arch_index, long atom_index,
+                                                    DB_INPUT_PORT_TYPE& port, long& literal_index,
+                                                    bool& allow_global_connection, bool& set_when_unconnected,
+                                                    bool& unconnected_value) const
+{
+    write_input_from_tables(atom, block_type, type, arch_index, atom_index,
+                            {port, literal_index, allow_global_connection, set_when_unconnected, unconnected_value});
+}
+
+std::optional<ASMJW_LITERAL> ASMJW_FAMILY_TABLE_MODEL::write_input_from_tables(CDB_ATOM_NODE* atom,
+                                                                               ASMDB_ARCH_GROUP_BLOCK_TYPE block_type,
+                                                                               ASMDB_ARCH_GROUP_TYPE type,
+                                                                               long arch_index, long atom_index,
+                                                                               const ASMJW_INPUT_ANSWER& answer) const
+{
+    ASMJW_INPUT_ENTRY hip_entry{};
+    const ASMJW_INPUT_ENTRY* entry =
+        asmjw_find_input_entry(m_tables->input_tables, block_type, type, atom_index, hip_entry);
+    if (entry == nullptr)
+        return std::nullopt;
+    write_input_entry(*entry, atom, block_type, arch_index, answer);
+    return entry->literal;
+}

@@ -2,6 +2,7 @@
 // physical implementation of its place, and the check that a PCS and its PMA agree on the (de)serialization factor.
 #pragma once
 
+#include "comp/asmjw/asmjw_port_table.h"
 #include "comp/h/asmjw_export.h"
 #include "platform/ids/cga_bool_data.h"
 #include "platform/ids/cga_enum_data.h"
@@ -61,3 +62,11 @@ extern const ASMJW_FACTOR_CHECK k_asmjw_quillon_tx_factor_check;
 // require.
 void asmjw_check_rx_factor(CDB_ATOM_NODE* rx_pcs, const ASMJW_FACTOR_CHECK& check);
 void asmjw_check_tx_factor(CDB_ATOM_NODE* tx_pcs, const ASMJW_FACTOR_CHECK& check);
+
+// The tables from which ASMJW_FAMILY_TABLE_MODEL answers for one family.
+struct ASMJW_FAMILY_TABLES {
+    std::span<const ASMJW_BLOCK_RULE> block_rules;
+    const ASMJW_FACTOR_CHECK* rx_check;
+    const ASMJW_FACTOR_CHECK* tx_check;
+    std::span<const ASMJW_BLOCK_TABLE> input_tables;
+};

@@ -43,30 +43,16 @@ const std::array<ASMJW_BLOCK_RULE, 11> k_block_rules = {{
     {&CDB_ATOM_NODE::is_clkbuf, k_pclk_buffer, BLOCK_NO_TYPE, nullptr, true},
 }};
 
+const ASMJW_FAMILY_TABLES k_tables = {k_block_rules, &k_asmjw_rx_factor_check, &k_asmjw_tx_factor_check,
+                                      k_asmjw_galtor_input_tables};
+
 } // namespace
 
-ASMJW_GALTOR_MODEL::ASMJW_GALTOR_MODEL()
+ASMJW_GALTOR_MODEL::ASMJW_GALTOR_MODEL() : ASMJW_FAMILY_TABLE_MODEL(k_tables)
 {
     register_jw_model(this);
     for (const int type : k_block_types)
         load_gid_map(block(type));
     build_conversion_maps();
     build_segment_usage_cache();
-}
-
-void ASMJW_GALTOR_MODEL::get_index_and_type(const CDB_ATOM_NODE* atom, long* index,
-                                            ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const
-{
-    *block_type = asmjw_block_type_by_rules(k_block_rules, atom, *block_type);
-    look_up_index(atom, index, block_type);
-}
-
-long ASMJW_GALTOR_MODEL::get_index(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const
-{
-    return index_in_gid_map(gid, block_type);
-}
-
-void ASMJW_GALTOR_MODEL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS&)
-{
-    visit_channel_atom(atom, k_asmjw_rx_factor_check, k_asmjw_tx_factor_check);
 }

@@ -508,28 +508,9 @@ void ASMJW_MODEL_BASE_SHARED::write_input_entry(const ASMJW_INPUT_ENTRY& entry, 
     }
 }
 
-void ASMJW_WJW_MODEL::find_input_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type,
-                                           ASMDB_ARCH_GROUP_TYPE type, long arch_index, long atom_index,
-                                           DB_INPUT_PORT_TYPE& port, long& literal_index, bool& allow_global_connection,
-                                           bool& set_when_unconnected, bool& unconnected_value) const
-{
-    E hip_entry{};
-    if (const E* entry = asmjw_find_input_entry(k_wjw_tables, block_type, type, atom_index, hip_entry))
-        write_input_entry(*entry, atom, block_type, arch_index,
-                          {port, literal_index, allow_global_connection, set_when_unconnected, unconnected_value});
-}
-
-void ASMJW_GALTOR_MODEL::find_input_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type,
-                                              ASMDB_ARCH_GROUP_TYPE type, long arch_index, long atom_index,
-                                              DB_INPUT_PORT_TYPE& port, long& literal_index,
-                                              bool& allow_global_connection, bool& set_when_unconnected,
-                                              bool& unconnected_value) const
-{
-    E hip_entry{};
-    if (const E* entry = asmjw_find_input_entry(k_galtor_tables, block_type, type, atom_index, hip_entry))
-        write_input_entry(*entry, atom, block_type, arch_index,
-                          {port, literal_index, allow_global_connection, set_when_unconnected, unconnected_value});
-}
+const std::span<const ASMJW_BLOCK_TABLE> k_asmjw_wjw_input_tables = k_wjw_tables;
+const std::span<const ASMJW_BLOCK_TABLE> k_asmjw_galtor_input_tables = k_galtor_tables;
+const std::span<const ASMJW_BLOCK_TABLE> k_asmjw_quillon_input_tables = k_quillon_tables;
 
 namespace {
 
@@ -561,17 +542,14 @@ void ASMJW_QUILLON_MODEL::find_input_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_G
                                                bool& allow_global_connection, bool& set_when_unconnected,
                                                bool& unconnected_value) const
 {
-    E hip_entry{};
-    const E* entry = asmjw_find_input_entry(k_quillon_tables, block_type, type, atom_index, hip_entry);
-    if (entry == nullptr)
-        return;
-    write_input_entry(*entry, atom, block_type, arch_index,
-                      {port, literal_index, allow_global_connection, set_when_unconnected, unconnected_value});
-    if (entry->literal == L::FAMILY_DATA) {
+    const std::optional<L> literal = write_input_from_tables(
+        atom, block_type, type, arch_index, atom_index,
+        {port, literal_index, allow_global_connection, set_when_unconnected, unconnected_value});
+    if (literal == L::FAMILY_DATA) {
         ASMJW_CHANNEL_MODE mode = ASMJW_CHANNEL_MODE_UNSET;
         get_channel_mode(atom, mode);
         literal_index = quillon_data_port(mode, arch_index);
-    } else if (entry->literal == L::FAMILY_CONTROL) {
+    } else if (literal == L::FAMILY_CONTROL) {
         ASMJW_CHANNEL_MODE mode = ASMJW_CHANNEL_MODE_UNSET;
         get_channel_mode(atom, mode);
         translate_TXD_control_2_logical_port_index(mode, arch_index, literal_index);
@@ -604,17 +582,7 @@ const ASMJW_BLOCK_TABLE k_clxiv_tables[] = {
 
 } // namespace
 
-void ASMJW_CLXIV_MODEL::find_input_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type,
-                                             ASMDB_ARCH_GROUP_TYPE type, long arch_index, long atom_index,
-                                             DB_INPUT_PORT_TYPE& port, long& literal_index,
-                                             bool& allow_global_connection, bool& set_when_unconnected,
-                                             bool& unconnected_value) const
-{
-    E hip_entry{};
-    if (const E* entry = asmjw_find_input_entry(k_clxiv_tables, block_type, type, atom_index, hip_entry))
-        write_input_entry(*entry, atom, block_type, arch_index,
-                          {port, literal_index, allow_global_connection, set_when_unconnected, unconnected_value});
-}
+const std::span<const ASMJW_BLOCK_TABLE> k_asmjw_clxiv_input_tables = k_clxiv_tables;
 
 namespace {
 

@@ -75,6 +75,12 @@ struct ASMJW_INPUT_ANSWER {
     bool& unconnected_value;
 };
 
+// The input-port tables of the families 50, 42, 44 and 32.
+extern const std::span<const ASMJW_BLOCK_TABLE> k_asmjw_wjw_input_tables;
+extern const std::span<const ASMJW_BLOCK_TABLE> k_asmjw_galtor_input_tables;
+extern const std::span<const ASMJW_BLOCK_TABLE> k_asmjw_quillon_input_tables;
+extern const std::span<const ASMJW_BLOCK_TABLE> k_asmjw_clxiv_input_tables;
+
 // The entry of the arch-group type, as an input entry; null when the block type is not in the tables or its atom
 // index is -1.
 const ASMJW_INPUT_ENTRY* asmjw_find_input_entry(std::span<const ASMJW_BLOCK_TABLE> tables,

@@ -37,11 +37,14 @@ const std::array<ASMJW_BLOCK_RULE, 9> k_block_rules = {{
     {&CDB_ATOM_NODE::is_clkbuf, k_pclk_buffer, BLOCK_NO_TYPE, nullptr, true},
 }};
 
+const ASMJW_FAMILY_TABLES k_tables = {k_block_rules, &k_asmjw_quillon_rx_factor_check, &k_asmjw_quillon_tx_factor_check,
+                                      k_asmjw_quillon_input_tables};
+
 constexpr long k_control_ports = 2;
 
 } // namespace
 
-ASMJW_QUILLON_MODEL::ASMJW_QUILLON_MODEL()
+ASMJW_QUILLON_MODEL::ASMJW_QUILLON_MODEL() : ASMJW_FAMILY_TABLE_MODEL(k_tables)
 {
     register_jw_model(this);
     for (const int type : k_block_types)
@@ -57,23 +60,6 @@ void ASMJW_QUILLON_MODEL::build_conversion_maps()
 {
     constexpr bool k_with_cmu_pll_maps = false;
     ASMJW_MODEL_BASE_SHARED::build_conversion_maps(k_with_cmu_pll_maps);
-}
-
-void ASMJW_QUILLON_MODEL::get_index_and_type(const CDB_ATOM_NODE* atom, long* index,
-                                             ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const
-{
-    *block_type = asmjw_block_type_by_rules(k_block_rules, atom, *block_type);
-    look_up_index(atom, index, block_type);
-}
-
-long ASMJW_QUILLON_MODEL::get_index(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const
-{
-    return index_in_gid_map(gid, block_type);
-}
-
-void ASMJW_QUILLON_MODEL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS&)
-{
-    visit_channel_atom(atom, k_asmjw_quillon_rx_factor_check, k_asmjw_quillon_tx_factor_check);
 }
 
 void ASMJW_QUILLON_MODEL::translate_TXD_control_2_logical_port_index(ASMJW_CHANNEL_MODE mode, long asmdb_index_port,

@@ -68,9 +68,14 @@ const std::array<ASMJW_BLOCK_RULE, 10> k_block_rules = {{
      "Unsupported physical implementaion type for hssi_calibration!"},
 }};
 
+const ASMJW_FAMILY_TABLES k_tables = {k_block_rules, &k_asmjw_rx_factor_check, &k_asmjw_tx_factor_check,
+                                      k_asmjw_wjw_input_tables};
+
 } // namespace
 
-ASMJW_WJW_MODEL::ASMJW_WJW_MODEL()
+ASMJW_WJW_MODEL::ASMJW_WJW_MODEL(ASMJW_WITHOUT_DEVICE_MAPS) : ASMJW_FAMILY_TABLE_MODEL(k_tables) {}
+
+ASMJW_WJW_MODEL::ASMJW_WJW_MODEL() : ASMJW_FAMILY_TABLE_MODEL(k_tables)
 {
     const DEV_PART_MANAGER part_manager;
     const DEV_BASIC_INFO* basic_info = s_ddb_proxy->get_basic_info();
@@ -89,23 +94,6 @@ ASMJW_WJW_MODEL::ASMJW_WJW_MODEL()
     m_kw_es_code_change = is_sample() && part_manager.get_family_variant_of(part) == k_band_gap_family_variant;
     m_jw_es_code_change = is_sample() && (device == k_first_base_device || device == k_second_base_device);
     m_wjwp5_rev_a = is_sample() && base_device == k_second_base_device;
-}
-
-void ASMJW_WJW_MODEL::get_index_and_type(const CDB_ATOM_NODE* atom, long* index,
-                                         ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const
-{
-    *block_type = asmjw_block_type_by_rules(k_block_rules, atom, *block_type);
-    look_up_index(atom, index, block_type);
-}
-
-long ASMJW_WJW_MODEL::get_index(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const
-{
-    return index_in_gid_map(gid, block_type);
-}
-
-void ASMJW_WJW_MODEL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS&)
-{
-    visit_channel_atom(atom, k_asmjw_rx_factor_check, k_asmjw_tx_factor_check);
 }
 
 void ASMJW_WJW_MODEL::translate_rx_pcs_pma_atom(CDB_ATOM_NODE* atom, bool flag, DB_INPUT_PORT_TYPE& port_type) const

@@ -10,13 +10,16 @@
 #include "platform/ids/dev_element.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 class DEV_DIE_INFO;
 class DEV_LOCATION;
 struct ASMJW_FACTOR_CHECK;
+struct ASMJW_FAMILY_TABLES;
 struct ASMJW_INPUT_ANSWER;
 struct ASMJW_INPUT_ENTRY;
+enum class ASMJW_LITERAL : uint8_t;
 
 class ASMJW_28NM_BASE_MODEL;
 class ASMJW_CLXIV_MODEL;
@@ -240,21 +243,14 @@ private:
     mutable std::map<int, std::vector<uint32_t>> m_quads_by_column;
 };
 
-// The models of the families 50, 42 and 44. Each loads the gid maps of its block types, builds the conversions and the
-// segment cache, records the CMU atoms of its quads and checks each PCS against its PMA while the atoms are visited,
-// and answers the input port behind every input-mux arch group.
-//
-// A stand-in for the family in a test constructs the model WITHOUT_DEVICE_MAPS: it reads no device and answers what
-// the stand-in gives it.
-struct ASMJW_WITHOUT_DEVICE_MAPS {};
-
-class ASMJW_WJW_MODEL : public ASMJW_MODEL_BASE_SHARED {
+// What the models of the families 50, 42, 44 and 32 answer alike, each from tables of its own (ASMJW_FAMILY_TABLES):
+// the block type of an atom by the family's block rules, the atom visit that records the CMU atoms of the quads and
+// checks each PCS against its PMA with the family's factor checks, and the input port behind every input-mux arch
+// group from the family's input-port tables. The four family classes keep their names and their place in the family
+// tree below ASMJW_MODEL_BASE_SHARED; this class only gives them these bodies once instead of four times.
+class ASMJW_FAMILY_TABLE_MODEL : public ASMJW_MODEL_BASE_SHARED {
 public:
-    // Registers the model and reads the device: its gid maps and the facts of its part.
-    ASMJW_WJW_MODEL();
-    ~ASMJW_WJW_MODEL() override = default;
-
-    ASMJW_WJW_MODEL* get_wjw_model() override { return this; }
+    ~ASMJW_FAMILY_TABLE_MODEL() override = default;
 
     int query_atom() override { return 1; }
     int query_end_of_phase() override { return 1; }
@@ -268,6 +264,35 @@ public:
                               long arch_index, long atom_index, DB_INPUT_PORT_TYPE& port, long& literal_index,
                               bool& allow_global_connection, bool& set_when_unconnected,
                               bool& unconnected_value) const override;
+
+protected:
+    // The tables live as long as the run.
+    explicit ASMJW_FAMILY_TABLE_MODEL(const ASMJW_FAMILY_TABLES& tables) : m_tables(&tables) {}
+
+    // Writes the answer of the table entry of the arch group and gives the entry's kind of literal; nothing when the
+    // tables have no entry for it.
+    std::optional<ASMJW_LITERAL> write_input_from_tables(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type,
+                                                         ASMDB_ARCH_GROUP_TYPE type, long arch_index, long atom_index,
+                                                         const ASMJW_INPUT_ANSWER& answer) const;
+
+private:
+    const ASMJW_FAMILY_TABLES* m_tables;
+};
+
+// The models of the families 50, 42 and 44. Each loads the gid maps of its block types, builds the conversions and the
+// segment cache, and answers through its tables what ASMJW_FAMILY_TABLE_MODEL answers.
+//
+// A stand-in for the family in a test constructs the model WITHOUT_DEVICE_MAPS: it reads no device and answers what
+// the stand-in gives it.
+struct ASMJW_WITHOUT_DEVICE_MAPS {};
+
+class ASMJW_WJW_MODEL : public ASMJW_FAMILY_TABLE_MODEL {
+public:
+    // Registers the model and reads the device: its gid maps and the facts of its part.
+    ASMJW_WJW_MODEL();
+    ~ASMJW_WJW_MODEL() override = default;
+
+    ASMJW_WJW_MODEL* get_wjw_model() override { return this; }
 
     // The facts of the part, which decide the silicon workarounds that the writers write. An engineering sample of
     // the first base device of the family needs the changes of its errata; one of family variant 13, and one of
@@ -283,7 +308,7 @@ public:
     void translate_rx_pcs_pma_atom(CDB_ATOM_NODE* atom, bool flag, DB_INPUT_PORT_TYPE& port_type) const;
 
 protected:
-    explicit ASMJW_WJW_MODEL(ASMJW_WITHOUT_DEVICE_MAPS) {}
+    explicit ASMJW_WJW_MODEL(ASMJW_WITHOUT_DEVICE_MAPS);
 
     bool m_es_code_change = false;
     bool m_kw_es_code_change = false;
@@ -292,23 +317,12 @@ protected:
     bool m_wjwp5_rev_a = false;
 };
 
-class ASMJW_GALTOR_MODEL : public ASMJW_MODEL_BASE_SHARED {
+class ASMJW_GALTOR_MODEL : public ASMJW_FAMILY_TABLE_MODEL {
 public:
     ASMJW_GALTOR_MODEL();
     ~ASMJW_GALTOR_MODEL() override = default;
 
-    int query_atom() override { return 1; }
-    int query_end_of_phase() override { return 1; }
-    void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
-    void process_end_of_phase(ASMDB_SETTING_STREAMS&) override {}
-
-    void get_index_and_type(const CDB_ATOM_NODE* atom, long* index,
-                            ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const override;
-    long get_index(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const override;
-    void find_input_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, ASMDB_ARCH_GROUP_TYPE type,
-                              long arch_index, long atom_index, DB_INPUT_PORT_TYPE& port, long& literal_index,
-                              bool& allow_global_connection, bool& set_when_unconnected,
-                              bool& unconnected_value) const override;
+    // From the family's output-port table.
     void find_output_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, ASMDB_ARCH_GROUP_TYPE type,
                                long arch_index, long atom_index, DB_OUTPUT_PORT_TYPE& port,
                                long& literal_index) const override;
@@ -341,19 +355,12 @@ private:
 };
 
 // Family 44 has no separate PLL and clock-divider blocks, and thus no conversions to CMU PLLs.
-class ASMJW_QUILLON_MODEL : public ASMJW_MODEL_BASE_SHARED {
+class ASMJW_QUILLON_MODEL : public ASMJW_FAMILY_TABLE_MODEL {
 public:
     ASMJW_QUILLON_MODEL();
     ~ASMJW_QUILLON_MODEL() override = default;
 
-    int query_atom() override { return 1; }
-    int query_end_of_phase() override { return 1; }
-    void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
-    void process_end_of_phase(ASMDB_SETTING_STREAMS&) override {}
-
-    void get_index_and_type(const CDB_ATOM_NODE* atom, long* index,
-                            ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const override;
-    long get_index(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const override;
+    // From the family's input-port tables, then the family's own data and control translations.
     void find_input_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, ASMDB_ARCH_GROUP_TYPE type,
                               long arch_index, long atom_index, DB_INPUT_PORT_TYPE& port, long& literal_index,
                               bool& allow_global_connection, bool& set_when_unconnected,
@@ -453,7 +460,7 @@ struct ASMJW_ATOM_INFO {
 };
 
 // The model of the structured-ASIC family CLXIV: the shared base with the physical view of the transceiver strip.
-class ASMJW_CLXIV_MODEL : public ASMJW_MODEL_BASE_SHARED {
+class ASMJW_CLXIV_MODEL : public ASMJW_FAMILY_TABLE_MODEL {
 public:
     // Registers the model, loads the gid maps and builds the conversions to the physical blocks.
     ASMJW_CLXIV_MODEL();
@@ -461,18 +468,9 @@ public:
 
     ASMJW_CLXIV_MODEL* get_clxiv_model() override { return this; }
 
-    int query_atom() override { return 1; }
-    int query_end_of_phase() override { return 1; }
+    // A CMU is recorded under the container that the family's own conversion gives; the other atoms are visited as
+    // in the other families.
     void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
-    void process_end_of_phase(ASMDB_SETTING_STREAMS&) override {}
-
-    void get_index_and_type(const CDB_ATOM_NODE* atom, long* index,
-                            ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const override;
-    long get_index(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const override;
-    void find_input_port_type(CDB_ATOM_NODE* atom, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, ASMDB_ARCH_GROUP_TYPE type,
-                              long arch_index, long atom_index, DB_INPUT_PORT_TYPE& port, long& literal_index,
-                              bool& allow_global_connection, bool& set_when_unconnected,
-                              bool& unconnected_value) const override;
     using ASMJW_MODEL_BASE_SHARED::convert_index;
     // Into the physical PMA quads, LC tanks and IQTXRX lines through the database's named tables; the hard IP's
     // PMA quad depends on the quad it sits by.
@@ -574,7 +572,7 @@ public:
     long get_used_fb_mux_at(unsigned i) const { return i < m_used_fb_mux.size() ? m_used_fb_mux[i] : -1; }
 
 protected:
-    explicit ASMJW_CLXIV_MODEL(ASMJW_WITHOUT_DEVICE_MAPS) {}
+    explicit ASMJW_CLXIV_MODEL(ASMJW_WITHOUT_DEVICE_MAPS);
 
     virtual void build_iqtap_conversion_maps();
     // The logical PCS blocks, by location, in groups served by an octal and then an orphan.
