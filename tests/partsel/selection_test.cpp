@@ -273,6 +273,38 @@ TEST(AutomaticPart, EachResourceCanDecide)
     }
 }
 
+// The constraints of a die are checked in the order of their numbers, after the counts of the elements, and the
+// first that fails is the one reported.
+TEST(AutomaticPart, TheFirstConstraintOfTheDieThatFailsIsReported)
+{
+    const auto scenario_of = [](std::string_view error) {
+        return *std::ranges::find_if(k_scenarios, [&](const SCENARIO& s) { return s.error == error; });
+    };
+    const SCENARIO& cells = scenario_of("requires 201 Logic element resources -- too many to fit in 200");
+    const SCENARIO& cles = scenario_of("requires 63 CLE resources -- too many to fit in 60");
+    const SCENARIO& enables = scenario_of("requires 5 Output enable");
+    const struct {
+        std::vector<const SCENARIO*> shortages;
+        const SCENARIO* reported;
+    } cases[] = {
+        {{&enables, &cles}, &cles},
+        {{&cles, &enables}, &cles},
+        {{&enables, &cells}, &cells},
+    };
+    for (const auto& [shortages, reported] : cases) {
+        SELECTION s;
+        for (const SCENARIO* shortage : shortages)
+            shortage->build(s, shortage->fits_large + 1);
+        EXPECT_EQ(s.choose(), "");
+        EXPECT_THAT(s.messages.text(), HasSubstr(reported->error));
+        for (const SCENARIO* shortage : shortages) {
+            if (shortage != reported) {
+                EXPECT_THAT(s.messages.text(), testing::Not(HasSubstr(shortage->error)));
+            }
+        }
+    }
+}
+
 TEST(AutomaticPart, SilentlyOrWithoutANetlistTheLargestDeviceIsTaken)
 {
     SELECTION s;

@@ -153,7 +153,8 @@ DEV_PART_ENUM PKS_DEV_SELECTOR_PRIVATE::test_device(DEV_DEVICE_ENUM device, cons
     compute_reserves();
     DEBUG_PRINTF("Testing %s", dstr_get_user_string(device).c_str());
 
-    if (!check_die_constraints() && !cfg_is_on(k_pks_user_as_auto_switch))
+    const bool fits_die = passes({&PKS_DEV_SELECTOR_PRIVATE::check_element_counts}) && check_die_constraints();
+    if (!fits_die && !cfg_is_on(k_pks_user_as_auto_switch))
         return DEV_PART_INVALID;
     return select_part_of_device(device, parts);
 }

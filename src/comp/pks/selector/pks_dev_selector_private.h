@@ -105,6 +105,13 @@ private:
     std::string name_cause(int cause) const;
 
     // pks_die_constraints.cpp and pks_ram_packing.cpp
+    // The special constraints of a die, each known by its number, are checked in the order of their numbers.
+    struct DIE_CONSTRAINT {
+        int number;
+        CHECK check;
+    };
+    static const DIE_CONSTRAINT k_die_constraints[];
+    static CHECK find_die_constraint(int number);
     bool check_die_constraints() const;
     bool has_new_ddb_support() const;
     PKS_VERDICT check_cle_count() const;
