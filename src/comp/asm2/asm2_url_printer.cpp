@@ -8,8 +8,6 @@ namespace {
 
 constexpr size_t k_help_path_width = 36;
 
-using OPERATION = void (*)(ASM2_IURL_PRINT&, const ASM2_MATCH&);
-
 const std::string& text_of(const ASM2_MATCH& match, size_t capture)
 {
     return match.get_strings().at(capture);
@@ -20,81 +18,80 @@ int number_of(const ASM2_MATCH& match, size_t capture)
     return match.get_integers().at(capture);
 }
 
-// One path of the print command. Rows without a help path are left out of the help.
+// One path of the print command, in the order in which the paths are tried. Rows without a help path are left out of
+// the help.
 struct PRINT_ROW {
     const char* pattern;
+    ASM2_URL_ACTIONS::A ASM2_URL_ACTIONS::*action;
     const char* help_path;
     const char* help;
-    OPERATION operation;
 };
 
 const PRINT_ROW k_print_rows[] = {
-    {"/devices", "/devices", "list all available devices",
-     [](ASM2_IURL_PRINT& print, const ASM2_MATCH&) { print.print_devices(); }},
-    {"/devices/~S", "/devices/<device>", "list properties of <device>",
-     [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) { print.print_device(text_of(match, 0)); }},
-    {"/devices/~S/blocks", "/devices/<device>/blocks", "list blocks in <device>",
-     [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) { print.print_device_blocks(text_of(match, 0)); }},
-    {"/devices/~S/dimensions", "/devices/<device>/dimensions", "list dimensions of <device>",
-     [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) { print.print_device_dimensions(text_of(match, 0)); }},
-    {"/devices/~S/info", "/devices/<device>/info", "print info for <device>",
-     [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) { print.print_device_info(text_of(match, 0)); }},
-    {"/devices/~S/~S", "/devices/<device>/<block>", "print info for <block>",
-     [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) { print.print_block(text_of(match, 0), text_of(match, 1)); }},
-    {"/devices/~S/~S/attributes", "/devices/<device>/<block>/attributes", "print attribute names in <block>",
-     [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) {
-         print.print_block_attributes(text_of(match, 0), text_of(match, 1));
-     }},
-    {"/devices/~S/~S/bits", "/devices/<device>/<block>/bits", "print bit names in <block>",
-     [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) {
-         print.print_block_bits(text_of(match, 0), text_of(match, 1));
-     }},
-    {"/devices/~S/~S/uids", "/devices/<device>/<block>/uids", "print uid names with type <block>",
-     [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) {
-         print.print_block_uids(text_of(match, 0), text_of(match, 1));
-     }},
-    {"/sof/~I", "/sof/<index>", "print info about the indexth sof",
-     [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) { print.print_sof(number_of(match, 0)); }},
-    {"/sof/~I/~S", "/sof/<index>/<uid>", "print info about <uid> in sof",
-     [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) {
-         print.print_sof_uid(number_of(match, 0), text_of(match, 1));
-     }},
-    {"/sof/~I/~S/attributes", nullptr, nullptr,
-     [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) {
-         print.print_sof_uid_attributes(number_of(match, 0), text_of(match, 1));
-     }},
-    {"/sof/~I/~S/bits", "/sof/<index>/<uid>/bits", "print bit values",
-     [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) {
-         print.print_sof_uid_bits(number_of(match, 0), text_of(match, 1));
-     }},
-    {"/sof/~I/~S/block", nullptr, nullptr,
-     [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) {
-         print.print_sof_uid_block(number_of(match, 0), text_of(match, 1));
-     }},
-    {"/sof/~I/~S/bits/~A", "/sof/<index>/<uid>/bits/<bitname>", "print bit value",
-     [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) {
-         print.print_sof_uid_bit(number_of(match, 0), text_of(match, 1), text_of(match, 2));
-     }},
-    {"/sof/~I/~S/attributes/~A", nullptr, nullptr,
-     [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) {
-         print.print_sof_uid_attribute(number_of(match, 0), text_of(match, 1), text_of(match, 2));
-     }},
+    {"/devices", &ASM2_URL_ACTIONS::A1, "/devices", "list all available devices"},
+    {"/devices/~S", &ASM2_URL_ACTIONS::A2_1, "/devices/<device>", "list properties of <device>"},
+    {"/devices/~S/blocks", &ASM2_URL_ACTIONS::A2_2, "/devices/<device>/blocks", "list blocks in <device>"},
+    {"/devices/~S/dimensions", &ASM2_URL_ACTIONS::A2_3, "/devices/<device>/dimensions", "list dimensions of <device>"},
+    {"/devices/~S/info", &ASM2_URL_ACTIONS::A2_4, "/devices/<device>/info", "print info for <device>"},
+    {"/devices/~S/~S", &ASM2_URL_ACTIONS::A3_1, "/devices/<device>/<block>", "print info for <block>"},
+    {"/devices/~S/~S/attributes", &ASM2_URL_ACTIONS::A3_2, "/devices/<device>/<block>/attributes",
+     "print attribute names in <block>"},
+    {"/devices/~S/~S/bits", &ASM2_URL_ACTIONS::A3_3, "/devices/<device>/<block>/bits", "print bit names in <block>"},
+    {"/devices/~S/~S/uids", &ASM2_URL_ACTIONS::A3_4, "/devices/<device>/<block>/uids",
+     "print uid names with type <block>"},
+    {"/sof/~I", &ASM2_URL_ACTIONS::A4, "/sof/<index>", "print info about the indexth sof"},
+    {"/sof/~I/~S", &ASM2_URL_ACTIONS::A6, "/sof/<index>/<uid>", "print info about <uid> in sof"},
+    {"/sof/~I/~S/attributes", &ASM2_URL_ACTIONS::A7, nullptr, nullptr},
+    {"/sof/~I/~S/bits", &ASM2_URL_ACTIONS::A8, "/sof/<index>/<uid>/bits", "print bit values"},
+    {"/sof/~I/~S/block", &ASM2_URL_ACTIONS::A9, nullptr, nullptr},
+    {"/sof/~I/~S/bits/~A", &ASM2_URL_ACTIONS::A10, "/sof/<index>/<uid>/bits/<bitname>", "print bit value"},
+    {"/sof/~I/~S/attributes/~A", &ASM2_URL_ACTIONS::A11, nullptr, nullptr},
 };
-
-const OPERATION k_no_match = [](ASM2_IURL_PRINT& print, const ASM2_MATCH&) { print.print_no_match(); };
 
 } // namespace
 
-// Runs one row's operation on the printer's print object.
-class ASM2_URL_PRINTER::ACTION : public ASM2_IACTION {
-public:
-    ACTION(ASM2_IURL_PRINT& print, OPERATION operation) : m_print(print), m_operation(operation) {}
-    void execute(const ASM2_MATCH& match) override { m_operation(m_print, match); }
+void ASM2_URL_ACTIONS::A::execute(const ASM2_MATCH& match)
+{
+    m_operation(*m_actions.target, match);
+}
 
-private:
-    ASM2_IURL_PRINT& m_print;
-    OPERATION m_operation;
-};
+ASM2_URL_ACTIONS::ASM2_URL_ACTIONS()
+    : A1(*this, [](ASM2_IURL_PRINT& print, const ASM2_MATCH&) { print.print_devices(); }),
+      A2_1(*this, [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) { print.print_device(text_of(match, 0)); }),
+      A2_2(*this,
+           [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) { print.print_device_blocks(text_of(match, 0)); }),
+      A2_3(*this,
+           [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) { print.print_device_dimensions(text_of(match, 0)); }),
+      A2_4(*this, [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) { print.print_device_info(text_of(match, 0)); }),
+      A3_1(*this, [](ASM2_IURL_PRINT& print,
+                     const ASM2_MATCH& match) { print.print_block(text_of(match, 0), text_of(match, 1)); }),
+      A3_2(*this, [](ASM2_IURL_PRINT& print,
+                     const ASM2_MATCH& match) { print.print_block_attributes(text_of(match, 0), text_of(match, 1)); }),
+      A3_3(*this, [](ASM2_IURL_PRINT& print,
+                     const ASM2_MATCH& match) { print.print_block_bits(text_of(match, 0), text_of(match, 1)); }),
+      A3_4(*this, [](ASM2_IURL_PRINT& print,
+                     const ASM2_MATCH& match) { print.print_block_uids(text_of(match, 0), text_of(match, 1)); }),
+      A4(*this, [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) { print.print_sof(number_of(match, 0)); }),
+      A6(*this, [](ASM2_IURL_PRINT& print,
+                   const ASM2_MATCH& match) { print.print_sof_uid(number_of(match, 0), text_of(match, 1)); }),
+      A7(*this,
+         [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) {
+             print.print_sof_uid_attributes(number_of(match, 0), text_of(match, 1));
+         }),
+      A8(*this, [](ASM2_IURL_PRINT& print,
+                   const ASM2_MATCH& match) { print.print_sof_uid_bits(number_of(match, 0), text_of(match, 1)); }),
+      A9(*this, [](ASM2_IURL_PRINT& print,
+                   const ASM2_MATCH& match) { print.print_sof_uid_block(number_of(match, 0), text_of(match, 1)); }),
+      A10(*this,
+          [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) {
+              print.print_sof_uid_bit(number_of(match, 0), text_of(match, 1), text_of(match, 2));
+          }),
+      A11(*this,
+          [](ASM2_IURL_PRINT& print, const ASM2_MATCH& match) {
+              print.print_sof_uid_attribute(number_of(match, 0), text_of(match, 1), text_of(match, 2));
+          }),
+      NM(*this, [](ASM2_IURL_PRINT& print, const ASM2_MATCH&) { print.print_no_match(); })
+{}
 
 // The block of a uid in an opened device, with what its bits need.
 struct ASM2_URL_PRINT::SOF_BLOCK {
@@ -332,14 +329,12 @@ ASM2_URL_PRINTER::ASM2_URL_PRINTER(ASM2_ISTATE& state) : m_print(state), m_patte
 {
     std::ostringstream help;
     for (const PRINT_ROW& row : k_print_rows) {
-        m_actions.push_back(std::make_unique<ACTION>(m_print, row.operation));
-        m_patterns->add_pattern(row.pattern, m_actions.back().get());
+        m_patterns->add_pattern(row.pattern, &(m_actions.*row.action));
         if (row.help_path)
             help << fmt::format("{:<{}} - {}\n", row.help_path, k_help_path_width, row.help);
     }
     m_help = help.str();
-    m_actions.push_back(std::make_unique<ACTION>(m_print, k_no_match));
-    m_patterns->set_no_match_action(m_actions.back().get());
+    m_patterns->set_no_match_action(&m_actions.NM);
     m_print.set_help_text(&m_help);
 }
 
@@ -348,6 +343,7 @@ ASM2_URL_PRINTER::~ASM2_URL_PRINTER() = default;
 void ASM2_URL_PRINTER::print(std::ostream& stream, const std::string& path)
 {
     m_print.begin(stream, path);
+    m_actions.target = &m_print;
     m_patterns->match_path(path);
 }
 

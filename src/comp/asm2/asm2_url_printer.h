@@ -1,5 +1,5 @@
 // The print command's paths: /devices... shows the device types that the registry knows, /sof/<index>... the bits of
-// the opened devices. Each path pattern is a row of a table: its pattern, its help line and its print operation.
+// the opened devices. Each path pattern is a row of a table: its pattern, its action and its help line.
 #pragma once
 
 #include "comp/asm2/asm2_pattern.h"
@@ -7,7 +7,6 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <vector>
 
 class ASM2_ISTATE;
 class ASMM_DEVICE_OBJECT;
@@ -93,6 +92,29 @@ private:
     std::string m_path;
 };
 
+// The action of each path, and the one of a path that matches none. Each runs one print operation on the target,
+// which the printer sets before it matches a path.
+struct ASM2_URL_ACTIONS {
+    using OPERATION = void (*)(ASM2_IURL_PRINT& print, const ASM2_MATCH& match);
+
+    class A : public ASM2_IACTION {
+    public:
+        A(ASM2_URL_ACTIONS& actions, OPERATION operation) : m_actions(actions), m_operation(operation) {}
+        void execute(const ASM2_MATCH& match) override;
+
+    private:
+        ASM2_URL_ACTIONS& m_actions;
+        OPERATION m_operation;
+    };
+
+    ASM2_URL_ACTIONS();
+    ASM2_URL_ACTIONS(const ASM2_URL_ACTIONS&) = delete;
+    ASM2_URL_ACTIONS& operator=(const ASM2_URL_ACTIONS&) = delete;
+
+    ASM2_IURL_PRINT* target = nullptr;
+    A A1, A2_1, A2_2, A2_3, A2_4, A3_1, A3_2, A3_3, A3_4, A4, A6, A7, A8, A9, A10, A11, NM;
+};
+
 class ASM2_URL_PRINTER : public ASM2_IURL_PRINTER {
 public:
     explicit ASM2_URL_PRINTER(ASM2_ISTATE& state);
@@ -102,11 +124,9 @@ public:
     const std::string& get_help_text() const { return m_help; }
 
 private:
-    class ACTION;
-
     ASM2_URL_PRINT m_print;
     std::unique_ptr<ASM2_IPATTERN_SET> m_patterns;
-    std::vector<std::unique_ptr<ACTION>> m_actions;
+    ASM2_URL_ACTIONS m_actions;
     std::string m_help;
 };
 
