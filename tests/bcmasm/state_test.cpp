@@ -129,7 +129,7 @@ TEST(TclPackage, RunsTheCommandsAndAnswersHelpWithoutWork)
     };
     eval("load_devices");
     EXPECT_EQ(eval("open_device brindle5"), "0");
-    for (const char* help : {"-h", "-he", "-hel", "-help", "-l", "-long_help"}) {
+    for (const char* help : {"-h", "-he", "-hel", "-help", "-l", "-lon", "-long_hel", "-long_help"}) {
         testing::internal::CaptureStdout();
         ktcl_tcl_eval(interp, std::string("open_device ") + help);
         testing::internal::GetCapturedStdout();

@@ -149,3 +149,22 @@ TEST(TclPackage, NeedsAnInterpreter)
     EXPECT_DEATH(k_both.register_tcl(), "A Tcl interpreter must exist before registering ::test::both!");
     EXPECT_DEATH(k_both.unregister_tcl(), "A Tcl interpreter must exist before unregistering ::test::both!");
 }
+
+// A command that reads the names of its options its own way takes what that reading gives, and only a named option.
+TEST(TclCommandNames, ACommandsOwnReadingReplacesTheMatchByPrefix)
+{
+    KTCL_CMD_DEFINITION definition{
+        "test", "own", option_name, nullptr, {{FAST, KTCL_FLAG, KTCL_OPTIONAL}, {NAME, KTCL_TEXT, KTCL_POSITIONAL}}};
+    definition.option_name_to_enum = [](const char* name) {
+        const std::pair<std::string_view, int> readings[] = {{"quick", FAST}, {"name", NAME}, {"he", KTCL_OPTION_HELP}};
+        for (const auto& [text, id] : readings)
+            if (text == name)
+                return id;
+        return 0;
+    };
+    const KTCL_CMD command(std::move(definition));
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        {"quick", {FAST}}, {"fast", {}}, {"f", {}}, {"name", {}}, {"he", {KTCL_OPTION_HELP}}, {"h", {}}, {"", {}}};
+    for (const auto& [word, ids] : cases)
+        EXPECT_EQ(command.match_option(word), ids) << word;
+}

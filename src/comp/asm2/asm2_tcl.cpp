@@ -4,6 +4,7 @@
 #include "comp/asm2/asm2_commands.h"
 #include "platform/asmm/asmm_types.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/ztl_hash.h"
 #include "platform/tcl/ktcl_command.h"
 #include "platform/tcl/ktcl_package.h"
 #include "platform/tcl/tcl_glue.h"
@@ -11,6 +12,8 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
 
 extern "C" int Asm2_Init(Tcl_Interp* interp);
 extern "C" int Asm2_Unload(Tcl_Interp* interp, int flags);
@@ -26,6 +29,7 @@ enum ASM2_AUTO_ARGUMENT_ENUM : int {
     ASM2_ARG_LONG_HELP = KTCL_OPTION_LONG_HELP,
     ASM2_ARG_NAME = KTCL_OPTION_FIRST_OWN,
     ASM2_ARG_STR_LIST,
+    ASM2_ARG_NONE, // an empty name
 };
 
 constexpr const char* k_argument_names[] = {"h", "help", "long_help", "Name", "str list"};
@@ -36,6 +40,29 @@ const char* asm2_auto_argument_enum_to_name(int argument)
         INTERNAL_ERROR("The calling function has passed an illegal ASM2_AUTO_ARGUMENT_ENUM");
     return k_argument_names[argument - ASM2_ARG_H];
 }
+
+using NAME_TABLE = ZTL_HASH<std::string, int>;
+
+// Every option by its full name.
+const NAME_TABLE& asm2_auto_argument_names()
+{
+    static const NAME_TABLE s_names = [] {
+        NAME_TABLE names;
+        for (int argument = ASM2_ARG_H; argument <= ASM2_ARG_STR_LIST; ++argument)
+            names.insert(asm2_auto_argument_enum_to_name(argument), argument);
+        return names;
+    }();
+    return s_names;
+}
+
+// The shortened names that a command takes for its help options. "h" is the full name of an option of its own.
+constexpr std::pair<const char*, int> k_help_prefixes[] = {
+    {"he", ASM2_ARG_HELP},           {"hel", ASM2_ARG_HELP},
+    {"l", ASM2_ARG_LONG_HELP},       {"lo", ASM2_ARG_LONG_HELP},
+    {"lon", ASM2_ARG_LONG_HELP},     {"long", ASM2_ARG_LONG_HELP},
+    {"long_", ASM2_ARG_LONG_HELP},   {"long_h", ASM2_ARG_LONG_HELP},
+    {"long_he", ASM2_ARG_LONG_HELP}, {"long_hel", ASM2_ARG_LONG_HELP},
+};
 
 // What a command's one positional argument is, if it has one.
 enum class ARGUMENT { NONE, NAME, LIST };
@@ -125,6 +152,47 @@ const COMMAND k_commands[] = {
 
 constexpr size_t k_command_count = std::size(k_commands);
 
+// Each command's shortened option names, made at the first name that the command reads.
+const NAME_TABLE& asm2_tcl_option_prefix_table(size_t command)
+{
+    static std::array<std::optional<NAME_TABLE>, k_command_count> s_tables;
+    std::optional<NAME_TABLE>& table = s_tables.at(command);
+    if (!table) {
+        table.emplace();
+        for (const auto& [prefix, argument] : k_help_prefixes)
+            table->insert(prefix, argument);
+    }
+    return *table;
+}
+
+// Only the help options are taken by name; the others are positional. A name found nowhere is 0.
+int asm2_option_name_to_enum(size_t command, const char* name)
+{
+    if (!name || !*name)
+        return ASM2_ARG_NONE;
+    if (const int* argument = asm2_auto_argument_names().find(name);
+        argument && (*argument == ASM2_ARG_H || *argument == ASM2_ARG_HELP || *argument == ASM2_ARG_LONG_HELP))
+        return *argument;
+    const int* argument = asm2_tcl_option_prefix_table(command).find(name);
+    return argument ? *argument : KTCL_OPTION_UNKNOWN;
+}
+
+// The reading of option names of the command in row COMMAND of the table.
+template <size_t COMMAND>
+int asm2_command_option_name_to_enum(const char* name)
+{
+    return asm2_option_name_to_enum(COMMAND, name);
+}
+
+template <size_t... COMMANDS>
+constexpr std::array<int (*)(const char*), k_command_count> readings_of_names(std::index_sequence<COMMANDS...>)
+{
+    return {asm2_command_option_name_to_enum<COMMANDS>...};
+}
+
+constexpr std::array<int (*)(const char*), k_command_count> k_option_name_to_enum =
+    readings_of_names(std::make_index_sequence<k_command_count>());
+
 KTCL_CMD_DEFINITION definition_of(const COMMAND& command)
 {
     std::vector<KTCL_OPTION_ENTRY> options;
@@ -132,7 +200,14 @@ KTCL_CMD_DEFINITION definition_of(const COMMAND& command)
         options.push_back({ASM2_ARG_NAME, KTCL_TEXT, KTCL_POSITIONAL | KTCL_OPTIONAL});
     else if (command.argument == ARGUMENT::LIST)
         options.push_back({ASM2_ARG_STR_LIST, KTCL_LIST, KTCL_POSITIONAL | KTCL_OPTIONAL});
-    return {"asm2", command.name, asm2_auto_argument_enum_to_name, nullptr, std::move(options), {}, {}};
+    return {"asm2",
+            command.name,
+            asm2_auto_argument_enum_to_name,
+            nullptr,
+            std::move(options),
+            {},
+            {},
+            k_option_name_to_enum.at(&command - k_commands)};
 }
 
 // Each command's definition is made ready at its first call, and kept until the library is unloaded.

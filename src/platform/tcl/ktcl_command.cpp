@@ -53,6 +53,13 @@ std::vector<int> KTCL_CMD::match_option(std::string_view word) const
     std::vector<int> ids;
     if (word.empty())
         return ids;
+    if (m_definition.option_name_to_enum) {
+        const int id = m_definition.option_name_to_enum(std::string(word).c_str());
+        for (const auto& [name, named_id] : m_named_options)
+            if (named_id == id)
+                return {id};
+        return ids;
+    }
     for (auto it = m_named_options.lower_bound(word); it != m_named_options.end() && it->first.starts_with(word);
          ++it) {
         if (it->first == word)

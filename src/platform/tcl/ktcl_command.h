@@ -46,6 +46,10 @@ struct KTCL_CMD_DEFINITION {
     std::vector<KTCL_OPTION_ENTRY> options;         ///< Without the help options; at most one is positional.
     std::vector<std::vector<int>> exclusive_groups; ///< At most one option of each group may be given.
     std::vector<std::vector<int>> required_groups;  ///< At least one option of each group must be given.
+    /// The command's own reading of an option's name (the word without its dash): the id of the named option it
+    /// stands for, or any other value for none. Without it, a name stands for the option that it spells, or else for
+    /// all the options that it begins.
+    int (*option_name_to_enum)(const char* name) = nullptr;
 };
 
 /// A definition, ready for any number of calls.
@@ -59,8 +63,8 @@ public:
     /// "-name" for a named option, "<name>" for the positional one.
     std::string get_option_label(int id) const;
 
-    /// The ids of the named options that `word` (without its dash) can stand for: the option of that very name,
-    /// or else all that begin with it.
+    /// The ids of the named options that `word` (without its dash) can stand for: what the definition's own reading
+    /// of names gives, or else the option of that very name, or else all that begin with it.
     std::vector<int> match_option(std::string_view word) const;
     /// The id of an allowed value, which must be spelt in full; 0 when the word is none.
     int resolve_value(const KTCL_OPTION_ENTRY& option, std::string_view word) const;
