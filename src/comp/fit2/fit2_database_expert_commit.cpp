@@ -1,5 +1,7 @@
 #include "comp/fit2/fit2_database_expert_impl.h"
+#include "comp/fit2/fit2_database_files.h"
 #include "comp/fit2/fit2_msgs.h"
+#include "comp/fit2/fit2_post_fitting_names.h"
 #include "comp/fit_common/fit_database_files.h"
 #include "comp/fit_common/fit_databases.h"
 #include "comp/fit_common/fit_partitions.h"
@@ -32,6 +34,18 @@ ZCU_FRAMEWORK& get_framework()
     return *ZCU_FRAMEWORK::get_zcu_instance();
 }
 
+// The assembler's files of an earlier fit would pass for files of this one. False, with an error posted, when one
+// stays.
+bool delete_stale_assembler_files(const std::string& revision)
+{
+    bool deleted = !fit2_hdb_file_exists(revision, DBM_TYPE_ASM) || fit2_delete_hdb_file(revision, DBM_TYPE_ASM);
+    const FIT_SEGMENT_FILE netlist(revision, DBM_TYPE_ASM, DBM_SEGMENT::NETLIST);
+    deleted &= !netlist.exists() || netlist.remove();
+    deleted &= !FIT_SEGMENT_FILE(revision, k_fit2_asm_labs_type, DBM_SEGMENT::DEVICE).exists() ||
+               fit2_delete_asm_labs_file(revision);
+    return deleted;
+}
+
 } // namespace
 
 void FIT2_DATABASE_EXPERT_IMPL::write_block_config_databases()
@@ -45,8 +59,10 @@ void FIT2_DATABASE_EXPERT_IMPL::write_block_config_databases()
 
 void FIT2_DATABASE_EXPERT_IMPL::annotate_chip_with_short_names()
 {
-    if (fit_succeeded())
-        fit_annotate_chip_with_short_names(*m_facade, FIT_NAMING_FLOW::TCL_DRIVEN);
+    if (fit_succeeded()) {
+        fit2_flag_post_fitting_names(*m_facade);
+        fit_refer_chip_to_short_names(*m_facade);
+    }
     fit_dump_final_atoms_on_request(*m_facade);
 }
 
@@ -100,7 +116,7 @@ bool FIT2_DATABASE_EXPERT_IMPL::write_fitter_databases(bool write_settings_files
     fit_finish_timing_databases(m_bp_manager != nullptr, m_facade->fitter_ran_dat());
     ok &= fit_commit_log_database();
     ok = ok && get_framework().write_named_databases(CMP_STAGE_FITTED);
-    ok = ok && fit_delete_stale_assembler_files(get_revision());
+    ok = ok && delete_stale_assembler_files(get_revision());
     ok &= fit_write_id_field_database(get_revision());
     if (!ok)
         DEBUG_PRINTF("Failed to write fitter databases");

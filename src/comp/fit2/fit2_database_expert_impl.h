@@ -7,6 +7,19 @@ class BPM_BOUNDARY_PORT_MANAGER;
 class HDB_CMP_ACTION_PT_INSTANCE;
 enum DEV_FAMILY_ENUM : int;
 
+// The checks of the expert's initialisation, each of which posts its own messages.
+
+// Whether the family serves this fitter and the part is one to fit.
+bool fit2_check_family_and_part(DEV_FAMILY_ENUM family, const std::string& part_name);
+// Writes the part name, unless it is empty, as the device to fit, and gives the facade the device that the settings
+// name.
+bool fit2_apply_part_assignment(CMP_FACADE& facade, const std::string& part_name);
+// Whether the family and part of the settings are those that synthesis left in the databases.
+bool fit2_check_synthesis_family(const CMP_FACADE& facade, DEV_FAMILY_ENUM synthesis_family,
+                                 const std::string& recorded_part_name, const std::string& part_name);
+// Whether synthesis and partition merge have done what the project's mode of incremental compilation needs.
+bool fit2_check_incremental_databases(const CMP_FACADE& facade);
+
 // The only implementation; the environment of the fitter makes one for each fitter netlist.
 class FIT2_DATABASE_EXPERT_IMPL final : public FIT2_DATABASE_EXPERT {
 public:

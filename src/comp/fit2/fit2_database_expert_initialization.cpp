@@ -39,6 +39,8 @@ bool family_has_tcl_fitter(DEV_FAMILY_ENUM family)
            cfg_is_on("fit2_all_family_tcl_fitter_support");
 }
 
+} // namespace
+
 bool fit2_check_family_and_part(DEV_FAMILY_ENUM family, const std::string& part_name)
 {
     const std::string family_name = dstr_get_user_string(family);
@@ -61,7 +63,46 @@ bool fit2_check_family_and_part(DEV_FAMILY_ENUM family, const std::string& part_
            refuse(EFIT2_DEVICE_NOT_INSTALLED(dstr_get_user_string(DEV_PART_MANAGER().get_device_of(part))));
 }
 
-} // namespace
+bool fit2_apply_part_assignment(CMP_FACADE& facade, const std::string& part_name)
+{
+    const CDB_CHIP_DB_ENTRY* chip_entry = facade.get_chip_entry();
+    INTERNAL_ASSERT(chip_entry != NULL);
+    if (!part_name.empty() && !zcu_set_assignment(&facade, ACF_DEVICE, part_name))
+        return false;
+    return fit_set_up_assigned_device(facade) || refuse(EFIT2_PART_NOT_VALID(fit_get_assigned_device(*chip_entry)));
+}
+
+bool fit2_check_synthesis_family(const CMP_FACADE& facade, DEV_FAMILY_ENUM synthesis_family,
+                                 const std::string& recorded_part_name, const std::string& part_name)
+{
+    const CDB_CHIP_DB_ENTRY* chip_entry = facade.get_chip_entry();
+    INTERNAL_ASSERT(chip_entry != NULL);
+    const DEV_FAMILY_ENUM family = chip_entry->get_user_family_enum();
+    const DEV_PART_ENUM part = chip_entry->get_part_enum();
+    const std::string family_name = dstr_get_user_string(family);
+    if (part == DEV_PART_GENERIC)
+        return refuse(EFIT2_AUTO_PART_NOT_VALID(family_name));
+    if (part == DEV_PART_INVALID)
+        return refuse(EFIT2_PART_NOT_VALID(recorded_part_name));
+    if (!fit_is_real_family(family) || !fit_is_real_family(synthesis_family) || family == synthesis_family)
+        return true;
+    return refuse(part_name.empty() ? EFIT2_RUN_ZSYN_WITH_FAMILY(family_name)
+                                    : EFIT2_RUN_ZSYN_WITH_FAMILY_PART(family_name, dstr_get_user_string(part)));
+}
+
+bool fit2_check_incremental_databases(const CMP_FACADE& facade)
+{
+    const std::string& revision = facade.get_output_base_name();
+    switch (fit_find_missing_incremental_step(revision)) {
+        using enum FIT_MISSING_STEP;
+    case SYNTHESIS_WITHOUT_PARTITIONS: return refuse(EFIT2_ZSYN_RUN_FOR_ZIC(revision));
+    case SYNTHESIS_WITH_PARTITIONS: return refuse(EFIT2_ZSYN_NOT_RUN_FOR_ZIC(revision));
+    case MERGE_FOR_INCREMENTAL_SYNTHESIS:
+    case MERGE_FOR_FULL_INCREMENTAL: return refuse(EFIT2_MERGE_RUN_FOR_ZIC(revision));
+    case NONE: break;
+    }
+    return true;
+}
 
 const std::string& FIT2_DATABASE_EXPERT_IMPL::get_revision() const
 {
@@ -162,25 +203,12 @@ bool FIT2_DATABASE_EXPERT_IMPL::read_settings(bool read_settings_files, const st
 
 bool FIT2_DATABASE_EXPERT_IMPL::apply_part_assignment(const std::string& part_name)
 {
-    if (!part_name.empty() && !zcu_set_assignment(m_facade, ACF_DEVICE, part_name))
-        return false;
-    return fit_set_up_assigned_device(*m_facade) ||
-           refuse(EFIT2_PART_NOT_VALID(fit_get_assigned_device(*m_chip_entry)));
+    return fit2_apply_part_assignment(*m_facade, part_name);
 }
 
 bool FIT2_DATABASE_EXPERT_IMPL::check_synthesis_family(const std::string& part_name) const
 {
-    const DEV_FAMILY_ENUM family = m_chip_entry->get_user_family_enum();
-    const DEV_PART_ENUM part = m_chip_entry->get_part_enum();
-    const std::string family_name = dstr_get_user_string(family);
-    if (part == DEV_PART_GENERIC)
-        return refuse(EFIT2_AUTO_PART_NOT_VALID(family_name));
-    if (part == DEV_PART_INVALID)
-        return refuse(EFIT2_PART_NOT_VALID(fit_get_assigned_device(*m_chip_entry)));
-    if (!fit_is_real_family(family) || !fit_is_real_family(m_user_family) || family == m_user_family)
-        return true;
-    return refuse(part_name.empty() ? EFIT2_RUN_ZSYN_WITH_FAMILY(family_name)
-                                    : EFIT2_RUN_ZSYN_WITH_FAMILY_PART(family_name, dstr_get_user_string(part)));
+    return fit2_check_synthesis_family(*m_facade, m_user_family, fit_get_assigned_device(*m_chip_entry), part_name);
 }
 
 void FIT2_DATABASE_EXPERT_IMPL::reset_reports()
@@ -199,15 +227,7 @@ void FIT2_DATABASE_EXPERT_IMPL::reset_reports()
 
 bool FIT2_DATABASE_EXPERT_IMPL::check_incremental_compilation() const
 {
-    switch (fit_find_missing_incremental_step(get_revision())) {
-        using enum FIT_MISSING_STEP;
-    case SYNTHESIS_WITHOUT_PARTITIONS: return refuse(EFIT2_ZSYN_RUN_FOR_ZIC(get_revision()));
-    case SYNTHESIS_WITH_PARTITIONS: return refuse(EFIT2_ZSYN_NOT_RUN_FOR_ZIC(get_revision()));
-    case MERGE_FOR_INCREMENTAL_SYNTHESIS:
-    case MERGE_FOR_FULL_INCREMENTAL: return refuse(EFIT2_MERGE_RUN_FOR_ZIC(get_revision()));
-    case NONE: break;
-    }
-    return true;
+    return fit2_check_incremental_databases(*m_facade);
 }
 
 void FIT2_DATABASE_EXPERT_IMPL::reinitialize_name_manager()

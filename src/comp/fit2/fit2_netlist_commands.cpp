@@ -4,8 +4,8 @@
 #include "comp/fit2/fit2_commands.h"
 #include "comp/fit2/fit2_env.h"
 #include "comp/fit2/fit2_msgs.h"
+#include "comp/fit2/fit2_regtest_mode.h"
 #include "comp/fit2_rpt/fit2_report_manager.h"
-#include "comp/fit_common/fit_regtest_dumps.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/environment.h"
 #include "platform/base/internal_error.h"
@@ -187,8 +187,14 @@ bool fit2_cmd_fit_process_regtest_mode(Tcl_Interp* interp, const KTCL_ARGS&)
 {
     if (!fit2_check_fitter_netlist_created_successfully(interp, true) || !require_project(interp))
         return false;
-    DEBUG_PRINTF(tst_is_regtest_mode() ? "Preparing to run regtest mode" : "Skipping regtest mode");
-    dump_regtest_option_listing(fit2_env_get_facade());
-    dump_regtest_atom_reports(fit2_env_get_facade());
+    if (!tst_is_regtest_mode()) {
+        DEBUG_PRINTF("Skipping regtest mode");
+        return true;
+    }
+    DEBUG_PRINTF("Preparing to run regtest mode");
+    const CMP_FACADE* facade = fit2_env_get_facade();
+    INTERNAL_ASSERT(facade != NULL);
+    fit2_regtest_list_options(facade);
+    fit2_regtest_dump_atoms(facade);
     return true;
 }

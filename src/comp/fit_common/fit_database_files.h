@@ -13,6 +13,7 @@ public:
         : m_path(dbm_get_segment_file(revision, type, segment))
     {}
 
+    const std::string& get_path() const { return m_path; }
     bool exists() const;
     // 0 when it cannot be read.
     std::int64_t get_time() const;

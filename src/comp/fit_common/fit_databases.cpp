@@ -132,6 +132,11 @@ void fit_annotate_atoms_with_chip(CDB_CHIP_DB_ENTRY& chip_entry)
 void fit_annotate_chip_with_short_names(CMP_FACADE& facade, FIT_NAMING_FLOW flow)
 {
     flag_post_fitting_names(facade, flow);
+    fit_refer_chip_to_short_names(facade);
+}
+
+void fit_refer_chip_to_short_names(CMP_FACADE& facade)
+{
     HDB_NAME_MGR::keep_obsv_name(facade.get_cap_instance(), HDB_INSTANCE_NAME_FLAG::POST_FITTING);
     DEBUG_PRINTF("Begin annotating the hdb_chip with reference to the short_name_db");
     facade.get_chip_entry()->get_chip()->set_has_short_name_db(true);

@@ -50,6 +50,8 @@ void fit_annotate_atoms_with_chip(CDB_CHIP_DB_ENTRY& chip_entry);
 
 // Marks the names of the fitted netlist, and the chip as one that has them.
 void fit_annotate_chip_with_short_names(CMP_FACADE& facade, FIT_NAMING_FLOW flow);
+// Its second step: the post-fitting names are kept as the short names that the chip refers to.
+void fit_refer_chip_to_short_names(CMP_FACADE& facade);
 void fit_dump_final_atoms_on_request(const CMP_FACADE& facade);
 void fit_record_compile_status(const CMP_FACADE& facade, bool fitted);
 void fit_add_equations(const ZCU_FRAMEWORK& framework);

@@ -60,7 +60,8 @@ bool lutram_cells_have_slices(DEV_FAMILY_ENUM family)
     }
 }
 
-// Marks the logical memory that the output of a memory atom is a slice of.
+} // namespace
+
 void zfit_set_compile_flags(DEV_FAMILY_ENUM family, const CDB_ATOM_NODE& atom, const CDB_ATOM_OTERM& output,
                             bool use_ram_util, FIT_NAMING_FLOW flow)
 {
@@ -74,9 +75,10 @@ void zfit_set_compile_flags(DEV_FAMILY_ENUM family, const CDB_ATOM_NODE& atom, c
         flag_post_fitting(CUT_RAM_UTIL::get_slice_info(&atom, &output).get_logical_name());
 }
 
-// The names of the nodes that were packed into a memory block are free again, unless the netlist still bears them.
-void flag_ec_sublocation_names(const CDB_ATOM_NODE& atom)
+void flag_ec_sublocation_names(const CDB_ATOM_NODE& atom, bool use_ram_util)
 {
+    if (!use_ram_util)
+        return;
     for (HDB_NAME_ID id : atom.get_or(CGA_UINT_VEC_EC_SUBLOCATION_NAMES, {}))
         if (HDB_INSTANCE_NAME* name = HDB_NAME_MGR::get_iname(id); name && !name->check_flag(NAME_FLAG::POST_FITTING))
             name->get_flags().set_flag(NAME_FLAG::REUSABLE);
@@ -92,8 +94,6 @@ void flag_boundary_port_names()
     for (int partition = 0; partition < manager->get_num_partitions(); ++partition)
         flag_post_fitting(HDB_NAME_MGR::get_iname(manager->get_partition_name_id(partition)));
 }
-
-} // namespace
 
 void flag_post_fitting_names(const CMP_FACADE& facade, FIT_NAMING_FLOW flow)
 {
@@ -115,7 +115,7 @@ void flag_post_fitting_names(const CMP_FACADE& facade, FIT_NAMING_FLOW flow)
             flag_node_kind(*atom->get_instance_name(), *atom);
     }
     for (const CDB_ATOM_NODE* atom : atom_netlist->nodes())
-        if (use_ram_util && atom->is_ram())
-            flag_ec_sublocation_names(*atom);
+        if (atom->is_ram())
+            flag_ec_sublocation_names(*atom, use_ram_util);
     flag_boundary_port_names();
 }

@@ -12,13 +12,17 @@
 
 namespace {
 
-using ATOM_LIST = std::vector<const CDB_ATOM_NODE*>;
 using RECORDS = std::vector<std::string>;
 
 void record(const char* key, const RECORDS& records)
 {
     for (const std::string& text : records)
-        tst_set_value(TST_GENERAL_SECTION, key, text);
+        fit_regtest_record(key, text);
+}
+
+bool is_switched_on(const char* key)
+{
+    return tst_get_value(TST_GENERAL_SECTION, key) == "ON";
 }
 
 const CDB_ATOM_NETLIST* find_netlist(const CMP_FACADE& facade)
@@ -26,92 +30,13 @@ const CDB_ATOM_NETLIST* find_netlist(const CMP_FACADE& facade)
     return facade.get_chip_entry() ? facade.get_chip_entry()->get_atom_netlist() : nullptr;
 }
 
-ATOM_LIST sort_by_name(const CDB_ATOM_NETLIST& netlist)
+FIT_REGTEST_ATOMS sort_by_name(const CDB_ATOM_NETLIST& netlist)
 {
-    std::vector<std::pair<std::string, const CDB_ATOM_NODE*>> named;
-    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        INTERNAL_ASSERT(atom->get_instance_name() != 0);
-        named.emplace_back(atom->get_string_hpath(), atom);
-    }
-    std::ranges::stable_sort(named, [](const auto& lhs, const auto& rhs) { return lhs.first < rhs.first; });
-    ATOM_LIST atoms;
-    for (const auto& [name, atom] : named)
-        atoms.push_back(atom);
+    FIT_REGTEST_ATOMS atoms(netlist.nodes().begin(), netlist.nodes().end());
+    if (atoms.size() >= 2)
+        std::ranges::stable_sort(atoms, fit_regtest_atom_name_less);
     return atoms;
 }
-
-RECORDS list_peripheral_registers(const ATOM_LIST& atoms)
-{
-    RECORDS records;
-    for (const CDB_ATOM_NODE* atom : atoms) {
-        const bool has_register = atom->test_bit(CDB_ATOM_BITS_INPUT_REGISTER) ||
-                                  atom->test_bit(CDB_ATOM_BITS_OUTPUT_REGISTER) ||
-                                  atom->test_bit(CDB_ATOM_BITS_OE_REGISTER);
-        if (!atom->is_pin() || !has_register)
-            continue;
-        records.push_back(fmt::format("Pin {} has peripheral register; power-up{}{}{}", atom->get_string_hpath(),
-                                      atom->powers_up() ? " HIGH" : " LOW",
-                                      cdb_is_connected(atom->get_any_input_term_at_type(DB_CLEAR)) ? "; CLEAR" : "",
-                                      cdb_is_connected(atom->get_any_input_term_at_type(DB_PRESET)) ? "; PRESET" : ""));
-    }
-    return records;
-}
-
-RECORDS count_fast_vertical_io(const ATOM_LIST& atoms)
-{
-    int left = 0;
-    int right = 0;
-    for (const CDB_ATOM_NODE* atom : atoms) {
-        const CDB_RE_NODE* re_node = atom->get_routing_element();
-        INTERNAL_ASSERT(re_node != NULL);
-        if (atom->oterms().empty())
-            continue;
-        for (const CDB_ATOM_ITERM* fanout : (*atom->oterms().begin())->fanouts()) {
-            const CDB_RE_OBJECT* route_end = fanout->get_equivalent_re_iterm();
-            const CDB_RE_NODE* node = route_end ? route_end->get_source_node() : nullptr;
-            // The element next to the destination is where the walk starts, and is not counted.
-            while (node && !node->is_src_or_dest() && (node = node->get_source_node())) {
-                left += node->get_re_type() == CDB_RE_FAST_VIO_LEFT_ENUM;
-                right += node->get_re_type() == CDB_RE_FAST_VIO_RIGHT_ENUM;
-            }
-        }
-    }
-    return {fmt::format("num_left: {}, num_right: {} ", left, right)};
-}
-
-std::string describe_control_source(const CDB_ATOM_NODE& atom, DB_INPUT_PORT_TYPE port)
-{
-    const CDB_ATOM_ITERM* input = atom.get_any_input_term_at_type(port);
-    if (!cdb_is_driven(input))
-        return "NONE";
-    return (input->is_inverted() ? "!" : "") + input->get_source()->get_string_hpath();
-}
-
-RECORDS list_register_inputs(const ATOM_LIST& atoms)
-{
-    RECORDS records = {"Atom\t\tClear\t\tPreset\t\tAload\t\tClk_Enable"};
-    for (const CDB_ATOM_NODE* atom : atoms) {
-        const CDB_ATOM_NODE::OTERM_RANGE outputs = atom->oterms();
-        const auto output = std::ranges::find_if(outputs, &CDB_ATOM_OTERM::is_registered);
-        if (!(atom->is_ff() || atom->is_lcell_ff() || atom->is_lcell()) || output == outputs.end())
-            continue;
-        std::string row = (*output)->get_string_hpath();
-        for (DB_INPUT_PORT_TYPE port : {DB_CLEAR, DB_PRESET, DB_ALOAD, DB_CLOCK_ENABLE})
-            row += "\t\t" + describe_control_source(*atom, port);
-        records.push_back(std::move(row));
-    }
-    return records;
-}
-
-constexpr struct {
-    const char* key;
-    RECORDS (*collect)(const ATOM_LIST&);
-} k_atom_dumps[] = {
-    {"CMP_PERIPH_REG", list_peripheral_registers},
-    {"CMP_TDC_IO", list_peripheral_registers},
-    {"CMP_DUMP_FAST_VIO", count_fast_vertical_io},
-    {"CMP_TEST_NOTPUSH_FITTER", list_register_inputs},
-};
 
 RECORDS list_options(const CMP_FACADE& facade, ACF_VARIABLE_TYPE_ENUM variable)
 {
@@ -134,6 +59,97 @@ RECORDS list_options(const CMP_FACADE& facade, ACF_VARIABLE_TYPE_ENUM variable)
 
 } // namespace
 
+void fit_regtest_record(const char* key, const std::string& value)
+{
+    tst_set_value(TST_GENERAL_SECTION, key, value);
+}
+
+bool fit_regtest_atom_name_less(const CDB_ATOM_NODE* lhs, const CDB_ATOM_NODE* rhs)
+{
+    INTERNAL_ASSERT(lhs != 0);
+    INTERNAL_ASSERT(rhs != 0);
+    INTERNAL_ASSERT(lhs->get_instance_name() != 0);
+    INTERNAL_ASSERT(rhs->get_instance_name() != 0);
+    return lhs->get_string_hpath() < rhs->get_string_hpath();
+}
+
+void fit_regtest_dump_peripheral_registers(const char* key, const FIT_REGTEST_ATOMS& atoms)
+{
+    if (!is_switched_on(key))
+        return;
+    for (const CDB_ATOM_NODE* atom : atoms) {
+        INTERNAL_ASSERT(atom != 0);
+        const bool has_register = atom->test_bit(CDB_ATOM_BITS_INPUT_REGISTER) ||
+                                  atom->test_bit(CDB_ATOM_BITS_OUTPUT_REGISTER) ||
+                                  atom->test_bit(CDB_ATOM_BITS_OE_REGISTER);
+        if (!atom->is_pin() || !has_register)
+            continue;
+        INTERNAL_ASSERT(atom->get_instance_name() != 0);
+        fit_regtest_record(
+            key, fmt::format("Pin {} has peripheral register; power-up{}{}{}", atom->get_string_hpath(),
+                             atom->powers_up() ? " HIGH" : " LOW",
+                             cdb_is_connected(atom->get_any_input_term_at_type(DB_CLEAR)) ? "; CLEAR" : "",
+                             cdb_is_connected(atom->get_any_input_term_at_type(DB_PRESET)) ? "; PRESET" : ""));
+    }
+}
+
+void fit_regtest_dump_fast_vertical_io(const FIT_REGTEST_ATOMS& atoms)
+{
+    if (!is_switched_on("CMP_DUMP_FAST_VIO"))
+        return;
+    int left = 0;
+    int right = 0;
+    for (const CDB_ATOM_NODE* atom : atoms) {
+        INTERNAL_ASSERT(atom != 0);
+        const CDB_RE_NODE* re_node = atom->get_routing_element();
+        INTERNAL_ASSERT(re_node != NULL);
+        if (atom->oterms().empty())
+            continue;
+        for (const CDB_ATOM_ITERM* fanout : (*atom->oterms().begin())->fanouts()) {
+            const CDB_RE_OBJECT* route_end = fanout->get_equivalent_re_iterm();
+            const CDB_RE_NODE* node = route_end ? route_end->get_source_node() : nullptr;
+            // The element next to the destination is where the walk starts, and is not counted.
+            while (node && !node->is_src_or_dest() && (node = node->get_source_node())) {
+                left += node->get_re_type() == CDB_RE_FAST_VIO_LEFT_ENUM;
+                right += node->get_re_type() == CDB_RE_FAST_VIO_RIGHT_ENUM;
+            }
+        }
+    }
+    fit_regtest_record("CMP_DUMP_FAST_VIO", fmt::format("num_left: {}, num_right: {} ", left, right));
+}
+
+void fit_regtest_append_control_source(const CDB_ATOM_NODE& atom, DB_INPUT_PORT_TYPE port, std::string& row)
+{
+    const CDB_ATOM_ITERM* input = atom.get_any_input_term_at_type(port);
+    row += "\t\t";
+    if (!cdb_is_driven(input))
+        row += "NONE";
+    else
+        row += (input->is_inverted() ? "!" : "") + input->get_source()->get_string_hpath();
+}
+
+void fit_regtest_record_register_row(const CDB_ATOM_NODE& atom)
+{
+    const CDB_ATOM_NODE::OTERM_RANGE outputs = atom.oterms();
+    const auto output = std::ranges::find_if(outputs, &CDB_ATOM_OTERM::is_registered);
+    if (output == outputs.end())
+        return;
+    std::string row = (*output)->get_string_hpath();
+    for (DB_INPUT_PORT_TYPE port : {DB_CLEAR, DB_PRESET, DB_ALOAD, DB_CLOCK_ENABLE})
+        fit_regtest_append_control_source(atom, port, row);
+    fit_regtest_record("CMP_TEST_NOTPUSH_FITTER", row);
+}
+
+void fit_regtest_dump_register_inputs(const FIT_REGTEST_ATOMS& atoms)
+{
+    if (!is_switched_on("CMP_TEST_NOTPUSH_FITTER"))
+        return;
+    fit_regtest_record("CMP_TEST_NOTPUSH_FITTER", "Atom\t\tClear\t\tPreset\t\tAload\t\tClk_Enable");
+    for (const CDB_ATOM_NODE* atom : atoms)
+        if (atom->is_ff() || atom->is_lcell_ff() || atom->is_lcell())
+            fit_regtest_record_register_row(*atom);
+}
+
 void dump_regtest_option_listing(const CMP_FACADE* facade)
 {
     constexpr const char* key = "CMP_LIST_OPTIONS";
@@ -155,8 +171,9 @@ void dump_regtest_atom_reports(const CMP_FACADE* facade)
     const CDB_ATOM_NETLIST* netlist = find_netlist(*facade);
     if (!netlist)
         return;
-    const ATOM_LIST atoms = sort_by_name(*netlist);
-    for (const auto& [key, collect] : k_atom_dumps)
-        if (tst_get_value(TST_GENERAL_SECTION, key) == "ON")
-            record(key, collect(atoms));
+    const FIT_REGTEST_ATOMS atoms = sort_by_name(*netlist);
+    fit_regtest_dump_peripheral_registers("CMP_PERIPH_REG", atoms);
+    fit_regtest_dump_peripheral_registers("CMP_TDC_IO", atoms);
+    fit_regtest_dump_fast_vertical_io(atoms);
+    fit_regtest_dump_register_inputs(atoms);
 }
