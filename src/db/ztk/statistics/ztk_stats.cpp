@@ -89,20 +89,38 @@ void get_edge_stats(const ZTK_GSTATS& gs, int group, ZTK_STATS_DP_REGION_STATS& 
             gs.get_intergroup_matrix_data(group, other);
 }
 
-/// Counts nothing when the grouped statistics decline the netlist.
+// The record of a group, made when the group has none.
 template <class RECORD>
-void get_group_stats(const CDB_ATOM_NETLIST* netlist, const ZTK_GSTATS_GROUP_INTERFACE& grouper, DEV_FAMILY_ENUM family,
-                     ZTK_STATS_BY_GROUP<RECORD>& result)
+RECORD& record_of(ZTK_STATS_BY_GROUP<RECORD>& result, const std::string& name,
+                  e_ZTK_STATS_RETURN_CODE (*initialize)(RECORD*))
 {
-    ZTK_GSTATS gs(netlist);
-    if (!gs.collect_stats(&grouper, true, false))
-        return;
+    const auto [entry, is_new] = result.m_region_stats.try_emplace(name);
+    if (is_new)
+        initialize(&entry->second);
+    return entry->second;
+}
+
+std::string name_of_group(const ZTK_GSTATS& gs, int group)
+{
+    return gs.get_grouper()->get_group_name(group).value_or("");
+}
+
+template <class RECORD>
+void count_nodes(ZTK_STATS_BY_GROUP<RECORD>& result, const ZTK_GSTATS& gs, DEV_FAMILY_ENUM family,
+                 e_ZTK_STATS_RETURN_CODE (*initialize)(RECORD*))
+{
     const COMPOSITE_CELLS composites = get_composite_cells(family);
-    for (int group = 0; group < grouper.get_num_groups(); ++group) {
-        RECORD& record = result.m_region_stats[grouper.get_group_name(group).value_or("")];
-        get_node_stats(gs, group, composites, record, result.m_elements);
-        get_edge_stats(gs, group, record);
-    }
+    for (int group = 0; group < gs.get_grouper()->get_num_groups(); ++group)
+        get_node_stats(gs, group, composites, record_of(result, name_of_group(gs, group), initialize),
+                       result.m_elements);
+}
+
+template <class RECORD>
+void count_edges(ZTK_STATS_BY_GROUP<RECORD>& result, const ZTK_GSTATS& gs,
+                 e_ZTK_STATS_RETURN_CODE (*initialize)(RECORD*))
+{
+    for (int group = 0; group < gs.get_grouper()->get_num_groups(); ++group)
+        get_edge_stats(gs, group, record_of(result, name_of_group(gs, group), initialize));
 }
 
 } // namespace
@@ -151,10 +169,19 @@ e_ZTK_STATS_RETURN_CODE ZTK_STATS::get_stats(e_ZTK_STATS_WHICH_STATS which, ZTK_
         statistics->m_ts_stats.emplace();
     }
 
+    // The partitions' success does not hide that the regions could not be counted: a caller that asked for both
+    // would take the regions' empty records for counts.
     const e_ZTK_STATS_RETURN_CODE code = for_regions ? get_region_stats(*statistics, *chip) : ZTK_STATS_SUCCESS;
-    if (for_partitions)
-        get_group_stats(m_atom_netlist, ZTK_GSTATS_BY_PARTITION(m_bpm.get()), chip->get_family_enum(),
-                        *statistics->m_dp_stats);
+    if (for_partitions) {
+        const ZTK_GSTATS_BY_PARTITION grouper(m_bpm.get());
+        ZTK_GSTATS gs(m_atom_netlist);
+        if (gs.collect_stats(&grouper, true, false)) {
+            get_dp_node_stats(statistics, &gs, chip->get_family_enum());
+            if (const e_ZTK_STATS_RETURN_CODE partition_code = get_dp_edge_stats(statistics, &gs);
+                code == ZTK_STATS_SUCCESS)
+                return partition_code;
+        }
+    }
     return code;
 }
 
@@ -164,8 +191,51 @@ e_ZTK_STATS_RETURN_CODE ZTK_STATS::get_region_stats(ZTK_STATS_ALL_STATS& statist
     if (!chip_map)
         return ZTK_STATS_NO_CHIP_MAP;
     get_ts_resource_stats(statistics, *chip_map);
-    get_group_stats(m_atom_netlist, ZTK_GSTATS_BY_TLR(m_dfp_res, chip_map), chip.get_family_enum(),
-                    *statistics.m_ts_stats);
+    const ZTK_GSTATS_BY_TLR grouper(m_dfp_res, chip_map);
+    ZTK_GSTATS gs(m_atom_netlist);
+    if (!gs.collect_stats(&grouper, true, false))
+        return ZTK_STATS_SUCCESS;
+    get_ts_node_stats(&statistics, &gs, chip.get_family_enum());
+    return get_ts_edge_stats(&statistics, &gs);
+}
+
+e_ZTK_STATS_RETURN_CODE ZTK_STATS::get_ts_node_stats(ZTK_STATS_ALL_STATS* statistics, const ZTK_GSTATS* gs,
+                                                     DEV_FAMILY_ENUM family)
+{
+    count_nodes(*statistics->m_ts_stats, *gs, family, init_ts_reg_stats);
+    return ZTK_STATS_SUCCESS;
+}
+
+e_ZTK_STATS_RETURN_CODE ZTK_STATS::get_dp_node_stats(ZTK_STATS_ALL_STATS* statistics, const ZTK_GSTATS* gs,
+                                                     DEV_FAMILY_ENUM family)
+{
+    count_nodes(*statistics->m_dp_stats, *gs, family, init_dp_reg_stats);
+    return ZTK_STATS_SUCCESS;
+}
+
+e_ZTK_STATS_RETURN_CODE ZTK_STATS::get_ts_edge_stats(ZTK_STATS_ALL_STATS* statistics, const ZTK_GSTATS* gs)
+{
+    count_edges(*statistics->m_ts_stats, *gs, init_ts_reg_stats);
+    return ZTK_STATS_SUCCESS;
+}
+
+e_ZTK_STATS_RETURN_CODE ZTK_STATS::get_dp_edge_stats(ZTK_STATS_ALL_STATS* statistics, const ZTK_GSTATS* gs)
+{
+    count_edges(*statistics->m_dp_stats, *gs, init_dp_reg_stats);
+    return ZTK_STATS_SUCCESS;
+}
+
+e_ZTK_STATS_RETURN_CODE ZTK_STATS::init_ts_reg_stats(ZTK_STATS_TS_REGION_STATS* ts_reg_stats)
+{
+    INTERNAL_ASSERT_TEXT(ts_reg_stats, "ts_reg_stats != 0LL");
+    *ts_reg_stats = {};
+    return ZTK_STATS_SUCCESS;
+}
+
+e_ZTK_STATS_RETURN_CODE ZTK_STATS::init_dp_reg_stats(ZTK_STATS_DP_REGION_STATS* dp_reg_stats)
+{
+    INTERNAL_ASSERT_TEXT(dp_reg_stats, "dp_reg_stats != 0LL");
+    *dp_reg_stats = {};
     return ZTK_STATS_SUCCESS;
 }
 

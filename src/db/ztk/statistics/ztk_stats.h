@@ -14,6 +14,7 @@ class CDB_DFP_RESULT;
 class HDB_CMP_ACTION_PT_INSTANCE;
 class TSU_CHIP;
 class TSU_CHIP_MAP;
+class ZTK_GSTATS;
 struct TSU_CHIP_RESOURCE;
 
 enum e_ZTK_STATS_WHICH_STATS : int { ZTK_STATS_TS = 1, ZTK_STATS_DP = 2, ZTK_STATS_TS_AND_DP = 3 };
@@ -67,6 +68,17 @@ private:
     e_ZTK_STATS_RETURN_CODE load_dfp_results();
     e_ZTK_STATS_RETURN_CODE get_region_stats(ZTK_STATS_ALL_STATS& statistics, TSU_CHIP& chip) const;
     void get_ts_resource_stats(ZTK_STATS_ALL_STATS& statistics, const TSU_CHIP_MAP& chip_map) const;
+
+    // What the grouped statistics counted, into the record of each group: its nodes, and then its connections.
+    static e_ZTK_STATS_RETURN_CODE get_ts_node_stats(ZTK_STATS_ALL_STATS* statistics, const ZTK_GSTATS* gs,
+                                                     DEV_FAMILY_ENUM family);
+    static e_ZTK_STATS_RETURN_CODE get_dp_node_stats(ZTK_STATS_ALL_STATS* statistics, const ZTK_GSTATS* gs,
+                                                     DEV_FAMILY_ENUM family);
+    static e_ZTK_STATS_RETURN_CODE get_ts_edge_stats(ZTK_STATS_ALL_STATS* statistics, const ZTK_GSTATS* gs);
+    static e_ZTK_STATS_RETURN_CODE get_dp_edge_stats(ZTK_STATS_ALL_STATS* statistics, const ZTK_GSTATS* gs);
+    // A new record: no nodes, connections or virtual pins.
+    static e_ZTK_STATS_RETURN_CODE init_ts_reg_stats(ZTK_STATS_TS_REGION_STATS* ts_reg_stats);
+    static e_ZTK_STATS_RETURN_CODE init_dp_reg_stats(ZTK_STATS_DP_REGION_STATS* dp_reg_stats);
 
     static const TSU_CHIP_MAP* find_chip_map(TSU_CHIP& chip);
     static void count_region_resources(ZTK_STATS_ALL_STATS& statistics, const std::string& name,

@@ -90,7 +90,10 @@ void ZTK_STATS::count_region_resources(ZTK_STATS_ALL_STATS& statistics, const st
                                        const TSU_CHIP_MAP& chip_map, const std::vector<GEN_RECT>& area)
 {
     ZTK_ELEMENT_SET& elements = statistics.m_ts_stats->m_elements;
-    ZTK_STATS_TS_REGION_STATS& record = statistics.m_ts_stats->m_region_stats[name];
+    const auto [entry, is_new] = statistics.m_ts_stats->m_region_stats.try_emplace(name);
+    if (is_new)
+        init_ts_reg_stats(&entry->second);
+    ZTK_STATS_TS_REGION_STATS& record = entry->second;
     record.m_resource_avail.clear();
     record.m_num_memlabs = 0;
     ztk_visit_resources(chip_map, area, [&](const TSU_CHIP_RESOURCE& resource, int x, int y, bool counts) {
