@@ -15,7 +15,9 @@
 
 namespace {
 
-// The base family of the active revision's compile, in memory or on disk; nothing when it has none.
+// The base family of the active revision's compile, in memory or on disk; nothing when it has none. A revision holds
+// no compile action point of its own that could be initialised again: the compile in memory is the fitter netlist's,
+// and any other is read from the databases of the revision's last fit or synthesis.
 std::optional<DEV_FAMILY_ENUM> find_compiled_family()
 {
     if (const CDB_CHIP_DB_ENTRY* chip_entry = fit2_env_get_chip_entry())

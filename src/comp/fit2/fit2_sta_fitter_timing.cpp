@@ -5,6 +5,7 @@
 #include "comp/fit2/fit2_env.h"
 #include "comp/fit2/fit2_msgs.h"
 #include "platform/base/environment.h"
+#include "platform/base/internal_error.h"
 #include "platform/fit_state/fit2_state_env.h"
 #include "platform/tcl/tcl_glue.h"
 
@@ -33,9 +34,12 @@ std::string forward_options(const KTCL_ARGS& args)
 
 bool run_timing_command(Tcl_Interp* interp, const char* FIT2_BACK_END::*command, const std::string& options)
 {
-    return fit2_check_fitter_netlist_created_successfully(interp, true) &&
-           fit2_check_fit_place_periphery_completed_successfully(interp, true) &&
-           fit2_env_get_timing_expert().timing_request_after_change() &&
+    if (!fit2_check_fitter_netlist_created_successfully(interp, true) ||
+        !fit2_check_fit_place_periphery_completed_successfully(interp, true))
+        return false;
+    const CDB_CHIP_DB_ENTRY* chip_entry = fit2_env_get_chip_entry();
+    INTERNAL_ASSERT(chip_entry != NULL);
+    return fit2_env_get_timing_expert().timing_request_after_change() &&
            ktcl_run_internal_tcl_cmd(interp, fit2_get_back_end().*command + options, true);
 }
 

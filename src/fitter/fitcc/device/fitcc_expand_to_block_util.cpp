@@ -38,13 +38,21 @@ struct AXIS_CHECK_TEXTS {
     const char* interesting_stays_on_grid;
     const char* keeps_initial_min;
     const char* keeps_initial_max;
+    const char* gap_fits_block_delta;
 };
 constexpr AXIS_CHECK_TEXTS k_check_texts[] = {
     {"dx > 0", "ix + dx <= m_nx", "xmin <= int(ix) && int(ix) <= xmax",
-     "m_block_info[ielem].interesting.dx + xmax <= int(m_nx)", "xmin <= initial_xmin", "initial_xmax <= xmax"},
+     "m_block_info[ielem].interesting.dx + xmax <= int(m_nx)", "xmin <= initial_xmin", "initial_xmax <= xmax",
+     "!seen_skip || min_skip <= MAX_BLOCK_DX"},
     {"dy > 0", "iy + dy <= m_ny", "ymin <= int(iy) && int(iy) <= ymax",
-     "m_block_info[ielem].interesting.dy + ymax <= int(m_ny)", "ymin <= initial_ymin", "initial_ymax <= ymax"},
+     "m_block_info[ielem].interesting.dy + ymax <= int(m_ny)", "ymin <= initial_ymin", "initial_ymax <= ymax",
+     "!seen_skip || min_skip <= MAX_BLOCK_DY"},
 };
+
+// How far past a block's far edge its interesting extent reaches at most, along each axis.
+constexpr int MAX_BLOCK_DX = 65535;
+constexpr int MAX_BLOCK_DY = 65535;
+constexpr int k_max_block_delta[] = {MAX_BLOCK_DX, MAX_BLOCK_DY};
 
 struct BOX {
     POINT min;
@@ -107,7 +115,7 @@ LINE_RUNS find_runs(const std::vector<int>& cells, int num_blocks)
             runs.fingerprint.insert(runs.fingerprint.end(), {size_of_block_or_gap, 0});
             runs.block_ids.push_back(static_cast<std::uint16_t>(*start));
             const std::size_t next_index = runs.fingerprint.size() - 1;
-            INTERNAL_ASSERT(next_index < max_fingerprint_size);
+            INTERNAL_ASSERT_TEXT(next_index < max_fingerprint_size, "next_index < MAX_FINGERPRINT_SIZE");
         }
         start = end;
     }
@@ -271,7 +279,8 @@ void FITCC_EXPAND_TO_BLOCK_UTIL_BODY::compute_interesting_extents()
 {
     for (auto block = m_block_info.rbegin(); block != m_block_info.rend(); ++block)
         for (const AXIS axis : k_axes)
-            block->interesting[axis] = find_end_of_dull_stretch(block->box, axis) - block->box.max[axis];
+            block->interesting[axis] =
+                std::min(find_end_of_dull_stretch(block->box, axis) - block->box.max[axis], k_max_block_delta[axis]);
 }
 
 // Sweeps the box's cross-section along the axis, past gaps and past blocks with the very same cross-section.
@@ -289,6 +298,8 @@ int FITCC_EXPAND_TO_BLOCK_UTIL_BODY::find_end_of_dull_stretch(const BOX& box, AX
             if (first == NO_BLOCK)
                 step = std::min(step, lines.skip_at(line, position));
         }
+        INTERNAL_ASSERT_TEXT(first != NO_BLOCK || step <= k_max_block_delta[axis],
+                             k_check_texts[axis].gap_fits_block_delta);
         if (first != NO_BLOCK) {
             const BLOCK_INFO& next = m_block_info[first];
             if (!next.box.spans_same(box, side))

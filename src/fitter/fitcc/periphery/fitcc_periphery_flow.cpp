@@ -101,6 +101,8 @@ void source_tcl_support_scripts()
             FIO_PATH(gen_get_tcl_internal_fullpath()).base(script).extension(FIO_TYPE_TCL).fullpath();
         if (Tcl_EvalFile(interp, path.c_str()) != TCL_ERROR)
             continue;
+        // Each line goes to post_message as one word, not as the text of a script "post_message {...}": a brace in
+        // the path or in the error would end the word early, and the rest would be run as commands.
         const std::string lines[] = {k_banner, fmt::format("Error found while sourcing \"{}\":", path),
                                      Tcl_GetStringResult(interp), k_banner};
         for (const std::string& line : lines)
