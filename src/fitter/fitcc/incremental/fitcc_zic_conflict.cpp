@@ -108,16 +108,15 @@ public:
     int create_new_conflict(const CDB_ATOM_NODE* atom, const std::string& setting, const std::string& value,
                             e_FITCC_ZIC_CONFLICT_ENTRY_TYPE type);
     int create_new_conflict(const CDB_ATOM_NODE* atom, const HDB_ASSIGNMENT* assignment);
-    int create_new_conflict(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM property);
-    int create_new_conflict(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM property);
-    int create_new_conflict(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM property);
+    // The enum, integer and unsigned properties, alike but for how describe() shows the value.
+    template <class PROPERTY>
+    int create_new_conflict(const CDB_ATOM_NODE* atom, PROPERTY property);
 
     void add_conflict(int conflict_id, const std::string& name, const std::string& setting, const std::string& value,
                       e_FITCC_ZIC_CONFLICT_ENTRY_TYPE type, e_FITCC_ZIC_CONFLICT_ENTRY_STATUS status);
     void add_conflict(int conflict_id, const HDB_ASSIGNMENT* assignment);
-    void add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM property);
-    void add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM property);
-    void add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM property);
+    template <class PROPERTY>
+    void add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, PROPERTY property);
 
     bool flush(const char* table_name);
     bool test_me();
@@ -227,19 +226,8 @@ int FITCC_ZIC_CONFLICT_IMPL::create_new_conflict(const CDB_ATOM_NODE* atom, cons
     return create_new_conflict(atom, d.setting, d.value, d.type);
 }
 
-int FITCC_ZIC_CONFLICT_IMPL::create_new_conflict(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM property)
-{
-    const DESCRIPTION d = describe(atom, property);
-    return create_new_conflict(atom, d.setting, d.value, d.type);
-}
-
-int FITCC_ZIC_CONFLICT_IMPL::create_new_conflict(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM property)
-{
-    const DESCRIPTION d = describe(atom, property);
-    return create_new_conflict(atom, d.setting, d.value, d.type);
-}
-
-int FITCC_ZIC_CONFLICT_IMPL::create_new_conflict(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM property)
+template <class PROPERTY>
+int FITCC_ZIC_CONFLICT_IMPL::create_new_conflict(const CDB_ATOM_NODE* atom, PROPERTY property)
 {
     const DESCRIPTION d = describe(atom, property);
     return create_new_conflict(atom, d.setting, d.value, d.type);
@@ -258,19 +246,8 @@ void FITCC_ZIC_CONFLICT_IMPL::add_conflict(int conflict_id, const HDB_ASSIGNMENT
     add_conflict(conflict_id, d.name, d.setting, d.value, d.type, IGNORED);
 }
 
-void FITCC_ZIC_CONFLICT_IMPL::add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM property)
-{
-    const DESCRIPTION d = describe(atom, property);
-    add_conflict(conflict_id, d.name, d.setting, d.value, d.type, IGNORED);
-}
-
-void FITCC_ZIC_CONFLICT_IMPL::add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM property)
-{
-    const DESCRIPTION d = describe(atom, property);
-    add_conflict(conflict_id, d.name, d.setting, d.value, d.type, IGNORED);
-}
-
-void FITCC_ZIC_CONFLICT_IMPL::add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM property)
+template <class PROPERTY>
+void FITCC_ZIC_CONFLICT_IMPL::add_conflict(int conflict_id, const CDB_ATOM_NODE* atom, PROPERTY property)
 {
     const DESCRIPTION d = describe(atom, property);
     add_conflict(conflict_id, d.name, d.setting, d.value, d.type, IGNORED);
