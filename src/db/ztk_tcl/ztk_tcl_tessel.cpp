@@ -95,42 +95,29 @@ struct BULK_EDIT_PROPERTY {
     void (*fill)(TSU_BULK_EDIT_COMMAND& command, const std::string& value);
 };
 
+std::string as_text(std::string_view value)
+{
+    return std::string(value);
+}
+
+// Marks the property as given and keeps its value, read from the option's text by READ.
+template <bool TSU_BULK_EDIT_COMMAND::*GIVEN, auto FIELD, auto READ>
+void fill_property(TSU_BULK_EDIT_COMMAND& command, const std::string& value)
+{
+    command.*GIVEN = true;
+    command.*FIELD = READ(value);
+}
+
+using CMD = TSU_BULK_EDIT_COMMAND;
+
 const BULK_EDIT_PROPERTY k_bulk_edit_properties[] = {
-    {ZTK_ARG_AUTO_SIZE,
-     [](TSU_BULK_EDIT_COMMAND& command, const std::string& value) {
-         command.has_auto_size = true;
-         command.auto_size = ztk_tcl_is_true(value);
-     }},
-    {ZTK_ARG_STATE,
-     [](TSU_BULK_EDIT_COMMAND& command, const std::string& value) {
-         command.has_floating = true;
-         command.floating = ztk_tcl_is_true(value);
-     }},
-    {ZTK_ARG_RESERVED,
-     [](TSU_BULK_EDIT_COMMAND& command, const std::string& value) {
-         command.has_reserved = true;
-         command.reserved = ztk_tcl_is_true(value);
-     }},
-    {ZTK_ARG_ENABLED,
-     [](TSU_BULK_EDIT_COMMAND& command, const std::string& value) {
-         command.has_enabled = true;
-         command.enabled = ztk_tcl_is_true(value);
-     }},
-    {ZTK_ARG_WIDTH,
-     [](TSU_BULK_EDIT_COMMAND& command, const std::string& value) {
-         command.has_width = true;
-         command.width = gen_atoi(value);
-     }},
-    {ZTK_ARG_HEIGHT,
-     [](TSU_BULK_EDIT_COMMAND& command, const std::string& value) {
-         command.has_height = true;
-         command.height = gen_atoi(value);
-     }},
-    {ZTK_ARG_ORIGIN,
-     [](TSU_BULK_EDIT_COMMAND& command, const std::string& value) {
-         command.has_origin = true;
-         command.origin = value;
-     }},
+    {ZTK_ARG_AUTO_SIZE, fill_property<&CMD::has_auto_size, &CMD::auto_size, ztk_tcl_is_true>},
+    {ZTK_ARG_STATE, fill_property<&CMD::has_floating, &CMD::floating, ztk_tcl_is_true>},
+    {ZTK_ARG_RESERVED, fill_property<&CMD::has_reserved, &CMD::reserved, ztk_tcl_is_true>},
+    {ZTK_ARG_ENABLED, fill_property<&CMD::has_enabled, &CMD::enabled, ztk_tcl_is_true>},
+    {ZTK_ARG_WIDTH, fill_property<&CMD::has_width, &CMD::width, gen_atoi>},
+    {ZTK_ARG_HEIGHT, fill_property<&CMD::has_height, &CMD::height, gen_atoi>},
+    {ZTK_ARG_ORIGIN, fill_property<&CMD::has_origin, &CMD::origin, as_text>},
 };
 
 /// The value of a set_tessel option; the state is the floating value when only that is given.
