@@ -8,7 +8,9 @@
 #include "platform/ids/cga_enum_data.h"
 #include "platform/ids/cga_uint_data.h"
 #include "platform/ids/dev_phys_impl.h"
+#include "platform/netlist/cdb_atom_node.h"
 
+#include <array>
 #include <span>
 
 // A physical implementation and the block type of an atom of the kind there.
@@ -26,6 +28,44 @@ struct ASMJW_BLOCK_RULE {
     const char* unsupported_text;
     bool only_in_column_zero = false; // the clock buffers of the left edge
 };
+
+// The implementations of the atom kinds that have several, in a family whose rules follow those of family 50.
+struct ASMJW_KIND_IMPLS {
+    std::span<const ASMJW_IMPL_BLOCK> rx_pma;
+    std::span<const ASMJW_IMPL_BLOCK> tx_pma;
+    std::span<const ASMJW_IMPL_BLOCK> clock_divider;
+    std::span<const ASMJW_IMPL_BLOCK> pll;
+    std::span<const ASMJW_IMPL_BLOCK> cmu;
+    std::span<const ASMJW_IMPL_BLOCK> refclk_divider;
+    std::span<const ASMJW_IMPL_BLOCK> calibration;
+};
+
+// The block rules of the families 50 and 32, which differ only in the implementations that each kind has there.
+constexpr std::array<ASMJW_BLOCK_RULE, 10> asmjw_wjw_block_rules(const ASMJW_KIND_IMPLS& impls)
+{
+    constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_rx_pcs = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(218);
+    constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_tx_pcs = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(219);
+    constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_pcie_hip = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(228);
+    return {{
+        {&CDB_ATOM_NODE::is_hssi_rx_pcs, {}, k_rx_pcs, nullptr},
+        {&CDB_ATOM_NODE::is_hssi_tx_pcs, {}, k_tx_pcs, nullptr},
+        {&CDB_ATOM_NODE::is_hssi_rx_pma, impls.rx_pma, BLOCK_NO_TYPE,
+         "Unsupported physical implementaion type for RX_PMA!"},
+        {&CDB_ATOM_NODE::is_hssi_tx_pma, impls.tx_pma, BLOCK_NO_TYPE,
+         "Unsupported physical implementaion type for TX_PMA!"},
+        {&CDB_ATOM_NODE::is_hssi_pcie_hip, {}, k_pcie_hip, nullptr},
+        {&CDB_ATOM_NODE::is_hssi_clock_divider, impls.clock_divider, BLOCK_NO_TYPE,
+         "Unsupported physical implementaion type for hssi_clock_divider!"},
+        {&CDB_ATOM_NODE::is_hssi_pll, impls.pll, BLOCK_NO_TYPE,
+         "Unsupported physical implementaion type for hssi_pll!"},
+        {&CDB_ATOM_NODE::is_hssi_cmu, impls.cmu, BLOCK_NO_TYPE,
+         "Unsupported physical implementaion type for hssi_cmu!"},
+        {&CDB_ATOM_NODE::is_hssi_refclk_divider, impls.refclk_divider, BLOCK_NO_TYPE,
+         "Unsupported physical implementaion type for refclk_divider!"},
+        {&CDB_ATOM_NODE::is_hssi_calibration_block, impls.calibration, BLOCK_NO_TYPE,
+         "Unsupported physical implementaion type for hssi_calibration!"},
+    }};
+}
 
 // The block type of the first rule whose kind the atom is; `caller_block_type` when none is.
 ASMDB_ARCH_GROUP_BLOCK_TYPE asmjw_block_type_by_rules(std::span<const ASMJW_BLOCK_RULE> rules,

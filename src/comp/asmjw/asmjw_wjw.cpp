@@ -52,21 +52,8 @@ constexpr std::array<ASMJW_IMPL_BLOCK, 2> k_refclk_divider = {
     {{DEV_PHYS_IMPL_DEFAULT, block(73)}, {DEV_PHYS_IMPL_CENTRAL_10G, block(226)}}};
 constexpr std::array<ASMJW_IMPL_BLOCK, 1> k_calibration = {{{DEV_PHYS_IMPL_DEFAULT, block(72)}}};
 
-const std::array<ASMJW_BLOCK_RULE, 10> k_block_rules = {{
-    {&CDB_ATOM_NODE::is_hssi_rx_pcs, {}, block(218), nullptr},
-    {&CDB_ATOM_NODE::is_hssi_tx_pcs, {}, block(219), nullptr},
-    {&CDB_ATOM_NODE::is_hssi_rx_pma, k_rx_pma, BLOCK_NO_TYPE, "Unsupported physical implementaion type for RX_PMA!"},
-    {&CDB_ATOM_NODE::is_hssi_tx_pma, k_tx_pma, BLOCK_NO_TYPE, "Unsupported physical implementaion type for TX_PMA!"},
-    {&CDB_ATOM_NODE::is_hssi_pcie_hip, {}, block(228), nullptr},
-    {&CDB_ATOM_NODE::is_hssi_clock_divider, k_clock_divider, BLOCK_NO_TYPE,
-     "Unsupported physical implementaion type for hssi_clock_divider!"},
-    {&CDB_ATOM_NODE::is_hssi_pll, k_pll, BLOCK_NO_TYPE, "Unsupported physical implementaion type for hssi_pll!"},
-    {&CDB_ATOM_NODE::is_hssi_cmu, k_cmu, BLOCK_NO_TYPE, "Unsupported physical implementaion type for hssi_cmu!"},
-    {&CDB_ATOM_NODE::is_hssi_refclk_divider, k_refclk_divider, BLOCK_NO_TYPE,
-     "Unsupported physical implementaion type for refclk_divider!"},
-    {&CDB_ATOM_NODE::is_hssi_calibration_block, k_calibration, BLOCK_NO_TYPE,
-     "Unsupported physical implementaion type for hssi_calibration!"},
-}};
+constexpr std::array k_block_rules =
+    asmjw_wjw_block_rules({k_rx_pma, k_tx_pma, k_clock_divider, k_pll, k_cmu, k_refclk_divider, k_calibration});
 
 const ASMJW_FAMILY_TABLES k_tables = {k_block_rules, &k_asmjw_rx_factor_check, &k_asmjw_tx_factor_check,
                                       k_asmjw_wjw_input_tables};
