@@ -19,11 +19,15 @@ namespace {
 
 constexpr std::uint32_t k_no_parent = 0xFFFFFFFF;
 
-// Attributed by the region in which they end, or by the nets that use them.
+// Attributed by the region in which they end, or by the nets that use them. The output buffers of logic and memory
+// blocks and the local lines of a logic block are routing elements of their block's cell, with settings of their
+// own, like the DSP blocks' output buffers: left out, the settings that a persona gives them inside its region would
+// lie in no region's mask.
 constexpr std::array k_region_routing_elements = {
-    DEV_ELEMENT_BLOCK_INPUT_LINE, DEV_ELEMENT_BLOCK_CONTROL_LINE, DEV_ELEMENT_ROW_WIRE,
-    DEV_ELEMENT_COLUMN_WIRE,      DEV_ELEMENT_ROW_WIRE_LONG,      DEV_ELEMENT_COLUMN_WIRE_LONG,
-    DEV_ELEMENT_BLOCK_CLOCK_LINE, DEV_ELEMENT_IO_DATA_LINE,       DEV_ELEMENT_MAC_OUTPUT_BUFFER,
+    DEV_ELEMENT_BLOCK_INPUT_LINE,    DEV_ELEMENT_BLOCK_CONTROL_LINE, DEV_ELEMENT_ROW_WIRE,
+    DEV_ELEMENT_COLUMN_WIRE,         DEV_ELEMENT_ROW_WIRE_LONG,      DEV_ELEMENT_COLUMN_WIRE_LONG,
+    DEV_ELEMENT_BLOCK_CLOCK_LINE,    DEV_ELEMENT_IO_DATA_LINE,       DEV_ELEMENT_MAC_OUTPUT_BUFFER,
+    DEV_ELEMENT_BLOCK_OUTPUT_BUFFER, DEV_ELEMENT_RAM_OUTPUT_BUFFER,  DEV_ELEMENT_LOCAL_LINE,
 };
 // Routing inside a block: region routing that may move from one region to another, except in the families that
 // treat it as ordinary routing.
