@@ -10,6 +10,7 @@
 #include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
+#include "platform/base/profiler.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dstr_text.h"
 #include "platform/facade/cmp_facade.h"
@@ -112,21 +113,60 @@ NAME_LOOKUP names_of_stored(const CDB_ATOM_NETLIST& netlist, const HDB_CMP_ACTIO
 
 struct STORED_STAGE {
     std::unique_ptr<CDB_CHIP_DB_ENTRY> chip;
-    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> hierarchy;
+    std::shared_ptr<const HDB_CMP_ACTION_PT_INSTANCE> hierarchy;
 
     const CDB_ATOM_NETLIST* netlist() const { return chip ? chip->get_atom_netlist() : nullptr; }
 };
 
+// The name trees of the stored partitions. The netlist splitter gives every partition of a stage a copy of the same
+// name tree, the revision's, so a file that holds the same bytes as one read before is not read again.
+class STORED_HIERARCHIES {
+public:
+    // Throws PDB_DATABASE_EXCEPTION for a damaged file; null when there is none.
+    std::shared_ptr<const HDB_CMP_ACTION_PT_INSTANCE> read(const CMP_PARTITION_DATABASE& database)
+    {
+        const std::string file = database.get_file(DBM_SEGMENT::HIERARCHY);
+        std::optional<std::string> bytes = fio_read_file(file);
+        if (!bytes)
+            return database.read_hierarchy();
+        for (const auto& [read_bytes, hierarchy] : m_read)
+            if (read_bytes == *bytes)
+                return hierarchy;
+        std::shared_ptr<const HDB_CMP_ACTION_PT_INSTANCE> hierarchy = database.read_hierarchy();
+        if (hierarchy)
+            m_read.emplace_back(std::move(*bytes), hierarchy);
+        return hierarchy;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::shared_ptr<const HDB_CMP_ACTION_PT_INSTANCE>>> m_read;
+};
+
 // Throws PDB_DATABASE_EXCEPTION for a damaged database; empty when the stage is not stored.
-STORED_STAGE read_stage(const IDU_PARTITION& partition, const char* stage)
+STORED_STAGE read_stage(const IDU_PARTITION& partition, const char* stage, STORED_HIERARCHIES& hierarchies)
 {
     const CMP_PARTITION_DATABASE database = CMP_PARTITION_DATABASE::of(partition, stage);
     if (!database.exists())
         return {};
-    STORED_STAGE stored{database.read_chip(), database.read_hierarchy()};
+    STORED_STAGE stored{database.read_chip(), nullptr};
+    stored.hierarchy = hierarchies.read(database);
     if (!stored.netlist() || !stored.hierarchy)
         return {};
     return stored;
+}
+
+// The atoms of each partition, by partition id, from one walk of the netlist.
+using PARTITION_ATOMS = std::vector<std::vector<CDB_ATOM_NODE*>>;
+
+PARTITION_ATOMS atoms_by_partition(const BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist)
+{
+    PARTITION_ATOMS atoms(partitions.get_num_partitions());
+    for (CDB_ATOM_NODE* atom : netlist.nodes()) {
+        const int partition = partitions.get_node_partition(atom);
+        if (partition >= 0 && partition < std::ssize(atoms))
+            atoms[partition].push_back(atom);
+    }
+    return atoms;
 }
 
 DEV_DEVICE_ENUM device_of(const CDB_CHIP_DB_ENTRY& chip)
@@ -140,12 +180,12 @@ DEV_DEVICE_ENUM device_of(const CDB_CHIP_DB_ENTRY& chip)
 // One partition that takes its fitted netlist.
 class PARTITION_MERGE {
 public:
-    PARTITION_MERGE(BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist, int partition)
+    // `atoms` are the partition's atoms in the netlist.
+    PARTITION_MERGE(BPM_BOUNDARY_PORT_MANAGER& partitions, const std::vector<CDB_ATOM_NODE*>& atoms, int partition)
         : m_partitions(partitions), m_partition(partition)
     {
-        for (CDB_ATOM_NODE* atom : netlist.nodes())
-            if (partitions.get_node_partition(atom) == partition)
-                m_current[atom] = atom->get_string_hpath();
+        for (CDB_ATOM_NODE* atom : atoms)
+            m_current[atom] = atom->get_string_hpath();
         for (const auto& [atom, name] : m_current)
             m_by_name.add(name, const_cast<CDB_ATOM_NODE*>(atom));
     }
@@ -250,18 +290,24 @@ private:
 };
 
 // `is_kept` tells whether the partition took its last fit.
-bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist, int partition,
+// What the merge reads of every partition: its atoms in the netlist, and the name trees of its stored stages.
+struct MERGE_INPUTS {
+    PARTITION_ATOMS atoms;
+    STORED_HIERARCHIES hierarchies;
+};
+
+bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs, int partition,
                      CDB_DFP_RESULT& regions, EARLIER_ROUTING& routing, bool* is_kept)
 {
     *is_kept = false;
     const IDU_PARTITION* stored = partitions.get_idu_partition(partition);
     if (!stored)
         return true;
-    const STORED_STAGE fitted = read_stage(*stored, DBM_TYPE_CMP);
-    const STORED_STAGE synthesized = read_stage(*stored, DBM_TYPE_MAP);
+    const STORED_STAGE fitted = read_stage(*stored, DBM_TYPE_CMP, inputs.hierarchies);
+    const STORED_STAGE synthesized = read_stage(*stored, DBM_TYPE_MAP, inputs.hierarchies);
     if (!fitted.netlist() || !synthesized.netlist())
         return true; // no fit of it yet
-    PARTITION_MERGE merge(partitions, netlist, partition);
+    PARTITION_MERGE merge(partitions, inputs.atoms[partition], partition);
     const std::string& name = partitions.get_partition_name(partition);
     if (!merge.is_synthesis_unchanged(synthesized)) {
         DEBUG_PRINTF("Partition %s has changed since its last fit, which it does not keep", name.c_str());
@@ -274,7 +320,7 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& ne
 }
 
 // The partitions that did not keep their last fit take what their hybrid netlists kept of it.
-bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist,
+bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs,
                            const std::vector<bool>& is_kept, CDB_DFP_RESULT& regions, EARLIER_ROUTING& routing)
 {
     std::vector<const IDU_PARTITION*> recompiled;
@@ -285,11 +331,12 @@ bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partit
     if (!ffit_write_hybrid_netlists(facade, recompiled, &written))
         return false;
     for (const IDU_PARTITION* stored : written) {
-        const STORED_STAGE hybrid = read_stage(*stored, DBM_TYPE_FITTER_RR_CURRENT);
+        const STORED_STAGE hybrid = read_stage(*stored, DBM_TYPE_FITTER_RR_CURRENT, inputs.hierarchies);
         if (!hybrid.netlist())
             continue;
         const int partition = partitions.get_partition_id(stored->get_name());
-        const int placed = PARTITION_MERGE(partitions, netlist, partition).take_places(hybrid, regions, true);
+        const int placed =
+            PARTITION_MERGE(partitions, inputs.atoms.at(partition), partition).take_places(hybrid, regions, true);
         DEBUG_PRINTF("Partition %s takes the places of %d atoms from its hybrid netlist", stored->get_name().c_str(),
                      placed);
         // What the hybrid netlist kept of the previous fit keeps its placement and routing.
@@ -308,6 +355,7 @@ bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partit
 
 bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
 {
+    const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Merge fitted partitions");
     BPM_BOUNDARY_PORT_MANAGER* partitions = active_partitions();
     CDB_ATOM_NETLIST* netlist = facade.get_chip_entry()->get_atom_netlist();
     if (!partitions || !netlist)
@@ -315,24 +363,26 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
     CDB_DFP_RESULT* regions = facade.get_chip_entry()->get_dfp_result();
     INTERNAL_ASSERT(regions != nullptr);
     EARLIER_ROUTING routing;
+    MERGE_INPUTS inputs{atoms_by_partition(*partitions, *netlist), {}};
     bool merged = true;
     std::vector<bool> is_kept(partitions->get_num_partitions(), false);
     const bool read = pdb_try([&] {
         for (int partition = 0; merged && partition < partitions->get_num_partitions(); ++partition) {
             bool kept = false;
             if (takes_fitted_netlist(partitions->get_partition(partition).source))
-                merged = merge_partition(*partitions, *netlist, partition, *regions, routing, &kept);
+                merged = merge_partition(*partitions, inputs, partition, *regions, routing, &kept);
             is_kept[partition] = kept;
         }
         // The comparison above reads the synthesis that the last fit was made from, which this one replaces.
         if (merged && ffit_is_rapid_recompile())
-            merged = merge_hybrid_netlists(facade, *partitions, *netlist, is_kept, *regions, routing);
+            merged = merge_hybrid_netlists(facade, *partitions, inputs, is_kept, *regions, routing);
     });
     return read && merged && write_earlier_routing(facade, routing.constraints());
 }
 
 bool ffit_store_fitted_routing(CMP_FACADE& facade)
 {
+    const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Store fitted routing");
     const CDB_ATOM_NETLIST* netlist = facade.get_chip_entry()->get_atom_netlist();
     if (!active_partitions() || !netlist)
         return true;

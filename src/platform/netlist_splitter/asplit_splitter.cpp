@@ -24,7 +24,10 @@
 #include "platform/route_constraints/rcf_db_manager.h"
 
 #include <fstream>
+#include <map>
+#include <optional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -36,21 +39,60 @@ struct ASPLIT_STAGE_DATA {
     const HDB_CMP_ACTION_PT_INSTANCE* cap_inst;
 };
 
-std::set<int> ids_in_partition(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
-                               int partition)
+// The ids of the atoms of each partition, by partition id, from one walk of the netlist.
+std::vector<std::set<int>> ids_by_partition(const CDB_ATOM_NETLIST& netlist,
+                                            const BPM_BOUNDARY_PORT_MANAGER& bp_manager)
 {
-    std::set<int> ids;
-    for (const CDB_ATOM_NODE* atom : netlist.nodes())
-        if (bp_manager.get_node_partition(atom) == partition)
-            ids.insert(atom->get_id());
+    std::vector<std::set<int>> ids(bp_manager.get_num_partitions());
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        const int partition = bp_manager.get_node_partition(atom);
+        if (partition >= 0 && partition < std::ssize(ids))
+            ids[partition].insert(atom->get_id());
+    }
     return ids;
 }
 
-void copy_if_present(const std::string& from, const std::string& to)
-{
-    if (FIO_FILE_SYSTEM::exists(from) && !FIO_FILE_SYSTEM::copy(from, to))
-        throw PDB_DATABASE_EXCEPTION(fmt::format("Can't copy database file {} to {}", from, to));
-}
+// The files that every partition of a stage gets a copy of: the revision's own, and the name tree that the first
+// partition's was written as. Each is read once for all the partitions.
+class SHARED_FILES {
+public:
+    void copy_if_present(const std::string& from, const std::string& to)
+    {
+        const std::optional<std::string>& bytes = read(from);
+        if (bytes && !fio_write_file(to, *bytes))
+            throw PDB_DATABASE_EXCEPTION(fmt::format("Can't copy database file {} to {}", from, to));
+    }
+
+    // The name tree of the stage goes to each partition byte for byte as it was written for the first.
+    void write_hierarchy(const CMP_PARTITION_DATABASE& database, const HDB_CMP_ACTION_PT_INSTANCE& cap_inst)
+    {
+        const std::string file = database.get_file(DBM_SEGMENT::HIERARCHY);
+        if (!m_hierarchy) {
+            database.write_hierarchy(cap_inst);
+            m_hierarchy = fio_read_file(file);
+            if (!m_hierarchy)
+                throw PDB_DATABASE_EXCEPTION("Can't read database file " + file);
+        } else if (!fio_write_file(file, *m_hierarchy)) {
+            throw PDB_DATABASE_EXCEPTION("Can't write database file " + file);
+        }
+    }
+
+private:
+    // Empty when the file does not exist; a file that exists but cannot be read is an error.
+    const std::optional<std::string>& read(const std::string& path)
+    {
+        const auto [entry, is_new] = m_files.try_emplace(path);
+        if (is_new && FIO_FILE_SYSTEM::exists(path)) {
+            entry->second = fio_read_file(path);
+            if (!entry->second)
+                throw PDB_DATABASE_EXCEPTION("Can't read database file " + path);
+        }
+        return entry->second;
+    }
+
+    std::map<std::string, std::optional<std::string>> m_files;
+    std::optional<std::string> m_hierarchy;
+};
 
 void write_floorplan_result(const CMP_PARTITION_DATABASE& database, const CDB_CHIP_DB_ENTRY& chip,
                             const std::set<int>& ids)
@@ -64,22 +106,20 @@ void write_floorplan_result(const CMP_PARTITION_DATABASE& database, const CDB_CH
 
 // The chip database first, so that a partition whose hierarchy is stored is whole.
 void write_partition_stage(const CMP_PARTITION_DATABASE& database, const ASPLIT_STAGE_DATA& stage,
-                           const std::set<int>& ids, const std::string& revision)
+                           const std::set<int>& ids, const std::string& revision, SHARED_FILES& shared)
 {
     database.remove();
     cdb_save_chip_part(database.get_file(DBM_SEGMENT::NETLIST), *stage.chip,
                        [&](const CDB_ATOM_NODE& atom) { return ids.contains(atom.get_id()); });
     write_floorplan_result(database, *stage.chip, ids);
 
-    copy_if_present(dbm_get_segment_file(revision, stage.database_type, DBM_SEGMENT::BOUNDARY_PORTS),
-                    database.get_file(DBM_SEGMENT::BOUNDARY_PORTS));
-    copy_if_present(LOGDB_DATABASE::get_file_name(revision, stage.log_type), database.get_file(FIO_TYPE_LOG_DATABASE));
-    const std::string revision_routing = gen_generate_pdb_filename(revision, stage.database_type);
-    if (RCF_DB_MANAGER::exists_pdb(revision_routing) &&
-        !RCF_DB_MANAGER::copy_pdb(revision_routing, database.get_base_name()))
-        throw PDB_DATABASE_EXCEPTION("Can't write database file " +
-                                     RCF_DB_MANAGER::get_file_name(database.get_base_name()));
-    database.write_hierarchy(*stage.cap_inst);
+    shared.copy_if_present(dbm_get_segment_file(revision, stage.database_type, DBM_SEGMENT::BOUNDARY_PORTS),
+                           database.get_file(DBM_SEGMENT::BOUNDARY_PORTS));
+    shared.copy_if_present(LOGDB_DATABASE::get_file_name(revision, stage.log_type),
+                           database.get_file(FIO_TYPE_LOG_DATABASE));
+    shared.copy_if_present(RCF_DB_MANAGER::get_file_name(gen_generate_pdb_filename(revision, stage.database_type)),
+                           RCF_DB_MANAGER::get_file_name(database.get_base_name()));
+    shared.write_hierarchy(database, *stage.cap_inst);
 }
 
 void split_stage(const ASPLIT_STAGE_DATA& stage, const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
@@ -87,12 +127,14 @@ void split_stage(const ASPLIT_STAGE_DATA& stage, const BPM_BOUNDARY_PORT_MANAGER
 {
     const CDB_ATOM_NETLIST* netlist = stage.chip->get_atom_netlist();
     INTERNAL_ASSERT(netlist != nullptr);
+    const std::vector<std::set<int>> ids = ids_by_partition(*netlist, bp_manager);
+    SHARED_FILES shared;
     for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition) {
         const IDU_PARTITION* stored = bp_manager.get_idu_partition(partition);
         INTERNAL_ASSERT(stored != nullptr);
         const CMP_PARTITION_DATABASE database = CMP_PARTITION_DATABASE::of(*stored, stage.database_type);
         DEBUG_PRINTF("Splitting partition %s into %s", stored->get_name().c_str(), database.get_base_name().c_str());
-        write_partition_stage(database, stage, ids_in_partition(*netlist, bp_manager, partition), revision);
+        write_partition_stage(database, stage, ids[partition], revision, shared);
     }
 }
 
