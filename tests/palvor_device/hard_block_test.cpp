@@ -85,6 +85,9 @@ TEST(HardBlocks, PllBlocksClustersAndHardIp)
     EXPECT_EQ(device.element(DEV_ELEMENT_BLOCK_OWNED_WIRE).get_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE), 795);
     EXPECT_THAT(die.get_fanouts(select), ElementsAre(cluster.clock_buffers[0]));
     EXPECT_EQ(die.get_enclosing_block(cluster.clock_buffers[3]), cluster.cluster);
+    EXPECT_THAT(die.get_fanouts(cluster.clock_buffers[3]), ElementsAre(cluster.global_wires[3]));
+    EXPECT_EQ(die.get_int_data(cluster.clock_buffers[3], DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER),
+              die.get_location(cluster.global_wires[3])[DEV_LOCATION_INDEX]);
 
     EXPECT_EQ(die.get_height(hip), 4);
     EXPECT_EQ(die.get_element_enum(aux), DEV_ELEMENT_PL_AUX);

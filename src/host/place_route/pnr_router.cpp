@@ -22,6 +22,15 @@ namespace {
 
 using GIDS = std::vector<DEV_GLOBAL_ID>;
 
+// The kinds of line by which a clock buffer reaches the lines of the clock regions: the global clock lines, and the
+// global wires of the buffers that lie in a block of their own.
+constexpr DEV_ELEMENT_ENUM k_global_line_elements[] = {DEV_ELEMENT_GLOBAL_CLOCK, DEV_ELEMENT_GLOBAL_CLOCK_WIRE};
+
+bool is_global_line(DEV_ELEMENT_ENUM element)
+{
+    return std::ranges::find(k_global_line_elements, element) != std::end(k_global_line_elements);
+}
+
 struct CONNECTION {
     CDB_ATOM_ITERM* input;
     int target = PNR_NONE; // of the general route, which then leads up to `elements`
@@ -213,9 +222,9 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
     for (const DEV_GLOBAL_ID gid : m_die.get_fanouts(site)) {
         const DEV_ELEMENT_ENUM element = m_die.get_element_enum(gid);
         if (m_die.is_router_id(gid))
-            (element == DEV_ELEMENT_LOCAL_LINE     ? local_lines
-             : element == DEV_ELEMENT_GLOBAL_CLOCK ? global_lines
-                                                   : buffers)
+            (element == DEV_ELEMENT_LOCAL_LINE ? local_lines
+             : is_global_line(element)         ? global_lines
+                                               : buffers)
                 .push_back(gid);
     }
 

@@ -81,7 +81,8 @@ struct TEST_FRACTIONAL_PLL_BLOCK {
 struct TEST_CLOCK_CLUSTER {
     DEV_GLOBAL_ID cluster;
     std::vector<DEV_GLOBAL_ID> clock_buffers;
-    std::vector<DEV_GLOBAL_ID> selects; // type-795 elements, "<name>[<index>]" as their port
+    std::vector<DEV_GLOBAL_ID> selects;      // type-795 elements, "<name>[<index>]" as their port
+    std::vector<DEV_GLOBAL_ID> global_wires; // the one that each buffer drives, numbered after the die's clock buffers
 };
 
 class TEST_DEVICE {
@@ -149,7 +150,8 @@ public:
     TEST_TRIPLET add_transceiver_triplet(int x, int y, int number) const;
     // Named "pll_l<n>" or "pll_r<n>" by the half of the grid, its kind (get_ff_pll_type) 1 or 2 as given.
     TEST_FRACTIONAL_PLL_BLOCK add_fractional_pll_block(int x, int y, int ff_pll_type = 1) const;
-    // `selects` elements "<name>_RE[<n>]" that drive each other in a chain towards the first clock buffer.
+    // `selects` elements "<name>_RE[<n>]" that drive each other in a chain towards the first clock buffer; each
+    // buffer drives a global wire.
     TEST_CLOCK_CLUSTER add_clock_buffer_cluster(int x, int y, int clock_buffers, const std::string& name,
                                                 int selects) const;
     DEV_GLOBAL_ID add_pl_aux(int x, int y) const;

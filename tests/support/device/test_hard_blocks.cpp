@@ -206,10 +206,18 @@ TEST_CLOCK_CLUSTER TEST_DEVICE::add_clock_buffer_cluster(int x, int y, int clock
     TEST_CLOCK_CLUSTER cluster;
     cluster.cluster = add_hard_block({.element = DEV_ELEMENT_CLKBUF_CLUSTER, .x = x, .y = y});
     set_primitive(DEV_ELEMENT_CLKBUF, "clkctrl");
+    element(DEV_ELEMENT_GLOBAL_CLOCK_WIRE)
+        .set_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE, CDB_RE_GLOBAL_CLOCK_WIRE_ENUM);
     for (int buffer = 0; buffer < clock_buffers; ++buffer) {
-        cluster.clock_buffers.push_back(
-            add_hard_block({.element = DEV_ELEMENT_CLKBUF, .x = x, .y = y, .parent = cluster.cluster, .z = buffer}));
-        data(cluster.clock_buffers.back()).set_int_data(DEV_DIE_INFO_INT_SUBTYPE, DEV_PHYS_IMPL_GLOBAL_CLKBUF);
+        const int line = m_die->get_num_elements(DEV_ELEMENT_CLKBUF);
+        const DEV_GLOBAL_ID gid =
+            add_hard_block({.element = DEV_ELEMENT_CLKBUF, .x = x, .y = y, .parent = cluster.cluster, .z = buffer});
+        data(gid).set_int_data(DEV_DIE_INFO_INT_SUBTYPE, DEV_PHYS_IMPL_GLOBAL_CLKBUF);
+        data(gid).set_int_data(DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER, line);
+        cluster.clock_buffers.push_back(gid);
+        cluster.global_wires.push_back(
+            add_wire({.element = DEV_ELEMENT_GLOBAL_CLOCK_WIRE, .x = x, .y = y, .index = line}));
+        connect({gid, cluster.global_wires.back()});
     }
     element(DEV_ELEMENT_BLOCK_OWNED_WIRE).set_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE, CDB_RE_CLKBUF_CLUSTER_RE_ENUM);
     for (int select = 0; select < selects; ++select)

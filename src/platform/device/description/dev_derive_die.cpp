@@ -3,7 +3,8 @@
 //
 // A signal leaves a site through an output buffer, travels on one-way row and column wires, and enters a cell on one of
 // its input lines, each of which reaches every site there. A global signal runs from a clock buffer over its global
-// line to one of the lines of a clock region, and from there to the clock line of the same number in every cell.
+// line to one of the lines of a clock region, and from there to the clock line of the same number in every cell. The
+// buffers of the clock block drive global lines, and so do those of a hard block that says of which kind.
 #include "platform/device/description/dev_description.h"
 
 #include "platform/device/ddkn_place_info.h"
@@ -76,6 +77,14 @@ struct CELL {
     std::map<std::string, DEV_GLOBAL_ID> named; // the named sites and wires of a hard block
 };
 
+// The sites of a block that each drive a global line of that kind.
+struct GLOBAL_LINE_DRIVERS {
+    DEV_ELEMENT_ENUM element;
+    int x;
+    int y;
+    GIDS sites;
+};
+
 // A line of a clock region and the clock lines of the cells that it reaches.
 struct REGION_LINE {
     DEV_GLOBAL_ID line;
@@ -120,6 +129,7 @@ public:
         add_core();
         const DEV_IO_RING ring = add_io_ring();
         add_block(m_family.clock_block, 0, 0);
+        add_global_line_drivers(m_family.clock_block, 0, 0);
         add_placed_blocks();
         m_die.reserve_elements(count_route_elements());
         for_each_cell(&DIE_BUILDER::add_block_routing);
@@ -170,6 +180,7 @@ private:
     void add_nested_sites(const DEV_SITE_DESCRIPTION& site, int x, int y, DEV_GLOBAL_ID parent, int& sub_location,
                           std::map<DEV_ELEMENT_ENUM, int>& counts);
     void add_data(DEV_GLOBAL_ID gid, const DEV_DESCRIBED_DATA& data);
+    void add_global_line_drivers(const DEV_BLOCK_DESCRIPTION& block, int x, int y);
     void add_named_wires(int x, int y);
     std::size_t count_route_elements();
     void add_block_routing(int x, int y);
@@ -198,7 +209,9 @@ private:
     int m_ny;
     std::vector<CELL> m_cells;
     WIRE_COUNTS m_wires_with_origin;
-    GIDS m_global_lines; // one for each clock buffer
+    std::vector<GLOBAL_LINE_DRIVERS> m_global_line_drivers; // the clock block's first, then the hard blocks'
+    GIDS m_line_drivers;                                    // the site that drives each global line
+    GIDS m_global_lines;
     std::vector<REGION_LINE> m_region_lines;
     GIDS m_fanouts; // of the element being connected
     bool m_counting = false;
@@ -226,7 +239,15 @@ void DIE_BUILDER::add_placed_blocks()
         add_data(gid, placed.data);
         if (!placed.name.empty())
             m_die.set_element_name(gid, placed.name);
+        add_global_line_drivers(*placed.block, placed.x, placed.y);
     }
+}
+
+// The sites of the block that was last added at (x, y).
+void DIE_BUILDER::add_global_line_drivers(const DEV_BLOCK_DESCRIPTION& block, int x, int y)
+{
+    if (block.global_line != DEV_ELEMENT_INVALID)
+        m_global_line_drivers.push_back({block.global_line, x, y, cell(x, y).sites.back()});
 }
 
 void DIE_BUILDER::add_data(DEV_GLOBAL_ID gid, const DEV_DESCRIBED_DATA& data)
@@ -349,8 +370,9 @@ std::size_t DIE_BUILDER::count_route_elements()
         }
     }
     const std::size_t regions = m_description.clock_region_columns * m_description.clock_region_rows;
-    const std::size_t clock_lines =
-        cell(0, 0).sites.front().size() + m_family.clock_capacity * (regions + clocked_cells);
+    std::size_t clock_lines = m_family.clock_capacity * (regions + clocked_cells);
+    for (const GLOBAL_LINE_DRIVERS& drivers : m_global_line_drivers)
+        clock_lines += drivers.sites.size();
     return lines + clock_lines + wires;
 }
 
@@ -404,12 +426,16 @@ void DIE_BUILDER::add_outputs(int x, int y, const GIDS& sites, int z)
     }
 }
 
+// The global lines are numbered over the die, and each lies where the block of its buffer does.
 void DIE_BUILDER::add_clock_network()
 {
-    for (const DEV_GLOBAL_ID buffer : cell(0, 0).sites.front()) {
-        const int number = static_cast<int>(m_global_lines.size());
-        m_die.edit_data(buffer).set_int_data(DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER, number);
-        m_global_lines.push_back(m_die.add_route_element({DEV_ELEMENT_GLOBAL_CLOCK, 0, 0, -1, number}));
+    for (const auto& [element, x, y, sites] : m_global_line_drivers) {
+        for (const DEV_GLOBAL_ID buffer : sites) {
+            const int number = static_cast<int>(m_global_lines.size());
+            m_die.edit_data(buffer).set_int_data(DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER, number);
+            m_global_lines.push_back(m_die.add_route_element({element, x, y, -1, number}));
+            m_line_drivers.push_back(buffer);
+        }
     }
 
     const int columns = m_description.clock_region_columns, rows = m_description.clock_region_rows;
@@ -553,9 +579,8 @@ GIDS DIE_BUILDER::sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) con
 // A clock buffer drives its global line, which reaches every region; a region's line reaches its cells.
 void DIE_BUILDER::connect_clock_network()
 {
-    const GIDS& buffers = cell(0, 0).sites.front();
-    for (std::size_t number = 0; number < buffers.size(); ++number)
-        m_graph.add_edge(buffers[number], m_global_lines[number]);
+    for (std::size_t number = 0; number < m_global_lines.size(); ++number)
+        m_graph.add_edge(m_line_drivers[number], m_global_lines[number]);
     for (const REGION_LINE& region_line : m_region_lines) {
         for (const DEV_GLOBAL_ID global_line : m_global_lines)
             m_graph.add_edge(global_line, region_line.line);

@@ -70,6 +70,9 @@ struct DEV_BLOCK_DESCRIPTION {
     bool has_local_lines = false;
     DEV_ELEMENT_ENUM output_element = DEV_ELEMENT_BLOCK_OUTPUT_BUFFER;
     DEV_ELEMENT_ENUM clock_element = DEV_ELEMENT_INVALID;
+    // Of the clock block and of hard blocks: each site drives a global line of this kind, which reaches every clock
+    // region; invalid when the sites drive none.
+    DEV_ELEMENT_ENUM global_line = DEV_ELEMENT_INVALID;
     std::vector<DEV_NAMED_WIRES> named_wires;
     std::vector<DEV_EXPLICIT_EDGE> edges;
     DEV_DESCRIBED_DATA data; // of the enclosing element

@@ -335,11 +335,12 @@ void read_edges(const VALUE& list, DEV_BLOCK_DESCRIPTION& block)
 DEV_BLOCK_DESCRIPTION read_block(const VALUE& value)
 {
     value.allow_only({"element", "height", "sites", "repeat", "links", "input_lines", "control_lines", "local_lines",
-                      "output_element", "clock_element", "named_wires", "edges", "data"});
+                      "output_element", "clock_element", "global_line", "named_wires", "edges", "data"});
     DEV_BLOCK_DESCRIPTION block;
     for (auto [key, element] : {std::pair("element", &block.element),
                                 {"output_element", &block.output_element},
-                                {"clock_element", &block.clock_element}})
+                                {"clock_element", &block.clock_element},
+                                {"global_line", &block.global_line}})
         if (value.has(key))
             *element = read_element(value[key]);
     block.height = value.count("height", 1, 1);
@@ -365,16 +366,22 @@ DEV_BLOCK_DESCRIPTION read_block(const VALUE& value)
 
 void read_blocks(const VALUE& root, DEV_FAMILY_DESCRIPTION& family)
 {
+    const auto without_global_lines = [](const VALUE& value) {
+        value.require(!value.has("global_line"), "only the clock block and hard blocks drive global lines");
+        return read_block(value);
+    };
     for (const VALUE& block : root["core_blocks"].members()) {
         block.require(block.key().size() == 1, "a core block is named by one letter");
-        family.core_blocks[block.key()[0]] = read_block(block);
+        family.core_blocks[block.key()[0]] = without_global_lines(block);
     }
-    family.io_block = read_block(root["io_block"]);
+    family.io_block = without_global_lines(root["io_block"]);
     root["io_block"].require(family.io_block.element == DEV_ELEMENT_IO && family.io_block.height == 1 &&
                                  family.io_block.sites.front().element == DEV_ELEMENT_IO_PAD,
                              "must be an \"io\" of one cell whose first site is the \"io_pad\"");
     family.clock_block = read_block(root["clock_block"]);
     root["clock_block"].require(family.clock_block.height == 1, "must be one cell high");
+    if (family.clock_block.global_line == DEV_ELEMENT_INVALID)
+        family.clock_block.global_line = DEV_ELEMENT_GLOBAL_CLOCK;
     family.clock_capacity = root["clock_capacity"].number(1, k_max_per_cell);
     if (root.has("hard_blocks"))
         for (const VALUE& block : root["hard_blocks"].members()) {
@@ -550,12 +557,12 @@ std::vector<const DEV_BLOCK_DESCRIPTION*> all_blocks(const DEV_FAMILY_DESCRIPTIO
 // routing type.
 std::set<DEV_ELEMENT_ENUM> routing_elements(const DEV_FAMILY_DESCRIPTION& family)
 {
-    std::set<DEV_ELEMENT_ENUM> elements{DEV_ELEMENT_GLOBAL_CLOCK, DEV_ELEMENT_ROW_CLOCK};
+    std::set<DEV_ELEMENT_ENUM> elements{DEV_ELEMENT_ROW_CLOCK};
     for (const DEV_BLOCK_DESCRIPTION* block : all_blocks(family)) {
         for (const UNLISTED_LINES& lines : k_unlisted_lines)
             if (lines.used(*block))
                 elements.insert(lines.element);
-        for (const DEV_ELEMENT_ENUM element : {block->output_element, block->clock_element})
+        for (const DEV_ELEMENT_ENUM element : {block->output_element, block->clock_element, block->global_line})
             if (element != DEV_ELEMENT_INVALID)
                 elements.insert(element);
         for (const DEV_NAMED_WIRES& wires : block->named_wires)
