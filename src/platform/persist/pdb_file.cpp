@@ -2,6 +2,7 @@
 
 #include "platform/base/file_path.h"
 #include "platform/base/file_system.h"
+#include "platform/base/internal_error.h"
 #include "platform/base/message.h"
 
 #include <fmt/format.h>
@@ -28,6 +29,7 @@ struct HEADER {
 };
 
 constexpr std::size_t k_contents_offset = k_magic.size() + sizeof(HEADER);
+static_assert(k_contents_offset == k_pdb_envelope_bytes);
 
 std::uint32_t checksum_of(std::string_view bytes)
 {
@@ -53,13 +55,22 @@ void pdb_throw_damaged(const std::string& path, std::string_view reason)
 
 void pdb_write_file(const std::string& path, const PDB_SEGMENT_INFO& segment, std::string_view contents)
 {
+    std::string bytes(k_contents_offset, '\0');
+    bytes.append(contents);
+    pdb_write_enveloped(path, segment, bytes);
+}
+
+void pdb_write_enveloped(const std::string& path, const PDB_SEGMENT_INFO& segment, std::span<char> file)
+{
+    INTERNAL_ASSERT(file.size() >= k_contents_offset);
+    const std::string_view contents(file.data() + k_contents_offset, file.size() - k_contents_offset);
     const HEADER header{checksum_of(segment.kind), segment.version, contents.size(), checksum_of(contents)};
-    std::string bytes(k_magic);
-    bytes.append(reinterpret_cast<const char*>(&header), sizeof header).append(contents);
+    std::memcpy(file.data(), k_magic.data(), k_magic.size());
+    std::memcpy(file.data() + k_magic.size(), &header, sizeof header);
 
     // If the directory cannot be made, the write fails and says why.
     FIO_FILE_SYSTEM::mkdir(FIO_PATH(path).full_directory());
-    if (std::string error; !fio_write_file(path, bytes, &error))
+    if (std::string error; !fio_write_file(path, std::string_view(file.data(), file.size()), &error))
         throw PDB_DATABASE_EXCEPTION(error);
 }
 

@@ -2,8 +2,10 @@
 // checksum. A file is replaced atomically, so a killed process leaves the previous one readable.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +39,11 @@ private:
 
 // Creates the directory when it is missing. Throws PDB_DATABASE_EXCEPTION.
 void pdb_write_file(const std::string& path, const PDB_SEGMENT_INFO& segment, std::string_view contents);
+// The bytes of a database file in front of its contents: the magic number and the header.
+inline constexpr std::size_t k_pdb_envelope_bytes = 32;
+// As pdb_write_file(), for a file whose first k_pdb_envelope_bytes are room for the envelope, which this fills in, and
+// the rest its contents: a large database is then written without a copy.
+void pdb_write_enveloped(const std::string& path, const PDB_SEGMENT_INFO& segment, std::span<char> file);
 // Throws PDB_DATABASE_EXCEPTION for a file that is missing, damaged, of another kind or of another version.
 std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segment);
 // Throws PDB_DATABASE_EXCEPTION for a file that is missing or damaged, whatever it holds.

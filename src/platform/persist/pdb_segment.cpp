@@ -1,12 +1,30 @@
 #include "platform/persist/pdb_segment.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+
+PDB_SEGMENT_WRITER::PDB_SEGMENT_WRITER() : OutputArchive(this)
+{
+    grow(0);
+}
+
+PDB_SEGMENT_WRITER::~PDB_SEGMENT_WRITER()
+{
+    std::free(m_buffer);
+}
 
 void PDB_SEGMENT_WRITER::grow(std::size_t needed)
 {
-    // Doubling keeps the copies of a large database to about its own size.
+    // Doubling keeps the moves of a large database to about its own size; the allocator moves the pages of a large
+    // block without copying them.
     constexpr std::size_t k_first_size = 4096;
-    m_bytes.resize(std::max({k_first_size, 2 * m_bytes.size(), m_size + needed}));
+    const std::size_t capacity = std::max({k_first_size, 2 * m_capacity, m_size + needed});
+    void* buffer = std::realloc(m_buffer, capacity);
+    if (!buffer)
+        throw std::bad_alloc();
+    m_buffer = static_cast<char*>(buffer);
+    m_capacity = capacity;
 }
 
 void pdb_write_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,
@@ -14,7 +32,7 @@ void pdb_write_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,
 {
     PDB_SEGMENT_WRITER writer;
     write(writer);
-    pdb_write_file(path, segment, writer.bytes());
+    pdb_write_enveloped(path, segment, writer.enveloped());
 }
 
 void pdb_read_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,

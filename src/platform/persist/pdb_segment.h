@@ -16,33 +16,45 @@
 
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
 // The archives keep the bytes of cereal's binary archives, but write into and read from memory: a field is a copy,
 // not a call into a stream buffer, which for a netlist of a hundred thousand atoms is millions of calls.
+//
+// The writer keeps room for the file's envelope in front of the contents, so that a database is written from its
+// buffer as it stands. The buffer grows in place where the allocator can, as it does for large blocks, rather than
+// through a copy that would hold the old and the new buffer at once; and it is not cleared beforehand, so that only
+// the pages that are written are touched.
 class PDB_SEGMENT_WRITER : public cereal::OutputArchive<PDB_SEGMENT_WRITER, cereal::AllowEmptyClassElision> {
 public:
-    PDB_SEGMENT_WRITER() : OutputArchive(this) {}
+    PDB_SEGMENT_WRITER();
+    PDB_SEGMENT_WRITER(const PDB_SEGMENT_WRITER&) = delete;
+    PDB_SEGMENT_WRITER& operator=(const PDB_SEGMENT_WRITER&) = delete;
+    ~PDB_SEGMENT_WRITER();
 
     void saveBinary(const void* data, std::size_t size)
     {
         // An empty container may hand over null.
         if (size == 0)
             return;
-        if (size > m_bytes.size() - m_size)
+        if (size > m_capacity - m_size)
             grow(size);
-        std::memcpy(m_bytes.data() + m_size, data, size);
+        std::memcpy(m_buffer + m_size, data, size);
         m_size += size;
     }
 
-    std::string_view bytes() const { return {m_bytes.data(), m_size}; }
+    std::string_view bytes() const { return {m_buffer + k_pdb_envelope_bytes, m_size - k_pdb_envelope_bytes}; }
+    // The contents with the room for the envelope in front of them, for pdb_write_enveloped().
+    std::span<char> enveloped() { return {m_buffer, m_size}; }
 
 private:
     void grow(std::size_t needed);
 
-    std::string m_bytes;
-    std::size_t m_size = 0;
+    char* m_buffer = nullptr;
+    std::size_t m_capacity = 0;
+    std::size_t m_size = k_pdb_envelope_bytes;
 };
 
 class PDB_SEGMENT_READER : public cereal::InputArchive<PDB_SEGMENT_READER, cereal::AllowEmptyClassElision> {

@@ -70,7 +70,7 @@ bool RCF_DB_MANAGER::save_pdb(const std::string& base_name, const RCF_INTERFACE_
     return pdb_try([&] {
         PDB_SEGMENT_WRITER writer;
         writer(*const_cast<RCF_INTERFACE_WRAPPER*>(wrapper));
-        pdb_write_file(get_file_name(base_name), k_segment, writer.bytes());
+        pdb_write_enveloped(get_file_name(base_name), k_segment, writer.enveloped());
     });
 }
 
