@@ -1,5 +1,6 @@
 #include "platform/base/tracked_alloc.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,10 +19,14 @@ constexpr std::string_view HUGE_PAGES_TUNABLE = "glibc.malloc.hugetlb";
 constexpr std::string_view HUGE_PAGES_BY_ADVICE = "glibc.malloc.hugetlb=1";
 constexpr const char* OWN_EXECUTABLE = "/proc/self/exe";
 
-// Under valgrind the process is the tool's, which refuses to be started directly, and a program started anew would run
-// without it. valgrind preloads a library of its own into every program it runs, named like this.
+// A library that is preloaded into the program belongs to whoever watches it: valgrind, whose process refuses to be
+// started directly, or a heap profiler, which keeps what it has seen in the process that it started in and would lose
+// the run in the image that replaces it. A preloaded allocator has no use for the C library's setting either.
 constexpr const char* PRELOAD_VARIABLE = "LD_PRELOAD";
-constexpr std::string_view VALGRIND_PRELOAD = "vgpreload";
+// A heap profiler may take itself out of the environment as soon as it is loaded, so that the programs that this one
+// starts run without it. Its allocator then still lies in another library than the C library's own functions.
+constexpr const char* ALLOCATOR_FUNCTION = "malloc";
+constexpr const char* LIBC_ONLY_FUNCTION = "gnu_get_libc_version";
 // A debugger or tracer holds the process by its id and would see it turn into another image; the kernel names the
 // process that traces this one, or 0, on this line of its status.
 constexpr const char* OWN_STATUS = "/proc/self/status";
@@ -33,10 +38,17 @@ constexpr bool HAS_OWN_ALLOCATOR = true;
 constexpr bool HAS_OWN_ALLOCATOR = false;
 #endif
 
-bool runs_under_valgrind()
+bool has_preloaded_library()
 {
     const char* preload = std::getenv(PRELOAD_VARIABLE);
-    return preload && std::string_view(preload).find(VALGRIND_PRELOAD) != std::string_view::npos;
+    return preload && std::string_view(preload).find_first_not_of(" :") != std::string_view::npos;
+}
+
+bool has_interposed_allocator()
+{
+    Dl_info allocator{}, libc{};
+    return dladdr(dlsym(RTLD_DEFAULT, ALLOCATOR_FUNCTION), &allocator) != 0 &&
+           dladdr(dlsym(RTLD_DEFAULT, LIBC_ONLY_FUNCTION), &libc) != 0 && allocator.dli_fbase != libc.dli_fbase;
 }
 
 bool is_traced()
@@ -76,7 +88,7 @@ void mem_out_of_memory()
 
 void mem_restart_with_huge_pages(char** argv)
 {
-    if (HAS_OWN_ALLOCATOR || runs_under_valgrind() || is_traced())
+    if (HAS_OWN_ALLOCATOR || has_preloaded_library() || has_interposed_allocator() || is_traced())
         return;
     const char* current = std::getenv(LIBC_TUNABLES_VARIABLE);
     std::string tunables = current ? current : "";

@@ -24,6 +24,7 @@ public:
 // a fiftieth of the page faults, and each tool a sixth to a third less time. The C library asks for huge pages only
 // when told so as the process starts, so an executable calls this first thing in `main`: it starts the program again
 // with that setting added to its environment. Nothing happens when the setting is there already (a user who chose
-// either way keeps the choice), when the program runs under a sanitizer's own allocator, under valgrind or a debugger,
-// or when it cannot be started again.
+// either way keeps the choice), when the program runs under a sanitizer's own allocator, with a preloaded library
+// (valgrind's, a heap profiler's or another allocator) or an allocator other than the C library's, under a debugger, or
+// when it cannot be started again.
 void mem_restart_with_huge_pages(char** argv);
