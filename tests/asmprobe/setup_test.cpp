@@ -1,6 +1,7 @@
 #include "comp/asmdbg/asmdbg.h"
 #include "platform/device/dev_catalog.h"
 #include "platform/device/dev_part_manager.h"
+#include "platform/project/hdb_name_mgr.h"
 #include "support/flows/test_flow.h"
 
 namespace {
@@ -28,11 +29,27 @@ TEST(Setup, AnAssignedDeviceOfAutoInAnyCasePasses)
     EXPECT_NE(env.m_atom_netlist, nullptr);
 }
 
-TEST(Setup, APartThatIsNotInstalledIsNotValid)
+// A part whose device is not installed, or which is marked as not usable, cannot be run with.
+TEST(Setup, APartThatIsNotInstalledOrNotUsableIsNotValid)
 {
-    const FITTED_SAMPLE fitted;
-    DEV_CATALOG::get().edit_part(DEV_PART_MANAGER().get_part_enum_by_string("SR1K5Q64C6")).make_device = {};
-    EXPECT_INTERNAL_ERROR(asmdbg_init_debug_env("demo"), "ASMDBG", "PART_NOT_VALID\n");
+    const std::function<void(DEV_PART_RECORD&)> spoil_part[] = {
+        [](DEV_PART_RECORD& part) { part.make_device = {}; },
+        [](DEV_PART_RECORD& part) { part.traits.insert(DEV_PART_TRAIT_NOT_USABLE); },
+    };
+    for (const auto& spoil : spoil_part) {
+        const FITTED_SAMPLE fitted;
+        DEV_PART_RECORD& part = DEV_CATALOG::get().edit_part(DEV_PART_MANAGER().get_part_enum_by_string("SR1K5Q64C6"));
+        const DEV_PART_RECORD installed = part;
+        spoil(part);
+        EXPECT_INTERNAL_ERROR(asmdbg_init_debug_env("demo"), "ASMDBG", "PART_NOT_VALID\n");
+        part = installed;
+    }
+}
+
+TEST(Setup, TheChipEntryNeedsAnOpenActionPoint)
+{
+    HDB_NAME_MGR::uninit();
+    EXPECT_INTERNAL_ERROR(ASMDBG_COMPILER_PROXY::get_instance().init_chip_entry(), "ASMDBG", "hdb_mgr");
 }
 
 // With no installed part of the fitted family there is no device to read the fit with.

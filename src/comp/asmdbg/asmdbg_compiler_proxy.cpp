@@ -15,6 +15,7 @@ ASMDBG_COMPILER_PROXY& ASMDBG_COMPILER_PROXY::get_instance()
 
 void ASMDBG_COMPILER_PROXY::init_chip_entry()
 {
+    INTERNAL_ASSERT_TEXT(HDB_NAME_MGR::is_initialized(), "hdb_mgr");
     HDB_CMP_ACTION_PT_INSTANCE* cap_inst = HDB_NAME_MGR::get_cap_inst();
     INTERNAL_ASSERT_TEXT(cap_inst != nullptr, "cap_inst != NULL");
     CDB_DB_ENTRIES* db_entries = CDB_CMP_ENTRY::get_db_entries_no_update(cap_inst);
