@@ -69,10 +69,11 @@ std::vector<std::tuple<int, uint32_t, uint32_t, uint32_t>> records(ASMPLL_28NM_M
 }
 
 // A leveling delay chain fed by a PLL LVDS output through "<clock>[0]", a wire of type 635 and "LVDS_LOADEN0[<n>]".
+// The chain comes first, so that the model has its records when the writers see the PLL output.
 CDB_ATOM_NODE* add_leveling_clock(FAMILY_BENCH& bench, const std::string& clock, int loaden)
 {
-    CDB_ATOM_NODE* pll_output = bench.atom(CDB_ATOM_OBRELV_PLL_LVDS_OUTPUT_ENUM, "pll_lvds", 2, 2);
     CDB_ATOM_NODE* chain = bench.atom(CDB_ATOM_LEVELING_DELAY_CHAIN_ENUM, "leveling", 4, 2);
+    CDB_ATOM_NODE* pll_output = bench.atom(CDB_ATOM_OBRELV_PLL_LVDS_OUTPUT_ENUM, "pll_lvds", 2, 2);
     CDB_ATOM_ITERM* input =
         bench.assembly.design.connect(bench.assembly.design.out(pll_output), chain, DB_INPUT_PORT_TYPE(3079));
     bench.assembly.design.route(input,
@@ -81,14 +82,31 @@ CDB_ATOM_NODE* add_leveling_clock(FAMILY_BENCH& bench, const std::string& clock,
     return pll_output;
 }
 
+// The records, and what the LVDS clock writers of the PLL output's IM_SYSCLK block write of them.
 TEST(ObrelV, ALevelingClockFromLoadEnableOneSelectsTheLastPair)
 {
+    constexpr auto k_imsysclk = BLOCK_IMSYSCLK, k_pll_output = BLOCK_IMSYSCLK_LVDSCLK;
     FAMILY_BENCH bench(DEV_FAMILY_OBRELV);
     const CDB_ATOM_NODE* pll_output = add_leveling_clock(bench, "LVDS_CLKA", 1);
+    std::vector<uint32_t> imsysclk_blocks;
+    for (int y = 0; y < 2; ++y)
+        imsysclk_blocks.push_back(bench.assembly.device.add_block({.element = DEV_ELEMENT_PLL_BLOCK, .x = 6, .y = y}));
+    bench.assembly.add_block(k_imsysclk, imsysclk_blocks);
+    bench.assembly.add_block(k_pll_output, {pll_output->get_location_index()});
+    for (const int type : {2762, 2763, 2766, 2767})
+        bench.assembly.add_group(TYPE(type), k_imsysclk, 0);
+    bench.assembly.database.add_conversion("to_imsysclk", {1});
+    bench.assembly.database.add_block_conversion({k_pll_output, k_imsysclk, "to_imsysclk"});
+
     auto& model = bench.assemble<ASMPLL_28NM_OBRELV_MODEL>();
     using RECORD = std::tuple<int, uint32_t, uint32_t, uint32_t>;
     EXPECT_THAT(records(model, pll_output->get_location_index(), {2760, 2761, 2762, 2763, 2764, 2765, 2766, 2767}, 0),
                 ElementsAre(RECORD{2763, 0, 0, 1}, RECORD{2767, 1, 0, 1}));
+    using SETTINGS = std::map<uint32_t, uint32_t>;
+    EXPECT_EQ(bench.assembly.settings(TYPE(2763), 0, k_imsysclk), (SETTINGS{{1, 0}}));
+    EXPECT_EQ(bench.assembly.settings(TYPE(2767), 0, k_imsysclk), (SETTINGS{{1, 1}}));
+    EXPECT_EQ(bench.assembly.settings(TYPE(2762), 0, k_imsysclk), SETTINGS{});
+    EXPECT_EQ(bench.assembly.settings(TYPE(2766), 0, k_imsysclk), SETTINGS{});
 }
 
 TEST(ObrelV, ALevelingClockBeyondTheFourLinesIsAnInternalError)
