@@ -4,6 +4,7 @@
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/placement/fmain_env.h"
 #include "platform/timing/tdc_atom_netlist_taint_manager.h"
+#include "platform/toolbox/cut_atom_io.h"
 #include "support/fitter/test_fitter.h"
 
 using testing::ElementsAre;
@@ -45,6 +46,17 @@ TEST(Environment, AnnouncesTheKindOfFitThatSettingsAndFamilyAllow)
         EXPECT_EQ(fit.env()->tdc_is_on(), c.tdc_is_on);
         EXPECT_EQ(fit.env()->fast_fit_compilation_was_requested(), c.posted.front() == 171001);
     }
+}
+
+// The environment holds the utility of the I/O atoms only for a family whose atoms have pins, pads or buffers.
+TEST(Environment, HoldsTheIoUtilityOfItsFamily)
+{
+    TEST_FITTER fit;
+    fit.add_register("r");
+    const FITCC_ENV* env = fit.start();
+    ASSERT_NE(env->get_cut_atom_io(), nullptr);
+    EXPECT_EQ(env->get_cut_atom_io()->get_family(), env->get_base_family_code());
+    EXPECT_EQ(CUT_ATOM_IO::create_util(DEV_FAMILY_TOLLAN), nullptr) << "a macrocell family";
 }
 
 TEST(Environment, SpecialRunsSayLess)

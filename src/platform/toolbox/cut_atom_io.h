@@ -8,6 +8,7 @@
 #include "platform/ids/dev_output_duty_cycle.h"
 #include "platform/netlist/cdb_types.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ public:
     // The pin queries answer for the families that have pins, pads or buffers of their own; the macrocell families
     // have none.
     static bool is_available(DEV_FAMILY_ENUM family);
+    // The utility of the I/O atoms of a family for which it is available; null for any other. Its queries are those
+    // above, which need no object; holding one says that the family's atoms are answered for.
+    static std::unique_ptr<CUT_ATOM_IO> create_util(DEV_FAMILY_ENUM family);
+    DEV_FAMILY_ENUM get_family() const { return m_family; }
     // How many pad-to-core chains a pin of the family can choose between.
     static int get_max_pad_to_core_delay_chains(DEV_FAMILY_ENUM family);
     static int get_delay_chain_dtm_enum(CGA_UINT_DATA_ENUM property);
@@ -104,4 +109,9 @@ public:
     };
     // By bank id.
     static std::vector<BANK> survey_io_banks(const DEV_PAD_INFO& pad_info);
+
+private:
+    explicit CUT_ATOM_IO(DEV_FAMILY_ENUM family) : m_family(family) {}
+
+    DEV_FAMILY_ENUM m_family;
 };

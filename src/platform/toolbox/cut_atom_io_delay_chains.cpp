@@ -62,6 +62,11 @@ bool CUT_ATOM_IO::is_available(DEV_FAMILY_ENUM family)
            std::ranges::find(k_macrocell_families, family) == std::end(k_macrocell_families);
 }
 
+std::unique_ptr<CUT_ATOM_IO> CUT_ATOM_IO::create_util(DEV_FAMILY_ENUM family)
+{
+    return is_available(family) ? std::unique_ptr<CUT_ATOM_IO>(new CUT_ATOM_IO(family)) : nullptr;
+}
+
 int CUT_ATOM_IO::get_max_pad_to_core_delay_chains(DEV_FAMILY_ENUM family)
 {
     return is_available(family) ? k_pad_to_core_choices : 0;

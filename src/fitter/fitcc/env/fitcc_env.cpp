@@ -29,6 +29,7 @@
 #include "platform/placement/fmain_env.h"
 #include "platform/placement/fmain_xacto_region_list.h"
 #include "platform/project/idb_database.h"
+#include "platform/toolbox/cut_atom_io.h"
 #include "platform/toolbox/miu_keypoint_names.h"
 
 #include <algorithm>
@@ -109,6 +110,10 @@ FITCC_ENV::FITCC_ENV(CMP_FACADE* cmp, int chip_index, DEVICE_FACTORY_FN factory)
         s_fitcc_device_factory_fn = factory;
     m_base_family_code = m_cmp->get_base_family();
     m_internal_family_code = m_cmp->get_internal_family();
+    if (CUT_ATOM_IO::is_available(m_base_family_code)) {
+        m_cut_atom_io = CUT_ATOM_IO::create_util(m_base_family_code);
+        INTERNAL_ASSERT(m_cut_atom_io != 0);
+    }
 
     look_up_chip_entry();
     fitcc_dump_if_requested(this, k_fit_entry_dump);

@@ -20,6 +20,7 @@ class CSYN_FSYN_ENV;
 class FITCC_ATOM_DUP_UTILITY;
 class FITCC_ATOM_MOD_DRC;
 class FITCC_BRACKWEN;
+class CUT_ATOM_IO;
 class FITCC_CL_UTILITY;
 class FITCC_CLOCK_REGION_CHECKER;
 class FITCC_CONSTRAINT_REUSE_MANAGER;
@@ -97,6 +98,8 @@ public:
     FITCC_BRACKWEN* get_brackwen() const { return m_fitcc_brackwen.get(); }
     FITCC_ECO* get_eco() const { return m_fitcc_eco.get(); }
     FITCC_CL_UTILITY* get_cl_utility() const { return m_fitcc_cl_utility.get(); }
+    // Null when the base family's atoms have no pins, pads or buffers of their own.
+    const CUT_ATOM_IO* get_cut_atom_io() const { return m_cut_atom_io.get(); }
     DEV_FAMILY_ENUM get_internal_family_code() const { return m_internal_family_code; }
     DEV_FAMILY_ENUM get_base_family_code() const { return m_base_family_code; }
 
@@ -223,6 +226,7 @@ private:
     CDB_ATOM_NETLIST* m_atom_netlist = nullptr;
     BPM_BOUNDARY_PORT_MANAGER* m_boundary_port_manager = nullptr;
     DEV_FAMILY_ENUM m_base_family_code{};
+    std::unique_ptr<CUT_ATOM_IO> m_cut_atom_io;
     DEV_FAMILY_ENUM m_internal_family_code{};
 
     std::unique_ptr<FITCC_DEVICE> m_device;
