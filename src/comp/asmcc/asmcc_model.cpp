@@ -105,9 +105,10 @@ void ASM_MODEL::unregister_cut_le_util()
     destroy(s_cut_le_util);
 }
 
-void ASM_MODEL::register_cut_io_util(DEV_FAMILY_ENUM /*family*/)
+// Null for a family whose atoms have no pins, pads or buffers of their own.
+void ASM_MODEL::register_cut_io_util(DEV_FAMILY_ENUM family)
 {
-    s_cut_io_util = new CUT_ATOM_IO;
+    s_cut_io_util = CUT_ATOM_IO::create_util(family).release();
 }
 
 void ASM_MODEL::unregister_cut_io_util()
