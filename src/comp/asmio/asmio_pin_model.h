@@ -79,7 +79,7 @@ public:
     void print(std::ostream& os, int indent) const;
 
     // Pins without an atom.
-    ASM_IO_PIN_MODE_TYPE get_unbonded_pin_mode() const { return ASM_IO_PIN_MODE_OUTPUT; }
+    ASM_IO_PIN_MODE_TYPE get_unbonded_pin_mode() const { return m_unbonded_pin_mode; }
     ASM_IO_PIN_MODE_TYPE get_unused_pin_mode() const { return m_unused_pin_mode; }
     UNUSED_PINS_RESERVED_MODE get_unused_pins_reserved_mode() const { return m_unused_pins_reserved_mode; }
 
@@ -144,10 +144,8 @@ private:
     using CLOCK_USAGE = ASMIO_OUTPUT_PHASE_ALIGNMENT_CLOCK_USAGE;
     template <class VALUE>
     using BY_BLOCK = std::map<BLOCK_TYPE, std::unordered_map<int32_t, VALUE>>;
-    struct GROUP_CLOCKS {
-        std::optional<CLOCK_USAGE> dqs;
-        std::optional<CLOCK_USAGE> dq;
-    };
+    // By DQS group; a group has none until an atom uses the clock.
+    using CLOCK_USAGES = std::map<int32_t, std::optional<CLOCK_USAGE>>;
     class TABLE_MAP_BUILDER;
     class PAD_MAP_BUILDER;
 
@@ -177,6 +175,7 @@ private:
     void print_clock_usages(std::ostream& os, const std::string& margin) const;
     void print_conversion_maps(std::ostream& os, const std::string& margin) const;
 
+    ASM_IO_PIN_MODE_TYPE m_unbonded_pin_mode{};
     ASM_IO_PIN_MODE_TYPE m_unused_pin_mode = ASM_IO_PIN_MODE_INPUT;
     UNUSED_PINS_RESERVED_MODE m_unused_pins_reserved_mode{};
     std::map<BLOCK_TYPE, std::vector<IO_PIN_TYPE>> m_pin_type_list;
@@ -186,7 +185,10 @@ private:
     BY_BLOCK<ASMIO_USAGE_MASK> m_index_to_atom;
     BY_BLOCK<CDB_ATOM_NODE*> m_index_to_pad;
     std::map<std::pair<BLOCK_TYPE, BLOCK_TYPE>, CONVERSION_MAP> m_index_conversion_maps; // by (from, to)
-    std::map<int32_t, GROUP_CLOCKS> m_clock_usage;                                       // by DQS group
+    CLOCK_USAGES m_dqs_clock_usage;
+    CLOCK_USAGES m_dq_clock_usage;
     std::map<int32_t, ASMIO_H5_LEVELING_MUX_USAGE> m_h5_leveling_mux_usage_cache;
     mutable std::unordered_map<const CDB_ATOM_NODE*, ASMIO_IO_USAGE_ENUM> m_io_types;
+    // The fifth-generation families clock their DDIO output atoms; the others must leave DB_CLOCK open.
+    bool m_ddio_out_clock_forbidden = true;
 };

@@ -88,6 +88,7 @@ ASMIO_MODULAR_IO_PIN_MODEL::ASMIO_MODULAR_IO_PIN_MODEL(const CDB_CHIP_DB_ENTRY* 
 void ASMIO_MODULAR_IO_PIN_MODEL::init_pin_modes_from_chip(const CDB_CHIP_DB_ENTRY* chip)
 {
     INTERNAL_ASSERT_TEXT(asmio_is_modular_io_family(s_base_family), "Unsupported family");
+    m_unbonded_pin_mode = ASM_IO_PIN_MODE_OUTPUT;
     m_unused_pins_reserved_mode = chip->get_unused_pins_reserved_mode();
     switch (m_unused_pins_reserved_mode) {
     case CDB_CHIP_DB_ENTRY::RESERVED_AS_INPUT_TRI_STATED:
@@ -181,17 +182,24 @@ void ASMIO_MODULAR_IO_PIN_MODEL::build_conversion_maps(const CDB_CHIP_DB_ENTRY* 
 {
     switch (s_base_family) {
     case DEV_FAMILY_OBRELV:
-        if (chip->get_user_family_enum() == DEV_FAMILY_OBRELV)
-            return build_conversion_maps_for_obrel5();
-        INTERNAL_ASSERT_TEXT(chip->get_user_family_enum() == DEV_FAMILY_PENDROWV,
-                             "unknown user family for ASMIO_MODULAR_PIN_MODEL");
-        return build_conversion_maps_for_pendrow5();
+        if (chip->get_user_family_enum() == DEV_FAMILY_OBRELV) {
+            build_conversion_maps_for_obrel5();
+        } else {
+            INTERNAL_ASSERT_TEXT(chip->get_user_family_enum() == DEV_FAMILY_PENDROWV,
+                                 "unknown user family for ASMIO_MODULAR_PIN_MODEL");
+            build_conversion_maps_for_pendrow5();
+        }
+        m_ddio_out_clock_forbidden = false;
+        return;
     case DEV_FAMILY_SORREL:
     case DEV_FAMILY_QUILLON: return;
     case DEV_FAMILY_CLX:
     case DEV_FAMILY_CLXIV: read_clx_dqs_clock_tree_from_dirt(); return build_conversion_maps_for_clx();
     case DEV_FAMILY_GALTOR: return build_conversion_maps_for_galtor();
-    case DEV_FAMILY_HALVERNV: return build_conversion_maps_for_halvern5();
+    case DEV_FAMILY_HALVERNV:
+        build_conversion_maps_for_halvern5();
+        m_ddio_out_clock_forbidden = false;
+        return;
     case DEV_FAMILY_WJW:
     case DEV_FAMILY_BORELL: return build_conversion_maps_for_borell();
     default: INTERNAL_ERROR("unknown family for ASMIO_MODULAR_PIN_MODEL");

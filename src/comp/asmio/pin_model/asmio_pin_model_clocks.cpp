@@ -157,7 +157,8 @@ void claim_clock(SLOT& clock, SLOT& other_clock, const PROFILE& profile, const c
 void ASMIO_MODULAR_IO_PIN_MODEL::process_output_phase_alignment(const CDB_ATOM_NODE* atom, int32_t dqs_index)
 {
     const PROFILE profile = create_opa_clock_profile(atom);
-    auto& [dqs, dq] = m_clock_usage[dqs_index];
+    std::optional<CLOCK_USAGE>& dqs = m_dqs_clock_usage[dqs_index];
+    std::optional<CLOCK_USAGE>& dq = m_dq_clock_usage[dqs_index];
     const auto is_taken = [&](const SLOT& clock) {
         return clock && clock->locked && !opa_clocks_match(clock, profile);
     };
@@ -175,10 +176,12 @@ void ASMIO_MODULAR_IO_PIN_MODEL::process_output_phase_alignment(const CDB_ATOM_N
 bool ASMIO_MODULAR_IO_PIN_MODEL::out_phase_align_uses_dqs_clk(const CDB_ATOM_NODE* atom, int32_t dqs_index) const
 {
     const PROFILE profile = create_opa_clock_profile(atom);
-    const auto group = m_clock_usage.find(dqs_index);
-    const GROUP_CLOCKS clocks = group == m_clock_usage.end() ? GROUP_CLOCKS{} : group->second;
-    const bool uses_dqs_clock = opa_clocks_match(clocks.dqs, profile);
-    INTERNAL_ASSERT_TEXT(uses_dqs_clock || opa_clocks_match(clocks.dq, profile),
+    const auto usage_of = [dqs_index](const CLOCK_USAGES& usages) {
+        const auto group = usages.find(dqs_index);
+        return group == usages.end() ? std::optional<CLOCK_USAGE>() : group->second;
+    };
+    const bool uses_dqs_clock = opa_clocks_match(usage_of(m_dqs_clock_usage), profile);
+    INTERNAL_ASSERT_TEXT(uses_dqs_clock || opa_clocks_match(usage_of(m_dq_clock_usage), profile),
                          "can't find match for OUTPUT_PHASE_ALIGNMENT atom clock usage");
     return uses_dqs_clock;
 }

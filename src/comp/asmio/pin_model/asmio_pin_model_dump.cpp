@@ -100,7 +100,7 @@ void ASMIO_MODULAR_IO_PIN_MODEL::print(std::ostream& os, int indent) const
        << margin << "Unbonded pin mode: " << text_of(k_pin_mode_texts, get_unbonded_pin_mode(), "unknown pin mode type")
        << "\n\n\n";
     print_ios(os, margin);
-    if (!m_clock_usage.empty())
+    if (!m_dqs_clock_usage.empty())
         print_clock_usages(os, margin);
     if (cfg_is_on("asmio_dump_conversion_maps"))
         print_conversion_maps(os, margin);
@@ -133,13 +133,14 @@ void ASMIO_MODULAR_IO_PIN_MODEL::print_clock_usages(std::ostream& os, const std:
     const auto block_cache_iter = m_advanced_gidmap_block_cache.find(BLOCK_DQS);
     INTERNAL_ASSERT(block_cache_iter != this->m_advanced_gidmap_block_cache.end());
     const auto group_count = static_cast<int32_t>(block_cache_iter->second.size());
-    for (const auto& [group, clocks] : m_clock_usage) {
+    // Both clocks of a group are entered together.
+    for (const auto& [group, dqs] : m_dqs_clock_usage) {
         if (group < 0 || group >= group_count)
             continue;
-        if (clocks.dqs)
-            os << fmt::format("{}\t{}: DQS_CLK\t{}", margin, group, describe(*clocks.dqs));
-        if (clocks.dq)
-            os << fmt::format("{}\t{}: DQ_CLK\t{}", margin, group, describe(*clocks.dq));
+        if (dqs)
+            os << fmt::format("{}\t{}: DQS_CLK\t{}", margin, group, describe(*dqs));
+        if (const std::optional<CLOCK_USAGE>& dq = m_dq_clock_usage.at(group))
+            os << fmt::format("{}\t{}: DQ_CLK\t{}", margin, group, describe(*dq));
     }
 }
 

@@ -37,9 +37,9 @@ const INDEX_ROW k_index_rows[] = {
     {&ASM_MODEL::s_gpio_index, BLOCK_GPIO, {BLOCK_GPIO}},
 };
 
-void check_ddio_out_clocks(const CDB_ATOM_NODE* atom)
+void check_ddio_out_clocks(const CDB_ATOM_NODE* atom, bool clock_is_forbidden)
 {
-    INTERNAL_ASSERT_TEXT(asmio_is_fifth_generation() || !asmio_is_connected(atom, DB_CLOCK),
+    INTERNAL_ASSERT_TEXT(!clock_is_forbidden || !asmio_is_connected(atom, DB_CLOCK),
                          "did not expect to see connected DB_CLOCK for DDIO_OUT atom");
 
     const CDB_ATOM_ITERM* clkhi_iterm = atom->get_input_term_by_type(DB_CLOCK_HIGH);
@@ -175,7 +175,7 @@ void ASMIO_MODULAR_IO_PIN_MODEL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING
     if (atom->is_output_phase_alignment())
         process_output_phase_alignment(atom, find_dqs_group_of_current_atom());
     if (atom->is_ddio_out()) {
-        check_ddio_out_clocks(atom);
+        check_ddio_out_clocks(atom, m_ddio_out_clock_forbidden);
         check_half_rate_controls(atom);
     }
     if (atom->is_half_rate_input())
