@@ -143,7 +143,8 @@ void PKS_DEV_SELECTOR_PRIVATE::read_small_ram_block_restriction()
 
 DEV_PART_ENUM PKS_DEV_SELECTOR_PRIVATE::test_device(DEV_DEVICE_ENUM device, const DEV_PART_LIST& parts)
 {
-    INTERNAL_ASSERT((device > DEV_DEVICE_INVALID) && (device < DEV_DEVICE_GENERIC));
+    INTERNAL_ASSERT_TEXT(device > DEV_DEVICE_INVALID, "dev_index > DEV_DEVICE_INVALID");
+    INTERNAL_ASSERT_TEXT(device < DEV_DEVICE_GENERIC, "dev_index < DEV_DEVICE_GENERIC");
     // The checks of the die take what the whole family shares, such as the cell library, from the current device.
     const DEV_FAMILY_ENUM family = DEV_PART_MANAGER().get_family_of(device);
     if (!DMGR_UTILITY::get_current_device())

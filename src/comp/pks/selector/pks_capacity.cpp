@@ -203,6 +203,21 @@ bool PKS_DEV_SELECTOR_PRIVATE::passes(std::initializer_list<CHECK> checks) const
     return true;
 }
 
+bool PKS_DEV_SELECTOR_PRIVATE::passes_numbered(std::span<const NUMBERED_CONSTRAINT> rows, int first, int last,
+                                               const char* unknown_format) const
+{
+    for (int number = first; number <= last; ++number) {
+        const auto row = std::ranges::find(rows, number, &NUMBERED_CONSTRAINT::number);
+        if (row == rows.end()) {
+            DEBUG_PRINTF(unknown_format, number);
+            return false;
+        }
+        if (!passes({row->check}))
+            return false;
+    }
+    return true;
+}
+
 std::string PKS_DEV_SELECTOR_PRIVATE::name_cause(int cause) const
 {
     if (cause <= DEV_ELEMENT_INVALID) {

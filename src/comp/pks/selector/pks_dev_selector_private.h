@@ -7,6 +7,7 @@
 #include "platform/toolbox/cut_atom_counter.h"
 
 #include <optional>
+#include <span>
 
 class CMP_FACADE;
 class DEV_PAD_INFO;
@@ -104,14 +105,18 @@ private:
     void report_failed_constraint(const PKS_SHORTAGE& shortage) const;
     std::string name_cause(int cause) const;
 
-    // pks_die_constraints.cpp and pks_ram_packing.cpp
-    // The special constraints of a die, each known by its number, are checked in the order of their numbers.
-    struct DIE_CONSTRAINT {
+    // The special constraints of a die and of a package, each known by its number, are checked in the order of their
+    // numbers.
+    struct NUMBERED_CONSTRAINT {
         int number;
         CHECK check;
     };
-    static const DIE_CONSTRAINT k_die_constraints[];
-    static CHECK find_die_constraint(int number);
+    // Stops at the first shortage, which it reports if the device is the last hope. A number without a row fails.
+    bool passes_numbered(std::span<const NUMBERED_CONSTRAINT> rows, int first, int last,
+                         const char* unknown_format) const;
+
+    // pks_die_constraints.cpp and pks_ram_packing.cpp
+    static const NUMBERED_CONSTRAINT k_die_constraints[];
     bool check_die_constraints() const;
     bool has_new_ddb_support() const;
     PKS_VERDICT check_cle_count() const;
@@ -125,6 +130,7 @@ private:
 
     // pks_package_constraints.cpp, pks_pll_constraints.cpp and pks_serdes_constraints.cpp. The part under test is the
     // current device's.
+    static const NUMBERED_CONSTRAINT k_package_constraints[];
     bool check_package_constraints() const;
     static const DEV_DEVICE& get_device_under_test();
     static DEV_PART_ENUM get_part_under_test() { return get_device_under_test().get_basic_info()->get_part_enum(); }

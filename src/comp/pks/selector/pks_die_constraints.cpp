@@ -66,8 +66,8 @@ int tallest_column_of_logic_cells(const DEV_DIE_INFO& die)
 
 } // namespace
 
-// The numbers go on where those of the elements end; the rows are in the order of their numbers.
-const PKS_DEV_SELECTOR_PRIVATE::DIE_CONSTRAINT PKS_DEV_SELECTOR_PRIVATE::k_die_constraints[] = {
+// The numbers go on where those of the elements end.
+const PKS_DEV_SELECTOR_PRIVATE::NUMBERED_CONSTRAINT PKS_DEV_SELECTOR_PRIVATE::k_die_constraints[] = {
     {1803, &SELECTOR::check_cle_count},  {1804, &SELECTOR::check_ram_packing}, {1805, &SELECTOR::check_mac_blocks},
     {1806, &SELECTOR::check_eab_blocks}, {1807, &SELECTOR::check_deep_ram},    {1808, &SELECTOR::check_output_enables},
     {1809, &SELECTOR::check_ufm},
@@ -76,28 +76,12 @@ const PKS_DEV_SELECTOR_PRIVATE::DIE_CONSTRAINT PKS_DEV_SELECTOR_PRIVATE::k_die_c
 constexpr int k_first_die_constraint = 1803;
 constexpr int k_last_die_constraint = 1809;
 
-PKS_DEV_SELECTOR_PRIVATE::CHECK PKS_DEV_SELECTOR_PRIVATE::find_die_constraint(int number)
-{
-    for (const DIE_CONSTRAINT& constraint : k_die_constraints)
-        if (constraint.number == number)
-            return constraint.check;
-    return nullptr;
-}
-
 bool PKS_DEV_SELECTOR_PRIVATE::check_die_constraints() const
 {
     INTERNAL_ASSERT(m_netlist != NULL);
     INTERNAL_ASSERT(m_basic_info != NULL);
-    for (int number = k_first_die_constraint; number <= k_last_die_constraint; ++number) {
-        const CHECK check = find_die_constraint(number);
-        if (!check) {
-            DEBUG_PRINTF("Special DIE Constraint %d not recognized!", number);
-            return false;
-        }
-        if (!passes({check}))
-            return false;
-    }
-    return true;
+    return passes_numbered(k_die_constraints, k_first_die_constraint, k_last_die_constraint,
+                           "Special DIE Constraint %d not recognized!");
 }
 
 // A device of few cells in many columns can hold the cells of a design but not its longest chain. The layout of the

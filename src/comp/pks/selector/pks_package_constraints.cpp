@@ -72,12 +72,28 @@ const DEV_PAD_INFO& PKS_DEV_SELECTOR_PRIVATE::get_pads_under_test()
     return *pad_info;
 }
 
+const PKS_DEV_SELECTOR_PRIVATE::NUMBERED_CONSTRAINT PKS_DEV_SELECTOR_PRIVATE::k_package_constraints[] = {
+    {1811, &SELECTOR::check_user_io},
+    {1812, &SELECTOR::check_io_standards},
+    {1813, &SELECTOR::check_pci_clamp_diode},
+    {1814, &SELECTOR::check_plls},
+    {1815, &SELECTOR::check_pll_external_clock_outputs},
+    {1816, &SELECTOR::check_serdes},
+    {1817, &SELECTOR::check_dq_per_dqs},
+};
+
+constexpr int k_first_package_constraint = 1811;
+constexpr int k_last_package_constraint = 1817;
+
+// The carry chains come last, as a constraint of this system's own: the numbered ones do not see the columns.
 bool PKS_DEV_SELECTOR_PRIVATE::check_package_constraints() const
 {
+    INTERNAL_ASSERT(m_netlist != NULL);
+    INTERNAL_ASSERT(m_basic_info != NULL);
     DEBUG_PRINTF("Testing %s", dstr_get_user_string(get_part_under_test()).c_str());
-    return passes({&SELECTOR::check_user_io, &SELECTOR::check_io_standards, &SELECTOR::check_pci_clamp_diode,
-                   &SELECTOR::check_plls, &SELECTOR::check_pll_external_clock_outputs, &SELECTOR::check_serdes,
-                   &SELECTOR::check_dq_per_dqs, &SELECTOR::check_carry_chains});
+    return passes_numbered(k_package_constraints, k_first_package_constraint, k_last_package_constraint,
+                           "Special PKG Constraint %d not recognized!") &&
+           passes({&SELECTOR::check_carry_chains});
 }
 
 // The reserve is a share of all the I/O of the die, although the package may bond only some of it.
