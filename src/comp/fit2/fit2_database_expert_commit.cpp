@@ -7,7 +7,6 @@
 #include "comp/fit_common/fit_partitions.h"
 #include "comp/rpt/rpt_manager.h"
 #include "db/ztk/ztk_pr_utility.h"
-#include "platform/base/debug_print.h"
 #include "platform/base/environment.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
@@ -91,15 +90,15 @@ bool FIT2_DATABASE_EXPERT_IMPL::split_fitter_netlist()
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "split_fitter_netlist");
     if (!m_bp_manager)
         return true;
-    DEBUG_PRINTF("   using DBM_TYPE_CMP");
+    fit2_debug_print("   using DBM_TYPE_CMP");
     if (!fit_save_partition_boundaries(m_bp_manager, *m_facade, DBM_TYPE_CMP))
         return false;
     if (!fit_succeeded()) {
-        DEBUG_PRINTF("Skipping netlist split as fit was not successful");
+        fit2_debug_print("Skipping netlist split as fit was not successful");
     } else if (m_bp_manager->safe_to_split()) {
         if (!fit_split_netlist(*m_facade))
             return false;
-        IFIT2_SUCCESSFULLY_SPLIT_FITTER_NETLIST.post();
+        fit2_post_message(IFIT2_SUCCESSFULLY_SPLIT_FITTER_NETLIST());
     }
     return true;
 }
@@ -107,7 +106,7 @@ bool FIT2_DATABASE_EXPERT_IMPL::split_fitter_netlist()
 bool FIT2_DATABASE_EXPERT_IMPL::write_fitter_databases(bool write_settings_files)
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "write_fitter_databases");
-    DEBUG_PRINTF("Preparing to write fitter databases");
+    fit2_debug_print("Preparing to write fitter databases");
     INTERNAL_ASSERT(m_chip_entry != NULL);
     fit_synchronize_block_configurations(*m_chip_entry);
 
@@ -119,7 +118,7 @@ bool FIT2_DATABASE_EXPERT_IMPL::write_fitter_databases(bool write_settings_files
     ok = ok && delete_stale_assembler_files(get_revision());
     ok &= fit_write_id_field_database(get_revision());
     if (!ok)
-        DEBUG_PRINTF("Failed to write fitter databases");
+        fit2_debug_print("Failed to write fitter databases");
     return ok;
 }
 

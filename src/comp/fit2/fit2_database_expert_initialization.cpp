@@ -3,7 +3,6 @@
 #include "comp/fit2_rpt/fit2_report_manager.h"
 #include "comp/fit_common/fit_database_files.h"
 #include "comp/fit_common/fit_databases.h"
-#include "platform/base/debug_print.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
@@ -25,9 +24,9 @@
 namespace {
 
 // Posts the error and answers false.
-bool refuse(const MSG_PTR& error)
+bool refuse(MSG_PTR error)
 {
-    error->post();
+    fit2_post_message(std::move(error));
     return false;
 }
 
@@ -44,9 +43,9 @@ bool family_has_tcl_fitter(DEV_FAMILY_ENUM family)
 bool fit2_check_family_and_part(DEV_FAMILY_ENUM family, const std::string& part_name)
 {
     const std::string family_name = dstr_get_user_string(family);
-    DEBUG_PRINTF("Family and Part Checks");
-    DEBUG_PRINTF("   Family = %s (%s)", dstr_get_debug_string(family).c_str(), family_name.c_str());
-    DEBUG_PRINTF("   Part = %s", part_name.c_str());
+    fit2_debug_print("Family and Part Checks");
+    fit2_debug_print("   Family = %s (%s)", dstr_get_debug_string(family).c_str(), family_name.c_str());
+    fit2_debug_print("   Part = %s", part_name.c_str());
     if (!fit_is_real_family(family))
         return refuse(EFIT2_FAMILY_NOT_VALID(family_name));
     if (!family_has_tcl_fitter(family))
@@ -145,7 +144,7 @@ bool FIT2_DATABASE_EXPERT_IMPL::load_databases()
     INTERNAL_ASSERT(m_facade != NULL);
     INTERNAL_ASSERT(m_cap_inst == NULL);
     INTERNAL_ASSERT(m_chip_entry == NULL);
-    DEBUG_PRINTF("Preparing to load databases");
+    fit2_debug_print("Preparing to load databases");
     CDB_ATOM_NODE::reset_next_id(0);
     CDB_ATOM_FACTORY_SINGLETON_POOL::release_singleton_pool();
     if (!m_facade->open_databases())
@@ -155,7 +154,7 @@ bool FIT2_DATABASE_EXPERT_IMPL::load_databases()
         return refuse(EFIT2_ZSYN_NOT_RUN(get_revision()));
     const bool needs_merge = fit_black_box_data_exist(get_revision());
     if (needs_merge)
-        DEBUG_PRINTF("Partition merge required based on map_bb");
+        fit2_debug_print("Partition merge required based on map_bb");
 
     m_cap_inst = m_facade->load_cap_instance(get_revision(), CMP_STAGE_SYNTHESIZED);
     // A damaged database has been named to the user, and is not to be taken for a missing one.
@@ -179,7 +178,7 @@ bool FIT2_DATABASE_EXPERT_IMPL::load_databases()
 
 void FIT2_DATABASE_EXPERT_IMPL::initialize_databases()
 {
-    DEBUG_PRINTF("Preparing to initialize databases");
+    fit2_debug_print("Preparing to initialize databases");
     fit_reset_timing_and_comparison_databases(get_revision(), false);
 }
 

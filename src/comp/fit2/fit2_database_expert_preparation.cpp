@@ -4,7 +4,6 @@
 #include "comp/fit_common/fit_partitions.h"
 #include "comp/pks/pks_interface.h"
 #include "comp/rpt/rpt_manager.h"
-#include "platform/base/debug_print.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
@@ -28,7 +27,7 @@ bool FIT2_DATABASE_EXPERT_IMPL::process_partitions()
     if (m_bp_manager && fit_load_partition_boundaries(m_bp_manager, *m_facade, DBM_TYPE_MAP)) {
         succeeded = fit_preserve_partitions(*m_bp_manager, *m_facade, false, nullptr);
     } else if (m_bp_manager) {
-        EFIT2_PARTITION_MERGE_NOT_RUN.post(get_revision());
+        fit2_post_message(EFIT2_PARTITION_MERGE_NOT_RUN(get_revision()));
         fit_delete_boundary_port_manager(m_bp_manager);
         succeeded = false;
     }
@@ -48,12 +47,12 @@ bool FIT2_DATABASE_EXPERT_IMPL::select_part()
 
 void FIT2_DATABASE_EXPERT_IMPL::annotate_atoms_with_chip()
 {
-    DEBUG_PRINTF("Begin annotating the atoms with reference to their chip");
+    fit2_debug_print("Begin annotating the atoms with reference to their chip");
     INTERNAL_ASSERT(m_chip_entry != NULL);
     INTERNAL_ASSERT(m_facade != NULL);
     INTERNAL_ASSERT(m_facade->get_cap_instance() != NULL);
     fit_annotate_atoms_with_chip(*m_chip_entry);
-    DEBUG_PRINTF("End annotating the atoms with reference to their chip");
+    fit2_debug_print("End annotating the atoms with reference to their chip");
 }
 
 void FIT2_DATABASE_EXPERT_IMPL::enter_fitter() const
@@ -69,12 +68,12 @@ void FIT2_DATABASE_EXPERT_IMPL::check_fitter_netlist()
 {
     enter_fitter();
     CDB_ATOM_NETLIST* atom_netlist = CDB_ATOM_NODE::get_netlist();
-    DEBUG_PRINTF("First atom netlist %p", static_cast<void*>(atom_netlist));
+    fit2_debug_print("First atom netlist %p", static_cast<void*>(atom_netlist));
     INTERNAL_ASSERT(atom_netlist != NULL);
     if (cfg_is_on("test_duplicate_names"))
         cut_create_duplicate_atom_names(atom_netlist);
     cut_check_duplicate_atom_names(atom_netlist);
     cut_check_duplicate_oterm_names(atom_netlist);
     if (cut_legality_check_atom_netlist(atom_netlist))
-        DEBUG_PRINTF("All checks passed.");
+        fit2_debug_print("All checks passed.");
 }

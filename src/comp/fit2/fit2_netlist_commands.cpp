@@ -6,7 +6,6 @@
 #include "comp/fit2/fit2_msgs.h"
 #include "comp/fit2/fit2_regtest_mode.h"
 #include "comp/fit2_rpt/fit2_report_manager.h"
-#include "platform/base/debug_print.h"
 #include "platform/base/environment.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/regtest_values.h"
@@ -59,7 +58,7 @@ bool fit2_delete_fitter_netlist(Tcl_Interp* interp)
     if (!released)
         return false;
     if (was_created)
-        IFIT2_SUCCESSFULLY_DELETED_FITTER_NETLIST.post();
+        fit2_post_message(IFIT2_SUCCESSFULLY_DELETED_FITTER_NETLIST());
 
     state.fit_place_periphery_in_interactive_mode = false;
     state.fit_place_periphery_completed_successfully = false;
@@ -79,12 +78,12 @@ bool load_design(FIT2_ENV& env, const std::string& part_name, bool read_settings
     framework->set_cap(env.get_rev_name());
 
     FIT2_DATABASE_EXPERT& expert = fit2_env_get_database_expert();
-    DEBUG_PRINTF("Preparing to create facade");
+    fit2_debug_print("Preparing to create facade");
     if (!expert.create_facade())
         return false;
-    DEBUG_PRINTF("Facade created successfully");
+    fit2_debug_print("Facade created successfully");
     fit2_env_get_timing_expert().set_facade(expert.get_facade());
-    DEBUG_PRINTF("Preparing to initialize databases");
+    fit2_debug_print("Preparing to initialize databases");
     if (!expert.do_all_initialization(part_name, read_settings_files))
         return false;
     const CDB_CHIP_DB_ENTRY* chip_entry = fit2_env_get_chip_entry();
@@ -121,11 +120,12 @@ bool fit2_create_fitter_netlist(Tcl_Interp* interp, PJC_PROJECT& project, const 
 
     FIT2_STATE_ENV::get_or_create()->fitter_netlist_created_successfully = created;
     if (created) {
-        IFIT2_SUCCESSFULLY_CREATED_FITTER_NETLIST.post(gen_format_elapsed_sec(gen_get_sec_wallclock() - start_time));
+        fit2_post_message(
+            IFIT2_SUCCESSFULLY_CREATED_FITTER_NETLIST(gen_format_elapsed_sec(gen_get_sec_wallclock() - start_time)));
         return true;
     }
     if (!zexe_found_errors())
-        EFIT2_COULD_NOT_CREATE_FITTER_NETLIST.post();
+        fit2_post_message(EFIT2_COULD_NOT_CREATE_FITTER_NETLIST());
     fit2_delete_fitter_netlist(interp);
     return false;
 }
@@ -188,10 +188,10 @@ bool fit2_cmd_fit_process_regtest_mode(Tcl_Interp* interp, const KTCL_ARGS&)
     if (!fit2_check_fitter_netlist_created_successfully(interp, true) || !require_project(interp))
         return false;
     if (!tst_is_regtest_mode()) {
-        DEBUG_PRINTF("Skipping regtest mode");
+        fit2_debug_print("Skipping regtest mode");
         return true;
     }
-    DEBUG_PRINTF("Preparing to run regtest mode");
+    fit2_debug_print("Preparing to run regtest mode");
     const CMP_FACADE* facade = fit2_env_get_facade();
     INTERNAL_ASSERT(facade != NULL);
     fit2_regtest_list_options(facade);

@@ -4,7 +4,6 @@
 #include "comp/fit2/fit2_commands.h"
 #include "comp/fit2/fit2_env.h"
 #include "comp/fit2/fit2_msgs.h"
-#include "platform/base/debug_print.h"
 #include "platform/base/environment.h"
 #include "platform/fit_state/fit2_state_env.h"
 #include "platform/tcl/tcl_glue.h"
@@ -71,8 +70,8 @@ private:
         m_state.fit_place_periphery_in_interactive_mode = true;
         const bool started = fit2_run_steps(m_interp, m_back_end.start_interactive);
         if (started)
-            IFIT2_SUCCESSFULLY_ENTERED_INTERACTIVE_PERIPHERY_MODE.post(
-                gen_format_elapsed_sec(gen_get_sec_wallclock() - m_start_time));
+            fit2_post_message(IFIT2_SUCCESSFULLY_ENTERED_INTERACTIVE_PERIPHERY_MODE(
+                gen_format_elapsed_sec(gen_get_sec_wallclock() - m_start_time)));
         m_state.fit_place_periphery_in_interactive_mode = started;
         m_state.fit_place_periphery_completed_successfully = false;
         return started;
@@ -82,7 +81,7 @@ private:
     {
         const bool placed = fit2_run_steps(m_interp, m_back_end.commit_interactive);
         if (!m_back_end.unloads_periphery_placer)
-            DEBUG_PRINTF("The periphery placer cannot be unloaded at the end of periphery placement");
+            fit2_debug_print("The periphery placer cannot be unloaded at the end of periphery placement");
         m_state.fit_place_periphery_in_interactive_mode = false;
         m_state.fit_place_periphery_completed_successfully = placed;
         return placed;

@@ -2,7 +2,7 @@
 
 #include "comp/fit2/fit2_commands.h"
 #include "comp/fit2/fit2_env.h"
-#include "platform/base/debug_print.h"
+#include "comp/fit2/fit2_msgs.h"
 #include "platform/base/ini_settings.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
@@ -45,12 +45,12 @@ DEV_FAMILY_ENUM find_family(const KTCL_ARGS& args)
                                  !fit2_is_off(args, FIT2_ARG_READ_SETTINGS_FILES);
     if (const std::optional<DEV_FAMILY_ENUM> family = prefers_compile ? find_compiled_family() : std::nullopt) {
         if (*family != DEV_FAMILY_INVALID)
-            DEBUG_PRINTF("Using chip_entry base family of %s", dstr_get_debug_string(*family).c_str());
+            fit2_debug_print("Using chip_entry base family of %s", dstr_get_debug_string(*family).c_str());
         return *family;
     }
     const DEV_FAMILY_ENUM family = dstr_get_dev_family_enum_by_string(args.get_one_arg_option(FIT2_ARG_FAMILY));
     if (family != DEV_FAMILY_INVALID)
-        DEBUG_PRINTF("Using TCL parameter family of %s", dstr_get_debug_string(family).c_str());
+        fit2_debug_print("Using TCL parameter family of %s", dstr_get_debug_string(family).c_str());
     return family;
 }
 
@@ -60,7 +60,7 @@ bool fit2_supports_tcl_fitter_flow(const KTCL_ARGS& args)
 {
     const DEV_FAMILY_ENUM family = find_family(args);
     if (family == DEV_FAMILY_INVALID) {
-        DEBUG_PRINTF("Cannnot determine TCL fitter support as family is invalid");
+        fit2_debug_print("Cannnot determine TCL fitter support as family is invalid");
         return false;
     }
     const DEV_FAMILY_MANAGER families;

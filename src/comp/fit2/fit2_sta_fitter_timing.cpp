@@ -50,7 +50,8 @@ bool fit2_cmd_fit_create_timing_netlist(Tcl_Interp* interp, const KTCL_ARGS& arg
     const double start_time = gen_get_sec_wallclock();
     if (!run_timing_command(interp, &FIT2_BACK_END::create_timing_netlist, forward_options(args)))
         return false;
-    IFIT2_SUCCESSFULLY_CREATED_TIMING_NETLIST.post(fmt::format("{:.2f}", gen_get_sec_wallclock() - start_time));
+    fit2_post_message(
+        IFIT2_SUCCESSFULLY_CREATED_TIMING_NETLIST(fmt::format("{:.2f}", gen_get_sec_wallclock() - start_time)));
     return true;
 }
 
@@ -58,6 +59,6 @@ bool fit2_cmd_fit_delete_timing_netlist(Tcl_Interp* interp, const KTCL_ARGS&)
 {
     if (!run_timing_command(interp, &FIT2_BACK_END::delete_timing_netlist, {}))
         return false;
-    IFIT2_SUCCESSFULLY_DELETED_TIMING_NETLIST.post();
+    fit2_post_message(IFIT2_SUCCESSFULLY_DELETED_TIMING_NETLIST());
     return true;
 }

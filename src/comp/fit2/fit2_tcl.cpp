@@ -1,8 +1,8 @@
 #include "comp/fit2/fit2_tcl.h"
 
 #include "comp/fit2/fit2_commands.h"
+#include "comp/fit2/fit2_msgs.h"
 #include "comp/fit2_rpt/fit2_report_manager.h"
-#include "platform/base/debug_print.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/text.h"
 #include "platform/fit_state/fit2_state_env.h"
@@ -90,7 +90,7 @@ int run_command(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     bool answered = false;
     const int status = args.process_tcl_command_arguments(definition, &answered, objc, objv);
     if (command.is_logged)
-        DEBUG_PRINTF("FIT2_TCL : %s", command.name);
+        fit2_debug_print("FIT2_TCL : %s", command.name);
 
     const bool may_work = status == TCL_OK && !answered;
     if (command.query && (may_work || command.always_answers))
