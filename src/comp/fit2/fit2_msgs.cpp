@@ -12,8 +12,6 @@ static const MEM_INITIALIZER s_memory_tag(PALVOR_MODULE_TAG);
 
 void fit2_debug_print(const char* format, ...)
 {
-    if (!msg_is_debug_enabled(PALVOR_MODULE_TAG))
-        return;
     va_list args;
     va_start(args, format);
     msg_local_vdebug(PALVOR_MODULE_TAG, MSG_DEFAULT_DEBUG_LEVEL, format, args);
