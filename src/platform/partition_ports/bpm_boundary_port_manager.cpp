@@ -1,5 +1,6 @@
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 
+#include "platform/base/environment.h"
 #include "platform/base/file_system.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
@@ -15,12 +16,42 @@
 #include "platform/project/idu_partition.h"
 #include <cereal/types/tuple.hpp>
 
+#include <filesystem>
+
+namespace {
+
+// A partition's databases are stored by their path within the incremental database folder, so that the same compile
+// gives the same bytes in any folder, and a project that was moved, or files that came from another project in an
+// archive or a persona, name the databases of the project that reads them. A path from outside that folder, and one
+// that an older file stored in full, stand as they are.
+std::string stored_db_path(const std::string& path)
+{
+    const std::string folder = gen_get_incr_db_dir_path_string();
+    return !folder.empty() && path.starts_with(folder) ? path.substr(folder.size()) : path;
+}
+
+std::string resolved_db_path(const std::string& path)
+{
+    return path.empty() || std::filesystem::path(path).is_absolute() ? path : gen_get_incr_db_dir_path_string() + path;
+}
+
+} // namespace
+
 template <class ARCHIVE>
-void serialize(ARCHIVE& archive, BPM_PARTITION& partition)
+void save(ARCHIVE& archive, const BPM_PARTITION& partition)
+{
+    archive(partition.name, partition.parent, partition.root_name_ids, partition.kind, partition.source,
+            partition.level, partition.post_fit_device, partition.tiles.num_tiles, partition.tiles.locked_to_high_speed,
+            stored_db_path(partition.db_path), partition.is_reused);
+}
+
+template <class ARCHIVE>
+void load(ARCHIVE& archive, BPM_PARTITION& partition)
 {
     archive(partition.name, partition.parent, partition.root_name_ids, partition.kind, partition.source,
             partition.level, partition.post_fit_device, partition.tiles.num_tiles, partition.tiles.locked_to_high_speed,
             partition.db_path, partition.is_reused);
+    partition.db_path = resolved_db_path(partition.db_path);
 }
 
 template <class ARCHIVE>
