@@ -7,6 +7,7 @@
 #include "platform/base/dyn_loader.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
+#include "platform/base/internal_error.h"
 #include "platform/base/message.h"
 #include "platform/base/notify.h"
 #include "platform/facade/cmp_facade.h"
@@ -23,11 +24,17 @@
 #include "platform/project/logdb_database.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -104,6 +111,35 @@ void write_floorplan_result(const CMP_PARTITION_DATABASE& database, const CDB_CH
         throw PDB_DATABASE_EXCEPTION("Can't write database file " + file);
 }
 
+// The revision's files of a stage that every partition gets a copy of.
+struct REVISION_FILES {
+    std::string boundary_ports;
+    std::string messages;
+    std::string routing;
+};
+
+REVISION_FILES revision_files_of(const ASPLIT_STAGE_DATA& stage, const std::string& revision)
+{
+    return {dbm_get_segment_file(revision, stage.database_type, DBM_SEGMENT::BOUNDARY_PORTS),
+            LOGDB_DATABASE::get_file_name(revision, stage.log_type),
+            RCF_DB_MANAGER::get_file_name(gen_generate_pdb_filename(revision, stage.database_type))};
+}
+
+// Each file that the revision has, and the partition's copy of it.
+std::array<std::pair<std::string, std::string>, 3> revision_file_copies(const CMP_PARTITION_DATABASE& database,
+                                                                        const REVISION_FILES& files)
+{
+    return {{{files.boundary_ports, database.get_file(DBM_SEGMENT::BOUNDARY_PORTS)},
+             {files.messages, database.get_file(FIO_TYPE_LOG_DATABASE)},
+             {files.routing, RCF_DB_MANAGER::get_file_name(database.get_base_name())}}};
+}
+
+void copy_revision_files(const CMP_PARTITION_DATABASE& database, const REVISION_FILES& files, SHARED_FILES& shared)
+{
+    for (const auto& [from, to] : revision_file_copies(database, files))
+        shared.copy_if_present(from, to);
+}
+
 // The chip database first, so that a partition whose hierarchy is stored is whole.
 void write_partition_stage(const CMP_PARTITION_DATABASE& database, const ASPLIT_STAGE_DATA& stage,
                            const std::set<int>& ids, const std::string& revision, SHARED_FILES& shared)
@@ -113,12 +149,7 @@ void write_partition_stage(const CMP_PARTITION_DATABASE& database, const ASPLIT_
                        [&](const CDB_ATOM_NODE& atom) { return ids.contains(atom.get_id()); });
     write_floorplan_result(database, *stage.chip, ids);
 
-    shared.copy_if_present(dbm_get_segment_file(revision, stage.database_type, DBM_SEGMENT::BOUNDARY_PORTS),
-                           database.get_file(DBM_SEGMENT::BOUNDARY_PORTS));
-    shared.copy_if_present(LOGDB_DATABASE::get_file_name(revision, stage.log_type),
-                           database.get_file(FIO_TYPE_LOG_DATABASE));
-    shared.copy_if_present(RCF_DB_MANAGER::get_file_name(gen_generate_pdb_filename(revision, stage.database_type)),
-                           RCF_DB_MANAGER::get_file_name(database.get_base_name()));
+    copy_revision_files(database, revision_files_of(stage, revision), shared);
     shared.write_hierarchy(database, *stage.cap_inst);
 }
 
@@ -147,13 +178,113 @@ BPM_BOUNDARY_PORT_MANAGER* active_manager()
 
 namespace {
 
-// The synthesis that the fit is made from, as it was stored.
-void split_synthesis(const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const std::string& revision)
+// What tells a file's contents from others without reading it: whether it exists, its size and when it was written.
+struct FILE_STAMP {
+    bool exists = false;
+    std::uintmax_t size = 0;
+    fs::file_time_type written = {};
+    bool operator==(const FILE_STAMP&) const = default;
+};
+
+FILE_STAMP stamp_of(const std::string& path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error || !fs::is_regular_file(status))
+        return {};
+    FILE_STAMP stamp{.exists = true, .size = fs::file_size(path, error), .written = fs::last_write_time(path, error)};
+    return error ? FILE_STAMP{} : stamp;
+}
+
+// A split of the synthesis, with what it read and wrote. The partitions' chip databases, floorplans and name trees of
+// a second split of the same synthesis are the same bytes while the synthesis and the partitions' files are as they
+// were and every atom belongs to the same partition; only the copies of the revision's own files of the stage, which
+// the fit may have written since, such as the routing that it kept, are taken again. A rapid recompile splits the
+// synthesis before it writes its hybrid netlists, and its save need not split it again.
+class SYNTHESIS_SPLIT {
+public:
+    SYNTHESIS_SPLIT(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
+                    const std::string& revision)
+        : m_revision(revision), m_files(stamps(bp_manager, revision))
+    {
+        for (const CDB_ATOM_NODE* atom : netlist.nodes())
+            m_partition_of_atom.emplace_back(atom->get_id(), bp_manager.get_node_partition(atom));
+    }
+
+    // An atom that the fit removed since is no longer known to belong to its partition, and the synthesis is split
+    // again.
+    bool is_current(const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const std::string& revision) const
+    {
+        const auto is_unchanged = [&](const std::pair<int, int>& atom) {
+            return bp_manager.get_node_partition(atom.first) == atom.second;
+        };
+        return revision == m_revision && std::ranges::all_of(m_partition_of_atom, is_unchanged) &&
+               stamps(bp_manager, revision) == m_files;
+    }
+
+    // What a second split would copy of the revision's files: a file that the revision no longer has is no longer
+    // copied.
+    static void copy_revision_files_again(const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const std::string& revision)
+    {
+        const REVISION_FILES files = revision_files_of(k_synthesis, revision);
+        SHARED_FILES shared;
+        for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition) {
+            const CMP_PARTITION_DATABASE database = database_of(bp_manager, partition);
+            for (const auto& [from, to] : revision_file_copies(database, files))
+                if (!FIO_FILE_SYSTEM::remove_if_exists(to))
+                    throw PDB_DATABASE_EXCEPTION("Can't remove database file " + to);
+            copy_revision_files(database, files, shared);
+        }
+    }
+
+private:
+    static CMP_PARTITION_DATABASE database_of(const BPM_BOUNDARY_PORT_MANAGER& bp_manager, int partition)
+    {
+        const IDU_PARTITION* stored = bp_manager.get_idu_partition(partition);
+        INTERNAL_ASSERT(stored != nullptr);
+        return CMP_PARTITION_DATABASE::of(*stored, k_synthesis.database_type);
+    }
+
+    // The revision's synthesis and every file of the partitions' databases of that stage.
+    static std::map<std::string, FILE_STAMP> stamps(const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
+                                                    const std::string& revision)
+    {
+        std::map<std::string, FILE_STAMP> files;
+        for (const DBM_SEGMENT segment : {DBM_SEGMENT::NETLIST, DBM_SEGMENT::HIERARCHY}) {
+            const std::string file = dbm_get_segment_file(revision, k_synthesis.database_type, segment);
+            files.emplace(file, stamp_of(file));
+        }
+        for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition)
+            for (const std::string& file :
+                 FIO_FILE_SYSTEM::find_files(database_of(bp_manager, partition).get_base_name() + ".*"))
+                files.emplace(file, stamp_of(file));
+        return files;
+    }
+
+    static constexpr ASPLIT_STAGE_DATA k_synthesis = {DBM_TYPE_MAP, LOGDB_TYPE_SYNTHESIS, nullptr, nullptr};
+
+    std::string m_revision;
+    std::map<std::string, FILE_STAMP> m_files;
+    std::vector<std::pair<int, int>> m_partition_of_atom; // each atom's id and its partition
+};
+
+// The split that the fit made before its save, if any.
+std::optional<SYNTHESIS_SPLIT>& s_synthesis_split()
+{
+    static std::optional<SYNTHESIS_SPLIT> split;
+    return split;
+}
+
+// The synthesis that the fit is made from, as it was stored. Answers the split, or nothing when there is no synthesis.
+std::optional<SYNTHESIS_SPLIT> split_synthesis(const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const std::string& revision)
 {
     const std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> synthesized =
         CMP_STAGE_DATABASE(revision, CMP_STAGE_SYNTHESIZED).load();
-    if (const CDB_CHIP_DB_ENTRY* synthesized_chip = CDB_CMP_ENTRY::get_chip_entry(synthesized.get()))
-        split_stage({DBM_TYPE_MAP, LOGDB_TYPE_SYNTHESIS, synthesized_chip, synthesized.get()}, bp_manager, revision);
+    const CDB_CHIP_DB_ENTRY* synthesized_chip = CDB_CMP_ENTRY::get_chip_entry(synthesized.get());
+    if (!synthesized_chip)
+        return std::nullopt;
+    split_stage({DBM_TYPE_MAP, LOGDB_TYPE_SYNTHESIS, synthesized_chip, synthesized.get()}, bp_manager, revision);
+    return SYNTHESIS_SPLIT(*synthesized_chip->get_atom_netlist(), bp_manager, revision);
 }
 
 } // namespace
@@ -167,9 +298,15 @@ bool asplit_start(CMP_FACADE* facade)
     const std::string& revision = facade->get_revision_name();
     const CDB_CHIP_DB_ENTRY* chip = facade->get_chip_entry();
     INTERNAL_ASSERT(chip != nullptr && facade->get_cap_instance() != nullptr);
+    const std::optional<SYNTHESIS_SPLIT> earlier = std::exchange(s_synthesis_split(), std::nullopt);
     const bool split = pdb_try([&] {
         split_stage({DBM_TYPE_CMP, LOGDB_TYPE_FITTER, chip, facade->get_cap_instance()}, *bp_manager, revision);
-        split_synthesis(*bp_manager, revision);
+        if (earlier && earlier->is_current(*bp_manager, revision)) {
+            DEBUG_PRINTF("The partitions keep the split of the synthesis that the fit made");
+            SYNTHESIS_SPLIT::copy_revision_files_again(*bp_manager, revision);
+        } else {
+            split_synthesis(*bp_manager, revision);
+        }
     });
     return split && ntf_broadcast_notify(ntf_get_registered_message(ASPLIT_NOTIFY_PARTITIONS_SAVED));
 }
@@ -180,7 +317,8 @@ bool asplit_store_synthesis(CMP_FACADE* facade)
     const BPM_BOUNDARY_PORT_MANAGER* bp_manager = active_manager();
     if (!bp_manager)
         return true;
-    return pdb_try([&] { split_synthesis(*bp_manager, facade->get_revision_name()); });
+    s_synthesis_split().reset();
+    return pdb_try([&] { s_synthesis_split() = split_synthesis(*bp_manager, facade->get_revision_name()); });
 }
 
 void asplit_create_zxp_logdb(ASPLIT_STAGE stage, std::string partition, std::string revision, CDB_ATOM_NETLIST*,
