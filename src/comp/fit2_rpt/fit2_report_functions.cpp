@@ -7,6 +7,8 @@
 #include "platform/report/rdb_report.h"
 #include "platform/tcl/tcl_glue.h"
 
+#include <cstdarg>
+
 namespace {
 
 using ADD_OPERATION = bool (FIT2_REPORT_MANAGER::*)(std::unique_ptr<RDB_OBJECT>, const std::string&, bool);
@@ -56,11 +58,19 @@ void fit2_reload_report(const std::string& section_name)
     if (!ktcl_is_ipc_sh_mode())
         return;
     const std::string request = "itc_open_report_section {" + section_name + "}";
-    DEBUG_PRINTF("SEND_TO_GUI: %s", request.c_str());
+    fit2_rpt_debug_print("SEND_TO_GUI: %s", request.c_str());
     ktcl_tcl_output(ktcl_get_interpreter(), request, true);
 }
 
 void fit2_reload_interactive_fitter_report()
 {
     fit2_reload_report(FIT2_INTERACTIVE_FOLDER);
+}
+
+void fit2_rpt_debug_print(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    msg_local_vdebug(PALVOR_MODULE_TAG, MSG_DEFAULT_DEBUG_LEVEL, format, args);
+    va_end(args);
 }

@@ -49,3 +49,6 @@ RDB_FOLDER_OBJECT* fit2_get_interactive_fitter_rdb_folder();
 // Saves the reports and, in inter-process mode, has the front end show the section.
 void fit2_reload_report(const std::string& section_name);
 void fit2_reload_interactive_fitter_report();
+
+// The library's debug line, on its own channel at the default level.
+[[gnu::format(printf, 1, 2)]] void fit2_rpt_debug_print(const char* format, ...);

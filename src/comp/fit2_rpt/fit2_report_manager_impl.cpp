@@ -1,6 +1,5 @@
 #include "comp/fit2_rpt/fit2_report_manager.h"
 
-#include "platform/base/debug_print.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/tracked_alloc.h"
 #include "platform/frame/tool_names.h"
@@ -17,19 +16,19 @@ std::unique_ptr<FIT2_REPORT_MANAGER> s_fit2_rpt_env;
 
 void remove_objects(RDB_FOLDER_OBJECT& main_folder, bool (*is_unwanted)(const RDB_OBJECT&))
 {
-    DEBUG_PRINTF("Looking for objects in main folder called %s", main_folder.get_name().c_str());
+    fit2_rpt_debug_print("Looking for objects in main folder called %s", main_folder.get_name().c_str());
     main_folder.remove_objects_if([&](const RDB_OBJECT& object) {
-        DEBUG_PRINTF("Found RDB_OBJECT named %s", object.get_name().c_str());
+        fit2_rpt_debug_print("Found RDB_OBJECT named %s", object.get_name().c_str());
         if (!is_unwanted(object))
             return false;
-        DEBUG_PRINTF("Deleting RDB_OBJECT named %s", object.get_name().c_str());
+        fit2_rpt_debug_print("Deleting RDB_OBJECT named %s", object.get_name().c_str());
         return true;
     });
 }
 
 void fit2_add_summary_and_legal_notice(RDB_FOLDER_OBJECT& main_folder)
 {
-    DEBUG_PRINTF("Initializing the FITW report");
+    fit2_rpt_debug_print("Initializing the FITW report");
     main_folder.add_object_to_list(rdb_create_summary_object(FIT2_INTERACTIVE_SUMMARY));
     main_folder.add_object_to_list_top(std::make_unique<RDB_LEGAL_OBJECT>(RDB_LEGAL_STR))->set_html(true);
 }
@@ -44,15 +43,16 @@ bool fit2_add_object_to_report_folder(RDB_FOLDER_OBJECT* rdb_folder, std::unique
     const std::string name = object->get_name();
     if (rdb_folder->find_object(name)) {
         if (!replace) {
-            DEBUG_PRINTF("RDB_OBJECT named %s||%s already exists in the fitter report but it will not be deleted..",
-                         folder_path.c_str(), name.c_str());
+            fit2_rpt_debug_print(
+                "RDB_OBJECT named %s||%s already exists in the fitter report but it will not be deleted..",
+                folder_path.c_str(), name.c_str());
             return false;
         }
-        DEBUG_PRINTF("RDB_OBJECT named %s||%s already exists in the fitter report. Deleting it.", folder_path.c_str(),
-                     name.c_str());
+        fit2_rpt_debug_print("RDB_OBJECT named %s||%s already exists in the fitter report. Deleting it.",
+                             folder_path.c_str(), name.c_str());
         rdb_folder->remove_object_from_list(name);
     }
-    DEBUG_PRINTF("Adding RDB_OBJECT named %s||%s to fitter report", folder_path.c_str(), name.c_str());
+    fit2_rpt_debug_print("Adding RDB_OBJECT named %s||%s to fitter report", folder_path.c_str(), name.c_str());
     rdb_folder->add_object_to_list(std::move(object));
     return true;
 }
@@ -68,7 +68,7 @@ public:
 
         RDB_REPORT& cmp_report = require_report(RDB_REPORT_TYPE_CMP, "Compiler report not created");
         require_report(RDB_REPORT_TYPE_FIT, "Fit report not created");
-        DEBUG_PRINTF("Linking reports to the CMP report");
+        fit2_rpt_debug_print("Linking reports to the CMP report");
         cmp_report.set_current_folder(fit2_link_report(cmp_report, m_fit_folder_name, RDB_REPORT_TYPE_FIT));
     }
 
@@ -80,7 +80,7 @@ public:
         RDB_REPORT& fitw_report = require_report(RDB_REPORT_TYPE_FITW, "Interactive Fitter report not created");
         require_report(RDB_REPORT_TYPE_FIT, "Fit report not created");
         require_report(RDB_REPORT_TYPE_STA, "STA report not created");
-        DEBUG_PRINTF("Linking reports to the FITW report");
+        fit2_rpt_debug_print("Linking reports to the FITW report");
         fit2_link_report(fitw_report, m_fit_folder_name, RDB_REPORT_TYPE_FIT);
         return fit2_link_report(fitw_report, m_sta_folder_name, RDB_REPORT_TYPE_STA);
     }
@@ -139,7 +139,8 @@ private:
     void fit2_clean_compiler_report() const
     {
         RDB_REPORT& cmp_report = require_report(RDB_REPORT_TYPE_CMP, "cmp_report != NULL");
-        DEBUG_PRINTF("Report of type %s already exists. Cleaning up.", rdb_report_type_to_string(RDB_REPORT_TYPE_CMP));
+        fit2_rpt_debug_print("Report of type %s already exists. Cleaning up.",
+                             rdb_report_type_to_string(RDB_REPORT_TYPE_CMP));
         remove_objects(*cmp_report.get_main_folder(), zcu_is_folder_after_synthesis);
         cmp_report.set_current_folder(nullptr);
         write_report(RDB_REPORT_TYPE_CMP);
@@ -148,10 +149,10 @@ private:
     void fit2_create_report_of_type(RDB_REPORT_TYPE_ENUM type) const
     {
         const std::string type_name = rdb_report_type_to_string(type);
-        DEBUG_PRINTF("Creating RDB report for %s of type %s", get_rev_name().c_str(), type_name.c_str());
+        fit2_rpt_debug_print("Creating RDB report for %s of type %s", get_rev_name().c_str(), type_name.c_str());
         // Probing the file, where reading would do too, keeps a damaged report from stopping its own replacement.
         if (RDB_REPORT::report_file_exists(get_rev_name(), type_name))
-            DEBUG_PRINTF("Report of type %s already exists. Cleaning up.", type_name.c_str());
+            fit2_rpt_debug_print("Report of type %s already exists. Cleaning up.", type_name.c_str());
         RDB_REPORT::delete_report(get_rev_name(), type_name);
         RDB_REPORT::add_report(std::make_unique<RDB_REPORT>(type_name + "_report"), get_rev_name(), type_name);
         write_report(type);
