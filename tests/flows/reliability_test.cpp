@@ -385,6 +385,38 @@ TEST_P(ForeignDatabase, IsRefusedWithAnErrorThatNamesIt)
     EXPECT_TRUE(read_text_file("demo.sof") == good_image);
 }
 
+// Both files of one stage of this project, copied over those of another stage.
+struct SWAPPED_STAGE {
+    const char* from;
+    const char* to;
+    const char* reader;
+    const char* error;
+};
+
+constexpr SWAPPED_STAGE k_swapped_stages[] = {
+    {"map", "cmp", "palvor_asm", "db/demo.cmp.hdb\" holds no fit"},
+    {"cmp", "map", "palvor_fit", "db/demo.map.hdb\" holds a fit, not a synthesis"},
+};
+
+struct SwappedStage : testing::TestWithParam<SWAPPED_STAGE>, DEMO {};
+
+INSTANTIATE_TEST_SUITE_P(Each, SwappedStage, testing::ValuesIn(k_swapped_stages));
+
+TEST_P(SwappedStage, IsRefusedWithAnErrorThatNamesTheFile)
+{
+    const auto [from, to, reader, error] = GetParam();
+    ASSERT_SUCCEEDS(compile());
+    const std::string good_image = read_text_file("demo.sof");
+    for (const char* extension : {".cdb", ".hdb"})
+        fs::copy_file(fmt::format("db/demo.{}{}", from, extension), fmt::format("db/demo.{}{}", to, extension),
+                      fs::copy_options::overwrite_existing);
+
+    const PROGRAM_RESULT result = run_tool(reader);
+    EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
+    EXPECT_THAT(result.output, AllOf(HasSubstr(error), HasSubstr("another stage")));
+    EXPECT_TRUE(read_text_file("demo.sof") == good_image);
+}
+
 // A developer's switch that names nothing is the user's error.
 struct DeveloperSwitch : testing::Test, DEMO {};
 

@@ -28,12 +28,13 @@ struct LegacyRefusal : testing::Test, TEST_FLOW {
         return DEV_CATALOG::get().edit_family(DEV_FAMILY_SORREL).traits;
     }
 
-    // Stores the synthesised design as if it had been fitted, after a change.
+    // Stores the synthesised design as if it had been fitted, after a change; in the synthesized stage, as it is.
     void store_fit(const std::function<void(TEST_NETLIST&)>& change, CMP_STAGE_ENUM stage = CMP_STAGE_FITTED)
     {
         const auto facade = load(CMP_STAGE_SYNTHESIZED);
         TEST_NETLIST design(facade->get_cap_instance());
-        design.cap()->set_compile_status(HDB_STATUS_FITTED);
+        if (stage == CMP_STAGE_FITTED)
+            design.cap()->set_compile_status(HDB_STATUS_FITTED);
         change(design);
         ASSERT_TRUE(facade->save_cap_instance(stage));
     }

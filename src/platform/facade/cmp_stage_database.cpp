@@ -54,7 +54,7 @@ void copy_file(const std::string& from, const std::string& to)
 } // namespace
 
 CMP_STAGE_DATABASE::CMP_STAGE_DATABASE(const std::string& revision, CMP_STAGE_ENUM stage)
-    : m_revision(revision),
+    : m_revision(revision), m_stage(stage),
       m_hierarchy_file(dbm_get_segment_file(revision, database_type_of(stage), DBM_SEGMENT::HIERARCHY)),
       m_netlist_file(dbm_get_segment_file(revision, database_type_of(stage), DBM_SEGMENT::NETLIST))
 {}
@@ -68,6 +68,7 @@ std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load() const
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst =
         HDB_CMP_ACTION_PT_INSTANCE::read_pdb_and_netlist_stamp(m_hierarchy_file, netlist);
     check_belongs(*cap_inst, netlist);
+    check_stage(*cap_inst);
     std::unique_ptr<CDB_DB_ENTRIES> entries = CDB_DB_ENTRIES::load(m_netlist_file);
     check_names(*cap_inst, *entries);
     CDB_CMP_ENTRY::set_db_entries(cap_inst.get(), std::move(entries));
@@ -94,6 +95,19 @@ void CMP_STAGE_DATABASE::check_belongs(const HDB_CMP_ACTION_PT_INSTANCE& cap_ins
         throw PDB_DATABASE_EXCEPTION(
             fmt::format("Database file \"{}\" was not saved with \"{}\": they are of different compiles",
                         m_netlist_file, m_hierarchy_file));
+}
+
+// Only a fit records how it ended, failed or not, and only palvor_map saves the synthesized stage: a fitted database
+// copied over the synthesized one would give the fitter a fit as the netlist to fit. (A database without a fit in the
+// fitted stage is the reader's to refuse: it can say why the fit it needs is missing.)
+void CMP_STAGE_DATABASE::check_stage(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const
+{
+    const bool holds_fit =
+        cap_inst.test_compile_status(HDB_STATUS_FITTED) || cap_inst.test_compile_status(HDB_STATUS_FIT_FAILED);
+    if (m_stage == CMP_STAGE_SYNTHESIZED && holds_fit)
+        throw PDB_DATABASE_EXCEPTION(
+            fmt::format("Database file \"{}\" holds a fit, not a synthesis: it is the database of another stage",
+                        m_hierarchy_file));
 }
 
 // Every name of the netlist is one that the hierarchy holds: a forged number behind a valid checksum would otherwise

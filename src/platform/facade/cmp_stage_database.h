@@ -25,9 +25,11 @@ public:
 private:
     bool is_pending_save_intact() const;
     void check_belongs(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const PDB_STAMP& netlist) const;
+    void check_stage(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const;
     void check_names(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const CDB_DB_ENTRIES& entries) const;
 
     std::string m_revision;
+    CMP_STAGE_ENUM m_stage;
     std::string m_hierarchy_file;
     std::string m_netlist_file;
 };
