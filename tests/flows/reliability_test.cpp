@@ -105,6 +105,7 @@ struct TOOL_DATA_FAULT {
     int status;
     const char* output;
     const char* named_file = nullptr; // the file that the error names, when it is not the one changed
+    const char* device = nullptr;     // what the settings name instead of the demo's part
 };
 
 constexpr TOOL_DATA_FAULT k_tool_data_faults[] = {
@@ -135,6 +136,9 @@ constexpr TOOL_DATA_FAULT k_tool_data_faults[] = {
     // The project's own family's description is the reason why its part is unknown.
     {"data/devices/sorrel.json", R"("core_millivolts")", R"("core_millivoltz")", "palvor_fit", EXIT_FAILURE,
      R"(unknown part "SR1K5Q64C6": device description)"},
+    // So it is why no part of the family is installed, when the settings leave the choice of part to the Fitter.
+    {"data/devices/sorrel.json", R"("core_millivolts")", R"("core_millivoltz")", "palvor_fit", EXIT_FAILURE,
+     R"(No devices of family Sorrel are installed: device description)", nullptr, "AUTO"},
     // Another family's description spoils nothing for this project, and the count says what was posted.
     {"data/devices/halvern_v.json", R"("core_millivolts")", R"("core_millivoltz")", "palvor_fit", EXIT_SUCCESS,
      "Fitter was successful. 0 errors, 1 warning"},
@@ -152,6 +156,8 @@ TEST_P(DamagedToolData, IsAnErrorThatNamesTheFileAndTheKey)
     std::string text = read_text_file(file);
     ASSERT_NE(text.find(fault.from), std::string::npos) << fault.from;
     write_text_file(file, text.replace(text.find(fault.from), strlen(fault.from), fault.to));
+    if (fault.device)
+        TEST_SAMPLE::edit("demo.zsf", "DEVICE = SR1K5Q64C6", std::string("DEVICE = ") + fault.device);
 
     const PROGRAM_RESULT result = run_tool(fault.tool);
     EXPECT_EQ(result.status, fault.status) << result.output;

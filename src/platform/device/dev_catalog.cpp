@@ -5,6 +5,9 @@
 #include "platform/base/text.h"
 #include "platform/device/dmgr_utility.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 namespace {
 
 struct FAMILY_ROW {
@@ -123,6 +126,15 @@ std::vector<std::string> DEV_CATALOG::find_unreadable_descriptions(std::string_v
         if (family_name.empty() || named_family.empty() || gen_stricmp(named_family, family_name) == 0)
             paths.push_back(path);
     return paths;
+}
+
+std::string DEV_CATALOG::explain_unreadable_descriptions(std::string_view family_name) const
+{
+    const std::vector<std::string> paths = find_unreadable_descriptions(family_name);
+    if (paths.empty())
+        return {};
+    return fmt::format(": device description{} \"{}\" can't be read", paths.size() == 1 ? "" : "s",
+                       fmt::join(paths, "\", \""));
 }
 
 const DEV_FAMILY_RECORD& DEV_CATALOG::get_family(DEV_FAMILY_ENUM family) const

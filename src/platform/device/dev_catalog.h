@@ -70,6 +70,9 @@ public:
     // The descriptions that could not be read which may be of the family: those that name it, and those whose family
     // can't be told; all of them for no family.
     std::vector<std::string> find_unreadable_descriptions(std::string_view family_name) const;
+    // Those descriptions, as the end of a sentence that says why the family lacks something, beginning with ": ";
+    // empty when there are none.
+    std::string explain_unreadable_descriptions(std::string_view family_name) const;
 
     // An unknown value has an empty record.
     const DEV_FAMILY_RECORD& get_family(DEV_FAMILY_ENUM family) const;

@@ -5,6 +5,7 @@
 #include "platform/base/internal_error.h"
 #include "platform/base/text.h"
 #include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_catalog.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dmgr_utility.h"
@@ -142,7 +143,9 @@ bool zcu_check_family_support(const std::string& family_name)
     if (family == DEV_FAMILY_INVALID)
         msg_post_error(fmt::format("Device family \"{}\" is unknown", family_name));
     else if (!families.has_new_ddb_support(family) || !families.family_is_installed(family))
-        msg_post_error(fmt::format("No devices of family {} are installed", dstr_get_user_string(family)));
+        // A description of the family that could not be read is why, and the error names it.
+        msg_post_error(fmt::format("No devices of family {} are installed{}", dstr_get_user_string(family),
+                                   DEV_CATALOG::get().explain_unreadable_descriptions(dstr_get_user_string(family))));
     else
         return true;
     return false;

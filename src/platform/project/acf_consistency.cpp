@@ -54,20 +54,10 @@ private:
         case ACF_DEVICE: {
             const std::string unknown = known(
                 gen_stricmp(name, HDB_DEVICE::k_automatic) == 0 || dstr_exists_dev_part_enum_by_string(name), "part");
-            return unknown.empty() ? unknown : unknown + find_unreadable_descriptions();
+            return unknown.empty() ? unknown : unknown + DEV_CATALOG::get().explain_unreadable_descriptions(m_family);
         }
         default: return {};
         }
-    }
-
-    // Why a part of the family may be unknown: its description, which the installation has, could not be read.
-    std::string find_unreadable_descriptions() const
-    {
-        const std::vector<std::string> paths = DEV_CATALOG::get().find_unreadable_descriptions(m_family);
-        if (paths.empty())
-            return {};
-        return fmt::format(": device description{} \"{}\" can't be read", paths.size() == 1 ? "" : "s",
-                           fmt::join(paths, "\", \""));
     }
 
     std::string check_region(const ACF_ASSIGNMENT& assignment)
