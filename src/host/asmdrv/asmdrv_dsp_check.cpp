@@ -31,7 +31,7 @@ std::optional<std::string> asmdrv_find_dsp_block_fault(const CDB_ATOM_NETLIST& n
 {
     for (const CDB_ATOM_NODE* atom : netlist.nodes())
         if (atom->is_mac_mult() || atom->is_mac_out())
-            if (const std::optional<std::string> fault = CUT_MAC_UTIL::find_plain_block_fault(atom, base_family))
+            if (const std::optional<std::string> fault = CUT_MAC_UTIL::find_block_fault(atom, base_family))
                 return fmt::format("DSP atom \"{}\": {}", atom->get_string_hpath(), *fault);
     return std::nullopt;
 }

@@ -1,7 +1,7 @@
 // A DSP block takes the signs of its factors and the controls of its registers from the lines of the block. Each
 // multiplier needs both signs; each register needs the clock, enable and clear bits that it names, and a clock bit and
 // the enable bit of the same number come as a pair, as they share one line. A multiplier passes its product to one
-// output atom. The blocks of some families only multiply, 9 or 18 bits wide, and have no accumulator or adder.
+// output atom, and asks the family's blocks for no mode, or in some families no width, that they lack.
 #include "host/palvor_map/map_dsp_check.h"
 
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -61,7 +61,7 @@ std::optional<std::string> find_atom_fault(const CDB_ATOM_NODE& atom, DEV_FAMILY
         if (!source || !source->is_mac_mult())
             return std::string("dataa must come from the dataout of a multiplier atom");
     }
-    if (std::optional<std::string> fault = CUT_MAC_UTIL::find_plain_block_fault(&atom, base_family))
+    if (std::optional<std::string> fault = CUT_MAC_UTIL::find_block_fault(&atom, base_family))
         return fault;
     return find_register_fault(atom);
 }

@@ -6,8 +6,10 @@
 #include "platform/netlist/cdb_atom_node.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -15,9 +17,42 @@ constexpr unsigned k_narrow_width = 9;
 constexpr unsigned k_full_width = 18;
 constexpr DB_INPUT_PORT_TYPE k_chain_in_port = DB_DATA_E;
 
-constexpr DEV_FAMILY_ENUM k_families_that_only_multiply[] = {DEV_FAMILY_PENDROWII, DEV_FAMILY_SORREL,
-                                                             DEV_FAMILY_QUILLON};
 constexpr unsigned k_widths_of_plain_multipliers[] = {k_narrow_width, k_full_width};
+
+// The modes of an output atom that the DSP blocks of each family take, as the assembler's models of those blocks
+// implement them. The blocks of some families only multiply, 9 or 18 bits wide, and have no accumulator or adder.
+// Daskin's blocks take their mode from the atom's bits instead.
+constexpr CUT_MAC_MODE_ENUM k_plain_modes[] = {CUT_MAC_MODE_OUTPUT_ONLY};
+constexpr CUT_MAC_MODE_ENUM k_lowbeck_modes[] = {CUT_MAC_MODE_OUTPUT_ONLY, CUT_MAC_MODE_ACCUM, CUT_MAC_MODE_1ADDER,
+                                                 CUT_MAC_MODE_2ADDER,      CUT_MAC_MODE_36X36, CUT_MAC_MODE_DYNAMIC};
+constexpr CUT_MAC_MODE_ENUM k_merrow_modes[] = {CUT_MAC_MODE_OUTPUT_ONLY, CUT_MAC_MODE_ACCUM, CUT_MAC_MODE_1ADDER,
+                                                CUT_MAC_MODE_2ADDER, CUT_MAC_MODE_36X36};
+constexpr CUT_MAC_MODE_ENUM k_chained_modes[] = {
+    CUT_MAC_MODE_OUTPUT_ONLY, CUT_MAC_MODE_ACCUM,  CUT_MAC_MODE_ACCUM_CHAINOUT,  CUT_MAC_MODE_1ADDER,
+    CUT_MAC_MODE_LOOPBACK,    CUT_MAC_MODE_2ADDER, CUT_MAC_MODE_2ADDER_CHAINOUT, CUT_MAC_MODE_36X36,
+    CUT_MAC_MODE_SHIFT,       CUT_MAC_MODE_DOUBLE};
+
+struct DSP_FAMILY {
+    DEV_FAMILY_ENUM family;
+    std::span<const CUT_MAC_MODE_ENUM> modes;
+    bool only_multiplies = false;
+};
+
+constexpr DSP_FAMILY k_dsp_families[] = {
+    {DEV_FAMILY_PENDROWII, k_plain_modes, true}, {DEV_FAMILY_SORREL, k_plain_modes, true},
+    {DEV_FAMILY_QUILLON, k_plain_modes, true},   {DEV_FAMILY_LOWBECK, k_lowbeck_modes},
+    {DEV_FAMILY_MERROW, k_merrow_modes},         {DEV_FAMILY_CLX, k_chained_modes},
+    {DEV_FAMILY_CLXIV, k_chained_modes},         {DEV_FAMILY_GALTOR, k_chained_modes},
+    {DEV_FAMILY_WJW, k_chained_modes},           {DEV_FAMILY_BORELL, k_chained_modes},
+};
+
+std::string get_mode_text(CUT_MAC_MODE_ENUM mode)
+{
+    std::string text;
+    if (!astr_get_enum_data_user_string(CGA_ENUM_MAC_MODE, mode, &text))
+        text = std::to_string(mode);
+    return text;
+}
 
 // The two numbers that a list of (port, number, number) has for the port.
 std::optional<std::pair<int, int>> find_port_entry(const CDB_ATOM_NODE* atom, CGA_INT_VEC_DATA_ENUM id, int port)
@@ -93,25 +128,27 @@ CUT_MAC_MODE_ENUM CUT_MAC_UTIL::get_mode(ATOM mac_out)
     return static_cast<CUT_MAC_MODE_ENUM>(mac_out->get_or(CGA_ENUM_MAC_MODE, CUT_MAC_MODE_UNKNOWN));
 }
 
-std::optional<std::string> CUT_MAC_UTIL::find_plain_block_fault(ATOM atom, DEV_FAMILY_ENUM base_family)
+std::optional<std::string> CUT_MAC_UTIL::find_block_fault(ATOM atom, DEV_FAMILY_ENUM base_family)
 {
-    if (std::ranges::find(k_families_that_only_multiply, base_family) == std::end(k_families_that_only_multiply))
+    const DSP_FAMILY* family = std::ranges::find(k_dsp_families, base_family, &DSP_FAMILY::family);
+    if (family == std::end(k_dsp_families))
         return std::nullopt;
     if (atom->is_mac_mult()) {
         const unsigned width = get_base_width(atom);
-        if (std::ranges::find(k_widths_of_plain_multipliers, width) == std::end(k_widths_of_plain_multipliers))
+        if (family->only_multiplies &&
+            std::ranges::find(k_widths_of_plain_multipliers, width) == std::end(k_widths_of_plain_multipliers))
             return fmt::format("the DSP blocks of {} have no multipliers of {} bits, only of 9 or 18",
                                dstr_get_user_string(base_family), width);
         return std::nullopt;
     }
     const CUT_MAC_MODE_ENUM mode = get_mode(atom);
-    if (!atom->is_mac_out() || mode == CUT_MAC_MODE_OUTPUT_ONLY)
+    if (!atom->is_mac_out() || std::ranges::find(family->modes, mode) != family->modes.end())
         return std::nullopt;
-    std::string mode_text;
-    if (!astr_get_enum_data_user_string(CGA_ENUM_MAC_MODE, mode, &mode_text))
-        mode_text = std::to_string(mode);
-    return fmt::format("the DSP blocks of {} have no mode \"{}\", only \"Output Only\"",
-                       dstr_get_user_string(base_family), mode_text);
+    std::vector<std::string> modes;
+    for (const CUT_MAC_MODE_ENUM taken : family->modes)
+        modes.push_back(fmt::format("\"{}\"", get_mode_text(taken)));
+    return fmt::format("the DSP blocks of {} have no mode \"{}\", only {}", dstr_get_user_string(base_family),
+                       get_mode_text(mode), fmt::join(modes, ", "));
 }
 
 int CUT_MAC_UTIL::get_cl_id(ATOM mac_out)

@@ -55,9 +55,9 @@ public:
     using ATOM = const CDB_ATOM_NODE*;
 
     static CUT_MAC_MODE_ENUM get_mode(ATOM mac_out);
-    // The DSP blocks of some families only multiply, 9 or 18 bits wide, and have no accumulator or adder: what a DSP
-    // atom asks of them beyond that, as a sentence; none when they can implement it.
-    static std::optional<std::string> find_plain_block_fault(ATOM atom, DEV_FAMILY_ENUM base_family);
+    // What a DSP atom asks of the family's blocks that they cannot do, a mode that they lack or, in the families whose
+    // blocks only multiply, a width other than 9 or 18 bits, as a sentence; none when they can implement it.
+    static std::optional<std::string> find_block_fault(ATOM atom, DEV_FAMILY_ENUM base_family);
     // The cell that implements the block in a structured ASIC; -1 when there is none.
     static int get_cl_id(ATOM mac_out);
 
