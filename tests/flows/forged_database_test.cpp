@@ -179,6 +179,12 @@ const FORGED_FIT k_forged_fits[] = {
          }
      },
      "has a slice of more words than its port"},
+    {"a memory that reads its words through a port without a data width",
+     [](CDB_CHIP_DB_ENTRY& chip) { find_atom(chip, &CDB_ATOM_NODE::is_ram)->set(CGA_UINT_DATA_WIDTH, 0u); },
+     "memory \"rom:wave|block\" has data lines on port A, but no data width"},
+    {"a memory whose contents are laid out in a width that its block lacks",
+     [](CDB_CHIP_DB_ENTRY& chip) { find_atom(chip, &CDB_ATOM_NODE::is_ram)->set(CGA_UINT_DATA_WIDTH_MODE, 3u); },
+     "memory \"rom:wave|block\" is used 3 bits wide, which its block cannot be"},
     {"a routing element that lost its driver",
      [](CDB_CHIP_DB_ENTRY& chip) { find_routed_input(chip, false)->remove_fanin(); },
      "drives others, but nothing drives it"},

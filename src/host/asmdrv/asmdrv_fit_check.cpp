@@ -57,6 +57,31 @@ std::optional<std::string> find_placement_fault(const DEV_DIE_INFO& die, const C
     return std::nullopt;
 }
 
+// The block lays a port's data lines out by the width of its words, so a port that reads or writes data has words of a
+// bit at least. A port that the memory does not use may have a width mode without a data width.
+std::optional<std::string> find_data_width_fault(const CDB_ATOM_NODE& ram)
+{
+    struct DATA_PORT {
+        CDB_RAM_PORT_ENUM port;
+        const char* name;
+        DB_INPUT_PORT_TYPE data_in;
+        DB_OUTPUT_PORT_TYPE data_out;
+    };
+    constexpr DATA_PORT k_data_ports[] = {{CDB_RAM_PORT_A, "A", DB_PORT_A_DATA_IN, DB_PORT_A_DATA_OUT},
+                                          {CDB_RAM_PORT_B, "B", DB_PORT_B_DATA_IN, DB_PORT_B_DATA_OUT}};
+    for (const DATA_PORT& port : k_data_ports) {
+        const bool carries_data =
+            std::ranges::any_of(ram.iterms(),
+                                [&](const CDB_ATOM_ITERM* input) { return input->is_used_as(port.data_in); }) ||
+            std::ranges::any_of(ram.oterms(),
+                                [&](const CDB_ATOM_OTERM* output) { return output->is_used_as(port.data_out); });
+        if (carries_data && CUT_RAM_UTIL::get_data_width(&ram, port.port) == 0)
+            return fmt::format("memory \"{}\" has data lines on port {}, but no data width", ram.get_string_hpath(),
+                               port.name);
+    }
+    return std::nullopt;
+}
+
 // The contents of a memory's slice are read at its bit's place among the contents of the port that they are seen
 // through, which has a word for each of the slice's: a slice may lie in a deeper logical memory, but not outside its
 // atom.
@@ -65,6 +90,8 @@ std::optional<std::string> find_memory_fault(const CDB_ATOM_NETLIST& netlist)
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         if (!atom->is_ram())
             continue;
+        if (std::optional<std::string> fault = find_data_width_fault(*atom))
+            return fault;
         const CDB_RAM_PORT_ENUM view = CUT_RAM_UTIL::get_content_view(atom);
         const std::uint32_t first = CUT_RAM_UTIL::get_first_address(atom, view);
         const std::uint32_t last = CUT_RAM_UTIL::get_last_address(atom, view);

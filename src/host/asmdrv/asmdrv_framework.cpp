@@ -1,5 +1,6 @@
 #include "host/asmdrv/asmdrv_framework.h"
 
+#include "comp/h/asmram_export.h"
 #include "host/asmdrv/asmdrv_dsp_check.h"
 #include "host/asmdrv/asmdrv_fit_check.h"
 #include "host/asmdrv/asmdrv_plug_ins.h"
@@ -145,6 +146,8 @@ bool ASMDRV_FRAMEWORK::assemble()
             asmdrv_find_dsp_block_fault(*netlist, get_facade()->get_chip_entry()->get_base_family_enum());
         if (!fault)
             fault = asmdrv_find_dsp_register_fault(*m_die, *netlist);
+        if (!fault)
+            fault = asmram_find_content_fault(*m_die, *netlist);
         if (fault)
             return fail("Can't assemble the design: {}", *fault);
     }

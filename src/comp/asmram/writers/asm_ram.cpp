@@ -6,11 +6,30 @@
 #include "platform/base/internal_error.h"
 #include "platform/project/hdb_action_point.h"
 
+namespace {
+
+ACF_ENUM_VALUE_ENUM read_uninitialized_content_option()
+{
+    return HDB_ENUM_OPTION::get_value_or(ASM_MODEL::s_cap->find_section(ACF_SECTION_DEFAULT_LOGIC_OPTIONS),
+                                         ACF_USE_CHECKERED_PATTERN_AS_UNINITIALIZED_RAM_CONTENT, ACF_VALUE_OFF);
+}
+
+bool is_fill_pattern(ACF_ENUM_VALUE_ENUM option)
+{
+    return is_one_of(option, {ACF_VALUE_ON, ACF_VALUE_CHECKERBOARD, ACF_VALUE_INVERTED_CHECKERBOARD, ACF_VALUE_ALL_ZERO,
+                              ACF_VALUE_ALL_ONE, ACF_VALUE_RANDOM});
+}
+
+} // namespace
+
+bool asm_ram_project_fills_uninitialized_content()
+{
+    return is_fill_pattern(read_uninitialized_content_option());
+}
+
 ASM_RAM_ARCH_GROUP::ASM_RAM_ARCH_GROUP(const ASMDB_ARCH_GROUP_BASE* arch_group, const ASM_RAM_MODEL_BASE* ram_model)
     : ASM_ARCH_GROUP(arch_group), m_ram_model(ram_model),
-      m_uninitialized_content_option(
-          HDB_ENUM_OPTION::get_value_or(s_cap->find_section(ACF_SECTION_DEFAULT_LOGIC_OPTIONS),
-                                        ACF_USE_CHECKERED_PATTERN_AS_UNINITIALIZED_RAM_CONTENT, ACF_VALUE_OFF)),
+      m_uninitialized_content_option(read_uninitialized_content_option()),
       m_pattern_random(cfg_get_int_value("asm_randomized_checkerboard_pattern_seed", 1))
 {
     INTERNAL_ASSERT(m_ram_model != NULL);
@@ -41,9 +60,7 @@ void ASM_RAM_ARCH_GROUP::write(RAM_ENCODING encoding, uint32_t block, uint32_t v
 
 bool ASM_RAM_ARCH_GROUP::has_fill_pattern() const
 {
-    return is_one_of(m_uninitialized_content_option,
-                     {ACF_VALUE_ON, ACF_VALUE_CHECKERBOARD, ACF_VALUE_INVERTED_CHECKERBOARD, ACF_VALUE_ALL_ZERO,
-                      ACF_VALUE_ALL_ONE, ACF_VALUE_RANDOM});
+    return is_fill_pattern(m_uninitialized_content_option);
 }
 
 bool ASM_RAM_ARCH_GROUP::uninitialized_content_bit(bool checkerboard)

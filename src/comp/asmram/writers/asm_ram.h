@@ -45,6 +45,9 @@ public:
     int query_end_of_phase() override { return 1; }
 };
 
+// Whether the project asks for a pattern in the RAMs that have no initial content. Needs the run's settings.
+bool asm_ram_project_fills_uninitialized_content();
+
 // The line of the source must be below that constant of the device. `line_name` is for the error.
 void asm_ram_require_line_below(const CDB_RE_NODE* source, ASMDB_DIRT_TYPE count, const char* line_name = "line_index");
 

@@ -1,14 +1,17 @@
 #include "comp/asmram/writers/asm_ram_content.h"
 
 #include "comp/h/asmram_mem_registrar_export.h"
+#include "platform/assembler/asmdb_die.h"
 #include "platform/base/developer_file.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/regtest_values.h"
 #include "platform/base/text.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/toolbox/cut_ram_util.h"
 
+#include <set>
 #include <sstream>
 
 namespace {
@@ -37,19 +40,37 @@ void record_checkerboard_pattern_bit(bool bit)
     tst_set_value(TST_GENERAL_SECTION, k_pattern_bit_key, bit ? "bit_value : 1" : "bit_value : 0");
 }
 
+// The port of an atom that shares its block with another.
+std::optional<PORT_NAME> find_packed_port(const CDB_ATOM_NODE* atom, bool can_be_packed)
+{
+    if (!can_be_packed || !CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_A).test(CDB_RAM_PACKED))
+        return std::nullopt;
+    return CUT_RAM_UTIL::get_physical_port(atom) == CDB_RAM_PORT_A ? PORT_A : PORT_B;
+}
+
+// The width in which the block is used, which lays out the words of the contents.
+uint32_t get_mode_width(const CDB_ATOM_NODE* atom, std::optional<PORT_NAME> packed_port)
+{
+    return CUT_RAM_UTIL::get_data_width_mode(atom, packed_port == PORT_B ? CDB_RAM_PORT_B
+                                                                         : CUT_RAM_UTIL::get_content_view(atom));
+}
+
+bool has_initial_content(const CDB_ATOM_NODE* atom)
+{
+    return has_any(CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_A), {CDB_RAM_ROM, CDB_RAM_INIT_FILE});
+}
+
 RAM_CONTENT read_content(const CDB_ATOM_NODE* atom, bool can_be_packed)
 {
     const CDB_RAM_MODE mode = CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_A);
     const CDB_RAM_PORT_ENUM view = CUT_RAM_UTIL::get_content_view(atom);
-    std::optional<PORT_NAME> packed_port;
-    if (can_be_packed && mode.test(CDB_RAM_PACKED))
-        packed_port = CUT_RAM_UTIL::get_physical_port(atom) == CDB_RAM_PORT_A ? PORT_A : PORT_B;
+    const std::optional<PORT_NAME> packed_port = find_packed_port(atom, can_be_packed);
     return {.atom = atom,
             .bits = asm_ram_get_content(atom),
             .word_count = CUT_RAM_UTIL::get_last_address(atom, view) - CUT_RAM_UTIL::get_first_address(atom, view) + 1,
             .address_width = CUT_RAM_UTIL::get_address_width(atom, view),
             .data_width = CUT_RAM_UTIL::get_data_width(atom, view),
-            .mode_width = CUT_RAM_UTIL::get_data_width_mode(atom, packed_port == PORT_B ? CDB_RAM_PORT_B : view),
+            .mode_width = get_mode_width(atom, packed_port),
             .address_port = view == CDB_RAM_PORT_A ? DB_PORT_A_ADDRESS : DB_PORT_B_ADDRESS,
             .packed_port = packed_port,
             .has_ecc = mode.test(CDB_RAM_ENABLE_ECC)};
@@ -109,7 +130,7 @@ void ASM_RAM_CONTENT::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& s
     const int32_t block = asm_ram_get_current_block(m_block_type);
     if (block == -1 || !atom->is_ram())
         return;
-    const bool fills = !has_any(CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_A), {CDB_RAM_ROM, CDB_RAM_INIT_FILE});
+    const bool fills = !has_initial_content(atom);
     if (fills && !has_fill_pattern())
         return;
 
@@ -202,6 +223,33 @@ uint32_t RAM_CONTENT::get_index(uint32_t word, uint32_t bit) const
     const uint32_t index = word + bit * word_count;
     INTERNAL_ASSERT_TEXT(index < bits.size(), "ram_content_index < ram_content.size()");
     return index;
+}
+
+std::optional<std::string> asmram_find_content_fault(const ASMDB_DIE& die, const CDB_ATOM_NETLIST& netlist)
+{
+    constexpr std::pair<DEV_ELEMENT_ENUM, ASMDB_ARCH_GROUP_BLOCK_TYPE> k_blocks[] = {
+        {DEV_ELEMENT_SMALL_EAB, BLOCK_SEAB}, {DEV_ELEMENT_MEDIUM_EAB, BLOCK_MEAB}, {DEV_ELEMENT_LARGE_EAB, BLOCK_MRAM}};
+    // The blocks whose contents the die has settings for, and so the writers lay out.
+    std::set<ASMDB_ARCH_GROUP_BLOCK_TYPE> laid_out;
+    for (const ASMDB_ARCH_GROUP_BASE& group : die.get_arch_groups())
+        if (std::ranges::find(k_rows, group.get_type(), &CONTENT_ROW::type) != std::end(k_rows))
+            laid_out.insert(group.get_block_type());
+    const bool fills = asm_ram_project_fills_uninitialized_content();
+
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        if (!atom->is_ram() || !atom->is_placed() || (!fills && !has_initial_content(atom)))
+            continue;
+        const auto block =
+            std::ranges::find(k_blocks, atom->get_location_element(), [](const auto& entry) { return entry.first; });
+        if (block == std::end(k_blocks) || !laid_out.contains(block->second))
+            continue;
+        const std::span<const uint32_t> widths = asm_ram_get_layout_widths(block->second);
+        const uint32_t width = get_mode_width(atom, find_packed_port(atom, block->second != BLOCK_SEAB));
+        if (std::ranges::find(widths, width) == widths.end())
+            return fmt::format("memory \"{}\" is used {} bits wide, which its block cannot be",
+                               atom->get_string_hpath(), width);
+    }
+    return std::nullopt;
 }
 
 RAM_WRITER asm_ram_make_content_writer(const ASMDB_ARCH_GROUP_BASE* group, const ASM_RAM_MODEL_BASE* model,

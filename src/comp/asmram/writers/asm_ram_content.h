@@ -65,6 +65,8 @@ private:
 };
 
 std::unique_ptr<RAM_LAYOUT> asm_ram_make_layout(const RAM_CONTENT& content, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type);
+// The mode widths in which a block of the type, of the run's family, can lay out its words.
+std::span<const uint32_t> asm_ram_get_layout_widths(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type);
 
 // In Halvern V each half of each row of a medium block is an arch group. Answers the bits of the one with that index.
 std::vector<RAM_SETTING_BIT> asm_ram_get_row_bits(const RAM_CONTENT& content, uint32_t group_index);

@@ -5,13 +5,22 @@
 #include "platform/toolbox/cut_ram_util.h"
 
 #include <bit>
+#include <span>
 
 namespace {
 
+// The widths in which each kind of block lays out its words. Halvern V's medium blocks lay theirs out in rows, with a
+// field of the address for each of these widths.
+constexpr uint32_t k_seab_widths[] = {1, 2, 4, 8, 9, 16, 18};
+constexpr uint32_t k_meab_widths[] = {1, 2, 4, 8, 9, 16, 18, 32, 36};
+constexpr uint32_t k_mram_widths[] = {8, 9, 16, 18, 32, 36, 72};
+constexpr uint32_t k_row_widths[] = {1, 2, 4, 5, 8, 10, 16, 20, 32, 40};
+
 // The address bits that a mode has fewer than the one-bit mode.
-uint32_t get_width_bits(const RAM_CONTENT& content, std::initializer_list<uint32_t> supported_widths)
+uint32_t get_width_bits(const RAM_CONTENT& content, std::span<const uint32_t> supported_widths)
 {
-    INTERNAL_ASSERT_TEXT(is_one_of(content.mode_width, supported_widths), "Unsupported address width");
+    INTERNAL_ASSERT_TEXT(std::ranges::find(supported_widths, content.mode_width) != supported_widths.end(),
+                         "Unsupported address width");
     return std::bit_width(content.mode_width) - 1;
 }
 
@@ -58,7 +67,7 @@ constexpr SIDE_BY_SIDE_LAYOUT::SHAPE k_deep_meab{BLOCK_MEAB, 8, 256, 8192, "eab_
 
 std::unique_ptr<RAM_LAYOUT> make_seab_layout(const RAM_CONTENT& content)
 {
-    const uint32_t width_bits = get_width_bits(content, {1, 2, 4, 8, 9, 16, 18});
+    const uint32_t width_bits = get_width_bits(content, k_seab_widths);
     // Lowbeck lets the atom leave out the address inputs that it does not need.
     uint32_t input_count = content.address_width;
     while (content.atom->get_input_term_by_type(content.address_port, input_count))
@@ -70,7 +79,7 @@ std::unique_ptr<RAM_LAYOUT> make_meab_layout(const RAM_CONTENT& content)
 {
     constexpr uint32_t column_pins = 5;
     const auto& shape = base_family_is(k_deep_meab_families) ? k_deep_meab : k_meab;
-    const uint32_t width_bits = get_width_bits(content, {1, 2, 4, 8, 9, 16, 18, 32, 36});
+    const uint32_t width_bits = get_width_bits(content, k_meab_widths);
     const bool has_half_the_rows = content.packed_port && width_bits < column_pins;
     return std::make_unique<SIDE_BY_SIDE_LAYOUT>(content, shape, width_bits,
                                                  shape.first_column_pin + column_pins - width_bits - has_half_the_rows);
@@ -96,7 +105,7 @@ private:
     static uint32_t get_full_address_width(const RAM_CONTENT& content)
     {
         constexpr uint32_t of_one_bit_mode = 17;
-        const uint32_t width_bits = get_width_bits(content, {8, 9, 16, 18, 32, 36, 72});
+        const uint32_t width_bits = get_width_bits(content, k_mram_widths);
         return of_one_bit_mode - width_bits - (content.packed_port && content.mode_width != 72);
     }
     // The place of a data line within its group, before the bytes are interleaved.
@@ -183,6 +192,18 @@ uint32_t RAM_LAYOUT::get_physical_address(uint32_t word) const
         if (word >> bit & 1)
             address |= m_address_bit_weights[bit];
     return address;
+}
+
+std::span<const uint32_t> asm_ram_get_layout_widths(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type)
+{
+    switch (block_type) {
+    case BLOCK_SEAB: return k_seab_widths;
+    case BLOCK_MRAM: return k_mram_widths;
+    default:
+        if (ASM_MODEL::s_base_family == DEV_FAMILY_HALVERNV)
+            return k_row_widths;
+        return k_meab_widths;
+    }
 }
 
 std::unique_ptr<RAM_LAYOUT> asm_ram_make_layout(const RAM_CONTENT& content, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type)
