@@ -5,6 +5,9 @@
 #include "support/base/test_support.h"
 #include "support/netlist/test_netlist.h"
 
+#include <chrono>
+#include <limits>
+
 using testing::HasSubstr;
 
 namespace {
@@ -170,6 +173,41 @@ TEST(JsonNetlist, GenericPortsHaveAtMostTheirStatedNumberOfNames)
     EXPECT_EQ(read_atoms(TEST_NETLIST(), generic_atom(inputs)), "");
     EXPECT_THAT(read_atoms(TEST_NETLIST(), generic_atom(inputs + "\"one_more\": 0, ")),
                 HasSubstr("the ports of generic atoms have more than 65535 names"));
+}
+
+// An atom's ports are looked up by name: ten times the ports take about ten times as long, where a search of the ports
+// read so far would take a hundred. The best of a few runs of each, after a first that names every port, keeps a busy
+// machine from deciding; a ratio of 40 leaves room for noise on either side.
+TEST(JsonNetlist, ReadingAnAtomsPortsTakesTimeInProportionToTheirNumber)
+{
+    constexpr std::size_t k_few = 1500;
+    constexpr std::size_t k_many = 10 * k_few;
+    constexpr int k_runs = 3;
+    constexpr double k_largest_ratio = 40;
+    const auto generic_atom = [](std::size_t ports) {
+        std::string inputs;
+        for (std::size_t port = 0; port < ports; ++port)
+            inputs += fmt::format("\"ports_p{}\": 0, ", port);
+        return R"({"name": "a", "type": "generic", "outputs": {"ports_o": "n"}, "inputs": {)" + inputs +
+               R"("ports_q": 0}})";
+    };
+    const std::string few = generic_atom(k_few);
+    const std::string many = generic_atom(k_many);
+    ASSERT_EQ(read_atoms(TEST_NETLIST(), many), "");
+    const auto best_seconds = [](const std::string& atoms) {
+        double best = std::numeric_limits<double>::max();
+        for (int run = 0; run < k_runs; ++run) {
+            const TEST_NETLIST design;
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(read_atoms(design, atoms), "");
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    };
+    const double of_few = best_seconds(few);
+    const double of_many = best_seconds(many);
+    EXPECT_LT(of_many, k_largest_ratio * of_few)
+        << of_few << " s for " << k_few << " ports, " << of_many << " s for " << k_many;
 }
 
 // Atoms are read while the text is parsed, but a fault of the text still comes first, then one of an atom, and only
