@@ -97,7 +97,7 @@ TEST_P(ForgedDatabase, IsRefusedWithAnErrorOrTakenButNeverEndsAToolAbnormally)
     ASSERT_SUCCEEDS(compile());
     const std::map<std::string, std::string> good = regular_files(".");
     const char* rounds = std::getenv("PALVOR_DAMAGE_ROUNDS");
-    constexpr int k_default_rounds = 8;
+    constexpr int k_default_rounds = 16;
 
     std::mt19937 random(7);
     for (int round = rounds ? 8 * std::atoi(rounds) : k_default_rounds; round > 0; --round) {
