@@ -26,6 +26,18 @@ int32_t ASMCC_CHIP_MODEL::get_index_for_gid_and_type(uint32_t, ASMDB_ARCH_GROUP_
     INTERNAL_ERROR("Illegal function call");
 }
 
+std::pair<int32_t, ASMDB_ARCH_GROUP_BLOCK_TYPE>
+ASMCC_CHIP_MODEL::get_index_and_type_as(DEV_ELEMENT_ENUM element, uint32_t gid,
+                                        ASMDB_ARCH_GROUP_BLOCK_TYPE wanted) const
+{
+    std::pair<int32_t, ASMDB_ARCH_GROUP_BLOCK_TYPE> found{-1, BLOCK_NO_TYPE};
+    get_index_and_type(element, gid, &found.first, &found.second);
+    if (found.second == wanted)
+        return found;
+    const int32_t index = get_index_for_gid_and_type(gid, wanted);
+    return index == -1 ? found : std::pair{index, wanted};
+}
+
 uint32_t ASMCC_CHIP_MODEL::get_local_dqs_logic_container_gid(uint32_t) const
 {
     INTERNAL_ERROR("Illegal function call");

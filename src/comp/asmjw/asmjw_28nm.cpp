@@ -392,10 +392,5 @@ std::vector<uint32_t> asmjw_pma_triplets()
 std::pair<int32_t, ASMDB_ARCH_GROUP_BLOCK_TYPE> asmjw_index_and_type(DEV_ELEMENT_ENUM element, uint32_t gid,
                                                                      ASMDB_ARCH_GROUP_BLOCK_TYPE wanted)
 {
-    std::pair<int32_t, ASMDB_ARCH_GROUP_BLOCK_TYPE> found{-1, BLOCK_NO_TYPE};
-    ASM_MODEL::s_chip_model->get_index_and_type(element, gid, &found.first, &found.second);
-    if (found.second == wanted)
-        return found;
-    const int32_t index = ASM_MODEL::s_chip_model->get_index_for_gid_and_type(gid, wanted);
-    return index == -1 ? found : std::pair{index, wanted};
+    return ASM_MODEL::s_chip_model->get_index_and_type_as(element, gid, wanted);
 }

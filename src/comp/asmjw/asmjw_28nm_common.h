@@ -7,9 +7,7 @@
 uint32_t asmjw_container_gid(uint32_t gid, DEV_ELEMENT_ENUM element);
 // The PMA triplets of the die, in the die's order.
 std::vector<uint32_t> asmjw_pma_triplets();
-// The block index and type of the element with the gid, as the chip model answers them, unless the element also lies in
-// a block of the wanted type: then that block. An element may lie in blocks of several types (a receive buffer is a
-// block of its own and a sub-block of its triplet), and the chip model's answer by element names only the first.
+// ASMCC_CHIP_MODEL::get_index_and_type_as of the current chip model.
 std::pair<int32_t, ASMDB_ARCH_GROUP_BLOCK_TYPE> asmjw_index_and_type(DEV_ELEMENT_ENUM element, uint32_t gid,
                                                                      ASMDB_ARCH_GROUP_BLOCK_TYPE wanted);
 

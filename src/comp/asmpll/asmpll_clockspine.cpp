@@ -61,9 +61,9 @@ void ASMPLL_CLKBUF_PREMUX_IQCLK_INPUT_SELECT::process_atom(CDB_ATOM_NODE* atom, 
     const uint32_t cluster =
         s_chip_model->get_container_device_gid(atom->get_location_index(), k_clkbuf_cluster_element, -1);
     INTERNAL_ASSERT_TEXT(cluster != k_illegal_gid, "gid != DEV_ILLEGAL_GLOBAL_ID");
-    int32_t index = -1;
-    ASMDB_ARCH_GROUP_BLOCK_TYPE cluster_block = BLOCK_NO_TYPE;
-    s_chip_model->get_index_and_type(k_clkbuf_cluster_element, cluster, &index, &cluster_block);
+    // A cluster may be a block of several types: the one of the group's type is the one that it writes.
+    const auto [index, cluster_block] =
+        s_chip_model->get_index_and_type_as(k_clkbuf_cluster_element, cluster, get_block_type());
     if (cluster_block == get_block_type())
         write_records(records, index, streams);
 }
@@ -81,9 +81,8 @@ void ASMPLL_CLKBUF_FPLL_FEEDBACK::process_end_of_phase(ASMDB_SETTING_STREAMS& st
     for (int element = 0; element < die.get_num_elements(clusters); ++element) {
         const uint32_t gid = die.get_global_id(clusters, element);
         INTERNAL_ASSERT_TEXT(gid != k_illegal_gid, "gid != DEV_ILLEGAL_GLOBAL_ID");
-        int32_t index = -1;
-        ASMDB_ARCH_GROUP_BLOCK_TYPE cluster_block = BLOCK_NO_TYPE;
-        s_chip_model->get_index_and_type(k_clkbuf_cluster_element, gid, &index, &cluster_block);
+        const auto [index, cluster_block] =
+            s_chip_model->get_index_and_type_as(k_clkbuf_cluster_element, gid, get_block_type());
         if (cluster_block == get_block_type())
             write_records(get_records(gid), index, streams);
     }

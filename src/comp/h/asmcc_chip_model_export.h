@@ -37,6 +37,11 @@ public:
     virtual void get_index_and_type(const CDB_ATOM_NODE* atom, int32_t* index,
                                     ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const;
     virtual int32_t get_index_for_gid_and_type(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const;
+    // The block of the wanted type when the element with the gid lies in one, else the block that get_index_and_type
+    // answers. An element may lie in blocks of several types (a receive buffer is a block of its own and a sub-block of
+    // its triplet), and the answer by element names only the first: a writer takes the block of its group's type.
+    std::pair<int32_t, ASMDB_ARCH_GROUP_BLOCK_TYPE> get_index_and_type_as(DEV_ELEMENT_ENUM element, uint32_t gid,
+                                                                          ASMDB_ARCH_GROUP_BLOCK_TYPE wanted) const;
     virtual uint32_t get_local_dqs_logic_container_gid(uint32_t gid) const;
     virtual uint32_t get_local_element_container_gid(uint32_t gid, DEV_ELEMENT_ENUM element) const;
     virtual uint32_t get_local_dqs_pad_gid(uint32_t gid) const;
