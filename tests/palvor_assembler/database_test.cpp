@@ -93,15 +93,17 @@ TEST_F(AssemblerDatabase, ReadsBlockListsConversionsAndDirt)
     device.pad(left).set_bool_data(DEV_PAD_BOOL_IS_LEFT);
     device.add_ram(3, 1);
     const DEV_GLOBAL_ID second_ram = device.add_ram(3, 2);
-    // Of two PLL blocks, the one that is named: itself and its PLLs.
+    // Of two PLL blocks, the one that is named: itself and its PLLs; or the counters of the one that is not.
     const TEST_FRACTIONAL_PLL_BLOCK named = device.add_fractional_pll_block(7, 1);
-    device.add_fractional_pll_block(7, 3);
+    const TEST_FRACTIONAL_PLL_BLOCK other = device.add_fractional_pll_block(7, 3);
     std::string description = R"({
         "blocks": [{"type": "BLOCK_HIO", "pads": "DEV_PAD_BOOL_IS_LEFT"},
                    {"type": "BLOCK_MEAB", "element": "DEV_ELEMENT_MEDIUM_EAB"},
                    {"type": "BLOCK_FFPLL", "element": "DEV_ELEMENT_PLL_BLOCK", "in": "NAME", "listed_only": true},
                    {"type": "BLOCK_FRACTIONAL_PLL", "element": "DEV_ELEMENT_FRACTIONAL_PLL", "in": ["absent", "NAME"],
-                    "listed_only": true}],
+                    "listed_only": true},
+                   {"type": "BLOCK_PLL_OUTPUT_COUNTER", "element": "DEV_ELEMENT_PLL_OUTPUT_COUNTER",
+                    "not_in": ["NAME", "absent"], "listed_only": true}],
         "conversions": {"name": "swap", "table": [1, -2]},
         "dirt": {"ASMDB_DIRT_RPI_CACHE": {"ASMDB_DIRT_KEY": "ROM", "entries": [{"ASMDB_DIRT_SETTING": [3, 4]}]}}})";
     for (size_t at; (at = description.find("NAME")) != std::string::npos;)
@@ -120,6 +122,7 @@ TEST_F(AssemblerDatabase, ReadsBlockListsConversionsAndDirt)
     };
     EXPECT_EQ(gids(BLOCK_FFPLL), std::vector{named.block});
     EXPECT_EQ(gids(BLOCK_FRACTIONAL_PLL), named.plls);
+    EXPECT_EQ(gids(BLOCK_PLL_OUTPUT_COUNTER), other.counters);
 
     EXPECT_EQ(die->convert_index(1, "swap"), -2);
     EXPECT_EQ(die->convert_index(2, "swap"), -1);
@@ -142,6 +145,9 @@ TEST_F(AssemblerDatabase, SaysWhatIsWrongWithADescription)
         {R"({"blocks": {"type": "BLOCK_LAB", "count": 1}})", "BLOCK_LAB is described twice"},
         {R"({"blocks": {"type": "BLOCK_PLL"}})", "needs exactly one of"},
         {R"({"blocks": {"type": "BLOCK_PLL", "count": 1, "in": "pll_r0"}})", "takes \"in\" only with \"element\""},
+        {R"({"blocks": {"type": "BLOCK_PLL", "count": 1, "not_in": "pll_r0"}})", "takes \"not_in\" only with"},
+        {R"({"blocks": {"type": "BLOCK_PLL", "element": "DEV_ELEMENT_PLL", "in": "a", "not_in": "b"}})",
+         "takes \"in\" or \"not_in\", not both"},
         {R"({"arch_groups": {"block": "BLOCK_PLL", "groups": {"type": "ASMDB_AT_LUT_MASK"}}})", "not described"},
         {group(R"("width": -1)"), "-1 is not a number in the allowed range"},
         {group(R"("width": 2000000000)"), "does not fit the address space"},
@@ -236,6 +242,8 @@ TEST(SampleAssemblerData, ListsTheHardBlocksOfHalvernVAndNumbersThemWithinTheirB
                  {BLOCK_FRACTIONAL_PLL, DEV_ELEMENT_FRACTIONAL_PLL, 4},
                  {BLOCK_PLL_OUTPUT_COUNTER, DEV_ELEMENT_PLL_OUTPUT_COUNTER, 36},
                  {BLOCK_PLL_REFCLK_SELECT, DEV_ELEMENT_PLL_REFCLK_SELECT, 4},
+                 {BLOCK_IMSYSCLK, DEV_ELEMENT_PLL_BLOCK, 2},
+                 {BLOCK_IMSYSCLK_EXTCLK, DEV_ELEMENT_PLL_EXTCLK_OUTPUT, 2},
                  {BLOCK_PL_AUX, DEV_ELEMENT_PL_AUX, 1},
                  {BLOCK_JW_RX_PMA, DEV_ELEMENT_HSSI_PMA_RX_BUF, 12},
                  {BLOCK_JW_TX_PCS, DEV_ELEMENT_HSSI_PCS_CHANNEL, 12},
@@ -247,7 +255,10 @@ TEST(SampleAssemblerData, ListsTheHardBlocksOfHalvernVAndNumbersThemWithinTheirB
     }
     EXPECT_EQ(die->convert_index(20, "pl_ccnt_to_pl_ccnt_group_index"), 2);
     EXPECT_EQ(die->convert_index(3, "pl_fpll_to_pl_fpll_group_index"), 1);
-    EXPECT_EQ(die->get_block_conversions().size(), 3U);
+    EXPECT_EQ(die->get_block_conversions().size(), 4U);
+    // The clock buffers of the cluster, and the periphery's ten in the corner.
+    EXPECT_EQ(lists.get_child_by_index(BLOCK_CLKBUF_TB)->get_length(), 4U);
+    EXPECT_EQ(lists.get_child_by_index(BLOCK_PCLK_315)->get_length(), 10U);
 }
 
 } // namespace

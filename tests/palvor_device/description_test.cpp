@@ -410,6 +410,7 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
                         {DEV_ELEMENT_FRACTIONAL_PLL, 4},
                         {DEV_ELEMENT_PLL_OUTPUT_COUNTER, 36},
                         {DEV_ELEMENT_PLL_REFCLK_SELECT, 4},
+                        {DEV_ELEMENT_PLL_EXTCLK_OUTPUT, 2},
                         {DEV_ELEMENT_CLKBUF_CLUSTER, 1},
                         {DEV_ELEMENT_PL_AUX, 1},
                         {DEV_ELEMENT_HSSI_PMA_TRIPLET, 4},
@@ -438,8 +439,8 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
     EXPECT_NE(die.find_element("X_MUXSEL_3_RE[5]_X13_Y5"), DEV_ILLEGAL_GLOBAL_ID);
     EXPECT_EQ(die.get_height(die.find_element("pcie_hip0")), 4);
 
-    EXPECT_EQ(die.get_num_global_ids(), 58855);
-    EXPECT_EQ(digest_hard_block_routing(die), 8653047136487691491U);
+    EXPECT_EQ(die.get_num_global_ids(), 58859);
+    EXPECT_EQ(digest_hard_block_routing(die), 13067914068868251178U);
 }
 
 // The smaller die has one fractional-PLL block, the Gen3 hard IP below it, and a six-pack of triplets beside them.
@@ -452,6 +453,7 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
                         {DEV_ELEMENT_FRACTIONAL_PLL, 2},
                         {DEV_ELEMENT_PLL_OUTPUT_COUNTER, 18},
                         {DEV_ELEMENT_PLL_REFCLK_SELECT, 2},
+                        {DEV_ELEMENT_PLL_EXTCLK_OUTPUT, 1},
                         {DEV_ELEMENT_HSSI_PMA_TRIPLET, 2},
                         {DEV_ELEMENT_HSSI_PMA_CHANNEL, 6},
                         {DEV_ELEMENT_HSSI_PMA_RX_BUF, 6},
@@ -471,8 +473,8 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
     EXPECT_EQ(grid.get_subblock_info(grid.get_place_block(last_buffer)->get_parent()->get_global_id())->get_name(),
               "CHANNEL2");
 
-    EXPECT_EQ(die.get_num_global_ids(), 40432);
-    EXPECT_EQ(digest_hard_block_routing(die), 14056328778952990321U);
+    EXPECT_EQ(die.get_num_global_ids(), 40434);
+    EXPECT_EQ(digest_hard_block_routing(die), 9288665035694875092U);
 }
 
 } // namespace

@@ -22,6 +22,11 @@ struct FPLL_BENCH {
         assembly.add_block(BLOCK_PLL_OUTPUT_COUNTER, block.counters);
         assembly.add_block(BLOCK_FFPLL, {block.block});
         assembly.add_block(BLOCK_PLL_REFCLK_SELECT, block.refclk_selects);
+        // The block's external clock output, which the family's tables number too.
+        assembly.add_block(BLOCK_IMSYSCLK_EXTCLK,
+                           {assembly.device.add_block(
+                               {.element = DEV_ELEMENT_PLL_EXTCLK_OUTPUT, .x = 3, .y = 2, .parent = block.block})});
+        assembly.add_block(BLOCK_IMSYSCLK, {block.block});
     }
 
     CDB_ATOM_NODE* add_pll(int row)

@@ -68,21 +68,21 @@ constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_fbin_block = block_type(371);
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_phyclk_block = block_type(375);
 
 // The external-clock source: a counter's output through port 3253 at the index its text names, or two fixed ports.
-constexpr CGA_ENUM_DATA_ENUM k_extclk_source = static_cast<CGA_ENUM_DATA_ENUM>(178);
+constexpr CGA_ENUM_DATA_ENUM k_extclk_source = CGA_ENUM_PLL_EXTCLK_COUNTER_SOURCE;
 constexpr int k_last_extclk_source = 19;
 constexpr int k_extclk_source_a = 16, k_extclk_source_b = 18;
 constexpr DB_INPUT_PORT_TYPE k_extclk_port_a = input_port(6946), k_extclk_port_b = input_port(6947);
 constexpr DB_INPUT_PORT_TYPE k_extclk_counter_port = input_port(3253);
 
 // Where a cascaded output counter takes its clock.
-constexpr CGA_ENUM_DATA_ENUM k_counter_source = static_cast<CGA_ENUM_DATA_ENUM>(5021);
-constexpr CGA_ENUM_DATA_ENUM k_counter_fpll_source = static_cast<CGA_ENUM_DATA_ENUM>(5022);
+constexpr CGA_ENUM_DATA_ENUM k_counter_source = CGA_ENUM_PLL_COUNTER_SOURCE;
+constexpr CGA_ENUM_DATA_ENUM k_counter_fpll_source = CGA_ENUM_PLL_COUNTER_FPLL_SOURCE;
 constexpr DB_INPUT_PORT_TYPE k_counter_fpll0_port = input_port(6958), k_counter_fpll1_port = input_port(6959);
 constexpr DB_INPUT_PORT_TYPE k_counter_cascade_port = input_port(832);
 constexpr DB_INPUT_PORT_TYPE k_counter_port_2 = input_port(6954), k_counter_port_3 = input_port(6955);
 constexpr DB_INPUT_PORT_TYPE k_fpll_external_feedback_port = input_port(5888);
-constexpr ASMDB_ARCH_GROUP_TYPE k_efb_without_feedback = arch_group_type(2755);
-constexpr ASMDB_ARCH_GROUP_TYPE k_efb_with_feedback = arch_group_type(2756);
+constexpr ASMDB_ARCH_GROUP_TYPE k_efb_without_feedback = ASMDB_AT_PLL_EXTCLK_FEEDBACK_2755;
+constexpr ASMDB_ARCH_GROUP_TYPE k_efb_with_feedback = ASMDB_AT_PLL_EXTCLK_FEEDBACK_2756;
 
 constexpr DB_INPUT_PORT_TYPE k_fbin_port = input_port(3281);
 constexpr DB_OUTPUT_PORT_TYPE k_phyclk_output = output_port(4424);

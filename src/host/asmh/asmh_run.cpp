@@ -29,11 +29,14 @@ ASM_DDB_PROXY make_ddb_proxy(const DEV_DEVICE& device)
     return {device.get_basic_info(), device.get_die_info(), device.get_pad_info(), device.get_pkg_info(), speed};
 }
 
-// The netlist is routed, every block is processed and none becomes a BCM atom. The periphery counts as prewired, which
-// is what makes the I/O writers configure the unused pins too.
+// The netlist is routed and every block is processed. The periphery counts as prewired, which is what makes the I/O
+// writers configure the unused pins too. Of the blocks, only the PLLs' external clock outputs are listed for
+// transformation: that is what makes their feedback settings be written.
 ASMCC_NETLIST_FAQ* make_netlist_faq()
 {
-    return new ASMCC_NETLIST_FAQ(ASMCC_SOURCE_NETLIST_ROUTED, true, true, false, false);
+    auto* faq = new ASMCC_NETLIST_FAQ(ASMCC_SOURCE_NETLIST_ROUTED, true, true, false, false);
+    faq->add_block_to_bcm_transform_set(BLOCK_IMSYSCLK_EXTCLK);
+    return faq;
 }
 
 std::vector<ASM_MODEL*> select(const std::vector<ASM_MODEL*>& models, int (ASM_MODEL::*query)())

@@ -169,16 +169,18 @@ std::vector<uint32_t> select_pads(const JSON& block, const DEV_DEVICE& device)
     return gids;
 }
 
-// The elements that are, or lie in, one of the named blocks of the die; names that the die lacks select nothing.
-std::vector<uint32_t> select_within(const JSON& json, const DEV_DIE_INFO& die, std::vector<uint32_t> gids)
+// Keeps the elements that are, or lie in, one of the blocks of the die named under "in", or with "not_in" those that
+// are not and do not lie in one of the blocks named there; names that the die lacks name nothing.
+std::vector<uint32_t> select_by_block(const JSON& json, const DEV_DIE_INFO& die, std::vector<uint32_t> gids)
 {
+    const bool keep_named = json.contains("in");
     std::set<uint32_t> named;
-    for (const JSON* name : list_at(json, "in"))
+    for (const JSON* name : list_at(json, keep_named ? "in" : "not_in"))
         if (const DEV_GLOBAL_ID gid = die.find_element(name->get<std::string>()); gid != DEV_ILLEGAL_GLOBAL_ID)
             named.insert(gid);
     std::erase_if(gids, [&](uint32_t gid) {
         const DEV_GLOBAL_ID outermost = die.get_enclosing_block(gid);
-        return !named.contains(outermost == DEV_ILLEGAL_GLOBAL_ID ? gid : outermost);
+        return named.contains(outermost == DEV_ILLEGAL_GLOBAL_ID ? gid : outermost) != keep_named;
     });
     return gids;
 }
@@ -188,14 +190,18 @@ void read_block_instances(ASMDB_BLOCK_DESC& block, const JSON& json, const DEV_D
     const auto sources = {"element", "pads", "gids", "count", "every_global_id"};
     if (std::ranges::count_if(sources, [&](const char* key) { return json.contains(key); }) != 1)
         reject("block {} needs exactly one of: {}", asmdb_get_debug_string(block.type), fmt::join(sources, ", "));
-    if (json.contains("in") && !json.contains("element"))
-        reject("block {} takes \"in\" only with \"element\"", asmdb_get_debug_string(block.type));
+    for (const char* key : {"in", "not_in"})
+        if (json.contains(key) && !json.contains("element"))
+            reject("block {} takes \"{}\" only with \"element\"", asmdb_get_debug_string(block.type), key);
+    const bool selects_by_block = json.contains("in") || json.contains("not_in");
+    if (json.contains("in") && json.contains("not_in"))
+        reject("block {} takes \"in\" or \"not_in\", not both", asmdb_get_debug_string(block.type));
 
     const DEV_DIE_INFO& die = *device.get_die_info();
     if (json.contains("element")) {
         block.gids = die.get_global_ids(to_id<DEV_ELEMENT_ENUM>(json["element"].get<std::string>(), "element"));
-        if (json.contains("in"))
-            block.gids = select_within(json, die, std::move(block.gids));
+        if (selects_by_block)
+            block.gids = select_by_block(json, die, std::move(block.gids));
     } else if (json.contains("pads"))
         block.gids = select_pads(json, device);
     else if (json.contains("gids"))
@@ -206,7 +212,8 @@ void read_block_instances(ASMDB_BLOCK_DESC& block, const JSON& json, const DEV_D
 
 ASMDB_BLOCK_DESC read_block(const JSON& json, const DEV_DEVICE& device)
 {
-    check_keys(json, {"type", "element", "in", "pads", "gids", "count", "every_global_id", "subspace", "listed_only"});
+    check_keys(json, {"type", "element", "in", "not_in", "pads", "gids", "count", "every_global_id", "subspace",
+                      "listed_only"});
     ASMDB_BLOCK_DESC block{.type = to_block_type(json.at("type")),
                            .in_subspace = json.value("subspace", false),
                            .is_listed_only = json.value("listed_only", false)};
