@@ -1,0 +1,64 @@
+// The Halvern V sample with an external clock output of its PLL, driven by an output counter from the PLL's first
+// path: the output's settings in the programming file.
+
+#include "flows/demo_fixture.h"
+#include "platform/assembler/asmdb_die.h"
+#include "platform/assembler/asmdb_reader.h"
+#include "platform/assembler/pgmio_file.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dmgr_utility.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A counter of the PLL's first path, which the fitter's reports and the family's groups read, and the output that it
+// drives to a pin.
+constexpr const char* k_clock_output_atoms = R"(
+    {"name": "pll_counter", "type": "halvernv_pll_output_counter", "inputs": {"vco0_phases_in": "pll_vco"},
+     "outputs": {"counter_clock_out": "pll_c0"},
+     "parameters": {"pll_counter_setting_426": 1, "pll_counter_divider_427": 1, "pll_counter_divider_428": 1,
+       "pll_counter_divider_429": 1, "pll_counter_divider_430": 1, "pll_counter_divider_431": 1,
+       "pll_counter_flag_627": false, "pll_counter_flag_628": false, "pll_counter_flag_629": false,
+       "pll_counter_flag_630": false, "dprio0_cnt_odd_div_even_duty_en": false, "c_cnt_ph_mux_prst": 1,
+       "c_cnt_prst": 1, "pll_counter_source": 0, "pll_counter_fpll_source": 0}},
+    {"name": "extclk", "type": "pll_extclk_output", "inputs": {"extclk_counter_in": "pll_c0"},
+     "outputs": {"ext_clock_out": "pll_extclk"}, "parameters": {"pll_extclk_counter_source": 0}},
+    {"name": "pll_clk_out", "type": "io_pad", "bits": ["output"], "inputs": {"padin": "pll_clk_out~output"},
+     "outputs": {"padout": "pll_clk_out"}},
+    {"name": "pll_clk_out~output", "type": "io_obuf", "inputs": {"i": "pll_extclk"},
+     "outputs": {"o": "pll_clk_out~output"}},
+    {"name": "hip",)";
+
+struct Demo48ClockOutput : testing::Test, TEST_SAMPLE {
+    Demo48ClockOutput() : TEST_SAMPLE("demo48")
+    {
+        fs::copy_file(source_path("samples/demo48/fit.tcl"), "fit.tcl");
+        edit("demo48.atoms.json", R"("outputs": {"locked": "pll_locked"})",
+             R"("outputs": {"locked": "pll_locked", "vco_phases_out": "pll_vco"})");
+        edit("demo48.atoms.json", R"({"name": "hip",)", k_clock_output_atoms);
+    }
+
+    PROGRAM_RESULT compile() const
+    {
+        synthesize();
+        const PROGRAM_RESULT fit = run_program({program_path("palvor_sh"), "-t", "fit.tcl"});
+        return fit.status == 0 ? run_tool("palvor_asm") : fit;
+    }
+};
+
+// The die has one fractional-PLL block, so the output's settings are those of the first clock of the periphery.
+TEST_F(Demo48ClockOutput, TheOutputIsUsedAndItsCountersFeedBack)
+{
+    ASSERT_SUCCEEDS(compile());
+    const std::unique_ptr<CMP_FACADE> facade = load();
+    DMGR_UTILITY::create_device(facade->get_chip_entry()->get_part_enum());
+    const std::unique_ptr<ASMDB_DIE> database = asmdb_load_die(*DMGR_UTILITY::get_current_device());
+    const std::unique_ptr<PGMIO_BITFIELD> image = pgmio_read_sof("demo48.sof");
+    for (const ASMDB_ARCH_GROUP_TYPE type :
+         {ASMDB_AT_PLL_EXTCLK_MUX_ENABLE, ASMDB_AT_PLL_EXTCLK_FEEDBACK_2755, ASMDB_AT_PLL_EXTCLK_FEEDBACK_2756})
+        EXPECT_EQ(database->find_arch_group(type, BLOCK_IMSYSCLK)->read_setting(*image, 0), 1u)
+            << asmdb_get_debug_string(type);
+}
+
+} // namespace
