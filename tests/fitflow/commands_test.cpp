@@ -121,7 +121,7 @@ TEST_F(TclFitter, TimingOptionsResolveByPrefixAndAreForwardedInAFixedOrder)
     EXPECT_EQ(take_calls(), "fhv_create_timing_netlist -skip_delay_annotation -force_most_map_routing "
                             "-force_timing_netlist_creation -force_tdb_netlist_builds_from_scratch "
                             "-request_type can_ignore_changes -invoke_mode signoff -mode fast");
-    EXPECT_THAT(run_failing("fit_create_timing_netlist -force_t"), StartsWith("ERROR: Ambiguous option"));
+    EXPECT_THAT(run_failing("fit_create_timing_netlist -force_t"), StartsWith("ERROR: Unknown option"));
     EXPECT_THAT(run_failing("fit_create_timing_netlist -mode {fast; exit}"), StartsWith("ERROR: Illegal value"));
     EXPECT_EQ(take_calls(), "");
 }
@@ -301,7 +301,7 @@ TEST_F(TclFitter, OptionsAndValuesAreResolvedPerCommand)
     EXPECT_EQ(run_failing("fitter_netlist_exists -nonsense"), "0");
     EXPECT_THAT(run_failing("create_fitter_netlist -mode interactive"), StartsWith("ERROR: Unknown option: -mode"));
     EXPECT_THAT(run_failing("fit_place_periphery -mode inter"), StartsWith("ERROR: Illegal value"));
-    EXPECT_THAT(run_failing("fit_create_timing_netlist -force"), StartsWith("ERROR: Ambiguous option"));
+    EXPECT_THAT(run_failing("fit_create_timing_netlist -force"), StartsWith("ERROR: Unknown option: -force"));
     EXPECT_EQ(take_calls(), "");
 }
 

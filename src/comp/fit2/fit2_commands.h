@@ -17,6 +17,7 @@ enum FIT2_AUTO_ARGUMENT_ENUM : int {
     FIT2_ARG_REQUEST_TYPE,
     FIT2_ARG_SKIP_DELAY_ANNOTATION,
     FIT2_ARG_WRITE_SETTINGS_FILES,
+    FIT2_ARG_EMPTY, // no option at all: a null or empty name
 };
 
 enum FIT2_AUTO_VALUE_ENUM : int {
@@ -35,10 +36,19 @@ enum FIT2_AUTO_VALUE_ENUM : int {
     FIT2_VALUE_POST_SYNTHESIS,
     FIT2_VALUE_SIGNOFF,
     FIT2_VALUE_SLOW,
+    FIT2_VALUE_EMPTY, // no value at all: a null or empty name
 };
 
 const char* fit2_auto_argument_enum_to_name(int argument);
 const char* fit2_auto_value_enum_to_name(int value);
+// The number of the option or value of exactly that name; FIT2_ARG_EMPTY or FIT2_VALUE_EMPTY for a null or empty name,
+// and 0 for any other.
+int fit2_auto_argument_name_to_enum(const char* name);
+int fit2_auto_value_name_to_enum(const char* name);
+// The option that a word given to the command of that name stands for: an option that the command takes, spelt in
+// full or shortened so far that no other of its options begins the same way; FIT2_ARG_EMPTY for a null or empty word,
+// and 0 for a word that stands for none or for several.
+int fit2_command_option_resolver(const char* command, const char* word);
 
 bool fit2_cmd_create_fitter_netlist(Tcl_Interp* interp, const KTCL_ARGS& args);
 bool fit2_cmd_commit_fitter_netlist(Tcl_Interp* interp, const KTCL_ARGS& args);

@@ -5,10 +5,19 @@
 #include "comp/fit2_rpt/fit2_report_manager.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/text.h"
+#include "platform/base/ztl_hash.h"
 #include "platform/fit_state/fit2_state_env.h"
 #include "platform/frame/tool_names.h"
 #include "platform/tcl/ktcl_package.h"
 #include "platform/tcl/tcl_glue.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -81,11 +90,131 @@ const COMMAND fit2_fitter_internal_commands[] = {
 };
 // clang-format on
 
+using NAME_TABLE = ZTL_HASH<std::string, int>;
+
+// Every name of a table of names, by the number that the table gives it.
+NAME_TABLE make_name_table(const char* (*enum_to_name)(int), int last)
+{
+    NAME_TABLE names;
+    for (int number = 1; number <= last; ++number)
+        names.insert(enum_to_name(number), number);
+    return names;
+}
+
+const NAME_TABLE& fit2_auto_argument_names()
+{
+    static const NAME_TABLE s_names = make_name_table(fit2_auto_argument_enum_to_name, FIT2_ARG_EMPTY - 1);
+    return s_names;
+}
+
+const NAME_TABLE& fit2_auto_value_names()
+{
+    static const NAME_TABLE s_names = make_name_table(fit2_auto_value_enum_to_name, FIT2_VALUE_EMPTY - 1);
+    return s_names;
+}
+
+constexpr int k_help_options[] = {KTCL_OPTION_H, KTCL_OPTION_HELP, KTCL_OPTION_LONG_HELP};
+
+// The options that a command takes by name: the help options and its own.
+std::vector<int> options_of(const COMMAND& command)
+{
+    std::vector<int> options(std::begin(k_help_options), std::end(k_help_options));
+    for (const KTCL_OPTION_ENTRY& option : command.options)
+        options.push_back(option.id);
+    return options;
+}
+
+bool takes_option(const COMMAND& command, int option)
+{
+    const std::vector<int> options = options_of(command);
+    return std::ranges::find(options, option) != options.end();
+}
+
+// Every shortened name that stands for one option of the command alone. A full name is no shortened one, even where
+// it begins another option's name ("h" and "help"), and a prefix that two options share stands for neither.
+NAME_TABLE make_prefix_table(const COMMAND& command)
+{
+    constexpr int k_shared = KTCL_OPTION_UNKNOWN;
+    NAME_TABLE prefixes;
+    for (int option : options_of(command)) {
+        const std::string name = fit2_auto_argument_enum_to_name(option);
+        for (size_t length = 1; length < name.size(); ++length) {
+            const std::string prefix = name.substr(0, length);
+            if (int* found = prefixes.find(prefix))
+                *found = k_shared;
+            else
+                prefixes.insert(prefix, option);
+        }
+    }
+    NAME_TABLE unique;
+    for (const auto& [prefix, option] : prefixes) {
+        const int* named = fit2_auto_argument_names().find(prefix);
+        if (option != k_shared && !(named && takes_option(command, *named)))
+            unique.insert(prefix, option);
+    }
+    return unique;
+}
+
+// An option of the command's by its full name, else by a shortened one; a word that is no name is no option.
+int resolve_option(const COMMAND& command, const NAME_TABLE& prefixes, const char* word)
+{
+    if (!word || !*word)
+        return FIT2_ARG_EMPTY;
+    if (const int* option = fit2_auto_argument_names().find(word); option && takes_option(command, *option))
+        return *option;
+    const int* option = prefixes.find(word);
+    return option ? *option : KTCL_OPTION_UNKNOWN;
+}
+
+// The reading of option words of the command in row ROW of the table; its prefixes are made at its first word.
+template <const auto& COMMANDS, size_t ROW>
+int fit2_command_option_resolver(const char* word)
+{
+    static const NAME_TABLE s_prefixes = make_prefix_table(COMMANDS[ROW]);
+    return resolve_option(COMMANDS[ROW], s_prefixes, word);
+}
+
+template <const auto& COMMANDS, size_t... ROWS>
+constexpr auto resolvers_of(std::index_sequence<ROWS...>)
+{
+    return std::array<int (*)(const char*), sizeof...(ROWS)>{fit2_command_option_resolver<COMMANDS, ROWS>...};
+}
+
+template <const auto& COMMANDS>
+constexpr auto k_resolvers = resolvers_of<COMMANDS>(std::make_index_sequence<std::size(COMMANDS)>());
+
+// A command's definition; only the commands whose options have lists of values read value names.
+template <const auto& COMMANDS>
+KTCL_CMD_DEFINITION definition_of(const COMMAND& command)
+{
+    const bool has_values = std::ranges::any_of(
+        command.options, [](const KTCL_OPTION_ENTRY& option) { return !option.allowed_values.empty(); });
+    return {command.category,
+            command.name,
+            fit2_auto_argument_enum_to_name,
+            has_values ? fit2_auto_value_enum_to_name : nullptr,
+            command.options,
+            {},
+            {},
+            k_resolvers<COMMANDS>.at(&command - COMMANDS)};
+}
+
+// Each command's object is made from its definition at its first call and kept until the library is unloaded.
+template <const auto& COMMANDS>
+const KTCL_CMD& command_object(const COMMAND& command)
+{
+    static std::array<std::unique_ptr<KTCL_CMD>, std::size(COMMANDS)> s_objects;
+    std::unique_ptr<KTCL_CMD>& slot = s_objects.at(&command - COMMANDS);
+    if (!slot)
+        slot = std::make_unique<KTCL_CMD>(definition_of<COMMANDS>(command));
+    return *slot;
+}
+
+template <const auto& COMMANDS>
 int run_command(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     const COMMAND& command = *static_cast<const COMMAND*>(row);
-    const KTCL_CMD definition({command.category, command.name, fit2_auto_argument_enum_to_name,
-                               fit2_auto_value_enum_to_name, command.options});
+    const KTCL_CMD& definition = command_object<COMMANDS>(command);
     KTCL_ARGS args(interp);
     bool answered = false;
     const int status = args.process_tcl_command_arguments(definition, &answered, objc, objv);
@@ -106,7 +235,7 @@ int run_command(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
 template <const auto& COMMANDS>
 const KTCL_CALLBACK* get_callbacks()
 {
-    static const std::vector<KTCL_CALLBACK> callbacks = ktcl_make_callbacks(COMMANDS, run_command);
+    static const std::vector<KTCL_CALLBACK> callbacks = ktcl_make_callbacks(COMMANDS, run_command<COMMANDS>);
     return callbacks.data();
 }
 
@@ -159,6 +288,39 @@ const char* fit2_auto_value_enum_to_name(int value)
     INTERNAL_ASSERT_TEXT(value >= 1 && value <= std::ssize(names),
                          "The calling function has passed an illegal FIT2_AUTO_VALUE_ENUM");
     return names[value - 1];
+}
+
+int fit2_auto_argument_name_to_enum(const char* name)
+{
+    if (!name || !*name)
+        return FIT2_ARG_EMPTY;
+    const int* argument = fit2_auto_argument_names().find(name);
+    return argument ? *argument : KTCL_OPTION_UNKNOWN;
+}
+
+// Values are taken only in full.
+int fit2_auto_value_name_to_enum(const char* name)
+{
+    if (!name || !*name)
+        return FIT2_VALUE_EMPTY;
+    const int* value = fit2_auto_value_names().find(name);
+    return value ? *value : FIT2_VALUE_NONE;
+}
+
+int fit2_command_option_resolver(const char* command, const char* word)
+{
+    const auto resolve_in = [&]<const auto & COMMANDS>()->std::optional<int>
+    {
+        for (size_t row = 0; row < std::size(COMMANDS); ++row)
+            if (std::string_view(COMMANDS[row].name) == command)
+                return k_resolvers<COMMANDS>[row](word);
+        return std::nullopt;
+    };
+    if (const std::optional<int> option = resolve_in.operator()<fit2_fitter_commands>())
+        return *option;
+    const std::optional<int> option = resolve_in.operator()<fit2_fitter_internal_commands>();
+    INTERNAL_ASSERT_TEXT(option.has_value(), "No such command of the fitter's Tcl packages");
+    return *option;
 }
 
 bool fit2_refuse(Tcl_Interp* interp, const char* text)
