@@ -15,9 +15,12 @@ namespace {
 
 constexpr unsigned k_narrow_width = 9;
 constexpr unsigned k_full_width = 18;
+constexpr unsigned k_middle_width = 12;
 constexpr DB_INPUT_PORT_TYPE k_chain_in_port = DB_DATA_E;
 
 constexpr unsigned k_widths_of_plain_multipliers[] = {k_narrow_width, k_full_width};
+// The products that the blocks with adder chains give in "Output Only" mode: a multiplier of another width has none.
+constexpr unsigned k_widths_of_chained_products[] = {k_narrow_width, k_middle_width, k_full_width};
 
 // The modes of an output atom that the DSP blocks of each family take, as the assembler's models of those blocks
 // implement them. The blocks of some families only multiply, 9 or 18 bits wide, and have no accumulator or adder.
@@ -36,14 +39,21 @@ struct DSP_FAMILY {
     DEV_FAMILY_ENUM family;
     std::span<const CUT_MAC_MODE_ENUM> modes;
     bool only_multiplies = false;
+    // The widths of the multiplier that feeds an output atom in "Output Only" mode; any when empty.
+    std::span<const unsigned> product_widths = {};
 };
 
 constexpr DSP_FAMILY k_dsp_families[] = {
-    {DEV_FAMILY_PENDROWII, k_plain_modes, true}, {DEV_FAMILY_SORREL, k_plain_modes, true},
-    {DEV_FAMILY_QUILLON, k_plain_modes, true},   {DEV_FAMILY_LOWBECK, k_lowbeck_modes},
-    {DEV_FAMILY_MERROW, k_merrow_modes},         {DEV_FAMILY_CLX, k_chained_modes},
-    {DEV_FAMILY_CLXIV, k_chained_modes},         {DEV_FAMILY_GALTOR, k_chained_modes},
-    {DEV_FAMILY_WJW, k_chained_modes},           {DEV_FAMILY_BORELL, k_chained_modes},
+    {DEV_FAMILY_PENDROWII, k_plain_modes, true},
+    {DEV_FAMILY_SORREL, k_plain_modes, true},
+    {DEV_FAMILY_QUILLON, k_plain_modes, true},
+    {DEV_FAMILY_LOWBECK, k_lowbeck_modes},
+    {DEV_FAMILY_MERROW, k_merrow_modes},
+    {DEV_FAMILY_CLX, k_chained_modes, false, k_widths_of_chained_products},
+    {DEV_FAMILY_CLXIV, k_chained_modes, false, k_widths_of_chained_products},
+    {DEV_FAMILY_GALTOR, k_chained_modes, false, k_widths_of_chained_products},
+    {DEV_FAMILY_WJW, k_chained_modes, false, k_widths_of_chained_products},
+    {DEV_FAMILY_BORELL, k_chained_modes, false, k_widths_of_chained_products},
 };
 
 std::string get_mode_text(CUT_MAC_MODE_ENUM mode)
@@ -52,6 +62,22 @@ std::string get_mode_text(CUT_MAC_MODE_ENUM mode)
     if (!astr_get_enum_data_user_string(CGA_ENUM_MAC_MODE, mode, &text))
         text = std::to_string(mode);
     return text;
+}
+
+// The product of an output atom in "Output Only" mode has the width of its multiplier, which the family's blocks may
+// lack.
+std::optional<std::string> find_product_width_fault(const DSP_FAMILY& family, const CDB_ATOM_NODE* mac_out,
+                                                    CUT_MAC_MODE_ENUM mode)
+{
+    const CDB_ATOM_NODE* mult = mac_out->get_source_node(DB_DATA_A);
+    if (family.product_widths.empty() || mode != CUT_MAC_MODE_OUTPUT_ONLY || !mult || !mult->is_mac_mult())
+        return std::nullopt;
+    const unsigned width = CUT_MAC_UTIL::get_base_width(mult);
+    if (std::ranges::find(family.product_widths, width) != family.product_widths.end())
+        return std::nullopt;
+    return fmt::format("the DSP blocks of {} have no products of {} bits in mode \"{}\", only of {}",
+                       dstr_get_user_string(family.family), width, get_mode_text(mode),
+                       fmt::join(family.product_widths, ", "));
 }
 
 // The two numbers that a list of (port, number, number) has for the port.
@@ -142,8 +168,10 @@ std::optional<std::string> CUT_MAC_UTIL::find_block_fault(ATOM atom, DEV_FAMILY_
         return std::nullopt;
     }
     const CUT_MAC_MODE_ENUM mode = get_mode(atom);
-    if (!atom->is_mac_out() || std::ranges::find(family->modes, mode) != family->modes.end())
+    if (!atom->is_mac_out())
         return std::nullopt;
+    if (std::ranges::find(family->modes, mode) != family->modes.end())
+        return find_product_width_fault(*family, atom, mode);
     std::vector<std::string> modes;
     for (const CUT_MAC_MODE_ENUM taken : family->modes)
         modes.push_back(fmt::format("\"{}\"", get_mode_text(taken)));

@@ -56,7 +56,8 @@ public:
 
     static CUT_MAC_MODE_ENUM get_mode(ATOM mac_out);
     // What a DSP atom asks of the family's blocks that they cannot do, a mode that they lack or, in the families whose
-    // blocks only multiply, a width other than 9 or 18 bits, as a sentence; none when they can implement it.
+    // blocks only multiply, a width other than 9 or 18 bits, or a product in "Output Only" mode of a width that they
+    // lack, as a sentence; none when they can implement it.
     static std::optional<std::string> find_block_fault(ATOM atom, DEV_FAMILY_ENUM base_family);
     // The cell that implements the block in a structured ASIC; -1 when there is none.
     static int get_cl_id(ATOM mac_out);
