@@ -38,11 +38,6 @@ std::uint32_t checksum_of(std::string_view bytes)
 
 } // namespace
 
-std::uint32_t pdb_checksum(std::string_view bytes)
-{
-    return checksum_of(bytes);
-}
-
 bool PDB_ARCHIVE::exists(const PDB_SEGMENT_INFO& segment) const
 {
     return FIO_FILE_SYSTEM::exists(filename(segment));

@@ -59,9 +59,6 @@ struct PDB_STAMP {
 // Reads only the header. Throws PDB_DATABASE_EXCEPTION for a file that is missing or is no database.
 PDB_STAMP pdb_read_stamp(const std::string& path);
 
-// The checksum that a database's envelope gives its contents, for keys of other files that are to tell contents apart.
-std::uint32_t pdb_checksum(std::string_view bytes);
-
 // Runs the access, and turns its exception into an error for the user and the answer false.
 bool pdb_try(const std::function<void()>& access);
 

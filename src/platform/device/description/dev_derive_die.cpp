@@ -9,7 +9,6 @@
 
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/ddkn_route_info.h"
-#include "platform/device/description/dev_edge_cache.h"
 #include "platform/device/dev_die_info.h"
 
 #include <fmt/format.h>
@@ -141,19 +140,8 @@ public:
         return ring;
     }
 
-    // Those of an earlier run of the same description and build, or else derived and kept for the next run.
-    void add_edges(DDKN_ROUTE_INFO&) override
-    {
-        const DEV_EDGE_CACHE cache(m_family, m_description);
-        if (cache.add_kept_edges(m_graph))
-            return;
-        derive_edges();
-        cache.keep_edges(m_graph, m_typed_edges);
-    }
-
-private:
     // In the order in which the elements were added, so that each keeps its fan-outs in the same order.
-    void derive_edges()
+    void add_edges(DDKN_ROUTE_INFO&) override
     {
         for_each_cell(&DIE_BUILDER::connect_block_routing);
         connect_clock_network();
@@ -167,6 +155,7 @@ private:
         }
     }
 
+private:
     CELL& cell(int x, int y) { return m_cells[x * m_ny + y]; }
     bool is_on_grid(int x, int y) const { return x >= 0 && x < m_nx && y >= 0 && y < m_ny; }
     // How many cells lie beyond (x, y) in that heading.
@@ -224,8 +213,7 @@ private:
     GIDS m_line_drivers;                                    // the site that drives each global line
     GIDS m_global_lines;
     std::vector<REGION_LINE> m_region_lines;
-    GIDS m_fanouts;                            // of the element being connected
-    std::vector<DEV_TYPED_EDGE> m_typed_edges; // as they were added
+    GIDS m_fanouts; // of the element being connected
     bool m_counting = false;
     std::size_t m_edges_to_come = 0; // what the edge store will need, as far as counted
 };
@@ -575,13 +563,8 @@ void DIE_BUILDER::connect_named_wires(int x, int y)
             m_graph.add_edge(chain[i - 1], chain[i]);
         m_graph.add_edge(chain.back(), site);
     }
-    for (const DEV_EXPLICIT_EDGE& edge : here.block->edges) {
-        const DEV_GLOBAL_ID from = here.named.at(edge.from);
-        if (edge.graph != DDKN_GRAPH_TYPE::ALL)
-            m_typed_edges.push_back(
-                {from, static_cast<std::uint32_t>(m_graph.get_route_element(from)->get_fanouts().size()), edge.graph});
-        m_graph.add_edge(from, here.named.at(edge.to), edge.graph);
-    }
+    for (const DEV_EXPLICIT_EDGE& edge : here.block->edges)
+        m_graph.add_edge(here.named.at(edge.from), here.named.at(edge.to), edge.graph);
 }
 
 GIDS DIE_BUILDER::sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const

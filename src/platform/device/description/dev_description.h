@@ -138,10 +138,6 @@ struct DEV_DIE_DESCRIPTION {
 
 struct DEV_FAMILY_DESCRIPTION {
     DEV_FAMILY_ENUM family = DEV_FAMILY_INVALID;
-    // The file that it was read from and the checksum of its text, which tell a derived die kept from an earlier
-    // run apart from a die of another description.
-    std::string source_path;
-    std::uint32_t source_checksum = 0;
     std::set<DEV_FAMILY_TRAIT_ENUM> traits;
     std::string assembler_data_path;
     int core_millivolts = 0;

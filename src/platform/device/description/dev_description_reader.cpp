@@ -6,7 +6,6 @@
 #include "platform/device/dstr_text.h"
 #include "platform/ids/cdb_atom_type.h"
 #include "platform/ids/cdb_re_type.h"
-#include "platform/persist/pdb_file.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -648,10 +647,7 @@ std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description(const std::string& pa
         if (const auto name = root.find("family");
             family_name && root.is_object() && name != root.end() && name->is_string())
             *family_name = name->get<std::string>();
-        DEV_FAMILY_DESCRIPTION family = read_family(VALUE(root, ""), path);
-        family.source_path = std::filesystem::absolute(path).string();
-        family.source_checksum = pdb_checksum(*text);
-        return family;
+        return read_family(VALUE(root, ""), path);
     } catch (const JSON::exception& exception) {
         const std::string_view what = exception.what();
         *error = what.substr(what.find(' ') + 1); // without the library's "[json.exception...]"
