@@ -140,23 +140,6 @@ bool ASMPLL_28NM_MODEL_BASE::get_archgroup_setting_from_re_netlist(ASMPLL_CLKBUF
     return walk_blc_names(info, iterm, re_type, skip_to_cluster, add_record);
 }
 
-void ASMPLL_28NM_MODEL_BASE::process_dpa_clock(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, CDB_RE_TYPE end_type)
-{
-    const CDB_ATOM_ITERM* input = atom->get_input_term_by_type(port, 0);
-    if (!is_routed(input))
-        return;
-    const CDB_ATOM_NODE* pll_output =
-        expect_source(input, &CDB_ATOM_NODE::is_pll_dpa_output, "atom_oterm->get_my_node()->is_pll_dpa_output()");
-    bool is_new = false;
-    ASMPLL_CLKBUF_ATOM_INFO* info = find_or_create_info(expect_gid(pll_output), is_new);
-    const BLC_NAME blc = read_blc_name(walk_to_lvds_end(input, end_type).upper);
-    const uint32_t side = pll_side(info->gid, location_x(atom->get_location_index()));
-    info->add(k_lvds_vcoph_dpa, blc.name == "DPACLK0_I" ? 0 : 1, side, ASMPLL_AG_INDEX_AND_SETTING::LVDS_RECORD);
-    info->add(k_lvds_vcoph, 1, side, ASMPLL_AG_INDEX_AND_SETTING::LVDS_RECORD);
-    if (is_new)
-        store_info(info);
-}
-
 void ASMPLL_28NM_MODEL_BASE::process_clkbuf_atom(const CDB_ATOM_NODE* atom)
 {
     const uint32_t gid = atom->get_location_index();

@@ -8,10 +8,7 @@ namespace {
 constexpr DB_INPUT_PORT_TYPE k_dpa_clock_port = input_port(3376);
 constexpr DB_INPUT_PORT_TYPE k_lvds_clock_ports[] = {input_port(3366), input_port(3367)};
 constexpr DB_INPUT_PORT_TYPE k_leveling_clock_port = input_port(3079);
-constexpr CDB_RE_TYPE k_dpa_walk_end = re_type(836);
 constexpr int k_phy_clkbuf_inputs = 4;
-// A LOADEN clock follows the two plain ones.
-constexpr uint32_t k_loaden_offset = 2;
 
 } // namespace
 
@@ -104,64 +101,21 @@ bool ASMPLL_28NM_OBRELV_MODEL::get_archgroup_setting_from_re_netlist(ASMPLL_CLKB
 
 void ASMPLL_28NM_OBRELV_MODEL::process_serdes_dpa_atom(const CDB_ATOM_NODE* atom)
 {
-    expect_gid(atom);
-    process_dpa_clock(atom, k_dpa_clock_port, k_dpa_walk_end);
+    const int atom_x = location_x(expect_gid(atom));
+    process_lvds_clock_input(LVDS_CLOCK::OBRELV_DPA, atom->get_input_term_by_type(k_dpa_clock_port, 0), atom_x);
     for (const DB_INPUT_PORT_TYPE port : k_lvds_clock_ports)
-        process_lvds_clock(atom, port);
-}
-
-void ASMPLL_28NM_OBRELV_MODEL::process_lvds_clock(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port)
-{
-    const CDB_ATOM_ITERM* input = atom->get_input_term_by_type(port, 0);
-    if (!is_routed(input))
-        return;
-    const CDB_ATOM_NODE* pll_output =
-        expect_source(input, &CDB_ATOM_NODE::is_pll_lvds_output, "atom_oterm->get_my_node()->is_pll_lvds_output()");
-    bool is_new = false;
-    ASMPLL_CLKBUF_ATOM_INFO* info = find_or_create_info(expect_gid(pll_output), is_new);
-    const BLC_NAME blc = read_blc_name(walk_to_lvds_end(input, k_im_sysclk_re).lower);
-    const auto types = lvds_clock_quadruple(blc.index);
-    const uint32_t side = pll_side(info->gid, location_x(atom->get_location_index()));
-    const uint32_t selects_other = is_lvds_clk0_or_loaden0(blc.name) ? 0 : 1;
-    for (const auto& [type, setting] : {std::pair{types[0], selects_other}, std::pair{types[1], selects_other},
-                                        std::pair{types[2], 1U}, std::pair{types[3], 1U}})
-        info->add(type, setting, side, ASMPLL_AG_INDEX_AND_SETTING::LVDS_RECORD);
-    if (is_new)
-        store_info(info);
+        process_lvds_clock_input(LVDS_CLOCK::OBRELV_LVDS, atom->get_input_term_by_type(port, 0), atom_x);
 }
 
 void ASMPLL_28NM_OBRELV_MODEL::process_leveling_delay_chain_atom(const CDB_ATOM_NODE* atom)
 {
-    expect_gid(atom);
+    const int atom_x = location_x(expect_gid(atom));
     if (atom->is_leveling_delay_chain()) {
-        process_leveling_clock(atom, atom->get_input_term_by_type(k_leveling_clock_port, 0));
+        process_lvds_clock_input(LVDS_CLOCK::OBRELV_LEVELING, atom->get_input_term_by_type(k_leveling_clock_port, 0),
+                                 atom_x);
         return;
     }
     for (int index = 0; index < k_phy_clkbuf_inputs; ++index)
-        process_leveling_clock(atom, atom->get_input_term_by_type(k_clock_port, index));
-}
-
-void ASMPLL_28NM_OBRELV_MODEL::process_leveling_clock(const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input)
-{
-    if (!is_driven(input) || input->get_source() == nullptr ||
-        !input->get_source()->get_my_node()->is_pll_lvds_output())
-        return;
-    bool is_new = false;
-    ASMPLL_CLKBUF_ATOM_INFO* info = find_or_create_info(expect_gid(input->get_source()->get_my_node()), is_new);
-    const BLC_NAME blc = read_blc_name(walk_to_lvds_end(input, k_im_sysclk_re).lower);
-    const uint32_t k = blc.index + (contains(blc.name, "LOADEN") ? k_loaden_offset : 0);
-    INTERNAL_ASSERT_TEXT(k < k_lvds_clock_count, "Illegal value");
-    const auto port = static_cast<DB_INPUT_PORT_TYPE>(input->get_port_type());
-    const LVDS_CLK_PATH path = find_lvds_clk_path(atom, port, static_cast<uint16_t>(input->get_literal_index()));
-    INTERNAL_ASSERT_TEXT(path.found, "asmcc_check_for_specific_re_on_input_path(atom, clk_port, i, "
-                                     "CDB_RE_IM_SYSCLK_RE_ENUM, \"LVDS_CLKA\", -1, true, &blc_index) || "
-                                     "asmcc_check_for_specific_re_on_input_path(atom, clk_port, i, "
-                                     "CDB_RE_IM_SYSCLK_RE_ENUM, \"LVDS_CLKB\", -1, true, &blc_index)");
-    const uint32_t side = path.through_a ? 0 : 1;
-    const int offset = static_cast<int>(k);
-    info->add(arch_group_type(k_lvdsclk_a + offset), is_lvds_clk0_or_loaden0(blc.name) ? 0 : 1, side,
-              ASMPLL_AG_INDEX_AND_SETTING::LVDS_RECORD);
-    info->add(arch_group_type(k_lvdsclk_c + offset), 1, side, ASMPLL_AG_INDEX_AND_SETTING::LVDS_RECORD);
-    if (is_new)
-        store_info(info);
+        process_lvds_clock_input(LVDS_CLOCK::OBRELV_LEVELING, atom->get_input_term_by_type(k_clock_port, index),
+                                 atom_x);
 }

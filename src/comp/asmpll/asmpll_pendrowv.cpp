@@ -47,25 +47,5 @@ void ASMPLL_28NM_PENDROWV_MODEL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING
 
 void ASMPLL_28NM_PENDROWV_MODEL::process_pll_lvds_output(const CDB_ATOM_ITERM* input, uint32_t atom_side)
 {
-    const CDB_ATOM_NODE* pll_output =
-        expect_source(input, &CDB_ATOM_NODE::is_pll_lvds_output, "atom_oterm->get_my_node()->is_pll_lvds_output()");
-    bool is_new = false;
-    ASMPLL_CLKBUF_ATOM_INFO* info = find_or_create_info(expect_gid(pll_output), is_new);
-    const BLC_NAME blc = read_blc_name(walk_to_lvds_end(input, k_im_sysclk_re).lower);
-    INTERNAL_ASSERT_TEXT(is_lvds_clk0_or_loaden0(blc.name),
-                         "!gen_strcmp(blc_name.c_str(), \"LVDS_CLK0\") || !gen_strcmp(blc_name.c_str(), "
-                         "\"LVDS_LOADEN0\")");
-    const auto types = lvds_clock_quadruple(blc.index);
-
-    // On the atom's own side the writer converts the index once more.
-    const int pll_x = location_x(info->gid);
-    const bool same_side = pll_x == static_cast<int>(atom_side);
-    const uint32_t side = same_side ? 0 : (pll_x <= static_cast<int>(atom_side) ? 1 : 0);
-    const uint32_t kind =
-        same_side ? ASMPLL_AG_INDEX_AND_SETTING::CONVERTED_LVDS_RECORD : ASMPLL_AG_INDEX_AND_SETTING::LVDS_RECORD;
-    for (const auto& [type, setting] :
-         {std::pair{types[0], 0U}, std::pair{types[1], 0U}, std::pair{types[2], 1U}, std::pair{types[3], 1U}})
-        info->add(type, setting, side, kind);
-    if (is_new)
-        store_info(info);
+    process_lvds_clock_input(LVDS_CLOCK::PENDROWV_PLL_LVDS_OUTPUT, input, static_cast<int>(atom_side));
 }

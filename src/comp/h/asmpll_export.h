@@ -14,6 +14,10 @@
 class ASMPLL_28NM_MODEL_BASE;
 class CDB_ATOM_ITERM;
 
+namespace asmpll {
+enum class LVDS_CLOCK;
+}
+
 // One setting that a model gathered for a writer.
 struct ASMPLL_AG_INDEX_AND_SETTING {
     static constexpr uint32_t ANY_INDEX = 0xFFFFFFFF;
@@ -100,9 +104,9 @@ protected:
     bool walk_blc_names(ASMPLL_CLKBUF_ATOM_INFO* info, const CDB_ATOM_ITERM* iterm, CDB_RE_TYPE re_type,
                         bool skip_to_cluster,
                         const std::function<bool(ASMPLL_CLKBUF_ATOM_INFO*, const std::string&, uint32_t)>& add_record);
-    // The DPA clock of an LVDS receiver or SERDES: the input that a PLL DPA output drives, and the element type
-    // below the one that names the clock.
-    void process_dpa_clock(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, CDB_RE_TYPE end_type);
+    // One input of an LVDS, DPA or leveling clock, by the procedure of that clock; `atom_x` is the location of the
+    // input's atom that the side rules compare.
+    void process_lvds_clock_input(asmpll::LVDS_CLOCK clock, const CDB_ATOM_ITERM* input, int atom_x);
     // The first step of every family's dispatch: a clock buffer or a clock select, unless the settings file's switch
     // asmpll_skip_processing_hv_clkbuf is on.
     void process_clock_buffer_or_select(const CDB_ATOM_NODE* atom);
@@ -131,9 +135,6 @@ public:
 protected:
     void build_blc_to_archgroup_type_map() override;
     void process_lvds_rxtx_atom(const CDB_ATOM_NODE* atom) override;
-
-private:
-    void process_lvds_clock(const CDB_ATOM_NODE* atom);
 };
 
 class ASMPLL_28NM_OBRELV_MODEL : public ASMPLL_28NM_MODEL_BASE {
@@ -154,8 +155,6 @@ protected:
                                                CDB_RE_TYPE re_type, bool skip_to_cluster) override;
 
 private:
-    void process_lvds_clock(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
-    void process_leveling_clock(const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input);
     // The arch-group index that a name of a block-level connection stands for, when the family knows the name.
     bool find_obrelv_blc(const std::string& name, ASMDB_ARCH_GROUP_TYPE& type, uint32_t& ag_index) const;
 };
