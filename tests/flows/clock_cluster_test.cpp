@@ -1,7 +1,7 @@
 // The Halvern V sample on the die whose clock buffers lie in a cluster: the clock enters its buffer through the
 // buffer's select, whose setting the programming file holds.
 
-#include "flows/demo_fixture.h"
+#include "flows/clock_cluster_fixture.h"
 #include "platform/assembler/asmdb_die.h"
 #include "platform/assembler/asmdb_reader.h"
 #include "platform/assembler/pgmio_file.h"
@@ -12,33 +12,13 @@
 
 #include <fmt/format.h>
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // The select whose inputs are named X_MUXSEL_3_RE[k], and the inputs that it has.
 constexpr int32_t k_select = 3;
 constexpr int k_select_inputs = 6;
 
-struct ClockCluster : testing::Test, TEST_SAMPLE {
-    ClockCluster() : TEST_SAMPLE("demo48")
-    {
-        fs::copy_file(source_path("samples/demo48/fit.tcl"), "fit.tcl");
-        edit("demo48.zsf", "DEVICE = HV2KQ100C2", "DEVICE = HV4KTB256C2");
-        // The die has no Gen3 hard IP.
-        edit("demo48.atoms.json",
-             R"({"name": "hip", "type": "hssi_gen3_pcie_hip", "outputs": {"locked": "hip_locked"},
-     "parameters": {"hd_korpe3_hip_pcie_spec_1p0_compliance": 1, "hd_korpe3_hip_vc_enable": 1}},)",
-             "");
-    }
-
-    PROGRAM_RESULT compile() const
-    {
-        synthesize();
-        const PROGRAM_RESULT fit = run_program({program_path("palvor_sh"), "-t", "fit.tcl"});
-        return fit.status == 0 ? run_tool("palvor_asm") : fit;
-    }
-
+struct ClockCluster : testing::Test, CLOCK_CLUSTER_SAMPLE {
     // The setting of the clock buffer's select of that index, as the programming file holds it.
     std::optional<uint32_t> select_setting(const DEV_DEVICE& device, DEV_GLOBAL_ID buffer, int32_t select) const
     {

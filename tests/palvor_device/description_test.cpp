@@ -439,8 +439,8 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
     EXPECT_NE(die.find_element("X_MUXSEL_3_RE[5]_X13_Y5"), DEV_ILLEGAL_GLOBAL_ID);
     EXPECT_EQ(die.get_height(die.find_element("pcie_hip0")), 4);
 
-    EXPECT_EQ(die.get_num_global_ids(), 58859);
-    EXPECT_EQ(digest_hard_block_routing(die), 13067914068868251178U);
+    EXPECT_EQ(die.get_num_global_ids(), 58863);
+    EXPECT_EQ(digest_hard_block_routing(die), 12852224462071741846U);
 }
 
 // The smaller die has one fractional-PLL block, the Gen3 hard IP below it, and a six-pack of triplets beside them.

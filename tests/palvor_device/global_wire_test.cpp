@@ -94,6 +94,26 @@ TEST(GlobalWires, TheBuffersOfAHardBlockDriveAWireEachIntoEveryClockRegion)
     DEV_CATALOG::forget();
 }
 
+// Halvern V's data: the four buffers of the cluster drive a global wire each, numbered after the ten global clock lines
+// of the corner, and each wire reaches the lines of all four clock regions.
+TEST(GlobalWires, TheBuffersOfTheHalvernVClusterDriveTheirOwn)
+{
+    const DDKN_DIE_INFO& die = derive("HV4KTB256C2");
+    const std::vector<DEV_GLOBAL_ID>& wires = die.get_global_ids(DEV_ELEMENT_GLOBAL_CLOCK_WIRE);
+    const std::vector<DEV_GLOBAL_ID> buffers = buffers_in(die, die.find_element("clkbuf_cluster0"));
+    ASSERT_EQ(die.get_num_elements(DEV_ELEMENT_GLOBAL_CLOCK), 10);
+    ASSERT_EQ(wires.size(), 4U);
+    ASSERT_EQ(buffers.size(), wires.size());
+    const std::vector<DEV_GLOBAL_ID>& region_lines = die.get_global_ids(DEV_ELEMENT_ROW_CLOCK);
+    ASSERT_EQ(region_lines.size(), 4U * 6U);
+    for (std::size_t k = 0; k < wires.size(); ++k) {
+        EXPECT_EQ(die.get_location_name(wires[k]), fmt::format("GCLKWIRE_X13_Y5_I{}", 10 + k));
+        EXPECT_EQ(die.get_int_data(buffers[k], DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER), 10 + static_cast<int>(k));
+        EXPECT_THAT(die.get_route_info()->get_fanins(wires[k]), ElementsAre(buffers[k])) << k;
+        EXPECT_THAT(die.get_fanouts(wires[k]), ElementsAreArray(region_lines)) << k;
+    }
+}
+
 // Only the clock block and hard blocks may drive global lines, and the kind of line is routing like any other.
 TEST(GlobalWires, ADescriptionGivesThemOnlyToClockAndHardBlocksOfARoutingKind)
 {

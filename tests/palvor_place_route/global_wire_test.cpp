@@ -1,0 +1,161 @@
+// On the Halvern V die with a clock-buffer cluster, a clock from a buffer there reaches its registers over the
+// buffer's global wire, a line of each clock region and the clock line of each cell, whether the router finds the
+// route or a routing constraint keeps it.
+#include "host/place_route/pnr_placer.h"
+#include "host/place_route/pnr_router.h"
+#include "platform/device/ddkn_route_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/device/dstr_text.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
+#include "support/base/test_support.h"
+#include "support/design/test_design.h"
+
+#include <fmt/format.h>
+
+using testing::ElementsAre;
+
+namespace {
+
+using GIDS = std::vector<DEV_GLOBAL_ID>;
+
+class GlobalWire : public testing::Test {
+protected:
+    GlobalWire()
+    {
+        EXPECT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string("HV4KTB256C2")));
+        test_generate_design(design, {.logic_cells = 40, .registered_percent = 100, .clocks = 1});
+    }
+
+    static const DEV_DIE_INFO& die() { return *DMGR_UTILITY::get_current_device()->get_die_info(); }
+
+    std::string fit()
+    {
+        PNR_PROBLEM problem{.netlist = design.netlist(), .effort = 0.1};
+        const PNR_PLACEMENT placement = pnr_place(*DMGR_UTILITY::get_current_device(), problem);
+        if (!placement.succeeded())
+            return placement.failure;
+        for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
+            TEST_NETLIST::place(atom, placement.sites[atom->get_id()]);
+        return route();
+    }
+
+    std::string route()
+    {
+        design.routing()->clear_all_data();
+        return pnr_route(*DMGR_UTILITY::get_current_device(), *design.netlist(), *design.routing(), rules).failure;
+    }
+
+    const CDB_ATOM_NODE* clock_buffer() const
+    {
+        for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+            if (atom->is_clkbuf())
+                return atom;
+        return nullptr;
+    }
+
+    // The clock inputs of the registers.
+    std::vector<const CDB_ATOM_ITERM*> clock_inputs() const
+    {
+        std::vector<const CDB_ATOM_ITERM*> inputs;
+        for (const CDB_ATOM_ITERM* input : clock_buffer()->get_output_term_by_type(DB_OPORT_CLOCK_OUT)->fanouts())
+            inputs.push_back(input);
+        return inputs;
+    }
+
+    static GIDS route_of(const CDB_ATOM_ITERM* input)
+    {
+        GIDS path;
+        for (const CDB_RE_NODE* node = input->get_equivalent_re_iterm()->get_source_node(); node->is_routing_resource();
+             node = node->get_source_node())
+            path.insert(path.begin(), node->get_global_id());
+        return path;
+    }
+
+    static std::vector<DEV_ELEMENT_ENUM> kinds_of(const GIDS& path)
+    {
+        std::vector<DEV_ELEMENT_ENUM> kinds;
+        for (const DEV_GLOBAL_ID gid : path)
+            kinds.push_back(die().get_element_enum(gid));
+        return kinds;
+    }
+
+    // The routing of the fit as constraints, those of the clock hard.
+    std::string kept_routing() const
+    {
+        RCF_INTERFACE_WRAPPER collected;
+        EXPECT_TRUE(collected.collect(design.netlist(), RCF_COLLECT_ROUTING));
+        std::string text = collected.to_text(false, nullptr, nullptr);
+        const std::string clock_net =
+            fmt::format("net \"{}\"", clock_buffer()->get_output_term_by_type(DB_OPORT_CLOCK_OUT)->get_string_hpath());
+        const std::size_t net = text.find(clock_net + "\n");
+        EXPECT_NE(net, std::string::npos) << text;
+        if (net != std::string::npos)
+            text.insert(net + clock_net.size(), " hard");
+        return text;
+    }
+
+    std::vector<GIDS> clock_routes() const
+    {
+        std::vector<GIDS> routes;
+        for (const CDB_ATOM_ITERM* input : clock_inputs())
+            routes.push_back(route_of(input));
+        return routes;
+    }
+
+    TEST_NETLIST design;
+    PNR_ROUTING_RULES rules;
+};
+
+TEST_F(GlobalWire, TheClockOfAClusterBufferReachesEachRegisterOverItsGlobalWire)
+{
+    ASSERT_EQ(fit(), "");
+    const CDB_ATOM_NODE* buffer = clock_buffer();
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(die().get_enclosing_block(buffer->get_location_index()), die().find_element("clkbuf_cluster0"));
+    GIDS wire;
+    for (const DEV_GLOBAL_ID gid : die().get_fanouts(buffer->get_location_index()))
+        if (die().get_element_enum(gid) == DEV_ELEMENT_GLOBAL_CLOCK_WIRE)
+            wire.push_back(gid);
+    ASSERT_EQ(wire.size(), 1U);
+
+    ASSERT_GE(clock_inputs().size(), 40U);
+    for (const CDB_ATOM_ITERM* input : clock_inputs()) {
+        const GIDS route = route_of(input);
+        EXPECT_THAT(kinds_of(route),
+                    ElementsAre(DEV_ELEMENT_GLOBAL_CLOCK_WIRE, DEV_ELEMENT_ROW_CLOCK, DEV_ELEMENT_BLOCK_CLOCK_LINE));
+        ASSERT_FALSE(route.empty());
+        EXPECT_EQ(route.front(), wire.front());
+    }
+    EXPECT_EQ(test_find_layout_fault(design), "");
+}
+
+// The routing of an earlier fit, kept as a hard constraint, takes the same wire, region lines and clock lines again;
+// the wire of another buffer of the cluster can't be kept.
+TEST_F(GlobalWire, AKeptClockRouteKeepsItsGlobalWire)
+{
+    ASSERT_EQ(fit(), "");
+    const std::vector<GIDS> routes = clock_routes();
+    const std::string text = kept_routing();
+
+    RCF_INTERFACE_WRAPPER kept;
+    ASSERT_TRUE(kept.read_text(text, "kept.rcf", false, false)) << kept.get_error();
+    rules.constraints = &kept;
+    ASSERT_EQ(route(), "");
+    EXPECT_EQ(clock_routes(), routes);
+
+    const DEV_GLOBAL_ID wire = routes.front().front();
+    const int number = die().get_location(wire)[DEV_LOCATION_INDEX];
+    const std::string step = fmt::format("GLOBAL_CLOCK_WIRE X13 Y5 I{}", number);
+    const std::size_t at = text.find(step);
+    ASSERT_NE(at, std::string::npos) << text;
+    std::string other = text;
+    other.replace(at, step.size(), fmt::format("GLOBAL_CLOCK_WIRE X13 Y5 I{}", number == 10 ? 11 : 10));
+    RCF_INTERFACE_WRAPPER elsewhere;
+    ASSERT_TRUE(elsewhere.read_text(other, "elsewhere.rcf", false, false)) << elsewhere.get_error();
+    rules.constraints = &elsewhere;
+    EXPECT_THAT(route(), testing::HasSubstr("can't be kept"));
+}
+
+} // namespace
