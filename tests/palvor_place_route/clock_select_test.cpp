@@ -1,7 +1,6 @@
 // On the Halvern V die with a clock-buffer cluster, a clock enters its buffer there only through the select in front
 // of the buffer, whether the router finds the route or a routing constraint gives it.
-#include "host/place_route/pnr_placer.h"
-#include "host/place_route/pnr_router.h"
+#include "palvor_place_route/cluster_die_fit.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
@@ -17,33 +16,11 @@ using testing::HasSubstr;
 
 namespace {
 
-class ClockSelect : public testing::Test {
+class ClockSelect : public testing::Test, protected CLUSTER_DIE_FIT {
 protected:
-    ClockSelect()
-    {
-        EXPECT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string("HV4KTB256C2")));
-        test_generate_design(design, {.logic_cells = 40, .clocks = 1});
-    }
+    ClockSelect() : CLUSTER_DIE_FIT({.logic_cells = 40, .clocks = 1}) {}
 
-    static const DEV_DIE_INFO& die() { return *DMGR_UTILITY::get_current_device()->get_die_info(); }
     static const DDKN_ROUTE_INFO& graph() { return *die().get_ddkn_die_info()->get_route_info(); }
-
-    std::string fit()
-    {
-        PNR_PROBLEM problem{.netlist = design.netlist(), .effort = 0.1};
-        const PNR_PLACEMENT placement = pnr_place(*DMGR_UTILITY::get_current_device(), problem);
-        if (!placement.succeeded())
-            return placement.failure;
-        for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
-            TEST_NETLIST::place(atom, placement.sites[atom->get_id()]);
-        return route();
-    }
-
-    std::string route()
-    {
-        design.routing()->clear_all_data();
-        return pnr_route(*DMGR_UTILITY::get_current_device(), *design.netlist(), *design.routing(), rules).failure;
-    }
 
     // The clock input of the design's clock buffer, which the placer puts in the cluster.
     CDB_ATOM_ITERM* clock_input() const
@@ -77,9 +54,6 @@ protected:
         return text + fmt::format("  dest \"{}\" {} 0\nend\n", input->get_my_node()->get_string_hpath(),
                                   input->get_wysiwyg_port_name());
     }
-
-    TEST_NETLIST design;
-    PNR_ROUTING_RULES rules;
 };
 
 TEST_F(ClockSelect, TheRouteEntersTheSelectInputThatItsLineFeeds)

@@ -1,8 +1,7 @@
 // On the Halvern V die with a clock-buffer cluster, a clock from a buffer there reaches its registers over the
 // buffer's global wire, a line of each clock region and the clock line of each cell, whether the router finds the
 // route or a routing constraint keeps it.
-#include "host/place_route/pnr_placer.h"
-#include "host/place_route/pnr_router.h"
+#include "palvor_place_route/cluster_die_fit.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
@@ -20,32 +19,9 @@ namespace {
 
 using GIDS = std::vector<DEV_GLOBAL_ID>;
 
-class GlobalWire : public testing::Test {
+class GlobalWire : public testing::Test, protected CLUSTER_DIE_FIT {
 protected:
-    GlobalWire()
-    {
-        EXPECT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string("HV4KTB256C2")));
-        test_generate_design(design, {.logic_cells = 40, .registered_percent = 100, .clocks = 1});
-    }
-
-    static const DEV_DIE_INFO& die() { return *DMGR_UTILITY::get_current_device()->get_die_info(); }
-
-    std::string fit()
-    {
-        PNR_PROBLEM problem{.netlist = design.netlist(), .effort = 0.1};
-        const PNR_PLACEMENT placement = pnr_place(*DMGR_UTILITY::get_current_device(), problem);
-        if (!placement.succeeded())
-            return placement.failure;
-        for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
-            TEST_NETLIST::place(atom, placement.sites[atom->get_id()]);
-        return route();
-    }
-
-    std::string route()
-    {
-        design.routing()->clear_all_data();
-        return pnr_route(*DMGR_UTILITY::get_current_device(), *design.netlist(), *design.routing(), rules).failure;
-    }
+    GlobalWire() : CLUSTER_DIE_FIT({.logic_cells = 40, .registered_percent = 100, .clocks = 1}) {}
 
     const CDB_ATOM_NODE* clock_buffer() const
     {
@@ -103,9 +79,6 @@ protected:
             routes.push_back(route_of(input));
         return routes;
     }
-
-    TEST_NETLIST design;
-    PNR_ROUTING_RULES rules;
 };
 
 TEST_F(GlobalWire, TheClockOfAClusterBufferReachesEachRegisterOverItsGlobalWire)
