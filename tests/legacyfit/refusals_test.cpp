@@ -127,6 +127,21 @@ TEST_F(LegacyRefusal, ARefusedReuseOfAFitLeavesItStored)
     expect_refusal("fit_process_incremental_tapwell_option", 11749);
 }
 
+// A synthesis copied over the fit is not the last fit that an incremental compile starts from.
+TEST_F(LegacyRefusal, ASynthesisInPlaceOfTheFitIsNotReused)
+{
+    synthesize();
+    store_fit([](TEST_NETLIST& design) { design.cap()->clear_compile_status(HDB_STATUS_FITTED); });
+    traits().insert(DEV_FAMILY_TRAIT_HAS_BRACKWEN_SUPPORT);
+    const auto before = snapshot();
+    *ZFIT_FRAMEWORK::instance() = {};
+    run("fit_process_brackwen_option");
+    run_failing("run_legacy_fitter_flow");
+    EXPECT_THAT(messages.text(), HasSubstr("db/demo.cmp.hdb\" holds no fit"));
+    EXPECT_THAT(take_errors(), ElementsAre(0));
+    EXPECT_TRUE(snapshot() == before);
+}
+
 TEST_F(LegacyRefusal, AnEngineeringChangeKeepsThePartOfItsFitOutOfTheSettings)
 {
     synthesize();

@@ -8,7 +8,9 @@
 #include "platform/base/debug_print.h"
 #include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/message.h"
 #include "platform/device/dstr_text.h"
+#include "platform/facade/cmp_stage_database.h"
 #include "platform/frame/zcu_utilities.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_cmp_entry.h"
@@ -46,6 +48,12 @@ HDB_CMP_ACTION_PT_INSTANCE* load_brackwen_database(const ZFIT_FRAMEWORK& framewo
     HDB_CMP_ACTION_PT_INSTANCE* cap_inst = facade.load_cap_instance(facade.get_revision_name(), CMP_STAGE_FITTED);
     if (!cap_inst)
         return nullptr;
+    // A synthesis copied over the fit would be taken for the last fit, and its family for the fitted one.
+    if (const std::string no_fit = cmp_no_fit_error(*cap_inst, facade.get_revision_name()); !no_fit.empty()) {
+        facade.close_cap_instance(cap_inst);
+        msg_post_error(no_fit);
+        return nullptr;
+    }
     const HDB_STRING_OPTION* family_opt = HDB_STRING_OPTION::get_string_option(cap_inst, ACF_FAMILY);
     INTERNAL_ASSERT(family_opt != 0);
     DEBUG_PRINTF("** Initialize database Family = %s **", family_opt->get_value().c_str());

@@ -13,8 +13,8 @@
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/device/dstr_text.h"
+#include "platform/facade/cmp_stage_database.h"
 #include "platform/netlist/cdb_cmp_entry.h"
-#include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/project/acf_settings.h"
 #include "platform/project/hdb_name_mgr.h"
@@ -51,12 +51,9 @@ bool ASMDRV_FRAMEWORK::load_fit()
     const CDB_CHIP_DB_ENTRY* chip = facade.get_chip_entry();
     if (!chip || !chip->get_atom_netlist())
         return fail("Revision \"{}\" has not been fitted: run the Fitter before the Assembler", revision);
-    // A fit records how it ended; a synthesis copied over the fit records neither.
     const HDB_CMP_ACTION_PT_INSTANCE& cap = *facade.get_cap_instance();
-    if (cap.test_compile_status(HDB_STATUS_SYNTHESIZED) && !cap.test_compile_status(HDB_STATUS_FITTED) &&
-        !cap.test_compile_status(HDB_STATUS_FIT_FAILED))
-        return fail("Database file \"{}\" holds no fit: it is the database of another stage",
-                    dbm_get_segment_file(revision, DBM_TYPE_CMP, DBM_SEGMENT::HIERARCHY));
+    if (const std::string no_fit = cmp_no_fit_error(cap, revision); !no_fit.empty())
+        return fail("{}", no_fit);
     if (!chip->get_fit_successful() || cap.test_compile_status(HDB_STATUS_FIT_FAILED))
         return fail("The last fit of revision \"{}\" failed: there is nothing to assemble", revision);
     if (chip->get_fit_ran_check_ios() || chip->get_fit_ran_early_timing_estimate())

@@ -171,3 +171,14 @@ bool CMP_STAGE_DATABASE::is_pending_save_intact() const
         return false;
     }
 }
+
+std::string cmp_no_fit_error(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const std::string& revision)
+{
+    const bool holds_synthesis_only = cap_inst.test_compile_status(HDB_STATUS_SYNTHESIZED) &&
+                                      !cap_inst.test_compile_status(HDB_STATUS_FITTED) &&
+                                      !cap_inst.test_compile_status(HDB_STATUS_FIT_FAILED);
+    if (!holds_synthesis_only)
+        return {};
+    return fmt::format("Database file \"{}\" holds no fit: it is the database of another stage",
+                       dbm_get_segment_file(revision, DBM_TYPE_CMP, DBM_SEGMENT::HIERARCHY));
+}

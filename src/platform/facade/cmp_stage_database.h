@@ -33,3 +33,8 @@ private:
     std::string m_hierarchy_file;
     std::string m_netlist_file;
 };
+
+// A fit records how it ended, failed or not; a synthesis copied over the fitted stage records neither. A reader that
+// needs the last fit refuses such a database with the text returned here, which names its file; empty when the
+// database may hold a fit.
+std::string cmp_no_fit_error(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const std::string& revision);
