@@ -397,11 +397,13 @@ struct SWAPPED_STAGE {
     const char* to;
     const char* reader;
     const char* error;
+    std::vector<std::string> options = {};
 };
 
-constexpr SWAPPED_STAGE k_swapped_stages[] = {
+const SWAPPED_STAGE k_swapped_stages[] = {
     {"map", "cmp", "palvor_asm", "db/demo.cmp.hdb\" holds no fit"},
     {"cmp", "map", "palvor_fit", "db/demo.map.hdb\" holds a fit, not a synthesis"},
+    {"map", "cmp", "palvor_bsg", "db/demo.cmp.hdb\" holds no fit", {"--json", "demo.blocks.json"}},
 };
 
 struct SwappedStage : testing::TestWithParam<SWAPPED_STAGE>, DEMO {};
@@ -410,14 +412,14 @@ INSTANTIATE_TEST_SUITE_P(Each, SwappedStage, testing::ValuesIn(k_swapped_stages)
 
 TEST_P(SwappedStage, IsRefusedWithAnErrorThatNamesTheFile)
 {
-    const auto [from, to, reader, error] = GetParam();
+    const auto& [from, to, reader, error, options] = GetParam();
     ASSERT_SUCCEEDS(compile());
     const std::string good_image = read_text_file("demo.sof");
     for (const char* extension : {".cdb", ".hdb"})
         fs::copy_file(fmt::format("db/demo.{}{}", from, extension), fmt::format("db/demo.{}{}", to, extension),
                       fs::copy_options::overwrite_existing);
 
-    const PROGRAM_RESULT result = run_tool(reader);
+    const PROGRAM_RESULT result = run_tool(reader, options);
     EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
     EXPECT_THAT(result.output, AllOf(HasSubstr(error), HasSubstr("another stage")));
     EXPECT_TRUE(read_text_file("demo.sof") == good_image);

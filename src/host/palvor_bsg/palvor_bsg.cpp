@@ -10,7 +10,7 @@
 #include "platform/base/message.h"
 #include "platform/base/tracked_alloc.h"
 #include "platform/dbcm/dbcm_chip.h"
-#include "platform/facade/cmp_facade.h"
+#include "platform/facade/cmp_stage_database.h"
 #include "platform/frame/zcu_framework.h"
 #include "platform/frame/zcu_utilities.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
@@ -67,6 +67,11 @@ bool open_fitted_design(ZCU_FRAMEWORK& frame, const std::string& project)
     }
     if (cap == nullptr || facade->get_chip_entry() == nullptr) {
         msg_post_error(fmt::format("Project {} has no fitted design: run the fitter first", project));
+        return false;
+    }
+    // A synthesis copied over the fit would be exported as if its atoms had been placed.
+    if (const std::string no_fit = cmp_no_fit_error(*cap, facade->get_revision_name()); !no_fit.empty()) {
+        msg_post_error(no_fit);
         return false;
     }
     cga_init_for(facade->get_chip_entry()->get_user_family_enum());
