@@ -128,11 +128,14 @@ TEST_P(Demo48Transceivers, TheChannelsSettingsReadBackFromTheProgrammingFile)
     const uint32_t triplets = static_cast<uint32_t>(network.size());
     ASSERT_EQ(die.get_num_elements(DEV_ELEMENT_HSSI_PMA_TRIPLET), static_cast<int>(triplets));
 
+    // The channel whose divider takes the reference-clock pin powers its transmitter's regulator too.
     const DEV_GLOBAL_ID transmitter = atoms.at("tx_clocks")->get_location_index();
+    const DEV_GLOBAL_ID divider = atoms.at("refclk_divider")->get_location_index();
     for (uint32_t number = 0; number < triplets; ++number)
         for (uint32_t channel = 0; channel < 3; ++channel) {
             const int32_t regulator = 3 + 4 * static_cast<int32_t>(channel);
-            const bool used = number == triplet_of(transmitter) && channel == channel_of(transmitter);
+            const bool used = (number == triplet_of(transmitter) && channel == channel_of(transmitter)) ||
+                              (number == triplet_of(divider) && channel == channel_of(divider));
             EXPECT_EQ(database->find_arch_group(ASMDB_AT_PM_PMA3_VREG_PD, block_of_triplet(number), regulator)
                           ->read_setting(*image, number / 2),
                       used ? 1u : 0u)

@@ -75,7 +75,7 @@ TEST_F(HardBlocks, ThePinDumpGivesEachPinThePackagePinOfThePinOutFile)
     const PROGRAM_RESULT probe = run_program({program_path("palvor_asmprobe"), "demo48", "fit_dump", "-fit", "-ffit"});
     ASSERT_EQ(probe.status, 0) << probe.output;
     const std::map<std::string, std::string> pins = pins_of_pin_out_file(read_text_file("demo48.pin"));
-    ASSERT_EQ(pins.size(), 6u);
+    ASSERT_EQ(pins.size(), 7u); // the clock, the reset, the four LEDs and the transceiver's reference clock
     const std::string fit = read_text_file("demo48.fit");
     const std::string ffit = read_text_file("demo48.ffit");
     EXPECT_THAT(fit, HasSubstr("DEVICE = \"HV2KQ100C2\";"));

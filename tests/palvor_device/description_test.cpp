@@ -418,6 +418,9 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
                         {DEV_ELEMENT_HSSI_PMA_RX_BUF, 12},
                         {DEV_ELEMENT_HSSI_PMA_TX_CGB, 12},
                         {DEV_ELEMENT_HSSI_PCS_CHANNEL, 12},
+                        {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, 12},
+                        {DEV_ELEMENT_HSSI_8G_RX_PCS, 12},
+                        {DEV_ELEMENT_HSSI_8G_TX_PCS, 12},
                         {DEV_ELEMENT_HSSI_PCIE_HIP, 1},
                         {DEV_ELEMENT_BLOCK_OWNED_WIRE, 6}});
 
@@ -439,8 +442,8 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
     EXPECT_NE(die.find_element("X_MUXSEL_3_RE[5]_X13_Y5"), DEV_ILLEGAL_GLOBAL_ID);
     EXPECT_EQ(die.get_height(die.find_element("pcie_hip0")), 4);
 
-    EXPECT_EQ(die.get_num_global_ids(), 58863);
-    EXPECT_EQ(digest_hard_block_routing(die), 12852224462071741846U);
+    EXPECT_EQ(die.get_num_global_ids(), 58899);
+    EXPECT_EQ(digest_hard_block_routing(die), 17325992012817376006U);
 }
 
 // The smaller die has one fractional-PLL block, the Gen3 hard IP below it, and a six-pack of triplets beside them.
@@ -459,6 +462,9 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
                         {DEV_ELEMENT_HSSI_PMA_RX_BUF, 6},
                         {DEV_ELEMENT_HSSI_PMA_TX_CGB, 6},
                         {DEV_ELEMENT_HSSI_PCS_CHANNEL, 6},
+                        {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, 6},
+                        {DEV_ELEMENT_HSSI_8G_RX_PCS, 6},
+                        {DEV_ELEMENT_HSSI_8G_TX_PCS, 6},
                         {DEV_ELEMENT_HSSI_HARD_IP, 1},
                         {DEV_ELEMENT_LCELL_COMB, 1600}});
 
@@ -473,8 +479,8 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
     EXPECT_EQ(grid.get_subblock_info(grid.get_place_block(last_buffer)->get_parent()->get_global_id())->get_name(),
               "CHANNEL2");
 
-    EXPECT_EQ(die.get_num_global_ids(), 40434);
-    EXPECT_EQ(digest_hard_block_routing(die), 9288665035694875092U);
+    EXPECT_EQ(die.get_num_global_ids(), 40452);
+    EXPECT_EQ(digest_hard_block_routing(die), 3333168293935282742U);
 }
 
 } // namespace
