@@ -139,9 +139,10 @@ constexpr TOOL_DATA_FAULT k_tool_data_faults[] = {
     // So it is why no part of the family is installed, when the settings leave the choice of part to the Fitter.
     {"data/devices/sorrel.json", R"("core_millivolts")", R"("core_millivoltz")", "palvor_fit", EXIT_FAILURE,
      R"(No devices of family Sorrel are installed: device description)", nullptr, "AUTO"},
-    // Another family's description spoils nothing for this project, and the count says what was posted.
+    // Another family's description spoils nothing for this project, and the count says what was posted: a warning for
+    // Halvern V and one for each of the two families whose descriptions are derived from it.
     {"data/devices/halvern_v.json", R"("core_millivolts")", R"("core_millivoltz")", "palvor_fit", EXIT_SUCCESS,
-     "Fitter was successful. 0 errors, 1 warning"},
+     "Fitter was successful. 0 errors, 3 warnings"},
 };
 
 struct DamagedToolData : testing::TestWithParam<TOOL_DATA_FAULT>, PRIVATE_SUITE, DEMO {};

@@ -632,25 +632,67 @@ DEV_FAMILY_DESCRIPTION read_family(const VALUE& root, const std::string& path)
 
 } // namespace
 
+namespace {
+
+// Without the library's "[json.exception...]".
+std::string_view json_fault(const JSON::exception& exception)
+{
+    const std::string_view what = exception.what();
+    return what.substr(what.find(' ') + 1);
+}
+
+JSON parse_file(const std::string& path)
+{
+    std::string error;
+    const std::optional<std::string> text = fio_read_file(path, &error);
+    if (!text)
+        throw FAULT{error};
+    if (const std::optional<std::string> fault = gen_find_json_text_fault(*text))
+        throw FAULT{*fault};
+    return JSON::parse(*text);
+}
+
+// A family of the same generation as another is described by what differs: the keys that its file gives replace the
+// other's, and it takes the rest from the file that it names. The assembler data, whose settings belong to the other
+// family, it has only where it names them itself.
+JSON take_base_description(const VALUE& root, const std::string& path)
+{
+    const VALUE base_name = root["derived_from"];
+    const std::string base_path = std::filesystem::absolute(path).replace_filename(base_name.text());
+    JSON base;
+    try {
+        base = parse_file(base_path);
+        VALUE(base, "").require(base.is_object() && !base.contains("derived_from"),
+                                "names no description of its own family");
+        // A fault of the other file is told as its own, not as one of the keys that this file takes from it.
+        read_family(VALUE(base, ""), base_path);
+    } catch (const JSON::exception& exception) {
+        base_name.fail(json_fault(exception));
+    } catch (const FAULT& fault) {
+        base_name.fail(fault.text);
+    }
+    base.erase("assembler");
+    for (const auto& [key, value] : root.json().items())
+        if (key != "derived_from")
+            base[key] = value;
+    return base;
+}
+
+} // namespace
+
 std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description(const std::string& path, std::string* error,
                                                            std::string* family_name)
 {
-    const std::optional<std::string> text = fio_read_file(path, error);
-    if (!text)
-        return std::nullopt;
-    if (const std::optional<std::string> fault = gen_find_json_text_fault(*text)) {
-        *error = *fault;
-        return std::nullopt;
-    }
     try {
-        const JSON root = JSON::parse(*text);
+        JSON root = parse_file(path);
         if (const auto name = root.find("family");
             family_name && root.is_object() && name != root.end() && name->is_string())
             *family_name = name->get<std::string>();
+        if (root.is_object() && root.contains("derived_from"))
+            root = take_base_description(VALUE(root, ""), path);
         return read_family(VALUE(root, ""), path);
     } catch (const JSON::exception& exception) {
-        const std::string_view what = exception.what();
-        *error = what.substr(what.find(' ') + 1); // without the library's "[json.exception...]"
+        *error = json_fault(exception);
     } catch (const FAULT& fault) {
         *error = fault.text;
     }
