@@ -4,6 +4,9 @@
 #include "platform/base/ztl_bool_vector.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cga_interface.h"
+#include "platform/netlist/json/cdb_json_reader.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -194,6 +197,58 @@ TEST(ParameterWriters, ATextParameterSelectsTheSettingOfItsText)
     bench.assembly.database.add_arch_group(group);
     bench.assemble();
     EXPECT_EQ(bench.assembly.setting(type(2946), 0), 9u);
+}
+
+// An atom file names a parameter; the writers read it under the database's number, which the name must give.
+TEST(ParameterWriters, ParametersNamedInAnAtomFileReachTheirWriters)
+{
+    // A setting written by the text of its value selects 2 for the text of value 0 and 5 for that of value 1.
+    struct BY_TEXT {
+        const char* enumeration = nullptr;
+        std::array<const char*, 2> texts{}; // which the device gives
+    };
+    struct CASE {
+        int setting;
+        int offset;
+        CDB_ATOM_TYPE atom_type;
+        const char* parameter;
+        CDB_JSON value;
+        uint32_t written;
+        BY_TEXT by_text = {};
+    };
+    const CASE cases[] = {
+        {2883, 3, CDB_ATOM_HALVERNV_HSSI_PMA_TX_CGB_ENUM, "xn_clock_source_sel", 2, 2},
+        {3059, 8, CDB_ATOM_HALVERNV_HSSI_PMA_CDR_REFCLK_SELECT_MUX_ENUM, "cdr_refclk_select", "rx_iqclk", 2},
+        {3089,
+         6,
+         CDB_ATOM_HALVERNV_CDR_PLL_ENUM,
+         "pcie_freq_control",
+         1,
+         5,
+         {"CDB_PCIE_FREQ_CONTROL_ENUM", {"pcie_100mhz", "pcie_125mhz"}}},
+        {3115, 5, CDB_ATOM_HALVERNV_LC_PLL_ENUM, "lcvco_sel", 1, 5, {"CDB_LCVCO_SEL_ENUM", {"high_freq", "low_freq"}}},
+    };
+    for (const CASE& c : cases) {
+        PARAMETER_BENCH bench(c.offset);
+        ASMDB_ARCH_GROUP_DESC group{
+            .type = type(c.setting), .block_type = pma3(BLOCK_PM_PMA3_BOT, c.offset), .width = 4};
+        if (const BY_TEXT& by_text = c.by_text; by_text.enumeration) {
+            bench.assembly.device.family_record().enumeration_texts[by_text.enumeration] = {{0, by_text.texts[0]},
+                                                                                            {1, by_text.texts[1]}};
+            group.enum_texts = {{by_text.texts[0], 2}, {by_text.texts[1], 5}};
+        }
+        CDB_ATOM_NODE* atom = bench.sub_block_atom(c.atom_type);
+        cdb_json_read_parameter(atom, c.parameter, c.value);
+        if (c.setting == 3059) {
+            // The reference-clock select reads the clock-data recovery that it feeds.
+            CDB_ATOM_NODE* recovery = bench.atom(CDB_ATOM_HALVERNV_CDR_PLL_ENUM, 1);
+            bench.assembly.design.connect(bench.assembly.design.out(atom, output(4510)), recovery, input(6));
+            cga_current_interface()->set_bool_data(recovery, static_cast<CGA_BOOL_DATA_ENUM>(575), false);
+        }
+        bench.assembly.database.add_arch_group(group);
+        bench.assemble();
+        EXPECT_EQ(bench.assembly.setting(type(c.setting), 0), c.written) << c.parameter;
+    }
 }
 
 TEST(ParameterWriters, ConvertersWriteOnlyForTheirSubBlocks)
