@@ -148,6 +148,23 @@ TEST_F(Demo48Channel, TheReferenceClockPinSetsUpTheChannelOfItsDivider)
     }
 }
 
+// Every receive buffer of the triplets' sub-blocks, in the bottom triplets as in the top ones, has the base address of
+// its channel on the memory-mapped bus; instance 3k + c of a half of the column is channel c of its k-th triplet.
+TEST_F(Demo48Channel, EachReceiveBufferSubBlockHasTheBaseAddressOfItsChannel)
+{
+    FITTED_DEMO48 demo;
+    ASSERT_NO_FATAL_FAILURE(compile(demo));
+    const size_t buffers = demo.die->get_global_ids(DEV_ELEMENT_HSSI_PMA_RX_BUF).size();
+    ASSERT_EQ(buffers, 6u);
+    for (const ASMDB_ARCH_GROUP_BLOCK_TYPE block : {BLOCK_PM_PMA3_BOT_RX_BUF, BLOCK_PM_PMA3_TOP_RX_BUF}) {
+        ASSERT_NE(demo.database->find_arch_group(ASMDB_AT_PM_PMA3_TRMM_BASE_ADDR, block), nullptr)
+            << asmdb_get_debug_string(block);
+        for (uint32_t instance = 0; instance < buffers / 2; ++instance)
+            EXPECT_EQ(demo.setting(ASMDB_AT_PM_PMA3_TRMM_BASE_ADDR, block, instance), 16 * (instance % 3 + 1))
+                << asmdb_get_debug_string(block) << " " << instance;
+    }
+}
+
 // The PCS of the channel, in the Gigabit Ethernet mode, lies in a PCS channel; its bypass ("dis_pcs_bypass", setting 1)
 // and its coding ("en_8b10b_ibm", setting 2) are written by the device's texts of their values, and the PCS that the
 // design leaves unused keep setting 0.
