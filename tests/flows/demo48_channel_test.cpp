@@ -148,6 +148,29 @@ TEST_F(Demo48Channel, TheReferenceClockPinSetsUpTheChannelOfItsDivider)
     }
 }
 
+// The divider may also lie in the channel of the design's receive buffer, whose clock it serves. That buffer is then
+// the pin's as well: it takes the divider's coupling as its termination, not the one of its own atom, which would set
+// the same bits otherwise, and the pin's reference-clock settings.
+TEST_F(Demo48Channel, ADividerInTheReceiveBuffersChannelGivesThatBufferThePinsSettings)
+{
+    edit("demo48.zsf", "REFCLKDIV_X14_Y1_N7", "REFCLKDIV_X14_Y1_N3\nLOCATION rx_buffer = PMARXBUF_X14_Y1_N1");
+    FITTED_DEMO48 demo;
+    ASSERT_NO_FATAL_FAILURE(compile(demo));
+    const DEV_GLOBAL_ID receiver = demo.place_of("rx_buffer");
+    const DEV_GLOBAL_ID channel = demo.container_of(receiver, DEV_ELEMENT_HSSI_PMA_CHANNEL);
+    ASSERT_NE(channel, DEV_ILLEGAL_GLOBAL_ID);
+    ASSERT_EQ(demo.container_of(demo.place_of("refclk_divider"), DEV_ELEMENT_HSSI_PMA_CHANNEL), channel);
+
+    const bool top = demo.is_in_top_triplet(receiver);
+    const ASMDB_ARCH_GROUP_BLOCK_TYPE block = top ? BLOCK_PM_PMA3_TOP_RX_BUF : BLOCK_PM_PMA3_BOT_RX_BUF;
+    const uint32_t instance = demo.instance_of(receiver, top);
+    for (const auto& [type, value] :
+         {std::pair{ASMDB_AT_PM_RX_SD_POWER_ENABLE, 1u},
+          std::pair{ASMDB_AT_PM_RX_SD_TERM_SEL, 1u}, // the divider's coupling
+          std::pair{ASMDB_AT_PM_RX_REFCLK_SETTING_2954, 1u}, std::pair{ASMDB_AT_PM_RX_REFCLK_SETTING_2955, 1u}})
+        EXPECT_EQ(demo.setting(type, block, instance), value) << asmdb_get_debug_string(type);
+}
+
 // Every receive buffer of the triplets' sub-blocks, in the bottom triplets as in the top ones, has the base address of
 // its channel on the memory-mapped bus; instance 3k + c of a half of the column is channel c of its k-th triplet.
 TEST_F(Demo48Channel, EachReceiveBufferSubBlockHasTheBaseAddressOfItsChannel)

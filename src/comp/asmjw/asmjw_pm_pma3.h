@@ -6,8 +6,9 @@
 #include "platform/base/internal_error.h"
 #include "platform/base/ztl_enum.h"
 
+#include <algorithm>
 #include <array>
-
+#include <map>
 #include <memory>
 #include <span>
 
@@ -46,6 +47,27 @@ protected:
     {
         return asmjw_index_and_type(element, gid, group_block_type());
     }
+};
+
+// What the atoms of receive buffers set, kept until the end of the phase. There the buffer of a channel whose
+// reference clock comes from a pin takes the setting that the pin asks for; a receive buffer of the design in that
+// channel would otherwise set the same bits to its own, which is a conflict. Every other buffer takes its atom's.
+template <class VALUE>
+class ASMJW_RX_BUFFER_ATOM_SETTINGS {
+public:
+    void keep(int32_t block_index, VALUE value) { m_settings.insert_or_assign(block_index, std::move(value)); }
+    // Writes those of the blocks outside `taken`, by block index, and forgets them all.
+    template <class WRITE>
+    void write_except(const std::vector<int32_t>& taken, WRITE write)
+    {
+        for (const auto& [block_index, value] : m_settings)
+            if (std::ranges::find(taken, block_index) == taken.end())
+                write(block_index, value);
+        m_settings.clear();
+    }
+
+private:
+    std::map<int32_t, VALUE> m_settings;
 };
 
 // An atom parameter written as the setting, for the ATT blocks: the factory gives the parameter to read.
@@ -112,6 +134,7 @@ public:
 
 private:
     const CLASS& m_class;
+    ASMJW_RX_BUFFER_ATOM_SETTINGS<uint32_t> m_rx_buffer_atoms;
 };
 
 // The PMA auxiliary block's parameters.
@@ -139,6 +162,9 @@ public:
     void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
     int query_end_of_phase() override { return end_of_phase_rule(); }
     void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override;
+
+private:
+    ASMJW_RX_BUFFER_ATOM_SETTINGS<std::string> m_rx_buffer_atoms;
 };
 
 // The clock selects, most of them read from the netlists' connectivity.

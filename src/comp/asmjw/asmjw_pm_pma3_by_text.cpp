@@ -192,8 +192,11 @@ void ASMJW_PM_PMA3_CGA_ENUM_TO_NATIVE_CGA_BY_STR::process_atom(CDB_ATOM_NODE* at
     INTERNAL_ASSERT_TEXT(
         ASM_MODEL::s_cga_interface->get_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(row->parameter), &enum_base),
         "Failed to get enum data from atom");
-    const std::string text = astr_get_user_string(row->enumeration, enum_base.get_int_value());
-    mux_select_cga_enum(static_cast<uint32_t>(ASM_MODEL::s_atom_asm_index), text, streams);
+    std::string text = astr_get_user_string(row->enumeration, enum_base.get_int_value());
+    if (std::ranges::find(k_rx_buffer_types, arch_type()) != std::end(k_rx_buffer_types) && end_of_phase_rule())
+        m_rx_buffer_atoms.keep(static_cast<int32_t>(ASM_MODEL::s_atom_asm_index), std::move(text));
+    else
+        mux_select_cga_enum(static_cast<uint32_t>(ASM_MODEL::s_atom_asm_index), text, streams);
 }
 
 void ASMJW_PM_PMA3_CGA_ENUM_TO_NATIVE_CGA_BY_STR::process_end_of_phase(ASMDB_SETTING_STREAMS& streams)
@@ -205,4 +208,7 @@ void ASMJW_PM_PMA3_CGA_ENUM_TO_NATIVE_CGA_BY_STR::process_end_of_phase(ASMDB_SET
     model().collect_pma_rx_buf_cga_enum_settings(m_asmdb_arch_group->get_type(), group_block_type(), indexes, text);
     for (const int32_t index : indexes)
         mux_select_cga_enum(static_cast<uint32_t>(index), text, streams);
+    m_rx_buffer_atoms.write_except(indexes, [&](int32_t index, const std::string& own) {
+        mux_select_cga_enum(static_cast<uint32_t>(index), own, streams);
+    });
 }

@@ -378,9 +378,12 @@ void ASMJW_PM_PMA3_CGA_CONVERTER::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTIN
                 mux_select(static_cast<uint32_t>(ASM_MODEL::s_atom_asm_index), bit, bits.test(bit), streams);
         } else {
             const uint32_t value = *read_value(atom, m_class.kind, conversion->parameter, m_class.failure);
-            write(conversion->rule == RULE::REFERENCE_CLOCK ? reference_clock_select(atom, static_cast<int>(value))
-                                                            : value,
-                  streams);
+            if (conversion->rule == RULE::RX_BUFFERS && end_of_phase_rule())
+                m_rx_buffer_atoms.keep(static_cast<int32_t>(ASM_MODEL::s_atom_asm_index), value);
+            else
+                write(conversion->rule == RULE::REFERENCE_CLOCK ? reference_clock_select(atom, static_cast<int>(value))
+                                                                : value,
+                      streams);
         }
     }
 
@@ -416,6 +419,8 @@ void ASMJW_PM_PMA3_CGA_CONVERTER::process_end_of_phase(ASMDB_SETTING_STREAMS& st
         unsigned long value = 0;
         model().collect_pma_rx_buf_enum_settings(m_asmdb_arch_group->get_type(), group_block_type(), indexes, value);
         write_at_each(indexes, static_cast<uint32_t>(value), streams);
+        m_rx_buffer_atoms.write_except(
+            indexes, [&](int32_t index, uint32_t own) { mux_select(static_cast<uint32_t>(index), own, streams); });
     }
 }
 
