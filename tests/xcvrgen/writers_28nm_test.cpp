@@ -61,6 +61,27 @@ TEST(NetworkSettings, AnXnRouteUpTheColumnSelectsItsSourceAndThenTheLineBelow)
     EXPECT_EQ(bench.assembly.settings(type(3163), 1, BLOCK_PM_PMA3_BOT).at(0), 0u);
 }
 
+// A clock generation block that is also listed as a transmitter PMA, a block type of a lower number, is visited as
+// that; it drives the XN clock all the same.
+TEST(NetworkSettings, AnXnSourceListedUnderAnotherBlockTypeFirstStillRoutes)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV, 8, {1});
+    std::vector<uint32_t> generators;
+    for (const auto& triplet : bench.column.triplets)
+        generators.insert(generators.end(), triplet.rx_buffers.begin(), triplet.rx_buffers.end());
+    bench.assembly.database.add_block({.type = BLOCK_JW_TX_PMA, .gids = generators, .is_listed_only = true});
+    TEST_NETLIST& design = bench.assembly.design;
+    CDB_ATOM_NODE* source = bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_TX_CGB_ENUM, 1);
+    CDB_ATOM_NODE* destination = bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_TX_CGB_ENUM, 6);
+    design.connect(design.out(source, output(7738)), destination, input(6));
+    bench.assembly.add_group(type(3161), BLOCK_PM_PMA3_TOP);
+    bench.assembly.add_group(type(3161), BLOCK_PM_PMA3_BOT);
+    bench.assemble();
+
+    EXPECT_EQ(bench.assembly.settings(type(3161), -1, BLOCK_PM_PMA3_TOP),
+              (std::map<uint32_t, uint32_t>{{0, 2}, {1, 3}, {2, 3}, {3, 3}}));
+}
+
 // With nothing routed, each bus of a side is driven from the first triplet whose row takes it: bus 0 from triplet 1
 // downwards and upwards, bus 1 from triplet 0 upwards.
 TEST(NetworkSettings, IdleFractionalPllBusesAreDrivenFromTheirFirstRow)

@@ -84,6 +84,22 @@ const ASMJW_28NM_RCLAYOUT::RCLAYOUT_t* destination_record(const CDB_ATOM_ITERM* 
     return dst_rclayout;
 }
 
+// An element may be a block of several types, and an atom is visited as the block of the first of them: a
+// transmitter's clock generation block is a transmitter PMA (221) before it is a sub-block of its triplet. So an atom
+// is a source where its place is a block of a source type, whichever type it is visited as.
+bool is_source_block(const CDB_ATOM_NODE* atom, const ASMCC_CHIP_MODEL* chip_model, long index,
+                     ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, std::span<const ASMDB_ARCH_GROUP_BLOCK_TYPE> sources)
+{
+    if (index == -1)
+        return false;
+    if (std::ranges::find(sources, block_type) != sources.end())
+        return true;
+    const uint32_t gid = atom->get_location_index();
+    return gid != DEV_ILLEGAL_GLOBAL_ID && std::ranges::any_of(sources, [&](ASMDB_ARCH_GROUP_BLOCK_TYPE source) {
+               return chip_model->get_index_for_gid_and_type(gid, source) != -1;
+           });
+}
+
 } // namespace
 
 // The XN network.
@@ -137,11 +153,11 @@ void ASMJW_28NM_BASE_MODEL_XNCLK_NETWK::add_route(SIDE& side, unsigned long sour
     }
 }
 
-void ASMJW_28NM_BASE_MODEL_XNCLK_NETWK::route_atom(CDB_ATOM_NODE* atom, const ASMCC_CHIP_MODEL*, long index,
+void ASMJW_28NM_BASE_MODEL_XNCLK_NETWK::route_atom(CDB_ATOM_NODE* atom, const ASMCC_CHIP_MODEL* chip_model, long index,
                                                    ASMDB_ARCH_GROUP_BLOCK_TYPE block_type,
                                                    std::span<const ASMDB_ARCH_GROUP_BLOCK_TYPE> sources)
 {
-    if (index == -1 || std::ranges::find(sources, block_type) == sources.end())
+    if (!is_source_block(atom, chip_model, index, block_type, sources))
         return;
     const uint32_t container_gid = asmjw_container_gid(atom->get_location_index(), DEV_ELEMENT_HSSI_PMA_TRIPLET);
     INTERNAL_ASSERT(container_gid != DEV_ILLEGAL_GLOBAL_ID);
