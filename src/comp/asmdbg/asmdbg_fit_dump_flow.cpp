@@ -128,7 +128,9 @@ void ASMDBG_FIT_DUMP_FLOW::write_files() const
         if (!file.asked)
             continue;
         const std::string path = FIO_PATH(m_output_path).extension(file.extension).fullpath();
-        // A file that cannot be written has its error instead.
+        // A file that cannot be written is the user's error naming it, and fails the run with status 1, rather than
+        // the internal errors "Unable to open FIT file!" and "Unable to open FFIT file!": every write of the tools is
+        // checked that way. A written file is named, as every tool names what it wrote.
         if (gen_write_developer_file(path, file.contents.str()))
             msg_post_info(fmt::format("Wrote the pins with {} to {}", file.description, path));
     }

@@ -90,6 +90,8 @@ ASMPLL_CLKBUF_ATOM_INFO* ASMPLL_28NM_MODEL_BASE::find_or_create_info(uint32_t gi
 void ASMPLL_28NM_MODEL_BASE::store_info(ASMPLL_CLKBUF_ATOM_INFO* info)
 {
     ASMPLL_CLKBUF_ATOM_INFO*& slot = m_clkbuf_atom_info_map[info->gid];
+    // A record that a new one of the same atom replaces is deleted here, not kept until the model goes: nothing holds
+    // a record across atoms, and a kept one would be lost to every owner.
     if (slot != info)
         delete slot;
     slot = info;
