@@ -405,6 +405,8 @@ const SWAPPED_STAGE k_swapped_stages[] = {
     {"map", "cmp", "palvor_asm", "db/demo.cmp.hdb\" holds no fit"},
     {"cmp", "map", "palvor_fit", "db/demo.map.hdb\" holds a fit, not a synthesis"},
     {"map", "cmp", "palvor_bsg", "db/demo.cmp.hdb\" holds no fit", {"--json", "demo.blocks.json"}},
+    {"map", "cmp", "palvor_fit", "db/demo.cmp.hdb\" holds no fit", {"--eco"}},
+    {"map", "cmp", "palvor_fit", "db/demo.cmp.hdb\" holds no fit", {"--io_smart_recompile"}},
 };
 
 struct SwappedStage : testing::TestWithParam<SWAPPED_STAGE>, DEMO {};

@@ -56,9 +56,10 @@ TEST_F(LegacyRefusal, NamesTheStepThatHasToComeFirst)
     synthesize();
     EXPECT_THAT(errors_of("fit_process_eco_option"), ElementsAre(11724));
     store_fit([](TEST_NETLIST& design) { design.cap()->clear_compile_status(HDB_STATUS_FITTED); });
-    EXPECT_THAT(errors_of("fit_process_check_netlist"), ElementsAre(11724));
+    // Error 0 names the database that holds no fit.
+    EXPECT_THAT(errors_of("fit_process_check_netlist"), ElementsAre(0, 11724));
     EXPECT_THAT(errors_of("fit_process_io_smart_recompile; fit_process_read_assignment_option off"),
-                ElementsAre(11726, 11730));
+                ElementsAre(0, 11726, 11730));
 }
 
 TEST_F(LegacyRefusal, ADamagedDatabaseIsNamedOnceAndNothingChanges)
@@ -127,19 +128,31 @@ TEST_F(LegacyRefusal, ARefusedReuseOfAFitLeavesItStored)
     expect_refusal("fit_process_incremental_tapwell_option", 11749);
 }
 
-// A synthesis copied over the fit is not the last fit that an incremental compile starts from.
+// A synthesis copied over the fit is not the last fit that an incremental compile, an engineering change or an I/O
+// smart recompile starts from; the refusal names the file, beside the step that the kind of run needs first.
 TEST_F(LegacyRefusal, ASynthesisInPlaceOfTheFitIsNotReused)
 {
+    const struct {
+        std::string options;
+        std::vector<unsigned> errors;
+    } runs[] = {
+        {"fit_process_brackwen_option", {0}},
+        {"fit_process_eco_option", {0, 11724}},
+        {"fit_process_check_netlist", {0, 11724}},
+        {"fit_process_io_smart_recompile", {0, 11726}},
+    };
     synthesize();
     store_fit([](TEST_NETLIST& design) { design.cap()->clear_compile_status(HDB_STATUS_FITTED); });
-    traits().insert(DEV_FAMILY_TRAIT_HAS_BRACKWEN_SUPPORT);
-    const auto before = snapshot();
-    *ZFIT_FRAMEWORK::instance() = {};
-    run("fit_process_brackwen_option");
-    run_failing("run_legacy_fitter_flow");
-    EXPECT_THAT(messages.text(), HasSubstr("db/demo.cmp.hdb\" holds no fit"));
-    EXPECT_THAT(take_errors(), ElementsAre(0));
-    EXPECT_TRUE(snapshot() == before);
+    traits().insert({DEV_FAMILY_TRAIT_HAS_BRACKWEN_SUPPORT, DEV_FAMILY_TRAIT_HAS_FITTER_ECO_SUPPORT});
+    for (const auto& [options, errors] : runs) {
+        const auto before = snapshot();
+        *ZFIT_FRAMEWORK::instance() = {};
+        run(options);
+        run_failing("run_legacy_fitter_flow");
+        EXPECT_THAT(messages.text(), HasSubstr("db/demo.cmp.hdb\" holds no fit")) << options;
+        EXPECT_EQ(take_errors(), errors) << options;
+        EXPECT_TRUE(snapshot() == before) << options;
+    }
 }
 
 TEST_F(LegacyRefusal, AnEngineeringChangeKeepsThePartOfItsFitOutOfTheSettings)

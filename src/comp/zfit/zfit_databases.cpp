@@ -75,6 +75,18 @@ void discard_last_fit(const ZFIT_FRAMEWORK& framework, const CMP_FACADE& facade,
         chip_entry->pdb_delete_brackwen_info();
 }
 
+void post_missing_step(const ZFIT_FRAMEWORK& framework, const std::string& revision)
+{
+    if (is_castline_prototype_project(revision))
+        EZFIT_LEGACY_FLOW_CASTLINE_ATM_PROJECT_NOT_IMPORTED.post();
+    else if (framework.m_eco)
+        EZFIT_LEGACY_FLOW_RUN_ZFIT_FOR_NETLIST_CHECK.post();
+    else if (!framework.m_check_ios && fit_black_box_data_exist(revision))
+        EZFIT_LEGACY_FLOW_PARTITION_MERGE_NOT_RUN.post(revision);
+    else
+        EZFIT_LEGACY_FLOW_ZSYN_NOT_RUN.post(revision);
+}
+
 // Makes the stored action point current, if there is one that the run can use.
 void load_compile(const ZFIT_FRAMEWORK& framework, CMP_FACADE& facade)
 {
@@ -90,8 +102,14 @@ void load_compile(const ZFIT_FRAMEWORK& framework, CMP_FACADE& facade)
 
     HDB_NAME_MGR::init(cap_inst);
     zcu_process_ini_vars(cap_inst);
-    if (framework.m_eco && !cap_inst->test_compile_status(HDB_STATUS_FITTED))
+    if (framework.m_eco && !cap_inst->test_compile_status(HDB_STATUS_FITTED)) {
+        // A synthesis copied over the fit is named beside the refusal, which alone would only say to fit first.
+        if (const std::string no_fit = cmp_no_fit_error(*cap_inst, facade.get_revision_name()); !no_fit.empty()) {
+            msg_post_error(no_fit);
+            post_missing_step(framework, facade.get_revision_name());
+        }
         return;
+    }
     facade.set_cap_instance(cap_inst);
     if (stage != CMP_STAGE_FITTED)
         discard_last_fit(framework, facade, stage);
@@ -102,18 +120,6 @@ bool provide_check_ios_database(ZFIT_FRAMEWORK& framework, CMP_FACADE& facade)
     framework.m_check_ios_without_database = framework.m_check_ios && !facade.get_chip_entry();
     return !framework.m_check_ios_without_database ||
            (create_check_ios_project(&facade, framework.m_part) && write_databases(framework, true));
-}
-
-void post_missing_step(const ZFIT_FRAMEWORK& framework, const std::string& revision)
-{
-    if (is_castline_prototype_project(revision))
-        EZFIT_LEGACY_FLOW_CASTLINE_ATM_PROJECT_NOT_IMPORTED.post();
-    else if (framework.m_eco)
-        EZFIT_LEGACY_FLOW_RUN_ZFIT_FOR_NETLIST_CHECK.post();
-    else if (!framework.m_check_ios && fit_black_box_data_exist(revision))
-        EZFIT_LEGACY_FLOW_PARTITION_MERGE_NOT_RUN.post(revision);
-    else
-        EZFIT_LEGACY_FLOW_ZSYN_NOT_RUN.post(revision);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/base/profiler.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dstr_text.h"
+#include "platform/facade/cmp_stage_database.h"
 #include "platform/frame/zcu_reports.h"
 #include "platform/frame/zcu_utilities.h"
 #include "platform/netlist/cdb_cmp_entry.h"
@@ -159,6 +160,9 @@ private:
     {
         if (!m_cap_inst.test_compile_status(HDB_STATUS_FITTED)) {
             DEBUG_PRINTF("Error: palvor_fit should have been run succesfully before doing check or IO smart recompile");
+            // A synthesis copied over the fit is named beside the refusal, which alone would only say to fit first.
+            if (const std::string no_fit = cmp_no_fit_error(m_cap_inst, m_facade.get_revision_name()); !no_fit.empty())
+                msg_post_error(no_fit);
             return refuse(EZFIT_LEGACY_FLOW_RUN_ZFIT_FOR_IO_SMART_RECOMPILE());
         }
         // A check-I/O run and an early timing estimate count as fitted too, but leave no routing to build on.
