@@ -69,6 +69,20 @@ TEST(FitDump, APinFileThatCannotBeWrittenFailsTheRun)
     EXPECT_TRUE(std::filesystem::exists("demo.ffit"));
 }
 
+// A synthesis copied over the fit would pass for a fit whose pins were never placed.
+TEST(FitDump, ASynthesisInPlaceOfTheFitIsAnErrorThatNamesTheFile)
+{
+    const FITTED_DEMO fitted;
+    for (const char* extension : {".cdb", ".hdb"})
+        std::filesystem::copy_file(std::string("db/demo.map") + extension, std::string("db/demo.cmp") + extension,
+                                   std::filesystem::copy_options::overwrite_existing);
+    const PROGRAM_RESULT result = probe({"demo", "fit_dump", "-fit", "-ffit"});
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("db/demo.cmp.hdb\" holds no fit"));
+    EXPECT_THAT(result.output, testing::Not(HasSubstr("Internal Error")));
+    EXPECT_FALSE(std::filesystem::exists("demo.fit") || std::filesystem::exists("demo.ffit"));
+}
+
 TEST(FitDump, AnUnknownFlowIsAnInternalError)
 {
     const FITTED_DEMO fitted;

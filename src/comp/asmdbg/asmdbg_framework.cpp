@@ -5,6 +5,7 @@
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dstr_text.h"
+#include "platform/facade/cmp_stage_database.h"
 #include "platform/frame/zcu_reports.h"
 #include "platform/frame/zcu_utilities.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
@@ -70,6 +71,12 @@ bool ZASMDBG_FRAMEWORK::open_fitted_databases()
     INTERNAL_ASSERT_TEXT(chip != nullptr && is_set(chip->get_base_family_enum()) &&
                              is_set(chip->get_user_family_enum()) && chip->get_part_enum() != DEV_PART_INVALID,
                          "ZSYN_NOT_RUN\n");
+    // A synthesis copied over the fit passes for one, and the flows would dump a design that was never placed. That
+    // is damage to the user's project, not a call out of order, so it is the user's error naming the file.
+    if (const std::string no_fit = cmp_no_fit_error(*cap, facade->get_revision_name()); !no_fit.empty()) {
+        msg_post_error(no_fit);
+        return false;
+    }
     cga_init_for(chip->get_user_family_enum());
     zcu_process_ini_vars(cap);
     check_name_manager(cap);

@@ -6,6 +6,7 @@
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dstr_text.h"
+#include "platform/facade/cmp_stage_database.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 
 namespace {
@@ -15,6 +16,14 @@ const MEM_INITIALIZER s_memory_tag(PALVOR_MODULE_TAG);
 // The die data that the flows read.
 constexpr DEV_DIE_INFO_TYPE k_die_data[] = {DEV_DIE_INFO_TYPE_PLACE, DEV_DIE_INFO_TYPE_ROUTE};
 
+// Whether the current action point is a synthesis copied over the fit, which the set-up refuses.
+bool holds_no_fit(const ZASMDBG_FRAMEWORK& frame)
+{
+    const CMP_FACADE& facade = *frame.get_facade();
+    const HDB_CMP_ACTION_PT_INSTANCE* cap = facade.get_cap_instance();
+    return cap != nullptr && !cmp_no_fit_error(*cap, facade.get_revision_name()).empty();
+}
+
 } // namespace
 
 void asmdbg_init_debug_env(const char* project)
@@ -23,8 +32,12 @@ void asmdbg_init_debug_env(const char* project)
     frame.set_project(project != nullptr ? project : "");
     frame.post_check_arguments();
     frame.create_facade();
-    // A false answer leaves no database to read: going on as if the set-up had worked would read nothing.
-    INTERNAL_ASSERT_TEXT(frame.initialize_databases(), "initialize_databases()");
+    if (!frame.initialize_databases()) {
+        // A synthesis in place of the fit ends the set-up with the user's error that names it, which the host reports.
+        // Any other false answer leaves no database to read: going on as if the set-up had worked would read nothing.
+        INTERNAL_ASSERT_TEXT(holds_no_fit(frame), "initialize_databases()");
+        return;
+    }
 
     ASMDBG_COMPILER_PROXY& proxy = ASMDBG_COMPILER_PROXY::get_instance();
     proxy.init_chip_entry();

@@ -1,6 +1,6 @@
 // The assembler's debug dumps: `palvor_asmprobe <project> <flow> [options]`, such as
 // `palvor_asmprobe top fit_dump -fit -ffit`. It names each file that it wrote, and ends with status 1 when an error was
-// posted, such as a file that could not be written.
+// posted, such as a file that could not be written or a database that holds no fit.
 
 #include "comp/asmdbg/asmdbg.h"
 #include "platform/base/tracked_alloc.h"
@@ -20,8 +20,11 @@ int main(int argc, char** argv)
     }
     zexe_set_command_line(argc, argv);
     asmdbg_init_debug_env(argv[1]);
-    std::vector<const char*> flow(argv + 2, argv + argc);
-    asmdbg_run_debug_flow(&flow);
+    // A project whose databases were refused, with an error naming the file, has nothing for a flow to read.
+    if (!zexe_found_errors()) {
+        std::vector<const char*> flow(argv + 2, argv + argc);
+        asmdbg_run_debug_flow(&flow);
+    }
     ZASMDBG_FRAMEWORK::instance().release_databases();
     return zexe_found_errors() ? k_failure_status : 0;
 }
