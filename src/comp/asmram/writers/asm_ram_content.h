@@ -70,3 +70,5 @@ std::span<const uint32_t> asm_ram_get_layout_widths(ASMDB_ARCH_GROUP_BLOCK_TYPE 
 
 // In Halvern V each half of each row of a medium block is an arch group. Answers the bits of the one with that index.
 std::vector<RAM_SETTING_BIT> asm_ram_get_row_bits(const RAM_CONTENT& content, uint32_t group_index);
+// The mode widths in which those rows can lay out their words.
+std::span<const uint32_t> asm_ram_get_row_widths();

@@ -9,12 +9,11 @@
 
 namespace {
 
-// The widths in which each kind of block lays out its words. Halvern V's medium blocks lay theirs out in rows, with a
-// field of the address for each of these widths.
+// The widths in which each kind of block lays out its words. Halvern V's medium blocks lay theirs out in rows, whose
+// widths lie with the row layout.
 constexpr uint32_t k_seab_widths[] = {1, 2, 4, 8, 9, 16, 18};
 constexpr uint32_t k_meab_widths[] = {1, 2, 4, 8, 9, 16, 18, 32, 36};
 constexpr uint32_t k_mram_widths[] = {8, 9, 16, 18, 32, 36, 72};
-constexpr uint32_t k_row_widths[] = {1, 2, 4, 5, 8, 10, 16, 20, 32, 40};
 
 // The address bits that a mode has fewer than the one-bit mode.
 uint32_t get_width_bits(const RAM_CONTENT& content, std::span<const uint32_t> supported_widths)
@@ -201,7 +200,7 @@ std::span<const uint32_t> asm_ram_get_layout_widths(ASMDB_ARCH_GROUP_BLOCK_TYPE 
     case BLOCK_MRAM: return k_mram_widths;
     default:
         if (ASM_MODEL::s_base_family == DEV_FAMILY_HALVERNV)
-            return k_row_widths;
+            return asm_ram_get_row_widths();
         return k_meab_widths;
     }
 }

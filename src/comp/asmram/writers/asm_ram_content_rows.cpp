@@ -4,6 +4,9 @@
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_node.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 constexpr uint32_t k_row_bits = 7;
@@ -34,21 +37,30 @@ struct ADDRESS_FIELDS {
     uint32_t below_row() const { return low_bits + half_bits + column_bits; }
 };
 
+// The widths in which a row lays out its words, each with its fields of the address.
+struct ROW_MODE {
+    uint32_t width;
+    ADDRESS_FIELDS fields;
+};
+
+constexpr ROW_MODE k_row_modes[] = {
+    {1, {3, 1, 3}},  {2, {2, 1, 3}},  {4, {1, 1, 3}},  {5, {1, 1, 3}},  {8, {0, 1, 3}},
+    {10, {0, 1, 3}}, {16, {0, 0, 3}}, {20, {0, 0, 3}}, {32, {0, 0, 2}}, {40, {0, 0, 2}},
+};
+
+// The widths alone, against which a design's memories are checked before any is laid out.
+constexpr auto k_row_widths = [] {
+    std::array<uint32_t, std::size(k_row_modes)> widths{};
+    std::ranges::transform(k_row_modes, widths.begin(), &ROW_MODE::width);
+    return widths;
+}();
+
 ADDRESS_FIELDS get_fields(uint32_t mode_width)
 {
-    switch (mode_width) {
-    case 1: return {3, 1, 3};
-    case 2: return {2, 1, 3};
-    case 4:
-    case 5: return {1, 1, 3};
-    case 8:
-    case 10: return {0, 1, 3};
-    case 16:
-    case 20: return {0, 0, 3};
-    case 32:
-    case 40: return {0, 0, 2};
-    default: INTERNAL_ERROR("Unsupported ram mode width");
-    }
+    const auto mode = std::ranges::find(k_row_modes, mode_width, &ROW_MODE::width);
+    if (mode == std::end(k_row_modes))
+        INTERNAL_ERROR("Unsupported ram mode width");
+    return mode->fields;
 }
 
 uint32_t low_bits_of(uint32_t value, uint32_t count)
@@ -192,4 +204,9 @@ std::vector<RAM_SETTING_BIT> HALF_ROW::get_bits() const
 std::vector<RAM_SETTING_BIT> asm_ram_get_row_bits(const RAM_CONTENT& content, uint32_t group_index)
 {
     return HALF_ROW(content, group_index).get_bits();
+}
+
+std::span<const uint32_t> asm_ram_get_row_widths()
+{
+    return k_row_widths;
 }
