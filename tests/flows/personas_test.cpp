@@ -64,11 +64,11 @@ bool is_reconfigured(const std::string& atom)
     return atom.starts_with("parity:checker|") || atom.find("~PR_") != std::string::npos;
 }
 
-// What the fit of a revision left: where each atom stands, and the routing elements of the signals that reach or
-// leave a reconfigured atom.
+// What the fit of a revision left: where each atom stands, the routing elements of the signals that leave a
+// reconfigured atom, and the masks of its regions.
 struct FIT {
     std::map<std::string, DEV_GLOBAL_ID> places;
-    std::set<DEV_GLOBAL_ID> boundary_wires;
+    std::set<DEV_GLOBAL_ID> leaving_wires;
     std::unique_ptr<MSF_PR_MASKS> masks;
 };
 
@@ -81,13 +81,9 @@ FIT read_fit(const std::string& revision)
     FIT fit;
     fit.places = places_of(*chip.get_atom_netlist());
     for_each_signal(*chip.get_re_netlist(), [&](const std::string& source, const CDB_RE_OBJECT& output) {
-        std::set<DEV_GLOBAL_ID> wires;
-        bool touches_reconfigured = is_reconfigured(source);
-        walk_signal(
-            output, [&](const std::string& atom) { touches_reconfigured |= is_reconfigured(atom); },
-            [&](DEV_GLOBAL_ID wire) { wires.insert(wire); });
-        if (touches_reconfigured)
-            fit.boundary_wires.insert(wires.begin(), wires.end());
+        if (is_reconfigured(source))
+            walk_signal(
+                output, [](const std::string&) {}, [&](DEV_GLOBAL_ID wire) { fit.leaving_wires.insert(wire); });
     });
     if (chip.get_pr_masks())
         fit.masks = std::make_unique<MSF_PR_MASKS>(*chip.get_pr_masks());
@@ -162,8 +158,10 @@ TEST_F(Personas, TwoPersonasShareTheStaticLogicAndItsBits)
     ASSERT_TRUE(base_image && blue_image);
 
     // The logic cells that the personas configure differently lie in blocks that the masks give the checker's
-    // region. The routing that differs lies there too, or carries a signal that reaches or leaves the checker: each
-    // fit makes the checker's boundary anew. Every other setting, the static logic's, is the same in both.
+    // region, and the routing that differs in the region's routing, or it carries a signal that leaves the checker in
+    // the persona revision: the wires at the checker's outputs are the checker's own, so that revision routes from
+    // the checker to the static logic anew. Every other setting, the static logic's and that of its routing into the
+    // checker, is the same in both.
     int differing_cells = 0;
     for (const ASMDB_ARCH_GROUP_BASE& group : database->get_arch_groups())
         for (uint32_t instance = 0; instance < group.get_num_instances(); ++instance) {
@@ -179,7 +177,7 @@ TEST_F(Personas, TwoPersonasShareTheStaticLogicAndItsBits)
                 continue;
             }
             EXPECT_TRUE(masks.get_routing_region(place->gid) == k_checker_region ||
-                        base_fit.boundary_wires.contains(place->gid) || blue_fit.boundary_wires.contains(place->gid))
+                        blue_fit.leaving_wires.contains(place->gid))
                 << die.get_location_name(place->gid);
         }
     // The changed sum of the checker's first bit.

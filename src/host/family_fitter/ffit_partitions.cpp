@@ -1,7 +1,10 @@
 #include "host/family_fitter/ffit_partitions.h"
 
 #include "db/ztk/rapid_recompile/ztk_rr_utility.h"
+#include "db/ztk/ztk_pr_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
+#include "host/family_fitter/ffit_boundary_atoms.h"
+#include "host/family_fitter/ffit_by_name.h"
 #include "host/family_fitter/ffit_rapid_recompile.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/dyn_loader.h"
@@ -47,25 +50,6 @@ bool takes_fitted_netlist(BPM_PARTITION_SOURCE source)
     return source == BPM_PARTITION_SOURCE_POST_FIT || source == BPM_PARTITION_SOURCE_POST_FIT_STRICT ||
            source == BPM_PARTITION_SOURCE_IMPORTED_POST_FIT;
 }
-
-// The atoms of one partition by the short paths of their names. A name that two atoms share finds neither.
-class ATOMS_BY_NAME {
-public:
-    void add(std::string name, CDB_ATOM_NODE* atom)
-    {
-        const auto [entry, is_new] = m_atoms.try_emplace(std::move(name), atom);
-        if (!is_new)
-            entry->second = nullptr;
-    }
-    CDB_ATOM_NODE* find(const std::string& name) const
-    {
-        const auto entry = m_atoms.find(name);
-        return entry == m_atoms.end() ? nullptr : entry->second;
-    }
-
-private:
-    std::map<std::string, CDB_ATOM_NODE*> m_atoms;
-};
 
 // The name of an atom of a stored database, in the name tree that was stored with it.
 std::string stored_name_of(const CDB_ATOM_NODE* atom, const HDB_CMP_ACTION_PT_INSTANCE& names)
@@ -190,6 +174,13 @@ public:
             m_by_name.add(name, const_cast<CDB_ATOM_NODE*>(atom));
     }
 
+    // The copies of stored atoms that join the partition are found by their names too.
+    void add(const std::vector<FFIT_BOUNDARY_ATOMS::COPY>& copies)
+    {
+        for (const auto& [stored, copied] : copies)
+            m_by_name.add(copied->get_string_hpath(), copied);
+    }
+
     // False when the partition's synthesis is not the one that its last fit was made from: it is fitted anew.
     bool is_synthesis_unchanged(const STORED_STAGE& synthesized) const
     {
@@ -244,7 +235,7 @@ private:
     BPM_BOUNDARY_PORT_MANAGER& m_partitions;
     int m_partition;
     NAME_LOOKUP m_current;
-    ATOMS_BY_NAME m_by_name;
+    FFIT_BY_NAME<CDB_ATOM_NODE> m_by_name;
 };
 
 // The routing of the merged partitions, where the fitter reads the earlier routing; none leaves no file behind.
@@ -294,7 +285,16 @@ private:
 struct MERGE_INPUTS {
     PARTITION_ATOMS atoms;
     STORED_HIERARCHIES hierarchies;
+    FFIT_BOUNDARY_ATOMS boundary_atoms;
 };
+
+// A revision that takes the static logic from a persona takes the boundary atoms of the reconfigurable partitions
+// with it, which belong to the static logic; fitcore makes them only where it fits that logic itself.
+bool takes_boundary_atoms(int partition)
+{
+    const ZTK_PR_UTILITY* toolkit = ZTK_PR_UTILITY::get_instance(false);
+    return toolkit->is_persona_revision() && !toolkit->is_pr_or_cvp_partition(partition);
+}
 
 bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs, int partition,
                      CDB_DFP_RESULT& regions, EARLIER_ROUTING& routing, bool* is_kept)
@@ -313,6 +313,8 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
         DEBUG_PRINTF("Partition %s has changed since its last fit, which it does not keep", name.c_str());
         return true;
     }
+    if (takes_boundary_atoms(partition))
+        merge.add(inputs.boundary_atoms.take(*fitted.netlist(), *fitted.hierarchy, partition));
     const int placed = merge.take_places(fitted, regions);
     DEBUG_PRINTF("Partition %s takes the places of %d atoms from its last fit", name.c_str(), placed);
     *is_kept = true;
@@ -363,7 +365,9 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
     CDB_DFP_RESULT* regions = facade.get_chip_entry()->get_dfp_result();
     INTERNAL_ASSERT(regions != nullptr);
     EARLIER_ROUTING routing;
-    MERGE_INPUTS inputs{atoms_by_partition(*partitions, *netlist), {}};
+    MERGE_INPUTS inputs{atoms_by_partition(*partitions, *netlist),
+                        {},
+                        FFIT_BOUNDARY_ATOMS(*partitions, *netlist, *facade.get_cap_instance()->get_rooted_at())};
     bool merged = true;
     std::vector<bool> is_kept(partitions->get_num_partitions(), false);
     const bool read = pdb_try([&] {

@@ -1,0 +1,299 @@
+#include "host/family_fitter/ffit_boundary_atoms.h"
+
+#include "db/ztk/ztk_pr_utility.h"
+#include "host/family_fitter/ffit_by_name.h"
+#include "platform/base/debug_print.h"
+#include "platform/base/internal_error.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/project/hdb_action_point.h"
+#include "platform/project/hdb_instance_name.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+// The wires where a signal enters a reconfigurable or a CVP partition end their names so; the wire takes over what
+// the signal feeds inside the partition.
+constexpr std::string_view k_input_wire_suffixes[] = {"~PR_IPORT", "~CVP_IPORT"};
+
+bool is_boundary_atom(const CDB_ATOM_NODE* atom)
+{
+    return atom->bit_is_legal(CDB_ATOM_BITS_PR_BOUNDARY_WIRE) && atom->test_bit(CDB_ATOM_BITS_PR_BOUNDARY_WIRE);
+}
+
+bool is_input_wire(const std::string& name)
+{
+    return std::ranges::any_of(k_input_wire_suffixes, [&](std::string_view suffix) { return name.ends_with(suffix); });
+}
+
+// The short path of a stored name; empty without one.
+std::string stored_path(HDB_NAME_ID id, const HDB_CMP_ACTION_PT_INSTANCE& names)
+{
+    const HDB_INSTANCE_NAME* name = names.get_instance_name(id);
+    return name ? name->get_short_hpath() : std::string();
+}
+
+} // namespace
+
+class FFIT_BOUNDARY_ATOMS::IMPL {
+public:
+    IMPL(BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist, HDB_INSTANCE_NAME& root)
+        : m_partitions(partitions), m_netlist(netlist), m_root(root)
+    {}
+
+    std::vector<COPY> take(const CDB_ATOM_NETLIST& stored, const HDB_CMP_ACTION_PT_INSTANCE& names, int partition)
+    {
+        // Most merges take no boundary atoms, and need no names.
+        if (!std::exchange(m_is_indexed, true))
+            for (CDB_ATOM_NODE* atom : m_netlist.nodes())
+                index(atom);
+        m_copy_of.clear();
+        m_from_outside.clear();
+        std::vector<COPY> copies;
+        for (const CDB_ATOM_NODE* atom : stored.nodes()) {
+            if (is_boundary_atom(atom) && !m_atoms.find(stored_path(atom->get_instance_name_id(), names)))
+                copies.emplace_back(atom, copy(*atom, names, partition));
+        }
+        for (const auto& [original, copied] : copies)
+            join_inputs(*original, *copied, names);
+        for (const auto& [original, copied] : copies) {
+            join_static_fanouts(*original, *copied, names);
+            if (is_input_wire(copied->get_string_hpath())) {
+                join_port_signal(*copied);
+                take_partition_fanouts(*copied);
+            }
+        }
+        for (const auto& [original, copied] : copies)
+            index(copied);
+        return copies;
+    }
+
+private:
+    void index(CDB_ATOM_NODE* atom)
+    {
+        m_atoms.add(atom->get_string_hpath(), atom);
+        for (CDB_ATOM_OTERM* output : atom->oterms())
+            if (output->get_instance_name_id() != HDB_NO_NAME_ID)
+                m_outputs.add(output->get_string_hpath(), output);
+    }
+
+    // The stored name in the current name tree, made as needed with its flags. A name that a fit derived from
+    // another, "<source>~<suffix>", is derived from the current name of that one.
+    HDB_INSTANCE_NAME* current_name_of(const HDB_INSTANCE_NAME& stored) const
+    {
+        const HDB_INSTANCE_NAME* parent = stored.get_parent();
+        if (!parent)
+            return &m_root;
+        const std::string& unit = stored.get_unit_name();
+        const HDB_INSTANCE_NAME* source = stored.get_synthesis_source();
+        HDB_INSTANCE_NAME* name = nullptr;
+        if (source && source->get_parent() == parent && unit.starts_with(source->get_unit_name() + '~'))
+            name = current_name_of(*source)->create_synthesized_name(
+                std::string_view(unit).substr(source->get_unit_name().size() + 1));
+        else
+            name = current_name_of(*parent)->create_child(unit);
+        name->get_flags().set_flag(stored.get_flags().get_word());
+        return name;
+    }
+
+    HDB_INSTANCE_NAME* current_name_of(HDB_NAME_ID id, const HDB_CMP_ACTION_PT_INSTANCE& names) const
+    {
+        const HDB_INSTANCE_NAME* name = names.get_instance_name(id);
+        return name ? current_name_of(*name) : nullptr;
+    }
+
+    // A copy with the stored atom's type, bits and settings, in the netlist and the partition; its inputs are still
+    // those of the stored atom.
+    CDB_ATOM_NODE* copy(const CDB_ATOM_NODE& stored, const HDB_CMP_ACTION_PT_INSTANCE& names, int partition)
+    {
+        HDB_INSTANCE_NAME* name = current_name_of(stored.get_instance_name_id(), names);
+        INTERNAL_ASSERT(name);
+        // The ids of the atoms that a stored netlist holds are its own: the copy takes one that the netlist lacks.
+        CDB_ATOM_NODE::reset_next_id(std::max(CDB_ATOM_NODE::get_next_id(), m_netlist.get_id_bound()));
+        CDB_ATOM_NODE* copied = m_netlist.add_node(stored.clone(name));
+        copied->set_hierarchy(top_hierarchy());
+        for (const CDB_ATOM_OTERM* output : stored.oterms())
+            if (output->get_instance_name_id() != HDB_NO_NAME_ID)
+                copied->get_output_term_by_type(output->get_port_type(), output->get_port_index())
+                    ->set_instance_name(current_name_of(output->get_instance_name_id(), names));
+        m_partitions.set_node_partition(copied->get_id(), partition);
+        m_copy_of[&stored] = copied;
+        m_copies.insert(copied);
+        DEBUG_PRINTF("Boundary atom %s joins partition %d from its last fit", copied->get_string_hpath().c_str(),
+                     partition);
+        return copied;
+    }
+
+    CDB_ATOM_HIERARCHY* top_hierarchy() const
+    {
+        for (const CDB_ATOM_NODE* atom : m_netlist.nodes())
+            if (atom->get_hierarchy())
+                return atom->get_hierarchy();
+        return nullptr;
+    }
+
+    // The output of the current netlist that stands for a stored one: a copy's, or the one of the same name.
+    CDB_ATOM_OTERM* current_output_of(const CDB_ATOM_OTERM& stored, const HDB_CMP_ACTION_PT_INSTANCE& names) const
+    {
+        if (const auto copied = m_copy_of.find(stored.get_my_node()); copied != m_copy_of.end())
+            return copied->second->get_output_term_by_type(stored.get_port_type(), stored.get_port_index());
+        return m_outputs.find(stored_path(stored.get_instance_name_id(), names));
+    }
+
+    // Each input is fed as the stored one was, by the current outputs of the same names; one whose source the
+    // netlist lacks is left open. A stored partition holds only its own atoms: an input that a signal of another
+    // partition fed is open there.
+    void join_inputs(const CDB_ATOM_NODE& stored, CDB_ATOM_NODE& copied, const HDB_CMP_ACTION_PT_INSTANCE& names)
+    {
+        for (const CDB_ATOM_ITERM* input : stored.iterms()) {
+            const CDB_ATOM_OTERM* source = input->get_source();
+            CDB_ATOM_ITERM* copied_input =
+                copied.get_input_term_by_type(input->get_port_type(), input->get_port_index());
+            if (!input->is_connected())
+                m_from_outside.push_back(copied_input);
+            if (!source)
+                continue;
+            if (CDB_ATOM_OTERM* current = current_output_of(*source, names))
+                current->insert_fanout(copied_input);
+            else
+                copied_input->disconnect_from_source();
+        }
+    }
+
+    // The copy feeds the atoms of the static logic that the stored atom fed.
+    void join_static_fanouts(const CDB_ATOM_NODE& stored, CDB_ATOM_NODE& copied,
+                             const HDB_CMP_ACTION_PT_INSTANCE& names) const
+    {
+        for (const CDB_ATOM_OTERM* output : stored.oterms()) {
+            CDB_ATOM_OTERM* copied_output =
+                copied.get_output_term_by_type(output->get_port_type(), output->get_port_index());
+            for (const CDB_ATOM_ITERM* fanout : output->fanouts()) {
+                const CDB_ATOM_NODE* destination = fanout->get_my_node();
+                if (m_copy_of.contains(destination))
+                    continue;
+                CDB_ATOM_NODE* current = m_atoms.find(stored_path(destination->get_instance_name_id(), names));
+                if (!current || is_reconfigured(m_partitions.get_node_partition(current)))
+                    continue;
+                if (CDB_ATOM_ITERM* input =
+                        current->get_input_term_by_type(fanout->get_port_type(), fanout->get_port_index()))
+                    copied_output->insert_fanout(input);
+            }
+        }
+    }
+
+    bool is_reconfigured(int partition) const
+    {
+        return partition != BPM_OPEN && ZTK_PR_UTILITY::get_instance(false)->is_pr_or_cvp_partition(partition);
+    }
+
+    // The name of a wire into a partition derives from the port's, which is the name of the signal that the wire
+    // carries: the inputs of the chain of copies in front of the wire that no signal of their own partition fed take
+    // that signal.
+    void join_port_signal(const CDB_ATOM_NODE& wire)
+    {
+        const HDB_INSTANCE_NAME* name = wire.get_instance_name();
+        const HDB_INSTANCE_NAME* port_name = name ? name->get_synthesis_source() : nullptr;
+        CDB_ATOM_OTERM* signal = port_name ? m_outputs.find(port_name->get_short_hpath()) : nullptr;
+        if (!signal)
+            return;
+        std::vector<const CDB_ATOM_NODE*> chain{&wire};
+        while (!chain.empty()) {
+            const CDB_ATOM_NODE* atom = chain.back();
+            chain.pop_back();
+            for (CDB_ATOM_ITERM* input : atom->iterms()) {
+                if (std::ranges::find(m_from_outside, input) != m_from_outside.end())
+                    signal->insert_fanout(input);
+                else if (input->get_source() && is_copy(input->get_source_node()))
+                    chain.push_back(input->get_source_node());
+            }
+        }
+    }
+
+    // The signal that a chain of copies passes on: the first source, back through the copies, that is no copy.
+    const CDB_ATOM_OTERM* carried_signal(const CDB_ATOM_NODE& copied) const
+    {
+        for (const CDB_ATOM_ITERM* input : copied.iterms()) {
+            const CDB_ATOM_OTERM* source = input->get_source();
+            if (!source)
+                continue;
+            const CDB_ATOM_NODE* node = source->get_my_node();
+            if (!is_copy(node))
+                return source;
+            if (const CDB_ATOM_OTERM* further = carried_signal(*node))
+                return further;
+        }
+        return nullptr;
+    }
+
+    bool is_copy(const CDB_ATOM_NODE* atom) const { return m_copies.contains(atom); }
+
+    // A wire into a reconfigurable partition feeds what the signal that it carries fed inside the partition, as
+    // fitcore's wire does, and the boundary ports hear of it the same way.
+    void take_partition_fanouts(CDB_ATOM_NODE& wire)
+    {
+        const CDB_ATOM_OTERM* driver = carried_signal(wire);
+        CDB_ATOM_OTERM* wire_out = wire.get_output_term_by_type(DB_COMB_OUT);
+        if (!driver || !wire_out)
+            return;
+        std::vector<CDB_ATOM_ITERM*> inside;
+        for (CDB_ATOM_ITERM* fanout : driver->fanouts())
+            if (!is_copy(fanout->get_my_node()) &&
+                is_reconfigured(m_partitions.get_node_partition(fanout->get_my_node())))
+                inside.push_back(fanout);
+        const int port = inside.empty() ? BPM_OPEN : m_partitions.get_iterm_boundary_port(inside.front());
+        for (CDB_ATOM_ITERM* fanout : inside)
+            wire_out->insert_fanout(fanout);
+        if (port != BPM_OPEN)
+            record_region_input(port, *driver, *wire_out);
+    }
+
+    // The wire's output becomes the source of the port below, and the copy that the driver feeds sits on the port
+    // above.
+    void record_region_input(int port, const CDB_ATOM_OTERM& driver, const CDB_ATOM_OTERM& wire_out)
+    {
+        const int up = m_partitions.get_parent_boundary_port(port);
+        const CDB_ATOM_ITERM* entry = nullptr;
+        for (const CDB_ATOM_ITERM* fanout : driver.fanouts())
+            if (is_copy(fanout->get_my_node()))
+                entry = fanout;
+        if (up == BPM_OPEN || !entry)
+            return;
+        if (m_partitions.get_oterm_boundary_port(&driver) != up) {
+            m_partitions.set_iterm_boundary_port(entry, up);
+            m_partitions.set_oterm_boundary_port(&wire_out, port);
+        } else if (std::distance(m_partitions.child_ports_begin(up), m_partitions.child_ports_end(up)) == 1) {
+            m_partitions.replace_boundary_port_oterm(&driver, &wire_out);
+        } else {
+            m_partitions.set_oterm_boundary_port(&wire_out, port);
+        }
+    }
+
+    BPM_BOUNDARY_PORT_MANAGER& m_partitions;
+    CDB_ATOM_NETLIST& m_netlist;
+    HDB_INSTANCE_NAME& m_root;
+    bool m_is_indexed = false;
+    FFIT_BY_NAME<CDB_ATOM_NODE> m_atoms;
+    FFIT_BY_NAME<CDB_ATOM_OTERM> m_outputs;
+    std::map<const CDB_ATOM_NODE*, CDB_ATOM_NODE*> m_copy_of; // of the stored netlist being taken
+    std::set<const CDB_ATOM_NODE*> m_copies;
+    std::vector<CDB_ATOM_ITERM*> m_from_outside; // inputs of copies that the stored partition left open
+};
+
+FFIT_BOUNDARY_ATOMS::FFIT_BOUNDARY_ATOMS(BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist,
+                                         HDB_INSTANCE_NAME& root)
+    : m_impl(std::make_unique<IMPL>(partitions, netlist, root))
+{}
+
+FFIT_BOUNDARY_ATOMS::~FFIT_BOUNDARY_ATOMS() = default;
+
+std::vector<FFIT_BOUNDARY_ATOMS::COPY>
+FFIT_BOUNDARY_ATOMS::take(const CDB_ATOM_NETLIST& stored, const HDB_CMP_ACTION_PT_INSTANCE& stored_names, int partition)
+{
+    return m_impl->take(stored, stored_names, partition);
+}
