@@ -133,11 +133,18 @@ void ASMH_RUN::unregister_services()
     ASMH_ATOM_PREPROCESSOR::reset_static_indicies();
 }
 
+// A writer of a group whose blocks lie in subspaces hands its bits to the czar: in the full-chip image their addresses,
+// which count from the start of a block's own image, would overwrite other blocks' settings.
 void ASMH_RUN::add_writers(const FACTORY& factory)
 {
-    for (size_t i = 0; i < m_writers.size(); ++i)
-        if (!m_writers[i])
-            m_writers[i].reset(factory(&m_die.get_arch_groups()[i], ASM_MODEL::s_chip, &ASM_MODEL::s_project_path));
+    for (size_t i = 0; i < m_writers.size(); ++i) {
+        if (m_writers[i])
+            continue;
+        const ASMDB_ARCH_GROUP_BASE& group = m_die.get_arch_groups()[i];
+        m_writers[i].reset(factory(&group, ASM_MODEL::s_chip, &ASM_MODEL::s_project_path));
+        if (m_writers[i] && m_die.get_block_info(group.get_block_type())->in_subspace)
+            m_writers[i]->set_in_subspace();
+    }
 }
 
 ASM_ARCH_GROUP* ASMH_RUN::get_writer(const ASMDB_ARCH_GROUP_BASE* group) const

@@ -25,6 +25,8 @@ struct ASMDB_BLOCK_INFO {
     // Buffer name to its size in 16-bit words.
     std::map<std::string, uint32_t> tamarel_buffers = {};
     std::optional<ASMDB_TAMAREL_BIT_MAP> block_bit_to_tamarel_bit_map = {};
+    // The bits of each block lie in an image of its own, a subspace, whose writers hand them to the subspace czar.
+    bool in_subspace = false;
 
     const std::string& get_icd_block_name() const { return icd_block_name; }
 

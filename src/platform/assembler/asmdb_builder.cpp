@@ -125,6 +125,7 @@ std::unique_ptr<ASMDB_DIE> ASMDB_BUILDER::build() &&
     for (auto& [type, block] : m_blocks) {
         for (const PGMIO_AREA area : PGMIO_AREAS)
             lay_out_block(block, area);
+        block.info.in_subspace = block.in_subspace;
         m_die->m_block_infos.emplace(type, block.info);
     }
     add_index_cache();
