@@ -7,6 +7,7 @@
 #include "comp/h/asmcc_u2b_model_export.h"
 #include "comp/h/asmdd_export.h"
 #include "comp/h/asmjw_28nm_export.h"
+#include "comp/h/asmjw_export.h"
 #include "comp/h/asmmac_export.h"
 #include "comp/h/asmpll_export.h"
 #include "comp/h/asmram_export.h"
@@ -96,29 +97,72 @@ ASMH_RUN::FACTORY attach_hard_blocks(ASMH_RUN&)
     };
 }
 
-// The transceiver model of a 28-nm family, which the transceiver writers and hardmap read.
-std::unique_ptr<ASMJW_28NM_BASE_MODEL> make_transceiver_model()
+template <class MODEL>
+std::unique_ptr<ASMJW_MODEL_BASE> make_transceiver_model()
 {
-    if (ASM_MODEL::s_base_family == DEV_FAMILY_HALVERNV)
-        return std::make_unique<ASMJW_HALVERNV_MODEL>();
-    if (ASM_MODEL::s_user_family == DEV_FAMILY_PENDROWV)
-        return std::make_unique<ASMJW_PENDROWV_MODEL>();
-    return std::make_unique<ASMJW_OBRELV_MODEL>();
+    return std::make_unique<MODEL>();
+}
+
+// The transceiver model of a family, which its transceiver writers and hardmap read. A run has exactly one.
+struct TRANSCEIVER_FAMILY {
+    const char* model_name;
+    DEV_FAMILY_ENUM base_family;
+    DEV_FAMILY_ENUM user_family; // DEV_FAMILY_INVALID: any user family of the base family
+    std::unique_ptr<ASMJW_MODEL_BASE> (*make_model)();
+    // The 28-nm models lay the die's transceivers out in rows and columns, so a die without them has no model, even
+    // where its family describes their settings. The older models only number the blocks that the index cache lists.
+    bool needs_transceivers;
+    // Family 50 writes the settings of each quad into a register space of its own, whose czar the writers ask.
+    bool has_subspaces;
+};
+
+// The first row that the run's families match.
+constexpr TRANSCEIVER_FAMILY k_transceiver_families[] = {
+    {"ASMJW_HALVERNIIJW_MODEL", DEV_FAMILY_LOWBECK, DEV_FAMILY_INVALID, make_transceiver_model<ASMJW_HALVERNIIJW_MODEL>,
+     false, false},
+    {"ASMJW_CLXIV_MODEL", DEV_FAMILY_CLXIV, DEV_FAMILY_INVALID, make_transceiver_model<ASMJW_CLXIV_MODEL>, false,
+     false},
+    {"ASMJW_GALTOR_MODEL", DEV_FAMILY_GALTOR, DEV_FAMILY_INVALID, make_transceiver_model<ASMJW_GALTOR_MODEL>, false,
+     false},
+    {"ASMJW_QUILLON_MODEL", DEV_FAMILY_QUILLON, DEV_FAMILY_INVALID, make_transceiver_model<ASMJW_QUILLON_MODEL>, false,
+     false},
+    {"ASMJW_WJW_MODEL", DEV_FAMILY_WJW, DEV_FAMILY_INVALID, make_transceiver_model<ASMJW_WJW_MODEL>, false, true},
+    {"ASMJW_HALVERNV_MODEL", DEV_FAMILY_HALVERNV, DEV_FAMILY_INVALID, make_transceiver_model<ASMJW_HALVERNV_MODEL>,
+     true, false},
+    {"ASMJW_PENDROWV_MODEL", DEV_FAMILY_OBRELV, DEV_FAMILY_PENDROWV, make_transceiver_model<ASMJW_PENDROWV_MODEL>, true,
+     false},
+    {"ASMJW_OBRELV_MODEL", DEV_FAMILY_OBRELV, DEV_FAMILY_INVALID, make_transceiver_model<ASMJW_OBRELV_MODEL>, true,
+     false},
+};
+
+const TRANSCEIVER_FAMILY* find_transceiver_family()
+{
+    const auto matches = [](const TRANSCEIVER_FAMILY& row) {
+        return row.base_family == ASM_MODEL::s_base_family &&
+               (row.user_family == DEV_FAMILY_INVALID || row.user_family == ASM_MODEL::s_user_family);
+    };
+    const auto found = std::ranges::find_if(k_transceiver_families, matches);
+    return found == std::end(k_transceiver_families) ? nullptr : &*found;
 }
 
 ASMH_RUN::FACTORY attach_transceivers(ASMH_RUN& run)
 {
     const auto none = [](auto...) -> ASM_ARCH_GROUP* { return nullptr; };
-    // The model registers itself for the writers, so it is made only for a run that has them. The model lays out the
-    // die's transceivers, so a die without them has none, even where its family describes their settings.
-    const bool is_28nm =
-        ASM_MODEL::s_base_family == DEV_FAMILY_HALVERNV || ASM_MODEL::s_base_family == DEV_FAMILY_OBRELV;
-    const auto is_transceiver_group = [](const ASMDB_ARCH_GROUP_BASE& group) {
-        return group.get_num_instances() > 0 && asmjw_find_factory_entry(group.get_type()) != nullptr;
-    };
-    if (!is_28nm || std::ranges::none_of(run.get_die().get_arch_groups(), is_transceiver_group))
+    // The writers of other families' transceivers refuse this family's arch groups, and the model registers itself
+    // for the writers, so it is made only for a run that has them.
+    const TRANSCEIVER_FAMILY* family = find_transceiver_family();
+    if (!family)
         return none;
-    run.add_model(make_transceiver_model());
+    const auto is_transceiver_group = [&](const ASMDB_ARCH_GROUP_BASE& group) {
+        return (!family->needs_transceivers || group.get_num_instances() > 0) &&
+               asmjw_find_factory_entry(group.get_type()) != nullptr;
+    };
+    if (std::ranges::none_of(run.get_die().get_arch_groups(), is_transceiver_group))
+        return none;
+    run.add_model(family->make_model());
+    // It visits the atoms after the model, which it asks for the quad of each, and before every writer.
+    if (family->has_subspaces)
+        run.add_model(std::make_unique<ASMJW_SUBSPACE_CZAR_WJW>());
     return asmjw_search_for_arch_groups;
 }
 
@@ -154,7 +198,7 @@ constexpr PLUG_IN k_plug_ins[] = {
     attach_io,           // I/O elements and memory interfaces
     attach_dsp,          // DSP blocks
     attach_memory,       // memory blocks
-    attach_transceivers, // transceivers of the 28-nm families, whose model hardmap reads too
+    attach_transceivers, // transceivers, whose model hardmap reads too
     attach_hard_blocks,  // PLLs, hard IP and transceiver PCS
     attach_pll,          // PLLs of the 28-nm families, clock buffers and the clocks of the periphery
     attach_rpi,          // inverted inputs of hard blocks
