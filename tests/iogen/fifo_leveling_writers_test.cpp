@@ -216,6 +216,28 @@ TEST(IoLeveling, APhyClockBufferSelectsTheFastPathOfEachMultiplexer)
     EXPECT_EQ(written(chip, 3194, 8), SETTINGS{});
 }
 
+// The driver publishes a buffer's index as the position of its element among those that receive the PHY clocks.
+TEST(IoLeveling, APhyClockBufferIsNumberedByItsElement)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_HALVERNV);
+    std::vector<DEV_GLOBAL_ID> sinks;
+    for (const int y : {1, 2})
+        sinks.push_back(chip.device.add_block({.element = DEV_ELEMENT_PHYCLK_SINK, .x = 2, .y = y}));
+    CDB_ATOM_NODE* buffer = chip.design.add(CDB_ATOM_PHY_CLKBUF_ENUM, "buffer");
+    chip.design.place(buffer, DEV_ELEMENT_PHYCLK_SINK, sinks[1]);
+    const auto element = [&](DEV_ELEMENT_ENUM type) {
+        return TEST_HOP{CDB_RE_WIRE_ENUM, chip.device.add_wire({.element = type, .x = 2, .y = 2})};
+    };
+    CDB_ATOM_NODE* reader = chip.design.lut("reader", {chip.design.out(buffer, DB_OPORT_CLOCK_OUT, 0)});
+    chip.design.route(reader->get_input_term_by_type(DB_DATA_A),
+                      {element(DEV_ELEMENT_PHY_CLKBUF_OUTPUT), element(DEV_ELEMENT_PHYCLK_L1ALT),
+                       element(DEV_ELEMENT_PHYCLK_L1MUX), element(DEV_ELEMENT_PHYCLK_ROOT)});
+    add_groups(chip, BLOCK_LEVELING_DELAY_CHAIN, {ASMDB_AT_PHYCLK_2X1_MUX}, {0});
+    chip.run();
+
+    EXPECT_EQ(written(chip, 3194, 0), (SETTINGS{{1, 1}}));
+}
+
 TEST(IoFifo, ACoreClockOfAGroupThatInvertsItsEnableClockIsInvertedOnceMore)
 {
     for (const bool inverts_enable_clock : {false, true}) {

@@ -17,9 +17,11 @@ constexpr std::pair<DEV_ELEMENT_ENUM, ASMDB_ARCH_GROUP_BLOCK_TYPE> k_blocks_by_e
     {DEV_ELEMENT_LEVELING_DELAY_CHAIN, BLOCK_LEVELING_DELAY_CHAIN},
 };
 
-// Indexes that no block type of the assembler database stands for: the element's position among its kind.
+// Indexes that no block type of the assembler database stands for: the element's position among its kind. A PHY
+// clock buffer stands on an element that receives the PHY clocks.
 constexpr std::pair<DEV_ELEMENT_ENUM, int32_t*> k_published_element_indexes[] = {
     {DEV_ELEMENT_LVDS_TX, &ASM_MODEL::s_tx_index},
+    {DEV_ELEMENT_PHYCLK_SINK, &ASM_MODEL::s_phyclk_index},
 };
 
 // The memory blocks, whose atoms may each fill one cell of the block.
