@@ -22,6 +22,9 @@ TEST_F(AssemblerRun, PublishesTheIndexesOfTheBlocksAroundEachAtom)
     assembly.add_block(BLOCK_DQS, {ios[2].pad});
     assembly.add_block(BLOCK_MEAB, {device.add_ram(3, 1), device.add_ram(3, 2)});
     assembly.add_block(BLOCK_MAC, {device.add_dsp(6, 1)});
+    const uint32_t receiver = device.add_block({.element = DEV_ELEMENT_LVDS_RX, .x = 8, .y = 0});
+    assembly.add_block(BLOCK_RX_CHANNEL,
+                       {device.add_block({.element = DEV_ELEMENT_LVDS_RX, .x = 8, .y = 1}), receiver});
     const uint32_t dqs_group = device.add_block({.element = DEV_ELEMENT_DQS_LOGIC});
     const auto add = [&](const char* name, uint32_t gid) { design.place(design.lut(name), gid); };
     add("register", ios[1].output_register);
@@ -30,6 +33,7 @@ TEST_F(AssemblerRun, PublishesTheIndexesOfTheBlocksAroundEachAtom)
     add("memory", device.die().get_global_id(DEV_ELEMENT_MEDIUM_EAB, 1));
     add("multiplier", device.die().get_global_id(DEV_ELEMENT_MAC_MULT, 1));
     add("clock", device.add_clock_buffer(1, 0));
+    add("receiver", receiver);
 
     using M = ASM_MODEL;
     std::map<std::string, std::string> seen;
@@ -40,6 +44,7 @@ TEST_F(AssemblerRun, PublishesTheIndexesOfTheBlocksAroundEachAtom)
                                           {"hsio", M::s_hsio_index},
                                           {"dqs", M::s_dqs_index},
                                           {"meab", M::s_eab_index_meab},
+                                          {"rx", M::s_rx_index},
                                           {"cl", M::s_cl_index}})
             text += index == -1 ? "" : fmt::format(" {}={}", name, index);
         seen[atom->get_string_hpath()] = text;
@@ -48,7 +53,8 @@ TEST_F(AssemblerRun, PublishesTheIndexesOfTheBlocksAroundEachAtom)
 
     EXPECT_THAT(seen, ElementsAre(Pair("clock", "NO_TYPE -1:"), Pair("dqs", "DQS 0: dqs=0 cl=0"),
                                   Pair("gpio", "GPIO 0: gpio=0 hsio=0 cl=0"), Pair("memory", "MEAB 1: meab=1 cl=1"),
-                                  Pair("multiplier", "MAC 0: cl=0"), Pair("register", "HIO 1: hio=1 cl=1")));
+                                  Pair("multiplier", "MAC 0: cl=0"), Pair("receiver", "RX_CHANNEL 1: rx=1 cl=1"),
+                                  Pair("register", "HIO 1: hio=1 cl=1")));
 }
 
 // Each basic logic element of a logic element is a look-up table and its registers, so that the BLE indexes name the

@@ -58,6 +58,8 @@ constexpr std::pair<ASMDB_ARCH_GROUP_BLOCK_TYPE, int32_t*> k_published_indexes[]
     {BLOCK_DQS, &ASM_MODEL::s_dqs_index},
     {BLOCK_LEVELING_DELAY_CHAIN, &ASM_MODEL::s_leveling_index},
     {BLOCK_LVDS_RX, &ASM_MODEL::s_rx_index},
+    // The deserializer writers of families 31 and 32 read a receiver's index as one of these channels.
+    {BLOCK_RX_CHANNEL, &ASM_MODEL::s_rx_index},
     {BLOCK_EAB, &ASM_MODEL::s_eab_index},
     {BLOCK_SEAB, &ASM_MODEL::s_eab_index},
     {BLOCK_SEAB, &ASM_MODEL::s_eab_index_seab},
