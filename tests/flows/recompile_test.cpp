@@ -239,6 +239,12 @@ TEST_F(IncrementalRecompile, ThePreservedPartitionsKeepTheirFitAndTheReportSaysW
                 HasSubstr("| shifter        | 128     | 128               | Placement               | Post-fit  "));
     EXPECT_THAT(report,
                 HasSubstr("| checker        | 32      | 0                 | N/A                     | Source    "));
+    // The counter's nets and the clock's kept every route, and so did every connection inside the counter.
+    EXPECT_THAT(report, HasSubstr("| Routing (by net)                     |                       |\n"
+                                  "|     -- Requested                     | 48 / 238 ( 20.17 % )  |\n"
+                                  "|     -- Achieved                      | 48 / 238 ( 20.17 % )  |"));
+    EXPECT_THAT(report, HasSubstr("| counter     | counter     | 47            | 47          | 47          |"));
+    EXPECT_THAT(report, HasSubstr("| checker     | checker     | 24            | 0           | 0           |"));
 }
 
 // With every other partition keeping its placement and routing, the programming file changes only in the checker's

@@ -63,6 +63,8 @@ protected:
     {
         PNR_ROUTING routing = pnr_route(device(), *design.netlist(), *design.routing(), rules);
         warnings = std::move(routing.warnings);
+        constrained_inputs = std::move(routing.constrained_inputs);
+        kept_inputs = std::move(routing.kept_inputs);
         return routing.failure;
     }
 
@@ -105,6 +107,8 @@ protected:
     PNR_PLACEMENT placement;
     PNR_ROUTING_RULES rules;
     std::vector<std::string> warnings;
+    std::unordered_set<const CDB_ATOM_ITERM*> constrained_inputs;
+    std::unordered_set<const CDB_ATOM_ITERM*> kept_inputs;
 };
 
 struct CASE {
@@ -476,6 +480,9 @@ TEST_F(PlaceRoute, ARouteThatCannotBeKeptFailsWhenHardAndIsNamedWhenNot)
         } else {
             ASSERT_EQ(failure, "");
             EXPECT_THAT(warnings, ElementsAre(AllOf(HasSubstr("net \"" + net + "\""), HasSubstr("routed afresh"))));
+            // Both were given a route, and only the first kept it.
+            EXPECT_THAT(constrained_inputs, testing::UnorderedElementsAre(first, second));
+            EXPECT_THAT(kept_inputs, testing::UnorderedElementsAre(first));
             EXPECT_EQ(route_of(first), claiming);
             EXPECT_EQ(test_find_layout_fault(design), "");
         }

@@ -2,6 +2,7 @@
 
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
+#include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/timing/fitcc_tdc_utility.h"
 #include "host/place_route/pnr_placer.h"
 #include "host/place_route/pnr_router.h"
@@ -12,11 +13,13 @@
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/placement/fmain_xacto_region_list.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/timing/tdb_netlist.h"
 #include "platform/timing/tdc_accessories.h"
+#include "platform/toolbox/cut_util.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -73,6 +76,73 @@ VPR_RESULT give_up(const char* step, const std::string& reason)
     return VPR_FAILURE;
 }
 
+// The incremental compilation's counts of connections, by pair of partitions with the larger id first.
+using PARTITION_PAIRS = std::vector<std::vector<int>>;
+
+// What the routing constraints asked the router to keep, and what it kept.
+struct KEPT_ROUTING {
+    explicit KEPT_ROUTING(int partitions) : connections(partitions, std::vector<int>(partitions)) {}
+
+    int nets = 0;
+    int constrained_nets = 0; // whose routes the constraints give, to some inputs or all
+    int kept_nets = 0;        // of those, the ones that kept every route that they were given
+    PARTITION_PAIRS connections;
+    PARTITION_PAIRS constrained = connections;
+    PARTITION_PAIRS kept = connections;
+};
+
+KEPT_ROUTING count_kept_routing(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions,
+                                const PNR_ROUTING& routing)
+{
+    KEPT_ROUTING counts(partitions.get_num_partitions());
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        const int source_partition = partitions.get_node_partition(atom);
+        for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+            if (!output->has_fanout())
+                continue;
+            bool is_constrained = false;
+            bool is_kept = true;
+            for (const CDB_ATOM_ITERM* input : output->fanouts()) {
+                const int destination_partition = partitions.get_node_partition(input->get_my_node());
+                const int low = std::min(source_partition, destination_partition);
+                const int high = std::max(source_partition, destination_partition);
+                if (low == BPM_OPEN)
+                    continue;
+                ++counts.connections[high][low];
+                if (!routing.constrained_inputs.contains(input))
+                    continue;
+                const bool was_kept = routing.kept_inputs.contains(input);
+                is_constrained = true;
+                is_kept &= was_kept;
+                ++counts.constrained[high][low];
+                counts.kept[high][low] += was_kept;
+            }
+            ++counts.nets;
+            counts.constrained_nets += is_constrained;
+            counts.kept_nets += is_constrained && is_kept;
+        }
+    }
+    return counts;
+}
+
+// The incremental compilation's report tells how much of the routing was asked to stay and how much did: in nets,
+// and in connections between each pair of partitions. The counts before routing are those of the constraints, and the
+// router keeps a route exactly or not at all, so both are known once it is done.
+void report_kept_routing(const FITCC_ENV& env, const PNR_ROUTING& routing)
+{
+    constexpr int k_after_routing = -1;
+    FITCC_INCREMENTAL_UTILITY* incremental = env.get_netlist_reuse_utility();
+    const BPM_BOUNDARY_PORT_MANAGER* partitions = CUT_UTIL::get_boundary_port_manager();
+    if (!incremental || !partitions || partitions->get_num_partitions() == 0)
+        return;
+    const KEPT_ROUTING counts = count_kept_routing(*env.get_atom_netlist(), *partitions, routing);
+    incremental->set_partition_constrained_route_stats(counts.constrained_nets, counts.nets, counts.constrained,
+                                                       counts.connections);
+    incremental->set_partition_constrained_route_stats(k_after_routing, k_after_routing, counts.kept,
+                                                       counts.connections);
+    incremental->set_constrained_route_stats(counts.nets, counts.kept_nets);
+}
+
 } // namespace
 
 VPR_RESULT FITAPI::run() const
@@ -96,6 +166,7 @@ VPR_RESULT FITAPI::run() const
         msg_post_warning(warning);
     if (!routing.failure.empty())
         return give_up("route", routing.failure);
+    report_kept_routing(*m_env, routing);
     if (m_env->tdc_is_on())
         analyse_timing();
     return VPR_SUCCESS;

@@ -47,6 +47,7 @@ private:
     bool feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input) const;
     bool is_free(DEV_GLOBAL_ID gid) const;
     std::string check_destination(const STEP& step, const CDB_ATOM_ITERM*& input) const;
+    void note_constrained(const STEP& step);
     void report(const SIGNAL& signal, int line, bool is_hard, const std::string& reason);
     std::string name_of(DEV_GLOBAL_ID gid) const { return m_die.get_location_name(gid); }
 
@@ -124,6 +125,7 @@ void KEEPER::keep(const SIGNAL& signal)
         return path;
     };
     const auto add = [&](const STEP& step, const CDB_ATOM_ITERM* input, std::optional<PATH> path, int driver) {
+        m_kept.constrained.insert(input);
         if (!path)
             return report(signal, step.get_line(), is_hard_path(signal, step.get_id()),
                           fmt::format("no free wire leads from {} to port {} of node \"{}\"",
@@ -140,6 +142,7 @@ void KEEPER::keep(const SIGNAL& signal)
         if (driver >= 0 && !broken[driver].empty()) {
             broken[id] = broken[driver];
             broken_at[id] = broken_at[driver];
+            note_constrained(step);
             continue;
         }
         broken_at[id] = id;
@@ -170,12 +173,17 @@ void KEEPER::keep(const SIGNAL& signal)
         }
     }
     for (const STEP& step : steps) {
-        if (step.get_bool_data(STEP::ALL_DESTINATIONS) && broken[step.get_id()].empty()) {
+        if (step.get_bool_data(STEP::ALL_DESTINATIONS)) {
+            const bool is_broken = !broken[step.get_id()].empty();
             const int driver = signal.get_driver_step_id(step.get_id());
-            const PATH prefix = driver < 0 ? PATH{} : path_to(driver);
+            const PATH prefix = driver < 0 || is_broken ? PATH{} : path_to(driver);
             for (const CDB_ATOM_ITERM* input : m_output->fanouts()) {
                 if (named.contains(input))
                     continue;
+                if (is_broken) {
+                    m_kept.constrained.insert(input);
+                    continue;
+                }
                 std::optional<PATH> rest = complete(prefix.empty() ? site : prefix.back(), input);
                 if (rest)
                     rest->insert(rest->begin(), prefix.begin(), prefix.end());
@@ -224,6 +232,14 @@ bool KEEPER::is_free(DEV_GLOBAL_ID gid) const
 {
     const CDB_ATOM_OTERM* owner = m_kept.owners[gid];
     return (!owner || owner == m_output) && !m_used_by_net.contains(gid);
+}
+
+// The input that a destination step names asks for a route, even when the steps before it cannot be followed.
+void KEEPER::note_constrained(const STEP& step)
+{
+    const CDB_ATOM_ITERM* input = nullptr;
+    if (step.is_destination() && !step.get_bool_data(STEP::ALL_DESTINATIONS) && check_destination(step, input).empty())
+        m_kept.constrained.insert(input);
 }
 
 std::string KEEPER::check_destination(const STEP& step, const CDB_ATOM_ITERM*& input) const

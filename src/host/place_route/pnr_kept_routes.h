@@ -4,6 +4,7 @@
 #include "host/place_route/pnr_problem.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 class CDB_ATOM_ITERM;
 class CDB_ATOM_OTERM;
@@ -13,6 +14,8 @@ class RCF_INTERFACE_WRAPPER;
 struct PNR_KEPT_ROUTES {
     // For each kept connection, the elements from its source's block up to the input, in order.
     std::unordered_map<const CDB_ATOM_ITERM*, std::vector<DEV_GLOBAL_ID>> paths;
+    // Every input to which a constraint gives a route, whether it could be kept or not.
+    std::unordered_set<const CDB_ATOM_ITERM*> constrained;
     // By global id: the output whose kept routes use the element; null for a free one.
     std::vector<const CDB_ATOM_OTERM*> owners;
     // Sentences for the user: routes that were not hard and could not be kept, and so are routed afresh.

@@ -139,7 +139,10 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
     }
     for (const SIGNAL& signal : m_signals)
         write(signal);
-    return {{}, std::move(m_kept.warnings)};
+    PNR_ROUTING result{{}, std::move(m_kept.warnings), std::move(m_kept.constrained)};
+    for (const auto& [input, path] : m_kept.paths)
+        result.kept_inputs.insert(input);
+    return result;
 }
 
 // A kept route's region line belongs to its signal, so that others take the next line of the region.

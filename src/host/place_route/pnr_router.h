@@ -2,6 +2,9 @@
 
 #include "host/place_route/pnr_problem.h"
 
+#include <unordered_set>
+
+class CDB_ATOM_ITERM;
 class CDB_RE_NETLIST;
 class DEV_DEVICE;
 class RCF_INTERFACE_WRAPPER;
@@ -22,6 +25,9 @@ struct PNR_ROUTING_RULES {
 struct PNR_ROUTING {
     std::string failure; // a sentence for the user; empty on success
     std::vector<std::string> warnings;
+    // The inputs to which the constraints gave a route, and those of them that kept it.
+    std::unordered_set<const CDB_ATOM_ITERM*> constrained_inputs = {};
+    std::unordered_set<const CDB_ATOM_ITERM*> kept_inputs = {};
 };
 
 // Routes every connection of a placed netlist into `routing`, which is emptied first, and gives each input the delay
