@@ -88,6 +88,21 @@ TEST_F(HardBlocks, ThePinDumpGivesEachPinThePackagePinOfThePinOutFile)
     }
 }
 
+// The block sample's script assembles the one logic block that its model configures, and reads its bits back from the
+// programming file: the look-up table in arithmetic mode and its mask.
+TEST(BlockSample, ItsScriptAssemblesTheConfiguredBlockIntoTheProgrammingFile)
+{
+    const TEMP_FOLDER folder;
+    fs::copy(source_path("samples/blocks"), ".", fs::copy_options::recursive);
+    const PROGRAM_RESULT result = run_program({program_path("palvor_asm2"), "assemble.tcl"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("/blocks.sof for device brindle5\n"
+                                         "lut_mode_0 = 1\n lut_mode_1 = 0\n"
+                                         " lut_mask_0 = 0\n lut_mask_1 = 0\n lut_mask_2 = 1\n lut_mask_3 = 1\n"
+                                         " lab_spare = 0\n"));
+    EXPECT_TRUE(fs::exists("blocks.sof"));
+}
+
 // A damaged database of the block-configuration assembler is read, or refused with an error that names it, by the
 // script that loads the devices; a missing one leaves the device without a database.
 struct DamagedBlockDatabase : testing::Test, PRIVATE_SUITE {
