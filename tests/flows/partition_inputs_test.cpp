@@ -16,8 +16,17 @@ namespace {
 
 constexpr const char* k_routing_constraints = "locked.rcf";
 
-// The projects, with a fit of the sample that keeps its routing as a constraints file of its own.
+// The projects, with a fit of the sample that keeps its routing as a constraints file of its own, or two with rapid
+// recompile on, the second of which merged the unchanged design into the first.
 struct PARTITIONS_PROJECT : PARTITIONS_PROJECTS {
+    void compile_rapidly() const
+    {
+        add_settings("RAPID_RECOMPILE = ON");
+        synthesize();
+        ASSERT_SUCCEEDS(run_tool("palvor_fit"));
+        ASSERT_SUCCEEDS(run_tool("palvor_fit"));
+        ASSERT_SUCCEEDS(run_tool("palvor_asm"));
+    }
     void compile_with_routing_constraints() const
     {
         synthesize();
@@ -34,16 +43,32 @@ struct PARTITIONS_PROJECT : PARTITIONS_PROJECTS {
 struct PARTITION_INPUT {
     std::string file;
     bool is_imported = false;
+    bool is_rapid = false; // a file of rapid recompile, which the next fit compares the design with
 };
+
+std::string partition_database(const char* partition, const char* stage, const char* extension)
+{
+    return fmt::format("db/compiled_partitions/partitions.{}.{}.{}", partition, stage, extension);
+}
 
 std::vector<PARTITION_INPUT> list_partition_inputs()
 {
     std::vector<PARTITION_INPUT> inputs = {{k_routing_constraints}, {"counter.zxp", true}, {"partitions.zsf"}};
-    const char* stage_files[][2] = {{"map", "bpm"}, {"map", "cdb"}, {"map", "dfp"}, {"map", "hdb"},   {"cmp", "bpm"},
-                                    {"cmp", "cdb"}, {"cmp", "dfp"}, {"cmp", "hdb"}, {"cmp", "logdb"}, {"cmp", "rcfdb"}};
+    const char* stage_files[][2] = {{"map", "bpm"},   {"map", "cdb"},   {"map", "dfp"},  {"map", "hdb"},
+                                    {"map", "rcfdb"}, {"cmp", "bpm"},   {"cmp", "cdb"},  {"cmp", "dfp"},
+                                    {"cmp", "hdb"},   {"cmp", "logdb"}, {"cmp", "rcfdb"}};
     for (const char* partition : {"Top", "counter", "shifter", "checker"})
         for (const auto& [stage, extension] : stage_files)
-            inputs.push_back({fmt::format("db/compiled_partitions/partitions.{}.{}.{}", partition, stage, extension)});
+            inputs.push_back({partition_database(partition, stage, extension)});
+    // The synthesis that the last fit was made from, of a partition that keeps its fit and of one that is fitted anew,
+    // and what the last merge made of the latter.
+    const char* rapid_files[][3] = {
+        {"counter", "rr_previous", "cdb"},   {"counter", "rr_previous", "dfp"},   {"counter", "rr_previous", "hdb"},
+        {"counter", "rr_previous", "rcfdb"}, {"checker", "rr_previous", "cdb"},   {"checker", "rr_previous", "dfp"},
+        {"checker", "rr_previous", "hdb"},   {"checker", "rr_previous", "rcfdb"}, {"checker", "rr_current", "cdb"},
+        {"checker", "rr_current", "hdb"},    {"checker", "rr_current", "rcfdb"}};
+    for (const auto& [partition, stage, extension] : rapid_files)
+        inputs.push_back({partition_database(partition, stage, extension), false, true});
     return inputs;
 }
 
@@ -61,9 +86,12 @@ INSTANTIATE_TEST_SUITE_P(Each, DamagedPartitionInput, testing::ValuesIn(list_par
 
 TEST_P(DamagedPartitionInput, IsAcceptedOrRefusedWithAnErrorThatNamesItAndTheLastResultStays)
 {
-    const auto& [file, is_imported] = GetParam();
+    const auto& [file, is_imported, is_rapid] = GetParam();
     SCOPED_TRACE(file);
-    compile_with_routing_constraints();
+    if (is_rapid)
+        compile_rapidly();
+    else
+        compile_with_routing_constraints();
     ASSERT_SUCCEEDS(export_partition("counter", "counter.zxp"));
     ASSERT_SUCCEEDS(run_in_importer("palvor_map"));
     ASSERT_TRUE(fs::exists(file));
