@@ -1,4 +1,5 @@
 // Rapid recompile of the sample in partitions: a small change is merged into the previous fit.
+#include "flows/demo_fixture.h"
 #include "platform/base/file_system.h"
 #include "support/flows/test_flow.h"
 
@@ -58,6 +59,20 @@ TEST(RapidRecompile, AnUnchangedDesignKeepsEveryPlace)
     const std::string report = read_text_file("partitions.fit.rpt");
     EXPECT_THAT(report, testing::HasSubstr("Rapid Recompile Summary"));
     EXPECT_THAT(report, testing::HasSubstr("Engaged"));
+}
+
+// The fitter reads the settings file itself, so rapid recompile turned on after synthesis holds from the next fit on.
+TEST(RapidRecompile, TurnedOnAfterSynthesisHoldsFromTheNextFit)
+{
+    const TEST_SAMPLE sample("partitions");
+    sample.synthesize();
+    ASSERT_SUCCEEDS(sample.run_tool("palvor_fit"));
+    EXPECT_THAT(read_text_file("partitions.fit.rpt"), testing::Not(testing::HasSubstr("Rapid Recompile Summary")));
+    sample.add_settings("RAPID_RECOMPILE = ON");
+    for (int fit = 0; fit < 2; ++fit)
+        ASSERT_SUCCEEDS(sample.run_tool("palvor_fit"));
+    EXPECT_THAT(read_text_file("partitions.fit.rpt"),
+                testing::HasSubstr("| checker   | Engaged | 100.00% (32 / 32) |"));
 }
 
 TEST(RapidRecompile, AChangedLutIsMergedIntoThePreviousFit)
