@@ -60,6 +60,14 @@ TEST_F(LegacyRefusal, NamesTheStepThatHasToComeFirst)
     EXPECT_THAT(errors_of("fit_process_check_netlist"), ElementsAre(0, 11724));
     EXPECT_THAT(errors_of("fit_process_io_smart_recompile; fit_process_read_assignment_option off"),
                 ElementsAre(0, 11726, 11730));
+    // A fit that failed is a fit: the refusal says only what to run first.
+    store_fit([](TEST_NETLIST& design) {
+        design.cap()->clear_compile_status(HDB_STATUS_FITTED);
+        design.cap()->set_compile_status(HDB_STATUS_FIT_FAILED);
+    });
+    EXPECT_THAT(errors_of("fit_process_check_netlist"), ElementsAre(11724));
+    EXPECT_THAT(errors_of("fit_process_io_smart_recompile; fit_process_read_assignment_option off"),
+                ElementsAre(11726, 11730));
 }
 
 TEST_F(LegacyRefusal, ADamagedDatabaseIsNamedOnceAndNothingChanges)
