@@ -4,6 +4,7 @@
 #include "comp/h/asmjw_export.h"
 #include "host/asmdrv/asmdrv_plug_ins.h"
 #include "platform/assembler/pgmio_file.h"
+#include "platform/device/dstr_text.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "support/assembler/test_assembly.h"
 
@@ -206,6 +207,22 @@ TEST_P(TransceiverFamilies, TheFamilysModelIsMadeAndItsWritersWrite)
             EXPECT_THAT(die.assembly.settings(ASMDB_AT_PM_PMA3_FFPLL_DRV_EN, -1, type), ElementsAre(Pair(0, 1)));
     } else if (!family.has_subspaces) {
         EXPECT_THAT(die.assembly.settings(k_rx_setting), ElementsAre(Pair(1, 1)));
+    }
+}
+
+// The 28-nm models lay the die's transceivers out, so a die without them has no model, although its family's data
+// describe their settings.
+TEST(TransceiverFamilies, ADieWithoutTransceiversHasNo28nmModel)
+{
+    for (const DEV_FAMILY_ENUM family : {DEV_FAMILY_HALVERNV, DEV_FAMILY_OBRELV}) {
+        TEST_ASSEMBLY assembly(family);
+        assembly.add_block(BLOCK_PM_PMA3_BOT, {});
+        assembly.add_group(ASMDB_AT_PM_PMA3_FFPLL_DRV_EN, BLOCK_PM_PMA3_BOT);
+        ASMH_RUN& run = assembly.start();
+        ASM_MODEL::register_user_family(family);
+        asmdrv_attach_plug_ins(run);
+        run.visit();
+        EXPECT_EQ(ASM_MODEL::s_jw_model, nullptr) << dstr_get_user_string(family);
     }
 }
 
