@@ -242,3 +242,36 @@ TEST(NetworkSettings, EachSettingReadsItsWordOfTheRouteRecord)
 }
 
 } // namespace
+
+namespace {
+
+// A counter of the outer groups may clock the core through a clock buffer as well as a transceiver triplet: the
+// buffer lies in no block, so no triplet holds it, and the network passes it by rather than asking for its container.
+TEST(MendedFaults, ACounterThatAlsoClocksTheCoreRoutesOnlyToItsTriplet)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV, 2);
+    const TEST_FRACTIONAL_PLL_BLOCK& block = bench.plls.at(0);
+    bench.assembly.add_block(BLOCK_FRACTIONAL_PLL, block.plls);
+    bench.assembly.add_block(BLOCK_PLL_OUTPUT_COUNTER, block.counters);
+    bench.assembly.describe(R"({"conversions": [
+        {"name": "pl_ccnt_to_pl_ccnt_group_index", "table": [0, 1, 2, 3, 4, 5, 6, 7, 8]}]})");
+    TEST_NETLIST& design = bench.assembly.design;
+    CDB_ATOM_NODE* pll = bench.atom_at(CDB_ATOM_HALVERNV_FRACTIONAL_PLL_ENUM, block.plls[0]);
+    CDB_ATOM_NODE* counter = bench.atom_at(CDB_ATOM_HALVERNV_PLL_OUTPUT_COUNTER_ENUM, block.counters[0]);
+    design.connect(design.out(pll, DB_VCO_PHASES_OUT), counter, DB_VCO0_PHASES_IN);
+    CDB_ATOM_OTERM* clock = design.out(counter, DB_COUNTER_CLOCK_OUT);
+    CDB_ATOM_NODE* buffer = design.clock_buffer("core_clock", clock);
+    TEST_NETLIST::place(buffer, bench.assembly.device.add_clock_buffer(1, 1));
+    design.connect(clock, bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_TX_CGB_ENUM, 0), static_cast<DB_INPUT_PORT_TYPE>(80));
+
+    ASMJW_HALVERNV_MODEL& model = *bench.model().get_halvernv_model();
+    ASMJW_28NM_BASE_MODEL_FFPLL_CLK_NETWK& network = *model.get_halvernv_ffpll_clk_netwk();
+    const int32_t pll_index = ASM_MODEL::s_chip_model->get_index(block.plls[0], BLOCK_FRACTIONAL_PLL);
+    network.process_atom(pll, ASM_MODEL::s_ddb_proxy, ASM_MODEL::s_chip_model, ASM_MODEL::s_die, pll_index,
+                         BLOCK_FRACTIONAL_PLL);
+    const auto* triplet = network.get_pma().get_rclayout(bench.column.triplets[0].triplet);
+    ASSERT_NE(triplet, nullptr);
+    EXPECT_EQ(network.get_triplet(triplet)->drv_en, 1u);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "comp/h/asmcc_util_export.h"
 #include "platform/assembler/asmdb_die.h"
 #include "platform/base/internal_error.h"
+#include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -67,6 +68,16 @@ uint32_t location_of(const CDB_ATOM_NODE* atom, std::string_view text)
     const uint32_t gid = atom->get_location_index();
     INTERNAL_ASSERT_TEXT(gid != DEV_ILLEGAL_GLOBAL_ID, text);
     return gid;
+}
+
+// The triplet that holds a counter's destination; none for a destination that no block holds, such as a clock buffer
+// of the core that the counter clocks the logic through.
+uint32_t triplet_of_destination(const DEV_DIE_INFO& die_info, uint32_t gid)
+{
+    const DDKN_PLACE_BLOCK* block = die_info.get_ddkn_die_info()->get_place_info()->get_place_block(gid);
+    if (block != nullptr && !block->is_contained())
+        return DEV_ILLEGAL_GLOBAL_ID;
+    return asmjw_container_gid(gid, DEV_ELEMENT_HSSI_PMA_TRIPLET);
 }
 
 // The layout record of the element of the layout's kind that holds the destination atom of a fan-out.
@@ -395,7 +406,7 @@ void ASMJW_28NM_BASE_MODEL_FFPLL_CLK_NETWK::process_atom(CDB_ATOM_NODE* atom, co
                 if (!dst_atom)
                     break;
                 const uint32_t dst2_gid = location_of(dst_atom, "dst2_gid != DEV_ILLEGAL_GLOBAL_ID");
-                const uint32_t triplet_gid = asmjw_container_gid(dst2_gid, DEV_ELEMENT_HSSI_PMA_TRIPLET);
+                const uint32_t triplet_gid = triplet_of_destination(die_info, dst2_gid);
                 const ASMJW_28NM_RCLAYOUT::RCLAYOUT_t* dst_rclayout =
                     triplet_gid == DEV_ILLEGAL_GLOBAL_ID ? nullptr : m_pma.get_rclayout(triplet_gid);
                 if (!dst_rclayout)
