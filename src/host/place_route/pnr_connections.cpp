@@ -68,7 +68,8 @@ bool pnr_is_clock_pin(const CDB_ATOM_NODE* pad)
             if (const CDB_ATOM_NODE* buffer = to_buffer->get_my_node(); buffer->is_io_ibuf())
                 for (const CDB_ATOM_OTERM* buffered : buffer->oterms())
                     for (const CDB_ATOM_ITERM* input : buffered->fanouts())
-                        if (input->get_my_node()->is_clkbuf())
+                        if (const CDB_ATOM_NODE* sink = input->get_my_node();
+                            sink->is_clkbuf() || sink->is_pll_refclk_select())
                             return true;
     return false;
 }

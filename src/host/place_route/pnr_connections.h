@@ -25,7 +25,8 @@ bool pnr_is_negative_pad(const CDB_ATOM_NODE* pad);
 // clock input of a site that has one, such as a clock buffer of a cluster. Empty for an input that the lines of its
 // block reach.
 std::span<const DEV_GLOBAL_ID> pnr_input_selects(const DDKN_ROUTE_INFO& graph, const CDB_ATOM_ITERM* input);
-// A pad whose input buffer drives a clock buffer, which is best reached from a dedicated clock pad.
+// A pad whose input buffer drives a clock buffer or the reference-clock select of a PLL, which are best reached from a
+// dedicated clock pad.
 bool pnr_is_clock_pin(const CDB_ATOM_NODE* pad);
 // The logic cells of each carry chain, from its start. A chain that branches or loops has no legal placement; it is
 // cut here, and the router then reports the connection.
