@@ -12,17 +12,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A counter of the PLL's first path, which the fitter's reports and the family's groups read, and the output that it
-// drives to a pin.
+// A second counter of the PLL's first path, which the fitter's reports and the family's groups read, and the output
+// that it drives to a pin.
 constexpr const char* k_clock_output_atoms = R"(
-    {"name": "pll_counter", "type": "halvernv_pll_output_counter", "inputs": {"vco0_phases_in": "pll_vco"},
-     "outputs": {"counter_clock_out": "pll_c0"},
+    {"name": "extclk_counter", "type": "halvernv_pll_output_counter", "inputs": {"vco0_phases_in": "pll_vco"},
+     "outputs": {"counter_clock_out": "pll_c1"},
      "parameters": {"pll_counter_setting_426": 1, "pll_counter_divider_427": 1, "pll_counter_divider_428": 1,
        "pll_counter_divider_429": 1, "pll_counter_divider_430": 1, "pll_counter_divider_431": 1,
        "pll_counter_flag_627": false, "pll_counter_flag_628": false, "pll_counter_flag_629": false,
        "pll_counter_flag_630": false, "dprio0_cnt_odd_div_even_duty_en": false, "c_cnt_ph_mux_prst": 1,
        "c_cnt_prst": 1, "pll_counter_source": 0, "pll_counter_fpll_source": 0}},
-    {"name": "extclk", "type": "pll_extclk_output", "inputs": {"extclk_counter_in": "pll_c0"},
+    {"name": "extclk", "type": "pll_extclk_output", "inputs": {"extclk_counter_in": "pll_c1"},
      "outputs": {"ext_clock_out": "pll_extclk"}, "parameters": {"pll_extclk_counter_source": 0}},
     {"name": "pll_clk_out", "type": "io_pad", "bits": ["output"], "inputs": {"padin": "pll_clk_out~output"},
      "outputs": {"padout": "pll_clk_out"}},
@@ -34,8 +34,6 @@ struct Demo48ClockOutput : testing::Test, TEST_SAMPLE {
     Demo48ClockOutput() : TEST_SAMPLE("demo48")
     {
         fs::copy_file(source_path("samples/demo48/fit.tcl"), "fit.tcl");
-        edit("demo48.atoms.json", R"("outputs": {"locked": "pll_locked"})",
-             R"("outputs": {"locked": "pll_locked", "vco_phases_out": "pll_vco"})");
         edit("demo48.atoms.json", R"({"name": "hip",)", k_clock_output_atoms);
     }
 

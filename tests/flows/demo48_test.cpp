@@ -1,12 +1,14 @@
 // From the Halvern V sample, fitted by its script, to the settings of its hard blocks in the programming file.
 
 #include "flows/demo_fixture.h"
+#include "flows/signal_walk.h"
 #include "platform/assembler/asmdb_die.h"
 #include "platform/assembler/asmdb_reader.h"
 #include "platform/assembler/pgmio_file.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
+#include "platform/device/dev_pad_info.h"
 #include "platform/device/dmgr_utility.h"
 
 namespace fs = std::filesystem;
@@ -67,10 +69,98 @@ TEST_F(Demo48, ThePllAndTheHardIpSettingsReadBackFromTheProgrammingFile)
     EXPECT_EQ(setting(ASMDB_AT_KORPE3_HIP_VC_ENABLE, BLOCK_HSSI_GEN3_PCIE_HIP, hip), 2u);
 }
 
+// The routing elements that bring an input its signal, each with the element that drives it.
+std::vector<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>> route_of(const CDB_ATOM_ITERM& input)
+{
+    std::vector<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>> route;
+    for (const CDB_RE_NODE* node : route_to(input))
+        route.emplace_back(node->get_global_id(), node->get_source_node()->get_global_id());
+    return route;
+}
+
+// The setting of each element's multiplexer that passes the given driver: its place, from 1, among the elements that
+// drive it, by ascending global id.
+std::map<DEV_GLOBAL_ID, uint32_t> routing_settings(const DEV_DIE_INFO& die,
+                                                   const std::vector<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>>& route)
+{
+    std::map<DEV_GLOBAL_ID, std::pair<DEV_GLOBAL_ID, uint32_t>> drivers; // the driver and the inputs seen so far
+    for (const auto& [element, driver] : route)
+        drivers[element] = {driver, 0};
+    std::map<DEV_GLOBAL_ID, uint32_t> settings;
+    for (DEV_GLOBAL_ID source = 0; die.is_valid_global_id(source); ++source)
+        for (const DEV_GLOBAL_ID fanout : die.get_fanouts(source))
+            if (const auto found = drivers.find(fanout); found != drivers.end()) {
+                ++found->second.second;
+                if (found->second.first == source)
+                    settings[fanout] = found->second.second;
+            }
+    return settings;
+}
+
+// Every section of the programming file reads back, and holds the clock that the PLL makes: the reference clock enters
+// the PLL from a clock pad, its VCO reaches the output counter of the PLL's first path, the counter is enabled, and its
+// clock reaches the registers through the wires, a clock buffer and the clock network, each multiplexer set to pass its
+// driver.
+TEST_F(Demo48, TheProgrammingFileReadsBackWithTheCoreClockThatThePllMakes)
+{
+    ASSERT_SUCCEEDS(compile());
+    const std::unique_ptr<CMP_FACADE> facade = load();
+    const CDB_CHIP_DB_ENTRY& chip = *facade->get_chip_entry();
+    DMGR_UTILITY::create_device(chip.get_part_enum());
+    const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+    const std::unique_ptr<ASMDB_DIE> database = asmdb_load_die(*DMGR_UTILITY::get_current_device());
+    const PGMIO_PROGRAMMING_FILE file = pgmio_read_programming_file("demo48.sof");
+    const auto atoms = chip.get_atom_netlist()->build_atom_name_map();
+
+    // The chip's image, as large as the die's assembler data make each area. The Halvern V data keep no block's bits
+    // in an image of its own, and palvor_asm runs no second assembler, so there is no other section.
+    ASSERT_NE(file.image, nullptr);
+    EXPECT_EQ(file.image->get_name(), "HV2KQ100C2");
+    for (const PGMIO_AREA area : PGMIO_AREAS)
+        EXPECT_EQ(file.image->get_bit_size(area), database->get_bit_size(area)) << static_cast<int>(area);
+    EXPECT_THAT(file.sections, testing::IsEmpty());
+    // Every setting of every block reads back as a setting that its group knows.
+    for (const ASMDB_ARCH_GROUP_BASE& group : database->get_arch_groups())
+        for (uint32_t instance = 0; instance < group.get_num_instances(); ++instance)
+            ASSERT_TRUE(group.read_setting(*file.image, instance).has_value())
+                << group.get_debug_name() << " " << instance;
+
+    const auto setting = [&](ASMDB_ARCH_GROUP_TYPE type, ASMDB_ARCH_GROUP_BLOCK_TYPE block, uint32_t instance) {
+        return database->find_arch_group(type, block)->read_setting(*file.image, instance);
+    };
+    // The pin of the reference clock, which only the PLL's select reads, takes a dedicated clock pad.
+    EXPECT_EQ(atoms.at("pll")->get_source_node(DB_REF_CLOCK_IN), atoms.at("pll_refclk_select"));
+    const DEV_PAD* clock_pad =
+        DMGR_UTILITY::get_current_device()->get_pad_info()->get_pad_by_global_id(atoms.at("clk")->get_location_index());
+    ASSERT_NE(clock_pad, nullptr);
+    EXPECT_TRUE(clock_pad->get_bool_data(DEV_PAD_BOOL_IS_CLOCK_PAD));
+    const uint32_t pll = block_of(*atoms.at("pll"), DEV_ELEMENT_FRACTIONAL_PLL);
+    EXPECT_EQ(setting(ASMDB_AT_FPLL_ENABLE, BLOCK_FRACTIONAL_PLL, pll), 1u);
+    // The die has one fractional-PLL block, whose counters are numbered in it.
+    const uint32_t counter = block_of(*atoms.at("pll_counter"), DEV_ELEMENT_PLL_OUTPUT_COUNTER);
+    ASSERT_GE(counter, 4u); // of those that the first PLL's VCO reaches
+    const auto counter_enable = static_cast<ASMDB_ARCH_GROUP_TYPE>(ASMDB_AT_FPLL_COUNTER0_ENABLE + counter);
+    EXPECT_EQ(setting(counter_enable, BLOCK_FFPLL, 0), 1u);
+    EXPECT_EQ(setting(ASMDB_AT_FPLL_VCO0_TO_MIDDLE_ENABLE, BLOCK_FFPLL, 0), 1u);
+
+    const CDB_ATOM_NODE& clock = *atoms.at("clock");
+    EXPECT_EQ(clock.get_source_node(DB_IN_CLOCK), atoms.at("pll_counter"));
+    std::vector<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>> route = route_of(*clock.get_input_term_by_type(DB_IN_CLOCK));
+    const CDB_ATOM_OTERM& clock_out = *clock.get_output_term_by_type(DB_OPORT_CLOCK_OUT);
+    ASSERT_EQ(std::ranges::distance(clock_out.fanouts()), 4); // the counter's registers
+    for (const CDB_ATOM_ITERM* input : clock_out.fanouts())
+        std::ranges::copy(route_of(*input), std::back_inserter(route));
+    const std::map<DEV_GLOBAL_ID, uint32_t> expected = routing_settings(die, route);
+    ASSERT_EQ(expected.size(), std::set(route.begin(), route.end()).size()); // every element has its driver's edge
+    for (const auto& [element, position] : expected)
+        EXPECT_EQ(setting(ASMDB_AT_ROUTING_SELECT, BLOCK_ROUTING_MUX, element), position)
+            << die.get_location_name(element);
+}
+
 // The ports of a hard block are named by their types alone, and the fitter numbers them atom by atom.
 TEST_F(Demo48, AClockBufferFedByAHardBlockIsFitted)
 {
-    edit("demo48.atoms.json", R"("inputs": {"inclk": "clk~input"})", R"("inputs": {"inclk": "pll_locked"})");
+    edit("demo48.atoms.json", R"("inputs": {"inclk": "pll_c0"})", R"("inputs": {"inclk": "pll_locked"})");
     ASSERT_SUCCEEDS(compile());
     EXPECT_TRUE(fs::exists("demo48.sof"));
 }

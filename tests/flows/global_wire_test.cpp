@@ -1,6 +1,7 @@
 // The Halvern V sample on the die whose clock buffers lie in a cluster: the clock reaches its registers over the
 // global wire of its buffer and the clock network, and the report counts that wire and names the line.
 #include "flows/clock_cluster_fixture.h"
+#include "flows/signal_walk.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dmgr_utility.h"
@@ -17,8 +18,7 @@ struct GlobalWireFlow : testing::Test, CLOCK_CLUSTER_SAMPLE {};
 std::vector<DEV_ELEMENT_ENUM> route_kinds(const DEV_DIE_INFO& die, const CDB_ATOM_ITERM& input)
 {
     std::vector<DEV_ELEMENT_ENUM> kinds;
-    for (const CDB_RE_NODE* node = input.get_equivalent_re_iterm()->get_source_node(); node->is_routing_resource();
-         node = node->get_source_node())
+    for (const CDB_RE_NODE* node : route_to(input))
         kinds.insert(kinds.begin(), die.get_element_enum(node->get_global_id()));
     return kinds;
 }
@@ -42,8 +42,8 @@ TEST_F(GlobalWireFlow, TheClockOfTheClusterGoesOverItsGlobalWireAndTheClockNetwo
 
     // The buffer's line is numbered after the ten global clock lines of the corner, none of which the clock takes.
     const std::string report = read_text_file("demo48.fit.rpt");
-    EXPECT_THAT(report,
-                HasSubstr("| clk     | PIN_A11  | 4       | Clock        | yes    | Global Clock         | GCLK10 "));
+    EXPECT_THAT(report, HasSubstr("| pll_c0  | PLLOUTPUTCOUNTER_X13_Y1_N6 | 4       | Clock        | yes    | Global "
+                                  "Clock         | GCLK10 "));
     EXPECT_THAT(report, HasSubstr("| Global clock wires         | 1 / 4 ( 25 % )        |"));
     EXPECT_THAT(report, HasSubstr("| Global clocks              | 0 / 10 ( 0 % )        |"));
 }

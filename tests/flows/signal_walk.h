@@ -53,3 +53,13 @@ void for_each_signal(const CDB_RE_NETLIST& routing, ON_SIGNAL&& on_signal)
             on_signal(node->get_atom()->get_string_hpath(), *output);
     }
 }
+
+// The routing elements that bring an input its signal, from the input back to the source.
+inline std::vector<const CDB_RE_NODE*> route_to(const CDB_ATOM_ITERM& input)
+{
+    std::vector<const CDB_RE_NODE*> route;
+    for (const CDB_RE_NODE* node = input.get_equivalent_re_iterm()->get_source_node(); node->is_routing_resource();
+         node = node->get_source_node())
+        route.push_back(node);
+    return route;
+}
