@@ -171,8 +171,9 @@ private:
     std::uint64_t m_value = 0xcbf29ce484222325ULL;
 };
 
-// The graph of the largest part, as it was first derived: deriving it faster must not change a node, an edge or a
-// count.
+// The graph of a large part, as it was first derived: deriving it faster must not change a node, an edge or a count.
+// The largest part, SR720KB1152C6, has the same kinds of column, wire and clock region on a grid ten times as large: it
+// takes the same steps of the derivation, for ten times as long and with 1.4 GB.
 TEST(SampleDevices, TheLargestPartKeepsItsGraph)
 {
     const DEV_DEVICE& device = create("SR72KB484C6");
