@@ -27,6 +27,14 @@ BENCHMARK_CAPTURE(derive_die, small_elements, "SR1K5Q64C6", false)->Unit(benchma
 BENCHMARK_CAPTURE(derive_die, small_graph, "SR1K5Q64C6", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(derive_die, large_elements, "SR72KB484C6", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(derive_die, large_graph, "SR72KB484C6", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, largest_elements, "SR720KB1152C6", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, largest_graph, "SR720KB1152C6", true)->Unit(benchmark::kMillisecond);
+// Halvern V parts, whose dies have hard blocks: HV2K a fractional-PLL block, transceivers and PCI Express hard IP, HV8K
+// the PLL block and the hard IP.
+BENCHMARK_CAPTURE(derive_die, hard_blocks_elements, "HV2KQ100C2", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, hard_blocks_graph, "HV2KQ100C2", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, hard_blocks_large_elements, "HV8KQ144C2", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, hard_blocks_large_graph, "HV8KQ144C2", true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
