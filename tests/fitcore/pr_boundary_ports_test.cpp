@@ -44,6 +44,11 @@ TEST(PrBoundaryPorts, EachDataPortOfAReconfigurablePartitionGetsOneWireAClockNon
         EXPECT_EQ(exit->get_string_hpath(), "slot|a~PR_OPORT");
         EXPECT_TRUE(is_boundary_atom(exit));
         EXPECT_EQ(source_of(exit, DB_DATA_A), project.slot_atom);
+        // Both wires belong to the logic around the partition, whose persona holds them.
+        for (const CDB_ATOM_NODE* wire : {entry, exit})
+            EXPECT_EQ(project.partitions->get_node_partition(wire),
+                      project.partitions->get_partition_parent(project.pid("slot")))
+                << wire->get_string_hpath();
 
         EXPECT_EQ(source_of(slot_register, DB_CLOCK), clock);
     }

@@ -13,7 +13,6 @@
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/device/dstr_text.h"
-#include "platform/netlist/cdb_re_netlist.h"
 #include "platform/netlist/msf_mask_file.h"
 #include "platform/project/hdb_name_mgr.h"
 
@@ -58,17 +57,16 @@ struct PERSONAS : TEST_SAMPLE {
 
 struct Personas : testing::Test, PERSONAS {};
 
-// An atom that the reconfigurable partition holds, or that stands at its boundary.
+// An atom that the reconfigurable partition holds. The wires at its boundary belong to the static logic, though those
+// at its outputs bear the names of its outputs.
 bool is_reconfigured(const std::string& atom)
 {
-    return atom.starts_with("parity:checker|") || atom.find("~PR_") != std::string::npos;
+    return atom.starts_with("parity:checker|") && !atom.ends_with("~PR_OPORT");
 }
 
-// What the fit of a revision left: where each atom stands, the routing elements of the signals that leave a
-// reconfigured atom, and the masks of its regions.
+// What the fit of a revision left: where each atom stands, and the masks of its regions.
 struct FIT {
     std::map<std::string, DEV_GLOBAL_ID> places;
-    std::set<DEV_GLOBAL_ID> leaving_wires;
     std::unique_ptr<MSF_PR_MASKS> masks;
 };
 
@@ -80,11 +78,6 @@ FIT read_fit(const std::string& revision)
     const CDB_CHIP_DB_ENTRY& chip = *facade.get_chip_entry();
     FIT fit;
     fit.places = places_of(*chip.get_atom_netlist());
-    for_each_signal(*chip.get_re_netlist(), [&](const std::string& source, const CDB_RE_OBJECT& output) {
-        if (is_reconfigured(source))
-            walk_signal(
-                output, [](const std::string&) {}, [&](DEV_GLOBAL_ID wire) { fit.leaving_wires.insert(wire); });
-    });
     if (chip.get_pr_masks())
         fit.masks = std::make_unique<MSF_PR_MASKS>(*chip.get_pr_masks());
     return fit;
@@ -158,10 +151,8 @@ TEST_F(Personas, TwoPersonasShareTheStaticLogicAndItsBits)
     ASSERT_TRUE(base_image && blue_image);
 
     // The logic cells that the personas configure differently lie in blocks that the masks give the checker's
-    // region, and the routing that differs in the region's routing, or it carries a signal that leaves the checker in
-    // the persona revision: the wires at the checker's outputs are the checker's own, so that revision routes from
-    // the checker to the static logic anew. Every other setting, the static logic's and that of its routing into the
-    // checker, is the same in both.
+    // region, and the routing that differs in the region's routing. Every other setting, the static logic's and that
+    // of its routing, the routing to and from the checker included, is the same in both.
     int differing_cells = 0;
     for (const ASMDB_ARCH_GROUP_BASE& group : database->get_arch_groups())
         for (uint32_t instance = 0; instance < group.get_num_instances(); ++instance) {
@@ -176,12 +167,27 @@ TEST_F(Personas, TwoPersonasShareTheStaticLogicAndItsBits)
                 ++differing_cells;
                 continue;
             }
-            EXPECT_TRUE(masks.get_routing_region(place->gid) == k_checker_region ||
-                        blue_fit.leaving_wires.contains(place->gid))
-                << die.get_location_name(place->gid);
+            EXPECT_EQ(masks.get_routing_region(place->gid), k_checker_region) << die.get_location_name(place->gid);
         }
     // The changed sum of the checker's first bit.
     EXPECT_GT(differing_cells, 0);
+}
+
+// The persona's databases bear the base revision's name, and its boundary ports the base's paths: the persona
+// revision takes and replaces only its own databases, and those of the base stay as the base left them.
+TEST_F(Personas, APersonaRevisionLeavesTheBaseRevisionsDatabases)
+{
+    ASSERT_SUCCEEDS(compile(k_base_revision));
+    const auto base_databases = [] {
+        std::map<std::string, std::string> files = regular_files("db");
+        std::erase_if(files, [](const auto& file) { return file.first.find(k_base_revision) == std::string::npos; });
+        return files;
+    };
+    const std::map<std::string, std::string> base = base_databases();
+    ASSERT_FALSE(base.empty());
+    for (int compile_count = 0; compile_count < 2; ++compile_count)
+        ASSERT_SUCCEEDS(compile(k_persona_revision));
+    EXPECT_EQ(base_databases(), base);
 }
 
 // A damaged static persona ends the persona revision's fit with an error that names it, or is taken as it is; the

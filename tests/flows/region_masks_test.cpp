@@ -28,20 +28,27 @@ bool is_in_slot(const DEV_LOCATION& location)
     return x >= 10 && x <= 17 && y >= 1 && y <= 8;
 }
 
-// An atom of the checker, or one of the region's ports.
-bool is_reconfigured(const std::string& atom)
-{
-    return atom.starts_with("parity:checker|") || atom.find("~PR_") != std::string::npos;
-}
-
 bool is_region_input_port(const std::string& atom)
 {
     return atom.ends_with("~PR_IPORT");
 }
 
+bool is_region_output_port(const std::string& atom)
+{
+    return atom.ends_with("~PR_OPORT");
+}
+
+// An atom of the checker, or one of the region's input ports, whose nets run to the checker's atoms. The output ports
+// bear the names of the checker's outputs, but are static logic.
+bool is_reconfigured(const std::string& atom)
+{
+    return (atom.starts_with("parity:checker|") && !is_region_output_port(atom)) || is_region_input_port(atom);
+}
+
 // Every routing element inside the region that a signal of the checker uses lies in the checker's mask: the input
 // lines and wires, and also the logic blocks' local lines and output buffers, whose settings a persona changes as
-// much. The static routing inside the region is that of the signals that reach the region's input ports.
+// much. The static routing inside the region is that of the signals that reach the region's input ports or leave its
+// output ports.
 TEST(RegionMasks, TheCheckersRoutingInsideItsRegionLiesInItsMask)
 {
     TEST_SAMPLE sample(k_revision);
@@ -66,7 +73,8 @@ TEST(RegionMasks, TheCheckersRoutingInsideItsRegionLiesInItsMask)
         walk_signal(
             output, [&](const std::string& atom) { atoms.push_back(atom); },
             [&](DEV_GLOBAL_ID wire) { wires.push_back(wire); });
-        const bool reaches_input_port = std::ranges::any_of(atoms, is_region_input_port);
+        const bool crosses_at_a_port =
+            std::ranges::any_of(atoms, is_region_input_port) || is_region_output_port(source);
         for (const DEV_GLOBAL_ID wire : wires) {
             if (!is_in_slot(die.get_location(wire)))
                 continue;
@@ -76,7 +84,7 @@ TEST(RegionMasks, TheCheckersRoutingInsideItsRegionLiesInItsMask)
                 EXPECT_EQ(region, k_checker_region) << name << " of " << source;
                 kinds_in_mask.insert(name.substr(0, name.find("_X")));
             } else {
-                EXPECT_TRUE(reaches_input_port) << name << " of " << source;
+                EXPECT_TRUE(crosses_at_a_port) << name << " of " << source;
                 EXPECT_EQ(region, MSF_STATIC_REGION_ID) << name << " of " << source;
             }
         }

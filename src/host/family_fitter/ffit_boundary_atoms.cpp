@@ -21,6 +21,8 @@ namespace {
 // The wires where a signal enters a reconfigurable or a CVP partition end their names so; the wire takes over what
 // the signal feeds inside the partition.
 constexpr std::string_view k_input_wire_suffixes[] = {"~PR_IPORT", "~CVP_IPORT"};
+// The wire where a signal leaves one, which takes over what the signal feeds outside.
+constexpr std::string_view k_output_wire_suffix = "~PR_OPORT";
 
 bool is_boundary_atom(const CDB_ATOM_NODE* atom)
 {
@@ -63,11 +65,15 @@ public:
         for (const auto& [original, copied] : copies)
             join_inputs(*original, *copied, names);
         for (const auto& [original, copied] : copies) {
-            join_static_fanouts(*original, *copied, names);
-            if (is_input_wire(copied->get_string_hpath())) {
+            const std::string name = copied->get_string_hpath();
+            if (is_input_wire(name)) {
                 join_port_signal(*copied);
                 take_partition_fanouts(*copied);
+            } else if (name.ends_with(k_output_wire_suffix)) {
+                if (const CDB_ATOM_OTERM* signal = join_port_signal(*copied))
+                    take_port_fanouts(*copied, *signal);
             }
+            join_static_fanouts(*original, *copied, names);
         }
         for (const auto& [original, copied] : copies)
             index(copied);
@@ -156,7 +162,7 @@ private:
             CDB_ATOM_ITERM* copied_input =
                 copied.get_input_term_by_type(input->get_port_type(), input->get_port_index());
             if (!input->is_connected())
-                m_from_outside.push_back(copied_input);
+                m_from_outside.insert(copied_input);
             if (!source)
                 continue;
             if (CDB_ATOM_OTERM* current = current_output_of(*source, names))
@@ -192,27 +198,48 @@ private:
         return partition != BPM_OPEN && ZTK_PR_UTILITY::get_instance(false)->is_pr_or_cvp_partition(partition);
     }
 
-    // The name of a wire into a partition derives from the port's, which is the name of the signal that the wire
+    // The name of a wire at a boundary derives from its port's, which is the name of the signal that the wire
     // carries: the inputs of the chain of copies in front of the wire that no signal of their own partition fed take
-    // that signal.
-    void join_port_signal(const CDB_ATOM_NODE& wire)
+    // that signal, which is the answer; null when the netlist has none of that name.
+    CDB_ATOM_OTERM* join_port_signal(const CDB_ATOM_NODE& wire)
     {
-        const HDB_INSTANCE_NAME* name = wire.get_instance_name();
-        const HDB_INSTANCE_NAME* port_name = name ? name->get_synthesis_source() : nullptr;
+        const HDB_INSTANCE_NAME* port_name = port_name_of(wire);
         CDB_ATOM_OTERM* signal = port_name ? m_outputs.find(port_name->get_short_hpath()) : nullptr;
         if (!signal)
-            return;
+            return nullptr;
         std::vector<const CDB_ATOM_NODE*> chain{&wire};
         while (!chain.empty()) {
             const CDB_ATOM_NODE* atom = chain.back();
             chain.pop_back();
             for (CDB_ATOM_ITERM* input : atom->iterms()) {
-                if (std::ranges::find(m_from_outside, input) != m_from_outside.end())
+                if (m_from_outside.contains(input))
                     signal->insert_fanout(input);
                 else if (input->get_source() && is_copy(input->get_source_node()))
                     chain.push_back(input->get_source_node());
             }
         }
+        return signal;
+    }
+
+    static const HDB_INSTANCE_NAME* port_name_of(const CDB_ATOM_NODE& wire)
+    {
+        const HDB_INSTANCE_NAME* name = wire.get_instance_name();
+        return name ? name->get_synthesis_source() : nullptr;
+    }
+
+    // A wire out of a reconfigurable partition stands on the partition's output port of its name, and takes over
+    // what the signal fed through the port, as the manager's own wire does.
+    void take_port_fanouts(CDB_ATOM_NODE& wire, const CDB_ATOM_OTERM& signal)
+    {
+        const HDB_INSTANCE_NAME* port_name = port_name_of(wire);
+        for (int port = 0; port_name && port < m_partitions.get_num_boundary_ports(); ++port)
+            if (m_partitions.get_boundary_port_type(port) == BPM_BOUNDARY_PORT_TYPE_OUTPUT &&
+                m_partitions.get_boundary_port_iname_id(port) == port_name->get_id() &&
+                !m_partitions.is_boundary_port_excluded(port) &&
+                is_reconfigured(m_partitions.get_boundary_port_partition(port))) {
+                m_partitions.insert_boundary_wire(port, signal, wire);
+                return;
+            }
     }
 
     // The signal that a chain of copies passes on: the first source, back through the copies, that is no copy.
@@ -282,7 +309,7 @@ private:
     FFIT_BY_NAME<CDB_ATOM_OTERM> m_outputs;
     std::map<const CDB_ATOM_NODE*, CDB_ATOM_NODE*> m_copy_of; // of the stored netlist being taken
     std::set<const CDB_ATOM_NODE*> m_copies;
-    std::vector<CDB_ATOM_ITERM*> m_from_outside; // inputs of copies that the stored partition left open
+    std::set<const CDB_ATOM_ITERM*> m_from_outside; // inputs of copies that the stored partition left open
 };
 
 FFIT_BOUNDARY_ATOMS::FFIT_BOUNDARY_ATOMS(BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist,

@@ -29,7 +29,9 @@
 #include "platform/project/tsu_region.h"
 #include "platform/toolbox/cut_atom_io.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -149,21 +151,37 @@ void hand_over_routing_polygons(FITCC_PR_UTILITY& reconfiguration)
     }
 }
 
-// A wire into a reconfigurable partition is static logic, yet its net reaches only the region: it goes into the region
-// of the partition that it feeds, so that its routing is the region's.
-void place_input_wires_in_their_regions(const FITCC_PR_UTILITY& reconfiguration)
+// The atoms that the wire at a boundary of a reconfigurable partition joins: those that it feeds for a wire into the
+// partition, the one that feeds it for a wire out of it.
+std::vector<const CDB_ATOM_NODE*> joined_atoms(const FITCC_PR_UTILITY& reconfiguration, const CDB_ATOM_NODE& wire)
+{
+    std::vector<const CDB_ATOM_NODE*> joined;
+    if (reconfiguration.is_pr_partition_input_wirelut(&wire)) {
+        for (const CDB_ATOM_OTERM* output : wire.oterms())
+            for (const CDB_ATOM_ITERM* input : output->fanouts())
+                joined.push_back(input->get_my_node());
+    } else if (reconfiguration.is_pr_partition_output_wirelut(&wire)) {
+        for (const CDB_ATOM_ITERM* input : wire.iterms())
+            if (const CDB_ATOM_NODE* source = input->get_source_node())
+                joined.push_back(source);
+    }
+    return joined;
+}
+
+// A wire at a boundary of a reconfigurable partition is static logic, yet its net on the partition's side lies
+// wholly in the region: it goes into the region of the partition that it joins, so that that routing is the region's.
+void place_boundary_wires_in_their_regions(const FITCC_PR_UTILITY& reconfiguration)
 {
     FITCC_DESIGN* design = env().get_design();
     for (const CDB_ATOM_NODE* wire : env().get_atom_netlist()->nodes()) {
-        if (!wire || !reconfiguration.is_pr_partition_input_wirelut(wire))
+        if (!wire)
             continue;
-        const CDB_ATOM_NODE* fed = nullptr;
-        for (const CDB_ATOM_OTERM* output : wire->oterms())
-            for (const CDB_ATOM_ITERM* input : output->fanouts())
-                if (!fed && reconfiguration.is_pr_atom(input->get_my_node()))
-                    fed = input->get_my_node();
+        const std::vector<const CDB_ATOM_NODE*> joined = joined_atoms(reconfiguration, *wire);
+        const auto fed =
+            std::ranges::find_if(joined, [&](const CDB_ATOM_NODE* atom) { return reconfiguration.is_pr_atom(atom); });
         const int region =
-            fed ? design->get_atom_location_constraint(fed->get_id()).get_floating_constraint().get_tessel_id()
+            fed != joined.end()
+                ? design->get_atom_location_constraint((*fed)->get_id()).get_floating_constraint().get_tessel_id()
                 : FMAIN_XACTO_OPEN;
         if (region == FMAIN_XACTO_OPEN)
             continue;
@@ -183,7 +201,7 @@ bool prepare_reconfigurable_regions()
         !reconfiguration->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_INPUT) ||
         !reconfiguration->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_OUTPUT))
         return false;
-    place_input_wires_in_their_regions(*reconfiguration);
+    place_boundary_wires_in_their_regions(*reconfiguration);
     hand_over_routing_polygons(*reconfiguration);
     return true;
 }

@@ -499,9 +499,14 @@ public:
                                         HDB_INSTANCE_NAME_FLAG::COMBINATIONAL);
         CDB_ATOM_NODE* wire = create_wire_atom(*source, wire_name);
         set_node_partition(wire->get_id(), partition_left_at(port));
-        split_at_wire(port, *source, *wire);
-        m_partition_of_net.reset();
+        insert_boundary_wire(port, *source, *wire);
         return wire;
+    }
+
+    void insert_boundary_wire(int port, const CDB_ATOM_OTERM& source, CDB_ATOM_NODE& wire) override
+    {
+        split_at_wire(checked_port(port), source, wire);
+        m_partition_of_net.reset();
     }
 
     void remove_node(const CDB_ATOM_NODE* atom) override

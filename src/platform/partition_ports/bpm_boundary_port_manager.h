@@ -260,6 +260,9 @@ public:
     /// `reserved` must be -1. Null when the port has no name.
     virtual CDB_ATOM_NODE* create_boundary_wire_lut(CDB_ATOM_OTERM* source, int reserved, int port,
                                                     std::string_view suffix) = 0;
+    /// Splits the chain at a wire atom that exists already, fed by the source at its first data input, as it is split
+    /// at a wire that create_boundary_wire_lut makes: the wire takes over the port's terminals that the source fed.
+    virtual void insert_boundary_wire(int port, const CDB_ATOM_OTERM& source, CDB_ATOM_NODE& wire) = 0;
     virtual void remove_node(const CDB_ATOM_NODE* atom) = 0;
 };
 

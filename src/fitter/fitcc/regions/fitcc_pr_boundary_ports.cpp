@@ -350,6 +350,11 @@ bool FITCC_PR_UTILITY_IMPL::insert_pr_output_atoms()
         }
         CDB_ATOM_NODE* new_wirelut = m_bp_manager->create_boundary_wire_lut(fanout_oterm, -1, bp, k_output_suffix);
         INTERNAL_ASSERT(new_wirelut);
+        // The wire's input is the port's fan-out, outside the partition: like the wire at an input, it belongs to the
+        // logic around the partition, whose persona then holds it, so that a revision that takes that logic from the
+        // persona keeps the routing from the wire as well. The manager puts it in the partition that the signal
+        // leaves.
+        m_bp_manager->set_node_partition(new_wirelut->get_id(), m_bp_manager->get_partition_parent(pid));
         mark_as_created(new_wirelut);
         clear_boundary_port_iterms(bp);
         add_boundary_port_iterm(bp, CUT_LCELL_UTIL::get_wire_lut_iterm(new_wirelut));

@@ -78,6 +78,7 @@ public:
     virtual bool is_pr_excluded_iterm(const CDB_ATOM_ITERM* input) const = 0;
     virtual bool use_gnd_lut_and_or_gate() const = 0;
     virtual bool is_pr_partition_input_wirelut(const CDB_ATOM_NODE* atom) const = 0;
+    virtual bool is_pr_partition_output_wirelut(const CDB_ATOM_NODE* atom) const = 0;
     virtual bool is_modifiable_iterm(const CDB_ATOM_ITERM* input) const = 0;
     virtual bool is_modifiable_oterm(const CDB_ATOM_OTERM* output) const = 0;
     virtual bool is_global_wire_element(int element) const = 0;

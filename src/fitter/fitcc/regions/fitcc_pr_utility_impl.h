@@ -57,6 +57,7 @@ public:
     bool is_pr_excluded_iterm(const CDB_ATOM_ITERM* input) const override;
     bool use_gnd_lut_and_or_gate() const override { return m_create_gnd_lut_and_or_gate; }
     bool is_pr_partition_input_wirelut(const CDB_ATOM_NODE* atom) const override;
+    bool is_pr_partition_output_wirelut(const CDB_ATOM_NODE* atom) const override;
     bool is_modifiable_iterm(const CDB_ATOM_ITERM* input) const override;
     bool is_modifiable_oterm(const CDB_ATOM_OTERM* output) const override;
     bool is_global_wire_element(int element) const override;
@@ -142,7 +143,6 @@ private:
     bool create_pr_gnd_atoms();
     void insert_input_or_gate(int bp);
     const CDB_ATOM_NODE* find_reusable_output_wire(int bp, const CDB_ATOM_OTERM* driver) const;
-    bool is_pr_partition_output_wirelut(const CDB_ATOM_NODE* atom) const;
 
     // The routing that global signals keep from the previous compile. With a null vector, nothing is made.
     void get_original_fhv_resources(const RCF_INTERFACE_WRAPPER* rcf,
