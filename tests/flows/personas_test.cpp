@@ -57,12 +57,27 @@ struct PERSONAS : TEST_SAMPLE {
 
 struct Personas : testing::Test, PERSONAS {};
 
-// An atom that the reconfigurable partition holds. The wires at its boundary belong to the static logic, though those
-// at its outputs bear the names of its outputs.
+// An atom that the reconfigurable partition holds. The atoms at its boundary belong to the static logic, though the
+// wires at its outputs bear the names of its outputs and its ground atom the partition's name.
 bool is_reconfigured(const std::string& atom)
 {
-    return atom.starts_with("parity:checker|") && !atom.ends_with("~PR_OPORT");
+    return atom.starts_with("parity:checker|") && !atom.ends_with("~PR_OPORT") && !atom.ends_with("~PR_GND");
 }
+
+// The boundary that the static logic gives the checker: a wire at each port, or also an OR gate with the partition's
+// ground atom in front of each wire at an input.
+struct BOUNDARY {
+    const char* name;
+    const char* switches;
+    bool has_or_gates;
+};
+
+constexpr BOUNDARY k_boundaries[] = {
+    {"Wires", "", false},
+    {"OrGates", "fitcc_pr_create_gnd_lut_and_or_gate=on\n", true},
+};
+
+struct PersonaBits : testing::TestWithParam<BOUNDARY>, PERSONAS {};
 
 // What the fit of a revision left: where each atom stands, and the masks of its regions.
 struct FIT {
@@ -109,8 +124,9 @@ bool differs(const ASMDB_ARCH_GROUP_BASE& group, uint32_t instance, const PGMIO_
     return false;
 }
 
-TEST_F(Personas, TwoPersonasShareTheStaticLogicAndItsBits)
+TEST_P(PersonaBits, TwoPersonasShareTheStaticLogicAndItsBits)
 {
+    write_text_file("palvor.ini", GetParam().switches);
     const PROGRAM_RESULT base = compile(k_base_revision);
     ASSERT_EQ(base.status, 0) << base.output;
     EXPECT_THAT(base.output,
@@ -141,6 +157,9 @@ TEST_F(Personas, TwoPersonasShareTheStaticLogicAndItsBits)
         return places;
     };
     EXPECT_FALSE(static_places(base_fit).empty());
+    const bool has_or_gates =
+        std::ranges::any_of(base_fit.places, [](const auto& place) { return place.first.ends_with("~PR_OR"); });
+    EXPECT_EQ(has_or_gates, GetParam().has_or_gates);
     EXPECT_EQ(static_places(blue_fit), static_places(base_fit));
 
     DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string("HV8KQ144C2"));
@@ -172,6 +191,9 @@ TEST_F(Personas, TwoPersonasShareTheStaticLogicAndItsBits)
     // The changed sum of the checker's first bit.
     EXPECT_GT(differing_cells, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, PersonaBits, testing::ValuesIn(k_boundaries),
+                         [](const testing::TestParamInfo<BOUNDARY>& info) { return std::string(info.param.name); });
 
 // The persona's databases bear the base revision's name, and its boundary ports the base's paths: the persona
 // revision takes and replaces only its own databases, and those of the base stay as the base left them.
