@@ -58,8 +58,10 @@ public:
         m_copy_of.clear();
         m_from_outside.clear();
         std::vector<COPY> copies;
+        // An atom without a name in the stored tree cannot be told from those of the netlist, and is not taken.
         for (const CDB_ATOM_NODE* atom : stored.nodes()) {
-            if (is_boundary_atom(atom) && !m_atoms.find(stored_path(atom->get_instance_name_id(), names)))
+            const std::string path = stored_path(atom->get_instance_name_id(), names);
+            if (is_boundary_atom(atom) && !path.empty() && !m_atoms.find(path))
                 copies.emplace_back(atom, copy(*atom, names, partition));
         }
         for (const auto& [original, copied] : copies)
