@@ -5,6 +5,8 @@
 #include "support/base/test_support.h"
 #include "support/device/test_device.h"
 
+#include <numeric>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -370,6 +372,15 @@ TEST(DeviceDescription, AHardBlockKeepsToItsColumnAndItsCells)
     CAPTURED_MESSAGES messages;
     EXPECT_FALSE(DEV_CATALOG::reset().load_file("bad.json"));
     EXPECT_THAT(messages.text(), HasSubstr("fpll.edges[0].from: names no site or named wire of the block"));
+
+    // The block has two PLLs, numbered 0 and 1.
+    text = sample_with_hard_blocks(R"({"block": "fpll", "x": 4, "y": 3})");
+    text.replace(text.find(R"({"element": "clkbuf", "outputs": 1})"), 36,
+                 R"({"element": "clkbuf", "outputs": 1,
+                     "reaches": {"element": "fractional_pll", "first": 1, "last": 2, "input": "ref_clock_in"}})");
+    write_text_file("bad.json", text);
+    EXPECT_FALSE(DEV_CATALOG::reset().load_file("bad.json"));
+    EXPECT_THAT(messages.text(), HasSubstr("fpll: a site reaches more sites of a kind than the block has"));
     DEV_CATALOG::forget();
 }
 
@@ -482,6 +493,37 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
 
     EXPECT_EQ(die.get_num_global_ids(), 40452);
     EXPECT_EQ(digest_hard_block_routing(die), 3333168293935282742U);
+}
+
+// Each PLL of a fractional-PLL block reaches the output counters of its side and those between the two: the first
+// through their input of its path from the fifth counter on, the second through the other input up to the fourteenth.
+TEST(SampleDevices, EachPllOfTheHalvernVBlockReachesTheCountersOfItsPath)
+{
+    const DEV_DEVICE& device = create("HV4KTB256C2");
+    const DDKN_DIE_INFO& die = *device.get_die_info()->get_ddkn_die_info();
+    const DDKN_PLACE_INFO& grid = *die.get_place_info();
+    const std::vector<DEV_GLOBAL_ID> plls = die.get_global_ids(DEV_ELEMENT_FRACTIONAL_PLL);
+    const std::vector<DEV_GLOBAL_ID> counters = die.get_global_ids(DEV_ELEMENT_PLL_OUTPUT_COUNTER);
+    constexpr int k_counters_per_block = 18;
+    const struct {
+        int first, last;
+        DB_INPUT_PORT_TYPE input;
+    } paths[] = {{4, 17, DB_VCO0_PHASES_IN}, {0, 13, DB_VCO1_PHASES_IN}};
+    ASSERT_EQ(plls.size(), 4U);
+    for (std::size_t pll = 0; pll < plls.size(); ++pll) {
+        const auto& [first, last, input] = paths[pll % 2];
+        const std::size_t block = pll / 2;
+        std::vector<int> reached;
+        for (const DDKN_SITE_REACH& reach : grid.get_reaches(plls[pll])) {
+            EXPECT_EQ(reach.input, input) << pll;
+            EXPECT_EQ(die.get_enclosing_block(reach.to), die.get_enclosing_block(plls[pll])) << pll;
+            reached.push_back(grid.get_place_block(reach.to)->get_z());
+        }
+        std::vector<int> expected(last - first + 1);
+        std::iota(expected.begin(), expected.end(), first);
+        EXPECT_EQ(reached, expected) << pll;
+        EXPECT_EQ(grid.get_reaches(counters[block * k_counters_per_block]).size(), 0U);
+    }
 }
 
 } // namespace

@@ -155,6 +155,12 @@ std::vector<const DDKN_BLK_TYPE_INFO*> DDKN_PLACE_INFO::get_blk_type_info_list()
     return types;
 }
 
+std::span<const DDKN_SITE_REACH> DDKN_PLACE_INFO::get_reaches(DEV_GLOBAL_ID from) const
+{
+    const auto found = m_reaches.find(from);
+    return found == m_reaches.end() ? std::span<const DDKN_SITE_REACH>() : found->second;
+}
+
 DDKN_BLK_TYPE_INFO& DDKN_PLACE_INFO::describe_block_type(DEV_ELEMENT_ENUM element)
 {
     return m_types.try_emplace(element, element).first->second;

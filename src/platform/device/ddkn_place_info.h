@@ -3,11 +3,13 @@
 
 #include "platform/device/ddkn_regions.h"
 #include "platform/device/dev_types.h"
+#include "platform/ids/db_input_port_type.h"
 #include "platform/ids/dev_element.h"
 #include "platform/ids/dev_phys_impl.h"
 
 #include <deque>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,13 @@ private:
     DDKN_PLACE_BLOCK* m_next_sibling = nullptr;
 };
 
+// That a site's output reaches an input of another site, where the die names the sites that can reach that input,
+// such as the output counters that each PLL of a fractional-PLL block can drive.
+struct DDKN_SITE_REACH {
+    DEV_GLOBAL_ID to = DEV_ILLEGAL_GLOBAL_ID;
+    DB_INPUT_PORT_TYPE input = DB_INPUT_PORT_TYPE{};
+};
+
 // Containment by global id. Every query answers DEV_ILLEGAL_GLOBAL_ID for "none".
 class DDKN_PLACE_BLOCK_HIERARCHY_INFO {
 public:
@@ -193,6 +202,10 @@ public:
     // Finds the block type or adds it.
     DDKN_BLK_TYPE_INFO& describe_block_type(DEV_ELEMENT_ENUM element);
 
+    // The inputs that the site's output reaches, of those that only named sites reach; empty for most sites.
+    std::span<const DDKN_SITE_REACH> get_reaches(DEV_GLOBAL_ID from) const;
+    void add_reach(DEV_GLOBAL_ID from, DDKN_SITE_REACH reach) { m_reaches[from].push_back(reach); }
+
 private:
     friend class DDKN_DIE_INFO;
     using BLOCKS = std::vector<const DDKN_PLACE_BLOCK*>;
@@ -210,6 +223,7 @@ private:
     std::vector<BLOCKS> m_cells;
     std::map<DEV_ELEMENT_ENUM, DDKN_BLK_TYPE_INFO> m_types;
     std::map<std::pair<DEV_ELEMENT_ENUM, std::string>, DDKN_BLK_SUBBLOCK_INFO> m_roles;
+    std::map<DEV_GLOBAL_ID, std::vector<DDKN_SITE_REACH>> m_reaches;
     DDKN_PLACE_BLOCK_HIERARCHY_INFO m_hierarchy{*this};
     DDKN_CLOCK_REGION_INFO m_clock_regions;
     DDKN_BACK_BIAS_REGION_INFO m_power_tiles;

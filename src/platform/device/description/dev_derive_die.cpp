@@ -177,6 +177,7 @@ private:
     void add_placed_blocks();
     DEV_GLOBAL_ID add_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y, int number_in_cell = -1,
                             const std::string& role = {});
+    void add_reaches(const DEV_BLOCK_DESCRIPTION& block, const GIDS& sites);
     void add_nested_sites(const DEV_SITE_DESCRIPTION& site, int x, int y, DEV_GLOBAL_ID parent, int& sub_location,
                           std::map<DEV_ELEMENT_ENUM, int>& counts);
     void add_data(DEV_GLOBAL_ID gid, const DEV_DESCRIBED_DATA& data);
@@ -322,10 +323,28 @@ DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, 
             cell(x, y).named.try_emplace(site.name, sites.back());
         add_nested_sites(site, x, y, sites.back(), sub_location, counts);
     }
+    add_reaches(block, sites);
     cell(x, y).blocks.push_back(parent != DEV_ILLEGAL_GLOBAL_ID ? parent
                                 : sites.size() == 1             ? sites.front()
                                                                 : DEV_ILLEGAL_GLOBAL_ID);
     return parent;
+}
+
+void DIE_BUILDER::add_reaches(const DEV_BLOCK_DESCRIPTION& block, const GIDS& sites)
+{
+    for (std::size_t from = 0; from < block.sites.size(); ++from) {
+        const std::optional<DEV_SITE_REACH>& reach = block.sites[from].reaches;
+        if (!reach)
+            continue;
+        int number_among_like = 0;
+        for (std::size_t to = 0; to < block.sites.size(); ++to) {
+            if (block.sites[to].element != reach->element)
+                continue;
+            if (number_among_like >= reach->first && number_among_like <= reach->last)
+                m_die.get_place_info()->add_reach(sites[from], {.to = sites[to], .input = reach->input});
+            ++number_among_like;
+        }
+    }
 }
 
 // Nested sites are numbered among their like in the whole block, so that each kind keeps one z for each place.

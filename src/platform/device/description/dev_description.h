@@ -6,6 +6,7 @@
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_catalog.h"
 #include "platform/device/dev_pad_info.h"
+#include "platform/ids/db_input_port_type.h"
 #include "platform/ids/dev_die_data.h"
 #include "platform/ids/dev_phys_impl.h"
 
@@ -28,6 +29,15 @@ struct DEV_DESCRIBED_DATUM {
 };
 using DEV_DESCRIBED_DATA = std::vector<DEV_DESCRIBED_DATUM>;
 
+// The sites of another kind in the same block whose input a site's output reaches, numbered among their like from 0.
+// Only the sites that some site reaches so drive that input of their kind.
+struct DEV_SITE_REACH {
+    DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID;
+    int first = 0;
+    int last = 0;
+    DB_INPUT_PORT_TYPE input = DB_INPUT_PORT_TYPE{};
+};
+
 // A place for one atom, or a block nested in another.
 struct DEV_SITE_DESCRIPTION {
     DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID;
@@ -38,6 +48,7 @@ struct DEV_SITE_DESCRIPTION {
     int row = 0;             // from the block's origin
     DEV_DESCRIBED_DATA data;
     std::vector<DEV_SITE_DESCRIPTION> sites; // nested in it
+    std::optional<DEV_SITE_REACH> reaches;   // of an outermost site
 };
 
 // A chain of routing elements "<name>[0]" ... that the block's input lines enter and whose last element drives the

@@ -257,6 +257,17 @@ void read_gid_data(const VALUE& owner, DEV_DESCRIBED_DATA& data)
     }
 }
 
+DEV_SITE_REACH read_reach(const VALUE& value)
+{
+    value.allow_only({"element", "first", "last", "input"});
+    DEV_SITE_REACH reach{.element = read_element(value["element"]),
+                         .first = value["first"].number(0, k_max_per_cell - 1),
+                         .last = value["last"].number(0, k_max_per_cell - 1),
+                         .input = value["input"].id<DB_INPUT_PORT_TYPE>("DB_")};
+    value.require(reach.first <= reach.last, "the first site reached comes after the last");
+    return reach;
+}
+
 // Sites nested in sites are blocks of their own, which may hold sites in turn; only the outermost have outputs.
 void read_sites(const VALUE& group, std::vector<DEV_SITE_DESCRIPTION>& sites, int depth = 0)
 {
@@ -264,8 +275,10 @@ void read_sites(const VALUE& group, std::vector<DEV_SITE_DESCRIPTION>& sites, in
     // The "repeat" of a block repeats all its sites; that of a site only the site.
     for (int copy = depth == 0 ? group.count("repeat", 1, 1) : 1; copy > 0; --copy) {
         for (const VALUE& value : group["sites"].items()) {
-            value.allow_only({"element", "mode", "outputs", "chained", "name", "row", "data", "sites", "repeat"});
+            value.allow_only(
+                {"element", "mode", "outputs", "chained", "name", "row", "data", "sites", "repeat", "reaches"});
             value.require(depth == 0 || !value.has("outputs"), "a nested site has no outputs");
+            value.require(depth == 0 || !value.has("reaches"), "a nested site reaches no other");
             DEV_SITE_DESCRIPTION site{.element = read_element(value["element"]),
                                       .mode = value.has("mode") ? value["mode"].id<DEV_PHYS_IMPL_ENUM>("DEV_PHYS_IMPL_")
                                                                 : DEV_PHYS_IMPL_DEFAULT,
@@ -274,6 +287,8 @@ void read_sites(const VALUE& group, std::vector<DEV_SITE_DESCRIPTION>& sites, in
                                       .name = value.has("name") ? value["name"].text() : std::string(),
                                       .row = value.count("row", 0)};
             read_gid_data(value, site.data);
+            if (value.has("reaches"))
+                site.reaches = read_reach(value["reaches"]);
             if (value.has("sites"))
                 read_sites(value, site.sites, depth + 1);
             for (int repeat = value.count("repeat", 1, 1); repeat > 0; --repeat)
@@ -359,8 +374,13 @@ DEV_BLOCK_DESCRIPTION read_block(const VALUE& value)
     read_gid_data(value, block.data);
     value.require(block.data.empty() || block.element != DEV_ELEMENT_INVALID,
                   "only a block with an element of its own has data");
-    for (const DEV_SITE_DESCRIPTION& site : block.sites)
+    for (const DEV_SITE_DESCRIPTION& site : block.sites) {
         value.require(site.row < block.height, "a site lies below the block's last row");
+        if (site.reaches)
+            value.require(site.reaches->last <
+                              std::ranges::count(block.sites, site.reaches->element, &DEV_SITE_DESCRIPTION::element),
+                          "a site reaches more sites of a kind than the block has");
+    }
     return block;
 }
 
