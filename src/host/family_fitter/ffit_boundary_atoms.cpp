@@ -229,19 +229,26 @@ private:
         return name ? name->get_synthesis_source() : nullptr;
     }
 
-    // A wire out of a reconfigurable partition stands on the partition's output port of its name, and takes over
-    // what the signal fed through the port, as the manager's own wire does.
-    void take_port_fanouts(CDB_ATOM_NODE& wire, const CDB_ATOM_OTERM& signal)
+    // A wire at a boundary stands on the reconfigurable partition's port of its port's name and of its direction;
+    // BPM_OPEN when the partition has none.
+    int find_port(const CDB_ATOM_NODE& wire, BPM_BOUNDARY_PORT_TYPE type) const
     {
         const HDB_INSTANCE_NAME* port_name = port_name_of(wire);
         for (int port = 0; port_name && port < m_partitions.get_num_boundary_ports(); ++port)
-            if (m_partitions.get_boundary_port_type(port) == BPM_BOUNDARY_PORT_TYPE_OUTPUT &&
+            if (m_partitions.get_boundary_port_type(port) == type &&
                 m_partitions.get_boundary_port_iname_id(port) == port_name->get_id() &&
                 !m_partitions.is_boundary_port_excluded(port) &&
-                is_reconfigured(m_partitions.get_boundary_port_partition(port))) {
-                m_partitions.insert_boundary_wire(port, signal, wire);
-                return;
-            }
+                is_reconfigured(m_partitions.get_boundary_port_partition(port)))
+                return port;
+        return BPM_OPEN;
+    }
+
+    // A wire out of a reconfigurable partition takes over what the signal fed through its port, as the manager's own
+    // wire does.
+    void take_port_fanouts(CDB_ATOM_NODE& wire, const CDB_ATOM_OTERM& signal)
+    {
+        if (const int port = find_port(wire, BPM_BOUNDARY_PORT_TYPE_OUTPUT); port != BPM_OPEN)
+            m_partitions.insert_boundary_wire(port, signal, wire);
     }
 
     // The signal that a chain of copies passes on: the first source, back through the copies, that is no copy.
@@ -262,24 +269,20 @@ private:
 
     bool is_copy(const CDB_ATOM_NODE* atom) const { return m_copies.contains(atom); }
 
-    // A wire into a reconfigurable partition feeds what the signal that it carries fed inside the partition, as
+    // A wire into a reconfigurable partition feeds what the signal that it carries fed through its port, as
     // fitcore's wire does, and the boundary ports hear of it the same way.
     void take_partition_fanouts(CDB_ATOM_NODE& wire)
     {
         const CDB_ATOM_OTERM* driver = carried_signal(wire);
         CDB_ATOM_OTERM* wire_out = wire.get_output_term_by_type(DB_COMB_OUT);
-        if (!driver || !wire_out)
+        const int port = find_port(wire, BPM_BOUNDARY_PORT_TYPE_INPUT);
+        if (!driver || !wire_out || port == BPM_OPEN)
             return;
-        std::vector<CDB_ATOM_ITERM*> inside;
-        for (CDB_ATOM_ITERM* fanout : driver->fanouts())
-            if (!is_copy(fanout->get_my_node()) &&
-                is_reconfigured(m_partitions.get_node_partition(fanout->get_my_node())))
-                inside.push_back(fanout);
-        const int port = inside.empty() ? BPM_OPEN : m_partitions.get_iterm_boundary_port(inside.front());
-        for (CDB_ATOM_ITERM* fanout : inside)
+        std::vector<CDB_ATOM_ITERM*> fanouts;
+        m_partitions.get_boundary_port_fanouts(driver, port, &fanouts);
+        for (CDB_ATOM_ITERM* fanout : fanouts)
             wire_out->insert_fanout(fanout);
-        if (port != BPM_OPEN)
-            record_region_input(port, *driver, *wire_out);
+        record_region_input(port, *driver, *wire_out);
     }
 
     // The wire's output becomes the source of the port below, and the copy that the driver feeds sits on the port
