@@ -102,6 +102,7 @@ TEST_P(JsonReading, RejectsMalformedDocuments)
 {
     const std::pair<const char*, const char*> cases[] = {
         {R"({"m_nodes": [{"m_name": "u"}]})", R"(!(json_element["m_type"] == json::Null()))"},
+        {R"({"m_nodes": [[{"m_type": "T", "m_name": "u"}]]})", R"(!(json_element["m_type"] == json::Null()))"},
         {R"({"m_nodes": [{"m_type": "T", "m_name": null}]})", R"(!(json_element["m_name"] == json::Null()))"},
         {R"({"m_nodes": [{"m_type": "T", "m_name": "u"}, {"m_type": "T", "m_name": "u"}]})", "\"u\" is already in use"},
         {R"({"m_nodes": [{"m_type": "T", "m_name": "u", "m_ports": [{"m_connection_type": 3}]}]})",
@@ -185,6 +186,12 @@ TEST_F(Json, TextReaderReadsValuesAsTheLibraryDoes)
             "big": 18446744073709551616, "low": -9223372036854775809}})",
         "\xEF\xBB\xBF \t\r\n{ \"m_nodes\" : [ ] , \"m_design_name\" : \"x\" , \"m_design_name\" : \"y\" } \n",
         R"({"other": [true, false, null, {"a": [[], {}]}, "s"], "m_design_name": "z", )" + nodes_of_every_kind + "}",
+        // A node's repeated members, the last of which holds, and members that it does not read, whatever they hold.
+        R"({"m_nodes": [{"m_type": "T", "m_name": "u", "x": {"m_ports": [1], "m_name": "no"}, "m_ports": [{"m_name": "a"}],
+            "m_parameters": {"p": "1", "q": "2", "p": "3"}, "m_properties": {"k": 1},
+            "m_properties": {"j": "s", "i": 2, "j": 4}, "m_ports": [7, [{"m_name": "b"}], {"m_name": "c", "m_net": "n",
+            "m_properties": {"k": "v"}, "m_net": "m", "y": [{"m_net": "z"}]}], "m_name": "v"},
+            {"m_type": "T", "m_name": "w", "m_type": "U", "m_parameters": [{"p": "1"}]}]})",
         // Strings and numbers that lie across the blocks in which the text is read.
         "{\"m_design_name\": \"" + std::string(70'000, 'a') + "\\u00e9é" + std::string(70'000, 'b') + "\"}",
         "{\"other\": [" + std::string(200'000, ' ') + "12345678901234, -1.5e3], \"m_design_name\": \"w\"}",

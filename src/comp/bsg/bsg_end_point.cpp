@@ -1,6 +1,7 @@
 #include "comp/bsg/bsg_end_point_export.h"
 
 #include "comp/bsg/bsg_json.h"
+#include "comp/bsg/bsg_json_fields.h"
 
 #include "comp/bsg/bsg_net_export.h"
 #include "comp/bsg/bsg_netlist_export.h"
@@ -192,15 +193,22 @@ void BSG_END_POINT::dump_json_obj(BSG_JSON& json_element) const
 
 void BSG_END_POINT::load_json_obj(const BSG_JSON& json_element)
 {
+    END_POINT_FIELDS fields;
+    read_fields(json_element, fields);
+    load_json_fields(fields);
+}
+
+void BSG_END_POINT::load_json_fields(const END_POINT_FIELDS& fields)
+{
     init();
-    m_properties.load_json_obj(json_element);
-    if (const BSG_JSON* direction = find_member(json_element, "m_direction"))
-        m_direction = str_to_direction(as_string(direction));
-    set_name(as_string(find_member(json_element, "m_name")));
-    if (const BSG_JSON* bus_index = find_member(json_element, "m_bus_index"))
-        set_bus_index(as_int(*bus_index));
-    if (const BSG_JSON* net = find_member(json_element, "m_net"))
-        connect_net(as_string(net));
+    load_properties(fields.properties, m_properties);
+    if (fields.direction.is_present())
+        m_direction = str_to_direction(fields.direction.as_string());
+    set_name(fields.name.as_string());
+    if (fields.bus_index.is_present())
+        set_bus_index(fields.bus_index.as_int());
+    if (fields.net.is_present())
+        connect_net(fields.net.as_string());
 }
 
 void BSG_PORT::dump_json_obj(BSG_JSON& json_element) const
@@ -211,8 +219,15 @@ void BSG_PORT::dump_json_obj(BSG_JSON& json_element) const
 
 void BSG_PORT::load_json_obj(const BSG_JSON& json_element)
 {
+    END_POINT_FIELDS fields;
+    read_fields(json_element, fields);
+    load_json_fields(fields);
+}
+
+void BSG_PORT::load_json_fields(const END_POINT_FIELDS& fields)
+{
     INTERNAL_ASSERT_TEXT(!get_net(), "get_net() == NULL");
-    BSG_END_POINT::load_json_obj(json_element);
-    if (const BSG_JSON* type = find_member(json_element, "m_connection_type"))
-        m_connection_type = str_to_connection_type(as_string(type));
+    BSG_END_POINT::load_json_fields(fields);
+    if (fields.connection_type.is_present())
+        m_connection_type = str_to_connection_type(fields.connection_type.as_string());
 }

@@ -11,6 +11,10 @@ class BSG_NODE;
 class BSG_PIN;
 class BSG_PORT;
 
+namespace bsg_json {
+struct END_POINT_FIELDS;
+}
+
 // What a net connects: one bit of a node's port or of a top-level pin. The bits of a bus share a name.
 class BSG_END_POINT : public BSG_COMMON_JSON {
 public:
@@ -57,6 +61,7 @@ protected:
     virtual void init();
     // Every change of name or bus index goes through here.
     virtual void relabel(std::string name, int bus_index);
+    void load_json_fields(const bsg_json::END_POINT_FIELDS& fields);
 
 private:
     DIRECTION m_direction;
@@ -108,6 +113,8 @@ protected:
 
 private:
     friend class BSG_NODE;
+
+    void load_json_fields(const bsg_json::END_POINT_FIELDS& fields);
 
     CONNECTION_TYPE m_connection_type;
     unsigned m_serial = 0; // Rises with the position in the node's port list; 0 until the port is added.

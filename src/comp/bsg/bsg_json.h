@@ -52,18 +52,19 @@ inline constexpr auto as_string = content_as<BSG_JSON::string_t>;
 inline constexpr auto as_array = content_as<BSG_JSON::array_t>;
 inline constexpr auto as_object = content_as<BSG_JSON::object_t>;
 
-// Truncates toward zero and saturates; anything but a number is 0.
-inline int as_int(const BSG_JSON& element)
+// Truncates toward zero and saturates.
+inline int saturated_int(double value)
 {
     using LIMITS = std::numeric_limits<int>;
-    const double value = element.is_number() ? element.get<double>() : 0.0;
     return std::isnan(value) ? 0 : static_cast<int>(std::clamp<double>(value, LIMITS::min(), LIMITS::max()));
 }
 
-// Parses the text of a netlist's document and answers it without the elements of its list of nodes, each of which
-// goes to `read_node` as soon as it ends. A parse error is the JSON library's `parse_error`, thrown after the nodes
-// before it were read.
-BSG_JSON parse_streaming(std::istream& text, const std::function<void(const BSG_JSON&)>& read_node);
+struct NODE_FIELDS;
+
+// Parses the text of a netlist's document and answers it without the elements of its list of nodes, each of which is
+// read into fields that go to `read_node` as soon as it ends. A parse error is the JSON library's `parse_error`, thrown
+// after the nodes before it were read.
+BSG_JSON parse_streaming(std::istream& text, const std::function<void(const NODE_FIELDS&)>& read_node);
 
 // Leaves the array out when there are no items.
 template <class T>

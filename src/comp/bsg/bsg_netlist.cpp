@@ -1,6 +1,7 @@
 #include "comp/bsg/bsg_netlist_export.h"
 
 #include "comp/bsg/bsg_json.h"
+#include "comp/bsg/bsg_json_fields.h"
 
 #include "comp/bsg/bsg_net_export.h"
 #include "comp/bsg/bsg_netlist_verilog_gen.h"
@@ -185,15 +186,18 @@ void BSG_NETLIST::load_json_obj(const BSG_JSON& json_element)
     const BSG_JSON::array_t& node_elements = as_array(find_member(json_element, "m_nodes"));
     m_str_node_map.reserve(node_elements.size());
     m_str_net_map.reserve(node_elements.size()); // about one net for each node, at the least
-    for (const BSG_JSON& node_element : node_elements)
-        load_json_node(node_element);
+    NODE_FIELDS fields;
+    for (const BSG_JSON& node_element : node_elements) {
+        read_fields(node_element, fields);
+        load_json_node(fields);
+    }
     load_json_pins(json_element);
 }
 
 void BSG_NETLIST::load_json_text(std::istream& text)
 {
     INTERNAL_ASSERT(m_str_node_map.size() == 0);
-    const std::function<void(const BSG_JSON&)> read_node = [this](const BSG_JSON& node) { load_json_node(node); };
+    const std::function<void(const NODE_FIELDS&)> read_node = [this](const NODE_FIELDS& node) { load_json_node(node); };
     const BSG_JSON rest = parse_streaming(text, read_node);
     load_json_header(rest);
     load_json_pins(rest);
@@ -205,10 +209,10 @@ void BSG_NETLIST::load_json_header(const BSG_JSON& json_element)
     m_design_name = as_string(find_member(json_element, "m_design_name"));
 }
 
-void BSG_NETLIST::load_json_node(const BSG_JSON& node_element)
+void BSG_NETLIST::load_json_node(const NODE_FIELDS& fields)
 {
     std::unique_ptr<BSG_NODE> node(new BSG_NODE(this, {}));
-    node->load_json_obj(node_element);
+    node->load_json_fields(fields);
     add_node(std::move(node));
 }
 

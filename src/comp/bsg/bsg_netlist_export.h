@@ -14,6 +14,10 @@ class BSG_NODE;
 class BSG_PIN;
 class BSG_RECIPE_VECTOR;
 
+namespace bsg_json {
+struct NODE_FIELDS;
+}
+
 // A design at the level of device blocks. Owns its nodes, nets, top-level pins and pending edit recipes.
 //
 // Nodes and nets have separate, case-sensitive name spaces. Lookups answer null for an absent name and the create
@@ -81,7 +85,7 @@ private:
 
     void add_node(std::unique_ptr<BSG_NODE> node);
     void load_json_header(const BSG_JSON& json_element);
-    void load_json_node(const BSG_JSON& node_element);
+    void load_json_node(const bsg_json::NODE_FIELDS& fields);
     void load_json_pins(const BSG_JSON& json_element);
     void delete_all_pins();
 

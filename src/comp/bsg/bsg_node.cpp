@@ -1,6 +1,7 @@
 #include "comp/bsg/bsg_node_export.h"
 
 #include "comp/bsg/bsg_json.h"
+#include "comp/bsg/bsg_json_fields.h"
 #include "comp/bsg/bsg_netlist_export.h"
 
 #include "platform/base/internal_error.h"
@@ -121,6 +122,15 @@ BSG_JSON parameter_object(const BSG_NODE::PARAMETERS& parameters)
     return object;
 }
 
+// A parameter's value must be a string: anything else is the JSON library's own `type_error`, as reading the element
+// as a string gives.
+const std::string& parameter_text(const VALUE& value)
+{
+    if (value.kind != BSG_JSON::value_t::string)
+        BSG_JSON(value.kind).get<std::string>();
+    return value.text;
+}
+
 } // namespace
 
 void BSG_NODE::dump_json_obj(BSG_JSON& json_element) const
@@ -137,32 +147,37 @@ void BSG_NODE::dump_json_obj(BSG_JSON& json_element) const
 
 void BSG_NODE::load_json_obj(const BSG_JSON& json_element)
 {
-    m_properties.load_json_obj(json_element);
+    NODE_FIELDS fields;
+    read_fields(json_element, fields);
+    load_json_fields(fields);
+}
 
-    const BSG_JSON* type = find_member(json_element, "m_type");
-    INTERNAL_ASSERT_TEXT(type, "!(json_element[\"m_type\"] == json::Null())");
-    m_type = as_string(type);
+void BSG_NODE::load_json_fields(const NODE_FIELDS& fields)
+{
+    load_properties(fields.properties, m_properties);
 
-    const BSG_JSON* name = find_member(json_element, "m_name");
-    INTERNAL_ASSERT_TEXT(name, "!(json_element[\"m_name\"] == json::Null())");
+    INTERNAL_ASSERT_TEXT(fields.type.is_present(), "!(json_element[\"m_type\"] == json::Null())");
+    m_type = fields.type.as_string();
+
+    INTERNAL_ASSERT_TEXT(fields.name.is_present(), "!(json_element[\"m_name\"] == json::Null())");
     INTERNAL_ASSERT(m_name == "");
     // A node from create_node("") is in the index already; one that the netlist is reading is not yet.
     if (m_netlist->lookup_node(m_name) == this)
-        m_netlist->rename_node(m_name, as_string(name));
+        m_netlist->rename_node(m_name, fields.name.as_string());
     else
-        m_name = as_string(name);
+        m_name = fields.name.as_string();
 
     m_parameters.clear();
-    for (const auto& [key, value] : as_object(find_member(json_element, "m_parameters")))
-        m_parameters.emplace_back(key, value.get<std::string>());
+    m_parameters.reserve(fields.parameters.size());
+    for (const auto& [key, value] : fields.parameters)
+        m_parameters.emplace_back(key, parameter_text(value));
 
     delete_all_ports();
-    const BSG_JSON::array_t& port_elements = as_array(find_member(json_element, "m_ports"));
-    m_ports.reserve(port_elements.size());
-    m_port_index.reserve(port_elements.size());
-    for (const BSG_JSON& port_element : port_elements) {
+    m_ports.reserve(fields.ports.size());
+    m_port_index.reserve(fields.ports.size());
+    for (const END_POINT_FIELDS& port_fields : fields.ports) {
         auto port = std::make_unique<BSG_PORT>(this);
-        port->load_json_obj(port_element);
+        port->load_json_fields(port_fields);
         add_port(std::move(port));
     }
 }

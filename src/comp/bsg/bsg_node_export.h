@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace bsg_json {
+struct NODE_FIELDS;
+}
+
 // An instance of a device block. The netlist creates, renames and deletes nodes; a node owns its ports.
 class BSG_NODE final : public BSG_COMMON_JSON {
 public:
@@ -91,6 +95,7 @@ private:
     PORT_INDEX::const_iterator lowest_bit(std::string_view name) const;
     std::unique_ptr<BSG_PORT> extract_port(const BSG_PORT* port);
     void delete_all_ports();
+    void load_json_fields(const bsg_json::NODE_FIELDS& fields);
 
     std::string m_name;
     std::string m_type;

@@ -1,6 +1,7 @@
 #include "comp/bsg/bsg_property_set_export.h"
 
 #include "comp/bsg/bsg_json.h"
+#include "comp/bsg/bsg_json_fields.h"
 
 #include "platform/base/internal_error.h"
 
@@ -73,21 +74,6 @@ void BSG_PROPERTY_SET::convert_to_string(std::string& text) const
 // The JSON form; the member names and their order are a file format.
 using namespace bsg_json;
 
-namespace {
-
-// A property holds a number or a string; a value of any other kind is refused.
-const char* unexpected_property_text(const BSG_JSON& element)
-{
-    switch (element.type()) {
-    case BSG_JSON::value_t::boolean: return "Unexpected object - json::Boolean";
-    case BSG_JSON::value_t::object: return "Unexpected object - json::Object";
-    case BSG_JSON::value_t::array: return "Unexpected object - json::Array";
-    default: return "Unexpected object - json::Null";
-    }
-}
-
-} // namespace
-
 void BSG_PROPERTY_SET::dump_json_obj(BSG_JSON& json_element) const
 {
     if (!m_maps || (m_maps->ints.empty() && m_maps->strings.empty()))
@@ -106,12 +92,7 @@ void BSG_PROPERTY_SET::dump_json_obj(BSG_JSON& json_element) const
 
 void BSG_PROPERTY_SET::load_json_obj(const BSG_JSON& json_element)
 {
-    for (const auto& [key, value] : as_object(find_member(json_element, "m_properties"))) {
-        if (value.is_number())
-            set_int(key, as_int(value));
-        else if (value.is_string())
-            set_string(key, as_string(&value));
-        else
-            INTERNAL_ERROR(unexpected_property_text(value));
-    }
+    MEMBERS members;
+    read_members(find_member(json_element, "m_properties"), members);
+    load_properties(members, *this);
 }
