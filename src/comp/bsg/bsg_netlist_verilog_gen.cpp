@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
-#include <map>
 #include <ostream>
+#include <span>
 #include <unordered_map>
 
 namespace {
@@ -23,27 +23,57 @@ namespace {
 // What stands for a net's name in the walk that only creates the auxiliary nets: it is not empty, as a name is not.
 constexpr std::string_view k_unspelled_net = "net";
 
+constexpr size_t k_no_position = size_t(-1);
+
+} // namespace
+
 // The ports of one node that share a name.
-struct PORT_BUS {
+struct BSG_NETLIST_VERILOG_GEN::PORT_BUS {
+    std::string_view name;
     int lowest;
     int highest;
-    bool is_connected = false; // Some bit is other than NO_CONNECT.
+    bool is_connected = false;              // Some bit is other than NO_CONNECT.
+    std::span<const BSG_PORT* const> ports; // By bus index.
+    size_t instance_port = k_no_position;   // Its position among the instance's ports, once it has one.
 
     size_t position(int64_t bus_index) const { return static_cast<size_t>(bus_index - lowest); }
 };
 
-std::map<std::string_view, PORT_BUS> group_ports(const BSG_NODE* node)
+// The buses of one node in name order. Their storage is kept from one node to the next.
+class BSG_NETLIST_VERILOG_GEN::PORT_BUSES {
+public:
+    void group(const BSG_NODE* node);
+    PORT_BUS& of(std::string_view name) { return *std::ranges::lower_bound(m_buses, name, {}, &PORT_BUS::name); }
+    const std::vector<PORT_BUS>& buses() const { return m_buses; }
+
+private:
+    std::vector<const BSG_PORT*> m_ports; // By name and bus index.
+    std::vector<PORT_BUS> m_buses;
+};
+
+void BSG_NETLIST_VERILOG_GEN::PORT_BUSES::group(const BSG_NODE* node)
 {
-    std::map<std::string_view, PORT_BUS> buses;
-    for (const BSG_PORT* port : node->get_ports()) {
-        const int index = port->get_bus_index();
-        PORT_BUS& bus = buses.try_emplace(port->get_name(), PORT_BUS{index, index}).first->second;
-        bus.lowest = std::min(bus.lowest, index);
-        bus.highest = std::max(bus.highest, index);
-        bus.is_connected |= port->get_connection_type() != BSG_PORT::NO_CONNECT;
+    const auto label = [](const BSG_PORT* port) {
+        return std::pair(std::string_view(port->get_name()), port->get_bus_index());
+    };
+    m_ports.assign(node->get_ports().begin(), node->get_ports().end());
+    if (!std::ranges::is_sorted(m_ports, {}, label))
+        std::ranges::sort(m_ports, {}, label);
+
+    m_buses.clear();
+    for (size_t first = 0; first < m_ports.size();) {
+        const std::string_view name = m_ports[first]->get_name();
+        size_t end = first;
+        bool is_connected = false;
+        for (; end < m_ports.size() && m_ports[end]->get_name() == name; ++end)
+            is_connected |= m_ports[end]->get_connection_type() != BSG_PORT::NO_CONNECT;
+        const std::span<const BSG_PORT* const> ports(m_ports.data() + first, end - first);
+        m_buses.push_back({name, ports.front()->get_bus_index(), ports.back()->get_bus_index(), is_connected, ports});
+        first = end;
     }
-    return buses;
 }
+
+namespace {
 
 // `target` is a module or an instance.
 void comment_on_properties(auto& target, const std::string& owner_name, const BSG_PROPERTY_SET* properties)
@@ -60,7 +90,8 @@ void comment_on_properties(auto& target, const std::string& owner_name, const BS
 
 BSG_NETLIST_VERILOG_GEN::BSG_NETLIST_VERILOG_GEN(BSG_NETLIST* netlist, BSG_VERILOG_NAME_GEN* name_gen,
                                                  bool use_bidir_tie_off)
-    : m_netlist(netlist), m_name_gen(name_gen), m_use_bidir_tie_off(use_bidir_tie_off)
+    : m_netlist(netlist), m_name_gen(name_gen), m_use_bidir_tie_off(use_bidir_tie_off),
+      m_buses(std::make_unique<PORT_BUSES>())
 {}
 
 BSG_NETLIST_VERILOG_GEN::~BSG_NETLIST_VERILOG_GEN()
@@ -199,21 +230,25 @@ void BSG_NETLIST_VERILOG_GEN::write_verilog_module_instance(const BSG_NODE* node
 
     // A concatenation cannot skip a bit: the open bits of a partly connected bus get dummy wires, and so do the indices
     // that the node has no port for.
-    const std::map<std::string_view, PORT_BUS> buses = group_ports(node);
+    m_buses->group(node);
     for (const BSG_PORT* port : node->get_ports()) {
-        const PORT_BUS& bus = buses.at(port->get_name());
-        if (!bus.is_connected) {
-            instance.add_port_connection(port->get_name(), std::nullopt, 0);
+        PORT_BUS& bus = m_buses->of(port->get_name());
+        if (bus.instance_port == k_no_position)
+            bus.instance_port = instance.add_port(bus.name);
+        if (!bus.is_connected)
             continue;
-        }
         std::string text = get_verilog_connection_str(port);
-        instance.add_port_connection(port->get_name(), text.empty() ? next_dummy_wire() : std::move(text),
-                                     bus.position(port->get_bus_index()));
+        instance.connect_port(bus.instance_port, text.empty() ? next_dummy_wire() : std::move(text),
+                              bus.position(port->get_bus_index()));
     }
-    for (const auto& [name, bus] : buses) {
-        for (int index = bus.lowest; bus.is_connected && index < bus.highest; ++index) {
-            if (!node->lookup_port(name, index))
-                instance.add_port_connection(std::string(name), next_dummy_wire(), bus.position(index));
+    for (const PORT_BUS& bus : m_buses->buses()) {
+        if (!bus.is_connected)
+            continue;
+        int index = bus.lowest;
+        for (const BSG_PORT* port : bus.ports) {
+            for (; index < port->get_bus_index(); ++index)
+                instance.connect_port(bus.instance_port, next_dummy_wire(), bus.position(index));
+            index = std::max(index, port->get_bus_index() + 1);
         }
     }
 }

@@ -23,6 +23,9 @@ public:
     void stream_verilog(std::ostream& stream);
 
 private:
+    struct PORT_BUS;
+    class PORT_BUSES;
+
     BSG_VERILOG_MODULE build_module(const std::vector<BSG_NODE*>& nodes);
     void choose_names(const std::vector<BSG_NODE*>& nodes);
     void write_header(std::ostream& stream) const;
@@ -44,4 +47,5 @@ private:
     // These two own the auxiliary nets, and so live only while the module is being built.
     std::unique_ptr<BSG_ANONYMOUS_NET_NAME> m_dummy_wires;
     std::unique_ptr<BSG_BIDIR_TIE_OFF_MANAGER_INTERFACE> m_tie_off_manager;
+    std::unique_ptr<PORT_BUSES> m_buses; // of the node in hand
 };

@@ -23,22 +23,40 @@ std::string format_comment(std::string_view text, std::string_view indent)
     return comment + '\n';
 }
 
-std::string format_connection(const std::vector<std::string>& bits)
+using TEXT = fmt::memory_buffer;
+
+void append(TEXT& text, std::string_view piece)
 {
-    if (bits.size() > 1)
-        return fmt::format("{{{} }}", fmt::join(bits.rbegin(), bits.rend(), " , "));
-    return bits.empty() || bits.front().empty() ? std::string() : bits.front() + ' ';
+    text.append(piece.data(), piece.data() + piece.size());
+}
+
+// Highest bit first; a single bit stands alone, and an open one is nothing.
+void append_connection(TEXT& text, const std::vector<std::string>& bits)
+{
+    if (bits.size() > 1) {
+        fmt::format_to(std::back_inserter(text), "{{{} }}", fmt::join(bits.rbegin(), bits.rend(), " , "));
+    } else if (!bits.empty() && !bits.front().empty()) {
+        append(text, bits.front());
+        text.push_back(' ');
+    }
 }
 
 // The parenthesised list that ends a module's or an instance's heading, one port on each line.
-template <class PORT, class FORMAT>
-void stream_port_list(std::ostream& out, const std::vector<PORT>& ports, FORMAT format_port)
+template <class PORT, class APPEND_PORT>
+void append_port_list(TEXT& text, const std::vector<PORT>& ports, APPEND_PORT append_port)
 {
-    const char* separator = "\n    ";
-    out << '(';
-    for (const PORT& port : ports)
-        out << std::exchange(separator, ",\n    ") << format_port(port);
-    out << (ports.empty() ? ");\n" : "\n  );\n");
+    std::string_view separator = "\n    ";
+    text.push_back('(');
+    for (const PORT& port : ports) {
+        append(text, std::exchange(separator, ",\n    "));
+        append_port(port);
+    }
+    append(text, ports.empty() ? ");\n" : "\n  );\n");
+}
+
+void write(std::ostream& out, const TEXT& text)
+{
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 // The lines of a section, and an empty line after the last.
@@ -55,19 +73,18 @@ void BSG_VERILOG_MODULE_INSTANCE::add_comment(std::string_view text)
     m_comment += format_comment(text, k_instance_indent);
 }
 
-void BSG_VERILOG_MODULE_INSTANCE::add_port_connection(const std::string& port_name, std::optional<std::string> text,
-                                                      size_t bit)
+size_t BSG_VERILOG_MODULE_INSTANCE::add_port(std::string_view name)
 {
-    const auto [position, is_new] = m_port_positions.try_emplace(port_name, m_ports.size());
-    if (is_new)
-        m_ports.push_back({port_name, {}});
-    if (!text)
-        return;
+    m_ports.push_back({std::string(name), {}});
+    return m_ports.size() - 1;
+}
 
-    std::vector<std::string>& connections = m_ports[position->second].connections;
+void BSG_VERILOG_MODULE_INSTANCE::connect_port(size_t position, std::string text, size_t bit)
+{
+    std::vector<std::string>& connections = m_ports[position].connections;
     if (connections.size() <= bit)
         connections.resize(bit + 1);
-    connections[bit] = std::move(*text);
+    connections[bit] = std::move(text);
 }
 
 void BSG_VERILOG_MODULE_INSTANCE::stream(std::ostream& out) const
@@ -75,13 +92,19 @@ void BSG_VERILOG_MODULE_INSTANCE::stream(std::ostream& out) const
     INTERNAL_ASSERT_TEXT(!m_name.empty(), "m_name is not set");
     INTERNAL_ASSERT_TEXT(!m_type.empty(), "m_type is not set");
 
-    out << fmt::format("{}  {} {} ", m_comment, m_type, m_name);
-    stream_port_list(out, m_ports, [](const BSG_VERILOG_MODULE_INSTANCE_PORT& port) {
-        return fmt::format(".{}({})", port.name, format_connection(port.connections));
+    TEXT text;
+    fmt::format_to(std::back_inserter(text), "{}  {} {} ", m_comment, m_type, m_name);
+    append_port_list(text, m_ports, [&](const BSG_VERILOG_MODULE_INSTANCE_PORT& port) {
+        text.push_back('.');
+        append(text, port.name);
+        text.push_back('(');
+        append_connection(text, port.connections);
+        text.push_back(')');
     });
     for (const auto& [name, value] : m_parameters)
-        out << fmt::format("  defparam {} .{} = {} ;\n", m_name, name, value);
-    out << '\n';
+        fmt::format_to(std::back_inserter(text), "  defparam {} .{} = {} ;\n", m_name, name, value);
+    text.push_back('\n');
+    write(out, text);
 }
 
 void BSG_VERILOG_MODULE::add_comment(std::string_view text)
@@ -103,8 +126,12 @@ void BSG_VERILOG_MODULE::stream_heading(std::ostream& out) const
 {
     INTERNAL_ASSERT_TEXT(!m_name.empty(), "module_name is not set");
 
-    out << m_comment << "module " << m_name;
-    stream_port_list(out, m_ports, [](const BSG_VERILOG_SYMBOL& port) { return port.second; });
+    TEXT text;
+    append(text, m_comment);
+    append(text, "module ");
+    append(text, m_name);
+    append_port_list(text, m_ports, [&](const BSG_VERILOG_SYMBOL& port) { append(text, port.second); });
+    write(out, text);
     std::string declarations;
     for (const auto& [declaration, name] : m_ports)
         fmt::format_to(std::back_inserter(declarations), "  {} {};\n", declaration, name);

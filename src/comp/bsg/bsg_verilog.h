@@ -1,12 +1,11 @@
 #pragma once
 
 // The text of a structural Verilog module: its ports and assignments, collected piece by piece and rendered at once,
-// and its wires and instances, which go to the stream one by one so that a large netlist is never held as text. Any
+// and its wires and instances, which go to the stream one by one so that a large netlist is never held as text. Each
+// instance is rendered into a buffer of its own and written to the stream at once. Any
 // name or connection may be an escaped identifier, so the rendering follows each with a blank.
 
 #include <iosfwd>
-#include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,8 +26,10 @@ public:
     void add_comment(std::string_view text);
     void add_defparam(const std::string& name, const std::string& value) { m_parameters.emplace_back(name, value); }
 
-    // Adds the port if it is new, and connects one of its bits if there is a text.
-    void add_port_connection(const std::string& port_name, std::optional<std::string> text, size_t bit);
+    // Appends a port without connections, and answers its position. Each name comes once.
+    size_t add_port(std::string_view name);
+    // Connects one bit of the port at that position.
+    void connect_port(size_t position, std::string text, size_t bit);
 
     void stream(std::ostream& out) const;
 
@@ -37,7 +38,6 @@ private:
     std::string m_name;
     std::string m_type;
     std::vector<BSG_VERILOG_MODULE_INSTANCE_PORT> m_ports;
-    std::map<std::string, size_t> m_port_positions;
     std::vector<BSG_VERILOG_SYMBOL> m_parameters;
 };
 
