@@ -7,6 +7,7 @@
 #include "comp/bsg/bsg_json.h"
 #include "comp/bsg/bsg_json_fields.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <istream>
@@ -44,8 +45,14 @@ private:
     enum class CONTAINER { OBJECT, ARRAY };
 
     static bool is_digit(int c) { return c >= '0' && c <= '9'; }
-    // What a string holds as it is.
-    static bool is_plain(int c) { return c != '"' && c != '\\' && c >= k_first_printable && c < k_first_non_ascii; }
+    // What a string holds as it is, by byte: a table, as a string's every byte is looked up.
+    static constexpr std::array<bool, 256> k_plain_bytes = [] {
+        std::array<bool, 256> plain{};
+        for (int c = k_first_printable; c < k_first_non_ascii; ++c)
+            plain[c] = c != '"' && c != '\\';
+        return plain;
+    }();
+    static bool is_plain(unsigned char c) { return k_plain_bytes[c]; }
 
     int peek() { return m_next != m_end || fill() ? static_cast<unsigned char>(*m_next) : k_end; }
     int next()

@@ -231,10 +231,11 @@ void BSG_NETLIST_VERILOG_GEN::write_verilog_module_instance(const BSG_NODE* node
     // A concatenation cannot skip a bit: the open bits of a partly connected bus get dummy wires, and so do the indices
     // that the node has no port for.
     m_buses->group(node);
+    instance.reserve_ports(m_buses->buses().size());
     for (const BSG_PORT* port : node->get_ports()) {
         PORT_BUS& bus = m_buses->of(port->get_name());
         if (bus.instance_port == k_no_position)
-            bus.instance_port = instance.add_port(bus.name);
+            bus.instance_port = instance.add_port(bus.name, bus.is_connected ? bus.position(bus.highest) + 1 : 0);
         if (!bus.is_connected)
             continue;
         std::string text = get_verilog_connection_str(port);

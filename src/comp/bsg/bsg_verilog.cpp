@@ -73,9 +73,10 @@ void BSG_VERILOG_MODULE_INSTANCE::add_comment(std::string_view text)
     m_comment += format_comment(text, k_instance_indent);
 }
 
-size_t BSG_VERILOG_MODULE_INSTANCE::add_port(std::string_view name)
+size_t BSG_VERILOG_MODULE_INSTANCE::add_port(std::string_view name, size_t bit_count)
 {
     m_ports.push_back({std::string(name), {}});
+    m_ports.back().connections.reserve(bit_count);
     return m_ports.size() - 1;
 }
 

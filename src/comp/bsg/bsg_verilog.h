@@ -25,9 +25,10 @@ public:
     void set_type(std::string type) { m_type = std::move(type); }
     void add_comment(std::string_view text);
     void add_defparam(const std::string& name, const std::string& value) { m_parameters.emplace_back(name, value); }
+    void reserve_ports(size_t count) { m_ports.reserve(count); }
 
-    // Appends a port without connections, and answers its position. Each name comes once.
-    size_t add_port(std::string_view name);
+    // Appends a port without connections, with room for that many bits, and answers its position. Each name comes once.
+    size_t add_port(std::string_view name, size_t bit_count);
     // Connects one bit of the port at that position.
     void connect_port(size_t position, std::string text, size_t bit);
 

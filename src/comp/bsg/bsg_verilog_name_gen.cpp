@@ -36,53 +36,55 @@ std::string BSG_VERILOG_NAME_GEN::get_plain_net_name(const BSG_NET* net)
     return name.starts_with(k_escape) ? name.substr(1) : name;
 }
 
-std::string BSG_CDB_ATOM_VERILOG_NAME_GEN::get_pin_name(const BSG_PIN* pin)
+const std::string& BSG_CDB_ATOM_VERILOG_NAME_GEN::get_pin_name(const BSG_PIN* pin)
 {
     INTERNAL_ASSERT_TEXT(pin, "bsg_obj");
     const std::string& result = pin->get_name();
-    INTERNAL_ASSERT(m_name_used_map.find(result) == m_name_used_map.end());
+    // The set holds escaped names; the assertion keeps its text.
+    INTERNAL_ASSERT_TEXT(!m_name_used_map.contains(k_escape + result),
+                         "m_name_used_map.find(result) == m_name_used_map.end()");
     m_pin_names.insert(result);
     return result;
 }
 
-std::string BSG_CDB_ATOM_VERILOG_NAME_GEN::get_node_name(const BSG_NODE* node)
+const std::string& BSG_CDB_ATOM_VERILOG_NAME_GEN::get_node_name(const BSG_NODE* node)
 {
     return escaped_name(node, "_n");
 }
 
-std::string BSG_CDB_ATOM_VERILOG_NAME_GEN::get_net_name(const BSG_NET* net)
+const std::string& BSG_CDB_ATOM_VERILOG_NAME_GEN::get_net_name(const BSG_NET* net)
 {
     return escaped_name(net, "_w");
 }
 
 template <class T>
-std::string BSG_CDB_ATOM_VERILOG_NAME_GEN::escaped_name(const T* bsg_obj, std::string_view clash_suffix)
+const std::string& BSG_CDB_ATOM_VERILOG_NAME_GEN::escaped_name(const T* bsg_obj, std::string_view clash_suffix)
 {
     INTERNAL_ASSERT(bsg_obj);
     const std::string*& name = m_cache[bsg_obj];
     if (!name)
         name = claim_unique(without_entity_parts(bsg_obj->get_name()), clash_suffix);
-    return k_escape + *name;
+    return *name;
 }
 
 const std::string* BSG_CDB_ATOM_VERILOG_NAME_GEN::claim_unique(const std::string& base, std::string_view clash_suffix)
 {
-    if (const std::string* name = claim(base))
+    if (const std::string* name = claim(k_escape + base))
         return name;
 
     // Names are never given back, so the search can go on from where it last ended.
-    const std::string stem = base + std::string(clash_suffix);
+    const std::string stem = k_escape + base + std::string(clash_suffix);
     for (int& number = m_next_number[stem];;) {
         if (const std::string* name = claim(stem + std::to_string(number++)))
             return name;
     }
 }
 
-// Null when the name is taken.
-const std::string* BSG_CDB_ATOM_VERILOG_NAME_GEN::claim(const std::string& name)
+// Null when the name is taken. The set holds each name with its escape, so that a name can be given out as it is kept.
+const std::string* BSG_CDB_ATOM_VERILOG_NAME_GEN::claim(std::string escaped)
 {
-    if (m_pin_names.contains(name))
+    if (m_pin_names.contains(std::string_view(escaped).substr(1)))
         return nullptr;
-    const auto [entry, added] = m_name_used_map.insert(name);
+    const auto [entry, added] = m_name_used_map.insert(std::move(escaped));
     return added ? &*entry : nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,9 +15,10 @@ class BSG_VERILOG_NAME_GEN {
 public:
     virtual ~BSG_VERILOG_NAME_GEN() = default;
 
-    virtual std::string get_pin_name(const BSG_PIN* pin) = 0;
-    virtual std::string get_node_name(const BSG_NODE* node) = 0;
-    virtual std::string get_net_name(const BSG_NET* net) = 0;
+    // Each text lives as long as the generator.
+    virtual const std::string& get_pin_name(const BSG_PIN* pin) = 0;
+    virtual const std::string& get_node_name(const BSG_NODE* node) = 0;
+    virtual const std::string& get_net_name(const BSG_NET* net) = 0;
 
     // get_net_name without the escape character, for the writer's own nets, whose names need none.
     std::string get_plain_net_name(const BSG_NET* net);
@@ -29,18 +31,18 @@ public:
 // Objects are remembered by address, so a generator serves for one writing.
 class BSG_CDB_ATOM_VERILOG_NAME_GEN final : public BSG_VERILOG_NAME_GEN {
 public:
-    std::string get_pin_name(const BSG_PIN* pin) override;
-    std::string get_node_name(const BSG_NODE* node) override;
-    std::string get_net_name(const BSG_NET* net) override;
+    const std::string& get_pin_name(const BSG_PIN* pin) override;
+    const std::string& get_node_name(const BSG_NODE* node) override;
+    const std::string& get_net_name(const BSG_NET* net) override;
 
 private:
     template <class T>
-    std::string escaped_name(const T* bsg_obj, std::string_view clash_suffix);
+    const std::string& escaped_name(const T* bsg_obj, std::string_view clash_suffix);
     const std::string* claim_unique(const std::string& base, std::string_view clash_suffix);
-    const std::string* claim(const std::string& name);
+    const std::string* claim(std::string name);
 
-    std::unordered_set<std::string> m_name_used_map; // The names of nodes and nets.
-    std::unordered_set<std::string> m_pin_names;
+    std::unordered_set<std::string> m_name_used_map; // The escaped names of nodes and nets.
+    std::set<std::string, std::less<>> m_pin_names;
     std::unordered_map<const void*, const std::string*> m_cache; // Points into m_name_used_map.
-    std::unordered_map<std::string, int> m_next_number;          // By base name plus suffix.
+    std::unordered_map<std::string, int> m_next_number;          // By escaped base name plus suffix.
 };
