@@ -45,5 +45,5 @@ void BSG_BIDIR_TIE_OFF_MANAGER::replay()
 // A name that is free among the nets may still be the Verilog name of a pin, a node or a hierarchical net.
 std::string BSG_BIDIR_TIE_OFF_MANAGER::verilog_name(const std::string& net_name) const
 {
-    return m_name_gen->get_plain_net_name(m_netlist->lookup_net(net_name));
+    return std::string(m_name_gen->get_plain_net_name(m_netlist->lookup_net(net_name)));
 }

@@ -27,11 +27,20 @@ T* find_in_index(const std::unordered_map<std::string_view, std::unique_ptr<T>>&
 template <class T>
 std::vector<T*> by_descending_name(const std::unordered_map<std::string_view, std::unique_ptr<T>>& index)
 {
-    // Sorting the keys saves each comparison a visit to the objects.
+    // The names are copied side by side first, so that the comparisons of the sort stay within one block of memory
+    // instead of visiting the objects, which lie all over the heap.
+    size_t name_bytes = 0;
+    for (const auto& entry : index)
+        name_bytes += entry.first.size();
+    std::string names;
+    names.reserve(name_bytes); // the views below stay valid
     std::vector<std::pair<std::string_view, T*>> entries;
     entries.reserve(index.size());
-    for (const auto& [name, object] : index)
-        entries.emplace_back(name, object.get());
+    for (const auto& [name, object] : index) {
+        const size_t start = names.size();
+        names += name;
+        entries.emplace_back(std::string_view(names).substr(start), object.get());
+    }
     std::ranges::sort(entries, std::greater{}, [](const auto& entry) { return entry.first; });
 
     std::vector<T*> objects(entries.size());

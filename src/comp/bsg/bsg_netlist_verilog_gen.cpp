@@ -178,13 +178,13 @@ void BSG_NETLIST_VERILOG_GEN::write_pins(BSG_VERILOG_MODULE& module)
     };
     std::unordered_map<std::string, PIN_BUS> buses;
     for (const BSG_PIN* pin : m_netlist->get_pins()) {
-        PIN_BUS& bus = buses[m_name_gen->get_pin_name(pin)];
+        PIN_BUS& bus = buses[std::string(m_name_gen->get_pin_name(pin))];
         bus.highest = std::max(bus.highest, pin->get_bus_index());
     }
 
     for (const BSG_PIN* pin : m_netlist->get_pins()) {
         const std::string direction = BSG_END_POINT::direction_to_str(pin->get_direction());
-        const std::string name = m_name_gen->get_pin_name(pin);
+        const std::string name(m_name_gen->get_pin_name(pin));
         PIN_BUS& bus = buses[name];
         const bool is_vector = bus.highest > 0;
         if (!std::exchange(bus.is_declared, true))
@@ -223,7 +223,7 @@ void BSG_NETLIST_VERILOG_GEN::write_nets(std::ostream& stream)
 void BSG_NETLIST_VERILOG_GEN::write_verilog_module_instance(const BSG_NODE* node, BSG_VERILOG_MODULE_INSTANCE& instance)
 {
     if (m_is_writing)
-        instance.set_name(m_name_gen->get_node_name(node));
+        instance.set_name(std::string(m_name_gen->get_node_name(node)));
     instance.set_type(node->get_node_type());
     for (const auto& [name, value] : node->get_parameters())
         instance.add_defparam(name, value);
@@ -265,7 +265,7 @@ std::string BSG_NETLIST_VERILOG_GEN::get_direct_connection_str(const BSG_PORT* p
 {
     const auto net_name = [&] {
         INTERNAL_ASSERT(port->get_net());
-        return m_is_writing ? m_name_gen->get_net_name(port->get_net()) : std::string(k_unspelled_net);
+        return std::string(m_is_writing ? m_name_gen->get_net_name(port->get_net()) : k_unspelled_net);
     };
     switch (port->get_connection_type()) {
     case BSG_PORT::SIGNAL: return net_name();
@@ -281,5 +281,5 @@ std::string BSG_NETLIST_VERILOG_GEN::get_direct_connection_str(const BSG_PORT* p
 
 std::string BSG_NETLIST_VERILOG_GEN::next_dummy_wire()
 {
-    return m_name_gen->get_plain_net_name(m_netlist->lookup_net(m_dummy_wires->next_name()));
+    return std::string(m_name_gen->get_plain_net_name(m_netlist->lookup_net(m_dummy_wires->next_name())));
 }

@@ -118,7 +118,7 @@ void BSG_VERILOG_MODULE::add_port_declaration(std::string declaration, std::stri
     m_ports.emplace_back(std::move(declaration), std::move(name));
 }
 
-void BSG_VERILOG_MODULE::add_assign(std::string left, std::string right)
+void BSG_VERILOG_MODULE::add_assign(std::string_view left, std::string_view right)
 {
     fmt::format_to(std::back_inserter(m_assigns), "  assign {} = {} ;\n", left, right);
 }

@@ -48,7 +48,7 @@ public:
 
     void add_comment(std::string_view text);
     void add_port_declaration(std::string declaration, std::string name);
-    void add_assign(std::string left, std::string right);
+    void add_assign(std::string_view left, std::string_view right);
 
     // What comes before the instances, in this order: the comment, the heading and the port section; the wire section,
     // whose lines go to the stream one by one and end with an empty line; and the assignment section.

@@ -4,6 +4,8 @@
 #include "comp/bsg/bsg_node_export.h"
 #include "platform/base/internal_error.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char k_escape = '\\';
@@ -30,13 +32,13 @@ std::string without_entity_parts(const std::string& name)
 
 } // namespace
 
-std::string BSG_VERILOG_NAME_GEN::get_plain_net_name(const BSG_NET* net)
+std::string_view BSG_VERILOG_NAME_GEN::get_plain_net_name(const BSG_NET* net)
 {
-    const std::string name = get_net_name(net);
+    const std::string_view name = get_net_name(net);
     return name.starts_with(k_escape) ? name.substr(1) : name;
 }
 
-const std::string& BSG_CDB_ATOM_VERILOG_NAME_GEN::get_pin_name(const BSG_PIN* pin)
+std::string_view BSG_CDB_ATOM_VERILOG_NAME_GEN::get_pin_name(const BSG_PIN* pin)
 {
     INTERNAL_ASSERT_TEXT(pin, "bsg_obj");
     const std::string& result = pin->get_name();
@@ -47,44 +49,48 @@ const std::string& BSG_CDB_ATOM_VERILOG_NAME_GEN::get_pin_name(const BSG_PIN* pi
     return result;
 }
 
-const std::string& BSG_CDB_ATOM_VERILOG_NAME_GEN::get_node_name(const BSG_NODE* node)
+std::string_view BSG_CDB_ATOM_VERILOG_NAME_GEN::get_node_name(const BSG_NODE* node)
 {
     return escaped_name(node, "_n");
 }
 
-const std::string& BSG_CDB_ATOM_VERILOG_NAME_GEN::get_net_name(const BSG_NET* net)
+std::string_view BSG_CDB_ATOM_VERILOG_NAME_GEN::get_net_name(const BSG_NET* net)
 {
     return escaped_name(net, "_w");
 }
 
 template <class T>
-const std::string& BSG_CDB_ATOM_VERILOG_NAME_GEN::escaped_name(const T* bsg_obj, std::string_view clash_suffix)
+std::string_view BSG_CDB_ATOM_VERILOG_NAME_GEN::escaped_name(const T* bsg_obj, std::string_view clash_suffix)
 {
     INTERNAL_ASSERT(bsg_obj);
-    const std::string*& name = m_cache[bsg_obj];
-    if (!name)
-        name = claim_unique(without_entity_parts(bsg_obj->get_name()), clash_suffix);
-    return *name;
+    const auto [entry, is_new] = m_cache.try_emplace(bsg_obj);
+    if (is_new)
+        entry->second = claim_unique(without_entity_parts(bsg_obj->get_name()), clash_suffix);
+    return entry->second;
 }
 
-const std::string* BSG_CDB_ATOM_VERILOG_NAME_GEN::claim_unique(const std::string& base, std::string_view clash_suffix)
+std::string_view BSG_CDB_ATOM_VERILOG_NAME_GEN::claim_unique(const std::string& base, std::string_view clash_suffix)
 {
-    if (const std::string* name = claim(k_escape + base))
-        return name;
+    if (std::string name = k_escape + base; is_free(name))
+        return keep(name);
 
     // Names are never given back, so the search can go on from where it last ended.
     const std::string stem = k_escape + base + std::string(clash_suffix);
     for (int& number = m_next_number[stem];;) {
-        if (const std::string* name = claim(stem + std::to_string(number++)))
-            return name;
+        if (std::string name = stem + std::to_string(number++); is_free(name))
+            return keep(name);
     }
 }
 
-// Null when the name is taken. The set holds each name with its escape, so that a name can be given out as it is kept.
-const std::string* BSG_CDB_ATOM_VERILOG_NAME_GEN::claim(std::string escaped)
+bool BSG_CDB_ATOM_VERILOG_NAME_GEN::is_free(const std::string& escaped) const
 {
-    if (m_pin_names.contains(std::string_view(escaped).substr(1)))
-        return nullptr;
-    const auto [entry, added] = m_name_used_map.insert(std::move(escaped));
-    return added ? &*entry : nullptr;
+    return !m_name_used_map.contains(escaped) && !m_pin_names.contains(std::string_view(escaped).substr(1));
+}
+
+// Copies a name that is free into the pools and marks it used.
+std::string_view BSG_CDB_ATOM_VERILOG_NAME_GEN::keep(std::string_view name)
+{
+    char* text = static_cast<char*>(m_pools.allocate(name.size(), alignof(char)));
+    std::ranges::copy(name, text);
+    return *m_name_used_map.insert(std::string_view(text, name.size())).first;
 }
