@@ -221,7 +221,7 @@ void BSG_NETLIST::load_json_header(const BSG_JSON& json_element)
 void BSG_NETLIST::load_json_node(const NODE_FIELDS& fields)
 {
     std::unique_ptr<BSG_NODE> node(new BSG_NODE(this, {}));
-    node->load_json_fields(fields);
+    node->load_json_fields(fields, /*is_indexed=*/false);
     add_node(std::move(node));
 }
 

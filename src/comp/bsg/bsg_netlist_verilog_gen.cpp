@@ -149,11 +149,13 @@ BSG_VERILOG_MODULE BSG_NETLIST_VERILOG_GEN::build_module(const std::vector<BSG_N
 // Whoever is named first keeps its name in a clash, so the order of naming must not depend on the connections.
 void BSG_NETLIST_VERILOG_GEN::choose_names(const std::vector<BSG_NODE*>& nodes)
 {
+    const std::vector<BSG_NET*> nets = m_netlist->get_nets();
+    m_name_gen->reserve(nodes.size() + nets.size());
     for (const BSG_PIN* pin : m_netlist->get_pins())
         m_name_gen->get_pin_name(pin);
     for (const BSG_NODE* node : nodes)
         m_name_gen->get_node_name(node);
-    for (const BSG_NET* net : m_netlist->get_nets())
+    for (const BSG_NET* net : nets)
         m_name_gen->get_net_name(net);
 }
 

@@ -149,10 +149,10 @@ void BSG_NODE::load_json_obj(const BSG_JSON& json_element)
 {
     NODE_FIELDS fields;
     read_fields(json_element, fields);
-    load_json_fields(fields);
+    load_json_fields(fields, m_netlist->lookup_node(m_name) == this);
 }
 
-void BSG_NODE::load_json_fields(const NODE_FIELDS& fields)
+void BSG_NODE::load_json_fields(const NODE_FIELDS& fields, bool is_indexed)
 {
     load_properties(fields.properties, m_properties);
 
@@ -162,7 +162,7 @@ void BSG_NODE::load_json_fields(const NODE_FIELDS& fields)
     INTERNAL_ASSERT_TEXT(fields.name.is_present(), "!(json_element[\"m_name\"] == json::Null())");
     INTERNAL_ASSERT(m_name == "");
     // A node from create_node("") is in the index already; one that the netlist is reading is not yet.
-    if (m_netlist->lookup_node(m_name) == this)
+    if (is_indexed)
         m_netlist->rename_node(m_name, fields.name.as_string());
     else
         m_name = fields.name.as_string();

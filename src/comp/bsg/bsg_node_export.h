@@ -95,7 +95,8 @@ private:
     PORT_INDEX::const_iterator lowest_bit(std::string_view name) const;
     std::unique_ptr<BSG_PORT> extract_port(const BSG_PORT* port);
     void delete_all_ports();
-    void load_json_fields(const bsg_json::NODE_FIELDS& fields);
+    // `is_indexed` tells whether the node is in its netlist's index already.
+    void load_json_fields(const bsg_json::NODE_FIELDS& fields, bool is_indexed);
 
     std::string m_name;
     std::string m_type;

@@ -59,6 +59,12 @@ std::string_view BSG_CDB_ATOM_VERILOG_NAME_GEN::get_net_name(const BSG_NET* net)
     return escaped_name(net, "_w");
 }
 
+void BSG_CDB_ATOM_VERILOG_NAME_GEN::reserve(size_t count)
+{
+    m_name_used_map.reserve(count);
+    m_cache.reserve(count);
+}
+
 template <class T>
 std::string_view BSG_CDB_ATOM_VERILOG_NAME_GEN::escaped_name(const T* bsg_obj, std::string_view clash_suffix)
 {

@@ -21,6 +21,9 @@ public:
     virtual std::string_view get_node_name(const BSG_NODE* node) = 0;
     virtual std::string_view get_net_name(const BSG_NET* net) = 0;
 
+    // Makes room for the names of that many objects.
+    virtual void reserve(size_t) {}
+
     // get_net_name without the escape character, for the writer's own nets, whose names need none.
     std::string_view get_plain_net_name(const BSG_NET* net);
 };
@@ -36,6 +39,7 @@ public:
     std::string_view get_pin_name(const BSG_PIN* pin) override;
     std::string_view get_node_name(const BSG_NODE* node) override;
     std::string_view get_net_name(const BSG_NET* net) override;
+    void reserve(size_t count) override;
 
 private:
     template <class T>
