@@ -74,6 +74,8 @@ public:
     void load_json_text(std::istream& text);
 
 private:
+    friend class BSG_NETLIST_VERILOG_GEN; // which counts the nets
+
     // Each key views the name held by its object.
     template <class T>
     using NAME_INDEX = std::unordered_map<std::string_view, std::unique_ptr<T>>;

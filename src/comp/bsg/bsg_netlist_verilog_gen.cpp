@@ -149,13 +149,13 @@ BSG_VERILOG_MODULE BSG_NETLIST_VERILOG_GEN::build_module(const std::vector<BSG_N
 // Whoever is named first keeps its name in a clash, so the order of naming must not depend on the connections.
 void BSG_NETLIST_VERILOG_GEN::choose_names(const std::vector<BSG_NODE*>& nodes)
 {
-    const std::vector<BSG_NET*> nets = m_netlist->get_nets();
-    m_name_gen->reserve(nodes.size() + nets.size());
+    m_named_nets = m_netlist->get_nets();
+    m_name_gen->reserve(nodes.size() + m_named_nets.size());
     for (const BSG_PIN* pin : m_netlist->get_pins())
         m_name_gen->get_pin_name(pin);
     for (const BSG_NODE* node : nodes)
         m_name_gen->get_node_name(node);
-    for (const BSG_NET* net : nets)
+    for (const BSG_NET* net : m_named_nets)
         m_name_gen->get_net_name(net);
 }
 
@@ -212,10 +212,13 @@ BSG_VERILOG_MODULE_INSTANCE BSG_NETLIST_VERILOG_GEN::build_instance(const BSG_NO
     return instance;
 }
 
-// Every net has its name by now, the writer's own included.
+// Every net has its name by now, the writer's own included. Since the names were chosen, the writer has only added
+// nets, so that the same count means the same nets, and their snapshot need not be taken and sorted again.
 void BSG_NETLIST_VERILOG_GEN::write_nets(std::ostream& stream)
 {
-    const std::vector<BSG_NET*> nets = m_netlist->get_nets();
+    const bool has_new_nets = m_netlist->m_str_net_map.size() != m_named_nets.size();
+    const std::vector<BSG_NET*> nets = has_new_nets ? m_netlist->get_nets() : std::move(m_named_nets);
+    m_named_nets = {};
     for (const BSG_NET* net : nets)
         BSG_VERILOG_MODULE::stream_wire(stream, "wire", m_name_gen->get_net_name(net));
     if (!nets.empty())

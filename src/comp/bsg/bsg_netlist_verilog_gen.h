@@ -7,6 +7,7 @@
 
 class BSG_ANONYMOUS_NET_NAME;
 class BSG_BIDIR_TIE_OFF_MANAGER_INTERFACE;
+class BSG_NET;
 class BSG_NETLIST;
 class BSG_NODE;
 class BSG_PORT;
@@ -48,4 +49,5 @@ private:
     std::unique_ptr<BSG_ANONYMOUS_NET_NAME> m_dummy_wires;
     std::unique_ptr<BSG_BIDIR_TIE_OFF_MANAGER_INTERFACE> m_tie_off_manager;
     std::unique_ptr<PORT_BUSES> m_buses; // of the node in hand
+    std::vector<BSG_NET*> m_named_nets;  // the netlist's nets when their names were chosen
 };
