@@ -204,9 +204,7 @@ void BSG_END_POINT::load_json_fields(const END_POINT_FIELDS& fields)
     load_properties(fields.properties, m_properties);
     if (fields.direction.is_present())
         m_direction = str_to_direction(fields.direction.as_string());
-    set_name(fields.name.as_string());
-    if (fields.bus_index.is_present())
-        set_bus_index(fields.bus_index.as_int());
+    relabel(fields.name.as_string(), fields.bus_index.is_present() ? fields.bus_index.as_int() : m_bus_index);
     if (fields.net.is_present())
         connect_net(fields.net.as_string());
 }

@@ -227,11 +227,12 @@ void BSG_NETLIST_VERILOG_GEN::write_nets(std::ostream& stream)
 
 void BSG_NETLIST_VERILOG_GEN::write_verilog_module_instance(const BSG_NODE* node, BSG_VERILOG_MODULE_INSTANCE& instance)
 {
-    if (m_is_writing)
+    if (m_is_writing) {
         instance.set_name(std::string(m_name_gen->get_node_name(node)));
-    instance.set_type(node->get_node_type());
-    for (const auto& [name, value] : node->get_parameters())
-        instance.add_defparam(name, value);
+        instance.set_type(node->get_node_type());
+        for (const auto& [name, value] : node->get_parameters())
+            instance.add_defparam(name, value);
+    }
 
     // A concatenation cannot skip a bit: the open bits of a partly connected bus get dummy wires, and so do the indices
     // that the node has no port for.

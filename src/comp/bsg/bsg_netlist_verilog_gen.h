@@ -41,8 +41,8 @@ private:
     BSG_NETLIST* m_netlist;
     BSG_VERILOG_NAME_GEN* m_name_gen;
     bool m_use_bidir_tie_off;
-    // False in the first walk of the nodes, which only creates the auxiliary nets and leaves out the names and
-    // comments that only the text needs.
+    // False in the first walk of the nodes, which only creates the auxiliary nets and leaves out the names, types,
+    // parameters and comments that only the text needs.
     bool m_is_writing = false;
 
     // These two own the auxiliary nets, and so live only while the module is being built.

@@ -18,6 +18,7 @@ std::string without_entity_parts(const std::string& name)
         return name;
 
     std::string result;
+    result.reserve(name.size());
     bool in_entity = name.find('|') > name.find(':');
     for (size_t i = 0; i < name.size(); ++i) {
         if (!in_entity)
