@@ -22,7 +22,7 @@ constexpr BLOCK k_channel_divider = block_type(239);
 
 constexpr auto k_decoder_mode = static_cast<CGA_ENUM_DATA_ENUM>(53);
 constexpr auto k_encoder_mode = static_cast<CGA_ENUM_DATA_ENUM>(48);
-constexpr auto k_deserializer_double_width = static_cast<CGA_BOOL_DATA_ENUM>(172);
+constexpr auto k_deserializer_double_width = CGA_BOOL_USE_DESERIALIZER_DOUBLE_DATA_MODE;
 constexpr auto k_serializer_double_width = static_cast<CGA_BOOL_DATA_ENUM>(171);
 
 // Two quads of a column and the database's blocks of every type that the family's model loads: those of the quads'
@@ -440,13 +440,13 @@ TEST_F(WjwModel, RelaxedRateSwitchDropsATiedInputOfAFixedDivider)
 {
     CDB_ATOM_NODE* divider = atom(CDB_ATOM_HSSI_CLOCK_DIVIDER_ENUM, column.quads[0].channels[0].divider);
     assembly.design.tie(false, divider, in(668));
-    divider->set(static_cast<CGA_BOOL_DATA_ENUM>(351), false);
+    divider->set(CGA_BOOL_ENABLE_DYNAMIC_DIVIDER, false);
     start();
     const ASMJW_WJW_MODEL model;
     EXPECT_EQ(input_port(model, divider, 239, 1840, 0), (PORT{668, 0}));
     cfg_set_value("asmjw_relax_rateswitch_constraints", "on");
     EXPECT_EQ(input_port(model, divider, 239, 1840, 0), (PORT{9224, 0}));
-    divider->set(static_cast<CGA_BOOL_DATA_ENUM>(351), true);
+    divider->set(CGA_BOOL_ENABLE_DYNAMIC_DIVIDER, true);
     EXPECT_EQ(input_port(model, divider, 239, 1728, 0), (PORT{668, 0}));
     cfg_set_value("asmjw_relax_rateswitch_constraints", "");
 }

@@ -249,7 +249,7 @@ TEST_F(InterfaceWriters, PmaDirectInversionsSkipTheMiddleOfTheGroup)
     for (const int32_t index : {3, 7, 9}) {
         CDB_ATOM_NODE* added = assembly.design.add(CDB_ATOM_HALVERNV_HSSI_PMA_CDR_ATT_ENUM, fmt::format("a{}", index));
         TEST_NETLIST::place(added, column.quads[0].channels[0].rx_pma);
-        added->set(b(609), true);
+        added->set(CGA_BOOL_PMA_DIRECT, true);
         assembly.design.tie(true, added, in(6310));
         published[added] = index;
     }

@@ -248,6 +248,14 @@ TEST(ParameterWriters, ParametersNamedInAnAtomFileReachTheirWriters)
          5,
          {"CDB_PCIE_FREQ_CONTROL_ENUM", {"pcie_100mhz", "pcie_125mhz"}}},
         {3115, 5, CDB_ATOM_HALVERNV_LC_PLL_ENUM, "lcvco_sel", 1, 5, {"CDB_LCVCO_SEL_ENUM", {"high_freq", "low_freq"}}},
+        {2879, 3, CDB_ATOM_HALVERNV_HSSI_PMA_TX_CGB_ENUM, "auto_negotiation", true, 1},
+        {2881, 3, CDB_ATOM_HALVERNV_HSSI_PMA_TX_CGB_ENUM, "x1_clock_source_sel", 3, 3},
+        {2882, 3, CDB_ATOM_HALVERNV_HSSI_PMA_TX_CGB_ENUM, "x1_div_m_sel", 2, 2},
+        {2908, 1, CDB_ATOM_HALVERNV_HSSI_PMA_TX_SER_ENUM, "pm_tx_term_sel", 1, 1},
+        {3066, 6, CDB_ATOM_HALVERNV_CDR_PLL_ENUM, "pfd_l_counter", 3, 3},
+        {3067, 6, CDB_ATOM_HALVERNV_CDR_PLL_ENUM, "pd_l_counter", 2, 2},
+        {3068, 6, CDB_ATOM_HALVERNV_CDR_PLL_ENUM, "fb_sel", 1, 1},
+        {3119, 5, CDB_ATOM_HALVERNV_LC_PLL_ENUM, "l_counter", 4, 4},
     };
     for (const CASE& c : cases) {
         PARAMETER_BENCH bench(c.offset);
@@ -373,7 +381,7 @@ TEST(MendedFaults, AnIndexOutsideItsTableIsAnInternalError)
     TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
     bench.assembly.device.die().set_element_name(bench.column.triplets[0].triplet, "pma3");
     CDB_ATOM_NODE* serialiser = bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_TX_SER_ENUM, 0);
-    cga_current_interface()->set_bool_data(serialiser, static_cast<CGA_BOOL_DATA_ENUM>(609), true);
+    cga_current_interface()->set_bool_data(serialiser, CGA_BOOL_PMA_DIRECT, true);
     bench.assembly.add_group(type(4470), BLOCK_PM_PMA3_BOT);
     EXPECT_ASMJW_ERROR(bench.assemble(), "strstr(icd_name.c_str(), \"pma_r\") || strstr(icd_name.c_str(), \"pma_l\")");
 }
@@ -467,8 +475,8 @@ TEST(DataPaths, APmaDirectDeserialiserSelectsItsTripletsDataIn)
     device.die().set_element_name(bench.column.triplets[0].triplet, "pma_l2");
     device.die().set_element_name(bench.column.triplets[1].triplet, "pma_r2");
     for (size_t row = 0; row < 2; ++row) {
-        CDB_ATOM_NODE* deserialiser = bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_RX_DESER_ENUM, row);
-        cga_current_interface()->set_bool_data(deserialiser, static_cast<CGA_BOOL_DATA_ENUM>(609), true);
+        // As an atom file gives it.
+        cdb_json_read_parameter(bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_RX_DESER_ENUM, row), "pma_direct", true);
     }
     bench.assembly.add_group(type(4471), BLOCK_JW_RX_PCS);
     bench.assemble();
@@ -488,7 +496,7 @@ TEST(DataPaths, ObrelVSelectsTheDirectPmaPathByTripletAndChannel)
          {CASE{CDB_ATOM_OBRELV_HSSI_PMA_RX_DESER_ENUM, 4, 0}, CASE{CDB_ATOM_OBRELV_HSSI_PMA_RX_DESER_ENUM, 1, 1},
           CASE{CDB_ATOM_OBRELV_HSSI_PMA_TX_SER_ENUM, 3, 2}}) {
         CDB_ATOM_NODE* added = bench.atom(atom.atom_type, atom.triplet, atom.channel);
-        cga_current_interface()->set_bool_data(added, static_cast<CGA_BOOL_DATA_ENUM>(609), true);
+        cga_current_interface()->set_bool_data(added, CGA_BOOL_PMA_DIRECT, true);
     }
     for (const auto& [setting, index] :
          {std::pair{4467, 0}, std::pair{4468, 2}, std::pair{4469, 2}, std::pair{4469, 0}})

@@ -119,7 +119,7 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_CLKDIV_CGA_UINT::value_of(co
 
 std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_CLKDIV_CGA_BOOL::value_of(const ATOM_AT& at) const
 {
-    constexpr int32_t k_bool_use_refclk_post_divider = 278;
+    constexpr int32_t k_bool_use_refclk_post_divider = CGA_BOOL_USE_REFCLK_POST_DIVIDER;
     constexpr const char* k_unknown = "unknown arch_type for JW_CLKDIV_CGA_BOOL archgroup";
     if (is_in(at.block_type, k_channel_and_central_dividers)) {
         INTERNAL_ASSERT_TEXT(static_cast<uint32_t>(type()) == 1118, k_unknown);
@@ -162,7 +162,7 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_CLKDIV_REFCLKIN_SEL::value_o
 int32_t ASMJW_CLKDIV_REFCLKIN_SEL::reference_input(const CDB_ATOM_NODE* clkdiv_atom) const
 {
     constexpr auto k_reference_input = input_port(764);
-    constexpr int32_t k_bool_select_local_refclk = 354;
+    constexpr int32_t k_bool_select_local_refclk = CGA_BOOL_SELECT_LOCAL_REFCLK;
     constexpr int32_t k_bool_clkmux_delay = 301;
     constexpr int32_t k_local = 0, k_delayed = 2, k_from_above = 3, k_from_below = 4;
     INTERNAL_ASSERT(clkdiv_atom != NULL);
@@ -231,7 +231,7 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_CLKDIV_INCLK_SEL::value_of(c
 
 std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_ENABLE_DYNAMIC_DIVIDER::value_of(const ATOM_AT& at) const
 {
-    constexpr int32_t k_bool_enable_dynamic_divider = 351;
+    constexpr int32_t k_bool_enable_dynamic_divider = CGA_BOOL_ENABLE_DYNAMIC_DIVIDER;
     constexpr int32_t k_enum_pll_type = 35;
     constexpr int k_pll_type_without_divider = 14;
     constexpr const char* k_unknown = "unknown arch_type for ENABLE_DYNAMIC_DIVIDER archgroup";

@@ -232,7 +232,7 @@ int32_t ASMJW_INTERFACE_RPI::remapped(int32_t index) const
 
 void ASMJW_INTERFACE_RPI::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams)
 {
-    constexpr auto k_pma_direct = static_cast<CGA_BOOL_DATA_ENUM>(609);
+    constexpr auto k_pma_direct = CGA_BOOL_PMA_DIRECT;
     int32_t mux_index = block_index(atom);
     if (mux_index == -1)
         return;

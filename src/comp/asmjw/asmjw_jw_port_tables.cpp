@@ -21,7 +21,7 @@ constexpr uint8_t G = ASMJW_GLOBAL;
 
 constexpr DB_INPUT_PORT_TYPE k_no_port = static_cast<DB_INPUT_PORT_TYPE>(9224);
 constexpr auto k_pma_direct = static_cast<CGA_BOOL_DATA_ENUM>(371);
-constexpr auto k_enable_dynamic_divider = static_cast<CGA_BOOL_DATA_ENUM>(351);
+constexpr auto k_enable_dynamic_divider = CGA_BOOL_ENABLE_DYNAMIC_DIVIDER;
 constexpr auto k_pll_type = static_cast<CGA_ENUM_DATA_ENUM>(35);
 constexpr DB_INPUT_PORT_TYPE k_rate_switch_input = static_cast<DB_INPUT_PORT_TYPE>(668);
 constexpr int k_central_rx_pma = 222;

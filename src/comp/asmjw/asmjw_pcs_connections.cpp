@@ -366,7 +366,8 @@ void ASMJW_PCS_SELF_TEST_MODE::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_S
         int symbol_mode;
         int selector;
     };
-    static constexpr SIDE_PARAMETERS k_receiver{1211, CGA_ENUM_DEC_8B10B_MODE, 172};
+    static constexpr SIDE_PARAMETERS k_receiver{1211, CGA_ENUM_DEC_8B10B_MODE,
+                                                CGA_BOOL_USE_DESERIALIZER_DOUBLE_DATA_MODE};
     static constexpr SIDE_PARAMETERS k_transmitter{1206, CGA_ENUM_8B10B_MODE, 171};
     constexpr int k_self_test_enable = 201, k_self_test_mode = 56;
     const uint32_t type = static_cast<uint32_t>(m_asmdb_arch_group->get_type());

@@ -41,7 +41,7 @@ bool contains(const std::string& text, std::string_view word)
 
 bool reads_pma_direct(const CDB_ATOM_NODE* atom, std::string_view failure)
 {
-    constexpr CGA_BOOL_DATA_ENUM k_pma_direct = static_cast<CGA_BOOL_DATA_ENUM>(609);
+    constexpr CGA_BOOL_DATA_ENUM k_pma_direct = CGA_BOOL_PMA_DIRECT;
     bool value = false;
     INTERNAL_ASSERT_TEXT(ASM_MODEL::s_cga_interface->get_bool_data(atom, k_pma_direct, &value), failure);
     return value;
