@@ -10,16 +10,11 @@ namespace {
 constexpr auto k_interface_block = BLOCK_HSSI_PLD_PCS_INTERFACE;
 constexpr auto k_com_pld_pcs_block = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(230);
 
-CGA_ENUM_DATA_ENUM enum_parameter(int32_t id)
-{
-    return static_cast<CGA_ENUM_DATA_ENUM>(id);
-}
-
 TEST(ManualMappers, TheCvpModeIsWrittenForBothGroups)
 {
     BLOCK_BENCH bench;
     CDB_ATOM_NODE* hip = bench.add_atom(CDB_ATOM_HSSI_GEN3_PCIE_HIP_ENUM, BLOCK_HSSI_GEN3_PCIE_HIP_ATOM);
-    bench.cga.set_enum_data(hip, enum_parameter(11898), 1);
+    bench.cga.set_enum_data(hip, CGA_ENUM_HD_KORPE3_HIP_GEN3_IN_CVP_MODE, 1);
     for (const int32_t type : {3918, 3919})
         bench.assembly.add_group(arch_group_type(type), BLOCK_HSSI_GEN3_PCIE_HIP_ATOM);
     bench.assembly.run(hardmap_factory);
@@ -29,7 +24,7 @@ TEST(ManualMappers, TheCvpModeIsWrittenForBothGroups)
 
     BLOCK_BENCH faulty;
     faulty.cga.set_enum_data(faulty.add_atom(CDB_ATOM_HSSI_GEN3_PCIE_HIP_ENUM, BLOCK_HSSI_GEN3_PCIE_HIP_ATOM),
-                             enum_parameter(11898), 2);
+                             CGA_ENUM_HD_KORPE3_HIP_GEN3_IN_CVP_MODE, 2);
     faulty.assembly.add_group(arch_group_type(3918), BLOCK_HSSI_GEN3_PCIE_HIP_ATOM);
     EXPECT_HARDMAP_ERROR(faulty.assembly.run(hardmap_factory), "Unexpected CVP_MODE ");
 }
@@ -42,7 +37,7 @@ TEST(ManualMappers, TheTenGigabitGroupsServeTheAtomsOfTheirParts)
     CDB_ATOM_NODE* part = bench.add_atom(CDB_ATOM_HSSI_10G_RX_PCS_ENUM, block_type(399));
     for (CDB_ATOM_NODE* atom : {own, part}) {
         bench.cga.set_bitvec_data(atom, static_cast<CGA_BITVEC_DATA_ENUM>(3584), *ZTL_BOOL_VECTOR::from_string("01"));
-        bench.cga.set_enum_data(atom, enum_parameter(11521), 1);
+        bench.cga.set_enum_data(atom, CGA_ENUM_HD_PCS10G_TEST_BUS_MODE, 1);
     }
     bench.name_values("CDB_HD_PCS10G_TEST_BUS_MODE_ENUM", "bus_", 2);
     bench.assembly.add_group(arch_group_type(3729), block_type(398), -1, 2);
@@ -99,7 +94,7 @@ struct ENABLE_BENCH : BLOCK_BENCH {
 TEST(ManualMappers, AHardIpEnablesTheInterfaceOfTheChannelThatItDrives)
 {
     ENABLE_BENCH bench(DEV_FAMILY_HALVERNV);
-    bench.cga.set_enum_data(bench.interface, enum_parameter(11566), 1);
+    bench.cga.set_enum_data(bench.interface, CGA_ENUM_HD_SMRT_COM_PCS_PLD_IF_EMSIP_ENABLE, 1);
     ASMDB_ARCH_GROUP_DESC group{.type = arch_group_type(3508), .block_type = k_interface_block, .width = 4};
     group.enum_texts = {{"emsip_0", 3}, {"emsip_1", 5}};
     bench.assembly.database.add_arch_group(group);
@@ -169,8 +164,8 @@ struct PPM_BENCH : BLOCK_BENCH {
             assembly.device.add_block({.element = DEV_ELEMENT_HSSI_ATT_INTERFACE, .x = 8, .y = cdr_row + 5});
         assembly.add_block(block_type(386), {elsewhere, att_interface});
         name_values("CDB_HD_SMRT_COM_PCS_PMA_IF_PPMSEL_ENUM", "ppm_", 3);
-        cga.set_enum_data(interface, enum_parameter(4885), 1);
-        cga.set_enum_data(cdr, enum_parameter(4885), 2);
+        cga.set_enum_data(interface, CGA_ENUM_HD_SMRT_COM_PCS_PMA_IF_PPMSEL, 1);
+        cga.set_enum_data(cdr, CGA_ENUM_HD_SMRT_COM_PCS_PMA_IF_PPMSEL, 2);
         add_text_group(3496, BLOCK_HSSI_PLD_PCS_INTERFACE, {"ppm_0", "ppm_1", "ppm_2"});
     }
 };

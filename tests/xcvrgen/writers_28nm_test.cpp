@@ -539,8 +539,8 @@ TEST(ModeSettings, TheCvpModeIsSetForTheChannelOfTheHardIpsInterface)
     TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);
     TEST_NETLIST& design = bench.assembly.design;
     CDB_ATOM_NODE* hard_ip = bench.atom(CDB_ATOM_HSSI_GEN3_PCIE_HIP_ENUM, 1);
-    cga_current_interface()->set_enum_data(hard_ip, static_cast<CGA_ENUM_DATA_ENUM>(11898), 1);
-    cga_current_interface()->set_enum_data(hard_ip, static_cast<CGA_ENUM_DATA_ENUM>(11957), 0);
+    cga_current_interface()->set_enum_data(hard_ip, CGA_ENUM_HD_KORPE3_HIP_GEN3_IN_CVP_MODE, 1);
+    cga_current_interface()->set_enum_data(hard_ip, CGA_ENUM_HD_KORPE3_HIP_HRDRSTCTRL_EN, 0);
     CDB_ATOM_NODE* interface = bench.pcs_atom(CDB_ATOM_HSSI_COMMON_PLD_PCS_INTERFACE_ENUM, 0, 2);
     design.connect(design.out(hard_ip, output(1)), interface, input(6623), 11);
     publish(bench.assembly, {{interface, {0, BLOCK_PM_PMA3_BOT}}});

@@ -147,8 +147,10 @@ struct HARD_IP_PARAMETERS {
 };
 
 // By the family flag: the PCI Express Gen2 hard IP's top, or the Gen3 hard IP.
-constexpr HARD_IP_PARAMETERS k_hard_ip_parameters[] = {{3529, "Illegal state - CVP_ENABLE", 3528},
-                                                       {11898, "Illegal state - in_cvp_mode", 11957}};
+constexpr HARD_IP_PARAMETERS k_hard_ip_parameters[] = {
+    {CGA_ENUM_HD_KORPE2_HIP_TOP_CVP_ENABLE, "Illegal state - CVP_ENABLE", CGA_ENUM_HD_KORPE2_HIP_TOP_HRDRSTCTRL_EN},
+    {CGA_ENUM_HD_KORPE3_HIP_GEN3_IN_CVP_MODE, "Illegal state - in_cvp_mode", CGA_ENUM_HD_KORPE3_HIP_HRDRSTCTRL_EN},
+};
 
 bool reads_one(const CDB_ATOM_NODE* atom, int parameter, std::string_view failure)
 {

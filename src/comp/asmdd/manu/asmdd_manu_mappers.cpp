@@ -54,7 +54,8 @@ constexpr DB_INPUT_PORT_TYPE k_cdr_pll_mode_input = DB_DYNAMIC_MODE_IN;
 
 // ---- CVP
 
-constexpr ASMDD_ENUM_PARAMETER k_cvp_mode = {11898, "CDB_HD_KORPE3_HIP_GEN3_IN_CVP_MODE_ENUM"};
+constexpr ASMDD_ENUM_PARAMETER k_cvp_mode = {CGA_ENUM_HD_KORPE3_HIP_GEN3_IN_CVP_MODE,
+                                             "CDB_HD_KORPE3_HIP_GEN3_IN_CVP_MODE_ENUM"};
 
 // ---- 10G PCS
 
@@ -64,11 +65,18 @@ struct PCS10G_ROW {
     bool is_enumeration;
 };
 
-constexpr PCS10G_ROW k_pcs10g_rows[] = {{3729, 3584, false}, {3730, 3585, false}, {3731, 3586, false},
-                                        {3732, 3587, false}, {3733, 11522, true}, {3734, 11521, true}};
+// The arch-group types of these settings and their four bit-vector parameters have no names; they stay numbers.
+constexpr PCS10G_ROW k_pcs10g_rows[] = {
+    {3729, 3584, false},
+    {3730, 3585, false},
+    {3731, 3586, false},
+    {3732, 3587, false},
+    {3733, CGA_ENUM_HD_PCS10G_SKIP_CTRL, true},
+    {3734, CGA_ENUM_HD_PCS10G_TEST_BUS_MODE, true},
+};
 
 // The enumeration of the values: the test-bus mode has the lower id of the two, the skip control the higher.
-constexpr int32_t k_test_bus_mode_parameter = 11521;
+constexpr int32_t k_test_bus_mode_parameter = CGA_ENUM_HD_PCS10G_TEST_BUS_MODE;
 
 std::string_view pcs10g_enumeration(int32_t parameter)
 {
@@ -90,27 +98,28 @@ using WAY = ASMDD_INTERFACE_WAY;
 constexpr ASMDD_ENABLE_CLASS k_enable_classes[] = {
     {"ASMDD_HALVERNV_HD_DPIP_EMSIP_ENABLE_MANU",
      "unknown family for HSSI EMSIP/HIP Enable",
-     {4897, k_hip_enable},
-     {11566, k_emsip_enable},
+     {CGA_ENUM_HD_SMRT_COM_PCS_PLD_IF_HIP_ENABLE, k_hip_enable},
+     {CGA_ENUM_HD_SMRT_COM_PCS_PLD_IF_EMSIP_ENABLE, k_emsip_enable},
      {WAY::CHANNEL, {1, k_hip_enable}, "Set (HIP_ENABLE) based on corresponding Channel PLL ATOM GID ({}) -> {}"},
      {WAY::DIRT, {0, k_emsip_enable}}},
     {"ASMDD_HALVERNV_HD_DPIP_HRDRSTCTRL_EN_CFG_MANU",
      "unknown family for HSSI HRDRSTCTRL_EN_CFG_MANU",
-     {4911, k_reset_enable},
-     {4911, k_reset_enable},
+     {CGA_ENUM_HD_SMRT_COM_PCS_PLD_IF_HRDRSTCTRL_EN_CFG, k_reset_enable},
+     {CGA_ENUM_HD_SMRT_COM_PCS_PLD_IF_HRDRSTCTRL_EN_CFG, k_reset_enable},
      {},
      {WAY::DIRT, {1, k_reset_enable}}},
     {"ASMDD_HALVERNV_HD_DPIP_HRDRSTCTRL_EN_CFGUSR_MANU",
      "unknown family for HSSI HRDRSTCTRL_EN_CFGUSR_MANU",
-     {4898, k_user_reset_enable},
-     {4898, k_user_reset_enable},
+     {CGA_ENUM_HD_SMRT_COM_PCS_PLD_IF_HRDRSTCTRL_EN_CFGUSR, k_user_reset_enable},
+     {CGA_ENUM_HD_SMRT_COM_PCS_PLD_IF_HRDRSTCTRL_EN_CFGUSR, k_user_reset_enable},
      {WAY::CHANNEL, {1, k_user_reset_enable}, "Set (HRDRSTCTRL_EN_CFGUSR) based on Channel PLL ATOM GID ({}) -> {}"},
      {WAY::DIRT, {1, k_user_reset_enable}}},
 };
 
 // ---- PPM selection
 
-constexpr ASMDD_ENUM_PARAMETER k_ppm_selection = {4885, "CDB_HD_SMRT_COM_PCS_PMA_IF_PPMSEL_ENUM"};
+constexpr ASMDD_ENUM_PARAMETER k_ppm_selection = {CGA_ENUM_HD_SMRT_COM_PCS_PMA_IF_PPMSEL,
+                                                  "CDB_HD_SMRT_COM_PCS_PMA_IF_PPMSEL_ENUM"};
 
 // ---- Reading
 
