@@ -8,33 +8,45 @@
 
 namespace {
 
-// Making a device derives the elements of its die; the first walk of the routing graph adds the edges.
-void derive_die(benchmark::State& state, const char* part, bool walks_graph)
+// What a run of a tool asks of the die first: only its blocks, any of its elements, or a walk of its routing graph.
+enum class DERIVED { BLOCKS, ELEMENTS, GRAPH };
+
+// Making a device derives the blocks of its die; the first question about a routing element adds those, and the first
+// walk of the routing graph the edges.
+void derive_die(benchmark::State& state, const char* part, DERIVED derived)
 {
     const DEV_PART_ENUM part_enum = dstr_get_dev_part_enum_by_string(part);
     DMGR_UTILITY::create_device(part_enum); // reads the catalogue
     for (auto _ : state) {
         DMGR_UTILITY::create_device(part_enum);
         const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
-        benchmark::DoNotOptimize(walks_graph ? die.get_fanouts(0).size() : die.get_num_global_ids());
+        switch (derived) {
+        case DERIVED::BLOCKS: benchmark::DoNotOptimize(die.get_num_elements(DEV_ELEMENT_LAB)); break;
+        case DERIVED::ELEMENTS: benchmark::DoNotOptimize(die.get_num_global_ids()); break;
+        case DERIVED::GRAPH: benchmark::DoNotOptimize(die.get_fanouts(0).size()); break;
+        }
         state.PauseTiming();
         DMGR_UTILITY::destroy_device();
         state.ResumeTiming();
     }
 }
 
-BENCHMARK_CAPTURE(derive_die, small_elements, "SR1K5Q64C6", false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(derive_die, small_graph, "SR1K5Q64C6", true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(derive_die, large_elements, "SR72KB484C6", false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(derive_die, large_graph, "SR72KB484C6", true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(derive_die, largest_elements, "SR720KB1152C6", false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(derive_die, largest_graph, "SR720KB1152C6", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, small_blocks, "SR1K5Q64C6", DERIVED::BLOCKS)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, small_elements, "SR1K5Q64C6", DERIVED::ELEMENTS)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, small_graph, "SR1K5Q64C6", DERIVED::GRAPH)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, large_blocks, "SR72KB484C6", DERIVED::BLOCKS)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, large_elements, "SR72KB484C6", DERIVED::ELEMENTS)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, large_graph, "SR72KB484C6", DERIVED::GRAPH)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, largest_blocks, "SR720KB1152C6", DERIVED::BLOCKS)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, largest_elements, "SR720KB1152C6", DERIVED::ELEMENTS)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, largest_graph, "SR720KB1152C6", DERIVED::GRAPH)->Unit(benchmark::kMillisecond);
 // Halvern V parts, whose dies have hard blocks: HV2K a fractional-PLL block, transceivers and PCI Express hard IP, HV8K
 // the PLL block and the hard IP.
-BENCHMARK_CAPTURE(derive_die, hard_blocks_elements, "HV2KQ100C2", false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(derive_die, hard_blocks_graph, "HV2KQ100C2", true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(derive_die, hard_blocks_large_elements, "HV8KQ144C2", false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(derive_die, hard_blocks_large_graph, "HV8KQ144C2", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, hard_blocks_elements, "HV2KQ100C2", DERIVED::ELEMENTS)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, hard_blocks_graph, "HV2KQ100C2", DERIVED::GRAPH)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, hard_blocks_large_elements, "HV8KQ144C2", DERIVED::ELEMENTS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, hard_blocks_large_graph, "HV8KQ144C2", DERIVED::GRAPH)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -64,6 +64,7 @@ DEV_GLOBAL_ID DDKN_ROUTE_INFO::get_global_id(std::string_view name) const
 
 const std::vector<DDKN_BLC_IDENTIFIER>& DDKN_ROUTE_INFO::get_blc_identifiers(DEV_GLOBAL_ID gid) const
 {
+    add_deferred_elements();
     static const std::vector<DDKN_BLC_IDENTIFIER> s_none;
     const auto found = m_identifiers.find(gid);
     return found == m_identifiers.end() ? s_none : found->second;
@@ -89,6 +90,7 @@ DDKN_GRAPH_TYPE DDKN_ROUTE_INFO::get_edge_graph_type(DEV_GLOBAL_ID from, DEV_GLO
 
 int DDKN_ROUTE_INFO::get_node_id(DDKN_GRAPH_TYPE graph, DEV_GLOBAL_ID gid) const
 {
+    add_deferred_elements();
     if (graph == DDKN_GRAPH_TYPE::ALL)
         return gid < m_nodes.size() ? static_cast<int>(gid) : -1;
     const std::vector<DEV_GLOBAL_ID>& nodes = m_graph_nodes[static_cast<int>(graph)];
@@ -98,6 +100,7 @@ int DDKN_ROUTE_INFO::get_node_id(DDKN_GRAPH_TYPE graph, DEV_GLOBAL_ID gid) const
 
 DEV_GLOBAL_ID DDKN_ROUTE_INFO::get_global_id_of_node(DDKN_GRAPH_TYPE graph, int node_id) const
 {
+    add_deferred_elements();
     if (graph == DDKN_GRAPH_TYPE::ALL)
         return node_id >= 0 && static_cast<std::size_t>(node_id) < m_nodes.size() ? static_cast<DEV_GLOBAL_ID>(node_id)
                                                                                   : DEV_ILLEGAL_GLOBAL_ID;
@@ -158,6 +161,7 @@ void DDKN_ROUTE_INFO::add_purely_redundant_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_I
 
 void DDKN_ROUTE_INFO::add_blc_identifier(DEV_GLOBAL_ID gid, DDKN_BLC_IDENTIFIER identifier)
 {
+    add_deferred_elements();
     if (identifier.block != DEV_ILLEGAL_GLOBAL_ID)
         m_port_elements.try_emplace({identifier.block, identifier.is_input, identifier.port}, gid);
     m_identifiers[gid].push_back(std::move(identifier));
@@ -192,27 +196,40 @@ bool DDKN_ROUTE_INFO::is_top_level_blc_port(DEV_GLOBAL_ID gid) const
 DEV_GLOBAL_ID DDKN_ROUTE_INFO::get_block_icd_port_gid(DEV_GLOBAL_ID block, BLC_PORT_TYPE type,
                                                       std::string_view port) const
 {
+    add_deferred_elements();
     const auto found = m_port_elements.find(std::tuple(block, type == BLC_PORT_TYPE_INPUT, std::string(port)));
     return found == m_port_elements.end() ? DEV_ILLEGAL_GLOBAL_ID : found->second;
 }
 
 std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_INFO::get_clock_input_selects(DEV_GLOBAL_ID site) const
 {
+    add_deferred_elements();
     const auto found = m_clock_input_selects.find(site);
     return found == m_clock_input_selects.end() ? std::span<const DEV_GLOBAL_ID>() : found->second;
 }
 
-void DDKN_ROUTE_INFO::defer_edges(std::unique_ptr<DDKN_DEFERRED_EDGES> edges)
+void DDKN_ROUTE_INFO::defer_routing(std::unique_ptr<DDKN_DEFERRED_ROUTING> routing)
 {
-    add_deferred_edges();
-    m_deferred_edges = std::move(edges);
+    INTERNAL_ASSERT(!m_deferred_routing);
+    m_deferred_routing = std::move(routing);
+    m_elements_deferred = true;
+    m_die.defer_kinds();
+}
+
+void DDKN_ROUTE_INFO::add_deferred_elements_now()
+{
+    // Cleared first, so that the questions that adding them asks do not come back here.
+    m_elements_deferred = false;
+    m_die.undefer_kinds();
+    m_deferred_routing->add_elements(m_die);
 }
 
 void DDKN_ROUTE_INFO::add_deferred_edges_now()
 {
+    add_deferred_elements();
     // Taken first, so that the edges that it adds do not come back here.
-    const std::unique_ptr<DDKN_DEFERRED_EDGES> edges = std::move(m_deferred_edges);
-    edges->add_edges(*this);
+    const std::unique_ptr<DDKN_DEFERRED_ROUTING> routing = std::move(m_deferred_routing);
+    routing->add_edges(*this);
 }
 
 void DDKN_ROUTE_INFO::make_room_after(DDKN_ROUTE_ELEMENT& source, std::size_t added)

@@ -85,14 +85,19 @@ enum BLC_PORT_TYPE : int {
 enum class DDKN_GRAPH_TYPE : std::uint8_t { ALL = 0, BLC = 1, CRF = 2, FCD = 3 };
 inline constexpr int DDKN_NUM_GRAPH_TYPES = 4;
 
-// The edges of a derived die, which are added when the graph is first walked.
-class DDKN_DEFERRED_EDGES {
+// The routing of a derived die, which is added in two steps when it is first needed, since several tools read only the
+// blocks and others never walk the graph: the routing elements when a question first concerns one of them, their
+// kinds or the graph, and the edges when the graph is first walked.
+class DDKN_DEFERRED_ROUTING {
 public:
-    virtual ~DDKN_DEFERRED_EDGES() = default;
+    virtual ~DDKN_DEFERRED_ROUTING() = default;
+    // Whether some of the elements to come may be of that kind; a question about such a kind adds them first.
+    virtual bool may_add(DEV_ELEMENT_ENUM element) const = 0;
+    virtual void add_elements(DDKN_DIE_INFO& die) = 0;
     virtual void add_edges(DDKN_ROUTE_INFO& graph) = 0;
 };
 
-// Reading a fan-out or adding an edge first adds the deferred edges, so the first walk must not race another.
+// A question that needs the deferred routing adds it first, so the first of them must not race another.
 class DDKN_ROUTE_INFO {
 public:
     explicit DDKN_ROUTE_INFO(DDKN_DIE_INFO& die) : m_die(die) {}
@@ -106,10 +111,16 @@ public:
     // Null for an illegal global id.
     const DDKN_ROUTE_ELEMENT* get_route_element(DEV_GLOBAL_ID gid) const
     {
+        if (gid >= m_nodes.size() && gid != DEV_ILLEGAL_GLOBAL_ID) [[unlikely]]
+            add_deferred_elements();
         return gid < m_nodes.size() ? &m_nodes[gid] : nullptr;
     }
     // Indexed by global id.
-    const std::vector<DDKN_ROUTE_ELEMENT>& get_route_graph() const { return m_nodes; }
+    const std::vector<DDKN_ROUTE_ELEMENT>& get_route_graph() const
+    {
+        add_deferred_elements();
+        return m_nodes;
+    }
 
     int get_num_element(DEV_ELEMENT_ENUM element) const;
     DEV_GLOBAL_ID get_global_id(DEV_ELEMENT_ENUM element, int index) const;
@@ -151,10 +162,23 @@ public:
     void add_blc_identifier(DEV_GLOBAL_ID gid, DDKN_BLC_IDENTIFIER identifier);
     void add_clock_input_select(DEV_GLOBAL_ID site, DEV_GLOBAL_ID select)
     {
+        add_deferred_elements();
         m_clock_input_selects[site].push_back(select);
     }
-    // `edges` adds its edges after those that the graph has, but before any that are added later.
-    void defer_edges(std::unique_ptr<DDKN_DEFERRED_EDGES> edges);
+    // `routing` adds its elements after those that the die has, and its edges after those that the graph has, but
+    // before any that are added later. The die must not have more deferred.
+    void defer_routing(std::unique_ptr<DDKN_DEFERRED_ROUTING> routing);
+    bool has_deferred_elements() const { return m_elements_deferred; }
+    // Whether the die may have elements of that kind still to add.
+    bool is_deferred_kind(DEV_ELEMENT_ENUM element) const
+    {
+        return m_elements_deferred && m_deferred_routing->may_add(element);
+    }
+    void add_deferred_elements() const
+    {
+        if (m_elements_deferred) [[unlikely]]
+            const_cast<DDKN_ROUTE_INFO*>(this)->add_deferred_elements_now();
+    }
 
 private:
     friend class DDKN_DIE_INFO;
@@ -165,9 +189,10 @@ private:
     void make_room_after(DDKN_ROUTE_ELEMENT& source, std::size_t added);
     void add_deferred_edges() const
     {
-        if (m_deferred_edges) [[unlikely]]
+        if (m_deferred_routing) [[unlikely]]
             const_cast<DDKN_ROUTE_INFO*>(this)->add_deferred_edges_now();
     }
+    void add_deferred_elements_now();
     void add_deferred_edges_now();
     void build_fanins() const;
 
@@ -176,7 +201,8 @@ private:
     // The fan-outs of each node lie side by side. A derived die adds them node by node; an edge added to a node whose
     // fan-outs are not the last moves them to the end.
     std::vector<DEV_GLOBAL_ID> m_edges;
-    std::unique_ptr<DDKN_DEFERRED_EDGES> m_deferred_edges;
+    std::unique_ptr<DDKN_DEFERRED_ROUTING> m_deferred_routing; // until its edges are added
+    bool m_elements_deferred = false;
     std::map<DEV_GLOBAL_ID, std::vector<DDKN_BLC_IDENTIFIER>> m_identifiers;
     std::map<std::tuple<DEV_GLOBAL_ID, bool, std::string>, DEV_GLOBAL_ID, std::less<>> m_port_elements;
     std::map<DEV_GLOBAL_ID, std::vector<DEV_GLOBAL_ID>> m_clock_input_selects;        // by the site

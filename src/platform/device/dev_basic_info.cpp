@@ -27,8 +27,36 @@ DEV_BASIC_INFO::DEV_BASIC_INFO(DEV_FAMILY_ENUM family, DEV_DEVICE_ENUM device, D
     : m_family(family), m_device(device), m_part(part)
 {}
 
+DEV_BASIC_INFO::DEFERRED& DEV_BASIC_INFO::DEFERRED::operator=(const DEFERRED& other)
+{
+    other.add_all();
+    add_all();
+    kinds = nullptr;
+    return *this;
+}
+
+void DEV_BASIC_INFO::DEFERRED::add_all() const
+{
+    if (kinds)
+        kinds->add_deferred_elements();
+}
+
+void DEV_BASIC_INFO::DEFERRED::add_for(DEV_ELEMENT_ENUM element) const
+{
+    if (kinds && kinds->is_deferred_kind(element))
+        kinds->add_deferred_elements();
+}
+
+// Routing elements are numbered by index.
+void DEV_BASIC_INFO::DEFERRED::add_for(DEV_LOCATION_ENUM coordinate) const
+{
+    if (coordinate == DEV_LOCATION_INDEX)
+        add_all();
+}
+
 std::vector<DEV_ELEMENT_ENUM> DEV_BASIC_INFO::get_element_enums() const
 {
+    m_deferred.add_all();
     std::vector<DEV_ELEMENT_ENUM> elements;
     for (int element = 0; element < DEV_ELEMENT_MAX; ++element)
         if (m_slot_of_element[element])
@@ -38,6 +66,7 @@ std::vector<DEV_ELEMENT_ENUM> DEV_BASIC_INFO::get_element_enums() const
 
 const DEV_LOCATION_DESC* DEV_BASIC_INFO::get_location_by_enum(DEV_LOCATION_ENUM coordinate) const
 {
+    m_deferred.add_for(coordinate);
     return coordinate >= 0 && coordinate < std::ssize(m_coordinates) ? m_coordinates[coordinate].get() : nullptr;
 }
 
@@ -50,6 +79,7 @@ DEV_LOCATION_ENUM DEV_BASIC_INFO::get_third_coordinate_enum() const
 DEV_ELEMENT_DESC& DEV_BASIC_INFO::describe_element(DEV_ELEMENT_ENUM element)
 {
     INTERNAL_ASSERT(element > DEV_ELEMENT_INVALID && element < DEV_ELEMENT_MAX);
+    m_deferred.add_for(element);
     std::uint16_t& slot = m_slot_of_element[element];
     if (!slot) {
         m_elements.emplace_back(element);
@@ -60,6 +90,7 @@ DEV_ELEMENT_DESC& DEV_BASIC_INFO::describe_element(DEV_ELEMENT_ENUM element)
 
 DEV_LOCATION_DESC& DEV_BASIC_INFO::describe_location(DEV_LOCATION_ENUM coordinate)
 {
+    m_deferred.add_for(coordinate);
     std::shared_ptr<DEV_LOCATION_DESC>& description = m_coordinates.at(coordinate);
     if (!description)
         description = std::make_shared<DEV_LOCATION_DESC>(coordinate);

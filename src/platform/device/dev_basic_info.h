@@ -44,6 +44,16 @@ private:
     std::vector<std::shared_ptr<const DEV_LOCATION_DESC>> m_coordinates;
 };
 
+// The kinds of element that a die describes only as it adds their instances, which it leaves until they are needed.
+class DEV_DEFERRED_KINDS {
+public:
+    virtual bool is_deferred_kind(DEV_ELEMENT_ENUM element) const = 0;
+    virtual void add_deferred_elements() const = 0;
+
+protected:
+    ~DEV_DEFERRED_KINDS() = default;
+};
+
 class DEV_BASIC_INFO : public DEV_BOOL_DATA<DEV_BASIC_INFO_BOOL_DATA_ENUM>,
                        public DEV_INT_DATA<DEV_BASIC_INFO_INT_DATA_ENUM>,
                        public DEV_STRING_DATA<DEV_BASIC_INFO_STRING_DATA_ENUM> {
@@ -59,6 +69,8 @@ public:
     // Null when the device lacks the kind.
     const DEV_ELEMENT_DESC* get_element_by_enum(DEV_ELEMENT_ENUM element) const
     {
+        if (m_deferred.kinds) [[unlikely]]
+            m_deferred.add_for(element);
         const int slot = element > DEV_ELEMENT_INVALID && element < DEV_ELEMENT_MAX ? m_slot_of_element[element] : 0;
         return slot ? &m_elements[slot - 1] : nullptr;
     }
@@ -75,10 +87,28 @@ public:
     // Appends a coordinate to those that name an instance of the element.
     void add_element_coordinate(DEV_ELEMENT_ENUM element, DEV_LOCATION_ENUM coordinate);
 
+    // While its die has elements of such kinds still to add, it adds them before this answers for such a kind, for
+    // the coordinate of their index or for all kinds.
+    void defer_kinds(const DEV_DEFERRED_KINDS* kinds) { m_deferred.kinds = kinds; }
+
 private:
+    // A copy has no die: the die of the original first adds what it deferred. Declared before the kinds and the
+    // coordinates, which are copied after that.
+    struct DEFERRED {
+        const DEV_DEFERRED_KINDS* kinds = nullptr;
+
+        DEFERRED() = default;
+        DEFERRED(const DEFERRED& other) { other.add_all(); }
+        DEFERRED& operator=(const DEFERRED& other);
+        void add_all() const;
+        void add_for(DEV_ELEMENT_ENUM element) const;
+        void add_for(DEV_LOCATION_ENUM coordinate) const;
+    };
+
     DEV_FAMILY_ENUM m_family;
     DEV_DEVICE_ENUM m_device;
     DEV_PART_ENUM m_part;
+    DEFERRED m_deferred;
     // In the order in which they were described; a kind's slot is its position plus one, 0 for none.
     std::deque<DEV_ELEMENT_DESC> m_elements;
     std::vector<std::uint16_t> m_slot_of_element = std::vector<std::uint16_t>(DEV_ELEMENT_MAX);

@@ -80,6 +80,8 @@ DDKN_DIE_INFO* DEV_DIE_INFO::get_ddkn_die_info()
 
 const std::vector<DEV_GLOBAL_ID>& DEV_DIE_INFO::get_global_ids(DEV_ELEMENT_ENUM element) const
 {
+    if (m_route_info->is_deferred_kind(element))
+        m_route_info->add_deferred_elements();
     return element >= 0 && element < DEV_ELEMENT_MAX ? m_instances[element] : k_no_gids;
 }
 
@@ -99,8 +101,11 @@ DEV_GLOBAL_ID DEV_DIE_INFO::get_global_id(const DEV_ELEMENT_DESC* element, int i
     return get_global_id(element_of(element), index);
 }
 
+// The blocks of a cell come before its routing elements, so a block is found before they are added.
 DEV_GLOBAL_ID DEV_DIE_INFO::get_global_id(DEV_ELEMENT_ENUM element, const DEV_LOCATION& location) const
 {
+    if (m_route_info->is_deferred_kind(element))
+        m_route_info->add_deferred_elements();
     for (const DEV_GLOBAL_ID gid : gids_at(location[DEV_LOCATION_X], location[DEV_LOCATION_Y]))
         if (get_element_enum(gid) == element && agrees(get_location(gid), location))
             return gid;
@@ -199,6 +204,7 @@ std::string DEV_DIE_INFO::get_location_name(DEV_GLOBAL_ID gid) const
 
 std::string DEV_DIE_INFO::get_element_name(DEV_GLOBAL_ID gid) const
 {
+    add_deferred_elements_beyond(gid);
     if (const auto found = m_names.find(gid); found != m_names.end())
         return found->second;
     const DDKN_BLK_SUBBLOCK_INFO* role = m_place_info->get_subblock_info(gid);
@@ -207,6 +213,7 @@ std::string DEV_DIE_INFO::get_element_name(DEV_GLOBAL_ID gid) const
 
 DEV_GLOBAL_ID DEV_DIE_INFO::find_element(std::string_view name) const
 {
+    m_route_info->add_deferred_elements();
     if (const auto found = m_gid_of_name.find(name); found != m_gid_of_name.end())
         return found->second;
     const std::string upper = gen_toupper(name);
@@ -268,6 +275,7 @@ const std::vector<DEV_GLOBAL_ID>& DEV_DIE_INFO::gids_at(int x, int y) const
 const DEV_GID_DATA& DEV_DIE_INFO::data_of(DEV_GLOBAL_ID gid) const
 {
     static const DEV_GID_DATA s_none;
+    add_deferred_elements_beyond(gid);
     const auto found = m_data.find(gid);
     return found == m_data.end() ? s_none : found->second;
 }
@@ -314,7 +322,12 @@ struct DDKN_DIE_INFO::BULK_COUNTS {
     std::array<int, DEV_LOCATION_SUB_LOC + 1> widest = make_filled_array<DEV_LOCATION_SUB_LOC + 1>(-1);
 };
 
-DDKN_DIE_INFO::~DDKN_DIE_INFO() = default;
+// The description may outlive the die.
+DDKN_DIE_INFO::~DDKN_DIE_INFO()
+{
+    if (m_route_info->has_deferred_elements())
+        undefer_kinds();
+}
 
 void DDKN_DIE_INFO::begin_bulk()
 {
@@ -358,14 +371,18 @@ void DDKN_DIE_INFO::reserve_elements(std::size_t count)
     m_route_info->m_nodes.reserve(m_route_info->m_nodes.size() + count);
 }
 
+// A name that is given later than the deferred elements' names must not come first.
 void DDKN_DIE_INFO::set_element_name(DEV_GLOBAL_ID gid, const std::string& name)
 {
+    m_route_info->add_deferred_elements();
     m_names[gid] = name;
     m_gid_of_name.try_emplace(name, gid);
 }
 
+// Elements added later follow those deferred.
 DEV_GLOBAL_ID DDKN_DIE_INFO::add_node(const DDKN_ROUTE_SPEC& spec)
 {
+    m_route_info->add_deferred_elements();
     INTERNAL_ASSERT(spec.element > DEV_ELEMENT_INVALID && spec.element < DEV_ELEMENT_MAX);
     INTERNAL_ASSERT(m_place_info->is_on_grid(spec.x, spec.y));
     const auto gid = static_cast<DEV_GLOBAL_ID>(m_internal_indexes.size());

@@ -23,13 +23,14 @@ struct DEV_GID_DATA : DEV_BOOL_DATA<DEV_DIE_INFO_BOOL_DATA_ENUM>,
                       DEV_INT_DATA<DEV_DIE_INFO_INT_DATA_ENUM>,
                       DEV_STRING_DATA<DEV_DIE_INFO_STRING_DATA_ENUM> {};
 
-// Every query accepts an illegal global id and then answers "none".
+// Every query accepts an illegal global id and then answers "none". A derived die adds its routing elements when a
+// question first concerns them (DDKN_DEFERRED_ROUTING); each answer is the same as if it had them from the start.
 class DEV_DIE_INFO {
 public:
     DEV_DIE_INFO(const DEV_DIE_INFO&) = delete;
     DEV_DIE_INFO& operator=(const DEV_DIE_INFO&) = delete;
 
-    // A die is derived whole with its device and stays in memory. Loading records which kinds are in use, so that
+    // A die is derived with its device and stays in memory. Loading records which kinds are in use, so that
     // each user can restore what it found.
     bool load_data(DEV_DIE_INFO_TYPE kind);
     void destroy_data(DEV_DIE_INFO_TYPE kind) { m_loaded_kinds &= ~kind; }
@@ -52,8 +53,16 @@ public:
     // -1 for an illegal global id.
     int get_internal_index(DEV_GLOBAL_ID gid) const;
 
-    int get_num_global_ids() const { return static_cast<int>(m_internal_indexes.size()); }
-    bool is_valid_global_id(DEV_GLOBAL_ID gid) const { return gid < m_internal_indexes.size(); }
+    int get_num_global_ids() const
+    {
+        m_route_info->add_deferred_elements();
+        return static_cast<int>(m_internal_indexes.size());
+    }
+    bool is_valid_global_id(DEV_GLOBAL_ID gid) const
+    {
+        add_deferred_elements_beyond(gid);
+        return gid < m_internal_indexes.size();
+    }
     bool is_global_id_enabled(DEV_GLOBAL_ID gid) const;
     // True for a routing element, false for a block.
     bool is_router_id(DEV_GLOBAL_ID gid) const;
@@ -99,6 +108,12 @@ protected:
 private:
     friend class DDKN_DIE_INFO;
 
+    // An element that the die does not have yet may be one of those still to add.
+    void add_deferred_elements_beyond(DEV_GLOBAL_ID gid) const
+    {
+        if (gid >= m_internal_indexes.size() && gid != DEV_ILLEGAL_GLOBAL_ID) [[unlikely]]
+            m_route_info->add_deferred_elements();
+    }
     const std::vector<DEV_GLOBAL_ID>& gids_at(int x, int y) const;
     const DEV_GID_DATA& data_of(DEV_GLOBAL_ID gid) const;
 
@@ -129,7 +144,7 @@ private:
     const DDKN_DIE_INFO* m_die;
 };
 
-class DDKN_DIE_INFO : public DEV_DIE_INFO {
+class DDKN_DIE_INFO : public DEV_DIE_INFO, private DEV_DEFERRED_KINDS {
 public:
     struct INTERFACE_KEY {
         DEV_GLOBAL_ID block;
@@ -169,6 +184,13 @@ public:
 
 private:
     friend class DDKN_COMPLEX_INTERFACE_LOCATOR;
+    friend class DDKN_ROUTE_INFO;
+
+    // While the routing elements are deferred, the device's description adds them before it answers for their kinds.
+    void defer_kinds() { m_basic_info->defer_kinds(this); }
+    void undefer_kinds() { m_basic_info->defer_kinds(nullptr); }
+    bool is_deferred_kind(DEV_ELEMENT_ENUM element) const override { return m_route_info->is_deferred_kind(element); }
+    void add_deferred_elements() const override { m_route_info->add_deferred_elements(); }
 
     struct BULK_COUNTS;
 

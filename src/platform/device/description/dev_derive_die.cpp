@@ -1,5 +1,5 @@
-// Derives the blocks and the routing graph of a die. The elements come at once; the edges between them only when the
-// graph is first walked, since several tools never do.
+// Derives the blocks and the routing graph of a die. The blocks come at once; the routing elements only when a question
+// first concerns them, and the edges between them only when the graph is first walked, since several tools never do.
 //
 // A signal leaves a site through an output buffer, travels on one-way row and column wires, and enters a cell on one of
 // its input lines, each of which reaches every site there. A global signal runs from a clock buffer over its global
@@ -7,6 +7,7 @@
 // buffers of the clock block drive global lines, and so do those of a hard block that says of which kind.
 #include "platform/device/description/dev_description.h"
 
+#include "platform/base/internal_error.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_die_info.h"
@@ -37,32 +38,40 @@ constexpr int k_wires_per_output = 2; // in each direction
 constexpr int k_direct_links = 1;     // to each neighbour in the row
 
 // Deals out its elements in turn, so that all get the same number of drivers. Each round starts one further on:
-// otherwise the same few tracks would only ever meet each other.
+// otherwise the same few tracks would only ever meet each other. The elements of a dealer are added one after the
+// other, so they are a range of global ids, and dealing one reads no array.
 class DEALER {
 public:
-    void add(DEV_GLOBAL_ID gid) { m_gids.push_back(gid); }
-    const GIDS& all() const { return m_gids; }
+    void add(DEV_GLOBAL_ID gid)
+    {
+        if (m_size == 0)
+            m_first = gid;
+        INTERNAL_ASSERT(gid == m_first + m_size);
+        ++m_size;
+    }
+    std::size_t size() const { return m_size; }
+    DEV_GLOBAL_ID operator[](std::size_t position) const { return m_first + static_cast<DEV_GLOBAL_ID>(position); }
     // How many `deal` would append.
-    std::size_t count_dealt(int count) const { return std::min<std::size_t>(count, m_gids.size()); }
+    std::size_t count_dealt(int count) const { return std::min<std::size_t>(count, m_size); }
 
     // Appends the next `count` elements, or all when there are fewer.
     void deal(int count, GIDS& into)
     {
-        const std::size_t size = m_gids.size();
-        for (std::size_t i = 0; i < std::min<std::size_t>(count, size); ++i) {
+        for (std::size_t i = 0; i < count_dealt(count); ++i) {
             const std::size_t next = m_round + m_in_round;
-            into.push_back(m_gids[next < size ? next : next - size]);
-            if (++m_in_round == size) {
+            into.push_back((*this)[next < m_size ? next : next - m_size]);
+            if (++m_in_round == m_size) {
                 m_in_round = 0;
-                m_round = m_round + 1 == size ? 0 : m_round + 1;
+                m_round = m_round + 1 == m_size ? 0 : m_round + 1;
             }
         }
     }
 
 private:
-    GIDS m_gids;
-    std::size_t m_round = 0;    // how many rounds have been dealt, modulo their length
-    std::size_t m_in_round = 0; // how many of this round
+    DEV_GLOBAL_ID m_first = 0;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_round = 0;    // how many rounds have been dealt, modulo their length
+    std::uint32_t m_in_round = 0; // how many of this round
 };
 
 struct CELL {
@@ -114,16 +123,19 @@ private:
     std::vector<int> m_counts;
 };
 
-class DIE_BUILDER : public DDKN_DEFERRED_EDGES {
+class DIE_BUILDER : public DDKN_DEFERRED_ROUTING {
 public:
     DIE_BUILDER(std::shared_ptr<const DEV_FAMILY_DESCRIPTION> family, const DEV_DIE_DESCRIPTION& description,
                 DDKN_DIE_INFO& die)
         : m_family_owner(std::move(family)), m_family(*m_family_owner), m_description(description), m_die(die),
           m_graph(*die.get_route_info()), m_nx(description.get_nx()), m_ny(description.get_ny()),
-          m_cells(static_cast<std::size_t>(m_nx) * m_ny), m_wires_with_origin(description.wires, m_cells.size())
+          m_cells(static_cast<std::size_t>(m_nx) * m_ny), m_wires_with_origin(description.wires, m_cells.size()),
+          m_routing_kinds(find_routing_kinds())
     {}
 
-    DEV_IO_RING add_elements()
+    // With the regions of the die, which do not depend on the routing elements. The die makes room for those now, so
+    // that adding them later moves none of its elements.
+    DEV_IO_RING add_blocks()
     {
         m_die.begin_bulk();
         add_core();
@@ -131,13 +143,30 @@ public:
         add_block(m_family.clock_block, 0, 0);
         add_global_line_drivers(m_family.clock_block, 0, 0);
         add_placed_blocks();
-        m_die.reserve_elements(count_route_elements());
-        for_each_cell(&DIE_BUILDER::add_block_routing);
-        add_clock_network();
+        number_global_lines();
+        add_clock_regions();
         add_power_tiles();
-        for_each_cell(&DIE_BUILDER::add_wires);
+        m_elements_to_come = count_route_elements();
+        m_die.reserve_elements(m_elements_to_come);
+        m_elements_to_come += m_die.get_num_global_ids();
         m_die.end_bulk();
         return ring;
+    }
+
+    bool may_add(DEV_ELEMENT_ENUM element) const override
+    {
+        return element > DEV_ELEMENT_INVALID && element < DEV_ELEMENT_MAX && m_routing_kinds[element];
+    }
+
+    void add_elements(DDKN_DIE_INFO&) override
+    {
+        m_die.begin_bulk();
+        for_each_cell(&DIE_BUILDER::add_block_routing);
+        add_clock_network();
+        for_each_cell(&DIE_BUILDER::add_wires);
+        m_die.end_bulk();
+        // Callers may hold the elements that were there before.
+        INTERNAL_ASSERT(static_cast<std::size_t>(m_die.get_num_global_ids()) <= m_elements_to_come);
     }
 
     // In the order in which the elements were added, so that each keeps its fan-outs in the same order.
@@ -172,6 +201,7 @@ private:
                 (this->*step)(x, y);
     }
 
+    std::vector<bool> find_routing_kinds() const;
     void add_core();
     DEV_IO_RING add_io_ring();
     void add_placed_blocks();
@@ -186,9 +216,12 @@ private:
     std::size_t count_route_elements();
     void add_block_routing(int x, int y);
     void add_outputs(int x, int y, const GIDS& sites, int z);
-    void add_clock_network();
-    void add_clock_region(GEN_RECT bounds);
+    void number_global_lines();
+    std::vector<GEN_RECT> split_grid(int columns, int rows) const;
+    void add_clock_regions();
     void add_power_tiles();
+    void add_clock_network();
+    void add_clock_region(int region);
     void add_wires(int x, int y);
 
     void connect_block_routing(int x, int y);
@@ -210,14 +243,42 @@ private:
     int m_ny;
     std::vector<CELL> m_cells;
     WIRE_COUNTS m_wires_with_origin;
+    std::vector<bool> m_routing_kinds;                      // by element: the kinds that the routing elements may be of
     std::vector<GLOBAL_LINE_DRIVERS> m_global_line_drivers; // the clock block's first, then the hard blocks'
     GIDS m_line_drivers;                                    // the site that drives each global line
     GIDS m_global_lines;
+    std::vector<GEN_RECT> m_clock_regions;
     std::vector<REGION_LINE> m_region_lines;
     GIDS m_fanouts; // of the element being connected
     bool m_counting = false;
-    std::size_t m_edges_to_come = 0; // what the edge store will need, as far as counted
+    std::size_t m_elements_to_come = 0; // that the die has made room for
+    std::size_t m_edges_to_come = 0;    // what the edge store will need, as far as counted
 };
+
+// Every kind that the steps of add_elements may add, in a block of the family or on the die.
+std::vector<bool> DIE_BUILDER::find_routing_kinds() const
+{
+    std::vector<bool> kinds(DEV_ELEMENT_MAX);
+    for (const DEV_ELEMENT_ENUM element :
+         {DEV_ELEMENT_BLOCK_INPUT_LINE, DEV_ELEMENT_BLOCK_CONTROL_LINE, DEV_ELEMENT_LOCAL_LINE, DEV_ELEMENT_ROW_CLOCK})
+        kinds[element] = true;
+    const auto add_kinds_of = [&](const DEV_BLOCK_DESCRIPTION& block) {
+        for (const DEV_ELEMENT_ENUM element : {block.output_element, block.clock_element, block.global_line})
+            if (element != DEV_ELEMENT_INVALID)
+                kinds[element] = true;
+        for (const DEV_NAMED_WIRES& wires : block.named_wires)
+            kinds[wires.element] = true;
+    };
+    for (const auto& [_, block] : m_family.core_blocks)
+        add_kinds_of(block);
+    for (const auto& [_, block] : m_family.hard_blocks)
+        add_kinds_of(block);
+    add_kinds_of(m_family.io_block);
+    add_kinds_of(m_family.clock_block);
+    for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires)
+        kinds[kind.row_element] = kinds[kind.column_element] = true;
+    return kinds;
+}
 
 void DIE_BUILDER::add_core()
 {
@@ -401,7 +462,7 @@ void DIE_BUILDER::add_block_routing(int x, int y)
     if (!here.block)
         return;
     for (int line = 0; line < here.block->input_lines; ++line)
-        here.input_lines.add(m_die.add_route_element({DEV_ELEMENT_BLOCK_INPUT_LINE, x, y, -1, line}));
+        cell(x, y).input_lines.add(m_die.add_route_element({DEV_ELEMENT_BLOCK_INPUT_LINE, x, y, -1, line}));
     for (int line = 0; line < here.block->control_lines; ++line)
         m_die.add_route_element({DEV_ELEMENT_BLOCK_CONTROL_LINE, x, y, -1, line});
     for (int block = 0; block < std::ssize(here.sites); ++block)
@@ -446,39 +507,57 @@ void DIE_BUILDER::add_outputs(int x, int y, const GIDS& sites, int z)
 }
 
 // The global lines are numbered over the die, and each lies where the block of its buffer does.
-void DIE_BUILDER::add_clock_network()
+void DIE_BUILDER::number_global_lines()
 {
-    for (const auto& [element, x, y, sites] : m_global_line_drivers) {
-        for (const DEV_GLOBAL_ID buffer : sites) {
-            const int number = static_cast<int>(m_global_lines.size());
+    for (const GLOBAL_LINE_DRIVERS& drivers : m_global_line_drivers) {
+        for (const DEV_GLOBAL_ID buffer : drivers.sites) {
+            const int number = static_cast<int>(m_line_drivers.size());
             m_die.edit_data(buffer).set_int_data(DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER, number);
-            m_global_lines.push_back(m_die.add_route_element({element, x, y, -1, number}));
             m_line_drivers.push_back(buffer);
         }
     }
-
-    const int columns = m_description.clock_region_columns, rows = m_description.clock_region_rows;
-    for (int column = 0; column < columns; ++column)
-        for (int row = 0; row < rows; ++row)
-            add_clock_region(GEN_RECT::from_corners(column * m_nx / columns, row * m_ny / rows,
-                                                    (column + 1) * m_nx / columns - 1, (row + 1) * m_ny / rows - 1));
 }
 
-// Column by column, from the bottom of each: the tiles are numbered in that order.
+// Equal rectangles that cover the whole grid, column by column from the bottom of each.
+std::vector<GEN_RECT> DIE_BUILDER::split_grid(int columns, int rows) const
+{
+    std::vector<GEN_RECT> parts;
+    for (int column = 0; column < columns; ++column)
+        for (int row = 0; row < rows; ++row)
+            parts.push_back(GEN_RECT::from_corners(column * m_nx / columns, row * m_ny / rows,
+                                                   (column + 1) * m_nx / columns - 1, (row + 1) * m_ny / rows - 1));
+    return parts;
+}
+
+void DIE_BUILDER::add_clock_regions()
+{
+    m_clock_regions = split_grid(m_description.clock_region_columns, m_description.clock_region_rows);
+    for (const GEN_RECT& bounds : m_clock_regions)
+        m_die.get_place_info()->get_clock_region_info()->add_clock_region(DDKN_CLOCK_REGION_INFO::LAB_CLOCK_REGIONS,
+                                                                          bounds, m_family.clock_capacity);
+}
+
+// The tiles are numbered in the order of split_grid.
 void DIE_BUILDER::add_power_tiles()
 {
-    const int columns = m_description.power_tile_columns, rows = m_description.power_tile_rows;
     DDKN_BACK_BIAS_REGION_INFO* tiles = m_die.get_place_info()->get_back_bias_region_info();
-    for (int column = 0; column < columns; ++column)
-        for (int row = 0; row < rows; ++row)
-            tiles->add_tile(GEN_RECT::from_corners(column * m_nx / columns, row * m_ny / rows,
-                                                   (column + 1) * m_nx / columns - 1, (row + 1) * m_ny / rows - 1));
+    for (const GEN_RECT& bounds : split_grid(m_description.power_tile_columns, m_description.power_tile_rows))
+        tiles->add_tile(bounds);
 }
 
-void DIE_BUILDER::add_clock_region(GEN_RECT bounds)
+void DIE_BUILDER::add_clock_network()
 {
-    m_die.get_place_info()->get_clock_region_info()->add_clock_region(DDKN_CLOCK_REGION_INFO::LAB_CLOCK_REGIONS, bounds,
-                                                                      m_family.clock_capacity);
+    for (const auto& [element, x, y, sites] : m_global_line_drivers)
+        for ([[maybe_unused]] const DEV_GLOBAL_ID buffer : sites)
+            m_global_lines.push_back(
+                m_die.add_route_element({element, x, y, -1, static_cast<int>(m_global_lines.size())}));
+    for (std::size_t region = 0; region < m_clock_regions.size(); ++region)
+        add_clock_region(static_cast<int>(region));
+}
+
+void DIE_BUILDER::add_clock_region(int region)
+{
+    const GEN_RECT bounds = m_clock_regions[region];
     for (int number = 0; number < m_family.clock_capacity; ++number) {
         REGION_LINE& region_line = m_region_lines.emplace_back(m_die.add_route_element(
             {DEV_ELEMENT_ROW_CLOCK, bounds.x, bounds.y, -1, number, DEV_DIRECTION_RIGHT, bounds.width}));
@@ -568,7 +647,7 @@ void DIE_BUILDER::connect_named_wires(int x, int y)
         const DEV_NAMED_WIRES& wires = here.block->named_wires[kind];
         const GIDS& chain = here.named_wires[kind];
         const DEV_GLOBAL_ID site = sites_of_kind(here.sites.front(), wires.drives).front();
-        const GIDS& lines = here.input_lines.all();
+        const DEALER& lines = cell(x, y).input_lines;
         if (wires.is_select) {
             for (std::size_t line = 0; line < lines.size(); ++line)
                 m_graph.add_edge(lines[line], chain[line % chain.size()]);
@@ -576,8 +655,8 @@ void DIE_BUILDER::connect_named_wires(int x, int y)
                 m_graph.add_edge(input, site);
             continue;
         }
-        for (const DEV_GLOBAL_ID line : lines)
-            m_graph.add_edge(line, chain.front());
+        for (std::size_t line = 0; line < lines.size(); ++line)
+            m_graph.add_edge(lines[line], chain.front());
         for (std::size_t i = 1; i < chain.size(); ++i)
             m_graph.add_edge(chain[i - 1], chain[i]);
         m_graph.add_edge(chain.back(), site);
@@ -611,7 +690,7 @@ void DIE_BUILDER::connect_clock_network()
 void DIE_BUILDER::connect_wires(int x, int y)
 {
     for (int heading = 0; heading < k_num_headings; ++heading) {
-        const GIDS& wires = cell(x, y).wires[heading].all();
+        const DEALER& wires = cell(x, y).wires[heading];
         for (int track = 0; track < std::ssize(wires); ++track) {
             const DEV_GLOBAL_ID wire = wires[track];
             const int length = m_graph.get_route_element(wire)->get_length();
@@ -665,7 +744,7 @@ DEV_IO_RING dev_derive_die(std::shared_ptr<const DEV_FAMILY_DESCRIPTION> family,
                            DDKN_DIE_INFO& die)
 {
     auto builder = std::make_unique<DIE_BUILDER>(std::move(family), description, die);
-    const DEV_IO_RING ring = builder->add_elements();
-    die.get_route_info()->defer_edges(std::move(builder));
+    const DEV_IO_RING ring = builder->add_blocks();
+    die.get_route_info()->defer_routing(std::move(builder));
     return ring;
 }

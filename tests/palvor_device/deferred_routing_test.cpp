@@ -1,0 +1,110 @@
+#include "platform/device/ddkn_route_info.h"
+#include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/device/dstr_text.h"
+#include "support/base/test_support.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <functional>
+
+namespace {
+
+const DDKN_DIE_INFO& derive(const char* part)
+{
+    EXPECT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string(part)));
+    return *DMGR_UTILITY::get_current_device()->get_die_info()->get_ddkn_die_info();
+}
+
+const DEV_BASIC_INFO& description_of(const DDKN_DIE_INFO&)
+{
+    return *DMGR_UTILITY::get_current_device()->get_basic_info();
+}
+
+std::string describe_kind(const DEV_BASIC_INFO& basic_info, DEV_ELEMENT_ENUM element)
+{
+    const DEV_ELEMENT_DESC* kind = basic_info.get_element_by_enum(element);
+    if (!kind)
+        return "none";
+    std::string text = fmt::format("{} of", kind->get_int_data_or(DEV_ELEMENT_DESC_INT_TOTAL_COUNT, -1));
+    for (const DEV_LOCATION_DESC* coordinate : kind->get_location_descs())
+        text += fmt::format(" {}:{}", +coordinate->get_location_enum(),
+                            coordinate->get_int_data_or(DEV_LOCATION_DESC_INT_SIZE, -1));
+    return text;
+}
+
+// A derived die adds its routing elements when a question first needs them. Whichever question comes first, about the
+// die, its routing graph or the description of its kinds, the answer is that of a die that had them all along.
+TEST(DerivedDie, AnswersItsFirstQuestionAsIfItHadItsRoutingAllAlong)
+{
+    // HV4KTB256C2 has 58,899 elements, and its blocks come first. The hard block has a named wire as a port.
+    constexpr DEV_GLOBAL_ID k_wire = 50000;
+    constexpr DEV_GLOBAL_ID k_hard_block = 5772;
+    constexpr DEV_GLOBAL_ID k_port = 35156;
+    const char* const k_port_name = "X_MUXSEL_3_RE[5]_X13_Y5";
+    using QUESTION = std::function<std::string(const DDKN_DIE_INFO&)>;
+    const struct {
+        const char* question;
+        QUESTION ask;
+    } questions[] = {
+        {"the kinds",
+         [](const DDKN_DIE_INFO& die) { return fmt::format("{}", description_of(die).get_element_enums()); }},
+        {"a kind of wire",
+         [](const DDKN_DIE_INFO& die) { return describe_kind(description_of(die), DEV_ELEMENT_BLOCK_INPUT_LINE); }},
+        {"the index coordinate",
+         [](const DDKN_DIE_INFO& die) {
+             return fmt::format("{}", description_of(die)
+                                          .get_location_by_enum(DEV_LOCATION_INDEX)
+                                          ->get_int_data_or(DEV_LOCATION_DESC_INT_SIZE, -1));
+         }},
+        {"a copy of the description",
+         [](const DDKN_DIE_INFO& die) {
+             const DEV_BASIC_INFO copy = description_of(die);
+             return describe_kind(copy, DEV_ELEMENT_BLOCK_INPUT_LINE);
+         }},
+        {"the global ids", [](const DDKN_DIE_INFO& die) { return fmt::format("{}", die.get_num_global_ids()); }},
+        {"a kind's instances",
+         [](const DDKN_DIE_INFO& die) {
+             return fmt::format("{}", die.get_num_elements(DEV_ELEMENT_BLOCK_INPUT_LINE));
+         }},
+        {"a wire's kind", [](const DDKN_DIE_INFO& die) { return fmt::format("{}", +die.get_element_enum(k_wire)); }},
+        {"a wire's name", [](const DDKN_DIE_INFO& die) { return die.get_element_name(k_wire); }},
+        {"a wire's validity",
+         [](const DDKN_DIE_INFO& die) { return fmt::format("{}", die.is_valid_global_id(k_wire)); }},
+        {"a named wire", [&](const DDKN_DIE_INFO& die) { return fmt::format("{}", die.find_element(k_port_name)); }},
+        {"a block's fan-outs",
+         [](const DDKN_DIE_INFO& die) {
+             return fmt::format("{}", die.get_fanouts(die.get_global_ids(DEV_ELEMENT_LCELL_COMB).front()));
+         }},
+        {"a port's block",
+         [](const DDKN_DIE_INFO& die) {
+             const DDKN_BLC_IDENTIFIER& port = die.get_route_info()->get_blc_identifiers(k_port).at(0);
+             return fmt::format("{} {}", port.block, port.port);
+         }},
+        {"a block's port",
+         [](const DDKN_DIE_INFO& die) {
+             return fmt::format("{}", die.get_route_info()->get_block_icd_port_gid(k_hard_block, BLC_PORT_TYPE_INPUT,
+                                                                                   "X_MUXSEL_3_RE[5]"));
+         }},
+        {"a clock buffer's line",
+         [](const DDKN_DIE_INFO& die) {
+             return fmt::format("{}", die.get_int_data(die.get_global_ids(DEV_ELEMENT_CLKBUF).back(),
+                                                       DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER));
+         }},
+    };
+
+    for (const auto& [question, ask] : questions) {
+        const DDKN_DIE_INFO& whole = derive("HV4KTB256C2");
+        whole.get_num_global_ids();
+        const std::string expected = ask(whole);
+
+        const DDKN_DIE_INFO& fresh = derive("HV4KTB256C2");
+        EXPECT_TRUE(fresh.get_route_info()->has_deferred_elements());
+        EXPECT_EQ(ask(fresh), expected) << question;
+    }
+}
+
+} // namespace
