@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
+#include <tuple>
 #include <unordered_set>
 
 // Each changes with the layout, and so also with cdb_chip_options.def and the alternatives of CGA_VALUE.
@@ -168,50 +170,6 @@ namespace {
 using POSITION = std::int32_t;
 constexpr POSITION k_nowhere = -1;
 
-// Numbers objects as they are written. Lookups come after the last object is added, so a sorted list serves, which
-// costs far less than a hash map of every terminal.
-class POSITIONS {
-public:
-    void reserve(std::size_t count) { m_entries.reserve(count); }
-    void add(const void* object)
-    {
-        m_entries.push_back({object, static_cast<POSITION>(m_entries.size())});
-        m_is_sealed = false;
-    }
-    void seal()
-    {
-        std::ranges::sort(m_entries, std::less<>(), &ENTRY::object);
-        m_is_sealed = true;
-    }
-
-    POSITION find(const void* object) const
-    {
-        INTERNAL_ASSERT(m_is_sealed);
-        const auto found = std::ranges::lower_bound(m_entries, object, std::less<>(), &ENTRY::object);
-        return found == m_entries.end() || found->object != object ? k_nowhere : found->position;
-    }
-
-    // Those that were not written are left out.
-    template <class RANGE>
-    std::vector<POSITION> find_all(const RANGE& objects) const
-    {
-        std::vector<POSITION> positions;
-        for (const auto* object : objects)
-            if (const POSITION position = find(object); position != k_nowhere)
-                positions.push_back(position);
-        return positions;
-    }
-
-private:
-    struct ENTRY {
-        const void* object;
-        POSITION position;
-    };
-
-    std::vector<ENTRY> m_entries;
-    bool m_is_sealed = true;
-};
-
 template <class OBJECT>
 OBJECT* object_at(const std::vector<OBJECT*>& objects, POSITION position)
 {
@@ -249,6 +207,69 @@ std::size_t bounded_by_file(const PDB_SEGMENT_READER& in, std::int32_t count)
 
 // One object writes or reads one file.
 class CDB_ARCHIVER {
+    // Numbers the atoms and their inputs as they are written. An atom is found by its id and an input through its
+    // atom's place, which keeps the numbering of every atom and input linear in the size of the netlist. An object
+    // that was not written, as of a part or of another netlist, has no position.
+    class POSITIONS {
+    public:
+        void reserve(std::size_t atoms) { m_atoms.reserve(atoms); }
+
+        void add(const CDB_ATOM_NODE& atom)
+        {
+            INTERNAL_ASSERT(atom.m_id >= 0);
+            const auto id = static_cast<std::size_t>(atom.m_id);
+            if (id >= m_by_id.size())
+                m_by_id.resize(std::max(id + 1, 2 * m_by_id.size()), k_nowhere);
+            INTERNAL_ASSERT(m_by_id[id] == k_nowhere);
+            m_by_id[id] = static_cast<POSITION>(m_atoms.size());
+            m_atoms.push_back({&atom, m_input_count});
+            m_input_count += static_cast<POSITION>(atom.m_inputs.size());
+        }
+
+        POSITION find(const CDB_ATOM_NODE* atom) const
+        {
+            if (!atom || static_cast<std::size_t>(atom->m_id) >= m_by_id.size())
+                return k_nowhere;
+            const POSITION position = m_by_id[atom->m_id];
+            return position != k_nowhere && m_atoms[position].atom == atom ? position : k_nowhere;
+        }
+
+        // Those that were not written are left out.
+        template <class RANGE>
+        std::vector<POSITION> find_inputs(const RANGE& inputs) const
+        {
+            std::vector<POSITION> positions;
+            for (const CDB_ATOM_ITERM* input : inputs)
+                if (const POSITION atom = find(input->m_node); atom != k_nowhere)
+                    positions.push_back(m_atoms[atom].first_input + place_in_atom(*input));
+            return positions;
+        }
+
+    private:
+        struct ENTRY {
+            const CDB_ATOM_NODE* atom;
+            POSITION first_input;
+        };
+
+        // An atom keeps its inputs ordered by port, generic name and index.
+        static POSITION place_in_atom(const CDB_ATOM_ITERM& input)
+        {
+            const auto key_of = [](const CDB_ATOM_ITERM& term) {
+                const std::string_view name = term.m_generic_name != 0 ? term.get_generic_name() : std::string_view();
+                return std::tuple<int, std::string_view, int>(term.m_port, name, term.m_index);
+            };
+            const std::vector<std::unique_ptr<CDB_ATOM_ITERM>>& inputs = input.m_node->m_inputs;
+            const auto place =
+                std::ranges::lower_bound(inputs, key_of(input), {}, [&](const auto& term) { return key_of(*term); });
+            INTERNAL_ASSERT(place != inputs.end() && place->get() == &input);
+            return static_cast<POSITION>(place - inputs.begin());
+        }
+
+        std::vector<POSITION> m_by_id;
+        std::vector<ENTRY> m_atoms;
+        POSITION m_input_count = 0;
+    };
+
 public:
     void write(PDB_SEGMENT_WRITER& out, const CDB_ATOM_NETLIST& netlist) { write_atoms(out, netlist, netlist); }
 
@@ -258,14 +279,12 @@ public:
     {
         out(netlist.m_id_bound, netlist.m_bool_data, netlist.m_created_from);
         write_count(out, atoms);
-        m_atom_positions.reserve(atoms.size());
+        m_positions.reserve(atoms.size());
         for (CDB_ATOM_NODE* atom : atoms)
             write_atom(out, *atom);
-        m_atom_positions.seal();
-        m_input_positions.seal();
         for (const CDB_ATOM_NODE* atom : atoms)
             for (const CDB_ATOM_OTERM* output : atom->oterms())
-                out(m_input_positions.find_all(output->fanouts()));
+                out(m_positions.find_inputs(output->fanouts()));
     }
 
     std::unique_ptr<CDB_ATOM_NETLIST> read_netlist(PDB_SEGMENT_READER& in)
@@ -485,12 +504,11 @@ private:
 
     void write_atom(PDB_SEGMENT_WRITER& out, CDB_ATOM_NODE& atom)
     {
-        m_atom_positions.add(&atom);
+        m_positions.add(atom);
         out(atom.get_atom_type(), atom.m_id);
         transfer_fields(out, atom);
         write_count(out, atom.iterms());
         for (CDB_ATOM_ITERM* input : atom.iterms()) {
-            m_input_positions.add(input);
             write_key(out, *input);
             transfer_fields(out, *input);
         }
@@ -582,7 +600,7 @@ private:
     // The node can have outlived its atom, or some of the atom's terminals.
     void write_atom_node(PDB_SEGMENT_WRITER& out, const CDB_RE_NODE& node) const
     {
-        const POSITION atom = m_atom_positions.find(node.m_atom);
+        const POSITION atom = m_positions.find(node.m_atom);
         out(atom);
         for (const CDB_RE_NODE::TERM_RANGE& terms : {node.iterms(), node.oterms()}) {
             write_count(out, terms);
@@ -674,8 +692,7 @@ private:
         }
     }
 
-    POSITIONS m_atom_positions;
-    POSITIONS m_input_positions;
+    POSITIONS m_positions;
     std::vector<CDB_ATOM_NODE*> m_atoms;
     std::vector<CDB_ATOM_ITERM*> m_inputs;
 };
