@@ -16,7 +16,7 @@
 #include "platform/timing/tdc_atom_netlist_taint_manager.h"
 #include "platform/toolbox/cut_atom_dumper.h"
 
-#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -118,23 +118,28 @@ void FITCC_TDC_UTILITY::dump_atom_netlist_if_asked() const
                 fmt::format("{}.abo_for_tdb_{}", m_env->get_cmp()->get_output_base_name(), s_dump_number++));
 }
 
+// The pin ids are dense and bounded, so the edges are dealt out by a count of each pin's edges rather than sorted. The
+// edges of a pin keep the order of the timing netlist.
 void FITCC_TDC_UTILITY::index_connected_iterms()
 {
     const FITCC_DESIGN* design = m_env->get_design();
-    const int max_assigned_unique_pin_id = design->get_max_assigned_unique_pin_id(FITCC_DEVICE::RECEIVER);
+    const int pin_count = design->get_max_assigned_unique_pin_id(FITCC_DEVICE::RECEIVER) + 1;
     std::vector<std::pair<int, TDB_EDGE*>> edges;
     for (TDB_EDGE& edge : tdc_get_accessories()->get_timing_netlist()->edges()) {
         if (!edge.is_for_tdc())
             continue;
         const int input_pin_id = design->get_unique_pin_id(edge.get_iterm());
-        INTERNAL_ASSERT(input_pin_id >= 0 && input_pin_id <= max_assigned_unique_pin_id);
+        INTERNAL_ASSERT(input_pin_id >= 0 && input_pin_id < pin_count);
         edges.emplace_back(input_pin_id, &edge);
     }
-    std::ranges::stable_sort(edges, {}, &std::pair<int, TDB_EDGE*>::first);
-    for (const auto& [input_pin_id, edge] : edges) {
-        m_pin_id_of_edge.push_back(input_pin_id);
-        m_all_connected_iterm_tdb_edges.push_back(edge);
-    }
+    m_first_edge_of_pin.assign(pin_count + 1, 0);
+    for (const auto& [input_pin_id, edge] : edges)
+        ++m_first_edge_of_pin[input_pin_id + 1];
+    std::partial_sum(m_first_edge_of_pin.begin(), m_first_edge_of_pin.end(), m_first_edge_of_pin.begin());
+    std::vector<int> next_of_pin(m_first_edge_of_pin.begin(), m_first_edge_of_pin.end() - 1);
+    m_all_connected_iterm_tdb_edges.resize(edges.size());
+    for (const auto& [input_pin_id, edge] : edges)
+        m_all_connected_iterm_tdb_edges[next_of_pin[input_pin_id]++] = edge;
 }
 
 std::span<TDB_EDGE* const> FITCC_TDC_UTILITY::get_edges_of_connection(const CDB_ATOM_NODE* atom_node,
@@ -152,8 +157,11 @@ std::span<TDB_EDGE* const> FITCC_TDC_UTILITY::get_edges_of_connection(const CDB_
     const int input_pin_id = m_env->get_design()->get_unique_pin_id(atom_id, input_port_type, bus_index);
     INTERNAL_ASSERT(input_pin_id >= 0 &&
                     input_pin_id <= m_env->get_design()->get_max_assigned_unique_pin_id(FITCC_DEVICE::RECEIVER));
-    const auto found = std::ranges::equal_range(m_pin_id_of_edge, input_pin_id);
-    return std::span(m_all_connected_iterm_tdb_edges).subspan(found.begin() - m_pin_id_of_edge.begin(), found.size());
+    // Without a timing netlist no edge is indexed.
+    if (m_first_edge_of_pin.empty())
+        return {};
+    const int first = m_first_edge_of_pin[input_pin_id];
+    return std::span(m_all_connected_iterm_tdb_edges).subspan(first, m_first_edge_of_pin[input_pin_id + 1] - first);
 }
 
 void FITCC_TDC_UTILITY::annotate_delay_of_connection(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type,

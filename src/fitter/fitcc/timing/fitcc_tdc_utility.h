@@ -156,9 +156,10 @@ private:
     const FITCC_ENV* m_env;
     FITCC_TDB_EDGE_UTILITY m_fmain_tdb_edge_util;
     std::optional<FMAIN_TDC_UTILITY> m_fmain_tdc;
-    // The edges that end in an input, sorted by the input's unique pin id, and those ids.
+    // The edges that end in an input, grouped by the input's unique pin id: those of a pin lie from its first edge
+    // up to the first edge of the next pin.
     std::vector<TDB_EDGE*> m_all_connected_iterm_tdb_edges;
-    std::vector<int> m_pin_id_of_edge;
+    std::vector<int> m_first_edge_of_pin;
     int m_longest_path_delay = 0;
     int m_longest_critical_path_delay = 0;
     // The last analysis was the minimum-delay one, so the slack queries answer hold slacks.
