@@ -6,14 +6,18 @@
 #include "platform/assembler/asmdb_reader.h"
 #include "platform/assembler/pgmio_file.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+
+#include <set>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // A second counter of the PLL's first path, which the fitter's reports and the family's groups read, and the output
-// that it drives to a pin.
+// that it drives to a pin. Like the sample's counter it has no location: the fitter finds one that the PLL reaches.
 constexpr const char* k_clock_output_atoms = R"(
     {"name": "extclk_counter", "type": "halvernv_pll_output_counter", "inputs": {"vco0_phases_in": "pll_vco"},
      "outputs": {"counter_clock_out": "pll_c1"},
@@ -45,7 +49,9 @@ struct Demo48ClockOutput : testing::Test, TEST_SAMPLE {
     }
 };
 
-// The die has one fractional-PLL block, so the output's settings are those of the first clock of the periphery.
+// The die has one fractional-PLL block, so the output's settings are those of the first clock of the periphery. Both
+// counters of the PLL's first path lie where its VCO reaches them, without a location; each is enabled, and so is the
+// VCO buffer that serves it: the one towards the middle of the block, and beyond that the one to its far side.
 TEST_F(Demo48ClockOutput, TheOutputIsUsedAndItsCountersFeedBack)
 {
     ASSERT_SUCCEEDS(compile());
@@ -53,10 +59,32 @@ TEST_F(Demo48ClockOutput, TheOutputIsUsedAndItsCountersFeedBack)
     DMGR_UTILITY::create_device(facade->get_chip_entry()->get_part_enum());
     const std::unique_ptr<ASMDB_DIE> database = asmdb_load_die(*DMGR_UTILITY::get_current_device());
     const std::unique_ptr<PGMIO_BITFIELD> image = pgmio_read_sof("demo48.sof");
+    const auto setting = [&](ASMDB_ARCH_GROUP_TYPE type, ASMDB_ARCH_GROUP_BLOCK_TYPE block) {
+        return database->find_arch_group(type, block)->read_setting(*image, 0);
+    };
     for (const ASMDB_ARCH_GROUP_TYPE type :
          {ASMDB_AT_PLL_EXTCLK_MUX_ENABLE, ASMDB_AT_PLL_EXTCLK_FEEDBACK_2755, ASMDB_AT_PLL_EXTCLK_FEEDBACK_2756})
-        EXPECT_EQ(database->find_arch_group(type, BLOCK_IMSYSCLK)->read_setting(*image, 0), 1u)
-            << asmdb_get_debug_string(type);
+        EXPECT_EQ(setting(type, BLOCK_IMSYSCLK), 1u) << asmdb_get_debug_string(type);
+
+    constexpr long k_first_middle_counter = 4, k_first_far_counter = 14, k_counters = 18;
+    const auto atoms = facade->get_chip_entry()->get_atom_netlist()->build_atom_name_map();
+    const std::vector<DEV_GLOBAL_ID>& counters =
+        DMGR_UTILITY::get_current_device()->get_die_info()->get_global_ids(DEV_ELEMENT_PLL_OUTPUT_COUNTER);
+    std::set<long> placed;
+    for (const char* name : {"pll_counter", "extclk_counter"}) {
+        const long counter = std::ranges::find(counters, atoms.at(name)->get_location_index()) - counters.begin();
+        ASSERT_GE(counter, k_first_middle_counter) << name;
+        ASSERT_LT(counter, k_counters) << name;
+        placed.insert(counter);
+        EXPECT_EQ(setting(static_cast<ASMDB_ARCH_GROUP_TYPE>(ASMDB_AT_FPLL_COUNTER0_ENABLE + counter), BLOCK_FFPLL), 1u)
+            << name;
+        EXPECT_EQ(setting(counter < k_first_far_counter ? ASMDB_AT_FPLL_VCO0_TO_MIDDLE_ENABLE
+                                                        : ASMDB_AT_FPLL_VCO0_TO_FAR_SIDE_ENABLE,
+                          BLOCK_FFPLL),
+                  1u)
+            << name;
+    }
+    EXPECT_EQ(placed.size(), 2U);
 }
 
 } // namespace

@@ -157,6 +157,19 @@ TEST_F(Demo48, TheProgrammingFileReadsBackWithTheCoreClockThatThePllMakes)
             << die.get_location_name(element);
 }
 
+// The first PLL's VCO reaches the output counters from the fifth on, so a location below those is refused, by name.
+TEST_F(Demo48, ACounterAssignedWhereItsPllCannotReachItIsRefused)
+{
+    edit("demo48.zsf", "LOCATION refclk_divider",
+         "LOCATION pll_counter = PLLOUTPUTCOUNTER_X13_Y1_N5\nLOCATION refclk_divider");
+    synthesize();
+    const PROGRAM_RESULT fit = run_program({program_path("palvor_sh"), "-t", "fit.tcl"});
+    EXPECT_NE(fit.status, 0);
+    EXPECT_THAT(fit.output,
+                testing::HasSubstr("node \"pll_counter\" is assigned to PLLOUTPUTCOUNTER_X13_Y1_N5, where node "
+                                   "\"pll\" can't reach its port vco0_phases_in"));
+}
+
 // The ports of a hard block are named by their types alone, and the fitter numbers them atom by atom.
 TEST_F(Demo48, AClockBufferFedByAHardBlockIsFitted)
 {

@@ -40,10 +40,13 @@ TEST_F(GlobalWireFlow, TheClockOfTheClusterGoesOverItsGlobalWireAndTheClockNetwo
                     ElementsAre(DEV_ELEMENT_GLOBAL_CLOCK_WIRE, DEV_ELEMENT_ROW_CLOCK, DEV_ELEMENT_BLOCK_CLOCK_LINE))
             << input->get_my_node()->get_string_hpath();
 
-    // The buffer's line is numbered after the ten global clock lines of the corner, none of which the clock takes.
+    // The buffer's line is numbered after the ten global clock lines of the corner, none of which the clock takes. The
+    // counter lies in either of the die's fractional-PLL blocks.
     const std::string report = read_text_file("demo48.fit.rpt");
-    EXPECT_THAT(report, HasSubstr("| pll_c0  | PLLOUTPUTCOUNTER_X13_Y1_N6 | 4       | Clock        | yes    | Global "
-                                  "Clock         | GCLK10 "));
+    const std::string counter = die.get_location_name(clock.get_source_node(DB_IN_CLOCK)->get_location_index());
+    EXPECT_THAT(report, HasSubstr("| pll_c0  | " + counter +
+                                  " | 4       | Clock        | yes    | Global Clock         "
+                                  "| GCLK10 "));
     EXPECT_THAT(report, HasSubstr("| Global clock wires         | 1 / 4 ( 25 % )        |"));
     EXPECT_THAT(report, HasSubstr("| Global clocks              | 0 / 10 ( 0 % )        |"));
 }

@@ -95,6 +95,14 @@ void PNR_FABRIC::add_kind(const PNR_BLOCK& block)
                 m_links.insert({element, m_die.get_element_enum(destination)});
     }
 
+    const DDKN_PLACE_INFO& place_info = *m_die.get_place_info();
+    for (std::size_t from = 0; from < block.sites.size(); ++from)
+        for (const DDKN_SITE_REACH& reach : place_info.get_reaches(block.sites[from])) {
+            const auto to = std::ranges::find(block.sites, reach.to);
+            kind.reaches.insert({static_cast<int>(from), static_cast<int>(to - block.sites.begin()), reach.input});
+            m_reached_inputs.insert({m_die.get_element_enum(reach.to), reach.input});
+        }
+
     DEV_LOCATION line(block.area.x, block.area.y);
     for (line[DEV_LOCATION_INDEX] = 0;
          m_die.get_global_id(DEV_ELEMENT_BLOCK_INPUT_LINE, line) != DEV_ILLEGAL_GLOBAL_ID;)

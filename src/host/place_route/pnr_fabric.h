@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/place_route/pnr_problem.h"
+#include "platform/ids/db_input_port_type.h"
 #include "platform/ids/dev_element.h"
 #include "platform/ids/dev_io_standard.h"
 
@@ -24,6 +25,16 @@ struct PNR_BLOCK {
     const DEV_PAD* pad = nullptr;
 };
 
+// That the site at one position in PNR_BLOCK::sites reaches an input of the site at another, where only the sites
+// that the die names reach that input of such a site.
+struct PNR_REACH {
+    int from;
+    int to;
+    DB_INPUT_PORT_TYPE input;
+
+    auto operator<=>(const PNR_REACH&) const = default;
+};
+
 struct PNR_BLOCK_KIND {
     DEV_ELEMENT_ENUM element;
     std::vector<int> blocks;
@@ -31,6 +42,7 @@ struct PNR_BLOCK_KIND {
     // The positions in PNR_BLOCK::sites of each kind of site. A site's position in this list is its rank.
     std::map<DEV_ELEMENT_ENUM, std::vector<int>> slots;
     int input_lines = 0;
+    std::set<PNR_REACH> reaches;
 };
 
 struct PNR_SITE {
@@ -54,6 +66,12 @@ public:
     int kind_with_site(DEV_ELEMENT_ENUM element) const { return m_kind_with_site.at(element); }
     // Whether a wire runs straight from a site of one kind to a site of the other in the same block.
     bool are_linked(DEV_ELEMENT_ENUM from, DEV_ELEMENT_ENUM to) const { return m_links.contains({from, to}); }
+    bool limits_reaches() const { return !m_reached_inputs.empty(); }
+    // Whether only the sites that the block kind's reaches name drive that input of a site of the kind.
+    bool is_reach_limited(DEV_ELEMENT_ENUM element, DB_INPUT_PORT_TYPE input) const
+    {
+        return m_reached_inputs.contains({element, input});
+    }
     std::optional<PNR_SITE> find_site(DEV_ELEMENT_ENUM element, int x, int y, int sub_location) const;
     // The one block of the kind that covers the cell; PNR_NONE when there are more or none.
     int find_only_block(int kind, int x, int y) const;
@@ -79,6 +97,7 @@ private:
     std::map<std::string, DEV_ELEMENT_ENUM> m_element_of_primitive;
     std::map<std::pair<int, int>, DEV_ELEMENT_ENUM> m_element_for_purpose; // by element and mode
     std::set<std::pair<DEV_ELEMENT_ENUM, DEV_ELEMENT_ENUM>> m_links;
+    std::set<std::pair<DEV_ELEMENT_ENUM, DB_INPUT_PORT_TYPE>> m_reached_inputs;
     std::vector<int> m_clock_capacities;
 };
 

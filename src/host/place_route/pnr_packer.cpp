@@ -3,6 +3,8 @@
 // what is left, so that a design fills as few blocks as it can from the first packing on.
 #include "host/place_route/pnr_connections.h"
 #include "host/place_route/pnr_molecules.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dloc_translator.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
 #include <fmt/format.h>
@@ -32,6 +34,14 @@ struct PINS {
     std::vector<int> global_signals;
 };
 
+// A connection into an input that only some sites of the sink's block reach, such as an output counter's input from a
+// PLL's VCO: driver and sink must share a block, at sites of which one reaches the other.
+struct REACH_LINK {
+    int driver;
+    int sink;
+    const CDB_ATOM_ITERM* input;
+};
+
 // The molecules that are still free, among those that need the same kinds of site under the same constraint.
 struct POOL {
     std::vector<int> molecules;
@@ -55,11 +65,15 @@ public:
 
 private:
     void index_nets();
+    void index_reaches();
     std::string pack_fixed_molecules();
     void pack_macros();
     void fill_pools();
     int new_cluster(const PNR_MOLECULE& seed);
     int find_rank(int cluster, int molecule) const;
+    bool reaches_hold(int cluster, int molecule, int rank) const;
+    bool has_partner_elsewhere(int cluster, int molecule) const;
+    std::string check_reaches() const;
     void put(int cluster, int molecule, int rank);
     void grow(int cluster);
     void note_nets(int molecule);
@@ -75,6 +89,8 @@ private:
     std::vector<std::pair<int, int>> m_runs; // first molecule and length
     std::vector<PINS> m_pins;
     std::vector<std::vector<int>> m_molecules_on_net;
+    std::vector<int> m_molecule_of;                     // by atom
+    std::vector<std::vector<REACH_LINK>> m_reach_links; // by atom, of both ends
     std::vector<int> m_cluster_of;
     std::vector<std::vector<int>> m_members; // by cluster
     std::vector<POOL> m_pools;
@@ -91,6 +107,7 @@ private:
 std::string PACKER::pack()
 {
     index_nets();
+    index_reaches();
     if (std::string failure = pack_fixed_molecules(); !failure.empty())
         return failure;
     pack_macros();
@@ -105,7 +122,7 @@ std::string PACKER::pack()
         put(cluster, molecule, find_rank(cluster, molecule));
         grow(cluster);
     }
-    return {};
+    return check_reaches();
 }
 
 void PACKER::index_nets()
@@ -140,6 +157,31 @@ void PACKER::index_nets()
         for (const std::vector<int>* list : {&m_pins[molecule].inputs, &m_pins[molecule].outputs})
             for (const int net : *list)
                 m_molecules_on_net[net].push_back(molecule);
+}
+
+void PACKER::index_reaches()
+{
+    m_molecule_of.assign(m_design.atoms.size(), PNR_NONE);
+    for (int molecule = 0; molecule < std::ssize(m_molecules); ++molecule)
+        for (const PNR_MOLECULE::MEMBER& member : m_molecules[molecule].members)
+            m_molecule_of[member.atom] = molecule;
+    m_reach_links.resize(m_design.atoms.size());
+    if (!m_design.fabric.limits_reaches())
+        return;
+    for (int sink = 0; sink < std::ssize(m_design.atoms); ++sink) {
+        const PNR_ATOM& atom = m_design.atoms[sink];
+        if (!atom.node)
+            continue;
+        for (const CDB_ATOM_ITERM* input : atom.node->iterms()) {
+            if (!input->get_source() || !m_design.fabric.is_reach_limited(atom.element, input->get_port_type()))
+                continue;
+            const int driver = input->get_source_node()->get_id();
+            if (!m_design.atoms[driver].node)
+                continue;
+            m_reach_links[sink].push_back({driver, sink, input});
+            m_reach_links[driver].push_back({driver, sink, input});
+        }
+    }
 }
 
 // Those with a rank of their own go first, then the long ones, which have the fewest ranks to choose from.
@@ -243,10 +285,88 @@ int PACKER::find_rank(int cluster, int index) const
         std::size_t free = 0;
         while (free < slots.size() && atoms[(*slots[free])[rank + molecule.members[free].offset]] == PNR_NONE)
             ++free;
-        if (free == slots.size())
+        // A location chooses the rank itself; where the reach fails, check_reaches says so.
+        if (free == slots.size() && (molecule.fixed_rank != PNR_NONE || reaches_hold(cluster, index, rank)))
             return rank;
     }
     return PNR_NONE;
+}
+
+// PNR_NONE stands for any position.
+bool can_reach(const PNR_BLOCK_KIND& kind, int from, int to, DB_INPUT_PORT_TYPE input)
+{
+    return std::ranges::any_of(kind.reaches, [&](const PNR_REACH& reach) {
+        return reach.input == input && (from == PNR_NONE || reach.from == from) && (to == PNR_NONE || reach.to == to);
+    });
+}
+
+int position_in(const PNR_CLUSTER& cluster, int atom)
+{
+    const auto found = std::ranges::find(cluster.atoms, atom);
+    return found == cluster.atoms.end() ? PNR_NONE : static_cast<int>(found - cluster.atoms.begin());
+}
+
+// Each member at the rank reaches, or is reached by, the partners that the cluster holds, and could be by those that
+// it does not hold yet.
+bool PACKER::reaches_hold(int cluster, int index, int rank) const
+{
+    const PNR_MOLECULE& molecule = m_molecules[index];
+    const PNR_BLOCK_KIND& kind = m_design.fabric.kinds()[molecule.kind];
+    for (const PNR_MOLECULE::MEMBER& member : molecule.members) {
+        const int position = kind.slots.at(m_design.atoms[member.atom].element)[rank + member.offset];
+        for (const REACH_LINK& link : m_reach_links[member.atom]) {
+            const bool is_sink = link.sink == member.atom;
+            const int partner = position_in(m_design.clusters[cluster], is_sink ? link.driver : link.sink);
+            if (!can_reach(kind, is_sink ? partner : position, is_sink ? position : partner,
+                           link.input->get_port_type()))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool PACKER::has_partner_elsewhere(int cluster, int index) const
+{
+    for (const PNR_MOLECULE::MEMBER& member : m_molecules[index].members)
+        for (const REACH_LINK& link : m_reach_links[member.atom]) {
+            const int partner = m_molecule_of[link.sink == member.atom ? link.driver : link.sink];
+            if (partner != PNR_NONE && !is_free(partner) && m_cluster_of[partner] != cluster)
+                return true;
+        }
+    return false;
+}
+
+std::string PACKER::check_reaches() const
+{
+    std::vector<std::pair<int, int>> place_of(m_design.atoms.size(), {PNR_NONE, PNR_NONE}); // cluster and position
+    for (int cluster = 0; cluster < std::ssize(m_design.clusters); ++cluster)
+        for (int position = 0; position < std::ssize(m_design.clusters[cluster].atoms); ++position)
+            if (const int atom = m_design.clusters[cluster].atoms[position]; atom != PNR_NONE)
+                place_of[atom] = {cluster, position};
+
+    const PNR_FABRIC& fabric = m_design.fabric;
+    for (int sink = 0; sink < std::ssize(m_reach_links); ++sink)
+        for (const REACH_LINK& link : m_reach_links[sink]) {
+            const auto [cluster, position] = place_of[sink];
+            const auto [driver_cluster, driver_position] = place_of[link.driver];
+            if (link.sink != sink || (cluster != PNR_NONE && cluster == driver_cluster &&
+                                      can_reach(fabric.kinds()[m_design.clusters[cluster].kind], driver_position,
+                                                position, link.input->get_port_type())))
+                continue;
+            const PNR_ATOM& atom = m_design.atoms[sink];
+            const std::string port = link.input->get_wysiwyg_port_name();
+            const std::string driver = pnr_name_of(m_design.atoms[link.driver].node);
+            if (!atom.site)
+                return fmt::format("port {} of node \"{}\" can't be reached from node \"{}\" at any free location of "
+                                   "their block",
+                                   port, pnr_name_of(atom.node), driver);
+            const PNR_BLOCK& block = fabric.blocks()[atom.site->block];
+            const DEV_GLOBAL_ID site = block.sites[fabric.kinds()[block.kind].slots.at(atom.element)[atom.site->rank]];
+            return fmt::format("node \"{}\" is assigned to {}, where node \"{}\" can't reach its port {}",
+                               pnr_name_of(atom.node), fabric.device().get_translator()->get_location_name(site),
+                               driver, port);
+        }
+    return {};
 }
 
 void PACKER::put(int index, int molecule, int rank)
@@ -335,7 +455,7 @@ bool PACKER::try_to_add(int index, int molecule)
 {
     const PNR_CLUSTER& cluster = m_design.clusters[index];
     const int input_lines = m_design.fabric.kinds()[cluster.kind].input_lines;
-    if (!is_free(molecule) || !may_join(index, m_molecules[molecule]) ||
+    if (!is_free(molecule) || !may_join(index, m_molecules[molecule]) || has_partner_elsewhere(index, molecule) ||
         m_input_count + count_new_inputs(molecule) > input_lines * m_limits.share_of_input_lines)
         return false;
     const auto new_signals = std::ranges::count_if(m_pins[molecule].global_signals, [&](int signal) {
