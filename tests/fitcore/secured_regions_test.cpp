@@ -165,7 +165,9 @@ constexpr const char* k_two_vaults =
 constexpr int k_vault_id = 1, k_high_id = 2, k_bridge_id = 3, k_door_id = 4;
 
 struct SIGNAL_FIT : SECURED_FIT {
-    explicit SIGNAL_FIT(const std::string& extra = "") : SECURED_FIT(k_two_vaults + extra) {}
+    explicit SIGNAL_FIT(const std::string& extra = "", const std::string& regions = k_two_vaults)
+        : SECURED_FIT(regions + extra)
+    {}
 
     // An atom in a region, or in none for 0.
     CDB_ATOM_NODE* lut(const std::string& name, int region, CDB_ATOM_NODE* source = nullptr)
@@ -321,9 +323,11 @@ namespace {
 
 // The partition "core" is the member of "vault"; "open" is logic beside it.
 struct PARTITIONED_FIT : SIGNAL_FIT {
-    explicit PARTITIONED_FIT(const std::string& extra = "", const std::string& core_instance = "core")
+    explicit PARTITIONED_FIT(const std::string& extra = "", const std::string& core_instance = "core",
+                             const std::string& regions = k_two_vaults)
         : SIGNAL_FIT("[partition core]\nPARTITION_INSTANCE " + core_instance + "\n[region vault]\nXR_MEMBER " +
-                     core_instance + "\n" + extra)
+                         core_instance + "\n" + extra,
+                     regions)
     {}
     ~PARTITIONED_FIT()
     {
@@ -366,6 +370,22 @@ TEST(SeparationTemplate, NamesTheRegionsTheirBlocksAndTheInterfaceOfEachCrossing
     EXPECT_FALSE(utility->write_ksv_template());
     EXPECT_THAT(messages.text(), HasSubstr("Can't write file"));
     gen_set_project_output_directory("");
+}
+
+// A quote or a backslash in a name would end the quoted text early or start an escape; each is written escaped, so
+// the interface's line names it whole and the lines after it keep their shape.
+TEST(SeparationTemplate, AQuoteOrBackslashInARegionNameIsEscaped)
+{
+    std::string regions = k_two_vaults;
+    regions.replace(regions.find("[region door]"), 13, "[region \"do \"\"or\\\"]");
+    PARTITIONED_FIT secured("[region \"do \"\"or\\\"]\nXR_ROUTING_MEMBER open|s = ON\n", "core", regions);
+    secured.lut("core|a", k_vault_id, secured.lut("open|s", 0));
+    FITCC_FSDA_UTILITY_IMPL* utility = secured.start_partitioned();
+    ASSERT_TRUE(utility->check_all_assignments(true));
+    ASSERT_TRUE(utility->write_ksv_template());
+    const std::string text = read_text_file(gen_get_project_output_directory() + "top.palvor_ksv");
+    EXPECT_THAT(text, HasSubstr("\n\tinterface \"do \\\"or\\\\\"\n\t\tregions \"<unsecured>\", \"vault\"\n\t\tblocks "
+                                "X10Y13..X17Y14\n\t\tsignal \\open|s\n\nend\n"));
 }
 
 TEST(SeparationTemplate, AGlobalSignalIsListedWhereItIsDrivenAndWhereItArrives)

@@ -32,9 +32,18 @@ constexpr const char* k_notice =
     "# security routing interface with the regions it joins and the signals it carries.\n"
     "# Complete it before use: give the key file and key names, and list the unused global inputs of each region.\n";
 
+// A name in double quotes. A region or revision name may itself hold a double quote or a backslash; each is written
+// after a backslash so that the quoted text ends where the name ends and reads back as the name. Other names are
+// written as they stand.
 std::string quoted(const std::string& text)
 {
-    return "\"" + text + "\"";
+    std::string result = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            result += '\\';
+        result += c;
+    }
+    return result + '"';
 }
 
 // Names that differ only in their last bus index, pushed one after the other, come out as one entry "a[0..3]".
