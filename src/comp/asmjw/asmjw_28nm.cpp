@@ -23,10 +23,10 @@ namespace {
 }
 
 // The part trait of the Halvern V parts whose LC PLLs need no analog-test-bus workaround.
-constexpr DEV_PART_TRAIT_ENUM k_part_without_lc_pll_atb_workaround = static_cast<DEV_PART_TRAIT_ENUM>(13);
+constexpr DEV_PART_TRAIT_ENUM k_part_without_lc_pll_atb_workaround = DEV_PART_TRAIT_ENGINEERING_SAMPLE;
 // The reference-clock input of a reference-clock divider.
-constexpr DB_INPUT_PORT_TYPE k_refclk_divider_input = static_cast<DB_INPUT_PORT_TYPE>(3259);
-constexpr CGA_ENUM_DATA_ENUM k_coupling_oct = static_cast<CGA_ENUM_DATA_ENUM>(67);
+constexpr DB_INPUT_PORT_TYPE k_refclk_divider_input = DB_REF_CLOCK_IN;
+constexpr CGA_ENUM_DATA_ENUM k_coupling_oct = CGA_ENUM_REFCLK_COUPLING_TERMINATION;
 
 } // namespace
 

@@ -22,16 +22,15 @@ struct DESTINATION_ROW {
     NETWORK::DST_PATH_t path;
 };
 
-constexpr DB_OUTPUT_PORT_TYPE k_no_output = static_cast<DB_OUTPUT_PORT_TYPE>(9983);
-constexpr DB_INPUT_PORT_TYPE k_no_input = static_cast<DB_INPUT_PORT_TYPE>(9224);
+constexpr DB_OUTPUT_PORT_TYPE k_no_output = DB_MAX_OUTPUT_PORT_TYPE;
+constexpr DB_INPUT_PORT_TYPE k_no_input = DB_MAX_INPUT_PORT_TYPE;
 // A clock buffer takes the IQTXRX clock on this input; without a line on its path it may come another way.
 constexpr int k_clock_buffer_input = 69;
 constexpr int k_channel_clock_output = 7727;
 constexpr int k_deserialiser_clock_output = 7749;
 // The blocks of the clock buffers that the network reaches.
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_clock_buffer_blocks[] = {static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(286),
-                                                                 static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(288),
-                                                                 static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(289)};
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_clock_buffer_blocks[] = {BLOCK_CLKBUF_LR, BLOCK_CLKBUF_IQCLK_288,
+                                                                 BLOCK_CLKBUF_IQCLK_289};
 constexpr uint32_t k_a_lines = 3; // lines 0 to 2 take the a select, the others the b select
 
 // Bit b of entry a: the pair (a, b) of selects is legal.

@@ -11,9 +11,9 @@
 namespace {
 
 // Blocks whose atoms drive the XN and H clocks.
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_xn_sources[] = {
-    static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(306), static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(318),
-    static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(330), static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(342)};
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_xn_sources[] = {BLOCK_PM_PMA3_BOT_TX_CGB, BLOCK_PM_PMA3_TOP_TX_CGB,
+                                                        static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(330),
+                                                        static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(342)};
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_h_sources[] = {
     static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(310), static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(311),
     static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(322), static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(323),

@@ -144,9 +144,9 @@ constexpr PORT_RANGE k_o5_pm_pma3_ports[] = {
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_h5_pma_aux_blocks[] = {block(442)};
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_h5_pm_pma3_blocks[] = {block(310), block(311), block(322), block(323),
                                                                block(334), block(335), block(346), block(347)};
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_o5_pm_pma3_blocks[] = {block(306), block(307), block(308), block(309),
-                                                               block(311), block(313), block(318), block(319),
-                                                               block(320), block(321), block(323), block(325)};
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_o5_pm_pma3_blocks[] = {
+    BLOCK_PM_PMA3_BOT_TX_CGB, block(307), block(308), BLOCK_PM_PMA3_BOT_RX_BUF, block(311), block(313),
+    BLOCK_PM_PMA3_TOP_TX_CGB, block(319), block(320), BLOCK_PM_PMA3_TOP_RX_BUF, block(323), block(325)};
 
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_pma_direct_remap_block = block(307);
 constexpr int k_obrelv_base_device = 48;

@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_xn_sources[] = {static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(306),
-                                                        static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(318)};
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_xn_sources[] = {BLOCK_PM_PMA3_BOT_TX_CGB, BLOCK_PM_PMA3_TOP_TX_CGB};
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_h_sources[] = {static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(311),
                                                        static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(323)};
 

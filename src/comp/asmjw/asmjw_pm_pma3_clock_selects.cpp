@@ -71,7 +71,7 @@ void ASMJW_PM_PMA3_LC_PLL_LC_IN_SEL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SET
         return;
     static constexpr int k_inputs[] = {9217, 9216, 9220};
     // The input is taken from the core when its routing passes an element of this type.
-    constexpr CDB_RE_TYPE k_core_input = static_cast<CDB_RE_TYPE>(602);
+    constexpr CDB_RE_TYPE k_core_input = CDB_RE_GLOBAL_LOCAL_SEL;
     const int32_t index = group_index();
     INTERNAL_ASSERT_TEXT(index >= 0 && index < static_cast<int32_t>(std::size(k_inputs)), "Illegal arch_index");
     const CDB_ATOM_ITERM* atom_iterm = atom->get_input_term_by_type(input_port(k_inputs[index]), 0);
@@ -106,10 +106,10 @@ void ASMJW_PM_PMA3_LC_PLL_SEL_IQCLK::process_atom(CDB_ATOM_NODE* atom, ASMDB_SET
     if (ASM_MODEL::s_atom_asm_index == -1)
         return;
     constexpr DB_INPUT_PORT_TYPE k_lc_pll_reference = static_cast<DB_INPUT_PORT_TYPE>(9219);
-    constexpr CDB_ATOM_TYPE k_cdr_refclk_select_mux = static_cast<CDB_ATOM_TYPE>(695);
+    constexpr CDB_ATOM_TYPE k_cdr_refclk_select_mux = CDB_ATOM_HALVERNV_HSSI_PMA_CDR_REFCLK_SELECT_MUX_ENUM;
     constexpr CGA_ENUM_DATA_ENUM k_mux_select = static_cast<CGA_ENUM_DATA_ENUM>(12165);
-    constexpr CDB_RE_TYPE k_lc_pll_input = static_cast<CDB_RE_TYPE>(817);
-    constexpr CDB_RE_TYPE k_triplet_re = static_cast<CDB_RE_TYPE>(705);
+    constexpr CDB_RE_TYPE k_lc_pll_input = CDB_RE_LC_PLL_INPUT_ENUM;
+    constexpr CDB_RE_TYPE k_triplet_re = CDB_RE_HSSI_PMA_TRIPLET_RE_ENUM;
 
     // The LC PLL's own reference input.
     const CDB_ATOM_ITERM* reference = atom->get_input_term_by_type(k_lc_pll_reference, 0);
@@ -148,7 +148,7 @@ void ASMJW_PM_PMA3_LC_PLL_SEL_IQCLK::process_atom(CDB_ATOM_NODE* atom, ASMDB_SET
     // The reference of an ATT channel's clock-data recovery.
     if (!atom->is_hssi_pma_cdr_att())
         return;
-    constexpr DB_INPUT_PORT_TYPE k_cdr_reference = static_cast<DB_INPUT_PORT_TYPE>(3154);
+    constexpr DB_INPUT_PORT_TYPE k_cdr_reference = DB_CDR_REF_CLOCK;
     const uint32_t container_gid = asmjw_container_gid(atom->get_location_index(), DEV_ELEMENT_HSSI_PMA_TRIPLET);
     INTERNAL_ASSERT(container_gid != DEV_ILLEGAL_GLOBAL_ID);
     const ASMDB_ARCH_GROUP_BLOCK_TYPE triplet_type = index_and_type(DEV_ELEMENT_HSSI_PMA_TRIPLET, container_gid).second;
@@ -244,7 +244,7 @@ void ASMJW_PM_PMA3_CHNL_SEL_IQCLK::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTI
     if (static_cast<unsigned long>(group_index()) != model().get_hssi_channel_index(atom->get_location_index()) ||
         type != group_block_type())
         return;
-    constexpr CGA_ENUM_DATA_ENUM k_cdr_refclk_select = static_cast<CGA_ENUM_DATA_ENUM>(4934);
+    constexpr CGA_ENUM_DATA_ENUM k_cdr_refclk_select = CGA_ENUM_CDR_REFCLK_SELECT;
     // Selects that the channel does not take from an IQ clock.
     constexpr int k_unwritten[] = {27, 28};
     ZTL_ENUM_BASE value;
@@ -266,7 +266,7 @@ void ASMJW_PM_PMA3_PCLK_CLK_SEL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING
     static constexpr SOURCE k_sources[] = {{522, 7727, 1}, {693, 7727, 0}, {698, 7727, 1}, {699, 9874, 0},
                                            {525, 7749, 2}, {703, 7749, 2}, {527, 7757, 3}, {705, 7757, 3},
                                            {529, 7799, 4}, {707, 7799, 4}};
-    const CDB_ATOM_ITERM* clock = atom->get_input_term_by_type(input_port(69), 0);
+    const CDB_ATOM_ITERM* clock = atom->get_input_term_by_type(DB_IN_CLOCK, 0);
     const CDB_ATOM_OTERM* source = clock && clock->is_connected() ? clock->get_source() : nullptr;
     const CDB_ATOM_NODE* source_atom = source ? source->get_my_node() : nullptr;
     if (!source_atom)

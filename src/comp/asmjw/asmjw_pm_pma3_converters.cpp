@@ -137,10 +137,10 @@ constexpr int k_four_bit_vectors[] = {3903, 3906};
 constexpr uint32_t k_four_bits = 4;
 
 // The reference-clock select reads the CDR PLL that it feeds and the divider that may feed it.
-constexpr DB_OUTPUT_PORT_TYPE k_refclk_select_output = static_cast<DB_OUTPUT_PORT_TYPE>(4510);
+constexpr DB_OUTPUT_PORT_TYPE k_refclk_select_output = DB_REFCLK_SELECT_OUT;
 constexpr CGA_BOOL_DATA_ENUM k_cdr_pll_flag = static_cast<CGA_BOOL_DATA_ENUM>(575);
 constexpr DB_INPUT_PORT_TYPE k_refclk_select_input = static_cast<DB_INPUT_PORT_TYPE>(6685);
-constexpr DB_INPUT_PORT_TYPE k_refclk_divider_input = static_cast<DB_INPUT_PORT_TYPE>(3259);
+constexpr DB_INPUT_PORT_TYPE k_refclk_divider_input = DB_REF_CLOCK_IN;
 constexpr int k_refclk_from_divider = 5;
 constexpr int k_refclk_from_own_triplet = 0;
 constexpr unsigned long k_middle_channel = 1;

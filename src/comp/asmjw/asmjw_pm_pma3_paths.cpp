@@ -239,7 +239,7 @@ void ASMJW_PM_ATT_CDR_DESER_ATT_VCOBYPASS::process_atom(CDB_ATOM_NODE* atom, ASM
 
 void ASMJW_PM_ATT_CDR_DESER_ATT_CLK_SEL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams)
 {
-    constexpr DB_INPUT_PORT_TYPE k_reference = static_cast<DB_INPUT_PORT_TYPE>(3154);
+    constexpr DB_INPUT_PORT_TYPE k_reference = DB_CDR_REF_CLOCK;
     constexpr CDB_RE_TYPE k_att_clock_re = static_cast<CDB_RE_TYPE>(725);
     if (!atom->is_hssi_pma_cdr_att() || !asmjw_is_driven(atom->get_input_term_by_type(k_reference, 0)))
         return;

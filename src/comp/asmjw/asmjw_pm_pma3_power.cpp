@@ -65,7 +65,7 @@ void ASMJW_PM_PMA3_VREG_BASE::process_end_of_phase(ASMDB_SETTING_STREAMS& stream
 
 void ASMJW_PM_PMA3_VREG_SETTINGS::write_element_setting(int32_t block_index, uint32_t, ASMDB_SETTING_STREAMS& streams)
 {
-    constexpr ASMDB_DIRT_TYPE k_settings_table = static_cast<ASMDB_DIRT_TYPE>(24);
+    constexpr ASMDB_DIRT_TYPE k_settings_table = ASMDB_DIRT_SETTING;
     constexpr int32_t k_settings = 8;
     const ASMDB_DIRT* ag_d =
         asm_get_dirt_for_arch_group(ASM_MODEL::s_dirt, m_asmdb_arch_group->get_type(), -1, group_block_type());
@@ -171,7 +171,7 @@ void ASMJW_PM_PMA3_CVP_MODE::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STR
     if (!is_interface && !atom->is_cdr_pll())
         return;
     const CDB_ATOM_ITERM* input = is_interface ? atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(6623), 11)
-                                               : atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(5883), 0);
+                                               : atom->get_input_term_by_type(DB_DYNAMIC_MODE_IN, 0);
     const CDB_ATOM_NODE* hard_ip = input && input->is_connected() ? input->get_source_node() : nullptr;
     if (!hard_ip || !(m_family_flag == 1 ? hard_ip->is_hssi_gen3_pcie_hip() : hard_ip->is_hd_korpe2_hip_top()))
         return;
@@ -191,7 +191,7 @@ void ASMJW_PM_PMA3_CVP_MODE::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STR
                              "asmjw_model->find_pma_channel_gid(pcs_channel_gid, &pma_channel_gid)");
     } else {
         // The CDR PLL takes its reference through a reference-clock select.
-        const CDB_ATOM_ITERM* reference = atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(3154), 0);
+        const CDB_ATOM_ITERM* reference = atom->get_input_term_by_type(DB_CDR_REF_CLOCK, 0);
         const CDB_ATOM_OTERM* source = reference && reference->is_connected() ? reference->get_source() : nullptr;
         if (!cdb_is_connected(source) || !source->get_my_node()->is_hssi_pma_cdr_refclk_select_mux())
             return;
@@ -245,11 +245,10 @@ void ASMJW_PM_PMA3_CLKBUF::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREA
     const CGA_INTERFACE& cga = *ASM_MODEL::s_cga_interface;
     ZTL_ENUM_BASE coupling;
     coupling.set_int_value(2);
-    INTERNAL_ASSERT_TEXT(cga.get_enum_data(atom, static_cast<CGA_ENUM_DATA_ENUM>(67), &coupling),
+    INTERNAL_ASSERT_TEXT(cga.get_enum_data(atom, CGA_ENUM_REFCLK_COUPLING_TERMINATION, &coupling),
                          "Illegal state - coupling");
     uint32_t divide_by = 0;
-    INTERNAL_ASSERT_TEXT(cga.get_uint_data(atom, static_cast<CGA_UINT_DATA_ENUM>(62), &divide_by),
-                         "Illegal state - divide_by");
+    INTERNAL_ASSERT_TEXT(cga.get_uint_data(atom, CGA_UINT_DIVIDE_BY, &divide_by), "Illegal state - divide_by");
     bool flag = false;
     INTERNAL_ASSERT_TEXT(cga.get_bool_data(atom, static_cast<CGA_BOOL_DATA_ENUM>(613), &flag),
                          "Illegal state - divide_by");

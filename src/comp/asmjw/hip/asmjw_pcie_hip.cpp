@@ -56,7 +56,7 @@ uint32_t core_clock_divider(uint32_t divider)
 // The enumerated parameters of the hard IP.
 constexpr uint32_t k_enum_parameters[] = {93, 94, 95, 100, 106};
 
-constexpr auto k_engineering_sample = static_cast<DEV_PART_TRAIT_ENUM>(13);
+constexpr auto k_engineering_sample = DEV_PART_TRAIT_ENGINEERING_SAMPLE;
 
 } // namespace
 
