@@ -39,20 +39,20 @@ constexpr DEV_ELEMENT_ENUM k_strip_block_290_element = element(796);
 constexpr std::array k_tap_blocks = {261, 260, 259};
 
 constexpr std::array<ASMJW_IMPL_BLOCK, 2> k_rx_pma = {
-    {{DEV_PHYS_IMPL_REGULAR, block(220)}, {DEV_PHYS_IMPL_CENTRAL, block(222)}}};
+    {{DEV_PHYS_IMPL_REGULAR, BLOCK_JW_RX_PMA}, {DEV_PHYS_IMPL_CENTRAL, block(222)}}};
 constexpr std::array<ASMJW_IMPL_BLOCK, 2> k_tx_pma = {
-    {{DEV_PHYS_IMPL_REGULAR, block(221)}, {DEV_PHYS_IMPL_CENTRAL, block(223)}}};
+    {{DEV_PHYS_IMPL_REGULAR, BLOCK_JW_TX_PMA}, {DEV_PHYS_IMPL_CENTRAL, block(223)}}};
 constexpr std::array<ASMJW_IMPL_BLOCK, 4> k_clock_divider = {{{DEV_PHYS_IMPL_CHANNEL_REGULAR, block(239)},
                                                               {DEV_PHYS_IMPL_CENTRAL_ENHANCED, block(240)},
                                                               {DEV_PHYS_IMPL_CENTRAL_REGULAR, block(241)},
                                                               {DEV_PHYS_IMPL_LC_REGULAR, block(243)}}};
 constexpr std::array<ASMJW_IMPL_BLOCK, 3> k_pll = {{{DEV_PHYS_IMPL_HSSI_CDR, block(230)},
                                                     {DEV_PHYS_IMPL_HSSI_CENTRAL, block(234)},
-                                                    {DEV_PHYS_IMPL_HSSI_LC, block(232)}}};
+                                                    {DEV_PHYS_IMPL_HSSI_LC, BLOCK_HSSI_LC_PLL}}};
 constexpr std::array<ASMJW_IMPL_BLOCK, 2> k_cmu = {
-    {{DEV_PHYS_IMPL_CENTRAL, block(69)}, {DEV_PHYS_IMPL_HSSI_LC, block(233)}}};
-constexpr std::array<ASMJW_IMPL_BLOCK, 1> k_refclk_divider = {{{DEV_PHYS_IMPL_DEFAULT, block(73)}}};
-constexpr std::array<ASMJW_IMPL_BLOCK, 1> k_calibration = {{{DEV_PHYS_IMPL_DEFAULT, block(72)}}};
+    {{DEV_PHYS_IMPL_CENTRAL, BLOCK_JW_CMU}, {DEV_PHYS_IMPL_HSSI_LC, block(233)}}};
+constexpr std::array<ASMJW_IMPL_BLOCK, 1> k_refclk_divider = {{{DEV_PHYS_IMPL_DEFAULT, BLOCK_JW_REFCLK_DIV}}};
+constexpr std::array<ASMJW_IMPL_BLOCK, 1> k_calibration = {{{DEV_PHYS_IMPL_DEFAULT, BLOCK_JW_CALIBRATION}}};
 
 constexpr std::array k_block_rules =
     asmjw_wjw_block_rules({k_rx_pma, k_tx_pma, k_clock_divider, k_pll, k_cmu, k_refclk_divider, k_calibration});
@@ -118,9 +118,10 @@ const std::string& table_name(const char* name)
 constexpr DEV_ELEMENT_ENUM k_hssi_pll = DEV_ELEMENT_HSSI_PLL;
 constexpr DEV_ELEMENT_ENUM k_cmu_element = DEV_ELEMENT_CMU;
 constexpr DEV_ELEMENT_ENUM k_clock_divider_element = DEV_ELEMENT_HSSI_CLOCK_DIVIDER;
-constexpr DEV_ELEMENT_ENUM k_quad_channel = element(163);
+constexpr DEV_ELEMENT_ENUM k_quad_channel = DEV_ELEMENT_IO;
 constexpr std::array k_outside_elements = {element(790), element(791), element(793), element(795)};
-constexpr std::array k_quad_channel_children = {element(599), element(600), element(602)};
+constexpr std::array k_quad_channel_children = {DEV_ELEMENT_IO_INPUT_BUFFER, DEV_ELEMENT_IO_OUTPUT_BUFFER,
+                                                DEV_ELEMENT_IO_PAD};
 constexpr std::array k_numbered_blocks = {DEV_ELEMENT_CALIBRATION_BLOCK, DEV_ELEMENT_HSSI_PCIE_HIP,
                                           DEV_ELEMENT_HSSI_LC_BLOCK};
 constexpr std::array k_quad_channel_impls = {461, 462, 463};
@@ -312,7 +313,7 @@ void MODEL::set_quad_of(uint32_t gid, INFO& info) const
         die_info()->get_element_enum(gid) == DEV_ELEMENT_HSSI_QUAD
             ? gid
             : s_jw_model->get_base_shared_model()->get_container_device_gid(gid, DEV_ELEMENT_HSSI_QUAD);
-    info.quad = static_cast<int32_t>(get_index(quad, block(66)));
+    info.quad = static_cast<int32_t>(get_index(quad, BLOCK_JW_QUAD));
     int value = 0;
     if (!die_info()->get_int_data(quad, DEV_DIE_INFO_INT_SLAVE_QUAD, &value))
         info.quad_type = INFO::ASMJW_UNPAIRED_QUAD;

@@ -14,8 +14,8 @@ namespace {
 
 using MODEL = ASMJW_CLXIV_MODEL;
 
-constexpr auto k_rx_pcs = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(218);
-constexpr auto k_tx_pcs = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(219);
+constexpr auto k_rx_pcs = BLOCK_JW_RX_PCS;
+constexpr auto k_tx_pcs = BLOCK_JW_TX_PCS;
 constexpr auto k_center_tap_block = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(259);
 constexpr auto k_corner_tap_block = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(260);
 constexpr auto k_side_iq_core_mux = static_cast<DEV_ELEMENT_ENUM>(704);

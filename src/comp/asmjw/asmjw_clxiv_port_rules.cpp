@@ -20,7 +20,7 @@ using OUT_RECORD = MODEL::ASMJW_CLXIV_OUTPUT_PORT_MAP_INFO;
 using MODE = ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE;
 
 constexpr auto k_pma_direct = static_cast<CGA_BOOL_DATA_ENUM>(371);
-constexpr auto k_pll_type = static_cast<CGA_ENUM_DATA_ENUM>(35);
+constexpr auto k_pll_type = CGA_ENUM_PLL_TYPE;
 constexpr auto k_cmu_pll_inclk_map = static_cast<CGA_ENUM_VEC_DATA_ENUM>(5);
 
 // The routing elements of the strip's PCS side; those that are neither PCS nor core.
@@ -138,7 +138,7 @@ bool MODEL::is_pma_direct(const CDB_ATOM_NODE* atom) const
 void MODEL::translate_rx_pcs_pma_atom(CDB_ATOM_NODE* atom, bool flag, DB_INPUT_PORT_TYPE& port_type) const
 {
     if (is_pma_direct(atom) == flag)
-        port_type = static_cast<DB_INPUT_PORT_TYPE>(9224);
+        port_type = DB_MAX_INPUT_PORT_TYPE;
 }
 
 ASMJW_MODEL_BASE::ASMJW_CHANNEL_MODE MODEL::channel_mode_of(CDB_ATOM_NODE* atom) const
@@ -210,7 +210,6 @@ bool MODEL::translate_RXD_control_logical_2_phy_port_index(CDB_ATOM_NODE* atom, 
 bool MODEL::translate_RXD_pipe_status_logical_2_phy_port_index(CDB_ATOM_NODE* atom, const OUT_RECORD& record,
                                                                const int& logical_port_index, int& physical) const
 {
-    constexpr DB_OUTPUT_PORT_TYPE DB_PIPE_BUFFER_STAT = static_cast<DB_OUTPUT_PORT_TYPE>(428);
     const MODE mode = channel_mode_of(atom);
     physical = -1;
     const DB_OUTPUT_PORT_TYPE output_port_type = record.port_type;
@@ -335,7 +334,7 @@ bool MODEL::ref_clk_output_to_pcs(CDB_ATOM_NODE* atom, const OUT_RECORD& record,
                                   int& physical) const
 {
     constexpr int k_reference_clock = 385;
-    constexpr DB_OUTPUT_PORT_TYPE k_pcs_reference_clock = static_cast<DB_OUTPUT_PORT_TYPE>(398);
+    constexpr DB_OUTPUT_PORT_TYPE k_pcs_reference_clock = DB_CORE_CLOCK_OUT;
     physical = logical_index;
     const CDB_ATOM_OTERM* oterm = atom->get_output_term_by_type(record.port_type, static_cast<uint16_t>(logical_index));
     if (oterm == nullptr || record.port_type != k_reference_clock)
@@ -420,8 +419,6 @@ bool MODEL::check_pll_type(CDB_ATOM_NODE* atom, const IN_RECORD& record, const i
 bool MODEL::handle_pll_clock_logical_2_physical(CDB_ATOM_NODE* atom, const IN_RECORD& record, const int& logical_index,
                                                 int& physical) const
 {
-    constexpr DB_INPUT_PORT_TYPE DB_CLOCK = static_cast<DB_INPUT_PORT_TYPE>(7);
-    constexpr DB_INPUT_PORT_TYPE DB_PFD_FB_CLOCK = static_cast<DB_INPUT_PORT_TYPE>(911);
     constexpr int k_inclks_per_pll = 10;
     constexpr int k_pld_clock = 9;
     physical = -1;

@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr DB_INPUT_PORT_TYPE k_rx_pcs_data_input = static_cast<DB_INPUT_PORT_TYPE>(19);
-constexpr DB_OUTPUT_PORT_TYPE k_tx_pcs_data_output = static_cast<DB_OUTPUT_PORT_TYPE>(3);
+constexpr DB_INPUT_PORT_TYPE k_rx_pcs_data_input = DB_DATA_IN;
+constexpr DB_OUTPUT_PORT_TYPE k_tx_pcs_data_output = DB_DATA_OUT;
 constexpr int k_coder_none = 0;
 
 constexpr auto k_deserializer_double_width = CGA_BOOL_USE_DESERIALIZER_DOUBLE_DATA_MODE;
 constexpr auto k_serializer_double_width = static_cast<CGA_BOOL_DATA_ENUM>(171);
-constexpr auto k_decoder_mode = static_cast<CGA_ENUM_DATA_ENUM>(53);
-constexpr auto k_encoder_mode = static_cast<CGA_ENUM_DATA_ENUM>(48);
+constexpr auto k_decoder_mode = CGA_ENUM_DEC_8B10B_MODE;
+constexpr auto k_encoder_mode = CGA_ENUM_8B10B_MODE;
 
 // The combinations of the families 32, 42 and 50.
 constexpr std::array<ASMJW_FACTOR_ROW, 12> k_factor_rows = {{

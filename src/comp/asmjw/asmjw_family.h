@@ -43,9 +43,9 @@ struct ASMJW_KIND_IMPLS {
 // The block rules of the families 50 and 32, which differ only in the implementations that each kind has there.
 constexpr std::array<ASMJW_BLOCK_RULE, 10> asmjw_wjw_block_rules(const ASMJW_KIND_IMPLS& impls)
 {
-    constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_rx_pcs = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(218);
-    constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_tx_pcs = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(219);
-    constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_pcie_hip = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(228);
+    constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_rx_pcs = BLOCK_JW_RX_PCS;
+    constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_tx_pcs = BLOCK_JW_TX_PCS;
+    constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_pcie_hip = BLOCK_HSSI_PCIE_HIP;
     return {{
         {&CDB_ATOM_NODE::is_hssi_rx_pcs, {}, k_rx_pcs, nullptr},
         {&CDB_ATOM_NODE::is_hssi_tx_pcs, {}, k_tx_pcs, nullptr},

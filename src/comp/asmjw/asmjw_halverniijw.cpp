@@ -37,7 +37,7 @@ constexpr auto k_rx_mapping = static_cast<CGA_ENUM_VEC_DATA_ENUM>(0);
 constexpr auto k_pll_mapping = static_cast<CGA_ENUM_VEC_DATA_ENUM>(2);
 constexpr auto k_pll_number = static_cast<CGA_UINT_DATA_ENUM>(117);
 constexpr auto k_use_termvoltage_signal = static_cast<CGA_BOOL_DATA_ENUM>(223);
-constexpr DB_INPUT_PORT_TYPE k_term_voltage = static_cast<DB_INPUT_PORT_TYPE>(504);
+constexpr DB_INPUT_PORT_TYPE k_term_voltage = DB_TERM_VOLTAGE;
 // The clock mappings of a CMU: nine choices for each of four receivers, eight for each of three PLLs; the choice
 // that names the PLD clock.
 constexpr int k_rx_choices = 9;

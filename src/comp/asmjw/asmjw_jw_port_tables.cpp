@@ -19,11 +19,11 @@ using E = ASMJW_INPUT_ENTRY;
 using H = ASMJW_HIP_ENTRY;
 constexpr uint8_t G = ASMJW_GLOBAL;
 
-constexpr DB_INPUT_PORT_TYPE k_no_port = static_cast<DB_INPUT_PORT_TYPE>(9224);
+constexpr DB_INPUT_PORT_TYPE k_no_port = DB_MAX_INPUT_PORT_TYPE;
 constexpr auto k_pma_direct = static_cast<CGA_BOOL_DATA_ENUM>(371);
 constexpr auto k_enable_dynamic_divider = CGA_BOOL_ENABLE_DYNAMIC_DIVIDER;
-constexpr auto k_pll_type = static_cast<CGA_ENUM_DATA_ENUM>(35);
-constexpr DB_INPUT_PORT_TYPE k_rate_switch_input = static_cast<DB_INPUT_PORT_TYPE>(668);
+constexpr auto k_pll_type = CGA_ENUM_PLL_TYPE;
+constexpr DB_INPUT_PORT_TYPE k_rate_switch_input = DB_RATE_SWITCH;
 constexpr int k_central_rx_pma = 222;
 constexpr long k_last_port_of_central_rx_pma = 3;
 // Of each forty strip inputs the last three may come from global routing.

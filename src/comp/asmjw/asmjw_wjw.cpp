@@ -23,16 +23,16 @@ constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE block(int type)
 constexpr std::array k_block_types = {66, 69, 219, 218, 221, 220, 223, 222, 228, 230, 234, 239, 241, 240,
                                       73, 72, 231, 243, 232, 233, 227, 225, 224, 242, 238, 235, 236, 237};
 
-constexpr auto k_engineering_sample = static_cast<DEV_PART_TRAIT_ENUM>(13);
+constexpr auto k_engineering_sample = DEV_PART_TRAIT_ENGINEERING_SAMPLE;
 constexpr auto k_first_base_device = static_cast<DEV_DEVICE_ENUM>(443);
 constexpr auto k_second_base_device = static_cast<DEV_DEVICE_ENUM>(456);
-constexpr auto k_band_gap_family_variant = static_cast<DEV_FAMILY_VARIANT_ENUM>(13);
+constexpr auto k_band_gap_family_variant = DEV_FAMILY_VARIANT_KW;
 constexpr auto k_pma_direct = static_cast<CGA_BOOL_DATA_ENUM>(371);
 
-constexpr std::array<ASMJW_IMPL_BLOCK, 3> k_rx_pma = {{{DEV_PHYS_IMPL_REGULAR, block(220)},
+constexpr std::array<ASMJW_IMPL_BLOCK, 3> k_rx_pma = {{{DEV_PHYS_IMPL_REGULAR, BLOCK_JW_RX_PMA},
                                                        {DEV_PHYS_IMPL_CENTRAL, block(222)},
                                                        {DEV_PHYS_IMPL_CENTRAL_10G, block(224)}}};
-constexpr std::array<ASMJW_IMPL_BLOCK, 3> k_tx_pma = {{{DEV_PHYS_IMPL_REGULAR, block(221)},
+constexpr std::array<ASMJW_IMPL_BLOCK, 3> k_tx_pma = {{{DEV_PHYS_IMPL_REGULAR, BLOCK_JW_TX_PMA},
                                                        {DEV_PHYS_IMPL_CENTRAL, block(223)},
                                                        {DEV_PHYS_IMPL_CENTRAL_10G, block(225)}}};
 constexpr std::array<ASMJW_IMPL_BLOCK, 5> k_clock_divider = {{{DEV_PHYS_IMPL_CHANNEL_REGULAR, block(239)},
@@ -45,12 +45,13 @@ constexpr std::array<ASMJW_IMPL_BLOCK, 6> k_pll = {{{DEV_PHYS_IMPL_HSSI_CDR, blo
                                                     {DEV_PHYS_IMPL_HSSI_10G_CDR, block(236)},
                                                     {DEV_PHYS_IMPL_HSSI_10G_CENTRAL, block(237)},
                                                     {DEV_PHYS_IMPL_HSSI_10G_LC, block(235)},
-                                                    {DEV_PHYS_IMPL_HSSI_LC, block(232)}}};
-constexpr std::array<ASMJW_IMPL_BLOCK, 3> k_cmu = {
-    {{DEV_PHYS_IMPL_CENTRAL, block(69)}, {DEV_PHYS_IMPL_CENTRAL_10G, block(238)}, {DEV_PHYS_IMPL_HSSI_LC, block(233)}}};
+                                                    {DEV_PHYS_IMPL_HSSI_LC, BLOCK_HSSI_LC_PLL}}};
+constexpr std::array<ASMJW_IMPL_BLOCK, 3> k_cmu = {{{DEV_PHYS_IMPL_CENTRAL, BLOCK_JW_CMU},
+                                                    {DEV_PHYS_IMPL_CENTRAL_10G, block(238)},
+                                                    {DEV_PHYS_IMPL_HSSI_LC, block(233)}}};
 constexpr std::array<ASMJW_IMPL_BLOCK, 2> k_refclk_divider = {
-    {{DEV_PHYS_IMPL_DEFAULT, block(73)}, {DEV_PHYS_IMPL_CENTRAL_10G, block(226)}}};
-constexpr std::array<ASMJW_IMPL_BLOCK, 1> k_calibration = {{{DEV_PHYS_IMPL_DEFAULT, block(72)}}};
+    {{DEV_PHYS_IMPL_DEFAULT, BLOCK_JW_REFCLK_DIV}, {DEV_PHYS_IMPL_CENTRAL_10G, block(226)}}};
+constexpr std::array<ASMJW_IMPL_BLOCK, 1> k_calibration = {{{DEV_PHYS_IMPL_DEFAULT, BLOCK_JW_CALIBRATION}}};
 
 constexpr std::array k_block_rules =
     asmjw_wjw_block_rules({k_rx_pma, k_tx_pma, k_clock_divider, k_pll, k_cmu, k_refclk_divider, k_calibration});
@@ -88,7 +89,7 @@ void ASMJW_WJW_MODEL::translate_rx_pcs_pma_atom(CDB_ATOM_NODE* atom, bool flag, 
     bool pma_direct = false;
     INTERNAL_ASSERT_TEXT(s_cga_interface->get_bool_data(atom, k_pma_direct, &pma_direct), "Illegal HSSI atom state");
     if (pma_direct == flag)
-        port_type = static_cast<DB_INPUT_PORT_TYPE>(9224);
+        port_type = DB_MAX_INPUT_PORT_TYPE;
 }
 
 MSG_PTR asmjw_msg_WASMJW_ASMJW_PCIE_GEN2_X8_SIM()

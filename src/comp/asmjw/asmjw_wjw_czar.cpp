@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr auto k_quad = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(66);
-constexpr auto k_cmu = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(69);
+constexpr auto k_quad = BLOCK_JW_QUAD;
+constexpr auto k_cmu = BLOCK_JW_CMU;
 constexpr uint32_t k_subspace_bits = 102400;
 
 // 25 pages of 256 registers of 16 bits, of which each page uses the first few.
