@@ -16,14 +16,13 @@ namespace {
 
 constexpr auto block = asmjw_block;
 constexpr auto input_port = asmjw_input_port;
-constexpr auto output_port = asmjw_output_port;
 
-constexpr auto k_rx_element = static_cast<DEV_ELEMENT_ENUM>(190);
-constexpr auto k_tx_element = static_cast<DEV_ELEMENT_ENUM>(694);
-constexpr auto k_cal_element = static_cast<DEV_ELEMENT_ENUM>(589);
-constexpr auto k_lc_block_element = static_cast<DEV_ELEMENT_ENUM>(697);
-constexpr auto k_pll_element = static_cast<DEV_ELEMENT_ENUM>(194);
-constexpr auto k_feedback_element = static_cast<DEV_ELEMENT_ENUM>(809);
+constexpr auto k_rx_element = DEV_ELEMENT_HSSI_RX;
+constexpr auto k_tx_element = DEV_ELEMENT_HSSI_TX_PMA;
+constexpr auto k_cal_element = DEV_ELEMENT_CALIBRATION_BLOCK;
+constexpr auto k_lc_block_element = DEV_ELEMENT_HSSI_LC_BLOCK;
+constexpr auto k_pll_element = DEV_ELEMENT_HSSI_PLL;
+constexpr auto k_feedback_element = DEV_ELEMENT_HSSI_FEEDBACK_MUX;
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_calibration = BLOCK_JW_CALIBRATION;
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_lc_pll = BLOCK_HSSI_LC_PLL;
 constexpr int k_calibrated_tx_impl = 458, k_calibrated_rx_impl = 459;
@@ -128,7 +127,7 @@ namespace {
 constexpr uint32_t k_bypass_type = 2473, k_pll_voltage_type = 1620;
 constexpr int32_t k_int_pll_setting = 319, k_int_pll_multiplier = 314;
 constexpr auto k_time_pll_period = static_cast<CGA_TIME_DATA_ENUM>(1);
-constexpr auto k_rate_unit = static_cast<TIME_UNIT>(9);
+constexpr auto k_rate_unit = TIME_UNIT_MHZ;
 
 int32_t device_id(uint32_t gid, const char* text)
 {
@@ -448,9 +447,9 @@ void ASMJW_CLXIV_P5_MIGRATION::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_S
 // The channel of the atom that drives the feedback through one or two line nodes decides the path.
 std::optional<uint32_t> ASMJW_CLXIV_P5_MIGRATION::feedback_value(const CDB_ATOM_NODE* pll_atom) const
 {
-    constexpr auto k_feedback_input = input_port(911);
+    constexpr auto k_feedback_input = DB_PFD_FB_CLOCK;
     constexpr auto k_feedback_node = static_cast<CDB_RE_TYPE>(554);
-    constexpr auto k_line_node = static_cast<CDB_RE_TYPE>(548);
+    constexpr auto k_line_node = CDB_RE_IQTXRX_LINE_ENUM;
     const CDB_ATOM_ITERM* iterm = pll_atom->get_input_term_by_type(k_feedback_input);
     if (!asmjw_is_driven(iterm))
         return std::nullopt;

@@ -15,7 +15,6 @@ namespace {
 using BLOCK = ASMDB_ARCH_GROUP_BLOCK_TYPE;
 
 constexpr auto block = asmjw_block;
-constexpr auto input_port = asmjw_input_port;
 constexpr auto output_port = asmjw_output_port;
 constexpr auto flag = asmjw_flag;
 
@@ -37,13 +36,13 @@ constexpr BLOCK k_all_dividers[] = {k_channel_divider, k_central_enhanced_divide
                                     k_lc_divider};
 
 constexpr auto k_quad_element = DEV_ELEMENT_HSSI_QUAD;
-constexpr auto k_clkdiv_element = static_cast<DEV_ELEMENT_ENUM>(696);
-constexpr auto k_lc_element = static_cast<DEV_ELEMENT_ENUM>(697);
+constexpr auto k_clkdiv_element = DEV_ELEMENT_HSSI_CLOCK_DIVIDER;
+constexpr auto k_lc_element = DEV_ELEMENT_HSSI_LC_BLOCK;
 
-constexpr auto k_parallel_clock = output_port(385);
-constexpr auto k_pcs_clock = output_port(398);
-constexpr auto k_rate_switch_base_clock = output_port(669);
-constexpr auto k_rate_switch = input_port(668);
+constexpr auto k_parallel_clock = DB_REF_CLOCK_OUT;
+constexpr auto k_pcs_clock = DB_CORE_CLOCK_OUT;
+constexpr auto k_rate_switch_base_clock = DB_RATE_SWITCH_BASE_CLOCK;
+constexpr auto k_rate_switch = DB_RATE_SWITCH;
 
 bool is_in(BLOCK block_type, std::span<const BLOCK> blocks)
 {
@@ -161,7 +160,7 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_CLKDIV_REFCLKIN_SEL::value_o
 // of the transmitter that the divider clocks.
 int32_t ASMJW_CLKDIV_REFCLKIN_SEL::reference_input(const CDB_ATOM_NODE* clkdiv_atom) const
 {
-    constexpr auto k_reference_input = input_port(764);
+    constexpr auto k_reference_input = DB_DIVIDER_REF_CLOCK;
     constexpr int32_t k_bool_select_local_refclk = CGA_BOOL_SELECT_LOCAL_REFCLK;
     constexpr int32_t k_bool_clkmux_delay = 301;
     constexpr int32_t k_local = 0, k_delayed = 2, k_from_above = 3, k_from_below = 4;
@@ -198,7 +197,7 @@ int32_t ASMJW_CLKDIV_REFCLKIN_SEL::reference_input(const CDB_ATOM_NODE* clkdiv_a
 
 std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_CLKDIV_INCLK_SEL::value_of(const ATOM_AT& at) const
 {
-    constexpr auto k_first_pll_input = input_port(762), k_second_pll_input = input_port(763);
+    constexpr auto k_first_pll_input = DB_DIVIDER_PLL_CLOCK0, k_second_pll_input = DB_DIVIDER_PLL_CLOCK1;
     constexpr int32_t k_uint_cmu_choice = 163;
     constexpr int32_t k_enum_vec_divider_map = 3;
     const CDB_ATOM_NODE* atom = at.atom;

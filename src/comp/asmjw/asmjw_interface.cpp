@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr auto k_no_port = static_cast<DB_INPUT_PORT_TYPE>(9224);
+constexpr auto k_no_port = DB_MAX_INPUT_PORT_TYPE;
 
 constexpr CDB_RE_TYPE re_type(int type)
 {
@@ -26,7 +26,8 @@ constexpr CDB_RE_TYPE re_type(int type)
 constexpr CDB_RE_TYPE k_direct_line = re_type(1459);
 constexpr CDB_RE_TYPE k_pclk_leim = CDB_RE_LEIM_ENUM;
 constexpr CDB_RE_TYPE k_pclk_source = re_type(555);
-constexpr CDB_RE_TYPE k_checked_lines[] = {re_type(1457), re_type(1458), k_direct_line, re_type(1461), re_type(1463)};
+constexpr CDB_RE_TYPE k_checked_lines[] = {CDB_RE_PCS_SIDE_LINE_ENUM, re_type(1458), k_direct_line, re_type(1461),
+                                           re_type(1463)};
 
 bool is_global_line(CDB_RE_TYPE type)
 {
@@ -219,8 +220,8 @@ const CDB_RE_NODE* ASMJW_IQTAP_SELECT::find_tap(const CDB_ATOM_NODE* atom) const
         int port_indexes;
         CDB_RE_TYPE first_element;
     };
-    static constexpr ENTRY k_clock_buffer{static_cast<DB_INPUT_PORT_TYPE>(69), 1, CDB_RE_CLKBUF_IN_ENUM};
-    static constexpr ENTRY k_pll{static_cast<DB_INPUT_PORT_TYPE>(7), 2, CDB_RE_PLL_INPUT_ENUM};
+    static constexpr ENTRY k_clock_buffer{DB_IN_CLOCK, 1, CDB_RE_CLKBUF_IN_ENUM};
+    static constexpr ENTRY k_pll{DB_CLOCK, 2, CDB_RE_PLL_INPUT_ENUM};
     const ENTRY& entry = atom->is_clkbuf() ? k_clock_buffer : k_pll;
     for (int port_index = 0; port_index < entry.port_indexes; ++port_index) {
         const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(entry.port, static_cast<uint16_t>(port_index));
@@ -301,7 +302,7 @@ void ASMJW_AUX_LC_10G_INTERFACE_ENABLE::process_atom(CDB_ATOM_NODE* atom, ASMDB_
 
 void ASMJW_PCS_POWERDOWN_N::process_end_of_phase(ASMDB_SETTING_STREAMS& streams)
 {
-    constexpr auto k_powers_quads = static_cast<DEV_ELEMENT_DESC_INT_DATA_ENUM>(20);
+    constexpr auto k_powers_quads = DEV_ELEMENT_DESC_INT_ENABLED_COUNT;
     INTERNAL_ASSERT(s_ddb_proxy != nullptr);
     const DEV_ELEMENT_DESC* quad_elem_desc = s_ddb_proxy->get_basic_info()->get_element_by_enum(DEV_ELEMENT_HSSI_QUAD);
     INTERNAL_ASSERT(quad_elem_desc != NULL);

@@ -22,7 +22,7 @@ using STATE = ASMJW_MODEL_BASE_SHARED::ASMJW_SEGMENT_ENUM;
 constexpr auto block = asmjw_block;
 constexpr auto output_port = asmjw_output_port;
 
-constexpr CDB_RE_TYPE k_line_node = static_cast<CDB_RE_TYPE>(548);
+constexpr CDB_RE_TYPE k_line_node = CDB_RE_IQTXRX_LINE_ENUM;
 constexpr STATE k_unused = SHARED::ASMJW_SEGMENT_STATE_UNUSED;
 constexpr STATE k_alone = SHARED::ASMJW_SEGMENT_USED_ALONE;
 constexpr STATE k_upward = SHARED::ASMJW_SEGMENT_USED_UPWARD;
@@ -31,10 +31,10 @@ constexpr STATE k_downward = SHARED::ASMJW_SEGMENT_USED_DOWNWARD;
 constexpr BLOCK k_cdr_pll = block(230);
 constexpr BLOCK k_central_pll = block(234);
 constexpr BLOCK k_central_divider = block(240);
-constexpr auto k_pll_element = static_cast<DEV_ELEMENT_ENUM>(194);
-constexpr auto k_cmu_element = static_cast<DEV_ELEMENT_ENUM>(587);
+constexpr auto k_pll_element = DEV_ELEMENT_HSSI_PLL;
+constexpr auto k_cmu_element = DEV_ELEMENT_CMU;
 constexpr auto k_row_offset = static_cast<ASMDB_DIRT_TYPE>(13);
-constexpr auto k_setting = static_cast<ASMDB_DIRT_TYPE>(24);
+constexpr auto k_setting = ASMDB_DIRT_SETTING;
 
 SHARED& shared_model()
 {
@@ -171,8 +171,8 @@ constexpr SOURCE_ROW k_sources[] = {
     {block(222), 22, 561, 1, k_rx_unknown},
     {BLOCK_JW_TX_PMA, 22, 556, 3, k_tx_unknown},
     {block(223), 22, 560, 3, k_tx_unknown},
-    {block(218), 22, 559, 2, k_pcs_unknown},
-    {block(219), 22, 558, 4, k_pcs_unknown},
+    {BLOCK_JW_RX_PCS, 22, 559, 2, k_pcs_unknown},
+    {BLOCK_JW_TX_PCS, 22, 558, 4, k_pcs_unknown},
     {k_central_divider, 398, 572, 2, "unknown arch_type for ENHANCED CLKDIV IQTXRX archgroup"},
     {BLOCK_JW_CMU, 398, 572, 0, "unknown arch_type for CMU IQTXRX archgroup"},
 };

@@ -451,8 +451,8 @@ bool ASMJW_PCS_CGA_ENUM::is_pcie_x8_channel(const CDB_ATOM_NODE* atom, ASMDB_ARC
 const CDB_ATOM_NODE* ASMJW_PCS_CGA_ENUM::hard_ip_of(const CDB_ATOM_NODE* atom,
                                                     ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const
 {
-    constexpr auto k_receiver_to_hip = static_cast<DB_OUTPUT_PORT_TYPE>(838);
-    constexpr auto k_hip_to_transmitter = static_cast<DB_INPUT_PORT_TYPE>(884);
+    constexpr auto k_receiver_to_hip = DB_HIP_DATA_OUT;
+    constexpr auto k_hip_to_transmitter = DB_HIP_DATA_IN;
     const CDB_ATOM_NODE* hip_atom = nullptr;
     if (block_type == BLOCK_JW_RX_PCS) {
         const CDB_ATOM_OTERM* oterm = atom->get_output_term_by_type(k_receiver_to_hip);

@@ -250,10 +250,10 @@ void ASMJW_PCS_BONDED_MASTER_UP::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING
 void ASMJW_PCS_BONDED_MASTER_UP::find_bonding(const CDB_ATOM_NODE* cmu, int arch_index, BONDING& found) const
 {
     constexpr int k_transmitter_side = 1;
-    constexpr auto k_transmitter_bonding = static_cast<DB_OUTPUT_PORT_TYPE>(226);
-    constexpr auto k_receiver_bonding = static_cast<DB_OUTPUT_PORT_TYPE>(227);
-    constexpr auto k_slave_bonding_input = static_cast<DB_INPUT_PORT_TYPE>(875);
-    constexpr auto k_cmu_feed = static_cast<DB_INPUT_PORT_TYPE>(473);
+    constexpr auto k_transmitter_bonding = DB_CMU_TX_BONDING_OUT;
+    constexpr auto k_receiver_bonding = DB_CMU_RX_BONDING_OUT;
+    constexpr auto k_slave_bonding_input = DB_SLAVE_BONDING_IN;
+    constexpr auto k_cmu_feed = DB_CMU_CONTROL_IN;
     constexpr auto k_ph_fifo_xn_select = static_cast<CGA_INT_DATA_ENUM>(303);
     const DB_OUTPUT_PORT_TYPE bonding_output =
         arch_index == k_transmitter_side ? k_transmitter_bonding : k_receiver_bonding;

@@ -24,7 +24,7 @@ using INFO = ASMJW_PLL_GPLL_CLOCK_BUFFERS::ASMJW_GPLL_QUAD_INFO;
 using enum ASMJW_PLL_GPLL_CLOCK_BUFFERS::SEGMENT;
 using enum ASMJW_PLL_GPLL_CLOCK_BUFFERS::STATE;
 
-constexpr auto k_quad_element = static_cast<DEV_ELEMENT_ENUM>(397);
+constexpr auto k_quad_element = DEV_ELEMENT_HSSI_QUAD;
 constexpr uint32_t k_own_type = 1135;
 constexpr int32_t k_unused = -1;
 constexpr const char* k_unknown_segment = "Unknown HALVERNIV GPLL segment.";
@@ -62,7 +62,7 @@ constexpr CONTROL_BITS k_control_bits[] = {
 // The tap-points and IQGPLL entries of the arch group's table, and the two elements of an entry.
 constexpr int k_iqgpll_child = 0, k_tap_points_child = 1;
 constexpr auto k_row_offset = static_cast<ASMDB_DIRT_TYPE>(13);
-constexpr auto k_setting = static_cast<ASMDB_DIRT_TYPE>(24);
+constexpr auto k_setting = ASMDB_DIRT_SETTING;
 
 // The texts of the dump.
 constexpr const char* k_segment_texts[] = {"[||]----", "[>>]----", "[<<]----"};
@@ -191,8 +191,8 @@ void ASMJW_PLL_GPLL_CLOCK_BUFFERS::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTI
     constexpr int k_choices_per_pll = 10;
     constexpr int k_inter_quad_clock = 10;
     constexpr int32_t k_uint_logical_pll = 39;
-    constexpr auto k_pll_clock_input = asmjw_input_port(7);
-    constexpr auto k_iqgpll_line = static_cast<CDB_RE_TYPE>(550);
+    constexpr auto k_pll_clock_input = DB_CLOCK;
+    constexpr auto k_iqgpll_line = CDB_RE_IQGPLLCLK_ENUM;
     const auto [index, block_type] = resolved(atom);
     if (!is_pll_block(block_type))
         return;
@@ -257,7 +257,7 @@ const ASMJW_PLL_GPLL_CLOCK_BUFFERS::QUAD& ASMJW_PLL_GPLL_CLOCK_BUFFERS::quad_of(
 // up; one driven by its PLL's buffer keeps its direction unless the clock goes on downwards.
 int32_t ASMJW_PLL_GPLL_CLOCK_BUFFERS::trace(const CDB_RE_NODE* node, int32_t downstream_row)
 {
-    constexpr auto k_iqgpll_line = static_cast<CDB_RE_TYPE>(550);
+    constexpr auto k_iqgpll_line = CDB_RE_IQGPLLCLK_ENUM;
     INTERNAL_ASSERT(node->get_re_type() == CDB_RE_IQGPLLCLK_ENUM);
     const CDB_RE_OBJECT* re_iterm = node->get_single_iterm();
     INTERNAL_ASSERT(re_iterm != NULL);

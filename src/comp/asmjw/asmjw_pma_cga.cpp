@@ -24,7 +24,6 @@ using enum ASMJW_CGA_KIND;
 constexpr const char* k_illegal_state = "Illegal HSSI atom state";
 
 constexpr auto block = asmjw_block;
-constexpr auto input_port = asmjw_input_port;
 constexpr auto output_port = asmjw_output_port;
 constexpr auto flag = asmjw_flag;
 
@@ -342,7 +341,7 @@ constexpr CDB_RE_TYPE re_type(int type)
     return static_cast<CDB_RE_TYPE>(type);
 }
 constexpr CDB_RE_TYPE k_feedback_of_select_1[] = {re_type(554)};
-constexpr CDB_RE_TYPE k_feedback_of_select_2[] = {re_type(222), re_type(445), re_type(395)};
+constexpr CDB_RE_TYPE k_feedback_of_select_2[] = {CDB_RE_BLK_CLK_BUF_ENUM, CDB_RE_LEIM_ENUM, CDB_RE_CL_TURN_ENUM};
 
 bool satisfies(int select, CDB_RE_TYPE type)
 {
@@ -449,8 +448,8 @@ uint32_t ASMJW_CENTRAL_CGA_ENUM::refclk_coupling(const CDB_ATOM_NODE* atom) cons
 {
     if (m_read_refclk_coupling_oct)
         return static_cast<uint32_t>(read_enum(atom, k_enum_refclk_coupling_oct));
-    constexpr auto k_refclk_input = input_port(69);
-    constexpr auto k_enum_oct_impedance_matching = static_cast<CGA_ENUM_DATA_ENUM>(19);
+    constexpr auto k_refclk_input = DB_IN_CLOCK;
+    constexpr auto k_enum_oct_impedance_matching = CGA_ENUM_OCT_TYPE;
     int termination = 0;
     const CDB_ATOM_ITERM* refclk_iterm = atom->get_input_term_by_type(k_refclk_input);
     if (asmjw_is_driven(refclk_iterm)) {
@@ -471,7 +470,7 @@ uint32_t ASMJW_CENTRAL_CGA_ENUM::refclk_coupling(const CDB_ATOM_NODE* atom) cons
 // A feedback select other than 0 names the routing element that the feedback input's path must pass.
 uint32_t ASMJW_CENTRAL_CGA_ENUM::checked_feedback_select(const CDB_ATOM_NODE* atom, int32_t parameter) const
 {
-    constexpr auto k_feedback_input = input_port(911);
+    constexpr auto k_feedback_input = DB_PFD_FB_CLOCK;
     const int select = read_enum(atom, parameter);
     const CDB_ATOM_ITERM* feedback_iterm = atom->get_input_term_by_type(k_feedback_input);
     if (select != 0 && asmjw_is_driven(feedback_iterm)) {
@@ -504,7 +503,7 @@ std::optional<uint32_t> ASMJW_PMA_CGA_BOOL::apply_rule(const ASMJW_CGA_ROW& row,
         return flag(read_bool(atom, row.parameter));
     case ALLOWED_BY_TX: return allowed_by_transmitter(atom, row.parameter);
     case REVERSE_LOOPBACK: {
-        constexpr auto k_reverse_loopback_input = input_port(508);
+        constexpr auto k_reverse_loopback_input = DB_REVERSE_SERIAL_LOOPBACK_IN;
         const bool allowed = read_bool(atom, row.parameter);
         if (allowed) {
             const CDB_ATOM_ITERM* revserlpbk_iterm = atom->get_input_term_by_type(k_reverse_loopback_input);
@@ -514,7 +513,7 @@ std::optional<uint32_t> ASMJW_PMA_CGA_BOOL::apply_rule(const ASMJW_CGA_ROW& row,
         return flag(allowed);
     }
     case SERIAL_LOOPBACK: {
-        constexpr auto k_serial_loopback_enable = input_port(488);
+        constexpr auto k_serial_loopback_enable = DB_SERIAL_LOOPBACK_ENABLE;
         const bool allowed = read_bool(atom, row.parameter);
         if (allowed)
             INTERNAL_ASSERT_TEXT(cdb_is_connected(atom->get_input_term_by_type(k_serial_loopback_enable)),
@@ -527,7 +526,7 @@ std::optional<uint32_t> ASMJW_PMA_CGA_BOOL::apply_rule(const ASMJW_CGA_ROW& row,
 
 std::optional<uint32_t> ASMJW_PMA_CGA_BOOL::allowed_by_transmitter(const CDB_ATOM_NODE* atom, int32_t parameter) const
 {
-    constexpr auto k_to_transmitter = output_port(429);
+    constexpr auto k_to_transmitter = DB_RX_TO_TX_OUT;
     const CDB_ATOM_OTERM* oterm = atom->get_output_term_by_type(k_to_transmitter);
     const CDB_ATOM_ITERM* fanout = oterm != nullptr ? oterm->get_first_fanout() : nullptr;
     if (fanout == nullptr)
@@ -628,7 +627,7 @@ uint32_t ASMJW_PMA_CGA_UINT::channel_width(const CDB_ATOM_NODE* atom, int32_t mo
 uint32_t ASMJW_PMA_CGA_UINT::loss_threshold(const CDB_ATOM_NODE* atom) const
 {
     constexpr int32_t k_uint_loss_threshold = 220;
-    constexpr auto k_variant_allowing_zero = static_cast<DEV_FAMILY_VARIANT_ENUM>(13);
+    constexpr auto k_variant_allowing_zero = DEV_FAMILY_VARIANT_KW;
     const uint32_t threshold = read_uint(atom, k_uint_loss_threshold);
     if (threshold == 0) {
         const DEV_BASIC_INFO* basic_info = s_ddb_proxy->get_basic_info();
@@ -650,8 +649,8 @@ std::optional<uint32_t> ASMJW_PMA_CGA_UINT::cutoff(const CDB_ATOM_NODE* atom) co
     if (basic_info->get_family_enum() != DEV_FAMILY_QUILLON)
         return read_uint(atom, k_uint_cutoff);
     constexpr auto k_cutoff_type = static_cast<ASMDB_ARCH_GROUP_TYPE>(2524);
-    constexpr auto k_name = static_cast<ASMDB_DIRT_TYPE>(4);
-    constexpr auto k_setting = static_cast<ASMDB_DIRT_TYPE>(24);
+    constexpr auto k_name = ASMDB_DIRT_KEY;
+    constexpr auto k_setting = ASMDB_DIRT_SETTING;
     constexpr auto k_time_cutoff = static_cast<CGA_TIME_DATA_ENUM>(0);
     constexpr uint32_t k_below_threshold = 3, k_at_or_above_threshold = 6;
     const ASMDB_DIRT* main_dirt = asm_get_dirt_for_arch_group(s_dirt, k_cutoff_type, -1, BLOCK_JW_RX_PMA);

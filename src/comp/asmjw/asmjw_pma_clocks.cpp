@@ -21,7 +21,6 @@ using BLOCK = ASMDB_ARCH_GROUP_BLOCK_TYPE;
 
 constexpr auto block = asmjw_block;
 constexpr auto input_port = asmjw_input_port;
-constexpr auto output_port = asmjw_output_port;
 
 constexpr BLOCK k_rx_pma = BLOCK_JW_RX_PMA;
 constexpr BLOCK k_tx_pma = BLOCK_JW_TX_PMA;
@@ -223,7 +222,8 @@ ASMJW_PMA_ENABLE_PCLK_CLKBUF::ASMJW_PMA_ENABLE_PCLK_CLKBUF(const ASMDB_ARCH_GROU
 
 std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_PMA_ENABLE_PCLK_CLKBUF::value_of(const ATOM_AT& at) const
 {
-    constexpr BLOCK k_blocks[] = {block(218), block(219), k_rx_pma, k_tx_pma, block(222), k_cmu_tx_pma, block(240)};
+    constexpr BLOCK k_blocks[] = {BLOCK_JW_RX_PCS, BLOCK_JW_TX_PCS, k_rx_pma,  k_tx_pma,
+                                  block(222),      k_cmu_tx_pma,    block(240)};
     if (std::ranges::find(k_blocks, at.block_type) == std::end(k_blocks))
         return std::nullopt;
     const bool found = find_pclk_clkbuf(at.atom, at.block_type);
@@ -257,7 +257,7 @@ bool ASMJW_PMA_ENABLE_PCLK_CLKBUF::find_pclk_clkbuf(const CDB_ATOM_NODE* atom,
     case 1902: buffer = re(558); break;
     case 1903: buffer = block_type == k_tx_pma ? re(556) : re(560); break;
     case 1904:
-        port = output_port(398);
+        port = DB_CORE_CLOCK_OUT;
         buffer = re(572);
         break;
     default: INTERNAL_ERROR("Unknown arch_type for ASMJW_PMA_ENABLE_PCLK_CLKBUF archgroup");
@@ -355,12 +355,12 @@ int channel_number(const CDB_ATOM_NODE* atom)
     return phys_channel_number;
 }
 
-constexpr auto k_lvds_pll_input = input_port(785);
-constexpr auto k_dpa_pll_input = input_port(678);
-constexpr auto k_lvds_pll_output = output_port(4140);
-constexpr auto k_dpa_pll_output = output_port(4139);
+constexpr auto k_lvds_pll_input = DB_FREF_CLOCK;
+constexpr auto k_dpa_pll_input = DB_CDR_DPA_CLOCK;
+constexpr auto k_lvds_pll_output = DB_FREF_CLOCK_OUT;
+constexpr auto k_dpa_pll_output = DB_CDR_DPA_CLOCK_OUT;
 // The transmitter's FCLK, LOADEN and CLK_DIVTX inputs, and the PLL counters that must drive them.
-constexpr DB_INPUT_PORT_TYPE k_tx_pll_inputs[] = {input_port(3010), input_port(3011), input_port(3012)};
+constexpr DB_INPUT_PORT_TYPE k_tx_pll_inputs[] = {DB_TX_FAST_CLOCK, DB_TX_LOAD_ENABLE, DB_TX_DIVIDED_CLOCK};
 constexpr CDB_PLL_COUNTER_TYPE_ENUM k_tx_counters[] = {static_cast<CDB_PLL_COUNTER_TYPE_ENUM>(11),
                                                        static_cast<CDB_PLL_COUNTER_TYPE_ENUM>(12),
                                                        static_cast<CDB_PLL_COUNTER_TYPE_ENUM>(13)};
@@ -395,7 +395,7 @@ void ASMJW_ICDR_PLL_CLOCK_SELECT::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTIN
 // A PLL of another quad is far when the die has the elements that reach that far.
 bool ASMJW_ICDR_PLL_CLOCK_SELECT::is_far(const CDB_ATOM_NODE* pll, const CDB_ATOM_NODE* atom) const
 {
-    constexpr auto k_far_element = static_cast<DEV_ELEMENT_ENUM>(50);
+    constexpr auto k_far_element = DEV_ELEMENT_PLL;
     constexpr int k_elements_of_near_dies = 5;
     const DEV_ELEMENT_DESC* elem_desc = s_ddb_proxy->get_basic_info()->get_element_by_enum(k_far_element);
     INTERNAL_ASSERT(elem_desc != NULL);

@@ -26,7 +26,7 @@ constexpr CDB_RE_TYPE re_type(int type)
 }
 
 // The routing elements on the PCS side of a PMA, and those that are neither PCS nor core for the parallel clock.
-constexpr CDB_RE_TYPE k_pcs_types[] = {re_type(1457), re_type(1458), re_type(1461), re_type(1463)};
+constexpr CDB_RE_TYPE k_pcs_types[] = {CDB_RE_PCS_SIDE_LINE_ENUM, re_type(1458), re_type(1461), re_type(1463)};
 constexpr CDB_RE_TYPE k_neutral_clock_types[] = {re_type(476), re_type(1456), re_type(1464)};
 // The PCS types that an output which may not feed the PCS must not reach.
 constexpr CDB_RE_TYPE k_forbidden_pcs_types[] = {re_type(1458), re_type(1461), re_type(1463)};
@@ -42,7 +42,7 @@ bool is_pcs_type(CDB_RE_TYPE type)
     return is_one_of(type, k_pcs_types);
 }
 
-constexpr auto k_no_input_port = input_port(9224);
+constexpr auto k_no_input_port = DB_MAX_INPUT_PORT_TYPE;
 constexpr int32_t k_bool_pma_direct = 371;
 
 // The routing-element types of the routing fan-outs of an output.
@@ -89,7 +89,7 @@ const CDB_ATOM_NODE* asmjw_find_pll_source(DB_INPUT_PORT_TYPE port, const CDB_AT
 std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_PMA_INPUT_FROM_PCS::value_of(const ATOM_AT& at) const
 {
     constexpr auto k_undriven_input = input_port(674);
-    constexpr DB_INPUT_PORT_TYPE k_ports_that_may_bypass[] = {input_port(488), input_port(221)};
+    constexpr DB_INPUT_PORT_TYPE k_ports_that_may_bypass[] = {DB_SERIAL_LOOPBACK_ENABLE, input_port(221)};
     INTERNAL_ASSERT(s_jw_model != nullptr);
     DB_INPUT_PORT_TYPE port = k_no_input_port;
     long literal = -1;
@@ -140,7 +140,7 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_PMA_OUTPUT_TO_PCS::value_of(
     constexpr DB_OUTPUT_PORT_TYPE k_core_only_ports[] = {output_port(672), output_port(673)};
     constexpr auto k_parallel_data = output_port(430);
     constexpr auto k_signal_detect = output_port(208);
-    constexpr DB_OUTPUT_PORT_TYPE k_receiver_shared_ports[] = {output_port(22), k_signal_detect, k_parallel_data};
+    constexpr DB_OUTPUT_PORT_TYPE k_receiver_shared_ports[] = {DB_OPORT_CLOCK_OUT, k_signal_detect, k_parallel_data};
     constexpr DB_OUTPUT_PORT_TYPE k_divider_shared_ports[] = {output_port(393), output_port(668)};
     INTERNAL_ASSERT(s_jw_model != nullptr);
     DB_OUTPUT_PORT_TYPE port = k_no_output_port;
@@ -223,9 +223,9 @@ void ASMJW_PMA_OUTPUT_TO_PCS::apply_signal_detect_rule(const CDB_ATOM_NODE* atom
 
 bool ASMJW_PMA_OUTPUT_TO_PCS::has_lockup_override(const CDB_ATOM_NODE* atom)
 {
-    constexpr auto k_serial_input = input_port(19);
-    constexpr auto k_buffer_input = input_port(10);
-    constexpr auto k_lockup_fix_override = static_cast<ACF_VARIABLE_TYPE_ENUM>(1064);
+    constexpr auto k_serial_input = DB_DATA_IN;
+    constexpr auto k_buffer_input = DB_BUFFER_IN;
+    constexpr auto k_lockup_fix_override = ACF_OBRELIIJW_RX_CDR_LOCKUP_FIX_OVERRIDE;
     INTERNAL_ASSERT((atom != NULL) && (atom->is_hssi_rx_pma()));
     // Two steps upstream, through the input buffer to the pad.
     const auto source_of = [](const CDB_ATOM_NODE* sink, DB_INPUT_PORT_TYPE port) {
@@ -252,8 +252,8 @@ bool ASMJW_PMA_OUTPUT_TO_PCS::has_lockup_override(const CDB_ATOM_NODE* atom)
 
 std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_PCLK_OUT_OUTPUT_TO_PCS::value_of(const ATOM_AT& at) const
 {
-    constexpr auto k_parallel_clock = output_port(385);
-    constexpr auto k_pcs_clock = output_port(398);
+    constexpr auto k_parallel_clock = DB_REF_CLOCK_OUT;
+    constexpr auto k_pcs_clock = DB_CORE_CLOCK_OUT;
     constexpr auto k_tx_clock_divider = block(240);
     constexpr uint32_t k_own_type = 1852;
     INTERNAL_ASSERT(s_jw_model != nullptr);
@@ -316,8 +316,8 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_ICDR_LOOPBACK::value_of(cons
 
 std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_ICDR_LOOPBACK::receiver_loopback(const ATOM_AT& at) const
 {
-    constexpr auto k_reverse_loopback_out = output_port(676);
-    constexpr auto k_serial_loopback_in = input_port(677);
+    constexpr auto k_reverse_loopback_out = DB_REVERSE_LPBK_OUT;
+    constexpr auto k_serial_loopback_in = DB_SERIAL_LPBK_IN;
     constexpr int32_t k_bool_allow_serial_loopback = 205;
     const CDB_ATOM_NODE* atom = at.atom;
     switch (static_cast<uint32_t>(type())) {
@@ -349,7 +349,7 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_ICDR_LOOPBACK::receiver_loop
 
 std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_ICDR_LOOPBACK::transmitter_loopback(const ATOM_AT& at) const
 {
-    constexpr auto k_diagnostic_loopback_in = input_port(3018);
+    constexpr auto k_diagnostic_loopback_in = DB_DIAGNOSTIC_LPBK_IN;
     constexpr int32_t k_bool_allow_diagnostic_loopback = 461;
     constexpr int32_t k_bool_reverse_loopback = 219;
     const CDB_ATOM_NODE* atom = at.atom;
@@ -414,8 +414,8 @@ constexpr M_COUNTER_ROW k_m_counter_rows[] = {
 
 std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_COPY_CORE_PLL_M_COUNTER::value_of(const ATOM_AT& at) const
 {
-    constexpr auto k_pll_clock_input = input_port(678);
-    constexpr auto k_pll_dpa_clock = output_port(4139);
+    constexpr auto k_pll_clock_input = DB_CDR_DPA_CLOCK;
+    constexpr auto k_pll_dpa_clock = DB_CDR_DPA_CLOCK_OUT;
     if (at.block_type != BLOCK_JW_RX_PMA)
         return std::nullopt;
     const M_COUNTER_ROW* row = nullptr;

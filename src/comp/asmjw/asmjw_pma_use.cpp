@@ -52,7 +52,7 @@ constexpr BLOCK k_rx_pmas[] = {BLOCK_JW_RX_PMA, block(222)};
 
 constexpr int32_t k_bool_rx_pll_bypass = 209;
 constexpr int32_t k_bool_pcs_bypass = 196;
-constexpr auto k_pma_dataout = output_port(677);
+constexpr auto k_pma_dataout = DB_PMA_DATA_OUT;
 
 // Whether the receiver PMA's data output feeds a receiver PCS that bypasses the PMA's clock recovery.
 bool feeds_bypassing_pcs(const CDB_ATOM_NODE* atom)
@@ -106,7 +106,7 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_CMU_PLL_SINGLE_CHANNEL_MODE:
 {
     if (!is_in(at.block_type, k_cmu_pll_blocks))
         return std::nullopt;
-    constexpr auto k_pll_clock = output_port(22);
+    constexpr auto k_pll_clock = DB_OPORT_CLOCK_OUT;
     constexpr auto k_transmitter_clock = input_port(478);
     bool clocks_transmitter = false;
     if (const CDB_ATOM_OTERM* oterm = at.atom->get_output_term_by_type(k_pll_clock))
@@ -176,7 +176,7 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_PMA_USE_TX::value_of(const A
     if (is_in(block_type, k_tx_pmas))
         return at.at_own_index(k_used_with_clocks);
     if (is_in(block_type, k_tx_clock_dividers)) {
-        constexpr auto k_parallel_clock = output_port(385), k_pcs_clock = output_port(398);
+        constexpr auto k_parallel_clock = DB_REF_CLOCK_OUT, k_pcs_clock = DB_CORE_CLOCK_OUT;
         INTERNAL_ASSERT(s_jw_model != nullptr);
         const ASMJW_MODEL_BASE_SHARED* shared_model = s_jw_model->get_base_shared_model();
         INTERNAL_ASSERT(shared_model != NULL);
@@ -203,7 +203,7 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_CENTRAL_FIND_CONNECTION::val
     switch (static_cast<uint32_t>(type())) {
     case 1070: port = input_port(457); break;
     case 1074:
-    case 1606: port = input_port(458); break;
+    case 1606: port = DB_CMU_IN; break;
     default: INTERNAL_ERROR("unknown arch_type for ASMJW_CENTRAL_FIND_CONNECTION archgroup");
     }
     return at.at_own_index(flag(cdb_is_connected(at.atom->get_input_term_by_type(port))));
@@ -350,7 +350,7 @@ ASMJW_CENTRAL_REMAP_LOGICAL_TO_PHYSICAL::divider_select(const ATOM_AT& at, const
     constexpr uint32_t k_divider_type = 1096;
     constexpr int32_t k_int_logical_input = 192;
     constexpr int32_t k_enum_vec_divider_map = 3;
-    constexpr auto k_divider_clock = input_port(7);
+    constexpr auto k_divider_clock = DB_CLOCK;
     constexpr uint16_t k_divider_clocks = 6;
     INTERNAL_ASSERT_TEXT(static_cast<uint32_t>(type()) == k_divider_type, k_unknown_central_remap);
     const int logical = asmjw_read_int(at.atom, k_int_logical_input);
@@ -375,7 +375,7 @@ ASMJW_CENTRAL_REMAP_LOGICAL_TO_PHYSICAL::pll_select(const ATOM_AT& at, const CDB
     constexpr int k_selects_per_group = 8;
     constexpr int k_own_select = 7;
     constexpr int k_shared_sub_location = 3, k_sibling_sub_location = 2;
-    constexpr auto k_sibling_element = static_cast<DEV_ELEMENT_ENUM>(588);
+    constexpr auto k_sibling_element = DEV_ELEMENT_CMU_PLL;
     INTERNAL_ASSERT_TEXT(static_cast<uint32_t>(type()) == k_pll_type, k_unknown_central_remap);
     DEV_LOCATION location = asmjw_die_info()->get_location(at.atom->get_location_index());
     const int sub_location = location[DEV_LOCATION_SUB_LOC];
@@ -431,7 +431,7 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE>
 ASMJW_PMA_REMAP_LOGICAL_TO_PHYSICAL::receiver_select(const ATOM_AT& at) const
 {
     constexpr uint32_t k_receiver_type = 1150;
-    constexpr auto k_cru_clock = input_port(198);
+    constexpr auto k_cru_clock = DB_CRU_CLOCK;
     constexpr uint16_t k_cru_clocks = 9;
     INTERNAL_ASSERT_TEXT(static_cast<uint32_t>(type()) == k_receiver_type, k_unknown_pma_remap);
     const int select = halverniijw_model().get_cru_clock_input(at.atom);
@@ -469,7 +469,7 @@ ASMJW_PMA_REMAP_LOGICAL_TO_PHYSICAL::transmitter_select(const ATOM_AT& at) const
 
 std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_PMA_10G_CORNER_USE_RING_VCO_PLL::value_of(const ATOM_AT& at) const
 {
-    constexpr auto k_pll_clock = input_port(762);
+    constexpr auto k_pll_clock = DB_DIVIDER_PLL_CLOCK0;
     constexpr int k_lc_variant = 471, k_ring_vco_variant = 472;
     const CDB_ATOM_NODE* atom = at.atom;
     INTERNAL_ASSERT(atom->is_hssi_clock_divider());
@@ -504,8 +504,8 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_PMA_ANALOG_POWER::value_of(c
 
 namespace {
 
-constexpr auto k_serial_output = output_port(3);
-constexpr auto k_serial_input = input_port(19);
+constexpr auto k_serial_output = DB_DATA_OUT;
+constexpr auto k_serial_input = DB_DATA_IN;
 constexpr int32_t k_bool_no_serial_pin_termination = 452;
 
 // The atom at the pin end of the transmitter's serial output, when it has one.

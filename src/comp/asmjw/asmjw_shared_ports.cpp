@@ -58,8 +58,8 @@ constexpr long k_tx_pma_data_ports = 20;
 constexpr auto k_cmu_pll_inclk_map = static_cast<CGA_ENUM_VEC_DATA_ENUM>(5);
 constexpr long k_inclks_per_pll = 10;
 constexpr int k_pld_clock_select = 9;
-constexpr DB_INPUT_PORT_TYPE k_pll_clock_input = in(7);
-constexpr DB_INPUT_PORT_TYPE k_pll_feedback_clock = in(911);
+constexpr DB_INPUT_PORT_TYPE k_pll_clock_input = DB_CLOCK;
+constexpr DB_INPUT_PORT_TYPE k_pll_feedback_clock = DB_PFD_FB_CLOCK;
 // The routing elements that bring a feedback clock from the core.
 constexpr std::array k_feedback_clock_sources = {191, 217, 220};
 
