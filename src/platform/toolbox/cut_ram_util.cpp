@@ -110,7 +110,7 @@ void CUT_RAM_UTIL::set_target_block_type(CDB_ATOM_NODE* atom, CDB_RAM_BLOCK_TYPE
 
 void CUT_RAM_UTIL::set_ram_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, const CDB_RAM_MODE& flags)
 {
-    atom->set(get_mode_parameter(port), get_ram_mode(atom, port) |= flags);
+    atom->set(get_mode_parameter(port), get_ram_mode(atom, port) | flags);
 }
 
 void CUT_RAM_UTIL::clear_ram_mode(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, const CDB_RAM_MODE& flags)
