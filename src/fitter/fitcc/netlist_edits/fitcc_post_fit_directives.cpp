@@ -39,6 +39,14 @@ bool FITCC_POST_FIT_DIRECTIVES_CACHE::has_unprocessed_directives() const
     return !std::ranges::all_of(m_directives, &DIRECTIVE_LIST::empty);
 }
 
+// The casts that the class declares, one for each kind of directive.
+#define FITCC_DIRECTIVE_KINDS(KIND)                                                                                    \
+    KIND(wire_lut, FITCC_POST_FIT_WIRE_LUT_DIRECTIVE)                                                                  \
+    KIND(lcell_insertion, FITCC_POST_FIT_LCELL_INSERTION_DIRECTIVE)                                                    \
+    KIND(logic_duplication, FITCC_POST_FIT_LOGIC_DUPLICATION_DIRECTIVE)                                                \
+    KIND(intra_ale_duplication, FITCC_POST_FIT_INTRA_ALE_DUPLICATION_DIRECTIVE)                                        \
+    KIND(intra_half_ale_duplication, FITCC_POST_FIT_INTRA_HALF_ALE_DUPLICATION_DIRECTIVE)                              \
+    KIND(buffer_insertion, FITCC_POST_FIT_BUFFER_INSERTION_DIRECTIVE)
 #define FITCC_DEFINE_CASTS(kind, CLASS)                                                                                \
     CLASS* FITCC_POST_FIT_DIRECTIVE::cast_to_##kind##_directive()                                                      \
     {                                                                                                                  \
@@ -50,6 +58,7 @@ bool FITCC_POST_FIT_DIRECTIVES_CACHE::has_unprocessed_directives() const
     }
 FITCC_DIRECTIVE_KINDS(FITCC_DEFINE_CASTS)
 #undef FITCC_DEFINE_CASTS
+#undef FITCC_DIRECTIVE_KINDS
 
 FITCC_POST_FIT_WIRE_LUT_DIRECTIVE::FITCC_POST_FIT_WIRE_LUT_DIRECTIVE(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE iport,
                                                                      int sub_location, CDB_ATOM_NODE* second_atom)

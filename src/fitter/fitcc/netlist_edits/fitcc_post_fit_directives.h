@@ -48,15 +48,6 @@ class FITCC_POST_FIT_LCELL_INSERTION_DIRECTIVE;
 class FITCC_POST_FIT_LOGIC_DUPLICATION_DIRECTIVE;
 class FITCC_POST_FIT_WIRE_LUT_DIRECTIVE;
 
-// cast_to_<kind>_directive() is null for a directive of another kind.
-#define FITCC_DIRECTIVE_KINDS(KIND)                                                                                    \
-    KIND(wire_lut, FITCC_POST_FIT_WIRE_LUT_DIRECTIVE)                                                                  \
-    KIND(lcell_insertion, FITCC_POST_FIT_LCELL_INSERTION_DIRECTIVE)                                                    \
-    KIND(logic_duplication, FITCC_POST_FIT_LOGIC_DUPLICATION_DIRECTIVE)                                                \
-    KIND(intra_ale_duplication, FITCC_POST_FIT_INTRA_ALE_DUPLICATION_DIRECTIVE)                                        \
-    KIND(intra_half_ale_duplication, FITCC_POST_FIT_INTRA_HALF_ALE_DUPLICATION_DIRECTIVE)                              \
-    KIND(buffer_insertion, FITCC_POST_FIT_BUFFER_INSERTION_DIRECTIVE)
-
 class FITCC_POST_FIT_DIRECTIVE {
 public:
     using CACHE = FITCC_POST_FIT_DIRECTIVES_CACHE;
@@ -64,11 +55,19 @@ public:
     virtual ~FITCC_POST_FIT_DIRECTIVE() = default;
     virtual CACHE::DIRECTIVE_TYPE get_type() const = 0;
 
-#define FITCC_DECLARE_CASTS(kind, CLASS)                                                                               \
-    CLASS* cast_to_##kind##_directive();                                                                               \
-    const CLASS* cast_to_##kind##_directive() const;
-    FITCC_DIRECTIVE_KINDS(FITCC_DECLARE_CASTS)
-#undef FITCC_DECLARE_CASTS
+    // Each is null for a directive of another kind.
+    FITCC_POST_FIT_WIRE_LUT_DIRECTIVE* cast_to_wire_lut_directive();
+    const FITCC_POST_FIT_WIRE_LUT_DIRECTIVE* cast_to_wire_lut_directive() const;
+    FITCC_POST_FIT_LCELL_INSERTION_DIRECTIVE* cast_to_lcell_insertion_directive();
+    const FITCC_POST_FIT_LCELL_INSERTION_DIRECTIVE* cast_to_lcell_insertion_directive() const;
+    FITCC_POST_FIT_LOGIC_DUPLICATION_DIRECTIVE* cast_to_logic_duplication_directive();
+    const FITCC_POST_FIT_LOGIC_DUPLICATION_DIRECTIVE* cast_to_logic_duplication_directive() const;
+    FITCC_POST_FIT_INTRA_ALE_DUPLICATION_DIRECTIVE* cast_to_intra_ale_duplication_directive();
+    const FITCC_POST_FIT_INTRA_ALE_DUPLICATION_DIRECTIVE* cast_to_intra_ale_duplication_directive() const;
+    FITCC_POST_FIT_INTRA_HALF_ALE_DUPLICATION_DIRECTIVE* cast_to_intra_half_ale_duplication_directive();
+    const FITCC_POST_FIT_INTRA_HALF_ALE_DUPLICATION_DIRECTIVE* cast_to_intra_half_ale_duplication_directive() const;
+    FITCC_POST_FIT_BUFFER_INSERTION_DIRECTIVE* cast_to_buffer_insertion_directive();
+    const FITCC_POST_FIT_BUFFER_INSERTION_DIRECTIVE* cast_to_buffer_insertion_directive() const;
 
 protected:
     FITCC_POST_FIT_DIRECTIVE() = default;
