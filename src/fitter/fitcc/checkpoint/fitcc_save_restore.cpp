@@ -132,6 +132,8 @@ bool FITCC_SAVE_RESTORE::restore_atom_netlist_and_fitcc_state()
     m_fitcc_env->indicate_that_atom_netlist_is_modified();
     restore_atom_information();
     restore_partitions();
+    // The compile's list of atom hierarchies is the tree of its hierarchy entry, which the restore leaves in place, and
+    // each atom has taken its own hierarchy back, so there is no list to rebuild.
     return true;
 }
 

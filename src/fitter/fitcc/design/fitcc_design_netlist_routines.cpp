@@ -125,6 +125,8 @@ void FITCC_DESIGN::connect_oterm_based_on_path(const CDB_ATOM_OTERM* old_oterm, 
             new_oterm->insert_fanout(iterm);
 }
 
+// A terminal has one port type, so it has one use, and the atom orders its inputs by port itself; the terminals of the
+// atom's routing element stand for the atom's own, so they follow without being told.
 void FITCC_DESIGN::swap_iterms_connected_to_ports(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE a, DB_INPUT_PORT_TYPE b)
 {
     INTERNAL_ASSERT(atom != 0);
