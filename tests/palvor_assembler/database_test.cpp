@@ -96,6 +96,8 @@ TEST_F(AssemblerDatabase, ReadsBlockListsConversionsAndDirt)
     // Of two PLL blocks, the one that is named: itself and its PLLs; or the counters of the one that is not.
     const TEST_FRACTIONAL_PLL_BLOCK named = device.add_fractional_pll_block(7, 1);
     const TEST_FRACTIONAL_PLL_BLOCK other = device.add_fractional_pll_block(7, 3);
+    // The two make up a quad, the named one below.
+    device.die().add_quads(DEV_ELEMENT_PLL_BLOCK, 2);
     std::string description = R"({
         "blocks": [{"type": "BLOCK_HIO", "pads": "DEV_PAD_BOOL_IS_LEFT"},
                    {"type": "BLOCK_MEAB", "element": "DEV_ELEMENT_MEDIUM_EAB"},
@@ -103,7 +105,11 @@ TEST_F(AssemblerDatabase, ReadsBlockListsConversionsAndDirt)
                    {"type": "BLOCK_FRACTIONAL_PLL", "element": "DEV_ELEMENT_FRACTIONAL_PLL", "in": ["absent", "NAME"],
                     "listed_only": true},
                    {"type": "BLOCK_PLL_OUTPUT_COUNTER", "element": "DEV_ELEMENT_PLL_OUTPUT_COUNTER",
-                    "not_in": ["NAME", "absent"], "listed_only": true}],
+                    "not_in": ["NAME", "absent"], "listed_only": true},
+                   {"type": "BLOCK_IMSYSCLK", "element": "DEV_ELEMENT_PLL_BLOCK", "quad_position": 1,
+                    "listed_only": true},
+                   {"type": "BLOCK_PLL_REFCLK_SELECT", "element": "DEV_ELEMENT_FRACTIONAL_PLL", "quad_position": 0,
+                    "listed_only": true}],
         "conversions": {"name": "swap", "table": [1, -2]},
         "dirt": {"ASMDB_DIRT_RPI_CACHE": {"ASMDB_DIRT_KEY": "ROM", "entries": [{"ASMDB_DIRT_SETTING": [3, 4]}]}}})";
     for (size_t at; (at = description.find("NAME")) != std::string::npos;)
@@ -123,6 +129,8 @@ TEST_F(AssemblerDatabase, ReadsBlockListsConversionsAndDirt)
     EXPECT_EQ(gids(BLOCK_FFPLL), std::vector{named.block});
     EXPECT_EQ(gids(BLOCK_FRACTIONAL_PLL), named.plls);
     EXPECT_EQ(gids(BLOCK_PLL_OUTPUT_COUNTER), other.counters);
+    EXPECT_EQ(gids(BLOCK_IMSYSCLK), std::vector{other.block});
+    EXPECT_EQ(gids(BLOCK_PLL_REFCLK_SELECT), named.plls);
 
     EXPECT_EQ(die->convert_index(1, "swap"), -2);
     EXPECT_EQ(die->convert_index(2, "swap"), -1);
@@ -146,6 +154,7 @@ TEST_F(AssemblerDatabase, SaysWhatIsWrongWithADescription)
         {R"({"blocks": {"type": "BLOCK_PLL"}})", "needs exactly one of"},
         {R"({"blocks": {"type": "BLOCK_PLL", "count": 1, "in": "pll_r0"}})", "takes \"in\" only with \"element\""},
         {R"({"blocks": {"type": "BLOCK_PLL", "count": 1, "not_in": "pll_r0"}})", "takes \"not_in\" only with"},
+        {R"({"blocks": {"type": "BLOCK_PLL", "count": 1, "quad_position": 0}})", "takes \"quad_position\" only with"},
         {R"({"blocks": {"type": "BLOCK_PLL", "element": "DEV_ELEMENT_PLL", "in": "a", "not_in": "b"}})",
          "takes \"in\" or \"not_in\", not both"},
         {R"({"arch_groups": {"block": "BLOCK_PLL", "groups": {"type": "ASMDB_AT_LUT_MASK"}}})", "not described"},

@@ -384,6 +384,47 @@ TEST(DeviceDescription, AHardBlockKeepsToItsColumnAndItsCells)
     DEV_CATALOG::forget();
 }
 
+// The blocks of a kind with a quad size are grouped up their column, from the bottom; the last quad may hold fewer.
+TEST(DeviceDescription, HardBlocksOfAKindMakeUpQuadsUpTheirColumn)
+{
+    const struct {
+        int size;
+        std::vector<DEV_QUAD_PLACE> places; // of the blocks from the bottom
+    } cases[] = {
+        {2, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
+        {3, {{0, 0}, {0, 1}, {0, 2}, {1, 0}}},
+    };
+    TEMP_FOLDER folder;
+    for (const auto& c : cases) {
+        std::string text =
+            sample_with_hard_blocks(R"({"block": "fpll", "x": 4, "y": 7}, {"block": "fpll", "x": 4, "y": 1},
+            {"block": "fpll", "x": 4, "y": 3}, {"block": "fpll", "x": 4, "y": 5})");
+        const std::string_view element = R"("element": "pll_block",)";
+        text.replace(text.find(element), element.size(),
+                     fmt::format(R"("element": "pll_block", "quad_size": {},)", c.size));
+        write_text_file("quads.json", text);
+        CAPTURED_MESSAGES messages;
+        ASSERT_TRUE(DEV_CATALOG::reset().load_file("quads.json")) << messages.text();
+        const DEV_DIE_INFO& die = *create("SR1K5Q64C6").get_die_info();
+        EXPECT_EQ(die.get_quad_size(DEV_ELEMENT_PLL_BLOCK), c.size);
+        EXPECT_EQ(die.get_quad_size(DEV_ELEMENT_LAB), 0);
+        std::vector<DEV_QUAD_PLACE> places;
+        for (const int y : {1, 3, 5, 7})
+            places.push_back(die.get_quad_place(die.get_global_id(DEV_ELEMENT_PLL_BLOCK, DEV_LOCATION(4, y))));
+        EXPECT_EQ(places, c.places) << c.size;
+        EXPECT_EQ(die.get_quad_place(die.get_global_ids(DEV_ELEMENT_FRACTIONAL_PLL).front()), DEV_QUAD_PLACE{});
+    }
+
+    std::string text = read_text_file(source_path("data/devices/sorrel.json"));
+    const std::string_view local_lines = R"("local_lines": true,)";
+    text.replace(text.find(local_lines), local_lines.size(), R"("local_lines": true, "quad_size": 2,)");
+    write_text_file("bad.json", text);
+    CAPTURED_MESSAGES messages;
+    EXPECT_FALSE(DEV_CATALOG::reset().load_file("bad.json"));
+    EXPECT_THAT(messages.text(), HasSubstr("only hard blocks make up quads"));
+    DEV_CATALOG::forget();
+}
+
 struct ELEMENT_COUNT {
     DEV_ELEMENT_ENUM element;
     int count;
@@ -453,6 +494,10 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
               DEV_PHYS_IMPL_REGULAR);
     EXPECT_NE(die.find_element("X_MUXSEL_3_RE[5]_X13_Y5"), DEV_ILLEGAL_GLOBAL_ID);
     EXPECT_EQ(die.get_height(die.find_element("pcie_hip0")), 4);
+    // The four triplets make up two six-packs.
+    EXPECT_EQ(die.get_quad_size(DEV_ELEMENT_HSSI_PMA_TRIPLET), 2);
+    EXPECT_EQ(die.get_quad_place(triplet), (DEV_QUAD_PLACE{.quad = 1, .position = 1}));
+    EXPECT_EQ(die.get_quad_place(die.find_element("pma_r2")), (DEV_QUAD_PLACE{.quad = 1, .position = 0}));
 
     EXPECT_EQ(die.get_num_global_ids(), 58899);
     EXPECT_EQ(digest_hard_block_routing(die), 17325992012817376006U);

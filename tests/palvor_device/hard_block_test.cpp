@@ -60,6 +60,9 @@ TEST(HardBlocks, TripletsOfThe28NmFamiliesAreNamedBySide)
                   triplet.pma_channels[2]);
         EXPECT_EQ(die.get_int_data(triplet.pcs_channels[2], DEV_DIE_INFO_INT_ID), 5);
         EXPECT_EQ(die.get_int_data(right.calibration_block, DEV_DIE_INFO_INT_ID), 1);
+        // Each column pairs its triplets into six-packs from the bottom.
+        EXPECT_EQ(die.get_quad_place(triplet.triplet), (DEV_QUAD_PLACE{.quad = 0, .position = 1}));
+        EXPECT_EQ(die.get_quad_place(left.triplets[0].triplet), (DEV_QUAD_PLACE{.quad = 0, .position = 0}));
     }
 }
 

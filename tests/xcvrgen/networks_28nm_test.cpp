@@ -118,6 +118,29 @@ TEST(NetworkLayouts, TheFamiliesCheckTheirRowsAgainstEachOther)
     EXPECT_EQ(channels.get_rclayout(halvernv.column.triplets[2].pma_channels[2])->row, 0u);
 }
 
+// The XN network takes its six-packs from the die: the test builder's hold two triplets each, and a die whose
+// six-packs held one would give each triplet its own.
+TEST(NetworkLayouts, TheXnNetworkGroupsTheTripletsAsTheDieDoes)
+{
+    TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV, 3);
+    ASMJW_HALVERNV_MODEL_XNCLK_NETWK& paired = *bench.model().get_halvernv_model()->get_halvernv_xnclk_netwk();
+    EXPECT_EQ(paired.get_side(paired.get_pma().get_rclayout(bench.column.triplets[2].triplet)).size(), 2u);
+    EXPECT_EQ(paired.get_sixpack(paired.get_pma().get_rclayout(bench.column.triplets[1].triplet))->sixpack_num, 0u);
+
+    XN single(0);
+    bench.assembly.device.die().add_quads(DEV_ELEMENT_HSSI_PMA_TRIPLET, 1);
+    single.init_layouts(ASM_MODEL::s_chip_model, ASM_MODEL::s_ddb_proxy);
+    EXPECT_EQ(single.m_sides[1].size(), 3u);
+    single.add_route(single.m_sides[1], 1, 2);
+    EXPECT_EQ(single.m_sides[1][1].x6_driver_enable[0], 1u);
+    EXPECT_EQ(single.m_sides[1][1].xn_up_sel, 1u);
+    EXPECT_EQ(single.m_sides[1][2].xn_up_sel, 3u);
+
+    bench.assembly.device.die().add_quads(DEV_ELEMENT_HSSI_PMA_TRIPLET, 3);
+    EXPECT_ASMJW_ERROR(single.init_layouts(ASM_MODEL::s_chip_model, ASM_MODEL::s_ddb_proxy),
+                       "a six-pack holds one or two triplets");
+}
+
 TEST(AttMaps, OnlyTheAttBlockTypesHaveThem)
 {
     TRANSCEIVER_BENCH bench(DEV_FAMILY_HALVERNV);

@@ -18,7 +18,6 @@ namespace {
     INTERNAL_ERROR("Illegal function call");
 }
 
-constexpr uint32_t k_triplet_rows_per_sixpack = 2;
 constexpr uint32_t k_channel_rows_per_triplet = 3;
 constexpr uint32_t k_most_columns = 2;
 
@@ -126,12 +125,17 @@ void ASMJW_28NM_BASE_MODEL_XNCLK_NETWK::init_layouts(const ASMCC_CHIP_MODEL* chi
     m_pma.layout(DEV_ELEMENT_HSSI_PMA_TRIPLET, chip_model, ddb_proxy);
     const uint32_t num_cols = m_pma.get_num_cols();
     INTERNAL_ASSERT(num_cols <= 2);
+    const int triplets_per_sixpack = ddb_proxy->get_die_info()->get_quad_size(DEV_ELEMENT_HSSI_PMA_TRIPLET);
+    INTERNAL_ASSERT_TEXT(triplets_per_sixpack > 0 &&
+                             static_cast<uint32_t>(triplets_per_sixpack) <= std::size(SIXPACK_t{}.x6_driver_enable),
+                         "a six-pack holds one or two triplets");
+    m_triplets_per_sixpack = static_cast<uint32_t>(triplets_per_sixpack);
     init_sides(m_pma.get_num_rows(), num_cols);
 }
 
 void ASMJW_28NM_BASE_MODEL_XNCLK_NETWK::init_sides(unsigned long rows, unsigned long columns)
 {
-    const unsigned long sixpacks = (rows + k_triplet_rows_per_sixpack - 1) / k_triplet_rows_per_sixpack;
+    const unsigned long sixpacks = (rows + m_triplets_per_sixpack - 1) / m_triplets_per_sixpack;
     fill_sides(m_sides, sixpacks, columns, [](uint32_t k) { return SIXPACK_t{.sixpack_num = k}; });
 }
 
@@ -144,15 +148,16 @@ ASMJW_28NM_BASE_MODEL_XNCLK_NETWK::get_side(const ASMJW_28NM_RCLAYOUT::RCLAYOUT_
 ASMJW_28NM_BASE_MODEL_XNCLK_NETWK::SIXPACK_t*
 ASMJW_28NM_BASE_MODEL_XNCLK_NETWK::get_sixpack(const ASMJW_28NM_RCLAYOUT::RCLAYOUT_t* rclayout)
 {
-    return &get_side(rclayout).at(rclayout->row / k_triplet_rows_per_sixpack);
+    return &get_side(rclayout).at(rclayout->row / m_triplets_per_sixpack);
 }
 
 void ASMJW_28NM_BASE_MODEL_XNCLK_NETWK::add_route(SIDE& side, unsigned long source_row, unsigned long destination_row)
 {
-    const unsigned long source = source_row / k_triplet_rows_per_sixpack;
-    const unsigned long destination = destination_row / k_triplet_rows_per_sixpack;
-    const bool from_upper_triplet = source_row % 2 == 1;
-    side.at(source).x6_driver_enable[source_row % 2] = 1;
+    const unsigned long source = source_row / m_triplets_per_sixpack;
+    const unsigned long destination = destination_row / m_triplets_per_sixpack;
+    const unsigned long position = source_row % m_triplets_per_sixpack;
+    const bool from_upper_triplet = position == 1;
+    side.at(source).x6_driver_enable[position] = 1;
     if (source < destination) {
         side.at(source).xn_up_sel = from_upper_triplet ? 2 : 1;
         for (unsigned long k = source + 1; k <= destination && k < side.size(); ++k)

@@ -116,6 +116,8 @@ protected:
 
     ASMJW_28NM_RCLAYOUT m_pma{ASMJW_28NM_RCLAYOUT::BOTTOM_LEFT};
     SIDE m_sides[2]; // with one column only side 1 is used
+    // As the die groups the triplets; a six-pack's record has room for two.
+    uint32_t m_triplets_per_sixpack = std::size(SIXPACK_t{}.x6_driver_enable);
 };
 
 // The H clock lines from the channel and triplet PLLs to the PCS channels, counted from the top of a side.

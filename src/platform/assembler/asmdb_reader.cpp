@@ -169,6 +169,13 @@ std::vector<uint32_t> select_pads(const JSON& block, const DEV_DEVICE& device)
     return gids;
 }
 
+// The outermost block that an element lies in, or the element itself.
+DEV_GLOBAL_ID block_of(const DEV_DIE_INFO& die, uint32_t gid)
+{
+    const DEV_GLOBAL_ID outermost = die.get_enclosing_block(gid);
+    return outermost == DEV_ILLEGAL_GLOBAL_ID ? gid : outermost;
+}
+
 // Keeps the elements that are, or lie in, one of the blocks of the die named under "in", or with "not_in" those that
 // are not and do not lie in one of the blocks named there; names that the die lacks name nothing.
 std::vector<uint32_t> select_by_block(const JSON& json, const DEV_DIE_INFO& die, std::vector<uint32_t> gids)
@@ -178,10 +185,15 @@ std::vector<uint32_t> select_by_block(const JSON& json, const DEV_DIE_INFO& die,
     for (const JSON* name : list_at(json, keep_named ? "in" : "not_in"))
         if (const DEV_GLOBAL_ID gid = die.find_element(name->get<std::string>()); gid != DEV_ILLEGAL_GLOBAL_ID)
             named.insert(gid);
-    std::erase_if(gids, [&](uint32_t gid) {
-        const DEV_GLOBAL_ID outermost = die.get_enclosing_block(gid);
-        return named.contains(outermost == DEV_ILLEGAL_GLOBAL_ID ? gid : outermost) != keep_named;
-    });
+    std::erase_if(gids, [&](uint32_t gid) { return named.contains(block_of(die, gid)) != keep_named; });
+    return gids;
+}
+
+// Keeps the elements that are, or lie in, a block at that place of its quad.
+std::vector<uint32_t> select_by_quad_position(const JSON& json, const DEV_DIE_INFO& die, std::vector<uint32_t> gids)
+{
+    const int position = to_number<int>(json["quad_position"]);
+    std::erase_if(gids, [&](uint32_t gid) { return die.get_quad_place(block_of(die, gid)).position != position; });
     return gids;
 }
 
@@ -190,7 +202,7 @@ void read_block_instances(ASMDB_BLOCK_DESC& block, const JSON& json, const DEV_D
     const auto sources = {"element", "pads", "gids", "count", "every_global_id"};
     if (std::ranges::count_if(sources, [&](const char* key) { return json.contains(key); }) != 1)
         reject("block {} needs exactly one of: {}", asmdb_get_debug_string(block.type), fmt::join(sources, ", "));
-    for (const char* key : {"in", "not_in"})
+    for (const char* key : {"in", "not_in", "quad_position"})
         if (json.contains(key) && !json.contains("element"))
             reject("block {} takes \"{}\" only with \"element\"", asmdb_get_debug_string(block.type), key);
     const bool selects_by_block = json.contains("in") || json.contains("not_in");
@@ -202,6 +214,8 @@ void read_block_instances(ASMDB_BLOCK_DESC& block, const JSON& json, const DEV_D
         block.gids = die.get_global_ids(to_id<DEV_ELEMENT_ENUM>(json["element"].get<std::string>(), "element"));
         if (selects_by_block)
             block.gids = select_by_block(json, die, std::move(block.gids));
+        if (json.contains("quad_position"))
+            block.gids = select_by_quad_position(json, die, std::move(block.gids));
     } else if (json.contains("pads"))
         block.gids = select_pads(json, device);
     else if (json.contains("gids"))
@@ -212,8 +226,8 @@ void read_block_instances(ASMDB_BLOCK_DESC& block, const JSON& json, const DEV_D
 
 ASMDB_BLOCK_DESC read_block(const JSON& json, const DEV_DEVICE& device)
 {
-    check_keys(json, {"type", "element", "in", "not_in", "pads", "gids", "count", "every_global_id", "subspace",
-                      "listed_only"});
+    check_keys(json, {"type", "element", "in", "not_in", "quad_position", "pads", "gids", "count", "every_global_id",
+                      "subspace", "listed_only"});
     ASMDB_BLOCK_DESC block{.type = to_block_type(json.at("type")),
                            .in_subspace = json.value("subspace", false),
                            .is_listed_only = json.value("listed_only", false)};

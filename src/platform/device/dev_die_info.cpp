@@ -181,6 +181,18 @@ DEV_GLOBAL_ID DEV_DIE_INFO::get_enclosing_block(DEV_GLOBAL_ID gid) const
     return m_place_info->get_hierarchy_info()->get_top_level_parent(gid);
 }
 
+int DEV_DIE_INFO::get_quad_size(DEV_ELEMENT_ENUM element) const
+{
+    const auto size = m_quad_sizes.find(element);
+    return size == m_quad_sizes.end() ? 0 : size->second;
+}
+
+DEV_QUAD_PLACE DEV_DIE_INFO::get_quad_place(DEV_GLOBAL_ID gid) const
+{
+    const auto place = m_quad_places.find(gid);
+    return place == m_quad_places.end() ? DEV_QUAD_PLACE{} : place->second;
+}
+
 std::span<const DEV_GLOBAL_ID> DEV_DIE_INFO::get_fanouts(DEV_GLOBAL_ID gid) const
 {
     const DDKN_ROUTE_ELEMENT* node = m_route_info->get_route_element(gid);
@@ -377,6 +389,24 @@ void DDKN_DIE_INFO::set_element_name(DEV_GLOBAL_ID gid, const std::string& name)
     m_route_info->add_deferred_elements();
     m_names[gid] = name;
     m_gid_of_name.try_emplace(name, gid);
+}
+
+void DDKN_DIE_INFO::add_quads(DEV_ELEMENT_ENUM element, int size)
+{
+    INTERNAL_ASSERT(size > 0);
+    m_quad_sizes[element] = size;
+    std::map<int, std::map<int, DEV_GLOBAL_ID>> columns; // x, y, the block there
+    for (const DEV_GLOBAL_ID gid : get_global_ids(element)) {
+        const DEV_LOCATION location = get_location(gid);
+        columns[location[DEV_LOCATION_X]][location[DEV_LOCATION_Y]] = gid;
+    }
+    for (const auto& [x, column] : columns) {
+        int rank = 0;
+        for (const auto& [y, gid] : column) {
+            m_quad_places[gid] = {.quad = rank / size, .position = rank % size};
+            ++rank;
+        }
+    }
 }
 
 // Elements added later follow those deferred.

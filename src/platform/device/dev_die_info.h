@@ -23,6 +23,15 @@ struct DEV_GID_DATA : DEV_BOOL_DATA<DEV_DIE_INFO_BOOL_DATA_ENUM>,
                       DEV_INT_DATA<DEV_DIE_INFO_INT_DATA_ENUM>,
                       DEV_STRING_DATA<DEV_DIE_INFO_STRING_DATA_ENUM> {};
 
+// Where a block lies among the quads of its kind: the quad's number in its column, from the bottom, and the block's
+// place in the quad, from 0 at the bottom. Both are -1 for a block of no quad.
+struct DEV_QUAD_PLACE {
+    int quad = -1;
+    int position = -1;
+
+    bool operator==(const DEV_QUAD_PLACE&) const = default;
+};
+
 // Every query accepts an illegal global id and then answers "none". A derived die adds its routing elements when a
 // question first concerns them (DDKN_DEFERRED_ROUTING); each answer is the same as if it had them from the start.
 class DEV_DIE_INFO {
@@ -101,6 +110,11 @@ public:
     // -1 when the datum does not exist.
     int get_int_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_INT_DATA_ENUM id) const;
 
+    // The blocks of some kinds make up quads, so many of them one above the other in a column, which share clock
+    // networks: the six-packs of two transceiver triplets, for one. 0 when the kind makes up none.
+    int get_quad_size(DEV_ELEMENT_ENUM element) const;
+    DEV_QUAD_PLACE get_quad_place(DEV_GLOBAL_ID gid) const;
+
 protected:
     DEV_DIE_INFO(std::shared_ptr<DEV_BASIC_INFO> basic_info, int nx, int ny);
     ~DEV_DIE_INFO();
@@ -126,6 +140,8 @@ private:
     std::map<DEV_GLOBAL_ID, DEV_GID_DATA> m_data;
     std::map<DEV_GLOBAL_ID, std::string> m_names;
     std::map<std::string, DEV_GLOBAL_ID, std::less<>> m_gid_of_name;
+    std::map<DEV_ELEMENT_ENUM, int> m_quad_sizes;
+    std::map<DEV_GLOBAL_ID, DEV_QUAD_PLACE> m_quad_places;
     int m_loaded_kinds = 0;
     bool m_has_graphs = true;
 };
@@ -174,6 +190,9 @@ public:
     DEV_GID_DATA& edit_data(DEV_GLOBAL_ID gid) { return m_data[gid]; }
     void set_element_name(DEV_GLOBAL_ID gid, const std::string& name);
     void set_input_interface(const INTERFACE_KEY& input, int x, int y) { m_interfaces[input] = {x, y}; }
+    // Groups the blocks of a kind, which must all be in place, into quads of `size`, column by column from the bottom;
+    // the last quad of a column may hold fewer.
+    void add_quads(DEV_ELEMENT_ENUM element, int size);
     // Dies of the families before Daskin offer no graph view.
     void set_has_graphs(bool has_graphs) { m_has_graphs = has_graphs; }
     // Between these, which a derivation puts around all the elements that it adds, the count of each kind and the size

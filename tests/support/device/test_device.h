@@ -144,7 +144,7 @@ public:
     // (families 6, 32, 42, 44, 50) or triplets of three rows (8, 17, 48), a calibration block below them at (x, y - 1)
     // and, for quads, an LC block with the transceiver PLL at (x, y - 1) as well. Channels are numbered up the
     // column; the triplets of the left half of the grid are named "PMA_L<n>" (element name "pma_l<n>"), the others
-    // "PMA_R<n>".
+    // "PMA_R<n>", and each two of a column from the bottom make up a six-pack.
     TEST_TRANSCEIVERS add_transceivers(int x, int y, int count) const;
     TEST_QUAD add_transceiver_quad(int x, int y, int number) const;
     TEST_TRIPLET add_transceiver_triplet(int x, int y, int number) const;

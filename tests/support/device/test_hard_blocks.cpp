@@ -18,6 +18,7 @@ constexpr int k_iq_lines = 2;
 constexpr int k_segments_per_iq_line = 2;
 constexpr int k_transceiver_plls_per_lc_block = 1;
 constexpr int k_channels_per_triplet = 3;
+constexpr int k_triplets_per_sixpack = 2;
 constexpr int k_plls_per_block = 2;
 constexpr int k_counters_per_pll = 9;
 constexpr const char* k_pll_names[k_plls_per_block] = {"pll_l", "pll_r"};
@@ -56,6 +57,7 @@ TEST_TRANSCEIVERS TEST_DEVICE::add_transceivers(int x, int y, int count) const
     if (has_triplets(family())) {
         for (int row = 0; row < count; ++row)
             column.triplets.push_back(add_transceiver_triplet(x, y + row * k_channels_per_triplet, row));
+        m_die->add_quads(DEV_ELEMENT_HSSI_PMA_TRIPLET, k_triplets_per_sixpack);
         return column;
     }
 

@@ -303,6 +303,9 @@ void DIE_BUILDER::add_placed_blocks()
             m_die.set_element_name(gid, placed.name);
         add_global_line_drivers(*placed.block, placed.x, placed.y);
     }
+    for (const auto& [name, block] : m_family.hard_blocks)
+        if (block.quad_size > 0)
+            m_die.add_quads(block.element, block.quad_size);
 }
 
 // The sites of the block that was last added at (x, y).

@@ -87,6 +87,8 @@ struct DEV_BLOCK_DESCRIPTION {
     std::vector<DEV_NAMED_WIRES> named_wires;
     std::vector<DEV_EXPLICIT_EDGE> edges;
     DEV_DESCRIBED_DATA data; // of the enclosing element
+    // Of a hard block: so many of its kind, one above the other in a column, make up a quad; 0 when they make up none.
+    int quad_size = 0;
 };
 
 // A hard block at its place on a die.

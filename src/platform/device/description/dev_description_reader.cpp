@@ -350,7 +350,7 @@ void read_edges(const VALUE& list, DEV_BLOCK_DESCRIPTION& block)
 DEV_BLOCK_DESCRIPTION read_block(const VALUE& value)
 {
     value.allow_only({"element", "height", "sites", "repeat", "links", "input_lines", "control_lines", "local_lines",
-                      "output_element", "clock_element", "global_line", "named_wires", "edges", "data"});
+                      "output_element", "clock_element", "global_line", "named_wires", "edges", "data", "quad_size"});
     DEV_BLOCK_DESCRIPTION block;
     for (auto [key, element] : {std::pair("element", &block.element),
                                 {"output_element", &block.output_element},
@@ -381,6 +381,7 @@ DEV_BLOCK_DESCRIPTION read_block(const VALUE& value)
                               std::ranges::count(block.sites, site.reaches->element, &DEV_SITE_DESCRIPTION::element),
                           "a site reaches more sites of a kind than the block has");
     }
+    block.quad_size = value.count("quad_size", 0, 1);
     return block;
 }
 
@@ -388,6 +389,7 @@ void read_blocks(const VALUE& root, DEV_FAMILY_DESCRIPTION& family)
 {
     const auto without_global_lines = [](const VALUE& value) {
         value.require(!value.has("global_line"), "only the clock block and hard blocks drive global lines");
+        value.require(!value.has("quad_size"), "only hard blocks make up quads");
         return read_block(value);
     };
     for (const VALUE& block : root["core_blocks"].members()) {
@@ -399,7 +401,8 @@ void read_blocks(const VALUE& root, DEV_FAMILY_DESCRIPTION& family)
                                  family.io_block.sites.front().element == DEV_ELEMENT_IO_PAD,
                              "must be an \"io\" of one cell whose first site is the \"io_pad\"");
     family.clock_block = read_block(root["clock_block"]);
-    root["clock_block"].require(family.clock_block.height == 1, "must be one cell high");
+    root["clock_block"].require(family.clock_block.height == 1 && family.clock_block.quad_size == 0,
+                                "must be one cell high and make up no quads");
     if (family.clock_block.global_line == DEV_ELEMENT_INVALID)
         family.clock_block.global_line = DEV_ELEMENT_GLOBAL_CLOCK;
     family.clock_capacity = root["clock_capacity"].number(1, k_max_per_cell);
@@ -409,6 +412,8 @@ void read_blocks(const VALUE& root, DEV_FAMILY_DESCRIPTION& family)
             const DEV_BLOCK_DESCRIPTION& hard_block = family.hard_blocks[block.key()];
             block.require(hard_block.element != DEV_ELEMENT_INVALID || hard_block.sites.size() == 1,
                           "a hard block has an element of its own or a single site");
+            block.require(hard_block.quad_size == 0 || hard_block.element != DEV_ELEMENT_INVALID,
+                          "only a hard block with an element of its own makes up quads");
         }
 }
 
