@@ -40,10 +40,10 @@ std::string describe_kind(const DEV_BASIC_INFO& basic_info, DEV_ELEMENT_ENUM ele
 // die, its routing graph or the description of its kinds, the answer is that of a die that had them all along.
 TEST(DerivedDie, AnswersItsFirstQuestionAsIfItHadItsRoutingAllAlong)
 {
-    // HV4KTB256C2 has 58,899 elements, and its blocks come first. The hard block has a named wire as a port.
+    // HV4KTB256C2 has 58,911 elements, and its blocks come first. The hard block has a named wire as a port.
     constexpr DEV_GLOBAL_ID k_wire = 50000;
     constexpr DEV_GLOBAL_ID k_hard_block = 5772;
-    constexpr DEV_GLOBAL_ID k_port = 35156;
+    constexpr DEV_GLOBAL_ID k_port = 35168;
     const char* const k_port_name = "X_MUXSEL_3_RE[5]_X13_Y5";
     using QUESTION = std::function<std::string(const DDKN_DIE_INFO&)>;
     const struct {

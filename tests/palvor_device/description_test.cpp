@@ -474,6 +474,7 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
                         {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, 12},
                         {DEV_ELEMENT_HSSI_8G_RX_PCS, 12},
                         {DEV_ELEMENT_HSSI_8G_TX_PCS, 12},
+                        {DEV_ELEMENT_HSSI_COMMON_PLD_PCS_INTERFACE, 12},
                         {DEV_ELEMENT_HSSI_PCIE_HIP, 1},
                         {DEV_ELEMENT_BLOCK_OWNED_WIRE, 6}});
 
@@ -499,8 +500,9 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
     EXPECT_EQ(die.get_quad_place(triplet), (DEV_QUAD_PLACE{.quad = 1, .position = 1}));
     EXPECT_EQ(die.get_quad_place(die.find_element("pma_r2")), (DEV_QUAD_PLACE{.quad = 1, .position = 0}));
 
-    EXPECT_EQ(die.get_num_global_ids(), 58899);
-    EXPECT_EQ(digest_hard_block_routing(die), 17325992012817376006U);
+    // Each PCS channel holds its interface to the core: twelve more blocks, whose global ids come before the routing's.
+    EXPECT_EQ(die.get_num_global_ids(), 58911);
+    EXPECT_EQ(digest_hard_block_routing(die), 7633557700214415810U);
 }
 
 // The smaller die has one fractional-PLL block, the Gen3 hard IP below it, and a six-pack of triplets beside them.
@@ -522,6 +524,7 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
                         {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, 6},
                         {DEV_ELEMENT_HSSI_8G_RX_PCS, 6},
                         {DEV_ELEMENT_HSSI_8G_TX_PCS, 6},
+                        {DEV_ELEMENT_HSSI_COMMON_PLD_PCS_INTERFACE, 6},
                         {DEV_ELEMENT_HSSI_HARD_IP, 1},
                         {DEV_ELEMENT_LCELL_COMB, 1600}});
 
@@ -536,8 +539,15 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
     EXPECT_EQ(grid.get_subblock_info(grid.get_place_block(last_buffer)->get_parent()->get_global_id())->get_name(),
               "CHANNEL2");
 
-    EXPECT_EQ(die.get_num_global_ids(), 40452);
-    EXPECT_EQ(digest_hard_block_routing(die), 3333168293935282742U);
+    // The interface of the PCS channel to the core, where the hard IP's channel is enabled.
+    const DEV_GLOBAL_ID interface = die.get_global_ids(DEV_ELEMENT_HSSI_COMMON_PLD_PCS_INTERFACE).back();
+    EXPECT_EQ(die.get_element_enum(grid.get_place_block(interface)->get_parent()->get_global_id()),
+              DEV_ELEMENT_HSSI_PCS_CHANNEL);
+    EXPECT_EQ(die.get_enclosing_block(interface), triplet);
+
+    // Six interfaces more, each of whose global ids comes before the routing's.
+    EXPECT_EQ(die.get_num_global_ids(), 40458);
+    EXPECT_EQ(digest_hard_block_routing(die), 16133062362982106300U);
 }
 
 // Each PLL of a fractional-PLL block reaches the output counters of its side and those between the two: the first
