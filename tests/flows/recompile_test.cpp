@@ -11,9 +11,13 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_re_netlist.h"
+#include "platform/route_constraints/rcf_db_manager.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
 
 #include <regex>
 #include <set>
+#include <span>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -258,6 +262,82 @@ TEST_F(IncrementalRecompile, OnlyTheChangedPartitionAndTheRoutingThatTouchesItRe
     compile_and_change();
     const auto is_changed = [](const std::string& atom) { return is_in(atom, k_changed_partition); };
     EXPECT_THAT(bits_outside_the_change(first, second, is_changed, "first.sof", "partitions.sof"), testing::IsEmpty());
+}
+
+// The steps of each net of a routing-constraints file, by the net's name, as the file writes them without their ids:
+// "route COLUMN_WIRE X3 Y3 I9 @18923", "dest ...", "branch ...".
+std::map<std::string, std::vector<std::string>> read_route_steps(const std::string& file)
+{
+    std::map<std::string, std::vector<std::string>> steps;
+    std::vector<std::string>* net = nullptr;
+    const std::regex net_line(R"re(net "([^"]+)".*)re");
+    const std::regex step_line(R"(\s*\d+ (.*))");
+    std::istringstream lines(read_text_file(file));
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_match(line, match, net_line))
+            net = &steps[match[1]];
+        else if (net && std::regex_match(line, match, step_line))
+            net->push_back(match[1]);
+    }
+    return steps;
+}
+
+// The device's element that a written route step takes.
+DEV_GLOBAL_ID element_of(const std::string& step)
+{
+    return static_cast<DEV_GLOBAL_ID>(std::stoul(step.substr(step.rfind('@') + 1)));
+}
+
+// A route that the designer locks by hand takes a wire of a kept route: the kept route is lost, the net is routed
+// afresh there, and the report counts what was asked for and what was kept.
+TEST_F(IncrementalRecompile, AKeptRouteWhoseWireAHandLockedRouteTakesIsLostAndCounted)
+{
+    // The shifter keeps its routing as well: the counter's signals into it run on the wires between the blocks.
+    edit("partitions.zsf", "shift_reg:shifter\nPARTITION_NETLIST = POST_FIT\nPARTITION_PRESERVATION = PLACEMENT\n",
+         "shift_reg:shifter\nPARTITION_NETLIST = POST_FIT\nPARTITION_PRESERVATION = PLACEMENT_AND_ROUTING\n");
+    ASSERT_SUCCEEDS(compile());
+    const std::unique_ptr<RCF_INTERFACE_WRAPPER> kept(RCF_DB_MANAGER::load_pdb("db/partitions.cmp"));
+    ASSERT_TRUE(kept && kept->write_text("kept.rcf", false, nullptr, nullptr, false));
+    const auto routes = read_route_steps("kept.rcf");
+
+    // The first bit of the counter leaves its block on a wire that the block's output of another bit drives too;
+    // the route locked by hand takes that bit there, and on to all of its destinations.
+    const std::string victim = "counter:count|q[0]";
+    ASSERT_TRUE(routes.contains(victim) && routes.at(victim).size() > 1);
+    const std::string& taken_step = routes.at(victim)[1];
+    DMGR_UTILITY::create_device(read_fit(*this).part);
+    const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+    const auto drives_taken_wire = [&](const std::vector<std::string>& steps) {
+        const std::span<const DEV_GLOBAL_ID> fanouts = die.get_fanouts(element_of(steps.front()));
+        return steps.front().starts_with("route") &&
+               std::ranges::find(fanouts, element_of(taken_step)) != fanouts.end();
+    };
+    std::string thief;
+    for (int bit = 1; bit < 16 && thief.empty(); ++bit)
+        if (const std::string net = fmt::format("counter:count|q[{}]", bit); drives_taken_wire(routes.at(net)))
+            thief = net;
+    ASSERT_FALSE(thief.empty()) << taken_step;
+    write_text_file("locked.rcf", fmt::format("net \"{}\"\n  0 {}\n  1 {}\n  2 dest *\nend\n", thief,
+                                              routes.at(thief).front(), taken_step));
+    add_settings("ROUTING_CONSTRAINTS = NORMAL\nROUTING_CONSTRAINTS_FILE = locked.rcf");
+
+    const PROGRAM_RESULT fit = run_tool("palvor_fit");
+    ASSERT_EQ(fit.status, 0) << fit.output;
+    EXPECT_THAT(fit.output,
+                HasSubstr(fmt::format("the routing constraint of net \"{}\" can't be kept: the wire that "
+                                      "it takes after {} is taken by net \"{}\"; the net is routed "
+                                      "afresh there",
+                                      victim, die.get_location_name(element_of(routes.at(victim)[0])), thief)));
+    // Every net of the counter, of the shifter and the clock's asked for its route; all but the first bit kept it,
+    // which lost its four connections into the shifter and kept the one to its own block.
+    const std::string report = read_text_file("partitions.fit.rpt");
+    EXPECT_THAT(report, HasSubstr("| Routing (by net)                     |                       |\n"
+                                  "|     -- Requested                     | 172 / 238 ( 72.27 % ) |\n"
+                                  "|     -- Achieved                      | 171 / 238 ( 71.85 % ) |"));
+    EXPECT_THAT(report, HasSubstr("| counter     | shifter     | 64            | 64          | 60          |"));
+    EXPECT_THAT(report, HasSubstr("| counter     | counter     | 47            | 47          | 47          |"));
+    EXPECT_THAT(report, HasSubstr("| shifter     | shifter     | 124           | 124         | 124         |"));
 }
 
 // The same change merged into the previous fit.

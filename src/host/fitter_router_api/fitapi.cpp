@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace {
 
@@ -78,6 +79,7 @@ VPR_RESULT give_up(const char* step, const std::string& reason)
 
 // The incremental compilation's counts of connections, by pair of partitions with the larger id first.
 using PARTITION_PAIRS = std::vector<std::vector<int>>;
+using INPUTS = std::unordered_set<const CDB_ATOM_ITERM*>;
 
 // What the routing constraints asked the router to keep, and what it kept.
 struct KEPT_ROUTING {
@@ -91,8 +93,9 @@ struct KEPT_ROUTING {
     PARTITION_PAIRS kept = connections;
 };
 
+// Before routing nothing is kept yet: `kept` is then empty.
 KEPT_ROUTING count_kept_routing(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions,
-                                const PNR_ROUTING& routing)
+                                const INPUTS& constrained, const INPUTS& kept)
 {
     KEPT_ROUTING counts(partitions.get_num_partitions());
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
@@ -109,9 +112,9 @@ KEPT_ROUTING count_kept_routing(const CDB_ATOM_NETLIST& netlist, const BPM_BOUND
                 if (low == BPM_OPEN)
                     continue;
                 ++counts.connections[high][low];
-                if (!routing.constrained_inputs.contains(input))
+                if (!constrained.contains(input))
                     continue;
-                const bool was_kept = routing.kept_inputs.contains(input);
+                const bool was_kept = kept.contains(input);
                 is_constrained = true;
                 is_kept &= was_kept;
                 ++counts.constrained[high][low];
@@ -126,22 +129,46 @@ KEPT_ROUTING count_kept_routing(const CDB_ATOM_NETLIST& netlist, const BPM_BOUND
 }
 
 // The incremental compilation's report tells how much of the routing was asked to stay and how much did: in nets,
-// and in connections between each pair of partitions. The counts before routing are those of the constraints, and the
-// router keeps a route exactly or not at all, so both are known once it is done.
-void report_kept_routing(const FITCC_ENV& env, const PNR_ROUTING& routing)
-{
-    constexpr int k_after_routing = -1;
-    FITCC_INCREMENTAL_UTILITY* incremental = env.get_netlist_reuse_utility();
-    const BPM_BOUNDARY_PORT_MANAGER* partitions = CUT_UTIL::get_boundary_port_manager();
-    if (!incremental || !partitions || partitions->get_num_partitions() == 0)
-        return;
-    const KEPT_ROUTING counts = count_kept_routing(*env.get_atom_netlist(), *partitions, routing);
-    incremental->set_partition_constrained_route_stats(counts.constrained_nets, counts.nets, counts.constrained,
-                                                       counts.connections);
-    incremental->set_partition_constrained_route_stats(k_after_routing, k_after_routing, counts.kept,
-                                                       counts.connections);
-    incremental->set_constrained_route_stats(counts.nets, counts.kept_nets);
-}
+// and in connections between each pair of partitions. It hears what was asked before routing and what was kept after
+// it; the connections are counted each time.
+class ROUTING_STATISTICS {
+public:
+    explicit ROUTING_STATISTICS(const FITCC_ENV& env)
+        : m_env(env), m_incremental(env.get_netlist_reuse_utility()),
+          m_partitions(CUT_UTIL::get_boundary_port_manager())
+    {}
+
+    void report_requested(const INPUTS& constrained) const
+    {
+        if (!is_reported())
+            return;
+        const KEPT_ROUTING counts = count(constrained, {});
+        m_incremental->set_partition_constrained_route_stats(counts.constrained_nets, counts.nets, counts.constrained,
+                                                             counts.connections);
+    }
+
+    void report_kept(const PNR_ROUTING& routing) const
+    {
+        constexpr int k_after_routing = -1;
+        if (!is_reported())
+            return;
+        const KEPT_ROUTING counts = count(routing.constrained_inputs, routing.kept_inputs);
+        m_incremental->set_partition_constrained_route_stats(k_after_routing, k_after_routing, counts.kept,
+                                                             counts.connections);
+        m_incremental->set_constrained_route_stats(counts.nets, counts.kept_nets);
+    }
+
+private:
+    bool is_reported() const { return m_incremental && m_partitions && m_partitions->get_num_partitions() > 0; }
+    KEPT_ROUTING count(const INPUTS& constrained, const INPUTS& kept) const
+    {
+        return count_kept_routing(*m_env.get_atom_netlist(), *m_partitions, constrained, kept);
+    }
+
+    const FITCC_ENV& m_env;
+    FITCC_INCREMENTAL_UTILITY* m_incremental;
+    const BPM_BOUNDARY_PORT_MANAGER* m_partitions;
+};
 
 } // namespace
 
@@ -159,14 +186,17 @@ VPR_RESULT FITAPI::run() const
         return give_up("place", placement.failure);
     write_back(placement);
 
+    const ROUTING_STATISTICS statistics(*m_env);
+    PNR_ROUTING_RULES rules = read_routing_rules(problem, placement);
+    rules.on_constraints_read = [&statistics](const INPUTS& constrained) { statistics.report_requested(constrained); };
     const PNR_ROUTING routing =
-        pnr_route(device, *m_env->get_atom_netlist(), *m_env->get_chip_db_entry()->get_re_netlist(),
-                  read_routing_rules(problem, placement), report_between(k_placer_percent, 100));
+        pnr_route(device, *m_env->get_atom_netlist(), *m_env->get_chip_db_entry()->get_re_netlist(), rules,
+                  report_between(k_placer_percent, 100));
     for (const std::string& warning : routing.warnings)
         msg_post_warning(warning);
     if (!routing.failure.empty())
         return give_up("route", routing.failure);
-    report_kept_routing(*m_env, routing);
+    statistics.report_kept(routing);
     if (m_env->tdc_is_on())
         analyse_timing();
     return VPR_SUCCESS;

@@ -115,6 +115,8 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
     m_routing.set_associated_atom_netlist(&netlist);
     if (std::string failure = keep_routes(netlist); !failure.empty())
         return {std::move(failure)};
+    if (m_rules.on_constraints_read)
+        m_rules.on_constraints_read(m_kept.constrained);
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         int number_on_atom = 0;
         for (CDB_ATOM_OTERM* output : atom->oterms()) {

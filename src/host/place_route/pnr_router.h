@@ -2,6 +2,7 @@
 
 #include "host/place_route/pnr_problem.h"
 
+#include <functional>
 #include <unordered_set>
 
 class CDB_ATOM_ITERM;
@@ -20,6 +21,9 @@ struct PNR_ROUTING_RULES {
     // By atom id: the confining region that the atom lies in, PNR_NONE for none. A net is confined when its source
     // and all its destinations lie in the same one. Clock networks span the device and are not confined.
     std::vector<int> confining_region = {};
+    // Told the inputs to which the constraints give a route, once the router has read them and before it routes any
+    // connection.
+    std::function<void(const std::unordered_set<const CDB_ATOM_ITERM*>& constrained)> on_constraints_read = {};
 };
 
 struct PNR_ROUTING {
