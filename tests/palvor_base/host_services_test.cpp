@@ -73,6 +73,35 @@ TEST(FileSystem, AFailedWriteSaysWhyAndKeepsTheOldFile)
     EXPECT_FALSE(fio_read_file("top.pin.tmp").has_value());
 }
 
+TEST(FileSystem, ASharedFileKeepsItsContentsWhenEitherNameIsReplaced)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("top.cmp.hdb", "names");
+    write_text_file("p1.cmp.hdb", "old");
+
+    ASSERT_TRUE(FIO_FILE_SYSTEM::share("top.cmp.hdb", "p1.cmp.hdb"));
+    ASSERT_TRUE(FIO_FILE_SYSTEM::share("top.cmp.hdb", "p2.cmp.hdb"));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::is_same_file("p1.cmp.hdb", "p2.cmp.hdb"));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::share("p1.cmp.hdb", "p2.cmp.hdb"));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists("p1.cmp.hdb.tmp"));
+
+    ASSERT_TRUE(fio_write_file("top.cmp.hdb", "new names"));
+    EXPECT_EQ(read_text_file("p1.cmp.hdb"), "names");
+    ASSERT_TRUE(fio_write_file("p1.cmp.hdb", "own names"));
+    EXPECT_EQ(read_text_file("p2.cmp.hdb"), "names");
+    EXPECT_FALSE(FIO_FILE_SYSTEM::is_same_file("p1.cmp.hdb", "p2.cmp.hdb"));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::is_same_file("p1.cmp.hdb", "absent.hdb"));
+
+    EXPECT_FALSE(FIO_FILE_SYSTEM::share("absent.hdb", "p1.cmp.hdb"));
+    EXPECT_EQ(read_text_file("p1.cmp.hdb"), "own names");
+
+    // A target that is a link has the file that it names replaced, as a copy would.
+    std::filesystem::create_symlink("p2.cmp.hdb", "link.hdb");
+    ASSERT_TRUE(FIO_FILE_SYSTEM::share("p1.cmp.hdb", "link.hdb"));
+    EXPECT_EQ(read_text_file("p2.cmp.hdb"), "own names");
+    EXPECT_FALSE(FIO_FILE_SYSTEM::is_same_file("p1.cmp.hdb", "p2.cmp.hdb"));
+}
+
 TEST(FileSystem, AWriteFollowsLinksAndGoesThroughDevicesAndPipesWithoutReplacingThem)
 {
     const TEMP_FOLDER folder;

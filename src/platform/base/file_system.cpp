@@ -91,6 +91,31 @@ bool FIO_FILE_SYSTEM::copy(const std::string& from, const std::string& to)
     return contents && fio_write_file(to, *contents);
 }
 
+bool FIO_FILE_SYSTEM::share(const std::string& from, const std::string& to)
+{
+    if (is_same_file(from, to))
+        return true;
+    // A target that is a link names the file to be replaced, which a copy replaces.
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(to, error)))
+        return copy(from, to);
+    // The new name is made under a temporary one first, so that the target is always the old file or the new one.
+    const std::string temporary = to + ".tmp";
+    unlink(temporary.c_str());
+    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (std::rename(temporary.c_str(), to.c_str()) == 0)
+            return true;
+        unlink(temporary.c_str());
+    }
+    return copy(from, to);
+}
+
+bool FIO_FILE_SYSTEM::is_same_file(const std::string& path, const std::string& other)
+{
+    std::error_code error;
+    return fs::equivalent(path, other, error) && !error;
+}
+
 bool FIO_FILE_SYSTEM::remove(const std::string& path)
 {
     return unlink(path.c_str()) == 0;

@@ -16,7 +16,13 @@ public:
     static std::string get_current_directory();
 
     static bool copy(const std::string& from, const std::string& to); // replaces the target
-    static bool remove(const std::string& path);                      // false when there is no such file
+    // As `copy`, but the target becomes a second name of the file where the file system allows, which costs neither
+    // a read nor a write of the contents. For files that are only ever replaced whole, as fio_write_file replaces
+    // them, never written in place: each name keeps the contents that it had, whichever is replaced later.
+    static bool share(const std::string& from, const std::string& to);
+    // Whether the two names are of one file, as `share` leaves them; false when either is missing.
+    static bool is_same_file(const std::string& path, const std::string& other);
+    static bool remove(const std::string& path); // false when there is no such file
     static bool remove_if_exists(const std::string& path);
     static bool mkdir(const std::string& path); // with its parents; true when it is there already
     static bool rmdir(const std::string& path); // only when empty
