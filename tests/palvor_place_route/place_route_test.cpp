@@ -1,3 +1,4 @@
+#include "host/place_route/pnr_board.h"
 #include "host/place_route/pnr_placer.h"
 #include "host/place_route/pnr_router.h"
 #include "host/place_route/pnr_search.h"
@@ -303,6 +304,37 @@ TEST_F(PlaceRoute, AClockRegionTakesSixClocks)
     for (int clock = 0; clock < 7; ++clock)
         constraint(fmt::format("reg{}", clock * 10)).area = {1, 1, 3, 3};
     EXPECT_THAT(place(), HasSubstr("clock region"));
+}
+
+// The first placement takes a block in a clock region that has the clock already while one is free, wherever its
+// search starts, and opens another region only when those are full.
+TEST_F(PlaceRoute, OneClockFillsAClockRegionBeforeItOpensAnother)
+{
+    generate({.logic_cells = 600, .registered_percent = 100});
+    const PNR_FABRIC fabric(device());
+    PNR_DESIGN packed(fabric, problem);
+    for (const auto step : {pnr_load_atoms, pnr_place_regions, pnr_pack})
+        ASSERT_EQ(step(packed), "");
+    PNR_BOARD board(packed);
+    ASSERT_EQ(board.place_all(problem.seed), "");
+
+    std::map<int, int> free_blocks; // by clock region, of the kind of the registers' clusters
+    std::set<int> blocks;
+    int kind = PNR_NONE;
+    for (int cluster = 0; cluster < std::ssize(packed.clusters); ++cluster) {
+        if (packed.clusters[cluster].global_signals.empty())
+            continue;
+        EXPECT_TRUE(blocks.insert(board.block_of(cluster)).second);
+        kind = packed.clusters[cluster].kind;
+    }
+    ASSERT_GT(blocks.size(), 30u); // more than one region's LABs
+    for (const int block : fabric.kinds()[kind].blocks)
+        free_blocks[fabric.blocks()[block].clock_region] += !blocks.contains(block);
+    std::set<int> regions_in_use;
+    for (const int block : blocks)
+        regions_in_use.insert(fabric.blocks()[block].clock_region);
+    EXPECT_LE(std::ranges::count_if(regions_in_use, [&](int region) { return free_blocks[region] > 0; }), 1);
+    EXPECT_LT(regions_in_use.size(), free_blocks.size());
 }
 
 TEST_F(PlaceRoute, ABlockCanReadTooManySignals)

@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <numeric>
 
 PNR_BOARD::SHARED_RESOURCE::SHARED_RESOURCE(std::vector<int> area_capacities, int things)
@@ -103,16 +105,21 @@ bool PNR_BOARD::list_blocks(const PNR_MACRO& macro, int first, std::vector<int>*
 
 std::string PNR_BOARD::place_all(unsigned seed)
 {
+    m_like_blocks.assign(m_design.fabric.kinds().size(), {});
+    std::string failure;
     GEN_RAND random(seed);
     for (const int macro : hardest_first()) {
         if (const OBSTACLE obstacle = place_macro(m_design.macros[macro], random.get_rand());
             obstacle != OBSTACLE::NONE) {
             // Packing changes neither the height of a chain nor the blocks, pads and banks of the device.
             m_lacked_free_blocks = obstacle == OBSTACLE::OCCUPIED || obstacle == OBSTACLE::CLOCK_CAPACITY;
-            return explain(m_design.macros[macro], obstacle);
+            failure = explain(m_design.macros[macro], obstacle);
+            break;
         }
     }
-    return {};
+    // Blocks are lifted again from now on.
+    m_like_blocks.clear();
+    return failure;
 }
 
 // Clusters with the same clocks and voltage follow each other, so that they fill an area before they open another.
@@ -156,6 +163,13 @@ PNR_BOARD::OBSTACLE PNR_BOARD::place_on_candidates(const PNR_MACRO& macro, const
 {
     // Long macros are stacked from one end, because scattered ones would leave only short gaps.
     const std::size_t start = macro.size() > 1 ? 0 : random % candidates.size();
+    if (macro.size() == 1 && &candidates == &m_design.fabric.kinds()[m_design.clusters[macro.front()].kind].blocks) {
+        if (const int block = find_block_of_kind(macro.front(), start); block != PNR_NONE) {
+            put(macro.front(), block);
+            return OBSTACLE::NONE;
+        }
+        // The scan below finds nothing either, and tells why.
+    }
 
     OBSTACLE furthest = OBSTACLE::NO_BLOCK;
     std::vector<int> blocks, best;
@@ -180,6 +194,89 @@ PNR_BOARD::OBSTACLE PNR_BOARD::place_on_candidates(const PNR_MACRO& macro, const
     return furthest;
 }
 
+// The block that the scan of the kind's list from `start` in place_on_candidates takes, found without looking at
+// each block in between: of the free blocks that suit the cluster and bring the fewest new clocks and voltages, the
+// first from `start` on. PNR_NONE when there is none.
+int PNR_BOARD::find_block_of_kind(int cluster, std::size_t start)
+{
+    const int count = static_cast<int>(m_design.fabric.kinds()[m_design.clusters[cluster].kind].blocks.size());
+    const int first = static_cast<int>(start);
+    int fewest_uses = std::numeric_limits<int>::max();
+    int nearest = std::numeric_limits<int>::max(); // places after `first`, going round the end of the list
+    int best = PNR_NONE;
+    for (LIKE_BLOCKS& group : like_blocks_of(m_design.clusters[cluster].kind)) {
+        // Every block of the group counts alike.
+        const int uses_before = uses();
+        count_use(cluster, group.blocks.front(), 1);
+        const int new_uses = uses() - uses_before;
+        const OBSTACLE obstacle = capacity_obstacle();
+        count_use(cluster, group.blocks.front(), -1);
+        if (obstacle != OBSTACLE::NONE || new_uses > fewest_uses)
+            continue;
+
+        const int size = static_cast<int>(group.places.size());
+        const int split = static_cast<int>(std::ranges::lower_bound(group.places, first) - group.places.begin());
+        FOUND_BLOCK found = find_free(group, cluster, split, size);
+        int distance = found.index < size ? group.places[found.index] - first : 0;
+        if (found.index == size) {
+            found = find_free(group, cluster, 0, split);
+            if (found.index == split)
+                continue;
+            distance = group.places[found.index] + count - first;
+        }
+        if (new_uses < fewest_uses || distance < nearest) {
+            fewest_uses = new_uses;
+            nearest = distance;
+            best = found.block;
+        }
+    }
+    return best;
+}
+
+std::vector<PNR_BOARD::LIKE_BLOCKS>& PNR_BOARD::like_blocks_of(int kind)
+{
+    std::vector<LIKE_BLOCKS>& groups = m_like_blocks[kind];
+    if (!groups.empty())
+        return groups;
+    const std::vector<int>& blocks = m_design.fabric.kinds()[kind].blocks;
+    std::map<std::pair<int, int>, std::size_t> group_of; // by clock region and bank
+    for (int place = 0; place < std::ssize(blocks); ++place) {
+        const PNR_BLOCK& block = m_blocks[blocks[place]];
+        const auto entry = group_of.try_emplace({block.clock_region, block.bank}, groups.size()).first;
+        if (entry->second == groups.size())
+            groups.emplace_back();
+        groups[entry->second].places.push_back(place);
+        groups[entry->second].blocks.push_back(blocks[place]);
+    }
+    for (LIKE_BLOCKS& group : groups) {
+        group.next_free.resize(group.places.size() + 1);
+        std::iota(group.next_free.begin(), group.next_free.end(), 0);
+    }
+    return groups;
+}
+
+PNR_BOARD::FOUND_BLOCK PNR_BOARD::find_free(LIKE_BLOCKS& group, int cluster, int from, int end)
+{
+    std::vector<int>& next = group.next_free;
+    for (int index = from;; ++index) {
+        // Halving the path on the way keeps the chains short.
+        while (next[index] != index)
+            index = next[index] = next[next[index]];
+        if (index >= end)
+            return {end, PNR_NONE};
+        const int block = group.blocks[index];
+        if (m_cluster_in[block] != PNR_NONE)
+            next[index] = index + 1;
+        else if (suits(cluster, block))
+            return {index, block};
+    }
+}
+
+PNR_BOARD::OBSTACLE PNR_BOARD::capacity_obstacle() const
+{
+    return m_supplies.excess ? OBSTACLE::BANK_VOLTAGE : m_clocks.excess ? OBSTACLE::CLOCK_CAPACITY : OBSTACLE::NONE;
+}
+
 PNR_BOARD::OBSTACLE PNR_BOARD::try_blocks(const PNR_MACRO& macro, const std::vector<int>& blocks, int* new_uses)
 {
     for (std::size_t i = 0; i < macro.size(); ++i) {
@@ -191,13 +288,11 @@ PNR_BOARD::OBSTACLE PNR_BOARD::try_blocks(const PNR_MACRO& macro, const std::vec
     if (std::ranges::any_of(blocks, [this](int block) { return m_cluster_in[block] != PNR_NONE; }))
         return OBSTACLE::OCCUPIED;
 
-    const int uses_before = m_clocks.in_use + m_supplies.in_use;
+    const int uses_before = uses();
     for (std::size_t i = 0; i < macro.size(); ++i)
         put(macro[i], blocks[i]);
-    *new_uses = m_clocks.in_use + m_supplies.in_use - uses_before;
-    const OBSTACLE obstacle = m_supplies.excess ? OBSTACLE::BANK_VOLTAGE
-                              : m_clocks.excess ? OBSTACLE::CLOCK_CAPACITY
-                                                : OBSTACLE::NONE;
+    *new_uses = uses() - uses_before;
+    const OBSTACLE obstacle = capacity_obstacle();
     for (const int cluster : macro)
         lift(cluster);
     return obstacle;

@@ -46,10 +46,29 @@ private:
     // Why a macro cannot lie somewhere, in the order in which that is found out.
     enum class OBSTACLE { NO_BLOCK, UNSUITABLE_PAD, OCCUPIED, BANK_VOLTAGE, CLOCK_CAPACITY, NONE };
 
+    // The blocks of a kind that lie in one clock region and one bank, and so bring the same new clocks and voltages,
+    // by their places in the kind's list, in its order. A block that place_all takes stays taken while it runs, so each
+    // place points past the taken places that follow it, to the next one that may be free.
+    struct LIKE_BLOCKS {
+        std::vector<int> places;
+        std::vector<int> blocks;    // by index in `places`
+        std::vector<int> next_free; // by index in `places`, and one past the end
+    };
+    struct FOUND_BLOCK {
+        int index; // in LIKE_BLOCKS::places
+        int block;
+    };
+
     void count_use(int cluster, int block, int step);
+    int uses() const { return m_clocks.in_use + m_supplies.in_use; }
+    OBSTACLE capacity_obstacle() const;
     std::vector<int> hardest_first() const;
     OBSTACLE place_macro(const PNR_MACRO& macro, unsigned random);
     OBSTACLE place_on_candidates(const PNR_MACRO& macro, const std::vector<int>& candidates, unsigned random);
+    std::vector<LIKE_BLOCKS>& like_blocks_of(int kind);
+    // The first free block of the group at an index in [from, end) that suits the cluster; `end` when there is none.
+    FOUND_BLOCK find_free(LIKE_BLOCKS& group, int cluster, int from, int end);
+    int find_block_of_kind(int cluster, std::size_t start);
     bool seeks_clock_pad(int cluster) const;
     OBSTACLE try_blocks(const PNR_MACRO& macro, const std::vector<int>& blocks, int* new_uses);
     std::string explain(const PNR_MACRO& macro, OBSTACLE obstacle) const;
@@ -61,6 +80,7 @@ private:
     std::vector<int> m_vccio_of; // by cluster
     SHARED_RESOURCE m_clocks;
     SHARED_RESOURCE m_supplies;
-    std::vector<bool> m_is_clock_pin; // by cluster
+    std::vector<bool> m_is_clock_pin;                    // by cluster
+    std::vector<std::vector<LIKE_BLOCKS>> m_like_blocks; // by kind, while place_all runs, made when first needed
     bool m_lacked_free_blocks = false;
 };
