@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,13 +49,39 @@ double peak_megabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
+// A folder of this run's own in the temporary folder, so that runs side by side keep their files apart; it goes with
+// everything in it.
+class SCRATCH_FOLDER {
+public:
+    SCRATCH_FOLDER()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bsglib_bench_XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    SCRATCH_FOLDER(const SCRATCH_FOLDER&) = delete;
+    SCRATCH_FOLDER& operator=(const SCRATCH_FOLDER&) = delete;
+    ~SCRATCH_FOLDER()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+
+    // Empty when the folder could not be made.
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
 // From a JSON file to a Verilog file, including the destruction of everything between.
 void json_to_verilog(benchmark::State& state)
 {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / fmt::format("bsglib_bench_{}.json", state.range(0));
-    const std::filesystem::path verilog_path = std::filesystem::path(path).replace_extension(".v");
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    const SCRATCH_FOLDER folder;
+    const std::filesystem::path path = folder.path() / "design.json";
+    const std::filesystem::path verilog_path = folder.path() / "design.v";
+    std::FILE* file = folder.path().empty() ? nullptr : std::fopen(path.c_str(), "w");
     if (!file) {
         state.SkipWithError("cannot create a temporary file");
         return;
@@ -68,8 +95,6 @@ void json_to_verilog(benchmark::State& state)
         std::ofstream verilog(verilog_path);
         netlist.write_verilog(verilog);
     }
-    std::filesystem::remove(path);
-    std::filesystem::remove(verilog_path);
     state.counters["peak_MB"] = peak_megabytes();
 }
 
