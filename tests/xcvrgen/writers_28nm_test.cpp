@@ -542,7 +542,7 @@ TEST(ModeSettings, TheCvpModeIsSetForTheChannelOfTheHardIpsInterface)
     cga_current_interface()->set_enum_data(hard_ip, CGA_ENUM_HD_KORPE3_HIP_GEN3_IN_CVP_MODE, 1);
     cga_current_interface()->set_enum_data(hard_ip, CGA_ENUM_HD_KORPE3_HIP_HRDRSTCTRL_EN, 0);
     CDB_ATOM_NODE* interface = bench.pcs_atom(CDB_ATOM_HSSI_COMMON_PLD_PCS_INTERFACE_ENUM, 0, 2);
-    design.connect(design.out(hard_ip, output(1)), interface, input(6623), 11);
+    design.connect(design.out(hard_ip, output(1)), interface, DB_PLD_PCS_INTERFACE_INPUT_6623, 11);
     publish(bench.assembly, {{interface, {0, BLOCK_PM_PMA3_BOT}}});
     for (const int index : {1, 2})
         bench.assembly.add_group(type(3156), BLOCK_PM_PMA3_BOT, index);

@@ -170,7 +170,7 @@ void ASMJW_PM_PMA3_CVP_MODE::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STR
     const bool is_interface = atom->is_hssi_common_pld_pcs_interface();
     if (!is_interface && !atom->is_cdr_pll())
         return;
-    const CDB_ATOM_ITERM* input = is_interface ? atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(6623), 11)
+    const CDB_ATOM_ITERM* input = is_interface ? atom->get_input_term_by_type(DB_PLD_PCS_INTERFACE_INPUT_6623, 11)
                                                : atom->get_input_term_by_type(DB_DYNAMIC_MODE_IN, 0);
     const CDB_ATOM_NODE* hard_ip = input && input->is_connected() ? input->get_source_node() : nullptr;
     if (!hard_ip || !(m_family_flag == 1 ? hard_ip->is_hssi_gen3_pcie_hip() : hard_ip->is_hd_korpe2_hip_top()))
