@@ -161,94 +161,173 @@ public:
     MSF_MASKS* get_asd_masks() const { return m_asd_masks.get(); }
     void set_asd_masks(MSF_MASKS* masks);
 
-    // Device options and marks.
-#define FLAG(name)                                                                                                     \
-    bool is_##name() const                                                                                             \
-    {                                                                                                                  \
-        return m_options.name;                                                                                         \
-    }                                                                                                                  \
-    void set_##name(bool value = true)                                                                                 \
-    {                                                                                                                  \
-        m_options.name = value;                                                                                        \
-    }                                                                                                                  \
-    void clear_##name()                                                                                                \
-    {                                                                                                                  \
-        m_options.name = false;                                                                                        \
-    }
-#define VALUE(type, name, initial)                                                                                     \
-    type get_##name() const                                                                                            \
-    {                                                                                                                  \
-        return m_options.name;                                                                                         \
-    }                                                                                                                  \
-    void set_##name(type value)                                                                                        \
-    {                                                                                                                  \
-        m_options.name = value;                                                                                        \
-    }
-#include "platform/netlist/cdb_chip_options.def"
-#undef FLAG
-#undef VALUE
-    bool netlist_initialized_by_pks() const
-    {
-        return is_netlist_initialized_by_pks();
-    }
-    bool netlist_is_good() const
-    {
-        return is_netlist_good();
-    }
+    // Device options and marks, stored in the order of cdb_chip_options.def. Configuration:
+    bool is_user_start_up_clock() const { return m_options.user_start_up_clock; }
+    void set_user_start_up_clock(bool value = true) { m_options.user_start_up_clock = value; }
+    void clear_user_start_up_clock() { m_options.user_start_up_clock = false; }
+    bool is_auto_restart() const { return m_options.auto_restart; }
+    void set_auto_restart(bool value = true) { m_options.auto_restart = value; }
+    void clear_auto_restart() { m_options.auto_restart = false; }
+    bool is_release_clears_first() const { return m_options.release_clears_first; }
+    void set_release_clears_first(bool value = true) { m_options.release_clears_first = value; }
+    void clear_release_clears_first() { m_options.release_clears_first = false; }
+    bool is_dev_clr() const { return m_options.dev_clr; }
+    void set_dev_clr(bool value = true) { m_options.dev_clr = value; }
+    void clear_dev_clr() { m_options.dev_clr = false; }
+    bool is_dev_oe() const { return m_options.dev_oe; }
+    void set_dev_oe(bool value = true) { m_options.dev_oe = value; }
+    void clear_dev_oe() { m_options.dev_oe = false; }
+    bool is_init_done() const { return m_options.init_done; }
+    void set_init_done(bool value = true) { m_options.init_done = value; }
+    void clear_init_done() { m_options.init_done = false; }
+    bool is_init_done_open_drain() const { return m_options.init_done_open_drain; }
+    void set_init_done_open_drain(bool value = true) { m_options.init_done_open_drain = value; }
+    void clear_init_done_open_drain() { m_options.init_done_open_drain = false; }
+    bool is_pr_pins() const { return m_options.pr_pins; }
+    void set_pr_pins(bool value = true) { m_options.pr_pins = value; }
+    void clear_pr_pins() { m_options.pr_pins = false; }
+    bool is_pr_pins_open_drain() const { return m_options.pr_pins_open_drain; }
+    void set_pr_pins_open_drain(bool value = true) { m_options.pr_pins_open_drain = value; }
+    void clear_pr_pins_open_drain() { m_options.pr_pins_open_drain = false; }
+    bool is_pr_error_open_drain() const { return m_options.pr_error_open_drain; }
+    void set_pr_error_open_drain(bool value = true) { m_options.pr_error_open_drain = value; }
+    void clear_pr_error_open_drain() { m_options.pr_error_open_drain = false; }
+    bool is_pr_ready_open_drain() const { return m_options.pr_ready_open_drain; }
+    void set_pr_ready_open_drain(bool value = true) { m_options.pr_ready_open_drain = value; }
+    void clear_pr_ready_open_drain() { m_options.pr_ready_open_drain = false; }
+    bool is_pr_done_open_drain() const { return m_options.pr_done_open_drain; }
+    void set_pr_done_open_drain(bool value = true) { m_options.pr_done_open_drain = value; }
+    void clear_pr_done_open_drain() { m_options.pr_done_open_drain = false; }
+    bool is_tri_state_spi_pins() const { return m_options.tri_state_spi_pins; }
+    void set_tri_state_spi_pins(bool value = true) { m_options.tri_state_spi_pins = value; }
+    void clear_tri_state_spi_pins() { m_options.tri_state_spi_pins = false; }
+    bool is_cvp_confdone() const { return m_options.cvp_confdone; }
+    void set_cvp_confdone(bool value = true) { m_options.cvp_confdone = value; }
+    void clear_cvp_confdone() { m_options.cvp_confdone = false; }
+    bool is_cvp_confdone_open_drain() const { return m_options.cvp_confdone_open_drain; }
+    void set_cvp_confdone_open_drain(bool value = true) { m_options.cvp_confdone_open_drain = value; }
+    void clear_cvp_confdone_open_drain() { m_options.cvp_confdone_open_drain = false; }
+    bool is_nceo_open_drain() const { return m_options.nceo_open_drain; }
+    void set_nceo_open_drain(bool value = true) { m_options.nceo_open_drain = value; }
+    void clear_nceo_open_drain() { m_options.nceo_open_drain = false; }
+    bool is_crc_error() const { return m_options.crc_error; }
+    void set_crc_error(bool value = true) { m_options.crc_error = value; }
+    void clear_crc_error() { m_options.crc_error = false; }
+    bool is_crc_error_open_drain() const { return m_options.crc_error_open_drain; }
+    void set_crc_error_open_drain(bool value = true) { m_options.crc_error_open_drain = value; }
+    void clear_crc_error_open_drain() { m_options.crc_error_open_drain = false; }
+    bool is_internal_scrubbing() const { return m_options.internal_scrubbing; }
+    void set_internal_scrubbing(bool value = true) { m_options.internal_scrubbing = value; }
+    void clear_internal_scrubbing() { m_options.internal_scrubbing = false; }
+    bool is_pll_lock() const { return m_options.pll_lock; }
+    void set_pll_lock(bool value = true) { m_options.pll_lock = value; }
+    void clear_pll_lock() { m_options.pll_lock = false; }
+    bool is_enable_vref_a() const { return m_options.enable_vref_a; }
+    void set_enable_vref_a(bool value = true) { m_options.enable_vref_a = value; }
+    void clear_enable_vref_a() { m_options.enable_vref_a = false; }
+    bool is_enable_vref_b() const { return m_options.enable_vref_b; }
+    void set_enable_vref_b(bool value = true) { m_options.enable_vref_b = value; }
+    void clear_enable_vref_b() { m_options.enable_vref_b = false; }
+    bool is_jtag_bst_support() const { return m_options.jtag_bst_support; }
+    void set_jtag_bst_support(bool value = true) { m_options.jtag_bst_support = value; }
+    void clear_jtag_bst_support() { m_options.jtag_bst_support = false; }
+    /// -1 leaves it to the device.
+    int get_crc_clock_divisor() const { return m_options.crc_clock_divisor; }
+    void set_crc_clock_divisor(int value) { m_options.crc_clock_divisor = value; }
+    std::uint32_t get_jtag_code() const { return m_options.jtag_code; }
+    void set_jtag_code(std::uint32_t value) { m_options.jtag_code = value; }
+    bool get_enforce_configuration_vccio() const { return m_options.enforce_configuration_vccio; }
+    void set_enforce_configuration_vccio(bool value) { m_options.enforce_configuration_vccio = value; }
+    DEV_VOLTAGE_ENUM get_configuration_vccio_level() const { return m_options.configuration_vccio_level; }
+    void set_configuration_vccio_level(DEV_VOLTAGE_ENUM value) { m_options.configuration_vccio_level = value; }
+    CDB_MGR_PROGRAMMING_MODE_ENUM get_programming_mode() const { return m_options.programming_mode; }
+    void set_programming_mode(CDB_MGR_PROGRAMMING_MODE_ENUM value) { m_options.programming_mode = value; }
+    UPDATE_MODE get_update_mode() const { return m_options.update_mode; }
+    void set_update_mode(UPDATE_MODE value) { m_options.update_mode = value; }
+    CVP_MODE get_cvp_mode() const { return m_options.cvp_mode; }
+    void set_cvp_mode(CVP_MODE value) { m_options.cvp_mode = value; }
+    INITIALIZATION_CLOCK get_initialization_clock() const { return m_options.initialization_clock; }
+    void set_initialization_clock(INITIALIZATION_CLOCK value) { m_options.initialization_clock = value; }
+    ACTIVE_SERIAL_CLOCK get_active_serial_clock() const { return m_options.active_serial_clock; }
+    void set_active_serial_clock(ACTIVE_SERIAL_CLOCK value) { m_options.active_serial_clock = value; }
+
+    // What becomes of unused and dual-purpose pins after configuration.
+    RESERVED_MODE get_unused_pins_reserved_mode() const { return m_options.unused_pins_reserved_mode; }
+    void set_unused_pins_reserved_mode(RESERVED_MODE value) { m_options.unused_pins_reserved_mode = value; }
+    RESERVED_MODE get_nceo_reserved_mode() const { return m_options.nceo_reserved_mode; }
+    void set_nceo_reserved_mode(RESERVED_MODE value) { m_options.nceo_reserved_mode = value; }
+    RESERVED_MODE get_nws_reserved_mode() const { return m_options.nws_reserved_mode; }
+    void set_nws_reserved_mode(RESERVED_MODE value) { m_options.nws_reserved_mode = value; }
+    RESERVED_MODE get_rdynbusy_reserved_mode() const { return m_options.rdynbusy_reserved_mode; }
+    void set_rdynbusy_reserved_mode(RESERVED_MODE value) { m_options.rdynbusy_reserved_mode = value; }
+    RESERVED_MODE get_data0_reserved_mode() const { return m_options.data0_reserved_mode; }
+    void set_data0_reserved_mode(RESERVED_MODE value) { m_options.data0_reserved_mode = value; }
+    RESERVED_MODE get_data1_reserved_mode() const { return m_options.data1_reserved_mode; }
+    void set_data1_reserved_mode(RESERVED_MODE value) { m_options.data1_reserved_mode = value; }
+    RESERVED_MODE get_data7to1_reserved_mode() const { return m_options.data7to1_reserved_mode; }
+    void set_data7to1_reserved_mode(RESERVED_MODE value) { m_options.data7to1_reserved_mode = value; }
+    RESERVED_MODE get_data7to2_reserved_mode() const { return m_options.data7to2_reserved_mode; }
+    void set_data7to2_reserved_mode(RESERVED_MODE value) { m_options.data7to2_reserved_mode = value; }
+    RESERVED_MODE get_data7to5_reserved_mode() const { return m_options.data7to5_reserved_mode; }
+    void set_data7to5_reserved_mode(RESERVED_MODE value) { m_options.data7to5_reserved_mode = value; }
+    RESERVED_MODE get_data15to8_reserved_mode() const { return m_options.data15to8_reserved_mode; }
+    void set_data15to8_reserved_mode(RESERVED_MODE value) { m_options.data15to8_reserved_mode = value; }
+    RESERVED_MODE get_data31to16_reserved_mode() const { return m_options.data31to16_reserved_mode; }
+    void set_data31to16_reserved_mode(RESERVED_MODE value) { m_options.data31to16_reserved_mode = value; }
+    RESERVED_MODE get_flash_nce_reserved_mode() const { return m_options.flash_nce_reserved_mode; }
+    void set_flash_nce_reserved_mode(RESERVED_MODE value) { m_options.flash_nce_reserved_mode = value; }
+    RESERVED_MODE get_other_apf_reserved_mode() const { return m_options.other_apf_reserved_mode; }
+    void set_other_apf_reserved_mode(RESERVED_MODE value) { m_options.other_apf_reserved_mode = value; }
+    RESERVED_MODE get_dclk_reserved_mode() const { return m_options.dclk_reserved_mode; }
+    void set_dclk_reserved_mode(RESERVED_MODE value) { m_options.dclk_reserved_mode = value; }
+    RESERVED_MODE get_sdo_reserved_mode() const { return m_options.sdo_reserved_mode; }
+    void set_sdo_reserved_mode(RESERVED_MODE value) { m_options.sdo_reserved_mode = value; }
+
+    // Operating conditions: millivolts, 0 until they are known, and degrees Celsius.
+    int get_nominal_core_voltage() const { return m_options.nominal_core_voltage; }
+    void set_nominal_core_voltage(int value) { m_options.nominal_core_voltage = value; }
+    int get_min_junction_temperature() const { return m_options.min_junction_temperature; }
+    void set_min_junction_temperature(int value) { m_options.min_junction_temperature = value; }
+    int get_max_junction_temperature() const { return m_options.max_junction_temperature; }
+    void set_max_junction_temperature(int value) { m_options.max_junction_temperature = value; }
+
+    // Migration.
+    bool get_dev_mig_base_pin_twinpad() const { return m_options.dev_mig_base_pin_twinpad; }
+    void set_dev_mig_base_pin_twinpad(bool value) { m_options.dev_mig_base_pin_twinpad = value; }
+
+    // What the compile has done.
+    bool netlist_initialized_by_pks() const { return m_options.netlist_initialized_by_pks; }
+    void set_netlist_initialized_by_pks(bool value = true) { m_options.netlist_initialized_by_pks = value; }
+    bool netlist_is_good() const { return m_options.netlist_good; }
+    void set_netlist_good(bool value = true) { m_options.netlist_good = value; }
+    bool get_fit_successful() const { return m_options.fit_successful; }
+    void set_fit_successful(bool value) { m_options.fit_successful = value; }
+    bool get_fit_finished() const { return m_options.fit_finished; }
+    void set_fit_finished(bool value) { m_options.fit_finished = value; }
+    bool get_fit_ran_early_timing_estimate() const { return m_options.fit_ran_early_timing_estimate; }
+    void set_fit_ran_early_timing_estimate(bool value) { m_options.fit_ran_early_timing_estimate = value; }
+    bool get_fit_ran_check_ios() const { return m_options.fit_ran_check_ios; }
+    void set_fit_ran_check_ios(bool value) { m_options.fit_ran_check_ios = value; }
+    bool get_min_delays_annotated() const { return m_options.min_delays_annotated; }
+    void set_min_delays_annotated(bool value) { m_options.min_delays_annotated = value; }
 
     // I/O. A voltage that was never set reads as 0, which is no voltage.
-    DEV_IO_STANDARD_ENUM get_default_io_standard() const
-    {
-        return m_default_io_standard;
-    }
+    DEV_IO_STANDARD_ENUM get_default_io_standard() const { return m_default_io_standard; }
     /// Also gives every bank the voltage.
     void set_default_io_standard(DEV_IO_STANDARD_ENUM standard, int bank_count, DEV_VOLTAGE_ENUM voltage);
-    int get_num_iobanks() const
-    {
-        return static_cast<int>(m_bank_voltages.size());
-    }
-    DEV_VOLTAGE_ENUM get_dev_voltage_at_iobank(int bank) const
-    {
-        return find(m_bank_voltages, bank);
-    }
-    void set_dev_voltage_at_iobank(int bank, DEV_VOLTAGE_ENUM voltage)
-    {
-        m_bank_voltages[bank] = voltage;
-    }
-    DEV_VOLTAGE_ENUM get_voltage_at_pin(int pin) const
-    {
-        return find(m_pin_voltages, pin);
-    }
-    void set_voltage_at_pin(int pin, DEV_VOLTAGE_ENUM voltage)
-    {
-        m_pin_voltages[pin] = voltage;
-    }
-    DEV_VOLTAGE_ENUM get_voltage_at_vref_pad(int pad) const
-    {
-        return find(m_vref_voltages, pad);
-    }
-    void set_voltage_at_vref_pad(int pad, DEV_VOLTAGE_ENUM voltage)
-    {
-        m_vref_voltages[pad] = voltage;
-    }
-    UNUSED_PAD_CONFIG get_config_at_unused_pad(int pad) const
-    {
-        return find(m_unused_pads, pad);
-    }
-    void set_config_at_unused_pad(int pad, UNUSED_PAD_CONFIG config)
-    {
-        m_unused_pads[pad] = config;
-    }
+    int get_num_iobanks() const { return static_cast<int>(m_bank_voltages.size()); }
+    DEV_VOLTAGE_ENUM get_dev_voltage_at_iobank(int bank) const { return find(m_bank_voltages, bank); }
+    void set_dev_voltage_at_iobank(int bank, DEV_VOLTAGE_ENUM voltage) { m_bank_voltages[bank] = voltage; }
+    DEV_VOLTAGE_ENUM get_voltage_at_pin(int pin) const { return find(m_pin_voltages, pin); }
+    void set_voltage_at_pin(int pin, DEV_VOLTAGE_ENUM voltage) { m_pin_voltages[pin] = voltage; }
+    DEV_VOLTAGE_ENUM get_voltage_at_vref_pad(int pad) const { return find(m_vref_voltages, pad); }
+    void set_voltage_at_vref_pad(int pad, DEV_VOLTAGE_ENUM voltage) { m_vref_voltages[pad] = voltage; }
+    UNUSED_PAD_CONFIG get_config_at_unused_pad(int pad) const { return find(m_unused_pads, pad); }
+    void set_config_at_unused_pad(int pad, UNUSED_PAD_CONFIG config) { m_unused_pads[pad] = config; }
 
     /// The names of the parts that the design is to migrate to.
-    const std::set<std::string>& get_dev_mig_targeted_device() const
-    {
-        return m_migration_targets;
-    }
-    void set_dev_mig_targeted_device(std::set<std::string> names)
-    {
-        m_migration_targets = std::move(names);
-    }
+    const std::set<std::string>& get_dev_mig_targeted_device() const { return m_migration_targets; }
+    void set_dev_mig_targeted_device(std::set<std::string> names) { m_migration_targets = std::move(names); }
 
 private:
     friend class CDB_ARCHIVER;

@@ -54,13 +54,80 @@ std::string CUT_PLL_UTIL::get_pll_type_user_name(const CDB_ATOM_NODE* atom)
     return astr_get_user_string("CDB_PLL_TYPE_ENUM", get_pll_type(atom));
 }
 
-#define FEATURE(name, rule, ...)                                                                                       \
-    bool CUT_PLL_UTIL::is_##name##_supported(const CDB_ATOM_NODE* atom)                                                \
-    {                                                                                                                  \
-        return has_feature(atom, rule, {__VA_ARGS__});                                                                 \
-    }
-#include "platform/toolbox/cut_pll_features.def"
-#undef FEATURE
+// Which base families have each feature, as a rule: ONLY those families, or all EXCEPT them. The report shows a PLL
+// setting where the family has it, so these agree with the report's PLL columns.
+
+bool CUT_PLL_UTIL::is_multiple_pll_types_supported(const CDB_ATOM_NODE* atom)
+{
+    return has_feature(atom, EXCEPT, {DEV_FAMILY_SORREL, DEV_FAMILY_PENDROWII, DEV_FAMILY_GALTOR});
+}
+
+bool CUT_PLL_UTIL::is_external_feedback_mode_supported(const CDB_ATOM_NODE* atom)
+{
+    return has_feature(atom, EXCEPT, {DEV_FAMILY_PENDROWII, THIRD_GENERATION});
+}
+
+bool CUT_PLL_UTIL::is_feedback_source_specification_supported(const CDB_ATOM_NODE* atom)
+{
+    return has_feature(atom, EXCEPT, {DEV_FAMILY_PENDROWII, THIRD_GENERATION});
+}
+
+bool CUT_PLL_UTIL::is_multiple_switch_over_types_supported(const CDB_ATOM_NODE* atom)
+{
+    return has_feature(atom, ONLY, {DEV_FAMILY_LOWBECK, DEV_FAMILY_MERROW, THIRD_GENERATION});
+}
+
+bool CUT_PLL_UTIL::is_auto_switch_over_supported(const CDB_ATOM_NODE* atom)
+{
+    return has_feature(atom, EXCEPT, {DEV_FAMILY_PENDROWII, THIRD_GENERATION});
+}
+
+bool CUT_PLL_UTIL::is_self_reset_supported(const CDB_ATOM_NODE* atom)
+{
+    return has_feature(atom, ONLY, {SECOND_GENERATION});
+}
+
+bool CUT_PLL_UTIL::is_gated_lock_supported(const CDB_ATOM_NODE* atom)
+{
+    return has_feature(atom, ONLY, {SECOND_GENERATION});
+}
+
+bool CUT_PLL_UTIL::is_primary_clock_specification_supported(const CDB_ATOM_NODE* atom)
+{
+    return has_feature(atom, EXCEPT, {SECOND_GENERATION, THIRD_GENERATION});
+}
+
+bool CUT_PLL_UTIL::is_vco_post_scale_supported(const CDB_ATOM_NODE* atom)
+{
+    return has_feature(atom, ONLY, {SECOND_GENERATION, THIRD_GENERATION});
+}
+
+bool CUT_PLL_UTIL::is_dpa_programmability_supported(const CDB_ATOM_NODE* atom)
+{
+    return has_feature(atom, ONLY,
+                       {DEV_FAMILY_WJW_LOGIC, DEV_FAMILY_CLX, DEV_FAMILY_CLXIV, DEV_FAMILY_GALTOR, DEV_FAMILY_QUILLON,
+                        DEV_FAMILY_WJW, DEV_FAMILY_BORELL});
+}
+
+bool CUT_PLL_UTIL::is_time_delay_supported(const CDB_ATOM_NODE* atom)
+{
+    return has_feature(atom, EXCEPT, {SECOND_GENERATION, THIRD_GENERATION});
+}
+
+bool CUT_PLL_UTIL::is_spread_spectrum_supported(const CDB_ATOM_NODE* atom)
+{
+    return has_feature(atom, EXCEPT, {DEV_FAMILY_PENDROWII, THIRD_GENERATION});
+}
+
+bool CUT_PLL_UTIL::is_scan_reconfig_supported(const CDB_ATOM_NODE* atom)
+{
+    return has_feature(atom, EXCEPT, {DEV_FAMILY_PENDROWII});
+}
+
+bool CUT_PLL_UTIL::is_counter_cascading_supported(const CDB_ATOM_NODE* atom)
+{
+    return has_feature(atom, ONLY, {DEV_FAMILY_LOWBECK, DEV_FAMILY_MERROW, THIRD_GENERATION});
+}
 
 CDB_PLL_SCAN_CHAIN_ENUM CUT_PLL_UTIL::get_scan_chain(const CDB_ATOM_NODE* atom)
 {

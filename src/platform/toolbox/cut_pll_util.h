@@ -58,15 +58,23 @@ public:
     }
 
     // What the PLLs of the base family of the atom's compile can do; nothing for an atom outside a compile.
-#define FEATURE(name, ...) static bool is_##name##_supported(const CDB_ATOM_NODE* atom);
-#include "platform/toolbox/cut_pll_features.def"
-#undef FEATURE
+    static bool is_multiple_pll_types_supported(const CDB_ATOM_NODE* atom);
+    static bool is_external_feedback_mode_supported(const CDB_ATOM_NODE* atom);
+    static bool is_feedback_source_specification_supported(const CDB_ATOM_NODE* atom);
+    static bool is_multiple_switch_over_types_supported(const CDB_ATOM_NODE* atom);
+    static bool is_auto_switch_over_supported(const CDB_ATOM_NODE* atom);
+    static bool is_self_reset_supported(const CDB_ATOM_NODE* atom);
+    static bool is_gated_lock_supported(const CDB_ATOM_NODE* atom);
+    static bool is_primary_clock_specification_supported(const CDB_ATOM_NODE* atom);
+    static bool is_vco_post_scale_supported(const CDB_ATOM_NODE* atom);
+    static bool is_dpa_programmability_supported(const CDB_ATOM_NODE* atom);
+    static bool is_time_delay_supported(const CDB_ATOM_NODE* atom);
+    static bool is_spread_spectrum_supported(const CDB_ATOM_NODE* atom);
+    static bool is_scan_reconfig_supported(const CDB_ATOM_NODE* atom);
+    static bool is_counter_cascading_supported(const CDB_ATOM_NODE* atom);
 
     // -1 when the atom, which may be of any kind, lacks the parameter.
-    static int get_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id)
-    {
-        return atom->get_or(id, -1);
-    }
+    static int get_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id) { return atom->get_or(id, -1); }
 
     static std::string get_pll_type_user_name(const CDB_ATOM_NODE* atom);
     static CDB_PLL_SCAN_CHAIN_ENUM get_scan_chain(const CDB_ATOM_NODE* atom);
