@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <span>
 
 namespace {
 
@@ -34,7 +36,7 @@ class ANNEALER {
 public:
     ANNEALER(const PNR_DESIGN& design, PNR_BOARD& board)
         : m_design(design), m_blocks(design.fabric.blocks()), m_board(board), m_random(design.problem.seed),
-          m_macro_of(design.clusters.size()), m_stays(design.macros.size()), m_nets_of(design.clusters.size())
+          m_macro_of(design.clusters.size()), m_stays(design.macros.size())
     {
         for (int macro = 0; macro < std::ssize(design.macros); ++macro) {
             const PNR_MACRO& clusters = design.macros[macro];
@@ -84,9 +86,23 @@ private:
     std::vector<POINT> m_points; // by cluster
     std::vector<COLUMNS> m_columns;
 
-    std::vector<std::vector<int>> m_nets; // the clusters of each
-    std::vector<std::vector<int>> m_nets_of;
-    std::vector<int> m_weights; // how many nets join just these clusters
+    std::span<const int> clusters_of(int net) const
+    {
+        return std::span(m_net_clusters).subspan(m_net_starts[net], m_net_starts[net + 1] - m_net_starts[net]);
+    }
+    std::span<const int> nets_of(int cluster) const
+    {
+        return std::span(m_cluster_nets)
+            .subspan(m_cluster_net_starts[cluster], m_cluster_net_starts[cluster + 1] - m_cluster_net_starts[cluster]);
+    }
+
+    // The clusters of every net, net after net, and the nets of every cluster alike, each list in one array rather
+    // than in one of its own: a move reads the lists of the nets it touches, which then lie close together.
+    std::vector<int> m_net_clusters;
+    std::vector<int> m_net_starts = {0}; // by net, and one past the last
+    std::vector<int> m_cluster_nets;
+    std::vector<int> m_cluster_net_starts; // by cluster, and one past the last
+    std::vector<int> m_weights;            // how many nets join just these clusters
     std::vector<int> m_lengths;
     long long m_total_length = 0;
 
@@ -123,16 +139,25 @@ void ANNEALER::collect_nets()
         }
     }
 
+    m_cluster_net_starts.assign(m_design.clusters.size() + 1, 0);
     for (const auto& [clusters, weight] : nets) {
-        const int net = static_cast<int>(m_nets.size());
+        const int net = static_cast<int>(m_weights.size());
+        m_net_clusters.insert(m_net_clusters.end(), clusters.begin(), clusters.end());
+        m_net_starts.push_back(static_cast<int>(m_net_clusters.size()));
         for (const int cluster : clusters)
-            m_nets_of[cluster].push_back(net);
-        m_nets.push_back(clusters);
+            ++m_cluster_net_starts[cluster + 1];
         m_weights.push_back(weight);
         m_lengths.push_back(length_of(net));
         m_total_length += m_lengths.back();
     }
-    m_seen_in_move.assign(m_nets.size(), 0);
+    std::partial_sum(m_cluster_net_starts.begin(), m_cluster_net_starts.end(), m_cluster_net_starts.begin());
+    // Each cluster's nets in the order of the nets.
+    m_cluster_nets.resize(m_net_clusters.size());
+    std::vector<int> filled(m_cluster_net_starts.begin(), m_cluster_net_starts.end() - 1);
+    for (int net = 0; net < std::ssize(m_weights); ++net)
+        for (const int cluster : clusters_of(net))
+            m_cluster_nets[filled[cluster]++] = net;
+    m_seen_in_move.assign(m_weights.size(), 0);
 }
 
 COLUMNS ANNEALER::arrange(const PNR_BLOCK_KIND& kind) const
@@ -156,8 +181,9 @@ COLUMNS ANNEALER::arrange(const PNR_BLOCK_KIND& kind) const
 // Half the perimeter of the box around the net.
 int ANNEALER::length_of(int net) const
 {
-    const int* cluster = m_nets[net].data();
-    const int* const end = cluster + m_nets[net].size();
+    const std::span<const int> clusters = clusters_of(net);
+    const int* cluster = clusters.data();
+    const int* const end = cluster + clusters.size();
     const POINT* const points = m_points.data();
     POINT low = points[*cluster], high = low;
     while (++cluster != end) {
@@ -233,7 +259,7 @@ bool ANNEALER::try_move(int range, double temperature)
     m_new_lengths.clear();
     int growth = 0;
     for (const STEP& step : m_steps) {
-        for (const int net : m_nets_of[step.cluster]) {
+        for (const int net : nets_of(step.cluster)) {
             if (std::exchange(m_seen_in_move[net], m_move_number) == m_move_number)
                 continue;
             m_new_lengths.emplace_back(net, length_of(net));
@@ -254,7 +280,7 @@ bool ANNEALER::try_move(int range, double temperature)
 
 void ANNEALER::run()
 {
-    if (m_movable.empty() || m_nets.empty())
+    if (m_movable.empty() || m_weights.empty())
         return;
     const GEN_RECT grid = m_design.fabric.grid();
     const double widest = std::max(grid.width, grid.height);
@@ -263,7 +289,8 @@ void ANNEALER::run()
     for (int step = 0; step <= k_temperature_steps; ++step) {
         const double share =
             k_first_temperature * std::pow(k_last_temperature / k_first_temperature, 1.0 * step / k_temperature_steps);
-        const double temperature = share * static_cast<double>(m_total_length + 1) / static_cast<double>(m_nets.size());
+        const double temperature =
+            share * static_cast<double>(m_total_length + 1) / static_cast<double>(m_weights.size());
         int accepted = 0;
         for (int move = 0; move < moves; ++move)
             accepted += try_move(static_cast<int>(range), temperature);
