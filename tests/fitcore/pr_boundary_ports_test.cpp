@@ -54,6 +54,44 @@ TEST(PrBoundaryPorts, EachDataPortOfAReconfigurablePartitionGetsOneWireAClockNon
     }
 }
 
+// The ports of a signal into two reconfigurable partitions bear its name both: each partition gets a wire, and a
+// gate, of its own, named with the partition, and a second pass finds them all again.
+TEST(PrBoundaryPorts, ASignalIntoTwoReconfigurablePartitionsGetsAWireInFrontOfEach)
+{
+    for (const bool or_gates : {false, true}) {
+        SCOPED_TRACE(or_gates ? "with OR gates" : "wires only");
+        const SCOPED_SWITCH gates("fitcc_pr_create_gnd_lut_and_or_gate", or_gates ? "on" : "off");
+        PR_TEST_PROJECT project(true);
+        project.add_pr_region("r2", "X3_Y3_X4_Y4", "flex");
+        TEST_FITTER::connect(project.plain_atom, project.slot_atom, DB_DATA_A);
+        TEST_FITTER::connect(project.plain_atom, project.flex_atom, DB_DATA_A);
+        FITCC_PR_UTILITY_IMPL* utility = project.start();
+        CDB_ATOM_NETLIST* netlist = project.fit.compile.netlist();
+        // A wire for each partition, and with gates a gate and a ground atom too.
+        const int atoms_after = netlist->size() + (or_gates ? 6 : 2);
+
+        for (int pass = 1; pass <= 2; ++pass) {
+            SCOPED_TRACE(pass);
+            ASSERT_TRUE(utility->insert_pr_boundary_port_atoms(BPM_BOUNDARY_PORT_TYPE_INPUT));
+            EXPECT_EQ(netlist->size(), atoms_after);
+            const struct {
+                const CDB_ATOM_NODE* atom;
+                const char* wire;
+                const char* gate;
+            } entries[] = {{project.slot_atom, "plain|c~slot~PR_IPORT", "~~top~plain~c~slot~PR_OR"},
+                           {project.flex_atom, "plain|c~flex~PR_IPORT", "~~top~plain~c~flex~PR_OR"}};
+            for (const auto& [atom, wire_name, gate_name] : entries) {
+                const CDB_ATOM_NODE* wire = source_of(atom, DB_DATA_A);
+                EXPECT_EQ(wire->get_string_hpath(), wire_name);
+                EXPECT_TRUE(utility->is_pr_partition_input_wirelut(wire));
+                const CDB_ATOM_NODE* before_wire = source_of(wire, DB_DATA_A);
+                EXPECT_EQ(before_wire->get_string_hpath(), or_gates ? gate_name : "plain|c");
+            }
+            utility->reset();
+        }
+    }
+}
+
 // With the static region fitted, its signals leave it at the wire into the region and enter it at the wire out of
 // the region, whether or not an OR gate stands in front of the first.
 TEST(PrBoundaryPorts, WithVirtualPinsTheWireIntoTheRegionIsAnOutputOfTheStaticLogicAndTheWireOutAnInput)

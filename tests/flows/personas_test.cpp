@@ -57,11 +57,13 @@ struct PERSONAS : TEST_SAMPLE {
 
 struct Personas : testing::Test, PERSONAS {};
 
-// An atom that the reconfigurable partition holds. The atoms at its boundary belong to the static logic, though the
-// wires at its outputs bear the names of its outputs and its ground atom the partition's name.
-bool is_reconfigured(const std::string& atom)
+constexpr const char* k_checker = "parity:checker|";
+
+// An atom that the reconfigurable partition of that instance holds. The atoms at its boundary belong to the static
+// logic, though the wires at its outputs bear the names of its outputs and its ground atom the partition's name.
+bool is_reconfigured(const std::string& atom, std::string_view partition = k_checker)
 {
-    return atom.starts_with("parity:checker|") && !atom.ends_with("~PR_OPORT") && !atom.ends_with("~PR_GND");
+    return atom.starts_with(partition) && !atom.ends_with("~PR_OPORT") && !atom.ends_with("~PR_GND");
 }
 
 // The boundary that the static logic gives the checker: a wire at each port, or also an OR gate with the partition's
@@ -193,6 +195,69 @@ TEST_P(PersonaBits, TwoPersonasShareTheStaticLogicAndItsBits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundaries, PersonaBits, testing::ValuesIn(k_boundaries),
+                         [](const testing::TestParamInfo<BOUNDARY>& info) { return std::string(info.param.name); });
+
+// The counter in a reconfigurable region of its own as well: the reset and the enable enter it and the checker.
+void make_counter_reconfigurable(const std::string& settings)
+{
+    TEST_SAMPLE::edit(settings,
+                      "PARTITION_INSTANCE counter:count\nPARTITION_NETLIST = POST_FIT\n"
+                      "PARTITION_PRESERVATION = PLACEMENT_AND_ROUTING\n",
+                      "PARTITION_INSTANCE counter:count\nPARTITION_ALLOW_MULTIPLE_PERSONAS = ON\n");
+    write_text_file(settings, read_text_file(settings) + "\n[region tally]\nXR_RECTANGLE = X1_Y9_X8_Y16\n"
+                                                         "XR_RESERVED = ON\nXR_RECONFIGURABLE = ON\n"
+                                                         "XR_MEMBER counter:count\n");
+}
+
+// For each atom outside the reconfigurable partitions that feeds atoms inside them, the partitions that it feeds.
+std::map<std::string, std::set<std::string_view>> entries_of(const std::string& revision,
+                                                             const std::vector<std::string_view>& partitions)
+{
+    CMP_FACADE facade(k_base_revision, revision);
+    facade.set_cap_instance(facade.load_cap_instance(revision));
+    HDB_NAME_MGR::init(facade.get_cap_instance());
+    std::map<std::string, std::set<std::string_view>> entries;
+    for (const CDB_ATOM_NODE* atom : facade.get_chip_entry()->get_atom_netlist()->nodes())
+        for (const std::string_view partition : partitions) {
+            if (!is_reconfigured(atom->get_string_hpath(), partition))
+                continue;
+            for (const CDB_ATOM_ITERM* input : atom->iterms())
+                if (const CDB_ATOM_NODE* source = input->get_source_node();
+                    source && !is_reconfigured(source->get_string_hpath(), partition))
+                    entries[source->get_string_hpath()].insert(partition);
+        }
+    return entries;
+}
+
+struct TwoReconfigurablePartitions : testing::TestWithParam<BOUNDARY>, PERSONAS {};
+
+// A signal that enters two reconfigurable partitions is cut at the boundary of each, by a wire of each partition's
+// own, also in the revision that takes the static logic, and with it the wires, from the persona.
+TEST_P(TwoReconfigurablePartitions, EachTakesASignalThatEntersBothThroughAWireOfItsOwn)
+{
+    write_text_file("palvor.ini", GetParam().switches);
+    for (const char* revision : {k_base_revision, k_persona_revision})
+        make_counter_reconfigurable(fmt::format("{}.zsf", revision));
+    ASSERT_SUCCEEDS(compile(k_base_revision));
+    ASSERT_SUCCEEDS(compile(k_persona_revision));
+
+    for (const char* revision : {k_base_revision, k_persona_revision}) {
+        SCOPED_TRACE(revision);
+        const auto entries = entries_of(revision, {"counter:count|", k_checker});
+        int reset_wires = 0;
+        for (const auto& [source, partitions] : entries) {
+            // The clock reaches the regions on its own network.
+            if (source == "clock")
+                continue;
+            EXPECT_TRUE(source.ends_with("~PR_IPORT")) << source;
+            EXPECT_EQ(partitions.size(), 1u) << source;
+            reset_wires += source.starts_with("reset_n~input~");
+        }
+        EXPECT_EQ(reset_wires, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, TwoReconfigurablePartitions, testing::ValuesIn(k_boundaries),
                          [](const testing::TestParamInfo<BOUNDARY>& info) { return std::string(info.param.name); });
 
 // The persona's databases bear the base revision's name, and its boundary ports the base's paths: the persona

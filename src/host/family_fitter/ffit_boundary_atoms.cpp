@@ -1,5 +1,6 @@
 #include "host/family_fitter/ffit_boundary_atoms.h"
 
+#include "db/ztk/ztk_pr_boundary_names.h"
 #include "db/ztk/ztk_pr_utility.h"
 #include "host/family_fitter/ffit_by_name.h"
 #include "platform/base/debug_print.h"
@@ -230,15 +231,22 @@ private:
     }
 
     // A wire at a boundary stands on the reconfigurable partition's port of its port's name and of its direction;
-    // BPM_OPEN when the partition has none.
+    // BPM_OPEN when the partition has none. A signal that enters several partitions has a port of its name into each,
+    // and the wire's name then tells the partition (ZTK_PR_BOUNDARY_NAMES).
     int find_port(const CDB_ATOM_NODE& wire, BPM_BOUNDARY_PORT_TYPE type) const
     {
         const HDB_INSTANCE_NAME* port_name = port_name_of(wire);
-        for (int port = 0; port_name && port < m_partitions.get_num_boundary_ports(); ++port)
+        if (!port_name)
+            return BPM_OPEN;
+        const std::string_view unit = wire.get_instance_name()->get_unit_name();
+        const std::string_view rest = unit.substr(std::min(unit.size(), port_name->get_unit_name().size() + 1));
+        const std::string_view kind = rest.substr(rest.rfind('~') + 1);
+        for (int port = 0; port < m_partitions.get_num_boundary_ports(); ++port)
             if (m_partitions.get_boundary_port_type(port) == type &&
                 m_partitions.get_boundary_port_iname_id(port) == port_name->get_id() &&
                 !m_partitions.is_boundary_port_excluded(port) &&
-                is_reconfigured(m_partitions.get_boundary_port_partition(port)))
+                is_reconfigured(m_partitions.get_boundary_port_partition(port)) &&
+                (rest == kind || rest == ZTK_PR_BOUNDARY_NAMES::partition_suffix_of(m_partitions, port, kind)))
                 return port;
         return BPM_OPEN;
     }

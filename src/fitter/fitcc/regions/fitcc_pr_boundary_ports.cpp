@@ -1,6 +1,7 @@
 // The atoms at the boundaries of reconfigurable and CVP partitions: a wire where a signal enters one, optionally
 // behind an OR gate with the partition's ground atom, and a wire where a signal leaves one. A second pass finds what
 // the first made and makes nothing new.
+#include "db/ztk/ztk_pr_boundary_names.h"
 #include "db/ztk/ztk_pr_utility.h"
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
@@ -23,7 +24,7 @@ constexpr std::string_view k_pr_input_suffix = "PR_IPORT";
 constexpr std::string_view k_cvp_input_suffix = "CVP_IPORT";
 constexpr std::string_view k_output_suffix = "PR_OPORT";
 constexpr std::string_view k_ground_name = "~PR_GND";
-constexpr std::string_view k_or_gate_suffix = "~PR_OR";
+constexpr std::string_view k_or_gate_kind = "PR_OR";
 constexpr std::uint32_t k_wire_name_flag = 0x02000000; // cleared on the names of boundary wires
 constexpr std::uint32_t k_or_gate_name_flag = 0x4000;
 constexpr int k_or_gate_inputs = 2;
@@ -96,6 +97,8 @@ bool FITCC_PR_UTILITY_IMPL::is_port_of_compiled_partition(int pid) const
 
 bool FITCC_PR_UTILITY_IMPL::insert_pr_input_atoms()
 {
+    m_input_names = std::make_unique<ZTK_PR_BOUNDARY_NAMES>(
+        *m_bp_manager, [this](int partition) { return is_pr_or_cvp_partition(partition); });
     // The ports that the pass itself makes are not visited.
     const int num_ports = m_bp_manager->get_num_boundary_ports();
     for (int bp = 0; bp < num_ports; ++bp) {
@@ -108,7 +111,7 @@ bool FITCC_PR_UTILITY_IMPL::insert_pr_input_atoms()
             m_global_boundary_oterms.contains(driver))
             continue;
         const std::string_view suffix = is_pr_partition(pid) ? k_pr_input_suffix : k_cvp_input_suffix;
-        const HDB_INSTANCE_NAME* existing = find_boundary_port_name(bp, suffix);
+        const HDB_INSTANCE_NAME* existing = find_boundary_port_name(bp, input_atom_suffix(bp, suffix));
         const CDB_ATOM_NODE* driver_node = driver->get_my_node();
         INTERNAL_ASSERT(driver_node);
         if (existing && driver_node->get_instance_name() == existing &&
@@ -126,8 +129,18 @@ bool FITCC_PR_UTILITY_IMPL::insert_pr_input_atoms()
         else
             insert_input_wire_lut(bp);
     }
+    m_input_names.reset();
     dump_netlist_after_pr_operation();
     return true;
+}
+
+// The port's name alone names the atom unless it is also the name of another reconfigurable partition's input port,
+// as it is where one signal enters several: the atom's name then carries the partition, so that each partition gets
+// an atom of its own.
+std::string FITCC_PR_UTILITY_IMPL::input_atom_suffix(int bp, std::string_view kind) const
+{
+    INTERNAL_ASSERT_TEXT(m_input_names, "m_input_names");
+    return m_input_names->suffix_of(bp, kind);
 }
 
 HDB_INSTANCE_NAME* FITCC_PR_UTILITY_IMPL::find_boundary_port_name(int bpid, std::string_view ext) const
@@ -196,9 +209,9 @@ void FITCC_PR_UTILITY_IMPL::insert_input_wire_lut(int bp)
     CDB_ATOM_OTERM* driver = get_boundary_port_driver(get_root_boundary_port(bp));
     INTERNAL_ASSERT_TEXT(driver, "oterm");
     HDB_INSTANCE_NAME* port_name = HDB_NAME_MGR::get_iname(m_bp_manager->get_boundary_port_iname_id(bp));
-    HDB_INSTANCE_NAME* wire_name =
-        port_name ? port_name->create_synthesized_name(is_pr_partition(pid) ? k_pr_input_suffix : k_cvp_input_suffix)
-                  : nullptr;
+    HDB_INSTANCE_NAME* wire_name = port_name ? port_name->create_synthesized_name(input_atom_suffix(
+                                                   bp, is_pr_partition(pid) ? k_pr_input_suffix : k_cvp_input_suffix))
+                                             : nullptr;
     INTERNAL_ASSERT(wire_name);
     wire_name->get_flags().clear_flag(k_wire_name_flag);
     std::unique_ptr<CDB_ATOM_NODE> wire = CUT_LCELL_UTIL::create_wire_lcell_atom(
@@ -293,7 +306,7 @@ void FITCC_PR_UTILITY_IMPL::insert_input_or_gate(int bp)
     std::string or_text = bp_iname->get_hpath_to_root();
     replace_char_in_name(or_text, '|', '~');
     replace_char_in_name(or_text, ':', '~');
-    or_text = "~" + or_text + std::string(k_or_gate_suffix);
+    or_text = "~" + or_text + "~" + input_atom_suffix(bp, k_or_gate_kind);
     HDB_INSTANCE_NAME* or_gate_name = parent_name
                                           ? parent_name->create_child(or_text, k_or_gate_name_flag)
                                           : HDB_INSTANCE_NAME::create_name(nullptr, or_text, k_or_gate_name_flag);
@@ -307,8 +320,8 @@ void FITCC_PR_UTILITY_IMPL::insert_input_or_gate(int bp)
     CDB_ATOM_ITERM* or_b = or_node->get_input_term_by_type(DB_DATA_B);
     CDB_ATOM_OTERM* or_out = or_node->get_output_term_by_type(DB_COMB_OUT);
 
-    HDB_INSTANCE_NAME* wire_name =
-        bp_iname->create_synthesized_name(is_pr_partition(pid) ? k_pr_input_suffix : k_cvp_input_suffix);
+    HDB_INSTANCE_NAME* wire_name = bp_iname->create_synthesized_name(
+        input_atom_suffix(bp, is_pr_partition(pid) ? k_pr_input_suffix : k_cvp_input_suffix));
     INTERNAL_ASSERT(wire_name);
     std::unique_ptr<CDB_ATOM_NODE> wire =
         CUT_LCELL_UTIL::create_wire_lcell_atom(family, wire_name, get_top_atom_hierarchy(), or_out);

@@ -1,5 +1,6 @@
 #include "fitter/fitcc/regions/fitcc_pr_utility_impl.h"
 
+#include "db/ztk/ztk_pr_boundary_names.h"
 #include "db/ztk/ztk_pr_utility.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "platform/base/developer_file.h"

@@ -13,6 +13,7 @@
 
 class BPM_BOUNDARY_PORT_MANAGER;
 class CDB_ATOM_HIERARCHY;
+class ZTK_PR_BOUNDARY_NAMES;
 class HDB_INSTANCE_NAME;
 class RCF_INTERFACE_WRAPPER;
 class FITCC_ENV;
@@ -132,6 +133,8 @@ private:
     bool insert_pr_input_atoms();
     bool insert_pr_output_atoms();
     HDB_INSTANCE_NAME* find_boundary_port_name(int bpid, std::string_view ext) const;
+    // What names the input pass's atom of that kind below the port's name; see ZTK_PR_BOUNDARY_NAMES.
+    std::string input_atom_suffix(int bp, std::string_view kind) const;
     CDB_ATOM_NODE* add_created_atom(std::unique_ptr<CDB_ATOM_NODE> atom, int partition);
     // With virtual pins on, the wire becomes one: bit CDB_ATOM_BITS_VIRTUAL_IO and what its output stands for.
     // `legality` is the text of the internal error for a wire that cannot carry the bit.
@@ -183,4 +186,5 @@ private:
     std::map<int, std::unique_ptr<TSU_POLYGON>> m_tsu_id_to_polygon;
     std::map<std::uint32_t, FITCC_PR_GLOBAL_GID_INFO> m_gid_to_region_info;
     FITCC_PR_GLOBAL_GID_INFO m_empty_gid_info;
+    std::unique_ptr<const ZTK_PR_BOUNDARY_NAMES> m_input_names; // during the input pass
 };
