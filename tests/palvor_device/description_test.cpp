@@ -357,6 +357,10 @@ TEST(DeviceDescription, AHardBlockKeepsToItsColumnAndItsCells)
         {R"({"block": "fpll", "x": 3, "y": 3})", "x: is no column of hard blocks"},
         {R"({"block": "fpll", "x": 4, "y": 8})", "y: the block reaches beyond the last row"},
         {R"({"block": "fpll", "x": 4, "y": 1}, {"block": "fpll", "x": 4, "y": 2})", "covers a cell of another"},
+        {R"({"block": "fpll", "x": 4, "y": 3, "edges": [{"from": "pll_q/pll_r", "to": "X_MUXSEL_3_RE"}]})",
+         "edges[0].from: the die places no block \"pll_q\""},
+        {R"({"block": "fpll", "x": 4, "y": 3, "name": "a", "edges": [{"from": "a/pll_q", "to": "X_MUXSEL_3_RE"}]})",
+         "edges[0].from: names no site or named wire of the block"},
     };
     TEMP_FOLDER folder;
     for (const auto& c : cases) {

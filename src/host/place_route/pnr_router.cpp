@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -80,6 +81,8 @@ private:
     GIDS free_for(const CDB_ATOM_OTERM* output, GIDS gids) const;
     std::vector<int> reserve_kept_wires() const;
     void fix_kept_hops(const SIGNAL& signal, PNR_NET& net) const;
+    bool has_fixed_connections(DEV_GLOBAL_ID gid) const;
+    GIDS find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input) const;
     GIDS find_clock_path(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID global_line, CELL cell);
     GIDS find_control_line(const CDB_ATOM_ITERM* input) const;
     void take_selects(SIGNAL& signal) const;
@@ -224,8 +227,11 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
 {
     const DEV_GLOBAL_ID site = signal.output->get_my_node()->get_location_index();
     GIDS buffers, local_lines, global_lines;
+    const bool has_fixed_lines = has_fixed_connections(site);
     for (const DEV_GLOBAL_ID gid : m_die.get_fanouts(site)) {
         const DEV_ELEMENT_ENUM element = m_die.get_element_enum(gid);
+        if (has_fixed_lines && m_graph.get_edge_graph_type(site, gid) == DDKN_GRAPH_TYPE::FCD)
+            continue; // where no general route can start
         if (m_die.is_router_id(gid))
             (element == DEV_ELEMENT_LOCAL_LINE ? local_lines
              : is_global_line(element)         ? global_lines
@@ -250,6 +256,8 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
             if (confinement && !pnr_is_global(input))
                 if (std::string failure = check_confinement(input, connection.elements, *confinement); !failure.empty())
                     return failure;
+        } else if (GIDS fixed = find_fixed_route(site, input); !fixed.empty()) {
+            connection.elements = std::move(fixed);
         } else if (pnr_is_dedicated(input)) {
             if (m_graph.get_route_element(site)->find_fanout_edge(sink) < 0)
                 return cannot_connect(input,
@@ -295,6 +303,49 @@ void ROUTER::fix_kept_hops(const SIGNAL& signal, PNR_NET& net) const
         }
     }
     net.fixed_hops = static_cast<int>(net.route.size());
+}
+
+bool ROUTER::has_fixed_connections(DEV_GLOBAL_ID gid) const
+{
+    return m_graph.get_node_id(DDKN_GRAPH_TYPE::FCD, gid) >= 0;
+}
+
+// The elements that drive a site by fixed connections are its inputs, numbered by ascending global id. A route into one
+// of them follows fixed connections back from it to the source's site; the shortest is taken, and none when there is
+// none, so that the general routing serves the input instead.
+GIDS ROUTER::find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input) const
+{
+    const DEV_GLOBAL_ID sink = input->get_my_node()->get_location_index();
+    if (!has_fixed_connections(sink) || !has_fixed_connections(source))
+        return {};
+    const auto is_fixed = [&](DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
+        return m_graph.get_edge_graph_type(from, to) == DDKN_GRAPH_TYPE::FCD;
+    };
+    GIDS inputs;
+    std::ranges::copy_if(m_graph.get_fanins(sink), std::back_inserter(inputs),
+                         [&](DEV_GLOBAL_ID fanin) { return is_fixed(fanin, sink); });
+    const std::size_t number = input->get_literal_index();
+    if (number >= inputs.size())
+        return {};
+
+    std::map<DEV_GLOBAL_ID, DEV_GLOBAL_ID> towards_sink{{inputs[number], sink}};
+    std::deque<DEV_GLOBAL_ID> frontier{inputs[number]};
+    for (; !frontier.empty(); frontier.pop_front()) {
+        const DEV_GLOBAL_ID gid = frontier.front();
+        for (const DEV_GLOBAL_ID fanin : m_graph.get_fanins(gid)) {
+            if (!is_fixed(fanin, gid))
+                continue;
+            if (fanin == source) {
+                GIDS route;
+                for (DEV_GLOBAL_ID hop = gid; hop != sink; hop = towards_sink.at(hop))
+                    route.push_back(hop);
+                return route;
+            }
+            if (towards_sink.try_emplace(fanin, gid).second)
+                frontier.push_back(fanin);
+        }
+    }
+    return {};
 }
 
 // A signal takes the first free line of a region, and keeps it for all the cells there.

@@ -4,7 +4,9 @@
 // A signal leaves a site through an output buffer, travels on one-way row and column wires, and enters a cell on one of
 // its input lines, each of which reaches every site there. A global signal runs from a clock buffer over its global
 // line to one of the lines of a clock region, and from there to the clock line of the same number in every cell. The
-// buffers of the clock block drive global lines, and so do those of a hard block that says of which kind.
+// buffers of the clock block drive global lines, and so do those of a hard block that says of which kind. Hard blocks
+// also have lines of fixed connections, which no input line enters, such as the clock lines that run from the output
+// counters of a PLL block to a PHY clock buffer.
 #include "platform/device/description/dev_description.h"
 
 #include "platform/base/internal_error.h"
@@ -173,6 +175,7 @@ public:
     void add_edges(DDKN_ROUTE_INFO&) override
     {
         for_each_cell(&DIE_BUILDER::connect_block_routing);
+        connect_placed_blocks();
         connect_clock_network();
         // The wires and the output buffers have most of the edges: counting them first saves growing the graph.
         for (const bool counting : {true, false}) {
@@ -227,6 +230,11 @@ private:
     void connect_block_routing(int x, int y);
     void connect_links(int x, int y, const GIDS& sites);
     void connect_named_wires(int x, int y);
+    void connect_fixed_lines(const DEV_NAMED_WIRES& wires, const GIDS& chain, const GIDS& sites);
+    GIDS edge_end(const CELL& block, const std::string& name) const;
+    void connect_ends(const CELL& from_block, const std::string& from, const CELL& to_block, const std::string& to,
+                      DDKN_GRAPH_TYPE graph);
+    void connect_placed_blocks();
     GIDS sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const;
     void connect_clock_network();
     void connect_wires(int x, int y);
@@ -473,14 +481,16 @@ void DIE_BUILDER::add_block_routing(int x, int y)
     add_named_wires(x, y);
 }
 
+// The wires of one kind are numbered on over the chains of the cell.
 void DIE_BUILDER::add_named_wires(int x, int y)
 {
     CELL& here = cell(x, y);
+    std::map<DEV_ELEMENT_ENUM, int> numbers;
     for (const DEV_NAMED_WIRES& wires : here.block->named_wires) {
         GIDS& chain = here.named_wires.emplace_back();
-        const DEV_GLOBAL_ID site = sites_of_kind(here.sites.front(), wires.drives).front();
+        int& number = numbers[wires.element];
         for (int index = 0; index < wires.count; ++index) {
-            const DEV_GLOBAL_ID gid = m_die.add_route_element({wires.element, x, y, -1, index});
+            const DEV_GLOBAL_ID gid = m_die.add_route_element({wires.element, x, y, -1, number++});
             const std::string port = fmt::format("{}[{}]", wires.name, index);
             m_die.set_element_name(gid, fmt::format("{}_X{}_Y{}", port, x, y));
             // The wires are ports of the block, which can then be asked for them by name.
@@ -491,7 +501,7 @@ void DIE_BUILDER::add_named_wires(int x, int y)
             here.named.try_emplace(port, gid);
             chain.push_back(gid);
             if (wires.is_select)
-                m_graph.add_clock_input_select(site, gid);
+                m_graph.add_clock_input_select(sites_of_kind(here.sites.front(), wires.drives).front(), gid);
         }
     }
 }
@@ -649,6 +659,10 @@ void DIE_BUILDER::connect_named_wires(int x, int y)
     for (std::size_t kind = 0; kind < here.named_wires.size(); ++kind) {
         const DEV_NAMED_WIRES& wires = here.block->named_wires[kind];
         const GIDS& chain = here.named_wires[kind];
+        if (wires.drives == DEV_ELEMENT_INVALID) {
+            connect_fixed_lines(wires, chain, here.sites.front());
+            continue;
+        }
         const DEV_GLOBAL_ID site = sites_of_kind(here.sites.front(), wires.drives).front();
         const DEALER& lines = cell(x, y).input_lines;
         if (wires.is_select) {
@@ -665,7 +679,52 @@ void DIE_BUILDER::connect_named_wires(int x, int y)
         m_graph.add_edge(chain.back(), site);
     }
     for (const DEV_EXPLICIT_EDGE& edge : here.block->edges)
-        m_graph.add_edge(here.named.at(edge.from), here.named.at(edge.to), edge.graph);
+        connect_ends(here, edge.from, here, edge.to, edge.graph);
+}
+
+// The n-th site of the kind drives the n-th wire.
+void DIE_BUILDER::connect_fixed_lines(const DEV_NAMED_WIRES& wires, const GIDS& chain, const GIDS& sites)
+{
+    if (wires.driven_by == DEV_ELEMENT_INVALID)
+        return;
+    const GIDS drivers = sites_of_kind(sites, wires.driven_by);
+    for (std::size_t n = 0; n < chain.size(); ++n)
+        m_graph.add_edge(drivers[n], chain[n], DDKN_GRAPH_TYPE::FCD);
+}
+
+// The elements of a cell's block that an edge names: a site's role or a wire's port, or each wire of a named chain.
+GIDS DIE_BUILDER::edge_end(const CELL& block, const std::string& name) const
+{
+    if (const auto named = block.named.find(name); named != block.named.end())
+        return {named->second};
+    const auto wires = std::ranges::find(block.block->named_wires, name, &DEV_NAMED_WIRES::name);
+    INTERNAL_ASSERT(wires != block.block->named_wires.end());
+    return block.named_wires[wires - block.block->named_wires.begin()];
+}
+
+void DIE_BUILDER::connect_ends(const CELL& from_block, const std::string& from, const CELL& to_block,
+                               const std::string& to, DDKN_GRAPH_TYPE graph)
+{
+    const GIDS sources = edge_end(from_block, from), destinations = edge_end(to_block, to);
+    for (const DEV_GLOBAL_ID source : sources)
+        for (const DEV_GLOBAL_ID destination : destinations)
+            m_graph.add_edge(source, destination, graph);
+}
+
+// The edges of placed blocks, some of which come from another placed block, which they name before a slash.
+void DIE_BUILDER::connect_placed_blocks()
+{
+    for (const DEV_PLACED_BLOCK& placed : m_description.placed_blocks) {
+        for (const DEV_EXPLICIT_EDGE& edge : placed.edges) {
+            const std::size_t slash = edge.from.find('/');
+            const DEV_PLACED_BLOCK* source = &placed;
+            if (slash != std::string::npos)
+                source = &*std::ranges::find(m_description.placed_blocks, std::string_view(edge.from).substr(0, slash),
+                                             &DEV_PLACED_BLOCK::name);
+            const std::string from = slash == std::string::npos ? edge.from : edge.from.substr(slash + 1);
+            connect_ends(cell(source->x, source->y), from, cell(placed.x, placed.y), edge.to, edge.graph);
+        }
+    }
 }
 
 GIDS DIE_BUILDER::sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const

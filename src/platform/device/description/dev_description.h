@@ -54,17 +54,20 @@ struct DEV_SITE_DESCRIPTION {
 // A chain of routing elements "<name>[0]" ... that the block's input lines enter and whose last element drives the
 // first site of a kind. As a select, the elements are instead the inputs of the multiplexer in front of that site's
 // clock input: the input lines are dealt among them in turn, each drives the site, and the clock input is reached
-// through one of them alone.
+// through one of them alone. Wires that drive no site are lines of fixed connections, which no input line enters:
+// edges join them, and where they are `driven_by` a kind of site, the n-th site of that kind drives the n-th wire.
 struct DEV_NAMED_WIRES {
     DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID;
     std::string name;
     int count = 0;
     DEV_ELEMENT_ENUM drives = DEV_ELEMENT_INVALID;
     bool is_select = false;
+    DEV_ELEMENT_ENUM driven_by = DEV_ELEMENT_INVALID;
 };
 
 // An edge between two elements of a block, each named as a site's role or a named wire's port, such as
-// "X_MUXSEL_3_RE[5]".
+// "X_MUXSEL_3_RE[5]"; a named wire's name alone stands for each of its wires. An edge of a placed block may start in
+// another, which it names before a slash: "pll_r0/FFPLL_CLK".
 struct DEV_EXPLICIT_EDGE {
     std::string from;
     std::string to;
@@ -96,9 +99,10 @@ struct DEV_PLACED_BLOCK {
     const DEV_BLOCK_DESCRIPTION* block = nullptr; // of the family's hard blocks
     int x = 0;
     int y = 0;
-    std::string name;        // the element's own, such as "pll_l0"
-    std::string role;        // its sub-block name, such as "PMA_L0"
-    DEV_DESCRIBED_DATA data; // in addition to the block's
+    std::string name;                     // the element's own, such as "pll_l0"
+    std::string role;                     // its sub-block name, such as "PMA_L0"
+    DEV_DESCRIBED_DATA data;              // in addition to the block's
+    std::vector<DEV_EXPLICIT_EDGE> edges; // into this block, also from other placed blocks
 };
 
 struct DEV_WIRE_DESCRIPTION {

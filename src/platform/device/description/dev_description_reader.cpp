@@ -300,13 +300,26 @@ void read_sites(const VALUE& group, std::vector<DEV_SITE_DESCRIPTION>& sites, in
 
 void read_named_wires(const VALUE& list, DEV_BLOCK_DESCRIPTION& block)
 {
+    const auto sites_of = [&](DEV_ELEMENT_ENUM element) {
+        return std::ranges::count(block.sites, element, &DEV_SITE_DESCRIPTION::element);
+    };
     for (const VALUE& value : list.items()) {
-        value.allow_only({"element", "name", "count", "drives", "select"});
+        value.allow_only({"element", "name", "count", "drives", "select", "driven_by"});
         DEV_NAMED_WIRES& wires = block.named_wires.emplace_back(DEV_NAMED_WIRES{
-            read_element(value["element"]), value["name"].text(), value["count"].number(1, k_max_per_cell),
-            read_element(value["drives"]), value.flag("select")});
-        value["drives"].require(std::ranges::count(block.sites, wires.drives, &DEV_SITE_DESCRIPTION::element),
-                                "the block has no site of that kind");
+            read_element(value["element"]), value["name"].text(), value["count"].number(1, k_max_per_cell)});
+        if (value.has("drives")) {
+            wires.drives = read_element(value["drives"]);
+            value["drives"].require(sites_of(wires.drives) > 0, "the block has no site of that kind");
+            wires.is_select = value.flag("select");
+        } else {
+            value.require(!value.has("select"), "a select drives a site");
+        }
+        if (value.has("driven_by")) {
+            value.require(!value.has("drives"), "wires that a site drives are lines of fixed connections");
+            wires.driven_by = read_element(value["driven_by"]);
+            value["driven_by"].require(sites_of(wires.driven_by) >= wires.count,
+                                       "the block has fewer sites of that kind than wires");
+        }
     }
 }
 
@@ -319,31 +332,46 @@ void collect_site_names(const std::vector<DEV_SITE_DESCRIPTION>& sites, std::set
     }
 }
 
+// What an edge may name in the block: its sites' roles, its named wires' ports, and the named wires as a whole.
+std::set<std::string> edge_ends_of(const DEV_BLOCK_DESCRIPTION& block)
+{
+    std::set<std::string> names;
+    collect_site_names(block.sites, names);
+    for (const DEV_NAMED_WIRES& wires : block.named_wires) {
+        names.insert(wires.name);
+        for (int index = 0; index < wires.count; ++index)
+            names.insert(fmt::format("{}[{}]", wires.name, index));
+    }
+    return names;
+}
+
 constexpr std::pair<std::string_view, DDKN_GRAPH_TYPE> k_graph_names[] = {{"all", DDKN_GRAPH_TYPE::ALL},
                                                                           {"blc", DDKN_GRAPH_TYPE::BLC},
                                                                           {"crf", DDKN_GRAPH_TYPE::CRF},
                                                                           {"fcd", DDKN_GRAPH_TYPE::FCD}};
 
+DEV_EXPLICIT_EDGE read_edge(const VALUE& value)
+{
+    value.allow_only({"from", "to", "graph"});
+    DEV_EXPLICIT_EDGE edge{value["from"].text(), value["to"].text()};
+    if (value.has("graph")) {
+        const std::string graph = value["graph"].text();
+        const auto found =
+            std::ranges::find(k_graph_names, graph, &std::pair<std::string_view, DDKN_GRAPH_TYPE>::first);
+        value["graph"].require(found != std::end(k_graph_names), "is none of all, blc, crf and fcd");
+        edge.graph = found->second;
+    }
+    return edge;
+}
+
 // Both ends must name an element of the block.
 void read_edges(const VALUE& list, DEV_BLOCK_DESCRIPTION& block)
 {
-    std::set<std::string> names;
-    collect_site_names(block.sites, names);
-    for (const DEV_NAMED_WIRES& wires : block.named_wires)
-        for (int index = 0; index < wires.count; ++index)
-            names.insert(fmt::format("{}[{}]", wires.name, index));
+    const std::set<std::string> names = edge_ends_of(block);
     for (const VALUE& value : list.items()) {
-        value.allow_only({"from", "to", "graph"});
-        DEV_EXPLICIT_EDGE& edge = block.edges.emplace_back(DEV_EXPLICIT_EDGE{value["from"].text(), value["to"].text()});
+        block.edges.push_back(read_edge(value));
         for (const char* end : {"from", "to"})
             value[end].require(names.contains(value[end].text()), "names no site or named wire of the block");
-        if (value.has("graph")) {
-            const std::string graph = value["graph"].text();
-            const auto found =
-                std::ranges::find(k_graph_names, graph, &std::pair<std::string_view, DDKN_GRAPH_TYPE>::first);
-            value["graph"].require(found != std::end(k_graph_names), "is none of all, blc, crf and fcd");
-            edge.graph = found->second;
-        }
     }
 }
 
@@ -501,12 +529,35 @@ void read_columns(const VALUE& value, const DEV_FAMILY_DESCRIPTION& family, DEV_
     }
 }
 
+// An edge ends in the placed block and starts there or in another that it names: "pll_r0/FFPLL_CLK".
+void read_placed_edges(const VALUE& list, const DEV_DIE_DESCRIPTION& die, DEV_PLACED_BLOCK& placed)
+{
+    const auto require_end = [&](const VALUE& end, const DEV_PLACED_BLOCK& block, std::string_view name) {
+        end.require(edge_ends_of(*block.block).contains(std::string(name)), "names no site or named wire of the block");
+    };
+    for (const VALUE& value : list.items()) {
+        const DEV_EXPLICIT_EDGE& edge = placed.edges.emplace_back(read_edge(value));
+        require_end(value["to"], placed, edge.to);
+        const std::size_t slash = edge.from.find('/');
+        if (slash == std::string::npos) {
+            require_end(value["from"], placed, edge.from);
+            continue;
+        }
+        const std::string_view block_name = std::string_view(edge.from).substr(0, slash);
+        const auto source = std::ranges::find(die.placed_blocks, block_name, &DEV_PLACED_BLOCK::name);
+        value["from"].require(!block_name.empty() && source != die.placed_blocks.end(),
+                              fmt::format("the die places no block \"{}\"", block_name));
+        require_end(value["from"], *source, std::string_view(edge.from).substr(slash + 1));
+    }
+}
+
 // A hard block lies in a column without core blocks, inside the I/O ring, and covers no cell of another.
 void read_placed_blocks(const VALUE& list, const DEV_FAMILY_DESCRIPTION& family, DEV_DIE_DESCRIPTION& die)
 {
     std::set<std::pair<int, int>> covered;
-    for (const VALUE& value : list.items()) {
-        value.allow_only({"block", "x", "y", "name", "role", "data"});
+    const std::vector<VALUE> items = list.items();
+    for (const VALUE& value : items) {
+        value.allow_only({"block", "x", "y", "name", "role", "data", "edges"});
         const std::string kind = value["block"].text();
         value["block"].require(family.hard_blocks.contains(kind), fmt::format("there is no hard block \"{}\"", kind));
         DEV_PLACED_BLOCK& placed = die.placed_blocks.emplace_back(DEV_PLACED_BLOCK{
@@ -519,6 +570,10 @@ void read_placed_blocks(const VALUE& list, const DEV_FAMILY_DESCRIPTION& family,
         placed.role = value.has("role") ? value["role"].text() : std::string();
         read_gid_data(value, placed.data);
     }
+    // Once all are placed, so that an edge may come from a block placed later.
+    for (std::size_t placed = 0; placed < items.size(); ++placed)
+        if (items[placed].has("edges"))
+            read_placed_edges(items[placed]["edges"], die, die.placed_blocks[placed]);
 }
 
 DEV_DIE_DESCRIPTION read_die(const VALUE& value, const DEV_FAMILY_DESCRIPTION& family)
