@@ -3,6 +3,7 @@
 #include "support/flows/test_flow.h"
 
 #include <array>
+#include <filesystem>
 
 // In the order in which they run.
 constexpr std::array<const char*, 3> k_tools = {"palvor_map", "palvor_fit", "palvor_asm"};
@@ -18,6 +19,19 @@ struct DEMO : TEST_SAMPLE {
         for (auto tool = std::ranges::find(k_tools, first_tool); tool != k_tools.end() && result.status == 0; ++tool)
             result = run_tool(*tool);
         return result;
+    }
+};
+
+// A copy of the Halvern V sample, which its script fits.
+struct DEMO48 : TEST_SAMPLE {
+    DEMO48() : TEST_SAMPLE("demo48") { std::filesystem::copy_file(source_path("samples/demo48/fit.tcl"), "fit.tcl"); }
+
+    // Synthesis, the fit of the sample's script and the assembler, up to the first that fails.
+    PROGRAM_RESULT compile() const
+    {
+        synthesize();
+        const PROGRAM_RESULT fit = run_program({program_path("palvor_sh"), "-t", "fit.tcl"});
+        return fit.status == 0 ? run_tool("palvor_asm") : fit;
     }
 };
 

@@ -62,3 +62,41 @@ TEST(ClockSelect, TheLinesOfTheClusterAreDealtAmongTheInputsOfItsSelect)
 }
 
 } // namespace
+
+// The PHY clock buffer beside the fractional-PLL block: each counter n of the block drives the clock line
+// FFPLL_CLK[n], each of which reaches the four PHY clock lines of the buffer, and each of those one input of the
+// buffer. All are fixed connections, which no input line enters.
+TEST(PhyClocks, EveryCounterOfThePllBlockReachesEachPhyClockOverFixedConnections)
+{
+    const DDKN_DIE_INFO& die = derive("HV2KQ100C2");
+    const DDKN_ROUTE_INFO& graph = *die.get_route_info();
+    const std::vector<DEV_GLOBAL_ID>& counters = die.get_global_ids(DEV_ELEMENT_PLL_OUTPUT_COUNTER);
+    const std::vector<DEV_GLOBAL_ID>& buffers = die.get_global_ids(DEV_ELEMENT_PHYCLK_SINK);
+    ASSERT_EQ(buffers.size(), 1U);
+    const auto fixed = [&](DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
+        return graph.get_edge_graph_type(from, to) == DDKN_GRAPH_TYPE::FCD;
+    };
+
+    std::vector<DEV_GLOBAL_ID> lines;
+    for (std::size_t n = 0; n < counters.size(); ++n) {
+        lines.push_back(die.find_element(fmt::format("FFPLL_CLK[{}]_X13_Y1", n)));
+        EXPECT_THAT(graph.get_fanins(lines.back()), ElementsAre(counters[n])) << n;
+        EXPECT_TRUE(fixed(counters[n], lines.back())) << n;
+    }
+    const char* const phy_clocks[] = {"RSC_2X_DQS_CLK", "HR_PHY_CLK", "DQS_1X_2X_CLK", "DQS_CLK"};
+    std::vector<DEV_GLOBAL_ID> inputs;
+    for (int input = 0; input < std::ssize(phy_clocks); ++input) {
+        const DEV_GLOBAL_ID phy_clock = die.find_element(fmt::format("{}[0]_X13_Y5", phy_clocks[input]));
+        EXPECT_EQ(std::vector(graph.get_fanins(phy_clock).begin(), graph.get_fanins(phy_clock).end()), lines);
+        inputs.push_back(die.find_element(fmt::format("PHYCLK_IN[{}]_X13_Y5", input)));
+        EXPECT_THAT(graph.get_fanins(inputs.back()), ElementsAre(phy_clock)) << input;
+        EXPECT_TRUE(fixed(phy_clock, inputs.back()) && fixed(inputs.back(), buffers[0])) << input;
+        EXPECT_EQ(graph.get_route_element(phy_clock)->get_element_enum(), DEV_ELEMENT_BLOCK_INTERNAL_WIRE);
+    }
+    // The buffer's inputs by ascending global id are its inputs 0 to 3.
+    EXPECT_TRUE(std::ranges::is_sorted(inputs));
+    std::vector<DEV_GLOBAL_ID> buffer_inputs;
+    std::ranges::copy_if(graph.get_fanins(buffers[0]), std::back_inserter(buffer_inputs),
+                         [&](DEV_GLOBAL_ID fanin) { return fixed(fanin, buffers[0]); });
+    EXPECT_EQ(buffer_inputs, inputs);
+}

@@ -480,7 +480,9 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
                         {DEV_ELEMENT_HSSI_8G_TX_PCS, 12},
                         {DEV_ELEMENT_HSSI_COMMON_PLD_PCS_INTERFACE, 12},
                         {DEV_ELEMENT_HSSI_PCIE_HIP, 1},
-                        {DEV_ELEMENT_BLOCK_OWNED_WIRE, 6}});
+                        {DEV_ELEMENT_BLOCK_OWNED_WIRE, 6},
+                        {DEV_ELEMENT_PHYCLK_SINK, 1},
+                        {DEV_ELEMENT_BLOCK_INTERNAL_WIRE, 2 * 18 + 8}});
 
     const DEV_GLOBAL_ID upper_pll_block = die.find_element("pll_r1");
     EXPECT_EQ(die.get_int_data(upper_pll_block, DEV_DIE_INFO_INT_PLL_POSITION), 2);
@@ -505,8 +507,9 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
     EXPECT_EQ(die.get_quad_place(die.find_element("pma_r2")), (DEV_QUAD_PLACE{.quad = 1, .position = 0}));
 
     // Each PCS channel holds its interface to the core: twelve more blocks, whose global ids come before the routing's.
-    EXPECT_EQ(die.get_num_global_ids(), 58911);
-    EXPECT_EQ(digest_hard_block_routing(die), 7633557700214415810U);
+    // The PHY clock buffer and the clock lines of the PLL blocks, with which it came, are 49 elements more.
+    EXPECT_EQ(die.get_num_global_ids(), 58960);
+    EXPECT_EQ(digest_hard_block_routing(die), 7134261475880233822U);
 }
 
 // The smaller die has one fractional-PLL block, the Gen3 hard IP below it, and a six-pack of triplets beside them.
@@ -530,7 +533,9 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
                         {DEV_ELEMENT_HSSI_8G_TX_PCS, 6},
                         {DEV_ELEMENT_HSSI_COMMON_PLD_PCS_INTERFACE, 6},
                         {DEV_ELEMENT_HSSI_HARD_IP, 1},
-                        {DEV_ELEMENT_LCELL_COMB, 1600}});
+                        {DEV_ELEMENT_LCELL_COMB, 1600},
+                        {DEV_ELEMENT_PHYCLK_SINK, 1},
+                        {DEV_ELEMENT_BLOCK_INTERNAL_WIRE, 18 + 8}});
 
     const DEV_GLOBAL_ID pll_block = die.find_element("pll_r0");
     const DEV_GLOBAL_ID triplet = die.find_element("pma_r1");
@@ -549,9 +554,10 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
               DEV_ELEMENT_HSSI_PCS_CHANNEL);
     EXPECT_EQ(die.get_enclosing_block(interface), triplet);
 
-    // Six interfaces more, each of whose global ids comes before the routing's.
-    EXPECT_EQ(die.get_num_global_ids(), 40458);
-    EXPECT_EQ(digest_hard_block_routing(die), 16133062362982106300U);
+    // Six interfaces more, each of whose global ids comes before the routing's; and 31 elements of the PHY clock buffer
+    // and of the PLL block's clock lines.
+    EXPECT_EQ(die.get_num_global_ids(), 40489);
+    EXPECT_EQ(digest_hard_block_routing(die), 6012315353545598618U);
 }
 
 // Each PLL of a fractional-PLL block reaches the output counters of its side and those between the two: the first
