@@ -197,6 +197,31 @@ TEST_P(PersonaBits, TwoPersonasShareTheStaticLogicAndItsBits)
 INSTANTIATE_TEST_SUITE_P(Boundaries, PersonaBits, testing::ValuesIn(k_boundaries),
                          [](const testing::TestParamInfo<BOUNDARY>& info) { return std::string(info.param.name); });
 
+// The rows of the report's partition statistics about connections and ports, from "Connections" to the table's end.
+std::string boundary_statistics(const std::string& report_file)
+{
+    const std::string report = read_text_file(report_file);
+    const std::size_t table = report.find("Fitter Partition Statistics\n---");
+    const std::size_t first = report.find("| Connections ", table);
+    const std::size_t end = report.find("\n\n", first);
+    EXPECT_NE(table, std::string::npos);
+    EXPECT_NE(first, std::string::npos);
+    return first == std::string::npos ? std::string() : report.substr(first, end - first);
+}
+
+// The wires at the checker's boundary that the persona revision takes from the static persona are joined to the
+// checker's signals and to the boundary ports as the base revision's fit joined its own: each partition's connections
+// and ports read the same in both reports.
+TEST_F(Personas, APersonaRevisionJoinsTheBoundaryWiresAsTheBaseRevision)
+{
+    ASSERT_SUCCEEDS(compile(k_base_revision));
+    ASSERT_SUCCEEDS(compile(k_persona_revision));
+    const std::string base = boundary_statistics(fmt::format("{}.fit.rpt", k_base_revision));
+    EXPECT_THAT(base,
+                HasSubstr("|     -- Output Ports                                  | 8                   | 16     "));
+    EXPECT_EQ(boundary_statistics(fmt::format("{}.fit.rpt", k_persona_revision)), base);
+}
+
 // The counter in a reconfigurable region of its own as well: the reset and the enable enter it and the checker.
 void make_counter_reconfigurable(const std::string& settings)
 {

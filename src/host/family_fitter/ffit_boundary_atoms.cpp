@@ -67,6 +67,8 @@ public:
         }
         for (const auto& [original, copied] : copies)
             join_inputs(*original, *copied, names);
+        // Each wire is joined to the signal of its port and takes what the signal fed through the port, as the fit's
+        // own wires do; that is all the stored wire fed, in the static logic as in the partition.
         for (const auto& [original, copied] : copies) {
             const std::string name = copied->get_string_hpath();
             if (is_input_wire(name)) {
@@ -76,7 +78,6 @@ public:
                 if (const CDB_ATOM_OTERM* signal = join_port_signal(*copied))
                     take_port_fanouts(*copied, *signal);
             }
-            join_static_fanouts(*original, *copied, names);
         }
         for (const auto& [original, copied] : copies)
             index(copied);
@@ -172,27 +173,6 @@ private:
                 current->insert_fanout(copied_input);
             else
                 copied_input->disconnect_from_source();
-        }
-    }
-
-    // The copy feeds the atoms of the static logic that the stored atom fed.
-    void join_static_fanouts(const CDB_ATOM_NODE& stored, CDB_ATOM_NODE& copied,
-                             const HDB_CMP_ACTION_PT_INSTANCE& names) const
-    {
-        for (const CDB_ATOM_OTERM* output : stored.oterms()) {
-            CDB_ATOM_OTERM* copied_output =
-                copied.get_output_term_by_type(output->get_port_type(), output->get_port_index());
-            for (const CDB_ATOM_ITERM* fanout : output->fanouts()) {
-                const CDB_ATOM_NODE* destination = fanout->get_my_node();
-                if (m_copy_of.contains(destination))
-                    continue;
-                CDB_ATOM_NODE* current = m_atoms.find(stored_path(destination->get_instance_name_id(), names));
-                if (!current || is_reconfigured(m_partitions.get_node_partition(current)))
-                    continue;
-                if (CDB_ATOM_ITERM* input =
-                        current->get_input_term_by_type(fanout->get_port_type(), fanout->get_port_index()))
-                    copied_output->insert_fanout(input);
-            }
         }
     }
 
