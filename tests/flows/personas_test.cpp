@@ -222,6 +222,30 @@ TEST_F(Personas, APersonaRevisionJoinsTheBoundaryWiresAsTheBaseRevision)
     EXPECT_EQ(boundary_statistics(fmt::format("{}.fit.rpt", k_persona_revision)), base);
 }
 
+// Names that mean something to Tcl, to a shell or to a file system, for the checker and its region.
+constexpr const char* k_odd_partition = R"(odd [part] {x} $y "q")";
+constexpr const char* k_odd_region = R"(box [1] {a b} $z "r")";
+
+TEST_F(Personas, AReconfigurablePartitionAndRegionWithOddNamesPassAsData)
+{
+    for (const char* revision : {k_base_revision, k_persona_revision}) {
+        const std::string settings = fmt::format("{}.zsf", revision);
+        edit(settings, "[partition checker]", R"([partition "odd [part] {x} $y ""q"""])");
+        edit(settings, "[region slot]", R"([region "box [1] {a b} $z ""r"""])");
+    }
+    ASSERT_SUCCEEDS(compile(k_base_revision));
+    const PROGRAM_RESULT blue = compile(k_persona_revision);
+    ASSERT_EQ(blue.status, 0) << blue.output;
+    // The persona's file bears the partition's name as the partitions' databases do.
+    const std::string persona = "persona/blue.odd%20%5Bpart%5D%20%7Bx%7D%20%24y%20%22q%22.persona";
+    EXPECT_THAT(blue.output, HasSubstr(fmt::format("Generating persona file \"{}\" for reconfigurable partition "
+                                                   "\"{}\"",
+                                                   persona, k_odd_partition)));
+    EXPECT_TRUE(fs::exists(persona));
+    const std::string report = read_text_file("blue.fit.rpt");
+    EXPECT_THAT(report, AllOf(HasSubstr(k_odd_partition), HasSubstr(k_odd_region)));
+}
+
 // The counter in a reconfigurable region of its own as well: the reset and the enable enter it and the checker.
 void make_counter_reconfigurable(const std::string& settings)
 {

@@ -62,6 +62,24 @@ TEST_F(SecuredRegions, GiveTheSecurityReportAndTheVerificationTemplate)
     EXPECT_THAT(verification, HasSubstr("device \"HV8KQ144C2\""));
 }
 
+// A name that means something to Tcl, to a shell or to a file system, for the counter's secured region.
+TEST_F(SecuredRegions, AnOddRegionNamePassesThroughTheReportTheTemplateAndTheChecks)
+{
+    constexpr const char* k_odd_region = R"(box [1] {a b} $z "r")";
+    edit("secured.zsf", "[region counter_area]", R"([region "box [1] {a b} $z ""r"""])");
+    use_floorplan(SOUND);
+    ASSERT_SUCCEEDS(run_tool("palvor_fit"));
+    EXPECT_TRUE(has_row(read_text_file("secured.fit.rpt"), {fmt::format("| {} ", k_odd_region), "| Level 1 "}));
+    EXPECT_THAT(read_text_file("secured.palvor_ksv"), HasSubstr(R"(region "box [1] {a b} $z \"r\"")"));
+
+    use_floorplan(NO_INTERFACE_BETWEEN);
+    const PROGRAM_RESULT fit = run_tool("palvor_fit");
+    EXPECT_EQ(fit.status, EXIT_FAILURE);
+    EXPECT_THAT(fit.output, HasSubstr(fmt::format("is an output of secured region \"{}\", and is missing a security "
+                                                  "routing interface assignment",
+                                                  k_odd_region)));
+}
+
 struct LEAKY_FLOORPLAN {
     FLOORPLAN floorplan;
     const char* error;
