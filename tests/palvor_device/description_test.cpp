@@ -482,7 +482,7 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
                         {DEV_ELEMENT_HSSI_PCIE_HIP, 1},
                         {DEV_ELEMENT_BLOCK_OWNED_WIRE, 6},
                         {DEV_ELEMENT_PHYCLK_SINK, 1},
-                        {DEV_ELEMENT_BLOCK_INTERNAL_WIRE, 2 * 18 + 8}});
+                        {DEV_ELEMENT_BLOCK_INTERNAL_WIRE, 2 * (18 + 2) + 8}});
 
     const DEV_GLOBAL_ID upper_pll_block = die.find_element("pll_r1");
     EXPECT_EQ(die.get_int_data(upper_pll_block, DEV_DIE_INFO_INT_PLL_POSITION), 2);
@@ -507,9 +507,9 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
     EXPECT_EQ(die.get_quad_place(die.find_element("pma_r2")), (DEV_QUAD_PLACE{.quad = 1, .position = 0}));
 
     // Each PCS channel holds its interface to the core: twelve more blocks, whose global ids come before the routing's.
-    // The PHY clock buffer and the clock lines of the PLL blocks, with which it came, are 49 elements more.
-    EXPECT_EQ(die.get_num_global_ids(), 58960);
-    EXPECT_EQ(digest_hard_block_routing(die), 7134261475880233822U);
+    // The PHY clock buffer and the clock and feedback lines of the PLL blocks are 53 elements more.
+    EXPECT_EQ(die.get_num_global_ids(), 58964);
+    EXPECT_EQ(digest_hard_block_routing(die), 4979492850874469780U);
 }
 
 // The smaller die has one fractional-PLL block, the Gen3 hard IP below it, and a six-pack of triplets beside them.
@@ -535,7 +535,7 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
                         {DEV_ELEMENT_HSSI_HARD_IP, 1},
                         {DEV_ELEMENT_LCELL_COMB, 1600},
                         {DEV_ELEMENT_PHYCLK_SINK, 1},
-                        {DEV_ELEMENT_BLOCK_INTERNAL_WIRE, 18 + 8}});
+                        {DEV_ELEMENT_BLOCK_INTERNAL_WIRE, 18 + 2 + 8}});
 
     const DEV_GLOBAL_ID pll_block = die.find_element("pll_r0");
     const DEV_GLOBAL_ID triplet = die.find_element("pma_r1");
@@ -554,10 +554,10 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
               DEV_ELEMENT_HSSI_PCS_CHANNEL);
     EXPECT_EQ(die.get_enclosing_block(interface), triplet);
 
-    // Six interfaces more, each of whose global ids comes before the routing's; and 31 elements of the PHY clock buffer
-    // and of the PLL block's clock lines.
-    EXPECT_EQ(die.get_num_global_ids(), 40489);
-    EXPECT_EQ(digest_hard_block_routing(die), 6012315353545598618U);
+    // Six interfaces more, each of whose global ids comes before the routing's; and 33 elements of the PHY clock buffer
+    // and of the PLL block's clock and feedback lines.
+    EXPECT_EQ(die.get_num_global_ids(), 40491);
+    EXPECT_EQ(digest_hard_block_routing(die), 14889762886685851270U);
 }
 
 // Each PLL of a fractional-PLL block reaches the output counters of its side and those between the two: the first
