@@ -181,9 +181,8 @@ COLUMNS ANNEALER::arrange(const PNR_BLOCK_KIND& kind) const
 // Half the perimeter of the box around the net.
 int ANNEALER::length_of(int net) const
 {
-    const std::span<const int> clusters = clusters_of(net);
-    const int* cluster = clusters.data();
-    const int* const end = cluster + clusters.size();
+    const int* cluster = m_net_clusters.data() + m_net_starts[net];
+    const int* const end = m_net_clusters.data() + m_net_starts[net + 1];
     const POINT* const points = m_points.data();
     POINT low = points[*cluster], high = low;
     while (++cluster != end) {
