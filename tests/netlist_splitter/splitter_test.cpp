@@ -74,6 +74,12 @@ TEST_F(NetlistSplitter, EachPartitionGetsItsOwnDatabasesOfBothStages)
     EXPECT_FALSE(right_chip->get_atom_netlist()->get_node_by_id(sink->get_id())->iterms()[0]->is_connected());
     const auto top_chip = CMP_PARTITION_DATABASE::of(stored("Top"), DBM_TYPE_CMP).read_chip();
     EXPECT_THAT(names_in(*top_chip), UnorderedElementsAre("top_q"));
+    // What every partition gets the same of is one file, not a copy for each.
+    const CMP_PARTITION_DATABASE right = CMP_PARTITION_DATABASE::of(stored("right"), DBM_TYPE_CMP);
+    for (const DBM_SEGMENT segment : {DBM_SEGMENT::HIERARCHY, DBM_SEGMENT::BOUNDARY_PORTS})
+        EXPECT_TRUE(FIO_FILE_SYSTEM::is_same_file(left.get_file(segment), right.get_file(segment)));
+    EXPECT_FALSE(
+        FIO_FILE_SYSTEM::is_same_file(left.get_file(DBM_SEGMENT::NETLIST), right.get_file(DBM_SEGMENT::NETLIST)));
 
     const CMP_PARTITION_DATABASE synthesized = CMP_PARTITION_DATABASE::of(stored("left"), DBM_TYPE_MAP);
     ASSERT_TRUE(synthesized.exists());

@@ -111,7 +111,8 @@ public:
     {
         const std::string from = get_full_filename(partition, from_stage);
         const std::string to = get_full_filename(partition, to_stage);
-        const bool result = FIO_FILE_SYSTEM::copy(from, to);
+        // Database files are replaced whole, never written in place, so the copy may be the same file.
+        const bool result = FIO_FILE_SYSTEM::share(from, to);
         ztk_debug_print(result ? "Copied %s to %s" : "Failed to copy %s to %s", from.c_str(), to.c_str());
         return result;
     }
@@ -224,7 +225,7 @@ bool ZTK_DB_UTIL::copy_partition_db(const IDU_PARTITION* partition, const char* 
     const bool constraints_copied = RCF_DB_MANAGER::copy_pdb(from, to);
     // A companion file that the stage has must reach the copy: a failed write is no success.
     for (const char* extension : k_companion_extensions)
-        if (FIO_FILE_SYSTEM::exists(from + extension) && !FIO_FILE_SYSTEM::copy(from + extension, to + extension))
+        if (FIO_FILE_SYSTEM::exists(from + extension) && !FIO_FILE_SYSTEM::share(from + extension, to + extension))
             return false;
     return from_stage == DBM_TYPE_CMP ? constraints_copied : true;
 }

@@ -32,6 +32,8 @@
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -102,28 +104,67 @@ struct STORED_STAGE {
     const CDB_ATOM_NETLIST* netlist() const { return chip ? chip->get_atom_netlist() : nullptr; }
 };
 
-// The name trees of the stored partitions. The netlist splitter gives every partition of a stage a copy of the same
-// name tree, the revision's, so a file that holds the same bytes as one read before is not read again.
+// The files that the partitions bring of one kind, each taken once. The netlist splitter gives every partition of a
+// stage the same name tree, the revision's, and every partition of a fit that fit's routing: as second names of one
+// file, which are known without reading them, or as copies, which hold the same bytes as one taken before.
+template <class TAKEN>
+class SHARED_PARTITION_FILES {
+public:
+    // What was taken of the file or of one that holds the same bytes; null when none was.
+    const TAKEN* find(const std::string& file) const
+    {
+        for (const ENTRY& entry : m_taken)
+            if (FIO_FILE_SYSTEM::is_same_file(entry.file, file))
+                return &entry.taken;
+        const std::optional<std::uintmax_t> size = size_of(file);
+        std::optional<std::string> bytes;
+        for (const ENTRY& entry : m_taken) {
+            if (!size || entry.size != size)
+                continue;
+            if (!bytes && !(bytes = fio_read_file(file)))
+                return nullptr;
+            if (fio_read_file(entry.file) == bytes)
+                return &entry.taken;
+        }
+        return nullptr;
+    }
+
+    void add(const std::string& file, TAKEN taken) { m_taken.push_back({file, size_of(file), std::move(taken)}); }
+
+private:
+    static std::optional<std::uintmax_t> size_of(const std::string& file)
+    {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        return error ? std::nullopt : std::optional(size);
+    }
+
+    struct ENTRY {
+        std::string file;
+        std::optional<std::uintmax_t> size;
+        TAKEN taken;
+    };
+    std::vector<ENTRY> m_taken;
+};
+
+// The name trees of the stored partitions.
 class STORED_HIERARCHIES {
 public:
     // Throws PDB_DATABASE_EXCEPTION for a damaged file; null when there is none.
     std::shared_ptr<const HDB_CMP_ACTION_PT_INSTANCE> read(const CMP_PARTITION_DATABASE& database)
     {
         const std::string file = database.get_file(DBM_SEGMENT::HIERARCHY);
-        std::optional<std::string> bytes = fio_read_file(file);
-        if (!bytes)
-            return database.read_hierarchy();
-        for (const auto& [read_bytes, hierarchy] : m_read)
-            if (read_bytes == *bytes)
-                return hierarchy;
-        std::shared_ptr<const HDB_CMP_ACTION_PT_INSTANCE> hierarchy = database.read_hierarchy();
+        if (const HIERARCHY* hierarchy = m_read.find(file))
+            return *hierarchy;
+        HIERARCHY hierarchy = database.read_hierarchy();
         if (hierarchy)
-            m_read.emplace_back(std::move(*bytes), hierarchy);
+            m_read.add(file, hierarchy);
         return hierarchy;
     }
 
 private:
-    std::vector<std::pair<std::string, std::shared_ptr<const HDB_CMP_ACTION_PT_INSTANCE>>> m_read;
+    using HIERARCHY = std::shared_ptr<const HDB_CMP_ACTION_PT_INSTANCE>;
+    SHARED_PARTITION_FILES<HIERARCHY> m_read;
 };
 
 // Throws PDB_DATABASE_EXCEPTION for a damaged database; empty when the stage is not stored.
@@ -253,8 +294,7 @@ bool write_earlier_routing(const CMP_FACADE& facade, const RCF_INTERFACE_WRAPPER
     return false;
 }
 
-// The routing that the partitions bring from their last fits. The netlist splitter gives every partition of a fit a
-// copy of that fit's routing, so most files that the partitions bring are the same: each is merged once.
+// The routing that the partitions bring from their last fits, each file merged once.
 class EARLIER_ROUTING {
 public:
     // The routing that the stage of the partition kept joins the earlier routing.
@@ -263,21 +303,20 @@ public:
         const std::string base_name = CMP_PARTITION_DATABASE::of(stored, stage).get_base_name();
         if (!RCF_DB_MANAGER::exists_pdb(base_name))
             return true;
-        std::optional<std::string> bytes = fio_read_file(RCF_DB_MANAGER::get_file_name(base_name));
-        if (bytes && std::ranges::find(m_merged_files, *bytes) != m_merged_files.end())
+        const std::string file = RCF_DB_MANAGER::get_file_name(base_name);
+        if (m_merged_files.find(file))
             return true;
         const std::unique_ptr<RCF_INTERFACE_WRAPPER> kept(RCF_DB_MANAGER::load_pdb(base_name));
         if (!kept || !m_routing.merge(kept.get(), nullptr))
             return false;
-        if (bytes)
-            m_merged_files.push_back(std::move(*bytes));
+        m_merged_files.add(file, true);
         return true;
     }
     const RCF_INTERFACE_WRAPPER& constraints() const { return m_routing; }
 
 private:
     RCF_INTERFACE_WRAPPER m_routing;
-    std::vector<std::string> m_merged_files; // the contents of each file merged
+    SHARED_PARTITION_FILES<bool> m_merged_files;
 };
 
 // `is_kept` tells whether the partition took its last fit.

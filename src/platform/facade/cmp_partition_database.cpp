@@ -68,7 +68,8 @@ bool CMP_PARTITION_DATABASE::copy_to(std::string_view stage) const
     const CMP_PARTITION_DATABASE target(m_file_path, stage);
     target.remove();
     bool all_copied = true;
+    // The files of a database are replaced whole, never written in place, so a copy may be the same file.
     for (const std::string& file : FIO_FILE_SYSTEM::find_files(m_base_name + ".*"))
-        all_copied &= FIO_FILE_SYSTEM::copy(file, target.m_base_name + file.substr(m_base_name.size()));
+        all_copied &= FIO_FILE_SYSTEM::share(file, target.m_base_name + file.substr(m_base_name.size()));
     return all_copied;
 }

@@ -60,13 +60,13 @@ std::vector<std::set<int>> ids_by_partition(const CDB_ATOM_NETLIST& netlist,
 }
 
 // The files that every partition of a stage gets a copy of: the revision's own, and the name tree that the first
-// partition's was written as. Each is read once for all the partitions.
+// partition's was written as. Each copy is a second name of the one file where the file system allows, and so costs
+// neither a read nor a write; the merge of the next fit knows such copies for one another without reading them.
 class SHARED_FILES {
 public:
-    void copy_if_present(const std::string& from, const std::string& to)
+    static void copy_if_present(const std::string& from, const std::string& to)
     {
-        const std::optional<std::string>& bytes = read(from);
-        if (bytes && !fio_write_file(to, *bytes))
+        if (FIO_FILE_SYSTEM::exists(from) && !FIO_FILE_SYSTEM::share(from, to))
             throw PDB_DATABASE_EXCEPTION(fmt::format("Can't copy database file {} to {}", from, to));
     }
 
@@ -76,29 +76,14 @@ public:
         const std::string file = database.get_file(DBM_SEGMENT::HIERARCHY);
         if (!m_hierarchy) {
             database.write_hierarchy(cap_inst);
-            m_hierarchy = fio_read_file(file);
-            if (!m_hierarchy)
-                throw PDB_DATABASE_EXCEPTION("Can't read database file " + file);
-        } else if (!fio_write_file(file, *m_hierarchy)) {
+            m_hierarchy = file;
+        } else if (!FIO_FILE_SYSTEM::share(*m_hierarchy, file)) {
             throw PDB_DATABASE_EXCEPTION("Can't write database file " + file);
         }
     }
 
 private:
-    // Empty when the file does not exist; a file that exists but cannot be read is an error.
-    const std::optional<std::string>& read(const std::string& path)
-    {
-        const auto [entry, is_new] = m_files.try_emplace(path);
-        if (is_new && FIO_FILE_SYSTEM::exists(path)) {
-            entry->second = fio_read_file(path);
-            if (!entry->second)
-                throw PDB_DATABASE_EXCEPTION("Can't read database file " + path);
-        }
-        return entry->second;
-    }
-
-    std::map<std::string, std::optional<std::string>> m_files;
-    std::optional<std::string> m_hierarchy;
+    std::optional<std::string> m_hierarchy; // the file of the first partition's name tree
 };
 
 void write_floorplan_result(const CMP_PARTITION_DATABASE& database, const CDB_CHIP_DB_ENTRY& chip,
@@ -134,10 +119,10 @@ std::array<std::pair<std::string, std::string>, 3> revision_file_copies(const CM
              {files.routing, RCF_DB_MANAGER::get_file_name(database.get_base_name())}}};
 }
 
-void copy_revision_files(const CMP_PARTITION_DATABASE& database, const REVISION_FILES& files, SHARED_FILES& shared)
+void copy_revision_files(const CMP_PARTITION_DATABASE& database, const REVISION_FILES& files)
 {
     for (const auto& [from, to] : revision_file_copies(database, files))
-        shared.copy_if_present(from, to);
+        SHARED_FILES::copy_if_present(from, to);
 }
 
 // The chip database first, so that a partition whose hierarchy is stored is whole.
@@ -149,7 +134,7 @@ void write_partition_stage(const CMP_PARTITION_DATABASE& database, const ASPLIT_
                        [&](const CDB_ATOM_NODE& atom) { return ids.contains(atom.get_id()); });
     write_floorplan_result(database, *stage.chip, ids);
 
-    copy_revision_files(database, revision_files_of(stage, revision), shared);
+    copy_revision_files(database, revision_files_of(stage, revision));
     shared.write_hierarchy(database, *stage.cap_inst);
 }
 
@@ -227,13 +212,12 @@ public:
     static void copy_revision_files_again(const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const std::string& revision)
     {
         const REVISION_FILES files = revision_files_of(k_synthesis, revision);
-        SHARED_FILES shared;
         for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition) {
             const CMP_PARTITION_DATABASE database = database_of(bp_manager, partition);
             for (const auto& [from, to] : revision_file_copies(database, files))
                 if (!FIO_FILE_SYSTEM::remove_if_exists(to))
                     throw PDB_DATABASE_EXCEPTION("Can't remove database file " + to);
-            copy_revision_files(database, files, shared);
+            copy_revision_files(database, files);
         }
     }
 

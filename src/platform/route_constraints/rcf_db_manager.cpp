@@ -102,6 +102,7 @@ bool RCF_DB_MANAGER::exists_pdb(const std::string& base_name)
 
 bool RCF_DB_MANAGER::copy_pdb(const std::string& from_base_name, const std::string& to_base_name)
 {
+    // The database is replaced whole, never written in place, so the copy may be the same file.
     return exists_pdb(from_base_name) &&
-           FIO_FILE_SYSTEM::copy(get_file_name(from_base_name), get_file_name(to_base_name));
+           FIO_FILE_SYSTEM::share(get_file_name(from_base_name), get_file_name(to_base_name));
 }
