@@ -166,7 +166,7 @@ bool IDU_PROJECT_INFO::is_fitter_rapid_recompile_enabled()
            info.get_effective_incremental_reuse_mode() == IDU_REUSE_MODE_ON;
 }
 
-IDU_PARTITION::IDU_PARTITION(const IDU_PARTITION_MANAGER* manager, int id, std::string name)
+IDU_PARTITION::IDU_PARTITION(IDU_PARTITION_MANAGER* manager, int id, std::string name)
     : m_manager(manager), m_id(id), m_name(std::move(name))
 {}
 
@@ -320,7 +320,7 @@ bool IDU_PARTITION::get_cross_boundary_absorb_paths_from_outputs_to_inputs() con
 
 bool IDU_PARTITION::set_setting(ACF_VARIABLE_TYPE_ENUM variable, const std::string& value, e_IDU_CHANGE_KIND kind)
 {
-    IDU_PARTITION_MANAGER& manager = const_cast<IDU_PARTITION_MANAGER&>(*m_manager);
+    IDU_PARTITION_MANAGER& manager = *m_manager;
     const ACF_ASSIGNMENT assignment{.variable = variable, .value = value, .section = m_name};
     if (manager.m_storage == IDU_STORAGE_TYPE_COMPILED)
         return manager.is_modifying() && override_for_compile(assignment);

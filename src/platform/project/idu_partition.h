@@ -142,9 +142,10 @@ private:
 
 class IDU_PARTITION {
 public:
-    IDU_PARTITION(const IDU_PARTITION_MANAGER* manager, int id, std::string name);
+    IDU_PARTITION(IDU_PARTITION_MANAGER* manager, int id, std::string name);
 
     const IDU_PARTITION_MANAGER* get_manager() const { return m_manager; }
+    IDU_PARTITION_MANAGER* get_manager() { return m_manager; }
     int get_id() const { return m_id; }
     const std::string& get_name() const { return m_name; }
     /// IDU_INVALID_ID for the root.
@@ -251,7 +252,8 @@ private:
     /// Gives the compile's action point the assignment, as the compiler's own.
     bool override_for_compile(const ACF_ASSIGNMENT& assignment) const;
 
-    const IDU_PARTITION_MANAGER* m_manager;
+    /// The partition's edits go through its manager.
+    IDU_PARTITION_MANAGER* m_manager;
     int m_id;
     std::string m_name;
     int m_parent_id = IDU_INVALID_ID;

@@ -135,7 +135,7 @@ bool IDU_PARTITION_IMPORT::import_partition(IDU_PARTITION& partition)
     msg_post_info(
         fmt::format("Partition \"{}\" was imported from {}", partition.get_name(), partition.get_import_file(false)));
 
-    IDU_PARTITION_MANAGER& manager = const_cast<IDU_PARTITION_MANAGER&>(*partition.get_manager());
+    IDU_PARTITION_MANAGER& manager = *partition.get_manager();
     const std::string name = partition.get_name();
     if (!manager.begin_modify()) {
         msg_post_warning(

@@ -2,7 +2,7 @@
 
 #include "platform/base/internal_error.h"
 
-TSU_REGION::TSU_REGION(const TSU_REGION_MANAGER* manager, int id, std::string name)
+TSU_REGION::TSU_REGION(TSU_REGION_MANAGER* manager, int id, std::string name)
     : m_manager(manager), m_id(id), m_name(std::move(name))
 {}
 

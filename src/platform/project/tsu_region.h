@@ -165,7 +165,7 @@ public:
     using MEMBER_MAP = std::map<std::string, TSU_NODE_MEMBER, std::less<>>;
     using NODE_LOC_MAP = std::map<std::string, TSU_NODE_LOC, std::less<>>;
 
-    TSU_REGION(const TSU_REGION_MANAGER* manager, int id, std::string name);
+    TSU_REGION(TSU_REGION_MANAGER* manager, int id, std::string name);
 
     int get_id() const { return m_id; }
     const std::string& get_name() const { return m_name; }
@@ -228,7 +228,8 @@ private:
     const TSU_REGION* get_parent() const;
     std::vector<int> find_regions(bool (TSU_POLYGON::*relation)(const TSU_POLYGON&) const) const;
 
-    const TSU_REGION_MANAGER* m_manager;
+    /// The region's edits go through its manager.
+    TSU_REGION_MANAGER* m_manager;
     int m_id;
     std::string m_name;
     int m_parent_id = TSU_INVALID_ID;

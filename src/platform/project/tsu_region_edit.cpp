@@ -65,7 +65,7 @@ std::optional<TSU_RECT> box_with(const TSU_REGION& region, const TSU_BULK_EDIT_C
 
 bool TSU_REGION::set_is_pr_region(bool reconfigurable)
 {
-    TSU_REGION_MANAGER& manager = const_cast<TSU_REGION_MANAGER&>(*m_manager);
+    TSU_REGION_MANAGER& manager = *m_manager;
     ACF_SETTINGS* settings = ACF_PROJECT_EDIT::get_settings();
     if (!manager.is_modifying() || !settings || m_id == TSU_ROOT_ID)
         return false;
