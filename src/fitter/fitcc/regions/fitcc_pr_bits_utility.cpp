@@ -125,7 +125,7 @@ std::uint32_t FITCC_PR_BITS_UTILITY::get_msf_id_for_region(int region_id) const
                                                                                           : MSF_ILLEGAL_REGION_ID;
 }
 
-FITCC_PR_REGION_MAP FITCC_PR_BITS_UTILITY::create_location_to_region_map(FITCC_PR_MAP_TYPE type) const
+FITCC_PR_REGION_MAP FITCC_PR_BITS_UTILITY::create_location_to_region_map(FITCC_PR_MAP_TYPE type)
 {
     const TSU_REGION_MANAGER* tsu_region_man = TSU_REGION_MANAGER::get_instance(TSU_STORAGE_TYPE_COMPILED);
     INTERNAL_ASSERT(tsu_region_man);
@@ -148,13 +148,12 @@ FITCC_PR_REGION_MAP FITCC_PR_BITS_UTILITY::create_location_to_region_map(FITCC_P
 
     const CDB_ATOM_NETLIST* atom_netlist = m_env->get_chip_db_entry()->get_atom_netlist();
     INTERNAL_ASSERT(atom_netlist);
-    auto* self = const_cast<FITCC_PR_BITS_UTILITY*>(this); // the block hierarchy is loaded on first use
     for (const CDB_ATOM_NODE* atom : atom_netlist->nodes()) {
         if (m_pr_util->is_pr_atom(atom) || is_boundary_atom(atom))
             continue;
         int block_x = -1;
         int block_y = -1;
-        self->get_block_location_of_atom(atom, block_x, block_y);
+        get_block_location_of_atom(atom, block_x, block_y);
         INTERNAL_ASSERT(block_x != -1 && block_y != -1);
         int& cell = location_to_region_map.cell(block_x, block_y);
         INTERNAL_ASSERT_TEXT(cell == TSU_ROOT_ID || cell == TSU_INVALID_ID,

@@ -99,7 +99,8 @@ public:
     void do_globals_checker();
 
 private:
-    FITCC_PR_REGION_MAP create_location_to_region_map(FITCC_PR_MAP_TYPE type) const;
+    /// Loads the block hierarchy on first use, for the owner map.
+    FITCC_PR_REGION_MAP create_location_to_region_map(FITCC_PR_MAP_TYPE type);
     void record_clock_routing();
     void trace_clock_routing(CDB_ATOM_OTERM* clock, const CDB_RE_OBJECT* output, std::vector<std::uint32_t>& path,
                              const std::optional<FPP_BBOX>& rowclk_box);
