@@ -157,6 +157,12 @@ void init_pll_and_cdr_atoms(CDB_CHIP_DB_ENTRY* chip, DEV_FAMILY_ENUM base_family
         check_cdr_parameters(chip);
 }
 
+void run_hssi_parameter_solver(const CDB_CHIP_DB_ENTRY* cdb_chip)
+{
+    INTERNAL_ASSERT(cdb_chip != 0);
+    CUT_HSSI_PARAMETER_SOLVER(cdb_chip).solve();
+}
+
 } // namespace
 
 void update_cdb_chip(CDB_CHIP_DB_ENTRY* cdb_chip, DEV_FAMILY_ENUM base_family, DEV_FAMILY_ENUM user_family,
@@ -175,6 +181,6 @@ void update_cdb_chip(CDB_CHIP_DB_ENTRY* cdb_chip, DEV_FAMILY_ENUM base_family, D
         DEBUG_PRINTF("Skipping PLL and CDR init at this stage due to missing short-name DB");
     set_default_io_standard_on_pins(cdb_chip);
     PKS_MAIN_UTIL::init_ram_atoms(cdb_chip);
-    CUT_HSSI_PARAMETER_SOLVER(cdb_chip).solve();
+    run_hssi_parameter_solver(cdb_chip);
     cdb_chip->set_netlist_initialized_by_pks(true);
 }

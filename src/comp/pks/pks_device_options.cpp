@@ -19,9 +19,37 @@ public:
         : m_chip(chip), m_defaults(cap->find_section(ACF_SECTION_DEFAULT_DEVICE_OPTIONS)), m_family(family)
     {}
 
+    // Each is null when the assignment does not apply to the family or has no option; the fallback's option then
+    // serves, where there is a fallback.
+    const HDB_BOOL_OPTION* get_family_bool_option(ACF_VARIABLE_TYPE_ENUM variable,
+                                                  ACF_VARIABLE_TYPE_ENUM fallback = ACF_VARIABLE_INVALID) const
+    {
+        return find<HDB_BOOL_OPTION>(variable, fallback);
+    }
+    const HDB_ENUM_OPTION* get_family_enum_option(ACF_VARIABLE_TYPE_ENUM variable,
+                                                  ACF_VARIABLE_TYPE_ENUM fallback = ACF_VARIABLE_INVALID) const
+    {
+        return find<HDB_ENUM_OPTION>(variable, fallback);
+    }
+    const HDB_STRING_OPTION* get_family_string_option(ACF_VARIABLE_TYPE_ENUM variable) const
+    {
+        return find<HDB_STRING_OPTION>(variable, ACF_VARIABLE_INVALID);
+    }
+    const HDB_INT_OPTION* get_family_int_option(ACF_VARIABLE_TYPE_ENUM variable) const
+    {
+        return find<HDB_INT_OPTION>(variable, ACF_VARIABLE_INVALID);
+    }
+
+    bool is_on(ACF_VARIABLE_TYPE_ENUM variable, ACF_VARIABLE_TYPE_ENUM fallback = ACF_VARIABLE_INVALID) const
+    {
+        const HDB_BOOL_OPTION* option = get_family_bool_option(variable, fallback);
+        return option && option->get_value();
+    }
+
+private:
     // That of the first variable which has one. ACF_VARIABLE_INVALID has none.
     template <class OPTION>
-    const OPTION* find(ACF_VARIABLE_TYPE_ENUM variable, ACF_VARIABLE_TYPE_ENUM fallback = ACF_VARIABLE_INVALID) const
+    const OPTION* find(ACF_VARIABLE_TYPE_ENUM variable, ACF_VARIABLE_TYPE_ENUM fallback) const
     {
         for (const ACF_VARIABLE_TYPE_ENUM wanted : {variable, fallback}) {
             if (wanted == ACF_VARIABLE_INVALID || !acf_variable_includes_family(wanted, m_family))
@@ -33,13 +61,6 @@ public:
         return nullptr;
     }
 
-    bool is_on(ACF_VARIABLE_TYPE_ENUM variable, ACF_VARIABLE_TYPE_ENUM fallback = ACF_VARIABLE_INVALID) const
-    {
-        const auto* option = find<HDB_BOOL_OPTION>(variable, fallback);
-        return option && option->get_value();
-    }
-
-private:
     const HDB_SECTION* m_chip;
     const HDB_SECTION* m_defaults;
     DEV_FAMILY_ENUM m_family;
@@ -85,10 +106,22 @@ const VALUE_MAP k_programming_modes{
      {ACF_VALUE_PASSIVE_PARALLEL_SYNCHRONOUS, CDB_PROGRAMMING_PASSIVE_PARALLEL_SYNCHRONOUS},
      {ACF_VALUE_ACTIVE_PARALLEL, CDB_PROGRAMMING_ACTIVE_PARALLEL}}};
 
+// A missing option leaves the pin a regular I/O.
+CDB_CHIP_DB_ENTRY::RESERVED_MODE to_reserved_mode(const HDB_ENUM_OPTION* option)
+{
+    return option ? static_cast<CHIP::RESERVED_MODE>(k_reserved_modes[option->get_value()]) : CHIP::NOT_RESERVED;
+}
+
 const VALUE_MAP k_update_modes{"Bad UPDATE mode",
                                {{ACF_VALUE_STANDARD_UPDATE, CHIP::UPDATE_STANDARD},
                                 {ACF_VALUE_REMOTE_UPDATE, CHIP::UPDATE_REMOTE},
                                 {ACF_VALUE_LOCAL_UPDATE, CHIP::UPDATE_LOCAL}}};
+
+// A missing option is the standard update.
+CDB_CHIP_DB_ENTRY::UPDATE_MODE to_update_mode(const HDB_ENUM_OPTION* option)
+{
+    return option ? static_cast<CHIP::UPDATE_MODE>(k_update_modes[option->get_value()]) : CHIP::UPDATE_STANDARD;
+}
 
 const VALUE_MAP k_active_serial_clocks{"Bad Active Serial Clock Source",
                                        {{ACF_VALUE_SERIAL_USER_CLOCK, CHIP::AS_CLOCK_USER},
@@ -152,7 +185,7 @@ struct MODE_ROW {
 
     void apply(CHIP* chip, const FAMILY_OPTIONS& options) const
     {
-        if (const auto* option = options.find<HDB_ENUM_OPTION>(variable))
+        if (const HDB_ENUM_OPTION* option = options.get_family_enum_option(variable))
             set(chip, (*map)[option->get_value()]);
     }
 
@@ -184,10 +217,15 @@ std::vector<MODE_ROW> list_modes(DEV_FAMILY_ENUM family)
     };
 }
 
+void init_programming_mode(CHIP* chip, const FAMILY_OPTIONS& options, ACF_VARIABLE_TYPE_ENUM variable)
+{
+    MODE_ROW(variable, k_programming_modes, &CHIP::set_programming_mode).apply(chip, options);
+}
+
 void init_configuration_vccio(CHIP* chip, const FAMILY_OPTIONS& options)
 {
     chip->set_configuration_vccio_level(DEV_VOLTAGE_AUTO);
-    const auto* option = options.find<HDB_STRING_OPTION>(ACF_CONFIGURATION_VCCIO_LEVEL);
+    const HDB_STRING_OPTION* option = options.get_family_string_option(ACF_CONFIGURATION_VCCIO_LEVEL);
     if (option && dstr_exists_dev_voltage_enum_by_string(option->get_value()))
         chip->set_configuration_vccio_level(dstr_get_dev_voltage_enum_by_string(option->get_value()));
     else if (option)
@@ -210,7 +248,7 @@ void init_jtag(CHIP* chip, const FAMILY_OPTIONS& options, const CMP_FACADE* faca
     if (const ACF_VARIABLE_TYPE_ENUM boundary_scan = facade->get_jtag_bst_support_variable())
         chip->set_jtag_bst_support(options.is_on(boundary_scan));
 
-    const auto* user_code = options.find<HDB_STRING_OPTION>(facade->get_jtag_user_code_variable());
+    const HDB_STRING_OPTION* user_code = options.get_family_string_option(facade->get_jtag_user_code_variable());
     if (!user_code)
         return;
     if (const std::optional<std::uint32_t> code = parse_hexadecimal(user_code->get_value()))
@@ -222,10 +260,10 @@ void init_jtag(CHIP* chip, const FAMILY_OPTIONS& options, const CMP_FACADE* faca
 // A remote or local update falls back on the factory image after an error, which takes a restart.
 void init_update_mode(CHIP* chip, const FAMILY_OPTIONS& options)
 {
-    const auto* option = options.find<HDB_ENUM_OPTION>(ACF_UPDATE_MODE, ACF_UPDATE_MODE_FALLBACK);
+    const HDB_ENUM_OPTION* option = options.get_family_enum_option(ACF_UPDATE_MODE, ACF_UPDATE_MODE_FALLBACK);
     if (!option)
         return;
-    chip->set_update_mode(static_cast<CHIP::UPDATE_MODE>(k_update_modes[option->get_value()]));
+    chip->set_update_mode(to_update_mode(option));
     if (chip->get_update_mode() != CHIP::UPDATE_STANDARD && !chip->is_auto_restart()) {
         IPKS_SET_AUTO_RESTART_ON_WHEN_UPDATE_MODE_IS_REMOTE_OR_LOCAL.post();
         chip->set_auto_restart();
@@ -234,11 +272,10 @@ void init_update_mode(CHIP* chip, const FAMILY_OPTIONS& options)
 
 void init_nceo(CHIP* chip, const FAMILY_OPTIONS& options)
 {
-    const auto* option = options.find<HDB_ENUM_OPTION>(ACF_RESERVE_NCEO, ACF_RESERVE_NCEO_FALLBACK);
-    const ACF_ENUM_VALUE_ENUM value = option ? option->get_value() : ACF_VALUE_OFF;
-    INTERNAL_ASSERT_TEXT(value != ACF_VALUE_INPUT_TRI_STATED, "Bad reserved mode for nCEO");
-    chip->set_nceo_reserved_mode(static_cast<CHIP::RESERVED_MODE>(k_reserved_modes[value]));
-    if (const auto* output = options.find<HDB_BOOL_OPTION>(ACF_ENABLE_NCEO_OUTPUT))
+    const HDB_ENUM_OPTION* option = options.get_family_enum_option(ACF_RESERVE_NCEO, ACF_RESERVE_NCEO_FALLBACK);
+    INTERNAL_ASSERT_TEXT(!option || option->get_value() != ACF_VALUE_INPUT_TRI_STATED, "Bad reserved mode for nCEO");
+    chip->set_nceo_reserved_mode(to_reserved_mode(option));
+    if (const HDB_BOOL_OPTION* output = options.get_family_bool_option(ACF_ENABLE_NCEO_OUTPUT))
         chip->set_nceo_reserved_mode(output->get_value() ? CHIP::RESERVED_AS_OUTPUT_DRIVING_GROUND
                                                          : CHIP::NOT_RESERVED);
 }
@@ -254,12 +291,11 @@ void PKS_ROOT::init_device_options(CDB_CHIP_DB_ENTRY* chip, HDB_CMP_ACTION_PT_IN
 
     for (const FLAG_ROW& flag : k_flags)
         (chip->*flag.set)(options.is_on(flag.variable, flag.fallback));
-    if (const auto* divisor = options.find<HDB_INT_OPTION>(ACF_CRC_CLOCK_DIVISOR))
+    if (const HDB_INT_OPTION* divisor = options.get_family_int_option(ACF_CRC_CLOCK_DIVISOR))
         chip->set_crc_clock_divisor(divisor->get_value());
     init_configuration_vccio(chip, options);
 
-    MODE_ROW(m_facade->get_programming_mode_variable(), k_programming_modes, &CHIP::set_programming_mode)
-        .apply(chip, options);
+    init_programming_mode(chip, options, m_facade->get_programming_mode_variable());
     for (const MODE_ROW& mode : list_modes(family))
         mode.apply(chip, options);
     if (cfg_is_on("pks_enable_spi_programming"))
