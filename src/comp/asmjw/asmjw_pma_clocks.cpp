@@ -10,7 +10,7 @@
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_re_netlist.h"
-#include "platform/toolbox/cut_pll_parameters.h"
+#include "platform/toolbox/cut_pll_util.h"
 
 #include <algorithm>
 #include <array>
@@ -508,7 +508,7 @@ void ASMJW_ICDR_PLL_CLOCK_SELECT::receiver(const CHANNEL& channel, ASMDB_SETTING
 
 void ASMJW_ICDR_PLL_CLOCK_SELECT::check_counter(const CDB_ATOM_NODE* pll, uint16_t output_port_index, int set) const
 {
-    const CDB_ATOM_PLL_INTERNAL_PARAMETERS pll_params(pll);
+    const CDB_ATOM_PLL_INTERNAL_PARAMETERS pll_params = CUT_PLL_UTIL::get_real_internal_parameters(pll);
     const CDB_PLL_COUNTER_TYPE_ENUM counter =
         pll_params.get_clk_counter({DB_OPORT_CLOCK_OUT, static_cast<int>(output_port_index)});
     if (m_debug_msgs)

@@ -9,7 +9,7 @@
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/hdb_option.h"
-#include "platform/toolbox/cut_pll_parameters.h"
+#include "platform/toolbox/cut_pll_util.h"
 
 #include <algorithm>
 
@@ -427,7 +427,7 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_COPY_CORE_PLL_M_COUNTER::val
     const CDB_ATOM_NODE* pll = asmjw_find_pll_source(k_pll_clock_input, at.atom, true, k_pll_dpa_clock);
     if (pll == nullptr)
         return std::nullopt;
-    const CDB_ATOM_PLL_INTERNAL_PARAMETERS parameters(pll);
+    const CDB_ATOM_PLL_INTERNAL_PARAMETERS parameters = CUT_PLL_UTIL::get_real_internal_parameters(pll);
     const int dpa_divider = pll->get_or(CGA_INT_PLL_DPA_DIVIDER, 0);
     // A PLL without a DPA divider gives the receiver no clock to divide the counter by.
     INTERNAL_ASSERT_TEXT(dpa_divider > 0, "The PLL connected to HSSI must have a dpa_divider value above 0");

@@ -75,6 +75,61 @@ public:
 
     // -1 when the atom, which may be of any kind, lacks the parameter.
     static int get_int_data(const CDB_ATOM_NODE* atom, CGA_INT_DATA_ENUM id) { return atom->get_or(id, -1); }
+    static bool get_bool_data(const CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM id) { return atom->get_or(id, false); }
+
+    // The counters, and the multiplication, division and shift of each output, that the fit gave the PLL.
+    static CDB_ATOM_PLL_INTERNAL_PARAMETERS get_real_internal_parameters(const CDB_ATOM_NODE* atom)
+    {
+        return CDB_ATOM_PLL_INTERNAL_PARAMETERS(atom);
+    }
+    static CDB_ATOM_PLL_EXTERNAL_PARAMETERS get_real_external_parameters(const CDB_ATOM_NODE* atom)
+    {
+        return CDB_ATOM_PLL_EXTERNAL_PARAMETERS(atom);
+    }
+
+    // Settings of the PLL; one that the atom lacks is off, 0 or empty.
+    static bool enable_switch_over_counter(const CDB_ATOM_NODE* atom)
+    {
+        return get_bool_data(atom, CGA_BOOL_PLL_ENABLE_SWITCH_OVER_COUNTER);
+    }
+    static bool get_switch_over_on_gated_lock(const CDB_ATOM_NODE* atom)
+    {
+        return get_bool_data(atom, CGA_BOOL_PLL_SWITCH_OVER_ON_GATED_LOCK);
+    }
+    static bool get_switch_over_on_lossclk(const CDB_ATOM_NODE* atom)
+    {
+        return get_bool_data(atom, CGA_BOOL_PLL_SWITCH_OVER_ON_LOSSCLK);
+    }
+    static int get_switch_over_counter(const CDB_ATOM_NODE* atom)
+    {
+        return atom->get_or(CGA_INT_PLL_SWITCH_OVER_COUNTER, 0);
+    }
+    /// A value of CDB_PLL_SWITCH_OVER_TYPE_ENUM.
+    static int get_pll_switch_over_type_data(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id)
+    {
+        return atom->get_or(id, 0);
+    }
+    static bool get_gate_lock_signal(const CDB_ATOM_NODE* atom)
+    {
+        return get_bool_data(atom, CGA_BOOL_PLL_GATE_LOCK_SIGNAL);
+    }
+    static int get_glocked_counter(const CDB_ATOM_NODE* atom) { return atom->get_or(CGA_INT_PLL_GATE_LOCK_COUNTER, 0); }
+    static int get_max_lock_period(const CDB_ATOM_NODE* atom) { return atom->get_or(CGA_INT_PLL_MAX_LOCK_PERIOD, 0); }
+    static int get_min_lock_period(const CDB_ATOM_NODE* atom) { return atom->get_or(CGA_INT_PLL_MIN_LOCK_PERIOD, 0); }
+    static int get_pll_clock_offset(const CDB_ATOM_NODE* atom) { return atom->get_or(CGA_INT_PLL_CLOCK_OFFSET, 0); }
+    /// A value of CDB_PLL_CLOCK_TYPE_ENUM.
+    static int get_compensate_clock(const CDB_ATOM_NODE* atom)
+    {
+        return atom->get_or(CGA_ENUM_PLL_COMPENSATE_CLOCK, 0);
+    }
+    static std::string get_scan_chain_mif_file(const CDB_ATOM_NODE* atom)
+    {
+        return atom->get_or(CGA_STRING_PLL_SCAN_CHAIN_MIF_FILE, "");
+    }
+    static bool is_force_user_counter_order(const CDB_ATOM_NODE* atom)
+    {
+        return get_bool_data(atom, CGA_BOOL_PLL_FORCE_USER_COUNTER_ORDER);
+    }
 
     static std::string get_pll_type_user_name(const CDB_ATOM_NODE* atom);
     static CDB_PLL_SCAN_CHAIN_ENUM get_scan_chain(const CDB_ATOM_NODE* atom);

@@ -126,7 +126,7 @@ TEXT rpt_get_pll_compensate_mode_text(ATOM pll)
     enum { DUAL_REGIONAL = 12, FIRST_EXTERNAL = 13, LAST_EXTERNAL = 16 };
     if (pll->test_bit(CDB_ATOM_BITS_PLL_NO_COMPENSATION) || pll->test_bit(CDB_ATOM_BITS_PLL_EXTERNAL_FEEDBACK))
         return RDB_NONE;
-    const int clock = pll->get_or(CGA_ENUM_PLL_COMPENSATE_CLOCK, 0);
+    const int clock = UTIL::get_compensate_clock(pll);
     if (clock == DUAL_REGIONAL)
         return rpt_get_device_element_name(DEV_ELEMENT_DUAL_REGIONAL_CLOCK);
     if (clock >= FIRST_EXTERNAL && clock <= LAST_EXTERNAL)
@@ -136,12 +136,11 @@ TEXT rpt_get_pll_compensate_mode_text(ATOM pll)
 
 TEXT rpt_get_pll_switchover_counter_text(ATOM pll)
 {
-    const bool wanted = pll->get_or(CGA_BOOL_PLL_ENABLE_SWITCH_OVER_COUNTER, false) ||
-                        pll->get_or(CGA_BOOL_PLL_SWITCH_OVER_ON_GATED_LOCK, false) ||
-                        pll->get_or(CGA_BOOL_PLL_SWITCH_OVER_ON_LOSSCLK, false) ||
+    const bool wanted = UTIL::enable_switch_over_counter(pll) || UTIL::get_switch_over_on_gated_lock(pll) ||
+                        UTIL::get_switch_over_on_lossclk(pll) ||
                         cdb_is_connected(pll->get_input_term_by_type(DB_CLOCK_SWITCH));
     return only_if(wanted && is_enhanced(pll) && UTIL::is_using_switch_over(pll),
-                   to_string(pll->get_or(CGA_INT_PLL_SWITCH_OVER_COUNTER, 0)));
+                   to_string(UTIL::get_switch_over_counter(pll)));
 }
 
 TEXT rpt_get_pll_input_frequency_text(ATOM pll, int input, bool has_one_input)
@@ -152,12 +151,12 @@ TEXT rpt_get_pll_input_frequency_text(ATOM pll, int input, bool has_one_input)
     return period > 0 ? mhz(period) : RDB_NOT_AVAILABLE;
 }
 
-TEXT get_lock_text(ATOM pll, CGA_INT_DATA_ENUM bound)
+// The period is one of the two bounds of the lock range.
+TEXT get_lock_text(ATOM pll, int period)
 {
-    const int period = pll->get_or(bound, 0);
     if (period == 0)
         return "0";
-    const bool locks = pll->get_or(CGA_INT_PLL_MAX_LOCK_PERIOD, 0) >= pll->get_or(CGA_INT_PLL_MIN_LOCK_PERIOD, 0);
+    const bool locks = UTIL::get_max_lock_period(pll) >= UTIL::get_min_lock_period(pll);
     return locks ? mhz(period) : RDB_PLL_NEVER_LOCKED;
 }
 
@@ -228,7 +227,7 @@ TEXT rpt_get_pll_bandwidth_text(ATOM pll, DEV_FAMILY_ENUM base_family)
 TEXT rpt_get_pll_enable_counter_text(ATOM pll, DB_OUTPUT_PORT_TYPE port)
 {
     return only_if(UTIL::get_pll_type(pll) == CDB_PLL_TYPE_FAST && cdb_is_connected(pll->get_output_term_by_type(port)),
-                   rpt_get_pll_counter_type_text(COUNTERS(pll).get_clk_counter({port, 0})));
+                   rpt_get_pll_counter_type_text(UTIL::get_real_internal_parameters(pll).get_clk_counter({port, 0})));
 }
 
 const CDB_ATOM_ITERM* find_input_before_wires(ATOM atom, DB_INPUT_PORT_TYPE port, int index)
@@ -300,7 +299,7 @@ RDB_TABLE_ELEMENT make_mif_file_cell(ATOM pll, const PLL_LOG& log)
 {
     if (!UTIL::is_scan_reconfig_supported(pll))
         return RDB_NONE;
-    const TEXT file = pll->get_or(CGA_STRING_PLL_SCAN_CHAIN_MIF_FILE, "");
+    const TEXT file = UTIL::get_scan_chain_mif_file(pll);
     RDB_TABLE_ELEMENT cell = only_if(!file.empty(), file);
     INTERNAL_ASSERT(pll->get_instance_name() != 0);
     if (log.mif_mismatches.contains(pll->get_instance_name()->get_hierarchy_path())) {
@@ -323,8 +322,9 @@ using COLUMNS = std::vector<COLUMN>;
 // The columns of one PLL's summary row, a group at a time, with what several columns ask of the PLL.
 struct PLL_SUMMARY {
     PLL_SUMMARY(const RPT_COLLECTOR& collector, ATOM pll, const PLL_LOG& log)
-        : collector(collector), info(collector.get_device_info()), pll(pll), log(log), counters(pll),
-          enhanced(is_enhanced(pll)), is_daskin_fast(collector.get_base_family() == DEV_FAMILY_DASKIN && !enhanced),
+        : collector(collector), info(collector.get_device_info()), pll(pll), log(log),
+          counters(UTIL::get_real_internal_parameters(pll)), enhanced(is_enhanced(pll)),
+          is_daskin_fast(collector.get_base_family() == DEV_FAMILY_DASKIN && !enhanced),
           switches(UTIL::is_using_switch_over(pll)), auto_switch(UTIL::is_auto_switch_over_supported(pll)),
           dpa(UTIL::is_dpa_programmability_supported(pll)), delays(UTIL::is_time_delay_supported(pll)),
           spread_spectrum(UTIL::is_spread_spectrum_supported(pll)), spreads(enhanced && value(CGA_INT_PLL_SS) != 0),
@@ -337,7 +337,6 @@ struct PLL_SUMMARY {
     {}
 
     int value(CGA_INT_DATA_ENUM id) const { return pll->get_or(id, 0); }
-    bool flag(CGA_BOOL_DATA_ENUM id) const { return pll->get_or(id, false); }
     std::string choice(const char* enumeration, CGA_ENUM_DATA_ENUM id) const
     {
         return astr_get_user_string(enumeration, pll->get_or(id, 0));
@@ -389,16 +388,18 @@ COLUMNS PLL_SUMMARY::switchover_columns() const
     return {
         {RDB_SWITCHOVER_TYPE, info.enable_display_pll_switchover_type_reporting(),
          only_if(UTIL::is_multiple_switch_over_types_supported(pll) && switches,
-                 choice("CDB_PLL_SWITCH_OVER_TYPE_ENUM", CGA_ENUM_PLL_SWITCH_OVER_TYPE))},
+                 astr_get_user_string("CDB_PLL_SWITCH_OVER_TYPE_ENUM",
+                                      UTIL::get_pll_switch_over_type_data(pll, CGA_ENUM_PLL_SWITCH_OVER_TYPE)))},
         {RDB_SWITCHOVER_LOSSCLK, info.enable_display_pll_switchover_lossclk_reporting(),
-         only_if(auto_switch && enhanced && switches, on_off(flag(CGA_BOOL_PLL_SWITCH_OVER_ON_LOSSCLK)))},
+         only_if(auto_switch && enhanced && switches, on_off(UTIL::get_switch_over_on_lossclk(pll)))},
         {RDB_SWITCHOVER_COUNTER, info.enable_display_pll_switchover_lossclk_reporting(),
          only_if(auto_switch, rpt_get_pll_switchover_counter_text(pll))},
         {RDB_SELF_RESET_ON_GATED_LOSS_LOCK, info.enable_display_pll_self_reset_reporting(),
-         only_if(UTIL::is_self_reset_supported(pll), on_off(flag(CGA_BOOL_SELF_RESET_ON_LOSS_OF_LOCK)))},
+         only_if(UTIL::is_self_reset_supported(pll),
+                 on_off(UTIL::get_bool_data(pll, CGA_BOOL_SELF_RESET_ON_LOSS_OF_LOCK)))},
         {RDB_GATE_LOCK_COUNTER, info.enable_display_pll_gate_lock_counter_reporting(),
-         only_if(UTIL::is_gated_lock_supported(pll) && flag(CGA_BOOL_PLL_GATE_LOCK_SIGNAL),
-                 to_string(value(CGA_INT_PLL_GATE_LOCK_COUNTER)))},
+         only_if(UTIL::is_gated_lock_supported(pll) && UTIL::get_gate_lock_signal(pll),
+                 to_string(UTIL::get_glocked_counter(pll)))},
         {RDB_PRIME_CLK, info.enable_display_pll_prime_clock_reporting(),
          only_if(UTIL::is_primary_clock_specification_supported(pll) && enhanced,
                  pick(k_inputs, UTIL::get_primary_clock(pll)))},
@@ -436,9 +437,9 @@ COLUMNS PLL_SUMMARY::frequency_columns() const
 COLUMNS PLL_SUMMARY::counter_columns() const
 {
     return {
-        {RDB_PLL_MIN_LOCK, true, get_lock_text(pll, CGA_INT_PLL_MAX_LOCK_PERIOD)},
-        {RDB_PLL_MAX_LOCK, true, get_lock_text(pll, CGA_INT_PLL_MIN_LOCK_PERIOD)},
-        {RDB_PLL_CLOCK_OFFSET, info.enable_display_pll_clock_offset_reporting(), ps(value(CGA_INT_PLL_CLOCK_OFFSET))},
+        {RDB_PLL_MIN_LOCK, true, get_lock_text(pll, UTIL::get_max_lock_period(pll))},
+        {RDB_PLL_MAX_LOCK, true, get_lock_text(pll, UTIL::get_min_lock_period(pll))},
+        {RDB_PLL_CLOCK_OFFSET, info.enable_display_pll_clock_offset_reporting(), ps(UTIL::get_pll_clock_offset(pll))},
         {RDB_M_VCO_TAP, true, to_string(counters.get_counter_ph(CDB_PLL_COUNTER_M))},
         {RDB_M_INITIAL, true, to_string(counters.get_counter_initial(CDB_PLL_COUNTER_M))},
         {RDB_M_COUNTER, true, to_string(counters.get_m())},
@@ -493,7 +494,7 @@ COLUMNS PLL_SUMMARY::control_columns() const
         {RDB_REAL_TIME_RECONFIGURE, info.enable_display_pll_real_time_reconfig_reporting(),
          only_if(reconfig && !is_daskin_fast, on_off(UTIL::is_using_reconfig(pll)))},
         {RDB_SCAN_CHAIN_MIF_FILE, info.enable_display_pll_real_time_reconfig_reporting(), make_mif_file_cell(pll, log)},
-        {RDB_PRESERVE_PLL_COUNTER_ORDER, true, on_off(flag(CGA_BOOL_PLL_FORCE_USER_COUNTER_ORDER))},
+        {RDB_PRESERVE_PLL_COUNTER_ORDER, true, on_off(UTIL::is_force_user_counter_order(pll))},
         {RDB_PLL_LOCATION, true, CUT_RPT_UTILITY::get_atom_location_name(pll)},
         {RDB_PLL_INCLK0_SOURCE, true, rpt_get_pll_inclk_source_text(pll, 0)},
         {RDB_PLL_INCLK1_SOURCE, true, rpt_get_pll_inclk_source_text(pll, 1)},
@@ -525,7 +526,8 @@ void rpt_add_pll_extra_output_clocks(std::vector<CLOCK>& clocks, DEV_FAMILY_ENUM
 TEXT rpt_get_pll_clock_frequency_text(ATOM pll, CLOCK clock)
 {
     const int period = UTIL::get_inclk_input_period(pll, UTIL::get_primary_clock(pll));
-    const int user_mult = CLOCKS(pll).get_clk_multiply_by(clock), user_div = CLOCKS(pll).get_clk_divide_by(clock);
+    const int user_mult = UTIL::get_real_external_parameters(pll).get_clk_multiply_by(clock),
+              user_div = UTIL::get_real_external_parameters(pll).get_clk_divide_by(clock);
     if (user_mult == 0 || period == 0)
         return "0";
     INTERNAL_ASSERT(user_div != 0);
@@ -534,7 +536,8 @@ TEXT rpt_get_pll_clock_frequency_text(ATOM pll, CLOCK clock)
 
 TEXT rpt_get_pll_clock_phase_shift_text(ATOM pll, CLOCK clock)
 {
-    const int shift = CLOCKS(pll).get_clk_phase_shift(clock), period = UTIL::get_real_output_clock_period(pll, clock);
+    const int shift = UTIL::get_real_external_parameters(pll).get_clk_phase_shift(clock),
+              period = UTIL::get_real_output_clock_period(pll, clock);
     return fmt::format("{} ({} ps)", period == 0 ? 0 : std::lround(360.0 * shift / period), shift);
 }
 
@@ -544,9 +547,10 @@ TEXT rpt_get_pll_counter_name_text(ATOM pll, COUNTER counter, DEV_FAMILY_ENUM ba
     rpt_add_pll_extra_output_clocks(clocks, base_family);
     for (const CLOCK clock : clocks)
         if (const auto* output = pll->get_output_term_by_type(clock.port, clock.index);
-            cdb_is_connected(output) && COUNTERS(pll).get_clk_counter(clock) == counter)
+            cdb_is_connected(output) && UTIL::get_real_internal_parameters(pll).get_clk_counter(clock) == counter)
             return output->get_string_hpath();
-    if (const COUNTER next = UTIL::get_next_casc_counter(counter); COUNTERS(pll).get_counter_use_casc_in(next))
+    if (const COUNTER next = UTIL::get_next_casc_counter(counter);
+        UTIL::get_real_internal_parameters(pll).get_counter_use_casc_in(next))
         return rpt_get_pll_counter_name_text(pll, next, base_family) + "~cascade_in";
     return "(Counter " + rpt_get_pll_counter_type_text(counter) + ")";
 }
@@ -558,8 +562,8 @@ COLUMNS get_usage_columns(const RPT_COLLECTOR& collector, ATOM pll, COUNTER coun
     const RPT_DEVICE_INFO& info = collector.get_device_info();
     static const CFG_READ_ONCE<bool> s_even_mode("pll_enable_use_even_counter_mode");
     static const CFG_READ_ONCE<bool> s_even_value("pll_enable_use_even_counter_value");
-    const COUNTERS counters(pll);
-    const CLOCKS clocks(pll);
+    const COUNTERS counters = UTIL::get_real_internal_parameters(pll);
+    const CLOCKS clocks = UTIL::get_real_external_parameters(pll);
     const CLOCK clock =
         output ? CLOCK{output->get_port_type(), output->get_literal_index()} : CLOCK{DB_OPORT_CLOCK_OUT, 0};
     const bool divides = !clock.runs_at_vco_rate();
@@ -635,7 +639,7 @@ std::vector<ATOM> get_reported_plls(const RPT_COLLECTOR& collector)
     for (ATOM atom : collector.get_netlist()->nodes()) {
         if (atom->is_pll() && !displays)
             rpt_debug_message(k_no_pll_display);
-        else if (atom->is_pll() && COUNTERS(atom).get_m() != 0)
+        else if (atom->is_pll() && UTIL::get_real_internal_parameters(atom).get_m() != 0)
             plls.push_back(atom);
     }
     return plls;
@@ -666,7 +670,7 @@ RPT_TABLE RPT_COLLECTOR::collect_pll_usage_table()
 {
     RPT_TABLE table = rdb_create_table(RDB_PLL_USAGE_TABLE_NAME);
     for (ATOM pll : get_reported_plls(*this)) {
-        const COUNTERS counters(pll);
+        const COUNTERS counters = UTIL::get_real_internal_parameters(pll);
         std::vector<CLOCK> clocks = UTIL::get_used_output_clocks_list(pll);
         if (UTIL::is_separate_sclkout_supported(pll))
             rpt_add_pll_extra_output_clocks(clocks, m_base_device_family);
