@@ -222,6 +222,21 @@ TEST_F(Personas, APersonaRevisionJoinsTheBoundaryWiresAsTheBaseRevision)
     EXPECT_EQ(boundary_statistics(fmt::format("{}.fit.rpt", k_persona_revision)), base);
 }
 
+// A third revision takes the static logic from the base's persona and the checker from blue's: every atom stands
+// where blue's fit put it, and the routing of each partition is that of the fit that placed it.
+TEST_F(Personas, ARevisionThatTakesEveryPartitionFromPersonasKeepsTheirFits)
+{
+    ASSERT_SUCCEEDS(compile(k_base_revision));
+    ASSERT_SUCCEEDS(compile(k_persona_revision));
+    constexpr const char* k_aggregate = "green";
+    fs::copy_file(fmt::format("{}.atoms.json", k_persona_revision), fmt::format("{}.atoms.json", k_aggregate));
+    fs::copy_file(fmt::format("{}.zsf", k_persona_revision), fmt::format("{}.zsf", k_aggregate));
+    edit(fmt::format("{}.zsf", k_aggregate), "PARTITION_ALLOW_MULTIPLE_PERSONAS = ON\n",
+         "PARTITION_ALLOW_MULTIPLE_PERSONAS = ON\nPARTITION_INPUT_PERSONA = persona/blue.checker.persona\n");
+    ASSERT_SUCCEEDS(compile(k_aggregate));
+    EXPECT_EQ(read_fit(k_aggregate).places, read_fit(k_persona_revision).places);
+}
+
 // Names that mean something to Tcl, to a shell or to a file system, for the checker and its region.
 constexpr const char* k_odd_partition = R"(odd [part] {x} $y "q")";
 constexpr const char* k_odd_region = R"(box [1] {a b} $z "r")";

@@ -294,29 +294,69 @@ bool write_earlier_routing(const CMP_FACADE& facade, const RCF_INTERFACE_WRAPPER
     return false;
 }
 
-// The routing that the partitions bring from their last fits, each file merged once.
+// The routing that the partitions bring from their last fits, each file merged once. Where the files differ, as when
+// partitions come from personas or archives of other compiles, a net keeps the routing that its own partition's file
+// gives it, which is the fit that placed its source; the other files fill in the nets that no partition of theirs
+// drives, in the order in which they came.
 class EARLIER_ROUTING {
 public:
+    explicit EARLIER_ROUTING(const BPM_BOUNDARY_PORT_MANAGER& partitions) : m_partitions(partitions) {}
+
     // The routing that the stage of the partition kept joins the earlier routing.
-    bool take(const IDU_PARTITION& stored, const char* stage)
+    bool take(const IDU_PARTITION& stored, const char* stage, int partition)
     {
         const std::string base_name = CMP_PARTITION_DATABASE::of(stored, stage).get_base_name();
         if (!RCF_DB_MANAGER::exists_pdb(base_name))
             return true;
         const std::string file = RCF_DB_MANAGER::get_file_name(base_name);
-        if (m_merged_files.find(file))
+        if (const std::size_t* same = m_file_of.find(file)) {
+            m_taken.push_back({partition, *same});
             return true;
-        const std::unique_ptr<RCF_INTERFACE_WRAPPER> kept(RCF_DB_MANAGER::load_pdb(base_name));
-        if (!kept || !m_routing.merge(kept.get(), nullptr))
+        }
+        std::unique_ptr<RCF_INTERFACE_WRAPPER> kept(RCF_DB_MANAGER::load_pdb(base_name));
+        if (!kept)
             return false;
-        m_merged_files.add(file, true);
+        m_file_of.add(file, m_files.size());
+        m_taken.push_back({partition, m_files.size()});
+        m_files.push_back(std::move(kept));
         return true;
     }
-    const RCF_INTERFACE_WRAPPER& constraints() const { return m_routing; }
+
+    RCF_INTERFACE_WRAPPER constraints() const
+    {
+        RCF_INTERFACE_WRAPPER routing;
+        if (m_files.size() > 1)
+            for (const auto& [partition, file] : m_taken) {
+                NETS_OF_PARTITION own(m_partitions, partition);
+                routing.merge(m_files[file].get(), &own);
+            }
+        for (const std::unique_ptr<RCF_INTERFACE_WRAPPER>& file : m_files)
+            routing.merge(file.get(), nullptr);
+        return routing;
+    }
 
 private:
-    RCF_INTERFACE_WRAPPER m_routing;
-    SHARED_PARTITION_FILES<bool> m_merged_files;
+    struct TAKEN {
+        int partition;
+        std::size_t file;
+    };
+    // The nets whose sources lie in the partition.
+    class NETS_OF_PARTITION : public RCF_FILTER {
+    public:
+        NETS_OF_PARTITION(const BPM_BOUNDARY_PORT_MANAGER& partitions, int partition)
+            : m_partitions(partitions), m_partition(partition)
+        {}
+        bool keep_net(std::string& name) override { return m_partitions.get_net_partition(name) == m_partition; }
+
+    private:
+        const BPM_BOUNDARY_PORT_MANAGER& m_partitions;
+        int m_partition;
+    };
+
+    const BPM_BOUNDARY_PORT_MANAGER& m_partitions;
+    std::vector<std::unique_ptr<RCF_INTERFACE_WRAPPER>> m_files;
+    SHARED_PARTITION_FILES<std::size_t> m_file_of; // its index in m_files
+    std::vector<TAKEN> m_taken;
 };
 
 // `is_kept` tells whether the partition took its last fit.
@@ -357,7 +397,7 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
     const int placed = merge.take_places(fitted, regions);
     DEBUG_PRINTF("Partition %s takes the places of %d atoms from its last fit", name.c_str(), placed);
     *is_kept = true;
-    return routing.take(*stored, DBM_TYPE_CMP);
+    return routing.take(*stored, DBM_TYPE_CMP, partition);
 }
 
 // The partitions that did not keep their last fit take what their hybrid netlists kept of it.
@@ -386,7 +426,7 @@ bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partit
             record.source = BPM_PARTITION_SOURCE_HYBRID;
             record.level = BPM_PRESERVE_ROUTING;
         }
-        if (!routing.take(*stored, DBM_TYPE_FITTER_RR_CURRENT))
+        if (!routing.take(*stored, DBM_TYPE_FITTER_RR_CURRENT, partition))
             return false;
     }
     return true;
@@ -403,7 +443,7 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
         return true;
     CDB_DFP_RESULT* regions = facade.get_chip_entry()->get_dfp_result();
     INTERNAL_ASSERT(regions != nullptr);
-    EARLIER_ROUTING routing;
+    EARLIER_ROUTING routing(*partitions);
     MERGE_INPUTS inputs{atoms_by_partition(*partitions, *netlist),
                         {},
                         FFIT_BOUNDARY_ATOMS(*partitions, *netlist, *facade.get_cap_instance()->get_rooted_at())};
