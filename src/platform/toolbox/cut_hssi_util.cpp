@@ -32,11 +32,3 @@ const CDB_ATOM_NODE* CUT_HSSI_UTIL::find_driven(const CDB_ATOM_NODE* atom, CDB_A
                 return input->get_my_node();
     return nullptr;
 }
-
-bool CUT_HSSI_UTIL::is_cascaded_through_dedicaded_path(const CDB_ATOM_NODE* destination, const CDB_ATOM_NODE* source)
-{
-    for (const CDB_ATOM_ITERM* input : destination->iterms())
-        if (input->get_source() && input->get_source()->get_my_node() == source && !input->is_global())
-            return true;
-    return false;
-}

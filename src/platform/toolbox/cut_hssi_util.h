@@ -37,7 +37,4 @@ public:
     {
         return find_driven(pll, CDB_KIND_HSSI_CLOCK_DIVIDER);
     }
-
-    // One PLL clocks the other without a clock network between them.
-    static bool is_cascaded_through_dedicaded_path(const CDB_ATOM_NODE* destination, const CDB_ATOM_NODE* source);
 };

@@ -233,3 +233,11 @@ int CUT_PLL_UTIL::get_bit_setting_for_charge_pump_or_loop_filter_value(int value
                 return row[SETTING];
     return -1;
 }
+
+bool CUT_PLL_UTIL::is_cascaded_through_dedicaded_path(const CDB_ATOM_NODE* destination, const CDB_ATOM_NODE* source)
+{
+    for (const CDB_ATOM_ITERM* input : destination->iterms())
+        if (input->get_source() && input->get_source()->get_my_node() == source && !input->is_global())
+            return true;
+    return false;
+}

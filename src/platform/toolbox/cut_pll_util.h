@@ -145,6 +145,9 @@ public:
     // The output, an external clock where there are such, that the board feeds back; nothing when none is.
     static std::optional<int> get_feedback_source(const CDB_ATOM_NODE* atom);
 
+    // One PLL clocks the other without a clock network between them.
+    static bool is_cascaded_through_dedicaded_path(const CDB_ATOM_NODE* destination, const CDB_ATOM_NODE* source);
+
     // The neighbours in the chain of output counters; CDB_PLL_NO_COUNTER at its ends.
     static CDB_PLL_COUNTER_TYPE_ENUM get_previous_casc_counter(CDB_PLL_COUNTER_TYPE_ENUM counter);
     static CDB_PLL_COUNTER_TYPE_ENUM get_next_casc_counter(CDB_PLL_COUNTER_TYPE_ENUM counter);

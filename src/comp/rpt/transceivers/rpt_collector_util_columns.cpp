@@ -491,7 +491,7 @@ void RPT_COLLECTOR_UTIL::get_cascaded_pll_columns(ATOM atom, TEXTS& cells, TEXTS
         for (ATOM destination : destinations) {
             if (!feeds && destination != atom)
                 continue;
-            const bool dedicated = CUT_HSSI_UTIL::is_cascaded_through_dedicaded_path(destination, source);
+            const bool dedicated = CUT_PLL_UTIL::is_cascaded_through_dedicaded_path(destination, source);
             cells.push_back(name_of(feeds ? destination : source));
             cells.push_back(dedicated ? RDB_DEDICATED : RDB_NON_DEDICATED);
             titles.push_back(feeds ? RDB_TBLE_HDR_DEST_PLL : RDB_TBLE_HDR_SRC_PLL);
