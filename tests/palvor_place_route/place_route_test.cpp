@@ -2,6 +2,7 @@
 #include "host/place_route/pnr_placer.h"
 #include "host/place_route/pnr_router.h"
 #include "host/place_route/pnr_search.h"
+#include "platform/device/ddkn_place_info.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
@@ -354,6 +355,25 @@ TEST_F(PlaceRoute, ABlockCanReadTooManySignals)
     ASSERT_EQ(place(), "");
     EXPECT_THAT(route(), HasSubstr("X1_Y1 read 80 signals"));
     EXPECT_FALSE(design.routing()->has_nodes());
+}
+
+// The lines of a block lie in its first cell and reach the sites of its upper rows as well, such as the second
+// reference-clock select of a fractional-PLL block.
+TEST_F(PlaceRoute, TheLinesOfABlockReachTheSitesInItsUpperRows)
+{
+    ASSERT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string("HV2KQ100C2")));
+    const DEV_DIE_INFO& die = *device().get_die_info();
+    const DEV_GLOBAL_ID upper = die.get_global_ids(DEV_ELEMENT_PLL_REFCLK_SELECT).back();
+    const DDKN_PLACE_BLOCK& site = *die.get_ddkn_die_info()->get_place_info()->get_place_block(upper);
+    ASSERT_GT(site.get_y(), site.get_top_level_block()->get_y());
+    CDB_ATOM_NODE* select = design.add(CDB_ATOM_HALVERNV_PLL_REFCLK_SELECT_ENUM, "select");
+    design.connect(design.out(design.lut("source")), select, DB_CORE_CLOCK_IN);
+    design.out(select, DB_REF_CLOCK_OUT);
+    constraint("select") = {{site.get_x(), site.get_y(), 1, 1}, site.get_sub_location()};
+    ASSERT_EQ(place(), "");
+    ASSERT_EQ(select->get_location_index(), upper);
+    EXPECT_EQ(route(), "");
+    EXPECT_EQ(test_find_layout_fault(design), "");
 }
 
 TEST_F(PlaceRoute, TheSearchGivesUpOnAnElementThatTwoNetsNeed)

@@ -1,6 +1,8 @@
 #include "host/place_route/pnr_connections.h"
 
+#include "platform/device/ddkn_place_info.h"
 #include "platform/device/ddkn_route_info.h"
+#include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
 namespace {
@@ -45,6 +47,16 @@ std::span<const DEV_GLOBAL_ID> pnr_input_selects(const DDKN_ROUTE_INFO& graph, c
     if (input->get_port_type() != DB_IN_CLOCK)
         return {};
     return graph.get_clock_input_selects(input->get_my_node()->get_location_index());
+}
+
+std::pair<int, int> pnr_line_cell_of(const DDKN_DIE_INFO& die, DEV_GLOBAL_ID gid)
+{
+    if (const DDKN_PLACE_BLOCK* block = die.get_place_info()->get_place_block(gid)) {
+        const DDKN_PLACE_BLOCK* outermost = block->get_top_level_block();
+        return {outermost->get_x(), outermost->get_y()};
+    }
+    const DDKN_ROUTE_ELEMENT& element = *die.get_route_info()->get_route_element(gid);
+    return {element.get_x(), element.get_y()};
 }
 
 bool pnr_is_negative_pad(const CDB_ATOM_NODE* pad)

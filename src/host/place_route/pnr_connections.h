@@ -7,11 +7,13 @@
 
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDB_ATOM_ITERM;
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
+class DDKN_DIE_INFO;
 class DDKN_ROUTE_INFO;
 
 bool pnr_takes_global_signal(DB_INPUT_PORT_TYPE port);
@@ -25,6 +27,9 @@ bool pnr_is_negative_pad(const CDB_ATOM_NODE* pad);
 // clock input of a site that has one, such as a clock buffer of a cluster. Empty for an input that the lines of its
 // block reach.
 std::span<const DEV_GLOBAL_ID> pnr_input_selects(const DDKN_ROUTE_INFO& graph, const CDB_ATOM_ITERM* input);
+// The cell whose lines reach the site: the first cell of its outermost block, whose lines reach every site of the
+// block, also those in its upper rows. A routing element's own cell.
+std::pair<int, int> pnr_line_cell_of(const DDKN_DIE_INFO& die, DEV_GLOBAL_ID gid);
 // A pad whose input buffer drives a clock buffer or the reference-clock select of a PLL, which are best reached from a
 // dedicated clock pad.
 bool pnr_is_clock_pin(const CDB_ATOM_NODE* pad);

@@ -292,7 +292,7 @@ bool KEEPER::feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input) const
         return std::ranges::find(selects, element) != selects.end();
     const std::span<const DEV_GLOBAL_ID> fanouts = m_die.get_fanouts(element);
     return std::ranges::find(fanouts, site) != fanouts.end() ||
-           (reaches_whole_block(element) && cell_of(element) == cell_of(site));
+           (reaches_whole_block(element) && cell_of(element) == pnr_line_cell_of(*m_die.get_ddkn_die_info(), site));
 }
 
 bool KEEPER::reaches_whole_block(DEV_GLOBAL_ID gid) const

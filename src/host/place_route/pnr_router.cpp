@@ -249,7 +249,7 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
     for (CDB_ATOM_ITERM* input : signal.output->fanouts()) {
         CONNECTION& connection = signal.connections.emplace_back(CONNECTION{input});
         const DEV_GLOBAL_ID sink = input->get_my_node()->get_location_index();
-        const CELL cell = cell_of(sink);
+        const CELL cell = pnr_line_cell_of(m_die, sink);
         const std::span<const DEV_GLOBAL_ID> selects = pnr_input_selects(m_graph, input);
         if (const auto kept = m_kept.paths.find(input); kept != m_kept.paths.end()) {
             connection.elements = kept->second;

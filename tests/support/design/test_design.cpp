@@ -1,5 +1,6 @@
 #include "support/design/test_design.h"
 
+#include "host/place_route/pnr_connections.h"
 #include "host/place_route/pnr_placer.h"
 #include "host/place_route/pnr_router.h"
 
@@ -155,11 +156,11 @@ public:
     bool is_connection_legal(const CDB_RE_NODE* source, const CDB_RE_NODE* destination) const override
     {
         const DDKN_ROUTE_ELEMENT& from = *m_die.get_route_info()->get_route_element(source->get_global_id());
-        const DDKN_ROUTE_ELEMENT& to = *m_die.get_route_info()->get_route_element(destination->get_global_id());
         const bool reaches_whole_block =
             m_die.get_element_desc(source->get_global_id())->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS);
         return from.find_fanout_edge(destination->get_global_id()) >= 0 ||
-               (reaches_whole_block && from.get_x() == to.get_x() && from.get_y() == to.get_y());
+               (reaches_whole_block &&
+                pnr_line_cell_of(m_die, destination->get_global_id()) == std::pair(from.get_x(), from.get_y()));
     }
 
 private:
