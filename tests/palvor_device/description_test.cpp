@@ -562,6 +562,7 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
 
 // Each PLL of a fractional-PLL block reaches the output counters of its side and those between the two: the first
 // through their input of its path from the fifth counter on, the second through the other input up to the fourteenth.
+// And only the four counters at each end of the block reach its external clock output.
 TEST(SampleDevices, EachPllOfTheHalvernVBlockReachesTheCountersOfItsPath)
 {
     const DEV_DEVICE& device = create("HV4KTB256C2");
@@ -577,7 +578,6 @@ TEST(SampleDevices, EachPllOfTheHalvernVBlockReachesTheCountersOfItsPath)
     ASSERT_EQ(plls.size(), 4U);
     for (std::size_t pll = 0; pll < plls.size(); ++pll) {
         const auto& [first, last, input] = paths[pll % 2];
-        const std::size_t block = pll / 2;
         std::vector<int> reached;
         for (const DDKN_SITE_REACH& reach : grid.get_reaches(plls[pll])) {
             EXPECT_EQ(reach.input, input) << pll;
@@ -587,7 +587,19 @@ TEST(SampleDevices, EachPllOfTheHalvernVBlockReachesTheCountersOfItsPath)
         std::vector<int> expected(last - first + 1);
         std::iota(expected.begin(), expected.end(), first);
         EXPECT_EQ(reached, expected) << pll;
-        EXPECT_EQ(grid.get_reaches(counters[block * k_counters_per_block]).size(), 0U);
+    }
+    const std::vector<DEV_GLOBAL_ID> outputs = die.get_global_ids(DEV_ELEMENT_PLL_EXTCLK_OUTPUT);
+    ASSERT_EQ(outputs.size(), 2U);
+    for (std::size_t counter = 0; counter < counters.size(); ++counter) {
+        const int number = static_cast<int>(counter % k_counters_per_block);
+        const std::span<const DDKN_SITE_REACH> reaches = grid.get_reaches(counters[counter]);
+        if (number >= 4 && number < 14) {
+            EXPECT_THAT(reaches, testing::IsEmpty()) << counter;
+            continue;
+        }
+        ASSERT_EQ(reaches.size(), 1U) << counter;
+        EXPECT_EQ(reaches[0].to, outputs[counter / k_counters_per_block]) << counter;
+        EXPECT_EQ(reaches[0].input, DB_EXTCLK_COUNTER_IN) << counter;
     }
 }
 
