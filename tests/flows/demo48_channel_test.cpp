@@ -11,6 +11,8 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/device/dstr_text.h"
 
+#include <fmt/format.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -219,5 +221,63 @@ TEST_F(Demo48Channel, ThePcsSettingsReadBackFromTheProgrammingFile)
         }
     }
 }
+
+// The hard IP takes the channel through the PCS's common interface to the core, which lies beside the channel's PCS and
+// writes the settings of its own atom: those of the sample ("emsip_enable", "hrst_en_cfg" and "hrst_en_cfgusr"),
+// those of an interface edited to the other values, and none where the design has no interface. Every interface that
+// the design leaves unused keeps its defaults.
+struct INTERFACE_CASE {
+    const char* name;
+    std::optional<std::array<uint32_t, 3>> settings; // of the interface's atom and its groups; none leaves it out
+};
+
+constexpr std::array<uint32_t, 3> k_sample_interface_settings = {0, 1, 1};
+
+// The sample's interface atom, with the given values of its three parameters.
+std::string interface_atom(const std::array<uint32_t, 3>& values)
+{
+    return fmt::format(R"({{"name": "pcs_interface", "type": "hssi_common_pld_pcs_interface",
+     "inputs": {{"pld_pcs_interface_input_6623": [null, null, null, null, null, null, null, null, null, null, null,
+       "hip_data"]}},
+     "outputs": {{"core_clock_out": "pcs_clock"}},
+     "parameters": {{"hd_smrt_com_pcs_pld_if_emsip_enable": {}, "hd_smrt_com_pcs_pld_if_hrdrstctrl_en_cfg": {},
+       "hd_smrt_com_pcs_pld_if_hrdrstctrl_en_cfgusr": {}}}}},)",
+                       values[0], values[1], values[2]);
+}
+
+struct Demo48Interface : Demo48Channel, testing::WithParamInterface<INTERFACE_CASE> {};
+
+TEST_P(Demo48Interface, TheInterfaceWritesTheSettingsOfItsAtom)
+{
+    const auto& [name, settings] = GetParam();
+    edit("demo48.atoms.json", interface_atom(k_sample_interface_settings), settings ? interface_atom(*settings) : "");
+    FITTED_DEMO48 demo;
+    ASSERT_NO_FATAL_FAILURE(compile(demo));
+    DEV_GLOBAL_ID place = DEV_ILLEGAL_GLOBAL_ID;
+    if (settings) {
+        place = demo.place_of("pcs_interface");
+        const DEV_GLOBAL_ID channel = demo.container_of(place, DEV_ELEMENT_HSSI_PCS_CHANNEL);
+        ASSERT_NE(channel, DEV_ILLEGAL_GLOBAL_ID);
+        EXPECT_EQ(demo.container_of(demo.place_of("rx_pcs"), DEV_ELEMENT_HSSI_PCS_CHANNEL), channel);
+        EXPECT_EQ(demo.atoms.at("pcs_interface")->get_source_node(DB_PLD_PCS_INTERFACE_INPUT_6623, 11),
+                  demo.atoms.at("hip"));
+    }
+    constexpr ASMDB_ARCH_GROUP_TYPE k_groups[] = {ASMDB_AT_COM_PCS_PLD_IF_EMSIP_ENABLE,
+                                                  ASMDB_AT_COM_PCS_PLD_IF_HRDRSTCTRL_EN_CFG,
+                                                  ASMDB_AT_COM_PCS_PLD_IF_HRDRSTCTRL_EN_CFGUSR};
+    const std::vector<DEV_GLOBAL_ID>& instances = demo.die->get_global_ids(DEV_ELEMENT_HSSI_COMMON_PLD_PCS_INTERFACE);
+    ASSERT_EQ(instances.size(), 6u);
+    for (uint32_t instance = 0; instance < instances.size(); ++instance)
+        for (std::size_t group = 0; group < std::size(k_groups); ++group)
+            EXPECT_EQ(demo.setting(k_groups[group], BLOCK_HSSI_PLD_PCS_INTERFACE, instance),
+                      instances[instance] == place ? (*settings)[group] : 0u)
+                << asmdb_get_debug_string(k_groups[group]) << " " << instance;
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, Demo48Interface,
+                         testing::Values(INTERFACE_CASE{"Sample", k_sample_interface_settings},
+                                         INTERFACE_CASE{"OtherValues", {{1, 0, 0}}},
+                                         INTERFACE_CASE{"NoInterface", std::nullopt}),
+                         [](const testing::TestParamInfo<INTERFACE_CASE>& info) { return info.param.name; });
 
 } // namespace

@@ -200,10 +200,7 @@ TEST_P(Demo48Transceivers, TheChannelsSettingsReadBackFromTheProgrammingFile)
     const auto& [part, network] = GetParam();
     if (std::string_view(part) != "HV2KQ100C2") {
         edit("demo48.zsf", "DEVICE = HV2KQ100C2", std::string("DEVICE = ") + part);
-        edit("demo48.atoms.json",
-             R"({"name": "hip", "type": "hssi_gen3_pcie_hip", "outputs": {"locked": "hip_locked"},
-     "parameters": {"hd_korpe3_hip_pcie_spec_1p0_compliance": 1, "hd_korpe3_hip_vc_enable": 1}},)",
-             "");
+        leave_out_demo48_gen3_hard_ip();
     }
     ASSERT_SUCCEEDS(compile());
     const std::unique_ptr<CMP_FACADE> facade = load();

@@ -82,6 +82,22 @@ struct DEMO48 : TEST_SAMPLE {
     }
 };
 
+// For demo48 on a die without the PCI Express Gen3 hard IP: the sample leaves the hard IP out, and its channel's
+// interface to the core takes no signal from it.
+inline void leave_out_demo48_gen3_hard_ip()
+{
+    TEST_SAMPLE::edit(
+        "demo48.atoms.json",
+        R"({"name": "hip", "type": "hssi_gen3_pcie_hip", "outputs": {"locked": "hip_locked", "hip_data_out": "hip_data"},
+     "parameters": {"hd_korpe3_hip_pcie_spec_1p0_compliance": 1, "hd_korpe3_hip_vc_enable": 1}},)",
+        "");
+    TEST_SAMPLE::edit(
+        "demo48.atoms.json",
+        R"("inputs": {"pld_pcs_interface_input_6623": [null, null, null, null, null, null, null, null, null, null, null,
+       "hip_data"]},)",
+        "");
+}
+
 #define ASSERT_SUCCEEDS(run)                                                                                           \
     do {                                                                                                               \
         const PROGRAM_RESULT result_of_run = (run);                                                                    \
