@@ -58,7 +58,7 @@ TEST_F(AssemblerRun, PublishesTheIndexesOfTheBlocksAroundEachAtom)
 }
 
 // Each basic logic element of a logic element is a look-up table and its registers, so that the BLE indexes name the
-// logic element; a LUT-RAM uses the table's place.
+// logic element; a LUT-RAM uses the table's place. A memory LAB's logic elements are numbered among its kind.
 TEST(AssemblerIndexes, NameTheLogicElementOfEachBasicLogicElementAndTheOwnElementOfOtherKinds)
 {
     TEST_ASSEMBLY assembly(DEV_FAMILY_HALVERNV);
@@ -74,6 +74,11 @@ TEST(AssemblerIndexes, NameTheLogicElementOfEachBasicLogicElementAndTheOwnElemen
     design.place(design.ff("register"), at(2, 5));
     design.place(design.add(CDB_ATOM_LUTRAM_ENUM, "lutram"), at(1, 0));
     design.place(design.lut("transmitter"), device.add_block({.element = DEV_ELEMENT_LVDS_TX, .x = 5, .y = 0}));
+    const DEV_GLOBAL_ID memory_lab = device.add_block({.element = DEV_ELEMENT_MEMLAB, .x = 3, .y = 1});
+    design.place(design.add(CDB_ATOM_LUTRAM_ENUM, "memory_lab_lutram"),
+                 device.add_block({DEV_ELEMENT_LUTRAM, 3, 1, 2, memory_lab}));
+    design.place(design.ff("memory_lab_register"),
+                 device.add_block({DEV_ELEMENT_FF, 3, 1, 5, memory_lab, DEV_PHYS_IMPL_LAB_FF}));
 
     using M = ASM_MODEL;
     std::map<std::string, std::string> seen;
@@ -82,6 +87,7 @@ TEST(AssemblerIndexes, NameTheLogicElementOfEachBasicLogicElementAndTheOwnElemen
         for (const auto& [name, index] : {std::pair{"comb0", M::s_ble0_comb_index},
                                           {"comb1", M::s_ble1_comb_index},
                                           {"lutram0", M::s_ble0_lutram_index},
+                                          {"lutram1", M::s_ble1_lutram_index},
                                           {"ff0", M::s_ble0_ff_index},
                                           {"ff1", M::s_ble1_ff_index},
                                           {"tx", M::s_tx_index}})
@@ -90,8 +96,9 @@ TEST(AssemblerIndexes, NameTheLogicElementOfEachBasicLogicElementAndTheOwnElemen
     };
     assembly.start().visit();
     // Logic element 1 of the second LAB is logic element 5 of the die.
-    EXPECT_THAT(seen, ElementsAre(Pair("comb", " comb1=5"), Pair("lutram", " lutram0=0"), Pair("register", " ff0=5"),
-                                  Pair("transmitter", " tx=0")));
+    EXPECT_THAT(seen, ElementsAre(Pair("comb", " comb1=5"), Pair("lutram", " lutram0=0"),
+                                  Pair("memory_lab_lutram", " lutram1=0"), Pair("memory_lab_register", " ff0=1"),
+                                  Pair("register", " ff0=5"), Pair("transmitter", " tx=0")));
 }
 
 TEST(AssemblerIndexes, AFractionalPllBlockHasTheKindThatItsDataGive)

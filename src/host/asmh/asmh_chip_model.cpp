@@ -46,6 +46,9 @@ constexpr BLE_INDEXES k_ble_indexes[] = {
      {&ASM_MODEL::s_ble1_ff0_index, &ASM_MODEL::s_ble1_ff1_index}},
 };
 constexpr int k_bles_per_le = std::size(k_ble_indexes);
+// The logic array blocks, whose logic elements have the same sub-locations in a memory LAB as in any other. Each kind
+// numbers its logic elements by its own blocks.
+constexpr DEV_ELEMENT_ENUM k_logic_blocks[] = {DEV_ELEMENT_LAB, DEV_ELEMENT_MEMLAB};
 
 // Besides those of asmcc_find_io_index.
 constexpr std::pair<ASMDB_ARCH_GROUP_BLOCK_TYPE, int32_t*> k_published_indexes[] = {
@@ -243,7 +246,7 @@ void ASMH_ATOM_PREPROCESSOR::publish_ble_indices(const CDB_ATOM_NODE* atom) cons
     const uint32_t gid = atom->get_location_index();
     const uint32_t lab = die.get_enclosing_block(gid);
     const int sub_location = die.get_location(gid)[DEV_LOCATION_SUB_LOC];
-    if (die.get_element_enum(lab) != DEV_ELEMENT_LAB || sub_location < 0)
+    if (!std::ranges::count(k_logic_blocks, die.get_element_enum(lab)) || sub_location < 0)
         return;
     // A logic element has a look-up table for each basic logic element, and the registers of all.
     const DEV_BASIC_INFO& basic_info = *ASM_MODEL::s_ddb_proxy->get_basic_info();

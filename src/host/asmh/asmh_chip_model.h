@@ -63,7 +63,7 @@ public:
 
 private:
     void publish_atom_indices(CDB_ATOM_NODE* atom) override;
-    // The indexes of the basic logic element that a logic cell, LUT-RAM or register of a LAB occupies.
+    // The indexes of the basic logic element that a logic cell, LUT-RAM or register of a LAB or memory LAB occupies.
     void publish_ble_indices(const CDB_ATOM_NODE* atom) const;
 
     const ASMH_CHIP_MODEL& m_chip_model;
