@@ -324,6 +324,11 @@ TEST_F(IncrementalRecompile, AKeptRouteWhoseWireAHandLockedRouteTakesIsLostAndCo
 
     const PROGRAM_RESULT fit = run_tool("palvor_fit");
     ASSERT_EQ(fit.status, 0) << fit.output;
+    // Once, though each of the net's four destinations in the shifter lies behind the wire.
+    const std::regex lost("can't be kept");
+    EXPECT_EQ(std::distance(std::sregex_iterator(fit.output.begin(), fit.output.end(), lost), std::sregex_iterator()),
+              1)
+        << fit.output;
     EXPECT_THAT(fit.output,
                 HasSubstr(fmt::format("the routing constraint of net \"{}\" can't be kept: the wire that "
                                       "it takes after {} is taken by net \"{}\"; the net is routed "

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <set>
 #include <unordered_set>
 
 namespace {
@@ -172,6 +173,8 @@ void KEEPER::keep(const SIGNAL& signal)
             add(step, input, feeds(from, input) ? std::optional(path) : std::nullopt, driver);
         }
     }
+    // Destinations behind one broken step share its fault, which is told once as a warning and once as a failure.
+    std::set<std::pair<int, bool>> reported;
     for (const STEP& step : steps) {
         if (step.get_bool_data(STEP::ALL_DESTINATIONS)) {
             const bool is_broken = !broken[step.get_id()].empty();
@@ -190,9 +193,11 @@ void KEEPER::keep(const SIGNAL& signal)
                 add(step, input, std::move(rest), driver);
             }
         }
-        if (!broken[step.get_id()].empty() && step.is_destination())
-            report(signal, steps[broken_at[step.get_id()]].get_line(), is_hard_path(signal, step.get_id()),
-                   broken[step.get_id()]);
+        if (broken[step.get_id()].empty() || !step.is_destination())
+            continue;
+        const bool is_hard = is_hard_path(signal, step.get_id());
+        if (reported.emplace(broken_at[step.get_id()], is_hard).second)
+            report(signal, steps[broken_at[step.get_id()]].get_line(), is_hard, broken[step.get_id()]);
     }
     for (DESTINATION& destination : destinations) {
         for (const DEV_GLOBAL_ID gid : destination.path)
