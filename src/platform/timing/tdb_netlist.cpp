@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -30,26 +30,52 @@ TDB_EDGE::TDB_EDGE(TDB_NODE* source, TDB_NODE* destination, CDB_ATOM_ITERM* iter
 TDB_NETLIST::TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period)
     : m_clock_period(clock_period), m_worst_slack(clock_period)
 {
-    std::unordered_map<const CDB_ATOM_OTERM*, TDB_NODE*> node_of;
-    for (const CDB_ATOM_NODE* atom : atoms)
+    // The nodes of an atom's outputs follow each other, so each output's node is found by its atom's id and its place
+    // among the atom's outputs, with no table of pointers to hash.
+    constexpr int k_no_node = -1;
+    std::vector<int> first_node(atoms.get_id_bound(), k_no_node); // by atom id
+    for (const CDB_ATOM_NODE* atom : atoms) {
+        const int id = atom->get_id();
+        if (id >= std::ssize(first_node))
+            first_node.resize(id + 1, k_no_node);
+        first_node[id] = static_cast<int>(m_nodes.size());
         for (CDB_ATOM_OTERM* oterm : atom->oterms())
-            node_of[oterm] = &add_node(atom, oterm);
+            add_node(atom, oterm);
+    }
+    // Null for an output of no atom of the netlist.
+    const auto node_of = [&](const CDB_ATOM_OTERM* output) -> TDB_NODE* {
+        const CDB_ATOM_NODE* atom = output ? output->get_my_node() : nullptr;
+        const int id = atom ? atom->get_id() : k_no_node;
+        if (id < 0 || id >= std::ssize(first_node) || first_node[id] == k_no_node ||
+            m_nodes[first_node[id]].m_atom != atom)
+            return nullptr;
+        int place = 0;
+        for (const CDB_ATOM_OTERM* other : atom->oterms()) {
+            if (other == output)
+                return &m_nodes[first_node[id] + place];
+            ++place;
+        }
+        return nullptr;
+    };
 
     for (const CDB_ATOM_NODE* atom : atoms) {
         TDB_NODE* end_point = nullptr;
         for (CDB_ATOM_ITERM* iterm : atom->iterms()) {
-            const auto driver = node_of.find(iterm->get_source());
-            if (driver == node_of.end() || dtm_is_clock_input(iterm))
+            TDB_NODE* const driver = node_of(iterm->get_source());
+            if (!driver || dtm_is_clock_input(iterm))
                 continue;
             const std::size_t edges_before = m_edges.size();
-            for (const CDB_ATOM_OTERM* oterm : atom->oterms())
+            int place = 0;
+            for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
                 if (!is_boundary(atom) && atom->oterm_depends_on_iterm(oterm, iterm))
-                    add_edge(*driver->second, *node_of[oterm], iterm);
+                    add_edge(*driver, m_nodes[first_node[atom->get_id()] + place], iterm);
+                ++place;
+            }
             if (m_edges.size() != edges_before)
                 continue;
             if (!end_point)
                 end_point = &add_node(atom, nullptr);
-            add_edge(*driver->second, *end_point, iterm);
+            add_edge(*driver, *end_point, iterm);
         }
     }
 
