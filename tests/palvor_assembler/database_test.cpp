@@ -8,6 +8,9 @@
 #include "support/device/test_device.h"
 #include "support/netlist/test_netlist.h"
 
+#include <string>
+#include <vector>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
@@ -264,7 +267,16 @@ TEST(SampleAssemblerData, ListsTheHardBlocksOfHalvernVAndNumbersThemWithinTheirB
     }
     EXPECT_EQ(die->convert_index(20, "pl_ccnt_to_pl_ccnt_group_index"), 2);
     EXPECT_EQ(die->convert_index(3, "pl_fpll_to_pl_fpll_group_index"), 1);
-    EXPECT_EQ(die->get_block_conversions().size(), 4U);
+    // The tables that lead from one kind of block to another, in the data's order: the counters' and the PLLs' own
+    // block, and the block of the clock lines that the PHY clocks and the LVDS feedback take.
+    std::vector<std::string> block_conversions;
+    for (const ASMDB_DIE::BLOCK_CONVERSION& conversion : die->get_block_conversions())
+        block_conversions.push_back(conversion.table_name);
+    EXPECT_EQ(block_conversions,
+              (std::vector<std::string>{"pl_ccnt_to_pl_ffpll", "pl_fpll_to_pl_ffpll", "pl_fpll_to_imsysclk",
+                                        "pl_extclk_to_imsysclk", "pl_ccnt_to_imsysclk", "pl_refclk_to_pl_ffpll"}));
+    EXPECT_EQ(die->convert_index(20, "pl_ccnt_to_imsysclk"), 1);
+    EXPECT_EQ(die->convert_index(1, "pl_fpll_to_imsysclk"), 0);
     // The clock buffers of the cluster, and the periphery's ten in the corner.
     EXPECT_EQ(lists.get_child_by_index(BLOCK_CLKBUF_TB)->get_length(), 4U);
     EXPECT_EQ(lists.get_child_by_index(BLOCK_PCLK_315)->get_length(), 10U);
