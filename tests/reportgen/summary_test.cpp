@@ -287,6 +287,8 @@ TEST(ResourceSummary, OnlyAnEstimateMayNeedMoreThanTheDeviceHas)
     cut_rpt_whitespace_tracker.store_logic_utilization_statistics({.lab_input_limits = 6}, CUT_RPT_WHITESPACE::NO_FIT);
     EXPECT_EQ(row(RDB_LU_ALM_NEEDED), "4");
     EXPECT_EQ(row(RDB_LU_PACKING_DIFFICULTY), "No fit");
+    // The clusterer's figures are the process's own until a fit starts: later summaries must not count these losses.
+    cut_rpt_whitespace_tracker.invalidate_stored_logic_utilization_statistics();
 }
 
 TEST(ResourceSummary, CountsADifferentialClockOnceAndEachClockRegionThatASignalReaches)
@@ -360,6 +362,8 @@ Low-power tiles = 0 / 1 ( 0 % )
     -- Low-power tiles unused = 0 / 0 ( -- )
 High-speed tiles = 1 / 1 ( 100 % )
 )"));
+    // The results database is the process's own: the summaries of later tests must not show these usages.
+    IDB_DATABASE::set_default(nullptr);
 }
 
 } // namespace
