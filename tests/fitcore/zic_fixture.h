@@ -2,6 +2,7 @@
 // left them before it sets the partition's netlist type and preservation level.
 #pragma once
 
+#include "db/ztk/zic_report/ztk_zic_rpt.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
@@ -23,6 +24,9 @@ struct ZIC_FIXTURE {
     }
     ~ZIC_FIXTURE()
     {
+        // A refit's report holds the fit's facade until the fitter's post operations flush it, which these fits
+        // never reach: a later test must not find a report whose facade is gone.
+        ZTK_ZIC_RPT::flush_zic_report();
         fit.stop();
         bpm_drl_boundary_port_manager_delete(partitions);
     }
