@@ -109,6 +109,7 @@ template <class RECORD>
 void count_nodes(ZTK_STATS_BY_GROUP<RECORD>& result, const ZTK_GSTATS& gs, DEV_FAMILY_ENUM family,
                  e_ZTK_STATS_RETURN_CODE (*initialize)(RECORD*))
 {
+    INTERNAL_ASSERT_TEXT(gs.get_grouper(), "gs_group");
     const COMPOSITE_CELLS composites = get_composite_cells(family);
     for (int group = 0; group < gs.get_grouper()->get_num_groups(); ++group)
         get_node_stats(gs, group, composites, record_of(result, name_of_group(gs, group), initialize),
@@ -119,6 +120,7 @@ template <class RECORD>
 void count_edges(ZTK_STATS_BY_GROUP<RECORD>& result, const ZTK_GSTATS& gs,
                  e_ZTK_STATS_RETURN_CODE (*initialize)(RECORD*))
 {
+    INTERNAL_ASSERT_TEXT(gs.get_grouper(), "gs_group");
     for (int group = 0; group < gs.get_grouper()->get_num_groups(); ++group)
         get_edge_stats(gs, group, record_of(result, name_of_group(gs, group), initialize));
 }
@@ -202,6 +204,9 @@ e_ZTK_STATS_RETURN_CODE ZTK_STATS::get_region_stats(ZTK_STATS_ALL_STATS& statist
 e_ZTK_STATS_RETURN_CODE ZTK_STATS::get_ts_node_stats(ZTK_STATS_ALL_STATS* statistics, const ZTK_GSTATS* gs,
                                                      DEV_FAMILY_ENUM family)
 {
+    INTERNAL_ASSERT_TEXT(gs, "gs");
+    INTERNAL_ASSERT_TEXT(statistics, "statistics");
+    INTERNAL_ASSERT_TEXT(statistics->m_ts_stats, "statistics->m_ts_stats != 0LL");
     count_nodes(*statistics->m_ts_stats, *gs, family, init_ts_reg_stats);
     return ZTK_STATS_SUCCESS;
 }
@@ -209,6 +214,9 @@ e_ZTK_STATS_RETURN_CODE ZTK_STATS::get_ts_node_stats(ZTK_STATS_ALL_STATS* statis
 e_ZTK_STATS_RETURN_CODE ZTK_STATS::get_dp_node_stats(ZTK_STATS_ALL_STATS* statistics, const ZTK_GSTATS* gs,
                                                      DEV_FAMILY_ENUM family)
 {
+    INTERNAL_ASSERT_TEXT(gs, "gs");
+    INTERNAL_ASSERT_TEXT(statistics, "statistics");
+    INTERNAL_ASSERT_TEXT(statistics->m_dp_stats, "statistics->m_dp_stats != 0LL");
     count_nodes(*statistics->m_dp_stats, *gs, family, init_dp_reg_stats);
     return ZTK_STATS_SUCCESS;
 }
