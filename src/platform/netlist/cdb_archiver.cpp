@@ -2,6 +2,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_views.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_id_set.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/netlist/msf_mask_file.h"
@@ -13,7 +14,6 @@
 #include <functional>
 #include <string_view>
 #include <tuple>
-#include <unordered_set>
 
 // Each changes with the layout, and so also with cdb_chip_options.def and the alternatives of CGA_VALUE.
 constexpr PDB_SEGMENT_INFO k_netlist_segment{"atom netlist", ".cdb", 2}; // 2: what an output of a virtual pin is
@@ -294,11 +294,12 @@ public:
         const std::int32_t count = read_count(in);
         netlist->reserve(bounded_by_file(in, count));
         m_atoms.reserve(bounded_by_file(in, count));
-        std::unordered_set<int> ids;
+        CDB_ID_SET ids;
         for (int left = count; left > 0; --left) {
             m_atoms.push_back(netlist->add_node(read_atom(in)));
             // Later stages keep tables by atom id.
-            pdb_require(m_atoms.back()->get_id() >= 0 && ids.insert(m_atoms.back()->get_id()).second,
+            const int id = m_atoms.back()->get_id();
+            pdb_require(id >= 0 && ids.insert(static_cast<std::uint32_t>(id)),
                         "an atom's id is negative or another atom's");
         }
         check_logical_memories();

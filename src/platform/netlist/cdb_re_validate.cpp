@@ -1,10 +1,10 @@
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_id_set.h"
 #include "platform/netlist/cdb_re_netlist.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -21,31 +21,6 @@ std::string describe(const CDB_ATOM_ITERM* input)
     return fmt::format("input {}[{}] of atom \"{}\"", input->get_wysiwyg_port_name(), input->get_literal_index(),
                        input->get_my_node()->get_string_hpath());
 }
-
-// The global ids of the routing elements seen so far. The ids of a device are dense, so most are bits of a table that
-// grows with the largest, which touches far less memory than a hash set of as many ids; an id beyond any device's
-// goes to a set.
-class SEEN_IDS {
-public:
-    // Whether the id is new.
-    bool insert(std::uint32_t id)
-    {
-        if (id >= k_most_dense_ids)
-            return m_sparse.insert(id).second;
-        if (id >= m_dense.size())
-            m_dense.resize(std::max<std::size_t>(id + 1, 2 * m_dense.size()));
-        if (m_dense[id])
-            return false;
-        m_dense[id] = true;
-        return true;
-    }
-
-private:
-    static constexpr std::uint32_t k_most_dense_ids = 1U << 26; // a table of 8 MB at most
-
-    std::vector<bool> m_dense;
-    std::unordered_set<std::uint32_t> m_sparse;
-};
 
 // Each check answers whether it passed, and otherwise leaves its reason.
 class ROUTING_CHECK {
@@ -69,7 +44,7 @@ private:
     {
         const bool ids_must_be_unique = m_rules.requires_unique_global_ids();
         const bool allows_antennas = m_rules.allows_antennas();
-        SEEN_IDS used_ids;
+        CDB_ID_SET used_ids;
         for (const CDB_RE_NODE* node : m_netlist.nodes()) {
             if (node->is_routing_resource()) {
                 const std::uint32_t id = node->get_global_id();
