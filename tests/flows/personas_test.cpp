@@ -324,6 +324,38 @@ TEST_P(TwoReconfigurablePartitions, EachTakesASignalThatEntersBothThroughAWireOf
 INSTANTIATE_TEST_SUITE_P(Boundaries, TwoReconfigurablePartitions, testing::ValuesIn(k_boundaries),
                          [](const testing::TestParamInfo<BOUNDARY>& info) { return std::string(info.param.name); });
 
+// The shifter, whose outputs feed the checker, in a reconfigurable region of its own: each signal from the one to the
+// other enters the checker through a wire that the static logic holds in the checker's region, though the wire's name
+// is that of the shifter's output and so of a member of the shifter's region.
+TEST_F(Personas, AReconfigurablePartitionFeedsAnotherThroughAWireInTheRegionOfTheOne)
+{
+    const std::string settings = fmt::format("{}.zsf", k_base_revision);
+    edit(settings,
+         "PARTITION_INSTANCE shift_reg:shifter\nPARTITION_NETLIST = POST_FIT\nPARTITION_PRESERVATION = PLACEMENT\n",
+         "PARTITION_INSTANCE shift_reg:shifter\nPARTITION_ALLOW_MULTIPLE_PERSONAS = ON\n");
+    write_text_file(settings, read_text_file(settings) + "\n[region lane]\nXR_RECTANGLE = X2_Y9_X9_Y16\n"
+                                                         "XR_RESERVED = ON\nXR_RECONFIGURABLE = ON\n"
+                                                         "XR_MEMBER shift_reg:shifter\n");
+    const PROGRAM_RESULT base = compile(k_base_revision);
+    ASSERT_EQ(base.status, 0) << base.output;
+    EXPECT_THAT(base.output, testing::Not(HasSubstr("cannot add location assignment")));
+
+    const FIT fit = read_fit(k_base_revision);
+    DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string("HV8KQ144C2"));
+    const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+    int wires_into_checker = 0;
+    for (const auto& [atom, gid] : fit.places) {
+        if (!atom.starts_with("shift_reg:shifter|q") || !atom.ends_with("~PR_IPORT"))
+            continue;
+        const DEV_LOCATION location = die.get_location(gid);
+        EXPECT_TRUE(location[DEV_LOCATION_X] >= 10 && location[DEV_LOCATION_X] <= 17 && location[DEV_LOCATION_Y] >= 1 &&
+                    location[DEV_LOCATION_Y] <= 8)
+            << atom << " at " << die.get_location_name(gid);
+        ++wires_into_checker;
+    }
+    EXPECT_GT(wires_into_checker, 0);
+}
+
 // The persona's databases bear the base revision's name, and its boundary ports the base's paths: the persona
 // revision takes and replaces only its own databases, and those of the base stay as the base left them.
 TEST_F(Personas, APersonaRevisionLeavesTheBaseRevisionsDatabases)

@@ -185,6 +185,13 @@ void place_boundary_wires_in_their_regions(const FITCC_PR_UTILITY& reconfigurati
                 : FMAIN_XACTO_OPEN;
         if (region == FMAIN_XACTO_OPEN)
             continue;
+        // A wire's name derives from its port's, that of the signal it carries: where another partition's logic
+        // drives that signal, the members of that partition's region name the wire too. The wire is not that
+        // partition's, and only the region that it joins holds it.
+        const int named_region =
+            design->get_atom_location_constraint(wire->get_id()).get_floating_constraint().get_tessel_id();
+        if (named_region != FMAIN_XACTO_OPEN && named_region != region)
+            design->remove_this_atoms_constraint_in_a_dangerous_manner(wire->get_id());
         const FMAIN_LOCATION_CONSTRAINT membership(FMAIN_FLOATING_CONSTRAINT(region), CONSTRAINT_SOURCE_TESSEL_REGION);
         design->add_atom_location_constraint(wire->get_id(), &membership, CONSTRAINT_SOURCE_TESSEL_REGION);
     }
