@@ -3,12 +3,12 @@
 #include "platform/device/dstr_text.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
+#include "support/base/test_support.h"
 #include "support/design/test_design.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 
 namespace {
 
@@ -49,7 +49,9 @@ void write_and_read(benchmark::State& state, TEST_BENCH_DESIGN bench, FORM form)
     const FITTED& fit = fitted(bench);
     if (!fit.failure.empty())
         return state.SkipWithError(fit.failure.c_str());
-    const std::string path = (std::filesystem::temp_directory_path() / "route_constraints_bench").string();
+    // A folder of this run's own, so that runs side by side keep their files apart; it goes with everything in it.
+    const TEMP_FOLDER folder;
+    const std::string path = folder.path() + "/route_constraints";
     std::size_t nets = 0;
     std::array<double, 3> phase_seconds{}; // collecting, writing, reading
     for (auto _ : state) {
@@ -74,8 +76,6 @@ void write_and_read(benchmark::State& state, TEST_BENCH_DESIGN bench, FORM form)
     state.counters["collect_ms"] = 1000 * phase_seconds[0] / iterations;
     state.counters["write_ms"] = 1000 * phase_seconds[1] / iterations;
     state.counters["read_ms"] = 1000 * phase_seconds[2] / iterations;
-    std::filesystem::remove(path + ".rcf");
-    RCF_DB_MANAGER::remove_pdb(path);
     state.counters["atoms"] = static_cast<double>(std::ranges::distance(fit.design.netlist()->nodes()));
     state.counters["nets"] = static_cast<double>(nets);
     state.counters["fit_seconds"] = fit.fit_seconds;

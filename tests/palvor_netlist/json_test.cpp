@@ -6,6 +6,8 @@
 #include "support/netlist/test_netlist.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 using testing::HasSubstr;
@@ -158,21 +160,26 @@ TEST(JsonNetlist, EachFaultNamesTheFileAndTheLineOrTheAtom)
 }
 
 // The names of ports of generic atoms are kept once for the process, in a table of a stated size; reading many ports
-// takes time in proportion. Other tests of the program may have named ports already: this one fills what is left
-// with names of its own.
+// takes time in proportion. Other tests of the program may have named ports already: this one fills what is left with
+// names of its own, in a process of its own, so that the tests after it can still name ports.
 TEST(JsonNetlist, GenericPortsHaveAtMostTheirStatedNumberOfNames)
 {
-    const std::size_t room = CDB_ATOM_TERM::MAX_GENERIC_NAMES - CDB_ATOM_TERM::count_generic_names();
-    std::string inputs;
-    for (std::size_t port = 2; port < room; ++port)
-        inputs += fmt::format("\"room_p{}\": 0, ", port);
-    const auto generic_atom = [](const std::string& more_inputs) {
-        return R"({"name": "a", "type": "generic", "outputs": {"room_o": "n"}, "inputs": {)" + more_inputs +
-               R"("room_q": 0}})";
+    const auto fill_the_table = [] {
+        const std::size_t room = CDB_ATOM_TERM::MAX_GENERIC_NAMES - CDB_ATOM_TERM::count_generic_names();
+        std::string inputs;
+        for (std::size_t port = 2; port < room; ++port)
+            inputs += fmt::format("\"room_p{}\": 0, ", port);
+        const auto generic_atom = [](const std::string& more_inputs) {
+            return R"({"name": "a", "type": "generic", "outputs": {"room_o": "n"}, "inputs": {)" + more_inputs +
+                   R"("room_q": 0}})";
+        };
+        const std::string filled = read_atoms(TEST_NETLIST(), generic_atom(inputs));
+        const std::string one_more = read_atoms(TEST_NETLIST(), generic_atom(inputs + "\"one_more\": 0, "));
+        std::fprintf(stderr, "filled: [%s]\none more: [%s]\n", filled.c_str(), one_more.c_str());
+        std::exit(0);
     };
-    EXPECT_EQ(read_atoms(TEST_NETLIST(), generic_atom(inputs)), "");
-    EXPECT_THAT(read_atoms(TEST_NETLIST(), generic_atom(inputs + "\"one_more\": 0, ")),
-                HasSubstr("the ports of generic atoms have more than 65535 names"));
+    EXPECT_EXIT(fill_the_table(), testing::ExitedWithCode(0),
+                "filled: \\[\\]\none more: \\[.*the ports of generic atoms have more than 65535 names");
 }
 
 // An atom's ports are looked up by name: ten times the ports take about ten times as long, where a search of the ports
