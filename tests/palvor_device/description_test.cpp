@@ -347,6 +347,24 @@ TEST(DeviceDescription, PlacesHardBlocksWithTheirNamesDataAndNamedWires)
     DEV_CATALOG::forget();
 }
 
+// The graphs of the edges are known once the edges are: a question about them that comes before the first walk of the
+// routing graph adds the edges first.
+TEST(DeviceDescription, AnswersForTheGraphsOfItsEdgesBeforeItsGraphIsWalked)
+{
+    TEMP_FOLDER folder;
+    write_text_file("hard.json", sample_with_hard_blocks(R"({"block": "fpll", "x": 4, "y": 3})"));
+    CAPTURED_MESSAGES messages;
+    ASSERT_TRUE(DEV_CATALOG::reset().load_file("hard.json")) << messages.text();
+    const auto fresh_die = [] { return create("SR1K5Q64C6").get_die_info()->get_ddkn_die_info(); };
+    const DDKN_DIE_INFO* die = fresh_die();
+    const DEV_GLOBAL_ID pll = die->get_global_ids(DEV_ELEMENT_FRACTIONAL_PLL).at(1);
+    const DEV_GLOBAL_ID select = die->find_element("X_MUXSEL_3_RE[1]_X4_Y3");
+    EXPECT_EQ(die->get_route_info()->get_node_id(DDKN_GRAPH_TYPE::CRF, select), 1);
+    EXPECT_EQ(fresh_die()->get_route_info()->get_global_id_of_node(DDKN_GRAPH_TYPE::CRF, 0), pll);
+    EXPECT_EQ(fresh_die()->get_route_info()->get_edge_graph_type(pll, select), DDKN_GRAPH_TYPE::CRF);
+    DEV_CATALOG::forget();
+}
+
 TEST(DeviceDescription, AHardBlockKeepsToItsColumnAndItsCells)
 {
     const struct {

@@ -84,15 +84,18 @@ void DDKN_ROUTE_INFO::add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_
 
 DDKN_GRAPH_TYPE DDKN_ROUTE_INFO::get_edge_graph_type(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const
 {
+    add_deferred_edges();
     const auto found = m_edge_graphs.find({from, to});
     return found == m_edge_graphs.end() ? DDKN_GRAPH_TYPE::ALL : found->second;
 }
 
+// The nodes of the graph of all edges are the elements; those of the others are known once their edges are.
 int DDKN_ROUTE_INFO::get_node_id(DDKN_GRAPH_TYPE graph, DEV_GLOBAL_ID gid) const
 {
     add_deferred_elements();
     if (graph == DDKN_GRAPH_TYPE::ALL)
         return gid < m_nodes.size() ? static_cast<int>(gid) : -1;
+    add_deferred_edges();
     const std::vector<DEV_GLOBAL_ID>& nodes = m_graph_nodes[static_cast<int>(graph)];
     const auto found = std::ranges::lower_bound(nodes, gid);
     return found != nodes.end() && *found == gid ? static_cast<int>(found - nodes.begin()) : -1;
@@ -104,6 +107,7 @@ DEV_GLOBAL_ID DDKN_ROUTE_INFO::get_global_id_of_node(DDKN_GRAPH_TYPE graph, int 
     if (graph == DDKN_GRAPH_TYPE::ALL)
         return node_id >= 0 && static_cast<std::size_t>(node_id) < m_nodes.size() ? static_cast<DEV_GLOBAL_ID>(node_id)
                                                                                   : DEV_ILLEGAL_GLOBAL_ID;
+    add_deferred_edges();
     const std::vector<DEV_GLOBAL_ID>& nodes = m_graph_nodes[static_cast<int>(graph)];
     return node_id >= 0 && static_cast<std::size_t>(node_id) < nodes.size() ? nodes[node_id] : DEV_ILLEGAL_GLOBAL_ID;
 }
