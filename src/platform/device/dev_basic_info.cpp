@@ -64,6 +64,17 @@ std::vector<DEV_ELEMENT_ENUM> DEV_BASIC_INFO::get_element_enums() const
     return elements;
 }
 
+std::vector<const DEV_ELEMENT_DESC*> DEV_BASIC_INFO::get_placeable_elements() const
+{
+    std::vector<const DEV_ELEMENT_DESC*> elements;
+    for (int element = 0; element < DEV_ELEMENT_MAX; ++element) {
+        const std::uint16_t slot = m_slot_of_element[element];
+        if (slot && m_elements[slot - 1].get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_PLACEABLE))
+            elements.push_back(&m_elements[slot - 1]);
+    }
+    return elements;
+}
+
 const DEV_LOCATION_DESC* DEV_BASIC_INFO::get_location_by_enum(DEV_LOCATION_ENUM coordinate) const
 {
     m_deferred.add_for(coordinate);

@@ -76,6 +76,10 @@ public:
     }
     // The described kinds, ascending.
     std::vector<DEV_ELEMENT_ENUM> get_element_enums() const;
+    // The described kinds that are placeable (DEV_ELEMENT_DESC_BOOL_IS_PLACEABLE), ascending. A kind is placeable when
+    // its description says so or its first instance is a block, so the routing elements that a die has still to add
+    // change nothing here, and it adds none.
+    std::vector<const DEV_ELEMENT_DESC*> get_placeable_elements() const;
     // Null when the device lacks the coordinate.
     const DEV_LOCATION_DESC* get_location_by_enum(DEV_LOCATION_ENUM coordinate) const;
     // DEV_LOCATION_Z or DEV_LOCATION_SUB_LOC: the coordinate that tells the blocks of one cell apart.

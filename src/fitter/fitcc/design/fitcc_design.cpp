@@ -96,10 +96,9 @@ void FITCC_DESIGN::load_element_tables() const
                                                                             : "may not use third coord (like Daskin)");
 
     const DEV_BASIC_INFO* basic_info = m_env->get_device()->get_dev_device()->get_basic_info();
-    for (const DEV_ELEMENT_ENUM element : basic_info->get_element_enums()) {
-        const DEV_ELEMENT_DESC* desc = basic_info->get_element_by_enum(element);
-        if (!desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_PLACEABLE))
-            continue;
+    // Only placeable kinds, which the die knows before it adds its routing elements: the engine adds them.
+    for (const DEV_ELEMENT_DESC* desc : basic_info->get_placeable_elements()) {
+        const DEV_ELEMENT_ENUM element = desc->get_element_enum();
         const bool is_composite = desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE);
         s_is_atom_level[element] = !is_composite;
         s_uses_three_coordinates[element] =
