@@ -9,7 +9,9 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -104,6 +106,35 @@ TEST(DerivedDie, AnswersItsFirstQuestionAsIfItHadItsRoutingAllAlong)
         const DDKN_DIE_INFO& fresh = derive("HV4KTB256C2");
         EXPECT_TRUE(fresh.get_route_info()->has_deferred_elements());
         EXPECT_EQ(ask(fresh), expected) << question;
+    }
+}
+
+// The fan-ins of a routing element are found from the cells that can reach it before the edges are added, and are
+// those of the whole graph: on a die of the core alone and on one with hard blocks, named wires and a transceiver.
+TEST(DerivedDie, FindsTheFaninsOfARoutingElementWithoutItsGraph)
+{
+    for (const char* part : {"SR1K5Q64C6", "HV4KTB256C2"}) {
+        const DDKN_DIE_INFO& fresh = derive(part);
+        std::vector<std::vector<DEV_GLOBAL_ID>> found(fresh.get_num_global_ids());
+        for (DEV_GLOBAL_ID gid = 0; gid < found.size(); ++gid)
+            if (fresh.is_router_id(gid)) {
+                const std::span<const DEV_GLOBAL_ID> fanins = fresh.get_fanins(gid);
+                found[gid].assign(fanins.begin(), fanins.end());
+            }
+        EXPECT_TRUE(fresh.get_route_info()->has_deferred_edges()) << part;
+
+        const DDKN_DIE_INFO& whole = derive(part);
+        whole.get_fanouts(0);
+        ASSERT_FALSE(whole.get_route_info()->has_deferred_edges());
+        std::size_t edges = 0;
+        for (DEV_GLOBAL_ID gid = 0; gid < found.size(); ++gid) {
+            if (!whole.is_router_id(gid))
+                continue;
+            const std::span<const DEV_GLOBAL_ID> fanins = whole.get_fanins(gid);
+            ASSERT_TRUE(std::ranges::equal(found[gid], fanins)) << part << " " << whole.get_element_name(gid);
+            edges += fanins.size();
+        }
+        EXPECT_GT(edges, found.size()) << part;
     }
 }
 

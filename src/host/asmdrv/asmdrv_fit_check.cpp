@@ -124,7 +124,7 @@ bool may_drive(const DEV_DIE_INFO& die, DEV_GLOBAL_ID driver, DEV_GLOBAL_ID gid)
 {
     const DEV_ELEMENT_DESC* kind = die.get_element_desc(driver);
     return (kind && kind->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS)) ||
-           std::ranges::count(die.get_fanouts(driver), gid) > 0;
+           std::ranges::binary_search(die.get_fanins(gid), driver);
 }
 
 // A signal that the routing passes on comes from somewhere: an input of a routing element that drives others, or one

@@ -84,25 +84,23 @@ public:
         }
     }
 
-    // The device knows only fan-outs, so one pass over its graph counts the inputs of all the multiplexers in use.
+    // A multiplexer's inputs are its fan-ins, which the device gives by ascending gid: a driver's position among them
+    // is the setting.
     void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override
     {
         const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
         streams.bit_settings.reserve(streams.bit_settings.size() + m_unresolved * m_asmdb_arch_group->get_desc().width);
-        for (DEV_GLOBAL_ID source = 0; m_unresolved > 0 && die.is_valid_global_id(source); ++source) {
-            for (const DEV_GLOBAL_ID destination : die.get_fanouts(source)) {
-                if (destination >= m_muxes.size())
-                    continue;
-                MUX& mux = m_muxes[destination];
-                if (!mux.is_in_use())
-                    continue;
-                ++mux.inputs_seen;
-                if (mux.driver == source) {
-                    mux_select(destination, mux.inputs_seen, streams);
-                    mux = MUX{};
-                    --m_unresolved;
-                }
-            }
+        for (DEV_GLOBAL_ID destination = 0; m_unresolved > 0 && destination < m_muxes.size(); ++destination) {
+            MUX& mux = m_muxes[destination];
+            if (!mux.is_in_use())
+                continue;
+            const std::span<const DEV_GLOBAL_ID> inputs = die.get_fanins(destination);
+            const auto input = std::ranges::lower_bound(inputs, mux.driver);
+            if (input == inputs.end() || *input != mux.driver)
+                continue;
+            mux_select(destination, static_cast<uint32_t>(input - inputs.begin()) + 1, streams);
+            mux = MUX{};
+            --m_unresolved;
         }
         if (m_unresolved > 0 || !m_strangers.empty())
             report_fault(find_first_unresolved(), "is routed from an element that cannot drive it");
@@ -113,7 +111,6 @@ private:
     // By the gid of the element that it drives.
     struct MUX {
         DEV_GLOBAL_ID driver = DEV_ILLEGAL_GLOBAL_ID;
-        uint32_t inputs_seen = 0;
 
         bool is_in_use() const { return driver != DEV_ILLEGAL_GLOBAL_ID; }
     };
@@ -132,7 +129,7 @@ private:
     bool is_inside_block(DEV_GLOBAL_ID source, DEV_GLOBAL_ID destination)
     {
         const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
-        return has_unlisted_fanouts(die, source) && std::ranges::count(die.get_fanouts(source), destination) == 0;
+        return has_unlisted_fanouts(die, source) && !std::ranges::binary_search(die.get_fanins(destination), source);
     }
 
     // Asks the device once for each kind of element.

@@ -114,6 +114,10 @@ DEV_GLOBAL_ID DDKN_ROUTE_INFO::get_global_id_of_node(DDKN_GRAPH_TYPE graph, int 
 
 std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_INFO::get_fanins(DEV_GLOBAL_ID gid) const
 {
+    add_deferred_elements();
+    if (m_deferred_routing && gid < m_nodes.size())
+        if (const std::optional<std::span<const DEV_GLOBAL_ID>> found = m_deferred_routing->find_fanins(gid))
+            return *found;
     add_deferred_edges();
     if (gid >= m_nodes.size())
         return {};
@@ -214,7 +218,8 @@ std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_INFO::get_clock_input_selects(DEV_GLOB
 
 void DDKN_ROUTE_INFO::defer_routing(std::unique_ptr<DDKN_DEFERRED_ROUTING> routing)
 {
-    INTERNAL_ASSERT(!m_deferred_routing);
+    // Its fan-ins are then those of the routing alone.
+    INTERNAL_ASSERT(!m_deferred_routing && m_edges.empty());
     m_deferred_routing = std::move(routing);
     m_elements_deferred = true;
     m_die.defer_kinds();

@@ -9,6 +9,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -95,6 +96,9 @@ public:
     virtual bool may_add(DEV_ELEMENT_ENUM element) const = 0;
     virtual void add_elements(DDKN_DIE_INFO& die) = 0;
     virtual void add_edges(DDKN_ROUTE_INFO& graph) = 0;
+    // The sources of the edges that add_edges would lead to the element, one for each edge and by ascending global
+    // id, found without adding the edges; nothing where only adding them all tells. The view lasts as long as this.
+    virtual std::optional<std::span<const DEV_GLOBAL_ID>> find_fanins(DEV_GLOBAL_ID gid) = 0;
 };
 
 // A question that needs the deferred routing adds it first, so the first of them must not race another.
@@ -151,8 +155,9 @@ public:
     // -1 and DEV_ILLEGAL_GLOBAL_ID for what the graph lacks.
     int get_node_id(DDKN_GRAPH_TYPE graph, DEV_GLOBAL_ID gid) const;
     DEV_GLOBAL_ID get_global_id_of_node(DDKN_GRAPH_TYPE graph, int node_id) const;
-    // The elements that drive an element, by ascending global id. The index is built when it is first needed, and
-    // again after an edge has been added.
+    // The elements that drive an element, one for each edge, by ascending global id. The index is built when it is
+    // first needed, and again after an edge has been added; while the edges of a derived die are still to add, the
+    // derivation finds those into a routing element without adding them. The view lasts until the next edge is added.
     std::span<const DEV_GLOBAL_ID> get_fanins(DEV_GLOBAL_ID gid) const;
     // In this order, after the edges that `from` has and before its purely redundant ones.
     void add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to);
@@ -169,6 +174,7 @@ public:
     // before any that are added later. The die must not have more deferred.
     void defer_routing(std::unique_ptr<DDKN_DEFERRED_ROUTING> routing);
     bool has_deferred_elements() const { return m_elements_deferred; }
+    bool has_deferred_edges() const { return m_deferred_routing != nullptr; }
     // Whether the die may have elements of that kind still to add.
     bool is_deferred_kind(DEV_ELEMENT_ENUM element) const
     {

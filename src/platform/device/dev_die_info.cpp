@@ -458,3 +458,8 @@ void DDKN_DIE_INFO::count_instance(DEV_ELEMENT_ENUM element, bool is_block, DEV_
         if (!kind.is_valid_string_enum(name))
             kind.set_string_data(name, id_text(element, "DEV_ELEMENT_"));
 }
+
+std::span<const DEV_GLOBAL_ID> DEV_DIE_INFO::get_fanins(DEV_GLOBAL_ID gid) const
+{
+    return m_route_info->get_fanins(gid);
+}

@@ -95,6 +95,8 @@ public:
     DEV_GLOBAL_ID get_enclosing_block(DEV_GLOBAL_ID gid) const;
     // The view lasts until the next edge is added.
     std::span<const DEV_GLOBAL_ID> get_fanouts(DEV_GLOBAL_ID gid) const;
+    // The elements that drive it, one for each edge, by ascending global id (DDKN_ROUTE_INFO::get_fanins).
+    std::span<const DEV_GLOBAL_ID> get_fanins(DEV_GLOBAL_ID gid) const;
 
     // Such as "LAB_X3_Y4", "LUT_X3_Y4_N2" or "ROW_X3_Y4_I7"; empty for an illegal global id.
     std::string get_location_name(DEV_GLOBAL_ID gid) const;

@@ -1,5 +1,6 @@
 // Derives the blocks and the routing graph of a die. The blocks come at once; the routing elements only when a question
 // first concerns them, and the edges between them only when the graph is first walked, since several tools never do.
+// The fan-ins of a routing element can be found before that from the few cells whose edges can reach it.
 //
 // A signal leaves a site through an output buffer, travels on one-way row and column wires, and enters a cell on one of
 // its input lines, each of which reaches every site there. A global signal runs from a clock buffer over its global
@@ -17,6 +18,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -55,6 +58,9 @@ public:
     DEV_GLOBAL_ID operator[](std::size_t position) const { return m_first + static_cast<DEV_GLOBAL_ID>(position); }
     // How many `deal` would append.
     std::size_t count_dealt(int count) const { return std::min<std::size_t>(count, m_size); }
+
+    // Deals again from the start, as the first time.
+    void restart() { m_round = m_in_round = 0; }
 
     // Appends the next `count` elements, or all when there are fewer.
     void deal(int count, GIDS& into)
@@ -100,6 +106,36 @@ struct GLOBAL_LINE_DRIVERS {
 struct REGION_LINE {
     DEV_GLOBAL_ID line;
     GIDS cell_lines;
+};
+
+// The edges into some elements, found together: by destination, and the sources of each by ascending global id.
+class FANINS {
+public:
+    struct EDGE {
+        DEV_GLOBAL_ID to;
+        DEV_GLOBAL_ID from;
+
+        auto operator<=>(const EDGE&) const = default;
+    };
+
+    explicit FANINS(std::vector<EDGE> edges)
+    {
+        std::ranges::sort(edges);
+        for (const EDGE& edge : edges) {
+            m_destinations.push_back(edge.to);
+            m_sources.push_back(edge.from);
+        }
+    }
+
+    std::span<const DEV_GLOBAL_ID> of(DEV_GLOBAL_ID gid) const
+    {
+        const auto [first, last] = std::ranges::equal_range(m_destinations, gid);
+        return std::span(m_sources).subspan(first - m_destinations.begin(), last - first);
+    }
+
+private:
+    std::vector<DEV_GLOBAL_ID> m_destinations; // ascending, one for each edge
+    std::vector<DEV_GLOBAL_ID> m_sources;
 };
 
 // How many wires of each kind have their origin in each cell.
@@ -163,8 +199,11 @@ public:
     void add_elements(DDKN_DIE_INFO&) override
     {
         m_die.begin_bulk();
+        m_first_block_routing = next_gid();
         for_each_cell(&DIE_BUILDER::add_block_routing);
+        m_first_clock_line = next_gid();
         add_clock_network();
+        m_first_wire = next_gid();
         for_each_cell(&DIE_BUILDER::add_wires);
         m_die.end_bulk();
         // Callers may hold the elements that were there before.
@@ -187,6 +226,8 @@ public:
         }
     }
 
+    std::optional<std::span<const DEV_GLOBAL_ID>> find_fanins(DEV_GLOBAL_ID gid) override;
+
 private:
     CELL& cell(int x, int y) { return m_cells[x * m_ny + y]; }
     bool is_on_grid(int x, int y) const { return x >= 0 && x < m_nx && y >= 0 && y < m_ny; }
@@ -196,6 +237,8 @@ private:
         const HEADING& ahead = k_headings[heading];
         return ahead.dx > 0 ? m_nx - 1 - x : ahead.dx < 0 ? x : ahead.dy > 0 ? m_ny - 1 - y : y;
     }
+
+    DEV_GLOBAL_ID next_gid() const { return static_cast<DEV_GLOBAL_ID>(m_die.get_num_global_ids()); }
 
     void for_each_cell(void (DIE_BUILDER::*step)(int, int))
     {
@@ -241,6 +284,14 @@ private:
     void connect_outputs(int x, int y);
     void deal(DEALER& dealer, int count);
     void add_fanouts(DEV_GLOBAL_ID from);
+    void connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph = DDKN_GRAPH_TYPE::ALL);
+
+    template <typename STEPS>
+    FANINS collect_edges(STEPS steps);
+    void connect_window(int x, int y);
+    bool is_in_window(const DEALER& dealer) const;
+    std::pair<int, int> taps_in_window(int x, int y, int heading) const;
+    std::pair<int, int> cell_of_wire(const DDKN_ROUTE_ELEMENT& wire) const;
 
     std::shared_ptr<const DEV_FAMILY_DESCRIPTION> m_family_owner; // the cells point into its blocks
     const DEV_FAMILY_DESCRIPTION& m_family;
@@ -261,6 +312,18 @@ private:
     bool m_counting = false;
     std::size_t m_elements_to_come = 0; // that the die has made room for
     std::size_t m_edges_to_come = 0;    // what the edge store will need, as far as counted
+
+    // The elements of add_elements come in three ranges: those of the blocks, cell by cell; the clock network; the
+    // wires, cell by cell.
+    DEV_GLOBAL_ID m_first_block_routing = 0;
+    DEV_GLOBAL_ID m_first_clock_line = 0;
+    DEV_GLOBAL_ID m_first_wire = 0;
+    // While edges are collected rather than added, and then the cell whose dealers alone deal.
+    bool m_collecting = false;
+    const CELL* m_window = nullptr;
+    std::vector<FANINS::EDGE> m_collected;
+    std::unordered_map<std::size_t, FANINS> m_fanins_of_cell; // of the routing of the blocks and the wires in each cell
+    std::optional<FANINS> m_clock_fanins;
 };
 
 // Every kind that the steps of add_elements may add, in a block of the family or on the die.
@@ -615,9 +678,9 @@ void DIE_BUILDER::connect_block_routing(int x, int y)
     for (const GIDS& sites : here.sites) {
         for (std::size_t site = 0; site < sites.size(); ++site) {
             for (int n = 0; n < here.block->sites[site].outputs; ++n, ++output) {
-                m_graph.add_edge(sites[site], here.outputs[output]);
+                connect(sites[site], here.outputs[output]);
                 if (here.block->has_local_lines)
-                    m_graph.add_edge(sites[site], here.local_lines[output]);
+                    connect(sites[site], here.local_lines[output]);
             }
         }
         connect_links(x, y, sites);
@@ -626,9 +689,9 @@ void DIE_BUILDER::connect_block_routing(int x, int y)
     if (here.block == &m_family.io_block) {
         const DEV_GLOBAL_ID negative_pad = here.sites[1].front();
         for (const DEV_GLOBAL_ID buffer : sites_of_kind(here.sites[0], DEV_ELEMENT_IO_INPUT_BUFFER))
-            m_graph.add_edge(negative_pad, buffer);
+            connect(negative_pad, buffer);
         for (const DEV_GLOBAL_ID buffer : sites_of_kind(here.sites[0], DEV_ELEMENT_IO_OUTPUT_BUFFER))
-            m_graph.add_edge(buffer, negative_pad);
+            connect(buffer, negative_pad);
     }
 }
 
@@ -638,7 +701,7 @@ void DIE_BUILDER::connect_links(int x, int y, const GIDS& sites)
     for (const auto& [from, to] : block.links) {
         const GIDS sources = sites_of_kind(sites, from), destinations = sites_of_kind(sites, to);
         for (std::size_t i = 0; i < std::min(sources.size(), destinations.size()); ++i)
-            m_graph.add_edge(sources[i], destinations[i]);
+            connect(sources[i], destinations[i]);
     }
 
     const auto chained = std::ranges::find(block.sites, true, &DEV_SITE_DESCRIPTION::is_chained);
@@ -648,7 +711,7 @@ void DIE_BUILDER::connect_links(int x, int y, const GIDS& sites)
     if (y > 0 && cell(x, y - 1).block == &block)
         chain.push_back(sites_of_kind(cell(x, y - 1).sites.front(), chained->element).front());
     for (std::size_t i = 1; i < chain.size(); ++i)
-        m_graph.add_edge(chain[i - 1], chain[i]);
+        connect(chain[i - 1], chain[i]);
 }
 
 // The input lines of the cell enter each chain, whose last element drives its site. The lines are dealt among the
@@ -667,16 +730,16 @@ void DIE_BUILDER::connect_named_wires(int x, int y)
         const DEALER& lines = cell(x, y).input_lines;
         if (wires.is_select) {
             for (std::size_t line = 0; line < lines.size(); ++line)
-                m_graph.add_edge(lines[line], chain[line % chain.size()]);
+                connect(lines[line], chain[line % chain.size()]);
             for (const DEV_GLOBAL_ID input : chain)
-                m_graph.add_edge(input, site);
+                connect(input, site);
             continue;
         }
         for (std::size_t line = 0; line < lines.size(); ++line)
-            m_graph.add_edge(lines[line], chain.front());
+            connect(lines[line], chain.front());
         for (std::size_t i = 1; i < chain.size(); ++i)
-            m_graph.add_edge(chain[i - 1], chain[i]);
-        m_graph.add_edge(chain.back(), site);
+            connect(chain[i - 1], chain[i]);
+        connect(chain.back(), site);
     }
     for (const DEV_EXPLICIT_EDGE& edge : here.block->edges)
         connect_ends(here, edge.from, here, edge.to, edge.graph);
@@ -689,7 +752,7 @@ void DIE_BUILDER::connect_fixed_lines(const DEV_NAMED_WIRES& wires, const GIDS& 
         return;
     const GIDS drivers = sites_of_kind(sites, wires.driven_by);
     for (std::size_t n = 0; n < chain.size(); ++n)
-        m_graph.add_edge(drivers[n], chain[n], DDKN_GRAPH_TYPE::FCD);
+        connect(drivers[n], chain[n], DDKN_GRAPH_TYPE::FCD);
 }
 
 // The elements of a cell's block that an edge names: a site's role or a wire's port, or each wire of a named chain.
@@ -708,7 +771,7 @@ void DIE_BUILDER::connect_ends(const CELL& from_block, const std::string& from, 
     const GIDS sources = edge_end(from_block, from), destinations = edge_end(to_block, to);
     for (const DEV_GLOBAL_ID source : sources)
         for (const DEV_GLOBAL_ID destination : destinations)
-            m_graph.add_edge(source, destination, graph);
+            connect(source, destination, graph);
 }
 
 // The edges of placed blocks, some of which come from another placed block, which they name before a slash.
@@ -740,23 +803,27 @@ GIDS DIE_BUILDER::sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) con
 void DIE_BUILDER::connect_clock_network()
 {
     for (std::size_t number = 0; number < m_global_lines.size(); ++number)
-        m_graph.add_edge(m_line_drivers[number], m_global_lines[number]);
+        connect(m_line_drivers[number], m_global_lines[number]);
     for (const REGION_LINE& region_line : m_region_lines) {
         for (const DEV_GLOBAL_ID global_line : m_global_lines)
-            m_graph.add_edge(global_line, region_line.line);
+            connect(global_line, region_line.line);
         for (const DEV_GLOBAL_ID cell_line : region_line.cell_lines)
-            m_graph.add_edge(region_line.line, cell_line);
+            connect(region_line.line, cell_line);
     }
 }
 // Wires of the first kind can be left in every cell that they cover, the longer kinds only at their end.
 void DIE_BUILDER::connect_wires(int x, int y)
 {
     for (int heading = 0; heading < k_num_headings; ++heading) {
+        const auto [first_tap, last_tap] = taps_in_window(x, y, heading);
+        if (first_tap > last_tap)
+            continue;
         const DEALER& wires = cell(x, y).wires[heading];
         for (int track = 0; track < std::ssize(wires); ++track) {
             const DEV_GLOBAL_ID wire = wires[track];
             const int length = m_graph.get_route_element(wire)->get_length();
-            for (int step = track < m_description.wires.front().count ? 1 : length; step <= length; ++step) {
+            const int first_step = std::max(track < m_description.wires.front().count ? 1 : length, first_tap);
+            for (int step = first_step; step <= std::min(length, last_tap); ++step) {
                 CELL& tap = cell(x + step * k_headings[heading].dx, y + step * k_headings[heading].dy);
                 deal(tap.input_lines, k_lines_per_tap);
                 deal(tap.wires[(heading + 1) % k_num_headings], 1);
@@ -785,7 +852,7 @@ void DIE_BUILDER::deal(DEALER& dealer, int count)
 {
     if (m_counting)
         m_edges_to_come += dealer.count_dealt(count);
-    else
+    else if (!m_window || is_in_window(dealer))
         dealer.deal(count, m_fanouts);
 }
 
@@ -796,8 +863,110 @@ void DIE_BUILDER::add_fanouts(DEV_GLOBAL_ID from)
         m_edges_to_come += m_graph.get_route_element(from)->get_fanouts().size();
         return;
     }
-    m_graph.add_edges(from, m_fanouts);
+    if (m_collecting) {
+        for (const DEV_GLOBAL_ID to : m_fanouts)
+            m_collected.push_back({to, from});
+    } else {
+        m_graph.add_edges(from, m_fanouts);
+    }
     m_fanouts.clear();
+}
+
+void DIE_BUILDER::connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph)
+{
+    if (m_collecting)
+        m_collected.push_back({to, from});
+    else
+        m_graph.add_edge(from, to, graph);
+}
+
+// A block's edges come from its own cell, the one above it and the edges of placed blocks: those of all blocks are
+// found by adding the graph. A routing element's come from the clock network, or from the steps of its cell, of the
+// cells whose wires reach it and of the placed blocks.
+std::optional<std::span<const DEV_GLOBAL_ID>> DIE_BUILDER::find_fanins(DEV_GLOBAL_ID gid)
+{
+    if (gid < m_first_block_routing)
+        return std::nullopt;
+    if (gid >= m_first_clock_line && gid < m_first_wire) {
+        if (!m_clock_fanins)
+            m_clock_fanins.emplace(collect_edges([this] { connect_clock_network(); }));
+        return m_clock_fanins->of(gid);
+    }
+    const DDKN_ROUTE_ELEMENT& element = *m_graph.get_route_element(gid);
+    const auto [x, y] = gid < m_first_clock_line ? std::pair(element.get_x(), element.get_y()) : cell_of_wire(element);
+    auto [found, is_new] =
+        m_fanins_of_cell.try_emplace(static_cast<std::size_t>(x) * m_ny + y, std::vector<FANINS::EDGE>{});
+    if (is_new)
+        found->second = collect_edges([&, x = x, y = y] { connect_window(x, y); });
+    return found->second.of(gid);
+}
+
+template <typename STEPS>
+FANINS DIE_BUILDER::collect_edges(STEPS steps)
+{
+    m_collecting = true;
+    steps();
+    m_collecting = false;
+    return FANINS(std::exchange(m_collected, {}));
+}
+
+// The steps of add_edges that lead to the routing of the blocks and to the wires of one cell, for each cell that can
+// reach it and in their order, with only the dealers of that cell dealing: each of them deals as it would there.
+void DIE_BUILDER::connect_window(int x, int y)
+{
+    CELL& target = cell(x, y);
+    const auto restart_dealers = [&target] {
+        target.input_lines.restart();
+        for (DEALER& wires : target.wires)
+            wires.restart();
+    };
+    restart_dealers();
+    m_window = &target;
+    connect_block_routing(x, y);
+    connect_placed_blocks(); // the few edges that may come from another placed block
+    const int reach = std::ranges::max(m_description.wires, {}, &DEV_WIRE_DESCRIPTION::length).length;
+    for (int column = std::max(x - reach, 0); column <= std::min(x + reach, m_nx - 1); ++column) {
+        if (column != x)
+            connect_wires(column, y);
+        else
+            for (int row = std::max(y - reach, 0); row <= std::min(y + reach, m_ny - 1); ++row)
+                connect_wires(x, row);
+    }
+    for (const int column : {x - 1, x, x + 1})
+        if (is_on_grid(column, y))
+            connect_outputs(column, y);
+    m_window = nullptr;
+    restart_dealers();
+}
+
+bool DIE_BUILDER::is_in_window(const DEALER& dealer) const
+{
+    return &dealer == &m_window->input_lines ||
+           (&dealer >= m_window->wires.data() && &dealer < m_window->wires.data() + k_num_headings);
+}
+
+// The steps from (x, y) in that heading at which its wires may tap cells: all, or only the one to the window.
+std::pair<int, int> DIE_BUILDER::taps_in_window(int x, int y, int heading) const
+{
+    constexpr std::pair<int, int> k_all(1, std::numeric_limits<int>::max()), k_none(1, 0);
+    if (!m_window)
+        return k_all;
+    const auto window = static_cast<std::size_t>(m_window - m_cells.data());
+    const int window_x = static_cast<int>(window) / m_ny, window_y = static_cast<int>(window) % m_ny;
+    const HEADING& ahead = k_headings[heading];
+    const int step = ahead.dx != 0 ? (window_x - x) * ahead.dx : (window_y - y) * ahead.dy;
+    const bool in_line = ahead.dx != 0 ? window_y == y : window_x == x;
+    return in_line && step > 0 ? std::pair(step, step) : k_none;
+}
+
+// The cell that drives a wire, from its origin, which is the lowest cell that it covers.
+std::pair<int, int> DIE_BUILDER::cell_of_wire(const DDKN_ROUTE_ELEMENT& wire) const
+{
+    const HEADING& heading = *std::ranges::find(k_headings, wire.get_direction(), &HEADING::direction);
+    const auto back = [&](int origin, int delta) {
+        return delta > 0 ? origin - 1 : delta < 0 ? origin + wire.get_length() : origin;
+    };
+    return {back(wire.get_x(), heading.dx), back(wire.get_y(), heading.dy)};
 }
 
 } // namespace
