@@ -110,31 +110,37 @@ TEST(DerivedDie, AnswersItsFirstQuestionAsIfItHadItsRoutingAllAlong)
 }
 
 // The fan-ins of a routing element are found from the cells that can reach it before the edges are added, and are
-// those of the whole graph: on a die of the core alone and on one with hard blocks, named wires and a transceiver.
+// those of the whole graph: on a die of the core alone and on one with hard blocks, named wires and edges between
+// placed blocks. A die that is asked about more than a few of its cells adds the whole graph instead, so the elements
+// are asked in turn on fresh dies, each until it has added its graph.
 TEST(DerivedDie, FindsTheFaninsOfARoutingElementWithoutItsGraph)
 {
     for (const char* part : {"SR1K5Q64C6", "HV4KTB256C2"}) {
-        const DDKN_DIE_INFO& fresh = derive(part);
-        std::vector<std::vector<DEV_GLOBAL_ID>> found(fresh.get_num_global_ids());
-        for (DEV_GLOBAL_ID gid = 0; gid < found.size(); ++gid)
-            if (fresh.is_router_id(gid)) {
-                const std::span<const DEV_GLOBAL_ID> fanins = fresh.get_fanins(gid);
-                found[gid].assign(fanins.begin(), fanins.end());
-            }
-        EXPECT_TRUE(fresh.get_route_info()->has_deferred_edges()) << part;
-
         const DDKN_DIE_INFO& whole = derive(part);
         whole.get_fanouts(0);
-        ASSERT_FALSE(whole.get_route_info()->has_deferred_edges());
+        std::vector<std::vector<DEV_GLOBAL_ID>> expected(whole.get_num_global_ids());
         std::size_t edges = 0;
-        for (DEV_GLOBAL_ID gid = 0; gid < found.size(); ++gid) {
-            if (!whole.is_router_id(gid))
-                continue;
+        for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid) {
             const std::span<const DEV_GLOBAL_ID> fanins = whole.get_fanins(gid);
-            ASSERT_TRUE(std::ranges::equal(found[gid], fanins)) << part << " " << whole.get_element_name(gid);
+            expected[gid].assign(fanins.begin(), fanins.end());
             edges += fanins.size();
         }
-        EXPECT_GT(edges, found.size()) << part;
+        ASSERT_GT(edges, expected.size()) << part;
+
+        std::size_t routing_elements = 0, found_without_graph = 0;
+        const DDKN_DIE_INFO* fresh = &derive(part);
+        for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid) {
+            if (!fresh->is_router_id(gid))
+                continue;
+            ++routing_elements;
+            ASSERT_TRUE(std::ranges::equal(fresh->get_fanins(gid), expected[gid]))
+                << part << " " << fresh->get_element_name(gid);
+            if (fresh->get_route_info()->has_deferred_edges())
+                ++found_without_graph;
+            else
+                fresh = &derive(part);
+        }
+        EXPECT_GT(found_without_graph, routing_elements * 9 / 10) << part;
     }
 }
 

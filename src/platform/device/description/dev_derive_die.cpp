@@ -42,6 +42,10 @@ constexpr int k_wires_straight_on = 2;
 constexpr int k_wires_per_output = 2; // in each direction
 constexpr int k_direct_links = 1;     // to each neighbour in the row
 
+// The fan-ins of a cell's routing cost about what dealing the edges of a few cells does: a design that uses more than
+// one cell in so many gets the whole graph instead.
+constexpr std::size_t k_cells_for_each_window = 8;
+
 // Deals out its elements in turn, so that all get the same number of drivers. Each round starts one further on:
 // otherwise the same few tracks would only ever meet each other. The elements of a dealer are added one after the
 // other, so they are a range of global ids, and dealing one reads no array.
@@ -111,19 +115,19 @@ struct REGION_LINE {
 // The edges into some elements, found together: by destination, and the sources of each by ascending global id.
 class FANINS {
 public:
-    struct EDGE {
-        DEV_GLOBAL_ID to;
-        DEV_GLOBAL_ID from;
+    // An edge as one number, which orders the edges by destination and then by source.
+    using EDGE = std::uint64_t;
+    static EDGE edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) { return static_cast<EDGE>(to) << 32 | from; }
 
-        auto operator<=>(const EDGE&) const = default;
-    };
-
-    explicit FANINS(std::vector<EDGE> edges)
+    // Sorts the edges.
+    explicit FANINS(std::vector<EDGE>& edges)
     {
         std::ranges::sort(edges);
-        for (const EDGE& edge : edges) {
-            m_destinations.push_back(edge.to);
-            m_sources.push_back(edge.from);
+        m_destinations.reserve(edges.size());
+        m_sources.reserve(edges.size());
+        for (const EDGE edge : edges) {
+            m_destinations.push_back(static_cast<DEV_GLOBAL_ID>(edge >> 32));
+            m_sources.push_back(static_cast<DEV_GLOBAL_ID>(edge));
         }
     }
 
@@ -865,7 +869,7 @@ void DIE_BUILDER::add_fanouts(DEV_GLOBAL_ID from)
     }
     if (m_collecting) {
         for (const DEV_GLOBAL_ID to : m_fanouts)
-            m_collected.push_back({to, from});
+            m_collected.push_back(FANINS::edge(from, to));
     } else {
         m_graph.add_edges(from, m_fanouts);
     }
@@ -875,7 +879,7 @@ void DIE_BUILDER::add_fanouts(DEV_GLOBAL_ID from)
 void DIE_BUILDER::connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph)
 {
     if (m_collecting)
-        m_collected.push_back({to, from});
+        m_collected.push_back(FANINS::edge(from, to));
     else
         m_graph.add_edge(from, to, graph);
 }
@@ -894,10 +898,13 @@ std::optional<std::span<const DEV_GLOBAL_ID>> DIE_BUILDER::find_fanins(DEV_GLOBA
     }
     const DDKN_ROUTE_ELEMENT& element = *m_graph.get_route_element(gid);
     const auto [x, y] = gid < m_first_clock_line ? std::pair(element.get_x(), element.get_y()) : cell_of_wire(element);
-    auto [found, is_new] =
-        m_fanins_of_cell.try_emplace(static_cast<std::size_t>(x) * m_ny + y, std::vector<FANINS::EDGE>{});
-    if (is_new)
-        found->second = collect_edges([&, x = x, y = y] { connect_window(x, y); });
+    const std::size_t window = static_cast<std::size_t>(x) * m_ny + y;
+    auto found = m_fanins_of_cell.find(window);
+    if (found == m_fanins_of_cell.end()) {
+        if (m_fanins_of_cell.size() >= m_cells.size() / k_cells_for_each_window)
+            return std::nullopt;
+        found = m_fanins_of_cell.emplace(window, collect_edges([&, x = x, y = y] { connect_window(x, y); })).first;
+    }
     return found->second.of(gid);
 }
 
@@ -907,7 +914,9 @@ FANINS DIE_BUILDER::collect_edges(STEPS steps)
     m_collecting = true;
     steps();
     m_collecting = false;
-    return FANINS(std::exchange(m_collected, {}));
+    FANINS fanins(m_collected);
+    m_collected.clear();
+    return fanins;
 }
 
 // The steps of add_edges that lead to the routing of the blocks and to the wires of one cell, for each cell that can
