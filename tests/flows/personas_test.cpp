@@ -356,6 +356,26 @@ TEST_F(Personas, AReconfigurablePartitionFeedsAnotherThroughAWireInTheRegionOfTh
     EXPECT_GT(wires_into_checker, 0);
 }
 
+// A shell that opens the project and changes a partition has compiled nothing itself: it asks the last compile that
+// the revision stored. The checker's logic and registers may take part in several personas, the pins of the top may
+// not.
+constexpr const char* k_persona_query = R"(package require ::palvor::zic_toolkit
+project_open [lindex $argv 0]
+set_partition -partition checker -netlist_type POST_FIT
+puts [list personas [partition_supports_multiple_persona -partition checker] \
+          [partition_supports_multiple_persona -partition Top]]
+)";
+
+TEST_F(Personas, AShellAsksTheStoredCompileWhetherAPartitionMayTakeSeveralPersonas)
+{
+    const PROGRAM_RESULT synthesis = run_tool("palvor_map", {"-c", k_base_revision});
+    ASSERT_EQ(synthesis.status, 0) << synthesis.output;
+    write_text_file("personas.tcl", k_persona_query);
+    const PROGRAM_RESULT query = run_program({program_path("palvor_sh"), "-t", "personas.tcl", k_base_revision});
+    ASSERT_EQ(query.status, 0) << query.output;
+    EXPECT_THAT(query.output, HasSubstr("personas 1 0"));
+}
+
 // The persona's databases bear the base revision's name, and its boundary ports the base's paths: the persona
 // revision takes and replaces only its own databases, and those of the base stay as the base left them.
 TEST_F(Personas, APersonaRevisionLeavesTheBaseRevisionsDatabases)
