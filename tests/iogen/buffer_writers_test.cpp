@@ -437,6 +437,17 @@ TEST(IoTermination, ASwitchExcusesItsCheckButNotTheSetting)
     EXPECT_INTERNAL_ERROR(chip.run({ASMDB_AT_IO_TERMINATION_CONTROL_ENABLE}), "ASMIO", k_network_mismatch);
 }
 
+// Every atom of the I/O must be routed, not only the output buffers that are written.
+TEST(IoTermination, TheControlEnableStopsAtAnUnroutedAtom)
+{
+    TEST_IO_CHIP chip(DEV_FAMILY_BORELL);
+    CDB_ATOM_NODE* pad = chip.input(0).pad;
+    chip.add_group(ASMDB_AT_IO_TERMINATION_CONTROL_ENABLE, chip.io_block());
+    chip.model();
+    chip.design.routing()->delete_nodes({pad->get_routing_element()});
+    EXPECT_INTERNAL_ERROR(chip.run(), "ASMIO", "re != NULL");
+}
+
 TEST(IoBuffers, StopAtWhatTheHardwareCannotDo)
 {
     const struct {
@@ -452,6 +463,9 @@ TEST(IoBuffers, StopAtWhatTheHardwareCannotDo)
          "control_input_count ==", [](auto& chip) { calibrate(chip, chip.output(0).output_buffer, 15); }},
         {ASMDB_AT_IO_TERMINATION_CONTROL_ENABLE, "OCT enum does not match",
          [](auto& chip) { calibrate(chip, chip.output(0).output_buffer, 0); }},
+        // The standard is read even where parallel termination is off.
+        {ASMDB_AT_IO_PARALLEL_TERMINATION_CONTROL, "Illegal I/O Standard",
+         [](auto& chip) { chip.input(0, DEV_IO_STANDARD_NONE); }},
         {ASMDB_AT_IO_TERMINATION_MODE, "no IBUF exists",
          [](auto& chip) { chip.feed(chip.output(0).output_buffer, DB_DYNAMIC_TERMINATION_CONTROL); }},
         {ASMDB_AT_IO_TERMINATION_MODE, "use_rt_calibration",
@@ -483,7 +497,7 @@ TEST(IoBuffers, StopAtWhatTheHardwareCannotDo)
     for (const auto& c : cases) {
         TEST_IO_CHIP chip(DEV_FAMILY_BORELL);
         c.build(chip);
-        EXPECT_INTERNAL_ERROR(chip.run({c.type}), "ASMIO", c.error);
+        EXPECT_INTERNAL_ERROR(chip.run({c.type}), "ASMIO", c.error) << c.error;
     }
 }
 

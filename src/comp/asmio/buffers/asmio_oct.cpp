@@ -4,6 +4,7 @@
 #include "platform/base/ini_settings.h"
 #include "platform/device/dev_pad_info.h"
 #include "platform/device/dstr_text.h"
+#include "platform/netlist/cdb_re_netlist.h"
 #include "platform/toolbox/cut_atom_io.h"
 
 namespace {
@@ -125,13 +126,16 @@ private:
     void process_io(const ASMIO_SITE& site, ASMDB_SETTING_STREAMS& streams) override
     {
         const ASMIO_SETTING setting = get_setting(site);
-        write(site.index, setting, streams);
-        if (setting != 1U)
+        if (!setting)
             return;
+        write(site.index, setting, streams);
+        // The pad's standard is read whatever the setting, so that an unreadable one stops the run either way.
         const CDB_ATOM_NODE* pad = get_pad_of(site.atom);
-        const CDB_ATOM_NODE* complement = CUT_ATOM_IO::get_complement_pad(pad);
-        if (complement && ASMIO_STANDARD(pad).is_differential &&
-            asmio_get_dev_pad(pad).get_bool_data(DEV_PAD_BOOL_IS_LVDS_RX))
+        const bool is_differential_input =
+            ASMIO_STANDARD(pad).is_differential && asmio_get_dev_pad(pad).get_bool_data(DEV_PAD_BOOL_IS_LVDS_RX);
+        if (!is_differential_input || setting != 1U)
+            return;
+        if (const CDB_ATOM_NODE* complement = CUT_ATOM_IO::get_complement_pad(pad))
             write(s_modular_io_pin_model->look_up_io_index(complement->get_location_index()), setting, streams);
     }
 };
@@ -146,6 +150,14 @@ std::vector<const CDB_ATOM_ITERM*> get_control_inputs(const CDB_ATOM_NODE* obuf)
     return inputs;
 }
 
+// Every atom of the I/O must be routed at a device pad, whichever atoms are then written.
+void check_routed_at_pad(const CDB_ATOM_NODE* atom)
+{
+    const CDB_RE_NODE* re = atom->get_routing_element();
+    INTERNAL_ASSERT(re != NULL);
+    asmio_get_dev_pad(re->get_global_id());
+}
+
 ASMIO_SETTING enable_termination_control(const ASMIO_SITE& site)
 {
     static const ASMIO_DRIVER_RULE k_driver = {
@@ -155,6 +167,9 @@ ASMIO_SETTING enable_termination_control(const ASMIO_SITE& site)
         "fanin->is_termination_s2p_logic()",
         nullptr};
 
+    check_routed_at_pad(site.atom);
+    if (!site.atom->is_io_obuf())
+        return std::nullopt;
     bool is_expected = is_series_terminated(site.atom);
     if (const CDB_ATOM_NODE* ibuf = is_expected ? nullptr : CUT_ATOM_IO::get_input_buffer(get_pad_of(site.atom)))
         is_expected = is_parallel_terminated(ibuf);
@@ -267,7 +282,7 @@ const ASMIO_WRITER_TABLE k_writers = {
     {"ASMIO_MIO_TERMINATION_CONTROL_ENABLE",
      ASMIO_MIO,
      {ASMDB_AT_IO_TERMINATION_CONTROL_ENABLE},
-     asmio_ask(CDB_KIND_IO_OBUF, enable_termination_control)},
+     asmio_ask(enable_termination_control)},
     {"ASMIO_MIO_TERMINATION_CONTROL_SELECT",
      ASMIO_MIO,
      {ASMDB_AT_IO_TERMINATION_CONTROL_SELECT},
