@@ -118,6 +118,11 @@ int CDB_ATOM_PLL_EXTERNAL_PARAMETERS::get_clk_divide_by(CLOCK clock) const
     return get_setting(m_atom, CGA_INT_VEC_PLL_DIVIDE_BY, clock, 1);
 }
 
+int CDB_ATOM_PLL_EXTERNAL_PARAMETERS::get_vco_frequency_control() const
+{
+    return m_atom->get_or(CGA_ENUM_PLL_VCO_FREQUENCY_CONTROL, 0);
+}
+
 int CDB_ATOM_PLL_EXTERNAL_PARAMETERS::get_clk_phase_shift(CLOCK clock) const
 {
     return get_setting(m_atom, CGA_INT_VEC_PLL_PHASE_SHIFTS, clock, 0);

@@ -68,6 +68,8 @@ public:
     int get_clk_duty_cycle(CLOCK clock) const;
     bool get_clk_use_even_counter_mode(CLOCK clock) const;
     bool get_clk_use_even_counter_value(CLOCK clock) const;
+    /// A value of CDB_PLL_VCO_FREQUENCY_CONTROL_ENUM; 0 when the atom lacks it.
+    int get_vco_frequency_control() const;
 
 private:
     const CDB_ATOM_NODE* m_atom;

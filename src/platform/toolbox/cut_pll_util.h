@@ -86,6 +86,12 @@ public:
     {
         return CDB_ATOM_PLL_EXTERNAL_PARAMETERS(atom);
     }
+    // The parameters as the user entered them. The netlist keeps one set of external parameters for a PLL, so this
+    // is a view of the same settings as the real ones.
+    static CDB_ATOM_PLL_EXTERNAL_PARAMETERS get_user_external_parameters(const CDB_ATOM_NODE* atom)
+    {
+        return CDB_ATOM_PLL_EXTERNAL_PARAMETERS(atom);
+    }
 
     // Settings of the PLL; one that the atom lacks is off, 0 or empty.
     static bool enable_switch_over_counter(const CDB_ATOM_NODE* atom)
