@@ -157,6 +157,8 @@ void init_pll_and_cdr_atoms(CDB_CHIP_DB_ENTRY* chip, DEV_FAMILY_ENUM base_family
         check_cdr_parameters(chip);
 }
 
+// The solver is created for the chip entry, run once and destroyed. The toolbox's solver has one way of solving, so
+// its run takes no flag to choose another (the run is the plain one, as with false).
 void run_hssi_parameter_solver(const CDB_CHIP_DB_ENTRY* cdb_chip)
 {
     INTERNAL_ASSERT(cdb_chip != 0);
