@@ -115,11 +115,12 @@ bool FITCC_PREFIT_DIFF::run_diff()
         success = false;
     }
 
-    const CDB_DB_ENTRIES* db_entries = CDB_CMP_ENTRY::get_db_entries(m_facade->get_cap_instance());
+    // Writable: the mapping collects RAM atoms that the conversion to LUT-RAM changes later.
+    CDB_DB_ENTRIES* db_entries = CDB_CMP_ENTRY::get_db_entries(m_facade->get_cap_instance());
     INTERNAL_ASSERT(db_entries);
-    const CDB_CHIP_DB_ENTRY* chip_db_entry = db_entries->get_chip_db_entry(0);
+    CDB_CHIP_DB_ENTRY* chip_db_entry = db_entries->get_chip_db_entry(0);
     INTERNAL_ASSERT(chip_db_entry);
-    const CDB_ATOM_NETLIST* current_netlist = chip_db_entry->get_atom_netlist();
+    CDB_ATOM_NETLIST* current_netlist = chip_db_entry->get_atom_netlist();
     INTERNAL_ASSERT(current_netlist);
 
     write_out_prefit_netlist(gen_generate_pdb_filename(base_name, "tprefit"), current_netlist);

@@ -117,7 +117,7 @@ public:
     void collect_old_postfit_info(CDB_DB_ENTRIES* post_fit_db_entries);
 
     // ---- The mapping of current atoms to old locations.
-    void build_mapping(const CDB_ATOM_NETLIST* old_netlist, const CDB_ATOM_NETLIST* current_netlist,
+    void build_mapping(const CDB_ATOM_NETLIST* old_netlist, CDB_ATOM_NETLIST* current_netlist,
                        const NODE_TO_NAME& old_node_to_name, const NAME_TO_NODE& old_name_to_node);
     /// For an atom that the fitter created after the difference.
     void record_reused_location(const CDB_ATOM_NODE* atom, std::uint32_t gid);
@@ -219,7 +219,7 @@ private:
     void mark_lutram_candidates_non_critical();
     /// The LAB of the location that a checked LUT-RAM candidate reuses.
     std::uint32_t get_reused_lab_of(const CDB_ATOM_NODE* ram_atom) const;
-    void map_unmatched_rams_and_macs(const CDB_ATOM_NETLIST* current_netlist, int* num_found);
+    void map_unmatched_rams_and_macs(CDB_ATOM_NETLIST* current_netlist, int* num_found);
     std::string get_old_name(int old_id) const;
     std::string get_output_base_name() const;
     CDB_ATOM_NETLIST* get_current_netlist() const;

@@ -51,7 +51,7 @@ bool is_late_atom_kind(const CDB_ATOM_NODE* atom)
 
 // ---- The mapping.
 
-void FITCC_PREFIT_DIFF::build_mapping(const CDB_ATOM_NETLIST* old_netlist, const CDB_ATOM_NETLIST* current_netlist,
+void FITCC_PREFIT_DIFF::build_mapping(const CDB_ATOM_NETLIST* old_netlist, CDB_ATOM_NETLIST* current_netlist,
                                       const NODE_TO_NAME& old_node_to_name, const NAME_TO_NODE& old_name_to_node)
 {
     const GEN_PROFILER profiler("FITCC", "fitcc_prefit_build_mapping");
@@ -62,7 +62,7 @@ void FITCC_PREFIT_DIFF::build_mapping(const CDB_ATOM_NETLIST* old_netlist, const
     int num_found = 0;
     int num_type_mismatches = 0;
 
-    for (const CDB_ATOM_NODE* atom : current_netlist->nodes()) {
+    for (CDB_ATOM_NODE* atom : current_netlist->nodes()) {
         ++num_total;
         const auto id = static_cast<std::uint32_t>(atom->get_id());
         const std::string name = name_of(atom);
@@ -122,7 +122,7 @@ void FITCC_PREFIT_DIFF::build_mapping(const CDB_ATOM_NETLIST* old_netlist, const
         }
         if (ram_into_lutram) {
             ++num_type_mismatches;
-            m_lutram_conversion_candidates.push_back({const_cast<CDB_ATOM_NODE*>(atom), gid, 1});
+            m_lutram_conversion_candidates.push_back({atom, gid, 1});
         }
     }
 
@@ -140,9 +140,9 @@ void FITCC_PREFIT_DIFF::build_mapping(const CDB_ATOM_NETLIST* old_netlist, const
 
 // RAM and DSP atoms that a match names but that have no location yet take one through their outputs: a registered
 // output by its name as a LUT-RAM base name, any other through the registers that it feeds.
-void FITCC_PREFIT_DIFF::map_unmatched_rams_and_macs(const CDB_ATOM_NETLIST* current_netlist, int* num_found)
+void FITCC_PREFIT_DIFF::map_unmatched_rams_and_macs(CDB_ATOM_NETLIST* current_netlist, int* num_found)
 {
-    for (const CDB_ATOM_NODE* atom : current_netlist->nodes()) {
+    for (CDB_ATOM_NODE* atom : current_netlist->nodes()) {
         const auto mapped = m_new_to_old_mapping.find(atom);
         if (mapped == m_new_to_old_mapping.end() || !mapped->second)
             continue;
@@ -192,7 +192,7 @@ void FITCC_PREFIT_DIFF::map_unmatched_rams_and_macs(const CDB_ATOM_NETLIST* curr
             if (atom->is_ram() && old_type == k_lutram_basic_type) {
                 m_reused_constraints[id] = gid;
                 ++*num_found;
-                m_lutram_conversion_candidates.push_back({const_cast<CDB_ATOM_NODE*>(atom), gid, 1});
+                m_lutram_conversion_candidates.push_back({atom, gid, 1});
                 if (m_verbose_debug_msg)
                     DEBUG_PRINTF("thru oterms going to convert ram to lutram: %s %d", name.c_str(),
                                  static_cast<int>(gid));
