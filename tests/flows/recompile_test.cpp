@@ -345,6 +345,25 @@ TEST_F(IncrementalRecompile, AKeptRouteWhoseWireAHandLockedRouteTakesIsLostAndCo
     EXPECT_THAT(report, HasSubstr("| shifter     | shifter     | 124           | 124         | 124         |"));
 }
 
+// The counter's region moves: the counter's atoms leave the places that its routing was laid for, so the fit ignores
+// that routing, and neither asks the router for it nor reports it as lost.
+TEST_F(IncrementalRecompile, APartitionWhoseRegionMovedAsksForNoneOfItsRouting)
+{
+    ASSERT_SUCCEEDS(compile());
+    edit("partitions.zsf", "XR_ORIGIN = X2_Y2", "XR_ORIGIN = X6_Y5");
+    ASSERT_SUCCEEDS(run_tool("palvor_map"));
+    const PROGRAM_RESULT fit = run_tool("palvor_fit");
+    ASSERT_EQ(fit.status, 0) << fit.output;
+    EXPECT_THAT(fit.output, HasSubstr("Ignored routing constraints for partition \"counter\""));
+    EXPECT_THAT(fit.output, testing::Not(HasSubstr("can't be kept")));
+    // Only a net of the top partition, outside the region, still asks for its route, and keeps it.
+    const std::string report = read_text_file("partitions.fit.rpt");
+    EXPECT_THAT(report, HasSubstr("| Routing (by net)                     |                       |\n"
+                                  "|     -- Requested                     | 1 / 238 ( 0.42 % )    |\n"
+                                  "|     -- Achieved                      | 1 / 238 ( 0.42 % )    |"));
+    EXPECT_THAT(report, HasSubstr("| counter     | counter     | 47            | 0           | 0           |"));
+}
+
 // The same change merged into the previous fit.
 struct RapidRecompileOfTheChange : IncrementalRecompile {
     void SetUp() override { add_settings("RAPID_RECOMPILE = ON"); }

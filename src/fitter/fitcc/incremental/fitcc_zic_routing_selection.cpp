@@ -219,6 +219,14 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
         }
 
         const bool has_record = records && m_bp_manager && partition != BPM_OPEN;
+        // The atoms of a partition whose region moved have left the places that its routing was laid for, though
+        // their locations come from the previous fit: like any atom that moved, they keep no routing, as the warning
+        // about the partition's routing constraints says.
+        if (keep && has_record && records[partition].routing_invalid) {
+            keep = false;
+            moved.count(atom);
+            DEBUG_PRINTF("ZIC_MOVED_NODE: Node %d moved with the region of partition %d", atom->get_id(), partition);
+        }
         if (keep && has_record && !records[partition].preserve_routing) {
             const BPM_PARTITION& info = m_bp_manager->get_partition(partition);
             const bool post_synthesis =
