@@ -54,6 +54,7 @@ TEST_F(NamedParameters, AParameterNamedInAnAtomFileIsWritten)
         {1914, CDB_ATOM_HSSI_TX_PMA_ENUM, BLOCK_JW_TX_PMA, "serialization_factor", 10, 10},
         {1645, CDB_ATOM_HSSI_CLOCK_DIVIDER_ENUM, lc_divider, "use_refclk_post_divider", true, 1},
         {1641, CDB_ATOM_HSSI_CLOCK_DIVIDER_ENUM, channel_divider, "enable_dynamic_divider", true, 1},
+        {1116, CDB_ATOM_HSSI_CLOCK_DIVIDER_ENUM, channel_divider, "pre_divide_by", 2, 2},
         {1114, CDB_ATOM_HSSI_CLOCK_DIVIDER_ENUM, central_divider, "select_local_refclk", true, 1, fed_twice},
     };
     const std::map<BLOCK, DEV_GLOBAL_ID> places = {

@@ -102,13 +102,12 @@ ASMJW_USE_LC_CLKDIV_CLKGENBUF::ASMJW_USE_LC_CLKDIV_CLKGENBUF(const ASMDB_ARCH_GR
 
 std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_CLKDIV_CGA_UINT::value_of(const ATOM_AT& at) const
 {
-    constexpr int32_t k_uint_pre_divide_by = 164, k_uint_divide_by = 62;
     if (!is_in(at.block_type, k_channel_and_central_dividers))
         return std::nullopt;
     switch (static_cast<uint32_t>(type())) {
-    case 1116: return at.at_own_index(asmjw_read_uint(at.atom, k_uint_pre_divide_by));
+    case 1116: return at.at_own_index(asmjw_read_uint(at.atom, CGA_UINT_PRE_DIVIDE_BY));
     case 1119: {
-        const uint32_t result = asmjw_read_uint(at.atom, k_uint_divide_by);
+        const uint32_t result = asmjw_read_uint(at.atom, CGA_UINT_DIVIDE_BY);
         INTERNAL_ASSERT((result == 4) || (result == 5));
         return at.at_own_index(flag(result == 5));
     }
