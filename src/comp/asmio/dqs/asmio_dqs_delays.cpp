@@ -1,4 +1,5 @@
 // Where the delay chains of a DQS group take their control codes from.
+#include "comp/asmio/asmio_ddr_input_select.h"
 #include "comp/asmio/dqs/asmio_dqs.h"
 #include "comp/h/asmcc_proxy_export.h"
 #include "platform/device/dev_basic_info.h"
@@ -8,16 +9,6 @@
 namespace {
 
 constexpr int k_control_code_width = 6;
-
-enum ASM_DDR_INPUT_SELECT : uint32_t {
-    ASM_DDR_INPUT_SELECT_FIRST_DLL = 0,
-    ASM_DDR_INPUT_SELECT_SECOND_DLL = 1,
-    ASM_DDR_INPUT_SELECT_CORE = 2,
-    ASM_DDR_INPUT_SELECT_VCC = 3,
-    ASM_DDR_INPUT_SELECT_GND = 4,
-    ASM_DDR_INPUT_SELECT_DLL1 = 5, // this and the next through the DLL's offset control
-    ASM_DDR_INPUT_SELECT_DLL2 = 6,
-};
 
 // Each edge of the die lies between two DLLs, and each DLL has one offset control for each of its two edges.
 struct DLL_POSITION {

@@ -1,5 +1,6 @@
 // Which delay-locked loop of Halvern V drives the delay controls of a DQS group's delay chain and of the leveling
 // delay chain.
+#include "comp/asmio/asmio_ddr_input_select.h"
 #include "comp/asmio/dqs_halvern5/asmio_dqs_h5.h"
 #include "comp/h/asmcc_chip_model_export.h"
 #include "comp/h/asmcc_proxy_export.h"
@@ -8,15 +9,8 @@
 
 namespace {
 
-// The values of a DLL select.
-enum ASM_DDR_INPUT_SELECT : uint32_t {
-    ASM_DDR_INPUT_SELECT_DLL_0 = 0,
-    ASM_DDR_INPUT_SELECT_DLL_1 = 1,
-    ASM_DDR_INPUT_SELECT_NO_DLL = 2, // a constant or the core
-    ASM_DDR_INPUT_SELECT_OFFSET_CTRL_0 = 5,
-    ASM_DDR_INPUT_SELECT_OFFSET_CTRL_1 = 6,
-};
-constexpr uint32_t k_offset_control_of_dll = ASM_DDR_INPUT_SELECT_OFFSET_CTRL_0 - ASM_DDR_INPUT_SELECT_DLL_0;
+// A DLL's offset control lies this far from the DLL among the values of a select.
+constexpr uint32_t k_offset_control_of_dll = ASM_DDR_INPUT_SELECT_DLL1 - ASM_DDR_INPUT_SELECT_FIRST_DLL;
 
 // Dies that name their DLL blocks by the other scheme.
 bool uses_alternate_dll_names()
@@ -27,9 +21,14 @@ bool uses_alternate_dll_names()
 
 // The first name part found gives the DLL.
 using DLL_NAMES = std::initializer_list<std::pair<const char*, uint32_t>>;
-constexpr DLL_NAMES k_alternate_names = {{"dll_l1", 0}, {"dll_l0", 0}, {"dll_t0", 1}, {"dll_b0", 1}};
-constexpr DLL_NAMES k_standard_names = {{"dll_l", 0}, {"dll_t0", 0}, {"dll_b0", 0},
-                                        {"dll_r", 1}, {"dll_t1", 1}, {"dll_b1", 1}};
+constexpr DLL_NAMES k_alternate_names = {{"dll_l1", ASM_DDR_INPUT_SELECT_FIRST_DLL},
+                                         {"dll_l0", ASM_DDR_INPUT_SELECT_FIRST_DLL},
+                                         {"dll_t0", ASM_DDR_INPUT_SELECT_SECOND_DLL},
+                                         {"dll_b0", ASM_DDR_INPUT_SELECT_SECOND_DLL}};
+constexpr DLL_NAMES k_standard_names = {
+    {"dll_l", ASM_DDR_INPUT_SELECT_FIRST_DLL},   {"dll_t0", ASM_DDR_INPUT_SELECT_FIRST_DLL},
+    {"dll_b0", ASM_DDR_INPUT_SELECT_FIRST_DLL},  {"dll_r", ASM_DDR_INPUT_SELECT_SECOND_DLL},
+    {"dll_t1", ASM_DDR_INPUT_SELECT_SECOND_DLL}, {"dll_b1", ASM_DDR_INPUT_SELECT_SECOND_DLL}};
 
 class ASMIO_MIO_H5_DLL_SELECTION : public ASM_ARCH_GROUP {
 public:
@@ -114,7 +113,8 @@ private:
         if (iterm->is_vcc_or_gnd()) {
             INTERNAL_ASSERT_TEXT(port != DB_OFFSET_CTRL_IN, "dqs_delay_chain error:  dqs_offsetctrl_enable==true but "
                                                             "offsetctrlin is connected to vcc/gnd");
-            return ASM_DDR_INPUT_SELECT_NO_DLL;
+            // This select has no settings of its own for a constant: one selects as the core does.
+            return ASM_DDR_INPUT_SELECT_CORE;
         }
         const CDB_ATOM_OTERM* oterm = iterm->get_source();
         INTERNAL_ASSERT(oterm != NULL);
@@ -123,7 +123,7 @@ private:
         std::vector<CDB_RE_NODE*> core_elements;
         const bool core = asmcc_find_core_res_to_input(atom, port, index, core_elements);
         if (core || !(source->is_dll() || source->is_dll_offset_ctrl()))
-            return ASM_DDR_INPUT_SELECT_NO_DLL;
+            return ASM_DDR_INPUT_SELECT_CORE;
         INTERNAL_ASSERT(!iterm->is_inverted());
         return get_h5_dll_source(source, port, oterm->get_any_usage_as());
     }

@@ -1,20 +1,13 @@
 // Where the delay chains of an Obrel V or Pendrow V DQS group take their control from, the delay of its DQS enable, the
 // power saving of its chains and the read bypass of a pin's dynamic termination.
+#include "comp/asmio/asmio_ddr_input_select.h"
 #include "comp/asmio/midrange_dqs/asmio_midrange_dqs.h"
 
 #include "comp/h/asmcc_util_export.h"
 
 namespace {
 
-// Where a delay control comes from: one of the two DLLs, the core, or a constant.
-enum ASM_DDR_INPUT_SELECT : uint32_t {
-    ASM_DDR_INPUT_SELECT_DLL_0 = 0,
-    ASM_DDR_INPUT_SELECT_DLL_1 = 1,
-    ASM_DDR_INPUT_SELECT_CORE = 2,
-    ASM_DDR_INPUT_SELECT_VCC = 3,
-    ASM_DDR_INPUT_SELECT_GND = 4,
-};
-
+// A delay control comes from one of the two DLLs, the core, or a constant; these devices have no offset controls.
 bool is_constant_select(uint32_t select)
 {
     return select == ASM_DDR_INPUT_SELECT_VCC || select == ASM_DDR_INPUT_SELECT_GND;
