@@ -27,9 +27,6 @@ constexpr auto k_rx_setting = static_cast<ASMDB_ARCH_GROUP_TYPE>(1080);
 constexpr BLOCK k_channel_pll = block(230);
 constexpr int k_channels_per_quad = 4;
 constexpr BLOCK k_channel_divider = block(239);
-// The parameters of a receiver's PCS that its PMA's deserialization factor must agree with.
-constexpr auto k_decoder_mode = static_cast<CGA_ENUM_DATA_ENUM>(53);
-constexpr auto k_deserializer_double_width = static_cast<CGA_BOOL_DATA_ENUM>(172);
 // The other blocks that the models of the families 32, 42, 44 and 50 number, which the test's die lacks.
 constexpr int k_absent_blocks[] = {72,  73,  79,  222, 223, 224, 225, 227, 228, 231, 232,
                                    233, 234, 235, 236, 237, 238, 240, 241, 242, 243};
@@ -84,8 +81,9 @@ public:
         CDB_ATOM_NODE* pcs = atom(CDB_ATOM_HSSI_RX_PCS_ENUM, blocks.rx_pcs);
         CDB_ATOM_NODE* pma = atom(CDB_ATOM_HSSI_RX_PMA_ENUM, blocks.rx_pma);
         assembly.design.connect(assembly.design.out(pma, DB_DATA_OUT), pcs, DB_DATA_IN);
-        pcs->set(k_decoder_mode, 0);
-        pcs->set(k_deserializer_double_width, false);
+        // The parameters of the PCS that the PMA's deserialization factor must agree with.
+        pcs->set(CGA_ENUM_DEC_8B10B_MODE, 0);
+        pcs->set(CGA_BOOL_USE_DESERIALIZER_DOUBLE_DATA_MODE, false);
         pcs->set(CGA_UINT_DATA_WIDTH, 8u);
         pcs->set(CGA_BOOL_USE_DOUBLE_DATA_MODE, false);
         pma->set(CGA_UINT_DESERIALIZATION_FACTOR, 8u);

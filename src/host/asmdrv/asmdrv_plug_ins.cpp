@@ -97,10 +97,26 @@ ASMH_RUN::FACTORY attach_hard_blocks(ASMH_RUN&)
     };
 }
 
-template <class MODEL>
-std::unique_ptr<ASMJW_MODEL_BASE> make_transceiver_model()
+template <class BASE, class MODEL>
+std::unique_ptr<BASE> make_model()
 {
     return std::make_unique<MODEL>();
+}
+
+template <class MODEL>
+constexpr auto make_transceiver_model = make_model<ASMJW_MODEL_BASE, MODEL>;
+
+// The first row of a table of models by family that the run's families match: a row names a base family, and a user
+// family of it or DEV_FAMILY_INVALID for any.
+template <typename ROW, std::size_t ROWS>
+const ROW* find_family_row(const ROW (&rows)[ROWS])
+{
+    const auto matches = [](const ROW& row) {
+        return row.base_family == ASM_MODEL::s_base_family &&
+               (row.user_family == DEV_FAMILY_INVALID || row.user_family == ASM_MODEL::s_user_family);
+    };
+    const auto found = std::ranges::find_if(rows, matches);
+    return found == std::end(rows) ? nullptr : &*found;
 }
 
 // The transceiver model of a family, which its transceiver writers and hardmap read. A run has exactly one.
@@ -135,22 +151,12 @@ constexpr TRANSCEIVER_FAMILY k_transceiver_families[] = {
      false},
 };
 
-const TRANSCEIVER_FAMILY* find_transceiver_family()
-{
-    const auto matches = [](const TRANSCEIVER_FAMILY& row) {
-        return row.base_family == ASM_MODEL::s_base_family &&
-               (row.user_family == DEV_FAMILY_INVALID || row.user_family == ASM_MODEL::s_user_family);
-    };
-    const auto found = std::ranges::find_if(k_transceiver_families, matches);
-    return found == std::end(k_transceiver_families) ? nullptr : &*found;
-}
-
 ASMH_RUN::FACTORY attach_transceivers(ASMH_RUN& run)
 {
     const auto none = [](auto...) -> ASM_ARCH_GROUP* { return nullptr; };
     // The writers of other families' transceivers refuse this family's arch groups, and the model registers itself
     // for the writers, so it is made only for a run that has them.
-    const TRANSCEIVER_FAMILY* family = find_transceiver_family();
+    const TRANSCEIVER_FAMILY* family = find_family_row(k_transceiver_families);
     if (!family)
         return none;
     const auto is_transceiver_group = [&](const ASMDB_ARCH_GROUP_BASE& group) {
@@ -166,28 +172,35 @@ ASMH_RUN::FACTORY attach_transceivers(ASMH_RUN& run)
     return asmjw_search_for_arch_groups;
 }
 
-// The PLL model of a 28-nm family, which the clock writers read.
-std::unique_ptr<ASMPLL_28NM_MODEL_BASE> make_pll_model()
-{
-    if (ASM_MODEL::s_base_family == DEV_FAMILY_HALVERNV)
-        return std::make_unique<ASMPLL_28NM_HALVERNV_MODEL>();
-    if (ASM_MODEL::s_user_family == DEV_FAMILY_PENDROWV)
-        return std::make_unique<ASMPLL_28NM_PENDROWV_MODEL>();
-    return std::make_unique<ASMPLL_28NM_OBRELV_MODEL>();
-}
+// The PLL model of a 28-nm family, which the clock writers read. The other families' PLLs have none.
+struct PLL_FAMILY {
+    const char* model_name;
+    DEV_FAMILY_ENUM base_family;
+    DEV_FAMILY_ENUM user_family; // DEV_FAMILY_INVALID: any user family of the base family
+    std::unique_ptr<ASMPLL_28NM_MODEL_BASE> (*make_model)();
+};
+
+template <class MODEL>
+constexpr auto make_pll_model = make_model<ASMPLL_28NM_MODEL_BASE, MODEL>;
+
+// The first row that the run's families match.
+constexpr PLL_FAMILY k_pll_families[] = {
+    {"ASMPLL_28NM_HALVERNV_MODEL", DEV_FAMILY_HALVERNV, DEV_FAMILY_INVALID, make_pll_model<ASMPLL_28NM_HALVERNV_MODEL>},
+    {"ASMPLL_28NM_PENDROWV_MODEL", DEV_FAMILY_OBRELV, DEV_FAMILY_PENDROWV, make_pll_model<ASMPLL_28NM_PENDROWV_MODEL>},
+    {"ASMPLL_28NM_OBRELV_MODEL", DEV_FAMILY_OBRELV, DEV_FAMILY_INVALID, make_pll_model<ASMPLL_28NM_OBRELV_MODEL>},
+};
 
 ASMH_RUN::FACTORY attach_pll(ASMH_RUN& run)
 {
     const auto none = [](auto...) -> ASM_ARCH_GROUP* { return nullptr; };
     // The model registers itself for the writers, so it is made only for a run that has them.
-    const bool is_28nm =
-        ASM_MODEL::s_base_family == DEV_FAMILY_HALVERNV || ASM_MODEL::s_base_family == DEV_FAMILY_OBRELV;
+    const PLL_FAMILY* family = find_family_row(k_pll_families);
     const auto is_pll_group = [](const ASMDB_ARCH_GROUP_BASE& group) {
         return std::unique_ptr<ASM_ARCH_GROUP>(asmpll_search_for_arch_groups(&group, nullptr, nullptr)) != nullptr;
     };
-    if (!is_28nm || std::ranges::none_of(run.get_die().get_arch_groups(), is_pll_group))
+    if (!family || std::ranges::none_of(run.get_die().get_arch_groups(), is_pll_group))
         return none;
-    run.add_model(make_pll_model());
+    run.add_model(family->make_model());
     return asmpll_search_for_arch_groups;
 }
 
