@@ -1,6 +1,6 @@
 // The transceiver model of family 6: the transceiver atoms of each kind by the index that the driver publishes, the
 // CMU of the visited atom's quad and the input ports behind the input-mux arch groups.
-#include "comp/asmjw/asmjw_port_table.h"
+#include "comp/asmjw/asmjw_jw_channel_ports.h"
 #include "comp/h/asmcc_proxy_export.h"
 #include "comp/h/asmcc_util_export.h"
 #include "platform/base/internal_error.h"
@@ -46,22 +46,10 @@ constexpr int k_pll_choices = 8;
 constexpr int k_pll_mapping_size = 24;
 constexpr int k_pld_clock_choice = 6;
 
-constexpr E k_rx[] = {
-    {{1276, 1283, 1655}, 201, L::ZERO, G},
-    {{1284, 1656}, 218},
-    {{1285, 1657}, 490},
-    {{1286, 1658}, 206},
-    {{1287, 1288}, 530},
+// A channel's receiver and transmitter have the inputs of family 50's, and these.
+constexpr E k_own_rx[] = {
     {{1289, 1659}, 491},
     {{1290, 1660}, 492},
-    {{1291, 1661}, 496},
-    {{1292, 1662}, 494},
-    {{1293, 1663}, 495},
-    {{1294, 1664}, 475},
-    {{1295, 1665}, 497},
-    {{1296, 1666}, 498},
-    {{1297, 1667}, 474},
-    {{1298, 1668}, 493},
     {{1299, 1669}, 488},
     {{1274, 1301, 1671}, 198, L::FAMILY_SPECIAL, G, ASMJW_CONDITION::NONE, CRU_CLOCK},
     {{1302, 1672}, 221},
@@ -69,24 +57,12 @@ constexpr E k_rx[] = {
     {{1305, 1675}, 504, L::FAMILY_SPECIAL, 0, ASMJW_CONDITION::NONE, TERMINATION_VOLTAGE},
     {{1306, 1676}, 507, L::ARCH_INDEX},
 };
-constexpr E k_tx[] = {
-    {{1275, 1331, 1701}, 201, L::ZERO, G},
+constexpr E k_own_tx[] = {
     {{1318, 1688}, 504, L::FAMILY_SPECIAL, 0, ASMJW_CONDITION::NONE, TERMINATION_VOLTAGE},
-    {{1319, 1689}, 510},
     {{1320, 1690}, 472},
-    {{1321, 1691}, 19, L::TXD_DATA},
-    {{1322, 1692}, 566, L::ARCH_INDEX},
-    {{1323, 1693}, 223, L::TXD_CONTROL},
-    {{1324, 1694}, 484, L::TXD_CONTROL},
-    {{1325, 1695}, 485, L::TXD_CONTROL},
-    {{1326, 1696}, 486, L::ARCH_INDEX},
-    {{1327, 1697}, 470},
-    {{1328, 1698}, 471},
-    {{1329, 1699}, 474},
-    {{1330, 1700}, 475},
-    {{1332, 1702}, 476},
-    {{1333, 1703}, 477},
 };
+constexpr std::array k_rx = asmjw_join_inputs(k_asmjw_jw_shared_rx_inputs, k_own_rx);
+constexpr std::array k_tx = asmjw_join_inputs(k_asmjw_jw_shared_tx_inputs, k_own_tx);
 // The CMU's clock inputs come from four channels.
 constexpr int k_cmu_channels = 4;
 constexpr E k_cmu[] = {

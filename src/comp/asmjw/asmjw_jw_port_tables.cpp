@@ -1,6 +1,6 @@
 // The input and output ports behind the mux arch groups of the families 50, 42 and 44: one table for family 50, and
 // the blocks in which the other two differ from it.
-#include "comp/asmjw/asmjw_port_table.h"
+#include "comp/asmjw/asmjw_jw_channel_ports.h"
 
 #include "comp/h/asmcc_proxy_export.h"
 #include "platform/base/ini_settings.h"
@@ -39,45 +39,23 @@ struct RANGE_OF_DATA {
 
 // Family 50.
 
-constexpr E k_rx_pcs[] = {
-    {{1276, 1283, 1655}, 201, L::ZERO, G},
-    {{1284, 1656}, 218},
-    {{1285, 1657}, 490},
-    {{1286, 1658}, 206},
-    {{1287, 1288}, 530},
-    {{1291, 1661}, 496},
-    {{1292, 1662}, 494},
-    {{1293, 1663}, 495},
-    {{1294, 1664}, 475},
-    {{1295, 1665}, 497},
-    {{1296, 1666}, 498},
-    {{1297, 1667}, 474},
-    {{1298, 1668}, 493},
+// A channel's receiver and transmitter have the inputs of family 6's, and these.
+constexpr E k_own_rx_pcs[] = {
     {{1304, 1674}, 864},
     {{1339, 1709}, 668},
 };
-constexpr E k_tx_pcs[] = {
-    {{1275, 1331, 1701}, 201, L::ZERO, G},
+// clang-format off
+constexpr E k_own_tx_pcs[] = {
     {{1307, 1677}, 696, L::ARCH_INDEX},
-    {{1319, 1689}, 510},
-    {{1321, 1691}, 19, L::TXD_DATA},
-    {{1322, 1692}, 566, L::ARCH_INDEX},
-    {{1323, 1693}, 223, L::TXD_CONTROL},
-    {{1324, 1694}, 484, L::TXD_CONTROL},
-    {{1325, 1695}, 485, L::TXD_CONTROL},
-    {{1326, 1696}, 486, L::ARCH_INDEX},
-    {{1327, 1697}, 470},
-    {{1328, 1698}, 471},
-    {{1329, 1699}, 474},
-    {{1330, 1700}, 475},
-    {{1332, 1702}, 476},
-    {{1333, 1703}, 477},
     {{1334, 1704}, 711},
     {{1335, 1705}, 713, L::ARCH_INDEX},
     {{1336, 1706}, 712},
     {{1337, 1707}, 880, L::ARCH_INDEX},
     {{1338, 1708}, 865},
 };
+// clang-format on
+constexpr std::array k_rx_pcs = asmjw_join_inputs(k_asmjw_jw_shared_rx_inputs, k_own_rx_pcs);
+constexpr std::array k_tx_pcs = asmjw_join_inputs(k_asmjw_jw_shared_tx_inputs, k_own_tx_pcs);
 constexpr E k_rx_pma[] = {
     {{1299, 1669, 1838}, 488, L::ZERO, 0, C::PMA_DIRECT_SET},
     {{1300, 1670}, 488, L::ZERO, 0, C::PMA_DIRECT_CLEAR},
@@ -311,8 +289,8 @@ const ASMJW_BLOCK_TABLE k_wjw_tables[] = {
 
 // A table of family 50 without the entries of `removed`, with those of `replaced` in place of the entries of the same
 // first name, and with `added` at the end. A SIZE that does not come out stops the compilation.
-template <size_t SIZE, size_t BASE>
-constexpr std::array<E, SIZE> edited(const E (&base)[BASE], std::initializer_list<int> removed,
+template <size_t SIZE>
+constexpr std::array<E, SIZE> edited(std::span<const E> base, std::initializer_list<int> removed,
                                      std::initializer_list<E> replaced = {}, std::initializer_list<E> added = {})
 {
     std::array<E, SIZE> entries{};
