@@ -1,4 +1,5 @@
 #include "comp/fit2/fit2_env.h"
+#include "comp/fit2/fit2_tcl.h"
 #include "comp/fit2/fit2_timing_expert_impl.h"
 #include "platform/base/file_system.h"
 #include "platform/base/regtest_values.h"
@@ -193,6 +194,13 @@ TEST_F(TclFitter, AFailedCreationLeavesNoEnvironment)
     EXPECT_TRUE(messages.has(11775) && messages.has(11786));
     FIO_FILE_SYSTEM::remove("db/demo48.map.hdb");
     EXPECT_THAT(errors_of(""), ElementsAre(11777));
+}
+
+TEST(FitterPackages, RegisterTheirCommandsOnlyInAnInterpreter)
+{
+    EXPECT_DEATH(fit2_fitter_register_tcl(), "A Tcl interpreter must exist before registering ::palvor::fitter!");
+    EXPECT_DEATH(fit2_fitter_internal_register_tcl(),
+                 "A Tcl interpreter must exist before registering ::palvor::fitter_internal!");
 }
 
 TEST(Fit2Environment, HoldsItsExpertsFromTheirCreationToTheirDestruction)

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,8 +49,9 @@ bool read_state(const KTCL_ARGS&)
     return FIT2_STATE_ENV::get_or_create()->*FLAG;
 }
 
+// The commands of ::palvor::fitter, then the one of ::palvor::fitter_internal.
 // clang-format off
-const COMMAND fit2_fitter_commands[] = {
+const COMMAND fit2_command_definitions[] = {
     {.name = "create_fitter_netlist", .options = {value(FIT2_ARG_PART), value(FIT2_ARG_READ_SETTINGS_FILES)},
      .work = fit2_cmd_create_fitter_netlist, .is_logged = true},
     {.name = "commit_fitter_netlist", .options = {value(FIT2_ARG_WRITE_SETTINGS_FILES)},
@@ -81,14 +82,13 @@ const COMMAND fit2_fitter_commands[] = {
      .query = read_state<&FIT2_STATE_ENV::fit_place_periphery_completed_successfully>},
     {.name = "fit_core_place_and_route_completed_successfully",
      .query = read_state<&FIT2_STATE_ENV::fit_core_place_and_route_completed_successfully>},
-};
-
-const COMMAND fit2_fitter_internal_commands[] = {
     {.name = "fit_supports_tcl_fitter_flow",
      .options = {value(FIT2_ARG_FAMILY), value(FIT2_ARG_PART), value(FIT2_ARG_READ_SETTINGS_FILES)},
      .query = fit2_supports_tcl_fitter_flow, .always_answers = true, .category = "fitter_internal"},
 };
 // clang-format on
+constexpr std::size_t k_commands = std::size(fit2_command_definitions);
+constexpr std::size_t k_fitter_commands = 12;
 
 using NAME_TABLE = ZTL_HASH<std::string, int>;
 
@@ -167,24 +167,27 @@ int resolve_option(const COMMAND& command, const NAME_TABLE& prefixes, const cha
 }
 
 // The reading of option words of the command in row ROW of the table; its prefixes are made at its first word.
-template <const auto& COMMANDS, size_t ROW>
+template <size_t ROW>
 int fit2_command_option_resolver(const char* word)
 {
-    static const NAME_TABLE s_prefixes = make_prefix_table(COMMANDS[ROW]);
-    return resolve_option(COMMANDS[ROW], s_prefixes, word);
+    static const NAME_TABLE s_prefixes = make_prefix_table(fit2_command_definitions[ROW]);
+    return resolve_option(fit2_command_definitions[ROW], s_prefixes, word);
 }
 
-template <const auto& COMMANDS, size_t... ROWS>
+template <size_t... ROWS>
 constexpr auto resolvers_of(std::index_sequence<ROWS...>)
 {
-    return std::array<int (*)(const char*), sizeof...(ROWS)>{fit2_command_option_resolver<COMMANDS, ROWS>...};
+    return std::array<int (*)(const char*), sizeof...(ROWS)>{fit2_command_option_resolver<ROWS>...};
 }
 
-template <const auto& COMMANDS>
-constexpr auto k_resolvers = resolvers_of<COMMANDS>(std::make_index_sequence<std::size(COMMANDS)>());
+constexpr auto k_resolvers = resolvers_of(std::make_index_sequence<k_commands>());
+
+size_t row_of(const COMMAND& command)
+{
+    return static_cast<size_t>(&command - fit2_command_definitions);
+}
 
 // A command's definition; only the commands whose options have lists of values read value names.
-template <const auto& COMMANDS>
 KTCL_CMD_DEFINITION definition_of(const COMMAND& command)
 {
     const bool has_values = std::ranges::any_of(
@@ -196,25 +199,23 @@ KTCL_CMD_DEFINITION definition_of(const COMMAND& command)
             command.options,
             {},
             {},
-            k_resolvers<COMMANDS>.at(&command - COMMANDS)};
+            k_resolvers.at(row_of(command))};
 }
 
 // Each command's object is made from its definition at its first call and kept until the library is unloaded.
-template <const auto& COMMANDS>
 const KTCL_CMD& command_object(const COMMAND& command)
 {
-    static std::array<std::unique_ptr<KTCL_CMD>, std::size(COMMANDS)> s_objects;
-    std::unique_ptr<KTCL_CMD>& slot = s_objects.at(&command - COMMANDS);
+    static std::array<std::unique_ptr<KTCL_CMD>, k_commands> fit2_fitter_commands;
+    std::unique_ptr<KTCL_CMD>& slot = fit2_fitter_commands.at(row_of(command));
     if (!slot)
-        slot = std::make_unique<KTCL_CMD>(definition_of<COMMANDS>(command));
+        slot = std::make_unique<KTCL_CMD>(definition_of(command));
     return *slot;
 }
 
-template <const auto& COMMANDS>
 int run_command(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     const COMMAND& command = *static_cast<const COMMAND*>(row);
-    const KTCL_CMD& definition = command_object<COMMANDS>(command);
+    const KTCL_CMD& definition = command_object(command);
     KTCL_ARGS args(interp);
     bool answered = false;
     const int status = args.process_tcl_command_arguments(definition, &answered, objc, objv);
@@ -232,17 +233,19 @@ int run_command(ClientData row, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     return TCL_OK;
 }
 
-template <const auto& COMMANDS>
+// The callbacks of the rows [FIRST, END) of the table.
+template <size_t FIRST, size_t END>
 const KTCL_CALLBACK* get_callbacks()
 {
-    static const std::vector<KTCL_CALLBACK> callbacks = ktcl_make_callbacks(COMMANDS, run_command<COMMANDS>);
+    static const std::vector<KTCL_CALLBACK> callbacks =
+        ktcl_make_callbacks(std::span(fit2_command_definitions).subspan(FIRST, END - FIRST), run_command);
     return callbacks.data();
 }
 
 constexpr KTCL_PACKAGE k_fitter = {"::palvor::fitter", "1.0", "Fitter", Fitter_Init,
-                                   get_callbacks<fit2_fitter_commands>};
+                                   get_callbacks<0, k_fitter_commands>};
 constexpr KTCL_PACKAGE k_fitter_internal = {"::palvor::fitter_internal", "1.0", "Fitter_internal", Fitter_internal_Init,
-                                            get_callbacks<fit2_fitter_internal_commands>};
+                                            get_callbacks<k_fitter_commands, k_commands>};
 const KTCL_STATIC_PACKAGE s_static_fitter(k_fitter);
 const KTCL_STATIC_PACKAGE s_static_fitter_internal(k_fitter_internal);
 
@@ -309,18 +312,11 @@ int fit2_auto_value_name_to_enum(const char* name)
 
 int fit2_command_option_resolver(const char* command, const char* word)
 {
-    const auto resolve_in = [&]<const auto & COMMANDS>()->std::optional<int>
-    {
-        for (size_t row = 0; row < std::size(COMMANDS); ++row)
-            if (std::string_view(COMMANDS[row].name) == command)
-                return k_resolvers<COMMANDS>[row](word);
-        return std::nullopt;
-    };
-    if (const std::optional<int> option = resolve_in.operator()<fit2_fitter_commands>())
-        return *option;
-    const std::optional<int> option = resolve_in.operator()<fit2_fitter_internal_commands>();
-    INTERNAL_ASSERT_TEXT(option.has_value(), "No such command of the fitter's Tcl packages");
-    return *option;
+    const auto row = std::ranges::find_if(fit2_command_definitions, [&](const COMMAND& candidate) {
+        return std::string_view(candidate.name) == command;
+    });
+    INTERNAL_ASSERT_TEXT(row != std::end(fit2_command_definitions), "No such command of the fitter's Tcl packages");
+    return k_resolvers.at(row_of(*row))(word);
 }
 
 bool fit2_refuse(Tcl_Interp* interp, const char* text)

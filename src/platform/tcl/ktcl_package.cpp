@@ -83,6 +83,7 @@ void ktcl_end_package_setup()
     s_setup.reset();
 }
 
+// The commands are made in the interpreter, so one is asked for before anything is registered.
 int KTCL_PACKAGE::register_tcl() const
 {
     Tcl_Interp* interp = require_interpreter(*this, "registering");
