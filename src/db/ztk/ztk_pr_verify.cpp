@@ -133,7 +133,8 @@ bool ZTK_PR_UTILITY_IMPL::test_verify_one_input_persona(int pid, const std::stri
     if (debug)
         DEBUG_PRINTF("test_verify_one_input_persona(%d,%s)", pid, file.c_str());
 
-    // A hard-block partition covers the whole netlist. The first atom of a name is the one compared.
+    // A hard-block partition covers the whole netlist. The first atom of a name is the one compared. An atom is known
+    // by its one instance name: the boundary-port manager gives an atom no second name inside its partition.
     const BPM_PARTITION& partition = m_bp_manager->get_partition(pid);
     std::map<std::string, const CDB_ATOM_NODE*> current_atoms;
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {

@@ -110,20 +110,28 @@ bool FITCC_SAVE_RESTORE::save_atom_netlist_and_fitcc_state()
     const CDB_ATOM_NETLIST* cdb_atom_netlist = m_fitcc_env->get_atom_netlist();
     INTERNAL_ASSERT(cdb_atom_netlist != NULL);
     DEBUG_PRINTF("FITCC_SAVE_RESTORE: writing to {%s}", get_netlist_file_name().c_str());
+    // Uncompressed, as a checkpoint is written: a database file has no compressed form, so there is no type of
+    // compression to choose or to refuse.
     access_database(ACCESS::WRITING,
                     R"(DBM_PDB<CDB_ATOM_NETLIST>::write_file( cdb_atom_netlist, cdb_filename.c_str(), "" ))",
                     [&] { cdb_save_atom_netlist(get_netlist_file_name(), *cdb_atom_netlist); });
-    access_database(ACCESS::WRITING, "hdb_write_file_success",
-                    [&] { m_fitcc_env->get_cap()->write_pdb(get_hdb_file_name()); });
+    const CMP_FACADE* facade = m_fitcc_env->get_cmp();
+    INTERNAL_ASSERT(facade);
+    HDB_CMP_ACTION_PT_INSTANCE* cap_inst = facade->get_cap_instance();
+    INTERNAL_ASSERT(cap_inst);
+    access_database(ACCESS::WRITING, "hdb_write_file_success", [&] { cap_inst->write_pdb(get_hdb_file_name()); });
     return true;
 }
 
 bool FITCC_SAVE_RESTORE::restore_atom_netlist_and_fitcc_state()
 {
+    const CMP_FACADE* facade = m_fitcc_env->get_cmp();
+    INTERNAL_ASSERT_TEXT(facade, "facade!=0");
+    HDB_CMP_ACTION_PT_INSTANCE* cap_inst = facade->get_cap_instance();
+    INTERNAL_ASSERT(cap_inst);
     DEBUG_PRINTF("FITCC_SAVE_RESTORE: restoring atom netlist+info from DISK!");
     INTERNAL_ASSERT(m_netlist_id > 0);
-    access_database(ACCESS::READING, "hdb_read_file_success",
-                    [&] { m_fitcc_env->get_cap()->restore_from_pdb(get_hdb_file_name()); });
+    access_database(ACCESS::READING, "hdb_read_file_success", [&] { cap_inst->restore_from_pdb(get_hdb_file_name()); });
     replace_atoms();
 
     DEBUG_PRINTF("Reloading FITCC atom information for saved netlist");
@@ -189,7 +197,7 @@ void FITCC_SAVE_RESTORE::restore_partitions() const
         return;
     const bool loaded = partitions->load_bp_info(get_partitions_name(), k_no_stage);
     INTERNAL_ASSERT_TEXT(loaded, "load_bp_info");
-    HDB_CMP_ACTION_PT_INSTANCE* restored_cap_inst = m_fitcc_env->get_cap();
+    HDB_CMP_ACTION_PT_INSTANCE* restored_cap_inst = m_fitcc_env->get_cmp()->get_cap_instance();
     INTERNAL_ASSERT(restored_cap_inst);
     partitions->set_cap_inst(restored_cap_inst);
     partitions->apply_bp_info(get_partitions_name(), k_no_stage);

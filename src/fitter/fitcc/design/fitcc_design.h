@@ -245,6 +245,10 @@ private:
     void trace_netlist_change(const std::string& event) const;
     void check_partition_is_assigned(const CDB_ATOM_NODE* atom_node) const;
     void report_merged_region(int atom1_id, int atom2_id, FMAIN_CONSTRAINT_SOURCE source);
+    static std::vector<CDB_ATOM_ITERM*> get_list_of_iterms_driven_by_oterm_on_node(const CDB_ATOM_OTERM* oterm,
+                                                                                   const CDB_ATOM_NODE* atom);
+    static CDB_ATOM_ITERM* create_new_input_term(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port_type);
+    // Named below the atom's name with the extension.
     CDB_ATOM_OTERM* create_new_output_term(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port_type, const char* ext);
     CDB_ATOM_DKN_LCELL* create_new_lcell(const CDB_ATOM_NODE* ref_atom, const char* ext);
     struct CARRY_LINK;

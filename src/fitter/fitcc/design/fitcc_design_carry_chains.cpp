@@ -57,9 +57,16 @@ bool FITCC_DESIGN::update_carry_chain_connections(int* num_updated)
     return FITCC_ENV::get_family_expert()->update_carry_chain_connections(num_updated);
 }
 
+CDB_ATOM_ITERM* FITCC_DESIGN::create_new_input_term(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port_type)
+{
+    INTERNAL_ASSERT_TEXT(atom, "atom!=0");
+    return atom->create_input_term(port_type);
+}
+
 CDB_ATOM_OTERM* FITCC_DESIGN::create_new_output_term(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port_type,
                                                      const char* ext)
 {
+    INTERNAL_ASSERT_TEXT(atom, "atom!=0");
     CDB_ATOM_OTERM* oterm = atom->create_output_term(port_type);
     oterm->set_instance_name(create_unique_synthesized_name(atom->get_instance_name(), ext, true));
     return oterm;
@@ -100,7 +107,7 @@ void FITCC_DESIGN::take_carry_from(CDB_ATOM_NODE* atom, const CARRY_LINK& link, 
     if (const CDB_ATOM_ITERM* vcin = atom->get_input_term_by_type(DB_CARRY_IN); cdb_is_connected(vcin)) {
         CDB_ATOM_OTERM* vcin_src = vcin->get_source();
         INTERNAL_ASSERT_TEXT(vcin_src, "vcin_src!=0");
-        cell->create_input_term(DB_CARRY_IN)->insert_fanin(vcin_src);
+        create_new_input_term(cell, DB_CARRY_IN)->insert_fanin(vcin_src);
     }
     if (link.is_dual()) {
         link.vcin0->disconnect_from_source();
@@ -109,8 +116,8 @@ void FITCC_DESIGN::take_carry_from(CDB_ATOM_NODE* atom, const CARRY_LINK& link, 
         create_new_output_term(atom, DB_CARRY_OUT0, "_cout0");
         create_new_output_term(atom, DB_CARRY_OUT1, "_cout1");
     }
-    cell->create_input_term(DB_CARRY_IN0)->insert_fanin(atom->get_output_term_by_type(DB_CARRY_OUT0));
-    cell->create_input_term(DB_CARRY_IN1)->insert_fanin(atom->get_output_term_by_type(DB_CARRY_OUT1));
+    create_new_input_term(cell, DB_CARRY_IN0)->insert_fanin(atom->get_output_term_by_type(DB_CARRY_OUT0));
+    create_new_input_term(cell, DB_CARRY_IN1)->insert_fanin(atom->get_output_term_by_type(DB_CARRY_OUT1));
 }
 
 // Lets the new cell drive what the atom's carry drove.
@@ -168,8 +175,8 @@ CDB_ATOM_NODE* FITCC_DESIGN::insert_carry_chain_break_after_node(CDB_ATOM_NODE* 
     last_of_chain->clear_bit(CDB_ATOM_BITS_QFBK_MODE);
     last_of_chain->set_bit(CDB_ATOM_BITS_NORMAL_MODE);
     last_of_chain->set_sum_lutmask(CDB_LUTMASK::imask(k_lut_inputs, k_lut_carry_input), true);
-    first_of_chain->create_input_term(DB_DATA_B)->insert_fanin(
-        create_new_output_term(last_of_chain, DB_COMB_OUT, "_COMBOUT"));
+    create_new_input_term(first_of_chain, DB_DATA_B)
+        ->insert_fanin(create_new_output_term(last_of_chain, DB_COMB_OUT, "_COMBOUT"));
 
     if (link.is_dual() && cdb_is_connected(atom->get_input_term_by_type(DB_CARRY_IN)))
         redirect_carry_selects(link.vcin0->get_my_node(),

@@ -117,16 +117,28 @@ void FITCC_DESIGN::connect_atoms_at_specified_ports(CDB_ATOM_NODE* src_atom, CDB
     dst_iterm->insert_fanin(src_oterm);
 }
 
+// In the atom's order of its inputs.
+std::vector<CDB_ATOM_ITERM*> FITCC_DESIGN::get_list_of_iterms_driven_by_oterm_on_node(const CDB_ATOM_OTERM* oterm,
+                                                                                      const CDB_ATOM_NODE* atom)
+{
+    std::vector<CDB_ATOM_ITERM*> iterms;
+    for (CDB_ATOM_ITERM* iterm : atom->iterms())
+        if (iterm->get_source() == oterm)
+            iterms.push_back(iterm);
+    return iterms;
+}
+
 void FITCC_DESIGN::connect_oterm_based_on_path(const CDB_ATOM_OTERM* old_oterm, CDB_ATOM_NODE* atom,
                                                CDB_ATOM_OTERM* new_oterm)
 {
-    for (CDB_ATOM_ITERM* iterm : atom->iterms())
-        if (iterm->get_source() == old_oterm)
-            new_oterm->insert_fanout(iterm);
+    for (CDB_ATOM_ITERM* iterm : get_list_of_iterms_driven_by_oterm_on_node(old_oterm, atom))
+        new_oterm->insert_fanout(iterm);
 }
 
 // A terminal has one port type, so it has one use, and the atom orders its inputs by port itself; the terminals of the
-// atom's routing element stand for the atom's own, so they follow without being told.
+// atom's routing element stand for the atom's own, so they follow without being told. The routing netlist keeps no
+// index of the multiplexer that feeds an input without a node of its own in the route: it derives that index from the
+// input's port, so the index goes with the port, and one kept with the terminal would contradict the port it now has.
 void FITCC_DESIGN::swap_iterms_connected_to_ports(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE a, DB_INPUT_PORT_TYPE b)
 {
     INTERNAL_ASSERT(atom != 0);
