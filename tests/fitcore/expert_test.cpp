@@ -1,5 +1,8 @@
+#include "db/ztk/zic_report/ztk_zic_rpt.h"
 #include "fitcore/test_run.h"
+#include "fitcore/zic_fixture.h"
 #include "fitter/fitcc/incremental/fitcc_brackwen.h"
+#include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "platform/base/regtest_values.h"
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/placement/fmain_xacto_region_list.h"
@@ -94,6 +97,25 @@ TEST(FitterRun, APostedErrorStopsTheRunWhateverItsAuthorAnswers)
 
     EXPECT_FALSE(fit.run()); // the errors still stand
     EXPECT_EQ(fit.family.steps, "cleanup");
+}
+
+// A refit whose periphery cannot be placed ends before the post operations that flush its report. The report held the
+// fit's facade: the next fit of the process, on a facade of its own, must find none.
+TEST(FitterRun, ARefitThatEndsBeforeItsPostOperationsLeavesNoReportToTheNextFit)
+{
+    {
+        ZIC_FIXTURE refit;
+        refit.place(refit.fit.add_lut("core|a"), 2, 2)->set_bit(CDB_ATOM_BITS_POST_FIT);
+        FITCC_INCREMENTAL_UTILITY* incremental =
+            refit.start(BPM_PARTITION_SOURCE_POST_FIT, BPM_PRESERVE_PLACEMENT)->get_netlist_reuse_utility();
+        ASSERT_TRUE(incremental->prepare_postfit_nodes_for_refit()) << refit.fit.messages.text();
+        ASSERT_NE(ZTK_ZIC_RPT::get_zic_report(), nullptr);
+        refit.fit.stop();
+        EXPECT_EQ(ZTK_ZIC_RPT::get_zic_report(), nullptr);
+    }
+    SMALL_DESIGN fit;
+    EXPECT_TRUE(fit.run());
+    EXPECT_EQ(fit.family.steps, "fix prepare engine post check rules cleanup");
 }
 
 TEST(FitterRun, TheKindOfRunDecidesWhichStepsAreTaken)

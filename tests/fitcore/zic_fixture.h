@@ -2,7 +2,6 @@
 // left them before it sets the partition's netlist type and preservation level.
 #pragma once
 
-#include "db/ztk/zic_report/ztk_zic_rpt.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
@@ -24,9 +23,7 @@ struct ZIC_FIXTURE {
     }
     ~ZIC_FIXTURE()
     {
-        // A refit's report holds the fit's facade until the fitter's post operations flush it, which these fits
-        // never reach: a later test must not find a report whose facade is gone.
-        ZTK_ZIC_RPT::flush_zic_report();
+        // These fits never reach the post operations that flush a refit's report: it ends with the fit.
         fit.stop();
         bpm_drl_boundary_port_manager_delete(partitions);
     }

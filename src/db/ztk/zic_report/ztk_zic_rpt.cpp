@@ -83,6 +83,11 @@ void ZTK_ZIC_RPT::flush_zic_report()
     if (!m_impl)
         return;
     m_impl->flush();
+    discard_zic_report();
+}
+
+void ZTK_ZIC_RPT::discard_zic_report()
+{
     m_impl = nullptr;
     report_slot().reset();
 }

@@ -38,6 +38,9 @@ public:
     static ZTK_ZIC_RPT* get_zic_report();
     /// Writes the tables, in a compile with partitions, and destroys the report. Nothing without a report.
     static void flush_zic_report();
+    /// Destroys the report without writing it, for a fit that ends before the post operations that flush it: the
+    /// report must not outlive the facade that it writes into. Nothing without a report.
+    static void discard_zic_report();
 
     /// Fills a table that the caller made and titled with one row for each partition: its kind, the netlist type
     /// used and requested, and its contents. Needs no report; leaves the table alone in a compile without partitions.

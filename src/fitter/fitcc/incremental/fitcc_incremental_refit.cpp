@@ -174,7 +174,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::prepare_postfit_nodes_for_refit()
     load_previous_compilation_connection_info();
     const bool need_to_process_partitions = m_zic_util->need_to_process_partitions();
     if (need_to_process_partitions && cfg_is_on("zid_enable_reports", true) && m_env->get_boundary_port_manager())
-        ZTK_ZIC_RPT::create_zic_report(m_cmp);
+        m_zic_report = ZTK_ZIC_RPT::create_zic_report(m_cmp);
 
     HINTS hints;
     const FITCC_ECO* eco = m_env->get_eco();

@@ -246,6 +246,11 @@ FITCC_INCREMENTAL_UTILITY_IMPL::FITCC_INCREMENTAL_UTILITY_IMPL(FITCC_ENV* env) :
 FITCC_INCREMENTAL_UTILITY_IMPL::~FITCC_INCREMENTAL_UTILITY_IMPL()
 {
     DEBUG_PRINTF("~FITCC_INCREMENTAL_UTILITY_IMPL()");
+    // A fit that ends before its post operations (a periphery that cannot be placed, a script that stops after the
+    // preparation) never flushes the report that it created, which holds its facade: the next fit of the process,
+    // on a facade of its own, would write into the freed one. The report ends with its fit, unwritten.
+    if (m_zic_report && ZTK_ZIC_RPT::get_zic_report() == m_zic_report)
+        ZTK_ZIC_RPT::discard_zic_report();
     delete_rcf_wrapper_object();
     delete std::exchange(m_empty_util, nullptr);
     delete std::exchange(m_zic_util, nullptr);

@@ -18,6 +18,7 @@ class FITCC_EMPTY_UTILITY;
 class FITCC_RR_UTILITY;
 class FITCC_ZIC_UTILITY;
 struct THR_DRL_LIBRARY;
+class ZTK_ZIC_RPT;
 
 class FITCC_INCREMENTAL_UTILITY_IMPL {
 public:
@@ -116,6 +117,7 @@ private:
     FITCC_RR_UTILITY* m_rr_util = nullptr;                       // owned
     FITCC_EMPTY_UTILITY* m_empty_util = nullptr;                 // owned; only in the empty-partition flow
     AMM_ATOM_MOD_MANAGER* m_previous_compilation_util = nullptr; // owned, given back through the library
+    ZTK_ZIC_RPT* m_zic_report = nullptr; // the report that this fit created, which the post operations flush
     THR_DRL_LIBRARY* m_amm_lib = nullptr;
     bool m_using_post_fit_netlists = false;
     bool m_has_routing_constraints = false;
