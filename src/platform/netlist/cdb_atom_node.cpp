@@ -42,10 +42,11 @@ void erase_term(std::vector<std::unique_ptr<TERM>>& terms, const TERM* term)
     terms.erase(place);
 }
 
-template <class VIEW>
-VIEW* view_if(bool has_view, const CDB_ATOM_NODE* atom)
+// VIEW carries the constness of ATOM.
+template <class VIEW, class ATOM>
+VIEW* view_if(bool has_view, ATOM* atom)
 {
-    return has_view ? static_cast<VIEW*>(const_cast<CDB_ATOM_NODE*>(atom)) : nullptr;
+    return has_view ? static_cast<VIEW*>(atom) : nullptr;
 }
 
 } // namespace
@@ -74,19 +75,34 @@ std::unique_ptr<CDB_ATOM_NODE> CDB_ATOM_NODE::create_with_id(const CDB_ATOM_TYPE
     return OWNER(new CDB_ATOM_NODE(type, id));
 }
 
-CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_NODE::cast_to_boundary_port() const
+CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_NODE::cast_to_boundary_port()
 {
     return view_if<CDB_ATOM_BOUNDARY_PORT>(is_port(), this);
 }
 
-CDB_ATOM_GENERIC* CDB_ATOM_NODE::cast_to_generic() const
+const CDB_ATOM_BOUNDARY_PORT* CDB_ATOM_NODE::cast_to_boundary_port() const
+{
+    return view_if<const CDB_ATOM_BOUNDARY_PORT>(is_port(), this);
+}
+
+CDB_ATOM_GENERIC* CDB_ATOM_NODE::cast_to_generic()
 {
     return view_if<CDB_ATOM_GENERIC>(is_generic(), this);
 }
 
-CDB_ATOM_DKN_LCELL* CDB_ATOM_NODE::cast_to_dkn_lcell() const
+const CDB_ATOM_GENERIC* CDB_ATOM_NODE::cast_to_generic() const
+{
+    return view_if<const CDB_ATOM_GENERIC>(is_generic(), this);
+}
+
+CDB_ATOM_DKN_LCELL* CDB_ATOM_NODE::cast_to_dkn_lcell()
 {
     return view_if<CDB_ATOM_DKN_LCELL>(is_lcell(), this);
+}
+
+const CDB_ATOM_DKN_LCELL* CDB_ATOM_NODE::cast_to_dkn_lcell() const
+{
+    return view_if<const CDB_ATOM_DKN_LCELL>(is_lcell(), this);
 }
 
 std::unique_ptr<CDB_ATOM_NODE> CDB_ATOM_NODE::create(CDB_ATOM_TYPE type, const HDB_INSTANCE_NAME* name)

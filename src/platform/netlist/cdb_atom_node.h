@@ -93,10 +93,13 @@ public:
         return test_bit(CDB_ATOM_BITS_BIDIR);
     }
 
-    // Typed views; null for an atom of another type.
-    CDB_ATOM_BOUNDARY_PORT* cast_to_boundary_port() const;
-    CDB_ATOM_GENERIC* cast_to_generic() const;
-    CDB_ATOM_DKN_LCELL* cast_to_dkn_lcell() const;
+    // Typed views; null for an atom of another type. A const atom gives read-only views.
+    CDB_ATOM_BOUNDARY_PORT* cast_to_boundary_port();
+    const CDB_ATOM_BOUNDARY_PORT* cast_to_boundary_port() const;
+    CDB_ATOM_GENERIC* cast_to_generic();
+    const CDB_ATOM_GENERIC* cast_to_generic() const;
+    CDB_ATOM_DKN_LCELL* cast_to_dkn_lcell();
+    const CDB_ATOM_DKN_LCELL* cast_to_dkn_lcell() const;
 
     // Bits. One that is not legal for the type reads as clear, and setting it is an internal error.
     bool bit_is_legal(CDB_ATOM_BITS_ENUM bit) const
