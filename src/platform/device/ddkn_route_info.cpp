@@ -225,7 +225,7 @@ void DDKN_ROUTE_INFO::defer_routing(std::unique_ptr<DDKN_DEFERRED_ROUTING> routi
     m_die.defer_kinds();
 }
 
-void DDKN_ROUTE_INFO::add_deferred_elements_now()
+void DDKN_ROUTE_INFO::add_deferred_elements_now() const
 {
     // Cleared first, so that the questions that adding them asks do not come back here.
     m_elements_deferred = false;
@@ -233,12 +233,12 @@ void DDKN_ROUTE_INFO::add_deferred_elements_now()
     m_deferred_routing->add_elements(m_die);
 }
 
-void DDKN_ROUTE_INFO::add_deferred_edges_now()
+void DDKN_ROUTE_INFO::add_deferred_edges_now() const
 {
     add_deferred_elements();
     // Taken first, so that the edges that it adds do not come back here.
     const std::unique_ptr<DDKN_DEFERRED_ROUTING> routing = std::move(m_deferred_routing);
-    routing->add_edges(*this);
+    routing->add_edges(m_die);
 }
 
 void DDKN_ROUTE_INFO::make_room_after(DDKN_ROUTE_ELEMENT& source, std::size_t added)

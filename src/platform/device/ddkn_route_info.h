@@ -94,8 +94,9 @@ public:
     virtual ~DDKN_DEFERRED_ROUTING() = default;
     // Whether some of the elements to come may be of that kind; a question about such a kind adds them first.
     virtual bool may_add(DEV_ELEMENT_ENUM element) const = 0;
+    // Each adds to the die's own graph, whose owner the die is: the graph asks for them from its const questions.
     virtual void add_elements(DDKN_DIE_INFO& die) = 0;
-    virtual void add_edges(DDKN_ROUTE_INFO& graph) = 0;
+    virtual void add_edges(DDKN_DIE_INFO& die) = 0;
     // The sources of the edges that add_edges would lead to the element, one for each edge and by ascending global
     // id, found without adding the edges; nothing where only adding them all tells. The view lasts as long as this.
     virtual std::optional<std::span<const DEV_GLOBAL_ID>> find_fanins(DEV_GLOBAL_ID gid) = 0;
@@ -183,7 +184,7 @@ public:
     void add_deferred_elements() const
     {
         if (m_elements_deferred) [[unlikely]]
-            const_cast<DDKN_ROUTE_INFO*>(this)->add_deferred_elements_now();
+            add_deferred_elements_now();
     }
 
 private:
@@ -196,10 +197,11 @@ private:
     void add_deferred_edges() const
     {
         if (m_deferred_routing) [[unlikely]]
-            const_cast<DDKN_ROUTE_INFO*>(this)->add_deferred_edges_now();
+            add_deferred_edges_now();
     }
-    void add_deferred_elements_now();
-    void add_deferred_edges_now();
+    // Adding what was deferred changes no answer, so a question may do it; the die adds to this graph.
+    void add_deferred_elements_now() const;
+    void add_deferred_edges_now() const;
     void build_fanins() const;
 
     DDKN_DIE_INFO& m_die;
@@ -207,8 +209,9 @@ private:
     // The fan-outs of each node lie side by side. A derived die adds them node by node; an edge added to a node whose
     // fan-outs are not the last moves them to the end.
     std::vector<DEV_GLOBAL_ID> m_edges;
-    std::unique_ptr<DDKN_DEFERRED_ROUTING> m_deferred_routing; // until its edges are added
-    bool m_elements_deferred = false;
+    // The routing still to add, until its edges are added; the questions that add it clear these.
+    mutable std::unique_ptr<DDKN_DEFERRED_ROUTING> m_deferred_routing;
+    mutable bool m_elements_deferred = false;
     std::map<DEV_GLOBAL_ID, std::vector<DDKN_BLC_IDENTIFIER>> m_identifiers;
     std::map<std::tuple<DEV_GLOBAL_ID, bool, std::string>, DEV_GLOBAL_ID, std::less<>> m_port_elements;
     std::map<DEV_GLOBAL_ID, std::vector<DEV_GLOBAL_ID>> m_clock_input_selects;        // by the site

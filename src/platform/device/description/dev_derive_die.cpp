@@ -215,7 +215,7 @@ public:
     }
 
     // In the order in which the elements were added, so that each keeps its fan-outs in the same order.
-    void add_edges(DDKN_ROUTE_INFO&) override
+    void add_edges(DDKN_DIE_INFO&) override
     {
         for_each_cell(&DIE_BUILDER::connect_block_routing);
         connect_placed_blocks();
