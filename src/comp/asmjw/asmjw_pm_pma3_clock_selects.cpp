@@ -105,7 +105,7 @@ void ASMJW_PM_PMA3_LC_PLL_SEL_IQCLK::process_atom(CDB_ATOM_NODE* atom, ASMDB_SET
 {
     if (ASM_MODEL::s_atom_asm_index == -1)
         return;
-    constexpr DB_INPUT_PORT_TYPE k_lc_pll_reference = static_cast<DB_INPUT_PORT_TYPE>(9219);
+    constexpr DB_INPUT_PORT_TYPE k_lc_pll_reference = DB_LC_PLL_INPUT_9219;
     constexpr CDB_ATOM_TYPE k_cdr_refclk_select_mux = CDB_ATOM_HALVERNV_HSSI_PMA_CDR_REFCLK_SELECT_MUX_ENUM;
     constexpr CGA_ENUM_DATA_ENUM k_mux_select = static_cast<CGA_ENUM_DATA_ENUM>(12165);
     constexpr CDB_RE_TYPE k_lc_pll_input = CDB_RE_LC_PLL_INPUT_ENUM;

@@ -52,13 +52,13 @@ struct ASMJW_PM_PMA3_IQCLK_BUF_EN::CHAIN {
 };
 
 const ASMJW_PM_PMA3_IQCLK_BUF_EN::CHAIN ASMJW_PM_PMA3_IQCLK_BUF_EN::REFERENCE{DEV_ELEMENT_HSSI_PMA_TRIPLET,
-                                                                              static_cast<DB_OUTPUT_PORT_TYPE>(7752),
+                                                                              DB_PMA_CLOCK_OUTPUT_7752,
                                                                               "LC_PLL_REFCLK_RE",
                                                                               "REF_IQCLK_RE",
                                                                               {"REF_IQCLK_B_OUT", "REF_IQCLK_T_OUT"},
                                                                               false};
 const ASMJW_PM_PMA3_IQCLK_BUF_EN::CHAIN ASMJW_PM_PMA3_IQCLK_BUF_EN::RECEIVER{DEV_ELEMENT_HSSI_PMA_CHANNEL,
-                                                                             static_cast<DB_OUTPUT_PORT_TYPE>(7752),
+                                                                             DB_PMA_CLOCK_OUTPUT_7752,
                                                                              "LC_PLL_IQCLK_RE",
                                                                              "RX_IQCLK_RE",
                                                                              {"RX_IQCLK_B_OUT", "RX_IQCLK_T_OUT"},
