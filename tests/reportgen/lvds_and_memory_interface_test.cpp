@@ -434,3 +434,35 @@ TEST(LvdsPanels, TransmittersShowTheirSourcesPinRateAndPll)
 }
 
 } // namespace
+
+// Receivers clocked through a fractional PLL end with the pin of its reference clock: the select's connected clock
+// input of the lowest index.
+TEST(LvdsPanels, AFractionalPllsReferencePinIsItsSelectsFirstConnectedInput)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_HALVERNV);
+    const auto add_pin = [&](const std::string& name, int delay) {
+        const TEST_PIN pin = f.design.input_pin(name);
+        const TEST_IO io = f.device.add_io(0, 1);
+        f.device.package().edit_pin(io.pin_id).set_int_data(DEV_PIN_INT_TRACE_DELAY, delay);
+        f.place(pin, io);
+        return pin.signal;
+    };
+    CDB_ATOM_NODE* select = f.design.add(CDB_ATOM_HALVERNV_PLL_REFCLK_SELECT_ENUM, "select");
+    f.design.connect(add_pin("second", 100), select, DB_REFCLK_SELECT_CLKIN, 2);
+    f.design.connect(add_pin("first", 100), select, DB_REFCLK_SELECT_CLKIN, 1);
+    CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_HALVERNV_FRACTIONAL_PLL_ENUM, "pll");
+    f.design.connect(f.design.out(select, DB_REFCLK_SELECT_OUT), pll, DB_REF_CLOCK_IN);
+    CDB_ATOM_NODE* counter = f.design.add(CDB_ATOM_HALVERNV_PLL_OUTPUT_COUNTER_ENUM, "counter");
+    counter->set(CGA_ENUM_PLL_C_CNT_FPLL_SRC, 0);
+    f.design.connect(f.design.out(pll, DB_VCO_PHASES_OUT), counter, DB_VCO0_PHASES_IN);
+    CDB_ATOM_NODE* output = f.design.add(CDB_ATOM_HALVERNV_PLL_LVDS_OUTPUT_ENUM, "lvds_clock");
+    f.design.connect(f.design.out(counter, DB_COUNTER_CLOCK_OUT), output, DB_LVDS_COUNTER_IN);
+    for (const auto& [name, delay] : {std::pair{"rx1", 120}, std::pair{"rx2", 150}}) {
+        CDB_ATOM_NODE* receiver = f.design.add(CDB_ATOM_HALVERNV_LVDS_RX_ENUM, name);
+        f.design.connect(f.design.out(output, DB_LVDS_CLOCK_OUT), receiver, DB_CLOCK0);
+        f.design.connect(add_pin(std::string(name) + "_p", delay), receiver, DB_DATA_IN);
+    }
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_LVDS_RX_SKEW_COMPENSATION);
+    EXPECT_EQ(column_of(table, RDB_NAME), (TEXT_ROW{"rx1", "rx2", "lvds_clock", " "}));
+    EXPECT_EQ(column_of(table, RDB_PIN), (TEXT_ROW{"rx1_p", "rx2_p", "first", " "}));
+}

@@ -1,4 +1,8 @@
+#include "comp/rpt/pll/rpt_pll_cells.h"
 #include "comp/rpt/rpt_device_info.h"
+#include "comp/rpt/signals/rpt_signals.h"
+#include "comp/rpt/transceivers/rpt_collector_util.h"
+#include "platform/base/ini_settings.h"
 #include "platform/project/logdb_database.h"
 #include "platform/toolbox/cut_pll_util.h"
 #include "reportgen/report_fixture.h"
@@ -211,3 +215,124 @@ TEST(PllPanels, AFractionalPllListsItsSelectBlockAndCounters)
 }
 
 } // namespace
+
+// Getters called by name, on the cases where a cell differs from the obvious one.
+TEST(PllPanels, SummaryGettersOfTheSettingsThatMayBeAbsent)
+{
+    struct CASE {
+        CDB_ATOM_TYPE type;
+        std::function<void(REPORT_FIXTURE&, CDB_ATOM_NODE*)> set;
+        std::function<std::string(const CDB_ATOM_NODE*)> get;
+        std::string shown;
+    };
+    const auto with = [](auto id, auto value) {
+        return [=](REPORT_FIXTURE&, CDB_ATOM_NODE* pll) { pll->set(id, value); };
+    };
+    const auto nothing = [](REPORT_FIXTURE&, CDB_ATOM_NODE*) {};
+    const auto bandwidth = [](const CDB_ATOM_NODE* pll) { return rpt_get_pll_bandwidth_text(pll, DEV_FAMILY_SORREL); };
+    const auto range = [](int bandwidth) {
+        return [=](REPORT_FIXTURE&, CDB_ATOM_NODE* pll) {
+            if (bandwidth)
+                pll->set(CGA_INT_PLL_BANDWIDTH, bandwidth);
+            pll->set(CGA_INT_PLL_BANDWIDTH_LOW, 2000000);
+            pll->set(CGA_INT_PLL_BANDWIDTH_HIGH, 1500000);
+        };
+    };
+    const auto enable = [](CDB_PLL_TYPE_ENUM type) {
+        return [=](REPORT_FIXTURE& f, CDB_ATOM_NODE* pll) {
+            pll->set(CGA_ENUM_PLL_TYPE, type);
+            f.design.ff("enabled", nullptr, f.design.out(pll, DB_ENABLE_OUT0));
+        };
+    };
+    const CASE k_cases[] = {
+        {CDB_ATOM_PLL_ENUM, nothing, rpt_get_pll_feedback_source_text, RDB_NONE},
+        {CDB_ATOM_PLL_ENUM, with(CGA_INT_PLL_FEEDBACK_SOURCE, 2), rpt_get_pll_feedback_source_text, RDB_PLL_CLK2},
+        {CDB_ATOM_PLL_ENUM, with(CGA_INT_PLL_FEEDBACK_SOURCE, 7), rpt_get_pll_feedback_source_text, "Illegal"},
+        {CDB_ATOM_DKN_PLL_ENUM, with(CGA_INT_PLL_FEEDBACK_SOURCE, 1), rpt_get_pll_feedback_source_text,
+         RDB_PLL_EXTCLK1},
+        {CDB_ATOM_DKN_PLL_ENUM, nothing, rpt_get_pll_feedback_source_text, RDB_NONE},
+        {CDB_ATOM_PLL_ENUM, range(0), bandwidth, "667 kHz to 500 kHz"},
+        {CDB_ATOM_PLL_ENUM, range(1000000), bandwidth, "1.00 MHz (0.67 MHz to 0.50 MHz)"},
+        {CDB_ATOM_PLL_ENUM, enable(CDB_PLL_TYPE_FAST),
+         [](const CDB_ATOM_NODE* pll) { return rpt_get_pll_enable_counter_text(pll, DB_ENABLE_OUT0); }, "C0"},
+        {CDB_ATOM_PLL_ENUM, enable(CDB_PLL_TYPE_ENHANCED),
+         [](const CDB_ATOM_NODE* pll) { return rpt_get_pll_enable_counter_text(pll, DB_ENABLE_OUT0); }, RDB_NONE},
+        {CDB_ATOM_PLL_ENUM, with(CGA_ENUM_PLL_TYPE, CDB_PLL_TYPE_FAST),
+         [](const CDB_ATOM_NODE* pll) { return rpt_get_pll_input_frequency_text(pll, 1, DEV_FAMILY_DASKIN); },
+         RDB_NONE},
+    };
+    for (const CASE& c : k_cases) {
+        REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+        CDB_ATOM_NODE* pll = f.design.add(c.type, "pll");
+        for (const int input : {0, 1})
+            f.design.connect(f.design.input_pin("in" + std::to_string(input)).signal, pll, DB_CLOCK, input);
+        c.set(f, pll);
+        EXPECT_EQ(c.get(pll), c.shown) << &c - k_cases;
+    }
+
+    cfg_set_value("pll_rpt_show_hidden_bandwidth_info", "on");
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_PLL_ENUM, "pll");
+    pll->set(CGA_STRING_PLL_PHASE_MARGIN, std::string("45"));
+    pll->set(CGA_STRING_PLL_JITTER_PEAK_LOW, std::string("0.1"));
+    pll->set(CGA_STRING_PLL_JITTER_PEAK_HIGH, std::string("0.25"));
+    EXPECT_EQ(bandwidth(pll), "0 MHz (phase_margin: 45.00 degrees) (jitter_peak:  ( 0.10 dB to  0.25 dB))");
+    cfg_set_value("pll_rpt_show_hidden_bandwidth_info", "");
+}
+
+// A clock input behind a pure clock buffer names the buffer's own source; a global input names its kind of network.
+TEST(PllPanels, TheSourceOfAClockInputBehindAClockBuffer)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_PLL_ENUM, "pll");
+    const TEST_PIN pin = f.design.input_pin("ref");
+    CDB_ATOM_NODE* buffer = f.design.clock_buffer("buffer", pin.signal);
+    f.design.connect(f.design.out(buffer), pll, DB_CLOCK)->set_global(CDB_GLOBAL_TYPE_GLOBAL_CLOCK);
+    EXPECT_EQ(rpt_get_pll_inclk_source_text(pll, 0), "ref");
+    EXPECT_EQ(rpt_get_pll_inclk_source_type_text(pll, 0), rpt_get_global_type_text(CDB_GLOBAL_TYPE_GLOBAL_CLOCK));
+    EXPECT_EQ(rpt_get_pll_inclk_source_text(pll, 1), RDB_NONE);
+    EXPECT_INTERNAL_ERROR(rpt_get_pll_inclk_source_text(nullptr, 0), "RPT", "atom");
+}
+
+// Each switch of the even counters brings its column to the heading and to every row.
+TEST(PllPanels, TheEvenCounterColumnsFollowTheirSwitches)
+{
+    cfg_set_value("pll_enable_use_even_counter_value", "on");
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    add_pll(f, "pll")->set(CGA_INT_VEC_PLL_COUNTER_VALUES, {8, 1, 5});
+    const RDB_OBJECT* table = f.panel(RPT_PANEL_PLL_USAGE);
+    const TEXT_ROWS rows = rows_of(table);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(std::ranges::count(rows[0], std::string(RDB_USE_EVEN_COUNTER_MODE)), 0);
+    EXPECT_EQ(column_of(table, RDB_USE_EVEN_COUNTER_VALUE), (TEXT_ROW{"Off", "Off", RDB_NONE}));
+    for (const TEXT_ROW& row : rows)
+        EXPECT_EQ(row.size(), rows[0].size());
+    cfg_set_value("pll_enable_use_even_counter_value", "");
+}
+
+TEST(PllPanels, WithoutPllDisplayThePanelsAreDropped)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_HALVERNV);
+    add_pll(f, "pll");
+    EXPECT_EQ(f.panel(RPT_PANEL_PLL_SUMMARY), nullptr);
+    EXPECT_EQ(f.panel(RPT_PANEL_PLL_USAGE), nullptr);
+}
+
+// Each cascaded PLL joins the list of each of its sources; the cascade columns read the map.
+TEST(PllPanels, TheCascadeMapOfTheNetlist)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_HALVERNV);
+    CDB_ATOM_NODE* source = f.design.add(CDB_ATOM_HSSI_PLL_ENUM, "source");
+    CDB_ATOM_NODE* first = f.design.add(CDB_ATOM_HSSI_PLL_ENUM, "first");
+    CDB_ATOM_NODE* second = f.design.add(CDB_ATOM_PLL_ENUM, "second");
+    f.design.connect(f.design.out(source, DB_OPORT_CLOCK_OUT), first, DB_CLOCK);
+    f.design.connect(f.design.out(source, DB_OPORT_CLOCK_OUT), second, DB_CLOCK);
+    f.design.connect(f.design.out(first, DB_OPORT_CLOCK_OUT), second, DB_CLOCK, 1);
+    RPT_PLL_CASCADE_MAP cascades;
+    rpt_fill_pll_cascade_map(*f.design.netlist(), cascades);
+    EXPECT_EQ(cascades, (RPT_PLL_CASCADE_MAP{{source, {first, second}}, {first, {second}}}));
+
+    TEXT_ROW cells, titles;
+    RPT_COLLECTOR_UTIL::get_cascaded_pll_columns(first, cells, titles, &cascades);
+    EXPECT_EQ(cells, (TEXT_ROW{"source", RDB_DEDICATED, "second", RDB_DEDICATED}));
+}

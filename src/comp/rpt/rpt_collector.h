@@ -178,6 +178,11 @@ public:
     // Panels: PLLs, LVDS, memory interfaces and reconfiguration
     RPT_TABLE collect_pll_summary_table();
     RPT_TABLE collect_pll_usage_table();
+    // Append the headings of the family's PLL panels; false, with nothing appended, without PLL display.
+    bool get_pll_summary_header(std::vector<std::string>& header, DEV_FAMILY_ENUM base_family,
+                                DEV_FAMILY_ENUM internal_family);
+    bool get_pll_usage_header(std::vector<std::string>& header, DEV_FAMILY_ENUM base_family,
+                              DEV_FAMILY_ENUM internal_family);
     RPT_TABLE collect_pll_and_counter_summary_table();
     RPT_TABLE collect_lvds_rx_table();
     RPT_TABLE collect_lvds_rx_dpa_table();

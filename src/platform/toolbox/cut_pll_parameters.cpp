@@ -123,6 +123,31 @@ int CDB_ATOM_PLL_EXTERNAL_PARAMETERS::get_vco_frequency_control() const
     return m_atom->get_or(CGA_ENUM_PLL_VCO_FREQUENCY_CONTROL, 0);
 }
 
+int CDB_ATOM_PLL_EXTERNAL_PARAMETERS::get_bandwidth() const
+{
+    return m_atom->get_or(CGA_INT_PLL_BANDWIDTH, 0);
+}
+
+int CDB_ATOM_PLL_EXTERNAL_PARAMETERS::get_bandwidth_low() const
+{
+    return m_atom->get_or(CGA_INT_PLL_BANDWIDTH_LOW, 0);
+}
+
+int CDB_ATOM_PLL_EXTERNAL_PARAMETERS::get_bandwidth_high() const
+{
+    return m_atom->get_or(CGA_INT_PLL_BANDWIDTH_HIGH, 0);
+}
+
+bool CDB_ATOM_PLL_EXTERNAL_PARAMETERS::is_bandwidth_range_specified() const
+{
+    return m_atom->parameters().has(CGA_INT_PLL_BANDWIDTH_LOW) && m_atom->parameters().has(CGA_INT_PLL_BANDWIDTH_HIGH);
+}
+
+bool CDB_ATOM_PLL_EXTERNAL_PARAMETERS::is_only_bandwidth_range_specified() const
+{
+    return is_bandwidth_range_specified() && !m_atom->parameters().has(CGA_INT_PLL_BANDWIDTH);
+}
+
 int CDB_ATOM_PLL_EXTERNAL_PARAMETERS::get_clk_phase_shift(CLOCK clock) const
 {
     return get_setting(m_atom, CGA_INT_VEC_PLL_PHASE_SHIFTS, clock, 0);

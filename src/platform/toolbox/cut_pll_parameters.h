@@ -71,6 +71,14 @@ public:
     /// A value of CDB_PLL_VCO_FREQUENCY_CONTROL_ENUM; 0 when the atom lacks it.
     int get_vco_frequency_control() const;
 
+    // The loop bandwidth, as a period, and the range that it may take; 0 where it is not given.
+    int get_bandwidth() const;
+    int get_bandwidth_low() const;
+    int get_bandwidth_high() const;
+    bool is_bandwidth_range_specified() const;
+    // A range without a bandwidth.
+    bool is_only_bandwidth_range_specified() const;
+
 private:
     const CDB_ATOM_NODE* m_atom;
 };

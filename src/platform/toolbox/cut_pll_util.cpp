@@ -5,9 +5,13 @@
 #include "platform/device/dev_family_set.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/astr_text.h"
+#include "platform/netlist/cdb_atom_term.h"
+#include "platform/netlist/cdb_atom_type.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +42,30 @@ BIG_TIME get_vco_period(const CDB_ATOM_NODE* atom)
 {
     const CDB_ATOM_PLL_INTERNAL_PARAMETERS counters(atom);
     return get_scaled_period(atom, counters.get_m(), counters.get_n());
+}
+
+// The width of the port in the map of the atom's type; a type that takes ports beyond its map has as many terms of such
+// a port as the atom was given.
+template <class PORT>
+int get_port_size(const CDB_ATOM_NODE* atom, PORT port)
+{
+    const CDB_ATOM_TYPE_INFO& type = cdb_get_atom_type_info(atom->get_atom_type());
+    if (const WYS_PORT* entry = type.find_port(port))
+        return entry->width;
+    int size = 0;
+    if (type.accepts_any_port) {
+        const auto count = [&](const auto& terms) {
+            for (const auto* term : terms)
+                if (term->is_used_as(port))
+                    size = std::max(size,
+                                    term->get_literal_index() == CDB_SCALAR_INDEX ? 1 : term->get_literal_index() + 1);
+        };
+        if constexpr (std::is_same_v<PORT, DB_INPUT_PORT_TYPE>)
+            count(atom->iterms());
+        else
+            count(atom->oterms());
+    }
+    return size;
 }
 
 CDB_PLL_COUNTER_TYPE_ENUM get_neighbour(CDB_PLL_COUNTER_TYPE_ENUM counter, int step)
@@ -173,9 +201,37 @@ bool CUT_PLL_UTIL::is_separate_sclkout_supported(const CDB_ATOM_NODE* atom)
     return get_pll_type(atom) == CDB_PLL_TYPE_FAST;
 }
 
-std::optional<int> CUT_PLL_UTIL::get_feedback_source(const CDB_ATOM_NODE* atom)
+int CUT_PLL_UTIL::get_num_of_clk(const CDB_ATOM_NODE* atom)
 {
-    return atom->get(CGA_INT_PLL_FEEDBACK_SOURCE);
+    return get_port_size(atom, DB_OPORT_CLOCK_OUT);
+}
+
+int CUT_PLL_UTIL::get_num_of_extclk(const CDB_ATOM_NODE* atom)
+{
+    return get_port_size(atom, DB_EXT_CLOCK_OUT);
+}
+
+int CUT_PLL_UTIL::get_input_port_size(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port)
+{
+    return get_port_size(atom, port);
+}
+
+int CUT_PLL_UTIL::get_feedback_source(const CDB_ATOM_NODE* atom)
+{
+    const int outputs = is_separate_extclk_supported(atom) ? get_num_of_extclk(atom) : get_num_of_clk(atom);
+    return atom->get_or(CGA_INT_PLL_FEEDBACK_SOURCE, outputs);
+}
+
+bool CUT_PLL_UTIL::is_pll_cascaded(const CDB_ATOM_NODE* atom, std::vector<const CDB_ATOM_NODE*>& sources)
+{
+    sources.clear();
+    for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+        const CDB_ATOM_NODE* source = input->get_source_node();
+        if (source && source != atom && (source->is_pll() || source->is_hssi_pll()) &&
+            std::ranges::find(sources, source) == sources.end())
+            sources.push_back(source);
+    }
+    return !sources.empty();
 }
 
 CDB_PLL_COUNTER_TYPE_ENUM CUT_PLL_UTIL::get_previous_casc_counter(CDB_PLL_COUNTER_TYPE_ENUM counter)
@@ -210,9 +266,13 @@ int CUT_PLL_UTIL::get_nominal_vco_period(const CDB_ATOM_NODE* atom)
 
 int CUT_PLL_UTIL::get_real_output_clock_period(const CDB_ATOM_NODE* atom, CUT_PLL_OUTPUT_CLOCK clock)
 {
+    return get_real_output_clock_period_big_time(atom, clock).convert_to_tsm_delay();
+}
+
+BIG_TIME CUT_PLL_UTIL::get_real_output_clock_period_big_time(const CDB_ATOM_NODE* atom, CUT_PLL_OUTPUT_CLOCK clock)
+{
     const CDB_ATOM_PLL_EXTERNAL_PARAMETERS clocks(atom);
-    return get_scaled_period(atom, clocks.get_clk_multiply_by(clock), clocks.get_clk_divide_by(clock))
-        .convert_to_tsm_delay();
+    return get_scaled_period(atom, clocks.get_clk_multiply_by(clock), clocks.get_clk_divide_by(clock));
 }
 
 BIG_TIME CUT_PLL_UTIL::get_vco_phase_shift_step(const CDB_ATOM_NODE* atom)

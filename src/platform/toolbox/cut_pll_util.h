@@ -142,15 +142,25 @@ public:
     static bool is_using_reconfig(const CDB_ATOM_NODE* atom);
     static bool is_using_switch_over(const CDB_ATOM_NODE* atom);
 
+    // Ports. The sizes are those of the atom's type; where its type lists no such port but takes any, they are the
+    // number of terms that the atom has of it.
+    static int get_num_of_clk(const CDB_ATOM_NODE* atom);
+    static int get_num_of_extclk(const CDB_ATOM_NODE* atom);
+    static int get_input_port_size(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
+
     // Outputs. The list has the clocks and external clocks for which the atom has a terminal.
     static std::vector<CUT_PLL_OUTPUT_CLOCK> get_used_output_clocks_list(const CDB_ATOM_NODE* atom);
     static std::string get_clock_port_name(CUT_PLL_OUTPUT_CLOCK clock);
     static bool is_separate_extclk_supported(const CDB_ATOM_NODE* atom);
     // The PLL has outputs of its own for the clocks and enables of a SERDES.
     static bool is_separate_sclkout_supported(const CDB_ATOM_NODE* atom);
-    // The output, an external clock where there are such, that the board feeds back; nothing when none is.
-    static std::optional<int> get_feedback_source(const CDB_ATOM_NODE* atom);
+    // The output, an external clock where there are such, that the board feeds back. When none is, it is the number
+    // of those outputs (get_num_of_extclk or get_num_of_clk), one past the last.
+    static int get_feedback_source(const CDB_ATOM_NODE* atom);
 
+    // A PLL, or a transceiver PLL, is cascaded when another one drives one of its inputs; those are its sources,
+    // each once, in the order of the inputs.
+    static bool is_pll_cascaded(const CDB_ATOM_NODE* atom, std::vector<const CDB_ATOM_NODE*>& sources);
     // One PLL clocks the other without a clock network between them.
     static bool is_cascaded_through_dedicaded_path(const CDB_ATOM_NODE* destination, const CDB_ATOM_NODE* source);
 
@@ -164,6 +174,8 @@ public:
     static int get_nominal_pfd_period(const CDB_ATOM_NODE* atom);
     static int get_nominal_vco_period(const CDB_ATOM_NODE* atom);
     static int get_real_output_clock_period(const CDB_ATOM_NODE* atom, CUT_PLL_OUTPUT_CLOCK clock);
+    // The same, unrounded.
+    static BIG_TIME get_real_output_clock_period_big_time(const CDB_ATOM_NODE* atom, CUT_PLL_OUTPUT_CLOCK clock);
     // Between two neighbouring taps of the VCO.
     static BIG_TIME get_vco_phase_shift_step(const CDB_ATOM_NODE* atom);
 

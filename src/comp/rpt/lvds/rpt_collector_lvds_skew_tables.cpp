@@ -7,6 +7,7 @@
 #include "platform/device/dev_pkg_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/report/rdb_texts.h"
+#include "platform/toolbox/cut_pll_util.h"
 #include "platform/toolbox/cut_rpt_utility.h"
 
 namespace {
@@ -89,10 +90,13 @@ ATOM get_rx_pin(ATOM atom)
                          "pll_refclk_select_atom->get_atom_type() == CDB_ATOM_HALVERNV_PLL_REFCLK_SELECT_ENUM || "
                          "pll_refclk_select_atom->get_atom_type() == CDB_ATOM_OBRELV_PLL_REFCLK_SELECT_ENUM || "
                          "pll_refclk_select_atom->get_atom_type() == CDB_ATOM_PENDROWV_PLL_REFCLK_SELECT_ENUM");
-    for (const CDB_ATOM_ITERM* input : pll_refclk_select_atom->iterms())
-        if (input->is_used_as(DB_REFCLK_SELECT_CLKIN) && input->is_connected())
-            return rpt_get_driving_pin(input);
-    return nullptr;
+    // The first connected clock input of the select, or else its last one.
+    const int size = CUT_PLL_UTIL::get_input_port_size(pll_refclk_select_atom, DB_REFCLK_SELECT_CLKIN);
+    const CDB_ATOM_ITERM* input = nullptr;
+    for (int index = 0; index < size && !cdb_is_connected(input); ++index)
+        input =
+            pll_refclk_select_atom->get_input_term_by_type(DB_REFCLK_SELECT_CLKIN, static_cast<std::uint16_t>(index));
+    return rpt_get_driving_pin(input);
 }
 
 bool rpt_lvds_channel_period_above_limit(ATOM atom)

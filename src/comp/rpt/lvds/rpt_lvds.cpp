@@ -152,9 +152,10 @@ std::optional<BIG_TIME> rpt_get_lvds_clock_rate(const CDB_ATOM_OTERM* clock)
         const CDB_ATOM_TYPE type = source->get_atom_type();
         const bool through_counter =
             type == CDB_ATOM_CLX_PLL_ENUM || type == CDB_ATOM_WJW_PLL_ENUM || type == CDB_ATOM_BORELL_PLL_ENUM;
-        return BIG_TIME(through_counter ? CUT_PLL_UTIL::get_real_output_clock_period(
-                                              source, {clock->get_port_type(), clock->get_literal_index()})
-                                        : CUT_PLL_UTIL::get_nominal_vco_period(source));
+        if (through_counter)
+            return CUT_PLL_UTIL::get_real_output_clock_period_big_time(
+                source, {clock->get_port_type(), clock->get_literal_index()});
+        return BIG_TIME(CUT_PLL_UTIL::get_nominal_vco_period(source));
     }
     if (!source->is_pll_lvds_output())
         return std::nullopt;

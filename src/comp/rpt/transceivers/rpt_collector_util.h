@@ -9,12 +9,17 @@
 #include <utility>
 #include <vector>
 
+class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
 class DEV_DIE_INFO;
 class RPT_DEVICE_INFO;
 
 // Each PLL that feeds others, with those others.
 using RPT_PLL_CASCADE_MAP = std::vector<std::pair<const CDB_ATOM_NODE*, std::vector<const CDB_ATOM_NODE*>>>;
+
+// Of the PLLs and transceiver PLLs of the netlist, in its order: each cascaded one joins the list of each of its
+// sources, which stand in the order in which they are first met.
+void rpt_fill_pll_cascade_map(const CDB_ATOM_NETLIST& netlist, RPT_PLL_CASCADE_MAP& src_to_dest_map);
 
 class RPT_COLLECTOR_UTIL {
 public:

@@ -6,6 +6,7 @@
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dev_pad_info.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/report/rdb_texts.h"
 #include "platform/toolbox/cut_hssi_util.h"
 #include "platform/toolbox/cut_pll_util.h"
@@ -496,6 +497,21 @@ void RPT_COLLECTOR_UTIL::get_cascaded_pll_columns(ATOM atom, TEXTS& cells, TEXTS
             cells.push_back(dedicated ? RDB_DEDICATED : RDB_NON_DEDICATED);
             titles.push_back(feeds ? RDB_TBLE_HDR_DEST_PLL : RDB_TBLE_HDR_SRC_PLL);
             titles.push_back(feeds ? RDB_TBLE_HDR_DEST_PLL_PATH : RDB_TBLE_HDR_SRC_PLL_PATH);
+        }
+    }
+}
+
+void rpt_fill_pll_cascade_map(const CDB_ATOM_NETLIST& netlist, RPT_PLL_CASCADE_MAP& src_to_dest_map)
+{
+    std::vector<ATOM> sources;
+    for (ATOM atom : netlist.nodes()) {
+        if (!(atom->is_pll() || atom->is_hssi_pll()) || !CUT_PLL_UTIL::is_pll_cascaded(atom, sources))
+            continue;
+        for (ATOM source : sources) {
+            auto entry = std::ranges::find(src_to_dest_map, source, &RPT_PLL_CASCADE_MAP::value_type::first);
+            if (entry == src_to_dest_map.end())
+                entry = src_to_dest_map.insert(entry, {source, {}});
+            entry->second.push_back(atom);
         }
     }
 }
