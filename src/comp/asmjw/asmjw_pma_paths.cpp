@@ -428,10 +428,10 @@ std::optional<ASMJW_ATOM_VALUE_WRITER::WRITE> ASMJW_COPY_CORE_PLL_M_COUNTER::val
     if (pll == nullptr)
         return std::nullopt;
     const CDB_ATOM_PLL_INTERNAL_PARAMETERS parameters = CUT_PLL_UTIL::get_real_internal_parameters(pll);
-    const int dpa_divider = pll->get_or(CGA_INT_PLL_DPA_DIVIDER, 0);
+    const int dpa_divider = parameters.get_dpa_divider();
     // A PLL without a DPA divider gives the receiver no clock to divide the counter by.
     INTERNAL_ASSERT_TEXT(dpa_divider > 0, "The PLL connected to HSSI must have a dpa_divider value above 0");
-    const int counter = row->from_preset ? parameters.get_counter_initial(CDB_PLL_COUNTER_M) : parameters.get_m();
+    const int counter = row->from_preset ? parameters.get_m_initial() : parameters.get_m();
     INTERNAL_ASSERT_TEXT(counter % dpa_divider == 0, row->indivisible_text);
     return at.at_own_index(row->value(static_cast<uint32_t>(counter / dpa_divider)));
 }

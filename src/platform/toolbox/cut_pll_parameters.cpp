@@ -52,6 +52,11 @@ int CDB_ATOM_PLL_INTERNAL_PARAMETERS::get_n() const
     return m_atom->get_or(CGA_INT_N, 1);
 }
 
+int CDB_ATOM_PLL_INTERNAL_PARAMETERS::get_dpa_divider() const
+{
+    return m_atom->get_or(CGA_INT_PLL_DPA_DIVIDER, 0);
+}
+
 CDB_PLL_COUNTER_TYPE_ENUM CDB_ATOM_PLL_INTERNAL_PARAMETERS::get_clk_counter(CUT_PLL_OUTPUT_CLOCK clock) const
 {
     return get_counter_at(m_atom, get_position(clock));

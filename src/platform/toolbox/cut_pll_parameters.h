@@ -34,6 +34,10 @@ public:
     // 0 for a PLL that is not in use.
     int get_m() const;
     int get_n() const;
+    // The preset of the M counter.
+    int get_m_initial() const { return get_counter_initial(CDB_PLL_COUNTER_M); }
+    // The divider of the DPA clock; 0 when the PLL has none.
+    int get_dpa_divider() const;
     // The two enables and the two VCO clocks share the counters of the first two clocks.
     COUNTER get_clk_counter(CUT_PLL_OUTPUT_CLOCK clock) const;
 

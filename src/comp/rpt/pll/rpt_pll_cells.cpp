@@ -354,7 +354,7 @@ TEXT rpt_get_pll_dpa_divide_text(ATOM atom)
 TEXT rpt_get_pll_dpa_divider_counter_text(ATOM atom)
 {
     INTERNAL_ASSERT(atom != 0);
-    return number_above(0, value_of(atom, CGA_INT_PLL_DPA_DIVIDER));
+    return number_above(0, counters_of(atom).get_dpa_divider());
 }
 
 TEXT rpt_get_pll_min_lock_text(ATOM atom)
@@ -379,7 +379,7 @@ TEXT rpt_get_pll_m_vco_tap_text(ATOM atom)
 
 TEXT rpt_get_pll_m_initial_text(ATOM atom)
 {
-    return to_string(counters_of(atom).get_counter_initial(CDB_PLL_COUNTER_M));
+    return to_string(counters_of(atom).get_m_initial());
 }
 
 TEXT rpt_get_pll_m_counter_text(ATOM atom)
