@@ -35,6 +35,22 @@ TEST(Die, FindsBlocksByLevelKindAndCell)
     EXPECT_EQ(device.die().get_location(DEV_ILLEGAL_GLOBAL_ID)[DEV_LOCATION_X], -1);
 }
 
+// The die indexes its cells when first asked about one, and again after more has been added.
+TEST(Die, FindsWhatWasAddedAfterTheLastQuestionAboutItsCell)
+{
+    TEST_DEVICE device(DEV_FAMILY_SORREL);
+    const DEV_GLOBAL_ID lab = device.add_lab(2, 3);
+    EXPECT_EQ(device.die().get_global_id(DEV_ELEMENT_LAB, DEV_LOCATION(2, 3)), lab);
+    EXPECT_THAT(device.place().get_top_level_blocks_at_coordinate(2, 3), ElementsAre(lab));
+
+    const DEV_GLOBAL_ID pll =
+        device.add_block({.element = DEV_ELEMENT_FRACTIONAL_PLL, .x = 1, .y = 3, .sub_location = 0, .width = 2});
+    EXPECT_THAT(device.place().get_top_level_blocks_at_coordinate(2, 3), ElementsAre(lab, pll));
+    EXPECT_THAT(device.place().get_top_level_blocks_at_coordinate(1, 3), ElementsAre(pll));
+    EXPECT_EQ(device.die().get_global_id(DEV_ELEMENT_FRACTIONAL_PLL, DEV_LOCATION(1, 3)), pll);
+    EXPECT_EQ(device.die().find_element(device.die().get_location_name(pll)), pll);
+}
+
 TEST(Die, ALookUpByLocationIgnoresTheStaleSubLocationOfAnotherKind)
 {
     TEST_DEVICE device(DEV_FAMILY_SORREL);

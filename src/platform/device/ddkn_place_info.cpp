@@ -4,10 +4,11 @@
 #include "platform/device/dev_die_info.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
-using BLOCKS = std::vector<const DDKN_PLACE_BLOCK*>;
+using BLOCKS = std::span<const DDKN_PLACE_BLOCK* const>;
 
 DEV_GLOBAL_ID gid_of(const DDKN_PLACE_BLOCK* block)
 {
@@ -66,7 +67,8 @@ DEV_GLOBAL_ID DDKN_PLACE_BLOCK_HIERARCHY_INFO::get_next_sibling(DEV_GLOBAL_ID gi
 }
 
 DDKN_PLACE_INFO::DDKN_PLACE_INFO(const DDKN_DIE_INFO& die, int nx, int ny)
-    : m_die(die), m_nx(nx), m_ny(ny), m_cells(static_cast<std::size_t>(nx) * ny)
+    : m_die(die), m_nx(nx), m_ny(ny), m_cell_first(static_cast<std::size_t>(nx) * ny + 1), m_type_of(DEV_ELEMENT_MAX),
+      m_roles_of(DEV_ELEMENT_MAX)
 {}
 
 bool DDKN_PLACE_INFO::is_data_loaded() const
@@ -163,36 +165,40 @@ std::span<const DDKN_SITE_REACH> DDKN_PLACE_INFO::get_reaches(DEV_GLOBAL_ID from
 
 DDKN_BLK_TYPE_INFO& DDKN_PLACE_INFO::describe_block_type(DEV_ELEMENT_ENUM element)
 {
-    return m_types.try_emplace(element, element).first->second;
+    if (element <= DEV_ELEMENT_INVALID || element >= DEV_ELEMENT_MAX)
+        return m_types.try_emplace(element, element).first->second;
+    DDKN_BLK_TYPE_INFO*& type = m_type_of[element];
+    if (!type)
+        type = &m_types.try_emplace(element, element).first->second;
+    return *type;
 }
 
 void DDKN_PLACE_INFO::add_block(DEV_GLOBAL_ID gid, const DDKN_BLOCK_SPEC& spec)
 {
     INTERNAL_ASSERT(is_on_grid(spec.x + spec.width - 1, spec.y + spec.height - 1));
+    DDKN_BLK_TYPE_INFO& type = describe_block_type(spec.element);
     DDKN_PLACE_BLOCK& block = m_blocks.emplace_back();
     block.m_gid = gid;
     block.m_x = static_cast<std::int16_t>(spec.x);
     block.m_y = static_cast<std::int16_t>(spec.y);
     block.m_sub_location = static_cast<std::int16_t>(spec.sub_location);
     block.m_z = static_cast<std::int16_t>(spec.z >= 0 ? spec.z : spec.sub_location);
-    block.m_type = &describe_block_type(spec.element);
-    block.m_form = &describe_form(spec);
-    block.m_role = &m_roles.try_emplace({spec.element, spec.name}, spec.element, spec.name).first->second;
+    block.m_type = &type;
+    block.m_form = &describe_form(type, spec);
+    block.m_role = &find_role(spec.element, spec.name);
 
-    m_block_of_gid.resize(gid + 1);
+    if (gid >= m_block_of_gid.size())
+        m_block_of_gid.resize(std::max<std::size_t>(gid + 1, 2 * m_block_of_gid.size()));
     m_block_of_gid[gid] = &block;
-    for (int x = spec.x; x < spec.x + spec.width; ++x)
-        for (int y = spec.y; y < spec.y + spec.height; ++y)
-            m_cells[x * m_ny + y].push_back(&block);
     if (spec.parent != DEV_ILLEGAL_GLOBAL_ID) {
         INTERNAL_ASSERT(get_place_block(spec.parent) != nullptr);
         adopt(*m_block_of_gid[spec.parent], block);
     }
 }
 
-DDKN_BLK_PHYSICAL_IMPLEMENTATION& DDKN_PLACE_INFO::describe_form(const DDKN_BLOCK_SPEC& spec)
+DDKN_BLK_PHYSICAL_IMPLEMENTATION& DDKN_PLACE_INFO::describe_form(DDKN_BLK_TYPE_INFO& type, const DDKN_BLOCK_SPEC& spec)
 {
-    std::deque<DDKN_BLK_PHYSICAL_IMPLEMENTATION>& forms = describe_block_type(spec.element).m_forms;
+    std::deque<DDKN_BLK_PHYSICAL_IMPLEMENTATION>& forms = type.m_forms;
     for (DDKN_BLK_PHYSICAL_IMPLEMENTATION& form : forms)
         if (form.m_mode == spec.mode && form.m_width == spec.width && form.m_height == spec.height)
             return form;
@@ -201,6 +207,15 @@ DDKN_BLK_PHYSICAL_IMPLEMENTATION& DDKN_PLACE_INFO::describe_form(const DDKN_BLOC
     form.m_width = spec.width;
     form.m_height = spec.height;
     return form;
+}
+
+const DDKN_BLK_SUBBLOCK_INFO& DDKN_PLACE_INFO::find_role(DEV_ELEMENT_ENUM element, std::string_view name)
+{
+    std::vector<const DDKN_BLK_SUBBLOCK_INFO*>& roles = m_roles_of[element];
+    for (const DDKN_BLK_SUBBLOCK_INFO* role : roles)
+        if (role->get_name() == name)
+            return *role;
+    return *roles.emplace_back(&m_roles.emplace_back(element, std::string(name)));
 }
 
 void DDKN_PLACE_INFO::adopt(DDKN_PLACE_BLOCK& parent, DDKN_PLACE_BLOCK& child)
@@ -218,8 +233,31 @@ void DDKN_PLACE_INFO::adopt(DDKN_PLACE_BLOCK& parent, DDKN_PLACE_BLOCK& child)
             inner->m_parent->m_level = static_cast<std::int16_t>(inner->m_level + 1);
 }
 
-const BLOCKS& DDKN_PLACE_INFO::blocks_covering(int x, int y) const
+BLOCKS DDKN_PLACE_INFO::blocks_covering(int x, int y) const
 {
-    static const BLOCKS s_none;
-    return is_on_grid(x, y) ? m_cells[x * m_ny + y] : s_none;
+    if (!is_on_grid(x, y))
+        return {};
+    if (m_indexed_blocks != m_blocks.size())
+        index_cells();
+    const std::size_t cell = static_cast<std::size_t>(x) * m_ny + y;
+    return BLOCKS(m_cell_blocks).subspan(m_cell_first[cell], m_cell_first[cell + 1] - m_cell_first[cell]);
+}
+
+// Counts the blocks that cover each cell, then deals them out in their order.
+void DDKN_PLACE_INFO::index_cells() const
+{
+    const auto for_each_cell = [this](const DDKN_PLACE_BLOCK& block, auto visit) {
+        for (int x = block.m_x; x < block.m_x + block.get_width(); ++x)
+            for (int y = block.m_y; y < block.m_y + block.get_height(); ++y)
+                visit(static_cast<std::size_t>(x) * m_ny + y);
+    };
+    std::ranges::fill(m_cell_first, 0);
+    for (const DDKN_PLACE_BLOCK& block : m_blocks)
+        for_each_cell(block, [&](std::size_t cell) { ++m_cell_first[cell + 1]; });
+    std::partial_sum(m_cell_first.begin(), m_cell_first.end(), m_cell_first.begin());
+    std::vector<std::uint32_t> next(m_cell_first.begin(), m_cell_first.end() - 1);
+    m_cell_blocks.resize(m_cell_first.back());
+    for (const DDKN_PLACE_BLOCK& block : m_blocks)
+        for_each_cell(block, [&](std::size_t cell) { m_cell_blocks[next[cell]++] = &block; });
+    m_indexed_blocks = m_blocks.size();
 }

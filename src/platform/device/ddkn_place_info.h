@@ -11,6 +11,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class DDKN_DIE_INFO;
@@ -93,8 +94,8 @@ struct DDKN_BLOCK_SPEC {
     DEV_PHYS_IMPL_ENUM mode = DEV_PHYS_IMPL_DEFAULT;
     int width = 1;
     int height = 1;
-    int z = -1;            // the block's number among its like, where that is not the sub-location
-    std::string name = {}; // its sub-block name
+    int z = -1;                 // the block's number among its like, where that is not the sub-location
+    std::string_view name = {}; // its sub-block name
 };
 
 class DDKN_PLACE_BLOCK {
@@ -208,21 +209,28 @@ public:
 
 private:
     friend class DDKN_DIE_INFO;
-    using BLOCKS = std::vector<const DDKN_PLACE_BLOCK*>;
-
     void add_block(DEV_GLOBAL_ID gid, const DDKN_BLOCK_SPEC& spec);
-    DDKN_BLK_PHYSICAL_IMPLEMENTATION& describe_form(const DDKN_BLOCK_SPEC& spec);
+    DDKN_BLK_PHYSICAL_IMPLEMENTATION& describe_form(DDKN_BLK_TYPE_INFO& type, const DDKN_BLOCK_SPEC& spec);
+    const DDKN_BLK_SUBBLOCK_INFO& find_role(DEV_ELEMENT_ENUM element, std::string_view name);
     void adopt(DDKN_PLACE_BLOCK& parent, DDKN_PLACE_BLOCK& child);
-    const BLOCKS& blocks_covering(int x, int y) const;
+    std::span<const DDKN_PLACE_BLOCK* const> blocks_covering(int x, int y) const;
+    void index_cells() const;
 
     const DDKN_DIE_INFO& m_die;
     int m_nx;
     int m_ny;
     std::deque<DDKN_PLACE_BLOCK> m_blocks;
     std::vector<DDKN_PLACE_BLOCK*> m_block_of_gid;
-    std::vector<BLOCKS> m_cells;
+    // The blocks that cover each cell, in the order in which they were added: those of cell c are
+    // m_cell_blocks[m_cell_first[c]] up to those of cell c + 1. Built when first asked, and again after blocks have
+    // been added.
+    mutable std::vector<std::uint32_t> m_cell_first;
+    mutable std::vector<const DDKN_PLACE_BLOCK*> m_cell_blocks;
+    mutable std::size_t m_indexed_blocks = 0;
     std::map<DEV_ELEMENT_ENUM, DDKN_BLK_TYPE_INFO> m_types;
-    std::map<std::pair<DEV_ELEMENT_ENUM, std::string>, DDKN_BLK_SUBBLOCK_INFO> m_roles;
+    std::vector<DDKN_BLK_TYPE_INFO*> m_type_of; // by element, null for a kind of no block
+    std::deque<DDKN_BLK_SUBBLOCK_INFO> m_roles;
+    std::vector<std::vector<const DDKN_BLK_SUBBLOCK_INFO*>> m_roles_of; // by element: a kind has few roles
     std::map<DEV_GLOBAL_ID, std::vector<DDKN_SITE_REACH>> m_reaches;
     DDKN_PLACE_BLOCK_HIERARCHY_INFO m_hierarchy{*this};
     DDKN_CLOCK_REGION_INFO m_clock_regions;

@@ -188,6 +188,7 @@ public:
     }
 
 private:
+    friend class DEV_DIE_INFO;
     friend class DDKN_DIE_INFO;
     friend class DDKN_ROUTE_ELEMENT;
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 namespace {
 
@@ -57,7 +58,7 @@ void widen_coordinate(DEV_LOCATION_DESC& coordinate, int value)
 
 DEV_DIE_INFO::DEV_DIE_INFO(std::shared_ptr<DEV_BASIC_INFO> basic_info, int nx, int ny)
     : m_basic_info(std::move(basic_info)), m_instances(DEV_ELEMENT_MAX),
-      m_gids_at_cell(static_cast<std::size_t>(nx) * ny)
+      m_cell_first(static_cast<std::size_t>(nx) * ny + 1)
 {}
 
 DEV_DIE_INFO::~DEV_DIE_INFO() = default;
@@ -279,9 +280,31 @@ bool DEV_DIE_INFO::get_string_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_STRING_DATA_E
     return true;
 }
 
-const std::vector<DEV_GLOBAL_ID>& DEV_DIE_INFO::gids_at(int x, int y) const
+std::span<const DEV_GLOBAL_ID> DEV_DIE_INFO::gids_at(int x, int y) const
 {
-    return m_place_info->is_on_grid(x, y) ? m_gids_at_cell[x * m_place_info->get_ny() + y] : k_no_gids;
+    if (!m_place_info->is_on_grid(x, y))
+        return {};
+    if (m_cell_gids.size() != m_internal_indexes.size())
+        index_cells();
+    const std::size_t cell = static_cast<std::size_t>(x) * m_place_info->get_ny() + y;
+    return std::span(m_cell_gids).subspan(m_cell_first[cell], m_cell_first[cell + 1] - m_cell_first[cell]);
+}
+
+// Counts the elements of each cell, then deals the global ids out in ascending order.
+void DEV_DIE_INFO::index_cells() const
+{
+    const std::vector<DDKN_ROUTE_ELEMENT>& nodes = m_route_info->m_nodes;
+    const auto cell_of = [ny = m_place_info->get_ny()](const DDKN_ROUTE_ELEMENT& node) {
+        return static_cast<std::size_t>(node.get_x()) * ny + node.get_y();
+    };
+    std::ranges::fill(m_cell_first, 0);
+    for (const DDKN_ROUTE_ELEMENT& node : nodes)
+        ++m_cell_first[cell_of(node) + 1];
+    std::partial_sum(m_cell_first.begin(), m_cell_first.end(), m_cell_first.begin());
+    std::vector<std::uint32_t> next(m_cell_first.begin(), m_cell_first.end() - 1);
+    m_cell_gids.resize(nodes.size());
+    for (DEV_GLOBAL_ID gid = 0; gid < nodes.size(); ++gid)
+        m_cell_gids[next[cell_of(nodes[gid])]++] = gid;
 }
 
 const DEV_GID_DATA& DEV_DIE_INFO::data_of(DEV_GLOBAL_ID gid) const
@@ -306,13 +329,13 @@ std::pair<int, int> DDKN_COMPLEX_INTERFACE_LOCATOR::get_input_interface(DEV_ELEM
 }
 
 DDKN_DIE_INFO::DDKN_DIE_INFO(std::shared_ptr<DEV_BASIC_INFO> basic_info, int nx, int ny)
-    : DEV_DIE_INFO(std::move(basic_info), nx, ny)
+    : DEV_DIE_INFO(std::move(basic_info), nx, ny), m_third_coordinate(m_basic_info->get_third_coordinate_enum())
 {
     m_place_info = std::make_unique<DDKN_PLACE_INFO>(*this, nx, ny);
     m_route_info = std::make_unique<DDKN_ROUTE_INFO>(*this);
     m_route_asm_info = std::make_unique<DDKN_ROUTE_ASM_INFO>(*this);
 
-    const DEV_LOCATION_ENUM third = m_basic_info->get_third_coordinate_enum();
+    const DEV_LOCATION_ENUM third = m_third_coordinate;
     m_basic_info->set_int_data(DEV_BASIC_INFO_INT_THIRD_DIMENSION_ENUM, third);
     const struct {
         DEV_LOCATION_ENUM coordinate;
@@ -328,9 +351,11 @@ DDKN_DIE_INFO::DDKN_DIE_INFO(std::shared_ptr<DEV_BASIC_INFO> basic_info, int nx,
     }
 }
 
-// The kinds whose first instance has been counted, and the widest value of each coordinate since `begin_bulk`.
+// The kinds whose first instance has been counted, those known to be composite, and the widest value of each
+// coordinate since `begin_bulk`.
 struct DDKN_DIE_INFO::BULK_COUNTS {
     std::vector<bool> is_described = std::vector<bool>(DEV_ELEMENT_MAX);
+    std::vector<bool> is_composite = std::vector<bool>(DEV_ELEMENT_MAX);
     std::array<int, DEV_LOCATION_SUB_LOC + 1> widest = make_filled_array<DEV_LOCATION_SUB_LOC + 1>(-1);
 };
 
@@ -364,10 +389,21 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_block(const DDKN_BLOCK_SPEC& spec)
 {
     const DEV_GLOBAL_ID gid = add_node({spec.element, spec.x, spec.y, spec.z >= 0 ? spec.z : spec.sub_location});
     m_place_info->add_block(gid, spec);
-    count_instance(spec.element, true, m_basic_info->get_third_coordinate_enum(), spec.sub_location);
+    count_instance(spec.element, true, m_third_coordinate, spec.sub_location);
     if (spec.parent != DEV_ILLEGAL_GLOBAL_ID)
-        m_basic_info->describe_element(get_element_enum(spec.parent)).set_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE);
+        mark_composite(get_element_enum(spec.parent));
     return gid;
+}
+
+// A kind with blocks inside is composite; in bulk, the flag is set once for each kind.
+void DDKN_DIE_INFO::mark_composite(DEV_ELEMENT_ENUM element)
+{
+    if (m_bulk) {
+        if (m_bulk->is_composite[element])
+            return;
+        m_bulk->is_composite[element] = true;
+    }
+    m_basic_info->describe_element(element).set_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE);
 }
 
 DEV_GLOBAL_ID DDKN_DIE_INFO::add_route_element(const DDKN_ROUTE_SPEC& spec)
@@ -416,9 +452,9 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_node(const DDKN_ROUTE_SPEC& spec)
     INTERNAL_ASSERT(spec.element > DEV_ELEMENT_INVALID && spec.element < DEV_ELEMENT_MAX);
     INTERNAL_ASSERT(m_place_info->is_on_grid(spec.x, spec.y));
     const auto gid = static_cast<DEV_GLOBAL_ID>(m_internal_indexes.size());
-    m_internal_indexes.push_back(get_num_elements(spec.element));
-    m_instances[spec.element].push_back(gid);
-    m_gids_at_cell[spec.x * m_place_info->get_ny() + spec.y].push_back(gid);
+    std::vector<DEV_GLOBAL_ID>& instances = m_instances[spec.element];
+    m_internal_indexes.push_back(static_cast<int>(instances.size()));
+    instances.push_back(gid);
     m_route_info->m_nodes.emplace_back(spec, *m_route_info);
     return gid;
 }

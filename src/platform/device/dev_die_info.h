@@ -130,15 +130,20 @@ private:
         if (gid >= m_internal_indexes.size() && gid != DEV_ILLEGAL_GLOBAL_ID) [[unlikely]]
             m_route_info->add_deferred_elements();
     }
-    const std::vector<DEV_GLOBAL_ID>& gids_at(int x, int y) const;
+    std::span<const DEV_GLOBAL_ID> gids_at(int x, int y) const;
+    void index_cells() const;
     const DEV_GID_DATA& data_of(DEV_GLOBAL_ID gid) const;
 
     std::shared_ptr<DEV_BASIC_INFO> m_basic_info;
     std::unique_ptr<DDKN_PLACE_INFO> m_place_info;
     std::unique_ptr<DDKN_ROUTE_INFO> m_route_info;
-    std::vector<std::vector<DEV_GLOBAL_ID>> m_instances;    // by element
-    std::vector<std::vector<DEV_GLOBAL_ID>> m_gids_at_cell; // by the cell of their origin
-    std::vector<int> m_internal_indexes;                    // by global id
+    std::vector<std::vector<DEV_GLOBAL_ID>> m_instances; // by element
+    std::vector<int> m_internal_indexes;                 // by global id
+    // The elements by the cell of their origin, in ascending order: those of cell c are m_cell_gids[m_cell_first[c]]
+    // up to those of cell c + 1. Built when first asked, since a derivation adds its elements in another order, and
+    // again once more elements have been added; the first question after them must not race another.
+    mutable std::vector<std::uint32_t> m_cell_first;
+    mutable std::vector<DEV_GLOBAL_ID> m_cell_gids;
     std::map<DEV_GLOBAL_ID, DEV_GID_DATA> m_data;
     std::map<DEV_GLOBAL_ID, std::string> m_names;
     std::map<std::string, DEV_GLOBAL_ID, std::less<>> m_gid_of_name;
@@ -216,9 +221,11 @@ private:
     struct BULK_COUNTS;
 
     DEV_GLOBAL_ID add_node(const DDKN_ROUTE_SPEC& spec);
+    void mark_composite(DEV_ELEMENT_ENUM element);
     void count_instance(DEV_ELEMENT_ENUM element, bool is_block, DEV_LOCATION_ENUM last_coordinate, int last_value);
 
     std::map<INTERFACE_KEY, std::pair<int, int>> m_interfaces;
     std::unique_ptr<DDKN_ROUTE_ASM_INFO> m_route_asm_info;
     std::unique_ptr<BULK_COUNTS> m_bulk; // while elements are added in bulk
+    DEV_LOCATION_ENUM m_third_coordinate;
 };

@@ -98,6 +98,24 @@ struct CELL {
     std::map<std::string, DEV_GLOBAL_ID> named; // the named sites and wires of a hard block
 };
 
+// How many sites of each kind a block has numbered so far. A block has few kinds, so a short list serves.
+class SITE_NUMBERS {
+public:
+    void clear() { m_counts.clear(); }
+    // The next number among the sites of that kind.
+    int next(DEV_ELEMENT_ENUM element)
+    {
+        for (auto& [kind, count] : m_counts)
+            if (kind == element)
+                return count++;
+        m_counts.emplace_back(element, 1);
+        return 0;
+    }
+
+private:
+    std::vector<std::pair<DEV_ELEMENT_ENUM, int>> m_counts;
+};
+
 // The sites of a block that each drive a global line of that kind.
 struct GLOBAL_LINE_DRIVERS {
     DEV_ELEMENT_ENUM element;
@@ -258,8 +276,7 @@ private:
     DEV_GLOBAL_ID add_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y, int number_in_cell = -1,
                             const std::string& role = {});
     void add_reaches(const DEV_BLOCK_DESCRIPTION& block, const GIDS& sites);
-    void add_nested_sites(const DEV_SITE_DESCRIPTION& site, int x, int y, DEV_GLOBAL_ID parent, int& sub_location,
-                          std::map<DEV_ELEMENT_ENUM, int>& counts);
+    void add_nested_sites(const DEV_SITE_DESCRIPTION& site, int x, int y, DEV_GLOBAL_ID parent, int& sub_location);
     void add_data(DEV_GLOBAL_ID gid, const DEV_DESCRIBED_DATA& data);
     void add_global_line_drivers(const DEV_BLOCK_DESCRIPTION& block, int x, int y);
     void add_named_wires(int x, int y);
@@ -305,6 +322,7 @@ private:
     int m_nx;
     int m_ny;
     std::vector<CELL> m_cells;
+    SITE_NUMBERS m_site_numbers; // of the block being added
     WIRE_COUNTS m_wires_with_origin;
     std::vector<bool> m_routing_kinds;                      // by element: the kinds that the routing elements may be of
     std::vector<GLOBAL_LINE_DRIVERS> m_global_line_drivers; // the clock block's first, then the hard blocks'
@@ -444,9 +462,10 @@ DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, 
 
     cell(x, y).block = &block;
     GIDS& sites = cell(x, y).sites.emplace_back();
-    std::map<DEV_ELEMENT_ENUM, int> counts;
+    sites.reserve(block.sites.size());
+    m_site_numbers.clear();
     for (const DEV_SITE_DESCRIPTION& site : block.sites) {
-        const int number_among_like = counts[site.element]++;
+        const int number_among_like = m_site_numbers.next(site.element);
         sites.push_back(
             m_die.add_block({.element = site.element,
                              .x = x,
@@ -460,7 +479,7 @@ DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, 
         add_data(sites.back(), site.data);
         if (!site.name.empty())
             cell(x, y).named.try_emplace(site.name, sites.back());
-        add_nested_sites(site, x, y, sites.back(), sub_location, counts);
+        add_nested_sites(site, x, y, sites.back(), sub_location);
     }
     add_reaches(block, sites);
     cell(x, y).blocks.push_back(parent != DEV_ILLEGAL_GLOBAL_ID ? parent
@@ -488,7 +507,7 @@ void DIE_BUILDER::add_reaches(const DEV_BLOCK_DESCRIPTION& block, const GIDS& si
 
 // Nested sites are numbered among their like in the whole block, so that each kind keeps one z for each place.
 void DIE_BUILDER::add_nested_sites(const DEV_SITE_DESCRIPTION& site, int x, int y, DEV_GLOBAL_ID parent,
-                                   int& sub_location, std::map<DEV_ELEMENT_ENUM, int>& counts)
+                                   int& sub_location)
 {
     for (const DEV_SITE_DESCRIPTION& inner : site.sites) {
         const DEV_GLOBAL_ID gid = m_die.add_block({.element = inner.element,
@@ -497,12 +516,12 @@ void DIE_BUILDER::add_nested_sites(const DEV_SITE_DESCRIPTION& site, int x, int 
                                                    .sub_location = sub_location++,
                                                    .parent = parent,
                                                    .mode = inner.mode,
-                                                   .z = counts[inner.element]++,
+                                                   .z = m_site_numbers.next(inner.element),
                                                    .name = inner.name});
         add_data(gid, inner.data);
         if (!inner.name.empty())
             cell(x, y).named.try_emplace(inner.name, gid);
-        add_nested_sites(inner, x, y, gid, sub_location, counts);
+        add_nested_sites(inner, x, y, gid, sub_location);
     }
 }
 
