@@ -336,3 +336,33 @@ TEST(PllPanels, TheCascadeMapOfTheNetlist)
     RPT_COLLECTOR_UTIL::get_cascaded_pll_columns(first, cells, titles, &cascades);
     EXPECT_EQ(cells, (TEXT_ROW{"source", RDB_DEDICATED, "second", RDB_DEDICATED}));
 }
+
+// The log marks a PLL whose MIF file disagrees with its settings, even where it names no file; a PLL that the log does
+// not name shows no compensated inputs, and of two entries for one PLL the later holds.
+TEST(PllPanels, WhatTheLogSaysOfAPll)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    LOGDB_DATABASE::initialize("pll_log", LOGDB_TYPE_FITTER);
+    ASSERT_TRUE(LOGDB_DATABASE::load_database());
+    LOGDB_DATABASE* log = LOGDB_DATABASE::get_database();
+    log->add_entry(LOGDB_PLL_MIF_MISMATCH, {add_pll(f, "marked")->get_instance_name()->get_hierarchy_path()});
+    log->add_entry(LOGDB_PLL_COMPENSATED_INPUT, {"marked", "a"});
+    log->add_entry(LOGDB_PLL_COMPENSATED_INPUT, {"marked", "b;c;d"});
+    add_pll(f, "plain");
+    RDB_OBJECT* table = f.panel(RPT_PANEL_PLL_SUMMARY);
+    const std::string mismatch = " (mismatches detected between MIF file settings and PLL settings)";
+    EXPECT_EQ(values_of(table, RDB_SCAN_CHAIN_MIF_FILE), (TEXT_ROW{RDB_NONE + mismatch, RDB_NONE}));
+    EXPECT_EQ(values_of(table, RDB_COMPENSATED_INPUTS), (TEXT_ROW{"b,c,d", RDB_NONE}));
+
+    const RDB_TABLE_OBJECT* cells = table->dynamic_cast_to_RDB_TABLE_OBJECT();
+    int marked_rows = 0;
+    for (int row = 0; row < cells->get_number_of_rows(); ++row) {
+        if (cells->get_row(row).at(0).get_string() != RDB_SCAN_CHAIN_MIF_FILE)
+            continue;
+        ++marked_rows;
+        EXPECT_EQ(cells->get_row(row).at(1).get_foreground(), RDB_COLOR_RED);
+        EXPECT_EQ(cells->get_row(row).at(2).get_foreground(), RDB_COLOR_BLACK);
+    }
+    EXPECT_EQ(marked_rows, 1);
+    LOGDB_DATABASE::unload_database();
+}

@@ -45,6 +45,8 @@ public:
 
     void add_entry(LOGDB_ENTRY_KIND kind, std::vector<std::string> strings);
     const std::vector<LOGDB_DATABASE_ENTRY>& get_entries() const { return m_entries; }
+    int get_number_of_entries() const { return static_cast<int>(m_entries.size()); }
+    const LOGDB_DATABASE_ENTRY& get_entry(int index) const { return m_entries.at(static_cast<std::size_t>(index)); }
 
 private:
     std::vector<LOGDB_DATABASE_ENTRY> m_entries;

@@ -79,7 +79,8 @@ PLL_LOG::PLL_LOG()
         database = LOGDB_DATABASE::get_database();
     }
     INTERNAL_ASSERT_TEXT(database, "No LOGDB database loaded!");
-    for (const auto& [kind, strings] : database->get_entries()) {
+    for (int index = 0; index < database->get_number_of_entries(); ++index) {
+        const auto& [kind, strings] = database->get_entry(index);
         if (kind == LOGDB_PLL_MIF_MISMATCH && !strings.empty())
             mif_mismatches.insert(strings[0]);
         if (kind == LOGDB_PLL_COMPENSATED_INPUT && strings.size() > 1)
