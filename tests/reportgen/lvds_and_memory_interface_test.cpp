@@ -466,3 +466,30 @@ TEST(LvdsPanels, AFractionalPllsReferencePinIsItsSelectsFirstConnectedInput)
     EXPECT_EQ(column_of(table, RDB_NAME), (TEXT_ROW{"rx1", "rx2", "lvds_clock", " "}));
     EXPECT_EQ(column_of(table, RDB_PIN), (TEXT_ROW{"rx1_p", "rx2_p", "first", " "}));
 }
+
+// A channel's data rate comes from its PLL's output period in whole picoseconds; the rate that the package-skew panels
+// compare with their limit comes from the unrounded period.
+TEST(LvdsPanels, TheDataRateAndTheClockRateOfAChannel)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_HALVERNV);
+    CDB_ATOM_NODE* pll = f.design.add(CDB_ATOM_BORELL_PLL_ENUM, "pll");
+    pll->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(1000));
+    pll->set(CGA_INT_VEC_PLL_MULTIPLY_BY, {3});
+    pll->set(CGA_INT_VEC_PLL_DIVIDE_BY, {1});
+    CDB_ATOM_NODE* receiver = f.design.add(CDB_ATOM_HALVERNV_LVDS_RX_ENUM, "rx");
+    f.design.connect(f.design.out(pll, DB_OPORT_CLOCK_OUT), receiver, DB_CLOCK0);
+    EXPECT_EQ(rpt_get_lvds_data_rate_text(receiver, DB_CLOCK0), "3003.0 Mbps");
+    BIG_TIME time;
+    EXPECT_EQ(rpt_get_lvds_clock_rate(receiver, time), "3000.0 Mbps");
+    EXPECT_EQ(time.to_string(TIME_UNIT_FS, 0), "333333 fs");
+
+    // A source of another kind leaves the time as it was.
+    CDB_ATOM_NODE* other = f.design.add(CDB_ATOM_HALVERNV_LVDS_RX_ENUM, "other");
+    f.design.connect(f.design.out(f.design.lut("logic")), other, DB_CLOCK0);
+    EXPECT_EQ(rpt_get_lvds_clock_rate(other, time), "3000.0 Mbps");
+
+    CDB_ATOM_NODE* tied = f.design.add(CDB_ATOM_HALVERNV_LVDS_RX_ENUM, "tied");
+    f.design.tie(false, tied, DB_CLOCK0);
+    EXPECT_INTERNAL_ERROR(rpt_get_lvds_clock_rate(tied, time), "RPT", "oterm != 0");
+    EXPECT_INTERNAL_ERROR(rpt_get_lvds_clock_rate(f.design.lut("unclocked"), time), "RPT", "source_atom != 0");
+}

@@ -102,11 +102,9 @@ ATOM get_rx_pin(ATOM atom)
 bool rpt_lvds_channel_period_above_limit(ATOM atom)
 {
     constexpr int k_limit_ps = 840;
-    const CDB_ATOM_ITERM* clock = atom->get_input_term_by_type(atom->is_clkbuf() ? DB_IN_CLOCK : DB_CLOCK0);
-    if (!cdb_is_driven(clock))
-        return false;
-    const int period = rpt_get_lvds_clock_rate(clock->get_source()).value_or(BIG_TIME()).convert_to_tsm_delay();
-    return period * (atom->is_clkbuf() ? 2 : 1) > k_limit_ps;
+    BIG_TIME time;
+    rpt_get_lvds_clock_rate(atom, time);
+    return time.convert_to_tsm_delay() * (atom->is_clkbuf() ? 2 : 1) > k_limit_ps;
 }
 
 // The channels of one PLL.

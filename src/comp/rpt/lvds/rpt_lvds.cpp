@@ -144,39 +144,81 @@ ATOM rpt_get_refclk_select_of_fractional_pll(ATOM atom)
     return CUT_ATOM_UTIL::get_atom_via_atom_iterm_oterm(atom, DB_REF_CLOCK_IN, DB_REFCLK_SELECT_OUT);
 }
 
-std::optional<BIG_TIME> rpt_get_lvds_clock_rate(const CDB_ATOM_OTERM* clock)
+namespace {
+
+// The PLLs whose channels are clocked through an output counter; the others clock them straight from the VCO.
+bool clocks_through_counter(ATOM pll)
 {
-    ATOM source = clock->get_my_node();
-    if (source->is_pll()) {
-        // The other PLLs clock their channels straight from the VCO.
-        const CDB_ATOM_TYPE type = source->get_atom_type();
-        const bool through_counter =
-            type == CDB_ATOM_CLX_PLL_ENUM || type == CDB_ATOM_WJW_PLL_ENUM || type == CDB_ATOM_BORELL_PLL_ENUM;
-        if (through_counter)
-            return CUT_PLL_UTIL::get_real_output_clock_period_big_time(
-                source, {clock->get_port_type(), clock->get_literal_index()});
-        return BIG_TIME(CUT_PLL_UTIL::get_nominal_vco_period(source));
+    const CDB_ATOM_TYPE type = pll->get_atom_type();
+    return type == CDB_ATOM_BORELL_PLL_ENUM || type == CDB_ATOM_WJW_PLL_ENUM || type == CDB_ATOM_CLX_PLL_ENUM;
+}
+
+CUT_PLL_OUTPUT_CLOCK clock_of(const CDB_ATOM_OTERM* output)
+{
+    return {output->get_port_type(), output->get_literal_index()};
+}
+
+// The channel's clock rate in megahertz, labelled as its data rate. A period of 0 has no rate to show as megahertz.
+std::string get_rate_text(const BIG_TIME& time)
+{
+    return time.is_zero() ? "0 Mbps" : time.to_string_without_unit(TIME_UNIT_MHZ, 1) + " Mbps";
+}
+
+} // namespace
+
+std::string rpt_get_lvds_clock_rate(ATOM atom, BIG_TIME& time)
+{
+    INTERNAL_ASSERT(atom);
+    const CDB_ATOM_OTERM* oterm = nullptr;
+    // The input clock of a clock buffer counts rather than a channel's clock.
+    for (const DB_INPUT_PORT_TYPE port : {DB_CLOCK0, DB_IN_CLOCK}) {
+        if (!atom->implements(port))
+            continue;
+        const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(port);
+        INTERNAL_ASSERT(iterm);
+        oterm = iterm->get_source();
+        INTERNAL_ASSERT(oterm != 0);
     }
-    if (!source->is_pll_lvds_output())
-        return std::nullopt;
-    ATOM counter_atom = rpt_get_counter_of_pll_lvds_output(source);
-    INTERNAL_ASSERT(counter_atom != NULL);
-    return counter_atom->get_or(CGA_TIME_OUTPUT_CLOCK_FREQUENCY, {});
+    ATOM source_atom = oterm ? oterm->get_my_node() : nullptr;
+    INTERNAL_ASSERT(source_atom != 0);
+
+    if (source_atom->is_pll()) {
+        time = clocks_through_counter(source_atom)
+                   ? CUT_PLL_UTIL::get_real_output_clock_period_big_time(source_atom, clock_of(oterm))
+                   : BIG_TIME(CUT_PLL_UTIL::get_nominal_vco_period(source_atom));
+    } else if (source_atom->is_pll_lvds_output()) {
+        if (ATOM counter = source_atom->get_source_node(DB_LVDS_COUNTER_IN);
+            counter && counter->is_pll_output_counter())
+            time = BIG_TIME(counter->get_or(CGA_TIME_OUTPUT_CLOCK_FREQUENCY, {}).convert_to_tsm_delay());
+    }
+    return get_rate_text(time);
 }
 
 std::string rpt_get_lvds_data_rate_text(ATOM atom, DB_INPUT_PORT_TYPE clock)
 {
-    std::optional<BIG_TIME> rate;
-    if (const CDB_ATOM_ITERM* input = atom->get_input_term_by_type(clock); cdb_is_driven(input))
-        rate = rpt_get_lvds_clock_rate(input->get_source());
-    else if (takes_dpa_clock(atom)) {
+    INTERNAL_ASSERT(atom);
+    const CDB_ATOM_ITERM* input = atom->get_input_term_by_type(clock);
+    if (!cdb_is_driven(input)) {
+        if (!takes_dpa_clock(atom))
+            return "--";
         ATOM dpa_output_atom = rpt_get_dpa_output_of_lvds_rx(atom);
         INTERNAL_ASSERT(dpa_output_atom != NULL);
-        rate = dpa_output_atom->get_or(CGA_TIME_OUTPUT_CLOCK_FREQUENCY, {});
+        return get_rate_text(dpa_output_atom->get_or(CGA_TIME_OUTPUT_CLOCK_FREQUENCY, {}));
     }
-    if (!rate)
+    ATOM source_atom = input->get_source_node();
+    INTERNAL_ASSERT(source_atom);
+    if (source_atom->is_pll()) {
+        // In whole picoseconds, unlike the clock rate that the package-skew panels compare with their limit.
+        const int period = clocks_through_counter(source_atom)
+                               ? CUT_PLL_UTIL::get_real_output_clock_period(source_atom, clock_of(input->get_source()))
+                               : CUT_PLL_UTIL::get_nominal_vco_period(source_atom);
+        return get_rate_text(BIG_TIME(period));
+    }
+    if (!source_atom->is_pll_lvds_output())
         return "--";
-    return rate->is_zero() ? "0 Mbps" : rate->to_string_without_unit(TIME_UNIT_MHZ, 1) + " Mbps";
+    ATOM counter_atom = rpt_get_counter_of_pll_lvds_output(source_atom);
+    INTERNAL_ASSERT(counter_atom != NULL);
+    return get_rate_text(counter_atom->get_or(CGA_TIME_OUTPUT_CLOCK_FREQUENCY, {}));
 }
 
 std::string rpt_get_lvds_pll_text(ATOM atom, DB_INPUT_PORT_TYPE clock)

@@ -24,8 +24,9 @@ const CDB_ATOM_NODE* rpt_get_refclk_select_of_fractional_pll(const CDB_ATOM_NODE
 std::string rpt_get_lvds_tx_pin_text(const CDB_ATOM_NODE* atom);
 std::string rpt_get_lvds_rx_pin_text(const CDB_ATOM_NODE* atom);
 
-// Of the clock on an output of a PLL or of its LVDS output; nothing for any other.
-std::optional<BIG_TIME> rpt_get_lvds_clock_rate(const CDB_ATOM_OTERM* clock);
+// Sets the period of the clock of a channel, or of a clock buffer, when a PLL or a PLL's LVDS output drives it, and
+// leaves it for any other source. The text is the rate, as the channel tables show it.
+std::string rpt_get_lvds_clock_rate(const CDB_ATOM_NODE* atom, BIG_TIME& time);
 // `clock` is the channel's input for its fast clock.
 std::string rpt_get_lvds_data_rate_text(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE clock);
 std::string rpt_get_lvds_pll_text(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE clock);
