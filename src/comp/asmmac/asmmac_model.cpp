@@ -188,14 +188,21 @@ const ASM_SINGLE_MAC_MODEL& ASM_MAC_MODEL::get_single_mac_model(uint32_t mac_ind
 const ASM_SINGLE_MAC_MODEL& ASM_MAC_MODEL::map_row_index_to_single_mac_model(uint32_t row_index,
                                                                              uint32_t& local_row) const
 {
-    const DEV_LOCATION out_loc = m_die_info->get_location(m_die_info->get_global_id(DEV_ELEMENT_MAC_OUT, row_index));
-    const DEV_LOCATION mac_loc = convert_mac_out_loc_to_mac_loc(out_loc);
-    local_row = get_local_output_row(asmmac_get_family("Illegal family."), out_loc, mac_loc);
-
-    const uint32_t mac_index = find_block(mac_loc);
-    INTERNAL_ASSERT_TEXT(mac_index != k_mac_none, "mac_gid != DEV_ILLEGAL_GLOBAL_ID");
-    INTERNAL_ASSERT(mac_index < m_mac_models.size());
-    return get_single_mac_model(mac_index);
+    if (row_index >= m_row_places.size())
+        m_row_places.resize(s_ddb_proxy->get_num_elem(DEV_ELEMENT_MAC_OUT));
+    INTERNAL_ASSERT(row_index < m_row_places.size());
+    ROW_PLACE& place = m_row_places[row_index];
+    if (place.mac_index == k_mac_none) {
+        const DEV_LOCATION out_loc =
+            m_die_info->get_location(m_die_info->get_global_id(DEV_ELEMENT_MAC_OUT, row_index));
+        const DEV_LOCATION mac_loc = convert_mac_out_loc_to_mac_loc(out_loc);
+        place.local_row = get_local_output_row(asmmac_get_family("Illegal family."), out_loc, mac_loc);
+        place.mac_index = find_block(mac_loc);
+        INTERNAL_ASSERT_TEXT(place.mac_index != k_mac_none, "mac_gid != DEV_ILLEGAL_GLOBAL_ID");
+    }
+    INTERNAL_ASSERT(place.mac_index < m_mac_models.size());
+    local_row = place.local_row;
+    return get_single_mac_model(place.mac_index);
 }
 
 uint32_t ASM_MAC_MODEL::get_row_from_top(const DEV_LOCATION& atom_loc, const DEV_LOCATION& block_loc, uint32_t rows)

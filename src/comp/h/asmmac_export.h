@@ -5,6 +5,7 @@
 #include "platform/device/dev_location.h"
 
 #include <memory>
+#include <vector>
 
 class ASM_SINGLE_MAC_MODEL;
 enum CUT_MAC_MODE_ENUM : int;
@@ -62,8 +63,15 @@ protected:
     ASM_SINGLE_MAC_MODEL& allocate_single_mac_model(uint32_t mac_index, CUT_MAC_MODE_ENUM mode);
 
 private:
+    // Where each output row lies, found when first asked: every setting that is written row by row walks all rows.
+    struct ROW_PLACE {
+        uint32_t mac_index = UINT32_MAX; // none yet
+        uint32_t local_row = 0;
+    };
+
     SECONDARY_INPUTS m_secondary_inputs;
     MODELS m_mac_models;
+    mutable std::vector<ROW_PLACE> m_row_places; // by output row
     bool m_skip_scan_chain_clock_check;
     bool m_mult_pos_in_z;
 };
