@@ -9,6 +9,9 @@
 #include "platform/device/dev_pad_info.h"
 #include "platform/netlist/cdb_atom_node.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 // The blocks whose atoms are found by the kind of element that encloses them, and numbered as the die numbers it.
@@ -118,18 +121,31 @@ ASMH_CHIP_MODEL::ASMH_CHIP_MODEL()
     build_conversion_maps();
 }
 
+// The blocks are listed element by element, then dealt out by element in the order of the lists.
 void ASMH_CHIP_MODEL::build_conversion_maps()
 {
+    std::vector<std::pair<uint32_t, ASMH_BLOCK>> listed;
     for (const ASMDB_DIRT* list : s_dirt->get_element(ASMDB_DIRT_INDEX_CACHE)->get_children()) {
         const auto type = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(list->get_index());
         load_gid_map(type);
         if (!is_listed_by_pad(type))
             for (const auto& [gid, index] : m_gidmap_block_cache.at(type))
-                m_blocks_at_gid[gid].push_back({type, static_cast<int32_t>(index)});
+                listed.push_back({gid, {type, static_cast<int32_t>(index)}});
     }
     for (const auto& [element, type] : k_blocks_by_element)
         for (const uint32_t gid : get_die().get_global_ids(element))
-            m_blocks_at_gid[gid].push_back({type, get_die().get_internal_index(gid)});
+            listed.push_back({gid, {type, get_die().get_internal_index(gid)}});
+
+    const auto last = std::ranges::max_element(listed, {}, &std::pair<uint32_t, ASMH_BLOCK>::first);
+    m_first_block.assign(last == listed.end() ? 1 : last->first + 2, 0);
+    for (const auto& [gid, block] : listed)
+        ++m_first_block[gid + 1];
+    std::partial_sum(m_first_block.begin(), m_first_block.end(), m_first_block.begin());
+    std::vector<uint32_t> next(m_first_block.begin(), m_first_block.end() - 1);
+    m_blocks.resize(listed.size());
+    for (const auto& [gid, block] : listed)
+        m_blocks[next[gid]++] = block;
+
     for (const ASMDB_DIE::BLOCK_CONVERSION& conversion : s_die->get_block_conversions())
         import_mkasmdb_conversion_map(conversion.from, conversion.to, conversion.table_name);
 }
@@ -145,16 +161,18 @@ const std::vector<ASMH_BLOCK>& ASMH_CHIP_MODEL::find_blocks(uint32_t gid) const
 std::vector<ASMH_BLOCK> ASMH_CHIP_MODEL::list_blocks(uint32_t gid) const
 {
     std::vector<ASMH_BLOCK> blocks;
-    for (const uint32_t enclosing : list_enclosing_gids(gid))
-        if (const auto found = m_blocks_at_gid.find(enclosing); found != m_blocks_at_gid.end())
-            blocks.insert(blocks.end(), found->second.begin(), found->second.end());
+    for (const uint32_t enclosing : list_enclosing_gids(gid)) {
+        const std::span<const ASMH_BLOCK> own = get_blocks_at(enclosing);
+        blocks.insert(blocks.end(), own.begin(), own.end());
+    }
     return blocks;
 }
 
 std::span<const ASMH_BLOCK> ASMH_CHIP_MODEL::get_blocks_at(uint32_t gid) const
 {
-    const auto found = m_blocks_at_gid.find(gid);
-    return found == m_blocks_at_gid.end() ? std::span<const ASMH_BLOCK>() : found->second;
+    if (m_first_block.empty() || gid >= m_first_block.size() - 1)
+        return {};
+    return std::span(m_blocks).subspan(m_first_block[gid], m_first_block[gid + 1] - m_first_block[gid]);
 }
 
 void ASMH_CHIP_MODEL::get_index_and_type(DEV_ELEMENT_ENUM, uint32_t gid, int32_t* index,

@@ -4,6 +4,7 @@
 
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 struct ASMH_BLOCK {
     ASMDB_ARCH_GROUP_BLOCK_TYPE type;
@@ -40,7 +41,10 @@ private:
 
     std::vector<ASMH_BLOCK> list_blocks(uint32_t gid) const;
 
-    std::unordered_map<uint32_t, std::vector<ASMH_BLOCK>> m_blocks_at_gid;        // the blocks that are that element
+    // The blocks that each element is, in the order in which the lists give them: those of element g are
+    // m_blocks[m_first_block[g]] up to those of element g + 1.
+    std::vector<uint32_t> m_first_block;
+    std::vector<ASMH_BLOCK> m_blocks;
     mutable std::unordered_map<uint32_t, std::vector<ASMH_BLOCK>> m_found_blocks; // by element, as find_blocks answers
 };
 
