@@ -3,6 +3,9 @@
 #include "platform/base/file_system.h"
 #include "support/flows/test_flow.h"
 
+#include <limits>
+#include <sstream>
+
 namespace {
 
 // The sample with rapid recompile on, fitted once.
@@ -59,6 +62,42 @@ TEST(RapidRecompile, AnUnchangedDesignKeepsEveryPlace)
     const std::string report = read_text_file("partitions.fit.rpt");
     EXPECT_THAT(report, testing::HasSubstr("Rapid Recompile Summary"));
     EXPECT_THAT(report, testing::HasSubstr("Engaged"));
+}
+
+// A shell that opens the project and changes a partition has compiled nothing itself: its statistics and timing
+// queries read the last compile that the revision stored, whose connections a rapid recompile keeps with their slack.
+constexpr const char* k_stored_compile_queries = R"(package require ::palvor::zic_toolkit
+package require ::palvor::ztk_timing
+project_open [lindex $argv 0]
+set_partition -partition checker -netlist_type POST_FIT
+get_partition_stat -reg shifter
+get_partition_stat -reg counter
+set node {counter:count|q[0]}
+ztk_get_node_id $node
+ztk_get_slack $node
+ztk_get_slack_ratio $node
+)";
+
+TEST(RapidRecompile, AShellQueriesTheStoredCompileForStatisticsAndTiming)
+{
+    const RAPID_RECOMPILE_SAMPLE sample;
+    write_text_file("queries.tcl", k_stored_compile_queries);
+    const PROGRAM_RESULT queries = run_program({program_path("palvor_sh"), "-t", "queries.tcl", "partitions"});
+    ASSERT_EQ(queries.status, 0) << queries.output;
+    std::istringstream lines(queries.output);
+    std::string shifter_registers, counter_registers, node_id, slack, slack_ratio;
+    lines >> shifter_registers >> counter_registers >> node_id >> slack >> slack_ratio;
+    EXPECT_EQ(shifter_registers, "64");
+    EXPECT_EQ(counter_registers, "16");
+    EXPECT_EQ(node_id, std::to_string(sample.load()
+                                          ->get_chip_entry()
+                                          ->get_atom_netlist()
+                                          ->build_atom_name_map()
+                                          .at("counter:count|q[0]")
+                                          ->get_id()));
+    // An atom without records has no slack, and the ratio 2.
+    EXPECT_NE(slack, std::to_string(std::numeric_limits<std::int32_t>::max()));
+    EXPECT_LT(std::stod(slack_ratio), 2.0);
 }
 
 // The fitter reads the settings file itself, so rapid recompile turned on after synthesis holds from the next fit on.

@@ -12,7 +12,6 @@
 #include "platform/base/file_path.h"
 #include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
-#include "platform/facade/cmp_stage_database.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_atom_term.h"
@@ -20,14 +19,12 @@
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
-#include "platform/persist/pdb_file.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/idu_partition.h"
 #include "platform/tcl/tcl_glue.h"
 #include "platform/toolbox/cut_atom_io.h"
 
 #include <fmt/format.h>
-#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -103,79 +100,28 @@ std::vector<std::string> project_file_list(bool exclude_compiled)
     return files;
 }
 
-/// The compiled netlist behind a borrowed action point, with its boundary-port manager; null after the error text.
+/// A compiled netlist with its boundary-port manager.
 struct COMPILED_DESIGN {
     CDB_ATOM_NETLIST* netlist;
     const BPM_BOUNDARY_PORT_MANAGER* ports;
 };
 
-/// The stages that a stored compile may have reached, the latest first.
-constexpr CMP_STAGE_ENUM k_stored_compile_stages[] = {CMP_STAGE_FITTED, CMP_STAGE_SYNTHESIZED};
-
-/// The compile that a command reads: the action point that the process holds, borrowed under the command's tag. A
-/// shell that has compiled nothing itself holds none, though its project is open: it reads the last compile that the
-/// revision stored, fitted or else synthesized, for the command alone, with that compile's names open and a
-/// boundary-port manager of its own.
-class COMPILE_READER {
-public:
-    explicit COMPILE_READER(std::string tag) : m_borrow(std::move(tag)) {}
-    ~COMPILE_READER()
-    {
-        if (m_own_ports)
-            DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_delete)(m_own_ports);
+/// The compiled netlist that a command reads, with its boundary-port manager; nothing after the error text.
+std::optional<COMPILED_DESIGN> compiled_design(Tcl_Interp* interp, ZTK_TCL_COMPILE_READER& compile)
+{
+    HDB_CMP_ACTION_PT_INSTANCE* cap_inst = compile.get();
+    if (!cap_inst) {
+        ztk_tcl_fail(interp, ZTK_TCL_NO_ACTION_POINT_TEXT);
+        return std::nullopt;
     }
-    COMPILE_READER(const COMPILE_READER&) = delete;
-    COMPILE_READER& operator=(const COMPILE_READER&) = delete;
-
-    std::optional<COMPILED_DESIGN> design(Tcl_Interp* interp)
-    {
-        HDB_CMP_ACTION_PT_INSTANCE* cap_inst = m_borrow.get();
-        if (!cap_inst && !gen_get_is_ui_process())
-            cap_inst = read_last_compile(interp);
-        if (!cap_inst) {
-            ztk_tcl_fail(interp, ZTK_TCL_NO_ACTION_POINT_TEXT);
-            return std::nullopt;
-        }
-        const CDB_DB_ENTRIES* entries = CDB_CMP_ENTRY::get_db_entries_no_update(cap_inst);
-        INTERNAL_ASSERT_TEXT(entries != nullptr, "ZTK_TCL couldn't get the DB entries!");
-        const CDB_CHIP_DB_ENTRY* chip = entries->get_chip_db_entry(0);
-        INTERNAL_ASSERT_TEXT(chip != nullptr, "ZTK_TCL couldn't get the chip entry!");
-        CDB_ATOM_NETLIST* netlist = chip->get_atom_netlist();
-        INTERNAL_ASSERT_TEXT(netlist != nullptr, "ZTK_TCL could not get the netlist!");
-        bool created = false;
-        BPM_BOUNDARY_PORT_MANAGER* ports = ZTK_TCL::load_bpm(cap_inst, netlist, &created);
-        // A manager over the compile read here would outlive what it reads.
-        if (created && m_read)
-            m_own_ports = ports;
-        return COMPILED_DESIGN{netlist, ports};
-    }
-
-private:
-    // Null, as without a stored compile, when the stored one cannot be read.
-    HDB_CMP_ACTION_PT_INSTANCE* read_last_compile(Tcl_Interp* interp)
-    {
-        std::string revision;
-        if (ztk_tcl_check_project(interp, &revision) != TCL_OK)
-            return nullptr;
-        // Reading makes the compile's netlist the current one, which it is not.
-        CDB_ATOM_NETLIST* current = CDB_ATOM_NODE::get_netlist();
-        for (const CMP_STAGE_ENUM stage : k_stored_compile_stages) {
-            pdb_try([&] { m_read = CMP_STAGE_DATABASE(revision, stage).load(); });
-            if (m_read)
-                break;
-        }
-        CDB_ATOM_NODE::set_netlist(current);
-        if (m_read)
-            m_names.emplace(m_read.get());
-        return m_read.get();
-    }
-
-    ZTK_TCL_CAP_BORROW m_borrow;
-    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> m_read;
-    // Closed before the compile that it opens is freed.
-    std::optional<HDB_CAP_INST_SCOPE> m_names;
-    BPM_BOUNDARY_PORT_MANAGER* m_own_ports = nullptr;
-};
+    const CDB_DB_ENTRIES* entries = CDB_CMP_ENTRY::get_db_entries_no_update(cap_inst);
+    INTERNAL_ASSERT_TEXT(entries != nullptr, "ZTK_TCL couldn't get the DB entries!");
+    const CDB_CHIP_DB_ENTRY* chip = entries->get_chip_db_entry(0);
+    INTERNAL_ASSERT_TEXT(chip != nullptr, "ZTK_TCL couldn't get the chip entry!");
+    CDB_ATOM_NETLIST* netlist = chip->get_atom_netlist();
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "ZTK_TCL could not get the netlist!");
+    return COMPILED_DESIGN{netlist, compile.load_bpm(netlist)};
+}
 
 /// The ports that stand for others: what an input of a reconfigurable partition is fed through.
 std::unordered_set<int> linked_ports(const COMPILED_DESIGN& design)
@@ -282,8 +228,8 @@ int ztk_on_tcl_partition_supports_multiple_persona(Tcl_Interp* interp, const KTC
     const std::string name = args.get_one_arg_option(ZTK_ARG_PARTITION);
     if (name.empty())
         return ztk_tcl_fail(interp, k_invalid_partition_text);
-    COMPILE_READER compile("ztk_on_tcl_partition_supports_multiple_persona");
-    const std::optional<COMPILED_DESIGN> design = compile.design(interp);
+    ZTK_TCL_COMPILE_READER compile("ztk_on_tcl_partition_supports_multiple_persona");
+    const std::optional<COMPILED_DESIGN> design = compiled_design(interp, compile);
     if (!design)
         return TCL_ERROR;
     const int partition = design->ports->get_partition_id(name);
@@ -308,8 +254,8 @@ int ztk_on_tcl_internal_pr_setup(Tcl_Interp* interp, const KTCL_ARGS&)
 {
     if (ztk_tcl_check_project(interp, nullptr) != TCL_OK)
         return TCL_ERROR;
-    COMPILE_READER compile("ztk_on_tcl_internal_pr_setup");
-    const std::optional<COMPILED_DESIGN> design = compile.design(interp);
+    ZTK_TCL_COMPILE_READER compile("ztk_on_tcl_internal_pr_setup");
+    const std::optional<COMPILED_DESIGN> design = compiled_design(interp, compile);
     if (!design)
         return TCL_ERROR;
     std::ostringstream script;

@@ -5,8 +5,11 @@
 #include "platform/base/environment.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/text.h"
+#include "platform/facade/cmp_stage_database.h"
+#include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/persist/pdb_file.h"
 #include "platform/project/dbmui_manager.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/idu_partition.h"
@@ -14,10 +17,14 @@
 #include "platform/tcl/tcl_glue.h"
 
 #include <cstdarg>
+#include <utility>
 
 namespace {
 
 constexpr const char* k_partition_ports = "partition_ports";
+
+/// The stages that a stored compile may have reached, the latest first.
+constexpr CMP_STAGE_ENUM k_stored_compile_stages[] = {CMP_STAGE_FITTED, CMP_STAGE_SYNTHESIZED};
 
 void* find_function(THR_DRL_LIBRARY* library, const char* function)
 {
@@ -80,18 +87,73 @@ ZTK_TCL_CAP_BORROW::~ZTK_TCL_CAP_BORROW()
             ->unget_hdb_cmp_action_pt_instance(m_cap_inst, m_tag);
 }
 
-int ztk_tcl_get_chip_entry(Tcl_Interp* interp, const ZTK_TCL_CAP_BORROW& cap, CDB_CHIP_DB_ENTRY** chip)
+ZTK_TCL_COMPILE_READER::ZTK_TCL_COMPILE_READER(std::string tag) : m_borrow(std::move(tag)) {}
+
+ZTK_TCL_COMPILE_READER::~ZTK_TCL_COMPILE_READER()
+{
+    if (m_own_ports)
+        DRL_BIND(k_partition_ports, bpm_drl_boundary_port_manager_delete)(m_own_ports);
+}
+
+HDB_CMP_ACTION_PT_INSTANCE* ZTK_TCL_COMPILE_READER::get()
+{
+    if (!std::exchange(m_looked, true)) {
+        m_cap_inst = m_borrow.get();
+        if (!m_cap_inst && !gen_get_is_ui_process())
+            m_cap_inst = read_last_compile();
+    }
+    return m_cap_inst;
+}
+
+BPM_BOUNDARY_PORT_MANAGER* ZTK_TCL_COMPILE_READER::load_bpm(CDB_ATOM_NETLIST* netlist)
+{
+    bool created = false;
+    BPM_BOUNDARY_PORT_MANAGER* ports = ZTK_TCL::load_bpm(get(), netlist, &created);
+    // A manager over the compile read here would outlive what it reads.
+    if (created && m_read) {
+        INTERNAL_ASSERT(m_own_ports == nullptr);
+        m_own_ports = ports;
+    }
+    return ports;
+}
+
+// Null, as without a stored compile, when the stored one cannot be read.
+HDB_CMP_ACTION_PT_INSTANCE* ZTK_TCL_COMPILE_READER::read_last_compile()
+{
+    const std::shared_ptr<PJC_PROJECT> project = PJC_PROJECT::get_current_project();
+    const PJC_REVISION* revision = project ? project->get_active_revision() : nullptr;
+    if (!revision)
+        return nullptr;
+    // Reading makes the compile's netlist the current one, which it is not.
+    CDB_ATOM_NETLIST* current = CDB_ATOM_NODE::get_netlist();
+    for (const CMP_STAGE_ENUM stage : k_stored_compile_stages) {
+        pdb_try([&] { m_read = CMP_STAGE_DATABASE(revision->get_name(), stage).load(); });
+        if (m_read)
+            break;
+    }
+    CDB_ATOM_NODE::set_netlist(current);
+    if (m_read)
+        m_names = std::make_unique<HDB_CAP_INST_SCOPE>(m_read.get());
+    return m_read.get();
+}
+
+int ztk_tcl_get_chip_entry(Tcl_Interp* interp, HDB_CMP_ACTION_PT_INSTANCE* cap_inst, CDB_CHIP_DB_ENTRY** chip)
 {
     *chip = nullptr;
     if (ztk_tcl_check_project(interp, nullptr) != TCL_OK)
         return TCL_ERROR;
-    if (!cap.get())
+    if (!cap_inst)
         return ztk_tcl_fail(interp, ZTK_TCL_NO_ACTION_POINT_TEXT);
-    const CDB_DB_ENTRIES* entries = CDB_CMP_ENTRY::get_db_entries_no_update(cap.get());
+    const CDB_DB_ENTRIES* entries = CDB_CMP_ENTRY::get_db_entries_no_update(cap_inst);
     if (!entries)
         return ztk_tcl_fail(interp, ZTK_TCL_NO_DB_ENTRIES_TEXT);
     *chip = entries->get_chip_db_entry(0);
     return *chip ? TCL_OK : ztk_tcl_fail(interp, ZTK_TCL_NO_DB_ENTRY_TEXT);
+}
+
+int ztk_tcl_get_chip_entry(Tcl_Interp* interp, const ZTK_TCL_CAP_BORROW& cap, CDB_CHIP_DB_ENTRY** chip)
+{
+    return ztk_tcl_get_chip_entry(interp, cap.get(), chip);
 }
 
 BPM_BOUNDARY_PORT_MANAGER* ZTK_TCL::load_bpm(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, CDB_ATOM_NETLIST* netlist,

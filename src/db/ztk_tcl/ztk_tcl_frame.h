@@ -9,13 +9,14 @@
 
 #include <cstdint>
 #include <functional>
-
+#include <memory>
 #include <string>
 #include <string_view>
 
 class BPM_BOUNDARY_PORT_MANAGER;
 class CDB_ATOM_NETLIST;
 class CDB_CHIP_DB_ENTRY;
+class HDB_CAP_INST_SCOPE;
 class HDB_CMP_ACTION_PT_INSTANCE;
 class IDU_PARTITION;
 class IDU_PARTITION_MANAGER;
@@ -72,8 +73,43 @@ private:
     bool m_kept = false;
 };
 
-/// TCL_OK when the project check passes and the borrowed action point has database entries with a chip entry 0;
-/// else TCL_ERROR after the text of what is missing. `*chip` is null unless the result is TCL_OK.
+/// The compile that a command reads: the action point that the process holds, borrowed under the command's tag. A
+/// shell that has compiled nothing itself holds none, though its project is open: the reader then reads the last
+/// compile that the revision stored, fitted or else synthesized, with that compile's names open, for as long as the
+/// reader lives. What a command keeps of such a compile goes with the reader.
+class ZTK_TCL_COMPILE_READER {
+public:
+    explicit ZTK_TCL_COMPILE_READER(std::string tag);
+    ~ZTK_TCL_COMPILE_READER();
+    ZTK_TCL_COMPILE_READER(const ZTK_TCL_COMPILE_READER&) = delete;
+    ZTK_TCL_COMPILE_READER& operator=(const ZTK_TCL_COMPILE_READER&) = delete;
+
+    /// The action point; null when the process holds none and there is no open project whose revision stored a
+    /// compile that can be read. Says nothing: the command gives its own text.
+    HDB_CMP_ACTION_PT_INSTANCE* get();
+    /// Whether the action point is a stored compile that ends with the reader.
+    bool reads_stored_compile() const { return m_read != nullptr; }
+    /// A borrowed action point stays lent after the reader.
+    void keep() { m_borrow.keep(); }
+    /// The active boundary-port manager, or a new one over the action point and its netlist; one over a stored
+    /// compile ends with the reader. The caller does not own the manager.
+    BPM_BOUNDARY_PORT_MANAGER* load_bpm(CDB_ATOM_NETLIST* netlist);
+
+private:
+    HDB_CMP_ACTION_PT_INSTANCE* read_last_compile();
+
+    ZTK_TCL_CAP_BORROW m_borrow;
+    bool m_looked = false;
+    HDB_CMP_ACTION_PT_INSTANCE* m_cap_inst = nullptr;
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> m_read;
+    // Closed before the compile that it opens is freed.
+    std::unique_ptr<HDB_CAP_INST_SCOPE> m_names;
+    BPM_BOUNDARY_PORT_MANAGER* m_own_ports = nullptr;
+};
+
+/// TCL_OK when the project check passes and the action point has database entries with a chip entry 0; else
+/// TCL_ERROR after the text of what is missing. `*chip` is null unless the result is TCL_OK.
+int ztk_tcl_get_chip_entry(Tcl_Interp* interp, HDB_CMP_ACTION_PT_INSTANCE* cap_inst, CDB_CHIP_DB_ENTRY** chip);
 int ztk_tcl_get_chip_entry(Tcl_Interp* interp, const ZTK_TCL_CAP_BORROW& cap, CDB_CHIP_DB_ENTRY** chip);
 
 class ZTK_TCL {

@@ -179,16 +179,16 @@ int ztk_on_tcl_get_partition_stat(Tcl_Interp* interp, const KTCL_ARGS& args)
     std::string name = args.get_one_arg_pos_option(ZTK_ARG_PARTITION_NAME);
     if (name == k_whole_design)
         name = IDU_ROOT_NAME;
-    const ZTK_TCL_CAP_BORROW cap(k_statistics_tag);
-    if (!cap.get()) {
+    ZTK_TCL_COMPILE_READER compile(k_statistics_tag);
+    if (!compile.get()) {
         ztk_tcl_debug_print("Couldn't read HDB");
         ztk_tcl_fail(interp, ZTK_TCL_NOT_SYNTHESIZED_TEXT);
         ztk_tcl_debug_print("Design has no partitions");
         return TCL_ERROR;
     }
-    CDB_CHIP_DB_ENTRY& chip = chip_entry_of(cap.get(), "ZTK_STATS");
+    CDB_CHIP_DB_ENTRY& chip = chip_entry_of(compile.get(), "ZTK_STATS");
     CDB_ATOM_NETLIST* netlist = chip.get_atom_netlist();
-    const BPM_BOUNDARY_PORT_MANAGER* bp_manager = ZTK_TCL::load_bpm(cap.get(), netlist);
+    const BPM_BOUNDARY_PORT_MANAGER* bp_manager = compile.load_bpm(netlist);
     INTERNAL_ASSERT_TEXT(bp_manager->get_num_partitions() > 0, "ZTK_STATS couldn't find partitions!");
     const int partition = bp_manager->get_partition_id(name);
     if (partition == BPM_OPEN) {
@@ -208,7 +208,11 @@ int ztk_on_tcl_get_partition_stat(Tcl_Interp* interp, const KTCL_ARGS& args)
     });
     INTERNAL_ASSERT_TEXT(statistic != std::end(k_partition_statistics), "Error: Unexpected behavior detected");
     const ZTK_GSTATS& statistics = partition_statistics(chip, netlist, bp_manager, statistic->is_connection_count);
-    ktcl_tcl_output(interp, std::to_string(statistics.get_int_data(statistic->data, partition)), true);
+    const int count = statistics.get_int_data(statistic->data, partition);
+    // They were collected over a compile that ends with the command.
+    if (compile.reads_stored_compile())
+        ztk_tcl_partition_stats_cache().drop();
+    ktcl_tcl_output(interp, std::to_string(count), true);
     return TCL_OK;
 }
 

@@ -32,10 +32,14 @@ struct TIMING_CACHE {
     AMM_ATOM_MOD_MANAGER* amm = nullptr;
     AMM_ATOM_MOD_MANAGER* amm_from_disk = nullptr; ///< owned, when the manager came from the stored records
 
-    void drop()
+    void drop_atoms()
     {
         atom_netlist = nullptr;
         atom_name_map.clear();
+    }
+    void drop()
+    {
+        drop_atoms();
         amm = nullptr;
         if (amm_from_disk)
             DRL_BIND(k_atom_mod_mgr, amm_free)(amm_from_disk);
@@ -50,13 +54,26 @@ TIMING_CACHE& timing_cache()
     return s_cache;
 }
 
-/// The atoms of the borrowed compile by name; null after the error text. The action point stays lent.
-const std::unordered_map<std::string, CDB_ATOM_NODE*>* atoms_by_name(Tcl_Interp* interp)
+/// The compile that a timing command reads. The cache keeps the atoms of a borrowed compile for the next command, but
+/// those of a stored one only while the command reads it.
+struct TIMING_COMPILE {
+    ZTK_TCL_COMPILE_READER reader{k_timing_tag};
+
+    ~TIMING_COMPILE()
+    {
+        if (reader.reads_stored_compile())
+            timing_cache().drop_atoms();
+    }
+};
+
+/// The atoms of the compile that the command reads, by name; null after the error text. A borrowed action point stays
+/// lent.
+const std::unordered_map<std::string, CDB_ATOM_NODE*>* atoms_by_name(Tcl_Interp* interp,
+                                                                     ZTK_TCL_COMPILE_READER& compile)
 {
-    ZTK_TCL_CAP_BORROW cap(k_timing_tag);
-    cap.keep();
+    compile.keep();
     CDB_CHIP_DB_ENTRY* chip = nullptr;
-    if (ztk_tcl_get_chip_entry(interp, cap, &chip) != TCL_OK)
+    if (ztk_tcl_get_chip_entry(interp, compile.get(), &chip) != TCL_OK)
         return nullptr;
     const CDB_ATOM_NETLIST* netlist = chip->get_atom_netlist();
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "l_atom_netlist != NULL");
@@ -98,7 +115,8 @@ std::optional<TIMING_INFO> ztk_get_timing_info(Tcl_Interp* interp, const std::st
     INTERNAL_ASSERT_TEXT(!name.empty(), "ERROR: Invalid arguments passed to internal function ztk_get_timing_info.");
     if (ztk_tcl_check_project(interp, nullptr) != TCL_OK)
         return std::nullopt;
-    const std::unordered_map<std::string, CDB_ATOM_NODE*>* atoms = atoms_by_name(interp);
+    TIMING_COMPILE compile;
+    const std::unordered_map<std::string, CDB_ATOM_NODE*>* atoms = atoms_by_name(interp, compile.reader);
     if (!atoms)
         return std::nullopt;
     const auto atom = atoms->find(name);
@@ -150,7 +168,8 @@ int ztk_on_tcl_ztk_get_node_id(Tcl_Interp* interp, const KTCL_ARGS& args)
     const std::string name = args.get_one_arg_pos_option(ZTK_ARG_NODE_NAME);
     if (name.empty())
         return ztk_tcl_fail(interp, "ERROR: No node name provided to ztk_get_node_id.");
-    const std::unordered_map<std::string, CDB_ATOM_NODE*>* atoms = atoms_by_name(interp);
+    TIMING_COMPILE compile;
+    const std::unordered_map<std::string, CDB_ATOM_NODE*>* atoms = atoms_by_name(interp, compile.reader);
     if (!atoms)
         return TCL_ERROR;
     const auto atom = atoms->find(name);
