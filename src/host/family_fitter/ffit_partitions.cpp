@@ -388,6 +388,9 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
         return true; // no fit of it yet
     PARTITION_MERGE merge(partitions, inputs.atoms[partition], partition);
     const std::string& name = partitions.get_partition_name(partition);
+    // A revision that takes the static logic from a persona finds here, too, that the logic changed since the persona
+    // was made: it then fits that logic anew. Nothing on the tools' roads says more than the debug line: the persona
+    // verification, which ends in an internal error for an atom that differs, is for hosts outside the tools to call.
     if (!merge.is_synthesis_unchanged(synthesized)) {
         DEBUG_PRINTF("Partition %s has changed since its last fit, which it does not keep", name.c_str());
         return true;
