@@ -8,6 +8,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_atom_term.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_id_set.h"
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/toolbox/cut_ram_util.h"
 
@@ -149,10 +150,54 @@ std::optional<std::string> find_undriven_input(const DEV_DIE_INFO& die, const CD
     return std::nullopt;
 }
 
+// The element that a routing node stands for and the element that drives it, where the node is a routing element
+// with a driver; anything else has no driver to compare.
+struct DRIVEN_ELEMENT {
+    DEV_GLOBAL_ID gid;
+    DEV_GLOBAL_ID driver;
+};
+
+std::optional<DRIVEN_ELEMENT> find_driven_element(const CDB_RE_NODE& node)
+{
+    if (!node.is_routing_resource() || node.get_global_id() == DEV_ILLEGAL_GLOBAL_ID)
+        return std::nullopt;
+    // The driver is a routing element or the site of an atom; an atom that is not placed drives nothing yet.
+    const CDB_RE_NODE* source = node.get_source_node();
+    const DEV_GLOBAL_ID driver = source ? source->get_global_id() : DEV_ILLEGAL_GLOBAL_ID;
+    if (driver == DEV_ILLEGAL_GLOBAL_ID)
+        return std::nullopt;
+    return DRIVEN_ELEMENT{node.get_global_id(), driver};
+}
+
+// Whether an element comes again in the routing with another driver. A sound routing has each element once, and the
+// ids are dense, so a table of bits finds a repeat; only then are the drivers of the elements so far kept by element,
+// which costs a hash table entry for each.
+class DRIVER_CHECK {
+public:
+    // The elements of the earlier nodes are those that passed the check; `earlier` are those nodes.
+    template <class NODES>
+    bool has_other_driver(const DRIVEN_ELEMENT& element, const NODES& earlier)
+    {
+        if (m_driver_of.empty() && m_seen.insert(element.gid))
+            return false;
+        if (m_driver_of.empty())
+            for (const CDB_RE_NODE* node : earlier)
+                if (const std::optional<DRIVEN_ELEMENT> seen = find_driven_element(*node))
+                    m_driver_of.try_emplace(seen->gid, seen->driver);
+        return m_driver_of.try_emplace(element.gid, element.driver).first->second != element.driver;
+    }
+
+private:
+    CDB_ID_SET m_seen;
+    std::unordered_map<DEV_GLOBAL_ID, DEV_GLOBAL_ID> m_driver_of;
+};
+
 std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB_RE_NETLIST& routing)
 {
-    std::unordered_map<DEV_GLOBAL_ID, DEV_GLOBAL_ID> driver_of;
-    for (const CDB_RE_NODE* node : routing.nodes()) {
+    DRIVER_CHECK drivers;
+    const auto nodes = routing.nodes();
+    for (auto position = nodes.begin(); position != nodes.end(); ++position) {
+        const CDB_RE_NODE* node = *position;
         if (!node->is_routing_resource())
             continue;
         const DEV_GLOBAL_ID gid = node->get_global_id();
@@ -162,15 +207,13 @@ std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB
         if (!kind || kind->get_int_data_or(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE, -1) != node->get_re_type())
             return fmt::format("the routing uses element {} as a {}, which the part does not have", gid,
                                node->get_string_type_name());
-        // The driver is a routing element or the site of an atom; an atom that is not placed drives nothing yet.
-        const CDB_RE_NODE* source = node->get_source_node();
-        const DEV_GLOBAL_ID driver = source ? source->get_global_id() : DEV_ILLEGAL_GLOBAL_ID;
-        if (driver == DEV_ILLEGAL_GLOBAL_ID)
+        const std::optional<DRIVEN_ELEMENT> element = find_driven_element(*node);
+        if (!element)
             continue;
-        if (!die.is_valid_global_id(driver) || !may_drive(die, driver, gid))
+        if (!die.is_valid_global_id(element->driver) || !may_drive(die, element->driver, gid))
             return fmt::format("routing element {} is driven by element {}, which cannot drive it",
-                               die.get_location_name(gid), driver);
-        if (driver_of.try_emplace(gid, driver).first->second != driver)
+                               die.get_location_name(gid), element->driver);
+        if (drivers.has_other_driver(*element, std::ranges::subrange(nodes.begin(), position)))
             return fmt::format("routing element {} has two drivers", die.get_location_name(gid));
     }
     for (const CDB_RE_NODE* node : routing.nodes())
