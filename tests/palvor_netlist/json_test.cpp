@@ -111,6 +111,8 @@ TEST(JsonNetlist, EachFaultNamesTheFileAndTheLineOrTheAtom)
         {with(R"("inputs": {"d": )" + deep_value + "}"), "line 2: lists and objects nest deeper than 64 levels"},
         {R"({"name": ")" + deep_name + "\", " + ff + "}", "a name has more than 256 levels"},
         {"\n{\"name\" 1}", "parse error at line 3"},
+        {"\n{\"name\": \"a\"} /* a comment that never ends", "parse error at line 3"},
+        {with(R"("parameters": {"speed": 1e999})"), "number overflow parsing '1e999'"},
         {"7", "\"atoms\" must be a list of objects"},
         {"{" + ff + "}", "atom number 1: name must be a text"},
         {R"({"name": "a||b", )" + ff + "}", "\"a||b\" is not a legal name"},
@@ -215,6 +217,15 @@ TEST(JsonNetlist, ReadingAnAtomsPortsTakesTimeInProportionToTheirNumber)
     const double of_many = best_seconds(many);
     EXPECT_LT(of_many, k_largest_ratio * of_few)
         << of_few << " s for " << k_few << " ports, " << of_many << " s for " << k_many;
+}
+
+TEST(JsonNetlist, AcceptsCommentsWhereWhiteSpaceMayStand)
+{
+    const TEST_NETLIST design;
+    EXPECT_EQ(read_atoms(design, "// a register\n{\"name\": /* its name */ \"a\", \"type\": \"ff\", "
+                                 "\"outputs\": {\"q\": \"n\"}, \"inputs\": {\"d\": /**/ \"n\"}} // the end\n"),
+              "");
+    EXPECT_EQ(design.find("a")->get_source_node(DB_DATA_IN), design.find("a"));
 }
 
 // Atoms are read while the text is parsed, but a fault of the text still comes first, then one of an atom, and only

@@ -3,6 +3,8 @@
 // The connections of an atom, the bulk of the file, go to the reader bit by bit and make no values at all.
 #include "platform/netlist/json/cdb_json_reader.h"
 
+#include "platform/base/json_event_reader.h"
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -16,15 +18,47 @@ constexpr std::string_view k_inputs_key = "inputs";
 // An atom has at most seven members, and most of its objects fewer than eight.
 constexpr std::size_t k_usual_member_count = 8;
 
+// Finds the first fault of a text as the JSON library's parser tells it, with its line and column; the text must have
+// one.
+std::string describe_text_fault(std::string_view text)
+{
+    struct FAULT_FINDER {
+        bool null() { return true; }
+        bool boolean(bool) { return true; }
+        bool number_integer(CDB_JSON::number_integer_t) { return true; }
+        bool number_unsigned(CDB_JSON::number_unsigned_t) { return true; }
+        bool number_float(CDB_JSON::number_float_t, const std::string&) { return true; }
+        bool string(std::string&) { return true; }
+        bool binary(CDB_JSON::binary_t&) { return true; }
+        bool start_object(std::size_t) { return true; }
+        bool key(std::string&) { return true; }
+        bool end_object() { return true; }
+        bool start_array(std::size_t) { return true; }
+        bool end_array() { return true; }
+        bool parse_error(std::size_t, const std::string&, const CDB_JSON::exception& error)
+        {
+            const std::string_view sentence = error.what();
+            fault = sentence.substr(sentence.find("] ") + 2);
+            return false;
+        }
+        std::string fault;
+    } finder;
+    CDB_JSON::sax_parse(text, &finder, CDB_JSON::input_format_t::json, true, true);
+    return finder.fault;
+}
+
 // Follows the parser's events in the manner of the library's own tree builder, but keeps no atom. A list or object
 // whose content goes to the reader as it comes is open without a value.
 class DOCUMENT_PARSER {
 public:
     explicit DOCUMENT_PARSER(CDB_JSON_ATOM_READER& reader) : m_reader(reader) {}
 
+    // Comments are allowed, as they always were.
     void parse(std::string_view text)
     {
-        CDB_JSON::sax_parse(text, this, CDB_JSON::input_format_t::json, true, true);
+        m_text = text;
+        using READER = GEN_JSON_EVENT_READER<DOCUMENT_PARSER>;
+        READER(text, *this, READER::COMMENTS::ALLOWED).read_document();
         cdb_json_allow_keys(cdb_json_object(m_document, "the netlist"), {k_atom_list_key});
         // Atoms never enter the document, so anything left in its list is something else.
         if (!m_document.contains(k_atom_list_key) || !cdb_json_list(m_document[k_atom_list_key], "\"atoms\"").empty())
@@ -39,7 +73,6 @@ public:
     bool number_integer(CDB_JSON::number_integer_t value) { return place(CDB_JSON(value)); }
     bool number_unsigned(CDB_JSON::number_unsigned_t value) { return place(CDB_JSON(value)); }
     bool number_float(CDB_JSON::number_float_t value, const std::string&) { return place(CDB_JSON(value)); }
-    bool binary(CDB_JSON::binary_t& value) { return place(CDB_JSON::binary(std::move(value))); }
     bool string(std::string& value);
     bool start_object(std::size_t);
     bool start_array(std::size_t);
@@ -47,13 +80,24 @@ public:
     bool end_object();
     bool end_array() { return close(); }
 
-    [[noreturn]] bool parse_error(std::size_t, const std::string&, const CDB_JSON::exception& error)
+    // The reader's faults are told as the library tells them, which is how users have always read them; the reader
+    // meets a fault where the library does, so the events before it are the same.
+    [[noreturn]] void syntax_error(std::size_t byte, std::string_view what) const
     {
-        const std::string_view sentence = error.what();
-        cdb_json_fail("{}", sentence.substr(sentence.find("] ") + 2));
+        fail_as_library(fmt::format("syntax error at byte {}: {}", byte, what));
+    }
+    [[noreturn]] void number_overflow(const std::string& token) const
+    {
+        fail_as_library(fmt::format("number overflow parsing '{}'", token));
     }
 
 private:
+    [[noreturn]] void fail_as_library(const std::string& own_words) const
+    {
+        const std::string fault = describe_text_fault(m_text);
+        cdb_json_fail("{}", fault.empty() ? own_words : fault);
+    }
+
     // Growing a list of members copies them, keys and values, since the keys are constant.
     static CDB_JSON make_object()
     {
@@ -144,6 +188,7 @@ private:
     }
 
     CDB_JSON_ATOM_READER& m_reader;
+    std::string_view m_text;
     CDB_JSON m_document;
     CDB_JSON m_atom;                    // the one that is being parsed
     CDB_JSON m_kept_whole;              // a list or object among the bits of an input port
