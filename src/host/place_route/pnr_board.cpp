@@ -10,9 +10,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <numeric>
+#include <tuple>
 
 PNR_BOARD::SHARED_RESOURCE::SHARED_RESOURCE(std::vector<int> area_capacities, int things)
     : capacities(std::move(area_capacities)), kinds_of_things(things), users(capacities.size() * things),
@@ -133,9 +135,10 @@ std::vector<int> PNR_BOARD::hardest_first() const
         const PNR_CLUSTER& head = m_design.clusters[macro.front()];
         const GEN_RECT area = pnr_intersect(head.area, grid);
         const bool is_fixed = head.fixed_block != PNR_NONE || m_design.clusters[macro.back()].fixed_block != PNR_NONE;
-        return std::tuple(is_fixed ? 0 : area.width * (area.height + std::ssize(macro) - 1), -std::ssize(macro),
-                          m_vccio_of[macro.front()], -std::ssize(head.global_signals),
-                          std::cref(head.global_signals).get());
+        // The key holds the cluster's global signals by reference: a sort compares keys many times a macro.
+        return std::make_tuple(is_fixed ? 0 : area.width * (area.height + std::ssize(macro) - 1), -std::ssize(macro),
+                               m_vccio_of[macro.front()], -std::ssize(head.global_signals),
+                               std::cref(head.global_signals));
     });
     return order;
 }
