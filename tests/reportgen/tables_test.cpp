@@ -3,6 +3,8 @@
 #include "support/base/test_support.h"
 #include "support/report/report_support.h"
 
+#include <climits>
+
 namespace {
 
 RPT_TABLE make_table(const TEXT_ROWS& rows)
@@ -30,6 +32,25 @@ TEST(UsageText, GroupsDigitsAndNeverShowsAUsedResourceAsZero)
 
     EXPECT_FALSE(RPT_COLLECTOR::make_usage_row("x", 0, 0, false, false));
     EXPECT_EQ(RPT_COLLECTOR::make_usage_row("x", 5, 0, true, false), rpt_make_text_row({"x", "5", ""}));
+}
+
+// A comma before every third digit from the right, never next to the sign.
+TEST(UsageText, GroupsTheDigitsOfAnyNumber)
+{
+    const struct {
+        int value, radix;
+        const char* text;
+    } cases[] = {{0, 10, "0"},
+                 {999, 10, "999"},
+                 {1000, 10, "1,000"},
+                 {-100, 10, "-100"},
+                 {-1000, 10, "-1,000"},
+                 {123456, 10, "123,456"},
+                 {INT_MAX, 10, "2,147,483,647"},
+                 {INT_MIN, 10, "-2,147,483,648"},
+                 {0x12345, 16, "12,345"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(rpt_int_to_text(c.value, c.radix), c.text) << c.value;
 }
 
 TEST(Tables, SortsByTheTextOfANamedColumn)

@@ -98,10 +98,15 @@ const char* rpt_yes_or_no(bool value)
 std::string rpt_int_to_text(int value, int radix)
 {
     constexpr std::size_t digits_per_group = 3;
-    std::string text = gen_itoa(value, radix);
-    const std::size_t sign = text.starts_with('-') ? 1 : 0;
-    for (std::size_t end = text.size(); end > sign + digits_per_group; end -= digits_per_group)
-        text.insert(end - digits_per_group, ",");
+    const std::string digits = gen_itoa(value, radix);
+    const std::size_t sign = digits.starts_with('-') ? 1 : 0;
+    // Appended a character at a time: GCC 12 takes the length of an insert into the middle for unbounded.
+    std::string text = digits.substr(0, sign);
+    for (std::size_t position = sign; position < digits.size(); ++position) {
+        if (position > sign && (digits.size() - position) % digits_per_group == 0)
+            text += ',';
+        text += digits[position];
+    }
     return text;
 }
 

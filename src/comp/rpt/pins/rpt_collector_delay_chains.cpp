@@ -163,7 +163,7 @@ std::vector<std::string> rpt_add_legacy_delay_chain_header(DEV_FAMILY_ENUM famil
 {
     std::vector<std::string> header = {RDB_TBLE_HDR_NAME, RDB_TBLE_HDR_PIN_TYPE};
     if (has_fixed_input_register_delay(family))
-        header.push_back(RDB_TBLE_HDR_DELAY_CHAIN_PAD_TO_INPUT_REG);
+        header.emplace_back(RDB_TBLE_HDR_DELAY_CHAIN_PAD_TO_INPUT_REG);
     return header;
 }
 

@@ -106,7 +106,7 @@ RPT_TABLE RPT_COLLECTOR::collect_all_package_pin_table()
     if (!has_pins(m_dev_device) || !may_show_pin_out())
         return nullptr;
     RPT_TABLE table = RPT_PIN_FILE_WRITER(*this).write_pin_file();
-    table->set_footer(std::string("Note: ") + RDB_PIN_DIRECTIONS_IN_USER_MODE_NOTICE);
+    table->set_footer(fmt::format("Note: {}", RDB_PIN_DIRECTIONS_IN_USER_MODE_NOTICE));
     return table;
 }
 

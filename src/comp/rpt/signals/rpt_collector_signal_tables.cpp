@@ -289,7 +289,7 @@ RPT_TABLE RPT_COLLECTOR::collect_global_signal_table()
         DEV_FAMILY_MANAGER().test_trait_of(m_base_device_family, DEV_FAMILY_TRAIT_HAS_DELAYED_CLOCKS);
     std::vector<std::string> headers = {RDB_FANOUT, RDB_GLOBAL_RESOURCE_USED, RDB_GLOBAL_LINE_NAME};
     if (shows_delayed_clocks)
-        headers.insert(headers.begin() + 1, RDB_FANOUT_USING_DELAYED_CLOCK);
+        headers.emplace(headers.begin() + 1, RDB_FANOUT_USING_DELAYED_CLOCK);
     SIGNAL_TABLE table(*this, RDB_GLOBAL_SIGNAL_TABLE_NAME, headers);
 
     for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {

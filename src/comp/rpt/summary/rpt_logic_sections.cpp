@@ -140,7 +140,7 @@ void add_register_rows(const RPT_COLLECTOR& collector, const RPT_SUMMARY_ROWS& r
     rpt_debug_message("LAB DFFs: %d", in_labs);
     rpt_debug_message("I/O DFFs: %d", in_ios);
 
-    const std::string total_label = std::string(RDB_TOTAL_REGISTERS) + "*  ";
+    const std::string total_label = fmt::format("{}*  ", RDB_TOTAL_REGISTERS);
     if (registers.total_has_capacity)
         rows.usage(total_label, registers.total, registers.lab_capacity + io_capacity);
     else
