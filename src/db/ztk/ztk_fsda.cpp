@@ -19,7 +19,7 @@ namespace {
 // The secure partitions of the compile, and the names of its signals.
 class ZTK_FSDA_UTILITY_IMPL final : public ZTK_FSDA_UTILITY {
 public:
-    ZTK_FSDA_UTILITY_IMPL(e_ZTK_FSDA_STORAGE_TYPE type, BPM_BOUNDARY_PORT_MANAGER* bp_manager);
+    ZTK_FSDA_UTILITY_IMPL(e_ZTK_FSDA_STORAGE_TYPE type, const BPM_BOUNDARY_PORT_MANAGER* bp_manager);
     ~ZTK_FSDA_UTILITY_IMPL() = default;
     ZTK_FSDA_UTILITY_IMPL(const ZTK_FSDA_UTILITY_IMPL&) = delete;
     ZTK_FSDA_UTILITY_IMPL& operator=(const ZTK_FSDA_UTILITY_IMPL&) = delete;
@@ -73,7 +73,7 @@ ZTK_FSDA_UTILITY* ZTK_FSDA_UTILITY::get_instance(e_ZTK_FSDA_STORAGE_TYPE type, b
     return s_instance.get();
 }
 
-ZTK_FSDA_UTILITY* ZTK_FSDA_UTILITY::get_instance_for(BPM_BOUNDARY_PORT_MANAGER* bp_manager)
+ZTK_FSDA_UTILITY* ZTK_FSDA_UTILITY::get_instance_for(const BPM_BOUNDARY_PORT_MANAGER* bp_manager)
 {
     if (bp_manager == CUT_UTIL::get_boundary_port_manager())
         return get_instance(ZTK_FSDA_STORAGE_HDB, false);
@@ -93,7 +93,7 @@ void ZTK_FSDA_UTILITY::destroy()
     s_instance.reset();
 }
 
-ZTK_FSDA_UTILITY_IMPL::ZTK_FSDA_UTILITY_IMPL(e_ZTK_FSDA_STORAGE_TYPE type, BPM_BOUNDARY_PORT_MANAGER* bp_manager)
+ZTK_FSDA_UTILITY_IMPL::ZTK_FSDA_UTILITY_IMPL(e_ZTK_FSDA_STORAGE_TYPE type, const BPM_BOUNDARY_PORT_MANAGER* bp_manager)
     : m_bp_manager(bp_manager), m_storage_type(type)
 {
     INTERNAL_ASSERT_TEXT(m_storage_type == ZTK_FSDA_STORAGE_HDB, "m_storage_type == ZTK_FSDA_STORAGE_HDB");

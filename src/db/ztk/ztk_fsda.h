@@ -57,7 +57,7 @@ private:
     friend class ZTK_FSDA_SIGNAL_MANAGER;
 
     /// The utility over a manager that is not the active one, which a load of the last compilation made.
-    static ZTK_FSDA_UTILITY* get_instance_for(BPM_BOUNDARY_PORT_MANAGER* bp_manager);
+    static ZTK_FSDA_UTILITY* get_instance_for(const BPM_BOUNDARY_PORT_MANAGER* bp_manager);
     /// The port's name, or that of the port that stands for it; null without one.
     static HDB_INSTANCE_NAME* get_boundary_port_name(const ZTK_FSDA_UTILITY& utility, int port);
 };

@@ -333,7 +333,7 @@ void ZTK_FSDA_SIGNAL_MANAGER::load_signals_from_atom_netlist_and_bpm(const CDB_A
         m_partition_signal_sets.try_emplace(canonicalize_hpath(root->get_short_hpath()),
                                             std::make_unique<ZTK_FSDA_SIGNAL_SETS>());
     }
-    const ZTK_FSDA_UTILITY* names = ZTK_FSDA_UTILITY::get_instance_for(const_cast<BPM_BOUNDARY_PORT_MANAGER*>(bpm));
+    const ZTK_FSDA_UTILITY* names = ZTK_FSDA_UTILITY::get_instance_for(bpm);
     INTERNAL_ASSERT_TEXT(names, "fsda_util");
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         for (const CDB_ATOM_ITERM* input : atom->iterms()) {

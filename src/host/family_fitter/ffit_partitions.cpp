@@ -209,10 +209,11 @@ public:
     PARTITION_MERGE(BPM_BOUNDARY_PORT_MANAGER& partitions, const std::vector<CDB_ATOM_NODE*>& atoms, int partition)
         : m_partitions(partitions), m_partition(partition)
     {
-        for (CDB_ATOM_NODE* atom : atoms)
-            m_current[atom] = atom->get_string_hpath();
-        for (const auto& [atom, name] : m_current)
-            m_by_name.add(name, const_cast<CDB_ATOM_NODE*>(atom));
+        for (CDB_ATOM_NODE* atom : atoms) {
+            const auto [entry, is_new] = m_current.try_emplace(atom, atom->get_string_hpath());
+            if (is_new)
+                m_by_name.add(entry->second, atom);
+        }
     }
 
     // The copies of stored atoms that join the partition are found by their names too.

@@ -3,15 +3,18 @@
 #include "platform/base/internal_error.h"
 #include "platform/persist/pdb_file.h"
 
-PGMIO_POF2_SECTION* PGMIO_POF2_SECTION_SET::get_section(uint32_t id)
+#include <utility>
+
+const PGMIO_POF2_SECTION* PGMIO_POF2_SECTION_SET::get_section(uint32_t id) const
 {
     const auto found = m_sections.find(id);
     return found == m_sections.end() ? nullptr : found->second.get();
 }
 
-const PGMIO_POF2_SECTION* PGMIO_POF2_SECTION_SET::get_section(uint32_t id) const
+PGMIO_POF2_SECTION* PGMIO_POF2_SECTION_SET::get_section(uint32_t id)
 {
-    return const_cast<PGMIO_POF2_SECTION_SET*>(this)->get_section(id);
+    // The set owns its sections, so a writable set may write them.
+    return const_cast<PGMIO_POF2_SECTION*>(std::as_const(*this).get_section(id));
 }
 
 std::vector<uint32_t> PGMIO_POF2_SECTION_SET::get_ids() const

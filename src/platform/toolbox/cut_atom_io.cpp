@@ -33,10 +33,10 @@ int count_registers_behind(const CDB_ATOM_NODE* atom)
 }
 
 // The output or output-enable register of a pad; null when it has none.
-const CDB_ATOM_NODE* find_register_before(const CDB_ATOM_NODE* pad, DB_INPUT_PORT_TYPE port)
+CDB_ATOM_NODE* find_register_before(const CDB_ATOM_NODE* pad, DB_INPUT_PORT_TYPE port)
 {
     const CDB_ATOM_NODE* buffer = CUT_ATOM_IO::get_output_buffer(pad);
-    const CDB_ATOM_NODE* driver = buffer ? buffer->get_source_node(port) : nullptr;
+    CDB_ATOM_NODE* driver = buffer ? buffer->get_source_node(port) : nullptr;
     while (driver && driver->is_delay_chain())
         driver = driver->get_source_node(DB_DATA_IN);
     // An input register may drive another pin's output, but it lies in its own pin.
@@ -45,7 +45,7 @@ const CDB_ATOM_NODE* find_register_before(const CDB_ATOM_NODE* pad, DB_INPUT_POR
     return CUT_ATOM_IO::get_registers_in_io_atom(driver) > 0 ? driver : nullptr;
 }
 
-const CDB_ATOM_NODE* find_input_register(const CDB_ATOM_NODE* pad)
+CDB_ATOM_NODE* find_input_register(const CDB_ATOM_NODE* pad)
 {
     const CDB_ATOM_NODE* buffer = CUT_ATOM_IO::get_input_buffer(pad);
     return buffer ? CUT_ATOM_IO::get_in_reg_from_ibuf(buffer) : nullptr;
@@ -145,9 +145,9 @@ CDB_ATOM_NODE* CUT_ATOM_IO::get_pad_from_ddio(const CDB_ATOM_NODE* ddio)
 std::vector<CDB_ATOM_NODE*> CUT_ATOM_IO::get_io_cell_atoms(const CDB_ATOM_NODE* pad)
 {
     std::vector<CDB_ATOM_NODE*> atoms;
-    auto add = [&atoms](const CDB_ATOM_NODE* atom) {
+    auto add = [&atoms](CDB_ATOM_NODE* atom) {
         if (atom && std::ranges::find(atoms, atom) == atoms.end())
-            atoms.push_back(const_cast<CDB_ATOM_NODE*>(atom));
+            atoms.push_back(atom);
     };
     add(get_input_buffer(pad));
     add(get_output_buffer(pad));

@@ -30,7 +30,7 @@ std::string name_of_id(std::uint32_t name_id)
     return name ? name->get_short_hpath() : std::string();
 }
 
-const CDB_ATOM_ITERM* find_partner(const ZTK_RR_FIB_MANAGER::ITERM_MAP& map, const CDB_ATOM_ITERM* iterm)
+CDB_ATOM_ITERM* find_partner(const ZTK_RR_FIB_MANAGER::ITERM_MAP& map, const CDB_ATOM_ITERM* iterm)
 {
     const auto found = std::find_if(map.begin(), map.end(), [iterm](const auto& pair) { return pair.first == iterm; });
     return found == map.end() ? nullptr : found->second;
@@ -296,9 +296,9 @@ bool ZTK_RR_FIB_MANAGER::validate_common_fib(CDB_ATOM_NODE* cfib, CDB_ATOM_NODE*
         }
     INTERNAL_ASSERT_TEXT(compare_fib_oterms(cfib, pfit_fib, false), "ok");
     for (const auto& [cmap_iterm, pmap_iterm] : cmap_to_pmap) {
-        const CDB_ATOM_ITERM* pfit_iterm = find_partner(pmap_to_pfit, pmap_iterm);
+        CDB_ATOM_ITERM* pfit_iterm = find_partner(pmap_to_pfit, pmap_iterm);
         INTERNAL_ASSERT_TEXT(pfit_iterm != nullptr, "pmap_iiter != pmap_iiter_end");
-        m_fib_inputs.emplace_back(cmap_iterm, const_cast<CDB_ATOM_ITERM*>(pfit_iterm));
+        m_fib_inputs.emplace_back(cmap_iterm, pfit_iterm);
     }
     m_valid_fibs[CMAP_NETLIST].insert(cfib);
     m_valid_fibs[PMAP_NETLIST].insert(pmap_fib);

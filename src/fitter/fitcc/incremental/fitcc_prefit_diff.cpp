@@ -231,7 +231,7 @@ std::unique_ptr<CDB_ATOM_NETLIST> FITCC_PREFIT_DIFF::load_netlist_from_disk(cons
         return line;
     };
     std::vector<std::string> collisions;
-    for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
+    for (CDB_ATOM_NODE* atom : netlist->nodes()) {
         for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
             std::string name = read_name();
             if (oterm_to_name)
@@ -243,7 +243,7 @@ std::unique_ptr<CDB_ATOM_NETLIST> FITCC_PREFIT_DIFF::load_netlist_from_disk(cons
         if (name_to_node) {
             if (name_to_node->contains(name))
                 collisions.push_back(name);
-            (*name_to_node)[name] = const_cast<CDB_ATOM_NODE*>(atom);
+            (*name_to_node)[name] = atom;
         }
     }
     if (name_to_node) {

@@ -222,7 +222,7 @@ bool FITCC_ZIC_UTILITY::make_constraints(FITCC_ZIC_CONSTRAINTS* constraints, FMA
     return ok;
 }
 
-bool FITCC_ZIC_UTILITY::make_rlock_constraint(const CDB_ATOM_NODE* atom, int x, int y, int z, int region_id,
+bool FITCC_ZIC_UTILITY::make_rlock_constraint(CDB_ATOM_NODE* atom, int x, int y, int z, int region_id,
                                               const CDB_DFP_RESULT_XR* previous_region, FMAIN_CONSTRAINT_SOURCE source,
                                               FMAIN_LOCATION_CONSTRAINT* constraint, bool* region_unmoved,
                                               FITCC_ZIC_PLACEMENT_MONITOR* monitor) const
@@ -259,7 +259,7 @@ bool FITCC_ZIC_UTILITY::make_rlock_constraint(const CDB_ATOM_NODE* atom, int x, 
     const DEV_GLOBAL_ID index = die_info->get_global_id(element_desc, shifted);
     bool is_legal = index != DEV_ILLEGAL_GLOBAL_ID && die_info->is_valid_global_id(index);
     if (is_legal && xr_list->is_xr_absolutely_locked(region_id) && monitor)
-        is_legal = monitor->claim_location(const_cast<CDB_ATOM_NODE*>(atom), index);
+        is_legal = monitor->claim_location(atom, index);
 
     if (!is_legal) {
         *constraint = FMAIN_LOCATION_CONSTRAINT(FMAIN_FLOATING_CONSTRAINT(region_id), source);

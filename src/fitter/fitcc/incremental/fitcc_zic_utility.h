@@ -172,7 +172,7 @@ private:
 
     // Earlier placements.
     bool make_constraints(FITCC_ZIC_CONSTRAINTS* constraints, FMAIN_CONSTRAINT_SOURCE source, bool make_rlocks);
-    bool make_rlock_constraint(const CDB_ATOM_NODE* atom, int x, int y, int z, int region_id,
+    bool make_rlock_constraint(CDB_ATOM_NODE* atom, int x, int y, int z, int region_id,
                                const CDB_DFP_RESULT_XR* previous_region, FMAIN_CONSTRAINT_SOURCE source,
                                FMAIN_LOCATION_CONSTRAINT* constraint, bool* region_unmoved,
                                FITCC_ZIC_PLACEMENT_MONITOR* monitor) const;
