@@ -7,16 +7,27 @@
 #include "comp/h/asmcc_util_export.h"
 #include "platform/device/dev_basic_info.h"
 
+#include <algorithm>
+
 namespace {
 
 // A DLL's offset control lies this far from the DLL among the values of a select.
 constexpr uint32_t k_offset_control_of_dll = ASM_DDR_INPUT_SELECT_DLL1 - ASM_DDR_INPUT_SELECT_FIRST_DLL;
 
-// Dies that name their DLL blocks by the other scheme.
+// The base devices whose dies name their DLL blocks by the alternate scheme, as ranges of the device database's
+// numbers, which it gives these dies without names.
+struct DEVICE_RANGE {
+    int first;
+    int last;
+};
+constexpr DEVICE_RANGE k_alternate_dll_naming_devices[] = {{97, 98}, {391, 397}, {416, 418}};
+
 bool uses_alternate_dll_names()
 {
     const int device = asmcc_get_base_device(ASM_MODEL::s_ddb_proxy->get_basic_info()->get_device_enum());
-    return device == 97 || device == 98 || (device >= 391 && device <= 397) || (device >= 416 && device <= 418);
+    return std::ranges::any_of(k_alternate_dll_naming_devices, [device](const DEVICE_RANGE& range) {
+        return device >= range.first && device <= range.last;
+    });
 }
 
 // The first name part found gives the DLL.
