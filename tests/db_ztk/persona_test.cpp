@@ -250,3 +250,28 @@ TEST(PersonaVerificationDeathTest, AnyDifferenceEndsTheRun)
                                                                design.compile.netlist()),
                  "niter != end_niter");
 }
+
+TEST(PersonaVerificationDeathTest, EveryUnsignedParameterCountsButThoseThatAFitMayChange)
+{
+    const struct {
+        CGA_UINT_DATA_ENUM parameter;
+        bool compared;
+    } cases[] = {
+        {CGA_UINT_BIT_NUMBER, true},
+        {CGA_UINT_MODE, true},
+        {CGA_UINT_UNPRESERVED_BY_FIT_3, false},
+        {static_cast<CGA_UINT_DATA_ENUM>(349), false},
+    };
+    for (const auto& [parameter, compared] : cases) {
+        VERIFIED_DESIGN design;
+        design.ff->set(parameter, 7u);
+        const auto verify = [&] {
+            return design.utility->test_verify_one_input_persona(design.slot, VERIFIED_DESIGN::k_persona,
+                                                                 design.compile.netlist());
+        };
+        if (compared)
+            EXPECT_DEATH(verify(), "Internal Error.*ok") << parameter;
+        else
+            EXPECT_TRUE(verify()) << parameter;
+    }
+}

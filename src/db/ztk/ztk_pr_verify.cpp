@@ -20,19 +20,30 @@
 #include "platform/toolbox/cut_atom_dumper.h"
 #include "platform/toolbox/cut_compare_atoms.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* k_debug_switch = "zid_debug_ini";
 /// Of a hard-block partition, the file that holds the blocks of the whole design.
 constexpr const char* k_hard_block_suffix = ".hbdb";
 
-/// What a persona must keep of an atom. The kinds of data that this comparison does not name are not compared.
+/// The unsigned parameters that a fit may change whatever the persona keeps; the database gives 349 no name.
+constexpr unsigned k_unpreserved_uint_ids[] = {CGA_UINT_UNPRESERVED_BY_FIT_3, 349};
+
+/// What a persona must keep of an atom. The kinds of data that this comparison does not name are compared in full.
 class ZTK_PR_ATOM_COMPARE : public CUT_COMPARE_ATOMS {
 public:
     ZTK_PR_ATOM_COMPARE() : CUT_COMPARE_ATOMS("ztk_pr_debug") {}
 
-    bool is_valid_for_compare(CDB_ATOM_TYPE, CGA_BOOL_DATA_ENUM id) const override { return id != 0; }
-    bool is_valid_for_compare(CDB_ATOM_TYPE, CGA_UINT_DATA_ENUM) const override { return false; }
+    bool is_valid_for_compare(CDB_ATOM_TYPE, CGA_BOOL_DATA_ENUM id) const override
+    {
+        return id != CGA_BOOL_UNPRESERVED_BY_FIT_0;
+    }
+    bool is_valid_for_compare(CDB_ATOM_TYPE, CGA_UINT_DATA_ENUM id) const override
+    {
+        return std::ranges::find(k_unpreserved_uint_ids, static_cast<unsigned>(id)) == std::end(k_unpreserved_uint_ids);
+    }
     bool is_valid_for_compare(CDB_ATOM_TYPE, CGA_LUTMASK_DATA_ENUM) const override { return false; }
     bool is_valid_for_compare(CDB_ATOM_TYPE, CGA_HDBID_DATA_ENUM) const override { return false; }
     bool is_valid_for_compare(CDB_ATOM_TYPE, CGA_UINT_VEC_DATA_ENUM) const override { return false; }

@@ -11,8 +11,8 @@
 
 namespace {
 
-// The unsigned parameters that say nothing of an atom's function.
-constexpr unsigned k_ignored_uint_ids[] = {3, 4, 5, 349};
+// The unsigned parameters that say nothing of an atom's function; the database gives 4, 5 and 349 no name.
+constexpr unsigned k_ignored_uint_ids[] = {CGA_UINT_UNPRESERVED_BY_FIT_3, 4, 5, 349};
 
 // The delay chain between pad and core is the one that a changed atom could lose.
 constexpr DB_DELAY_CHAIN_TYPE k_compared_delay_chain = DB_PAD_TO_CORE_DELAY;
