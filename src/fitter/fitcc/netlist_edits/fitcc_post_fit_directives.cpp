@@ -41,18 +41,18 @@ bool FITCC_POST_FIT_DIRECTIVES_CACHE::has_unprocessed_directives() const
 
 // The casts that the class declares, one for each kind of directive.
 #define FITCC_DIRECTIVE_KINDS(KIND)                                                                                    \
-    KIND(wire_lut, FITCC_POST_FIT_WIRE_LUT_DIRECTIVE)                                                                  \
-    KIND(lcell_insertion, FITCC_POST_FIT_LCELL_INSERTION_DIRECTIVE)                                                    \
-    KIND(logic_duplication, FITCC_POST_FIT_LOGIC_DUPLICATION_DIRECTIVE)                                                \
-    KIND(intra_ale_duplication, FITCC_POST_FIT_INTRA_ALE_DUPLICATION_DIRECTIVE)                                        \
-    KIND(intra_half_ale_duplication, FITCC_POST_FIT_INTRA_HALF_ALE_DUPLICATION_DIRECTIVE)                              \
-    KIND(buffer_insertion, FITCC_POST_FIT_BUFFER_INSERTION_DIRECTIVE)
-#define FITCC_DEFINE_CASTS(kind, CLASS)                                                                                \
-    CLASS* FITCC_POST_FIT_DIRECTIVE::cast_to_##kind##_directive()                                                      \
+    KIND(cast_to_wire_lut_directive, FITCC_POST_FIT_WIRE_LUT_DIRECTIVE)                                                \
+    KIND(cast_to_lcell_insertion_directive, FITCC_POST_FIT_LCELL_INSERTION_DIRECTIVE)                                  \
+    KIND(cast_to_logic_duplication_directive, FITCC_POST_FIT_LOGIC_DUPLICATION_DIRECTIVE)                              \
+    KIND(cast_to_intra_ale_duplication_directive, FITCC_POST_FIT_INTRA_ALE_DUPLICATION_DIRECTIVE)                      \
+    KIND(cast_to_intra_half_ale_duplication_directive, FITCC_POST_FIT_INTRA_HALF_ALE_DUPLICATION_DIRECTIVE)            \
+    KIND(cast_to_buffer_insertion_directive, FITCC_POST_FIT_BUFFER_INSERTION_DIRECTIVE)
+#define FITCC_DEFINE_CASTS(cast, CLASS)                                                                                \
+    CLASS* FITCC_POST_FIT_DIRECTIVE::cast()                                                                            \
     {                                                                                                                  \
         return dynamic_cast<CLASS*>(this);                                                                             \
     }                                                                                                                  \
-    const CLASS* FITCC_POST_FIT_DIRECTIVE::cast_to_##kind##_directive() const                                          \
+    const CLASS* FITCC_POST_FIT_DIRECTIVE::cast() const                                                                \
     {                                                                                                                  \
         return dynamic_cast<const CLASS*>(this);                                                                       \
     }
