@@ -20,9 +20,9 @@
 namespace {
 
 // The family value that a chip entry has before a fit has set one.
-constexpr DEV_FAMILY_ENUM k_unset_family = static_cast<DEV_FAMILY_ENUM>(58);
+constexpr DEV_FAMILY_ENUM k_unset_family = DEV_FAMILY_GENERIC;
 // Parts with this trait cannot be compiled for.
-constexpr DEV_PART_TRAIT_ENUM k_unusable_part_trait = static_cast<DEV_PART_TRAIT_ENUM>(15);
+constexpr DEV_PART_TRAIT_ENUM k_unusable_part_trait = DEV_PART_TRAIT_NOT_USABLE;
 
 // The step that internal-error reports and the memory record name.
 constexpr const char* k_substate = "ASMDBG_EXE";

@@ -363,7 +363,9 @@ void ASMJW_28NM_BASE_MODEL::collect_dev_element_enum_settings(DEV_ELEMENT_ENUM e
                                                                                  : nullptr;
     INTERNAL_ASSERT_TEXT(gids != nullptr, k_unsupported_rx_buf_setting);
     collect_recorded(*gids, element, block_type, indexes, [&](uint32_t) {
-        INTERNAL_ASSERT_TEXT(arch_type == 2877 || arch_type == 2934, k_unsupported_rx_buf_setting);
+        INTERNAL_ASSERT_TEXT(arch_type == ASMDB_AT_PM_TX_CGB_POWER_ENABLE ||
+                                 arch_type == ASMDB_AT_PM_RX_SD_POWER_ENABLE,
+                             k_unsupported_rx_buf_setting);
         value = true;
     });
 }

@@ -22,19 +22,19 @@ constexpr uint32_t k_channel_rows_per_triplet = 3;
 constexpr uint32_t k_most_columns = 2;
 
 // The XN and H clocks leave their sources here.
-constexpr DB_OUTPUT_PORT_TYPE k_xn_clock_output = static_cast<DB_OUTPUT_PORT_TYPE>(7738);
-constexpr DB_OUTPUT_PORT_TYPE k_h_clock_output = static_cast<DB_OUTPUT_PORT_TYPE>(6858);
+constexpr DB_OUTPUT_PORT_TYPE k_xn_clock_output = DB_XN_CLOCK_OUT;
+constexpr DB_OUTPUT_PORT_TYPE k_h_clock_output = DB_H_CLOCK_OUT;
 // A fractional PLL's counter outputs, and a counter's clock output.
-constexpr DB_OUTPUT_PORT_TYPE k_fpll_counter_output = static_cast<DB_OUTPUT_PORT_TYPE>(4347);
+constexpr DB_OUTPUT_PORT_TYPE k_fpll_counter_output = DB_VCO_PHASES_OUT;
 constexpr uint16_t k_fpll_counter_outputs = 8;
-constexpr DB_OUTPUT_PORT_TYPE k_counter_clock_output = static_cast<DB_OUTPUT_PORT_TYPE>(4424);
+constexpr DB_OUTPUT_PORT_TYPE k_counter_clock_output = DB_COUNTER_CLOCK_OUT;
 // The counter groups whose clocks reach the transceivers.
 constexpr int32_t k_transceiver_counter_groups[] = {0, 17};
 constexpr std::string_view k_counter_group_conversion = "pl_ccnt_to_pl_ccnt_group_index";
 
 // Routing-element types of the IQTXRX clock path: the channel and the triplet element.
-constexpr CDB_RE_TYPE k_channel_re = static_cast<CDB_RE_TYPE>(698);
-constexpr CDB_RE_TYPE k_triplet_re = static_cast<CDB_RE_TYPE>(705);
+constexpr CDB_RE_TYPE k_channel_re = CDB_RE_HSSI_CHANNEL_ENUM;
+constexpr CDB_RE_TYPE k_triplet_re = CDB_RE_HSSI_PMA_TRIPLET_RE_ENUM;
 constexpr std::string_view k_iqtxrx_line_name = "IQTXRXCLK_RE";
 
 // Side 1 when the deciding layout has a single column, else the record's column.

@@ -35,8 +35,8 @@ const CDB_RE_NODE* first_fanout(const CDB_RE_NODE* node)
     return oterm && !oterm->fanouts().empty() ? oterm->fanouts().front()->get_my_node() : nullptr;
 }
 
-constexpr CDB_RE_TYPE k_channel_re = static_cast<CDB_RE_TYPE>(698);
-constexpr CDB_RE_TYPE k_triplet_re = static_cast<CDB_RE_TYPE>(705);
+constexpr CDB_RE_TYPE k_channel_re = CDB_RE_HSSI_CHANNEL_ENUM;
+constexpr CDB_RE_TYPE k_triplet_re = CDB_RE_HSSI_PMA_TRIPLET_RE_ENUM;
 constexpr int k_buffer_offset[] = {9};
 
 } // namespace

@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr ASMDB_DIRT_TYPE k_channel_number = static_cast<ASMDB_DIRT_TYPE>(4);
-constexpr ASMDB_DIRT_TYPE k_base_address = static_cast<ASMDB_DIRT_TYPE>(24);
+constexpr ASMDB_DIRT_TYPE k_channel_number = ASMDB_DIRT_KEY;
+constexpr ASMDB_DIRT_TYPE k_base_address = ASMDB_DIRT_SETTING;
 // The receive buffers' base addresses are listed under this block type.
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_rx_buffer_dirt_block = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(321);
-constexpr ASMDB_ARCH_GROUP_TYPE k_rx_buffer_type = static_cast<ASMDB_ARCH_GROUP_TYPE>(3191);
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_rx_buffer_dirt_block = BLOCK_PM_PMA3_TOP_RX_BUF;
+constexpr ASMDB_ARCH_GROUP_TYPE k_rx_buffer_type = ASMDB_AT_PM_PMA3_TRMM_BASE_ADDR;
 // The containers that mark a channel as served: one kind for Obrel V and Pendrow V, two for Halvern V.
 constexpr DEV_ELEMENT_ENUM k_single_container = static_cast<DEV_ELEMENT_ENUM>(820);
 constexpr DEV_ELEMENT_ENUM k_container = static_cast<DEV_ELEMENT_ENUM>(821);

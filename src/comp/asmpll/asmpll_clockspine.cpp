@@ -133,8 +133,8 @@ const INVERSION_ROW k_inversion_rows[] = {
 };
 constexpr int k_burst_driven_inversion = 2742;
 
-constexpr DEV_FAMILY_ENUM k_base_obrelv = static_cast<DEV_FAMILY_ENUM>(8);
-constexpr DEV_FAMILY_ENUM k_base_halvernv = static_cast<DEV_FAMILY_ENUM>(48);
+constexpr DEV_FAMILY_ENUM k_base_obrelv = DEV_FAMILY_OBRELV;
+constexpr DEV_FAMILY_ENUM k_base_halvernv = DEV_FAMILY_HALVERNV;
 const std::initializer_list<int> k_pclk_core_blocks = {327, 315, 328, 316, 351, 339, 352, 340};
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_pclk_spine_block = block_type(303);
 constexpr CDB_RE_TYPE k_pclk_source_re = re_type(604);

@@ -8,10 +8,10 @@ using namespace asmpll;
 
 namespace {
 
-constexpr DEV_FAMILY_ENUM k_base_obrelv = static_cast<DEV_FAMILY_ENUM>(8);
-constexpr DEV_FAMILY_ENUM k_base_halvernv = static_cast<DEV_FAMILY_ENUM>(48);
-constexpr DEV_FAMILY_ENUM k_user_obrelv = static_cast<DEV_FAMILY_ENUM>(8);
-constexpr DEV_FAMILY_ENUM k_user_pendrowv = static_cast<DEV_FAMILY_ENUM>(17);
+constexpr DEV_FAMILY_ENUM k_base_obrelv = DEV_FAMILY_OBRELV;
+constexpr DEV_FAMILY_ENUM k_base_halvernv = DEV_FAMILY_HALVERNV;
+constexpr DEV_FAMILY_ENUM k_user_obrelv = DEV_FAMILY_OBRELV;
+constexpr DEV_FAMILY_ENUM k_user_pendrowv = DEV_FAMILY_PENDROWV;
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_ffpll_block = block_type(369);
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_pendrowv_ffpll_block = block_type(368);
 

@@ -15,12 +15,12 @@ namespace {
 
 constexpr DEV_ELEMENT_ENUM k_pl_aux_element = element(1678);
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_pl_aux_block = block_type(441);
-constexpr DEV_FAMILY_ENUM k_base_obrelv = static_cast<DEV_FAMILY_ENUM>(8);
-constexpr DEV_FAMILY_ENUM k_base_halvernv = static_cast<DEV_FAMILY_ENUM>(48);
-constexpr DEV_FAMILY_ENUM k_user_obrelv = static_cast<DEV_FAMILY_ENUM>(8);
-constexpr DEV_FAMILY_ENUM k_user_pendrowv = static_cast<DEV_FAMILY_ENUM>(17);
+constexpr DEV_FAMILY_ENUM k_base_obrelv = DEV_FAMILY_OBRELV;
+constexpr DEV_FAMILY_ENUM k_base_halvernv = DEV_FAMILY_HALVERNV;
+constexpr DEV_FAMILY_ENUM k_user_obrelv = DEV_FAMILY_OBRELV;
+constexpr DEV_FAMILY_ENUM k_user_pendrowv = DEV_FAMILY_PENDROWV;
 // The parts that keep the older programming-file layout.
-constexpr DEV_PART_TRAIT_ENUM k_pof_compatible_trait = static_cast<DEV_PART_TRAIT_ENUM>(13);
+constexpr DEV_PART_TRAIT_ENUM k_pof_compatible_trait = DEV_PART_TRAIT_ENGINEERING_SAMPLE;
 
 constexpr std::pair<int, int> k_pl_aux_vectors[] = {{4450, 1223}, {4451, 1224}, {4452, 1225}};
 

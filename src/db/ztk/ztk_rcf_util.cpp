@@ -34,10 +34,12 @@ namespace {
 constexpr int DB_MAX_INPUT_PORT_TYPE = 9224;
 constexpr int DB_MAX_OUTPUT_PORT_TYPE = 9983;
 
-/// The families, by value, whose fits keep their routing constraints; and the traits that widen and narrow the list.
-constexpr int k_rcf_families[] = {7, 14, 16, 42, 44, 49, 50, 51};
-constexpr DEV_FAMILY_TRAIT_ENUM k_rcf_trait = static_cast<DEV_FAMILY_TRAIT_ENUM>(150);
-constexpr DEV_FAMILY_TRAIT_ENUM k_no_rcf_trait = static_cast<DEV_FAMILY_TRAIT_ENUM>(30);
+/// The families whose fits keep their routing constraints; and the traits that widen and narrow the list.
+constexpr DEV_FAMILY_ENUM k_rcf_families[] = {DEV_FAMILY_WJW_LOGIC, DEV_FAMILY_SORREL,  DEV_FAMILY_SORREL_SECURE,
+                                              DEV_FAMILY_GALTOR,    DEV_FAMILY_QUILLON, DEV_FAMILY_SORREL_II,
+                                              DEV_FAMILY_WJW,       DEV_FAMILY_BORELL};
+constexpr DEV_FAMILY_TRAIT_ENUM k_rcf_trait = DEV_FAMILY_TRAIT_HAS_PRE_FITTER_FPP_SUPPORT;
+constexpr DEV_FAMILY_TRAIT_ENUM k_no_rcf_trait = DEV_FAMILY_TRAIT_IS_STRUCTURED_ASIC;
 
 /// Read once for the whole run.
 const CFG_READ_ONCE<bool> s_try_all_oterms_for_rams("ztk_rcf_try_all_oterms_for_rams");
@@ -567,7 +569,7 @@ bool ZTK_RCF_UTIL::family_supports_rcf_util(DEV_FAMILY_ENUM family)
     const DEV_FAMILY_MANAGER families;
     if (families.test_trait_of(family, k_no_rcf_trait))
         return false;
-    return std::ranges::find(k_rcf_families, static_cast<int>(family)) != std::end(k_rcf_families) ||
+    return std::ranges::find(k_rcf_families, family) != std::end(k_rcf_families) ||
            families.test_trait_of(family, k_rcf_trait);
 }
 

@@ -31,7 +31,7 @@ constexpr const char* k_cookies_tag = "ztk_on_tcl_generate_cookies";
 constexpr const char* k_atom_dump_file = "cookies.dump";
 constexpr const char* k_port_echo_file = "cookies.echo";
 /// The output of a pin that carries its name.
-constexpr auto k_pin_name_port = static_cast<DB_OUTPUT_PORT_TYPE>(7);
+constexpr auto k_pin_name_port = DB_PAD_IO;
 /// Marks the atoms that the fingerprints take in.
 constexpr std::uint32_t k_included = CDB_NODE_FLAG_MARKED;
 /// A routing element without an id adds nothing.

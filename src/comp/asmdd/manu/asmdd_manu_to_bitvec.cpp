@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t k_families[] = {8, 17, 48};
+constexpr DEV_FAMILY_ENUM k_families[] = {DEV_FAMILY_OBRELV, DEV_FAMILY_PENDROWV, DEV_FAMILY_HALVERNV};
 
 // What the recipe of a type is given.
 struct USER_VALUES {
@@ -576,8 +576,7 @@ USER_VALUES read_values(const CDB_ATOM_NODE* atom, const COMPOSED_SETTING& setti
 ASMDD_HALVERNV_HD_DPIP_MANU_TO_BITVEC::ASMDD_HALVERNV_HD_DPIP_MANU_TO_BITVEC(const ASMDB_ARCH_GROUP_BASE* arch_group)
     : ASMDD_ARCH_GROUP(arch_group)
 {
-    const auto family = static_cast<int32_t>(s_base_family);
-    if (std::ranges::find(k_families, family) == std::end(k_families))
+    if (std::ranges::find(k_families, s_base_family) == std::end(k_families))
         INTERNAL_ERROR("unknown family for HSSI MANU_TO_BITVEC");
 }
 

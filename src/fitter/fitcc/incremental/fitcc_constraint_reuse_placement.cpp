@@ -22,7 +22,7 @@
 namespace {
 
 // Blocks of this element type keep no constraint of the previous compile.
-constexpr DEV_ELEMENT_ENUM k_block_without_reuse = static_cast<DEV_ELEMENT_ENUM>(227);
+constexpr DEV_ELEMENT_ENUM k_block_without_reuse = DEV_ELEMENT_LAB;
 
 const DEV_DIE_INFO* get_current_die_info()
 {
