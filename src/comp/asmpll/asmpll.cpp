@@ -10,7 +10,7 @@ namespace {
 const MEM_INITIALIZER s_memory_tag(PALVOR_MODULE_TAG);
 
 // The output counters' writers answer for the counter block whatever the database gives the arch group.
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_counter_block = block_type(375);
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_counter_block = BLOCK_PLL_OUTPUT_COUNTER;
 
 using MAKER = std::function<ASM_ARCH_GROUP*(const ASMDB_ARCH_GROUP_BASE*)>;
 

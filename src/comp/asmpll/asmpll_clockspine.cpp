@@ -114,8 +114,8 @@ constexpr CGA_ENUM_ROW k_clkbuf_enum_rows[] = {
 constexpr CGA_ENUM_DATA_ENUM k_switch_mode = static_cast<CGA_ENUM_DATA_ENUM>(206);
 constexpr int k_switch_mode_dynamic = 1;
 constexpr uint32_t k_switch_select_value = 4;
-constexpr DB_OUTPUT_PORT_TYPE k_burst_output = output_port(4772);
-constexpr DB_INPUT_PORT_TYPE k_burst_fanout_port = input_port(8);
+constexpr DB_OUTPUT_PORT_TYPE k_burst_output = DB_BURST_CLOCK_OUT;
+constexpr DB_INPUT_PORT_TYPE k_burst_fanout_port = DB_CLOCK_ENABLE;
 
 // The input whose inversion a type writes, and what the atom must be.
 struct INVERSION_ROW {
@@ -138,8 +138,8 @@ constexpr DEV_FAMILY_ENUM k_base_halvernv = DEV_FAMILY_HALVERNV;
 const std::initializer_list<int> k_pclk_core_blocks = {327, 315, 328, 316, 351, 339, 352, 340};
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_pclk_spine_block = block_type(303);
 constexpr CDB_RE_TYPE k_pclk_source_re = re_type(604);
-constexpr CDB_RE_TYPE k_pclk_pass_re = re_type(602);
-constexpr CDB_RE_TYPE k_pclk_internal_re = re_type(786);
+constexpr CDB_RE_TYPE k_pclk_pass_re = CDB_RE_GLOBAL_LOCAL_SEL;
+constexpr CDB_RE_TYPE k_pclk_internal_re = CDB_RE_CORE_BOUNDARY_ENUM;
 
 enum PCLK_SOURCE : uint32_t { FROM_CORE = 0, FROM_TRANSCEIVER = 1, FROM_OTHER = 2 };
 

@@ -12,7 +12,7 @@ constexpr DEV_FAMILY_ENUM k_base_obrelv = DEV_FAMILY_OBRELV;
 constexpr DEV_FAMILY_ENUM k_base_halvernv = DEV_FAMILY_HALVERNV;
 constexpr DEV_FAMILY_ENUM k_user_obrelv = DEV_FAMILY_OBRELV;
 constexpr DEV_FAMILY_ENUM k_user_pendrowv = DEV_FAMILY_PENDROWV;
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_ffpll_block = block_type(369);
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_ffpll_block = BLOCK_FFPLL;
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_pendrowv_ffpll_block = block_type(368);
 
 // A counter setting holds 256 as 0, so a read 0 cannot be one.
@@ -144,13 +144,13 @@ constexpr std::pair<int, int> k_fpll_inversion_ports[] = {
     {3212, 3049}, {3213, 3308}, {3214, 5885}, {3215, 3237}, {3216, 5887}, {3217, 3328}, {3218, 3240},
 };
 
-constexpr ASMDB_ARCH_GROUP_TYPE k_fpll_enable = arch_group_type(3342);
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_refclk_select_block = block_type(370);
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_fpll_block = block_type(371);
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_counter_block = block_type(375);
+constexpr ASMDB_ARCH_GROUP_TYPE k_fpll_enable = ASMDB_AT_FPLL_ENABLE;
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_refclk_select_block = BLOCK_PLL_REFCLK_SELECT;
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_fpll_block = BLOCK_FRACTIONAL_PLL;
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_counter_block = BLOCK_PLL_OUTPUT_COUNTER;
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_reconfig_block = block_type(376);
-constexpr DEV_ELEMENT_ENUM k_fpll_element = element(1684);
-constexpr DB_INPUT_PORT_TYPE k_reconfig_port = input_port(3049);
+constexpr DEV_ELEMENT_ENUM k_fpll_element = DEV_ELEMENT_FRACTIONAL_PLL;
+constexpr DB_INPUT_PORT_TYPE k_reconfig_port = DB_PLL_RECONFIG_SECOND_PLL;
 constexpr int k_counters_per_block = 18;
 // Counters 4 to 13 lie between the two PLLs and need neither.
 constexpr long k_last_fpll0_counter = 3, k_first_fpll1_counter = 14;

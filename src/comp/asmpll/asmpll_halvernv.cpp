@@ -5,7 +5,7 @@ using namespace asmpll;
 
 namespace {
 
-constexpr DB_INPUT_PORT_TYPE k_dpa_clock_port = input_port(227);
+constexpr DB_INPUT_PORT_TYPE k_dpa_clock_port = DB_DPA_CLOCK;
 
 } // namespace
 

@@ -64,29 +64,29 @@ void ASMPLL_AT_IMSYSCLK_LVDSCLK::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING
 namespace {
 
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_pll_output_block = BLOCK_IMSYSCLK_EXTCLK;
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_fbin_block = block_type(371);
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_phyclk_block = block_type(375);
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_fbin_block = BLOCK_FRACTIONAL_PLL;
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_phyclk_block = BLOCK_PLL_OUTPUT_COUNTER;
 
 // The external-clock source: a counter's output through port 3253 at the index its text names, or two fixed ports.
 constexpr CGA_ENUM_DATA_ENUM k_extclk_source = CGA_ENUM_PLL_EXTCLK_COUNTER_SOURCE;
 constexpr int k_last_extclk_source = 19;
 constexpr int k_extclk_source_a = 16, k_extclk_source_b = 18;
-constexpr DB_INPUT_PORT_TYPE k_extclk_port_a = input_port(6946), k_extclk_port_b = input_port(6947);
-constexpr DB_INPUT_PORT_TYPE k_extclk_counter_port = input_port(3253);
+constexpr DB_INPUT_PORT_TYPE k_extclk_port_a = DB_EXTCLK_M_COUNTER0_IN, k_extclk_port_b = DB_EXTCLK_M_COUNTER1_IN;
+constexpr DB_INPUT_PORT_TYPE k_extclk_counter_port = DB_EXTCLK_COUNTER_IN;
 
 // Where a cascaded output counter takes its clock.
 constexpr CGA_ENUM_DATA_ENUM k_counter_source = CGA_ENUM_PLL_COUNTER_SOURCE;
 constexpr CGA_ENUM_DATA_ENUM k_counter_fpll_source = CGA_ENUM_PLL_COUNTER_FPLL_SOURCE;
-constexpr DB_INPUT_PORT_TYPE k_counter_fpll0_port = input_port(6958), k_counter_fpll1_port = input_port(6959);
-constexpr DB_INPUT_PORT_TYPE k_counter_cascade_port = input_port(832);
-constexpr DB_INPUT_PORT_TYPE k_counter_port_2 = input_port(6954), k_counter_port_3 = input_port(6955);
+constexpr DB_INPUT_PORT_TYPE k_counter_fpll0_port = DB_VCO0_PHASES_IN, k_counter_fpll1_port = DB_VCO1_PHASES_IN;
+constexpr DB_INPUT_PORT_TYPE k_counter_cascade_port = DB_COUNTER_CASCADE_IN;
+constexpr DB_INPUT_PORT_TYPE k_counter_port_2 = DB_COUNTER_TEST_CLOCK0, k_counter_port_3 = DB_COUNTER_TEST_CLOCK1;
 constexpr DB_INPUT_PORT_TYPE k_fpll_external_feedback_port = input_port(5888);
 constexpr ASMDB_ARCH_GROUP_TYPE k_efb_without_feedback = ASMDB_AT_PLL_EXTCLK_FEEDBACK_2755;
 constexpr ASMDB_ARCH_GROUP_TYPE k_efb_with_feedback = ASMDB_AT_PLL_EXTCLK_FEEDBACK_2756;
 
-constexpr DB_INPUT_PORT_TYPE k_fbin_port = input_port(3281);
-constexpr DB_OUTPUT_PORT_TYPE k_phyclk_output = output_port(4424);
-constexpr DEV_ELEMENT_ENUM k_phyclk_consumer = element(1047);
+constexpr DB_INPUT_PORT_TYPE k_fbin_port = DB_LVDS_FEEDBACK_IN;
+constexpr DB_OUTPUT_PORT_TYPE k_phyclk_output = DB_COUNTER_CLOCK_OUT;
+constexpr DEV_ELEMENT_ENUM k_phyclk_consumer = DEV_ELEMENT_PHYCLK_SINK;
 
 // The PHY clocks, and the index of each among the mux's inputs; the first found decides.
 constexpr std::pair<const char*, uint32_t> k_phy_clocks[] = {

@@ -75,7 +75,7 @@ struct LVDS_CLOCK_PROCEDURE {
 
 constexpr CDB_RE_TYPE k_halvernv_dpa_walk_end = re_type(732);
 constexpr CDB_RE_TYPE k_obrelv_dpa_walk_end = re_type(836);
-constexpr CDB_RE_TYPE k_no_walk = re_type(0);
+constexpr CDB_RE_TYPE k_no_walk = CDB_RE_ATOM_ENUM;
 
 constexpr ASMDB_ARCH_GROUP_TYPE k_lvds_vcoph = arch_group_type(2758);
 constexpr ASMDB_ARCH_GROUP_TYPE k_lvds_vcoph_dpa = arch_group_type(2768);

@@ -6,7 +6,7 @@
 
 namespace asmpll {
 
-constexpr DB_INPUT_PORT_TYPE k_lvds_clock_port = input_port(33); // DB_CLOCK0
+constexpr DB_INPUT_PORT_TYPE k_lvds_clock_port = DB_CLOCK0;
 
 // The procedures, for ASMPLL_28NM_MODEL_BASE::process_lvds_clock_input.
 enum class LVDS_CLOCK {

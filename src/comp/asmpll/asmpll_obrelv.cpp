@@ -5,9 +5,9 @@ using namespace asmpll;
 
 namespace {
 
-constexpr DB_INPUT_PORT_TYPE k_dpa_clock_port = input_port(3376);
-constexpr DB_INPUT_PORT_TYPE k_lvds_clock_ports[] = {input_port(3366), input_port(3367)};
-constexpr DB_INPUT_PORT_TYPE k_leveling_clock_port = input_port(3079);
+constexpr DB_INPUT_PORT_TYPE k_dpa_clock_port = DB_SERDES_DPA_CLOCK;
+constexpr DB_INPUT_PORT_TYPE k_lvds_clock_ports[] = {DB_SERDES_TX_CLOCK, DB_SERDES_RX_CLOCK};
+constexpr DB_INPUT_PORT_TYPE k_leveling_clock_port = DB_LEVELING_CLOCK_IN;
 constexpr int k_phy_clkbuf_inputs = 4;
 
 } // namespace

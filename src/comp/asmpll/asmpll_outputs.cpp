@@ -8,8 +8,8 @@ namespace {
 
 constexpr int k_counters_per_block = 18;
 constexpr int k_first_counter_enable = 3303, k_last_counter_enable = 3320;
-constexpr DB_OUTPUT_PORT_TYPE k_counter_output = output_port(4424);
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_fpll_block = block_type(371);
+constexpr DB_OUTPUT_PORT_TYPE k_counter_output = DB_COUNTER_CLOCK_OUT;
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_fpll_block = BLOCK_FRACTIONAL_PLL;
 
 // The counters whose DLL or external-clock use each type writes.
 constexpr std::pair<int, long> k_dll_extclk_counters[] = {{3295, 0},  {3296, 1},  {3297, 2},  {3298, 3},

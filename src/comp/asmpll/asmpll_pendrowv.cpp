@@ -5,7 +5,7 @@ using namespace asmpll;
 
 namespace {
 
-constexpr DB_INPUT_PORT_TYPE k_userdes_clock_port = input_port(6864);
+constexpr DB_INPUT_PORT_TYPE k_userdes_clock_port = DB_IR_FIFO_LVDS_CLOCK;
 constexpr int k_phy_clkbuf_inputs = 4;
 
 } // namespace

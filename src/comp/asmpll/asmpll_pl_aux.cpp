@@ -13,8 +13,8 @@ using namespace asmpll;
 
 namespace {
 
-constexpr DEV_ELEMENT_ENUM k_pl_aux_element = element(1678);
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_pl_aux_block = block_type(441);
+constexpr DEV_ELEMENT_ENUM k_pl_aux_element = DEV_ELEMENT_PL_AUX;
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_pl_aux_block = BLOCK_PL_AUX;
 constexpr DEV_FAMILY_ENUM k_base_obrelv = DEV_FAMILY_OBRELV;
 constexpr DEV_FAMILY_ENUM k_base_halvernv = DEV_FAMILY_HALVERNV;
 constexpr DEV_FAMILY_ENUM k_user_obrelv = DEV_FAMILY_OBRELV;

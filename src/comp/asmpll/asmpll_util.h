@@ -45,22 +45,22 @@ constexpr DEV_ELEMENT_ENUM element(int value)
 constexpr size_t k_re_suffix_length = 3;
 
 // Routing-element types.
-constexpr CDB_RE_TYPE k_clkbuf_cluster_re = re_type(795);
+constexpr CDB_RE_TYPE k_clkbuf_cluster_re = CDB_RE_CLKBUF_CLUSTER_RE_ENUM;
 constexpr CDB_RE_TYPE k_skip_stop_re = re_type(637);
-constexpr CDB_RE_TYPE k_im_sysclk_re = re_type(816);
+constexpr CDB_RE_TYPE k_im_sysclk_re = CDB_RE_IM_SYSCLK_RE_ENUM;
 constexpr CDB_RE_TYPE k_lvds_walk_upper_re = re_type(635);
 
 // Input ports.
-constexpr DB_INPUT_PORT_TYPE k_clock_port = input_port(69);
-constexpr DB_INPUT_PORT_TYPE k_fpll_feedback_port = input_port(3308);
+constexpr DB_INPUT_PORT_TYPE k_clock_port = DB_IN_CLOCK;
+constexpr DB_INPUT_PORT_TYPE k_fpll_feedback_port = DB_FEEDBACK_CLOCK;
 constexpr int k_clkselect_inputs = 4;
 
 // Device elements.
-constexpr DEV_ELEMENT_ENUM k_clkbuf_cluster_element = element(1021);
-constexpr DEV_ELEMENT_ENUM k_pll_block_element = element(811);
+constexpr DEV_ELEMENT_ENUM k_clkbuf_cluster_element = DEV_ELEMENT_CLKBUF_CLUSTER;
+constexpr DEV_ELEMENT_ENUM k_pll_block_element = DEV_ELEMENT_PLL_BLOCK;
 
 // The arch group that selects a clock buffer's input, and the setting of one tied to VCC.
-constexpr ASMDB_ARCH_GROUP_TYPE k_clkbuf_input_select = arch_group_type(2718);
+constexpr ASMDB_ARCH_GROUP_TYPE k_clkbuf_input_select = ASMDB_AT_CLKBUF_MUX_SELECT;
 constexpr uint32_t k_vcc_input_setting = 35;
 
 // An input that carries a signal: present, connected and not tied to VCC.
