@@ -30,10 +30,6 @@
 
 namespace {
 
-/// The bounds of the netlist's port-type enumerations.
-constexpr int DB_MAX_INPUT_PORT_TYPE = 9224;
-constexpr int DB_MAX_OUTPUT_PORT_TYPE = 9983;
-
 /// The families whose fits keep their routing constraints; and the traits that widen and narrow the list.
 constexpr DEV_FAMILY_ENUM k_rcf_families[] = {DEV_FAMILY_WJW_LOGIC, DEV_FAMILY_SORREL,  DEV_FAMILY_SORREL_SECURE,
                                               DEV_FAMILY_GALTOR,    DEV_FAMILY_QUILLON, DEV_FAMILY_SORREL_II,
