@@ -14,11 +14,14 @@ namespace {
 constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_xn_sources[] = {BLOCK_PM_PMA3_BOT_TX_CGB, BLOCK_PM_PMA3_TOP_TX_CGB,
                                                         static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(330),
                                                         static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(342)};
-constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_h_sources[] = {
-    static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(310), static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(311),
-    static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(322), static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(323),
-    static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(334), static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(335),
-    static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(346), static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(347)};
+constexpr ASMDB_ARCH_GROUP_BLOCK_TYPE k_h_sources[] = {BLOCK_PM_PMA3_BOT_LC_PLL,
+                                                       static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(311),
+                                                       BLOCK_PM_PMA3_TOP_LC_PLL,
+                                                       static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(323),
+                                                       static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(334),
+                                                       static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(335),
+                                                       static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(346),
+                                                       static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(347)};
 
 // The base devices that have ATT channels, and the ATT block types that ask for their PMA elements.
 constexpr DEV_DEVICE_ENUM k_att_base_devices[] = {static_cast<DEV_DEVICE_ENUM>(412), static_cast<DEV_DEVICE_ENUM>(413)};
