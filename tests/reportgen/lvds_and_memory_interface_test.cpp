@@ -1,4 +1,9 @@
 #include "comp/rpt/lvds/rpt_lvds.h"
+#include "comp/rpt/lvds/rpt_lvds_skew.h"
+#include "comp/rpt/rpt_collector.h"
+#include "comp/rpt/rpt_device_info.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_pkg_info.h"
 #include "platform/device/dstr_text.h"
 #include "platform/netlist/astr_text.h"
 #include "platform/project/logdb_database.h"
@@ -231,6 +236,68 @@ TEST(LvdsPanels, APllWithoutChannelsKeepsTheHeader)
         }
         EXPECT_EQ(rows_of(f.panel(c.panel)), c.rows) << c.panel;
     }
+}
+
+// One group's rows, straight from the row builder: the first placed pin is the reference, and a channel without a pin
+// recommends nothing and leaves the deviations as they are. With a migration chain only the chain's packages count:
+// additions of 7 and 8 give 7, and the pin's delay is that of the last package.
+TEST(LvdsPanels, SkewRowsMeasureTheGroupFromItsFirstPlacedPin)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_HALVERNV);
+    const auto add_transmitter = [&](const std::string& name, std::optional<int> delay) {
+        CDB_ATOM_NODE* transmitter = f.design.add(CDB_ATOM_HALVERNV_LVDS_TX_ENUM, name);
+        if (name == "logic") {
+            f.design.lut("core", {f.design.out(transmitter, DB_DATA_OUT)});
+            return transmitter;
+        }
+        const TEST_PIN pin = f.design.output_pin(name + "_p", f.design.out(transmitter, DB_DATA_OUT));
+        if (delay) {
+            const TEST_IO io = f.device.add_io(0, static_cast<int>(f.device.ios().size()) + 1);
+            f.device.package().edit_pin(io.pin_id).set_int_data(DEV_PIN_INT_TRACE_DELAY, *delay);
+            f.place(pin, io);
+        }
+        return transmitter;
+    };
+    const std::vector<CDB_ATOM_NODE*> channels = {add_transmitter("a", 130), add_transmitter("unplaced", std::nullopt),
+                                                  add_transmitter("logic", std::nullopt), add_transmitter("b", 100),
+                                                  add_transmitter("c", 160)};
+    const RPT_DEVICE_INFO info;
+    const RPT_COLLECTOR collector(f.compile.facade(), &info);
+    const auto build = [&](RPT_LVDS_SKEW_ACCUMULATORS& accumulators) {
+        RPT_TABLE table = RPT_COLLECTOR::new_table("skew");
+        for (CDB_ATOM_NODE* channel : channels)
+            rpt_add_lvds_skew_row(collector, channel, channels.front(), *table, false, true, accumulators);
+        return table;
+    };
+
+    RPT_LVDS_SKEW_ACCUMULATORS accumulators;
+    EXPECT_EQ(rows_of(build(accumulators).get()), (TEXT_ROWS{{"a", "a_p", "30ps", " "},
+                                                             {"unplaced", "unplaced_p", "0ps", " "},
+                                                             {"logic", "--", "0ps", " "},
+                                                             {"b", "b_p", "60ps", " "},
+                                                             {"c", "c_p", "0ps", " "}}));
+    EXPECT_EQ(std::tuple(accumulators.reference_delay, accumulators.reference_compensated_delay,
+                         accumulators.largest_raw_deviation, accumulators.largest_compensated_deviation),
+              std::tuple(130, 160, 30, 0));
+    EXPECT_EQ(rpt_make_lvds_skew_summary_row(30, 0, "ps"), (std::vector<std::string>{" ", " ", " ", "30ps"}));
+
+    // Two packages of the chain: largest delays 20 and 30; the pin of "a" has 13 and 22.
+    const int pin = f.device.ios().front().pin_id;
+    for (const auto& [largest, delay] : {std::pair{20, 13}, {30, 22}}) {
+        DEV_PKG_INFO package;
+        for (int index = 0; index <= pin + 1; ++index)
+            package.add_pin("P" + std::to_string(index));
+        package.edit_pin(pin).set_int_data(DEV_PIN_INT_TRACE_DELAY, delay);
+        package.edit_pin(pin + 1).set_int_data(DEV_PIN_INT_TRACE_DELAY, largest);
+        f.device.device().get_migration_info()->add_part(f.device.part(), std::move(package), {});
+    }
+    EXPECT_EQ(rpt_count_migration_parts(), 2);
+    RPT_LVDS_SKEW_ACCUMULATORS migrated;
+    EXPECT_EQ(rows_of(build(migrated).get()).front(), (TEXT_ROW{"a", "a_p", "7ps", " "}));
+    EXPECT_EQ(std::pair(migrated.reference_delay, migrated.reference_compensated_delay), std::pair(22, 29));
+    EXPECT_INTERNAL_ERROR(rpt_add_lvds_skew_row(collector, channels.front(), nullptr, *RPT_COLLECTOR::new_table("skew"),
+                                                false, true, migrated),
+                          "RPT", "ref_tccs_node !=0");
 }
 
 TEST(MemoryInterfacePanels, CellsStandUnderTheirHeadersUntilTheLogReplacesThem)

@@ -40,7 +40,7 @@ void RPT_DEVICE_INFO::init_for_family(DEV_FAMILY_ENUM internal_family, DEV_FAMIL
 {
     m_internal = internal_family;
     m_base = base_family;
-    m_package_skew_compensation =
+    m_show_package_skew_compensation =
         m_internal == DEV_FAMILY_GALTOR ||
         (HV_JWB.contains(m_internal) && cfg_is_on("enable_display_package_skew_compensation_reporting", true));
 }

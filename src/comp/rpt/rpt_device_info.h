@@ -19,7 +19,7 @@ public:
     }
     bool enable_display_package_skew_compensation_reporting() const
     {
-        return m_package_skew_compensation;
+        return m_show_package_skew_compensation;
     }
     // LUT RAM is reported slice by slice.
     bool enable_display_hram_reporting() const;
@@ -33,5 +33,5 @@ public:
 private:
     DEV_FAMILY_ENUM m_internal = DEV_FAMILY_INVALID;
     DEV_FAMILY_ENUM m_base = DEV_FAMILY_INVALID;
-    bool m_package_skew_compensation = false;
+    bool m_show_package_skew_compensation = false;
 };
