@@ -292,14 +292,24 @@ RPT_TABLE RPT_COLLECTOR::collect_dq_summary_table()
                : collect_logged_rows(LOGDB_DQ, RDB_DQ_SUMMARY_TABLE_NAME, get_logged_dq_header());
 }
 
+namespace {
+
+void rpt_build_clk_delay_ctrl_header(TEXTS& header)
+{
+    header = {RDB_TBLE_HDR_NAME, RDB_TBLHDR_CLK_DELAY_CTRL_SOURCE_IO, RDB_TBLHDR_CLK_DELAY_CTRL_LOCATION,
+              RDB_TBLHDR_CLK_DELAY_CTRL_DELAY_CHAIN_MODE, RDB_TBLHDR_CLK_DELAY_CTRL_DELAY_CHAIN_SETTING};
+}
+
+} // namespace
+
 RPT_TABLE RPT_COLLECTOR::collect_clk_delay_ctrl_table()
 {
     rpt_debug_message("Entering CLK_DELAY_CTRL info collection");
-    RPT_TABLE table =
-        new_table(RDB_CLK_DELAY_CTRL_TABLE_NAME,
-                  {RDB_TBLE_HDR_NAME, RDB_TBLHDR_CLK_DELAY_CTRL_SOURCE_IO, RDB_TBLHDR_CLK_DELAY_CTRL_LOCATION,
-                   RDB_TBLHDR_CLK_DELAY_CTRL_DELAY_CHAIN_MODE, RDB_TBLHDR_CLK_DELAY_CTRL_DELAY_CHAIN_SETTING});
+    TEXTS header;
+    rpt_build_clk_delay_ctrl_header(header);
+    RPT_TABLE table = new_table(RDB_CLK_DELAY_CTRL_TABLE_NAME, header);
     for (ATOM atom : get_netlist()->nodes()) {
+        INTERNAL_ASSERT(atom != 0);
         if (!atom->is_clk_delay_ctrl())
             continue;
         const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(DB_CLOCK);
