@@ -233,6 +233,7 @@ TEST(DeviceDescription, AFaultIsNamedAndAddsNothing)
          R"("clock_regions": {"columns": 2, "rows": 2}, "power_tiles": {"columns": 0, "rows": 1},)",
          "devices[0].power_tiles.columns: expected a whole number from 1 to"},
         {"\"LLLRLLLLDLLL\"", "\"LLXL\"", "devices[0].columns: there is no core block \"X\""},
+        {"\"repeat\": 16", "\"repeat\": 200", "core_blocks.L: a block has from 1 to 255 sites"},
         {"\"pins\": 64", "\"pins\": 66", "devices[0].parts[0].pins: must be a multiple of 4"},
         {"SR6KQ144I7", "sr1k5q64c6", "part sr1k5q64c6 has the id or the name of another part"},
         {R"("primitive": "mac_out")", R"("primitive": "mac_outt")",

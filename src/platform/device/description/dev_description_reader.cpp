@@ -272,29 +272,33 @@ DEV_SITE_REACH read_reach(const VALUE& value)
 void read_sites(const VALUE& group, std::vector<DEV_SITE_DESCRIPTION>& sites, int depth = 0)
 {
     group.require(depth < k_max_nesting, "sites are nested too deeply");
-    // The "repeat" of a block repeats all its sites; that of a site only the site.
-    for (int copy = depth == 0 ? group.count("repeat", 1, 1) : 1; copy > 0; --copy) {
-        for (const VALUE& value : group["sites"].items()) {
-            value.allow_only(
-                {"element", "mode", "outputs", "chained", "name", "row", "data", "sites", "repeat", "reaches"});
-            value.require(depth == 0 || !value.has("outputs"), "a nested site has no outputs");
-            value.require(depth == 0 || !value.has("reaches"), "a nested site reaches no other");
-            DEV_SITE_DESCRIPTION site{.element = read_element(value["element"]),
-                                      .mode = value.has("mode") ? value["mode"].id<DEV_PHYS_IMPL_ENUM>("DEV_PHYS_IMPL_")
-                                                                : DEV_PHYS_IMPL_DEFAULT,
-                                      .outputs = value.count("outputs", 0),
-                                      .is_chained = value.flag("chained"),
-                                      .name = value.has("name") ? value["name"].text() : std::string(),
-                                      .row = value.count("row", 0)};
-            read_gid_data(value, site.data);
-            if (value.has("reaches"))
-                site.reaches = read_reach(value["reaches"]);
-            if (value.has("sites"))
-                read_sites(value, site.sites, depth + 1);
-            for (int repeat = value.count("repeat", 1, 1); repeat > 0; --repeat)
-                sites.push_back(site);
-        }
+    const std::size_t first = sites.size();
+    for (const VALUE& value : group["sites"].items()) {
+        value.allow_only(
+            {"element", "mode", "outputs", "chained", "name", "row", "data", "sites", "repeat", "reaches"});
+        value.require(depth == 0 || !value.has("outputs"), "a nested site has no outputs");
+        value.require(depth == 0 || !value.has("reaches"), "a nested site reaches no other");
+        DEV_SITE_DESCRIPTION site{.element = read_element(value["element"]),
+                                  .mode = value.has("mode") ? value["mode"].id<DEV_PHYS_IMPL_ENUM>("DEV_PHYS_IMPL_")
+                                                            : DEV_PHYS_IMPL_DEFAULT,
+                                  .outputs = value.count("outputs", 0),
+                                  .is_chained = value.flag("chained"),
+                                  .name = value.has("name") ? value["name"].text() : std::string(),
+                                  .row = value.count("row", 0)};
+        read_gid_data(value, site.data);
+        if (value.has("reaches"))
+            site.reaches = read_reach(value["reaches"]);
+        if (value.has("sites"))
+            read_sites(value, site.sites, depth + 1);
+        for (int repeat = value.count("repeat", 1, 1); repeat > 0; --repeat)
+            sites.push_back(site);
     }
+    // The "repeat" of a block repeats all its sites, which are read once; that of a site only the site. Copying stops
+    // once there are too many.
+    const std::size_t read = sites.size() - first;
+    for (int copy = depth == 0 ? group.count("repeat", 1, 1) : 1; copy > 1 && sites.size() <= k_max_per_cell; --copy)
+        for (std::size_t site = 0; site < read; ++site)
+            sites.push_back(DEV_SITE_DESCRIPTION(sites[first + site]));
     group.require(!sites.empty() && sites.size() <= k_max_per_cell, "a block has from 1 to 255 sites");
 }
 
