@@ -325,6 +325,9 @@ TEST(MemoryInterfacePanels, CellsStandUnderTheirHeadersUntilTheLogReplacesThem)
     EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_DLL_SUMMARY)), TEXT_ROWS{{"logged dll"}});
     EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_DQS_SUMMARY)), TEXT_ROWS{{"logged dqs"}});
     EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_HSSI_RECONFIG)).size(), 3u);
+    // The atoms' table is built before the log replaces it, so a DLL that cannot be shown still stops the run.
+    dll->set(CGA_ENUM_DLL_PHASE_SHIFT, 3);
+    EXPECT_INTERNAL_ERROR(f.panel(RPT_PANEL_DLL_SUMMARY), "RPT", "Illegal DLL phase shift");
     LOGDB_DATABASE::unload_database();
 }
 

@@ -22,16 +22,42 @@ using TEXTS = std::vector<TEXT>;
 using CELL = std::optional<TEXT>;
 using COLUMNS = std::vector<std::pair<const char*, CELL>>;
 
-// Null when the log has no entry of the kind.
-RPT_TABLE collect_logged_rows(LOGDB_ENTRY_KIND kind, const char* name, const TEXTS& header)
+// False without a log database.
+bool rpt_logdb_has_entries(LOGDB_ENTRY_KIND kind)
 {
     if (!LOGDB_DATABASE::load_database())
-        return nullptr;
+        return false;
+    const LOGDB_DATABASE* database = LOGDB_DATABASE::get_database();
+    for (int i = 0; i < database->get_number_of_entries(); ++i)
+        if (database->get_entry(i).kind == kind)
+            return true;
+    return false;
+}
+
+bool rpt_logdb_has_dll_entries()
+{
+    return rpt_logdb_has_entries(LOGDB_DLL);
+}
+
+bool rpt_logdb_has_dqs_entries()
+{
+    return rpt_logdb_has_entries(LOGDB_DQS);
+}
+
+bool rpt_logdb_has_dq_entries()
+{
+    return rpt_logdb_has_entries(LOGDB_DQ);
+}
+
+// The entries of the kind, as the fitter logged them, under a fixed header.
+RPT_TABLE collect_logged_rows(LOGDB_ENTRY_KIND kind, const char* name, const TEXTS& header)
+{
     RPT_TABLE table = RPT_COLLECTOR::new_table(name, header);
-    for (const LOGDB_DATABASE_ENTRY& entry : LOGDB_DATABASE::get_database()->get_entries())
-        if (entry.kind == kind)
-            table->add_string_row(entry.strings);
-    return table->get_number_of_rows() > 1 ? std::move(table) : nullptr;
+    const LOGDB_DATABASE* database = LOGDB_DATABASE::get_database();
+    for (int i = 0; i < database->get_number_of_entries(); ++i)
+        if (database->get_entry(i).kind == kind)
+            table->add_string_row(database->get_entry(i).strings);
+    return table;
 }
 
 // Sorted by the first column.
@@ -98,32 +124,102 @@ TEXT get_cycles_to_lock(ATOM atom, std::optional<bool> low_jitter)
     return "256";
 }
 
-COLUMNS rpt_build_dll_row(ATOM atom, const DEV_DIE_INFO& die)
+// A column of the DLL table: whether an atom has the property, and its cell when it has.
+struct DLL_COLUMN {
+    const char* header;
+    bool (*present)(ATOM atom);
+    TEXT (*cell)(ATOM atom, const DEV_DIE_INFO& die);
+};
+
+bool always_present(ATOM)
+{
+    return true;
+}
+
+template <auto property>
+bool has_property(ATOM atom)
+{
+    return atom->get(property).has_value();
+}
+
+constexpr int k_static_offset_mode = 0;
+
+TEXT get_dll_phase_shift(ATOM atom, const DEV_DIE_INFO&)
 {
     constexpr const char* k_phase_shifts[] = {"0", "72", "90"};
-    constexpr int k_static_offset_mode = 0;
-    const std::optional<int> phase = atom->get(CGA_ENUM_DLL_PHASE_SHIFT),
-                             offset_mode = atom->get(CGA_ENUM_DLL_OFFSETCTRLOUT_MODE);
-    INTERNAL_ASSERT_TEXT(!phase || (*phase >= 0 && *phase < std::ssize(k_phase_shifts)), "Illegal DLL phase shift");
-    const std::optional<bool> low_jitter = atom->get(CGA_BOOL_JITTER_REDUCTION);
-    return {
-        {RDB_TBLHDR_DLL, atom->get_string_hpath()},
-        {RDB_TBLHDR_DLL_LOCATION, atom->is_placed() ? die.get_location_name(atom->get_location_index()) : RDB_NONE},
-        {RDB_TBLHDR_DLL_INPUT_FREQUENCY, frequency_cell(atom->get(CGA_INT_DLL_INPUT_PERIOD))},
-        {RDB_TBLHDR_DLL_PHASE_SHIFT, cell_if(phase.has_value(), k_phase_shifts[phase.value_or(0)])},
-        {RDB_TBLHDR_DLL_JITTER_REDUCTION, flag_cell(low_jitter, RDB_DLL_LOW_JITTER, RDB_DLL_FAST_LOCK)},
-        {RDB_TBLHDR_DLL_CYCLES_NEEDED_TO_LOCK, get_cycles_to_lock(atom, low_jitter)},
-        {RDB_TBLHDR_DLL_DELAYCTRLOUT_MODE,
-         enum_cell("CDB_LWB_DLL_DELAYCTRLOUT_MODE_ENUM", atom->get(CGA_ENUM_DLL_DELAYCTRLOUT_MODE))},
-        {RDB_TBLHDR_DLL_DELAY_CHAIN_LENGTH, number_cell(atom->get(CGA_UINT_DLL_DELAY_CHAIN_LENGTH))},
-        {RDB_TBLHDR_DLL_DELAY_BUFFER_MODE,
-         enum_cell("CDB_LWB_DLL_DELAY_BUFFER_MODE_ENUM", atom->get(CGA_ENUM_DELAY_BUFFER_MODE))},
-        {RDB_TBLHDR_DLL_OFFSETCTRLOUT_MODE, enum_cell("CDB_LWB_DLL_OFFSETCTRLOUT_MODE_ENUM", offset_mode)},
-        {RDB_TBLHDR_DLL_STATIC_OFFSET,
-         cell_if(offset_mode.has_value(), offset_mode == k_static_offset_mode
-                                              ? number_cell(atom->get(CGA_INT_DLL_STATIC_OFFSET)).value_or("")
-                                              : RDB_NOT_APPLICABLE)},
-    };
+    const int phase = *atom->get(CGA_ENUM_DLL_PHASE_SHIFT);
+    INTERNAL_ASSERT_TEXT(phase >= 0 && phase < std::ssize(k_phase_shifts), "Illegal DLL phase shift");
+    return k_phase_shifts[phase];
+}
+
+// A static offset belongs to the static offset mode; any other mode has none to show.
+TEXT get_dll_static_offset(ATOM atom, const DEV_DIE_INFO&)
+{
+    if (atom->get(CGA_ENUM_DLL_OFFSETCTRLOUT_MODE) != k_static_offset_mode)
+        return RDB_NOT_APPLICABLE;
+    return number_cell(atom->get(CGA_INT_DLL_STATIC_OFFSET)).value_or("");
+}
+
+const DLL_COLUMN k_dll_columns[] = {
+    {RDB_TBLHDR_DLL, always_present, [](ATOM atom, const DEV_DIE_INFO&) { return atom->get_string_hpath(); }},
+    {RDB_TBLHDR_DLL_LOCATION, always_present,
+     [](ATOM atom, const DEV_DIE_INFO& die) {
+         return atom->is_placed() ? die.get_location_name(atom->get_location_index()) : TEXT(RDB_NONE);
+     }},
+    {RDB_TBLHDR_DLL_INPUT_FREQUENCY, has_property<CGA_INT_DLL_INPUT_PERIOD>,
+     [](ATOM atom, const DEV_DIE_INFO&) { return *frequency_cell(atom->get(CGA_INT_DLL_INPUT_PERIOD)); }},
+    {RDB_TBLHDR_DLL_PHASE_SHIFT, has_property<CGA_ENUM_DLL_PHASE_SHIFT>, get_dll_phase_shift},
+    {RDB_TBLHDR_DLL_JITTER_REDUCTION, has_property<CGA_BOOL_JITTER_REDUCTION>,
+     [](ATOM atom, const DEV_DIE_INFO&) {
+         return *flag_cell(atom->get(CGA_BOOL_JITTER_REDUCTION), RDB_DLL_LOW_JITTER, RDB_DLL_FAST_LOCK);
+     }},
+    {RDB_TBLHDR_DLL_CYCLES_NEEDED_TO_LOCK, always_present,
+     [](ATOM atom, const DEV_DIE_INFO&) { return get_cycles_to_lock(atom, atom->get(CGA_BOOL_JITTER_REDUCTION)); }},
+    {RDB_TBLHDR_DLL_DELAYCTRLOUT_MODE, has_property<CGA_ENUM_DLL_DELAYCTRLOUT_MODE>,
+     [](ATOM atom, const DEV_DIE_INFO&) {
+         return *enum_cell("CDB_LWB_DLL_DELAYCTRLOUT_MODE_ENUM", atom->get(CGA_ENUM_DLL_DELAYCTRLOUT_MODE));
+     }},
+    {RDB_TBLHDR_DLL_DELAY_CHAIN_LENGTH, has_property<CGA_UINT_DLL_DELAY_CHAIN_LENGTH>,
+     [](ATOM atom, const DEV_DIE_INFO&) { return *number_cell(atom->get(CGA_UINT_DLL_DELAY_CHAIN_LENGTH)); }},
+    {RDB_TBLHDR_DLL_DELAY_BUFFER_MODE, has_property<CGA_ENUM_DELAY_BUFFER_MODE>,
+     [](ATOM atom, const DEV_DIE_INFO&) {
+         return *enum_cell("CDB_LWB_DLL_DELAY_BUFFER_MODE_ENUM", atom->get(CGA_ENUM_DELAY_BUFFER_MODE));
+     }},
+    {RDB_TBLHDR_DLL_OFFSETCTRLOUT_MODE, has_property<CGA_ENUM_DLL_OFFSETCTRLOUT_MODE>,
+     [](ATOM atom, const DEV_DIE_INFO&) {
+         return *enum_cell("CDB_LWB_DLL_OFFSETCTRLOUT_MODE_ENUM", atom->get(CGA_ENUM_DLL_OFFSETCTRLOUT_MODE));
+     }},
+    {RDB_TBLHDR_DLL_STATIC_OFFSET, has_property<CGA_ENUM_DLL_OFFSETCTRLOUT_MODE>, get_dll_static_offset},
+};
+
+// The columns that the netlist's first DLL has; none without a DLL.
+std::vector<const DLL_COLUMN*> get_dll_columns(const CDB_ATOM_NETLIST* atom_netlist)
+{
+    INTERNAL_ASSERT(atom_netlist != NULL);
+    std::vector<const DLL_COLUMN*> columns;
+    const auto& nodes = atom_netlist->nodes();
+    if (const auto first = std::ranges::find_if(nodes, is_dll_type); first != nodes.end())
+        for (const DLL_COLUMN& column : k_dll_columns)
+            if (column.present(*first))
+                columns.push_back(&column);
+    return columns;
+}
+
+bool rpt_build_dll_header(const CDB_ATOM_NETLIST* atom_netlist, TEXTS& header)
+{
+    const std::vector<const DLL_COLUMN*> columns = get_dll_columns(atom_netlist);
+    for (const DLL_COLUMN* column : columns)
+        header.push_back(column->header);
+    return !columns.empty();
+}
+
+// The header follows the first DLL. Each row has a cell under every header column, empty where this DLL lacks the
+// property: a row of only the properties that it has would put later values under the wrong headers.
+void rpt_build_dll_row(ATOM atom, const DEV_DIE_INFO& die, const std::vector<const DLL_COLUMN*>& columns, TEXTS& row)
+{
+    row.clear();
+    for (const DLL_COLUMN* column : columns)
+        row.push_back(column->present(atom) ? column->cell(atom, die) : "");
 }
 
 // The bus is the second routing element behind the strobe's output.
@@ -230,66 +326,75 @@ RPT_TABLE RPT_COLLECTOR::collect_dll_summary_table()
 {
     if (cfg_is_on("rpt_skip_dll_summary"))
         return nullptr;
-    TEXTS header = {RDB_TBLHDR_DLL,
-                    RDB_TBLHDR_DLL_LOCATION,
-                    RDB_TBLHDR_DLL_INPUT_FREQUENCY,
-                    RDB_TBLHDR_DLL_JITTER_REDUCTION,
-                    RDB_TBLHDR_DLL_CYCLES_NEEDED_TO_LOCK,
-                    RDB_TBLHDR_DLL_DELAYCTRLOUT_MODE,
-                    RDB_TBLHDR_DLL_DELAY_CHAIN_LENGTH,
-                    RDB_TBLHDR_DLL_DELAY_BUFFER_MODE};
-    for (const char* control : {RDB_TBLHDR_DLL_OFFSET_CTRL0, RDB_TBLHDR_DLL_OFFSET_CTRL1})
-        header.insert(header.end(), {control, RDB_TBLHDR_DLL_OFFSET_CTRL_LOCATION,
-                                     RDB_TBLHDR_DLL_OFFSET_CTRL_USE_OFFSET, RDB_TBLHDR_DLL_OFFSET_CTRL_STATIC_OFFSET});
-    if (RPT_TABLE logged = collect_logged_rows(LOGDB_DLL, RDB_DLL_SUMMARY_TABLE_NAME, header))
-        return logged;
-
-    const auto& nodes = get_netlist()->nodes();
-    const auto first = std::ranges::find_if(nodes, is_dll_type);
-    if (first == nodes.end())
-        return nullptr;
-    INTERNAL_ASSERT(this->m_dev_device != NULL);
-    const DEV_DIE_INFO* die_info = m_dev_device->get_die_info();
-    INTERNAL_ASSERT(die_info != NULL);
-    std::vector<COLUMNS> rows;
-    for (ATOM atom : nodes)
-        if (atom->is_dll())
-            rows.push_back(rpt_build_dll_row(atom, *die_info));
-    return collect_atom_rows(RDB_DLL_SUMMARY_TABLE_NAME, rpt_build_dll_row(*first, *die_info), rows);
+    RPT_TABLE table;
+    TEXTS header;
+    if (rpt_build_dll_header(m_atom_netlist, header)) {
+        table = new_table(RDB_DLL_SUMMARY_TABLE_NAME, header);
+        INTERNAL_ASSERT(this->m_dev_device != NULL);
+        const DEV_DIE_INFO* die_info = m_dev_device->get_die_info();
+        INTERNAL_ASSERT(die_info != NULL);
+        INTERNAL_ASSERT(this->m_atom_netlist != NULL);
+        const std::vector<const DLL_COLUMN*> columns = get_dll_columns(m_atom_netlist);
+        TEXTS row;
+        for (ATOM atom : m_atom_netlist->nodes()) {
+            if (!atom->is_dll())
+                continue;
+            rpt_build_dll_row(atom, *die_info, columns, row);
+            table->add_string_row(row);
+        }
+        sort_table_by_column(*table, RDB_TBLHDR_DLL);
+    }
+    if (rpt_logdb_has_dll_entries()) {
+        TEXTS logged = {RDB_TBLHDR_DLL,
+                        RDB_TBLHDR_DLL_LOCATION,
+                        RDB_TBLHDR_DLL_INPUT_FREQUENCY,
+                        RDB_TBLHDR_DLL_JITTER_REDUCTION,
+                        RDB_TBLHDR_DLL_CYCLES_NEEDED_TO_LOCK,
+                        RDB_TBLHDR_DLL_DELAYCTRLOUT_MODE,
+                        RDB_TBLHDR_DLL_DELAY_CHAIN_LENGTH,
+                        RDB_TBLHDR_DLL_DELAY_BUFFER_MODE};
+        for (const char* control : {RDB_TBLHDR_DLL_OFFSET_CTRL0, RDB_TBLHDR_DLL_OFFSET_CTRL1})
+            logged.insert(logged.end(),
+                          {control, RDB_TBLHDR_DLL_OFFSET_CTRL_LOCATION, RDB_TBLHDR_DLL_OFFSET_CTRL_USE_OFFSET,
+                           RDB_TBLHDR_DLL_OFFSET_CTRL_STATIC_OFFSET});
+        table = collect_logged_rows(LOGDB_DLL, RDB_DLL_SUMMARY_TABLE_NAME, logged);
+    }
+    return table;
 }
 
 RPT_TABLE RPT_COLLECTOR::collect_dqs_summary_table()
 {
     if (cfg_is_on("rpt_skip_dqs_summary"))
         return nullptr;
-    TEXTS header = get_logged_dq_header();
-    header.insert(header.end(),
-                  {RDB_TBLHDR_DQS_INPUT_FREQUENCY, RDB_TBLHDR_DQS_DLL_PHASE_SHIFT, RDB_TBLHDR_DQS_DELAY_CHAIN_LENGTH,
-                   RDB_TBLHDR_DQS_DELAY_BUFFER_MODE, RDB_TBLHDR_DQS_OFFSET_CTRL_ENABLE,
-                   RDB_TBLHDR_DQS_CTRL_LATCH_ENABLE, RDB_TBLHDR_DQS_GATED_DQS});
-    if (RPT_TABLE logged = collect_logged_rows(LOGDB_DQS, RDB_DQS_SUMMARY_TABLE_NAME, header))
-        return logged;
-
     constexpr CDB_ATOM_TYPE k_types[] = {CDB_ATOM_DKN_IO_ENUM, CDB_ATOM_WENDLE_IO_ENUM, CDB_ATOM_LWB_IO_ENUM,
                                          CDB_ATOM_MERROW_IO_ENUM};
+    RPT_TABLE table;
     const auto& nodes = get_netlist()->nodes();
-    const auto first = std::ranges::find_if(nodes, CUT_UTIL::is_dqs);
-    if (first == nodes.end())
-        return nullptr;
-    INTERNAL_ASSERT(this->m_dev_device != NULL);
-    INTERNAL_ASSERT(m_dev_device->get_die_info() != NULL);
-    std::vector<COLUMNS> rows;
-    for (ATOM atom : nodes)
-        if (CUT_UTIL::is_dqs(atom) && std::ranges::count(k_types, atom->get_atom_type()) != 0)
-            rows.push_back(rpt_build_dqs_row(atom, *m_dev_device));
-    return collect_atom_rows(RDB_DQS_SUMMARY_TABLE_NAME, rpt_build_dqs_row(*first, *m_dev_device), rows);
+    if (const auto first = std::ranges::find_if(nodes, CUT_UTIL::is_dqs); first != nodes.end()) {
+        INTERNAL_ASSERT(this->m_dev_device != NULL);
+        INTERNAL_ASSERT(m_dev_device->get_die_info() != NULL);
+        std::vector<COLUMNS> rows;
+        for (ATOM atom : nodes)
+            if (CUT_UTIL::is_dqs(atom) && std::ranges::count(k_types, atom->get_atom_type()) != 0)
+                rows.push_back(rpt_build_dqs_row(atom, *m_dev_device));
+        table = collect_atom_rows(RDB_DQS_SUMMARY_TABLE_NAME, rpt_build_dqs_row(*first, *m_dev_device), rows);
+    }
+    if (rpt_logdb_has_dqs_entries()) {
+        TEXTS header = get_logged_dq_header();
+        header.insert(header.end(),
+                      {RDB_TBLHDR_DQS_INPUT_FREQUENCY, RDB_TBLHDR_DQS_DLL_PHASE_SHIFT,
+                       RDB_TBLHDR_DQS_DELAY_CHAIN_LENGTH, RDB_TBLHDR_DQS_DELAY_BUFFER_MODE,
+                       RDB_TBLHDR_DQS_OFFSET_CTRL_ENABLE, RDB_TBLHDR_DQS_CTRL_LATCH_ENABLE, RDB_TBLHDR_DQS_GATED_DQS});
+        table = collect_logged_rows(LOGDB_DQS, RDB_DQS_SUMMARY_TABLE_NAME, header);
+    }
+    return table;
 }
 
 RPT_TABLE RPT_COLLECTOR::collect_dq_summary_table()
 {
-    return cfg_is_on("rpt_skip_dq_summary")
-               ? nullptr
-               : collect_logged_rows(LOGDB_DQ, RDB_DQ_SUMMARY_TABLE_NAME, get_logged_dq_header());
+    if (cfg_is_on("rpt_skip_dq_summary") || !rpt_logdb_has_dq_entries())
+        return nullptr;
+    return collect_logged_rows(LOGDB_DQ, RDB_DQ_SUMMARY_TABLE_NAME, get_logged_dq_header());
 }
 
 namespace {
