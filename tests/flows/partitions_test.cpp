@@ -12,7 +12,9 @@
 
 #include <map>
 #include <set>
+#include <sstream>
 #include <utility>
+#include <vector>
 
 TEST(PartitionsSample, HasThreePartitionsALockedRegionAndUniquelyNamedAtoms)
 {
@@ -125,5 +127,38 @@ TEST(PartitionsSample, AChangeInOnePartitionLeavesThePreservedOnesWhereTheLastFi
     const KEPT_FIT counter_again = kept_fit_of("counter:count");
     EXPECT_EQ(counter_again.places, counter.places);
     EXPECT_EQ(counter_again.connections, counter.connections);
+    EXPECT_EQ(kept_fit_of("shift_reg:shifter").places, shifter.places);
+}
+
+TEST(PartitionsSample, APreservedPartitionWhoseSynthesisListsItsAtomsInAnotherOrderIsKept)
+{
+    const TEST_SAMPLE sample("partitions");
+    sample.synthesize();
+    ASSERT_EQ(sample.run_tool("palvor_fit").status, 0);
+    const KEPT_FIT shifter = kept_fit_of("shift_reg:shifter");
+
+    // The same logic of the shifter, each atom on a line of its own, listed last to first.
+    std::vector<std::string> lines;
+    std::istringstream netlist(read_text_file("partitions.atoms.json"));
+    for (std::string line; std::getline(netlist, line);)
+        lines.push_back(line);
+    std::vector<std::string*> shifter_lines;
+    for (std::string& line : lines)
+        if (line.starts_with(R"(    {"name": "shift_reg:shifter|)"))
+            shifter_lines.push_back(&line);
+    ASSERT_EQ(shifter_lines.size(), 128);
+    for (std::size_t line = 0; line < shifter_lines.size() / 2; ++line)
+        std::swap(*shifter_lines[line], *shifter_lines[shifter_lines.size() - 1 - line]);
+    std::string reordered;
+    for (const std::string& line : lines)
+        reordered += line + "\n";
+    write_text_file("partitions.atoms.json", reordered);
+    TEST_SAMPLE::change_partitions_sample_lut();
+    sample.synthesize();
+
+    const PROGRAM_RESULT second = sample.run_tool("palvor_fit");
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_THAT(second.output, testing::HasSubstr("Info (171122): Fitter is preserving placement for 69.26 percent "
+                                                  "of the design from 2 Post-Fit partitions"));
     EXPECT_EQ(kept_fit_of("shift_reg:shifter").places, shifter.places);
 }

@@ -37,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -60,6 +61,22 @@ std::string stored_name_of(const CDB_ATOM_NODE* atom, const HDB_CMP_ACTION_PT_IN
     return name ? name->get_short_hpath() : std::string();
 }
 
+// The atoms of a partition in the order of their netlist, each with its name.
+struct NAMED_ATOMS {
+    std::vector<const CDB_ATOM_NODE*> atoms;
+    std::vector<std::string> names;
+};
+
+NAMED_ATOMS names_of_stored(const CDB_ATOM_NETLIST& netlist, const HDB_CMP_ACTION_PT_INSTANCE& hierarchy)
+{
+    NAMED_ATOMS named;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        named.atoms.push_back(atom);
+        named.names.push_back(stored_name_of(atom, hierarchy));
+    }
+    return named;
+}
+
 // What an atom is within its partition: its type, and the source of each input that the partition drives, by name.
 // Two synthesised netlists of a partition that agree on every atom's shape are the same netlist.
 using NAME_LOOKUP = std::map<const CDB_ATOM_NODE*, std::string>;
@@ -81,21 +98,63 @@ std::string shape_of(const CDB_ATOM_NODE* atom, const NAME_LOOKUP& names)
     return shape;
 }
 
-std::map<std::string, std::string> shapes_of(const NAME_LOOKUP& names)
+std::map<std::string, std::string> shapes_of(const NAMED_ATOMS& named)
 {
+    NAME_LOOKUP names;
+    for (std::size_t atom = 0; atom < named.atoms.size(); ++atom)
+        names[named.atoms[atom]] = named.names[atom];
     std::map<std::string, std::string> shapes;
     for (const auto& [atom, name] : names)
         shapes[name] = shape_of(atom, names);
     return shapes;
 }
 
-NAME_LOOKUP names_of_stored(const CDB_ATOM_NETLIST& netlist, const HDB_CMP_ACTION_PT_INSTANCE& hierarchy)
-{
-    NAME_LOOKUP names;
-    for (const CDB_ATOM_NODE* atom : netlist.nodes())
-        names[atom] = stored_name_of(atom, hierarchy);
-    return names;
-}
+// A synthesis of unchanged logic lists its atoms, and each atom its inputs, in the order of the one before. Where both
+// netlists agree atom by atom on the name, the type and the position of the source of each input that the partition
+// drives, they agree on every atom's shape, and that is found without building the shapes.
+class SHAPES_IN_ORDER {
+public:
+    static bool agree(const NAMED_ATOMS& current, const NAMED_ATOMS& stored)
+    {
+        if (current.atoms.size() != stored.atoms.size() || current.names != stored.names)
+            return false;
+        const SHAPES_IN_ORDER current_order(current), stored_order(stored);
+        for (std::size_t atom = 0; atom < current.atoms.size(); ++atom)
+            if (current.atoms[atom]->get_atom_type() != stored.atoms[atom]->get_atom_type() ||
+                current_order.driven_inputs(current.atoms[atom]) != stored_order.driven_inputs(stored.atoms[atom]))
+                return false;
+        return true;
+    }
+
+private:
+    explicit SHAPES_IN_ORDER(const NAMED_ATOMS& named)
+    {
+        m_position.reserve(named.atoms.size());
+        for (std::size_t atom = 0; atom < named.atoms.size(); ++atom)
+            m_position.emplace(named.atoms[atom], static_cast<int>(atom));
+    }
+
+    // An input that the partition drives: its port, its bit and the position of its source among the atoms.
+    struct DRIVEN_INPUT {
+        DB_INPUT_PORT_TYPE port;
+        int index;
+        int source;
+        bool operator==(const DRIVEN_INPUT&) const = default;
+    };
+
+    std::vector<DRIVEN_INPUT> driven_inputs(const CDB_ATOM_NODE* atom) const
+    {
+        std::vector<DRIVEN_INPUT> inputs;
+        for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+            const auto source = m_position.find(input->get_source_node());
+            if (source != m_position.end())
+                inputs.push_back({input->get_port_type(), input->get_port_index(), source->second});
+        }
+        return inputs;
+    }
+
+    std::unordered_map<const CDB_ATOM_NODE*, int> m_position;
+};
 
 struct STORED_STAGE {
     std::unique_ptr<CDB_CHIP_DB_ENTRY> chip;
@@ -210,9 +269,9 @@ public:
         : m_partitions(partitions), m_partition(partition)
     {
         for (CDB_ATOM_NODE* atom : atoms) {
-            const auto [entry, is_new] = m_current.try_emplace(atom, atom->get_string_hpath());
-            if (is_new)
-                m_by_name.add(entry->second, atom);
+            m_current.atoms.push_back(atom);
+            m_current.names.push_back(atom->get_string_hpath());
+            m_by_name.add(m_current.names.back(), atom);
         }
     }
 
@@ -226,7 +285,8 @@ public:
     // False when the partition's synthesis is not the one that its last fit was made from: it is fitted anew.
     bool is_synthesis_unchanged(const STORED_STAGE& synthesized) const
     {
-        return shapes_of(m_current) == shapes_of(names_of_stored(*synthesized.netlist(), *synthesized.hierarchy));
+        const NAMED_ATOMS stored = names_of_stored(*synthesized.netlist(), *synthesized.hierarchy);
+        return SHAPES_IN_ORDER::agree(m_current, stored) || shapes_of(m_current) == shapes_of(stored);
     }
 
     // Gives each atom the place that the fit gave the atom of its name, and its region of that fit, and the
@@ -276,9 +336,15 @@ private:
 
     BPM_BOUNDARY_PORT_MANAGER& m_partitions;
     int m_partition;
-    NAME_LOOKUP m_current;
+    NAMED_ATOMS m_current;
     FFIT_BY_NAME<CDB_ATOM_NODE> m_by_name;
 };
+
+// The routing that a fit of the revision stores for the next one.
+std::string fitted_routing_base_name(const CMP_FACADE& facade)
+{
+    return gen_generate_pdb_filename(facade.get_revision_name(), DBM_TYPE_CMP);
+}
 
 // The routing of the merged partitions, where the fitter reads the earlier routing; none leaves no file behind.
 bool write_earlier_routing(const CMP_FACADE& facade, const RCF_INTERFACE_WRAPPER& routing)
@@ -303,40 +369,71 @@ class EARLIER_ROUTING {
 public:
     explicit EARLIER_ROUTING(const BPM_BOUNDARY_PORT_MANAGER& partitions) : m_partitions(partitions) {}
 
-    // The routing that the stage of the partition kept joins the earlier routing.
-    bool take(const IDU_PARTITION& stored, const char* stage, int partition)
+    // The routing that the stage of the partition kept joins the earlier routing. It is read when it is written.
+    void take(const IDU_PARTITION& stored, const char* stage, int partition)
     {
         const std::string base_name = CMP_PARTITION_DATABASE::of(stored, stage).get_base_name();
         if (!RCF_DB_MANAGER::exists_pdb(base_name))
-            return true;
+            return;
         const std::string file = RCF_DB_MANAGER::get_file_name(base_name);
         if (const std::size_t* same = m_file_of.find(file)) {
             m_taken.push_back({partition, *same});
-            return true;
+            return;
         }
-        std::unique_ptr<RCF_INTERFACE_WRAPPER> kept(RCF_DB_MANAGER::load_pdb(base_name));
-        if (!kept)
-            return false;
-        m_file_of.add(file, m_files.size());
-        m_taken.push_back({partition, m_files.size()});
-        m_files.push_back(std::move(kept));
-        return true;
+        m_file_of.add(file, m_base_names.size());
+        m_taken.push_back({partition, m_base_names.size()});
+        m_base_names.push_back(base_name);
     }
 
-    RCF_INTERFACE_WRAPPER constraints() const
+    // False, and the user is told, when a file cannot be read or the earlier routing not written.
+    bool write(const CMP_FACADE& facade) const
+    {
+        if (is_last_fit_routing(facade))
+            return share_checked(m_base_names.front(), FITCC_ZIC_UTILITY::get_earlier_routing_base_name(facade));
+        std::vector<std::unique_ptr<RCF_INTERFACE_WRAPPER>> files;
+        for (const std::string& base_name : m_base_names) {
+            files.emplace_back(RCF_DB_MANAGER::load_pdb(base_name));
+            if (!files.back())
+                return false;
+        }
+        return write_earlier_routing(facade, constraints(files));
+    }
+
+private:
+    // Whether the partitions bring one file, the routing that the revision's last fit stored, and the fitter reads a
+    // database: the merge of that file alone would write it as it stands, for the store collects each net once.
+    bool is_last_fit_routing(const CMP_FACADE& facade) const
+    {
+        return m_base_names.size() == 1 && FITCC_ZIC_UTILITY::reads_earlier_routing_database() &&
+               FIO_FILE_SYSTEM::is_same_file(RCF_DB_MANAGER::get_file_name(m_base_names.front()),
+                                             RCF_DB_MANAGER::get_file_name(fitted_routing_base_name(facade)));
+    }
+
+    // The earlier routing as a second name of the file, once the file is found sound; its nets are read by the fitter.
+    static bool share_checked(const std::string& from_base_name, const std::string& to_base_name)
+    {
+        return pdb_try([&] {
+            const std::string from = RCF_DB_MANAGER::get_file_name(from_base_name);
+            const std::string to = RCF_DB_MANAGER::get_file_name(to_base_name);
+            pdb_check_file(from);
+            if (!FIO_FILE_SYSTEM::share(from, to))
+                throw PDB_DATABASE_EXCEPTION(fmt::format("Can't copy database file {} to {}", from, to));
+        });
+    }
+
+    RCF_INTERFACE_WRAPPER constraints(const std::vector<std::unique_ptr<RCF_INTERFACE_WRAPPER>>& files) const
     {
         RCF_INTERFACE_WRAPPER routing;
-        if (m_files.size() > 1)
+        if (files.size() > 1)
             for (const auto& [partition, file] : m_taken) {
                 NETS_OF_PARTITION own(m_partitions, partition);
-                routing.merge(m_files[file].get(), &own);
+                routing.merge(files[file].get(), &own);
             }
-        for (const std::unique_ptr<RCF_INTERFACE_WRAPPER>& file : m_files)
+        for (const std::unique_ptr<RCF_INTERFACE_WRAPPER>& file : files)
             routing.merge(file.get(), nullptr);
         return routing;
     }
 
-private:
     struct TAKEN {
         int partition;
         std::size_t file;
@@ -355,8 +452,8 @@ private:
     };
 
     const BPM_BOUNDARY_PORT_MANAGER& m_partitions;
-    std::vector<std::unique_ptr<RCF_INTERFACE_WRAPPER>> m_files;
-    SHARED_PARTITION_FILES<std::size_t> m_file_of; // its index in m_files
+    std::vector<std::string> m_base_names;         // of each file taken, in the order in which they came
+    SHARED_PARTITION_FILES<std::size_t> m_file_of; // its index in m_base_names
     std::vector<TAKEN> m_taken;
 };
 
@@ -401,7 +498,8 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
     const int placed = merge.take_places(fitted, regions);
     DEBUG_PRINTF("Partition %s takes the places of %d atoms from its last fit", name.c_str(), placed);
     *is_kept = true;
-    return routing.take(*stored, DBM_TYPE_CMP, partition);
+    routing.take(*stored, DBM_TYPE_CMP, partition);
+    return true;
 }
 
 // The partitions that did not keep their last fit take what their hybrid netlists kept of it.
@@ -430,8 +528,7 @@ bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partit
             record.source = BPM_PARTITION_SOURCE_HYBRID;
             record.level = BPM_PRESERVE_ROUTING;
         }
-        if (!routing.take(*stored, DBM_TYPE_FITTER_RR_CURRENT, partition))
-            return false;
+        routing.take(*stored, DBM_TYPE_FITTER_RR_CURRENT, partition);
     }
     return true;
 }
@@ -464,7 +561,7 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
         if (merged && ffit_is_rapid_recompile())
             merged = merge_hybrid_netlists(facade, *partitions, inputs, is_kept, *regions, routing);
     });
-    return read && merged && write_earlier_routing(facade, routing.constraints());
+    return read && merged && routing.write(facade);
 }
 
 bool ffit_store_fitted_routing(CMP_FACADE& facade)
@@ -473,7 +570,7 @@ bool ffit_store_fitted_routing(CMP_FACADE& facade)
     const CDB_ATOM_NETLIST* netlist = facade.get_chip_entry()->get_atom_netlist();
     if (!active_partitions() || !netlist)
         return true;
-    const std::string base_name = gen_generate_pdb_filename(facade.get_revision_name(), DBM_TYPE_CMP);
+    const std::string base_name = fitted_routing_base_name(facade);
     RCF_INTERFACE_WRAPPER routing;
     if (!routing.collect(netlist, RCF_COLLECT_ROUTING_AND_PLACEMENT) || routing.get_num_constraints() == 0)
         return RCF_DB_MANAGER::remove_pdb(base_name);
