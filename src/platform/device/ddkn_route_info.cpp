@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 DDKN_ROUTE_ELEMENT::DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec, const DDKN_ROUTE_INFO& graph)
     : m_element(static_cast<std::int16_t>(spec.element)), m_x(static_cast<std::int16_t>(spec.x)),
@@ -126,20 +127,21 @@ std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_INFO::get_fanins(DEV_GLOBAL_ID gid) co
     return std::span(m_fanins).subspan(m_first_fanin[gid], m_first_fanin[gid + 1] - m_first_fanin[gid]);
 }
 
-// Counting first, so that each node's fan-ins lie side by side; sources come in ascending order by themselves.
+// Counting first, so that each node's fan-ins lie side by side. Each node's count becomes the end of its range, and the
+// sources, dealt out from the last, move each end back to the range's start: they come in ascending order, with no
+// cursors beside the index, which would be as large as it.
 void DDKN_ROUTE_INFO::build_fanins() const
 {
     m_first_fanin.assign(m_nodes.size() + 1, 0);
     for (const DDKN_ROUTE_ELEMENT& node : m_nodes)
         for (const DEV_GLOBAL_ID to : node.get_fanouts())
-            ++m_first_fanin[to + 1];
-    for (std::size_t gid = 0; gid < m_nodes.size(); ++gid)
-        m_first_fanin[gid + 1] += m_first_fanin[gid];
+            ++m_first_fanin[to];
+    std::inclusive_scan(m_first_fanin.begin(), m_first_fanin.end() - 1, m_first_fanin.begin());
+    m_first_fanin.back() = m_nodes.empty() ? 0 : m_first_fanin[m_nodes.size() - 1];
     m_fanins.resize(m_first_fanin.back());
-    std::vector<std::uint32_t> next(m_first_fanin.begin(), m_first_fanin.end() - 1);
-    for (DEV_GLOBAL_ID from = 0; from < m_nodes.size(); ++from)
+    for (std::size_t from = m_nodes.size(); from-- > 0;)
         for (const DEV_GLOBAL_ID to : m_nodes[from].get_fanouts())
-            m_fanins[next[to]++] = from;
+            m_fanins[--m_first_fanin[to]] = static_cast<DEV_GLOBAL_ID>(from);
 }
 
 void DDKN_ROUTE_INFO::add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to)
