@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -24,7 +25,8 @@ namespace {
 bool is_primitive_of(const DDKN_PLACE_INFO& places, DEV_ELEMENT_ENUM element, const CDB_ATOM_TYPE_INFO& type)
 {
     const DDKN_BLK_TYPE_INFO* block_type = places.get_block_type(element);
-    const std::string primitive = block_type ? block_type->get_associated_block_type_name() : std::string();
+    const std::string_view primitive =
+        block_type ? std::string_view(block_type->get_associated_block_type_name()) : std::string_view();
     return primitive.empty() || gen_stricmp(primitive, type.name) == 0;
 }
 
