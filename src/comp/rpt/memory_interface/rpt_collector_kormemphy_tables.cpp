@@ -48,7 +48,9 @@ struct RPT_KORMEMPHY_PIN_DATA {
     TEXT m_pin_name, m_pin_type, m_direction, m_pad_location, m_location_x, m_location_y, m_location_z, m_dq_group;
     TEXT m_io_side, m_io_bank, m_frequency, m_maximum_frequency, m_io_standard, m_current_strength, m_oct, m_dqs_delay,
         m_delay_chain;
+    TEXT m_atom_name;
     const CDB_ATOM_OTERM* m_capture_source = nullptr;
+    std::uint32_t m_capture_source_id = 0; // the instance-name id of the capture source, which keys its interface
     DEV_IO_STANDARD_ENUM m_standard = {};
     DEV_CURRENT_STRENGTH_ENUM m_strength = {};
     TIMING_KEY m_side = NO_SIDE;
@@ -145,6 +147,7 @@ PIN rpt_fill_memphy_pin_data(ATOM atom, PIN pin, const DEV_DEVICE& device)
 {
     ATOM io_pad = atom->is_pin() ? atom : CUT_ATOM_IO::get_pad_from_buffer(atom);
     INTERNAL_ASSERT(io_pad != NULL);
+    pin.m_atom_name = atom->get_string_hpath();
     const RPT_ATOM pad_settings(io_pad, "io_pad");
     const auto chain0 = pad_settings.read(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN0, "delay_chain0_value"),
                chain1 = pad_settings.read(CGA_UINT_PAD_TO_CORE_DELAY_CHAIN1, "delay_chain1_value");
@@ -155,6 +158,7 @@ PIN rpt_fill_memphy_pin_data(ATOM atom, PIN pin, const DEV_DEVICE& device)
     } else {
         pin.m_pin_type = RDB_VALUE_KORMEMPHY_DQ_TYPE;
         pin.m_capture_source = find_capture_source(io_pad);
+        pin.m_capture_source_id = pin.m_capture_source ? pin.m_capture_source->get_instance_name_id() : 0;
     }
     pin.m_direction = io_pad->is_bidir() ? RDB_BIDIR_PIN : io_pad->is_input() ? RDB_INPUT_PIN : RDB_OUTPUT_PIN;
     pin.m_pin_name =
@@ -181,12 +185,22 @@ const PIN* find_captured_pin(const GROUP& group)
     return found == group.end() ? nullptr : &*found;
 }
 
-ZTL_HASH<unsigned, INTERFACE> rpt_group_memphy_pins(const CDB_ATOM_NETLIST* netlist, const DEV_DEVICE& device)
+// The I/O atoms that may carry a DQ-group assignment. One without a preferred output term carries none.
+void rpt_collect_memphy_pin_oterms(const CDB_ATOM_NETLIST* atom_netlist, std::vector<const CDB_ATOM_OTERM*>& oterms)
 {
+    constexpr CDB_ATOM_TYPE k_io_types[] = {CDB_ATOM_IO_IBUF_ENUM, CDB_ATOM_IO_OBUF_ENUM, CDB_ATOM_IO_PAD_ENUM};
+    INTERNAL_ASSERT(atom_netlist != NULL);
+    oterms.clear();
+    for (ATOM atom : atom_netlist->nodes())
+        if (std::ranges::count(k_io_types, atom->get_atom_type()) != 0 && atom->get_preferred_oterm())
+            oterms.push_back(atom->get_preferred_oterm());
+}
+
+ZTL_HASH<unsigned, INTERFACE> rpt_group_memphy_pins(const CDB_ATOM_NETLIST* atom_netlist, const DEV_DEVICE& device)
+{
+    INTERNAL_ASSERT(atom_netlist != NULL);
     std::vector<const CDB_ATOM_OTERM*> candidates;
-    for (ATOM atom : netlist->nodes())
-        if ((atom->is_io_buf() || atom->is_io_pad()) && atom->get_preferred_oterm())
-            candidates.push_back(atom->get_preferred_oterm());
+    rpt_collect_memphy_pin_oterms(atom_netlist, candidates);
 
     const CUT_ACF_ASSIGNMENT_UTIL assignments(candidates);
     ZTL_HASH<unsigned, GROUP> groups;
@@ -210,7 +224,7 @@ ZTL_HASH<unsigned, INTERFACE> rpt_group_memphy_pins(const CDB_ATOM_NETLIST* netl
     ZTL_HASH<unsigned, INTERFACE> interfaces;
     for (const auto& [id, group] : groups) {
         const PIN* captured = find_captured_pin(group);
-        interfaces[captured ? captured->m_capture_source->get_instance_name_id() : 0].push_back(group);
+        interfaces[captured ? captured->m_capture_source_id : 0].push_back(group);
     }
     return interfaces;
 }
@@ -255,24 +269,38 @@ PIN make_clock_row(const PIN& captured, const DEV_DEVICE& device)
     return clock;
 }
 
+void rpt_add_memphy_header_row(RDB_TABLE_OBJECT& table)
+{
+    std::vector<TEXT> headers;
+    for (const auto& [header, field] : k_columns)
+        headers.push_back(header);
+    table.add_row(rpt_make_text_row(headers));
+}
+
+// Each interface opens with the clock that captures its data, when one is found, and its pins stand indented under it.
+void rpt_add_memphy_rows(const CDB_ATOM_NETLIST* atom_netlist, RDB_TABLE_OBJECT& table, const DEV_DEVICE& device)
+{
+    INTERNAL_ASSERT(atom_netlist != NULL);
+    for (auto& [clock, interface] : rpt_group_memphy_pins(atom_netlist, device)) {
+        rpt_set_memphy_maximum_frequencies(interface, device);
+        const PIN* captured = find_captured_pin(interface.front());
+        if (captured)
+            add_row(table, make_clock_row(*captured, device), 0);
+        for (const GROUP& group : interface)
+            for (const PIN& pin : group)
+                add_row(table, pin, (captured ? 1 : 0) + (&pin == &group.front() ? 0 : 1));
+    }
+}
+
 } // namespace
 
+// Without a device there are no pads to read the pins from.
 RPT_TABLE RPT_COLLECTOR::collect_memphy_summary_table()
 {
     if (!m_device_info->enable_display_kormemphy_reporting() || !m_dev_device)
         return nullptr;
-    std::vector<TEXT> headers;
-    for (const auto& [header, field] : k_columns)
-        headers.push_back(header);
-    RPT_TABLE table = new_table(RDB_TABLE_KORMEMPHY_SUMMARY, headers);
-    for (auto& [clock, interface] : rpt_group_memphy_pins(get_netlist(), *m_dev_device)) {
-        rpt_set_memphy_maximum_frequencies(interface, *m_dev_device);
-        const PIN* captured = find_captured_pin(interface.front());
-        if (captured)
-            add_row(*table, make_clock_row(*captured, *m_dev_device), 0);
-        for (const GROUP& group : interface)
-            for (const PIN& pin : group)
-                add_row(*table, pin, (captured ? 1 : 0) + (&pin == &group.front() ? 0 : 1));
-    }
+    RPT_TABLE table = new_table(RDB_TABLE_KORMEMPHY_SUMMARY);
+    rpt_add_memphy_header_row(*table);
+    rpt_add_memphy_rows(get_netlist(), *table, *m_dev_device);
     return table;
 }
