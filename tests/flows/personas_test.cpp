@@ -356,6 +356,36 @@ TEST_F(Personas, AReconfigurablePartitionFeedsAnotherThroughAWireInTheRegionOfTh
     EXPECT_GT(wires_into_checker, 0);
 }
 
+// The shifter as the only reconfigurable partition, in a region that a designer may give it anywhere that holds it:
+// at the die's edge, beside a column of memory or DSP blocks, or in the middle. Its nets stay within the region,
+// where some outputs find no wire of their own that leads on.
+struct ShifterRegions : testing::TestWithParam<const char*>, PERSONAS {};
+
+TEST_P(ShifterRegions, RouteTheOnlyReconfigurablePartitionWithinItsRegion)
+{
+    const std::string settings = fmt::format("{}.zsf", k_base_revision);
+    edit(settings,
+         "PARTITION_INSTANCE shift_reg:shifter\nPARTITION_NETLIST = POST_FIT\nPARTITION_PRESERVATION = PLACEMENT\n",
+         "PARTITION_INSTANCE shift_reg:shifter\nPARTITION_ALLOW_MULTIPLE_PERSONAS = ON\n");
+    edit(settings, "PARTITION_INSTANCE parity:checker\nPARTITION_ALLOW_MULTIPLE_PERSONAS = ON\n",
+         "PARTITION_INSTANCE parity:checker\n");
+    edit(
+        settings,
+        "[region slot]\nXR_RECTANGLE = X10_Y1_X17_Y8\nXR_RESERVED = ON\nXR_RECONFIGURABLE = ON\nXR_MEMBER "
+        "parity:checker\n",
+        fmt::format(
+            "[region lane]\nXR_RECTANGLE = {}\nXR_RESERVED = ON\nXR_RECONFIGURABLE = ON\nXR_MEMBER shift_reg:shifter\n",
+            GetParam()));
+    ASSERT_SUCCEEDS(run_tool("palvor_map", {"-c", k_base_revision}));
+    const PROGRAM_RESULT fit = run_tool("palvor_fit", {"-c", k_base_revision});
+    EXPECT_EQ(fit.status, 0) << fit.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Personas, ShifterRegions,
+                         testing::Values("X1_Y1_X8_Y8", "X2_Y1_X9_Y8", "X10_Y1_X17_Y8", "X18_Y1_X25_Y8",
+                                         "X2_Y9_X9_Y16"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 // A shell that opens the project and changes a partition has compiled nothing itself: it asks the last compile that
 // the revision stored. The checker's logic and registers may take part in several personas, the pins of the top may
 // not.

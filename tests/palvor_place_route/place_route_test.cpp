@@ -50,6 +50,16 @@ protected:
         problem.regions.push_back(std::move(region));
     }
 
+    // The router keeps the nets between the logic cells 0 to `last` inside the area.
+    void confine_routing(const GEN_RECT& area, const char* name, int last)
+    {
+        rules.confining_areas = {area};
+        rules.region_names = {name};
+        rules.confining_region.assign(design.netlist()->get_id_bound(), PNR_NONE);
+        for (int cell = 0; cell <= last; ++cell)
+            rules.confining_region[design.find(fmt::format("lut{}", cell))->get_id()] = 0;
+    }
+
     // Packs tighter for as long as that may help.
     std::string place()
     {
@@ -564,11 +574,7 @@ TEST_F(PlaceRoute, AConfiningRegionKeepsItsNetsInside)
     const GEN_RECT area{5, 3, 2, 1};
     add_region({.name = "secured", .bounds = area}, 0, 29);
     ASSERT_EQ(place(), "");
-    rules.confining_areas = {area};
-    rules.region_names = {"secured"};
-    rules.confining_region.assign(design.netlist()->get_id_bound(), PNR_NONE);
-    for (int cell = 0; cell < 30; ++cell)
-        rules.confining_region[design.find(fmt::format("lut{}", cell))->get_id()] = 0;
+    confine_routing(area, "secured", 29);
     ASSERT_EQ(route(), "");
     const DDKN_ROUTE_INFO& graph = *device().get_die_info()->get_ddkn_die_info()->get_route_info();
     int confined = 0;
@@ -586,5 +592,25 @@ TEST_F(PlaceRoute, AConfiningRegionKeepsItsNetsInside)
     rules.confining_areas = {GEN_RECT{area.x, area.y, 1, 1}};
     EXPECT_THAT(route(), AllOf(HasSubstr("must stay within placement region \"secured\""), HasSubstr("node \"lut")));
 }
+
+// In a region of eight by eight cells an output of the larger part may find every wire of the directions that fit
+// too long: the placer moves the region's blocks until each net inside reaches its destinations on the wires within.
+class ConfiningRegions : public PlaceRoute, public testing::WithParamInterface<GEN_RECT> {};
+
+TEST_P(ConfiningRegions, PlaceTheirBlocksWhereTheirNetsFindWiresInside)
+{
+    const GEN_RECT area = GetParam();
+    generate({.logic_cells = 300, .inputs = 8}, "SR6KQ144I7");
+    add_region({.name = "fenced", .bounds = area, .is_reserved = true, .confines_routing = true}, 0, 99);
+    ASSERT_EQ(place(), "");
+    confine_routing(area, "fenced", 99);
+    EXPECT_EQ(route(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(PlaceRoute, ConfiningRegions,
+                         testing::Values(GEN_RECT{1, 1, 8, 8}, GEN_RECT{16, 1, 8, 8}, GEN_RECT{10, 12, 8, 8}),
+                         [](const testing::TestParamInfo<GEN_RECT>& info) {
+                             return fmt::format("X{}_Y{}", info.param.x, info.param.y);
+                         });
 
 } // namespace

@@ -60,7 +60,8 @@ std::optional<PNR_REGION> translate(const FMAIN_XACTO_REGION* region)
         .is_floating = region->is_floating,
         .is_auto_size = region->is_auto_size,
         .is_soft = region->is_soft,
-        .is_reserved = region->is_reserved};
+        .is_reserved = region->is_reserved,
+        .confines_routing = region->confines_routing};
 }
 
 double read_effort(const FITCC_ENV& env)

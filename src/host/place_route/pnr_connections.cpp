@@ -32,6 +32,11 @@ bool pnr_takes_global_signal(DB_INPUT_PORT_TYPE port)
            port == DB_CLEAR1;
 }
 
+bool pnr_is_global_line(DEV_ELEMENT_ENUM element)
+{
+    return element == DEV_ELEMENT_GLOBAL_CLOCK || element == DEV_ELEMENT_GLOBAL_CLOCK_WIRE;
+}
+
 bool pnr_is_global(const CDB_ATOM_ITERM* input)
 {
     // In an I/O only the clock multiplexers reach the global lines.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/ids/db_input_port_type.h"
+#include "platform/ids/dev_element.h"
 
 #include "platform/device/dev_types.h"
 
@@ -17,6 +18,9 @@ class DDKN_DIE_INFO;
 class DDKN_ROUTE_INFO;
 
 bool pnr_takes_global_signal(DB_INPUT_PORT_TYPE port);
+// The kinds of line by which a clock buffer reaches the lines of the clock regions: the global clock lines, and the
+// global wires of the buffers that lie in a block of their own.
+bool pnr_is_global_line(DEV_ELEMENT_ENUM element);
 // A clock or clear that comes from a clock buffer, and so runs on the clock network.
 bool pnr_is_global(const CDB_ATOM_ITERM* input);
 // A connection that general routing cannot make: a carry, a product, or one between the parts of an I/O.

@@ -1,6 +1,7 @@
 #include "host/place_route/pnr_placer.h"
 
 #include "host/place_route/pnr_annealer.h"
+#include "host/place_route/pnr_confined.h"
 
 #include <algorithm>
 
@@ -26,6 +27,7 @@ PNR_PLACEMENT pnr_place(const DEV_DEVICE& device, const PNR_PROBLEM& problem)
     if (!placement.succeeded())
         return placement;
     pnr_anneal(design, board);
+    pnr_settle_confined_nets(design, board);
 
     placement.regions = design.regions;
     placement.sites.assign(design.atoms.size(), DEV_ILLEGAL_GLOBAL_ID);

@@ -33,6 +33,8 @@ struct PNR_REGION {
     bool is_auto_size = false;
     bool is_soft = false;     // members may leave it when the design is packed tighter
     bool is_reserved = false; // others must keep out
+    // The nets between its members take only the wires within it, which the placer must let them reach.
+    bool confines_routing = false;
 };
 
 struct PNR_PROBLEM {

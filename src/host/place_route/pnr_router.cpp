@@ -23,15 +23,6 @@ namespace {
 
 using GIDS = std::vector<DEV_GLOBAL_ID>;
 
-// The kinds of line by which a clock buffer reaches the lines of the clock regions: the global clock lines, and the
-// global wires of the buffers that lie in a block of their own.
-constexpr DEV_ELEMENT_ENUM k_global_line_elements[] = {DEV_ELEMENT_GLOBAL_CLOCK, DEV_ELEMENT_GLOBAL_CLOCK_WIRE};
-
-bool is_global_line(DEV_ELEMENT_ENUM element)
-{
-    return std::ranges::find(k_global_line_elements, element) != std::end(k_global_line_elements);
-}
-
 struct CONNECTION {
     CDB_ATOM_ITERM* input;
     int target = PNR_NONE; // of the general route, which then leads up to `elements`
@@ -234,7 +225,7 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
             continue; // where no general route can start
         if (m_die.is_router_id(gid))
             (element == DEV_ELEMENT_LOCAL_LINE ? local_lines
-             : is_global_line(element)         ? global_lines
+             : pnr_is_global_line(element)     ? global_lines
                                                : buffers)
                 .push_back(gid);
     }
@@ -419,7 +410,7 @@ std::string ROUTER::explain(const PNR_SEARCH_FAILURE& failure) const
     const std::string name = pnr_name_of(output->get_my_node());
     if (failure.contested == DEV_ILLEGAL_GLOBAL_ID && m_nets[failure.net].bounds != PNR_ANYWHERE)
         return fmt::format("the net of node \"{}\" must stay within placement region \"{}\", and no wires within it "
-                           "lead to all its destinations",
+                           "lead to all its destinations; a larger region gives its nets more wires",
                            name, region_name_of(output));
     if (failure.contested == DEV_ILLEGAL_GLOBAL_ID)
         return fmt::format("no wires lead from node \"{}\" to all its destinations", name);

@@ -66,6 +66,7 @@ private:
     DEV_GLOBAL_ID find_contested(const PNR_NET& net) const;
     int raise_history();
     bool reroute(PNR_NET& net);
+    bool reach_all(PNR_NET& net);
     bool reach(PNR_NET& net, PNR_NET::TARGET& target, int detour);
     int start_search(const PNR_NET& net, const PNR_NET::TARGET& target, int detour);
     void offer(DEV_GLOBAL_ID gid, float path_cost, DEV_GLOBAL_ID from, int cells_to_go, int hop = PNR_NONE);
@@ -97,15 +98,14 @@ SEARCH::SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets, const std::
 {
     m_nodes.reserve(m_graph.size());
     for (const DDKN_ROUTE_ELEMENT& element : m_graph) {
-        const DEV_DIRECTION_ENUM direction = element.get_direction();
-        const bool is_vertical = direction == DEV_DIRECTION_UP || direction == DEV_DIRECTION_DOWN;
-        const int x = element.get_x(), y = element.get_y(), extent = element.get_length() - 1;
-        m_nodes.push_back({.xmin = static_cast<std::int16_t>(x),
-                           .ymin = static_cast<std::int16_t>(y),
-                           .xmax = static_cast<std::int16_t>(is_vertical ? x : x + extent),
-                           .ymax = static_cast<std::int16_t>(is_vertical ? y + extent : y),
-                           .is_input_line = element.get_element_enum() == DEV_ELEMENT_BLOCK_INPUT_LINE,
-                           .cost = k_cost_per_element + k_cost_per_cell_of_length * static_cast<float>(extent + 1)});
+        const GEN_RECT extent = pnr_extent_of(element);
+        m_nodes.push_back(
+            {.xmin = static_cast<std::int16_t>(extent.x),
+             .ymin = static_cast<std::int16_t>(extent.y),
+             .xmax = static_cast<std::int16_t>(extent.xmax()),
+             .ymax = static_cast<std::int16_t>(extent.ymax()),
+             .is_input_line = element.get_element_enum() == DEV_ELEMENT_BLOCK_INPUT_LINE,
+             .cost = k_cost_per_element + k_cost_per_cell_of_length * static_cast<float>(element.get_length())});
     }
     for (const PNR_NET& net : m_nets)
         for (int hop = 0; hop < net.fixed_hops; ++hop)
@@ -161,6 +161,25 @@ bool SEARCH::reroute(PNR_NET& net)
 {
     m_net = static_cast<int>(&net - m_nets.data());
     m_bounds = net.bounds;
+    if (reach_all(net))
+        return true;
+    // The cheapest way to the first targets may leave the block on an output from which no wire leads to the others,
+    // as in a region that keeps its nets inside: then each output on its own.
+    if (net.fixed_hops > 0 || net.buffers.size() < 2)
+        return false;
+    const std::vector<DEV_GLOBAL_ID> buffers = std::move(net.buffers);
+    bool is_reached = false;
+    for (std::size_t buffer = 0; buffer < buffers.size() && !is_reached; ++buffer) {
+        net.buffers = {buffers[buffer]};
+        is_reached = reach_all(net);
+    }
+    net.buffers = buffers;
+    return is_reached;
+}
+
+// Rips up what the search found for the net before, and finds a path to each target.
+bool SEARCH::reach_all(PNR_NET& net)
+{
     for (int hop = net.fixed_hops; hop < std::ssize(net.route); ++hop)
         --m_nodes[net.route[hop].gid].users;
     net.route.resize(net.fixed_hops);
@@ -253,6 +272,14 @@ void SEARCH::keep_path(PNR_NET& net, DEV_GLOBAL_ID end)
 }
 
 } // namespace
+
+GEN_RECT pnr_extent_of(const DDKN_ROUTE_ELEMENT& element)
+{
+    const DEV_DIRECTION_ENUM direction = element.get_direction();
+    const bool is_vertical = direction == DEV_DIRECTION_UP || direction == DEV_DIRECTION_DOWN;
+    return {element.get_x(), element.get_y(), is_vertical ? 1 : element.get_length(),
+            is_vertical ? element.get_length() : 1};
+}
 
 std::optional<PNR_SEARCH_FAILURE> pnr_search_routes(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets,
                                                     const std::vector<int>& reserved_for,

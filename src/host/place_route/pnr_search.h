@@ -5,6 +5,7 @@
 #include "host/place_route/pnr_problem.h"
 
 class DDKN_DIE_INFO;
+class DDKN_ROUTE_ELEMENT;
 
 struct PNR_NET {
     // An element of the route. Each comes after the one that drives it.
@@ -32,6 +33,9 @@ struct PNR_SEARCH_FAILURE {
     DEV_GLOBAL_ID contested;
     int contested_count;
 };
+
+// The cells that a routing element covers.
+GEN_RECT pnr_extent_of(const DDKN_ROUTE_ELEMENT& element);
 
 // A wire that a net may not take, because other routing keeps it for itself.
 inline constexpr int PNR_ANY_NET = -2;
