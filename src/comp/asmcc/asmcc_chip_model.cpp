@@ -148,11 +148,12 @@ void ASMCC_CHIP_MODEL::load_gid_map(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type)
     const ASMDB_DIRT* ddata = index_cache->get_child_by_index(block_type);
     INTERNAL_ASSERT(ddata != NULL);
 
+    // The lists mostly ascend, so each element goes in at the end rather than being searched for.
     const uint32_t length = ddata->get_length();
     for (uint32_t index = 0; index < length; ++index) {
         const uint32_t gid = ddata->get_gid(index);
         INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
-        (*gid_map)[gid] = index;
+        gid_map->insert_or_assign(gid_map->end(), gid, index);
     }
     INTERNAL_ASSERT(gid_map->size() == length);
 }
