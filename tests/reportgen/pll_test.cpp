@@ -212,6 +212,17 @@ TEST(PllPanels, AFractionalPllListsItsSelectBlockAndCounters)
     EXPECT_EQ(value_of(table, "            -- CLKIN(3) source"), "N/A");
     EXPECT_EQ(value_of(table, "        -- counter"), "");
     EXPECT_EQ(value_of(table, "            -- C Counter PRST"), "3");
+
+    // A PLL whose counter outputs feed other atoms opens the block of counters and lists none.
+    CDB_ATOM_NODE* other = f.design.add(CDB_ATOM_OBRELV_FRACTIONAL_PLL_ENUM, "other");
+    other->set(CGA_ENUM_MIMIC_FBCLK_TYPE, 0);
+    other->set(CGA_BOOL_PLL_ENABLE, true);
+    other->set(CGA_TIME_REFERENCE_CLOCK_FREQUENCY, BIG_TIME(100, TIME_UNIT_MHZ));
+    f.design.connect(f.design.out(other, DB_VCO_PHASES_OUT), f.design.add(CDB_ATOM_OBRELV_PLL_LVDS_OUTPUT_ENUM, "lvds"),
+                     DB_VCO0_PHASES_IN);
+    const TEXT_ROW labels = column_of(f.panel(RPT_PANEL_PLL_AND_COUNTER_SUMMARY), "");
+    EXPECT_EQ(TEXT_ROW(labels.end() - 4, labels.end()),
+              (TEXT_ROW{"    -- M Counter", "    -- N Counter", "    -- PLL Output Counter", ""}));
 }
 
 } // namespace
