@@ -64,10 +64,11 @@ TEST(RapidRecompile, AnUnchangedDesignKeepsEveryPlace)
     EXPECT_THAT(report, testing::HasSubstr("Engaged"));
 }
 
-// A shell that opens the project and changes a partition has compiled nothing itself: its statistics and timing
+// A shell that opens the project and changes a partition has compiled nothing itself: its statistics, node and timing
 // queries read the last compile that the revision stored, whose connections a rapid recompile keeps with their slack.
 constexpr const char* k_stored_compile_queries = R"(package require ::palvor::zic_toolkit
 package require ::palvor::ztk_timing
+package require ::palvor::incremental_compilation
 project_open [lindex $argv 0]
 set_partition -partition checker -netlist_type POST_FIT
 get_partition_stat -reg shifter
@@ -76,28 +77,32 @@ set node {counter:count|q[0]}
 ztk_get_node_id $node
 ztk_get_slack $node
 ztk_get_slack_ratio $node
+get_tessel_stat -width counter_area
+set id [lindex $argv 1]
+puts [list [get_partition_of_node -node_id $id] [get_tessel_of_node -node_id $id]]
 )";
 
-TEST(RapidRecompile, AShellQueriesTheStoredCompileForStatisticsAndTiming)
+TEST(RapidRecompile, AShellQueriesTheStoredCompileForStatisticsNodesAndTiming)
 {
     const RAPID_RECOMPILE_SAMPLE sample;
+    const std::string node_id = std::to_string(
+        sample.load()->get_chip_entry()->get_atom_netlist()->build_atom_name_map().at("counter:count|q[0]")->get_id());
     write_text_file("queries.tcl", k_stored_compile_queries);
-    const PROGRAM_RESULT queries = run_program({program_path("palvor_sh"), "-t", "queries.tcl", "partitions"});
+    const PROGRAM_RESULT queries = run_program({program_path("palvor_sh"), "-t", "queries.tcl", "partitions", node_id});
     ASSERT_EQ(queries.status, 0) << queries.output;
     std::istringstream lines(queries.output);
-    std::string shifter_registers, counter_registers, node_id, slack, slack_ratio;
-    lines >> shifter_registers >> counter_registers >> node_id >> slack >> slack_ratio;
+    std::string shifter_registers, counter_registers, printed_id, slack, slack_ratio, region_width, partition, region;
+    lines >> shifter_registers >> counter_registers >> printed_id >> slack >> slack_ratio >> region_width >>
+        partition >> region;
     EXPECT_EQ(shifter_registers, "64");
     EXPECT_EQ(counter_registers, "16");
-    EXPECT_EQ(node_id, std::to_string(sample.load()
-                                          ->get_chip_entry()
-                                          ->get_atom_netlist()
-                                          ->build_atom_name_map()
-                                          .at("counter:count|q[0]")
-                                          ->get_id()));
+    EXPECT_EQ(printed_id, node_id);
     // An atom without records has no slack, and the ratio 2.
     EXPECT_NE(slack, std::to_string(std::numeric_limits<std::int32_t>::max()));
     EXPECT_LT(std::stod(slack_ratio), 2.0);
+    EXPECT_EQ(region_width, "2");
+    EXPECT_EQ(partition, "counter");
+    EXPECT_EQ(region, "counter_area");
 }
 
 // The fitter reads the settings file itself, so rapid recompile turned on after synthesis holds from the next fit on.

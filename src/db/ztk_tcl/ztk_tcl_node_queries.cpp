@@ -38,15 +38,15 @@ std::optional<int> read_node_id(Tcl_Interp* interp, const KTCL_ARGS& args)
     return id;
 }
 
-/// The chip entry behind the borrowed action point: null after the error text when nothing is borrowed; missing
-/// entries behind one are a fault of the databases.
-CDB_CHIP_DB_ENTRY* borrowed_chip(Tcl_Interp* interp, const ZTK_TCL_CAP_BORROW& cap)
+/// The chip entry of the compile that the command reads: null after the error text when there is none; missing entries
+/// behind one are a fault of the databases.
+CDB_CHIP_DB_ENTRY* compiled_chip(Tcl_Interp* interp, ZTK_TCL_COMPILE_READER& compile)
 {
-    if (!cap.get()) {
+    if (!compile.get()) {
         ztk_tcl_fail(interp, ZTK_TCL_NO_ACTION_POINT_TEXT);
         return nullptr;
     }
-    const CDB_DB_ENTRIES* entries = CDB_CMP_ENTRY::get_db_entries_no_update(cap.get());
+    const CDB_DB_ENTRIES* entries = CDB_CMP_ENTRY::get_db_entries_no_update(compile.get());
     INTERNAL_ASSERT_TEXT(entries != nullptr, "ZTK_TCL couldn't get the DB entries!");
     CDB_CHIP_DB_ENTRY* chip = entries->get_chip_db_entry(0);
     INTERNAL_ASSERT_TEXT(chip != nullptr, "ZTK_TCL couldn't get the chip entry!");
@@ -72,7 +72,7 @@ std::optional<GEN_RECT> constraint_of(const IDB_DATABASE& database, const CDB_AT
     return database.get_data<GEN_RECT>(node.get_instance_name_id(), IDB_CONSTRAINT_RECTANGLE);
 }
 
-/// A node query: the project, the node id, the borrowed action point and its chip entry, then the answer.
+/// A node query: the project, the node id, the compile and its chip entry, then the answer.
 template <typename ANSWER>
 int answer_about_node(Tcl_Interp* interp, const KTCL_ARGS& args, const char* tag, ANSWER answer)
 {
@@ -81,11 +81,11 @@ int answer_about_node(Tcl_Interp* interp, const KTCL_ARGS& args, const char* tag
     const std::optional<int> id = read_node_id(interp, args);
     if (!id)
         return TCL_ERROR;
-    const ZTK_TCL_CAP_BORROW cap(tag);
-    CDB_CHIP_DB_ENTRY* chip = borrowed_chip(interp, cap);
+    ZTK_TCL_COMPILE_READER compile(tag);
+    CDB_CHIP_DB_ENTRY* chip = compiled_chip(interp, compile);
     if (!chip)
         return TCL_ERROR;
-    const std::string text = answer(*cap.get(), *chip, *id);
+    const std::string text = answer(compile, *chip, *id);
     Tcl_SetObjResult(interp, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
     return TCL_OK;
 }
@@ -110,10 +110,10 @@ int run_correctness_test(Tcl_Interp* interp, const char* tag, const char* failur
 int ztk_on_tcl_get_partition_of_node(Tcl_Interp* interp, const KTCL_ARGS& args)
 {
     return answer_about_node(interp, args, "ztk_on_tcl_get_partition_of_node",
-                             [](HDB_CMP_ACTION_PT_INSTANCE& cap_inst, CDB_CHIP_DB_ENTRY& chip, int id) {
+                             [](ZTK_TCL_COMPILE_READER& compile, CDB_CHIP_DB_ENTRY& chip, int id) {
                                  CDB_ATOM_NETLIST* netlist = chip.get_atom_netlist();
                                  INTERNAL_ASSERT_TEXT(netlist != nullptr, "ZTK_TCL could not get the netlist!");
-                                 const BPM_BOUNDARY_PORT_MANAGER* bp_manager = ZTK_TCL::load_bpm(&cap_inst, netlist);
+                                 const BPM_BOUNDARY_PORT_MANAGER* bp_manager = compile.load_bpm(netlist);
                                  const int partition = bp_manager->get_node_partition(id);
                                  return bp_manager->get_partition_name(partition == BPM_OPEN ? 0 : partition);
                              });
@@ -122,7 +122,7 @@ int ztk_on_tcl_get_partition_of_node(Tcl_Interp* interp, const KTCL_ARGS& args)
 int ztk_on_tcl_get_tessel_of_node(Tcl_Interp* interp, const KTCL_ARGS& args)
 {
     return answer_about_node(interp, args, "ztk_on_tcl_get_tessel_of_node",
-                             [](HDB_CMP_ACTION_PT_INSTANCE&, CDB_CHIP_DB_ENTRY& chip, int id) {
+                             [](ZTK_TCL_COMPILE_READER&, CDB_CHIP_DB_ENTRY& chip, int id) {
                                  const CDB_DFP_RESULT* floorplan = chip.get_dfp_result();
                                  const std::string* region = floorplan ? floorplan->get_atom_tlr_name(id) : nullptr;
                                  return region ? *region : std::string(k_unassigned);
@@ -132,12 +132,12 @@ int ztk_on_tcl_get_tessel_of_node(Tcl_Interp* interp, const KTCL_ARGS& args)
 int ztk_on_tcl_get_constraint_of_node(Tcl_Interp* interp, const KTCL_ARGS& args)
 {
     return answer_about_node(interp, args, "ztk_on_tcl_get_constraint_of_node",
-                             [](HDB_CMP_ACTION_PT_INSTANCE& cap_inst, CDB_CHIP_DB_ENTRY& chip, int id) {
+                             [](ZTK_TCL_COMPILE_READER& compile, CDB_CHIP_DB_ENTRY& chip, int id) {
                                  const CDB_ATOM_NETLIST* netlist = chip.get_atom_netlist();
                                  INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
                                  // Looked up afresh each time: the netlist may have been replaced since.
                                  const CDB_ATOM_NODE* node = netlist->get_node_by_id(id);
-                                 const IDB_DATABASE* database = id_field_database(cap_inst);
+                                 const IDB_DATABASE* database = id_field_database(*compile.get());
                                  const std::optional<GEN_RECT> box =
                                      database && node ? constraint_of(*database, *node) : std::nullopt;
                                  return box ? fmt::format("X{}_Y{}_X{}_Y{}", box->x, box->y, box->x + box->width - 1,
@@ -150,12 +150,12 @@ int ztk_on_tcl_get_unconstrained_nodes(Tcl_Interp* interp, const KTCL_ARGS&)
 {
     if (ztk_tcl_check_project(interp, nullptr) != TCL_OK)
         return TCL_ERROR;
-    const ZTK_TCL_CAP_BORROW cap("ztk_on_tcl_get_unconstrained_nodes");
-    const CDB_CHIP_DB_ENTRY* chip = borrowed_chip(interp, cap);
+    ZTK_TCL_COMPILE_READER compile("ztk_on_tcl_get_unconstrained_nodes");
+    const CDB_CHIP_DB_ENTRY* chip = compiled_chip(interp, compile);
     if (!chip)
         return TCL_ERROR;
     Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-    if (const IDB_DATABASE* database = id_field_database(*cap.get())) {
+    if (const IDB_DATABASE* database = id_field_database(*compile.get())) {
         const CDB_ATOM_NETLIST* netlist = chip->get_atom_netlist();
         INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
         for (const CDB_ATOM_NODE* node : netlist->nodes()) {

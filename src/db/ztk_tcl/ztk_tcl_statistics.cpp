@@ -230,8 +230,8 @@ int ztk_on_tcl_get_tessel_stat(Tcl_Interp* interp, const KTCL_ARGS& args)
 {
     if (ztk_tcl_check_project(interp, nullptr) != TCL_OK)
         return TCL_ERROR;
-    const ZTK_TCL_CAP_BORROW cap(k_statistics_tag);
-    const CDB_CHIP_DB_ENTRY* chip = CDB_CMP_ENTRY::get_chip_entry(cap.get());
+    ZTK_TCL_COMPILE_READER compile(k_statistics_tag);
+    const CDB_CHIP_DB_ENTRY* chip = CDB_CMP_ENTRY::get_chip_entry(compile.get());
     const CDB_DFP_RESULT* floorplan = chip ? chip->get_dfp_result() : nullptr;
     if (!floorplan)
         return ztk_tcl_fail(interp, ZTK_TCL_NOT_SYNTHESIZED_TEXT);
