@@ -76,7 +76,9 @@ ASMDB_BUILDER::ASMDB_BUILDER() : m_die(new ASMDB_DIE)
 void ASMDB_BUILDER::add_block(ASMDB_BLOCK_DESC block)
 {
     const ASMDB_ARCH_GROUP_BLOCK_TYPE type = block.type;
-    if (std::set(block.gids.begin(), block.gids.end()).size() != block.gids.size())
+    std::vector<uint32_t> sorted = block.gids;
+    std::ranges::sort(sorted);
+    if (std::ranges::adjacent_find(sorted) != sorted.end())
         throw ASMDB_DESCRIPTION_ERROR(fmt::format("block {} lists a gid twice", asmdb_get_debug_string(type)));
     if (!m_blocks.emplace(type, std::move(block)).second)
         throw ASMDB_DESCRIPTION_ERROR(fmt::format("block {} is described twice", asmdb_get_debug_string(type)));
