@@ -590,7 +590,8 @@ TEST_F(PlaceRoute, AConfiningRegionKeepsItsNetsInside)
 
     // Members in two corners of the region, which is then taken as one cell only.
     rules.confining_areas = {GEN_RECT{area.x, area.y, 1, 1}};
-    EXPECT_THAT(route(), AllOf(HasSubstr("must stay within placement region \"secured\""), HasSubstr("node \"lut")));
+    EXPECT_THAT(route(), AllOf(HasSubstr("must stay within placement region \"secured\""), HasSubstr("node \"lut"),
+                               HasSubstr("a larger region gives its nets more wires")));
 }
 
 // In a region of eight by eight cells an output of the larger part may find every wire of the directions that fit
