@@ -5,6 +5,7 @@
 #include "comp/h/asmcc_proxy_export.h"
 #include "comp/h/asmcc_util_export.h"
 #include "platform/base/internal_error.h"
+#include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_re_netlist.h"
@@ -85,9 +86,19 @@ DEV_LOCATION asmmac_get_location(const CDB_RE_NODE* element)
     return get_die().get_location(element->get_global_id());
 }
 
+// The first block whose origin is the cell. It is found among the blocks that cover the cell where the die has a
+// placement graph, rather than among all the elements of the cell, which the die would index for this question alone.
 uint32_t asmmac_find_block(int x, int y)
 {
-    return get_die().get_internal_index(get_die().get_global_id(DEV_ELEMENT_MAC, DEV_LOCATION(x, y)));
+    const DEV_DIE_INFO& die = get_die();
+    const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
+    if (!graphs)
+        return die.get_internal_index(die.get_global_id(DEV_ELEMENT_MAC, DEV_LOCATION(x, y)));
+    const DDKN_PLACE_INFO& grid = *graphs->get_place_info();
+    for (const DEV_GLOBAL_ID gid : grid.get_blocks_at_coordinate(DEV_ELEMENT_MAC, x, y))
+        if (const DDKN_PLACE_BLOCK* block = grid.get_place_block(gid); block->get_x() == x && block->get_y() == y)
+            return die.get_internal_index(gid);
+    return die.get_internal_index(DEV_ILLEGAL_GLOBAL_ID);
 }
 
 const CDB_ATOM_NODE* asmmac_get_mac_out(const CDB_ATOM_NODE* mult)
