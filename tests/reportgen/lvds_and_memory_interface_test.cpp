@@ -548,7 +548,7 @@ TEST(LvdsPanels, TheDataRateAndTheClockRateOfAChannel)
     pll->set(CGA_INT_VEC_PLL_DIVIDE_BY, {1});
     CDB_ATOM_NODE* receiver = f.design.add(CDB_ATOM_HALVERNV_LVDS_RX_ENUM, "rx");
     f.design.connect(f.design.out(pll, DB_OPORT_CLOCK_OUT), receiver, DB_CLOCK0);
-    EXPECT_EQ(rpt_get_lvds_data_rate_text(receiver, DB_CLOCK0), "3003.0 Mbps");
+    EXPECT_EQ(rpt_get_lvds_data_rate_text(receiver, false), "3003.0 Mbps");
     BIG_TIME time;
     EXPECT_EQ(rpt_get_lvds_clock_rate(receiver, time), "3000.0 Mbps");
     EXPECT_EQ(time.to_string(TIME_UNIT_FS, 0), "333333 fs");

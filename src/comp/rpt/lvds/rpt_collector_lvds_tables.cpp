@@ -103,11 +103,11 @@ std::string get_fifo_width_text(ATOM atom)
 }
 
 // `clocked` is the atom of the channel that has the fast clock.
-TEXTS make_row(ATOM channel, TEXTS cells, std::string pin, ATOM clocked, DB_INPUT_PORT_TYPE clock)
+TEXTS make_row(ATOM channel, TEXTS cells, std::string pin, ATOM clocked, bool is_rx)
 {
     cells.insert(cells.begin(), CUT_RPT_UTILITY::get_atom_name(channel));
     cells.insert(cells.end(),
-                 {std::move(pin), rpt_get_lvds_data_rate_text(clocked, clock), rpt_get_lvds_pll_text(clocked, clock)});
+                 {std::move(pin), rpt_get_lvds_data_rate_text(clocked, is_rx), rpt_get_lvds_pll_text(clocked, is_rx)});
     return cells;
 }
 
@@ -117,12 +117,12 @@ struct PORTS {
 };
 constexpr PORTS k_fifo_ports = {DB_IR_FIFO_LVDS_CLOCK, DB_FIFO_ENABLE};
 
-TEXTS make_fifo_row(ATOM fifo, ATOM clocked, PORTS ports, std::string pin)
+TEXTS make_fifo_row(ATOM fifo, ATOM clocked, PORTS ports, std::string pin, bool is_rx)
 {
     return make_row(fifo,
                     {get_lvds_input_source_text(clocked, ports.clock),
                      get_lvds_input_source_text(clocked, ports.enable), get_fifo_width_text(fifo)},
-                    std::move(pin), clocked, ports.clock);
+                    std::move(pin), clocked, is_rx);
 }
 
 // The row functions answer no cells for an atom that is not for their table.
@@ -130,7 +130,7 @@ TEXTS get_tx_row(const RPT_DEVICE_INFO& info, ATOM atom)
 {
     if (atom->is_lvds_tx())
         return make_row(atom, get_channel_cells(info, atom, {CLOCK0, ENABLE0}), rpt_get_lvds_tx_pin_text(atom), atom,
-                        DB_CLOCK0);
+                        false);
     if (!atom->is_ir_fifo_userdes() || rpt_get_fifo_mode(atom) != CDB_A_RB_FIFO_MODE_SERIALIZER_MODE)
         return {};
     const std::optional<bool> is_output_clock = atom->get(CGA_BOOL_IR_FIFO_USERDES_A_RB_TX_OUTCLK);
@@ -140,8 +140,9 @@ TEXTS get_tx_row(const RPT_DEVICE_INFO& info, ATOM atom)
         return {};
     ATOM serdes = CUT_ATOM_UTIL::get_atom_via_atom_oterm_iterm(atom, DB_FIFO_DATA_OUT, DB_SERDES_TX_DATA);
     if (serdes && serdes->is_serdes_dpa())
-        return make_fifo_row(atom, serdes, {DB_SERDES_TX_CLOCK, DB_SERDES_TX_ENABLE}, rpt_get_lvds_tx_pin_text(serdes));
-    return make_fifo_row(atom, atom, k_fifo_ports, rpt_get_lvds_tx_pin_text(atom));
+        return make_fifo_row(atom, serdes, {DB_SERDES_TX_CLOCK, DB_SERDES_TX_ENABLE}, rpt_get_lvds_tx_pin_text(serdes),
+                             false);
+    return make_fifo_row(atom, atom, k_fifo_ports, rpt_get_lvds_tx_pin_text(atom), false);
 }
 
 // Without a source FIFO the channel's cells are all RDB_NONE but its width.
@@ -156,8 +157,9 @@ TEXTS make_fifo_receiver_row(ATOM atom, ATOM fifo, ATOM serdes)
                 RDB_NONE,
                 RDB_NONE};
     if (!serdes)
-        return make_fifo_row(atom, fifo, k_fifo_ports, rpt_get_lvds_rx_pin_text(fifo));
-    return make_fifo_row(atom, serdes, {DB_SERDES_RX_CLOCK, DB_SERDES_RX_ENABLE}, rpt_get_lvds_rx_pin_text(serdes));
+        return make_fifo_row(atom, fifo, k_fifo_ports, rpt_get_lvds_rx_pin_text(fifo), true);
+    return make_fifo_row(atom, serdes, {DB_SERDES_RX_CLOCK, DB_SERDES_RX_ENABLE}, rpt_get_lvds_rx_pin_text(serdes),
+                         true);
 }
 
 TEXTS make_fifo_dpa_row(ATOM atom, ATOM fifo, ATOM serdes)
@@ -167,7 +169,7 @@ TEXTS make_fifo_dpa_row(ATOM atom, ATOM fifo, ATOM serdes)
                     {get_lvds_input_source_text(serdes, DB_SERDES_RX_CLOCK),
                      get_lvds_input_source_text(fifo, DB_FIFO_BIT_SLIP),
                      get_lvds_input_source_text(serdes, DB_SERDES_DPA_RESET), get_fifo_width_text(atom)},
-                    rpt_get_lvds_rx_pin_text(serdes), serdes, DB_SERDES_RX_CLOCK);
+                    rpt_get_lvds_rx_pin_text(serdes), serdes, true);
 }
 
 // The channel is paired with the FIFO that feeds it and the SERDES that feeds that; it uses DPA when its SERDES does.
@@ -187,10 +189,15 @@ TEXTS get_fifo_rx_row(ATOM atom, bool with_dpa)
 
 std::string rpt_get_lvds_dpa_fifo_mode_text(ATOM atom, DEV_FAMILY_ENUM internal_family)
 {
-    if (internal_family == DEV_FAMILY_HALVERNJW)
-        return atom->get_or(CGA_BOOL_LVDS_FIFO_ENABLED, false) ? "Enable" : "Bypass";
-    rpt_debug_message(k_no_lvds_display);
-    return "";
+    if (internal_family != DEV_FAMILY_HALVERNJW) {
+        rpt_debug_message(k_no_lvds_display);
+        return "";
+    }
+    if (atom->get_atom_type() != CDB_ATOM_DKN_LVDS_RX_ENUM) {
+        rpt_debug_message("Unknown type for LVDS");
+        return "Bypass";
+    }
+    return atom->get_or(CGA_BOOL_LVDS_FIFO_ENABLED, false) ? "Enable" : "Bypass";
 }
 
 TEXTS get_rx_row(const RPT_COLLECTOR& collector, ATOM atom, bool with_dpa)
@@ -214,13 +221,14 @@ TEXTS get_rx_row(const RPT_COLLECTOR& collector, ATOM atom, bool with_dpa)
     } else {
         cells = get_channel_cells(info, atom, {CLOCK0, ENABLE0, ENABLE1});
     }
-    return make_row(atom, std::move(cells), rpt_get_lvds_rx_pin_text(atom), atom, DB_CLOCK0);
+    return make_row(atom, std::move(cells), rpt_get_lvds_rx_pin_text(atom), atom, false);
 }
 
 RPT_TABLE collect_channels(const CDB_ATOM_NETLIST* netlist, const char* name, auto get_header, auto get_row)
 {
     RPT_TABLE table;
     for (ATOM atom : netlist->nodes()) {
+        INTERNAL_ASSERT(atom != NULL);
         const TEXTS row = get_row(atom);
         if (row.empty())
             continue;

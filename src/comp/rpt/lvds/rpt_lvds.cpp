@@ -194,10 +194,18 @@ std::string rpt_get_lvds_clock_rate(ATOM atom, BIG_TIME& time)
     return get_rate_text(time);
 }
 
-std::string rpt_get_lvds_data_rate_text(ATOM atom, DB_INPUT_PORT_TYPE clock)
+// A SERDES with DPA has a fast clock for each way; a FIFO channel and a plain channel have one.
+DB_INPUT_PORT_TYPE rpt_get_lvds_fast_clock_input(ATOM atom, bool is_rx)
+{
+    if (atom->is_serdes_dpa())
+        return is_rx ? DB_SERDES_RX_CLOCK : DB_SERDES_TX_CLOCK;
+    return atom->is_ir_fifo_userdes() ? DB_IR_FIFO_LVDS_CLOCK : DB_CLOCK0;
+}
+
+std::string rpt_get_lvds_data_rate_text(ATOM atom, bool is_rx)
 {
     INTERNAL_ASSERT(atom);
-    const CDB_ATOM_ITERM* input = atom->get_input_term_by_type(clock);
+    const CDB_ATOM_ITERM* input = atom->get_input_term_by_type(rpt_get_lvds_fast_clock_input(atom, is_rx));
     if (!cdb_is_driven(input)) {
         if (!takes_dpa_clock(atom))
             return "--";
@@ -221,9 +229,10 @@ std::string rpt_get_lvds_data_rate_text(ATOM atom, DB_INPUT_PORT_TYPE clock)
     return get_rate_text(counter_atom->get_or(CGA_TIME_OUTPUT_CLOCK_FREQUENCY, {}));
 }
 
-std::string rpt_get_lvds_pll_text(ATOM atom, DB_INPUT_PORT_TYPE clock)
+std::string rpt_get_lvds_pll_text(ATOM atom, bool is_rx)
 {
-    ATOM source_atom = atom->get_source_node(clock);
+    INTERNAL_ASSERT(atom);
+    ATOM source_atom = atom->get_source_node(rpt_get_lvds_fast_clock_input(atom, is_rx));
     if (source_atom && source_atom->is_pll_lvds_output())
         source_atom = rpt_get_fractional_pll_of_counter(rpt_get_counter_of_pll_lvds_output(source_atom));
     else if (source_atom)

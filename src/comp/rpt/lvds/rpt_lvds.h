@@ -27,8 +27,9 @@ std::string rpt_get_lvds_rx_pin_text(const CDB_ATOM_NODE* atom);
 // Sets the period of the clock of a channel, or of a clock buffer, when a PLL or a PLL's LVDS output drives it, and
 // leaves it for any other source. The text is the rate, as the channel tables show it.
 std::string rpt_get_lvds_clock_rate(const CDB_ATOM_NODE* atom, BIG_TIME& time);
-// `clock` is the channel's input for its fast clock.
-std::string rpt_get_lvds_data_rate_text(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE clock);
-std::string rpt_get_lvds_pll_text(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE clock);
+// The channel's input for its fast clock; `is_rx` chooses the receiver's one of a SERDES with DPA.
+DB_INPUT_PORT_TYPE rpt_get_lvds_fast_clock_input(const CDB_ATOM_NODE* atom, bool is_rx);
+std::string rpt_get_lvds_data_rate_text(const CDB_ATOM_NODE* atom, bool is_rx);
+std::string rpt_get_lvds_pll_text(const CDB_ATOM_NODE* atom, bool is_rx);
 // "--" for null.
 std::string rpt_get_lvds_atom_text(const CDB_ATOM_NODE* atom);
