@@ -28,6 +28,7 @@ TEXTS make_header(bool daskin, bool other, TEXTS daskin_middle, TEXTS other_midd
 
 std::string get_lvds_input_source_text(ATOM atom, DB_INPUT_PORT_TYPE port)
 {
+    INTERNAL_ASSERT(atom != 0);
     const CDB_ATOM_ITERM* input = atom->get_input_term_by_type(port);
     if (cdb_is_driven(input))
         return input->get_source()->get_string_hpath();
