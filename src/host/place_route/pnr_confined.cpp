@@ -48,8 +48,7 @@ private:
     DEV_GLOBAL_ID site_of(int atom) const;
     CELL cell_of(int atom) const { return pnr_line_cell_of(m_die, site_of(atom)); }
     std::vector<DEV_GLOBAL_ID> buffers_of(DEV_GLOBAL_ID site) const;
-    // By cell of the region's area, row after row.
-    const std::vector<bool>& reach_of(DEV_GLOBAL_ID buffer, int region);
+    bool reaches(DEV_GLOBAL_ID buffer, int region, const std::vector<CELL>& cells);
     bool is_reached(const CONFINED_NET& net);
     int count_unreached(int cluster, int other);
     bool is_movable(int cluster) const;
@@ -66,8 +65,11 @@ private:
     std::vector<int> m_macro_size; // by cluster
     std::vector<CONFINED_NET> m_nets;
     std::map<int, std::vector<int>> m_nets_of; // by cluster
+    // What each buffer reaches in a region, by cell of the region's area, row after row: known once a walk has gone
+    // everywhere that it can.
     std::map<std::pair<DEV_GLOBAL_ID, int>, std::vector<bool>> m_reach;
-    // Of the walks of reach_of: the last that came to each element.
+    std::vector<DEV_GLOBAL_ID> m_frontier;
+    // Of the walks of reaches(): the last that came to each element.
     std::vector<unsigned> m_walk_of;
     unsigned m_walk = 0;
 };
@@ -150,15 +152,25 @@ std::vector<DEV_GLOBAL_ID> SETTLER::buffers_of(DEV_GLOBAL_ID site) const
     return buffers;
 }
 
-// The cells whose input lines the buffer reaches on the wires that lie wholly within the region.
-const std::vector<bool>& SETTLER::reach_of(DEV_GLOBAL_ID buffer, int region)
+// Whether the buffer reaches the input lines of all the cells on the wires that lie wholly within the region. The walk
+// goes nearest first and stops when it has found them all; one that finds fewer has gone everywhere that the buffer
+// leads, which is kept for the next question.
+bool SETTLER::reaches(DEV_GLOBAL_ID buffer, int region, const std::vector<CELL>& cells)
 {
     const GEN_RECT& area = m_design.regions[region];
-    const auto [known, is_new] = m_reach.try_emplace({buffer, region});
-    if (!is_new)
-        return known->second;
-    std::vector<bool>& reached = known->second;
-    reached.assign(static_cast<std::size_t>(area.width) * area.height, false);
+    const auto cell_index = [&](const CELL& cell) {
+        return static_cast<std::size_t>(cell.second - area.y) * area.width + cell.first - area.x;
+    };
+    if (std::ranges::any_of(cells, [&](const CELL& cell) { return !area.contains(cell.first, cell.second); }))
+        return false;
+    if (const auto known = m_reach.find({buffer, region}); known != m_reach.end())
+        return std::ranges::all_of(cells, [&](const CELL& cell) { return known->second[cell_index(cell)]; });
+
+    std::vector<bool> reached(static_cast<std::size_t>(area.width) * area.height, false);
+    std::size_t missing = cells.size();
+    std::vector<bool> is_wanted(reached.size(), false);
+    for (const CELL& cell : cells)
+        is_wanted[cell_index(cell)] = true;
     // As the search has it.
     const auto is_inside = [&](const DDKN_ROUTE_ELEMENT& element) {
         const GEN_RECT extent = pnr_extent_of(element);
@@ -166,21 +178,24 @@ const std::vector<bool>& SETTLER::reach_of(DEV_GLOBAL_ID buffer, int region)
     };
     ++m_walk;
     m_walk_of[buffer] = m_walk;
-    std::vector<DEV_GLOBAL_ID> frontier{buffer};
-    while (!frontier.empty()) {
-        const DEV_GLOBAL_ID gid = frontier.back();
-        frontier.pop_back();
-        for (const DEV_GLOBAL_ID next : m_graph.get_route_element(gid)->get_fanouts()) {
+    m_frontier.assign(1, buffer);
+    for (std::size_t next_in_line = 0; next_in_line < m_frontier.size(); ++next_in_line) {
+        for (const DEV_GLOBAL_ID next : m_graph.get_route_element(m_frontier[next_in_line])->get_fanouts()) {
             const DDKN_ROUTE_ELEMENT& element = *m_graph.get_route_element(next);
             if (std::exchange(m_walk_of[next], m_walk) == m_walk || !is_inside(element))
                 continue;
-            if (element.get_element_enum() == DEV_ELEMENT_BLOCK_INPUT_LINE)
-                reached[(element.get_y() - area.y) * area.width + element.get_x() - area.x] = true;
-            else
-                frontier.push_back(next);
+            if (element.get_element_enum() != DEV_ELEMENT_BLOCK_INPUT_LINE) {
+                m_frontier.push_back(next);
+                continue;
+            }
+            const std::size_t index = cell_index({element.get_x(), element.get_y()});
+            if (is_wanted[index] && !reached[index] && --missing == 0)
+                return true;
+            reached[index] = true;
         }
     }
-    return reached;
+    m_reach.emplace(std::pair{buffer, region}, std::move(reached));
+    return false;
 }
 
 // The router leaves a block through one of its driver's buffers, which must then lead to all the net's cells.
@@ -193,14 +208,10 @@ bool SETTLER::is_reached(const CONFINED_NET& net)
             cells.push_back(cell);
     if (cells.empty())
         return true;
-    const GEN_RECT& area = m_design.regions[net.region];
-    return std::ranges::any_of(buffers_of(site_of(net.driver)), [&](DEV_GLOBAL_ID buffer) {
-        const std::vector<bool>& reached = reach_of(buffer, net.region);
-        return std::ranges::all_of(cells, [&](const CELL& cell) {
-            return area.contains(cell.first, cell.second) &&
-                   reached[(cell.second - area.y) * area.width + cell.first - area.x];
-        });
-    });
+    std::ranges::sort(cells);
+    cells.erase(std::ranges::unique(cells).begin(), cells.end());
+    return std::ranges::any_of(buffers_of(site_of(net.driver)),
+                               [&](DEV_GLOBAL_ID buffer) { return reaches(buffer, net.region, cells); });
 }
 
 // Of the nets that join either cluster, once each.
