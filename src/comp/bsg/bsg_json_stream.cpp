@@ -8,6 +8,8 @@
 #include "comp/bsg/bsg_json_fields.h"
 #include "platform/base/json_event_reader.h"
 
+#include <fmt/format.h>
+
 #include <istream>
 
 namespace {

@@ -3,8 +3,6 @@
 // where the library's parser spends most of its time on each character.
 #pragma once
 
-#include <fmt/format.h>
-
 #include <array>
 #include <cerrno>
 #include <cmath>
