@@ -61,19 +61,18 @@ RPT_TABLE collect_logged_rows(LOGDB_ENTRY_KIND kind, const char* name, const TEX
 }
 
 // Sorted by the first column.
-RPT_TABLE collect_atom_rows(const char* name, const COLUMNS& of_first_atom, const std::vector<COLUMNS>& rows)
+// Each row has a cell under every header column, empty where its atom lacks the column. Sorted by the first column.
+RPT_TABLE collect_atom_rows(const char* name, const TEXTS& header, const std::vector<COLUMNS>& rows)
 {
-    RPT_TABLE table = rdb_create_table(name);
-    const auto add_row = [&](auto get_text) {
+    RPT_TABLE table = RPT_COLLECTOR::new_table(name, header);
+    for (const COLUMNS& columns : rows) {
         TEXTS row;
-        for (std::size_t i = 0; i < of_first_atom.size(); ++i)
-            if (of_first_atom[i].second)
-                row.push_back(get_text(i));
+        for (const TEXT& column : header) {
+            const auto cell = std::ranges::find(columns, column, [](const auto& entry) { return TEXT(entry.first); });
+            row.push_back(cell == columns.end() ? "" : cell->second.value_or(""));
+        }
         table->add_string_row(row);
-    };
-    add_row([&](std::size_t i) { return of_first_atom[i].first; });
-    for (const COLUMNS& columns : rows)
-        add_row([&](std::size_t i) { return columns[i].second.value_or(""); });
+    }
     table->sort_rows(0);
     return table;
 }
@@ -311,6 +310,23 @@ COLUMNS rpt_build_dqs_row(ATOM atom, const DEV_DEVICE& device)
     };
 }
 
+// The header follows the netlist's first strobe: the columns for which it has a cell. A strobe needs the device,
+// whose die places it.
+bool rpt_build_dqs_header(const CDB_ATOM_NETLIST* atom_netlist, const DEV_DEVICE* device, TEXTS& header)
+{
+    INTERNAL_ASSERT(atom_netlist != NULL);
+    const auto& nodes = atom_netlist->nodes();
+    const auto first = std::ranges::find_if(nodes, CUT_UTIL::is_dqs);
+    if (first == nodes.end())
+        return false;
+    INTERNAL_ASSERT_TEXT(device != NULL, "this->m_dev_device != NULL");
+    INTERNAL_ASSERT_TEXT(device->get_die_info() != NULL, "die_info != NULL");
+    for (const auto& [column, cell] : rpt_build_dqs_row(*first, *device))
+        if (cell)
+            header.push_back(column);
+    return true;
+}
+
 TEXTS get_logged_dq_header()
 {
     return {RDB_TBLHDR_DQS_NAME,           RDB_TBLHDR_DQS_TYPE,        RDB_TBLHDR_DQS_BUS,
@@ -369,15 +385,12 @@ RPT_TABLE RPT_COLLECTOR::collect_dqs_summary_table()
     constexpr CDB_ATOM_TYPE k_types[] = {CDB_ATOM_DKN_IO_ENUM, CDB_ATOM_WENDLE_IO_ENUM, CDB_ATOM_LWB_IO_ENUM,
                                          CDB_ATOM_MERROW_IO_ENUM};
     RPT_TABLE table;
-    const auto& nodes = get_netlist()->nodes();
-    if (const auto first = std::ranges::find_if(nodes, CUT_UTIL::is_dqs); first != nodes.end()) {
-        INTERNAL_ASSERT(this->m_dev_device != NULL);
-        INTERNAL_ASSERT(m_dev_device->get_die_info() != NULL);
+    if (TEXTS header; rpt_build_dqs_header(m_atom_netlist, m_dev_device, header)) {
         std::vector<COLUMNS> rows;
-        for (ATOM atom : nodes)
+        for (ATOM atom : get_netlist()->nodes())
             if (CUT_UTIL::is_dqs(atom) && std::ranges::count(k_types, atom->get_atom_type()) != 0)
                 rows.push_back(rpt_build_dqs_row(atom, *m_dev_device));
-        table = collect_atom_rows(RDB_DQS_SUMMARY_TABLE_NAME, rpt_build_dqs_row(*first, *m_dev_device), rows);
+        table = collect_atom_rows(RDB_DQS_SUMMARY_TABLE_NAME, header, rows);
     }
     if (rpt_logdb_has_dqs_entries()) {
         TEXTS header = get_logged_dq_header();
