@@ -303,6 +303,14 @@ TEST(PllPanels, TheSourceOfAClockInputBehindAClockBuffer)
     EXPECT_EQ(rpt_get_pll_inclk_source_type_text(pll, 0), rpt_get_global_type_text(CDB_GLOBAL_TYPE_GLOBAL_CLOCK));
     EXPECT_EQ(rpt_get_pll_inclk_source_text(pll, 1), RDB_NONE);
     EXPECT_INTERNAL_ERROR(rpt_get_pll_inclk_source_text(nullptr, 0), "RPT", "atom");
+
+    // An input buffer names its pad, and one that no pad drives names itself.
+    CDB_ATOM_NODE* direct = f.design.add(CDB_ATOM_PLL_ENUM, "direct");
+    f.design.connect(pin.signal, direct, DB_CLOCK);
+    EXPECT_EQ(rpt_get_pll_inclk_source_text(direct, 0), "ref");
+    CDB_ATOM_NODE* unpadded = f.design.add(CDB_ATOM_PLL_ENUM, "unpadded");
+    f.design.connect(f.design.out(f.design.add(CDB_ATOM_IO_IBUF_ENUM, "loose~input")), unpadded, DB_CLOCK);
+    EXPECT_EQ(rpt_get_pll_inclk_source_text(unpadded, 0), "loose~input");
 }
 
 // Each switch of the even counters brings its column to the heading and to every row.
