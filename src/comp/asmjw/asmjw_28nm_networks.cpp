@@ -457,7 +457,7 @@ int ASMJW_28NM_BASE_MODEL_FFPLL_CLK_NETWK::is_driven(const SIDE& side, unsigned 
 
 void ASMJW_28NM_BASE_MODEL_FFPLL_CLK_NETWK::make_driven(SIDE& side, unsigned long bus, unsigned long i, unsigned long j)
 {
-    INTERNAL_ASSERT((i == j) || (i < j));
+    INTERNAL_ASSERT_TEXT((i == j) || (i < j), "(i==j) || (i < j)");
     if (i < j) {
         // A run enters at its first triplet when that row takes the bus, else at the next one and runs down once.
         if (bus == get_bus(i)) {

@@ -328,7 +328,7 @@ void RPT_COLLECTOR::get_pin_output_enable_texts(const CDB_ATOM_NODE* pin, std::s
         const CDB_ATOM_NODE* buffer = pin->is_io_pad() ? CUT_ATOM_IO::get_output_buffer(pin) : pin;
         const CDB_ATOM_OTERM* output = buffer ? buffer->get_preferred_oterm() : nullptr;
         const HDB_INSTANCE_NAME* iname = output ? output->get_instance_name() : nullptr;
-        INTERNAL_ASSERT(iname != NULL);
+        INTERNAL_ASSERT_TEXT(iname != NULL, "iname!=NULL");
         const HDB_INT_OPTION* option = find_output_enable_group(pin);
         if (!option)
             return;

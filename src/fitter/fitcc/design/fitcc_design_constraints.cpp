@@ -29,7 +29,7 @@ FMAIN_LOCKED_CONSTRAINT get_site_of_gid(const FITCC_DEVICE* device, DEV_GLOBAL_I
     const DEV_LOCATION location = device->get_dev_device()->get_die_info()->get_location(gid);
     const int x = location[DEV_LOCATION_X];
     const int y = location[DEV_LOCATION_Y];
-    INTERNAL_ASSERT(x >= 0 && y >= 0);
+    INTERNAL_ASSERT_TEXT(x >= 0 && y >= 0, "x >= 0 && y>= 0");
     return {x, y, location[device->get_third_coordinate_enum()]};
 }
 
