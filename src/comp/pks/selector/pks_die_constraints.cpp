@@ -180,6 +180,8 @@ PKS_VERDICT PKS_DEV_SELECTOR_PRIVATE::check_output_enables() const
     std::set<const CDB_ATOM_OTERM*> enables;
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes()) {
         const CDB_ATOM_ITERM* enable = atom->get_input_term_by_type(DB_OUTPUT_ENABLE);
+        // An enable tied to a constant is lawful in this netlist and takes no output-enable line, so only an enable
+        // with a source counts rather than stopping the selection.
         if (atom->is_pin() && !atom->is_io_pad() && cdb_is_driven(enable))
             enables.insert(enable->get_source());
     }
