@@ -55,8 +55,19 @@ struct SECURED_DESIGN : FITTED_DESIGN {
 
 TEST(NotificationHandlers, AreCreatedOnce)
 {
-    EXPECT_FALSE(ZTK_NTF_HANDLER_TRACKER::has_handlers());
-    ZTK_NTF_HANDLER_TRACKER::create_handlers();
+    // The first secured-signal manager of the process creates them, which another test may already have made; a
+    // process of its own starts without them.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool existed = ZTK_NTF_HANDLER_TRACKER::has_handlers();
+            ZTK_NTF_HANDLER_TRACKER::create_handlers();
+            std::exit(!existed && ZTK_NTF_HANDLER_TRACKER::has_handlers() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+
+    if (!ZTK_NTF_HANDLER_TRACKER::has_handlers())
+        ZTK_NTF_HANDLER_TRACKER::create_handlers();
     EXPECT_TRUE(ZTK_NTF_HANDLER_TRACKER::has_handlers());
     EXPECT_INTERNAL_ERROR(ZTK_NTF_HANDLER_TRACKER::create_handlers(), "ZTK", "m_ntf_handler == 0LL");
 }
