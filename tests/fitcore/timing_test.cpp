@@ -52,6 +52,20 @@ TEST_F(Timing, DelayOnAConnectionComesOffItsSlack)
     EXPECT_INTERNAL_ERROR(timing.annotate_delay_of_connection(last, DB_DATA_B, 0, -1001), "FITCC", "MIN_DELAY");
 }
 
+// The timing netlist knows only the atoms of the moment that it was built: one added since has no connections in it.
+TEST_F(Timing, AnAtomAddedAfterTheIndexHasNoTimedConnections)
+{
+    FITCC_TDC_UTILITY& timing = start();
+    timing.perform_timing_analysis(false);
+    CDB_ATOM_NODE* copy = last->clone(design.name("last_copy")).release();
+    fit.design()->insert_atom(copy, false);
+    design.connect(design.out(first), copy, DB_DATA_A);
+
+    timing.annotate_delay_of_connection(copy, DB_DATA_A, 0, 500);
+    EXPECT_EQ(timing.get_slack_of_connection(copy, DB_DATA_A, 0), 2147483647);
+    EXPECT_EQ(timing.get_slack_ratio_of_connection(copy, DB_DATA_A, 0), 1.0);
+}
+
 TEST_F(Timing, SwitchedOffItBuildsNothingAndAnswersNeutrally)
 {
     fit.compile.assign(ACF_TIMING_DRIVEN_COMPILATION, "OFF");

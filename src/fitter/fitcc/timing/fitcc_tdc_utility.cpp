@@ -17,6 +17,7 @@
 #include "platform/toolbox/cut_atom_dumper.h"
 
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -123,13 +124,14 @@ void FITCC_TDC_UTILITY::dump_atom_netlist_if_asked() const
 void FITCC_TDC_UTILITY::index_connected_iterms()
 {
     const FITCC_DESIGN* design = m_env->get_design();
-    const int pin_count = design->get_max_assigned_unique_pin_id(FITCC_DEVICE::RECEIVER) + 1;
+    const int max_assigned_unique_pin_id = design->get_max_assigned_unique_pin_id(FITCC_DEVICE::RECEIVER);
+    const int pin_count = max_assigned_unique_pin_id + 1;
     std::vector<std::pair<int, TDB_EDGE*>> edges;
     for (TDB_EDGE& edge : tdc_get_accessories()->get_timing_netlist()->edges()) {
         if (!edge.is_for_tdc())
             continue;
         const int input_pin_id = design->get_unique_pin_id(edge.get_iterm());
-        INTERNAL_ASSERT(input_pin_id >= 0 && input_pin_id < pin_count);
+        INTERNAL_ASSERT(input_pin_id >= 0 && input_pin_id <= max_assigned_unique_pin_id);
         edges.emplace_back(input_pin_id, &edge);
     }
     m_first_edge_of_pin.assign(pin_count + 1, 0);
@@ -157,8 +159,8 @@ std::span<TDB_EDGE* const> FITCC_TDC_UTILITY::get_edges_of_connection(const CDB_
     const int input_pin_id = m_env->get_design()->get_unique_pin_id(atom_id, input_port_type, bus_index);
     INTERNAL_ASSERT(input_pin_id >= 0 &&
                     input_pin_id <= m_env->get_design()->get_max_assigned_unique_pin_id(FITCC_DEVICE::RECEIVER));
-    // Without a timing netlist no edge is indexed.
-    if (m_first_edge_of_pin.empty())
+    // Without a timing netlist no edge is indexed, and an atom added since the index was built has pins beyond it.
+    if (std::cmp_greater_equal(input_pin_id + 1, m_first_edge_of_pin.size()))
         return {};
     const int first = m_first_edge_of_pin[input_pin_id];
     return std::span(m_all_connected_iterm_tdb_edges).subspan(first, m_first_edge_of_pin[input_pin_id + 1] - first);
