@@ -156,6 +156,11 @@ int ztk_tcl_get_chip_entry(Tcl_Interp* interp, const ZTK_TCL_CAP_BORROW& cap, CD
     return ztk_tcl_get_chip_entry(interp, cap.get(), chip);
 }
 
+int ztk_tcl_get_chip_entry(Tcl_Interp* interp, ZTK_TCL_COMPILE_READER& compile, CDB_CHIP_DB_ENTRY** chip)
+{
+    return ztk_tcl_get_chip_entry(interp, compile.get(), chip);
+}
+
 BPM_BOUNDARY_PORT_MANAGER* ZTK_TCL::load_bpm(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, CDB_ATOM_NETLIST* netlist,
                                              bool* created)
 {

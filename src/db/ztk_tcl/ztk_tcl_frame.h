@@ -111,6 +111,7 @@ private:
 /// TCL_ERROR after the text of what is missing. `*chip` is null unless the result is TCL_OK.
 int ztk_tcl_get_chip_entry(Tcl_Interp* interp, HDB_CMP_ACTION_PT_INSTANCE* cap_inst, CDB_CHIP_DB_ENTRY** chip);
 int ztk_tcl_get_chip_entry(Tcl_Interp* interp, const ZTK_TCL_CAP_BORROW& cap, CDB_CHIP_DB_ENTRY** chip);
+int ztk_tcl_get_chip_entry(Tcl_Interp* interp, ZTK_TCL_COMPILE_READER& compile, CDB_CHIP_DB_ENTRY** chip);
 
 class ZTK_TCL {
 public:

@@ -90,13 +90,14 @@ int answer_about_node(Tcl_Interp* interp, const KTCL_ARGS& args, const char* tag
     return TCL_OK;
 }
 
-/// A consistency test of the compile; a test that finds errors says so in the result, with status 0.
+/// A consistency test of the compile that the command reads, which the test finds as the open one; a test that finds
+/// errors says so in the result, with status 0.
 template <typename TEST>
 int run_correctness_test(Tcl_Interp* interp, const char* tag, const char* failure)
 {
-    const ZTK_TCL_CAP_BORROW cap(tag);
+    ZTK_TCL_COMPILE_READER compile(tag);
     CDB_CHIP_DB_ENTRY* chip = nullptr;
-    const int status = ztk_tcl_get_chip_entry(interp, cap, &chip);
+    const int status = ztk_tcl_get_chip_entry(interp, compile, &chip);
     if (status == TCL_OK) {
         TEST test;
         if (!test.work())

@@ -8,6 +8,8 @@
 #include "db/ztk_tcl/ztk_tcl_handlers.h"
 #include "platform/base/internal_error.h"
 #include "platform/device/dev_types.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/project/tsu_region.h"
 #include "platform/tcl/tcl_glue.h"
 
@@ -96,15 +98,19 @@ int ztk_on_tcl_get_tessel_resource_availability(Tcl_Interp* interp, const KTCL_A
 
 int ztk_on_tcl_test_tessel_utilization(Tcl_Interp* interp, const KTCL_ARGS& args)
 {
-    const ZTK_TCL_CAP_BORROW cap(k_utilization_tag);
+    ZTK_TCL_COMPILE_READER compile(k_utilization_tag);
     CDB_CHIP_DB_ENTRY* chip = nullptr;
-    if (ztk_tcl_get_chip_entry(interp, cap, &chip) != TCL_OK)
+    if (ztk_tcl_get_chip_entry(interp, compile, &chip) != TCL_OK)
         return TCL_ERROR;
     const TSU_REGION_MANAGER* manager = TSU_REGION_MANAGER::get_instance(TSU_STORAGE_TYPE_PROJECT);
     const std::string name = args.get_one_arg_option(ZTK_ARG_REGION);
     const TSU_REGION* region = manager ? manager->get_region_by_name(name) : nullptr;
     if (!region)
         return TCL_OK;
+    // A shell that reads a stored compile has loaded no device yet, and the estimator counts no use without the
+    // compile's device: make it the current one, as the region checks do.
+    if (compile.reads_stored_compile() && !DMGR_UTILITY::get_current_device())
+        DMGR_UTILITY::create_device(chip->get_part_enum());
     ZTK_TLR_RESOURCE_USAGE* usage = ZTK_TLR_RESOURCE_USAGE::get_instance();
     INTERNAL_ASSERT_TEXT(usage != nullptr, "tlr_usage");
     if (args.get_no_arg_option(ZTK_ARG_CLEAR_CACHES)) {

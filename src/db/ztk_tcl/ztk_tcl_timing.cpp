@@ -73,7 +73,7 @@ const std::unordered_map<std::string, CDB_ATOM_NODE*>* atoms_by_name(Tcl_Interp*
 {
     compile.keep();
     CDB_CHIP_DB_ENTRY* chip = nullptr;
-    if (ztk_tcl_get_chip_entry(interp, compile.get(), &chip) != TCL_OK)
+    if (ztk_tcl_get_chip_entry(interp, compile, &chip) != TCL_OK)
         return nullptr;
     const CDB_ATOM_NETLIST* netlist = chip->get_atom_netlist();
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "l_atom_netlist != NULL");
