@@ -81,13 +81,13 @@ uint32_t asmdd_pcs_index_of_channel(uint32_t gid, uint32_t container_gid, uint32
     if (container_name.find(k_right_pma_name) != std::string::npos)
         channel += asmdd_left_pma_channels();
     const uint32_t pcs_index = channel + k_channels_per_pma_triplet * pma_index;
-    hardmap_debug_print("Processing corresponding PCS Index -> GID:%d, corresponding pcs_index: %d, pma_index: %d, "
-                        "pma_channel_index: %d",
-                        gid, pcs_index, pma_index, channel);
+    asmdd_debug_print("Processing corresponding PCS Index -> GID:%d, corresponding pcs_index: %d, pma_index: %d, "
+                      "pma_channel_index: %d",
+                      gid, pcs_index, pma_index, channel);
     return pcs_index;
 }
 
-void hardmap_debug_print(const char* format, ...)
+void asmdd_debug_print(const char* format, ...)
 {
     if (!msg_is_debug_enabled(PALVOR_MODULE_TAG))
         return;

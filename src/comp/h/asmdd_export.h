@@ -24,4 +24,4 @@ protected:
 };
 
 // A debug line of the plug-in, at the default level (2).
-[[gnu::format(printf, 1, 2)]] void hardmap_debug_print(const char* format, ...);
+[[gnu::format(printf, 1, 2)]] void asmdd_debug_print(const char* format, ...);

@@ -215,7 +215,7 @@ int32_t ASMDD_ENABLE_MAPPER::find_com_pld_pcs_index(const CDB_ATOM_NODE* atom, c
     for (uint32_t index = 0; index < ddata->get_length(); ++index) {
         const uint32_t gid = ddata->get_gid(index);
         INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
-        hardmap_debug_print("CDR_PLL_GID = %d  --> index = %d", gid, index);
+        asmdd_debug_print("CDR_PLL_GID = %d  --> index = %d", gid, index);
         if (gid == cdr_pll_gid)
             return static_cast<int32_t>(index);
     }
@@ -265,7 +265,7 @@ void ASMDD_ENABLE_MAPPER::write_second(const CDB_ATOM_NODE* cdr_pll, const ASMDD
     if (second.way == WAY::CHANNEL) {
         const uint32_t gid = cdr_pll->get_location_index();
         index = static_cast<int32_t>(get_corresponding_pcs_index(gid));
-        hardmap_debug_print("%s", fmt::format(fmt::runtime(second.debug_line), gid, index).c_str());
+        asmdd_debug_print("%s", fmt::format(fmt::runtime(second.debug_line), gid, index).c_str());
     } else {
         index = find_com_pld_pcs_index(cdr_pll, s_dirt);
     }
