@@ -9,6 +9,7 @@
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::UnorderedElementsAre;
 
 namespace {
 
@@ -363,6 +364,45 @@ TEST(DeviceDescription, AnswersForTheGraphsOfItsEdgesBeforeItsGraphIsWalked)
     EXPECT_EQ(die->get_route_info()->get_node_id(DDKN_GRAPH_TYPE::CRF, select), 1);
     EXPECT_EQ(fresh_die()->get_route_info()->get_global_id_of_node(DDKN_GRAPH_TYPE::CRF, 0), pll);
     EXPECT_EQ(fresh_die()->get_route_info()->get_edge_graph_type(pll, select), DDKN_GRAPH_TYPE::CRF);
+    DEV_CATALOG::forget();
+}
+
+// Each line of a bundle continues as the line of the same number, in its own block and from another placed block. The
+// description may have comments.
+TEST(DeviceDescription, APairwiseEdgeJoinsTheWiresOfTheSameNumber)
+{
+    const auto sample = [](std::string_view edge) {
+        std::string text = sample_with_hard_blocks(
+            R"({"block": "fpll", "x": 4, "y": 1, "name": "a"},
+               {"block": "fpll", "x": 4, "y": 3, "edges": [{"from": "a/LINE", "to": "NEXT", "pairwise": true}]})");
+        const std::string_view chain = R"("named_wires": [)";
+        text.replace(text.find(chain), chain.size(), fmt::format(R"(// Two bundles of two lines.
+        "named_wires": [{{"element": "block_owned_wire", "name": "LINE", "count": 2}},
+          {{"element": "block_owned_wire", "name": "NEXT", "count": 2}},)"));
+        const std::string_view edges = R"("edges": [)";
+        text.replace(text.find(edges), edges.size(), fmt::format(R"("edges": [{}, )", edge));
+        return text;
+    };
+    TEMP_FOLDER folder;
+    write_text_file("hard.json", sample(R"({"from": "LINE", "to": "NEXT", "graph": "fcd", "pairwise": true})"));
+    CAPTURED_MESSAGES messages;
+    ASSERT_TRUE(DEV_CATALOG::reset().load_file("hard.json")) << messages.text();
+    const DDKN_DIE_INFO& die = *create("SR1K5Q64C6").get_die_info()->get_ddkn_die_info();
+    const auto wire = [&](int index, std::string_view name, int y) {
+        return die.find_element(fmt::format("{}[{}]_X4_Y{}", name, index, y));
+    };
+    for (const int index : {0, 1}) {
+        EXPECT_THAT(die.get_fanouts(wire(index, "LINE", 3)), ElementsAre(wire(index, "NEXT", 3))) << index;
+        EXPECT_THAT(die.get_fanouts(wire(index, "LINE", 1)),
+                    UnorderedElementsAre(wire(index, "NEXT", 1), wire(index, "NEXT", 3)))
+            << index;
+        EXPECT_EQ(die.get_route_info()->get_edge_graph_type(wire(index, "LINE", 3), wire(index, "NEXT", 3)),
+                  DDKN_GRAPH_TYPE::FCD);
+    }
+
+    write_text_file("bad.json", sample(R"({"from": "LINE", "to": "X_MUXSEL_3_RE", "pairwise": true})"));
+    EXPECT_FALSE(DEV_CATALOG::reset().load_file("bad.json"));
+    EXPECT_THAT(messages.text(), HasSubstr("fpll.edges[0].pairwise: its ends name chains of different lengths"));
     DEV_CATALOG::forget();
 }
 

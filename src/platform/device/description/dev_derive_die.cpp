@@ -296,8 +296,9 @@ private:
     void connect_named_wires(int x, int y);
     void connect_fixed_lines(const DEV_NAMED_WIRES& wires, const GIDS& chain, const GIDS& sites);
     GIDS edge_end(const CELL& block, const std::string& name) const;
-    void connect_ends(const CELL& from_block, const std::string& from, const CELL& to_block, const std::string& to,
-                      DDKN_GRAPH_TYPE graph);
+    // From the element or elements `from` of one block, which the edge may name with its block before a slash.
+    void connect_ends(const CELL& from_block, const CELL& to_block, const DEV_EXPLICIT_EDGE& edge,
+                      const std::string& from);
     void connect_placed_blocks();
     GIDS sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const;
     void connect_clock_network();
@@ -765,7 +766,7 @@ void DIE_BUILDER::connect_named_wires(int x, int y)
         connect(chain.back(), site);
     }
     for (const DEV_EXPLICIT_EDGE& edge : here.block->edges)
-        connect_ends(here, edge.from, here, edge.to, edge.graph);
+        connect_ends(here, here, edge, edge.from);
 }
 
 // The n-th site of the kind drives the n-th wire.
@@ -788,13 +789,18 @@ GIDS DIE_BUILDER::edge_end(const CELL& block, const std::string& name) const
     return block.named_wires[wires - block.block->named_wires.begin()];
 }
 
-void DIE_BUILDER::connect_ends(const CELL& from_block, const std::string& from, const CELL& to_block,
-                               const std::string& to, DDKN_GRAPH_TYPE graph)
+void DIE_BUILDER::connect_ends(const CELL& from_block, const CELL& to_block, const DEV_EXPLICIT_EDGE& edge,
+                               const std::string& from)
 {
-    const GIDS sources = edge_end(from_block, from), destinations = edge_end(to_block, to);
+    const GIDS sources = edge_end(from_block, from), destinations = edge_end(to_block, edge.to);
+    if (edge.is_pairwise) {
+        for (std::size_t n = 0; n < sources.size(); ++n)
+            connect(sources[n], destinations[n], edge.graph);
+        return;
+    }
     for (const DEV_GLOBAL_ID source : sources)
         for (const DEV_GLOBAL_ID destination : destinations)
-            connect(source, destination, graph);
+            connect(source, destination, edge.graph);
 }
 
 // The edges of placed blocks, some of which come from another placed block, which they name before a slash.
@@ -808,7 +814,7 @@ void DIE_BUILDER::connect_placed_blocks()
                 source = &*std::ranges::find(m_description.placed_blocks, std::string_view(edge.from).substr(0, slash),
                                              &DEV_PLACED_BLOCK::name);
             const std::string from = slash == std::string::npos ? edge.from : edge.from.substr(slash + 1);
-            connect_ends(cell(source->x, source->y), from, cell(placed.x, placed.y), edge.to, edge.graph);
+            connect_ends(cell(source->x, source->y), cell(placed.x, placed.y), edge, from);
         }
     }
 }

@@ -67,11 +67,13 @@ struct DEV_NAMED_WIRES {
 
 // An edge between two elements of a block, each named as a site's role or a named wire's port, such as
 // "X_MUXSEL_3_RE[5]"; a named wire's name alone stands for each of its wires. An edge of a placed block may start in
-// another, which it names before a slash: "pll_r0/FFPLL_CLK".
+// another, which it names before a slash: "pll_r0/FFPLL_CLK". Each element of one end drives each of the other, or,
+// pairwise, the n-th drives the n-th, as each line of a bundle continues as the line of the same number.
 struct DEV_EXPLICIT_EDGE {
     std::string from;
     std::string to;
     DDKN_GRAPH_TYPE graph = DDKN_GRAPH_TYPE::ALL;
+    bool is_pairwise = false;
 };
 
 struct DEV_BLOCK_DESCRIPTION {

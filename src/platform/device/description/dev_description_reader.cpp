@@ -356,8 +356,9 @@ constexpr std::pair<std::string_view, DDKN_GRAPH_TYPE> k_graph_names[] = {{"all"
 
 DEV_EXPLICIT_EDGE read_edge(const VALUE& value)
 {
-    value.allow_only({"from", "to", "graph"});
+    value.allow_only({"from", "to", "graph", "pairwise"});
     DEV_EXPLICIT_EDGE edge{value["from"].text(), value["to"].text()};
+    edge.is_pairwise = value.flag("pairwise");
     if (value.has("graph")) {
         const std::string graph = value["graph"].text();
         const auto found =
@@ -368,14 +369,29 @@ DEV_EXPLICIT_EDGE read_edge(const VALUE& value)
     return edge;
 }
 
+// How many elements an end of an edge names: all wires of a named chain, or one.
+int count_of_end(const DEV_BLOCK_DESCRIPTION& block, std::string_view name)
+{
+    const auto wires = std::ranges::find(block.named_wires, name, &DEV_NAMED_WIRES::name);
+    return wires != block.named_wires.end() ? wires->count : 1;
+}
+
+// The ends of a pairwise edge name as many elements each, the n-th of one driving the n-th of the other.
+void require_pairs(const VALUE& value, const DEV_EXPLICIT_EDGE& edge, int from_count, int to_count)
+{
+    if (edge.is_pairwise)
+        value["pairwise"].require(from_count == to_count, "its ends name chains of different lengths");
+}
+
 // Both ends must name an element of the block.
 void read_edges(const VALUE& list, DEV_BLOCK_DESCRIPTION& block)
 {
     const std::set<std::string> names = edge_ends_of(block);
     for (const VALUE& value : list.items()) {
-        block.edges.push_back(read_edge(value));
+        const DEV_EXPLICIT_EDGE& edge = block.edges.emplace_back(read_edge(value));
         for (const char* end : {"from", "to"})
             value[end].require(names.contains(value[end].text()), "names no site or named wire of the block");
+        require_pairs(value, edge, count_of_end(block, edge.from), count_of_end(block, edge.to));
     }
 }
 
@@ -542,16 +558,20 @@ void read_placed_edges(const VALUE& list, const DEV_DIE_DESCRIPTION& die, DEV_PL
     for (const VALUE& value : list.items()) {
         const DEV_EXPLICIT_EDGE& edge = placed.edges.emplace_back(read_edge(value));
         require_end(value["to"], placed, edge.to);
+        const int to_count = count_of_end(*placed.block, edge.to);
         const std::size_t slash = edge.from.find('/');
         if (slash == std::string::npos) {
             require_end(value["from"], placed, edge.from);
+            require_pairs(value, edge, count_of_end(*placed.block, edge.from), to_count);
             continue;
         }
         const std::string_view block_name = std::string_view(edge.from).substr(0, slash);
         const auto source = std::ranges::find(die.placed_blocks, block_name, &DEV_PLACED_BLOCK::name);
         value["from"].require(!block_name.empty() && source != die.placed_blocks.end(),
                               fmt::format("the die places no block \"{}\"", block_name));
-        require_end(value["from"], *source, std::string_view(edge.from).substr(slash + 1));
+        const std::string_view from = std::string_view(edge.from).substr(slash + 1);
+        require_end(value["from"], *source, from);
+        require_pairs(value, edge, count_of_end(*source->block, from), to_count);
     }
 }
 
@@ -733,7 +753,8 @@ JSON parse_file(const std::string& path)
         throw FAULT{error};
     if (const std::optional<std::string> fault = gen_find_json_text_fault(*text))
         throw FAULT{*fault};
-    return JSON::parse(*text);
+    constexpr bool k_allow_exceptions = true, k_ignore_comments = true;
+    return JSON::parse(*text, nullptr, k_allow_exceptions, k_ignore_comments);
 }
 
 // A family of the same generation as another is described by what differs: the keys that its file gives replace the
