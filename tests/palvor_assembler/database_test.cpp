@@ -112,7 +112,11 @@ TEST_F(AssemblerDatabase, ReadsBlockListsConversionsAndDirt)
                    {"type": "BLOCK_IMSYSCLK", "element": "DEV_ELEMENT_PLL_BLOCK", "quad_position": 1,
                     "listed_only": true},
                    {"type": "BLOCK_PLL_REFCLK_SELECT", "element": "DEV_ELEMENT_FRACTIONAL_PLL", "quad_position": 0,
-                    "listed_only": true}],
+                    "listed_only": true},
+                   {"type": "BLOCK_PM_PMA3_BOT_IQCLK_SOURCE", "element": "DEV_ELEMENT_PLL_OUTPUT_COUNTER",
+                    "directly_in": "DEV_ELEMENT_PLL_BLOCK", "listed_only": true},
+                   {"type": "BLOCK_PM_PMA3_TOP_IQCLK_SOURCE", "element": "DEV_ELEMENT_PLL_OUTPUT_COUNTER",
+                    "directly_in": "DEV_ELEMENT_FRACTIONAL_PLL", "listed_only": true}],
         "conversions": {"name": "swap", "table": [1, -2]},
         "dirt": {"ASMDB_DIRT_RPI_CACHE": {"ASMDB_DIRT_KEY": "ROM", "entries": [{"ASMDB_DIRT_SETTING": [3, 4]}]}}})";
     for (size_t at; (at = description.find("NAME")) != std::string::npos;)
@@ -134,6 +138,11 @@ TEST_F(AssemblerDatabase, ReadsBlockListsConversionsAndDirt)
     EXPECT_EQ(gids(BLOCK_PLL_OUTPUT_COUNTER), other.counters);
     EXPECT_EQ(gids(BLOCK_IMSYSCLK), std::vector{other.block});
     EXPECT_EQ(gids(BLOCK_PLL_REFCLK_SELECT), named.plls);
+    // The counters lie right in their PLL block, in no PLL.
+    std::vector<uint32_t> counters = named.counters;
+    counters.insert(counters.end(), other.counters.begin(), other.counters.end());
+    EXPECT_EQ(gids(BLOCK_PM_PMA3_BOT_IQCLK_SOURCE), counters);
+    EXPECT_TRUE(gids(BLOCK_PM_PMA3_TOP_IQCLK_SOURCE).empty());
 
     EXPECT_EQ(die->convert_index(1, "swap"), -2);
     EXPECT_EQ(die->convert_index(2, "swap"), -1);

@@ -2,6 +2,7 @@
 
 #include "platform/base/file_system.h"
 #include "platform/base/text.h"
+#include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dev_pad_info.h"
@@ -197,12 +198,24 @@ std::vector<uint32_t> select_by_quad_position(const JSON& json, const DEV_DIE_IN
     return gids;
 }
 
+// Keeps the elements whose own block, the one right around them, is of that kind.
+std::vector<uint32_t> select_by_parent(const JSON& json, const DEV_DIE_INFO& die, std::vector<uint32_t> gids)
+{
+    const auto parent_kind = to_id<DEV_ELEMENT_ENUM>(json["directly_in"].get<std::string>(), "element");
+    const DDKN_PLACE_BLOCK_HIERARCHY_INFO& hierarchy = *die.get_ddkn_die_info()->get_place_info()->get_hierarchy_info();
+    std::erase_if(gids, [&](uint32_t gid) {
+        const DEV_GLOBAL_ID parent = hierarchy.get_parent(gid);
+        return parent == DEV_ILLEGAL_GLOBAL_ID || die.get_element_enum(parent) != parent_kind;
+    });
+    return gids;
+}
+
 void read_block_instances(ASMDB_BLOCK_DESC& block, const JSON& json, const DEV_DEVICE& device)
 {
     const auto sources = {"element", "pads", "gids", "count", "every_global_id"};
     if (std::ranges::count_if(sources, [&](const char* key) { return json.contains(key); }) != 1)
         reject("block {} needs exactly one of: {}", asmdb_get_debug_string(block.type), fmt::join(sources, ", "));
-    for (const char* key : {"in", "not_in", "quad_position"})
+    for (const char* key : {"in", "not_in", "quad_position", "directly_in"})
         if (json.contains(key) && !json.contains("element"))
             reject("block {} takes \"{}\" only with \"element\"", asmdb_get_debug_string(block.type), key);
     const bool selects_by_block = json.contains("in") || json.contains("not_in");
@@ -216,6 +229,8 @@ void read_block_instances(ASMDB_BLOCK_DESC& block, const JSON& json, const DEV_D
             block.gids = select_by_block(json, die, std::move(block.gids));
         if (json.contains("quad_position"))
             block.gids = select_by_quad_position(json, die, std::move(block.gids));
+        if (json.contains("directly_in"))
+            block.gids = select_by_parent(json, die, std::move(block.gids));
     } else if (json.contains("pads"))
         block.gids = select_pads(json, device);
     else if (json.contains("gids"))
@@ -226,8 +241,8 @@ void read_block_instances(ASMDB_BLOCK_DESC& block, const JSON& json, const DEV_D
 
 ASMDB_BLOCK_DESC read_block(const JSON& json, const DEV_DEVICE& device)
 {
-    check_keys(json, {"type", "element", "in", "not_in", "quad_position", "pads", "gids", "count", "every_global_id",
-                      "subspace", "listed_only"});
+    check_keys(json, {"type", "element", "in", "not_in", "quad_position", "directly_in", "pads", "gids", "count",
+                      "every_global_id", "subspace", "listed_only"});
     ASMDB_BLOCK_DESC block{.type = to_block_type(json.at("type")),
                            .in_subspace = json.value("subspace", false),
                            .is_listed_only = json.value("listed_only", false)};
