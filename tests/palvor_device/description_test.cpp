@@ -500,6 +500,10 @@ void expect_counts(const DDKN_DIE_INFO& die, std::initializer_list<ELEMENT_COUNT
         EXPECT_EQ(die.get_num_elements(element), count) << dstr_get_debug_string(element);
 }
 
+// The lines of fixed connections of a Halvern V triplet besides its eleven IQ clock lines: the divider's output, the
+// four bundles of eleven that lead to the neighbouring triplets and come from them, and the LC PLL's two IQ elements.
+constexpr int k_triplet_internal_wires = 1 + 4 * 11 + 2;
+
 // The fan-outs of the block-owned wires and of the routing in columns 13 and 14, where the Halvern V dies place their
 // hard blocks.
 std::uint64_t digest_hard_block_routing(const DDKN_DIE_INFO& die)
@@ -534,14 +538,17 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
                         {DEV_ELEMENT_HSSI_PMA_RX_BUF, 12},
                         {DEV_ELEMENT_HSSI_PMA_TX_CGB, 12},
                         {DEV_ELEMENT_HSSI_PCS_CHANNEL, 12},
-                        {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, 12},
+                        {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, 12 + 4},
+                        {DEV_ELEMENT_LC_PLL, 4},
+                        {DEV_ELEMENT_IQTXRX_CLOCK, 4 * 11},
+                        {DEV_ELEMENT_PLL_CLOCK_INPUT_PIN, 4},
                         {DEV_ELEMENT_HSSI_8G_RX_PCS, 12},
                         {DEV_ELEMENT_HSSI_8G_TX_PCS, 12},
                         {DEV_ELEMENT_HSSI_COMMON_PLD_PCS_INTERFACE, 12},
                         {DEV_ELEMENT_HSSI_PCIE_HIP, 1},
                         {DEV_ELEMENT_BLOCK_OWNED_WIRE, 6},
                         {DEV_ELEMENT_PHYCLK_SINK, 1},
-                        {DEV_ELEMENT_BLOCK_INTERNAL_WIRE, 2 * (18 + 2) + 8}});
+                        {DEV_ELEMENT_BLOCK_INTERNAL_WIRE, 2 * (18 + 2 + 2) + 8 + 4 * k_triplet_internal_wires}});
 
     const DEV_GLOBAL_ID upper_pll_block = die.find_element("pll_r1");
     EXPECT_EQ(die.get_int_data(upper_pll_block, DEV_DIE_INFO_INT_PLL_POSITION), 2);
@@ -566,9 +573,10 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
     EXPECT_EQ(die.get_quad_place(die.find_element("pma_r2")), (DEV_QUAD_PLACE{.quad = 1, .position = 0}));
 
     // Each PCS channel holds its interface to the core: twelve more blocks, whose global ids come before the routing's.
-    // The PHY clock buffer and the clock and feedback lines of the PLL blocks are 53 elements more.
-    EXPECT_EQ(die.get_num_global_ids(), 58964);
-    EXPECT_EQ(digest_hard_block_routing(die), 4979492850874469780U);
+    // The PHY clock buffer and the clock, feedback and IQ clock input lines of the PLL blocks are 57 elements more, and
+    // each triplet's divider, LC PLL and IQ clock lines 61.
+    EXPECT_EQ(die.get_num_global_ids(), 59212);
+    EXPECT_EQ(digest_hard_block_routing(die), 1777814179961250339U);
 }
 
 // The smaller die has one fractional-PLL block, the Gen3 hard IP below it, and a six-pack of triplets beside them.
@@ -587,14 +595,17 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
                         {DEV_ELEMENT_HSSI_PMA_RX_BUF, 6},
                         {DEV_ELEMENT_HSSI_PMA_TX_CGB, 6},
                         {DEV_ELEMENT_HSSI_PCS_CHANNEL, 6},
-                        {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, 6},
+                        {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, 6 + 2},
+                        {DEV_ELEMENT_LC_PLL, 2},
+                        {DEV_ELEMENT_IQTXRX_CLOCK, 2 * 11},
+                        {DEV_ELEMENT_PLL_CLOCK_INPUT_PIN, 2},
                         {DEV_ELEMENT_HSSI_8G_RX_PCS, 6},
                         {DEV_ELEMENT_HSSI_8G_TX_PCS, 6},
                         {DEV_ELEMENT_HSSI_COMMON_PLD_PCS_INTERFACE, 6},
                         {DEV_ELEMENT_HSSI_HARD_IP, 1},
                         {DEV_ELEMENT_LCELL_COMB, 1600},
                         {DEV_ELEMENT_PHYCLK_SINK, 1},
-                        {DEV_ELEMENT_BLOCK_INTERNAL_WIRE, 18 + 2 + 8}});
+                        {DEV_ELEMENT_BLOCK_INTERNAL_WIRE, 18 + 2 + 2 + 8 + 2 * k_triplet_internal_wires}});
 
     const DEV_GLOBAL_ID pll_block = die.find_element("pll_r0");
     const DEV_GLOBAL_ID triplet = die.find_element("pma_r1");
@@ -613,10 +624,11 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
               DEV_ELEMENT_HSSI_PCS_CHANNEL);
     EXPECT_EQ(die.get_enclosing_block(interface), triplet);
 
-    // Six interfaces more, each of whose global ids comes before the routing's; and 33 elements of the PHY clock buffer
-    // and of the PLL block's clock and feedback lines.
-    EXPECT_EQ(die.get_num_global_ids(), 40491);
-    EXPECT_EQ(digest_hard_block_routing(die), 14889762886685851270U);
+    // Six interfaces more, each of whose global ids comes before the routing's; 35 elements of the PHY clock buffer and
+    // of the PLL block's clock, feedback and IQ clock input lines; and 61 of each triplet's divider, LC PLL and IQ
+    // clock lines.
+    EXPECT_EQ(die.get_num_global_ids(), 40615);
+    EXPECT_EQ(digest_hard_block_routing(die), 3653198985982583323U);
 }
 
 // Each PLL of a fractional-PLL block reaches the output counters of its side and those between the two: the first

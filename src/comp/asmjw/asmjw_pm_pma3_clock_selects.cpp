@@ -189,7 +189,7 @@ void ASMJW_PM_PMA3_FPLL_SEL_IQCLK::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTI
     if (ASM_MODEL::s_atom_asm_index == -1 || !is_pma3_triplet_block(group_block_type()) ||
         !atom->is_pll_refclk_select())
         return;
-    const auto port = static_cast<DB_INPUT_PORT_TYPE>(m_line == LINE::REFERENCE ? 6976 : 6977);
+    const DB_INPUT_PORT_TYPE port = m_line == LINE::REFERENCE ? DB_PLL_IQ_CLOCK_IN : DB_RX_IQ_CLOCK_IN;
     const CDB_ATOM_ITERM* atom_iterm = atom->get_input_term_by_type(port, 0);
     if (!atom_iterm || !atom_iterm->is_connected())
         return;

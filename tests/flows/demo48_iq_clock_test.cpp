@@ -1,0 +1,131 @@
+// The Halvern V sample with a reference clock on the IQ clock lines of its transceiver column: a pin's clock enters
+// the reference-clock divider of a triplet, which puts it on the triplet's lines, and reaches an LC PLL over them. The
+// route, and the buffers and the select that the programming file then holds.
+
+#include "flows/demo_fixture.h"
+#include "flows/signal_walk.h"
+
+#include <fmt/format.h>
+
+namespace {
+
+// The lines that each triplet has, and the select of each reference line in the device's texts ("REF_IQCLK0" up).
+constexpr int k_reference_lines = 11;
+constexpr uint32_t k_first_reference_select = 5;
+
+// A pin, the divider of the upper triplet pma_r1 and an LC PLL that the divider's IQ clock drives.
+struct Demo48IqClock : testing::Test, DEMO48 {
+    Demo48IqClock()
+    {
+        edit("demo48.atoms.json", R"({"name": "hip",)", R"(
+    {"name": "iq_refclk", "type": "io_pad", "bits": ["input"], "outputs": {"padout": "iq_refclk"}},
+    {"name": "iq_refclk~input", "type": "io_ibuf", "inputs": {"i": "iq_refclk"}, "outputs": {"o": "iq_refclk~input"}},
+    {"name": "iq_divider", "type": "halvernv_hssi_refclk_divider", "inputs": {"ref_clock_in": "iq_refclk~input"},
+     "outputs": {"pma_clock_output_7752": "iq_clock"}, "parameters": {"refclk_coupling_termination": 1}},
+    {"name": "lc_pll", "type": "halvernv_lc_pll", "inputs": {"lc_pll_input_9219": "iq_clock"},
+     "outputs": {"h_clock_out": "lc_pll_clock"}},
+    {"name": "hip",)");
+        edit("demo48.zsf", "LOCATION refclk_divider",
+             "LOCATION iq_divider = REFCLKDIV_X14_Y4_N24\nLOCATION refclk_divider");
+    }
+
+    // The LC PLL of the triplet at that row of the column.
+    void place_lc_pll(int row) const
+    {
+        edit("demo48.zsf", "LOCATION refclk_divider",
+             fmt::format("LOCATION lc_pll = LCPLL_X14_Y{}_N25\nLOCATION refclk_divider", row));
+    }
+};
+
+struct IQ_CLOCK_CASE {
+    const char* name; // of the case, where the LC PLL lies
+    int lc_pll_row;
+    std::vector<std::string> route; // from the LC PLL up to the divider
+    bool lower_triplet_buffer;      // line 0 of pma_r0, the bottom triplet of the six-pack; pma_r1's is always used
+    uint32_t lc_pll_select_bottom;  // of pma_r0's LC PLL
+    uint32_t lc_pll_select_top;     // of pma_r1's
+};
+
+// An LC PLL in the triplet below takes the clock from the divider's triplet down into its own, over line 0 of both:
+// each triplet enables that line's buffer, and the LC PLL selects the line. In the divider's own triplet the clock
+// stays there.
+const IQ_CLOCK_CASE k_cases[] = {
+    {"Below",
+     1,
+     {"LC_PLL_IN_RE[0]_X14_Y1", "LC_PLL_IQCLK_COMPATABILITY_RE[0]_X14_Y1", "LC_PLL_IQCLK_RE[0]_X14_Y1",
+      "REF_IQCLK_RE[0]_X14_Y1", "REF_IQCLK_T_IN[0]_X14_Y1", "REF_IQCLK_B_OUT[0]_X14_Y4", "REF_IQCLK_RE[0]_X14_Y4",
+      "REFCLK_OUT[0]_X14_Y4"},
+     true,
+     k_first_reference_select,
+     0},
+    {"InTheDividersTriplet",
+     4,
+     {"LC_PLL_IN_RE[0]_X14_Y4", "LC_PLL_IQCLK_COMPATABILITY_RE[0]_X14_Y4", "LC_PLL_IQCLK_RE[0]_X14_Y4",
+      "REF_IQCLK_RE[0]_X14_Y4", "REFCLK_OUT[0]_X14_Y4"},
+     false,
+     0,
+     k_first_reference_select},
+};
+
+class Demo48IqClockCases : public Demo48IqClock, public testing::WithParamInterface<IQ_CLOCK_CASE> {};
+
+TEST_P(Demo48IqClockCases, TheReferenceClockTakesTheIqLinesToTheLcPll)
+{
+    const IQ_CLOCK_CASE& expected = GetParam();
+    place_lc_pll(expected.lc_pll_row);
+    ASSERT_SUCCEEDS(compile());
+    const FITTED_SAMPLE fit(*this, "demo48.sof");
+    const CDB_ATOM_NODE& lc_pll = *fit.atoms.at("lc_pll");
+
+    std::vector<std::string> route;
+    for (const CDB_RE_NODE* node : route_to(*lc_pll.get_input_term_by_type(DB_LC_PLL_INPUT_9219, 0)))
+        route.push_back(fit.die.get_element_name(node->get_global_id()));
+    EXPECT_EQ(route, expected.route);
+
+    // pma_r0 is the first bottom triplet, pma_r1 the first top one: instance 0 of each block type.
+    for (int line = 0; line < k_reference_lines; ++line) {
+        const bool on_line = line == 0;
+        EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_REF_IQCLK_BUF_EN, BLOCK_PM_PMA3_TOP, line, 0), on_line ? 1U : 0U)
+            << "line " << line;
+        EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_REF_IQCLK_BUF_EN, BLOCK_PM_PMA3_BOT, line, 0),
+                  on_line && expected.lower_triplet_buffer ? 1U : 0U)
+            << "line " << line;
+        EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_RX_IQCLK_BUF_EN, BLOCK_PM_PMA3_TOP, line, 0), 0U) << "line " << line;
+    }
+    EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_BOT_LC_PLL, -1, 0),
+              expected.lc_pll_select_bottom);
+    EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_TOP_LC_PLL, -1, 0),
+              expected.lc_pll_select_top);
+}
+
+// The PLL's reference-clock select takes the clock too, over the line of the triplet beside its block: that select is
+// written at that triplet, one more than the line's number, and the buffers of both triplets are enabled.
+TEST_F(Demo48IqClock, TheFractionalPllSelectsTheLineOfTheTripletBeside)
+{
+    place_lc_pll(4);
+    edit("demo48.atoms.json", R"("inputs": {"refclk_select_clkin": "clk~input"},)",
+         R"("inputs": {"refclk_select_clkin": "clk~input", "pll_iq_clock_in": "iq_clock"},)");
+    ASSERT_SUCCEEDS(compile());
+    const FITTED_SAMPLE fit(*this, "demo48.sof");
+    const CDB_ATOM_NODE& select = *fit.atoms.at("pll_refclk_select");
+    const std::vector<DEV_GLOBAL_ID>& selects = fit.die.get_global_ids(DEV_ELEMENT_PLL_REFCLK_SELECT);
+    const auto place_in_block = std::ranges::find(selects, select.get_location_index()) - selects.begin();
+    ASSERT_LT(place_in_block, 2);
+
+    std::vector<std::string> route;
+    for (const CDB_RE_NODE* node : route_to(*select.get_input_term_by_type(DB_PLL_IQ_CLOCK_IN, 0)))
+        route.push_back(fit.die.get_element_name(node->get_global_id()));
+    EXPECT_EQ(route, (std::vector<std::string>{fmt::format("PLL_IQCLK_IN[{}]_X13_Y1", place_in_block),
+                                               "REF_IQCLK_RE[0]_X14_Y1", "REF_IQCLK_T_IN[0]_X14_Y1",
+                                               "REF_IQCLK_B_OUT[0]_X14_Y4", "REF_IQCLK_RE[0]_X14_Y4",
+                                               "REFCLK_OUT[0]_X14_Y4"}));
+    EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_FPLL_SEL_REF_IQCLK, BLOCK_PM_PMA3_BOT, -1, 0), 1U);
+    EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_FPLL_SEL_REF_IQCLK, BLOCK_PM_PMA3_TOP, -1, 0), 0U);
+    for (const ASMDB_ARCH_GROUP_BLOCK_TYPE triplet : {BLOCK_PM_PMA3_BOT, BLOCK_PM_PMA3_TOP})
+        EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_REF_IQCLK_BUF_EN, triplet, 0, 0), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(LcPlls, Demo48IqClockCases, testing::ValuesIn(k_cases),
+                         [](const testing::TestParamInfo<IQ_CLOCK_CASE>& info) { return info.param.name; });
+
+} // namespace
