@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include <set>
+
 namespace {
 
 // The lines that each triplet has, and the select of each reference line in the device's texts ("REF_IQCLK0" up).
@@ -123,6 +125,41 @@ TEST_F(Demo48IqClock, TheFractionalPllSelectsTheLineOfTheTripletBeside)
     EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_FPLL_SEL_REF_IQCLK, BLOCK_PM_PMA3_TOP, -1, 0), 0U);
     for (const ASMDB_ARCH_GROUP_BLOCK_TYPE triplet : {BLOCK_PM_PMA3_BOT, BLOCK_PM_PMA3_TOP})
         EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_REF_IQCLK_BUF_EN, triplet, 0, 0), 1U);
+}
+
+// A second divider, in the lower triplet, clocks an LC PLL in the upper one while the first clocks the lower triplet's:
+// each clock takes a line that the other does not, and each LC PLL selects its own.
+TEST_F(Demo48IqClock, TwoReferenceClocksTakeLinesOfTheirOwn)
+{
+    place_lc_pll(1);
+    edit("demo48.atoms.json", R"({"name": "hip",)", R"(
+    {"name": "iq_refclk2", "type": "io_pad", "bits": ["input"], "outputs": {"padout": "iq_refclk2"}},
+    {"name": "iq_refclk2~input", "type": "io_ibuf", "inputs": {"i": "iq_refclk2"},
+     "outputs": {"o": "iq_refclk2~input"}},
+    {"name": "iq_divider2", "type": "halvernv_hssi_refclk_divider", "inputs": {"ref_clock_in": "iq_refclk2~input"},
+     "outputs": {"pma_clock_output_7752": "iq_clock2"}, "parameters": {"refclk_coupling_termination": 1}},
+    {"name": "lc_pll2", "type": "halvernv_lc_pll", "inputs": {"lc_pll_input_9219": "iq_clock2"},
+     "outputs": {"h_clock_out": "lc_pll_clock2"}},
+    {"name": "hip",)");
+    edit("demo48.zsf", "LOCATION refclk_divider",
+         "LOCATION iq_divider2 = REFCLKDIV_X14_Y1_N24\nLOCATION lc_pll2 = LCPLL_X14_Y4_N25\nLOCATION refclk_divider");
+    ASSERT_SUCCEEDS(compile());
+    const FITTED_SAMPLE fit(*this, "demo48.sof");
+
+    std::set<DEV_GLOBAL_ID> taken;
+    for (const char* pll : {"lc_pll", "lc_pll2"})
+        for (const CDB_RE_NODE* node : route_to(*fit.atoms.at(pll)->get_input_term_by_type(DB_LC_PLL_INPUT_9219, 0)))
+            EXPECT_TRUE(taken.insert(node->get_global_id()).second)
+                << pll << " takes " << fit.die.get_element_name(node->get_global_id()) << " too";
+    const std::set<std::optional<uint32_t>> selects = {
+        fit.setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_BOT_LC_PLL, -1, 0),
+        fit.setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_TOP_LC_PLL, -1, 0)};
+    EXPECT_EQ(selects, (std::set<std::optional<uint32_t>>{k_first_reference_select, k_first_reference_select + 1}));
+    // Both clocks pass both triplets.
+    for (const ASMDB_ARCH_GROUP_BLOCK_TYPE triplet : {BLOCK_PM_PMA3_BOT, BLOCK_PM_PMA3_TOP})
+        for (int line = 0; line < k_reference_lines; ++line)
+            EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_REF_IQCLK_BUF_EN, triplet, line, 0), line < 2 ? 1U : 0U)
+                << "line " << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(LcPlls, Demo48IqClockCases, testing::ValuesIn(k_cases),

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <unordered_map>
 
 namespace {
 
@@ -73,7 +74,7 @@ private:
     std::vector<int> reserve_kept_wires() const;
     void fix_kept_hops(const SIGNAL& signal, PNR_NET& net) const;
     bool has_fixed_connections(DEV_GLOBAL_ID gid) const;
-    GIDS find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input) const;
+    GIDS find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input);
     GIDS find_clock_path(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID global_line, CELL cell);
     GIDS find_control_line(const CDB_ATOM_ITERM* input) const;
     void take_selects(SIGNAL& signal) const;
@@ -94,6 +95,7 @@ private:
     std::vector<PNR_NET> m_nets;
     std::map<CELL, std::vector<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>>> m_clock_lines; // with their region lines
     std::map<DEV_GLOBAL_ID, const CDB_ATOM_OTERM*> m_owner_of_region_line;
+    std::unordered_map<DEV_GLOBAL_ID, const CDB_ATOM_OTERM*> m_owner_of_fixed_line; // of the fixed routes so far
 };
 
 std::string cannot_connect(const CDB_ATOM_ITERM* input, std::string_view reason)
@@ -303,9 +305,15 @@ bool ROUTER::has_fixed_connections(DEV_GLOBAL_ID gid) const
 
 // The elements that drive a site by fixed connections are its inputs, numbered by ascending global id. A route into one
 // of them follows fixed connections back from it to the source's site; the shortest is taken, and none when there is
-// none, so that the general routing serves the input instead.
-GIDS ROUTER::find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input) const
+// none, so that the general routing serves the input instead. A line that the fixed route of another signal takes is
+// not open to it: two clocks on one line of a bundle would drive that line both.
+GIDS ROUTER::find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input)
 {
+    const CDB_ATOM_OTERM* output = input->get_source();
+    const auto is_free = [&](DEV_GLOBAL_ID gid) {
+        const auto owner = m_owner_of_fixed_line.find(gid);
+        return owner == m_owner_of_fixed_line.end() || owner->second == output;
+    };
     const DEV_GLOBAL_ID sink = input->get_my_node()->get_location_index();
     if (!has_fixed_connections(sink) || !has_fixed_connections(source))
         return {};
@@ -316,7 +324,7 @@ GIDS ROUTER::find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input)
     std::ranges::copy_if(m_graph.get_fanins(sink), std::back_inserter(inputs),
                          [&](DEV_GLOBAL_ID fanin) { return is_fixed(fanin, sink); });
     const std::size_t number = input->get_literal_index();
-    if (number >= inputs.size())
+    if (number >= inputs.size() || !is_free(inputs[number]))
         return {};
 
     std::map<DEV_GLOBAL_ID, DEV_GLOBAL_ID> towards_sink{{inputs[number], sink}};
@@ -330,8 +338,12 @@ GIDS ROUTER::find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input)
                 GIDS route;
                 for (DEV_GLOBAL_ID hop = gid; hop != sink; hop = towards_sink.at(hop))
                     route.push_back(hop);
+                for (const DEV_GLOBAL_ID hop : route)
+                    m_owner_of_fixed_line.emplace(hop, output);
                 return route;
             }
+            if (!is_free(fanin))
+                continue;
             if (towards_sink.try_emplace(fanin, gid).second)
                 frontier.push_back(fanin);
         }
