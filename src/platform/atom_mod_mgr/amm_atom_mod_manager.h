@@ -100,7 +100,8 @@ public:
 
     // The connection records of the last fit, by input terminal. A terminal is known by its atom's name, its port and
     // its index, so a record also finds the terminal in a netlist of a later compile. A lookup answers null when the
-    // terminal has no record; a creation answers the record that the terminal has, or a new one.
+    // terminal has no record; a creation answers the record that the terminal has, or a new one. A record stays where
+    // it is for the manager's life.
     virtual AMM_ITERM_INFO* get_iterm_info(const CDB_ATOM_ITERM* iterm) = 0;
     virtual AMM_ITERM_INFO* create_iterm_info(const CDB_ATOM_ITERM* iterm) = 0;
     virtual bool has_iterm_info() const = 0;

@@ -56,14 +56,28 @@ void for_each_connection_slack(const CDB_ATOM_NETLIST* netlist, const FITCC_TDC_
     });
 }
 
-AMM_ITERM_INFO* record_of(AMM_ATOM_MOD_MANAGER* manager, const CDB_ATOM_ITERM* input)
-{
-    AMM_ITERM_INFO* record = manager->get_iterm_info(input);
-    if (!record)
-        record = manager->create_iterm_info(input);
-    INTERNAL_ASSERT_TEXT(record != nullptr, "a");
-    return record;
-}
+// The record of each connection, found or made when it is first asked for. The passes over the connections ask for
+// the same records, and the manager finds one by its atom's name, which costs more than the rest of a pass.
+class CONNECTION_RECORDS {
+public:
+    explicit CONNECTION_RECORDS(AMM_ATOM_MOD_MANAGER* manager) : m_manager(manager) {}
+
+    AMM_ITERM_INFO* of(const CDB_ATOM_ITERM* input)
+    {
+        AMM_ITERM_INFO*& record = m_records[input];
+        if (record)
+            return record;
+        record = m_manager->get_iterm_info(input);
+        if (!record)
+            record = m_manager->create_iterm_info(input);
+        INTERNAL_ASSERT_TEXT(record != nullptr, "a");
+        return record;
+    }
+
+private:
+    AMM_ATOM_MOD_MANAGER* m_manager;
+    std::unordered_map<const CDB_ATOM_ITERM*, AMM_ITERM_INFO*> m_records;
+};
 
 AMM_ATOM_MOD_MANAGER* live_atom_mod_manager()
 {
@@ -153,10 +167,11 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
 
     const CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    CONNECTION_RECORDS records(manager);
     for_each_connection_slack(
         netlist, tdc,
         [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, DB_INPUT_PORT_TYPE port, int index, int slack) {
-            AMM_ITERM_INFO* record = record_of(manager, input);
+            AMM_ITERM_INFO* record = records.of(input);
             record->slack = slack;
             record->slack_ratio = static_cast<float>(tdc->get_slack_ratio_of_connection(atom, port, index));
             if (debug)
@@ -169,14 +184,14 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
     for_each_connection_slack(
         netlist, tdc,
         [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, DB_INPUT_PORT_TYPE port, int index, int slack) {
-            record_of(manager, input)->hold_slack = slack;
+            records.of(input)->hold_slack = slack;
             if (debug)
                 DEBUG_PRINTF("AMM_HOLD_SLACK: %d_%d_%d %d", atom->get_id(), port, index, slack);
         });
 
     hand_budgets_to_wire_partners();
     for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {
-        AMM_ITERM_INFO* record = record_of(manager, input);
+        AMM_ITERM_INFO* record = records.of(input);
         if (const auto found = m_min_delay_budgets.find(input); found != m_min_delay_budgets.end())
             record->min_delay_budget = found->second;
         if (const auto found = m_max_delay_budgets.find(input); found != m_max_delay_budgets.end())
