@@ -94,20 +94,31 @@ struct KEPT_ROUTING {
     PARTITION_PAIRS kept = connections;
 };
 
+// The partition of each atom, by id. The manager finds it through the atom's names, and a count asks it once for
+// each end of every connection.
+std::vector<int> partitions_of_atoms(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions)
+{
+    std::vector<int> partition_of(netlist.get_id_bound(), BPM_OPEN);
+    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+        partition_of[atom->get_id()] = partitions.get_node_partition(atom);
+    return partition_of;
+}
+
 // Before routing nothing is kept yet: `kept` is then empty.
 KEPT_ROUTING count_kept_routing(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions,
                                 const INPUTS& constrained, const INPUTS& kept)
 {
     KEPT_ROUTING counts(partitions.get_num_partitions());
+    const std::vector<int> partition_of = partitions_of_atoms(netlist, partitions);
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        const int source_partition = partitions.get_node_partition(atom);
+        const int source_partition = partition_of[atom->get_id()];
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
             if (!output->has_fanout())
                 continue;
             bool is_constrained = false;
             bool is_kept = true;
             for (const CDB_ATOM_ITERM* input : output->fanouts()) {
-                const int destination_partition = partitions.get_node_partition(input->get_my_node());
+                const int destination_partition = partition_of[input->get_my_node()->get_id()];
                 const int low = std::min(source_partition, destination_partition);
                 const int high = std::max(source_partition, destination_partition);
                 if (low == BPM_OPEN)
