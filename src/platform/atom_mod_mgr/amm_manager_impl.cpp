@@ -478,7 +478,8 @@ bool AMM_MANAGER_IMPL::read_iterm_info(const PDB_ARCHIVE& archive)
                 AMM_ITERM_INFO info;
                 in(std::get<0>(key), std::get<1>(key), std::get<2>(key), info.slack, info.hold_slack, info.slack_ratio,
                    info.min_delay_budget, info.max_delay_budget);
-                records.emplace(std::move(key), info);
+                // The records were written in the order of their keys, so each goes in after the last.
+                records.emplace_hint(records.end(), std::move(key), info);
             }
         });
         m_iterm_info = std::move(records);
