@@ -1,3 +1,4 @@
+#include "host/asmdrv/asmdrv_fit_check.h"
 #include "host/asmdrv/asmdrv_framework.h"
 #include "platform/assembler/asmdb_reader.h"
 #include "platform/assembler/pgmio_file.h"
@@ -8,6 +9,9 @@
 #include "platform/project/pjc_project.h"
 #include "support/compile/test_compile.h"
 #include "support/netlist/test_netlist.h"
+
+#include <algorithm>
+#include <span>
 
 using testing::HasSubstr;
 
@@ -128,6 +132,27 @@ TEST_P(Assembler, RefusesAnElementWithTwoDrivers)
     routing.add_element(type_of(next), next, rival_node->get_single_oterm());
     store_fit(true);
     expect_refusal("has two drivers");
+}
+
+// The element two steps on from the wire, routed straight from it.
+TEST_P(Assembler, RefusesAnElementThatItsDriverCannotReach)
+{
+    const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
+    const std::span<const DEV_GLOBAL_ID> reached = die.get_fanouts(wire);
+    const std::span<const DEV_GLOBAL_ID> beyond = die.get_fanouts(reached.front());
+    const auto far = std::ranges::find_if(
+        beyond, [&](DEV_GLOBAL_ID gid) { return gid != wire && std::ranges::count(reached, gid) == 0; });
+    ASSERT_NE(far, beyond.end());
+    design.routing()->add_element(
+        static_cast<CDB_RE_TYPE>(die.get_element_desc(*far)->get_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE)), *far,
+        wire_node->get_single_oterm());
+    const std::string fault = fmt::format("routing element {} is driven by element {}, which cannot drive it",
+                                          die.get_location_name(*far), wire);
+    // Here the die has added its edges, and the check reads the wire's fan-outs; the assembler's own die still
+    // defers them for so small a routing, and reads the fan-ins of the element.
+    EXPECT_EQ(asmdrv_find_fit_fault(die, *compile.chip()), fault);
+    store_fit(true);
+    expect_refusal(fault);
 }
 
 // A fan-out that a changed database moved elsewhere leaves the routing of its former input without a driver.

@@ -266,11 +266,12 @@ TEST_F(AssemblerRun, ALutMaskAbsorbsInversionsAndTies)
 TEST_F(AssemblerRun, ARoutingElementSelectsItsDriverAmongItsFanIns)
 {
     std::vector<uint32_t> wires;
-    for (int index = 0; index < 4; ++index)
+    for (int index = 0; index < 5; ++index)
         wires.push_back(device.add_wire({.element = DEV_ELEMENT_PIA, .index = index}));
     const uint32_t block = device.add_ram(3, 1);
     device.connect({block, wires[2], wires[3]});
     device.connect({wires[0], wires[3]});
+    device.connect({wires[4], wires[3]}); // above the driver, so it leaves the driver's position as it is
     assembly.describe_like_sample("family14", {"blocks", "fabric"});
     CDB_ATOM_NODE* source = design.lut("source");
     design.place(source, block);

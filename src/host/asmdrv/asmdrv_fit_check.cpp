@@ -2,6 +2,7 @@
 
 #include "platform/base/text.h"
 #include "platform/device/ddkn_place_info.h"
+#include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dev_pad_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -15,6 +16,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -122,12 +125,30 @@ std::optional<std::string> find_io_standard_fault(const DEV_PAD_INFO& pads, cons
     return std::nullopt;
 }
 
-// An element whose kind reaches everything in its block has no edges to what it drives there.
-bool may_drive(const DEV_DIE_INFO& die, DEV_GLOBAL_ID driver, DEV_GLOBAL_ID gid)
+// A die that still defers its edges finds the fan-ins of a few cells' routing without adding them, but a routing that
+// uses one element of the die in so many or more reaches more cells than it answers for: it then adds the edges, and
+// an index of every element's fan-ins would be as large again, so the check reads the driver's fan-outs instead.
+constexpr int k_elements_for_each_routed_node = 32;
+
+bool reads_fanouts(const DEV_DIE_INFO& die, const CDB_RE_NETLIST& routing)
+{
+    const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
+    return graphs && (!graphs->get_route_info()->has_deferred_edges() ||
+                      std::int64_t{routing.size()} * k_elements_for_each_routed_node >= die.get_num_global_ids());
+}
+
+// An element whose kind reaches everything in its block has no edges to what it drives there. The edge is found among
+// the driver's fan-outs or among the element's fan-ins, which answer alike.
+bool may_drive(const DEV_DIE_INFO& die, DEV_GLOBAL_ID driver, DEV_GLOBAL_ID gid, bool by_fanouts)
 {
     const DEV_ELEMENT_DESC* kind = die.get_element_desc(driver);
-    return (kind && kind->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS)) ||
-           std::ranges::binary_search(die.get_fanins(gid), driver);
+    if (kind && kind->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS))
+        return true;
+    if (by_fanouts) {
+        const std::span<const DEV_GLOBAL_ID> fanouts = die.get_fanouts(driver);
+        return std::ranges::find(fanouts, gid) != fanouts.end();
+    }
+    return std::ranges::binary_search(die.get_fanins(gid), driver);
 }
 
 // A signal that the routing passes on comes from somewhere: an input of a routing element that drives others, or one
@@ -197,6 +218,7 @@ private:
 std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB_RE_NETLIST& routing)
 {
     DRIVER_CHECK drivers;
+    const bool by_fanouts = reads_fanouts(die, routing);
     const auto nodes = routing.nodes();
     for (auto position = nodes.begin(); position != nodes.end(); ++position) {
         const CDB_RE_NODE* node = *position;
@@ -212,7 +234,7 @@ std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB
         const std::optional<DRIVEN_ELEMENT> element = find_driven_element(*node);
         if (!element)
             continue;
-        if (!die.is_valid_global_id(element->driver) || !may_drive(die, element->driver, gid))
+        if (!die.is_valid_global_id(element->driver) || !may_drive(die, element->driver, gid, by_fanouts))
             return fmt::format("routing element {} is driven by element {}, which cannot drive it",
                                die.get_location_name(gid), element->driver);
         if (drivers.has_other_driver(*element, std::ranges::subrange(nodes.begin(), position)))

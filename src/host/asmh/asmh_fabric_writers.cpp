@@ -2,12 +2,15 @@
 
 #include "comp/h/asmcc_proxy_export.h"
 #include "platform/base/internal_error.h"
+#include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_re_netlist.h"
 
+#include <optional>
 #include <ranges>
+#include <span>
 
 namespace {
 
@@ -90,21 +93,24 @@ public:
     {
         const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
         streams.bit_settings.reserve(streams.bit_settings.size() + m_unresolved * m_asmdb_arch_group->get_desc().width);
+        if (m_unresolved > 0 && has_all_edges(die))
+            count_driver_positions(die);
         for (DEV_GLOBAL_ID destination = 0; m_unresolved > 0 && destination < m_muxes.size(); ++destination) {
             MUX& mux = m_muxes[destination];
             if (!mux.is_in_use())
                 continue;
-            const std::span<const DEV_GLOBAL_ID> inputs = die.get_fanins(destination);
-            const auto input = std::ranges::lower_bound(inputs, mux.driver);
-            if (input == inputs.end() || *input != mux.driver)
+            const std::optional<uint32_t> position = find_driver_position(die, destination);
+            if (!position)
                 continue;
-            mux_select(destination, static_cast<uint32_t>(input - inputs.begin()) + 1, streams);
+            mux_select(destination, *position + 1, streams);
             mux = MUX{};
             --m_unresolved;
         }
         if (m_unresolved > 0 || !m_strangers.empty())
             report_fault(find_first_unresolved(), "is routed from an element that cannot drive it");
         m_muxes.clear();
+        m_positions = {};
+        m_driver_found = {};
     }
 
 private:
@@ -114,6 +120,44 @@ private:
 
         bool is_in_use() const { return driver != DEV_ILLEGAL_GLOBAL_ID; }
     };
+
+    // A die that has added its edges would build an index of every element's fan-ins, as large as the edges, to answer
+    // for the few in use; while it defers them, it finds the fan-ins of the cells in use without adding them.
+    static bool has_all_edges(const DEV_DIE_INFO& die)
+    {
+        const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
+        return graphs && !graphs->get_route_info()->has_deferred_edges();
+    }
+
+    // One walk over every element's fan-outs counts, for each multiplexer in use, its fan-ins below its driver, which
+    // make its driver's position among them, and finds whether the driver is one of them.
+    void count_driver_positions(const DEV_DIE_INFO& die)
+    {
+        m_positions.assign(m_muxes.size(), 0);
+        m_driver_found.assign(m_muxes.size(), false);
+        for (DEV_GLOBAL_ID source = 0; source < m_muxes.size(); ++source) {
+            for (const DEV_GLOBAL_ID destination : die.get_fanouts(source)) {
+                if (destination >= m_muxes.size() || !m_muxes[destination].is_in_use())
+                    continue;
+                if (source < m_muxes[destination].driver)
+                    ++m_positions[destination];
+                else if (source == m_muxes[destination].driver)
+                    m_driver_found[destination] = true;
+            }
+        }
+    }
+
+    std::optional<uint32_t> find_driver_position(const DEV_DIE_INFO& die, DEV_GLOBAL_ID destination) const
+    {
+        const DEV_GLOBAL_ID driver = m_muxes[destination].driver;
+        if (!m_positions.empty())
+            return m_driver_found[destination] ? std::optional(m_positions[destination]) : std::nullopt;
+        const std::span<const DEV_GLOBAL_ID> inputs = die.get_fanins(destination);
+        const auto input = std::ranges::lower_bound(inputs, driver);
+        if (input == inputs.end() || *input != driver)
+            return std::nullopt;
+        return static_cast<uint32_t>(input - inputs.begin());
+    }
 
     DEV_GLOBAL_ID find_first_unresolved() const
     {
@@ -129,7 +173,15 @@ private:
     bool is_inside_block(DEV_GLOBAL_ID source, DEV_GLOBAL_ID destination)
     {
         const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
-        return has_unlisted_fanouts(die, source) && !std::ranges::binary_search(die.get_fanins(destination), source);
+        return has_unlisted_fanouts(die, source) && !has_edge(die, source, destination);
+    }
+
+    static bool has_edge(const DEV_DIE_INFO& die, DEV_GLOBAL_ID source, DEV_GLOBAL_ID destination)
+    {
+        if (!has_all_edges(die))
+            return std::ranges::binary_search(die.get_fanins(destination), source);
+        const std::span<const DEV_GLOBAL_ID> fanouts = die.get_fanouts(source);
+        return std::ranges::find(fanouts, destination) != fanouts.end();
     }
 
     // Asks the device once for each kind of element.
@@ -154,6 +206,9 @@ private:
     std::vector<MUX> m_muxes;               // empty until the first element in use
     std::vector<DEV_GLOBAL_ID> m_strangers; // elements in use of which the device lacks the element or its driver
     size_t m_unresolved = 0;                // elements in use whose driver has not been found yet
+    // By the gid of a multiplexer in use, when the fan-outs of the whole die were counted (count_driver_positions).
+    std::vector<uint32_t> m_positions;
+    std::vector<bool> m_driver_found;
     enum class UNLISTED_FANOUTS : uint8_t { UNKNOWN, NO, YES };
     std::vector<UNLISTED_FANOUTS> m_unlisted_fanouts; // by kind of element, as the device describes it
 };
