@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <regex>
 #include <sstream>
 
 using Json = NETLIST_FIXTURE;
@@ -145,12 +146,15 @@ TEST_F(Json, TextReadsNodesAsTheyComeAndPinsAfterThem)
         read.load_json_text(stream);
         std::ostringstream verilog;
         read.write_verilog(verilog);
-        return verilog.str();
+        // The header carries the time of writing, which may tick over between two writes.
+        static const std::regex date_line("// Date Created   = \"[^\"]*\"\n");
+        return std::regex_replace(verilog.str(), date_line, "");
     };
     const std::string nodes = R"("m_design_name": "top", "m_nodes": [{"m_type": "T", "m_name": "u", "m_ports": [
         {"m_direction": "output", "m_name": "q", "m_net": "n"}]}])";
     const std::string pins = R"("m_pins": [{"m_direction": "output", "m_name": "p", "m_net": "n"}])";
     const std::string expected = verilog_of("{" + nodes + ", " + pins + "}");
+    ASSERT_EQ(expected.find("Date Created"), std::string::npos);
     EXPECT_EQ(verilog_of("{" + pins + ", " + nodes + "}"), expected);
     EXPECT_EQ(verilog_of(R"({"other": {"m_nodes": [1]}, )" + nodes + ", " + pins + "}"), expected);
 
