@@ -78,6 +78,9 @@ void FITCC_TDC_UTILITY::setup_tdc_utility(TAPI_INVOKE_MODE mode, dat_timing_mode
                                     : !accessories->build_timing_netlist(atoms, settings);
     }
     m_fmain_tdc.emplace(&m_fmain_tdb_edge_util);
+    // Set-up stops after a failed build, where it would otherwise go on to zero the delays and index the edges: the
+    // timing netlist is then unfinished, and no query should read a connection of it. The index stays empty, so every
+    // terminal has no record; callers learn of the failure through get_had_tdc_init_errors.
     if (m_had_tdc_init_errors)
         return;
 
