@@ -37,6 +37,45 @@ struct Demo48IqClock : testing::Test, DEMO48 {
         edit("demo48.zsf", "LOCATION refclk_divider",
              fmt::format("LOCATION lc_pll = LCPLL_X14_Y{}_N25\nLOCATION refclk_divider", row));
     }
+
+    // A second divider, in the lower triplet, clocks an LC PLL in the upper one while the first clocks the lower
+    // triplet's. Both atoms are named within `instance` ("" for the top), and come before the first clock's in the
+    // netlist when `comes_first`.
+    void add_second_reference_clock(const std::string& instance = "", bool comes_first = false) const
+    {
+        place_lc_pll(1);
+        const std::string before = comes_first ? R"({"name": "iq_refclk",)" : R"({"name": "hip",)";
+        edit("demo48.atoms.json", before,
+             fmt::format(R"(
+    {{"name": "iq_refclk2", "type": "io_pad", "bits": ["input"], "outputs": {{"padout": "iq_refclk2"}}}},
+    {{"name": "iq_refclk2~input", "type": "io_ibuf", "inputs": {{"i": "iq_refclk2"}},
+     "outputs": {{"o": "iq_refclk2~input"}}}},
+    {{"name": "{0}iq_divider2", "type": "halvernv_hssi_refclk_divider", "inputs": {{"ref_clock_in": "iq_refclk2~input"}},
+     "outputs": {{"pma_clock_output_7752": "{0}iq_clock2"}}, "parameters": {{"refclk_coupling_termination": 1}}}},
+    {{"name": "{0}lc_pll2", "type": "halvernv_lc_pll", "inputs": {{"lc_pll_input_9219": "{0}iq_clock2"}},
+     "outputs": {{"h_clock_out": "{0}lc_pll_clock2"}}}},
+    {1})",
+                         instance, before));
+        edit("demo48.zsf", "LOCATION refclk_divider",
+             fmt::format("LOCATION {0}iq_divider2 = REFCLKDIV_X14_Y1_N24\nLOCATION {0}lc_pll2 = LCPLL_X14_Y4_N25\n"
+                         "LOCATION refclk_divider",
+                         instance));
+    }
+
+    // The two LC PLLs' routes share no element, and each selects a line of its own.
+    static void expect_lines_of_their_own(const FITTED_SAMPLE& fit, const std::string& instance = "")
+    {
+        std::set<DEV_GLOBAL_ID> taken;
+        for (const std::string& pll : {std::string("lc_pll"), instance + "lc_pll2"})
+            for (const CDB_RE_NODE* node :
+                 route_to(*fit.atoms.at(pll)->get_input_term_by_type(DB_LC_PLL_INPUT_9219, 0)))
+                EXPECT_TRUE(taken.insert(node->get_global_id()).second)
+                    << pll << " takes " << fit.die.get_element_name(node->get_global_id()) << " too";
+        const std::set<std::optional<uint32_t>> selects = {
+            fit.setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_BOT_LC_PLL, -1, 0),
+            fit.setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_TOP_LC_PLL, -1, 0)};
+        EXPECT_EQ(selects, (std::set<std::optional<uint32_t>>{k_first_reference_select, k_first_reference_select + 1}));
+    }
 };
 
 struct IQ_CLOCK_CASE {
@@ -127,39 +166,47 @@ TEST_F(Demo48IqClock, TheFractionalPllSelectsTheLineOfTheTripletBeside)
         EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_REF_IQCLK_BUF_EN, triplet, 0, 0), 1U);
 }
 
-// A second divider, in the lower triplet, clocks an LC PLL in the upper one while the first clocks the lower triplet's:
-// each clock takes a line that the other does not, and each LC PLL selects its own.
+// Each clock takes a line that the other does not, and each LC PLL selects its own.
 TEST_F(Demo48IqClock, TwoReferenceClocksTakeLinesOfTheirOwn)
 {
-    place_lc_pll(1);
-    edit("demo48.atoms.json", R"({"name": "hip",)", R"(
-    {"name": "iq_refclk2", "type": "io_pad", "bits": ["input"], "outputs": {"padout": "iq_refclk2"}},
-    {"name": "iq_refclk2~input", "type": "io_ibuf", "inputs": {"i": "iq_refclk2"},
-     "outputs": {"o": "iq_refclk2~input"}},
-    {"name": "iq_divider2", "type": "halvernv_hssi_refclk_divider", "inputs": {"ref_clock_in": "iq_refclk2~input"},
-     "outputs": {"pma_clock_output_7752": "iq_clock2"}, "parameters": {"refclk_coupling_termination": 1}},
-    {"name": "lc_pll2", "type": "halvernv_lc_pll", "inputs": {"lc_pll_input_9219": "iq_clock2"},
-     "outputs": {"h_clock_out": "lc_pll_clock2"}},
-    {"name": "hip",)");
-    edit("demo48.zsf", "LOCATION refclk_divider",
-         "LOCATION iq_divider2 = REFCLKDIV_X14_Y1_N24\nLOCATION lc_pll2 = LCPLL_X14_Y4_N25\nLOCATION refclk_divider");
+    add_second_reference_clock();
     ASSERT_SUCCEEDS(compile());
     const FITTED_SAMPLE fit(*this, "demo48.sof");
 
-    std::set<DEV_GLOBAL_ID> taken;
-    for (const char* pll : {"lc_pll", "lc_pll2"})
-        for (const CDB_RE_NODE* node : route_to(*fit.atoms.at(pll)->get_input_term_by_type(DB_LC_PLL_INPUT_9219, 0)))
-            EXPECT_TRUE(taken.insert(node->get_global_id()).second)
-                << pll << " takes " << fit.die.get_element_name(node->get_global_id()) << " too";
-    const std::set<std::optional<uint32_t>> selects = {
-        fit.setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_BOT_LC_PLL, -1, 0),
-        fit.setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_TOP_LC_PLL, -1, 0)};
-    EXPECT_EQ(selects, (std::set<std::optional<uint32_t>>{k_first_reference_select, k_first_reference_select + 1}));
+    expect_lines_of_their_own(fit);
     // Both clocks pass both triplets.
     for (const ASMDB_ARCH_GROUP_BLOCK_TYPE triplet : {BLOCK_PM_PMA3_BOT, BLOCK_PM_PMA3_TOP})
         for (int line = 0; line < k_reference_lines; ++line)
             EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_REF_IQCLK_BUF_EN, triplet, line, 0), line < 2 ? 1U : 0U)
                 << "line " << line;
+}
+
+// The second clock, of a partition that keeps its placement and routing, took line 0 in the first compile and keeps
+// it in the next; the first, fitted afresh, takes another line rather than the first that its fixed route reaches.
+TEST_F(Demo48IqClock, AReferenceClockTakesNoLineThatAPreservedPartitionHolds)
+{
+    const std::string instance = "reference:second|";
+    add_second_reference_clock(instance, true);
+    write_text_file("demo48.zsf", read_text_file("demo48.zsf") +
+                                      "\n[partition second]\nPARTITION_INSTANCE reference:second\n"
+                                      "PARTITION_NETLIST = POST_FIT\nPARTITION_PRESERVATION = PLACEMENT_AND_ROUTING\n");
+    synthesize();
+    ASSERT_SUCCEEDS(run_tool("palvor_fit"));
+    ASSERT_SUCCEEDS(run_tool("palvor_asm"));
+    ASSERT_EQ(
+        FITTED_SAMPLE(*this, "demo48.sof").setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_TOP_LC_PLL, -1, 0),
+        k_first_reference_select);
+
+    // A new netlist from synthesis, in which the first clock is a signal of another name, which no route keeps.
+    for (int use = 0; use < 2; ++use)
+        edit("demo48.atoms.json", R"("iq_clock")", R"("iq_clock_renamed")");
+    synthesize();
+    ASSERT_SUCCEEDS(run_tool("palvor_fit"));
+    ASSERT_SUCCEEDS(run_tool("palvor_asm"));
+    const FITTED_SAMPLE fit(*this, "demo48.sof");
+    expect_lines_of_their_own(fit, instance);
+    EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_TOP_LC_PLL, -1, 0),
+              k_first_reference_select);
 }
 
 INSTANTIATE_TEST_SUITE_P(LcPlls, Demo48IqClockCases, testing::ValuesIn(k_cases),

@@ -29,7 +29,9 @@ protected:
     int32_t group_index() const { return m_asmdb_arch_group->get_index(); }
     // The visited atom has a block, of this group's block type.
     bool atom_matches() const;
-    // Whether the block type is the sub-block of one of the offsets in a PMA3 triplet.
+    // Whether the block type is the sub-block of one of the offsets in a PMA3 triplet. The offsets that the writers
+    // ask for run from 1 to 9, so that the block types beyond a triplet's last sub-block, such as the periphery clock
+    // buffer's BLOCK_PCLK_315 ten above the first bottom triplet, are never taken for one of its sub-blocks.
     static bool is_pma3_sub_block(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, std::span<const int> offsets);
     // A PMA3 triplet block of any family.
     static bool is_pma3_triplet_block(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type);

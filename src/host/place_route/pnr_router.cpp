@@ -305,14 +305,15 @@ bool ROUTER::has_fixed_connections(DEV_GLOBAL_ID gid) const
 
 // The elements that drive a site by fixed connections are its inputs, numbered by ascending global id. A route into one
 // of them follows fixed connections back from it to the source's site; the shortest is taken, and none when there is
-// none, so that the general routing serves the input instead. A line that the fixed route of another signal takes is
-// not open to it: two clocks on one line of a bundle would drive that line both.
+// none, so that the general routing serves the input instead. A line that the fixed route of another signal takes, or
+// the kept route of another signal, such as one of a preserved partition, is not open to it: two clocks on one line of
+// a bundle would drive that line both.
 GIDS ROUTER::find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input)
 {
     const CDB_ATOM_OTERM* output = input->get_source();
     const auto is_free = [&](DEV_GLOBAL_ID gid) {
         const auto owner = m_owner_of_fixed_line.find(gid);
-        return owner == m_owner_of_fixed_line.end() || owner->second == output;
+        return (owner == m_owner_of_fixed_line.end() || owner->second == output) && !is_taken_by_other(gid, output);
     };
     const DEV_GLOBAL_ID sink = input->get_my_node()->get_location_index();
     if (!has_fixed_connections(sink) || !has_fixed_connections(source))
@@ -323,6 +324,9 @@ GIDS ROUTER::find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input)
     GIDS inputs;
     std::ranges::copy_if(m_graph.get_fanins(sink), std::back_inserter(inputs),
                          [&](DEV_GLOBAL_ID fanin) { return is_fixed(fanin, sink); });
+    // The input's number alone picks the fixed input, not its port: in every site that the devices describe, the
+    // fixed inputs all serve one port of the atom (a PLL's feedback, a select's IQ clock, the PHY clocks of a PHY
+    // clock buffer, an LC PLL's reference), whose bits they are in order.
     const std::size_t number = input->get_literal_index();
     if (number >= inputs.size() || !is_free(inputs[number]))
         return {};
