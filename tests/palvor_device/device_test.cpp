@@ -62,6 +62,34 @@ TEST(Die, ALookUpByLocationIgnoresTheStaleSubLocationOfAnotherKind)
     EXPECT_EQ(device.die().get_global_id(DEV_ELEMENT_MAC, DEV_LOCATION(6, 1)), device.place().get_global_id(6, 1, -1));
 }
 
+// A run of elements added at once numbers them as elements added one by one would be: after those of their kind, with
+// indexes counting on, and the kind's count and the widest index up to date.
+TEST(RoutingGraph, ARunOfElementsIsNumberedAsElementsOneByOne)
+{
+    TEST_DEVICE device(DEV_FAMILY_SORREL);
+    const DEV_GLOBAL_ID single = device.add_wire({DEV_ELEMENT_ROW_WIRE, 1, 1, -1, 0});
+    device.add_wire({DEV_ELEMENT_COLUMN_WIRE, 1, 1, -1, 0});
+    const DEV_GLOBAL_ID run =
+        device.die().add_route_elements({DEV_ELEMENT_ROW_WIRE, 2, 1, -1, 4, DEV_DIRECTION_LEFT, 3}, 3);
+
+    EXPECT_EQ(run, single + 2);
+    EXPECT_THAT(device.die().get_global_ids(DEV_ELEMENT_ROW_WIRE), ElementsAre(single, run, run + 1, run + 2));
+    const struct {
+        DEV_GLOBAL_ID gid;
+        int internal_index;
+        int index;
+    } cases[] = {{run, 1, 4}, {run + 1, 2, 5}, {run + 2, 3, 6}};
+    for (const auto& [gid, internal_index, index] : cases) {
+        const DDKN_ROUTE_ELEMENT& element = *device.route().get_route_element(gid);
+        EXPECT_EQ(device.die().get_internal_index(gid), internal_index);
+        EXPECT_EQ(element.get_index(), index);
+        EXPECT_EQ(std::tuple(element.get_x(), element.get_y(), element.get_direction(), element.get_length()),
+                  std::tuple(2, 1, DEV_DIRECTION_LEFT, 3));
+    }
+    EXPECT_EQ(device.element(DEV_ELEMENT_ROW_WIRE).get_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT), 4);
+    EXPECT_EQ(device.basic().describe_location(DEV_LOCATION_INDEX).get_int_data(DEV_LOCATION_DESC_INT_SIZE), 7);
+}
+
 TEST(RoutingGraph, KeepsRedundantEdgesLast)
 {
     TEST_DEVICE device(DEV_FAMILY_HALVERNV);

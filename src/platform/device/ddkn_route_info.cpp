@@ -15,6 +15,13 @@ DDKN_ROUTE_ELEMENT::DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec, const DDKN_R
       m_length(static_cast<std::int16_t>(spec.length)), m_graph(&graph)
 {}
 
+void DDKN_ROUTE_INFO::add_nodes(const DDKN_ROUTE_SPEC& first, int count)
+{
+    DDKN_ROUTE_ELEMENT node(first, *this);
+    for (int i = 0; i < count; ++i, ++node.m_index)
+        m_nodes.push_back(node);
+}
+
 int DDKN_ROUTE_ELEMENT::get_first_purely_redundant_edge() const
 {
     return static_cast<int>(get_fanouts().size()) - m_redundant_edges;

@@ -192,6 +192,8 @@ private:
     friend class DDKN_DIE_INFO;
     friend class DDKN_ROUTE_ELEMENT;
 
+    // So many nodes like `first`, whose indexes count on from its own.
+    void add_nodes(const DDKN_ROUTE_SPEC& first, int count);
     // Moves the fan-outs of `source` to the end of the edge store, unless they already end there, so that `added` more
     // can follow them.
     void make_room_after(DDKN_ROUTE_ELEMENT& source, std::size_t added);

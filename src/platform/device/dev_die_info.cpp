@@ -413,6 +413,26 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_route_element(const DDKN_ROUTE_SPEC& spec)
     return gid;
 }
 
+// As add_node and count_instance do for each element, in a few steps for them all: a die has millions of elements, most
+// of them in runs of one kind in one place.
+DEV_GLOBAL_ID DDKN_DIE_INFO::add_route_elements(const DDKN_ROUTE_SPEC& first, int count)
+{
+    INTERNAL_ASSERT(count > 0 && first.index >= 0);
+    m_route_info->add_deferred_elements();
+    INTERNAL_ASSERT(first.element > DEV_ELEMENT_INVALID && first.element < DEV_ELEMENT_MAX);
+    INTERNAL_ASSERT(m_place_info->is_on_grid(first.x, first.y));
+    const auto gid = static_cast<DEV_GLOBAL_ID>(m_internal_indexes.size());
+    std::vector<DEV_GLOBAL_ID>& instances = m_instances[first.element];
+    const auto first_internal_index = static_cast<int>(instances.size());
+    instances.resize(instances.size() + count);
+    std::iota(instances.end() - count, instances.end(), gid);
+    m_internal_indexes.resize(m_internal_indexes.size() + count);
+    std::iota(m_internal_indexes.end() - count, m_internal_indexes.end(), first_internal_index);
+    m_route_info->add_nodes(first, count);
+    count_instance(first.element, false, DEV_LOCATION_INDEX, first.index + count - 1);
+    return gid;
+}
+
 void DDKN_DIE_INFO::reserve_elements(std::size_t count)
 {
     m_internal_indexes.reserve(m_internal_indexes.size() + count);

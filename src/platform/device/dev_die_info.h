@@ -192,6 +192,9 @@ public:
     // Global ids are given out in ascending order. A block's parent must exist before it.
     DEV_GLOBAL_ID add_block(const DDKN_BLOCK_SPEC& spec);
     DEV_GLOBAL_ID add_route_element(const DDKN_ROUTE_SPEC& spec);
+    // So many elements like `first`, whose indexes count on from its own, one after the other; the global id of the
+    // first. Their answers are those of elements added one by one.
+    DEV_GLOBAL_ID add_route_elements(const DDKN_ROUTE_SPEC& first, int count);
     // Makes room for that many more elements.
     void reserve_elements(std::size_t count);
     DEV_GID_DATA& edit_data(DEV_GLOBAL_ID gid) { return m_data[gid]; }

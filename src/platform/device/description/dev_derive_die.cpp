@@ -51,12 +51,14 @@ constexpr std::size_t k_cells_for_each_window = 8;
 // other, so they are a range of global ids, and dealing one reads no array.
 class DEALER {
 public:
-    void add(DEV_GLOBAL_ID gid)
+    void add(DEV_GLOBAL_ID gid) { add(gid, 1); }
+    // So many, from `first` on.
+    void add(DEV_GLOBAL_ID first, int count)
     {
         if (m_size == 0)
-            m_first = gid;
-        INTERNAL_ASSERT(gid == m_first + m_size);
-        ++m_size;
+            m_first = first;
+        INTERNAL_ASSERT(first == m_first + m_size);
+        m_size += count;
     }
     std::size_t size() const { return m_size; }
     DEV_GLOBAL_ID operator[](std::size_t position) const { return m_first + static_cast<DEV_GLOBAL_ID>(position); }
@@ -559,10 +561,10 @@ void DIE_BUILDER::add_block_routing(int x, int y)
     CELL& here = cell(x, y);
     if (!here.block)
         return;
-    for (int line = 0; line < here.block->input_lines; ++line)
-        cell(x, y).input_lines.add(m_die.add_route_element({DEV_ELEMENT_BLOCK_INPUT_LINE, x, y, -1, line}));
-    for (int line = 0; line < here.block->control_lines; ++line)
-        m_die.add_route_element({DEV_ELEMENT_BLOCK_CONTROL_LINE, x, y, -1, line});
+    if (const int lines = here.block->input_lines; lines > 0)
+        here.input_lines.add(m_die.add_route_elements({DEV_ELEMENT_BLOCK_INPUT_LINE, x, y, -1, 0}, lines), lines);
+    if (const int lines = here.block->control_lines; lines > 0)
+        m_die.add_route_elements({DEV_ELEMENT_BLOCK_CONTROL_LINE, x, y, -1, 0}, lines);
     for (int block = 0; block < std::ssize(here.sites); ++block)
         add_outputs(x, y, here.sites[block], here.sites.size() > 1 ? block : -1);
     add_named_wires(x, y);
@@ -684,9 +686,12 @@ void DIE_BUILDER::add_wires(int x, int y)
             const DEV_ELEMENT_ENUM element = dx != 0 ? kind.row_element : kind.column_element;
             const int origin_x = std::min(x + dx, x + dx * length), origin_y = std::min(y + dy, y + dy * length);
             int& index = m_wires_with_origin.at(element, origin_x * m_ny + origin_y);
-            for (int track = 0; track < kind.count; ++track)
-                cell(x, y).wires[heading].add(
-                    m_die.add_route_element({element, origin_x, origin_y, -1, index++, direction, length}));
+            if (kind.count == 0)
+                continue;
+            cell(x, y).wires[heading].add(
+                m_die.add_route_elements({element, origin_x, origin_y, -1, index, direction, length}, kind.count),
+                kind.count);
+            index += kind.count;
         }
     }
 }

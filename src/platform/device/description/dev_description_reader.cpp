@@ -549,11 +549,16 @@ void read_columns(const VALUE& value, const DEV_FAMILY_DESCRIPTION& family, DEV_
     }
 }
 
-// An edge ends in the placed block and starts there or in another that it names: "pll_r0/FFPLL_CLK".
+// An edge ends in the placed block and starts there or in another that it names: "pll_r0/FFPLL_CLK". The names that a
+// kind of block offers, which its named wires can make hundreds, are found once for all the ends in it.
 void read_placed_edges(const VALUE& list, const DEV_DIE_DESCRIPTION& die, DEV_PLACED_BLOCK& placed)
 {
+    std::map<const DEV_BLOCK_DESCRIPTION*, std::set<std::string>> ends_of_block;
     const auto require_end = [&](const VALUE& end, const DEV_PLACED_BLOCK& block, std::string_view name) {
-        end.require(edge_ends_of(*block.block).contains(std::string(name)), "names no site or named wire of the block");
+        auto ends = ends_of_block.find(block.block);
+        if (ends == ends_of_block.end())
+            ends = ends_of_block.emplace(block.block, edge_ends_of(*block.block)).first;
+        end.require(ends->second.contains(std::string(name)), "names no site or named wire of the block");
     };
     for (const VALUE& value : list.items()) {
         const DEV_EXPLICIT_EDGE& edge = placed.edges.emplace_back(read_edge(value));
