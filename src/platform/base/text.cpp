@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 
@@ -180,7 +181,17 @@ bool gen_wildcard_match(std::string_view pattern, std::string_view text)
 
 namespace {
 
+// What the scan below stops at: everything else of a JSON text is passed over.
+constexpr std::array<bool, 256> k_json_bytes_that_matter = [] {
+    std::array<bool, 256> matters{};
+    for (const char c : std::string_view("\0\"/[]{}", 7))
+        matters[static_cast<unsigned char>(c)] = true;
+    return matters;
+}();
+
 // Follows a JSON text, with comments, far enough to tell its nesting: strings and comments are passed over whole.
+// Every byte of a netlist passes through here before it is parsed, so the scan skips what cannot matter by table and
+// finds the end of a string by a search, and counts lines only for the fault that it tells.
 class JSON_NESTING_SCAN {
 public:
     explicit JSON_NESTING_SCAN(std::string_view text) : m_text(text) {}
@@ -190,16 +201,16 @@ public:
         std::size_t depth = 0;
         for (; m_at < m_text.size(); ++m_at) {
             const char c = m_text[m_at];
+            if (!k_json_bytes_that_matter[static_cast<unsigned char>(c)])
+                continue;
             if (c == '\0')
-                return fmt::format("line {}: a NUL byte", m_line);
-            if (c == '\n')
-                ++m_line;
-            else if (c == '"')
+                return fmt::format("line {}: a NUL byte", line_at(m_at));
+            if (c == '"')
                 pass_string();
             else if (c == '/' && m_at + 1 < m_text.size())
                 pass_comment();
             else if ((c == '[' || c == '{') && ++depth > max_depth)
-                return fmt::format("line {}: lists and objects nest deeper than {} levels", m_line, max_depth);
+                return fmt::format("line {}: lists and objects nest deeper than {} levels", line_at(m_at), max_depth);
             else if ((c == ']' || c == '}') && depth > 0)
                 --depth;
         }
@@ -207,15 +218,28 @@ public:
     }
 
 private:
-    // Up to the closing quote, which is where the scan goes on from. A NUL byte inside is left to the parser.
+    std::size_t line_at(std::size_t at) const
+    {
+        return 1 + static_cast<std::size_t>(
+                       std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    }
+
+    // Up to the closing quote, which is where the scan goes on from: the first quote after an even number of
+    // backslashes, each of which escapes the character after it. A NUL byte inside is left to the parser.
     void pass_string()
     {
-        for (++m_at; m_at < m_text.size() && m_text[m_at] != '"'; ++m_at) {
-            if (m_text[m_at] == '\\')
-                ++m_at;
-            else if (m_text[m_at] == '\n')
-                ++m_line;
+        const std::size_t first = m_at + 1;
+        for (std::size_t quote = m_text.find('"', first); quote != std::string_view::npos;
+             quote = m_text.find('"', quote + 1)) {
+            std::size_t backslashes = 0;
+            while (quote - backslashes > first && m_text[quote - backslashes - 1] == '\\')
+                ++backslashes;
+            if (backslashes % 2 == 0) {
+                m_at = quote;
+                return;
+            }
         }
+        m_at = m_text.size();
     }
 
     void pass_comment()
@@ -225,15 +249,12 @@ private:
             m_at = std::min(m_text.find('\n', m_at), m_text.size()) - 1;
         } else if (kind == '*') {
             const std::size_t end = m_text.find("*/", m_at + 2);
-            const std::size_t last = end == std::string_view::npos ? m_text.size() - 1 : end + 1;
-            m_line += static_cast<std::size_t>(std::count(m_text.begin() + m_at, m_text.begin() + last, '\n'));
-            m_at = last;
+            m_at = end == std::string_view::npos ? m_text.size() - 1 : end + 1;
         }
     }
 
     std::string_view m_text;
     std::size_t m_at = 0;
-    std::size_t m_line = 1;
 };
 
 } // namespace
