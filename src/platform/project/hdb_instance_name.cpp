@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 struct HDB_INSTANCE_NAME::CHILDREN {
     std::vector<HDB_INSTANCE_NAME*> in_order;
@@ -27,21 +28,53 @@ bool lies_in_file_with(const HDB_INSTANCE_NAME* name, HDB_SOURCE_FILE::FLAG_ENUM
     return false;
 }
 
-// The levels from below the ancestor, or below the root, down to the name.
+// The name, then each level above it up to the ancestor or the root, neither of which is a level.
+template <class VISIT>
+void visit_levels_upwards(const HDB_INSTANCE_NAME* name, const HDB_INSTANCE_NAME* ancestor, VISIT visit)
+{
+    visit(*name);
+    for (const HDB_INSTANCE_NAME* parent = name->get_parent(); parent != ancestor && parent->get_parent();
+         parent = parent->get_parent())
+        visit(*parent);
+}
+
+const std::string* entity_of(const HDB_INSTANCE_NAME& level, HDB_HPATH_FORMAT_TYPE format)
+{
+    const HDB_SOURCE_COMPONENT* component = level.get_source_component();
+    return component && format != HDB_HPATH_NO_ENTITIES ? &component->get_name() : nullptr;
+}
+
+// The levels from below the ancestor, or below the root, down to the name, each as "entity:unit" or "unit", with a bar
+// between them. Paths are made for most atoms and terminals in several steps, so the text is measured first and then
+// written from its end, in one allocation.
 void append_path(std::string& path, const HDB_INSTANCE_NAME* name, const HDB_INSTANCE_NAME* ancestor,
                  HDB_HPATH_FORMAT_TYPE format)
 {
-    std::vector<const HDB_INSTANCE_NAME*> levels = {name};
-    for (const HDB_INSTANCE_NAME* parent = name->get_parent(); parent != ancestor && parent->get_parent();
-         parent = parent->get_parent())
-        levels.push_back(parent);
-    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
-        if (level != levels.rbegin())
-            path += '|';
-        if ((*level)->get_source_component() && format != HDB_HPATH_NO_ENTITIES)
-            path.append((*level)->get_source_component()->get_name()).append(":");
-        path += (*level)->get_unit_name();
-    }
+    constexpr char k_level_separator = '|';
+    constexpr char k_entity_separator = ':';
+    std::size_t size = 0;
+    std::size_t levels = 0;
+    visit_levels_upwards(name, ancestor, [&](const HDB_INSTANCE_NAME& level) {
+        const std::string* entity = entity_of(level, format);
+        size += level.get_unit_name().size() + (entity ? entity->size() + 1 : 0);
+        ++levels;
+    });
+    size += levels - 1; // the separators
+    const std::size_t start = path.size();
+    path.resize(start + size);
+    char* end = path.data() + path.size();
+    const auto put_before = [&](std::string_view text) { end = std::copy_backward(text.begin(), text.end(), end); };
+    bool is_lowest = true;
+    visit_levels_upwards(name, ancestor, [&](const HDB_INSTANCE_NAME& level) {
+        if (!std::exchange(is_lowest, false))
+            *--end = k_level_separator;
+        put_before(level.get_unit_name());
+        if (const std::string* entity = entity_of(level, format)) {
+            *--end = k_entity_separator;
+            put_before(*entity);
+        }
+    });
+    INTERNAL_ASSERT(end == path.data() + start);
 }
 
 } // namespace
