@@ -82,7 +82,10 @@ void CMP_STAGE_DATABASE::save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const
     settle();
     db_entries->save(pending(m_netlist_file));
     cap_inst.write_pdb(pending(m_hierarchy_file), pdb_read_stamp(pending(m_netlist_file)));
-    settle();
+    // Both files were just written whole and flushed, so they are not read back and checked as the pending save of a
+    // writer that may have died would be.
+    move_into_place(m_netlist_file);
+    move_into_place(m_hierarchy_file);
 }
 
 // Files of another revision, or of another save, would give names to the wrong atoms, or another design's results.
