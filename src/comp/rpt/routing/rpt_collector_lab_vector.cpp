@@ -6,6 +6,8 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
+#include <functional>
+
 namespace {
 
 constexpr int k_no_labs = -1;
@@ -154,10 +156,19 @@ std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEV
     positions.clear();
     if (!sort_by_position)
         return labs;
+    // Each atom's position is found once, not in every comparison; the sort compares as
+    // rpt_compare_lab_atoms_by_third_coordinate does, so atoms of one position keep the order that it gives them.
+    std::vector<std::pair<int, ATOM>> by_position;
     for (RPT_LAB& lab : labs) {
-        std::ranges::sort(lab, rpt_compare_lab_atoms_by_third_coordinate);
-        std::ranges::transform(lab, std::back_inserter(positions.emplace_back()),
-                               [&](ATOM atom) { return rpt_get_third_coordinate(device, atom); });
+        by_position.clear();
+        for (ATOM atom : lab)
+            by_position.emplace_back(rpt_get_third_coordinate(device, atom), atom);
+        std::ranges::sort(by_position, std::greater<>(), &std::pair<int, ATOM>::first);
+        std::vector<int>& lab_positions = positions.emplace_back();
+        for (std::size_t place = 0; place < lab.size(); ++place) {
+            lab[place] = by_position[place].second;
+            lab_positions.push_back(by_position[place].first);
+        }
     }
     return labs;
 }
