@@ -234,15 +234,15 @@ class CDB_ARCHIVER {
             return position != k_nowhere && m_atoms[position].atom == atom ? position : k_nowhere;
         }
 
-        // Those that were not written are left out.
+        // Those that were not written are left out. The positions replace those of the last call, so that one list
+        // serves every output.
         template <class RANGE>
-        std::vector<POSITION> find_inputs(const RANGE& inputs) const
+        void find_inputs(const RANGE& inputs, std::vector<POSITION>& positions) const
         {
-            std::vector<POSITION> positions;
+            positions.clear();
             for (const CDB_ATOM_ITERM* input : inputs)
                 if (const POSITION atom = find(input->m_node); atom != k_nowhere)
                     positions.push_back(m_atoms[atom].first_input + place_in_atom(*input));
-            return positions;
         }
 
     private:
@@ -282,9 +282,13 @@ public:
         m_positions.reserve(atoms.size());
         for (CDB_ATOM_NODE* atom : atoms)
             write_atom(out, *atom);
-        for (const CDB_ATOM_NODE* atom : atoms)
-            for (const CDB_ATOM_OTERM* output : atom->oterms())
-                out(m_positions.find_inputs(output->fanouts()));
+        std::vector<POSITION> fanouts;
+        for (const CDB_ATOM_NODE* atom : atoms) {
+            for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+                m_positions.find_inputs(output->fanouts(), fanouts);
+                out(fanouts);
+            }
+        }
     }
 
     std::unique_ptr<CDB_ATOM_NETLIST> read_netlist(PDB_SEGMENT_READER& in)
