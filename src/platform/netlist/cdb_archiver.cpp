@@ -530,13 +530,18 @@ private:
         pdb_require(type != nullptr, "an atom is of an unknown type");
         std::unique_ptr<CDB_ATOM_NODE> atom = CDB_ATOM_NODE::create_with_id(*type, read_value<int>(in));
         transfer_fields(in, *atom);
-        for (int left = read_count(in); left > 0; --left) {
+        // The terminals come in their order, so each list is sized once rather than grown.
+        const std::int32_t input_count = read_count(in);
+        atom->m_inputs.reserve(bounded_by_file(in, input_count));
+        for (int left = input_count; left > 0; --left) {
             const TERM_KEY key = read_key(in, *atom);
             pdb_require(type_has_terminal(*type, static_cast<DB_INPUT_PORT_TYPE>(key.port), key.index),
                         "an atom has an input that its type has not");
             transfer_fields(in, *m_inputs.emplace_back(atom->add_input(key.port, key.index, key.generic_name)));
         }
-        for (int left = read_count(in); left > 0; --left) {
+        const std::int32_t output_count = read_count(in);
+        atom->m_outputs.reserve(bounded_by_file(in, output_count));
+        for (int left = output_count; left > 0; --left) {
             const TERM_KEY key = read_key(in, *atom);
             pdb_require(type_has_terminal(*type, static_cast<DB_OUTPUT_PORT_TYPE>(key.port), key.index),
                         "an atom has an output that its type has not");
