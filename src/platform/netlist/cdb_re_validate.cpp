@@ -82,10 +82,12 @@ private:
         return true;
     }
 
-    // An element has one driver, so a walk that starts at an atom cannot enter a loop.
+    // An element has one driver, so a walk that starts at an atom cannot enter a loop. Every net's walk keeps its
+    // outputs to visit in the same list.
     bool check_net(const CDB_RE_OBJECT* root)
     {
-        for (std::vector<const CDB_RE_OBJECT*> pending{root}; !pending.empty();) {
+        std::vector<const CDB_RE_OBJECT*>& pending = m_pending_outputs;
+        for (pending.assign(1, root); !pending.empty();) {
             const CDB_RE_OBJECT* output = pending.back();
             pending.pop_back();
             for (const CDB_RE_OBJECT* input : output->fanouts()) {
@@ -147,6 +149,7 @@ private:
     std::string* m_reason;
     const CDB_RE_INPUT_NUMBERING m_numbering;
     std::vector<bool> m_is_reached; // by input: some atom drives it
+    std::vector<const CDB_RE_OBJECT*> m_pending_outputs;
 };
 
 } // namespace
