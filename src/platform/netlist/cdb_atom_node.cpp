@@ -186,8 +186,13 @@ bool CDB_ATOM_NODE::is_instance_name_unique() const
 
 bool CDB_ATOM_NODE::is_core_ff() const
 {
-    return is_lcell_ff() ||
-           (is_ff() && (get_mode() == DEV_PHYS_IMPL_LAB_FF || get_mode() == DEV_PHYS_IMPL_UNPACKED_FF));
+    if (is_lcell_ff())
+        return true;
+    if (!is_ff())
+        return false;
+    // The mode is a search of the atom's parameters, and most atoms are asked this many times.
+    const DEV_PHYS_IMPL_ENUM mode = get_mode();
+    return mode == DEV_PHYS_IMPL_LAB_FF || mode == DEV_PHYS_IMPL_UNPACKED_FF;
 }
 
 bool CDB_ATOM_NODE::is_peripheral() const
