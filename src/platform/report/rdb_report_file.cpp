@@ -36,10 +36,13 @@ void write_rows(PDB_SEGMENT_WRITER& out, const RDB_TABLE_OBJECT& table)
 
 void write_memory(PDB_SEGMENT_WRITER& out, const RDB_MEMORY_OBJECT& memory)
 {
-    ZTL_BOOL_VECTOR bits;
+    // Sized once: a design's memories hold millions of bits.
+    ZTL_BOOL_VECTOR bits(std::size_t{memory.get_depth()} * memory.get_width());
+    std::size_t index = 0;
     for (unsigned address = 0; address < memory.get_depth(); ++address)
-        for (unsigned bit = 0; bit < memory.get_width(); ++bit)
-            bits.push_back(memory.get_value_at(address, bit) == CDB_CAM_DATA_ONE);
+        for (unsigned bit = 0; bit < memory.get_width(); ++bit, ++index)
+            if (memory.get_value_at(address, bit) == CDB_CAM_DATA_ONE)
+                bits.set(index);
     out(memory.get_memory_name(), memory.get_depth(), memory.get_width(), memory.get_address_width(), bits);
 }
 
