@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <numeric>
 
 namespace {
@@ -205,14 +206,16 @@ std::string DEV_DIE_INFO::get_location_name(DEV_GLOBAL_ID gid) const
     if (!is_valid_global_id(gid))
         return {};
     const DEV_LOCATION location = get_location(gid);
-    std::string name =
-        fmt::format("{}_X{}_Y{}", get_element_desc(gid)->get_string_data(DEV_ELEMENT_DESC_STRING_LOC_PREFIX),
-                    location[DEV_LOCATION_X], location[DEV_LOCATION_Y]);
+    // Reports and the equation file name most atoms' places, so the name is put together in one buffer.
+    fmt::memory_buffer name;
+    fmt::format_to(std::back_inserter(name), "{}_X{}_Y{}",
+                   get_element_desc(gid)->get_string_data(DEV_ELEMENT_DESC_STRING_LOC_PREFIX), location[DEV_LOCATION_X],
+                   location[DEV_LOCATION_Y]);
     if (location.location_exists(DEV_LOCATION_SUB_LOC))
-        name += fmt::format("_N{}", location[DEV_LOCATION_SUB_LOC]);
+        fmt::format_to(std::back_inserter(name), "_N{}", location[DEV_LOCATION_SUB_LOC]);
     if (location.location_exists(DEV_LOCATION_INDEX))
-        name += fmt::format("_I{}", location[DEV_LOCATION_INDEX]);
-    return name;
+        fmt::format_to(std::back_inserter(name), "_I{}", location[DEV_LOCATION_INDEX]);
+    return fmt::to_string(name);
 }
 
 std::string DEV_DIE_INFO::get_element_name(DEV_GLOBAL_ID gid) const
