@@ -549,11 +549,14 @@ void read_columns(const VALUE& value, const DEV_FAMILY_DESCRIPTION& family, DEV_
     }
 }
 
-// An edge ends in the placed block and starts there or in another that it names: "pll_r0/FFPLL_CLK". The names that a
-// kind of block offers, which its named wires can make hundreds, are found once for all the ends in it.
-void read_placed_edges(const VALUE& list, const DEV_DIE_DESCRIPTION& die, DEV_PLACED_BLOCK& placed)
+// The names that each kind of hard block offers to the ends of edges, found when first needed: its named wires can
+// make them hundreds.
+using EDGE_ENDS = std::map<const DEV_BLOCK_DESCRIPTION*, std::set<std::string>>;
+
+// An edge ends in the placed block and starts there or in another that it names: "pll_r0/FFPLL_CLK".
+void read_placed_edges(const VALUE& list, const DEV_DIE_DESCRIPTION& die, DEV_PLACED_BLOCK& placed,
+                       EDGE_ENDS& ends_of_block)
 {
-    std::map<const DEV_BLOCK_DESCRIPTION*, std::set<std::string>> ends_of_block;
     const auto require_end = [&](const VALUE& end, const DEV_PLACED_BLOCK& block, std::string_view name) {
         auto ends = ends_of_block.find(block.block);
         if (ends == ends_of_block.end())
@@ -600,9 +603,10 @@ void read_placed_blocks(const VALUE& list, const DEV_FAMILY_DESCRIPTION& family,
         read_gid_data(value, placed.data);
     }
     // Once all are placed, so that an edge may come from a block placed later.
+    EDGE_ENDS ends_of_block;
     for (std::size_t placed = 0; placed < items.size(); ++placed)
         if (items[placed].has("edges"))
-            read_placed_edges(items[placed]["edges"], die, die.placed_blocks[placed]);
+            read_placed_edges(items[placed]["edges"], die, die.placed_blocks[placed], ends_of_block);
 }
 
 DEV_DIE_DESCRIPTION read_die(const VALUE& value, const DEV_FAMILY_DESCRIPTION& family)
