@@ -68,17 +68,23 @@ public:
     // Deals again from the start, as the first time.
     void restart() { m_round = m_in_round = 0; }
 
-    // Appends the next `count` elements, or all when there are fewer.
+    // Appends the next `count` elements, or all when there are fewer. The dealer's state is kept in locals meanwhile:
+    // what is appended has the type of its members, which the compiler would otherwise read again after each.
     void deal(int count, GIDS& into)
     {
-        for (std::size_t i = 0; i < count_dealt(count); ++i) {
-            const std::size_t next = m_round + m_in_round;
-            into.push_back((*this)[next < m_size ? next : next - m_size]);
-            if (++m_in_round == m_size) {
-                m_in_round = 0;
-                m_round = m_round + 1 == m_size ? 0 : m_round + 1;
+        const DEV_GLOBAL_ID first = m_first;
+        const std::uint32_t size = m_size;
+        std::uint32_t round = m_round, in_round = m_in_round;
+        for (std::size_t i = count_dealt(count); i > 0; --i) {
+            const std::uint32_t next = round + in_round;
+            into.push_back(first + (next < size ? next : next - size));
+            if (++in_round == size) {
+                in_round = 0;
+                round = round + 1 == size ? 0 : round + 1;
             }
         }
+        m_round = round;
+        m_in_round = in_round;
     }
 
 private:
@@ -306,7 +312,14 @@ private:
     void connect_clock_network();
     void connect_wires(int x, int y);
     void connect_outputs(int x, int y);
-    void deal(DEALER& dealer, int count);
+    // In the class, so that the counting pass, which calls it millions of times, need not call it.
+    void deal(DEALER& dealer, int count)
+    {
+        if (m_counting)
+            m_edges_to_come += dealer.count_dealt(count);
+        else if (!m_window || is_in_window(dealer))
+            dealer.deal(count, m_fanouts);
+    }
     void add_fanouts(DEV_GLOBAL_ID from);
     void connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph = DDKN_GRAPH_TYPE::ALL);
 
@@ -880,14 +893,6 @@ void DIE_BUILDER::connect_outputs(int x, int y)
                 deal(cell(neighbour, y).input_lines, k_direct_links);
         add_fanouts(output);
     }
-}
-
-void DIE_BUILDER::deal(DEALER& dealer, int count)
-{
-    if (m_counting)
-        m_edges_to_come += dealer.count_dealt(count);
-    else if (!m_window || is_in_window(dealer))
-        dealer.deal(count, m_fanouts);
 }
 
 // Fan-outs that `from` has already move along with the new ones.
