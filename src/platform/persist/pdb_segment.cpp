@@ -50,8 +50,12 @@ void pdb_read_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,
     }
 }
 
-void pdb_require(bool is_sound, const char* reason)
+void PDB_SEGMENT_READER::throw_ended()
 {
-    if (!is_sound)
-        throw cereal::Exception(reason);
+    throw cereal::Exception("its contents end too early");
+}
+
+void pdb_fail(const char* reason)
+{
+    throw cereal::Exception(reason);
 }

@@ -45,6 +45,16 @@ public:
         m_size += size;
     }
 
+    // A field of a fixed size: the copy is a move of a register rather than a call.
+    template <class T>
+    void save_fixed(const T& value)
+    {
+        if (sizeof value > m_capacity - m_size)
+            grow(sizeof value);
+        std::memcpy(m_buffer + m_size, &value, sizeof value);
+        m_size += sizeof value;
+    }
+
     std::string_view bytes() const { return {m_buffer + k_pdb_envelope_bytes, m_size - k_pdb_envelope_bytes}; }
     // The contents with the room for the envelope in front of them, for pdb_write_enveloped().
     std::span<char> enveloped() { return {m_buffer, m_size}; }
@@ -66,15 +76,27 @@ public:
         if (size == 0)
             return;
         if (size > m_bytes.size() - m_read)
-            throw cereal::Exception("its contents end too early");
+            throw_ended();
         std::memcpy(data, m_bytes.data() + m_read, size);
         m_read += size;
+    }
+
+    // A field of a fixed size, as save_fixed() writes it.
+    template <class T>
+    void load_fixed(T& value)
+    {
+        if (sizeof value > m_bytes.size() - m_read)
+            throw_ended();
+        std::memcpy(&value, m_bytes.data() + m_read, sizeof value);
+        m_read += sizeof value;
     }
 
     std::size_t get_bytes_left() const { return m_bytes.size() - m_read; }
     bool is_at_end() const { return m_read == m_bytes.size(); }
 
 private:
+    [[noreturn]] static void throw_ended();
+
     std::string_view m_bytes;
     std::size_t m_read = 0;
 };
@@ -84,21 +106,21 @@ namespace cereal {
 template <class T>
 std::enable_if_t<std::is_arithmetic_v<T>> CEREAL_SAVE_FUNCTION_NAME(PDB_SEGMENT_WRITER& archive, const T& value)
 {
-    archive.saveBinary(std::addressof(value), sizeof value);
+    archive.save_fixed(value);
 }
 
 template <class T>
 std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>
 CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, T& value)
 {
-    archive.loadBinary(std::addressof(value), sizeof value);
+    archive.load_fixed(value);
 }
 
 // Any other byte in a truth value would be undefined behaviour.
 inline void CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, bool& value)
 {
     std::uint8_t byte = 0;
-    archive.loadBinary(&byte, sizeof byte);
+    archive.load_fixed(byte);
     if (byte > 1)
         throw Exception("a truth value is neither 0 nor 1");
     value = byte == 1;
@@ -153,4 +175,10 @@ void pdb_read_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,
                       const std::function<void(PDB_SEGMENT_READER&)>& read);
 
 // For use while reading: contents that fail the test make the file a damaged one.
-void pdb_require(bool is_sound, const char* reason);
+[[noreturn]] void pdb_fail(const char* reason);
+
+inline void pdb_require(bool is_sound, const char* reason)
+{
+    if (!is_sound) [[unlikely]]
+        pdb_fail(reason);
+}
