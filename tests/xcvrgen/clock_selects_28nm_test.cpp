@@ -262,6 +262,21 @@ TEST(MendedFaults, AReferenceLineBeyondTheTripletsBuffersIsAnInternalError)
     EXPECT_ASMJW_ERROR(bench.assemble(), "blc_index < iqclk_buf_count");
 }
 
+// Every divider of a triplet is a block of the IQ clock sources, also those that put no clock on the lines, as that of
+// a channel whose pin's clock stays in the channel: they mark no buffer, and the assembler goes on.
+TEST(MendedFaults, ADividerThatPutsNoClockOnTheIqLinesMarksNothing)
+{
+    SELECT_BENCH bench(9);
+    bench.triplet_divider(0);
+    CDB_ATOM_NODE* channel_divider = bench.atom(CDB_ATOM_HALVERNV_HSSI_REFCLK_DIVIDER_ENUM, 0, 1);
+    bench.published[channel_divider] = 1;
+    for (const int buffers : {3142, 3143})
+        bench.assembly.add_group(type(buffers), BLOCK_PM_PMA3_BOT, 0);
+    bench.assemble();
+    for (const int buffers : {3142, 3143})
+        EXPECT_TRUE(bench.assembly.settings(type(buffers), 0, BLOCK_PM_PMA3_BOT).empty()) << buffers;
+}
+
 } // namespace
 
 namespace {

@@ -132,7 +132,12 @@ void ASMJW_PM_PMA3_IQCLK_BUF_EN::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING
     if (container == DEV_ILLEGAL_GLOBAL_ID)
         return;
     const CDB_ATOM_OTERM* output = atom->get_output_term_by_type(m_chain.source_output, 0);
-    const CDB_RE_OBJECT* re_oterm = output ? output->get_equivalent_re_oterm() : nullptr;
+    // Every reference-clock divider of a triplet is a block of this kind, also that of a channel whose pin's clock
+    // stays in its own channel: a divider that puts no clock on the IQ lines has none to mark, where the rule that
+    // its output must be routed to one line would stop the assembler on a sound design.
+    if (!cdb_is_connected(output))
+        return;
+    const CDB_RE_OBJECT* re_oterm = output->get_equivalent_re_oterm();
     INTERNAL_ASSERT_TEXT(re_oterm && re_oterm->fanouts().size() == 1, "re_oterm->get_number_of_fanout() == 1");
     const CDB_RE_OBJECT* source_output = re_oterm->fanouts().front()->get_my_node()->get_single_oterm();
     if (!source_output)
