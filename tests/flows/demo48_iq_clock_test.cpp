@@ -1,6 +1,8 @@
-// The Halvern V sample with a reference clock on the IQ clock lines of its transceiver column: a pin's clock enters
-// the reference-clock divider of a triplet, which puts it on the triplet's lines, and reaches an LC PLL over them. The
-// route, and the buffers and the select that the programming file then holds.
+// The Halvern V sample with clocks on the IQ clock lines of its transceiver column: a pin's clock enters the
+// reference-clock divider of a triplet, which puts it on the triplet's reference lines, or that of a channel, whose
+// receiver pin it is, which puts it on the receiver lines; an output counter of a fractional PLL puts its clock on the
+// lines of the fractional PLLs. Each reaches an LC PLL, or the reference-clock select of a fractional PLL, over them.
+// The route, and the buffers and the select that the programming file then holds.
 
 #include "flows/demo_fixture.h"
 #include "flows/signal_walk.h"
@@ -11,11 +13,17 @@
 
 namespace {
 
-// The lines that each triplet has, and the select of each reference line in the device's texts ("REF_IQCLK0" up).
+// The lines that each triplet has, and the select of each reference and receiver line in the device's texts
+// ("REF_IQCLK0" and "RX_IQCLK0" up).
 constexpr int k_reference_lines = 11;
 constexpr uint32_t k_first_reference_select = 5;
+constexpr uint32_t k_first_receiver_select = 16;
+// The divider of the upper triplet pma_r1 itself, and that of its channel 1.
+constexpr const char* k_triplet_divider = "REFCLKDIV_X14_Y4_N24";
+constexpr const char* k_channel_divider = "REFCLKDIV_X14_Y4_N7";
 
-// A pin, the divider of the upper triplet pma_r1 and an LC PLL that the divider's IQ clock drives.
+// A pin, a divider in the upper triplet pma_r1, which each test places, and an LC PLL that the divider's IQ clock
+// drives.
 struct Demo48IqClock : testing::Test, DEMO48 {
     Demo48IqClock()
     {
@@ -27,8 +35,12 @@ struct Demo48IqClock : testing::Test, DEMO48 {
     {"name": "lc_pll", "type": "halvernv_lc_pll", "inputs": {"lc_pll_input_9219": "iq_clock"},
      "outputs": {"h_clock_out": "lc_pll_clock"}},
     {"name": "hip",)");
+    }
+
+    void place_divider(std::string_view location) const
+    {
         edit("demo48.zsf", "LOCATION refclk_divider",
-             "LOCATION iq_divider = REFCLKDIV_X14_Y4_N24\nLOCATION refclk_divider");
+             fmt::format("LOCATION iq_divider = {}\nLOCATION refclk_divider", location));
     }
 
     // The LC PLL of the triplet at that row of the column.
@@ -79,40 +91,71 @@ struct Demo48IqClock : testing::Test, DEMO48 {
 };
 
 struct IQ_CLOCK_CASE {
-    const char* name; // of the case, where the LC PLL lies
+    const char* name;    // of the case: the lines, and where the LC PLL lies
+    const char* divider; // where the divider lies
     int lc_pll_row;
-    std::vector<std::string> route; // from the LC PLL up to the divider
-    bool lower_triplet_buffer;      // line 0 of pma_r0, the bottom triplet of the six-pack; pma_r1's is always used
-    uint32_t lc_pll_select_bottom;  // of pma_r0's LC PLL
-    uint32_t lc_pll_select_top;     // of pma_r1's
+    std::vector<std::string> route;  // from the LC PLL up to the divider
+    ASMDB_ARCH_GROUP_TYPE buffers;   // of the lines that the clock takes
+    ASMDB_ARCH_GROUP_TYPE untouched; // of the others, whose buffers stay off
+    bool lower_triplet_buffer;       // line 0 of pma_r0, the bottom triplet of the six-pack; pma_r1's is always used
+    uint32_t lc_pll_select_bottom;   // of pma_r0's LC PLL
+    uint32_t lc_pll_select_top;      // of pma_r1's
 };
 
 // An LC PLL in the triplet below takes the clock from the divider's triplet down into its own, over line 0 of both:
 // each triplet enables that line's buffer, and the LC PLL selects the line. In the divider's own triplet the clock
-// stays there.
+// stays there. A channel's divider puts its clock on the receiver lines through the channel's output and select.
 const IQ_CLOCK_CASE k_cases[] = {
-    {"Below",
+    {"ReferenceBelow",
+     k_triplet_divider,
      1,
      {"LC_PLL_IN_RE[0]_X14_Y1", "LC_PLL_IQCLK_COMPATABILITY_RE[0]_X14_Y1", "LC_PLL_IQCLK_RE[0]_X14_Y1",
       "REF_IQCLK_RE[0]_X14_Y1", "REF_IQCLK_T_IN[0]_X14_Y1", "REF_IQCLK_B_OUT[0]_X14_Y4", "REF_IQCLK_RE[0]_X14_Y4",
       "REFCLK_OUT[0]_X14_Y4"},
+     ASMDB_AT_PM_PMA3_REF_IQCLK_BUF_EN,
+     ASMDB_AT_PM_PMA3_RX_IQCLK_BUF_EN,
      true,
      k_first_reference_select,
      0},
-    {"InTheDividersTriplet",
+    {"ReferenceInTheDividersTriplet",
+     k_triplet_divider,
      4,
      {"LC_PLL_IN_RE[0]_X14_Y4", "LC_PLL_IQCLK_COMPATABILITY_RE[0]_X14_Y4", "LC_PLL_IQCLK_RE[0]_X14_Y4",
       "REF_IQCLK_RE[0]_X14_Y4", "REFCLK_OUT[0]_X14_Y4"},
+     ASMDB_AT_PM_PMA3_REF_IQCLK_BUF_EN,
+     ASMDB_AT_PM_PMA3_RX_IQCLK_BUF_EN,
      false,
      0,
      k_first_reference_select},
+    {"ReceiverBelow",
+     k_channel_divider,
+     1,
+     {"LC_PLL_IN_RE[0]_X14_Y1", "LC_PLL_IQCLK_COMPATABILITY_RE[0]_X14_Y1", "LC_PLL_IQCLK_RE[0]_X14_Y1",
+      "RX_IQCLK_RE[0]_X14_Y1", "RX_IQCLK_T_IN[0]_X14_Y1", "RX_IQCLK_B_OUT[0]_X14_Y4", "RX_IQCLK_RE[0]_X14_Y4",
+      "RX_IQCLK_SEL_RE[1]_X14_Y4", "RX_IQCLK_OUT[1]_X14_Y4", "RX_REFCLK_OUT[1]_X14_Y4"},
+     ASMDB_AT_PM_PMA3_RX_IQCLK_BUF_EN,
+     ASMDB_AT_PM_PMA3_REF_IQCLK_BUF_EN,
+     true,
+     k_first_receiver_select,
+     0},
+    {"ReceiverInTheChannelsTriplet",
+     k_channel_divider,
+     4,
+     {"LC_PLL_IN_RE[0]_X14_Y4", "LC_PLL_IQCLK_COMPATABILITY_RE[0]_X14_Y4", "LC_PLL_IQCLK_RE[0]_X14_Y4",
+      "RX_IQCLK_RE[0]_X14_Y4", "RX_IQCLK_SEL_RE[1]_X14_Y4", "RX_IQCLK_OUT[1]_X14_Y4", "RX_REFCLK_OUT[1]_X14_Y4"},
+     ASMDB_AT_PM_PMA3_RX_IQCLK_BUF_EN,
+     ASMDB_AT_PM_PMA3_REF_IQCLK_BUF_EN,
+     false,
+     0,
+     k_first_receiver_select},
 };
 
 class Demo48IqClockCases : public Demo48IqClock, public testing::WithParamInterface<IQ_CLOCK_CASE> {};
 
-TEST_P(Demo48IqClockCases, TheReferenceClockTakesTheIqLinesToTheLcPll)
+TEST_P(Demo48IqClockCases, AClockTakesTheIqLinesToTheLcPll)
 {
     const IQ_CLOCK_CASE& expected = GetParam();
+    place_divider(expected.divider);
     place_lc_pll(expected.lc_pll_row);
     ASSERT_SUCCEEDS(compile());
     const FITTED_SAMPLE fit(*this, "demo48.sof");
@@ -126,12 +169,12 @@ TEST_P(Demo48IqClockCases, TheReferenceClockTakesTheIqLinesToTheLcPll)
     // pma_r0 is the first bottom triplet, pma_r1 the first top one: instance 0 of each block type.
     for (int line = 0; line < k_reference_lines; ++line) {
         const bool on_line = line == 0;
-        EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_REF_IQCLK_BUF_EN, BLOCK_PM_PMA3_TOP, line, 0), on_line ? 1U : 0U)
-            << "line " << line;
-        EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_REF_IQCLK_BUF_EN, BLOCK_PM_PMA3_BOT, line, 0),
+        EXPECT_EQ(fit.setting(expected.buffers, BLOCK_PM_PMA3_TOP, line, 0), on_line ? 1U : 0U) << "line " << line;
+        EXPECT_EQ(fit.setting(expected.buffers, BLOCK_PM_PMA3_BOT, line, 0),
                   on_line && expected.lower_triplet_buffer ? 1U : 0U)
             << "line " << line;
-        EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_RX_IQCLK_BUF_EN, BLOCK_PM_PMA3_TOP, line, 0), 0U) << "line " << line;
+        for (const ASMDB_ARCH_GROUP_BLOCK_TYPE triplet : {BLOCK_PM_PMA3_BOT, BLOCK_PM_PMA3_TOP})
+            EXPECT_EQ(fit.setting(expected.untouched, triplet, line, 0), 0U) << "line " << line;
     }
     EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_BOT_LC_PLL, -1, 0),
               expected.lc_pll_select_bottom);
@@ -143,6 +186,7 @@ TEST_P(Demo48IqClockCases, TheReferenceClockTakesTheIqLinesToTheLcPll)
 // written at that triplet, one more than the line's number, and the buffers of both triplets are enabled.
 TEST_F(Demo48IqClock, TheFractionalPllSelectsTheLineOfTheTripletBeside)
 {
+    place_divider(k_triplet_divider);
     place_lc_pll(4);
     edit("demo48.atoms.json", R"("inputs": {"refclk_select_clkin": "clk~input"},)",
          R"("inputs": {"refclk_select_clkin": "clk~input", "pll_iq_clock_in": "iq_clock"},)");
@@ -169,6 +213,7 @@ TEST_F(Demo48IqClock, TheFractionalPllSelectsTheLineOfTheTripletBeside)
 // Each clock takes a line that the other does not, and each LC PLL selects its own.
 TEST_F(Demo48IqClock, TwoReferenceClocksTakeLinesOfTheirOwn)
 {
+    place_divider(k_triplet_divider);
     add_second_reference_clock();
     ASSERT_SUCCEEDS(compile());
     const FITTED_SAMPLE fit(*this, "demo48.sof");
@@ -186,6 +231,7 @@ TEST_F(Demo48IqClock, TwoReferenceClocksTakeLinesOfTheirOwn)
 TEST_F(Demo48IqClock, AReferenceClockTakesNoLineThatAPreservedPartitionHolds)
 {
     const std::string instance = "reference:second|";
+    place_divider(k_triplet_divider);
     add_second_reference_clock(instance, true);
     write_text_file("demo48.zsf", read_text_file("demo48.zsf") +
                                       "\n[partition second]\nPARTITION_INSTANCE reference:second\n"
@@ -208,6 +254,105 @@ TEST_F(Demo48IqClock, AReferenceClockTakesNoLineThatAPreservedPartitionHolds)
     EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_TOP_LC_PLL, -1, 0),
               k_first_reference_select);
 }
+
+// Two receiver clocks of the channels of pma_r1: the first clocks the LC PLL below, the second the reference-clock
+// select of the fractional PLL beside pma_r0, which takes it over a line of that triplet. Each takes a line of its own,
+// and the select's setting at pma_r0 is the number of its line.
+TEST_F(Demo48IqClock, TheFractionalPllSelectsTheReceiverLineOfTheTripletBeside)
+{
+    place_divider(k_channel_divider);
+    place_lc_pll(1);
+    edit("demo48.atoms.json", R"({"name": "hip",)", R"(
+    {"name": "rx_refclk", "type": "io_pad", "bits": ["input"], "outputs": {"padout": "rx_refclk"}},
+    {"name": "rx_refclk~input", "type": "io_ibuf", "inputs": {"i": "rx_refclk"}, "outputs": {"o": "rx_refclk~input"}},
+    {"name": "rx_divider", "type": "halvernv_hssi_refclk_divider", "inputs": {"ref_clock_in": "rx_refclk~input"},
+     "outputs": {"pma_clock_output_7752": "rx_clock"}, "parameters": {"refclk_coupling_termination": 1}},
+    {"name": "hip",)");
+    edit("demo48.atoms.json", R"("inputs": {"refclk_select_clkin": "clk~input"},)",
+         R"("inputs": {"refclk_select_clkin": "clk~input", "rx_iq_clock_in": "rx_clock"},)");
+    edit("demo48.zsf", "LOCATION refclk_divider", "LOCATION rx_divider = REFCLKDIV_X14_Y4_N3\nLOCATION refclk_divider");
+    ASSERT_SUCCEEDS(compile());
+    const FITTED_SAMPLE fit(*this, "demo48.sof");
+    const CDB_ATOM_NODE& select = *fit.atoms.at("pll_refclk_select");
+    const std::vector<DEV_GLOBAL_ID>& selects = fit.die.get_global_ids(DEV_ELEMENT_PLL_REFCLK_SELECT);
+    const auto place_in_block = std::ranges::find(selects, select.get_location_index()) - selects.begin();
+    ASSERT_LT(place_in_block, 2);
+
+    std::vector<std::string> route;
+    for (const CDB_RE_NODE* node : route_to(*select.get_input_term_by_type(DB_RX_IQ_CLOCK_IN, 0)))
+        route.push_back(fit.die.get_element_name(node->get_global_id()));
+    ASSERT_EQ(route.size(), 8U);
+    const uint32_t line = route[1] == "RX_IQCLK_RE[1]_X14_Y1" ? 1 : 0;
+    EXPECT_EQ(route, (std::vector<std::string>{
+                         fmt::format("PLL_IQCLK_IN[{}]_X13_Y1", place_in_block),
+                         fmt::format("RX_IQCLK_RE[{}]_X14_Y1", line), fmt::format("RX_IQCLK_T_IN[{}]_X14_Y1", line),
+                         fmt::format("RX_IQCLK_B_OUT[{}]_X14_Y4", line), fmt::format("RX_IQCLK_RE[{}]_X14_Y4", line),
+                         "RX_IQCLK_SEL_RE[0]_X14_Y4", "RX_IQCLK_OUT[0]_X14_Y4", "RX_REFCLK_OUT[0]_X14_Y4"}));
+    EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_FPLL_SEL_RX_IQCLK, BLOCK_PM_PMA3_BOT, -1, 0), line);
+    EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_FPLL_SEL_RX_IQCLK, BLOCK_PM_PMA3_TOP, -1, 0), 0U);
+    EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_FPLL_SEL_REF_IQCLK, BLOCK_PM_PMA3_BOT, -1, 0), 0U);
+    EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_BOT_LC_PLL, -1, 0),
+              k_first_receiver_select + 1 - line);
+    for (const ASMDB_ARCH_GROUP_BLOCK_TYPE triplet : {BLOCK_PM_PMA3_BOT, BLOCK_PM_PMA3_TOP})
+        for (int buffer = 0; buffer < k_reference_lines; ++buffer)
+            EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_RX_IQCLK_BUF_EN, triplet, buffer, 0), buffer < 2 ? 1U : 0U)
+                << "line " << buffer;
+}
+
+// The last output counter of the sample's PLL block, at the block's second row, puts its clock on line 0 of the
+// fractional PLLs' lines at the triplet of that row, pma_r1, from where the line runs on into pma_r0. An LC PLL of
+// either triplet takes it and selects that line (3).
+struct FFPLL_CASE {
+    const char* name; // where the LC PLL lies
+    int lc_pll_row;
+    std::vector<std::string> route; // from the LC PLL up to the counter's clock line
+};
+
+const FFPLL_CASE k_ffpll_cases[] = {
+    {"Below",
+     1,
+     {"LC_PLL_IN_RE[0]_X14_Y1", "LC_PLL_IQCLK_COMPATABILITY_RE[0]_X14_Y1", "LC_PLL_IQCLK_RE[0]_X14_Y1",
+      "FFPLL_REF_IQCLK_RE[0]_X14_Y1", "FFPLL_REF_IQCLK_RE[0]_X14_Y4", "FFPLL_CLK[17]_X13_Y1"}},
+    {"WhereItEnters",
+     4,
+     {"LC_PLL_IN_RE[0]_X14_Y4", "LC_PLL_IQCLK_COMPATABILITY_RE[0]_X14_Y4", "LC_PLL_IQCLK_RE[0]_X14_Y4",
+      "FFPLL_REF_IQCLK_RE[0]_X14_Y4", "FFPLL_CLK[17]_X13_Y1"}},
+};
+
+class Demo48FractionalPllLines : public Demo48IqClock, public testing::WithParamInterface<FFPLL_CASE> {};
+
+TEST_P(Demo48FractionalPllLines, AnOutputCounterReachesAnLcPllOverThem)
+{
+    const FFPLL_CASE& expected = GetParam();
+    place_divider(k_triplet_divider);
+    place_lc_pll(expected.lc_pll_row);
+    edit("demo48.atoms.json", R"({"name": "hip",)", counter_atom("iq_counter", "ffpll_clock") + R"(
+    {"name": "hip",)");
+    edit("demo48.atoms.json", R"("inputs": {"lc_pll_input_9219": "iq_clock"})",
+         R"("inputs": {"lc_pll_input_9219": "ffpll_clock"})");
+    edit("demo48.zsf", "LOCATION refclk_divider",
+         "LOCATION iq_counter = PLLOUTPUTCOUNTER_X13_Y2_N19\nLOCATION refclk_divider");
+    ASSERT_SUCCEEDS(compile());
+    const FITTED_SAMPLE fit(*this, "demo48.sof");
+
+    std::vector<std::string> route;
+    for (const CDB_RE_NODE* node : route_to(*fit.atoms.at("lc_pll")->get_input_term_by_type(DB_LC_PLL_INPUT_9219, 0)))
+        route.push_back(fit.die.get_element_name(node->get_global_id()));
+    EXPECT_EQ(route, expected.route);
+    constexpr uint32_t k_first_fractional_pll_line = 3;
+    const bool is_bottom = expected.lc_pll_row == 1;
+    EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_BOT_LC_PLL, -1, 0),
+              is_bottom ? k_first_fractional_pll_line : 0);
+    EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_TOP_LC_PLL, -1, 0),
+              is_bottom ? 0 : k_first_fractional_pll_line);
+    // The lines of the fractional PLLs have no buffers of the reference or receiver lines.
+    for (const ASMDB_ARCH_GROUP_TYPE buffers : {ASMDB_AT_PM_PMA3_REF_IQCLK_BUF_EN, ASMDB_AT_PM_PMA3_RX_IQCLK_BUF_EN})
+        for (const ASMDB_ARCH_GROUP_BLOCK_TYPE triplet : {BLOCK_PM_PMA3_BOT, BLOCK_PM_PMA3_TOP})
+            EXPECT_EQ(fit.setting(buffers, triplet, 0, 0), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(LcPlls, Demo48FractionalPllLines, testing::ValuesIn(k_ffpll_cases),
+                         [](const testing::TestParamInfo<FFPLL_CASE>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(LcPlls, Demo48IqClockCases, testing::ValuesIn(k_cases),
                          [](const testing::TestParamInfo<IQ_CLOCK_CASE>& info) { return info.param.name; });

@@ -500,9 +500,15 @@ void expect_counts(const DDKN_DIE_INFO& die, std::initializer_list<ELEMENT_COUNT
         EXPECT_EQ(die.get_num_elements(element), count) << dstr_get_debug_string(element);
 }
 
-// The lines of fixed connections of a Halvern V triplet besides its eleven IQ clock lines: the divider's output, the
-// four bundles of eleven that lead to the neighbouring triplets and come from them, and the LC PLL's two IQ elements.
-constexpr int k_triplet_internal_wires = 1 + 4 * 11 + 2;
+// The IQ clock lines of a Halvern V triplet: eleven reference and eleven receiver lines, and the two lines of the
+// fractional PLLs.
+constexpr int k_triplet_iq_lines = 11 + 11 + 2;
+// Its other lines of fixed connections: the divider's output, the four bundles of eleven reference lines that lead to
+// the neighbouring triplets and come from them, the LC PLL's two IQ elements; the output of each channel's divider
+// and the select that puts it on the receiver lines, and the receiver lines' four bundles. Each channel's output
+// RX_IQCLK_OUT is an element of its own kind.
+constexpr int k_triplet_internal_wires = 1 + 4 * 11 + 2 + 3 * 2 + 4 * 11;
+constexpr int k_channels_per_triplet = 3;
 
 // The fan-outs of the block-owned wires and of the routing in columns 13 and 14, where the Halvern V dies place their
 // hard blocks.
@@ -540,7 +546,8 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
                         {DEV_ELEMENT_HSSI_PCS_CHANNEL, 12},
                         {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, 12 + 4},
                         {DEV_ELEMENT_LC_PLL, 4},
-                        {DEV_ELEMENT_IQTXRX_CLOCK, 4 * 11},
+                        {DEV_ELEMENT_IQTXRX_CLOCK, 4 * k_triplet_iq_lines},
+                        {DEV_ELEMENT_CLOCK_MUX_WIRE, 4 * k_channels_per_triplet},
                         {DEV_ELEMENT_PLL_CLOCK_INPUT_PIN, 4},
                         {DEV_ELEMENT_HSSI_8G_RX_PCS, 12},
                         {DEV_ELEMENT_HSSI_8G_TX_PCS, 12},
@@ -574,9 +581,9 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
 
     // Each PCS channel holds its interface to the core: twelve more blocks, whose global ids come before the routing's.
     // The PHY clock buffer and the clock, feedback and IQ clock input lines of the PLL blocks are 57 elements more, and
-    // each triplet's divider, LC PLL and IQ clock lines 61.
-    EXPECT_EQ(die.get_num_global_ids(), 59212);
-    EXPECT_EQ(digest_hard_block_routing(die), 1777814179961250339U);
+    // each triplet's divider, LC PLL and IQ clock lines 127.
+    EXPECT_EQ(die.get_num_global_ids(), 59476);
+    EXPECT_EQ(digest_hard_block_routing(die), 17077868519603650915U);
 }
 
 // The smaller die has one fractional-PLL block, the Gen3 hard IP below it, and a six-pack of triplets beside them.
@@ -597,7 +604,8 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
                         {DEV_ELEMENT_HSSI_PCS_CHANNEL, 6},
                         {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, 6 + 2},
                         {DEV_ELEMENT_LC_PLL, 2},
-                        {DEV_ELEMENT_IQTXRX_CLOCK, 2 * 11},
+                        {DEV_ELEMENT_IQTXRX_CLOCK, 2 * k_triplet_iq_lines},
+                        {DEV_ELEMENT_CLOCK_MUX_WIRE, 2 * k_channels_per_triplet},
                         {DEV_ELEMENT_PLL_CLOCK_INPUT_PIN, 2},
                         {DEV_ELEMENT_HSSI_8G_RX_PCS, 6},
                         {DEV_ELEMENT_HSSI_8G_TX_PCS, 6},
@@ -625,10 +633,10 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
     EXPECT_EQ(die.get_enclosing_block(interface), triplet);
 
     // Six interfaces more, each of whose global ids comes before the routing's; 35 elements of the PHY clock buffer and
-    // of the PLL block's clock, feedback and IQ clock input lines; and 61 of each triplet's divider, LC PLL and IQ
+    // of the PLL block's clock, feedback and IQ clock input lines; and 127 of each triplet's divider, LC PLL and IQ
     // clock lines.
-    EXPECT_EQ(die.get_num_global_ids(), 40615);
-    EXPECT_EQ(digest_hard_block_routing(die), 3653198985982583323U);
+    EXPECT_EQ(die.get_num_global_ids(), 40747);
+    EXPECT_EQ(digest_hard_block_routing(die), 9124561902753001195U);
 }
 
 // Each PLL of a fractional-PLL block reaches the output counters of its side and those between the two: the first
