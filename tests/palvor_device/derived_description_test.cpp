@@ -16,8 +16,10 @@ const DEV_DEVICE& create(const char* part)
     return *DMGR_UTILITY::get_current_device();
 }
 
-// The Obrel V and Pendrow V parts are Halvern V's blocks, routing and pads on dies of their own. They have no
-// assembler data of their own, so no programming file is made for them.
+// The Obrel V and Pendrow V parts are Halvern V's blocks, routing and pads on dies of their own, but for the Obrel V
+// triplet's six reference and six receiver IQ clock lines, beside its two lines of the fractional PLLs; the rest of
+// that triplet, such as its LC PLL, is Halvern V's. They have no assembler data of their own, so no programming file is
+// made for them.
 TEST(SampleDevices, TheObrelVAndPendrowVPartsDeriveFromHalvernV)
 {
     CAPTURED_MESSAGES messages;
@@ -25,19 +27,22 @@ TEST(SampleDevices, TheObrelVAndPendrowVPartsDeriveFromHalvernV)
         const char* part;
         DEV_FAMILY_ENUM family;
         int triplets;
+        int iq_lines; // of each triplet
         int plls;
         int lcells;
     } parts[] = {
-        {"OV2KQ144C2", DEV_FAMILY_OBRELV, 2, 2, 1600},
-        {"PV1KQ100C3", DEV_FAMILY_PENDROWV, 0, 2, 720},
+        {"OV2KQ144C2", DEV_FAMILY_OBRELV, 2, 6 + 6 + 2, 2, 1600},
+        {"PV1KQ100C3", DEV_FAMILY_PENDROWV, 0, 0, 2, 720},
     };
-    for (const auto& [part, family, triplets, plls, lcells] : parts) {
+    for (const auto& [part, family, triplets, iq_lines, plls, lcells] : parts) {
         const DEV_DEVICE& device = create(part);
         const DEV_PART_ENUM id = dstr_get_dev_part_enum_by_string(part);
         EXPECT_EQ(DEV_PART_MANAGER().get_family_of(id), family) << part;
         EXPECT_EQ(DEV_FAMILY_MANAGER().get_base_family_enum(family), DEV_FAMILY_OBRELV) << part;
         const DDKN_DIE_INFO& die = *device.get_die_info()->get_ddkn_die_info();
         EXPECT_EQ(die.get_num_elements(DEV_ELEMENT_HSSI_PMA_TRIPLET), triplets) << part;
+        EXPECT_EQ(die.get_num_elements(DEV_ELEMENT_IQTXRX_CLOCK), triplets * iq_lines) << part;
+        EXPECT_EQ(die.get_num_elements(DEV_ELEMENT_LC_PLL), triplets) << part;
         EXPECT_EQ(die.get_num_elements(DEV_ELEMENT_FRACTIONAL_PLL), plls) << part;
         EXPECT_EQ(die.get_num_elements(DEV_ELEMENT_LCELL_COMB), lcells) << part;
         EXPECT_NE(die.find_element("pll_r0"), DEV_ILLEGAL_GLOBAL_ID) << part;

@@ -766,8 +766,20 @@ JSON parse_file(const std::string& path)
     return JSON::parse(*text, nullptr, k_allow_exceptions, k_ignore_comments);
 }
 
-// A family of the same generation as another is described by what differs: the keys that its file gives replace the
-// other's, and it takes the rest from the file that it names. The assembler data, whose settings belong to the other
+// What a derived file gives replaces the base's, but an object that both give takes the derived one's members in
+// turn, so that a family can change one key of one block.
+void merge_description(JSON& base, const JSON& derived)
+{
+    if (!base.is_object() || !derived.is_object()) {
+        base = derived;
+        return;
+    }
+    for (const auto& [key, value] : derived.items())
+        merge_description(base[key], value);
+}
+
+// A family of the same generation as another is described by what differs: what its file gives replaces the other's,
+// and it takes the rest from the file that it names. The assembler data, whose settings belong to the other
 // family, it has only where it names them itself.
 JSON take_base_description(const VALUE& root, const std::string& path)
 {
@@ -788,7 +800,7 @@ JSON take_base_description(const VALUE& root, const std::string& path)
     base.erase("assembler");
     for (const auto& [key, value] : root.json().items())
         if (key != "derived_from")
-            base[key] = value;
+            merge_description(base[key], value);
     return base;
 }
 
