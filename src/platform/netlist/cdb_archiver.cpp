@@ -207,6 +207,15 @@ std::size_t bounded_by_file(const PDB_SEGMENT_READER& in, std::int32_t count)
 
 // One object writes or reads one file.
 class CDB_ARCHIVER {
+    using TERM_ORDER = std::tuple<int, std::string_view, int>;
+
+    // An atom keeps its terminals ordered by port, generic name and index.
+    static TERM_ORDER order_of(const CDB_ATOM_TERM& term)
+    {
+        const std::string_view name = term.m_generic_name != 0 ? term.get_generic_name() : std::string_view();
+        return {term.m_port, name, term.m_index};
+    }
+
     // Numbers the atoms and their inputs as they are written. An atom is found by its id and an input through its
     // atom's place, which keeps the numbering of every atom and input linear in the size of the netlist. An object
     // that was not written, as of a part or of another netlist, has no position.
@@ -251,16 +260,11 @@ class CDB_ARCHIVER {
             POSITION first_input;
         };
 
-        // An atom keeps its inputs ordered by port, generic name and index.
         static POSITION place_in_atom(const CDB_ATOM_ITERM& input)
         {
-            const auto key_of = [](const CDB_ATOM_ITERM& term) {
-                const std::string_view name = term.m_generic_name != 0 ? term.get_generic_name() : std::string_view();
-                return std::tuple<int, std::string_view, int>(term.m_port, name, term.m_index);
-            };
             const std::vector<std::unique_ptr<CDB_ATOM_ITERM>>& inputs = input.m_node->m_inputs;
-            const auto place =
-                std::ranges::lower_bound(inputs, key_of(input), {}, [&](const auto& term) { return key_of(*term); });
+            const auto place = std::ranges::lower_bound(inputs, order_of(input), {},
+                                                        [&](const auto& term) { return order_of(*term); });
             INTERNAL_ASSERT(place != inputs.end() && place->get() == &input);
             return static_cast<POSITION>(place - inputs.begin());
         }
@@ -537,7 +541,7 @@ private:
             const TERM_KEY key = read_key(in, *atom);
             pdb_require(type_has_terminal(*type, static_cast<DB_INPUT_PORT_TYPE>(key.port), key.index),
                         "an atom has an input that its type has not");
-            transfer_fields(in, *m_inputs.emplace_back(atom->add_input(key.port, key.index, key.generic_name)));
+            transfer_fields(in, *m_inputs.emplace_back(add_in_order(*atom, atom->m_inputs, key)));
         }
         const std::int32_t output_count = read_count(in);
         atom->m_outputs.reserve(bounded_by_file(in, output_count));
@@ -545,9 +549,23 @@ private:
             const TERM_KEY key = read_key(in, *atom);
             pdb_require(type_has_terminal(*type, static_cast<DB_OUTPUT_PORT_TYPE>(key.port), key.index),
                         "an atom has an output that its type has not");
-            transfer_fields(in, *atom->add_output(key.port, key.index, key.generic_name));
+            transfer_fields(in, *add_in_order(*atom, atom->m_outputs, key));
         }
         return atom;
+    }
+
+    // The writer gives an atom's terminals in their order, each once, so that each goes to the end of its list without
+    // a search. One out of order, as only a changed file has, is placed as the netlist places it.
+    template <class TERM>
+    static TERM* add_in_order(CDB_ATOM_NODE& atom, std::vector<std::unique_ptr<TERM>>& terms, const TERM_KEY& key)
+    {
+        const std::uint16_t index = key.index == CDB_SCALAR_INDEX ? 0 : key.index;
+        if (terms.empty() || order_of(*terms.back()) < TERM_ORDER(key.port, key.generic_name, index))
+            return terms.emplace_back(new TERM(&atom, key.port, index, key.generic_name)).get();
+        if constexpr (std::is_same_v<TERM, CDB_ATOM_ITERM>)
+            return atom.add_input(key.port, key.index, key.generic_name);
+        else
+            return atom.add_output(key.port, key.index, key.generic_name);
     }
 
     void write_routing(PDB_SEGMENT_WRITER& out, const CDB_RE_NETLIST& routing) const
@@ -629,9 +647,13 @@ private:
         CDB_ATOM_NODE* atom = position == k_nowhere ? nullptr : object_at(m_atoms, position);
         pdb_require(!atom || !atom->get_routing_element(), "an atom has two routing nodes");
         CDB_RE_NODE* node = routing.append(new CDB_RE_NODE(type, atom));
-        for (const bool is_input : {true, false})
-            for (int left = read_count(in); left > 0; --left)
+        for (const bool is_input : {true, false}) {
+            // Each list is sized once from its count rather than grown.
+            const std::int32_t count = read_count(in);
+            (is_input ? node->m_inputs : node->m_outputs).reserve(bounded_by_file(in, count));
+            for (int left = count; left > 0; --left)
                 node->add_term(is_input, read_value<bool>(in) ? read_twin(in, atom, is_input) : nullptr);
+        }
         return node;
     }
 
@@ -684,6 +706,18 @@ private:
              CGA_INT_VEC_PORT_B_ADDRESS_PINS},
         };
         constexpr int k_address_pins = 32;
+        // An atom that stores none of the parameters read here takes them from its type's defaults, which are no part
+        // of the file. Most atoms are no memory, and are passed by one look at their own few parameters.
+        const auto is_checked = [&](const CGA_PARAMETERS::ENTRY& entry) {
+            const auto is_of_port = [&](const PORT& port) {
+                return entry.key == cga_key(port.first_address) || entry.key == cga_key(port.last_address) ||
+                       entry.key == cga_key(port.data_width) || entry.key == cga_key(port.address_pins);
+            };
+            return entry.key == cga_key(CGA_ENUM_RAM_CONTENT_VIEW) || entry.key == cga_key(CGA_BITVEC_RAM_CONTENT) ||
+                   std::ranges::any_of(k_ports, is_of_port);
+        };
+        if (std::ranges::none_of(atom.m_parameters.m_entries, is_checked))
+            return;
         const CGA_PARAMETERS& parameters = atom.parameters();
         const auto view = static_cast<CDB_RAM_PORT_ENUM>(parameters.get_or(CGA_ENUM_RAM_CONTENT_VIEW, CDB_RAM_PORT_A));
         require_in_range(view, CDB_RAM_PORT_A, CDB_RAM_PORT_B, "the port of a memory's contents");

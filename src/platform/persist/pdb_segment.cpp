@@ -55,6 +55,11 @@ void PDB_SEGMENT_READER::throw_ended()
     throw cereal::Exception("its contents end too early");
 }
 
+void PDB_SEGMENT_READER::throw_count_too_large()
+{
+    throw cereal::Exception("a count is larger than what is left of the contents");
+}
+
 void pdb_fail(const char* reason)
 {
     throw cereal::Exception(reason);

@@ -92,6 +92,8 @@ public:
     }
 
     std::size_t get_bytes_left() const { return m_bytes.size() - m_read; }
+    // Out of line, so that the reads that check stay small enough to be inlined.
+    [[noreturn]] static void throw_count_too_large();
     bool is_at_end() const { return m_read == m_bytes.size(); }
 
 private:
@@ -147,7 +149,7 @@ void CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, SizeTag<T>& tag)
 {
     archive(tag.size);
     if (tag.size > archive.get_bytes_left())
-        throw Exception("a count is larger than what is left of the contents");
+        PDB_SEGMENT_READER::throw_count_too_large();
 }
 
 template <class T>
