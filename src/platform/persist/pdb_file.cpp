@@ -4,9 +4,9 @@
 #include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
+#include "platform/persist/pdb_checksum.h"
 
 #include <fmt/format.h>
-#include <zlib.h>
 
 #include <bit>
 #include <cerrno>
@@ -33,7 +33,7 @@ static_assert(k_contents_offset == k_pdb_envelope_bytes);
 
 std::uint32_t checksum_of(std::string_view bytes)
 {
-    return static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+    return pdb_checksum(bytes);
 }
 
 } // namespace

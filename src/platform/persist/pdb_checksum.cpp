@@ -1,0 +1,125 @@
+// A database of a million atoms holds hundreds of megabytes, which zlib's CRC-32 takes a few instructions a byte to
+// sum. Where the processor multiplies without carries, the bytes are folded 64 at a time into four 128-bit remainders
+// instead, which are then reduced to the same 32 bits; the last bytes of the contents, and processors without the
+// instruction, go to zlib. The constants are powers of x modulo the polynomial, bit-reflected as the CRC is.
+#include "platform/persist/pdb_checksum.h"
+
+#include <zlib.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+std::uint32_t zlib_crc(std::uint32_t crc, const char* bytes, std::size_t size)
+{
+    return static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(bytes), size));
+}
+
+#if defined(__x86_64__)
+
+// The instructions that the folds need, which the processor is asked for before they are used.
+#define FOLDING __attribute__((target("pclmul,sse4.1")))
+
+constexpr std::size_t k_lane_bytes = 16;
+constexpr std::size_t k_lanes = 4;
+constexpr std::size_t k_block_bytes = k_lanes * k_lane_bytes;
+
+// The multipliers that move a lane on by a block, and by a lane.
+constexpr std::uint64_t k_fold_block[] = {0x154442bd4, 0x1c6e41596};
+constexpr std::uint64_t k_fold_lane[] = {0x1751997d0, 0x0ccaa009e};
+// The multiplier of the fold from 64 bits to 32; then the polynomial and the quotient of Barrett's reduction.
+constexpr std::uint64_t k_fold_half = 0x163cd6124;
+constexpr std::uint64_t k_barrett[] = {0x1db710641, 0x1f7011641};
+
+FOLDING __m128i load(const char* bytes)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+FOLDING __m128i constants(const std::uint64_t (&pair)[2])
+{
+    return _mm_set_epi64x(static_cast<long long>(pair[1]), static_cast<long long>(pair[0]));
+}
+
+// The remainder moved on by the constant's distance, added to the bytes that lie there.
+FOLDING __m128i fold(__m128i remainder, __m128i constant, __m128i next)
+{
+    const __m128i low = _mm_clmulepi64_si128(remainder, constant, 0x00);
+    const __m128i high = _mm_clmulepi64_si128(remainder, constant, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(high, low), next);
+}
+
+// The byte shifts of a whole register take their count as an immediate, which an unoptimised build does not give them;
+// these are the same shifts, by 8 and by 4 bytes, made of shifts that take any count.
+FOLDING __m128i high_half(__m128i value)
+{
+    return _mm_unpackhi_epi64(value, _mm_setzero_si128());
+}
+
+FOLDING __m128i down_a_word(__m128i value)
+{
+    return _mm_or_si128(_mm_srli_epi64(value, 32), _mm_slli_epi64(high_half(value), 32));
+}
+
+// The CRC of whole 16-byte lanes, at least a block of them, continuing from `crc` (not yet inverted, as zlib keeps it
+// between its steps).
+FOLDING std::uint32_t folded_crc(std::uint32_t crc, const char* bytes, std::size_t size)
+{
+    __m128i lanes[k_lanes];
+    for (std::size_t lane = 0; lane < k_lanes; ++lane)
+        lanes[lane] = load(bytes + lane * k_lane_bytes);
+    lanes[0] = _mm_xor_si128(lanes[0], _mm_cvtsi32_si128(static_cast<int>(crc)));
+    bytes += k_block_bytes;
+    size -= k_block_bytes;
+
+    const __m128i over_block = constants(k_fold_block);
+    for (; size >= k_block_bytes; bytes += k_block_bytes, size -= k_block_bytes)
+        for (std::size_t lane = 0; lane < k_lanes; ++lane)
+            lanes[lane] = fold(lanes[lane], over_block, load(bytes + lane * k_lane_bytes));
+
+    const __m128i over_lane = constants(k_fold_lane);
+    __m128i remainder = lanes[0];
+    for (std::size_t lane = 1; lane < k_lanes; ++lane)
+        remainder = fold(remainder, over_lane, lanes[lane]);
+    for (; size >= k_lane_bytes; bytes += k_lane_bytes, size -= k_lane_bytes)
+        remainder = fold(remainder, over_lane, load(bytes));
+
+    // From 128 bits to 64, then to 32 by the low half's product with x^64, and Barrett's reduction of what is left.
+    const __m128i low_words = _mm_setr_epi32(~0, 0, ~0, 0);
+    remainder = _mm_xor_si128(high_half(remainder), _mm_clmulepi64_si128(remainder, over_lane, 0x10));
+    const __m128i half = _mm_cvtsi64_si128(static_cast<long long>(k_fold_half));
+    remainder =
+        _mm_xor_si128(down_a_word(remainder), _mm_clmulepi64_si128(_mm_and_si128(remainder, low_words), half, 0x00));
+    const __m128i barrett = constants(k_barrett);
+    __m128i quotient = _mm_clmulepi64_si128(_mm_and_si128(remainder, low_words), barrett, 0x10);
+    quotient = _mm_clmulepi64_si128(_mm_and_si128(quotient, low_words), barrett, 0x00);
+    return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(remainder, quotient), 1));
+}
+
+bool can_fold()
+{
+    static const bool s_can_fold = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return s_can_fold;
+}
+
+#endif
+
+} // namespace
+
+std::uint32_t pdb_checksum(std::string_view bytes)
+{
+    const char* data = bytes.data();
+    std::size_t size = bytes.size();
+    std::uint32_t crc = 0;
+#if defined(__x86_64__)
+    if (size >= k_block_bytes && can_fold()) {
+        const std::size_t folded = size - size % k_lane_bytes;
+        crc = ~folded_crc(~crc, data, folded);
+        data += folded;
+        size -= folded;
+    }
+#endif
+    return zlib_crc(crc, data, size);
+}
