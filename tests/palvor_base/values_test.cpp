@@ -109,6 +109,12 @@ TEST(Md5, ACopyGoesOnFromTheSameState)
     ZTL_MD5 copy = digest.update("a");
     EXPECT_EQ(digest.hex_digest(), "0cc175b9c0f1b6a831c399e269772661");
     EXPECT_EQ(copy.update("bc").hex_digest(), "900150983cd24fb0d6963f7d28e17f72");
+    // The same digest as bytes, after which more may still be added.
+    const ZTL_MD5::DIGEST bytes = copy.digest();
+    EXPECT_EQ(std::vector(bytes.begin(), bytes.end()),
+              (std::vector<std::uint8_t>{0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0, 0xd6, 0x96, 0x3f, 0x7d, 0x28,
+                                         0xe1, 0x7f, 0x72}));
+    EXPECT_EQ(copy.update("d").hex_digest(), "e2fc714c4727ee9395f324cd2e7f331f");
 }
 
 TEST(Text, AJsonTextIsFaultedForDeepNestingAndNulBytesOutsideItsStringsAndComments)

@@ -206,6 +206,19 @@ TEST(RoutingConstraintSets, TheConflictSearchNamesBothNetsOncePerPair)
     EXPECT_TRUE(none.conflicts.empty());
 }
 
+TEST(RoutingConstraintSets, AResourceWithoutADieIsNamedByItsTypeAndTheCoordinatesThatItGives)
+{
+    const std::pair<CHOICE, std::string> cases[] = {
+        {CHOICE::element(DEV_ELEMENT_ROW_WIRE, 1, 12, CHOICE::ANY, 0), "ROW_WIRE_X1_Y12_I0"},
+        {CHOICE::element(DEV_ELEMENT_ROW_WIRE, 0, 3, 2, 105), "ROW_WIRE_X0_Y3_S2_I105"},
+        {CHOICE::box(DEV_ELEMENT_ROW_WIRE, 1, 2, 30, 2), "ROW_WIRE_X1..30_Y2"},
+        {CHOICE::box(DEV_ELEMENT_ROW_WIRE, 4, 5, 6, 70, 1), "ROW_WIRE_X4..6_Y5..70_I1"},
+        {CHOICE::destination("core|lut", "DATAB", 3), "core|lut.DATAB[3]"},
+    };
+    for (const auto& [choice, name] : cases)
+        EXPECT_EQ(rcf_resource_name(choice, nullptr), name);
+}
+
 TEST(RoutingConstraintSets, AllDestinationStepsCanBeRemoved)
 {
     RCF_INTERFACE_WRAPPER set = three_nets();

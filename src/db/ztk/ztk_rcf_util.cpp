@@ -65,9 +65,14 @@ TERMINAL_KEY output_key(const CDB_ATOM_OTERM* oterm)
     return make_key(oterm->get_my_node()->get_instance_name_id(), port_type, oterm->get_port_index());
 }
 
+/// The key text of a destination, "name_port_index", written without a format to parse: every input of the netlist
+/// is looked up under a few of them.
 std::string destination_key(const std::string& name, const std::string& port_name, int port_index)
 {
-    return fmt::format("{}_{}_{}", name, port_name, port_index);
+    std::string key;
+    key.reserve(name.size() + port_name.size() + 8);
+    key.append(name).append("_").append(port_name).append("_").append(fmt::format_int(port_index).c_str());
+    return key;
 }
 
 bool is_preserved_source(BPM_PARTITION_SOURCE source)

@@ -21,3 +21,12 @@ std::string ZTL_MD5::hex_digest() const
     char digits[MD5_DIGEST_STRING_LENGTH];
     return MD5End(reinterpret_cast<MD5_CTX*>(finished.data()), digits);
 }
+
+ZTL_MD5::DIGEST ZTL_MD5::digest() const
+{
+    static_assert(sizeof(DIGEST) == MD5_DIGEST_LENGTH);
+    auto finished = m_context;
+    DIGEST bytes;
+    MD5Final(bytes.data(), reinterpret_cast<MD5_CTX*>(finished.data()));
+    return bytes;
+}

@@ -382,14 +382,15 @@ std::string rcf_resource_name(const CHOICE& choice, const DEV_DIE_INFO* die)
     std::string name = id_text(choice.get_element_type(), "DEV_ELEMENT_");
     constexpr std::array<std::pair<char, int>, 4> k_coordinates = {
         {{'X', CHOICE::X}, {'Y', CHOICE::Y}, {'S', CHOICE::SUB_LOCATION}, {'I', CHOICE::INDEX}}};
+    // Appended in place, without a format to parse: routing comparisons name every step of every net.
     for (const auto& [letter, value] : k_coordinates) {
         const int low = choice.get_value(value);
         const int high = choice.get_value(value + CHOICE::X2);
         if (low == CHOICE::ANY)
             continue;
-        name += fmt::format("_{}{}", letter, low);
+        name.append({'_', letter}).append(fmt::format_int(low).c_str());
         if (high != low && high != CHOICE::ANY)
-            name += fmt::format("..{}", high);
+            name.append("..").append(fmt::format_int(high).c_str());
     }
     return name;
 }

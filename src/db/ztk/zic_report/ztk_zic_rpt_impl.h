@@ -2,6 +2,7 @@
 #pragma once
 
 #include "db/ztk/zic_report/ztk_zic_rpt.h"
+#include "platform/base/ztl_md5.h"
 #include "platform/project/idu_partition.h"
 
 #include <cstdint>
@@ -111,7 +112,7 @@ public:
 
 private:
     using PLACEMENT_DATA = std::vector<ZTK_ZIC_RPT_PLACEMENT_DATUM>;
-    using DIGEST_MAP = std::unordered_map<const CDB_ATOM_ITERM*, std::string>;
+    using DIGEST_MAP = std::unordered_map<const CDB_ATOM_ITERM*, ZTL_MD5::DIGEST>;
 
     // Counting.
     std::unique_ptr<PLACEMENT_DATA> compute_placement_data(const BPM_BOUNDARY_PORT_MANAGER* bp_manager);

@@ -19,6 +19,8 @@
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -51,9 +53,10 @@ int source_partition(const BPM_BOUNDARY_PORT_MANAGER* bp_manager, const CDB_ATOM
     return bp_manager->get_boundary_port_partition(port);
 }
 
-std::string destination_key(const std::string& node, const std::string& port, int index)
+/// The key under which a destination step names an input: the atom's name, the port's and the bit, joined by "_".
+void make_destination_key(std::string_view node, std::string_view port, int index, std::string* key)
 {
-    return fmt::format("{}_{}_{}", node, port, index);
+    key->assign(node).append("_").append(port).append("_").append(fmt::format_int(index).c_str());
 }
 
 /// The name of a net in routing constraints: that of its output, or else of its atom.
@@ -63,22 +66,83 @@ std::string signal_name(const CDB_ATOM_OTERM* output)
     return name.empty() ? output->get_my_node()->get_string_hpath() : name;
 }
 
-/// The inputs that the output drives, by every name under which a destination step may give them.
-std::unordered_map<std::string, const CDB_ATOM_ITERM*> destinations_of(const CDB_ATOM_OTERM* output)
+/// The names under which destination steps give an atom: its own, and that of its preferred output. Each atom is made
+/// known once, not once for each input that a net drives, since building a name walks the whole hierarchy.
+class DESTINATION_NAMES {
+public:
+    struct NAMES {
+        std::string atom;
+        std::optional<std::string> preferred_output;
+    };
+
+    explicit DESTINATION_NAMES(const CDB_ATOM_NETLIST* netlist)
+        : m_names(static_cast<std::size_t>(netlist->get_id_bound()))
+    {}
+
+    const NAMES& of(const CDB_ATOM_NODE* atom)
+    {
+        std::optional<NAMES>& names = m_names.at(static_cast<std::size_t>(atom->get_id()));
+        if (!names) {
+            const CDB_ATOM_OTERM* preferred = atom->get_preferred_oterm();
+            names = NAMES{atom->get_string_hpath(),
+                          preferred ? std::optional(preferred->get_string_hpath()) : std::nullopt};
+        }
+        return *names;
+    }
+
+private:
+    std::vector<std::optional<NAMES>> m_names; // by atom id
+};
+
+/// The inputs that the output drives, by every name under which a destination step may give them; the first input
+/// entered under a name keeps it.
+std::unordered_map<std::string, const CDB_ATOM_ITERM*> destinations_of(const CDB_ATOM_OTERM* output,
+                                                                       DESTINATION_NAMES* names)
 {
     std::unordered_map<std::string, const CDB_ATOM_ITERM*> destinations;
+    destinations.reserve(2 * static_cast<std::size_t>(output->get_number_of_fanout()));
+    std::string key;
     for (const CDB_ATOM_ITERM* fanout : output->fanouts()) {
         const CDB_ATOM_NODE* dest_node = fanout->get_my_node();
         INTERNAL_ASSERT(dest_node);
+        const DESTINATION_NAMES::NAMES& dest_names = names->of(dest_node);
         const std::string port = rcf_port_name(fanout);
-        destinations.try_emplace(destination_key(dest_node->get_string_hpath(), port, fanout->get_literal_index()),
-                                 fanout);
-        if (const CDB_ATOM_OTERM* preferred = dest_node->get_preferred_oterm())
-            destinations.try_emplace(destination_key(preferred->get_string_hpath(), port, fanout->get_literal_index()),
-                                     fanout);
+        make_destination_key(dest_names.atom, port, fanout->get_literal_index(), &key);
+        destinations.try_emplace(key, fanout);
+        if (dest_names.preferred_output) {
+            make_destination_key(*dest_names.preferred_output, port, fanout->get_literal_index(), &key);
+            destinations.try_emplace(key, fanout);
+        }
     }
     return destinations;
 }
+
+/// The digest of a net's route as it stands after each of its steps, for the branches that take the route up there.
+/// The table is as long as the net's route and is made afresh for each net, so that a net of many steps does not make
+/// every later net pay for clearing room that it never uses.
+class STEP_DIGESTS {
+public:
+    void start_net(std::size_t num_steps)
+    {
+        m_digests.resize(num_steps);
+        m_saved.assign(num_steps, false);
+    }
+    void save(int step, const ZTL_MD5& digest)
+    {
+        m_digests.at(static_cast<std::size_t>(step)) = digest;
+        m_saved.at(static_cast<std::size_t>(step)) = true;
+    }
+    /// Null for a step after which nothing was saved.
+    const ZTL_MD5* find(int step) const
+    {
+        const auto position = static_cast<std::size_t>(step);
+        return position < m_saved.size() && m_saved[position] ? &m_digests[position] : nullptr;
+    }
+
+private:
+    std::vector<ZTL_MD5> m_digests;
+    std::vector<bool> m_saved;
+};
 
 /// Tells why connections kept no routing: the first few always, and with the debug switch every connection that was
 /// not constrained, and every constrained one that was not preserved.
@@ -250,14 +314,16 @@ void ZTK_ZIC_RPT_IMPL::collect_route_digests(const CDB_ATOM_NETLIST* netlist, co
     INTERNAL_ASSERT(netlist);
     INTERNAL_ASSERT(rcf);
     INTERNAL_ASSERT(db);
-    std::unordered_map<int, ZTL_MD5> step_hash; // the digest as it stands after each step of the net
+    DESTINATION_NAMES names(netlist);
+    STEP_DIGESTS step_hash;
+    std::string key;
     for (const CDB_ATOM_NODE* node : netlist->nodes()) {
         for (const CDB_ATOM_OTERM* output : node->oterms()) {
             const RCF_INTERFACE_SIGNAL_CONSTRAINT* signal = rcf->get_signal_constraint(signal_name(output));
             if (!signal)
                 continue;
-            step_hash.clear();
-            const auto destinations = destinations_of(output);
+            step_hash.start_net(signal->steps().size());
+            const auto destinations = destinations_of(output, &names);
             ZTL_MD5 path;
             for (int number = 0; number < static_cast<int>(signal->steps().size()); ++number) {
                 const RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& step = signal->steps()[number];
@@ -268,13 +334,13 @@ void ZTK_ZIC_RPT_IMPL::collect_route_digests(const CDB_ATOM_NETLIST* netlist, co
                 } else if (step.is_destination()) {
                     const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE* choice = step.get_first_choice();
                     INTERNAL_ASSERT(choice);
-                    const auto found = destinations.find(destination_key(choice->get_dest_instance_name(),
-                                                                         choice->get_dest_port_name(),
-                                                                         std::max(choice->get_dest_port_index(), 0)));
-                    if (found != destinations.end()) {
+                    make_destination_key(choice->get_dest_instance_name(), choice->get_dest_port_name(),
+                                         std::max(choice->get_dest_port_index(), 0), &key);
+                    if (const auto found = destinations.find(key); found != destinations.end()) {
                         const CDB_ATOM_ITERM* iterm = found->second;
                         INTERNAL_ASSERT(iterm);
-                        db->try_emplace(iterm, path.hex_digest());
+                        // Only equality is asked of digests, so their bytes serve as well as their digits.
+                        db->try_emplace(iterm, path.digest());
                     }
                     path = ZTL_MD5();
                 } else if (step.get_bool_data(RCF_INTERFACE_ROUTE_CONSTRAINT_STEP::IS_BRANCH)) {
@@ -285,14 +351,14 @@ void ZTK_ZIC_RPT_IMPL::collect_route_digests(const CDB_ATOM_NETLIST* netlist, co
                         path = ZTL_MD5();
                         continue;
                     }
-                    const auto step_iter = step_hash.find(source);
-                    INTERNAL_ASSERT(step_iter != step_hash.end());
-                    path = step_iter->second;
+                    const ZTL_MD5* saved = step_hash.find(source);
+                    INTERNAL_ASSERT_TEXT(saved, "step_iter != step_hash.end()");
+                    path = *saved;
                 } else {
                     const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE* choice = step.get_first_choice();
                     INTERNAL_ASSERT(choice);
                     path.update(rcf_resource_name(*choice, nullptr));
-                    step_hash.insert_or_assign(number, path);
+                    step_hash.save(number, path);
                 }
             }
         }
