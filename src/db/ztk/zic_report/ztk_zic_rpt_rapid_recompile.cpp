@@ -19,6 +19,7 @@
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -118,30 +119,36 @@ std::unordered_map<std::string, const CDB_ATOM_ITERM*> destinations_of(const CDB
 }
 
 /// The digest of a net's route as it stands after each of its steps, for the branches that take the route up there.
-/// The table is as long as the net's route and is made afresh for each net, so that a net of many steps does not make
-/// every later net pay for clearing room that it never uses.
+/// A digest is marked with the net that saved it, so that nothing is cleared between nets: clearing would make every
+/// net pay for the room that the longest one needed.
 class STEP_DIGESTS {
 public:
     void start_net(std::size_t num_steps)
     {
-        m_digests.resize(num_steps);
-        m_saved.assign(num_steps, false);
+        ++m_net;
+        if (m_digests.size() < num_steps) {
+            m_digests.resize(num_steps);
+            m_saved_by.resize(num_steps, k_no_net);
+        }
     }
     void save(int step, const ZTL_MD5& digest)
     {
         m_digests.at(static_cast<std::size_t>(step)) = digest;
-        m_saved.at(static_cast<std::size_t>(step)) = true;
+        m_saved_by.at(static_cast<std::size_t>(step)) = m_net;
     }
-    /// Null for a step after which nothing was saved.
+    /// Null for a step of this net after which nothing was saved.
     const ZTL_MD5* find(int step) const
     {
         const auto position = static_cast<std::size_t>(step);
-        return position < m_saved.size() && m_saved[position] ? &m_digests[position] : nullptr;
+        return position < m_saved_by.size() && m_saved_by[position] == m_net ? &m_digests[position] : nullptr;
     }
 
 private:
+    static constexpr std::uint64_t k_no_net = 0;
+
+    std::uint64_t m_net = k_no_net;
     std::vector<ZTL_MD5> m_digests;
-    std::vector<bool> m_saved;
+    std::vector<std::uint64_t> m_saved_by; // the net whose digest each place holds
 };
 
 /// Tells why connections kept no routing: the first few always, and with the debug switch every connection that was
