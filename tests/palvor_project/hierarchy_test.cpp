@@ -25,6 +25,10 @@ TEST(InstanceName, IsOneObjectUnderEitherFormOfItsPath)
     EXPECT_EQ(name->get_hierarchy_path(project.name("core")), "alu:adder|sum[3:0]");
     EXPECT_EQ(name->get_hierarchy_depth(), 3);
     EXPECT_EQ(project.name("core||sum"), nullptr);
+    // A level of one name, and levels of which only some name their entity.
+    EXPECT_EQ(project.name("solo")->get_short_hpath(), "solo");
+    EXPECT_EQ(project.name("bus|io:pad|q")->get_short_hpath(), "bus|io:pad|q");
+    EXPECT_EQ(project.name("bus|io:pad|q")->get_hierarchy_path(project.name("bus")), "io:pad|q");
 
     HDB_INSTANCE_NAME* copy = name->create_synthesized_name("DUP");
     EXPECT_EQ(copy->get_short_hpath(), "cpu:core|alu:adder|sum[3:0]~DUP");
