@@ -1,4 +1,6 @@
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
+#include "platform/base/environment.h"
+#include "platform/base/file_system.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
@@ -168,6 +170,25 @@ TEST_F(AtomModManager, ConnectionRecordsOfAFitAreFoundByNameInTheNextCompile)
     ASSERT_TRUE(empty);
     EXPECT_FALSE(empty->has_iterm_info());
     amm_free(empty);
+}
+
+TEST_F(AtomModManager, TheFileOfConnectionRecordsDoesNotDependOnTheOrderInWhichTheyWereMade)
+{
+    CDB_ATOM_NODE* clock = add_register("clock");
+    const std::vector<const CDB_ATOM_ITERM*> inputs = {add_register("b", clock)->get_input_term_by_type(DB_CLOCK),
+                                                       add_register("a|z", clock)->get_input_term_by_type(DB_CLOCK),
+                                                       add_register("a", clock)->get_input_term_by_type(DB_CLOCK)};
+    const auto file_of = [&](const std::vector<const CDB_ATOM_ITERM*>& order) {
+        AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, netlist(), nullptr);
+        for (const CDB_ATOM_ITERM* input : order)
+            manager->create_iterm_info(input)->slack = static_cast<int>(input->get_my_node()->get_id());
+        EXPECT_TRUE(manager->write_iterm_info(DBM_TYPE_CMP));
+        return fio_read_file(gen_get_db_dir_full_name() + "." + DBM_TYPE_CMP + ".amm_iterm").value_or("");
+    };
+    const std::string written = file_of(inputs);
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(file_of({inputs.rbegin(), inputs.rend()}), written);
+    EXPECT_EQ(file_of({inputs[1], inputs[0], inputs[2]}), written);
 }
 
 } // namespace

@@ -67,9 +67,8 @@ public:
         AMM_ITERM_INFO*& record = m_records[input];
         if (record)
             return record;
-        record = m_manager->get_iterm_info(input);
-        if (!record)
-            record = m_manager->create_iterm_info(input);
+        // The creation answers the record that the input has, if any, so one search of the manager does.
+        record = m_manager->create_iterm_info(input);
         INTERNAL_ASSERT_TEXT(record != nullptr, "a");
         return record;
     }
