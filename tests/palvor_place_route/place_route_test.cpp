@@ -397,6 +397,93 @@ TEST_F(PlaceRoute, TheSearchGivesUpOnAnElementThatTwoNetsNeed)
     EXPECT_EQ(failure->contested, buffer);
 }
 
+// The cells between an element and a cell, as the search counts them.
+int cells_between(const DDKN_ROUTE_ELEMENT& element, int x, int y)
+{
+    const GEN_RECT extent = pnr_extent_of(element);
+    return std::max({extent.x - x, x - extent.xmax(), 0}) + std::max({extent.y - y, y - extent.ymax(), 0});
+}
+
+// Two outputs of one block; `shared`, the first wire of the first one's own way to `target`, a cell with input lines
+// two cells from the block, which the second drives too; and a long wire, `far_wire`, that only the second drives and
+// that reaches beyond `reach` cells from the target.
+struct FORK {
+    DEV_GLOBAL_ID first = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID second = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID shared = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID far_wire = DEV_ILLEGAL_GLOBAL_ID;
+    PNR_NET::TARGET target = {0, 0};
+};
+
+FORK find_fork(const DEV_DIE_INFO& die, int reach)
+{
+    const DDKN_ROUTE_INFO& graph = *die.get_ddkn_die_info()->get_route_info();
+    const auto is_long = [&](DEV_GLOBAL_ID gid) {
+        const DEV_ELEMENT_ENUM element = die.get_element_enum(gid);
+        return element == DEV_ELEMENT_ROW_WIRE_LONG || element == DEV_ELEMENT_COLUMN_WIRE_LONG;
+    };
+    const auto reaches_beyond = [&](DEV_GLOBAL_ID gid, const PNR_NET::TARGET& target) {
+        return std::ranges::any_of(die.get_fanouts(gid), [&](DEV_GLOBAL_ID next) {
+            return cells_between(*graph.get_route_element(next), target.x, target.y) > reach;
+        });
+    };
+    std::map<std::pair<int, int>, std::vector<DEV_GLOBAL_ID>> buffers_by_cell;
+    for (const DEV_GLOBAL_ID buffer : die.get_global_ids(DEV_ELEMENT_BLOCK_OUTPUT_BUFFER))
+        buffers_by_cell[{graph.get_route_element(buffer)->get_x(), graph.get_route_element(buffer)->get_y()}].push_back(
+            buffer);
+    for (const auto& [cell, buffers] : buffers_by_cell) {
+        const PNR_NET::TARGET target{cell.first + 2, cell.second};
+        if (die.get_global_id(DEV_ELEMENT_BLOCK_INPUT_LINE, DEV_LOCATION(target.x, target.y)) == DEV_ILLEGAL_GLOBAL_ID)
+            continue;
+        const DEV_GLOBAL_ID first = buffers.front();
+        std::vector<PNR_NET> alone = {{{first}, {target}}};
+        if (pnr_search_routes(*die.get_ddkn_die_info(), alone, {}) || alone[0].route.size() < 3)
+            continue;
+        const DEV_GLOBAL_ID shared = alone[0].route[1].gid;
+        for (const DEV_GLOBAL_ID second : buffers) {
+            const std::span<const DEV_GLOBAL_ID> fanouts = die.get_fanouts(second);
+            const auto far_wire = std::ranges::find_if(fanouts, [&](DEV_GLOBAL_ID gid) {
+                return gid != shared && is_long(gid) && reaches_beyond(gid, target);
+            });
+            if (second != first && std::ranges::count(fanouts, shared) > 0 && far_wire != fanouts.end())
+                return {first, second, shared, *far_wire, target};
+        }
+    }
+    return {};
+}
+
+// Kept routes can leave the outputs of a block one free wire nearby: the second net that needs it goes round by
+// wires further off, however far it must stray.
+TEST_F(PlaceRoute, ANetGoesFarRoundTheOneWireNearbyThatAnotherNetNeeds)
+{
+    constexpr int k_reach = 12; // beyond the search's usual detour from a target two cells away
+    generate({.logic_cells = 1}, "SR6KQ144I7");
+    const DEV_DIE_INFO& die = *device().get_die_info();
+    const DDKN_ROUTE_INFO& graph = *die.get_ddkn_die_info()->get_route_info();
+    const FORK fork = find_fork(die, k_reach);
+    ASSERT_NE(fork.far_wire, DEV_ILLEGAL_GLOBAL_ID);
+
+    // Everything that the two outputs drive but the shared wire and the far one is taken, and so is everything
+    // nearby that the far wire drives.
+    std::vector<int> reserved_for(die.get_num_global_ids(), PNR_NONE);
+    for (const DEV_GLOBAL_ID buffer : {fork.first, fork.second})
+        for (const DEV_GLOBAL_ID gid : die.get_fanouts(buffer))
+            if (gid != fork.shared && gid != fork.far_wire)
+                reserved_for[gid] = PNR_ANY_NET;
+    for (const DEV_GLOBAL_ID gid : die.get_fanouts(fork.far_wire))
+        if (cells_between(*graph.get_route_element(gid), fork.target.x, fork.target.y) <= k_reach)
+            reserved_for[gid] = PNR_ANY_NET;
+
+    std::vector<PNR_NET> nets = {{{fork.first}, {fork.target}}, {{fork.second}, {fork.target}}};
+    ASSERT_EQ(pnr_search_routes(*die.get_ddkn_die_info(), nets, reserved_for), std::nullopt);
+    const auto takes = [](const PNR_NET& net, DEV_GLOBAL_ID gid) {
+        return std::ranges::count(net.route, gid, &PNR_NET::HOP::gid) > 0;
+    };
+    EXPECT_TRUE(takes(nets[0], fork.shared));
+    EXPECT_TRUE(takes(nets[1], fork.far_wire));
+    EXPECT_FALSE(takes(nets[1], fork.shared));
+}
+
 // The elements from the input's source up to the input.
 std::vector<DEV_GLOBAL_ID> route_of(const CDB_ATOM_ITERM* input)
 {

@@ -24,6 +24,10 @@ constexpr float k_estimate_per_cell = 0.33f;
 // In cells: how far a path may stray, and how much further than the nearest part of its net it may branch off.
 constexpr int k_usual_detour = 6;
 constexpr int k_any_detour = 1 << 16;
+// The rounds in which a net keeps to its usual detour while it has a path within it, if only a contested one. After
+// them it may stray as far as it must: kept routes can leave a block's outputs one free way nearby, which two nets of
+// the block then contest for ever while free wires further off would serve one of them.
+constexpr int k_rounds_within_detour = 8;
 
 struct NODE {
     std::int16_t xmin, ymin, xmax, ymax;
@@ -91,6 +95,7 @@ private:
     int m_net = PNR_NONE;             // the one being routed
     GEN_RECT m_bounds = PNR_ANYWHERE; // its
     float m_sharing_penalty = k_first_sharing_penalty;
+    int m_detour = k_usual_detour; // of the round
 };
 
 SEARCH::SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets, const std::vector<int>& reserved_for)
@@ -116,6 +121,7 @@ std::optional<PNR_SEARCH_FAILURE> SEARCH::run(const PNR_PROGRESS& report_progres
 {
     std::vector<int> contested_by_round;
     for (int round = 0; round < k_max_rounds; ++round) {
+        m_detour = round < k_rounds_within_detour ? k_usual_detour : k_any_detour;
         for (int net = 0; net < std::ssize(m_nets); ++net)
             if ((round == 0 || find_contested(m_nets[net]) != DEV_ILLEGAL_GLOBAL_ID) && !reroute(m_nets[net]))
                 return PNR_SEARCH_FAILURE{net, DEV_ILLEGAL_GLOBAL_ID, 0};
@@ -184,7 +190,7 @@ bool SEARCH::reach_all(PNR_NET& net)
         --m_nodes[net.route[hop].gid].users;
     net.route.resize(net.fixed_hops);
     return std::ranges::all_of(net.targets, [&](PNR_NET::TARGET& target) {
-        return reach(net, target, k_usual_detour) || reach(net, target, k_any_detour);
+        return reach(net, target, m_detour) || reach(net, target, k_any_detour);
     });
 }
 
