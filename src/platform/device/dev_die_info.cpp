@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <numeric>
 
 namespace {
@@ -206,16 +205,19 @@ std::string DEV_DIE_INFO::get_location_name(DEV_GLOBAL_ID gid) const
     if (!is_valid_global_id(gid))
         return {};
     const DEV_LOCATION location = get_location(gid);
-    // Reports and the equation file name most atoms' places, so the name is put together in one buffer.
-    fmt::memory_buffer name;
-    fmt::format_to(std::back_inserter(name), "{}_X{}_Y{}",
-                   get_element_desc(gid)->get_string_data(DEV_ELEMENT_DESC_STRING_LOC_PREFIX), location[DEV_LOCATION_X],
-                   location[DEV_LOCATION_Y]);
+    // Reports and the equation file name most atoms' places, so the name is put together without parsing a format.
+    std::string name = get_element_desc(gid)->get_string_data(DEV_ELEMENT_DESC_STRING_LOC_PREFIX);
+    const auto append_coordinate = [&](std::string_view label, int value) {
+        const fmt::format_int digits(value);
+        name.append(label).append(digits.data(), digits.size());
+    };
+    append_coordinate("_X", location[DEV_LOCATION_X]);
+    append_coordinate("_Y", location[DEV_LOCATION_Y]);
     if (location.location_exists(DEV_LOCATION_SUB_LOC))
-        fmt::format_to(std::back_inserter(name), "_N{}", location[DEV_LOCATION_SUB_LOC]);
+        append_coordinate("_N", location[DEV_LOCATION_SUB_LOC]);
     if (location.location_exists(DEV_LOCATION_INDEX))
-        fmt::format_to(std::back_inserter(name), "_I{}", location[DEV_LOCATION_INDEX]);
-    return fmt::to_string(name);
+        append_coordinate("_I", location[DEV_LOCATION_INDEX]);
+    return name;
 }
 
 std::string DEV_DIE_INFO::get_element_name(DEV_GLOBAL_ID gid) const
