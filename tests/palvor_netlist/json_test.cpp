@@ -107,6 +107,10 @@ TEST(JsonNetlist, EachFaultNamesTheFileAndTheLineOrTheAtom)
     for (int level = 1; level <= HDB_INSTANCE_NAME::MAX_LEVELS; ++level)
         deep_name += "|a";
     const std::string deep_value = std::string(GEN_JSON_MAX_NESTING, '[') + std::string(GEN_JSON_MAX_NESTING, ']');
+    // More ports than an atom usually has, so that the repeat is found among many.
+    std::string many_ports;
+    for (int port = 0; port < 40; ++port)
+        many_ports += fmt::format("\"p{}\": 0, ", port);
     const std::pair<std::string, const char*> cases[] = {
         {with(R"("inputs": {"d": )" + deep_value + "}"), "line 2: lists and objects nest deeper than 64 levels"},
         {R"({"name": ")" + deep_name + "\", " + ff + "}", "a name has more than 256 levels"},
@@ -126,6 +130,7 @@ TEST(JsonNetlist, EachFaultNamesTheFileAndTheLineOrTheAtom)
         {with(R"("inputs": {"dataa": 1})"), "type ff has no input \"dataa\""},
         {with(R"("inputs": {"q": 1})"), "type ff has no input \"q\""},
         {with(R"("inputs": {"d": "n", "d": 0})"), "atom \"a\": the key \"d\" is given twice"},
+        {with(R"("inputs": {)" + many_ports + R"("p3": 0})"), "atom \"a\": the key \"p3\" is given twice"},
         {with(R"("inputs": {"d": "m"})"), "net \"m\" at input d has no driver"},
         {with(R"("inputs": {"d": 2})"), "a constant at d must be a whole number from 0 to 1"},
         {with(R"("inputs": {"d": [0, 1]})"), "port d is given 2 bits, but has only 1"},

@@ -11,7 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include <utility>
 
@@ -200,6 +203,43 @@ const CDB_JSON& get_object(const CDB_JSON& description, std::string_view key)
     return &member == &s_empty ? member : cdb_json_object(member, key);
 }
 
+// The names of the ports that one atom has given, to tell one that comes twice. Most atoms have a few, which a look
+// along a list that keeps its room finds with no allocation; a generic atom may have tens of thousands, which go into
+// a set once the list is long.
+class PORT_NAMES_SEEN {
+public:
+    void clear()
+    {
+        m_few_count = 0;
+        m_many.clear();
+    }
+
+    // Whether the name is new.
+    bool insert(std::string_view name)
+    {
+        if (m_few_count == k_most_looked_along) {
+            if (m_many.empty())
+                m_many.insert(m_few.begin(), m_few.end());
+            return m_many.emplace(name).second;
+        }
+        const auto few_end = m_few.begin() + static_cast<std::ptrdiff_t>(m_few_count);
+        if (std::find(m_few.begin(), few_end, name) != few_end)
+            return false;
+        if (m_few_count == m_few.size())
+            m_few.emplace_back(name);
+        else
+            m_few[m_few_count].assign(name);
+        ++m_few_count;
+        return true;
+    }
+
+private:
+    static constexpr std::size_t k_most_looked_along = 16;
+    std::vector<std::string> m_few;
+    std::size_t m_few_count = 0;
+    std::unordered_set<std::string> m_many;
+};
+
 // Reads each atom with its outputs as soon as the parser has it, and its inputs once every atom has been read, so that
 // a net may be used before the atom that drives it. Faults come as if all atoms were read before any input.
 class NETLIST_READER final : public CDB_JSON_ATOM_READER {
@@ -217,7 +257,7 @@ public:
 
     bool begin_input_port(std::string_view name) override
     {
-        const bool is_new = m_staged_port_names.emplace(name).second;
+        const bool is_new = m_staged_port_names.insert(name);
         if (m_staged.fault.empty())
             m_input_ports.push_back({std::string(name), m_input_bits.size(), m_input_bits.size()});
         return is_new;
@@ -479,7 +519,7 @@ private:
     std::vector<NAME_USE> m_name_uses;
     PORT_BITS m_output_bits; // of the port that is being read
     STAGED_INPUTS m_staged;  // of the atom that is being parsed
-    std::unordered_set<std::string> m_staged_port_names;
+    PORT_NAMES_SEEN m_staged_port_names;
     bool m_has_staged_inputs = false;
     std::vector<PENDING_ATOM> m_pending;
     std::vector<PENDING_PORT> m_input_ports;
