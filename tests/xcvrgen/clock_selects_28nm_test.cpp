@@ -219,13 +219,14 @@ TEST(IqClockBuffers, AReferenceClockEnablesItsLineInEachTripletThatItPasses)
     EXPECT_TRUE(bench.assembly.settings(type(3142), 3, BLOCK_PM_PMA3_BOT).empty());
 }
 
-// A receiver IQ clock leaves its channel through the channel's select into its triplet's line, and goes up from there
-// into the next triplet's line: both triplets enable the buffer of that line.
+// A receiver IQ clock, that of a receiver pin which the divider of its channel passes on, leaves the channel through
+// the channel's select into its triplet's line, and goes up from there into the next triplet's line: both triplets
+// enable the buffer of that line.
 TEST(IqClockBuffers, AReceiverClockEnablesItsLineFromItsChannelOn)
 {
     SELECT_BENCH bench(9, 3);
     TEST_NETLIST& design = bench.assembly.design;
-    CDB_ATOM_NODE* source = bench.atom(CDB_ATOM_HALVERNV_HSSI_PMA_RX_DESER_ENUM, 1, 2);
+    CDB_ATOM_NODE* source = bench.atom(CDB_ATOM_HALVERNV_HSSI_REFCLK_DIVIDER_ENUM, 1, 2);
     // The sink lies outside the channels, whose atoms of this sub-block would all be sources.
     CDB_ATOM_NODE* sink = bench.atom_at(CDB_ATOM_HALVERNV_LC_PLL_ENUM,
                                         bench.add_inside(DEV_ELEMENT_LC_PLL, bench.column.triplets[2].triplet));
