@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <regex>
 #include <set>
 
 namespace {
@@ -100,7 +101,19 @@ struct IQ_CLOCK_CASE {
     bool lower_triplet_buffer;       // line 0 of pma_r0, the bottom triplet of the six-pack; pma_r1's is always used
     uint32_t lc_pll_select_bottom;   // of pma_r0's LC PLL
     uint32_t lc_pll_select_top;      // of pma_r1's
+    // The fit report's usage of the triplets' IQ clock routing: every element of the route but the LC PLL's input and
+    // a channel's output.
+    const char* iq_clock_usage;
 };
+
+// The usage that the fit report's routing summaries give a resource.
+std::string usage_in_report(const std::string& report, const std::string& resource)
+{
+    std::smatch match;
+    if (!std::regex_search(report, match, std::regex("\\| " + resource + " +\\| ([^|]*[^ |]) +\\|")))
+        return "no row for " + resource;
+    return match[1];
+}
 
 // An LC PLL in the triplet below takes the clock from the divider's triplet down into its own, over line 0 of both:
 // each triplet enables that line's buffer, and the LC PLL selects the line. In the divider's own triplet the clock
@@ -116,7 +129,8 @@ const IQ_CLOCK_CASE k_cases[] = {
      ASMDB_AT_PM_PMA3_RX_IQCLK_BUF_EN,
      true,
      k_first_reference_select,
-     0},
+     0,
+     "7 / 242 ( 3 % )"},
     {"ReferenceInTheDividersTriplet",
      k_triplet_divider,
      4,
@@ -126,7 +140,8 @@ const IQ_CLOCK_CASE k_cases[] = {
      ASMDB_AT_PM_PMA3_RX_IQCLK_BUF_EN,
      false,
      0,
-     k_first_reference_select},
+     k_first_reference_select,
+     "4 / 242 ( 2 % )"},
     {"ReceiverBelow",
      k_channel_divider,
      1,
@@ -137,7 +152,8 @@ const IQ_CLOCK_CASE k_cases[] = {
      ASMDB_AT_PM_PMA3_REF_IQCLK_BUF_EN,
      true,
      k_first_receiver_select,
-     0},
+     0,
+     "8 / 242 ( 3 % )"},
     {"ReceiverInTheChannelsTriplet",
      k_channel_divider,
      4,
@@ -147,7 +163,8 @@ const IQ_CLOCK_CASE k_cases[] = {
      ASMDB_AT_PM_PMA3_REF_IQCLK_BUF_EN,
      false,
      0,
-     k_first_receiver_select},
+     k_first_receiver_select,
+     "5 / 242 ( 2 % )"},
 };
 
 class Demo48IqClockCases : public Demo48IqClock, public testing::WithParamInterface<IQ_CLOCK_CASE> {};
@@ -180,6 +197,12 @@ TEST_P(Demo48IqClockCases, AClockTakesTheIqLinesToTheLcPll)
               expected.lc_pll_select_bottom);
     EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_TOP_LC_PLL, -1, 0),
               expected.lc_pll_select_top);
+
+    // The periphery clock lines are those of the PLL and PHY clock blocks, which the clock does not take.
+    const std::string report = read_text_file("demo48.fit.rpt");
+    EXPECT_EQ(usage_in_report(report, "Transceiver IQ clock lines"), expected.iq_clock_usage);
+    EXPECT_EQ(usage_in_report(report, "LC PLL inputs"), "1 / 2 ( 50 % )");
+    EXPECT_EQ(usage_in_report(report, "Periphery clock lines"), "0 / 30 ( 0 % )");
 }
 
 // The PLL's reference-clock select takes the clock too, over the line of the triplet beside its block: that select is

@@ -27,21 +27,23 @@ TEST(SampleDevices, TheObrelVAndPendrowVPartsDeriveFromHalvernV)
         const char* part;
         DEV_FAMILY_ENUM family;
         int triplets;
-        int iq_lines; // of each triplet
+        // Of each triplet's IQ clock network: its lines, the reference lines' hops, the divider's output and the LC
+        // PLL's two IQ elements, and the receiver lines' hops with each channel's divider output and select.
+        int iq_clock_wires;
         int plls;
         int lcells;
     } parts[] = {
-        {"OV2KQ144C2", DEV_FAMILY_OBRELV, 2, 6 + 6 + 2, 2, 1600},
+        {"OV2KQ144C2", DEV_FAMILY_OBRELV, 2, (6 + 6 + 2) + (4 * 6 + 1 + 2) + (4 * 6 + 3 * 2), 2, 1600},
         {"PV1KQ100C3", DEV_FAMILY_PENDROWV, 0, 0, 2, 720},
     };
-    for (const auto& [part, family, triplets, iq_lines, plls, lcells] : parts) {
+    for (const auto& [part, family, triplets, iq_clock_wires, plls, lcells] : parts) {
         const DEV_DEVICE& device = create(part);
         const DEV_PART_ENUM id = dstr_get_dev_part_enum_by_string(part);
         EXPECT_EQ(DEV_PART_MANAGER().get_family_of(id), family) << part;
         EXPECT_EQ(DEV_FAMILY_MANAGER().get_base_family_enum(family), DEV_FAMILY_OBRELV) << part;
         const DDKN_DIE_INFO& die = *device.get_die_info()->get_ddkn_die_info();
         EXPECT_EQ(die.get_num_elements(DEV_ELEMENT_HSSI_PMA_TRIPLET), triplets) << part;
-        EXPECT_EQ(die.get_num_elements(DEV_ELEMENT_IQTXRX_CLOCK), triplets * iq_lines) << part;
+        EXPECT_EQ(die.get_num_elements(DEV_ELEMENT_IQTXRX_CLOCK), triplets * iq_clock_wires) << part;
         EXPECT_EQ(die.get_num_elements(DEV_ELEMENT_LC_PLL), triplets) << part;
         EXPECT_EQ(die.get_num_elements(DEV_ELEMENT_FRACTIONAL_PLL), plls) << part;
         EXPECT_EQ(die.get_num_elements(DEV_ELEMENT_LCELL_COMB), lcells) << part;

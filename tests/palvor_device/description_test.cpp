@@ -500,14 +500,12 @@ void expect_counts(const DDKN_DIE_INFO& die, std::initializer_list<ELEMENT_COUNT
         EXPECT_EQ(die.get_num_elements(element), count) << dstr_get_debug_string(element);
 }
 
-// The IQ clock lines of a Halvern V triplet: eleven reference and eleven receiver lines, and the two lines of the
-// fractional PLLs.
-constexpr int k_triplet_iq_lines = 11 + 11 + 2;
-// Its other lines of fixed connections: the divider's output, the four bundles of eleven reference lines that lead to
-// the neighbouring triplets and come from them, the LC PLL's two IQ elements; the output of each channel's divider
+// The routing of a Halvern V triplet's IQ clock network: its IQ clock lines, eleven reference and eleven receiver lines
+// and the two lines of the fractional PLLs; the divider's output, the four bundles of eleven reference lines that lead
+// to the neighbouring triplets and come from them, the LC PLL's two IQ elements; the output of each channel's divider
 // and the select that puts it on the receiver lines, and the receiver lines' four bundles. Each channel's output
 // RX_IQCLK_OUT is an element of its own kind.
-constexpr int k_triplet_internal_wires = 1 + 4 * 11 + 2 + 3 * 2 + 4 * 11;
+constexpr int k_triplet_iq_clock_wires = (11 + 11 + 2) + (1 + 4 * 11 + 2) + (3 * 2 + 4 * 11);
 constexpr int k_channels_per_triplet = 3;
 
 // The fan-outs of the block-owned wires and of the routing in columns 13 and 14, where the Halvern V dies place their
@@ -546,7 +544,7 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
                         {DEV_ELEMENT_HSSI_PCS_CHANNEL, 12},
                         {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, 12 + 4},
                         {DEV_ELEMENT_LC_PLL, 4},
-                        {DEV_ELEMENT_IQTXRX_CLOCK, 4 * k_triplet_iq_lines},
+                        {DEV_ELEMENT_IQTXRX_CLOCK, 4 * k_triplet_iq_clock_wires},
                         {DEV_ELEMENT_CLOCK_MUX_WIRE, 4 * k_channels_per_triplet},
                         {DEV_ELEMENT_PLL_CLOCK_INPUT_PIN, 4},
                         {DEV_ELEMENT_HSSI_8G_RX_PCS, 12},
@@ -555,7 +553,7 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
                         {DEV_ELEMENT_HSSI_PCIE_HIP, 1},
                         {DEV_ELEMENT_BLOCK_OWNED_WIRE, 6},
                         {DEV_ELEMENT_PHYCLK_SINK, 1},
-                        {DEV_ELEMENT_BLOCK_INTERNAL_WIRE, 2 * (18 + 2 + 2) + 8 + 4 * k_triplet_internal_wires}});
+                        {DEV_ELEMENT_BLOCK_INTERNAL_WIRE, 2 * (18 + 2 + 2) + 8}});
 
     const DEV_GLOBAL_ID upper_pll_block = die.find_element("pll_r1");
     EXPECT_EQ(die.get_int_data(upper_pll_block, DEV_DIE_INFO_INT_PLL_POSITION), 2);
@@ -583,7 +581,7 @@ TEST(SampleDevices, TheHalvernVHardBlocksKeepTheirNamesAndRouting)
     // The PHY clock buffer and the clock, feedback and IQ clock input lines of the PLL blocks are 57 elements more, and
     // each triplet's divider, LC PLL and IQ clock lines 127.
     EXPECT_EQ(die.get_num_global_ids(), 59476);
-    EXPECT_EQ(digest_hard_block_routing(die), 17077868519603650915U);
+    EXPECT_EQ(digest_hard_block_routing(die), 15555515348702198320U);
 }
 
 // The smaller die has one fractional-PLL block, the Gen3 hard IP below it, and a six-pack of triplets beside them.
@@ -604,7 +602,7 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
                         {DEV_ELEMENT_HSSI_PCS_CHANNEL, 6},
                         {DEV_ELEMENT_HSSI_REFCLK_DIVIDER, 6 + 2},
                         {DEV_ELEMENT_LC_PLL, 2},
-                        {DEV_ELEMENT_IQTXRX_CLOCK, 2 * k_triplet_iq_lines},
+                        {DEV_ELEMENT_IQTXRX_CLOCK, 2 * k_triplet_iq_clock_wires},
                         {DEV_ELEMENT_CLOCK_MUX_WIRE, 2 * k_channels_per_triplet},
                         {DEV_ELEMENT_PLL_CLOCK_INPUT_PIN, 2},
                         {DEV_ELEMENT_HSSI_8G_RX_PCS, 6},
@@ -613,7 +611,7 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
                         {DEV_ELEMENT_HSSI_HARD_IP, 1},
                         {DEV_ELEMENT_LCELL_COMB, 1600},
                         {DEV_ELEMENT_PHYCLK_SINK, 1},
-                        {DEV_ELEMENT_BLOCK_INTERNAL_WIRE, 18 + 2 + 2 + 8 + 2 * k_triplet_internal_wires}});
+                        {DEV_ELEMENT_BLOCK_INTERNAL_WIRE, 18 + 2 + 2 + 8}});
 
     const DEV_GLOBAL_ID pll_block = die.find_element("pll_r0");
     const DEV_GLOBAL_ID triplet = die.find_element("pma_r1");
@@ -636,7 +634,7 @@ TEST(SampleDevices, TheHardBlocksOfTheSmallestHalvernVDieKeepTheirNamesAndRoutin
     // of the PLL block's clock, feedback and IQ clock input lines; and 127 of each triplet's divider, LC PLL and IQ
     // clock lines.
     EXPECT_EQ(die.get_num_global_ids(), 40747);
-    EXPECT_EQ(digest_hard_block_routing(die), 9124561902753001195U);
+    EXPECT_EQ(digest_hard_block_routing(die), 12395134057304531991U);
 }
 
 // Each PLL of a fractional-PLL block reaches the output counters of its side and those between the two: the first
