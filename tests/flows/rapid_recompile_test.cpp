@@ -4,6 +4,7 @@
 #include "support/flows/test_flow.h"
 
 #include <limits>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -103,6 +104,35 @@ TEST(RapidRecompile, AShellQueriesTheStoredCompileForStatisticsNodesAndTiming)
     EXPECT_EQ(region_width, "2");
     EXPECT_EQ(partition, "counter");
     EXPECT_EQ(region, "counter_area");
+}
+
+// A shell that has compiled nothing writes the fingerprints of the stored compile: a placement digest of each partition
+// and a routing digest of each pair. A rapid recompile of the unchanged design keeps every placement, and the routing
+// of the counter, which keeps its routing too; the shifter's wires to the others are routed afresh.
+TEST(RapidRecompile, AShellFingerprintsTheStoredCompileWhichAnUnchangedRecompileKeeps)
+{
+    const RAPID_RECOMPILE_SAMPLE sample;
+    write_text_file("cookies.tcl", "package require ::palvor::incremental_compilation\nproject_open partitions\n"
+                                   "generate_cookies -file [lindex $argv 0]\n");
+    const auto kept_fingerprints = [](const char* file) {
+        const PROGRAM_RESULT shell = run_program({program_path("palvor_sh"), "-t", "cookies.tcl", file});
+        EXPECT_EQ(shell.status, 0) << shell.output;
+        std::vector<std::string> kept;
+        std::istringstream lines(read_text_file(file));
+        const std::regex fingerprint("(PLACEMENT \\w+|ROUTING \\w+ \\w+) [0-9a-f]{32}");
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_TRUE(std::regex_match(line, fingerprint)) << line;
+            if (line.starts_with("PLACEMENT") || line.starts_with("ROUTING counter counter"))
+                kept.push_back(line);
+        }
+        return kept;
+    };
+    const std::vector<std::string> first = kept_fingerprints("first.txt");
+    EXPECT_EQ(first.size(), 4U + 1U);
+
+    sample.synthesize();
+    sample.fit();
+    EXPECT_EQ(kept_fingerprints("second.txt"), first);
 }
 
 // The fitter reads the settings file itself, so rapid recompile turned on after synthesis holds from the next fit on.

@@ -5,7 +5,6 @@
 #include "db/ztk_tcl/ztk_tcl_frame.h"
 #include "db/ztk_tcl/ztk_tcl_handlers.h"
 #include "platform/base/developer_file.h"
-#include "platform/base/dyn_loader.h"
 #include "platform/base/file_system.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
@@ -268,28 +267,22 @@ private:
 
 int ztk_on_tcl_generate_cookies(Tcl_Interp* interp, const KTCL_ARGS& args)
 {
-    const ZTK_TCL_CAP_BORROW cap(k_cookies_tag);
+    ZTK_TCL_COMPILE_READER compile(k_cookies_tag);
     CDB_CHIP_DB_ENTRY* chip = nullptr;
-    if (ztk_tcl_get_chip_entry(interp, cap, &chip) != TCL_OK)
+    if (ztk_tcl_get_chip_entry(interp, compile, &chip) != TCL_OK)
         return TCL_ERROR;
     const std::string file = args.get_one_arg_option(ZTK_ARG_FILE);
     if (file.empty())
         return TCL_ERROR;
     CDB_ATOM_NETLIST* netlist = chip->get_atom_netlist();
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "ZTK_TCL could not get the netlist!");
-    bool created = false;
-    BPM_BOUNDARY_PORT_MANAGER* ports = ZTK_TCL::load_bpm(cap.get(), netlist, &created);
-
-    int status = TCL_OK;
-    if (chip->get_fit_successful()) {
-        COOKIE_JAR jar(*chip, *ports);
-        jar.bake();
-        if (!jar.write(file)) {
-            ktcl_error_msg(interp, "ERROR: Can't write the file \"%s\"", file.c_str());
-            status = TCL_ERROR;
-        }
+    if (!chip->get_fit_successful())
+        return TCL_OK;
+    COOKIE_JAR jar(*chip, *compile.load_bpm(netlist));
+    jar.bake();
+    if (!jar.write(file)) {
+        ktcl_error_msg(interp, "ERROR: Can't write the file \"%s\"", file.c_str());
+        return TCL_ERROR;
     }
-    if (created)
-        DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_delete)(ports);
-    return status;
+    return TCL_OK;
 }

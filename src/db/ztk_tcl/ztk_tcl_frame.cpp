@@ -107,13 +107,14 @@ HDB_CMP_ACTION_PT_INSTANCE* ZTK_TCL_COMPILE_READER::get()
 
 BPM_BOUNDARY_PORT_MANAGER* ZTK_TCL_COMPILE_READER::load_bpm(CDB_ATOM_NETLIST* netlist)
 {
+    if (m_own_ports)
+        return m_own_ports;
     bool created = false;
     BPM_BOUNDARY_PORT_MANAGER* ports = ZTK_TCL::load_bpm(get(), netlist, &created);
-    // A manager over the compile read here would outlive what it reads.
-    if (created && m_read) {
-        INTERNAL_ASSERT(m_own_ports == nullptr);
+    // A manager made here is not the active one, and serves the command alone: over the compile read here it would
+    // outlive what it reads, and over the held action point nobody would free it.
+    if (created)
         m_own_ports = ports;
-    }
     return ports;
 }
 

@@ -91,8 +91,8 @@ public:
     bool reads_stored_compile() const { return m_read != nullptr; }
     /// A borrowed action point stays lent after the reader.
     void keep() { m_borrow.keep(); }
-    /// The active boundary-port manager, or a new one over the action point and its netlist; one over a stored
-    /// compile ends with the reader. The caller does not own the manager.
+    /// The active boundary-port manager, or a new one over the action point and its netlist, which ends with the
+    /// reader. The caller does not own the manager.
     BPM_BOUNDARY_PORT_MANAGER* load_bpm(CDB_ATOM_NETLIST* netlist);
 
 private:
