@@ -22,8 +22,8 @@ DB_OUTPUT_PORT_TYPE output(int number)
 
 // Atoms published as blocks of one sub-block of the bottom triplet.
 struct SELECT_BENCH : TRANSCEIVER_BENCH {
-    explicit SELECT_BENCH(int offset, int triplets = 2)
-        : TRANSCEIVER_BENCH(DEV_FAMILY_HALVERNV, triplets, {offset}), block(pma3(BLOCK_PM_PMA3_BOT, offset))
+    explicit SELECT_BENCH(int offset, int triplets = 2, DEV_FAMILY_ENUM family = DEV_FAMILY_HALVERNV)
+        : TRANSCEIVER_BENCH(family, triplets, {offset}), block(pma3(BLOCK_PM_PMA3_BOT, offset))
     {
         assembly.before_atom = [this](CDB_ATOM_NODE* atom) {
             const auto found = published.find(atom);
@@ -191,6 +191,61 @@ TEST(ClockSelects, TheFractionalPllReferenceNamesItsLineInTheLinesTriplet)
     EXPECT_EQ(bench.assembly.settings(type(3189), -1, BLOCK_PM_PMA3_BOT), (std::map<uint32_t, uint32_t>{{1, 11}}));
     EXPECT_TRUE(bench.assembly.settings(type(3189), -1, BLOCK_PM_PMA3_TOP).empty());
 }
+
+// The lines that a fractional PLL's two selects name, by family: Halvern V has eleven reference and eleven receiver
+// lines and names the two lines of the fractional PLLs, Obrel V has six of each and names no line of the fractional
+// PLLs. A line beyond the family's is an internal error.
+struct FPLL_LINE_CASE {
+    const char* name;
+    DEV_FAMILY_ENUM family;
+    int group; // the reference select, or the receiver select
+    int input; // of the select atom that the group reads
+    const char* line;
+    int line_index;
+    uint32_t value;    // at the line's triplet, when no error is expected
+    const char* error; // the internal error, or null
+};
+
+const FPLL_LINE_CASE k_fpll_line_cases[] = {
+    {"ObrelVLastReferenceLine", DEV_FAMILY_OBRELV, 3189, 6976, "REF_IQCLK_RE", 5, 6, nullptr},
+    {"ObrelVReferenceLineBeyondSix", DEV_FAMILY_OBRELV, 3189, 6976, "REF_IQCLK_RE", 6, 0,
+     "(blc_index >=0) && (blc_index <= 5)"},
+    {"ObrelVFractionalPllLine", DEV_FAMILY_OBRELV, 3189, 6976, "FFPLL_REF_IQCLK_RE", 0, 0,
+     "ASM support for FFPLL_REF_IQCLK_RE NYI"},
+    {"ObrelVReceiverLineBeyondSix", DEV_FAMILY_OBRELV, 4580, 6977, "RX_IQCLK_RE", 6, 0,
+     "(blc_index >=0) && (blc_index <= 5)"},
+    {"HalvernVFirstFractionalPllLine", DEV_FAMILY_HALVERNV, 3189, 6976, "FFPLL_REF_IQCLK_RE", 0, 0, nullptr},
+    {"HalvernVFractionalPllLineBeyondTwo", DEV_FAMILY_HALVERNV, 3189, 6976, "FFPLL_REF_IQCLK_RE", 2, 0,
+     "(blc_index >=0) && (blc_index <= 1)"},
+    {"HalvernVLastReceiverLine", DEV_FAMILY_HALVERNV, 4580, 6977, "RX_IQCLK_RE", 10, 10, nullptr},
+    {"HalvernVReceiverLineBeyondEleven", DEV_FAMILY_HALVERNV, 4580, 6977, "RX_IQCLK_RE", 11, 0,
+     "(blc_index >=0) && (blc_index <= 10)"},
+};
+
+class FractionalPllLines : public testing::TestWithParam<FPLL_LINE_CASE> {};
+
+TEST_P(FractionalPllLines, TheSelectsNameOnlyTheLinesOfTheirFamily)
+{
+    const FPLL_LINE_CASE& expected = GetParam();
+    SELECT_BENCH bench(1, 4, expected.family);
+    TEST_NETLIST& design = bench.assembly.design;
+    CDB_ATOM_NODE* select = bench.sub_block_atom(CDB_ATOM_OBRELV_PLL_REFCLK_SELECT_ENUM);
+    CDB_ATOM_ITERM* clock = design.connect(design.out(design.lut("clock")), select, input(expected.input));
+    // The line lies in triplet 2, a bottom triplet, whose block is the second.
+    design.route(clock, {bench.named(static_cast<CDB_RE_TYPE>(705), expected.line, expected.line_index, 2),
+                         bench.named(static_cast<CDB_RE_TYPE>(705), "FPLL_IN_RE", 0, 0)});
+    bench.assembly.add_group(type(expected.group), BLOCK_PM_PMA3_BOT);
+    if (expected.error) {
+        EXPECT_ASMJW_ERROR(bench.assemble(), expected.error);
+        return;
+    }
+    bench.assemble();
+    EXPECT_EQ(bench.assembly.settings(type(expected.group), -1, BLOCK_PM_PMA3_BOT),
+              (std::map<uint32_t, uint32_t>{{1, expected.value}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ClockSelects, FractionalPllLines, testing::ValuesIn(k_fpll_line_cases),
+                         [](const testing::TestParamInfo<FPLL_LINE_CASE>& info) { return info.param.name; });
 
 // A reference IQ clock passes from its triplet through a bottom output into the next triplet's line: both triplets
 // enable the buffer of that line.
