@@ -125,6 +125,7 @@ TEST(Text, AJsonTextIsFaultedForDeepNestingAndNulBytesOutsideItsStringsAndCommen
         {"{\"a\":\n" + deep + "}", "line 2: lists and objects nest deeper than 4 levels"},
         {"[[[\"[[[[ \\\" [[\"]]]", std::nullopt},
         {"[\"\\\\\", " + deep + "]", "line 1: lists and objects nest deeper than 4 levels"},
+        {"[\"\\\n\",\n" + deep + "]", "line 3: lists and objects nest deeper than 4 levels"},
         {"// [[[[[\n[/* [[[[[\n */ []]", std::nullopt},
         {"[]\n\n/* [[[[\n*/[" + deep + "]", "line 4: lists and objects nest deeper than 4 levels"},
         {std::string("{}\0{", 4), "line 1: a NUL byte"},
