@@ -16,9 +16,6 @@ namespace {
 
 constexpr PDB_SEGMENT_INFO k_cache_segment{"atom preservation levels", ".amm", 1};
 constexpr PDB_SEGMENT_INFO k_connection_segment{"connection records", ".amm_iterm", 1};
-// Spreads the terminal's part of a record's hash over all its bits before it joins the name's (2^64 over the golden
-// ratio), so that the inputs of one atom fall apart.
-constexpr std::size_t k_hash_spread = 0x9e3779b97f4a7c15;
 
 constexpr AMM_REASON_SET k_asked_for_by_user = amm_reason_set({AMM_REASON_DONT_TOUCH, AMM_REASON_SYNTHESIS_PRESERVE});
 constexpr AMM_REASON_SET k_untouchable = amm_reason_set(
@@ -430,14 +427,6 @@ AMM_MANAGER_IMPL::ITERM_KEY AMM_MANAGER_IMPL::get_iterm_key(const CDB_ATOM_ITERM
     return {std::move(name), static_cast<int>(iterm->get_port_type()), iterm->get_literal_index()};
 }
 
-std::size_t AMM_MANAGER_IMPL::ITERM_KEY_HASH::operator()(const ITERM_KEY& key) const
-{
-    const auto& [name, port, index] = key;
-    const std::size_t terminal =
-        static_cast<std::size_t>(static_cast<std::uint32_t>(port)) << 32 | static_cast<std::uint32_t>(index);
-    return std::hash<std::string>()(name) ^ (std::hash<std::size_t>()(terminal) * k_hash_spread);
-}
-
 AMM_ITERM_INFO* AMM_MANAGER_IMPL::get_iterm_info(const CDB_ATOM_ITERM* iterm)
 {
     const auto found = m_iterm_info.find(get_iterm_key(iterm));
@@ -461,18 +450,11 @@ bool AMM_MANAGER_IMPL::write_iterm_info(const PDB_ARCHIVE& archive)
             archive.remove(k_connection_segment);
             return;
         }
-        std::vector<const std::pair<const ITERM_KEY, AMM_ITERM_INFO>*> in_key_order;
-        in_key_order.reserve(m_iterm_info.size());
-        for (const auto& record : m_iterm_info)
-            in_key_order.push_back(&record);
-        std::ranges::sort(in_key_order, {}, [](const auto* record) -> const ITERM_KEY& { return record->first; });
         pdb_write_segment(archive.filename(k_connection_segment), k_connection_segment, [&](PDB_SEGMENT_WRITER& out) {
-            out(static_cast<std::uint64_t>(in_key_order.size()));
-            for (const auto* record : in_key_order) {
-                const auto& [key, info] = *record;
+            out(static_cast<std::uint64_t>(m_iterm_info.size()));
+            for (const auto& [key, info] : m_iterm_info)
                 out(std::get<0>(key), std::get<1>(key), std::get<2>(key), info.slack, info.hold_slack, info.slack_ratio,
                     info.min_delay_budget, info.max_delay_budget);
-            }
         });
     });
 }
@@ -487,7 +469,7 @@ bool AMM_MANAGER_IMPL::read_iterm_info(const PDB_ARCHIVE& archive)
     if (!archive.exists(k_connection_segment))
         return false;
     try {
-        decltype(m_iterm_info) records;
+        std::map<ITERM_KEY, AMM_ITERM_INFO> records;
         pdb_read_segment(archive.filename(k_connection_segment), k_connection_segment, [&](PDB_SEGMENT_READER& in) {
             std::uint64_t count = 0;
             in(count);
@@ -496,7 +478,8 @@ bool AMM_MANAGER_IMPL::read_iterm_info(const PDB_ARCHIVE& archive)
                 AMM_ITERM_INFO info;
                 in(std::get<0>(key), std::get<1>(key), std::get<2>(key), info.slack, info.hold_slack, info.slack_ratio,
                    info.min_delay_budget, info.max_delay_budget);
-                records.emplace(std::move(key), info);
+                // The records were written in the order of their keys, so each goes in after the last.
+                records.emplace_hint(records.end(), std::move(key), info);
             }
         });
         m_iterm_info = std::move(records);

@@ -96,12 +96,8 @@ private:
     std::map<int, std::string> m_dont_touch_inputs;                 // by atom id
     // Atom name, port and index.
     using ITERM_KEY = std::tuple<std::string, int, int>;
-    struct ITERM_KEY_HASH {
-        std::size_t operator()(const ITERM_KEY& key) const;
-    };
     static ITERM_KEY get_iterm_key(const CDB_ATOM_ITERM* iterm);
-    // Hashed, since the fitter asks for the record of every connection; the file holds them in the order of their keys.
-    std::unordered_map<ITERM_KEY, AMM_ITERM_INFO, ITERM_KEY_HASH> m_iterm_info;
+    std::map<ITERM_KEY, AMM_ITERM_INFO> m_iterm_info;
     std::vector<std::unique_ptr<AMM_ATOM_MOD_UTILITY>> m_utilities;
 };
 
