@@ -169,6 +169,12 @@ TEST(RoutingConstraintSets, FilteringDropsTheBranchesLeftWithoutDestination)
     ASSERT_EQ(a.steps().size(), 3U); // trunk, its input line, the destination
     EXPECT_EQ(a.steps()[1].get_first_choice()->get_value(CHOICE::INDEX), 2);
     EXPECT_EQ(a.get_path_to(2), (std::vector<int>{0, 1, 2}));
+
+    // Both destinations on the one trunk keep the trunk once, and each its own input line.
+    RCF_INTERFACE_WRAPPER both = three_nets();
+    filter.nets = {{"a", {"x", "y"}}};
+    both.apply_filter(nullptr, &filter);
+    EXPECT_EQ(both.get_signal_constraint("a")->steps(), three_nets().get_signal_constraint("a")->steps());
 }
 
 TEST(RoutingConstraintSets, DemotionMakesHardStepsSoft)

@@ -34,10 +34,13 @@ template <class KEEP>
 SIGNAL rebuild(const SIGNAL& signal, KEEP keep)
 {
     const auto& steps = signal.steps();
+    // A step that is needed has every step before it on its way from the source marked already, so each walk towards
+    // the source stops there: a net of many destinations on one trunk walks the trunk once.
     std::vector<bool> needed(steps.size(), false);
     for (const STEP& step : steps)
         if (step.is_destination() && keep(step))
-            for (const int on_path : signal.get_path_to(step.get_id()))
+            for (int on_path = step.get_id(); on_path >= 0 && !needed[on_path];
+                 on_path = signal.get_driver_step_id(on_path))
                 needed[on_path] = true;
 
     SIGNAL rebuilt(signal.get_name());
