@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_set>
 
 namespace {
@@ -35,7 +36,9 @@ struct DESTINATION {
 class KEEPER {
 public:
     KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist);
-    PNR_KEPT_ROUTES run(RCF_INTERFACE_WRAPPER& constraints);
+    PNR_KEPT_ROUTES run(const RCF_INTERFACE_WRAPPER& constraints);
+    // Gives the elements that the constraints name the device's ids first.
+    PNR_KEPT_ROUTES resolve_and_run(RCF_INTERFACE_WRAPPER& constraints);
 
 private:
     void keep(const SIGNAL& signal);
@@ -81,18 +84,47 @@ KEEPER::KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist)
     m_kept.owners.assign(m_die.get_num_global_ids(), nullptr);
 }
 
-PNR_KEPT_ROUTES KEEPER::run(RCF_INTERFACE_WRAPPER& constraints)
+PNR_KEPT_ROUTES KEEPER::run(const RCF_INTERFACE_WRAPPER& constraints)
 {
-    if (!constraints.resolve_resources(m_die)) {
-        m_kept.failure = constraints.get_error();
-        return std::move(m_kept);
-    }
-    for (const SIGNAL* signal : std::as_const(constraints).get_signal_constraints()) {
+    for (const SIGNAL* signal : constraints.get_signal_constraints()) {
         keep(*signal);
         if (!m_kept.failure.empty())
             break;
     }
     return std::move(m_kept);
+}
+
+PNR_KEPT_ROUTES KEEPER::resolve_and_run(RCF_INTERFACE_WRAPPER& constraints)
+{
+    if (!constraints.resolve_resources(m_die)) {
+        m_kept.failure = constraints.get_error();
+        return std::move(m_kept);
+    }
+    return run(constraints);
+}
+
+// Whether the constraints name every element by the id of the device's element there, as the routing of a fit does:
+// then resolving them changes nothing, and they need no copy to be resolved in.
+bool names_elements_by_their_ids(const RCF_INTERFACE_WRAPPER& constraints, const DEV_DIE_INFO& die)
+{
+    const DDKN_ROUTE_INFO& graph = *die.get_ddkn_die_info()->get_route_info();
+    const auto is_named_by_its_id = [&](const CHOICE& choice) {
+        const DEV_GLOBAL_ID gid = choice.get_resource_id();
+        if (gid == DEV_ILLEGAL_GLOBAL_ID || !die.is_valid_global_id(gid))
+            return false;
+        const DDKN_ROUTE_ELEMENT* element = graph.get_route_element(gid);
+        return element && die.get_element_enum(gid) == choice.get_element_type() &&
+               std::tuple(element->get_x(), element->get_y(), element->get_index()) ==
+                   std::tuple(choice.get_value(CHOICE::X), choice.get_value(CHOICE::Y),
+                              choice.get_value(CHOICE::INDEX));
+    };
+    return std::ranges::all_of(constraints.get_signal_constraints(), [&](const SIGNAL* signal) {
+        return std::ranges::all_of(signal->steps(), [&](const STEP& step) {
+            return std::ranges::all_of(step.choices(), [&](const CHOICE& choice) {
+                return !choice.is_single_element() || is_named_by_its_id(choice);
+            });
+        });
+    });
 }
 
 bool is_hard_path(const SIGNAL& signal, int destination)
@@ -351,6 +383,9 @@ void KEEPER::report(const SIGNAL& signal, int line, bool is_hard, const std::str
 PNR_KEPT_ROUTES pnr_keep_routes(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist,
                                 const RCF_INTERFACE_WRAPPER& constraints)
 {
+    KEEPER keeper(device, netlist);
+    if (names_elements_by_their_ids(constraints, *device.get_die_info()))
+        return keeper.run(constraints);
     RCF_INTERFACE_WRAPPER resolved(constraints);
-    return KEEPER(device, netlist).run(resolved);
+    return keeper.resolve_and_run(resolved);
 }
