@@ -162,3 +162,33 @@ TEST(PartitionsSample, APreservedPartitionWhoseSynthesisListsItsAtomsInAnotherOr
                                                   "of the design from 2 Post-Fit partitions"));
     EXPECT_EQ(kept_fit_of("shift_reg:shifter").places, shifter.places);
 }
+
+// The statistics self-test in a fresh shell, which holds no compile: without a project it fails; a project that was
+// only synthesized has no statistics of regions to exercise; after the fit it exercises the stored one.
+TEST(PartitionsSample, AShellExercisesTheStatisticsOfTheStoredFit)
+{
+    const TEST_SAMPLE sample("partitions");
+    write_text_file("palvor.ini", "debug_messages=ZTK_TCL\n");
+    write_text_file("statistics.tcl", "package require ::palvor::zic_toolkit\n"
+                                      "if {[llength $argv]} { project_open [lindex $argv 0] }\n"
+                                      "internal_test_statistics\n");
+    const auto exercise = [](std::vector<std::string> project) {
+        project.insert(project.begin(), {program_path("palvor_sh"), "-t", "statistics.tcl"});
+        return run_program(project);
+    };
+    constexpr const char* k_exercised = "ZTK_STATS has been exercised";
+
+    const PROGRAM_RESULT no_project = exercise({});
+    EXPECT_NE(no_project.status, 0);
+    EXPECT_THAT(no_project.output, testing::HasSubstr("ERROR: No project is currently open."));
+
+    sample.synthesize();
+    const PROGRAM_RESULT synthesized = exercise({"partitions"});
+    EXPECT_EQ(synthesized.status, 0) << synthesized.output;
+    EXPECT_THAT(synthesized.output, testing::Not(testing::HasSubstr(k_exercised)));
+
+    ASSERT_EQ(sample.run_tool("palvor_fit").status, 0);
+    const PROGRAM_RESULT fitted = exercise({"partitions"});
+    EXPECT_EQ(fitted.status, 0) << fitted.output;
+    EXPECT_THAT(fitted.output, testing::HasSubstr(k_exercised));
+}

@@ -15,6 +15,7 @@
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/netlist/cdb_dfp_result.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/idu_partition.h"
 #include "platform/tcl/tcl_glue.h"
@@ -163,11 +164,14 @@ int ztk_on_tcl_internal_test_statistics(Tcl_Interp* interp, const KTCL_ARGS&)
 {
     if (ztk_tcl_check_project(interp, nullptr) != TCL_OK)
         return TCL_ERROR;
-    const ZTK_TCL_CAP_BORROW cap(k_statistics_tag);
-    if (!cap.get())
+    ZTK_TCL_COMPILE_READER compile(k_statistics_tag);
+    // A project that was never fitted has no statistics of regions to exercise, which is no failure of them. What a
+    // user interface lends is always a fit; a stored synthesis without one counts as no compile.
+    HDB_CMP_ACTION_PT_INSTANCE* cap_inst = compile.get();
+    if (!cap_inst || (compile.reads_stored_compile() && !cap_inst->test_compile_status(HDB_STATUS_FITTED)))
         return TCL_OK;
     ZTK_STATS_ALL_STATS statistics;
-    ZTK_STATS stats_query(cap.get());
+    ZTK_STATS stats_query(cap_inst);
     INTERNAL_ASSERT_TEXT(stats_query.get_stats(ZTK_STATS_TS_AND_DP, &statistics) == ZTK_STATS_SUCCESS,
                          "stats_query.get_stats (ZTK_STATS_TS_AND_DP, &stats) == ZTK_STATS_SUCCESS");
     ztk_tcl_debug_print("ZTK_STATS has been exercised");
