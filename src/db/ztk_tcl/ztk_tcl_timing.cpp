@@ -19,6 +19,9 @@
 
 namespace {
 
+// The timing queries and the fingerprints borrow the compile under one tag, named after the fingerprints; the timing
+// queries have none of their own. The access manager only counts borrows by the tag: nothing stored or listening reads
+// its text.
 constexpr const char* k_timing_tag = "ztk_on_tcl_generate_cookies";
 constexpr const char* k_atom_mod_mgr = "atom_mod_mgr";
 constexpr std::int32_t k_no_slack = std::numeric_limits<std::int32_t>::max();
