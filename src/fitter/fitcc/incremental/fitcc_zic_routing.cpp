@@ -101,6 +101,8 @@ bool FITCC_ZIC_UTILITY::create_postfit_rcf()
         DEBUG_PRINTF("create_postfit_rcf: RCF already loaded");
         return true;
     }
+    // The user's routing constraints file is merged onto the routing that post-fit partitions keep: a fit without
+    // such partitions, outside rapid recompile, leaves it unread, with no message.
     if (no_postfit_partition()) {
         DEBUG_PRINTF("create_postfit_rcf: No partition is POST_FIT");
         return true;
@@ -124,6 +126,7 @@ bool FITCC_ZIC_UTILITY::create_postfit_rcf()
     m_map_rcf = nullptr;
     m_re_rcf = nullptr;
 
+    // Without the earlier routing there is nothing to merge the user's file onto, and it stays unread as well.
     if (map_rcf) {
         if (map_rcf->get_num_constraints() > 0)
             run_map_rcf_filter_pass(map_rcf, use_wildcards, debug);
