@@ -89,6 +89,37 @@ struct Demo48IqClock : testing::Test, DEMO48 {
             fit.setting(ASMDB_AT_PM_PMA3_LC_PLL_SEL_IQCLK, BLOCK_PM_PMA3_TOP_LC_PLL, -1, 0)};
         EXPECT_EQ(selects, (std::set<std::optional<uint32_t>>{k_first_reference_select, k_first_reference_select + 1}));
     }
+
+    // A second fractional PLL, the upper one of the block, which takes the pin's clock through its own
+    // reference-clock select; its counter at the lower end of the block, the first, drives upper_clock. The sample's
+    // select lies at the lower PLL.
+    void add_upper_pll() const
+    {
+        std::string upper_pll = read_text_file(source_path("samples/demo48/demo48.atoms.json"));
+        const std::size_t first = upper_pll.find(R"({"name": "pll", )");
+        upper_pll = upper_pll.substr(first, upper_pll.find("\n    {", first) - first);
+        const auto replace = [](std::string& text, std::string_view from, std::string_view to) {
+            text.replace(text.find(from), from.size(), to);
+        };
+        for (const auto& [from, to] :
+             {std::pair<std::string_view, std::string_view>{R"("name": "pll")", R"("name": "upper_pll")"},
+              {R"("pll_refclk")", R"("upper_pll_refclk")"},
+              {R"("pll_locked")", R"("upper_pll_locked")"},
+              {R"("pll_vco")", R"("upper_pll_vco")"}})
+            replace(upper_pll, from, to);
+        std::string counter = counter_atom("upper_counter", "upper_clock");
+        replace(counter, R"("vco0_phases_in": "pll_vco")", R"("vco1_phases_in": "upper_pll_vco")");
+        edit("demo48.atoms.json", R"({"name": "hip",)", "\n    " + upper_pll + counter + R"(
+    {"name": "upper_refclk_select", "type": "halvernv_pll_refclk_select",
+     "inputs": {"refclk_select_clkin": "clk~input"}, "outputs": {"refclk_select_out": "upper_pll_refclk"},
+     "parameters": {"fpll_refclk_switch_source": 0, "fpll_clkin0_source": 0, "pll_clkin_0_src": 0,
+       "pll_clkin_1_src": 0}},
+    {"name": "hip",)");
+        edit("demo48.zsf", "LOCATION refclk_divider",
+             "LOCATION upper_pll = FRACTIONALPLL_X13_Y2_N1\nLOCATION upper_counter = PLLOUTPUTCOUNTER_X13_Y1_N2\n"
+             "LOCATION upper_refclk_select = REFCLKSEL_X13_Y2_N21\nLOCATION pll_refclk_select = REFCLKSEL_X13_Y1_N20\n"
+             "LOCATION refclk_divider");
+    }
 };
 
 struct IQ_CLOCK_CASE {
@@ -374,10 +405,8 @@ TEST_P(Demo48FractionalPllLines, AnOutputCounterReachesAnLcPllOverThem)
             EXPECT_EQ(fit.setting(buffers, triplet, 0, 0), 0U);
 }
 
-// A second fractional PLL, the upper one of the block, takes the pin's clock through its own reference-clock select,
-// and its counter at the lower end of the block, the first, puts its clock on line 1 of the fractional PLLs' lines at
-// pma_r0. The sample's PLL, the lower one, takes that clock as its IQ clock over the line: its select is written at
-// pma_r0, 12 for line 1.
+// The counter of the upper PLL puts its clock on line 1 of the fractional PLLs' lines at pma_r0. The sample's PLL, the
+// lower one, takes that clock as its IQ clock over the line: its select is written at pma_r0, 12 for line 1.
 TEST_F(Demo48IqClock, AFractionalPllTakesTheCounterOfAnotherOverTheLinesOfTheFractionalPlls)
 {
     place_divider(k_triplet_divider);
@@ -385,30 +414,7 @@ TEST_F(Demo48IqClock, AFractionalPllTakesTheCounterOfAnotherOverTheLinesOfTheFra
     // The sample's select first, before the upper PLL's of the same inputs.
     edit("demo48.atoms.json", R"("inputs": {"refclk_select_clkin": "clk~input"},)",
          R"("inputs": {"refclk_select_clkin": "clk~input", "pll_iq_clock_in": "upper_clock"},)");
-    std::string upper_pll = read_text_file(source_path("samples/demo48/demo48.atoms.json"));
-    const std::size_t first = upper_pll.find(R"({"name": "pll", )");
-    upper_pll = upper_pll.substr(first, upper_pll.find("\n    {", first) - first);
-    const auto replace = [](std::string& text, std::string_view from, std::string_view to) {
-        text.replace(text.find(from), from.size(), to);
-    };
-    for (const auto& [from, to] :
-         {std::pair<std::string_view, std::string_view>{R"("name": "pll")", R"("name": "upper_pll")"},
-          {R"("pll_refclk")", R"("upper_pll_refclk")"},
-          {R"("pll_locked")", R"("upper_pll_locked")"},
-          {R"("pll_vco")", R"("upper_pll_vco")"}})
-        replace(upper_pll, from, to);
-    std::string counter = counter_atom("upper_counter", "upper_clock");
-    replace(counter, R"("vco0_phases_in": "pll_vco")", R"("vco1_phases_in": "upper_pll_vco")");
-    edit("demo48.atoms.json", R"({"name": "hip",)", "\n    " + upper_pll + counter + R"(
-    {"name": "upper_refclk_select", "type": "halvernv_pll_refclk_select",
-     "inputs": {"refclk_select_clkin": "clk~input"}, "outputs": {"refclk_select_out": "upper_pll_refclk"},
-     "parameters": {"fpll_refclk_switch_source": 0, "fpll_clkin0_source": 0, "pll_clkin_0_src": 0,
-       "pll_clkin_1_src": 0}},
-    {"name": "hip",)");
-    edit("demo48.zsf", "LOCATION refclk_divider",
-         "LOCATION upper_pll = FRACTIONALPLL_X13_Y2_N1\nLOCATION upper_counter = PLLOUTPUTCOUNTER_X13_Y1_N2\n"
-         "LOCATION upper_refclk_select = REFCLKSEL_X13_Y2_N21\nLOCATION pll_refclk_select = REFCLKSEL_X13_Y1_N20\n"
-         "LOCATION refclk_divider");
+    add_upper_pll();
     ASSERT_SUCCEEDS(compile());
     const FITTED_SAMPLE fit(*this, "demo48.sof");
 
@@ -422,6 +428,29 @@ TEST_F(Demo48IqClock, AFractionalPllTakesTheCounterOfAnotherOverTheLinesOfTheFra
     constexpr uint32_t k_second_fractional_pll_line = 12;
     EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_FPLL_SEL_REF_IQCLK, BLOCK_PM_PMA3_BOT, -1, 0), k_second_fractional_pll_line);
     EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_FPLL_SEL_REF_IQCLK, BLOCK_PM_PMA3_TOP, -1, 0), 0U);
+}
+
+// The same counter's clock into the sample select's clock input 0 instead, which the counter's clock line reaches over
+// the fractional PLLs' lines and the select's IQ clock line too: that line serves only the IQ clocks, so the clock
+// input takes the general routing.
+TEST_F(Demo48IqClock, TheClockInputOfASelectTakesNoIqClockLine)
+{
+    place_divider(k_triplet_divider);
+    place_lc_pll(4);
+    edit("demo48.atoms.json", R"("inputs": {"refclk_select_clkin": "clk~input"},)",
+         R"("inputs": {"refclk_select_clkin": "upper_clock"},)");
+    add_upper_pll();
+    ASSERT_SUCCEEDS(compile());
+    const FITTED_SAMPLE fit(*this, "demo48.sof");
+
+    const CDB_ATOM_ITERM* clock_in =
+        fit.atoms.at("pll_refclk_select")->get_input_term_by_type(DB_REFCLK_SELECT_CLKIN, 0);
+    ASSERT_NE(clock_in, nullptr);
+    const std::vector<const CDB_RE_NODE*> route = route_to(*clock_in);
+    ASSERT_FALSE(route.empty());
+    for (const CDB_RE_NODE* node : route)
+        EXPECT_EQ(fit.die.get_element_name(node->get_global_id()).find("IQCLK"), std::string::npos)
+            << fit.die.get_element_name(node->get_global_id());
 }
 
 INSTANTIATE_TEST_SUITE_P(LcPlls, Demo48FractionalPllLines, testing::ValuesIn(k_ffpll_cases),

@@ -307,7 +307,10 @@ bool ROUTER::has_fixed_connections(DEV_GLOBAL_ID gid) const
 // of them follows fixed connections back from it to the source's site; the shortest is taken, and none when there is
 // none, so that the general routing serves the input instead. A line that the fixed route of another signal takes, or
 // the kept route of another signal, such as one of a preserved partition, is not open to it: two clocks on one line of
-// a bundle would drive that line both.
+// a bundle would drive that line both. Only the ports that fixed inputs serve take them: an output counter's clock line
+// reaches every PLL's feedback line of its block, and a select's IQ clock line over the lines of the fractional PLLs,
+// so that the counter's clock into a select's clock input, or into a PLL's reference clock, would otherwise take those
+// lines, which belong to another input of the site.
 GIDS ROUTER::find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input)
 {
     const CDB_ATOM_OTERM* output = input->get_source();
@@ -316,7 +319,8 @@ GIDS ROUTER::find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input)
         return (owner == m_owner_of_fixed_line.end() || owner->second == output) && !is_taken_by_other(gid, output);
     };
     const DEV_GLOBAL_ID sink = input->get_my_node()->get_location_index();
-    if (!has_fixed_connections(sink) || !has_fixed_connections(source))
+    if (!pnr_takes_fixed_input(input->get_port_type()) || !has_fixed_connections(sink) ||
+        !has_fixed_connections(source))
         return {};
     const auto is_fixed = [&](DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
         return m_graph.get_edge_graph_type(from, to) == DDKN_GRAPH_TYPE::FCD;
@@ -324,9 +328,9 @@ GIDS ROUTER::find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input)
     GIDS inputs;
     std::ranges::copy_if(m_graph.get_fanins(sink), std::back_inserter(inputs),
                          [&](DEV_GLOBAL_ID fanin) { return is_fixed(fanin, sink); });
-    // The input's number alone picks the fixed input, not its port: in every site that the devices describe, the
-    // fixed inputs all serve one port of the atom (a PLL's feedback, a select's IQ clock, the PHY clocks of a PHY
-    // clock buffer, an LC PLL's reference), whose bits they are in order.
+    // Among the ports that take them, the input's number alone picks the fixed input: in every site that the devices
+    // describe, the fixed inputs all serve one port of the atom, whose bits they are in order, or the two IQ clocks of
+    // a select, which both take its one line.
     const std::size_t number = input->get_literal_index();
     if (number >= inputs.size() || !is_free(inputs[number]))
         return {};
