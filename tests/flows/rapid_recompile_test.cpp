@@ -1,4 +1,5 @@
 // Rapid recompile of the sample in partitions: a small change is merged into the previous fit.
+#include "flows/damage.h"
 #include "flows/demo_fixture.h"
 #include "platform/base/file_system.h"
 #include "support/flows/test_flow.h"
@@ -165,6 +166,29 @@ TEST(RapidRecompile, AChangedLutIsMergedIntoThePreviousFit)
     EXPECT_EQ(moved, std::vector<std::string>());
     EXPECT_THAT(read_text_file("partitions.fit.rpt"),
                 testing::HasSubstr("| checker   | Engaged | 96.88% (31 / 32)  |"));
+}
+
+// The synthesis that the last fit was made from, of the partition that the change is merged into, is read only by
+// the merge: one that is there but cannot be read stops the fit, rather than leaving the partition to be fitted anew
+// as if it had never been fitted.
+TEST(RapidRecompile, AnUnreadableSynthesisOfTheLastFitIsAnErrorThatNamesIt)
+{
+    const RAPID_RECOMPILE_SAMPLE sample;
+    TEST_SAMPLE::change_partitions_sample_lut();
+    sample.synthesize();
+    const std::map<std::string, std::string> good = regular_files(".");
+    std::mt19937 random(1);
+    for (const char* file : {"db/compiled_partitions/partitions.checker.rr_previous.cdb",
+                             "db/compiled_partitions/partitions.checker.rr_previous.hdb"})
+        for (const DAMAGE kind : {TRUNCATED, BYTES_CHANGED, UNREADABLE}) {
+            SCOPED_TRACE(fmt::format("{}, damage {}", file, static_cast<int>(kind)));
+            damage(file, kind, random);
+            const PROGRAM_RESULT result = sample.run_tool("palvor_fit");
+            EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
+            EXPECT_THAT(result.output,
+                        testing::AllOf(testing::HasSubstr("Error: "), testing::HasSubstr(fmt::format("{}\"", file))));
+            restore(good);
+        }
 }
 
 TEST(RapidRecompile, AThirdCompileMergesIntoTheFitThatTheSecondMerged)

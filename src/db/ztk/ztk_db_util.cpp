@@ -84,11 +84,14 @@ public:
         return result;
     }
 
-    static std::unique_ptr<DB> read(const IDU_PARTITION* partition, const char* stage)
+    static std::unique_ptr<DB> read(const IDU_PARTITION* partition, const char* stage, std::string* failure)
     {
+        const std::string name = get_full_filename(partition, stage);
         try {
-            return ROW::load(get_full_filename(partition, stage));
-        } catch (const PDB_DATABASE_EXCEPTION&) {
+            return ROW::load(name);
+        } catch (const PDB_DATABASE_EXCEPTION& unreadable) {
+            if (failure && FIO_FILE_SYSTEM::exists(name))
+                *failure = unreadable.what();
             return nullptr;
         }
     }
@@ -182,14 +185,16 @@ bool ZTK_DB_UTIL::exists_partition_db(const IDU_PARTITION* partition, const char
     return result;
 }
 
-std::unique_ptr<CDB_CHIP_DB_ENTRY> ZTK_DB_UTIL::read_cdb(const IDU_PARTITION* partition, const char* stage)
+std::unique_ptr<CDB_CHIP_DB_ENTRY> ZTK_DB_UTIL::read_cdb(const IDU_PARTITION* partition, const char* stage,
+                                                         std::string* failure)
 {
-    return ZTK_CDB_PDB::read(partition, stage);
+    return ZTK_CDB_PDB::read(partition, stage, failure);
 }
 
-std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> ZTK_DB_UTIL::read_hdb(const IDU_PARTITION* partition, const char* stage)
+std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> ZTK_DB_UTIL::read_hdb(const IDU_PARTITION* partition, const char* stage,
+                                                                  std::string* failure)
 {
-    return ZTK_HDB_PDB::read(partition, stage);
+    return ZTK_HDB_PDB::read(partition, stage, failure);
 }
 
 bool ZTK_DB_UTIL::write_cdb(const IDU_PARTITION* partition, const char* stage, const CDB_CHIP_DB_ENTRY* chip)

@@ -31,9 +31,12 @@ public:
     static std::string get_filename(const IDU_PARTITION* partition, const char* stage, const char* extension = nullptr);
     /// Both databases, and after a fit the routing constraints of a partition that is not a hard block.
     static bool exists_partition_db(const IDU_PARTITION* partition, const char* stage);
-    /// Null when there is no such file or it cannot be read; the user is not told.
-    static std::unique_ptr<CDB_CHIP_DB_ENTRY> read_cdb(const IDU_PARTITION* partition, const char* stage);
-    static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read_hdb(const IDU_PARTITION* partition, const char* stage);
+    /// Null when there is no such file or it cannot be read; the user is not told. For a file that is there but
+    /// cannot be read, `failure`, when given, receives the sentence that names the file and the cause.
+    static std::unique_ptr<CDB_CHIP_DB_ENTRY> read_cdb(const IDU_PARTITION* partition, const char* stage,
+                                                       std::string* failure = nullptr);
+    static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read_hdb(const IDU_PARTITION* partition, const char* stage,
+                                                                std::string* failure = nullptr);
     /// False, with an error posted, when the database cannot be written.
     static bool write_cdb(const IDU_PARTITION* partition, const char* stage, const CDB_CHIP_DB_ENTRY* chip);
     static bool write_hdb(const IDU_PARTITION* partition, const char* stage, const HDB_CMP_ACTION_PT_INSTANCE* cap);

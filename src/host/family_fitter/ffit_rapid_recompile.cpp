@@ -36,7 +36,9 @@ public:
     REPORT_TABLE_SCOPE& operator=(const REPORT_TABLE_SCOPE&) = delete;
 };
 
-bool write_hybrid_netlist(CMP_FACADE& facade, const IDU_PARTITION* partition)
+// False when a database that the partition's rapid recompile reads cannot be read, which the run has posted.
+bool write_hybrid_netlist(CMP_FACADE& facade, const IDU_PARTITION* partition,
+                          std::vector<const IDU_PARTITION*>* written)
 {
     ZTK_RR_UTILITY utility(partition);
     std::unique_ptr<ZTK_RR_FSYN> physical_synthesis;
@@ -47,7 +49,9 @@ bool write_hybrid_netlist(CMP_FACADE& facade, const IDU_PARTITION* partition)
     const bool is_written = utility.diff_and_write_hybrid_netlist();
     DEBUG_PRINTF("Rapid recompile of partition %s: %s", partition->get_name().c_str(),
                  is_written ? "hybrid netlist written" : "nothing written");
-    return is_written;
+    if (is_written)
+        written->push_back(partition);
+    return !utility.has_unreadable_database();
 }
 
 } // namespace
@@ -65,7 +69,7 @@ bool ffit_write_hybrid_netlists(CMP_FACADE& facade, const std::vector<const IDU_
         return false;
     const REPORT_TABLE_SCOPE table(facade);
     for (const IDU_PARTITION* partition : partitions)
-        if (write_hybrid_netlist(facade, partition))
-            written->push_back(partition);
+        if (!write_hybrid_netlist(facade, partition, written))
+            return false;
     return true;
 }

@@ -13,6 +13,6 @@ class IDU_PARTITION;
 bool ffit_is_rapid_recompile();
 // Stores the synthesis that is to be fitted as the partitions' post-synthesis databases, and writes the hybrid
 // netlist of each of the partitions. Answers those whose hybrid netlist was written; false when the synthesis could
-// not be stored, which the user is told.
+// not be stored, or a partition's databases are there but cannot be read, which the user is told.
 bool ffit_write_hybrid_netlists(CMP_FACADE& facade, const std::vector<const IDU_PARTITION*>& partitions,
                                 std::vector<const IDU_PARTITION*>* written);

@@ -5,6 +5,7 @@
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/dyn_loader.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/message.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_name_mgr.h"
@@ -78,8 +79,16 @@ bool ZTK_RR_DATABASE::load(const char* stage, int db_type)
     INTERNAL_ASSERT_TEXT(m_chip == nullptr, "m_chip == NULL");
     INTERNAL_ASSERT_TEXT(m_cap == nullptr, "m_cap == NULL");
     m_db_type = db_type;
-    m_chip = ZTK_DB_UTIL::read_cdb(m_partition, stage).release();
-    m_cap = ZTK_DB_UTIL::read_hdb(m_partition, stage).release();
+    std::string failures[2];
+    m_chip = ZTK_DB_UTIL::read_cdb(m_partition, stage, &failures[0]).release();
+    m_cap = ZTK_DB_UTIL::read_hdb(m_partition, stage, &failures[1]).release();
+    // A damaged database is not a missing one: the run would go on as if the partition had no earlier fit.
+    m_is_unreadable = false;
+    for (const std::string& failure : failures)
+        if (!failure.empty()) {
+            msg_post_error(failure);
+            m_is_unreadable = true;
+        }
     if (!m_chip || !m_cap || !m_chip->get_atom_netlist())
         return false;
 

@@ -19,8 +19,11 @@ public:
     ZTK_RR_DATABASE& operator=(const ZTK_RR_DATABASE&) = delete;
 
     /// Reads the partition's databases of the stage, a database type such as DBM_TYPE_CMP, as the netlist kind of
-    /// ZTK_RR_FIB_MANAGER. False when the chip entry, the action point or the netlist cannot be had.
+    /// ZTK_RR_FIB_MANAGER. False when the chip entry, the action point or the netlist cannot be had; a file of them
+    /// that is there but cannot be read is posted as an error.
     bool load(const char* stage, int db_type);
+    /// Whether the last load found a file of the stage that cannot be read.
+    bool is_unreadable() const { return m_is_unreadable; }
     /// Writes everything held under the stage; false when a database or the routing constraints cannot be written.
     bool write(const char* stage);
     /// Names of the netlist resolve in the database's action point from the first call to the second.
@@ -48,4 +51,5 @@ private:
     AMM_ATOM_MOD_MANAGER* m_amm = nullptr;
     std::string m_rcf_file;
     int m_db_type = -1;
+    bool m_is_unreadable = false;
 };

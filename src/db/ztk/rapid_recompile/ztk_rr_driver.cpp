@@ -155,6 +155,7 @@ bool ZTK_RR_UTILITY_IMPL::STAGES::load_databases()
     bool is_loaded = m_pfit->load(DBM_TYPE_CMP, ZTK_RR_FIB_MANAGER::PFIT_NETLIST);
     is_loaded = m_pmap->load(DBM_TYPE_FITTER_RR_PREVIOUS, ZTK_RR_FIB_MANAGER::PMAP_NETLIST) && is_loaded;
     is_loaded = m_cmap->load(DBM_TYPE_MAP, ZTK_RR_FIB_MANAGER::CMAP_NETLIST) && is_loaded;
+    m_run.m_has_unreadable_database = m_pfit->is_unreadable() || m_pmap->is_unreadable() || m_cmap->is_unreadable();
     return is_loaded;
 }
 

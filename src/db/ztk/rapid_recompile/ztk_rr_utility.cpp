@@ -92,6 +92,12 @@ const IDU_PARTITION* ZTK_RR_UTILITY::get_partition() const
     return m_impl->m_partition;
 }
 
+bool ZTK_RR_UTILITY::has_unreadable_database() const
+{
+    INTERNAL_ASSERT_TEXT(m_impl != nullptr, "m_impl");
+    return m_impl->m_has_unreadable_database;
+}
+
 int ZTK_RR_UTILITY::get_int_data(ZTK_RR_INT_DATA data) const
 {
     INTERNAL_ASSERT_TEXT(m_impl != nullptr, "m_impl");

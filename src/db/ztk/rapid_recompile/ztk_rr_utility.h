@@ -49,6 +49,9 @@ public:
     /// Writes the partition's rapid-recompile database: the previous fit with the change merged in, or the current
     /// post-map netlist when the change cannot be merged. False when nothing could be written.
     bool diff_and_write_hybrid_netlist();
+    /// Whether the run found a database of the partition's last fit or synthesis, or of its current synthesis, that is
+    /// there but cannot be read. The error names the file; the fit must not go on without it.
+    bool has_unreadable_database() const;
     /// Callbacks run in the order of registration, on an engaged partition only.
     void register_callback(ZTK_RR_CALLBACK* callback);
     const IDU_PARTITION* get_partition() const;

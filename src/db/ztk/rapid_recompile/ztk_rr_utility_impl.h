@@ -139,6 +139,7 @@ public:
     std::uint64_t m_cloud_count = 0;
     std::FILE* m_cloud_file = nullptr;
     std::uint8_t m_flags = 0;
+    bool m_has_unreadable_database = false;
 
 private:
     class STAGES;
