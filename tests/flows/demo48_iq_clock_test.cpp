@@ -453,6 +453,47 @@ TEST_F(Demo48IqClock, TheClockInputOfASelectTakesNoIqClockLine)
             << fit.die.get_element_name(node->get_global_id());
 }
 
+// A source from which no fixed connections lead to the LC PLL's reference cannot clock it, even when it has an output
+// into the core: general routing does not reach that input. The fit says so, and the assembler never sees the route.
+TEST_F(Demo48IqClock, AReferenceThatNoFixedConnectionsReachFailsTheFit)
+{
+    const struct {
+        const char* source;  // of the reference
+        const char* counter; // where an output counter that drives "ffpll_clock" lies; none when null
+        const char* error;
+    } cases[] = {
+        {"clk~input", nullptr,
+         "Error: Can't route the design: port o of node \"clk~input\" can't be connected to port lc_pll_input_9219 of "
+         "node \"lc_pll\": only fixed connections reach that input, and none leads there from the source's "
+         "location"},
+        // Of the counters, only the first and the last put their clocks on the triplets' lines.
+        {"ffpll_clock", "PLLOUTPUTCOUNTER_X13_Y2_N12",
+         "port counter_clock_out of node \"iq_counter\" can't be connected to port lc_pll_input_9219 of node "
+         "\"lc_pll\": only fixed connections reach that input"},
+    };
+    place_divider(k_triplet_divider);
+    place_lc_pll(4);
+    const std::string atoms = read_text_file("demo48.atoms.json");
+    const std::string settings = read_text_file("demo48.zsf");
+    for (const auto& [source, counter, error] : cases) {
+        SCOPED_TRACE(source);
+        write_text_file("demo48.atoms.json", atoms);
+        write_text_file("demo48.zsf", settings);
+        edit("demo48.atoms.json", R"("inputs": {"lc_pll_input_9219": "iq_clock"})",
+             fmt::format(R"("inputs": {{"lc_pll_input_9219": "{}"}})", source));
+        if (counter) {
+            edit("demo48.atoms.json", R"({"name": "hip",)", counter_atom("iq_counter", "ffpll_clock") + R"(
+    {"name": "hip",)");
+            edit("demo48.zsf", "LOCATION refclk_divider",
+                 fmt::format("LOCATION iq_counter = {}\nLOCATION refclk_divider", counter));
+        }
+        const PROGRAM_RESULT result = compile();
+        EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
+        EXPECT_THAT(result.output, testing::HasSubstr(error));
+        EXPECT_THAT(result.output, testing::Not(testing::HasSubstr("Internal Error")));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(LcPlls, Demo48FractionalPllLines, testing::ValuesIn(k_ffpll_cases),
                          [](const testing::TestParamInfo<FFPLL_CASE>& info) { return info.param.name; });
 

@@ -251,6 +251,9 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
                     return failure;
         } else if (GIDS fixed = find_fixed_route(site, input); !fixed.empty()) {
             connection.elements = std::move(fixed);
+        } else if (m_die.get_place_info()->is_fixed_input(sink, input->get_port_type())) {
+            return cannot_connect(input, "only fixed connections reach that input, and none leads there from the "
+                                         "source's location");
         } else if (pnr_is_dedicated(input)) {
             if (m_graph.get_route_element(site)->find_fanout_edge(sink) < 0)
                 return cannot_connect(input,
@@ -310,7 +313,8 @@ bool ROUTER::has_fixed_connections(DEV_GLOBAL_ID gid) const
 // a bundle would drive that line both. Only the ports that fixed inputs serve take them: an output counter's clock line
 // reaches every PLL's feedback line of its block, and a select's IQ clock line over the lines of the fractional PLLs,
 // so that the counter's clock into a select's clock input, or into a PLL's reference clock, would otherwise take those
-// lines, which belong to another input of the site.
+// lines, which belong to another input of the site. Where the site's fixed inputs alone serve the port, as an LC PLL's
+// reference, the general routing does not serve it either.
 GIDS ROUTER::find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input)
 {
     const CDB_ATOM_OTERM* output = input->get_source();

@@ -163,6 +163,11 @@ std::span<const DDKN_SITE_REACH> DDKN_PLACE_INFO::get_reaches(DEV_GLOBAL_ID from
     return found == m_reaches.end() ? std::span<const DDKN_SITE_REACH>() : found->second;
 }
 
+bool DDKN_PLACE_INFO::is_fixed_input(DEV_GLOBAL_ID site, DB_INPUT_PORT_TYPE input) const
+{
+    return m_fixed_inputs.contains({site, input});
+}
+
 DDKN_BLK_TYPE_INFO& DDKN_PLACE_INFO::describe_block_type(DEV_ELEMENT_ENUM element)
 {
     if (element <= DEV_ELEMENT_INVALID || element >= DEV_ELEMENT_MAX)

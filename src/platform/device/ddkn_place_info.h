@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -206,6 +207,9 @@ public:
     // The inputs that the site's output reaches, of those that only named sites reach; empty for most sites.
     std::span<const DDKN_SITE_REACH> get_reaches(DEV_GLOBAL_ID from) const;
     void add_reach(DEV_GLOBAL_ID from, DDKN_SITE_REACH reach) { m_reaches[from].push_back(reach); }
+    // Whether the site's fixed inputs alone serve that input of its atom, which general routing then does not reach.
+    bool is_fixed_input(DEV_GLOBAL_ID site, DB_INPUT_PORT_TYPE input) const;
+    void add_fixed_input(DEV_GLOBAL_ID site, DB_INPUT_PORT_TYPE input) { m_fixed_inputs.emplace(site, input); }
 
 private:
     friend class DDKN_DIE_INFO;
@@ -232,6 +236,7 @@ private:
     std::deque<DDKN_BLK_SUBBLOCK_INFO> m_roles;
     std::vector<std::vector<const DDKN_BLK_SUBBLOCK_INFO*>> m_roles_of; // by element: a kind has few roles
     std::map<DEV_GLOBAL_ID, std::vector<DDKN_SITE_REACH>> m_reaches;
+    std::set<std::pair<DEV_GLOBAL_ID, DB_INPUT_PORT_TYPE>> m_fixed_inputs;
     DDKN_PLACE_BLOCK_HIERARCHY_INFO m_hierarchy{*this};
     DDKN_CLOCK_REGION_INFO m_clock_regions;
     DDKN_BACK_BIAS_REGION_INFO m_power_tiles;

@@ -49,6 +49,8 @@ struct DEV_SITE_DESCRIPTION {
     DEV_DESCRIBED_DATA data;
     std::vector<DEV_SITE_DESCRIPTION> sites; // nested in it
     std::optional<DEV_SITE_REACH> reaches;   // of an outermost site
+    // The inputs that only the site's fixed inputs serve: a signal reaches them over fixed connections or not at all.
+    std::vector<DB_INPUT_PORT_TYPE> fixed_inputs;
 };
 
 // A chain of routing elements "<name>[0]" ... that the block's input lines enter and whose last element drives the

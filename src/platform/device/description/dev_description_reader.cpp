@@ -274,8 +274,8 @@ void read_sites(const VALUE& group, std::vector<DEV_SITE_DESCRIPTION>& sites, in
     group.require(depth < k_max_nesting, "sites are nested too deeply");
     const std::size_t first = sites.size();
     for (const VALUE& value : group["sites"].items()) {
-        value.allow_only(
-            {"element", "mode", "outputs", "chained", "name", "row", "data", "sites", "repeat", "reaches"});
+        value.allow_only({"element", "mode", "outputs", "chained", "name", "row", "data", "sites", "repeat", "reaches",
+                          "fixed_inputs"});
         value.require(depth == 0 || !value.has("outputs"), "a nested site has no outputs");
         value.require(depth == 0 || !value.has("reaches"), "a nested site reaches no other");
         DEV_SITE_DESCRIPTION site{.element = read_element(value["element"]),
@@ -288,6 +288,9 @@ void read_sites(const VALUE& group, std::vector<DEV_SITE_DESCRIPTION>& sites, in
         read_gid_data(value, site.data);
         if (value.has("reaches"))
             site.reaches = read_reach(value["reaches"]);
+        if (value.has("fixed_inputs"))
+            for (const VALUE& port : value["fixed_inputs"].items())
+                site.fixed_inputs.push_back(port.id<DB_INPUT_PORT_TYPE>("DB_"));
         if (value.has("sites"))
             read_sites(value, site.sites, depth + 1);
         for (int repeat = value.count("repeat", 1, 1); repeat > 0; --repeat)
