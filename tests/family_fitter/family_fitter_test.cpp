@@ -1,4 +1,5 @@
 // Whole fits. Each one that succeeds has also passed fitcore's checks of placement and routing.
+#include "db/ztk/ztk_pr_utility.h"
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "host/family_fitter/ffit_run.h"
@@ -46,6 +47,10 @@ constexpr const char* k_halvern = "HV2KQ144I3";
 
 class FamilyFitter : public testing::Test {
 protected:
+    // The reconfigurable partitions are found once per compile, and the compile's framework forgets them once it has
+    // written the databases. These fits run without the framework: the next test would see this one's partitions.
+    ~FamilyFitter() override { ZTK_PR_UTILITY::destroy(); }
+
     void generate(const TEST_DESIGN_SHAPE& shape, const char* part = k_sorrel)
     {
         use_part(part);
