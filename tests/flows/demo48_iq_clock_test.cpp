@@ -494,6 +494,32 @@ TEST_F(Demo48IqClock, AReferenceThatNoFixedConnectionsReachFailsTheFit)
     }
 }
 
+// The sample's reference-clock select with a core clock pin as either IQ clock: only the select's IQ clock line reaches
+// those inputs, and no fixed connections lead there from the pin, so the fit fails rather than leave the clock out of
+// the programming file, and the assembler has no fit to assemble.
+TEST(Demo48SelectIqClock, AnIqClockThatNoFixedConnectionsReachFailsTheFit)
+{
+    for (const char* port : {"pll_iq_clock_in", "rx_iq_clock_in"}) {
+        SCOPED_TRACE(port);
+        const DEMO48 sample;
+        sample.edit("demo48.atoms.json", R"("inputs": {"refclk_select_clkin": "clk~input"},)",
+                    fmt::format(R"("inputs": {{"refclk_select_clkin": "clk~input", "{}": "clk~input"}},)", port));
+        sample.synthesize();
+        const PROGRAM_RESULT fit = sample.run_tool("palvor_fit");
+        EXPECT_EQ(fit.status, EXIT_FAILURE) << fit.output;
+        EXPECT_THAT(fit.output,
+                    testing::HasSubstr(fmt::format("Error: Can't route the design: port o of node \"clk~input\" can't "
+                                                   "be connected to port {} of node \"pll_refclk_select\": only fixed "
+                                                   "connections reach that input, and none leads there from the "
+                                                   "source's location",
+                                                   port)));
+        const PROGRAM_RESULT assembly = sample.run_tool("palvor_asm");
+        EXPECT_EQ(assembly.status, EXIT_FAILURE) << assembly.output;
+        for (const PROGRAM_RESULT& result : {fit, assembly})
+            EXPECT_THAT(result.output, testing::Not(testing::HasSubstr(" was successful")));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(LcPlls, Demo48FractionalPllLines, testing::ValuesIn(k_ffpll_cases),
                          [](const testing::TestParamInfo<FFPLL_CASE>& info) { return info.param.name; });
 
