@@ -191,6 +191,8 @@ constexpr FAILING_RUN k_failing_runs[] = {
     {"palvor_fit", "--seed=abc"},
     {"palvor_fit", nullptr, "DEVICE = HV2KQ100C2"},
     {"palvor_fit", nullptr, "[partition counter]\nPARTITION_INSTANCE counter:low"},
+    // The fitter itself fails: the output needs a bank voltage other than that of the clock's pin beside it.
+    {"palvor_fit", nullptr, "LOCATION dac[0] = PIN_12"},
     {"palvor_fit", nullptr, nullptr, "demo.pin"},
     {"palvor_fit", nullptr, nullptr, "demo.fit.rpt"},
     {"palvor_fit", nullptr, nullptr, "demo.fit.eqn"},
@@ -209,6 +211,11 @@ TEST_P(FailedRun, LeavesTheLastGoodCompileForTheAssembler)
     const std::map<std::string, std::string> good_databases = databases();
     const std::string good_image = read_text_file("demo.sof");
     const std::string good_settings = read_text_file("demo.zsf");
+    // What the fit writes beside its databases, of the compile that the databases hold.
+    std::map<std::string, std::string> good_files;
+    for (const char* file : {"demo.pin", "demo.fit.eqn"})
+        if (!blocked_output || file != std::string_view(blocked_output))
+            good_files[file] = read_text_file(file);
     if (settings)
         add_settings(settings);
     if (blocked_output) {
@@ -228,6 +235,8 @@ TEST_P(FailedRun, LeavesTheLastGoodCompileForTheAssembler)
     std::map<std::string, std::string> left = databases();
     EXPECT_EQ(left.erase("db/demo.map.failed"), std::string_view(tool) == "palvor_map");
     EXPECT_EQ(left, good_databases) << result.output;
+    for (const auto& [file, text] : good_files)
+        EXPECT_TRUE(read_text_file(file) == text) << file;
 
     write_text_file("demo.zsf", good_settings);
     if (blocked_output)

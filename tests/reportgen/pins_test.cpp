@@ -174,6 +174,25 @@ TEST(PinOutFile, IsRemovedByARunThatWritesNone)
     EXPECT_FALSE(std::ifstream(rpt_get_pin_file_path(*f.compile.facade())).is_open());
 }
 
+// The databases that a failed fit leaves are those of the last good compile, which its pin-out file goes with.
+TEST(PinOutFile, ThatTheLastGoodCompileWroteStaysAfterAFailedFit)
+{
+    PIN_FIXTURE f;
+    f.design.route_all();
+    const std::string path = rpt_get_pin_file_path(*f.compile.facade());
+    const std::string last_good = "the pins of the last good compile\n";
+    write_text_file(path, last_good);
+
+    // The report of the failed fit lists its pins, and names no file as its own.
+    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_ALL_PACKAGE_PINS, false)).size(), 2u);
+    EXPECT_EQ(f.panel(RPT_PANEL_PIN_FILE, false), nullptr);
+    EXPECT_EQ(read_text_file(path), last_good);
+
+    f.panel(RPT_PANEL_ALL_PACKAGE_PINS);
+    EXPECT_NE(f.panel(RPT_PANEL_PIN_FILE), nullptr);
+    EXPECT_THAT(read_text_file(path), HasSubstr("q                            : P1        : output"));
+}
+
 // The output "q" has the name "M7" on the two targets, which keep the base device's pins.
 struct MIGRATION_FIXTURE : PIN_FIXTURE {
     MIGRATION_FIXTURE()

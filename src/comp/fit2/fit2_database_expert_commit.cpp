@@ -80,7 +80,9 @@ void FIT2_DATABASE_EXPERT_IMPL::create_fitter_reports()
     }
     fit_add_common_panels(get_framework());
     cut_rpt_update_summary(m_facade, CUT_SUMMARY_FITTER, fitted ? CUT_STATUS_SUCCESSFUL : CUT_STATUS_FAILED);
-    fit_add_equations(get_framework());
+    // A fit that failed leaves the equations of the last good compile, whose databases it puts back.
+    if (fitted)
+        fit_add_equations(get_framework());
     if (!gen_get_is_palvor_exe())
         RDB_REPORT::write_all_reports();
 }

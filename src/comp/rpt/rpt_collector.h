@@ -56,6 +56,10 @@ public:
     const CDB_RE_NETLIST* get_routing() const;
     // Routed, or placed by a run that does not route.
     bool is_placed() const;
+    // Whether the fit that is reported succeeded; the manager says so for each panel that it builds. A fit that failed
+    // leaves the databases of the last good compile, and the files that go with them.
+    bool is_fit_succeeded() const { return m_fit_succeeded; }
+    void set_fit_succeeded(bool succeeded) { m_fit_succeeded = succeeded; }
 
     // The device
     void load_die_route_and_place_data();
@@ -250,6 +254,7 @@ private:
     CUT_ATOM_COUNTER m_atom_counter;
     std::unordered_map<int, int> m_clock_buffer_index_map;
     bool m_routing_netlist_empty = false;
+    bool m_fit_succeeded = true;
     // True until the data are asked for, so that only what the collector loaded is unloaded.
     bool m_route_data_was_loaded = true;
     bool m_place_data_was_loaded = true;

@@ -176,6 +176,7 @@ void RPT_MANAGER::fix_up_virtual_device_logic()
 RDB_OBJECT* RPT_MANAGER::collect_report_panel(RPT_COLLECTOR_PANEL_ENUM id, bool fit_succeeded)
 {
     const RPT_PANEL* panel = rpt_find_panel(id);
+    m_collector->set_fit_succeeded(fit_succeeded);
     const RPT_RUN run{*m_collector, fit_succeeded, m_logic_util_style, m_fractional_logic_family};
     if (!panel || !panel->gate(run))
         return nullptr;

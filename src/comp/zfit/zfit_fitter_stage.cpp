@@ -46,7 +46,8 @@ void finish_fit(ZCU_FRAMEWORK& zcu, CMP_FACADE& facade, bool fitted, bool create
 {
     if (!facade.is_io_smart_recompile()) {
         fit_annotate_chip_with_short_names(facade, FIT_NAMING_FLOW::LEGACY);
-        if (!facade.is_check_ios())
+        // A fit that failed leaves the equations of the last good compile, whose databases it puts back.
+        if (!facade.is_check_ios() && fitted)
             fit_add_equations(zcu);
     }
     fit_dump_final_atoms_on_request(facade);

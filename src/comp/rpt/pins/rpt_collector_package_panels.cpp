@@ -112,7 +112,8 @@ RPT_TABLE RPT_COLLECTOR::collect_all_package_pin_table()
 
 std::unique_ptr<RDB_OBJECT> RPT_COLLECTOR::collect_pin_file_link()
 {
-    if (!m_dev_device || m_routing_netlist_empty || !may_show_pin_out())
+    // The file of a fit that failed is that of the last good compile, which this report is not of.
+    if (!m_dev_device || m_routing_netlist_empty || !m_fit_succeeded || !may_show_pin_out())
         return nullptr;
     return make_link(RDB_PINFILE, RDB_EMBEDDED_PIN_FILE, rpt_get_pin_file_path(*m_facade));
 }

@@ -211,6 +211,10 @@ void RPT_PIN_FILE_WRITER::write_pin_row(const RPT_PIN_ROW& row, bool to_file)
 // The report is complete without the file, so a failure here does not fail the run.
 void RPT_PIN_FILE_WRITER::save() const
 {
+    // A fit that failed puts back the databases of the last good compile; the pin-out file stays the one that goes with
+    // them, and with the programming file that the assembler makes from them.
+    if (!m_collector.is_fit_succeeded())
+        return;
     const std::string path = rpt_get_pin_file_path(*m_collector.get_facade());
     // A pin-out file that is missing, or left from an earlier fit, would mislead whoever wires the board.
     if (m_collector.get_facade()->writes_no_pin_file()) {
