@@ -1,6 +1,7 @@
 #include "platform/device/description/dev_description.h"
 
 #include "platform/base/file_system.h"
+#include "platform/base/json_event_reader.h"
 #include "platform/base/text.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dstr_text.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <concepts>
 #include <filesystem>
 #include <set>
 
@@ -30,31 +32,56 @@ struct FAULT {
     std::string text;
 };
 
-// A value of the file that knows where it stands.
+// Where a value lies in a tree, as "devices[0].parts[2].name"; empty for the tree itself.
+std::optional<std::string> find_path(const JSON& tree, const JSON& value, const std::string& path = {})
+{
+    if (&tree == &value)
+        return path;
+    if (tree.is_object())
+        for (const auto& [key, member] : tree.items())
+            if (std::optional<std::string> found = find_path(member, value, path.empty() ? key : path + "." + key))
+                return found;
+    if (tree.is_array())
+        for (std::size_t item = 0; item < tree.size(); ++item)
+            if (std::optional<std::string> found = find_path(tree[item], value, fmt::format("{}[{}]", path, item)))
+                return found;
+    return std::nullopt;
+}
+
+// A value of the file that knows where it stands. Its place is told only in a fault, and found then: a description
+// has thousands of values.
 class VALUE {
 public:
-    VALUE(const JSON& json, std::string path, std::string key = {})
-        : m_json(json), m_path(std::move(path)), m_key(std::move(key))
-    {}
+    // The whole file.
+    explicit VALUE(const JSON& root) : m_json(root), m_root(root) {}
 
     [[noreturn]] void fail(std::string_view what) const
     {
-        throw FAULT{m_path.empty() ? std::string(what) : fmt::format("{}: {}", m_path, what)};
+        const std::string path = find_path(m_root, m_json).value_or(std::string());
+        throw FAULT{path.empty() ? std::string(what) : fmt::format("{}: {}", path, what)};
     }
     void require(bool condition, std::string_view what) const
     {
-        if (!condition)
+        if (!condition) [[unlikely]]
             fail(what);
+    }
+    // A description has thousands of values, so the text of a fault is composed only when there is one.
+    template <std::invocable COMPOSE>
+    void require(bool condition, COMPOSE&& compose) const
+    {
+        if (!condition) [[unlikely]]
+            fail(compose());
     }
 
     const JSON& json() const { return m_json; }
-    const std::string& key() const { return m_key; }
+    const std::string& key() const { return *m_key; }
     bool has(const char* key) const { return m_json.contains(key); }
 
     VALUE operator[](const char* key) const
     {
-        require(has(key), fmt::format("\"{}\" is missing", key));
-        return member(key, m_json.at(key));
+        const auto found = m_json.is_object() ? m_json.find(key) : m_json.end();
+        require(found != m_json.end(), [key] { return fmt::format("\"{}\" is missing", key); });
+        return member(found.key(), *found);
     }
 
     std::vector<VALUE> members() const
@@ -71,7 +98,7 @@ public:
         require(m_json.is_array(), "expected a list");
         std::vector<VALUE> values;
         for (const JSON& item : m_json)
-            values.emplace_back(item, fmt::format("{}[{}]", m_path, values.size()));
+            values.push_back(VALUE(item, m_root, s_no_key));
         return values;
     }
 
@@ -82,8 +109,10 @@ public:
 
     void allow_only(std::initializer_list<std::string_view> keys) const
     {
-        for (const VALUE& value : members())
-            value.require(std::ranges::count(keys, value.key()), "unknown key");
+        require(m_json.is_object(), "expected an object");
+        for (const auto& [key, value] : m_json.items())
+            if (std::ranges::find(keys, key) == keys.end())
+                member(key, value).fail("unknown key");
     }
 
     std::string text() const
@@ -95,7 +124,7 @@ public:
     int number(int lowest = std::numeric_limits<int>::min(), int highest = std::numeric_limits<int>::max()) const
     {
         require(m_json.is_number_integer() && m_json.get<double>() >= lowest && m_json.get<double>() <= highest,
-                fmt::format("expected a whole number from {} to {}", lowest, highest));
+                [=] { return fmt::format("expected a whole number from {} to {}", lowest, highest); });
         return m_json.get<int>();
     }
 
@@ -116,7 +145,7 @@ public:
     ENUM id_named(const std::string& name, std::string_view prefix) const
     {
         const std::optional<ENUM> id = id_from_name<ENUM>(name, prefix);
-        require(id.has_value(), fmt::format("unknown name \"{}\"", name));
+        require(id.has_value(), [&] { return fmt::format("unknown name \"{}\"", name); });
         return *id;
     }
 
@@ -139,19 +168,20 @@ public:
     ENUM user_name(ENUM (*look_up)(std::string_view)) const
     {
         const ENUM value = look_up(text());
-        require(value != ENUM{}, fmt::format("unknown name \"{}\"", text()));
+        require(value != ENUM{}, [this] { return fmt::format("unknown name \"{}\"", text()); });
         return value;
     }
 
 private:
-    VALUE member(const std::string& key, const JSON& value) const
-    {
-        return {value, m_path.empty() ? key : m_path + "." + key, key};
-    }
+    static inline const std::string s_no_key;
+
+    VALUE(const JSON& json, const JSON& root, const std::string& key) : m_json(json), m_root(root), m_key(&key) {}
+    // The key lies in the tree, as the value does.
+    VALUE member(const std::string& key, const JSON& value) const { return VALUE(value, m_root, key); }
 
     const JSON& m_json;
-    std::string m_path;
-    std::string m_key;
+    const JSON& m_root;
+    const std::string* m_key = &s_no_key;
 };
 
 DEV_ELEMENT_ENUM element_named(const VALUE& place, const std::string& name)
@@ -209,7 +239,7 @@ DEV_INT_TABLE read_purposes(const VALUE& list)
 std::string read_primitive(const VALUE& value)
 {
     value.require(id_from_name<CDB_ATOM_TYPE>(value.text() + "_ENUM", "CDB_ATOM_").has_value(),
-                  fmt::format("no atom type is called \"{}\"", value.text()));
+                  [&] { return fmt::format("no atom type is called \"{}\"", value.text()); });
     return value.text();
 }
 
@@ -545,7 +575,8 @@ void read_columns(const VALUE& value, const DEV_FAMILY_DESCRIPTION& family, DEV_
     for (const char letter : die.columns) {
         if (letter == k_hard_block_column)
             continue;
-        value.require(family.core_blocks.contains(letter), fmt::format("there is no core block \"{}\"", letter));
+        value.require(family.core_blocks.contains(letter),
+                      [letter] { return fmt::format("there is no core block \"{}\"", letter); });
         const DEV_BLOCK_DESCRIPTION& block = family.core_blocks.at(letter);
         const auto lcells = std::ranges::count(block.sites, DEV_ELEMENT_LCELL_COMB, &DEV_SITE_DESCRIPTION::element);
         die.record.lcell_count += static_cast<int>(lcells) * (die.rows / block.height);
@@ -579,7 +610,7 @@ void read_placed_edges(const VALUE& list, const DEV_DIE_DESCRIPTION& die, DEV_PL
         const std::string_view block_name = std::string_view(edge.from).substr(0, slash);
         const auto source = std::ranges::find(die.placed_blocks, block_name, &DEV_PLACED_BLOCK::name);
         value["from"].require(!block_name.empty() && source != die.placed_blocks.end(),
-                              fmt::format("the die places no block \"{}\"", block_name));
+                              [&] { return fmt::format("the die places no block \"{}\"", block_name); });
         const std::string_view from = std::string_view(edge.from).substr(slash + 1);
         require_end(value["from"], *source, from);
         require_pairs(value, edge, count_of_end(*source->block, from), to_count);
@@ -594,7 +625,8 @@ void read_placed_blocks(const VALUE& list, const DEV_FAMILY_DESCRIPTION& family,
     for (const VALUE& value : items) {
         value.allow_only({"block", "x", "y", "name", "role", "data", "edges"});
         const std::string kind = value["block"].text();
-        value["block"].require(family.hard_blocks.contains(kind), fmt::format("there is no hard block \"{}\"", kind));
+        value["block"].require(family.hard_blocks.contains(kind),
+                               [&] { return fmt::format("there is no hard block \"{}\"", kind); });
         DEV_PLACED_BLOCK& placed = die.placed_blocks.emplace_back(DEV_PLACED_BLOCK{
             &family.hard_blocks.at(kind), value["x"].number(1, die.get_nx() - 2), value["y"].number(1, die.rows)});
         value["x"].require(die.columns[placed.x - 1] == k_hard_block_column, "is no column of hard blocks");
@@ -700,9 +732,10 @@ void check_routing_elements(const VALUE& elements, const DEV_FAMILY_DESCRIPTION&
     };
     for (const DEV_ELEMENT_ENUM element : routing_elements(family)) {
         const DEV_ELEMENT_DESC* description = described(element);
-        place_of(element).require(description && description->is_valid_int_enum(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE),
-                                  fmt::format("the routing element {} has no \"routing_type\"",
-                                              gen_tolower(id_text(element, "DEV_ELEMENT_"))));
+        if (description && description->is_valid_int_enum(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE))
+            continue;
+        place_of(element).fail(fmt::format("the routing element {} has no \"routing_type\"",
+                                           gen_tolower(id_text(element, "DEV_ELEMENT_"))));
     }
     for (const UNLISTED_LINES& lines : k_unlisted_lines) {
         if (std::ranges::none_of(all_blocks(family),
@@ -757,6 +790,96 @@ std::string_view json_fault(const JSON::exception& exception)
     return what.substr(what.find(' ') + 1);
 }
 
+// That the platform's reader found a fault in the text, which the library's parser then tells in its own words.
+struct TEXT_FAULT {};
+
+// Builds the tree that the JSON library's own parser builds, from the bottom up: an object or a list is made once all
+// its members are read, with room for them all. The library's parser adds each member to its parent as it comes, and an
+// object of the tree, whose keys are constant, copies the members that it holds whenever it grows, subtrees and all.
+// It takes the events of the platform's reader and of the library's parser alike.
+class TREE_BUILDER {
+public:
+    using number_integer_t = JSON::number_integer_t;
+    using number_unsigned_t = JSON::number_unsigned_t;
+    using number_float_t = JSON::number_float_t;
+    using string_t = JSON::string_t;
+    using binary_t = JSON::binary_t;
+
+    JSON take_root() { return std::move(m_root); }
+
+    bool null() { return add(JSON()); }
+    bool boolean(bool value) { return add(JSON(value)); }
+    bool number_integer(number_integer_t value) { return add(JSON(value)); }
+    bool number_unsigned(number_unsigned_t value) { return add(JSON(value)); }
+    bool number_float(number_float_t value, const string_t&) { return add(JSON(value)); }
+    bool string(string_t& value) { return add(JSON(std::move(value))); }
+    bool binary(binary_t& value) { return add(JSON::binary(std::move(value))); }
+    bool key(string_t& key)
+    {
+        m_key = std::move(key);
+        return true;
+    }
+    bool start_object(std::size_t) { return open(); }
+    bool start_array(std::size_t) { return open(); }
+
+    // A key that comes twice keeps its first place and takes its last value, as with the library's parser.
+    bool end_object()
+    {
+        JSON object = JSON::object();
+        object.get_ref<JSON::object_t&>().reserve(m_members.size() - m_open.back());
+        for (auto member = m_members.begin() + m_open.back(); member != m_members.end(); ++member)
+            object[std::move(member->first)] = std::move(member->second);
+        return close(std::move(object));
+    }
+
+    bool end_array()
+    {
+        JSON list = JSON::array();
+        JSON::array_t& items = list.get_ref<JSON::array_t&>();
+        items.reserve(m_members.size() - m_open.back());
+        for (auto member = m_members.begin() + m_open.back(); member != m_members.end(); ++member)
+            items.push_back(std::move(member->second));
+        return close(std::move(list));
+    }
+
+    // The library's own exception, whose text tells the fault.
+    [[noreturn]] bool parse_error(std::size_t, const std::string&, const JSON::exception& fault) { throw fault; }
+    [[noreturn]] void syntax_error(std::size_t, std::string_view) { throw TEXT_FAULT{}; }
+    [[noreturn]] void number_overflow(const std::string&) { throw TEXT_FAULT{}; }
+
+private:
+    bool open()
+    {
+        m_open.push_back(m_members.size());
+        m_open_keys.push_back(std::move(m_key));
+        return true;
+    }
+
+    bool close(JSON value)
+    {
+        m_members.erase(m_members.begin() + m_open.back(), m_members.end());
+        m_open.pop_back();
+        m_key = std::move(m_open_keys.back());
+        m_open_keys.pop_back();
+        return add(std::move(value));
+    }
+
+    bool add(JSON value)
+    {
+        if (m_open.empty())
+            m_root = std::move(value);
+        else
+            m_members.emplace_back(std::move(m_key), std::move(value));
+        return true;
+    }
+
+    JSON m_root;
+    std::string m_key;                                   // of the value that comes next, in an object
+    std::vector<std::pair<std::string, JSON>> m_members; // of the objects and lists still open, one after the other
+    std::vector<std::size_t> m_open;                     // where the members of each open object or list begin
+    std::vector<std::string> m_open_keys;                // the key of each open one in its parent, empty in a list
+};
+
 JSON parse_file(const std::string& path)
 {
     std::string error;
@@ -765,8 +888,17 @@ JSON parse_file(const std::string& path)
         throw FAULT{error};
     if (const std::optional<std::string> fault = gen_find_json_text_fault(*text))
         throw FAULT{*fault};
-    constexpr bool k_allow_exceptions = true, k_ignore_comments = true;
-    return JSON::parse(*text, nullptr, k_allow_exceptions, k_ignore_comments);
+    TREE_BUILDER builder;
+    try {
+        GEN_JSON_EVENT_READER<TREE_BUILDER>(std::string_view(*text), builder,
+                                            GEN_JSON_EVENT_READER<TREE_BUILDER>::COMMENTS::ALLOWED)
+            .read_document();
+    } catch (const TEXT_FAULT&) {
+        constexpr bool k_strict = true, k_ignore_comments = true;
+        builder = TREE_BUILDER();
+        JSON::sax_parse(*text, &builder, JSON::input_format_t::json, k_strict, k_ignore_comments);
+    }
+    return builder.take_root();
 }
 
 // What a derived file gives replaces the base's, but an object that both give takes the derived one's members in
@@ -791,10 +923,10 @@ JSON take_base_description(const VALUE& root, const std::string& path)
     JSON base;
     try {
         base = parse_file(base_path);
-        VALUE(base, "").require(base.is_object() && !base.contains("derived_from"),
-                                "names no description of its own family");
+        VALUE(base).require(base.is_object() && !base.contains("derived_from"),
+                            "names no description of its own family");
         // A fault of the other file is told as its own, not as one of the keys that this file takes from it.
-        read_family(VALUE(base, ""), base_path);
+        read_family(VALUE(base), base_path);
     } catch (const JSON::exception& exception) {
         base_name.fail(json_fault(exception));
     } catch (const FAULT& fault) {
@@ -818,8 +950,8 @@ std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description(const std::string& pa
             family_name && root.is_object() && name != root.end() && name->is_string())
             *family_name = name->get<std::string>();
         if (root.is_object() && root.contains("derived_from"))
-            root = take_base_description(VALUE(root, ""), path);
-        return read_family(VALUE(root, ""), path);
+            root = take_base_description(VALUE(root), path);
+        return read_family(VALUE(root), path);
     } catch (const JSON::exception& exception) {
         *error = json_fault(exception);
     } catch (const FAULT& fault) {
