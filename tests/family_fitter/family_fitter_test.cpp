@@ -45,6 +45,42 @@ constexpr unsigned k_preparation_ends = 171121;
 constexpr const char* k_sorrel = "SR1K5Q64C6";
 constexpr const char* k_halvern = "HV2KQ144I3";
 
+// For a design that the test builds itself.
+void use_part(TEST_COMPILE& compile, const char* part)
+{
+    ASSERT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string(part)));
+    compile.use_current_device();
+    compile.assign(ACF_INNER_NUM, "0.1");
+    LOGDB_DATABASE::initialize(TEST_COMPILE::REVISION, LOGDB_TYPE_FITTER);
+}
+
+using PARTITIONS = std::unique_ptr<BPM_BOUNDARY_PORT_MANAGER, void (*)(BPM_BOUNDARY_PORT_MANAGER*)>;
+
+// The partition "core" is the one member of the reserved, reconfigurable region "slot", on a Halvern part. A chain
+// of cells runs into the region and out of it; one clock drives a register in the region and one outside it. Answers
+// the compile's partitions and their ports, as the fitter's executable derives them before a fit.
+PARTITIONS make_reconfigurable_design(TEST_COMPILE& compile, TEST_NETLIST& design)
+{
+    use_part(compile, k_halvern);
+    for (const ACF_ASSIGNMENT& assignment : parse_test_settings("[partition core]\nPARTITION_INSTANCE core\n"
+                                                                "[region slot]\nXR_RECTANGLE = X1_Y1_X8_Y8\n"
+                                                                "XR_RESERVED = ON\nXR_RECONFIGURABLE = ON\n"
+                                                                "XR_MEMBER core\n")
+                                                .get_assignments())
+        compile.assign(assignment);
+    constexpr int k_core_cells = 6;
+    std::vector<CDB_ATOM_OTERM*> chain = {design.out(design.lut("feed", {design.input_pin("data").signal}))};
+    for (int cell = 0; cell < k_core_cells; ++cell)
+        chain.push_back(design.out(design.lut(fmt::format("core|s{}", cell), {chain.back()})));
+    CDB_ATOM_OTERM* clock = design.out(design.clock_buffer("clk~buffer", design.input_pin("clk").signal));
+    CDB_ATOM_OTERM* state = design.out(design.ff("core|state", chain.back(), clock));
+    design.output_pin("result", design.out(design.ff("hold", design.out(design.lut("drain", {state})), clock)));
+    PARTITIONS partitions(DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_factory)(compile.facade()),
+                          DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_delete));
+    partitions->initialize();
+    return partitions;
+}
+
 class FamilyFitter : public testing::Test {
 protected:
     // The reconfigurable partitions are found once per compile, and the compile's framework forgets them once it has
@@ -58,14 +94,7 @@ protected:
         test_generate_design(design, shape);
     }
 
-    // For a design that the test builds itself.
-    void use_part(const char* part)
-    {
-        ASSERT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string(part)));
-        compile.use_current_device();
-        compile.assign(ACF_INNER_NUM, "0.1");
-        LOGDB_DATABASE::initialize(TEST_COMPILE::REVISION, LOGDB_TYPE_FITTER);
-    }
+    void use_part(const char* part) { ::use_part(compile, part); }
 
     bool fit() { return fmain_start(compile.facade()); }
 
@@ -363,30 +392,11 @@ TEST_F(FamilyFitter, TheNetsOfASecuredRegionStayInside)
     EXPECT_GT(inside, 0);
 }
 
-// The partition "core" is the one member of the reserved, reconfigurable region "slot". The wire that carries its input
-// into the region is placed inside it, and the region's own polygon bounds the routing that its mask holds. One clock
-// drives a register in the region and one outside it: each reaches its register over its block's clock line.
+// The wire that carries the input of the reconfigurable region into it is placed inside it, and the region's own
+// polygon bounds the routing that its mask holds. Each clock reaches its register over its block's clock line.
 TEST_F(FamilyFitter, AReconfigurableRegionGetsItsMasks)
 {
-    use_part(k_halvern);
-    for (const ACF_ASSIGNMENT& assignment : parse_test_settings("[partition core]\nPARTITION_INSTANCE core\n"
-                                                                "[region slot]\nXR_RECTANGLE = X1_Y1_X8_Y8\n"
-                                                                "XR_RESERVED = ON\nXR_RECONFIGURABLE = ON\n"
-                                                                "XR_MEMBER core\n")
-                                                .get_assignments())
-        compile.assign(assignment);
-    constexpr int k_core_cells = 6;
-    std::vector<CDB_ATOM_OTERM*> chain = {design.out(design.lut("feed", {design.input_pin("data").signal}))};
-    for (int cell = 0; cell < k_core_cells; ++cell)
-        chain.push_back(design.out(design.lut(fmt::format("core|s{}", cell), {chain.back()})));
-    CDB_ATOM_OTERM* clock = design.out(design.clock_buffer("clk~buffer", design.input_pin("clk").signal));
-    CDB_ATOM_OTERM* state = design.out(design.ff("core|state", chain.back(), clock));
-    design.output_pin("result", design.out(design.ff("hold", design.out(design.lut("drain", {state})), clock)));
-    // The compile's partitions and their ports, as the fitter's executable derives them before a fit.
-    const std::unique_ptr<BPM_BOUNDARY_PORT_MANAGER, void (*)(BPM_BOUNDARY_PORT_MANAGER*)> partitions(
-        DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_factory)(compile.facade()),
-        DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_delete));
-    partitions->initialize();
+    const PARTITIONS partitions = make_reconfigurable_design(compile, design);
 
     FFIT_RUN run(compile.facade());
     ASSERT_TRUE(run.fit()) << messages.text();
@@ -408,6 +418,22 @@ TEST_F(FamilyFitter, AReconfigurableRegionGetsItsMasks)
     };
     EXPECT_EQ(masks.get_routing_region(clock_line_of("core|state")), 1u);
     EXPECT_EQ(masks.get_routing_region(clock_line_of("hold")), MSF_STATIC_REGION_ID);
+}
+
+// A shell can fit one revision after another. The tiles that the first fit's reconfigurable region asked for, with the
+// region's partitions and chip, end with that fit: the second finds the ones of its own compile, where it would
+// otherwise read the first compile's freed chip, as the sanitizers report.
+TEST(FamilyFitterProcess, EachFitOfARegionTakesTheTilesOfItsOwnCompile)
+{
+    for (int fit = 0; fit < 2; ++fit) {
+        TEST_COMPILE compile;
+        TEST_NETLIST design{compile.cap()};
+        const PARTITIONS partitions = make_reconfigurable_design(compile, design);
+        EXPECT_TRUE(FFIT_RUN(compile.facade()).fit()) << "fit " << fit;
+        EXPECT_NE(compile.chip()->get_pr_masks(), nullptr) << "fit " << fit;
+        // As the compile's framework does once it has written the databases.
+        ZTK_PR_UTILITY::destroy();
+    }
 }
 
 TEST_F(FamilyFitter, StopsRetryingAfterThreeAttempts)

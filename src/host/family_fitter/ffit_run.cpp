@@ -1,5 +1,6 @@
 #include "host/family_fitter/ffit_run.h"
 
+#include "db/ztk/ztk_pr_hslp_utility.h"
 #include "fitter/fitcc/clock_regions/fitcc_clock_region_checker.h"
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
@@ -47,6 +48,10 @@ FFIT_RUN::~FFIT_RUN()
     m_driver.reset();
     FITCC_CLOCK_REGION_CHECKER_ATOM_UTIL::destroy_atom_util();
     FITCC_PR_UTILITY::destroy();
+    // The tiles that the reconfigurable regions asked for are of this fit's chip and partitions. The record of the
+    // chip's used tiles ends them when the chip has tiles to record; without that, the next fit of the process would
+    // take them, with pointers into this fit's compile.
+    ZTK_PR_HSLP_UTILITY::destroy();
 }
 
 FITCC_ENV* FFIT_RUN::get_env() const
