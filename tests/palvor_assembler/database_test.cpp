@@ -164,6 +164,7 @@ TEST_F(AssemblerDatabase, SaysWhatIsWrongWithADescription)
         {R"({"blocks": {"type": "BLOCK_NONSENSE", "count": 1}})", "unknown block type \"BLOCK_NONSENSE\""},
         {R"({"blocks": {"type": "BLOCK_LAB", "count": 1}})", "BLOCK_LAB is described twice"},
         {R"({"blocks": {"type": "BLOCK_PLL", "gids": [7, 3, 7]}})", "block BLOCK_PLL lists a gid twice"},
+        {R"({"blocks": {"type": "BLOCK_PLL", "gids": [3, 7, 7]}})", "block BLOCK_PLL lists a gid twice"},
         {R"({"blocks": {"type": "BLOCK_PLL"}})", "needs exactly one of"},
         {R"({"blocks": {"type": "BLOCK_PLL", "count": 1, "in": "pll_r0"}})", "takes \"in\" only with \"element\""},
         {R"({"blocks": {"type": "BLOCK_PLL", "count": 1, "not_in": "pll_r0"}})", "takes \"not_in\" only with"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 
 namespace {
 
@@ -65,6 +66,16 @@ ASMDB_DIRT make_arch_group_entry(const ASMDB_ARCH_GROUP_DESC& group, ASMDB_DIRT 
     return entry;
 }
 
+// The die lists the elements of a kind in ascending order, which lists none twice; another list is sorted first.
+bool lists_a_gid_twice(const std::vector<uint32_t>& gids)
+{
+    if (std::ranges::adjacent_find(gids, std::greater_equal<>()) == gids.end())
+        return false;
+    std::vector<uint32_t> sorted = gids;
+    std::ranges::sort(sorted);
+    return std::ranges::adjacent_find(sorted) != sorted.end();
+}
+
 } // namespace
 
 ASMDB_BUILDER::ASMDB_BUILDER() : m_die(new ASMDB_DIE)
@@ -76,9 +87,7 @@ ASMDB_BUILDER::ASMDB_BUILDER() : m_die(new ASMDB_DIE)
 void ASMDB_BUILDER::add_block(ASMDB_BLOCK_DESC block)
 {
     const ASMDB_ARCH_GROUP_BLOCK_TYPE type = block.type;
-    std::vector<uint32_t> sorted = block.gids;
-    std::ranges::sort(sorted);
-    if (std::ranges::adjacent_find(sorted) != sorted.end())
+    if (lists_a_gid_twice(block.gids))
         throw ASMDB_DESCRIPTION_ERROR(fmt::format("block {} lists a gid twice", asmdb_get_debug_string(type)));
     if (!m_blocks.emplace(type, std::move(block)).second)
         throw ASMDB_DESCRIPTION_ERROR(fmt::format("block {} is described twice", asmdb_get_debug_string(type)));
