@@ -183,14 +183,16 @@ TEST(SampleDevices, TheLargestPartKeepsItsGraph)
     const DDKN_DIE_INFO& die = *device.get_die_info()->get_ddkn_die_info();
     DIGEST nodes, edges, kinds;
     std::size_t edge_count = 0;
-    for (const DDKN_ROUTE_ELEMENT& node : die.get_route_info()->get_route_graph()) {
+    const DDKN_ROUTE_INFO& graph = *die.get_route_info();
+    for (DEV_GLOBAL_ID gid = 0; gid < graph.get_route_graph().size(); ++gid) {
+        const DDKN_ROUTE_ELEMENT& node = graph.get_route_graph()[gid];
         for (const int value : {+node.get_element_enum(), node.get_x(), node.get_y(), node.get_z(), node.get_index(),
-                                +node.get_direction(), node.get_length(), node.get_first_purely_redundant_edge()})
+                                +node.get_direction(), node.get_length(), graph.get_first_purely_redundant_edge(gid)})
             nodes.add(value);
         edges.add(-1);
-        for (const DEV_GLOBAL_ID next : node.get_fanouts())
+        for (const DEV_GLOBAL_ID next : graph.get_fanouts(gid))
             edges.add(next);
-        edge_count += node.get_fanouts().size();
+        edge_count += graph.get_fanouts(gid).size();
     }
     const DEV_BASIC_INFO& basic_info = *device.get_basic_info();
     for (const DEV_ELEMENT_ENUM element : basic_info.get_element_enums()) {
@@ -344,7 +346,7 @@ TEST(DeviceDescription, PlacesHardBlocksWithTheirNamesDataAndNamedWires)
 
     const DEV_GLOBAL_ID first_select = die.find_element("X_MUXSEL_3_RE[0]_X4_Y3");
     const DEV_GLOBAL_ID line = die.get_route_info()->get_global_id(DEV_ELEMENT_BLOCK_INPUT_LINE, 0);
-    EXPECT_EQ(die.get_route_info()->get_route_element(line)->find_fanout_edge(first_select) < 0,
+    EXPECT_EQ(die.get_route_info()->find_fanout_edge(line, first_select) < 0,
               die.get_location(line)[DEV_LOCATION_X] != 4 || die.get_location(line)[DEV_LOCATION_Y] != 3);
     DEV_CATALOG::forget();
 }
@@ -516,9 +518,10 @@ std::uint64_t digest_hard_block_routing(const DDKN_DIE_INFO& die)
     for (const DEV_GLOBAL_ID gid : die.get_global_ids(DEV_ELEMENT_BLOCK_OWNED_WIRE))
         for (const DEV_GLOBAL_ID next : die.get_fanouts(gid))
             routing.add(next);
-    for (const DDKN_ROUTE_ELEMENT& node : die.get_route_info()->get_route_graph())
-        if (node.get_x() >= 13 && node.get_x() <= 14)
-            for (const DEV_GLOBAL_ID next : node.get_fanouts())
+    const std::vector<DDKN_ROUTE_ELEMENT>& graph = die.get_route_info()->get_route_graph();
+    for (DEV_GLOBAL_ID gid = 0; gid < graph.size(); ++gid)
+        if (graph[gid].get_x() >= 13 && graph[gid].get_x() <= 14)
+            for (const DEV_GLOBAL_ID next : die.get_fanouts(gid))
                 routing.add(next);
     return routing.value();
 }

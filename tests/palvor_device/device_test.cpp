@@ -98,7 +98,7 @@ TEST(RoutingGraph, KeepsRedundantEdgesLast)
     device.route().add_purely_redundant_edge(source, spare);
     device.connect({source, used});
     EXPECT_THAT(device.die().get_fanouts(source), ElementsAre(used, spare));
-    EXPECT_EQ(device.route().get_route_element(source)->get_first_purely_redundant_edge(), 1);
+    EXPECT_EQ(device.route().get_first_purely_redundant_edge(source), 1);
     EXPECT_EQ(device.route().get_global_id("row_wire_X1_Y1_I2"), used);
 }
 
@@ -117,8 +117,8 @@ TEST(RoutingGraph, KeepsEachFanOutListInOrderWhenEdgesInterleave)
     graph.add_edge(wires[0], wires[3]);
     EXPECT_THAT(device.die().get_fanouts(wires[0]), ElementsAre(wires[1], wires[2], wires[3], wires[4]));
     EXPECT_THAT(device.die().get_fanouts(wires[1]), ElementsAre(wires[2], wires[3]));
-    EXPECT_EQ(graph.get_route_element(wires[0])->get_first_purely_redundant_edge(), 3);
-    EXPECT_EQ(graph.get_route_element(wires[0])->find_fanout_edge(wires[3]), 2);
+    EXPECT_EQ(graph.get_first_purely_redundant_edge(wires[0]), 3);
+    EXPECT_EQ(graph.find_fanout_edge(wires[0], wires[3]), 2);
     EXPECT_TRUE(device.die().get_fanouts(wires[4]).empty());
 }
 
@@ -133,8 +133,7 @@ TEST(RoutingGraph, AnEdgeAddedToADerivedDieFollowsItsOwn)
     const std::span<const DEV_GLOBAL_ID> fanouts = die.get_fanouts(lut);
     ASSERT_GE(fanouts.size(), 2U);
     EXPECT_EQ(fanouts.back(), spare);
-    EXPECT_EQ(die.get_route_info()->get_route_element(lut)->get_first_purely_redundant_edge(),
-              static_cast<int>(fanouts.size()) - 1);
+    EXPECT_EQ(die.get_route_info()->get_first_purely_redundant_edge(lut), static_cast<int>(fanouts.size()) - 1);
     EXPECT_EQ(die.get_element_enum(fanouts.front()), DEV_ELEMENT_BLOCK_OUTPUT_BUFFER);
     DMGR_UTILITY::destroy_device();
 }

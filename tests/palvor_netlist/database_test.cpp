@@ -40,6 +40,8 @@ void build_fitted_design(const TEST_NETLIST& design)
                     .index = input->get_port_type();
     }
     design.route_all();
+    CDB_RE_NETLIST* routing = chip->get_re_netlist();
+    routing->set_physical_path(routing->nodes()[1], {{1500}, {10, CDB_RE_PHYSICAL_PATH_SEGMENT::VERTICAL}});
 
     chip->set_base_family_enum(DEV_FAMILY_SORREL);
     chip->set_crc_error();
@@ -92,6 +94,11 @@ std::string describe(const CDB_CHIP_DB_ENTRY& chip)
     std::string text;
     for (const CDB_ATOM_NODE* atom : chip.get_atom_netlist()->nodes())
         text += describe_atom(atom);
+    const CDB_RE_NETLIST& routing = *chip.get_re_netlist();
+    for (const CDB_RE_NODE* node : routing.nodes())
+        for (const CDB_RE_PHYSICAL_PATH_SEGMENT& segment : routing.get_physical_path(node))
+            text += fmt::format("{} takes {} on layer {}\n", node->get_global_id(), segment.get_length(),
+                                static_cast<int>(segment.get_layer()));
     return text;
 }
 
@@ -128,6 +135,7 @@ TEST(Database, AChipEntrySurvivesIntoAnotherProcess)
     const TEST_NETLIST design(cap.get());
     const CDB_CHIP_DB_ENTRY* chip = design.chip();
     EXPECT_EQ(describe(*chip), read_text_file("expected.txt"));
+    EXPECT_THAT(read_text_file("expected.txt"), testing::HasSubstr("takes 10 on layer 1"));
     EXPECT_GT(CDB_ATOM_NODE::get_next_id(), design.find("block")->get_id());
     EXPECT_EQ(design.find("block")->get_chip_entry(), chip);
     EXPECT_EQ(design.find("phase|next[1]")->get(CGA_LUTMASK_SUM), CDB_LUTMASK(4, 0x5A5A));

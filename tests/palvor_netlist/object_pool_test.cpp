@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -29,7 +30,7 @@ bool is_intact(const BLOCK& block)
 
 } // namespace
 
-// Blocks of every size, given back in between and handed out again, never share a byte.
+// Blocks of every size, given back in between and handed out again, are aligned and never share a byte.
 TEST(ObjectPool, LiveBlocksNeverOverlap)
 {
     const std::size_t sizes[] = {1, 8, 16, 17, 56, 64, 120, 512, 513, 4000};
@@ -38,6 +39,7 @@ TEST(ObjectPool, LiveBlocksNeverOverlap)
         for (int copy = 0; copy < 2000; ++copy) {
             const std::size_t size = sizes[copy % std::size(sizes)];
             blocks.push_back({CDB_OBJECT_POOL::allocate(size), size, static_cast<unsigned char>(blocks.size())});
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks.back().address) % CDB_OBJECT_POOL::ALIGNMENT, 0U);
             fill(blocks.back());
         }
         // Every other block goes back, so that the next round reuses them among new ones.

@@ -98,6 +98,33 @@ TEST(Routing, NodesMovedAwayAndBackAreStillFound)
     EXPECT_EQ(design.routing()->nodes()[design.routing()->size() - 1], design.a->get_routing_element());
 }
 
+// The netlist keeps the metal of its nodes apart from them, so a node takes its path along and leaves none behind.
+TEST(Routing, APhysicalPathGoesWithItsNode)
+{
+    ROUTED_DESIGN design;
+    const std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT> path = {{1500}, {10, CDB_RE_PHYSICAL_PATH_SEGMENT::VERTICAL}};
+    const auto path_of = [&](const CDB_RE_NETLIST& routing) {
+        const auto segments = routing.get_physical_path(design.wire);
+        std::vector<std::pair<int, int>> lengths;
+        for (const CDB_RE_PHYSICAL_PATH_SEGMENT& segment : segments)
+            lengths.emplace_back(segment.get_length(), segment.get_layer());
+        return lengths;
+    };
+    const std::vector<std::pair<int, int>> expected = {{1500, 0}, {10, 1}};
+    design.routing()->set_physical_path(design.wire, path);
+    EXPECT_EQ(path_of(*design.routing()), expected);
+
+    CDB_RE_NETLIST elsewhere;
+    elsewhere.take_nodes(*design.routing(), {design.wire});
+    EXPECT_TRUE(path_of(*design.routing()).empty());
+    EXPECT_EQ(path_of(elsewhere), expected);
+    design.routing()->take_nodes(elsewhere, {design.wire});
+    EXPECT_EQ(path_of(*design.routing()), expected);
+
+    design.routing()->delete_nodes({design.wire});
+    EXPECT_TRUE(path_of(*design.routing()).empty());
+}
+
 // An output keeps its first fan-out in place and moves them all to an array of their own as more come; either way
 // they stay in the order in which they were connected, through removals, and no input keeps a source that is gone.
 TEST(Routing, FanOutsKeepTheirOrderAsTheyGrowAndShrink)
@@ -120,6 +147,10 @@ TEST(Routing, FanOutsKeepTheirOrderAsTheyGrowAndShrink)
     first->insert_fanin(driver);
     EXPECT_THAT(driver->fanouts(), testing::ElementsAre(expected[2], expected[3], first));
     EXPECT_EQ(expected[1]->get_source(), nullptr);
+    // An output has no source, and an input no fan-outs.
+    EXPECT_FALSE(driver->is_connected());
+    EXPECT_EQ(driver->get_source_node(), nullptr);
+    EXPECT_FALSE(first->has_fanout());
 
     routing->delete_nodes({wire});
     for (const CDB_RE_OBJECT* input : expected)

@@ -334,9 +334,9 @@ TEST(ResourceSummary, ListsHardBlocksInterconnectAndPowerTilesWhereTheDeviceHasT
     f.design.add(CDB_ATOM_HSSI_PLL_ENUM, "atx")->set(CGA_ENUM_PLL_TYPE, 13);
 
     CDB_ATOM_NODE* ff = f.design.ff("ff", f.design.out(f.design.lut("lut")));
-    f.design.route(ff->get_input_term_by_type(DB_DATA_IN), {{CDB_RE_CL_TURN_ENUM}})[0]
-        ->get_location_data()
-        .physical_path = {{1500}, {2500}, {10, CDB_RE_PHYSICAL_PATH_SEGMENT::VERTICAL}};
+    f.design.routing()->set_physical_path(
+        f.design.route(ff->get_input_term_by_type(DB_DATA_IN), {{CDB_RE_CL_TURN_ENUM}})[0],
+        {{1500}, {2500}, {10, CDB_RE_PHYSICAL_PATH_SEGMENT::VERTICAL}});
     f.device.place().get_back_bias_region_info()->add_tile({0, 0, 4, 4});
     f.compile.chip()->get_pwr_tile_setting_info()->init_tiles(1);
     IDB_DATABASE::set_default(IDB_DATABASE::create_new_db());

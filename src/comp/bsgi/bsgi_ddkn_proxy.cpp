@@ -80,7 +80,7 @@ void BSGI_DDKN_ROUTE_PROXY::get_fanouts(DEV_GLOBAL_ID re_gid, BSGI_GID_LIST& fan
     const DDKN_ROUTE_ELEMENT* route_graph_node =
         node_id < 0 ? nullptr : route_info->get_route_element(static_cast<DEV_GLOBAL_ID>(node_id));
     INTERNAL_ASSERT_TEXT(route_graph_node != nullptr, "route_graph");
-    for (const DEV_GLOBAL_ID destination : route_graph_node->get_fanouts()) {
+    for (const DEV_GLOBAL_ID destination : route_info->get_fanouts(static_cast<DEV_GLOBAL_ID>(node_id))) {
         const DEV_GLOBAL_ID gid =
             route_info->get_global_id_of_node(DDKN_GRAPH_TYPE::ALL, static_cast<int>(destination));
         INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);

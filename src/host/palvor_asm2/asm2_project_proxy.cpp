@@ -90,7 +90,7 @@ void ASM2_PROJECT_PROXY::dump_re_network(const std::vector<std::string>& argumen
             continue;
         }
         std::cout << name << " ->";
-        for (const DEV_GLOBAL_ID fanout : element->get_fanouts())
+        for (const DEV_GLOBAL_ID fanout : routing.get_fanouts(gid))
             std::cout << " " << die->get_element_name(fanout);
         std::cout << "\n";
     }

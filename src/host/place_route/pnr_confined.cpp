@@ -180,7 +180,7 @@ bool SETTLER::reaches(DEV_GLOBAL_ID buffer, int region, const std::vector<CELL>&
     m_walk_of[buffer] = m_walk;
     m_frontier.assign(1, buffer);
     for (std::size_t next_in_line = 0; next_in_line < m_frontier.size(); ++next_in_line) {
-        for (const DEV_GLOBAL_ID next : m_graph.get_route_element(m_frontier[next_in_line])->get_fanouts()) {
+        for (const DEV_GLOBAL_ID next : m_graph.get_fanouts(m_frontier[next_in_line])) {
             const DDKN_ROUTE_ELEMENT& element = *m_graph.get_route_element(next);
             if (std::exchange(m_walk_of[next], m_walk) == m_walk || !is_inside(element))
                 continue;

@@ -255,7 +255,7 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
             return cannot_connect(input, "only fixed connections reach that input, and none leads there from the "
                                          "source's location");
         } else if (pnr_is_dedicated(input)) {
-            if (m_graph.get_route_element(site)->find_fanout_edge(sink) < 0)
+            if (m_graph.find_fanout_edge(site, sink) < 0)
                 return cannot_connect(input,
                                       "it needs a dedicated wire, and the device has none between their locations");
         } else if (pnr_is_global(input) && !global_lines.empty()) {

@@ -85,6 +85,7 @@ private:
     }
     void keep_path(PNR_NET& net, DEV_GLOBAL_ID end);
 
+    const DDKN_ROUTE_INFO& m_routing;
     const std::vector<DDKN_ROUTE_ELEMENT>& m_graph;
     std::vector<PNR_NET>& m_nets;
     const std::vector<int>& m_reserved_for;
@@ -99,7 +100,7 @@ private:
 };
 
 SEARCH::SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets, const std::vector<int>& reserved_for)
-    : m_graph(die.get_route_info()->get_route_graph()), m_nets(nets), m_reserved_for(reserved_for)
+    : m_routing(*die.get_route_info()), m_graph(m_routing.get_route_graph()), m_nets(nets), m_reserved_for(reserved_for)
 {
     m_nodes.reserve(m_graph.size());
     for (const DDKN_ROUTE_ELEMENT& element : m_graph) {
@@ -209,7 +210,7 @@ bool SEARCH::reach(PNR_NET& net, PNR_NET::TARGET& target, int detour)
             target.line = static_cast<int>(net.route.size()) - 1;
             return true;
         }
-        for (const DEV_GLOBAL_ID next : m_graph[here.gid].get_fanouts()) {
+        for (const DEV_GLOBAL_ID next : m_routing.get_fanouts(here.gid)) {
             const NODE& node = m_nodes[next];
             const int cells = distance(node, target);
             // A wire still has an input line to pay for, which the estimate counts as two cells.

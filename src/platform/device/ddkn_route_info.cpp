@@ -8,34 +8,35 @@
 #include <limits>
 #include <numeric>
 
-DDKN_ROUTE_ELEMENT::DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec, const DDKN_ROUTE_INFO& graph)
+DDKN_ROUTE_ELEMENT::DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec)
     : m_element(static_cast<std::int16_t>(spec.element)), m_x(static_cast<std::int16_t>(spec.x)),
       m_y(static_cast<std::int16_t>(spec.y)), m_z(static_cast<std::int16_t>(spec.z)),
       m_index(static_cast<std::int16_t>(spec.index)), m_direction(static_cast<std::int16_t>(spec.direction)),
-      m_length(static_cast<std::int16_t>(spec.length)), m_graph(&graph)
+      m_length(static_cast<std::int16_t>(spec.length))
 {}
 
 void DDKN_ROUTE_INFO::add_nodes(const DDKN_ROUTE_SPEC& first, int count)
 {
-    DDKN_ROUTE_ELEMENT node(first, *this);
+    DDKN_ROUTE_ELEMENT node(first);
     for (int i = 0; i < count; ++i, ++node.m_index)
         m_nodes.push_back(node);
 }
 
-int DDKN_ROUTE_ELEMENT::get_first_purely_redundant_edge() const
+int DDKN_ROUTE_INFO::get_first_purely_redundant_edge(DEV_GLOBAL_ID gid) const
 {
-    return static_cast<int>(get_fanouts().size()) - m_redundant_edges;
+    const DDKN_ROUTE_ELEMENT* node = get_route_element(gid);
+    return node ? static_cast<int>(get_fanouts(gid).size()) - node->m_redundant_edges : 0;
 }
 
-DEV_GLOBAL_ID DDKN_ROUTE_ELEMENT::get_fanout_incl_purely_redundant_edges(int edge) const
+DEV_GLOBAL_ID DDKN_ROUTE_INFO::get_fanout_incl_purely_redundant_edges(DEV_GLOBAL_ID gid, int edge) const
 {
-    const std::span<const DEV_GLOBAL_ID> fanouts = get_fanouts();
+    const std::span<const DEV_GLOBAL_ID> fanouts = get_fanouts(gid);
     return edge >= 0 && edge < std::ssize(fanouts) ? fanouts[edge] : DEV_ILLEGAL_GLOBAL_ID;
 }
 
-int DDKN_ROUTE_ELEMENT::find_fanout_edge(DEV_GLOBAL_ID destination) const
+int DDKN_ROUTE_INFO::find_fanout_edge(DEV_GLOBAL_ID gid, DEV_GLOBAL_ID destination) const
 {
-    const std::span<const DEV_GLOBAL_ID> fanouts = get_fanouts();
+    const std::span<const DEV_GLOBAL_ID> fanouts = get_fanouts(gid);
     const auto found = std::ranges::find(fanouts, destination);
     return found == fanouts.end() ? -1 : static_cast<int>(found - fanouts.begin());
 }
@@ -140,14 +141,14 @@ std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_INFO::get_fanins(DEV_GLOBAL_ID gid) co
 void DDKN_ROUTE_INFO::build_fanins() const
 {
     m_first_fanin.assign(m_nodes.size() + 1, 0);
-    for (const DDKN_ROUTE_ELEMENT& node : m_nodes)
-        for (const DEV_GLOBAL_ID to : node.get_fanouts())
+    for (DEV_GLOBAL_ID from = 0; from < m_nodes.size(); ++from)
+        for (const DEV_GLOBAL_ID to : get_fanouts(from))
             ++m_first_fanin[to];
     std::inclusive_scan(m_first_fanin.begin(), m_first_fanin.end() - 1, m_first_fanin.begin());
     m_first_fanin.back() = m_nodes.empty() ? 0 : m_first_fanin[m_nodes.size() - 1];
     m_fanins.resize(m_first_fanin.back());
     for (std::size_t from = m_nodes.size(); from-- > 0;)
-        for (const DEV_GLOBAL_ID to : m_nodes[from].get_fanouts())
+        for (const DEV_GLOBAL_ID to : get_fanouts(static_cast<DEV_GLOBAL_ID>(from)))
             m_fanins[--m_first_fanin[to]] = static_cast<DEV_GLOBAL_ID>(from);
 }
 

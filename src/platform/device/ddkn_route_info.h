@@ -30,10 +30,11 @@ struct DDKN_ROUTE_SPEC {
     int length = 1;
 };
 
+// The graph keeps the element's fan-outs (DDKN_ROUTE_INFO::get_fanouts): a die has millions of elements, and a pointer
+// back to their graph in each would make them a third larger.
 class DDKN_ROUTE_ELEMENT {
 public:
-    // `graph` keeps the element's fan-outs.
-    DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec, const DDKN_ROUTE_INFO& graph);
+    explicit DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec);
 
     DEV_ELEMENT_ENUM get_element_enum() const { return static_cast<DEV_ELEMENT_ENUM>(m_element); }
     int get_x() const { return m_x; }
@@ -44,22 +45,12 @@ public:
     // In cells.
     int get_length() const { return m_length; }
 
-    // All fan-outs; the purely redundant ones, which only serve to repair a die, come last. The view lasts until the
-    // next edge is added to the graph.
-    std::span<const DEV_GLOBAL_ID> get_fanouts() const; // below
-    int get_first_purely_redundant_edge() const;
-    // DEV_ILLEGAL_GLOBAL_ID past the end.
-    DEV_GLOBAL_ID get_fanout_incl_purely_redundant_edges(int edge) const;
-    // The number of the edge to `destination`; -1 when there is none.
-    int find_fanout_edge(DEV_GLOBAL_ID destination) const;
-
 private:
     friend class DDKN_ROUTE_INFO;
     std::int16_t m_element, m_x, m_y, m_z, m_index, m_direction, m_length;
     std::int16_t m_redundant_edges = 0;
     std::uint32_t m_first_edge = 0; // in the graph's edge store
     std::uint32_t m_edge_count = 0;
-    const DDKN_ROUTE_INFO* m_graph;
 };
 
 // The port of a block that a routing element stands for, such as "OUTCLK[3]".
@@ -147,6 +138,22 @@ public:
     // the select in front of a clock buffer of a cluster; empty for a site whose clock input its lines reach.
     std::span<const DEV_GLOBAL_ID> get_clock_input_selects(DEV_GLOBAL_ID site) const;
 
+    // All fan-outs, none for an illegal global id; the purely redundant ones, which only serve to repair a die, come
+    // last. The view lasts until the next edge is added.
+    std::span<const DEV_GLOBAL_ID> get_fanouts(DEV_GLOBAL_ID gid) const
+    {
+        add_deferred_edges();
+        if (gid >= m_nodes.size()) [[unlikely]]
+            return {};
+        const DDKN_ROUTE_ELEMENT& node = m_nodes[gid];
+        return std::span(m_edges).subspan(node.m_first_edge, node.m_edge_count);
+    }
+    int get_first_purely_redundant_edge(DEV_GLOBAL_ID gid) const;
+    // DEV_ILLEGAL_GLOBAL_ID past the end.
+    DEV_GLOBAL_ID get_fanout_incl_purely_redundant_edges(DEV_GLOBAL_ID gid, int edge) const;
+    // The number of the edge from `gid` to `destination`; -1 when there is none.
+    int find_fanout_edge(DEV_GLOBAL_ID gid, DEV_GLOBAL_ID destination) const;
+
     void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) { add_edges(from, {&to, 1}); }
     // An edge of one of the other graphs, which is an edge of the graph of all edges as well.
     void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph);
@@ -224,9 +231,3 @@ private:
     mutable std::vector<std::uint32_t> m_first_fanin;
     mutable std::vector<DEV_GLOBAL_ID> m_fanins;
 };
-
-inline std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_ELEMENT::get_fanouts() const
-{
-    m_graph->add_deferred_edges();
-    return std::span(m_graph->m_edges).subspan(m_first_edge, m_edge_count);
-}

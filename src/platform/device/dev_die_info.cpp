@@ -196,8 +196,7 @@ DEV_QUAD_PLACE DEV_DIE_INFO::get_quad_place(DEV_GLOBAL_ID gid) const
 
 std::span<const DEV_GLOBAL_ID> DEV_DIE_INFO::get_fanouts(DEV_GLOBAL_ID gid) const
 {
-    const DDKN_ROUTE_ELEMENT* node = m_route_info->get_route_element(gid);
-    return node ? node->get_fanouts() : std::span<const DEV_GLOBAL_ID>();
+    return m_route_info->get_fanouts(gid);
 }
 
 std::string DEV_DIE_INFO::get_location_name(DEV_GLOBAL_ID gid) const
@@ -480,7 +479,7 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_node(const DDKN_ROUTE_SPEC& spec)
     std::vector<DEV_GLOBAL_ID>& instances = m_instances[spec.element];
     m_internal_indexes.push_back(static_cast<int>(instances.size()));
     instances.push_back(gid);
-    m_route_info->m_nodes.emplace_back(spec, *m_route_info);
+    m_route_info->m_nodes.emplace_back(spec);
     return gid;
 }
 

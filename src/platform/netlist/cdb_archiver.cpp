@@ -143,7 +143,7 @@ static void serialize(ARCHIVE& archive, CDB_RE_PHYSICAL_PATH_SEGMENT& segment)
 template <class ARCHIVE>
 static void serialize(ARCHIVE& archive, CDB_RE_LOCATION_DATA& place)
 {
-    archive(place.x, place.y, place.index, place.port_type, place.port_offset, place.physical_path);
+    archive(place.x, place.y, place.index, place.port_type, place.port_offset);
 }
 
 template <class ARCHIVE>
@@ -570,6 +570,7 @@ private:
 
     void write_routing(PDB_SEGMENT_WRITER& out, const CDB_RE_NETLIST& routing) const
     {
+        static const std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT> no_path;
         write_count(out, routing);
         for (const CDB_RE_NODE* node : routing.nodes()) {
             out(node->m_type, node->m_stands_for_atom);
@@ -577,7 +578,9 @@ private:
                 write_atom_node(out, *node);
             else
                 out(node->m_global_id);
-            out(node->m_flags, node->m_location);
+            // The path follows the location, which held it once.
+            const auto path = routing.m_physical_paths.find(node);
+            out(node->m_flags, node->m_location, path == routing.m_physical_paths.end() ? no_path : path->second);
             for (const CDB_RE_OBJECT* input : node->iterms())
                 out(input->m_tie);
         }
@@ -607,7 +610,9 @@ private:
             CDB_RE_NODE* node = read_value<bool>(in)
                                     ? read_atom_node(in, routing, type)
                                     : routing.add_element(type, read_value<std::uint32_t>(in), nullptr);
-            in(node->m_flags, node->m_location);
+            std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT> path;
+            in(node->m_flags, node->m_location, path);
+            routing.set_physical_path(node, std::move(path));
             for (CDB_RE_OBJECT* input : node->iterms()) {
                 in(inputs.emplace_back(input)->m_tie);
                 require_in_range(input->m_tie, CDB_RE_OBJECT::TIE::NONE, CDB_RE_OBJECT::TIE::VCC,

@@ -1,5 +1,9 @@
 #include "platform/netlist/cdb_object_pool.h"
 
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_atom_term.h"
+#include "platform/netlist/cdb_re_netlist.h"
+
 #include <array>
 #include <memory>
 #include <new>
@@ -13,7 +17,7 @@ constexpr bool k_uses_pool = false;
 constexpr bool k_uses_pool = true;
 #endif
 
-constexpr std::size_t k_granule = alignof(std::max_align_t);
+constexpr std::size_t k_granule = CDB_OBJECT_POOL::ALIGNMENT;
 constexpr std::size_t k_largest_block = 512;
 constexpr std::size_t k_chunk_bytes = std::size_t{256} << 10;
 
@@ -71,6 +75,13 @@ bool is_pooled(std::size_t size)
 {
     return k_uses_pool && size > 0 && size <= k_largest_block;
 }
+
+// The classes that the pool serves, which a new one joins.
+static_assert(alignof(CDB_ATOM_NODE) <= CDB_OBJECT_POOL::ALIGNMENT &&
+              alignof(CDB_ATOM_ITERM) <= CDB_OBJECT_POOL::ALIGNMENT &&
+              alignof(CDB_ATOM_OTERM) <= CDB_OBJECT_POOL::ALIGNMENT &&
+              alignof(CDB_RE_NODE) <= CDB_OBJECT_POOL::ALIGNMENT &&
+              alignof(CDB_RE_OBJECT) <= CDB_OBJECT_POOL::ALIGNMENT);
 
 } // namespace
 

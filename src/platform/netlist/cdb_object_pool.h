@@ -9,11 +9,16 @@
 /// every block comes from the general allocator, so that a stale pointer is still caught.
 class CDB_OBJECT_POOL {
 public:
+    /// Blocks are sized in steps of a pointer, which is all the alignment that a pooled class may need: a step of the
+    /// general allocator's alignment would waste a tenth of the memory of terminals and routing nodes.
+    static constexpr std::size_t ALIGNMENT = alignof(void*);
+
     static void* allocate(std::size_t size);
     static void release(void* block, std::size_t size);
 };
 
-/// Gives a class and those derived from it the pool's storage: `class CDB_RE_NODE : public CDB_POOLED`. Sized deletion
+/// Gives a class and those derived from it the pool's storage: `class CDB_RE_NODE : public CDB_POOLED`; the pool checks
+/// the alignment of each class that it serves. Sized deletion
 /// passes the size that was allocated, so a class with a virtual destructor may be pooled as well.
 class CDB_POOLED {
 public:

@@ -4,6 +4,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -35,16 +36,24 @@ void CDB_RE_OBJECT_LIST::erase(const CDB_RE_OBJECT* object)
 CDB_RE_OBJECT::CDB_RE_OBJECT(CDB_RE_NODE* node, bool is_input, CDB_ATOM_TERM* atom_term)
     : m_node(node), m_atom_term(atom_term), m_is_input(is_input)
 {
+    if (is_input)
+        m_source = nullptr;
+    else
+        ::new (&m_fanouts) CDB_RE_OBJECT_LIST();
     if (atom_term)
         atom_term->m_routing_term = this;
 }
 
 CDB_RE_OBJECT::~CDB_RE_OBJECT()
 {
-    if (m_source)
-        remove_fanin();
-    for (CDB_RE_OBJECT* input : m_fanouts)
-        input->m_source = nullptr;
+    if (m_is_input) {
+        if (m_source)
+            remove_fanin();
+    } else {
+        for (CDB_RE_OBJECT* input : m_fanouts)
+            input->m_source = nullptr;
+        m_fanouts.~CDB_RE_OBJECT_LIST();
+    }
     if (m_atom_term)
         m_atom_term->m_routing_term = nullptr;
 }
@@ -66,7 +75,7 @@ int CDB_RE_OBJECT::get_index() const
 
 void CDB_RE_OBJECT::insert_fanin(CDB_RE_OBJECT* source)
 {
-    INTERNAL_ASSERT(source != nullptr && !source->m_is_input);
+    INTERNAL_ASSERT(source != nullptr && !source->m_is_input && m_is_input);
     remove_fanin();
     m_source = source;
     source->m_fanouts.push_back(this);
@@ -86,7 +95,7 @@ CDB_RE_NODE::CDB_RE_NODE(CDB_RE_TYPE type, std::uint32_t global_id) : m_type(typ
     add_term(false, nullptr);
 }
 
-CDB_RE_NODE::CDB_RE_NODE(CDB_RE_TYPE type, CDB_ATOM_NODE* atom) : m_type(type), m_stands_for_atom(true), m_atom(atom)
+CDB_RE_NODE::CDB_RE_NODE(CDB_RE_TYPE type, CDB_ATOM_NODE* atom) : m_type(type), m_atom(atom), m_stands_for_atom(true)
 {
     if (atom)
         atom->m_routing_element = this;
@@ -174,6 +183,7 @@ void CDB_RE_NETLIST::delete_nodes(const std::vector<CDB_RE_NODE*>& nodes)
 {
     const std::unordered_set<const CDB_RE_NODE*> doomed(nodes.begin(), nodes.end());
     std::erase_if(m_nodes, [&doomed](const auto& node) { return doomed.contains(node.get()); });
+    std::erase_if(m_physical_paths, [&doomed](const auto& entry) { return doomed.contains(entry.first); });
     renumber();
 }
 
@@ -183,8 +193,11 @@ void CDB_RE_NETLIST::take_nodes(CDB_RE_NETLIST& from, const std::vector<CDB_RE_N
     for (std::unique_ptr<CDB_RE_NODE>& node : from.m_nodes)
         owners[node.get()] = &node;
     for (const CDB_RE_NODE* node : nodes)
-        if (const auto owner = owners.extract(node))
+        if (const auto owner = owners.extract(node)) {
             m_nodes.push_back(std::move(*owner.mapped()));
+            if (auto path = from.m_physical_paths.extract(node))
+                m_physical_paths.insert(std::move(path));
+        }
     std::erase(from.m_nodes, nullptr);
     renumber();
     from.renumber();
@@ -200,6 +213,21 @@ void CDB_RE_NETLIST::clear_all_data()
             output->m_fanouts.clear();
         }
     m_nodes.clear();
+    m_physical_paths.clear();
+}
+
+std::span<const CDB_RE_PHYSICAL_PATH_SEGMENT> CDB_RE_NETLIST::get_physical_path(const CDB_RE_NODE* node) const
+{
+    const auto path = m_physical_paths.find(node);
+    return path == m_physical_paths.end() ? std::span<const CDB_RE_PHYSICAL_PATH_SEGMENT>() : path->second;
+}
+
+void CDB_RE_NETLIST::set_physical_path(const CDB_RE_NODE* node, std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT> path)
+{
+    if (path.empty())
+        m_physical_paths.erase(node);
+    else
+        m_physical_paths.insert_or_assign(node, std::move(path));
 }
 
 CDB_RE_NODE* CDB_RE_NETLIST::append(CDB_RE_NODE* node)

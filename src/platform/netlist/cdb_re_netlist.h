@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CDB_ATOM_TERM;
@@ -26,7 +27,8 @@ struct CDB_RE_PHYSICAL_PATH_SEGMENT {
     LAYER get_layer() const { return layer; }
 };
 
-/// Where a routing element lies, as far as the router has recorded it; -1 stands for what it has not.
+/// Where a routing element lies, as far as the router has recorded it; -1 stands for what it has not. The metal that it
+/// takes on a structured ASIC is kept by its netlist (CDB_RE_NETLIST::get_physical_path), as few elements have any.
 struct CDB_RE_LOCATION_DATA {
     int x = -1;
     int y = -1;
@@ -34,7 +36,6 @@ struct CDB_RE_LOCATION_DATA {
     /// The port of a block that the element is, and which bit of it.
     int port_type = -1;
     int port_offset = -1;
-    std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT> physical_path;
 
     int get_port_type() const { return port_type; }
     int get_port_offset() const { return port_offset; }
@@ -98,12 +99,12 @@ public:
     /// The literal index of that terminal; 0 on a routing element.
     int get_index() const;
 
-    // Of an input.
-    CDB_RE_OBJECT* get_source() const { return m_source; }
+    // Of an input; an output has no source.
+    CDB_RE_OBJECT* get_source() const { return m_is_input ? m_source : nullptr; }
     /// The node of the source; null without one.
-    CDB_RE_NODE* get_source_node() const { return m_source ? m_source->m_node : nullptr; }
+    CDB_RE_NODE* get_source_node() const { return get_source() ? m_source->m_node : nullptr; }
     /// True for a constant as well.
-    bool is_connected() const { return m_source || is_vcc_or_gnd(); }
+    bool is_connected() const { return get_source() || is_vcc_or_gnd(); }
     bool is_vcc() const { return m_tie == TIE::VCC; }
     bool is_gnd() const { return m_tie == TIE::GND; }
     bool is_vcc_or_gnd() const { return m_tie != TIE::NONE; }
@@ -113,11 +114,14 @@ public:
     void set_vcc() { tie_to(TIE::VCC); }
     void set_gnd() { tie_to(TIE::GND); }
 
-    // Of an output: the inputs that it drives, in the order in which they were connected.
-    std::span<CDB_RE_OBJECT* const> fanouts() const { return m_fanouts.view(); }
-    CDB_RE_OBJECT* get_first_fanout() const { return m_fanouts.empty() ? nullptr : m_fanouts[0]; }
-    int get_number_of_fanout() const { return static_cast<int>(m_fanouts.size()); }
-    bool has_fanout() const { return !m_fanouts.empty(); }
+    // Of an output: the inputs that it drives, in the order in which they were connected. An input drives none.
+    std::span<CDB_RE_OBJECT* const> fanouts() const
+    {
+        return m_is_input ? std::span<CDB_RE_OBJECT* const>() : m_fanouts.view();
+    }
+    CDB_RE_OBJECT* get_first_fanout() const { return has_fanout() ? m_fanouts[0] : nullptr; }
+    int get_number_of_fanout() const { return static_cast<int>(fanouts().size()); }
+    bool has_fanout() const { return !fanouts().empty(); }
 
 private:
     friend class CDB_ARCHIVER;
@@ -131,8 +135,11 @@ private:
 
     CDB_RE_NODE* m_node;
     CDB_ATOM_TERM* m_atom_term;
-    CDB_RE_OBJECT* m_source = nullptr;
-    CDB_RE_OBJECT_LIST m_fanouts;
+    // An input has a source and an output fan-outs, never both: a routing netlist has millions of terminals.
+    union {
+        CDB_RE_OBJECT* m_source;      // of an input
+        CDB_RE_OBJECT_LIST m_fanouts; // of an output
+    };
     bool m_is_input;
     TIE m_tie = TIE::NONE;
 };
@@ -193,16 +200,17 @@ private:
     CDB_RE_NODE(CDB_RE_TYPE type, CDB_ATOM_NODE* atom);
     CDB_RE_OBJECT* add_term(bool is_input, CDB_ATOM_TERM* atom_term);
 
+    // In the order that packs them closest: a routing netlist has millions of nodes.
     CDB_RE_TYPE m_type;
     std::uint32_t m_global_id = CDB_NO_LOCATION;
     std::uint32_t m_flags = 0;
     std::uint32_t m_slot = 0; // where the routing netlist lists the node
-    bool m_stands_for_atom = false;
     CDB_ATOM_NODE* m_atom = nullptr;
     // The node owns its terminals.
     CDB_RE_OBJECT_LIST m_inputs;
     CDB_RE_OBJECT_LIST m_outputs;
     CDB_RE_LOCATION_DATA m_location;
+    bool m_stands_for_atom = false;
 };
 
 /// To route a net, start at get_or_create_term(output), extend with add_element(), and end with connect().
@@ -239,6 +247,10 @@ public:
     /// such a node or the input is not routed.
     int get_implicit_leim_index(const CDB_ATOM_ITERM* input) const;
 
+    /// The stretches of metal that a node of this netlist takes on a structured ASIC, in order; empty for most.
+    std::span<const CDB_RE_PHYSICAL_PATH_SEGMENT> get_physical_path(const CDB_RE_NODE* node) const;
+    void set_physical_path(const CDB_RE_NODE* node, std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT> path);
+
 private:
     friend class CDB_ARCHIVER;
     friend class CDB_RE_INPUT_NUMBERING;
@@ -248,6 +260,8 @@ private:
 
     std::vector<std::unique_ptr<CDB_RE_NODE>> m_nodes;
     CDB_ATOM_NETLIST* m_atom_netlist = nullptr;
+    // Of the nodes that have one.
+    std::unordered_map<const CDB_RE_NODE*, std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT>> m_physical_paths;
 };
 
 /// Numbers the inputs of a routing netlist in the order of its nodes and of their inputs, for tables that are indexed

@@ -158,7 +158,7 @@ public:
         const DDKN_ROUTE_ELEMENT& from = *m_die.get_route_info()->get_route_element(source->get_global_id());
         const bool reaches_whole_block =
             m_die.get_element_desc(source->get_global_id())->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS);
-        return from.find_fanout_edge(destination->get_global_id()) >= 0 ||
+        return m_die.get_route_info()->find_fanout_edge(source->get_global_id(), destination->get_global_id()) >= 0 ||
                (reaches_whole_block &&
                 pnr_line_cell_of(m_die, destination->get_global_id()) == std::pair(from.get_x(), from.get_y()));
     }

@@ -249,8 +249,8 @@ private:
         INTERNAL_ASSERT(bus != NULL);
         size_t num_already_used_fanout_found = 0;
         size_t num_new_fanout_set = 0;
-        for (int edge = 0; edge < bus->get_first_purely_redundant_edge(); ++edge) {
-            const DEV_GLOBAL_ID fanout = bus->get_fanout_incl_purely_redundant_edges(edge);
+        for (int edge = 0; edge < route_info.get_first_purely_redundant_edge(bus_gid); ++edge) {
+            const DEV_GLOBAL_ID fanout = route_info.get_fanout_incl_purely_redundant_edges(bus_gid, edge);
             if (get_element_kind(fanout) != DEV_ELEMENT_DQS_BUS_MUX)
                 continue;
             if (found_fanout_gid_vec.contains(fanout)) {

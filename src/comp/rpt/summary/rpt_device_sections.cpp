@@ -77,7 +77,7 @@ void add_wire_length_rows(const RPT_SUMMARY_ROWS& rows, const CDB_RE_NETLIST& ro
     for (const CDB_RE_NODE* node : routing.nodes()) {
         if (node->get_re_type() != CDB_RE_CL_TURN_ENUM)
             continue;
-        for (const CDB_RE_PHYSICAL_PATH_SEGMENT& segment : node->get_location_data().physical_path) {
+        for (const CDB_RE_PHYSICAL_PATH_SEGMENT& segment : routing.get_physical_path(node)) {
             const auto layer = segment.get_layer();
             if (layer != CDB_RE_PHYSICAL_PATH_SEGMENT::HORIZONTAL)
                 INTERNAL_ASSERT(layer == CDB_RE_PHYSICAL_PATH_SEGMENT::VERTICAL);

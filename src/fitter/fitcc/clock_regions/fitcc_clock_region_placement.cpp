@@ -38,20 +38,20 @@ std::pair<int, int> get_port_offset(const DDKN_PLACE_BLOCK& place_block, const C
 }
 
 // Searches depth first, and gives up when `visits` reaches its limit.
-const DDKN_ROUTE_ELEMENT* find_in_fanout(const DDKN_ROUTE_INFO& route_info, const DDKN_ROUTE_ELEMENT& element,
+const DDKN_ROUTE_ELEMENT* find_in_fanout(const DDKN_ROUTE_INFO& route_info, DEV_GLOBAL_ID element,
                                          DEV_ELEMENT_ENUM wanted, int& visits)
 {
     if (visits >= k_max_elements_visited)
         return nullptr;
     ++visits;
-    for (int edge = 0; edge < element.get_first_purely_redundant_edge(); ++edge) {
-        const DEV_GLOBAL_ID fanout_gid = element.get_fanout_incl_purely_redundant_edges(edge);
+    for (int edge = 0; edge < route_info.get_first_purely_redundant_edge(element); ++edge) {
+        const DEV_GLOBAL_ID fanout_gid = route_info.get_fanout_incl_purely_redundant_edges(element, edge);
         INTERNAL_ASSERT(fanout_gid != DEV_ILLEGAL_GLOBAL_ID);
         const DDKN_ROUTE_ELEMENT* fanout_re = route_info.get_route_element(fanout_gid);
         INTERNAL_ASSERT(fanout_re != NULL);
         if (fanout_re->get_element_enum() == wanted)
             return fanout_re;
-        if (const DDKN_ROUTE_ELEMENT* found = find_in_fanout(route_info, *fanout_re, wanted, visits))
+        if (const DDKN_ROUTE_ELEMENT* found = find_in_fanout(route_info, fanout_gid, wanted, visits))
             return found;
     }
     return nullptr;
@@ -199,7 +199,7 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::cache_pin_offsets()
             continue;
         int visits = 0;
         const DDKN_ROUTE_ELEMENT* block_input =
-            find_in_fanout(*route_info, pin, DEV_ELEMENT_PLL_CLOCK_INPUT_PIN, visits);
+            find_in_fanout(*route_info, gid, DEV_ELEMENT_PLL_CLOCK_INPUT_PIN, visits);
         if (!block_input)
             continue;
         m_pin_offsets.try_emplace({block_input->get_x(), block_input->get_y()}, pin.get_x(), pin.get_y());

@@ -35,8 +35,7 @@ bool FITCC_RE_NETLIST_VALIDATOR_INTERFACE::is_connection_legal(const CDB_RE_NODE
     const DEV_ELEMENT_DESC* kind = m_die_info->get_element_desc(from);
     if (kind && kind->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS))
         return true;
-    const DDKN_ROUTE_ELEMENT* element = m_route_info->get_route_element(from);
-    return element && element->find_fanout_edge(to) != -1;
+    return m_route_info->find_fanout_edge(from, to) != -1;
 }
 
 bool FITCC_RE_NETLIST_VALIDATOR_INTERFACE::allows_antennas() const

@@ -901,7 +901,7 @@ void DIE_BUILDER::connect_outputs(int x, int y)
 void DIE_BUILDER::add_fanouts(DEV_GLOBAL_ID from)
 {
     if (m_counting) {
-        m_edges_to_come += m_graph.get_route_element(from)->get_fanouts().size();
+        m_edges_to_come += m_graph.get_fanouts(from).size();
         return;
     }
     if (m_collecting) {
