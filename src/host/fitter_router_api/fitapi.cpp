@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -184,7 +186,17 @@ private:
 
 } // namespace
 
+// The engine's problem, placement and routing are let go before the timing analysis, the fitter's largest moment.
 VPR_RESULT FITAPI::run() const
+{
+    if (const VPR_RESULT result = place_and_route(); result != VPR_SUCCESS)
+        return result;
+    if (m_env->tdc_is_on())
+        analyse_timing();
+    return VPR_SUCCESS;
+}
+
+VPR_RESULT FITAPI::place_and_route() const
 {
     const DEV_DEVICE& device = *m_env->get_device()->get_dev_device();
     PNR_PROBLEM problem = read_problem();
@@ -209,8 +221,6 @@ VPR_RESULT FITAPI::run() const
     if (!routing.failure.empty())
         return give_up("route", routing.failure);
     statistics.report_kept(routing);
-    if (m_env->tdc_is_on())
-        analyse_timing();
     return VPR_SUCCESS;
 }
 
@@ -296,7 +306,14 @@ void FITAPI::write_back(const PNR_PLACEMENT& placement) const
 
 void FITAPI::analyse_timing() const
 {
-    // Building the timing netlist puts estimates in the place of the router's delays.
+    build_timing_with_routed_delays()->perform_timing_analysis(false);
+    record_slacks();
+}
+
+// Building the timing netlist puts estimates in the place of the router's delays, so they are kept aside and put back.
+// They are let go before the analysis, the fitter's largest moment.
+FITCC_TDC_UTILITY* FITAPI::build_timing_with_routed_delays() const
+{
     std::vector<std::pair<CDB_ATOM_ITERM*, int>> delays;
     for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes())
         for (CDB_ATOM_ITERM* input : atom->iterms())
@@ -309,35 +326,51 @@ void FITAPI::analyse_timing() const
         timing->annotate_delay_of_connection(input->get_my_node(), input->get_port_type(), input->get_literal_index(),
                                              delay);
     }
-    timing->perform_timing_analysis(false);
-    record_slacks();
+    return timing;
 }
 
 // What the fit measured of each connection stays with the atom-modification manager, which keeps it for the next
-// compile. A connection through several edges has the worst of them.
+// compile. A connection through several edges has the worst of them: the edges' slacks are sorted by their input,
+// which takes a third of the memory of a tree of them.
 void FITAPI::record_slacks() const
 {
     AMM_ATOM_MOD_MANAGER* manager = DRL_BIND("atom_mod_mgr", amm_get_instance)();
     TDB_NETLIST* graph = tdc_get_accessories()->get_timing_netlist();
     if (!manager || !graph)
         return;
-    std::map<const CDB_ATOM_ITERM*, AMM_ITERM_INFO> worst;
-    for (const TDB_EDGE& edge : graph->edges()) {
-        if (!edge.get_iterm() || edge.get_wc_slack() == CDB_ILLEGAL_TSM_DELAY)
-            continue;
-        const auto [info, is_new] = worst.try_emplace(edge.get_iterm());
-        AMM_ITERM_INFO& record = info->second;
-        record.slack = is_new ? edge.get_wc_slack() : std::min(record.slack, edge.get_wc_slack());
-        if (edge.get_hold_slack() != CDB_ILLEGAL_TSM_DELAY)
-            record.hold_slack = std::min(record.hold_slack, edge.get_hold_slack());
-        record.slack_ratio =
-            is_new ? edge.get_slack_ratio() : std::min(record.slack_ratio, double{edge.get_slack_ratio()});
-    }
-    for (const auto& [input, info] : worst) {
-        AMM_ITERM_INFO& record = *manager->create_iterm_info(input);
-        record.slack = info.slack;
-        record.hold_slack = info.hold_slack;
-        record.slack_ratio = info.slack_ratio;
+    struct EDGE_SLACKS {
+        const CDB_ATOM_ITERM* input;
+        int slack;
+        int hold_slack;
+        float slack_ratio;
+    };
+    const auto is_measured = [](const TDB_EDGE& edge) {
+        return edge.get_iterm() && edge.get_wc_slack() != CDB_ILLEGAL_TSM_DELAY;
+    };
+    std::vector<EDGE_SLACKS> slacks;
+    slacks.reserve(std::ranges::count_if(graph->edges(), is_measured));
+    for (const TDB_EDGE& edge : graph->edges())
+        if (is_measured(edge))
+            slacks.push_back({edge.get_iterm(), edge.get_wc_slack(), edge.get_hold_slack(), edge.get_slack_ratio()});
+    std::ranges::sort(slacks, std::less<>(), &EDGE_SLACKS::input);
+
+    for (auto first = slacks.begin(); first != slacks.end();) {
+        const auto last =
+            std::find_if(first, slacks.end(), [&](const EDGE_SLACKS& edge) { return edge.input != first->input; });
+        AMM_ITERM_INFO worst;
+        worst.slack = first->slack;
+        worst.slack_ratio = first->slack_ratio;
+        for (const EDGE_SLACKS& edge : std::ranges::subrange(first, last)) {
+            worst.slack = std::min(worst.slack, edge.slack);
+            if (edge.hold_slack != CDB_ILLEGAL_TSM_DELAY)
+                worst.hold_slack = std::min(worst.hold_slack, edge.hold_slack);
+            worst.slack_ratio = std::min(worst.slack_ratio, double{edge.slack_ratio});
+        }
+        AMM_ITERM_INFO& record = *manager->create_iterm_info(first->input);
+        record.slack = worst.slack;
+        record.hold_slack = worst.hold_slack;
+        record.slack_ratio = worst.slack_ratio;
+        first = last;
     }
 }
 

@@ -4,6 +4,8 @@
 #include "host/place_route/pnr_problem.h"
 #include "host/place_route/pnr_router.h"
 
+class FITCC_TDC_UTILITY;
+
 class FITAPI {
 public:
     explicit FITAPI(FITCC_ENV* env) : m_env(env) {}
@@ -14,11 +16,13 @@ public:
     bool place_periphery() const;
 
 private:
+    VPR_RESULT place_and_route() const;
     PNR_PROBLEM read_problem() const;
     PNR_ROUTING_RULES read_routing_rules(const PNR_PROBLEM& problem, const PNR_PLACEMENT& placement) const;
     PNR_PROGRESS report_between(int first_percent, int last_percent) const;
     void write_back(const PNR_PLACEMENT& placement) const;
     void analyse_timing() const;
+    FITCC_TDC_UTILITY* build_timing_with_routed_delays() const;
     void record_slacks() const;
 
     FITCC_ENV* m_env;
