@@ -8,8 +8,10 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_re_netlist.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -90,8 +92,32 @@ void TAPI_TIMING_MANAGER::annotate_atom(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE so
         if (!iterm->get_source())
             continue;
         iterm->set_delay(dtm_scale_to_corner(estimate_wire_delay(iterm, source), m_model));
-        m_iterm_delays.insert_or_assign(m_iterm_delays.end(), key_of(iterm), iterm->get_delay());
+        add_iterm_delay(iterm);
     }
+}
+
+void TAPI_TIMING_MANAGER::add_iterm_delay(const CDB_ATOM_ITERM* iterm)
+{
+    const bool stays_sorted = m_sorted_iterm_delays == m_iterm_delays.size() &&
+                              (m_iterm_delays.empty() || m_iterm_delays.back().first < key_of(iterm));
+    m_iterm_delays.emplace_back(key_of(iterm), iterm->get_delay());
+    if (stays_sorted)
+        m_sorted_iterm_delays = m_iterm_delays.size();
+    else if (m_iterm_delays.size() - m_sorted_iterm_delays > m_sorted_iterm_delays)
+        compact_iterm_delays();
+}
+
+void TAPI_TIMING_MANAGER::compact_iterm_delays() const
+{
+    if (m_sorted_iterm_delays == m_iterm_delays.size())
+        return;
+    std::ranges::stable_sort(m_iterm_delays, std::less<>(), &ITERM_DELAY::first);
+    std::size_t kept = 0;
+    for (std::size_t next = 0; next < m_iterm_delays.size(); ++next)
+        if (next + 1 == m_iterm_delays.size() || m_iterm_delays[next + 1].first != m_iterm_delays[next].first)
+            m_iterm_delays[kept++] = m_iterm_delays[next];
+    m_iterm_delays.resize(kept);
+    m_sorted_iterm_delays = kept;
 }
 
 bool TAPI_TIMING_MANAGER::needs_physical_pass(const CDB_ATOM_NODE* atom)
@@ -108,16 +134,21 @@ void TAPI_TIMING_MANAGER::run_physical_pass(CDB_CHIP_DB_ENTRY* chip)
 
 void TAPI_TIMING_MANAGER::update_iterms(CDB_ATOM_NETLIST* netlist) const
 {
+    compact_iterm_delays();
     for (CDB_ATOM_NODE* atom : netlist->nodes())
-        for (CDB_ATOM_ITERM* iterm : atom->iterms())
-            if (const auto delay = m_iterm_delays.find(key_of(iterm)); delay != m_iterm_delays.end())
+        for (CDB_ATOM_ITERM* iterm : atom->iterms()) {
+            const ITERM_KEY key = key_of(iterm);
+            const auto delay = std::ranges::lower_bound(m_iterm_delays, key, std::less<>(), &ITERM_DELAY::first);
+            if (delay != m_iterm_delays.end() && delay->first == key)
                 iterm->set_delay(delay->second);
+        }
 }
 
 void TAPI_TIMING_MANAGER::clear()
 {
     m_nodes.clear();
     m_iterm_delays.clear();
+    m_sorted_iterm_delays = 0;
 }
 
 TAPI_TIMING_MANAGER* TAPI_DB_MANAGER::get_timing_manager(dat_timing_models model) const

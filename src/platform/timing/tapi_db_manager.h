@@ -8,6 +8,8 @@
 #include <memory>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class CDB_ATOM_NETLIST;
 class CDB_CHIP_DB_ENTRY;
@@ -35,11 +37,19 @@ public:
 
 private:
     using ITERM_KEY = std::tuple<int, DB_INPUT_PORT_TYPE, std::uint16_t>;
+    using ITERM_DELAY = std::pair<ITERM_KEY, int>;
     static ITERM_KEY key_of(const CDB_ATOM_ITERM* iterm);
+    void add_iterm_delay(const CDB_ATOM_ITERM* iterm);
+    // Sorts the delays, keeping the last of each input.
+    void compact_iterm_delays() const;
 
     dat_timing_models m_model;
     std::unordered_map<int, DTM_ATOM_NODE> m_nodes; // by atom id
-    std::map<ITERM_KEY, int> m_iterm_delays;
+    // Every connection of the design has a delay, so they lie in an array, a third of a tree's size. They come in the
+    // order of the atoms and their inputs, which keeps the array sorted; one that comes out of order, or again, is
+    // appended, and the array is sorted again once the appended part outgrows the sorted one or a delay is looked up.
+    mutable std::vector<ITERM_DELAY> m_iterm_delays;
+    mutable std::size_t m_sorted_iterm_delays = 0;
 };
 
 // Where a model is taken, DAT_ALL_MODELS stands for each of them.
