@@ -166,13 +166,13 @@ void FITCC_DESIGN::number_own_pins(ATOM_INFORMATION& information, PORT_PIN_DIREC
 {
     const FITCC_DEVICE* device = m_env->get_device();
     const CDB_ATOM_NODE& atom = *information.atom;
-    std::map<std::pair<int, int>, int>& pins = information.own_pins[direction];
     const auto number = [&](int port_type, int index) {
-        if (!device->numbers_port_of_atom_type(atom.get_wysiwyg_type(), direction, port_type) &&
-            pins.try_emplace({port_type, index},
-                             m_next_unique_pin_id[direction] - information.first_unique_pin_id[direction])
-                .second)
-            ++m_next_unique_pin_id[direction];
+        if (device->numbers_port_of_atom_type(atom.get_wysiwyg_type(), direction, port_type) ||
+            information.find_own_pin(direction, port_type, index))
+            return;
+        information.own_pins.push_back({direction, port_type, index,
+                                        m_next_unique_pin_id[direction] - information.first_unique_pin_id[direction]});
+        ++m_next_unique_pin_id[direction];
     };
     if (direction == FITCC_DEVICE::DRIVER)
         for (const CDB_ATOM_OTERM* output : atom.oterms())

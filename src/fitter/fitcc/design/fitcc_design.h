@@ -6,6 +6,7 @@
 #include "platform/ids/db_output_port_type.h"
 #include "platform/placement/fmain_location_constraint.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -214,9 +215,23 @@ private:
         CDB_ATOM_NODE* atom = nullptr;
         FMAIN_LOCATION_CONSTRAINT location_constraint;
         std::array<int, FITCC_DEVICE::NUM_PORT_PIN_DIRECTIONS> first_unique_pin_id{-1, -1};
-        // The pins of the ports that the atom's type does not number, by port type and bus index, after those that it
-        // does: their offsets from the first pin id.
-        std::array<std::map<std::pair<int, int>, int>, FITCC_DEVICE::NUM_PORT_PIN_DIRECTIONS> own_pins;
+        // The pins of the ports that the atom's type does not number, after those that it does. Most atoms have none
+        // and the rest a few, so they are a short list rather than a tree in each of a million records.
+        struct OWN_PIN {
+            PORT_PIN_DIRECTION direction;
+            int port_type;
+            int index;  // of the bus
+            int offset; // from the first pin id of the direction
+        };
+        std::vector<OWN_PIN> own_pins;
+
+        const OWN_PIN* find_own_pin(PORT_PIN_DIRECTION direction, int port_type, int index) const
+        {
+            const auto pin = std::ranges::find_if(own_pins, [&](const OWN_PIN& own) {
+                return own.direction == direction && own.port_type == port_type && own.index == index;
+            });
+            return pin == own_pins.end() ? nullptr : &*pin;
+        }
     };
 
     void read_switches();

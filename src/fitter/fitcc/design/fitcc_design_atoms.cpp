@@ -123,9 +123,8 @@ int FITCC_DESIGN::get_unique_pin_id(int atom_id, PORT_PIN_DIRECTION direction, i
     const ATOM_INFORMATION& information = information_of(atom_id);
     INTERNAL_ASSERT_TEXT(direction == FITCC_DEVICE::DRIVER || direction == FITCC_DEVICE::RECEIVER,
                          "FITCC_DESIGN::get_unique_pin_id: Invalid port direction.");
-    const auto own = information.own_pins[direction].find({port_type, index});
-    if (own != information.own_pins[direction].end())
-        return information.first_unique_pin_id[direction] + own->second;
+    if (const ATOM_INFORMATION::OWN_PIN* own = information.find_own_pin(direction, port_type, index))
+        return information.first_unique_pin_id[direction] + own->offset;
     return information.first_unique_pin_id[direction] +
            m_env->get_device()->get_unique_pin_id_for_pin_on_atom_type(information.atom->get_wysiwyg_type(), direction,
                                                                        port_type, index);
