@@ -1,11 +1,12 @@
-// Parses the text of a netlist without holding all of it as values: each atom's object goes to the reader as soon as
-// it ends, and only the rest of the document, which is small in any sound file, stays for the checks of its shape.
-// The connections of an atom, the bulk of the file, go to the reader bit by bit and make no values at all.
+// Parses the text of a netlist without holding all of it as values: the members of each atom are read into one record,
+// which goes to the reader as soon as the atom ends and is then reused for the next, and only the rest of the document,
+// which is small in any sound file, stays for the checks of its shape. The connections of an atom, the bulk of the
+// file, go to the reader bit by bit and make no values at all.
 #include "platform/netlist/json/cdb_json_reader.h"
 
 #include "platform/base/json_event_reader.h"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
 
 namespace {
 
@@ -47,17 +48,43 @@ std::string describe_text_fault(std::string_view text)
     return finder.fault;
 }
 
-// Follows the parser's events in the manner of the library's own tree builder, but keeps no atom. A list or object
-// whose content goes to the reader as it comes is open without a value.
-class DOCUMENT_PARSER {
+} // namespace
+
+const CDB_JSON& CDB_JSON_ATOM::get(MEMBER_ID id) const
+{
+    static const CDB_JSON s_absent;
+    return m_has[id] ? m_values[id] : s_absent;
+}
+
+CDB_JSON_MEMBERS::MEMBER* CDB_JSON_MEMBERS::find(std::string_view key)
+{
+    const auto end = m_members.begin() + static_cast<std::ptrdiff_t>(m_count);
+    const auto found = std::find_if(m_members.begin(), end, [key](const MEMBER& member) { return member.key == key; });
+    return found == end ? nullptr : &*found;
+}
+
+CDB_JSON_MEMBERS::MEMBER& CDB_JSON_MEMBERS::add(std::string_view key)
+{
+    if (m_count == m_members.size())
+        m_members.emplace_back();
+    MEMBER& member = m_members[m_count++];
+    member.key.assign(key);
+    return member;
+}
+
+// Follows the parser's events in the manner of the library's own tree builder, but keeps no atom: the members of an
+// atom go into the fields of its record, those of its parameters and outputs into lists of the record, and only the
+// values within them are built whole. A list or object whose content goes to the reader as it comes is open without
+// a value.
+class CDB_JSON_DOCUMENT_PARSER {
 public:
-    explicit DOCUMENT_PARSER(CDB_JSON_ATOM_READER& reader) : m_reader(reader) {}
+    explicit CDB_JSON_DOCUMENT_PARSER(CDB_JSON_ATOM_READER& reader) : m_reader(reader) {}
 
     // Comments are allowed, as they always were.
     void parse(std::string_view text)
     {
         m_text = text;
-        using READER = GEN_JSON_EVENT_READER<DOCUMENT_PARSER>;
+        using READER = GEN_JSON_EVENT_READER<CDB_JSON_DOCUMENT_PARSER>;
         READER(text, *this, READER::COMMENTS::ALLOWED).read_document();
         cdb_json_allow_keys(cdb_json_object(m_document, "the netlist"), {k_atom_list_key});
         // Atoms never enter the document, so anything left in its list is something else.
@@ -92,6 +119,19 @@ public:
     }
 
 private:
+    // What an open list or object is to the parser.
+    enum class KIND {
+        VALUE,    // a value built whole
+        ATOM,     // an atom, whose members go into its record
+        MEMBERS,  // the atom's parameters or outputs, listed in its record
+        STREAMED, // the atom's inputs, and the list of a port's bits in them, which go to the reader
+    };
+    struct FRAME {
+        KIND kind;
+        CDB_JSON* value = nullptr;           // of a value
+        CDB_JSON_MEMBERS* members = nullptr; // of the parameters or outputs
+    };
+
     [[noreturn]] void fail_as_library(const std::string& own_words) const
     {
         const std::string fault = describe_text_fault(m_text);
@@ -106,36 +146,29 @@ private:
         return object;
     }
 
-    bool is_atom(const CDB_JSON& value) const
-    {
-        return value.is_object() && m_in_atom_list && m_open.size() == k_atom_depth;
-    }
-
+    bool is_in(KIND kind) const { return !m_open.empty() && m_open.back().kind == kind; }
     // Within an atom's inputs, whose content goes to the reader.
-    bool is_streamed() const { return !m_open.empty() && !m_open.back(); }
+    bool is_streamed() const { return is_in(KIND::STREAMED); }
 
     // Puts a value where the parser has come to, and answers where it now is.
     CDB_JSON* put(CDB_JSON&& value)
     {
         m_inputs_come_next = false;
+        m_members_come_next = nullptr;
         if (m_open.empty()) {
             m_document = std::move(value);
             return &m_document;
         }
-        if (is_atom(value)) {
-            m_atom = std::move(value);
-            return &m_atom;
-        }
-        if (is_streamed()) {
+        const FRAME& frame = m_open.back();
+        if (frame.kind == KIND::STREAMED) {
             // A value that is no text or number is kept whole, for the reader to say what is wrong with it.
             m_kept_whole = std::move(value);
             return &m_kept_whole;
         }
-        CDB_JSON& container = *m_open.back();
-        if (container.is_array())
-            return &container.get_ref<CDB_JSON::array_t&>().emplace_back(std::move(value));
-        *m_member = std::move(value);
-        return m_member;
+        if (frame.kind == KIND::VALUE && frame.value->is_array())
+            return &frame.value->get_ref<CDB_JSON::array_t&>().emplace_back(std::move(value));
+        *m_slot = std::move(value);
+        return m_slot;
     }
 
     bool place(CDB_JSON&& value)
@@ -151,17 +184,54 @@ private:
     bool open(CDB_JSON&& container)
     {
         const bool is_atom_list = container.is_array() && m_open.size() == 1 && m_key_names_atom_list;
-        m_open.push_back(put(std::move(container)));
+        m_open.push_back({KIND::VALUE, put(std::move(container))});
         m_in_atom_list = m_in_atom_list || is_atom_list;
         return true;
+    }
+
+    // An object of inputs, parameters or outputs stands as an empty object in the atom's record.
+    void hold_empty_object()
+    {
+        if (!m_slot->is_object())
+            *m_slot = CDB_JSON::object();
+        m_inputs_come_next = false;
+        m_members_come_next = nullptr;
+    }
+
+    void open_atom()
+    {
+        m_atom.m_has.fill(false);
+        m_atom.m_other_keys.clear();
+        for (CDB_JSON_MEMBERS& members : m_atom.m_members)
+            members.clear();
+        m_open.push_back({KIND::ATOM});
+    }
+
+    void open_members(CDB_JSON_MEMBERS* members)
+    {
+        hold_empty_object();
+        members->clear();
+        m_open.push_back({KIND::MEMBERS, nullptr, members});
     }
 
     // The object of an atom's inputs, and the list of a port's bits in it, are open without a value.
     bool open_streamed()
     {
         m_inputs_come_next = false;
-        m_open.push_back(nullptr);
+        m_open.push_back({KIND::STREAMED});
         return true;
+    }
+
+    void atom_key(std::string_view key);
+    void members_key(CDB_JSON_MEMBERS& members, std::string_view key);
+    void value_key(std::string& key);
+    void note_repeated_key(std::string_view key) { m_repeated_key = CDB_JSON(key).dump(); }
+    // A repeated key is told of when the first object around it at the depth of atoms or above ends, so that the
+    // fault can name the atom that holds it.
+    void check_repeated_keys(const CDB_JSON* name) const
+    {
+        if (!m_repeated_key.empty())
+            cdb_json_fail("{}the key {} is given twice", name ? "atom " + name->dump() + ": " : "", m_repeated_key);
     }
 
     void read_atom()
@@ -177,10 +247,10 @@ private:
 
     bool close()
     {
-        const CDB_JSON* closed = m_open.back();
+        const FRAME closed = m_open.back();
         m_open.pop_back();
         m_in_atom_list = m_in_atom_list && m_open.size() >= k_atom_depth;
-        if (closed == &m_kept_whole && is_streamed()) {
+        if (closed.value == &m_kept_whole && is_streamed()) {
             m_reader.add_input_value(m_kept_whole);
             m_kept_whole = CDB_JSON();
         }
@@ -190,39 +260,57 @@ private:
     CDB_JSON_ATOM_READER& m_reader;
     std::string_view m_text;
     CDB_JSON m_document;
-    CDB_JSON m_atom;                    // the one that is being parsed
-    CDB_JSON m_kept_whole;              // a list or object among the bits of an input port
-    std::vector<CDB_JSON*> m_open;      // the objects and lists that have begun and not ended, outermost first
-    CDB_JSON* m_member = nullptr;       // of the innermost open object, whose key came last
-    bool m_key_names_atom_list = false; // the document's last key is "atoms"
-    bool m_in_atom_list = false;        // its list is open
-    bool m_inputs_come_next = false;    // the atom's last key is "inputs"
+    CDB_JSON_ATOM m_atom;                            // the one that is being parsed
+    CDB_JSON m_other_value;                          // of a key of the atom that is no member's
+    CDB_JSON m_kept_whole;                           // a list or object among the bits of an input port
+    std::vector<FRAME> m_open;                       // the objects and lists that have begun and not ended
+    CDB_JSON* m_slot = nullptr;                      // where the value of the last key goes
+    bool m_key_names_atom_list = false;              // the document's last key is "atoms"
+    bool m_in_atom_list = false;                     // its list is open
+    bool m_inputs_come_next = false;                 // the atom's last key is "inputs"
+    CDB_JSON_MEMBERS* m_members_come_next = nullptr; // the atom's last key is "parameters" or "outputs"
     std::string m_repeated_key;
     std::optional<CDB_JSON_FAULT> m_atom_fault; // the first that reading an atom met
 };
 
-bool DOCUMENT_PARSER::string(std::string& value)
+// A text in the record's fields takes the room of the one before it.
+bool CDB_JSON_DOCUMENT_PARSER::string(std::string& value)
 {
     if (is_streamed()) {
         m_reader.add_input_text(value);
         return true;
     }
+    if ((is_in(KIND::ATOM) || is_in(KIND::MEMBERS)) && m_slot->is_string()) {
+        m_inputs_come_next = false;
+        m_members_come_next = nullptr;
+        m_slot->get_ref<std::string&>() = value;
+        return true;
+    }
     return place(CDB_JSON(std::move(value)));
 }
 
-// Only an object of inputs is taken apart; anything else stays in the atom for the reader to refuse.
-bool DOCUMENT_PARSER::start_object(std::size_t)
+// Only an object of inputs is taken apart, and one of parameters or outputs listed; anything else stays in the atom's
+// record for the reader to refuse.
+bool CDB_JSON_DOCUMENT_PARSER::start_object(std::size_t)
 {
     if (m_inputs_come_next) {
-        put(CDB_JSON::object());
+        hold_empty_object();
         m_reader.begin_inputs();
         return open_streamed();
+    }
+    if (m_members_come_next) {
+        open_members(m_members_come_next);
+        return true;
+    }
+    if (m_in_atom_list && m_open.size() == k_atom_depth) {
+        open_atom();
+        return true;
     }
     return open(make_object());
 }
 
 // A list of bits of an input port is taken apart; a list within it is kept whole.
-bool DOCUMENT_PARSER::start_array(std::size_t)
+bool CDB_JSON_DOCUMENT_PARSER::start_array(std::size_t)
 {
     if (is_streamed() && m_open.size() == k_inputs_depth + 1)
         return open_streamed();
@@ -230,48 +318,81 @@ bool DOCUMENT_PARSER::start_array(std::size_t)
 }
 
 // The library keeps the last of two equal keys, which would hide a port that is connected twice.
-bool DOCUMENT_PARSER::key(std::string& key)
+bool CDB_JSON_DOCUMENT_PARSER::key(std::string& key)
 {
     if (is_streamed()) {
         if (!m_reader.begin_input_port(key))
-            m_repeated_key = CDB_JSON(key).dump();
+            note_repeated_key(key);
         return true;
     }
-    CDB_JSON::object_t& members = m_open.back()->get_ref<CDB_JSON::object_t&>();
-    if (m_open.size() == 1)
-        m_key_names_atom_list = key == k_atom_list_key;
-    m_inputs_come_next = m_open.back() == &m_atom && key == k_inputs_key;
-    const auto found = members.find(key);
-    if (found != members.end()) {
-        m_repeated_key = CDB_JSON(key).dump();
-        m_member = &found->second;
-    } else {
-        m_member = &members.emplace_back(std::move(key), CDB_JSON()).second;
-    }
+    FRAME& frame = m_open.back();
+    if (frame.kind == KIND::ATOM)
+        atom_key(key);
+    else if (frame.kind == KIND::MEMBERS)
+        members_key(*frame.members, key);
+    else
+        value_key(key);
     return true;
 }
 
-// A repeated key is told of when the first object around it at the depth of atoms or above ends, so that the fault
-// can name the atom that holds it.
-bool DOCUMENT_PARSER::end_object()
+void CDB_JSON_DOCUMENT_PARSER::atom_key(std::string_view key)
 {
-    const std::size_t depth = m_open.size() - 1;
-    if (is_streamed())
-        return close();
-    const CDB_JSON& value = *m_open.back();
-    if (depth <= k_atom_depth && !m_repeated_key.empty())
-        cdb_json_fail("{}the key {} is given twice",
-                      value.contains("name") ? "atom " + value["name"].dump() + ": " : "", m_repeated_key);
-    if (&value == &m_atom) {
+    const auto* const known = std::ranges::find(CDB_JSON_ATOM::k_keys, key);
+    if (known == std::end(CDB_JSON_ATOM::k_keys)) {
+        if (std::ranges::find(m_atom.m_other_keys, key) != m_atom.m_other_keys.end())
+            note_repeated_key(key);
+        else
+            m_atom.m_other_keys.emplace_back(key);
+        m_slot = &m_other_value;
+        return;
+    }
+    const auto id = static_cast<CDB_JSON_ATOM::MEMBER_ID>(known - std::begin(CDB_JSON_ATOM::k_keys));
+    if (std::exchange(m_atom.m_has[id], true))
+        note_repeated_key(key);
+    m_slot = &m_atom.m_values[id];
+    m_inputs_come_next = id == CDB_JSON_ATOM::INPUTS;
+    const bool has_members = id == CDB_JSON_ATOM::PARAMETERS || id == CDB_JSON_ATOM::OUTPUTS;
+    m_members_come_next = has_members ? &m_atom.m_members[id == CDB_JSON_ATOM::OUTPUTS] : nullptr;
+}
+
+void CDB_JSON_DOCUMENT_PARSER::members_key(CDB_JSON_MEMBERS& members, std::string_view key)
+{
+    if (CDB_JSON_MEMBERS::MEMBER* member = members.find(key)) {
+        note_repeated_key(key);
+        m_slot = &member->value;
+    } else {
+        m_slot = &members.add(key).value;
+    }
+}
+
+void CDB_JSON_DOCUMENT_PARSER::value_key(std::string& key)
+{
+    CDB_JSON::object_t& members = m_open.back().value->get_ref<CDB_JSON::object_t&>();
+    if (m_open.size() == 1)
+        m_key_names_atom_list = key == k_atom_list_key;
+    const auto found = members.find(key);
+    if (found != members.end()) {
+        note_repeated_key(key);
+        m_slot = &found->second;
+    } else {
+        m_slot = &members.emplace_back(std::move(key), CDB_JSON()).second;
+    }
+}
+
+bool CDB_JSON_DOCUMENT_PARSER::end_object()
+{
+    const FRAME& frame = m_open.back();
+    if (frame.kind == KIND::ATOM) {
+        check_repeated_keys(m_atom.has(CDB_JSON_ATOM::NAME) ? &m_atom.get(CDB_JSON_ATOM::NAME) : nullptr);
         read_atom();
-        m_atom = CDB_JSON();
+    } else if (frame.kind == KIND::VALUE && m_open.size() - 1 <= k_atom_depth) {
+        const CDB_JSON& value = *frame.value;
+        check_repeated_keys(value.contains("name") ? &value["name"] : nullptr);
     }
     return close();
 }
 
-} // namespace
-
 void cdb_json_parse_atoms(std::string_view text, CDB_JSON_ATOM_READER& reader)
 {
-    DOCUMENT_PARSER(reader).parse(text);
+    CDB_JSON_DOCUMENT_PARSER(reader).parse(text);
 }

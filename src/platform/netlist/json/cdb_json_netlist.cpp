@@ -181,26 +181,14 @@ CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM get_global_type(const CDB_ATOM_OTERM* source)
     }
 }
 
-const CDB_JSON& no_value()
+// The atom's parameters or outputs, which must be an object when the atom has them.
+const CDB_JSON_MEMBERS& get_members(const CDB_JSON_ATOM& atom, CDB_JSON_ATOM::MEMBER_ID id)
 {
-    static const CDB_JSON s_null;
-    return s_null;
-}
-
-// The member of an atom's object, or else `absent`.
-const CDB_JSON& get_member(const CDB_JSON& description, std::string_view key, const CDB_JSON& absent = no_value())
-{
-    for (const auto& [name, value] : description.get_ref<const CDB_JSON::object_t&>())
-        if (name == key)
-            return value;
-    return absent;
-}
-
-const CDB_JSON& get_object(const CDB_JSON& description, std::string_view key)
-{
-    static const CDB_JSON s_empty = CDB_JSON::object();
-    const CDB_JSON& member = get_member(description, key, s_empty);
-    return &member == &s_empty ? member : cdb_json_object(member, key);
+    static const CDB_JSON_MEMBERS s_none;
+    if (!atom.has(id))
+        return s_none;
+    cdb_json_object(atom.get(id), CDB_JSON_ATOM::k_keys[id]);
+    return atom.members(id);
 }
 
 // The names of the ports that one atom has given, to tell one that comes twice. Most atoms have a few, which a look
@@ -286,13 +274,13 @@ public:
     }
 
     // Names the atom in any fault.
-    void read_atom(const CDB_JSON& description) override
+    void read_atom(const CDB_JSON_ATOM& description) override
     {
         ++m_atom_count;
         try {
             keep_inputs(make_atom(description), description);
         } catch (const CDB_JSON_FAULT& fault) {
-            const CDB_JSON name = description.value("name", CDB_JSON());
+            const CDB_JSON& name = description.get(CDB_JSON_ATOM::NAME);
             cdb_json_fail("atom {}: {}", name.is_string() ? name.dump() : fmt::format("number {}", m_atom_count),
                           fault.text);
         }
@@ -333,35 +321,45 @@ private:
         CDB_ATOM_OTERM* driver = nullptr;
     };
 
-    CDB_ATOM_NODE* make_atom(const CDB_JSON& description)
+    CDB_ATOM_NODE* make_atom(const CDB_JSON_ATOM& description)
     {
-        cdb_json_allow_keys(description, {"name", "type", "bits", "parameters", "memory", "inputs", "outputs"});
-        const std::string& name_text = cdb_json_text(get_member(description, "name"), "name");
+        if (const std::string* key = description.find_unknown_key())
+            cdb_json_fail("unknown key \"{}\"", *key);
+        const std::string& name_text = cdb_json_text(description.get(CDB_JSON_ATOM::NAME), "name");
         HDB_INSTANCE_NAME* name = cdb_json_create_name(m_root, name_text);
         if (std::exchange(use_of(name).names_atom, true))
             cdb_json_fail("another atom has the same name");
-        const std::string& type_name = cdb_json_text(get_member(description, "type"), "type");
+        const std::string& type_name = cdb_json_text(description.get(CDB_JSON_ATOM::TYPE), "type");
         const CDB_ATOM_TYPE_INFO* type = cdb_find_atom_type_info(type_name);
         if (!type)
             cdb_json_fail("unknown type \"{}\"", type_name);
 
         CDB_ATOM_NODE* atom = m_netlist->create_node(type->type, name);
         name->get_flags().set_flag(get_name_flags(atom, nullptr));
-        static const CDB_JSON s_no_bits = CDB_JSON::array();
-        read_bits(atom, get_member(description, "bits", s_no_bits));
-        for (const auto& parameter : get_object(description, "parameters").items())
-            cdb_json_read_parameter(atom, parameter.key(), parameter.value());
-        for (const auto& port : get_object(description, "outputs").items()) {
+        if (description.has(CDB_JSON_ATOM::BITS))
+            read_bits(atom, description.get(CDB_JSON_ATOM::BITS));
+        for (const CDB_JSON_MEMBERS::MEMBER& parameter : get_members(description, CDB_JSON_ATOM::PARAMETERS))
+            cdb_json_read_parameter(atom, parameter.key, parameter.value);
+        for (const CDB_JSON_MEMBERS::MEMBER& port : get_members(description, CDB_JSON_ATOM::OUTPUTS)) {
             m_output_bits.clear();
-            m_output_bits.append(port.value());
-            read_output_port(atom, {name_text, name}, port.key(), m_output_bits);
+            m_output_bits.append(port.value);
+            read_output_port(atom, {name_text, name}, port.key, m_output_bits);
         }
         if (atom->is_ram() || atom->is_lutram())
-            m_memories.read(atom, get_object(description, "memory"));
-        else if (description.contains("memory"))
+            m_memories.read(atom, read_memory(description));
+        else if (description.has(CDB_JSON_ATOM::MEMORY))
             cdb_json_fail("type {} is not a memory", type_name);
         check_atom(atom);
         return atom;
+    }
+
+    // A memory without a "memory" object reads as one with no members.
+    static const CDB_JSON& read_memory(const CDB_JSON_ATOM& description)
+    {
+        static const CDB_JSON s_empty = CDB_JSON::object();
+        if (!description.has(CDB_JSON_ATOM::MEMORY))
+            return s_empty;
+        return cdb_json_object(description.get(CDB_JSON_ATOM::MEMORY), "memory");
     }
 
     static void read_bits(CDB_ATOM_NODE* atom, const CDB_JSON& bits)
@@ -417,13 +415,13 @@ private:
     }
 
     // Inputs that are no object are a fault of the atom's inputs, and wait like one.
-    void keep_inputs(CDB_ATOM_NODE* atom, const CDB_JSON& description)
+    void keep_inputs(CDB_ATOM_NODE* atom, const CDB_JSON_ATOM& description)
     {
         const bool has_staged_inputs = std::exchange(m_has_staged_inputs, false);
-        const CDB_JSON& inputs = get_member(description, "inputs");
-        if (&inputs == &no_value())
+        if (!description.has(CDB_JSON_ATOM::INPUTS))
             return;
-        const std::string& name = get_member(description, "name").get_ref<const std::string&>();
+        const CDB_JSON& inputs = description.get(CDB_JSON_ATOM::INPUTS);
+        const std::string& name = description.get(CDB_JSON_ATOM::NAME).get_ref<const std::string&>();
         PENDING_ATOM& pending = m_pending.emplace_back(
             PENDING_ATOM{atom, m_pending_names.size(), name.size(), m_input_ports.size(), m_input_ports.size(), {}});
         m_pending_names.append(name);

@@ -5,12 +5,15 @@
 #include "platform/netlist/cdb_mif_file.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json_fwd.hpp>
+// Only the reader's own sources and its tests include this, and an atom's members keep values whole.
+#include <nlohmann/json.hpp>
 
+#include <array>
 #include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using CDB_JSON = nlohmann::ordered_json;
 
@@ -25,8 +28,57 @@ template <class... ARGS>
     throw CDB_JSON_FAULT{fmt::format(format, std::forward<ARGS>(args)...)};
 }
 
+/// The members of one object of an atom, such as its parameters, in the order of the text. The room of each member
+/// is kept from one atom to the next, so that most atoms cost no allocation for them.
+class CDB_JSON_MEMBERS {
+public:
+    struct MEMBER {
+        std::string key;
+        CDB_JSON value;
+    };
+
+    const MEMBER* begin() const { return m_members.data(); }
+    const MEMBER* end() const { return m_members.data() + m_count; }
+
+    void clear() { m_count = 0; }
+    /// The member of that key so far, or null.
+    MEMBER* find(std::string_view key);
+    /// A new member of that key, whose value the caller sets.
+    MEMBER& add(std::string_view key);
+
+private:
+    std::vector<MEMBER> m_members;
+    std::size_t m_count = 0;
+};
+
+/// An atom's object as the parser found it, member by member, without its inputs, which went to the reader as they
+/// came. An object of parameters, outputs or inputs stands as an empty object among the values; the members of the
+/// first two are listed apart. It is kept from one atom to the next, so that its room is reused.
+class CDB_JSON_ATOM {
+public:
+    enum MEMBER_ID { NAME, TYPE, BITS, PARAMETERS, MEMORY, INPUTS, OUTPUTS, MEMBER_COUNT };
+    static constexpr std::string_view k_keys[MEMBER_COUNT] = {"name",   "type",   "bits",   "parameters",
+                                                              "memory", "inputs", "outputs"};
+
+    bool has(MEMBER_ID id) const { return m_has[id]; }
+    /// The member's value, null where the atom lacks it.
+    const CDB_JSON& get(MEMBER_ID id) const;
+    /// Of the parameters or the outputs, when they are an object.
+    const CDB_JSON_MEMBERS& members(MEMBER_ID id) const { return m_members[id == OUTPUTS]; }
+    /// The first key of the object that is no member's, if any.
+    const std::string* find_unknown_key() const { return m_other_keys.empty() ? nullptr : &m_other_keys.front(); }
+
+private:
+    friend class CDB_JSON_DOCUMENT_PARSER;
+
+    std::array<bool, MEMBER_COUNT> m_has{};
+    std::array<CDB_JSON, MEMBER_COUNT> m_values;
+    std::array<CDB_JSON_MEMBERS, 2> m_members; // the parameters' and the outputs'
+    std::vector<std::string> m_other_keys;
+};
+
 /// What the parser of a netlist hands over, atom by atom. When an atom's "inputs" are an object, their ports come
-/// first, each with its bits in order, and the atom's object then holds an empty object in their place.
+/// first, each with its bits in order, and the atom then holds an empty object in their place.
 class CDB_JSON_ATOM_READER {
 public:
     virtual ~CDB_JSON_ATOM_READER() = default;
@@ -39,7 +91,7 @@ public:
     virtual void add_input_value(const CDB_JSON& value) = 0;
     /// The first fault that this throws ends its calls, and is thrown once the whole text has been found sound. The
     /// calls for inputs throw none.
-    virtual void read_atom(const CDB_JSON& atom) = 0;
+    virtual void read_atom(const CDB_JSON_ATOM& atom) = 0;
 };
 
 /// Parses the text of a netlist and checks the shape of the document, handing each atom to the reader as it ends.
