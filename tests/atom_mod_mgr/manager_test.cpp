@@ -102,6 +102,21 @@ TEST_F(AtomModManager, AnOutputIsProtectedByTheSettingsOfItsOwnNameAndOfItsAtoms
         EXPECT_EQ(manager->atom_mod_allowed(outputs[i], AMM_OP_ANY), !cases[i].is_protected) << cases[i].atom;
 }
 
+// The settings of each name are looked up once for the builds that follow, until they change.
+TEST_F(AtomModManager, ABuildSeesTheSettingsAsTheyAreNow)
+{
+    const CDB_ATOM_NODE* atom = add_register("r");
+    AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, netlist(), nullptr);
+    manager->build(false);
+    EXPECT_TRUE(manager->atom_mod_allowed(atom, AMM_OP_ANY));
+    manager->build(true);
+    EXPECT_TRUE(manager->atom_mod_allowed(atom, AMM_OP_ANY));
+
+    assign(ACF_NETLIST_OPTIMIZATION, "NEVER_ALLOW", "r");
+    manager->build(false);
+    EXPECT_FALSE(manager->atom_mod_allowed(atom, AMM_OP_ANY));
+}
+
 TEST_F(AtomModManager, PartitionsProtectTheirBoundariesAndKeepTheirCopies)
 {
     CDB_ATOM_NODE* inner = add_register("core:u|inner");

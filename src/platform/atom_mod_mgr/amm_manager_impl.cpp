@@ -8,6 +8,7 @@
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_segment.h"
+#include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_instance_name.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ AMM_REASON_SET get_reasons_of_level(e_AMM_ATOM_MOD_PRESERVE_LEVEL level)
     }
 }
 
-AMM_REASON_SET get_reasons_of_settings(const HDB_INSTANCE_NAME* name)
+AMM_REASON_SET look_up_reasons_of_settings(const HDB_INSTANCE_NAME* name)
 {
     AMM_REASON_SET reasons = 0;
     const HDB_ENUM_OPTION* optimization = HDB_ENUM_OPTION::get_enum_option(name, ACF_NETLIST_OPTIMIZATION);
@@ -155,6 +156,7 @@ void AMM_MANAGER_IMPL::attach(CDB_ATOM_NETLIST* netlist, BPM_BOUNDARY_PORT_MANAG
     m_dont_touch_inputs.clear();
     m_preserve_levels.clear();
     m_iterm_info.clear();
+    m_settings_of_names.clear();
     if (m_netlist)
         for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
             set_preserve_level(atom->get_id(), get_initial_preserve_level(atom));
@@ -193,6 +195,23 @@ bool AMM_MANAGER_IMPL::crosses_partition_boundary(const CDB_ATOM_OTERM* oterm) c
     return m_partitions && std::ranges::any_of(oterm->fanouts(), [&](const CDB_ATOM_ITERM* load) {
                return get_partition(load->get_my_node()) != get_partition(oterm->get_my_node());
            });
+}
+
+AMM_REASON_SET AMM_MANAGER_IMPL::get_reasons_of_settings(const HDB_INSTANCE_NAME* name) const
+{
+    static_assert(k_asked_for_by_user < k_settings_looked_up, "the reasons of settings fit below the mark");
+    if (!name)
+        return 0;
+    if (const std::uint64_t stamp = name->get_cap_inst()->get_settings_stamp(); stamp != m_settings_stamp) {
+        m_settings_of_names.clear();
+        m_settings_stamp = stamp;
+    }
+    if (name->get_id() >= m_settings_of_names.size())
+        m_settings_of_names.resize(name->get_id() + 1);
+    std::uint8_t& known = m_settings_of_names[name->get_id()];
+    if (!known)
+        known = k_settings_looked_up | static_cast<std::uint8_t>(look_up_reasons_of_settings(name));
+    return known & ~k_settings_looked_up;
 }
 
 AMM_REASON_SET AMM_MANAGER_IMPL::apply_rules(const CDB_ATOM_OTERM* oterm) const

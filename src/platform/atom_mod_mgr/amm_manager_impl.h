@@ -77,6 +77,7 @@ private:
     PROTECTION_ENTRY find_or_add_protection(const CDB_ATOM_OTERM* oterm);
     // An output's protection, worked out from the rules the first time that it is asked for.
     AMM_REASON_SET& stored_protection(const CDB_ATOM_OTERM* oterm);
+    AMM_REASON_SET get_reasons_of_settings(const HDB_INSTANCE_NAME* name) const;
     AMM_REASON_SET apply_rules(const CDB_ATOM_OTERM* oterm) const;
     AMM_REASON_SET apply_rules(const CDB_ATOM_OTERM* oterm, AMM_REASON_SET of_atom_name) const;
     AMM_REASON_SET get_atom_protection(const CDB_ATOM_NODE* atom);
@@ -94,6 +95,12 @@ private:
     std::unordered_map<OTERM_KEY, AMM_REASON_SET> m_protection;     // without what the preservation levels add
     std::map<int, e_AMM_ATOM_MOD_PRESERVE_LEVEL> m_preserve_levels; // by atom id; absent when nothing is preserved
     std::map<int, std::string> m_dont_touch_inputs;                 // by atom id
+    // By name id, the reasons that the user's settings give a name, with k_settings_looked_up once they have been
+    // looked up. Every build reads those of each atom and output, and the settings seldom change between builds, so
+    // each name's are looked up once for as long as the settings, which their stamp tells, stay as they were.
+    static constexpr std::uint8_t k_settings_looked_up = 0x80;
+    mutable std::vector<std::uint8_t> m_settings_of_names;
+    mutable std::uint64_t m_settings_stamp = 0;
     // Atom name, port and index.
     using ITERM_KEY = std::tuple<std::string, int, int>;
     static ITERM_KEY get_iterm_key(const CDB_ATOM_ITERM* iterm);
