@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -76,20 +77,62 @@ void pdb_write_enveloped(const std::string& path, const PDB_SEGMENT_INFO& segmen
 
 namespace {
 
+using FILE_PTR = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// Of the contents that grew since their size was taken.
+constexpr std::size_t k_block_size = 1 << 16;
+
+[[noreturn]] void throw_unreadable(const std::string& path)
+{
+    throw PDB_DATABASE_EXCEPTION(fmt::format("Can't read file \"{}\": {}", path, std::strerror(errno)));
+}
+
+FILE_PTR open_to_read(const std::string& path)
+{
+    FILE_PTR file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file)
+        throw_unreadable(path);
+    return file;
+}
+
+// Reads the magic number and the header, which it answers, and leaves the file at its contents.
+HEADER read_header(std::FILE* file, const std::string& path)
+{
+    char bytes[k_contents_offset];
+    if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) {
+        if (std::ferror(file))
+            throw_unreadable(path);
+        pdb_throw_damaged(path, "it is truncated");
+    }
+    if (!std::string_view(bytes, sizeof bytes).starts_with(k_magic))
+        pdb_throw_damaged(path, "it is not a Palvor database");
+    HEADER header;
+    std::memcpy(&header, bytes + k_magic.size(), sizeof header);
+    return header;
+}
+
+// The rest of the file, read straight into the text that holds it: as many bytes as the file has, and then any that
+// it gained meanwhile. The contents of a large database are copied once, from the system.
+std::string read_contents(std::FILE* file, const std::string& path)
+{
+    std::error_code has_no_size;
+    const std::uintmax_t file_size = std::filesystem::file_size(path, has_no_size);
+    std::string contents(has_no_size || file_size < k_contents_offset ? 0 : file_size - k_contents_offset, '\0');
+    contents.resize(std::fread(contents.data(), 1, contents.size(), file));
+    char block[k_block_size];
+    while (const std::size_t size = std::fread(block, 1, sizeof block, file))
+        contents.append(block, size);
+    if (std::ferror(file))
+        throw_unreadable(path);
+    return contents;
+}
+
 // The file's contents after its header, which is answered too.
 std::string read_enveloped(const std::string& path, HEADER* header)
 {
-    std::string error;
-    std::optional<std::string> bytes = fio_read_file(path, &error);
-    if (!bytes)
-        throw PDB_DATABASE_EXCEPTION(error);
-    if (bytes->size() < k_contents_offset)
-        pdb_throw_damaged(path, "it is truncated");
-    if (!bytes->starts_with(k_magic))
-        pdb_throw_damaged(path, "it is not a Palvor database");
-    std::memcpy(header, bytes->data() + k_magic.size(), sizeof *header);
-    bytes->erase(0, k_contents_offset);
-    return std::move(*bytes);
+    const FILE_PTR file = open_to_read(path);
+    *header = read_header(file.get(), path);
+    return read_contents(file.get(), path);
 }
 
 void check_contents(const std::string& path, const HEADER& header, std::string_view contents)
@@ -104,16 +147,7 @@ void check_contents(const std::string& path, const HEADER& header, std::string_v
 
 PDB_STAMP pdb_read_stamp(const std::string& path)
 {
-    char bytes[k_contents_offset];
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file)
-        throw PDB_DATABASE_EXCEPTION(fmt::format("Can't read file \"{}\": {}", path, std::strerror(errno)));
-    if (std::fread(bytes, 1, sizeof bytes, file.get()) != sizeof bytes)
-        pdb_throw_damaged(path, "it is truncated");
-    if (!std::string_view(bytes, sizeof bytes).starts_with(k_magic))
-        pdb_throw_damaged(path, "it is not a Palvor database");
-    HEADER header;
-    std::memcpy(&header, bytes + k_magic.size(), sizeof header);
+    const HEADER header = read_header(open_to_read(path).get(), path);
     return {header.size, header.checksum};
 }
 
