@@ -298,6 +298,21 @@ TEST(MifFile, FaultsNameTheLine)
     }
 }
 
+TEST(MifFile, ReadsHexadecimalDigitsOfEitherCase)
+{
+    const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+        {"0", 0}, {"9aF", 0x9AF}, {"Fa0", 0xFA0}, {"", std::nullopt}, {"1g", std::nullopt}, {"+1", std::nullopt},
+    };
+    for (const auto& [digits, value] : cases) {
+        const std::optional<ZTL_BOOL_VECTOR> bits = cdb_parse_hexadecimal(digits);
+        ASSERT_EQ(bits.has_value(), value.has_value()) << digits;
+        if (bits) {
+            EXPECT_EQ(bits->to_uint(), *value) << digits;
+            EXPECT_EQ(bits->size(), 4 * std::string_view(digits).size()) << digits;
+        }
+    }
+}
+
 TEST(MifFile, GivesOneColumnOfARangeOfAddresses)
 {
     const TEMP_FOLDER folder;

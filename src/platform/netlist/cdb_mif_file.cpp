@@ -93,6 +93,23 @@ private:
     CDB_MIF_FILE m_file;
 };
 
+namespace {
+
+// A digit by itself, as a parse of its text would give it: every look-up table's mask is a few of them.
+std::optional<int> hexadecimal_digit(char digit)
+{
+    constexpr int k_first_letter_value = 10;
+    if (digit >= '0' && digit <= '9')
+        return digit - '0';
+    if (digit >= 'a' && digit <= 'f')
+        return digit - 'a' + k_first_letter_value;
+    if (digit >= 'A' && digit <= 'F')
+        return digit - 'A' + k_first_letter_value;
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<ZTL_BOOL_VECTOR> cdb_parse_hexadecimal(std::string_view digits)
 {
     constexpr std::size_t k_bits_per_digit = 4;
@@ -101,7 +118,7 @@ std::optional<ZTL_BOOL_VECTOR> cdb_parse_hexadecimal(std::string_view digits)
     ZTL_BOOL_VECTOR bits(digits.size() * k_bits_per_digit);
     // The last digit holds the lowest bits.
     for (std::size_t place = 0; place < digits.size(); ++place) {
-        const std::optional<int> value = gen_parse_int(digits.substr(digits.size() - 1 - place, 1), k_hexadecimal);
+        const std::optional<int> value = hexadecimal_digit(digits[digits.size() - 1 - place]);
         if (!value)
             return std::nullopt;
         for (std::size_t bit = 0; bit < k_bits_per_digit; ++bit)
