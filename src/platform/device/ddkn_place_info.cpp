@@ -201,6 +201,39 @@ void DDKN_PLACE_INFO::add_block(DEV_GLOBAL_ID gid, const DDKN_BLOCK_SPEC& spec)
     }
 }
 
+// The copies keep the kinds, forms, roles and levels of their originals, which adopting them would give them again.
+void DDKN_PLACE_INFO::repeat_blocks(DEV_GLOBAL_ID first, DEV_GLOBAL_ID to, int count, int dx, int dy)
+{
+    INTERNAL_ASSERT(count > 0 && first + count <= to);
+    if (to + count > m_block_of_gid.size())
+        m_block_of_gid.resize(std::max<std::size_t>(to + count, 2 * m_block_of_gid.size()));
+    for (int offset = 0; offset < count; ++offset) {
+        const DDKN_PLACE_BLOCK* original = get_place_block(first + offset);
+        INTERNAL_ASSERT(original != nullptr);
+        DDKN_PLACE_BLOCK& block = m_blocks.emplace_back();
+        block.m_gid = to + offset;
+        block.m_x = static_cast<std::int16_t>(original->m_x + dx);
+        block.m_y = static_cast<std::int16_t>(original->m_y + dy);
+        block.m_z = original->m_z;
+        block.m_sub_location = original->m_sub_location;
+        block.m_level = original->m_level;
+        block.m_type = original->m_type;
+        block.m_form = original->m_form;
+        block.m_role = original->m_role;
+        INTERNAL_ASSERT(is_on_grid(block.m_x + block.get_width() - 1, block.m_y + block.get_height() - 1));
+        m_block_of_gid[block.m_gid] = &block;
+        if (!original->m_parent)
+            continue;
+        const DEV_GLOBAL_ID parent = original->m_parent->m_gid;
+        INTERNAL_ASSERT(parent >= first && parent < first + offset);
+        DDKN_PLACE_BLOCK& copied_parent = *m_block_of_gid[to + (parent - first)];
+        block.m_parent = &copied_parent;
+        (copied_parent.m_last_child ? copied_parent.m_last_child->m_next_sibling : copied_parent.m_first_child) =
+            &block;
+        copied_parent.m_last_child = &block;
+    }
+}
+
 DDKN_BLK_PHYSICAL_IMPLEMENTATION& DDKN_PLACE_INFO::describe_form(DDKN_BLK_TYPE_INFO& type, const DDKN_BLOCK_SPEC& spec)
 {
     std::deque<DDKN_BLK_PHYSICAL_IMPLEMENTATION>& forms = type.m_forms;

@@ -206,6 +206,7 @@ public:
     DEV_IO_RING add_blocks()
     {
         m_die.begin_bulk();
+        m_die.reserve_elements(count_core_elements());
         add_core();
         const DEV_IO_RING ring = add_io_ring();
         add_block(m_family.clock_block, 0, 0);
@@ -278,6 +279,7 @@ private:
     }
 
     std::vector<bool> find_routing_kinds() const;
+    std::size_t count_core_elements() const;
     void add_core();
     DEV_IO_RING add_io_ring();
     void add_placed_blocks();
@@ -285,6 +287,8 @@ private:
                             const std::string& role = {});
     void add_reaches(const DEV_BLOCK_DESCRIPTION& block, const GIDS& sites);
     void add_nested_sites(const DEV_SITE_DESCRIPTION& site, int x, int y, DEV_GLOBAL_ID parent, int& sub_location);
+    // The block of that spec, or the next of the copies that the die has made.
+    DEV_GLOBAL_ID new_block(const DDKN_BLOCK_SPEC& spec);
     void add_data(DEV_GLOBAL_ID gid, const DEV_DESCRIBED_DATA& data);
     void add_global_line_drivers(const DEV_BLOCK_DESCRIPTION& block, int x, int y);
     void add_named_wires(int x, int y);
@@ -339,6 +343,8 @@ private:
     int m_ny;
     std::vector<CELL> m_cells;
     SITE_NUMBERS m_site_numbers; // of the block being added
+    // While the block being added is a copy: the global id of its next element.
+    DEV_GLOBAL_ID m_copied_gid = DEV_ILLEGAL_GLOBAL_ID;
     WIRE_COUNTS m_wires_with_origin;
     std::vector<bool> m_routing_kinds;                      // by element: the kinds that the routing elements may be of
     std::vector<GLOBAL_LINE_DRIVERS> m_global_line_drivers; // the clock block's first, then the hard blocks'
@@ -389,15 +395,66 @@ std::vector<bool> DIE_BUILDER::find_routing_kinds() const
     return kinds;
 }
 
+// The elements of a block: its own, its sites and theirs.
+std::size_t count_elements(const DEV_BLOCK_DESCRIPTION& block)
+{
+    const auto count_sites = [](const auto& count_sites,
+                                const std::vector<DEV_SITE_DESCRIPTION>& sites) -> std::size_t {
+        std::size_t count = sites.size();
+        for (const DEV_SITE_DESCRIPTION& site : sites)
+            count += count_sites(count_sites, site.sites);
+        return count;
+    };
+    return (block.element != DEV_ELEMENT_INVALID ? 1 : 0) + count_sites(count_sites, block.sites);
+}
+
+// So that the die can make room for the core's elements at once.
+std::size_t DIE_BUILDER::count_core_elements() const
+{
+    std::size_t count = 0;
+    for (int x = 1; x < m_nx - 1; ++x)
+        if (const auto core = m_family.core_blocks.find(m_description.columns[x - 1]);
+            core != m_family.core_blocks.end())
+            count += count_elements(core->second) * ((m_ny - 2) / core->second.height); // as add_core steps
+    return count;
+}
+
+// Each core block but the first of its kind is a copy of the first, which is quicker than adding it anew: the core is
+// most of a die's blocks.
 void DIE_BUILDER::add_core()
 {
+    struct FIRST_BLOCK {
+        DEV_GLOBAL_ID gid; // of its first element
+        int count;         // of its elements
+        int x;
+        int y;
+    };
+    std::map<const DEV_BLOCK_DESCRIPTION*, FIRST_BLOCK> first_of_kind;
     for (int x = 1; x < m_nx - 1; ++x) {
         const auto core = m_family.core_blocks.find(m_description.columns[x - 1]);
         if (core == m_family.core_blocks.end())
             continue; // a column of hard blocks
-        for (int y = 1; y + core->second.height < m_ny; y += core->second.height)
-            add_block(core->second, x, y);
+        const DEV_BLOCK_DESCRIPTION& block = core->second;
+        for (int y = 1; y + block.height < m_ny; y += block.height) {
+            const auto first = first_of_kind.find(&block);
+            if (first == first_of_kind.end()) {
+                const DEV_GLOBAL_ID gid = next_gid();
+                add_block(block, x, y);
+                first_of_kind.emplace(&block, FIRST_BLOCK{gid, static_cast<int>(next_gid() - gid), x, y});
+                continue;
+            }
+            const FIRST_BLOCK& model = first->second;
+            m_copied_gid = m_die.repeat_blocks(model.gid, model.count, x - model.x, y - model.y);
+            add_block(block, x, y);
+            INTERNAL_ASSERT(m_copied_gid == next_gid());
+            m_copied_gid = DEV_ILLEGAL_GLOBAL_ID;
+        }
     }
+}
+
+DEV_GLOBAL_ID DIE_BUILDER::new_block(const DDKN_BLOCK_SPEC& spec)
+{
+    return m_copied_gid != DEV_ILLEGAL_GLOBAL_ID ? m_copied_gid++ : m_die.add_block(spec);
 }
 
 void DIE_BUILDER::add_placed_blocks()
@@ -426,6 +483,8 @@ void DIE_BUILDER::add_global_line_drivers(const DEV_BLOCK_DESCRIPTION& block, in
 
 void DIE_BUILDER::add_data(DEV_GLOBAL_ID gid, const DEV_DESCRIBED_DATA& data)
 {
+    if (data.empty()) // as for most sites
+        return;
     for (const DEV_DESCRIBED_DATUM& datum : data) {
         DEV_GID_DATA& record = m_die.edit_data(gid);
         switch (datum.kind) {
@@ -468,13 +527,13 @@ DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, 
     int sub_location = shares_cell ? number_in_cell * static_cast<int>(block.sites.size()) : 0;
     DEV_GLOBAL_ID parent = DEV_ILLEGAL_GLOBAL_ID;
     if (block.element != DEV_ELEMENT_INVALID)
-        parent = m_die.add_block({.element = block.element,
-                                  .x = x,
-                                  .y = y,
-                                  .sub_location = shares_cell ? sub_location : -1,
-                                  .height = block.height,
-                                  .z = std::max(number_in_cell, 0),
-                                  .name = role});
+        parent = new_block({.element = block.element,
+                            .x = x,
+                            .y = y,
+                            .sub_location = shares_cell ? sub_location : -1,
+                            .height = block.height,
+                            .z = std::max(number_in_cell, 0),
+                            .name = role});
 
     cell(x, y).block = &block;
     GIDS& sites = cell(x, y).sites.emplace_back();
@@ -482,16 +541,15 @@ DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, 
     m_site_numbers.clear();
     for (const DEV_SITE_DESCRIPTION& site : block.sites) {
         const int number_among_like = m_site_numbers.next(site.element);
-        sites.push_back(
-            m_die.add_block({.element = site.element,
-                             .x = x,
-                             .y = y + site.row,
-                             .sub_location = sub_location++,
-                             .parent = parent,
-                             .mode = site.mode,
-                             .height = parent == DEV_ILLEGAL_GLOBAL_ID ? block.height : 1,
-                             .z = shares_cell ? number_in_cell : number_among_like,
-                             .name = parent == DEV_ILLEGAL_GLOBAL_ID && site.name.empty() ? role : site.name}));
+        sites.push_back(new_block({.element = site.element,
+                                   .x = x,
+                                   .y = y + site.row,
+                                   .sub_location = sub_location++,
+                                   .parent = parent,
+                                   .mode = site.mode,
+                                   .height = parent == DEV_ILLEGAL_GLOBAL_ID ? block.height : 1,
+                                   .z = shares_cell ? number_in_cell : number_among_like,
+                                   .name = parent == DEV_ILLEGAL_GLOBAL_ID && site.name.empty() ? role : site.name}));
         add_data(sites.back(), site.data);
         for (const DB_INPUT_PORT_TYPE input : site.fixed_inputs)
             m_die.get_place_info()->add_fixed_input(sites.back(), input);
@@ -528,14 +586,14 @@ void DIE_BUILDER::add_nested_sites(const DEV_SITE_DESCRIPTION& site, int x, int 
                                    int& sub_location)
 {
     for (const DEV_SITE_DESCRIPTION& inner : site.sites) {
-        const DEV_GLOBAL_ID gid = m_die.add_block({.element = inner.element,
-                                                   .x = x,
-                                                   .y = y + inner.row,
-                                                   .sub_location = sub_location++,
-                                                   .parent = parent,
-                                                   .mode = inner.mode,
-                                                   .z = m_site_numbers.next(inner.element),
-                                                   .name = inner.name});
+        const DEV_GLOBAL_ID gid = new_block({.element = inner.element,
+                                             .x = x,
+                                             .y = y + inner.row,
+                                             .sub_location = sub_location++,
+                                             .parent = parent,
+                                             .mode = inner.mode,
+                                             .z = m_site_numbers.next(inner.element),
+                                             .name = inner.name});
         add_data(gid, inner.data);
         if (!inner.name.empty())
             cell(x, y).named.try_emplace(inner.name, gid);
