@@ -97,6 +97,7 @@ private:
 struct CELL {
     const DEV_BLOCK_DESCRIPTION* block = nullptr; // of the blocks whose origin is here
     std::vector<GIDS> sites;                      // of each block
+    std::size_t planned_blocks = 0;               // how many blocks have their origin here
     GIDS blocks;      // each block itself: its own element, its lone site, or none (DEV_ILLEGAL_GLOBAL_ID)
     GIDS outputs;     // the output buffers of the sites, in turn
     GIDS local_lines; // one for each output buffer, where the block has them
@@ -206,18 +207,19 @@ public:
     DEV_IO_RING add_blocks()
     {
         m_die.begin_bulk();
-        m_die.reserve_elements(count_core_elements());
+        const std::size_t blocks = plan_cells();
+        m_elements_to_come = m_die.get_num_global_ids() + blocks + count_route_elements();
+        m_die.reserve_elements(m_elements_to_come - m_die.get_num_global_ids());
         add_core();
         const DEV_IO_RING ring = add_io_ring();
         add_block(m_family.clock_block, 0, 0);
         add_global_line_drivers(m_family.clock_block, 0, 0);
         add_placed_blocks();
+        INTERNAL_ASSERT(static_cast<std::size_t>(m_die.get_num_global_ids()) + count_route_elements() ==
+                        m_elements_to_come);
         number_global_lines();
         add_clock_regions();
         add_power_tiles();
-        m_elements_to_come = count_route_elements();
-        m_die.reserve_elements(m_elements_to_come);
-        m_elements_to_come += m_die.get_num_global_ids();
         m_die.end_bulk();
         return ring;
     }
@@ -279,7 +281,9 @@ private:
     }
 
     std::vector<bool> find_routing_kinds() const;
-    std::size_t count_core_elements() const;
+    std::size_t plan_cells();
+    void plan_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y);
+    std::pair<int, int> io_cell(int side, int pad) const;
     void add_core();
     DEV_IO_RING add_io_ring();
     void add_placed_blocks();
@@ -354,8 +358,9 @@ private:
     std::vector<REGION_LINE> m_region_lines;
     GIDS m_fanouts; // of the element being connected
     bool m_counting = false;
-    std::size_t m_elements_to_come = 0; // that the die has made room for
-    std::size_t m_edges_to_come = 0;    // what the edge store will need, as far as counted
+    std::size_t m_elements_to_come = 0;     // that the die has made room for
+    std::size_t m_planned_line_drivers = 0; // the sites of the blocks that drive global lines, one line each
+    std::size_t m_edges_to_come = 0;        // what the edge store will need, as far as counted
 
     // The elements of add_elements come in three ranges: those of the blocks, cell by cell; the clock network; the
     // wires, cell by cell.
@@ -408,15 +413,39 @@ std::size_t count_elements(const DEV_BLOCK_DESCRIPTION& block)
     return (block.element != DEV_ELEMENT_INVALID ? 1 : 0) + count_sites(count_sites, block.sites);
 }
 
-// So that the die can make room for the core's elements at once.
-std::size_t DIE_BUILDER::count_core_elements() const
+// The block of each cell and how many there are, before they are added, so that the die can make room at once for
+// all its elements, the routing's too: the blocks are added as add_blocks does, the routing as count_route_elements
+// counts it. The elements of the blocks.
+std::size_t DIE_BUILDER::plan_cells()
 {
-    std::size_t count = 0;
+    std::size_t elements = 0;
+    const auto plan = [&](const DEV_BLOCK_DESCRIPTION& block, int x, int y) {
+        plan_block(block, x, y);
+        elements += count_elements(block);
+    };
     for (int x = 1; x < m_nx - 1; ++x)
         if (const auto core = m_family.core_blocks.find(m_description.columns[x - 1]);
             core != m_family.core_blocks.end())
-            count += count_elements(core->second) * ((m_ny - 2) / core->second.height); // as add_core steps
-    return count;
+            for (int y = 1; y + core->second.height < m_ny; y += core->second.height)
+                plan(core->second, x, y);
+    for (int side = 0; side < DEV_NUM_SIDES; ++side) {
+        for (int pad = 0; pad < m_description.get_pad_count(side); ++pad) {
+            const auto [x, y] = io_cell(side, pad);
+            plan(m_family.io_block, x, y);
+        }
+    }
+    plan(m_family.clock_block, 0, 0);
+    for (const DEV_PLACED_BLOCK& placed : m_description.placed_blocks)
+        plan(*placed.block, placed.x, placed.y);
+    return elements;
+}
+
+void DIE_BUILDER::plan_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y)
+{
+    cell(x, y).block = &block;
+    ++cell(x, y).planned_blocks;
+    if (block.global_line != DEV_ELEMENT_INVALID)
+        m_planned_line_drivers += block.sites.size();
 }
 
 // Each core block but the first of its kind is a copy of the first, which is quicker than adding it anew: the core is
@@ -503,19 +532,25 @@ void DIE_BUILDER::add_data(DEV_GLOBAL_ID gid, const DEV_DESCRIBED_DATA& data)
 
 DEV_IO_RING DIE_BUILDER::add_io_ring()
 {
-    const struct {
-        int x, y, dx, dy;
-    } walks[DEV_NUM_SIDES] = {{0, m_ny - 2, 0, -1}, {1, 0, 1, 0}, {m_nx - 1, 1, 0, 1}, {m_nx - 2, m_ny - 1, -1, 0}};
-
     DEV_IO_RING ring;
     for (int side = 0; side < DEV_NUM_SIDES; ++side) {
-        const auto [x, y, dx, dy] = walks[side];
         for (int pad = 0; pad < m_description.get_pad_count(side); ++pad) {
-            const int step = pad / DEV_IOS_PER_CELL;
-            ring[side].push_back(add_block(m_family.io_block, x + step * dx, y + step * dy, pad % DEV_IOS_PER_CELL));
+            const auto [x, y] = io_cell(side, pad);
+            ring[side].push_back(add_block(m_family.io_block, x, y, pad % DEV_IOS_PER_CELL));
         }
     }
     return ring;
+}
+
+// Each side's pads are numbered from one corner to the next, counter-clockwise, so many to a cell.
+std::pair<int, int> DIE_BUILDER::io_cell(int side, int pad) const
+{
+    const struct {
+        int x, y, dx, dy;
+    } walks[DEV_NUM_SIDES] = {{0, m_ny - 2, 0, -1}, {1, 0, 1, 0}, {m_nx - 1, 1, 0, 1}, {m_nx - 2, m_ny - 1, -1, 0}};
+    const auto [x, y, dx, dy] = walks[side];
+    const int step = pad / DEV_IOS_PER_CELL;
+    return {x + step * dx, y + step * dy};
 }
 
 // In a cell with several blocks, z is the block's number; elsewhere it is the site's number among its like. The role
@@ -601,7 +636,7 @@ void DIE_BUILDER::add_nested_sites(const DEV_SITE_DESCRIPTION& site, int x, int 
     }
 }
 
-// What the steps below will add, so that the die can make room for them at once.
+// What the steps below will add, so that the die can make room for them at once; of the cells as plan_cells found them.
 std::size_t DIE_BUILDER::count_route_elements()
 {
     std::size_t lines = 0, clocked_cells = 0, wires = 0;
@@ -611,7 +646,7 @@ std::size_t DIE_BUILDER::count_route_elements()
                 int outputs = 0;
                 for (const DEV_SITE_DESCRIPTION& site : block->sites)
                     outputs += site.outputs * (block->has_local_lines ? 2 : 1);
-                lines += block->input_lines + block->control_lines + cell(x, y).sites.size() * outputs;
+                lines += block->input_lines + block->control_lines + cell(x, y).planned_blocks * outputs;
                 for (const DEV_NAMED_WIRES& wires : block->named_wires)
                     lines += wires.count;
                 clocked_cells += block->clock_element != DEV_ELEMENT_INVALID;
@@ -624,8 +659,7 @@ std::size_t DIE_BUILDER::count_route_elements()
     }
     const std::size_t regions = m_description.clock_region_columns * m_description.clock_region_rows;
     std::size_t clock_lines = m_family.clock_capacity * (regions + clocked_cells);
-    for (const GLOBAL_LINE_DRIVERS& drivers : m_global_line_drivers)
-        clock_lines += drivers.sites.size();
+    clock_lines += m_planned_line_drivers;
     return lines + clock_lines + wires;
 }
 
