@@ -46,12 +46,13 @@ public:
 private:
     void parse_size(const std::vector<std::string>& words, std::uint32_t& size)
     {
-        const std::optional<int> value = words.size() == 2 ? gen_parse_int(words[1]) : std::nullopt;
+        // Anything but one positive number reads as none.
+        const int value = words.size() == 2 ? gen_parse_int(words[1]).value_or(0) : 0;
         if (size != 0)
             throw MIF_FAULT{fmt::format("the {} is given twice", words[0])};
-        if (!value || *value <= 0)
+        if (value <= 0)
             throw MIF_FAULT{fmt::format("the {} must be one positive number", words[0])};
-        size = *value;
+        size = value;
         const std::uint64_t bits = std::uint64_t{m_file.m_depth} * m_file.m_width;
         if (bits > k_max_bits)
             throw MIF_FAULT{fmt::format("a memory can have at most {} bits", k_max_bits)};
