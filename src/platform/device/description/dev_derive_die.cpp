@@ -207,16 +207,15 @@ public:
     DEV_IO_RING add_blocks()
     {
         m_die.begin_bulk();
-        const std::size_t blocks = plan_cells();
-        m_elements_to_come = m_die.get_num_global_ids() + blocks + count_route_elements();
+        const std::size_t blocks = plan_cells(), routing = count_route_elements();
+        m_elements_to_come = m_die.get_num_global_ids() + blocks + routing;
         m_die.reserve_elements(m_elements_to_come - m_die.get_num_global_ids());
         add_core();
         const DEV_IO_RING ring = add_io_ring();
         add_block(m_family.clock_block, 0, 0);
         add_global_line_drivers(m_family.clock_block, 0, 0);
         add_placed_blocks();
-        INTERNAL_ASSERT(static_cast<std::size_t>(m_die.get_num_global_ids()) + count_route_elements() ==
-                        m_elements_to_come);
+        INTERNAL_ASSERT(static_cast<std::size_t>(m_die.get_num_global_ids()) + routing == m_elements_to_come);
         number_global_lines();
         add_clock_regions();
         add_power_tiles();
