@@ -7,6 +7,8 @@
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_pwr_tile_setting_info.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* k_unexpected_family = "Unexpect MAC Family";
@@ -67,7 +69,11 @@ void ASM_MAC_SETTING_GROUP::process_end_of_phase(ASMDB_SETTING_STREAMS& streams)
         return;
     case ROWS:
     case ROW_PAIRS:
-        for (uint32_t row = 0; row < s_ddb_proxy->get_num_elem(DEV_ELEMENT_MAC_OUT); ++row) {
+        // A row is written only for a block in use: a design without one walks none of the die's rows.
+        if (std::none_of(m_mac_model->get_single_mac_model_begin(), m_mac_model->get_single_mac_model_end(),
+                         [](const auto& block_and_model) { return block_and_model.second->is_used(); }))
+            return;
+        for (uint32_t row = 0, rows = s_ddb_proxy->get_num_elem(DEV_ELEMENT_MAC_OUT); row < rows; ++row) {
             uint32_t local_row = 0;
             const ASM_SINGLE_MAC_MODEL& model = m_mac_model->map_row_index_to_single_mac_model(row, local_row);
             if (model.is_used())
