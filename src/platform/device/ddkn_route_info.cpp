@@ -17,9 +17,10 @@ DDKN_ROUTE_ELEMENT::DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec)
 
 void DDKN_ROUTE_INFO::add_nodes(const DDKN_ROUTE_SPEC& first, int count)
 {
-    DDKN_ROUTE_ELEMENT node(first);
-    for (int i = 0; i < count; ++i, ++node.m_index)
-        m_nodes.push_back(node);
+    const std::size_t start = m_nodes.size();
+    m_nodes.insert(m_nodes.end(), count, DDKN_ROUTE_ELEMENT(first));
+    for (int i = 1; i < count; ++i)
+        m_nodes[start + i].m_index = static_cast<std::int16_t>(first.index + i);
 }
 
 int DDKN_ROUTE_INFO::get_first_purely_redundant_edge(DEV_GLOBAL_ID gid) const

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <ranges>
 
 namespace {
 
@@ -358,8 +359,9 @@ DDKN_DIE_INFO::DDKN_DIE_INFO(std::shared_ptr<DEV_BASIC_INFO> basic_info, int nx,
 // The kinds whose first instance has been counted, those known to be composite, and the widest value of each
 // coordinate since `begin_bulk`.
 struct DDKN_DIE_INFO::BULK_COUNTS {
-    std::vector<bool> is_described = std::vector<bool>(DEV_ELEMENT_MAX);
-    std::vector<bool> is_composite = std::vector<bool>(DEV_ELEMENT_MAX);
+    // Bytes rather than bits, as each element asks.
+    std::vector<std::uint8_t> is_described = std::vector<std::uint8_t>(DEV_ELEMENT_MAX);
+    std::vector<std::uint8_t> is_composite = std::vector<std::uint8_t>(DEV_ELEMENT_MAX);
     std::array<int, DEV_LOCATION_SUB_LOC + 1> widest = make_filled_array<DEV_LOCATION_SUB_LOC + 1>(-1);
 };
 
@@ -428,10 +430,11 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_route_elements(const DDKN_ROUTE_SPEC& first, in
     const auto gid = static_cast<DEV_GLOBAL_ID>(m_internal_indexes.size());
     std::vector<DEV_GLOBAL_ID>& instances = m_instances[first.element];
     const auto first_internal_index = static_cast<int>(instances.size());
-    instances.resize(instances.size() + count);
-    std::iota(instances.end() - count, instances.end(), gid);
-    m_internal_indexes.resize(m_internal_indexes.size() + count);
-    std::iota(m_internal_indexes.end() - count, m_internal_indexes.end(), first_internal_index);
+    // Each array is written once, with no zeros before the numbers.
+    const auto gids = std::views::iota(gid, gid + static_cast<DEV_GLOBAL_ID>(count));
+    instances.insert(instances.end(), gids.begin(), gids.end());
+    const auto indexes = std::views::iota(first_internal_index, first_internal_index + count);
+    m_internal_indexes.insert(m_internal_indexes.end(), indexes.begin(), indexes.end());
     m_route_info->add_nodes(first, count);
     count_instance(first.element, false, DEV_LOCATION_INDEX, first.index + count - 1);
     return gid;
