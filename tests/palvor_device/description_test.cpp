@@ -260,7 +260,8 @@ TEST(DeviceDescription, AFaultIsNamedAndAddsNothing)
 }
 
 // The first Sorrel die with a column of hard blocks in place of its fourth: a block of two rows whose sites are nested
-// blocks with names and data, and whose chain of named selects drives its first clock buffer.
+// blocks with names and data, and whose chain of named selects drives its first clock buffer. The feedback of one PLL
+// comes over fixed inputs alone, that of the other over fixed inputs or the general routing.
 std::string sample_with_hard_blocks(std::string_view placed_blocks)
 {
     std::string text = read_text_file(source_path("data/devices/sorrel.json"));
@@ -272,8 +273,9 @@ std::string sample_with_hard_blocks(std::string_view placed_blocks)
         "element": "pll_block", "height": 2, "input_lines": 4, "data": {"pll_position": 2},
         "sites": [
           {"element": "fractional_pll", "name": "pll_l", "outputs": 1, "data": {"quad_number": 7},
-           "sites": [{"element": "pll_output_counter", "repeat": 2}]},
-          {"element": "fractional_pll", "name": "pll_r", "row": 1, "sites": [{"element": "pll_output_counter"}]},
+           "sites": [{"element": "pll_output_counter", "repeat": 2}], "fixed_inputs": ["lvds_feedback_in"]},
+          {"element": "fractional_pll", "name": "pll_r", "row": 1, "sites": [{"element": "pll_output_counter"}],
+           "fixed_or_routed_inputs": ["lvds_feedback_in"]},
           {"element": "clkbuf", "outputs": 1}
         ],
         "named_wires": [{"element": "block_owned_wire", "name": "X_MUXSEL_3_RE", "count": 3, "drives": "clkbuf"}],
@@ -317,6 +319,11 @@ TEST(DeviceDescription, PlacesHardBlocksWithTheirNamesDataAndNamedWires)
     EXPECT_EQ(grid.get_subblock_info(plls[1])->get_name(), "pll_r");
     EXPECT_EQ(die.get_location(plls[1])[DEV_LOCATION_Y], 4);
     EXPECT_EQ(die.get_int_data(plls[0], DEV_DIE_INFO_INT_QUAD_NUMBER), 7);
+    for (const auto& [pll, alone] : {std::pair(plls[0], true), std::pair(plls[1], false)}) {
+        EXPECT_TRUE(grid.takes_fixed_input(pll, DB_LVDS_FEEDBACK_IN));
+        EXPECT_EQ(grid.is_fixed_input(pll, DB_LVDS_FEEDBACK_IN), alone);
+        EXPECT_FALSE(grid.takes_fixed_input(pll, DB_REF_CLOCK_IN));
+    }
     const std::vector<DEV_GLOBAL_ID>& counters = die.get_global_ids(DEV_ELEMENT_PLL_OUTPUT_COUNTER);
     ASSERT_EQ(counters.size(), 3U);
     EXPECT_EQ(grid.get_place_block(counters[2])->get_parent()->get_global_id(), plls[1]);
@@ -348,6 +355,21 @@ TEST(DeviceDescription, PlacesHardBlocksWithTheirNamesDataAndNamedWires)
     const DEV_GLOBAL_ID line = die.get_route_info()->get_global_id(DEV_ELEMENT_BLOCK_INPUT_LINE, 0);
     EXPECT_EQ(die.get_route_info()->find_fanout_edge(line, first_select) < 0,
               die.get_location(line)[DEV_LOCATION_X] != 4 || die.get_location(line)[DEV_LOCATION_Y] != 3);
+    DEV_CATALOG::forget();
+}
+
+TEST(DeviceDescription, APortThatFixedInputsAloneServeIsNotRoutedToo)
+{
+    TEMP_FOLDER folder;
+    std::string text = sample_with_hard_blocks(R"({"block": "fpll", "x": 4, "y": 3})");
+    const std::string_view routed = R"("fixed_or_routed_inputs": ["lvds_feedback_in"])";
+    text.replace(text.find(routed), routed.size(), R"("fixed_or_routed_inputs": ["ref_clock_in", "lvds_feedback_in"],
+           "fixed_inputs": ["lvds_feedback_in"])");
+    write_text_file("hard.json", text);
+    CAPTURED_MESSAGES messages;
+    EXPECT_FALSE(DEV_CATALOG::reset().load_file("hard.json"));
+    EXPECT_THAT(messages.text(),
+                HasSubstr("hard_blocks.fpll.sites[1]: a port that fixed inputs alone serve is routed too"));
     DEV_CATALOG::forget();
 }
 

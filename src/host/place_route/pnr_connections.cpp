@@ -32,12 +32,6 @@ bool pnr_takes_global_signal(DB_INPUT_PORT_TYPE port)
            port == DB_CLEAR1;
 }
 
-bool pnr_takes_fixed_input(DB_INPUT_PORT_TYPE port)
-{
-    return port == DB_LVDS_FEEDBACK_IN || port == DB_PLL_IQ_CLOCK_IN || port == DB_RX_IQ_CLOCK_IN ||
-           port == DB_IN_CLOCK || port == DB_LC_PLL_INPUT_9219;
-}
-
 bool pnr_is_global_line(DEV_ELEMENT_ENUM element)
 {
     return element == DEV_ELEMENT_GLOBAL_CLOCK || element == DEV_ELEMENT_GLOBAL_CLOCK_WIRE;

@@ -18,10 +18,6 @@ class DDKN_DIE_INFO;
 class DDKN_ROUTE_INFO;
 
 bool pnr_takes_global_signal(DB_INPUT_PORT_TYPE port);
-// The ports that the fixed inputs of a site serve: a PLL's feedback, the IQ clocks of a reference-clock select, the PHY
-// clocks of a PHY clock buffer and an LC PLL's reference. The other inputs of such a site, as a select's clock inputs,
-// take the general routing even where their source reaches a fixed input.
-bool pnr_takes_fixed_input(DB_INPUT_PORT_TYPE port);
 // The kinds of line by which a clock buffer reaches the lines of the clock regions: the global clock lines, and the
 // global wires of the buffers that lie in a block of their own.
 bool pnr_is_global_line(DEV_ELEMENT_ENUM element);

@@ -310,11 +310,11 @@ bool ROUTER::has_fixed_connections(DEV_GLOBAL_ID gid) const
 // of them follows fixed connections back from it to the source's site; the shortest is taken, and none when there is
 // none, so that the general routing serves the input instead. A line that the fixed route of another signal takes, or
 // the kept route of another signal, such as one of a preserved partition, is not open to it: two clocks on one line of
-// a bundle would drive that line both. Only the ports that fixed inputs serve take them: an output counter's clock line
-// reaches every PLL's feedback line of its block, and a select's IQ clock line over the lines of the fractional PLLs,
-// so that the counter's clock into a select's clock input, or into a PLL's reference clock, would otherwise take those
-// lines, which belong to another input of the site. Where the site's fixed inputs alone serve the port, as an LC PLL's
-// reference, the general routing does not serve it either.
+// a bundle would drive that line both. Only the ports that the device names for the site's fixed inputs take them: an
+// output counter's clock line reaches every PLL's feedback line of its block, and a select's IQ clock line over the
+// lines of the fractional PLLs, so that the counter's clock into a select's clock input, or into a PLL's reference
+// clock, would otherwise take those lines, which belong to another input of the site. Where the site's fixed inputs
+// alone serve the port, as an LC PLL's reference, the general routing does not serve it either.
 GIDS ROUTER::find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input)
 {
     const CDB_ATOM_OTERM* output = input->get_source();
@@ -323,7 +323,7 @@ GIDS ROUTER::find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input)
         return (owner == m_owner_of_fixed_line.end() || owner->second == output) && !is_taken_by_other(gid, output);
     };
     const DEV_GLOBAL_ID sink = input->get_my_node()->get_location_index();
-    if (!pnr_takes_fixed_input(input->get_port_type()) || !has_fixed_connections(sink) ||
+    if (!m_die.get_place_info()->takes_fixed_input(sink, input->get_port_type()) || !has_fixed_connections(sink) ||
         !has_fixed_connections(source))
         return {};
     const auto is_fixed = [&](DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {

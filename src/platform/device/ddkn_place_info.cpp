@@ -163,9 +163,16 @@ std::span<const DDKN_SITE_REACH> DDKN_PLACE_INFO::get_reaches(DEV_GLOBAL_ID from
     return found == m_reaches.end() ? std::span<const DDKN_SITE_REACH>() : found->second;
 }
 
+bool DDKN_PLACE_INFO::takes_fixed_input(DEV_GLOBAL_ID site, DB_INPUT_PORT_TYPE input) const
+{
+    // The router asks for every connection; most dies have no such sites.
+    return !m_fixed_inputs.empty() && m_fixed_inputs.contains({site, input});
+}
+
 bool DDKN_PLACE_INFO::is_fixed_input(DEV_GLOBAL_ID site, DB_INPUT_PORT_TYPE input) const
 {
-    return m_fixed_inputs.contains({site, input});
+    const auto found = m_fixed_inputs.find({site, input});
+    return found != m_fixed_inputs.end() && found->second;
 }
 
 DDKN_BLK_TYPE_INFO& DDKN_PLACE_INFO::describe_block_type(DEV_ELEMENT_ENUM element)

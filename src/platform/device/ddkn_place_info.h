@@ -207,9 +207,15 @@ public:
     // The inputs that the site's output reaches, of those that only named sites reach; empty for most sites.
     std::span<const DDKN_SITE_REACH> get_reaches(DEV_GLOBAL_ID from) const;
     void add_reach(DEV_GLOBAL_ID from, DDKN_SITE_REACH reach) { m_reaches[from].push_back(reach); }
-    // Whether the site's fixed inputs alone serve that input of its atom, which general routing then does not reach.
+    // Whether the site's fixed inputs serve that input of its atom where they lead from its signal's source; no other
+    // input of the site takes them.
+    bool takes_fixed_input(DEV_GLOBAL_ID site, DB_INPUT_PORT_TYPE input) const;
+    // Whether they alone serve it, so that general routing does not reach it either.
     bool is_fixed_input(DEV_GLOBAL_ID site, DB_INPUT_PORT_TYPE input) const;
-    void add_fixed_input(DEV_GLOBAL_ID site, DB_INPUT_PORT_TYPE input) { m_fixed_inputs.emplace(site, input); }
+    void add_fixed_input(DEV_GLOBAL_ID site, DB_INPUT_PORT_TYPE input, bool alone = true)
+    {
+        m_fixed_inputs.emplace(std::pair(site, input), alone);
+    }
 
 private:
     friend class DDKN_DIE_INFO;
@@ -238,7 +244,7 @@ private:
     std::deque<DDKN_BLK_SUBBLOCK_INFO> m_roles;
     std::vector<std::vector<const DDKN_BLK_SUBBLOCK_INFO*>> m_roles_of; // by element: a kind has few roles
     std::map<DEV_GLOBAL_ID, std::vector<DDKN_SITE_REACH>> m_reaches;
-    std::set<std::pair<DEV_GLOBAL_ID, DB_INPUT_PORT_TYPE>> m_fixed_inputs;
+    std::map<std::pair<DEV_GLOBAL_ID, DB_INPUT_PORT_TYPE>, bool> m_fixed_inputs; // whether they alone serve it
     DDKN_PLACE_BLOCK_HIERARCHY_INFO m_hierarchy{*this};
     DDKN_CLOCK_REGION_INFO m_clock_regions;
     DDKN_BACK_BIAS_REGION_INFO m_power_tiles;

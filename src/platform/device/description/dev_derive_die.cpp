@@ -587,6 +587,8 @@ DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, 
         add_data(sites.back(), site.data);
         for (const DB_INPUT_PORT_TYPE input : site.fixed_inputs)
             m_die.get_place_info()->add_fixed_input(sites.back(), input);
+        for (const DB_INPUT_PORT_TYPE input : site.fixed_or_routed_inputs)
+            m_die.get_place_info()->add_fixed_input(sites.back(), input, /*alone=*/false);
         if (!site.name.empty())
             cell(x, y).named.try_emplace(site.name, sites.back());
         add_nested_sites(site, x, y, sites.back(), sub_location);

@@ -51,6 +51,8 @@ struct DEV_SITE_DESCRIPTION {
     std::optional<DEV_SITE_REACH> reaches;   // of an outermost site
     // The inputs that only the site's fixed inputs serve: a signal reaches them over fixed connections or not at all.
     std::vector<DB_INPUT_PORT_TYPE> fixed_inputs;
+    // Those that the fixed inputs serve where they lead from the signal's source, and general routing elsewhere.
+    std::vector<DB_INPUT_PORT_TYPE> fixed_or_routed_inputs;
 };
 
 // A chain of routing elements "<name>[0]" ... that the block's input lines enter and whose last element drives the

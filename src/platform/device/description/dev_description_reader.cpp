@@ -298,6 +298,15 @@ DEV_SITE_REACH read_reach(const VALUE& value)
     return reach;
 }
 
+// Input ports of the site's atom by their names, such as "lc_pll_input_9219"; none where the key is absent.
+std::vector<DB_INPUT_PORT_TYPE> read_input_ports(const VALUE& site, const char* key)
+{
+    std::vector<DB_INPUT_PORT_TYPE> ports;
+    for (const VALUE& port : site.optional_items(key))
+        ports.push_back(port.id<DB_INPUT_PORT_TYPE>("DB_"));
+    return ports;
+}
+
 // Sites nested in sites are blocks of their own, which may hold sites in turn; only the outermost have outputs.
 void read_sites(const VALUE& group, std::vector<DEV_SITE_DESCRIPTION>& sites, int depth = 0)
 {
@@ -305,7 +314,7 @@ void read_sites(const VALUE& group, std::vector<DEV_SITE_DESCRIPTION>& sites, in
     const std::size_t first = sites.size();
     for (const VALUE& value : group["sites"].items()) {
         value.allow_only({"element", "mode", "outputs", "chained", "name", "row", "data", "sites", "repeat", "reaches",
-                          "fixed_inputs"});
+                          "fixed_inputs", "fixed_or_routed_inputs"});
         value.require(depth == 0 || !value.has("outputs"), "a nested site has no outputs");
         value.require(depth == 0 || !value.has("reaches"), "a nested site reaches no other");
         DEV_SITE_DESCRIPTION site{.element = read_element(value["element"]),
@@ -318,9 +327,11 @@ void read_sites(const VALUE& group, std::vector<DEV_SITE_DESCRIPTION>& sites, in
         read_gid_data(value, site.data);
         if (value.has("reaches"))
             site.reaches = read_reach(value["reaches"]);
-        if (value.has("fixed_inputs"))
-            for (const VALUE& port : value["fixed_inputs"].items())
-                site.fixed_inputs.push_back(port.id<DB_INPUT_PORT_TYPE>("DB_"));
+        site.fixed_inputs = read_input_ports(value, "fixed_inputs");
+        site.fixed_or_routed_inputs = read_input_ports(value, "fixed_or_routed_inputs");
+        value.require(std::ranges::find_first_of(site.fixed_inputs, site.fixed_or_routed_inputs) ==
+                          site.fixed_inputs.end(),
+                      "a port that fixed inputs alone serve is routed too");
         if (value.has("sites"))
             read_sites(value, site.sites, depth + 1);
         for (int repeat = value.count("repeat", 1, 1); repeat > 0; --repeat)
