@@ -1,5 +1,6 @@
 // What the stage leaves on the chip entry and its atoms.
 #include "partsel/part_selection.h"
+#include "platform/device/dev_catalog.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/toolbox/cut_pll_util.h"
 #include "platform/toolbox/cut_ram_util.h"
@@ -282,6 +283,28 @@ TEST(Stage, LeavesTheNetlistOfAFinishedFitAloneAndTellsOfAdvanceParts)
     EXPECT_EQ(s.messages.numbers(), (NUMBERS{119006, 119007, 119009}));
     EXPECT_EQ(pad->get_io_standard(), DEV_IO_STANDARD_NONE);
     EXPECT_TRUE(s.chip().netlist_initialized_by_pks());
+}
+
+TEST(Stage, GivesTheChipThePowerTilesOfItsDieOnlyInAFamilyWithTileSettings)
+{
+    PART_SELECTION s;
+    s.on_both([](TEST_DEVICE& device, int size) {
+        for (int tile = 0; tile < 2 * size; ++tile)
+            device.place().get_back_bias_region_info()->add_tile({tile, 0, 1, 1});
+    });
+    const auto tiles = [&s] { return s.chip().get_pwr_tile_setting_info()->get_num_pwr_setting_tiles(); };
+    EXPECT_TRUE(s.run_on(s.small));
+    EXPECT_EQ(tiles(), 0);
+
+    std::set<DEV_FAMILY_TRAIT_ENUM>& traits = DEV_CATALOG::get().edit_family(DEV_FAMILY_SORREL).traits;
+    const std::set<DEV_FAMILY_TRAIT_ENUM> kept = traits;
+    traits.insert(DEV_FAMILY_TRAIT_HAS_POWER_TILE_SETTINGS);
+    EXPECT_TRUE(s.run());
+    EXPECT_EQ(tiles(), 2);
+    // The tiles of another part replace those of the last one.
+    EXPECT_TRUE(s.run_on(s.large));
+    EXPECT_EQ(tiles(), 4);
+    traits = kept;
 }
 
 TEST(Stage, FindsTheSmallestSamplePartForTheDemonstration)
