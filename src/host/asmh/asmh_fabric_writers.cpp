@@ -8,6 +8,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_re_netlist.h"
 
+#include <algorithm>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -81,6 +82,7 @@ public:
         MUX& mux = m_muxes[gid];
         if (!mux.is_in_use()) {
             mux.driver = driver;
+            m_in_use.push_back(gid);
             ++m_unresolved;
         } else if (mux.driver != driver) {
             report_fault(gid, "has two drivers");
@@ -95,10 +97,10 @@ public:
         streams.bit_settings.reserve(streams.bit_settings.size() + m_unresolved * m_asmdb_arch_group->get_desc().width);
         if (m_unresolved > 0 && has_all_edges(die))
             count_driver_positions(die);
-        for (DEV_GLOBAL_ID destination = 0; m_unresolved > 0 && destination < m_muxes.size(); ++destination) {
+        // By ascending gid, as the settings are written; the die has far more elements than a design uses.
+        std::ranges::sort(m_in_use);
+        for (const DEV_GLOBAL_ID destination : m_in_use) {
             MUX& mux = m_muxes[destination];
-            if (!mux.is_in_use())
-                continue;
             const std::optional<uint32_t> position = find_driver_position(die, destination);
             if (!position)
                 continue;
@@ -109,6 +111,7 @@ public:
         if (m_unresolved > 0 || !m_strangers.empty())
             report_fault(find_first_unresolved(), "is routed from an element that cannot drive it");
         m_muxes.clear();
+        m_in_use.clear();
         m_positions = {};
         m_driver_found = {};
     }
@@ -204,6 +207,7 @@ private:
     }
 
     std::vector<MUX> m_muxes;               // empty until the first element in use
+    std::vector<DEV_GLOBAL_ID> m_in_use;    // the elements of m_muxes in use, each once
     std::vector<DEV_GLOBAL_ID> m_strangers; // elements in use of which the device lacks the element or its driver
     size_t m_unresolved = 0;                // elements in use whose driver has not been found yet
     // By the gid of a multiplexer in use, when the fan-outs of the whole die were counted (count_driver_positions).
