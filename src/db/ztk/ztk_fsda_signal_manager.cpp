@@ -439,7 +439,8 @@ bool ZTK_FSDA_SIGNAL_MANAGER::normalize_hpath(std::string* hpath)
     INTERNAL_ASSERT_TEXT(hpath, "hpath != 0LL");
     const std::string trimmed(gen_trim(*hpath));
     if (trimmed.empty() || trimmed == "|") {
-        *hpath = "|";
+        // Assigned as one character: GCC's release build takes the copy of a literal here for one of unbounded size.
+        hpath->assign(1, '|');
         return true;
     }
     if (contains_wildcard_characters(trimmed)) {
