@@ -65,13 +65,18 @@ TERMINAL_KEY output_key(const CDB_ATOM_OTERM* oterm)
     return make_key(oterm->get_my_node()->get_instance_name_id(), port_type, oterm->get_port_index());
 }
 
-/// The key text of a destination, "name_port_index", written without a format to parse: every input of the netlist
-/// is looked up under a few of them.
+/// The key text of a destination, "name_port_index", written into `key` without a format to parse: every input of
+/// the netlist is looked up under a few of them, in one buffer.
+void write_destination_key(const std::string& name, const std::string& port_name, int port_index, std::string& key)
+{
+    const fmt::format_int index(port_index);
+    key.assign(name).append("_").append(port_name).append("_").append(index.data(), index.size());
+}
+
 std::string destination_key(const std::string& name, const std::string& port_name, int port_index)
 {
     std::string key;
-    key.reserve(name.size() + port_name.size() + 8);
-    key.append(name).append("_").append(port_name).append("_").append(fmt::format_int(port_index).c_str());
+    write_destination_key(name, port_name, port_index, key);
     return key;
 }
 
@@ -311,7 +316,7 @@ void ZTK_RCF_UTIL_IMPL::cache_destination(const CDB_ATOM_ITERM* iterm, const RCF
     for (const HDB_INSTANCE_NAME* candidate : candidates) {
         const std::string name = candidate->get_short_hpath();
         for (const std::string& port_name : port_names) {
-            last_key = destination_key(name, port_name, iterm->get_port_index());
+            write_destination_key(name, port_name, iterm->get_port_index(), last_key);
             if (const auto found = destinations.find(last_key); found != destinations.end()) {
                 step_id = found->second;
                 break;

@@ -43,6 +43,8 @@ public:
 private:
     void keep(const SIGNAL& signal);
     DEV_GLOBAL_ID follow(DEV_GLOBAL_ID from, const STEP& step, std::string& reason) const;
+    DEV_GLOBAL_ID take_named(DEV_GLOBAL_ID from, const STEP& step) const;
+    bool drives(DEV_GLOBAL_ID from, DEV_GLOBAL_ID gid) const;
     // What an element drives: its edges, and every element of its cell when it reaches the whole block.
     std::vector<DEV_GLOBAL_ID> driven_by(DEV_GLOBAL_ID from) const;
     bool reaches_whole_block(DEV_GLOBAL_ID gid) const;
@@ -240,6 +242,8 @@ void KEEPER::keep(const SIGNAL& signal)
 
 DEV_GLOBAL_ID KEEPER::follow(DEV_GLOBAL_ID from, const STEP& step, std::string& reason) const
 {
+    if (const DEV_GLOBAL_ID named = take_named(from, step); named != DEV_ILLEGAL_GLOBAL_ID)
+        return named;
     DEV_GLOBAL_ID first = DEV_ILLEGAL_GLOBAL_ID;
     const CDB_ATOM_OTERM* holder = nullptr;
     for (const DEV_GLOBAL_ID gid : driven_by(from)) {
@@ -263,6 +267,32 @@ DEV_GLOBAL_ID KEEPER::follow(DEV_GLOBAL_ID from, const STEP& step, std::string& 
                         : fmt::format("{} does not drive {}", name_of(from),
                                       rcf_resource_name(step.choices().front(), &m_die));
     return first;
+}
+
+// The element that a step of one choice names by its id, when the step before drives it and it is free: the search of
+// follow() takes that element whatever else the step's element drives, and the routing that a fit stores names each
+// step so. Anything else is left to the search, which tells why a step cannot be followed.
+DEV_GLOBAL_ID KEEPER::take_named(DEV_GLOBAL_ID from, const STEP& step) const
+{
+    if (step.choices().size() != 1)
+        return DEV_ILLEGAL_GLOBAL_ID;
+    const CHOICE& choice = step.choices().front();
+    const DEV_GLOBAL_ID gid = choice.get_resource_id();
+    if (gid == DEV_ILLEGAL_GLOBAL_ID || !m_die.is_valid_global_id(gid) || !drives(from, gid) || !is_free(gid) ||
+        !choice.contains(rcf_choice_of_element(m_die, gid)))
+        return DEV_ILLEGAL_GLOBAL_ID;
+    return gid;
+}
+
+// Whether the element is among those that driven_by() gives.
+bool KEEPER::drives(DEV_GLOBAL_ID from, DEV_GLOBAL_ID gid) const
+{
+    if (!m_die.is_router_id(gid))
+        return false;
+    const std::span<const DEV_GLOBAL_ID> fanouts = m_die.get_fanouts(from);
+    if (std::ranges::find(fanouts, gid) != fanouts.end())
+        return true;
+    return gid != from && reaches_whole_block(from) && m_graph.get_route_element(gid) && cell_of(gid) == cell_of(from);
 }
 
 bool KEEPER::is_free(DEV_GLOBAL_ID gid) const

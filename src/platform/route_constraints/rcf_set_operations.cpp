@@ -20,6 +20,9 @@ using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
 using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
 using SIGNAL = RCF_INTERFACE_SIGNAL_CONSTRAINT;
 
+// What the names of the port types begin with, and destination steps leave out.
+constexpr std::string_view k_port_type_prefix = "DB_";
+
 // The flags that a step keeps when its net is rebuilt; the branch flags follow from the new shape.
 constexpr std::array k_carried_flags = {STEP::IS_DESTINATION, STEP::ALL_DESTINATIONS, STEP::IS_DEMOTED,
                                         STEP::IS_WILDCARD, STEP::IS_HARD};
@@ -29,23 +32,32 @@ bool is_all_destinations(const STEP& step)
     return step.get_bool_data(STEP::ALL_DESTINATIONS);
 }
 
-// The net with only the destinations that `keep` accepts and the steps that lead to them.
+// The steps on the way from the source to a destination that `keep` accepts. A step that is needed has every step
+// before it on its way from the source marked already, so each walk towards the source stops there: a net of many
+// destinations on one trunk walks the trunk once. Branches are never needed: rebuilding makes them again.
 template <class KEEP>
-SIGNAL rebuild(const SIGNAL& signal, KEEP keep)
+std::vector<bool> needed_steps(const SIGNAL& signal, KEEP keep)
 {
     const auto& steps = signal.steps();
-    // A step that is needed has every step before it on its way from the source marked already, so each walk towards
-    // the source stops there: a net of many destinations on one trunk walks the trunk once.
     std::vector<bool> needed(steps.size(), false);
     for (const STEP& step : steps)
         if (step.is_destination() && keep(step))
             for (int on_path = step.get_id(); on_path >= 0 && !needed[on_path];
                  on_path = signal.get_driver_step_id(on_path))
                 needed[on_path] = true;
+    return needed;
+}
 
+// The net with only the destinations that `keep` accepts and the steps that lead to them.
+template <class KEEP>
+SIGNAL rebuild(const SIGNAL& signal, KEEP keep)
+{
+    const auto& steps = signal.steps();
+    const std::vector<bool> needed = needed_steps(signal, keep);
     SIGNAL rebuilt(signal.get_name());
     rebuilt.set_line(signal.get_line());
     rebuilt.set_file_name(signal.get_file_name());
+    rebuilt.steps().reserve(steps.size());
     std::vector<int> new_id(steps.size(), -1);
     for (const STEP& step : steps) {
         if (!needed[step.get_id()])
@@ -61,6 +73,62 @@ SIGNAL rebuild(const SIGNAL& signal, KEEP keep)
     return rebuilt;
 }
 
+// A branch as rebuilding makes it at `position`, taking up the route at `from`.
+bool is_rebuilt_branch(const STEP& step, int position, int from)
+{
+    return step.get_id() == position && step.get_bool_data(STEP::IS_BRANCH) &&
+           step.get_int_data(STEP::SOURCE_STEP_ID) == from && step.choices().empty() && step.get_line() == 0 &&
+           std::ranges::none_of(k_carried_flags, [&](STEP::BOOL_DATA flag) { return step.get_bool_data(flag); }) &&
+           !step.get_bool_data(STEP::IS_BRANCH_POINT);
+}
+
+// Whether rebuilding the net with every destination gives it back as it is, as it does for the routing that a fit
+// stores: every step leads to a destination, and the branches stand where adding the steps in order puts them. Such a
+// net passes a filter that keeps all of it, and a pruning, without being copied.
+bool is_as_rebuilt(const SIGNAL& signal)
+{
+    const auto& steps = signal.steps();
+    const int count = static_cast<int>(steps.size());
+    const std::vector<bool> needed = needed_steps(signal, [](const STEP&) { return true; });
+    std::vector<bool> is_branch_point(steps.size(), false);
+    int position = 0; // where rebuilding puts the next step
+    for (int id = 0; id < count; ++id) {
+        const STEP& step = steps[id];
+        if (step.get_bool_data(STEP::IS_BRANCH))
+            continue; // checked where the step after it takes up the route
+        if (!needed[id])
+            return false;
+        const int driver = signal.get_driver_step_id(id);
+        if (driver != position - 1) {
+            if (position >= count || !is_rebuilt_branch(steps[position], position, driver))
+                return false;
+            if (driver >= 0)
+                is_branch_point[driver] = true;
+            ++position;
+        }
+        if (position != id || step.get_id() != id ||
+            step.get_int_data(STEP::SOURCE_STEP_ID) != STEP::NO_SOURCE_STEP)
+            return false;
+        ++position;
+    }
+    if (position != count)
+        return false;
+    for (int id = 0; id < count; ++id)
+        if (!steps[id].get_bool_data(STEP::IS_BRANCH) &&
+            steps[id].get_bool_data(STEP::IS_BRANCH_POINT) != is_branch_point[id])
+            return false;
+    return true;
+}
+
+// The net with the steps that lead to a destination that `keep` accepts, in place: a net that keeps all of its
+// destinations and is already as rebuilding makes it stays as it is.
+template <class KEEP>
+void rebuild_in_place(SIGNAL& signal, KEEP keep, bool keeps_every_destination)
+{
+    if (!keeps_every_destination || !is_as_rebuilt(signal))
+        signal = rebuild(signal, keep);
+}
+
 bool has_destination(const SIGNAL& signal)
 {
     return std::ranges::any_of(signal.steps(), &STEP::is_destination);
@@ -72,38 +140,54 @@ int count_hops(const SIGNAL& signal, int destination)
     return static_cast<int>(signal.get_path_to(destination).size()) - 1;
 }
 
-// One filter pass over one net: nothing when the filter rejects the net or leaves it no destination.
-std::optional<SIGNAL> pass_through(const SIGNAL& signal, RCF_FILTER& filter)
+// The name under which the filter keeps the net; nothing when it rejects it.
+std::optional<std::string> accepted_name(const SIGNAL& signal, RCF_FILTER& filter)
 {
     std::string name = signal.get_name();
     if (!filter.keep_net(name) || !filter.accept_src(name))
         return std::nullopt;
+    return name;
+}
 
-    SIGNAL renamed = signal;
-    renamed.set_name(name);
-    std::set<int> rejected;
-    for (STEP& step : renamed.steps()) {
+// One filter pass over the destinations of a net that the filter keeps, in place: false when it leaves the net no
+// destination.
+bool pass_destinations(SIGNAL& signal, RCF_FILTER& filter)
+{
+    std::vector<bool> rejected(signal.steps().size(), false);
+    bool rejects_any = false;
+    for (STEP& step : signal.steps()) {
         if (!step.is_destination())
             continue;
         if (is_all_destinations(step)) {
             if (!filter.keep_any_dest())
-                rejected.insert(step.get_id());
+                rejects_any = rejected[step.get_id()] = true;
             continue;
         }
         CHOICE& destination = step.choices().front();
         std::string destination_name = destination.get_dest_instance_name();
         RCF_FILTER_CONNECTION_STATE state = RCF_CONNECTION_ORDINARY;
-        const bool one_hop_dropped = !filter.keep_one_hops() && count_hops(renamed, step.get_id()) == 1;
+        const bool one_hop_dropped = !filter.keep_one_hops() && count_hops(signal, step.get_id()) == 1;
         if (one_hop_dropped || !filter.accept_dst(destination_name, &state)) {
-            rejected.insert(step.get_id());
+            rejects_any = rejected[step.get_id()] = true;
             continue;
         }
         destination.set_dest_instance_name(std::move(destination_name));
         if (state == RCF_CONNECTION_WILDCARD)
             step.set_bool_data(STEP::IS_WILDCARD, true);
     }
-    SIGNAL kept = rebuild(renamed, [&rejected](const STEP& step) { return !rejected.contains(step.get_id()); });
-    if (!has_destination(kept))
+    rebuild_in_place(signal, [&rejected](const STEP& step) { return !rejected[step.get_id()]; }, !rejects_any);
+    return has_destination(signal);
+}
+
+// One filter pass over one net: nothing when the filter rejects the net or leaves it no destination.
+std::optional<SIGNAL> pass_through(const SIGNAL& signal, RCF_FILTER& filter)
+{
+    std::optional<std::string> name = accepted_name(signal, filter);
+    if (!name)
+        return std::nullopt;
+    SIGNAL kept = signal;
+    kept.set_name(std::move(*name));
+    if (!pass_destinations(kept, filter))
         return std::nullopt;
     return kept;
 }
@@ -201,21 +285,32 @@ bool RCF_FILTER::accept_dst(std::string&, RCF_FILTER_CONNECTION_STATE* state)
     return true;
 }
 
+// A pass over the set itself takes each net that the filter keeps as it stands, changed in place, and copies none.
 bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_FILTER* filter)
 {
     INTERNAL_ASSERT(filter);
-    const RCF_INTERFACE_WRAPPER& source = from ? *from : *this;
     std::vector<std::unique_ptr<SIGNAL>> kept;
-    std::unordered_set<std::string> names;
-    for (const auto& signal : source.m_signals) {
-        std::optional<SIGNAL> passed = pass_through(*signal, *filter);
-        // Two nets that the filter renames alike: the first one stays.
-        if (passed && names.insert(passed->get_name()).second)
-            kept.push_back(std::make_unique<SIGNAL>(std::move(*passed)));
-    }
-    if (from) {
+    std::unordered_set<std::string_view> names; // of the kept nets, which own them
+    // Two nets that the filter renames alike: the first one stays.
+    const auto keep = [&](std::unique_ptr<SIGNAL> signal) {
+        if (names.insert(signal->get_name()).second)
+            kept.push_back(std::move(signal));
+    };
+    if (from && from != this) {
+        for (const auto& signal : from->m_signals)
+            if (std::optional<SIGNAL> passed = pass_through(*signal, *filter))
+                keep(std::make_unique<SIGNAL>(std::move(*passed)));
         m_placements = from->m_placements;
         m_file_name = from->m_file_name;
+    } else {
+        for (std::unique_ptr<SIGNAL>& signal : m_signals) {
+            std::optional<std::string> name = accepted_name(*signal, *filter);
+            if (!name)
+                continue;
+            signal->set_name(std::move(*name));
+            if (pass_destinations(*signal, *filter))
+                keep(std::move(signal));
+        }
     }
     m_signals = std::move(kept);
     reindex();
@@ -264,10 +359,10 @@ bool RCF_INTERFACE_WRAPPER::demote(RCF_FILTER* filter)
 void RCF_INTERFACE_WRAPPER::remove_unused_branches()
 {
     std::vector<std::unique_ptr<SIGNAL>> kept;
-    for (auto& signal : m_signals) {
-        SIGNAL pruned = rebuild(*signal, [](const STEP&) { return true; });
-        if (has_destination(pruned))
-            kept.push_back(std::make_unique<SIGNAL>(std::move(pruned)));
+    for (std::unique_ptr<SIGNAL>& signal : m_signals) {
+        rebuild_in_place(*signal, [](const STEP&) { return true; }, true);
+        if (has_destination(*signal))
+            kept.push_back(std::move(signal));
     }
     m_signals = std::move(kept);
     reindex();
@@ -332,8 +427,25 @@ bool RCF_INTERFACE_WRAPPER::adjust_port_names(const CDB_ATOM_NETLIST* netlist)
 
 std::string rcf_port_name(const CDB_ATOM_ITERM* input)
 {
-    return id_text(input->get_port_type(), "DB_");
+    return id_text(input->get_port_type(), k_port_type_prefix);
 }
+
+namespace {
+
+// Whether the port's name is the text of the port type, as rcf_port_name() gives it; without a copy of the text, as
+// every kept destination is found so.
+bool names_port_type(std::string_view port, DB_INPUT_PORT_TYPE type)
+{
+    const char* name = id_name(type);
+    if (!name)
+        return gen_stricmp(port, std::to_string(type)) == 0;
+    std::string_view text(name);
+    if (text.starts_with(k_port_type_prefix))
+        text.remove_prefix(k_port_type_prefix.size());
+    return gen_stricmp(port, text) == 0;
+}
+
+} // namespace
 
 CDB_ATOM_ITERM* rcf_find_destination_input(const CDB_ATOM_NODE* atom, const CHOICE& destination)
 {
@@ -342,8 +454,7 @@ CDB_ATOM_ITERM* rcf_find_destination_input(const CDB_ATOM_NODE* atom, const CHOI
     for (CDB_ATOM_ITERM* input : atom->iterms()) {
         if (input->get_literal_index() != bit)
             continue;
-        if (gen_stricmp(port, rcf_port_name(input)) == 0 ||
-            gen_stricmp(port, id_text(input->get_any_usage_as(), "DB_")) == 0 ||
+        if (names_port_type(port, input->get_port_type()) || names_port_type(port, input->get_any_usage_as()) ||
             gen_stricmp(port, input->get_wysiwyg_port_name()) == 0)
             return input;
     }

@@ -131,9 +131,12 @@ std::vector<std::uint32_t> FITCC_ZIC_RCF_FILTER::destination_ids(const CDB_ATOM_
     return ids;
 }
 
+// "%u -> %u", written in place: every destination of every kept net asks for one.
 const std::string& FITCC_ZIC_RCF_FILTER::connection_key(std::uint32_t source_id, std::uint32_t destination_id)
 {
-    m_key = fmt::format("{} -> {}", source_id, destination_id);
+    const fmt::format_int source(source_id);
+    const fmt::format_int destination(destination_id);
+    m_key.assign(source.data(), source.size()).append(" -> ").append(destination.data(), destination.size());
     return m_key;
 }
 
