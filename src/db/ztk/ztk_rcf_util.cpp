@@ -22,6 +22,7 @@
 #include "platform/toolbox/cut_lcell_util.h"
 #include "platform/toolbox/cut_util.h"
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -39,6 +40,10 @@ constexpr DEV_FAMILY_TRAIT_ENUM k_no_rcf_trait = DEV_FAMILY_TRAIT_IS_STRUCTURED_
 
 /// Read once for the whole run.
 const CFG_READ_ONCE<bool> s_try_all_oterms_for_rams("ztk_rcf_try_all_oterms_for_rams");
+
+/// A destination is looked for under the name of the port type that the input is used as, of its own port type, and
+/// of its primitive's port.
+constexpr int k_port_name_tries = 3;
 
 /// The room that both caches start with.
 constexpr std::size_t k_initial_entries = 48;
@@ -308,15 +313,22 @@ void ZTK_RCF_UTIL_IMPL::cache_destination(const CDB_ATOM_ITERM* iterm, const RCF
     }
 
     const std::vector<const HDB_INSTANCE_NAME*> candidates = candidate_names(dest_node);
-    const std::string port_names[] = {DBS_TRANSLATOR::get_debug_string_name(iterm->get_any_usage_as()),
-                                      DBS_TRANSLATOR::get_debug_string_name(iterm->get_port_type()),
-                                      iterm->get_wysiwyg_port_name()};
+    // Made when first tried: the first name of the port nearly always finds the step.
+    std::array<std::optional<std::string>, k_port_name_tries> port_names;
+    const auto port_name = [&](int tried) -> const std::string& {
+        std::optional<std::string>& name = port_names[tried];
+        if (!name)
+            name = tried == 0   ? DBS_TRANSLATOR::get_debug_string_name(iterm->get_any_usage_as())
+                   : tried == 1 ? DBS_TRANSLATOR::get_debug_string_name(iterm->get_port_type())
+                                : iterm->get_wysiwyg_port_name();
+        return *name;
+    };
     std::optional<int> step_id;
     std::string last_key;
     for (const HDB_INSTANCE_NAME* candidate : candidates) {
         const std::string name = candidate->get_short_hpath();
-        for (const std::string& port_name : port_names) {
-            write_destination_key(name, port_name, iterm->get_port_index(), last_key);
+        for (int tried = 0; tried < k_port_name_tries; ++tried) {
+            write_destination_key(name, port_name(tried), iterm->get_port_index(), last_key);
             if (const auto found = destinations.find(last_key); found != destinations.end()) {
                 step_id = found->second;
                 break;
@@ -338,10 +350,10 @@ void ZTK_RCF_UTIL_IMPL::cache_destination(const CDB_ATOM_ITERM* iterm, const RCF
     }
 
     const ZTK_RCF_ITERM_INFO record = make_record(signal, *step_id, candidates);
-    m_iterm_set.emplace(
+    m_iterm_set.try_emplace(
         input_key(dest_node->get_instance_name_id(), iterm->get_any_usage_as(), iterm->get_port_index()), record);
     for (const HDB_INSTANCE_NAME* candidate : candidates)
-        m_iterm_set.emplace(
+        m_iterm_set.try_emplace(
             input_key(HDB_NAME_MGR::get_iname_id(candidate), iterm->get_any_usage_as(), iterm->get_port_index()),
             record);
 }

@@ -142,7 +142,7 @@ void KEEPER::keep(const SIGNAL& signal)
     if (output == m_outputs.end())
         return report(signal, signal.get_line(), has_hard_step, "its source is no output of the design");
     m_output = output->second;
-    m_used_by_net.clear();
+    m_used_by_net = {}; // not cleared: clearing costs all the room that the longest net before took
     const DEV_GLOBAL_ID site = m_output->get_my_node()->get_location_index();
     if (site == DEV_ILLEGAL_GLOBAL_ID)
         return report(signal, signal.get_line(), has_hard_step, "its source has no location");
@@ -153,10 +153,14 @@ void KEEPER::keep(const SIGNAL& signal)
     std::vector<int> broken_at(steps.size(), -1); // the step whose fault it is
     std::vector<DESTINATION> destinations;
     std::unordered_set<const CDB_ATOM_ITERM*> named;
+    // Walked back from the step, as every destination of the net asks for its own, and filled from the end.
     const auto path_to = [&](int driver) {
-        PATH path;
-        for (const int id : signal.get_path_to(driver))
-            path.push_back(resolved[id]);
+        std::size_t length = 0;
+        for (int id = driver; id >= 0; id = signal.get_driver_step_id(id))
+            ++length;
+        PATH path(length);
+        for (int id = driver; id >= 0; id = signal.get_driver_step_id(id))
+            path[--length] = resolved[id];
         return path;
     };
     const auto add = [&](const STEP& step, const CDB_ATOM_ITERM* input, std::optional<PATH> path, int driver) {

@@ -454,7 +454,9 @@ CDB_ATOM_ITERM* rcf_find_destination_input(const CDB_ATOM_NODE* atom, const CHOI
     for (CDB_ATOM_ITERM* input : atom->iterms()) {
         if (input->get_literal_index() != bit)
             continue;
-        if (names_port_type(port, input->get_port_type()) || names_port_type(port, input->get_any_usage_as()) ||
+        const DB_INPUT_PORT_TYPE type = input->get_port_type();
+        const DB_INPUT_PORT_TYPE used_as = input->get_any_usage_as();
+        if (names_port_type(port, type) || (used_as != type && names_port_type(port, used_as)) ||
             gen_stricmp(port, input->get_wysiwyg_port_name()) == 0)
             return input;
     }
