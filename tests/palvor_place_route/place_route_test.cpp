@@ -638,6 +638,27 @@ TEST_F(PlaceRoute, ARouteThatCannotBeKeptFailsWhenHardAndIsNamedWhenNot)
     }
 }
 
+TEST_F(PlaceRoute, AStepThatTheStepBeforeDoesNotDriveIsNotTaken)
+{
+    generate({.logic_cells = 200});
+    ASSERT_EQ(fit(), "");
+    const DEV_DIE_INFO& die = *device().get_die_info();
+    const CDB_ATOM_ITERM* input = find_general_connection(design, die);
+    ASSERT_NE(input, nullptr);
+    std::vector<DEV_GLOBAL_ID> skipping = route_of(input);
+    skipping.erase(skipping.begin() + 1); // from the block's output line straight to what the row wire drives
+    ASSERT_EQ(std::ranges::count(die.get_fanouts(skipping[0]), skipping[1]), 0);
+
+    RCF_INTERFACE_WRAPPER set;
+    ASSERT_TRUE(set.read_text(rcf_net(die, input, skipping, ""), "skip.rcf", false, false)) << set.get_error();
+    rules.constraints = &set;
+    ASSERT_EQ(route(), "");
+    EXPECT_THAT(warnings, ElementsAre(AllOf(HasSubstr(die.get_location_name(skipping[0]) + " does not drive"),
+                                            HasSubstr("routed afresh"))));
+    EXPECT_THAT(kept_inputs, testing::IsEmpty());
+    EXPECT_EQ(test_find_layout_fault(design), "");
+}
+
 TEST_F(PlaceRoute, AConstraintOnAWireThatTheDeviceLacksFailsWithTheFileAndTheLine)
 {
     generate({.logic_cells = 10});

@@ -2,6 +2,7 @@
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "support/base/test_support.h"
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -175,6 +176,47 @@ TEST(RoutingConstraintSets, FilteringDropsTheBranchesLeftWithoutDestination)
     filter.nets = {{"a", {"x", "y"}}};
     both.apply_filter(nullptr, &filter);
     EXPECT_EQ(both.get_signal_constraint("a")->steps(), three_nets().get_signal_constraint("a")->steps());
+}
+
+// A pass that keeps every destination, and a pruning, leave a net as adding its steps in order makes it; a net read in
+// another form (a wire that leads nowhere, a branch that takes up the route where it stands) comes out in that form.
+TEST(RoutingConstraintSets, NetsThatKeepEveryDestinationComeOutAsAddingTheirStepsMakesThem)
+{
+    const CHOICE trunk = CHOICE::element(DEV_ELEMENT_ROW_WIRE, 1, 1, CHOICE::ANY, 0);
+    const CHOICE spur = CHOICE::element(DEV_ELEMENT_ROW_WIRE, 1, 2, CHOICE::ANY, 0);
+    const CHOICE x = CHOICE::destination("x", "DATAA", 0);
+    SIGNAL added("a");
+    added.add_destination(x, added.add_step({trunk}, -1));
+
+    SIGNAL dangling("a");
+    const int first = dangling.add_step({trunk}, -1);
+    dangling.add_destination(x, first);
+    dangling.add_step({spur}, first);
+
+    SIGNAL needless_branch("a");
+    needless_branch.steps().emplace_back(0, RCF_CHOICE_LIST{trunk});
+    needless_branch.steps()[0].set_bool_data(STEP::IS_BRANCH_POINT, true);
+    STEP& branch = needless_branch.steps().emplace_back(1, RCF_CHOICE_LIST{});
+    branch.set_bool_data(STEP::IS_BRANCH, true);
+    branch.set_int_data(STEP::SOURCE_STEP_ID, 0);
+    needless_branch.steps().emplace_back(2, RCF_CHOICE_LIST{x}).set_bool_data(STEP::IS_DESTINATION, true);
+
+    const std::function<void(RCF_INTERFACE_WRAPPER&)> operations[] = {
+        [](RCF_INTERFACE_WRAPPER& set) {
+            TABLE_FILTER filter;
+            filter.nets = {{"a", {}}};
+            set.apply_filter(nullptr, &filter);
+        },
+        [](RCF_INTERFACE_WRAPPER& set) { set.remove_unused_branches(); },
+    };
+    for (const SIGNAL* net : {&added, &dangling, &needless_branch})
+        for (const auto& operation : operations) {
+            RCF_INTERFACE_WRAPPER set;
+            set.add_signal_constraint(*net);
+            operation(set);
+            ASSERT_EQ(set.get_num_constraints(), 1U);
+            EXPECT_EQ(set.get_signal_constraint("a")->steps(), added.steps()) << net->steps().size() << " steps";
+        }
 }
 
 TEST(RoutingConstraintSets, DemotionMakesHardStepsSoft)

@@ -106,8 +106,7 @@ bool is_as_rebuilt(const SIGNAL& signal)
                 is_branch_point[driver] = true;
             ++position;
         }
-        if (position != id || step.get_id() != id ||
-            step.get_int_data(STEP::SOURCE_STEP_ID) != STEP::NO_SOURCE_STEP)
+        if (position != id || step.get_id() != id || step.get_int_data(STEP::SOURCE_STEP_ID) != STEP::NO_SOURCE_STEP)
             return false;
         ++position;
     }
@@ -123,7 +122,7 @@ bool is_as_rebuilt(const SIGNAL& signal)
 // The net with the steps that lead to a destination that `keep` accepts, in place: a net that keeps all of its
 // destinations and is already as rebuilding makes it stays as it is.
 template <class KEEP>
-void rebuild_in_place(SIGNAL& signal, KEEP keep, bool keeps_every_destination)
+void rebuild_in_place(SIGNAL& signal, bool keeps_every_destination, KEEP keep)
 {
     if (!keeps_every_destination || !is_as_rebuilt(signal))
         signal = rebuild(signal, keep);
@@ -175,7 +174,7 @@ bool pass_destinations(SIGNAL& signal, RCF_FILTER& filter)
         if (state == RCF_CONNECTION_WILDCARD)
             step.set_bool_data(STEP::IS_WILDCARD, true);
     }
-    rebuild_in_place(signal, [&rejected](const STEP& step) { return !rejected[step.get_id()]; }, !rejects_any);
+    rebuild_in_place(signal, !rejects_any, [&rejected](const STEP& step) { return !rejected[step.get_id()]; });
     return has_destination(signal);
 }
 
@@ -360,7 +359,7 @@ void RCF_INTERFACE_WRAPPER::remove_unused_branches()
 {
     std::vector<std::unique_ptr<SIGNAL>> kept;
     for (std::unique_ptr<SIGNAL>& signal : m_signals) {
-        rebuild_in_place(*signal, [](const STEP&) { return true; }, true);
+        rebuild_in_place(*signal, true, [](const STEP&) { return true; });
         if (has_destination(*signal))
             kept.push_back(std::move(signal));
     }
