@@ -62,7 +62,6 @@ private:
     mutable std::map<std::pair<int, int>, std::vector<DEV_GLOBAL_ID>> m_elements_by_cell; // made when first needed
     std::unordered_map<std::string, const CDB_ATOM_OTERM*> m_outputs;
     std::unordered_map<std::string, const CDB_ATOM_NODE*> m_atoms;
-    std::unordered_map<const CDB_ATOM_OTERM*, std::string> m_net_names;
     PNR_KEPT_ROUTES m_kept;
     // Of the net at hand.
     const CDB_ATOM_OTERM* m_output = nullptr;
@@ -81,7 +80,7 @@ KEEPER::KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist)
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         m_atoms.emplace(atom->get_string_hpath(), atom);
         for (const CDB_ATOM_OTERM* output : atom->oterms())
-            m_outputs.emplace(m_net_names[output] = net_name_of(output), output);
+            m_outputs.emplace(net_name_of(output), output);
     }
     m_kept.owners.assign(m_die.get_num_global_ids(), nullptr);
 }
@@ -267,7 +266,7 @@ DEV_GLOBAL_ID KEEPER::follow(DEV_GLOBAL_ID from, const STEP& step, std::string& 
     }
     if (first == DEV_ILLEGAL_GLOBAL_ID)
         reason = holder ? fmt::format("the wire that it takes after {} is taken by net \"{}\"", name_of(from),
-                                      m_net_names.at(holder))
+                                      net_name_of(holder))
                         : fmt::format("{} does not drive {}", name_of(from),
                                       rcf_resource_name(step.choices().front(), &m_die));
     return first;

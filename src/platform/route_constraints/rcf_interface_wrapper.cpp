@@ -149,7 +149,9 @@ int RCF_INTERFACE_SIGNAL_CONSTRAINT::add_step(RCF_CHOICE_LIST choices, int from)
 
 int RCF_INTERFACE_SIGNAL_CONSTRAINT::add_destination(CHOICE destination, int from)
 {
-    const int id = add_step({std::move(destination)}, from);
+    RCF_CHOICE_LIST choices; // moved in, where a list of one would copy the names
+    choices.push_back(std::move(destination));
+    const int id = add_step(std::move(choices), from);
     m_steps[id].set_bool_data(STEP::IS_DESTINATION, true);
     return id;
 }
