@@ -34,7 +34,8 @@ void append_section(std::string& contents, const PGMIO_SECTION& section)
     append_word(contents, section.bit_count);
     append_word(contents, section.row_bits);
     INTERNAL_ASSERT(section.bytes.size() == pgmio_bytes_for_bits(section.bit_count));
-    contents.append(section.bytes.begin(), section.bytes.end());
+    // As characters, which the text copies at once; from the bytes' iterators it would append them one by one.
+    contents.append(reinterpret_cast<const char*>(section.bytes.data()), section.bytes.size());
 }
 
 PGMIO_SECTION make_section(PGMIO_SECTION_KIND kind, std::optional<PGMIO_AREA> area, std::string name,
