@@ -285,4 +285,23 @@ TEST_F(AssemblerRun, ARoutingElementSelectsItsDriverAmongItsFanIns)
     EXPECT_INTERNAL_ERROR(assembly.run(asmh_search_for_fabric_arch_groups), "ASMH", "cannot drive it");
 }
 
+// Each net's element is its own node of the routing, so one element can come with two drivers.
+TEST_F(AssemblerRun, ARoutingElementThatTwoNetsDriveIsAFault)
+{
+    const uint32_t first_wire = device.add_wire({.element = DEV_ELEMENT_PIA, .index = 0});
+    const uint32_t second_wire = device.add_wire({.element = DEV_ELEMENT_PIA, .index = 1});
+    const uint32_t shared = device.add_wire({.element = DEV_ELEMENT_PIA, .index = 2});
+    device.connect({first_wire, shared});
+    device.connect({second_wire, shared});
+    assembly.describe_like_sample("family14", {"blocks", "fabric"});
+    CDB_ATOM_NODE* first = design.lut("first");
+    CDB_ATOM_NODE* second = design.lut("second");
+    CDB_ATOM_NODE* sink = design.lut("sink", {design.out(first), design.out(second)});
+    design.route(sink->get_input_term_by_type(DB_DATA_A), {{CDB_RE_WIRE_ENUM, first_wire}, {CDB_RE_WIRE_ENUM, shared}});
+    design.route(sink->get_input_term_by_type(DB_DATA_B),
+                 {{CDB_RE_WIRE_ENUM, second_wire}, {CDB_RE_WIRE_ENUM, shared}});
+
+    EXPECT_INTERNAL_ERROR(assembly.run(asmh_search_for_fabric_arch_groups), "ASMH", "has two drivers");
+}
+
 } // namespace

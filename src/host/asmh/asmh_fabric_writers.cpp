@@ -9,6 +9,7 @@
 #include "platform/netlist/cdb_re_netlist.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -64,6 +65,7 @@ public:
     int query_routing_element() override { return 1; }
     int query_end_of_phase() override { return 1; }
 
+    // A design uses few of the die's elements, so those in use are listed as they come rather than filed by gid.
     void process_routing_element(CDB_RE_NODE* node, ASMDB_SETTING_STREAMS&) override
     {
         const CDB_RE_NODE* source = node->get_source_node();
@@ -73,20 +75,11 @@ public:
         const DEV_GLOBAL_ID driver = source->get_global_id();
         if (is_inside_block(driver, gid))
             return;
-        if (m_muxes.empty())
-            m_muxes.resize(s_ddb_proxy->get_die_info()->get_num_global_ids());
-        if (gid >= m_muxes.size() || driver >= m_muxes.size()) {
+        const auto gids = static_cast<DEV_GLOBAL_ID>(s_ddb_proxy->get_die_info()->get_num_global_ids());
+        if (gid >= gids || driver >= gids)
             m_strangers.push_back(gid);
-            return;
-        }
-        MUX& mux = m_muxes[gid];
-        if (!mux.is_in_use()) {
-            mux.driver = driver;
-            m_in_use.push_back(gid);
-            ++m_unresolved;
-        } else if (mux.driver != driver) {
-            report_fault(gid, "has two drivers");
-        }
+        else
+            m_muxes.push_back({gid, driver});
     }
 
     // A multiplexer's inputs are its fan-ins, which the device gives by ascending gid: a driver's position among them
@@ -94,35 +87,44 @@ public:
     void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override
     {
         const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
-        streams.bit_settings.reserve(streams.bit_settings.size() + m_unresolved * m_asmdb_arch_group->get_desc().width);
-        if (m_unresolved > 0 && has_all_edges(die))
+        sort_muxes();
+        streams.bit_settings.reserve(streams.bit_settings.size() +
+                                     m_muxes.size() * m_asmdb_arch_group->get_desc().width);
+        if (!m_muxes.empty() && has_all_edges(die))
             count_driver_positions(die);
-        // By ascending gid, as the settings are written; the die has far more elements than a design uses.
-        std::ranges::sort(m_in_use);
-        for (const DEV_GLOBAL_ID destination : m_in_use) {
-            MUX& mux = m_muxes[destination];
-            const std::optional<uint32_t> position = find_driver_position(die, destination);
-            if (!position)
-                continue;
-            mux_select(destination, *position + 1, streams);
-            mux = MUX{};
-            --m_unresolved;
+        DEV_GLOBAL_ID first_unresolved = m_strangers.empty() ? DEV_ILLEGAL_GLOBAL_ID : std::ranges::min(m_strangers);
+        for (std::size_t mux = 0; mux < m_muxes.size(); ++mux) {
+            if (const std::optional<uint32_t> position = find_driver_position(die, mux))
+                mux_select(m_muxes[mux].gid, *position + 1, streams);
+            else
+                first_unresolved = std::min(first_unresolved, m_muxes[mux].gid);
         }
-        if (m_unresolved > 0 || !m_strangers.empty())
-            report_fault(find_first_unresolved(), "is routed from an element that cannot drive it");
+        if (first_unresolved != DEV_ILLEGAL_GLOBAL_ID)
+            report_fault(first_unresolved, "is routed from an element that cannot drive it");
         m_muxes.clear();
-        m_in_use.clear();
         m_positions = {};
         m_driver_found = {};
     }
 
 private:
-    // By the gid of the element that it drives.
     struct MUX {
-        DEV_GLOBAL_ID driver = DEV_ILLEGAL_GLOBAL_ID;
+        DEV_GLOBAL_ID gid;
+        DEV_GLOBAL_ID driver;
 
-        bool is_in_use() const { return driver != DEV_ILLEGAL_GLOBAL_ID; }
+        auto operator<=>(const MUX&) const = default;
     };
+
+    // By ascending gid, as the settings are written, each once. An element may come again with the same driver, but
+    // not with another.
+    void sort_muxes()
+    {
+        std::ranges::sort(m_muxes);
+        const auto repeats = std::ranges::unique(m_muxes);
+        m_muxes.erase(repeats.begin(), repeats.end());
+        const auto two_drivers = std::ranges::adjacent_find(m_muxes, {}, &MUX::gid);
+        if (two_drivers != m_muxes.end())
+            report_fault(two_drivers->gid, "has two drivers");
+    }
 
     // A die that has added its edges would build an index of every element's fan-ins, as large as the edges, to answer
     // for the few in use; while it defers them, it finds the fan-ins of the cells in use without adding them.
@@ -136,40 +138,35 @@ private:
     // make its driver's position among them, and finds whether the driver is one of them.
     void count_driver_positions(const DEV_DIE_INFO& die)
     {
+        constexpr uint32_t k_not_in_use = std::numeric_limits<uint32_t>::max();
+        const auto gids = static_cast<DEV_GLOBAL_ID>(die.get_num_global_ids());
+        std::vector<uint32_t> mux_of(gids, k_not_in_use); // by gid
+        for (std::size_t mux = 0; mux < m_muxes.size(); ++mux)
+            mux_of[m_muxes[mux].gid] = static_cast<uint32_t>(mux);
         m_positions.assign(m_muxes.size(), 0);
         m_driver_found.assign(m_muxes.size(), false);
-        for (DEV_GLOBAL_ID source = 0; source < m_muxes.size(); ++source) {
+        for (DEV_GLOBAL_ID source = 0; source < gids; ++source) {
             for (const DEV_GLOBAL_ID destination : die.get_fanouts(source)) {
-                if (destination >= m_muxes.size() || !m_muxes[destination].is_in_use())
+                const uint32_t mux = destination < gids ? mux_of[destination] : k_not_in_use;
+                if (mux == k_not_in_use)
                     continue;
-                if (source < m_muxes[destination].driver)
-                    ++m_positions[destination];
-                else if (source == m_muxes[destination].driver)
-                    m_driver_found[destination] = true;
+                if (source < m_muxes[mux].driver)
+                    ++m_positions[mux];
+                else if (source == m_muxes[mux].driver)
+                    m_driver_found[mux] = true;
             }
         }
     }
 
-    std::optional<uint32_t> find_driver_position(const DEV_DIE_INFO& die, DEV_GLOBAL_ID destination) const
+    std::optional<uint32_t> find_driver_position(const DEV_DIE_INFO& die, std::size_t mux) const
     {
-        const DEV_GLOBAL_ID driver = m_muxes[destination].driver;
         if (!m_positions.empty())
-            return m_driver_found[destination] ? std::optional(m_positions[destination]) : std::nullopt;
-        const std::span<const DEV_GLOBAL_ID> inputs = die.get_fanins(destination);
-        const auto input = std::ranges::lower_bound(inputs, driver);
-        if (input == inputs.end() || *input != driver)
+            return m_driver_found[mux] ? std::optional(m_positions[mux]) : std::nullopt;
+        const std::span<const DEV_GLOBAL_ID> inputs = die.get_fanins(m_muxes[mux].gid);
+        const auto input = std::ranges::lower_bound(inputs, m_muxes[mux].driver);
+        if (input == inputs.end() || *input != m_muxes[mux].driver)
             return std::nullopt;
         return static_cast<uint32_t>(input - inputs.begin());
-    }
-
-    DEV_GLOBAL_ID find_first_unresolved() const
-    {
-        const auto in_use = std::ranges::find_if(m_muxes, &MUX::is_in_use);
-        DEV_GLOBAL_ID first =
-            in_use == m_muxes.end() ? DEV_ILLEGAL_GLOBAL_ID : static_cast<DEV_GLOBAL_ID>(in_use - m_muxes.begin());
-        for (const DEV_GLOBAL_ID stranger : m_strangers)
-            first = std::min(first, stranger);
-        return first;
     }
 
     // Such connections have no edge in the device's graph, and are the business of the block's own writers.
@@ -206,11 +203,9 @@ private:
         INTERNAL_ERROR_FMT("Routing element {} {}", s_ddb_proxy->get_die_info()->get_location_name(gid), fault);
     }
 
-    std::vector<MUX> m_muxes;               // empty until the first element in use
-    std::vector<DEV_GLOBAL_ID> m_in_use;    // the elements of m_muxes in use, each once
+    std::vector<MUX> m_muxes;               // the elements in use and their drivers
     std::vector<DEV_GLOBAL_ID> m_strangers; // elements in use of which the device lacks the element or its driver
-    size_t m_unresolved = 0;                // elements in use whose driver has not been found yet
-    // By the gid of a multiplexer in use, when the fan-outs of the whole die were counted (count_driver_positions).
+    // By multiplexer, when the fan-outs of the whole die were counted (count_driver_positions).
     std::vector<uint32_t> m_positions;
     std::vector<bool> m_driver_found;
     enum class UNLISTED_FANOUTS : uint8_t { UNKNOWN, NO, YES };
