@@ -8,11 +8,20 @@
 
 namespace {
 
-// What a run of a tool asks of the die first: only its blocks, any of its elements, or a walk of its routing graph.
-enum class DERIVED { BLOCKS, ELEMENTS, GRAPH };
+// What a run of a tool asks of the die first: only its blocks, any of its elements, the fan-outs of a site, which the
+// placer reads, the whole routing graph at once, or the fan-outs of every element in turn.
+enum class DERIVED { BLOCKS, ELEMENTS, SITE_FANOUTS, GRAPH, WALK };
 
 // Making a device derives the blocks of its die; the first question about a routing element adds those, and the first
-// walk of the routing graph the edges.
+// question about an element's fan-outs the edges that leave it, and perhaps more.
+std::size_t walk(const DEV_DIE_INFO& die)
+{
+    std::size_t edges = 0;
+    for (DEV_GLOBAL_ID gid = 0; gid < static_cast<DEV_GLOBAL_ID>(die.get_num_global_ids()); ++gid)
+        edges += die.get_fanouts(gid).size();
+    return edges;
+}
+
 void derive_die(benchmark::State& state, const char* part, DERIVED derived)
 {
     const DEV_PART_ENUM part_enum = dstr_get_dev_part_enum_by_string(part);
@@ -23,7 +32,12 @@ void derive_die(benchmark::State& state, const char* part, DERIVED derived)
         switch (derived) {
         case DERIVED::BLOCKS: benchmark::DoNotOptimize(die.get_num_elements(DEV_ELEMENT_LAB)); break;
         case DERIVED::ELEMENTS: benchmark::DoNotOptimize(die.get_num_global_ids()); break;
-        case DERIVED::GRAPH: benchmark::DoNotOptimize(die.get_fanouts(0).size()); break;
+        case DERIVED::SITE_FANOUTS: benchmark::DoNotOptimize(die.get_fanouts(0).size()); break;
+        // The graphs of connections of one kind are known once every edge is.
+        case DERIVED::GRAPH:
+            benchmark::DoNotOptimize(die.get_ddkn_die_info()->get_route_info()->get_node_id(DDKN_GRAPH_TYPE::FCD, 0));
+            break;
+        case DERIVED::WALK: benchmark::DoNotOptimize(walk(die)); break;
         }
         state.PauseTiming();
         DMGR_UTILITY::destroy_device();
@@ -36,7 +50,9 @@ BENCHMARK_CAPTURE(derive_die, small_elements, "SR1K5Q64C6", DERIVED::ELEMENTS)->
 BENCHMARK_CAPTURE(derive_die, small_graph, "SR1K5Q64C6", DERIVED::GRAPH)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(derive_die, large_blocks, "SR72KB484C6", DERIVED::BLOCKS)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(derive_die, large_elements, "SR72KB484C6", DERIVED::ELEMENTS)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, large_site_fanouts, "SR72KB484C6", DERIVED::SITE_FANOUTS)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(derive_die, large_graph, "SR72KB484C6", DERIVED::GRAPH)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(derive_die, large_walk, "SR72KB484C6", DERIVED::WALK)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(derive_die, largest_blocks, "SR720KB1152C6", DERIVED::BLOCKS)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(derive_die, largest_elements, "SR720KB1152C6", DERIVED::ELEMENTS)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(derive_die, largest_graph, "SR720KB1152C6", DERIVED::GRAPH)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
+#include <random>
 #include <vector>
 
 namespace {
@@ -91,6 +93,21 @@ TEST(DerivedDie, AnswersItsFirstQuestionAsIfItHadItsRoutingAllAlong)
              return fmt::format("{}", die.get_route_info()->get_block_icd_port_gid(k_hard_block, BLC_PORT_TYPE_INPUT,
                                                                                    "X_MUXSEL_3_RE[5]"));
          }},
+        {"the fixed connections",
+         [](const DDKN_DIE_INFO& die) {
+             const DDKN_ROUTE_INFO& graph = *die.get_route_info();
+             std::string text;
+             for (int node = 0;; ++node) {
+                 const DEV_GLOBAL_ID gid = graph.get_global_id_of_node(DDKN_GRAPH_TYPE::FCD, node);
+                 if (gid == DEV_ILLEGAL_GLOBAL_ID)
+                     break;
+                 text += fmt::format("{}:", gid);
+                 for (const DEV_GLOBAL_ID next : graph.get_fanouts(gid))
+                     text += fmt::format(" {}", static_cast<int>(graph.get_edge_graph_type(gid, next)));
+                 text += "\n";
+             }
+             return text;
+         }},
         {"a clock buffer's line",
          [](const DDKN_DIE_INFO& die) {
              return fmt::format("{}", die.get_int_data(die.get_global_ids(DEV_ELEMENT_CLKBUF).back(),
@@ -109,6 +126,71 @@ TEST(DerivedDie, AnswersItsFirstQuestionAsIfItHadItsRoutingAllAlong)
     }
 }
 
+// The fan-ins of a block, which only the whole graph tells, make a die add every edge.
+void add_whole_graph(const DDKN_DIE_INFO& die)
+{
+    die.get_fanins(0);
+    ASSERT_FALSE(die.get_route_info()->has_deferred_edges());
+}
+
+// The fan-outs of a routing element are added with those of its cell when they are first asked for, and those of the
+// sites and clock lines all at once, each in the order of the whole graph, whichever cells were asked for before. The
+// elements are asked in a scattered order, so that a cell comes after some of those around it and before others; once
+// many cells have been asked for, the rest come at once, and the fan-outs added before stay as they are.
+TEST(DerivedDie, AddsTheFanoutsOfACellWhenTheyAreFirstAskedFor)
+{
+    for (const char* part : {"SR1K5Q64C6", "HV4KTB256C2"}) {
+        const DDKN_DIE_INFO& whole = derive(part);
+        add_whole_graph(whole);
+        std::vector<std::vector<DEV_GLOBAL_ID>> expected(whole.get_num_global_ids());
+        for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid)
+            expected[gid].assign(whole.get_fanouts(gid).begin(), whole.get_fanouts(gid).end());
+
+        std::vector<DEV_GLOBAL_ID> order(expected.size());
+        std::iota(order.begin(), order.end(), DEV_GLOBAL_ID{0});
+        std::ranges::shuffle(order, std::mt19937(49));
+        const DDKN_DIE_INFO& fresh = derive(part);
+        std::size_t asked_while_deferred = 0;
+        for (const DEV_GLOBAL_ID gid : order) {
+            ASSERT_TRUE(std::ranges::equal(fresh.get_fanouts(gid), expected[gid])) << part << " " << gid;
+            asked_while_deferred += fresh.get_route_info()->has_deferred_edges();
+        }
+        for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid)
+            ASSERT_TRUE(std::ranges::equal(fresh.get_fanouts(gid), expected[gid])) << part << " " << gid;
+        EXPECT_GT(asked_while_deferred, 100U) << part;
+        EXPECT_FALSE(fresh.get_route_info()->has_deferred_edges()) << part;
+    }
+}
+
+// A few cells' fan-ins are found without the graph, the fan-ins of a block or of one element in every cell are not,
+// and once the graph has its edges, its own index answers.
+TEST(DerivedDie, SaysBeforehandWhetherItFindsFaninsWithoutItsGraph)
+{
+    const DDKN_DIE_INFO& die = derive("SR1K5Q64C6");
+    const std::vector<DEV_GLOBAL_ID> lines = die.get_global_ids(DEV_ELEMENT_BLOCK_INPUT_LINE);
+    std::vector<DEV_GLOBAL_ID> one_in_each_cell;
+    for (const DEV_GLOBAL_ID line : lines)
+        if (die.get_route_info()->get_route_element(line)->get_index() == 0)
+            one_in_each_cell.push_back(line);
+    const DEV_GLOBAL_ID lab = die.get_global_ids(DEV_ELEMENT_LAB).front();
+    const struct {
+        const char* elements;
+        std::vector<DEV_GLOBAL_ID> gids;
+        bool found;
+    } cases[] = {
+        {"none", {}, true},
+        {"the lines of two cells", {lines.front(), lines[1], lines.back()}, true},
+        {"a block", {lines.front(), lab}, false},
+        {"one line in each cell", one_in_each_cell, false},
+    };
+    const DDKN_ROUTE_INFO& graph = *die.get_route_info();
+    for (const auto& [elements, gids, found] : cases)
+        EXPECT_EQ(graph.finds_fanins(gids), found) << elements;
+    EXPECT_TRUE(graph.has_deferred_edges());
+    add_whole_graph(die);
+    EXPECT_FALSE(graph.finds_fanins(std::span(lines).first(1)));
+}
+
 // The fan-ins of a routing element are found from the cells that can reach it before the edges are added, and are
 // those of the whole graph: on a die of the core alone and on one with hard blocks, named wires and edges between
 // placed blocks. A die that is asked about more than a few of its cells adds the whole graph instead, so the elements
@@ -117,7 +199,7 @@ TEST(DerivedDie, FindsTheFaninsOfARoutingElementWithoutItsGraph)
 {
     for (const char* part : {"SR1K5Q64C6", "HV4KTB256C2"}) {
         const DDKN_DIE_INFO& whole = derive(part);
-        whole.get_fanouts(0);
+        add_whole_graph(whole);
         std::vector<std::vector<DEV_GLOBAL_ID>> expected(whole.get_num_global_ids());
         std::size_t edges = 0;
         for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid) {

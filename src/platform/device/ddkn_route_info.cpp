@@ -92,9 +92,10 @@ void DDKN_ROUTE_INFO::add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_
             nodes.insert(place, gid);
 }
 
+// The edges of the other graphs that leave `from` are there once its fan-outs are.
 DDKN_GRAPH_TYPE DDKN_ROUTE_INFO::get_edge_graph_type(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const
 {
-    add_deferred_edges();
+    get_fanouts(from);
     const auto found = m_edge_graphs.find({from, to});
     return found == m_edge_graphs.end() ? DDKN_GRAPH_TYPE::ALL : found->second;
 }
@@ -105,7 +106,7 @@ int DDKN_ROUTE_INFO::get_node_id(DDKN_GRAPH_TYPE graph, DEV_GLOBAL_ID gid) const
     add_deferred_elements();
     if (graph == DDKN_GRAPH_TYPE::ALL)
         return gid < m_nodes.size() ? static_cast<int>(gid) : -1;
-    add_deferred_edges();
+    add_deferred_graph_edges();
     const std::vector<DEV_GLOBAL_ID>& nodes = m_graph_nodes[static_cast<int>(graph)];
     const auto found = std::ranges::lower_bound(nodes, gid);
     return found != nodes.end() && *found == gid ? static_cast<int>(found - nodes.begin()) : -1;
@@ -117,7 +118,7 @@ DEV_GLOBAL_ID DDKN_ROUTE_INFO::get_global_id_of_node(DDKN_GRAPH_TYPE graph, int 
     if (graph == DDKN_GRAPH_TYPE::ALL)
         return node_id >= 0 && static_cast<std::size_t>(node_id) < m_nodes.size() ? static_cast<DEV_GLOBAL_ID>(node_id)
                                                                                   : DEV_ILLEGAL_GLOBAL_ID;
-    add_deferred_edges();
+    add_deferred_graph_edges();
     const std::vector<DEV_GLOBAL_ID>& nodes = m_graph_nodes[static_cast<int>(graph)];
     return node_id >= 0 && static_cast<std::size_t>(node_id) < nodes.size() ? nodes[node_id] : DEV_ILLEGAL_GLOBAL_ID;
 }
@@ -134,6 +135,12 @@ std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_INFO::get_fanins(DEV_GLOBAL_ID gid) co
     if (m_first_fanin.size() != m_nodes.size() + 1)
         build_fanins();
     return std::span(m_fanins).subspan(m_first_fanin[gid], m_first_fanin[gid + 1] - m_first_fanin[gid]);
+}
+
+bool DDKN_ROUTE_INFO::finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const
+{
+    add_deferred_elements();
+    return m_deferred_routing && m_deferred_routing->finds_fanins(gids);
 }
 
 // Counting first, so that each node's fan-ins lie side by side. Each node's count becomes the end of its range, and the
@@ -250,6 +257,39 @@ void DDKN_ROUTE_INFO::add_deferred_edges_now() const
     // Taken first, so that the edges that it adds do not come back here.
     const std::unique_ptr<DDKN_DEFERRED_ROUTING> routing = std::move(m_deferred_routing);
     routing->add_edges(m_die);
+    m_fanouts_added = {};
+}
+
+void DDKN_ROUTE_INFO::add_deferred_fanouts_now(DEV_GLOBAL_ID gid) const
+{
+    add_deferred_elements();
+    if (gid >= m_nodes.size())
+        return;
+    // Taken while it adds, as above, and given back while it has edges still to add.
+    std::unique_ptr<DDKN_DEFERRED_ROUTING> routing = std::move(m_deferred_routing);
+    if (routing->add_fanouts(m_die, gid))
+        m_fanouts_added = {};
+    else
+        m_deferred_routing = std::move(routing);
+}
+
+void DDKN_ROUTE_INFO::add_deferred_graph_edges() const
+{
+    if (!m_deferred_routing)
+        return;
+    add_deferred_elements();
+    // Taken while it adds, as above.
+    std::unique_ptr<DDKN_DEFERRED_ROUTING> routing = std::move(m_deferred_routing);
+    routing->add_graph_edges(m_die);
+    m_deferred_routing = std::move(routing);
+}
+
+void DDKN_ROUTE_INFO::mark_fanouts_added(DEV_GLOBAL_ID first, std::size_t count)
+{
+    INTERNAL_ASSERT(first + count <= m_nodes.size());
+    if (m_fanouts_added.size() < m_nodes.size())
+        m_fanouts_added.resize(m_nodes.size());
+    std::fill_n(m_fanouts_added.begin() + first, count, true);
 }
 
 void DDKN_ROUTE_INFO::make_room_after(DDKN_ROUTE_ELEMENT& source, std::size_t added)

@@ -77,9 +77,9 @@ enum BLC_PORT_TYPE : int {
 enum class DDKN_GRAPH_TYPE : std::uint8_t { ALL = 0, BLC = 1, CRF = 2, FCD = 3 };
 inline constexpr int DDKN_NUM_GRAPH_TYPES = 4;
 
-// The routing of a derived die, which is added in two steps when it is first needed, since several tools read only the
-// blocks and others never walk the graph: the routing elements when a question first concerns one of them, their
-// kinds or the graph, and the edges when the graph is first walked.
+// The routing of a derived die, which is added when it is first needed, since several tools read only the blocks and
+// others walk only a part of the graph: the routing elements when a question first concerns one of them, their kinds
+// or the graph, and the edges that leave an element when its fan-outs are first asked for.
 class DDKN_DEFERRED_ROUTING {
 public:
     virtual ~DDKN_DEFERRED_ROUTING() = default;
@@ -87,10 +87,20 @@ public:
     virtual bool may_add(DEV_ELEMENT_ENUM element) const = 0;
     // Each adds to the die's own graph, whose owner the die is: the graph asks for them from its const questions.
     virtual void add_elements(DDKN_DIE_INFO& die) = 0;
+    // Every edge that is still to add.
     virtual void add_edges(DDKN_DIE_INFO& die) = 0;
+    // Every edge that belongs to one of the other graphs as well, and perhaps others with them.
+    virtual void add_graph_edges(DDKN_DIE_INFO& die) = 0;
+    // Every edge that leaves the element, and perhaps others with them, in the order that add_edges gives them; it
+    // marks the elements whose fan-outs are then whole (DDKN_ROUTE_INFO::mark_fanouts_added). True when it has added
+    // every edge.
+    virtual bool add_fanouts(DDKN_DIE_INFO& die, DEV_GLOBAL_ID gid) = 0;
     // The sources of the edges that add_edges would lead to the element, one for each edge and by ascending global
     // id, found without adding the edges; nothing where only adding them all tells. The view lasts as long as this.
     virtual std::optional<std::span<const DEV_GLOBAL_ID>> find_fanins(DEV_GLOBAL_ID gid) = 0;
+    // Whether find_fanins answers for each of the elements, so that a caller can choose beforehand between their
+    // fan-ins and the whole graph.
+    virtual bool finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const = 0;
 };
 
 // A question that needs the deferred routing adds it first, so the first of them must not race another.
@@ -142,7 +152,8 @@ public:
     // last. The view lasts until the next edge is added.
     std::span<const DEV_GLOBAL_ID> get_fanouts(DEV_GLOBAL_ID gid) const
     {
-        add_deferred_edges();
+        if (m_deferred_routing && !has_fanouts_added(gid)) [[unlikely]]
+            add_deferred_fanouts_now(gid);
         if (gid >= m_nodes.size()) [[unlikely]]
             return {};
         const DDKN_ROUTE_ELEMENT& node = m_nodes[gid];
@@ -157,7 +168,8 @@ public:
     void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) { add_edges(from, {&to, 1}); }
     // An edge of one of the other graphs, which is an edge of the graph of all edges as well.
     void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph);
-    // ALL for an edge that was given no other graph, and for a pair without an edge.
+    // ALL for an edge that was given no other graph, and for a pair without an edge. It needs only the fan-outs of
+    // `from`.
     DDKN_GRAPH_TYPE get_edge_graph_type(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const;
     // A graph's nodes are numbered from 0 by ascending global id; in that of all edges a node's id is its global id.
     // -1 and DEV_ILLEGAL_GLOBAL_ID for what the graph lacks.
@@ -167,6 +179,9 @@ public:
     // first needed, and again after an edge has been added; while the edges of a derived die are still to add, the
     // derivation finds those into a routing element without adding them. The view lasts until the next edge is added.
     std::span<const DEV_GLOBAL_ID> get_fanins(DEV_GLOBAL_ID gid) const;
+    // Whether get_fanins answers for each of the elements without adding the edges that are still to add; false once
+    // there are none, when it would build an index of every element's fan-ins.
+    bool finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const;
     // In this order, after the edges that `from` has and before its purely redundant ones.
     void add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to);
     void add_purely_redundant_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
@@ -182,7 +197,10 @@ public:
     // before any that are added later. The die must not have more deferred.
     void defer_routing(std::unique_ptr<DDKN_DEFERRED_ROUTING> routing);
     bool has_deferred_elements() const { return m_elements_deferred; }
+    // Whether some edges are still to add; those that leave an element are added when its fan-outs are asked for.
     bool has_deferred_edges() const { return m_deferred_routing != nullptr; }
+    // For the deferred routing: the fan-outs of so many elements from `first` on are whole.
+    void mark_fanouts_added(DEV_GLOBAL_ID first, std::size_t count);
     // Whether the die may have elements of that kind still to add.
     bool is_deferred_kind(DEV_ELEMENT_ENUM element) const
     {
@@ -209,9 +227,12 @@ private:
         if (m_deferred_routing) [[unlikely]]
             add_deferred_edges_now();
     }
+    bool has_fanouts_added(DEV_GLOBAL_ID gid) const { return gid < m_fanouts_added.size() && m_fanouts_added[gid]; }
     // Adding what was deferred changes no answer, so a question may do it; the die adds to this graph.
     void add_deferred_elements_now() const;
     void add_deferred_edges_now() const;
+    void add_deferred_fanouts_now(DEV_GLOBAL_ID gid) const;
+    void add_deferred_graph_edges() const;
     void build_fanins() const;
 
     DDKN_DIE_INFO& m_die;
@@ -222,6 +243,8 @@ private:
     // The routing still to add, until its edges are added; the questions that add it clear these.
     mutable std::unique_ptr<DDKN_DEFERRED_ROUTING> m_deferred_routing;
     mutable bool m_elements_deferred = false;
+    // By global id, while edges are deferred: whether the element's fan-outs are whole.
+    mutable std::vector<bool> m_fanouts_added;
     std::map<DEV_GLOBAL_ID, std::vector<DDKN_BLC_IDENTIFIER>> m_identifiers;
     std::map<std::tuple<DEV_GLOBAL_ID, bool, std::string>, DEV_GLOBAL_ID, std::less<>> m_port_elements;
     std::map<DEV_GLOBAL_ID, std::vector<DEV_GLOBAL_ID>> m_clock_input_selects;        // by the site

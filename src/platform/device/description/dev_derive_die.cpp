@@ -1,6 +1,7 @@
 // Derives the blocks and the routing graph of a die. The blocks come at once; the routing elements only when a question
-// first concerns them, and the edges between them only when the graph is first walked, since several tools never do.
-// The fan-ins of a routing element can be found before that from the few cells whose edges can reach it.
+// first concerns them, and the edges that leave an element only when its fan-outs are first asked for, since several
+// tools never walk the graph and others walk only where a design lies. The fan-ins of a routing element can be found
+// before that from the few cells whose edges can reach it.
 //
 // A signal leaves a site through an output buffer, travels on one-way row and column wires, and enters a cell on one of
 // its input lines, each of which reaches every site there. A global signal runs from a clock buffer over its global
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <unordered_map>
 
 namespace {
@@ -38,6 +40,7 @@ constexpr int k_num_headings = std::size(k_headings);
 
 // How many switches each kind of connection has.
 constexpr int k_lines_per_tap = 2;
+constexpr int k_wires_per_turn = 1;
 constexpr int k_wires_straight_on = 2;
 constexpr int k_wires_per_output = 2; // in each direction
 constexpr int k_direct_links = 1;     // to each neighbour in the row
@@ -45,6 +48,27 @@ constexpr int k_direct_links = 1;     // to each neighbour in the row
 // The fan-ins of a cell's routing cost about what dealing the edges of a few cells does: a design that uses more than
 // one cell in so many gets the whole graph instead.
 constexpr std::size_t k_cells_for_each_window = 8;
+constexpr std::size_t k_clock_network = std::numeric_limits<std::size_t>::max(); // the window of its elements
+
+// A cell's dealers: its wires of each heading, then its input lines.
+constexpr int k_input_lines = k_num_headings;
+constexpr int k_num_dealers = k_num_headings + 1;
+
+int turned_left(int heading)
+{
+    return (heading + 1) % k_num_headings;
+}
+
+int turned_right(int heading)
+{
+    return (heading + k_num_headings - 1) % k_num_headings;
+}
+
+// Wires of the first kind can be left in every cell that they cover, the longer kinds only at their end.
+int first_tap(bool is_first_kind, int length)
+{
+    return is_first_kind ? 1 : length;
+}
 
 // Deals out its elements in turn, so that all get the same number of drivers. Each round starts one further on:
 // otherwise the same few tracks would only ever meet each other. The elements of a dealer are added one after the
@@ -67,6 +91,15 @@ public:
 
     // Deals again from the start, as the first time.
     void restart() { m_round = m_in_round = 0; }
+    // Moves on as if it had dealt so many elements more.
+    void pass(std::uint64_t elements)
+    {
+        if (m_size == 0)
+            return;
+        const std::uint64_t dealt = std::uint64_t{m_round} * m_size + m_in_round + elements;
+        m_in_round = static_cast<std::uint32_t>(dealt % m_size);
+        m_round = static_cast<std::uint32_t>(dealt / m_size % m_size);
+    }
 
     // Appends the next `count` elements, or all when there are fewer. The dealer's state is kept in locals meanwhile:
     // what is appended has the type of its members, which the compiler would otherwise read again after each.
@@ -105,6 +138,23 @@ struct CELL {
     std::array<DEALER, k_num_headings> wires;   // that are driven from here
     std::vector<GIDS> named_wires;              // the chains of the block, each in its order
     std::map<std::string, DEV_GLOBAL_ID> named; // the named sites and wires of a hard block
+
+    DEALER& dealer(int number) { return number == k_input_lines ? input_lines : wires[number]; }
+    void restart_dealers()
+    {
+        input_lines.restart();
+        for (DEALER& heading : wires)
+            heading.restart();
+    }
+};
+
+// How many elements are dealt from each dealer of a cell.
+using DEALT = std::array<std::uint64_t, k_num_dealers>;
+
+// How many tracks of a cell's wires of one heading tap the cell so many steps ahead, and how many of those end there.
+struct TAPPING {
+    std::uint64_t tracks = 0;
+    std::uint64_t ending = 0;
 };
 
 // How many sites of each kind a block has numbered so far. A block has few kinds, so a short list serves.
@@ -199,7 +249,9 @@ public:
         : m_family_owner(std::move(family)), m_family(*m_family_owner), m_description(description), m_die(die),
           m_graph(*die.get_route_info()), m_nx(description.get_nx()), m_ny(description.get_ny()),
           m_cells(static_cast<std::size_t>(m_nx) * m_ny), m_wires_with_origin(description.wires, m_cells.size()),
-          m_routing_kinds(find_routing_kinds())
+          m_routing_kinds(find_routing_kinds()),
+          m_reach(std::ranges::max(description.wires, {}, &DEV_WIRE_DESCRIPTION::length).length),
+          m_tapping(count_tapping()), m_cell_has_fanouts(m_cells.size())
     {}
 
     // With the regions of the die, which do not depend on the routing elements. The die makes room for those now, so
@@ -237,18 +289,25 @@ public:
         add_clock_network();
         m_first_wire = next_gid();
         for_each_cell(&DIE_BUILDER::add_wires);
+        m_end_of_routing = next_gid();
         m_die.end_bulk();
         // Callers may hold the elements that were there before.
         INTERNAL_ASSERT(static_cast<std::size_t>(m_die.get_num_global_ids()) <= m_elements_to_come);
     }
 
-    // In the order in which the elements were added, so that each keeps its fan-outs in the same order.
+    // In the order in which the elements were added, so that each keeps its fan-outs in the same order. The wires and
+    // the output buffers of the cells deal in one pass, unless some cells were asked for alone: one cell alone takes
+    // much what it takes in that pass.
     void add_edges(DDKN_DIE_INFO&) override
     {
-        for_each_cell(&DIE_BUILDER::connect_block_routing);
-        connect_placed_blocks();
-        connect_clock_network();
-        // The wires and the output buffers have most of the edges: counting them first saves growing the graph.
+        add_fixed_edges();
+        if (m_cells_dealt_alone > 0) {
+            for (std::size_t index = 0; index < m_cells.size(); ++index)
+                if (!m_cell_has_fanouts[index])
+                    add_cell_fanouts(static_cast<int>(index / m_ny), static_cast<int>(index % m_ny));
+            return;
+        }
+        // They have most of the edges: counting them first saves growing the graph.
         for (const bool counting : {true, false}) {
             m_counting = counting;
             for_each_cell(&DIE_BUILDER::connect_wires);
@@ -258,10 +317,37 @@ public:
         }
     }
 
+    // Only the edges that leave the sites, the blocks' own lines and the clock network are of other graphs.
+    void add_graph_edges(DDKN_DIE_INFO&) override
+    {
+        if (m_fixed_edges_added)
+            return;
+        add_fixed_edges();
+        mark_fixed_sources();
+    }
+
+    // The edges of a wire or an output buffer come with those of its cell, the others' all together.
+    bool add_fanouts(DDKN_DIE_INFO& die, DEV_GLOBAL_ID gid) override
+    {
+        if (gid >= m_end_of_routing) { // added to the die later; its own edges would have added every edge first
+            m_graph.mark_fanouts_added(gid, 1);
+            return false;
+        }
+        if (const std::optional<std::size_t> cell = cell_dealing_from(gid)) {
+            add_cell_fanouts(static_cast<int>(*cell / m_ny), static_cast<int>(*cell % m_ny));
+        } else {
+            add_graph_edges(die);
+        }
+        return m_fixed_edges_added && m_cells_dealt_alone == m_cells.size();
+    }
+
     std::optional<std::span<const DEV_GLOBAL_ID>> find_fanins(DEV_GLOBAL_ID gid) override;
+    bool finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const override;
 
 private:
-    CELL& cell(int x, int y) { return m_cells[x * m_ny + y]; }
+    // Cells are numbered in the order of for_each_cell.
+    std::size_t cell_index(int x, int y) const { return static_cast<std::size_t>(x) * m_ny + y; }
+    CELL& cell(int x, int y) { return m_cells[cell_index(x, y)]; }
     bool is_on_grid(int x, int y) const { return x >= 0 && x < m_nx && y >= 0 && y < m_ny; }
     // How many cells lie beyond (x, y) in that heading.
     int room_ahead(int x, int y, int heading) const
@@ -306,6 +392,8 @@ private:
     void add_clock_region(int region);
     void add_wires(int x, int y);
 
+    void add_fixed_edges();
+    void mark_fixed_sources();
     void connect_block_routing(int x, int y);
     void connect_links(int x, int y, const GIDS& sites);
     void connect_named_wires(int x, int y);
@@ -327,9 +415,24 @@ private:
         else if (!m_window || is_in_window(dealer))
             dealer.deal(count, m_fanouts);
     }
-    void add_fanouts(DEV_GLOBAL_ID from);
+    void add_fanouts_dealt(DEV_GLOBAL_ID from);
     void connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph = DDKN_GRAPH_TYPE::ALL);
 
+    std::vector<TAPPING> count_tapping() const;
+    const TAPPING& tapping(int room, int step) const
+    {
+        return m_tapping[std::min(room, m_reach) * (m_reach + 1) + step];
+    }
+    std::optional<std::size_t> cell_dealing_from(DEV_GLOBAL_ID gid) const;
+    void add_cell_fanouts(int x, int y);
+    std::uint64_t count_cell_fanouts();
+    std::vector<std::pair<int, int>> cells_tapped_by(int x, int y) const;
+    DEALT count_dealt_by_wires(int x, int y, std::size_t bound);
+    DEALT count_dealt_to_outputs(int x, int y, std::size_t bound);
+    void move_dealers_on(int x, int y, const DEALT& dealt);
+
+    std::optional<std::size_t> window_of(DEV_GLOBAL_ID gid) const;
+    std::size_t window_limit() const { return m_cells.size() / k_cells_for_each_window; }
     template <typename STEPS>
     FANINS collect_edges(STEPS steps);
     void connect_window(int x, int y);
@@ -366,6 +469,15 @@ private:
     DEV_GLOBAL_ID m_first_block_routing = 0;
     DEV_GLOBAL_ID m_first_clock_line = 0;
     DEV_GLOBAL_ID m_first_wire = 0;
+    DEV_GLOBAL_ID m_end_of_routing = 0;
+
+    // The edges that come before those of the wires and output buffers, and the cells whose wires and output buffers
+    // have theirs.
+    int m_reach;                    // the most cells that a wire covers
+    std::vector<TAPPING> m_tapping; // by the room ahead, up to m_reach, and the step
+    bool m_fixed_edges_added = false;
+    std::vector<bool> m_cell_has_fanouts;
+    std::size_t m_cells_dealt_alone = 0;
     // While edges are collected rather than added, and then the cell whose dealers alone deal.
     bool m_collecting = false;
     const CELL* m_window = nullptr;
@@ -953,7 +1065,6 @@ void DIE_BUILDER::connect_clock_network()
             connect(region_line.line, cell_line);
     }
 }
-// Wires of the first kind can be left in every cell that they cover, the longer kinds only at their end.
 void DIE_BUILDER::connect_wires(int x, int y)
 {
     for (int heading = 0; heading < k_num_headings; ++heading) {
@@ -964,16 +1075,16 @@ void DIE_BUILDER::connect_wires(int x, int y)
         for (int track = 0; track < std::ssize(wires); ++track) {
             const DEV_GLOBAL_ID wire = wires[track];
             const int length = m_graph.get_route_element(wire)->get_length();
-            const int first_step = std::max(track < m_description.wires.front().count ? 1 : length, first_tap);
+            const int first_step = std::max(::first_tap(track < m_description.wires.front().count, length), first_tap);
             for (int step = first_step; step <= std::min(length, last_tap); ++step) {
                 CELL& tap = cell(x + step * k_headings[heading].dx, y + step * k_headings[heading].dy);
                 deal(tap.input_lines, k_lines_per_tap);
-                deal(tap.wires[(heading + 1) % k_num_headings], 1);
-                deal(tap.wires[(heading + k_num_headings - 1) % k_num_headings], 1);
+                deal(tap.wires[turned_left(heading)], k_wires_per_turn);
+                deal(tap.wires[turned_right(heading)], k_wires_per_turn);
                 if (step == length)
                     deal(tap.wires[heading], k_wires_straight_on);
             }
-            add_fanouts(wire);
+            add_fanouts_dealt(wire);
         }
     }
 }
@@ -986,12 +1097,12 @@ void DIE_BUILDER::connect_outputs(int x, int y)
         for (const int neighbour : {x - 1, x + 1})
             if (is_on_grid(neighbour, y))
                 deal(cell(neighbour, y).input_lines, k_direct_links);
-        add_fanouts(output);
+        add_fanouts_dealt(output);
     }
 }
 
 // Fan-outs that `from` has already move along with the new ones.
-void DIE_BUILDER::add_fanouts(DEV_GLOBAL_ID from)
+void DIE_BUILDER::add_fanouts_dealt(DEV_GLOBAL_ID from)
 {
     if (m_counting) {
         m_edges_to_come += m_graph.get_fanouts(from).size();
@@ -1014,28 +1125,226 @@ void DIE_BUILDER::connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE 
         m_graph.add_edge(from, to, graph);
 }
 
+// The edges that leave the sites, the blocks' own lines and the clock network.
+void DIE_BUILDER::add_fixed_edges()
+{
+    if (m_fixed_edges_added)
+        return;
+    m_fixed_edges_added = true;
+    for_each_cell(&DIE_BUILDER::connect_block_routing);
+    connect_placed_blocks();
+    connect_clock_network();
+}
+
+// Every element before the wires has its fan-outs once the fixed edges are there, but the output buffers, whose edges
+// come with their cell's wires. The output buffers were added cell by cell, in the order of for_each_cell.
+void DIE_BUILDER::mark_fixed_sources()
+{
+    DEV_GLOBAL_ID next = 0;
+    for (const CELL& each : m_cells) {
+        for (const DEV_GLOBAL_ID output : each.outputs) {
+            m_graph.mark_fanouts_added(next, output - next);
+            next = output + 1;
+        }
+    }
+    m_graph.mark_fanouts_added(next, m_first_wire - next);
+}
+
+// The cell whose wires or output buffers include the element; nothing for any other element.
+std::optional<std::size_t> DIE_BUILDER::cell_dealing_from(DEV_GLOBAL_ID gid) const
+{
+    const DDKN_ROUTE_ELEMENT& element = *m_graph.get_route_element(gid);
+    if (gid >= m_first_wire) {
+        const auto [x, y] = cell_of_wire(element);
+        return cell_index(x, y);
+    }
+    if (gid < m_first_block_routing || gid >= m_first_clock_line)
+        return std::nullopt;
+    const std::size_t index = cell_index(element.get_x(), element.get_y());
+    return std::ranges::binary_search(m_cells[index].outputs, gid) ? std::optional(index) : std::nullopt;
+}
+
+// By the room that a heading leaves, where any room beyond the longest wire is as much as that, and by the step ahead.
+std::vector<TAPPING> DIE_BUILDER::count_tapping() const
+{
+    std::vector<TAPPING> counts(static_cast<std::size_t>(m_reach + 1) * (m_reach + 1));
+    for (int room = 1; room <= m_reach; ++room) {
+        for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
+            const int length = std::min(kind.length, room);
+            for (int step = ::first_tap(&kind == &m_description.wires.front(), length); step <= length; ++step)
+                counts[room * (m_reach + 1) + step].tracks += kind.count;
+            counts[room * (m_reach + 1) + length].ending += kind.count;
+        }
+    }
+    return counts;
+}
+
+// The fan-outs of a cell's wires and output buffers, as add_edges deals them: each dealer that they deal from first
+// moves on past what the cells before them deal from it. All wires deal before the first output buffer does.
+void DIE_BUILDER::add_cell_fanouts(int x, int y)
+{
+    const std::size_t here = cell_index(x, y);
+    INTERNAL_ASSERT(!m_cell_has_fanouts[here]);
+    if (m_cells_dealt_alone == 0)
+        m_graph.reserve_edges(count_cell_fanouts());
+    const std::vector<std::pair<int, int>> tapped = cells_tapped_by(x, y);
+    for (const auto& [tap_x, tap_y] : tapped)
+        move_dealers_on(tap_x, tap_y, count_dealt_by_wires(tap_x, tap_y, here));
+    connect_wires(x, y);
+    for (const auto& [tap_x, tap_y] : tapped)
+        cell(tap_x, tap_y).restart_dealers();
+
+    std::vector<std::pair<int, int>> reached = {{x, y}};
+    for (const int neighbour : {x - 1, x + 1})
+        if (is_on_grid(neighbour, y))
+            reached.emplace_back(neighbour, y);
+    for (const auto& [reached_x, reached_y] : reached)
+        move_dealers_on(reached_x, reached_y, count_dealt_to_outputs(reached_x, reached_y, here));
+    connect_outputs(x, y);
+    for (const auto& [reached_x, reached_y] : reached)
+        cell(reached_x, reached_y).restart_dealers();
+
+    CELL& done = m_cells[here];
+    for (const DEALER& wires : done.wires)
+        if (wires.size() > 0)
+            m_graph.mark_fanouts_added(wires[0], wires.size());
+    for (const DEV_GLOBAL_ID output : done.outputs)
+        m_graph.mark_fanouts_added(output, 1);
+    m_cell_has_fanouts[here] = true;
+    ++m_cells_dealt_alone;
+}
+
+// What the wires and the output buffers of every cell deal. The edge store makes room for all of them before the first
+// cell deals alone: growing it cell by cell would hold it twice over each time that it moved.
+std::uint64_t DIE_BUILDER::count_cell_fanouts()
+{
+    std::uint64_t edges = 0;
+    for (int x = 0; x < m_nx; ++x) {
+        for (int y = 0; y < m_ny; ++y) {
+            const DEALT dealt = count_dealt_to_outputs(x, y, m_cells.size());
+            edges += std::accumulate(dealt.begin(), dealt.end(), std::uint64_t{0});
+            const CELL& here = cell(x, y);
+            for (const DEALER& wires : here.wires)
+                edges += here.outputs.size() * wires.count_dealt(k_wires_per_output);
+        }
+    }
+    return edges;
+}
+
+std::vector<std::pair<int, int>> DIE_BUILDER::cells_tapped_by(int x, int y) const
+{
+    std::vector<std::pair<int, int>> tapped;
+    for (int heading = 0; heading < k_num_headings; ++heading) {
+        const int room = room_ahead(x, y, heading);
+        for (int step = 1; step <= std::min(room, m_reach); ++step)
+            if (tapping(room, step).tracks > 0)
+                tapped.emplace_back(x + step * k_headings[heading].dx, y + step * k_headings[heading].dy);
+    }
+    return tapped;
+}
+
+// How many elements the wires of the cells before `bound`, in the order of for_each_cell, deal from each dealer of the
+// cell at (x, y). They lie in its row and its column, at most m_reach cells away.
+DEALT DIE_BUILDER::count_dealt_by_wires(int x, int y, std::size_t bound)
+{
+    TAPPING from_behind[k_num_headings];
+    for (int heading = 0; heading < k_num_headings; ++heading) {
+        // A wire that comes from so many steps behind has that many more cells of room ahead than this one.
+        const int room = room_ahead(x, y, heading);
+        const int behind = room_ahead(x, y, (heading + k_num_headings / 2) % k_num_headings);
+        const HEADING& ahead = k_headings[heading];
+        for (int step = 1; step <= std::min(behind, m_reach); ++step) {
+            if (cell_index(x - step * ahead.dx, y - step * ahead.dy) >= bound)
+                continue;
+            const TAPPING& from = tapping(room + step, step);
+            from_behind[heading].tracks += from.tracks;
+            from_behind[heading].ending += from.ending;
+        }
+    }
+    // What each of those tracks deals here in connect_wires.
+    CELL& tap = cell(x, y);
+    DEALT dealt{};
+    for (int heading = 0; heading < k_num_headings; ++heading) {
+        const TAPPING& from = from_behind[heading];
+        dealt[k_input_lines] += from.tracks * tap.input_lines.count_dealt(k_lines_per_tap);
+        for (const int across : {turned_left(heading), turned_right(heading)})
+            dealt[across] += from.tracks * tap.wires[across].count_dealt(k_wires_per_turn);
+        dealt[heading] += from.ending * tap.wires[heading].count_dealt(k_wires_straight_on);
+    }
+    return dealt;
+}
+
+// How many elements are dealt from each dealer of the cell at (x, y) before the output buffers of the cell `bound`
+// deal: all that the wires deal, and what the output buffers of the cells before deal from its input lines.
+DEALT DIE_BUILDER::count_dealt_to_outputs(int x, int y, std::size_t bound)
+{
+    DEALT dealt = count_dealt_by_wires(x, y, m_cells.size());
+    for (const int neighbour : {x - 1, x + 1})
+        if (is_on_grid(neighbour, y) && cell_index(neighbour, y) < bound)
+            dealt[k_input_lines] +=
+                cell(neighbour, y).outputs.size() * cell(x, y).input_lines.count_dealt(k_direct_links);
+    return dealt;
+}
+
+void DIE_BUILDER::move_dealers_on(int x, int y, const DEALT& dealt)
+{
+    CELL& moved = cell(x, y);
+    moved.restart_dealers();
+    for (int number = 0; number < k_num_dealers; ++number)
+        moved.dealer(number).pass(dealt[number]);
+}
+
 // A block's edges come from its own cell, the one above it and the edges of placed blocks: those of all blocks are
 // found by adding the graph. A routing element's come from the clock network, or from the steps of its cell, of the
 // cells whose wires reach it and of the placed blocks.
 std::optional<std::span<const DEV_GLOBAL_ID>> DIE_BUILDER::find_fanins(DEV_GLOBAL_ID gid)
 {
-    if (gid < m_first_block_routing)
+    const std::optional<std::size_t> window = window_of(gid);
+    if (!window)
         return std::nullopt;
-    if (gid >= m_first_clock_line && gid < m_first_wire) {
+    if (*window == k_clock_network) {
         if (!m_clock_fanins)
             m_clock_fanins.emplace(collect_edges([this] { connect_clock_network(); }));
         return m_clock_fanins->of(gid);
     }
-    const DDKN_ROUTE_ELEMENT& element = *m_graph.get_route_element(gid);
-    const auto [x, y] = gid < m_first_clock_line ? std::pair(element.get_x(), element.get_y()) : cell_of_wire(element);
-    const std::size_t window = static_cast<std::size_t>(x) * m_ny + y;
-    auto found = m_fanins_of_cell.find(window);
+    auto found = m_fanins_of_cell.find(*window);
     if (found == m_fanins_of_cell.end()) {
-        if (m_fanins_of_cell.size() >= m_cells.size() / k_cells_for_each_window)
+        if (m_fanins_of_cell.size() >= window_limit())
             return std::nullopt;
-        found = m_fanins_of_cell.emplace(window, collect_edges([&, x = x, y = y] { connect_window(x, y); })).first;
+        const int x = static_cast<int>(*window / m_ny), y = static_cast<int>(*window % m_ny);
+        found = m_fanins_of_cell.emplace(*window, collect_edges([&] { connect_window(x, y); })).first;
     }
     return found->second.of(gid);
+}
+
+bool DIE_BUILDER::finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const
+{
+    std::vector<bool> asked(m_cells.size());
+    std::size_t windows = m_fanins_of_cell.size();
+    for (const DEV_GLOBAL_ID gid : gids) {
+        const std::optional<std::size_t> window = window_of(gid);
+        if (!window)
+            return false;
+        if (*window == k_clock_network || asked[*window] || m_fanins_of_cell.contains(*window))
+            continue;
+        asked[*window] = true;
+        if (++windows > window_limit())
+            return false;
+    }
+    return true;
+}
+
+// The cell whose window finds the element's fan-ins: k_clock_network for the clock network, whose fan-ins are found
+// together, and nothing for a block or an element added later, whose fan-ins only the whole graph tells.
+std::optional<std::size_t> DIE_BUILDER::window_of(DEV_GLOBAL_ID gid) const
+{
+    if (gid < m_first_block_routing || gid >= m_end_of_routing)
+        return std::nullopt;
+    if (gid >= m_first_clock_line && gid < m_first_wire)
+        return k_clock_network;
+    const DDKN_ROUTE_ELEMENT& element = *m_graph.get_route_element(gid);
+    const auto [x, y] = gid < m_first_clock_line ? std::pair(element.get_x(), element.get_y()) : cell_of_wire(element);
+    return cell_index(x, y);
 }
 
 template <typename STEPS>
@@ -1054,28 +1363,22 @@ FANINS DIE_BUILDER::collect_edges(STEPS steps)
 void DIE_BUILDER::connect_window(int x, int y)
 {
     CELL& target = cell(x, y);
-    const auto restart_dealers = [&target] {
-        target.input_lines.restart();
-        for (DEALER& wires : target.wires)
-            wires.restart();
-    };
-    restart_dealers();
+    target.restart_dealers();
     m_window = &target;
     connect_block_routing(x, y);
     connect_placed_blocks(); // the few edges that may come from another placed block
-    const int reach = std::ranges::max(m_description.wires, {}, &DEV_WIRE_DESCRIPTION::length).length;
-    for (int column = std::max(x - reach, 0); column <= std::min(x + reach, m_nx - 1); ++column) {
+    for (int column = std::max(x - m_reach, 0); column <= std::min(x + m_reach, m_nx - 1); ++column) {
         if (column != x)
             connect_wires(column, y);
         else
-            for (int row = std::max(y - reach, 0); row <= std::min(y + reach, m_ny - 1); ++row)
+            for (int row = std::max(y - m_reach, 0); row <= std::min(y + m_reach, m_ny - 1); ++row)
                 connect_wires(x, row);
     }
     for (const int column : {x - 1, x, x + 1})
         if (is_on_grid(column, y))
             connect_outputs(column, y);
     m_window = nullptr;
-    restart_dealers();
+    target.restart_dealers();
 }
 
 bool DIE_BUILDER::is_in_window(const DEALER& dealer) const
