@@ -148,8 +148,12 @@ TEST_P(Assembler, RefusesAnElementThatItsDriverCannotReach)
         wire_node->get_single_oterm());
     const std::string fault = fmt::format("routing element {} is driven by element {}, which cannot drive it",
                                           die.get_location_name(*far), wire);
-    // Here the die has added its edges, and the check reads the wire's fan-outs; the assembler's own die still
-    // defers them for so small a routing, and reads the fan-ins of the element.
+    // The die finds the fan-ins of so small a routing while it defers its edges, as the assembler's own die does; once
+    // it has all its edges, the check reads the wire's fan-outs instead.
+    ASSERT_TRUE(die.get_ddkn_die_info()->get_route_info()->has_deferred_edges());
+    EXPECT_EQ(asmdrv_find_fit_fault(die, *compile.chip()), fault);
+    die.get_fanins(die.get_global_ids(DEV_ELEMENT_LAB).front()); // a block's, which only the whole graph tells
+    ASSERT_FALSE(die.get_ddkn_die_info()->get_route_info()->has_deferred_edges());
     EXPECT_EQ(asmdrv_find_fit_fault(die, *compile.chip()), fault);
     store_fit(true);
     expect_refusal(fault);

@@ -20,6 +20,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -125,18 +126,6 @@ std::optional<std::string> find_io_standard_fault(const DEV_PAD_INFO& pads, cons
     return std::nullopt;
 }
 
-// A die that still defers its edges finds the fan-ins of a few cells' routing without adding them, but a routing that
-// uses one element of the die in so many or more reaches more cells than it answers for: it then adds the edges, and
-// an index of every element's fan-ins would be as large again, so the check reads the driver's fan-outs instead.
-constexpr int k_elements_for_each_routed_node = 32;
-
-bool reads_fanouts(const DEV_DIE_INFO& die, const CDB_RE_NETLIST& routing)
-{
-    const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
-    return graphs && (!graphs->get_route_info()->has_deferred_edges() ||
-                      std::int64_t{routing.size()} * k_elements_for_each_routed_node >= die.get_num_global_ids());
-}
-
 // An element whose kind reaches everything in its block has no edges to what it drives there. The edge is found among
 // the driver's fan-outs or among the element's fan-ins, which answer alike.
 bool may_drive(const DEV_DIE_INFO& die, DEV_GLOBAL_ID driver, DEV_GLOBAL_ID gid, bool by_fanouts)
@@ -190,6 +179,22 @@ std::optional<DRIVEN_ELEMENT> find_driven_element(const CDB_RE_NODE& node)
     if (driver == DEV_ILLEGAL_GLOBAL_ID)
         return std::nullopt;
     return DRIVEN_ELEMENT{node.get_global_id(), driver};
+}
+
+// A die that still defers its edges finds the fan-ins of the routing of a few cells without adding them. Where the
+// routing reaches more cells than that, the check reads each driver's fan-outs instead, which the die adds cell by
+// cell or all at once, rather than finding the fan-ins of some cells first and then building an index of every
+// element's fan-ins as well.
+bool reads_fanouts(const DEV_DIE_INFO& die, const CDB_RE_NETLIST& routing)
+{
+    const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
+    if (!graphs)
+        return false;
+    std::vector<DEV_GLOBAL_ID> driven;
+    for (const CDB_RE_NODE* node : routing.nodes())
+        if (const std::optional<DRIVEN_ELEMENT> element = find_driven_element(*node))
+            driven.push_back(element->gid);
+    return !graphs->get_route_info()->finds_fanins(driven);
 }
 
 // Whether an element comes again in the routing with another driver. A sound routing has each element once, and the

@@ -90,7 +90,7 @@ public:
         sort_muxes();
         streams.bit_settings.reserve(streams.bit_settings.size() +
                                      m_muxes.size() * m_asmdb_arch_group->get_desc().width);
-        if (!m_muxes.empty() && has_all_edges(die))
+        if (!m_muxes.empty() && reads_fanouts(die))
             count_driver_positions(die);
         DEV_GLOBAL_ID first_unresolved = m_strangers.empty() ? DEV_ILLEGAL_GLOBAL_ID : std::ranges::min(m_strangers);
         for (std::size_t mux = 0; mux < m_muxes.size(); ++mux) {
@@ -127,11 +127,18 @@ private:
     }
 
     // A die that has added its edges would build an index of every element's fan-ins, as large as the edges, to answer
-    // for the few in use; while it defers them, it finds the fan-ins of the cells in use without adding them.
-    static bool has_all_edges(const DEV_DIE_INFO& die)
+    // for the few in use; while it defers them, it finds the fan-ins of the cells in use without adding them, unless
+    // they are more than it finds so.
+    bool reads_fanouts(const DEV_DIE_INFO& die) const
     {
         const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
-        return graphs && !graphs->get_route_info()->has_deferred_edges();
+        if (!graphs)
+            return false;
+        std::vector<DEV_GLOBAL_ID> in_use;
+        in_use.reserve(m_muxes.size());
+        for (const MUX& mux : m_muxes)
+            in_use.push_back(mux.gid);
+        return !graphs->get_route_info()->finds_fanins(in_use);
     }
 
     // One walk over every element's fan-outs counts, for each multiplexer in use, its fan-ins below its driver, which
@@ -178,7 +185,8 @@ private:
 
     static bool has_edge(const DEV_DIE_INFO& die, DEV_GLOBAL_ID source, DEV_GLOBAL_ID destination)
     {
-        if (!has_all_edges(die))
+        const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
+        if (!graphs || graphs->get_route_info()->finds_fanins(std::span(&destination, 1)))
             return std::ranges::binary_search(die.get_fanins(destination), source);
         const std::span<const DEV_GLOBAL_ID> fanouts = die.get_fanouts(source);
         return std::ranges::find(fanouts, destination) != fanouts.end();
