@@ -785,6 +785,14 @@ void DIE_BUILDER::add_block_routing(int x, int y)
         here.input_lines.add(m_die.add_route_elements({DEV_ELEMENT_BLOCK_INPUT_LINE, x, y, -1, 0}, lines), lines);
     if (const int lines = here.block->control_lines; lines > 0)
         m_die.add_route_elements({DEV_ELEMENT_BLOCK_CONTROL_LINE, x, y, -1, 0}, lines);
+    // Most cells have so many outputs that their lists would grow several times.
+    std::size_t outputs = 0;
+    for (const GIDS& sites : here.sites)
+        for (std::size_t site = 0; site < sites.size(); ++site)
+            outputs += here.block->sites[site].outputs;
+    here.outputs.reserve(outputs);
+    if (here.block->has_local_lines)
+        here.local_lines.reserve(outputs);
     for (int block = 0; block < std::ssize(here.sites); ++block)
         add_outputs(x, y, here.sites[block], here.sites.size() > 1 ? block : -1);
     add_named_wires(x, y);
