@@ -75,6 +75,19 @@ struct Demo48IqClock : testing::Test, DEMO48 {
                          instance));
     }
 
+    // A pin's clock, rx_clock, from the divider of channel 0 of pma_r1, whose receiver pin it is.
+    void add_receiver_clock() const
+    {
+        edit("demo48.atoms.json", R"({"name": "hip",)", R"(
+    {"name": "rx_refclk", "type": "io_pad", "bits": ["input"], "outputs": {"padout": "rx_refclk"}},
+    {"name": "rx_refclk~input", "type": "io_ibuf", "inputs": {"i": "rx_refclk"}, "outputs": {"o": "rx_refclk~input"}},
+    {"name": "rx_divider", "type": "halvernv_hssi_refclk_divider", "inputs": {"ref_clock_in": "rx_refclk~input"},
+     "outputs": {"pma_clock_output_7752": "rx_clock"}, "parameters": {"refclk_coupling_termination": 1}},
+    {"name": "hip",)");
+        edit("demo48.zsf", "LOCATION refclk_divider",
+             "LOCATION rx_divider = REFCLKDIV_X14_Y4_N3\nLOCATION refclk_divider");
+    }
+
     // The two LC PLLs' routes share no element, and each selects a line of its own.
     static void expect_lines_of_their_own(const FITTED_SAMPLE& fit, const std::string& instance = "")
     {
@@ -316,15 +329,9 @@ TEST_F(Demo48IqClock, TheFractionalPllSelectsTheReceiverLineOfTheTripletBeside)
 {
     place_divider(k_channel_divider);
     place_lc_pll(1);
-    edit("demo48.atoms.json", R"({"name": "hip",)", R"(
-    {"name": "rx_refclk", "type": "io_pad", "bits": ["input"], "outputs": {"padout": "rx_refclk"}},
-    {"name": "rx_refclk~input", "type": "io_ibuf", "inputs": {"i": "rx_refclk"}, "outputs": {"o": "rx_refclk~input"}},
-    {"name": "rx_divider", "type": "halvernv_hssi_refclk_divider", "inputs": {"ref_clock_in": "rx_refclk~input"},
-     "outputs": {"pma_clock_output_7752": "rx_clock"}, "parameters": {"refclk_coupling_termination": 1}},
-    {"name": "hip",)");
+    add_receiver_clock();
     edit("demo48.atoms.json", R"("inputs": {"refclk_select_clkin": "clk~input"},)",
          R"("inputs": {"refclk_select_clkin": "clk~input", "rx_iq_clock_in": "rx_clock"},)");
-    edit("demo48.zsf", "LOCATION refclk_divider", "LOCATION rx_divider = REFCLKDIV_X14_Y4_N3\nLOCATION refclk_divider");
     ASSERT_SUCCEEDS(compile());
     const FITTED_SAMPLE fit(*this, "demo48.sof");
     const CDB_ATOM_NODE& select = *fit.atoms.at("pll_refclk_select");
@@ -351,6 +358,26 @@ TEST_F(Demo48IqClock, TheFractionalPllSelectsTheReceiverLineOfTheTripletBeside)
         for (int buffer = 0; buffer < k_reference_lines; ++buffer)
             EXPECT_EQ(fit.setting(ASMDB_AT_PM_PMA3_RX_IQCLK_BUF_EN, triplet, buffer, 0), buffer < 2 ? 1U : 0U)
                 << "line " << buffer;
+}
+
+// Both IQ clocks of the sample's select, from two pins: fixed connections lead to the select from each, but over its
+// one IQ clock line, which the reference clock takes first. The fit fails, and says that the line carries another
+// signal.
+TEST_F(Demo48IqClock, TwoIqClocksOfOneSelectFailTheFitOnItsOneLine)
+{
+    place_divider(k_triplet_divider);
+    place_lc_pll(4);
+    add_receiver_clock();
+    edit(
+        "demo48.atoms.json", R"("inputs": {"refclk_select_clkin": "clk~input"},)",
+        R"("inputs": {"refclk_select_clkin": "clk~input", "pll_iq_clock_in": "iq_clock", "rx_iq_clock_in": "rx_clock"},)");
+    const PROGRAM_RESULT result = compile();
+    EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
+    EXPECT_THAT(result.output,
+                testing::HasSubstr("port pma_clock_output_7752 of node \"rx_divider\" can't be connected to port "
+                                   "rx_iq_clock_in of node \"pll_refclk_select\": only fixed connections reach that "
+                                   "input, and the line that leads there from the source's location carries another "
+                                   "signal"));
 }
 
 // The last output counter of the sample's PLL block, at the block's second row, puts its clock on line 0 of the

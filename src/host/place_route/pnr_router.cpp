@@ -74,7 +74,10 @@ private:
     std::vector<int> reserve_kept_wires() const;
     void fix_kept_hops(const SIGNAL& signal, PNR_NET& net) const;
     bool has_fixed_connections(DEV_GLOBAL_ID gid) const;
+    template <typename IS_OPEN>
+    GIDS search_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input, const IS_OPEN& is_open) const;
     GIDS find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input);
+    std::string explain_missing_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input) const;
     GIDS find_clock_path(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID global_line, CELL cell);
     GIDS find_control_line(const CDB_ATOM_ITERM* input) const;
     void take_selects(SIGNAL& signal) const;
@@ -252,8 +255,7 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
         } else if (GIDS fixed = find_fixed_route(site, input); !fixed.empty()) {
             connection.elements = std::move(fixed);
         } else if (m_die.get_place_info()->is_fixed_input(sink, input->get_port_type())) {
-            return cannot_connect(input, "only fixed connections reach that input, and none leads there from the "
-                                         "source's location");
+            return explain_missing_fixed_route(site, input);
         } else if (pnr_is_dedicated(input)) {
             if (m_graph.find_fanout_edge(site, sink) < 0)
                 return cannot_connect(input,
@@ -322,6 +324,17 @@ GIDS ROUTER::find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input)
         const auto owner = m_owner_of_fixed_line.find(gid);
         return (owner == m_owner_of_fixed_line.end() || owner->second == output) && !is_taken_by_other(gid, output);
     };
+    GIDS route = search_fixed_route(source, input, is_free);
+    for (const DEV_GLOBAL_ID hop : route)
+        m_owner_of_fixed_line.emplace(hop, output);
+    return route;
+}
+
+// The shortest fixed route into the input from the source's site over the lines that `is_open` lets it take, from the
+// input's end; none when there is none.
+template <typename IS_OPEN>
+GIDS ROUTER::search_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input, const IS_OPEN& is_open) const
+{
     const DEV_GLOBAL_ID sink = input->get_my_node()->get_location_index();
     if (!m_die.get_place_info()->takes_fixed_input(sink, input->get_port_type()) || !has_fixed_connections(sink) ||
         !has_fixed_connections(source))
@@ -336,7 +349,7 @@ GIDS ROUTER::find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input)
     // describe, the fixed inputs all serve one port of the atom, whose bits they are in order, or the two IQ clocks of
     // a select, which both take its one line.
     const std::size_t number = input->get_literal_index();
-    if (number >= inputs.size() || !is_free(inputs[number]))
+    if (number >= inputs.size() || !is_open(inputs[number]))
         return {};
 
     std::map<DEV_GLOBAL_ID, DEV_GLOBAL_ID> towards_sink{{inputs[number], sink}};
@@ -350,17 +363,26 @@ GIDS ROUTER::find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input)
                 GIDS route;
                 for (DEV_GLOBAL_ID hop = gid; hop != sink; hop = towards_sink.at(hop))
                     route.push_back(hop);
-                for (const DEV_GLOBAL_ID hop : route)
-                    m_owner_of_fixed_line.emplace(hop, output);
                 return route;
             }
-            if (!is_free(fanin))
+            if (!is_open(fanin))
                 continue;
             if (towards_sink.try_emplace(fanin, gid).second)
                 frontier.push_back(fanin);
         }
     }
     return {};
+}
+
+// Why an input that fixed connections alone reach has no route: none leads there from the source, or each that does
+// takes a line that another signal holds, as the one IQ clock line of a select that another IQ clock already takes.
+std::string ROUTER::explain_missing_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input) const
+{
+    const bool leads_there = !search_fixed_route(source, input, [](DEV_GLOBAL_ID) { return true; }).empty();
+    return cannot_connect(input, leads_there ? "only fixed connections reach that input, and the line that leads there "
+                                               "from the source's location carries another signal"
+                                             : "only fixed connections reach that input, and none leads there from "
+                                               "the source's location");
 }
 
 // A signal takes the first free line of a region, and keeps it for all the cells there.
