@@ -190,20 +190,39 @@ TEST_F(AtomModManager, ConnectionRecordsOfAFitAreFoundByNameInTheNextCompile)
 TEST_F(AtomModManager, TheFileOfConnectionRecordsDoesNotDependOnTheOrderInWhichTheyWereMade)
 {
     CDB_ATOM_NODE* clock = add_register("clock");
-    const std::vector<const CDB_ATOM_ITERM*> inputs = {add_register("b", clock)->get_input_term_by_type(DB_CLOCK),
-                                                       add_register("a|z", clock)->get_input_term_by_type(DB_CLOCK),
-                                                       add_register("a", clock)->get_input_term_by_type(DB_CLOCK)};
+    CDB_ATOM_NODE* a = add_register("a", clock);
+    // Several connections of one atom, on ports that sort apart from the order of their making.
+    const CDB_ATOM_ITERM* a_enable = a->create_input_term(DB_CLOCK_ENABLE);
+    const CDB_ATOM_ITERM* a_data = a->create_input_term(DB_DATA_IN);
+    const std::vector<const CDB_ATOM_ITERM*> inputs = {
+        add_register("b", clock)->get_input_term_by_type(DB_CLOCK), a_enable,
+        add_register("a|z", clock)->get_input_term_by_type(DB_CLOCK), a->get_input_term_by_type(DB_CLOCK), a_data};
+    // Each connection's own value: its place in the list.
+    const auto slack_of = [&](const CDB_ATOM_ITERM* input) {
+        return static_cast<int>(std::ranges::find(inputs, input) - inputs.begin());
+    };
     const auto file_of = [&](const std::vector<const CDB_ATOM_ITERM*>& order) {
         AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, netlist(), nullptr);
         for (const CDB_ATOM_ITERM* input : order)
-            manager->create_iterm_info(input)->slack = static_cast<int>(input->get_my_node()->get_id());
+            manager->create_iterm_info(input)->slack = slack_of(input);
         EXPECT_TRUE(manager->write_iterm_info(DBM_TYPE_CMP));
         return fio_read_file(gen_get_db_dir_full_name() + "." + DBM_TYPE_CMP + ".amm_iterm").value_or("");
     };
     const std::string written = file_of(inputs);
     EXPECT_FALSE(written.empty());
     EXPECT_EQ(file_of({inputs.rbegin(), inputs.rend()}), written);
-    EXPECT_EQ(file_of({inputs[1], inputs[0], inputs[2]}), written);
+    EXPECT_EQ(file_of({inputs[2], inputs[4], inputs[0], inputs[3], inputs[1]}), written);
+
+    // Read back, each record is found again by its atom's name, port and bit.
+    AMM_ATOM_MOD_MANAGER* previous = amm_create_from_disk(DBM_TYPE_CMP);
+    ASSERT_TRUE(previous);
+    for (const CDB_ATOM_ITERM* input : inputs) {
+        const AMM_ITERM_INFO* found = previous->get_iterm_info(input);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->slack, slack_of(input));
+    }
+    EXPECT_EQ(previous->get_iterm_info(a->create_input_term(DB_CLEAR)), nullptr);
+    amm_free(previous);
 }
 
 } // namespace

@@ -435,7 +435,7 @@ bool AMM_MANAGER_IMPL::read_cached_information(const PDB_ARCHIVE& archive)
     }
 }
 
-AMM_MANAGER_IMPL::ITERM_KEY AMM_MANAGER_IMPL::get_iterm_key(const CDB_ATOM_ITERM* iterm)
+std::string AMM_MANAGER_IMPL::get_iterm_atom_name(const CDB_ATOM_ITERM* iterm)
 {
     INTERNAL_ASSERT(iterm != nullptr);
     const CDB_ATOM_NODE* atom = iterm->get_my_node();
@@ -443,18 +443,24 @@ AMM_MANAGER_IMPL::ITERM_KEY AMM_MANAGER_IMPL::get_iterm_key(const CDB_ATOM_ITERM
     std::string name = atom->get_string_hpath();
     if (name.empty())
         name = fmt::format("#{}", atom->get_id());
-    return {std::move(name), static_cast<int>(iterm->get_port_type()), iterm->get_literal_index()};
+    return name;
+}
+
+AMM_CONNECTION_RECORDS::KEY AMM_MANAGER_IMPL::get_iterm_key(const CDB_ATOM_ITERM* iterm, const std::string& atom_name)
+{
+    return {atom_name, static_cast<int>(iterm->get_port_type()), iterm->get_literal_index()};
 }
 
 AMM_ITERM_INFO* AMM_MANAGER_IMPL::get_iterm_info(const CDB_ATOM_ITERM* iterm)
 {
-    const auto found = m_iterm_info.find(get_iterm_key(iterm));
-    return found == m_iterm_info.end() ? nullptr : &found->second;
+    const std::string atom_name = get_iterm_atom_name(iterm);
+    return m_iterm_info.find(get_iterm_key(iterm, atom_name));
 }
 
 AMM_ITERM_INFO* AMM_MANAGER_IMPL::create_iterm_info(const CDB_ATOM_ITERM* iterm)
 {
-    return &m_iterm_info[get_iterm_key(iterm)];
+    const std::string atom_name = get_iterm_atom_name(iterm);
+    return &m_iterm_info.find_or_add(get_iterm_key(iterm, atom_name)).record;
 }
 
 bool AMM_MANAGER_IMPL::write_iterm_info(const char* database_type)
@@ -471,9 +477,10 @@ bool AMM_MANAGER_IMPL::write_iterm_info(const PDB_ARCHIVE& archive)
         }
         pdb_write_segment(archive.filename(k_connection_segment), k_connection_segment, [&](PDB_SEGMENT_WRITER& out) {
             out(static_cast<std::uint64_t>(m_iterm_info.size()));
-            for (const auto& [key, info] : m_iterm_info)
-                out(std::get<0>(key), std::get<1>(key), std::get<2>(key), info.slack, info.hold_slack, info.slack_ratio,
-                    info.min_delay_budget, info.max_delay_budget);
+            m_iterm_info.for_each([&](const std::string& atom_name, int port, int index, const AMM_ITERM_INFO& info) {
+                out(atom_name, port, index, info.slack, info.hold_slack, info.slack_ratio, info.min_delay_budget,
+                    info.max_delay_budget);
+            });
         });
     });
 }
@@ -488,17 +495,20 @@ bool AMM_MANAGER_IMPL::read_iterm_info(const PDB_ARCHIVE& archive)
     if (!archive.exists(k_connection_segment))
         return false;
     try {
-        std::map<ITERM_KEY, AMM_ITERM_INFO> records;
+        AMM_CONNECTION_RECORDS records;
         pdb_read_segment(archive.filename(k_connection_segment), k_connection_segment, [&](PDB_SEGMENT_READER& in) {
             std::uint64_t count = 0;
             in(count);
+            std::string atom_name;
             for (std::uint64_t record = 0; record < count; ++record) {
-                ITERM_KEY key;
+                int port = 0;
+                int index = 0;
                 AMM_ITERM_INFO info;
-                in(std::get<0>(key), std::get<1>(key), std::get<2>(key), info.slack, info.hold_slack, info.slack_ratio,
-                   info.min_delay_budget, info.max_delay_budget);
-                // The records were written in the order of their keys, so each goes in after the last.
-                records.emplace_hint(records.end(), std::move(key), info);
+                in(atom_name, port, index, info.slack, info.hold_slack, info.slack_ratio, info.min_delay_budget,
+                   info.max_delay_budget);
+                // Of two records of one connection, the first holds.
+                if (const auto added = records.find_or_add({atom_name, port, index}); added.is_new)
+                    added.record = info;
             }
         });
         m_iterm_info = std::move(records);

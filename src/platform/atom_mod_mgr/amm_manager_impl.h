@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
+#include "platform/atom_mod_mgr/amm_connection_records.h"
 #include "platform/persist/pdb_file.h"
 
 #include <map>
-#include <tuple>
 #include <unordered_map>
 
 class AMM_MANAGER_IMPL : public AMM_ATOM_MOD_MANAGER {
@@ -101,10 +101,10 @@ private:
     static constexpr std::uint8_t k_settings_looked_up = 0x80;
     mutable std::vector<std::uint8_t> m_settings_of_names;
     mutable std::uint64_t m_settings_stamp = 0;
-    // Atom name, port and index.
-    using ITERM_KEY = std::tuple<std::string, int, int>;
-    static ITERM_KEY get_iterm_key(const CDB_ATOM_ITERM* iterm);
-    std::map<ITERM_KEY, AMM_ITERM_INFO> m_iterm_info;
+    // The name of the input's atom, which the key of its record refers to.
+    static std::string get_iterm_atom_name(const CDB_ATOM_ITERM* iterm);
+    static AMM_CONNECTION_RECORDS::KEY get_iterm_key(const CDB_ATOM_ITERM* iterm, const std::string& atom_name);
+    AMM_CONNECTION_RECORDS m_iterm_info;
     std::vector<std::unique_ptr<AMM_ATOM_MOD_UTILITY>> m_utilities;
 };
 
