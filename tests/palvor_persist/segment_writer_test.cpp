@@ -1,5 +1,8 @@
+#include "platform/base/file_system.h"
 #include "platform/persist/pdb_segment.h"
 #include "support/base/test_support.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -31,4 +34,35 @@ TEST(SegmentWriter, WritesTheSameFileAsItsContentsAloneAtEverySize)
         });
         EXPECT_EQ(read, written) << words << " words";
     }
+}
+
+// A large database reaches its file in parts: one that fails before its end must leave the file that was there, and no
+// half-written file under another name.
+TEST(SegmentWriter, AWriteThatFailsPartWayKeepsTheOldFile)
+{
+    const TEMP_FOLDER folder;
+    const std::vector<std::uint32_t> old_words = {1, 2, 3};
+    pdb_write_segment("db/kept.words", k_words, [&](PDB_SEGMENT_WRITER& writer) { writer(old_words); });
+    const std::string old_file = read_text_file("db/kept.words");
+
+    // Far more than the writer holds at a time.
+    constexpr std::uint32_t k_words_before_failure = 4'000'000;
+    EXPECT_THROW(pdb_write_segment("db/kept.words", k_words,
+                                   [&](PDB_SEGMENT_WRITER& writer) {
+                                       for (std::uint32_t word = 0; word < k_words_before_failure; ++word)
+                                           writer(word);
+                                       throw PDB_DATABASE_EXCEPTION("the netlist cannot be written");
+                                   }),
+                 PDB_DATABASE_EXCEPTION);
+    EXPECT_EQ(read_text_file("db/kept.words"), old_file);
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("db/*"), std::vector<std::string>{"db/kept.words"});
+}
+
+// A device takes the database whole, and stays what it is.
+TEST(SegmentWriter, ADatabaseForADeviceGoesToIt)
+{
+    const TEMP_FOLDER folder;
+    std::filesystem::create_symlink("/dev/null", "null.words");
+    pdb_write_segment("null.words", k_words, [&](PDB_SEGMENT_WRITER& writer) { writer(std::uint32_t{7}); });
+    EXPECT_TRUE(std::filesystem::is_symlink("null.words"));
 }

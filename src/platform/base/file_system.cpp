@@ -1,6 +1,7 @@
 #include "platform/base/file_system.h"
 
 #include "platform/base/file_path.h"
+#include "platform/base/file_replacement.h"
 
 #include "platform/base/text.h"
 
@@ -27,16 +28,6 @@ void describe_failure(std::string* error, const char* action, const std::string&
 {
     if (error)
         *error = fmt::format("Can't {} file \"{}\": {}", action, path, std::strerror(errno));
-}
-
-bool write_and_flush(const std::string& path, std::string_view contents)
-{
-    FILE_PTR file(std::fopen(path.c_str(), "wb"));
-    if (!file)
-        return false;
-    if (!contents.empty() && std::fwrite(contents.data(), 1, contents.size(), file.get()) != contents.size())
-        return false;
-    return std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0 && std::fclose(file.release()) == 0;
 }
 
 bool matches_stars(std::string_view pattern, std::string_view name)
@@ -252,17 +243,19 @@ bool write_through(const fs::path& path, std::string_view contents)
     return close(file) == 0 && written;
 }
 
-// The atomic rename is for a regular file only.
-bool replace_regular_file(const fs::path& path, std::string_view contents)
+// What fio_write_file does with a file of this type; an unknown one is replaced, which fails for a directory.
+enum class WRITE_KIND { THROUGH, REFUSED, REPLACED };
+
+WRITE_KIND kind_of_write(const fs::path& file)
 {
-    // The name is fixed, so that the next run replaces what a killed one left behind.
-    const std::string temporary = path.string() + ".tmp";
-    if (write_and_flush(temporary, contents) && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    const int failure = errno;
-    unlink(temporary.c_str());
-    errno = failure;
-    return false;
+    std::error_code has_no_status;
+    switch (fs::status(file, has_no_status).type()) {
+    case fs::file_type::character:
+    case fs::file_type::fifo: return WRITE_KIND::THROUGH;
+    case fs::file_type::block:
+    case fs::file_type::socket: return WRITE_KIND::REFUSED;
+    default: return WRITE_KIND::REPLACED;
+    }
 }
 
 } // namespace
@@ -270,19 +263,92 @@ bool replace_regular_file(const fs::path& path, std::string_view contents)
 bool fio_write_file(const std::string& path, std::string_view contents, std::string* error)
 {
     const std::optional<fs::path> file = follow_links(path);
-    std::error_code has_no_status;
-    const fs::file_type type = file ? fs::status(*file, has_no_status).type() : fs::file_type::none;
-    bool written = false;
-    if (type == fs::file_type::character || type == fs::file_type::fifo) {
-        written = write_through(*file, contents);
-    } else if (type == fs::file_type::block || type == fs::file_type::socket) {
+    const WRITE_KIND kind = file ? kind_of_write(*file) : WRITE_KIND::REPLACED;
+    if (kind == WRITE_KIND::REFUSED) {
         if (error)
             *error = fmt::format("Can't write file \"{}\": it is a disk or a socket, which no output may be", path);
         return false;
-    } else if (file) {
-        written = replace_regular_file(*file, contents);
     }
+    if (kind == WRITE_KIND::REPLACED) {
+        FIO_FILE_REPLACEMENT replacement(path);
+        replacement.append(contents);
+        return replacement.commit(error);
+    }
+    const bool written = write_through(*file, contents);
     if (!written)
         describe_failure(error, "write", path);
     return written;
+}
+
+bool FIO_FILE_REPLACEMENT::can_replace(const std::string& path)
+{
+    const std::optional<fs::path> file = follow_links(path);
+    return file && kind_of_write(*file) == WRITE_KIND::REPLACED;
+}
+
+FIO_FILE_REPLACEMENT::FIO_FILE_REPLACEMENT(const std::string& path) : m_path(path)
+{
+    const std::optional<fs::path> target = follow_links(path);
+    if (!target) {
+        fail();
+        return;
+    }
+    m_target = target->string();
+    // The name is fixed, so that the next run replaces what a killed one left behind.
+    m_temporary = m_target + ".tmp";
+    constexpr mode_t k_anyone_may_read_and_write = 0666; // less the process's mask, as for any new file
+    m_file = open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, k_anyone_may_read_and_write);
+    if (m_file < 0)
+        fail();
+}
+
+FIO_FILE_REPLACEMENT::~FIO_FILE_REPLACEMENT()
+{
+    if (m_file >= 0)
+        close(m_file);
+    if (!m_is_committed && !m_temporary.empty())
+        unlink(m_temporary.c_str());
+}
+
+void FIO_FILE_REPLACEMENT::fail()
+{
+    if (m_failure == 0)
+        m_failure = errno != 0 ? errno : EIO;
+}
+
+void FIO_FILE_REPLACEMENT::append(std::string_view bytes)
+{
+    write_at(m_size, bytes);
+    m_size += bytes.size();
+}
+
+void FIO_FILE_REPLACEMENT::write_at(std::uint64_t offset, std::string_view bytes)
+{
+    for (std::size_t done = 0; m_failure == 0 && done < bytes.size();) {
+        const ssize_t size =
+            pwrite(m_file, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (size <= 0)
+            fail();
+        else
+            done += static_cast<std::size_t>(size);
+    }
+}
+
+bool FIO_FILE_REPLACEMENT::commit(std::string* error)
+{
+    if (m_failure == 0 && fsync(m_file) != 0)
+        fail();
+    if (m_file >= 0 && close(m_file) != 0)
+        fail();
+    m_file = -1;
+    if (m_failure == 0 && std::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        fail();
+    m_is_committed = m_failure == 0;
+    if (m_is_committed)
+        return true;
+    if (!m_temporary.empty())
+        unlink(m_temporary.c_str());
+    errno = m_failure;
+    describe_failure(error, "write", m_path);
+    return false;
 }

@@ -123,3 +123,8 @@ std::uint32_t pdb_checksum(std::string_view bytes)
 #endif
     return zlib_crc(crc, data, size);
 }
+
+std::uint32_t pdb_checksum_of_both(std::uint32_t first, std::uint32_t second, std::uint64_t second_size)
+{
+    return static_cast<std::uint32_t>(crc32_combine(first, second, static_cast<z_off_t>(second_size)));
+}

@@ -5,9 +5,11 @@
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
 #include "platform/persist/pdb_checksum.h"
+#include "platform/persist/pdb_streamed_file.h"
 
 #include <fmt/format.h>
 
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -35,6 +37,24 @@ static_assert(k_contents_offset == k_pdb_envelope_bytes);
 std::uint32_t checksum_of(std::string_view bytes)
 {
     return pdb_checksum(bytes);
+}
+
+// The magic number and the header, for contents of this size and checksum.
+std::array<char, k_contents_offset> envelope_of(const PDB_SEGMENT_INFO& segment, std::uint64_t size,
+                                                std::uint32_t checksum)
+{
+    const HEADER header{checksum_of(segment.kind), segment.version, size, checksum};
+    std::array<char, k_contents_offset> envelope{};
+    std::memcpy(envelope.data(), k_magic.data(), k_magic.size());
+    std::memcpy(envelope.data() + k_magic.size(), &header, sizeof header);
+    return envelope;
+}
+
+// If the directory cannot be made, the write fails and says why.
+const std::string& with_its_directory(const std::string& path)
+{
+    FIO_FILE_SYSTEM::mkdir(FIO_PATH(path).full_directory());
+    return path;
 }
 
 } // namespace
@@ -65,13 +85,37 @@ void pdb_write_enveloped(const std::string& path, const PDB_SEGMENT_INFO& segmen
 {
     INTERNAL_ASSERT(file.size() >= k_contents_offset);
     const std::string_view contents(file.data() + k_contents_offset, file.size() - k_contents_offset);
-    const HEADER header{checksum_of(segment.kind), segment.version, contents.size(), checksum_of(contents)};
-    std::memcpy(file.data(), k_magic.data(), k_magic.size());
-    std::memcpy(file.data() + k_magic.size(), &header, sizeof header);
+    const auto envelope = envelope_of(segment, contents.size(), checksum_of(contents));
+    std::memcpy(file.data(), envelope.data(), envelope.size());
+    if (std::string error;
+        !fio_write_file(with_its_directory(path), std::string_view(file.data(), file.size()), &error))
+        throw PDB_DATABASE_EXCEPTION(error);
+}
 
-    // If the directory cannot be made, the write fails and says why.
-    FIO_FILE_SYSTEM::mkdir(FIO_PATH(path).full_directory());
-    if (std::string error; !fio_write_file(path, std::string_view(file.data(), file.size()), &error))
+PDB_STREAMED_FILE::PDB_STREAMED_FILE(const std::string& path, const PDB_SEGMENT_INFO& segment)
+    : m_segment(segment), m_file(with_its_directory(path))
+{}
+
+void PDB_STREAMED_FILE::take(std::string_view part)
+{
+    m_file.append(part);
+    std::string_view contents = part;
+    if (!m_has_first_part) {
+        INTERNAL_ASSERT(part.size() >= k_contents_offset);
+        contents.remove_prefix(k_contents_offset);
+        m_has_first_part = true;
+    }
+    m_checksum = pdb_checksum_of_both(m_checksum, checksum_of(contents), contents.size());
+    m_contents_size += contents.size();
+}
+
+void PDB_STREAMED_FILE::finish(std::string_view rest)
+{
+    if (!rest.empty() || !m_has_first_part)
+        take(rest);
+    const auto envelope = envelope_of(m_segment, m_contents_size, m_checksum);
+    m_file.write_at(0, std::string_view(envelope.data(), envelope.size()));
+    if (std::string error; !m_file.commit(&error))
         throw PDB_DATABASE_EXCEPTION(error);
 }
 

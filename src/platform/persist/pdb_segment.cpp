@@ -1,5 +1,7 @@
 #include "platform/persist/pdb_segment.h"
 
+#include "platform/persist/pdb_streamed_file.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -9,6 +11,11 @@ PDB_SEGMENT_WRITER::PDB_SEGMENT_WRITER() : OutputArchive(this)
     grow(0);
 }
 
+PDB_SEGMENT_WRITER::PDB_SEGMENT_WRITER(DRAIN* drain) : PDB_SEGMENT_WRITER()
+{
+    m_drain = drain;
+}
+
 PDB_SEGMENT_WRITER::~PDB_SEGMENT_WRITER()
 {
     std::free(m_buffer);
@@ -16,6 +23,14 @@ PDB_SEGMENT_WRITER::~PDB_SEGMENT_WRITER()
 
 void PDB_SEGMENT_WRITER::grow(std::size_t needed)
 {
+    // A part is large enough that its write costs little beside the filling of it.
+    constexpr std::size_t k_part_size = std::size_t{4} << 20;
+    if (m_drain && m_size >= k_part_size) {
+        m_drain->take({m_buffer, m_size});
+        m_size = 0;
+        if (needed <= m_capacity)
+            return;
+    }
     // Doubling keeps the moves of a large database to about its own size; the allocator moves the pages of a large
     // block without copying them.
     constexpr std::size_t k_first_size = 4096;
@@ -30,9 +45,16 @@ void PDB_SEGMENT_WRITER::grow(std::size_t needed)
 void pdb_write_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,
                        const std::function<void(PDB_SEGMENT_WRITER&)>& write)
 {
-    PDB_SEGMENT_WRITER writer;
+    if (!PDB_STREAMED_FILE::can_stream(path)) {
+        PDB_SEGMENT_WRITER writer;
+        write(writer);
+        pdb_write_enveloped(path, segment, writer.enveloped());
+        return;
+    }
+    PDB_STREAMED_FILE file(path, segment);
+    PDB_SEGMENT_WRITER writer(&file);
     write(writer);
-    pdb_write_enveloped(path, segment, writer.enveloped());
+    file.finish(writer.rest());
 }
 
 void pdb_read_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,

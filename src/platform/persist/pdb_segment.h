@@ -26,10 +26,21 @@
 // The writer keeps room for the file's envelope in front of the contents, so that a database is written from its
 // buffer as it stands. The buffer grows in place where the allocator can, as it does for large blocks, rather than
 // through a copy that would hold the old and the new buffer at once; and it is not cleared beforehand, so that only
-// the pages that are written are touched.
+// the pages that are written are touched. With a drain, the writer holds only a part of the contents at a time: a
+// database of a million atoms would otherwise hold its whole file in memory at the fit's largest moment.
 class PDB_SEGMENT_WRITER : public cereal::OutputArchive<PDB_SEGMENT_WRITER, cereal::AllowEmptyClassElision> {
 public:
+    /// Takes each part of the contents as it is complete, the first part with the room for the envelope in front.
+    class DRAIN {
+    public:
+        virtual void take(std::string_view part) = 0;
+
+    protected:
+        ~DRAIN() = default;
+    };
+
     PDB_SEGMENT_WRITER();
+    explicit PDB_SEGMENT_WRITER(DRAIN* drain);
     PDB_SEGMENT_WRITER(const PDB_SEGMENT_WRITER&) = delete;
     PDB_SEGMENT_WRITER& operator=(const PDB_SEGMENT_WRITER&) = delete;
     ~PDB_SEGMENT_WRITER();
@@ -55,13 +66,17 @@ public:
         m_size += sizeof value;
     }
 
+    // Without a drain: the contents, and the contents with the room for the envelope in front of them, for
+    // pdb_write_enveloped().
     std::string_view bytes() const { return {m_buffer + k_pdb_envelope_bytes, m_size - k_pdb_envelope_bytes}; }
-    // The contents with the room for the envelope in front of them, for pdb_write_enveloped().
     std::span<char> enveloped() { return {m_buffer, m_size}; }
+    // With a drain: the part that it has not taken yet.
+    std::string_view rest() const { return {m_buffer, m_size}; }
 
 private:
     void grow(std::size_t needed);
 
+    DRAIN* m_drain = nullptr;
     char* m_buffer = nullptr;
     std::size_t m_capacity = 0;
     std::size_t m_size = k_pdb_envelope_bytes;

@@ -1,0 +1,40 @@
+// A regular file written in parts, then put in the place of the old one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+/// Replaces a file as fio_write_file does, under a temporary name that is flushed and renamed, so that whenever the
+/// process ends the file is the old one or the new one; but the contents come in parts, and a part already written can
+/// be overwritten, as a header that is known only at the end. A file that is never committed is not replaced.
+class FIO_FILE_REPLACEMENT {
+public:
+    /// Whether the path, with its links followed, names a regular file or nothing yet: only such a file is replaced. A
+    /// pipe or a device takes its contents whole, through fio_write_file.
+    static bool can_replace(const std::string& path);
+
+    explicit FIO_FILE_REPLACEMENT(const std::string& path);
+    FIO_FILE_REPLACEMENT(const FIO_FILE_REPLACEMENT&) = delete;
+    FIO_FILE_REPLACEMENT& operator=(const FIO_FILE_REPLACEMENT&) = delete;
+    ~FIO_FILE_REPLACEMENT();
+
+    // A failure is kept for commit() to answer; what follows it is not written.
+    void append(std::string_view bytes);
+    void write_at(std::uint64_t offset, std::string_view bytes);
+
+    /// Flushes the new file and renames it over the old one. On failure the old file stays, errno tells why, and
+    /// `error`, when given, receives a sentence that names the file and the cause.
+    [[nodiscard]] bool commit(std::string* error = nullptr);
+
+private:
+    void fail();
+
+    std::string m_path;
+    std::string m_target;
+    std::string m_temporary;
+    int m_file = -1;
+    std::uint64_t m_size = 0;
+    int m_failure = 0; // the errno of the first failure
+    bool m_is_committed = false;
+};
