@@ -330,47 +330,39 @@ FITCC_TDC_UTILITY* FITAPI::build_timing_with_routed_delays() const
 }
 
 // What the fit measured of each connection stays with the atom-modification manager, which keeps it for the next
-// compile. A connection through several edges has the worst of them: the edges' slacks are sorted by their input,
-// which takes a third of the memory of a tree of them.
+// compile. A connection through several edges has the worst of them. The edges of one input follow each other, so
+// they are folded as they come, with nothing held beside them at the fitter's largest moment.
 void FITAPI::record_slacks() const
 {
     AMM_ATOM_MOD_MANAGER* manager = DRL_BIND("atom_mod_mgr", amm_get_instance)();
-    TDB_NETLIST* graph = tdc_get_accessories()->get_timing_netlist();
+    const TDB_NETLIST* graph = tdc_get_accessories()->get_timing_netlist();
     if (!manager || !graph)
         return;
-    struct EDGE_SLACKS {
-        const CDB_ATOM_ITERM* input;
-        int slack;
-        int hold_slack;
-        float slack_ratio;
-    };
     const auto is_measured = [](const TDB_EDGE& edge) {
         return edge.get_iterm() && edge.get_wc_slack() != CDB_ILLEGAL_TSM_DELAY;
     };
-    std::vector<EDGE_SLACKS> slacks;
-    slacks.reserve(std::ranges::count_if(graph->edges(), is_measured));
-    for (const TDB_EDGE& edge : graph->edges())
-        if (is_measured(edge))
-            slacks.push_back({edge.get_iterm(), edge.get_wc_slack(), edge.get_hold_slack(), edge.get_slack_ratio()});
-    std::ranges::sort(slacks, std::less<>(), &EDGE_SLACKS::input);
-
-    for (auto first = slacks.begin(); first != slacks.end();) {
-        const auto last =
-            std::find_if(first, slacks.end(), [&](const EDGE_SLACKS& edge) { return edge.input != first->input; });
-        AMM_ITERM_INFO worst;
-        worst.slack = first->slack;
-        worst.slack_ratio = first->slack_ratio;
-        for (const EDGE_SLACKS& edge : std::ranges::subrange(first, last)) {
-            worst.slack = std::min(worst.slack, edge.slack);
-            if (edge.hold_slack != CDB_ILLEGAL_TSM_DELAY)
-                worst.hold_slack = std::min(worst.hold_slack, edge.hold_slack);
-            worst.slack_ratio = std::min(worst.slack_ratio, double{edge.slack_ratio});
+    const std::deque<TDB_EDGE>& edges = graph->edges();
+    for (auto edge = edges.begin(); edge != edges.end();) {
+        if (!is_measured(*edge)) {
+            ++edge;
+            continue;
         }
-        AMM_ITERM_INFO& record = *manager->create_iterm_info(first->input);
+        const CDB_ATOM_ITERM* input = edge->get_iterm();
+        AMM_ITERM_INFO worst;
+        worst.slack = edge->get_wc_slack();
+        worst.slack_ratio = edge->get_slack_ratio();
+        for (; edge != edges.end() && edge->get_iterm() == input; ++edge) {
+            if (!is_measured(*edge))
+                continue;
+            worst.slack = std::min(worst.slack, edge->get_wc_slack());
+            if (edge->get_hold_slack() != CDB_ILLEGAL_TSM_DELAY)
+                worst.hold_slack = std::min(worst.hold_slack, edge->get_hold_slack());
+            worst.slack_ratio = std::min(worst.slack_ratio, double{edge->get_slack_ratio()});
+        }
+        AMM_ITERM_INFO& record = *manager->create_iterm_info(input);
         record.slack = worst.slack;
         record.hold_slack = worst.hold_slack;
         record.slack_ratio = worst.slack_ratio;
-        first = last;
     }
 }
 

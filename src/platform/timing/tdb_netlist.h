@@ -90,6 +90,7 @@ public:
 
     const std::deque<TDB_NODE>& nodes() const { return m_nodes; }
     const std::vector<const TDB_NODE*>& nodes_in_order() const { return m_order; } // drivers first
+    // In the order of the atoms and of their inputs: the edges of one input follow each other.
     std::deque<TDB_EDGE>& edges() { return m_edges; }
     const std::deque<TDB_EDGE>& edges() const { return m_edges; }
     int get_clock_period() const { return m_clock_period; }
