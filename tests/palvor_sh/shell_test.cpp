@@ -80,3 +80,12 @@ TEST(Shell, OpensAProjectWhosePathStartsWithADashAfterTheEndOfOptions)
         run_program({program_path("palvor_sh"), "-t", "open.tcl", gen_get_library_directory()});
     EXPECT_EQ(result.output, "-chip\n-chip\n1\n");
 }
+
+TEST(Shell, RunsUnderItsOwnNameAfterStartingAgain)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("name.tcl", "set f [open /proc/self/comm]\nputs -nonewline [read $f]\nclose $f");
+    const PROGRAM_RESULT result = run_program({program_path("palvor_sh"), "-t", "name.tcl"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "palvor_sh\n");
+}

@@ -1,6 +1,7 @@
 #include "platform/base/tracked_alloc.h"
 
 #include <dlfcn.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +18,9 @@ constexpr const char* LIBC_TUNABLES_VARIABLE = "GLIBC_TUNABLES";
 constexpr std::string_view HUGE_PAGES_TUNABLE = "glibc.malloc.hugetlb";
 // 1: the heap is advised to the kernel as wanting transparent huge pages.
 constexpr std::string_view HUGE_PAGES_BY_ADVICE = "glibc.malloc.hugetlb=1";
+// The kernel's link to this program's file. A program started again through the link would take the link's own name,
+// "exe", as its process name, which is what lists of processes and profilers show; the file that it names keeps the
+// tool's name.
 constexpr const char* OWN_EXECUTABLE = "/proc/self/exe";
 
 // A library that is preloaded into the program belongs to whoever watches it: valgrind, whose process refuses to be
@@ -49,6 +53,16 @@ bool has_interposed_allocator()
     Dl_info allocator{}, libc{};
     return dladdr(dlsym(RTLD_DEFAULT, ALLOCATOR_FUNCTION), &allocator) != 0 &&
            dladdr(dlsym(RTLD_DEFAULT, LIBC_ONLY_FUNCTION), &libc) != 0 && allocator.dli_fbase != libc.dli_fbase;
+}
+
+std::string own_executable_file()
+{
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = readlink(OWN_EXECUTABLE, path.data(), path.size());
+    if (length <= 0 || static_cast<size_t>(length) >= path.size())
+        return OWN_EXECUTABLE;
+    path.resize(static_cast<size_t>(length));
+    return path;
 }
 
 bool is_traced()
@@ -101,5 +115,7 @@ void mem_restart_with_huge_pages(char** argv)
     if (setenv(LIBC_TUNABLES_VARIABLE, tunables.c_str(), 1) != 0)
         return;
     std::fflush(nullptr);
+    // A file replaced or removed since the start is no longer under its name: the link still reaches the image.
+    execv(own_executable_file().c_str(), argv);
     execv(OWN_EXECUTABLE, argv);
 }
