@@ -103,7 +103,8 @@ public:
     virtual bool finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const = 0;
 };
 
-// A question that needs the deferred routing adds it first, so the first of them must not race another.
+// A question that needs the deferred routing adds it first, and while edges are still to add, any question of an
+// element's fan-outs may add some: no two questions of one die may run at once.
 class DDKN_ROUTE_INFO {
 public:
     explicit DDKN_ROUTE_INFO(DDKN_DIE_INFO& die) : m_die(die) {}
@@ -149,7 +150,8 @@ public:
     std::span<const DEV_GLOBAL_ID> get_clock_input_selects(DEV_GLOBAL_ID site) const;
 
     // All fan-outs, none for an illegal global id; the purely redundant ones, which only serve to repair a die, come
-    // last. The view lasts until the next edge is added.
+    // last. The view lasts until the next edge is added, and on a derived die whose edges are still to add, asking
+    // another element's fan-outs may add them.
     std::span<const DEV_GLOBAL_ID> get_fanouts(DEV_GLOBAL_ID gid) const
     {
         if (m_deferred_routing && !has_fanouts_added(gid)) [[unlikely]]
@@ -177,7 +179,8 @@ public:
     DEV_GLOBAL_ID get_global_id_of_node(DDKN_GRAPH_TYPE graph, int node_id) const;
     // The elements that drive an element, one for each edge, by ascending global id. The index is built when it is
     // first needed, and again after an edge has been added; while the edges of a derived die are still to add, the
-    // derivation finds those into a routing element without adding them. The view lasts until the next edge is added.
+    // derivation finds those into a routing element without adding them. The view lasts until the next edge is added,
+    // as by a question of fan-outs on such a die, which may also free the derivation that the view lies in.
     std::span<const DEV_GLOBAL_ID> get_fanins(DEV_GLOBAL_ID gid) const;
     // Whether get_fanins answers for each of the elements without adding the edges that are still to add; false once
     // there are none, when it would build an index of every element's fan-ins.
