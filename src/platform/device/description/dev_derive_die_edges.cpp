@@ -1,0 +1,243 @@
+// The edges of a derived die that come before those of the wires and output buffers: those that leave the sites,
+// the blocks' own lines, the placed blocks' explicit edges and the clock network.
+
+#include "platform/device/description/dev_die_builder.h"
+
+namespace dev_die_builder {
+
+// A site drives its output buffers and local lines; the negative pad of a pair serves the buffers of the positive one
+// as well.
+void DIE_BUILDER::connect_block_routing(int x, int y)
+{
+    CELL& here = cell(x, y);
+    if (!here.block)
+        return;
+    std::size_t output = 0;
+    for (const GIDS& sites : here.sites) {
+        for (std::size_t site = 0; site < sites.size(); ++site) {
+            for (int n = 0; n < here.block->sites[site].outputs; ++n, ++output) {
+                connect(sites[site], here.outputs[output]);
+                if (here.block->has_local_lines)
+                    connect(sites[site], here.local_lines[output]);
+            }
+        }
+        connect_links(x, y, sites);
+    }
+    connect_named_wires(x, y);
+    if (here.block == &m_family.io_block) {
+        const DEV_GLOBAL_ID negative_pad = here.sites[1].front();
+        for (const DEV_GLOBAL_ID buffer : sites_of_kind(here.sites[0], DEV_ELEMENT_IO_INPUT_BUFFER))
+            connect(negative_pad, buffer);
+        for (const DEV_GLOBAL_ID buffer : sites_of_kind(here.sites[0], DEV_ELEMENT_IO_OUTPUT_BUFFER))
+            connect(buffer, negative_pad);
+    }
+}
+
+void DIE_BUILDER::connect_links(int x, int y, const GIDS& sites)
+{
+    const DEV_BLOCK_DESCRIPTION& block = *cell(x, y).block;
+    for (const auto& [from, to] : block.links) {
+        const GIDS sources = sites_of_kind(sites, from), destinations = sites_of_kind(sites, to);
+        for (std::size_t i = 0; i < std::min(sources.size(), destinations.size()); ++i)
+            connect(sources[i], destinations[i]);
+    }
+
+    const auto chained = std::ranges::find(block.sites, true, &DEV_SITE_DESCRIPTION::is_chained);
+    if (chained == block.sites.end())
+        return;
+    GIDS chain = sites_of_kind(sites, chained->element);
+    if (y > 0 && cell(x, y - 1).block == &block)
+        chain.push_back(sites_of_kind(cell(x, y - 1).sites.front(), chained->element).front());
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        connect(chain[i - 1], chain[i]);
+}
+
+// The input lines of the cell enter each chain, whose last element drives its site. The lines are dealt among the
+// inputs of a select instead, each of which drives the site.
+void DIE_BUILDER::connect_named_wires(int x, int y)
+{
+    CELL& here = cell(x, y);
+    for (std::size_t kind = 0; kind < here.named_wires.size(); ++kind) {
+        const DEV_NAMED_WIRES& wires = here.block->named_wires[kind];
+        const GIDS& chain = here.named_wires[kind];
+        if (wires.drives == DEV_ELEMENT_INVALID) {
+            connect_fixed_lines(wires, chain, here.sites.front());
+            continue;
+        }
+        const DEV_GLOBAL_ID site = sites_of_kind(here.sites.front(), wires.drives).front();
+        const DEALER& lines = cell(x, y).input_lines;
+        if (wires.is_select) {
+            for (std::size_t line = 0; line < lines.size(); ++line)
+                connect(lines[line], chain[line % chain.size()]);
+            for (const DEV_GLOBAL_ID input : chain)
+                connect(input, site);
+            continue;
+        }
+        for (std::size_t line = 0; line < lines.size(); ++line)
+            connect(lines[line], chain.front());
+        for (std::size_t i = 1; i < chain.size(); ++i)
+            connect(chain[i - 1], chain[i]);
+        connect(chain.back(), site);
+    }
+    for (const DEV_EXPLICIT_EDGE& edge : here.block->edges)
+        connect_ends(here, here, edge, edge.from);
+}
+
+// The n-th site of the kind drives the n-th wire.
+void DIE_BUILDER::connect_fixed_lines(const DEV_NAMED_WIRES& wires, const GIDS& chain, const GIDS& sites)
+{
+    if (wires.driven_by == DEV_ELEMENT_INVALID)
+        return;
+    const GIDS drivers = sites_of_kind(sites, wires.driven_by);
+    for (std::size_t n = 0; n < chain.size(); ++n)
+        connect(drivers[n], chain[n], DDKN_GRAPH_TYPE::FCD);
+}
+
+// The elements of a cell's block that an edge names: a site's role or a wire's port, or each wire of a named chain.
+GIDS DIE_BUILDER::edge_end(const CELL& block, const std::string& name) const
+{
+    if (const auto named = block.named.find(name); named != block.named.end())
+        return {named->second};
+    const auto wires = std::ranges::find(block.block->named_wires, name, &DEV_NAMED_WIRES::name);
+    INTERNAL_ASSERT(wires != block.block->named_wires.end());
+    return block.named_wires[wires - block.block->named_wires.begin()];
+}
+
+void DIE_BUILDER::connect_ends(const CELL& from_block, const CELL& to_block, const DEV_EXPLICIT_EDGE& edge,
+                               const std::string& from)
+{
+    const GIDS sources = edge_end(from_block, from), destinations = edge_end(to_block, edge.to);
+    if (edge.is_pairwise) {
+        for (std::size_t n = 0; n < sources.size(); ++n)
+            connect(sources[n], destinations[n], edge.graph);
+        return;
+    }
+    for (const DEV_GLOBAL_ID source : sources)
+        for (const DEV_GLOBAL_ID destination : destinations)
+            connect(source, destination, edge.graph);
+}
+
+// The edges of placed blocks, some of which come from another placed block, which they name before a slash.
+void DIE_BUILDER::connect_placed_blocks()
+{
+    for (const DEV_PLACED_BLOCK& placed : m_description.placed_blocks) {
+        for (const DEV_EXPLICIT_EDGE& edge : placed.edges) {
+            const std::size_t slash = edge.from.find('/');
+            const DEV_PLACED_BLOCK* source = &placed;
+            if (slash != std::string::npos)
+                source = &*std::ranges::find(m_description.placed_blocks, std::string_view(edge.from).substr(0, slash),
+                                             &DEV_PLACED_BLOCK::name);
+            const std::string from = slash == std::string::npos ? edge.from : edge.from.substr(slash + 1);
+            connect_ends(cell(source->x, source->y), cell(placed.x, placed.y), edge, from);
+        }
+    }
+}
+
+GIDS DIE_BUILDER::sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const
+{
+    GIDS found;
+    for (const DEV_GLOBAL_ID site : sites)
+        if (m_die.get_element_enum(site) == element)
+            found.push_back(site);
+    return found;
+}
+
+// A clock buffer drives its global line, which reaches every region; a region's line reaches its cells.
+void DIE_BUILDER::connect_clock_network()
+{
+    for (std::size_t number = 0; number < m_global_lines.size(); ++number)
+        connect(m_line_drivers[number], m_global_lines[number]);
+    for (const REGION_LINE& region_line : m_region_lines) {
+        for (const DEV_GLOBAL_ID global_line : m_global_lines)
+            connect(global_line, region_line.line);
+        for (const DEV_GLOBAL_ID cell_line : region_line.cell_lines)
+            connect(region_line.line, cell_line);
+    }
+}
+void DIE_BUILDER::connect_wires(int x, int y)
+{
+    for (int heading = 0; heading < k_num_headings; ++heading) {
+        const auto [first_tap, last_tap] = taps_in_window(x, y, heading);
+        if (first_tap > last_tap)
+            continue;
+        const DEALER& wires = cell(x, y).wires[heading];
+        for (int track = 0; track < std::ssize(wires); ++track) {
+            const DEV_GLOBAL_ID wire = wires[track];
+            const int length = m_graph.get_route_element(wire)->get_length();
+            const int first_step =
+                std::max(dev_die_builder::first_tap(track < m_description.wires.front().count, length), first_tap);
+            for (int step = first_step; step <= std::min(length, last_tap); ++step) {
+                CELL& tap = cell(x + step * k_headings[heading].dx, y + step * k_headings[heading].dy);
+                deal(tap.input_lines, k_lines_per_tap);
+                deal(tap.wires[turned_left(heading)], k_wires_per_turn);
+                deal(tap.wires[turned_right(heading)], k_wires_per_turn);
+                if (step == length)
+                    deal(tap.wires[heading], k_wires_straight_on);
+            }
+            add_fanouts_dealt(wire);
+        }
+    }
+}
+
+void DIE_BUILDER::connect_outputs(int x, int y)
+{
+    for (const DEV_GLOBAL_ID output : cell(x, y).outputs) {
+        for (DEALER& wires : cell(x, y).wires)
+            deal(wires, k_wires_per_output);
+        for (const int neighbour : {x - 1, x + 1})
+            if (is_on_grid(neighbour, y))
+                deal(cell(neighbour, y).input_lines, k_direct_links);
+        add_fanouts_dealt(output);
+    }
+}
+
+// Fan-outs that `from` has already move along with the new ones.
+void DIE_BUILDER::add_fanouts_dealt(DEV_GLOBAL_ID from)
+{
+    if (m_counting) {
+        m_edges_to_come += m_graph.get_fanouts(from).size();
+        return;
+    }
+    if (m_collecting) {
+        for (const DEV_GLOBAL_ID to : m_fanouts)
+            m_collected.push_back(FANINS::edge(from, to));
+    } else {
+        m_graph.add_edges(from, m_fanouts);
+    }
+    m_fanouts.clear();
+}
+
+void DIE_BUILDER::connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph)
+{
+    if (m_collecting)
+        m_collected.push_back(FANINS::edge(from, to));
+    else
+        m_graph.add_edge(from, to, graph);
+}
+
+// The edges that leave the sites, the blocks' own lines and the clock network.
+void DIE_BUILDER::add_fixed_edges()
+{
+    if (m_fixed_edges_added)
+        return;
+    m_fixed_edges_added = true;
+    for_each_cell(&DIE_BUILDER::connect_block_routing);
+    connect_placed_blocks();
+    connect_clock_network();
+}
+
+// Every element before the wires has its fan-outs once the fixed edges are there, but the output buffers, whose edges
+// come with their cell's wires. The output buffers were added cell by cell, in the order of for_each_cell.
+void DIE_BUILDER::mark_fixed_sources()
+{
+    DEV_GLOBAL_ID next = 0;
+    for (const CELL& each : m_cells) {
+        for (const DEV_GLOBAL_ID output : each.outputs) {
+            m_graph.mark_fanouts_added(next, output - next);
+            next = output + 1;
+        }
+    }
+    m_graph.mark_fanouts_added(next, m_first_wire - next);
+}
+
+} // namespace dev_die_builder

@@ -1,0 +1,270 @@
+// The fan-outs of a derived die's wires and output buffers, added cell by cell when first asked for, and the fan-ins
+// of a routing element found from the few cells whose edges can reach it before they are added.
+
+#include "platform/device/description/dev_die_builder.h"
+
+namespace dev_die_builder {
+
+// The cell whose wires or output buffers include the element; nothing for any other element.
+std::optional<std::size_t> DIE_BUILDER::cell_dealing_from(DEV_GLOBAL_ID gid) const
+{
+    const DDKN_ROUTE_ELEMENT& element = *m_graph.get_route_element(gid);
+    if (gid >= m_first_wire) {
+        const auto [x, y] = cell_of_wire(element);
+        return cell_index(x, y);
+    }
+    if (gid < m_first_block_routing || gid >= m_first_clock_line)
+        return std::nullopt;
+    const std::size_t index = cell_index(element.get_x(), element.get_y());
+    return std::ranges::binary_search(m_cells[index].outputs, gid) ? std::optional(index) : std::nullopt;
+}
+
+// By the room that a heading leaves, where any room beyond the longest wire is as much as that, and by the step ahead.
+std::vector<TAPPING> DIE_BUILDER::count_tapping() const
+{
+    std::vector<TAPPING> counts(static_cast<std::size_t>(m_reach + 1) * (m_reach + 1));
+    for (int room = 1; room <= m_reach; ++room) {
+        for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
+            const int length = std::min(kind.length, room);
+            for (int step = dev_die_builder::first_tap(&kind == &m_description.wires.front(), length); step <= length;
+                 ++step)
+                counts[room * (m_reach + 1) + step].tracks += kind.count;
+            counts[room * (m_reach + 1) + length].ending += kind.count;
+        }
+    }
+    return counts;
+}
+
+// The fan-outs of a cell's wires and output buffers, as add_edges deals them: each dealer that they deal from first
+// moves on past what the cells before them deal from it. All wires deal before the first output buffer does.
+void DIE_BUILDER::add_cell_fanouts(int x, int y)
+{
+    const std::size_t here = cell_index(x, y);
+    INTERNAL_ASSERT(!m_cell_has_fanouts[here]);
+    if (m_cells_dealt_alone == 0)
+        m_graph.reserve_edges(count_cell_fanouts());
+    const std::vector<std::pair<int, int>> tapped = cells_tapped_by(x, y);
+    for (const auto& [tap_x, tap_y] : tapped)
+        move_dealers_on(tap_x, tap_y, count_dealt_by_wires(tap_x, tap_y, here));
+    connect_wires(x, y);
+    for (const auto& [tap_x, tap_y] : tapped)
+        cell(tap_x, tap_y).restart_dealers();
+
+    std::vector<std::pair<int, int>> reached = {{x, y}};
+    for (const int neighbour : {x - 1, x + 1})
+        if (is_on_grid(neighbour, y))
+            reached.emplace_back(neighbour, y);
+    for (const auto& [reached_x, reached_y] : reached)
+        move_dealers_on(reached_x, reached_y, count_dealt_to_outputs(reached_x, reached_y, here));
+    connect_outputs(x, y);
+    for (const auto& [reached_x, reached_y] : reached)
+        cell(reached_x, reached_y).restart_dealers();
+
+    CELL& done = m_cells[here];
+    for (const DEALER& wires : done.wires)
+        if (wires.size() > 0)
+            m_graph.mark_fanouts_added(wires[0], wires.size());
+    for (const DEV_GLOBAL_ID output : done.outputs)
+        m_graph.mark_fanouts_added(output, 1);
+    m_cell_has_fanouts[here] = true;
+    ++m_cells_dealt_alone;
+}
+
+// What the wires and the output buffers of every cell deal. The edge store makes room for all of them before the first
+// cell deals alone: growing it cell by cell would hold it twice over each time that it moved.
+std::uint64_t DIE_BUILDER::count_cell_fanouts()
+{
+    std::uint64_t edges = 0;
+    for (int x = 0; x < m_nx; ++x) {
+        for (int y = 0; y < m_ny; ++y) {
+            const DEALT dealt = count_dealt_to_outputs(x, y, m_cells.size());
+            edges += std::accumulate(dealt.begin(), dealt.end(), std::uint64_t{0});
+            const CELL& here = cell(x, y);
+            for (const DEALER& wires : here.wires)
+                edges += here.outputs.size() * wires.count_dealt(k_wires_per_output);
+        }
+    }
+    return edges;
+}
+
+std::vector<std::pair<int, int>> DIE_BUILDER::cells_tapped_by(int x, int y) const
+{
+    std::vector<std::pair<int, int>> tapped;
+    for (int heading = 0; heading < k_num_headings; ++heading) {
+        const int room = room_ahead(x, y, heading);
+        for (int step = 1; step <= std::min(room, m_reach); ++step)
+            if (tapping(room, step).tracks > 0)
+                tapped.emplace_back(x + step * k_headings[heading].dx, y + step * k_headings[heading].dy);
+    }
+    return tapped;
+}
+
+// How many elements the wires of the cells before `bound`, in the order of for_each_cell, deal from each dealer of the
+// cell at (x, y). They lie in its row and its column, at most m_reach cells away.
+DEALT DIE_BUILDER::count_dealt_by_wires(int x, int y, std::size_t bound)
+{
+    TAPPING from_behind[k_num_headings];
+    for (int heading = 0; heading < k_num_headings; ++heading) {
+        // A wire that comes from so many steps behind has that many more cells of room ahead than this one.
+        const int room = room_ahead(x, y, heading);
+        const int behind = room_ahead(x, y, (heading + k_num_headings / 2) % k_num_headings);
+        const HEADING& ahead = k_headings[heading];
+        for (int step = 1; step <= std::min(behind, m_reach); ++step) {
+            if (cell_index(x - step * ahead.dx, y - step * ahead.dy) >= bound)
+                continue;
+            const TAPPING& from = tapping(room + step, step);
+            from_behind[heading].tracks += from.tracks;
+            from_behind[heading].ending += from.ending;
+        }
+    }
+    // What each of those tracks deals here in connect_wires.
+    CELL& tap = cell(x, y);
+    DEALT dealt{};
+    for (int heading = 0; heading < k_num_headings; ++heading) {
+        const TAPPING& from = from_behind[heading];
+        dealt[k_input_lines] += from.tracks * tap.input_lines.count_dealt(k_lines_per_tap);
+        for (const int across : {turned_left(heading), turned_right(heading)})
+            dealt[across] += from.tracks * tap.wires[across].count_dealt(k_wires_per_turn);
+        dealt[heading] += from.ending * tap.wires[heading].count_dealt(k_wires_straight_on);
+    }
+    return dealt;
+}
+
+// How many elements are dealt from each dealer of the cell at (x, y) before the output buffers of the cell `bound`
+// deal: all that the wires deal, and what the output buffers of the cells before deal from its input lines.
+DEALT DIE_BUILDER::count_dealt_to_outputs(int x, int y, std::size_t bound)
+{
+    DEALT dealt = count_dealt_by_wires(x, y, m_cells.size());
+    for (const int neighbour : {x - 1, x + 1})
+        if (is_on_grid(neighbour, y) && cell_index(neighbour, y) < bound)
+            dealt[k_input_lines] +=
+                cell(neighbour, y).outputs.size() * cell(x, y).input_lines.count_dealt(k_direct_links);
+    return dealt;
+}
+
+void DIE_BUILDER::move_dealers_on(int x, int y, const DEALT& dealt)
+{
+    CELL& moved = cell(x, y);
+    moved.restart_dealers();
+    for (int number = 0; number < k_num_dealers; ++number)
+        moved.dealer(number).pass(dealt[number]);
+}
+
+// A block's edges come from its own cell, the one above it and the edges of placed blocks: those of all blocks are
+// found by adding the graph. A routing element's come from the clock network, or from the steps of its cell, of the
+// cells whose wires reach it and of the placed blocks.
+std::optional<std::span<const DEV_GLOBAL_ID>> DIE_BUILDER::find_fanins(DEV_GLOBAL_ID gid)
+{
+    const std::optional<std::size_t> window = window_of(gid);
+    if (!window)
+        return std::nullopt;
+    if (*window == k_clock_network) {
+        if (!m_clock_fanins)
+            m_clock_fanins.emplace(collect_edges([this] { connect_clock_network(); }));
+        return m_clock_fanins->of(gid);
+    }
+    auto found = m_fanins_of_cell.find(*window);
+    if (found == m_fanins_of_cell.end()) {
+        if (m_fanins_of_cell.size() >= window_limit())
+            return std::nullopt;
+        const int x = static_cast<int>(*window / m_ny), y = static_cast<int>(*window % m_ny);
+        found = m_fanins_of_cell.emplace(*window, collect_edges([&] { connect_window(x, y); })).first;
+    }
+    return found->second.of(gid);
+}
+
+bool DIE_BUILDER::finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const
+{
+    std::vector<bool> asked(m_cells.size());
+    std::size_t windows = m_fanins_of_cell.size();
+    for (const DEV_GLOBAL_ID gid : gids) {
+        const std::optional<std::size_t> window = window_of(gid);
+        if (!window)
+            return false;
+        if (*window == k_clock_network || asked[*window] || m_fanins_of_cell.contains(*window))
+            continue;
+        asked[*window] = true;
+        if (++windows > window_limit())
+            return false;
+    }
+    return true;
+}
+
+// The cell whose window finds the element's fan-ins: k_clock_network for the clock network, whose fan-ins are found
+// together, and nothing for a block or an element added later, whose fan-ins only the whole graph tells.
+std::optional<std::size_t> DIE_BUILDER::window_of(DEV_GLOBAL_ID gid) const
+{
+    if (gid < m_first_block_routing || gid >= m_end_of_routing)
+        return std::nullopt;
+    if (gid >= m_first_clock_line && gid < m_first_wire)
+        return k_clock_network;
+    const DDKN_ROUTE_ELEMENT& element = *m_graph.get_route_element(gid);
+    const auto [x, y] = gid < m_first_clock_line ? std::pair(element.get_x(), element.get_y()) : cell_of_wire(element);
+    return cell_index(x, y);
+}
+
+template <typename STEPS>
+FANINS DIE_BUILDER::collect_edges(STEPS steps)
+{
+    m_collecting = true;
+    steps();
+    m_collecting = false;
+    FANINS fanins(m_collected);
+    m_collected.clear();
+    return fanins;
+}
+
+// The steps of add_edges that lead to the routing of the blocks and to the wires of one cell, for each cell that can
+// reach it and in their order, with only the dealers of that cell dealing: each of them deals as it would there.
+void DIE_BUILDER::connect_window(int x, int y)
+{
+    CELL& target = cell(x, y);
+    target.restart_dealers();
+    m_window = &target;
+    connect_block_routing(x, y);
+    connect_placed_blocks(); // the few edges that may come from another placed block
+    for (int column = std::max(x - m_reach, 0); column <= std::min(x + m_reach, m_nx - 1); ++column) {
+        if (column != x)
+            connect_wires(column, y);
+        else
+            for (int row = std::max(y - m_reach, 0); row <= std::min(y + m_reach, m_ny - 1); ++row)
+                connect_wires(x, row);
+    }
+    for (const int column : {x - 1, x, x + 1})
+        if (is_on_grid(column, y))
+            connect_outputs(column, y);
+    m_window = nullptr;
+    target.restart_dealers();
+}
+
+bool DIE_BUILDER::is_in_window(const DEALER& dealer) const
+{
+    return &dealer == &m_window->input_lines ||
+           (&dealer >= m_window->wires.data() && &dealer < m_window->wires.data() + k_num_headings);
+}
+
+// The steps from (x, y) in that heading at which its wires may tap cells: all, or only the one to the window.
+std::pair<int, int> DIE_BUILDER::taps_in_window(int x, int y, int heading) const
+{
+    constexpr std::pair<int, int> k_all(1, std::numeric_limits<int>::max()), k_none(1, 0);
+    if (!m_window)
+        return k_all;
+    const auto window = static_cast<std::size_t>(m_window - m_cells.data());
+    const int window_x = static_cast<int>(window) / m_ny, window_y = static_cast<int>(window) % m_ny;
+    const HEADING& ahead = k_headings[heading];
+    const int step = ahead.dx != 0 ? (window_x - x) * ahead.dx : (window_y - y) * ahead.dy;
+    const bool in_line = ahead.dx != 0 ? window_y == y : window_x == x;
+    return in_line && step > 0 ? std::pair(step, step) : k_none;
+}
+
+// The cell that drives a wire, from its origin, which is the lowest cell that it covers.
+std::pair<int, int> DIE_BUILDER::cell_of_wire(const DDKN_ROUTE_ELEMENT& wire) const
+{
+    const HEADING& heading = *std::ranges::find(k_headings, wire.get_direction(), &HEADING::direction);
+    const auto back = [&](int origin, int delta) {
+        return delta > 0 ? origin - 1 : delta < 0 ? origin + wire.get_length() : origin;
+    };
+    return {back(wire.get_x(), heading.dx), back(wire.get_y(), heading.dy)};
+}
+
+} // namespace dev_die_builder

@@ -1,0 +1,483 @@
+// The builder that derives a die from its description, shared by the files that derive its blocks, its routing
+// elements, its fixed edges and the fan-outs of its cells when first asked for.
+#pragma once
+
+#include "platform/device/description/dev_description.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/device/ddkn_place_info.h"
+#include "platform/device/ddkn_route_info.h"
+#include "platform/device/dev_die_info.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <optional>
+#include <unordered_map>
+
+namespace dev_die_builder {
+
+using GIDS = std::vector<DEV_GLOBAL_ID>;
+
+struct HEADING {
+    DEV_DIRECTION_ENUM direction;
+    int dx;
+    int dy;
+};
+
+// Counter-clockwise, so that a turn leads to the next or the previous one.
+inline constexpr HEADING k_headings[] = {
+    {DEV_DIRECTION_RIGHT, 1, 0}, {DEV_DIRECTION_UP, 0, 1}, {DEV_DIRECTION_LEFT, -1, 0}, {DEV_DIRECTION_DOWN, 0, -1}};
+inline constexpr int k_num_headings = std::size(k_headings);
+
+// How many switches each kind of connection has.
+inline constexpr int k_lines_per_tap = 2;
+inline constexpr int k_wires_per_turn = 1;
+inline constexpr int k_wires_straight_on = 2;
+inline constexpr int k_wires_per_output = 2; // in each direction
+inline constexpr int k_direct_links = 1;     // to each neighbour in the row
+
+// The fan-ins of a cell's routing cost about what dealing the edges of a few cells does: a design that uses more than
+// one cell in so many gets the whole graph instead.
+inline constexpr std::size_t k_cells_for_each_window = 8;
+inline constexpr std::size_t k_clock_network = std::numeric_limits<std::size_t>::max(); // the window of its elements
+
+// A cell's dealers: its wires of each heading, then its input lines.
+inline constexpr int k_input_lines = k_num_headings;
+inline constexpr int k_num_dealers = k_num_headings + 1;
+
+inline int turned_left(int heading)
+{
+    return (heading + 1) % k_num_headings;
+}
+
+inline int turned_right(int heading)
+{
+    return (heading + k_num_headings - 1) % k_num_headings;
+}
+
+// Wires of the first kind can be left in every cell that they cover, the longer kinds only at their end.
+inline int first_tap(bool is_first_kind, int length)
+{
+    return is_first_kind ? 1 : length;
+}
+
+// Deals out its elements in turn, so that all get the same number of drivers. Each round starts one further on:
+// otherwise the same few tracks would only ever meet each other. The elements of a dealer are added one after the
+// other, so they are a range of global ids, and dealing one reads no array.
+class DEALER {
+public:
+    void add(DEV_GLOBAL_ID gid) { add(gid, 1); }
+    // So many, from `first` on.
+    void add(DEV_GLOBAL_ID first, int count)
+    {
+        if (m_size == 0)
+            m_first = first;
+        INTERNAL_ASSERT(first == m_first + m_size);
+        m_size += count;
+    }
+    std::size_t size() const { return m_size; }
+    DEV_GLOBAL_ID operator[](std::size_t position) const { return m_first + static_cast<DEV_GLOBAL_ID>(position); }
+    // How many `deal` would append.
+    std::size_t count_dealt(int count) const { return std::min<std::size_t>(count, m_size); }
+
+    // Deals again from the start, as the first time.
+    void restart() { m_round = m_in_round = 0; }
+    // Moves on as if it had dealt so many elements more.
+    void pass(std::uint64_t elements)
+    {
+        if (m_size == 0)
+            return;
+        const std::uint64_t dealt = std::uint64_t{m_round} * m_size + m_in_round + elements;
+        m_in_round = static_cast<std::uint32_t>(dealt % m_size);
+        m_round = static_cast<std::uint32_t>(dealt / m_size % m_size);
+    }
+
+    // Appends the next `count` elements, or all when there are fewer. The dealer's state is kept in locals meanwhile:
+    // what is appended has the type of its members, which the compiler would otherwise read again after each.
+    void deal(int count, GIDS& into)
+    {
+        const DEV_GLOBAL_ID first = m_first;
+        const std::uint32_t size = m_size;
+        std::uint32_t round = m_round, in_round = m_in_round;
+        for (std::size_t i = count_dealt(count); i > 0; --i) {
+            const std::uint32_t next = round + in_round;
+            into.push_back(first + (next < size ? next : next - size));
+            if (++in_round == size) {
+                in_round = 0;
+                round = round + 1 == size ? 0 : round + 1;
+            }
+        }
+        m_round = round;
+        m_in_round = in_round;
+    }
+
+private:
+    DEV_GLOBAL_ID m_first = 0;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_round = 0;    // how many rounds have been dealt, modulo their length
+    std::uint32_t m_in_round = 0; // how many of this round
+};
+
+struct CELL {
+    const DEV_BLOCK_DESCRIPTION* block = nullptr; // of the blocks whose origin is here
+    std::vector<GIDS> sites;                      // of each block
+    std::size_t planned_blocks = 0;               // how many blocks have their origin here
+    GIDS blocks;      // each block itself: its own element, its lone site, or none (DEV_ILLEGAL_GLOBAL_ID)
+    GIDS outputs;     // the output buffers of the sites, in turn
+    GIDS local_lines; // one for each output buffer, where the block has them
+    DEALER input_lines;
+    std::array<DEALER, k_num_headings> wires;   // that are driven from here
+    std::vector<GIDS> named_wires;              // the chains of the block, each in its order
+    std::map<std::string, DEV_GLOBAL_ID> named; // the named sites and wires of a hard block
+
+    DEALER& dealer(int number) { return number == k_input_lines ? input_lines : wires[number]; }
+    void restart_dealers()
+    {
+        input_lines.restart();
+        for (DEALER& heading : wires)
+            heading.restart();
+    }
+};
+
+// How many elements are dealt from each dealer of a cell.
+using DEALT = std::array<std::uint64_t, k_num_dealers>;
+
+// How many tracks of a cell's wires of one heading tap the cell so many steps ahead, and how many of those end there.
+struct TAPPING {
+    std::uint64_t tracks = 0;
+    std::uint64_t ending = 0;
+};
+
+// How many sites of each kind a block has numbered so far. A block has few kinds, so a short list serves.
+class SITE_NUMBERS {
+public:
+    void clear() { m_counts.clear(); }
+    // The next number among the sites of that kind.
+    int next(DEV_ELEMENT_ENUM element)
+    {
+        for (auto& [kind, count] : m_counts)
+            if (kind == element)
+                return count++;
+        m_counts.emplace_back(element, 1);
+        return 0;
+    }
+
+private:
+    std::vector<std::pair<DEV_ELEMENT_ENUM, int>> m_counts;
+};
+
+// The sites of a block that each drive a global line of that kind.
+struct GLOBAL_LINE_DRIVERS {
+    DEV_ELEMENT_ENUM element;
+    int x;
+    int y;
+    GIDS sites;
+};
+
+// A line of a clock region and the clock lines of the cells that it reaches.
+struct REGION_LINE {
+    DEV_GLOBAL_ID line;
+    GIDS cell_lines;
+};
+
+// The edges into some elements, found together: by destination, and the sources of each by ascending global id.
+class FANINS {
+public:
+    // An edge as one number, which orders the edges by destination and then by source.
+    using EDGE = std::uint64_t;
+    static EDGE edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) { return static_cast<EDGE>(to) << 32 | from; }
+
+    // Sorts the edges.
+    explicit FANINS(std::vector<EDGE>& edges)
+    {
+        std::ranges::sort(edges);
+        m_destinations.reserve(edges.size());
+        m_sources.reserve(edges.size());
+        for (const EDGE edge : edges) {
+            m_destinations.push_back(static_cast<DEV_GLOBAL_ID>(edge >> 32));
+            m_sources.push_back(static_cast<DEV_GLOBAL_ID>(edge));
+        }
+    }
+
+    std::span<const DEV_GLOBAL_ID> of(DEV_GLOBAL_ID gid) const
+    {
+        const auto [first, last] = std::ranges::equal_range(m_destinations, gid);
+        return std::span(m_sources).subspan(first - m_destinations.begin(), last - first);
+    }
+
+private:
+    std::vector<DEV_GLOBAL_ID> m_destinations; // ascending, one for each edge
+    std::vector<DEV_GLOBAL_ID> m_sources;
+};
+
+// How many wires of each kind have their origin in each cell.
+class WIRE_COUNTS {
+public:
+    WIRE_COUNTS(const std::vector<DEV_WIRE_DESCRIPTION>& kinds, std::size_t cells)
+    {
+        for (const DEV_WIRE_DESCRIPTION& kind : kinds)
+            for (const DEV_ELEMENT_ENUM element : {kind.row_element, kind.column_element})
+                if (std::ranges::find(m_elements, element) == m_elements.end())
+                    m_elements.push_back(element);
+        m_counts.resize(m_elements.size() * cells);
+    }
+
+    int& at(DEV_ELEMENT_ENUM element, std::size_t cell)
+    {
+        const auto kind = static_cast<std::size_t>(std::ranges::find(m_elements, element) - m_elements.begin());
+        return m_counts[cell * m_elements.size() + kind];
+    }
+
+private:
+    std::vector<DEV_ELEMENT_ENUM> m_elements;
+    std::vector<int> m_counts;
+};
+
+class DIE_BUILDER : public DDKN_DEFERRED_ROUTING {
+public:
+    DIE_BUILDER(std::shared_ptr<const DEV_FAMILY_DESCRIPTION> family, const DEV_DIE_DESCRIPTION& description,
+                DDKN_DIE_INFO& die)
+        : m_family_owner(std::move(family)), m_family(*m_family_owner), m_description(description), m_die(die),
+          m_graph(*die.get_route_info()), m_nx(description.get_nx()), m_ny(description.get_ny()),
+          m_cells(static_cast<std::size_t>(m_nx) * m_ny), m_wires_with_origin(description.wires, m_cells.size()),
+          m_routing_kinds(find_routing_kinds()),
+          m_reach(std::ranges::max(description.wires, {}, &DEV_WIRE_DESCRIPTION::length).length),
+          m_tapping(count_tapping()), m_cell_has_fanouts(m_cells.size())
+    {}
+
+    // With the regions of the die, which do not depend on the routing elements. The die makes room for those now, so
+    // that adding them later moves none of its elements.
+    DEV_IO_RING add_blocks()
+    {
+        m_die.begin_bulk();
+        const std::size_t blocks = plan_cells(), routing = count_route_elements();
+        m_elements_to_come = m_die.get_num_global_ids() + blocks + routing;
+        m_die.reserve_elements(m_elements_to_come - m_die.get_num_global_ids());
+        add_core();
+        const DEV_IO_RING ring = add_io_ring();
+        add_block(m_family.clock_block, 0, 0);
+        add_global_line_drivers(m_family.clock_block, 0, 0);
+        add_placed_blocks();
+        INTERNAL_ASSERT(static_cast<std::size_t>(m_die.get_num_global_ids()) + routing == m_elements_to_come);
+        number_global_lines();
+        add_clock_regions();
+        add_power_tiles();
+        m_die.end_bulk();
+        return ring;
+    }
+
+    bool may_add(DEV_ELEMENT_ENUM element) const override
+    {
+        return element > DEV_ELEMENT_INVALID && element < DEV_ELEMENT_MAX && m_routing_kinds[element];
+    }
+
+    void add_elements(DDKN_DIE_INFO&) override
+    {
+        m_die.begin_bulk();
+        m_first_block_routing = next_gid();
+        for_each_cell(&DIE_BUILDER::add_block_routing);
+        m_first_clock_line = next_gid();
+        add_clock_network();
+        m_first_wire = next_gid();
+        for_each_cell(&DIE_BUILDER::add_wires);
+        m_end_of_routing = next_gid();
+        m_die.end_bulk();
+        // Callers may hold the elements that were there before.
+        INTERNAL_ASSERT(static_cast<std::size_t>(m_die.get_num_global_ids()) <= m_elements_to_come);
+    }
+
+    // In the order in which the elements were added, so that each keeps its fan-outs in the same order. The wires and
+    // the output buffers of the cells deal in one pass, unless some cells were asked for alone: one cell alone takes
+    // much what it takes in that pass.
+    void add_edges(DDKN_DIE_INFO&) override
+    {
+        add_fixed_edges();
+        if (m_cells_dealt_alone > 0) {
+            for (std::size_t index = 0; index < m_cells.size(); ++index)
+                if (!m_cell_has_fanouts[index])
+                    add_cell_fanouts(static_cast<int>(index / m_ny), static_cast<int>(index % m_ny));
+            return;
+        }
+        // They have most of the edges: counting them first saves growing the graph.
+        for (const bool counting : {true, false}) {
+            m_counting = counting;
+            for_each_cell(&DIE_BUILDER::connect_wires);
+            for_each_cell(&DIE_BUILDER::connect_outputs);
+            if (counting)
+                m_graph.reserve_edges(m_edges_to_come);
+        }
+    }
+
+    // Only the edges that leave the sites, the blocks' own lines and the clock network are of other graphs.
+    void add_graph_edges(DDKN_DIE_INFO&) override
+    {
+        if (m_fixed_edges_added)
+            return;
+        add_fixed_edges();
+        mark_fixed_sources();
+    }
+
+    // The edges of a wire or an output buffer come with those of its cell, the others' all together.
+    bool add_fanouts(DDKN_DIE_INFO& die, DEV_GLOBAL_ID gid) override
+    {
+        if (gid >= m_end_of_routing) { // added to the die later; its own edges would have added every edge first
+            m_graph.mark_fanouts_added(gid, 1);
+            return false;
+        }
+        if (const std::optional<std::size_t> cell = cell_dealing_from(gid)) {
+            add_cell_fanouts(static_cast<int>(*cell / m_ny), static_cast<int>(*cell % m_ny));
+        } else {
+            add_graph_edges(die);
+        }
+        return m_fixed_edges_added && m_cells_dealt_alone == m_cells.size();
+    }
+
+    std::optional<std::span<const DEV_GLOBAL_ID>> find_fanins(DEV_GLOBAL_ID gid) override;
+    bool finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const override;
+
+private:
+    // Cells are numbered in the order of for_each_cell.
+    std::size_t cell_index(int x, int y) const { return static_cast<std::size_t>(x) * m_ny + y; }
+    CELL& cell(int x, int y) { return m_cells[cell_index(x, y)]; }
+    bool is_on_grid(int x, int y) const { return x >= 0 && x < m_nx && y >= 0 && y < m_ny; }
+    // How many cells lie beyond (x, y) in that heading.
+    int room_ahead(int x, int y, int heading) const
+    {
+        const HEADING& ahead = k_headings[heading];
+        return ahead.dx > 0 ? m_nx - 1 - x : ahead.dx < 0 ? x : ahead.dy > 0 ? m_ny - 1 - y : y;
+    }
+
+    DEV_GLOBAL_ID next_gid() const { return static_cast<DEV_GLOBAL_ID>(m_die.get_num_global_ids()); }
+
+    void for_each_cell(void (DIE_BUILDER::*step)(int, int))
+    {
+        for (int x = 0; x < m_nx; ++x)
+            for (int y = 0; y < m_ny; ++y)
+                (this->*step)(x, y);
+    }
+
+    std::vector<bool> find_routing_kinds() const;
+    std::size_t plan_cells();
+    void plan_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y);
+    std::pair<int, int> io_cell(int side, int pad) const;
+    void add_core();
+    DEV_IO_RING add_io_ring();
+    void add_placed_blocks();
+    DEV_GLOBAL_ID add_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y, int number_in_cell = -1,
+                            const std::string& role = {});
+    void add_reaches(const DEV_BLOCK_DESCRIPTION& block, const GIDS& sites);
+    void add_nested_sites(const DEV_SITE_DESCRIPTION& site, int x, int y, DEV_GLOBAL_ID parent, int& sub_location);
+    // The block of that spec, or the next of the copies that the die has made.
+    DEV_GLOBAL_ID new_block(const DDKN_BLOCK_SPEC& spec);
+    void add_data(DEV_GLOBAL_ID gid, const DEV_DESCRIBED_DATA& data);
+    void add_global_line_drivers(const DEV_BLOCK_DESCRIPTION& block, int x, int y);
+    void add_named_wires(int x, int y);
+    std::size_t count_route_elements();
+    void add_block_routing(int x, int y);
+    void add_outputs(int x, int y, const GIDS& sites, int z);
+    void number_global_lines();
+    std::vector<GEN_RECT> split_grid(int columns, int rows) const;
+    void add_clock_regions();
+    void add_power_tiles();
+    void add_clock_network();
+    void add_clock_region(int region);
+    void add_wires(int x, int y);
+
+    void add_fixed_edges();
+    void mark_fixed_sources();
+    void connect_block_routing(int x, int y);
+    void connect_links(int x, int y, const GIDS& sites);
+    void connect_named_wires(int x, int y);
+    void connect_fixed_lines(const DEV_NAMED_WIRES& wires, const GIDS& chain, const GIDS& sites);
+    GIDS edge_end(const CELL& block, const std::string& name) const;
+    // From the element or elements `from` of one block, which the edge may name with its block before a slash.
+    void connect_ends(const CELL& from_block, const CELL& to_block, const DEV_EXPLICIT_EDGE& edge,
+                      const std::string& from);
+    void connect_placed_blocks();
+    GIDS sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const;
+    void connect_clock_network();
+    void connect_wires(int x, int y);
+    void connect_outputs(int x, int y);
+    // In the class, so that the counting pass, which calls it millions of times, need not call it.
+    void deal(DEALER& dealer, int count)
+    {
+        if (m_counting)
+            m_edges_to_come += dealer.count_dealt(count);
+        else if (!m_window || is_in_window(dealer))
+            dealer.deal(count, m_fanouts);
+    }
+    void add_fanouts_dealt(DEV_GLOBAL_ID from);
+    void connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph = DDKN_GRAPH_TYPE::ALL);
+
+    std::vector<TAPPING> count_tapping() const;
+    const TAPPING& tapping(int room, int step) const
+    {
+        return m_tapping[std::min(room, m_reach) * (m_reach + 1) + step];
+    }
+    std::optional<std::size_t> cell_dealing_from(DEV_GLOBAL_ID gid) const;
+    void add_cell_fanouts(int x, int y);
+    std::uint64_t count_cell_fanouts();
+    std::vector<std::pair<int, int>> cells_tapped_by(int x, int y) const;
+    DEALT count_dealt_by_wires(int x, int y, std::size_t bound);
+    DEALT count_dealt_to_outputs(int x, int y, std::size_t bound);
+    void move_dealers_on(int x, int y, const DEALT& dealt);
+
+    std::optional<std::size_t> window_of(DEV_GLOBAL_ID gid) const;
+    std::size_t window_limit() const { return m_cells.size() / k_cells_for_each_window; }
+    template <typename STEPS>
+    FANINS collect_edges(STEPS steps);
+    void connect_window(int x, int y);
+    bool is_in_window(const DEALER& dealer) const;
+    std::pair<int, int> taps_in_window(int x, int y, int heading) const;
+    std::pair<int, int> cell_of_wire(const DDKN_ROUTE_ELEMENT& wire) const;
+
+    std::shared_ptr<const DEV_FAMILY_DESCRIPTION> m_family_owner; // the cells point into its blocks
+    const DEV_FAMILY_DESCRIPTION& m_family;
+    const DEV_DIE_DESCRIPTION& m_description;
+    DDKN_DIE_INFO& m_die;
+    DDKN_ROUTE_INFO& m_graph;
+    int m_nx;
+    int m_ny;
+    std::vector<CELL> m_cells;
+    SITE_NUMBERS m_site_numbers; // of the block being added
+    // While the block being added is a copy: the global id of its next element.
+    DEV_GLOBAL_ID m_copied_gid = DEV_ILLEGAL_GLOBAL_ID;
+    WIRE_COUNTS m_wires_with_origin;
+    std::vector<bool> m_routing_kinds;                      // by element: the kinds that the routing elements may be of
+    std::vector<GLOBAL_LINE_DRIVERS> m_global_line_drivers; // the clock block's first, then the hard blocks'
+    GIDS m_line_drivers;                                    // the site that drives each global line
+    GIDS m_global_lines;
+    std::vector<GEN_RECT> m_clock_regions;
+    std::vector<REGION_LINE> m_region_lines;
+    GIDS m_fanouts; // of the element being connected
+    bool m_counting = false;
+    std::size_t m_elements_to_come = 0;     // that the die has made room for
+    std::size_t m_planned_line_drivers = 0; // the sites of the blocks that drive global lines, one line each
+    std::size_t m_edges_to_come = 0;        // what the edge store will need, as far as counted
+
+    // The elements of add_elements come in three ranges: those of the blocks, cell by cell; the clock network; the
+    // wires, cell by cell.
+    DEV_GLOBAL_ID m_first_block_routing = 0;
+    DEV_GLOBAL_ID m_first_clock_line = 0;
+    DEV_GLOBAL_ID m_first_wire = 0;
+    DEV_GLOBAL_ID m_end_of_routing = 0;
+
+    // The edges that come before those of the wires and output buffers, and the cells whose wires and output buffers
+    // have theirs.
+    int m_reach;                    // the most cells that a wire covers
+    std::vector<TAPPING> m_tapping; // by the room ahead, up to m_reach, and the step
+    bool m_fixed_edges_added = false;
+    std::vector<bool> m_cell_has_fanouts;
+    std::size_t m_cells_dealt_alone = 0;
+    // While edges are collected rather than added, and then the cell whose dealers alone deal.
+    bool m_collecting = false;
+    const CELL* m_window = nullptr;
+    std::vector<FANINS::EDGE> m_collected;
+    std::unordered_map<std::size_t, FANINS> m_fanins_of_cell; // of the routing of the blocks and the wires in each cell
+    std::optional<FANINS> m_clock_fanins;
+};
+
+} // namespace dev_die_builder
