@@ -209,6 +209,11 @@ public:
     /// Answers the existing terminal when there is one. A port or an index that the type lacks is an internal error.
     CDB_ATOM_ITERM* create_input_term(DB_INPUT_PORT_TYPE port, std::uint16_t index = 0);
     CDB_ATOM_OTERM* create_output_term(DB_OUTPUT_PORT_TYPE port, std::uint16_t index = 0);
+    /// Makes room for that many input terminals in all, so that a reader that knows their count grows the list once.
+    void reserve_input_terms(std::size_t count)
+    {
+        m_inputs.reserve(count);
+    }
     void destroy_term(const CDB_ATOM_ITERM* input);
     void destroy_term(const CDB_ATOM_OTERM* output);
     /// The terminals of two ports trade places, with their sources and their routing. Either port may have none.

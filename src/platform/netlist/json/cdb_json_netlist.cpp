@@ -457,6 +457,7 @@ private:
     void read_inputs(const PENDING_ATOM& pending) const
     {
         CDB_ATOM_NODE* atom = pending.atom;
+        atom->reserve_input_terms(count_connected_bits(pending));
         for (const PENDING_PORT* port_entry : list_ports_in_order(pending)) {
             const PENDING_PORT& entry = *port_entry;
             const std::size_t width = entry.end_bit - entry.first_bit;
@@ -472,6 +473,18 @@ private:
         }
         if (!pending.fault.empty())
             throw CDB_JSON_FAULT{pending.fault};
+    }
+
+    // The terminals that the atom's ports make: a bit of null makes none.
+    std::size_t count_connected_bits(const PENDING_ATOM& pending) const
+    {
+        if (pending.first_port == pending.end_port)
+            return 0;
+        std::size_t count = 0;
+        for (std::size_t bit = m_input_ports[pending.first_port].first_bit;
+             bit < m_input_ports[pending.end_port - 1].end_bit; ++bit)
+            count += m_input_bits[bit].is_net || !m_input_bits[bit].value.is_null();
+        return count;
     }
 
     void connect(CDB_ATOM_ITERM* input, const PORT_BITS::BIT& source) const
