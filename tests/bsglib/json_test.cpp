@@ -1,8 +1,10 @@
 #include "bsglib/netlist_fixture.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <regex>
+#include <span>
 #include <sstream>
 
 using Json = NETLIST_FIXTURE;
@@ -200,9 +202,20 @@ TEST_F(Json, TextReaderReadsValuesAsTheLibraryDoes)
         "{\"m_design_name\": \"" + std::string(70'000, 'a') + "\\u00e9é" + std::string(70'000, 'b') + "\"}",
         "{\"other\": [" + std::string(200'000, ' ') + "12345678901234, -1.5e3], \"m_design_name\": \"w\"}",
     };
-    for (const std::string& document : documents) {
-        const auto [text, tree] = read_both_ways(document);
-        EXPECT_EQ(text, tree) << document.substr(0, 80);
+    // The plain bytes of a string are passed over a word at a time: every length of run before an escape, a byte of
+    // several and the closing quote.
+    std::string runs, keys;
+    for (int length = 0; length <= 17; ++length) {
+        runs += std::string(length, 'x') + "\\n" + std::string(length, 'y') + "é";
+        keys += fmt::format("{}\"{}\": {}", length == 0 ? "" : ", ", std::string(length + 1, 'k'), length);
+    }
+    const std::string in_words[] = {R"({"m_design_name": ")" + runs + "\"}", R"({"m_properties": {)" + keys + "}}"};
+    for (const std::span<const std::string> list :
+         {std::span<const std::string>(documents), std::span<const std::string>(in_words)}) {
+        for (const std::string& document : list) {
+            const auto [text, tree] = read_both_ways(document);
+            EXPECT_EQ(text, tree) << document.substr(0, 80);
+        }
     }
 
     const char* malformed[] = {
@@ -234,6 +247,8 @@ TEST_F(Json, TextReaderReadsValuesAsTheLibraryDoes)
         "\"\xF4\x90\x80\x80\"",
         "\"\xE2\x82\"",
         "\"abc",
+        "\"abcdefghijk\x01lmnopqrstu\"",
+        "\"abcdefghijklmnopq\xC3\"",
     };
     for (const char* document : malformed) {
         EXPECT_THROW(BSG_JSON::parse(document), BSG_JSON::parse_error) << document;

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -62,6 +66,7 @@ private:
         return plain;
     }();
     static bool is_plain(unsigned char c) { return k_plain_bytes[c]; }
+    static const char* skip_plain_words(const char* next, const char* end);
 
     int peek() { return m_next != m_end || fill() ? static_cast<unsigned char>(*m_next) : k_end; }
     int next()
@@ -125,6 +130,9 @@ void GEN_JSON_EVENT_READER<HANDLER>::fail(std::string_view what) const
 template <class HANDLER>
 int GEN_JSON_EVENT_READER<HANDLER>::next_after_white_space()
 {
+    // Most tokens follow no white space, or one space: every byte above the space is none.
+    if (m_next != m_end && static_cast<unsigned char>(*m_next) > ' ' && *m_next != '/')
+        return static_cast<unsigned char>(*m_next++);
     for (;;) {
         const int c = next();
         if (c == '/' && m_allows_comments)
@@ -272,9 +280,10 @@ void GEN_JSON_EVENT_READER<HANDLER>::read_string(std::string& into)
 {
     for (;;) {
         const char* run = m_next;
+        m_next = skip_plain_words(m_next, m_end);
         while (m_next != m_end && is_plain(static_cast<unsigned char>(*m_next)))
             ++m_next;
-        into.append(run, m_next);
+        into.append(run, static_cast<std::size_t>(m_next - run));
         const int c = next();
         if (c == '"')
             return;
@@ -289,6 +298,32 @@ void GEN_JSON_EVENT_READER<HANDLER>::read_string(std::string& into)
         else
             into += static_cast<char>(c); // the first of the next block
     }
+}
+
+// Passes over the plain bytes of a string a word at a time, up to the word that holds the first byte that is not
+// plain: a byte below the space, from 0x80 up, a quote or a backslash. Each test sets the top bit of a byte that is
+// such a byte; a byte can set the top bit of a byte above it only when it is one itself, so the lowest bit that is
+// set marks the first of them. The bytes that are left, fewer than a word, are for the caller.
+template <class HANDLER>
+const char* GEN_JSON_EVENT_READER<HANDLER>::skip_plain_words(const char* next, const char* end)
+{
+    using WORD = std::uint64_t;
+    if constexpr (std::endian::native != std::endian::little)
+        return next;
+    constexpr WORD k_ones = ~WORD{0} / 0xFF; // 0x01 in every byte
+    constexpr WORD k_top_bits = k_ones * 0x80;
+    const auto is_zero = [](WORD bytes) { return (bytes - k_ones) & ~bytes; };
+    while (end - next >= static_cast<std::ptrdiff_t>(sizeof(WORD))) {
+        WORD word;
+        std::memcpy(&word, next, sizeof(WORD));
+        const WORD below_space = (word - k_ones * k_first_printable) & ~word;
+        const WORD marked =
+            (below_space | is_zero(word ^ (k_ones * '"')) | is_zero(word ^ (k_ones * '\\')) | word) & k_top_bits;
+        if (marked != 0)
+            return next + std::countr_zero(marked) / CHAR_BIT;
+        next += sizeof(WORD);
+    }
+    return next;
 }
 
 template <class HANDLER>
