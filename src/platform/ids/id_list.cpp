@@ -3,6 +3,7 @@
 #include "platform/base/text.h"
 
 #include <algorithm>
+#include <array>
 
 const char* id_find_name(ID_ENTRIES entries, int value)
 {
@@ -19,6 +20,20 @@ std::optional<int> id_find_value(ID_ENTRIES entries, std::string_view name, std:
         for (const ID_ENTRY& entry : entries)
             index.emplace(gen_toupper(entry.name), entry.value);
 
-    const auto found = index.find(gen_toupper(std::string(prefix).append(name)));
+    // Most names are short, and are put in capitals on the stack: a parameter of every atom is looked up by name.
+    constexpr std::size_t k_short_name = 96;
+    std::array<char, k_short_name> short_name;
+    std::string long_name;
+    std::string_view key;
+    if (prefix.size() + name.size() <= k_short_name) {
+        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        const auto end =
+            std::ranges::transform(name, std::ranges::transform(prefix, short_name.begin(), upper).out, upper).out;
+        key = std::string_view(short_name.data(), static_cast<std::size_t>(end - short_name.begin()));
+    } else {
+        long_name = gen_toupper(std::string(prefix).append(name));
+        key = long_name;
+    }
+    const auto found = index.find(key);
     return found != index.end() ? std::optional(found->second) : std::nullopt;
 }
