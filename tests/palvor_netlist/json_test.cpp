@@ -95,6 +95,45 @@ TEST(JsonNetlist, ReadsBusesParametersAndSlicesOfMemories)
               std::tuple("words", 2, 12, 9));
 }
 
+// A mask's digits give its size, so "0x0F" is a table of three inputs, whatever its value.
+TEST(JsonNetlist, ReadsALookUpTablesMaskAsHexadecimalOrBinaryDigits)
+{
+    const struct {
+        const char* text;
+        int input_count;
+        std::uint64_t value;
+    } masks[] = {
+        {"0x5", 2, 0x5},  {"0x0F", 3, 0x0F}, {"0xaB96", 4, 0xAB96}, {"0xFEDCBA9876543210", 6, 0xFEDCBA9876543210},
+        {"0110", 2, 0x6},
+    };
+    for (const auto& mask : masks) {
+        TEST_NETLIST design;
+        ASSERT_EQ(read_atoms(design, fmt::format(R"({{"name": "t", "type": "lcell_comb",
+            "parameters": {{"sum_lutmask": "{}"}}, "outputs": {{"combout": "t"}}}})",
+                                                 mask.text)),
+                  "")
+            << mask.text;
+        const std::optional<CDB_LUTMASK> read = design.find("t")->get(CGA_LUTMASK_SUM);
+        ASSERT_TRUE(read) << mask.text;
+        EXPECT_EQ(std::pair(read->get_input_count(), read->get_value()), std::pair(mask.input_count, mask.value))
+            << mask.text;
+    }
+
+    const std::pair<std::string, std::string> faults[] = {
+        {"0x", "must be binary digits, or \"0x\" and hexadecimal ones"},
+        {"0x12G4", "must be binary digits, or \"0x\" and hexadecimal ones"},
+        {"0x-123", "must be binary digits, or \"0x\" and hexadecimal ones"},
+        {"0x123", "has 12 bits, which is not a power of two up to 64"},
+        {"0x" + std::string(32, 'F'), "has 128 bits, which is not a power of two up to 64"},
+    };
+    for (const auto& [text, fault] : faults)
+        EXPECT_THAT(
+            read_atoms(TEST_NETLIST(), R"({"name": "t", "type": "lcell_comb", "parameters": {"sum_lutmask": ")" + text +
+                                           R"("}, "outputs": {"combout": "t"}})"),
+            HasSubstr("sum_lutmask " + fault))
+            << text;
+}
+
 TEST(JsonNetlist, EachFaultNamesTheFileAndTheLineOrTheAtom)
 {
     const TEMP_FOLDER folder;

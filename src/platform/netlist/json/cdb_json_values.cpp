@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <bit>
+#include <charconv>
 #include <limits>
 
 const CDB_JSON& cdb_json_object(const CDB_JSON& value, std::string_view what)
@@ -112,8 +113,33 @@ ZTL_BOOL_VECTOR read_bits(const CDB_JSON& value, const std::string& name)
     return *bits;
 }
 
+// The mask of a look-up table of up to six inputs as hexadecimal digits, which most masks are, read without a vector
+// of bits: none when the text is no such mask.
+std::optional<CDB_LUTMASK> read_hexadecimal_lutmask(const CDB_JSON& value)
+{
+    constexpr int k_bits_per_digit = 4;
+    constexpr std::size_t k_most_digits = (std::size_t{1} << CDB_LUTMASK::k_max_inputs) / k_bits_per_digit;
+    if (!value.is_string())
+        return std::nullopt;
+    const std::string_view text = value.get_ref<const std::string&>();
+    if (!text.starts_with(k_hexadecimal_prefix))
+        return std::nullopt;
+    const std::string_view digits = text.substr(k_hexadecimal_prefix.size());
+    const std::size_t bit_count = digits.size() * k_bits_per_digit;
+    if (digits.size() > k_most_digits || !std::has_single_bit(bit_count))
+        return std::nullopt;
+    constexpr int k_hexadecimal_base = 16;
+    std::uint64_t mask = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), mask, k_hexadecimal_base);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return CDB_LUTMASK{std::countr_zero(bit_count), mask};
+}
+
 CDB_LUTMASK read_lutmask(const CDB_JSON& value, const std::string& name)
 {
+    if (const std::optional<CDB_LUTMASK> mask = read_hexadecimal_lutmask(value))
+        return *mask;
     const ZTL_BOOL_VECTOR bits = read_bits(value, name);
     const int input_count = std::countr_zero(bits.size());
     if (!std::has_single_bit(bits.size()) || input_count > CDB_LUTMASK::k_max_inputs)
