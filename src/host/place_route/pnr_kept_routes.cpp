@@ -141,7 +141,9 @@ void KEEPER::keep(const SIGNAL& signal)
     if (output == m_outputs.end())
         return report(signal, signal.get_line(), has_hard_step, "its source is no output of the design");
     m_output = output->second;
-    m_used_by_net = {}; // not cleared: clearing costs all the room that the longest net before took
+    // A fresh table rather than a cleared one, which costs all the room that the longest net before took. Braces
+    // would choose the assignment of an initializer list, which clears.
+    m_used_by_net = std::unordered_set<DEV_GLOBAL_ID>();
     const DEV_GLOBAL_ID site = m_output->get_my_node()->get_location_index();
     if (site == DEV_ILLEGAL_GLOBAL_ID)
         return report(signal, signal.get_line(), has_hard_step, "its source has no location");
