@@ -25,6 +25,13 @@ public:
         bool is_new;
     };
 
+    AMM_CONNECTION_RECORDS() = default;
+    // The atom last asked for refers into the records' own tree, which a copy would not have.
+    AMM_CONNECTION_RECORDS(const AMM_CONNECTION_RECORDS&) = delete;
+    AMM_CONNECTION_RECORDS& operator=(const AMM_CONNECTION_RECORDS&) = delete;
+    AMM_CONNECTION_RECORDS(AMM_CONNECTION_RECORDS&& other) noexcept;
+    AMM_CONNECTION_RECORDS& operator=(AMM_CONNECTION_RECORDS&& other) noexcept;
+
     bool empty() const { return m_records.empty(); }
     std::size_t size() const { return m_records.size(); }
     void clear();
@@ -48,7 +55,15 @@ private:
         std::uint32_t next; // the atom's record made before this one
     };
 
+    using ATOMS = std::map<std::string, std::uint32_t, std::less<>>;
+    ATOMS::value_type* find_atom(std::string_view atom_name);
+    ATOMS::value_type& find_or_add_atom(std::string_view atom_name);
+    AMM_ITERM_INFO* find_in_chain(std::uint32_t last, const KEY& key);
+
     // By atom name: the atom's last record.
-    std::map<std::string, std::uint32_t, std::less<>> m_atoms;
+    ATOMS m_atoms;
     std::deque<RECORD> m_records;
+    // The connections of one atom are most often asked for one after the other. A node of the tree stays where it
+    // is, also when the tree moves.
+    ATOMS::value_type* m_last_atom = nullptr;
 };
