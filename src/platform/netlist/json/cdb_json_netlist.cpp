@@ -12,6 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <limits>
+#include <map>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -45,26 +48,32 @@ void check_chain_link(const CDB_ATOM_ITERM* input, const CDB_ATOM_OTERM* driver,
 }
 
 // The bits of ports as the file gives them, from bit 0: the names of nets, or other values, null for none. Names are
-// kept one after the other in one text, so that the many that wait for their drivers cost no allocation each.
+// kept one after the other in one text, and the few other values in a list of their own, so that the many bits that
+// wait for their drivers take 16 bytes each and cost no allocation each.
 class PORT_BITS {
 public:
+    /// A net's name in the text of names, or a value of the list.
     struct BIT {
-        bool is_net;
-        std::size_t net_offset, net_size;
-        CDB_JSON value;
+        std::size_t first; // of the name, or the value's index
+        std::size_t end;   // of the name, or k_value
     };
 
     std::size_t size() const { return m_bits.size(); }
     const BIT& operator[](std::size_t index) const { return m_bits[index]; }
+    static bool is_net(const BIT& bit) { return bit.end != k_value; }
     std::string_view net(const BIT& bit) const
     {
-        return std::string_view(m_names).substr(bit.net_offset, bit.net_size);
+        return std::string_view(m_names).substr(bit.first, bit.end - bit.first);
     }
+    const CDB_JSON& value(const BIT& bit) const { return m_values[bit.first]; }
+    /// A bit of null, which connects nothing.
+    bool is_open(const BIT& bit) const { return !is_net(bit) && value(bit).is_null(); }
 
     void clear()
     {
         m_bits.clear();
         m_names.clear();
+        m_values.clear();
     }
 
     /// Leaves the first `size` bits.
@@ -86,7 +95,11 @@ public:
         }
     }
 
-    void append_value(const CDB_JSON& value) { m_bits.push_back({false, 0, 0, value}); }
+    void append_value(const CDB_JSON& value)
+    {
+        m_bits.push_back({m_values.size(), k_value});
+        m_values.push_back(value);
+    }
 
     // "q[2..4]" stands for "q[2]", "q[3]" and "q[4]", and "q[4..2]" for the reverse.
     void append_text(std::string_view text)
@@ -104,14 +117,14 @@ public:
         for (int offset = 0; offset <= std::abs(*last - *first); ++offset) {
             const std::size_t name_offset = m_names.size();
             fmt::format_to(std::back_inserter(m_names), "{}[{}]", text.substr(0, open), *first + step * offset);
-            m_bits.push_back({true, name_offset, m_names.size() - name_offset, CDB_JSON()});
+            m_bits.push_back({name_offset, m_names.size()});
         }
     }
 
 private:
     void append_net(std::string_view name)
     {
-        m_bits.push_back({true, m_names.size(), name.size(), CDB_JSON()});
+        m_bits.push_back({m_names.size(), m_names.size() + name.size()});
         m_names.append(name);
     }
 
@@ -123,12 +136,15 @@ private:
             append_value(value);
     }
 
+    static constexpr std::size_t k_value = std::numeric_limits<std::size_t>::max();
+
     std::vector<BIT> m_bits;
     std::string m_names;
+    std::vector<CDB_JSON> m_values;
 };
 
 // The port's type. A port that the map lacks goes by the name of its type, where the atom accepts any.
-int find_port(const CDB_ATOM_NODE* atom, WYS_PORT::DIRECTION direction, const std::string& name, std::size_t width)
+int find_port(const CDB_ATOM_NODE* atom, WYS_PORT::DIRECTION direction, std::string_view name, std::size_t width)
 {
     const CDB_ATOM_TYPE_INFO& type = atom->get_type_info();
     const bool is_input = direction == WYS_PORT::INPUT;
@@ -246,8 +262,10 @@ public:
     bool begin_input_port(std::string_view name) override
     {
         const bool is_new = m_staged_port_names.insert(name);
-        if (m_staged.fault.empty())
-            m_input_ports.push_back({std::string(name), m_input_bits.size(), m_input_bits.size()});
+        if (m_staged.fault.empty()) {
+            m_input_ports.push_back({m_port_names.size(), name.size(), m_input_bits.size(), m_input_bits.size()});
+            m_port_names.append(name);
+        }
         return is_new;
     }
 
@@ -288,9 +306,12 @@ public:
 
     std::unique_ptr<CDB_ATOM_NETLIST> connect_inputs()
     {
-        for (const PENDING_ATOM& pending : m_pending) {
+        for (std::size_t index = 0; index < m_pending.size(); ++index) {
+            const PENDING_ATOM& pending = m_pending[index];
             try {
                 read_inputs(pending);
+                if (const auto fault = m_pending_faults.find(index); fault != m_pending_faults.end())
+                    throw CDB_JSON_FAULT{fault->second};
             } catch (const CDB_JSON_FAULT& fault) {
                 cdb_json_fail("atom {}: {}", CDB_JSON(pending_name(pending)).dump(), fault.text);
             }
@@ -299,16 +320,16 @@ public:
     }
 
 private:
-    // The inputs of an atom, kept until every driver is known.
+    // The inputs of an atom, kept until every driver is known. A fault met in reading the ports that follow these
+    // waits in m_pending_faults.
     struct PENDING_ATOM {
         CDB_ATOM_NODE* atom;
         std::size_t name_offset, name_size; // in m_pending_names
         std::size_t first_port, end_port;   // in m_input_ports
-        std::string fault;                  // met in reading the ports that follow these
     };
     struct PENDING_PORT {
-        std::string name;
-        std::size_t first_bit, end_bit; // in m_input_bits
+        std::size_t name_offset, name_size; // in m_port_names
+        std::size_t first_bit, end_bit;     // in m_input_bits
     };
     // The ports of the atom that is being parsed.
     struct STAGED_INPUTS {
@@ -393,10 +414,11 @@ private:
         const auto port = static_cast<DB_OUTPUT_PORT_TYPE>(find_port(atom, WYS_PORT::OUTPUT, port_name, nets.size()));
         for (std::uint16_t index = 0; index < nets.size(); ++index) {
             const PORT_BITS::BIT& bit = nets[index];
-            if (!bit.is_net && bit.value.is_null())
+            if (nets.is_open(bit))
                 continue;
             const std::string_view net =
-                bit.is_net ? nets.net(bit) : std::string_view(cdb_json_text(bit.value, "the net at " + port_name));
+                PORT_BITS::is_net(bit) ? nets.net(bit)
+                                       : std::string_view(cdb_json_text(nets.value(bit), "the net at " + port_name));
             CDB_ATOM_OTERM* output = atom->is_generic() ? atom->cast_to_generic()->create_output_term(port_name, index)
                                                         : atom->create_output_term(port, index);
             if (output->get_instance_name_id() != HDB_NO_NAME_ID)
@@ -423,17 +445,18 @@ private:
         const CDB_JSON& inputs = description.get(CDB_JSON_ATOM::INPUTS);
         const std::string& name = description.get(CDB_JSON_ATOM::NAME).get_ref<const std::string&>();
         PENDING_ATOM& pending = m_pending.emplace_back(
-            PENDING_ATOM{atom, m_pending_names.size(), name.size(), m_input_ports.size(), m_input_ports.size(), {}});
+            PENDING_ATOM{atom, m_pending_names.size(), name.size(), m_input_ports.size(), m_input_ports.size()});
         m_pending_names.append(name);
         try {
             cdb_json_object(inputs, "inputs");
         } catch (const CDB_JSON_FAULT& fault) {
-            pending.fault = fault.text;
+            m_pending_faults.emplace(m_pending.size() - 1, fault.text);
             return;
         }
         if (has_staged_inputs) {
             pending.first_port = m_staged.first_port;
-            pending.fault = std::move(m_staged.fault);
+            if (!m_staged.fault.empty())
+                m_pending_faults.emplace(m_pending.size() - 1, std::move(m_staged.fault));
         }
     }
 
@@ -442,37 +465,41 @@ private:
         return std::string_view(m_pending_names).substr(pending.name_offset, pending.name_size);
     }
 
-    // The ports in the order of the atom's list of terminals, which then grows at its end: a generic atom may have
-    // tens of thousands, in any order. Those of other atoms are few, and keep the order of the file.
-    std::vector<const PENDING_PORT*> list_ports_in_order(const PENDING_ATOM& pending) const
+    std::string_view name_of(const PENDING_PORT& port) const
     {
-        std::vector<const PENDING_PORT*> ports;
-        for (std::size_t port_index = pending.first_port; port_index < pending.end_port; ++port_index)
-            ports.push_back(&m_input_ports[port_index]);
-        if (pending.atom->is_generic())
-            std::ranges::sort(ports, {}, [](const PENDING_PORT* port) { return std::string_view(port->name); });
-        return ports;
+        return std::string_view(m_port_names).substr(port.name_offset, port.name_size);
     }
 
-    void read_inputs(const PENDING_ATOM& pending) const
+    // The ports in the order of the atom's list of terminals, which then grows at its end: a generic atom may have
+    // tens of thousands, in any order. Those of other atoms are few, and keep the order of the file. The list is
+    // kept from one atom to the next.
+    std::span<const PENDING_PORT* const> list_ports_in_order(const PENDING_ATOM& pending)
+    {
+        m_ports_in_order.clear();
+        for (std::size_t port_index = pending.first_port; port_index < pending.end_port; ++port_index)
+            m_ports_in_order.push_back(&m_input_ports[port_index]);
+        if (pending.atom->is_generic())
+            std::ranges::sort(m_ports_in_order, {}, [this](const PENDING_PORT* port) { return name_of(*port); });
+        return m_ports_in_order;
+    }
+
+    void read_inputs(const PENDING_ATOM& pending)
     {
         CDB_ATOM_NODE* atom = pending.atom;
         atom->reserve_input_terms(count_connected_bits(pending));
-        for (const PENDING_PORT* port_entry : list_ports_in_order(pending)) {
-            const PENDING_PORT& entry = *port_entry;
-            const std::size_t width = entry.end_bit - entry.first_bit;
-            const auto port = static_cast<DB_INPUT_PORT_TYPE>(find_port(atom, WYS_PORT::INPUT, entry.name, width));
+        for (const PENDING_PORT* entry : list_ports_in_order(pending)) {
+            const std::string_view name = name_of(*entry);
+            const std::size_t width = entry->end_bit - entry->first_bit;
+            const auto port = static_cast<DB_INPUT_PORT_TYPE>(find_port(atom, WYS_PORT::INPUT, name, width));
             for (std::uint16_t index = 0; index < width; ++index) {
-                const PORT_BITS::BIT& source = m_input_bits[entry.first_bit + index];
-                if (!source.is_net && source.value.is_null())
+                const PORT_BITS::BIT& source = m_input_bits[entry->first_bit + index];
+                if (m_input_bits.is_open(source))
                     continue;
-                connect(atom->is_generic() ? atom->cast_to_generic()->create_input_term(entry.name, index)
+                connect(atom->is_generic() ? atom->cast_to_generic()->create_input_term(name, index)
                                            : atom->create_input_term(port, index),
                         source);
             }
         }
-        if (!pending.fault.empty())
-            throw CDB_JSON_FAULT{pending.fault};
     }
 
     // The terminals that the atom's ports make: a bit of null makes none.
@@ -483,7 +510,7 @@ private:
         std::size_t count = 0;
         for (std::size_t bit = m_input_ports[pending.first_port].first_bit;
              bit < m_input_ports[pending.end_port - 1].end_bit; ++bit)
-            count += m_input_bits[bit].is_net || !m_input_bits[bit].value.is_null();
+            count += !m_input_bits.is_open(m_input_bits[bit]);
         return count;
     }
 
@@ -491,8 +518,9 @@ private:
     {
         if (input->is_connected())
             cdb_json_fail("port {} is given twice", input->get_wysiwyg_port_name());
-        if (!source.is_net) {
-            const bool level = cdb_json_number(source.value, "a constant at " + input->get_wysiwyg_port_name(), 0, 1);
+        if (!PORT_BITS::is_net(source)) {
+            const bool level =
+                cdb_json_number(m_input_bits.value(source), "a constant at " + input->get_wysiwyg_port_name(), 0, 1);
             return level ? input->set_vcc() : input->set_gnd();
         }
 
@@ -533,7 +561,10 @@ private:
     PORT_NAMES_SEEN m_staged_port_names;
     bool m_has_staged_inputs = false;
     std::vector<PENDING_ATOM> m_pending;
+    std::map<std::size_t, std::string> m_pending_faults; // by the index of the pending atom
     std::vector<PENDING_PORT> m_input_ports;
+    std::string m_port_names;
+    std::vector<const PENDING_PORT*> m_ports_in_order; // of the atom whose inputs are being read
     PORT_BITS m_input_bits;
     std::string m_pending_names;
 };
