@@ -79,7 +79,11 @@ TEST(JsonNetlist, ReadsBusesParametersAndSlicesOfMemories)
         {"name": "upper", "type": "ram", "outputs": {"portbdataout": "q[0..3]"},
          "parameters": {"address_width": 2, "data_width": 2, "port_b_address_width": 1, "port_b_data_width": 4,
                         "ram_block_type": "large"},
-         "memory": {"name": "words", "depth": 4, "width": 6, "first_bit": 4, "init_file": "words.mif"}})"),
+         "memory": {"name": "words", "depth": 4, "width": 6, "first_bit": 4, "init_file": "words.mif"}},
+        {"name": "later", "type": "ram", "outputs": {"portadataout": "r[0..1]"},
+         "parameters": {"address_width": 1, "data_width": 2},
+         "memory": {"name": "words", "depth": 4, "width": 6, "first_address": 2, "first_bit": 3,
+                    "init_file": "words.mif"}})"),
               "");
 
     const CDB_ATOM_NODE* pll = design.find("pll");
@@ -90,6 +94,8 @@ TEST(JsonNetlist, ReadsBusesParametersAndSlicesOfMemories)
     const CDB_ATOM_NODE* ram = design.find("upper");
     EXPECT_EQ(ram->get_default_dev_element(), DEV_ELEMENT_LARGE_EAB);
     EXPECT_EQ(ram->get(CGA_BITVEC_RAM_CONTENT)->to_string(), "10100110");
+    // Bits 3 and 4 of words 2 and 3 (0x10 and 0x20), bit after bit, the first word first and the last bit last.
+    EXPECT_EQ(design.find("later")->get(CGA_BITVEC_RAM_CONTENT)->to_string(), "0100");
     const CDB_RAM_SLICE_INFO slice = ram->get(CDB_RAM_PORT_B)->at(1);
     EXPECT_EQ(std::tuple(slice.get_logical_name_str(), slice.logical_depth, slice.logical_width, slice.bit_number),
               std::tuple("words", 2, 12, 9));
