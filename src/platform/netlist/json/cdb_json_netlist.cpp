@@ -104,9 +104,11 @@ public:
     // "q[2..4]" stands for "q[2]", "q[3]" and "q[4]", and "q[4..2]" for the reverse.
     void append_text(std::string_view text)
     {
+        if (!text.ends_with(']'))
+            return append_net(text); // as most names are, and no search of them is needed
         const std::size_t open = text.rfind('[');
         const std::size_t dots = text.find("..", open);
-        if (!text.ends_with(']') || dots == std::string_view::npos)
+        if (dots == std::string_view::npos)
             return append_net(text);
 
         const std::optional<int> first = gen_parse_int(text.substr(open + 1, dots - open - 1));
