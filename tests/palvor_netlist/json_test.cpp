@@ -294,7 +294,12 @@ TEST(JsonNetlist, TellsOfTheTextThenOfTheAtomsThenOfTheirInputs)
 {
     const std::string unknown_type = R"({"name": "b", "type": "flop"})";
     const std::string undriven = R"({"name": "a", "type": "ff", "outputs": {"q": "n"}, "inputs": {"d": "m"}})";
+    const std::string too_deep =
+        std::string(GEN_JSON_MAX_NESTING + 1, '[') + std::string(GEN_JSON_MAX_NESTING + 1, ']');
     const std::pair<std::string, const char*> cases[] = {
+        {unknown_type + ", {\"name\" 1}, " + too_deep, "line 2: lists and objects nest deeper than 64 levels"},
+        {unknown_type + ", " + too_deep, "line 2: lists and objects nest deeper than 64 levels"},
+        {undriven + ", " + std::string("7\0", 2), "line 2: a NUL byte"},
         {unknown_type + ", {\"name\" 1}", "parse error at line 2"},
         {unknown_type + R"(], "colour": [1)", "unknown key \"colour\""},
         {undriven + ", " + unknown_type, "atom \"b\": unknown type \"flop\""},

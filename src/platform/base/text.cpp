@@ -190,8 +190,8 @@ constexpr std::array<bool, 256> k_json_bytes_that_matter = [] {
 }();
 
 // Follows a JSON text, with comments, far enough to tell its nesting: strings and comments are passed over whole.
-// Every byte of a netlist passes through here before it is parsed, so the scan skips what cannot matter by table and
-// finds the end of a string by a search, and counts lines only for the fault that it tells.
+// A whole file may pass through here, so the scan skips what cannot matter by table and finds the end of a string by
+// a search, and counts lines only for the fault that it tells.
 class JSON_NESTING_SCAN {
 public:
     explicit JSON_NESTING_SCAN(std::string_view text) : m_text(text) {}

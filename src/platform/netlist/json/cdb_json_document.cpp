@@ -5,6 +5,7 @@
 #include "platform/netlist/json/cdb_json_reader.h"
 
 #include "platform/base/json_event_reader.h"
+#include "platform/base/text.h"
 
 #include <algorithm>
 
@@ -144,6 +145,14 @@ private:
         CDB_JSON object = CDB_JSON::object();
         object.get_ref<CDB_JSON::object_t&>().reserve(k_usual_member_count);
         return object;
+    }
+
+    // A list or object that would nest deeper than any file may ends the reading; the reader's caller then finds the
+    // fault in the text, with its line.
+    void check_depth() const
+    {
+        if (m_open.size() >= GEN_JSON_MAX_NESTING)
+            cdb_json_fail("lists and objects nest deeper than {} levels", GEN_JSON_MAX_NESTING);
     }
 
     bool is_in(KIND kind) const { return !m_open.empty() && m_open.back().kind == kind; }
@@ -293,6 +302,7 @@ bool CDB_JSON_DOCUMENT_PARSER::string(std::string& value)
 // record for the reader to refuse.
 bool CDB_JSON_DOCUMENT_PARSER::start_object(std::size_t)
 {
+    check_depth();
     if (m_inputs_come_next) {
         hold_empty_object();
         m_reader.begin_inputs();
@@ -312,6 +322,7 @@ bool CDB_JSON_DOCUMENT_PARSER::start_object(std::size_t)
 // A list of bits of an input port is taken apart; a list within it is kept whole.
 bool CDB_JSON_DOCUMENT_PARSER::start_array(std::size_t)
 {
+    check_depth();
     if (is_streamed() && m_open.size() == k_inputs_depth + 1)
         return open_streamed();
     return open(CDB_JSON::array());

@@ -576,16 +576,15 @@ private:
 std::unique_ptr<CDB_ATOM_NETLIST> cdb_parse_json_netlist(std::string_view text, const std::string& path,
                                                          HDB_CMP_ACTION_PT_INSTANCE* cap_inst, std::string* error)
 {
-    if (const std::optional<std::string> fault = gen_find_json_text_fault(text)) {
-        *error = fmt::format("{}: {}", path, *fault);
-        return nullptr;
-    }
     try {
         NETLIST_READER reader(cap_inst->get_rooted_at(), FIO_PATH(path).full_directory());
         cdb_json_parse_atoms(text, reader);
         return reader.connect_inputs();
     } catch (const CDB_JSON_FAULT& fault) {
-        *error = fmt::format("{}: {}", path, fault.text);
+        // A NUL byte or too deep a nesting is told before any other fault, wherever it lies. The parser stops at either
+        // or before it, and a text that it reads whole has neither, so only a text that it could not read is scanned.
+        const std::optional<std::string> text_fault = gen_find_json_text_fault(text);
+        *error = fmt::format("{}: {}", path, text_fault ? *text_fault : fault.text);
         return nullptr;
     }
 }
