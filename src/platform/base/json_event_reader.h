@@ -131,6 +131,8 @@ template <class HANDLER>
 int GEN_JSON_EVENT_READER<HANDLER>::next_after_white_space()
 {
     // Most tokens follow no white space, or one space: every byte above the space is none.
+    if (m_next != m_end && *m_next == ' ')
+        ++m_next;
     if (m_next != m_end && static_cast<unsigned char>(*m_next) > ' ' && *m_next != '/')
         return static_cast<unsigned char>(*m_next++);
     for (;;) {
