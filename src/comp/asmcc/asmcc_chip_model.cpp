@@ -8,6 +8,28 @@
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_die_info.h"
 
+#include <algorithm>
+
+ASMCC_GID_MAP::ASMCC_GID_MAP(std::vector<ENTRY> entries) : m_entries(std::move(entries))
+{
+    // The lists mostly ascend already.
+    if (!std::ranges::is_sorted(m_entries, {}, &ENTRY::first))
+        std::ranges::stable_sort(m_entries, {}, &ENTRY::first);
+    // Of equal gids the last holds: reversed, unique keeps the first of each run.
+    const auto is_repeat = [](const ENTRY& entry, const ENTRY& next) { return entry.first == next.first; };
+    if (std::ranges::adjacent_find(m_entries, is_repeat) == m_entries.end())
+        return;
+    std::ranges::reverse(m_entries);
+    m_entries.erase(std::ranges::unique(m_entries, is_repeat).begin(), m_entries.end());
+    std::ranges::reverse(m_entries);
+}
+
+const uint32_t* ASMCC_GID_MAP::find(uint32_t gid) const
+{
+    const auto entry = std::ranges::lower_bound(m_entries, gid, {}, &ENTRY::first);
+    return entry == m_entries.end() || entry->first != gid ? nullptr : &entry->second;
+}
+
 ASMCC_CHIP_MODEL::ASMCC_CHIP_MODEL() = default;
 ASMCC_CHIP_MODEL::~ASMCC_CHIP_MODEL() = default;
 
@@ -78,9 +100,9 @@ int32_t ASMCC_CHIP_MODEL::get_index(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE bl
     INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
     const auto gid_map = m_gidmap_block_cache.find(block_type);
     INTERNAL_ASSERT_TEXT(gid_map != m_gidmap_block_cache.end(), "Failed to find the gid to asm index map");
-    const auto entry = gid_map->second.find(gid);
-    INTERNAL_ASSERT_TEXT(entry != gid_map->second.end(), "Failed to find the asm index for the given GID");
-    return static_cast<int32_t>(entry->second);
+    const uint32_t* index = gid_map->second.find(gid);
+    INTERNAL_ASSERT_TEXT(index != nullptr, "Failed to find the asm index for the given GID");
+    return static_cast<int32_t>(*index);
 }
 
 void ASMCC_CHIP_MODEL::get_static_index_and_type(const CDB_ATOM_NODE* atom) const
@@ -131,16 +153,15 @@ uint32_t ASMCC_CHIP_MODEL::get_container_device_gid(uint32_t gid, DEV_ELEMENT_EN
     return DEV_ILLEGAL_GLOBAL_ID;
 }
 
-ASMCC_CHIP_MODEL::GID_MAP& ASMCC_CHIP_MODEL::add_gid_map(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type)
+void ASMCC_CHIP_MODEL::add_gid_map(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, GID_MAP map)
 {
     const auto cache_iter = m_gidmap_block_cache.find(block_type);
     INTERNAL_ASSERT(cache_iter == this->m_gidmap_block_cache.end());
-    return m_gidmap_block_cache[block_type];
+    m_gidmap_block_cache.emplace(block_type, std::move(map));
 }
 
 void ASMCC_CHIP_MODEL::load_gid_map(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type)
 {
-    GID_MAP* gid_map = &add_gid_map(block_type);
     const ASMDB_DIRT* dirt = s_dirt;
     INTERNAL_ASSERT(dirt != NULL);
     const ASMDB_DIRT* index_cache = dirt->get_element(ASMDB_DIRT_INDEX_CACHE);
@@ -148,14 +169,17 @@ void ASMCC_CHIP_MODEL::load_gid_map(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type)
     const ASMDB_DIRT* ddata = index_cache->get_child_by_index(block_type);
     INTERNAL_ASSERT(ddata != NULL);
 
-    // The lists mostly ascend, so each element goes in at the end rather than being searched for.
     const uint32_t length = ddata->get_length();
+    std::vector<GID_MAP::ENTRY> entries;
+    entries.reserve(length);
     for (uint32_t index = 0; index < length; ++index) {
         const uint32_t gid = ddata->get_gid(index);
         INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
-        gid_map->insert_or_assign(gid_map->end(), gid, index);
+        entries.emplace_back(gid, index);
     }
-    INTERNAL_ASSERT(gid_map->size() == length);
+    GID_MAP gid_map(std::move(entries));
+    INTERNAL_ASSERT(gid_map.size() == length);
+    add_gid_map(block_type, std::move(gid_map));
 }
 
 void ASMCC_CHIP_MODEL::build_internal_index_based_gidmap(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type,
@@ -163,11 +187,13 @@ void ASMCC_CHIP_MODEL::build_internal_index_based_gidmap(ASMDB_ARCH_GROUP_BLOCK_
 {
     INTERNAL_ASSERT(BLOCK_NO_TYPE != block_type);
     INTERNAL_ASSERT(DEV_ELEMENT_INVALID != dev_element);
-    GID_MAP& gid_map = add_gid_map(block_type);
     const uint32_t num_blocks = s_ddb_proxy->get_num_elem(dev_element);
     const std::vector<DEV_GLOBAL_ID>& gids = s_ddb_proxy->get_die_info()->get_global_ids(dev_element);
+    std::vector<GID_MAP::ENTRY> entries;
+    entries.reserve(num_blocks);
     for (uint32_t index = 0; index < num_blocks; ++index)
-        gid_map[gids[index]] = index;
+        entries.emplace_back(gids[index], index);
+    add_gid_map(block_type, GID_MAP(std::move(entries)));
 }
 
 void ASMCC_CHIP_MODEL::add_index_conversion_map(ASMDB_ARCH_GROUP_BLOCK_TYPE from_blk_type,

@@ -5,8 +5,12 @@
 #include "platform/ids/db_output_port_type.h"
 #include "platform/ids/dev_element.h"
 
+#include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 class ASMCC_BLOCK_INFO;
 class ASMCC_MODEL_H5;
@@ -18,12 +22,32 @@ enum ASMCC_HV_FF_PLL_TYPE : int32_t {
     ASMCC_HV_FF_PLL_SECOND = 2,
 };
 
+// The blocks of one type by gid, each with its index in the arch groups: a sorted array, since it is filled once and
+// then only read, and iterated by ascending gid.
+class ASMCC_GID_MAP {
+public:
+    using ENTRY = std::pair<uint32_t, uint32_t>; // gid, index
+
+    ASMCC_GID_MAP() = default;
+    // In any order; of a gid that comes more than once, the last entry holds.
+    explicit ASMCC_GID_MAP(std::vector<ENTRY> entries);
+
+    // Null for a gid that is not one of the blocks.
+    const uint32_t* find(uint32_t gid) const;
+    size_t size() const { return m_entries.size(); }
+    std::span<const ENTRY>::iterator begin() const { return std::span(m_entries).begin(); }
+    std::span<const ENTRY>::iterator end() const { return std::span(m_entries).end(); }
+
+private:
+    std::vector<ENTRY> m_entries; // by ascending gid
+};
+
 // Tells which block instance an atom or a gid stands for. Arch groups number the blocks of each type from 0, the device
 // knows them by gid; the chip model holds the maps between the two, between the indexes of related block types, and the
 // ports that are hard-wired. A family's model derives from it and fills the maps in build_conversion_maps.
 class ASMCC_CHIP_MODEL : public ASM_MODEL {
 public:
-    using GID_MAP = std::map<uint32_t, uint32_t>;
+    using GID_MAP = ASMCC_GID_MAP;
     using CONVERSION_MAP = std::map<int32_t, int32_t>;
 
     ASMCC_CHIP_MODEL();
@@ -95,7 +119,7 @@ protected:
     std::map<ASMDB_ARCH_GROUP_BLOCK_TYPE, GID_MAP> m_gidmap_block_cache;
 
 private:
-    GID_MAP& add_gid_map(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type);
+    void add_gid_map(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type, GID_MAP map);
 
     std::map<std::pair<ASMDB_ARCH_GROUP_BLOCK_TYPE, ASMDB_ARCH_GROUP_BLOCK_TYPE>, CONVERSION_MAP> m_conversion_maps;
     std::map<DEV_ELEMENT_ENUM, std::unique_ptr<ASMCC_BLOCK_INFO>> m_block_infos;
