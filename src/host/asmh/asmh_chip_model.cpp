@@ -96,22 +96,22 @@ const DEV_DIE_INFO& get_die()
 }
 
 // The element itself, its I/O's pad, and the blocks around it from the inside out.
-std::vector<uint32_t> list_enclosing_gids(uint32_t gid)
+template <class VISIT>
+void visit_enclosing_gids(uint32_t gid, VISIT visit)
 {
-    std::vector<uint32_t> gids{gid};
+    visit(gid);
     const DEV_PAD_INFO* pads = ASM_MODEL::s_ddb_proxy->get_pad_info();
     const DEV_PAD* pad = pads ? pads->get_pad_by_global_id(gid) : nullptr;
     const uint32_t pad_gid = pad ? pad->get_global_id() : gid;
     if (pad_gid != gid)
-        gids.push_back(pad_gid);
+        visit(pad_gid);
 
     const DDKN_DIE_INFO* die = get_die().get_ddkn_die_info();
     if (!die)
-        return gids;
+        return;
     const DDKN_PLACE_BLOCK* block = die->get_place_info()->get_place_block(die->is_router_id(gid) ? pad_gid : gid);
     for (; block && block->is_contained(); block = block->get_parent())
-        gids.push_back(block->get_parent()->get_global_id());
-    return gids;
+        visit(block->get_parent()->get_global_id());
 }
 
 } // namespace
@@ -145,27 +145,29 @@ void ASMH_CHIP_MODEL::build_conversion_maps()
     m_blocks.resize(listed.size());
     for (const auto& [gid, block] : listed)
         m_blocks[next[gid]++] = block;
+    m_found_by_gid.resize(m_first_block.size() - 1);
 
     for (const ASMDB_DIE::BLOCK_CONVERSION& conversion : s_die->get_block_conversions())
         import_mkasmdb_conversion_map(conversion.from, conversion.to, conversion.table_name);
 }
 
-const std::vector<ASMH_BLOCK>& ASMH_CHIP_MODEL::find_blocks(uint32_t gid) const
+std::span<const ASMH_BLOCK> ASMH_CHIP_MODEL::find_blocks(uint32_t gid) const
 {
-    auto found = m_found_blocks.find(gid);
-    if (found == m_found_blocks.end())
-        found = m_found_blocks.emplace(gid, list_blocks(gid)).first;
-    return found->second;
+    FOUND_BLOCKS& found = find_answer(gid);
+    if (found.count == FOUND_BLOCKS::k_not_yet) {
+        found.first = static_cast<uint32_t>(m_found_blocks.size());
+        visit_enclosing_gids(gid, [this](uint32_t enclosing) {
+            const std::span<const ASMH_BLOCK> own = get_blocks_at(enclosing);
+            m_found_blocks.insert(m_found_blocks.end(), own.begin(), own.end());
+        });
+        found.count = static_cast<uint32_t>(m_found_blocks.size() - found.first);
+    }
+    return std::span(m_found_blocks).subspan(found.first, found.count);
 }
 
-std::vector<ASMH_BLOCK> ASMH_CHIP_MODEL::list_blocks(uint32_t gid) const
+ASMH_CHIP_MODEL::FOUND_BLOCKS& ASMH_CHIP_MODEL::find_answer(uint32_t gid) const
 {
-    std::vector<ASMH_BLOCK> blocks;
-    for (const uint32_t enclosing : list_enclosing_gids(gid)) {
-        const std::span<const ASMH_BLOCK> own = get_blocks_at(enclosing);
-        blocks.insert(blocks.end(), own.begin(), own.end());
-    }
-    return blocks;
+    return gid < m_found_by_gid.size() ? m_found_by_gid[gid] : m_found_beyond[gid];
 }
 
 std::span<const ASMH_BLOCK> ASMH_CHIP_MODEL::get_blocks_at(uint32_t gid) const
@@ -178,7 +180,7 @@ std::span<const ASMH_BLOCK> ASMH_CHIP_MODEL::get_blocks_at(uint32_t gid) const
 void ASMH_CHIP_MODEL::get_index_and_type(DEV_ELEMENT_ENUM, uint32_t gid, int32_t* index,
                                          ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const
 {
-    const std::vector<ASMH_BLOCK>& blocks = find_blocks(gid);
+    const std::span<const ASMH_BLOCK> blocks = find_blocks(gid);
     *index = blocks.empty() ? -1 : blocks.front().index;
     *block_type = blocks.empty() ? BLOCK_NO_TYPE : blocks.front().type;
 }
@@ -191,7 +193,7 @@ void ASMH_CHIP_MODEL::get_index_and_type(const CDB_ATOM_NODE* atom, int32_t* ind
 
 int32_t ASMH_CHIP_MODEL::get_index_for_gid_and_type(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const
 {
-    const std::vector<ASMH_BLOCK>& blocks = find_blocks(gid);
+    const std::span<const ASMH_BLOCK> blocks = find_blocks(gid);
     const auto block = std::ranges::find(blocks, block_type, &ASMH_BLOCK::type);
     return block == blocks.end() ? -1 : block->index;
 }
@@ -199,9 +201,13 @@ int32_t ASMH_CHIP_MODEL::get_index_for_gid_and_type(uint32_t gid, ASMDB_ARCH_GRO
 uint32_t ASMH_CHIP_MODEL::get_local_element_container_gid(uint32_t gid, DEV_ELEMENT_ENUM element) const
 {
     const DEV_DIE_INFO& die = get_die();
-    for (const uint32_t enclosing : list_enclosing_gids(gid))
-        if (die.get_element_enum(enclosing) == element)
-            return enclosing;
+    uint32_t container = DEV_ILLEGAL_GLOBAL_ID;
+    visit_enclosing_gids(gid, [&](uint32_t enclosing) {
+        if (container == DEV_ILLEGAL_GLOBAL_ID && die.get_element_enum(enclosing) == element)
+            container = enclosing;
+    });
+    if (container != DEV_ILLEGAL_GLOBAL_ID)
+        return container;
     return die.is_router_id(gid) ? die.get_global_id(element, die.get_location(gid)) : DEV_ILLEGAL_GLOBAL_ID;
 }
 
@@ -225,6 +231,21 @@ ASMCC_HV_FF_PLL_TYPE ASMH_CHIP_MODEL::get_ff_pll_type(uint32_t gid)
         return ASMCC_HV_NOT_FF_PLL;
     return die.get_int_data(gid, DEV_DIE_INFO_INT_PLL_POSITION) == ASMCC_HV_FF_PLL_SECOND ? ASMCC_HV_FF_PLL_SECOND
                                                                                           : ASMCC_HV_FF_PLL_FIRST;
+}
+
+ASMH_ATOM_PREPROCESSOR::ASMH_ATOM_PREPROCESSOR(const ASMH_CHIP_MODEL& chip_model)
+    : ASM_ATOM_PREPROCESSOR(0), m_chip_model(chip_model), m_le_shape(read_le_shape())
+{}
+
+// A logic element has a look-up table for each basic logic element, and the registers of all.
+ASMH_ATOM_PREPROCESSOR::LE_SHAPE ASMH_ATOM_PREPROCESSOR::read_le_shape()
+{
+    const DEV_BASIC_INFO& basic_info = *ASM_MODEL::s_ddb_proxy->get_basic_info();
+    const int sub_locations_per_le = basic_info.get_int_data_or(DEV_BASIC_INFO_INT_SUB_LOCATIONS_PER_ALE, 0);
+    const int bles = sub_locations_per_le - basic_info.get_int_data_or(DEV_BASIC_INFO_INT_REGISTERS_PER_ALE, 0);
+    if (bles < 1 || bles > k_bles_per_le || sub_locations_per_le % bles != 0)
+        return {};
+    return {sub_locations_per_le, bles, basic_info.get_int_data_or(DEV_BASIC_INFO_INT_ALES_PER_LAB, 0)};
 }
 
 void ASMH_ATOM_PREPROCESSOR::publish_atom_indices(CDB_ATOM_NODE* atom)
@@ -264,15 +285,9 @@ void ASMH_ATOM_PREPROCESSOR::publish_ble_indices(const CDB_ATOM_NODE* atom) cons
     const uint32_t gid = atom->get_location_index();
     const uint32_t lab = die.get_enclosing_block(gid);
     const int sub_location = die.get_location(gid)[DEV_LOCATION_SUB_LOC];
-    if (!std::ranges::count(k_logic_blocks, die.get_element_enum(lab)) || sub_location < 0)
+    if (!std::ranges::count(k_logic_blocks, die.get_element_enum(lab)) || sub_location < 0 || m_le_shape.bles == 0)
         return;
-    // A logic element has a look-up table for each basic logic element, and the registers of all.
-    const DEV_BASIC_INFO& basic_info = *ASM_MODEL::s_ddb_proxy->get_basic_info();
-    const int sub_locations_per_le = basic_info.get_int_data_or(DEV_BASIC_INFO_INT_SUB_LOCATIONS_PER_ALE, 0);
-    const int bles = sub_locations_per_le - basic_info.get_int_data_or(DEV_BASIC_INFO_INT_REGISTERS_PER_ALE, 0);
-    if (bles < 1 || bles > k_bles_per_le || sub_locations_per_le % bles != 0)
-        return;
-    const int les_per_lab = basic_info.get_int_data_or(DEV_BASIC_INFO_INT_ALES_PER_LAB, 0);
+    const auto [sub_locations_per_le, bles, les_per_lab] = m_le_shape;
     const int32_t le = die.get_internal_index(lab) * les_per_lab + sub_location / sub_locations_per_le;
     const int sub_locations_per_ble = sub_locations_per_le / bles;
     const BLE_INDEXES& ble = k_ble_indexes[sub_location % sub_locations_per_le / sub_locations_per_ble];

@@ -18,8 +18,9 @@ public:
     ASMH_CHIP_MODEL();
 
     // Every block that the element lies in, the innermost first. The die and its block lists stay as they are for the
-    // life of the model, so each element's answer is worked out once, when it is first asked for.
-    const std::vector<ASMH_BLOCK>& find_blocks(uint32_t gid) const;
+    // life of the model, so each element's answer is worked out once, when it is first asked for. The answer holds
+    // until the next question.
+    std::span<const ASMH_BLOCK> find_blocks(uint32_t gid) const;
     // The blocks that the element itself is, in the order of find_blocks; none for an element that only lies in blocks.
     std::span<const ASMH_BLOCK> get_blocks_at(uint32_t gid) const;
 
@@ -39,21 +40,29 @@ public:
 private:
     void build_conversion_maps() final;
 
-    std::vector<ASMH_BLOCK> list_blocks(uint32_t gid) const;
+    // Where find_blocks's answer for an element lies in m_found_blocks, once it has been asked for.
+    struct FOUND_BLOCKS {
+        static constexpr uint32_t k_not_yet = UINT32_MAX;
+        uint32_t first = 0;
+        uint32_t count = k_not_yet;
+    };
+    FOUND_BLOCKS& find_answer(uint32_t gid) const;
 
     // The blocks that each element is, in the order in which the lists give them: those of element g are
     // m_blocks[m_first_block[g]] up to those of element g + 1.
     std::vector<uint32_t> m_first_block;
     std::vector<ASMH_BLOCK> m_blocks;
-    mutable std::unordered_map<uint32_t, std::vector<ASMH_BLOCK>> m_found_blocks; // by element, as find_blocks answers
+    // The answers of find_blocks one after the other: an atom stands on a block, so the answers of the gids that the
+    // lists reach are found by gid, and those of any other element by a table.
+    mutable std::vector<ASMH_BLOCK> m_found_blocks;
+    mutable std::vector<FOUND_BLOCKS> m_found_by_gid;
+    mutable std::unordered_map<uint32_t, FOUND_BLOCKS> m_found_beyond;
 };
 
 // Publishes an atom's own block, and the index of each block that it lies in under that kind's name.
 class ASMH_ATOM_PREPROCESSOR : public ASM_ATOM_PREPROCESSOR {
 public:
-    explicit ASMH_ATOM_PREPROCESSOR(const ASMH_CHIP_MODEL& chip_model)
-        : ASM_ATOM_PREPROCESSOR(0), m_chip_model(chip_model)
-    {}
+    explicit ASMH_ATOM_PREPROCESSOR(const ASMH_CHIP_MODEL& chip_model);
 
     // Leaves the blackboard as it is before the first atom.
     using ASM_ATOM_PREPROCESSOR::reset_static_indicies;
@@ -70,7 +79,17 @@ private:
     // The indexes of the basic logic element that a logic cell, LUT-RAM or register of a LAB or memory LAB occupies.
     void publish_ble_indices(const CDB_ATOM_NODE* atom) const;
 
+    // How the family lays out the logic elements of a LAB, as its basic data say; bles is 0 where they say nothing
+    // that publish_ble_indices can use.
+    struct LE_SHAPE {
+        int sub_locations_per_le = 0;
+        int bles = 0; // basic logic elements in each logic element
+        int les_per_lab = 0;
+    };
+    static LE_SHAPE read_le_shape();
+
     const ASMH_CHIP_MODEL& m_chip_model;
+    const LE_SHAPE m_le_shape;
     ASMH_BLOCK m_first_block{BLOCK_NO_TYPE, -1}; // as the atom was published
     std::span<const ASMH_BLOCK> m_own_blocks;    // the blocks that the atom's element is
 };
