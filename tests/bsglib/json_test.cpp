@@ -205,7 +205,7 @@ TEST_F(Json, TextReaderReadsValuesAsTheLibraryDoes)
     // The plain bytes of a string are passed over a word at a time: every length of run before an escape, a byte of
     // several and the closing quote.
     std::string runs, keys;
-    for (int length = 0; length <= 17; ++length) {
+    for (int length = 0; length <= 33; ++length) {
         runs += std::string(length, 'x') + "\\n" + std::string(length, 'y') + "é";
         keys += fmt::format("{}\"{}\": {}", length == 0 ? "" : ", ", std::string(length + 1, 'k'), length);
     }

@@ -6,15 +6,16 @@
 #include <array>
 #include <bit>
 #include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Reads one JSON value, and nothing after it but white space, telling a handler of its parts as they come: `null()`,
 // `boolean(bool)`, `number_integer(std::int64_t)`, `number_unsigned(std::uint64_t)`, `number_float(double, const
@@ -66,7 +67,7 @@ private:
         return plain;
     }();
     static bool is_plain(unsigned char c) { return k_plain_bytes[c]; }
-    static const char* skip_plain_words(const char* next, const char* end);
+    static const char* pass_plain_bytes(const char* next, const char* end);
 
     int peek() { return m_next != m_end || fill() ? static_cast<unsigned char>(*m_next) : k_end; }
     int next()
@@ -282,7 +283,7 @@ void GEN_JSON_EVENT_READER<HANDLER>::read_string(std::string& into)
 {
     for (;;) {
         const char* run = m_next;
-        m_next = skip_plain_words(m_next, m_end);
+        m_next = pass_plain_bytes(m_next, m_end);
         while (m_next != m_end && is_plain(static_cast<unsigned char>(*m_next)))
             ++m_next;
         into.append(run, static_cast<std::size_t>(m_next - run));
@@ -302,29 +303,27 @@ void GEN_JSON_EVENT_READER<HANDLER>::read_string(std::string& into)
     }
 }
 
-// Passes over the plain bytes of a string a word at a time, up to the word that holds the first byte that is not
-// plain: a byte below the space, from 0x80 up, a quote or a backslash. Each test sets the top bit of a byte that is
-// such a byte; a byte can set the top bit of a byte above it only when it is one itself, so the lowest bit that is
-// set marks the first of them. The bytes that are left, fewer than a word, are for the caller.
+// Passes over the plain bytes of a string sixteen at a time, up to the sixteen that hold the first byte that is not
+// plain: a byte below the space, from 0x80 up (which as a signed byte is below the space too), a quote or a
+// backslash. The bytes that are left, fewer than sixteen, are for the caller, as are all of them on a processor
+// without these instructions.
 template <class HANDLER>
-const char* GEN_JSON_EVENT_READER<HANDLER>::skip_plain_words(const char* next, const char* end)
+const char* GEN_JSON_EVENT_READER<HANDLER>::pass_plain_bytes(const char* next, const char* end)
 {
-    using WORD = std::uint64_t;
-    if constexpr (std::endian::native != std::endian::little)
-        return next;
-    constexpr WORD k_ones = ~WORD{0} / 0xFF; // 0x01 in every byte
-    constexpr WORD k_top_bits = k_ones * 0x80;
-    const auto is_zero = [](WORD bytes) { return (bytes - k_ones) & ~bytes; };
-    while (end - next >= static_cast<std::ptrdiff_t>(sizeof(WORD))) {
-        WORD word;
-        std::memcpy(&word, next, sizeof(WORD));
-        const WORD below_space = (word - k_ones * k_first_printable) & ~word;
-        const WORD marked =
-            (below_space | is_zero(word ^ (k_ones * '"')) | is_zero(word ^ (k_ones * '\\')) | word) & k_top_bits;
-        if (marked != 0)
-            return next + std::countr_zero(marked) / CHAR_BIT;
-        next += sizeof(WORD);
+#if defined(__SSE2__)
+    constexpr std::ptrdiff_t k_width = sizeof(__m128i);
+    const __m128i quotes = _mm_set1_epi8('"');
+    const __m128i backslashes = _mm_set1_epi8('\\');
+    const __m128i spaces = _mm_set1_epi8(k_first_printable);
+    for (; end - next >= k_width; next += k_width) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, backslashes)),
+                         _mm_cmplt_epi8(bytes, spaces));
+        if (const auto marks = static_cast<unsigned>(_mm_movemask_epi8(special)); marks != 0)
+            return next + std::countr_zero(marks);
     }
+#endif
     return next;
 }
 
