@@ -78,6 +78,23 @@ TEST(Options, TheMostSpecificAssignmentWins)
     EXPECT_EQ(conflicts.at(project.name("core|dz1")->get_id()).front()->get_target_str(), "cpu:*|dz?");
 }
 
+// Where no name holds a variable, a look-up from a name goes straight to the default logic options; an option that
+// binding gives a name, and its going, count at once.
+TEST(Options, ANameWithoutTheVariableInItsHierarchyReadsTheDefaults)
+{
+    TEST_PROJECT project("MAX_FANOUT = 1");
+    const HDB_INSTANCE_NAME* deep = project.name("cpu:core|alu:adder|q");
+    EXPECT_EQ(value_of(deep, ACF_MAX_FANOUT), "1");
+    EXPECT_EQ(value_of(deep, ACF_MAX_FANOUT, false), "unset");
+    EXPECT_EQ(value_of(deep, ACF_IO_STANDARD), "unset");
+
+    project.cap()->assign({ACF_MAX_FANOUT, "2", "core|adder"});
+    EXPECT_EQ(value_of(deep, ACF_MAX_FANOUT), "2");
+    EXPECT_EQ(value_of(project.name("cpu:core|x"), ACF_MAX_FANOUT), "1");
+    project.cap()->set_settings(parse_test_settings("MAX_FANOUT = 3"));
+    EXPECT_EQ(value_of(deep, ACF_MAX_FANOUT), "3");
+}
+
 TEST(Options, ReadingMarksOnlyTheAssignmentInForce)
 {
     TEST_PROJECT project;

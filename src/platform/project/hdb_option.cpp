@@ -2,6 +2,7 @@
 
 #include "platform/base/internal_error.h"
 #include "platform/base/text.h"
+#include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_hpath.h"
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/hdb_section.h"
@@ -19,6 +20,32 @@ void require_kind(ACF_VARIABLE_TYPE_ENUM variable, ACF_VALUE_KIND kind)
 {
     if (acf_get_value_kind(variable) != kind)
         INTERNAL_ERROR_FMT("{} is read as the wrong kind of option", acf_variable_type_to_string(variable));
+}
+
+// How many options of each variable instance names hold, in every action point. Most variables are held by no name,
+// and a look-up of such a variable from a name need not ask each name up the hierarchy.
+std::vector<int>& options_on_names()
+{
+    static std::vector<int> s_counts;
+    return s_counts;
+}
+
+void count_option_on_name(const HDB_OPTION& option, const HDB_OPTION_INTERFACE* target, int change)
+{
+    if (!dynamic_cast<const HDB_INSTANCE_NAME*>(target))
+        return;
+    std::vector<int>& counts = options_on_names();
+    const auto variable = static_cast<std::size_t>(option.get_acf_type());
+    if (variable >= counts.size())
+        counts.resize(variable + 1);
+    counts[variable] += change;
+}
+
+bool some_name_holds(ACF_VARIABLE_TYPE_ENUM variable)
+{
+    const std::vector<int>& counts = options_on_names();
+    const auto index = static_cast<std::size_t>(variable);
+    return index < counts.size() && counts[index] > 0;
 }
 
 } // namespace
@@ -45,11 +72,15 @@ void HDB_OPTION::move_to(HDB_OPTION_INTERFACE* target, HDB_INSTANCE_NAME* source
     m_source = source;
     if (target == m_target)
         return;
-    if (m_target)
+    if (m_target) {
         std::erase(m_target->m_options, this);
+        count_option_on_name(*this, m_target, -1);
+    }
     m_target = target;
-    if (m_target)
+    if (m_target) {
         m_target->m_options.push_back(this);
+        count_option_on_name(*this, m_target, +1);
+    }
 }
 
 bool HDB_OPTION::outranks(const HDB_OPTION& other) const
@@ -68,6 +99,16 @@ bool HDB_OPTION::outranks(const HDB_OPTION& other) const
 
 HDB_OPTION* HDB_OPTION::resolve(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_TYPE_ENUM variable, bool inherit)
 {
+    // Binding the assignments may give names options, so the count is read after it. Where no name holds the
+    // variable, the walk up the names would end where the hierarchy ends, at the default logic options, or at the
+    // first name for a variable that is not inherited.
+    if (const auto* name = dynamic_cast<const HDB_INSTANCE_NAME*>(place)) {
+        place->refresh_options();
+        if (!some_name_holds(variable)) {
+            const bool goes_past_names = inherit && acf_variable_is_inherited(variable);
+            place = goes_past_names ? name->get_cap_inst()->find_section(ACF_SECTION_DEFAULT_LOGIC_OPTIONS) : nullptr;
+        }
+    }
     while (place) {
         HDB_OPTION* best = nullptr;
         for (HDB_OPTION* option : place->get_options()) {
