@@ -141,22 +141,24 @@ void FITCC_POST_FIT_CHECKER::check_placement_physically_possible() const
     }
 }
 
+// The site's block is found once, among the blocks that cover its cell, for all three questions. A cell's
+// sub-locations count up to the highest of its site blocks, so a site that has a block is below their count.
 void FITCC_POST_FIT_CHECKER::check_site(const CDB_ATOM_NODE* atom, int x, int y, int z) const
 {
     const FITCC_DEVICE* device = m_env->get_device();
     const int id = atom->get_id();
-    if (device->get_element_enum(x, y, z) == DEV_ELEMENT_INVALID) {
+    const unsigned gid = device->get_gid_for_atom(atom, x, y, z);
+    const DDKN_PLACE_BLOCK* block = device->get_place_info()->get_place_block(gid);
+    if (!block || block->get_element_enum() == DEV_ELEMENT_INVALID) {
         DEBUG_PRINTF("Atom %d was placed at (%d,%d,%d) which is disabled on the device", id, x, y, z);
         INTERNAL_ERROR("An atom was placed in a disabled location");
     }
-    if (!device->can_atom_type_and_mode_be_placed_at_location(atom->get_wysiwyg_type(), DEV_PHYS_IMPL_INVALID, x, y,
-                                                              z)) {
+    if (!device->can_atom_type_and_mode_be_placed_at_gid(atom->get_wysiwyg_type(), DEV_PHYS_IMPL_INVALID, gid)) {
         DEBUG_PRINTF("Atom %d has type %s, but was placed in a location that cannot support that type.", id,
                      m_design->get_atom_type_name_for_atom(id, false).c_str());
         INTERNAL_ERROR("An atom was placed in a location of wrong type.");
     }
-    if (x < 0 || y < 0 || z < 0 || x >= device->get_nx() || y >= device->get_ny() ||
-        z >= device->get_num_sub_locations(x, y)) {
+    if (x < 0 || y < 0 || z < 0 || x >= device->get_nx() || y >= device->get_ny()) {
         DEBUG_PRINTF("Atom %d was found to be out of range.", id);
         INTERNAL_ERROR("An atom was found to be out of range.");
     }

@@ -24,6 +24,23 @@ FITCC_RE_NETLIST_VALIDATOR_INTERFACE::FITCC_RE_NETLIST_VALIDATOR_INTERFACE(const
     m_route_info = die_info->get_route_info();
 }
 
+// A routing has a few kinds of element and many elements of each, so the rules of a kind are kept by its enum.
+auto FITCC_RE_NETLIST_VALIDATOR_INTERFACE::rules_of(DEV_GLOBAL_ID gid) const -> const ELEMENT_RULES&
+{
+    constexpr int k_unlimited = std::numeric_limits<int>::max();
+    const DEV_ELEMENT_ENUM element = m_die_info->get_element_enum(gid);
+    const auto index = static_cast<std::size_t>(element);
+    if (index >= m_rules_by_element.size())
+        m_rules_by_element.resize(index + 1);
+    ELEMENT_RULES& rules = m_rules_by_element[index];
+    if (!rules.is_read) {
+        const DEV_ELEMENT_DESC* kind = m_die_info->get_element_desc(gid);
+        rules = {true, kind && kind->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS),
+                 kind ? kind->get_int_data_or(DEV_ELEMENT_DESC_INT_MAX_SIGNALS, k_unlimited) : k_unlimited};
+    }
+    return rules;
+}
+
 bool FITCC_RE_NETLIST_VALIDATOR_INTERFACE::is_connection_legal(const CDB_RE_NODE* source,
                                                                const CDB_RE_NODE* destination) const
 {
@@ -31,11 +48,7 @@ bool FITCC_RE_NETLIST_VALIDATOR_INTERFACE::is_connection_legal(const CDB_RE_NODE
     const DEV_GLOBAL_ID to = destination->get_global_id();
     if (from == DEV_ILLEGAL_GLOBAL_ID || to == DEV_ILLEGAL_GLOBAL_ID)
         return m_is_structured_asic;
-
-    const DEV_ELEMENT_DESC* kind = m_die_info->get_element_desc(from);
-    if (kind && kind->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS))
-        return true;
-    return m_route_info->find_fanout_edge(from, to) != -1;
+    return rules_of(from).has_unlisted_fanouts || m_route_info->find_fanout_edge(from, to) != -1;
 }
 
 bool FITCC_RE_NETLIST_VALIDATOR_INTERFACE::allows_antennas() const
@@ -46,9 +59,7 @@ bool FITCC_RE_NETLIST_VALIDATOR_INTERFACE::allows_antennas() const
 
 int FITCC_RE_NETLIST_VALIDATOR_INTERFACE::get_max_fanout(const CDB_RE_NODE* node) const
 {
-    constexpr int k_unlimited = std::numeric_limits<int>::max();
-    const DEV_ELEMENT_DESC* kind = m_die_info->get_element_desc(node->get_global_id());
-    return kind ? kind->get_int_data_or(DEV_ELEMENT_DESC_INT_MAX_SIGNALS, k_unlimited) : k_unlimited;
+    return rules_of(node->get_global_id()).max_fanout;
 }
 
 void fitcc_validate_re_netlist(const FITCC_ENV* env)

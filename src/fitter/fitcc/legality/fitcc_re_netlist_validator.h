@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/device/dev_types.h"
 #include "platform/netlist/cdb_re_netlist.h"
+
+#include <vector>
 
 class DDKN_ROUTE_INFO;
 class DEV_DIE_INFO;
@@ -20,10 +23,20 @@ public:
     int get_max_fanout(const CDB_RE_NODE* node) const override;
 
 private:
+    // What the check asks of a kind of element, read from its description once for the kind.
+    struct ELEMENT_RULES {
+        bool is_read = false;
+        bool has_unlisted_fanouts = false;
+        int max_fanout = 0;
+    };
+
+    const ELEMENT_RULES& rules_of(DEV_GLOBAL_ID gid) const;
+
     const FITCC_ENV* m_env;
     const DEV_DIE_INFO* m_die_info;
     const DDKN_ROUTE_INFO* m_route_info;
     bool m_is_structured_asic; // its wires are drawn for the design, and so are not in the device's graph
+    mutable std::vector<ELEMENT_RULES> m_rules_by_element;
 };
 
 // Illegal routing is an internal error, after a debug line with the reason.

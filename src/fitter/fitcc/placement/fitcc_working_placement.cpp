@@ -16,6 +16,8 @@ FITCC_WORKING_PLACEMENT::FITCC_WORKING_PLACEMENT(FITCC_ENV* env, FMAIN_CONSTRAIN
     : m_atom_locations(env->get_design()->get_max_atom_id() + 1), m_nx(env->get_device()->get_nx()),
       m_ny(env->get_device()->get_ny()), m_source(source), m_env(env)
 {
+    // Each atom takes one site once the fit is loaded.
+    m_atom_at_location.reserve(m_atom_locations.size());
     const bool logic_may_be_swapped = cfg_is_on("vpr_route_allow_alm_swapping_for_hard_lock");
     for (const CDB_ATOM_NODE* atom : env->get_atom_netlist()->nodes()) {
         const int id = atom->get_id();
