@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,8 +80,9 @@ TDB_NETLIST::TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period)
         }
     }
 
+    fill_fan_lists();
     for (TDB_NODE& node : m_nodes)
-        if (node.m_fanins.empty())
+        if (node.m_fanin_count == 0)
             node.m_flags |= TDB_NODE::START_POINT;
     sort_topologically();
 }
@@ -120,9 +122,29 @@ void TDB_NETLIST::set_analysis_filter(const std::vector<const TDB_NODE*>& nodes,
 
 void TDB_NETLIST::add_edge(TDB_NODE& source, TDB_NODE& destination, CDB_ATOM_ITERM* iterm)
 {
-    TDB_EDGE* edge = &m_edges.emplace_back(&source, &destination, iterm);
-    source.m_fanouts.push_back(edge);
-    destination.m_fanins.push_back(edge);
+    m_edges.emplace_back(&source, &destination, iterm);
+    ++source.m_fanout_count;
+    ++destination.m_fanin_count;
+}
+
+// Each node's range starts where the one before ends; the edges then fill the ranges in the order in which they were
+// made, counted again from nothing.
+void TDB_NETLIST::fill_fan_lists()
+{
+    m_fanin_list.resize(m_edges.size());
+    m_fanout_list.resize(m_edges.size());
+    TDB_EDGE** next_fanin = m_fanin_list.data();
+    TDB_EDGE** next_fanout = m_fanout_list.data();
+    for (TDB_NODE& node : m_nodes) {
+        node.m_fanins = next_fanin;
+        node.m_fanouts = next_fanout;
+        next_fanin += std::exchange(node.m_fanin_count, 0);
+        next_fanout += std::exchange(node.m_fanout_count, 0);
+    }
+    for (TDB_EDGE& edge : m_edges) {
+        edge.m_source->m_fanouts[edge.m_source->m_fanout_count++] = &edge;
+        edge.m_destination->m_fanins[edge.m_destination->m_fanin_count++] = &edge;
+    }
 }
 
 // A depth-first search along the fan-ins finishes every driver before its loads, but for those that close a loop.
@@ -139,7 +161,7 @@ void TDB_NETLIST::sort_topologically()
     for (const TDB_NODE& root : m_nodes) {
         for (visit(&root); !stack.empty();) {
             const auto [node, next] = stack.back();
-            if (next < node->m_fanins.size()) {
+            if (next < node->m_fanin_count) {
                 ++stack.back().second;
                 visit(node->m_fanins[next]->m_source);
             } else {
@@ -159,7 +181,7 @@ bool TDB_NETLIST::is_forward(const TDB_EDGE& edge) const
 TDB_NETLIST::PATH_DELAYS TDB_NETLIST::propagate(bool longest) const
 {
     const auto cell_delay = [&](const TDB_NODE* node) { return longest ? node->m_cell_delay : node->m_min_cell_delay; };
-    const auto extreme = [&](const std::vector<TDB_EDGE*>& edges, auto delay_beyond) {
+    const auto extreme = [&](std::span<TDB_EDGE* const> edges, auto delay_beyond) {
         std::optional<std::int64_t> best;
         for (const TDB_EDGE* edge : edges) {
             if (!is_forward(*edge))
@@ -174,11 +196,11 @@ TDB_NETLIST::PATH_DELAYS TDB_NETLIST::propagate(bool longest) const
 
     PATH_DELAYS paths{std::vector<std::int64_t>(m_nodes.size()), std::vector<std::int64_t>(m_nodes.size())};
     for (const TDB_NODE* node : m_order)
-        paths.arrival[node->m_index] = cell_delay(node) + extreme(node->m_fanins, [&](const TDB_EDGE* edge) {
+        paths.arrival[node->m_index] = cell_delay(node) + extreme(node->get_fanins(), [&](const TDB_EDGE* edge) {
                                            return paths.arrival[edge->m_source->m_index];
                                        });
     for (auto node = m_order.rbegin(); node != m_order.rend(); ++node)
-        paths.remaining[(*node)->m_index] = extreme((*node)->m_fanouts, [&](const TDB_EDGE* edge) {
+        paths.remaining[(*node)->m_index] = extreme((*node)->get_fanouts(), [&](const TDB_EDGE* edge) {
             return cell_delay(edge->m_destination) + paths.remaining[edge->m_destination->m_index];
         });
     return paths;
@@ -232,7 +254,7 @@ void TDB_NETLIST::forget_analysis()
 std::vector<std::string> TDB_NETLIST::get_critical_path() const
 {
     const auto next_critical_edge = [&](const TDB_NODE* node) -> const TDB_EDGE* {
-        for (const TDB_EDGE* edge : node->m_fanouts)
+        for (const TDB_EDGE* edge : node->get_fanouts())
             if (is_forward(*edge) && edge->m_setup_slack == m_worst_slack)
                 return edge;
         return nullptr;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,9 @@ public:
     CDB_ATOM_OTERM* get_oterm() const { return m_oterm; } // null for an end point
     // Through the cell; from the clock for a start point, and the setup time for an end point.
     int get_cell_delay() const { return m_cell_delay; }
-    const std::vector<TDB_EDGE*>& get_fanins() const { return m_fanins; }
-    const std::vector<TDB_EDGE*>& get_fanouts() const { return m_fanouts; }
+    // In the order in which the netlist made the edges.
+    std::span<TDB_EDGE* const> get_fanins() const { return {m_fanins, m_fanin_count}; }
+    std::span<TDB_EDGE* const> get_fanouts() const { return {m_fanouts, m_fanout_count}; }
 
 private:
     friend class TDB_NETLIST;
@@ -77,8 +79,11 @@ private:
     CDB_ATOM_OTERM* m_oterm = nullptr;
     int m_cell_delay = 0;
     int m_min_cell_delay = 0; // at the fast corner; for an end point, minus the hold time
-    std::vector<TDB_EDGE*> m_fanins;
-    std::vector<TDB_EDGE*> m_fanouts;
+    // Ranges of the netlist's lists of fan-ins and fan-outs, which hold every node's edges one after the other.
+    TDB_EDGE** m_fanins = nullptr;
+    TDB_EDGE** m_fanouts = nullptr;
+    std::uint32_t m_fanin_count = 0;
+    std::uint32_t m_fanout_count = 0;
 };
 
 class TDB_NETLIST {
@@ -122,12 +127,16 @@ private:
     TDB_NODE& add_node(const CDB_ATOM_NODE* atom, CDB_ATOM_OTERM* oterm);
     static void set_cell_delays(TDB_NODE& node);
     void add_edge(TDB_NODE& source, TDB_NODE& destination, CDB_ATOM_ITERM* iterm);
+    void fill_fan_lists();
     void sort_topologically();
     bool is_forward(const TDB_EDGE& edge) const;
     PATH_DELAYS propagate(bool longest) const;
 
     std::deque<TDB_NODE> m_nodes;
     std::deque<TDB_EDGE> m_edges;
+    // A node's edges lie together, so that a node needs no list of its own.
+    std::vector<TDB_EDGE*> m_fanin_list;
+    std::vector<TDB_EDGE*> m_fanout_list;
     std::vector<const TDB_NODE*> m_order;
     std::vector<int> m_position;  // in m_order, by node index
     std::vector<bool> m_analysed; // by node index; empty while no filter is set
