@@ -37,6 +37,41 @@ TEST(InstanceName, IsOneObjectUnderEitherFormOfItsPath)
     EXPECT_FALSE(name->insert_child(project.name("core")));
 }
 
+// Enough children that a parent keeps an index of them, which grows, and names leaving from all over it.
+TEST(InstanceName, FindsEachOfManyChildrenAsTheyComeAndGo)
+{
+    TEST_PROJECT project;
+    HDB_INSTANCE_NAME* unit = project.name("unit:u");
+    HDB_INSTANCE_NAME* other = project.name("other");
+    std::vector<HDB_INSTANCE_NAME*> children;
+    for (int number = 0; number < 300; ++number)
+        children.push_back(unit->create_child("lut" + std::to_string(number)));
+
+    const auto moves = [](int number) { return number % 3 == 0 || number % 7 == 0; };
+    for (int number = 0; number < 300; ++number) {
+        if (moves(number)) {
+            ASSERT_TRUE(other->insert_child(children[number]));
+        }
+    }
+    for (int number = 0; number < 300; ++number) {
+        const std::string unit_name = "lut" + std::to_string(number);
+        EXPECT_EQ(unit->find_in_children(unit_name), moves(number) ? nullptr : children[number]) << unit_name;
+        EXPECT_EQ(other->find_in_children(unit_name), moves(number) ? children[number] : nullptr) << unit_name;
+    }
+    EXPECT_EQ(unit->get_children().size() + other->get_children().size(), 300u);
+    EXPECT_EQ(unit->get_children().front(), children[1]);
+    EXPECT_EQ(other->get_children()[2], children[6]);
+
+    // A name that leaves and comes back is found again, and its unit name stays taken while it is there.
+    ASSERT_TRUE(unit->insert_child(children[0]));
+    EXPECT_EQ(project.name("u|lut0"), children[0]);
+    EXPECT_EQ(unit->get_children().back(), children[0]);
+    EXPECT_FALSE(unit->insert_child(other->create_child("lut1")));
+    EXPECT_TRUE(unit->remove_child(children[5]));
+    EXPECT_EQ(unit->find_in_children("lut5"), nullptr);
+    EXPECT_EQ(unit->create_child("lut5")->get_parent(), unit);
+    EXPECT_NE(unit->find_in_children("lut5"), children[5]);
+}
 TEST(NameManager, ResolvesIdsInTheTopActionPointAndNeverReusesThem)
 {
     TEST_PROJECT project("DUPLICATE_ATOM a|x -> y = copy");

@@ -6,13 +6,110 @@
 #include "platform/project/hdb_hpath.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <bit>
+#include <functional>
 #include <utility>
 
+// A name's children by their unit names. The keys are the children's own names, so the index is an open table of the
+// children alone, a pointer a slot; a design has about as many names as atoms, and most are the children of a few
+// instances. A few children are found by looking at each.
 struct HDB_INSTANCE_NAME::CHILDREN {
-    std::vector<HDB_INSTANCE_NAME*> in_order;
-    std::unordered_map<std::string_view, HDB_INSTANCE_NAME*> by_unit_name;
+public:
+    const std::vector<HDB_INSTANCE_NAME*>& in_order() const { return m_in_order; }
+    HDB_INSTANCE_NAME* find(std::string_view unit_name) const;
+    /// The first child with a unit name is the one found, as long as it stays.
+    void add(HDB_INSTANCE_NAME* child);
+    void remove(HDB_INSTANCE_NAME* child);
+
+private:
+    // Up to this many children the index is not needed.
+    static constexpr std::size_t k_most_without_index = 8;
+    // The table grows when it would be more than this share full, so that a search soon meets an empty slot.
+    static constexpr std::size_t k_fullness_numerator = 3;
+    static constexpr std::size_t k_fullness_denominator = 4;
+    static constexpr std::size_t k_smallest_table = 32;
+
+    static std::size_t hash(std::string_view unit_name) { return std::hash<std::string_view>{}(unit_name); }
+    std::size_t next_slot(std::size_t slot) const { return (slot + 1) & (m_slots.size() - 1); }
+    // The slot that holds a child of this unit name, or the empty one where the search ends.
+    std::size_t find_slot(std::string_view unit_name) const;
+    void index(HDB_INSTANCE_NAME* child);
+    void rebuild_index(std::size_t slot_count);
+
+    std::vector<HDB_INSTANCE_NAME*> m_in_order;
+    std::vector<HDB_INSTANCE_NAME*> m_slots; // empty while there are few children; else a power of two of them
+    std::size_t m_indexed = 0;
 };
+
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::CHILDREN::find(std::string_view unit_name) const
+{
+    if (m_slots.empty()) {
+        const auto found = std::ranges::find(m_in_order, unit_name, &HDB_INSTANCE_NAME::m_unit_name);
+        return found == m_in_order.end() ? nullptr : *found;
+    }
+    return m_slots[find_slot(unit_name)];
+}
+
+std::size_t HDB_INSTANCE_NAME::CHILDREN::find_slot(std::string_view unit_name) const
+{
+    std::size_t slot = hash(unit_name) & (m_slots.size() - 1);
+    while (m_slots[slot] && m_slots[slot]->m_unit_name != unit_name)
+        slot = next_slot(slot);
+    return slot;
+}
+
+void HDB_INSTANCE_NAME::CHILDREN::add(HDB_INSTANCE_NAME* child)
+{
+    m_in_order.push_back(child);
+    if (!m_slots.empty())
+        index(child);
+    else if (m_in_order.size() > k_most_without_index)
+        rebuild_index(k_smallest_table);
+}
+
+void HDB_INSTANCE_NAME::CHILDREN::index(HDB_INSTANCE_NAME* child)
+{
+    if ((m_indexed + 1) * k_fullness_denominator > m_slots.size() * k_fullness_numerator) {
+        rebuild_index(m_slots.size() * 2);
+        return;
+    }
+    const std::size_t slot = find_slot(child->m_unit_name);
+    if (!m_slots[slot]) {
+        m_slots[slot] = child;
+        ++m_indexed;
+    }
+}
+
+// Indexes the children again in their order, so that the first of a unit name is the one kept.
+void HDB_INSTANCE_NAME::CHILDREN::rebuild_index(std::size_t slot_count)
+{
+    m_slots.assign(slot_count, nullptr);
+    m_indexed = 0;
+    for (HDB_INSTANCE_NAME* child : m_in_order)
+        index(child);
+}
+
+void HDB_INSTANCE_NAME::CHILDREN::remove(HDB_INSTANCE_NAME* child)
+{
+    // From the back: short-lived names are the youngest.
+    m_in_order.erase(std::prev(std::find(m_in_order.rbegin(), m_in_order.rend(), child).base()));
+    if (m_slots.empty())
+        return;
+    std::size_t hole = find_slot(child->m_unit_name);
+    if (m_slots[hole] != child)
+        return;
+    // Each entry after the hole, up to the next empty slot, moves into it unless its search starts beyond the hole.
+    --m_indexed;
+    for (std::size_t slot = next_slot(hole); m_slots[slot]; slot = next_slot(slot)) {
+        const std::size_t home = hash(m_slots[slot]->m_unit_name) & (m_slots.size() - 1);
+        const bool reaches_hole = hole <= slot ? (home <= hole || home > slot) : (home <= hole && home > slot);
+        if (reaches_hole) {
+            m_slots[hole] = m_slots[slot];
+            hole = slot;
+        }
+    }
+    m_slots[hole] = nullptr;
+}
 
 namespace {
 
@@ -185,15 +282,12 @@ bool HDB_INSTANCE_NAME::is_within(const HDB_INSTANCE_NAME* ancestor) const
 const std::vector<HDB_INSTANCE_NAME*>& HDB_INSTANCE_NAME::get_children() const
 {
     static const std::vector<HDB_INSTANCE_NAME*> k_none;
-    return m_children ? m_children->in_order : k_none;
+    return m_children ? m_children->in_order() : k_none;
 }
 
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_unit(std::string_view unit_name) const
 {
-    if (!m_children)
-        return nullptr;
-    const auto found = m_children->by_unit_name.find(unit_name);
-    return found == m_children->by_unit_name.end() ? nullptr : found->second;
+    return m_children ? m_children->find(unit_name) : nullptr;
 }
 
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_in_children(std::string_view level) const
@@ -238,8 +332,7 @@ void HDB_INSTANCE_NAME::attach_to(HDB_INSTANCE_NAME* parent)
 {
     if (!parent->m_children)
         parent->m_children = std::make_unique<CHILDREN>();
-    parent->m_children->in_order.push_back(this);
-    parent->m_children->by_unit_name.emplace(m_unit_name, this);
+    parent->m_children->add(this);
     m_parent = parent;
 }
 
@@ -247,10 +340,7 @@ void HDB_INSTANCE_NAME::detach()
 {
     if (!m_parent)
         return;
-    // From the back: short-lived names are the youngest.
-    std::vector<HDB_INSTANCE_NAME*>& siblings = m_parent->m_children->in_order;
-    siblings.erase(std::prev(std::find(siblings.rbegin(), siblings.rend(), this).base()));
-    m_parent->m_children->by_unit_name.erase(m_unit_name);
+    m_parent->m_children->remove(this);
     m_parent = nullptr;
 }
 
