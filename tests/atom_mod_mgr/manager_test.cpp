@@ -225,4 +225,32 @@ TEST_F(AtomModManager, TheFileOfConnectionRecordsDoesNotDependOnTheOrderInWhichT
     amm_free(previous);
 }
 
+// So many atoms that the records find them through a table that grows, made in an order that is not their names'.
+TEST_F(AtomModManager, EachOfManyAtomsKeepsItsOwnRecords)
+{
+    constexpr int k_atoms = 500;
+    CDB_ATOM_NODE* clock = add_register("clock");
+    std::vector<const CDB_ATOM_ITERM*> inputs;
+    for (int number = 0; number < k_atoms; ++number)
+        inputs.push_back(
+            add_register("r" + std::to_string(number * 7919 % k_atoms), clock)->get_input_term_by_type(DB_CLOCK));
+
+    AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, netlist(), nullptr);
+    for (int number = 0; number < k_atoms; ++number)
+        manager->create_iterm_info(inputs[number])->slack = number;
+    for (int number = 0; number < k_atoms; number += 3)
+        EXPECT_EQ(manager->create_iterm_info(inputs[number])->slack, number);
+    ASSERT_TRUE(manager->write_iterm_info(DBM_TYPE_CMP));
+
+    AMM_ATOM_MOD_MANAGER* previous = amm_create_from_disk(DBM_TYPE_CMP);
+    ASSERT_TRUE(previous);
+    for (int number = 0; number < k_atoms; ++number) {
+        const AMM_ITERM_INFO* found = previous->get_iterm_info(inputs[number]);
+        ASSERT_TRUE(found) << number;
+        EXPECT_EQ(found->slack, number);
+    }
+    EXPECT_EQ(previous->get_iterm_info(add_register("r500", clock)->get_input_term_by_type(DB_CLOCK)), nullptr);
+    amm_free(previous);
+}
+
 } // namespace

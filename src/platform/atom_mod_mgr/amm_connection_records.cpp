@@ -4,54 +4,68 @@
 
 #include <algorithm>
 #include <tuple>
-#include <utility>
 #include <vector>
 
-AMM_CONNECTION_RECORDS::AMM_CONNECTION_RECORDS(AMM_CONNECTION_RECORDS&& other) noexcept
-    : m_atoms(std::move(other.m_atoms)), m_records(std::move(other.m_records)),
-      m_last_atom(std::exchange(other.m_last_atom, nullptr))
-{}
+namespace {
 
-AMM_CONNECTION_RECORDS& AMM_CONNECTION_RECORDS::operator=(AMM_CONNECTION_RECORDS&& other) noexcept
+// The table of slots grows when it would be more than this share full, so that a search soon meets an empty slot.
+constexpr std::size_t k_fullness_numerator = 3;
+constexpr std::size_t k_fullness_denominator = 4;
+constexpr std::size_t k_smallest_table = 64;
+
+std::size_t hash_of(std::string_view atom_name)
 {
-    m_atoms = std::move(other.m_atoms);
-    m_records = std::move(other.m_records);
-    m_last_atom = std::exchange(other.m_last_atom, nullptr);
-    return *this;
+    return std::hash<std::string_view>{}(atom_name);
 }
+
+} // namespace
 
 void AMM_CONNECTION_RECORDS::clear()
 {
+    m_name_text = {};
     m_atoms = {};
+    m_slots = {};
     m_records = {};
-    m_last_atom = nullptr;
+    m_last_atom = k_no_atom;
 }
 
-AMM_CONNECTION_RECORDS::ATOMS::value_type* AMM_CONNECTION_RECORDS::find_atom(std::string_view atom_name)
+std::size_t AMM_CONNECTION_RECORDS::find_slot(std::string_view atom_name) const
 {
-    if (m_last_atom && m_last_atom->first == atom_name)
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t slot = hash_of(atom_name) & mask;
+    while (m_slots[slot] != k_empty_slot && name_of(m_atoms[m_slots[slot]]) != atom_name)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+std::uint32_t AMM_CONNECTION_RECORDS::find_atom(std::string_view atom_name)
+{
+    if (is_last_atom(atom_name))
         return m_last_atom;
-    const auto atom = m_atoms.find(atom_name);
-    if (atom == m_atoms.end())
-        return nullptr;
-    m_last_atom = &*atom;
-    return m_last_atom;
+    if (m_atoms.empty())
+        return k_no_atom;
+    const std::uint32_t atom = m_slots[find_slot(atom_name)];
+    if (atom != k_empty_slot)
+        m_last_atom = atom;
+    return atom == k_empty_slot ? k_no_atom : atom;
 }
 
-AMM_CONNECTION_RECORDS::ATOMS::value_type& AMM_CONNECTION_RECORDS::find_or_add_atom(std::string_view atom_name)
+// A new atom goes at the end of the atoms, and its name at the end of the text.
+std::uint32_t AMM_CONNECTION_RECORDS::find_or_add_atom(std::string_view atom_name)
 {
-    if (m_last_atom && m_last_atom->first == atom_name)
-        return *m_last_atom;
-    // Records are read in the order of their names, so the atom is most often the last one, or comes after it.
-    auto atom = m_atoms.end();
-    if (m_atoms.empty() || std::prev(m_atoms.end())->first < atom_name)
-        atom = m_atoms.emplace_hint(m_atoms.end(), atom_name, k_end_of_chain);
-    else if (std::prev(m_atoms.end())->first == atom_name)
-        atom = std::prev(m_atoms.end());
-    else if (atom = m_atoms.lower_bound(atom_name); atom == m_atoms.end() || atom->first != atom_name)
-        atom = m_atoms.emplace_hint(atom, atom_name, k_end_of_chain);
-    m_last_atom = &*atom;
-    return *m_last_atom;
+    if (is_last_atom(atom_name))
+        return m_last_atom;
+    if ((m_atoms.size() + 1) * k_fullness_denominator > m_slots.size() * k_fullness_numerator)
+        grow_slots();
+    const std::size_t slot = find_slot(atom_name);
+    if (m_slots[slot] == k_empty_slot) {
+        INTERNAL_ASSERT(m_atoms.size() < k_empty_slot);
+        m_slots[slot] = static_cast<std::uint32_t>(m_atoms.size());
+        m_atoms.push_back({m_name_text.size(), static_cast<std::uint32_t>(atom_name.size()), k_end_of_chain});
+        m_name_text += atom_name;
+    }
+    m_last_atom = m_slots[slot];
+    return m_last_atom;
 }
 
 AMM_ITERM_INFO* AMM_CONNECTION_RECORDS::find_in_chain(std::uint32_t last, const KEY& key)
@@ -64,27 +78,43 @@ AMM_ITERM_INFO* AMM_CONNECTION_RECORDS::find_in_chain(std::uint32_t last, const 
 
 AMM_ITERM_INFO* AMM_CONNECTION_RECORDS::find(const KEY& key)
 {
-    const ATOMS::value_type* atom = find_atom(key.atom_name);
-    return atom ? find_in_chain(atom->second, key) : nullptr;
+    const std::uint32_t atom = find_atom(key.atom_name);
+    return atom == k_no_atom ? nullptr : find_in_chain(m_atoms[atom].last, key);
 }
 
 AMM_CONNECTION_RECORDS::ADDED AMM_CONNECTION_RECORDS::find_or_add(const KEY& key)
 {
-    auto& [name, last] = find_or_add_atom(key.atom_name);
-    if (AMM_ITERM_INFO* known = find_in_chain(last, key))
+    ATOM& atom = m_atoms[find_or_add_atom(key.atom_name)];
+    if (AMM_ITERM_INFO* known = find_in_chain(atom.last, key))
         return {*known, false};
     INTERNAL_ASSERT(m_records.size() < k_end_of_chain);
-    RECORD& record = m_records.emplace_back(AMM_ITERM_INFO{}, key.port, key.index, last);
-    last = static_cast<std::uint32_t>(m_records.size() - 1);
+    RECORD& record = m_records.emplace_back(AMM_ITERM_INFO{}, key.port, key.index, atom.last);
+    atom.last = static_cast<std::uint32_t>(m_records.size() - 1);
     return {record.info, true};
+}
+
+void AMM_CONNECTION_RECORDS::grow_slots()
+{
+    m_slots.assign(std::max(k_smallest_table, m_slots.size() * 2), k_empty_slot);
+    for (std::uint32_t atom = 0; atom < m_atoms.size(); ++atom)
+        m_slots[find_slot(name_of(m_atoms[atom]))] = atom;
 }
 
 void AMM_CONNECTION_RECORDS::for_each(const VISIT& visit) const
 {
+    std::vector<const ATOM*> by_name;
+    by_name.reserve(m_atoms.size());
+    for (const ATOM& atom : m_atoms)
+        by_name.push_back(&atom);
+    std::ranges::sort(by_name,
+                      [this](const ATOM* left, const ATOM* right) { return name_of(*left) < name_of(*right); });
+
+    std::string name;
     std::vector<const RECORD*> of_atom;
-    for (const auto& [name, last] : m_atoms) {
+    for (const ATOM* atom : by_name) {
+        name = name_of(*atom);
         of_atom.clear();
-        for (std::uint32_t place = last; place != k_end_of_chain; place = m_records[place].next)
+        for (std::uint32_t place = atom->last; place != k_end_of_chain; place = m_records[place].next)
             of_atom.push_back(&m_records[place]);
         std::ranges::sort(of_atom, [](const RECORD* left, const RECORD* right) {
             return std::tie(left->port, left->index) < std::tie(right->port, right->index);

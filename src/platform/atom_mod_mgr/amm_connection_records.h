@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// A fit keeps a record of nearly every connection of the design. The name of an atom is held once, for all of its
-/// connections, and the records of one atom are a chain in one deque, which leaves each record where it is as more are
-/// added: an address that find_or_add() answers holds until the records are cleared or replaced.
+/// connections, in one text of all the names, and an open table finds the atom by it. The records of one atom are a
+/// chain in one deque, which leaves each record where it is as more are added: an address that find_or_add() answers
+/// holds until the records are cleared or replaced.
 class AMM_CONNECTION_RECORDS {
 public:
     struct KEY {
@@ -24,13 +25,6 @@ public:
         AMM_ITERM_INFO& record;
         bool is_new;
     };
-
-    AMM_CONNECTION_RECORDS() = default;
-    // The atom last asked for refers into the records' own tree, which a copy would not have.
-    AMM_CONNECTION_RECORDS(const AMM_CONNECTION_RECORDS&) = delete;
-    AMM_CONNECTION_RECORDS& operator=(const AMM_CONNECTION_RECORDS&) = delete;
-    AMM_CONNECTION_RECORDS(AMM_CONNECTION_RECORDS&& other) noexcept;
-    AMM_CONNECTION_RECORDS& operator=(AMM_CONNECTION_RECORDS&& other) noexcept;
 
     bool empty() const { return m_records.empty(); }
     std::size_t size() const { return m_records.size(); }
@@ -47,6 +41,8 @@ public:
 
 private:
     static constexpr std::uint32_t k_end_of_chain = UINT32_MAX;
+    static constexpr std::uint32_t k_empty_slot = UINT32_MAX;
+    static constexpr std::uint32_t k_no_atom = UINT32_MAX;
 
     struct RECORD {
         AMM_ITERM_INFO info;
@@ -55,15 +51,30 @@ private:
         std::uint32_t next; // the atom's record made before this one
     };
 
-    using ATOMS = std::map<std::string, std::uint32_t, std::less<>>;
-    ATOMS::value_type* find_atom(std::string_view atom_name);
-    ATOMS::value_type& find_or_add_atom(std::string_view atom_name);
+    struct ATOM {
+        std::size_t name_start; // in the text of the names
+        std::uint32_t name_size;
+        std::uint32_t last; // the atom's last record
+    };
+
+    std::string_view name_of(const ATOM& atom) const { return {m_name_text.data() + atom.name_start, atom.name_size}; }
+    // The slot that holds the atom of this name, or the empty one where the search ends.
+    std::size_t find_slot(std::string_view atom_name) const;
+    // Also after a move, which leaves no atoms.
+    bool is_last_atom(std::string_view atom_name) const
+    {
+        return m_last_atom < m_atoms.size() && name_of(m_atoms[m_last_atom]) == atom_name;
+    }
+    // Places in m_atoms; k_no_atom when there is none of the name.
+    std::uint32_t find_atom(std::string_view atom_name);
+    std::uint32_t find_or_add_atom(std::string_view atom_name);
+    void grow_slots();
     AMM_ITERM_INFO* find_in_chain(std::uint32_t last, const KEY& key);
 
-    // By atom name: the atom's last record.
-    ATOMS m_atoms;
+    std::string m_name_text;
+    std::vector<ATOM> m_atoms;          // in the order in which they came
+    std::vector<std::uint32_t> m_slots; // places in m_atoms; a power of two of them once there is an atom
     std::deque<RECORD> m_records;
-    // The connections of one atom are most often asked for one after the other. A node of the tree stays where it
-    // is, also when the tree moves.
-    ATOMS::value_type* m_last_atom = nullptr;
+    // The connections of one atom are most often asked for one after the other.
+    std::uint32_t m_last_atom = k_no_atom;
 };
