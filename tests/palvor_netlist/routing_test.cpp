@@ -156,3 +156,39 @@ TEST(Routing, FanOutsKeepTheirOrderAsTheyGrowAndShrink)
     for (const CDB_RE_OBJECT* input : expected)
         EXPECT_EQ(input->get_source(), nullptr);
 }
+
+TEST(Routing, AnInputKeepsItsNodeAndKindThroughEveryTie)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* a = design.lut("a");
+    CDB_ATOM_NODE* b = design.lut("b", {design.out(a)});
+    CDB_RE_NETLIST* routing = design.routing();
+    CDB_RE_NODE* wire = routing->add_element(CDB_RE_WIRE_ENUM, 10, routing->get_or_create_term(design.out(a)));
+    CDB_RE_OBJECT* input = routing->get_or_create_term(b->iterms()[0]);
+    CDB_RE_NODE* node = input->get_my_node();
+    ASSERT_EQ(node->get_atom(), b);
+
+    const auto expect_input_of_node = [&] {
+        EXPECT_EQ(input->get_my_node(), node);
+        EXPECT_TRUE(input->is_input());
+        EXPECT_EQ(input->get_equivalent_atom_iterm(), b->iterms()[0]);
+    };
+    input->set_vcc();
+    expect_input_of_node();
+    EXPECT_TRUE(input->is_vcc() && !input->is_gnd() && input->is_connected());
+    input->set_gnd();
+    expect_input_of_node();
+    EXPECT_TRUE(input->is_gnd() && !input->is_vcc());
+    input->insert_fanin(wire->get_single_oterm());
+    expect_input_of_node();
+    EXPECT_FALSE(input->is_vcc_or_gnd());
+    EXPECT_EQ(input->get_source_node(), wire);
+    input->set_vcc();
+    EXPECT_EQ(input->get_source(), nullptr);
+    EXPECT_FALSE(wire->get_single_oterm()->has_fanout());
+    input->remove_fanin();
+    expect_input_of_node();
+    EXPECT_FALSE(input->is_connected());
+    EXPECT_FALSE(wire->get_single_oterm()->is_input());
+    EXPECT_EQ(wire->get_single_oterm()->get_my_node(), wire);
+}

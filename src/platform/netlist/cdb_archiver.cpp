@@ -582,7 +582,7 @@ private:
             const auto path = routing.m_physical_paths.find(node);
             out(node->m_flags, node->m_location, path == routing.m_physical_paths.end() ? no_path : path->second);
             for (const CDB_RE_OBJECT* input : node->iterms())
-                out(input->m_tie);
+                out(input->get_tie());
         }
 
         // The inputs are numbered as they were written. A fan-out in another netlist is left out.
@@ -614,9 +614,9 @@ private:
             in(node->m_flags, node->m_location, path);
             routing.set_physical_path(node, std::move(path));
             for (CDB_RE_OBJECT* input : node->iterms()) {
-                in(inputs.emplace_back(input)->m_tie);
-                require_in_range(input->m_tie, CDB_RE_OBJECT::TIE::NONE, CDB_RE_OBJECT::TIE::VCC,
-                                 "the tie of a routing input");
+                const auto tie = read_value<CDB_RE_OBJECT::TIE>(in);
+                require_in_range(tie, CDB_RE_OBJECT::TIE::NONE, CDB_RE_OBJECT::TIE::VCC, "the tie of a routing input");
+                inputs.emplace_back(input)->set_tie(tie);
             }
         }
         std::vector<POSITION> positions;

@@ -34,8 +34,9 @@ void CDB_RE_OBJECT_LIST::erase(const CDB_RE_OBJECT* object)
 }
 
 CDB_RE_OBJECT::CDB_RE_OBJECT(CDB_RE_NODE* node, bool is_input, CDB_ATOM_TERM* atom_term)
-    : m_node(node), m_atom_term(atom_term), m_is_input(is_input)
+    : m_node_and_kind(reinterpret_cast<std::uintptr_t>(node) | (is_input ? k_input_bit : 0)), m_atom_term(atom_term)
 {
+    static_assert(alignof(CDB_RE_NODE) > k_kind_bits, "a node's address must leave the bits of a terminal's kind free");
     if (is_input)
         m_source = nullptr;
     else
@@ -46,7 +47,7 @@ CDB_RE_OBJECT::CDB_RE_OBJECT(CDB_RE_NODE* node, bool is_input, CDB_ATOM_TERM* at
 
 CDB_RE_OBJECT::~CDB_RE_OBJECT()
 {
-    if (m_is_input) {
+    if (is_input()) {
         if (m_source)
             remove_fanin();
     } else {
@@ -60,12 +61,12 @@ CDB_RE_OBJECT::~CDB_RE_OBJECT()
 
 CDB_ATOM_ITERM* CDB_RE_OBJECT::get_equivalent_atom_iterm() const
 {
-    return m_is_input ? static_cast<CDB_ATOM_ITERM*>(m_atom_term) : nullptr;
+    return is_input() ? static_cast<CDB_ATOM_ITERM*>(m_atom_term) : nullptr;
 }
 
 CDB_ATOM_OTERM* CDB_RE_OBJECT::get_equivalent_atom_oterm() const
 {
-    return m_is_input ? nullptr : static_cast<CDB_ATOM_OTERM*>(m_atom_term);
+    return is_input() ? nullptr : static_cast<CDB_ATOM_OTERM*>(m_atom_term);
 }
 
 int CDB_RE_OBJECT::get_index() const
@@ -75,16 +76,21 @@ int CDB_RE_OBJECT::get_index() const
 
 void CDB_RE_OBJECT::insert_fanin(CDB_RE_OBJECT* source)
 {
-    INTERNAL_ASSERT(source != nullptr && !source->m_is_input && m_is_input);
+    INTERNAL_ASSERT(source != nullptr && !source->is_input() && is_input());
     remove_fanin();
     m_source = source;
     source->m_fanouts.push_back(this);
 }
 
+void CDB_RE_OBJECT::set_tie(TIE tie)
+{
+    INTERNAL_ASSERT(is_input());
+    m_node_and_kind = (m_node_and_kind & ~k_tie_bits) | (static_cast<std::uintptr_t>(tie) << k_tie_shift);
+}
+
 void CDB_RE_OBJECT::tie_to(TIE tie)
 {
-    INTERNAL_ASSERT(m_is_input);
-    m_tie = tie;
+    set_tie(tie);
     if (m_source)
         std::exchange(m_source, nullptr)->m_fanouts.erase(this);
 }

@@ -91,8 +91,8 @@ public:
     CDB_RE_OBJECT& operator=(const CDB_RE_OBJECT&) = delete;
     ~CDB_RE_OBJECT();
 
-    CDB_RE_NODE* get_my_node() const { return m_node; }
-    bool is_input() const { return m_is_input; }
+    CDB_RE_NODE* get_my_node() const { return reinterpret_cast<CDB_RE_NODE*>(m_node_and_kind & ~k_kind_bits); }
+    bool is_input() const { return (m_node_and_kind & k_input_bit) != 0; }
     /// The atom's terminal that this one stands for; null on a routing element, and for the other direction.
     CDB_ATOM_ITERM* get_equivalent_atom_iterm() const;
     CDB_ATOM_OTERM* get_equivalent_atom_oterm() const;
@@ -100,14 +100,14 @@ public:
     int get_index() const;
 
     // Of an input; an output has no source.
-    CDB_RE_OBJECT* get_source() const { return m_is_input ? m_source : nullptr; }
+    CDB_RE_OBJECT* get_source() const { return is_input() ? m_source : nullptr; }
     /// The node of the source; null without one.
-    CDB_RE_NODE* get_source_node() const { return get_source() ? m_source->m_node : nullptr; }
+    CDB_RE_NODE* get_source_node() const { return get_source() ? m_source->get_my_node() : nullptr; }
     /// True for a constant as well.
     bool is_connected() const { return get_source() || is_vcc_or_gnd(); }
-    bool is_vcc() const { return m_tie == TIE::VCC; }
-    bool is_gnd() const { return m_tie == TIE::GND; }
-    bool is_vcc_or_gnd() const { return m_tie != TIE::NONE; }
+    bool is_vcc() const { return get_tie() == TIE::VCC; }
+    bool is_gnd() const { return get_tie() == TIE::GND; }
+    bool is_vcc_or_gnd() const { return get_tie() != TIE::NONE; }
     /// Becomes the last fan-out of the output, leaving its old source or constant.
     void insert_fanin(CDB_RE_OBJECT* source);
     void remove_fanin() { tie_to(TIE::NONE); }
@@ -117,7 +117,7 @@ public:
     // Of an output: the inputs that it drives, in the order in which they were connected. An input drives none.
     std::span<CDB_RE_OBJECT* const> fanouts() const
     {
-        return m_is_input ? std::span<CDB_RE_OBJECT* const>() : m_fanouts.view();
+        return is_input() ? std::span<CDB_RE_OBJECT* const>() : m_fanouts.view();
     }
     CDB_RE_OBJECT* get_first_fanout() const { return has_fanout() ? m_fanouts[0] : nullptr; }
     int get_number_of_fanout() const { return static_cast<int>(fanouts().size()); }
@@ -130,18 +130,26 @@ private:
     friend class CDB_RE_NODE;
     enum class TIE : std::uint8_t { NONE, GND, VCC };
 
+    // The node's address leaves its lowest bits free: one tells an input, the two above it its tie.
+    static constexpr std::uintptr_t k_input_bit = 0x1;
+    static constexpr int k_tie_shift = 1;
+    static constexpr std::uintptr_t k_tie_bits = 0x3 << k_tie_shift;
+    static constexpr std::uintptr_t k_kind_bits = k_input_bit | k_tie_bits;
+
     CDB_RE_OBJECT(CDB_RE_NODE* node, bool is_input, CDB_ATOM_TERM* atom_term);
+    TIE get_tie() const { return static_cast<TIE>((m_node_and_kind & k_tie_bits) >> k_tie_shift); }
+    /// Only the tie; the source stays.
+    void set_tie(TIE tie);
     void tie_to(TIE tie);
 
-    CDB_RE_NODE* m_node;
+    // A routing netlist has millions of terminals, so the node carries the kind of the terminal and its tie.
+    std::uintptr_t m_node_and_kind;
     CDB_ATOM_TERM* m_atom_term;
     // An input has a source and an output fan-outs, never both: a routing netlist has millions of terminals.
     union {
         CDB_RE_OBJECT* m_source;      // of an input
         CDB_RE_OBJECT_LIST m_fanouts; // of an output
     };
-    bool m_is_input;
-    TIE m_tie = TIE::NONE;
 };
 
 using CDB_RE_ITERM_IMPL = CDB_RE_OBJECT;
