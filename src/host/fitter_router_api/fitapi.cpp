@@ -314,11 +314,19 @@ void FITAPI::analyse_timing() const
 // They are let go before the analysis, the fitter's largest moment.
 FITCC_TDC_UTILITY* FITAPI::build_timing_with_routed_delays() const
 {
+    // Building the timing analysis leads up to the fitter's largest moment, while this list is held: it is counted
+    // first to take no more room than it needs.
+    const auto for_each_connected_input = [this](auto visit) {
+        for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes())
+            for (CDB_ATOM_ITERM* input : atom->iterms())
+                if (input->get_source())
+                    visit(input);
+    };
+    std::size_t connected_inputs = 0;
+    for_each_connected_input([&connected_inputs](CDB_ATOM_ITERM*) { ++connected_inputs; });
     std::vector<std::pair<CDB_ATOM_ITERM*, int>> delays;
-    for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes())
-        for (CDB_ATOM_ITERM* input : atom->iterms())
-            if (input->get_source())
-                delays.emplace_back(input, input->get_delay());
+    delays.reserve(connected_inputs);
+    for_each_connected_input([&delays](CDB_ATOM_ITERM* input) { delays.emplace_back(input, input->get_delay()); });
 
     FITCC_TDC_UTILITY* timing = m_env->get_tdc_utility_or_create_if_necessary();
     for (const auto& [input, delay] : delays) {

@@ -16,8 +16,10 @@
 #include "platform/timing/tdc_atom_netlist_taint_manager.h"
 #include "platform/toolbox/cut_atom_dumper.h"
 
+#include <deque>
 #include <numeric>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -123,28 +125,32 @@ void FITCC_TDC_UTILITY::dump_atom_netlist_if_asked() const
 }
 
 // The pin ids are dense and bounded, so the edges are dealt out by a count of each pin's edges rather than sorted. The
-// edges of a pin keep the order of the timing netlist.
+// edges of a pin keep the order of the timing netlist. This is the fitter's largest moment, so the edges are walked
+// twice, with only the pin of each edge kept between the walks.
 void FITCC_TDC_UTILITY::index_connected_iterms()
 {
     const FITCC_DESIGN* design = m_env->get_design();
     const int max_assigned_unique_pin_id = design->get_max_assigned_unique_pin_id(FITCC_DEVICE::RECEIVER);
     const int pin_count = max_assigned_unique_pin_id + 1;
-    std::vector<std::pair<int, TDB_EDGE*>> edges;
-    for (TDB_EDGE& edge : tdc_get_accessories()->get_timing_netlist()->edges()) {
+    std::deque<TDB_EDGE>& edges = tdc_get_accessories()->get_timing_netlist()->edges();
+    std::vector<int> pin_of_edge;
+    pin_of_edge.reserve(edges.size());
+    m_first_edge_of_pin.assign(pin_count + 1, 0);
+    for (const TDB_EDGE& edge : edges) {
         if (!edge.is_for_tdc())
             continue;
         const int input_pin_id = design->get_unique_pin_id(edge.get_iterm());
         INTERNAL_ASSERT(input_pin_id >= 0 && input_pin_id <= max_assigned_unique_pin_id);
-        edges.emplace_back(input_pin_id, &edge);
-    }
-    m_first_edge_of_pin.assign(pin_count + 1, 0);
-    for (const auto& [input_pin_id, edge] : edges)
+        pin_of_edge.push_back(input_pin_id);
         ++m_first_edge_of_pin[input_pin_id + 1];
+    }
     std::partial_sum(m_first_edge_of_pin.begin(), m_first_edge_of_pin.end(), m_first_edge_of_pin.begin());
     std::vector<int> next_of_pin(m_first_edge_of_pin.begin(), m_first_edge_of_pin.end() - 1);
-    m_all_connected_iterm_tdb_edges.resize(edges.size());
-    for (const auto& [input_pin_id, edge] : edges)
-        m_all_connected_iterm_tdb_edges[next_of_pin[input_pin_id]++] = edge;
+    m_all_connected_iterm_tdb_edges.resize(pin_of_edge.size());
+    auto input_pin_id = pin_of_edge.begin();
+    for (TDB_EDGE& edge : edges)
+        if (edge.is_for_tdc())
+            m_all_connected_iterm_tdb_edges[next_of_pin[*input_pin_id++]++] = &edge;
 }
 
 std::span<TDB_EDGE* const> FITCC_TDC_UTILITY::get_edges_of_connection(const CDB_ATOM_NODE* atom_node,
