@@ -49,6 +49,16 @@ std::array<int, SIZE> make_filled_array(int value)
     return values;
 }
 
+// So many numbers from `first` on. A range of iota_view would be inserted number by number, as its iterators are only
+// input iterators to the containers.
+template <typename NUMBER>
+void append_counting(std::vector<NUMBER>& numbers, NUMBER first, int count)
+{
+    const std::size_t start = numbers.size();
+    numbers.resize(start + count);
+    std::iota(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end(), first);
+}
+
 void widen_coordinate(DEV_LOCATION_DESC& coordinate, int value)
 {
     if (value >= coordinate.get_int_data(DEV_LOCATION_DESC_INT_SIZE))
@@ -430,14 +440,38 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_route_elements(const DDKN_ROUTE_SPEC& first, in
     const auto gid = static_cast<DEV_GLOBAL_ID>(m_internal_indexes.size());
     std::vector<DEV_GLOBAL_ID>& instances = m_instances[first.element];
     const auto first_internal_index = static_cast<int>(instances.size());
-    // Each array is written once, with no zeros before the numbers.
-    const auto gids = std::views::iota(gid, gid + static_cast<DEV_GLOBAL_ID>(count));
-    instances.insert(instances.end(), gids.begin(), gids.end());
-    const auto indexes = std::views::iota(first_internal_index, first_internal_index + count);
-    m_internal_indexes.insert(m_internal_indexes.end(), indexes.begin(), indexes.end());
+    append_counting(instances, gid, count);
+    append_counting(m_internal_indexes, first_internal_index, count);
     m_route_info->add_nodes(first, count);
     count_instance(first.element, false, DEV_LOCATION_INDEX, first.index + count - 1);
     return gid;
+}
+
+DEV_GLOBAL_ID DDKN_DIE_INFO::add_route_elements(std::span<const DDKN_ROUTE_SPEC> round, int rounds)
+{
+    INTERNAL_ASSERT(!round.empty() && rounds > 0);
+    if (round.size() == 1)
+        return add_route_elements(round.front(), rounds);
+    m_route_info->add_deferred_elements();
+    for (const DDKN_ROUTE_SPEC& spec : round) {
+        INTERNAL_ASSERT(spec.index >= 0 && spec.element > DEV_ELEMENT_INVALID && spec.element < DEV_ELEMENT_MAX);
+        INTERNAL_ASSERT(m_place_info->is_on_grid(spec.x, spec.y));
+    }
+    const auto first_gid = static_cast<DEV_GLOBAL_ID>(m_internal_indexes.size());
+    DEV_GLOBAL_ID gid = first_gid;
+    std::vector<DDKN_ROUTE_ELEMENT>& nodes = m_route_info->m_nodes;
+    for (int number = 0; number < rounds; ++number) {
+        for (DDKN_ROUTE_SPEC spec : round) {
+            std::vector<DEV_GLOBAL_ID>& instances = m_instances[spec.element];
+            m_internal_indexes.push_back(static_cast<int>(instances.size()));
+            instances.push_back(gid++);
+            spec.index += number;
+            nodes.emplace_back(spec);
+        }
+    }
+    for (const DDKN_ROUTE_SPEC& spec : round)
+        count_instance(spec.element, false, DEV_LOCATION_INDEX, spec.index + rounds - 1);
+    return first_gid;
 }
 
 // The counts and coordinates of the copies are those of their originals, which the bulk has counted already.

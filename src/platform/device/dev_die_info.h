@@ -195,6 +195,10 @@ public:
     // So many elements like `first`, whose indexes count on from its own, one after the other; the global id of the
     // first. Their answers are those of elements added one by one.
     DEV_GLOBAL_ID add_route_elements(const DDKN_ROUTE_SPEC& first, int count);
+    // So many rounds of one element like each of `round`, in its order, whose indexes count on from their own round by
+    // round, as the output buffers of a cell alternate with their local lines; the global id of the first. Their
+    // answers are those of elements added one by one.
+    DEV_GLOBAL_ID add_route_elements(std::span<const DDKN_ROUTE_SPEC> round, int rounds);
     // Copies of the `count` blocks from `first` on, one after the other and moved by (dx, dy), whose parents lie among
     // them; the global id of the first. Between begin_bulk and end_bulk, as a die repeats most of its blocks. Their
     // answers are those of the same blocks added one by one.

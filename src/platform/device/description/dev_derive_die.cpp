@@ -58,9 +58,13 @@ std::size_t count_elements(const DEV_BLOCK_DESCRIPTION& block)
 std::size_t DIE_BUILDER::plan_cells()
 {
     std::size_t elements = 0;
+    std::map<const DEV_BLOCK_DESCRIPTION*, std::size_t> elements_of; // a die has few kinds of block
     const auto plan = [&](const DEV_BLOCK_DESCRIPTION& block, int x, int y) {
         plan_block(block, x, y);
-        elements += count_elements(block);
+        const auto [counted, is_new] = elements_of.try_emplace(&block);
+        if (is_new)
+            counted->second = count_elements(block);
+        elements += counted->second;
     };
     for (int x = 1; x < m_nx - 1; ++x)
         if (const auto core = m_family.core_blocks.find(m_description.columns[x - 1]);
@@ -87,8 +91,32 @@ void DIE_BUILDER::plan_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y)
         m_planned_line_drivers += block.sites.size();
 }
 
+// Whether a copy of the block is its original's elements moved: none of its sites carries data, fixed inputs or
+// reaches, which the die keeps by global id.
+bool is_copied_whole(const std::vector<DEV_SITE_DESCRIPTION>& sites)
+{
+    return std::ranges::all_of(sites, [](const DEV_SITE_DESCRIPTION& site) {
+        return site.data.empty() && site.fixed_inputs.empty() && site.fixed_or_routed_inputs.empty() && !site.reaches &&
+               is_copied_whole(site.sites);
+    });
+}
+
+// The cell of a copy of the lone block of `model`, whose elements lie so many global ids further on.
+void copy_cell(const CELL& model, DEV_GLOBAL_ID shift, CELL& copy)
+{
+    INTERNAL_ASSERT(model.sites.size() == 1 && model.blocks.size() == 1);
+    const auto moved = [shift](DEV_GLOBAL_ID gid) { return gid == DEV_ILLEGAL_GLOBAL_ID ? gid : gid + shift; };
+    copy.block = model.block;
+    GIDS& sites = copy.sites.emplace_back(model.sites.front());
+    for (DEV_GLOBAL_ID& site : sites)
+        site = moved(site);
+    copy.blocks.push_back(moved(model.blocks.front()));
+    for (const auto& [name, gid] : model.named)
+        copy.named.try_emplace(name, moved(gid));
+}
+
 // Each core block but the first of its kind is a copy of the first, which is quicker than adding it anew: the core is
-// most of a die's blocks.
+// most of a die's blocks. Where the copy is its original's elements moved, the builder's cell is one too.
 void DIE_BUILDER::add_core()
 {
     struct FIRST_BLOCK {
@@ -96,6 +124,7 @@ void DIE_BUILDER::add_core()
         int count;         // of its elements
         int x;
         int y;
+        bool is_copied_whole;
     };
     std::map<const DEV_BLOCK_DESCRIPTION*, FIRST_BLOCK> first_of_kind;
     for (int x = 1; x < m_nx - 1; ++x) {
@@ -108,11 +137,17 @@ void DIE_BUILDER::add_core()
             if (first == first_of_kind.end()) {
                 const DEV_GLOBAL_ID gid = next_gid();
                 add_block(block, x, y);
-                first_of_kind.emplace(&block, FIRST_BLOCK{gid, static_cast<int>(next_gid() - gid), x, y});
+                first_of_kind.emplace(
+                    &block, FIRST_BLOCK{gid, static_cast<int>(next_gid() - gid), x, y, is_copied_whole(block.sites)});
                 continue;
             }
             const FIRST_BLOCK& model = first->second;
-            m_copied_gid = m_die.repeat_blocks(model.gid, model.count, x - model.x, y - model.y);
+            const DEV_GLOBAL_ID copy = m_die.repeat_blocks(model.gid, model.count, x - model.x, y - model.y);
+            if (model.is_copied_whole) {
+                copy_cell(cell(model.x, model.y), copy - model.gid, cell(x, y));
+                continue;
+            }
+            m_copied_gid = copy;
             add_block(block, x, y);
             INTERNAL_ASSERT(m_copied_gid == next_gid());
             m_copied_gid = DEV_ILLEGAL_GLOBAL_ID;

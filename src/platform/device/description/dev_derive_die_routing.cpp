@@ -79,16 +79,23 @@ void DIE_BUILDER::add_named_wires(int x, int y)
     }
 }
 
+// The output buffers of the sites are numbered in turn, each followed by its local line where the block has them.
 void DIE_BUILDER::add_outputs(int x, int y, const GIDS& sites, int z)
 {
     CELL& here = cell(x, y);
-    int index = 0;
-    for (std::size_t site = 0; site < sites.size(); ++site) {
-        for (int output = 0; output < here.block->sites[site].outputs; ++output, ++index) {
-            here.outputs.push_back(m_die.add_route_element({here.block->output_element, x, y, z, index}));
-            if (here.block->has_local_lines)
-                here.local_lines.push_back(m_die.add_route_element({DEV_ELEMENT_LOCAL_LINE, x, y, z, index}));
-        }
+    int outputs = 0;
+    for (std::size_t site = 0; site < sites.size(); ++site)
+        outputs += here.block->sites[site].outputs;
+    if (outputs == 0)
+        return;
+    const DDKN_ROUTE_SPEC round[] = {{here.block->output_element, x, y, z, 0}, {DEV_ELEMENT_LOCAL_LINE, x, y, z, 0}};
+    const std::size_t kinds = here.block->has_local_lines ? 2 : 1;
+    const DEV_GLOBAL_ID first = m_die.add_route_elements(std::span(round, kinds), outputs);
+    for (int output = 0; output < outputs; ++output) {
+        const DEV_GLOBAL_ID buffer = first + static_cast<DEV_GLOBAL_ID>(output * kinds);
+        here.outputs.push_back(buffer);
+        if (kinds == 2)
+            here.local_lines.push_back(buffer + 1);
     }
 }
 
