@@ -90,6 +90,38 @@ TEST(RoutingGraph, ARunOfElementsIsNumberedAsElementsOneByOne)
     EXPECT_EQ(device.basic().describe_location(DEV_LOCATION_INDEX).get_int_data(DEV_LOCATION_DESC_INT_SIZE), 7);
 }
 
+// Rounds of two kinds alternate, as a cell's output buffers and their local lines do, each kind numbered on its own.
+TEST(RoutingGraph, RoundsOfElementsAlternateTheirKinds)
+{
+    TEST_DEVICE device(DEV_FAMILY_SORREL);
+    const DEV_GLOBAL_ID earlier = device.add_wire({DEV_ELEMENT_LOCAL_LINE, 1, 1, 0, 0});
+    const DDKN_ROUTE_SPEC round[] = {{DEV_ELEMENT_BLOCK_OUTPUT_BUFFER, 2, 1, 1, 0},
+                                     {DEV_ELEMENT_LOCAL_LINE, 2, 1, 1, 0}};
+    const DEV_GLOBAL_ID first = device.die().add_route_elements(round, 3);
+
+    EXPECT_EQ(first, earlier + 1);
+    EXPECT_THAT(device.die().get_global_ids(DEV_ELEMENT_BLOCK_OUTPUT_BUFFER), ElementsAre(first, first + 2, first + 4));
+    EXPECT_THAT(device.die().get_global_ids(DEV_ELEMENT_LOCAL_LINE),
+                ElementsAre(earlier, first + 1, first + 3, first + 5));
+    const struct {
+        DEV_GLOBAL_ID gid;
+        DEV_ELEMENT_ENUM element;
+        int internal_index;
+        int index;
+    } cases[] = {{first, DEV_ELEMENT_BLOCK_OUTPUT_BUFFER, 0, 0},
+                 {first + 1, DEV_ELEMENT_LOCAL_LINE, 1, 0},
+                 {first + 4, DEV_ELEMENT_BLOCK_OUTPUT_BUFFER, 2, 2},
+                 {first + 5, DEV_ELEMENT_LOCAL_LINE, 3, 2}};
+    for (const auto& [gid, element, internal_index, index] : cases) {
+        const DDKN_ROUTE_ELEMENT& added = *device.route().get_route_element(gid);
+        EXPECT_EQ(std::tuple(added.get_element_enum(), device.die().get_internal_index(gid), added.get_index()),
+                  std::tuple(element, internal_index, index));
+        EXPECT_EQ(std::tuple(added.get_x(), added.get_y(), added.get_z()), std::tuple(2, 1, 1));
+    }
+    EXPECT_EQ(device.element(DEV_ELEMENT_BLOCK_OUTPUT_BUFFER).get_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT), 3);
+    EXPECT_EQ(device.element(DEV_ELEMENT_LOCAL_LINE).get_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT), 4);
+}
+
 TEST(RoutingGraph, KeepsRedundantEdgesLast)
 {
     TEST_DEVICE device(DEV_FAMILY_HALVERNV);
