@@ -152,8 +152,10 @@ private:
             mux_of[m_muxes[mux].gid] = static_cast<uint32_t>(mux);
         m_positions.assign(m_muxes.size(), 0);
         m_driver_found.assign(m_muxes.size(), false);
+        // The graph's own view of the fan-outs, which the compiler sees into, as the walk asks for every element's.
+        const DDKN_ROUTE_INFO& routing = *die.get_ddkn_die_info()->get_route_info();
         for (DEV_GLOBAL_ID source = 0; source < gids; ++source) {
-            for (const DEV_GLOBAL_ID destination : die.get_fanouts(source)) {
+            for (const DEV_GLOBAL_ID destination : routing.get_fanouts(source)) {
                 const uint32_t mux = destination < gids ? mux_of[destination] : k_not_in_use;
                 if (mux == k_not_in_use)
                     continue;
