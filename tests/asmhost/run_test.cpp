@@ -198,12 +198,14 @@ TEST_F(AssemblerRun, AGatedVisitorSeesOnlyTheAtomsWhoseIndexIsPublished)
     design.place(design.lut("1"), device.add_ram(3, 1));
     design.place(design.lut("2"), io.output_register);
     std::string log;
+    // Visitors that share a gate are passed over together, and called in their order where it is open.
     assembly.start().add_model(std::make_unique<GATED_LOGGER>(log, 'g'));
+    assembly.start().add_model(std::make_unique<GATED_LOGGER>(log, 'h'));
     assembly.start().add_model(std::make_unique<LOGGER>(log, 'x'));
     assembly.start().visit();
     assembly.finish();
 
-    EXPECT_EQ(log, "x1 g2 x2 g) x) x~ g~ ");
+    EXPECT_EQ(log, "x1 g2 h2 x2 g) h) x) x~ h~ g~ ");
 }
 
 // Notes the block that each atom is published as, while the writer of a group or a model visits it.

@@ -14,6 +14,8 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_re_netlist.h"
 
+#include <span>
+
 namespace {
 
 const DEV_DEVICE& get_device()
@@ -65,6 +67,26 @@ select_atom_visitors(const std::vector<ASM_MODEL*>& models,
             {model, model->query_atom_gate(), writer == writer_block_types.end() ? BLOCK_NO_TYPE : writer->second});
     }
     return visitors;
+}
+
+// Visitors that follow one another with the same gate. Where the gate is closed for an atom, none of them is called,
+// so a run is passed over with one test rather than one for each of them.
+struct VISITOR_RUN {
+    const int32_t* gate;
+    std::span<const GATED_VISITOR> visitors;
+};
+
+std::vector<VISITOR_RUN> group_by_gate(std::span<const GATED_VISITOR> visitors)
+{
+    std::vector<VISITOR_RUN> runs;
+    for (std::size_t first = 0; first < visitors.size();) {
+        std::size_t end = first + 1;
+        while (end < visitors.size() && visitors[end].gate == visitors[first].gate)
+            ++end;
+        runs.push_back({visitors[first].gate, visitors.subspan(first, end - first)});
+        first = end;
+    }
+    return runs;
 }
 
 } // namespace
@@ -196,18 +218,28 @@ void ASMH_RUN::run_phase(const std::vector<ASM_MODEL*>& models)
 
     ASMH_ATOM_PREPROCESSOR preprocessor(*m_chip_model);
     const std::vector<GATED_VISITOR> atom_visitors = select_atom_visitors(models, m_writer_block_types);
+    const std::vector<VISITOR_RUN> runs = group_by_gate(atom_visitors);
     for (CDB_ATOM_NODE* atom : ASM_MODEL::s_chip->get_atom_netlist()->nodes()) {
         if (!atom->is_placed())
             continue;
         preprocessor.pre_process_atom(atom);
         const bool is_several_blocks = preprocessor.is_several_blocks();
-        for (const auto& [visitor, gate, block_type] : atom_visitors) {
-            if (is_several_blocks)
-                preprocessor.publish_as(block_type);
-            if (gate && *gate < 0)
+        for (const VISITOR_RUN& run : runs) {
+            // Each visitor publishes the atom as its block first, so passing a run over leaves it as the last one
+            // of the run would.
+            if (run.gate && *run.gate < 0) {
+                if (is_several_blocks)
+                    preprocessor.publish_as(run.visitors.back().block_type);
                 continue;
-            visitor->process_atom(atom, m_streams);
-            land_streams();
+            }
+            for (const auto& [visitor, gate, block_type] : run.visitors) {
+                if (is_several_blocks)
+                    preprocessor.publish_as(block_type);
+                if (gate && *gate < 0)
+                    continue;
+                visitor->process_atom(atom, m_streams);
+                land_streams();
+            }
         }
     }
 
