@@ -23,6 +23,21 @@ void DDKN_ROUTE_INFO::add_nodes(const DDKN_ROUTE_SPEC& first, int count)
         m_nodes[start + i].m_index = static_cast<std::int16_t>(first.index + i);
 }
 
+// Room is made first, so that the originals stay where they are while they are copied.
+void DDKN_ROUTE_INFO::repeat_nodes(DEV_GLOBAL_ID first, std::size_t count, int dx, int dy)
+{
+    INTERNAL_ASSERT(first + count <= m_nodes.size());
+    if (m_nodes.capacity() < m_nodes.size() + count)
+        m_nodes.reserve(std::max(m_nodes.size() + count, 2 * m_nodes.capacity()));
+    for (std::size_t offset = 0; offset < count; ++offset) {
+        DDKN_ROUTE_ELEMENT& copy = m_nodes.emplace_back(m_nodes[first + offset]);
+        copy.m_x = static_cast<std::int16_t>(copy.m_x + dx);
+        copy.m_y = static_cast<std::int16_t>(copy.m_y + dy);
+        copy.m_redundant_edges = 0;
+        copy.m_first_edge = copy.m_edge_count = 0;
+    }
+}
+
 int DDKN_ROUTE_INFO::get_first_purely_redundant_edge(DEV_GLOBAL_ID gid) const
 {
     const DDKN_ROUTE_ELEMENT* node = get_route_element(gid);

@@ -222,6 +222,8 @@ private:
 
     // So many nodes like `first`, whose indexes count on from its own.
     void add_nodes(const DDKN_ROUTE_SPEC& first, int count);
+    // Copies of the `count` nodes from `first` on, moved by (dx, dy) and without edges.
+    void repeat_nodes(DEV_GLOBAL_ID first, std::size_t count, int dx, int dy);
     // Moves the fan-outs of `source` to the end of the edge store, unless they already end there, so that `added` more
     // can follow them.
     void make_room_after(DDKN_ROUTE_ELEMENT& source, std::size_t added);

@@ -480,20 +480,13 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::repeat_blocks(DEV_GLOBAL_ID first, int count, int d
     m_route_info->add_deferred_elements();
     INTERNAL_ASSERT(m_bulk && count > 0 && first + count <= m_internal_indexes.size());
     const auto gid = static_cast<DEV_GLOBAL_ID>(m_internal_indexes.size());
-    std::vector<DDKN_ROUTE_ELEMENT>& nodes = m_route_info->m_nodes;
+    const std::vector<DDKN_ROUTE_ELEMENT>& nodes = m_route_info->m_nodes;
     for (DEV_GLOBAL_ID original = first; original < first + count; ++original) {
-        const DDKN_ROUTE_ELEMENT node = nodes[original]; // the array may grow
-        std::vector<DEV_GLOBAL_ID>& instances = m_instances[node.get_element_enum()];
+        std::vector<DEV_GLOBAL_ID>& instances = m_instances[nodes[original].get_element_enum()];
         m_internal_indexes.push_back(static_cast<int>(instances.size()));
         instances.push_back(gid + (original - first));
-        nodes.emplace_back(DDKN_ROUTE_SPEC{.element = node.get_element_enum(),
-                                           .x = node.get_x() + dx,
-                                           .y = node.get_y() + dy,
-                                           .z = node.get_z(),
-                                           .index = node.get_index(),
-                                           .direction = node.get_direction(),
-                                           .length = node.get_length()});
     }
+    m_route_info->repeat_nodes(first, count, dx, dy);
     m_place_info->repeat_blocks(first, gid, count, dx, dy);
     return gid;
 }
