@@ -1,5 +1,6 @@
 #include "platform/timing/tapi_db_manager.h"
 
+#include "platform/base/internal_error.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dmgr_utility.h"
@@ -80,14 +81,19 @@ TAPI_TIMING_MANAGER::ITERM_KEY TAPI_TIMING_MANAGER::key_of(const CDB_ATOM_ITERM*
 
 const DTM_ATOM_NODE* TAPI_TIMING_MANAGER::get_dtm_node(const CDB_ATOM_NODE* atom) const
 {
-    const auto node = m_nodes.find(atom->get_id());
-    return node != m_nodes.end() ? &node->second : nullptr;
+    const int id = atom->get_id();
+    return id >= 0 && id < std::ssize(m_nodes) && m_nodes[id] ? &*m_nodes[id] : nullptr;
 }
 
 void TAPI_TIMING_MANAGER::annotate_atom(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source)
 {
-    if (!atom->get(CGA_INT_CELL_ID))
-        m_nodes.insert_or_assign(atom->get_id(), DTM_ATOM_NODE(atom, m_model));
+    if (!atom->get(CGA_INT_CELL_ID)) {
+        const int id = atom->get_id();
+        INTERNAL_ASSERT(id >= 0);
+        if (id >= std::ssize(m_nodes))
+            m_nodes.resize(id + 1);
+        m_nodes[id].emplace(atom, m_model);
+    }
     for (CDB_ATOM_ITERM* iterm : atom->iterms()) {
         if (!iterm->get_source())
             continue;

@@ -64,6 +64,12 @@ bool TAPI_ROOT::start(INVOKE_MODE mode, bool physical, dat_timing_models model, 
     TAPI_WIRE_SOURCE source = physical ? TAPI_WIRE_SOURCE::ROUTING : wire_source_of(mode);
     if (post_map_routing)
         source = TAPI_WIRE_SOURCE::FANOUT;
+    // Each connected input gets a delay.
+    std::size_t connections = 0;
+    for (const CDB_ATOM_NODE* atom : get_netlist()->nodes())
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            connections += input->get_source() != nullptr;
+    manager.reserve(get_netlist()->get_id_bound(), connections);
     annotate_atoms(model, source, [](const CDB_ATOM_NODE*) { return true; });
     tapi_get_db_manager()->set_current_timing_manager(&manager);
     return true;
