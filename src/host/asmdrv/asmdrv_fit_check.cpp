@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -126,12 +127,55 @@ std::optional<std::string> find_io_standard_fault(const DEV_PAD_INFO& pads, cons
     return std::nullopt;
 }
 
+// What the check of the routing asks of the kind of an element. A routing has far more elements than kinds, so each
+// kind's description is read once.
+class KIND_FACTS {
+public:
+    explicit KIND_FACTS(const DEV_DIE_INFO& die) : m_die(die) {}
+
+    // The type of routing node that elements of the kind stand for, -1 for none; nothing for an element whose kind
+    // the part does not describe. The element must be one of the part's.
+    std::optional<int> get_re_type(DEV_GLOBAL_ID gid)
+    {
+        const FACTS& kind = find(gid);
+        return kind.is_described ? std::optional(kind.re_type) : std::nullopt;
+    }
+    // Whether the kind reaches everything in its block without edges.
+    bool has_unlisted_fanouts(DEV_GLOBAL_ID gid) { return find(gid).has_unlisted_fanouts; }
+
+private:
+    struct FACTS {
+        bool is_known = false;
+        bool is_described = false;
+        bool has_unlisted_fanouts = false;
+        int re_type = -1;
+    };
+
+    const FACTS& find(DEV_GLOBAL_ID gid)
+    {
+        const auto element = static_cast<std::size_t>(m_die.get_element_enum(gid));
+        if (element >= m_kinds.size())
+            m_kinds.resize(element + 1);
+        FACTS& kind = m_kinds[element];
+        if (!kind.is_known) {
+            const DEV_ELEMENT_DESC* desc = m_die.get_element_desc(gid);
+            kind = {.is_known = true,
+                    .is_described = desc != nullptr,
+                    .has_unlisted_fanouts = desc && desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS),
+                    .re_type = desc ? desc->get_int_data_or(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE, -1) : -1};
+        }
+        return kind;
+    }
+
+    const DEV_DIE_INFO& m_die;
+    std::vector<FACTS> m_kinds; // by kind of element
+};
+
 // An element whose kind reaches everything in its block has no edges to what it drives there. The edge is found among
 // the driver's fan-outs or among the element's fan-ins, which answer alike.
-bool may_drive(const DEV_DIE_INFO& die, DEV_GLOBAL_ID driver, DEV_GLOBAL_ID gid, bool by_fanouts)
+bool may_drive(const DEV_DIE_INFO& die, KIND_FACTS& kinds, DEV_GLOBAL_ID driver, DEV_GLOBAL_ID gid, bool by_fanouts)
 {
-    const DEV_ELEMENT_DESC* kind = die.get_element_desc(driver);
-    if (kind && kind->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS))
+    if (kinds.has_unlisted_fanouts(driver))
         return true;
     if (by_fanouts) {
         const std::span<const DEV_GLOBAL_ID> fanouts = die.get_fanouts(driver);
@@ -223,6 +267,7 @@ private:
 std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB_RE_NETLIST& routing)
 {
     DRIVER_CHECK drivers;
+    KIND_FACTS kinds(die);
     const bool by_fanouts = reads_fanouts(die, routing);
     const auto nodes = routing.nodes();
     for (auto position = nodes.begin(); position != nodes.end(); ++position) {
@@ -232,14 +277,14 @@ std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB
         const DEV_GLOBAL_ID gid = node->get_global_id();
         if (gid == DEV_ILLEGAL_GLOBAL_ID)
             continue;
-        const DEV_ELEMENT_DESC* kind = die.is_valid_global_id(gid) ? die.get_element_desc(gid) : nullptr;
-        if (!kind || kind->get_int_data_or(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE, -1) != node->get_re_type())
+        const std::optional<int> re_type = die.is_valid_global_id(gid) ? kinds.get_re_type(gid) : std::nullopt;
+        if (!re_type || *re_type != node->get_re_type())
             return fmt::format("the routing uses element {} as a {}, which the part does not have", gid,
                                node->get_string_type_name());
         const std::optional<DRIVEN_ELEMENT> element = find_driven_element(*node);
         if (!element)
             continue;
-        if (!die.is_valid_global_id(element->driver) || !may_drive(die, element->driver, gid, by_fanouts))
+        if (!die.is_valid_global_id(element->driver) || !may_drive(die, kinds, element->driver, gid, by_fanouts))
             return fmt::format("routing element {} is driven by element {}, which cannot drive it",
                                die.get_location_name(gid), element->driver);
         if (drivers.has_other_driver(*element, std::ranges::subrange(nodes.begin(), position)))
