@@ -1,3 +1,4 @@
+#include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/messages/fitcc_msgr.h"
 #include "fitter/fitcc/netlist_edits/fitcc_post_fit_directives.h"
 #include "fitter/fitcc/placement/fitcc_expand_ec_loc_constraints_op.h"
@@ -7,6 +8,8 @@
 #include "fitter/fitcc/placement/fitcc_working_placement.h"
 #include "platform/netlist/cdb_re_netlist.h"
 #include "support/fitter/test_fitter.h"
+
+#include <array>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -181,6 +184,37 @@ TEST_F(Placement, AnAtomThatLeavesASiteDoesNotTakeItsSuccessorAlong)
 
     placement.apply_constraints_to_placed_atoms(k_source);
     EXPECT_EQ(fit.design()->get_atom_location_constraint(b).get_locked_constraint(), AREA(4, 1, 2));
+}
+
+// The table of sites grows as an atom passes over every site of its type; each site answers for its own atom only.
+TEST_F(Placement, EverySiteKeepsItsOwnAtomWhileTheTableGrows)
+{
+    const FITCC_DEVICE* device = fit.fitcc_device();
+    const CDB_WYSIWYG_TYPE type = fit.design()->get_cdb_atom_node(a)->get_wysiwyg_type();
+    std::vector<std::array<int, 3>> sites;
+    for (int x = 0; x < device->get_nx(); ++x)
+        for (int y = 0; y < device->get_ny(); ++y)
+            for (int z = 0; z < device->get_num_sub_locations(x, y); ++z)
+                if (device->can_atom_type_be_placed_at_location(type, x, y, z))
+                    sites.push_back({x, y, z});
+    ASSERT_GT(sites.size(), 100u);
+
+    FITCC_WORKING_PLACEMENT placement(fit.env(), k_source);
+    placement.place_atom_at_loc(sites[0][0], sites[0][1], sites[0][2], b);
+    placement.place_atom_at_loc(sites[1][0], sites[1][1], sites[1][2], c);
+    for (std::size_t site = 2; site < sites.size(); ++site)
+        placement.place_atom_at_loc(sites[site][0], sites[site][1], sites[site][2], a);
+
+    for (std::size_t site = 0; site < sites.size(); ++site) {
+        const int expected = site == 0                  ? b
+                             : site == 1                ? c
+                             : site + 1 == sites.size() ? a
+                                                        : FITCC_WORKING_PLACEMENT::NO_ATOM;
+        EXPECT_EQ(placement.get_atom_at_loc(sites[site][0], sites[site][1], sites[site][2]), expected) << site;
+    }
+    std::array<int, 3> at{};
+    placement.get_loc_of_atom(a, &at[0], &at[1], &at[2]);
+    EXPECT_EQ(at, sites.back());
 }
 
 TEST(MemoryExpansion, LocksEachPlacedMemoryToItsBlock)

@@ -12,6 +12,9 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/toolbox/cut_util.h"
 
+#include <bit>
+#include <utility>
+
 FITCC_WORKING_PLACEMENT::FITCC_WORKING_PLACEMENT(FITCC_ENV* env, FMAIN_CONSTRAINT_SOURCE source)
     : m_atom_locations(env->get_design()->get_max_atom_id() + 1), m_nx(env->get_device()->get_nx()),
       m_ny(env->get_device()->get_ny()), m_source(source), m_env(env)
@@ -36,13 +39,70 @@ namespace {
 // The weights of x and y in the hash of a site.
 constexpr std::int32_t k_x_weight = 173;
 constexpr std::int32_t k_y_weight = 37;
+// The table of sites grows to twice its entries, so that a search seldom passes more than one other site.
+constexpr std::size_t k_slots_per_site = 2;
+constexpr std::size_t k_first_slots = 16; // more than one, so that the slot's bits are fewer than the hash's
+// The weighted sum gives the sites of a cell consecutive hashes, and neighbouring cells overlapping runs of them, so
+// it is spread over the table by a multiplication whose top bits pick the slot.
+constexpr std::uint64_t k_spreading_factor = 0x9E3779B97F4A7C15;
+constexpr int k_hash_bits = 64;
 
 } // namespace
 
-std::size_t FITCC_WORKING_PLACEMENT::LOCATION::HASH_FN::operator()(const LOCATION& location) const
+std::size_t FITCC_WORKING_PLACEMENT::SITE_TABLE::hash(const LOCATION& location)
 {
     const std::int32_t hash = k_x_weight * location.x + k_y_weight * location.y + location.sub_location;
     return static_cast<std::uint32_t>(hash);
+}
+
+// The first slot that holds the site, or else the free one where it would go.
+std::size_t FITCC_WORKING_PLACEMENT::SITE_TABLE::slot_of(const LOCATION& location) const
+{
+    const std::size_t mask = m_entries.size() - 1;
+    const int shift = k_hash_bits - std::countr_zero(m_entries.size());
+    std::size_t slot = (hash(location) * k_spreading_factor) >> shift;
+    while (m_entries[slot].is_used && m_entries[slot].location != location)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+void FITCC_WORKING_PLACEMENT::SITE_TABLE::grow_to(std::size_t slots)
+{
+    std::vector<ENTRY> entries = std::exchange(m_entries, std::vector<ENTRY>(std::bit_ceil(slots)));
+    for (const ENTRY& entry : entries)
+        if (entry.is_used)
+            m_entries[slot_of(entry.location)] = entry;
+}
+
+void FITCC_WORKING_PLACEMENT::SITE_TABLE::reserve(std::size_t sites)
+{
+    if (k_slots_per_site * sites > m_entries.size())
+        grow_to(k_slots_per_site * sites);
+}
+
+const int* FITCC_WORKING_PLACEMENT::SITE_TABLE::find(const LOCATION& location) const
+{
+    if (m_entries.empty())
+        return nullptr;
+    const ENTRY& entry = m_entries[slot_of(location)];
+    return entry.is_used ? &entry.atom_id : nullptr;
+}
+
+int* FITCC_WORKING_PLACEMENT::SITE_TABLE::find(const LOCATION& location)
+{
+    return const_cast<int*>(std::as_const(*this).find(location));
+}
+
+int& FITCC_WORKING_PLACEMENT::SITE_TABLE::operator[](const LOCATION& location)
+{
+    if (k_slots_per_site * (m_used + 1) > m_entries.size())
+        grow_to(std::max(k_first_slots, k_slots_per_site * m_entries.size()));
+    ENTRY& entry = m_entries[slot_of(location)];
+    if (!entry.is_used) {
+        entry = {location, true, NO_ATOM};
+        ++m_used;
+    }
+    return entry.atom_id;
 }
 
 FITCC_WORKING_PLACEMENT::LOCATION FITCC_WORKING_PLACEMENT::make_location(int x, int y, int sub_location)
@@ -95,8 +155,8 @@ void FITCC_WORKING_PLACEMENT::remove_atom_from_loc(int atom_id)
     const LOCATION at = std::exchange(m_atom_locations[atom_id], {}).location;
     // Another atom may have taken the site since: the entry is cleared only while it still names this atom, as
     // clearing it always would lose that atom's site.
-    if (const auto site = m_atom_at_location.find(at); site != m_atom_at_location.end() && site->second == atom_id)
-        site->second = NO_ATOM;
+    if (int* occupant = m_atom_at_location.find(at); occupant && *occupant == atom_id)
+        *occupant = NO_ATOM;
 }
 
 void FITCC_WORKING_PLACEMENT::get_loc_of_atom(int atom_id, int* x, int* y, int* sub_location) const
@@ -110,8 +170,8 @@ void FITCC_WORKING_PLACEMENT::get_loc_of_atom(int atom_id, int* x, int* y, int* 
 
 int FITCC_WORKING_PLACEMENT::get_atom_at_loc(int x, int y, int sub_location) const
 {
-    const auto site = m_atom_at_location.find(make_location(x, y, sub_location));
-    return site != m_atom_at_location.end() ? site->second : NO_ATOM;
+    const int* occupant = m_atom_at_location.find(make_location(x, y, sub_location));
+    return occupant ? *occupant : NO_ATOM;
 }
 
 bool FITCC_WORKING_PLACEMENT::is_atom_constrained(int atom_id) const

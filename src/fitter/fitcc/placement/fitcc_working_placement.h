@@ -4,7 +4,6 @@
 
 #include <compare>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class CDB_ATOM_NODE;
@@ -35,9 +34,6 @@ public:
 
 private:
     struct LOCATION {
-        struct HASH_FN {
-            std::size_t operator()(const LOCATION& location) const;
-        };
         auto operator<=>(const LOCATION&) const = default;
 
         std::int16_t x = -1;
@@ -48,6 +44,30 @@ private:
         LOCATION location;
         bool is_constrained = false;
     };
+    // The atom of each site that has held one, in one array that is searched from the site's hash onwards: a fit
+    // fills a site for every atom, and a table of nodes would make and reach one node for each.
+    class SITE_TABLE {
+    public:
+        void reserve(std::size_t sites);
+        // Null for a site that has never held an atom.
+        int* find(const LOCATION& location);
+        const int* find(const LOCATION& location) const;
+        int& operator[](const LOCATION& location);
+
+    private:
+        struct ENTRY {
+            LOCATION location;
+            bool is_used = false;
+            int atom_id = NO_ATOM;
+        };
+
+        static std::size_t hash(const LOCATION& location);
+        std::size_t slot_of(const LOCATION& location) const;
+        void grow_to(std::size_t slots);
+
+        std::vector<ENTRY> m_entries; // their count is a power of two
+        std::size_t m_used = 0;
+    };
 
     void check_atom_id(int atom_id) const;
     void check_coordinates(int x, int y) const;
@@ -56,7 +76,7 @@ private:
     static LOCATION make_location(int x, int y, int sub_location);
 
     // A site keeps its entry once it has held an atom, with NO_ATOM when that atom has gone.
-    std::unordered_map<LOCATION, int, LOCATION::HASH_FN> m_atom_at_location;
+    SITE_TABLE m_atom_at_location;
     std::vector<ATOM_LOCATION> m_atom_locations; // by atom id
     int m_nx;
     int m_ny;
