@@ -279,6 +279,35 @@ TEST(JsonNetlist, ReadingAnAtomsPortsTakesTimeInProportionToTheirNumber)
         << of_few << " s for " << k_few << " ports, " << of_many << " s for " << k_many;
 }
 
+// A file is parsed as it is read, and one that is faulty is told of as its text is.
+TEST(JsonNetlist, ReadsAFileAsItsText)
+{
+    const TEMP_FOLDER folder;
+    const std::string register_atom = R"({"name": "a", "type": "ff", "outputs": {"q": "n"}, "inputs": {"d": "n"}})";
+    const std::string texts[] = {
+        "{\"atoms\": [" + register_atom + "]}",
+        "{\"atoms\": [\n" + register_atom + ",\n{\"name\" 1}]}",
+        "{\"atoms\": [" + register_atom + ", " + std::string(70, '[') + std::string(70, ']') + "]}",
+        "{\"atoms\": [" + register_atom + R"(, {"name": "b", "type": "flop"}]})",
+        "{\"atoms\": [" + register_atom + "]}\n7",
+        std::string("{\"atoms\": []}\0", 14),
+    };
+    for (const std::string& text : texts) {
+        write_text_file("top.json", text);
+        const TEST_NETLIST file_design, text_design;
+        std::string from_file, from_text;
+        const std::unique_ptr<CDB_ATOM_NETLIST> read = cdb_read_json_netlist("top.json", file_design.cap(), &from_file);
+        const std::unique_ptr<CDB_ATOM_NETLIST> parsed =
+            cdb_parse_json_netlist(text, "top.json", text_design.cap(), &from_text);
+        EXPECT_EQ(from_file, from_text) << text;
+        EXPECT_EQ(read ? read->size() : 0, parsed ? parsed->size() : 0) << text;
+    }
+
+    std::string error;
+    EXPECT_EQ(cdb_read_json_netlist("absent.json", TEST_NETLIST().cap(), &error), nullptr);
+    EXPECT_THAT(error, HasSubstr("absent.json"));
+}
+
 TEST(JsonNetlist, AcceptsCommentsWhereWhiteSpaceMayStand)
 {
     const TEST_NETLIST design;

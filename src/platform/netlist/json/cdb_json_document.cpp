@@ -81,18 +81,19 @@ class CDB_JSON_DOCUMENT_PARSER {
 public:
     explicit CDB_JSON_DOCUMENT_PARSER(CDB_JSON_ATOM_READER& reader) : m_reader(reader) {}
 
-    // Comments are allowed, as they always were.
-    void parse(std::string_view text)
+    // Comments are allowed, as they always were. A stream is read as it comes; a text at hand whole can have its faults
+    // told in the library's words.
+    template <class TEXT>
+    void parse(TEXT& text)
     {
-        m_text = text;
         using READER = GEN_JSON_EVENT_READER<CDB_JSON_DOCUMENT_PARSER>;
         READER(text, *this, READER::COMMENTS::ALLOWED).read_document();
-        cdb_json_allow_keys(cdb_json_object(m_document, "the netlist"), {k_atom_list_key});
-        // Atoms never enter the document, so anything left in its list is something else.
-        if (!m_document.contains(k_atom_list_key) || !cdb_json_list(m_document[k_atom_list_key], "\"atoms\"").empty())
-            cdb_json_fail("\"atoms\" must be a list of objects");
-        if (m_atom_fault)
-            throw *m_atom_fault;
+        check_document();
+    }
+    void parse_whole(std::string_view text)
+    {
+        m_whole_text = text;
+        parse(text);
     }
 
     // The events that the library sends.
@@ -120,6 +121,16 @@ public:
     }
 
 private:
+    void check_document() const
+    {
+        cdb_json_allow_keys(cdb_json_object(m_document, "the netlist"), {k_atom_list_key});
+        // Atoms never enter the document, so anything left in its list is something else.
+        if (!m_document.contains(k_atom_list_key) || !cdb_json_list(m_document[k_atom_list_key], "\"atoms\"").empty())
+            cdb_json_fail("\"atoms\" must be a list of objects");
+        if (m_atom_fault)
+            throw *m_atom_fault;
+    }
+
     // What an open list or object is to the parser.
     enum class KIND {
         VALUE,    // a value built whole
@@ -133,9 +144,10 @@ private:
         CDB_JSON_MEMBERS* members = nullptr; // of the parameters or outputs
     };
 
+    // A text that is read from a stream is not at hand whole, so its faults are told in the reader's own words.
     [[noreturn]] void fail_as_library(const std::string& own_words) const
     {
-        const std::string fault = describe_text_fault(m_text);
+        const std::string fault = m_whole_text ? describe_text_fault(*m_whole_text) : std::string();
         cdb_json_fail("{}", fault.empty() ? own_words : fault);
     }
 
@@ -267,7 +279,7 @@ private:
     }
 
     CDB_JSON_ATOM_READER& m_reader;
-    std::string_view m_text;
+    std::optional<std::string_view> m_whole_text;
     CDB_JSON m_document;
     CDB_JSON_ATOM m_atom;                            // the one that is being parsed
     CDB_JSON m_other_value;                          // of a key of the atom that is no member's
@@ -404,6 +416,11 @@ bool CDB_JSON_DOCUMENT_PARSER::end_object()
 }
 
 void cdb_json_parse_atoms(std::string_view text, CDB_JSON_ATOM_READER& reader)
+{
+    CDB_JSON_DOCUMENT_PARSER(reader).parse_whole(text);
+}
+
+void cdb_json_parse_atoms(std::istream& text, CDB_JSON_ATOM_READER& reader)
 {
     CDB_JSON_DOCUMENT_PARSER(reader).parse(text);
 }

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <span>
@@ -571,15 +572,22 @@ private:
     std::string m_pending_names;
 };
 
+template <class TEXT>
+std::unique_ptr<CDB_ATOM_NETLIST> read_netlist(TEXT& text, const std::string& path,
+                                               HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
+{
+    NETLIST_READER reader(cap_inst->get_rooted_at(), FIO_PATH(path).full_directory());
+    cdb_json_parse_atoms(text, reader);
+    return reader.connect_inputs();
+}
+
 } // namespace
 
 std::unique_ptr<CDB_ATOM_NETLIST> cdb_parse_json_netlist(std::string_view text, const std::string& path,
                                                          HDB_CMP_ACTION_PT_INSTANCE* cap_inst, std::string* error)
 {
     try {
-        NETLIST_READER reader(cap_inst->get_rooted_at(), FIO_PATH(path).full_directory());
-        cdb_json_parse_atoms(text, reader);
-        return reader.connect_inputs();
+        return read_netlist(text, path, cap_inst);
     } catch (const CDB_JSON_FAULT& fault) {
         // A NUL byte or too deep a nesting is told before any other fault, wherever it lies. The parser stops at either
         // or before it, and a text that it reads whole has neither, so only a text that it could not read is scanned.
@@ -589,9 +597,19 @@ std::unique_ptr<CDB_ATOM_NETLIST> cdb_parse_json_netlist(std::string_view text, 
     }
 }
 
+// A sound file is parsed as it is read, without holding its text, which would take as much memory again as a fifth of
+// the netlist. A file that cannot be read so is read again whole, so that its fault, or the failure to read it, is told
+// as that of a text at hand.
 std::unique_ptr<CDB_ATOM_NETLIST> cdb_read_json_netlist(const std::string& path, HDB_CMP_ACTION_PT_INSTANCE* cap_inst,
                                                         std::string* error)
 {
+    if (std::ifstream file(path, std::ios::binary); file) {
+        try {
+            if (std::unique_ptr<CDB_ATOM_NETLIST> netlist = read_netlist(file, path, cap_inst); !file.bad())
+                return netlist;
+        } catch (const CDB_JSON_FAULT&) {
+        }
+    }
     const std::optional<std::string> text = fio_read_file(path, error);
     return text ? cdb_parse_json_netlist(*text, path, cap_inst, error) : nullptr;
 }

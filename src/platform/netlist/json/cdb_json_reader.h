@@ -10,6 +10,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <string_view>
@@ -96,6 +97,9 @@ public:
 
 /// Parses the text of a netlist and checks the shape of the document, handing each atom to the reader as it ends.
 void cdb_json_parse_atoms(std::string_view text, CDB_JSON_ATOM_READER& reader);
+/// The same for a text that is read from a stream as it is parsed, without holding it whole. A fault of the text's
+/// syntax is told in the parser's own words, not the library's.
+void cdb_json_parse_atoms(std::istream& text, CDB_JSON_ATOM_READER& reader);
 
 // Each of these fails unless the value is as it says; `what` names the value in the fault.
 const CDB_JSON& cdb_json_object(const CDB_JSON& value, std::string_view what);
