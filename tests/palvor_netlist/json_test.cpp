@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 
 using testing::HasSubstr;
@@ -303,9 +304,12 @@ TEST(JsonNetlist, ReadsAFileAsItsText)
         EXPECT_EQ(read ? read->size() : 0, parsed ? parsed->size() : 0) << text;
     }
 
-    std::string error;
-    EXPECT_EQ(cdb_read_json_netlist("absent.json", TEST_NETLIST().cap(), &error), nullptr);
-    EXPECT_THAT(error, HasSubstr("absent.json"));
+    for (const std::string path : {"absent.json", "folder.json"}) {
+        std::filesystem::create_directory("folder.json");
+        std::string error;
+        EXPECT_EQ(cdb_read_json_netlist(path, TEST_NETLIST().cap(), &error), nullptr);
+        EXPECT_THAT(error, HasSubstr(path));
+    }
 }
 
 TEST(JsonNetlist, AcceptsCommentsWhereWhiteSpaceMayStand)

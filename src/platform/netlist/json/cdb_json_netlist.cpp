@@ -608,6 +608,7 @@ std::unique_ptr<CDB_ATOM_NETLIST> cdb_read_json_netlist(const std::string& path,
             if (std::unique_ptr<CDB_ATOM_NETLIST> netlist = read_netlist(file, path, cap_inst); !file.bad())
                 return netlist;
         } catch (const CDB_JSON_FAULT&) {
+        } catch (const std::ios_base::failure&) { // such as the file's buffer meets when the path is a folder
         }
     }
     const std::optional<std::string> text = fio_read_file(path, error);
