@@ -23,11 +23,12 @@ void require_kind(ACF_VARIABLE_TYPE_ENUM variable, ACF_VALUE_KIND kind)
 }
 
 // How many options of each variable instance names hold, in every action point. Most variables are held by no name,
-// and a look-up of such a variable from a name need not ask each name up the hierarchy.
+// and a look-up of such a variable from a name need not ask each name up the hierarchy. The counts outlive every
+// option, even those that static objects destroy at exit.
 std::vector<int>& options_on_names()
 {
-    static std::vector<int> s_counts;
-    return s_counts;
+    static auto* s_counts = new std::vector<int>();
+    return *s_counts;
 }
 
 void count_option_on_name(const HDB_OPTION& option, const HDB_OPTION_INTERFACE* target, int change)
