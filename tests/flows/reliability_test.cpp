@@ -246,6 +246,36 @@ TEST_P(FailedRun, LeavesTheLastGoodCompileForTheAssembler)
     EXPECT_TRUE(read_text_file("demo.sof") == good_image);
 }
 
+struct KilledFit : testing::Test, DEMO {};
+
+// The fit of a moved pin dies as it writes its report, after the pin-out and equation files and before its databases
+// are kept: the files beside the databases stay those of the compile that they hold, until a fit keeps its own.
+TEST_F(KilledFit, LeavesThePinOutFileOfTheLastGoodCompile)
+{
+    ASSERT_SUCCEEDS(compile());
+    std::map<std::string, std::string> good_files;
+    for (const char* file : {"demo.pin", "demo.fit.eqn", "demo.sof"})
+        good_files[file] = read_text_file(file);
+    // Room for each file but the report, in the shell's blocks of 512 bytes.
+    constexpr std::size_t k_block = 512;
+    const std::size_t limit = std::max(good_files["demo.pin"].size(), good_files["demo.fit.eqn"].size()) / k_block + 2;
+    ASSERT_LT(limit * k_block, read_text_file("demo.fit.rpt").size());
+    edit("demo.zsf", "LOCATION clk = PIN_11", "LOCATION clk = PIN_11\nLOCATION monitor = PIN_3");
+
+    const PROGRAM_RESULT killed = run_program(
+        {"sh", "-c", fmt::format("ulimit -c 0; ulimit -f {}; exec \"$0\" demo", limit), program_path("palvor_fit")});
+    EXPECT_NE(killed.status, 0) << killed.output;
+    fs::remove("demo.sof");
+    ASSERT_SUCCEEDS(run_tool("palvor_asm"));
+    for (const auto& [file, text] : good_files)
+        EXPECT_TRUE(read_text_file(file) == text) << file;
+
+    ASSERT_SUCCEEDS(run_tool("palvor_fit"));
+    EXPECT_THAT(read_text_file("demo.pin"), HasSubstr("monitor                      : 3 "));
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
 // The flow in steps, driven by the sample's script.
 struct FailedTclFit : testing::TestWithParam<const char*>, TEST_SAMPLE {
     FailedTclFit() : TEST_SAMPLE("demo48") { fs::copy_file(source_path("samples/demo48/fit.tcl"), "fit.tcl"); }

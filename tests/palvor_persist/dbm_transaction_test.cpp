@@ -4,6 +4,9 @@
 #include "platform/persist/pdb_file.h"
 #include "support/base/test_support.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -97,6 +100,92 @@ TEST_F(DatabaseTransaction, AFolderThatCannotBeKeptIsAnErrorThatNamesIt)
     } catch (const PDB_DATABASE_EXCEPTION& failure) {
         EXPECT_THAT(failure.what(), testing::HasSubstr("Can't restore the databases in \"plain\""));
     }
+}
+
+// The files beside the folder that go with its databases: the pin-out file that a run replaces and the equation file
+// that it removes.
+struct FilesWithTheDatabases : DatabaseTransaction {
+    FilesWithTheDatabases()
+    {
+        write_text_file("top.pin", "old pins");
+        write_text_file("top.eqn", "old equations");
+    }
+
+    static void change_outputs(DBM_TRANSACTION& transaction)
+    {
+        std::string error;
+        ASSERT_TRUE(transaction.write_output("top.pin", "new pins", &error)) << error;
+        ASSERT_TRUE(transaction.remove_output("top.eqn", &error)) << error;
+    }
+
+    // The files outside the folder, by name, with their contents; a file waiting to go into place would show.
+    static std::map<std::string, std::string> outputs()
+    {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator("."))
+            if (entry.is_regular_file())
+                files[entry.path().filename().string()] = read_text_file(entry.path());
+        return files;
+    }
+
+    // A process that runs the transaction as far as `last_step` goes and is then killed, leaving it open.
+    template <class STEP>
+    static void run_killed(STEP&& last_step)
+    {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            DBM_TRANSACTION transaction("db");
+            change_outputs(transaction);
+            last_step();
+            _exit(EXIT_SUCCESS); // no exit handlers, as when the process is killed
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS);
+    }
+
+    const std::map<std::string, std::string> old_outputs = {{"top.eqn", "old equations"}, {"top.pin", "old pins"}};
+    const std::map<std::string, std::string> new_outputs = {{"top.pin", "new pins"}};
+};
+
+TEST_F(FilesWithTheDatabases, ChangeWhenTheRunIsKeptAndStayWhenItIsRolledBack)
+{
+    DBM_TRANSACTION transaction("db");
+    change_outputs(transaction);
+    EXPECT_EQ(read_text_file("top.pin"), "old pins");
+    EXPECT_TRUE(fs::exists("top.eqn"));
+    transaction.roll_back();
+    EXPECT_EQ(outputs(), old_outputs);
+
+    DBM_TRANSACTION second("db");
+    change_outputs(second);
+    second.commit();
+    EXPECT_EQ(outputs(), new_outputs);
+    EXPECT_EQ(contents_of("db"), before);
+}
+
+TEST_F(FilesWithTheDatabases, AKilledRunLeavesTheOldOnesAndAKilledCommitIsFinished)
+{
+    run_killed([] { change("db"); });
+    DBM_TRANSACTION::recover("db");
+    EXPECT_EQ(outputs(), old_outputs);
+    EXPECT_EQ(contents_of("db"), before);
+
+    // Killed in the commit, once the folder that held the old databases is gone, before the files are in place.
+    run_killed([] { fs::remove_all("db/.kept_by_run"); });
+    DBM_TRANSACTION::recover("db");
+    EXPECT_EQ(outputs(), new_outputs);
+}
+
+TEST_F(FilesWithTheDatabases, AFileThatCannotBeWrittenFailsBeforeTheDatabasesAreKept)
+{
+    fs::remove("top.pin");
+    fs::create_directory("top.pin");
+    DBM_TRANSACTION transaction("db");
+    std::string error;
+    EXPECT_FALSE(transaction.write_output("top.pin", "new pins", &error));
+    EXPECT_THAT(error, testing::HasSubstr("Can't write file \"top.pin\""));
 }
 
 } // namespace

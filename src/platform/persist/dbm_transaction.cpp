@@ -1,11 +1,16 @@
 #include "platform/persist/dbm_transaction.h"
 
+#include "platform/base/environment.h"
+#include "platform/base/file_replacement.h"
+#include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
 #include "platform/persist/pdb_file.h"
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -21,16 +26,23 @@ constexpr const char* k_filling_suffix = ".filling";
 constexpr const char* k_discarded_suffix = ".discarded";
 // A restored file comes into place under this name first, so that a file is always old or new.
 constexpr const char* k_restoring_suffix = ".restoring";
+// The folder that lists the files outside that go with the databases, one entry each: a mark of what happens to the
+// file, then its path. The new contents wait beside the file under a hidden name.
+constexpr const char* k_outputs_suffix = ".outputs";
+constexpr char k_written_mark = 'w';
+constexpr char k_removed_mark = 'r';
+constexpr const char* k_waiting_suffix = ".with_databases";
 
 struct KEPT_FOLDERS {
     explicit KEPT_FOLDERS(const fs::path& directory)
         : kept(directory / k_kept_folder), filling(kept.string() + k_filling_suffix),
-          discarded(kept.string() + k_discarded_suffix)
+          discarded(kept.string() + k_discarded_suffix), outputs(kept.string() + k_outputs_suffix)
     {}
 
     fs::path kept;
     fs::path filling;
     fs::path discarded;
+    fs::path outputs;
 };
 
 bool is_transaction_entry(const fs::path& entry)
@@ -102,12 +114,67 @@ void discard(const KEPT_FOLDERS& folders)
     fs::remove_all(folders.filling);
 }
 
+// A file outside the folder that goes with its databases.
+struct OUTPUT {
+    fs::path target;
+    bool is_removed = false;
+};
+
+fs::path waiting_path(const fs::path& target)
+{
+    return target.parent_path() / ("." + target.filename().string() + k_waiting_suffix);
+}
+
+std::vector<OUTPUT> read_outputs(const fs::path& listing)
+{
+    std::vector<OUTPUT> outputs;
+    if (!fs::exists(listing))
+        return outputs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(listing)) {
+        // An entry that a killed process left unwritten names nothing.
+        const std::optional<std::string> text = fio_read_file(entry.path().string());
+        if (text && text->size() > 1)
+            outputs.push_back({text->substr(1), text->front() == k_removed_mark});
+    }
+    return outputs;
+}
+
+// The commit has happened: each file takes its new contents. A file that cannot is named in `failure`, and the others
+// still go into place.
+void place_outputs(const KEPT_FOLDERS& folders, std::string* failure)
+{
+    for (const OUTPUT& output : read_outputs(folders.outputs)) {
+        std::error_code error;
+        if (output.is_removed)
+            fs::remove(output.target, error);
+        else if (const fs::path waiting = waiting_path(output.target); fs::exists(waiting))
+            fs::rename(waiting, output.target, error);
+        if (error && failure && failure->empty())
+            *failure = fmt::format("Can't write file \"{}\": {}", output.target.string(), error.message());
+    }
+    fs::remove_all(folders.outputs);
+}
+
+// The run's changes are undone: each file keeps its old contents.
+void drop_outputs(const KEPT_FOLDERS& folders)
+{
+    for (const OUTPUT& output : read_outputs(folders.outputs))
+        if (!output.is_removed)
+            fs::remove(waiting_path(output.target));
+    fs::remove_all(folders.outputs);
+}
+
+// A kept folder means that the transaction did not commit; without one, any outputs listed are of a commit that was
+// ended before it had put them in place.
 void restore(const fs::path& directory)
 {
     const KEPT_FOLDERS folders(directory);
     if (fs::exists(folders.kept)) {
+        drop_outputs(folders);
         remove_newer_entries(directory, folders.kept);
         put_back_old_entries(directory, folders.kept);
+    } else {
+        place_outputs(folders, nullptr);
     }
     discard(folders);
 }
@@ -165,15 +232,69 @@ DBM_TRANSACTION::~DBM_TRANSACTION()
 
 void DBM_TRANSACTION::commit()
 {
-    on_folder(m_directory, "keep", [&] { discard(KEPT_FOLDERS(m_directory)); });
+    std::string unwritten_output;
+    on_folder(m_directory, "keep", [&] {
+        const KEPT_FOLDERS folders(m_directory);
+        discard(folders);
+        place_outputs(folders, &unwritten_output);
+    });
+    m_outputs.clear();
     set_open(false);
     keep();
+    if (!unwritten_output.empty())
+        throw PDB_DATABASE_EXCEPTION(unwritten_output);
 }
 
 void DBM_TRANSACTION::roll_back()
 {
+    m_outputs.clear();
     recover(m_directory);
     set_open(false);
+}
+
+bool DBM_TRANSACTION::write_output(const std::string& path, std::string_view contents, std::string* error)
+{
+    INTERNAL_ASSERT(m_open);
+    if (!FIO_FILE_REPLACEMENT::can_replace(path))
+        return fio_write_file(path, contents, error);
+    const fs::path target = fs::weakly_canonical(fs::absolute(path));
+    // The rename into place would fail only after the databases are kept.
+    if (fs::is_directory(target)) {
+        if (error)
+            *error = fmt::format("Can't write file \"{}\": {}", path, std::strerror(EISDIR));
+        return false;
+    }
+    return list_output(target.string(), false, error) && fio_write_file(waiting_path(target).string(), contents, error);
+}
+
+bool DBM_TRANSACTION::remove_output(const std::string& path, std::string* error)
+{
+    INTERNAL_ASSERT(m_open);
+    const fs::path target = fs::weakly_canonical(fs::absolute(path));
+    if (!list_output(target.string(), true, error))
+        return false;
+    std::error_code ignored;
+    fs::remove(waiting_path(target), ignored);
+    return true;
+}
+
+// The entry is written before the contents that wait, so that a killed run leaves none that no entry names.
+bool DBM_TRANSACTION::list_output(const std::string& target, bool is_removed, std::string* error)
+{
+    const KEPT_FOLDERS folders(m_directory);
+    const auto entry = m_outputs.try_emplace(target, static_cast<int>(m_outputs.size())).first;
+    std::error_code cannot_create;
+    fs::create_directories(folders.outputs, cannot_create);
+    const std::string listing = (folders.outputs / std::to_string(entry->second)).string();
+    return fio_write_file(listing, (is_removed ? k_removed_mark : k_written_mark) + target, error);
+}
+
+DBM_TRANSACTION* DBM_TRANSACTION::find_open(const std::string& directory)
+{
+    for (DBM_TRANSACTION* transaction : open_transactions())
+        if (transaction->m_directory == directory)
+            return transaction;
+    return nullptr;
 }
 
 void DBM_TRANSACTION::recover(const std::string& directory)
@@ -210,4 +331,21 @@ void DBM_TRANSACTION::set_open(bool open)
         transactions.push_back(this);
     }
     m_open = open;
+}
+
+bool dbm_write_output(const std::string& path, std::string_view contents, std::string* error)
+{
+    DBM_TRANSACTION* transaction = DBM_TRANSACTION::find_open(gen_get_db_dir_path());
+    return transaction ? transaction->write_output(path, contents, error) : fio_write_file(path, contents, error);
+}
+
+bool dbm_remove_output(const std::string& path, std::string* error)
+{
+    if (DBM_TRANSACTION* transaction = DBM_TRANSACTION::find_open(gen_get_db_dir_path()))
+        return transaction->remove_output(path, error);
+    if (!FIO_FILE_SYSTEM::exists(path) || FIO_FILE_SYSTEM::remove(path))
+        return true;
+    if (error)
+        *error = fmt::format("Can't remove file \"{}\": {}", path, std::strerror(errno));
+    return false;
 }

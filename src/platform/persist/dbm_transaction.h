@@ -2,13 +2,19 @@
 // killed, leaves the folder as it found it.
 #pragma once
 
+#include <map>
 #include <string>
+#include <string_view>
 
 // At the start every file of the folder is linked into a hidden folder inside it, which is renamed into place once it
 // is complete. Databases are only ever written to a temporary name and renamed, or removed, so the links go on holding
 // the old contents; where the file system has no links, the files are copied. A transaction that a killed process left
 // open is rolled back by the next one on the folder, and one that is open when the process exits by the exit.
 // Every operation throws PDB_DATABASE_EXCEPTION when the folder cannot be kept or restored.
+//
+// A file outside the folder that tells what its databases hold, as the pin-out file of a fit, goes with them: its new
+// contents wait beside it under a hidden name, listed inside the folder, until the commit renames them into place; a
+// roll back removes them. A commit that a killed process left half done is finished by the next transaction.
 class DBM_TRANSACTION {
 public:
     // Creates the folder when it is missing.
@@ -23,13 +29,28 @@ public:
     // The folder is again what it was at the start, or at the last commit.
     void roll_back();
 
+    // A file that goes with the databases takes these contents, or is removed, when the transaction commits. A pipe
+    // or a device takes them at once. False, with a sentence in `error` that names the file, when it cannot be
+    // written.
+    bool write_output(const std::string& path, std::string_view contents, std::string* error);
+    bool remove_output(const std::string& path, std::string* error);
+
     // Finishes what a killed process left of a transaction on the folder.
     static void recover(const std::string& directory);
+    // The transaction open on the folder, or null.
+    static DBM_TRANSACTION* find_open(const std::string& directory);
 
 private:
     void keep();
     void set_open(bool open);
+    bool list_output(const std::string& target, bool is_removed, std::string* error);
 
     std::string m_directory;
     bool m_open = false;
+    std::map<std::string, int> m_outputs; // the entry of each file that goes with the databases, by its path
 };
+
+// Writes or removes a file that goes with the project's databases: through the transaction open on them, or at once
+// when none is, as outside a run.
+bool dbm_write_output(const std::string& path, std::string_view contents, std::string* error);
+bool dbm_remove_output(const std::string& path, std::string* error);

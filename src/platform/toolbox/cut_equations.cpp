@@ -5,6 +5,7 @@
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/persist/dbm_transaction.h"
 #include "platform/toolbox/cut_rpt_utility.h"
 
 #include <fmt/format.h>
@@ -72,8 +73,9 @@ std::string cut_write_equation_files(const CMP_FACADE* facade, bool after_fittin
 
     const std::string base = facade->get_output_base_name() + (after_fitting ? ".fit" : ".map");
     const std::string path = facade->get_output_directory().base(base).extension(FIO_TYPE_EQUATIONS).fullpath();
+    // The file changes with the databases that it tells of.
     std::string error;
-    if (fio_write_file(path, text, &error))
+    if (dbm_write_output(path, text, &error))
         return path;
     msg_post_error(error);
     return {};

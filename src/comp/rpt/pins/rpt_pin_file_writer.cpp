@@ -10,6 +10,7 @@
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/facade/cmp_facade.h"
+#include "platform/persist/dbm_transaction.h"
 #include "platform/project/hdb_action_point.h"
 
 namespace {
@@ -216,11 +217,12 @@ void RPT_PIN_FILE_WRITER::save() const
     if (!m_collector.is_fit_succeeded())
         return;
     const std::string path = rpt_get_pin_file_path(*m_collector.get_facade());
-    // A pin-out file that is missing, or left from an earlier fit, would mislead whoever wires the board.
+    // A pin-out file that is missing, or left from an earlier fit, would mislead whoever wires the board. It changes
+    // with the databases, so that a fit killed before they are kept leaves the one of the last good compile.
     if (m_collector.get_facade()->writes_no_pin_file()) {
-        if (FIO_FILE_SYSTEM::exists(path) && !FIO_FILE_SYSTEM::remove(path))
+        if (!dbm_remove_output(path, nullptr))
             msg_post_error(fmt::format("Can't remove the pin-out file \"{}\" of an earlier fit", path));
-    } else if (std::string error; !fio_write_file(path, m_text, &error)) {
+    } else if (std::string error; !dbm_write_output(path, m_text, &error)) {
         msg_post_error(error);
     }
 }
