@@ -22,6 +22,7 @@
 #include "platform/toolbox/cut_lcell_util.h"
 #include "platform/toolbox/cut_util.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -71,11 +72,17 @@ TERMINAL_KEY output_key(const CDB_ATOM_OTERM* oterm)
 }
 
 /// The key text of a destination, "name_port_index", written into `key` without a format to parse: every input of
-/// the netlist is looked up under a few of them, in one buffer.
-void write_destination_key(const std::string& name, const std::string& port_name, int port_index, std::string& key)
+/// the netlist is looked up under a few of them, in one buffer. The part after the name is appended to it.
+void append_destination_port(const std::string& port_name, int port_index, std::string& key)
 {
     const fmt::format_int index(port_index);
-    key.assign(name).append("_").append(port_name).append("_").append(index.data(), index.size());
+    key.append("_").append(port_name).append("_").append(index.data(), index.size());
+}
+
+void write_destination_key(const std::string& name, const std::string& port_name, int port_index, std::string& key)
+{
+    key.assign(name);
+    append_destination_port(port_name, port_index, key);
 }
 
 std::string destination_key(const std::string& name, const std::string& port_name, int port_index)
@@ -84,6 +91,64 @@ std::string destination_key(const std::string& name, const std::string& port_nam
     write_destination_key(name, port_name, port_index, key);
     return key;
 }
+
+/// The destination steps of one net, by the key text of the input that each names. One table serves every net in turn
+/// and keeps the room of its keys, so that the keys of a whole netlist are written without an allocation each. A net
+/// has few destinations, and its keys are searched in order; of equal keys, the one added first is found.
+class DESTINATION_TABLE {
+public:
+    void clear()
+    {
+        m_entries.clear();
+        m_is_sorted = true;
+    }
+    void add(const std::string& name, const std::string& port_name, int port_index, int step_id)
+    {
+        const std::size_t key = m_entries.size();
+        if (key == m_keys.size())
+            m_keys.emplace_back();
+        write_destination_key(name, port_name, port_index, m_keys[key]);
+        m_entries.push_back({key, step_id});
+        m_is_sorted = false;
+    }
+    bool empty() const { return m_entries.empty(); }
+
+    // Once every destination of the net is added.
+    void sort()
+    {
+        std::ranges::stable_sort(m_entries, std::less<>(), [&](const ENTRY& entry) { return key_of(entry); });
+        m_is_sorted = true;
+    }
+    std::optional<int> find(std::string_view key) const
+    {
+        INTERNAL_ASSERT(m_is_sorted);
+        const auto found =
+            std::ranges::lower_bound(m_entries, key, std::less<>(), [&](const ENTRY& entry) { return key_of(entry); });
+        if (found == m_entries.end() || key_of(*found) != key)
+            return std::nullopt;
+        return found->step_id;
+    }
+    // Each key once, in order, with the step that it finds.
+    template <class VISIT>
+    void for_each_key(VISIT&& visit) const
+    {
+        INTERNAL_ASSERT(m_is_sorted);
+        for (std::size_t entry = 0; entry < m_entries.size(); ++entry)
+            if (entry == 0 || key_of(m_entries[entry]) != key_of(m_entries[entry - 1]))
+                visit(key_of(m_entries[entry]), m_entries[entry].step_id);
+    }
+
+private:
+    struct ENTRY {
+        std::size_t key; // in m_keys
+        int step_id;
+    };
+    std::string_view key_of(const ENTRY& entry) const { return m_keys[entry.key]; }
+
+    std::vector<std::string> m_keys; // the first as many as there are entries are the net's
+    std::vector<ENTRY> m_entries;
+    bool m_is_sorted = true;
+};
 
 bool is_preserved_source(BPM_PARTITION_SOURCE source)
 {
@@ -116,9 +181,6 @@ public:
     void set_try_harder_for_split_rams(bool enable) { m_try_harder_for_split_rams = enable; }
 
 private:
-    /// The destination steps of one net, by the key text of the input that each names.
-    using DESTINATION_TABLE = std::unordered_map<std::string, int>;
-
     void cache_constrained_iterms();
     void cache_constrained_oterms();
     void dump_inputs() const;
@@ -130,7 +192,7 @@ private:
     void cache_destination(const CDB_ATOM_ITERM* iterm, const RCF_INTERFACE_SIGNAL_CONSTRAINT* signal,
                            const DESTINATION_TABLE& destinations, const INPUT_CACHE_SWITCHES& switches,
                            const DEV_LOCATION* source_position, bool* list_destinations);
-    std::vector<const HDB_INSTANCE_NAME*> candidate_names(const CDB_ATOM_NODE* destination) const;
+    void find_candidate_names(const CDB_ATOM_NODE* destination);
     bool is_one_hop_match(const CDB_ATOM_ITERM* iterm, const DEV_LOCATION& source_position) const;
     ZTK_RCF_ITERM_INFO make_record(const RCF_INTERFACE_SIGNAL_CONSTRAINT* signal, int step_id,
                                    const std::vector<const HDB_INSTANCE_NAME*>& candidates) const;
@@ -156,6 +218,10 @@ private:
     const DEV_DIE_INFO* m_die_info = nullptr;
     DEV_LOCATION_ENUM m_third_coordinate = DEV_LOCATION_SUB_LOC;
     std::unordered_map<const HDB_INSTANCE_NAME*, DEV_GLOBAL_ID> m_placement_map;
+    // Of the output at hand, and of its destination at hand.
+    DESTINATION_TABLE m_destinations;
+    std::vector<const HDB_INSTANCE_NAME*> m_candidates;
+    std::string m_key;
 };
 
 ZTK_RCF_UTIL_IMPL::ZTK_RCF_UTIL_IMPL(CDB_ATOM_NETLIST* netlist, RCF_INTERFACE_WRAPPER* rcf, bool require_placement)
@@ -247,10 +313,12 @@ void ZTK_RCF_UTIL_IMPL::build_placement_map()
 void ZTK_RCF_UTIL_IMPL::cache_output(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm,
                                      const INPUT_CACHE_SWITCHES& switches, const DEV_LOCATION* source_position)
 {
-    DESTINATION_TABLE destinations;
+    DESTINATION_TABLE& destinations = m_destinations;
+    destinations.clear();
     const RCF_INTERFACE_SIGNAL_CONSTRAINT* signal = m_rcf->get_signal_constraint(oterm->get_string_hpath());
     if (signal && !fill_destination_table(atom, signal, switches, &destinations))
         return;
+    destinations.sort();
     if (destinations.empty() && !switches.one_hop) {
         if (switches.debug && should_preserve_routing(atom) && oterm->has_fanout())
             ztk_debug_print("Node %d should probably preserve routing but has no RCF constraints (pid=%d) (%s)",
@@ -262,9 +330,9 @@ void ZTK_RCF_UTIL_IMPL::cache_output(const CDB_ATOM_NODE* atom, const CDB_ATOM_O
         cache_destination(iterm, signal, destinations, switches, source_position, &list_destinations);
     if (list_destinations) {
         // In key order, so that the listing does not depend on the table's layout.
-        std::map<std::string, int> sorted(destinations.begin(), destinations.end());
-        for (const auto& [key, step_id] : sorted)
-            ztk_debug_print("CC includes dest %s %d", key.c_str(), step_id);
+        destinations.for_each_key([](std::string_view key, int step_id) {
+            ztk_debug_print("CC includes dest %s %d", std::string(key).c_str(), step_id);
+        });
     }
 }
 
@@ -285,9 +353,7 @@ bool ZTK_RCF_UTIL_IMPL::fill_destination_table(const CDB_ATOM_NODE* atom, const 
         const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE* rcf_choice = rcf_step->get_first_choice();
         INTERNAL_ASSERT(rcf_choice);
         const int port_index = std::max(rcf_choice->get_dest_port_index(), 0);
-        destinations->emplace(
-            destination_key(rcf_choice->get_dest_instance_name(), rcf_choice->get_dest_port_name(), port_index),
-            step_id);
+        destinations->add(rcf_choice->get_dest_instance_name(), rcf_choice->get_dest_port_name(), port_index, step_id);
     }
     return true;
 }
@@ -312,7 +378,8 @@ void ZTK_RCF_UTIL_IMPL::cache_destination(const CDB_ATOM_ITERM* iterm, const RCF
         return;
     }
 
-    const std::vector<const HDB_INSTANCE_NAME*> candidates = candidate_names(dest_node);
+    find_candidate_names(dest_node);
+    const std::vector<const HDB_INSTANCE_NAME*>& candidates = m_candidates;
     // Made when first tried: the first name of the port nearly always finds the step.
     std::array<std::optional<std::string>, k_port_name_tries> port_names;
     const auto port_name = [&](int tried) -> const std::string& {
@@ -324,15 +391,14 @@ void ZTK_RCF_UTIL_IMPL::cache_destination(const CDB_ATOM_ITERM* iterm, const RCF
         return *name;
     };
     std::optional<int> step_id;
-    std::string last_key;
+    std::string& last_key = m_key;
     for (const HDB_INSTANCE_NAME* candidate : candidates) {
-        const std::string name = candidate->get_short_hpath();
-        for (int tried = 0; tried < k_port_name_tries; ++tried) {
-            write_destination_key(name, port_name(tried), iterm->get_port_index(), last_key);
-            if (const auto found = destinations.find(last_key); found != destinations.end()) {
-                step_id = found->second;
-                break;
-            }
+        last_key = candidate->get_short_hpath();
+        const std::size_t name_size = last_key.size();
+        for (int tried = 0; tried < k_port_name_tries && !step_id; ++tried) {
+            last_key.resize(name_size);
+            append_destination_port(port_name(tried), iterm->get_port_index(), last_key);
+            step_id = destinations.find(last_key);
         }
         if (step_id)
             break;
@@ -358,9 +424,11 @@ void ZTK_RCF_UTIL_IMPL::cache_destination(const CDB_ATOM_ITERM* iterm, const RCF
             record);
 }
 
-std::vector<const HDB_INSTANCE_NAME*> ZTK_RCF_UTIL_IMPL::candidate_names(const CDB_ATOM_NODE* destination) const
+// Into m_candidates, which keeps its room from one destination to the next.
+void ZTK_RCF_UTIL_IMPL::find_candidate_names(const CDB_ATOM_NODE* destination)
 {
-    std::vector<const HDB_INSTANCE_NAME*> candidates;
+    std::vector<const HDB_INSTANCE_NAME*>& candidates = m_candidates;
+    candidates.clear();
     const HDB_INSTANCE_NAME* own = destination->get_instance_name();
     INTERNAL_ASSERT_TEXT(own, "iname");
     candidates.push_back(own);
@@ -374,7 +442,6 @@ std::vector<const HDB_INSTANCE_NAME*> ZTK_RCF_UTIL_IMPL::candidate_names(const C
         if (const HDB_INSTANCE_NAME* iname = preferred->get_instance_name())
             candidates.push_back(iname);
     }
-    return candidates;
 }
 
 bool ZTK_RCF_UTIL_IMPL::is_one_hop_match(const CDB_ATOM_ITERM* iterm, const DEV_LOCATION& source_position) const
