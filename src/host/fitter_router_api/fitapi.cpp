@@ -9,6 +9,7 @@
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/dyn_loader.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/profiler.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -306,6 +307,7 @@ void FITAPI::write_back(const PNR_PLACEMENT& placement) const
 
 void FITAPI::analyse_timing() const
 {
+    const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Timing analysis");
     build_timing_with_routed_delays()->perform_timing_analysis(false);
     record_slacks();
 }

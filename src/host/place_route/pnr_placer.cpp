@@ -2,11 +2,13 @@
 
 #include "host/place_route/pnr_annealer.h"
 #include "host/place_route/pnr_confined.h"
+#include "platform/base/profiler.h"
 
 #include <algorithm>
 
 PNR_PLACEMENT pnr_place(const DEV_DEVICE& device, const PNR_PROBLEM& problem)
 {
+    const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Place");
     const PNR_FABRIC fabric(device);
     PNR_DESIGN design(fabric, problem);
     PNR_PLACEMENT placement;

@@ -6,6 +6,7 @@
 #include "host/place_route/pnr_ram_pins.h"
 #include "host/place_route/pnr_search.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/profiler.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
@@ -151,6 +152,7 @@ std::string ROUTER::keep_routes(const CDB_ATOM_NETLIST& netlist)
 {
     if (!m_rules.constraints)
         return {};
+    const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Follow kept routes");
     m_kept = pnr_keep_routes(m_device, netlist, *m_rules.constraints);
     for (const auto& [input, path] : m_kept.paths)
         for (const DEV_GLOBAL_ID gid : path)
@@ -507,5 +509,6 @@ TAP ROUTER::extend(TAP tap, DEV_GLOBAL_ID gid)
 PNR_ROUTING pnr_route(const DEV_DEVICE& device, CDB_ATOM_NETLIST& netlist, CDB_RE_NETLIST& routing,
                       const PNR_ROUTING_RULES& rules, const PNR_PROGRESS& report_progress)
 {
+    const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Route");
     return ROUTER(device, routing, rules).route(netlist, report_progress);
 }
