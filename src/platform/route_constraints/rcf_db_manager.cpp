@@ -67,10 +67,11 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_WRAPPER& wrapper)
 bool RCF_DB_MANAGER::save_pdb(const std::string& base_name, const RCF_INTERFACE_WRAPPER* wrapper)
 {
     INTERNAL_ASSERT(wrapper);
+    // In parts as they come, like every large database: the routing of every net of a fit is stored at the end of
+    // the fit, beside all that the fit still holds.
     return pdb_try([&] {
-        PDB_SEGMENT_WRITER writer;
-        writer(*const_cast<RCF_INTERFACE_WRAPPER*>(wrapper));
-        pdb_write_enveloped(get_file_name(base_name), k_segment, writer.enveloped());
+        pdb_write_segment(get_file_name(base_name), k_segment,
+                          [&](PDB_SEGMENT_WRITER& writer) { writer(*const_cast<RCF_INTERFACE_WRAPPER*>(wrapper)); });
     });
 }
 
