@@ -5,6 +5,7 @@
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/expert/fitcc_expert.h"
+#include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/placement/fitcc_placement_director.h"
 #include "fitter/fitcc/regions/fitcc_pr_utility.h"
 #include "fitter/fitcc/reports/fitcc_advanced_data_collector.h"
@@ -13,6 +14,7 @@
 #include "host/place_route/pnr_connections.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/placement/fmain_env.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
 
 namespace {
 
@@ -84,7 +86,22 @@ bool FFIT_RUN::fit()
 {
     if (!m_partitions_merged || !m_driver->invoke_fitter())
         return false;
+    release_given_routing();
     return ffit_store_fitted_routing(*get_env()->get_cmp());
+}
+
+// The routing constraints that the fit was given end with its environment, just after the fit's routing is stored,
+// and nothing reads them once the fit is over: they go before the store, which collects the route of every net at
+// the fit's largest moment. The utility of empty partitions keeps the sets that it was handed, and keeps them.
+void FFIT_RUN::release_given_routing() const
+{
+    const FITCC_INCREMENTAL_UTILITY* incremental = get_env()->get_netlist_reuse_utility();
+    if (incremental && incremental->is_empty_flow_enabled())
+        return;
+    if (RCF_INTERFACE_WRAPPER* given = rcf_drl_get_rcf_wrapper_ptr()) {
+        rcf_drl_set_rcf_wrapper_ptr(nullptr);
+        rcf_drl_rcf_wrapper_delete(given);
+    }
 }
 
 bool family_fitter_run(CMP_FACADE* facade)

@@ -20,6 +20,8 @@ public:
     bool fit();
 
 private:
+    void release_given_routing() const;
+
     FFIT_EXPERT m_family;
     std::unique_ptr<FITCC_EXPERT> m_driver;
     bool m_partitions_merged = true;
