@@ -7,6 +7,7 @@
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/project/hdb_instance_name.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
 #include <fmt/format.h>
@@ -74,13 +75,24 @@ std::string net_name_of(const CDB_ATOM_OTERM* output)
     return name.empty() ? output->get_my_node()->get_string_hpath() : name;
 }
 
+// Whether the net's name is its atom's, as for most outputs, whose name is the atom's own or none: then the atom's
+// name, which is made anyway, need not be made again.
+bool takes_name_of_atom(const CDB_ATOM_OTERM* output)
+{
+    const HDB_NAME_ID name = output->get_instance_name_id();
+    return name == HDB_NO_NAME_ID || name == output->get_my_node()->get_instance_name_id();
+}
+
 KEEPER::KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist)
     : m_die(*device.get_die_info()), m_graph(*m_die.get_ddkn_die_info()->get_route_info())
 {
+    m_atoms.reserve(netlist.size());
+    m_outputs.reserve(netlist.size());
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        m_atoms.emplace(atom->get_string_hpath(), atom);
+        const std::string name = atom->get_string_hpath();
         for (const CDB_ATOM_OTERM* output : atom->oterms())
-            m_outputs.emplace(net_name_of(output), output);
+            m_outputs.emplace(takes_name_of_atom(output) ? name : net_name_of(output), output);
+        m_atoms.emplace(name, atom);
     }
     m_kept.owners.assign(m_die.get_num_global_ids(), nullptr);
 }
