@@ -3,6 +3,7 @@
 // what is left, so that a design fills as few blocks as it can from the first packing on.
 #include "host/place_route/pnr_connections.h"
 #include "host/place_route/pnr_molecules.h"
+#include "platform/base/internal_error.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dloc_translator.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -10,7 +11,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <unordered_map>
+#include <numeric>
 
 namespace {
 
@@ -40,6 +41,40 @@ struct REACH_LINK {
     int driver;
     int sink;
     const CDB_ATOM_ITERM* input;
+};
+
+// Nets numbered in the order in which they are first met. A net is found by its source's atom and the source's place
+// among the atom's outputs, in a table of all outputs of the netlist, rather than hashed.
+class NET_NUMBERS {
+public:
+    explicit NET_NUMBERS(const CDB_ATOM_NETLIST& netlist) : m_first_of(netlist.get_id_bound() + 1, 0)
+    {
+        for (const CDB_ATOM_NODE* atom : netlist.nodes())
+            m_first_of[atom->get_id() + 1] = static_cast<int>(atom->oterms().size());
+        std::partial_sum(m_first_of.begin(), m_first_of.end(), m_first_of.begin());
+        m_numbers.assign(m_first_of.back(), PNR_NONE);
+    }
+
+    int number_of(const CDB_ATOM_OTERM* source)
+    {
+        const CDB_ATOM_NODE* atom = source->get_my_node();
+        const auto outputs = atom->oterms();
+        std::size_t place = 0;
+        while (place < outputs.size() && outputs[place] != source)
+            ++place;
+        INTERNAL_ASSERT(atom->get_id() + 1 < std::ssize(m_first_of) &&
+                        m_first_of[atom->get_id()] + static_cast<int>(place) < m_first_of[atom->get_id() + 1]);
+        int& number = m_numbers[m_first_of[atom->get_id()] + place];
+        if (number == PNR_NONE)
+            number = m_count++;
+        return number;
+    }
+    int size() const { return m_count; }
+
+private:
+    std::vector<int> m_first_of; // by atom id: the atom's first output in the table
+    std::vector<int> m_numbers;
+    int m_count = 0;
 };
 
 // The molecules that are still free, among those that need the same kinds of site under the same constraint.
@@ -127,12 +162,15 @@ std::string PACKER::pack()
 
 void PACKER::index_nets()
 {
-    std::unordered_map<const CDB_ATOM_OTERM*, int> nets, global_signals;
-    const auto note = [](auto& numbers, const CDB_ATOM_OTERM* source, std::vector<int>& list) {
-        const int number = numbers.try_emplace(source, static_cast<int>(numbers.size())).first->second;
+    const CDB_ATOM_NETLIST& netlist = *m_design.problem.netlist;
+    NET_NUMBERS nets(netlist);
+    NET_NUMBERS global_signals(netlist);
+    const auto note = [](NET_NUMBERS& numbers, const CDB_ATOM_OTERM* source, std::vector<int>& list) {
+        const int number = numbers.number_of(source);
         if (!std::ranges::count(list, number))
             list.push_back(number);
     };
+    m_pins.reserve(m_molecules.size());
     for (const PNR_MOLECULE& molecule : m_molecules) {
         PINS& pins = m_pins.emplace_back();
         for (const PNR_MOLECULE::MEMBER& member : molecule.members) {
