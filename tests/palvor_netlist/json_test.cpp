@@ -5,11 +5,18 @@
 #include "support/base/test_support.h"
 #include "support/netlist/test_netlist.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testing::HasSubstr;
 
@@ -310,6 +317,29 @@ TEST(JsonNetlist, ReadsAFileAsItsText)
         EXPECT_EQ(cdb_read_json_netlist(path, TEST_NETLIST().cap(), &error), nullptr);
         EXPECT_THAT(error, HasSubstr(path));
     }
+}
+
+// A pipe gives its text once, so a faulty netlist read from one is told of as that text is. The writer serves every
+// reader that opens the pipe, the later ones with nothing, until the read is over.
+TEST(JsonNetlist, ReadsAPipeOnce)
+{
+    const TEMP_FOLDER folder;
+    const std::string text = "{\"atoms\": [\n{\"name\" 1}]}";
+    ASSERT_EQ(mkfifo("top.json", 0600), 0);
+    std::atomic<bool> is_read = false;
+    std::thread writer([&] {
+        for (bool is_first = true; !is_read; is_first = false)
+            if (std::ofstream pipe("top.json"); is_first)
+                pipe << text;
+    });
+    std::string from_pipe, from_text;
+    EXPECT_EQ(cdb_read_json_netlist("top.json", TEST_NETLIST().cap(), &from_pipe), nullptr);
+    is_read = true;
+    const int last_reader = open("top.json", O_RDONLY | O_NONBLOCK); // lets the writer's last open end
+    writer.join();
+    close(last_reader);
+    EXPECT_EQ(cdb_parse_json_netlist(text, "top.json", TEST_NETLIST().cap(), &from_text), nullptr);
+    EXPECT_EQ(from_pipe, from_text);
 }
 
 TEST(JsonNetlist, AcceptsCommentsWhereWhiteSpaceMayStand)

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -599,16 +600,21 @@ std::unique_ptr<CDB_ATOM_NETLIST> cdb_parse_json_netlist(std::string_view text, 
 
 // A sound file is parsed as it is read, without holding its text, which would take as much memory again as a fifth of
 // the netlist. A file that cannot be read so is read again whole, so that its fault, or the failure to read it, is told
-// as that of a text at hand.
+// as that of a text at hand. Only a regular file can be read again: a pipe's text is gone once read, so anything else
+// is read whole at once.
 std::unique_ptr<CDB_ATOM_NETLIST> cdb_read_json_netlist(const std::string& path, HDB_CMP_ACTION_PT_INSTANCE* cap_inst,
                                                         std::string* error)
 {
-    if (std::ifstream file(path, std::ios::binary); file) {
+    std::error_code unknown_kind;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(path, unknown_kind))
+        file.open(path, std::ios::binary);
+    if (file.is_open()) {
         try {
             if (std::unique_ptr<CDB_ATOM_NETLIST> netlist = read_netlist(file, path, cap_inst); !file.bad())
                 return netlist;
         } catch (const CDB_JSON_FAULT&) {
-        } catch (const std::ios_base::failure&) { // such as the file's buffer meets when the path is a folder
+        } catch (const std::ios_base::failure&) { // as the file's buffer throws when a read fails
         }
     }
     const std::optional<std::string> text = fio_read_file(path, error);
