@@ -66,7 +66,7 @@ bool FITCC_ZIC_RCF_FILTER::build_connections(CDB_ATOM_NETLIST* netlist)
     if (m_rcf_names.empty())
         return true;
     mark_nodes(netlist, k_filter_node_flag);
-    m_rcf_connections = std::make_unique<std::unordered_map<std::string, RCF_FILTER_CONNECTION_STATE>>();
+    m_rcf_connections = std::make_unique<std::unordered_map<std::uint64_t, RCF_FILTER_CONNECTION_STATE>>();
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         if (!atom->test_flags(k_filter_node_flag))
             continue;
@@ -111,9 +111,10 @@ void FITCC_ZIC_RCF_FILTER::add_clock_buffer_pair_connections(const CDB_ATOM_NODE
     add_connections_from(own_output, partner_output);
 }
 
-std::vector<std::uint32_t> FITCC_ZIC_RCF_FILTER::destination_ids(const CDB_ATOM_NODE* atom)
+const std::vector<std::uint32_t>& FITCC_ZIC_RCF_FILTER::destination_ids(const CDB_ATOM_NODE* atom)
 {
-    std::vector<std::uint32_t> ids{atom->get_instance_name_id()};
+    std::vector<std::uint32_t>& ids = m_destination_ids;
+    ids.assign(1, atom->get_instance_name_id());
     if (atom->is_ram()) {
         for (const CDB_ATOM_OTERM* output : atom->oterms())
             ids.push_back(output->get_instance_name_id());
@@ -131,13 +132,11 @@ std::vector<std::uint32_t> FITCC_ZIC_RCF_FILTER::destination_ids(const CDB_ATOM_
     return ids;
 }
 
-// "%u -> %u", written in place: every destination of every kept net asks for one.
-const std::string& FITCC_ZIC_RCF_FILTER::connection_key(std::uint32_t source_id, std::uint32_t destination_id)
+// Both ids in one number, which tells each pair apart as the text "%u -> %u" would, without a text for every
+// destination of every kept net.
+std::uint64_t FITCC_ZIC_RCF_FILTER::connection_key(std::uint32_t source_id, std::uint32_t destination_id)
 {
-    const fmt::format_int source(source_id);
-    const fmt::format_int destination(destination_id);
-    m_key.assign(source.data(), source.size()).append(" -> ").append(destination.data(), destination.size());
-    return m_key;
+    return (std::uint64_t{source_id} << 32) | destination_id;
 }
 
 bool FITCC_ZIC_RCF_FILTER::add_connection(const CDB_ATOM_ITERM* input)
@@ -158,7 +157,7 @@ bool FITCC_ZIC_RCF_FILTER::remove_connection(const CDB_ATOM_ITERM* input, bool w
     if (!m_rcf_connections)
         return true;
     for (const std::uint32_t destination_id : destination_ids(atom)) {
-        const std::string& key = connection_key(source->get_instance_name_id(), destination_id);
+        const std::uint64_t key = connection_key(source->get_instance_name_id(), destination_id);
         m_rcf_connections->erase(key);
         if (wildcard)
             m_rcf_connections->emplace(key, RCF_CONNECTION_WILDCARD);

@@ -45,8 +45,9 @@ public:
     bool has_names() const { return !m_rcf_names.empty(); }
     // 0 when the name is not kept, or keeps every destination.
     std::uint32_t get_name_id(const std::string& name) const;
-    // Null until build_connections has found connections to build.
-    const std::unordered_map<std::string, RCF_FILTER_CONNECTION_STATE>* get_connections() const
+    // The connections that stay, by the name ids of their source and destination (connection_key). Null until
+    // build_connections has found connections to build.
+    const std::unordered_map<std::uint64_t, RCF_FILTER_CONNECTION_STATE>* get_connections() const
     {
         return m_rcf_connections.get();
     }
@@ -56,17 +57,18 @@ private:
     static constexpr std::uint32_t k_any_destination = 0;
 
     void translate(std::string& name) const;
-    const std::string& connection_key(std::uint32_t source_id, std::uint32_t destination_id);
-    // The ids by which a connection into the atom is known: its own, and those of the outputs that name it.
-    static std::vector<std::uint32_t> destination_ids(const CDB_ATOM_NODE* atom);
+    static std::uint64_t connection_key(std::uint32_t source_id, std::uint32_t destination_id);
+    // The ids by which a connection into the atom is known: its own, and those of the outputs that name it; in room
+    // kept from the atom before.
+    const std::vector<std::uint32_t>& destination_ids(const CDB_ATOM_NODE* atom);
     void add_connections_from(const CDB_ATOM_OTERM* source, const CDB_ATOM_OTERM* loads);
     void add_clock_buffer_pair_connections(const CDB_ATOM_NODE* atom);
 
     std::unordered_map<std::string, std::string> m_name_translations;
     std::unordered_map<std::string, std::uint32_t> m_rcf_names;
-    std::unique_ptr<std::unordered_map<std::string, RCF_FILTER_CONNECTION_STATE>> m_rcf_connections;
+    std::unique_ptr<std::unordered_map<std::uint64_t, RCF_FILTER_CONNECTION_STATE>> m_rcf_connections;
     std::vector<CDB_ATOM_NODE*> m_nodes;
-    std::string m_key;
+    std::vector<std::uint32_t> m_destination_ids;
     std::uint32_t m_curr_src_name_id = k_any_destination;
     bool m_keep_one_hops = true;
 };
