@@ -2,6 +2,8 @@
 #include "platform/persist/pdb_segment.h"
 #include "support/base/test_support.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -65,4 +67,18 @@ TEST(SegmentWriter, ADatabaseForADeviceGoesToIt)
     std::filesystem::create_symlink("/dev/null", "null.words");
     pdb_write_segment("null.words", k_words, [&](PDB_SEGMENT_WRITER& writer) { writer(std::uint32_t{7}); });
     EXPECT_TRUE(std::filesystem::is_symlink("null.words"));
+}
+
+// The room for the envelope reaches a streamed file before the envelope does: it must not carry whatever the heap held
+// there, as the block that the writer's first buffer is likely to reuse does.
+TEST(SegmentWriter, TheRoomForTheEnvelopeHoldsNoStaleBytes)
+{
+    constexpr std::size_t k_first_buffer = 4096;
+    constexpr unsigned char k_stale = 0x5A;
+    void* stale = std::malloc(k_first_buffer);
+    ASSERT_NE(stale, nullptr);
+    std::memset(stale, k_stale, k_first_buffer);
+    std::free(stale);
+    const PDB_SEGMENT_WRITER writer;
+    EXPECT_EQ(writer.rest(), std::string(k_pdb_envelope_bytes, '\0'));
 }

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
+// The room for the envelope reaches a streamed file before the envelope does, so it holds zeros rather than whatever
+// the heap held there.
 PDB_SEGMENT_WRITER::PDB_SEGMENT_WRITER() : OutputArchive(this)
 {
     grow(0);
+    std::memset(m_buffer, 0, k_pdb_envelope_bytes);
 }
 
 PDB_SEGMENT_WRITER::PDB_SEGMENT_WRITER(DRAIN* drain) : PDB_SEGMENT_WRITER()
