@@ -394,6 +394,24 @@ TEST(Database, SlicesOfOneMemoryThatDifferInItsSizeAreRefused)
                     testing::HasSubstr("the slices of a logical memory differ in its size")));
 }
 
+// The ports of a memory of two widths see it in words of their own: across ports only its bits must agree.
+TEST(Database, TheSecondPortOfAMemorySeesItInWordsOfItsOwn)
+{
+    const auto port_b_slice = [](std::uint32_t width) {
+        return CDB_RAM_SLICE_INFO{.logical_depth = 3200 / width, .logical_width = width, .last_address = 15};
+    };
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* memory = design.lut("a");
+    memory->set(CDB_RAM_PORT_A, std::vector{memory_slice(0)});
+    memory->set(CDB_RAM_PORT_B, std::vector{port_b_slice(100)});
+    design.lut("b")->set(CDB_RAM_PORT_B, std::vector{port_b_slice(100)});
+    EXPECT_NE(cdb_read_chip_bytes(cdb_write_chip_bytes(*design.chip()), "chip.cdb"), nullptr);
+    design.lut("c")->set(CDB_RAM_PORT_B, std::vector{port_b_slice(50)});
+    EXPECT_THAT([&] { cdb_read_chip_bytes(cdb_write_chip_bytes(*design.chip()), "chip.cdb"); },
+                testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(
+                    testing::HasSubstr("the slices of a logical memory differ in its size")));
+}
+
 // The fan-outs are stored as positions of inputs. A changed position that names an input of another output gives that
 // input a second driver, and one that names a tied input gives it a driver beside its constant: no netlist has either.
 struct FORGED_FANOUT {

@@ -683,15 +683,28 @@ private:
         std::map<std::pair<HDB_NAME_ID, CDB_RAM_PORT_ENUM>, SHAPE> shapes;
         std::map<HDB_NAME_ID, std::uint64_t> bits;
         for (const CDB_ATOM_NODE* atom : m_atoms)
-            for (const CDB_RAM_PORT_ENUM port : {CDB_RAM_PORT_A, CDB_RAM_PORT_B})
-                if (const std::vector<CDB_RAM_SLICE_INFO>* slices = atom->parameters().find(port))
-                    for (const CDB_RAM_SLICE_INFO& slice : *slices) {
-                        const SHAPE shape(slice.logical_depth, slice.logical_width);
-                        const std::uint64_t size = std::uint64_t{shape.first} * shape.second;
-                        pdb_require(shapes.try_emplace({slice.logical_name_id, port}, shape).first->second == shape &&
-                                        bits.try_emplace(slice.logical_name_id, size).first->second == size,
-                                    "the slices of a logical memory differ in its size");
-                    }
+            for (const auto& [port, slices] : stored_slices(*atom))
+                for (const CDB_RAM_SLICE_INFO& slice : *slices) {
+                    const SHAPE shape(slice.logical_depth, slice.logical_width);
+                    const std::uint64_t size = std::uint64_t{shape.first} * shape.second;
+                    pdb_require(shapes.try_emplace({slice.logical_name_id, port}, shape).first->second == shape &&
+                                    bits.try_emplace(slice.logical_name_id, size).first->second == size,
+                                "the slices of a logical memory differ in its size");
+                }
+    }
+
+    // The slices that the file gives an atom, port by port; a type's defaults hold none. Most atoms are no memory and
+    // store a few other parameters, so one look at each of those passes them, where a search for each port would cost
+    // a lookup in the atom's parameters and then in its type's defaults.
+    static std::vector<std::pair<CDB_RAM_PORT_ENUM, const std::vector<CDB_RAM_SLICE_INFO>*>>
+    stored_slices(const CDB_ATOM_NODE& atom)
+    {
+        std::vector<std::pair<CDB_RAM_PORT_ENUM, const std::vector<CDB_RAM_SLICE_INFO>*>> ports;
+        for (const CGA_PARAMETERS::ENTRY& entry : atom.m_parameters.m_entries)
+            if (entry.key.kind == CGA_TRAITS<CDB_RAM_PORT_ENUM>::kind)
+                if (const auto* slices = std::get_if<std::vector<CDB_RAM_SLICE_INFO>>(&entry.value))
+                    ports.emplace_back(static_cast<CDB_RAM_PORT_ENUM>(entry.key.id), slices);
+        return ports;
     }
 
     // What the assembler reads of a memory's ports: the words of each lie in order, the contents hold each bit of each

@@ -49,9 +49,10 @@ private:
 
 } // namespace
 
+// Only the terminals of generic atoms have names, so most terminals pass the table by.
 CDB_ATOM_TERM::CDB_ATOM_TERM(CDB_ATOM_NODE* node, int port, std::uint16_t index, std::string_view generic_name)
     : m_node(node), m_port(static_cast<std::uint16_t>(port)), m_index(index),
-      m_generic_name(PORT_NAME_TABLE::instance().intern(generic_name))
+      m_generic_name(generic_name.empty() ? 0 : PORT_NAME_TABLE::instance().intern(generic_name))
 {}
 
 bool CDB_ATOM_TERM::can_name_generic_port(std::string_view name)
