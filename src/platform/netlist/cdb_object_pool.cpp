@@ -31,12 +31,9 @@ public:
             m_free = block->next;
             return block;
         }
-        if (m_left < block_size)
-            start_chunk();
-        void* block = m_next;
-        m_next += block_size;
-        m_left -= block_size;
-        return block;
+        if (m_left < block_size) [[unlikely]]
+            return allocate_from_new_chunk(block_size);
+        return cut(block_size);
     }
 
     void release(void* block) { m_free = ::new (block) FREE_BLOCK{m_free}; }
@@ -46,10 +43,20 @@ private:
         FREE_BLOCK* next;
     };
 
-    void start_chunk()
+    void* cut(std::size_t block_size)
+    {
+        void* block = m_next;
+        m_next += block_size;
+        m_left -= block_size;
+        return block;
+    }
+
+    // Once in a few thousand blocks, and out of line, so that the common path keeps no registers for it.
+    [[gnu::noinline]] void* allocate_from_new_chunk(std::size_t block_size)
     {
         m_next = m_chunks.emplace_back(std::make_unique_for_overwrite<std::byte[]>(k_chunk_bytes)).get();
         m_left = k_chunk_bytes;
+        return cut(block_size);
     }
 
     FREE_BLOCK* m_free = nullptr;
