@@ -612,7 +612,9 @@ private:
                                     : routing.add_element(type, read_value<std::uint32_t>(in), nullptr);
             std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT> path;
             in(node->m_flags, node->m_location, path);
-            routing.set_physical_path(node, std::move(path));
+            // Most routings hold no paths, and a node just made has none to clear.
+            if (!path.empty())
+                routing.set_physical_path(node, std::move(path));
             for (CDB_RE_OBJECT* input : node->iterms()) {
                 const auto tie = read_value<CDB_RE_OBJECT::TIE>(in);
                 require_in_range(tie, CDB_RE_OBJECT::TIE::NONE, CDB_RE_OBJECT::TIE::VCC, "the tie of a routing input");
