@@ -24,6 +24,10 @@ TEST(InstanceName, IsOneObjectUnderEitherFormOfItsPath)
     EXPECT_EQ(name->get_hpath_to_root(), "|top|cpu:core|alu:adder|sum[3:0]");
     EXPECT_EQ(name->get_hierarchy_path(project.name("core")), "alu:adder|sum[3:0]");
     EXPECT_EQ(name->get_hierarchy_depth(), 3);
+    // Writers of many paths append each to their text, after what is there.
+    std::string text = "q = ";
+    name->append_short_hpath(text);
+    EXPECT_EQ(text, "q = cpu:core|alu:adder|sum[3:0]");
     EXPECT_EQ(project.name("core||sum"), nullptr);
     // A level of one name, and levels of which only some name their entity.
     EXPECT_EQ(project.name("solo")->get_short_hpath(), "solo");

@@ -361,7 +361,20 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_alternate_name() const
 
 std::string HDB_INSTANCE_NAME::get_short_hpath(HDB_HPATH_FORMAT_TYPE format) const
 {
-    return m_parent ? get_hierarchy_path(m_cap_inst->get_rooted_at(), format) : "|";
+    std::string path;
+    append_short_hpath(path, format);
+    return path;
+}
+
+void HDB_INSTANCE_NAME::append_short_hpath(std::string& text, HDB_HPATH_FORMAT_TYPE format) const
+{
+    const HDB_INSTANCE_NAME* root = m_cap_inst->get_rooted_at();
+    if (!m_parent)
+        text += '|';
+    else if (!root)
+        text += get_hpath_to_root(format);
+    else if (root != this)
+        append_path(text, this, root, format);
 }
 
 std::string HDB_INSTANCE_NAME::get_hpath_to_root(HDB_HPATH_FORMAT_TYPE format) const

@@ -117,6 +117,8 @@ public:
 
     /// The path below the root: "counter:low|bits[3]". The root's is "|".
     std::string get_short_hpath(HDB_HPATH_FORMAT_TYPE format = HDB_HPATH_DISPLAY) const;
+    /// The same path appended to a text, for writers of many paths that would otherwise make a string of each.
+    void append_short_hpath(std::string& text, HDB_HPATH_FORMAT_TYPE format = HDB_HPATH_DISPLAY) const;
     /// The path with the root: "|top|counter:low|bits[3]".
     std::string get_hpath_to_root(HDB_HPATH_FORMAT_TYPE format = HDB_HPATH_DISPLAY) const;
     /// The path below an enclosing name, without a leading "|"; without one, the path with the root.
