@@ -45,7 +45,8 @@ public:
     PDB_SEGMENT_WRITER& operator=(const PDB_SEGMENT_WRITER&) = delete;
     ~PDB_SEGMENT_WRITER();
 
-    void saveBinary(const void* data, std::size_t size)
+    // The fields of a netlist are millions of calls, which the optimiser would not always inline.
+    [[gnu::always_inline]] void saveBinary(const void* data, std::size_t size)
     {
         // An empty container may hand over null.
         if (size == 0)
@@ -58,7 +59,7 @@ public:
 
     // A field of a fixed size: the copy is a move of a register rather than a call.
     template <class T>
-    void save_fixed(const T& value)
+    [[gnu::always_inline]] void save_fixed(const T& value)
     {
         if (sizeof value > m_capacity - m_size)
             grow(sizeof value);
@@ -86,7 +87,7 @@ class PDB_SEGMENT_READER : public cereal::InputArchive<PDB_SEGMENT_READER, cerea
 public:
     explicit PDB_SEGMENT_READER(std::string_view bytes) : InputArchive(this), m_bytes(bytes) {}
 
-    void loadBinary(void* data, std::size_t size)
+    [[gnu::always_inline]] void loadBinary(void* data, std::size_t size)
     {
         if (size == 0)
             return;
@@ -98,7 +99,7 @@ public:
 
     // A field of a fixed size, as save_fixed() writes it.
     template <class T>
-    void load_fixed(T& value)
+    [[gnu::always_inline]] void load_fixed(T& value)
     {
         if (sizeof value > m_bytes.size() - m_read)
             throw_ended();
