@@ -6,21 +6,45 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/persist/dbm_transaction.h"
+#include "platform/project/hdb_instance_name.h"
 #include "platform/toolbox/cut_rpt_utility.h"
 
 #include <fmt/format.h>
 
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <iterator>
+
 namespace {
 
-// The equations of a large design are a few hundred thousand lines, so every piece is appended straight to the text,
-// and only numbers are formatted.
+// The equations of a large design are a few hundred thousand lines, so every piece, the paths of names too, is appended
+// straight to the text, and only numbers are converted.
+constexpr int k_hexadecimal = 16;
+
+// Answers whether the object had a name, which is one that has a path.
+bool append_path(std::string& out, const HDB_INSTANCE_NAME* name)
+{
+    const std::size_t start = out.size();
+    if (name)
+        name->append_short_hpath(out);
+    return out.size() != start;
+}
+
+void append_hexadecimal(std::string& out, std::uint64_t value)
+{
+    char digits[sizeof value * 2];
+    const char* end = std::to_chars(std::begin(digits), std::end(digits), value, k_hexadecimal).ptr;
+    for (const char* digit = digits; digit != end; ++digit)
+        out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*digit))));
+}
+
 void write_output(std::string& out, const CDB_ATOM_OTERM& output)
 {
-    const std::string name = output.get_string_hpath();
-    if (name.empty())
-        out.append(output.get_my_node()->get_string_hpath()).append(".").append(output.get_wysiwyg_port_name());
-    else
-        out.append(name);
+    if (append_path(out, output.get_instance_name()))
+        return;
+    append_path(out, output.get_my_node()->get_instance_name());
+    out.append(".").append(output.get_wysiwyg_port_name());
 }
 
 void write_input(std::string& out, const CDB_ATOM_ITERM& input)
@@ -39,7 +63,8 @@ void write_input(std::string& out, const CDB_ATOM_ITERM& input)
 
 void write_atom(std::string& out, const CDB_ATOM_NODE& atom)
 {
-    out.append("-- ").append(CUT_RPT_UTILITY::get_atom_name(&atom));
+    out.append("-- ");
+    CUT_RPT_UTILITY::append_atom_name(out, &atom);
     out.append(" at ").append(CUT_RPT_UTILITY::get_atom_location_name(&atom, true)).append("\n");
     const char* separator = "";
     for (const CDB_ATOM_OTERM* output : atom.oterms()) {
@@ -47,7 +72,7 @@ void write_atom(std::string& out, const CDB_ATOM_NODE& atom)
         write_output(out, *output);
     }
     if (!*separator)
-        out.append(atom.get_string_hpath());
+        append_path(out, atom.get_instance_name());
 
     out.append(" = ").append(atom.get_type_info().name).append("(");
     separator = "";
@@ -57,9 +82,10 @@ void write_atom(std::string& out, const CDB_ATOM_NODE& atom)
             write_input(out, *input);
         }
     for (const auto& [id, label] : {std::pair(CGA_LUTMASK_SUM, "mask"), std::pair(CGA_LUTMASK_CARRY, "carry mask")})
-        if (const auto mask = atom.get(id))
-            fmt::format_to(std::back_inserter(out), "{}{} = 0x{:X}", std::exchange(separator, ", "), label,
-                           mask->get_value());
+        if (const auto mask = atom.get(id)) {
+            out.append(std::exchange(separator, ", ")).append(label).append(" = 0x");
+            append_hexadecimal(out, mask->get_value());
+        }
     out.append(");\n\n");
 }
 

@@ -9,6 +9,7 @@
 #include "platform/device/dloc_translator.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/project/hdb_instance_name.h"
 #include "platform/report/rdb_texts.h"
 #include "platform/toolbox/cut_atom_io.h"
 #include "platform/toolbox/cut_lcell_util.h"
@@ -100,8 +101,17 @@ CUT_RPT_CLE_COUNT::USE operator+(CUT_RPT_CLE_COUNT::USE a, CUT_RPT_CLE_COUNT::US
 
 std::string CUT_RPT_UTILITY::get_atom_name(const CDB_ATOM_NODE* atom)
 {
-    const CDB_ATOM_OTERM* output = atom->get_instance_name() ? nullptr : atom->get_preferred_oterm();
-    return output ? output->get_string_hpath() : atom->get_string_hpath();
+    std::string name;
+    append_atom_name(name, atom);
+    return name;
+}
+
+void CUT_RPT_UTILITY::append_atom_name(std::string& text, const CDB_ATOM_NODE* atom)
+{
+    const HDB_INSTANCE_NAME* own_name = atom->get_instance_name();
+    const CDB_ATOM_OTERM* output = own_name ? nullptr : atom->get_preferred_oterm();
+    if (const HDB_INSTANCE_NAME* name = output ? output->get_instance_name() : own_name)
+        name->append_short_hpath(text);
 }
 
 std::string CUT_RPT_UTILITY::get_atom_location_name(const CDB_ATOM_NODE* atom, bool with_pin_prefix,

@@ -52,6 +52,7 @@ public:
 
     // The atom's own name, or else that of its preferred output.
     static std::string get_atom_name(const CDB_ATOM_NODE* atom);
+    static void append_atom_name(std::string& text, const CDB_ATOM_NODE* atom);
     // RDB_UNASSIGNED for an unplaced atom. A pin is named by its package pin: "A3", or "PIN_A3" with the prefix.
     static std::string get_atom_location_name(const CDB_ATOM_NODE* atom, bool with_pin_prefix = false,
                                               bool of_enclosing_block = false);
