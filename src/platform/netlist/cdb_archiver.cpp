@@ -571,6 +571,14 @@ private:
     void write_routing(PDB_SEGMENT_WRITER& out, const CDB_RE_NETLIST& routing) const
     {
         static const std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT> no_path;
+        // Only the metal of a structured ASIC has paths, so most routings look none up.
+        const auto& paths = routing.m_physical_paths;
+        const auto path_of = [&](const CDB_RE_NODE* node) -> const std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT>& {
+            if (paths.empty())
+                return no_path;
+            const auto path = paths.find(node);
+            return path == paths.end() ? no_path : path->second;
+        };
         write_count(out, routing);
         for (const CDB_RE_NODE* node : routing.nodes()) {
             out(node->m_type, node->m_stands_for_atom);
@@ -579,8 +587,7 @@ private:
             else
                 out(node->m_global_id);
             // The path follows the location, which held it once.
-            const auto path = routing.m_physical_paths.find(node);
-            out(node->m_flags, node->m_location, path == routing.m_physical_paths.end() ? no_path : path->second);
+            out(node->m_flags, node->m_location, path_of(node));
             for (const CDB_RE_OBJECT* input : node->iterms())
                 out(input->get_tie());
         }
