@@ -121,21 +121,23 @@ private:
 
 namespace cereal {
 
+// The functions that cereal calls for each field are always inlined, as the archives' own are.
 template <class T>
-std::enable_if_t<std::is_arithmetic_v<T>> CEREAL_SAVE_FUNCTION_NAME(PDB_SEGMENT_WRITER& archive, const T& value)
+[[gnu::always_inline]] inline std::enable_if_t<std::is_arithmetic_v<T>>
+CEREAL_SAVE_FUNCTION_NAME(PDB_SEGMENT_WRITER& archive, const T& value)
 {
     archive.save_fixed(value);
 }
 
 template <class T>
-std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>
+[[gnu::always_inline]] inline std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>
 CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, T& value)
 {
     archive.load_fixed(value);
 }
 
 // Any other byte in a truth value would be undefined behaviour.
-inline void CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, bool& value)
+[[gnu::always_inline]] inline void CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, bool& value)
 {
     std::uint8_t byte = 0;
     archive.load_fixed(byte);
@@ -153,7 +155,7 @@ CEREAL_SERIALIZE_FUNCTION_NAME(Archive& archive, NameValuePair<T>& pair)
 }
 
 template <class T>
-void CEREAL_SAVE_FUNCTION_NAME(PDB_SEGMENT_WRITER& archive, const SizeTag<T>& tag)
+[[gnu::always_inline]] inline void CEREAL_SAVE_FUNCTION_NAME(PDB_SEGMENT_WRITER& archive, const SizeTag<T>& tag)
 {
     archive(tag.size);
 }
@@ -161,7 +163,7 @@ void CEREAL_SAVE_FUNCTION_NAME(PDB_SEGMENT_WRITER& archive, const SizeTag<T>& ta
 // Every element of a container takes a byte at least, so a count that is larger than the rest of the contents is
 // damage, found before anything is reserved for it.
 template <class T>
-void CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, SizeTag<T>& tag)
+[[gnu::always_inline]] inline void CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, SizeTag<T>& tag)
 {
     archive(tag.size);
     if (tag.size > archive.get_bytes_left())
@@ -169,13 +171,13 @@ void CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, SizeTag<T>& tag)
 }
 
 template <class T>
-void CEREAL_SAVE_FUNCTION_NAME(PDB_SEGMENT_WRITER& archive, const BinaryData<T>& data)
+[[gnu::always_inline]] inline void CEREAL_SAVE_FUNCTION_NAME(PDB_SEGMENT_WRITER& archive, const BinaryData<T>& data)
 {
     archive.saveBinary(data.data, static_cast<std::size_t>(data.size));
 }
 
 template <class T>
-void CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, BinaryData<T>& data)
+[[gnu::always_inline]] inline void CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, BinaryData<T>& data)
 {
     archive.loadBinary(data.data, static_cast<std::size_t>(data.size));
 }
