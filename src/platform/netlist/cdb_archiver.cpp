@@ -14,6 +14,8 @@
 #include <functional>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 
 // Each changes with the layout, and so also with cdb_chip_options.def and the alternatives of CGA_VALUE.
 constexpr PDB_SEGMENT_INFO k_netlist_segment{"atom netlist", ".cdb", 2}; // 2: what an output of a virtual pin is
@@ -82,6 +84,21 @@ static void check_option(CDB_MGR_PROGRAMMING_MODE_ENUM mode, const char* name)
     require_in_range(mode, CDB_PROGRAMMING_PASSIVE_SERIAL, CDB_PROGRAMMING_ACTIVE_SERIAL_X1, name);
 }
 
+// The fields of a fixed size that a record lists, in its order. On writing, each goes straight into the buffer: through
+// cereal, a field of a netlist's millions is several calls that the optimiser does not inline. The bytes are the same,
+// as cereal writes a number, a truth value and an enumeration as the bytes of its type.
+template <class FIELD>
+constexpr bool k_is_fixed = std::is_arithmetic_v<FIELD> || std::is_enum_v<FIELD>;
+
+template <class ARCHIVE, class... FIELDS>
+static void transfer(ARCHIVE& archive, FIELDS&&... fields)
+{
+    if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER> && (k_is_fixed<std::remove_cvref_t<FIELDS>> && ...))
+        (archive.save_fixed(fields), ...);
+    else
+        archive(std::forward<FIELDS>(fields)...);
+}
+
 static void save(PDB_SEGMENT_WRITER& out, const CDB_LUTMASK& mask)
 {
     out(mask.get_input_count(), mask.get_value());
@@ -143,7 +160,7 @@ static void serialize(ARCHIVE& archive, CDB_RE_PHYSICAL_PATH_SEGMENT& segment)
 template <class ARCHIVE>
 static void serialize(ARCHIVE& archive, CDB_RE_LOCATION_DATA& place)
 {
-    archive(place.x, place.y, place.index, place.port_type, place.port_offset);
+    transfer(archive, place.x, place.y, place.index, place.port_type, place.port_offset);
 }
 
 template <class ARCHIVE>
@@ -188,7 +205,7 @@ VALUE read_value(PDB_SEGMENT_READER& in)
 template <class RANGE>
 void write_count(PDB_SEGMENT_WRITER& out, const RANGE& range)
 {
-    out(static_cast<std::int32_t>(range.size()));
+    transfer(out, static_cast<std::int32_t>(range.size()));
 }
 
 std::int32_t read_count(PDB_SEGMENT_READER& in)
@@ -410,8 +427,8 @@ private:
     template <class ARCHIVE>
     static void transfer_fields(ARCHIVE& archive, CDB_ATOM_NODE& atom)
     {
-        archive(atom.m_name_id, atom.m_bits, atom.m_flags, atom.m_location_element, atom.m_location_index,
-                atom.m_parameters.m_entries);
+        transfer(archive, atom.m_name_id, atom.m_bits, atom.m_flags, atom.m_location_element, atom.m_location_index);
+        archive(atom.m_parameters.m_entries);
         if constexpr (ARCHIVE::is_loading::value)
             check_parameters(atom.m_parameters.m_entries);
         if (CDB_ATOM_GENERIC* generic = atom.cast_to_generic())
@@ -421,7 +438,7 @@ private:
     template <class ARCHIVE>
     static void transfer_fields(ARCHIVE& archive, CDB_ATOM_TERM& term)
     {
-        archive(term.m_name_id, term.m_flags, term.m_inverted);
+        transfer(archive, term.m_name_id, term.m_flags, term.m_inverted);
     }
 
     template <class ARCHIVE>
@@ -430,7 +447,7 @@ private:
         transfer_fields(archive, static_cast<CDB_ATOM_TERM&>(input));
         std::uint8_t chain_index = input.m_chain_index;
         bool chain_is_users = input.m_chain_is_users;
-        archive(input.m_tie, input.m_global, input.m_delay, input.m_chain_type, chain_index, chain_is_users);
+        transfer(archive, input.m_tie, input.m_global, input.m_delay, input.m_chain_type, chain_index, chain_is_users);
         if constexpr (ARCHIVE::is_loading::value) {
             require_in_range(input.m_tie, CDB_ATOM_ITERM::GND, CDB_ATOM_ITERM::OPEN, "the tie of an input");
             require_in_range(input.m_global, CDB_ATOM_ITERM_GLOBAL_TYPE_BEGIN,
@@ -448,7 +465,7 @@ private:
     static void transfer_fields(ARCHIVE& archive, CDB_ATOM_OTERM& output)
     {
         transfer_fields(archive, static_cast<CDB_ATOM_TERM&>(output));
-        archive(output.m_virtual_io);
+        transfer(archive, output.m_virtual_io);
         if constexpr (ARCHIVE::is_loading::value)
             pdb_require(output.m_virtual_io == CDB_VIRTUAL_IO_NONE || output.m_virtual_io == CDB_VIRTUAL_IO_INPUT ||
                             output.m_virtual_io == CDB_VIRTUAL_IO_OUTPUT,
@@ -497,7 +514,7 @@ private:
 
     static void write_key(PDB_SEGMENT_WRITER& out, const CDB_ATOM_TERM& term)
     {
-        out(term.m_port, term.m_index);
+        transfer(out, term.m_port, term.m_index);
         if (term.m_node->is_generic())
             out(term.get_generic_name());
     }
@@ -514,7 +531,7 @@ private:
     void write_atom(PDB_SEGMENT_WRITER& out, CDB_ATOM_NODE& atom)
     {
         m_positions.add(atom);
-        out(atom.get_atom_type(), atom.m_id);
+        transfer(out, atom.get_atom_type(), atom.m_id);
         transfer_fields(out, atom);
         write_count(out, atom.iterms());
         for (CDB_ATOM_ITERM* input : atom.iterms()) {
@@ -581,15 +598,17 @@ private:
         };
         write_count(out, routing);
         for (const CDB_RE_NODE* node : routing.nodes()) {
-            out(node->m_type, node->m_stands_for_atom);
+            transfer(out, node->m_type, node->m_stands_for_atom);
             if (node->m_stands_for_atom)
                 write_atom_node(out, *node);
             else
-                out(node->m_global_id);
+                transfer(out, node->m_global_id);
             // The path follows the location, which held it once.
-            out(node->m_flags, node->m_location, path_of(node));
+            transfer(out, node->m_flags);
+            serialize(out, const_cast<CDB_RE_LOCATION_DATA&>(node->m_location));
+            out(path_of(node));
             for (const CDB_RE_OBJECT* input : node->iterms())
-                out(input->get_tie());
+                transfer(out, input->get_tie());
         }
 
         // The inputs are numbered as they were written. A fan-out in another netlist is left out.
@@ -643,12 +662,12 @@ private:
     void write_atom_node(PDB_SEGMENT_WRITER& out, const CDB_RE_NODE& node) const
     {
         const POSITION atom = m_positions.find(node.m_atom);
-        out(atom);
+        transfer(out, atom);
         for (const CDB_RE_NODE::TERM_RANGE& terms : {node.iterms(), node.oterms()}) {
             write_count(out, terms);
             for (const CDB_RE_OBJECT* term : terms) {
                 const bool has_twin = atom != k_nowhere && term->m_atom_term;
-                out(has_twin);
+                transfer(out, has_twin);
                 if (has_twin)
                     write_key(out, *term->m_atom_term);
             }
