@@ -144,10 +144,27 @@ int rpt_count_atom_registers(const CDB_ATOM_NODE* atom)
 bool rpt_is_carry_chain_atom(const CDB_ATOM_NODE* atom)
 {
     INTERNAL_ASSERT_TEXT(atom != nullptr, "atom!=0");
-    const auto uses_input = [&](auto port) { return cdb_is_connected(atom->get_input_term_by_type(port)); };
-    const auto uses_output = [&](auto port) { return cdb_is_connected(atom->get_output_term_by_type(port)); };
-    return std::ranges::any_of(std::array{DB_CARRY_IN, DB_CARRY_IN0, DB_CARRY_IN1}, uses_input) ||
-           std::ranges::any_of(std::array{DB_CARRY_OUT, DB_CARRY_OUT0, DB_CARRY_OUT1}, uses_output);
+    constexpr std::array k_carry_inputs{DB_CARRY_IN, DB_CARRY_IN0, DB_CARRY_IN1};
+    constexpr std::array k_carry_outputs{DB_CARRY_OUT, DB_CARRY_OUT0, DB_CARRY_OUT1};
+    if (atom->is_generic()) {
+        // A generic atom's ports have names, and only those without one are carries.
+        const auto uses_input = [&](auto port) { return cdb_is_connected(atom->get_input_term_by_type(port)); };
+        const auto uses_output = [&](auto port) { return cdb_is_connected(atom->get_output_term_by_type(port)); };
+        return std::ranges::any_of(k_carry_inputs, uses_input) || std::ranges::any_of(k_carry_outputs, uses_output);
+    }
+    // The summary asks this of every logic cell: one pass over its few terminals costs less than a search for each
+    // carry port. A carry is the port's bit 0.
+    const auto is_carry = [](const auto& ports, const CDB_ATOM_TERM& term, int port) {
+        return term.get_literal_index() == 0 && std::ranges::find(ports, port) != ports.end();
+    };
+    return std::ranges::any_of(atom->iterms(),
+                               [&](const CDB_ATOM_ITERM* input) {
+                                   return is_carry(k_carry_inputs, *input, input->get_port_type()) &&
+                                          input->is_connected();
+                               }) ||
+           std::ranges::any_of(atom->oterms(), [&](const CDB_ATOM_OTERM* output) {
+               return is_carry(k_carry_outputs, *output, output->get_port_type()) && output->has_fanout();
+           });
 }
 
 bool rpt_pin_pad_has_bool(const CDB_ATOM_NODE* atom, const DEV_DEVICE* device, DEV_PAD_BOOL_DATA_ENUM datum)
