@@ -37,7 +37,14 @@ TEST(Equations, ShowWhatDrivesEachAtom)
     design.out(gate);
     gate->get_input_term_by_type(DB_DATA_A)->set_invert();
     design.tie(true, gate, DB_DATA_B);
+    // The bits of a bus are numbered, and a port of one bit is not.
+    CDB_ATOM_NODE* memory = design.ram("mem", 2, 1);
+    design.tie(false, memory, DB_PORT_A_ADDRESS, 0);
+    design.tie(true, memory, DB_PORT_A_ADDRESS, 1);
+    design.tie(true, memory, DB_PORT_A_DATA_IN, 0);
 
     EXPECT_THAT(cut_write_equation_files(compile.facade(), true), testing::EndsWith("/top.fit.eqn"));
-    EXPECT_THAT(read_text_file("top.fit.eqn"), HasSubstr("gate = lcell_comb(dataa = !a, datab = VCC, mask = 0x5555"));
+    const std::string equations = read_text_file("top.fit.eqn");
+    EXPECT_THAT(equations, HasSubstr("gate = lcell_comb(dataa = !a, datab = VCC, mask = 0x5555"));
+    EXPECT_THAT(equations, HasSubstr("mem[0] = ram(portadatain = VCC, portaaddr[0] = GND, portaaddr[1] = VCC);"));
 }

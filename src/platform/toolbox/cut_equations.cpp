@@ -47,10 +47,21 @@ void write_output(std::string& out, const CDB_ATOM_OTERM& output)
     out.append(".").append(output.get_wysiwyg_port_name());
 }
 
-void write_input(std::string& out, const CDB_ATOM_ITERM& input)
+// An input is a bit of a bus when its port has a bit 1. An atom keeps its inputs in the order of port and bit, and only
+// a generic atom's names its ports besides, so bit 1 of an ordinary atom's port follows its bit 0.
+bool is_bit_of_bus(const CDB_ATOM_ITERM& input, const CDB_ATOM_ITERM* next)
 {
-    const bool is_bus =
-        input.get_literal_index() > 0 || input.get_my_node()->get_input_term_by_type(input.get_port_type(), 1);
+    const CDB_ATOM_NODE& atom = *input.get_my_node();
+    if (input.get_literal_index() > 0)
+        return true;
+    if (atom.is_generic())
+        return atom.get_input_term_by_type(input.get_port_type(), 1) != nullptr;
+    return next && next->get_port_type() == input.get_port_type() && next->get_literal_index() == 1;
+}
+
+void write_input(std::string& out, const CDB_ATOM_ITERM& input, const CDB_ATOM_ITERM* next)
+{
+    const bool is_bus = is_bit_of_bus(input, next);
     out.append(input.get_wysiwyg_port_name());
     if (is_bus)
         out.append("[").append(fmt::format_int(input.get_literal_index()).c_str()).append("]");
@@ -76,10 +87,11 @@ void write_atom(std::string& out, const CDB_ATOM_NODE& atom)
 
     out.append(" = ").append(atom.get_type_info().name).append("(");
     separator = "";
-    for (const CDB_ATOM_ITERM* input : atom.iterms())
-        if (input->is_connected()) {
+    const auto inputs = atom.iterms();
+    for (std::size_t place = 0; place < inputs.size(); ++place)
+        if (inputs[place]->is_connected()) {
             out.append(std::exchange(separator, ", "));
-            write_input(out, *input);
+            write_input(out, *inputs[place], place + 1 < inputs.size() ? inputs[place + 1] : nullptr);
         }
     for (const auto& [id, label] : {std::pair(CGA_LUTMASK_SUM, "mask"), std::pair(CGA_LUTMASK_CARRY, "carry mask")})
         if (const auto mask = atom.get(id)) {
