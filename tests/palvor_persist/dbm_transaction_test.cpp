@@ -188,4 +188,14 @@ TEST_F(FilesWithTheDatabases, AFileThatCannotBeWrittenFailsBeforeTheDatabasesAre
     EXPECT_THAT(error, testing::HasSubstr("Can't write file \"top.pin\""));
 }
 
+TEST_F(FilesWithTheDatabases, AFileInALoopOfLinksFailsAsAFileThatCannotBeWritten)
+{
+    fs::create_directory_symlink("loop", "loop");
+    DBM_TRANSACTION transaction("db");
+    std::string error;
+    EXPECT_FALSE(transaction.write_output("loop/top.pin", "new pins", &error));
+    EXPECT_THAT(error, testing::HasSubstr("Can't write file"));
+    EXPECT_TRUE(transaction.remove_output("loop/top.eqn", &error)) << error;
+}
+
 } // namespace

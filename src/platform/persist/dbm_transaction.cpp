@@ -125,6 +125,15 @@ fs::path waiting_path(const fs::path& target)
     return target.parent_path() / ("." + target.filename().string() + k_waiting_suffix);
 }
 
+// The file that a path names, with its links followed. A path whose links cannot be followed, such as a loop of links,
+// stays as it is given, so that writing there fails with the writer's own message rather than with an exception.
+fs::path output_target(const std::string& path)
+{
+    std::error_code unresolved;
+    const fs::path target = fs::weakly_canonical(fs::absolute(path), unresolved);
+    return unresolved ? fs::absolute(path).lexically_normal() : target;
+}
+
 std::vector<OUTPUT> read_outputs(const fs::path& listing)
 {
     std::vector<OUTPUT> outputs;
@@ -257,9 +266,10 @@ bool DBM_TRANSACTION::write_output(const std::string& path, std::string_view con
     INTERNAL_ASSERT(m_open);
     if (!FIO_FILE_REPLACEMENT::can_replace(path))
         return fio_write_file(path, contents, error);
-    const fs::path target = fs::weakly_canonical(fs::absolute(path));
+    const fs::path target = output_target(path);
     // The rename into place would fail only after the databases are kept.
-    if (fs::is_directory(target)) {
+    std::error_code unknown_kind;
+    if (fs::is_directory(target, unknown_kind)) {
         if (error)
             *error = fmt::format("Can't write file \"{}\": {}", path, std::strerror(EISDIR));
         return false;
@@ -270,7 +280,7 @@ bool DBM_TRANSACTION::write_output(const std::string& path, std::string_view con
 bool DBM_TRANSACTION::remove_output(const std::string& path, std::string* error)
 {
     INTERNAL_ASSERT(m_open);
-    const fs::path target = fs::weakly_canonical(fs::absolute(path));
+    const fs::path target = output_target(path);
     if (!list_output(target.string(), true, error))
         return false;
     std::error_code ignored;
