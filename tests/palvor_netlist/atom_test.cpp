@@ -132,6 +132,35 @@ TEST(Netlists, AnAtomMovesBetweenThreeAndKeepsItsConnections)
     EXPECT_TRUE(other.empty() && borrower.empty());
 }
 
+TEST(Netlists, AtomsOfOneIdAndOfFarIdsAreFoundUntilTheyLeave)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* first = design.lut("first");
+    CDB_ATOM_NODE* twin = CDB_ATOM_NODE::create(CDB_ATOM_FF_ENUM).release();
+    CDB_ATOM_NODE::reset_next_id(first->get_id());
+    twin->reset_id();
+    design.netlist()->add_node(twin);
+    CDB_ATOM_NODE::reset_next_id(2'000'000'000);
+    CDB_ATOM_NODE* far = design.lut("far");
+    CDB_ATOM_NODE* after_far = design.lut("after far");
+
+    EXPECT_EQ(design.netlist()->get_node_by_id(first->get_id()), first);
+    EXPECT_EQ(design.netlist()->get_node_by_id(far->get_id()), far);
+    EXPECT_EQ(design.netlist()->get_node_by_id(after_far->get_id()), after_far);
+    EXPECT_EQ(design.netlist()->get_node_by_id(far->get_id() - 1), nullptr);
+    EXPECT_EQ(design.netlist()->get_id_bound(), after_far->get_id() + 1);
+
+    const int shared_id = first->get_id();
+    const int far_id = far->get_id();
+    CDB_ATOM_NODE::delete_node(first);
+    EXPECT_EQ(design.netlist()->get_node_by_id(shared_id), twin) << "the other atom of the id";
+    CDB_ATOM_NODE::delete_node(twin);
+    CDB_ATOM_NODE::delete_node(far);
+    EXPECT_EQ(design.netlist()->get_node_by_id(shared_id), nullptr);
+    EXPECT_EQ(design.netlist()->get_node_by_id(far_id), nullptr);
+    EXPECT_EQ(design.netlist()->get_node_by_id(after_far->get_id()), after_far);
+}
+
 TEST(Netlists, DestroyingAtomsInAnyOrderLeavesNoDanglingTerminal)
 {
     std::array order{0, 1, 2, 3};

@@ -4,6 +4,14 @@
 
 #include <algorithm>
 
+namespace {
+
+// How far beyond twice the count of listed atoms an id may lie and still index the table of ids, so that a few
+// gaps in the numbering cost no hashing while an id from elsewhere, however large, costs no more than its entry.
+constexpr std::size_t k_id_table_slack = 1024;
+
+} // namespace
+
 CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST()
 {
     clear();
@@ -20,17 +28,22 @@ void CDB_ATOM_NETLIST::clear()
             delete_node(atom);
     }
     m_slots.clear();
+    m_by_id.clear();
 }
 
 bool CDB_ATOM_NETLIST::contains(const CDB_ATOM_NODE* atom) const
 {
-    return std::ranges::count(atom->m_listings, this, &CDB_ATOM_NODE::LISTING::netlist) != 0;
+    return atom->m_listings.find(this) != nullptr;
 }
 
 CDB_ATOM_NODE* CDB_ATOM_NETLIST::get_node_by_id(int id) const
 {
-    const auto found = m_by_id.find(id);
-    return found == m_by_id.end() ? nullptr : found->second;
+    if (id >= 0 && static_cast<std::size_t>(id) < m_by_id.size() && m_by_id[id])
+        return m_by_id[id];
+    if (m_other_ids.empty())
+        return nullptr;
+    const auto found = m_other_ids.find(id);
+    return found == m_other_ids.end() ? nullptr : found->second;
 }
 
 std::unordered_map<std::string, CDB_ATOM_NODE*> CDB_ATOM_NETLIST::build_atom_name_map() const
@@ -64,11 +77,11 @@ CDB_ATOM_NODE* CDB_ATOM_NETLIST::add_node(CDB_ATOM_NODE* atom)
 
 bool CDB_ATOM_NETLIST::delete_node(CDB_ATOM_NODE* atom)
 {
-    const auto listing = std::ranges::find(atom->m_listings, this, &CDB_ATOM_NODE::LISTING::netlist);
-    if (listing == atom->m_listings.end())
+    const CDB_ATOM_NODE::LISTING* listing = atom->m_listings.find(this);
+    if (!listing)
         return false;
     m_slots[listing->slot] = nullptr;
-    atom->m_listings.erase(listing);
+    atom->m_listings.erase(this);
     --m_size;
     forget_id(atom);
     return true;
@@ -96,10 +109,7 @@ std::vector<CDB_ATOM_NODE*> CDB_ATOM_NETLIST::delete_flagged_nodes()
 bool CDB_ATOM_NETLIST::assimilate(CDB_ATOM_NETLIST* other)
 {
     INTERNAL_ASSERT(other != this);
-    const auto is_taken = [this](const CDB_ATOM_NODE* atom) {
-        const auto [first, last] = m_by_id.equal_range(atom->get_id());
-        return std::any_of(first, last, [atom](const auto& entry) { return entry.second != atom; });
-    };
+    const auto is_taken = [this](const CDB_ATOM_NODE* atom) { return is_id_taken_by_other(atom); };
     if (std::any_of(other->begin(), other->end(), is_taken))
         return false;
     for (CDB_ATOM_NODE* atom : *other) {
@@ -174,20 +184,50 @@ std::vector<CDB_ATOM_NETLIST::OTERM_PAIR> CDB_ATOM_NETLIST::build_list_of_duplic
 void CDB_ATOM_NETLIST::reserve(std::size_t count)
 {
     m_slots.reserve(m_slots.size() + count);
-    m_by_id.reserve(m_by_id.size() + count);
+    m_by_id.reserve(m_slots.size() + count);
 }
 
 void CDB_ATOM_NETLIST::index_id(CDB_ATOM_NODE* atom)
 {
-    m_by_id.emplace(atom->get_id(), atom);
-    m_id_bound = std::max(m_id_bound, atom->get_id() + 1);
+    const int id = atom->get_id();
+    m_id_bound = std::max(m_id_bound, id + 1);
+    const std::size_t table_bound = std::max(m_by_id.size(), 2 * static_cast<std::size_t>(m_size) + k_id_table_slack);
+    if (id >= 0 && static_cast<std::size_t>(id) < table_bound) {
+        if (static_cast<std::size_t>(id) >= m_by_id.size())
+            m_by_id.resize(id + 1);
+        if (!m_by_id[id]) {
+            m_by_id[id] = atom;
+            return;
+        }
+    }
+    m_other_ids.emplace(id, atom);
 }
 
-// Atoms that come from another netlist can share an id with one of this netlist until they are renumbered.
+// Atoms that come from another netlist can share an id with one of this netlist until they are renumbered. When the
+// table's atom leaves, an atom of the same id takes its place there.
 void CDB_ATOM_NETLIST::forget_id(const CDB_ATOM_NODE* atom)
 {
-    const auto [first, last] = m_by_id.equal_range(atom->get_id());
-    m_by_id.erase(std::find_if(first, last, [atom](const auto& entry) { return entry.second == atom; }));
+    const int id = atom->get_id();
+    if (id >= 0 && static_cast<std::size_t>(id) < m_by_id.size() && m_by_id[id] == atom) {
+        const auto same_id = m_other_ids.empty() ? m_other_ids.end() : m_other_ids.find(id);
+        m_by_id[id] = same_id == m_other_ids.end() ? nullptr : same_id->second;
+        if (same_id != m_other_ids.end())
+            m_other_ids.erase(same_id);
+        return;
+    }
+    const auto [first, last] = m_other_ids.equal_range(id);
+    const auto entry = std::find_if(first, last, [atom](const auto& candidate) { return candidate.second == atom; });
+    INTERNAL_ASSERT(entry != last);
+    m_other_ids.erase(entry);
+}
+
+bool CDB_ATOM_NETLIST::is_id_taken_by_other(const CDB_ATOM_NODE* atom) const
+{
+    const int id = atom->get_id();
+    if (id >= 0 && static_cast<std::size_t>(id) < m_by_id.size() && m_by_id[id] && m_by_id[id] != atom)
+        return true;
+    const auto [first, last] = m_other_ids.equal_range(id);
+    return std::any_of(first, last, [atom](const auto& entry) { return entry.second != atom; });
 }
 
 void CDB_ATOM_NETLIST::move_to_chip_entry(CDB_CHIP_DB_ENTRY* chip)

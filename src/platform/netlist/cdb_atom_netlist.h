@@ -114,10 +114,14 @@ private:
     void reserve(std::size_t count);
     void index_id(CDB_ATOM_NODE* atom);
     void forget_id(const CDB_ATOM_NODE* atom);
+    bool is_id_taken_by_other(const CDB_ATOM_NODE* atom) const;
     void move_to_chip_entry(CDB_CHIP_DB_ENTRY* chip);
 
     std::vector<CDB_ATOM_NODE*> m_slots; // null where an atom was unlinked
-    std::unordered_multimap<int, CDB_ATOM_NODE*> m_by_id;
+    // The atoms by id. Ids mostly run from zero without gaps, so a table indexed by id holds nearly all of them; an
+    // id that another listed atom has already, or that lies far beyond the ids of the atoms listed, is hashed.
+    std::vector<CDB_ATOM_NODE*> m_by_id; // null where no atom has the id
+    std::unordered_multimap<int, CDB_ATOM_NODE*> m_other_ids;
     int m_size = 0;
     int m_id_bound = 0;
     bool m_owns_nodes = true;

@@ -55,6 +55,49 @@ CDB_ATOM_NODE::CDB_ATOM_NODE(const CDB_ATOM_TYPE_INFO& type, int id)
     : m_type(&type), m_id(id), m_parameters(&type.defaults)
 {}
 
+const CDB_ATOM_NODE::LISTING* CDB_ATOM_NODE::LISTINGS::find(const CDB_ATOM_NETLIST* netlist) const
+{
+    if (empty())
+        return nullptr;
+    if (m_first.netlist == netlist)
+        return &m_first;
+    if (!m_more)
+        return nullptr;
+    const auto found = std::ranges::find(*m_more, netlist, &LISTING::netlist);
+    return found == m_more->end() ? nullptr : &*found;
+}
+
+void CDB_ATOM_NODE::LISTINGS::push_back(const LISTING& listing)
+{
+    if (empty()) {
+        m_first = listing;
+        return;
+    }
+    if (!m_more)
+        m_more = std::make_unique<std::vector<LISTING>>();
+    m_more->push_back(listing);
+}
+
+bool CDB_ATOM_NODE::LISTINGS::erase(const CDB_ATOM_NETLIST* netlist)
+{
+    if (empty())
+        return false;
+    const bool has_more = m_more && !m_more->empty();
+    if (m_first.netlist == netlist) {
+        m_first = has_more ? m_more->front() : LISTING{nullptr, 0};
+        if (has_more)
+            m_more->erase(m_more->begin());
+        return true;
+    }
+    if (!has_more)
+        return false;
+    const auto found = std::ranges::find(*m_more, netlist, &LISTING::netlist);
+    if (found == m_more->end())
+        return false;
+    m_more->erase(found);
+    return true;
+}
+
 CDB_ATOM_NODE::~CDB_ATOM_NODE()
 {
     while (!m_listings.empty())
@@ -155,11 +198,9 @@ void CDB_ATOM_NODE::set_netlist(CDB_ATOM_NETLIST* netlist)
 
 void CDB_ATOM_NODE::reset_id()
 {
-    for (const LISTING& listing : m_listings)
-        listing.netlist->forget_id(this);
+    m_listings.for_each([this](const LISTING& listing) { listing.netlist->forget_id(this); });
     m_id = s_next_id++;
-    for (const LISTING& listing : m_listings)
-        listing.netlist->index_id(this);
+    m_listings.for_each([this](const LISTING& listing) { listing.netlist->index_id(this); });
 }
 
 HDB_INSTANCE_NAME* CDB_ATOM_NODE::get_instance_name() const

@@ -321,6 +321,32 @@ private:
         CDB_ATOM_NETLIST* netlist;
         std::size_t slot;
     };
+    /// The netlists that list the atom, in the order in which they listed it. Nearly every atom is in one netlist,
+    /// which is kept in place, so that listing an atom takes no allocation; the rare others follow in a list.
+    class LISTINGS {
+    public:
+        bool empty() const { return !m_first.netlist; }
+        const LISTING& back() const { return m_more && !m_more->empty() ? m_more->back() : m_first; }
+        /// Null when the netlist does not list the atom.
+        const LISTING* find(const CDB_ATOM_NETLIST* netlist) const;
+        void push_back(const LISTING& listing);
+        /// Removes the netlist's listing, keeping the order of the others; false when there is none.
+        bool erase(const CDB_ATOM_NETLIST* netlist);
+        template <class VISIT>
+        void for_each(VISIT visit) const
+        {
+            if (empty())
+                return;
+            visit(m_first);
+            if (m_more)
+                for (const LISTING& listing : *m_more)
+                    visit(listing);
+        }
+
+    private:
+        LISTING m_first{nullptr, 0};
+        std::unique_ptr<std::vector<LISTING>> m_more; // null until a second netlist lists the atom
+    };
 
     static std::unique_ptr<CDB_ATOM_NODE> create_with_id(const CDB_ATOM_TYPE_INFO& type, int id);
     bool has_trait(DB_INPUT_PORT_TYPE port, WYS_PORT::TRAIT trait) const;
@@ -341,7 +367,7 @@ private:
     std::vector<std::unique_ptr<CDB_ATOM_ITERM>> m_inputs;
     std::vector<std::unique_ptr<CDB_ATOM_OTERM>> m_outputs;
     CGA_PARAMETERS m_parameters;
-    std::vector<LISTING> m_listings;
+    LISTINGS m_listings;
 };
 
 using CDB_NET_NODE = CDB_ATOM_NODE;
