@@ -137,6 +137,32 @@ TEST(Report, IsReadBackUnchangedAfterItWasFreed)
     EXPECT_EQ(RDB_REPORT::get_report("top", "cmp"), nullptr);
 }
 
+// A memory keeps its words end to end, so most words of an odd width straddle two words of storage.
+TEST(Report, AMemoryReadsBackEveryWordOfItsContent)
+{
+    TEMP_FOLDER folder;
+    RDB_REPORT* report = RDB_REPORT::add_report(std::make_unique<RDB_REPORT>("Main"), "top", "cmp");
+    auto* memory =
+        report->get_main_folder()->add_object_to_list(std::make_unique<RDB_MEMORY_OBJECT>("rom", "rom", 16, 5, 4));
+    for (unsigned address = 0; address < 16; ++address)
+        for (unsigned bit = 0; bit < 5; ++bit)
+            memory->set_value_at(address, bit, (address >> bit) & 1 ? CDB_CAM_DATA_ONE : CDB_CAM_DATA_ZERO);
+    ASSERT_TRUE(RDB_REPORT::write_all_reports());
+    RDB_REPORT::free_all_reports();
+
+    const auto* read_back = dynamic_cast<const RDB_MEMORY_OBJECT*>(
+        RDB_REPORT::get_report("top", "cmp")->get_main_folder()->find_object("rom"));
+    ASSERT_NE(read_back, nullptr);
+    std::vector<std::string> words;
+    for (unsigned address = 0; address < 16; ++address)
+        words.push_back(read_back->get_word_text(address));
+    EXPECT_THAT(words, ElementsAre("00000", "00001", "00010", "00011", "00100", "00101", "00110", "00111", "01000",
+                                   "01001", "01010", "01011", "01100", "01101", "01110", "01111"));
+    EXPECT_EQ(read_back->get_value_at(7, 2), CDB_CAM_DATA_ONE);
+    EXPECT_EQ(read_back->get_value_at(7, 3), CDB_CAM_DATA_ZERO);
+    RDB_REPORT::free_all_reports();
+}
+
 TEST(Report, ADamagedFileIsAnErrorThatNamesIt)
 {
     TEMP_FOLDER folder;

@@ -31,12 +31,18 @@ std::size_t RDB_MEMORY_OBJECT::index_of(unsigned address, unsigned bit) const
 
 CDB_CAM_DATA_ENUM RDB_MEMORY_OBJECT::get_value_at(unsigned address, unsigned bit) const
 {
-    return m_bits[index_of(address, bit)] ? CDB_CAM_DATA_ONE : CDB_CAM_DATA_ZERO;
+    return m_bits.test(index_of(address, bit)) ? CDB_CAM_DATA_ONE : CDB_CAM_DATA_ZERO;
 }
 
 void RDB_MEMORY_OBJECT::set_value_at(unsigned address, unsigned bit, CDB_CAM_DATA_ENUM value)
 {
-    m_bits[index_of(address, bit)] = value == CDB_CAM_DATA_ONE;
+    m_bits.set(index_of(address, bit), value == CDB_CAM_DATA_ONE);
+}
+
+void RDB_MEMORY_OBJECT::set_bits(ZTL_BOOL_VECTOR bits)
+{
+    INTERNAL_ASSERT(bits.size() == m_bits.size());
+    m_bits = std::move(bits);
 }
 
 std::string RDB_MEMORY_OBJECT::get_word_text(unsigned address) const
@@ -46,7 +52,7 @@ std::string RDB_MEMORY_OBJECT::get_word_text(unsigned address) const
     std::string text(m_width, '0');
     const std::size_t first = index_of(address, 0);
     for (unsigned bit = 0; bit < m_width; ++bit)
-        if (m_bits[first + bit])
+        if (m_bits.test(first + bit))
             text[m_width - 1 - bit] = '1';
     return text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/ztl_bool_vector.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -112,6 +114,11 @@ public:
     void set_value_at(unsigned address, unsigned bit, CDB_CAM_DATA_ENUM value);
     /// The word in binary digits, highest bit first.
     std::string get_word_text(unsigned address) const;
+    /// Every bit, word after word: bit `bit` of word `address` is bit `address * width + bit`. A whole content is
+    /// handed over at once, since a design's memories hold millions of bits.
+    const ZTL_BOOL_VECTOR& get_bits() const { return m_bits; }
+    /// `bits` holds `depth * width` bits, in the order of `get_bits`.
+    void set_bits(ZTL_BOOL_VECTOR bits);
 
 private:
     std::size_t index_of(unsigned address, unsigned bit) const;
@@ -120,5 +127,5 @@ private:
     unsigned m_depth;
     unsigned m_width;
     unsigned m_address_width;
-    std::vector<bool> m_bits;
+    ZTL_BOOL_VECTOR m_bits;
 };

@@ -36,14 +36,8 @@ void write_rows(PDB_SEGMENT_WRITER& out, const RDB_TABLE_OBJECT& table)
 
 void write_memory(PDB_SEGMENT_WRITER& out, const RDB_MEMORY_OBJECT& memory)
 {
-    // Sized once: a design's memories hold millions of bits.
-    ZTL_BOOL_VECTOR bits(std::size_t{memory.get_depth()} * memory.get_width());
-    std::size_t index = 0;
-    for (unsigned address = 0; address < memory.get_depth(); ++address)
-        for (unsigned bit = 0; bit < memory.get_width(); ++bit, ++index)
-            if (memory.get_value_at(address, bit) == CDB_CAM_DATA_ONE)
-                bits.set(index);
-    out(memory.get_memory_name(), memory.get_depth(), memory.get_width(), memory.get_address_width(), bits);
+    out(memory.get_memory_name(), memory.get_depth(), memory.get_width(), memory.get_address_width(),
+        memory.get_bits());
 }
 
 void write_object(PDB_SEGMENT_WRITER& out, const RDB_OBJECT& object)
@@ -112,9 +106,12 @@ std::unique_ptr<RDB_OBJECT> read_memory(PDB_SEGMENT_READER& in, const std::strin
     ZTL_BOOL_VECTOR bits;
     in(memory_name, depth, width, address_width, bits);
     pdb_require(bits.size() == std::size_t{depth} * width, "a memory has the wrong size");
+    const std::size_t word_count = (bits.size() + ZTL_BOOL_VECTOR::BITS_PER_WORD - 1) / ZTL_BOOL_VECTOR::BITS_PER_WORD;
+    pdb_require(bits.get_words().size() == word_count, "a memory has the wrong size");
+    // The memory keeps the bits as they come; those past its size are cleared, as a vector keeps them.
+    bits.resize(bits.size());
     auto memory = std::make_unique<RDB_MEMORY_OBJECT>(name, memory_name, depth, width, address_width);
-    for (std::size_t index = 0; index < bits.size(); ++index)
-        memory->set_value_at(index / width, index % width, bits[index] ? CDB_CAM_DATA_ONE : CDB_CAM_DATA_ZERO);
+    memory->set_bits(std::move(bits));
     return memory;
 }
 

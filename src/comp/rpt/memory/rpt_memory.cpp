@@ -32,37 +32,40 @@ bool has_reportable_content(const CDB_ATOM_NODE* atom)
            !CUT_RAM_UTIL::get_content(atom).empty();
 }
 
-// The atom stores one data bit after another. Word by word, the content reads the same through either port.
-std::vector<bool> get_content_by_word(const CDB_ATOM_NODE* atom)
-{
-    const ZTL_BOOL_VECTOR& content = CUT_RAM_UTIL::get_content(atom);
-    const CDB_RAM_PORT_ENUM view = CUT_RAM_UTIL::get_content_view(atom);
-    const std::size_t depth =
-        CUT_RAM_UTIL::get_last_address(atom, view) - CUT_RAM_UTIL::get_first_address(atom, view) + 1;
-    const std::size_t width = CUT_RAM_UTIL::get_data_width(atom, view);
-    std::vector<bool> words(depth * width);
-    for (std::size_t index = 0; index < std::min(content.size(), words.size()); ++index)
-        words[index % depth * width + index / depth] = content[index];
-    return words;
-}
+// The atom stores one data bit after another: bit `bit` of word `address` of the content view is bit
+// `bit * depth + address`. Word by word, the content reads the same through either port.
+class CONTENT_BY_WORD {
+public:
+    explicit CONTENT_BY_WORD(const CDB_ATOM_NODE* atom)
+        : m_content(CUT_RAM_UTIL::get_content(atom)), m_view(CUT_RAM_UTIL::get_content_view(atom)),
+          m_depth(CUT_RAM_UTIL::get_last_address(atom, m_view) - CUT_RAM_UTIL::get_first_address(atom, m_view) + 1),
+          m_width(CUT_RAM_UTIL::get_data_width(atom, m_view))
+    {}
 
-void copy_slice(RPT_LOGICAL_MEMORY& memory, const CDB_RAM_SLICE_INFO& slice, const std::vector<bool>& words,
+    // Bit `index` of the words laid end to end; 0 past the content.
+    bool test(std::size_t index) const
+    {
+        if (index >= m_depth * m_width)
+            return false;
+        const std::size_t stored = index % m_width * m_depth + index / m_width;
+        return stored < m_content.size() && m_content.test(stored);
+    }
+
+private:
+    const ZTL_BOOL_VECTOR& m_content;
+    CDB_RAM_PORT_ENUM m_view;
+    std::size_t m_depth;
+    std::size_t m_width;
+};
+
+void copy_slice(RPT_LOGICAL_MEMORY& memory, const CDB_RAM_SLICE_INFO& slice, const CONTENT_BY_WORD& content,
                 std::size_t first_bit, std::size_t word_width)
 {
     memory.allocate_memory_content(slice.logical_width, slice.logical_depth);
     memory.set_address_width(get_address_width(slice.logical_depth));
     std::size_t index = first_bit;
-    for (unsigned address = slice.first_address; address <= slice.last_address; ++address, index += word_width) {
-        const bool is_set = index < words.size() && words[index];
-        memory.set_value_at(address, slice.bit_number, is_set ? CDB_CAM_DATA_ONE : CDB_CAM_DATA_ZERO);
-    }
-}
-
-void rpt_memory_copy_to_memory_object(const RPT_LOGICAL_MEMORY& memory, RDB_MEMORY_OBJECT& object)
-{
-    for (unsigned address = 0; address < memory.get_depth(); ++address)
-        for (unsigned bit = 0; bit < memory.get_width(); ++bit)
-            object.set_value_at(address, bit, memory.get_value_at(address, bit));
+    for (unsigned address = slice.first_address; address <= slice.last_address; ++address, index += word_width)
+        memory.set_value_at(address, slice.bit_number, content.test(index) ? CDB_CAM_DATA_ONE : CDB_CAM_DATA_ZERO);
 }
 
 } // namespace
@@ -80,7 +83,7 @@ void RPT_LOGICAL_MEMORY::allocate_memory_content(unsigned width, unsigned depth)
     }
     m_data_width = width;
     m_depth = depth;
-    m_data.assign(std::size_t{width} * depth, CDB_CAM_DATA_ZERO);
+    m_data = ZTL_BOOL_VECTOR(std::size_t{width} * depth);
 }
 
 std::size_t RPT_LOGICAL_MEMORY::index_of(unsigned address, unsigned bit_number) const
@@ -93,12 +96,12 @@ std::size_t RPT_LOGICAL_MEMORY::index_of(unsigned address, unsigned bit_number) 
 
 CDB_CAM_DATA_ENUM RPT_LOGICAL_MEMORY::get_value_at(unsigned address, unsigned bit_number) const
 {
-    return m_data[index_of(address, bit_number)];
+    return m_data.test(index_of(address, bit_number)) ? CDB_CAM_DATA_ONE : CDB_CAM_DATA_ZERO;
 }
 
 void RPT_LOGICAL_MEMORY::set_value_at(unsigned address, unsigned bit_number, CDB_CAM_DATA_ENUM value)
 {
-    m_data[index_of(address, bit_number)] = value;
+    m_data.set(index_of(address, bit_number), value == CDB_CAM_DATA_ONE);
 }
 
 RPT_LOGICAL_MEMORY* RPT_COLLECTOR::get_logical_memory(const HDB_INSTANCE_NAME* name, bool create)
@@ -116,7 +119,7 @@ void RPT_COLLECTOR::collect_memory_init_contents()
     for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
         if (!atom->is_ram() || !has_reportable_content(atom))
             continue;
-        const std::vector<bool> words = get_content_by_word(atom);
+        const CONTENT_BY_WORD content(atom);
         // The slices are those of the port-A outputs, so a simple dual-port memory, which is read through port B only,
         // shows no content.
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
@@ -126,7 +129,7 @@ void RPT_COLLECTOR::collect_memory_init_contents()
             const HDB_INSTANCE_NAME* logical_ram_name = slice.get_logical_name();
             INTERNAL_ASSERT(logical_ram_name);
             if (!is_dummy_slice(logical_ram_name))
-                copy_slice(*get_logical_memory(logical_ram_name, true), slice, words, output->get_literal_index(),
+                copy_slice(*get_logical_memory(logical_ram_name, true), slice, content, output->get_literal_index(),
                            CUT_RAM_UTIL::get_data_width(atom, CDB_RAM_PORT_A));
         }
     }
@@ -141,7 +144,7 @@ std::vector<std::unique_ptr<RDB_OBJECT>> RPT_COLLECTOR::get_memory_content_objec
         const std::string name = memory->get_logical_name();
         auto object = std::make_unique<RDB_MEMORY_OBJECT>(name, name, memory->get_depth(), memory->get_width(),
                                                           memory->get_address_width());
-        rpt_memory_copy_to_memory_object(*memory, *object);
+        object->set_bits(memory->get_bits());
         objects.push_back(std::move(object));
     }
     return objects;

@@ -16,6 +16,8 @@ public:
     void allocate_memory_content(unsigned width, unsigned depth);
     CDB_CAM_DATA_ENUM get_value_at(unsigned address, unsigned bit_number) const;
     void set_value_at(unsigned address, unsigned bit_number, CDB_CAM_DATA_ENUM value);
+    // Word after word, as a report's memory keeps them.
+    const ZTL_BOOL_VECTOR& get_bits() const { return m_data; }
 
     unsigned get_depth() const { return m_depth; }
     unsigned get_width() const { return m_data_width; }
@@ -27,7 +29,7 @@ private:
 
     const HDB_INSTANCE_NAME* m_logical_iname;
     bool m_is_allocated = false;
-    std::vector<CDB_CAM_DATA_ENUM> m_data; // word by word
+    ZTL_BOOL_VECTOR m_data; // word by word
     unsigned m_address_width = 0;
     unsigned m_data_width = 0;
     unsigned m_depth = 0;
