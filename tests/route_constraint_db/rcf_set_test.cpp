@@ -304,6 +304,26 @@ TEST(RoutingConstraintSets, PlacementRecordsAnswerWhetherRoutingMatchesALocation
     EXPECT_EQ(set.get_recorded_location("u"), 17U);
 }
 
+// The passes in place keep the records and their index; a pass from another set takes that set's records.
+TEST(RoutingConstraintSets, FilterPassesKeepThePlacementRecordsFound)
+{
+    RCF_INTERFACE_WRAPPER set = three_nets();
+    set.add_placement_record({17, "u"});
+    TABLE_FILTER filter;
+    filter.nets = {{"a", {"y"}}, {"b", {}}};
+    set.apply_filter(nullptr, &filter);
+    set.finish_postfit_constraints();
+    EXPECT_EQ(set.get_recorded_location("u"), 17U);
+    EXPECT_EQ(set.get_signal_constraint("c"), nullptr);
+    EXPECT_NE(set.get_signal_constraint("b"), nullptr);
+
+    RCF_INTERFACE_WRAPPER other = three_nets();
+    other.add_placement_record({23, "v"});
+    set.apply_filter(&other, &filter);
+    EXPECT_EQ(set.get_recorded_location("u"), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(set.get_recorded_location("v"), 23U);
+}
+
 TEST(RoutingConstraintDatabases, KeepASetWholeUnderItsBaseName)
 {
     TEMP_FOLDER folder;

@@ -262,12 +262,17 @@ void RCF_INTERFACE_WRAPPER::clear()
 
 void RCF_INTERFACE_WRAPPER::reindex()
 {
-    m_signal_by_name.clear();
-    for (const auto& signal : m_signals)
-        m_signal_by_name.insert_or_assign(signal->get_name(), signal.get());
+    reindex_signals();
     m_placement_by_name.clear();
     for (std::size_t record = 0; record < m_placements.size(); ++record)
         m_placement_by_name.insert_or_assign(m_placements[record].instance_name, record);
+}
+
+void RCF_INTERFACE_WRAPPER::reindex_signals()
+{
+    m_signal_by_name.clear();
+    for (const auto& signal : m_signals)
+        m_signal_by_name.insert_or_assign(signal->get_name(), signal.get());
 }
 
 void RCF_INTERFACE_WRAPPER::add_placement_record(RCF_PLACEMENT_RECORD record)
@@ -281,7 +286,7 @@ void RCF_INTERFACE_WRAPPER::add_placement_record(RCF_PLACEMENT_RECORD record)
 
 DEV_GLOBAL_ID RCF_INTERFACE_WRAPPER::get_recorded_location(std::string_view instance_name) const
 {
-    const auto found = m_placement_by_name.find(std::string(instance_name));
+    const auto found = m_placement_by_name.find(instance_name);
     return found == m_placement_by_name.end() ? DEV_ILLEGAL_GLOBAL_ID : m_placements[found->second].gid;
 }
 
@@ -332,10 +337,10 @@ void RCF_INTERFACE_WRAPPER::prepare_after_load()
     reindex();
 }
 
+// The pruning leaves the nets indexed.
 void RCF_INTERFACE_WRAPPER::finish_postfit_constraints()
 {
     remove_unused_branches();
-    reindex();
 }
 
 // An id that the choice gives is checked against the element's own coordinates, which is quicker than finding it.

@@ -3,6 +3,7 @@
 // router in this form. One set at a time is the process's own (rcf_drl_get_rcf_wrapper_ptr).
 #pragma once
 
+#include "platform/base/text.h"
 #include "platform/device/dev_types.h"
 #include "platform/ids/dev_element.h"
 
@@ -389,11 +390,13 @@ private:
     /// False, naming the line of the second use, when two nets claim one wire.
     bool check_single_use() const;
     void reindex();
+    /// The index of the nets alone, for a change that leaves the placement records as they are.
+    void reindex_signals();
 
     std::vector<std::unique_ptr<RCF_INTERFACE_SIGNAL_CONSTRAINT>> m_signals;
     std::unordered_map<std::string_view, RCF_INTERFACE_SIGNAL_CONSTRAINT*> m_signal_by_name;
     std::vector<RCF_PLACEMENT_RECORD> m_placements;
-    std::unordered_map<std::string, std::size_t> m_placement_by_name;
+    GEN_STRING_MAP<std::size_t> m_placement_by_name; // searched with the views that callers hold
     std::string m_file_name;
     mutable std::string m_error;
 };

@@ -312,7 +312,11 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
         }
     }
     m_signals = std::move(kept);
-    reindex();
+    // A pass over the set itself keeps its placement records, and their index.
+    if (from && from != this)
+        reindex();
+    else
+        reindex_signals();
     return true;
 }
 
@@ -364,7 +368,7 @@ void RCF_INTERFACE_WRAPPER::remove_unused_branches()
             kept.push_back(std::move(signal));
     }
     m_signals = std::move(kept);
-    reindex();
+    reindex_signals();
 }
 
 void RCF_INTERFACE_WRAPPER::remove_all_destination_constraints()
