@@ -70,8 +70,11 @@ TEST(SignalTables, ControlsAreFoundBehindRouterWiresAndDataInputsAreNotControls)
     d.connect(wire, ff, DB_SCLEAR);
     d.connect(wire, ff, DB_CLOCK_ENABLE);
     d.lut("latch", {control})->set(CGA_INT_LATCH_ENABLE_PORT, DB_DATA_A);
+    // A signal whose one control load is a latch's enable, reached directly.
+    d.lut("other latch", {d.out(d.lut("enable"))})->set(CGA_INT_LATCH_ENABLE_PORT, DB_DATA_A);
     EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_CONTROL_SIGNALS)),
-              (TEXT_ROWS{{"control", "Unassigned", "2", "Clock enable, Latch enable, Sync. clear", "no", "--", "--"}}));
+              (TEXT_ROWS{{"control", "Unassigned", "2", "Clock enable, Latch enable, Sync. clear", "no", "--", "--"},
+                         {"enable", "Unassigned", "1", "Latch enable", "no", "--", "--"}}));
 }
 
 TEST(SignalTables, AClockSelectNamesItsSourcesAndAConstantClockItsLevel)

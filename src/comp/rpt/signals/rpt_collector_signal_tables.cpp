@@ -146,6 +146,22 @@ std::vector<std::string> get_control_usages(std::span<const CDB_ATOM_ITERM* cons
     return usages;
 }
 
+bool has_control_usage(const CDB_ATOM_ITERM* input)
+{
+    return !only_enters_clock_buffer(input) &&
+           (RPT_COLLECTOR::get_iterm_usage_text(input) != std::string_view(RDB_NONE) ||
+            rpt_is_latch_enable_iterm(input));
+}
+
+// Most signals only feed data inputs, so their loads are looked at where they stand before they are gathered. A load
+// through a wire that the router made is not followed here.
+bool may_have_control_usage(const CDB_ATOM_OTERM* output)
+{
+    return std::ranges::any_of(output->fanouts(), [](const CDB_ATOM_ITERM* input) {
+        return CUT_LCELL_UTIL::atom_is_router_created_wire(input->get_my_node()) || has_control_usage(input);
+    });
+}
+
 std::string get_global_lines(const RPT_COLLECTOR& collector, std::span<const CDB_ATOM_ITERM* const> inputs)
 {
     std::vector<std::string> lines;
@@ -158,6 +174,8 @@ std::string get_global_lines(const RPT_COLLECTOR& collector, std::span<const CDB
 
 void add_control_signal_row(const RPT_COLLECTOR& collector, SIGNAL_TABLE& table, const CDB_ATOM_OTERM* output)
 {
+    if (!may_have_control_usage(output))
+        return;
     std::vector<const CDB_ATOM_ITERM*> inputs = rpt_get_fanout_iterms(output);
     std::vector<std::string> usages = get_control_usages(inputs);
     if (usages.empty())
