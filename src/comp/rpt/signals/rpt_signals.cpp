@@ -114,15 +114,24 @@ void rpt_record_pterm_control_signal(const CUT_PRODUCT_TERM& term, RPT_PTERM_CON
 
 const char* RPT_COLLECTOR::get_iterm_usage_text(const CDB_ATOM_ITERM* input)
 {
-    static const std::unordered_map<int, const char*> s_usage_of_port = [] {
-        std::unordered_map<int, const char*> usage_of_port;
-        for (const CONTROL_USAGE& usage : k_control_usages)
-            for (const DB_INPUT_PORT_TYPE port : usage.ports)
-                usage_of_port.emplace(port, usage.text);
+    // Indexed by port, as every input of a design is asked: the ports that have a usage are few and low. A port
+    // that two usages list keeps the first.
+    static const std::vector<const char*> s_usage_of_port = [] {
+        std::vector<const char*> usage_of_port;
+        for (const CONTROL_USAGE& usage : k_control_usages) {
+            for (const DB_INPUT_PORT_TYPE port : usage.ports) {
+                const auto index = static_cast<std::size_t>(port);
+                if (index >= usage_of_port.size())
+                    usage_of_port.resize(index + 1, nullptr);
+                if (!usage_of_port[index])
+                    usage_of_port[index] = usage.text;
+            }
+        }
         return usage_of_port;
     }();
-    const auto found = s_usage_of_port.find(input->get_port_type());
-    return found == s_usage_of_port.end() ? RDB_NONE : found->second;
+    const auto port = static_cast<std::size_t>(input->get_port_type());
+    const char* usage = port < s_usage_of_port.size() ? s_usage_of_port[port] : nullptr;
+    return usage ? usage : RDB_NONE;
 }
 
 bool RPT_COLLECTOR::oterm_has_global_fanout(const CDB_ATOM_OTERM* output)
