@@ -162,6 +162,25 @@ TEST(DerivedDie, AddsTheFanoutsOfACellWhenTheyAreFirstAskedFor)
     }
 }
 
+// A caller that will walk most of the graph has every edge added at once, after the fan-outs of a few cells, which
+// stay as they are.
+TEST(DerivedDie, AddsEveryEdgeAtOnceWhenAsked)
+{
+    const DDKN_DIE_INFO& whole = derive("SR1K5Q64C6");
+    add_whole_graph(whole);
+    const DDKN_DIE_INFO& fresh = derive("SR1K5Q64C6");
+    const std::vector<DEV_GLOBAL_ID> lines = fresh.get_global_ids(DEV_ELEMENT_BLOCK_INPUT_LINE);
+    fresh.get_fanouts(lines.front());
+    fresh.get_fanouts(lines.back());
+    ASSERT_TRUE(fresh.get_route_info()->has_deferred_edges());
+    fresh.get_route_info()->add_every_edge();
+    EXPECT_FALSE(fresh.get_route_info()->has_deferred_edges());
+    const auto gids = static_cast<DEV_GLOBAL_ID>(whole.get_num_global_ids());
+    ASSERT_EQ(fresh.get_num_global_ids(), gids);
+    for (DEV_GLOBAL_ID gid = 0; gid < gids; ++gid)
+        ASSERT_TRUE(std::ranges::equal(fresh.get_fanouts(gid), whole.get_fanouts(gid))) << gid;
+}
+
 // A few cells' fan-ins are found without the graph, the fan-ins of a block or of one element in every cell are not,
 // and once the graph has its edges, its own index answers.
 TEST(DerivedDie, SaysBeforehandWhetherItFindsFaninsWithoutItsGraph)

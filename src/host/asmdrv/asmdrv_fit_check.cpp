@@ -226,9 +226,9 @@ std::optional<DRIVEN_ELEMENT> find_driven_element(const CDB_RE_NODE& node)
 }
 
 // A die that still defers its edges finds the fan-ins of the routing of a few cells without adding them. Where the
-// routing reaches more cells than that, the check reads each driver's fan-outs instead, which the die adds cell by
-// cell or all at once, rather than finding the fan-ins of some cells first and then building an index of every
-// element's fan-ins as well.
+// routing reaches more cells than that, the check reads each driver's fan-outs instead, rather than finding the
+// fan-ins of some cells first and then building an index of every element's fan-ins as well. Such a routing covers
+// most of the die, whose every edge the routing selections then walk, so the die adds them all at once.
 bool reads_fanouts(const DEV_DIE_INFO& die, const CDB_RE_NETLIST& routing)
 {
     const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
@@ -238,7 +238,11 @@ bool reads_fanouts(const DEV_DIE_INFO& die, const CDB_RE_NETLIST& routing)
     for (const CDB_RE_NODE* node : routing.nodes())
         if (const std::optional<DRIVEN_ELEMENT> element = find_driven_element(*node))
             driven.push_back(element->gid);
-    return !graphs->get_route_info()->finds_fanins(driven);
+    const DDKN_ROUTE_INFO& graph = *graphs->get_route_info();
+    if (graph.finds_fanins(driven))
+        return false;
+    graph.add_every_edge();
+    return true;
 }
 
 // Whether an element comes again in the routing with another driver. A sound routing has each element once, and the

@@ -202,6 +202,9 @@ public:
     bool has_deferred_elements() const { return m_elements_deferred; }
     // Whether some edges are still to add; those that leave an element are added when its fan-outs are asked for.
     bool has_deferred_edges() const { return m_deferred_routing != nullptr; }
+    // Adds every edge that is still to add, for a caller that will ask for the fan-outs of most elements: at once, that
+    // costs less than element by element.
+    void add_every_edge() const { add_deferred_edges(); }
     // For the deferred routing: the fan-outs of so many elements from `first` on are whole.
     void mark_fanouts_added(DEV_GLOBAL_ID first, std::size_t count);
     // Whether the die may have elements of that kind still to add.
