@@ -25,6 +25,15 @@ void append_field(uint32_t first_address, uint32_t width, uint32_t pattern, ASMD
         streams.bit_settings.push_back({first_address + bit, bit < k_setting_bits && (pattern >> bit & 1) != 0});
 }
 
+// Apart from the writes, which check every bit's place, so that they stay short.
+[[noreturn, gnu::cold, gnu::noinline]] void report_missing_bit(const ASMDB_ARCH_GROUP_BASE& group, uint32_t instance,
+                                                               uint32_t bit)
+{
+    if (instance >= group.get_num_instances())
+        INTERNAL_ERROR_FMT("{} has no instance {}", group.get_debug_name(), static_cast<int32_t>(instance));
+    INTERNAL_ERROR_FMT("{} has no bit {}", group.get_debug_name(), bit);
+}
+
 } // namespace
 
 ASMDB_ARCH_GROUP_BASE::ASMDB_ARCH_GROUP_BASE(ASMDB_ARCH_GROUP_DESC desc, const ASMDB_ARCH_GROUP_LAYOUT& layout)
@@ -45,10 +54,8 @@ const std::string& ASMDB_ARCH_GROUP_BASE::get_parameter_name(uint32_t /*instance
 
 uint32_t ASMDB_ARCH_GROUP_BASE::get_frame_offset(uint32_t instance, uint32_t bit) const
 {
-    if (instance >= get_num_instances())
-        INTERNAL_ERROR_FMT("{} has no instance {}", get_debug_name(), static_cast<int32_t>(instance));
-    if (bit >= m_desc.width)
-        INTERNAL_ERROR_FMT("{} has no bit {}", get_debug_name(), bit);
+    if (instance >= get_num_instances() || bit >= m_desc.width) [[unlikely]]
+        report_missing_bit(*this, instance, bit);
     return m_layout.offset_in_frame + instance % m_desc.instances_per_block * m_desc.width + bit;
 }
 
