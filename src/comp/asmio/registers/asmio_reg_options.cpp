@@ -96,12 +96,18 @@ class ASMIO_MIO_POWERS_UP_HIGH : public ASMIO_WRITER {
 public:
     ASMIO_MIO_POWERS_UP_HIGH(const ASMDB_ARCH_GROUP_BASE* group, DEV_PHYS_IMPL_ENUM path)
         : ASMIO_WRITER(group), m_reg_kind(path)
-    {}
+    {
+        s_last_checked = nullptr;
+    }
 
-    // Every placed atom must lie at a place that the die describes, also outside the I/Os.
+    // Every placed atom must lie at a place that the die describes, also outside the I/Os. The writers of the three
+    // registers see each atom one after the other, and the first of them asks the die.
     void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override
     {
-        asmio_get_phys_impl(atom);
+        if (atom != s_last_checked) {
+            asmio_get_phys_impl(atom);
+            s_last_checked = atom;
+        }
         ASMIO_WRITER::process_atom(atom, streams);
     }
 
@@ -114,6 +120,7 @@ private:
     }
 
     DEV_PHYS_IMPL_ENUM m_reg_kind;
+    static inline const CDB_ATOM_NODE* s_last_checked = nullptr; // by any of the three, in this run
 };
 
 bool has_clock_enable_tie_off(const ASMIO_SITE& site, DEV_PHYS_IMPL_ENUM path)
