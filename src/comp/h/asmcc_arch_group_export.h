@@ -50,6 +50,9 @@ protected:
     void mux_select_for_sof_data_with_optional_bcm_netlist_data(uint32_t index, uint32_t setting,
                                                                 ASMDB_SETTING_STREAMS& streams) const;
 
+    // Whether mux_select writes to the image itself, rather than to a subspace or to the block's caddy.
+    bool writes_to_image() const { return !m_is_subspace_group && !s_is_castline_mode; }
+
     const ASMDB_ARCH_GROUP_BASE* m_asmdb_arch_group;
 
 private:

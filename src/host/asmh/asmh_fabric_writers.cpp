@@ -37,11 +37,34 @@ public:
             return;
         const CDB_LUTMASK table = absorb_inputs(*mask, atom);
         const uint32_t rows = std::max(m_asmdb_arch_group->get_desc().width, 1U << table.get_input_count());
+        if (is_one_setting(rows)) {
+            mux_select(index, get_pattern(table, rows), streams);
+            return;
+        }
         for (uint32_t row = 0; row < rows; ++row)
             mux_select(index, row, table.evaluate(row), streams);
     }
 
 private:
+    // A table that fills the group's bits is written as the setting of the whole group, its rows' bits from the
+    // lowest: the same bits at the same addresses as row by row, with one look-up of where the group lies. A setting
+    // of 32 bits or more, or a group whose settings are patterns of their own, is written row by row.
+    static constexpr uint32_t k_most_rows_in_one_setting = 31;
+
+    bool is_one_setting(uint32_t rows) const
+    {
+        const ASMDB_ARCH_GROUP_DESC& group = m_asmdb_arch_group->get_desc();
+        return writes_to_image() && rows == group.width && rows <= k_most_rows_in_one_setting && group.patterns.empty();
+    }
+
+    static uint32_t get_pattern(const CDB_LUTMASK& table, uint32_t rows)
+    {
+        uint32_t pattern = 0;
+        for (uint32_t row = 0; row < rows; ++row)
+            pattern |= uint32_t{table.evaluate(row)} << row;
+        return pattern;
+    }
+
     // The inputs of a cell have neither inverters nor ties.
     static CDB_LUTMASK absorb_inputs(CDB_LUTMASK mask, const CDB_ATOM_NODE* atom)
     {
