@@ -7,6 +7,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -140,29 +141,38 @@ std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEV
 {
     const DEV_DIE_INFO& die = *device->get_die_info();
     std::vector<RPT_LAB> labs;
+    // Each atom's position is taken from the location that places it in its LAB, rather than found again for the
+    // sort. The device must name its third coordinate rightly, which is checked at the first atom.
+    std::vector<std::vector<int>> positions_as_listed;
+    std::optional<DEV_LOCATION_ENUM> third;
     std::map<std::pair<int, int>, std::size_t> index_of_lab;
     for (ATOM atom : netlist->nodes()) {
         if (!model.is_member(atom))
             continue;
         const DEV_LOCATION location = die.get_location(atom->get_location_index());
         const std::pair<int, int> place = grid.lab_at(location);
-        get_third_coordinate_enum(device->get_basic_info()); // the device must name its third coordinate rightly
+        if (!third)
+            third = get_third_coordinate_enum(device->get_basic_info());
         const auto [entry, is_new] = index_of_lab.emplace(place, labs.size());
-        if (is_new)
+        if (is_new) {
             labs.emplace_back();
+            positions_as_listed.emplace_back();
+        }
         labs[entry->second].push_back(atom);
+        positions_as_listed[entry->second].push_back(location[*third]);
     }
 
     positions.clear();
     if (!sort_by_position)
         return labs;
-    // Each atom's position is found once, not in every comparison; the sort compares as
-    // rpt_compare_lab_atoms_by_third_coordinate does, so atoms of one position keep the order that it gives them.
+    // The sort compares as rpt_compare_lab_atoms_by_third_coordinate does, so atoms of one position keep the order
+    // that it gives them.
     std::vector<std::pair<int, ATOM>> by_position;
-    for (RPT_LAB& lab : labs) {
+    for (std::size_t lab_index = 0; lab_index < labs.size(); ++lab_index) {
+        RPT_LAB& lab = labs[lab_index];
         by_position.clear();
-        for (ATOM atom : lab)
-            by_position.emplace_back(rpt_get_third_coordinate(device, atom), atom);
+        for (std::size_t place = 0; place < lab.size(); ++place)
+            by_position.emplace_back(positions_as_listed[lab_index][place], lab[place]);
         std::ranges::sort(by_position, std::greater<>(), &std::pair<int, ATOM>::first);
         std::vector<int>& lab_positions = positions.emplace_back();
         for (std::size_t place = 0; place < lab.size(); ++place) {
