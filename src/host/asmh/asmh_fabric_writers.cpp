@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -138,15 +139,36 @@ private:
     };
 
     // By ascending gid, as the settings are written, each once. An element may come again with the same driver, but
-    // not with another.
+    // not with another: its entries lie side by side, in the order that they came, and those with another driver
+    // than the one before them are left.
     void sort_muxes()
     {
-        std::ranges::sort(m_muxes);
+        sort_by_gid(m_muxes);
         const auto repeats = std::ranges::unique(m_muxes);
         m_muxes.erase(repeats.begin(), repeats.end());
         const auto two_drivers = std::ranges::adjacent_find(m_muxes, {}, &MUX::gid);
         if (two_drivers != m_muxes.end())
             report_fault(two_drivers->gid, "has two drivers");
+    }
+
+    // A large design uses hundreds of thousands of elements, which a sort by comparison takes several times as long
+    // for as one by the digits of their gids, from the lowest; each round keeps the order of the one before.
+    static void sort_by_gid(std::vector<MUX>& muxes)
+    {
+        constexpr uint32_t k_digit_bits = 12;
+        constexpr uint32_t k_digits = 1U << k_digit_bits;
+        const uint32_t highest = muxes.empty() ? 0 : std::ranges::max(muxes, {}, &MUX::gid).gid;
+        std::vector<MUX> sorted(muxes.size());
+        for (uint32_t shift = 0; shift < 32 && highest >> shift != 0; shift += k_digit_bits) {
+            const auto digit = [shift](const MUX& mux) { return mux.gid >> shift & (k_digits - 1); };
+            std::vector<uint32_t> next(k_digits); // by digit: where its next entry goes
+            for (const MUX& mux : muxes)
+                ++next[digit(mux)];
+            std::exclusive_scan(next.begin(), next.end(), next.begin(), uint32_t{0});
+            for (const MUX& mux : muxes)
+                sorted[next[digit(mux)]++] = mux;
+            muxes.swap(sorted);
+        }
     }
 
     // A die that has added its edges would build an index of every element's fan-ins, as large as the edges, to answer
