@@ -11,17 +11,27 @@
 #include <utility>
 
 // A name's children by their unit names. The keys are the children's own names, so the index is an open table of the
-// children alone, a pointer a slot; a design has about as many names as atoms, and most are the children of a few
-// instances. A few children are found by looking at each.
+// children alone, each slot a child and the hash of its unit name; a design has about as many names as atoms, and most
+// are the children of a few instances. A search compares hashes before it reads a child, and the table grows by the
+// hashes it holds, so that a unit name is hashed once for each search and once when its child is indexed. A few
+// children are found by looking at each.
 struct HDB_INSTANCE_NAME::CHILDREN {
 public:
     const std::vector<HDB_INSTANCE_NAME*>& in_order() const { return m_in_order; }
     HDB_INSTANCE_NAME* find(std::string_view unit_name) const;
     /// The first child with a unit name is the one found, as long as it stays.
     void add(HDB_INSTANCE_NAME* child);
+    /// The child with the unit name, or else the one that `make` creates, which is then added; with whether it was.
+    template <class MAKE>
+    std::pair<HDB_INSTANCE_NAME*, bool> find_or_add(std::string_view unit_name, MAKE make);
     void remove(HDB_INSTANCE_NAME* child);
 
 private:
+    struct SLOT {
+        HDB_INSTANCE_NAME* child = nullptr;
+        std::size_t hash = 0;
+    };
+
     // Up to this many children the index is not needed.
     static constexpr std::size_t k_most_without_index = 8;
     // The table grows when it would be more than this share full, so that a search soon meets an empty slot.
@@ -30,14 +40,20 @@ private:
     static constexpr std::size_t k_smallest_table = 32;
 
     static std::size_t hash(std::string_view unit_name) { return std::hash<std::string_view>{}(unit_name); }
+    std::size_t home_slot(std::size_t hash) const { return hash & (m_slots.size() - 1); }
     std::size_t next_slot(std::size_t slot) const { return (slot + 1) & (m_slots.size() - 1); }
     // The slot that holds a child of this unit name, or the empty one where the search ends.
-    std::size_t find_slot(std::string_view unit_name) const;
-    void index(HDB_INSTANCE_NAME* child);
-    void rebuild_index(std::size_t slot_count);
+    std::size_t find_slot(std::string_view unit_name, std::size_t hash) const;
+    bool is_full_for_one_more() const
+    {
+        return (m_indexed + 1) * k_fullness_denominator > m_slots.size() * k_fullness_numerator;
+    }
+    void index(HDB_INSTANCE_NAME* child, std::size_t hash);
+    void index_in_order();
+    void grow();
 
     std::vector<HDB_INSTANCE_NAME*> m_in_order;
-    std::vector<HDB_INSTANCE_NAME*> m_slots; // empty while there are few children; else a power of two of them
+    std::vector<SLOT> m_slots; // empty while there are few children; else a power of two of them
     std::size_t m_indexed = 0;
 };
 
@@ -47,13 +63,13 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::CHILDREN::find(std::string_view unit_name)
         const auto found = std::ranges::find(m_in_order, unit_name, &HDB_INSTANCE_NAME::m_unit_name);
         return found == m_in_order.end() ? nullptr : *found;
     }
-    return m_slots[find_slot(unit_name)];
+    return m_slots[find_slot(unit_name, hash(unit_name))].child;
 }
 
-std::size_t HDB_INSTANCE_NAME::CHILDREN::find_slot(std::string_view unit_name) const
+std::size_t HDB_INSTANCE_NAME::CHILDREN::find_slot(std::string_view unit_name, std::size_t hash) const
 {
-    std::size_t slot = hash(unit_name) & (m_slots.size() - 1);
-    while (m_slots[slot] && m_slots[slot]->m_unit_name != unit_name)
+    std::size_t slot = home_slot(hash);
+    while (m_slots[slot].child && (m_slots[slot].hash != hash || m_slots[slot].child->m_unit_name != unit_name))
         slot = next_slot(slot);
     return slot;
 }
@@ -62,31 +78,68 @@ void HDB_INSTANCE_NAME::CHILDREN::add(HDB_INSTANCE_NAME* child)
 {
     m_in_order.push_back(child);
     if (!m_slots.empty())
-        index(child);
+        index(child, hash(child->m_unit_name));
     else if (m_in_order.size() > k_most_without_index)
-        rebuild_index(k_smallest_table);
+        index_in_order();
 }
 
-void HDB_INSTANCE_NAME::CHILDREN::index(HDB_INSTANCE_NAME* child)
+template <class MAKE>
+std::pair<HDB_INSTANCE_NAME*, bool> HDB_INSTANCE_NAME::CHILDREN::find_or_add(std::string_view unit_name, MAKE make)
 {
-    if ((m_indexed + 1) * k_fullness_denominator > m_slots.size() * k_fullness_numerator) {
-        rebuild_index(m_slots.size() * 2);
-        return;
+    if (m_slots.empty()) {
+        if (HDB_INSTANCE_NAME* child = find(unit_name))
+            return {child, false};
+        HDB_INSTANCE_NAME* child = make();
+        add(child);
+        return {child, true};
     }
-    const std::size_t slot = find_slot(child->m_unit_name);
-    if (!m_slots[slot]) {
-        m_slots[slot] = child;
+    const std::size_t unit_hash = hash(unit_name);
+    std::size_t slot = find_slot(unit_name, unit_hash);
+    if (HDB_INSTANCE_NAME* child = m_slots[slot].child)
+        return {child, false};
+    HDB_INSTANCE_NAME* child = make();
+    m_in_order.push_back(child);
+    if (is_full_for_one_more()) {
+        grow();
+        slot = find_slot(unit_name, unit_hash);
+    }
+    m_slots[slot] = {child, unit_hash};
+    ++m_indexed;
+    return {child, true};
+}
+
+void HDB_INSTANCE_NAME::CHILDREN::index(HDB_INSTANCE_NAME* child, std::size_t hash)
+{
+    if (is_full_for_one_more())
+        grow();
+    const std::size_t slot = find_slot(child->m_unit_name, hash);
+    if (!m_slots[slot].child) {
+        m_slots[slot] = {child, hash};
         ++m_indexed;
     }
 }
 
-// Indexes the children again in their order, so that the first of a unit name is the one kept.
-void HDB_INSTANCE_NAME::CHILDREN::rebuild_index(std::size_t slot_count)
+// Indexes the children in their order, so that the first of a unit name is the one kept.
+void HDB_INSTANCE_NAME::CHILDREN::index_in_order()
 {
-    m_slots.assign(slot_count, nullptr);
+    m_slots.assign(k_smallest_table, SLOT{});
     m_indexed = 0;
     for (HDB_INSTANCE_NAME* child : m_in_order)
-        index(child);
+        index(child, hash(child->m_unit_name));
+}
+
+// The table holds one child of each unit name, so its entries move to a table twice the size in any order.
+void HDB_INSTANCE_NAME::CHILDREN::grow()
+{
+    std::vector<SLOT> old = std::exchange(m_slots, std::vector<SLOT>(2 * m_slots.size()));
+    for (const SLOT& entry : old) {
+        if (!entry.child)
+            continue;
+        std::size_t slot = home_slot(entry.hash);
+        while (m_slots[slot].child)
+            slot = next_slot(slot);
+        m_slots[slot] = entry;
+    }
 }
 
 void HDB_INSTANCE_NAME::CHILDREN::remove(HDB_INSTANCE_NAME* child)
@@ -95,20 +148,20 @@ void HDB_INSTANCE_NAME::CHILDREN::remove(HDB_INSTANCE_NAME* child)
     m_in_order.erase(std::prev(std::find(m_in_order.rbegin(), m_in_order.rend(), child).base()));
     if (m_slots.empty())
         return;
-    std::size_t hole = find_slot(child->m_unit_name);
-    if (m_slots[hole] != child)
+    std::size_t hole = find_slot(child->m_unit_name, hash(child->m_unit_name));
+    if (m_slots[hole].child != child)
         return;
     // Each entry after the hole, up to the next empty slot, moves into it unless its search starts beyond the hole.
     --m_indexed;
-    for (std::size_t slot = next_slot(hole); m_slots[slot]; slot = next_slot(slot)) {
-        const std::size_t home = hash(m_slots[slot]->m_unit_name) & (m_slots.size() - 1);
+    for (std::size_t slot = next_slot(hole); m_slots[slot].child; slot = next_slot(slot)) {
+        const std::size_t home = home_slot(m_slots[slot].hash);
         const bool reaches_hole = hole <= slot ? (home <= hole || home > slot) : (home <= hole && home > slot);
         if (reaches_hole) {
             m_slots[hole] = m_slots[slot];
             hole = slot;
         }
     }
-    m_slots[hole] = nullptr;
+    m_slots[hole] = SLOT{};
 }
 
 namespace {
@@ -230,11 +283,11 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_name(HDB_INSTANCE_NAME* parent, std
 
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_child(std::string_view unit_name, HDB_INSTANCE_NAME_FLAG flags)
 {
-    HDB_INSTANCE_NAME* child = find_unit(unit_name);
-    if (!child) {
-        child = m_cap_inst->add_name(unit_name);
-        child->attach_to(this);
-    }
+    if (!m_children)
+        m_children = std::make_unique<CHILDREN>();
+    const auto [child, is_new] = m_children->find_or_add(unit_name, [&] { return m_cap_inst->add_name(unit_name); });
+    if (is_new)
+        child->m_parent = this;
     child->m_flags.set_flag(flags.get_word());
     return child;
 }
