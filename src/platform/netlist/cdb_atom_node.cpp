@@ -273,6 +273,9 @@ auto CDB_ATOM_NODE::find_place(const std::vector<std::unique_ptr<TERM>>& terms, 
         return std::tuple<int, std::string_view, int>(term->m_port, name, term->m_index);
     };
     const std::tuple<int, std::string_view, int> key(port, generic_name, resolve_index(index));
+    // Readers mostly make an atom's terminals in their order, each after the last.
+    if (terms.empty() || key_of(terms.back()) < key)
+        return std::pair(terms.end(), static_cast<TERM*>(nullptr));
     const auto place = std::ranges::lower_bound(terms, key, {}, key_of);
     return std::pair(place, place != terms.end() && key_of(*place) == key ? place->get() : nullptr);
 }

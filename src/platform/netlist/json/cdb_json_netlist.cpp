@@ -248,11 +248,73 @@ private:
     std::unordered_set<std::string> m_many;
 };
 
+// The names of a netlist mostly follow others of the same unit, so the unit of the last name is kept with the text of
+// its path: a name in it is then made or found from its last level alone, where each level of the path would be looked
+// for again, hashing each. The answers, and the faults, are those of the whole path.
+class UNIT_OF_LAST_NAME {
+public:
+    explicit UNIT_OF_LAST_NAME(HDB_INSTANCE_NAME* root) : m_root(root) {}
+
+    /// The name at the path, created as needed, or a fault.
+    HDB_INSTANCE_NAME* create(std::string_view path)
+    {
+        std::string_view unit_path, level;
+        if (path.starts_with('!') || !split(path, unit_path, level))
+            return cdb_json_create_name(m_root, path);
+        if (!m_has_unit || unit_path != m_unit_path) {
+            HDB_INSTANCE_NAME* unit = HDB_INSTANCE_NAME::create_name(m_root, unit_path);
+            if (!unit)
+                return cdb_json_create_name(m_root, path);
+            keep(unit_path, unit);
+        }
+        HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_name(m_unit, level);
+        return name ? name : cdb_json_create_name(m_root, path);
+    }
+
+    /// The name at the path, or null; nothing is created.
+    HDB_INSTANCE_NAME* find(std::string_view path)
+    {
+        std::string_view unit_path, level;
+        if (!split(path, unit_path, level))
+            return m_root->find_in_descendants(path);
+        if (!m_has_unit || unit_path != m_unit_path)
+            keep(unit_path, m_root->find_in_descendants(unit_path));
+        return m_unit ? m_unit->find_in_descendants(level) : nullptr;
+    }
+
+private:
+    // The path before its last bar, and its last level. False for a path without a unit, or one that starts with a bar,
+    // which the walk of its levels passes over.
+    static bool split(std::string_view path, std::string_view& unit_path, std::string_view& level)
+    {
+        const std::size_t bar = path.rfind('|');
+        if (bar == std::string_view::npos || path.starts_with('|'))
+            return false;
+        unit_path = path.substr(0, bar);
+        level = path.substr(bar + 1);
+        return true;
+    }
+
+    void keep(std::string_view unit_path, HDB_INSTANCE_NAME* unit)
+    {
+        m_unit_path.assign(unit_path);
+        m_unit = unit;
+        m_has_unit = true;
+    }
+
+    HDB_INSTANCE_NAME* m_root;
+    std::string m_unit_path;
+    HDB_INSTANCE_NAME* m_unit = nullptr; // null when no name has the unit's path
+    bool m_has_unit = false;
+};
+
 // Reads each atom with its outputs as soon as the parser has it, and its inputs once every atom has been read, so that
 // a net may be used before the atom that drives it. Faults come as if all atoms were read before any input.
 class NETLIST_READER final : public CDB_JSON_ATOM_READER {
 public:
-    NETLIST_READER(HDB_INSTANCE_NAME* root, const std::string& directory) : m_root(root), m_memories(root, directory) {}
+    NETLIST_READER(HDB_INSTANCE_NAME* root, const std::string& directory)
+        : m_root(root), m_made_names(root), m_found_names(root), m_memories(root, directory)
+    {}
 
     // The ports of the atom that is being parsed. A fault among them waits, to come after any fault of a later atom's
     // outputs, and after the ports before it.
@@ -351,7 +413,7 @@ private:
         if (const std::string* key = description.find_unknown_key())
             cdb_json_fail("unknown key \"{}\"", *key);
         const std::string& name_text = cdb_json_text(description.get(CDB_JSON_ATOM::NAME), "name");
-        HDB_INSTANCE_NAME* name = cdb_json_create_name(m_root, name_text);
+        HDB_INSTANCE_NAME* name = m_made_names.create(name_text);
         if (std::exchange(use_of(name).names_atom, true))
             cdb_json_fail("another atom has the same name");
         const std::string& type_name = cdb_json_text(description.get(CDB_JSON_ATOM::TYPE), "type");
@@ -427,7 +489,7 @@ private:
                                                         : atom->create_output_term(port, index);
             if (output->get_instance_name_id() != HDB_NO_NAME_ID)
                 cdb_json_fail("port {} is given twice", port_name);
-            HDB_INSTANCE_NAME* name = net == atom_name.first ? atom_name.second : cdb_json_create_name(m_root, net);
+            HDB_INSTANCE_NAME* name = net == atom_name.first ? atom_name.second : m_made_names.create(net);
             name->get_flags().set_flag(get_name_flags(atom, output));
             output->set_instance_name(name);
             if (CDB_ATOM_OTERM*& driver = use_of(name).driver; !driver) {
@@ -518,7 +580,7 @@ private:
         return count;
     }
 
-    void connect(CDB_ATOM_ITERM* input, const PORT_BITS::BIT& source) const
+    void connect(CDB_ATOM_ITERM* input, const PORT_BITS::BIT& source)
     {
         if (input->is_connected())
             cdb_json_fail("port {} is given twice", input->get_wysiwyg_port_name());
@@ -535,7 +597,7 @@ private:
             input->set_invert();
             net.remove_prefix(1);
         }
-        CDB_ATOM_OTERM* driver = driver_of(m_root->find_in_descendants(net));
+        CDB_ATOM_OTERM* driver = driver_of(m_found_names.find(net));
         if (!driver)
             cdb_json_fail("net \"{}\" at input {} has no driver", net, input->get_wysiwyg_port_name());
         check_chain_link(input, driver, net);
@@ -556,6 +618,8 @@ private:
     }
 
     HDB_INSTANCE_NAME* m_root;
+    UNIT_OF_LAST_NAME m_made_names;
+    UNIT_OF_LAST_NAME m_found_names;
     CDB_JSON_MEMORY_READER m_memories;
     std::unique_ptr<CDB_ATOM_NETLIST> m_netlist = std::make_unique<CDB_ATOM_NETLIST>();
     std::size_t m_atom_count = 0;
