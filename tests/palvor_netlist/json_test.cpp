@@ -380,6 +380,26 @@ TEST(JsonNetlist, TellsOfTheTextThenOfTheAtomsThenOfTheirInputs)
         EXPECT_THAT(read_atoms(TEST_NETLIST(), atoms), HasSubstr(fault)) << atoms;
 }
 
+TEST(JsonNetlist, FindsTheNamesOfUnitsInAnyOrderAndForm)
+{
+    TEST_NETLIST design;
+    ASSERT_EQ(read_atoms(design, R"(
+        {"name": "u|a", "type": "ff", "inputs": {"d": "v|a"}, "outputs": {"q": "u|a"}},
+        {"name": "e:v|a", "type": "ff", "inputs": {"d": "u|a"}, "outputs": {"q": "v|a"}},
+        {"name": "u|b", "type": "ff", "inputs": {"d": "|e:v|a"}, "outputs": {"q": "u|b"}},
+        {"name": "v|w|c", "type": "ff", "inputs": {"d": "u|b"}, "outputs": {"q": "v|c"}})"),
+              "");
+    const std::pair<const char*, const char*> drivers[] = {
+        {"u|a", "v|a"}, {"v|a", "u|a"}, {"u|b", "v|a"}, {"v|w|c", "u|b"}};
+    for (const auto& [atom, driver] : drivers)
+        EXPECT_EQ(design.find(atom)->get_source_node(DB_DATA_IN), design.find(driver)) << atom;
+    EXPECT_EQ(design.find("v|a")->get_instance_name()->get_short_hpath(HDB_HPATH_WITH_ENTITIES), "e:v|a");
+    EXPECT_EQ(design.find("v|w|c")->get_output_term_by_type(DB_REG_OUT)->get_string_hpath(), "e:v|c");
+    EXPECT_THAT(read_atoms(TEST_NETLIST(), R"({"name": "u|a", "type": "ff", "outputs": {"q": "u|a"}},
+                                             {"name": "u|b", "type": "ff", "inputs": {"d": "w|a"}, "outputs": {"q": "u|b"}})"),
+                HasSubstr("atom \"u|b\": net \"w|a\" at input d has no driver"));
+}
+
 TEST(JsonNetlist, ConnectsANetBeforeTheAtomThatDrivesIt)
 {
     TEST_NETLIST design;

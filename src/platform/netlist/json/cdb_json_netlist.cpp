@@ -8,6 +8,7 @@
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/json/cdb_json_reader.h"
 #include "platform/project/hdb_action_point.h"
+#include "platform/project/hdb_hpath.h"
 
 #include <nlohmann/json.hpp>
 
@@ -267,6 +268,10 @@ public:
                 return cdb_json_create_name(m_root, path);
             keep(unit_path, unit);
         }
+        // A level without an entity, in a unit with room below it, is the unit's child of that name.
+        const HDB_HLEVEL parsed = HDB_HLEVEL::parse(level);
+        if (!parsed.instance.empty() && parsed.entity.empty() && m_unit_depth < HDB_INSTANCE_NAME::MAX_LEVELS)
+            return m_unit->create_child(parsed.instance);
         HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_name(m_unit, level);
         return name ? name : cdb_json_create_name(m_root, path);
     }
@@ -279,7 +284,12 @@ public:
             return m_root->find_in_descendants(path);
         if (!m_has_unit || unit_path != m_unit_path)
             keep(unit_path, m_root->find_in_descendants(unit_path));
-        return m_unit ? m_unit->find_in_descendants(level) : nullptr;
+        if (!m_unit)
+            return nullptr;
+        // A level without an entity is the name of a child, which is looked for as it stands.
+        const HDB_HLEVEL parsed = HDB_HLEVEL::parse(level);
+        return !parsed.instance.empty() && parsed.entity.empty() ? m_unit->find_in_children(level)
+                                                                 : m_unit->find_in_descendants(level);
     }
 
 private:
@@ -299,12 +309,14 @@ private:
     {
         m_unit_path.assign(unit_path);
         m_unit = unit;
+        m_unit_depth = unit ? unit->get_hierarchy_depth() : 0;
         m_has_unit = true;
     }
 
     HDB_INSTANCE_NAME* m_root;
     std::string m_unit_path;
     HDB_INSTANCE_NAME* m_unit = nullptr; // null when no name has the unit's path
+    int m_unit_depth = 0;
     bool m_has_unit = false;
 };
 
