@@ -11,7 +11,9 @@ const char* id_find_name(ID_ENTRIES entries, int value)
     return found != entries.end() && found->value == value ? found->name : nullptr;
 }
 
-std::optional<int> id_find_value(ID_ENTRIES entries, std::string_view name, std::string_view prefix)
+namespace {
+
+std::optional<int> look_up(ID_ENTRIES entries, std::string_view name, std::string_view prefix)
 {
     // File readers ask for every word of a file, so each list is indexed on its first use.
     static std::unordered_map<const ID_ENTRY*, GEN_STRING_MAP<int>> indexes;
@@ -36,4 +38,27 @@ std::optional<int> id_find_value(ID_ENTRIES entries, std::string_view name, std:
     }
     const auto found = index.find(key);
     return found != index.end() ? std::optional(found->second) : std::nullopt;
+}
+
+// The last question and its answer: readers ask the same one over and over, such as for the mask of the look-up table
+// of every logic cell, and comparing it is cheaper than hashing it.
+struct LAST_LOOK_UP {
+    const ID_ENTRY* entries = nullptr;
+    std::string prefix;
+    std::string name;
+    std::optional<int> value;
+};
+
+} // namespace
+
+std::optional<int> id_find_value(ID_ENTRIES entries, std::string_view name, std::string_view prefix)
+{
+    thread_local LAST_LOOK_UP last;
+    if (last.entries == entries.data() && last.name == name && last.prefix == prefix)
+        return last.value;
+    last.value = look_up(entries, name, prefix);
+    last.entries = entries.data();
+    last.prefix.assign(prefix);
+    last.name.assign(name);
+    return last.value;
 }
