@@ -44,8 +44,13 @@ const WYS_PORT* CDB_ATOM_TYPE_INFO::find_port(DB_OUTPUT_PORT_TYPE port) const
 
 const WYS_PORT* CDB_ATOM_TYPE_INFO::find_port(std::string_view port_name) const
 {
+    // Readers ask for a port of every connection. Names of one size mostly differ at their ends, as "dataa" and
+    // "datab" do, so the last characters are compared before the whole names.
+    const auto differs_at_end = [port_name](std::string_view name) {
+        return !name.empty() && name.back() != port_name.back();
+    };
     for (const WYS_PORT& port : ports)
-        if (port.name == port_name)
+        if (port.name.size() == port_name.size() && !differs_at_end(port.name) && port.name == port_name)
             return &port;
     return nullptr;
 }
