@@ -200,7 +200,7 @@ void DDKN_PLACE_INFO::add_block(DEV_GLOBAL_ID gid, const DDKN_BLOCK_SPEC& spec)
     block.m_role = &find_role(spec.element, spec.name);
 
     if (gid >= m_block_of_gid.size())
-        m_block_of_gid.resize(std::max<std::size_t>(gid + 1, 2 * m_block_of_gid.size()));
+        m_block_of_gid.resize(gid + 1);
     m_block_of_gid[gid] = &block;
     if (spec.parent != DEV_ILLEGAL_GLOBAL_ID) {
         INTERNAL_ASSERT(get_place_block(spec.parent) != nullptr);
@@ -213,20 +213,15 @@ void DDKN_PLACE_INFO::repeat_blocks(DEV_GLOBAL_ID first, DEV_GLOBAL_ID to, int c
 {
     INTERNAL_ASSERT(count > 0 && first + count <= to);
     if (to + count > m_block_of_gid.size())
-        m_block_of_gid.resize(std::max<std::size_t>(to + count, 2 * m_block_of_gid.size()));
+        m_block_of_gid.resize(to + count);
     for (int offset = 0; offset < count; ++offset) {
         const DDKN_PLACE_BLOCK* original = get_place_block(first + offset);
         INTERNAL_ASSERT(original != nullptr);
-        DDKN_PLACE_BLOCK& block = m_blocks.emplace_back();
+        DDKN_PLACE_BLOCK& block = m_blocks.emplace_back(*original);
         block.m_gid = to + offset;
         block.m_x = static_cast<std::int16_t>(original->m_x + dx);
         block.m_y = static_cast<std::int16_t>(original->m_y + dy);
-        block.m_z = original->m_z;
-        block.m_sub_location = original->m_sub_location;
-        block.m_level = original->m_level;
-        block.m_type = original->m_type;
-        block.m_form = original->m_form;
-        block.m_role = original->m_role;
+        block.m_parent = block.m_first_child = block.m_last_child = block.m_next_sibling = nullptr;
         INTERNAL_ASSERT(is_on_grid(block.m_x + block.get_width() - 1, block.m_y + block.get_height() - 1));
         m_block_of_gid[block.m_gid] = &block;
         if (!original->m_parent)

@@ -8,6 +8,7 @@
 #include "platform/ids/dev_phys_impl.h"
 
 #include <deque>
+#include <iterator>
 #include <map>
 #include <set>
 #include <span>
@@ -136,6 +137,67 @@ private:
     DDKN_PLACE_BLOCK* m_next_sibling = nullptr;
 };
 
+// The blocks of a die in the order in which they were added, each of which keeps its address as more are added. They
+// lie in chunks of many blocks: a die has a hundred thousand and more, which a deque would allocate a few at a time.
+class DDKN_PLACE_BLOCK_LIST {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = DDKN_PLACE_BLOCK;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const DDKN_PLACE_BLOCK*;
+        using reference = const DDKN_PLACE_BLOCK&;
+
+        const_iterator() = default;
+        reference operator*() const { return (*m_list)[m_position]; }
+        pointer operator->() const { return &**this; }
+        const_iterator& operator++()
+        {
+            ++m_position;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_position;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return m_position == other.m_position; }
+
+    private:
+        friend class DDKN_PLACE_BLOCK_LIST;
+        const_iterator(const DDKN_PLACE_BLOCK_LIST* list, std::size_t position) : m_list(list), m_position(position) {}
+        const DDKN_PLACE_BLOCK_LIST* m_list = nullptr;
+        std::size_t m_position = 0;
+    };
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_size}; }
+    const DDKN_PLACE_BLOCK& operator[](std::size_t position) const
+    {
+        return m_chunks[position >> k_chunk_bits][position & (k_chunk_size - 1)];
+    }
+
+    // A block like `model`; a default block without one.
+    DDKN_PLACE_BLOCK& emplace_back(const DDKN_PLACE_BLOCK& model = {})
+    {
+        if (m_size % k_chunk_size == 0)
+            m_chunks.emplace_back().reserve(k_chunk_size); // never grows further, so its blocks stay where they are
+        ++m_size;
+        return m_chunks.back().emplace_back(model);
+    }
+
+private:
+    static constexpr int k_chunk_bits = 12;
+    static constexpr std::size_t k_chunk_size = std::size_t{1} << k_chunk_bits;
+
+    std::vector<std::vector<DDKN_PLACE_BLOCK>> m_chunks;
+    std::size_t m_size = 0;
+};
+
 // That a site's output reaches an input of another site, where the die names the sites that can reach that input,
 // such as the output counters that each PLL of a fractional-PLL block can drive.
 struct DDKN_SITE_REACH {
@@ -173,7 +235,7 @@ public:
     // Null for a global id that is no block.
     const DDKN_PLACE_BLOCK* get_place_block(DEV_GLOBAL_ID gid) const;
     const DDKN_BLK_SUBBLOCK_INFO* get_subblock_info(DEV_GLOBAL_ID gid) const;
-    const std::deque<DDKN_PLACE_BLOCK>& get_block_list() const { return m_blocks; }
+    const DDKN_PLACE_BLOCK_LIST& get_block_list() const { return m_blocks; }
 
     int get_num_element(DEV_ELEMENT_ENUM element) const;
     DEV_GLOBAL_ID get_global_id(DEV_ELEMENT_ENUM element, int index) const;
@@ -201,6 +263,8 @@ public:
     const DDKN_BACK_BIAS_REGION_INFO* get_back_bias_region_info() const { return &m_power_tiles; }
     DDKN_BACK_BIAS_REGION_INFO* get_back_bias_region_info() { return &m_power_tiles; }
 
+    // Makes room for that many more blocks, whose global ids follow those of the die's elements so far.
+    void reserve_blocks(std::size_t count) { m_block_of_gid.reserve(m_block_of_gid.size() + count); }
     // Finds the block type or adds it.
     DDKN_BLK_TYPE_INFO& describe_block_type(DEV_ELEMENT_ENUM element);
 
@@ -231,7 +295,7 @@ private:
     const DDKN_DIE_INFO& m_die;
     int m_nx;
     int m_ny;
-    std::deque<DDKN_PLACE_BLOCK> m_blocks;
+    DDKN_PLACE_BLOCK_LIST m_blocks;
     std::vector<DDKN_PLACE_BLOCK*> m_block_of_gid;
     // The blocks that cover each cell, in the order in which they were added: those of cell c are
     // m_cell_blocks[m_cell_first[c]] up to those of cell c + 1. Built when first asked, and again after blocks have

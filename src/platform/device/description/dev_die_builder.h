@@ -256,6 +256,7 @@ public:
         const std::size_t blocks = plan_cells(), routing = count_route_elements();
         m_elements_to_come = m_die.get_num_global_ids() + blocks + routing;
         m_die.reserve_elements(m_elements_to_come - m_die.get_num_global_ids());
+        m_die.get_place_info()->reserve_blocks(blocks);
         add_core();
         const DEV_IO_RING ring = add_io_ring();
         add_block(m_family.clock_block, 0, 0);
