@@ -1,3 +1,4 @@
+#include "platform/device/ddkn_place_info.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
@@ -246,3 +247,43 @@ TEST(DerivedDie, FindsTheFaninsOfARoutingElementWithoutItsGraph)
 }
 
 } // namespace
+
+// A caller that says beforehand which elements it will ask about has only their edges found, and an element that it
+// did not name is still answered in full, without changing the views that it was given before.
+TEST(DerivedDie, FindsTheFaninsOfTheElementsNamedBeforehand)
+{
+    for (const char* part : {"SR1K5Q64C6", "HV4KTB256C2"}) {
+        const DDKN_DIE_INFO& whole = derive(part);
+        add_whole_graph(whole);
+        std::vector<std::vector<DEV_GLOBAL_ID>> expected(whole.get_num_global_ids());
+        for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid)
+            expected[gid].assign(whole.get_fanins(gid).begin(), whole.get_fanins(gid).end());
+        const int x = whole.get_place_info()->get_nx() / 2, y = whole.get_place_info()->get_ny() / 2;
+
+        // The routing elements of two cells, the second where the first's wires and output buffers reach.
+        const DDKN_DIE_INFO& fresh = derive(part);
+        std::vector<DEV_GLOBAL_ID> elements;
+        for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid) {
+            const DEV_LOCATION location = fresh.get_location(gid);
+            if (fresh.is_router_id(gid) && location[DEV_LOCATION_Y] == y &&
+                (location[DEV_LOCATION_X] == x || location[DEV_LOCATION_X] == x + 1))
+                elements.push_back(gid);
+        }
+        ASSERT_GT(elements.size(), 20U) << part;
+        std::vector<DEV_GLOBAL_ID> named;
+        for (std::size_t n = 0; n < elements.size(); n += 2)
+            named.push_back(elements[n]);
+        ASSERT_TRUE(fresh.get_route_info()->finds_fanins(named)) << part;
+
+        const std::span<const DEV_GLOBAL_ID> first_view = fresh.get_fanins(named.front());
+        std::size_t edges = 0;
+        for (const DEV_GLOBAL_ID gid : elements) {
+            const std::span<const DEV_GLOBAL_ID> fanins = fresh.get_fanins(gid);
+            ASSERT_TRUE(std::ranges::equal(fanins, expected[gid])) << part << " " << fresh.get_element_name(gid);
+            edges += fanins.size();
+        }
+        EXPECT_GT(edges, elements.size()) << part;
+        EXPECT_TRUE(std::ranges::equal(first_view, expected[named.front()])) << part;
+        EXPECT_TRUE(fresh.get_route_info()->has_deferred_edges()) << part;
+    }
+}

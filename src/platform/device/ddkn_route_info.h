@@ -99,7 +99,7 @@ public:
     // id, found without adding the edges; nothing where only adding them all tells. The view lasts as long as this.
     virtual std::optional<std::span<const DEV_GLOBAL_ID>> find_fanins(DEV_GLOBAL_ID gid) = 0;
     // Whether find_fanins answers for each of the elements, so that a caller can choose beforehand between their
-    // fan-ins and the whole graph.
+    // fan-ins and the whole graph. When it does, it may find only theirs at first.
     virtual bool finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const = 0;
 };
 
@@ -183,7 +183,9 @@ public:
     // as by a question of fan-outs on such a die, which may also free the derivation that the view lies in.
     std::span<const DEV_GLOBAL_ID> get_fanins(DEV_GLOBAL_ID gid) const;
     // Whether get_fanins answers for each of the elements without adding the edges that are still to add; false once
-    // there are none, when it would build an index of every element's fan-ins.
+    // there are none, when it would build an index of every element's fan-ins. The elements that it answers for are
+    // taken to be those that get_fanins will be asked about: it then finds their fan-ins alone, and any other
+    // element's as well when it is asked.
     bool finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const;
     // In this order, after the edges that `from` has and before its purely redundant ones.
     void add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to);

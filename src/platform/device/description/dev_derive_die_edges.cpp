@@ -200,7 +200,7 @@ void DIE_BUILDER::add_fanouts_dealt(DEV_GLOBAL_ID from)
     }
     if (m_collecting) {
         for (const DEV_GLOBAL_ID to : m_fanouts)
-            m_collected.push_back(FANINS::edge(from, to));
+            collect(from, to);
     } else {
         m_graph.add_edges(from, m_fanouts);
     }
@@ -210,7 +210,7 @@ void DIE_BUILDER::add_fanouts_dealt(DEV_GLOBAL_ID from)
 void DIE_BUILDER::connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph)
 {
     if (m_collecting)
-        m_collected.push_back(FANINS::edge(from, to));
+        collect(from, to);
     else
         m_graph.add_edge(from, to, graph);
 }

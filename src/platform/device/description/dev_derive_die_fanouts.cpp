@@ -163,14 +163,53 @@ std::optional<std::span<const DEV_GLOBAL_ID>> DIE_BUILDER::find_fanins(DEV_GLOBA
             m_clock_fanins.emplace(collect_edges([this] { connect_clock_network(); }));
         return m_clock_fanins->of(gid);
     }
-    auto found = m_fanins_of_cell.find(*window);
+    if (!m_fanins_of_cell.contains(*window) && m_fanins_of_cell.size() >= window_limit())
+        return std::nullopt;
+    return window_fanins(*window, gid).of(gid);
+}
+
+// The fan-ins of the window that hold those of the element: found the first time for the elements that callers said
+// they would ask about, or else for all, and again for all when another is asked.
+const FANINS& DIE_BUILDER::window_fanins(std::size_t window, DEV_GLOBAL_ID gid)
+{
+    auto found = m_fanins_of_cell.find(window);
     if (found == m_fanins_of_cell.end()) {
-        if (m_fanins_of_cell.size() >= window_limit())
-            return std::nullopt;
-        const int x = static_cast<int>(*window / m_ny), y = static_cast<int>(*window % m_ny);
-        found = m_fanins_of_cell.emplace(*window, collect_edges([&] { connect_window(x, y); })).first;
+        std::optional<GIDS> only;
+        if (const auto wanted = m_wanted_in_window.find(window); wanted != m_wanted_in_window.end()) {
+            only = std::move(wanted->second);
+            m_wanted_in_window.erase(wanted);
+        }
+        found = m_fanins_of_cell.emplace(window, find_window_fanins(window, std::move(only))).first;
     }
-    return found->second.of(gid);
+    if (found->second.answers(gid))
+        return found->second;
+    auto whole = m_whole_fanins_of_cell.find(window);
+    if (whole == m_whole_fanins_of_cell.end())
+        whole = m_whole_fanins_of_cell.emplace(window, find_window_fanins(window, std::nullopt)).first;
+    return whole->second;
+}
+
+FANINS DIE_BUILDER::find_window_fanins(std::size_t window, std::optional<GIDS> only)
+{
+    const int x = static_cast<int>(window / m_ny), y = static_cast<int>(window % m_ny);
+    if (!only)
+        return collect_edges([&] { connect_window(x, y); });
+    std::ranges::sort(*only);
+    const auto [repeats, end] = std::ranges::unique(*only);
+    only->erase(repeats, end);
+    // Every edge leads into an element that the die had when it deferred its edges. The table is cleared bit by bit,
+    // as it is as large as the die.
+    m_only_into.resize(m_end_of_routing);
+    const auto mark = [&](bool wanted) {
+        for (const DEV_GLOBAL_ID gid : *only)
+            m_only_into[gid] = wanted;
+    };
+    mark(true);
+    m_collecting_only = true;
+    FANINS fanins = collect_edges([&] { connect_window(x, y); }, only);
+    m_collecting_only = false;
+    mark(false);
+    return fanins;
 }
 
 bool DIE_BUILDER::finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const
@@ -187,6 +226,10 @@ bool DIE_BUILDER::finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const
         if (++windows > window_limit())
             return false;
     }
+    // The caller will ask for these, so the windows that are still to find need no others.
+    for (const DEV_GLOBAL_ID gid : gids)
+        if (const std::size_t window = *window_of(gid); window != k_clock_network && !m_fanins_of_cell.contains(window))
+            m_wanted_in_window[window].push_back(gid);
     return true;
 }
 
@@ -204,12 +247,12 @@ std::optional<std::size_t> DIE_BUILDER::window_of(DEV_GLOBAL_ID gid) const
 }
 
 template <typename STEPS>
-FANINS DIE_BUILDER::collect_edges(STEPS steps)
+FANINS DIE_BUILDER::collect_edges(STEPS steps, std::optional<GIDS> only)
 {
     m_collecting = true;
     steps();
     m_collecting = false;
-    FANINS fanins(m_collected);
+    FANINS fanins(m_collected, std::move(only));
     m_collected.clear();
     return fanins;
 }

@@ -190,8 +190,9 @@ public:
     using EDGE = std::uint64_t;
     static EDGE edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) { return static_cast<EDGE>(to) << 32 | from; }
 
-    // Sorts the edges.
-    explicit FANINS(std::vector<EDGE>& edges)
+    // Sorts the edges, which are all those into the elements of their window, or with `only` (ascending) all those
+    // into these elements of it.
+    explicit FANINS(std::vector<EDGE>& edges, std::optional<GIDS> only = std::nullopt) : m_only(std::move(only))
     {
         std::ranges::sort(edges);
         m_destinations.reserve(edges.size());
@@ -202,6 +203,8 @@ public:
         }
     }
 
+    // Whether it holds every edge into the element.
+    bool answers(DEV_GLOBAL_ID gid) const { return !m_only || std::ranges::binary_search(*m_only, gid); }
     std::span<const DEV_GLOBAL_ID> of(DEV_GLOBAL_ID gid) const
     {
         const auto [first, last] = std::ranges::equal_range(m_destinations, gid);
@@ -211,6 +214,7 @@ public:
 private:
     std::vector<DEV_GLOBAL_ID> m_destinations; // ascending, one for each edge
     std::vector<DEV_GLOBAL_ID> m_sources;
+    std::optional<GIDS> m_only;
 };
 
 // How many wires of each kind have their origin in each cell.
@@ -429,7 +433,14 @@ private:
     std::optional<std::size_t> window_of(DEV_GLOBAL_ID gid) const;
     std::size_t window_limit() const { return m_cells.size() / k_cells_for_each_window; }
     template <typename STEPS>
-    FANINS collect_edges(STEPS steps);
+    FANINS collect_edges(STEPS steps, std::optional<GIDS> only = std::nullopt);
+    FANINS find_window_fanins(std::size_t window, std::optional<GIDS> only);
+    const FANINS& window_fanins(std::size_t window, DEV_GLOBAL_ID gid);
+    void collect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to)
+    {
+        if (!m_collecting_only || m_only_into[to])
+            m_collected.push_back(FANINS::edge(from, to));
+    }
     void connect_window(int x, int y);
     bool is_in_window(const DEALER& dealer) const;
     std::pair<int, int> taps_in_window(int x, int y, int heading) const;
@@ -479,6 +490,13 @@ private:
     std::vector<FANINS::EDGE> m_collected;
     std::unordered_map<std::size_t, FANINS> m_fanins_of_cell; // of the routing of the blocks and the wires in each cell
     std::optional<FANINS> m_clock_fanins;
+    // A caller that says beforehand which elements it will ask about (finds_fanins) has only the edges into these
+    // collected and sorted, by the window that finds them, until the window is asked. The edges of a window found so
+    // for some elements alone are found whole when another is asked, and kept apart, so that earlier views last.
+    mutable std::unordered_map<std::size_t, GIDS> m_wanted_in_window;
+    std::unordered_map<std::size_t, FANINS> m_whole_fanins_of_cell;
+    bool m_collecting_only = false;
+    std::vector<bool> m_only_into; // by global id: the elements whose edges are collected then
 };
 
 } // namespace dev_die_builder
