@@ -166,7 +166,10 @@ void DIE_BUILDER::connect_wires(int x, int y)
             const int length = m_graph.get_route_element(wire)->get_length();
             const int first_step =
                 std::max(dev_die_builder::first_tap(track < m_description.wires.front().count, length), first_tap);
-            for (int step = first_step; step <= std::min(length, last_tap); ++step) {
+            const int last_step = std::min(length, last_tap);
+            if (m_window && first_step > last_step)
+                continue; // most wires of a cell that can reach a window do not tap it, and have no fan-outs to find
+            for (int step = first_step; step <= last_step; ++step) {
                 CELL& tap = cell(x + step * k_headings[heading].dx, y + step * k_headings[heading].dy);
                 deal(tap.input_lines, k_lines_per_tap);
                 deal(tap.wires[turned_left(heading)], k_wires_per_turn);
