@@ -2,6 +2,7 @@
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "support/base/test_support.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -344,6 +345,40 @@ TEST(RoutingConstraintDatabases, KeepASetWholeUnderItsBaseName)
     EXPECT_FALSE(RCF_DB_MANAGER::exists_pdb(base));
     EXPECT_EQ(RCF_DB_MANAGER::load_pdb(base), nullptr);
     EXPECT_TRUE(RCF_DB_MANAGER::exists_pdb(base + ".retry"));
+}
+
+// A kept set is what the next load of its database gives, once; a database changed or removed since is read as it is.
+TEST(RoutingConstraintDatabases, GiveAKeptSetToTheNextLoadOfTheirFile)
+{
+    TEMP_FOLDER folder;
+    const std::string base = folder.path() + "/top.map";
+    const std::string other = folder.path() + "/other.map";
+    const RCF_INTERFACE_WRAPPER set = three_nets();
+    RCF_INTERFACE_WRAPPER smaller;
+    smaller.add_signal_constraint(fanout("e", 6, {"q"}));
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(other, &smaller));
+
+    auto kept = std::make_unique<RCF_INTERFACE_WRAPPER>(set);
+    const RCF_INTERFACE_WRAPPER* kept_set = kept.get();
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb_and_keep(base, std::move(kept)));
+    std::unique_ptr<RCF_INTERFACE_WRAPPER> first(RCF_DB_MANAGER::load_pdb(base));
+    EXPECT_EQ(first.get(), kept_set);
+    std::unique_ptr<RCF_INTERFACE_WRAPPER> second(RCF_DB_MANAGER::load_pdb(base));
+    ASSERT_TRUE(second);
+    EXPECT_NE(second.get(), kept_set);
+    EXPECT_EQ(*second, set);
+
+    // Replaced behind the manager's back: the file's own nets are read.
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb_and_keep(base, std::make_unique<RCF_INTERFACE_WRAPPER>(set)));
+    std::filesystem::copy_file(RCF_DB_MANAGER::get_file_name(other), RCF_DB_MANAGER::get_file_name(base),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::unique_ptr<RCF_INTERFACE_WRAPPER> replaced(RCF_DB_MANAGER::load_pdb(base));
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(*replaced, smaller);
+
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb_and_keep(base, std::make_unique<RCF_INTERFACE_WRAPPER>(set)));
+    ASSERT_TRUE(RCF_DB_MANAGER::remove_pdb(base));
+    EXPECT_EQ(RCF_DB_MANAGER::load_pdb(base), nullptr);
 }
 
 } // namespace

@@ -346,16 +346,17 @@ std::string fitted_routing_base_name(const CMP_FACADE& facade)
     return gen_generate_pdb_filename(facade.get_revision_name(), DBM_TYPE_CMP);
 }
 
-// The routing of the merged partitions, where the fitter reads the earlier routing; none leaves no file behind.
-bool write_earlier_routing(const CMP_FACADE& facade, const RCF_INTERFACE_WRAPPER& routing)
+// The routing of the merged partitions, where the fitter reads the earlier routing; none leaves no file behind. The
+// database keeps the set for the fitter, which reads it next.
+bool write_earlier_routing(const CMP_FACADE& facade, std::unique_ptr<RCF_INTERFACE_WRAPPER> routing)
 {
     const std::string base_name = FITCC_ZIC_UTILITY::get_earlier_routing_base_name(facade);
     const std::string text_file = base_name + fio_get_extension_string(FIO_TYPE_ROUTING_CONSTRAINTS);
-    if (routing.get_num_constraints() == 0)
+    if (routing->get_num_constraints() == 0)
         return RCF_DB_MANAGER::remove_pdb(base_name) && FIO_FILE_SYSTEM::remove_if_exists(text_file);
     if (FITCC_ZIC_UTILITY::reads_earlier_routing_database())
-        return RCF_DB_MANAGER::save_pdb(base_name, &routing);
-    if (routing.write_text(text_file, true, nullptr, nullptr, false))
+        return RCF_DB_MANAGER::save_pdb_and_keep(base_name, std::move(routing));
+    if (routing->write_text(text_file, true, nullptr, nullptr, false))
         return true;
     msg_post_error(fmt::format("Can't write the routing of the preserved partitions to {}", text_file));
     return false;
@@ -421,16 +422,17 @@ private:
         });
     }
 
-    RCF_INTERFACE_WRAPPER constraints(const std::vector<std::unique_ptr<RCF_INTERFACE_WRAPPER>>& files) const
+    std::unique_ptr<RCF_INTERFACE_WRAPPER>
+    constraints(const std::vector<std::unique_ptr<RCF_INTERFACE_WRAPPER>>& files) const
     {
-        RCF_INTERFACE_WRAPPER routing;
+        auto routing = std::make_unique<RCF_INTERFACE_WRAPPER>();
         if (files.size() > 1)
             for (const auto& [partition, file] : m_taken) {
                 NETS_OF_PARTITION own(m_partitions, partition);
-                routing.merge(files[file].get(), &own);
+                routing->merge(files[file].get(), &own);
             }
         for (const std::unique_ptr<RCF_INTERFACE_WRAPPER>& file : files)
-            routing.merge(file.get(), nullptr);
+            routing->merge(file.get(), nullptr);
         return routing;
     }
 

@@ -14,6 +14,7 @@
 #include "host/place_route/pnr_connections.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/placement/fmain_env.h"
+#include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
 namespace {
@@ -95,6 +96,7 @@ bool FFIT_RUN::fit()
 // the fit's largest moment. The utility of empty partitions keeps the sets that it was handed, and keeps them.
 void FFIT_RUN::release_given_routing() const
 {
+    RCF_DB_MANAGER::forget_kept();
     const FITCC_INCREMENTAL_UTILITY* incremental = get_env()->get_netlist_reuse_utility();
     if (incremental && incremental->is_empty_flow_enabled())
         return;

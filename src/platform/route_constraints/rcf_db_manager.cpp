@@ -8,10 +8,63 @@
 #include <cereal/types/common.hpp>
 #include <cereal/types/memory.hpp>
 
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
 namespace {
 
 // Version 1: nets with their steps and choices, and the placement records.
 constexpr PDB_SEGMENT_INFO k_segment{"routing constraints", ".rcfdb", 1};
+
+// What a database file was like when it was written, by which a later look tells that it is still that file.
+struct FILE_STAMP {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+
+    static std::optional<FILE_STAMP> of(const std::string& path)
+    {
+        std::error_code error;
+        FILE_STAMP stamp;
+        stamp.size = std::filesystem::file_size(path, error);
+        if (!error)
+            stamp.written = std::filesystem::last_write_time(path, error);
+        if (error)
+            return std::nullopt;
+        return stamp;
+    }
+    bool operator==(const FILE_STAMP&) const = default;
+};
+
+// The set that the process wrote last with save_pdb_and_keep, and its file. Any other write or removal of the file lets
+// it go, and so does a file that has changed since.
+struct KEPT_SET {
+    std::string path;
+    FILE_STAMP stamp;
+    std::unique_ptr<RCF_INTERFACE_WRAPPER> set;
+
+    void forget(const std::string& of_path)
+    {
+        if (of_path == path)
+            *this = {};
+    }
+    std::unique_ptr<RCF_INTERFACE_WRAPPER> take(const std::string& of_path)
+    {
+        if (!set || of_path != path)
+            return nullptr;
+        const std::optional<FILE_STAMP> now = FILE_STAMP::of(path);
+        const bool is_unchanged = now && *now == stamp;
+        KEPT_SET taken = std::exchange(*this, {});
+        return is_unchanged ? std::move(taken.set) : nullptr;
+    }
+};
+
+KEPT_SET& kept_set()
+{
+    static KEPT_SET s_kept;
+    return s_kept;
+}
 
 } // namespace
 
@@ -67,6 +120,7 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_WRAPPER& wrapper)
 bool RCF_DB_MANAGER::save_pdb(const std::string& base_name, const RCF_INTERFACE_WRAPPER* wrapper)
 {
     INTERNAL_ASSERT(wrapper);
+    kept_set().forget(get_file_name(base_name));
     // In parts as they come, like every large database: the routing of every net of a fit is stored at the end of
     // the fit, beside all that the fit still holds.
     return pdb_try([&] {
@@ -75,8 +129,27 @@ bool RCF_DB_MANAGER::save_pdb(const std::string& base_name, const RCF_INTERFACE_
     });
 }
 
+bool RCF_DB_MANAGER::save_pdb_and_keep(const std::string& base_name, std::unique_ptr<RCF_INTERFACE_WRAPPER> wrapper)
+{
+    if (!save_pdb(base_name, wrapper.get()))
+        return false;
+    const std::string path = get_file_name(base_name);
+    // Without a stamp of the file written, the next load reads it.
+    if (const std::optional<FILE_STAMP> stamp = FILE_STAMP::of(path))
+        kept_set() = {path, *stamp, std::move(wrapper)};
+    return true;
+}
+
+void RCF_DB_MANAGER::forget_kept()
+{
+    kept_set() = {};
+}
+
+// The set that the file was written from is what a load of it would give, indexes and all.
 RCF_INTERFACE_WRAPPER* RCF_DB_MANAGER::load_pdb(const std::string& base_name)
 {
+    if (std::unique_ptr<RCF_INTERFACE_WRAPPER> kept = kept_set().take(get_file_name(base_name)))
+        return kept.release();
     auto wrapper = std::make_unique<RCF_INTERFACE_WRAPPER>();
     const bool loaded = pdb_try([&] {
         const std::string path = get_file_name(base_name);
@@ -101,8 +174,15 @@ bool RCF_DB_MANAGER::exists_pdb(const std::string& base_name)
     return FIO_FILE_SYSTEM::exists(get_file_name(base_name));
 }
 
+bool RCF_DB_MANAGER::remove_pdb(const std::string& base_name)
+{
+    kept_set().forget(get_file_name(base_name));
+    return FIO_FILE_SYSTEM::remove_if_exists(get_file_name(base_name));
+}
+
 bool RCF_DB_MANAGER::copy_pdb(const std::string& from_base_name, const std::string& to_base_name)
 {
+    kept_set().forget(get_file_name(to_base_name));
     // The database is replaced whole, never written in place, so the copy may be the same file.
     return exists_pdb(from_base_name) &&
            FIO_FILE_SYSTEM::share(get_file_name(from_base_name), get_file_name(to_base_name));

@@ -3,6 +3,7 @@
 
 #include "platform/base/file_system.h"
 
+#include <memory>
 #include <string>
 
 class RCF_INTERFACE_WRAPPER;
@@ -12,15 +13,17 @@ public:
     static std::string get_file_name(const std::string& base_name) { return base_name + ".rcfdb"; }
     /// False, with an error for the user, when the database cannot be written.
     static bool save_pdb(const std::string& base_name, const RCF_INTERFACE_WRAPPER* wrapper);
+    /// Writes the set as save_pdb does and keeps it, so that the next load of the database in this process takes the
+    /// set as it stands rather than reading the file back: a fit reads at once the routing that its merge wrote.
+    static bool save_pdb_and_keep(const std::string& base_name, std::unique_ptr<RCF_INTERFACE_WRAPPER> wrapper);
+    /// Lets go of a set that save_pdb_and_keep kept and no load took.
+    static void forget_kept();
     /// A new set, prepared after loading and owned by the caller; null, with an error for the user, when the database
     /// is missing or cannot be read.
     static RCF_INTERFACE_WRAPPER* load_pdb(const std::string& base_name);
     static bool exists_pdb(const std::string& base_name);
     /// True when the database is gone, also when there was none.
-    static bool remove_pdb(const std::string& base_name)
-    {
-        return FIO_FILE_SYSTEM::remove_if_exists(get_file_name(base_name));
-    }
+    static bool remove_pdb(const std::string& base_name);
     /// False when there is nothing to copy or the copy cannot be written.
     static bool copy_pdb(const std::string& from_base_name, const std::string& to_base_name);
 };
