@@ -36,11 +36,12 @@ void FITCC_ZIC_RCF_FILTER::add_node_names(CDB_ATOM_NODE* atom, bool remove)
 {
     INTERNAL_ASSERT_TEXT(atom != nullptr, "node");
     m_nodes.push_back(atom);
-    const auto add_or_remove = [&](const std::string& name, std::uint32_t id) {
+    // The name is made for the table, which takes it over; a name that it has keeps its first id.
+    const auto add_or_remove = [&](std::string name, std::uint32_t id) {
         if (remove)
             m_rcf_names.erase(name);
         else
-            m_rcf_names.emplace(name, id);
+            m_rcf_names.try_emplace(std::move(name), id);
     };
     for (const CDB_ATOM_OTERM* output : atom->oterms())
         add_or_remove(short_path_of(output), output->get_instance_name_id());
@@ -143,8 +144,9 @@ bool FITCC_ZIC_RCF_FILTER::add_connection(const CDB_ATOM_ITERM* input)
 {
     const CDB_ATOM_NODE* atom = input->get_my_node();
     INTERNAL_ASSERT_TEXT(atom != nullptr, "node");
+    // A connection reached again keeps its state, and costs no entry of its own.
     for (const std::uint32_t destination_id : destination_ids(atom))
-        m_rcf_connections->emplace(connection_key(m_curr_src_name_id, destination_id), RCF_CONNECTION_ORDINARY);
+        m_rcf_connections->try_emplace(connection_key(m_curr_src_name_id, destination_id), RCF_CONNECTION_ORDINARY);
     return true;
 }
 
