@@ -49,10 +49,13 @@ std::string RDB_MEMORY_OBJECT::get_word_text(unsigned address) const
 {
     if (m_width == 0)
         return {};
+    // The text report asks this of every word of every memory, so the bits are read straight from the vector's
+    // words: the address is checked, and every bit of the word lies within the vector.
+    const std::vector<std::uint32_t>& words = m_bits.get_words();
     std::string text(m_width, '0');
-    const std::size_t first = index_of(address, 0);
-    for (unsigned bit = 0; bit < m_width; ++bit)
-        if (m_bits.test(first + bit))
+    std::size_t index = index_of(address, 0);
+    for (unsigned bit = 0; bit < m_width; ++bit, ++index)
+        if ((words[index / ZTL_BOOL_VECTOR::BITS_PER_WORD] >> (index % ZTL_BOOL_VECTOR::BITS_PER_WORD)) & 1)
             text[m_width - 1 - bit] = '1';
     return text;
 }
