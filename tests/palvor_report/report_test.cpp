@@ -1,3 +1,4 @@
+#include "platform/persist/pdb_segment.h"
 #include "platform/report/rdb_report.h"
 #include "platform/report/rdb_text_report.h"
 #include "support/base/test_support.h"
@@ -161,6 +162,34 @@ TEST(Report, AMemoryReadsBackEveryWordOfItsContent)
     EXPECT_EQ(read_back->get_value_at(7, 2), CDB_CAM_DATA_ONE);
     EXPECT_EQ(read_back->get_value_at(7, 3), CDB_CAM_DATA_ZERO);
     RDB_REPORT::free_all_reports();
+}
+
+namespace {
+
+// A file of a report whose one memory, of 16 words of 5 bits, holds `words` words of storage.
+void write_report_with_memory(std::size_t words)
+{
+    enum : std::uint8_t { FOLDER = 0, MEMORY = 7 }; // the stored classes
+    pdb_write_segment("db/top.cmp.rdb", {"report", ".rdb", 1}, [&](PDB_SEGMENT_WRITER& out) {
+        out(std::uint8_t{FOLDER}, std::string("Main"), std::string(), std::string(), std::uint32_t{1});
+        out(std::uint8_t{MEMORY}, std::string("rom"), std::string(), std::string(), std::string("rom"), 16u, 5u, 4u);
+        out(std::uint64_t{80}, std::vector<std::uint32_t>(words, 0), std::vector<std::string>());
+    });
+}
+
+} // namespace
+
+TEST(Report, AMemoryWhoseStorageDoesNotMatchItsSizeIsDamage)
+{
+    TEMP_FOLDER folder;
+    write_report_with_memory(3);
+    ASSERT_NE(RDB_REPORT::get_report("top", "cmp"), nullptr);
+    RDB_REPORT::free_all_reports();
+
+    CAPTURED_MESSAGES messages;
+    write_report_with_memory(1);
+    EXPECT_EQ(RDB_REPORT::get_report("top", "cmp"), nullptr);
+    EXPECT_THAT(messages.text(), HasSubstr("a memory has the wrong size"));
 }
 
 TEST(Report, ADamagedFileIsAnErrorThatNamesIt)
