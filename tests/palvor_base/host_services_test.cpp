@@ -141,6 +141,9 @@ TEST(FileSystem, OnlyAStarIsSpecialInAPattern)
     EXPECT_TRUE(FIO_FILE_SYSTEM::remove_files("db/t?p.cmp.*"));
     EXPECT_THAT(FIO_FILE_SYSTEM::find_files("db/t*p*.cdb"), ElementsAre("db/t?p.map.cdb", "db/top.cmp.cdb"));
     EXPECT_THAT(FIO_FILE_SYSTEM::find_files("db/*.hdb"), ElementsAre());
+    // A folder's own entries for itself and its parent are no files of it.
+    EXPECT_THAT(FIO_FILE_SYSTEM::find_files("db/*"), ElementsAre("db/t?p.map.cdb", "db/top.cmp.cdb"));
+    EXPECT_THAT(FIO_FILE_SYSTEM::find_files("missing/*"), ElementsAre());
 }
 
 TEST(Notifications, NestAndSurviveTheLossOfATarget)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -30,21 +31,52 @@ void describe_failure(std::string* error, const char* action, const std::string&
         *error = fmt::format("Can't {} file \"{}\": {}", action, path, std::strerror(errno));
 }
 
-bool matches_stars(std::string_view pattern, std::string_view name)
-{
-    const std::vector<std::string> pieces = gen_split(pattern, "*", GEN_EMPTY_TOKENS::KEEP);
-    if (pieces.size() == 1)
-        return name == pattern;
-    if (!name.starts_with(pieces.front()))
-        return false;
-    name.remove_prefix(pieces.front().size());
-    for (std::size_t i = 1; i + 1 < pieces.size(); ++i) {
-        const std::size_t found = name.find(pieces[i]);
-        if (found == name.npos)
+// A name pattern in which `*` stands for any run of characters, split at its stars once for all the names that it is
+// matched against: a folder of a large project holds hundreds of files.
+class STAR_PATTERN {
+public:
+    explicit STAR_PATTERN(std::string_view pattern)
+        : m_pattern(pattern), m_pieces(gen_split(pattern, "*", GEN_EMPTY_TOKENS::KEEP))
+    {}
+
+    bool matches(std::string_view name) const
+    {
+        if (m_pieces.size() == 1)
+            return name == m_pattern;
+        if (!name.starts_with(m_pieces.front()))
             return false;
-        name.remove_prefix(found + pieces[i].size());
+        name.remove_prefix(m_pieces.front().size());
+        for (std::size_t i = 1; i + 1 < m_pieces.size(); ++i) {
+            const std::size_t found = name.find(m_pieces[i]);
+            if (found == name.npos)
+                return false;
+            name.remove_prefix(found + m_pieces[i].size());
+        }
+        return name.ends_with(m_pieces.back());
     }
-    return name.ends_with(pieces.back());
+
+private:
+    std::string m_pattern;
+    std::vector<std::string> m_pieces;
+};
+
+struct DIRECTORY_CLOSER {
+    void operator()(DIR* directory) const { closedir(directory); }
+};
+
+// The names of a folder's entries but "." and "..", in the order in which the folder gives them; none when it cannot be
+// read. Read straight from the folder, where a directory iterator builds a path of every entry.
+template <class VISIT>
+void for_each_entry_name(const std::string& folder, VISIT visit)
+{
+    const std::unique_ptr<DIR, DIRECTORY_CLOSER> directory(opendir(folder.c_str()));
+    if (!directory)
+        return;
+    while (const dirent* entry = readdir(directory.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            visit(name);
+    }
 }
 
 } // namespace
@@ -132,14 +164,12 @@ bool FIO_FILE_SYSTEM::rmdir(const std::string& path)
 std::vector<std::string> FIO_FILE_SYSTEM::find_files(const std::string& pattern)
 {
     const fs::path directory = fs::path(pattern).parent_path();
-    const std::string name_pattern = fs::path(pattern).filename().string();
+    const STAR_PATTERN name_pattern(fs::path(pattern).filename().string());
     std::vector<std::string> found;
-    std::error_code error;
-    for (fs::directory_iterator entry(directory.empty() ? "." : directory, error), end; !error && entry != end;
-         entry.increment(error)) {
-        if (matches_stars(name_pattern, entry->path().filename().string()))
-            found.push_back((directory / entry->path().filename()).string());
-    }
+    for_each_entry_name(directory.empty() ? std::string(".") : directory.string(), [&](std::string_view name) {
+        if (name_pattern.matches(name))
+            found.push_back((directory / name).string());
+    });
     std::ranges::sort(found);
     return found;
 }
@@ -160,6 +190,7 @@ bool FIO_FIND::find_all(const std::string& pattern, const std::vector<std::strin
                         std::vector<FIO_PATH>& found, bool with_directories, bool recursive) const
 {
     const size_t found_before = found.size();
+    const STAR_PATTERN name_pattern(pattern);
     for (const FIO_PATH& directory : m_directories) {
         std::vector<fs::path> entries;
         std::error_code error;
@@ -181,7 +212,7 @@ bool FIO_FIND::find_all(const std::string& pattern, const std::vector<std::strin
             const bool extension_matches = std::ranges::any_of(extensions, [&](const std::string& extension) {
                 return extension.empty() || extension == path.extension();
             });
-            if (extension_matches && matches_stars(pattern, path.base()))
+            if (extension_matches && name_pattern.matches(path.base()))
                 found.push_back(path);
         }
     }
