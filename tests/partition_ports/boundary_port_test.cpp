@@ -250,10 +250,14 @@ TEST_F(BoundaryPorts, TakeTheSourceOfEveryKindOfPartition)
 TEST_F(BoundaryPorts, ARemovedAtomTakesOnlyItsOwnTerminalsOffThePorts)
 {
     const int kept = manager->get_iterm_boundary_port(near->get_input_term_by_type(DB_DATA_A));
+    manager->set_node_partition(far->get_id(), manager->get_partition_id("left"));
     manager->remove_node(far);
     EXPECT_EQ(manager->get_iterm_boundary_port(far->get_input_term_by_type(DB_DATA_A)), BPM_OPEN);
     EXPECT_EQ(manager->get_iterm_boundary_port(near->get_input_term_by_type(DB_DATA_A)), kept);
     EXPECT_NE(manager->get_oterm_boundary_port(net), BPM_OPEN);
+    // The partition that it was given goes with it; its name tells the partition again.
+    EXPECT_EQ(manager->get_node_partition(far), manager->get_partition_id("right"));
+    EXPECT_EQ(manager->get_node_partition(far->get_id()), manager->get_partition_id("right"));
 }
 
 TEST_F(BoundaryPorts, AVirtualPortIsPairedWithOneOtherAtATime)

@@ -46,17 +46,32 @@ struct ASPLIT_STAGE_DATA {
     const HDB_CMP_ACTION_PT_INSTANCE* cap_inst;
 };
 
-// The ids of the atoms of each partition, by partition id, from one walk of the netlist.
-std::vector<std::set<int>> ids_by_partition(const CDB_ATOM_NETLIST& netlist,
-                                            const BPM_BOUNDARY_PORT_MANAGER& bp_manager)
+// The atoms of each partition, from one walk of the netlist: their ids by partition id, and each atom's partition by
+// its id, which tells each partition's copy of the netlist its atoms without a search.
+struct PARTITION_ATOMS {
+    std::vector<std::set<int>> ids;
+    std::vector<int> partition_of_atom; // BPM_OPEN for an atom of none
+
+    bool is_of(const CDB_ATOM_NODE& atom, int partition) const
+    {
+        const int id = atom.get_id();
+        return id >= 0 && id < std::ssize(partition_of_atom) && partition_of_atom[id] == partition;
+    }
+};
+
+PARTITION_ATOMS atoms_by_partition(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& bp_manager)
 {
-    std::vector<std::set<int>> ids(bp_manager.get_num_partitions());
+    PARTITION_ATOMS atoms{std::vector<std::set<int>>(bp_manager.get_num_partitions()),
+                          std::vector<int>(static_cast<std::size_t>(std::max(netlist.get_id_bound(), 0)), BPM_OPEN)};
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         const int partition = bp_manager.get_node_partition(atom);
-        if (partition >= 0 && partition < std::ssize(ids))
-            ids[partition].insert(atom->get_id());
+        if (partition < 0 || partition >= std::ssize(atoms.ids))
+            continue;
+        atoms.ids[partition].insert(atom->get_id());
+        if (atom->get_id() >= 0 && atom->get_id() < std::ssize(atoms.partition_of_atom))
+            atoms.partition_of_atom[atom->get_id()] = partition;
     }
-    return ids;
+    return atoms;
 }
 
 // The files that every partition of a stage gets a copy of: the revision's own, and the name tree that the first
@@ -127,12 +142,13 @@ void copy_revision_files(const CMP_PARTITION_DATABASE& database, const REVISION_
 
 // The chip database first, so that a partition whose hierarchy is stored is whole.
 void write_partition_stage(const CMP_PARTITION_DATABASE& database, const ASPLIT_STAGE_DATA& stage,
-                           const std::set<int>& ids, const std::string& revision, SHARED_FILES& shared)
+                           const PARTITION_ATOMS& atoms, int partition, const std::string& revision,
+                           SHARED_FILES& shared)
 {
     database.remove();
     cdb_save_chip_part(database.get_file(DBM_SEGMENT::NETLIST), *stage.chip,
-                       [&](const CDB_ATOM_NODE& atom) { return ids.contains(atom.get_id()); });
-    write_floorplan_result(database, *stage.chip, ids);
+                       [&](const CDB_ATOM_NODE& atom) { return atoms.is_of(atom, partition); });
+    write_floorplan_result(database, *stage.chip, atoms.ids[partition]);
 
     copy_revision_files(database, revision_files_of(stage, revision));
     shared.write_hierarchy(database, *stage.cap_inst);
@@ -143,14 +159,14 @@ void split_stage(const ASPLIT_STAGE_DATA& stage, const BPM_BOUNDARY_PORT_MANAGER
 {
     const CDB_ATOM_NETLIST* netlist = stage.chip->get_atom_netlist();
     INTERNAL_ASSERT(netlist != nullptr);
-    const std::vector<std::set<int>> ids = ids_by_partition(*netlist, bp_manager);
+    const PARTITION_ATOMS atoms = atoms_by_partition(*netlist, bp_manager);
     SHARED_FILES shared;
     for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition) {
         const IDU_PARTITION* stored = bp_manager.get_idu_partition(partition);
         INTERNAL_ASSERT(stored != nullptr);
         const CMP_PARTITION_DATABASE database = CMP_PARTITION_DATABASE::of(*stored, stage.database_type);
         DEBUG_PRINTF("Splitting partition %s into %s", stored->get_name().c_str(), database.get_base_name().c_str());
-        write_partition_stage(database, stage, ids[partition], revision, shared);
+        write_partition_stage(database, stage, atoms, partition, revision, shared);
     }
 }
 

@@ -260,8 +260,9 @@ public:
 
     int get_node_partition(const CDB_ATOM_NODE* atom) const override
     {
-        if (const auto found = m_state.partition_of_atom.find(atom->get_id()); found != m_state.partition_of_atom.end())
-            return found->second;
+        if (const int partition = m_state_index.partition_of(atom->get_id(), m_state.partition_of_atom);
+            partition != BPM_OPEN)
+            return partition;
         HDB_NAME_ID name_id = atom->get_instance_name_id();
         if (name_id == HDB_NO_NAME_ID && atom->get_preferred_oterm())
             name_id = atom->get_preferred_oterm()->get_instance_name_id();
@@ -276,8 +277,7 @@ public:
     {
         if (const CDB_ATOM_NODE* atom = m_netlist ? m_netlist->get_node_by_id(atom_id) : nullptr)
             return get_node_partition(atom);
-        const auto found = m_state.partition_of_atom.find(atom_id);
-        return found == m_state.partition_of_atom.end() ? BPM_OPEN : found->second;
+        return m_state_index.partition_of(atom_id, m_state.partition_of_atom);
     }
 
     int get_debug_partition() const override
@@ -289,6 +289,7 @@ public:
     void set_node_partition(int atom_id, int partition) override
     {
         m_state.partition_of_atom[atom_id] = checked(partition);
+        m_state_index.set(atom_id, partition);
     }
 
     int get_net_partition(std::string_view net_name) const override
@@ -513,10 +514,47 @@ public:
     {
         m_state.ports.forget_terminals(*atom);
         m_state.partition_of_atom.erase(atom->get_id());
+        m_state_index.set(atom->get_id(), BPM_OPEN);
         m_partition_of_net.reset();
     }
 
 private:
+    /// The partitions of the atoms that were given one, by atom id: the netlist's ids run from 0, and every atom's
+    /// partition is asked for many times in a compile, which the saved map answers only with a search. An id outside
+    /// the table is found in the map.
+    class ATOM_PARTITION_INDEX {
+    public:
+        int partition_of(int atom_id, const std::map<int, int>& saved) const
+        {
+            if (atom_id >= 0 && atom_id < std::ssize(m_partition_by_id))
+                return m_partition_by_id[atom_id];
+            const auto found = saved.find(atom_id);
+            return found == saved.end() ? BPM_OPEN : found->second;
+        }
+
+        // BPM_OPEN for an atom that no longer has a partition. Every id of the table that the map holds is within
+        // the table, so the ids that it grows by have none.
+        void set(int atom_id, int partition)
+        {
+            if (atom_id < 0 || atom_id >= k_most_ids)
+                return;
+            if (atom_id >= std::ssize(m_partition_by_id))
+                m_partition_by_id.resize(static_cast<std::size_t>(atom_id) + 1, BPM_OPEN);
+            m_partition_by_id[atom_id] = partition;
+        }
+
+        void rebuild(const std::map<int, int>& saved)
+        {
+            m_partition_by_id.clear();
+            for (const auto& [atom_id, partition] : saved)
+                set(atom_id, partition);
+        }
+
+    private:
+        static constexpr int k_most_ids = 1 << 24;
+        std::vector<int> m_partition_by_id;
+    };
+
     /// What is saved.
     struct STATE {
         std::vector<BPM_PARTITION> partitions;
@@ -565,6 +603,7 @@ private:
     {
         INTERNAL_ASSERT(m_cap_inst != nullptr);
         m_state = std::move(state);
+        m_state_index.rebuild(m_state.partition_of_atom);
         m_partition_of_root.clear();
         for (int partition = 0; partition < get_num_partitions(); ++partition) {
             for (const HDB_NAME_ID root : get_partition(partition).root_name_ids)
@@ -644,6 +683,7 @@ private:
     HDB_CMP_ACTION_PT_INSTANCE* m_cap_inst = nullptr;
     CDB_ATOM_NETLIST* m_netlist = nullptr;
     STATE m_state;
+    ATOM_PARTITION_INDEX m_state_index;                    // of m_state.partition_of_atom
     std::optional<std::pair<std::string, STATE>> m_loaded; // with the file that it came from
     std::unordered_map<HDB_NAME_ID, int> m_partition_of_root;
     mutable std::optional<std::map<std::string, int, std::less<>>> m_partition_of_net; // built when first asked
