@@ -33,49 +33,67 @@ bool is_valid_slack(int slack)
     return slack != k_no_value_slack && slack != k_no_slack;
 }
 
-// Every input of the netlist that has a source, atom by atom in list order.
+// Every input of the netlist that has a source, atom by atom in list order, with its number in that order.
 template <class VISIT>
-void for_each_connection(const CDB_ATOM_NETLIST* netlist, VISIT visit)
+void for_each_numbered_connection(const CDB_ATOM_NETLIST* netlist, VISIT visit)
 {
+    std::size_t number = 0;
     for (const CDB_ATOM_NODE* atom : netlist->nodes())
         for (const CDB_ATOM_ITERM* input : atom->iterms())
             if (input->get_source())
-                visit(atom, input);
+                visit(atom, input, number++);
 }
 
-// Every connection that the last analysis gave a slack, with its port, its bit and that slack.
+template <class VISIT>
+void for_each_connection(const CDB_ATOM_NETLIST* netlist, VISIT visit)
+{
+    for_each_numbered_connection(
+        netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t) { visit(atom, input); });
+}
+
+// Every connection that the last analysis gave a slack, with its number, its port, its bit and that slack.
 template <class VISIT>
 void for_each_connection_slack(const CDB_ATOM_NETLIST* netlist, const FITCC_TDC_UTILITY* tdc, VISIT visit)
 {
-    for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {
-        const DB_INPUT_PORT_TYPE port = input->get_any_usage_as();
-        const int index = input->get_literal_index();
-        const int slack = tdc->get_slack_of_connection(atom, port, index);
-        if (is_valid_slack(slack))
-            visit(atom, input, port, index, slack);
-    });
+    for_each_numbered_connection(netlist,
+                                 [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t number) {
+                                     const DB_INPUT_PORT_TYPE port = input->get_any_usage_as();
+                                     const int index = input->get_literal_index();
+                                     const int slack = tdc->get_slack_of_connection(atom, port, index);
+                                     if (is_valid_slack(slack))
+                                         visit(atom, input, number, port, index, slack);
+                                 });
 }
 
 // The record of each connection, found or made when it is first asked for. The passes over the connections ask for
-// the same records, and the manager finds one by its atom's name, which costs more than the rest of a pass.
+// the same records, and the manager finds one by its atom's name, which costs more than the rest of a pass. Each pass
+// numbers the connections in the same order, so a record is kept under its connection's number; a number that holds
+// another input's record, as it would if the netlist changed between the passes, asks the manager again.
 class CONNECTION_RECORDS {
 public:
     explicit CONNECTION_RECORDS(AMM_ATOM_MOD_MANAGER* manager) : m_manager(manager) {}
 
-    AMM_ITERM_INFO* of(const CDB_ATOM_ITERM* input)
+    AMM_ITERM_INFO* of(const CDB_ATOM_ITERM* input, std::size_t number)
     {
-        AMM_ITERM_INFO*& record = m_records[input];
-        if (record)
-            return record;
+        if (number >= m_records.size())
+            m_records.resize(number + 1);
+        KEPT& kept = m_records[number];
+        if (kept.input == input && kept.record)
+            return kept.record;
         // The creation answers the record that the input has, if any, so one search of the manager does.
-        record = m_manager->create_iterm_info(input);
+        AMM_ITERM_INFO* record = m_manager->create_iterm_info(input);
         INTERNAL_ASSERT_TEXT(record != nullptr, "a");
+        kept = {input, record};
         return record;
     }
 
 private:
+    struct KEPT {
+        const CDB_ATOM_ITERM* input = nullptr;
+        AMM_ITERM_INFO* record = nullptr;
+    };
     AMM_ATOM_MOD_MANAGER* m_manager;
-    std::unordered_map<const CDB_ATOM_ITERM*, AMM_ITERM_INFO*> m_records;
+    std::vector<KEPT> m_records; // by the connection's number
 };
 
 AMM_ATOM_MOD_MANAGER* live_atom_mod_manager()
@@ -169,8 +187,9 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
     CONNECTION_RECORDS records(manager);
     for_each_connection_slack(
         netlist, tdc,
-        [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, DB_INPUT_PORT_TYPE port, int index, int slack) {
-            AMM_ITERM_INFO* record = records.of(input);
+        [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t number, DB_INPUT_PORT_TYPE port,
+            int index, int slack) {
+            AMM_ITERM_INFO* record = records.of(input, number);
             record->slack = slack;
             record->slack_ratio = static_cast<float>(tdc->get_slack_ratio_of_connection(atom, port, index));
             if (debug)
@@ -180,25 +199,26 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
     tdc->perform_min_timing_analysis();
     if (debug)
         dump_timing_data("final_hold_slacks.dump");
-    for_each_connection_slack(
-        netlist, tdc,
-        [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, DB_INPUT_PORT_TYPE port, int index, int slack) {
-            records.of(input)->hold_slack = slack;
-            if (debug)
-                DEBUG_PRINTF("AMM_HOLD_SLACK: %d_%d_%d %d", atom->get_id(), port, index, slack);
-        });
+    for_each_connection_slack(netlist, tdc,
+                              [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t number,
+                                  DB_INPUT_PORT_TYPE port, int index, int slack) {
+                                  records.of(input, number)->hold_slack = slack;
+                                  if (debug)
+                                      DEBUG_PRINTF("AMM_HOLD_SLACK: %d_%d_%d %d", atom->get_id(), port, index, slack);
+                              });
 
     hand_budgets_to_wire_partners();
-    for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {
-        AMM_ITERM_INFO* record = records.of(input);
-        if (const auto found = m_min_delay_budgets.find(input); found != m_min_delay_budgets.end())
-            record->min_delay_budget = found->second;
-        if (const auto found = m_max_delay_budgets.find(input); found != m_max_delay_budgets.end())
-            record->max_delay_budget = found->second;
-        if (debug)
-            DEBUG_PRINTF("AMM_DELAY_BUDGETS: %d_%d_%d min=%e max=%e", atom->get_id(), input->get_any_usage_as(),
-                         input->get_literal_index(), record->min_delay_budget, record->max_delay_budget);
-    });
+    for_each_numbered_connection(
+        netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t number) {
+            AMM_ITERM_INFO* record = records.of(input, number);
+            if (const auto found = m_min_delay_budgets.find(input); found != m_min_delay_budgets.end())
+                record->min_delay_budget = found->second;
+            if (const auto found = m_max_delay_budgets.find(input); found != m_max_delay_budgets.end())
+                record->max_delay_budget = found->second;
+            if (debug)
+                DEBUG_PRINTF("AMM_DELAY_BUDGETS: %d_%d_%d min=%e max=%e", atom->get_id(), input->get_any_usage_as(),
+                             input->get_literal_index(), record->min_delay_budget, record->max_delay_budget);
+        });
     manager->write_iterm_info(DBM_TYPE_CMP);
 }
 
