@@ -101,6 +101,16 @@ TEST(DeviceDescription, ADerivedDescriptionReplacesTheKeysThatItGives)
         EXPECT_THAT(faulty.text(), HasSubstr(error)) << base;
         EXPECT_FALSE(DEV_CATALOG::get().get_part(static_cast<DEV_PART_ENUM>(911)).make_device) << base;
     }
+
+    // A named file that was read without a fault before is read and checked again once it holds another text.
+    write_text_file("base.json", read_text_file(halvern));
+    write_text_file("pendrow.json", derived("base.json", "Pendrow V", 91, 911));
+    ASSERT_TRUE(DEV_CATALOG::reset().load_file("base.json"));
+    EXPECT_TRUE(DEV_CATALOG::get().load_file("pendrow.json"));
+    write_text_file("base.json", broken);
+    CAPTURED_MESSAGES changed;
+    EXPECT_FALSE(DEV_CATALOG::reset().load_file("pendrow.json"));
+    EXPECT_THAT(changed.text(), HasSubstr("derived_from: core_millivolts: is no known voltage"));
     DEV_CATALOG::forget();
 }
 

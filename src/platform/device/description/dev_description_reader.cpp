@@ -15,6 +15,8 @@
 #include <charconv>
 #include <concepts>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <set>
 
 namespace {
@@ -891,26 +893,70 @@ private:
     std::vector<std::string> m_open_keys;                // the key of each open one in its parent, empty in a list
 };
 
-JSON parse_file(const std::string& path)
+std::string read_text(const std::string& path)
 {
     std::string error;
-    const std::optional<std::string> text = fio_read_file(path, &error);
+    std::optional<std::string> text = fio_read_file(path, &error);
     if (!text)
         throw FAULT{error};
-    if (const std::optional<std::string> fault = gen_find_json_text_fault(*text))
+    return std::move(*text);
+}
+
+JSON parse_text(const std::string& text)
+{
+    if (const std::optional<std::string> fault = gen_find_json_text_fault(text))
         throw FAULT{*fault};
     TREE_BUILDER builder;
     try {
-        GEN_JSON_EVENT_READER<TREE_BUILDER>(std::string_view(*text), builder,
+        GEN_JSON_EVENT_READER<TREE_BUILDER>(std::string_view(text), builder,
                                             GEN_JSON_EVENT_READER<TREE_BUILDER>::COMMENTS::ALLOWED)
             .read_document();
     } catch (const TEXT_FAULT&) {
         constexpr bool k_strict = true, k_ignore_comments = true;
         builder = TREE_BUILDER();
-        JSON::sax_parse(*text, &builder, JSON::input_format_t::json, k_strict, k_ignore_comments);
+        JSON::sax_parse(text, &builder, JSON::input_format_t::json, k_strict, k_ignore_comments);
     }
     return builder.take_root();
 }
+
+// The descriptions of families of their own that were read without a fault, by absolute path, with their text: a
+// family derived from one of them takes its tree from here rather than parsing and checking the file again, as long as
+// the file still holds that text. Every tool reads every description, and the catalogue reads a family before those
+// derived from it, which each read it again.
+class SOUND_DESCRIPTIONS {
+public:
+    static SOUND_DESCRIPTIONS& get()
+    {
+        static SOUND_DESCRIPTIONS s_descriptions;
+        return s_descriptions;
+    }
+
+    void keep(const std::string& path, std::string text, JSON tree)
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_descriptions.insert_or_assign(std::filesystem::absolute(path).string(),
+                                        DESCRIPTION{std::move(text), std::move(tree)});
+    }
+
+    // A copy of the tree, which the caller changes.
+    std::optional<JSON> find(const std::string& absolute_path, const std::string& text) const
+    {
+        const std::scoped_lock lock(m_mutex);
+        const auto found = m_descriptions.find(absolute_path);
+        if (found == m_descriptions.end() || found->second.text != text)
+            return std::nullopt;
+        return found->second.tree;
+    }
+
+private:
+    struct DESCRIPTION {
+        std::string text;
+        JSON tree;
+    };
+
+    mutable std::mutex m_mutex;
+    std::map<std::string, DESCRIPTION> m_descriptions;
+};
 
 // What a derived file gives replaces the base's, but an object that both give takes the derived one's members in
 // turn, so that a family can change one key of one block.
@@ -933,11 +979,16 @@ JSON take_base_description(const VALUE& root, const std::string& path)
     const std::string base_path = std::filesystem::absolute(path).replace_filename(base_name.text());
     JSON base;
     try {
-        base = parse_file(base_path);
-        VALUE(base).require(base.is_object() && !base.contains("derived_from"),
-                            "names no description of its own family");
-        // A fault of the other file is told as its own, not as one of the keys that this file takes from it.
-        read_family(VALUE(base), base_path);
+        const std::string text = read_text(base_path);
+        if (std::optional<JSON> sound = SOUND_DESCRIPTIONS::get().find(base_path, text)) {
+            base = std::move(*sound);
+        } else {
+            base = parse_text(text);
+            VALUE(base).require(base.is_object() && !base.contains("derived_from"),
+                                "names no description of its own family");
+            // A fault of the other file is told as its own, not as one of the keys that this file takes from it.
+            read_family(VALUE(base), base_path);
+        }
     } catch (const JSON::exception& exception) {
         base_name.fail(json_fault(exception));
     } catch (const FAULT& fault) {
@@ -956,13 +1007,16 @@ std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description(const std::string& pa
                                                            std::string* family_name)
 {
     try {
-        JSON root = parse_file(path);
+        std::string text = read_text(path);
+        JSON root = parse_text(text);
         if (const auto name = root.find("family");
             family_name && root.is_object() && name != root.end() && name->is_string())
             *family_name = name->get<std::string>();
         if (root.is_object() && root.contains("derived_from"))
-            root = take_base_description(VALUE(root), path);
-        return read_family(VALUE(root), path);
+            return read_family(VALUE(take_base_description(VALUE(root), path)), path);
+        DEV_FAMILY_DESCRIPTION family = read_family(VALUE(root), path);
+        SOUND_DESCRIPTIONS::get().keep(path, std::move(text), std::move(root));
+        return family;
     } catch (const JSON::exception& exception) {
         *error = json_fault(exception);
     } catch (const FAULT& fault) {
