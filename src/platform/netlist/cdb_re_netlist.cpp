@@ -12,7 +12,7 @@ void CDB_RE_OBJECT_LIST::reserve(std::size_t capacity)
 {
     if (capacity <= m_capacity)
         return;
-    auto* array = new CDB_RE_OBJECT*[capacity];
+    auto* array = static_cast<CDB_RE_OBJECT**>(CDB_OBJECT_POOL::allocate(bytes_of(capacity)));
     std::copy_n(data(), m_size, array);
     release_array();
     m_storage.many = array;

@@ -43,7 +43,8 @@ struct CDB_RE_LOCATION_DATA {
 
 /// A list of routing objects that most often holds one: a routing element's input and output, and the fan-out of
 /// most outputs. One object is kept in place and more go to an array of their own, so that a routing element costs no
-/// trip through the general allocator for its lists. The order is the order of insertion; the list owns nothing.
+/// trip through the general allocator for its lists; the arrays, a few pointers each for the nodes of atoms and most
+/// fan-outs, come from the object pool too. The order is the order of insertion; the list owns nothing.
 class CDB_RE_OBJECT_LIST {
 public:
     CDB_RE_OBJECT_LIST() = default;
@@ -70,10 +71,11 @@ private:
     bool is_in_place() const { return m_capacity == k_in_place; }
     CDB_RE_OBJECT* const* data() const { return is_in_place() ? &m_storage.one : m_storage.many; }
     CDB_RE_OBJECT** data() { return is_in_place() ? &m_storage.one : m_storage.many; }
+    static std::size_t bytes_of(std::size_t capacity) { return capacity * sizeof(CDB_RE_OBJECT*); }
     void release_array()
     {
         if (!is_in_place())
-            delete[] m_storage.many;
+            CDB_OBJECT_POOL::release(m_storage.many, bytes_of(m_capacity));
     }
 
     union STORAGE {
