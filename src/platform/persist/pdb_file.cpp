@@ -155,24 +155,31 @@ HEADER read_header(std::FILE* file, const std::string& path)
     return header;
 }
 
-// The rest of the file, read straight into the text that holds it: as many bytes as the file has, and then any that
+// The rest of the file, read straight into the memory that holds it: as many bytes as the file has, and then any that
 // it gained meanwhile. The contents of a large database are copied once, from the system.
-std::string read_contents(std::FILE* file, const std::string& path)
+PDB_CONTENTS read_contents(std::FILE* file, const std::string& path)
 {
     std::error_code has_no_size;
     const std::uintmax_t file_size = std::filesystem::file_size(path, has_no_size);
-    std::string contents(has_no_size || file_size < k_contents_offset ? 0 : file_size - k_contents_offset, '\0');
-    contents.resize(std::fread(contents.data(), 1, contents.size(), file));
+    const std::size_t expected = has_no_size || file_size < k_contents_offset ? 0 : file_size - k_contents_offset;
+    auto bytes = std::make_unique_for_overwrite<char[]>(expected);
+    const std::size_t size = std::fread(bytes.get(), 1, expected, file);
+    std::string gained;
     char block[k_block_size];
-    while (const std::size_t size = std::fread(block, 1, sizeof block, file))
-        contents.append(block, size);
+    while (const std::size_t block_size = std::fread(block, 1, sizeof block, file))
+        gained.append(block, block_size);
     if (std::ferror(file))
         throw_unreadable(path);
-    return contents;
+    if (gained.empty())
+        return {std::move(bytes), size};
+    auto all = std::make_unique_for_overwrite<char[]>(size + gained.size());
+    std::memcpy(all.get(), bytes.get(), size);
+    std::memcpy(all.get() + size, gained.data(), gained.size());
+    return {std::move(all), size + gained.size()};
 }
 
 // The file's contents after its header, which is answered too.
-std::string read_enveloped(const std::string& path, HEADER* header)
+PDB_CONTENTS read_enveloped(const std::string& path, HEADER* header)
 {
     const FILE_PTR file = open_to_read(path);
     *header = read_header(file.get(), path);
@@ -198,21 +205,26 @@ PDB_STAMP pdb_read_stamp(const std::string& path)
 void pdb_check_file(const std::string& path)
 {
     HEADER header;
-    const std::string contents = read_enveloped(path, &header);
-    check_contents(path, header, contents);
+    const PDB_CONTENTS contents = read_enveloped(path, &header);
+    check_contents(path, header, contents.view());
 }
 
 std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segment)
 {
+    return std::string(pdb_read_contents(path, segment).view());
+}
+
+PDB_CONTENTS pdb_read_contents(const std::string& path, const PDB_SEGMENT_INFO& segment)
+{
     HEADER header;
-    std::string contents = read_enveloped(path, &header);
+    PDB_CONTENTS contents = read_enveloped(path, &header);
     if (header.kind != checksum_of(segment.kind))
         pdb_throw_damaged(path, fmt::format("it holds no {}", segment.kind));
     if (header.version != segment.version)
         throw PDB_DATABASE_EXCEPTION(
             fmt::format("Database file \"{}\" was written by {} version of the software (format {}, expected {})", path,
                         header.version > segment.version ? "a newer" : "an older", header.version, segment.version));
-    check_contents(path, header, contents);
+    check_contents(path, header, contents.view());
     return contents;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,21 @@ inline constexpr std::size_t k_pdb_envelope_bytes = 32;
 void pdb_write_enveloped(const std::string& path, const PDB_SEGMENT_INFO& segment, std::span<char> file);
 // Throws PDB_DATABASE_EXCEPTION for a file that is missing, damaged, of another kind or of another version.
 std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segment);
+
+// The contents of a database file, read into memory that nothing cleared beforehand: the pages of a large database
+// are written once, by the system, where a text would first be filled with zeros.
+class PDB_CONTENTS {
+public:
+    PDB_CONTENTS(std::unique_ptr<char[]> bytes, std::size_t size) : m_bytes(std::move(bytes)), m_size(size) {}
+
+    std::string_view view() const { return {m_bytes.get(), m_size}; }
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_size;
+};
+// As pdb_read_file(), for a reader that takes the contents as they lie.
+PDB_CONTENTS pdb_read_contents(const std::string& path, const PDB_SEGMENT_INFO& segment);
 // Throws PDB_DATABASE_EXCEPTION for a file that is missing or damaged, whatever it holds.
 void pdb_check_file(const std::string& path);
 

@@ -64,9 +64,9 @@ void pdb_write_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,
 void pdb_read_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,
                       const std::function<void(PDB_SEGMENT_READER&)>& read)
 {
-    const std::string contents = pdb_read_file(path, segment);
+    const PDB_CONTENTS contents = pdb_read_contents(path, segment);
     try {
-        PDB_SEGMENT_READER reader(contents);
+        PDB_SEGMENT_READER reader(contents.view());
         read(reader);
         pdb_require(reader.is_at_end(), "data follow its contents");
     } catch (const cereal::Exception& error) {
