@@ -84,19 +84,21 @@ static void check_option(CDB_MGR_PROGRAMMING_MODE_ENUM mode, const char* name)
     require_in_range(mode, CDB_PROGRAMMING_PASSIVE_SERIAL, CDB_PROGRAMMING_ACTIVE_SERIAL_X1, name);
 }
 
-// The fields of a fixed size that a record lists, in its order. On writing, each goes straight into the buffer: through
-// cereal, a field of a netlist's millions is several calls that the optimiser does not inline. The bytes are the same,
-// as cereal writes a number, a truth value and an enumeration as the bytes of its type.
+// The fields of a fixed size that a record lists, in its order. Each goes straight into the buffer or out of it:
+// through cereal, a field of a netlist's millions is several calls that the optimiser does not inline. The bytes are
+// the same, as cereal writes a number, a truth value and an enumeration as the bytes of its type.
 template <class FIELD>
 constexpr bool k_is_fixed = std::is_arithmetic_v<FIELD> || std::is_enum_v<FIELD>;
 
 template <class ARCHIVE, class... FIELDS>
 static void transfer(ARCHIVE& archive, FIELDS&&... fields)
 {
-    if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER> && (k_is_fixed<std::remove_cvref_t<FIELDS>> && ...))
-        (archive.save_fixed(fields), ...);
-    else
+    if constexpr (!(k_is_fixed<std::remove_cvref_t<FIELDS>> && ...))
         archive(std::forward<FIELDS>(fields)...);
+    else if constexpr (ARCHIVE::is_loading::value)
+        archive.load_fixed(fields...);
+    else
+        (archive.save_fixed(fields), ...);
 }
 
 static void save(PDB_SEGMENT_WRITER& out, const CDB_LUTMASK& mask)
@@ -108,7 +110,7 @@ static void load(PDB_SEGMENT_READER& in, CDB_LUTMASK& mask)
 {
     int input_count = 0;
     std::uint64_t value = 0;
-    in(input_count, value);
+    transfer(in, input_count, value);
     pdb_require(input_count >= 0 && input_count <= CDB_LUTMASK::k_max_inputs, "a LUT mask has too many inputs");
     mask.set_value(input_count, value);
 }
@@ -154,7 +156,7 @@ static void serialize(ARCHIVE& archive, CGA_PARAMETERS::ENTRY& entry)
 template <class ARCHIVE>
 static void serialize(ARCHIVE& archive, CDB_RE_PHYSICAL_PATH_SEGMENT& segment)
 {
-    archive(segment.length, segment.layer);
+    transfer(archive, segment.length, segment.layer);
 }
 
 template <class ARCHIVE>
@@ -198,7 +200,7 @@ template <class VALUE>
 VALUE read_value(PDB_SEGMENT_READER& in)
 {
     VALUE value{};
-    in(value);
+    transfer(in, value);
     return value;
 }
 
@@ -211,6 +213,14 @@ void write_count(PDB_SEGMENT_WRITER& out, const RANGE& range)
 std::int32_t read_count(PDB_SEGMENT_READER& in)
 {
     return read_value<std::int32_t>(in);
+}
+
+// A list of positions as cereal writes a vector of numbers, its count and then its elements' bytes, into a list that
+// serves every call.
+void read_positions(PDB_SEGMENT_READER& in, std::vector<POSITION>& positions)
+{
+    positions.resize(in.load_count());
+    in.loadBinary(positions.data(), positions.size() * sizeof(POSITION));
 }
 
 // Room to reserve for a count of records read from the file. Each record takes at least a byte, so a damaged count
@@ -338,7 +348,7 @@ public:
         std::vector<POSITION> positions;
         for (const CDB_ATOM_NODE* atom : m_atoms) {
             for (CDB_ATOM_OTERM* output : atom->oterms()) {
-                in(positions);
+                read_positions(in, positions);
                 for (const POSITION input : positions)
                     output->insert_fanout(unconnected(object_at(m_inputs, input)));
             }
@@ -527,7 +537,7 @@ private:
     static TERM_KEY read_key(PDB_SEGMENT_READER& in, const CDB_ATOM_NODE& atom)
     {
         TERM_KEY key;
-        in(key.port, key.index);
+        transfer(in, key.port, key.index);
         if (atom.is_generic())
             in(key.generic_name);
         return key;
@@ -641,11 +651,9 @@ private:
             CDB_RE_NODE* node = read_value<bool>(in)
                                     ? read_atom_node(in, routing, type)
                                     : routing.add_element(type, read_value<std::uint32_t>(in), nullptr);
-            std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT> path;
-            in(node->m_flags, node->m_location, path);
-            // Most routings hold no paths, and a node just made has none to clear.
-            if (!path.empty())
-                routing.set_physical_path(node, std::move(path));
+            transfer(in, node->m_flags);
+            serialize(in, node->m_location);
+            read_physical_path(in, routing, *node);
             for (CDB_RE_OBJECT* input : node->iterms()) {
                 const auto tie = read_value<CDB_RE_OBJECT::TIE>(in);
                 require_in_range(tie, CDB_RE_OBJECT::TIE::NONE, CDB_RE_OBJECT::TIE::VCC, "the tie of a routing input");
@@ -655,12 +663,25 @@ private:
         std::vector<POSITION> positions;
         for (const CDB_RE_NODE* node : routing.nodes()) {
             for (CDB_RE_OBJECT* output : node->oterms()) {
-                in(positions);
+                read_positions(in, positions);
                 output->m_fanouts.reserve(positions.size());
                 for (const POSITION input : positions)
                     unconnected(object_at(inputs, input))->insert_fanin(output);
             }
         }
+    }
+
+    // As cereal writes a vector. Only the metal of a structured ASIC has paths, so most routings hold none, and a node
+    // just made has none to clear.
+    static void read_physical_path(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& routing, const CDB_RE_NODE& node)
+    {
+        const std::uint64_t count = in.load_count();
+        if (count == 0)
+            return;
+        std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT> path(count);
+        for (CDB_RE_PHYSICAL_PATH_SEGMENT& segment : path)
+            serialize(in, segment);
+        routing.set_physical_path(&node, std::move(path));
     }
 
     // The node can have outlived its atom, or some of the atom's terminals.

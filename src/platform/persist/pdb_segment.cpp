@@ -81,6 +81,11 @@ void PDB_SEGMENT_READER::throw_ended()
     throw cereal::Exception("its contents end too early");
 }
 
+void PDB_SEGMENT_READER::throw_not_a_truth_value()
+{
+    throw cereal::Exception("a truth value is neither 0 nor 1");
+}
+
 void PDB_SEGMENT_READER::throw_count_too_large()
 {
     throw cereal::Exception("a count is larger than what is left of the contents");

@@ -97,14 +97,28 @@ public:
         m_read += size;
     }
 
-    // A field of a fixed size, as save_fixed() writes it.
-    template <class T>
-    [[gnu::always_inline]] void load_fixed(T& value)
+    // Fields of a fixed size, as save_fixed() writes them: numbers, truth values, and enumerations as their underlying
+    // numbers. A record's fields are checked against the end of the contents at once.
+    template <class... T>
+    [[gnu::always_inline]] void load_fixed(T&... values)
     {
-        if (sizeof value > m_bytes.size() - m_read)
+        constexpr std::size_t k_size = (sizeof values + ...);
+        if (k_size > m_bytes.size() - m_read)
             throw_ended();
-        std::memcpy(&value, m_bytes.data() + m_read, sizeof value);
-        m_read += sizeof value;
+        const char* from = m_bytes.data() + m_read;
+        (take(from, values), ...);
+        m_read += k_size;
+    }
+
+    // The count of a container's elements. Every element takes a byte at least, so a count that is larger than the
+    // rest of the contents is damage, found before anything is reserved for it.
+    [[gnu::always_inline]] std::uint64_t load_count()
+    {
+        std::uint64_t count = 0;
+        load_fixed(count);
+        if (count > get_bytes_left())
+            throw_count_too_large();
+        return count;
     }
 
     std::size_t get_bytes_left() const { return m_bytes.size() - m_read; }
@@ -113,7 +127,24 @@ public:
     bool is_at_end() const { return m_read == m_bytes.size(); }
 
 private:
+    template <class T>
+    [[gnu::always_inline]] static void take(const char*& from, T& value)
+    {
+        std::memcpy(&value, from, sizeof value);
+        from += sizeof value;
+    }
+
+    // A truth value is a byte, and any other byte than 0 or 1 would be undefined behaviour.
+    [[gnu::always_inline]] static void take(const char*& from, bool& value)
+    {
+        const auto byte = static_cast<std::uint8_t>(*from++);
+        if (byte > 1)
+            throw_not_a_truth_value();
+        value = byte == 1;
+    }
+
     [[noreturn]] static void throw_ended();
+    [[noreturn]] static void throw_not_a_truth_value();
 
     std::string_view m_bytes;
     std::size_t m_read = 0;
@@ -136,14 +167,9 @@ CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, T& value)
     archive.load_fixed(value);
 }
 
-// Any other byte in a truth value would be undefined behaviour.
 [[gnu::always_inline]] inline void CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, bool& value)
 {
-    std::uint8_t byte = 0;
-    archive.load_fixed(byte);
-    if (byte > 1)
-        throw Exception("a truth value is neither 0 nor 1");
-    value = byte == 1;
+    archive.load_fixed(value);
 }
 
 // cereal's restriction names the archive's parameter `Archive`.
@@ -160,14 +186,11 @@ template <class T>
     archive(tag.size);
 }
 
-// Every element of a container takes a byte at least, so a count that is larger than the rest of the contents is
-// damage, found before anything is reserved for it.
 template <class T>
 [[gnu::always_inline]] inline void CEREAL_LOAD_FUNCTION_NAME(PDB_SEGMENT_READER& archive, SizeTag<T>& tag)
 {
-    archive(tag.size);
-    if (tag.size > archive.get_bytes_left())
-        PDB_SEGMENT_READER::throw_count_too_large();
+    static_assert(std::is_same_v<std::remove_cvref_t<T>, std::uint64_t>, "cereal counts in 64 bits");
+    tag.size = archive.load_count();
 }
 
 template <class T>
