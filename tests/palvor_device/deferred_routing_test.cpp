@@ -167,8 +167,13 @@ TEST(DerivedDie, AddsTheFanoutsOfACellWhenTheyAreFirstAskedFor)
 // stay as they are.
 TEST(DerivedDie, AddsEveryEdgeAtOnceWhenAsked)
 {
+    // The die derived first goes with its device when the next is derived, so its fan-outs are copied before.
     const DDKN_DIE_INFO& whole = derive("SR1K5Q64C6");
     add_whole_graph(whole);
+    std::vector<std::vector<DEV_GLOBAL_ID>> expected(whole.get_num_global_ids());
+    for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid)
+        expected[gid].assign(whole.get_fanouts(gid).begin(), whole.get_fanouts(gid).end());
+
     const DDKN_DIE_INFO& fresh = derive("SR1K5Q64C6");
     const std::vector<DEV_GLOBAL_ID> lines = fresh.get_global_ids(DEV_ELEMENT_BLOCK_INPUT_LINE);
     fresh.get_fanouts(lines.front());
@@ -176,10 +181,9 @@ TEST(DerivedDie, AddsEveryEdgeAtOnceWhenAsked)
     ASSERT_TRUE(fresh.get_route_info()->has_deferred_edges());
     fresh.get_route_info()->add_every_edge();
     EXPECT_FALSE(fresh.get_route_info()->has_deferred_edges());
-    const auto gids = static_cast<DEV_GLOBAL_ID>(whole.get_num_global_ids());
-    ASSERT_EQ(fresh.get_num_global_ids(), gids);
-    for (DEV_GLOBAL_ID gid = 0; gid < gids; ++gid)
-        ASSERT_TRUE(std::ranges::equal(fresh.get_fanouts(gid), whole.get_fanouts(gid))) << gid;
+    ASSERT_EQ(fresh.get_num_global_ids(), expected.size());
+    for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid)
+        ASSERT_TRUE(std::ranges::equal(fresh.get_fanouts(gid), expected[gid])) << gid;
 }
 
 // A few cells' fan-ins are found without the graph, the fan-ins of a block or of one element in every cell are not,
