@@ -76,6 +76,33 @@ TEST(InstanceName, FindsEachOfManyChildrenAsTheyComeAndGo)
     EXPECT_EQ(unit->create_child("lut5")->get_parent(), unit);
     EXPECT_NE(unit->find_in_children("lut5"), children[5]);
 }
+// A parent read from a database has all its children before any search: one leaves before the first search, which
+// then finds each of the others, and comes back.
+TEST(InstanceName, FindsTheChildrenOfANameReadFromADatabase)
+{
+    TEMP_FOLDER folder;
+    TEST_PROJECT project;
+    HDB_INSTANCE_NAME* unit = project.name("unit:u");
+    for (int number = 0; number < 300; ++number)
+        unit->create_child("lut" + std::to_string(number));
+    project.cap()->write_pdb("names.hdb");
+
+    const auto loaded = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("names.hdb");
+    HDB_INSTANCE_NAME* read_unit = loaded->get_rooted_at()->find_in_children("u");
+    ASSERT_NE(read_unit, nullptr);
+    HDB_INSTANCE_NAME* leaving = read_unit->get_children()[7];
+    HDB_INSTANCE_NAME* last = read_unit->get_children().back();
+    ASSERT_TRUE(read_unit->remove_child(leaving));
+    EXPECT_EQ(read_unit->get_children().back(), last);
+    for (int number = 0; number < 300; ++number) {
+        const std::string unit_name = "lut" + std::to_string(number);
+        const HDB_INSTANCE_NAME* child = read_unit->find_in_children(unit_name);
+        EXPECT_EQ(child ? child->get_unit_name() : "none", number == 7 ? "none" : unit_name);
+    }
+    EXPECT_TRUE(read_unit->insert_child(leaving));
+    EXPECT_EQ(read_unit->find_in_children("lut7"), leaving);
+}
+
 TEST(NameManager, ResolvesIdsInTheTopActionPointAndNeverReusesThem)
 {
     TEST_PROJECT project("DUPLICATE_ATOM a|x -> y = copy");

@@ -121,6 +121,16 @@ public:
         return count;
     }
 
+    // A text as cereal writes a string, its count and then its bytes, seen where it lies in the contents: it lasts as
+    // long as they do.
+    [[gnu::always_inline]] std::string_view load_text()
+    {
+        const auto size = static_cast<std::size_t>(load_count());
+        const std::string_view text = m_bytes.substr(m_read, size);
+        m_read += size;
+        return text;
+    }
+
     std::size_t get_bytes_left() const { return m_bytes.size() - m_read; }
     // Out of line, so that the reads that check stay small enough to be inlined.
     [[noreturn]] static void throw_count_too_large();

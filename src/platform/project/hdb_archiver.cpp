@@ -139,10 +139,13 @@ private:
         const auto next_id = take<HDB_NAME_ID>(in);
         pdb_require(next_id > HDB_CMP_ACTION_PT_INSTANCE::k_root_id, "the root name is missing");
         cap.m_names.resize(std::max(next_id, cap.get_next_iname_id()));
+        // A design has about as many names as atoms, so the fields are read in place rather than through cereal.
         for (auto names = take<COUNT>(in); names > 0; --names) {
-            const auto id = take<HDB_NAME_ID>(in);
-            HDB_INSTANCE_NAME* parent = cap.get_instance_name(take<HDB_NAME_ID>(in));
-            const auto unit_name = take<std::string>(in);
+            HDB_NAME_ID id = HDB_NO_NAME_ID;
+            HDB_NAME_ID parent_id = HDB_NO_NAME_ID;
+            in.load_fixed(id, parent_id);
+            HDB_INSTANCE_NAME* parent = cap.get_instance_name(parent_id);
+            const std::string_view unit_name = in.load_text();
             if (id != HDB_CMP_ACTION_PT_INSTANCE::k_root_id) {
                 pdb_require(parent && id != HDB_NO_NAME_ID && id < next_id, "the names do not form a tree");
                 if (!cap.m_names[id]) {
@@ -153,9 +156,11 @@ private:
                 }
             }
             HDB_INSTANCE_NAME& name = *cap.m_names[id];
-            name.m_source_component = cap.find_source_component(take<std::string>(in));
-            name.m_flags = take<std::uint32_t>(in);
-            in(name.m_synthesis_source_id, name.m_group_id, name.m_alternate_id, name.m_last_suffix_number);
+            name.m_source_component = cap.find_source_component(in.load_text());
+            std::uint32_t flags = 0;
+            in.load_fixed(flags, name.m_synthesis_source_id, name.m_group_id, name.m_alternate_id,
+                          name.m_last_suffix_number);
+            name.m_flags = flags;
         }
     }
 
