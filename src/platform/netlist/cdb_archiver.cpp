@@ -521,10 +521,11 @@ private:
                     "an atom's parameters are out of order");
     }
 
+    // The generic name lies in the contents that are read.
     struct TERM_KEY {
         std::uint16_t port = 0;
         std::uint16_t index = 0;
-        std::string generic_name;
+        std::string_view generic_name;
     };
 
     static void write_key(PDB_SEGMENT_WRITER& out, const CDB_ATOM_TERM& term)
@@ -539,7 +540,7 @@ private:
         TERM_KEY key;
         transfer(in, key.port, key.index);
         if (atom.is_generic())
-            in(key.generic_name);
+            key.generic_name = in.load_text();
         return key;
     }
 
