@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <set>
@@ -32,6 +33,25 @@ constexpr int k_max_completion_hops = 6;
 struct DESTINATION {
     const CDB_ATOM_ITERM* input;
     PATH path;
+};
+
+// What the steps of one net came to. The tables keep their room from net to net rather than taking it anew for each.
+struct NET_STEPS {
+    std::vector<DEV_GLOBAL_ID> resolved;
+    std::vector<std::string> broken;
+    std::vector<int> broken_at; // the step whose fault it is
+    std::vector<DESTINATION> destinations;
+    std::vector<const CDB_ATOM_ITERM*> named; // the inputs that destination steps name, sorted once all are known
+
+    void start(std::size_t steps)
+    {
+        resolved.assign(steps, DEV_ILLEGAL_GLOBAL_ID);
+        broken.assign(steps, {});
+        broken_at.assign(steps, -1);
+        destinations.clear();
+        named.clear();
+    }
+    bool is_named(const CDB_ATOM_ITERM* input) const { return std::ranges::binary_search(named, input); }
 };
 
 class KEEPER {
@@ -66,7 +86,11 @@ private:
     PNR_KEPT_ROUTES m_kept;
     // Of the net at hand.
     const CDB_ATOM_OTERM* m_output = nullptr;
-    std::unordered_set<DEV_GLOBAL_ID> m_used_by_net;
+    // By global id: the number of the last net whose steps took the element, so that no net takes an element twice.
+    // Nets are numbered from 1 as they come, and so need no table of their own.
+    std::vector<std::uint32_t> m_taken_by_net;
+    std::uint32_t m_net_number = 0;
+    NET_STEPS m_net;
 };
 
 std::string net_name_of(const CDB_ATOM_OTERM* output)
@@ -95,6 +119,7 @@ KEEPER::KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist)
         m_atoms.emplace(name, atom);
     }
     m_kept.owners.assign(m_die.get_num_global_ids(), nullptr);
+    m_taken_by_net.assign(m_die.get_num_global_ids(), 0);
 }
 
 PNR_KEPT_ROUTES KEEPER::run(const RCF_INTERFACE_WRAPPER& constraints)
@@ -153,19 +178,18 @@ void KEEPER::keep(const SIGNAL& signal)
     if (output == m_outputs.end())
         return report(signal, signal.get_line(), has_hard_step, "its source is no output of the design");
     m_output = output->second;
-    // A fresh table rather than a cleared one, which costs all the room that the longest net before took. Braces
-    // would choose the assignment of an initializer list, which clears.
-    m_used_by_net = std::unordered_set<DEV_GLOBAL_ID>();
+    ++m_net_number;
     const DEV_GLOBAL_ID site = m_output->get_my_node()->get_location_index();
     if (site == DEV_ILLEGAL_GLOBAL_ID)
         return report(signal, signal.get_line(), has_hard_step, "its source has no location");
 
     const auto& steps = signal.steps();
-    std::vector<DEV_GLOBAL_ID> resolved(steps.size(), DEV_ILLEGAL_GLOBAL_ID);
-    std::vector<std::string> broken(steps.size());
-    std::vector<int> broken_at(steps.size(), -1); // the step whose fault it is
-    std::vector<DESTINATION> destinations;
-    std::unordered_set<const CDB_ATOM_ITERM*> named;
+    m_net.start(steps.size());
+    std::vector<DEV_GLOBAL_ID>& resolved = m_net.resolved;
+    std::vector<std::string>& broken = m_net.broken;
+    std::vector<int>& broken_at = m_net.broken_at;
+    std::vector<DESTINATION>& destinations = m_net.destinations;
+    std::vector<const CDB_ATOM_ITERM*>& named = m_net.named;
     // Walked back from the step, as every destination of the net asks for its own, and filled from the end.
     const auto path_to = [&](int driver) {
         std::size_t length = 0;
@@ -202,7 +226,7 @@ void KEEPER::keep(const SIGNAL& signal)
         if (!step.is_destination()) {
             resolved[id] = follow(from, step, broken[id]);
             if (resolved[id] != DEV_ILLEGAL_GLOBAL_ID)
-                m_used_by_net.insert(resolved[id]);
+                m_taken_by_net[resolved[id]] = m_net_number;
             continue;
         }
         if (step.get_bool_data(STEP::ALL_DESTINATIONS))
@@ -212,18 +236,19 @@ void KEEPER::keep(const SIGNAL& signal)
             broken[id] = fault;
             continue;
         }
-        named.insert(input);
+        named.push_back(input);
         PATH path = driver < 0 ? PATH{} : path_to(driver);
         if (step.get_bool_data(STEP::IS_WILDCARD) && !path.empty()) {
             path.pop_back();
             std::optional<PATH> last_hops = complete(path.empty() ? site : path.back(), input);
             if (last_hops)
                 path.insert(path.end(), last_hops->begin(), last_hops->end());
-            add(step, input, last_hops ? std::optional(path) : std::nullopt, driver);
+            add(step, input, last_hops ? std::optional(std::move(path)) : std::nullopt, driver);
         } else {
-            add(step, input, feeds(from, input) ? std::optional(path) : std::nullopt, driver);
+            add(step, input, feeds(from, input) ? std::optional(std::move(path)) : std::nullopt, driver);
         }
     }
+    std::ranges::sort(named);
     // Destinations behind one broken step share its fault, which is told once as a warning and once as a failure.
     std::set<std::pair<int, bool>> reported;
     for (const STEP& step : steps) {
@@ -232,7 +257,7 @@ void KEEPER::keep(const SIGNAL& signal)
             const int driver = signal.get_driver_step_id(step.get_id());
             const PATH prefix = driver < 0 || is_broken ? PATH{} : path_to(driver);
             for (const CDB_ATOM_ITERM* input : m_output->fanouts()) {
-                if (named.contains(input))
+                if (m_net.is_named(input))
                     continue;
                 if (is_broken) {
                     m_kept.constrained.insert(input);
@@ -315,7 +340,7 @@ bool KEEPER::drives(DEV_GLOBAL_ID from, DEV_GLOBAL_ID gid) const
 bool KEEPER::is_free(DEV_GLOBAL_ID gid) const
 {
     const CDB_ATOM_OTERM* owner = m_kept.owners[gid];
-    return (!owner || owner == m_output) && !m_used_by_net.contains(gid);
+    return (!owner || owner == m_output) && m_taken_by_net[gid] != m_net_number;
 }
 
 // The input that a destination step names asks for a route, even when the steps before it cannot be followed.

@@ -250,7 +250,7 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
         const CELL cell = pnr_line_cell_of(m_die, sink);
         const std::span<const DEV_GLOBAL_ID> selects = pnr_input_selects(m_graph, input);
         if (const auto kept = m_kept.paths.find(input); kept != m_kept.paths.end()) {
-            connection.elements = kept->second;
+            connection.elements = std::move(kept->second); // nothing reads the kept path after its connection has it
             if (confinement && !pnr_is_global(input))
                 if (std::string failure = check_confinement(input, connection.elements, *confinement); !failure.empty())
                     return failure;
