@@ -17,7 +17,10 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -81,8 +84,11 @@ private:
     const DEV_DIE_INFO& m_die;
     const DDKN_ROUTE_INFO& m_graph;
     mutable std::map<std::pair<int, int>, std::vector<DEV_GLOBAL_ID>> m_elements_by_cell; // made when first needed
-    std::unordered_map<std::string, const CDB_ATOM_OTERM*> m_outputs;
-    std::unordered_map<std::string, const CDB_ATOM_NODE*> m_atoms;
+    // The names of the atoms, and of the outputs that have names of their own, made once; the tables by name look
+    // into them, and a deque keeps each name where it was made.
+    std::deque<std::string> m_names;
+    std::unordered_map<std::string_view, const CDB_ATOM_OTERM*> m_outputs;
+    std::unordered_map<std::string_view, const CDB_ATOM_NODE*> m_atoms;
     PNR_KEPT_ROUTES m_kept;
     // Of the net at hand.
     const CDB_ATOM_OTERM* m_output = nullptr;
@@ -113,9 +119,9 @@ KEEPER::KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist)
     m_atoms.reserve(netlist.size());
     m_outputs.reserve(netlist.size());
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        const std::string name = atom->get_string_hpath();
+        const std::string_view name = m_names.emplace_back(atom->get_string_hpath());
         for (const CDB_ATOM_OTERM* output : atom->oterms())
-            m_outputs.emplace(takes_name_of_atom(output) ? name : net_name_of(output), output);
+            m_outputs.emplace(takes_name_of_atom(output) ? name : m_names.emplace_back(net_name_of(output)), output);
         m_atoms.emplace(name, atom);
     }
     m_kept.owners.assign(m_die.get_num_global_ids(), nullptr);
