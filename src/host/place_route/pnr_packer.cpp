@@ -100,6 +100,8 @@ public:
 
 private:
     void index_nets();
+    void reserve_pins(const PNR_MOLECULE& molecule, PINS& pins) const;
+    void index_molecules_on_nets(int net_count);
     void index_reaches();
     std::string pack_fixed_molecules();
     void pack_macros();
@@ -173,6 +175,7 @@ void PACKER::index_nets()
     m_pins.reserve(m_molecules.size());
     for (const PNR_MOLECULE& molecule : m_molecules) {
         PINS& pins = m_pins.emplace_back();
+        reserve_pins(molecule, pins);
         for (const PNR_MOLECULE::MEMBER& member : molecule.members) {
             const CDB_ATOM_NODE* atom = m_design.atoms[member.atom].node;
             for (const CDB_ATOM_OTERM* output : atom->oterms())
@@ -188,13 +191,40 @@ void PACKER::index_nets()
     }
 
     m_design.global_signal_count = static_cast<int>(global_signals.size());
-    m_molecules_on_net.resize(nets.size());
     m_read_by.assign(nets.size(), PNR_NONE);
     m_driven_by.assign(nets.size(), PNR_NONE);
-    for (int molecule = 0; molecule < std::ssize(m_pins); ++molecule)
-        for (const std::vector<int>* list : {&m_pins[molecule].inputs, &m_pins[molecule].outputs})
-            for (const int net : *list)
-                m_molecules_on_net[net].push_back(molecule);
+    index_molecules_on_nets(nets.size());
+}
+
+// The lists of a molecule's nets take room for all its members' terminals at once, rather than growing one by one.
+void PACKER::reserve_pins(const PNR_MOLECULE& molecule, PINS& pins) const
+{
+    std::size_t outputs = 0;
+    std::size_t inputs = 0;
+    for (const PNR_MOLECULE::MEMBER& member : molecule.members) {
+        const CDB_ATOM_NODE* atom = m_design.atoms[member.atom].node;
+        outputs += atom->oterms().size();
+        inputs += atom->iterms().size();
+    }
+    pins.outputs.reserve(outputs);
+    pins.inputs.reserve(inputs);
+}
+
+// The molecules on each net, in the order of the molecules; each net's list is counted first to take its room once.
+void PACKER::index_molecules_on_nets(int net_count)
+{
+    const auto for_each_pin = [this](auto visit) {
+        for (int molecule = 0; molecule < std::ssize(m_pins); ++molecule)
+            for (const std::vector<int>* list : {&m_pins[molecule].inputs, &m_pins[molecule].outputs})
+                for (const int net : *list)
+                    visit(net, molecule);
+    };
+    std::vector<int> molecule_count(net_count, 0);
+    for_each_pin([&molecule_count](int net, int) { ++molecule_count[net]; });
+    m_molecules_on_net.resize(net_count);
+    for (int net = 0; net < net_count; ++net)
+        m_molecules_on_net[net].reserve(molecule_count[net]);
+    for_each_pin([this](int net, int molecule) { m_molecules_on_net[net].push_back(molecule); });
 }
 
 void PACKER::index_reaches()
