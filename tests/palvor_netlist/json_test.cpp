@@ -6,9 +6,9 @@
 #include "support/netlist/test_netlist.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -253,8 +253,10 @@ TEST(JsonNetlist, GenericPortsHaveAtMostTheirStatedNumberOfNames)
 }
 
 // An atom's ports are looked up by name: ten times the ports take about ten times as long, where a search of the ports
-// read so far would take a hundred. The best of a few runs of each, after a first that names every port, keeps a busy
-// machine from deciding; a ratio of 40 leaves room for noise on either side.
+// read so far would take a hundred. The processor time of the reads is measured, not the time on the clock, and the
+// two sizes take turns, so that a busy machine, which takes the processor away or slows it for a while, does not
+// decide; the best of a few runs of each, after a first that names every port, and a ratio of 40 leave room for noise
+// on either side.
 TEST(JsonNetlist, ReadingAnAtomsPortsTakesTimeInProportionToTheirNumber)
 {
     constexpr std::size_t k_few = 1500;
@@ -271,19 +273,19 @@ TEST(JsonNetlist, ReadingAnAtomsPortsTakesTimeInProportionToTheirNumber)
     const std::string few = generic_atom(k_few);
     const std::string many = generic_atom(k_many);
     ASSERT_EQ(read_atoms(TEST_NETLIST(), many), "");
-    const auto best_seconds = [](const std::string& atoms) {
-        double best = std::numeric_limits<double>::max();
-        for (int run = 0; run < k_runs; ++run) {
-            const TEST_NETLIST design;
-            const auto start = std::chrono::steady_clock::now();
-            EXPECT_EQ(read_atoms(design, atoms), "");
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
+    const auto processor_seconds = [](const std::string& atoms) {
+        const TEST_NETLIST design;
+        const std::clock_t start = std::clock();
+        EXPECT_EQ(read_atoms(design, atoms), "");
+        return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     };
-    const double of_few = best_seconds(few);
-    const double of_many = best_seconds(many);
-    EXPECT_LT(of_many, k_largest_ratio * of_few)
+    double of_few = std::numeric_limits<double>::max();
+    double of_many = std::numeric_limits<double>::max();
+    for (int run = 0; run < k_runs; ++run) {
+        of_few = std::min(of_few, processor_seconds(few));
+        of_many = std::min(of_many, processor_seconds(many));
+    }
+    EXPECT_LT(of_many, k_largest_ratio * std::max(of_few, 1.0 / CLOCKS_PER_SEC))
         << of_few << " s for " << k_few << " ports, " << of_many << " s for " << k_many;
 }
 
