@@ -9,14 +9,30 @@ bool has_value(const CGA_VALUE& value)
     return !std::holds_alternative<std::monostate>(value);
 }
 
+// Most stores hold a few entries, and most lookups ask for one that is absent, so a scan in order, which stops at the
+// first key that is not smaller, costs less than a binary search; a store of many entries is searched.
+constexpr std::size_t k_most_entries_scanned = 16;
+
+const CGA_PARAMETERS::ENTRY* find_entry(const std::vector<CGA_PARAMETERS::ENTRY>& entries, CGA_KEY key)
+{
+    if (entries.size() <= k_most_entries_scanned) {
+        for (const CGA_PARAMETERS::ENTRY& entry : entries)
+            if (!(entry.key < key))
+                return entry.key == key ? &entry : nullptr;
+        return nullptr;
+    }
+    const auto place = std::ranges::lower_bound(entries, key, {}, &CGA_PARAMETERS::ENTRY::key);
+    return place != entries.end() && place->key == key ? &*place : nullptr;
+}
+
 } // namespace
 
 const CGA_VALUE* CGA_PARAMETERS::find_value(CGA_KEY key) const
 {
-    const auto place = std::ranges::lower_bound(m_entries, key, {}, &ENTRY::key);
-    if (place != m_entries.end() && place->key == key)
-        return has_value(place->value) ? &place->value : nullptr;
-    return m_defaults ? m_defaults->find_value(key) : nullptr;
+    for (const CGA_PARAMETERS* store = this; store; store = store->m_defaults)
+        if (const ENTRY* entry = find_entry(store->m_entries, key))
+            return has_value(entry->value) ? &entry->value : nullptr;
+    return nullptr;
 }
 
 void CGA_PARAMETERS::set_value(CGA_KEY key, CGA_VALUE value)
