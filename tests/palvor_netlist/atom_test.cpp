@@ -79,6 +79,36 @@ TEST(Terminals, AreOrderedAndLimitedToThePortMap)
     EXPECT_INTERNAL_ERROR(ram->set_bit(CDB_ATOM_BITS_BIDIR), "CDB", "is not legal");
 }
 
+TEST(Terminals, NameTheirPortsFromTheMapTheGenericNameOrThePortType)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* lut = design.lut("lut");
+    CDB_ATOM_GENERIC* block = design.add(CDB_ATOM_BCM_ENUM, "block")->cast_to_generic();
+    CDB_ATOM_NODE* pll = design.add(CDB_ATOM_DKN_PLL_ENUM, "pll");
+    // The view is the copy's text, and stays where it is.
+    const auto expect_name = [](const auto* term, std::string_view name) {
+        const std::string_view view = term->get_wysiwyg_port_name_view();
+        EXPECT_EQ(term->get_wysiwyg_port_name(), name);
+        EXPECT_EQ(view, name);
+        EXPECT_EQ(term->get_wysiwyg_port_name_view().data(), view.data()) << name;
+    };
+    const std::pair<const CDB_ATOM_ITERM*, std::string_view> inputs[] = {
+        {lut->create_input_term(DB_DATA_B), "datab"},
+        {block->create_input_term("strobe", 2), "strobe"},
+        {pll->create_input_term(DB_CARRY_IN), "carry_in"},
+        {pll->create_input_term(static_cast<DB_INPUT_PORT_TYPE>(9223)), "9223"},
+    };
+    const std::pair<const CDB_ATOM_OTERM*, std::string_view> outputs[] = {
+        {lut->create_output_term(DB_COMB_OUT), "combout"},
+        {block->create_output_term("ready", 0), "ready"},
+        {pll->create_output_term(DB_COMB_OUT), "comb_out"},
+    };
+    for (const auto& [input, name] : inputs)
+        expect_name(input, name);
+    for (const auto& [output, name] : outputs)
+        expect_name(output, name);
+}
+
 TEST(Netlists, AWalkSurvivesAddingAndDestroyingAtoms)
 {
     TEST_NETLIST design;

@@ -99,7 +99,12 @@ CDB_ATOM_ITERM::~CDB_ATOM_ITERM()
 
 std::string CDB_ATOM_ITERM::get_wysiwyg_port_name() const
 {
-    return m_generic_name != 0 ? get_generic_name() : m_node->get_input_port_string(get_port_type());
+    return std::string(get_wysiwyg_port_name_view());
+}
+
+std::string_view CDB_ATOM_ITERM::get_wysiwyg_port_name_view() const
+{
+    return m_generic_name != 0 ? get_generic_name() : m_node->get_type_info().get_port_name_view(get_port_type());
 }
 
 CDB_ATOM_NODE* CDB_ATOM_ITERM::get_source_node() const
@@ -156,7 +161,12 @@ CDB_ATOM_OTERM::~CDB_ATOM_OTERM()
 
 std::string CDB_ATOM_OTERM::get_wysiwyg_port_name() const
 {
-    return m_generic_name != 0 ? get_generic_name() : m_node->get_output_port_string(get_port_type());
+    return std::string(get_wysiwyg_port_name_view());
+}
+
+std::string_view CDB_ATOM_OTERM::get_wysiwyg_port_name_view() const
+{
+    return m_generic_name != 0 ? get_generic_name() : m_node->get_type_info().get_port_name_view(get_port_type());
 }
 
 bool CDB_ATOM_OTERM::is_registered() const

@@ -85,6 +85,8 @@ public:
     bool is_used_as(DB_INPUT_PORT_TYPE port) const { return get_port_type() == port; }
     /// As the netlist file writes it, without an index: "dataa".
     std::string get_wysiwyg_port_name() const;
+    /// The same name without a copy, for look-ups; the text lives as long as the process.
+    std::string_view get_wysiwyg_port_name_view() const;
 
     /// Null when the input is open or tied to a constant.
     CDB_ATOM_OTERM* get_source() const { return m_source; }
@@ -184,6 +186,7 @@ public:
     DB_OUTPUT_PORT_TYPE get_any_usage_as() const { return get_port_type(); }
     bool is_used_as(DB_OUTPUT_PORT_TYPE port) const { return get_port_type() == port; }
     std::string get_wysiwyg_port_name() const;
+    std::string_view get_wysiwyg_port_name_view() const;
     /// The output comes straight from a register of the atom.
     bool is_registered() const;
 

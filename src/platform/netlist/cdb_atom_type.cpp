@@ -6,6 +6,8 @@
 #include "platform/netlist/cdb_atom_node.h"
 
 #include <map>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -17,11 +19,47 @@ const WYS_PORT* find_in_map(std::span<const WYS_PORT> ports, WYS_PORT::DIRECTION
     return nullptr;
 }
 
+// The lower-case names of the port types of one direction, for ports that an atom's map lacks. The names of the
+// enumeration are made once; a value without a name is its number, kept the first time that it is asked for.
 template <class PORT>
-std::string name_port(const CDB_ATOM_TYPE_INFO& type, PORT port)
+class PORT_TYPE_NAMES {
+public:
+    static PORT_TYPE_NAMES& instance()
+    {
+        static PORT_TYPE_NAMES s_names;
+        return s_names;
+    }
+
+    std::string_view get_name(PORT port)
+    {
+        if (const auto found = m_named.find(port); found != m_named.end())
+            return found->second;
+        const std::lock_guard lock(m_mutex);
+        auto [unnamed, added] = m_unnamed.try_emplace(port);
+        if (added)
+            unnamed->second = gen_tolower(DBS_TRANSLATOR::get_debug_string_name(port));
+        return unnamed->second;
+    }
+
+private:
+    PORT_TYPE_NAMES()
+    {
+        for (const ID_ENTRY& entry : id_list(PORT{})) {
+            const auto port = static_cast<PORT>(entry.value);
+            m_named.emplace(port, gen_tolower(DBS_TRANSLATOR::get_debug_string_name(port)));
+        }
+    }
+
+    std::unordered_map<int, std::string> m_named;
+    std::mutex m_mutex;
+    std::map<int, std::string> m_unnamed;
+};
+
+template <class PORT>
+std::string_view name_port(const CDB_ATOM_TYPE_INFO& type, PORT port)
 {
     const WYS_PORT* entry = type.find_port(port);
-    return entry ? std::string(entry->name) : gen_tolower(DBS_TRANSLATOR::get_debug_string_name(port));
+    return entry ? entry->name : PORT_TYPE_NAMES<PORT>::instance().get_name(port);
 }
 
 std::map<CDB_ATOM_TYPE, std::unique_ptr<CDB_ATOM_NODE>>& get_prototypes()
@@ -57,10 +95,20 @@ const WYS_PORT* CDB_ATOM_TYPE_INFO::find_port(std::string_view port_name) const
 
 std::string CDB_ATOM_TYPE_INFO::get_port_name(DB_INPUT_PORT_TYPE port) const
 {
-    return name_port(*this, port);
+    return std::string(name_port(*this, port));
 }
 
 std::string CDB_ATOM_TYPE_INFO::get_port_name(DB_OUTPUT_PORT_TYPE port) const
+{
+    return std::string(name_port(*this, port));
+}
+
+std::string_view CDB_ATOM_TYPE_INFO::get_port_name_view(DB_INPUT_PORT_TYPE port) const
+{
+    return name_port(*this, port);
+}
+
+std::string_view CDB_ATOM_TYPE_INFO::get_port_name_view(DB_OUTPUT_PORT_TYPE port) const
 {
     return name_port(*this, port);
 }

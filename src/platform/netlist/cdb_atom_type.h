@@ -64,6 +64,9 @@ struct CDB_ATOM_TYPE_INFO {
     /// The name in the map, or else the port type's own.
     std::string get_port_name(DB_INPUT_PORT_TYPE port) const;
     std::string get_port_name(DB_OUTPUT_PORT_TYPE port) const;
+    /// The same name without a copy; the text lives as long as the process.
+    std::string_view get_port_name_view(DB_INPUT_PORT_TYPE port) const;
+    std::string_view get_port_name_view(DB_OUTPUT_PORT_TYPE port) const;
 };
 
 /// An unknown type is an internal error.
