@@ -64,10 +64,10 @@ public:
     {
         return number(BSG_JSON::value_t::number_float, value);
     }
-    bool string(const BSG_JSON::string_t& value);
+    bool string(std::string_view value);
     bool start_object(std::size_t) { return open(BSG_JSON::value_t::object); }
     bool start_array(std::size_t) { return open(BSG_JSON::value_t::array); }
-    void key(const BSG_JSON::string_t& key);
+    void key(std::string_view key);
     bool end_object() { return close(); }
     bool end_array() { return close(); }
 
@@ -137,7 +137,7 @@ bool NODE_READER::number(BSG_JSON::value_t kind, double value)
     return m_frames.empty();
 }
 
-bool NODE_READER::string(const BSG_JSON::string_t& value)
+bool NODE_READER::string(std::string_view value)
 {
     const SLOT slot = take_slot();
     if (slot.kind == SLOT::INTO_VALUE) {
@@ -175,7 +175,7 @@ bool NODE_READER::open(BSG_JSON::value_t kind)
 
 // A key names the slot of its value. A member that holds an object or a list is cleared here, as its last value
 // replaces the earlier ones.
-void NODE_READER::key(const BSG_JSON::string_t& key)
+void NODE_READER::key(std::string_view key)
 {
     SLOT& slot = m_slot;
     slot = {};
@@ -255,9 +255,9 @@ public:
     {
         return reads_node() ? pass(m_node_reader.number_float(value, token)) : place(BSG_JSON(value));
     }
-    bool string(BSG_JSON::string_t& value)
+    bool string(std::string_view value)
     {
-        return reads_node() ? pass(m_node_reader.string(value)) : place(BSG_JSON(std::move(value)));
+        return reads_node() ? pass(m_node_reader.string(value)) : place(BSG_JSON(BSG_JSON::string_t(value)));
     }
     bool start_object(std::size_t size)
     {
@@ -267,7 +267,7 @@ public:
     {
         return reads_node() ? pass(m_node_reader.start_array(size)) : open(BSG_JSON::array());
     }
-    bool key(BSG_JSON::string_t& key);
+    bool key(std::string_view key);
     bool end_object() { return m_in_node ? pass(m_node_reader.end_object()) : close(); }
     bool end_array() { return m_in_node ? pass(m_node_reader.end_array()) : close(); }
 
@@ -340,7 +340,7 @@ private:
     bool m_in_node = false;
 };
 
-bool NETLIST_PARSER::key(BSG_JSON::string_t& key)
+bool NETLIST_PARSER::key(std::string_view key)
 {
     if (m_in_node) {
         m_node_reader.key(key);
@@ -350,7 +350,8 @@ bool NETLIST_PARSER::key(BSG_JSON::string_t& key)
     if (m_open.size() == 1)
         m_key_names_node_list = key == k_node_list_key;
     const auto found = members.find(key);
-    m_member = found != members.end() ? &found->second : &members.emplace_back(std::move(key), BSG_JSON()).second;
+    m_member =
+        found != members.end() ? &found->second : &members.emplace_back(BSG_JSON::string_t(key), BSG_JSON()).second;
     return true;
 }
 

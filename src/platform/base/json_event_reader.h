@@ -19,8 +19,9 @@
 
 // Reads one JSON value, and nothing after it but white space, telling a handler of its parts as they come: `null()`,
 // `boolean(bool)`, `number_integer(std::int64_t)`, `number_unsigned(std::uint64_t)`, `number_float(double, const
-// std::string& token)`, `string(std::string&)`, `key(std::string&)`, `start_object(std::size_t)`, `end_object()`,
-// `start_array(std::size_t)` and `end_array()`, of which a string or key may be moved from. The first fault in the text
+// std::string& token)`, `string(std::string_view)`, `key(std::string_view)`, `start_object(std::size_t)`,
+// `end_object()`, `start_array(std::size_t)` and `end_array()`. A string or key lasts only for its event: most lie in
+// the block in hand and are seen where they lie, so a handler that keeps one copies it. The first fault in the text
 // goes to the handler's `syntax_error(std::size_t byte, std::string_view what)` or, for a number too large for a
 // float, `number_overflow(const std::string& token)`; each must throw.
 template <class HANDLER>
@@ -68,6 +69,14 @@ private:
     }();
     static bool is_plain(unsigned char c) { return k_plain_bytes[c]; }
     static const char* pass_plain_bytes(const char* next, const char* end);
+    // The end of the plain bytes of a string from `next` on, within the block in hand.
+    const char* end_of_plain_bytes(const char* next) const
+    {
+        next = pass_plain_bytes(next, m_end);
+        while (next != m_end && is_plain(static_cast<unsigned char>(*next)))
+            ++next;
+        return next;
+    }
 
     int peek() { return m_next != m_end || fill() ? static_cast<unsigned char>(*m_next) : k_end; }
     int next()
@@ -77,7 +86,17 @@ private:
         return c;
     }
     bool fill();
-    int next_after_white_space();
+    // Most tokens follow no white space, or one space: every byte above the space is none. This is asked before every
+    // token, so it is kept short enough to be inlined, and the rest waits in a function of its own.
+    int next_after_white_space()
+    {
+        if (m_next != m_end && *m_next == ' ')
+            ++m_next;
+        if (m_next != m_end && static_cast<unsigned char>(*m_next) > ' ' && *m_next != '/')
+            return static_cast<unsigned char>(*m_next++);
+        return next_after_more_white_space();
+    }
+    int next_after_more_white_space();
     void skip_comment();
     [[noreturn]] void fail(std::string_view what) const;
 
@@ -86,7 +105,19 @@ private:
     void read_key();
     void read_scalar(int first);
     void read_literal(std::string_view rest);
-    void read_string(std::string& into);
+    // After the opening quote. A string that ends within the block in hand and holds only plain characters, as most
+    // do, is seen where it lies; any other is put together in the reader's own text, which lasts until the next string.
+    std::string_view read_string()
+    {
+        const char* const begin = m_next;
+        const char* const end = end_of_plain_bytes(begin);
+        if (end == m_end || *end != '"')
+            return read_string_in_parts(begin, end);
+        m_next = end + 1;
+        return {begin, static_cast<std::size_t>(end - begin)};
+    }
+    std::string_view read_string_in_parts(const char* begin, const char* end_of_plain);
+    void read_rest_of_string(std::string& into);
     void read_escape(std::string& into);
     char32_t read_hex_digits();
     void read_multibyte(int lead, std::string& into);
@@ -102,7 +133,7 @@ private:
     std::size_t m_position = 0; // of the end of the block in hand
     bool m_allows_comments = false;
     std::vector<CONTAINER> m_open; // outermost first
-    std::string m_string;          // the string or number in hand
+    std::string m_string;          // the number in hand, or a string that could not be seen where it lies
 };
 
 template <class HANDLER>
@@ -129,13 +160,8 @@ void GEN_JSON_EVENT_READER<HANDLER>::fail(std::string_view what) const
 }
 
 template <class HANDLER>
-int GEN_JSON_EVENT_READER<HANDLER>::next_after_white_space()
+int GEN_JSON_EVENT_READER<HANDLER>::next_after_more_white_space()
 {
-    // Most tokens follow no white space, or one space: every byte above the space is none.
-    if (m_next != m_end && *m_next == ' ')
-        ++m_next;
-    if (m_next != m_end && static_cast<unsigned char>(*m_next) > ' ' && *m_next != '/')
-        return static_cast<unsigned char>(*m_next++);
     for (;;) {
         const int c = next();
         if (c == '/' && m_allows_comments)
@@ -233,9 +259,7 @@ void GEN_JSON_EVENT_READER<HANDLER>::read_key()
 {
     if (next_after_white_space() != '"')
         fail("object key expected");
-    m_string.clear();
-    read_string(m_string);
-    m_handler.key(m_string);
+    m_handler.key(read_string());
     if (next_after_white_space() != ':')
         fail("':' expected");
 }
@@ -244,11 +268,7 @@ template <class HANDLER>
 void GEN_JSON_EVENT_READER<HANDLER>::read_scalar(int first)
 {
     switch (first) {
-    case '"':
-        m_string.clear();
-        read_string(m_string);
-        m_handler.string(m_string);
-        return;
+    case '"': m_handler.string(read_string()); return;
     case 't':
         read_literal("rue");
         m_handler.boolean(true);
@@ -277,15 +297,22 @@ void GEN_JSON_EVENT_READER<HANDLER>::read_literal(std::string_view rest)
             fail("invalid literal");
 }
 
-// After the opening quote. Runs of plain characters are copied from the block at once.
 template <class HANDLER>
-void GEN_JSON_EVENT_READER<HANDLER>::read_string(std::string& into)
+std::string_view GEN_JSON_EVENT_READER<HANDLER>::read_string_in_parts(const char* begin, const char* end_of_plain)
+{
+    m_string.assign(begin, end_of_plain);
+    m_next = end_of_plain;
+    read_rest_of_string(m_string);
+    return m_string;
+}
+
+// Runs of plain characters are copied from the block at once.
+template <class HANDLER>
+void GEN_JSON_EVENT_READER<HANDLER>::read_rest_of_string(std::string& into)
 {
     for (;;) {
         const char* run = m_next;
-        m_next = pass_plain_bytes(m_next, m_end);
-        while (m_next != m_end && is_plain(static_cast<unsigned char>(*m_next)))
-            ++m_next;
+        m_next = end_of_plain_bytes(m_next);
         into.append(run, static_cast<std::size_t>(m_next - run));
         const int c = next();
         if (c == '"')

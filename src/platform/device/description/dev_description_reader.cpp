@@ -825,11 +825,18 @@ public:
     bool number_integer(number_integer_t value) { return add(JSON(value)); }
     bool number_unsigned(number_unsigned_t value) { return add(JSON(value)); }
     bool number_float(number_float_t value, const string_t&) { return add(JSON(value)); }
+    // The library's parser hands its texts over to be moved from; the platform's reader lends them.
     bool string(string_t& value) { return add(JSON(std::move(value))); }
+    bool string(std::string_view value) { return add(JSON(string_t(value))); }
     bool binary(binary_t& value) { return add(JSON::binary(std::move(value))); }
     bool key(string_t& key)
     {
         m_key = std::move(key);
+        return true;
+    }
+    bool key(std::string_view key)
+    {
+        m_key.assign(key);
         return true;
     }
     bool start_object(std::size_t) { return open(); }

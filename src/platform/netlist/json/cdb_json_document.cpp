@@ -102,10 +102,10 @@ public:
     bool number_integer(CDB_JSON::number_integer_t value) { return place(CDB_JSON(value)); }
     bool number_unsigned(CDB_JSON::number_unsigned_t value) { return place(CDB_JSON(value)); }
     bool number_float(CDB_JSON::number_float_t value, const std::string&) { return place(CDB_JSON(value)); }
-    bool string(std::string& value);
+    bool string(std::string_view value);
     bool start_object(std::size_t);
     bool start_array(std::size_t);
-    bool key(std::string& key);
+    bool key(std::string_view key);
     bool end_object();
     bool end_array() { return close(); }
 
@@ -245,7 +245,7 @@ private:
 
     void atom_key(std::string_view key);
     void members_key(CDB_JSON_MEMBERS& members, std::string_view key);
-    void value_key(std::string& key);
+    void value_key(std::string_view key);
     void note_repeated_key(std::string_view key) { m_repeated_key = CDB_JSON(key).dump(); }
     // A repeated key is told of when the first object around it at the depth of atoms or above ends, so that the
     // fault can name the atom that holds it.
@@ -295,7 +295,7 @@ private:
 };
 
 // A text in the record's fields takes the room of the one before it.
-bool CDB_JSON_DOCUMENT_PARSER::string(std::string& value)
+bool CDB_JSON_DOCUMENT_PARSER::string(std::string_view value)
 {
     if (is_streamed()) {
         m_reader.add_input_text(value);
@@ -304,10 +304,10 @@ bool CDB_JSON_DOCUMENT_PARSER::string(std::string& value)
     if ((is_in(KIND::ATOM) || is_in(KIND::MEMBERS)) && m_slot->is_string()) {
         m_inputs_come_next = false;
         m_members_come_next = nullptr;
-        m_slot->get_ref<std::string&>() = value;
+        m_slot->get_ref<std::string&>().assign(value);
         return true;
     }
-    return place(CDB_JSON(std::move(value)));
+    return place(CDB_JSON(std::string(value)));
 }
 
 // Only an object of inputs is taken apart, and one of parameters or outputs listed; anything else stays in the atom's
@@ -341,7 +341,7 @@ bool CDB_JSON_DOCUMENT_PARSER::start_array(std::size_t)
 }
 
 // The library keeps the last of two equal keys, which would hide a port that is connected twice.
-bool CDB_JSON_DOCUMENT_PARSER::key(std::string& key)
+bool CDB_JSON_DOCUMENT_PARSER::key(std::string_view key)
 {
     if (is_streamed()) {
         if (!m_reader.begin_input_port(key))
@@ -388,7 +388,7 @@ void CDB_JSON_DOCUMENT_PARSER::members_key(CDB_JSON_MEMBERS& members, std::strin
     }
 }
 
-void CDB_JSON_DOCUMENT_PARSER::value_key(std::string& key)
+void CDB_JSON_DOCUMENT_PARSER::value_key(std::string_view key)
 {
     CDB_JSON::object_t& members = m_open.back().value->get_ref<CDB_JSON::object_t&>();
     if (m_open.size() == 1)
@@ -398,7 +398,7 @@ void CDB_JSON_DOCUMENT_PARSER::value_key(std::string& key)
         note_repeated_key(key);
         m_slot = &found->second;
     } else {
-        m_slot = &members.emplace_back(std::move(key), CDB_JSON()).second;
+        m_slot = &members.emplace_back(std::string(key), CDB_JSON()).second;
     }
 }
 
