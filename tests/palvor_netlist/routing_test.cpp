@@ -192,3 +192,26 @@ TEST(Routing, AnInputKeepsItsNodeAndKindThroughEveryTie)
     EXPECT_FALSE(wire->get_single_oterm()->is_input());
     EXPECT_EQ(wire->get_single_oterm()->get_my_node(), wire);
 }
+
+// A routing element and its terminals are one object: deleting one in the middle of a route cuts it from the element
+// that drives it and from the inputs that it drives, and the rest of the route is whole.
+TEST(Routing, DeletingAnElementCutsItFromBothSidesOfTheRoute)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* a = design.lut("a");
+    CDB_ATOM_NODE* b = design.lut("b", {design.out(a), design.out(a)});
+    CDB_RE_NETLIST* routing = design.routing();
+    CDB_RE_NODE* first = routing->add_element(CDB_RE_WIRE_ENUM, 10, routing->get_or_create_term(design.out(a)));
+    CDB_RE_NODE* middle = routing->add_element(CDB_RE_WIRE_ENUM, 11, first->get_single_oterm());
+    CDB_RE_NODE* last = routing->add_element(CDB_RE_LEIM_ENUM, 12, middle->get_single_oterm());
+    routing->connect(middle->get_single_oterm(), b->iterms()[0]);
+    routing->connect(last->get_single_oterm(), b->iterms()[1]);
+
+    routing->delete_nodes({middle});
+    EXPECT_FALSE(first->get_single_oterm()->has_fanout());
+    EXPECT_EQ(last->get_single_iterm()->get_source(), nullptr);
+    EXPECT_EQ(b->iterms()[0]->get_equivalent_re_iterm()->get_source(), nullptr);
+    EXPECT_EQ(first->get_source_node(), a->get_routing_element());
+    EXPECT_EQ(b->iterms()[1]->get_equivalent_re_iterm()->get_source_node(), last);
+    EXPECT_EQ(routing->size(), 4);
+}

@@ -95,11 +95,25 @@ void CDB_RE_OBJECT::tie_to(TIE tie)
         std::exchange(m_source, nullptr)->m_fanouts.erase(this);
 }
 
-CDB_RE_NODE::CDB_RE_NODE(CDB_RE_TYPE type, std::uint32_t global_id) : m_type(type), m_global_id(global_id)
-{
-    add_term(true, nullptr);
-    add_term(false, nullptr);
-}
+CDB_RE_NODE::CDB_RE_NODE(CDB_RE_TYPE type, std::uint32_t global_id) : m_type(type), m_global_id(global_id) {}
+
+/// A routing element, with its input and its output in the block of its node: one allocation where there were three,
+/// and the terminals beside the node that a walk of the routing reads with them. No one outside sees the type: an
+/// element is a node that stands for no atom, and deleting a node tells the two apart by that.
+class CDB_RE_ELEMENT final : public CDB_RE_NODE {
+public:
+    CDB_RE_ELEMENT(CDB_RE_TYPE type, std::uint32_t global_id)
+        : CDB_RE_NODE(type, global_id), m_input(this, true, nullptr), m_output(this, false, nullptr)
+    {
+        m_inputs.push_back(&m_input);
+        m_outputs.push_back(&m_output);
+    }
+
+private:
+    // In this order the output is destroyed first, as a node of an atom destroys its outputs before its inputs.
+    CDB_RE_OBJECT m_input;
+    CDB_RE_OBJECT m_output;
+};
 
 CDB_RE_NODE::CDB_RE_NODE(CDB_RE_TYPE type, CDB_ATOM_NODE* atom) : m_type(type), m_atom(atom), m_stands_for_atom(true)
 {
@@ -111,9 +125,22 @@ CDB_RE_NODE::~CDB_RE_NODE()
 {
     if (m_atom)
         m_atom->m_routing_element = nullptr;
-    for (const CDB_RE_OBJECT_LIST* terms : {&m_outputs, &m_inputs})
-        for (const CDB_RE_OBJECT* term : *terms)
-            delete term;
+    if (m_stands_for_atom)
+        for (const CDB_RE_OBJECT_LIST* terms : {&m_outputs, &m_inputs})
+            for (const CDB_RE_OBJECT* term : *terms)
+                delete term;
+}
+
+void CDB_RE_NODE::operator delete(CDB_RE_NODE* node, std::destroying_delete_t)
+{
+    if (node->m_stands_for_atom) {
+        node->~CDB_RE_NODE();
+        CDB_OBJECT_POOL::release(node, sizeof(CDB_RE_NODE));
+    } else {
+        auto* element = static_cast<CDB_RE_ELEMENT*>(node);
+        element->~CDB_RE_ELEMENT();
+        CDB_OBJECT_POOL::release(element, sizeof(CDB_RE_ELEMENT));
+    }
 }
 
 CDB_RE_OBJECT* CDB_RE_NODE::add_term(bool is_input, CDB_ATOM_TERM* atom_term)
@@ -179,7 +206,7 @@ CDB_RE_OBJECT* CDB_RE_NODE::get_or_create_term(CDB_ATOM_ITERM* input)
 
 CDB_RE_NODE* CDB_RE_NETLIST::add_element(CDB_RE_TYPE type, std::uint32_t global_id, CDB_RE_OBJECT* source)
 {
-    CDB_RE_NODE* node = append(new CDB_RE_NODE(type, global_id));
+    CDB_RE_NODE* node = append(new CDB_RE_ELEMENT(type, global_id));
     if (source)
         node->get_single_iterm()->insert_fanin(source);
     return node;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -128,6 +129,7 @@ public:
 private:
     friend class CDB_ARCHIVER;
     friend class CDB_ATOM_TERM;
+    friend class CDB_RE_ELEMENT;
     friend class CDB_RE_NETLIST;
     friend class CDB_RE_NODE;
     enum class TIE : std::uint8_t { NONE, GND, VCC };
@@ -157,7 +159,8 @@ private:
 using CDB_RE_ITERM_IMPL = CDB_RE_OBJECT;
 
 /// A routing element, with one input and one output; or the node of an atom, with a terminal for each of the atom's
-/// terminals that is routed.
+/// terminals that is routed. A routing netlist has millions of elements, so each is made with its two terminals in one
+/// block of the pool, and the node of an atom alone, with its terminals in blocks of their own.
 class CDB_RE_NODE : public CDB_POOLED {
 public:
     using TERM_RANGE = std::span<CDB_RE_OBJECT* const>;
@@ -165,6 +168,10 @@ public:
     CDB_RE_NODE(const CDB_RE_NODE&) = delete;
     CDB_RE_NODE& operator=(const CDB_RE_NODE&) = delete;
     ~CDB_RE_NODE();
+    /// Destroys and frees a node as what it was made, a routing element or the node of an atom.
+    static void operator delete(CDB_RE_NODE* node, std::destroying_delete_t);
+    /// Frees the block of a node whose making failed.
+    using CDB_POOLED::operator delete;
 
     CDB_RE_TYPE get_re_type() const { return m_type; }
     std::string get_string_type_name() const;
@@ -203,6 +210,7 @@ public:
 private:
     friend class CDB_ARCHIVER;
     friend class CDB_ATOM_NODE;
+    friend class CDB_RE_ELEMENT;
     friend class CDB_RE_INPUT_NUMBERING;
     friend class CDB_RE_NETLIST;
 
@@ -216,7 +224,7 @@ private:
     std::uint32_t m_flags = 0;
     std::uint32_t m_slot = 0; // where the routing netlist lists the node
     CDB_ATOM_NODE* m_atom = nullptr;
-    // The node owns its terminals.
+    // The node of an atom owns its terminals; those of a routing element are part of it.
     CDB_RE_OBJECT_LIST m_inputs;
     CDB_RE_OBJECT_LIST m_outputs;
     CDB_RE_LOCATION_DATA m_location;
