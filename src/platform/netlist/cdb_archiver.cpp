@@ -188,6 +188,8 @@ namespace {
 
 using POSITION = std::int32_t;
 constexpr POSITION k_nowhere = -1;
+// The most terminals that a look along an atom's list passes to find one, rather than a search.
+constexpr std::size_t k_short_list_of_terms = 8;
 
 template <class OBJECT>
 OBJECT* object_at(const std::vector<OBJECT*>& objects, POSITION position)
@@ -526,6 +528,9 @@ private:
         std::uint16_t port = 0;
         std::uint16_t index = 0;
         std::string_view generic_name;
+
+        /// The index that the terminal keeps: a scalar port's is 0.
+        std::uint16_t kept_index() const { return index == CDB_SCALAR_INDEX ? 0 : index; }
     };
 
     static void write_key(PDB_SEGMENT_WRITER& out, const CDB_ATOM_TERM& term)
@@ -592,7 +597,7 @@ private:
     template <class TERM>
     static TERM* add_in_order(CDB_ATOM_NODE& atom, std::vector<std::unique_ptr<TERM>>& terms, const TERM_KEY& key)
     {
-        const std::uint16_t index = key.index == CDB_SCALAR_INDEX ? 0 : key.index;
+        const std::uint16_t index = key.kept_index();
         if (terms.empty() || order_of(*terms.back()) < TERM_ORDER(key.port, key.generic_name, index))
             return terms.emplace_back(new TERM(&atom, key.port, index, key.generic_name)).get();
         if constexpr (std::is_same_v<TERM, CDB_ATOM_ITERM>)
@@ -723,11 +728,26 @@ private:
         const TERM_KEY key = read_key(in, *atom);
         CDB_ATOM_TERM* twin = nullptr;
         if (is_input)
-            twin = atom->find_input(key.port, key.index, key.generic_name);
+            twin =
+                find_twin(atom->iterms(), key, [&] { return atom->find_input(key.port, key.index, key.generic_name); });
         else
-            twin = atom->find_output(key.port, key.index, key.generic_name);
+            twin = find_twin(atom->oterms(), key,
+                             [&] { return atom->find_output(key.port, key.index, key.generic_name); });
         pdb_require(twin && !twin->m_routing_term, "a route ends at no terminal");
         return twin;
+    }
+
+    // Most atoms have a few terminals and no generic names, and a look along so short a list compares less than the
+    // search of the atom's ordered list that `search` makes.
+    template <class TERMS, class SEARCH>
+    static CDB_ATOM_TERM* find_twin(const TERMS& terms, const TERM_KEY& key, const SEARCH& search)
+    {
+        if (!key.generic_name.empty() || terms.size() > k_short_list_of_terms)
+            return search();
+        for (CDB_ATOM_TERM* term : terms)
+            if (term->m_port == key.port && term->m_index == key.kept_index() && term->m_generic_name == 0)
+                return term;
+        return nullptr;
     }
 
     // The slices of one logical memory agree on its size. The ports of a memory of two widths see it in words of
