@@ -8,6 +8,8 @@
 #include "platform/base/text.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace {
 
@@ -19,6 +21,29 @@ constexpr std::string_view k_atom_list_key = "atoms";
 constexpr std::string_view k_inputs_key = "inputs";
 // An atom has at most seven members, and most of its objects fewer than eight.
 constexpr std::size_t k_usual_member_count = 8;
+
+// The member of an atom that a key names, if any. The members' keys begin with letters of their own, so a key is
+// compared with one of them at most.
+std::optional<CDB_JSON_ATOM::MEMBER_ID> find_atom_member(std::string_view key)
+{
+    static constexpr std::array<int, 256> k_by_first_letter = [] {
+        std::array<int, 256> ids{};
+        ids.fill(CDB_JSON_ATOM::MEMBER_COUNT);
+        for (int id = 0; id < CDB_JSON_ATOM::MEMBER_COUNT; ++id) {
+            int& slot = ids[static_cast<unsigned char>(CDB_JSON_ATOM::k_keys[id].front())];
+            if (slot != CDB_JSON_ATOM::MEMBER_COUNT)
+                throw "two members' keys begin with the same letter";
+            slot = id;
+        }
+        return ids;
+    }();
+    if (key.empty())
+        return std::nullopt;
+    const int id = k_by_first_letter[static_cast<unsigned char>(key.front())];
+    if (id == CDB_JSON_ATOM::MEMBER_COUNT || key != CDB_JSON_ATOM::k_keys[id])
+        return std::nullopt;
+    return static_cast<CDB_JSON_ATOM::MEMBER_ID>(id);
+}
 
 // Finds the first fault of a text as the JSON library's parser tells it, with its line and column; the text must have
 // one.
@@ -68,8 +93,10 @@ CDB_JSON_MEMBERS::MEMBER& CDB_JSON_MEMBERS::add(std::string_view key)
 {
     if (m_count == m_members.size())
         m_members.emplace_back();
+    // The objects of atoms of one type mostly have the same keys in the same order, so the key is often there already.
     MEMBER& member = m_members[m_count++];
-    member.key.assign(key);
+    if (member.key != key)
+        member.key.assign(key);
     return member;
 }
 
@@ -360,8 +387,8 @@ bool CDB_JSON_DOCUMENT_PARSER::key(std::string_view key)
 
 void CDB_JSON_DOCUMENT_PARSER::atom_key(std::string_view key)
 {
-    const auto* const known = std::ranges::find(CDB_JSON_ATOM::k_keys, key);
-    if (known == std::end(CDB_JSON_ATOM::k_keys)) {
+    const std::optional<CDB_JSON_ATOM::MEMBER_ID> known = find_atom_member(key);
+    if (!known) {
         if (std::ranges::find(m_atom.m_other_keys, key) != m_atom.m_other_keys.end())
             note_repeated_key(key);
         else
@@ -369,7 +396,7 @@ void CDB_JSON_DOCUMENT_PARSER::atom_key(std::string_view key)
         m_slot = &m_other_value;
         return;
     }
-    const auto id = static_cast<CDB_JSON_ATOM::MEMBER_ID>(known - std::begin(CDB_JSON_ATOM::k_keys));
+    const CDB_JSON_ATOM::MEMBER_ID id = *known;
     if (std::exchange(m_atom.m_has[id], true))
         note_repeated_key(key);
     m_slot = &m_atom.m_values[id];

@@ -234,9 +234,10 @@ public:
         const auto few_end = m_few.begin() + static_cast<std::ptrdiff_t>(m_few_count);
         if (std::find(m_few.begin(), few_end, name) != few_end)
             return false;
+        // Atoms of one type mostly give the same ports in the same order, so the name is often there already.
         if (m_few_count == m_few.size())
             m_few.emplace_back(name);
-        else
+        else if (m_few[m_few_count] != name)
             m_few[m_few_count].assign(name);
         ++m_few_count;
         return true;
