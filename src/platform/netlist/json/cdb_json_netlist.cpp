@@ -28,6 +28,15 @@ namespace {
 
 constexpr int k_max_bus_width = CDB_SCALAR_INDEX;
 
+// The lists of the inputs that wait for their drivers grow with the netlist's text, and each time one doubled it was
+// copied into memory that the system must first clear, a page at a time. They are reserved once from the size of the
+// text, as if each input bit took this many of its bytes, where a design of look-up tables and registers takes about
+// 70; a denser text grows them as before, and room that is reserved but never reached takes no memory.
+constexpr std::size_t k_text_bytes_per_input_bit = 32;
+constexpr std::size_t k_bytes_per_net_name = 24;
+constexpr std::size_t k_bytes_per_port_name = 8;
+constexpr std::size_t k_input_bits_per_atom = 2;
+
 // The inputs of a chain run from one cell to the next on wires of their own, which only the output of the same chain
 // drives. Any other signal would need general routing, which these inputs lack.
 struct CHAIN_LINK {
@@ -81,6 +90,12 @@ public:
 
     /// Leaves the first `size` bits.
     void truncate(std::size_t size) { m_bits.resize(size); }
+
+    void reserve(std::size_t bits, std::size_t name_bytes)
+    {
+        m_bits.reserve(bits);
+        m_names.reserve(name_bytes);
+    }
 
     /// The bits of one port, whose value is one bit or a list of them. A fault leaves none of them.
     void append(const CDB_JSON& value)
@@ -328,6 +343,17 @@ public:
     NETLIST_READER(HDB_INSTANCE_NAME* root, const std::string& directory)
         : m_root(root), m_made_names(root), m_found_names(root), m_memories(root, directory)
     {}
+
+    /// Sizes the lists of the inputs that wait for a text of that many bytes.
+    void reserve_for_text(std::size_t text_size)
+    {
+        const std::size_t bits = text_size / k_text_bytes_per_input_bit;
+        m_input_bits.reserve(bits, bits * k_bytes_per_net_name);
+        m_input_ports.reserve(bits);
+        m_port_names.reserve(bits * k_bytes_per_port_name);
+        m_pending.reserve(bits / k_input_bits_per_atom);
+        m_pending_names.reserve(bits / k_input_bits_per_atom * k_bytes_per_net_name);
+    }
 
     // The ports of the atom that is being parsed. A fault among them waits, to come after any fault of a later atom's
     // outputs, and after the ports before it.
@@ -651,10 +677,11 @@ private:
 };
 
 template <class TEXT>
-std::unique_ptr<CDB_ATOM_NETLIST> read_netlist(TEXT& text, const std::string& path,
+std::unique_ptr<CDB_ATOM_NETLIST> read_netlist(TEXT& text, std::size_t text_size, const std::string& path,
                                                HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
 {
     NETLIST_READER reader(cap_inst->get_rooted_at(), FIO_PATH(path).full_directory());
+    reader.reserve_for_text(text_size);
     cdb_json_parse_atoms(text, reader);
     return reader.connect_inputs();
 }
@@ -665,7 +692,7 @@ std::unique_ptr<CDB_ATOM_NETLIST> cdb_parse_json_netlist(std::string_view text, 
                                                          HDB_CMP_ACTION_PT_INSTANCE* cap_inst, std::string* error)
 {
     try {
-        return read_netlist(text, path, cap_inst);
+        return read_netlist(text, text.size(), path, cap_inst);
     } catch (const CDB_JSON_FAULT& fault) {
         // A NUL byte or too deep a nesting is told before any other fault, wherever it lies. The parser stops at either
         // or before it, and a text that it reads whole has neither, so only a text that it could not read is scanned.
@@ -688,7 +715,9 @@ std::unique_ptr<CDB_ATOM_NETLIST> cdb_read_json_netlist(const std::string& path,
         file.open(path, std::ios::binary);
     if (file.is_open()) {
         try {
-            if (std::unique_ptr<CDB_ATOM_NETLIST> netlist = read_netlist(file, path, cap_inst); !file.bad())
+            const std::uintmax_t size = std::filesystem::file_size(path, unknown_kind);
+            const std::size_t text_size = unknown_kind ? 0 : static_cast<std::size_t>(size);
+            if (std::unique_ptr<CDB_ATOM_NETLIST> netlist = read_netlist(file, text_size, path, cap_inst); !file.bad())
                 return netlist;
         } catch (const CDB_JSON_FAULT&) {
         } catch (const std::ios_base::failure&) { // as the file's buffer throws when a read fails
