@@ -76,12 +76,6 @@ std::string describe_text_fault(std::string_view text)
 
 } // namespace
 
-const CDB_JSON& CDB_JSON_ATOM::get(MEMBER_ID id) const
-{
-    static const CDB_JSON s_absent;
-    return m_has[id] ? m_values[id] : s_absent;
-}
-
 CDB_JSON_MEMBERS::MEMBER* CDB_JSON_MEMBERS::find(std::string_view key)
 {
     const auto end = m_members.begin() + static_cast<std::ptrdiff_t>(m_count);

@@ -441,9 +441,11 @@ private:
         std::size_t first_port = 0; // in m_input_ports
         std::string fault;          // met in reading the ports that follow
     };
-    // What each name of the file is used for, by the names' ids, which are dense.
+    // What each name of the file is used for, by the names' ids, which are dense. The network of a driver's signal is
+    // kept with it, as its atom has its parameters before its outputs, so that an input need not reach that atom.
     struct NAME_USE {
         bool names_atom = false;
+        CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global = CDB_GLOBAL_TYPE_NONE;
         CDB_ATOM_OTERM* driver = nullptr;
     };
 
@@ -531,10 +533,11 @@ private:
             HDB_INSTANCE_NAME* name = net == atom_name.first ? atom_name.second : m_made_names.create(net);
             name->get_flags().set_flag(get_name_flags(atom, output));
             output->set_instance_name(name);
-            if (CDB_ATOM_OTERM*& driver = use_of(name).driver; !driver) {
-                driver = output;
+            if (NAME_USE& use = use_of(name); !use.driver) {
+                use.driver = output;
+                use.global = get_global_type(output);
             } else {
-                const HDB_NAME_ID other = driver->get_my_node()->get_instance_name_id();
+                const HDB_NAME_ID other = use.driver->get_my_node()->get_instance_name_id();
                 cdb_json_fail("net \"{}\" has two drivers; the other is atom \"{}\"", net,
                               m_root->get_cap_inst()->get_instance_name(other)->get_short_hpath());
             }
@@ -636,12 +639,12 @@ private:
             input->set_invert();
             net.remove_prefix(1);
         }
-        CDB_ATOM_OTERM* driver = driver_of(m_found_names.find(net));
-        if (!driver)
+        const NAME_USE* use = driving_use_of(m_found_names.find(net));
+        if (!use)
             cdb_json_fail("net \"{}\" at input {} has no driver", net, input->get_wysiwyg_port_name());
-        check_chain_link(input, driver, net);
-        input->insert_fanin(driver);
-        input->set_global(get_global_type(driver));
+        check_chain_link(input, use->driver, net);
+        input->insert_fanin(use->driver);
+        input->set_global(use->global);
     }
 
     NAME_USE& use_of(const HDB_INSTANCE_NAME* name)
@@ -651,9 +654,13 @@ private:
         return m_name_uses[name->get_id()];
     }
 
-    CDB_ATOM_OTERM* driver_of(const HDB_INSTANCE_NAME* name) const
+    // Null for a name that no output has.
+    const NAME_USE* driving_use_of(const HDB_INSTANCE_NAME* name) const
     {
-        return name && name->get_id() < m_name_uses.size() ? m_name_uses[name->get_id()].driver : nullptr;
+        if (!name || name->get_id() >= m_name_uses.size())
+            return nullptr;
+        const NAME_USE& use = m_name_uses[name->get_id()];
+        return use.driver ? &use : nullptr;
     }
 
     HDB_INSTANCE_NAME* m_root;

@@ -63,7 +63,7 @@ public:
 
     bool has(MEMBER_ID id) const { return m_has[id]; }
     /// The member's value, null where the atom lacks it.
-    const CDB_JSON& get(MEMBER_ID id) const;
+    const CDB_JSON& get(MEMBER_ID id) const { return m_has[id] ? m_values[id] : s_absent; }
     /// Of the parameters or the outputs, when they are an object.
     const CDB_JSON_MEMBERS& members(MEMBER_ID id) const { return m_members[id == OUTPUTS]; }
     /// The first key of the object that is no member's, if any.
@@ -71,6 +71,8 @@ public:
 
 private:
     friend class CDB_JSON_DOCUMENT_PARSER;
+
+    inline static const CDB_JSON s_absent;
 
     std::array<bool, MEMBER_COUNT> m_has{};
     std::array<CDB_JSON, MEMBER_COUNT> m_values;
