@@ -197,6 +197,8 @@ TEST(JsonNetlist, EachFaultNamesTheFileAndTheLineOrTheAtom)
         {with(R"("inputs": {"d": "m"})"), "net \"m\" at input d has no driver"},
         {with(R"("inputs": {"d": 2})"), "a constant at d must be a whole number from 0 to 1"},
         {with(R"("inputs": {"d": [0, 1]})"), "port d is given 2 bits, but has only 1"},
+        {with(R"("inputs": {"d": 0}}, {"name": "b", "type": "ff", "outputs": {"q": "m"}, "inputs": {"d": [0, 1]})"),
+         "atom \"b\": port d is given 2 bits, but has only 1"},
         {with(R"("inputs": {"d": "n[0..99999999]"})"), "is not a legal range"},
         {with(R"("bits": ["bidir"])"), "type ff has no bit \"bidir\""},
         {with(R"("parameters": {"speed": 1})"), "unknown parameter \"speed\""},

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -163,8 +164,10 @@ private:
     std::vector<CDB_JSON> m_values;
 };
 
-// The port's type. A port that the map lacks goes by the name of its type, where the atom accepts any.
-int find_port(const CDB_ATOM_NODE* atom, WYS_PORT::DIRECTION direction, std::string_view name, std::size_t width)
+// The port's entry in its type's map, if any, and its type. A port that the map lacks goes by the name of its type,
+// where the atom accepts any; a generic atom's port may have a name of its own.
+std::pair<const WYS_PORT*, int> look_up_port(const CDB_ATOM_NODE* atom, WYS_PORT::DIRECTION direction,
+                                             std::string_view name)
 {
     const CDB_ATOM_TYPE_INFO& type = atom->get_type_info();
     const bool is_input = direction == WYS_PORT::INPUT;
@@ -185,11 +188,55 @@ int find_port(const CDB_ATOM_NODE* atom, WYS_PORT::DIRECTION direction, std::str
     } else {
         cdb_json_fail("type {} has no {} \"{}\"", type.name, is_input ? "input" : "output", name);
     }
+    return {entry, port};
+}
+
+void check_port_width(std::string_view name, const WYS_PORT* entry, std::size_t width)
+{
     const std::size_t limit = entry ? entry->width : k_max_bus_width;
     if (width > limit)
         cdb_json_fail("port {} is given {} bits, but has only {}", name, width, limit);
-    return port;
 }
+
+// Finds ports by name. Atoms of a few types give the same few ports again and again, and a type's map is searched
+// along its list, so each port that the map names is kept in a small table by its type, the size of its name and its
+// last letter; the answers, and the faults, are those of the map.
+class PORT_FINDER {
+public:
+    /// The port's type, or a fault.
+    int find(const CDB_ATOM_NODE* atom, WYS_PORT::DIRECTION direction, std::string_view name, std::size_t width)
+    {
+        const CDB_ATOM_TYPE_INFO& type = atom->get_type_info();
+        KEPT& kept = m_kept[slot_of(type, name)];
+        if (kept.type != &type || kept.entry->direction != direction || kept.entry->name != name) {
+            const auto [entry, port] = look_up_port(atom, direction, name);
+            check_port_width(name, entry, width);
+            if (entry && entry->direction == direction && entry->name == name)
+                kept = {&type, entry};
+            return port;
+        }
+        check_port_width(name, kept.entry, width);
+        return kept.entry->type;
+    }
+
+private:
+    struct KEPT {
+        const CDB_ATOM_TYPE_INFO* type = nullptr;
+        const WYS_PORT* entry = nullptr;
+    };
+    static constexpr std::size_t k_kept_count = 64; // a power of two
+    static constexpr std::size_t k_type_alignment_bits = 4;
+    static constexpr std::size_t k_size_spread = 7;
+
+    static std::size_t slot_of(const CDB_ATOM_TYPE_INFO& type, std::string_view name)
+    {
+        const std::size_t last = name.empty() ? 0 : static_cast<unsigned char>(name.back());
+        const std::size_t type_bits = reinterpret_cast<std::uintptr_t>(&type) >> k_type_alignment_bits;
+        return (type_bits + name.size() * k_size_spread + last) & (k_kept_count - 1);
+    }
+
+    std::array<KEPT, k_kept_count> m_kept{};
+};
 
 std::uint32_t get_name_flags(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* output)
 {
@@ -518,7 +565,8 @@ private:
     void read_output_port(CDB_ATOM_NODE* atom, std::pair<std::string_view, HDB_INSTANCE_NAME*> atom_name,
                           const std::string& port_name, const PORT_BITS& nets)
     {
-        const auto port = static_cast<DB_OUTPUT_PORT_TYPE>(find_port(atom, WYS_PORT::OUTPUT, port_name, nets.size()));
+        const auto port =
+            static_cast<DB_OUTPUT_PORT_TYPE>(m_ports.find(atom, WYS_PORT::OUTPUT, port_name, nets.size()));
         for (std::uint16_t index = 0; index < nets.size(); ++index) {
             const PORT_BITS::BIT& bit = nets[index];
             if (nets.is_open(bit))
@@ -598,7 +646,7 @@ private:
         for (const PENDING_PORT* entry : list_ports_in_order(pending)) {
             const std::string_view name = name_of(*entry);
             const std::size_t width = entry->end_bit - entry->first_bit;
-            const auto port = static_cast<DB_INPUT_PORT_TYPE>(find_port(atom, WYS_PORT::INPUT, name, width));
+            const auto port = static_cast<DB_INPUT_PORT_TYPE>(m_ports.find(atom, WYS_PORT::INPUT, name, width));
             for (std::uint16_t index = 0; index < width; ++index) {
                 const PORT_BITS::BIT& source = m_input_bits[entry->first_bit + index];
                 if (m_input_bits.is_open(source))
@@ -667,6 +715,7 @@ private:
     UNIT_OF_LAST_NAME m_made_names;
     UNIT_OF_LAST_NAME m_found_names;
     CDB_JSON_MEMORY_READER m_memories;
+    PORT_FINDER m_ports;
     std::unique_ptr<CDB_ATOM_NETLIST> m_netlist = std::make_unique<CDB_ATOM_NETLIST>();
     std::size_t m_atom_count = 0;
     std::vector<NAME_USE> m_name_uses;
