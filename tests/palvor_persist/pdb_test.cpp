@@ -1,6 +1,11 @@
 #include "platform/persist/pdb_segment.h"
 #include "support/base/test_support.h"
 
+#include <fstream>
+#include <thread>
+
+#include <sys/stat.h>
+
 using testing::HasSubstr;
 
 namespace {
@@ -43,6 +48,24 @@ TEST(Database, EveryChangedOrMissingByteIsNoticed)
         EXPECT_THAT(load, is_refused_with("")) << "byte " << i;
         std::ofstream(k_path) << sound.substr(0, i);
         EXPECT_THAT(load, is_refused_with("truncated")) << "size " << i;
+    }
+}
+
+// A regular file is mapped and another is read; either way the contents and their checks are the same.
+TEST(Database, AFileThatIsNoRegularOneIsReadAsWell)
+{
+    const TEMP_FOLDER folder;
+    save({"clk", "q"});
+    const std::string sound = read_text_file(k_path);
+    for (const std::string& bytes : {sound, sound.substr(0, sound.size() - 1)}) {
+        std::remove(k_path);
+        ASSERT_EQ(mkfifo(k_path, 0600), 0);
+        std::thread writer([&] { std::ofstream(k_path, std::ios::binary) << bytes; });
+        if (bytes == sound)
+            EXPECT_EQ(load(), (NAMES{"clk", "q"}));
+        else
+            EXPECT_THAT(load, is_refused_with("truncated"));
+        writer.join();
     }
 }
 

@@ -16,6 +16,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,6 +144,16 @@ FILE_PTR open_to_read(const std::string& path)
     return file;
 }
 
+// The header that follows the magic number at the start of the file.
+HEADER header_of(std::string_view envelope, const std::string& path)
+{
+    if (!envelope.starts_with(k_magic))
+        pdb_throw_damaged(path, "it is not a Palvor database");
+    HEADER header;
+    std::memcpy(&header, envelope.data() + k_magic.size(), sizeof header);
+    return header;
+}
+
 // Reads the magic number and the header, which it answers, and leaves the file at its contents.
 HEADER read_header(std::FILE* file, const std::string& path)
 {
@@ -148,11 +163,7 @@ HEADER read_header(std::FILE* file, const std::string& path)
             throw_unreadable(path);
         pdb_throw_damaged(path, "it is truncated");
     }
-    if (!std::string_view(bytes, sizeof bytes).starts_with(k_magic))
-        pdb_throw_damaged(path, "it is not a Palvor database");
-    HEADER header;
-    std::memcpy(&header, bytes + k_magic.size(), sizeof header);
-    return header;
+    return header_of(std::string_view(bytes, sizeof bytes), path);
 }
 
 // The rest of the file, read straight into the memory that holds it: as many bytes as the file has, and then any that
@@ -178,10 +189,32 @@ PDB_CONTENTS read_contents(std::FILE* file, const std::string& path)
     return {std::move(all), size + gained.size()};
 }
 
+// The contents of an open regular file that holds at least an envelope, mapped to be read, and its header; nothing
+// when the system maps no such file, which is then read. The system's writers replace a database by renaming a new
+// file over it, so the pages of a mapped file stay as they were while it is read.
+std::optional<PDB_CONTENTS> map_contents(std::FILE* file, const std::string& path, HEADER* header)
+{
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uintmax_t>(status.st_size) < k_contents_offset)
+        return std::nullopt;
+    const auto length = static_cast<std::size_t>(status.st_size);
+    // The contents are read through from start to end, so every page is wanted at once.
+    void* start = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(file), 0);
+    if (start == MAP_FAILED)
+        return std::nullopt;
+    std::unique_ptr<char[], PDB_CONTENTS::RELEASE> block(static_cast<char*>(start), PDB_CONTENTS::RELEASE{length});
+    const std::string_view whole(block.get(), length);
+    *header = header_of(whole, path);
+    return PDB_CONTENTS(std::move(block), whole.substr(k_contents_offset));
+}
+
 // The file's contents after its header, which is answered too.
 PDB_CONTENTS read_enveloped(const std::string& path, HEADER* header)
 {
     const FILE_PTR file = open_to_read(path);
+    if (std::optional<PDB_CONTENTS> contents = map_contents(file.get(), path, header))
+        return std::move(*contents);
     *header = read_header(file.get(), path);
     return read_contents(file.get(), path);
 }
@@ -195,6 +228,14 @@ void check_contents(const std::string& path, const HEADER& header, std::string_v
 }
 
 } // namespace
+
+void PDB_CONTENTS::RELEASE::operator()(char* block) const
+{
+    if (mapped_length != 0)
+        munmap(block, mapped_length);
+    else
+        delete[] block;
+}
 
 PDB_STAMP pdb_read_stamp(const std::string& path)
 {

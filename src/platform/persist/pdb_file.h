@@ -48,17 +48,29 @@ void pdb_write_enveloped(const std::string& path, const PDB_SEGMENT_INFO& segmen
 // Throws PDB_DATABASE_EXCEPTION for a file that is missing, damaged, of another kind or of another version.
 std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segment);
 
-// The contents of a database file, read into memory that nothing cleared beforehand: the pages of a large database
-// are written once, by the system, where a text would first be filled with zeros.
+// The contents of a database file. A regular file's pages are mapped as the system keeps them, so that a large
+// database is neither copied nor put into memory that the system must first clear; another file is read into memory
+// that nothing cleared beforehand.
 class PDB_CONTENTS {
 public:
-    PDB_CONTENTS(std::unique_ptr<char[]> bytes, std::size_t size) : m_bytes(std::move(bytes)), m_size(size) {}
+    /// Frees the block that holds the contents.
+    struct RELEASE {
+        std::size_t mapped_length; // 0 for memory of the allocator
+        void operator()(char* block) const;
+    };
 
-    std::string_view view() const { return {m_bytes.get(), m_size}; }
+    PDB_CONTENTS(std::unique_ptr<char[]> bytes, std::size_t size)
+        : m_block(bytes.release(), RELEASE{0}), m_view(m_block.get(), size)
+    {}
+    PDB_CONTENTS(std::unique_ptr<char[], RELEASE> block, std::string_view view)
+        : m_block(std::move(block)), m_view(view)
+    {}
+
+    std::string_view view() const { return m_view; }
 
 private:
-    std::unique_ptr<char[]> m_bytes;
-    std::size_t m_size;
+    std::unique_ptr<char[], RELEASE> m_block;
+    std::string_view m_view; // within the block
 };
 // As pdb_read_file(), for a reader that takes the contents as they lie.
 PDB_CONTENTS pdb_read_contents(const std::string& path, const PDB_SEGMENT_INFO& segment);
