@@ -294,7 +294,7 @@ class CDB_ARCHIVER {
         static POSITION place_in_atom(const CDB_ATOM_ITERM& input)
         {
             constexpr std::size_t k_most_inputs_scanned = 16;
-            const std::vector<std::unique_ptr<CDB_ATOM_ITERM>>& inputs = input.m_node->m_inputs;
+            const CDB_ATOM_TERM_LIST<CDB_ATOM_ITERM>& inputs = input.m_node->m_inputs;
             const auto place = inputs.size() <= k_most_inputs_scanned
                                    ? std::ranges::find(inputs, &input, &std::unique_ptr<CDB_ATOM_ITERM>::get)
                                    : std::ranges::lower_bound(inputs, order_of(input), {},
@@ -514,7 +514,7 @@ private:
     }
 
     // The parameters are looked up by halving their list, which must therefore be in the order of their keys.
-    static void check_parameters(const std::vector<CGA_PARAMETERS::ENTRY>& entries)
+    static void check_parameters(const CGA_PARAMETERS::ENTRIES& entries)
     {
         const auto by_key = [](const CGA_PARAMETERS::ENTRY& left, const CGA_PARAMETERS::ENTRY& right) {
             return left.key < right.key;
@@ -595,7 +595,7 @@ private:
     // The writer gives an atom's terminals in their order, each once, so that each goes to the end of its list without
     // a search. One out of order, as only a changed file has, is placed as the netlist places it.
     template <class TERM>
-    static TERM* add_in_order(CDB_ATOM_NODE& atom, std::vector<std::unique_ptr<TERM>>& terms, const TERM_KEY& key)
+    static TERM* add_in_order(CDB_ATOM_NODE& atom, CDB_ATOM_TERM_LIST<TERM>& terms, const TERM_KEY& key)
     {
         const std::uint16_t index = key.kept_index();
         if (terms.empty() || order_of(*terms.back()) < TERM_ORDER(key.port, key.generic_name, index))

@@ -28,14 +28,14 @@ void require_terminal(const CDB_ATOM_TYPE_INFO& type, PORT port, std::uint16_t i
 }
 
 template <class TERM, class PORT>
-TERM* find_first_at_port(const std::vector<std::unique_ptr<TERM>>& terms, PORT port)
+TERM* find_first_at_port(const CDB_ATOM_TERM_LIST<TERM>& terms, PORT port)
 {
     const auto place = std::ranges::lower_bound(terms, port, {}, &TERM::get_port_type);
     return place != terms.end() && (*place)->is_used_as(port) ? place->get() : nullptr;
 }
 
 template <class TERM>
-void erase_term(std::vector<std::unique_ptr<TERM>>& terms, const TERM* term)
+void erase_term(CDB_ATOM_TERM_LIST<TERM>& terms, const TERM* term)
 {
     const auto place = std::ranges::find(terms, term, &std::unique_ptr<TERM>::get);
     INTERNAL_ASSERT(place != terms.end());
@@ -265,7 +265,7 @@ DEV_IO_STANDARD_ENUM CDB_ATOM_NODE::get_io_standard() const
 
 // Where the terminal stands or would stand in the ordered list, and the terminal if it is there.
 template <class TERM>
-auto CDB_ATOM_NODE::find_place(const std::vector<std::unique_ptr<TERM>>& terms, int port, std::uint16_t index,
+auto CDB_ATOM_NODE::find_place(const CDB_ATOM_TERM_LIST<TERM>& terms, int port, std::uint16_t index,
                                std::string_view generic_name)
 {
     const auto key_of = [](const std::unique_ptr<TERM>& term) {

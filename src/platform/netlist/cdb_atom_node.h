@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+/// An atom's terminals of one direction. Every atom has a short list of each, so the lists come from the object pool.
+template <class TERM>
+using CDB_ATOM_TERM_LIST = std::vector<std::unique_ptr<TERM>, CDB_POOL_ALLOCATOR<std::unique_ptr<TERM>>>;
+
 class CDB_ATOM_NODE : public CDB_POOLED {
 public:
-    using ITERM_RANGE = CDB_POINTER_RANGE<std::vector<std::unique_ptr<CDB_ATOM_ITERM>>>;
-    using OTERM_RANGE = CDB_POINTER_RANGE<std::vector<std::unique_ptr<CDB_ATOM_OTERM>>>;
+    using ITERM_RANGE = CDB_POINTER_RANGE<CDB_ATOM_TERM_LIST<CDB_ATOM_ITERM>>;
+    using OTERM_RANGE = CDB_POINTER_RANGE<CDB_ATOM_TERM_LIST<CDB_ATOM_OTERM>>;
 
     /// A new atom with the next id, no terminals and the defaults of its type. It is in no netlist yet.
     static std::unique_ptr<CDB_ATOM_NODE> create(CDB_ATOM_TYPE type, const HDB_INSTANCE_NAME* name = nullptr);
@@ -351,7 +355,7 @@ private:
     static std::unique_ptr<CDB_ATOM_NODE> create_with_id(const CDB_ATOM_TYPE_INFO& type, int id);
     bool has_trait(DB_INPUT_PORT_TYPE port, WYS_PORT::TRAIT trait) const;
     template <class TERM>
-    static auto find_place(const std::vector<std::unique_ptr<TERM>>& terms, int port, std::uint16_t index,
+    static auto find_place(const CDB_ATOM_TERM_LIST<TERM>& terms, int port, std::uint16_t index,
                            std::string_view generic_name);
 
     const CDB_ATOM_TYPE_INFO* m_type;
@@ -364,8 +368,8 @@ private:
     CDB_RE_NODE* m_routing_element = nullptr;
     CDB_CHIP_DB_ENTRY* m_chip_entry = nullptr;
     CDB_ATOM_HIERARCHY* m_hierarchy = nullptr;
-    std::vector<std::unique_ptr<CDB_ATOM_ITERM>> m_inputs;
-    std::vector<std::unique_ptr<CDB_ATOM_OTERM>> m_outputs;
+    CDB_ATOM_TERM_LIST<CDB_ATOM_ITERM> m_inputs;
+    CDB_ATOM_TERM_LIST<CDB_ATOM_OTERM> m_outputs;
     CGA_PARAMETERS m_parameters;
     LISTINGS m_listings;
 };

@@ -13,7 +13,7 @@ bool has_value(const CGA_VALUE& value)
 // first key that is not smaller, costs less than a binary search; a store of many entries is searched.
 constexpr std::size_t k_most_entries_scanned = 16;
 
-const CGA_PARAMETERS::ENTRY* find_entry(const std::vector<CGA_PARAMETERS::ENTRY>& entries, CGA_KEY key)
+const CGA_PARAMETERS::ENTRY* find_entry(const CGA_PARAMETERS::ENTRIES& entries, CGA_KEY key)
 {
     if (entries.size() <= k_most_entries_scanned) {
         for (const CGA_PARAMETERS::ENTRY& entry : entries)

@@ -20,6 +20,7 @@
 #include "platform/ids/cga_uint_data.h"
 #include "platform/ids/cga_uint_vec_data.h"
 #include "platform/netlist/cdb_lutmask.h"
+#include "platform/netlist/cdb_object_pool.h"
 #include "platform/netlist/cdb_ram_info.h"
 
 #include <cstdint>
@@ -107,6 +108,8 @@ public:
         CGA_KEY key;
         CGA_VALUE value;
     };
+    /// Every atom has a store of a few entries, so they come from the object pool.
+    using ENTRIES = std::vector<ENTRY, CDB_POOL_ALLOCATOR<ENTRY>>;
 
     CGA_PARAMETERS() = default;
     /// The defaults must outlive the store.
@@ -157,5 +160,5 @@ private:
     friend class CDB_ARCHIVER;
 
     const CGA_PARAMETERS* m_defaults = nullptr;
-    std::vector<ENTRY> m_entries; // in ascending order
+    ENTRIES m_entries; // in ascending order
 };

@@ -1,6 +1,7 @@
 // The tree of names of a design: instances of entities, and the atoms and signals inside them.
 #pragma once
 
+#include "platform/base/ztl_object_pool.h"
 #include "platform/project/hdb_option.h"
 
 #include <cstdint>
@@ -52,10 +53,11 @@ private:
     std::uint32_t m_word;
 };
 
-/// Owned by its action point; one path is one object, so names compare by address.
+/// Owned by its action point; one path is one object, so names compare by address. A design has a name for every atom
+/// and signal, so names come from the pool of small blocks.
 ///
 /// A path is levels joined by "|". A level is "instance" or "entity:instance"; both forms find the same name.
-class HDB_INSTANCE_NAME : public HDB_OPTION_INTERFACE {
+class HDB_INSTANCE_NAME : public HDB_OPTION_INTERFACE, public ZTL_POOLED {
 public:
     using CHILD_ITERATOR = std::vector<HDB_INSTANCE_NAME*>::const_iterator;
 

@@ -1,4 +1,4 @@
-#include "platform/netlist/cdb_object_pool.h"
+#include "platform/base/ztl_object_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ TEST(ObjectPool, LiveBlocksNeverOverlap)
     for (int round = 0; round < 3; ++round) {
         for (int copy = 0; copy < 2000; ++copy) {
             const std::size_t size = sizes[copy % std::size(sizes)];
-            blocks.push_back({CDB_OBJECT_POOL::allocate(size), size, static_cast<unsigned char>(blocks.size())});
-            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks.back().address) % CDB_OBJECT_POOL::ALIGNMENT, 0U);
+            blocks.push_back({ZTL_OBJECT_POOL::allocate(size), size, static_cast<unsigned char>(blocks.size())});
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks.back().address) % ZTL_OBJECT_POOL::ALIGNMENT, 0U);
             fill(blocks.back());
         }
         // Every other block goes back, so that the next round reuses them among new ones.
@@ -48,12 +48,12 @@ TEST(ObjectPool, LiveBlocksNeverOverlap)
             if (i % 2 == 0)
                 kept.push_back(blocks[i]);
             else
-                CDB_OBJECT_POOL::release(blocks[i].address, blocks[i].size);
+                ZTL_OBJECT_POOL::release(blocks[i].address, blocks[i].size);
         }
         blocks = std::move(kept);
     }
     for (const BLOCK& block : blocks) {
         EXPECT_TRUE(is_intact(block));
-        CDB_OBJECT_POOL::release(block.address, block.size);
+        ZTL_OBJECT_POOL::release(block.address, block.size);
     }
 }
