@@ -12,7 +12,10 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -435,17 +438,38 @@ std::string rcf_port_name(const CDB_ATOM_ITERM* input)
 
 namespace {
 
-// Whether the port's name is the text of the port type, as rcf_port_name() gives it; without a copy of the text, as
-// every kept destination is found so.
+// Texts that differ in length differ without regard to case as well, and a text that names an input's port most often
+// differs from those of the inputs before it in length; only texts of one length are compared letter by letter.
+bool is_same_text_but_case(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && gen_stricmp(a, b) == 0;
+}
+
+// The text of each port type that has a name, as rcf_port_name() gives it, by the type's value and made once: every
+// kept destination is found by comparing its port's name with the texts of its atom's inputs. A value without a name
+// has an empty text here.
+const std::vector<std::string_view>& port_type_texts()
+{
+    static const std::vector<std::string_view> texts = [] {
+        const ID_ENTRIES entries = id_list(DB_INPUT_PORT_TYPE{});
+        std::vector<std::string_view> made(entries.empty() ? 0 : entries.back().value + 1);
+        for (const ID_ENTRY& entry : entries) {
+            std::string_view text(entry.name);
+            if (text.starts_with(k_port_type_prefix))
+                text.remove_prefix(k_port_type_prefix.size());
+            made[entry.value] = text;
+        }
+        return made;
+    }();
+    return texts;
+}
+
 bool names_port_type(std::string_view port, DB_INPUT_PORT_TYPE type)
 {
-    const char* name = id_name(type);
-    if (!name)
-        return gen_stricmp(port, std::to_string(type)) == 0;
-    std::string_view text(name);
-    if (text.starts_with(k_port_type_prefix))
-        text.remove_prefix(k_port_type_prefix.size());
-    return gen_stricmp(port, text) == 0;
+    const std::vector<std::string_view>& texts = port_type_texts();
+    if (type >= 0 && static_cast<std::size_t>(type) < texts.size() && !texts[type].empty())
+        return is_same_text_but_case(port, texts[type]);
+    return is_same_text_but_case(port, id_text(type, k_port_type_prefix));
 }
 
 } // namespace
@@ -460,7 +484,7 @@ CDB_ATOM_ITERM* rcf_find_destination_input(const CDB_ATOM_NODE* atom, const CHOI
         const DB_INPUT_PORT_TYPE type = input->get_port_type();
         const DB_INPUT_PORT_TYPE used_as = input->get_any_usage_as();
         if (names_port_type(port, type) || (used_as != type && names_port_type(port, used_as)) ||
-            gen_stricmp(port, input->get_wysiwyg_port_name()) == 0)
+            is_same_text_but_case(port, input->get_wysiwyg_port_name_view()))
             return input;
     }
     return nullptr;
