@@ -167,6 +167,9 @@ TEST_F(AtomModManager, ConnectionRecordsOfAFitAreFoundByNameInTheNextCompile)
     EXPECT_EQ(*record, AMM_ITERM_INFO{});
     *record = {-120, 35, 0.25, 1.5F, 9.5F};
     EXPECT_EQ(manager->create_iterm_info(input), record);
+    // A caller that makes the atom's name once for all of its inputs finds the same record by it.
+    EXPECT_EQ(manager->get_iterm_atom_name(input), "sink");
+    EXPECT_EQ(manager->create_iterm_info(input, manager->get_iterm_atom_name(input)), record);
     ASSERT_TRUE(manager->write_iterm_info(DBM_TYPE_CMP));
 
     // The next compile: new atoms of the same names, loaded as the stage after synthesis.

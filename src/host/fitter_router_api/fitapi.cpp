@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -341,7 +342,8 @@ FITCC_TDC_UTILITY* FITAPI::build_timing_with_routed_delays() const
 
 // What the fit measured of each connection stays with the atom-modification manager, which keeps it for the next
 // compile. A connection through several edges has the worst of them. The edges of one input follow each other, so
-// they are folded as they come, with nothing held beside them at the fitter's largest moment.
+// they are folded as they come, with nothing held beside them at the fitter's largest moment; and the inputs of one
+// atom follow each other too, so that the name that their records are kept under is made once for them all.
 void FITAPI::record_slacks() const
 {
     AMM_ATOM_MOD_MANAGER* manager = DRL_BIND("atom_mod_mgr", amm_get_instance)();
@@ -352,6 +354,8 @@ void FITAPI::record_slacks() const
         return edge.get_iterm() && edge.get_wc_slack() != CDB_ILLEGAL_TSM_DELAY;
     };
     const std::deque<TDB_EDGE>& edges = graph->edges();
+    const CDB_ATOM_NODE* named_atom = nullptr;
+    std::string atom_name;
     for (auto edge = edges.begin(); edge != edges.end();) {
         if (!is_measured(*edge)) {
             ++edge;
@@ -369,7 +373,11 @@ void FITAPI::record_slacks() const
                 worst.hold_slack = std::min(worst.hold_slack, edge->get_hold_slack());
             worst.slack_ratio = std::min(worst.slack_ratio, double{edge->get_slack_ratio()});
         }
-        AMM_ITERM_INFO& record = *manager->create_iterm_info(input);
+        if (input->get_my_node() != named_atom) {
+            named_atom = input->get_my_node();
+            atom_name = manager->get_iterm_atom_name(input);
+        }
+        AMM_ITERM_INFO& record = *manager->create_iterm_info(input, atom_name);
         record.slack = worst.slack;
         record.hold_slack = worst.hold_slack;
         record.slack_ratio = worst.slack_ratio;

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class AMM_ATOM_MOD_MANAGER;
@@ -104,6 +105,11 @@ public:
     // it is for the manager's life.
     virtual AMM_ITERM_INFO* get_iterm_info(const CDB_ATOM_ITERM* iterm) = 0;
     virtual AMM_ITERM_INFO* create_iterm_info(const CDB_ATOM_ITERM* iterm) = 0;
+    // The same for a caller that goes through the terminals atom by atom, so that the atom's name, as
+    // get_iterm_atom_name() answers it, is made once for all of them.
+    virtual AMM_ITERM_INFO* create_iterm_info(const CDB_ATOM_ITERM* iterm, std::string_view atom_name) = 0;
+    // The name of the terminal's atom under which its record is kept.
+    virtual std::string get_iterm_atom_name(const CDB_ATOM_ITERM* iterm) const = 0;
     virtual bool has_iterm_info() const = 0;
     // Saves the records as those of a stage's database; false, and the user is told, when the file cannot be written.
     // A load for the post-synthesis stage finds those of the last fit.

@@ -435,7 +435,7 @@ bool AMM_MANAGER_IMPL::read_cached_information(const PDB_ARCHIVE& archive)
     }
 }
 
-std::string AMM_MANAGER_IMPL::get_iterm_atom_name(const CDB_ATOM_ITERM* iterm)
+std::string AMM_MANAGER_IMPL::iterm_atom_name(const CDB_ATOM_ITERM* iterm)
 {
     INTERNAL_ASSERT(iterm != nullptr);
     const CDB_ATOM_NODE* atom = iterm->get_my_node();
@@ -446,20 +446,24 @@ std::string AMM_MANAGER_IMPL::get_iterm_atom_name(const CDB_ATOM_ITERM* iterm)
     return name;
 }
 
-AMM_CONNECTION_RECORDS::KEY AMM_MANAGER_IMPL::get_iterm_key(const CDB_ATOM_ITERM* iterm, const std::string& atom_name)
+AMM_CONNECTION_RECORDS::KEY AMM_MANAGER_IMPL::get_iterm_key(const CDB_ATOM_ITERM* iterm, std::string_view atom_name)
 {
     return {atom_name, static_cast<int>(iterm->get_port_type()), iterm->get_literal_index()};
 }
 
 AMM_ITERM_INFO* AMM_MANAGER_IMPL::get_iterm_info(const CDB_ATOM_ITERM* iterm)
 {
-    const std::string atom_name = get_iterm_atom_name(iterm);
+    const std::string atom_name = iterm_atom_name(iterm);
     return m_iterm_info.find(get_iterm_key(iterm, atom_name));
 }
 
 AMM_ITERM_INFO* AMM_MANAGER_IMPL::create_iterm_info(const CDB_ATOM_ITERM* iterm)
 {
-    const std::string atom_name = get_iterm_atom_name(iterm);
+    return create_iterm_info(iterm, iterm_atom_name(iterm));
+}
+
+AMM_ITERM_INFO* AMM_MANAGER_IMPL::create_iterm_info(const CDB_ATOM_ITERM* iterm, std::string_view atom_name)
+{
     return &m_iterm_info.find_or_add(get_iterm_key(iterm, atom_name)).record;
 }
 
