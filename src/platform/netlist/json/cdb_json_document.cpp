@@ -45,6 +45,14 @@ std::optional<CDB_JSON_ATOM::MEMBER_ID> find_atom_member(std::string_view key)
     return static_cast<CDB_JSON_ATOM::MEMBER_ID>(id);
 }
 
+// A text of the record takes the room of the one before it. Appending to the emptied text copies the new one at once,
+// where an assignment would first look whether the two overlap.
+void take_text(std::string& into, std::string_view text)
+{
+    into.clear();
+    into.append(text);
+}
+
 // Finds the first fault of a text as the JSON library's parser tells it, with its line and column; the text must have
 // one.
 std::string describe_text_fault(std::string_view text)
@@ -90,7 +98,7 @@ CDB_JSON_MEMBERS::MEMBER& CDB_JSON_MEMBERS::add(std::string_view key)
     // The objects of atoms of one type mostly have the same keys in the same order, so the key is often there already.
     MEMBER& member = m_members[m_count++];
     if (member.key != key)
-        member.key.assign(key);
+        take_text(member.key, key);
     return member;
 }
 
@@ -325,7 +333,7 @@ bool CDB_JSON_DOCUMENT_PARSER::string(std::string_view value)
     if ((is_in(KIND::ATOM) || is_in(KIND::MEMBERS)) && m_slot->is_string()) {
         m_inputs_come_next = false;
         m_members_come_next = nullptr;
-        m_slot->get_ref<std::string&>().assign(value);
+        take_text(m_slot->get_ref<std::string&>(), value);
         return true;
     }
     return place(CDB_JSON(std::string(value)));

@@ -275,40 +275,47 @@ const CDB_JSON_MEMBERS& get_members(const CDB_JSON_ATOM& atom, CDB_JSON_ATOM::ME
 }
 
 // The names of the ports that one atom has given, to tell one that comes twice. Most atoms have a few, which a look
-// along a list that keeps its room finds with no allocation; a generic atom may have tens of thousands, which go into
-// a set once the list is long.
+// along a list of them, in one text that keeps its room, finds with no allocation; a generic atom may have tens of
+// thousands, which go into a set once the list is long.
 class PORT_NAMES_SEEN {
 public:
     void clear()
     {
-        m_few_count = 0;
+        m_few_text.clear();
+        m_few.clear();
         m_many.clear();
     }
 
     // Whether the name is new.
     bool insert(std::string_view name)
     {
-        if (m_few_count == k_most_looked_along) {
+        if (m_few.size() == k_most_looked_along) {
             if (m_many.empty())
-                m_many.insert(m_few.begin(), m_few.end());
+                for (const NAME& few : m_few)
+                    m_many.emplace(text_of(few));
             return m_many.emplace(name).second;
         }
-        const auto few_end = m_few.begin() + static_cast<std::ptrdiff_t>(m_few_count);
-        if (std::find(m_few.begin(), few_end, name) != few_end)
+        if (std::ranges::any_of(m_few, [&](const NAME& few) { return text_of(few) == name; }))
             return false;
-        // Atoms of one type mostly give the same ports in the same order, so the name is often there already.
-        if (m_few_count == m_few.size())
-            m_few.emplace_back(name);
-        else if (m_few[m_few_count] != name)
-            m_few[m_few_count].assign(name);
-        ++m_few_count;
+        m_few.push_back({m_few_text.size(), name.size()});
+        m_few_text.append(name);
         return true;
     }
 
 private:
+    // A name of the few, in the text that they share.
+    struct NAME {
+        std::size_t offset, size;
+    };
+
+    std::string_view text_of(const NAME& name) const
+    {
+        return std::string_view(m_few_text).substr(name.offset, name.size);
+    }
+
     static constexpr std::size_t k_most_looked_along = 16;
-    std::vector<std::string> m_few;
-    std::size_t m_few_count = 0;
+    std::string m_few_text;
+    std::vector<NAME> m_few;
     std::unordered_set<std::string> m_many;
 };
 
@@ -687,7 +694,7 @@ private:
             input->set_invert();
             net.remove_prefix(1);
         }
-        const NAME_USE* use = driving_use_of(m_found_names.find(net));
+        const NAME_USE* use = find_driving_use(net);
         if (!use)
             cdb_json_fail("net \"{}\" at input {} has no driver", net, input->get_wysiwyg_port_name());
         check_chain_link(input, use->driver, net);
@@ -700,6 +707,21 @@ private:
         if (name->get_id() >= m_name_uses.size())
             m_name_uses.resize(name->get_id() + 1);
         return m_name_uses[name->get_id()];
+    }
+
+    // An input mostly reads a signal that was made shortly before it, as did the inputs just before it, so the nets
+    // that inputs named last are kept in a small table by their texts, which answers most inputs without a walk of the
+    // names, whose tables are far larger than the processor's caches. The texts lie in the list of the inputs that
+    // wait, which stays as it is while they are connected.
+    const NAME_USE* find_driving_use(std::string_view net)
+    {
+        RECENT_NET& recent = m_recent_nets[std::hash<std::string_view>{}(net) & (k_recent_net_count - 1)];
+        if (recent.use && recent.text == net)
+            return recent.use;
+        const NAME_USE* use = driving_use_of(m_found_names.find(net));
+        if (use)
+            recent = {net, use};
+        return use;
     }
 
     // Null for a name that no output has.
@@ -719,6 +741,12 @@ private:
     std::unique_ptr<CDB_ATOM_NETLIST> m_netlist = std::make_unique<CDB_ATOM_NETLIST>();
     std::size_t m_atom_count = 0;
     std::vector<NAME_USE> m_name_uses;
+    struct RECENT_NET {
+        std::string_view text;
+        const NAME_USE* use = nullptr;
+    };
+    static constexpr std::size_t k_recent_net_count = 256; // a power of two
+    std::array<RECENT_NET, k_recent_net_count> m_recent_nets{};
     PORT_BITS m_output_bits; // of the port that is being read
     STAGED_INPUTS m_staged;  // of the atom that is being parsed
     PORT_NAMES_SEEN m_staged_port_names;
