@@ -1,3 +1,5 @@
+#include "platform/base/file_system.h"
+#include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "support/base/test_support.h"
 #include "support/device/test_device.h"
@@ -65,6 +67,29 @@ TEST(RoutingConstraintText, ARoutedDesignRoundTripsWireForWire)
     RCF_INTERFACE_WRAPPER again;
     ASSERT_TRUE(again.collect(f.design.netlist(), RCF_COLLECT_ROUTING_AND_PLACEMENT));
     EXPECT_EQ(again, collected);
+}
+
+// The routing stored net by net as it is walked is the database of the set that collect() gathers, byte for byte; a
+// netlist without routing leaves none.
+TEST(RoutingConstraintDatabases, StoreTheCollectedRoutingNetByNetAsTheSetWouldBe)
+{
+    ROUTED_DESIGN f;
+    TEMP_FOLDER folder;
+    const std::string whole = folder.path() + "/whole", streamed = folder.path() + "/streamed";
+    RCF_INTERFACE_WRAPPER collected;
+    ASSERT_TRUE(collected.collect(f.design.netlist(), RCF_COLLECT_ROUTING_AND_PLACEMENT));
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(whole, &collected));
+    ASSERT_TRUE(RCF_DB_MANAGER::save_collected_pdb(streamed, *f.design.netlist(), RCF_COLLECT_ROUTING_AND_PLACEMENT));
+    const std::optional<std::string> bytes = fio_read_file(RCF_DB_MANAGER::get_file_name(streamed));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes, fio_read_file(RCF_DB_MANAGER::get_file_name(whole)));
+    const std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(streamed));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, collected);
+
+    f.design.routing()->clear_all_data();
+    EXPECT_TRUE(RCF_DB_MANAGER::save_collected_pdb(streamed, *f.design.netlist(), RCF_COLLECT_ROUTING_AND_PLACEMENT));
+    EXPECT_FALSE(RCF_DB_MANAGER::exists_pdb(streamed));
 }
 
 TEST(RoutingConstraintText, FilesAreWrittenPlainOrCompressed)

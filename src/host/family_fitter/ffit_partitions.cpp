@@ -572,9 +572,6 @@ bool ffit_store_fitted_routing(CMP_FACADE& facade)
     const CDB_ATOM_NETLIST* netlist = facade.get_chip_entry()->get_atom_netlist();
     if (!active_partitions() || !netlist)
         return true;
-    const std::string base_name = fitted_routing_base_name(facade);
-    RCF_INTERFACE_WRAPPER routing;
-    if (!routing.collect(netlist, RCF_COLLECT_ROUTING_AND_PLACEMENT) || routing.get_num_constraints() == 0)
-        return RCF_DB_MANAGER::remove_pdb(base_name);
-    return RCF_DB_MANAGER::save_pdb(base_name, &routing);
+    return RCF_DB_MANAGER::save_collected_pdb(fitted_routing_base_name(facade), *netlist,
+                                              RCF_COLLECT_ROUTING_AND_PLACEMENT);
 }

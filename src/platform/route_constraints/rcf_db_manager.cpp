@@ -8,10 +8,13 @@
 #include <cereal/types/common.hpp>
 #include <cereal/types/memory.hpp>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -138,6 +141,55 @@ bool RCF_DB_MANAGER::save_pdb_and_keep(const std::string& base_name, std::unique
     if (const std::optional<FILE_STAMP> stamp = FILE_STAMP::of(path))
         kept_set() = {path, *stamp, std::move(wrapper)};
     return true;
+}
+
+namespace {
+
+// A pointer through which a net is written as the set writes its own.
+struct NOT_OWNED {
+    void operator()(const RCF_INTERFACE_SIGNAL_CONSTRAINT*) const {}
+};
+
+// Whether two of the nets may have one name, by the hashes of their names: a set keeps one net of a name, where the
+// first of them was added.
+bool may_repeat_names(std::vector<std::size_t> name_hashes)
+{
+    std::ranges::sort(name_hashes);
+    return std::ranges::adjacent_find(name_hashes) != name_hashes.end();
+}
+
+} // namespace
+
+bool RCF_DB_MANAGER::save_collected_pdb(const std::string& base_name, const CDB_ATOM_NETLIST& netlist, int mode)
+{
+    // The file gives the count of the nets before them, so their bytes wait in a buffer of their own, where the set
+    // would hold every net whole with its indexes. The placement records come after the nets.
+    RCF_INTERFACE_WRAPPER placements;
+    PDB_SEGMENT_WRITER nets;
+    std::vector<std::size_t> name_hashes;
+    const bool found_routing = placements.collect_each(&netlist, mode, [&](RCF_INTERFACE_SIGNAL_CONSTRAINT& signal) {
+        name_hashes.push_back(std::hash<std::string>{}(signal.get_name()));
+        // As the set's own pointer to the net is written, which marks it as present; the net stays the collector's.
+        nets(std::unique_ptr<RCF_INTERFACE_SIGNAL_CONSTRAINT, NOT_OWNED>(&signal));
+    });
+    const std::size_t count = name_hashes.size();
+    if (!found_routing || count == 0)
+        return remove_pdb(base_name);
+    if (may_repeat_names(std::move(name_hashes))) {
+        RCF_INTERFACE_WRAPPER routing;
+        routing.collect(&netlist, mode);
+        return save_pdb(base_name, &routing);
+    }
+    const std::string path = get_file_name(base_name);
+    kept_set().forget(path);
+    return pdb_try([&] {
+        pdb_write_segment(path, k_segment, [&](PDB_SEGMENT_WRITER& writer) {
+            // As a vector of the nets is written: its count, then each net.
+            writer(cereal::make_size_tag(static_cast<cereal::size_type>(count)));
+            writer.saveBinary(nets.bytes().data(), nets.bytes().size());
+            writer(placements.get_placement_records(), placements.get_file_name());
+        });
+    });
 }
 
 void RCF_DB_MANAGER::forget_kept()

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class CDB_ATOM_NETLIST;
 class RCF_INTERFACE_WRAPPER;
 
 class RCF_DB_MANAGER {
@@ -16,6 +17,10 @@ public:
     /// Writes the set as save_pdb does and keeps it, so that the next load of the database in this process takes the
     /// set as it stands rather than reading the file back: a fit reads at once the routing that its merge wrote.
     static bool save_pdb_and_keep(const std::string& base_name, std::unique_ptr<RCF_INTERFACE_WRAPPER> wrapper);
+    /// Writes what RCF_INTERFACE_WRAPPER::collect() gathers from the netlist in `mode` as save_pdb would write that
+    /// set, net by net as the routing is walked, so that the set is never held; a netlist without routing leaves no
+    /// database behind. False, with an error for the user, when the database cannot be written or removed.
+    static bool save_collected_pdb(const std::string& base_name, const CDB_ATOM_NETLIST& netlist, int mode);
     /// Lets go of a set that save_pdb_and_keep kept and no load took.
     static void forget_kept();
     /// A new set, prepared after loading and owned by the caller; null, with an error for the user, when the database

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -330,6 +331,11 @@ public:
     // Filling and restoring.
     /// Adds the routing of every routed net of the netlist's routing netlist; false when the netlist has none.
     virtual bool collect(const CDB_ATOM_NETLIST* netlist, int mode);
+    /// Collects as collect() does, but hands each net's constraint to `take` as it is made, in the same order, rather
+    /// than adding it to the set, which takes the placement records alone: for a writer that holds one net at a time.
+    /// `take` may move the constraint away; what it leaves is the room of the next net's.
+    bool collect_each(const CDB_ATOM_NETLIST* netlist, int mode,
+                      const std::function<void(RCF_INTERFACE_SIGNAL_CONSTRAINT&)>& take);
     /// Builds the constraints into routing trees of `routing` for the atoms of `netlist`, replacing the routing that
     /// those nets had when `replace` is set. False, with the reason in get_error(), for a net it cannot build.
     virtual bool restore(CDB_ATOM_NETLIST* netlist, CDB_RE_NETLIST* routing, bool replace);

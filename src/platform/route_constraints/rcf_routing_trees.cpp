@@ -52,7 +52,8 @@ public:
         : m_die(die), m_names(static_cast<std::size_t>(netlist.get_id_bound()))
     {}
 
-    SIGNAL collect(const CDB_ATOM_OTERM* output, const CDB_RE_OBJECT* root);
+    // Fills `signal` anew; a signal kept from the net before keeps the room of its steps.
+    void collect(const CDB_ATOM_OTERM* output, const CDB_RE_OBJECT* root, SIGNAL& signal);
     const std::string& name_of(const CDB_ATOM_NODE* atom);
 
 private:
@@ -83,10 +84,11 @@ void NET_COLLECTOR::push_fanouts(const CDB_RE_OBJECT* driver, int from)
 }
 
 // The routing tree of one output, walked depth first so that each step follows the one that drives it.
-SIGNAL NET_COLLECTOR::collect(const CDB_ATOM_OTERM* output, const CDB_RE_OBJECT* root)
+void NET_COLLECTOR::collect(const CDB_ATOM_OTERM* output, const CDB_RE_OBJECT* root, SIGNAL& signal)
 {
     std::string name = output->get_string_hpath();
-    SIGNAL signal(name.empty() ? name_of(output->get_my_node()) : std::move(name));
+    signal.set_name(name.empty() ? name_of(output->get_my_node()) : std::move(name));
+    signal.steps().clear();
     push_fanouts(root, -1);
     while (!m_stack.empty()) {
         const auto [input, from] = m_stack.back();
@@ -101,7 +103,6 @@ SIGNAL NET_COLLECTOR::collect(const CDB_ATOM_OTERM* output, const CDB_RE_OBJECT*
                                    from);
         }
     }
-    return signal;
 }
 
 CDB_RE_TYPE re_type_of(const DEV_DIE_INFO& die, DEV_GLOBAL_ID gid)
@@ -129,6 +130,12 @@ RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE rcf_choice_of_element(const DEV_DIE_INFO& 
 
 bool RCF_INTERFACE_WRAPPER::collect(const CDB_ATOM_NETLIST* netlist, int mode)
 {
+    return collect_each(netlist, mode, [this](SIGNAL& signal) { add_signal_constraint(std::move(signal)); });
+}
+
+bool RCF_INTERFACE_WRAPPER::collect_each(const CDB_ATOM_NETLIST* netlist, int mode,
+                                         const std::function<void(RCF_INTERFACE_SIGNAL_CONSTRAINT&)>& take)
+{
     INTERNAL_ASSERT(netlist);
     INTERNAL_ASSERT(mode == RCF_COLLECT_ROUTING || mode == RCF_COLLECT_ROUTING_AND_PLACEMENT);
     const DEV_DIE_INFO* die = current_die();
@@ -136,6 +143,7 @@ bool RCF_INTERFACE_WRAPPER::collect(const CDB_ATOM_NETLIST* netlist, int mode)
         return fail("routing can be collected only on a device");
     bool found_routing = false;
     NET_COLLECTOR collector(*die, *netlist);
+    SIGNAL net;
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         if (mode == RCF_COLLECT_ROUTING_AND_PLACEMENT && atom->get_location_index() != DEV_ILLEGAL_GLOBAL_ID)
             add_placement_record({atom->get_location_index(), collector.name_of(atom)});
@@ -144,7 +152,8 @@ bool RCF_INTERFACE_WRAPPER::collect(const CDB_ATOM_NETLIST* netlist, int mode)
             if (!root || !root->has_fanout())
                 continue;
             found_routing = true;
-            add_signal_constraint(collector.collect(output, root));
+            collector.collect(output, root, net);
+            take(net);
         }
     }
     return found_routing;
