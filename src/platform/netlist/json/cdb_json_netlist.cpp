@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -715,13 +718,27 @@ private:
     // wait, which stays as it is while they are connected.
     const NAME_USE* find_driving_use(std::string_view net)
     {
-        RECENT_NET& recent = m_recent_nets[std::hash<std::string_view>{}(net) & (k_recent_net_count - 1)];
+        RECENT_NET& recent = m_recent_nets[recent_slot_of(net)];
         if (recent.use && recent.text == net)
             return recent.use;
         const NAME_USE* use = driving_use_of(m_found_names.find(net));
         if (use)
             recent = {net, use};
         return use;
+    }
+
+    // The place of a net in the table, from its size and its last eight bytes, where the names of one unit differ: a
+    // hash of the whole text would cost more than most look-ups that the table saves.
+    static std::size_t recent_slot_of(std::string_view net)
+    {
+        constexpr std::uint64_t k_spread = 0x9E3779B97F4A7C15; // odd, with its bits spread evenly
+        std::uint64_t tail = 0;
+        if (net.size() >= sizeof tail)
+            std::memcpy(&tail, net.data() + net.size() - sizeof tail, sizeof tail);
+        else
+            for (const char c : net)
+                tail = tail << CHAR_BIT | static_cast<unsigned char>(c);
+        return static_cast<std::size_t>(((tail ^ net.size()) * k_spread) >> (64 - k_recent_net_bits));
     }
 
     // Null for a name that no output has.
@@ -745,7 +762,8 @@ private:
         std::string_view text;
         const NAME_USE* use = nullptr;
     };
-    static constexpr std::size_t k_recent_net_count = 256; // a power of two
+    static constexpr int k_recent_net_bits = 8;
+    static constexpr std::size_t k_recent_net_count = std::size_t{1} << k_recent_net_bits;
     std::array<RECENT_NET, k_recent_net_count> m_recent_nets{};
     PORT_BITS m_output_bits; // of the port that is being read
     STAGED_INPUTS m_staged;  // of the atom that is being parsed
