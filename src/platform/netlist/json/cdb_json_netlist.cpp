@@ -32,11 +32,13 @@ namespace {
 
 constexpr int k_max_bus_width = CDB_SCALAR_INDEX;
 
-// The lists of the inputs that wait for their drivers grow with the netlist's text, and each time one doubled it was
-// copied into memory that the system must first clear, a page at a time. They are reserved once from the size of the
-// text, as if each input bit took this many of its bytes, where a design of look-up tables and registers takes about
-// 70; a denser text grows them as before, and room that is reserved but never reached takes no memory.
+// The lists of the inputs that wait for their drivers, and the uses of the names, grow with the netlist's text, and
+// each time one doubled it was copied into memory that the system must first clear, a page at a time. They are
+// reserved once from the size of the text, as if each input bit took this many of its bytes, where a design of
+// look-up tables and registers takes about 70; a denser text grows them as before, and room that is reserved but never
+// reached takes no memory. Such a design has about a name of an atom or a net for every one and a half input bits.
 constexpr std::size_t k_text_bytes_per_input_bit = 32;
+constexpr std::size_t k_names_per_input_bit = 1;
 constexpr std::size_t k_bytes_per_net_name = 24;
 constexpr std::size_t k_bytes_per_port_name = 8;
 constexpr std::size_t k_input_bits_per_atom = 2;
@@ -410,6 +412,7 @@ public:
         m_port_names.reserve(bits * k_bytes_per_port_name);
         m_pending.reserve(bits / k_input_bits_per_atom);
         m_pending_names.reserve(bits / k_input_bits_per_atom * k_bytes_per_net_name);
+        m_name_uses.reserve(bits * k_names_per_input_bit);
     }
 
     // The ports of the atom that is being parsed. A fault among them waits, to come after any fault of a later atom's
