@@ -203,6 +203,26 @@ void check_port_width(std::string_view name, const WYS_PORT* entry, std::size_t 
         cdb_json_fail("port {} is given {} bits, but has only {}", name, width, limit);
 }
 
+// The types of atoms by name. A netlist has atoms of a few types, which a look along the list of those met so far
+// finds with one comparison of texts, where the table of all types hashes each name.
+class TYPES_MET {
+public:
+    const CDB_ATOM_TYPE_INFO* find(std::string_view name)
+    {
+        for (const auto& [met_name, type] : m_met)
+            if (met_name == name)
+                return type;
+        const CDB_ATOM_TYPE_INFO* type = cdb_find_atom_type_info(name);
+        if (type && m_met.size() < k_most_kept)
+            m_met.emplace_back(name, type);
+        return type;
+    }
+
+private:
+    static constexpr std::size_t k_most_kept = 16;
+    std::vector<std::pair<std::string, const CDB_ATOM_TYPE_INFO*>> m_met;
+};
+
 // Finds ports by name. Atoms of a few types give the same few ports again and again, and a type's map is searched
 // along its list, so each port that the map names is kept in a small table by its type, the size of its name and its
 // last letter; the answers, and the faults, are those of the map.
@@ -518,7 +538,7 @@ private:
         if (std::exchange(use_of(name).names_atom, true))
             cdb_json_fail("another atom has the same name");
         const std::string& type_name = cdb_json_text(description.get(CDB_JSON_ATOM::TYPE), "type");
-        const CDB_ATOM_TYPE_INFO* type = cdb_find_atom_type_info(type_name);
+        const CDB_ATOM_TYPE_INFO* type = m_types.find(type_name);
         if (!type)
             cdb_json_fail("unknown type \"{}\"", type_name);
 
@@ -757,6 +777,7 @@ private:
     UNIT_OF_LAST_NAME m_made_names;
     UNIT_OF_LAST_NAME m_found_names;
     CDB_JSON_MEMORY_READER m_memories;
+    TYPES_MET m_types;
     PORT_FINDER m_ports;
     std::unique_ptr<CDB_ATOM_NETLIST> m_netlist = std::make_unique<CDB_ATOM_NETLIST>();
     std::size_t m_atom_count = 0;
