@@ -109,21 +109,35 @@ void ASM_BITFIELD::report_conflict(uint32_t offset, std::string_view area_name)
 
 void ASM_BITFIELD::set_bits(std::vector<DB_BIT_SETTING>& bits, bool silent)
 {
-    // Nearly all bits are in the CRAM, so its image is looked up once for the whole list.
+    // Nearly all bits are in the CRAM, whose image and marks are looked up once for the whole list, the marks for the
+    // first bit that needs them. The list, the image and the marks are read through locals: a byte written to either
+    // may be any object's, so the compiler would read members again after each bit.
     const std::span<uint8_t> cram = m_bitfield->get_bytes(PGMIO_AREA::CRAM);
-    SET_ARRAY* cram_marks = nullptr;
-    for (; !bits.empty(); bits.pop_back()) {
-        const DB_BIT_SETTING& bit = bits.back();
-        if (bit.address < DB_NON_CRAM_ADDRESS_BASE && bit.address / 8 < cram.size()) {
-            if (!silent && !cram_marks)
-                cram_marks = &get_set_array(PGMIO_AREA::CRAM);
-            land_in_area(cram, cram_marks, bit.address, bit.value != 0, k_cram_range.name);
-        } else if (bit.address >= DB_VIRTUAL_ADDRESS_BASE) {
-            check_virtual_address(bit.address, bit.value != 0);
-        } else {
-            land(bit, silent);
+    uint8_t* const image = cram.data();
+    uint8_t* marks = nullptr;
+    const DB_BIT_SETTING* const first = bits.data();
+    for (const DB_BIT_SETTING* bit = first + bits.size(); bit-- != first;) {
+        const uint32_t address = bit->address;
+        if (address >= DB_NON_CRAM_ADDRESS_BASE || address / 8 >= cram.size()) [[unlikely]] {
+            if (address >= DB_VIRTUAL_ADDRESS_BASE)
+                check_virtual_address(address, bit->value != 0);
+            else
+                land(*bit, silent);
+            continue;
         }
+        const uint32_t byte = address / 8;
+        const auto mask = static_cast<uint8_t>(1U << (address % 8));
+        const bool value = bit->value != 0;
+        if (!silent) {
+            if (!marks) [[unlikely]]
+                marks = get_set_array(PGMIO_AREA::CRAM).data();
+            if ((marks[byte] & mask) != 0 && ((image[byte] & mask) != 0) != value) [[unlikely]]
+                report_conflict(address, k_cram_range.name);
+            marks[byte] |= mask;
+        }
+        image[byte] = value ? image[byte] | mask : image[byte] & ~mask;
     }
+    bits.clear();
 }
 
 void ASM_BITFIELD::land(const DB_BIT_SETTING& bit, bool silent)
