@@ -69,6 +69,12 @@ TEST_F(AssemblerDatabase, EachWriterGivesItsBits)
     EXPECT_THAT(take_bits(), ElementsAre(BIT{9, 0}, BIT{10, 1}, BIT{11, 1}, BIT{12, 0}));
     field.mux_select(0, 2, false, streams);
     EXPECT_THAT(take_bits(), ElementsAre(BIT{11, 0}));
+    // Several bits of one instance, in their order, of the second block's second instance as well.
+    const std::vector<ASMDB_GROUP_BIT> bits = {{3, true}, {0, false}, {3, false}};
+    field.mux_select_bits(0, bits, streams);
+    EXPECT_THAT(take_bits(), ElementsAre(BIT{12, 1}, BIT{9, 0}, BIT{12, 0}));
+    field.mux_select_bits(3, bits, streams);
+    EXPECT_THAT(take_bits(), ElementsAre(BIT{27, 1}, BIT{24, 0}, BIT{27, 0}));
     field.castline_mux_select(3, 1, true, streams);
     EXPECT_THAT(take_bits(), ElementsAre(BIT{8, 1}));
     field.mux_select(0, ASMDB_NO_SETTING, streams);
@@ -86,6 +92,9 @@ TEST_F(AssemblerDatabase, EachWriterGivesItsBits)
     EXPECT_INTERNAL_ERROR(field.mux_select(0, 16, streams), "ASMDB", "Setting 16 does not fit the 4 bits");
     EXPECT_INTERNAL_ERROR(field.mux_select(4, 1, streams), "ASMDB", "has no instance 4");
     EXPECT_INTERNAL_ERROR(field.mux_select(0, 4, true, streams), "ASMDB", "has no bit 4");
+    EXPECT_INTERNAL_ERROR(field.mux_select_bits(4, bits, streams), "ASMDB", "has no instance 4");
+    EXPECT_INTERNAL_ERROR(field.mux_select_bits(0, std::vector<ASMDB_GROUP_BIT>{{1, true}, {4, true}}, streams),
+                          "ASMDB", "has no bit 4");
     EXPECT_INTERNAL_ERROR(table.mux_select(0, 1, streams), "ASMDB", "has no setting 1");
 }
 

@@ -206,6 +206,21 @@ void ASM_ARCH_GROUP::mux_select(uint32_t index, uint32_t setting, bool value, AS
     }
 }
 
+// A block's caddy takes the bits one at a time.
+void ASM_ARCH_GROUP::mux_select_bits(uint32_t index, std::span<const ASMDB_GROUP_BIT> bits,
+                                     ASMDB_SETTING_STREAMS& streams) const
+{
+    if (bits.empty())
+        return;
+    INTERNAL_ASSERT_TEXT(!m_is_subspace_group, "Not implemented");
+    if (!s_is_castline_mode) {
+        m_asmdb_arch_group->mux_select_bits(index, bits, streams);
+        return;
+    }
+    for (const ASMDB_GROUP_BIT& bit : bits)
+        mux_select(index, bit.index, bit.value, streams);
+}
+
 void ASM_ARCH_GROUP::mux_select(uint32_t index, const std::vector<uint32_t>& values,
                                 ASMDB_SETTING_STREAMS& streams) const
 {

@@ -42,6 +42,8 @@ protected:
     void mux_select(uint32_t index, uint32_t setting, ASMDB_SETTING_STREAMS& streams) const;
     // Writes bit number `setting` of the group.
     void mux_select(uint32_t index, uint32_t setting, bool value, ASMDB_SETTING_STREAMS& streams) const;
+    // Writes these bits of the group, in their order, as that mux_select would write each.
+    void mux_select_bits(uint32_t index, std::span<const ASMDB_GROUP_BIT> bits, ASMDB_SETTING_STREAMS& streams) const;
     void mux_select(uint32_t index, const std::vector<uint32_t>& values, ASMDB_SETTING_STREAMS& streams) const;
     void mux_select_cga_enum(uint32_t index, uint32_t enum_value, ASMDB_SETTING_STREAMS& streams) const;
     void mux_select_cga_enum(uint32_t index, const std::string& user_text, ASMDB_SETTING_STREAMS& streams) const;

@@ -103,6 +103,21 @@ void ASMDB_ARCH_GROUP_BASE::mux_select(uint32_t instance, uint32_t bit, bool val
     streams.bit_settings.push_back({get_address(instance, bit), value});
 }
 
+void ASMDB_ARCH_GROUP_BASE::mux_select_bits(uint32_t instance, std::span<const ASMDB_GROUP_BIT> bits,
+                                            ASMDB_SETTING_STREAMS& streams) const
+{
+    if (bits.empty())
+        return;
+    note_write(instance);
+    const uint32_t first_address = get_address(instance, 0);
+    streams.bit_settings.reserve(streams.bit_settings.size() + bits.size());
+    for (const ASMDB_GROUP_BIT& bit : bits) {
+        if (bit.index >= m_desc.width) [[unlikely]]
+            report_missing_bit(*this, instance, bit.index);
+        streams.bit_settings.push_back({first_address + bit.index, bit.value});
+    }
+}
+
 void ASMDB_ARCH_GROUP_BASE::mux_select(uint32_t instance, const std::vector<uint32_t>& values,
                                        ASMDB_SETTING_STREAMS& streams) const
 {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ struct ASMDB_ARCH_GROUP_DESC {
     std::map<std::string, uint32_t> enum_texts = {};
     // The atom parameter that a generic U2B group writes.
     std::string parameter_name = {};
+};
+
+// A bit of a group's instance, by its number within the group, and the value that it takes.
+struct ASMDB_GROUP_BIT {
+    uint32_t index;
+    bool value;
 };
 
 // Where the bits of a group lie in their area: each block of a type has a frame, and the frames follow each other.
@@ -59,6 +66,10 @@ public:
     void mux_select(uint32_t instance, uint32_t setting, ASMDB_SETTING_STREAMS& streams) const;
     // Appends exactly one bit, also for a 0.
     void mux_select(uint32_t instance, uint32_t bit, bool value, ASMDB_SETTING_STREAMS& streams) const;
+    // Appends one bit for each, in their order, as that mux_select would for each alone, with one look-up of where the
+    // instance lies.
+    void mux_select_bits(uint32_t instance, std::span<const ASMDB_GROUP_BIT> bits,
+                         ASMDB_SETTING_STREAMS& streams) const;
     // The values share the group's bits equally, the first taking the lowest.
     void mux_select(uint32_t instance, const std::vector<uint32_t>& values, ASMDB_SETTING_STREAMS& streams) const;
     // Writes the setting to every instance.

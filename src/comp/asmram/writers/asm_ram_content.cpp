@@ -106,7 +106,6 @@ private:
     // `dump`, when given, receives a line for each bit.
     void write_words(const RAM_CONTENT& content, bool fills, uint32_t block, std::ostringstream* dump,
                      ASMDB_SETTING_STREAMS& streams);
-    void write_bits(const std::vector<RAM_SETTING_BIT>& bits, uint32_t block, ASMDB_SETTING_STREAMS& streams) const;
     int32_t get_sof_address(uint32_t block, const RAM_SETTING_BIT& bit) const;
 
     const ASMDB_ARCH_GROUP_BLOCK_TYPE m_block_type;
@@ -139,7 +138,7 @@ void ASM_RAM_CONTENT::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& s
     if (m_dump_content)
         dump << get_dump_heading(content);
     if (m_row_arch_groups)
-        write_bits(asm_ram_get_row_bits(content, m_asmdb_arch_group->get_index()), block, streams);
+        mux_select_bits(block, asm_ram_get_row_bits(content, m_asmdb_arch_group->get_index()), streams);
     else
         write_words(content, fills, block, m_dump_content ? &dump : nullptr, streams);
     if (m_dump_content)
@@ -170,6 +169,9 @@ void ASM_RAM_CONTENT::write_words(const RAM_CONTENT& content, bool fills, uint32
     ASMRAM_MEMORY_CONTENT_REGISTRAR* registrar = m_block_type == BLOCK_MEAB ? s_memory_content_registrar : nullptr;
     const bool records_bits = regtest_asks_for_bits();
 
+    // The bits of all words are written at once, in the order of the words.
+    std::vector<RAM_SETTING_BIT> bits;
+    bits.reserve(std::size_t{content.word_count} * content.data_width);
     bool checkerboard = false;
     std::vector<uint32_t> lines_of_ones;
     for (uint32_t word = 0; word < content.word_count; ++word) {
@@ -181,7 +183,7 @@ void ASM_RAM_CONTENT::write_words(const RAM_CONTENT& content, bool fills, uint32
             if (data_lines[bit] == -1)
                 continue;
             const RAM_LAYOUT::CELL cell = layout->locate(address, data_lines[bit]);
-            mux_select(block, cell.bit_index, value, streams);
+            bits.push_back({cell.bit_index, value});
             checkerboard = !checkerboard;
             if (value)
                 lines_of_ones.push_back(data_lines[bit]);
@@ -194,17 +196,12 @@ void ASM_RAM_CONTENT::write_words(const RAM_CONTENT& content, bool fills, uint32
                 registrar->log_atom_content_sof_mapping(content.atom->get_id(), content_index,
                                                         get_sof_address(block, {cell.bit_index, value}));
         }
-        write_bits(layout->get_check_bits(address, lines_of_ones), block, streams);
+        const std::vector<RAM_SETTING_BIT> check_bits = layout->get_check_bits(address, lines_of_ones);
+        bits.insert(bits.end(), check_bits.begin(), check_bits.end());
     }
+    mux_select_bits(block, bits, streams);
     if (registrar)
         registrar->dissect_content_of_ram_atom(content.atom);
-}
-
-void ASM_RAM_CONTENT::write_bits(const std::vector<RAM_SETTING_BIT>& bits, uint32_t block,
-                                 ASMDB_SETTING_STREAMS& streams) const
-{
-    for (const RAM_SETTING_BIT& bit : bits)
-        mux_select(block, bit.index, bit.value, streams);
 }
 
 int32_t ASM_RAM_CONTENT::get_sof_address(uint32_t block, const RAM_SETTING_BIT& bit) const

@@ -21,10 +21,8 @@ struct RAM_CONTENT {
     bool get(uint32_t word, uint32_t bit) const { return bits[get_index(word, bit)]; }
 };
 
-struct RAM_SETTING_BIT {
-    uint32_t index;
-    bool value;
-};
+// A bit of the content setting of a block.
+using RAM_SETTING_BIT = ASMDB_GROUP_BIT;
 
 // The arrangement of the words in one kind of block, for one atom.
 class RAM_LAYOUT {
