@@ -49,8 +49,35 @@ bool may_hold(const DEV_DIE_INFO& die, DEV_GLOBAL_ID gid, const CDB_ATOM_TYPE_IN
                         });
 }
 
+// Whether elements of a kind hold atoms of a type depends on the two alone, and a design has few pairs of them, which
+// are kept in a short list rather than compared by name for every atom.
+class HOLDING {
+public:
+    explicit HOLDING(const DEV_DIE_INFO& die) : m_die(die) {}
+
+    bool holds(DEV_GLOBAL_ID gid, const CDB_ATOM_TYPE_INFO& type)
+    {
+        const DEV_ELEMENT_ENUM element = m_die.get_element_enum(gid);
+        for (const PAIR& pair : m_pairs)
+            if (pair.element == element && pair.type == &type)
+                return pair.holds;
+        return m_pairs.emplace_back(element, &type, may_hold(m_die, gid, type)).holds;
+    }
+
+private:
+    struct PAIR {
+        DEV_ELEMENT_ENUM element;
+        const CDB_ATOM_TYPE_INFO* type;
+        bool holds;
+    };
+
+    const DEV_DIE_INFO& m_die;
+    std::vector<PAIR> m_pairs;
+};
+
 std::optional<std::string> find_placement_fault(const DEV_DIE_INFO& die, const CDB_ATOM_NETLIST& netlist)
 {
+    HOLDING holding(die);
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         if (!atom->is_placed())
             continue;
@@ -58,7 +85,7 @@ std::optional<std::string> find_placement_fault(const DEV_DIE_INFO& die, const C
         if (!die.is_valid_global_id(gid) || die.get_element_enum(gid) != atom->get_location_element())
             return fmt::format("atom \"{}\" stands on element {}, which the part does not have",
                                atom->get_string_hpath(), gid);
-        if (!may_hold(die, gid, atom->get_type_info()))
+        if (!holding.holds(gid, atom->get_type_info()))
             return fmt::format("atom \"{}\" is of type {}, which element {} does not hold", atom->get_string_hpath(),
                                atom->get_type_info().name, die.get_location_name(gid));
     }
@@ -206,38 +233,47 @@ std::optional<std::string> find_undriven_input(const DEV_DIE_INFO& die, const CD
     return std::nullopt;
 }
 
-// The element that a routing node stands for and the element that drives it, where the node is a routing element
-// with a driver; anything else has no driver to compare.
-struct DRIVEN_ELEMENT {
+// A routing element that the routing uses: its node, and the element that drives it, DEV_ILLEGAL_GLOBAL_ID for none.
+// The driver is a routing element or the site of an atom; an atom that is not placed drives nothing yet.
+struct ELEMENT_IN_USE {
+    const CDB_RE_NODE* node;
     DEV_GLOBAL_ID gid;
     DEV_GLOBAL_ID driver;
+
+    bool has_driver() const { return driver != DEV_ILLEGAL_GLOBAL_ID; }
 };
 
-std::optional<DRIVEN_ELEMENT> find_driven_element(const CDB_RE_NODE& node)
+// In the order of the nodes, each found once for the steps of the check.
+std::vector<ELEMENT_IN_USE> list_elements_in_use(const CDB_RE_NETLIST& routing)
 {
-    if (!node.is_routing_resource() || node.get_global_id() == DEV_ILLEGAL_GLOBAL_ID)
-        return std::nullopt;
-    // The driver is a routing element or the site of an atom; an atom that is not placed drives nothing yet.
-    const CDB_RE_NODE* source = node.get_source_node();
-    const DEV_GLOBAL_ID driver = source ? source->get_global_id() : DEV_ILLEGAL_GLOBAL_ID;
-    if (driver == DEV_ILLEGAL_GLOBAL_ID)
-        return std::nullopt;
-    return DRIVEN_ELEMENT{node.get_global_id(), driver};
+    std::vector<ELEMENT_IN_USE> elements;
+    elements.reserve(routing.nodes().size());
+    for (const CDB_RE_NODE* node : routing.nodes()) {
+        if (!node->is_routing_resource())
+            continue;
+        const DEV_GLOBAL_ID gid = node->get_global_id();
+        if (gid == DEV_ILLEGAL_GLOBAL_ID)
+            continue;
+        const CDB_RE_NODE* source = node->get_source_node();
+        elements.push_back({node, gid, source ? source->get_global_id() : DEV_ILLEGAL_GLOBAL_ID});
+    }
+    return elements;
 }
 
 // A die that still defers its edges finds the fan-ins of the routing of a few cells without adding them. Where the
 // routing reaches more cells than that, the check reads each driver's fan-outs instead, rather than finding the
 // fan-ins of some cells first and then building an index of every element's fan-ins as well. Such a routing covers
 // most of the die, whose every edge the routing selections then walk, so the die adds them all at once.
-bool reads_fanouts(const DEV_DIE_INFO& die, const CDB_RE_NETLIST& routing)
+bool reads_fanouts(const DEV_DIE_INFO& die, std::span<const ELEMENT_IN_USE> elements)
 {
     const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
     if (!graphs)
         return false;
     std::vector<DEV_GLOBAL_ID> driven;
-    for (const CDB_RE_NODE* node : routing.nodes())
-        if (const std::optional<DRIVEN_ELEMENT> element = find_driven_element(*node))
-            driven.push_back(element->gid);
+    driven.reserve(elements.size());
+    for (const ELEMENT_IN_USE& element : elements)
+        if (element.has_driver())
+            driven.push_back(element.gid);
     const DDKN_ROUTE_INFO& graph = *graphs->get_route_info();
     if (graph.finds_fanins(driven))
         return false;
@@ -250,16 +286,15 @@ bool reads_fanouts(const DEV_DIE_INFO& die, const CDB_RE_NETLIST& routing)
 // which costs a hash table entry for each.
 class DRIVER_CHECK {
 public:
-    // The elements of the earlier nodes are those that passed the check; `earlier` are those nodes.
-    template <class NODES>
-    bool has_other_driver(const DRIVEN_ELEMENT& element, const NODES& earlier)
+    // The earlier elements are those that passed the check.
+    bool has_other_driver(const ELEMENT_IN_USE& element, std::span<const ELEMENT_IN_USE> earlier)
     {
         if (m_driver_of.empty() && m_seen.insert(element.gid))
             return false;
         if (m_driver_of.empty())
-            for (const CDB_RE_NODE* node : earlier)
-                if (const std::optional<DRIVEN_ELEMENT> seen = find_driven_element(*node))
-                    m_driver_of.try_emplace(seen->gid, seen->driver);
+            for (const ELEMENT_IN_USE& seen : earlier)
+                if (seen.has_driver())
+                    m_driver_of.try_emplace(seen.gid, seen.driver);
         return m_driver_of.try_emplace(element.gid, element.driver).first->second != element.driver;
     }
 
@@ -270,29 +305,24 @@ private:
 
 std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB_RE_NETLIST& routing)
 {
+    const std::vector<ELEMENT_IN_USE> elements = list_elements_in_use(routing);
     DRIVER_CHECK drivers;
     KIND_FACTS kinds(die);
-    const bool by_fanouts = reads_fanouts(die, routing);
-    const auto nodes = routing.nodes();
-    for (auto position = nodes.begin(); position != nodes.end(); ++position) {
-        const CDB_RE_NODE* node = *position;
-        if (!node->is_routing_resource())
+    const bool by_fanouts = reads_fanouts(die, elements);
+    for (std::size_t position = 0; position < elements.size(); ++position) {
+        const ELEMENT_IN_USE& element = elements[position];
+        const std::optional<int> re_type =
+            die.is_valid_global_id(element.gid) ? kinds.get_re_type(element.gid) : std::nullopt;
+        if (!re_type || *re_type != element.node->get_re_type())
+            return fmt::format("the routing uses element {} as a {}, which the part does not have", element.gid,
+                               element.node->get_string_type_name());
+        if (!element.has_driver())
             continue;
-        const DEV_GLOBAL_ID gid = node->get_global_id();
-        if (gid == DEV_ILLEGAL_GLOBAL_ID)
-            continue;
-        const std::optional<int> re_type = die.is_valid_global_id(gid) ? kinds.get_re_type(gid) : std::nullopt;
-        if (!re_type || *re_type != node->get_re_type())
-            return fmt::format("the routing uses element {} as a {}, which the part does not have", gid,
-                               node->get_string_type_name());
-        const std::optional<DRIVEN_ELEMENT> element = find_driven_element(*node);
-        if (!element)
-            continue;
-        if (!die.is_valid_global_id(element->driver) || !may_drive(die, kinds, element->driver, gid, by_fanouts))
+        if (!die.is_valid_global_id(element.driver) || !may_drive(die, kinds, element.driver, element.gid, by_fanouts))
             return fmt::format("routing element {} is driven by element {}, which cannot drive it",
-                               die.get_location_name(gid), element->driver);
-        if (drivers.has_other_driver(*element, std::ranges::subrange(nodes.begin(), position)))
-            return fmt::format("routing element {} has two drivers", die.get_location_name(gid));
+                               die.get_location_name(element.gid), element.driver);
+        if (drivers.has_other_driver(element, std::span(elements).first(position)))
+            return fmt::format("routing element {} has two drivers", die.get_location_name(element.gid));
     }
     for (const CDB_RE_NODE* node : routing.nodes())
         if (std::optional<std::string> fault = find_undriven_input(die, *node))
