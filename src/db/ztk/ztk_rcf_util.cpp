@@ -150,6 +150,14 @@ private:
     bool m_is_sorted = true;
 };
 
+/// The short path of a name, empty without one, in `path`'s room.
+void write_short_path(const HDB_INSTANCE_NAME* name, std::string& path)
+{
+    path.clear();
+    if (name)
+        name->append_short_hpath(path);
+}
+
 bool is_preserved_source(BPM_PARTITION_SOURCE source)
 {
     return source == BPM_PARTITION_SOURCE_POST_FIT || source == BPM_PARTITION_SOURCE_POST_FIT_STRICT;
@@ -193,6 +201,7 @@ private:
                            const DESTINATION_TABLE& destinations, const INPUT_CACHE_SWITCHES& switches,
                            const DEV_LOCATION* source_position, bool* list_destinations);
     void find_candidate_names(const CDB_ATOM_NODE* destination);
+    const std::string& port_type_name(DB_INPUT_PORT_TYPE port_type);
     bool is_one_hop_match(const CDB_ATOM_ITERM* iterm, const DEV_LOCATION& source_position) const;
     ZTK_RCF_ITERM_INFO make_record(const RCF_INTERFACE_SIGNAL_CONSTRAINT* signal, int step_id,
                                    const std::vector<const HDB_INSTANCE_NAME*>& candidates) const;
@@ -222,6 +231,9 @@ private:
     DESTINATION_TABLE m_destinations;
     std::vector<const HDB_INSTANCE_NAME*> m_candidates;
     std::string m_key;
+    std::string m_net_name;
+    std::vector<std::optional<std::string>> m_port_type_names; // by port type, as first asked for
+    std::string m_other_port_type_name;
 };
 
 ZTK_RCF_UTIL_IMPL::ZTK_RCF_UTIL_IMPL(CDB_ATOM_NETLIST* netlist, RCF_INTERFACE_WRAPPER* rcf, bool require_placement)
@@ -238,6 +250,7 @@ ZTK_RCF_UTIL_IMPL::ZTK_RCF_UTIL_IMPL(CDB_ATOM_NETLIST* netlist, RCF_INTERFACE_WR
     m_rcf = nullptr;
     m_die_info = nullptr;
     m_placement_map.clear();
+    m_port_type_names.clear();
 }
 
 void ZTK_RCF_UTIL_IMPL::cache_constrained_iterms()
@@ -315,7 +328,8 @@ void ZTK_RCF_UTIL_IMPL::cache_output(const CDB_ATOM_NODE* atom, const CDB_ATOM_O
 {
     DESTINATION_TABLE& destinations = m_destinations;
     destinations.clear();
-    const RCF_INTERFACE_SIGNAL_CONSTRAINT* signal = m_rcf->get_signal_constraint(oterm->get_string_hpath());
+    write_short_path(oterm->get_instance_name(), m_net_name);
+    const RCF_INTERFACE_SIGNAL_CONSTRAINT* signal = m_rcf->get_signal_constraint(m_net_name);
     if (signal && !fill_destination_table(atom, signal, switches, &destinations))
         return;
     destinations.sort();
@@ -343,7 +357,10 @@ bool ZTK_RCF_UTIL_IMPL::fill_destination_table(const CDB_ATOM_NODE* atom, const 
 {
     if (switches.check_gids && !m_rcf->node_placement_matches(atom))
         return false;
-    for (const int step_id : signal->get_destination_step_ids()) {
+    for (const RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& step : signal->steps()) {
+        if (!step.is_destination())
+            continue;
+        const int step_id = step.get_id();
         const RCF_INTERFACE_ROUTE_CONSTRAINT_STEP* rcf_step = signal->get_step(step_id);
         INTERNAL_ASSERT(rcf_step);
         INTERNAL_ASSERT_TEXT(rcf_step->get_bool_data(RCF_INTERFACE_ROUTE_CONSTRAINT_STEP::IS_DESTINATION),
@@ -381,19 +398,21 @@ void ZTK_RCF_UTIL_IMPL::cache_destination(const CDB_ATOM_ITERM* iterm, const RCF
     find_candidate_names(dest_node);
     const std::vector<const HDB_INSTANCE_NAME*>& candidates = m_candidates;
     // Made when first tried: the first name of the port nearly always finds the step.
-    std::array<std::optional<std::string>, k_port_name_tries> port_names;
+    std::optional<std::string> primitive_port_name;
     const auto port_name = [&](int tried) -> const std::string& {
-        std::optional<std::string>& name = port_names[tried];
-        if (!name)
-            name = tried == 0   ? DBS_TRANSLATOR::get_debug_string_name(iterm->get_any_usage_as())
-                   : tried == 1 ? DBS_TRANSLATOR::get_debug_string_name(iterm->get_port_type())
-                                : iterm->get_wysiwyg_port_name();
-        return *name;
+        if (tried == 0)
+            return port_type_name(iterm->get_any_usage_as());
+        if (tried == 1)
+            return port_type_name(iterm->get_port_type());
+        if (!primitive_port_name)
+            primitive_port_name = iterm->get_wysiwyg_port_name();
+        return *primitive_port_name;
     };
     std::optional<int> step_id;
     std::string& last_key = m_key;
     for (const HDB_INSTANCE_NAME* candidate : candidates) {
-        last_key = candidate->get_short_hpath();
+        last_key.clear();
+        candidate->append_short_hpath(last_key);
         const std::size_t name_size = last_key.size();
         for (int tried = 0; tried < k_port_name_tries && !step_id; ++tried) {
             last_key.resize(name_size);
@@ -422,6 +441,22 @@ void ZTK_RCF_UTIL_IMPL::cache_destination(const CDB_ATOM_ITERM* iterm, const RCF
         m_iterm_set.try_emplace(
             input_key(HDB_NAME_MGR::get_iname_id(candidate), iterm->get_any_usage_as(), iterm->get_port_index()),
             record);
+}
+
+// The name of a port type in destination keys, made once for the whole cache; one outside the enumeration is made
+// each time it is asked for, as it has no place in the table.
+const std::string& ZTK_RCF_UTIL_IMPL::port_type_name(DB_INPUT_PORT_TYPE port_type)
+{
+    if (port_type < 0 || port_type >= DB_MAX_INPUT_PORT_TYPE) {
+        m_other_port_type_name = DBS_TRANSLATOR::get_debug_string_name(port_type);
+        return m_other_port_type_name;
+    }
+    if (m_port_type_names.empty())
+        m_port_type_names.resize(DB_MAX_INPUT_PORT_TYPE);
+    std::optional<std::string>& name = m_port_type_names[port_type];
+    if (!name)
+        name = DBS_TRANSLATOR::get_debug_string_name(port_type);
+    return *name;
 }
 
 // Into m_candidates, which keeps its room from one destination to the next.
