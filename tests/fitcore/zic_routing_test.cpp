@@ -100,6 +100,30 @@ TEST(ZicRoutingFilter, KeepsTheNetsOfItsNamesAndOnlyTheirKeptConnections)
     EXPECT_FALSE(filter.add_translation("stray", "unknown"));
 }
 
+TEST(ZicRoutingFilter, KeepsAnAtomUnderItsOwnNameAndEachNameOfItsOutputs)
+{
+    TEST_FITTER fit;
+    CDB_ATOM_NODE* plain = fit.add_lut("core|plain");
+    CDB_ATOM_NODE* renamed = fit.add_lut("core|renamed");
+    CDB_ATOM_OTERM* output = renamed->get_preferred_oterm();
+    output->set_instance_name(fit.compile.name("core|renamed~out"));
+    fit.start();
+
+    FITCC_ZIC_RCF_FILTER filter;
+    filter.add_node_names(plain, false);
+    filter.add_node_names(renamed, false);
+    EXPECT_EQ(filter.get_name_id("core|plain"), plain->get_instance_name_id());
+    EXPECT_EQ(filter.get_name_id("core|renamed"), renamed->get_instance_name_id());
+    EXPECT_EQ(filter.get_name_id("core|renamed~out"), output->get_instance_name_id());
+    EXPECT_NE(output->get_instance_name_id(), renamed->get_instance_name_id());
+
+    filter.add_node_names(renamed, true);
+    for (std::string name : {"core|renamed", "core|renamed~out"})
+        EXPECT_FALSE(filter.keep_net(name)) << name;
+    std::string plain_name = "core|plain";
+    EXPECT_TRUE(filter.keep_net(plain_name));
+}
+
 TEST(ZicRoutingFilter, AnEmptyFilterBuildsNoConnectionsAndLetsEveryDestinationPass)
 {
     TEST_FITTER fit;

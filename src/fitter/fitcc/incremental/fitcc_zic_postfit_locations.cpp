@@ -352,7 +352,8 @@ bool FITCC_ZIC_UTILITY::apply_constraints(const FITCC_ZIC_CONSTRAINTS* constrain
         const FMAIN_CONSTRAINT_SOURCE atom_source = source_for(atom, source);
         CONSTRAINT_COMPATIBILITY compatibility =
             check_user_versus_previous_constraint(atom, user, previous, atom_source);
-        const std::string name = fitcc_design->get_atom_name(atom_id);
+        // Made only for a message: most atoms keep their place without one.
+        const auto name = [&] { return fitcc_design->get_atom_name(atom_id); };
 
         if (compatibility == CONFLICT && strict &&
             (ignore_location_conflicts || (ignore_io_conflicts && atom->is_peripheral())))
@@ -364,12 +365,12 @@ bool FITCC_ZIC_UTILITY::apply_constraints(const FITCC_ZIC_CONSTRAINTS* constrain
                 add_to(
                     &messages.conflict_top, [] { return EFITCC_FITCC_ZIC_CONFLICT_USER_LOCATION_ASSIGNMENT_TOP(); },
                     EFITCC_FITCC_ZIC_CONFLICT_USER_LOCATION_ASSIGNMENT(
-                        name, m_bp_manager->get_partition_name(partition_of_atom(atom)),
+                        name(), m_bp_manager->get_partition_name(partition_of_atom(atom)),
                         previous.get_descriptive_location_string(), user.get_descriptive_location_string()));
             } else {
                 add_to(
                     &messages.ignore_previous, [] { return WFITCC_FITCC_ZID_IGNORE_ATM_LOCATION_TOP(); },
-                    WFITCC_FITCC_ZID_IGNORE_ATM_LOCATION(name, user.get_descriptive_location_string(),
+                    WFITCC_FITCC_ZID_IGNORE_ATM_LOCATION(name(), user.get_descriptive_location_string(),
                                                          previous.get_descriptive_location_string()));
             }
             break;
@@ -384,11 +385,11 @@ bool FITCC_ZIC_UTILITY::apply_constraints(const FITCC_ZIC_CONSTRAINTS* constrain
             if (compatibility == OVERRIDE_WITH_WARNING && user.has_constraint()) {
                 add_to(
                     &messages.ignore_user, [] { return WFITCC_FITCC_ZID_IGNORE_USER_LOCATION_ASSIGNMENT_TOP(); },
-                    WFITCC_FITCC_ZID_IGNORE_USER_LOCATION_ASSIGNMENT(name, previous.get_descriptive_location_string(),
+                    WFITCC_FITCC_ZID_IGNORE_USER_LOCATION_ASSIGNMENT(name(), previous.get_descriptive_location_string(),
                                                                      user.get_descriptive_location_string()));
                 const int id = conflict_table.create_new_conflict(
                     atom, "Location", previous.get_descriptive_location_string(), POST_FIT_PROPERTY);
-                conflict_table.add_conflict(id, name, "Location", user.get_descriptive_location_string(),
+                conflict_table.add_conflict(id, name(), "Location", user.get_descriptive_location_string(),
                                             ZSF_ASSIGNMENT, IGNORED);
             }
             break;

@@ -9,6 +9,7 @@
 #include "platform/netlist/cdb_types.h"
 #include "platform/placement/fmain_clkbuf_fix_atom_netlist.h"
 #include "platform/placement/fmain_env.h"
+#include "platform/project/hdb_instance_name.h"
 
 #include <fmt/format.h>
 
@@ -43,8 +44,13 @@ void FITCC_ZIC_RCF_FILTER::add_node_names(CDB_ATOM_NODE* atom, bool remove)
         else
             m_rcf_names.try_emplace(std::move(name), id);
     };
-    for (const CDB_ATOM_OTERM* output : atom->oterms())
+    const HDB_NAME_ID own_id = atom->get_instance_name_id();
+    for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+        // An output that goes by its atom's name adds what the atom's own name adds after it, with the same id.
+        if (own_id != HDB_NO_NAME_ID && output->get_instance_name_id() == own_id)
+            continue;
         add_or_remove(short_path_of(output), output->get_instance_name_id());
+    }
     INTERNAL_ASSERT_TEXT(atom->get_instance_name() != nullptr, "iname");
     add_or_remove(atom->get_string_hpath(), atom->get_instance_name_id());
 }
