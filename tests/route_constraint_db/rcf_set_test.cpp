@@ -53,6 +53,16 @@ RCF_INTERFACE_WRAPPER three_nets()
     return set;
 }
 
+// More destinations than most nets have, each reached through a wire of its own.
+std::vector<std::string> many_destinations()
+{
+    constexpr int k_count = 40;
+    std::vector<std::string> names;
+    for (int destination = 0; destination < k_count; ++destination)
+        names.push_back("m" + std::to_string(destination));
+    return names;
+}
+
 // Keeps the named nets; a destination passes when it is listed for its net or the net lists none. Renames as told.
 class TABLE_FILTER : public RCF_FILTER {
 public:
@@ -128,6 +138,21 @@ TEST(RoutingConstraintSets, FilterMergeAndDemoteGiveTheExpectedSets)
              set.apply_filter(nullptr, &filter);
          },
          {{"a", {"x", "y"}}}},
+        {"a net of many steps keeps only its accepted destinations",
+         [](RCF_INTERFACE_WRAPPER& set, TABLE_FILTER& filter) {
+             set.add_signal_constraint(fanout("m", 9, many_destinations()));
+             filter.nets = {{"m", {"m1", "m38"}}};
+             set.apply_filter(nullptr, &filter);
+         },
+         {{"m", {"m1", "m38"}}}},
+        {"a net of many steps that keeps every destination stays whole",
+         [](RCF_INTERFACE_WRAPPER& set, TABLE_FILTER& filter) {
+             set.add_signal_constraint(fanout("m", 9, many_destinations()));
+             filter.nets = {{"m", {}}};
+             set.apply_filter(nullptr, &filter);
+             EXPECT_EQ(set.get_signal_constraint("m")->steps(), fanout("m", 9, many_destinations()).steps());
+         },
+         {{"m", many_destinations()}}},
         {"copying through a filter leaves the source as it was",
          [](RCF_INTERFACE_WRAPPER& set, TABLE_FILTER& filter) {
              filter.nets = {{"c", {}}};

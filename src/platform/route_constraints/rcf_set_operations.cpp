@@ -10,7 +10,9 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -35,20 +37,41 @@ bool is_all_destinations(const STEP& step)
     return step.get_bool_data(STEP::ALL_DESTINATIONS);
 }
 
-// The steps on the way from the source to a destination that `keep` accepts. A step that is needed has every step
-// before it on its way from the source marked already, so each walk towards the source stops there: a net of many
-// destinations on one trunk walks the trunk once. Branches are never needed: rebuilding makes them again.
+// A mark for each step of a net, all clear at first. A net has a dozen steps or so, and every net of a set is looked at
+// in each pass over it: the marks of such a net lie on the stack rather than in an allocation of their own.
+class STEP_MARKS {
+public:
+    explicit STEP_MARKS(std::size_t count)
+    {
+        if (count > m_local.size()) {
+            m_heap = std::make_unique<bool[]>(count);
+            m_marks = m_heap.get();
+        }
+    }
+    STEP_MARKS(const STEP_MARKS&) = delete;
+    STEP_MARKS& operator=(const STEP_MARKS&) = delete;
+
+    bool& operator[](std::size_t id) { return m_marks[id]; }
+    bool operator[](std::size_t id) const { return m_marks[id]; }
+
+private:
+    static constexpr std::size_t k_local_steps = 64;
+    std::array<bool, k_local_steps> m_local{};
+    std::unique_ptr<bool[]> m_heap; // for a longer net, cleared as it is made
+    bool* m_marks = m_local.data();
+};
+
+// Marks the steps on the way from the source to a destination that `keep` accepts. A step that is needed has every
+// step before it on its way from the source marked already, so each walk towards the source stops there: a net of
+// many destinations on one trunk walks the trunk once. Branches are never needed: rebuilding makes them again.
 template <class KEEP>
-std::vector<bool> needed_steps(const SIGNAL& signal, KEEP keep)
+void mark_needed_steps(const SIGNAL& signal, KEEP keep, STEP_MARKS& needed)
 {
-    const auto& steps = signal.steps();
-    std::vector<bool> needed(steps.size(), false);
-    for (const STEP& step : steps)
+    for (const STEP& step : signal.steps())
         if (step.is_destination() && keep(step))
             for (int on_path = step.get_id(); on_path >= 0 && !needed[on_path];
                  on_path = signal.get_driver_step_id(on_path))
                 needed[on_path] = true;
-    return needed;
 }
 
 // The net with only the destinations that `keep` accepts and the steps that lead to them.
@@ -56,7 +79,8 @@ template <class KEEP>
 SIGNAL rebuild(const SIGNAL& signal, KEEP keep)
 {
     const auto& steps = signal.steps();
-    const std::vector<bool> needed = needed_steps(signal, keep);
+    STEP_MARKS needed(steps.size());
+    mark_needed_steps(signal, keep, needed);
     SIGNAL rebuilt(signal.get_name());
     rebuilt.set_line(signal.get_line());
     rebuilt.set_file_name(signal.get_file_name());
@@ -92,8 +116,10 @@ bool is_as_rebuilt(const SIGNAL& signal)
 {
     const auto& steps = signal.steps();
     const int count = static_cast<int>(steps.size());
-    const std::vector<bool> needed = needed_steps(signal, [](const STEP&) { return true; });
-    std::vector<bool> is_branch_point(steps.size(), false);
+    STEP_MARKS needed(steps.size());
+    mark_needed_steps(
+        signal, [](const STEP&) { return true; }, needed);
+    STEP_MARKS is_branch_point(steps.size());
     int position = 0; // where rebuilding puts the next step
     for (int id = 0; id < count; ++id) {
         const STEP& step = steps[id];
@@ -142,11 +168,19 @@ int count_hops(const SIGNAL& signal, int destination)
     return static_cast<int>(signal.get_path_to(destination).size()) - 1;
 }
 
+// Whether the filter keeps the net, and in `name` (whose room a pass keeps from net to net) the name that it keeps it
+// under.
+bool accepts_net(const SIGNAL& signal, RCF_FILTER& filter, std::string& name)
+{
+    name = signal.get_name();
+    return filter.keep_net(name) && filter.accept_src(name);
+}
+
 // The name under which the filter keeps the net; nothing when it rejects it.
 std::optional<std::string> accepted_name(const SIGNAL& signal, RCF_FILTER& filter)
 {
-    std::string name = signal.get_name();
-    if (!filter.keep_net(name) || !filter.accept_src(name))
+    std::string name;
+    if (!accepts_net(signal, filter, name))
         return std::nullopt;
     return name;
 }
@@ -155,8 +189,9 @@ std::optional<std::string> accepted_name(const SIGNAL& signal, RCF_FILTER& filte
 // destination.
 bool pass_destinations(SIGNAL& signal, RCF_FILTER& filter)
 {
-    std::vector<bool> rejected(signal.steps().size(), false);
+    STEP_MARKS rejected(signal.steps().size());
     bool rejects_any = false;
+    std::string destination_name; // the room of each destination's name in turn
     for (STEP& step : signal.steps()) {
         if (!step.is_destination())
             continue;
@@ -166,14 +201,16 @@ bool pass_destinations(SIGNAL& signal, RCF_FILTER& filter)
             continue;
         }
         CHOICE& destination = step.choices().front();
-        std::string destination_name = destination.get_dest_instance_name();
+        destination_name = destination.get_dest_instance_name();
         RCF_FILTER_CONNECTION_STATE state = RCF_CONNECTION_ORDINARY;
         const bool one_hop_dropped = !filter.keep_one_hops() && count_hops(signal, step.get_id()) == 1;
         if (one_hop_dropped || !filter.accept_dst(destination_name, &state)) {
             rejects_any = rejected[step.get_id()] = true;
             continue;
         }
-        destination.set_dest_instance_name(std::move(destination_name));
+        // A name that the filter left as it was, as nearly all are, is not written again.
+        if (destination_name != destination.get_dest_instance_name())
+            destination.set_dest_instance_name(destination_name);
         if (state == RCF_CONNECTION_WILDCARD)
             step.set_bool_data(STEP::IS_WILDCARD, true);
     }
@@ -305,11 +342,12 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
         m_placements = from->m_placements;
         m_file_name = from->m_file_name;
     } else {
+        std::string name;
         for (std::unique_ptr<SIGNAL>& signal : m_signals) {
-            std::optional<std::string> name = accepted_name(*signal, *filter);
-            if (!name)
+            if (!accepts_net(*signal, *filter, name))
                 continue;
-            signal->set_name(std::move(*name));
+            if (name != signal->get_name())
+                signal->set_name(name);
             if (pass_destinations(*signal, *filter))
                 keep(std::move(signal));
         }
