@@ -19,21 +19,10 @@ bool fits(uint32_t value, uint32_t width)
     return width >= k_setting_bits || value >> width == 0;
 }
 
-// Room for so many more bits at the end of the list. The bits are written through the pointer: each value that a
-// push_back wrote is a byte, which may be any object's, so the compiler would read the list's ends again after each.
-DB_BIT_SETTING* append_bits(std::size_t count, ASMDB_SETTING_STREAMS& streams)
-{
-    std::vector<DB_BIT_SETTING>& bits = streams.bit_settings;
-    const std::size_t start = bits.size();
-    bits.resize(start + count);
-    return bits.data() + start;
-}
-
 void append_field(uint32_t first_address, uint32_t width, uint32_t pattern, ASMDB_SETTING_STREAMS& streams)
 {
-    DB_BIT_SETTING* const field = append_bits(width, streams);
     for (uint32_t bit = 0; bit < width; ++bit)
-        field[bit] = {first_address + bit, bit < k_setting_bits && (pattern >> bit & 1) != 0};
+        streams.bit_settings.push_back({first_address + bit, bit < k_setting_bits && (pattern >> bit & 1) != 0});
 }
 
 // Apart from the writes, which check every bit's place, so that they stay short.
@@ -121,12 +110,12 @@ void ASMDB_ARCH_GROUP_BASE::mux_select_bits(uint32_t instance, std::span<const A
         return;
     note_write(instance);
     const uint32_t first_address = get_address(instance, 0);
-    for (const ASMDB_GROUP_BIT& bit : bits)
+    streams.bit_settings.reserve(streams.bit_settings.size() + bits.size());
+    for (const ASMDB_GROUP_BIT& bit : bits) {
         if (bit.index >= m_desc.width) [[unlikely]]
             report_missing_bit(*this, instance, bit.index);
-    DB_BIT_SETTING* const appended = append_bits(bits.size(), streams);
-    for (std::size_t n = 0; n < bits.size(); ++n)
-        appended[n] = {first_address + bits[n].index, bits[n].value};
+        streams.bit_settings.push_back({first_address + bit.index, bit.value});
+    }
 }
 
 void ASMDB_ARCH_GROUP_BASE::mux_select(uint32_t instance, const std::vector<uint32_t>& values,
