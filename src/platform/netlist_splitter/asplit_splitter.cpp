@@ -67,7 +67,9 @@ PARTITION_ATOMS atoms_by_partition(const CDB_ATOM_NETLIST& netlist, const BPM_BO
         const int partition = bp_manager.get_node_partition(atom);
         if (partition < 0 || partition >= std::ssize(atoms.ids))
             continue;
-        atoms.ids[partition].insert(atom->get_id());
+        // The netlist lists its atoms nearly always by rising id, so each goes to the end of its set without a search.
+        std::set<int>& ids = atoms.ids[partition];
+        ids.insert(ids.end(), atom->get_id());
         if (atom->get_id() >= 0 && atom->get_id() < std::ssize(atoms.partition_of_atom))
             atoms.partition_of_atom[atom->get_id()] = partition;
     }
