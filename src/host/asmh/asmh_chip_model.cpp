@@ -248,13 +248,17 @@ ASMH_ATOM_PREPROCESSOR::LE_SHAPE ASMH_ATOM_PREPROCESSOR::read_le_shape()
     return {sub_locations_per_le, bles, basic_info.get_int_data_or(DEV_BASIC_INFO_INT_ALES_PER_LAB, 0)};
 }
 
+// The atom's own block is the first of those that its place lies in, as the chip model's get_static_index_and_type
+// publishes it; the blocks are looked up once for both.
 void ASMH_ATOM_PREPROCESSOR::publish_atom_indices(CDB_ATOM_NODE* atom)
 {
-    m_chip_model.get_static_index_and_type(atom);
-    m_first_block = {ASM_MODEL::s_atom_block_type, ASM_MODEL::s_atom_asm_index};
     const uint32_t gid = atom->get_location_index();
+    const std::span<const ASMH_BLOCK> blocks = m_chip_model.find_blocks(gid);
+    m_first_block = blocks.empty() ? ASMH_BLOCK{BLOCK_NO_TYPE, -1} : blocks.front();
+    ASM_MODEL::s_atom_asm_index = ASM_MODEL::s_cl_index = m_first_block.index;
+    ASM_MODEL::s_atom_block_type = ASM_MODEL::s_cl_block_type = m_first_block.type;
     m_own_blocks = m_chip_model.get_blocks_at(gid);
-    for (const ASMH_BLOCK& block : m_chip_model.find_blocks(gid)) {
+    for (const ASMH_BLOCK& block : blocks) {
         if (int32_t* io_index = asmcc_find_io_index(block.type))
             *io_index = block.index;
         for (const auto& [type, member] : k_published_indexes)
