@@ -6,8 +6,6 @@
 #include "platform/netlist/cdb_atom_node.h"
 
 #include <map>
-#include <mutex>
-#include <unordered_map>
 
 namespace {
 
@@ -19,8 +17,9 @@ const WYS_PORT* find_in_map(std::span<const WYS_PORT> ports, WYS_PORT::DIRECTION
     return nullptr;
 }
 
-// The lower-case names of the port types of one direction, for ports that an atom's map lacks. The names of the
-// enumeration are made once; a value without a name is its number, kept the first time that it is asked for.
+// The lower-case names of the port types of one direction, for ports that an atom's map lacks, each made the first
+// time that it is asked for: a value without a name is its number. The texts are nodes of a tree, which stay where
+// they are as it grows.
 template <class PORT>
 class PORT_TYPE_NAMES {
 public:
@@ -32,27 +31,14 @@ public:
 
     std::string_view get_name(PORT port)
     {
-        if (const auto found = m_named.find(port); found != m_named.end())
-            return found->second;
-        const std::lock_guard lock(m_mutex);
-        auto [unnamed, added] = m_unnamed.try_emplace(port);
+        auto [place, added] = m_names.try_emplace(port);
         if (added)
-            unnamed->second = gen_tolower(DBS_TRANSLATOR::get_debug_string_name(port));
-        return unnamed->second;
+            place->second = gen_tolower(DBS_TRANSLATOR::get_debug_string_name(port));
+        return place->second;
     }
 
 private:
-    PORT_TYPE_NAMES()
-    {
-        for (const ID_ENTRY& entry : id_list(PORT{})) {
-            const auto port = static_cast<PORT>(entry.value);
-            m_named.emplace(port, gen_tolower(DBS_TRANSLATOR::get_debug_string_name(port)));
-        }
-    }
-
-    std::unordered_map<int, std::string> m_named;
-    std::mutex m_mutex;
-    std::map<int, std::string> m_unnamed;
+    std::map<int, std::string> m_names;
 };
 
 template <class PORT>
