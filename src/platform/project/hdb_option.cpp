@@ -7,7 +7,20 @@
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/hdb_section.h"
 
+#include <type_traits>
+#include <typeinfo>
+
 namespace {
+
+// A place of options is a name or a section. No class can derive from a name, whose constructor is private, so its
+// exact type tells it: options are resolved for every atom, and a cast would search the bases of a name, which has
+// two.
+template <class PLACE>
+auto* as_instance_name(PLACE* place)
+{
+    using NAME = std::conditional_t<std::is_const_v<PLACE>, const HDB_INSTANCE_NAME, HDB_INSTANCE_NAME>;
+    return place && typeid(*place) == typeid(HDB_INSTANCE_NAME) ? static_cast<NAME*>(place) : nullptr;
+}
 
 HDB_OPTION* visit(HDB_OPTION* option)
 {
@@ -33,7 +46,7 @@ std::vector<int>& options_on_names()
 
 void count_option_on_name(const HDB_OPTION& option, const HDB_OPTION_INTERFACE* target, int change)
 {
-    if (!dynamic_cast<const HDB_INSTANCE_NAME*>(target))
+    if (!as_instance_name(target))
         return;
     std::vector<int>& counts = options_on_names();
     const auto variable = static_cast<std::size_t>(option.get_acf_type());
@@ -103,7 +116,7 @@ HDB_OPTION* HDB_OPTION::resolve(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_
     // Binding the assignments may give names options, so the count is read after it. Where no name holds the
     // variable, the walk up the names would end where the hierarchy ends, at the default logic options, or at the
     // first name for a variable that is not inherited.
-    if (const auto* name = dynamic_cast<const HDB_INSTANCE_NAME*>(place)) {
+    if (const HDB_INSTANCE_NAME* name = as_instance_name(place)) {
         place->refresh_options();
         if (!some_name_holds(variable)) {
             const bool goes_past_names = inherit && acf_variable_is_inherited(variable);
@@ -120,7 +133,7 @@ HDB_OPTION* HDB_OPTION::resolve(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_
             return best;
         // A section's fallback is not inheritance: it is where the section keeps the variable. Most lookups inherit,
         // and they need not ask what the place is.
-        const bool follows_fallback = inherit || dynamic_cast<const HDB_INSTANCE_NAME*>(place) == nullptr;
+        const bool follows_fallback = inherit || !as_instance_name(place);
         place = follows_fallback ? place->get_fallback(variable) : nullptr;
     }
     return nullptr;
@@ -185,7 +198,7 @@ bool HDB_OPTION::parse_on_off_value() const
 
 HDB_INSTANCE_NAME* HDB_OPTION::cast_target_to_iname() const
 {
-    return dynamic_cast<HDB_INSTANCE_NAME*>(m_target);
+    return as_instance_name(m_target);
 }
 
 HDB_BOOL_OPTION* HDB_BOOL_OPTION::get_bool_option(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_TYPE_ENUM variable,
