@@ -196,3 +196,32 @@ TEST(RoutingConstraintInformation, TheOneHopSwitchConstrainsTheInputsBesideTheir
     EXPECT_EQ(std::pair(value_0, value_1), std::pair(-1, -1));
     EXPECT_FALSE(rcf_util.is_iterm_routing_constrained(design.far_input()));
 }
+
+// A net's destinations are looked up by their keys, among few of them or more than most nets have; of two destinations
+// with the same key, the one added first gives the record.
+TEST(RoutingConstraintInformation, EachInputFindsItsOwnDestinationAndTheFirstOfTwoAlike)
+{
+    for (const int more_sinks : {0, 20}) {
+        CONSTRAINED_DESIGN design;
+        std::vector<const CDB_ATOM_ITERM*> inputs;
+        for (int sink = more_sinks; sink > 0; --sink) {
+            const CDB_ATOM_NODE* lut =
+                design.atoms.lut("sink" + std::to_string(sink), {design.atoms.out(design.source)});
+            inputs.push_back(lut->get_input_term_by_type(DB_DATA_A));
+            design.constrain(inputs.back(), sink, 100 + sink);
+        }
+        design.constrain(design.near_input(), 3, 4);
+        design.constrain(design.near_input(), 5, 6);
+        const ZTK_RCF_UTIL rcf_util = design.utility();
+
+        int value_0 = 0;
+        int value_1 = 0;
+        EXPECT_TRUE(rcf_util.is_iterm_routing_constrained(design.near_input(), &value_0, &value_1));
+        EXPECT_EQ(std::pair(value_0, value_1), std::pair(3, 4)) << more_sinks;
+        for (std::size_t input = 0; input < inputs.size(); ++input) {
+            const int sink = more_sinks - static_cast<int>(input);
+            EXPECT_TRUE(rcf_util.is_iterm_routing_constrained(inputs[input], &value_0, &value_1));
+            EXPECT_EQ(std::pair(value_0, value_1), std::pair(sink, 100 + sink)) << "sink" << sink;
+        }
+    }
+}

@@ -113,10 +113,17 @@ public:
     }
     bool empty() const { return m_entries.empty(); }
 
-    // Once every destination of the net is added.
+    // Once every destination of the net is added. A net has a few destinations, which an insertion sort puts in order
+    // in place, where a stable sort would take a buffer for every net; either keeps equal keys in the order added.
     void sort()
     {
-        std::ranges::stable_sort(m_entries, std::less<>(), [&](const ENTRY& entry) { return key_of(entry); });
+        const auto key = [&](const ENTRY& entry) { return key_of(entry); };
+        if (m_entries.size() > k_insertion_sort_entries)
+            std::ranges::stable_sort(m_entries, std::less<>(), key);
+        else
+            for (auto next = m_entries.begin(); next != m_entries.end(); ++next)
+                std::rotate(std::ranges::upper_bound(m_entries.begin(), next, key(*next), std::less<>(), key), next,
+                            next + 1);
         m_is_sorted = true;
     }
     std::optional<int> find(std::string_view key) const
@@ -143,6 +150,7 @@ private:
         std::size_t key; // in m_keys
         int step_id;
     };
+    static constexpr std::size_t k_insertion_sort_entries = 16;
     std::string_view key_of(const ENTRY& entry) const { return m_keys[entry.key]; }
 
     std::vector<std::string> m_keys; // the first as many as there are entries are the net's
