@@ -14,6 +14,7 @@
 #include <functional>
 #include <numeric>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -41,8 +42,18 @@ std::string describe_kind(const DEV_BASIC_INFO& basic_info, DEV_ELEMENT_ENUM ele
     return text;
 }
 
-// A derived die adds its routing elements when a question first needs them. Whichever question comes first, about the
-// die, its routing graph or the description of its kinds, the answer is that of a die that had them all along.
+// What the die answers for one element without its graph.
+std::string describe_element(const DDKN_DIE_INFO& die, DEV_GLOBAL_ID gid)
+{
+    const DEV_LOCATION place = die.get_location(gid);
+    return fmt::format("{} {} at {} {} {} {} {}x{}, {} {}", +die.get_element_enum(gid), die.get_internal_index(gid),
+                       place[DEV_LOCATION_X], place[DEV_LOCATION_Y], place[DEV_LOCATION_Z], place[DEV_LOCATION_INDEX],
+                       die.get_width(gid), die.get_height(gid), die.get_element_name(gid), die.is_router_id(gid));
+}
+
+// A derived die plans its routing elements when a question first needs them, and adds them all only for a question
+// about their kinds or the graph. Whichever question comes first, about the die, its routing graph or the description
+// of its kinds, the answer is that of a die that had them all along.
 TEST(DerivedDie, AnswersItsFirstQuestionAsIfItHadItsRoutingAllAlong)
 {
     // HV4KTB256C2 has 58,911 elements, and its blocks come first. The hard block has a named wire as a port.
@@ -51,35 +62,52 @@ TEST(DerivedDie, AnswersItsFirstQuestionAsIfItHadItsRoutingAllAlong)
     constexpr DEV_GLOBAL_ID k_port = 35168;
     const char* const k_port_name = "X_MUXSEL_3_RE[5]_X13_Y5";
     using QUESTION = std::function<std::string(const DDKN_DIE_INFO&)>;
+    constexpr bool k_planned = true, k_added = false;
     const struct {
         const char* question;
         QUESTION ask;
+        bool leaves_them_planned = k_added;
     } questions[] = {
         {"the kinds",
-         [](const DDKN_DIE_INFO& die) { return fmt::format("{}", description_of(die).get_element_enums()); }},
+         [](const DDKN_DIE_INFO& die) { return fmt::format("{}", description_of(die).get_element_enums()); },
+         k_planned},
         {"a kind of wire",
-         [](const DDKN_DIE_INFO& die) { return describe_kind(description_of(die), DEV_ELEMENT_BLOCK_INPUT_LINE); }},
+         [](const DDKN_DIE_INFO& die) { return describe_kind(description_of(die), DEV_ELEMENT_BLOCK_INPUT_LINE); },
+         k_planned},
         {"the index coordinate",
          [](const DDKN_DIE_INFO& die) {
              return fmt::format("{}", description_of(die)
                                           .get_location_by_enum(DEV_LOCATION_INDEX)
                                           ->get_int_data_or(DEV_LOCATION_DESC_INT_SIZE, -1));
-         }},
+         },
+         k_planned},
         {"a copy of the description",
          [](const DDKN_DIE_INFO& die) {
              const DEV_BASIC_INFO copy = description_of(die);
              return describe_kind(copy, DEV_ELEMENT_BLOCK_INPUT_LINE);
-         }},
-        {"the global ids", [](const DDKN_DIE_INFO& die) { return fmt::format("{}", die.get_num_global_ids()); }},
+         },
+         k_planned},
+        {"the global ids", [](const DDKN_DIE_INFO& die) { return fmt::format("{}", die.get_num_global_ids()); },
+         k_planned},
         {"a kind's instances",
          [](const DDKN_DIE_INFO& die) {
              return fmt::format("{}", die.get_num_elements(DEV_ELEMENT_BLOCK_INPUT_LINE));
          }},
-        {"a wire's kind", [](const DDKN_DIE_INFO& die) { return fmt::format("{}", +die.get_element_enum(k_wire)); }},
-        {"a wire's name", [](const DDKN_DIE_INFO& die) { return die.get_element_name(k_wire); }},
+        {"a wire's kind", [](const DDKN_DIE_INFO& die) { return fmt::format("{}", +die.get_element_enum(k_wire)); },
+         k_planned},
+        {"a wire's name", [](const DDKN_DIE_INFO& die) { return die.get_element_name(k_wire); }, k_planned},
         {"a wire's validity",
-         [](const DDKN_DIE_INFO& die) { return fmt::format("{}", die.is_valid_global_id(k_wire)); }},
-        {"a named wire", [&](const DDKN_DIE_INFO& die) { return fmt::format("{}", die.find_element(k_port_name)); }},
+         [](const DDKN_DIE_INFO& die) { return fmt::format("{}", die.is_valid_global_id(k_wire)); }, k_planned},
+        {"a wire's place", [](const DDKN_DIE_INFO& die) { return describe_element(die, k_wire); }, k_planned},
+        {"a wire by its location name",
+         [](const DDKN_DIE_INFO& die) { return fmt::format("{}", die.find_element(die.get_location_name(k_wire))); }},
+        {"a block by its location name",
+         [](const DDKN_DIE_INFO& die) {
+             return fmt::format("{}", die.find_element(die.get_location_name(k_hard_block)));
+         },
+         k_planned},
+        {"a named wire", [&](const DDKN_DIE_INFO& die) { return fmt::format("{}", die.find_element(k_port_name)); },
+         k_planned},
         {"a block's fan-outs",
          [](const DDKN_DIE_INFO& die) {
              return fmt::format("{}", die.get_fanouts(die.get_global_ids(DEV_ELEMENT_LCELL_COMB).front()));
@@ -88,12 +116,14 @@ TEST(DerivedDie, AnswersItsFirstQuestionAsIfItHadItsRoutingAllAlong)
          [](const DDKN_DIE_INFO& die) {
              const DDKN_BLC_IDENTIFIER& port = die.get_route_info()->get_blc_identifiers(k_port).at(0);
              return fmt::format("{} {}", port.block, port.port);
-         }},
+         },
+         k_planned},
         {"a block's port",
          [](const DDKN_DIE_INFO& die) {
              return fmt::format("{}", die.get_route_info()->get_block_icd_port_gid(k_hard_block, BLC_PORT_TYPE_INPUT,
                                                                                    "X_MUXSEL_3_RE[5]"));
-         }},
+         },
+         k_planned},
         {"the fixed connections",
          [](const DDKN_DIE_INFO& die) {
              const DDKN_ROUTE_INFO& graph = *die.get_route_info();
@@ -113,17 +143,59 @@ TEST(DerivedDie, AnswersItsFirstQuestionAsIfItHadItsRoutingAllAlong)
          [](const DDKN_DIE_INFO& die) {
              return fmt::format("{}", die.get_int_data(die.get_global_ids(DEV_ELEMENT_CLKBUF).back(),
                                                        DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER));
-         }},
+         },
+         k_planned},
     };
 
-    for (const auto& [question, ask] : questions) {
+    for (const auto& [question, ask, leaves_them_planned] : questions) {
         const DDKN_DIE_INFO& whole = derive("HV4KTB256C2");
-        whole.get_num_global_ids();
+        whole.get_route_info()->add_deferred_elements();
+        ASSERT_FALSE(whole.get_route_info()->has_deferred_elements());
         const std::string expected = ask(whole);
 
         const DDKN_DIE_INFO& fresh = derive("HV4KTB256C2");
         EXPECT_TRUE(fresh.get_route_info()->has_deferred_elements());
         EXPECT_EQ(ask(fresh), expected) << question;
+        EXPECT_EQ(fresh.get_route_info()->has_deferred_elements(), leaves_them_planned) << question;
+    }
+}
+
+// Each element that is asked about is added with its run, in whatever order they are asked, and the die adds them all
+// only when a question concerns their kinds; the elements that it handed out before stay as they were.
+TEST(DerivedDie, AddsItsPlannedElementsRunByRunAsTheyAreAskedAbout)
+{
+    std::vector<std::string> expected;
+    {
+        const DDKN_DIE_INFO& whole = derive("HV4KTB256C2");
+        whole.get_route_info()->add_deferred_elements();
+        for (DEV_GLOBAL_ID gid = 0; gid < static_cast<DEV_GLOBAL_ID>(whole.get_num_global_ids()); ++gid)
+            expected.push_back(describe_element(whole, gid));
+    }
+    const DDKN_DIE_INFO& fresh = derive("HV4KTB256C2");
+    ASSERT_EQ(fresh.get_num_global_ids(), std::ssize(expected));
+    std::vector<DEV_GLOBAL_ID> order(expected.size());
+    std::iota(order.begin(), order.end(), DEV_GLOBAL_ID{0});
+    std::ranges::shuffle(order, std::mt19937(49));
+    std::vector<std::pair<DEV_GLOBAL_ID, const DDKN_ROUTE_ELEMENT*>> handed_out;
+    for (const DEV_GLOBAL_ID gid : order) {
+        ASSERT_EQ(describe_element(fresh, gid), expected[gid]) << gid;
+        if (gid % 97 == 0)
+            handed_out.emplace_back(gid, fresh.get_route_info()->get_route_element(gid));
+    }
+    EXPECT_TRUE(fresh.get_route_info()->has_deferred_elements());
+    EXPECT_FALSE(fresh.is_valid_global_id(static_cast<DEV_GLOBAL_ID>(expected.size())));
+    EXPECT_EQ(fresh.get_route_info()->get_route_element(static_cast<DEV_GLOBAL_ID>(expected.size())), nullptr);
+
+    const DEV_GLOBAL_ID wire = fresh.get_global_ids(DEV_ELEMENT_BLOCK_INPUT_LINE).back();
+    EXPECT_FALSE(fresh.get_route_info()->has_deferred_elements());
+    EXPECT_EQ(fresh.get_global_id(DEV_ELEMENT_BLOCK_INPUT_LINE, fresh.get_internal_index(wire)), wire);
+    for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid)
+        ASSERT_EQ(describe_element(fresh, gid), expected[gid]) << gid;
+    for (const auto& [gid, element] : handed_out) {
+        const DDKN_ROUTE_ELEMENT& added = *fresh.get_route_info()->get_route_element(gid);
+        EXPECT_EQ(std::tuple(element->get_element_enum(), element->get_x(), element->get_y(), element->get_index()),
+                  std::tuple(added.get_element_enum(), added.get_x(), added.get_y(), added.get_index()))
+            << gid;
     }
 }
 

@@ -12,7 +12,7 @@ DDKN_ROUTE_ELEMENT::DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec)
     : m_element(static_cast<std::int16_t>(spec.element)), m_x(static_cast<std::int16_t>(spec.x)),
       m_y(static_cast<std::int16_t>(spec.y)), m_z(static_cast<std::int16_t>(spec.z)),
       m_index(static_cast<std::int16_t>(spec.index)), m_direction(static_cast<std::int16_t>(spec.direction)),
-      m_length(static_cast<std::int16_t>(spec.length))
+      m_length(static_cast<std::int16_t>(spec.length)), m_redundant_edges(0), m_first_edge(0), m_edge_count(0)
 {}
 
 void DDKN_ROUTE_INFO::add_nodes(const DDKN_ROUTE_SPEC& first, int count)
@@ -89,7 +89,7 @@ DEV_GLOBAL_ID DDKN_ROUTE_INFO::get_global_id(std::string_view name) const
 
 const std::vector<DDKN_BLC_IDENTIFIER>& DDKN_ROUTE_INFO::get_blc_identifiers(DEV_GLOBAL_ID gid) const
 {
-    add_deferred_elements();
+    plan_deferred_elements();
     static const std::vector<DDKN_BLC_IDENTIFIER> s_none;
     const auto found = m_identifiers.find(gid);
     return found == m_identifiers.end() ? s_none : found->second;
@@ -140,8 +140,8 @@ DEV_GLOBAL_ID DDKN_ROUTE_INFO::get_global_id_of_node(DDKN_GRAPH_TYPE graph, int 
 
 std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_INFO::get_fanins(DEV_GLOBAL_ID gid) const
 {
-    add_deferred_elements();
-    if (m_deferred_routing && gid < m_nodes.size())
+    plan_deferred_elements();
+    if (m_deferred_routing && gid < count_elements())
         if (const std::optional<std::span<const DEV_GLOBAL_ID>> found = m_deferred_routing->find_fanins(gid))
             return *found;
     add_deferred_edges();
@@ -154,7 +154,7 @@ std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_INFO::get_fanins(DEV_GLOBAL_ID gid) co
 
 bool DDKN_ROUTE_INFO::finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const
 {
-    add_deferred_elements();
+    plan_deferred_elements();
     return m_deferred_routing && m_deferred_routing->finds_fanins(gids);
 }
 
@@ -202,7 +202,7 @@ void DDKN_ROUTE_INFO::add_purely_redundant_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_I
 
 void DDKN_ROUTE_INFO::add_blc_identifier(DEV_GLOBAL_ID gid, DDKN_BLC_IDENTIFIER identifier)
 {
-    add_deferred_elements();
+    plan_deferred_elements();
     if (identifier.block != DEV_ILLEGAL_GLOBAL_ID)
         m_port_elements.try_emplace({identifier.block, identifier.is_input, identifier.port}, gid);
     m_identifiers[gid].push_back(std::move(identifier));
@@ -237,14 +237,14 @@ bool DDKN_ROUTE_INFO::is_top_level_blc_port(DEV_GLOBAL_ID gid) const
 DEV_GLOBAL_ID DDKN_ROUTE_INFO::get_block_icd_port_gid(DEV_GLOBAL_ID block, BLC_PORT_TYPE type,
                                                       std::string_view port) const
 {
-    add_deferred_elements();
+    plan_deferred_elements();
     const auto found = m_port_elements.find(std::tuple(block, type == BLC_PORT_TYPE_INPUT, std::string(port)));
     return found == m_port_elements.end() ? DEV_ILLEGAL_GLOBAL_ID : found->second;
 }
 
 std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_INFO::get_clock_input_selects(DEV_GLOBAL_ID site) const
 {
-    add_deferred_elements();
+    plan_deferred_elements();
     const auto found = m_clock_input_selects.find(site);
     return found == m_clock_input_selects.end() ? std::span<const DEV_GLOBAL_ID>() : found->second;
 }
@@ -255,15 +255,75 @@ void DDKN_ROUTE_INFO::defer_routing(std::unique_ptr<DDKN_DEFERRED_ROUTING> routi
     INTERNAL_ASSERT(!m_deferred_routing && m_edges.empty());
     m_deferred_routing = std::move(routing);
     m_elements_deferred = true;
+    m_elements_planned = false;
     m_die.defer_kinds();
 }
 
+// The kinds of the elements are described as they are planned, so the description need not ask for them any more.
+void DDKN_ROUTE_INFO::plan_deferred_elements_now() const
+{
+    // Set first, so that the questions that planning asks do not come back here.
+    m_elements_planned = true;
+    m_die.undefer_kinds();
+    m_planned_of_kind.assign(DEV_ELEMENT_MAX, 0);
+    m_deferred_routing->plan_elements(m_die);
+    m_planned_nodes = std::make_unique_for_overwrite<DDKN_ROUTE_ELEMENT[]>(m_planned_elements);
+    m_run_added.assign(m_planned_runs.size(), false);
+}
+
+// The runs are added in their order, as a derivation that had not planned them would add them.
 void DDKN_ROUTE_INFO::add_deferred_elements_now() const
 {
+    plan_deferred_elements();
     // Cleared first, so that the questions that adding them asks do not come back here.
     m_elements_deferred = false;
-    m_die.undefer_kinds();
-    m_deferred_routing->add_elements(m_die);
+    m_planned_elements = 0;
+    m_planned_of_kind = {};
+    const std::vector<PLANNED_RUN> runs = std::move(m_planned_runs);
+    m_run_added = {};
+    m_die.begin_bulk();
+    for (const PLANNED_RUN& run : runs) {
+        [[maybe_unused]] const DEV_GLOBAL_ID first =
+            m_die.add_route_elements(std::span(run.round).first(run.kinds), run.rounds);
+        INTERNAL_ASSERT(first == run.first);
+    }
+    m_die.end_bulk();
+}
+
+const DDKN_ROUTE_INFO::PLANNED_RUN& DDKN_ROUTE_INFO::planned_run_of(DEV_GLOBAL_ID gid) const
+{
+    const auto after = std::ranges::upper_bound(m_planned_runs, gid, {}, &PLANNED_RUN::first);
+    INTERNAL_ASSERT(after != m_planned_runs.begin());
+    return *(after - 1);
+}
+
+const DDKN_ROUTE_ELEMENT* DDKN_ROUTE_INFO::find_planned_element(DEV_GLOBAL_ID gid) const
+{
+    plan_deferred_elements();
+    if (gid >= count_elements())
+        return nullptr;
+    const DEV_GLOBAL_ID first_planned = m_planned_runs.front().first;
+    const PLANNED_RUN& run = planned_run_of(gid);
+    const auto number = static_cast<std::size_t>(&run - m_planned_runs.data());
+    if (!m_run_added[number]) {
+        DDKN_ROUTE_ELEMENT* element = &m_planned_nodes[run.first - first_planned];
+        for (int round = 0; round < run.rounds; ++round) {
+            for (std::size_t kind = 0; kind < run.kinds; ++kind) {
+                DDKN_ROUTE_SPEC spec = run.round[kind];
+                spec.index += round;
+                *element++ = DDKN_ROUTE_ELEMENT(spec);
+            }
+        }
+        m_run_added[number] = true;
+    }
+    return &m_planned_nodes[gid - first_planned];
+}
+
+int DDKN_ROUTE_INFO::planned_internal_index(DEV_GLOBAL_ID gid) const
+{
+    const PLANNED_RUN& run = planned_run_of(gid);
+    const std::size_t offset = gid - run.first;
+    return run.first_indexes[offset % run.kinds] + static_cast<int>(offset / run.kinds);
 }
 
 void DDKN_ROUTE_INFO::add_deferred_edges_now() const

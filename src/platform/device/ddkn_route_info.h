@@ -35,6 +35,9 @@ struct DDKN_ROUTE_SPEC {
 class DDKN_ROUTE_ELEMENT {
 public:
     explicit DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec);
+    // Undefined until one is assigned to it: room for the elements that a die plans before it adds them, which is
+    // left untouched until then.
+    DDKN_ROUTE_ELEMENT() = default;
 
     DEV_ELEMENT_ENUM get_element_enum() const { return static_cast<DEV_ELEMENT_ENUM>(m_element); }
     int get_x() const { return m_x; }
@@ -48,9 +51,9 @@ public:
 private:
     friend class DDKN_ROUTE_INFO;
     std::int16_t m_element, m_x, m_y, m_z, m_index, m_direction, m_length;
-    std::int16_t m_redundant_edges = 0;
-    std::uint32_t m_first_edge = 0; // in the graph's edge store
-    std::uint32_t m_edge_count = 0;
+    std::int16_t m_redundant_edges;
+    std::uint32_t m_first_edge; // in the graph's edge store
+    std::uint32_t m_edge_count;
 };
 
 // The port of a block that a routing element stands for, such as "OUTCLK[3]".
@@ -78,15 +81,18 @@ enum class DDKN_GRAPH_TYPE : std::uint8_t { ALL = 0, BLC = 1, CRF = 2, FCD = 3 }
 inline constexpr int DDKN_NUM_GRAPH_TYPES = 4;
 
 // The routing of a derived die, which is added when it is first needed, since several tools read only the blocks and
-// others walk only a part of the graph: the routing elements when a question first concerns one of them, their kinds
-// or the graph, and the edges that leave an element when its fan-outs are first asked for.
+// others walk only a part of the graph. The routing elements are planned when a question first concerns one of them,
+// and each run of them is added when a question concerns one of its elements; all are added when a question concerns
+// their kinds or the graph. The edges that leave an element are added when its fan-outs are first asked for.
 class DDKN_DEFERRED_ROUTING {
 public:
     virtual ~DDKN_DEFERRED_ROUTING() = default;
     // Whether some of the elements to come may be of that kind; a question about such a kind adds them first.
     virtual bool may_add(DEV_ELEMENT_ENUM element) const = 0;
+    // Plans every element to come, in their order (DDKN_DIE_INFO::plan_route_elements), with all that the die keeps of
+    // them but their nodes, indexes and lists by kind, which the graph adds from the plan.
     // Each adds to the die's own graph, whose owner the die is: the graph asks for them from its const questions.
-    virtual void add_elements(DDKN_DIE_INFO& die) = 0;
+    virtual void plan_elements(DDKN_DIE_INFO& die) = 0;
     // Every edge that is still to add.
     virtual void add_edges(DDKN_DIE_INFO& die) = 0;
     // Every edge that belongs to one of the other graphs as well, and perhaps others with them.
@@ -115,12 +121,13 @@ public:
     bool load_data();
     void destroy_data();
 
-    // Null for an illegal global id.
+    // Null for an illegal global id. An element that the die has planned but not added yet is added with its run,
+    // apart from the graph's nodes; the pointer lasts as long as the die.
     const DDKN_ROUTE_ELEMENT* get_route_element(DEV_GLOBAL_ID gid) const
     {
-        if (gid >= m_nodes.size() && gid != DEV_ILLEGAL_GLOBAL_ID) [[unlikely]]
-            add_deferred_elements();
-        return gid < m_nodes.size() ? &m_nodes[gid] : nullptr;
+        if (gid >= m_nodes.size()) [[unlikely]]
+            return gid == DEV_ILLEGAL_GLOBAL_ID ? nullptr : find_planned_element(gid);
+        return &m_nodes[gid];
     }
     // Indexed by global id.
     const std::vector<DDKN_ROUTE_ELEMENT>& get_route_graph() const
@@ -195,12 +202,13 @@ public:
     void add_blc_identifier(DEV_GLOBAL_ID gid, DDKN_BLC_IDENTIFIER identifier);
     void add_clock_input_select(DEV_GLOBAL_ID site, DEV_GLOBAL_ID select)
     {
-        add_deferred_elements();
+        plan_deferred_elements();
         m_clock_input_selects[site].push_back(select);
     }
     // `routing` adds its elements after those that the die has, and its edges after those that the graph has, but
     // before any that are added later. The die must not have more deferred.
     void defer_routing(std::unique_ptr<DDKN_DEFERRED_ROUTING> routing);
+    // Whether some routing elements are still to add, planned or not.
     bool has_deferred_elements() const { return m_elements_deferred; }
     // Whether some edges are still to add; those that leave an element are added when its fan-outs are asked for.
     bool has_deferred_edges() const { return m_deferred_routing != nullptr; }
@@ -218,6 +226,13 @@ public:
     {
         if (m_elements_deferred) [[unlikely]]
             add_deferred_elements_now();
+    }
+    // Gives the deferred elements their global ids, indexes, names and ports, and describes their kinds, without adding
+    // them to the graph's nodes or to the die's lists by kind.
+    void plan_deferred_elements() const
+    {
+        if (m_elements_deferred && !m_elements_planned) [[unlikely]]
+            plan_deferred_elements_now();
     }
 
 private:
@@ -238,8 +253,28 @@ private:
             add_deferred_edges_now();
     }
     bool has_fanouts_added(DEV_GLOBAL_ID gid) const { return gid < m_fanouts_added.size() && m_fanouts_added[gid]; }
+    // A round holds at most two, as the output buffers of a cell alternate with their local lines.
+    static constexpr std::size_t k_most_planned_kinds = 2;
+    // So many rounds of elements like each of `round`, which the die numbers from `first` on.
+    struct PLANNED_RUN {
+        DEV_GLOBAL_ID first;
+        int rounds;
+        std::uint32_t kinds; // in a round
+        std::array<DDKN_ROUTE_SPEC, k_most_planned_kinds> round;
+        std::array<int, k_most_planned_kinds> first_indexes; // the internal index of the first of each of the round
+    };
+
     // Adding what was deferred changes no answer, so a question may do it; the die adds to this graph.
     void add_deferred_elements_now() const;
+    void plan_deferred_elements_now() const;
+    // The element of a planned run, which is added apart from the nodes when it is first asked for; null for a global
+    // id beyond those planned.
+    const DDKN_ROUTE_ELEMENT* find_planned_element(DEV_GLOBAL_ID gid) const;
+    // The run that holds a planned element.
+    const PLANNED_RUN& planned_run_of(DEV_GLOBAL_ID gid) const;
+    int planned_internal_index(DEV_GLOBAL_ID gid) const;
+    // The elements that the die has, and those that it has planned.
+    std::size_t count_elements() const { return m_nodes.size() + m_planned_elements; }
     void add_deferred_edges_now() const;
     void add_deferred_fanouts_now(DEV_GLOBAL_ID gid) const;
     void add_deferred_graph_edges() const;
@@ -253,6 +288,15 @@ private:
     // The routing still to add, until its edges are added; the questions that add it clear these.
     mutable std::unique_ptr<DDKN_DEFERRED_ROUTING> m_deferred_routing;
     mutable bool m_elements_deferred = false;
+    // While the planned elements are still to add: the runs by ascending global id, how many of each kind they hold,
+    // and the elements of the runs asked about, by global id from the first planned. The room for the elements is
+    // touched only where a run is added, and stays until the die goes, as callers may hold its elements.
+    mutable bool m_elements_planned = false;
+    mutable std::vector<PLANNED_RUN> m_planned_runs;
+    mutable std::vector<int> m_planned_of_kind;
+    mutable std::size_t m_planned_elements = 0;
+    mutable std::unique_ptr<DDKN_ROUTE_ELEMENT[]> m_planned_nodes;
+    mutable std::vector<bool> m_run_added; // by run
     // By global id, while edges are deferred: whether the element's fan-outs are whole.
     mutable std::vector<bool> m_fanouts_added;
     std::map<DEV_GLOBAL_ID, std::vector<DDKN_BLC_IDENTIFIER>> m_identifiers;

@@ -38,13 +38,13 @@ DEV_BASIC_INFO::DEFERRED& DEV_BASIC_INFO::DEFERRED::operator=(const DEFERRED& ot
 void DEV_BASIC_INFO::DEFERRED::add_all() const
 {
     if (kinds)
-        kinds->add_deferred_elements();
+        kinds->describe_deferred_kinds();
 }
 
 void DEV_BASIC_INFO::DEFERRED::add_for(DEV_ELEMENT_ENUM element) const
 {
     if (kinds && kinds->is_deferred_kind(element))
-        kinds->add_deferred_elements();
+        kinds->describe_deferred_kinds();
 }
 
 // Routing elements are numbered by index.

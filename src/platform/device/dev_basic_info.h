@@ -44,11 +44,11 @@ private:
     std::vector<std::shared_ptr<const DEV_LOCATION_DESC>> m_coordinates;
 };
 
-// The kinds of element that a die describes only as it adds their instances, which it leaves until they are needed.
+// The kinds of element that a die describes only as it plans their instances, which it leaves until they are needed.
 class DEV_DEFERRED_KINDS {
 public:
     virtual bool is_deferred_kind(DEV_ELEMENT_ENUM element) const = 0;
-    virtual void add_deferred_elements() const = 0;
+    virtual void describe_deferred_kinds() const = 0;
 
 protected:
     ~DEV_DEFERRED_KINDS() = default;

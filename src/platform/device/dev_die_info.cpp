@@ -131,7 +131,9 @@ DEV_GLOBAL_ID DEV_DIE_INFO::get_global_id(const DEV_ELEMENT_DESC* element, const
 
 int DEV_DIE_INFO::get_internal_index(DEV_GLOBAL_ID gid) const
 {
-    return is_valid_global_id(gid) ? m_internal_indexes[gid] : -1;
+    if (!is_valid_global_id(gid))
+        return -1;
+    return gid < m_internal_indexes.size() ? m_internal_indexes[gid] : m_route_info->planned_internal_index(gid);
 }
 
 bool DEV_DIE_INFO::is_global_id_enabled(DEV_GLOBAL_ID gid) const
@@ -232,29 +234,38 @@ std::string DEV_DIE_INFO::get_location_name(DEV_GLOBAL_ID gid) const
 
 std::string DEV_DIE_INFO::get_element_name(DEV_GLOBAL_ID gid) const
 {
-    add_deferred_elements_beyond(gid);
+    plan_deferred_elements_beyond(gid);
     if (const auto found = m_names.find(gid); found != m_names.end())
         return found->second;
     const DDKN_BLK_SUBBLOCK_INFO* role = m_place_info->get_subblock_info(gid);
     return role && !role->get_name().empty() ? role->get_name() : get_location_name(gid);
 }
 
+// The blocks of a cell come before its routing elements, so a block is found by its location name before the planned
+// elements are added.
 DEV_GLOBAL_ID DEV_DIE_INFO::find_element(std::string_view name) const
 {
-    m_route_info->add_deferred_elements();
+    m_route_info->plan_deferred_elements();
     if (const auto found = m_gid_of_name.find(name); found != m_gid_of_name.end())
         return found->second;
     const std::string upper = gen_toupper(name);
-    const int sub_location = number_after(upper, "_N");
-    for (const DEV_GLOBAL_ID gid : gids_at(number_after(upper, "_X"), number_after(upper, "_Y"))) {
-        // Comparing the numbers first saves composing the names of a whole cell.
-        const DDKN_PLACE_BLOCK* block = m_place_info->get_place_block(gid);
-        if (block && block->get_sub_location() >= 0 && block->get_sub_location() != sub_location)
-            continue;
-        if (gen_stricmp(get_location_name(gid), upper) == 0)
-            return gid;
-    }
-    return DEV_ILLEGAL_GLOBAL_ID;
+    const int x = number_after(upper, "_X"), y = number_after(upper, "_Y"), sub_location = number_after(upper, "_N");
+    const auto find_at_cell = [&] {
+        for (const DEV_GLOBAL_ID gid : gids_at(x, y)) {
+            // Comparing the numbers first saves composing the names of a whole cell.
+            const DDKN_PLACE_BLOCK* block = m_place_info->get_place_block(gid);
+            if (block && block->get_sub_location() >= 0 && block->get_sub_location() != sub_location)
+                continue;
+            if (gen_stricmp(get_location_name(gid), upper) == 0)
+                return gid;
+        }
+        return DEV_ILLEGAL_GLOBAL_ID;
+    };
+    if (const DEV_GLOBAL_ID gid = find_at_cell();
+        gid != DEV_ILLEGAL_GLOBAL_ID || !m_route_info->has_deferred_elements())
+        return gid;
+    m_route_info->add_deferred_elements();
+    return find_at_cell();
 }
 
 bool DEV_DIE_INFO::get_int_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_INT_DATA_ENUM id, int* value) const
@@ -295,6 +306,12 @@ bool DEV_DIE_INFO::get_string_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_STRING_DATA_E
     return true;
 }
 
+int DEV_DIE_INFO::count_instances(DEV_ELEMENT_ENUM element) const
+{
+    const std::vector<int>& planned = m_route_info->m_planned_of_kind;
+    return static_cast<int>(m_instances[element].size()) + (planned.empty() ? 0 : planned[element]);
+}
+
 std::span<const DEV_GLOBAL_ID> DEV_DIE_INFO::gids_at(int x, int y) const
 {
     if (!m_place_info->is_on_grid(x, y))
@@ -325,7 +342,7 @@ void DEV_DIE_INFO::index_cells() const
 const DEV_GID_DATA& DEV_DIE_INFO::data_of(DEV_GLOBAL_ID gid) const
 {
     static const DEV_GID_DATA s_none;
-    add_deferred_elements_beyond(gid);
+    plan_deferred_elements_beyond(gid);
     const auto found = m_data.find(gid);
     return found == m_data.end() ? s_none : found->second;
 }
@@ -394,7 +411,7 @@ void DDKN_DIE_INFO::end_bulk()
         if (bulk->is_described[element])
             m_basic_info->describe_element(static_cast<DEV_ELEMENT_ENUM>(element))
                 .set_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT,
-                              get_num_elements(static_cast<DEV_ELEMENT_ENUM>(element)));
+                              count_instances(static_cast<DEV_ELEMENT_ENUM>(element)));
     for (std::size_t coordinate = 0; coordinate < bulk->widest.size(); ++coordinate)
         if (bulk->widest[coordinate] >= 0)
             widen_coordinate(m_basic_info->describe_location(static_cast<DEV_LOCATION_ENUM>(coordinate)),
@@ -474,6 +491,31 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_route_elements(std::span<const DDKN_ROUTE_SPEC>
     return first_gid;
 }
 
+// As add_route_elements would number and count them, with each kind's instances counted on from those planned before.
+DEV_GLOBAL_ID DDKN_DIE_INFO::plan_route_elements(std::span<const DDKN_ROUTE_SPEC> round, int rounds)
+{
+    DDKN_ROUTE_INFO& graph = *m_route_info;
+    INTERNAL_ASSERT(graph.m_elements_planned && graph.m_elements_deferred);
+    INTERNAL_ASSERT(!round.empty() && round.size() <= DDKN_ROUTE_INFO::k_most_planned_kinds && rounds > 0);
+    DDKN_ROUTE_INFO::PLANNED_RUN run{.first = static_cast<DEV_GLOBAL_ID>(graph.count_elements()),
+                                     .rounds = rounds,
+                                     .kinds = static_cast<std::uint32_t>(round.size())};
+    for (std::size_t kind = 0; kind < round.size(); ++kind) {
+        const DDKN_ROUTE_SPEC& spec = round[kind];
+        INTERNAL_ASSERT(spec.index >= 0 && spec.element > DEV_ELEMENT_INVALID && spec.element < DEV_ELEMENT_MAX);
+        INTERNAL_ASSERT(m_place_info->is_on_grid(spec.x, spec.y));
+        INTERNAL_ASSERT(kind == 0 || spec.element != round.front().element); // each counts on its own
+        run.round[kind] = spec;
+        run.first_indexes[kind] = count_instances(spec.element);
+        graph.m_planned_of_kind[spec.element] += rounds;
+    }
+    graph.m_planned_elements += round.size() * rounds;
+    graph.m_planned_runs.push_back(run);
+    for (const DDKN_ROUTE_SPEC& spec : round)
+        count_instance(spec.element, false, DEV_LOCATION_INDEX, spec.index + rounds - 1);
+    return run.first;
+}
+
 // The counts and coordinates of the copies are those of their originals, which the bulk has counted already.
 DEV_GLOBAL_ID DDKN_DIE_INFO::repeat_blocks(DEV_GLOBAL_ID first, int count, int dx, int dy)
 {
@@ -497,10 +539,10 @@ void DDKN_DIE_INFO::reserve_elements(std::size_t count)
     m_route_info->m_nodes.reserve(m_route_info->m_nodes.size() + count);
 }
 
-// A name that is given later than the deferred elements' names must not come first.
+// A name that is given later than the deferred elements' names must not come first; the plan gives those.
 void DDKN_DIE_INFO::set_element_name(DEV_GLOBAL_ID gid, const std::string& name)
 {
-    m_route_info->add_deferred_elements();
+    m_route_info->plan_deferred_elements();
     m_names[gid] = name;
     m_gid_of_name.try_emplace(name, gid);
 }
@@ -549,7 +591,7 @@ void DDKN_DIE_INFO::count_instance(DEV_ELEMENT_ENUM element, bool is_block, DEV_
         m_bulk->is_described[element] = true;
     }
     DEV_ELEMENT_DESC& kind = m_basic_info->describe_element(element);
-    kind.set_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT, get_num_elements(element));
+    kind.set_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT, count_instances(element));
     if (last_value >= 0)
         widen_coordinate(m_basic_info->describe_location(last_coordinate), last_value);
     if (kind.has_location_descs())

@@ -32,8 +32,10 @@ struct DEV_QUAD_PLACE {
     bool operator==(const DEV_QUAD_PLACE&) const = default;
 };
 
-// Every query accepts an illegal global id and then answers "none". A derived die adds its routing elements when a
-// question first concerns them (DDKN_DEFERRED_ROUTING); each answer is the same as if it had them from the start.
+// Every query accepts an illegal global id and then answers "none". A derived die plans its routing elements when a
+// question first concerns them, and adds each run of them when a question concerns one of its elements, or all of them
+// when a question concerns their kinds (DDKN_DEFERRED_ROUTING); each answer is the same as if it had them from the
+// start.
 class DEV_DIE_INFO {
 public:
     DEV_DIE_INFO(const DEV_DIE_INFO&) = delete;
@@ -64,13 +66,13 @@ public:
 
     int get_num_global_ids() const
     {
-        m_route_info->add_deferred_elements();
-        return static_cast<int>(m_internal_indexes.size());
+        m_route_info->plan_deferred_elements();
+        return static_cast<int>(m_route_info->count_elements());
     }
     bool is_valid_global_id(DEV_GLOBAL_ID gid) const
     {
-        add_deferred_elements_beyond(gid);
-        return gid < m_internal_indexes.size();
+        plan_deferred_elements_beyond(gid);
+        return gid < m_route_info->count_elements();
     }
     bool is_global_id_enabled(DEV_GLOBAL_ID gid) const;
     // True for a routing element, false for a block.
@@ -124,12 +126,14 @@ protected:
 private:
     friend class DDKN_DIE_INFO;
 
-    // An element that the die does not have yet may be one of those still to add.
-    void add_deferred_elements_beyond(DEV_GLOBAL_ID gid) const
+    // An element that the die does not have yet may be one of those still to add, which the plan tells.
+    void plan_deferred_elements_beyond(DEV_GLOBAL_ID gid) const
     {
         if (gid >= m_internal_indexes.size() && gid != DEV_ILLEGAL_GLOBAL_ID) [[unlikely]]
-            m_route_info->add_deferred_elements();
+            m_route_info->plan_deferred_elements();
     }
+    // How many instances of the kind the die has and has planned, asking for none.
+    int count_instances(DEV_ELEMENT_ENUM element) const;
     std::span<const DEV_GLOBAL_ID> gids_at(int x, int y) const;
     void index_cells() const;
     const DEV_GID_DATA& data_of(DEV_GLOBAL_ID gid) const;
@@ -199,6 +203,14 @@ public:
     // round, as the output buffers of a cell alternate with their local lines; the global id of the first. Their
     // answers are those of elements added one by one.
     DEV_GLOBAL_ID add_route_elements(std::span<const DDKN_ROUTE_SPEC> round, int rounds);
+    // Gives so many rounds like those of add_route_elements, of at most two elements each, their global ids and indexes
+    // and describes their kinds, but leaves adding them to the routing graph, which adds them when they are first
+    // asked about (DDKN_DEFERRED_ROUTING::plan_elements); the global id of the first.
+    DEV_GLOBAL_ID plan_route_elements(std::span<const DDKN_ROUTE_SPEC> round, int rounds);
+    DEV_GLOBAL_ID plan_route_elements(const DDKN_ROUTE_SPEC& first, int count)
+    {
+        return plan_route_elements(std::span(&first, 1), count);
+    }
     // Copies of the `count` blocks from `first` on, one after the other and moved by (dx, dy), whose parents lie among
     // them; the global id of the first. Between begin_bulk and end_bulk, as a die repeats most of its blocks. Their
     // answers are those of the same blocks added one by one.
@@ -227,7 +239,8 @@ private:
     void defer_kinds() { m_basic_info->defer_kinds(this); }
     void undefer_kinds() { m_basic_info->defer_kinds(nullptr); }
     bool is_deferred_kind(DEV_ELEMENT_ENUM element) const override { return m_route_info->is_deferred_kind(element); }
-    void add_deferred_elements() const override { m_route_info->add_deferred_elements(); }
+    // The plan describes every kind.
+    void describe_deferred_kinds() const override { m_route_info->plan_deferred_elements(); }
 
     struct BULK_COUNTS;
 

@@ -14,7 +14,7 @@
 
 namespace dev_die_builder {
 
-// Every kind that the steps of add_elements may add, in a block of the family or on the die.
+// Every kind that the steps of plan_elements may plan, in a block of the family or on the die.
 std::vector<bool> DIE_BUILDER::find_routing_kinds() const
 {
     std::vector<bool> kinds(DEV_ELEMENT_MAX);

@@ -154,6 +154,18 @@ void DIE_BUILDER::connect_clock_network()
             connect(region_line.line, cell_line);
     }
 }
+// As add_wires gives it: the tracks of each kind of wire follow one another, each as long as the kind or the room
+// ahead. Reading it from the plan spares adding the wire where only its edges are collected.
+int DIE_BUILDER::wire_length(int x, int y, int heading, int track) const
+{
+    for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
+        if (track < kind.count)
+            return std::min(kind.length, room_ahead(x, y, heading));
+        track -= kind.count;
+    }
+    INTERNAL_ERROR("track beyond the wires of a cell");
+}
+
 void DIE_BUILDER::connect_wires(int x, int y)
 {
     for (int heading = 0; heading < k_num_headings; ++heading) {
@@ -163,7 +175,7 @@ void DIE_BUILDER::connect_wires(int x, int y)
         const DEALER& wires = cell(x, y).wires[heading];
         for (int track = 0; track < std::ssize(wires); ++track) {
             const DEV_GLOBAL_ID wire = wires[track];
-            const int length = m_graph.get_route_element(wire)->get_length();
+            const int length = wire_length(x, y, heading, track);
             const int first_step =
                 std::max(dev_die_builder::first_tap(track < m_description.wires.front().count, length), first_tap);
             const int last_step = std::min(length, last_tap);

@@ -38,9 +38,9 @@ void DIE_BUILDER::add_block_routing(int x, int y)
     if (!here.block)
         return;
     if (const int lines = here.block->input_lines; lines > 0)
-        here.input_lines.add(m_die.add_route_elements({DEV_ELEMENT_BLOCK_INPUT_LINE, x, y, -1, 0}, lines), lines);
+        here.input_lines.add(m_die.plan_route_elements({DEV_ELEMENT_BLOCK_INPUT_LINE, x, y, -1, 0}, lines), lines);
     if (const int lines = here.block->control_lines; lines > 0)
-        m_die.add_route_elements({DEV_ELEMENT_BLOCK_CONTROL_LINE, x, y, -1, 0}, lines);
+        m_die.plan_route_elements({DEV_ELEMENT_BLOCK_CONTROL_LINE, x, y, -1, 0}, lines);
     // Most cells have so many outputs that their lists would grow several times.
     std::size_t outputs = 0;
     for (const GIDS& sites : here.sites)
@@ -63,7 +63,7 @@ void DIE_BUILDER::add_named_wires(int x, int y)
         GIDS& chain = here.named_wires.emplace_back();
         int& number = numbers[wires.element];
         for (int index = 0; index < wires.count; ++index) {
-            const DEV_GLOBAL_ID gid = m_die.add_route_element({wires.element, x, y, -1, number++});
+            const DEV_GLOBAL_ID gid = m_die.plan_route_elements({wires.element, x, y, -1, number++}, 1);
             const std::string port = fmt::format("{}[{}]", wires.name, index);
             m_die.set_element_name(gid, fmt::format("{}_X{}_Y{}", port, x, y));
             // The wires are ports of the block, which can then be asked for them by name.
@@ -90,7 +90,7 @@ void DIE_BUILDER::add_outputs(int x, int y, const GIDS& sites, int z)
         return;
     const DDKN_ROUTE_SPEC round[] = {{here.block->output_element, x, y, z, 0}, {DEV_ELEMENT_LOCAL_LINE, x, y, z, 0}};
     const std::size_t kinds = here.block->has_local_lines ? 2 : 1;
-    const DEV_GLOBAL_ID first = m_die.add_route_elements(std::span(round, kinds), outputs);
+    const DEV_GLOBAL_ID first = m_die.plan_route_elements(std::span(round, kinds), outputs);
     for (int output = 0; output < outputs; ++output) {
         const DEV_GLOBAL_ID buffer = first + static_cast<DEV_GLOBAL_ID>(output * kinds);
         here.outputs.push_back(buffer);
@@ -143,7 +143,7 @@ void DIE_BUILDER::add_clock_network()
     for (const auto& [element, x, y, sites] : m_global_line_drivers)
         for ([[maybe_unused]] const DEV_GLOBAL_ID buffer : sites)
             m_global_lines.push_back(
-                m_die.add_route_element({element, x, y, -1, static_cast<int>(m_global_lines.size())}));
+                m_die.plan_route_elements({element, x, y, -1, static_cast<int>(m_global_lines.size())}, 1));
     for (std::size_t region = 0; region < m_clock_regions.size(); ++region)
         add_clock_region(static_cast<int>(region));
 }
@@ -152,13 +152,14 @@ void DIE_BUILDER::add_clock_region(int region)
 {
     const GEN_RECT bounds = m_clock_regions[region];
     for (int number = 0; number < m_family.clock_capacity; ++number) {
-        REGION_LINE& region_line = m_region_lines.emplace_back(m_die.add_route_element(
-            {DEV_ELEMENT_ROW_CLOCK, bounds.x, bounds.y, -1, number, DEV_DIRECTION_RIGHT, bounds.width}));
+        REGION_LINE& region_line = m_region_lines.emplace_back(m_die.plan_route_elements(
+            {DEV_ELEMENT_ROW_CLOCK, bounds.x, bounds.y, -1, number, DEV_DIRECTION_RIGHT, bounds.width}, 1));
         for (int x = bounds.x; x <= bounds.xmax(); ++x) {
             for (int y = bounds.y; y <= bounds.ymax(); ++y) {
                 const DEV_BLOCK_DESCRIPTION* block = cell(x, y).block;
                 if (block && block->clock_element != DEV_ELEMENT_INVALID)
-                    region_line.cell_lines.push_back(m_die.add_route_element({block->clock_element, x, y, -1, number}));
+                    region_line.cell_lines.push_back(
+                        m_die.plan_route_elements({block->clock_element, x, y, -1, number}, 1));
             }
         }
     }
@@ -180,7 +181,7 @@ void DIE_BUILDER::add_wires(int x, int y)
             if (kind.count == 0)
                 continue;
             cell(x, y).wires[heading].add(
-                m_die.add_route_elements({element, origin_x, origin_y, -1, index, direction, length}, kind.count),
+                m_die.plan_route_elements({element, origin_x, origin_y, -1, index, direction, length}, kind.count),
                 kind.count);
             index += kind.count;
         }

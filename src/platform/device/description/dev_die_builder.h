@@ -279,7 +279,8 @@ public:
         return element > DEV_ELEMENT_INVALID && element < DEV_ELEMENT_MAX && m_routing_kinds[element];
     }
 
-    void add_elements(DDKN_DIE_INFO&) override
+    // The die adds the elements from the plan, which gives the cells their dealers, output buffers and wires.
+    void plan_elements(DDKN_DIE_INFO&) override
     {
         m_die.begin_bulk();
         m_first_block_routing = next_gid();
@@ -405,6 +406,7 @@ private:
     GIDS sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const;
     void connect_clock_network();
     void connect_wires(int x, int y);
+    int wire_length(int x, int y, int heading, int track) const;
     void connect_outputs(int x, int y);
     // In the class, so that the counting pass, which calls it millions of times, need not call it.
     void deal(DEALER& dealer, int count)
@@ -470,7 +472,7 @@ private:
     std::size_t m_planned_line_drivers = 0; // the sites of the blocks that drive global lines, one line each
     std::size_t m_edges_to_come = 0;        // what the edge store will need, as far as counted
 
-    // The elements of add_elements come in three ranges: those of the blocks, cell by cell; the clock network; the
+    // The elements of plan_elements come in three ranges: those of the blocks, cell by cell; the clock network; the
     // wires, cell by cell.
     DEV_GLOBAL_ID m_first_block_routing = 0;
     DEV_GLOBAL_ID m_first_clock_line = 0;
