@@ -154,43 +154,41 @@ void DIE_BUILDER::connect_clock_network()
             connect(region_line.line, cell_line);
     }
 }
-// As add_wires gives it: the tracks of each kind of wire follow one another, each as long as the kind or the room
-// ahead. Reading it from the plan spares adding the wire where only its edges are collected.
-int DIE_BUILDER::wire_length(int x, int y, int heading, int track) const
-{
-    for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
-        if (track < kind.count)
-            return std::min(kind.length, room_ahead(x, y, heading));
-        track -= kind.count;
-    }
-    INTERNAL_ERROR("track beyond the wires of a cell");
-}
 
+// The tracks of each kind of wire follow one another, as add_wires adds them, each as long as the kind or the room
+// ahead. A kind whose tracks do not tap the window is passed over whole: most wires of a cell that can reach a window
+// do not tap it, and have no fan-outs to find.
 void DIE_BUILDER::connect_wires(int x, int y)
 {
     for (int heading = 0; heading < k_num_headings; ++heading) {
         const auto [first_tap, last_tap] = taps_in_window(x, y, heading);
-        if (first_tap > last_tap)
-            continue;
         const DEALER& wires = cell(x, y).wires[heading];
-        for (int track = 0; track < std::ssize(wires); ++track) {
-            const DEV_GLOBAL_ID wire = wires[track];
-            const int length = wire_length(x, y, heading, track);
+        if (first_tap > last_tap || wires.size() == 0)
+            continue;
+        const int room = room_ahead(x, y, heading);
+        std::size_t track = 0;
+        for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
+            const std::size_t first_track = track;
+            track += kind.count;
+            const int length = std::min(kind.length, room);
             const int first_step =
-                std::max(dev_die_builder::first_tap(track < m_description.wires.front().count, length), first_tap);
+                std::max(dev_die_builder::first_tap(&kind == &m_description.wires.front(), length), first_tap);
             const int last_step = std::min(length, last_tap);
             if (m_window && first_step > last_step)
-                continue; // most wires of a cell that can reach a window do not tap it, and have no fan-outs to find
-            for (int step = first_step; step <= last_step; ++step) {
-                CELL& tap = cell(x + step * k_headings[heading].dx, y + step * k_headings[heading].dy);
-                deal(tap.input_lines, k_lines_per_tap);
-                deal(tap.wires[turned_left(heading)], k_wires_per_turn);
-                deal(tap.wires[turned_right(heading)], k_wires_per_turn);
-                if (step == length)
-                    deal(tap.wires[heading], k_wires_straight_on);
+                continue;
+            for (std::size_t number = first_track; number < track; ++number) {
+                for (int step = first_step; step <= last_step; ++step) {
+                    CELL& tap = cell(x + step * k_headings[heading].dx, y + step * k_headings[heading].dy);
+                    deal(tap.input_lines, k_lines_per_tap);
+                    deal(tap.wires[turned_left(heading)], k_wires_per_turn);
+                    deal(tap.wires[turned_right(heading)], k_wires_per_turn);
+                    if (step == length)
+                        deal(tap.wires[heading], k_wires_straight_on);
+                }
+                add_fanouts_dealt(wires[number]);
             }
-            add_fanouts_dealt(wire);
         }
+        INTERNAL_ASSERT(track == wires.size());
     }
 }
 

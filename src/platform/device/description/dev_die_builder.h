@@ -406,7 +406,6 @@ private:
     GIDS sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const;
     void connect_clock_network();
     void connect_wires(int x, int y);
-    int wire_length(int x, int y, int heading, int track) const;
     void connect_outputs(int x, int y);
     // In the class, so that the counting pass, which calls it millions of times, need not call it.
     void deal(DEALER& dealer, int count)
