@@ -2,6 +2,9 @@
 #include "platform/route_constraints/rcf_db_manager.h"
 
 #include "platform/base/internal_error.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_re_netlist.h"
 #include "platform/persist/pdb_segment.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
@@ -158,38 +161,57 @@ bool may_repeat_names(std::vector<std::size_t> name_hashes)
     return std::ranges::adjacent_find(name_hashes) != name_hashes.end();
 }
 
+// The outputs whose routing collect() takes: those that drive a routing tree.
+std::size_t count_routed_outputs(const CDB_ATOM_NETLIST& netlist)
+{
+    std::size_t count = 0;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+        for (const CDB_ATOM_OTERM* output : atom->oterms())
+            if (const CDB_RE_OBJECT* root = output->get_equivalent_re_oterm(); root && root->has_fanout())
+                ++count;
+    return count;
+}
+
+// Thrown out of a write of the collected routing that would not be the set's database; the file stays as it was.
+struct UNLIKE_THE_SET {};
+
 } // namespace
 
 bool RCF_DB_MANAGER::save_collected_pdb(const std::string& base_name, const CDB_ATOM_NETLIST& netlist, int mode)
 {
-    // The file gives the count of the nets before them, so their bytes wait in a buffer of their own, where the set
-    // would hold every net whole with its indexes. The placement records come after the nets.
-    RCF_INTERFACE_WRAPPER placements;
-    PDB_SEGMENT_WRITER nets;
-    std::vector<std::size_t> name_hashes;
-    const bool found_routing = placements.collect_each(&netlist, mode, [&](RCF_INTERFACE_SIGNAL_CONSTRAINT& signal) {
-        name_hashes.push_back(std::hash<std::string>{}(signal.get_name()));
-        // As the set's own pointer to the net is written, which marks it as present; the net stays the collector's.
-        nets(std::unique_ptr<RCF_INTERFACE_SIGNAL_CONSTRAINT, NOT_OWNED>(&signal));
-    });
-    const std::size_t count = name_hashes.size();
-    if (!found_routing || count == 0)
+    // The file gives the count of the nets before them: the nets are counted first, and each goes to the file as it
+    // is collected, so that neither the set nor the file's bytes are held whole. The placement records come after the
+    // nets.
+    const std::size_t count = count_routed_outputs(netlist);
+    if (count == 0)
         return remove_pdb(base_name);
-    if (may_repeat_names(std::move(name_hashes))) {
-        RCF_INTERFACE_WRAPPER routing;
-        routing.collect(&netlist, mode);
-        return save_pdb(base_name, &routing);
-    }
     const std::string path = get_file_name(base_name);
     kept_set().forget(path);
-    return pdb_try([&] {
-        pdb_write_segment(path, k_segment, [&](PDB_SEGMENT_WRITER& writer) {
-            // As a vector of the nets is written: its count, then each net.
-            writer(cereal::make_size_tag(static_cast<cereal::size_type>(count)));
-            writer.saveBinary(nets.bytes().data(), nets.bytes().size());
-            writer(placements.get_placement_records(), placements.get_file_name());
+    try {
+        return pdb_try([&] {
+            pdb_write_segment(path, k_segment, [&](PDB_SEGMENT_WRITER& writer) {
+                // As a vector of the nets is written: its count, then each net.
+                writer(cereal::make_size_tag(static_cast<cereal::size_type>(count)));
+                RCF_INTERFACE_WRAPPER placements;
+                std::vector<std::size_t> name_hashes;
+                const bool found_routing =
+                    placements.collect_each(&netlist, mode, [&](RCF_INTERFACE_SIGNAL_CONSTRAINT& signal) {
+                        name_hashes.push_back(std::hash<std::string>{}(signal.get_name()));
+                        // As the set's own pointer to the net is written, which marks it as present.
+                        writer(std::unique_ptr<RCF_INTERFACE_SIGNAL_CONSTRAINT, NOT_OWNED>(&signal));
+                    });
+                if (!found_routing || name_hashes.size() != count || may_repeat_names(std::move(name_hashes)))
+                    throw UNLIKE_THE_SET{};
+                writer(placements.get_placement_records(), placements.get_file_name());
+            });
         });
-    });
+    } catch (const UNLIKE_THE_SET&) {
+        // The set knows what a netlist without a device gives, and which of two nets of one name it keeps.
+        RCF_INTERFACE_WRAPPER routing;
+        if (!routing.collect(&netlist, mode) || routing.get_num_constraints() == 0)
+            return remove_pdb(base_name);
+        return save_pdb(base_name, &routing);
+    }
 }
 
 void RCF_DB_MANAGER::forget_kept()
