@@ -1,6 +1,7 @@
 #include "host/place_route/pnr_kept_routes.h"
 
 #include "host/place_route/pnr_connections.h"
+#include "platform/base/internal_error.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
@@ -15,7 +16,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string>
 #include <string_view>
@@ -33,9 +36,11 @@ using PATH = std::vector<DEV_GLOBAL_ID>;
 // How far a free last hop, or a destination of an all-destinations step, may lie from where its route stops.
 constexpr int k_max_completion_hops = 6;
 
+// A destination's path lies in the elements of its net's paths.
 struct DESTINATION {
     const CDB_ATOM_ITERM* input;
-    PATH path;
+    std::size_t first;
+    std::size_t size;
 };
 
 // What the steps of one net came to. The tables keep their room from net to net rather than taking it anew for each.
@@ -44,6 +49,7 @@ struct NET_STEPS {
     std::vector<std::string> broken;
     std::vector<int> broken_at; // the step whose fault it is
     std::vector<DESTINATION> destinations;
+    std::vector<DEV_GLOBAL_ID> elements;      // of the destinations' paths, one after the other
     std::vector<const CDB_ATOM_ITERM*> named; // the inputs that destination steps name, sorted once all are known
 
     void start(std::size_t steps)
@@ -52,6 +58,7 @@ struct NET_STEPS {
         broken.assign(steps, {});
         broken_at.assign(steps, -1);
         destinations.clear();
+        elements.clear();
         named.clear();
     }
     bool is_named(const CDB_ATOM_ITERM* input) const { return std::ranges::binary_search(named, input); }
@@ -135,6 +142,7 @@ PNR_KEPT_ROUTES KEEPER::run(const RCF_INTERFACE_WRAPPER& constraints)
         if (!m_kept.failure.empty())
             break;
     }
+    m_kept.paths.index();
     return std::move(m_kept);
 }
 
@@ -195,25 +203,29 @@ void KEEPER::keep(const SIGNAL& signal)
     std::vector<std::string>& broken = m_net.broken;
     std::vector<int>& broken_at = m_net.broken_at;
     std::vector<DESTINATION>& destinations = m_net.destinations;
+    std::vector<DEV_GLOBAL_ID>& elements = m_net.elements;
     std::vector<const CDB_ATOM_ITERM*>& named = m_net.named;
-    // Walked back from the step, as every destination of the net asks for its own, and filled from the end.
-    const auto path_to = [&](int driver) {
+    // Walked back from the step, as every destination of the net asks for its own, and filled from the end of the
+    // elements, where the destination's path begins.
+    const auto append_path_to = [&](int driver) {
         std::size_t length = 0;
         for (int id = driver; id >= 0; id = signal.get_driver_step_id(id))
             ++length;
-        PATH path(length);
+        const std::size_t first = elements.size();
+        elements.resize(first + length);
         for (int id = driver; id >= 0; id = signal.get_driver_step_id(id))
-            path[--length] = resolved[id];
-        return path;
+            elements[first + --length] = resolved[id];
     };
-    const auto add = [&](const STEP& step, const CDB_ATOM_ITERM* input, std::optional<PATH> path, int driver) {
+    // The path from `first` on to the end of the elements, when there is one, and otherwise the warning or failure.
+    const auto add = [&](const STEP& step, const CDB_ATOM_ITERM* input, std::size_t first, bool has_path, int driver) {
         m_kept.constrained.insert(input);
-        if (!path)
-            return report(signal, step.get_line(), is_hard_path(signal, step.get_id()),
-                          fmt::format("no free wire leads from {} to port {} of node \"{}\"",
-                                      driver < 0 ? name_of(site) : name_of(resolved[driver]),
-                                      input->get_wysiwyg_port_name(), pnr_name_of(input->get_my_node())));
-        destinations.push_back({input, std::move(*path)});
+        if (has_path)
+            return destinations.push_back({input, first, elements.size() - first});
+        elements.resize(first);
+        report(signal, step.get_line(), is_hard_path(signal, step.get_id()),
+               fmt::format("no free wire leads from {} to port {} of node \"{}\"",
+                           driver < 0 ? name_of(site) : name_of(resolved[driver]), input->get_wysiwyg_port_name(),
+                           pnr_name_of(input->get_my_node())));
     };
 
     for (const STEP& step : steps) {
@@ -243,15 +255,17 @@ void KEEPER::keep(const SIGNAL& signal)
             continue;
         }
         named.push_back(input);
-        PATH path = driver < 0 ? PATH{} : path_to(driver);
-        if (step.get_bool_data(STEP::IS_WILDCARD) && !path.empty()) {
-            path.pop_back();
-            std::optional<PATH> last_hops = complete(path.empty() ? site : path.back(), input);
+        const std::size_t first = elements.size();
+        if (driver >= 0)
+            append_path_to(driver);
+        if (step.get_bool_data(STEP::IS_WILDCARD) && elements.size() > first) {
+            elements.pop_back();
+            const std::optional<PATH> last_hops = complete(elements.size() > first ? elements.back() : site, input);
             if (last_hops)
-                path.insert(path.end(), last_hops->begin(), last_hops->end());
-            add(step, input, last_hops ? std::optional(std::move(path)) : std::nullopt, driver);
+                elements.insert(elements.end(), last_hops->begin(), last_hops->end());
+            add(step, input, first, last_hops.has_value(), driver);
         } else {
-            add(step, input, feeds(from, input) ? std::optional(std::move(path)) : std::nullopt, driver);
+            add(step, input, first, feeds(from, input), driver);
         }
     }
     std::ranges::sort(named);
@@ -261,7 +275,11 @@ void KEEPER::keep(const SIGNAL& signal)
         if (step.get_bool_data(STEP::ALL_DESTINATIONS)) {
             const bool is_broken = !broken[step.get_id()].empty();
             const int driver = signal.get_driver_step_id(step.get_id());
-            const PATH prefix = driver < 0 || is_broken ? PATH{} : path_to(driver);
+            // The way to the step, which each destination's path begins with.
+            const std::size_t prefix = elements.size();
+            if (driver >= 0 && !is_broken)
+                append_path_to(driver);
+            const std::size_t prefix_size = elements.size() - prefix;
             for (const CDB_ATOM_ITERM* input : m_output->fanouts()) {
                 if (m_net.is_named(input))
                     continue;
@@ -269,10 +287,15 @@ void KEEPER::keep(const SIGNAL& signal)
                     m_kept.constrained.insert(input);
                     continue;
                 }
-                std::optional<PATH> rest = complete(prefix.empty() ? site : prefix.back(), input);
-                if (rest)
-                    rest->insert(rest->begin(), prefix.begin(), prefix.end());
-                add(step, input, std::move(rest), driver);
+                const std::optional<PATH> rest =
+                    complete(prefix_size == 0 ? site : elements[prefix + prefix_size - 1], input);
+                const std::size_t first = elements.size();
+                if (rest) {
+                    elements.resize(first + prefix_size); // then copied, as the elements may move as they grow
+                    std::copy_n(elements.begin() + prefix, prefix_size, elements.begin() + first);
+                    elements.insert(elements.end(), rest->begin(), rest->end());
+                }
+                add(step, input, first, rest.has_value(), driver);
             }
         }
         if (broken[step.get_id()].empty() || !step.is_destination())
@@ -281,10 +304,11 @@ void KEEPER::keep(const SIGNAL& signal)
         if (reported.emplace(broken_at[step.get_id()], is_hard).second)
             report(signal, steps[broken_at[step.get_id()]].get_line(), is_hard, broken[step.get_id()]);
     }
-    for (DESTINATION& destination : destinations) {
-        for (const DEV_GLOBAL_ID gid : destination.path)
+    for (const DESTINATION& destination : destinations) {
+        const std::span<const DEV_GLOBAL_ID> path = std::span(elements).subspan(destination.first, destination.size);
+        for (const DEV_GLOBAL_ID gid : path)
             m_kept.owners[gid] = m_output;
-        m_kept.paths[destination.input] = std::move(destination.path);
+        m_kept.paths.add(destination.input, path);
     }
 }
 
@@ -457,6 +481,61 @@ void KEEPER::report(const SIGNAL& signal, int line, bool is_hard, const std::str
 }
 
 } // namespace
+
+void PNR_KEPT_PATHS::add(const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID> path)
+{
+    INTERNAL_ASSERT(m_elements.size() + path.size() <= std::numeric_limits<std::uint32_t>::max() &&
+                    m_paths.size() < std::numeric_limits<std::uint32_t>::max());
+    m_paths.push_back({input, static_cast<std::uint32_t>(m_elements.size()), static_cast<std::uint32_t>(path.size())});
+    m_elements.insert(m_elements.end(), path.begin(), path.end());
+}
+
+int PNR_KEPT_PATHS::atom_id_of(const CDB_ATOM_ITERM* input)
+{
+    return input->get_my_node()->get_id();
+}
+
+// The paths of each atom's inputs are counted, then placed in the order that they were added; of an input that was
+// given several, the last stays.
+void PNR_KEPT_PATHS::index()
+{
+    int atoms = 0;
+    for (const PATH& path : m_paths)
+        atoms = std::max(atoms, atom_id_of(path.input) + 1);
+    std::vector<std::uint32_t> first(atoms + 1, 0);
+    for (const PATH& path : m_paths)
+        ++first[atom_id_of(path.input) + 1];
+    std::partial_sum(first.begin(), first.end(), first.begin());
+    std::vector<std::uint32_t> placed(m_paths.size());
+    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+    for (std::uint32_t place = 0; place < m_paths.size(); ++place)
+        placed[next[atom_id_of(m_paths[place].input)]++] = place;
+
+    m_by_atom.clear();
+    m_by_atom.reserve(placed.size());
+    m_first_of_atom.assign(atoms + 1, 0);
+    for (int atom = 0; atom < atoms; ++atom) {
+        m_first_of_atom[atom] = static_cast<std::uint32_t>(m_by_atom.size());
+        const auto end = placed.begin() + first[atom + 1];
+        for (auto place = placed.begin() + first[atom]; place != end; ++place) {
+            const CDB_ATOM_ITERM* input = m_paths[*place].input;
+            if (std::none_of(place + 1, end, [&](std::uint32_t later) { return m_paths[later].input == input; }))
+                m_by_atom.push_back(*place);
+        }
+    }
+    m_first_of_atom[atoms] = static_cast<std::uint32_t>(m_by_atom.size());
+}
+
+std::optional<std::span<const DEV_GLOBAL_ID>> PNR_KEPT_PATHS::find(const CDB_ATOM_ITERM* input) const
+{
+    const int atom = atom_id_of(input);
+    if (atom < 0 || static_cast<std::size_t>(atom) + 1 >= m_first_of_atom.size())
+        return std::nullopt;
+    for (std::uint32_t place = m_first_of_atom[atom]; place < m_first_of_atom[atom + 1]; ++place)
+        if (const PATH& path = m_paths[m_by_atom[place]]; path.input == input)
+            return path_of(path);
+    return std::nullopt;
+}
 
 PNR_KEPT_ROUTES pnr_keep_routes(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist,
                                 const RCF_INTERFACE_WRAPPER& constraints)

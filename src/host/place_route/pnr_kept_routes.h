@@ -3,7 +3,9 @@
 
 #include "host/place_route/pnr_problem.h"
 
-#include <unordered_map>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <unordered_set>
 
 class CDB_ATOM_ITERM;
@@ -11,9 +13,47 @@ class CDB_ATOM_OTERM;
 class DEV_DEVICE;
 class RCF_INTERFACE_WRAPPER;
 
+// For each kept connection, the elements from its source's block up to the input, in order. A recompile keeps a path
+// for nearly every connection of the design, so the paths lie one after the other in one store, and each input's is
+// found through a table by its atom's id rather than by an entry of its own in a hashed table.
+class PNR_KEPT_PATHS {
+public:
+    // An input that is given a path again takes the later one.
+    void add(const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID> path);
+    // Makes the table by atom id, once every path has been added and before the first is looked up.
+    void index();
+
+    bool empty() const { return m_paths.empty(); }
+    // Nothing for an input without a kept path; a path may be empty, when the source's block feeds the input.
+    std::optional<std::span<const DEV_GLOBAL_ID>> find(const CDB_ATOM_ITERM* input) const;
+    // Each kept input with its path, by the id of the input's atom.
+    template <class VISIT>
+    void for_each(VISIT visit) const
+    {
+        for (const std::uint32_t place : m_by_atom)
+            visit(m_paths[place].input, path_of(m_paths[place]));
+    }
+
+private:
+    struct PATH {
+        const CDB_ATOM_ITERM* input;
+        std::uint32_t first; // in m_elements
+        std::uint32_t size;
+    };
+    std::span<const DEV_GLOBAL_ID> path_of(const PATH& path) const
+    {
+        return std::span(m_elements).subspan(path.first, path.size);
+    }
+    static int atom_id_of(const CDB_ATOM_ITERM* input);
+
+    std::vector<DEV_GLOBAL_ID> m_elements;
+    std::vector<PATH> m_paths;            // as they were added
+    std::vector<std::uint32_t> m_by_atom; // places in m_paths, by atom id, without those that a later one replaced
+    std::vector<std::uint32_t> m_first_of_atom; // in m_by_atom, by atom id, and the end after the last
+};
+
 struct PNR_KEPT_ROUTES {
-    // For each kept connection, the elements from its source's block up to the input, in order.
-    std::unordered_map<const CDB_ATOM_ITERM*, std::vector<DEV_GLOBAL_ID>> paths;
+    PNR_KEPT_PATHS paths;
     // Every input to which a constraint gives a route, whether it could be kept or not.
     std::unordered_set<const CDB_ATOM_ITERM*> constrained;
     // By global id: the output whose kept routes use the element; null for a free one.

@@ -27,10 +27,14 @@ using GIDS = std::vector<DEV_GLOBAL_ID>;
 
 struct CONNECTION {
     CDB_ATOM_ITERM* input;
-    int target = PNR_NONE; // of the general route, which then leads up to `elements`
+    int target = PNR_NONE; // of the general route, which then leads up to its elements
     GIDS elements = {};    // in order; connections of one net share those that they have in common
     // The elements of which the one that the general route's line enters ends the route.
     std::span<const DEV_GLOBAL_ID> selects = {};
+    // A kept route's elements, which stay where the kept routes hold them, in the place of `elements`.
+    std::optional<std::span<const DEV_GLOBAL_ID>> kept = {};
+
+    std::span<const DEV_GLOBAL_ID> route() const { return kept ? *kept : std::span<const DEV_GLOBAL_ID>(elements); }
 };
 
 struct SIGNAL {
@@ -69,7 +73,8 @@ private:
     std::string plan(SIGNAL& signal, int number_on_atom);
     // The area that all of the output's routing must lie within; nullopt when it is not confined.
     std::optional<GEN_RECT> confinement_of(const CDB_ATOM_OTERM* output) const;
-    std::string check_confinement(const CDB_ATOM_ITERM* input, const GIDS& elements, const GEN_RECT& area) const;
+    std::string check_confinement(const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID> elements,
+                                  const GEN_RECT& area) const;
     bool is_taken_by_other(DEV_GLOBAL_ID gid, const CDB_ATOM_OTERM* output) const;
     GIDS free_for(const CDB_ATOM_OTERM* output, GIDS gids) const;
     std::vector<int> reserve_kept_wires() const;
@@ -142,8 +147,8 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
     for (const SIGNAL& signal : m_signals)
         write(signal);
     PNR_ROUTING result{{}, std::move(m_kept.warnings), std::move(m_kept.constrained)};
-    for (const auto& [input, path] : m_kept.paths)
-        result.kept_inputs.insert(input);
+    m_kept.paths.for_each(
+        [&result](const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID>) { result.kept_inputs.insert(input); });
     return result;
 }
 
@@ -154,10 +159,11 @@ std::string ROUTER::keep_routes(const CDB_ATOM_NETLIST& netlist)
         return {};
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Follow kept routes");
     m_kept = pnr_keep_routes(m_device, netlist, *m_rules.constraints);
-    for (const auto& [input, path] : m_kept.paths)
+    m_kept.paths.for_each([this](const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID> path) {
         for (const DEV_GLOBAL_ID gid : path)
             if (m_die.get_element_enum(gid) == DEV_ELEMENT_ROW_CLOCK)
                 m_owner_of_region_line.emplace(gid, input->get_source());
+    });
     return m_kept.failure;
 }
 
@@ -208,7 +214,8 @@ std::string ROUTER::region_name_of(const CDB_ATOM_OTERM* output) const
     return m_rules.region_names.at(m_rules.confining_region.at(output->get_my_node()->get_id()));
 }
 
-std::string ROUTER::check_confinement(const CDB_ATOM_ITERM* input, const GIDS& elements, const GEN_RECT& area) const
+std::string ROUTER::check_confinement(const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID> elements,
+                                      const GEN_RECT& area) const
 {
     for (const DEV_GLOBAL_ID gid : elements) {
         const DDKN_ROUTE_ELEMENT& element = *m_graph.get_route_element(gid);
@@ -249,10 +256,10 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
         const DEV_GLOBAL_ID sink = input->get_my_node()->get_location_index();
         const CELL cell = pnr_line_cell_of(m_die, sink);
         const std::span<const DEV_GLOBAL_ID> selects = pnr_input_selects(m_graph, input);
-        if (const auto kept = m_kept.paths.find(input); kept != m_kept.paths.end()) {
-            connection.elements = std::move(kept->second); // nothing reads the kept path after its connection has it
+        if (const std::optional<std::span<const DEV_GLOBAL_ID>> kept = m_kept.paths.find(input)) {
+            connection.kept = kept;
             if (confinement && !pnr_is_global(input))
-                if (std::string failure = check_confinement(input, connection.elements, *confinement); !failure.empty())
+                if (std::string failure = check_confinement(input, *kept, *confinement); !failure.empty())
                     return failure;
         } else if (GIDS fixed = find_fixed_route(site, input); !fixed.empty()) {
             connection.elements = std::move(fixed);
@@ -292,10 +299,10 @@ void ROUTER::fix_kept_hops(const SIGNAL& signal, PNR_NET& net) const
 {
     std::map<DEV_GLOBAL_ID, int> hop_of;
     for (const CONNECTION& connection : signal.connections) {
-        if (!m_kept.paths.contains(connection.input))
+        if (!connection.kept)
             continue;
         int driver = PNR_NONE;
-        for (const DEV_GLOBAL_ID gid : connection.elements) {
+        for (const DEV_GLOBAL_ID gid : *connection.kept) {
             const auto [known, is_new] = hop_of.try_emplace(gid, static_cast<int>(net.route.size()));
             if (is_new)
                 net.route.push_back({gid, driver});
@@ -481,7 +488,7 @@ void ROUTER::write(const SIGNAL& signal)
             shared.emplace(m_nets[signal.net].route[hop].gid, hops[hop]);
     for (const CONNECTION& connection : signal.connections) {
         TAP tap = connection.target == PNR_NONE ? root : hops[m_nets[signal.net].targets[connection.target].line];
-        for (const DEV_GLOBAL_ID gid : connection.elements) {
+        for (const DEV_GLOBAL_ID gid : connection.route()) {
             const auto known = shared.find(gid);
             tap = known != shared.end() ? known->second : shared[gid] = extend(tap, gid);
         }
