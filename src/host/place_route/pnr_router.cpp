@@ -251,6 +251,7 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
                 {},
                 confinement.value_or(PNR_ANYWHERE)};
     std::map<CELL, int> targets;
+    signal.connections.reserve(signal.output->get_number_of_fanout());
     for (CDB_ATOM_ITERM* input : signal.output->fanouts()) {
         CONNECTION& connection = signal.connections.emplace_back(CONNECTION{input});
         const DEV_GLOBAL_ID sink = input->get_my_node()->get_location_index();
