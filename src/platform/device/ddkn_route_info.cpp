@@ -271,11 +271,18 @@ void DDKN_ROUTE_INFO::plan_deferred_elements_now() const
     m_run_added.assign(m_planned_runs.size(), false);
 }
 
-// The runs are added in their order, as a derivation that had not planned them would add them.
+// Where no question has concerned one element before, the derivation adds them as it goes, which costs less than a
+// plan that is added afterwards. Otherwise the runs are added in their order, as such a derivation would add them.
 void DDKN_ROUTE_INFO::add_deferred_elements_now() const
 {
-    plan_deferred_elements();
-    // Cleared first, so that the questions that adding them asks do not come back here.
+    if (!m_elements_planned) {
+        // Cleared first, so that the questions that adding them asks do not come back here.
+        m_elements_deferred = false;
+        m_elements_planned = true;
+        m_die.undefer_kinds();
+        m_deferred_routing->plan_elements(m_die);
+        return;
+    }
     m_elements_deferred = false;
     m_planned_elements = 0;
     m_planned_of_kind = {};
@@ -283,8 +290,9 @@ void DDKN_ROUTE_INFO::add_deferred_elements_now() const
     m_run_added = {};
     m_die.begin_bulk();
     for (const PLANNED_RUN& run : runs) {
+        // With nothing deferred any more, the die adds what it is given to plan.
         [[maybe_unused]] const DEV_GLOBAL_ID first =
-            m_die.add_route_elements(std::span(run.round).first(run.kinds), run.rounds);
+            m_die.plan_route_elements(std::span(run.round).first(run.kinds), run.rounds);
         INTERNAL_ASSERT(first == run.first);
     }
     m_die.end_bulk();

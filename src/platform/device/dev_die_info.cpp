@@ -141,9 +141,13 @@ bool DEV_DIE_INFO::is_global_id_enabled(DEV_GLOBAL_ID gid) const
     return is_valid_global_id(gid) && !data_of(gid).get_bool_data(DEV_DIE_INFO_BOOL_IS_DISABLED);
 }
 
+// The engine asks this of most elements, so an element that the die has is told apart without the planned ones, all of
+// which are routing elements.
 bool DEV_DIE_INFO::is_router_id(DEV_GLOBAL_ID gid) const
 {
-    return is_valid_global_id(gid) && !m_place_info->get_place_block(gid);
+    if (gid < m_internal_indexes.size()) [[likely]]
+        return !m_place_info->get_place_block(gid);
+    return is_valid_global_id(gid);
 }
 
 DEV_LOCATION DEV_DIE_INFO::get_location(DEV_GLOBAL_ID gid) const
@@ -491,11 +495,14 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_route_elements(std::span<const DDKN_ROUTE_SPEC>
     return first_gid;
 }
 
-// As add_route_elements would number and count them, with each kind's instances counted on from those planned before.
+// As add_route_elements would number and count them, with each kind's instances counted on from those planned before;
+// while the graph adds every element without a plan, it adds them at once.
 DEV_GLOBAL_ID DDKN_DIE_INFO::plan_route_elements(std::span<const DDKN_ROUTE_SPEC> round, int rounds)
 {
     DDKN_ROUTE_INFO& graph = *m_route_info;
-    INTERNAL_ASSERT(graph.m_elements_planned && graph.m_elements_deferred);
+    INTERNAL_ASSERT(graph.m_elements_planned);
+    if (!graph.m_elements_deferred)
+        return round.size() == 1 && rounds == 1 ? add_route_element(round.front()) : add_route_elements(round, rounds);
     INTERNAL_ASSERT(!round.empty() && round.size() <= DDKN_ROUTE_INFO::k_most_planned_kinds && rounds > 0);
     DDKN_ROUTE_INFO::PLANNED_RUN run{.first = static_cast<DEV_GLOBAL_ID>(graph.count_elements()),
                                      .rounds = rounds,
