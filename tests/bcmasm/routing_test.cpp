@@ -161,8 +161,8 @@ TEST(DeviceTypes, AreSizedFromTheAssemblerDatabase)
     for (const auto& [bits, bytes] : {std::pair(0U, 0U), {1U, 1U}, {8U, 1U}, {9U, 2U}})
         EXPECT_EQ(ASM2_ITYPE_DEVICE_DIMENSIONS::bytes_for_bits(bits), bytes) << bits;
 
-    // A database that does not describe the device of its name.
+    // A database that does not describe the device of its name is faulty, and the registry refuses it.
     asm_type_registry_get_type_factory_registry().register_type_factory(
         "brindle9", gen_get_device_db_fullpath() + "assembler/brindle/ddb_brindle5_asmm");
-    EXPECT_INTERNAL_ERROR(asm2_create_type_device("part", "brindle9"), "ASM2", "Unknown device_name = brindle9");
+    EXPECT_THROW(asm2_create_type_device("part", "brindle9"), ASMM_DATABASE_ERROR);
 }

@@ -105,6 +105,16 @@ TEST(AssemblerDatabase, AFaultNamesItsFileAndLine)
     asm_type_registry_get_type_factory_registry().register_type_factory("missing", "no/such/ddb_missing_asmm");
     EXPECT_THAT(error_of([] { asm_type_registry_get_type_factory_registry().get_type_factory("missing"); }),
                 testing::HasSubstr("no/such/ddb_missing_asmm.ddb"));
+
+    // A database that reads as a whole but describes no device, or another one, as a cut or a changed byte leaves it.
+    const TEMP_FOLDER folder;
+    for (const char* text : {"# the database of d1\n", "device dl family f icd i\n"}) {
+        write_text_file("ddb_d1_asmm.ddb", text);
+        asm_type_registry_get_type_factory_registry().register_type_factory("d1", "ddb_d1_asmm");
+        EXPECT_EQ(error_of([] { asm_type_registry_get_type_factory_registry().get_type_factory("d1"); }),
+                  "ddb_d1_asmm.ddb: the database describes no device d1")
+            << text;
+    }
 }
 
 TEST(BitsConverter, WritesTheCodesOfAFamilysTable)

@@ -204,6 +204,12 @@ void DATABASE_PARSER::parse_rpi(const WORDS& words)
         fail("the routing-port bit of " + words[1] + " " + words[2] + " is given twice");
 }
 
+bool describes_device(const ASMM_ITYPE_FACTORY& factory, const std::string& device_name)
+{
+    const ASMM_SYMBOL symbol = factory.get_symbol_table().lookup(device_name);
+    return !symbol.is_null() && factory.get_devices().find(symbol.id) != nullptr;
+}
+
 class TYPE_FACTORY_REGISTRY : public ASMM_ITYPE_FACTORY_REGISTRY {
 public:
     void register_type_factory(const std::string& device_name, const std::string& database_path) override
@@ -226,7 +232,12 @@ public:
             const std::optional<std::string> text = fio_read_file(file, &error);
             if (!text)
                 throw ASMM_DATABASE_ERROR(error);
-            entry.factory = asm_type_registry_parse_database(*text, file);
+            std::unique_ptr<ASMM_ITYPE_FACTORY> factory = asm_type_registry_parse_database(*text, file);
+            // A database cut short, or with a changed byte in the device's name, can still read as a whole: the
+            // device it was registered for must be among those it describes.
+            if (!describes_device(*factory, device_name))
+                throw ASMM_DATABASE_ERROR(fmt::format("{}: the database describes no device {}", file, device_name));
+            entry.factory = std::move(factory);
         }
         return *entry.factory;
     }
