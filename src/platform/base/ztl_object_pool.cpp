@@ -1,9 +1,7 @@
 #include "platform/base/ztl_object_pool.h"
 
 #include <array>
-#include <memory>
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -17,7 +15,9 @@ constexpr std::size_t k_granule = ZTL_OBJECT_POOL::ALIGNMENT;
 constexpr std::size_t k_largest_block = 512;
 constexpr std::size_t k_chunk_bytes = std::size_t{256} << 10;
 
-// The blocks of one size. A free block holds the link to the next free one.
+// The blocks of one size. A free block holds the link to the next free one, and a chunk begins with the link to the
+// chunk before it, so that the class needs no destructor: the pool is a constant-initialized static, which no other
+// static can outlive or reach before it is made, and the common path reads it without a guard.
 class SIZE_CLASS {
 public:
     void* allocate(std::size_t block_size)
@@ -38,6 +38,10 @@ private:
     struct FREE_BLOCK {
         FREE_BLOCK* next;
     };
+    struct CHUNK {
+        CHUNK* previous;
+    };
+    static_assert(sizeof(CHUNK) % k_granule == 0, "the blocks of a chunk follow its link, aligned");
 
     void* cut(std::size_t block_size)
     {
@@ -50,15 +54,17 @@ private:
     // Once in a few thousand blocks, and out of line, so that the common path keeps no registers for it.
     [[gnu::noinline]] void* allocate_from_new_chunk(std::size_t block_size)
     {
-        m_next = m_chunks.emplace_back(std::make_unique_for_overwrite<std::byte[]>(k_chunk_bytes)).get();
-        m_left = k_chunk_bytes;
+        auto* chunk = ::new (::operator new(k_chunk_bytes)) CHUNK{m_last_chunk};
+        m_last_chunk = chunk;
+        m_next = reinterpret_cast<std::byte*>(chunk + 1);
+        m_left = k_chunk_bytes - sizeof(CHUNK);
         return cut(block_size);
     }
 
     FREE_BLOCK* m_free = nullptr;
     std::byte* m_next = nullptr;
     std::size_t m_left = 0;
-    std::vector<std::unique_ptr<std::byte[]>> m_chunks;
+    CHUNK* m_last_chunk = nullptr; // the chunks stay reachable, and the process gives them back when it ends
 };
 
 std::size_t block_size_of(std::size_t size)
@@ -66,13 +72,7 @@ std::size_t block_size_of(std::size_t size)
     return (size + k_granule - 1) / k_granule * k_granule;
 }
 
-// Objects may be destroyed by the destructors of other statics, so the pool itself is never destroyed; its chunks
-// stay reachable, and the process gives them back when it ends.
-std::array<SIZE_CLASS, k_largest_block / k_granule>& size_classes()
-{
-    static auto* s_classes = new std::array<SIZE_CLASS, k_largest_block / k_granule>();
-    return *s_classes;
-}
+constinit std::array<SIZE_CLASS, k_largest_block / k_granule> s_size_classes{};
 
 bool is_pooled(std::size_t size)
 {
@@ -87,7 +87,7 @@ void* ZTL_OBJECT_POOL::allocate(std::size_t size)
     if (!is_pooled(size))
         return ::operator new(size);
     const std::size_t block_size = block_size_of(size);
-    return size_classes()[block_size / k_granule - 1].allocate(block_size);
+    return s_size_classes[block_size / k_granule - 1].allocate(block_size);
 }
 
 void ZTL_OBJECT_POOL::release(void* block, std::size_t size)
@@ -96,5 +96,5 @@ void ZTL_OBJECT_POOL::release(void* block, std::size_t size)
         return;
     if (!is_pooled(size))
         return ::operator delete(block, size);
-    size_classes()[block_size_of(size) / k_granule - 1].release(block);
+    s_size_classes[block_size_of(size) / k_granule - 1].release(block);
 }
