@@ -159,6 +159,15 @@ TEST(Options, ANameWithoutTheVariableInItsHierarchyReadsTheDefaults)
     EXPECT_EQ(value_of(project.name("cpu:core|x"), ACF_MAX_FANOUT), "1");
     project.cap()->set_settings(parse_test_settings("MAX_FANOUT = 3"));
     EXPECT_EQ(value_of(deep, ACF_MAX_FANOUT), "3");
+
+    // The answer is kept until the defaults change: an assignment that replaces one, its removal, and a new one.
+    HDB_ASSIGNMENT* replacing = project.cap()->assign({ACF_MAX_FANOUT, "4"});
+    EXPECT_EQ(value_of(deep, ACF_MAX_FANOUT), "4");
+    replacing->get_section()->destroy_assignment(replacing);
+    EXPECT_EQ(value_of(deep, ACF_MAX_FANOUT), "unset");
+    EXPECT_EQ(value_of(deep, ACF_IGNORE_MAX_FANOUT), "unset");
+    project.cap()->assign({ACF_IGNORE_MAX_FANOUT, "ON"});
+    EXPECT_EQ(value_of(deep, ACF_IGNORE_MAX_FANOUT), "ON");
 }
 
 TEST(Options, ReadingMarksOnlyTheAssignmentInForce)

@@ -7,6 +7,8 @@
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/hdb_section.h"
 
+#include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <typeinfo>
 
@@ -60,6 +62,44 @@ bool some_name_holds(ACF_VARIABLE_TYPE_ENUM variable)
     const std::vector<int>& counts = options_on_names();
     const auto index = static_cast<std::size_t>(variable);
     return index < counts.size() && counts[index] > 0;
+}
+
+// What a name that holds none of a variable inherits: the option of the default logic options, which only
+// assignments give or take away. It is kept by variable until the action point's settings change: every change gives
+// an action point a stamp that no action point had before, and none has one before its first assignment, so an answer
+// kept under a stamp is that of one action point as it stands. Options are looked up on one thread.
+class ANSWERS_PAST_NAMES {
+public:
+    std::optional<HDB_OPTION*> find(std::uint64_t stamp, ACF_VARIABLE_TYPE_ENUM variable) const
+    {
+        const auto index = static_cast<std::size_t>(variable);
+        if (stamp == 0 || index >= m_answers.size() || m_answers[index].stamp != stamp)
+            return std::nullopt;
+        return m_answers[index].option;
+    }
+
+    void keep(std::uint64_t stamp, ACF_VARIABLE_TYPE_ENUM variable, HDB_OPTION* option)
+    {
+        if (stamp == 0)
+            return;
+        const auto index = static_cast<std::size_t>(variable);
+        if (index >= m_answers.size())
+            m_answers.resize(index + 1);
+        m_answers[index] = {stamp, option};
+    }
+
+private:
+    struct ANSWER {
+        std::uint64_t stamp = 0; // none kept
+        HDB_OPTION* option = nullptr;
+    };
+    std::vector<ANSWER> m_answers; // by variable
+};
+
+ANSWERS_PAST_NAMES& answers_past_names()
+{
+    static auto* s_answers = new ANSWERS_PAST_NAMES();
+    return *s_answers;
 }
 
 } // namespace
@@ -116,27 +156,35 @@ HDB_OPTION* HDB_OPTION::resolve(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_
     // Binding the assignments may give names options, so the count is read after it. Where no name holds the
     // variable, the walk up the names would end where the hierarchy ends, at the default logic options, or at the
     // first name for a variable that is not inherited.
+    std::uint64_t past_names_of = 0; // the stamp of the action point whose answer past the names this is
     if (const HDB_INSTANCE_NAME* name = as_instance_name(place)) {
         place->refresh_options();
         if (!some_name_holds(variable)) {
-            const bool goes_past_names = inherit && acf_variable_is_inherited(variable);
-            place = goes_past_names ? name->get_cap_inst()->find_section(ACF_SECTION_DEFAULT_LOGIC_OPTIONS) : nullptr;
+            if (!inherit)
+                return nullptr;
+            const HDB_CMP_ACTION_PT_INSTANCE& cap_inst = *name->get_cap_inst();
+            past_names_of = cap_inst.get_settings_stamp();
+            if (const std::optional<HDB_OPTION*> known = answers_past_names().find(past_names_of, variable))
+                return *known;
+            place = acf_variable_is_inherited(variable) ? cap_inst.find_section(ACF_SECTION_DEFAULT_LOGIC_OPTIONS)
+                                                        : nullptr;
         }
     }
+    HDB_OPTION* best = nullptr;
     while (place) {
-        HDB_OPTION* best = nullptr;
         for (HDB_OPTION* option : place->get_options()) {
             if (option->get_acf_type() == variable && (!best || option->outranks(*best)))
                 best = option;
         }
         if (best)
-            return best;
+            break;
         // A section's fallback is not inheritance: it is where the section keeps the variable. Most lookups inherit,
         // and they need not ask what the place is.
         const bool follows_fallback = inherit || !as_instance_name(place);
         place = follows_fallback ? place->get_fallback(variable) : nullptr;
     }
-    return nullptr;
+    answers_past_names().keep(past_names_of, variable, best);
+    return best;
 }
 
 HDB_OPTION* HDB_OPTION::get_option(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_TYPE_ENUM variable, bool inherit)
