@@ -139,6 +139,10 @@ private:
         const auto next_id = take<HDB_NAME_ID>(in);
         pdb_require(next_id > HDB_CMP_ACTION_PT_INSTANCE::k_root_id, "the root name is missing");
         cap.m_names.resize(std::max(next_id, cap.get_next_iname_id()));
+        // The names of one part of the design come one after the other and mostly share their source, which is then
+        // looked up once for all of them.
+        std::string_view source_name;
+        HDB_SOURCE_COMPONENT* source = cap.find_source_component(source_name);
         // A design has about as many names as atoms, so the fields are read in place rather than through cereal.
         for (auto names = take<COUNT>(in); names > 0; --names) {
             HDB_NAME_ID id = HDB_NO_NAME_ID;
@@ -156,7 +160,11 @@ private:
                 }
             }
             HDB_INSTANCE_NAME& name = *cap.m_names[id];
-            name.m_source_component = cap.find_source_component(in.load_text());
+            if (const std::string_view name_of_source = in.load_text(); name_of_source != source_name) {
+                source_name = name_of_source;
+                source = cap.find_source_component(source_name);
+            }
+            name.m_source_component = source;
             std::uint32_t flags = 0;
             in.load_fixed(flags, name.m_synthesis_source_id, name.m_group_id, name.m_alternate_id,
                           name.m_last_suffix_number);
