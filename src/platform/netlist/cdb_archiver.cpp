@@ -659,7 +659,8 @@ private:
                                     : routing.add_element(type, read_value<std::uint32_t>(in), nullptr);
             transfer(in, node->m_flags);
             serialize(in, node->m_location);
-            read_physical_path(in, routing, *node);
+            if (const std::uint64_t segments = in.load_count(); segments != 0)
+                read_physical_path(in, routing, *node, segments);
             for (CDB_RE_OBJECT* input : node->iterms()) {
                 const auto tie = read_value<CDB_RE_OBJECT::TIE>(in);
                 require_in_range(tie, CDB_RE_OBJECT::TIE::NONE, CDB_RE_OBJECT::TIE::VCC, "the tie of a routing input");
@@ -670,20 +671,20 @@ private:
         for (const CDB_RE_NODE* node : routing.nodes()) {
             for (CDB_RE_OBJECT* output : node->oterms()) {
                 read_positions(in, positions);
-                output->m_fanouts.reserve(positions.size());
+                // An output keeps one fan-out in place, and most have no more.
+                if (positions.size() > 1)
+                    output->m_fanouts.reserve(positions.size());
                 for (const POSITION input : positions)
                     unconnected(object_at(inputs, input))->insert_fanin(output);
             }
         }
     }
 
-    // As cereal writes a vector. Only the metal of a structured ASIC has paths, so most routings hold none, and a node
-    // just made has none to clear.
-    static void read_physical_path(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& routing, const CDB_RE_NODE& node)
+    // The segments after their count, as cereal writes a vector. Only the metal of a structured ASIC has paths, so
+    // most routings hold none and the caller reads only the count, and a node just made has none to clear.
+    static void read_physical_path(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& routing, const CDB_RE_NODE& node,
+                                   std::uint64_t count)
     {
-        const std::uint64_t count = in.load_count();
-        if (count == 0)
-            return;
         std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT> path(count);
         for (CDB_RE_PHYSICAL_PATH_SEGMENT& segment : path)
             serialize(in, segment);
