@@ -7,7 +7,9 @@
 #include "support/base/test_support.h"
 #include "support/netlist/test_netlist.h"
 
+#include <fstream>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,6 +179,49 @@ TEST(Database, ANetlistAloneLosesOnlyItsConnectionsToOtherNetlists)
     EXPECT_EQ(loaded_inner->get_id(), inner->get_id());
     EXPECT_FALSE(loaded_inner->iterms()[0]->is_connected());
     EXPECT_EQ(loaded_inner->get_number_of_fanout_nodes(), 1);
+}
+
+// An atom from elsewhere may bring an id far beyond the others. Writing such a netlist takes memory for the atoms that
+// it has, not for the size of the id: the save runs in another process, whose peak of memory is measured.
+TEST(Database, AnAtomOfAFarIdIsWrittenWithoutRoomForEveryIdBelowIt)
+{
+    constexpr int k_far_id = 300'000'000;
+    constexpr long k_most_kib_added = 64 << 10;
+    // The ids that other tests leave go on after this one.
+    struct KEEP_NEXT_ID {
+        int id = CDB_ATOM_NODE::get_next_id();
+        ~KEEP_NEXT_ID() { CDB_ATOM_NODE::reset_next_id(id); }
+    } const keep_next_id;
+    CDB_ATOM_NODE::reset_next_id(0);
+    const TEMP_FOLDER folder;
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* near = design.lut("near");
+    CDB_ATOM_NODE::reset_next_id(k_far_id);
+    CDB_ATOM_NODE* far = design.lut("far", {design.out(near)});
+    const int sink_id = design.lut("sink", {design.out(far)})->get_id();
+    ASSERT_EQ(far->get_id(), k_far_id);
+
+    const long resident_kib = sysconf(_SC_PAGESIZE) / 1024 * [] {
+        long pages = 0, resident = 0;
+        std::ifstream("/proc/self/statm") >> pages >> resident;
+        return resident;
+    }();
+    const pid_t child = fork();
+    if (child == 0) {
+        cdb_save_atom_netlist("far.cdb", *design.netlist());
+        _exit(0);
+    }
+    int status = -1;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    ASSERT_EQ(status, 0);
+    EXPECT_LT(usage.ru_maxrss - resident_kib, k_most_kib_added);
+
+    const auto loaded = cdb_load_atom_netlist("far.cdb");
+    const CDB_ATOM_NODE* loaded_far = loaded->get_node_by_id(sink_id)->get_source_node(DB_DATA_A);
+    ASSERT_NE(loaded_far, nullptr);
+    EXPECT_EQ(loaded_far->get_id(), k_far_id);
+    EXPECT_EQ(loaded_far->get_source_node(DB_DATA_A)->get_id(), near->get_id());
 }
 
 // What a partition of a compile keeps of the chip entry.
