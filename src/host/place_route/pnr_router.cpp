@@ -18,8 +18,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -47,6 +50,76 @@ struct SIGNAL {
 struct TAP {
     CDB_RE_OBJECT* source;
     int delay;
+};
+
+// The taps of the elements that a net's connections share, by element, in an open table that keeps its room from net
+// to net and forgets only the entries that the last net made: a recompile writes the kept routes of every net, and a
+// tree of entries taken one by one for each element cost more than writing the element.
+class SHARED_TAPS {
+public:
+    void clear()
+    {
+        for (const std::size_t slot : m_used)
+            m_slots[slot].gid = DEV_ILLEGAL_GLOBAL_ID;
+        m_used.clear();
+    }
+    // Null for an element without a tap.
+    const TAP* find(DEV_GLOBAL_ID gid) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const SLOT& slot = m_slots[slot_of(gid)];
+        return slot.gid == gid ? &slot.tap : nullptr;
+    }
+    // An element that has a tap keeps it.
+    void emplace(DEV_GLOBAL_ID gid, TAP tap)
+    {
+        INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
+        if ((m_used.size() + 1) * k_room_per_entry > m_slots.size())
+            grow();
+        const std::size_t place = slot_of(gid);
+        if (m_slots[place].gid == gid)
+            return;
+        m_slots[place] = {gid, tap};
+        m_used.push_back(place);
+    }
+
+private:
+    static constexpr std::size_t k_room_per_entry = 2; // so that a search seldom passes more than one slot
+    static constexpr std::size_t k_smallest_table = 64;
+    static constexpr std::uint32_t k_spread = 0x9E3779B1U; // spreads the dense ids of neighbouring elements
+
+    struct SLOT {
+        DEV_GLOBAL_ID gid = DEV_ILLEGAL_GLOBAL_ID;
+        TAP tap = {};
+    };
+
+    // The element's slot, or the empty one where its search ends.
+    std::size_t slot_of(DEV_GLOBAL_ID gid) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t place = (static_cast<std::size_t>(gid) * k_spread) & mask;
+        while (m_slots[place].gid != gid && m_slots[place].gid != DEV_ILLEGAL_GLOBAL_ID)
+            place = (place + 1) & mask;
+        return place;
+    }
+    void grow()
+    {
+        std::vector<SLOT> entries;
+        entries.reserve(m_used.size());
+        for (const std::size_t slot : m_used)
+            entries.push_back(m_slots[slot]);
+        m_slots.assign(std::max(k_smallest_table, m_slots.size() * 2), SLOT{});
+        m_used.clear();
+        for (const SLOT& entry : entries) {
+            const std::size_t place = slot_of(entry.gid);
+            m_slots[place] = entry;
+            m_used.push_back(place);
+        }
+    }
+
+    std::vector<SLOT> m_slots; // a power of two of them, once there is an entry
+    std::vector<std::size_t> m_used;
 };
 
 class ROUTER {
@@ -105,6 +178,7 @@ private:
     std::map<CELL, std::vector<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>>> m_clock_lines; // with their region lines
     std::map<DEV_GLOBAL_ID, const CDB_ATOM_OTERM*> m_owner_of_region_line;
     std::unordered_map<DEV_GLOBAL_ID, const CDB_ATOM_OTERM*> m_owner_of_fixed_line; // of the fixed routes so far
+    SHARED_TAPS m_shared;                                                           // of the signal that is written
 };
 
 std::string cannot_connect(const CDB_ATOM_ITERM* input, std::string_view reason)
@@ -483,15 +557,19 @@ void ROUTER::write(const SIGNAL& signal)
         for (const PNR_NET::HOP& hop : m_nets[signal.net].route)
             hops.push_back(extend(hop.driver == PNR_NONE ? root : hops[hop.driver], hop.gid));
 
-    std::map<DEV_GLOBAL_ID, TAP> shared;
+    m_shared.clear();
     if (signal.net != PNR_NONE)
         for (int hop = 0; hop < m_nets[signal.net].fixed_hops; ++hop)
-            shared.emplace(m_nets[signal.net].route[hop].gid, hops[hop]);
+            m_shared.emplace(m_nets[signal.net].route[hop].gid, hops[hop]);
     for (const CONNECTION& connection : signal.connections) {
         TAP tap = connection.target == PNR_NONE ? root : hops[m_nets[signal.net].targets[connection.target].line];
         for (const DEV_GLOBAL_ID gid : connection.route()) {
-            const auto known = shared.find(gid);
-            tap = known != shared.end() ? known->second : shared[gid] = extend(tap, gid);
+            if (const TAP* known = m_shared.find(gid)) {
+                tap = *known;
+            } else {
+                tap = extend(tap, gid);
+                m_shared.emplace(gid, tap);
+            }
         }
         m_routing.connect(tap.source, connection.input);
         connection.input->set_delay(tap.delay);
