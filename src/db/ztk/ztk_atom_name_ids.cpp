@@ -57,6 +57,9 @@ void visit_output_names(CDB_ATOM_NODE* node, ZTK_ATOM_NAME_VISITOR& visitor)
 
 } // namespace
 
+// An atom of this netlist holds name ids in these places alone: its own name and name parameters, the slices of its
+// memory ports and its outputs. It keeps no constrained-routing sublocations and no other objects that carry names,
+// so no walk visits them and none of their internal errors can arise.
 void ztk_visit_atom_name_ids(CDB_ATOM_NODE* atom, const CGA_INTERFACE& cga_iface, ZTK_ATOM_NAME_VISITOR& visitor)
 {
     visit_node_names(atom, cga_iface, visitor);
