@@ -53,6 +53,10 @@ void FITCC_FSDA_UTILITY_IMPL::clear_check_scratch()
     m_pin_names.clear();
 }
 
+// The regions that cross a fence are found here from their polygons, as the region manager keeps no list of overlaps
+// by polygon. A region that an earlier check found invalid has had its error, and its placement means nothing, so it
+// neither has its own fence checked nor counts as crossing another's; nor does a disabled region, which places
+// nothing.
 void FITCC_FSDA_UTILITY_IMPL::check_fence_violations()
 {
     for (const auto& [id, region] : m_region_manager->get_region_map()) {
