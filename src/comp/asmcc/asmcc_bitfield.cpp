@@ -116,7 +116,9 @@ void ASM_BITFIELD::set_bits(std::vector<DB_BIT_SETTING>& bits, bool silent)
     uint8_t* const image = cram.data();
     uint8_t* marks = nullptr;
     const DB_BIT_SETTING* const first = bits.data();
-    for (const DB_BIT_SETTING* bit = first + bits.size(); bit-- != first;) {
+    // Counted down by index: an empty list may have no storage, and stepping back from its null start is undefined.
+    for (std::size_t left = bits.size(); left-- > 0;) {
+        const DB_BIT_SETTING* const bit = first + left;
         const uint32_t address = bit->address;
         if (address >= DB_NON_CRAM_ADDRESS_BASE || address / 8 >= cram.size()) [[unlikely]] {
             if (address >= DB_VIRTUAL_ADDRESS_BASE)
