@@ -4,6 +4,8 @@
 #include "platform/base/internal_error.h"
 #include "platform/device/dev_die_info.h"
 
+#include <memory>
+
 namespace {
 
 void set_from(ASM2_TYPE_DEVICE_DIMENSIONS& record, const ASMM_DIMENSIONS& dimensions)
@@ -41,9 +43,10 @@ void ASM2_TYPE_DEVICE::init(const char* part_name, const char* device_name)
 
 ASM2_ITYPE_DEVICE* asm2_create_type_device(const char* part_name, const char* device_name)
 {
-    auto* type = new ASM2_TYPE_DEVICE;
+    // Owned until it is made, so that a database that describes no such device leaks nothing.
+    std::unique_ptr<ASM2_TYPE_DEVICE> type(new ASM2_TYPE_DEVICE);
     type->init(part_name, device_name);
-    return type;
+    return type.release();
 }
 
 uint32_t ASM2_ROUTE_INFO::get_global_id(DDKN_GRAPH_TYPE graph, uint32_t uid) const
