@@ -1,5 +1,6 @@
 // The store of the kept connections' paths finds each input's path through its atom, whatever the order in which
-// the paths came, and an input that was given a path twice keeps the later one.
+// the paths came, and an input that was given a path twice keeps the later one; its table of atoms spans their ids
+// from the lowest, and an id far beyond the others neither grows it nor goes unfound.
 #include "host/place_route/pnr_kept_routes.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "support/netlist/test_netlist.h"
@@ -7,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -60,6 +62,56 @@ TEST(KeptPaths, EachInputFindsItsOwnPathThroughItsAtom)
     });
     EXPECT_EQ(visited, (std::map<const CDB_ATOM_ITERM*, GIDS>{
                            {first_a, {1, 2, 3}}, {first_b, {4}}, {second_a, {}}, {second_b, {9}}}));
+}
+
+// A recompile's atoms are numbered above the ids of the revision's earlier fits, and a damaged database can give an
+// atom any id; a table that reached up to the largest id took gigabytes for the last of these.
+TEST(KeptPaths, AtomsOfHighAndFarIdsFindTheirPaths)
+{
+    // The next atoms made after the test take the ids that they would have taken without it.
+    struct RESTORED_NEXT_ID {
+        int id = CDB_ATOM_NODE::get_next_id();
+        ~RESTORED_NEXT_ID() { CDB_ATOM_NODE::reset_next_id(id); }
+    } restored;
+    TEST_NETLIST design;
+    CDB_ATOM_OTERM* a = design.out(design.lut("a"));
+    struct CASE {
+        int id;
+        GIDS path;
+    };
+    const std::vector<CASE> cases = {
+        {5'000'000, {1}},
+        {5'000'001, {2, 3}},
+        {5'000'002 + 100'000, {4}}, // beyond the table's reach from the lowest
+        {std::numeric_limits<int>::max() - 2, {5}},
+        {std::numeric_limits<int>::max() - 1, {6}},
+    };
+    // An atom below the lowest id of those with paths. It is made first, for a new atom takes an id past every id of
+    // the netlist's atoms.
+    CDB_ATOM_NODE::reset_next_id(4'000'000);
+    const CDB_ATOM_ITERM* below = *design.lut("below", {a})->iterms().begin();
+    std::vector<const CDB_ATOM_ITERM*> inputs;
+    PNR_KEPT_PATHS paths;
+    for (const CASE& each : cases) {
+        CDB_ATOM_NODE::reset_next_id(each.id);
+        CDB_ATOM_NODE* atom = design.lut("at_" + std::to_string(each.id), {a, a});
+        ASSERT_EQ(atom->get_id(), each.id);
+        inputs.push_back(*atom->iterms().begin());
+    }
+    // The far atoms come first, and one of them is given its path twice.
+    for (std::size_t each = cases.size(); each-- > 0;)
+        paths.add(inputs[each], each == 3 ? GIDS{99} : cases[each].path);
+    paths.add(inputs[3], cases[3].path);
+    paths.index();
+
+    std::vector<const CDB_ATOM_ITERM*> visited;
+    paths.for_each([&](const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID>) { visited.push_back(input); });
+    EXPECT_EQ(visited, inputs); // by rising id
+    for (std::size_t each = 0; each < cases.size(); ++each) {
+        EXPECT_EQ(path_of(paths, inputs[each]), cases[each].path) << cases[each].id;
+        EXPECT_EQ(path_of(paths, *std::next(inputs[each]->get_my_node()->iterms().begin())), std::nullopt);
+    }
+    EXPECT_EQ(path_of(paths, below), std::nullopt);
 }
 
 TEST(KeptPaths, NothingIsFoundBeforeOrWithoutPaths)

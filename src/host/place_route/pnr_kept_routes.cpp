@@ -19,6 +19,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <ranges>
 #include <set>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ using PATH = std::vector<DEV_GLOBAL_ID>;
 
 // How far a free last hop, or a destination of an all-destinations step, may lie from where its route stops.
 constexpr int k_max_completion_hops = 6;
+
+// How far beyond the lowest id, past twice the count of paths, an atom's id may lie and still have a row in the table
+// of kept paths by atom id, as in the netlist's table of ids.
+constexpr std::size_t k_id_table_slack = 1024;
 
 // A destination's path lies in the elements of its net's paths.
 struct DESTINATION {
@@ -495,46 +500,97 @@ int PNR_KEPT_PATHS::atom_id_of(const CDB_ATOM_ITERM* input)
     return input->get_my_node()->get_id();
 }
 
-// The paths of each atom's inputs are counted, then placed in the order that they were added; of an input that was
-// given several, the last stays.
+std::optional<std::size_t> PNR_KEPT_PATHS::row_of(int atom_id) const
+{
+    const std::int64_t row = std::int64_t{atom_id} - m_lowest_id;
+    if (row < 0 || row + 1 >= std::ssize(m_first_of_atom))
+        return std::nullopt;
+    return static_cast<std::size_t>(row);
+}
+
+// Of the places of one atom's paths, in the order that they were added, those that no later place gives a path of the
+// same input.
+void PNR_KEPT_PATHS::keep_latest_of_each_input(PLACES::const_iterator first, PLACES::const_iterator last)
+{
+    for (auto place = first; place != last; ++place) {
+        const CDB_ATOM_ITERM* input = m_paths[*place].input;
+        if (std::none_of(place + 1, last, [&](std::uint32_t later) { return m_paths[later].input == input; }))
+            m_by_atom.push_back(*place);
+    }
+}
+
+// The paths of each atom's inputs are counted by row, then placed in the order that they were added; of an input that
+// was given several, the last stays. The table has a row for each id from the lowest up to as far beyond it as the
+// netlist's table of ids reaches for as many atoms as there are paths; the paths of atoms beyond follow, by id.
 void PNR_KEPT_PATHS::index()
 {
-    int atoms = 0;
-    for (const PATH& path : m_paths)
-        atoms = std::max(atoms, atom_id_of(path.input) + 1);
-    std::vector<std::uint32_t> first(atoms + 1, 0);
-    for (const PATH& path : m_paths)
-        ++first[atom_id_of(path.input) + 1];
-    std::partial_sum(first.begin(), first.end(), first.begin());
-    std::vector<std::uint32_t> placed(m_paths.size());
-    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
-    for (std::uint32_t place = 0; place < m_paths.size(); ++place)
-        placed[next[atom_id_of(m_paths[place].input)]++] = place;
-
     m_by_atom.clear();
-    m_by_atom.reserve(placed.size());
-    m_first_of_atom.assign(atoms + 1, 0);
-    for (int atom = 0; atom < atoms; ++atom) {
-        m_first_of_atom[atom] = static_cast<std::uint32_t>(m_by_atom.size());
-        const auto end = placed.begin() + first[atom + 1];
-        for (auto place = placed.begin() + first[atom]; place != end; ++place) {
-            const CDB_ATOM_ITERM* input = m_paths[*place].input;
-            if (std::none_of(place + 1, end, [&](std::uint32_t later) { return m_paths[later].input == input; }))
-                m_by_atom.push_back(*place);
-        }
+    m_by_atom.reserve(m_paths.size());
+    m_first_of_atom.assign(1, 0);
+    m_far_first = 0;
+    if (m_paths.empty())
+        return;
+
+    const auto [lowest, highest] =
+        std::ranges::minmax(m_paths | std::views::transform([](const PATH& path) { return atom_id_of(path.input); }));
+    m_lowest_id = lowest;
+    const auto id_span = static_cast<std::size_t>(std::int64_t{highest} - lowest + 1);
+    const std::size_t rows = std::min(id_span, 2 * m_paths.size() + k_id_table_slack);
+    m_first_of_atom.assign(rows + 1, 0);
+
+    PLACES far;
+    for (std::uint32_t place = 0; place < m_paths.size(); ++place) {
+        if (const std::optional<std::size_t> row = row_of(atom_id_at(place)))
+            ++m_first_of_atom[*row + 1];
+        else
+            far.push_back(place);
     }
-    m_first_of_atom[atoms] = static_cast<std::uint32_t>(m_by_atom.size());
+    std::partial_sum(m_first_of_atom.begin(), m_first_of_atom.end(), m_first_of_atom.begin());
+    PLACES placed(m_first_of_atom.back());
+    PLACES next(m_first_of_atom.begin(), m_first_of_atom.end() - 1);
+    for (std::uint32_t place = 0; place < m_paths.size(); ++place)
+        if (const std::optional<std::size_t> row = row_of(atom_id_at(place)))
+            placed[next[*row]++] = place;
+
+    // The rows now count places that a later path replaced; each is made to count those that stay.
+    std::uint32_t row_first = 0;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::uint32_t row_last = m_first_of_atom[row + 1];
+        m_first_of_atom[row] = static_cast<std::uint32_t>(m_by_atom.size());
+        keep_latest_of_each_input(placed.begin() + row_first, placed.begin() + row_last);
+        row_first = row_last;
+    }
+    m_first_of_atom[rows] = static_cast<std::uint32_t>(m_by_atom.size());
+
+    m_far_first = m_by_atom.size();
+    std::ranges::stable_sort(far, {}, [this](std::uint32_t place) { return atom_id_at(place); });
+    for (auto first = far.cbegin(); first != far.cend();) {
+        const int id = atom_id_at(*first);
+        const auto last = std::find_if(first, far.cend(), [&](std::uint32_t place) { return atom_id_at(place) != id; });
+        keep_latest_of_each_input(first, last);
+        first = last;
+    }
+}
+
+std::optional<std::span<const DEV_GLOBAL_ID>>
+PNR_KEPT_PATHS::find_among(const CDB_ATOM_ITERM* input, PLACES::const_iterator first, PLACES::const_iterator last) const
+{
+    for (auto place = first; place != last; ++place)
+        if (const PATH& path = m_paths[*place]; path.input == input)
+            return path_of(path);
+    return std::nullopt;
 }
 
 std::optional<std::span<const DEV_GLOBAL_ID>> PNR_KEPT_PATHS::find(const CDB_ATOM_ITERM* input) const
 {
     const int atom = atom_id_of(input);
-    if (atom < 0 || static_cast<std::size_t>(atom) + 1 >= m_first_of_atom.size())
-        return std::nullopt;
-    for (std::uint32_t place = m_first_of_atom[atom]; place < m_first_of_atom[atom + 1]; ++place)
-        if (const PATH& path = m_paths[m_by_atom[place]]; path.input == input)
-            return path_of(path);
-    return std::nullopt;
+    if (const std::optional<std::size_t> row = row_of(atom))
+        return find_among(input, m_by_atom.begin() + m_first_of_atom[*row],
+                          m_by_atom.begin() + m_first_of_atom[*row + 1]);
+    const auto [first, last] =
+        std::ranges::equal_range(m_by_atom.begin() + static_cast<std::ptrdiff_t>(m_far_first), m_by_atom.end(), atom,
+                                 {}, [this](std::uint32_t place) { return atom_id_at(place); });
+    return find_among(input, first, last);
 }
 
 PNR_KEPT_ROUTES pnr_keep_routes(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist,
