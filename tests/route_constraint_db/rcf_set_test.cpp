@@ -406,4 +406,23 @@ TEST(RoutingConstraintDatabases, GiveAKeptSetToTheNextLoadOfTheirFile)
     EXPECT_EQ(RCF_DB_MANAGER::load_pdb(base), nullptr);
 }
 
+// A scratch copy is the database that save_pdb writes, byte for byte, and takes the place of a kept set of its file.
+TEST(RoutingConstraintDatabases, WriteAScratchCopyAsTheSetsDatabase)
+{
+    TEMP_FOLDER folder;
+    const std::string base = folder.path() + "/db/top.map";
+    const std::string scratch = base + ".retry";
+    RCF_INTERFACE_WRAPPER set = three_nets();
+    set.add_placement_record({17, "u"});
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &set));
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb_and_keep(scratch, std::make_unique<RCF_INTERFACE_WRAPPER>()));
+
+    ASSERT_TRUE(RCF_DB_MANAGER::save_scratch_pdb(scratch, &set));
+    EXPECT_EQ(read_text_file(RCF_DB_MANAGER::get_file_name(scratch)),
+              read_text_file(RCF_DB_MANAGER::get_file_name(base)));
+    std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(scratch));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, set);
+}
+
 } // namespace

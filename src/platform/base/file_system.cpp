@@ -317,7 +317,8 @@ bool FIO_FILE_REPLACEMENT::can_replace(const std::string& path)
     return file && kind_of_write(*file) == WRITE_KIND::REPLACED;
 }
 
-FIO_FILE_REPLACEMENT::FIO_FILE_REPLACEMENT(const std::string& path) : m_path(path)
+FIO_FILE_REPLACEMENT::FIO_FILE_REPLACEMENT(const std::string& path, FIO_DURABILITY durability)
+    : m_path(path), m_durability(durability)
 {
     const std::optional<fs::path> target = follow_links(path);
     if (!target) {
@@ -367,7 +368,7 @@ void FIO_FILE_REPLACEMENT::write_at(std::uint64_t offset, std::string_view bytes
 
 bool FIO_FILE_REPLACEMENT::commit(std::string* error)
 {
-    if (m_failure == 0 && fsync(m_file) != 0)
+    if (m_failure == 0 && m_durability == FIO_DURABILITY::FLUSHED && fsync(m_file) != 0)
         fail();
     if (m_file >= 0 && close(m_file) != 0)
         fail();

@@ -97,8 +97,9 @@ void pdb_write_enveloped(const std::string& path, const PDB_SEGMENT_INFO& segmen
         throw PDB_DATABASE_EXCEPTION(error);
 }
 
-PDB_STREAMED_FILE::PDB_STREAMED_FILE(const std::string& path, const PDB_SEGMENT_INFO& segment)
-    : m_segment(segment), m_file(with_its_directory(path))
+PDB_STREAMED_FILE::PDB_STREAMED_FILE(const std::string& path, const PDB_SEGMENT_INFO& segment,
+                                     FIO_DURABILITY durability)
+    : m_segment(segment), m_file(with_its_directory(path), durability)
 {}
 
 void PDB_STREAMED_FILE::take(std::string_view part)

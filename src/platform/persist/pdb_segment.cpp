@@ -47,7 +47,7 @@ void PDB_SEGMENT_WRITER::grow(std::size_t needed)
 }
 
 void pdb_write_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,
-                       const std::function<void(PDB_SEGMENT_WRITER&)>& write)
+                       const std::function<void(PDB_SEGMENT_WRITER&)>& write, FIO_DURABILITY durability)
 {
     if (!PDB_STREAMED_FILE::can_stream(path)) {
         PDB_SEGMENT_WRITER writer;
@@ -55,7 +55,7 @@ void pdb_write_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,
         pdb_write_enveloped(path, segment, writer.enveloped());
         return;
     }
-    PDB_STREAMED_FILE file(path, segment);
+    PDB_STREAMED_FILE file(path, segment, durability);
     PDB_SEGMENT_WRITER writer(&file);
     write(writer);
     file.finish(writer.rest());

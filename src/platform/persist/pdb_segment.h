@@ -2,6 +2,7 @@
 // on declares them itself: `class PDB_SEGMENT_WRITER; class PDB_SEGMENT_READER;`.
 #pragma once
 
+#include "platform/base/file_replacement.h"
 #include "platform/persist/pdb_file.h"
 
 #include <cereal/cereal.hpp>
@@ -221,9 +222,11 @@ CEREAL_REGISTER_ARCHIVE(PDB_SEGMENT_WRITER)
 CEREAL_REGISTER_ARCHIVE(PDB_SEGMENT_READER)
 CEREAL_SETUP_ARCHIVE_TRAITS(PDB_SEGMENT_READER, PDB_SEGMENT_WRITER)
 
-// Both throw PDB_DATABASE_EXCEPTION. So that equal data give equal bytes, write no unordered container.
+// Both throw PDB_DATABASE_EXCEPTION. So that equal data give equal bytes, write no unordered container. A database is
+// flushed to the disk before it takes its name, unless it is a scratch copy that only the same run reads back.
 void pdb_write_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,
-                       const std::function<void(PDB_SEGMENT_WRITER&)>& write);
+                       const std::function<void(PDB_SEGMENT_WRITER&)>& write,
+                       FIO_DURABILITY durability = FIO_DURABILITY::FLUSHED);
 void pdb_read_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,
                       const std::function<void(PDB_SEGMENT_READER&)>& read);
 

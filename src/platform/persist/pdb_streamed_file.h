@@ -11,7 +11,8 @@ public:
     /// A path that names a pipe or a device takes the database whole, as pdb_write_enveloped() writes it.
     static bool can_stream(const std::string& path) { return FIO_FILE_REPLACEMENT::can_replace(path); }
 
-    PDB_STREAMED_FILE(const std::string& path, const PDB_SEGMENT_INFO& segment);
+    PDB_STREAMED_FILE(const std::string& path, const PDB_SEGMENT_INFO& segment,
+                      FIO_DURABILITY durability = FIO_DURABILITY::FLUSHED);
 
     void take(std::string_view part) override;
     /// Takes the last part and replaces the old file; throws PDB_DATABASE_EXCEPTION when the file cannot be written.

@@ -123,16 +123,31 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_WRAPPER& wrapper)
     archive(wrapper.m_signals, wrapper.m_placements, wrapper.m_file_name);
 }
 
-bool RCF_DB_MANAGER::save_pdb(const std::string& base_name, const RCF_INTERFACE_WRAPPER* wrapper)
+namespace {
+
+bool save_set(const std::string& path, const RCF_INTERFACE_WRAPPER* wrapper, FIO_DURABILITY durability)
 {
     INTERNAL_ASSERT(wrapper);
-    kept_set().forget(get_file_name(base_name));
+    kept_set().forget(path);
     // In parts as they come, like every large database: the routing of every net of a fit is stored at the end of
     // the fit, beside all that the fit still holds.
     return pdb_try([&] {
-        pdb_write_segment(get_file_name(base_name), k_segment,
-                          [&](PDB_SEGMENT_WRITER& writer) { writer(*const_cast<RCF_INTERFACE_WRAPPER*>(wrapper)); });
+        pdb_write_segment(
+            path, k_segment, [&](PDB_SEGMENT_WRITER& writer) { writer(*const_cast<RCF_INTERFACE_WRAPPER*>(wrapper)); },
+            durability);
     });
+}
+
+} // namespace
+
+bool RCF_DB_MANAGER::save_pdb(const std::string& base_name, const RCF_INTERFACE_WRAPPER* wrapper)
+{
+    return save_set(get_file_name(base_name), wrapper, FIO_DURABILITY::FLUSHED);
+}
+
+bool RCF_DB_MANAGER::save_scratch_pdb(const std::string& base_name, const RCF_INTERFACE_WRAPPER* wrapper)
+{
+    return save_set(get_file_name(base_name), wrapper, FIO_DURABILITY::LEFT_TO_SYSTEM);
 }
 
 bool RCF_DB_MANAGER::save_pdb_and_keep(const std::string& base_name, std::unique_ptr<RCF_INTERFACE_WRAPPER> wrapper)

@@ -14,6 +14,9 @@ public:
     static std::string get_file_name(const std::string& base_name) { return base_name + ".rcfdb"; }
     /// False, with an error for the user, when the database cannot be written.
     static bool save_pdb(const std::string& base_name, const RCF_INTERFACE_WRAPPER* wrapper);
+    /// Writes the set as save_pdb does, the same bytes, but leaves the flush to the disk to the system: for a copy that
+    /// only a later attempt of the same run reads back, which need not wait for the disk.
+    static bool save_scratch_pdb(const std::string& base_name, const RCF_INTERFACE_WRAPPER* wrapper);
     /// Writes the set as save_pdb does and keeps it, so that the next load of the database in this process takes the
     /// set as it stands rather than reading the file back: a fit reads at once the routing that its merge wrote.
     static bool save_pdb_and_keep(const std::string& base_name, std::unique_ptr<RCF_INTERFACE_WRAPPER> wrapper);

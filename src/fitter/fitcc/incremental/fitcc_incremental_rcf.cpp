@@ -125,8 +125,10 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::save_rcf_for_retry()
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "save_rcf_for_retry");
     const std::string name = retry_rcf_name();
     RCF_DB_MANAGER::remove_pdb(name);
+    // Only a later attempt of this fit reads the copy back: it need not wait for the disk, which a copy of the
+    // whole design's kept routing would.
     if (const RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr())
-        RCF_DB_MANAGER::save_pdb(name, rcf);
+        RCF_DB_MANAGER::save_scratch_pdb(name, rcf);
     return true;
 }
 
