@@ -293,7 +293,14 @@ DEV_GLOBAL_ID RCF_INTERFACE_WRAPPER::get_recorded_location(std::string_view inst
 bool RCF_INTERFACE_WRAPPER::node_routing_matches_gid(const CDB_ATOM_NODE* atom, DEV_GLOBAL_ID gid) const
 {
     INTERNAL_ASSERT(atom);
-    const DEV_GLOBAL_ID recorded = get_recorded_location(atom->get_string_hpath());
+    return node_routing_matches_gid(atom, atom->get_string_hpath(), gid);
+}
+
+bool RCF_INTERFACE_WRAPPER::node_routing_matches_gid(const CDB_ATOM_NODE* atom, std::string_view atom_name,
+                                                     DEV_GLOBAL_ID gid) const
+{
+    INTERNAL_ASSERT(atom);
+    const DEV_GLOBAL_ID recorded = get_recorded_location(atom_name);
     if (recorded != DEV_ILLEGAL_GLOBAL_ID)
         return recorded == gid;
     for (const CDB_ATOM_OTERM* output : atom->oterms())

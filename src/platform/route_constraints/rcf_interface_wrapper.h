@@ -323,6 +323,8 @@ public:
     DEV_GLOBAL_ID get_recorded_location(std::string_view instance_name) const;
     /// Whether the routing of the atom (by its placement, else by where its nets start) was made for the location.
     virtual bool node_routing_matches_gid(const CDB_ATOM_NODE* atom, DEV_GLOBAL_ID gid) const;
+    /// The same, for a caller that has made the atom's name already and needs it after.
+    bool node_routing_matches_gid(const CDB_ATOM_NODE* atom, std::string_view atom_name, DEV_GLOBAL_ID gid) const;
     /// The same for the atom that drives the named net.
     virtual bool net_routing_matches_gid(std::string_view net_name, DEV_GLOBAL_ID gid) const;
     /// Whether the atom stands where the set's placement records put it.

@@ -33,7 +33,7 @@ FITCC_ZIC_RCF_FILTER::FITCC_ZIC_RCF_FILTER(const std::unordered_set<std::string>
             m_rcf_names.emplace(name, k_any_destination);
 }
 
-void FITCC_ZIC_RCF_FILTER::add_node_names(CDB_ATOM_NODE* atom, bool remove)
+void FITCC_ZIC_RCF_FILTER::add_node_names(CDB_ATOM_NODE* atom, bool remove, std::optional<std::string> atom_name)
 {
     INTERNAL_ASSERT_TEXT(atom != nullptr, "node");
     m_nodes.push_back(atom);
@@ -52,7 +52,7 @@ void FITCC_ZIC_RCF_FILTER::add_node_names(CDB_ATOM_NODE* atom, bool remove)
         add_or_remove(short_path_of(output), output->get_instance_name_id());
     }
     INTERNAL_ASSERT_TEXT(atom->get_instance_name() != nullptr, "iname");
-    add_or_remove(atom->get_string_hpath(), atom->get_instance_name_id());
+    add_or_remove(atom_name ? std::move(*atom_name) : atom->get_string_hpath(), atom->get_instance_name_id());
 }
 
 bool FITCC_ZIC_RCF_FILTER::mark_nodes(CDB_ATOM_NETLIST* netlist, std::uint32_t flag)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,8 +22,8 @@ public:
     // The names of the set keep every destination of their nets.
     explicit FITCC_ZIC_RCF_FILTER(const std::unordered_set<std::string>* names = nullptr);
 
-    // Adds the names of the atom and its outputs, or takes them out.
-    void add_node_names(CDB_ATOM_NODE* atom, bool remove);
+    // Adds the names of the atom and its outputs, or takes them out. The atom's name is made unless it is given.
+    void add_node_names(CDB_ATOM_NODE* atom, bool remove, std::optional<std::string> atom_name = std::nullopt);
     // Sets the flag on the atoms whose names were added or removed, and clears it on all others.
     bool mark_nodes(CDB_ATOM_NETLIST* netlist, std::uint32_t flag);
     // The connections between the marked atoms.

@@ -185,6 +185,8 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
 
         bool keep = false;
         unsigned gid = k_no_gid;
+        // Made once for the check of the routing against the location and for the filter's table of names.
+        std::optional<std::string> name;
         const FMAIN_LOCATION_CONSTRAINT& constraint = design->get_atom_location_constraint(atom->get_id());
         const FMAIN_LOCKED_CONSTRAINT locked = constraint.get_locked_constraint();
         if (!constraint.get_source().is_none() && locked.has_constraint()) {
@@ -209,7 +211,8 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
             }
         }
         if (gid != k_no_gid) {
-            if (rcf->node_routing_matches_gid(atom, gid)) {
+            name = atom->get_string_hpath();
+            if (rcf->node_routing_matches_gid(atom, *name, gid)) {
                 keep = true;
             } else {
                 moved.count(atom);
@@ -239,7 +242,7 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
 
         total.count(atom);
         if (keep)
-            add_names_for_routing(atom, filter, false);
+            add_names_for_routing(atom, filter, false, std::move(name));
         else
             unrouted.count(atom);
         if (statistics && partition != BPM_OPEN)
@@ -254,10 +257,11 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
 }
 
 // A kept pad keeps its buffers; a kept PLL, when asked, the clock buffers that it drives.
-void FITCC_ZIC_UTILITY::add_names_for_routing(CDB_ATOM_NODE* atom, FITCC_ZIC_RCF_FILTER* filter, bool remove)
+void FITCC_ZIC_UTILITY::add_names_for_routing(CDB_ATOM_NODE* atom, FITCC_ZIC_RCF_FILTER* filter, bool remove,
+                                              std::optional<std::string> atom_name)
 {
     static const CFG_READ_ONCE<bool> keep_pll_clkbufs("zic_force_keep_routing_for_pll_clkbufs", false);
-    filter->add_node_names(atom, remove);
+    filter->add_node_names(atom, remove, std::move(atom_name));
     // The atoms that the outputs drive, as far as the test takes them.
     const auto add_fanouts_that = [&](bool (CDB_ATOM_NODE::*test)() const) {
         for (const CDB_ATOM_OTERM* output : atom->oterms())

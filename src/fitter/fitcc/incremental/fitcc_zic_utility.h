@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -211,7 +212,9 @@ private:
 
     // Selection of the routing to keep.
     void add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* rcf, FITCC_ZIC_RCF_FILTER* filter, bool statistics);
-    void add_names_for_routing(CDB_ATOM_NODE* atom, FITCC_ZIC_RCF_FILTER* filter, bool remove);
+    // The atom's name, when the caller has made it, goes into the filter as it stands.
+    void add_names_for_routing(CDB_ATOM_NODE* atom, FITCC_ZIC_RCF_FILTER* filter, bool remove,
+                               std::optional<std::string> atom_name = std::nullopt);
     void remove_imported_partition_names(FITCC_ZIC_RCF_FILTER* filter);
     bool uses_imported_rcf(int partition, const FITCC_ZIC_PARTITION_INFO* records) const;
     void clear_non_vpr_port_routing(FITCC_ZIC_RCF_FILTER* filter);
