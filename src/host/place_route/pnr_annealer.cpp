@@ -20,6 +20,19 @@ constexpr double k_last_temperature = 0.02;
 // The range of moves is steered towards this share of accepted moves.
 constexpr double k_ideal_acceptance = 0.44;
 
+// The clusters that each output joins, sorted and each once, for the outputs that join between two and the most that
+// a net may; one list after the other.
+struct CANDIDATE_NETS {
+    std::vector<int> clusters;
+    std::vector<int> starts = {0}; // by candidate, and one past the last
+
+    std::span<const int> of(int candidate) const
+    {
+        return std::span(clusters).subspan(starts[candidate], starts[candidate + 1] - starts[candidate]);
+    }
+    int count() const { return static_cast<int>(starts.size()) - 1; }
+};
+
 struct POINT {
     int x;
     int y;
@@ -68,8 +81,10 @@ private:
     };
 
     int below(std::size_t bound) { return static_cast<int>(m_random.get_rand() % bound); }
+    CANDIDATE_NETS find_candidate_nets() const;
     void collect_nets();
     COLUMNS arrange(const PNR_BLOCK_KIND& kind) const;
+    int box_length(std::span<const int> clusters) const;
     int length_of(int net) const;
     int pick_block(int cluster, int range);
     bool plan_move(int macro, int first_block);
@@ -96,15 +111,17 @@ private:
             .subspan(m_cluster_net_starts[cluster], m_cluster_net_starts[cluster + 1] - m_cluster_net_starts[cluster]);
     }
 
-    // The clusters of every net, net after net, and the nets of every cluster alike, each list in one array rather
-    // than in one of its own: a move reads the lists of the nets it touches, which then lie close together.
+    // The clusters of every net that a move can lengthen, net after net, and the nets of every cluster alike, each
+    // list in one array rather than in one of its own: a move reads the lists of the nets it touches, which then lie
+    // close together.
     std::vector<int> m_net_clusters;
     std::vector<int> m_net_starts = {0}; // by net, and one past the last
     std::vector<int> m_cluster_nets;
     std::vector<int> m_cluster_net_starts; // by cluster, and one past the last
     std::vector<int> m_weights;            // how many nets join just these clusters
     std::vector<int> m_lengths;
-    long long m_total_length = 0;
+    int m_net_count = 0;          // those kept, and those that no move lengthens
+    long long m_total_length = 0; // of them all
 
     // Of the move that is being tried.
     std::vector<STEP> m_steps;
@@ -114,7 +131,7 @@ private:
     long long m_move_number = 0;
 };
 
-void ANNEALER::collect_nets()
+CANDIDATE_NETS ANNEALER::find_candidate_nets() const
 {
     std::vector<int> cluster_of(m_design.atoms.size(), PNR_NONE);
     for (int cluster = 0; cluster < std::ssize(m_design.clusters); ++cluster)
@@ -122,25 +139,75 @@ void ANNEALER::collect_nets()
             if (atom != PNR_NONE)
                 cluster_of[atom] = cluster;
 
-    std::map<std::vector<int>, int> nets;
+    CANDIDATE_NETS candidates;
     for (const PNR_ATOM& atom : m_design.atoms) {
         if (!atom.node)
             continue;
         for (const CDB_ATOM_OTERM* output : atom.node->oterms()) {
-            std::vector<int> clusters = {cluster_of[atom.node->get_id()]};
+            const std::size_t first = candidates.clusters.size();
+            candidates.clusters.push_back(cluster_of[atom.node->get_id()]);
             for (const CDB_ATOM_ITERM* input : output->fanouts())
                 if (const int cluster = cluster_of[input->get_my_node()->get_id()];
                     cluster != PNR_NONE && !pnr_is_global(input))
-                    clusters.push_back(cluster);
-            std::ranges::sort(clusters);
-            clusters.erase(std::ranges::unique(clusters).begin(), clusters.end());
-            if (clusters.size() > 1 && clusters.size() <= k_max_net_size)
-                ++nets[clusters];
+                    candidates.clusters.push_back(cluster);
+            const auto net = candidates.clusters.begin() + static_cast<std::ptrdiff_t>(first);
+            std::sort(net, candidates.clusters.end());
+            candidates.clusters.erase(std::unique(net, candidates.clusters.end()), candidates.clusters.end());
+            const std::size_t size = candidates.clusters.size() - first;
+            if (size > 1 && size <= k_max_net_size)
+                candidates.starts.push_back(static_cast<int>(candidates.clusters.size()));
+            else
+                candidates.clusters.resize(first);
         }
     }
+    return candidates;
+}
+
+// The candidates in the order of their lists of clusters, compared element by element: by their lowest cluster
+// first, counted out, and then within each lowest cluster's few.
+std::vector<int> order_candidates(const CANDIDATE_NETS& candidates, std::size_t cluster_count)
+{
+    std::vector<int> first_of_lowest(cluster_count + 1, 0);
+    for (int candidate = 0; candidate < candidates.count(); ++candidate)
+        ++first_of_lowest[candidates.of(candidate).front() + 1];
+    std::partial_sum(first_of_lowest.begin(), first_of_lowest.end(), first_of_lowest.begin());
+    std::vector<int> ordered(candidates.count());
+    std::vector<int> next(first_of_lowest.begin(), first_of_lowest.end() - 1);
+    for (int candidate = 0; candidate < candidates.count(); ++candidate)
+        ordered[next[candidates.of(candidate).front()]++] = candidate;
+    for (std::size_t lowest = 0; lowest < cluster_count; ++lowest)
+        std::sort(ordered.begin() + first_of_lowest[lowest], ordered.begin() + first_of_lowest[lowest + 1],
+                  [&](int one, int other) {
+                      return std::ranges::lexicographical_compare(candidates.of(one), candidates.of(other));
+                  });
+    return ordered;
+}
+
+// Outputs that join the same clusters are one net, weighed by their count. A net of clusters that never move keeps its
+// length, so it is only counted, and its length added to the total; the nets that a move can lengthen are kept, each
+// with its clusters and each cluster with its nets.
+void ANNEALER::collect_nets()
+{
+    const CANDIDATE_NETS candidates = find_candidate_nets();
+    std::vector<bool> moves(m_design.clusters.size(), false);
+    for (const int macro : m_movable)
+        for (const int cluster : m_design.macros[macro])
+            moves[cluster] = true;
 
     m_cluster_net_starts.assign(m_design.clusters.size() + 1, 0);
-    for (const auto& [clusters, weight] : nets) {
+    const std::vector<int> ordered = order_candidates(candidates, m_design.clusters.size());
+    for (std::size_t first = 0; first < ordered.size();) {
+        const std::span<const int> clusters = candidates.of(ordered[first]);
+        std::size_t last = first + 1;
+        while (last < ordered.size() && std::ranges::equal(candidates.of(ordered[last]), clusters))
+            ++last;
+        const int weight = static_cast<int>(last - first);
+        first = last;
+        ++m_net_count;
+        if (std::ranges::none_of(clusters, [&](int cluster) { return moves[cluster]; })) {
+            m_total_length += static_cast<long long>(weight) * box_length(clusters);
+            continue;
+        }
         const int net = static_cast<int>(m_weights.size());
         m_net_clusters.insert(m_net_clusters.end(), clusters.begin(), clusters.end());
         m_net_starts.push_back(static_cast<int>(m_net_clusters.size()));
@@ -178,11 +245,11 @@ COLUMNS ANNEALER::arrange(const PNR_BLOCK_KIND& kind) const
     return columns;
 }
 
-// Half the perimeter of the box around the net.
-int ANNEALER::length_of(int net) const
+// Half the perimeter of the box around the clusters.
+int ANNEALER::box_length(std::span<const int> clusters) const
 {
-    const int* cluster = m_net_clusters.data() + m_net_starts[net];
-    const int* const end = m_net_clusters.data() + m_net_starts[net + 1];
+    const int* cluster = clusters.data();
+    const int* const end = cluster + clusters.size();
     const POINT* const points = m_points.data();
     POINT low = points[*cluster], high = low;
     while (++cluster != end) {
@@ -190,7 +257,12 @@ int ANNEALER::length_of(int net) const
         low = {point.x < low.x ? point.x : low.x, point.y < low.y ? point.y : low.y};
         high = {point.x > high.x ? point.x : high.x, point.y > high.y ? point.y : high.y};
     }
-    return m_weights[net] * (high.x - low.x + high.y - low.y);
+    return high.x - low.x + high.y - low.y;
+}
+
+int ANNEALER::length_of(int net) const
+{
+    return m_weights[net] * box_length(clusters_of(net));
 }
 
 int ANNEALER::pick_block(int cluster, int range)
@@ -279,7 +351,7 @@ bool ANNEALER::try_move(int range, double temperature)
 
 void ANNEALER::run()
 {
-    if (m_movable.empty() || m_weights.empty())
+    if (m_movable.empty() || m_net_count == 0)
         return;
     const GEN_RECT grid = m_design.fabric.grid();
     const double widest = std::max(grid.width, grid.height);
@@ -288,8 +360,7 @@ void ANNEALER::run()
     for (int step = 0; step <= k_temperature_steps; ++step) {
         const double share =
             k_first_temperature * std::pow(k_last_temperature / k_first_temperature, 1.0 * step / k_temperature_steps);
-        const double temperature =
-            share * static_cast<double>(m_total_length + 1) / static_cast<double>(m_weights.size());
+        const double temperature = share * static_cast<double>(m_total_length + 1) / static_cast<double>(m_net_count);
         int accepted = 0;
         for (int move = 0; move < moves; ++move)
             accepted += try_move(static_cast<int>(range), temperature);
