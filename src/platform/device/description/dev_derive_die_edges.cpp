@@ -157,7 +157,7 @@ void DIE_BUILDER::connect_clock_network()
 
 // The tracks of each kind of wire follow one another, as add_wires adds them, each as long as the kind or the room
 // ahead. A kind whose tracks do not tap the window is passed over whole: most wires of a cell that can reach a window
-// do not tap it, and have no fan-outs to find.
+// do not tap it, and have no fan-outs to find. The cells that a window's wires tap are the window alone.
 void DIE_BUILDER::connect_wires(int x, int y)
 {
     for (int heading = 0; heading < k_num_headings; ++heading) {
@@ -166,6 +166,7 @@ void DIE_BUILDER::connect_wires(int x, int y)
         if (first_tap > last_tap || wires.size() == 0)
             continue;
         const int room = room_ahead(x, y, heading);
+        list_taps(x, y, heading, first_tap, std::min({last_tap, room, m_reach}));
         std::size_t track = 0;
         for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
             const std::size_t first_track = track;
@@ -176,19 +177,35 @@ void DIE_BUILDER::connect_wires(int x, int y)
             const int last_step = std::min(length, last_tap);
             if (m_window && first_step > last_step)
                 continue;
+            const bool ends_in_taps = first_step <= last_step && last_step == length;
             for (std::size_t number = first_track; number < track; ++number) {
+                DEV_GLOBAL_ID* dealt = m_fanouts.data();
                 for (int step = first_step; step <= last_step; ++step) {
-                    CELL& tap = cell(x + step * k_headings[heading].dx, y + step * k_headings[heading].dy);
-                    deal(tap.input_lines, k_lines_per_tap);
-                    deal(tap.wires[turned_left(heading)], k_wires_per_turn);
-                    deal(tap.wires[turned_right(heading)], k_wires_per_turn);
-                    if (step == length)
-                        deal(tap.wires[heading], k_wires_straight_on);
+                    const TAP& tap = m_taps[step];
+                    dealt = tap.lines->deal(k_lines_per_tap, dealt);
+                    dealt = tap.left->deal(k_wires_per_turn, dealt);
+                    dealt = tap.right->deal(k_wires_per_turn, dealt);
                 }
+                if (ends_in_taps)
+                    dealt = m_taps[length].ahead->deal(k_wires_straight_on, dealt);
+                m_dealt = static_cast<std::size_t>(dealt - m_fanouts.data());
                 add_fanouts_dealt(wires[number]);
             }
         }
         INTERNAL_ASSERT(track == wires.size());
+    }
+}
+
+// The dealers of the cells that the wires of (x, y) tap in that heading, from `first_step` to `last_step` cells ahead.
+void DIE_BUILDER::list_taps(int x, int y, int heading, int first_step, int last_step)
+{
+    const HEADING& ahead = k_headings[heading];
+    for (int step = first_step; step <= last_step; ++step) {
+        CELL& tap = cell(x + step * ahead.dx, y + step * ahead.dy);
+        m_taps[step] = {.lines = &tap.input_lines,
+                        .left = &tap.wires[turned_left(heading)],
+                        .right = &tap.wires[turned_right(heading)],
+                        .ahead = &tap.wires[heading]};
     }
 }
 
@@ -204,20 +221,27 @@ void DIE_BUILDER::connect_outputs(int x, int y)
     }
 }
 
+// A wire deals at each cell that it taps, and at its end, where it goes straight on; an output buffer deals to the
+// wires of each heading and to the input lines of the cells beside it.
+std::size_t DIE_BUILDER::count_most_dealt() const
+{
+    const std::size_t by_wire =
+        static_cast<std::size_t>(m_reach) * (k_lines_per_tap + 2 * k_wires_per_turn) + k_wires_straight_on;
+    const std::size_t by_output = k_num_headings * k_wires_per_output + 2 * k_direct_links;
+    return std::max(by_wire, by_output);
+}
+
 // Fan-outs that `from` has already move along with the new ones.
 void DIE_BUILDER::add_fanouts_dealt(DEV_GLOBAL_ID from)
 {
-    if (m_counting) {
-        m_edges_to_come += m_graph.get_fanouts(from).size();
-        return;
-    }
+    const std::span<const DEV_GLOBAL_ID> dealt = std::span(m_fanouts).first(m_dealt);
     if (m_collecting) {
-        for (const DEV_GLOBAL_ID to : m_fanouts)
+        for (const DEV_GLOBAL_ID to : dealt)
             collect(from, to);
     } else {
-        m_graph.add_edges(from, m_fanouts);
+        m_graph.add_edges(from, dealt);
     }
-    m_fanouts.clear();
+    m_dealt = 0;
 }
 
 void DIE_BUILDER::connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph)

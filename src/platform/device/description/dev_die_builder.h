@@ -95,16 +95,17 @@ public:
         m_round = static_cast<std::uint32_t>(dealt / m_size % m_size);
     }
 
-    // Appends the next `count` elements, or all when there are fewer. The dealer's state is kept in locals meanwhile:
-    // what is appended has the type of its members, which the compiler would otherwise read again after each.
-    void deal(int count, GIDS& into)
+    // Writes the next `count` elements from `into` on, or all when there are fewer, and answers the end of what it
+    // wrote. The dealer's state is kept in locals meanwhile: what is written has the type of its members, which the
+    // compiler would otherwise read again after each.
+    DEV_GLOBAL_ID* deal(int count, DEV_GLOBAL_ID* into)
     {
         const DEV_GLOBAL_ID first = m_first;
         const std::uint32_t size = m_size;
         std::uint32_t round = m_round, in_round = m_in_round;
         for (std::size_t i = count_dealt(count); i > 0; --i) {
             const std::uint32_t next = round + in_round;
-            into.push_back(first + (next < size ? next : next - size));
+            *into++ = first + (next < size ? next : next - size);
             if (++in_round == size) {
                 in_round = 0;
                 round = round + 1 == size ? 0 : round + 1;
@@ -112,6 +113,7 @@ public:
         }
         m_round = round;
         m_in_round = in_round;
+        return into;
     }
 
 private:
@@ -140,6 +142,15 @@ struct CELL {
         for (DEALER& heading : wires)
             heading.restart();
     }
+};
+
+// The dealers of a cell that a wire taps: its input lines, the wires that turn left and right, and those that go on
+// ahead, which only a wire that ends there deals from.
+struct TAP {
+    DEALER* lines;
+    DEALER* left;
+    DEALER* right;
+    DEALER* ahead;
 };
 
 // How many elements are dealt from each dealer of a cell.
@@ -249,7 +260,8 @@ public:
           m_cells(static_cast<std::size_t>(m_nx) * m_ny), m_wires_with_origin(description.wires, m_cells.size()),
           m_routing_kinds(find_routing_kinds()),
           m_reach(std::ranges::max(description.wires, {}, &DEV_WIRE_DESCRIPTION::length).length),
-          m_tapping(count_tapping()), m_cell_has_fanouts(m_cells.size())
+          m_tapping(count_tapping()), m_fanouts(count_most_dealt()), m_taps(m_reach + 1),
+          m_cell_has_fanouts(m_cells.size())
     {}
 
     // With the regions of the die, which do not depend on the routing elements. The die makes room for those now, so
@@ -307,14 +319,11 @@ public:
                     add_cell_fanouts(static_cast<int>(index / m_ny), static_cast<int>(index % m_ny));
             return;
         }
-        // They have most of the edges: counting them first saves growing the graph.
-        for (const bool counting : {true, false}) {
-            m_counting = counting;
-            for_each_cell(&DIE_BUILDER::connect_wires);
-            for_each_cell(&DIE_BUILDER::connect_outputs);
-            if (counting)
-                m_graph.reserve_edges(m_edges_to_come);
-        }
+        // They have most of the edges: making room for them first saves growing the graph. No fixed edge leaves a wire
+        // or an output buffer, so none has fan-outs that would move along with those dealt.
+        m_graph.reserve_edges(count_cell_fanouts());
+        for_each_cell(&DIE_BUILDER::connect_wires);
+        for_each_cell(&DIE_BUILDER::connect_outputs);
     }
 
     // Only the edges that leave the sites, the blocks' own lines and the clock network are of other graphs.
@@ -406,15 +415,15 @@ private:
     GIDS sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const;
     void connect_clock_network();
     void connect_wires(int x, int y);
+    void list_taps(int x, int y, int heading, int first_step, int last_step);
     void connect_outputs(int x, int y);
-    // In the class, so that the counting pass, which calls it millions of times, need not call it.
+    // In the class, so that the steps that deal, millions of times, need not call it.
     void deal(DEALER& dealer, int count)
     {
-        if (m_counting)
-            m_edges_to_come += dealer.count_dealt(count);
-        else if (!m_window || is_in_window(dealer))
-            dealer.deal(count, m_fanouts);
+        if (!m_window || is_in_window(dealer))
+            m_dealt = static_cast<std::size_t>(dealer.deal(count, m_fanouts.data() + m_dealt) - m_fanouts.data());
     }
+    std::size_t count_most_dealt() const;
     void add_fanouts_dealt(DEV_GLOBAL_ID from);
     void connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph = DDKN_GRAPH_TYPE::ALL);
 
@@ -465,11 +474,8 @@ private:
     GIDS m_global_lines;
     std::vector<GEN_RECT> m_clock_regions;
     std::vector<REGION_LINE> m_region_lines;
-    GIDS m_fanouts; // of the element being connected
-    bool m_counting = false;
     std::size_t m_elements_to_come = 0;     // that the die has made room for
     std::size_t m_planned_line_drivers = 0; // the sites of the blocks that drive global lines, one line each
-    std::size_t m_edges_to_come = 0;        // what the edge store will need, as far as counted
 
     // The elements of plan_elements come in three ranges: those of the blocks, cell by cell; the clock network; the
     // wires, cell by cell.
@@ -478,10 +484,15 @@ private:
     DEV_GLOBAL_ID m_first_wire = 0;
     DEV_GLOBAL_ID m_end_of_routing = 0;
 
-    // The edges that come before those of the wires and output buffers, and the cells whose wires and output buffers
-    // have theirs.
     int m_reach;                    // the most cells that a wire covers
     std::vector<TAPPING> m_tapping; // by the room ahead, up to m_reach, and the step
+    // The fan-outs of the element being connected, the first m_dealt of them; it has room for the most that one
+    // element deals, so that dealing an element checks no room.
+    GIDS m_fanouts;
+    std::size_t m_dealt = 0;
+    std::vector<TAP> m_taps; // by step, of the wires being connected
+    // The edges that come before those of the wires and output buffers, and the cells whose wires and output buffers
+    // have theirs.
     bool m_fixed_edges_added = false;
     std::vector<bool> m_cell_has_fanouts;
     std::size_t m_cells_dealt_alone = 0;
