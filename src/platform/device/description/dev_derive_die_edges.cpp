@@ -15,11 +15,13 @@ void DIE_BUILDER::connect_block_routing(int x, int y)
     std::size_t output = 0;
     for (const GIDS& sites : here.sites) {
         for (std::size_t site = 0; site < sites.size(); ++site) {
+            m_driven.clear();
             for (int n = 0; n < here.block->sites[site].outputs; ++n, ++output) {
-                connect(sites[site], here.outputs[output]);
+                m_driven.push_back(here.outputs[output]);
                 if (here.block->has_local_lines)
-                    connect(sites[site], here.local_lines[output]);
+                    m_driven.push_back(here.local_lines[output]);
             }
+            connect(sites[site], m_driven);
         }
         connect_links(x, y, sites);
     }
@@ -209,14 +211,25 @@ void DIE_BUILDER::list_taps(int x, int y, int heading, int first_step, int last_
     }
 }
 
+// Each output buffer deals from the cell's wires of every heading, and from the input lines of the cells beside it.
 void DIE_BUILDER::connect_outputs(int x, int y)
 {
-    for (const DEV_GLOBAL_ID output : cell(x, y).outputs) {
-        for (DEALER& wires : cell(x, y).wires)
-            deal(wires, k_wires_per_output);
-        for (const int neighbour : {x - 1, x + 1})
-            if (is_on_grid(neighbour, y))
-                deal(cell(neighbour, y).input_lines, k_direct_links);
+    CELL& here = cell(x, y);
+    std::array<DEALER*, k_num_headings> wires;
+    for (int heading = 0; heading < k_num_headings; ++heading)
+        wires[heading] = dealing(here.wires[heading]);
+    std::array<DEALER*, 2> links;
+    for (const int side : {0, 1}) {
+        const int neighbour = side == 0 ? x - 1 : x + 1;
+        links[side] = is_on_grid(neighbour, y) ? dealing(cell(neighbour, y).input_lines) : &m_no_dealer;
+    }
+    for (const DEV_GLOBAL_ID output : here.outputs) {
+        DEV_GLOBAL_ID* dealt = m_fanouts.data();
+        for (DEALER* heading : wires)
+            dealt = heading->deal(k_wires_per_output, dealt);
+        for (DEALER* lines : links)
+            dealt = lines->deal(k_direct_links, dealt);
+        m_dealt = static_cast<std::size_t>(dealt - m_fanouts.data());
         add_fanouts_dealt(output);
     }
 }
@@ -242,6 +255,16 @@ void DIE_BUILDER::add_fanouts_dealt(DEV_GLOBAL_ID from)
         m_graph.add_edges(from, dealt);
     }
     m_dealt = 0;
+}
+
+void DIE_BUILDER::connect(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to)
+{
+    if (m_collecting) {
+        for (const DEV_GLOBAL_ID destination : to)
+            collect(from, destination);
+    } else {
+        m_graph.add_edges(from, to);
+    }
 }
 
 void DIE_BUILDER::connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph)

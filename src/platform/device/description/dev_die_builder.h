@@ -103,12 +103,14 @@ public:
         const DEV_GLOBAL_ID first = m_first;
         const std::uint32_t size = m_size;
         std::uint32_t round = m_round, in_round = m_in_round;
+        std::uint32_t next = round + in_round < size ? round + in_round : round + in_round - size;
         for (std::size_t i = count_dealt(count); i > 0; --i) {
-            const std::uint32_t next = round + in_round;
-            *into++ = first + (next < size ? next : next - size);
+            *into++ = first + next;
+            next = next + 1 == size ? 0 : next + 1;
             if (++in_round == size) {
                 in_round = 0;
                 round = round + 1 == size ? 0 : round + 1;
+                next = round;
             }
         }
         m_round = round;
@@ -417,15 +419,13 @@ private:
     void connect_wires(int x, int y);
     void list_taps(int x, int y, int heading, int first_step, int last_step);
     void connect_outputs(int x, int y);
-    // In the class, so that the steps that deal, millions of times, need not call it.
-    void deal(DEALER& dealer, int count)
-    {
-        if (!m_window || is_in_window(dealer))
-            m_dealt = static_cast<std::size_t>(dealer.deal(count, m_fanouts.data() + m_dealt) - m_fanouts.data());
-    }
+    // The dealer itself, or while a window's fan-ins are found, one that deals nothing where the dealer is not one of
+    // the window's.
+    DEALER* dealing(DEALER& dealer) { return !m_window || is_in_window(dealer) ? &dealer : &m_no_dealer; }
     std::size_t count_most_dealt() const;
     void add_fanouts_dealt(DEV_GLOBAL_ID from);
     void connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph = DDKN_GRAPH_TYPE::ALL);
+    void connect(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to);
 
     std::vector<TAPPING> count_tapping() const;
     const TAPPING& tapping(int room, int step) const
@@ -491,6 +491,8 @@ private:
     GIDS m_fanouts;
     std::size_t m_dealt = 0;
     std::vector<TAP> m_taps; // by step, of the wires being connected
+    DEALER m_no_dealer;      // with no elements
+    GIDS m_driven;           // by the site being connected
     // The edges that come before those of the wires and output buffers, and the cells whose wires and output buffers
     // have theirs.
     bool m_fixed_edges_added = false;
