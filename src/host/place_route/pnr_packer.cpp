@@ -119,6 +119,8 @@ private:
     int count_new_inputs(int molecule) const;
     void add_unrelated(int cluster);
     bool is_free(int molecule) const { return m_cluster_of[molecule] == PNR_NONE; }
+    // A cluster without a free slot takes no molecule; a recompile's kept clusters are mostly so.
+    bool is_full(int cluster) const { return m_free_slots[cluster] == 0; }
 
     PNR_DESIGN& m_design;
     LIMITS m_limits;
@@ -130,6 +132,9 @@ private:
     std::vector<std::vector<REACH_LINK>> m_reach_links; // by atom, of both ends
     std::vector<int> m_cluster_of;
     std::vector<std::vector<int>> m_members; // by cluster
+    std::vector<int> m_free_slots;           // by cluster
+    // The slots of the members of the molecule that find_rank() tries, in room kept from one call to the next.
+    mutable std::vector<const std::vector<int>*> m_member_slots;
     std::vector<POOL> m_pools;
 
     // Of the cluster that is growing.
@@ -327,6 +332,7 @@ int PACKER::new_cluster(const PNR_MOLECULE& seed)
                                  .fixed_block = seed.fixed_block,
                                  .io_standard = seed.io_standard});
     m_members.emplace_back();
+    m_free_slots.push_back(m_design.fabric.kinds()[seed.kind].slot_count);
     return static_cast<int>(m_members.size()) - 1;
 }
 
@@ -338,8 +344,11 @@ int PACKER::find_rank(int cluster, int index) const
         if (first.fills_block || molecule.fills_block || first.shared_controls != molecule.shared_controls)
             return PNR_NONE;
     }
+    if (is_full(cluster) && !molecule.members.empty())
+        return PNR_NONE;
     const PNR_BLOCK_KIND& kind = m_design.fabric.kinds()[molecule.kind];
-    std::vector<const std::vector<int>*> slots;
+    std::vector<const std::vector<int>*>& slots = m_member_slots;
+    slots.clear();
     int ranks = kind.slot_count;
     for (const PNR_MOLECULE::MEMBER& member : molecule.members) {
         slots.push_back(&kind.slots.at(m_design.atoms[member.atom].element));
@@ -441,8 +450,11 @@ void PACKER::put(int index, int molecule, int rank)
 {
     PNR_CLUSTER& cluster = m_design.clusters[index];
     const PNR_BLOCK_KIND& kind = m_design.fabric.kinds()[cluster.kind];
-    for (const PNR_MOLECULE::MEMBER& member : m_molecules[molecule].members)
-        cluster.atoms[kind.slots.at(m_design.atoms[member.atom].element).at(rank + member.offset)] = member.atom;
+    for (const PNR_MOLECULE::MEMBER& member : m_molecules[molecule].members) {
+        int& slot = cluster.atoms[kind.slots.at(m_design.atoms[member.atom].element).at(rank + member.offset)];
+        m_free_slots[index] -= slot == PNR_NONE;
+        slot = member.atom;
+    }
     for (const int signal : m_pins[molecule].global_signals)
         if (!std::ranges::count(cluster.global_signals, signal))
             cluster.global_signals.push_back(signal);
@@ -450,8 +462,11 @@ void PACKER::put(int index, int molecule, int rank)
     m_members[index].push_back(molecule);
 }
 
+// A full cluster takes nothing more, and its nets attract nothing to it.
 void PACKER::grow(int cluster)
 {
+    if (is_full(cluster))
+        return;
     m_growing = cluster;
     m_input_count = 0;
     for (const int molecule : m_members[cluster])
@@ -523,7 +538,8 @@ bool PACKER::try_to_add(int index, int molecule)
 {
     const PNR_CLUSTER& cluster = m_design.clusters[index];
     const int input_lines = m_design.fabric.kinds()[cluster.kind].input_lines;
-    if (!is_free(molecule) || !may_join(index, m_molecules[molecule]) || has_partner_elsewhere(index, molecule) ||
+    if (is_full(index) || !is_free(molecule) || !may_join(index, m_molecules[molecule]) ||
+        has_partner_elsewhere(index, molecule) ||
         m_input_count + count_new_inputs(molecule) > input_lines * m_limits.share_of_input_lines)
         return false;
     const auto new_signals = std::ranges::count_if(m_pins[molecule].global_signals, [&](int signal) {
