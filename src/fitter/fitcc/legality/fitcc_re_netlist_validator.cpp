@@ -24,8 +24,17 @@ FITCC_RE_NETLIST_VALIDATOR_INTERFACE::FITCC_RE_NETLIST_VALIDATOR_INTERFACE(const
     m_route_info = die_info->get_route_info();
 }
 
-// A routing has a few kinds of element and many elements of each, so the rules of a kind are kept by its enum.
 auto FITCC_RE_NETLIST_VALIDATOR_INTERFACE::rules_of(DEV_GLOBAL_ID gid) const -> const ELEMENT_RULES&
+{
+    if (gid != m_last_element || !m_rules_of_last_element.is_read) {
+        m_rules_of_last_element = rules_of_kind(gid);
+        m_last_element = gid;
+    }
+    return m_rules_of_last_element;
+}
+
+// A routing has a few kinds of element and many elements of each, so the rules of a kind are kept by its enum.
+auto FITCC_RE_NETLIST_VALIDATOR_INTERFACE::rules_of_kind(DEV_GLOBAL_ID gid) const -> const ELEMENT_RULES&
 {
     constexpr int k_unlimited = std::numeric_limits<int>::max();
     const DEV_ELEMENT_ENUM element = m_die_info->get_element_enum(gid);

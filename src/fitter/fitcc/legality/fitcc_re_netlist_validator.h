@@ -30,13 +30,18 @@ private:
         int max_fanout = 0;
     };
 
+    // The check asks about a node's limit and then about each of its fan-outs, so the last element's rules are kept
+    // apart from those of the kinds.
     const ELEMENT_RULES& rules_of(DEV_GLOBAL_ID gid) const;
+    const ELEMENT_RULES& rules_of_kind(DEV_GLOBAL_ID gid) const;
 
     const FITCC_ENV* m_env;
     const DEV_DIE_INFO* m_die_info;
     const DDKN_ROUTE_INFO* m_route_info;
     bool m_is_structured_asic; // its wires are drawn for the design, and so are not in the device's graph
     mutable std::vector<ELEMENT_RULES> m_rules_by_element;
+    mutable DEV_GLOBAL_ID m_last_element = DEV_ILLEGAL_GLOBAL_ID;
+    mutable ELEMENT_RULES m_rules_of_last_element;
 };
 
 // Illegal routing is an internal error, after a debug line with the reason.
