@@ -217,6 +217,27 @@ TEST_F(Placement, EverySiteKeepsItsOwnAtomWhileTheTableGrows)
     EXPECT_EQ(at, sites.back());
 }
 
+// The fitter's placement is read back from the site of each atom; an atom whose site cannot take its type is refused.
+TEST_F(Placement, TheFittersPlacementIsReadBackFromEachAtomsSite)
+{
+    const std::array<std::pair<int, std::array<int, 3>>, 3> placed = {{{a, {2, 2, 0}}, {b, {2, 2, 2}}, {c, {4, 1, 2}}}};
+    for (const auto& [atom, site] : placed)
+        fit.fitcc_device()->place_atom_at_sub_location(site[0], site[1], site[2], atom);
+    FITCC_WORKING_PLACEMENT placement(fit.env(), k_source);
+    placement.load_post_fitter_placement();
+    for (const auto& [atom, site] : placed) {
+        std::array<int, 3> at{};
+        placement.get_loc_of_atom(atom, &at[0], &at[1], &at[2]);
+        EXPECT_EQ(at, site) << atom;
+        EXPECT_EQ(placement.get_atom_at_loc(site[0], site[1], site[2]), atom);
+    }
+
+    const unsigned memory_site = fit.fitcc_device()->get_gid_for_atom(nullptr, 3, 3, 0);
+    fit.design()->get_cdb_atom_node(c)->set_location(DEV_ELEMENT_INVALID, memory_site);
+    FITCC_WORKING_PLACEMENT refusing(fit.env(), k_source);
+    EXPECT_INTERNAL_ERROR(refusing.load_post_fitter_placement(), "FITCC", "incompatible location");
+}
+
 TEST(MemoryExpansion, LocksEachPlacedMemoryToItsBlock)
 {
     TEST_FITTER fit;

@@ -135,7 +135,21 @@ void FITCC_WORKING_PLACEMENT::place_atom_at_loc(int x, int y, int sub_location, 
     INTERNAL_ASSERT(atom != 0);
     INTERNAL_ASSERT_TEXT(accepts(atom, x, y, sub_location),
                          "FITCC_WORKING_PLACEMENT: Attempt to place atom at incompatible location");
+    take_site(x, y, sub_location, atom_id);
+}
 
+void FITCC_WORKING_PLACEMENT::place_atom_at_site(const CDB_ATOM_NODE& atom, DEV_GLOBAL_ID site, int x, int y,
+                                                 int sub_location)
+{
+    check_coordinates(x, y);
+    check_atom_id(atom.get_id());
+    INTERNAL_ASSERT_TEXT(m_env->get_device()->can_atom_type_be_placed_at_gid(atom.get_wysiwyg_type(), site),
+                         "FITCC_WORKING_PLACEMENT: Attempt to place atom at incompatible location");
+    take_site(x, y, sub_location, atom.get_id());
+}
+
+void FITCC_WORKING_PLACEMENT::take_site(int x, int y, int sub_location, int atom_id)
+{
     remove_atom_from_loc(atom_id);
     const LOCATION location = make_location(x, y, sub_location);
     m_atom_locations[atom_id].location = location;
@@ -201,9 +215,10 @@ void FITCC_WORKING_PLACEMENT::load_post_fitter_placement()
             in_composite_blocks.push_back(atom);
             continue;
         }
-        const DEV_LOCATION at = die->get_location(atom->get_location_index());
-        place_atom_at_loc(at[DEV_LOCATION_X], at[DEV_LOCATION_Y], at[device->get_third_coordinate_enum()],
-                          atom->get_id());
+        const DEV_GLOBAL_ID site = atom->get_location_index();
+        const DEV_LOCATION at = die->get_location(site);
+        place_atom_at_site(*atom, site, at[DEV_LOCATION_X], at[DEV_LOCATION_Y],
+                           at[device->get_third_coordinate_enum()]);
     }
     for (const CDB_ATOM_NODE* atom : in_composite_blocks) {
         const DEV_LOCATION at = die->get_location(atom->get_location_index());

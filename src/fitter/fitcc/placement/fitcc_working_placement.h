@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/device/dev_types.h"
 #include "platform/placement/fmain_constraint_source.h"
 
 #include <compare>
@@ -72,6 +73,10 @@ private:
     void check_atom_id(int atom_id) const;
     void check_coordinates(int x, int y) const;
     bool accepts(const CDB_ATOM_NODE* atom, int x, int y, int sub_location) const;
+    // The fitter's placement names each atom's site, so its type is checked against that site without finding it again
+    // from its coordinates.
+    void place_atom_at_site(const CDB_ATOM_NODE& atom, DEV_GLOBAL_ID site, int x, int y, int sub_location);
+    void take_site(int x, int y, int sub_location, int atom_id);
     void place_atom_in_composite_block(int x, int y, int atom_id);
     static LOCATION make_location(int x, int y, int sub_location);
 
