@@ -276,3 +276,17 @@ TEST(SmallDatabases, LogAndIdFieldsSurviveASaveAndALoad)
     EXPECT_EQ(loaded->get_global_data<int>(IDB_PEAK_INTERCONNECT_USAGE), 40);
     EXPECT_EQ(loaded->get_data<int>(5, IDB_CONSTRAINT_RECTANGLE), std::nullopt);
 }
+
+// Fields mostly come in the order of their names; one that comes out of that order or again still holds its last value.
+TEST(SmallDatabases, AnIdFieldSetOutOfOrderOrAgainHoldsItsLastValue)
+{
+    IDB_DATABASE fields;
+    fields.set_data(7, IDB_CONSTRAINT_RECTANGLE, GEN_RECT{1, 2, 3, 4});
+    fields.set_data(7, IDB_CONSTRAINT_SOURCE, std::string("user"));
+    fields.set_data(3, IDB_CONSTRAINT_IS_SINGLE_TILE, true);
+    fields.set_data(7, IDB_CONSTRAINT_RECTANGLE, GEN_RECT{5, 6, 1, 1});
+    fields.set_data(3, IDB_CONSTRAINT_IS_SINGLE_TILE, false);
+    EXPECT_EQ(fields.get_data<GEN_RECT>(7, IDB_CONSTRAINT_RECTANGLE), (GEN_RECT{5, 6, 1, 1}));
+    EXPECT_EQ(fields.get_data<std::string>(7, IDB_CONSTRAINT_SOURCE), "user");
+    EXPECT_EQ(fields.get_data<bool>(3, IDB_CONSTRAINT_IS_SINGLE_TILE), false);
+}

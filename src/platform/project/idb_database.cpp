@@ -43,7 +43,9 @@ void IDB_DATABASE::set_default(std::unique_ptr<IDB_DATABASE> database)
     s_default_database = std::move(database);
 }
 
+// A fit gives the names their fields in the order of the atoms, whose names mostly come in the order of their ids, so a
+// field is first offered to the end of the table, where it then goes without a search.
 void IDB_DATABASE::set_data(std::uint32_t name_id, IDB_FIELD field, IDB_VARIANT value)
 {
-    m_data[{name_id, field}] = std::move(value);
+    m_data.insert_or_assign(m_data.end(), {name_id, field}, std::move(value));
 }
