@@ -1,3 +1,4 @@
+#include "platform/persist/pdb_file.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "support/base/test_support.h"
@@ -421,6 +422,30 @@ TEST(RoutingConstraintDatabases, WriteAScratchCopyAsTheSetsDatabase)
     EXPECT_EQ(read_text_file(RCF_DB_MANAGER::get_file_name(scratch)),
               read_text_file(RCF_DB_MANAGER::get_file_name(base)));
     std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(scratch));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, set);
+}
+
+// Contents behind a sound envelope that end before the set does, within a net, a step or a choice, are damage, never a
+// read past their end.
+TEST(RoutingConstraintDatabases, RefuseContentsThatEndBeforeTheSet)
+{
+    TEMP_FOLDER folder;
+    const std::string base = folder.path() + "/top.map";
+    const std::string path = RCF_DB_MANAGER::get_file_name(base);
+    const PDB_SEGMENT_INFO segment{"routing constraints", ".rcfdb", 1};
+    RCF_INTERFACE_WRAPPER set;
+    set.add_signal_constraint(fanout("a", 1, {"x"}));
+    set.add_placement_record({17, "u"});
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &set));
+    const std::string contents = pdb_read_file(path, segment);
+
+    for (std::size_t size = 0; size < contents.size(); ++size) {
+        pdb_write_file(path, segment, std::string_view(contents).substr(0, size));
+        EXPECT_EQ(RCF_DB_MANAGER::load_pdb(base), nullptr) << size << " of " << contents.size() << " bytes";
+    }
+    pdb_write_file(path, segment, contents);
+    std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(base));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, set);
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -74,11 +75,21 @@ KEPT_SET& kept_set()
 
 } // namespace
 
+// A set of a whole design's kept routing is read at every recompile, so a choice's fields of a fixed size are read
+// together, with one check against the end of the contents, and its names are copied as they lie there. The bytes
+// are those that the archive gives each field in turn.
 template <class ARCHIVE>
 void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice)
 {
-    archive(choice.m_element, choice.m_values, choice.m_resource, choice.m_is_destination, choice.m_instance_name,
-            choice.m_port_name, choice.m_port_index);
+    if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_READER>) {
+        archive.load_fixed(choice.m_element, choice.m_values, choice.m_resource, choice.m_is_destination);
+        choice.m_instance_name.assign(archive.load_text());
+        choice.m_port_name.assign(archive.load_text());
+        archive.load_fixed(choice.m_port_index);
+    } else {
+        archive(choice.m_element, choice.m_values, choice.m_resource, choice.m_is_destination, choice.m_instance_name,
+                choice.m_port_name, choice.m_port_index);
+    }
 }
 
 template <class ARCHIVE>
@@ -87,7 +98,9 @@ void serialize(ARCHIVE& archive, RCF_CHOICE_LIST& choices)
     std::uint32_t count = static_cast<std::uint32_t>(choices.size());
     archive(count);
     if constexpr (ARCHIVE::is_loading::value) {
-        choices = {};
+        // A step that is read is new, and its list empty.
+        if (!choices.empty())
+            choices = {};
         for (std::uint32_t choice = 0; choice < count; ++choice) {
             RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE read;
             archive(read);
@@ -102,7 +115,12 @@ void serialize(ARCHIVE& archive, RCF_CHOICE_LIST& choices)
 template <class ARCHIVE>
 void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& step)
 {
-    archive(step.m_id, step.m_source_step, step.m_flags, step.m_line, step.m_choices);
+    // As a choice's, the fixed fields are read together.
+    if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_READER>)
+        archive.load_fixed(step.m_id, step.m_source_step, step.m_flags, step.m_line);
+    else
+        archive(step.m_id, step.m_source_step, step.m_flags, step.m_line);
+    archive(step.m_choices);
 }
 
 template <class ARCHIVE>
