@@ -75,9 +75,20 @@ KEPT_SET& kept_set()
 
 } // namespace
 
-// A set of a whole design's kept routing is read at every recompile, so a choice's fields of a fixed size are read
-// together, with one check against the end of the contents, and its names are copied as they lie there. The bytes
-// are those that the archive gives each field in turn.
+namespace {
+
+// As the archive writes a string: its size in 64 bits, then its bytes.
+void save_text(PDB_SEGMENT_WRITER& archive, const std::string& text)
+{
+    archive.save_fixed(static_cast<std::uint64_t>(text.size()));
+    archive.saveBinary(text.data(), text.size());
+}
+
+} // namespace
+
+// A set of a whole design's kept routing is read and written at every recompile, so a choice's fields of a fixed size
+// are read together, with one check against the end of the contents, its names are copied as they lie there, and each
+// field is written straight into the database's buffer. The bytes are those that the archive gives each field in turn.
 template <class ARCHIVE>
 void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice)
 {
@@ -86,6 +97,14 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice)
         choice.m_instance_name.assign(archive.load_text());
         choice.m_port_name.assign(archive.load_text());
         archive.load_fixed(choice.m_port_index);
+    } else if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER>) {
+        archive.save_fixed(choice.m_element);
+        archive.save_fixed(choice.m_values);
+        archive.save_fixed(choice.m_resource);
+        archive.save_fixed(choice.m_is_destination);
+        save_text(archive, choice.m_instance_name);
+        save_text(archive, choice.m_port_name);
+        archive.save_fixed(choice.m_port_index);
     } else {
         archive(choice.m_element, choice.m_values, choice.m_resource, choice.m_is_destination, choice.m_instance_name,
                 choice.m_port_name, choice.m_port_index);
