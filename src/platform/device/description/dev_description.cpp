@@ -1,6 +1,7 @@
 // Enters the parts of a description in the catalogue.
 #include "platform/device/description/dev_description.h"
 
+#include "platform/base/file_system.h"
 #include "platform/base/message.h"
 #include "platform/base/text.h"
 #include "platform/device/ddkn_place_info.h"
@@ -10,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -71,6 +73,47 @@ std::string find_clash(const DEV_CATALOG& catalog, const DEV_FAMILY_DESCRIPTION&
     return {};
 }
 
+// A family's description as the catalogue found it: read, or named by its record and read only when a device of the
+// family is first made. Most tools make a device of one family alone.
+class FAMILY_SOURCE {
+public:
+    explicit FAMILY_SOURCE(std::shared_ptr<const DEV_FAMILY_DESCRIPTION> family) : m_family(std::move(family)) {}
+    FAMILY_SOURCE(std::string path, std::string text) : m_path(std::move(path)), m_text(std::move(text)) {}
+
+    // Null when the description can't be read after all, as when the one that it is derived from has changed since.
+    std::shared_ptr<DEV_DEVICE> make_device(DEV_DEVICE_ENUM die_id, DEV_PART_ENUM part_id)
+    {
+        const std::shared_ptr<const DEV_FAMILY_DESCRIPTION> family = read();
+        if (!family)
+            return nullptr;
+        for (const DEV_DIE_DESCRIPTION& die : family->dies)
+            for (const DEV_PART_DESCRIPTION& part : die.parts)
+                if (die.id == die_id && part.id == part_id)
+                    return derive_device(family, die, part);
+        return nullptr;
+    }
+
+private:
+    std::shared_ptr<const DEV_FAMILY_DESCRIPTION> read()
+    {
+        const std::scoped_lock lock(m_mutex);
+        if (m_family || m_text.empty())
+            return m_family;
+        std::string error;
+        if (std::optional<DEV_FAMILY_DESCRIPTION> read = dev_read_description_text(m_path, m_text, &error))
+            m_family = std::make_shared<const DEV_FAMILY_DESCRIPTION>(std::move(*read));
+        else
+            msg_post_warning(fmt::format("Can't read device description \"{}\": {}", m_path, error));
+        m_text.clear(); // read once, with or without a fault
+        return m_family;
+    }
+
+    std::mutex m_mutex;
+    std::shared_ptr<const DEV_FAMILY_DESCRIPTION> m_family;
+    std::string m_path;
+    std::string m_text; // until it is read
+};
+
 } // namespace
 
 bool DEV_PAD_FUNCTION::is_vref() const
@@ -87,7 +130,18 @@ int DEV_DIE_DESCRIPTION::get_pad_count(int side) const
 bool DEV_CATALOG::load_file(const std::string& path)
 {
     std::string error, family_name;
-    std::optional<DEV_FAMILY_DESCRIPTION> read = dev_read_description(path, &error, &family_name);
+    std::shared_ptr<FAMILY_SOURCE> source;
+    std::optional<DEV_FAMILY_DESCRIPTION> read;
+    if (std::optional<std::string> text = fio_read_file(path)) {
+        read = dev_find_description_record(path, *text);
+        if (read) {
+            source = std::make_shared<FAMILY_SOURCE>(path, std::move(*text));
+        } else if ((read = dev_read_description_text(path, *text, &error, &family_name))) {
+            dev_keep_description_record(path, *text, *read);
+        }
+    } else {
+        read = dev_read_description(path, &error, &family_name); // which says why the file can't be read
+    }
     if (read)
         error = find_clash(*this, *read);
     if (!error.empty()) {
@@ -99,6 +153,8 @@ bool DEV_CATALOG::load_file(const std::string& path)
     }
 
     const auto family = std::make_shared<const DEV_FAMILY_DESCRIPTION>(std::move(*read));
+    if (!source)
+        source = std::make_shared<FAMILY_SOURCE>(family);
     DEV_FAMILY_RECORD& record = edit_family(family->family);
     record.traits.insert(family->traits.begin(), family->traits.end());
     for (const auto& [enumeration, texts] : family->enumeration_texts)
@@ -107,7 +163,9 @@ bool DEV_CATALOG::load_file(const std::string& path)
         edit_device(die.id) = die.record;
         for (const DEV_PART_DESCRIPTION& part : die.parts) {
             edit_part(part.id) = part.record;
-            edit_part(part.id).make_device = [family, &die, &part] { return derive_device(family, die, part); };
+            edit_part(part.id).make_device = [source, die = die.id, part = part.id] {
+                return source->make_device(die, part);
+            };
         }
     }
     return true;

@@ -159,8 +159,15 @@ struct DEV_DIE_DESCRIPTION {
     int get_pad_count(int side) const;
 };
 
+// A description file that another was read from, by its absolute path and the digest of its text.
+struct DEV_DESCRIPTION_SOURCE {
+    std::string path;
+    std::string digest;
+};
+
 struct DEV_FAMILY_DESCRIPTION {
     DEV_FAMILY_ENUM family = DEV_FAMILY_INVALID;
+    std::optional<DEV_DESCRIPTION_SOURCE> base; // of a family derived from another's description
     std::set<DEV_FAMILY_TRAIT_ENUM> traits;
     std::string assembler_data_path;
     int core_millivolts = 0;
@@ -187,6 +194,19 @@ struct DEV_FAMILY_DESCRIPTION {
 // file names, or stays empty when even that can't be told.
 std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description(const std::string& path, std::string* error,
                                                            std::string* family_name = nullptr);
+// As the description that the file at `path` holds, from its text.
+std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description_text(const std::string& path, const std::string& text,
+                                                                std::string* error, std::string* family_name = nullptr);
+
+// A description that was read without a fault keeps a record beside it of what the catalogue takes from it: the
+// family, its traits and enumeration texts, and the records of its dies and parts, as a description that holds these
+// alone. Nothing when the record is missing, damaged or stale: written for another text of the description or of the
+// description that it is derived from, or by another reader.
+std::optional<DEV_FAMILY_DESCRIPTION> dev_find_description_record(const std::string& path, std::string_view text);
+// Writes that record for the description read from `text`; a folder that can't be written keeps none.
+void dev_keep_description_record(const std::string& path, std::string_view text, const DEV_FAMILY_DESCRIPTION& family);
+// What tells one text of a description from another.
+std::string dev_digest_description(std::string_view text);
 
 // The blocks of each I/O, by side and in the order in which the pins pass them.
 using DEV_IO_RING = std::array<std::vector<DEV_GLOBAL_ID>, DEV_NUM_SIDES>;

@@ -980,13 +980,14 @@ void merge_description(JSON& base, const JSON& derived)
 // A family of the same generation as another is described by what differs: what its file gives replaces the other's,
 // and it takes the rest from the file that it names. The assembler data, whose settings belong to the other
 // family, it has only where it names them itself.
-JSON take_base_description(const VALUE& root, const std::string& path)
+JSON take_base_description(const VALUE& root, const std::string& path, std::optional<DEV_DESCRIPTION_SOURCE>& source)
 {
     const VALUE base_name = root["derived_from"];
     const std::string base_path = std::filesystem::absolute(path).replace_filename(base_name.text());
     JSON base;
     try {
         const std::string text = read_text(base_path);
+        source = DEV_DESCRIPTION_SOURCE{base_path, dev_digest_description(text)};
         if (std::optional<JSON> sound = SOUND_DESCRIPTIONS::get().find(base_path, text)) {
             base = std::move(*sound);
         } else {
@@ -1014,15 +1015,29 @@ std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description(const std::string& pa
                                                            std::string* family_name)
 {
     try {
-        std::string text = read_text(path);
+        return dev_read_description_text(path, read_text(path), error, family_name);
+    } catch (const FAULT& fault) {
+        *error = fault.text;
+    }
+    return std::nullopt;
+}
+
+std::optional<DEV_FAMILY_DESCRIPTION> dev_read_description_text(const std::string& path, const std::string& text,
+                                                                std::string* error, std::string* family_name)
+{
+    try {
         JSON root = parse_text(text);
         if (const auto name = root.find("family");
             family_name && root.is_object() && name != root.end() && name->is_string())
             *family_name = name->get<std::string>();
-        if (root.is_object() && root.contains("derived_from"))
-            return read_family(VALUE(take_base_description(VALUE(root), path)), path);
+        if (root.is_object() && root.contains("derived_from")) {
+            std::optional<DEV_DESCRIPTION_SOURCE> base;
+            DEV_FAMILY_DESCRIPTION family = read_family(VALUE(take_base_description(VALUE(root), path, base)), path);
+            family.base = std::move(base);
+            return family;
+        }
         DEV_FAMILY_DESCRIPTION family = read_family(VALUE(root), path);
-        SOUND_DESCRIPTIONS::get().keep(path, std::move(text), std::move(root));
+        SOUND_DESCRIPTIONS::get().keep(path, text, std::move(root));
         return family;
     } catch (const JSON::exception& exception) {
         *error = json_fault(exception);

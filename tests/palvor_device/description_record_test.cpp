@@ -1,0 +1,120 @@
+#include "platform/device/dev_catalog.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/device/dstr_text.h"
+#include "support/base/test_support.h"
+
+#include <filesystem>
+
+using testing::HasSubstr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* k_descriptions[] = {"galtor.json", "halvern_v.json", "obrel_v.json", "pendrow_v.json",
+                                          "sorrel.json"};
+
+// What the catalogue lists of every family, die and part, as text.
+std::string list_catalog()
+{
+    const DEV_CATALOG& catalog = DEV_CATALOG::get();
+    std::string text;
+    for (const auto& [family, record] : catalog.get_families()) {
+        fmt::format_to(std::back_inserter(text), "family {} {}:", +family, record.traits.size());
+        for (const auto& [enumeration, texts] : record.enumeration_texts)
+            for (const auto& [value, name] : texts)
+                fmt::format_to(std::back_inserter(text), " {}={}:{}", enumeration, value, name);
+        text += '\n';
+    }
+    for (const auto& [device, record] : catalog.get_devices())
+        fmt::format_to(std::back_inserter(text), "die {} {} {} {} {} {} {}\n", +device, record.name, +record.family,
+                       +record.base_device, record.traits.size(), record.lcell_count, record.is_soc);
+    for (const auto& [part, record] : catalog.get_parts())
+        fmt::format_to(std::back_inserter(text), "part {} {} {} {} {} {} {} {} {} {} {} {}\n", +part, record.name,
+                       +record.device, record.package, record.pin_count, record.io_count, +record.speed,
+                       +record.temperature_grade, +record.variant, record.core_millivolts, record.traits.size(),
+                       static_cast<bool>(record.make_device));
+    return text;
+}
+
+// Reads the folder's descriptions anew, and answers the catalogue and the global ids of a part of a family of its own
+// and of one derived from another.
+std::string read_folder()
+{
+    CAPTURED_MESSAGES messages;
+    DEV_CATALOG::reset().load_directory(".");
+    std::string text = list_catalog();
+    for (const char* part : {"SR1K5Q64C6", "OV2KQ144C2"}) {
+        EXPECT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string(part))) << part;
+        text += fmt::format("{} {}\n", part, DMGR_UTILITY::get_current_device()->get_die_info()->get_num_global_ids());
+    }
+    EXPECT_EQ(messages.text(), "");
+    return text;
+}
+
+struct DescriptionRecord : testing::Test {
+    DescriptionRecord()
+    {
+        for (const char* name : k_descriptions)
+            fs::copy_file(source_path(std::string("data/devices/") + name), name);
+    }
+    ~DescriptionRecord() override { DEV_CATALOG::forget(); }
+
+    TEMP_FOLDER folder;
+};
+
+// A record answers what reading its description answers, and stays as it is while it holds.
+TEST_F(DescriptionRecord, ListsWhatTheDescriptionHoldsUntilItsTextChanges)
+{
+    const std::string read = read_folder();
+    for (const char* name : k_descriptions)
+        ASSERT_TRUE(fs::exists(std::string(name) + ".record")) << name;
+    const std::string sorrel_record = read_text_file("sorrel.json.record");
+    const fs::file_time_type written = fs::last_write_time("sorrel.json.record");
+
+    EXPECT_EQ(read_folder(), read);
+    EXPECT_EQ(fs::last_write_time("sorrel.json.record"), written);
+
+    // A description that gains a fault is told of in every run, whatever its record says of the text before.
+    const std::string sorrel = read_text_file("sorrel.json");
+    std::string faulty = sorrel;
+    faulty.replace(faulty.find(R"("core_millivolts")"), 17, R"("core_millivoltz")");
+    write_text_file("sorrel.json", faulty);
+    for (int run = 0; run < 2; ++run) {
+        CAPTURED_MESSAGES warned;
+        EXPECT_FALSE(DEV_CATALOG::reset().load_directory("."));
+        EXPECT_THAT(warned.text(), HasSubstr("Can't read device description \"./sorrel.json\""));
+        EXPECT_FALSE(DEV_CATALOG::get().get_part(dstr_get_dev_part_enum_by_string("SR1K5Q64C6")).make_device);
+    }
+    EXPECT_EQ(read_text_file("sorrel.json.record"), sorrel_record);
+
+    // A sound change of the text is read and recorded anew.
+    write_text_file("sorrel.json", " " + sorrel);
+    EXPECT_EQ(read_folder(), read);
+    EXPECT_NE(read_text_file("sorrel.json.record"), sorrel_record);
+}
+
+// A record that can't be trusted is ignored and written again.
+TEST_F(DescriptionRecord, ThatIsDamagedOrStaleIsIgnoredAndWrittenAgain)
+{
+    const std::string read = read_folder();
+    const std::string good = read_text_file("sorrel.json.record");
+    const struct {
+        const char* what;
+        std::string record;
+    } damages[] = {
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"a changed byte", good.substr(0, good.size() - 3) + "?" + good.substr(good.size() - 2)},
+        {"of another description", read_text_file("galtor.json.record")},
+        {"empty", ""},
+    };
+    for (const auto& [what, record] : damages) {
+        write_text_file("sorrel.json.record", record);
+        EXPECT_EQ(read_folder(), read) << what;
+        EXPECT_EQ(read_text_file("sorrel.json.record"), good) << what;
+    }
+}
+
+} // namespace
