@@ -209,13 +209,16 @@ void DDKN_PLACE_INFO::add_block(DEV_GLOBAL_ID gid, const DDKN_BLOCK_SPEC& spec)
 }
 
 // The copies keep the kinds, forms, roles and levels of their originals, which adopting them would give them again.
+// A die repeats most of its blocks, so the originals and the copies are reached through the index by global id alone.
 void DDKN_PLACE_INFO::repeat_blocks(DEV_GLOBAL_ID first, DEV_GLOBAL_ID to, int count, int dx, int dy)
 {
     INTERNAL_ASSERT(count > 0 && first + count <= to);
     if (to + count > m_block_of_gid.size())
         m_block_of_gid.resize(to + count);
+    DDKN_PLACE_BLOCK* const* const originals = m_block_of_gid.data() + first;
+    DDKN_PLACE_BLOCK** const copies = m_block_of_gid.data() + to;
     for (int offset = 0; offset < count; ++offset) {
-        const DDKN_PLACE_BLOCK* original = get_place_block(first + offset);
+        const DDKN_PLACE_BLOCK* original = originals[offset];
         INTERNAL_ASSERT(original != nullptr);
         DDKN_PLACE_BLOCK& block = m_blocks.emplace_back(*original);
         block.m_gid = to + offset;
@@ -223,17 +226,23 @@ void DDKN_PLACE_INFO::repeat_blocks(DEV_GLOBAL_ID first, DEV_GLOBAL_ID to, int c
         block.m_y = static_cast<std::int16_t>(original->m_y + dy);
         block.m_parent = block.m_first_child = block.m_last_child = block.m_next_sibling = nullptr;
         INTERNAL_ASSERT(is_on_grid(block.m_x + block.get_width() - 1, block.m_y + block.get_height() - 1));
-        m_block_of_gid[block.m_gid] = &block;
+        copies[offset] = &block;
         if (!original->m_parent)
             continue;
         const DEV_GLOBAL_ID parent = original->m_parent->m_gid;
         INTERNAL_ASSERT(parent >= first && parent < first + offset);
-        DDKN_PLACE_BLOCK& copied_parent = *m_block_of_gid[to + (parent - first)];
+        DDKN_PLACE_BLOCK& copied_parent = *copies[parent - first];
         block.m_parent = &copied_parent;
         (copied_parent.m_last_child ? copied_parent.m_last_child->m_next_sibling : copied_parent.m_first_child) =
             &block;
         copied_parent.m_last_child = &block;
     }
+}
+
+// A chunk never grows further, so its blocks stay where they are.
+void DDKN_PLACE_BLOCK_LIST::add_chunk()
+{
+    m_chunks.emplace_back().reserve(k_chunk_size);
 }
 
 DDKN_BLK_PHYSICAL_IMPLEMENTATION& DDKN_PLACE_INFO::describe_form(DDKN_BLK_TYPE_INFO& type, const DDKN_BLOCK_SPEC& spec)

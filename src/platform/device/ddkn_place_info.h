@@ -184,13 +184,15 @@ public:
     // A block like `model`; a default block without one.
     DDKN_PLACE_BLOCK& emplace_back(const DDKN_PLACE_BLOCK& model = {})
     {
-        if (m_size % k_chunk_size == 0)
-            m_chunks.emplace_back().reserve(k_chunk_size); // never grows further, so its blocks stay where they are
+        if (m_size % k_chunk_size == 0) [[unlikely]]
+            add_chunk();
         ++m_size;
         return m_chunks.back().emplace_back(model);
     }
 
 private:
+    void add_chunk();
+
     static constexpr int k_chunk_bits = 12;
     static constexpr std::size_t k_chunk_size = std::size_t{1} << k_chunk_bits;
 
