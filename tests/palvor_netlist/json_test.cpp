@@ -450,6 +450,33 @@ TEST(MifFile, ReadsHexadecimalDigitsOfEitherCase)
     }
 }
 
+// Words of 7 bits cross the words in which the file keeps its bits, so a column's bits come from one or two of them.
+TEST(MifFile, GivesColumnsOfAnyBitsAndAddresses)
+{
+    std::string text = "depth 40\nwidth 7\n0:";
+    for (int word = 0; word < 40; ++word)
+        text += fmt::format(" {:X}", word * 37 % 128);
+    std::string error;
+    const std::optional<CDB_MIF_FILE> file = CDB_MIF_FILE::parse(text, "a.mif", &error);
+    ASSERT_TRUE(file) << error;
+
+    struct SLICE {
+        std::uint32_t first_address, depth, first_bit, width;
+    };
+    // The whole file, words that end beyond it, bits that end beyond it, and a slice that starts beyond it.
+    for (const SLICE& slice :
+         {SLICE{0, 40, 0, 7}, SLICE{5, 33, 2, 3}, SLICE{30, 16, 6, 1}, SLICE{1, 3, 4, 6}, SLICE{40, 2, 0, 2}}) {
+        const ZTL_BOOL_VECTOR columns =
+            file->get_columns(slice.first_address, slice.depth, slice.first_bit, slice.width);
+        ASSERT_EQ(columns.size(), slice.depth * slice.width);
+        for (std::uint32_t bit = 0; bit < slice.width; ++bit)
+            for (std::uint32_t word = 0; word < slice.depth; ++word)
+                EXPECT_EQ(columns[bit * slice.depth + word],
+                          file->get_bit(slice.first_address + word, slice.first_bit + bit))
+                    << slice.first_address << " " << slice.first_bit << ": bit " << bit << " of word " << word;
+    }
+}
+
 TEST(MifFile, GivesOneColumnOfARangeOfAddresses)
 {
     const TEMP_FOLDER folder;

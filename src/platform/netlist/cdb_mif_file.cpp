@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <map>
 
@@ -156,6 +158,34 @@ bool CDB_MIF_FILE::get_bit(std::uint32_t address, std::uint32_t bit) const
     return address < m_depth && bit < m_width && m_bits[std::size_t{address} * m_width + bit];
 }
 
+// The file keeps its words one after the other, so the bits of one word that a column takes lie side by side in it:
+// each such run is read a word of the vector at a time, and only the bits that are set are placed, as a memory's
+// content starts clear.
+ZTL_BOOL_VECTOR CDB_MIF_FILE::get_columns(std::uint32_t first_address, std::size_t depth, std::uint32_t first_bit,
+                                          std::uint32_t width) const
+{
+    constexpr std::size_t k_word_bits = ZTL_BOOL_VECTOR::BITS_PER_WORD;
+    ZTL_BOOL_VECTOR columns(std::size_t{width} * depth);
+    if (first_address >= m_depth || first_bit >= m_width)
+        return columns;
+    const std::size_t words_in_file = std::min<std::size_t>(depth, m_depth - first_address);
+    const std::size_t bits_in_file = std::min(width, m_width - first_bit);
+    const std::vector<std::uint32_t>& file_words = m_bits.get_words();
+    for (std::size_t word = 0; word < words_in_file; ++word) {
+        const std::size_t run = (first_address + word) * m_width + first_bit;
+        for (std::size_t offset = 0; offset < bits_in_file;) {
+            const std::size_t index = run + offset;
+            const std::size_t taken = std::min(bits_in_file - offset, k_word_bits - index % k_word_bits);
+            std::uint64_t ones = file_words[index / k_word_bits] >> (index % k_word_bits);
+            ones &= (std::uint64_t{1} << taken) - 1;
+            for (; ones != 0; ones &= ones - 1)
+                columns.set((offset + static_cast<std::size_t>(std::countr_zero(ones))) * depth + word);
+            offset += taken;
+        }
+    }
+    return columns;
+}
+
 bool cdb_set_ram_content(ZTL_BOOL_VECTOR* column, const std::string& file_name, const std::string& directory,
                          std::uint32_t first_address, std::uint32_t last_address, std::uint32_t bit, std::string* error)
 {
@@ -176,8 +206,7 @@ bool cdb_set_ram_content(ZTL_BOOL_VECTOR* column, const std::string& file_name, 
     if (!parsed.file)
         return false;
 
-    for (std::uint32_t i = 0; i < column->size(); ++i)
-        column->set(i, parsed.file->get_bit(first_address + i, bit));
+    *column = parsed.file->get_columns(first_address, column->size(), bit, 1);
     return true;
 }
 

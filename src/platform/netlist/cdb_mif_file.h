@@ -18,6 +18,10 @@ public:
     std::uint32_t get_width() const { return m_width; }
     /// Words that the file does not list, and bits and addresses beyond its size, are 0.
     bool get_bit(std::uint32_t address, std::uint32_t bit) const;
+    /// Bits `first_bit` on, `width` of them, of the `depth` words from `first_address` on, as a memory keeps its
+    /// content: bit after bit, each with its words in order. Bits beyond the file's size are 0.
+    ZTL_BOOL_VECTOR get_columns(std::uint32_t first_address, std::size_t depth, std::uint32_t first_bit,
+                                std::uint32_t width) const;
 
 private:
     friend class CDB_MIF_PARSER;

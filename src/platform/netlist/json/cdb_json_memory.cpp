@@ -131,15 +131,9 @@ void CDB_JSON_MEMORY_READER::load_content(CDB_ATOM_NODE* atom, const CDB_RAM_SLI
         cdb_json_fail("{} has {} words of {} bits, but the memory has {} of {}", file_name, file.get_depth(),
                       file.get_width(), first_slice.logical_depth, first_slice.logical_width);
 
-    // The content starts clear, so only the bits that are set are copied.
     const std::size_t depth = first_slice.last_address - first_slice.first_address + 1;
-    ZTL_BOOL_VECTOR content(std::size_t{width} * depth);
-    for (std::uint32_t bit = 0; bit < width; ++bit)
-        for (std::size_t word = 0; word < depth; ++word)
-            if (file.get_bit(first_slice.first_address + static_cast<std::uint32_t>(word),
-                             first_slice.bit_number + bit))
-                content.set(bit * depth + word);
-    atom->set(CGA_BITVEC_RAM_CONTENT, std::move(content));
+    atom->set(CGA_BITVEC_RAM_CONTENT,
+              file.get_columns(first_slice.first_address, depth, first_slice.bit_number, width));
 
     CDB_RAM_MODE mode = atom->get_or(CGA_FLAG_PORT_A_MODE, {});
     mode.set(CDB_RAM_INIT_FILE);
