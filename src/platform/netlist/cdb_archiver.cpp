@@ -99,7 +99,7 @@ static void transfer(ARCHIVE& archive, FIELDS&&... fields)
     else if constexpr (ARCHIVE::is_loading::value)
         archive.load_fixed(fields...);
     else
-        (archive.save_fixed(fields), ...);
+        archive.save_fixed(fields...);
 }
 
 static void save(PDB_SEGMENT_WRITER& out, const CDB_LUTMASK& mask)

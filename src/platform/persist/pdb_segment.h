@@ -58,14 +58,17 @@ public:
         m_size += size;
     }
 
-    // A field of a fixed size: the copy is a move of a register rather than a call.
-    template <class T>
-    [[gnu::always_inline]] void save_fixed(const T& value)
+    // Fields of a fixed size: the copy of each is a move of a register rather than a call, and the room for a
+    // record's fields is looked for once.
+    template <class... T>
+    [[gnu::always_inline]] void save_fixed(const T&... values)
     {
-        if (sizeof value > m_capacity - m_size)
-            grow(sizeof value);
-        std::memcpy(m_buffer + m_size, &value, sizeof value);
-        m_size += sizeof value;
+        constexpr std::size_t k_size = (sizeof values + ...);
+        if (k_size > m_capacity - m_size)
+            grow(k_size);
+        char* to = m_buffer + m_size;
+        ((std::memcpy(to, &values, sizeof values), to += sizeof values), ...);
+        m_size += k_size;
     }
 
     // Without a drain: the contents, and the contents with the room for the envelope in front of them, for

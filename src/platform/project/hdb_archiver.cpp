@@ -127,10 +127,12 @@ private:
             names.insert(names.end(), names[i]->begin_child(), names[i]->end_child());
 
         out(cap.get_next_iname_id(), count_of(names));
+        // As the reader takes them: the fields of a fixed size are copied in place rather than through cereal.
         for (const HDB_INSTANCE_NAME* name : names) {
-            out(name->m_id, id_of(name->m_parent), name->m_unit_name, name_of(name->m_source_component),
-                name->m_flags.get_word(), name->m_synthesis_source_id, name->m_group_id, name->m_alternate_id,
-                name->m_last_suffix_number);
+            out.save_fixed(name->m_id, id_of(name->m_parent));
+            out(name->m_unit_name, name_of(name->m_source_component));
+            out.save_fixed(name->m_flags.get_word(), name->m_synthesis_source_id, name->m_group_id,
+                           name->m_alternate_id, name->m_last_suffix_number);
         }
     }
 
