@@ -384,6 +384,33 @@ TEST(JsonNetlist, TellsOfTheTextThenOfTheAtomsThenOfTheirInputs)
         EXPECT_THAT(read_atoms(TEST_NETLIST(), atoms), HasSubstr(fault)) << atoms;
 }
 
+// The bits of a port that wait for their drivers: nets after constants and nulls, and ranges among them.
+TEST(JsonNetlist, ConnectsEachBitOfABusOfNetsAndConstants)
+{
+    TEST_NETLIST design;
+    ASSERT_EQ(read_atoms(design, R"(
+        {"name": "m", "type": "mac_mult", "inputs": {"dataa": ["q[1]", 1, null, "r", 0, "q[1..0]"], "datab": "r"},
+         "outputs": {"dataout": "p"}},
+        {"name": "bus", "type": "pll", "outputs": {"clk": "q[0..1]"}},
+        {"name": "r", "type": "ff", "inputs": {"d": [null]}, "outputs": {"q": "r"}})"),
+              "");
+    const CDB_ATOM_NODE* multiplier = design.find("m");
+    const CDB_ATOM_NODE* bus = design.find("bus");
+    const CDB_ATOM_NODE* r = design.find("r");
+    const std::pair<std::uint16_t, const CDB_ATOM_NODE*> drivers[] = {{0, bus}, {3, r}, {5, bus}, {6, bus}};
+    for (const auto& [bit, driver] : drivers)
+        EXPECT_EQ(multiplier->get_source_node(DB_DATA_A, bit), driver) << bit;
+    EXPECT_EQ(multiplier->get_input_term_by_type(DB_DATA_A, 5)->get_source(),
+              bus->get_output_term_by_type(DB_OPORT_CLOCK_OUT, 1));
+    EXPECT_EQ(multiplier->get_input_term_by_type(DB_DATA_A, 6)->get_source(),
+              bus->get_output_term_by_type(DB_OPORT_CLOCK_OUT, 0));
+    EXPECT_TRUE(multiplier->get_input_term_by_type(DB_DATA_A, 1)->is_vcc());
+    EXPECT_EQ(multiplier->get_input_term_by_type(DB_DATA_A, 2), nullptr);
+    EXPECT_TRUE(multiplier->get_input_term_by_type(DB_DATA_A, 4)->is_gnd());
+    EXPECT_EQ(multiplier->get_source_node(DB_DATA_B), r);
+    EXPECT_TRUE(r->iterms().empty());
+}
+
 TEST(JsonNetlist, FindsTheNamesOfUnitsInAnyOrderAndForm)
 {
     TEST_NETLIST design;

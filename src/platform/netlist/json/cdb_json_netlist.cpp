@@ -66,47 +66,52 @@ void check_chain_link(const CDB_ATOM_ITERM* input, const CDB_ATOM_OTERM* driver,
 }
 
 // The bits of ports as the file gives them, from bit 0: the names of nets, or other values, null for none. Names are
-// kept one after the other in one text, and the few other values in a list of their own, so that the many bits that
-// wait for their drivers take 16 bytes each and cost no allocation each.
+// kept one after the other in one text, so that a bit keeps only where its name ends, and the next bit's name begins
+// there; the few other values lie in a list of their own, by their bits. So the many bits that wait for their drivers
+// take 8 bytes each and cost no allocation each.
 class PORT_BITS {
 public:
-    /// A net's name in the text of names, or a value of the list.
-    struct BIT {
-        std::size_t first; // of the name, or the value's index
-        std::size_t end;   // of the name, or k_value
-    };
-
-    std::size_t size() const { return m_bits.size(); }
-    const BIT& operator[](std::size_t index) const { return m_bits[index]; }
-    static bool is_net(const BIT& bit) { return bit.end != k_value; }
-    std::string_view net(const BIT& bit) const
+    std::size_t size() const { return m_ends.size(); }
+    bool is_net(std::size_t bit) const { return (m_ends[bit] & k_value_mark) == 0; }
+    std::string_view net(std::size_t bit) const
     {
-        return std::string_view(m_names).substr(bit.first, bit.end - bit.first);
+        const std::size_t first = bit == 0 ? 0 : m_ends[bit - 1] & ~k_value_mark;
+        return std::string_view(m_names).substr(first, m_ends[bit] - first);
     }
-    const CDB_JSON& value(const BIT& bit) const { return m_values[bit.first]; }
+    /// Of a bit that is no net.
+    const CDB_JSON& value(std::size_t bit) const
+    {
+        return std::ranges::lower_bound(m_values, bit, {}, &VALUE::bit)->value;
+    }
     /// A bit of null, which connects nothing.
-    bool is_open(const BIT& bit) const { return !is_net(bit) && value(bit).is_null(); }
+    bool is_open(std::size_t bit) const { return !is_net(bit) && value(bit).is_null(); }
 
     void clear()
     {
-        m_bits.clear();
+        m_ends.clear();
         m_names.clear();
         m_values.clear();
     }
 
     /// Leaves the first `size` bits.
-    void truncate(std::size_t size) { m_bits.resize(size); }
+    void truncate(std::size_t size)
+    {
+        m_ends.resize(size);
+        m_names.resize(size == 0 ? 0 : m_ends.back() & ~k_value_mark);
+        while (!m_values.empty() && m_values.back().bit >= size)
+            m_values.pop_back();
+    }
 
     void reserve(std::size_t bits, std::size_t name_bytes)
     {
-        m_bits.reserve(bits);
+        m_ends.reserve(bits);
         m_names.reserve(name_bytes);
     }
 
     /// The bits of one port, whose value is one bit or a list of them. A fault leaves none of them.
     void append(const CDB_JSON& value)
     {
-        const std::size_t old_size = m_bits.size();
+        const std::size_t old_size = size();
         try {
             if (!value.is_array())
                 append_expanded(value);
@@ -121,8 +126,8 @@ public:
 
     void append_value(const CDB_JSON& value)
     {
-        m_bits.push_back({m_values.size(), k_value});
-        m_values.push_back(value);
+        m_values.push_back({size(), value});
+        m_ends.push_back(m_names.size() | k_value_mark);
     }
 
     // "q[2..4]" stands for "q[2]", "q[3]" and "q[4]", and "q[4..2]" for the reverse.
@@ -141,17 +146,21 @@ public:
             cdb_json_fail("\"{}\" is not a legal range", text);
         const int step = *first <= *last ? 1 : -1;
         for (int offset = 0; offset <= std::abs(*last - *first); ++offset) {
-            const std::size_t name_offset = m_names.size();
             fmt::format_to(std::back_inserter(m_names), "{}[{}]", text.substr(0, open), *first + step * offset);
-            m_bits.push_back({name_offset, m_names.size()});
+            m_ends.push_back(m_names.size());
         }
     }
 
 private:
+    struct VALUE {
+        std::size_t bit;
+        CDB_JSON value;
+    };
+
     void append_net(std::string_view name)
     {
-        m_bits.push_back({m_names.size(), m_names.size() + name.size()});
         m_names.append(name);
+        m_ends.push_back(m_names.size());
     }
 
     void append_expanded(const CDB_JSON& value)
@@ -162,11 +171,12 @@ private:
             append_value(value);
     }
 
-    static constexpr std::size_t k_value = std::numeric_limits<std::size_t>::max();
+    // A bit that is no net keeps where the names end so far, beside this mark, as the next bit's name begins there.
+    static constexpr std::size_t k_value_mark = std::size_t{1} << (std::numeric_limits<std::size_t>::digits - 1);
 
-    std::vector<BIT> m_bits;
+    std::vector<std::size_t> m_ends; // of each bit's name in m_names
     std::string m_names;
-    std::vector<CDB_JSON> m_values;
+    std::vector<VALUE> m_values; // in the order of their bits
 };
 
 // The port's entry in its type's map, if any, and its type. A port that the map lacks goes by the name of its type,
@@ -448,8 +458,8 @@ public:
     {
         const bool is_new = m_staged_port_names.insert(name);
         if (m_staged.fault.empty()) {
-            m_input_ports.push_back({m_port_names.size(), name.size(), m_input_bits.size(), m_input_bits.size()});
             m_port_names.append(name);
+            m_input_ports.push_back({m_port_names.size(), m_input_bits.size()});
         }
         return is_new;
     }
@@ -462,8 +472,11 @@ public:
             m_input_bits.append_text(text);
             m_input_ports.back().end_bit = m_input_bits.size();
         } catch (const CDB_JSON_FAULT& fault) {
+            // The port is left out whole, so that the next one begins where the one before it ended.
             m_staged.fault = fault.text;
-            m_input_bits.truncate(m_input_ports.back().first_bit);
+            const std::size_t port = m_input_ports.size() - 1;
+            m_input_bits.truncate(first_bit_of(port));
+            m_port_names.resize(m_port_names.size() - name_of(port).size());
             m_input_ports.pop_back();
         }
     }
@@ -498,7 +511,7 @@ public:
                 if (const auto fault = m_pending_faults.find(index); fault != m_pending_faults.end())
                     throw CDB_JSON_FAULT{fault->second};
             } catch (const CDB_JSON_FAULT& fault) {
-                cdb_json_fail("atom {}: {}", CDB_JSON(pending_name(pending)).dump(), fault.text);
+                cdb_json_fail("atom {}: {}", CDB_JSON(pending_name(index)).dump(), fault.text);
             }
         }
         return std::move(m_netlist);
@@ -506,15 +519,16 @@ public:
 
 private:
     // The inputs of an atom, kept until every driver is known. A fault met in reading the ports that follow these
-    // waits in m_pending_faults.
+    // waits in m_pending_faults. The atoms' names lie one after the other, as do the ports' names and bits, so each
+    // keeps where its own end, and begins where those of the one before it ended.
     struct PENDING_ATOM {
         CDB_ATOM_NODE* atom;
-        std::size_t name_offset, name_size; // in m_pending_names
-        std::size_t first_port, end_port;   // in m_input_ports
+        std::size_t name_end;             // in m_pending_names
+        std::size_t first_port, end_port; // in m_input_ports
     };
     struct PENDING_PORT {
-        std::size_t name_offset, name_size; // in m_port_names
-        std::size_t first_bit, end_bit;     // in m_input_bits
+        std::size_t name_end; // in m_port_names
+        std::size_t end_bit;  // in m_input_bits
     };
     // The ports of the atom that is being parsed.
     struct STAGED_INPUTS {
@@ -601,12 +615,11 @@ private:
         const auto port =
             static_cast<DB_OUTPUT_PORT_TYPE>(m_ports.find(atom, WYS_PORT::OUTPUT, port_name, nets.size()));
         for (std::uint16_t index = 0; index < nets.size(); ++index) {
-            const PORT_BITS::BIT& bit = nets[index];
-            if (nets.is_open(bit))
+            if (nets.is_open(index))
                 continue;
             const std::string_view net =
-                PORT_BITS::is_net(bit) ? nets.net(bit)
-                                       : std::string_view(cdb_json_text(nets.value(bit), "the net at " + port_name));
+                nets.is_net(index) ? nets.net(index)
+                                   : std::string_view(cdb_json_text(nets.value(index), "the net at " + port_name));
             CDB_ATOM_OTERM* output = atom->is_generic() ? atom->cast_to_generic()->create_output_term(port_name, index)
                                                         : atom->create_output_term(port, index);
             if (output->get_instance_name_id() != HDB_NO_NAME_ID)
@@ -633,9 +646,9 @@ private:
             return;
         const CDB_JSON& inputs = description.get(CDB_JSON_ATOM::INPUTS);
         const std::string& name = description.get(CDB_JSON_ATOM::NAME).get_ref<const std::string&>();
-        PENDING_ATOM& pending = m_pending.emplace_back(
-            PENDING_ATOM{atom, m_pending_names.size(), name.size(), m_input_ports.size(), m_input_ports.size()});
         m_pending_names.append(name);
+        PENDING_ATOM& pending = m_pending.emplace_back(
+            PENDING_ATOM{atom, m_pending_names.size(), m_input_ports.size(), m_input_ports.size()});
         try {
             cdb_json_object(inputs, "inputs");
         } catch (const CDB_JSON_FAULT& fault) {
@@ -649,26 +662,30 @@ private:
         }
     }
 
-    std::string_view pending_name(const PENDING_ATOM& pending) const
+    std::string_view pending_name(std::size_t index) const
     {
-        return std::string_view(m_pending_names).substr(pending.name_offset, pending.name_size);
+        const std::size_t first = index == 0 ? 0 : m_pending[index - 1].name_end;
+        return std::string_view(m_pending_names).substr(first, m_pending[index].name_end - first);
     }
 
-    std::string_view name_of(const PENDING_PORT& port) const
+    std::string_view name_of(std::size_t port) const
     {
-        return std::string_view(m_port_names).substr(port.name_offset, port.name_size);
+        const std::size_t first = port == 0 ? 0 : m_input_ports[port - 1].name_end;
+        return std::string_view(m_port_names).substr(first, m_input_ports[port].name_end - first);
     }
+
+    std::size_t first_bit_of(std::size_t port) const { return port == 0 ? 0 : m_input_ports[port - 1].end_bit; }
 
     // The ports in the order of the atom's list of terminals, which then grows at its end: a generic atom may have
     // tens of thousands, in any order. Those of other atoms are few, and keep the order of the file. The list is
     // kept from one atom to the next.
-    std::span<const PENDING_PORT* const> list_ports_in_order(const PENDING_ATOM& pending)
+    std::span<const std::size_t> list_ports_in_order(const PENDING_ATOM& pending)
     {
         m_ports_in_order.clear();
-        for (std::size_t port_index = pending.first_port; port_index < pending.end_port; ++port_index)
-            m_ports_in_order.push_back(&m_input_ports[port_index]);
+        for (std::size_t port = pending.first_port; port < pending.end_port; ++port)
+            m_ports_in_order.push_back(port);
         if (pending.atom->is_generic())
-            std::ranges::sort(m_ports_in_order, {}, [this](const PENDING_PORT* port) { return name_of(*port); });
+            std::ranges::sort(m_ports_in_order, {}, [this](std::size_t port) { return name_of(port); });
         return m_ports_in_order;
     }
 
@@ -676,12 +693,13 @@ private:
     {
         CDB_ATOM_NODE* atom = pending.atom;
         atom->reserve_input_terms(count_connected_bits(pending));
-        for (const PENDING_PORT* entry : list_ports_in_order(pending)) {
-            const std::string_view name = name_of(*entry);
-            const std::size_t width = entry->end_bit - entry->first_bit;
+        for (const std::size_t entry : list_ports_in_order(pending)) {
+            const std::string_view name = name_of(entry);
+            const std::size_t first_bit = first_bit_of(entry);
+            const std::size_t width = m_input_ports[entry].end_bit - first_bit;
             const auto port = static_cast<DB_INPUT_PORT_TYPE>(m_ports.find(atom, WYS_PORT::INPUT, name, width));
             for (std::uint16_t index = 0; index < width; ++index) {
-                const PORT_BITS::BIT& source = m_input_bits[entry->first_bit + index];
+                const std::size_t source = first_bit + index;
                 if (m_input_bits.is_open(source))
                     continue;
                 connect(atom->is_generic() ? atom->cast_to_generic()->create_input_term(name, index)
@@ -697,17 +715,18 @@ private:
         if (pending.first_port == pending.end_port)
             return 0;
         std::size_t count = 0;
-        for (std::size_t bit = m_input_ports[pending.first_port].first_bit;
-             bit < m_input_ports[pending.end_port - 1].end_bit; ++bit)
-            count += !m_input_bits.is_open(m_input_bits[bit]);
+        for (std::size_t bit = first_bit_of(pending.first_port); bit < m_input_ports[pending.end_port - 1].end_bit;
+             ++bit)
+            count += !m_input_bits.is_open(bit);
         return count;
     }
 
-    void connect(CDB_ATOM_ITERM* input, const PORT_BITS::BIT& source)
+    // The bit is one of the inputs that wait.
+    void connect(CDB_ATOM_ITERM* input, std::size_t source)
     {
         if (input->is_connected())
             cdb_json_fail("port {} is given twice", input->get_wysiwyg_port_name());
-        if (!PORT_BITS::is_net(source)) {
+        if (!m_input_bits.is_net(source)) {
             const bool level =
                 cdb_json_number(m_input_bits.value(source), "a constant at " + input->get_wysiwyg_port_name(), 0, 1);
             return level ? input->set_vcc() : input->set_gnd();
@@ -797,7 +816,7 @@ private:
     std::map<std::size_t, std::string> m_pending_faults; // by the index of the pending atom
     std::vector<PENDING_PORT> m_input_ports;
     std::string m_port_names;
-    std::vector<const PENDING_PORT*> m_ports_in_order; // of the atom whose inputs are being read
+    std::vector<std::size_t> m_ports_in_order; // of the atom whose inputs are being read
     PORT_BITS m_input_bits;
     std::string m_pending_names;
 };
