@@ -36,9 +36,11 @@ void PDB_SEGMENT_WRITER::grow(std::size_t needed)
             return;
     }
     // Doubling keeps the moves of a large database to about its own size; the allocator moves the pages of a large
-    // block without copying them.
+    // block without copying them. With a drain the buffer is filled to twice a part before it is taken, so it gets
+    // that room at once rather than being copied as it doubles: only the pages that are written are touched.
     constexpr std::size_t k_first_size = 4096;
-    const std::size_t capacity = std::max({k_first_size, 2 * m_capacity, m_size + needed});
+    const std::size_t least = m_drain ? 2 * k_part_size : k_first_size;
+    const std::size_t capacity = std::max({least, 2 * m_capacity, m_size + needed});
     void* buffer = std::realloc(m_buffer, capacity);
     if (!buffer)
         throw std::bad_alloc();
