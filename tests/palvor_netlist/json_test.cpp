@@ -109,6 +109,22 @@ TEST(JsonNetlist, ReadsBusesParametersAndSlicesOfMemories)
               std::tuple("words", 2, 12, 9));
 }
 
+// A parameter's kind follows its value: "mode" is a number of one kind and a text of another, from atom to atom.
+TEST(JsonNetlist, ReadsEachAtomsParameterAsTheKindThatItsValueSuits)
+{
+    TEST_NETLIST design;
+    ASSERT_EQ(read_atoms(design, R"(
+        {"name": "a", "type": "ff", "parameters": {"mode": 3}, "outputs": {"q": "a"}},
+        {"name": "b", "type": "ff", "parameters": {"mode": "io_in_ff"}, "outputs": {"q": "b"}},
+        {"name": "c", "type": "ff", "parameters": {"mode": 5}, "outputs": {"q": "c"}})"),
+              "");
+    EXPECT_EQ(design.find("a")->get(CGA_UINT_MODE), 3u);
+    EXPECT_NE(design.find("a")->get_mode(), DEV_PHYS_IMPL_IO_IN_FF);
+    EXPECT_EQ(design.find("b")->get_mode(), DEV_PHYS_IMPL_IO_IN_FF);
+    EXPECT_FALSE(design.find("b")->parameters().has(CGA_UINT_MODE));
+    EXPECT_EQ(design.find("c")->get(CGA_UINT_MODE), 5u);
+}
+
 // A mask's digits give its size, so "0x0F" is a table of three inputs, whatever its value.
 TEST(JsonNetlist, ReadsALookUpTablesMaskAsHexadecimalOrBinaryDigits)
 {

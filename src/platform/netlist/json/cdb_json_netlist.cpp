@@ -561,7 +561,7 @@ private:
         if (description.has(CDB_JSON_ATOM::BITS))
             read_bits(atom, description.get(CDB_JSON_ATOM::BITS));
         for (const CDB_JSON_MEMBERS::MEMBER& parameter : get_members(description, CDB_JSON_ATOM::PARAMETERS))
-            cdb_json_read_parameter(atom, parameter.key, parameter.value);
+            m_parameters.read(atom, parameter.key, parameter.value);
         for (const CDB_JSON_MEMBERS::MEMBER& port : get_members(description, CDB_JSON_ATOM::OUTPUTS)) {
             m_output_bits.clear();
             m_output_bits.append(port.value);
@@ -599,10 +599,11 @@ private:
     {
         if ((atom->is_pin() || atom->is_port()) && atom->is_input() + atom->is_output() + atom->is_bidir() != 1)
             cdb_json_fail("it must have exactly one of the bits \"input\", \"output\" and \"bidir\"");
+        // The mask is looked for first, as a cell that has it needs no search of its outputs.
         const bool has_lut = atom->is_lcell_comb() || atom->is_lcell();
-        if (has_lut && atom->get_output_term_by_type(DB_COMB_OUT) && !atom->parameters().has(CGA_LUTMASK_SUM))
+        if (has_lut && !atom->parameters().has(CGA_LUTMASK_SUM) && atom->get_output_term_by_type(DB_COMB_OUT))
             cdb_json_fail("its combout needs a sum_lutmask");
-        if (has_lut && atom->get_output_term_by_type(DB_CARRY_OUT) && !atom->parameters().has(CGA_LUTMASK_CARRY))
+        if (has_lut && !atom->parameters().has(CGA_LUTMASK_CARRY) && atom->get_output_term_by_type(DB_CARRY_OUT))
             cdb_json_fail("its cout needs a carry_lutmask");
         if (atom->oterms().empty() && !atom->is_box())
             cdb_json_fail("it has no output");
@@ -796,6 +797,7 @@ private:
     UNIT_OF_LAST_NAME m_made_names;
     UNIT_OF_LAST_NAME m_found_names;
     CDB_JSON_MEMORY_READER m_memories;
+    CDB_JSON_PARAMETER_READER m_parameters;
     TYPES_MET m_types;
     PORT_FINDER m_ports;
     std::unique_ptr<CDB_ATOM_NETLIST> m_netlist = std::make_unique<CDB_ATOM_NETLIST>();

@@ -113,6 +113,20 @@ HDB_INSTANCE_NAME* cdb_json_create_name(HDB_INSTANCE_NAME* root, std::string_vie
 
 void cdb_json_read_parameter(CDB_ATOM_NODE* atom, const std::string& name, const CDB_JSON& value);
 
+/// Reads the parameters of one atom after another. Most atoms give the same few, such as the mask of every logic
+/// cell, so the kind and the id that the last name came to, with a value of the same type, are kept.
+class CDB_JSON_PARAMETER_READER {
+public:
+    void read(CDB_ATOM_NODE* atom, const std::string& name, const CDB_JSON& value);
+
+private:
+    bool m_has_last = false;
+    std::string m_last_name;
+    CDB_JSON::value_t m_last_type = CDB_JSON::value_t::null;
+    std::size_t m_last_kind = 0; // the row of its kind
+    int m_last_id = 0;
+};
+
 /// Derives the addresses, slices and content of memory atoms from their "memory" objects.
 class CDB_JSON_MEMORY_READER {
 public:

@@ -11,6 +11,7 @@
 #include <bit>
 #include <charconv>
 #include <limits>
+#include <tuple>
 
 const CDB_JSON& cdb_json_object(const CDB_JSON& value, std::string_view what)
 {
@@ -168,27 +169,37 @@ CDB_RAM_MODE read_ram_mode(const CDB_JSON& value, const std::string& name)
     return mode;
 }
 
-// False when the kind has no parameter of that name.
-template <class ID, auto read>
-bool read_of_kind(CDB_ATOM_NODE* atom, std::string_view prefix, std::string_view id_name, const std::string& name,
-                  const CDB_JSON& value)
+// The id of the kind's parameter of that name, if it has one.
+template <class ID>
+std::optional<int> find_id(std::string_view prefix, std::string_view id_name)
 {
     const std::optional<ID> id = id_from_name<ID>(id_name, prefix);
-    if (!id)
-        return false;
+    return id ? std::optional(static_cast<int>(*id)) : std::nullopt;
+}
+
+template <class ID, auto read>
+void store(CDB_ATOM_NODE* atom, int id_number, const std::string& name, const CDB_JSON& value)
+{
+    const auto id = static_cast<ID>(id_number);
     if constexpr (std::is_same_v<ID, CGA_ENUM_DATA_ENUM>)
-        atom->set(*id, read(*id, value, name));
+        atom->set(id, read(id, value, name));
     else
-        atom->set(*id, read(value, name));
-    return true;
+        atom->set(id, read(value, name));
 }
 
 struct KIND_ROW {
     std::string_view id_prefix;
     std::string_view name_suffix;
     bool (*fits)(const CDB_JSON&);
-    bool (*read)(CDB_ATOM_NODE*, std::string_view, std::string_view, const std::string&, const CDB_JSON&);
+    std::optional<int> (*find_id)(std::string_view prefix, std::string_view id_name);
+    void (*store)(CDB_ATOM_NODE*, int id, const std::string& name, const CDB_JSON& value);
 };
+
+template <class ID, auto read>
+constexpr KIND_ROW kind(std::string_view id_prefix, std::string_view name_suffix, bool (*fits)(const CDB_JSON&))
+{
+    return {id_prefix, name_suffix, fits, find_id<ID>, store<ID, read>};
+}
 
 constexpr auto is_bool = [](const CDB_JSON& value) { return value.is_boolean(); };
 constexpr auto is_number = [](const CDB_JSON& value) { return value.is_number(); };
@@ -196,19 +207,36 @@ constexpr auto is_text = [](const CDB_JSON& value) { return value.is_string(); }
 constexpr auto is_list = [](const CDB_JSON& value) { return value.is_array(); };
 
 constexpr KIND_ROW k_kinds[] = {
-    {"CGA_LUTMASK_", "_lutmask", is_text, read_of_kind<CGA_LUTMASK_DATA_ENUM, read_lutmask>},
-    {"CGA_BOOL_", "", is_bool, read_of_kind<CGA_BOOL_DATA_ENUM, read_bool>},
-    {"CGA_UINT_", "", is_number, read_of_kind<CGA_UINT_DATA_ENUM, read_number<std::uint32_t>>},
-    {"CGA_INT_", "", is_number, read_of_kind<CGA_INT_DATA_ENUM, read_number<int>>},
-    {"CGA_ENUM_", "", is_text, read_of_kind<CGA_ENUM_DATA_ENUM, read_enumerated>},
-    {"CGA_TIME_", "", is_text, read_of_kind<CGA_TIME_DATA_ENUM, read_time>},
-    {"CGA_BITVEC_", "", is_text, read_of_kind<CGA_BITVEC_DATA_ENUM, read_bits>},
-    {"CGA_STRING_", "", is_text, read_of_kind<CGA_STRING_DATA_ENUM, cdb_json_text>},
-    {"CGA_FLAG_", "", is_list, read_of_kind<CGA_FLAG_DATA_ENUM, read_ram_mode>},
-    {"CGA_INT_VEC_", "", is_list, read_of_kind<CGA_INT_VEC_DATA_ENUM, read_numbers<int>>},
-    {"CGA_UINT_VEC_", "", is_list, read_of_kind<CGA_UINT_VEC_DATA_ENUM, read_numbers<std::uint32_t>>},
-    {"CGA_ENUM_VEC_", "", is_list, read_of_kind<CGA_ENUM_VEC_DATA_ENUM, read_numbers<int>>},
+    kind<CGA_LUTMASK_DATA_ENUM, read_lutmask>("CGA_LUTMASK_", "_lutmask", is_text),
+    kind<CGA_BOOL_DATA_ENUM, read_bool>("CGA_BOOL_", "", is_bool),
+    kind<CGA_UINT_DATA_ENUM, read_number<std::uint32_t>>("CGA_UINT_", "", is_number),
+    kind<CGA_INT_DATA_ENUM, read_number<int>>("CGA_INT_", "", is_number),
+    kind<CGA_ENUM_DATA_ENUM, read_enumerated>("CGA_ENUM_", "", is_text),
+    kind<CGA_TIME_DATA_ENUM, read_time>("CGA_TIME_", "", is_text),
+    kind<CGA_BITVEC_DATA_ENUM, read_bits>("CGA_BITVEC_", "", is_text),
+    kind<CGA_STRING_DATA_ENUM, cdb_json_text>("CGA_STRING_", "", is_text),
+    kind<CGA_FLAG_DATA_ENUM, read_ram_mode>("CGA_FLAG_", "", is_list),
+    kind<CGA_INT_VEC_DATA_ENUM, read_numbers<int>>("CGA_INT_VEC_", "", is_list),
+    kind<CGA_UINT_VEC_DATA_ENUM, read_numbers<std::uint32_t>>("CGA_UINT_VEC_", "", is_list),
+    kind<CGA_ENUM_VEC_DATA_ENUM, read_numbers<int>>("CGA_ENUM_VEC_", "", is_list),
 };
+
+// Several kinds can have a parameter of one name, so those that suit the value go first. The first kind that has the
+// name then either takes the value or says what is wrong with it. The answer is the kind's row and the parameter's id.
+std::pair<std::size_t, int> find_kind(const std::string& name, const CDB_JSON& value)
+{
+    for (const bool must_fit : {true, false}) {
+        for (std::size_t row = 0; row < std::size(k_kinds); ++row) {
+            const KIND_ROW& kind = k_kinds[row];
+            if (kind.fits(value) != must_fit || !name.ends_with(kind.name_suffix))
+                continue;
+            const std::string_view id_name = std::string_view(name).substr(0, name.size() - kind.name_suffix.size());
+            if (const std::optional<int> id = kind.find_id(kind.id_prefix, id_name))
+                return {row, *id};
+        }
+    }
+    cdb_json_fail("unknown parameter \"{}\"", name);
+}
 
 void read_generic_parameter(CDB_ATOM_GENERIC* atom, const std::string& name, const CDB_JSON& value)
 {
@@ -221,21 +249,21 @@ void read_generic_parameter(CDB_ATOM_GENERIC* atom, const std::string& name, con
 
 } // namespace
 
-void cdb_json_read_parameter(CDB_ATOM_NODE* atom, const std::string& name, const CDB_JSON& value)
+void CDB_JSON_PARAMETER_READER::read(CDB_ATOM_NODE* atom, const std::string& name, const CDB_JSON& value)
 {
     if (CDB_ATOM_GENERIC* generic = atom->cast_to_generic())
         return read_generic_parameter(generic, name, value);
-
-    // Several kinds can have a parameter of one name, so those that suit the value go first. Another kind then
-    // either takes the value or says what is wrong with it.
-    for (const bool must_fit : {true, false}) {
-        for (const KIND_ROW& kind : k_kinds) {
-            if (kind.fits(value) != must_fit || !name.ends_with(kind.name_suffix))
-                continue;
-            const std::string_view id_name = std::string_view(name).substr(0, name.size() - kind.name_suffix.size());
-            if (kind.read(atom, kind.id_prefix, id_name, name, value))
-                return;
-        }
+    // Which kinds suit a value depends only on its type.
+    if (!m_has_last || value.type() != m_last_type || name != m_last_name) {
+        std::tie(m_last_kind, m_last_id) = find_kind(name, value);
+        m_last_name.assign(name);
+        m_last_type = value.type();
+        m_has_last = true;
     }
-    cdb_json_fail("unknown parameter \"{}\"", name);
+    k_kinds[m_last_kind].store(atom, m_last_id, name, value);
+}
+
+void cdb_json_read_parameter(CDB_ATOM_NODE* atom, const std::string& name, const CDB_JSON& value)
+{
+    CDB_JSON_PARAMETER_READER().read(atom, name, value);
 }
