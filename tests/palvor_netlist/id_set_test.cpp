@@ -1,4 +1,5 @@
 #include "platform/netlist/cdb_id_set.h"
+#include "platform/netlist/cdb_id_table.h"
 
 #include <gtest/gtest.h>
 
@@ -15,4 +16,36 @@ TEST(IdSet, AnIdIsNewOnlyTheFirstTime)
         EXPECT_FALSE(ids.insert(id)) << id;
     for (const std::uint32_t id : {4U, 6U, (1U << 20) + 1, (1U << 26) + 1})
         EXPECT_TRUE(ids.insert(id)) << id;
+}
+
+// A recompile numbers its atoms above those of earlier compiles, so the table starts at the lowest id that it holds;
+// ids below it that join later, as of another netlist, lower the start. An id far from the others is refused, to be
+// hashed, and does not grow the table.
+TEST(IdTable, HoldsIdsThatStartFarFromZeroAndRefusesFarOnes)
+{
+    constexpr int k_first_id = 50'000;
+    constexpr int k_count = 10'001;
+    CDB_ID_TABLE<int> table(-1);
+    for (int added = 0; added < k_count; ++added) {
+        int* slot = table.make_room(k_first_id + added, added);
+        ASSERT_NE(slot, nullptr) << "id " << k_first_id + added;
+        *slot = added;
+    }
+    EXPECT_EQ(table.make_room(k_first_id + 3 * k_count, k_count), nullptr) << "far beyond";
+    EXPECT_EQ(table.make_room(0, k_count), nullptr) << "far below";
+    EXPECT_EQ(table.make_room(2'000'000'000, k_count), nullptr);
+    EXPECT_EQ(table.make_room(-2'000'000'000, k_count), nullptr);
+
+    for (int below = 1; below <= 100; ++below) {
+        int* slot = table.make_room(k_first_id - below, k_count + below);
+        ASSERT_NE(slot, nullptr) << "id " << k_first_id - below;
+        EXPECT_EQ(*slot, -1);
+        *slot = -below;
+    }
+    for (const int added : {0, 1, k_count / 2, k_count - 1})
+        EXPECT_EQ(table.at(k_first_id + added), added);
+    EXPECT_EQ(table.at(k_first_id - 100), -100);
+    EXPECT_EQ(table.at(k_first_id + k_count), -1);
+    EXPECT_EQ(table.find(2'000'000'000), nullptr);
+    EXPECT_EQ(table.at(-1), -1);
 }

@@ -3,6 +3,7 @@
 #include "platform/netlist/cdb_atom_views.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_id_set.h"
+#include "platform/netlist/cdb_id_table.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/netlist/msf_mask_file.h"
@@ -189,8 +190,6 @@ namespace {
 
 using POSITION = std::int32_t;
 constexpr POSITION k_nowhere = -1;
-// How far beyond twice the count of atoms written an id may lie and still index the writer's table of ids.
-constexpr std::size_t k_id_table_slack = 1024;
 // The most terminals that a look along an atom's list passes to find one, rather than a search.
 constexpr std::size_t k_short_list_of_terms = 8;
 
@@ -255,18 +254,15 @@ class CDB_ARCHIVER {
     public:
         void reserve(std::size_t atoms) { m_atoms.reserve(atoms); }
 
-        // An id far beyond those of the atoms before it, as an atom from elsewhere may have, is hashed as the netlist
+        // An id far from those of the atoms before it, as an atom from elsewhere may have, is hashed as the netlist
         // hashes it: the table of ids grows only with the atoms written, however large an id is.
         void add(const CDB_ATOM_NODE& atom)
         {
             INTERNAL_ASSERT(atom.m_id >= 0);
-            const auto id = static_cast<std::size_t>(atom.m_id);
             const auto position = static_cast<POSITION>(m_atoms.size());
-            if (id < std::max(m_by_id.size(), 2 * m_atoms.size() + k_id_table_slack)) {
-                if (id >= m_by_id.size())
-                    m_by_id.resize(std::max(id + 1, 2 * m_by_id.size()), k_nowhere);
-                INTERNAL_ASSERT(m_by_id[id] == k_nowhere);
-                m_by_id[id] = position;
+            if (POSITION* slot = m_by_id.make_room(atom.m_id, m_atoms.size())) {
+                INTERNAL_ASSERT(*slot == k_nowhere);
+                *slot = position;
             } else {
                 [[maybe_unused]] const bool is_new = m_far_ids.emplace(atom.m_id, position).second;
                 INTERNAL_ASSERT(is_new);
@@ -279,9 +275,7 @@ class CDB_ARCHIVER {
         {
             if (!atom || atom->m_id < 0)
                 return k_nowhere;
-            POSITION position = k_nowhere;
-            if (static_cast<std::size_t>(atom->m_id) < m_by_id.size())
-                position = m_by_id[atom->m_id];
+            POSITION position = m_by_id.at(atom->m_id);
             if (position == k_nowhere && !m_far_ids.empty())
                 if (const auto far = m_far_ids.find(atom->m_id); far != m_far_ids.end())
                     position = far->second;
@@ -319,7 +313,7 @@ class CDB_ARCHIVER {
             return static_cast<POSITION>(place - inputs.begin());
         }
 
-        std::vector<POSITION> m_by_id;
+        CDB_ID_TABLE<POSITION> m_by_id{k_nowhere};
         std::unordered_map<int, POSITION> m_far_ids;
         std::vector<ENTRY> m_atoms;
         POSITION m_input_count = 0;

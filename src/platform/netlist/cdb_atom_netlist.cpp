@@ -4,14 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// How far beyond twice the count of listed atoms an id may lie and still index the table of ids, so that a few
-// gaps in the numbering cost no hashing while an id from elsewhere, however large, costs no more than its entry.
-constexpr std::size_t k_id_table_slack = 1024;
-
-} // namespace
-
 CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST()
 {
     clear();
@@ -38,8 +30,8 @@ bool CDB_ATOM_NETLIST::contains(const CDB_ATOM_NODE* atom) const
 
 CDB_ATOM_NODE* CDB_ATOM_NETLIST::get_node_by_id(int id) const
 {
-    if (id >= 0 && static_cast<std::size_t>(id) < m_by_id.size() && m_by_id[id])
-        return m_by_id[id];
+    if (CDB_ATOM_NODE* atom = m_by_id.at(id))
+        return atom;
     if (m_other_ids.empty())
         return nullptr;
     const auto found = m_other_ids.find(id);
@@ -191,14 +183,9 @@ void CDB_ATOM_NETLIST::index_id(CDB_ATOM_NODE* atom)
 {
     const int id = atom->get_id();
     m_id_bound = std::max(m_id_bound, id + 1);
-    const std::size_t table_bound = std::max(m_by_id.size(), 2 * static_cast<std::size_t>(m_size) + k_id_table_slack);
-    if (id >= 0 && static_cast<std::size_t>(id) < table_bound) {
-        if (static_cast<std::size_t>(id) >= m_by_id.size())
-            m_by_id.resize(id + 1);
-        if (!m_by_id[id]) {
-            m_by_id[id] = atom;
-            return;
-        }
+    if (CDB_ATOM_NODE** slot = m_by_id.make_room(id, m_size); slot && !*slot) {
+        *slot = atom;
+        return;
     }
     m_other_ids.emplace(id, atom);
 }
@@ -208,9 +195,9 @@ void CDB_ATOM_NETLIST::index_id(CDB_ATOM_NODE* atom)
 void CDB_ATOM_NETLIST::forget_id(const CDB_ATOM_NODE* atom)
 {
     const int id = atom->get_id();
-    if (id >= 0 && static_cast<std::size_t>(id) < m_by_id.size() && m_by_id[id] == atom) {
+    if (CDB_ATOM_NODE** slot = m_by_id.find(id); slot && *slot == atom) {
         const auto same_id = m_other_ids.empty() ? m_other_ids.end() : m_other_ids.find(id);
-        m_by_id[id] = same_id == m_other_ids.end() ? nullptr : same_id->second;
+        *slot = same_id == m_other_ids.end() ? nullptr : same_id->second;
         if (same_id != m_other_ids.end())
             m_other_ids.erase(same_id);
         return;
@@ -224,7 +211,7 @@ void CDB_ATOM_NETLIST::forget_id(const CDB_ATOM_NODE* atom)
 bool CDB_ATOM_NETLIST::is_id_taken_by_other(const CDB_ATOM_NODE* atom) const
 {
     const int id = atom->get_id();
-    if (id >= 0 && static_cast<std::size_t>(id) < m_by_id.size() && m_by_id[id] && m_by_id[id] != atom)
+    if (const CDB_ATOM_NODE* listed = m_by_id.at(id); listed && listed != atom)
         return true;
     const auto [first, last] = m_other_ids.equal_range(id);
     return std::any_of(first, last, [atom](const auto& entry) { return entry.second != atom; });

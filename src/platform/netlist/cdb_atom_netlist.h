@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_id_table.h"
 
 #include <map>
 #include <memory>
@@ -118,9 +119,9 @@ private:
     void move_to_chip_entry(CDB_CHIP_DB_ENTRY* chip);
 
     std::vector<CDB_ATOM_NODE*> m_slots; // null where an atom was unlinked
-    // The atoms by id. Ids mostly run from zero without gaps, so a table indexed by id holds nearly all of them; an
-    // id that another listed atom has already, or that lies far beyond the ids of the atoms listed, is hashed.
-    std::vector<CDB_ATOM_NODE*> m_by_id; // null where no atom has the id
+    // The atoms by id: the table holds nearly all of them, and an id that another listed atom has already, or that
+    // lies far from the ids of the atoms listed, is hashed.
+    CDB_ID_TABLE<CDB_ATOM_NODE*> m_by_id; // null where no atom has the id
     std::unordered_multimap<int, CDB_ATOM_NODE*> m_other_ids;
     int m_size = 0;
     int m_id_bound = 0;
