@@ -75,8 +75,12 @@ protected:
     {
         PNR_ROUTING routing = pnr_route(device(), *design.netlist(), *design.routing(), rules);
         warnings = std::move(routing.warnings);
-        constrained_inputs = std::move(routing.constrained_inputs);
-        kept_inputs = std::move(routing.kept_inputs);
+        constrained_inputs.clear();
+        kept_inputs.clear();
+        routing.constrained.for_each_constrained(
+            [&](const CDB_ATOM_ITERM* input) { constrained_inputs.insert(input); });
+        routing.constrained.for_each(
+            [&](const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID>) { kept_inputs.insert(input); });
         return routing.failure;
     }
 

@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -84,7 +83,6 @@ VPR_RESULT give_up(const char* step, const std::string& reason)
 
 // The incremental compilation's counts of connections, by pair of partitions with the larger id first.
 using PARTITION_PAIRS = std::vector<std::vector<int>>;
-using INPUTS = std::unordered_set<const CDB_ATOM_ITERM*>;
 
 // What the routing constraints asked the router to keep, and what it kept.
 struct KEPT_ROUTING {
@@ -108,9 +106,9 @@ std::vector<int> partitions_of_atoms(const CDB_ATOM_NETLIST& netlist, const BPM_
     return partition_of;
 }
 
-// Before routing nothing is kept yet: `kept` is then empty.
+// Before routing nothing is kept yet: `kept` is then null.
 KEPT_ROUTING count_kept_routing(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions,
-                                const INPUTS& constrained, const INPUTS& kept)
+                                const PNR_CONSTRAINED_INPUTS& constrained, const PNR_CONSTRAINED_INPUTS* kept)
 {
     KEPT_ROUTING counts(partitions.get_num_partitions());
     const std::vector<int> partition_of = partitions_of_atoms(netlist, partitions);
@@ -128,9 +126,9 @@ KEPT_ROUTING count_kept_routing(const CDB_ATOM_NETLIST& netlist, const BPM_BOUND
                 if (low == BPM_OPEN)
                     continue;
                 ++counts.connections[high][low];
-                if (!constrained.contains(input))
+                if (!constrained.is_constrained(input))
                     continue;
-                const bool was_kept = kept.contains(input);
+                const bool was_kept = kept && kept->find(input);
                 is_constrained = true;
                 is_kept &= was_kept;
                 ++counts.constrained[high][low];
@@ -154,11 +152,11 @@ public:
           m_partitions(CUT_UTIL::get_boundary_port_manager())
     {}
 
-    void report_requested(const INPUTS& constrained) const
+    void report_requested(const PNR_CONSTRAINED_INPUTS& constrained) const
     {
         if (!is_reported())
             return;
-        const KEPT_ROUTING counts = count(constrained, {});
+        const KEPT_ROUTING counts = count(constrained, nullptr);
         m_incremental->set_partition_constrained_route_stats(counts.constrained_nets, counts.nets, counts.constrained,
                                                              counts.connections);
     }
@@ -168,7 +166,7 @@ public:
         constexpr int k_after_routing = -1;
         if (!is_reported())
             return;
-        const KEPT_ROUTING counts = count(routing.constrained_inputs, routing.kept_inputs);
+        const KEPT_ROUTING counts = count(routing.constrained, &routing.constrained);
         m_incremental->set_partition_constrained_route_stats(k_after_routing, k_after_routing, counts.kept,
                                                              counts.connections);
         m_incremental->set_constrained_route_stats(counts.nets, counts.kept_nets);
@@ -176,7 +174,7 @@ public:
 
 private:
     bool is_reported() const { return m_incremental && m_partitions && m_partitions->get_num_partitions() > 0; }
-    KEPT_ROUTING count(const INPUTS& constrained, const INPUTS& kept) const
+    KEPT_ROUTING count(const PNR_CONSTRAINED_INPUTS& constrained, const PNR_CONSTRAINED_INPUTS* kept) const
     {
         return count_kept_routing(*m_env.get_atom_netlist(), *m_partitions, constrained, kept);
     }
@@ -214,7 +212,9 @@ VPR_RESULT FITAPI::place_and_route() const
 
     const ROUTING_STATISTICS statistics(*m_env);
     PNR_ROUTING_RULES rules = read_routing_rules(problem, placement);
-    rules.on_constraints_read = [&statistics](const INPUTS& constrained) { statistics.report_requested(constrained); };
+    rules.on_constraints_read = [&statistics](const PNR_CONSTRAINED_INPUTS& constrained) {
+        statistics.report_requested(constrained);
+    };
     const PNR_ROUTING routing =
         pnr_route(device, *m_env->get_atom_netlist(), *m_env->get_chip_db_entry()->get_re_netlist(), rules,
                   report_between(k_placer_percent, 100));

@@ -25,7 +25,6 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -36,10 +35,6 @@ using PATH = std::vector<DEV_GLOBAL_ID>;
 
 // How far a free last hop, or a destination of an all-destinations step, may lie from where its route stops.
 constexpr int k_max_completion_hops = 6;
-
-// How far beyond the lowest id, past twice the count of paths, an atom's id may lie and still have a row in the table
-// of kept paths by atom id, as in the netlist's table of ids.
-constexpr std::size_t k_id_table_slack = 1024;
 
 // A destination's path lies in the elements of its net's paths.
 struct DESTINATION {
@@ -147,7 +142,7 @@ PNR_KEPT_ROUTES KEEPER::run(const RCF_INTERFACE_WRAPPER& constraints)
         if (!m_kept.failure.empty())
             break;
     }
-    m_kept.paths.index();
+    m_kept.inputs.index();
     return std::move(m_kept);
 }
 
@@ -222,10 +217,11 @@ void KEEPER::keep(const SIGNAL& signal)
             elements[first + --length] = resolved[id];
     };
     // The path from `first` on to the end of the elements, when there is one, and otherwise the warning or failure.
+    // A destination's path is added to the constrained inputs with the others, once the net's steps are all followed.
     const auto add = [&](const STEP& step, const CDB_ATOM_ITERM* input, std::size_t first, bool has_path, int driver) {
-        m_kept.constrained.insert(input);
         if (has_path)
             return destinations.push_back({input, first, elements.size() - first});
+        m_kept.inputs.add_unkept(input);
         elements.resize(first);
         report(signal, step.get_line(), is_hard_path(signal, step.get_id()),
                fmt::format("no free wire leads from {} to port {} of node \"{}\"",
@@ -289,7 +285,7 @@ void KEEPER::keep(const SIGNAL& signal)
                 if (m_net.is_named(input))
                     continue;
                 if (is_broken) {
-                    m_kept.constrained.insert(input);
+                    m_kept.inputs.add_unkept(input);
                     continue;
                 }
                 const std::optional<PATH> rest =
@@ -313,7 +309,7 @@ void KEEPER::keep(const SIGNAL& signal)
         const std::span<const DEV_GLOBAL_ID> path = std::span(elements).subspan(destination.first, destination.size);
         for (const DEV_GLOBAL_ID gid : path)
             m_kept.owners[gid] = m_output;
-        m_kept.paths.add(destination.input, path);
+        m_kept.inputs.add(destination.input, path);
     }
 }
 
@@ -383,7 +379,7 @@ void KEEPER::note_constrained(const STEP& step)
 {
     const CDB_ATOM_ITERM* input = nullptr;
     if (step.is_destination() && !step.get_bool_data(STEP::ALL_DESTINATIONS) && check_destination(step, input).empty())
-        m_kept.constrained.insert(input);
+        m_kept.inputs.add_unkept(input);
 }
 
 std::string KEEPER::check_destination(const STEP& step, const CDB_ATOM_ITERM*& input) const
@@ -486,112 +482,6 @@ void KEEPER::report(const SIGNAL& signal, int line, bool is_hard, const std::str
 }
 
 } // namespace
-
-void PNR_KEPT_PATHS::add(const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID> path)
-{
-    INTERNAL_ASSERT(m_elements.size() + path.size() <= std::numeric_limits<std::uint32_t>::max() &&
-                    m_paths.size() < std::numeric_limits<std::uint32_t>::max());
-    m_paths.push_back({input, static_cast<std::uint32_t>(m_elements.size()), static_cast<std::uint32_t>(path.size())});
-    m_elements.insert(m_elements.end(), path.begin(), path.end());
-}
-
-int PNR_KEPT_PATHS::atom_id_of(const CDB_ATOM_ITERM* input)
-{
-    return input->get_my_node()->get_id();
-}
-
-std::optional<std::size_t> PNR_KEPT_PATHS::row_of(int atom_id) const
-{
-    const std::int64_t row = std::int64_t{atom_id} - m_lowest_id;
-    if (row < 0 || row + 1 >= std::ssize(m_first_of_atom))
-        return std::nullopt;
-    return static_cast<std::size_t>(row);
-}
-
-// Of the places of one atom's paths, in the order that they were added, those that no later place gives a path of the
-// same input.
-void PNR_KEPT_PATHS::keep_latest_of_each_input(PLACES::const_iterator first, PLACES::const_iterator last)
-{
-    for (auto place = first; place != last; ++place) {
-        const CDB_ATOM_ITERM* input = m_paths[*place].input;
-        if (std::none_of(place + 1, last, [&](std::uint32_t later) { return m_paths[later].input == input; }))
-            m_by_atom.push_back(*place);
-    }
-}
-
-// The paths of each atom's inputs are counted by row, then placed in the order that they were added; of an input that
-// was given several, the last stays. The table has a row for each id from the lowest up to as far beyond it as the
-// netlist's table of ids reaches for as many atoms as there are paths; the paths of atoms beyond follow, by id.
-void PNR_KEPT_PATHS::index()
-{
-    m_by_atom.clear();
-    m_by_atom.reserve(m_paths.size());
-    m_first_of_atom.assign(1, 0);
-    m_far_first = 0;
-    if (m_paths.empty())
-        return;
-
-    const auto [lowest, highest] =
-        std::ranges::minmax(m_paths | std::views::transform([](const PATH& path) { return atom_id_of(path.input); }));
-    m_lowest_id = lowest;
-    const auto id_span = static_cast<std::size_t>(std::int64_t{highest} - lowest + 1);
-    const std::size_t rows = std::min(id_span, 2 * m_paths.size() + k_id_table_slack);
-    m_first_of_atom.assign(rows + 1, 0);
-
-    PLACES far;
-    for (std::uint32_t place = 0; place < m_paths.size(); ++place) {
-        if (const std::optional<std::size_t> row = row_of(atom_id_at(place)))
-            ++m_first_of_atom[*row + 1];
-        else
-            far.push_back(place);
-    }
-    std::partial_sum(m_first_of_atom.begin(), m_first_of_atom.end(), m_first_of_atom.begin());
-    PLACES placed(m_first_of_atom.back());
-    PLACES next(m_first_of_atom.begin(), m_first_of_atom.end() - 1);
-    for (std::uint32_t place = 0; place < m_paths.size(); ++place)
-        if (const std::optional<std::size_t> row = row_of(atom_id_at(place)))
-            placed[next[*row]++] = place;
-
-    // The rows now count places that a later path replaced; each is made to count those that stay.
-    std::uint32_t row_first = 0;
-    for (std::size_t row = 0; row < rows; ++row) {
-        const std::uint32_t row_last = m_first_of_atom[row + 1];
-        m_first_of_atom[row] = static_cast<std::uint32_t>(m_by_atom.size());
-        keep_latest_of_each_input(placed.begin() + row_first, placed.begin() + row_last);
-        row_first = row_last;
-    }
-    m_first_of_atom[rows] = static_cast<std::uint32_t>(m_by_atom.size());
-
-    m_far_first = m_by_atom.size();
-    std::ranges::stable_sort(far, {}, [this](std::uint32_t place) { return atom_id_at(place); });
-    for (auto first = far.cbegin(); first != far.cend();) {
-        const int id = atom_id_at(*first);
-        const auto last = std::find_if(first, far.cend(), [&](std::uint32_t place) { return atom_id_at(place) != id; });
-        keep_latest_of_each_input(first, last);
-        first = last;
-    }
-}
-
-std::optional<std::span<const DEV_GLOBAL_ID>>
-PNR_KEPT_PATHS::find_among(const CDB_ATOM_ITERM* input, PLACES::const_iterator first, PLACES::const_iterator last) const
-{
-    for (auto place = first; place != last; ++place)
-        if (const PATH& path = m_paths[*place]; path.input == input)
-            return path_of(path);
-    return std::nullopt;
-}
-
-std::optional<std::span<const DEV_GLOBAL_ID>> PNR_KEPT_PATHS::find(const CDB_ATOM_ITERM* input) const
-{
-    const int atom = atom_id_of(input);
-    if (const std::optional<std::size_t> row = row_of(atom))
-        return find_among(input, m_by_atom.begin() + m_first_of_atom[*row],
-                          m_by_atom.begin() + m_first_of_atom[*row + 1]);
-    const auto [first, last] =
-        std::ranges::equal_range(m_by_atom.begin() + static_cast<std::ptrdiff_t>(m_far_first), m_by_atom.end(), atom,
-                                 {}, [this](std::uint32_t place) { return atom_id_at(place); });
-    return find_among(input, first, last);
-}
 
 PNR_KEPT_ROUTES pnr_keep_routes(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist,
                                 const RCF_INTERFACE_WRAPPER& constraints)

@@ -195,7 +195,7 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
     if (std::string failure = keep_routes(netlist); !failure.empty())
         return {std::move(failure)};
     if (m_rules.on_constraints_read)
-        m_rules.on_constraints_read(m_kept.constrained);
+        m_rules.on_constraints_read(m_kept.inputs);
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         int number_on_atom = 0;
         for (CDB_ATOM_OTERM* output : atom->oterms()) {
@@ -220,10 +220,7 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
     }
     for (const SIGNAL& signal : m_signals)
         write(signal);
-    PNR_ROUTING result{{}, std::move(m_kept.warnings), std::move(m_kept.constrained)};
-    m_kept.paths.for_each(
-        [&result](const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID>) { result.kept_inputs.insert(input); });
-    return result;
+    return {{}, std::move(m_kept.warnings), std::move(m_kept.inputs)};
 }
 
 // A kept route's region line belongs to its signal, so that others take the next line of the region.
@@ -233,7 +230,7 @@ std::string ROUTER::keep_routes(const CDB_ATOM_NETLIST& netlist)
         return {};
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Follow kept routes");
     m_kept = pnr_keep_routes(m_device, netlist, *m_rules.constraints);
-    m_kept.paths.for_each([this](const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID> path) {
+    m_kept.inputs.for_each([this](const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID> path) {
         for (const DEV_GLOBAL_ID gid : path)
             if (m_die.get_element_enum(gid) == DEV_ELEMENT_ROW_CLOCK)
                 m_owner_of_region_line.emplace(gid, input->get_source());
@@ -256,7 +253,7 @@ GIDS ROUTER::free_for(const CDB_ATOM_OTERM* output, GIDS gids) const
 // Kept wires are open to the search only for their own net.
 std::vector<int> ROUTER::reserve_kept_wires() const
 {
-    if (m_kept.paths.empty())
+    if (m_kept.inputs.empty())
         return {};
     std::unordered_map<const CDB_ATOM_OTERM*, int> net_of;
     for (const SIGNAL& signal : m_signals)
@@ -331,7 +328,7 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
         const DEV_GLOBAL_ID sink = input->get_my_node()->get_location_index();
         const CELL cell = pnr_line_cell_of(m_die, sink);
         const std::span<const DEV_GLOBAL_ID> selects = pnr_input_selects(m_graph, input);
-        if (const std::optional<std::span<const DEV_GLOBAL_ID>> kept = m_kept.paths.find(input)) {
+        if (const std::optional<std::span<const DEV_GLOBAL_ID>> kept = m_kept.inputs.find(input)) {
             connection.kept = kept;
             if (confinement && !pnr_is_global(input))
                 if (std::string failure = check_confinement(input, *kept, *confinement); !failure.empty())

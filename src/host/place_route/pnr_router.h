@@ -1,9 +1,9 @@
 #pragma once
 
+#include "host/place_route/pnr_constrained_inputs.h"
 #include "host/place_route/pnr_problem.h"
 
 #include <functional>
-#include <unordered_set>
 
 class CDB_ATOM_ITERM;
 class CDB_RE_NETLIST;
@@ -23,15 +23,14 @@ struct PNR_ROUTING_RULES {
     std::vector<int> confining_region = {};
     // Told the inputs to which the constraints give a route, once the router has read them and before it routes any
     // connection.
-    std::function<void(const std::unordered_set<const CDB_ATOM_ITERM*>& constrained)> on_constraints_read = {};
+    std::function<void(const PNR_CONSTRAINED_INPUTS& constrained)> on_constraints_read = {};
 };
 
 struct PNR_ROUTING {
     std::string failure; // a sentence for the user; empty on success
     std::vector<std::string> warnings;
-    // The inputs to which the constraints gave a route, and those of them that kept it.
-    std::unordered_set<const CDB_ATOM_ITERM*> constrained_inputs = {};
-    std::unordered_set<const CDB_ATOM_ITERM*> kept_inputs = {};
+    // The inputs to which the constraints gave a route, and the paths of those that kept it.
+    PNR_CONSTRAINED_INPUTS constrained = {};
 };
 
 // Routes every connection of a placed netlist into `routing`, which is emptied first, and gives each input the delay

@@ -1,7 +1,7 @@
-// The store of the kept connections' paths finds each input's path through its atom, whatever the order in which
-// the paths came, and an input that was given a path twice keeps the later one; its table of atoms spans their ids
-// from the lowest, and an id far beyond the others neither grows it nor goes unfound.
-#include "host/place_route/pnr_kept_routes.h"
+// The constrained inputs find each input and its kept path through its atom, whatever the order in which they came;
+// an input that was given a path twice keeps the later one, and one that was also found unkept keeps its path. The
+// table of atoms spans their ids from the lowest, and an id far beyond the others neither grows it nor goes unfound.
+#include "host/place_route/pnr_constrained_inputs.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "support/netlist/test_netlist.h"
 
@@ -17,13 +17,13 @@ namespace {
 
 using GIDS = std::vector<DEV_GLOBAL_ID>;
 
-std::optional<GIDS> path_of(const PNR_KEPT_PATHS& paths, const CDB_ATOM_ITERM* input)
+std::optional<GIDS> path_of(const PNR_CONSTRAINED_INPUTS& paths, const CDB_ATOM_ITERM* input)
 {
     const std::optional<std::span<const DEV_GLOBAL_ID>> found = paths.find(input);
     return found ? std::optional(GIDS(found->begin(), found->end())) : std::nullopt;
 }
 
-TEST(KeptPaths, EachInputFindsItsOwnPathThroughItsAtom)
+TEST(ConstrainedInputs, EachInputFindsItsOwnPathThroughItsAtom)
 {
     TEST_NETLIST design;
     CDB_ATOM_OTERM* a = design.out(design.lut("a"));
@@ -35,7 +35,7 @@ TEST(KeptPaths, EachInputFindsItsOwnPathThroughItsAtom)
     const CDB_ATOM_ITERM* second_b = *second->iterms().begin();
     const CDB_ATOM_ITERM* second_a = *std::next(second->iterms().begin());
 
-    PNR_KEPT_PATHS paths;
+    PNR_CONSTRAINED_INPUTS paths;
     EXPECT_TRUE(paths.empty());
     // The atoms' inputs come mixed, as the nets give them; one path is empty, as where the source's block feeds the
     // input; and one input is given a second path, which replaces its first.
@@ -64,9 +64,51 @@ TEST(KeptPaths, EachInputFindsItsOwnPathThroughItsAtom)
                            {first_a, {1, 2, 3}}, {first_b, {4}}, {second_a, {}}, {second_b, {9}}}));
 }
 
+// A route that could not be kept leaves its input constrained without a path, unless a path was or is given to it.
+TEST(ConstrainedInputs, AnUnkeptInputIsConstrainedWithoutAPath)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_OTERM* a = design.out(design.lut("a"));
+    CDB_ATOM_NODE* atom = design.lut("atom", {a, a, a, a});
+    std::vector<const CDB_ATOM_ITERM*> inputs(atom->iterms().begin(), atom->iterms().end());
+    const CDB_ATOM_ITERM *unkept = inputs[0], *twice_unkept = inputs[1], *kept_after = inputs[2],
+                         *kept_before = inputs[3];
+    const CDB_ATOM_ITERM* unconstrained = *design.lut("other", {a})->iterms().begin();
+
+    PNR_CONSTRAINED_INPUTS constrained;
+    constrained.add_unkept(unkept);
+    constrained.add_unkept(twice_unkept);
+    constrained.add_unkept(kept_after);
+    constrained.add_unkept(twice_unkept);
+    constrained.index();
+    EXPECT_TRUE(constrained.empty()); // of kept paths
+
+    constrained.add(kept_after, GIDS{1});
+    constrained.add(kept_before, GIDS{2});
+    constrained.add_unkept(kept_before);
+    constrained.index();
+    EXPECT_FALSE(constrained.empty());
+    struct CASE {
+        const CDB_ATOM_ITERM* input;
+        bool is_constrained;
+        std::optional<GIDS> path;
+    };
+    for (const auto& [input, is_constrained, path] :
+         {CASE{unkept, true, std::nullopt}, CASE{twice_unkept, true, std::nullopt}, CASE{kept_after, true, GIDS{1}},
+          CASE{kept_before, true, GIDS{2}}, CASE{unconstrained, false, std::nullopt}}) {
+        EXPECT_EQ(constrained.is_constrained(input), is_constrained);
+        EXPECT_EQ(path_of(constrained, input), path);
+    }
+    std::vector<const CDB_ATOM_ITERM*> visited, kept;
+    constrained.for_each_constrained([&](const CDB_ATOM_ITERM* input) { visited.push_back(input); });
+    constrained.for_each([&](const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID>) { kept.push_back(input); });
+    EXPECT_THAT(visited, testing::UnorderedElementsAre(unkept, twice_unkept, kept_after, kept_before));
+    EXPECT_THAT(kept, testing::UnorderedElementsAre(kept_after, kept_before));
+}
+
 // A recompile's atoms are numbered above the ids of the revision's earlier fits, and a damaged database can give an
 // atom any id; a table that reached up to the largest id took gigabytes for the last of these.
-TEST(KeptPaths, AtomsOfHighAndFarIdsFindTheirPaths)
+TEST(ConstrainedInputs, AtomsOfHighAndFarIdsFindTheirPaths)
 {
     // The next atoms made after the test take the ids that they would have taken without it.
     struct RESTORED_NEXT_ID {
@@ -91,7 +133,7 @@ TEST(KeptPaths, AtomsOfHighAndFarIdsFindTheirPaths)
     CDB_ATOM_NODE::reset_next_id(4'000'000);
     const CDB_ATOM_ITERM* below = *design.lut("below", {a})->iterms().begin();
     std::vector<const CDB_ATOM_ITERM*> inputs;
-    PNR_KEPT_PATHS paths;
+    PNR_CONSTRAINED_INPUTS paths;
     for (const CASE& each : cases) {
         CDB_ATOM_NODE::reset_next_id(each.id);
         CDB_ATOM_NODE* atom = design.lut("at_" + std::to_string(each.id), {a, a});
@@ -114,11 +156,11 @@ TEST(KeptPaths, AtomsOfHighAndFarIdsFindTheirPaths)
     EXPECT_EQ(path_of(paths, below), std::nullopt);
 }
 
-TEST(KeptPaths, NothingIsFoundBeforeOrWithoutPaths)
+TEST(ConstrainedInputs, NothingIsFoundBeforeOrWithoutPaths)
 {
     TEST_NETLIST design;
     CDB_ATOM_NODE* atom = design.lut("atom", {design.out(design.lut("a"))});
-    PNR_KEPT_PATHS paths;
+    PNR_CONSTRAINED_INPUTS paths;
     EXPECT_EQ(path_of(paths, *atom->iterms().begin()), std::nullopt);
     paths.index();
     EXPECT_TRUE(paths.empty());
