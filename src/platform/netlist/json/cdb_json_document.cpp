@@ -4,6 +4,7 @@
 // file, go to the reader bit by bit and make no values at all.
 #include "platform/netlist/json/cdb_json_reader.h"
 
+#include "platform/base/internal_error.h"
 #include "platform/base/json_event_reader.h"
 #include "platform/base/text.h"
 
@@ -40,7 +41,7 @@ std::optional<CDB_JSON_ATOM::MEMBER_ID> find_atom_member(std::string_view key)
     if (key.empty())
         return std::nullopt;
     const int id = k_by_first_letter[static_cast<unsigned char>(key.front())];
-    if (id == CDB_JSON_ATOM::MEMBER_COUNT || key != CDB_JSON_ATOM::k_keys[id])
+    if (id == CDB_JSON_ATOM::MEMBER_COUNT || !cdb_json_same_text(key, CDB_JSON_ATOM::k_keys[id]))
         return std::nullopt;
     return static_cast<CDB_JSON_ATOM::MEMBER_ID>(id);
 }
@@ -171,6 +172,25 @@ private:
         KIND kind;
         CDB_JSON* value = nullptr;           // of a value
         CDB_JSON_MEMBERS* members = nullptr; // of the parameters or outputs
+    };
+    // The frames nest no deeper than any file may, which is looked at before each is opened, so they lie in place and
+    // every step in and out of a list or object is inlined.
+    class FRAMES {
+    public:
+        bool empty() const { return m_size == 0; }
+        std::size_t size() const { return m_size; }
+        FRAME& back() { return m_frames[m_size - 1]; }
+        const FRAME& back() const { return m_frames[m_size - 1]; }
+        void push_back(const FRAME& frame)
+        {
+            INTERNAL_ASSERT(m_size < m_frames.size());
+            m_frames[m_size++] = frame;
+        }
+        void pop_back() { --m_size; }
+
+    private:
+        std::array<FRAME, GEN_JSON_MAX_NESTING> m_frames{};
+        std::size_t m_size = 0;
     };
 
     // A text that is read from a stream is not at hand whole, so its faults are told in the reader's own words.
@@ -313,7 +333,7 @@ private:
     CDB_JSON_ATOM m_atom;                            // the one that is being parsed
     CDB_JSON m_other_value;                          // of a key of the atom that is no member's
     CDB_JSON m_kept_whole;                           // a list or object among the bits of an input port
-    std::vector<FRAME> m_open;                       // the objects and lists that have begun and not ended
+    FRAMES m_open;                                   // the objects and lists that have begun and not ended
     CDB_JSON* m_slot = nullptr;                      // where the value of the last key goes
     bool m_key_names_atom_list = false;              // the document's last key is "atoms"
     bool m_in_atom_list = false;                     // its list is open

@@ -330,7 +330,7 @@ public:
                     m_many.emplace(text_of(few));
             return m_many.emplace(name).second;
         }
-        if (std::ranges::any_of(m_few, [&](const NAME& few) { return text_of(few) == name; }))
+        if (std::ranges::any_of(m_few, [&](const NAME& few) { return cdb_json_same_text(text_of(few), name); }))
             return false;
         m_few.push_back({m_few_text.size(), name.size()});
         m_few_text.append(name);
