@@ -27,8 +27,10 @@ PDB_SEGMENT_WRITER::~PDB_SEGMENT_WRITER()
 
 void PDB_SEGMENT_WRITER::grow(std::size_t needed)
 {
-    // A part is large enough that its write costs little beside the filling of it.
+    // A part is large enough that its write costs little beside the filling of it. The buffer has a little more room,
+    // so that the record that fills a part still fits, and the part goes as soon as a record does not.
     constexpr std::size_t k_part_size = std::size_t{4} << 20;
+    constexpr std::size_t k_room_beyond_part = std::size_t{64} << 10;
     if (m_drain && m_size >= k_part_size) {
         m_drain->take({m_buffer, m_size});
         m_size = 0;
@@ -36,10 +38,10 @@ void PDB_SEGMENT_WRITER::grow(std::size_t needed)
             return;
     }
     // Doubling keeps the moves of a large database to about its own size; the allocator moves the pages of a large
-    // block without copying them. With a drain the buffer is filled to twice a part before it is taken, so it gets
-    // that room at once rather than being copied as it doubles: only the pages that are written are touched.
+    // block without copying them. With a drain the buffer gets the room of a part at once, rather than being copied
+    // as it doubles, and only the pages that are written are touched.
     constexpr std::size_t k_first_size = 4096;
-    const std::size_t least = m_drain ? 2 * k_part_size : k_first_size;
+    const std::size_t least = m_drain ? k_part_size + k_room_beyond_part : k_first_size;
     const std::size_t capacity = std::max({least, 2 * m_capacity, m_size + needed});
     void* buffer = std::realloc(m_buffer, capacity);
     if (!buffer)

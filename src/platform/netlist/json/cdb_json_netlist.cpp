@@ -42,6 +42,7 @@ constexpr std::size_t k_names_per_input_bit = 1;
 constexpr std::size_t k_bytes_per_net_name = 24;
 constexpr std::size_t k_bytes_per_port_name = 8;
 constexpr std::size_t k_input_bits_per_atom = 2;
+constexpr std::size_t k_name_uses_step = 1024;
 
 // The inputs of a chain run from one cell to the next on wires of their own, which only the output of the same chain
 // drives. Any other signal would need general routing, which these inputs lack.
@@ -748,10 +749,11 @@ private:
         input->set_global(use->global);
     }
 
+    // The list grows by a few pages at a time, as each step of its own would be a call.
     NAME_USE& use_of(const HDB_INSTANCE_NAME* name)
     {
         if (name->get_id() >= m_name_uses.size())
-            m_name_uses.resize(name->get_id() + 1);
+            m_name_uses.resize(std::max<std::size_t>(name->get_id() + 1, m_name_uses.size() + k_name_uses_step));
         return m_name_uses[name->get_id()];
     }
 
