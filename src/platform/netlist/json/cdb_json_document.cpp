@@ -126,17 +126,18 @@ public:
         parse(text);
     }
 
-    // The events that the library sends.
+    // The events that the library sends. Those that come for every atom are inlined into the reader, which sends
+    // them from several places: a call, with the registers that it saves, cost about as much as most events do.
     bool null() { return place(CDB_JSON()); }
     bool boolean(bool value) { return place(CDB_JSON(value)); }
     bool number_integer(CDB_JSON::number_integer_t value) { return place(CDB_JSON(value)); }
     bool number_unsigned(CDB_JSON::number_unsigned_t value) { return place(CDB_JSON(value)); }
     bool number_float(CDB_JSON::number_float_t value, const std::string&) { return place(CDB_JSON(value)); }
-    bool string(std::string_view value);
-    bool start_object(std::size_t);
+    [[gnu::always_inline]] bool string(std::string_view value);
+    [[gnu::always_inline]] bool start_object(std::size_t);
     bool start_array(std::size_t);
-    bool key(std::string_view key);
-    bool end_object();
+    [[gnu::always_inline]] bool key(std::string_view key);
+    [[gnu::always_inline]] bool end_object();
     bool end_array() { return close(); }
 
     // The reader's faults are told as the library tells them, which is how users have always read them; the reader
@@ -344,7 +345,7 @@ private:
 };
 
 // A text in the record's fields takes the room of the one before it.
-bool CDB_JSON_DOCUMENT_PARSER::string(std::string_view value)
+inline bool CDB_JSON_DOCUMENT_PARSER::string(std::string_view value)
 {
     if (is_streamed()) {
         m_reader.add_input_text(value);
@@ -361,7 +362,7 @@ bool CDB_JSON_DOCUMENT_PARSER::string(std::string_view value)
 
 // Only an object of inputs is taken apart, and one of parameters or outputs listed; anything else stays in the atom's
 // record for the reader to refuse.
-bool CDB_JSON_DOCUMENT_PARSER::start_object(std::size_t)
+inline bool CDB_JSON_DOCUMENT_PARSER::start_object(std::size_t)
 {
     check_depth();
     if (m_inputs_come_next) {
@@ -390,7 +391,7 @@ bool CDB_JSON_DOCUMENT_PARSER::start_array(std::size_t)
 }
 
 // The library keeps the last of two equal keys, which would hide a port that is connected twice.
-bool CDB_JSON_DOCUMENT_PARSER::key(std::string_view key)
+inline bool CDB_JSON_DOCUMENT_PARSER::key(std::string_view key)
 {
     if (is_streamed()) {
         if (!m_reader.begin_input_port(key))
@@ -451,7 +452,7 @@ void CDB_JSON_DOCUMENT_PARSER::value_key(std::string_view key)
     }
 }
 
-bool CDB_JSON_DOCUMENT_PARSER::end_object()
+inline bool CDB_JSON_DOCUMENT_PARSER::end_object()
 {
     const FRAME& frame = m_open.back();
     if (frame.kind == KIND::ATOM) {
