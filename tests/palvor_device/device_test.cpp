@@ -134,12 +134,19 @@ TEST(RoutingGraph, KeepsRedundantEdgesLast)
     EXPECT_EQ(device.route().get_global_id("row_wire_X1_Y1_I2"), used);
 }
 
+// So many wires of one cell, numbered from 0.
+std::vector<DEV_GLOBAL_ID> add_row_wires(TEST_DEVICE& device, int count)
+{
+    std::vector<DEV_GLOBAL_ID> wires;
+    for (int index = 0; index < count; ++index)
+        wires.push_back(device.add_wire({DEV_ELEMENT_ROW_WIRE, 1, 1, -1, index}));
+    return wires;
+}
+
 TEST(RoutingGraph, KeepsEachFanOutListInOrderWhenEdgesInterleave)
 {
     TEST_DEVICE device(DEV_FAMILY_HALVERNV);
-    std::vector<DEV_GLOBAL_ID> wires;
-    for (int index = 0; index < 5; ++index)
-        wires.push_back(device.add_wire({DEV_ELEMENT_ROW_WIRE, 1, 1, -1, index}));
+    const std::vector<DEV_GLOBAL_ID> wires = add_row_wires(device, 5);
     DDKN_ROUTE_INFO& graph = device.route();
     graph.add_edge(wires[0], wires[1]);
     graph.add_edge(wires[1], wires[2]);
@@ -152,6 +159,29 @@ TEST(RoutingGraph, KeepsEachFanOutListInOrderWhenEdgesInterleave)
     EXPECT_EQ(graph.get_first_purely_redundant_edge(wires[0]), 3);
     EXPECT_EQ(graph.find_fanout_edge(wires[0], wires[3]), 2);
     EXPECT_TRUE(device.die().get_fanouts(wires[4]).empty());
+}
+
+// The fan-outs of several elements at once land as if each had been added in turn: after the edges that an element
+// has and before its redundant ones, and twice for an element that comes twice.
+TEST(RoutingGraph, AddsTheFanOutsOfManyElementsAsEachInTurn)
+{
+    TEST_DEVICE device(DEV_FAMILY_HALVERNV);
+    const std::vector<DEV_GLOBAL_ID> wires = add_row_wires(device, 6);
+    DDKN_ROUTE_INFO& graph = device.route();
+    graph.add_edge(wires[1], wires[3]);
+    graph.add_purely_redundant_edge(wires[1], wires[5]);
+
+    const DEV_GLOBAL_ID sources[] = {wires[0], wires[1], wires[2], wires[3], wires[0]};
+    const std::uint32_t counts[] = {2, 1, 0, 2, 1};
+    const DEV_GLOBAL_ID fanouts[] = {wires[4], wires[5], wires[2], wires[0], wires[1], wires[3]};
+    graph.add_edges(sources, counts, fanouts);
+
+    EXPECT_THAT(device.die().get_fanouts(wires[0]), ElementsAre(wires[4], wires[5], wires[3]));
+    EXPECT_THAT(device.die().get_fanouts(wires[1]), ElementsAre(wires[3], wires[2], wires[5]));
+    EXPECT_EQ(graph.get_first_purely_redundant_edge(wires[1]), 2);
+    EXPECT_TRUE(device.die().get_fanouts(wires[2]).empty());
+    EXPECT_THAT(device.die().get_fanouts(wires[3]), ElementsAre(wires[0], wires[1]));
+    EXPECT_THAT(device.die().get_fanins(wires[3]), ElementsAre(wires[0], wires[1]));
 }
 
 // A derived die adds its edges on the first walk; an edge added before that still comes after them.

@@ -188,6 +188,43 @@ void DDKN_ROUTE_INFO::add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_I
     source.m_edge_count += static_cast<std::uint32_t>(to.size());
 }
 
+// The fan-outs of elements that have none yet follow those in the store, so that a run of such elements is copied at
+// once; an element that has some adds them as add_edges does.
+void DDKN_ROUTE_INFO::add_edges(std::span<const DEV_GLOBAL_ID> from, std::span<const std::uint32_t> counts,
+                                std::span<const DEV_GLOBAL_ID> to)
+{
+    INTERNAL_ASSERT(from.size() == counts.size());
+    add_deferred_edges();
+    m_first_fanin.clear(); // the fan-in index is out of date
+    const std::size_t nodes = m_nodes.size();
+    for (const DEV_GLOBAL_ID destination : to)
+        INTERNAL_ASSERT(destination < nodes);
+    std::size_t stored = 0, next = 0; // in `to`: the end of what is in the store, and the next element's fan-outs
+    const auto store_run = [&] {
+        m_edges.insert(m_edges.end(), to.begin() + static_cast<std::ptrdiff_t>(stored),
+                       to.begin() + static_cast<std::ptrdiff_t>(next));
+        stored = next;
+    };
+    for (std::size_t element = 0; element < from.size(); ++element) {
+        const std::uint32_t count = counts[element];
+        INTERNAL_ASSERT(from[element] < nodes && count <= to.size() - next);
+        DDKN_ROUTE_ELEMENT& source = m_nodes[from[element]];
+        if (source.m_edge_count == 0) {
+            const std::size_t first = m_edges.size() + (next - stored);
+            INTERNAL_ASSERT(first + count < std::numeric_limits<std::uint32_t>::max());
+            source.m_first_edge = static_cast<std::uint32_t>(first);
+            source.m_edge_count = count;
+        } else {
+            store_run();
+            add_edges(from[element], to.subspan(next, count));
+            stored += count;
+        }
+        next += count;
+    }
+    INTERNAL_ASSERT(next == to.size());
+    store_run();
+}
+
 void DDKN_ROUTE_INFO::add_purely_redundant_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to)
 {
     add_deferred_edges();

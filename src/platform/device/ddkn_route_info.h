@@ -196,6 +196,10 @@ public:
     bool finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const;
     // In this order, after the edges that `from` has and before its purely redundant ones.
     void add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to);
+    // As add_edges for each element of `from` in turn, whose fan-outs follow one another in `to`, `counts` of each: a
+    // derivation adds those of many elements at once.
+    void add_edges(std::span<const DEV_GLOBAL_ID> from, std::span<const std::uint32_t> counts,
+                   std::span<const DEV_GLOBAL_ID> to);
     void add_purely_redundant_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
     // Makes room for that many more edges.
     void reserve_edges(std::size_t count) { m_edges.reserve(m_edges.size() + count); }

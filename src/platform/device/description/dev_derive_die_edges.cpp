@@ -181,7 +181,7 @@ void DIE_BUILDER::connect_wires(int x, int y)
                 continue;
             const bool ends_in_taps = first_step <= last_step && last_step == length;
             for (std::size_t number = first_track; number < track; ++number) {
-                DEV_GLOBAL_ID* dealt = m_fanouts.data();
+                DEV_GLOBAL_ID* dealt = m_fanouts.data() + m_dealt;
                 for (int step = first_step; step <= last_step; ++step) {
                     const TAP& tap = m_taps[step];
                     dealt = tap.lines->deal(k_lines_per_tap, dealt);
@@ -224,7 +224,7 @@ void DIE_BUILDER::connect_outputs(int x, int y)
         links[side] = is_on_grid(neighbour, y) ? dealing(cell(neighbour, y).input_lines) : &m_no_dealer;
     }
     for (const DEV_GLOBAL_ID output : here.outputs) {
-        DEV_GLOBAL_ID* dealt = m_fanouts.data();
+        DEV_GLOBAL_ID* dealt = m_fanouts.data() + m_dealt;
         for (DEALER* heading : wires)
             dealt = heading->deal(k_wires_per_output, dealt);
         for (DEALER* lines : links)
@@ -244,17 +244,31 @@ std::size_t DIE_BUILDER::count_most_dealt() const
     return std::max(by_wire, by_output);
 }
 
-// Fan-outs that `from` has already move along with the new ones.
+// While edges are collected, each element's fan-outs are collected as soon as they are dealt.
 void DIE_BUILDER::add_fanouts_dealt(DEV_GLOBAL_ID from)
 {
-    const std::span<const DEV_GLOBAL_ID> dealt = std::span(m_fanouts).first(m_dealt);
     if (m_collecting) {
-        for (const DEV_GLOBAL_ID to : dealt)
+        INTERNAL_ASSERT(m_held == 0);
+        for (const DEV_GLOBAL_ID to : std::span(m_fanouts).first(m_dealt))
             collect(from, to);
-    } else {
-        m_graph.add_edges(from, dealt);
+        m_dealt = 0;
+        return;
     }
-    m_dealt = 0;
+    m_held_sources.push_back(from);
+    m_held_counts.push_back(static_cast<std::uint32_t>(m_dealt - m_held));
+    m_held = m_dealt;
+    if (m_fanouts.size() - m_dealt < m_most_dealt)
+        add_fanouts_held();
+}
+
+// Fan-outs that an element has already move along with the new ones.
+void DIE_BUILDER::add_fanouts_held()
+{
+    if (!m_held_sources.empty())
+        m_graph.add_edges(m_held_sources, m_held_counts, std::span(m_fanouts).first(m_held));
+    m_held_sources.clear();
+    m_held_counts.clear();
+    m_dealt = m_held = 0;
 }
 
 void DIE_BUILDER::connect(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to)

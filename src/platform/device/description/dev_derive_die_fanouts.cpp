@@ -57,6 +57,7 @@ void DIE_BUILDER::add_cell_fanouts(int x, int y)
     for (const auto& [reached_x, reached_y] : reached)
         move_dealers_on(reached_x, reached_y, count_dealt_to_outputs(reached_x, reached_y, here));
     connect_outputs(x, y);
+    add_fanouts_held();
     for (const auto& [reached_x, reached_y] : reached)
         cell(reached_x, reached_y).restart_dealers();
 

@@ -42,6 +42,8 @@ inline constexpr int k_direct_links = 1;     // to each neighbour in the row
 // The fan-ins of a cell's routing cost about what dealing the edges of a few cells does: a design that uses more than
 // one cell in so many gets the whole graph instead.
 inline constexpr std::size_t k_cells_for_each_window = 8;
+// The graph adds the fan-outs of the wires and output buffers in batches of at least so many, about those of a cell.
+inline constexpr std::size_t k_fanouts_held = 4096;
 inline constexpr std::size_t k_clock_network = std::numeric_limits<std::size_t>::max(); // the window of its elements
 
 // A cell's dealers: its wires of each heading, then its input lines.
@@ -262,8 +264,8 @@ public:
           m_cells(static_cast<std::size_t>(m_nx) * m_ny), m_wires_with_origin(description.wires, m_cells.size()),
           m_routing_kinds(find_routing_kinds()),
           m_reach(std::ranges::max(description.wires, {}, &DEV_WIRE_DESCRIPTION::length).length),
-          m_tapping(count_tapping()), m_fanouts(count_most_dealt()), m_taps(m_reach + 1),
-          m_cell_has_fanouts(m_cells.size())
+          m_tapping(count_tapping()), m_most_dealt(count_most_dealt()), m_fanouts(k_fanouts_held + m_most_dealt),
+          m_taps(m_reach + 1), m_cell_has_fanouts(m_cells.size())
     {}
 
     // With the regions of the die, which do not depend on the routing elements. The die makes room for those now, so
@@ -326,6 +328,7 @@ public:
         m_graph.reserve_edges(count_cell_fanouts());
         for_each_cell(&DIE_BUILDER::connect_wires);
         for_each_cell(&DIE_BUILDER::connect_outputs);
+        add_fanouts_held();
     }
 
     // Only the edges that leave the sites, the blocks' own lines and the clock network are of other graphs.
@@ -424,6 +427,7 @@ private:
     DEALER* dealing(DEALER& dealer) { return !m_window || is_in_window(dealer) ? &dealer : &m_no_dealer; }
     std::size_t count_most_dealt() const;
     void add_fanouts_dealt(DEV_GLOBAL_ID from);
+    void add_fanouts_held();
     void connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph = DDKN_GRAPH_TYPE::ALL);
     void connect(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to);
 
@@ -486,13 +490,18 @@ private:
 
     int m_reach;                    // the most cells that a wire covers
     std::vector<TAPPING> m_tapping; // by the room ahead, up to m_reach, and the step
-    // The fan-outs of the element being connected, the first m_dealt of them; it has room for the most that one
-    // element deals, so that dealing an element checks no room.
+    // The fan-outs dealt, the first m_dealt of them: those of the element being connected, after those of the elements
+    // before it that the graph is still to add, which are held so that it adds many at once. There is always room
+    // for the most that one element deals, so that dealing checks no room.
+    std::size_t m_most_dealt; // by one element
     GIDS m_fanouts;
     std::size_t m_dealt = 0;
-    std::vector<TAP> m_taps; // by step, of the wires being connected
-    DEALER m_no_dealer;      // with no elements
-    GIDS m_driven;           // by the site being connected
+    GIDS m_held_sources;
+    std::vector<std::uint32_t> m_held_counts; // of the fan-outs of each source
+    std::size_t m_held = 0;                   // the fan-outs held
+    std::vector<TAP> m_taps;                  // by step, of the wires being connected
+    DEALER m_no_dealer;                       // with no elements
+    GIDS m_driven;                            // by the site being connected
     // The edges that come before those of the wires and output buffers, and the cells whose wires and output buffers
     // have theirs.
     bool m_fixed_edges_added = false;
