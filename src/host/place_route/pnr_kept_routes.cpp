@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -35,6 +36,81 @@ using PATH = std::vector<DEV_GLOBAL_ID>;
 
 // How far a free last hop, or a destination of an all-destinations step, may lie from where its route stops.
 constexpr int k_max_completion_hops = 6;
+
+// The atoms and the outputs of the design by name. Most outputs have their atom's name, so that one entry serves both;
+// of several atoms, or outputs, of one name the first stays. The entries are found through an open table that keeps
+// each name's hash beside its entry, so that a search reads a name only where the hashes agree, and a design's names
+// take no allocation each.
+class NAME_TABLE {
+public:
+    struct NAMED {
+        const CDB_ATOM_NODE* atom = nullptr;
+        const CDB_ATOM_OTERM* output = nullptr;
+    };
+
+    explicit NAME_TABLE(std::size_t names)
+        : m_slots(std::bit_ceil(std::max<std::size_t>(k_slots_per_name * names, k_least_slots)))
+    {
+        m_entries.reserve(names);
+    }
+    // The entry of the name, made empty if it has none; the name's text must last as long as the table.
+    NAMED& operator[](std::string_view name)
+    {
+        const std::size_t hash = std::hash<std::string_view>{}(name);
+        SLOT* slot = &m_slots[place_of(name, hash)];
+        if (slot->entry != k_no_entry)
+            return m_entries[slot->entry].second;
+        if (k_slots_per_name * (m_entries.size() + 1) > m_slots.size()) {
+            grow();
+            slot = &m_slots[place_of(name, hash)];
+        }
+        *slot = {hash, static_cast<std::uint32_t>(m_entries.size())};
+        return m_entries.emplace_back(name, NAMED{}).second;
+    }
+    const NAMED* find(std::string_view name) const
+    {
+        const SLOT& slot = m_slots[place_of(name, std::hash<std::string_view>{}(name))];
+        return slot.entry == k_no_entry ? nullptr : &m_entries[slot.entry].second;
+    }
+
+private:
+    static constexpr std::uint32_t k_no_entry = UINT32_MAX;
+    // The table stays at most half full, so that a search passes few slots.
+    static constexpr std::size_t k_slots_per_name = 2;
+    static constexpr std::size_t k_least_slots = 16;
+    struct SLOT {
+        std::size_t hash = 0;
+        std::uint32_t entry = k_no_entry;
+    };
+
+    // The slot that holds the name, or the free one where it would go.
+    std::size_t place_of(std::string_view name, std::size_t hash) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t place = hash & mask;
+        while (m_slots[place].entry != k_no_entry &&
+               (m_slots[place].hash != hash || m_entries[m_slots[place].entry].first != name))
+            place = (place + 1) & mask;
+        return place;
+    }
+    void grow()
+    {
+        std::vector<SLOT> slots(2 * m_slots.size());
+        const std::size_t mask = slots.size() - 1;
+        for (const SLOT& slot : m_slots) {
+            if (slot.entry == k_no_entry)
+                continue;
+            std::size_t place = slot.hash & mask;
+            while (slots[place].entry != k_no_entry)
+                place = (place + 1) & mask;
+            slots[place] = slot;
+        }
+        m_slots = std::move(slots);
+    }
+
+    std::vector<SLOT> m_slots;
+    std::vector<std::pair<std::string_view, NAMED>> m_entries;
+};
 
 // A destination's path lies in the elements of its net's paths.
 struct DESTINATION {
@@ -94,8 +170,7 @@ private:
     // The names of the atoms, and of the outputs that have names of their own, made once; the tables by name look
     // into them, and a deque keeps each name where it was made.
     std::deque<std::string> m_names;
-    std::unordered_map<std::string_view, const CDB_ATOM_OTERM*> m_outputs;
-    std::unordered_map<std::string_view, const CDB_ATOM_NODE*> m_atoms;
+    NAME_TABLE m_named;
     PNR_KEPT_ROUTES m_kept;
     // Of the net at hand.
     const CDB_ATOM_OTERM* m_output = nullptr;
@@ -121,15 +196,18 @@ bool takes_name_of_atom(const CDB_ATOM_OTERM* output)
 }
 
 KEEPER::KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist)
-    : m_die(*device.get_die_info()), m_graph(*m_die.get_ddkn_die_info()->get_route_info())
+    : m_die(*device.get_die_info()), m_graph(*m_die.get_ddkn_die_info()->get_route_info()), m_named(netlist.size())
 {
-    m_atoms.reserve(netlist.size());
-    m_outputs.reserve(netlist.size());
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         const std::string_view name = m_names.emplace_back(atom->get_string_hpath());
-        for (const CDB_ATOM_OTERM* output : atom->oterms())
-            m_outputs.emplace(takes_name_of_atom(output) ? name : m_names.emplace_back(net_name_of(output)), output);
-        m_atoms.emplace(name, atom);
+        for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+            NAME_TABLE::NAMED& named =
+                m_named[takes_name_of_atom(output) ? name : m_names.emplace_back(net_name_of(output))];
+            if (!named.output)
+                named.output = output;
+        }
+        if (NAME_TABLE::NAMED& named = m_named[name]; !named.atom)
+            named.atom = atom;
     }
     m_kept.owners.assign(m_die.get_num_global_ids(), nullptr);
     m_taken_by_net.assign(m_die.get_num_global_ids(), 0);
@@ -187,11 +265,11 @@ bool is_hard_path(const SIGNAL& signal, int destination)
 
 void KEEPER::keep(const SIGNAL& signal)
 {
-    const auto output = m_outputs.find(signal.get_name());
+    const NAME_TABLE::NAMED* source = m_named.find(signal.get_name());
     const bool has_hard_step = std::ranges::any_of(signal.steps(), &STEP::is_hard);
-    if (output == m_outputs.end())
+    if (!source || !source->output)
         return report(signal, signal.get_line(), has_hard_step, "its source is no output of the design");
-    m_output = output->second;
+    m_output = source->output;
     ++m_net_number;
     const DEV_GLOBAL_ID site = m_output->get_my_node()->get_location_index();
     if (site == DEV_ILLEGAL_GLOBAL_ID)
@@ -385,10 +463,10 @@ void KEEPER::note_constrained(const STEP& step)
 std::string KEEPER::check_destination(const STEP& step, const CDB_ATOM_ITERM*& input) const
 {
     const CHOICE& destination = *step.get_first_choice();
-    const auto atom = m_atoms.find(destination.get_dest_instance_name());
-    if (atom == m_atoms.end())
+    const NAME_TABLE::NAMED* sink = m_named.find(destination.get_dest_instance_name());
+    if (!sink || !sink->atom)
         return fmt::format("its destination \"{}\" is no node of the design", destination.get_dest_instance_name());
-    input = rcf_find_destination_input(atom->second, destination);
+    input = rcf_find_destination_input(sink->atom, destination);
     if (!input || input->get_source() != m_output)
         return fmt::format("port {} of node \"{}\" is not driven by the net", rcf_resource_name(destination, nullptr),
                            destination.get_dest_instance_name());
