@@ -40,6 +40,13 @@ struct CONNECTION {
     std::span<const DEV_GLOBAL_ID> route() const { return kept ? *kept : std::span<const DEV_GLOBAL_ID>(elements); }
 };
 
+// What a signal's site drives that its connections' routes may start from, free of other signals' kept routes.
+struct SOURCE_LINES {
+    GIDS buffers; // from which the search starts
+    GIDS local_lines;
+    GIDS global_lines;
+};
+
 struct SIGNAL {
     CDB_ATOM_OTERM* output;
     std::vector<CONNECTION> connections = {};
@@ -144,6 +151,7 @@ private:
     }
     std::string keep_routes(const CDB_ATOM_NETLIST& netlist);
     std::string plan(SIGNAL& signal, int number_on_atom);
+    SOURCE_LINES find_source_lines(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID site) const;
     // The area that all of the output's routing must lie within; nullopt when it is not confined.
     std::optional<GEN_RECT> confinement_of(const CDB_ATOM_OTERM* output) const;
     std::string check_confinement(const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID> elements,
@@ -299,41 +307,53 @@ std::string ROUTER::check_confinement(const CDB_ATOM_ITERM* input, std::span<con
     return {};
 }
 
-std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
+SOURCE_LINES ROUTER::find_source_lines(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID site) const
 {
-    const DEV_GLOBAL_ID site = signal.output->get_my_node()->get_location_index();
-    GIDS buffers, local_lines, global_lines;
+    SOURCE_LINES lines;
     const bool has_fixed_lines = has_fixed_connections(site);
     for (const DEV_GLOBAL_ID gid : m_die.get_fanouts(site)) {
         const DEV_ELEMENT_ENUM element = m_die.get_element_enum(gid);
         if (has_fixed_lines && m_graph.get_edge_graph_type(site, gid) == DDKN_GRAPH_TYPE::FCD)
             continue; // where no general route can start
         if (m_die.is_router_id(gid))
-            (element == DEV_ELEMENT_LOCAL_LINE ? local_lines
-             : pnr_is_global_line(element)     ? global_lines
-                                               : buffers)
+            (element == DEV_ELEMENT_LOCAL_LINE ? lines.local_lines
+             : pnr_is_global_line(element)     ? lines.global_lines
+                                               : lines.buffers)
                 .push_back(gid);
     }
+    lines.local_lines = free_for(output, std::move(lines.local_lines));
+    lines.buffers = free_for(output, choose_buffers(output, std::move(lines.buffers)));
+    return lines;
+}
 
-    local_lines = free_for(signal.output, std::move(local_lines));
+// A connection that keeps its route needs nothing of what the site drives, so the lines are found for the first
+// connection that does not: a recompile's kept signals never look at them.
+std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
+{
+    const DEV_GLOBAL_ID site = signal.output->get_my_node()->get_location_index();
+    std::optional<SOURCE_LINES> found_lines;
+    const auto lines = [&]() -> const SOURCE_LINES& {
+        if (!found_lines)
+            found_lines = find_source_lines(signal.output, site);
+        return *found_lines;
+    };
     const std::optional<GEN_RECT> confinement = confinement_of(signal.output);
-    PNR_NET net{free_for(signal.output, choose_buffers(signal.output, std::move(buffers))),
-                {},
-                {},
-                confinement.value_or(PNR_ANYWHERE)};
+    PNR_NET net{{}, {}, {}, confinement.value_or(PNR_ANYWHERE)};
     std::map<CELL, int> targets;
     signal.connections.reserve(signal.output->get_number_of_fanout());
     for (CDB_ATOM_ITERM* input : signal.output->fanouts()) {
         CONNECTION& connection = signal.connections.emplace_back(CONNECTION{input});
-        const DEV_GLOBAL_ID sink = input->get_my_node()->get_location_index();
-        const CELL cell = pnr_line_cell_of(m_die, sink);
-        const std::span<const DEV_GLOBAL_ID> selects = pnr_input_selects(m_graph, input);
         if (const std::optional<std::span<const DEV_GLOBAL_ID>> kept = m_kept.inputs.find(input)) {
             connection.kept = kept;
             if (confinement && !pnr_is_global(input))
                 if (std::string failure = check_confinement(input, *kept, *confinement); !failure.empty())
                     return failure;
-        } else if (GIDS fixed = find_fixed_route(site, input); !fixed.empty()) {
+            continue;
+        }
+        const DEV_GLOBAL_ID sink = input->get_my_node()->get_location_index();
+        const CELL cell = pnr_line_cell_of(m_die, sink);
+        const std::span<const DEV_GLOBAL_ID> selects = pnr_input_selects(m_graph, input);
+        if (GIDS fixed = find_fixed_route(site, input); !fixed.empty()) {
             connection.elements = std::move(fixed);
         } else if (m_die.get_place_info()->is_fixed_input(sink, input->get_port_type())) {
             return explain_missing_fixed_route(site, input);
@@ -341,13 +361,13 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
             if (m_graph.find_fanout_edge(site, sink) < 0)
                 return cannot_connect(input,
                                       "it needs a dedicated wire, and the device has none between their locations");
-        } else if (pnr_is_global(input) && !global_lines.empty()) {
-            connection.elements = find_clock_path(signal.output, global_lines.front(), cell);
+        } else if (pnr_is_global(input) && !lines().global_lines.empty()) {
+            connection.elements = find_clock_path(signal.output, lines().global_lines.front(), cell);
             if (connection.elements.empty())
                 return cannot_connect(input, "its clock region has no line left for another global signal");
-        } else if (selects.empty() && cell == cell_of(site) && number_on_atom < std::ssize(local_lines)) {
-            connection.elements = {local_lines[number_on_atom]};
-        } else if (net.buffers.empty()) {
+        } else if (selects.empty() && cell == cell_of(site) && number_on_atom < std::ssize(lines().local_lines)) {
+            connection.elements = {lines().local_lines[number_on_atom]};
+        } else if (lines().buffers.empty()) {
             return cannot_connect(input, "the block has no output for it");
         } else {
             const auto [target, is_new] = targets.try_emplace(cell, std::ssize(targets));
@@ -359,6 +379,7 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
         }
     }
     if (!net.targets.empty()) {
+        net.buffers = lines().buffers;
         signal.net = static_cast<int>(m_nets.size());
         fix_kept_hops(signal, net);
         m_nets.push_back(std::move(net));
