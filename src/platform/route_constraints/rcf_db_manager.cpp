@@ -84,6 +84,16 @@ void save_text(PDB_SEGMENT_WRITER& archive, const std::string& text)
     archive.saveBinary(text.data(), text.size());
 }
 
+// A text as save_text() writes it; most choices name no destination, and an empty text is no copy.
+void load_text(PDB_SEGMENT_READER& archive, std::string& text)
+{
+    const std::string_view read = archive.load_text();
+    if (read.empty())
+        text.clear();
+    else
+        text.assign(read);
+}
+
 } // namespace
 
 // A set of a whole design's kept routing is read and written at every recompile, so a choice's fields of a fixed size
@@ -94,8 +104,8 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice)
 {
     if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_READER>) {
         archive.load_fixed(choice.m_element, choice.m_values, choice.m_resource, choice.m_is_destination);
-        choice.m_instance_name.assign(archive.load_text());
-        choice.m_port_name.assign(archive.load_text());
+        load_text(archive, choice.m_instance_name);
+        load_text(archive, choice.m_port_name);
         archive.load_fixed(choice.m_port_index);
     } else if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER>) {
         archive.save_fixed(choice.m_element);
