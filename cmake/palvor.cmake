@@ -68,7 +68,10 @@ function(palvor_library name)
     add_library(${name} SHARED)
     _palvor_target(${name} ${arg_TAG} ${CMAKE_CURRENT_SOURCE_DIR} palvor_pch)
     target_link_libraries(${name} PUBLIC ${arg_LINKS} PRIVATE ${arg_PRIVATE_LINKS})
-    target_link_options(${name} PRIVATE LINKER:--no-undefined)
+    # A library calls its own functions directly rather than through the loader's table, which would resolve each by
+    # name across every library that a tool loads, on its first call: a small design's run spends more on that than on
+    # most of its work. Data, and so each singleton, stays one for the whole process.
+    target_link_options(${name} PRIVATE LINKER:--no-undefined LINKER:-Bsymbolic-functions)
     palvor_tests(${name} LINKS ${name} ${arg_TEST_LINKS} NEEDS ${arg_BINDS})
 endfunction()
 
