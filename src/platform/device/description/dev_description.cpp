@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -78,7 +79,10 @@ std::string find_clash(const DEV_CATALOG& catalog, const DEV_FAMILY_DESCRIPTION&
 class FAMILY_SOURCE {
 public:
     explicit FAMILY_SOURCE(std::shared_ptr<const DEV_FAMILY_DESCRIPTION> family) : m_family(std::move(family)) {}
-    FAMILY_SOURCE(std::string path, std::string text) : m_path(std::move(path)), m_text(std::move(text)) {}
+    // The file's place is fixed now, as reading it at once would fix it, though the process may change its directory.
+    FAMILY_SOURCE(std::string path, std::string text)
+        : m_path(std::move(path)), m_absolute_path(std::filesystem::absolute(m_path).string()), m_text(std::move(text))
+    {}
 
     // Null when the description can't be read after all, as when the one that it is derived from has changed since.
     std::shared_ptr<DEV_DEVICE> make_device(DEV_DEVICE_ENUM die_id, DEV_PART_ENUM part_id)
@@ -100,7 +104,7 @@ private:
         if (m_family || m_text.empty())
             return m_family;
         std::string error;
-        if (std::optional<DEV_FAMILY_DESCRIPTION> read = dev_read_description_text(m_path, m_text, &error))
+        if (std::optional<DEV_FAMILY_DESCRIPTION> read = dev_read_description_text(m_absolute_path, m_text, &error))
             m_family = std::make_shared<const DEV_FAMILY_DESCRIPTION>(std::move(*read));
         else
             msg_post_warning(fmt::format("Can't read device description \"{}\": {}", m_path, error));
@@ -110,7 +114,8 @@ private:
 
     std::mutex m_mutex;
     std::shared_ptr<const DEV_FAMILY_DESCRIPTION> m_family;
-    std::string m_path;
+    std::string m_path; // as the catalogue was given it
+    std::string m_absolute_path;
     std::string m_text; // until it is read
 };
 
