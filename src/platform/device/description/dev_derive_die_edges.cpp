@@ -5,8 +5,8 @@
 
 namespace dev_die_builder {
 
-// A site drives its output buffers and local lines; the negative pad of a pair serves the buffers of the positive one
-// as well.
+// A site drives its output buffers and local lines, and the sites that its block links it to, all added to it at
+// once; the negative pad of a pair serves the buffers of the positive one as well.
 void DIE_BUILDER::connect_block_routing(int x, int y)
 {
     CELL& here = cell(x, y);
@@ -14,16 +14,20 @@ void DIE_BUILDER::connect_block_routing(int x, int y)
         return;
     std::size_t output = 0;
     for (const GIDS& sites : here.sites) {
+        if (m_site_fanouts.size() < sites.size())
+            m_site_fanouts.resize(sites.size());
         for (std::size_t site = 0; site < sites.size(); ++site) {
-            m_driven.clear();
+            GIDS& fanouts = m_site_fanouts[site];
+            fanouts.clear();
             for (int n = 0; n < here.block->sites[site].outputs; ++n, ++output) {
-                m_driven.push_back(here.outputs[output]);
+                fanouts.push_back(here.outputs[output]);
                 if (here.block->has_local_lines)
-                    m_driven.push_back(here.local_lines[output]);
+                    fanouts.push_back(here.local_lines[output]);
             }
-            connect(sites[site], m_driven);
         }
-        connect_links(x, y, sites);
+        list_links(x, y, sites);
+        for (std::size_t site = 0; site < sites.size(); ++site)
+            connect(sites[site], m_site_fanouts[site]);
     }
     connect_named_wires(x, y);
     if (here.block == &m_family.io_block) {
@@ -35,23 +39,28 @@ void DIE_BUILDER::connect_block_routing(int x, int y)
     }
 }
 
-void DIE_BUILDER::connect_links(int x, int y, const GIDS& sites)
+// The n-th site of a link's kind drives the n-th of the kind that it leads to, and each site of a chain the next, the
+// last the first of the block below when that is one of the same kind: after the site's output buffers, in the lists
+// of m_site_fanouts.
+void DIE_BUILDER::list_links(int x, int y, const GIDS& sites)
 {
     const DEV_BLOCK_DESCRIPTION& block = *cell(x, y).block;
     for (const auto& [from, to] : block.links) {
-        const GIDS sources = sites_of_kind(sites, from), destinations = sites_of_kind(sites, to);
-        for (std::size_t i = 0; i < std::min(sources.size(), destinations.size()); ++i)
-            connect(sources[i], destinations[i]);
+        find_sites_of_kind(sites, from, m_link_sources);
+        find_sites_of_kind(sites, to, m_link_destinations);
+        for (std::size_t i = 0; i < std::min(m_link_sources.size(), m_link_destinations.size()); ++i)
+            m_site_fanouts[m_link_sources[i]].push_back(sites[m_link_destinations[i]]);
     }
 
     const auto chained = std::ranges::find(block.sites, true, &DEV_SITE_DESCRIPTION::is_chained);
     if (chained == block.sites.end())
         return;
-    GIDS chain = sites_of_kind(sites, chained->element);
-    if (y > 0 && cell(x, y - 1).block == &block)
-        chain.push_back(sites_of_kind(cell(x, y - 1).sites.front(), chained->element).front());
-    for (std::size_t i = 1; i < chain.size(); ++i)
-        connect(chain[i - 1], chain[i]);
+    find_sites_of_kind(sites, chained->element, m_link_sources);
+    for (std::size_t i = 1; i < m_link_sources.size(); ++i)
+        m_site_fanouts[m_link_sources[i - 1]].push_back(sites[m_link_sources[i]]);
+    if (!m_link_sources.empty() && y > 0 && cell(x, y - 1).block == &block)
+        m_site_fanouts[m_link_sources.back()].push_back(
+            sites_of_kind(cell(x, y - 1).sites.front(), chained->element).front());
 }
 
 // The input lines of the cell enter each chain, whose last element drives its site. The lines are dealt among the
@@ -133,6 +142,14 @@ void DIE_BUILDER::connect_placed_blocks()
             connect_ends(cell(source->x, source->y), cell(placed.x, placed.y), edge, from);
         }
     }
+}
+
+void DIE_BUILDER::find_sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element, std::vector<std::size_t>& found) const
+{
+    found.clear();
+    for (std::size_t site = 0; site < sites.size(); ++site)
+        if (m_die.get_element_enum(sites[site]) == element)
+            found.push_back(site);
 }
 
 GIDS DIE_BUILDER::sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const

@@ -409,7 +409,7 @@ private:
     void add_fixed_edges();
     void mark_fixed_sources();
     void connect_block_routing(int x, int y);
-    void connect_links(int x, int y, const GIDS& sites);
+    void list_links(int x, int y, const GIDS& sites);
     void connect_named_wires(int x, int y);
     void connect_fixed_lines(const DEV_NAMED_WIRES& wires, const GIDS& chain, const GIDS& sites);
     GIDS edge_end(const CELL& block, const std::string& name) const;
@@ -418,6 +418,8 @@ private:
                       const std::string& from);
     void connect_placed_blocks();
     GIDS sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const;
+    // The places of those sites in `sites`.
+    void find_sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element, std::vector<std::size_t>& found) const;
     void connect_clock_network();
     void connect_wires(int x, int y);
     void list_taps(int x, int y, int heading, int first_step, int last_step);
@@ -501,7 +503,11 @@ private:
     std::size_t m_held = 0;                   // the fan-outs held
     std::vector<TAP> m_taps;                  // by step, of the wires being connected
     DEALER m_no_dealer;                       // with no elements
-    GIDS m_driven;                            // by the site being connected
+    // While the routing of a block is connected: the fan-outs of each of its sites, by place, and the places of the
+    // sites of a link's kinds.
+    std::vector<GIDS> m_site_fanouts;
+    std::vector<std::size_t> m_link_sources;
+    std::vector<std::size_t> m_link_destinations;
     // The edges that come before those of the wires and output buffers, and the cells whose wires and output buffers
     // have theirs.
     bool m_fixed_edges_added = false;
