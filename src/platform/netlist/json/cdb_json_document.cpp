@@ -41,7 +41,7 @@ std::optional<CDB_JSON_ATOM::MEMBER_ID> find_atom_member(std::string_view key)
     if (key.empty())
         return std::nullopt;
     const int id = k_by_first_letter[static_cast<unsigned char>(key.front())];
-    if (id == CDB_JSON_ATOM::MEMBER_COUNT || !cdb_json_same_text(key, CDB_JSON_ATOM::k_keys[id]))
+    if (id == CDB_JSON_ATOM::MEMBER_COUNT || key != CDB_JSON_ATOM::k_keys[id])
         return std::nullopt;
     return static_cast<CDB_JSON_ATOM::MEMBER_ID>(id);
 }

@@ -310,6 +310,18 @@ const CDB_JSON_MEMBERS& get_members(const CDB_JSON_ATOM& atom, CDB_JSON_ATOM::ME
     return atom.members(id);
 }
 
+// Whether two short texts, such as the names of an atom's ports, are equal. Those of one atom mostly differ in their
+// last letter, which is compared first, and the rest in place rather than through a call.
+bool same_text(std::string_view left, std::string_view right)
+{
+    if (left.size() != right.size() || (!left.empty() && left.back() != right.back()))
+        return false;
+    for (std::size_t index = 0; index < left.size(); ++index)
+        if (left[index] != right[index])
+            return false;
+    return true;
+}
+
 // The names of the ports that one atom has given, to tell one that comes twice. Most atoms have a few, which a look
 // along a list of them, in one text that keeps its room, finds with no allocation; a generic atom may have tens of
 // thousands, which go into a set once the list is long.
@@ -331,7 +343,7 @@ public:
                     m_many.emplace(text_of(few));
             return m_many.emplace(name).second;
         }
-        if (std::ranges::any_of(m_few, [&](const NAME& few) { return cdb_json_same_text(text_of(few), name); }))
+        if (std::ranges::any_of(m_few, [&](const NAME& few) { return same_text(text_of(few), name); }))
             return false;
         m_few.push_back({m_few_text.size(), name.size()});
         m_few_text.append(name);

@@ -18,18 +18,6 @@
 
 using CDB_JSON = nlohmann::ordered_json;
 
-/// Whether two short texts, such as keys and ports' names, are equal. Those of one atom mostly differ in their last
-/// letter, which is compared first, and the rest in place rather than through a call.
-inline bool cdb_json_same_text(std::string_view left, std::string_view right)
-{
-    if (left.size() != right.size() || (!left.empty() && left.back() != right.back()))
-        return false;
-    for (std::size_t index = 0; index < left.size(); ++index)
-        if (left[index] != right[index])
-            return false;
-    return true;
-}
-
 /// Ends the reading. The reader adds the file and the atom to the text.
 struct CDB_JSON_FAULT {
     std::string text;
