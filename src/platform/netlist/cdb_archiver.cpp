@@ -463,19 +463,15 @@ private:
             archive(generic->m_named);
     }
 
-    template <class ARCHIVE>
-    static void transfer_fields(ARCHIVE& archive, CDB_ATOM_TERM& term)
+    // A terminal's fields, those of every terminal first, go as one record, after any fields that the writer puts in
+    // front of them, such as the terminal's key.
+    template <class ARCHIVE, class... LEADING>
+    static void transfer_fields(ARCHIVE& archive, CDB_ATOM_ITERM& input, const LEADING&... leading)
     {
-        transfer(archive, term.m_name_id, term.m_flags, term.m_inverted);
-    }
-
-    template <class ARCHIVE>
-    static void transfer_fields(ARCHIVE& archive, CDB_ATOM_ITERM& input)
-    {
-        transfer_fields(archive, static_cast<CDB_ATOM_TERM&>(input));
         std::uint8_t chain_index = input.m_chain_index;
         bool chain_is_users = input.m_chain_is_users;
-        transfer(archive, input.m_tie, input.m_global, input.m_delay, input.m_chain_type, chain_index, chain_is_users);
+        transfer(archive, leading..., input.m_name_id, input.m_flags, input.m_inverted, input.m_tie, input.m_global,
+                 input.m_delay, input.m_chain_type, chain_index, chain_is_users);
         if constexpr (ARCHIVE::is_loading::value) {
             require_in_range(input.m_tie, CDB_ATOM_ITERM::GND, CDB_ATOM_ITERM::OPEN, "the tie of an input");
             require_in_range(input.m_global, CDB_ATOM_ITERM_GLOBAL_TYPE_BEGIN,
@@ -489,11 +485,10 @@ private:
         }
     }
 
-    template <class ARCHIVE>
-    static void transfer_fields(ARCHIVE& archive, CDB_ATOM_OTERM& output)
+    template <class ARCHIVE, class... LEADING>
+    static void transfer_fields(ARCHIVE& archive, CDB_ATOM_OTERM& output, const LEADING&... leading)
     {
-        transfer_fields(archive, static_cast<CDB_ATOM_TERM&>(output));
-        transfer(archive, output.m_virtual_io);
+        transfer(archive, leading..., output.m_name_id, output.m_flags, output.m_inverted, output.m_virtual_io);
         if constexpr (ARCHIVE::is_loading::value)
             pdb_require(output.m_virtual_io == CDB_VIRTUAL_IO_NONE || output.m_virtual_io == CDB_VIRTUAL_IO_INPUT ||
                             output.m_virtual_io == CDB_VIRTUAL_IO_OUTPUT,
@@ -566,14 +561,22 @@ private:
         transfer(out, atom.get_atom_type(), atom.m_id);
         transfer_fields(out, atom);
         write_count(out, atom.iterms());
-        for (CDB_ATOM_ITERM* input : atom.iterms()) {
-            write_key(out, *input);
-            transfer_fields(out, *input);
-        }
+        for (CDB_ATOM_ITERM* input : atom.iterms())
+            write_term(out, *input);
         write_count(out, atom.oterms());
-        for (CDB_ATOM_OTERM* output : atom.oterms()) {
-            write_key(out, *output);
-            transfer_fields(out, *output);
+        for (CDB_ATOM_OTERM* output : atom.oterms())
+            write_term(out, *output);
+    }
+
+    // A terminal's key and fields are one record, but for a generic atom's, whose key holds a name.
+    template <class TERM>
+    static void write_term(PDB_SEGMENT_WRITER& out, TERM& term)
+    {
+        if (term.m_node->is_generic()) {
+            write_key(out, term);
+            transfer_fields(out, term);
+        } else {
+            transfer_fields(out, term, term.m_port, term.m_index);
         }
     }
 
