@@ -139,7 +139,19 @@ CANDIDATE_NETS ANNEALER::find_candidate_nets() const
             if (atom != PNR_NONE)
                 cluster_of[atom] = cluster;
 
+    // The lists take their room once, from the outputs' fan-outs, rather than growing through copies of their pages.
     CANDIDATE_NETS candidates;
+    std::size_t outputs = 0, ends = 0;
+    for (const PNR_ATOM& atom : m_design.atoms) {
+        if (!atom.node)
+            continue;
+        for (const CDB_ATOM_OTERM* output : atom.node->oterms()) {
+            ++outputs;
+            ends += 1 + output->get_number_of_fanout();
+        }
+    }
+    candidates.clusters.reserve(ends);
+    candidates.starts.reserve(outputs + 1);
     for (const PNR_ATOM& atom : m_design.atoms) {
         if (!atom.node)
             continue;
