@@ -106,9 +106,9 @@ std::vector<int> partitions_of_atoms(const CDB_ATOM_NETLIST& netlist, const BPM_
     return partition_of;
 }
 
-// Before routing nothing is kept yet: `kept` is then null.
+// Before routing nothing is kept yet, though the constrained inputs know already which routes can be.
 KEPT_ROUTING count_kept_routing(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions,
-                                const PNR_CONSTRAINED_INPUTS& constrained, const PNR_CONSTRAINED_INPUTS* kept)
+                                const PNR_CONSTRAINED_INPUTS& constrained, bool is_routed)
 {
     KEPT_ROUTING counts(partitions.get_num_partitions());
     const std::vector<int> partition_of = partitions_of_atoms(netlist, partitions);
@@ -126,9 +126,10 @@ KEPT_ROUTING count_kept_routing(const CDB_ATOM_NETLIST& netlist, const BPM_BOUND
                 if (low == BPM_OPEN)
                     continue;
                 ++counts.connections[high][low];
-                if (!constrained.is_constrained(input))
+                const PNR_CONSTRAINED_INPUTS::STATE state = constrained.state_of(input);
+                if (state == PNR_CONSTRAINED_INPUTS::STATE::UNCONSTRAINED)
                     continue;
-                const bool was_kept = kept && kept->find(input);
+                const bool was_kept = is_routed && state == PNR_CONSTRAINED_INPUTS::STATE::KEPT;
                 is_constrained = true;
                 is_kept &= was_kept;
                 ++counts.constrained[high][low];
@@ -156,7 +157,7 @@ public:
     {
         if (!is_reported())
             return;
-        const KEPT_ROUTING counts = count(constrained, nullptr);
+        const KEPT_ROUTING counts = count(constrained, false);
         m_incremental->set_partition_constrained_route_stats(counts.constrained_nets, counts.nets, counts.constrained,
                                                              counts.connections);
     }
@@ -166,7 +167,7 @@ public:
         constexpr int k_after_routing = -1;
         if (!is_reported())
             return;
-        const KEPT_ROUTING counts = count(routing.constrained, &routing.constrained);
+        const KEPT_ROUTING counts = count(routing.constrained, true);
         m_incremental->set_partition_constrained_route_stats(k_after_routing, k_after_routing, counts.kept,
                                                              counts.connections);
         m_incremental->set_constrained_route_stats(counts.nets, counts.kept_nets);
@@ -174,9 +175,9 @@ public:
 
 private:
     bool is_reported() const { return m_incremental && m_partitions && m_partitions->get_num_partitions() > 0; }
-    KEPT_ROUTING count(const PNR_CONSTRAINED_INPUTS& constrained, const PNR_CONSTRAINED_INPUTS* kept) const
+    KEPT_ROUTING count(const PNR_CONSTRAINED_INPUTS& constrained, bool is_routed) const
     {
-        return count_kept_routing(*m_env.get_atom_netlist(), *m_partitions, constrained, kept);
+        return count_kept_routing(*m_env.get_atom_netlist(), *m_partitions, constrained, is_routed);
     }
 
     const FITCC_ENV& m_env;
