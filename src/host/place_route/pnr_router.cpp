@@ -70,10 +70,10 @@ public:
             m_slots[slot].gid = DEV_ILLEGAL_GLOBAL_ID;
         m_used.clear();
     }
-    // Null for an element without a tap.
+    // Null for an element without a tap, and for the illegal global id, which marks the empty slots.
     const TAP* find(DEV_GLOBAL_ID gid) const
     {
-        if (m_slots.empty())
+        if (m_slots.empty() || gid == DEV_ILLEGAL_GLOBAL_ID)
             return nullptr;
         const SLOT& slot = m_slots[slot_of(gid)];
         return slot.gid == gid ? &slot.tap : nullptr;
