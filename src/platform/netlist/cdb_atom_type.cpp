@@ -19,14 +19,15 @@ const WYS_PORT* find_in_map(std::span<const WYS_PORT> ports, WYS_PORT::DIRECTION
 
 // The lower-case names of the port types of one direction, for ports that an atom's map lacks, each made the first
 // time that it is asked for: a value without a name is its number. The texts are nodes of a tree, which stay where
-// they are as it grows.
+// they are as it grows, and the tree is never destroyed, so that a view handed out lasts as long as the process,
+// through the destructors of other static objects at exit.
 template <class PORT>
 class PORT_TYPE_NAMES {
 public:
     static PORT_TYPE_NAMES& instance()
     {
-        static PORT_TYPE_NAMES s_names;
-        return s_names;
+        static PORT_TYPE_NAMES* const s_names = new PORT_TYPE_NAMES;
+        return *s_names;
     }
 
     std::string_view get_name(PORT port)
