@@ -21,6 +21,8 @@
 #include "platform/toolbox/cut_tv2_zic_info.h"
 
 #include <fmt/format.h>
+#include <set>
+#include <vector>
 
 using testing::ElementsAre;
 
@@ -653,6 +655,43 @@ TEST(RapidRecompileFinalSlacks, TheFinalAnalysisReflectsTheNetlistAndWithTheSwit
                 << dump;
         DRL_BIND("atom_mod_mgr", amm_destroy)();
     }
+}
+
+// The passes over the connections name each atom once for all of its inputs: every input's record is kept under its
+// own atom's name, where a search of the manager finds it, and each pass finds the records that the one before made.
+TEST(RapidRecompileFinalSlacks, EachInputIsRecordedUnderItsOwnAtom)
+{
+    TEMP_FOLDER folder;
+    ZIC_FIXTURE zic;
+    TEST_FITTER& fit = zic.fit;
+    fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_TIMING_DRIVEN_COMPILATION});
+    fit.device.family_record().has_new_ddb_support = true;
+    for (const ACF_ASSIGNMENT& assignment : parse_test_settings("RAPID_RECOMPILE = ON\n").get_assignments())
+        fit.compile.assign(assignment);
+    CDB_ATOM_NODE* first = fit.add_register("first");
+    CDB_ATOM_NODE* second = fit.add_register("second");
+    std::vector<CDB_ATOM_ITERM*> inputs;
+    for (CDB_ATOM_NODE* sink : {fit.add_lut("sum"), fit.add_lut("carry")})
+        for (const DB_INPUT_PORT_TYPE port : {DB_DATA_A, DB_DATA_B})
+            inputs.push_back(TEST_FITTER::connect(port == DB_DATA_A ? first : second, sink, port));
+    zic.start_without_partitions();
+    FITCC_INCREMENTAL_UTILITY* incremental = fit.env()->get_netlist_reuse_utility();
+    ASSERT_TRUE(incremental->prepare_postfit_nodes_for_refit());
+    AMM_ATOM_MOD_MANAGER* manager =
+        DRL_BIND("atom_mod_mgr", amm_create)(AMM_MODE_NORMAL, fit.compile.netlist(), nullptr);
+    ASSERT_NE(fit.env()->get_tdc_utility_or_create_if_necessary(), nullptr);
+
+    incremental->save_extra_fitter_info();
+    std::set<const AMM_ITERM_INFO*> records;
+    for (const CDB_ATOM_ITERM* input : inputs) {
+        const AMM_ITERM_INFO* record = manager->get_iterm_info(input);
+        ASSERT_NE(record, nullptr) << input->get_my_node()->get_string_hpath();
+        EXPECT_NE(record->slack, AMM_ITERM_INFO::k_no_slack);
+        EXPECT_NE(record->hold_slack, AMM_ITERM_INFO::k_no_slack);
+        records.insert(record);
+    }
+    EXPECT_EQ(records.size(), inputs.size());
+    DRL_BIND("atom_mod_mgr", amm_destroy)();
 }
 
 } // namespace

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cinttypes>
 #include <fmt/format.h>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -77,23 +79,40 @@ public:
     {
         if (number >= m_records.size())
             m_records.resize(number + 1);
+        // A number no higher than the last starts another pass, and the atom named in the one before may be gone.
+        if (!m_last_number || number <= *m_last_number)
+            m_named_atom = nullptr;
+        m_last_number = number;
         KEPT& kept = m_records[number];
         if (kept.input == input && kept.record)
             return kept.record;
         // The creation answers the record that the input has, if any, so one search of the manager does.
-        AMM_ITERM_INFO* record = m_manager->create_iterm_info(input);
+        AMM_ITERM_INFO* record = m_manager->create_iterm_info(input, atom_name_of(input));
         INTERNAL_ASSERT_TEXT(record != nullptr, "a");
         kept = {input, record};
         return record;
     }
 
 private:
+    // A pass goes through the inputs atom by atom, so the name of the last atom asked about serves its other inputs.
+    const std::string& atom_name_of(const CDB_ATOM_ITERM* input)
+    {
+        if (input->get_my_node() != m_named_atom) {
+            m_named_atom = input->get_my_node();
+            m_atom_name = m_manager->get_iterm_atom_name(input);
+        }
+        return m_atom_name;
+    }
+
     struct KEPT {
         const CDB_ATOM_ITERM* input = nullptr;
         AMM_ITERM_INFO* record = nullptr;
     };
     AMM_ATOM_MOD_MANAGER* m_manager;
-    std::vector<KEPT> m_records; // by the connection's number
+    std::vector<KEPT> m_records;              // by the connection's number
+    std::optional<std::size_t> m_last_number; // of the last connection asked about
+    const CDB_ATOM_NODE* m_named_atom = nullptr;
+    std::string m_atom_name;
 };
 
 AMM_ATOM_MOD_MANAGER* live_atom_mod_manager()
