@@ -1,5 +1,6 @@
 // The sample in partitions compiled again after a change of its checker, as a designer does it: the netlist that
 // synthesis gave for the change replaces the project's, and palvor_map, palvor_fit and palvor_asm run again.
+#include "flows/damage.h"
 #include "flows/demo_fixture.h"
 #include "flows/signal_walk.h"
 #include "platform/assembler/asmdb_die.h"
@@ -14,6 +15,7 @@
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
+#include <random>
 #include <regex>
 #include <set>
 #include <span>
@@ -262,6 +264,31 @@ TEST_F(IncrementalRecompile, OnlyTheChangedPartitionAndTheRoutingThatTouchesItRe
     compile_and_change();
     const auto is_changed = [](const std::string& atom) { return is_in(atom, k_changed_partition); };
     EXPECT_THAT(bits_outside_the_change(first, second, is_changed, "first.sof", "partitions.sof"), testing::IsEmpty());
+}
+
+// A partition that takes its last fit but whose atoms are no longer wired as they were is fitted anew, and the merge
+// does not read the fitted stage that it leaves; a damaged file of that stage still ends the fit with an error that
+// names it. (A new mask alone leaves the partition's places as they were, and that stage is read.)
+TEST_F(IncrementalRecompile, AChangedPartitionsDamagedFitIsAnErrorThatNamesIt)
+{
+    edit("partitions.zsf", "PARTITION_INSTANCE parity:checker\n",
+         "PARTITION_INSTANCE parity:checker\nPARTITION_NETLIST = POST_FIT\n");
+    ASSERT_SUCCEEDS(compile());
+    apply_change();
+    edit("partitions.atoms.json", R"("dataa": "checker|half[0][0]", "datab": "checker|half[0][1]")",
+         R"("dataa": "checker|half[0][1]", "datab": "checker|half[0][0]")");
+    ASSERT_SUCCEEDS(run_tool("palvor_map"));
+    keep_project();
+    const std::string file = "db/compiled_partitions/partitions.checker.cmp.cdb";
+    std::mt19937 random(1);
+    for (const DAMAGE kind : {UNREADABLE, TRUNCATED, BYTES_CHANGED}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        restore_project();
+        damage(file, kind, random);
+        const PROGRAM_RESULT result = run_tool("palvor_fit");
+        EXPECT_EQ(result.status, EXIT_FAILURE) << result.output;
+        EXPECT_THAT(result.output, testing::AllOf(HasSubstr("Error"), HasSubstr("partitions.checker.cmp.cdb")));
+    }
 }
 
 // The steps of each net of a routing-constraints file, by the net's name, as the file writes them without their ids:

@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -227,9 +228,8 @@ private:
 };
 
 // Throws PDB_DATABASE_EXCEPTION for a damaged database; empty when the stage is not stored.
-STORED_STAGE read_stage(const IDU_PARTITION& partition, const char* stage, STORED_HIERARCHIES& hierarchies)
+STORED_STAGE read_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies)
 {
-    const CMP_PARTITION_DATABASE database = CMP_PARTITION_DATABASE::of(partition, stage);
     if (!database.exists())
         return {};
     STORED_STAGE stored{database.read_chip(), nullptr};
@@ -237,6 +237,14 @@ STORED_STAGE read_stage(const IDU_PARTITION& partition, const char* stage, STORE
     if (!stored.netlist() || !stored.hierarchy)
         return {};
     return stored;
+}
+
+// A stage that the partition does not take is not read, but a damaged file of it ends the merge as a read would: its
+// chip database is checked whole, and its name tree, which the other partitions share, is read.
+void check_unread_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies)
+{
+    pdb_check_file(database.get_file(DBM_SEGMENT::NETLIST));
+    hierarchies.read(database);
 }
 
 // The atoms of each partition, by partition id, from one walk of the netlist.
@@ -266,12 +274,11 @@ class PARTITION_MERGE {
 public:
     // `atoms` are the partition's atoms in the netlist.
     PARTITION_MERGE(BPM_BOUNDARY_PORT_MANAGER& partitions, const std::vector<CDB_ATOM_NODE*>& atoms, int partition)
-        : m_partitions(partitions), m_partition(partition)
+        : m_partitions(partitions), m_partition(partition), m_atoms(atoms)
     {
         for (CDB_ATOM_NODE* atom : atoms) {
             m_current.atoms.push_back(atom);
             m_current.names.push_back(atom->get_string_hpath());
-            m_by_name.add(m_current.names.back(), atom);
         }
     }
 
@@ -279,7 +286,7 @@ public:
     void add(const std::vector<FFIT_BOUNDARY_ATOMS::COPY>& copies)
     {
         for (const auto& [stored, copied] : copies)
-            m_by_name.add(copied->get_string_hpath(), copied);
+            by_name().add(copied->get_string_hpath(), copied);
     }
 
     // False when the partition's synthesis is not the one that its last fit was made from: it is fitted anew.
@@ -299,7 +306,7 @@ public:
         for (const CDB_ATOM_NODE* stored : fitted.netlist()->nodes()) {
             if (!stored->is_placed())
                 continue;
-            CDB_ATOM_NODE* atom = m_by_name.find(stored_name_of(stored, *fitted.hierarchy));
+            CDB_ATOM_NODE* atom = by_name().find(stored_name_of(stored, *fitted.hierarchy));
             if (!atom || atom->get_atom_type() != stored->get_atom_type())
                 continue;
             atom->set_location(stored->get_location_element(), stored->get_location_index());
@@ -321,6 +328,18 @@ public:
     }
 
 private:
+    // The partition's atoms by name, made when the partition first takes atoms of a fit: one that has changed takes
+    // none.
+    FFIT_BY_NAME<CDB_ATOM_NODE>& by_name()
+    {
+        if (!m_by_name) {
+            m_by_name.emplace();
+            for (std::size_t atom = 0; atom < m_atoms.size(); ++atom)
+                m_by_name->add(m_current.names[atom], m_atoms[atom]);
+        }
+        return *m_by_name;
+    }
+
     // The fitter makes a place of the earlier fit relative to the region that held the atom then, so that it moves
     // with the region.
     static void take_region(const CDB_DFP_RESULT& fitted, int stored_id, int atom_id, CDB_DFP_RESULT& regions)
@@ -336,8 +355,9 @@ private:
 
     BPM_BOUNDARY_PORT_MANAGER& m_partitions;
     int m_partition;
-    NAMED_ATOMS m_current;
-    FFIT_BY_NAME<CDB_ATOM_NODE> m_by_name;
+    const std::vector<CDB_ATOM_NODE*>& m_atoms;
+    NAMED_ATOMS m_current; // the same atoms, with their names
+    std::optional<FFIT_BY_NAME<CDB_ATOM_NODE>> m_by_name;
 };
 
 // The routing that a fit of the revision stores for the next one.
@@ -482,10 +502,12 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
     const IDU_PARTITION* stored = partitions.get_idu_partition(partition);
     if (!stored)
         return true;
-    const STORED_STAGE fitted = read_stage(*stored, DBM_TYPE_CMP, inputs.hierarchies);
-    const STORED_STAGE synthesized = read_stage(*stored, DBM_TYPE_MAP, inputs.hierarchies);
-    if (!fitted.netlist() || !synthesized.netlist())
+    const CMP_PARTITION_DATABASE fitted_database = CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_CMP);
+    if (!fitted_database.exists())
         return true; // no fit of it yet
+    const STORED_STAGE synthesized = read_stage(CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_MAP), inputs.hierarchies);
+    if (!synthesized.netlist())
+        return true;
     PARTITION_MERGE merge(partitions, inputs.atoms[partition], partition);
     const std::string& name = partitions.get_partition_name(partition);
     // A revision that takes the static logic from a persona finds here, too, that the logic changed since the persona
@@ -493,8 +515,12 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
     // verification, which ends in an internal error for an atom that differs, is for hosts outside the tools to call.
     if (!merge.is_synthesis_unchanged(synthesized)) {
         DEBUG_PRINTF("Partition %s has changed since its last fit, which it does not keep", name.c_str());
+        check_unread_stage(fitted_database, inputs.hierarchies);
         return true;
     }
+    const STORED_STAGE fitted = read_stage(fitted_database, inputs.hierarchies);
+    if (!fitted.netlist())
+        return true; // no fit of it yet
     if (takes_boundary_atoms(partition))
         merge.add(inputs.boundary_atoms.take(*fitted.netlist(), *fitted.hierarchy, partition));
     const int placed = merge.take_places(fitted, regions);
@@ -516,7 +542,8 @@ bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partit
     if (!ffit_write_hybrid_netlists(facade, recompiled, &written))
         return false;
     for (const IDU_PARTITION* stored : written) {
-        const STORED_STAGE hybrid = read_stage(*stored, DBM_TYPE_FITTER_RR_CURRENT, inputs.hierarchies);
+        const STORED_STAGE hybrid =
+            read_stage(CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_FITTER_RR_CURRENT), inputs.hierarchies);
         if (!hybrid.netlist())
             continue;
         const int partition = partitions.get_partition_id(stored->get_name());
