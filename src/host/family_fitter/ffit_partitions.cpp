@@ -538,6 +538,10 @@ bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partit
     for (int partition = 0; partition < partitions.get_num_partitions(); ++partition)
         if (const IDU_PARTITION* stored = partitions.get_idu_partition(partition); stored && !is_kept[partition])
             recompiled.push_back(stored);
+    // The kept partitions' name trees go before the synthesis is split and the last fits read for the hybrid
+    // netlists, each of which holds whole trees too: the object pool keeps the room of freed names for other names
+    // only, so what is held at once here is held until the end of the run.
+    inputs.hierarchies = STORED_HIERARCHIES();
     std::vector<const IDU_PARTITION*> written;
     if (!ffit_write_hybrid_netlists(facade, recompiled, &written))
         return false;
