@@ -12,6 +12,7 @@
 #include "host/family_fitter/ffit_partitions.h"
 #include "host/family_fitter/ffit_personas.h"
 #include "host/place_route/pnr_connections.h"
+#include "platform/base/profiler.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/placement/fmain_env.h"
 #include "platform/route_constraints/rcf_db_manager.h"
@@ -44,8 +45,11 @@ FFIT_RUN::FFIT_RUN(CMP_FACADE* facade)
     FITCC_CLOCK_REGION_CHECKER_ATOM_UTIL::set_atom_util(new CLOCK_USERS);
 }
 
+// The fitter's own structures for every atom, connection and block go here, and they are timed as a step of their
+// own: the netlists stay with the compile.
 FFIT_RUN::~FFIT_RUN()
 {
+    const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Free the fitter");
     FITCC_ADVANCED_DATA_COLLECTOR::shutdown();
     FITCC_PLACEMENT_DIRECTOR::destroy_director();
     m_driver.reset();
@@ -96,6 +100,7 @@ bool FFIT_RUN::fit()
 // the fit's largest moment. The utility of empty partitions keeps the sets that it was handed, and keeps them.
 void FFIT_RUN::release_given_routing() const
 {
+    const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Release given routing");
     RCF_DB_MANAGER::forget_kept();
     const FITCC_INCREMENTAL_UTILITY* incremental = get_env()->get_netlist_reuse_utility();
     if (incremental && incremental->is_empty_flow_enabled())
