@@ -10,6 +10,7 @@
 #include "support/fitter/test_fitter.h"
 
 #include <array>
+#include <vector>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -145,6 +146,31 @@ TEST_F(Placement, TheStackForgetsWhatLiesAboveAndTheBucketForgetsNothing)
     EXPECT_INTERNAL_ERROR(placement.restore_atom_constraint_from_snapshot(bottom, a), "FITCC",
                           "snapshot stack is empty");
     EXPECT_INTERNAL_ERROR(placement.get_location_constraint(c + 1), "FITCC", "Specified ID is beyond max design id.");
+}
+
+// A recompile numbers its atoms above the ids of the fits before it. The snapshots keep the states of those atoms, and
+// an id below them, which no atom has, holds no constraint.
+TEST(PlacementSnapshots, AtomsNumberedAboveAnEarlierFitKeepTheirConstraintsAndTheIdsBelowHoldNone)
+{
+    TEST_FITTER fit;
+    std::vector<CDB_ATOM_NODE*> earlier;
+    for (const char* name : {"earlier0", "earlier1", "earlier2"})
+        earlier.push_back(fit.add_lut(name));
+    const int a = fit.add_lut("a")->get_id();
+    const int b = fit.add_lut("b")->get_id();
+    for (CDB_ATOM_NODE* atom : earlier)
+        fit.compile.netlist()->take_node(atom);
+    fit.start();
+    FITCC_REGION_WORKING_PLACEMENT placement(fit.env());
+    ASSERT_TRUE(placement.add_location_constraint(b, &k_wide, k_source, nullptr));
+    const int kept = placement.save_snapshot_in_bucket();
+    ASSERT_TRUE(placement.add_location_constraint(a, &k_narrow, k_source, nullptr));
+    EXPECT_FALSE(placement.get_location_constraint(0)->has_constraint());
+
+    placement.remove_snapshot_stack_and_restore_snapshot_from_bucket(kept, nullptr);
+    EXPECT_EQ(*placement.get_location_constraint(b), k_wide);
+    EXPECT_FALSE(placement.get_location_constraint(a)->has_constraint());
+    EXPECT_INTERNAL_ERROR(placement.get_location_constraint(b + 1), "FITCC", "Specified ID is beyond max design id.");
 }
 
 TEST_F(Placement, AManagerRegisteredTwiceLeavesAtOnceAndANewDirectorStartsFromTheAtoms)

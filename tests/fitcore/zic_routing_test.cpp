@@ -607,16 +607,22 @@ TEST(RapidRecompileHoldFixup, AConnectionJustBelowTheThresholdLosesItsRoutingAnd
     EXPECT_EQ(filter.get_num_removed_connections(), 2U);
 }
 
+// A compile with rapid recompile on, on a device that times the fit, so that the fit keeps its final slacks.
+void time_for_rapid_recompile(TEST_FITTER& fit)
+{
+    fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_TIMING_DRIVEN_COMPILATION});
+    fit.device.family_record().has_new_ddb_support = true;
+    for (const ACF_ASSIGNMENT& assignment : parse_test_settings("RAPID_RECOMPILE = ON\n").get_assignments())
+        fit.compile.assign(assignment);
+}
+
 TEST(RapidRecompileFinalSlacks, TheFinalAnalysisReflectsTheNetlistAndWithTheSwitchUndoesANarrowedOne)
 {
     for (const bool resets_filter : {false, true}) {
         TEMP_FOLDER folder;
         ZIC_FIXTURE zic;
         TEST_FITTER& fit = zic.fit;
-        fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_TIMING_DRIVEN_COMPILATION});
-        fit.device.family_record().has_new_ddb_support = true;
-        for (const ACF_ASSIGNMENT& assignment : parse_test_settings("RAPID_RECOMPILE = ON\n").get_assignments())
-            fit.compile.assign(assignment);
+        time_for_rapid_recompile(fit);
         CDB_ATOM_NODE* source = fit.add_lut("src");
         CDB_ATOM_ITERM* input = TEST_FITTER::connect(source, fit.add_register("sink"), DB_DATA_IN);
         zic.start_without_partitions();
@@ -664,10 +670,7 @@ TEST(RapidRecompileFinalSlacks, EachInputIsRecordedUnderItsOwnAtom)
     TEMP_FOLDER folder;
     ZIC_FIXTURE zic;
     TEST_FITTER& fit = zic.fit;
-    fit.device.set_traits({DEV_FAMILY_TRAIT_HAS_TIMING_DRIVEN_COMPILATION});
-    fit.device.family_record().has_new_ddb_support = true;
-    for (const ACF_ASSIGNMENT& assignment : parse_test_settings("RAPID_RECOMPILE = ON\n").get_assignments())
-        fit.compile.assign(assignment);
+    time_for_rapid_recompile(fit);
     CDB_ATOM_NODE* first = fit.add_register("first");
     CDB_ATOM_NODE* second = fit.add_register("second");
     std::vector<CDB_ATOM_ITERM*> inputs;

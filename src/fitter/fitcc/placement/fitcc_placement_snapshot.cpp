@@ -10,6 +10,8 @@
 #include "platform/base/text.h"
 #include "platform/placement/fmain_xacto_region_list.h"
 
+#include <algorithm>
+
 namespace {
 
 int s_next_snapshot_id = 1;
@@ -35,9 +37,11 @@ void FITCC_PLACEMENT_SNAPSHOT::build_from_netlist()
     if (is_debug_on())
         DEBUG_PRINTF("Build snapshot %d from netlist", m_snapshot_id);
     const FITCC_DESIGN* design = m_env->get_design();
-    m_atoms.assign(design->get_max_atom_id() + 1, {});
-    for (const int atom_id : design->get_atom_ids())
-        m_atoms[atom_id].constraint = design->get_atom_location_constraint(atom_id);
+    const std::vector<int> atom_ids = design->get_atom_ids();
+    m_first_id = atom_ids.empty() ? 0 : atom_ids.front();
+    m_atoms.assign(std::max(design->get_max_atom_id() + 1 - m_first_id, 0), {});
+    for (const int atom_id : atom_ids)
+        state_of(atom_id).constraint = design->get_atom_location_constraint(atom_id);
 }
 
 void FITCC_PLACEMENT_SNAPSHOT::copy_from(const FITCC_PLACEMENT_SNAPSHOT& other)
@@ -45,12 +49,13 @@ void FITCC_PLACEMENT_SNAPSHOT::copy_from(const FITCC_PLACEMENT_SNAPSHOT& other)
     if (is_debug_on())
         DEBUG_PRINTF("Copy snapshot %d to snapshot %d", other.m_snapshot_id, m_snapshot_id);
     m_atoms = other.m_atoms;
+    m_first_id = other.m_first_id;
 }
 
 bool FITCC_PLACEMENT_SNAPSHOT::copy_atom_from(const FITCC_PLACEMENT_SNAPSHOT& other, int atom_id)
 {
     const ATOM_STATE old_state = std::exchange(state_of(atom_id), other.state_of(atom_id));
-    return !old_state.constraint.is_equal_to(m_atoms[atom_id].constraint);
+    return !old_state.constraint.is_equal_to(state_of(atom_id).constraint);
 }
 
 std::vector<int> FITCC_PLACEMENT_SNAPSHOT::get_atoms_that_differ(const FITCC_PLACEMENT_SNAPSHOT& other) const
@@ -59,7 +64,7 @@ std::vector<int> FITCC_PLACEMENT_SNAPSHOT::get_atoms_that_differ(const FITCC_PLA
     std::erase_if(atom_ids, [&](int id) {
         if (holds(id) != other.holds(id))
             return false;
-        return !holds(id) || m_atoms[id].constraint.is_equal_to(other.m_atoms[id].constraint);
+        return !holds(id) || state_of(id).constraint.is_equal_to(other.state_of(id).constraint);
     });
     return atom_ids;
 }
@@ -70,8 +75,8 @@ void FITCC_PLACEMENT_SNAPSHOT::apply_to_netlist() const
         DEBUG_PRINTF("Apply snapshot %d to netlist", m_snapshot_id);
     FITCC_DESIGN* design = m_env->get_design();
     for (const int id : design->get_atom_ids())
-        if (holds(id) && !m_atoms[id].sources_added.is_none())
-            design->add_atom_location_constraint(id, &m_atoms[id].constraint, m_atoms[id].sources_added);
+        if (holds(id) && !state_of(id).sources_added.is_none())
+            design->add_atom_location_constraint(id, &state_of(id).constraint, state_of(id).sources_added);
 }
 
 const FMAIN_LOCATION_CONSTRAINT* FITCC_PLACEMENT_SNAPSHOT::get_location_constraint(int atom_id) const
@@ -126,7 +131,7 @@ void FITCC_PLACEMENT_SNAPSHOT::explain_refusal(int atom_id, const FMAIN_LOCATION
                                                int reserved_region_id, FITCC_MSGR* msgr) const
 {
     const FITCC_DESIGN* design = m_env->get_design();
-    const FMAIN_LOCATION_CONSTRAINT& existing = m_atoms[atom_id].constraint;
+    const FMAIN_LOCATION_CONSTRAINT& existing = state_of(atom_id).constraint;
     const std::string name = design->get_atom_name(atom_id);
     const std::string location = constraint.get_descriptive_location_string();
     MSG_PTR msg = reserved_region_id < 0
@@ -139,8 +144,8 @@ void FITCC_PLACEMENT_SNAPSHOT::explain_refusal(int atom_id, const FMAIN_LOCATION
 
 void FITCC_PLACEMENT_SNAPSHOT::indicate_atom_was_added_to_netlist(int atom_id)
 {
-    if (atom_id >= std::ssize(m_atoms))
-        m_atoms.resize(atom_id + 1);
+    if (atom_id >= m_first_id + std::ssize(m_atoms))
+        m_atoms.resize(atom_id + 1 - m_first_id);
     state_of(atom_id).constraint = m_env->get_design()->get_atom_location_constraint(atom_id);
 }
 
@@ -149,13 +154,32 @@ void FITCC_PLACEMENT_SNAPSHOT::indicate_atom_was_deleted_from_netlist(int atom_i
     state_of(atom_id) = {};
 }
 
+const FITCC_PLACEMENT_SNAPSHOT::ATOM_STATE& FITCC_PLACEMENT_SNAPSHOT::state_of(int atom_id) const
+{
+    static const ATOM_STATE s_unconstrained{};
+    validate_atom_id(atom_id);
+    return atom_id < m_first_id ? s_unconstrained : m_atoms[atom_id - m_first_id];
+}
+
+// An id below the lowest kept takes the room of every id down to 0 at once, as a snapshot of the whole range holds
+// them, so that ids that come in falling order do not move the states each time.
+FITCC_PLACEMENT_SNAPSHOT::ATOM_STATE& FITCC_PLACEMENT_SNAPSHOT::state_of(int atom_id)
+{
+    validate_atom_id(atom_id);
+    if (atom_id < m_first_id) {
+        m_atoms.insert(m_atoms.begin(), m_first_id, ATOM_STATE{});
+        m_first_id = 0;
+    }
+    return m_atoms[atom_id - m_first_id];
+}
+
 void FITCC_PLACEMENT_SNAPSHOT::validate_atom_id(int atom_id) const
 {
     if (holds(atom_id))
         return;
     const FITCC_DESIGN* design = m_env->get_design();
     std::string text = stl_sprintf("Invalid atom_id %d (max_id = %d, max_design_id = %d). ", atom_id,
-                                   static_cast<int>(m_atoms.size()) - 1, design->get_max_atom_id());
+                                   m_first_id + static_cast<int>(m_atoms.size()) - 1, design->get_max_atom_id());
     if (atom_id > design->get_max_atom_id()) {
         text += "Specified ID is beyond max design id. ";
     } else if (atom_id >= 0) {
@@ -173,7 +197,7 @@ void FITCC_PLACEMENT_SNAPSHOT::dump(std::ostream& out) const
     for (const int id : design->get_atom_ids()) {
         if (!holds(id))
             continue;
-        const ATOM_STATE& state = m_atoms[id];
+        const ATOM_STATE& state = state_of(id);
         out << "    Atom " << id << " (" << design->get_atom_name(id) << "):\n"
             << "      Location: " << state.constraint.get_descriptive_location_string() << '\n'
             << "      Source:   " << state.constraint.get_descriptive_source_string() << '\n'

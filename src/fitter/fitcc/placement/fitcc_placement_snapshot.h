@@ -46,14 +46,18 @@ private:
         FMAIN_CONSTRAINT_SOURCE sources_added; // since the state was built from the netlist
     };
 
-    bool holds(int atom_id) const { return atom_id >= 0 && atom_id < std::ssize(m_atoms); }
+    // Every id from 0 to the highest is held, but the states are kept from the lowest id that the netlist had when the
+    // snapshot was built: a recompile numbers its atoms above the ids of the fits before it. An id below that has no
+    // constraint until one is given to it.
+    bool holds(int atom_id) const { return atom_id >= 0 && atom_id < m_first_id + std::ssize(m_atoms); }
     void validate_atom_id(int atom_id) const;
-    const ATOM_STATE& state_of(int atom_id) const { return validate_atom_id(atom_id), m_atoms[atom_id]; }
-    ATOM_STATE& state_of(int atom_id) { return validate_atom_id(atom_id), m_atoms[atom_id]; }
+    const ATOM_STATE& state_of(int atom_id) const;
+    ATOM_STATE& state_of(int atom_id);
     void explain_refusal(int atom_id, const FMAIN_LOCATION_CONSTRAINT& constraint, int reserved_region_id,
                          FITCC_MSGR* msgr) const;
 
     int m_snapshot_id;
-    std::vector<ATOM_STATE> m_atoms; // by atom id
+    std::vector<ATOM_STATE> m_atoms; // by atom id, from m_first_id
+    int m_first_id = 0;
     FITCC_ENV* m_env;
 };
