@@ -616,6 +616,14 @@ void time_for_rapid_recompile(TEST_FITTER& fit)
         fit.compile.assign(assignment);
 }
 
+// Starts the fit and prepares it as a rapid recompile does; answers the manager that is to keep the final slacks.
+AMM_ATOM_MOD_MANAGER* start_keeping_final_slacks(ZIC_FIXTURE& zic)
+{
+    zic.start_without_partitions();
+    EXPECT_TRUE(zic.fit.env()->get_netlist_reuse_utility()->prepare_postfit_nodes_for_refit());
+    return DRL_BIND("atom_mod_mgr", amm_create)(AMM_MODE_NORMAL, zic.fit.compile.netlist(), nullptr);
+}
+
 TEST(RapidRecompileFinalSlacks, TheFinalAnalysisReflectsTheNetlistAndWithTheSwitchUndoesANarrowedOne)
 {
     for (const bool resets_filter : {false, true}) {
@@ -625,11 +633,8 @@ TEST(RapidRecompileFinalSlacks, TheFinalAnalysisReflectsTheNetlistAndWithTheSwit
         time_for_rapid_recompile(fit);
         CDB_ATOM_NODE* source = fit.add_lut("src");
         CDB_ATOM_ITERM* input = TEST_FITTER::connect(source, fit.add_register("sink"), DB_DATA_IN);
-        zic.start_without_partitions();
+        AMM_ATOM_MOD_MANAGER* manager = start_keeping_final_slacks(zic);
         FITCC_INCREMENTAL_UTILITY* incremental = fit.env()->get_netlist_reuse_utility();
-        ASSERT_TRUE(incremental->prepare_postfit_nodes_for_refit());
-        AMM_ATOM_MOD_MANAGER* manager =
-            DRL_BIND("atom_mod_mgr", amm_create)(AMM_MODE_NORMAL, fit.compile.netlist(), nullptr);
 
         // An earlier analysis of the fit left the timing netlist narrowed to no node at all.
         ASSERT_NE(fit.env()->get_tdc_utility_or_create_if_necessary(), nullptr);
@@ -677,11 +682,8 @@ TEST(RapidRecompileFinalSlacks, EachInputIsRecordedUnderItsOwnAtom)
     for (CDB_ATOM_NODE* sink : {fit.add_lut("sum"), fit.add_lut("carry")})
         for (const DB_INPUT_PORT_TYPE port : {DB_DATA_A, DB_DATA_B})
             inputs.push_back(TEST_FITTER::connect(port == DB_DATA_A ? first : second, sink, port));
-    zic.start_without_partitions();
+    AMM_ATOM_MOD_MANAGER* manager = start_keeping_final_slacks(zic);
     FITCC_INCREMENTAL_UTILITY* incremental = fit.env()->get_netlist_reuse_utility();
-    ASSERT_TRUE(incremental->prepare_postfit_nodes_for_refit());
-    AMM_ATOM_MOD_MANAGER* manager =
-        DRL_BIND("atom_mod_mgr", amm_create)(AMM_MODE_NORMAL, fit.compile.netlist(), nullptr);
     ASSERT_NE(fit.env()->get_tdc_utility_or_create_if_necessary(), nullptr);
 
     incremental->save_extra_fitter_info();
