@@ -40,10 +40,12 @@ void DDKN_ROUTE_INFO::repeat_nodes(DEV_GLOBAL_ID first, std::size_t count, int d
 
 int DDKN_ROUTE_INFO::get_first_purely_redundant_edge(DEV_GLOBAL_ID gid) const
 {
-    // The fan-outs first: on a derived die, adding them may add the elements, which moves the nodes.
+    if (!get_route_element(gid))
+        return 0;
+    // The element is read again after its fan-outs: on a derived die, adding them may add the elements, which moves
+    // the nodes.
     const auto fanouts = static_cast<int>(get_fanouts(gid).size());
-    const DDKN_ROUTE_ELEMENT* node = get_route_element(gid);
-    return node ? fanouts - node->m_redundant_edges : 0;
+    return fanouts - get_route_element(gid)->m_redundant_edges;
 }
 
 DEV_GLOBAL_ID DDKN_ROUTE_INFO::get_fanout_incl_purely_redundant_edges(DEV_GLOBAL_ID gid, int edge) const
