@@ -1,3 +1,4 @@
+#include "platform/base/file_system.h"
 #include "platform/device/dev_catalog.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
@@ -41,10 +42,10 @@ std::string list_catalog()
 
 // Reads the folder's descriptions anew, and answers the catalogue and the global ids of a part of a family of its own
 // and of one derived from another.
-std::string read_folder()
+std::string read_folder(const std::string& folder = ".")
 {
     CAPTURED_MESSAGES messages;
-    DEV_CATALOG::reset().load_directory(".");
+    EXPECT_TRUE(DEV_CATALOG::reset().load_directory(folder));
     std::string text = list_catalog();
     for (const char* part : {"SR1K5Q64C6", "OV2KQ144C2"}) {
         EXPECT_TRUE(DMGR_UTILITY::create_device(dstr_get_dev_part_enum_by_string(part))) << part;
@@ -115,6 +116,53 @@ TEST_F(DescriptionRecord, ThatIsDamagedOrStaleIsIgnoredAndWrittenAgain)
         EXPECT_EQ(read_folder(), read) << what;
         EXPECT_EQ(read_text_file("sorrel.json.record"), good) << what;
     }
+}
+
+// A record holds beside the file that it was written for alone: the descriptions of a copied folder derive from the
+// bases beside them, which may have been edited since.
+TEST_F(DescriptionRecord, HoldsOnlyInItsOwnPlace)
+{
+    read_folder();
+    fs::create_directory("copy");
+    for (const std::string name : k_descriptions)
+        for (const std::string& file : {name, name + ".record"})
+            fs::copy_file(file, "copy/" + file);
+    std::string base = read_text_file("copy/halvern_v.json");
+    base.replace(base.find(R"("core_millivolts": 900)"), 22, R"("core_millivolts": 1200)");
+    write_text_file("copy/halvern_v.json", base);
+
+    const std::string copied = read_folder("copy");
+    for (const std::string name : k_descriptions)
+        fs::remove("copy/" + name + ".record");
+    EXPECT_EQ(read_folder("copy"), copied);
+}
+
+// The error of a project of the family names a file that clashes with another, whether it was read or its record was;
+// that of a project of another family does not.
+TEST_F(DescriptionRecord, ThatClashesWithAnotherNamesItsFamily)
+{
+    fs::create_directory("clash");
+    fs::copy_file("sorrel.json", "clash/sorrel_copy.json");
+    EXPECT_TRUE(DEV_CATALOG::reset().load_directory("clash"));
+    ASSERT_TRUE(fs::exists("clash/sorrel_copy.json.record"));
+
+    fs::copy_file("sorrel.json", "clash/a_sorrel.json");
+    CAPTURED_MESSAGES warned;
+    EXPECT_FALSE(DEV_CATALOG::reset().load_directory("clash"));
+    EXPECT_THAT(DEV_CATALOG::get().explain_unreadable_descriptions("Sorrel"), HasSubstr("sorrel_copy.json"));
+    EXPECT_EQ(DEV_CATALOG::get().explain_unreadable_descriptions("Galtor"), "");
+}
+
+// A folder whose name is not UTF-8 text keeps no records, and its descriptions are read in every run.
+TEST_F(DescriptionRecord, InAFolderThatARecordCantNameIsReadEachTime)
+{
+    const std::string folder = "devices_\xe9";
+    fs::create_directory(folder);
+    for (const std::string name : k_descriptions)
+        fs::copy_file(name, folder + "/" + name);
+    for (int run = 0; run < 2; ++run)
+        EXPECT_FALSE(read_folder(folder).empty());
+    EXPECT_TRUE(FIO_FILE_SYSTEM::find_files(folder + "/*.record*").empty());
 }
 
 } // namespace

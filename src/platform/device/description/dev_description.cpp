@@ -140,6 +140,8 @@ bool DEV_CATALOG::load_file(const std::string& path)
     if (std::optional<std::string> text = fio_read_file(path)) {
         read = dev_find_description_record(path, *text);
         if (read) {
+            // Named as the catalogue names it, should the family clash with another's.
+            family_name = get_family(read->family).name;
             source = std::make_shared<FAMILY_SOURCE>(path, std::move(*text));
         } else if ((read = dev_read_description_text(path, *text, &error, &family_name))) {
             dev_keep_description_record(path, *text, *read);

@@ -1,8 +1,9 @@
 // The record beside a device description that was read without a fault: what the catalogue takes from it, so that
 // a tool does not parse and check again every description that it only lists. A record counts only for the text that
-// it was written for, by the same reader: it is keyed by the digest of the description's text, of the text of the
-// description that it is derived from, and by the suite's version and the device library's file. A record that is
-// missing, damaged, stale or of another layout is ignored; the description is then read and the record written anew.
+// it was written for, by the same reader, in the same place: it is keyed by the digest of the description's text, of
+// the text of the description that it is derived from, by the description's place, and by the suite's version and the
+// device library's file. A record that is missing, damaged, stale or of another layout is ignored; the description is
+// then read and the record written anew.
 #include "platform/device/description/dev_description.h"
 
 #include "platform/base/file_system.h"
@@ -22,7 +23,7 @@ namespace {
 using JSON = nlohmann::json;
 
 // The version rises with every change of the layout, and of what the record holds of a description.
-constexpr PDB_SEGMENT_INFO k_record_segment = {"device description record", ".record", 1};
+constexpr PDB_SEGMENT_INFO k_record_segment = {"device description record", ".record", 2};
 
 // The reader that checked the description: its rules change with the library, which any build replaces.
 const std::string& reader_identity()
@@ -153,19 +154,30 @@ void read_enumeration_texts(const JSON& enumerations, DEV_FAMILY_DESCRIPTION& fa
     }
 }
 
-// The keys that the record must match: the reader, and the texts that the description was read from.
-JSON write_key(std::string_view text, const std::optional<DEV_DESCRIPTION_SOURCE>& base)
+// Where the description lies, whatever the spelling of its path. A record holds in its own place alone: a copy of a
+// folder of descriptions derives its families from the bases beside it, which may have been edited since apart from
+// those that the records name.
+std::string place_of(const std::string& description_path)
 {
-    JSON key = {{"reader", reader_identity()}, {"digest", dev_digest_description(text)}};
+    std::error_code unresolved;
+    const std::filesystem::path place = std::filesystem::weakly_canonical(description_path, unresolved);
+    return unresolved ? std::filesystem::absolute(description_path).lexically_normal().string() : place.string();
+}
+
+// The keys that the record must match: the reader, the description's place, and the texts that it was read from.
+JSON write_key(const std::string& path, std::string_view text, const std::optional<DEV_DESCRIPTION_SOURCE>& base)
+{
+    JSON key = {{"reader", reader_identity()}, {"place", place_of(path)}, {"digest", dev_digest_description(text)}};
     if (base)
         key["base"] = {{"path", base->path}, {"digest", base->digest}};
     return key;
 }
 
 // The base that the record names still holds the text that it names.
-bool matches_key(const JSON& key, std::string_view text)
+bool matches_key(const JSON& key, const std::string& path, std::string_view text)
 {
-    if (key.at("reader") != reader_identity() || key.at("digest") != dev_digest_description(text))
+    if (key.at("reader") != reader_identity() || key.at("place") != place_of(path) ||
+        key.at("digest") != dev_digest_description(text))
         return false;
     if (!key.contains("base"))
         return true;
@@ -187,7 +199,7 @@ std::optional<DEV_FAMILY_DESCRIPTION> dev_find_description_record(const std::str
         return std::nullopt;
     try {
         const JSON record = JSON::parse(pdb_read_file(record_path(path), k_record_segment));
-        if (!matches_key(record.at("key"), text))
+        if (!matches_key(record.at("key"), path, text))
             return std::nullopt;
         DEV_FAMILY_DESCRIPTION family;
         family.family = read_id<DEV_FAMILY_ENUM>(record.at("family"));
@@ -203,21 +215,28 @@ std::optional<DEV_FAMILY_DESCRIPTION> dev_find_description_record(const std::str
 }
 
 // Written under a name of this process's own and then renamed, so that another tool that reads or writes the record
-// meanwhile finds the old record or the new one, whole. A folder that can't be written keeps no record.
+// meanwhile finds the old record or the new one, whole. A folder that can't be written keeps no record, nor does one
+// whose path, or the device library's, is not text that a record can hold.
 void dev_keep_description_record(const std::string& path, std::string_view text, const DEV_FAMILY_DESCRIPTION& family)
 {
     JSON dies = JSON::array();
     for (const DEV_DIE_DESCRIPTION& die : family.dies)
         dies.push_back(write_die(die));
-    const JSON record = {{"key", write_key(text, family.base)},
+    const JSON record = {{"key", write_key(path, text, family.base)},
                          {"family", +family.family},
                          {"traits", write_ids(family.traits)},
                          {"enumeration_texts", write_enumeration_texts(family)},
                          {"dies", std::move(dies)}};
+    std::string contents;
+    try {
+        contents = record.dump();
+    } catch (const JSON::exception&) {
+        return;
+    }
     const std::string target = record_path(path);
     const std::string own = fmt::format("{}.{}", target, getpid());
     try {
-        pdb_write_file(own, k_record_segment, record.dump());
+        pdb_write_file(own, k_record_segment, contents);
     } catch (const PDB_DATABASE_EXCEPTION&) {
         FIO_FILE_SYSTEM::remove_if_exists(own);
         return;
