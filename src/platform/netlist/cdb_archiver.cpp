@@ -708,7 +708,7 @@ private:
     // The node can have outlived its atom, or some of the atom's terminals.
     void write_atom_node(PDB_SEGMENT_WRITER& out, const CDB_RE_NODE& node) const
     {
-        const POSITION atom = m_positions.find(node.m_atom);
+        const POSITION atom = m_positions.find(node.get_atom());
         transfer(out, atom);
         for (const CDB_RE_NODE::TERM_RANGE& terms : {node.iterms(), node.oterms()}) {
             write_count(out, terms);
@@ -726,7 +726,8 @@ private:
         const auto position = read_value<POSITION>(in);
         CDB_ATOM_NODE* atom = position == k_nowhere ? nullptr : object_at(m_atoms, position);
         pdb_require(!atom || !atom->get_routing_element(), "an atom has two routing nodes");
-        CDB_RE_NODE* node = routing.append(new CDB_RE_NODE(type, atom));
+        auto* node = new CDB_RE_ATOM_NODE(type, atom);
+        routing.append(node);
         for (const bool is_input : {true, false}) {
             // Each list is sized once from its count rather than grown.
             const std::int32_t count = read_count(in);

@@ -103,7 +103,7 @@ CDB_ATOM_NODE::~CDB_ATOM_NODE()
     while (!m_listings.empty())
         m_listings.back().netlist->delete_node(this);
     if (m_routing_element)
-        m_routing_element->m_atom = nullptr;
+        m_routing_element->as_atom_node()->m_atom = nullptr;
 }
 
 std::unique_ptr<CDB_ATOM_NODE> CDB_ATOM_NODE::create_with_id(const CDB_ATOM_TYPE_INFO& type, int id)

@@ -95,47 +95,34 @@ void CDB_RE_OBJECT::tie_to(TIE tie)
         std::exchange(m_source, nullptr)->m_fanouts.erase(this);
 }
 
-CDB_RE_NODE::CDB_RE_NODE(CDB_RE_TYPE type, std::uint32_t global_id) : m_type(type), m_global_id(global_id) {}
-
-/// A routing element, with its input and its output in the block of its node: one allocation where there were three,
-/// and the terminals beside the node that a walk of the routing reads with them. No one outside sees the type: an
-/// element is a node that stands for no atom, and deleting a node tells the two apart by that.
-class CDB_RE_ELEMENT final : public CDB_RE_NODE {
-public:
-    CDB_RE_ELEMENT(CDB_RE_TYPE type, std::uint32_t global_id)
-        : CDB_RE_NODE(type, global_id), m_input(this, true, nullptr), m_output(this, false, nullptr)
-    {
-        m_inputs.push_back(&m_input);
-        m_outputs.push_back(&m_output);
-    }
-
-private:
-    // In this order the output is destroyed first, as a node of an atom destroys its outputs before its inputs.
-    CDB_RE_OBJECT m_input;
-    CDB_RE_OBJECT m_output;
-};
-
-CDB_RE_NODE::CDB_RE_NODE(CDB_RE_TYPE type, CDB_ATOM_NODE* atom) : m_type(type), m_atom(atom), m_stands_for_atom(true)
+CDB_RE_ATOM_NODE::CDB_RE_ATOM_NODE(CDB_RE_TYPE type, CDB_ATOM_NODE* atom)
+    : CDB_RE_NODE(type, CDB_NO_LOCATION, true), m_atom(atom)
 {
     if (atom)
-        atom->m_routing_element = this;
+        link(atom, this);
 }
 
-CDB_RE_NODE::~CDB_RE_NODE()
+CDB_RE_ATOM_NODE::~CDB_RE_ATOM_NODE()
 {
     if (m_atom)
-        m_atom->m_routing_element = nullptr;
-    if (m_stands_for_atom)
-        for (const CDB_RE_OBJECT_LIST* terms : {&m_outputs, &m_inputs})
-            for (const CDB_RE_OBJECT* term : *terms)
-                delete term;
+        link(m_atom, nullptr);
+    for (const CDB_RE_OBJECT_LIST* terms : {&m_outputs, &m_inputs})
+        for (const CDB_RE_OBJECT* term : *terms)
+            delete term;
+}
+
+CDB_RE_NODE::~CDB_RE_NODE() = default;
+
+void CDB_RE_NODE::link(CDB_ATOM_NODE* atom, CDB_RE_NODE* node)
+{
+    atom->m_routing_element = node;
 }
 
 void CDB_RE_NODE::operator delete(CDB_RE_NODE* node, std::destroying_delete_t)
 {
-    if (node->m_stands_for_atom) {
-        node->~CDB_RE_NODE();
-        CDB_OBJECT_POOL::release(node, sizeof(CDB_RE_NODE));
+    if (CDB_RE_ATOM_NODE* atom_node = node->as_atom_node()) {
+        atom_node->~CDB_RE_ATOM_NODE();
+        CDB_OBJECT_POOL::release(atom_node, sizeof(CDB_RE_ATOM_NODE));
     } else {
         auto* element = static_cast<CDB_RE_ELEMENT*>(node);
         element->~CDB_RE_ELEMENT();
@@ -143,7 +130,7 @@ void CDB_RE_NODE::operator delete(CDB_RE_NODE* node, std::destroying_delete_t)
     }
 }
 
-CDB_RE_OBJECT* CDB_RE_NODE::add_term(bool is_input, CDB_ATOM_TERM* atom_term)
+CDB_RE_OBJECT* CDB_RE_ATOM_NODE::add_term(bool is_input, CDB_ATOM_TERM* atom_term)
 {
     auto* term = new CDB_RE_OBJECT(this, is_input, atom_term);
     (is_input ? m_inputs : m_outputs).push_back(term);
@@ -159,18 +146,21 @@ std::string CDB_RE_NODE::get_string_type_name() const
 
 std::uint32_t CDB_RE_NODE::get_global_id() const
 {
-    return m_atom ? m_atom->get_location_index() : m_global_id;
+    const CDB_ATOM_NODE* atom = get_atom();
+    return atom ? atom->get_location_index() : m_global_id;
 }
 
 CDB_RE_OBJECT* CDB_RE_NODE::get_input_term_by_type(DB_INPUT_PORT_TYPE port, std::uint16_t index) const
 {
-    const CDB_ATOM_ITERM* input = m_atom ? m_atom->get_input_term_by_type(port, index) : nullptr;
+    const CDB_ATOM_NODE* atom = get_atom();
+    const CDB_ATOM_ITERM* input = atom ? atom->get_input_term_by_type(port, index) : nullptr;
     return input ? input->get_equivalent_re_iterm() : nullptr;
 }
 
 CDB_RE_OBJECT* CDB_RE_NODE::get_output_term_by_type(DB_OUTPUT_PORT_TYPE port, std::uint16_t index) const
 {
-    const CDB_ATOM_OTERM* output = m_atom ? m_atom->get_output_term_by_type(port, index) : nullptr;
+    const CDB_ATOM_NODE* atom = get_atom();
+    const CDB_ATOM_OTERM* output = atom ? atom->get_output_term_by_type(port, index) : nullptr;
     return output ? output->get_equivalent_re_oterm() : nullptr;
 }
 
@@ -178,14 +168,14 @@ CDB_RE_NODE* CDB_RE_NETLIST::get_or_create_atom_node(CDB_ATOM_NODE* atom, CDB_RE
 {
     if (CDB_RE_NODE* node = atom->get_routing_element())
         return node;
-    return append(new CDB_RE_NODE(type, atom));
+    return append(new CDB_RE_ATOM_NODE(type, atom));
 }
 
 CDB_RE_OBJECT* CDB_RE_NETLIST::get_or_create_term(CDB_ATOM_OTERM* output)
 {
     if (CDB_RE_OBJECT* term = output->get_equivalent_re_oterm())
         return term;
-    return get_or_create_atom_node(output->get_my_node())->add_term(false, output);
+    return get_or_create_atom_node(output->get_my_node())->as_atom_node()->add_term(false, output);
 }
 
 CDB_RE_OBJECT* CDB_RE_NETLIST::get_or_create_term(CDB_ATOM_ITERM* input)
@@ -195,10 +185,11 @@ CDB_RE_OBJECT* CDB_RE_NETLIST::get_or_create_term(CDB_ATOM_ITERM* input)
 
 CDB_RE_OBJECT* CDB_RE_NODE::get_or_create_term(CDB_ATOM_ITERM* input)
 {
-    INTERNAL_ASSERT(input->get_my_node() == m_atom);
+    CDB_RE_ATOM_NODE* node = as_atom_node();
+    INTERNAL_ASSERT(node && input->get_my_node() == node->m_atom);
     if (CDB_RE_OBJECT* term = input->get_equivalent_re_iterm())
         return term;
-    CDB_RE_OBJECT* term = add_term(true, input);
+    CDB_RE_OBJECT* term = node->add_term(true, input);
     if (input->is_vcc_or_gnd())
         term->tie_to(input->is_vcc() ? CDB_RE_OBJECT::TIE::VCC : CDB_RE_OBJECT::TIE::GND);
     return term;
@@ -240,7 +231,7 @@ void CDB_RE_NETLIST::clear_all_data()
 {
     // Cutting the connections from their outputs spares each input the search through its driver's fan-outs.
     for (const auto& node : m_nodes)
-        for (CDB_RE_OBJECT* output : node->m_outputs) {
+        for (CDB_RE_OBJECT* output : node->oterms()) {
             for (CDB_RE_OBJECT* input : output->m_fanouts)
                 input->m_source = nullptr;
             output->m_fanouts.clear();
@@ -280,7 +271,7 @@ CDB_RE_INPUT_NUMBERING::CDB_RE_INPUT_NUMBERING(const CDB_RE_NETLIST& netlist) : 
     m_first_of_node.reserve(netlist.m_nodes.size());
     for (const auto& node : netlist.m_nodes) {
         m_first_of_node.push_back(m_size);
-        m_size += static_cast<int>(node->m_inputs.size());
+        m_size += static_cast<int>(node->iterms().size());
     }
 }
 
@@ -292,7 +283,7 @@ int CDB_RE_INPUT_NUMBERING::number_of(const CDB_RE_OBJECT* input) const
     const std::vector<std::unique_ptr<CDB_RE_NODE>>& nodes = m_netlist.m_nodes;
     if (node->m_slot >= nodes.size() || nodes[node->m_slot].get() != node)
         return -1;
-    const auto& inputs = node->m_inputs;
+    const CDB_RE_NODE::TERM_RANGE inputs = node->iterms();
     const auto place = inputs.size() == 1 ? inputs.begin() : std::ranges::find(inputs, input);
     return m_first_of_node[node->m_slot] + static_cast<int>(place - inputs.begin());
 }

@@ -17,6 +17,8 @@
 #include <vector>
 
 class CDB_ATOM_TERM;
+class CDB_RE_ATOM_NODE;
+class CDB_RE_ELEMENT;
 
 /// A stretch of metal of a structured ASIC.
 struct CDB_RE_PHYSICAL_PATH_SEGMENT {
@@ -129,6 +131,7 @@ public:
 private:
     friend class CDB_ARCHIVER;
     friend class CDB_ATOM_TERM;
+    friend class CDB_RE_ATOM_NODE;
     friend class CDB_RE_ELEMENT;
     friend class CDB_RE_NETLIST;
     friend class CDB_RE_NODE;
@@ -160,8 +163,9 @@ using CDB_RE_ITERM_IMPL = CDB_RE_OBJECT;
 
 /// A routing element, with one input and one output; or the node of an atom, with a terminal for each of the atom's
 /// terminals that is routed. A routing netlist has millions of elements, so each is made with its two terminals in one
-/// block of the pool, and the node of an atom alone, with its terminals in blocks of their own.
-class CDB_RE_NODE : public CDB_POOLED {
+/// block of the pool, and the node of an atom alone, with its terminals in blocks of their own. A node is aligned to
+/// leave the low bits of its address free, which its terminals use for their kind and tie.
+class alignas(8) CDB_RE_NODE : public CDB_POOLED {
 public:
     using TERM_RANGE = std::span<CDB_RE_OBJECT* const>;
 
@@ -181,7 +185,7 @@ public:
     bool is_src_or_dest() const { return m_stands_for_atom; }
     bool is_routing_resource() const { return !m_stands_for_atom; }
     /// Null for a routing element, and once the atom has been destroyed.
-    CDB_ATOM_NODE* get_atom() const { return m_atom; }
+    CDB_ATOM_NODE* get_atom() const;
 
     CDB_RE_LOCATION_DATA& get_location_data() { return m_location; }
     const CDB_RE_LOCATION_DATA& get_location_data() const { return m_location; }
@@ -189,13 +193,13 @@ public:
     int get_row() const { return m_location.y; }
     int get_col() const { return m_location.x; }
 
-    TERM_RANGE iterms() const { return m_inputs.view(); }
-    TERM_RANGE oterms() const { return m_outputs.view(); }
+    TERM_RANGE iterms() const;
+    TERM_RANGE oterms() const;
     /// Null unless the node has exactly one.
-    CDB_RE_OBJECT* get_single_iterm() const { return m_inputs.size() == 1 ? m_inputs[0] : nullptr; }
-    CDB_RE_OBJECT* get_single_oterm() const { return m_outputs.size() == 1 ? m_outputs[0] : nullptr; }
+    CDB_RE_OBJECT* get_single_iterm() const { return single(iterms()); }
+    CDB_RE_OBJECT* get_single_oterm() const { return single(oterms()); }
     /// The node that drives a routing element; null for the node of an atom.
-    CDB_RE_NODE* get_source_node() const { return m_stands_for_atom ? nullptr : m_inputs[0]->get_source_node(); }
+    CDB_RE_NODE* get_source_node() const;
     /// The routing terminal of the atom's terminal; null when there is none.
     CDB_RE_OBJECT* get_input_term_by_type(DB_INPUT_PORT_TYPE port, std::uint16_t index = 0) const;
     CDB_RE_OBJECT* get_output_term_by_type(DB_OUTPUT_PORT_TYPE port, std::uint16_t index = 0) const;
@@ -210,26 +214,106 @@ public:
 private:
     friend class CDB_ARCHIVER;
     friend class CDB_ATOM_NODE;
+    friend class CDB_RE_ATOM_NODE;
     friend class CDB_RE_ELEMENT;
     friend class CDB_RE_INPUT_NUMBERING;
     friend class CDB_RE_NETLIST;
 
-    CDB_RE_NODE(CDB_RE_TYPE type, std::uint32_t global_id);
-    CDB_RE_NODE(CDB_RE_TYPE type, CDB_ATOM_NODE* atom);
-    CDB_RE_OBJECT* add_term(bool is_input, CDB_ATOM_TERM* atom_term);
+    CDB_RE_NODE(CDB_RE_TYPE type, std::uint32_t global_id, bool stands_for_atom)
+        : m_type(type), m_global_id(global_id), m_stands_for_atom(stands_for_atom)
+    {}
+    static CDB_RE_OBJECT* single(TERM_RANGE terms) { return terms.size() == 1 ? terms[0] : nullptr; }
+    /// The atom keeps its node, or forgets it when the node is null.
+    static void link(CDB_ATOM_NODE* atom, CDB_RE_NODE* node);
+    // Null for a routing element.
+    CDB_RE_ATOM_NODE* as_atom_node();
+    const CDB_RE_ATOM_NODE* as_atom_node() const;
+    const CDB_RE_ELEMENT& as_element() const;
 
-    // In the order that packs them closest: a routing netlist has millions of nodes.
+    // In the order that packs them closest: a routing netlist has millions of nodes. What only the node of an atom
+    // or only a routing element has lies in its own class.
     CDB_RE_TYPE m_type;
     std::uint32_t m_global_id = CDB_NO_LOCATION;
     std::uint32_t m_flags = 0;
     std::uint32_t m_slot = 0; // where the routing netlist lists the node
-    CDB_ATOM_NODE* m_atom = nullptr;
-    // The node of an atom owns its terminals; those of a routing element are part of it.
+    CDB_RE_LOCATION_DATA m_location;
+    bool m_stands_for_atom;
+};
+
+/// The node of an atom, with a terminal for each of the atom's terminals that is routed, each in a block of its own.
+class CDB_RE_ATOM_NODE final : public CDB_RE_NODE {
+private:
+    friend class CDB_ARCHIVER;
+    friend class CDB_ATOM_NODE;
+    friend class CDB_RE_INPUT_NUMBERING;
+    friend class CDB_RE_NETLIST;
+    friend class CDB_RE_NODE;
+
+    CDB_RE_ATOM_NODE(CDB_RE_TYPE type, CDB_ATOM_NODE* atom);
+    ~CDB_RE_ATOM_NODE();
+    CDB_RE_OBJECT* add_term(bool is_input, CDB_ATOM_TERM* atom_term);
+
+    CDB_ATOM_NODE* m_atom;
     CDB_RE_OBJECT_LIST m_inputs;
     CDB_RE_OBJECT_LIST m_outputs;
-    CDB_RE_LOCATION_DATA m_location;
-    bool m_stands_for_atom = false;
 };
+
+/// A routing element, with its input and its output in the block of its node: one allocation where there were three,
+/// and the terminals beside the node that a walk of the routing reads with them. It keeps no atom and no lists: its
+/// ranges of terminals are the two pointers to them.
+class CDB_RE_ELEMENT final : public CDB_RE_NODE {
+private:
+    friend class CDB_RE_NETLIST;
+    friend class CDB_RE_NODE;
+
+    CDB_RE_ELEMENT(CDB_RE_TYPE type, std::uint32_t global_id)
+        : CDB_RE_NODE(type, global_id, false), m_terms{&m_input, &m_output}, m_input(this, true, nullptr),
+          m_output(this, false, nullptr)
+    {}
+
+    CDB_RE_OBJECT* const m_terms[2]; // the input, then the output
+    // In this order the output is destroyed first, as a node of an atom destroys its outputs before its inputs.
+    CDB_RE_OBJECT m_input;
+    CDB_RE_OBJECT m_output;
+};
+
+inline CDB_RE_ATOM_NODE* CDB_RE_NODE::as_atom_node()
+{
+    return m_stands_for_atom ? static_cast<CDB_RE_ATOM_NODE*>(this) : nullptr;
+}
+
+inline const CDB_RE_ATOM_NODE* CDB_RE_NODE::as_atom_node() const
+{
+    return m_stands_for_atom ? static_cast<const CDB_RE_ATOM_NODE*>(this) : nullptr;
+}
+
+inline const CDB_RE_ELEMENT& CDB_RE_NODE::as_element() const
+{
+    return static_cast<const CDB_RE_ELEMENT&>(*this);
+}
+
+inline CDB_ATOM_NODE* CDB_RE_NODE::get_atom() const
+{
+    const CDB_RE_ATOM_NODE* node = as_atom_node();
+    return node ? node->m_atom : nullptr;
+}
+
+inline CDB_RE_NODE::TERM_RANGE CDB_RE_NODE::iterms() const
+{
+    const CDB_RE_ATOM_NODE* node = as_atom_node();
+    return node ? node->m_inputs.view() : TERM_RANGE(&as_element().m_terms[0], 1);
+}
+
+inline CDB_RE_NODE::TERM_RANGE CDB_RE_NODE::oterms() const
+{
+    const CDB_RE_ATOM_NODE* node = as_atom_node();
+    return node ? node->m_outputs.view() : TERM_RANGE(&as_element().m_terms[1], 1);
+}
+
+inline CDB_RE_NODE* CDB_RE_NODE::get_source_node() const
+{
+    return m_stands_for_atom ? nullptr : as_element().m_input.get_source_node();
+}
 
 /// To route a net, start at get_or_create_term(output), extend with add_element(), and end with connect().
 class CDB_RE_NETLIST {
