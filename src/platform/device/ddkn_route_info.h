@@ -90,7 +90,9 @@ public:
     // Whether some of the elements to come may be of that kind; a question about such a kind adds them first.
     virtual bool may_add(DEV_ELEMENT_ENUM element) const = 0;
     // Plans every element to come, in their order (DDKN_DIE_INFO::plan_route_elements), with all that the die keeps of
-    // them but their nodes, indexes and lists by kind, which the graph adds from the plan.
+    // them but their nodes, indexes and lists by kind, which the graph adds from the plan. A die whose first question
+    // asks for all its elements at once, before any has been planned, calls it with nothing deferred any more: the die
+    // then adds each element as it is given to plan, with no plan to add afterwards, which costs less.
     // Each adds to the die's own graph, whose owner the die is: the graph asks for them from its const questions.
     virtual void plan_elements(DDKN_DIE_INFO& die) = 0;
     // Every edge that is still to add.
