@@ -9,6 +9,8 @@
 #include "support/compile/test_compile.h"
 #include "support/netlist/test_netlist.h"
 
+#include <unistd.h>
+
 using testing::ElementsAre;
 using FLAG = HDB_INSTANCE_NAME_FLAG;
 
@@ -122,14 +124,15 @@ TEST(SynthesisFiles, ACopyThatCannotBeWrittenIsAnError)
     const std::string copy = gen_generate_pdb_filename("top", "cmp.psl");
     EXPECT_EQ(read_text_file(copy), "settings");
 
-    // The copy is written under a temporary name first.
-    ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir(copy + ".tmp"));
+    // The copy is written under a temporary name of the process's own first.
+    const std::string temporary = fmt::format("{}.{}.tmp", copy, getpid());
+    ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir(temporary));
     {
         CAPTURED_MESSAGES messages;
         EXPECT_FALSE(fit_start_from_synthesis_files("top"));
         EXPECT_THAT(messages.text(), testing::HasSubstr("Error: Can't write file"));
     }
-    ASSERT_TRUE(FIO_FILE_SYSTEM::rmdir(copy + ".tmp"));
+    ASSERT_TRUE(FIO_FILE_SYSTEM::rmdir(temporary));
 
     FIO_FILE_SYSTEM::remove(copy);
     ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir(copy));

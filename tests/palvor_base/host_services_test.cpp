@@ -1,6 +1,7 @@
 #include "platform/base/dyn_loader.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_path.h"
+#include "platform/base/file_replacement.h"
 #include "platform/base/file_system.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/notify.h"
@@ -12,6 +13,8 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern "C" int no_such_function();
 
@@ -64,13 +67,80 @@ TEST(FileSystem, AFailedWriteSaysWhyAndKeepsTheOldFile)
 {
     const TEMP_FOLDER folder;
     write_text_file("top.pin", "old");
-    FIO_FILE_SYSTEM::mkdir("top.pin.tmp");
+    const std::string temporary = fmt::format("top.pin.{}.tmp", getpid());
+    FIO_FILE_SYSTEM::mkdir(temporary);
 
     std::string error;
     EXPECT_FALSE(fio_write_file("top.pin", "new", &error));
     EXPECT_THAT(error, HasSubstr("Can't write file \"top.pin\": "));
     EXPECT_EQ(read_text_file("top.pin"), "old");
-    EXPECT_FALSE(fio_read_file("top.pin.tmp").has_value());
+    EXPECT_FALSE(fio_read_file(temporary).has_value());
+}
+
+// The id of a process that has ended.
+pid_t ended_process()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Two writers of one file at once, in one process or in two, each write their own temporary file and replace the
+// file whole. What a killed writer left is removed with the next write of the file, but only that.
+TEST(FileSystem, EachWriterOfAFileHasATemporaryOfItsOwn)
+{
+    const TEMP_FOLDER folder;
+    FIO_FILE_REPLACEMENT first("top.pin");
+    FIO_FILE_REPLACEMENT second("top.pin");
+    first.append("first");
+    second.append("second");
+    ASSERT_TRUE(first.commit());
+    EXPECT_EQ(read_text_file("top.pin"), "first");
+    ASSERT_TRUE(second.commit());
+    EXPECT_EQ(read_text_file("top.pin"), "second");
+
+    // A writer in another process keeps its temporary file while this one writes the file.
+    int to_child[2];
+    int from_child[2];
+    ASSERT_EQ(pipe(to_child), 0);
+    ASSERT_EQ(pipe(from_child), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        FIO_FILE_REPLACEMENT replacement("top.pin");
+        replacement.append("child");
+        char signal = 'w';
+        const bool told = write(from_child[1], &signal, 1) == 1 && read(to_child[0], &signal, 1) == 1;
+        _exit(told && replacement.commit() ? 0 : 1);
+    }
+    char signal = 0;
+    ASSERT_EQ(read(from_child[0], &signal, 1), 1);
+    ASSERT_TRUE(fio_write_file("top.pin", "parent"));
+    ASSERT_EQ(write(to_child[1], &signal, 1), 1);
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_text_file("top.pin"), "child");
+
+    const pid_t ended = ended_process();
+    const std::vector<std::string> kept = {
+        fmt::format("top.pin.{}.tmp", getppid()), // of a process that runs
+        fmt::format("top.pin.{}x.tmp", ended),
+        fmt::format("top.pin.-{}.tmp", ended),
+        fmt::format("top.pin.{}-.tmp", ended),
+        fmt::format("other.pin.{}.tmp", ended),
+        fmt::format("top.pin.1.{}.tmp", ended), // of a file "top.pin.1"
+        "top.pin.tmp",
+    };
+    for (const std::string& name : kept)
+        write_text_file(name, "");
+    write_text_file(fmt::format("top.pin.{}.tmp", ended), "");
+    write_text_file(fmt::format("top.pin.{}-2.tmp", ended), "");
+    ASSERT_TRUE(fio_write_file("top.pin", "new"));
+    std::vector<std::string> expected = kept;
+    std::ranges::sort(expected);
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("*.tmp"), expected);
 }
 
 TEST(FileSystem, ASharedFileKeepsItsContentsWhenEitherNameIsReplaced)

@@ -7,6 +7,8 @@
 #include "support/base/test_support.h"
 
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testing::HasSubstr;
 
@@ -116,6 +118,25 @@ TEST_F(DescriptionRecord, ThatIsDamagedOrStaleIsIgnoredAndWrittenAgain)
         EXPECT_EQ(read_folder(), read) << what;
         EXPECT_EQ(read_text_file("sorrel.json.record"), good) << what;
     }
+}
+
+// What a tool killed while it wrote a record left beside the description is removed when the record is written again;
+// that of a tool that still runs is kept.
+TEST_F(DescriptionRecord, ThatAKilledToolLeftUnfinishedIsCleanedUp)
+{
+    const pid_t killed = fork();
+    if (killed == 0)
+        _exit(0);
+    waitpid(killed, nullptr, 0);
+    const std::string abandoned = fmt::format("sorrel.json.record.{}.tmp", killed);
+    const std::string running = fmt::format("sorrel.json.record.{}.tmp", getppid());
+    write_text_file(abandoned, "half a reco");
+    write_text_file(running, "half a reco");
+
+    read_folder();
+    EXPECT_TRUE(fs::exists("sorrel.json.record"));
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(running));
 }
 
 // A record holds beside the file that it was written for alone: the descriptions of a copied folder derive from the

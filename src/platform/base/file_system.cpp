@@ -9,11 +9,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -79,6 +83,88 @@ void for_each_entry_name(const std::string& folder, VISIT visit)
     }
 }
 
+// A file is replaced through a temporary name of its writer's own: `<file>.<pid>.tmp`, and `<file>.<pid>-<n>.tmp` for
+// the n-th further writer of the same file in this process at once. Writers in several processes or threads never
+// share one, and the process id tells whether the writer still runs, so that what a killed one left can be removed.
+constexpr std::string_view k_temporary_suffix = ".tmp";
+
+class TEMPORARY_NAMES {
+public:
+    // Never destroyed: a file may be written while the process ends.
+    static TEMPORARY_NAMES& get()
+    {
+        static TEMPORARY_NAMES& s_names = *new TEMPORARY_NAMES;
+        return s_names;
+    }
+
+    std::string take(const std::string& file)
+    {
+        const std::lock_guard lock(m_mutex);
+        const std::string own = fmt::format("{}.{}", file, getpid());
+        std::string name = fmt::format("{}{}", own, k_temporary_suffix);
+        for (int further = 1; m_taken.contains(name); ++further)
+            name = fmt::format("{}-{}{}", own, further, k_temporary_suffix);
+        m_taken.insert(name);
+        return name;
+    }
+
+    void give_back(const std::string& name)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_taken.erase(name);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::set<std::string> m_taken;
+};
+
+// The id of the process that wrote the entry as a temporary of the file, if the entry has the exact shape of one.
+std::optional<pid_t> writer_of_temporary(std::string_view entry, std::string_view file)
+{
+    if (!entry.starts_with(file) || !entry.ends_with(k_temporary_suffix))
+        return std::nullopt;
+    entry = entry.substr(file.size(), entry.size() - file.size() - k_temporary_suffix.size());
+    if (!entry.starts_with('.'))
+        return std::nullopt;
+    entry.remove_prefix(1);
+    const auto is_number = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == text.npos;
+    };
+    const std::size_t further = entry.find('-');
+    if (further != entry.npos && !is_number(entry.substr(further + 1)))
+        return std::nullopt;
+    const std::string_view pid_text = entry.substr(0, further);
+    pid_t pid = 0;
+    const bool is_pid = is_number(pid_text) &&
+                        std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid).ec == std::errc() &&
+                        pid > 0;
+    return is_pid ? std::optional(pid) : std::nullopt;
+}
+
+bool has_ended(pid_t process)
+{
+    return kill(process, 0) != 0 && errno == ESRCH;
+}
+
+// Removes what writers of the file that were killed left beside it. Only names of the exact shape of a temporary of
+// the file count, and only those of processes that have ended: the file of a process that runs, this one's included,
+// is never touched.
+void remove_abandoned_temporaries(const fs::path& file)
+{
+    const std::string name = file.filename().string();
+    const fs::path folder = file.parent_path();
+    const pid_t self = getpid();
+    std::vector<std::string> abandoned;
+    for_each_entry_name(folder.empty() ? std::string(".") : folder.string(), [&](std::string_view entry) {
+        const std::optional<pid_t> writer = writer_of_temporary(entry, name);
+        if (writer && *writer != self && has_ended(*writer))
+            abandoned.emplace_back(entry);
+    });
+    for (const std::string& entry : abandoned)
+        unlink((folder / entry).c_str());
+}
+
 } // namespace
 
 bool FIO_FILE_SYSTEM::exists(const std::string& path)
@@ -123,14 +209,19 @@ bool FIO_FILE_SYSTEM::share(const std::string& from, const std::string& to)
     if (fs::is_symlink(fs::symlink_status(to, error)))
         return copy(from, to);
     // The new name is made under a temporary one first, so that the target is always the old file or the new one.
-    const std::string temporary = to + ".tmp";
+    const std::string temporary = TEMPORARY_NAMES::get().take(to);
     unlink(temporary.c_str());
+    bool is_shared = false;
     if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        if (std::rename(temporary.c_str(), to.c_str()) == 0)
-            return true;
-        unlink(temporary.c_str());
+        is_shared = std::rename(temporary.c_str(), to.c_str()) == 0;
+        if (!is_shared)
+            unlink(temporary.c_str());
     }
-    return copy(from, to);
+    TEMPORARY_NAMES::get().give_back(temporary);
+    if (!is_shared)
+        return copy(from, to);
+    remove_abandoned_temporaries(to);
+    return true;
 }
 
 bool FIO_FILE_SYSTEM::is_same_file(const std::string& path, const std::string& other)
@@ -326,8 +417,9 @@ FIO_FILE_REPLACEMENT::FIO_FILE_REPLACEMENT(const std::string& path, FIO_DURABILI
         return;
     }
     m_target = target->string();
-    // The name is fixed, so that the next run replaces what a killed one left behind.
-    m_temporary = m_target + ".tmp";
+    // A name of this writer's own, so that two writers of one file at once don't write into each other's. What a
+    // killed writer left is removed when the file is next replaced.
+    m_temporary = TEMPORARY_NAMES::get().take(m_target);
     constexpr mode_t k_anyone_may_read_and_write = 0666; // less the process's mask, as for any new file
     m_file = open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, k_anyone_may_read_and_write);
     if (m_file < 0)
@@ -338,8 +430,11 @@ FIO_FILE_REPLACEMENT::~FIO_FILE_REPLACEMENT()
 {
     if (m_file >= 0)
         close(m_file);
-    if (!m_is_committed && !m_temporary.empty())
+    if (m_temporary.empty())
+        return;
+    if (!m_is_committed)
         unlink(m_temporary.c_str());
+    TEMPORARY_NAMES::get().give_back(m_temporary);
 }
 
 void FIO_FILE_REPLACEMENT::fail()
@@ -376,8 +471,10 @@ bool FIO_FILE_REPLACEMENT::commit(std::string* error)
     if (m_failure == 0 && std::rename(m_temporary.c_str(), m_target.c_str()) != 0)
         fail();
     m_is_committed = m_failure == 0;
-    if (m_is_committed)
+    if (m_is_committed) {
+        remove_abandoned_temporaries(m_target);
         return true;
+    }
     if (!m_temporary.empty())
         unlink(m_temporary.c_str());
     errno = m_failure;

@@ -54,7 +54,8 @@ private:
 // On failure `error`, when given, receives a sentence that names the file and the cause.
 std::optional<std::string> fio_read_file(const std::string& path, std::string* error = nullptr);
 
-// Writes to a temporary name, flushes and renames: whenever the process ends, the file is the old one or the new one.
+// Writes to a temporary name of its own, flushes and renames: whenever the process ends, the file is the old one or the
+// new one, and two writers of one file at once never share a temporary file.
 // A link is followed, and the file that it names replaced. A terminal, a pipe or another character device is written
 // through; a disk or a socket is refused.
 [[nodiscard]] bool fio_write_file(const std::string& path, std::string_view contents, std::string* error = nullptr);

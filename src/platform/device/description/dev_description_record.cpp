@@ -16,7 +16,6 @@
 
 #include <dlfcn.h>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -214,9 +213,10 @@ std::optional<DEV_FAMILY_DESCRIPTION> dev_find_description_record(const std::str
     return std::nullopt;
 }
 
-// Written under a name of this process's own and then renamed, so that another tool that reads or writes the record
-// meanwhile finds the old record or the new one, whole. A folder that can't be written keeps no record, nor does one
-// whose path, or the device library's, is not text that a record can hold.
+// Written as every database is, under a name of this process's own and then renamed, so that another tool that reads
+// or writes the record meanwhile finds the old record or the new one, whole; what a tool killed while it wrote the
+// record left is removed then. A folder that can't be written keeps no record, nor does one whose path, or the device
+// library's, is not text that a record can hold.
 void dev_keep_description_record(const std::string& path, std::string_view text, const DEV_FAMILY_DESCRIPTION& family)
 {
     JSON dies = JSON::array();
@@ -233,16 +233,8 @@ void dev_keep_description_record(const std::string& path, std::string_view text,
     } catch (const JSON::exception&) {
         return;
     }
-    const std::string target = record_path(path);
-    const std::string own = fmt::format("{}.{}", target, getpid());
     try {
-        pdb_write_file(own, k_record_segment, contents);
+        pdb_write_file(record_path(path), k_record_segment, contents);
     } catch (const PDB_DATABASE_EXCEPTION&) {
-        FIO_FILE_SYSTEM::remove_if_exists(own);
-        return;
     }
-    std::error_code not_renamed;
-    std::filesystem::rename(own, target, not_renamed);
-    if (not_renamed)
-        FIO_FILE_SYSTEM::remove_if_exists(own);
 }
