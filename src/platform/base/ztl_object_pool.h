@@ -6,8 +6,8 @@
 
 /// Blocks of one size class are cut from large chunks and kept on a free list when they are given back, so that
 /// making and destroying a netlist costs a pointer swap per object instead of a trip through the general allocator, and
-/// the terminals of an atom end up side by side. The chunks live as long as the process. Under the address sanitizer
-/// every block comes from the general allocator, so that a stale pointer is still caught.
+/// the terminals of an atom end up side by side. Under the address sanitizer every block comes from the general
+/// allocator, so that a stale pointer is still caught.
 class ZTL_OBJECT_POOL {
 public:
     /// Blocks are sized in steps of a pointer, which is all the alignment that a pooled class may need: a step of the
