@@ -101,9 +101,10 @@ private:
     [[noreturn]] void fail(std::string_view what) const;
 
     void skip_byte_order_mark();
-    bool open(CONTAINER container);
-    void read_key();
-    void read_scalar(int first);
+    // Each of these is called in one place, where it is inlined: one comes for nearly every token.
+    [[gnu::always_inline]] bool open(CONTAINER container);
+    [[gnu::always_inline]] void read_key();
+    [[gnu::always_inline]] void read_scalar(int first);
     void read_literal(std::string_view rest);
     // After the opening quote. A string that ends within the block in hand and holds only plain characters, as most
     // do, is seen where it lies; any other is put together in the reader's own text, which lasts until the next string.
@@ -195,16 +196,21 @@ template <class HANDLER>
 void GEN_JSON_EVENT_READER<HANDLER>::read_document()
 {
     skip_byte_order_mark();
+    bool wants_key = false;
     bool wants_value = true;
     for (;;) {
+        if (wants_key)
+            read_key();
         if (wants_value) {
             const int first = next_after_white_space();
-            if (first != '{' && first != '[')
+            if (first != '{' && first != '[') {
                 read_scalar(first);
-            else if (open(first == '{' ? CONTAINER::OBJECT : CONTAINER::ARRAY))
+            } else if (const bool is_object = first == '{'; open(is_object ? CONTAINER::OBJECT : CONTAINER::ARRAY)) {
+                wants_key = is_object;
                 continue;
+            }
         }
-        wants_value = false;
+        wants_key = wants_value = false;
         const int c = next_after_white_space();
         if (m_open.empty()) {
             if (c != k_end)
@@ -213,8 +219,7 @@ void GEN_JSON_EVENT_READER<HANDLER>::read_document()
         }
         const bool in_object = m_open.back() == CONTAINER::OBJECT;
         if (c == ',') {
-            if (in_object)
-                read_key();
+            wants_key = in_object;
             wants_value = true;
         } else if (c == (in_object ? '}' : ']')) {
             m_open.pop_back();
@@ -235,9 +240,10 @@ void GEN_JSON_EVENT_READER<HANDLER>::skip_byte_order_mark()
             fail("invalid byte order mark");
 }
 
-// Begins an object or a list, and answers whether a value follows as its first item; an empty one has ended already.
+// Begins an object or a list, and answers whether an item follows, which in an object begins with its key; an empty
+// one has ended already.
 template <class HANDLER>
-bool GEN_JSON_EVENT_READER<HANDLER>::open(CONTAINER container)
+inline bool GEN_JSON_EVENT_READER<HANDLER>::open(CONTAINER container)
 {
     const bool is_object = container == CONTAINER::OBJECT;
     is_object ? m_handler.start_object(k_unknown_size) : m_handler.start_array(k_unknown_size);
@@ -249,13 +255,11 @@ bool GEN_JSON_EVENT_READER<HANDLER>::open(CONTAINER container)
     m_open.push_back(container);
     if (c != k_end)
         --m_next; // the byte is still in the block in hand, and begins the first item
-    if (is_object)
-        read_key();
     return true;
 }
 
 template <class HANDLER>
-void GEN_JSON_EVENT_READER<HANDLER>::read_key()
+inline void GEN_JSON_EVENT_READER<HANDLER>::read_key()
 {
     if (next_after_white_space() != '"')
         fail("object key expected");
@@ -265,7 +269,7 @@ void GEN_JSON_EVENT_READER<HANDLER>::read_key()
 }
 
 template <class HANDLER>
-void GEN_JSON_EVENT_READER<HANDLER>::read_scalar(int first)
+inline void GEN_JSON_EVENT_READER<HANDLER>::read_scalar(int first)
 {
     switch (first) {
     case '"': m_handler.string(read_string()); return;

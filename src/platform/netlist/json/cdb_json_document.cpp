@@ -85,14 +85,16 @@ std::string describe_text_fault(std::string_view text)
 
 } // namespace
 
-CDB_JSON_MEMBERS::MEMBER* CDB_JSON_MEMBERS::find(std::string_view key)
+// Both come for every key of an atom's parameters and outputs, which mostly have one or two members, and are inlined
+// there.
+inline CDB_JSON_MEMBERS::MEMBER* CDB_JSON_MEMBERS::find(std::string_view key)
 {
     const auto end = m_members.begin() + static_cast<std::ptrdiff_t>(m_count);
     const auto found = std::find_if(m_members.begin(), end, [key](const MEMBER& member) { return member.key == key; });
     return found == end ? nullptr : &*found;
 }
 
-CDB_JSON_MEMBERS::MEMBER& CDB_JSON_MEMBERS::add(std::string_view key)
+inline CDB_JSON_MEMBERS::MEMBER& CDB_JSON_MEMBERS::add(std::string_view key)
 {
     if (m_count == m_members.size())
         m_members.emplace_back();
@@ -168,6 +170,7 @@ private:
         ATOM,     // an atom, whose members go into its record
         MEMBERS,  // the atom's parameters or outputs, listed in its record
         STREAMED, // the atom's inputs, and the list of a port's bits in them, which go to the reader
+        NONE,     // of no frame, outside the document
     };
     struct FRAME {
         KIND kind;
@@ -176,22 +179,31 @@ private:
     };
     // The frames nest no deeper than any file may, which is looked at before each is opened, so they lie in place and
     // every step in and out of a list or object is inlined.
+    // The kind of the innermost is kept apart, as nearly every event asks for it.
     class FRAMES {
     public:
         bool empty() const { return m_size == 0; }
         std::size_t size() const { return m_size; }
         FRAME& back() { return m_frames[m_size - 1]; }
         const FRAME& back() const { return m_frames[m_size - 1]; }
+        /// Whether the innermost is open and of that kind.
+        bool is_in(KIND kind) const { return m_innermost_kind == kind; }
         void push_back(const FRAME& frame)
         {
             INTERNAL_ASSERT(m_size < m_frames.size());
             m_frames[m_size++] = frame;
+            m_innermost_kind = frame.kind;
         }
-        void pop_back() { --m_size; }
+        void pop_back()
+        {
+            --m_size;
+            m_innermost_kind = m_size == 0 ? KIND::NONE : m_frames[m_size - 1].kind;
+        }
 
     private:
         std::array<FRAME, GEN_JSON_MAX_NESTING> m_frames{};
         std::size_t m_size = 0;
+        KIND m_innermost_kind = KIND::NONE;
     };
 
     // A text that is read from a stream is not at hand whole, so its faults are told in the reader's own words.
@@ -217,7 +229,7 @@ private:
             cdb_json_fail("lists and objects nest deeper than {} levels", GEN_JSON_MAX_NESTING);
     }
 
-    bool is_in(KIND kind) const { return !m_open.empty() && m_open.back().kind == kind; }
+    bool is_in(KIND kind) const { return m_open.is_in(kind); }
     // Within an atom's inputs, whose content goes to the reader.
     bool is_streamed() const { return is_in(KIND::STREAMED); }
 

@@ -131,11 +131,23 @@ public:
         m_ends.push_back(m_names.size() | k_value_mark);
     }
 
-    // "q[2..4]" stands for "q[2]", "q[3]" and "q[4]", and "q[4..2]" for the reverse.
+    // "q[2..4]" stands for "q[2]", "q[3]" and "q[4]", and "q[4..2]" for the reverse. Most names end in no bracket and
+    // need no search, so only the rest is a call.
     void append_text(std::string_view text)
     {
         if (!text.ends_with(']'))
-            return append_net(text); // as most names are, and no search of them is needed
+            return append_net(text);
+        append_bracketed(text);
+    }
+
+private:
+    struct VALUE {
+        std::size_t bit;
+        CDB_JSON value;
+    };
+
+    [[gnu::noinline]] void append_bracketed(std::string_view text)
+    {
         const std::size_t open = text.rfind('[');
         const std::size_t dots = text.find("..", open);
         if (dots == std::string_view::npos)
@@ -151,12 +163,6 @@ public:
             m_ends.push_back(m_names.size());
         }
     }
-
-private:
-    struct VALUE {
-        std::size_t bit;
-        CDB_JSON value;
-    };
 
     void append_net(std::string_view name)
     {
@@ -234,23 +240,30 @@ private:
     std::vector<std::pair<std::string, const CDB_ATOM_TYPE_INFO*>> m_met;
 };
 
+// Whether two short texts, such as the names of an atom's ports, are equal. Those of one atom mostly differ in their
+// last letter, which is compared first, and the rest in place rather than through a call.
+bool same_text(std::string_view left, std::string_view right)
+{
+    if (left.size() != right.size() || (!left.empty() && left.back() != right.back()))
+        return false;
+    for (std::size_t index = 0; index < left.size(); ++index)
+        if (left[index] != right[index])
+            return false;
+    return true;
+}
+
 // Finds ports by name. Atoms of a few types give the same few ports again and again, and a type's map is searched
 // along its list, so each port that the map names is kept in a small table by its type, the size of its name and its
 // last letter; the answers, and the faults, are those of the map.
 class PORT_FINDER {
 public:
-    /// The port's type, or a fault.
+    /// The port's type, or a fault. A port that the table holds is found inline, and only the rest is a call.
     int find(const CDB_ATOM_NODE* atom, WYS_PORT::DIRECTION direction, std::string_view name, std::size_t width)
     {
         const CDB_ATOM_TYPE_INFO& type = atom->get_type_info();
         KEPT& kept = m_kept[slot_of(type, name)];
-        if (kept.type != &type || kept.entry->direction != direction || kept.entry->name != name) {
-            const auto [entry, port] = look_up_port(atom, direction, name);
-            check_port_width(name, entry, width);
-            if (entry && entry->direction == direction && entry->name == name)
-                kept = {&type, entry};
-            return port;
-        }
+        if (kept.type != &type || kept.entry->direction != direction || !same_text(kept.entry->name, name))
+            return find_and_keep(atom, direction, name, width, kept);
         check_port_width(name, kept.entry, width);
         return kept.entry->type;
     }
@@ -263,6 +276,16 @@ private:
     static constexpr std::size_t k_kept_count = 64; // a power of two
     static constexpr std::size_t k_type_alignment_bits = 4;
     static constexpr std::size_t k_size_spread = 7;
+
+    [[gnu::noinline]] static int find_and_keep(const CDB_ATOM_NODE* atom, WYS_PORT::DIRECTION direction,
+                                               std::string_view name, std::size_t width, KEPT& kept)
+    {
+        const auto [entry, port] = look_up_port(atom, direction, name);
+        check_port_width(name, entry, width);
+        if (entry && entry->direction == direction && entry->name == name)
+            kept = {&atom->get_type_info(), entry};
+        return port;
+    }
 
     static std::size_t slot_of(const CDB_ATOM_TYPE_INFO& type, std::string_view name)
     {
@@ -308,18 +331,6 @@ const CDB_JSON_MEMBERS& get_members(const CDB_JSON_ATOM& atom, CDB_JSON_ATOM::ME
         return s_none;
     cdb_json_object(atom.get(id), CDB_JSON_ATOM::k_keys[id]);
     return atom.members(id);
-}
-
-// Whether two short texts, such as the names of an atom's ports, are equal. Those of one atom mostly differ in their
-// last letter, which is compared first, and the rest in place rather than through a call.
-bool same_text(std::string_view left, std::string_view right)
-{
-    if (left.size() != right.size() || (!left.empty() && left.back() != right.back()))
-        return false;
-    for (std::size_t index = 0; index < left.size(); ++index)
-        if (left[index] != right[index])
-            return false;
-    return true;
 }
 
 // The names of the ports that one atom has given, to tell one that comes twice. Most atoms have a few, which a look
@@ -464,16 +475,17 @@ public:
     {
         m_staged = {m_input_ports.size(), {}};
         m_staged_port_names.clear();
+        m_has_listed_staged_names = false;
         m_has_staged_inputs = true;
     }
 
     bool begin_input_port(std::string_view name) override
     {
-        const bool is_new = m_staged_port_names.insert(name);
-        if (m_staged.fault.empty()) {
-            m_port_names.append(name);
-            m_input_ports.push_back({m_port_names.size(), m_input_bits.size()});
-        }
+        if (!m_staged.fault.empty())
+            return m_staged_port_names.insert(name);
+        const bool is_new = is_new_staged_name(name);
+        m_port_names.append(name);
+        m_input_ports.push_back({m_port_names.size(), m_input_bits.size()});
         return is_new;
     }
 
@@ -485,7 +497,9 @@ public:
             m_input_bits.append_text(text);
             m_input_ports.back().end_bit = m_input_bits.size();
         } catch (const CDB_JSON_FAULT& fault) {
-            // The port is left out whole, so that the next one begins where the one before it ended.
+            // The port is left out whole, so that the next one begins where the one before it ended. Its name still
+            // counts among those that the atom has given.
+            list_staged_names();
             m_staged.fault = fault.text;
             const std::size_t port = m_input_ports.size() - 1;
             m_input_bits.truncate(first_bit_of(port));
@@ -690,6 +704,30 @@ private:
 
     std::size_t first_bit_of(std::size_t port) const { return port == 0 ? 0 : m_input_ports[port - 1].end_bit; }
 
+    // Whether the atom that is being parsed has not given a port of that name. While no fault has left a port out, its
+    // ports so far are the last of those that wait, and a look along a few of them finds a name with no copy of it;
+    // the names of an atom with more, and those after a fault, go into the set of names seen.
+    bool is_new_staged_name(std::string_view name)
+    {
+        const std::size_t staged = m_input_ports.size() - m_staged.first_port;
+        if (!m_has_listed_staged_names && staged < k_staged_names_looked_along) {
+            for (std::size_t port = m_staged.first_port; port < m_input_ports.size(); ++port)
+                if (same_text(name_of(port), name))
+                    return false;
+            return true;
+        }
+        list_staged_names();
+        return m_staged_port_names.insert(name);
+    }
+
+    void list_staged_names()
+    {
+        if (std::exchange(m_has_listed_staged_names, true))
+            return;
+        for (std::size_t port = m_staged.first_port; port < m_input_ports.size(); ++port)
+            m_staged_port_names.insert(name_of(port));
+    }
+
     // The ports in the order of the atom's list of terminals, which then grows at its end: a generic atom may have
     // tens of thousands, in any order. Those of other atoms are few, and keep the order of the file. The list is
     // kept from one atom to the next.
@@ -826,7 +864,9 @@ private:
     std::array<RECENT_NET, k_recent_net_count> m_recent_nets{};
     PORT_BITS m_output_bits; // of the port that is being read
     STAGED_INPUTS m_staged;  // of the atom that is being parsed
-    PORT_NAMES_SEEN m_staged_port_names;
+    static constexpr std::size_t k_staged_names_looked_along = 16;
+    PORT_NAMES_SEEN m_staged_port_names; // once listed
+    bool m_has_listed_staged_names = false;
     bool m_has_staged_inputs = false;
     std::vector<PENDING_ATOM> m_pending;
     std::map<std::size_t, std::string> m_pending_faults; // by the index of the pending atom
