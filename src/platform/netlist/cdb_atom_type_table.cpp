@@ -397,16 +397,21 @@ std::unique_ptr<CDB_ATOM_TYPE_INFO> describe_type(const TYPE_ROW& row, const std
     return info;
 }
 
+// The table is described once, apart from the look-up that every atom's type makes, which then saves no registers for
+// a description that it does not make.
+[[gnu::noinline]] std::vector<std::unique_ptr<CDB_ATOM_TYPE_INFO>> describe_every_type()
+{
+    const std::vector<DEFAULT_ROW> defaults = list_defaults();
+    std::vector<std::unique_ptr<CDB_ATOM_TYPE_INFO>> types(CDB_MAXIMUM_WYSIWYG_TYPE_ENUM);
+    for (const TYPE_ROW& row : k_types)
+        types[row.type] = describe_type(row, defaults);
+    return types;
+}
+
 } // namespace
 
 const CDB_ATOM_TYPE_INFO* cdb_find_atom_type_info(CDB_ATOM_TYPE type)
 {
-    static const auto s_types = [] {
-        const std::vector<DEFAULT_ROW> defaults = list_defaults();
-        std::vector<std::unique_ptr<CDB_ATOM_TYPE_INFO>> types(CDB_MAXIMUM_WYSIWYG_TYPE_ENUM);
-        for (const TYPE_ROW& row : k_types)
-            types[row.type] = describe_type(row, defaults);
-        return types;
-    }();
+    static const auto s_types = describe_every_type();
     return type >= 0 && type < CDB_MAXIMUM_WYSIWYG_TYPE_ENUM ? s_types[type].get() : nullptr;
 }
