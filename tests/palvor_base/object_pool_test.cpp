@@ -1,9 +1,12 @@
 #include "platform/base/ztl_object_pool.h"
+#include "platform/base/ztl_pool_vector.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,4 +59,51 @@ TEST(ObjectPool, LiveBlocksNeverOverlap)
         EXPECT_TRUE(is_intact(block));
         ZTL_OBJECT_POOL::release(block.address, block.size);
     }
+}
+
+// A pooled array follows a vector through insertions at every place, removals, copies and moves, with elements that
+// own memory, so that an element moved wrongly or left behind shows under the sanitizers as well as in the contents.
+TEST(ObjectPool, PoolVectorKeepsTheOrderOfAVector)
+{
+    ZTL_POOL_VECTOR<std::string> pooled;
+    std::vector<std::string> model;
+    const auto check = [&] { EXPECT_TRUE(std::ranges::equal(pooled, model)); };
+    for (int i = 0; i < 40; ++i) {
+        const std::string value = std::string(20, static_cast<char>('a' + i % 26)) + std::to_string(i);
+        const std::size_t place = static_cast<std::size_t>(i * 7) % (model.size() + 1);
+        EXPECT_EQ(*pooled.emplace(pooled.begin() + place, value), value);
+        model.insert(model.begin() + static_cast<long>(place), value);
+    }
+    check();
+    // An element inserted from the array itself is copied before the others move.
+    pooled.insert(pooled.begin(), pooled.back());
+    model.insert(model.begin(), model.back());
+    check();
+    for (std::size_t place : {0UL, 5UL, 17UL}) {
+        pooled.erase(pooled.begin() + place);
+        model.erase(model.begin() + static_cast<long>(place));
+    }
+    pooled.erase(pooled.end() - 1);
+    model.pop_back();
+    check();
+
+    ZTL_POOL_VECTOR<std::string> copy = pooled;
+    EXPECT_TRUE(std::ranges::equal(copy, model));
+    const ZTL_POOL_VECTOR<std::string>& same = copy;
+    copy = same;
+    EXPECT_TRUE(std::ranges::equal(copy, model));
+    ZTL_POOL_VECTOR<std::string> moved = std::move(copy);
+    EXPECT_TRUE(copy.empty());
+    EXPECT_TRUE(std::ranges::equal(moved, model));
+
+    pooled.resize(3);
+    model.resize(3);
+    pooled.resize(6);
+    model.resize(6);
+    check();
+    pooled.reserve(100);
+    EXPECT_GE(pooled.capacity(), 100U);
+    check();
+    pooled.clear();
+    EXPECT_TRUE(pooled.empty());
 }

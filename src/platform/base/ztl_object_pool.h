@@ -26,29 +26,3 @@ public:
     static void* operator new(std::size_t size) { return ZTL_OBJECT_POOL::allocate(size); }
     static void operator delete(void* block, std::size_t size) { ZTL_OBJECT_POOL::release(block, size); }
 };
-
-/// The pool as the allocator of a standard container, for the short arrays that every atom has: the lists of its
-/// terminals and its parameters. An array larger than the pool's largest block goes to the general allocator.
-template <class T>
-class ZTL_POOL_ALLOCATOR {
-public:
-    using value_type = T;
-
-    ZTL_POOL_ALLOCATOR() = default;
-    template <class U>
-    ZTL_POOL_ALLOCATOR(const ZTL_POOL_ALLOCATOR<U>&)
-    {}
-
-    T* allocate(std::size_t count)
-    {
-        static_assert(alignof(T) <= ZTL_OBJECT_POOL::ALIGNMENT, "the pool's blocks are aligned only to a pointer");
-        return static_cast<T*>(ZTL_OBJECT_POOL::allocate(count * sizeof(T)));
-    }
-    void deallocate(T* array, std::size_t count) { ZTL_OBJECT_POOL::release(array, count * sizeof(T)); }
-
-    template <class U>
-    bool operator==(const ZTL_POOL_ALLOCATOR<U>&) const
-    {
-        return true;
-    }
-};

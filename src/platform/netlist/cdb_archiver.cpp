@@ -456,11 +456,24 @@ private:
     static void transfer_fields(ARCHIVE& archive, CDB_ATOM_NODE& atom)
     {
         transfer(archive, atom.m_name_id, atom.m_bits, atom.m_flags, atom.m_location_element, atom.m_location_index);
-        archive(atom.m_parameters.m_entries);
+        transfer_entries(archive, atom.m_parameters.m_entries);
         if constexpr (ARCHIVE::is_loading::value)
             check_parameters(atom.m_parameters.m_entries);
         if (CDB_ATOM_GENERIC* generic = atom.cast_to_generic())
             archive(generic->m_named);
+    }
+
+    // The entries of a parameter store go as a vector of them does: their count, then each.
+    template <class ARCHIVE>
+    static void transfer_entries(ARCHIVE& archive, CGA_PARAMETERS::ENTRIES& entries)
+    {
+        if constexpr (ARCHIVE::is_loading::value) {
+            entries.resize(static_cast<std::size_t>(archive.load_count()));
+        } else {
+            archive(cereal::make_size_tag(static_cast<cereal::size_type>(entries.size())));
+        }
+        for (CGA_PARAMETERS::ENTRY& entry : entries)
+            archive(entry);
     }
 
     // A terminal's fields, those of every terminal first, go as one record, after any fields that the writer puts in
@@ -713,10 +726,10 @@ private:
         for (const CDB_RE_NODE::TERM_RANGE& terms : {node.iterms(), node.oterms()}) {
             write_count(out, terms);
             for (const CDB_RE_OBJECT* term : terms) {
-                const bool has_twin = atom != k_nowhere && term->m_atom_term;
+                const bool has_twin = atom != k_nowhere && term->get_atom_term();
                 transfer(out, has_twin);
                 if (has_twin)
-                    write_key(out, *term->m_atom_term);
+                    write_key(out, *term->get_atom_term());
             }
         }
     }

@@ -3,6 +3,9 @@
 #include "platform/base/internal_error.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST()
 {
@@ -25,7 +28,7 @@ void CDB_ATOM_NETLIST::clear()
 
 bool CDB_ATOM_NETLIST::contains(const CDB_ATOM_NODE* atom) const
 {
-    return atom->m_listings.find(this) != nullptr;
+    return atom->m_listings.find(this).has_value();
 }
 
 CDB_ATOM_NODE* CDB_ATOM_NETLIST::get_node_by_id(int id) const
@@ -58,7 +61,9 @@ CDB_ATOM_NODE* CDB_ATOM_NETLIST::add_node(CDB_ATOM_NODE* atom)
     INTERNAL_ASSERT(atom != nullptr);
     if (contains(atom))
         return atom;
-    atom->m_listings.push_back({this, m_slots.size()});
+    // A slot is 32 bits in the atom; a netlist of four billion atoms would not fit in memory anyway.
+    INTERNAL_ASSERT(m_slots.size() < std::numeric_limits<std::uint32_t>::max());
+    atom->m_listings.push_back({this, static_cast<std::uint32_t>(m_slots.size())});
     m_slots.push_back(atom);
     ++m_size;
     index_id(atom);
@@ -69,7 +74,7 @@ CDB_ATOM_NODE* CDB_ATOM_NETLIST::add_node(CDB_ATOM_NODE* atom)
 
 bool CDB_ATOM_NETLIST::delete_node(CDB_ATOM_NODE* atom)
 {
-    const CDB_ATOM_NODE::LISTING* listing = atom->m_listings.find(this);
+    const std::optional<CDB_ATOM_NODE::LISTING> listing = atom->m_listings.find(this);
     if (!listing)
         return false;
     m_slots[listing->slot] = nullptr;

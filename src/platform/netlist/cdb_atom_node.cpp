@@ -52,25 +52,26 @@ VIEW* view_if(bool has_view, ATOM* atom)
 } // namespace
 
 CDB_ATOM_NODE::CDB_ATOM_NODE(const CDB_ATOM_TYPE_INFO& type, int id)
-    : m_type(&type), m_id(id), m_parameters(&type.defaults)
+    : m_type(&type), m_parameters(&type.defaults), m_id(id)
 {}
 
-const CDB_ATOM_NODE::LISTING* CDB_ATOM_NODE::LISTINGS::find(const CDB_ATOM_NETLIST* netlist) const
+std::optional<CDB_ATOM_NODE::LISTING> CDB_ATOM_NODE::LISTINGS::find(const CDB_ATOM_NETLIST* netlist) const
 {
     if (empty())
-        return nullptr;
-    if (m_first.netlist == netlist)
-        return &m_first;
+        return std::nullopt;
+    if (m_first_netlist == netlist)
+        return first();
     if (!m_more)
-        return nullptr;
+        return std::nullopt;
     const auto found = std::ranges::find(*m_more, netlist, &LISTING::netlist);
-    return found == m_more->end() ? nullptr : &*found;
+    return found == m_more->end() ? std::nullopt : std::optional(*found);
 }
 
 void CDB_ATOM_NODE::LISTINGS::push_back(const LISTING& listing)
 {
     if (empty()) {
-        m_first = listing;
+        m_first_netlist = listing.netlist;
+        m_first_slot = listing.slot;
         return;
     }
     if (!m_more)
@@ -83,8 +84,10 @@ bool CDB_ATOM_NODE::LISTINGS::erase(const CDB_ATOM_NETLIST* netlist)
     if (empty())
         return false;
     const bool has_more = m_more && !m_more->empty();
-    if (m_first.netlist == netlist) {
-        m_first = has_more ? m_more->front() : LISTING{nullptr, 0};
+    if (m_first_netlist == netlist) {
+        const LISTING next = has_more ? m_more->front() : LISTING{nullptr, 0};
+        m_first_netlist = next.netlist;
+        m_first_slot = next.slot;
         if (has_more)
             m_more->erase(m_more->begin());
         return true;

@@ -8,12 +8,13 @@
 #include "platform/netlist/cdb_atom_type.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 /// An atom's terminals of one direction. Every atom has a short list of each, so the lists come from the object pool.
 template <class TERM>
-using CDB_ATOM_TERM_LIST = std::vector<std::unique_ptr<TERM>, CDB_POOL_ALLOCATOR<std::unique_ptr<TERM>>>;
+using CDB_ATOM_TERM_LIST = CDB_POOL_VECTOR<std::unique_ptr<TERM>>;
 
 class CDB_ATOM_NODE : public CDB_POOLED {
 public:
@@ -323,16 +324,17 @@ private:
     /// Where a netlist lists the atom.
     struct LISTING {
         CDB_ATOM_NETLIST* netlist;
-        std::size_t slot;
+        std::uint32_t slot;
     };
     /// The netlists that list the atom, in the order in which they listed it. Nearly every atom is in one netlist,
-    /// which is kept in place, so that listing an atom takes no allocation; the rare others follow in a list.
+    /// which is kept in place, so that listing an atom takes no allocation; the rare others follow in a list. The slot
+    /// of the first comes last, so that the atom's next field can take the rest of its word.
     class LISTINGS {
     public:
-        bool empty() const { return !m_first.netlist; }
-        const LISTING& back() const { return m_more && !m_more->empty() ? m_more->back() : m_first; }
-        /// Null when the netlist does not list the atom.
-        const LISTING* find(const CDB_ATOM_NETLIST* netlist) const;
+        bool empty() const { return !m_first_netlist; }
+        LISTING back() const { return m_more && !m_more->empty() ? m_more->back() : first(); }
+        /// Nothing when the netlist does not list the atom.
+        std::optional<LISTING> find(const CDB_ATOM_NETLIST* netlist) const;
         void push_back(const LISTING& listing);
         /// Removes the netlist's listing, keeping the order of the others; false when there is none.
         bool erase(const CDB_ATOM_NETLIST* netlist);
@@ -341,15 +343,18 @@ private:
         {
             if (empty())
                 return;
-            visit(m_first);
+            visit(first());
             if (m_more)
                 for (const LISTING& listing : *m_more)
                     visit(listing);
         }
 
     private:
-        LISTING m_first{nullptr, 0};
+        LISTING first() const { return {m_first_netlist, m_first_slot}; }
+
+        CDB_ATOM_NETLIST* m_first_netlist = nullptr;
         std::unique_ptr<std::vector<LISTING>> m_more; // null until a second netlist lists the atom
+        std::uint32_t m_first_slot = 0;
     };
 
     static std::unique_ptr<CDB_ATOM_NODE> create_with_id(const CDB_ATOM_TYPE_INFO& type, int id);
@@ -358,20 +363,22 @@ private:
     static auto find_place(const CDB_ATOM_TERM_LIST<TERM>& terms, int port, std::uint16_t index,
                            std::string_view generic_name);
 
+    // The fields go largest first, and the listings' last word is shared with the flags, so that the atom, of which a
+    // design has millions, has no padding.
     const CDB_ATOM_TYPE_INFO* m_type;
-    int m_id;
-    HDB_NAME_ID m_name_id = 0;
     std::uint64_t m_bits = 0;
-    std::uint32_t m_flags = 0;
-    std::uint32_t m_location_index = CDB_NO_LOCATION;
-    DEV_ELEMENT_ENUM m_location_element{};
     CDB_RE_NODE* m_routing_element = nullptr;
     CDB_CHIP_DB_ENTRY* m_chip_entry = nullptr;
     CDB_ATOM_HIERARCHY* m_hierarchy = nullptr;
     CDB_ATOM_TERM_LIST<CDB_ATOM_ITERM> m_inputs;
     CDB_ATOM_TERM_LIST<CDB_ATOM_OTERM> m_outputs;
     CGA_PARAMETERS m_parameters;
-    LISTINGS m_listings;
+    int m_id;
+    HDB_NAME_ID m_name_id = 0;
+    std::uint32_t m_location_index = CDB_NO_LOCATION;
+    DEV_ELEMENT_ENUM m_location_element{};
+    [[no_unique_address]] LISTINGS m_listings;
+    std::uint32_t m_flags = 0;
 };
 
 using CDB_NET_NODE = CDB_ATOM_NODE;

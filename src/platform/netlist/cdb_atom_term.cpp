@@ -68,7 +68,7 @@ std::size_t CDB_ATOM_TERM::count_generic_names()
 CDB_ATOM_TERM::~CDB_ATOM_TERM()
 {
     if (m_routing_term)
-        m_routing_term->m_atom_term = nullptr;
+        static_cast<CDB_RE_ATOM_TERM*>(m_routing_term)->m_atom_term = nullptr;
 }
 
 const std::string& CDB_ATOM_TERM::get_generic_name() const

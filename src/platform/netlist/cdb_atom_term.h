@@ -51,7 +51,7 @@ protected:
     friend class CDB_ARCHIVER;
     friend class CDB_ATOM_NODE;
     friend class CDB_RE_NODE;
-    friend class CDB_RE_OBJECT;
+    friend class CDB_RE_ATOM_TERM;
 
     CDB_ATOM_TERM(CDB_ATOM_NODE* node, int port, std::uint16_t index, std::string_view generic_name);
     ~CDB_ATOM_TERM();

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "platform/base/ztl_object_pool.h"
+#include "platform/base/ztl_pool_vector.h"
 
 using CDB_OBJECT_POOL = ZTL_OBJECT_POOL;
 using CDB_POOLED = ZTL_POOLED;
 template <class T>
-using CDB_POOL_ALLOCATOR = ZTL_POOL_ALLOCATOR<T>;
+using CDB_POOL_VECTOR = ZTL_POOL_VECTOR<T>;

@@ -33,16 +33,27 @@ void CDB_RE_OBJECT_LIST::erase(const CDB_RE_OBJECT* object)
     m_size = static_cast<std::uint32_t>(last - first);
 }
 
-CDB_RE_OBJECT::CDB_RE_OBJECT(CDB_RE_NODE* node, bool is_input, CDB_ATOM_TERM* atom_term)
-    : m_node_and_kind(reinterpret_cast<std::uintptr_t>(node) | (is_input ? k_input_bit : 0)), m_atom_term(atom_term)
+CDB_RE_OBJECT::CDB_RE_OBJECT(CDB_RE_NODE* node, bool is_input)
+    : m_node_and_kind(reinterpret_cast<std::uintptr_t>(node) | (is_input ? k_input_bit : 0))
 {
     static_assert(alignof(CDB_RE_NODE) > k_kind_bits, "a node's address must leave the bits of a terminal's kind free");
     if (is_input)
         m_source = nullptr;
     else
         ::new (&m_fanouts) CDB_RE_OBJECT_LIST();
+}
+
+CDB_RE_ATOM_TERM::CDB_RE_ATOM_TERM(CDB_RE_NODE* node, bool is_input, CDB_ATOM_TERM* atom_term)
+    : CDB_RE_OBJECT(node, is_input), m_atom_term(atom_term)
+{
     if (atom_term)
         atom_term->m_routing_term = this;
+}
+
+CDB_RE_ATOM_TERM::~CDB_RE_ATOM_TERM()
+{
+    if (m_atom_term)
+        m_atom_term->m_routing_term = nullptr;
 }
 
 CDB_RE_OBJECT::~CDB_RE_OBJECT()
@@ -55,23 +66,27 @@ CDB_RE_OBJECT::~CDB_RE_OBJECT()
             input->m_source = nullptr;
         m_fanouts.~CDB_RE_OBJECT_LIST();
     }
-    if (m_atom_term)
-        m_atom_term->m_routing_term = nullptr;
+}
+
+CDB_ATOM_TERM* CDB_RE_OBJECT::get_atom_term() const
+{
+    return get_my_node()->is_src_or_dest() ? static_cast<const CDB_RE_ATOM_TERM*>(this)->m_atom_term : nullptr;
 }
 
 CDB_ATOM_ITERM* CDB_RE_OBJECT::get_equivalent_atom_iterm() const
 {
-    return is_input() ? static_cast<CDB_ATOM_ITERM*>(m_atom_term) : nullptr;
+    return is_input() ? static_cast<CDB_ATOM_ITERM*>(get_atom_term()) : nullptr;
 }
 
 CDB_ATOM_OTERM* CDB_RE_OBJECT::get_equivalent_atom_oterm() const
 {
-    return is_input() ? nullptr : static_cast<CDB_ATOM_OTERM*>(m_atom_term);
+    return is_input() ? nullptr : static_cast<CDB_ATOM_OTERM*>(get_atom_term());
 }
 
 int CDB_RE_OBJECT::get_index() const
 {
-    return m_atom_term ? m_atom_term->get_literal_index() : 0;
+    const CDB_ATOM_TERM* atom_term = get_atom_term();
+    return atom_term ? atom_term->get_literal_index() : 0;
 }
 
 void CDB_RE_OBJECT::insert_fanin(CDB_RE_OBJECT* source)
@@ -108,7 +123,7 @@ CDB_RE_ATOM_NODE::~CDB_RE_ATOM_NODE()
         link(m_atom, nullptr);
     for (const CDB_RE_OBJECT_LIST* terms : {&m_outputs, &m_inputs})
         for (const CDB_RE_OBJECT* term : *terms)
-            delete term;
+            delete static_cast<const CDB_RE_ATOM_TERM*>(term);
 }
 
 CDB_RE_NODE::~CDB_RE_NODE() = default;
@@ -132,7 +147,7 @@ void CDB_RE_NODE::operator delete(CDB_RE_NODE* node, std::destroying_delete_t)
 
 CDB_RE_OBJECT* CDB_RE_ATOM_NODE::add_term(bool is_input, CDB_ATOM_TERM* atom_term)
 {
-    auto* term = new CDB_RE_OBJECT(this, is_input, atom_term);
+    auto* term = new CDB_RE_ATOM_TERM(this, is_input, atom_term);
     (is_input ? m_inputs : m_outputs).push_back(term);
     return term;
 }

@@ -89,12 +89,13 @@ private:
     std::uint32_t m_capacity = k_in_place;
 };
 
-/// An input or an output of a routing node. One driver is one object for as long as its node lives.
+/// An input or an output of a routing node. One driver is one object for as long as its node lives. The terminals of
+/// a routing element, of which a routing netlist has millions, are no more than this; those of the node of an atom
+/// know the atom's terminal too (CDB_RE_ATOM_TERM).
 class CDB_RE_OBJECT : public CDB_POOLED {
 public:
     CDB_RE_OBJECT(const CDB_RE_OBJECT&) = delete;
     CDB_RE_OBJECT& operator=(const CDB_RE_OBJECT&) = delete;
-    ~CDB_RE_OBJECT();
 
     CDB_RE_NODE* get_my_node() const { return reinterpret_cast<CDB_RE_NODE*>(m_node_and_kind & ~k_kind_bits); }
     bool is_input() const { return (m_node_and_kind & k_input_bit) != 0; }
@@ -132,6 +133,7 @@ private:
     friend class CDB_ARCHIVER;
     friend class CDB_ATOM_TERM;
     friend class CDB_RE_ATOM_NODE;
+    friend class CDB_RE_ATOM_TERM;
     friend class CDB_RE_ELEMENT;
     friend class CDB_RE_NETLIST;
     friend class CDB_RE_NODE;
@@ -143,7 +145,11 @@ private:
     static constexpr std::uintptr_t k_tie_bits = 0x3 << k_tie_shift;
     static constexpr std::uintptr_t k_kind_bits = k_input_bit | k_tie_bits;
 
-    CDB_RE_OBJECT(CDB_RE_NODE* node, bool is_input, CDB_ATOM_TERM* atom_term);
+    CDB_RE_OBJECT(CDB_RE_NODE* node, bool is_input);
+    /// Only the node deletes its terminals, each as what it was made.
+    ~CDB_RE_OBJECT();
+    /// The atom's terminal that a terminal of an atom's node stands for; null on a routing element.
+    CDB_ATOM_TERM* get_atom_term() const;
     TIE get_tie() const { return static_cast<TIE>((m_node_and_kind & k_tie_bits) >> k_tie_shift); }
     /// Only the tie; the source stays.
     void set_tie(TIE tie);
@@ -151,7 +157,6 @@ private:
 
     // A routing netlist has millions of terminals, so the node carries the kind of the terminal and its tie.
     std::uintptr_t m_node_and_kind;
-    CDB_ATOM_TERM* m_atom_term;
     // An input has a source and an output fan-outs, never both: a routing netlist has millions of terminals.
     union {
         CDB_RE_OBJECT* m_source;      // of an input
@@ -160,6 +165,19 @@ private:
 };
 
 using CDB_RE_ITERM_IMPL = CDB_RE_OBJECT;
+
+/// A terminal of the node of an atom, with the atom's terminal that it stands for. Each is a block of its own.
+class CDB_RE_ATOM_TERM final : public CDB_RE_OBJECT {
+private:
+    friend class CDB_ATOM_TERM;
+    friend class CDB_RE_ATOM_NODE;
+    friend class CDB_RE_OBJECT;
+
+    CDB_RE_ATOM_TERM(CDB_RE_NODE* node, bool is_input, CDB_ATOM_TERM* atom_term);
+    ~CDB_RE_ATOM_TERM();
+
+    CDB_ATOM_TERM* m_atom_term; // null once the atom's terminal is destroyed, or when a damaged file gave none
+};
 
 /// A routing element, with one input and one output; or the node of an atom, with a terminal for each of the atom's
 /// terminals that is routed. A routing netlist has millions of elements, so each is made with its two terminals in one
@@ -267,8 +285,7 @@ private:
     friend class CDB_RE_NODE;
 
     CDB_RE_ELEMENT(CDB_RE_TYPE type, std::uint32_t global_id)
-        : CDB_RE_NODE(type, global_id, false), m_terms{&m_input, &m_output}, m_input(this, true, nullptr),
-          m_output(this, false, nullptr)
+        : CDB_RE_NODE(type, global_id, false), m_terms{&m_input, &m_output}, m_input(this, true), m_output(this, false)
     {}
 
     CDB_RE_OBJECT* const m_terms[2]; // the input, then the output

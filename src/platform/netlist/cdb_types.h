@@ -143,7 +143,7 @@ public:
         bool operator==(const iterator&) const = default;
 
     private:
-        typename OWNERS::const_iterator m_position;
+        typename OWNERS::const_iterator m_position{};
     };
 
     explicit CDB_POINTER_RANGE(const OWNERS& owners) : m_owners(&owners) {}

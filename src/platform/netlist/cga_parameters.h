@@ -109,7 +109,7 @@ public:
         CGA_VALUE value;
     };
     /// Every atom has a store of a few entries, so they come from the object pool.
-    using ENTRIES = std::vector<ENTRY, CDB_POOL_ALLOCATOR<ENTRY>>;
+    using ENTRIES = CDB_POOL_VECTOR<ENTRY>;
 
     CGA_PARAMETERS() = default;
     /// The defaults must outlive the store.
