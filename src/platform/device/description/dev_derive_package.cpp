@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -72,12 +73,33 @@ std::string pin_name(const DEV_PACKAGE_DESCRIPTION& package, int pin)
                        k_row_letters[row % k_row_letters.size()], pin % package.ball_columns + 1);
 }
 
+using PAD_FLAGS = DEV_BOOL_DATA<DEV_PAD_BOOL_DATA_ENUM>;
+
+// The flags that a pad of the side starts with, the positive pad of a pair or the other.
+PAD_FLAGS starting_flags(int side, bool is_positive)
+{
+    PAD_FLAGS flags;
+    for (const auto flag :
+         {k_side_flags[side], DEV_PAD_BOOL_IS_USER_IO, DEV_PAD_BOOL_IS_IO_PAD, DEV_PAD_BOOL_IS_GENERAL_PURPOSE,
+          DEV_PAD_BOOL_HAS_TRUE_DIFFERENTIAL_IN_BUFFER, DEV_PAD_BOOL_HAS_TRUE_DIFFERENTIAL_OUT_BUFFER,
+          DEV_PAD_BOOL_IS_LVDS_RX, DEV_PAD_BOOL_IS_LVDS_TX})
+        flags.set_bool_data(flag);
+    for (const auto flag : {DEV_PAD_BOOL_IS_BONDED, DEV_PAD_BOOL_IS_OCTRUP_PAD, DEV_PAD_BOOL_IS_OCTRDN_PAD})
+        flags.set_bool_data(flag, false);
+    flags.set_bool_data(DEV_PAD_BOOL_IS_DIFFERENTIAL_POSITIVE, is_positive);
+    return flags;
+}
+
 class PACKAGE_BUILDER {
 public:
     PACKAGE_BUILDER(const DEV_FAMILY_DESCRIPTION& family, const DEV_PACKAGE_DESCRIPTION& package, DEV_DEVICE& device)
         : m_family(family), m_description(package), m_pads(*device.get_pad_info()), m_package(*device.get_pkg_info()),
           m_hierarchy(*device.get_die_info()->get_ddkn_die_info()->get_place_info()->get_hierarchy_info())
-    {}
+    {
+        for (int side = 0; side < DEV_NUM_SIDES; ++side)
+            for (const bool is_positive : {false, true})
+                m_starting_flags[side][is_positive] = starting_flags(side, is_positive);
+    }
 
     void build(const DEV_IO_RING& ring)
     {
@@ -102,6 +124,8 @@ private:
     DEV_PAD_INFO& m_pads;
     DEV_PKG_INFO& m_package;
     const DDKN_PLACE_BLOCK_HIERARCHY_INFO& m_hierarchy;
+    // Copied into each pad whole: each flag set on its own searches the pad's tree and balances it again.
+    std::array<std::array<PAD_FLAGS, 2>, DEV_NUM_SIDES> m_starting_flags;
 };
 
 void PACKAGE_BUILDER::add_standards_and_rules()
@@ -130,15 +154,8 @@ void PACKAGE_BUILDER::add_pad(DEV_GLOBAL_ID io, int side)
          site = m_hierarchy.get_next_sibling(site))
         m_pads.attach_to_pad(site, id);
 
-    for (const auto flag :
-         {k_side_flags[side], DEV_PAD_BOOL_IS_USER_IO, DEV_PAD_BOOL_IS_IO_PAD, DEV_PAD_BOOL_IS_GENERAL_PURPOSE,
-          DEV_PAD_BOOL_HAS_TRUE_DIFFERENTIAL_IN_BUFFER, DEV_PAD_BOOL_HAS_TRUE_DIFFERENTIAL_OUT_BUFFER,
-          DEV_PAD_BOOL_IS_LVDS_RX, DEV_PAD_BOOL_IS_LVDS_TX})
-        pad.set_bool_data(flag);
-    for (const auto flag : {DEV_PAD_BOOL_IS_BONDED, DEV_PAD_BOOL_IS_OCTRUP_PAD, DEV_PAD_BOOL_IS_OCTRDN_PAD})
-        pad.set_bool_data(flag, false);
     const bool is_positive = id % DEV_IOS_PER_CELL == 0;
-    pad.set_bool_data(DEV_PAD_BOOL_IS_DIFFERENTIAL_POSITIVE, is_positive);
+    static_cast<PAD_FLAGS&>(pad) = m_starting_flags[side][is_positive];
     pad.set_int_data(DEV_PAD_INT_PARTNER_PAD_ID, is_positive ? id + 1 : id - 1);
     pad.set_int_data(DEV_PAD_INT_IO_BANK_ID, side);
     pad.set_int_data(DEV_PAD_INT_PIN_ID, DEV_ILLEGAL_PIN_ID);
