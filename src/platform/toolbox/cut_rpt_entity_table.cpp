@@ -8,7 +8,8 @@
 #include "platform/toolbox/cut_rpt_utility.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -41,7 +42,9 @@ public:
             return;
         for (const CDB_ATOM_NODE* atom : netlist->nodes())
             if (const auto slot = locations.get_slot(atom); slot && has_lut(atom))
-                m_slots_with_luts.insert(*slot);
+                m_slots_with_luts.push_back(*slot);
+        // Sorted once and searched, where a tree would take a node of the heap for each lookup table.
+        std::ranges::sort(m_slots_with_luts);
     }
 
     double share_of(const CDB_ATOM_NODE* atom) const
@@ -51,12 +54,12 @@ public:
         if (!atom->is_core_ff() || is_virtual_pin(atom))
             return 0;
         const auto slot = m_locations.get_slot(atom);
-        return slot && m_slots_with_luts.contains(*slot) ? 0 : 1;
+        return slot && std::ranges::binary_search(m_slots_with_luts, *slot) ? 0 : 1;
     }
 
 private:
     const CUT_RPT_ATOM_LOCATIONS& m_locations;
-    std::set<CUT_RPT_LOGIC_SLOT> m_slots_with_luts;
+    std::vector<CUT_RPT_LOGIC_SLOT> m_slots_with_luts;
 };
 
 std::vector<COLUMN> get_common_columns(const LOGIC_CELLS& logic_cells)
