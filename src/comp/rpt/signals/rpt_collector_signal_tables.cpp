@@ -10,6 +10,8 @@
 #include "platform/toolbox/cut_rpt_utility.h"
 #include "platform/toolbox/cut_util.h"
 
+#include <unordered_set>
+
 namespace {
 
 constexpr RPT_FAMILY_SET k_families_with_dqs_pins = {DEV_FAMILY_DASKIN, DEV_FAMILY_HALVERNJW};
@@ -146,20 +148,40 @@ std::vector<std::string> get_control_usages(std::span<const CDB_ATOM_ITERM* cons
     return usages;
 }
 
-bool has_control_usage(const CDB_ATOM_ITERM* input)
+// `latch_enable` is the input that enables the input's atom as a latch; null when the atom is none.
+bool has_control_usage(const CDB_ATOM_ITERM* input, const CDB_ATOM_ITERM* latch_enable)
 {
     return !only_enters_clock_buffer(input) &&
-           (RPT_COLLECTOR::get_iterm_usage_text(input) != std::string_view(RDB_NONE) ||
-            rpt_is_latch_enable_iterm(input));
+           (RPT_COLLECTOR::get_iterm_usage_text(input) != std::string_view(RDB_NONE) || input == latch_enable);
 }
 
-// Most signals only feed data inputs, so their loads are looked at where they stand before they are gathered. A load
-// through a wire that the router made is not followed here.
-bool may_have_control_usage(const CDB_ATOM_OTERM* output)
+const CDB_ATOM_ITERM* find_latch_enable(const CDB_ATOM_NODE* atom)
 {
-    return std::ranges::any_of(output->fanouts(), [](const CDB_ATOM_ITERM* input) {
-        return CUT_LCELL_UTIL::atom_is_router_created_wire(input->get_my_node()) || has_control_usage(input);
-    });
+    const CUT_LATCH_INFO latch = cut_get_atom_latch_info(atom);
+    return latch.is_latch ? atom->get_input_term_by_type(latch.enable_port) : nullptr;
+}
+
+// Most signals only feed data inputs, so the outputs that may have a control usage are found before any loads are
+// gathered: those that drive an input of a control usage, or a wire that the router made, which is not followed here.
+// They are found from the inputs, atom after atom as the netlist lists them, which keeps close to the order of the
+// atoms in memory; asking each output of its loads would reach across the whole netlist for every load. Atoms that
+// follow each other often share a control signal, which is then listed once.
+std::unordered_set<const CDB_ATOM_OTERM*> find_outputs_that_may_control(const CDB_ATOM_NETLIST& netlist)
+{
+    std::unordered_set<const CDB_ATOM_OTERM*> outputs;
+    const CDB_ATOM_OTERM* last = nullptr;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        const bool is_wire = CUT_LCELL_UTIL::atom_is_router_created_wire(atom);
+        const CDB_ATOM_ITERM* latch_enable = find_latch_enable(atom);
+        for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+            const CDB_ATOM_OTERM* source = input->get_source();
+            if (source && source != last && (is_wire || has_control_usage(input, latch_enable))) {
+                outputs.insert(source);
+                last = source;
+            }
+        }
+    }
+    return outputs;
 }
 
 std::string get_global_lines(const RPT_COLLECTOR& collector, std::span<const CDB_ATOM_ITERM* const> inputs)
@@ -172,10 +194,9 @@ std::string get_global_lines(const RPT_COLLECTOR& collector, std::span<const CDB
     return rpt_join_distinct_strings(std::move(lines));
 }
 
+// The output is one that may have a control usage.
 void add_control_signal_row(const RPT_COLLECTOR& collector, SIGNAL_TABLE& table, const CDB_ATOM_OTERM* output)
 {
-    if (!may_have_control_usage(output))
-        return;
     std::vector<const CDB_ATOM_ITERM*> inputs = rpt_get_fanout_iterms(output);
     std::vector<std::string> usages = get_control_usages(inputs);
     if (usages.empty())
@@ -253,9 +274,28 @@ std::optional<GLOBAL_SIGNAL> describe_strobe(const RPT_COLLECTOR& collector, con
     return GLOBAL_SIGNAL{get_origin_at_atom(atom, atom->get_instance_name()), fanout, get_dqs_bus_name(atom), true};
 }
 
-std::optional<GLOBAL_SIGNAL> describe_global_signal(const RPT_COLLECTOR& collector, const CDB_ATOM_OTERM* output)
+// The outputs that drive an input on a global network, found from the inputs in the netlist's order, as the outputs
+// that may control are.
+std::unordered_set<const CDB_ATOM_OTERM*> find_outputs_with_global_loads(const CDB_ATOM_NETLIST& netlist)
 {
-    if (!RPT_COLLECTOR::oterm_has_global_fanout(output) && !pr_keeps_clock_output(output))
+    std::unordered_set<const CDB_ATOM_OTERM*> outputs;
+    const CDB_ATOM_OTERM* last = nullptr;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+            const CDB_ATOM_OTERM* source = input->get_source();
+            if (source && source != last && input->is_global()) {
+                outputs.insert(source);
+                last = source;
+            }
+        }
+    }
+    return outputs;
+}
+
+std::optional<GLOBAL_SIGNAL> describe_global_signal(const RPT_COLLECTOR& collector, const CDB_ATOM_OTERM* output,
+                                                    bool has_global_fanout)
+{
+    if (!has_global_fanout && !pr_keeps_clock_output(output))
         return output->has_fanout() ? describe_strobe(collector, output) : std::nullopt;
     if (CUT_LCELL_UTIL::atom_is_router_created_wire(output->get_my_node()))
         return std::nullopt;
@@ -282,14 +322,18 @@ RPT_TABLE RPT_COLLECTOR::collect_control_signal_table()
     SIGNAL_TABLE table(*this, RDB_CONTROL_SIGNAL_TABLE_NAME,
                        {RDB_FANOUT, RDB_USAGE, RDB_TBLHDR_GLOBAL, RDB_GLOBAL_RESOURCE_USED, RDB_GLOBAL_LINE_NAME});
     RPT_PTERM_CONTROLS pterm_controls;
+    const std::unordered_set<const CDB_ATOM_OTERM*> may_control = find_outputs_that_may_control(*get_netlist());
     for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
         if (CUT_CLKBUF_UTIL::is_pll_clock_feedback_clkbuf(atom) || CUT_LCELL_UTIL::atom_is_router_created_wire(atom))
             continue;
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
-            if (!output->has_fanout() ||
+            if (!output->has_fanout())
+                continue;
+            const bool of_product_terms = m_base_device_family == DEV_FAMILY_TOLLAN && !oterm_has_global_fanout(output);
+            if ((!of_product_terms && !may_control.contains(output)) ||
                 (table.shows_clock_buffers() && std::ranges::all_of(output->fanouts(), only_enters_clock_buffer)))
                 continue;
-            if (m_base_device_family == DEV_FAMILY_TOLLAN && !oterm_has_global_fanout(output))
+            if (of_product_terms)
                 collect_pterm_control_signals(output, pterm_controls);
             else
                 add_control_signal_row(*this, table, output);
@@ -310,11 +354,13 @@ RPT_TABLE RPT_COLLECTOR::collect_global_signal_table()
         headers.emplace(headers.begin() + 1, RDB_FANOUT_USING_DELAYED_CLOCK);
     SIGNAL_TABLE table(*this, RDB_GLOBAL_SIGNAL_TABLE_NAME, headers);
 
+    const std::unordered_set<const CDB_ATOM_OTERM*> with_global_loads = find_outputs_with_global_loads(*get_netlist());
     for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
         if (CUT_CLKBUF_UTIL::is_pll_clock_feedback_clkbuf(atom))
             continue;
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
-            const std::optional<GLOBAL_SIGNAL> signal = describe_global_signal(*this, output);
+            const std::optional<GLOBAL_SIGNAL> signal =
+                describe_global_signal(*this, output, with_global_loads.contains(output));
             if (!signal)
                 continue;
             std::vector<std::string> cells = {std::to_string(signal->fanout)};
