@@ -281,11 +281,11 @@ void CDB_RE_NETLIST::renumber()
         m_nodes[slot]->m_slot = static_cast<std::uint32_t>(slot);
 }
 
-CDB_RE_INPUT_NUMBERING::CDB_RE_INPUT_NUMBERING(const CDB_RE_NETLIST& netlist)
+CDB_RE_INPUT_NUMBERING::CDB_RE_INPUT_NUMBERING(const CDB_RE_NETLIST& netlist) : m_netlist(netlist)
 {
-    m_first_inputs.reserve(netlist.m_nodes.size());
+    m_first_of_node.reserve(netlist.m_nodes.size());
     for (const auto& node : netlist.m_nodes) {
-        m_first_inputs.push_back({node.get(), m_size});
+        m_first_of_node.push_back(m_size);
         m_size += static_cast<int>(node->iterms().size());
     }
 }
@@ -295,14 +295,12 @@ int CDB_RE_INPUT_NUMBERING::number_of(const CDB_RE_OBJECT* input) const
     if (!input || !input->is_input())
         return -1;
     const CDB_RE_NODE* node = input->get_my_node();
-    if (node->m_slot >= m_first_inputs.size())
-        return -1;
-    const FIRST_INPUT& first = m_first_inputs[node->m_slot];
-    if (first.node != node)
+    const std::vector<std::unique_ptr<CDB_RE_NODE>>& nodes = m_netlist.m_nodes;
+    if (node->m_slot >= nodes.size() || nodes[node->m_slot].get() != node)
         return -1;
     const CDB_RE_NODE::TERM_RANGE inputs = node->iterms();
     const auto place = inputs.size() == 1 ? inputs.begin() : std::ranges::find(inputs, input);
-    return first.number + static_cast<int>(place - inputs.begin());
+    return m_first_of_node[node->m_slot] + static_cast<int>(place - inputs.begin());
 }
 
 void CDB_RE_NETLIST::clear_all_flags(std::uint32_t mask)

@@ -394,14 +394,8 @@ public:
     int number_of(const CDB_RE_OBJECT* input) const;
 
 private:
-    // The node of a slot, which tells a node of another netlist apart, lies beside the number of its first input: the
-    // inputs that are numbered are mostly of nodes far apart, and each costs one reach into the table, not two.
-    struct FIRST_INPUT {
-        const CDB_RE_NODE* node;
-        int number;
-    };
-
-    std::vector<FIRST_INPUT> m_first_inputs; // by the node's slot
+    const CDB_RE_NETLIST& m_netlist;
+    std::vector<int> m_first_of_node; // by the node's slot
     int m_size = 0;
 };
 
