@@ -12,6 +12,8 @@
 #include "platform/base/internal_error.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <tuple>
@@ -24,13 +26,42 @@ constexpr PDB_SEGMENT_INFO k_netlist_segment{"atom netlist", ".cdb", 2}; // 2: w
 constexpr PDB_SEGMENT_INFO k_chip_segment{"chip entry", ".cdb", 3};      // 2: the region bit masks; 3: as the netlist
 
 // A netlist gives an atom only the terminals that its type lists, or any for a type that takes any port. A stored
-// terminal of another port would reach code that looks the port up in the type's tables.
-template <class PORT>
-static bool type_has_terminal(const CDB_ATOM_TYPE_INFO& type, PORT port, std::uint16_t index)
-{
-    const WYS_PORT* entry = type.find_port(port);
-    return entry ? (index == CDB_SCALAR_INDEX ? 0 : index) < entry->width : type.accepts_any_port;
-}
+// terminal of another port would reach code that looks the port up in the type's tables. This is asked of every
+// terminal that is read, and the atoms of a netlist are of a few types with the same few ports, so the entry that a
+// type's map has for a port is kept in a small table by the type and the port: the look along the map, which passes
+// every input of a type before it comes to an output, is made about once for each.
+namespace {
+class TERMINAL_CHECK {
+public:
+    template <class PORT>
+    bool type_has_terminal(const CDB_ATOM_TYPE_INFO& type, PORT port, std::uint16_t index)
+    {
+        constexpr bool is_input = std::is_same_v<PORT, DB_INPUT_PORT_TYPE>;
+        KEPT& kept = m_kept[slot_of(type, port, is_input)];
+        if (kept.type != &type || kept.port != port || kept.is_input != is_input)
+            kept = {&type, port, is_input, type.find_port(port)};
+        return kept.entry ? (index == CDB_SCALAR_INDEX ? 0 : index) < kept.entry->width : type.accepts_any_port;
+    }
+
+private:
+    struct KEPT {
+        const CDB_ATOM_TYPE_INFO* type = nullptr;
+        int port = 0;
+        bool is_input = false;
+        const WYS_PORT* entry = nullptr; // null where the map lacks the port
+    };
+    static constexpr std::size_t k_kept_count = 64; // a power of two
+    static constexpr std::size_t k_type_alignment_bits = 4;
+
+    static std::size_t slot_of(const CDB_ATOM_TYPE_INFO& type, int port, bool is_input)
+    {
+        const std::size_t type_bits = reinterpret_cast<std::uintptr_t>(&type) >> k_type_alignment_bits;
+        return (type_bits + static_cast<std::size_t>(port) * 2 + is_input) & (k_kept_count - 1);
+    }
+
+    std::array<KEPT, k_kept_count> m_kept{};
+};
+} // namespace
 
 // An enumerated field holds one of its values: any other would index a table of texts or of settings beyond its end.
 template <class ENUM>
@@ -604,7 +635,7 @@ private:
         atom->m_inputs.reserve(bounded_by_file(in, input_count));
         for (int left = input_count; left > 0; --left) {
             const TERM_KEY key = read_key(in, *atom);
-            pdb_require(type_has_terminal(*type, static_cast<DB_INPUT_PORT_TYPE>(key.port), key.index),
+            pdb_require(m_terminal_check.type_has_terminal(*type, static_cast<DB_INPUT_PORT_TYPE>(key.port), key.index),
                         "an atom has an input that its type has not");
             transfer_fields(in, *m_inputs.emplace_back(add_in_order(*atom, atom->m_inputs, key)));
         }
@@ -612,8 +643,9 @@ private:
         atom->m_outputs.reserve(bounded_by_file(in, output_count));
         for (int left = output_count; left > 0; --left) {
             const TERM_KEY key = read_key(in, *atom);
-            pdb_require(type_has_terminal(*type, static_cast<DB_OUTPUT_PORT_TYPE>(key.port), key.index),
-                        "an atom has an output that its type has not");
+            pdb_require(
+                m_terminal_check.type_has_terminal(*type, static_cast<DB_OUTPUT_PORT_TYPE>(key.port), key.index),
+                "an atom has an output that its type has not");
             transfer_fields(in, *add_in_order(*atom, atom->m_outputs, key));
         }
         return atom;
@@ -859,6 +891,7 @@ private:
     }
 
     POSITIONS m_positions;
+    TERMINAL_CHECK m_terminal_check;
     std::vector<CDB_ATOM_NODE*> m_atoms;
     std::vector<CDB_ATOM_ITERM*> m_inputs;
 };
