@@ -4,6 +4,8 @@
 #include "platform/report/rdb_report.h"
 #include "platform/report/rdb_table.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr PDB_SEGMENT_INFO k_report_segment = {"report", ".rdb", 1};
@@ -87,8 +89,12 @@ std::unique_ptr<RDB_OBJECT> read_table(PDB_SEGMENT_READER& in, const std::string
 {
     std::unique_ptr<RDB_TABLE_OBJECT> table = std::make_unique<TABLE>(name);
     for (auto rows = read<std::uint32_t>(in); rows > 0; --rows) {
+        // A row's cells take their room once. Each takes more than a byte of the file, so a damaged count reserves
+        // no more than the file could hold.
+        const auto cells = read<std::uint32_t>(in);
         RDB_ROW row;
-        for (auto cells = read<std::uint32_t>(in); cells > 0; --cells) {
+        row.reserve(std::min<std::size_t>(cells, in.get_bytes_left()));
+        for (auto left = cells; left > 0; --left) {
             auto text = read<std::string>(in);
             RDB_TABLE_ELEMENT& cell = row.emplace_back(std::move(text), read<RDB_TABLE_ELEMENT::KIND>(in));
             cell.set_foreground(read<RDB_COLOR_NAME>(in));
