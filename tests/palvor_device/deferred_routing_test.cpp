@@ -206,6 +206,18 @@ void add_whole_graph(const DDKN_DIE_INFO& die)
     ASSERT_FALSE(die.get_route_info()->has_deferred_edges());
 }
 
+// The fan-outs of every element of a die of the part with its whole graph, copied, as the die goes with its device when
+// the next is derived.
+std::vector<std::vector<DEV_GLOBAL_ID>> whole_graph_fanouts(const char* part)
+{
+    const DDKN_DIE_INFO& whole = derive(part);
+    add_whole_graph(whole);
+    std::vector<std::vector<DEV_GLOBAL_ID>> fanouts(whole.get_num_global_ids());
+    for (DEV_GLOBAL_ID gid = 0; gid < fanouts.size(); ++gid)
+        fanouts[gid].assign(whole.get_fanouts(gid).begin(), whole.get_fanouts(gid).end());
+    return fanouts;
+}
+
 // The fan-outs of a routing element are added with those of its cell when they are first asked for, and those of the
 // sites and clock lines all at once, each in the order of the whole graph, whichever cells were asked for before. The
 // elements are asked in a scattered order, so that a cell comes after some of those around it and before others; once
@@ -213,11 +225,7 @@ void add_whole_graph(const DDKN_DIE_INFO& die)
 TEST(DerivedDie, AddsTheFanoutsOfACellWhenTheyAreFirstAskedFor)
 {
     for (const char* part : {"SR1K5Q64C6", "HV4KTB256C2"}) {
-        const DDKN_DIE_INFO& whole = derive(part);
-        add_whole_graph(whole);
-        std::vector<std::vector<DEV_GLOBAL_ID>> expected(whole.get_num_global_ids());
-        for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid)
-            expected[gid].assign(whole.get_fanouts(gid).begin(), whole.get_fanouts(gid).end());
+        const std::vector<std::vector<DEV_GLOBAL_ID>> expected = whole_graph_fanouts(part);
 
         std::vector<DEV_GLOBAL_ID> order(expected.size());
         std::iota(order.begin(), order.end(), DEV_GLOBAL_ID{0});
@@ -235,16 +243,45 @@ TEST(DerivedDie, AddsTheFanoutsOfACellWhenTheyAreFirstAskedFor)
     }
 }
 
+// Whether an element drives another is told without adding the fan-outs of its cell, and is what the whole graph says:
+// for each element, of the elements that it drives and of those that the elements beside it drive, which the same
+// dealers give out at other turns; the die still has edges to add afterwards.
+TEST(DerivedDie, TellsWhetherAnElementDrivesAnotherWithoutAddingItsFanouts)
+{
+    for (const char* part : {"SR1K5Q64C6", "HV4KTB256C2"}) {
+        const std::vector<std::vector<DEV_GLOBAL_ID>> expected = whole_graph_fanouts(part);
+
+        const DDKN_DIE_INFO& fresh = derive(part);
+        const DDKN_ROUTE_INFO& graph = *fresh.get_route_info();
+        // One cell's fan-outs are added first, that of the last wire, so that both the cells with and those without
+        // their edges answer.
+        DEV_GLOBAL_ID asked = static_cast<DEV_GLOBAL_ID>(expected.size()) - 1;
+        while (expected[asked].empty())
+            --asked;
+        fresh.get_fanouts(asked);
+        std::size_t edges = 0, others = 0;
+        for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid) {
+            for (const DEV_GLOBAL_ID neighbour : {gid - 1, gid, gid + 1}) {
+                if (neighbour >= expected.size())
+                    continue;
+                for (const DEV_GLOBAL_ID to : expected[neighbour]) {
+                    const bool is_edge = std::ranges::find(expected[gid], to) != expected[gid].end();
+                    ASSERT_EQ(graph.has_edge(gid, to), is_edge)
+                        << part << " " << fresh.get_element_name(gid) << " to " << fresh.get_element_name(to);
+                    ++(is_edge ? edges : others);
+                }
+            }
+        }
+        EXPECT_GT(others, edges / 2) << part;
+        EXPECT_TRUE(graph.has_deferred_edges()) << part;
+    }
+}
+
 // A caller that will walk most of the graph has every edge added at once, after the fan-outs of a few cells, which
 // stay as they are.
 TEST(DerivedDie, AddsEveryEdgeAtOnceWhenAsked)
 {
-    // The die derived first goes with its device when the next is derived, so its fan-outs are copied before.
-    const DDKN_DIE_INFO& whole = derive("SR1K5Q64C6");
-    add_whole_graph(whole);
-    std::vector<std::vector<DEV_GLOBAL_ID>> expected(whole.get_num_global_ids());
-    for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid)
-        expected[gid].assign(whole.get_fanouts(gid).begin(), whole.get_fanouts(gid).end());
+    const std::vector<std::vector<DEV_GLOBAL_ID>> expected = whole_graph_fanouts("SR1K5Q64C6");
 
     const DDKN_DIE_INFO& fresh = derive("SR1K5Q64C6");
     const std::vector<DEV_GLOBAL_ID> lines = fresh.get_global_ids(DEV_ELEMENT_BLOCK_INPUT_LINE);

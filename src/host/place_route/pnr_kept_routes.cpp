@@ -440,8 +440,8 @@ bool KEEPER::drives(DEV_GLOBAL_ID from, DEV_GLOBAL_ID gid) const
 {
     if (!m_die.is_router_id(gid))
         return false;
-    const std::span<const DEV_GLOBAL_ID> fanouts = m_die.get_fanouts(from);
-    if (std::ranges::find(fanouts, gid) != fanouts.end())
+    // Asked of the edge alone, as a kept route crosses most cells of the die and takes few of the wires in each.
+    if (m_graph.has_edge(from, gid))
         return true;
     return gid != from && reaches_whole_block(from) && m_graph.get_route_element(gid) && cell_of(gid) == cell_of(from);
 }
@@ -508,8 +508,7 @@ bool KEEPER::feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input) const
         return false;
     if (const std::span<const DEV_GLOBAL_ID> selects = pnr_input_selects(m_graph, input); !selects.empty())
         return std::ranges::find(selects, element) != selects.end();
-    const std::span<const DEV_GLOBAL_ID> fanouts = m_die.get_fanouts(element);
-    return std::ranges::find(fanouts, site) != fanouts.end() ||
+    return m_graph.has_edge(element, site) ||
            (reaches_whole_block(element) && cell_of(element) == pnr_line_cell_of(*m_die.get_ddkn_die_info(), site));
 }
 

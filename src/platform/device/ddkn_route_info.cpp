@@ -61,6 +61,24 @@ int DDKN_ROUTE_INFO::find_fanout_edge(DEV_GLOBAL_ID gid, DEV_GLOBAL_ID destinati
     return found == fanouts.end() ? -1 : static_cast<int>(found - fanouts.begin());
 }
 
+bool DDKN_ROUTE_INFO::has_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const
+{
+    if (m_deferred_routing && !has_fanouts_added(from)) {
+        if (const std::optional<bool> dealt = m_deferred_routing->has_edge(from, to)) {
+            if (*dealt)
+                return true;
+            // Edges that were added to the element before its own, by a caller of add_edges.
+            if (from >= m_nodes.size())
+                return false;
+            const DDKN_ROUTE_ELEMENT& node = m_nodes[from];
+            const std::span<const DEV_GLOBAL_ID> added =
+                std::span(m_edges).subspan(node.m_first_edge, node.m_edge_count);
+            return std::ranges::find(added, to) != added.end();
+        }
+    }
+    return find_fanout_edge(from, to) >= 0;
+}
+
 bool DDKN_ROUTE_INFO::is_data_loaded() const
 {
     return m_die.is_data_loaded(DEV_DIE_INFO_TYPE_ROUTE);

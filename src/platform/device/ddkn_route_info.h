@@ -103,6 +103,9 @@ public:
     // marks the elements whose fan-outs are then whole (DDKN_ROUTE_INFO::mark_fanouts_added). True when it has added
     // every edge.
     virtual bool add_fanouts(DDKN_DIE_INFO& die, DEV_GLOBAL_ID gid) = 0;
+    // Whether add_edges would lead an edge from `from` to `to`, told without adding any edge; nothing where only the
+    // fan-outs of `from` tell.
+    virtual std::optional<bool> has_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const = 0;
     // The sources of the edges that add_edges would lead to the element, one for each edge and by ascending global
     // id, found without adding the edges; nothing where only adding them all tells. The view lasts as long as this.
     virtual std::optional<std::span<const DEV_GLOBAL_ID>> find_fanins(DEV_GLOBAL_ID gid) = 0;
@@ -175,6 +178,10 @@ public:
     DEV_GLOBAL_ID get_fanout_incl_purely_redundant_edges(DEV_GLOBAL_ID gid, int edge) const;
     // The number of the edge from `gid` to `destination`; -1 when there is none.
     int find_fanout_edge(DEV_GLOBAL_ID gid, DEV_GLOBAL_ID destination) const;
+    // Whether there is an edge from `from` to `to`. On a derived die whose edges are still to add, the derivation tells
+    // it where it can without adding the fan-outs of `from`: a caller that checks a route step by step, through cells
+    // whose other elements it never asks about, then adds none of their edges.
+    bool has_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const;
 
     void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) { add_edges(from, {&to, 1}); }
     // An edge of one of the other graphs, which is an edge of the graph of all edges as well.

@@ -57,7 +57,7 @@ bool FITCC_RE_NETLIST_VALIDATOR_INTERFACE::is_connection_legal(const CDB_RE_NODE
     const DEV_GLOBAL_ID to = destination->get_global_id();
     if (from == DEV_ILLEGAL_GLOBAL_ID || to == DEV_ILLEGAL_GLOBAL_ID)
         return m_is_structured_asic;
-    return rules_of(from).has_unlisted_fanouts || m_route_info->find_fanout_edge(from, to) != -1;
+    return rules_of(from).has_unlisted_fanouts || m_route_info->has_edge(from, to);
 }
 
 bool FITCC_RE_NETLIST_VALIDATOR_INTERFACE::allows_antennas() const

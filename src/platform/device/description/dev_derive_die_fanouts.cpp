@@ -1,5 +1,6 @@
-// The fan-outs of a derived die's wires and output buffers, added cell by cell when first asked for, and the fan-ins
-// of a routing element found from the few cells whose edges can reach it before they are added.
+// The fan-outs of a derived die's wires and output buffers, added cell by cell when first asked for, the fan-ins of a
+// routing element found from the few cells whose edges can reach it before they are added, and whether a wire or an
+// output buffer drives an element, told from the element's dealer before its cell's edges are added.
 
 #include "platform/device/description/dev_die_builder.h"
 
@@ -19,6 +20,133 @@ std::optional<std::size_t> DIE_BUILDER::cell_dealing_from(DEV_GLOBAL_ID gid) con
     return std::ranges::binary_search(m_cells[index].outputs, gid) ? std::optional(index) : std::nullopt;
 }
 
+// Found as add_cell_fanouts would deal the fan-outs of `from`, from the dealer of `to` alone.
+std::optional<bool> DIE_BUILDER::has_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const
+{
+    if (from >= m_end_of_routing)
+        return std::nullopt;
+    const std::optional<std::size_t> cell = cell_dealing_from(from);
+    if (!cell || m_cell_has_fanouts[*cell])
+        return std::nullopt;
+    return from >= m_first_wire ? wire_deals(*cell, from, to) : output_deals(*cell, from, to);
+}
+
+std::optional<std::pair<std::size_t, int>> DIE_BUILDER::dealer_of(DEV_GLOBAL_ID gid) const
+{
+    if (gid >= m_first_wire && gid < m_end_of_routing) {
+        const DDKN_ROUTE_ELEMENT& wire = *m_graph.get_route_element(gid);
+        const auto [x, y] = cell_of_wire(wire);
+        const int heading = heading_of(wire.get_direction());
+        if (!m_cells[cell_index(x, y)].wires[heading].contains(gid))
+            return std::nullopt;
+        return std::pair(cell_index(x, y), heading);
+    }
+    if (gid < m_first_block_routing || gid >= m_first_clock_line)
+        return std::nullopt;
+    const DDKN_ROUTE_ELEMENT& element = *m_graph.get_route_element(gid);
+    const std::size_t index = cell_index(element.get_x(), element.get_y());
+    if (!m_cells[index].input_lines.contains(gid))
+        return std::nullopt;
+    return std::pair(index, k_input_lines);
+}
+
+// A track deals at each cell that it taps from the input lines and from the wires that turn there, and at its end from
+// the wires that go on ahead; the tracks of the cell before it have dealt there already.
+bool DIE_BUILDER::wire_deals(std::size_t from_cell, DEV_GLOBAL_ID wire, DEV_GLOBAL_ID to) const
+{
+    const std::optional<std::pair<std::size_t, int>> dealer = dealer_of(to);
+    if (!dealer)
+        return false;
+    const int x = static_cast<int>(from_cell / m_ny), y = static_cast<int>(from_cell % m_ny);
+    const int tap_x = static_cast<int>(dealer->first / m_ny), tap_y = static_cast<int>(dealer->first % m_ny);
+    const int heading = heading_of(m_graph.get_route_element(wire)->get_direction());
+    const HEADING& ahead = k_headings[heading];
+    // The tap lies so many steps ahead, in the wire's row or column.
+    const int step = ahead.dx != 0 ? (tap_x - x) * ahead.dx : (tap_y - y) * ahead.dy;
+    if (step < 1 || (ahead.dx != 0 ? tap_y != y : tap_x != x))
+        return false;
+
+    const int room = room_ahead(x, y, heading);
+    const int number = dealer->second;
+    const bool is_ahead = number == heading;
+    if (!is_ahead && number != k_input_lines && number != turned_left(heading) && number != turned_right(heading))
+        return false;
+    const int count = number == k_input_lines ? k_lines_per_tap : is_ahead ? k_wires_straight_on : k_wires_per_turn;
+    // The tracks before it that deal from the dealer at that step.
+    const std::size_t track = wire - m_cells[from_cell].wires[heading][0];
+    std::size_t first_track = 0, tracks_before = 0;
+    for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
+        const int length = std::min(kind.length, room);
+        const bool taps =
+            is_ahead
+                ? step == length
+                : step >= dev_die_builder::first_tap(&kind == &m_description.wires.front(), length) && step <= length;
+        if (track < first_track + kind.count) {
+            if (!taps)
+                return false;
+            tracks_before += track - first_track;
+            break;
+        }
+        if (taps)
+            tracks_before += kind.count;
+        first_track += kind.count;
+    }
+    const DEALER& dealt_from = m_cells[dealer->first].dealer(number);
+    const std::uint64_t before =
+        dealt_before(from_cell, tap_key(heading, step))[number] + tracks_before * dealt_from.count_dealt(count);
+    return dealt_from.deals(before, count, to);
+}
+
+// An output buffer deals from the wires of its cell, after every wire, and from the input lines of the cells beside it;
+// the output buffers before it have dealt there already.
+bool DIE_BUILDER::output_deals(std::size_t from_cell, DEV_GLOBAL_ID output, DEV_GLOBAL_ID to) const
+{
+    const std::optional<std::pair<std::size_t, int>> dealer = dealer_of(to);
+    if (!dealer)
+        return false;
+    const CELL& here = m_cells[from_cell];
+    const std::size_t outputs_before = std::ranges::lower_bound(here.outputs, output) - here.outputs.begin();
+    const int x = static_cast<int>(from_cell / m_ny), y = static_cast<int>(from_cell % m_ny);
+    const int tap_x = static_cast<int>(dealer->first / m_ny), tap_y = static_cast<int>(dealer->first % m_ny);
+    const int number = dealer->second;
+    const bool is_own_wire = dealer->first == from_cell && number != k_input_lines;
+    const bool is_link = number == k_input_lines && tap_y == y && (tap_x == x - 1 || tap_x == x + 1);
+    if (!is_own_wire && !is_link)
+        return false;
+    const int count = is_own_wire ? k_wires_per_output : k_direct_links;
+    const DEALER& dealt_from = m_cells[dealer->first].dealer(number);
+    const int key = is_own_wire ? k_own_cell : beside_key(tap_x > x);
+    const std::uint64_t before = dealt_before(from_cell, key)[number] + outputs_before * dealt_from.count_dealt(count);
+    return dealt_from.deals(before, count, to);
+}
+
+const DEALT& DIE_BUILDER::dealt_before(std::size_t from_cell, int key) const
+{
+    if (m_dealt_before.empty())
+        m_dealt_before.resize(m_cells.size());
+    // By ascending key, so that a search finds them.
+    std::vector<std::pair<int, DEALT>>& found = m_dealt_before[from_cell];
+    if (found.empty()) {
+        const int x = static_cast<int>(from_cell / m_ny), y = static_cast<int>(from_cell % m_ny);
+        for (const int side : {1, 0})
+            if (const int beside = side == 0 ? x - 1 : x + 1; is_on_grid(beside, y))
+                found.emplace_back(beside_key(side), count_dealt_to_outputs(beside, y, from_cell));
+        // All wires deal before the first output buffer, which deals from the wires of its own cell.
+        found.emplace_back(k_own_cell, count_dealt_by_wires(x, y, m_cells.size()));
+        for (int heading = 0; heading < k_num_headings; ++heading) {
+            const int room = room_ahead(x, y, heading);
+            const HEADING& ahead = k_headings[heading];
+            for (int step = 1; step <= std::min(room, m_reach); ++step)
+                if (tapping(room, step).tracks > 0)
+                    found.emplace_back(tap_key(heading, step),
+                                       count_dealt_by_wires(x + step * ahead.dx, y + step * ahead.dy, from_cell));
+        }
+    }
+    static constexpr DEALT k_none{};
+    const auto entry = std::ranges::lower_bound(found, key, {}, &std::pair<int, DEALT>::first);
+    return entry == found.end() || entry->first != key ? k_none : entry->second;
+}
+
 // By the room that a heading leaves, where any room beyond the longest wire is as much as that, and by the step ahead.
 std::vector<TAPPING> DIE_BUILDER::count_tapping() const
 {
@@ -33,6 +161,39 @@ std::vector<TAPPING> DIE_BUILDER::count_tapping() const
         }
     }
     return counts;
+}
+
+// Summed over the steps behind, for the cells before another.
+std::vector<TAPPING> DIE_BUILDER::count_tapping_from_behind() const
+{
+    std::vector<TAPPING> sums(static_cast<std::size_t>(m_reach + 1) * (m_reach + 1));
+    for (int room = 0; room <= m_reach; ++room) {
+        TAPPING sum;
+        for (int steps = 1; steps <= m_reach; ++steps)
+            sums[room * (m_reach + 1) + steps] = sum += tapping(room + steps, steps);
+    }
+    return sums;
+}
+
+// What the wires of that heading tap at (x, y) from the cells behind it that come before `bound` in the order of
+// for_each_cell. The cells behind lie in one row or column, so those before `bound` are the nearest or the farthest
+// ones, as the heading goes towards higher or lower numbers.
+TAPPING DIE_BUILDER::tapping_from_cells_before(int x, int y, int heading, std::size_t bound) const
+{
+    const HEADING& ahead = k_headings[heading];
+    const int room = room_ahead(x, y, heading);
+    const int steps = std::min(room_ahead(x, y, (heading + k_num_headings / 2) % k_num_headings), m_reach);
+    // The cell so many steps behind is numbered `here - step * ahead_by`.
+    const auto here = static_cast<std::int64_t>(cell_index(x, y)), before = static_cast<std::int64_t>(bound);
+    const std::int64_t ahead_by = std::int64_t{ahead.dx} * m_ny + ahead.dy;
+    int first = 1, last = steps;
+    if (ahead_by > 0 && here >= before)
+        first = static_cast<int>(std::min<std::int64_t>((here - before) / ahead_by + 1, steps + 1));
+    else if (ahead_by < 0)
+        last = here >= before ? 0 : static_cast<int>(std::min<std::int64_t>((before - here - 1) / -ahead_by, steps));
+    if (first > last)
+        return {};
+    return tapping_from_behind(room, last) - tapping_from_behind(room, first - 1);
 }
 
 // The fan-outs of a cell's wires and output buffers, as add_edges deals them: each dealer that they deal from first
@@ -102,27 +263,13 @@ std::vector<std::pair<int, int>> DIE_BUILDER::cells_tapped_by(int x, int y) cons
 
 // How many elements the wires of the cells before `bound`, in the order of for_each_cell, deal from each dealer of the
 // cell at (x, y). They lie in its row and its column, at most m_reach cells away.
-DEALT DIE_BUILDER::count_dealt_by_wires(int x, int y, std::size_t bound)
+DEALT DIE_BUILDER::count_dealt_by_wires(int x, int y, std::size_t bound) const
 {
-    TAPPING from_behind[k_num_headings];
-    for (int heading = 0; heading < k_num_headings; ++heading) {
-        // A wire that comes from so many steps behind has that many more cells of room ahead than this one.
-        const int room = room_ahead(x, y, heading);
-        const int behind = room_ahead(x, y, (heading + k_num_headings / 2) % k_num_headings);
-        const HEADING& ahead = k_headings[heading];
-        for (int step = 1; step <= std::min(behind, m_reach); ++step) {
-            if (cell_index(x - step * ahead.dx, y - step * ahead.dy) >= bound)
-                continue;
-            const TAPPING& from = tapping(room + step, step);
-            from_behind[heading].tracks += from.tracks;
-            from_behind[heading].ending += from.ending;
-        }
-    }
     // What each of those tracks deals here in connect_wires.
-    CELL& tap = cell(x, y);
+    const CELL& tap = m_cells[cell_index(x, y)];
     DEALT dealt{};
     for (int heading = 0; heading < k_num_headings; ++heading) {
-        const TAPPING& from = from_behind[heading];
+        const TAPPING from = tapping_from_cells_before(x, y, heading, bound);
         dealt[k_input_lines] += from.tracks * tap.input_lines.count_dealt(k_lines_per_tap);
         for (const int across : {turned_left(heading), turned_right(heading)})
             dealt[across] += from.tracks * tap.wires[across].count_dealt(k_wires_per_turn);
@@ -133,13 +280,13 @@ DEALT DIE_BUILDER::count_dealt_by_wires(int x, int y, std::size_t bound)
 
 // How many elements are dealt from each dealer of the cell at (x, y) before the output buffers of the cell `bound`
 // deal: all that the wires deal, and what the output buffers of the cells before deal from its input lines.
-DEALT DIE_BUILDER::count_dealt_to_outputs(int x, int y, std::size_t bound)
+DEALT DIE_BUILDER::count_dealt_to_outputs(int x, int y, std::size_t bound) const
 {
     DEALT dealt = count_dealt_by_wires(x, y, m_cells.size());
     for (const int neighbour : {x - 1, x + 1})
         if (is_on_grid(neighbour, y) && cell_index(neighbour, y) < bound)
-            dealt[k_input_lines] +=
-                cell(neighbour, y).outputs.size() * cell(x, y).input_lines.count_dealt(k_direct_links);
+            dealt[k_input_lines] += m_cells[cell_index(neighbour, y)].outputs.size() *
+                                    m_cells[cell_index(x, y)].input_lines.count_dealt(k_direct_links);
     return dealt;
 }
 

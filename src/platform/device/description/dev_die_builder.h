@@ -50,6 +50,11 @@ inline constexpr std::size_t k_clock_network = std::numeric_limits<std::size_t>:
 inline constexpr int k_input_lines = k_num_headings;
 inline constexpr int k_num_dealers = k_num_headings + 1;
 
+inline int heading_of(DEV_DIRECTION_ENUM direction)
+{
+    return static_cast<int>(std::ranges::find(k_headings, direction, &HEADING::direction) - std::begin(k_headings));
+}
+
 inline int turned_left(int heading)
 {
     return (heading + 1) % k_num_headings;
@@ -82,8 +87,22 @@ public:
     }
     std::size_t size() const { return m_size; }
     DEV_GLOBAL_ID operator[](std::size_t position) const { return m_first + static_cast<DEV_GLOBAL_ID>(position); }
+    bool contains(DEV_GLOBAL_ID gid) const { return gid >= m_first && gid - m_first < m_size; }
     // How many `deal` would append.
     std::size_t count_dealt(int count) const { return std::min<std::size_t>(count, m_size); }
+
+    // Whether dealing `count` elements, after so many were dealt from the start, deals the element; as pass() and
+    // deal() would, without moving on.
+    bool deals(std::uint64_t dealt_before, int count, DEV_GLOBAL_ID gid) const
+    {
+        if (!contains(gid))
+            return false;
+        const std::uint64_t wanted = gid - m_first;
+        for (std::uint64_t dealt = dealt_before; dealt < dealt_before + count_dealt(count); ++dealt)
+            if ((dealt / m_size + dealt) % m_size == wanted)
+                return true;
+        return false;
+    }
 
     // Deals again from the start, as the first time.
     void restart() { m_round = m_in_round = 0; }
@@ -140,6 +159,7 @@ struct CELL {
     std::map<std::string, DEV_GLOBAL_ID> named; // the named sites and wires of a hard block
 
     DEALER& dealer(int number) { return number == k_input_lines ? input_lines : wires[number]; }
+    const DEALER& dealer(int number) const { return number == k_input_lines ? input_lines : wires[number]; }
     void restart_dealers()
     {
         input_lines.restart();
@@ -164,6 +184,14 @@ using DEALT = std::array<std::uint64_t, k_num_dealers>;
 struct TAPPING {
     std::uint64_t tracks = 0;
     std::uint64_t ending = 0;
+
+    TAPPING& operator+=(const TAPPING& other)
+    {
+        tracks += other.tracks;
+        ending += other.ending;
+        return *this;
+    }
+    TAPPING operator-(const TAPPING& other) const { return {tracks - other.tracks, ending - other.ending}; }
 };
 
 // How many sites of each kind a block has numbered so far. A block has few kinds, so a short list serves.
@@ -264,8 +292,9 @@ public:
           m_cells(static_cast<std::size_t>(m_nx) * m_ny), m_wires_with_origin(description.wires, m_cells.size()),
           m_routing_kinds(find_routing_kinds()),
           m_reach(std::ranges::max(description.wires, {}, &DEV_WIRE_DESCRIPTION::length).length),
-          m_tapping(count_tapping()), m_most_dealt(count_most_dealt()), m_fanouts(k_fanouts_held + m_most_dealt),
-          m_taps(m_reach + 1), m_cell_has_fanouts(m_cells.size())
+          m_tapping(count_tapping()), m_tapping_from_behind(count_tapping_from_behind()),
+          m_most_dealt(count_most_dealt()), m_fanouts(k_fanouts_held + m_most_dealt), m_taps(m_reach + 1),
+          m_cell_has_fanouts(m_cells.size())
     {}
 
     // With the regions of the die, which do not depend on the routing elements. The die makes room for those now, so
@@ -357,6 +386,7 @@ public:
 
     std::optional<std::span<const DEV_GLOBAL_ID>> find_fanins(DEV_GLOBAL_ID gid) override;
     bool finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const override;
+    std::optional<bool> has_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const override;
 
 private:
     // Cells are numbered in the order of for_each_cell.
@@ -438,12 +468,29 @@ private:
     {
         return m_tapping[std::min(room, m_reach) * (m_reach + 1) + step];
     }
+    std::vector<TAPPING> count_tapping_from_behind() const;
+    // What the tracks of the cells from 1 to `steps` behind a cell tap there, where the cell has that much room ahead.
+    const TAPPING& tapping_from_behind(int room, int steps) const
+    {
+        return m_tapping_from_behind[std::min(room, m_reach) * (m_reach + 1) + steps];
+    }
+    TAPPING tapping_from_cells_before(int x, int y, int heading, std::size_t bound) const;
     std::optional<std::size_t> cell_dealing_from(DEV_GLOBAL_ID gid) const;
+    // The cell and the number of the dealer that deals the element; nothing for an element that no dealer deals.
+    std::optional<std::pair<std::size_t, int>> dealer_of(DEV_GLOBAL_ID gid) const;
+    bool wire_deals(std::size_t from_cell, DEV_GLOBAL_ID wire, DEV_GLOBAL_ID to) const;
+    bool output_deals(std::size_t from_cell, DEV_GLOBAL_ID output, DEV_GLOBAL_ID to) const;
+    // What was dealt from the dealers of a cell that the wires or the output buffers of `from_cell` deal from, before
+    // they deal: of the cell so many steps ahead in that heading, of the cell itself, or of the cell beside it.
+    const DEALT& dealt_before(std::size_t from_cell, int key) const;
+    int tap_key(int heading, int step) const { return heading * (m_reach + 1) + step; }
+    static constexpr int k_own_cell = -1;
+    static int beside_key(int side) { return -2 - side; }
     void add_cell_fanouts(int x, int y);
     std::uint64_t count_cell_fanouts();
     std::vector<std::pair<int, int>> cells_tapped_by(int x, int y) const;
-    DEALT count_dealt_by_wires(int x, int y, std::size_t bound);
-    DEALT count_dealt_to_outputs(int x, int y, std::size_t bound);
+    DEALT count_dealt_by_wires(int x, int y, std::size_t bound) const;
+    DEALT count_dealt_to_outputs(int x, int y, std::size_t bound) const;
     void move_dealers_on(int x, int y, const DEALT& dealt);
 
     std::optional<std::size_t> window_of(DEV_GLOBAL_ID gid) const;
@@ -490,8 +537,11 @@ private:
     DEV_GLOBAL_ID m_first_wire = 0;
     DEV_GLOBAL_ID m_end_of_routing = 0;
 
-    int m_reach;                    // the most cells that a wire covers
-    std::vector<TAPPING> m_tapping; // by the room ahead, up to m_reach, and the step
+    int m_reach;                                // the most cells that a wire covers
+    std::vector<TAPPING> m_tapping;             // by the room ahead, up to m_reach, and the step
+    std::vector<TAPPING> m_tapping_from_behind; // by the room ahead, up to m_reach, and the steps behind
+    // By cell, for those asked about by has_edge, found once for each: the counts of dealt_before() by their keys.
+    mutable std::vector<std::vector<std::pair<int, DEALT>>> m_dealt_before;
     // The fan-outs dealt, the first m_dealt of them: those of the element being connected, after those of the elements
     // before it that the graph is still to add, which are held so that it adds many at once. There is always room
     // for the most that one element deals, so that dealing checks no room.
