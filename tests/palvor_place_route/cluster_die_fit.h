@@ -27,7 +27,7 @@ struct CLUSTER_DIE_FIT {
         if (!placement.succeeded())
             return placement.failure;
         for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
-            TEST_NETLIST::place(atom, placement.sites[atom->get_id()]);
+            TEST_NETLIST::place(atom, placement.sites.at(atom->get_id()));
         return route();
     }
 

@@ -15,7 +15,9 @@
 
 #include <fmt/format.h>
 
+#include <climits>
 #include <deque>
+#include <map>
 
 using testing::AllOf;
 using testing::ElementsAre;
@@ -36,11 +38,7 @@ protected:
 
     static const DEV_DEVICE& device() { return *DMGR_UTILITY::get_current_device(); }
 
-    PNR_CONSTRAINT& constraint(const std::string& name)
-    {
-        problem.constraints.resize(design.netlist()->get_id_bound());
-        return problem.constraints[design.find(name)->get_id()];
-    }
+    PNR_CONSTRAINT& constraint(const std::string& name) { return problem.constraints[design.find(name)->get_id()]; }
 
     // Of the logic cells `first` to `last`.
     void add_region(PNR_REGION region, int first, int last)
@@ -55,7 +53,7 @@ protected:
     {
         rules.confining_areas = {area};
         rules.region_names = {name};
-        rules.confining_region.assign(design.netlist()->get_id_bound(), PNR_NONE);
+        rules.confining_region.clear();
         for (int cell = 0; cell <= last; ++cell)
             rules.confining_region[design.find(fmt::format("lut{}", cell))->get_id()] = 0;
     }
@@ -67,7 +65,7 @@ protected:
             ++problem.tightness;
         if (placement.succeeded())
             for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
-                TEST_NETLIST::place(atom, placement.sites[atom->get_id()]);
+                TEST_NETLIST::place(atom, placement.sites.at(atom->get_id()));
         return placement.failure;
     }
 
@@ -90,6 +88,15 @@ protected:
         if (failure.empty())
             failure = route();
         return failure.empty() ? test_find_layout_fault(design) : failure;
+    }
+
+    // In the order of the netlist.
+    std::vector<DEV_GLOBAL_ID> sites_of_atoms(const PNR_PLACEMENT& placed) const
+    {
+        std::vector<DEV_GLOBAL_ID> sites;
+        for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+            sites.push_back(placed.sites.at(atom->get_id()));
+        return sites;
     }
 
     static const DDKN_ROUTE_ELEMENT& element(DEV_GLOBAL_ID gid)
@@ -172,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlaceRoute, TheSeedDecidesThePlacement)
 {
     generate({});
-    const auto sites = [this](int seed) { return problem.seed = seed, pnr_place(device(), problem).sites; };
+    const auto sites = [this](int seed) { return problem.seed = seed, sites_of_atoms(pnr_place(device(), problem)); };
     EXPECT_EQ(sites(1), sites(1));
     EXPECT_NE(sites(1), sites(2));
 }
@@ -190,6 +197,40 @@ TEST_F(PlaceRoute, ConnectedAtomsLieNearEachOther)
     EXPECT_LT(distance / 600.0, 2);
 }
 
+// The placer's tables follow the atoms and not their ids: a design numbered from near the largest int, as after many
+// compiles of one folder, is placed as it is when numbered from zero, and one atom numbered far below the others, as a
+// damaged database may bring, grows no table.
+TEST_F(PlaceRoute, AtomsArePlacedAlikeWhereverTheirIdsStart)
+{
+    struct KEEP_NEXT_ID {
+        int id = CDB_ATOM_NODE::get_next_id();
+        ~KEEP_NEXT_ID() { CDB_ATOM_NODE::reset_next_id(id); }
+    } keep_next_id;
+    const auto renumber = [](CDB_ATOM_NODE* atom, int id) {
+        CDB_ATOM_NODE::reset_next_id(id);
+        atom->reset_id();
+    };
+    const auto sites_by_name = [this] {
+        std::map<std::string, DEV_GLOBAL_ID> sites;
+        for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+            sites[atom->get_string_hpath()] = placement.sites.at(atom->get_id());
+        return sites;
+    };
+    generate({.logic_cells = 300, .carry_chains = 2, .inputs = 10, .outputs = 10, .clocks = 2});
+    ASSERT_EQ(place(), "");
+    const std::map<std::string, DEV_GLOBAL_ID> from_zero = sites_by_name();
+
+    constexpr int k_near_largest = INT_MAX - 2'000;
+    ASSERT_LT(design.netlist()->size(), 2'000);
+    for (int id = k_near_largest; CDB_ATOM_NODE * atom : design.netlist()->nodes())
+        renumber(atom, id++);
+    EXPECT_EQ(fit(), "");
+    EXPECT_EQ(sites_by_name(), from_zero);
+
+    renumber(design.find("lut7"), 7);
+    EXPECT_EQ(place(), "");
+}
+
 // Unrelated logic shares a LAB from the first packing on, so that most of a part fits without packing tighter.
 TEST_F(PlaceRoute, TheFirstPackingFillsTheLabs)
 {
@@ -200,7 +241,7 @@ TEST_F(PlaceRoute, TheFirstPackingFillsTheLabs)
     std::set<std::pair<int, int>> labs;
     for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
         if (atom->is_lcell_comb()) {
-            const DDKN_ROUTE_ELEMENT& lab = element(placement.sites[atom->get_id()]);
+            const DDKN_ROUTE_ELEMENT& lab = element(placement.sites.at(atom->get_id()));
             labs.emplace(lab.get_x(), lab.get_y());
         }
     EXPECT_LE(labs.size(), 60u);
@@ -264,7 +305,7 @@ TEST_F(PlaceRoute, ABankHasOneVoltageAndADifferentialPinTwoPads)
         EXPECT_EQ(bank, pad(fmt::format("in{}", pin % 4)).get_int_data(DEV_PAD_INT_IO_BANK_ID));
     }
     const DEV_PAD* partner = device().get_pad_info()->get_pad(pad("in0").get_int_data(DEV_PAD_INT_PARTNER_PAD_ID));
-    EXPECT_THAT(placement.sites, testing::Not(testing::Contains(partner->get_global_id())));
+    EXPECT_THAT(sites_of_atoms(placement), testing::Not(testing::Contains(partner->get_global_id())));
 }
 
 TEST_F(PlaceRoute, ThePeripheryCanBePlacedAlone)
@@ -273,7 +314,7 @@ TEST_F(PlaceRoute, ThePeripheryCanBePlacedAlone)
     problem.periphery_only = true;
     placement = pnr_place(device(), problem);
     for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
-        EXPECT_EQ(placement.sites[atom->get_id()] == DEV_ILLEGAL_GLOBAL_ID, atom->is_lcell_comb() || atom->is_ff());
+        EXPECT_EQ(placement.sites.at(atom->get_id()) == DEV_ILLEGAL_GLOBAL_ID, atom->is_lcell_comb() || atom->is_ff());
 }
 
 TEST_F(PlaceRoute, RamPortsUseTheLinesThatTheAssemblerExpects)
@@ -309,7 +350,9 @@ TEST_F(PlaceRoute, ACarryChainCanBeTooLong)
 TEST_F(PlaceRoute, TwoAtomsCannotShareASite)
 {
     generate({});
-    constraint("lut1") = constraint("lut2") = {{1, 1, 1, 1}, 4};
+    const PNR_CONSTRAINT one_site{{1, 1, 1, 1}, 4};
+    constraint("lut1") = one_site;
+    constraint("lut2") = one_site;
     EXPECT_THAT(place(), HasSubstr("\"lut2\""));
 }
 
@@ -692,7 +735,7 @@ TEST_F(PlaceRoute, AConfiningRegionKeepsItsNetsInside)
     int confined = 0;
     for (int cell = 1; cell < 30; ++cell)
         for (const CDB_ATOM_ITERM* input : design.find(fmt::format("lut{}", cell))->iterms())
-            if (input->get_source() && rules.confining_region[input->get_source_node()->get_id()] == 0) {
+            if (input->get_source() && rules.confining_region.at(input->get_source_node()->get_id()) == 0) {
                 ++confined;
                 for (const DEV_GLOBAL_ID gid : route_of(input))
                     EXPECT_TRUE(

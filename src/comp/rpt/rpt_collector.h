@@ -7,6 +7,7 @@
 #include "platform/ids/dev_basic_info_data.h"
 #include "platform/ids/dev_io_standard.h"
 #include "platform/ids/dev_phys_impl.h"
+#include "platform/netlist/cdb_atom_map.h"
 #include "platform/toolbox/cut_atom_counter.h"
 
 #include <optional>
@@ -264,9 +265,10 @@ private:
     std::optional<int> m_max_le_per_lab; // once the LABs are grouped
     std::vector<RPT_LAB> m_lab_vector;
     std::vector<std::vector<int>> m_lab_positions;
-    std::vector<std::pair<const CDB_ATOM_NODE*, int>> m_lab_by_atom_id; // the atom and the position of its LAB
-    std::vector<const CDB_ATOM_ITERM*> m_lab_inputs;                    // those of each LAB in turn
-    std::vector<std::size_t> m_lab_input_ends;                          // where those of each LAB end
+    // By atom id: the atom and the position of its LAB.
+    CDB_ATOM_MAP<std::pair<const CDB_ATOM_NODE*, int>> m_lab_by_atom_id{{nullptr, -1}};
+    std::vector<const CDB_ATOM_ITERM*> m_lab_inputs; // those of each LAB in turn
+    std::vector<std::size_t> m_lab_input_ends;       // where those of each LAB end
     std::unique_ptr<RUTIL_RAM_ESTIMATOR> m_ram_estimator;
     std::vector<std::unique_ptr<RPT_LOGICAL_MEMORY>> m_memory_list;
     std::unordered_map<const HDB_INSTANCE_NAME*, RPT_LOGICAL_MEMORY*> m_memory_by_name;

@@ -98,9 +98,10 @@ struct KEPT_ROUTING {
 
 // The partition of each atom, by id. The manager finds it through the atom's names, and a count asks it once for
 // each end of every connection.
-std::vector<int> partitions_of_atoms(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions)
+CDB_ATOM_MAP<int> partitions_of_atoms(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions)
 {
-    std::vector<int> partition_of(netlist.get_id_bound(), BPM_OPEN);
+    CDB_ATOM_MAP<int> partition_of(BPM_OPEN);
+    partition_of.reserve(static_cast<std::size_t>(netlist.size()));
     for (const CDB_ATOM_NODE* atom : netlist.nodes())
         partition_of[atom->get_id()] = partitions.get_node_partition(atom);
     return partition_of;
@@ -111,16 +112,16 @@ KEPT_ROUTING count_kept_routing(const CDB_ATOM_NETLIST& netlist, const BPM_BOUND
                                 const PNR_CONSTRAINED_INPUTS& constrained, bool is_routed)
 {
     KEPT_ROUTING counts(partitions.get_num_partitions());
-    const std::vector<int> partition_of = partitions_of_atoms(netlist, partitions);
+    const CDB_ATOM_MAP<int> partition_of = partitions_of_atoms(netlist, partitions);
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        const int source_partition = partition_of[atom->get_id()];
+        const int source_partition = partition_of.at(atom->get_id());
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
             if (!output->has_fanout())
                 continue;
             bool is_constrained = false;
             bool is_kept = true;
             for (const CDB_ATOM_ITERM* input : output->fanouts()) {
-                const int destination_partition = partition_of[input->get_my_node()->get_id()];
+                const int destination_partition = partition_of.at(input->get_my_node()->get_id());
                 const int low = std::min(source_partition, destination_partition);
                 const int high = std::max(source_partition, destination_partition);
                 if (low == BPM_OPEN)
@@ -250,7 +251,7 @@ PNR_PROBLEM FITAPI::read_problem() const
     const FMAIN_XACTO_REGION_LIST& regions = *m_env->get_xacto_region_list();
     for (int id = 0; id < regions.get_num_xacto_regions(); ++id)
         problem.regions.push_back(translate(regions.get_xr(id)));
-    problem.constraints.resize(problem.netlist->get_id_bound());
+    problem.constraints.reserve(static_cast<std::size_t>(problem.netlist->size()));
     for (const CDB_ATOM_NODE* atom : problem.netlist->nodes())
         problem.constraints[atom->get_id()] =
             translate(m_env->get_design()->get_atom_location_constraint(atom->get_id()), regions);
@@ -272,12 +273,16 @@ PNR_ROUTING_RULES FITAPI::read_routing_rules(const PNR_PROBLEM& problem, const P
     }
     if (!any_confining)
         return rules;
-    rules.confining_region.assign(problem.constraints.size(), PNR_NONE);
-    for (std::size_t atom = 0; atom < problem.constraints.size(); ++atom) {
+    rules.confining_region.reserve(static_cast<std::size_t>(problem.netlist->size()));
+    for (const CDB_ATOM_NODE* atom : problem.netlist->nodes()) {
         // A member of a region inside a confining one stays in the outer region too.
-        for (int region = problem.constraints[atom].region; region != PNR_NONE; region = regions.get_parent_id(region))
+        int confining = PNR_NONE;
+        for (int region = problem.constraints.at(atom->get_id()).region; region != PNR_NONE;
+             region = regions.get_parent_id(region))
             if (region < std::ssize(rules.confining_areas) && rules.confining_areas[region])
-                rules.confining_region[atom] = region;
+                confining = region;
+        if (confining != PNR_NONE)
+            rules.confining_region[atom->get_id()] = confining;
     }
     return rules;
 }
@@ -302,7 +307,7 @@ void FITAPI::write_back(const PNR_PLACEMENT& placement) const
     const FITCC_DEVICE& device = *m_env->get_device();
     for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
         device.clear_atom_location(atom->get_id());
-        if (const DDKN_PLACE_BLOCK* site = device.get_place_info()->get_place_block(placement.sites[atom->get_id()]))
+        if (const DDKN_PLACE_BLOCK* site = device.get_place_info()->get_place_block(placement.sites.at(atom->get_id())))
             device.place_atom_at_sub_location(site->get_x(), site->get_y(), site->get_sub_location(), atom->get_id());
     }
 }

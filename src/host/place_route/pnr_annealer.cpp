@@ -152,16 +152,16 @@ CANDIDATE_NETS ANNEALER::find_candidate_nets() const
     }
     candidates.clusters.reserve(ends);
     candidates.starts.reserve(outputs + 1);
-    for (const PNR_ATOM& atom : m_design.atoms) {
-        if (!atom.node)
+    for (int atom = 0; atom < std::ssize(m_design.atoms); ++atom) {
+        if (!m_design.atoms[atom].node)
             continue;
-        for (const CDB_ATOM_OTERM* output : atom.node->oterms()) {
+        for (const CDB_ATOM_OTERM* output : m_design.atoms[atom].node->oterms()) {
             const std::size_t first = candidates.clusters.size();
-            candidates.clusters.push_back(cluster_of[atom.node->get_id()]);
+            candidates.clusters.push_back(cluster_of[atom]);
             for (const CDB_ATOM_ITERM* input : output->fanouts())
-                if (const int cluster = cluster_of[input->get_my_node()->get_id()];
-                    cluster != PNR_NONE && !pnr_is_global(input))
-                    candidates.clusters.push_back(cluster);
+                if (const int sink = m_design.number_of(input->get_my_node());
+                    sink != PNR_NONE && cluster_of[sink] != PNR_NONE && !pnr_is_global(input))
+                    candidates.clusters.push_back(cluster_of[sink]);
             const auto net = candidates.clusters.begin() + static_cast<std::ptrdiff_t>(first);
             std::sort(net, candidates.clusters.end());
             candidates.clusters.erase(std::unique(net, candidates.clusters.end()), candidates.clusters.end());

@@ -114,9 +114,9 @@ void SETTLER::collect_nets()
             CONFINED_NET net{atom, region, {}};
             bool is_confined = output->has_fanout();
             for (const CDB_ATOM_ITERM* input : output->fanouts()) {
-                const int sink = input->get_my_node()->get_id();
-                is_confined &= sink < std::ssize(m_cluster_of) && m_cluster_of[sink] != PNR_NONE &&
-                               confining_region_of(sink) == region;
+                const int sink = m_design.number_of(input->get_my_node());
+                is_confined &=
+                    sink != PNR_NONE && m_cluster_of[sink] != PNR_NONE && confining_region_of(sink) == region;
                 if (is_confined && !pnr_is_global(input) && !pnr_is_dedicated(input) &&
                     m_cluster_of[sink] != m_cluster_of[atom] && std::ranges::find(net.sinks, sink) == net.sinks.end())
                     net.sinks.push_back(sink);

@@ -3,6 +3,7 @@
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_die_info.h"
+#include "platform/netlist/cdb_atom_map.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
 namespace {
@@ -108,17 +109,18 @@ bool pnr_is_dedicated(const CDB_ATOM_ITERM* input)
 
 std::vector<std::vector<const CDB_ATOM_NODE*>> pnr_find_carry_chains(const CDB_ATOM_NETLIST& netlist)
 {
-    std::vector<const CDB_ATOM_NODE*> next(netlist.get_id_bound());
+    CDB_ATOM_MAP<const CDB_ATOM_NODE*> next(nullptr); // by atom id
+    next.reserve(static_cast<std::size_t>(netlist.size()));
     for (const CDB_ATOM_NODE* atom : netlist.nodes())
-        if (const CDB_ATOM_NODE* previous = previous_in_chain(atom); previous && !next[previous->get_id()])
+        if (const CDB_ATOM_NODE* previous = previous_in_chain(atom); previous && !next.at(previous->get_id()))
             next[previous->get_id()] = atom;
 
     std::vector<std::vector<const CDB_ATOM_NODE*>> chains;
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        if (!next[atom->get_id()] || previous_in_chain(atom))
+        if (!next.at(atom->get_id()) || previous_in_chain(atom))
             continue;
         std::vector<const CDB_ATOM_NODE*>& chain = chains.emplace_back();
-        for (const CDB_ATOM_NODE* link = atom; link; link = next[link->get_id()])
+        for (const CDB_ATOM_NODE* link = atom; link; link = next.at(link->get_id()))
             chain.push_back(link);
     }
     return chains;

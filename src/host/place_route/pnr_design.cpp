@@ -20,6 +20,13 @@ bool PNR_DESIGN::allows(const GEN_RECT& area, int region, const PNR_BLOCK& block
     return true;
 }
 
+const PNR_CONSTRAINT& PNR_DESIGN::constraint_of(int atom) const
+{
+    static const PNR_CONSTRAINT s_free;
+    const PNR_CONSTRAINT* constraint = problem.constraints.find(index.atom(atom)->get_id());
+    return constraint ? *constraint : s_free;
+}
+
 bool PNR_DESIGN::is_within(int region, int ancestor) const
 {
     while (region != PNR_NONE && region != ancestor)
@@ -35,9 +42,10 @@ std::string PNR_DESIGN::name_of(const PNR_CLUSTER& cluster) const
 std::string pnr_load_atoms(PNR_DESIGN& design)
 {
     const PNR_PROBLEM& problem = design.problem;
-    design.atoms.resize(problem.netlist->get_id_bound());
+    design.atoms.resize(static_cast<std::size_t>(design.index.size()));
     std::map<DEV_ELEMENT_ENUM, int> demand;
-    for (const CDB_ATOM_NODE* node : problem.netlist->nodes()) {
+    for (int number = 0; number < design.index.size(); ++number) {
+        const CDB_ATOM_NODE* node = design.index.atom(number);
         const DEV_ELEMENT_ENUM element = design.fabric.site_element(node);
         if (element == DEV_ELEMENT_INVALID)
             return fmt::format("the device has no place for node \"{}\" of type {}", pnr_name_of(node),
@@ -45,7 +53,7 @@ std::string pnr_load_atoms(PNR_DESIGN& design)
         const DEV_ELEMENT_ENUM block = design.fabric.kinds()[design.fabric.kind_with_site(element)].element;
         if (problem.periphery_only && block != DEV_ELEMENT_IO && block != DEV_ELEMENT_CLKBUF)
             continue;
-        design.atoms[node->get_id()] = {node, element};
+        design.atoms[static_cast<std::size_t>(number)] = {node, element};
         ++demand[element];
     }
 
@@ -63,9 +71,9 @@ std::string pnr_load_atoms(PNR_DESIGN& design)
 
     if (!problem.periphery_only) {
         for (const std::vector<const CDB_ATOM_NODE*>& chain : pnr_find_carry_chains(*problem.netlist)) {
-            std::vector<int>& ids = design.chains.emplace_back();
+            std::vector<int>& numbers = design.chains.emplace_back();
             for (const CDB_ATOM_NODE* node : chain)
-                ids.push_back(node->get_id());
+                numbers.push_back(design.number_of(node));
         }
     }
     return {};

@@ -28,16 +28,26 @@ struct PNR_CLUSTER {
 using PNR_MACRO = std::vector<int>;
 
 struct PNR_DESIGN {
-    PNR_DESIGN(const PNR_FABRIC& fabric, const PNR_PROBLEM& problem) : fabric(fabric), problem(problem) {}
+    PNR_DESIGN(const PNR_FABRIC& fabric, const PNR_PROBLEM& problem)
+        : fabric(fabric), problem(problem), index(*problem.netlist)
+    {}
 
     // Whether a member of `region` that is bound to `area` may lie in the block.
     bool allows(const GEN_RECT& area, int region, const PNR_BLOCK& block) const;
     bool is_within(int region, int ancestor) const;
     std::string name_of(const PNR_CLUSTER& cluster) const;
 
+    // The atom's number in `atoms`, or PNR_NONE for an atom of no other netlist than the problem's.
+    int number_of(const CDB_ATOM_NODE* node) const { return index.of(node); }
+    // The constraint of the atom of the number.
+    const PNR_CONSTRAINT& constraint_of(int atom) const;
+
     const PNR_FABRIC& fabric;
     const PNR_PROBLEM& problem;
-    std::vector<PNR_ATOM> atoms; // by id
+    // Numbers the atoms of the problem's netlist in the order of their ids, so that no table of the placer depends on
+    // how far the ids lie from zero.
+    CDB_ATOM_INDEX index;
+    std::vector<PNR_ATOM> atoms; // by number
     std::vector<std::vector<int>> chains;
     std::vector<GEN_RECT> regions;
     std::vector<int> reserved_regions;

@@ -129,7 +129,9 @@ void MOLECULE_BUILDER::add_register(PNR_MOLECULE& molecule, PNR_MOLECULE::MEMBER
     if (!output || source.site || molecule.fixed_block != PNR_NONE)
         return;
     for (const CDB_ATOM_ITERM* input : output->fanouts()) {
-        const int id = input->get_my_node()->get_id();
+        const int id = m_design.number_of(input->get_my_node());
+        if (id == PNR_NONE)
+            continue;
         const PNR_ATOM& sink = m_atoms[id];
         if (sink.node && !m_taken[id] && sink.node->is_core_ff() && input->is_used_as(DB_DATA_IN) && !sink.site &&
             sink.area == source.area && sink.region == source.region && &kind_of(id) == &kind_of(logic_cell.atom) &&
@@ -185,10 +187,11 @@ std::vector<int> MOLECULE_BUILDER::find_linked_atoms(int first) const
 {
     std::vector<int> group = {first};
     const auto follow = [&](const CDB_ATOM_ITERM* input, const CDB_ATOM_NODE* other) {
-        const int id = other->get_id();
-        if (pnr_is_dedicated(input) && !m_taken[id] && !std::ranges::count(group, id) &&
-            m_fabric.are_linked(m_atoms[input->get_source_node()->get_id()].element,
-                                m_atoms[input->get_my_node()->get_id()].element))
+        const int id = m_design.number_of(other);
+        const int source = m_design.number_of(input->get_source_node());
+        const int sink = m_design.number_of(input->get_my_node());
+        if (id != PNR_NONE && source != PNR_NONE && sink != PNR_NONE && pnr_is_dedicated(input) && !m_taken[id] &&
+            !std::ranges::count(group, id) && m_fabric.are_linked(m_atoms[source].element, m_atoms[sink].element))
             group.push_back(id);
     };
     for (std::size_t i = 0; i < group.size(); ++i) {

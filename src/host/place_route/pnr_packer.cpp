@@ -47,10 +47,11 @@ struct REACH_LINK {
 // among the atom's outputs, in a table of all outputs of the netlist, rather than hashed.
 class NET_NUMBERS {
 public:
-    explicit NET_NUMBERS(const CDB_ATOM_NETLIST& netlist) : m_first_of(netlist.get_id_bound() + 1, 0)
+    explicit NET_NUMBERS(const PNR_DESIGN& design)
+        : m_design(design), m_first_of(static_cast<std::size_t>(design.index.size()) + 1, 0)
     {
-        for (const CDB_ATOM_NODE* atom : netlist.nodes())
-            m_first_of[atom->get_id() + 1] = static_cast<int>(atom->oterms().size());
+        for (int atom = 0; atom < design.index.size(); ++atom)
+            m_first_of[static_cast<std::size_t>(atom) + 1] = static_cast<int>(design.index.atom(atom)->oterms().size());
         std::partial_sum(m_first_of.begin(), m_first_of.end(), m_first_of.begin());
         m_numbers.assign(m_first_of.back(), PNR_NONE);
     }
@@ -62,9 +63,9 @@ public:
         std::size_t place = 0;
         while (place < outputs.size() && outputs[place] != source)
             ++place;
-        INTERNAL_ASSERT(atom->get_id() + 1 < std::ssize(m_first_of) &&
-                        m_first_of[atom->get_id()] + static_cast<int>(place) < m_first_of[atom->get_id() + 1]);
-        int& number = m_numbers[m_first_of[atom->get_id()] + place];
+        const int first = m_design.number_of(atom);
+        INTERNAL_ASSERT(first != PNR_NONE && m_first_of[first] + static_cast<int>(place) < m_first_of[first + 1]);
+        int& number = m_numbers[m_first_of[first] + place];
         if (number == PNR_NONE)
             number = m_count++;
         return number;
@@ -72,7 +73,8 @@ public:
     int size() const { return m_count; }
 
 private:
-    std::vector<int> m_first_of; // by atom id: the atom's first output in the table
+    const PNR_DESIGN& m_design;
+    std::vector<int> m_first_of; // by atom number: the atom's first output in the table
     std::vector<int> m_numbers;
     int m_count = 0;
 };
@@ -169,9 +171,8 @@ std::string PACKER::pack()
 
 void PACKER::index_nets()
 {
-    const CDB_ATOM_NETLIST& netlist = *m_design.problem.netlist;
-    NET_NUMBERS nets(netlist);
-    NET_NUMBERS global_signals(netlist);
+    NET_NUMBERS nets(m_design);
+    NET_NUMBERS global_signals(m_design);
     const auto note = [](NET_NUMBERS& numbers, const CDB_ATOM_OTERM* source, std::vector<int>& list) {
         const int number = numbers.number_of(source);
         if (!std::ranges::count(list, number))
@@ -248,8 +249,8 @@ void PACKER::index_reaches()
         for (const CDB_ATOM_ITERM* input : atom.node->iterms()) {
             if (!input->get_source() || !m_design.fabric.is_reach_limited(atom.element, input->get_port_type()))
                 continue;
-            const int driver = input->get_source_node()->get_id();
-            if (!m_design.atoms[driver].node)
+            const int driver = m_design.number_of(input->get_source_node());
+            if (driver == PNR_NONE || !m_design.atoms[driver].node)
                 continue;
             m_reach_links[sink].push_back({driver, sink, input});
             m_reach_links[driver].push_back({driver, sink, input});

@@ -3,6 +3,7 @@
 #include "host/place_route/pnr_annealer.h"
 #include "host/place_route/pnr_confined.h"
 #include "platform/base/profiler.h"
+#include "platform/netlist/cdb_atom_node.h"
 
 #include <algorithm>
 
@@ -32,12 +33,13 @@ PNR_PLACEMENT pnr_place(const DEV_DEVICE& device, const PNR_PROBLEM& problem)
     pnr_settle_confined_nets(design, board);
 
     placement.regions = design.regions;
-    placement.sites.assign(design.atoms.size(), DEV_ILLEGAL_GLOBAL_ID);
+    placement.sites.reserve(design.atoms.size());
     for (int cluster = 0; cluster < std::ssize(design.clusters); ++cluster) {
         const std::vector<int>& atoms = design.clusters[cluster].atoms;
         for (std::size_t slot = 0; slot < atoms.size(); ++slot)
             if (atoms[slot] != PNR_NONE)
-                placement.sites[atoms[slot]] = fabric.blocks()[board.block_of(cluster)].sites[slot];
+                placement.sites[design.atoms[atoms[slot]].node->get_id()] =
+                    fabric.blocks()[board.block_of(cluster)].sites[slot];
     }
     return placement;
 }

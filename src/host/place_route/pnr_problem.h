@@ -3,6 +3,7 @@
 
 #include "platform/base/geometry.h"
 #include "platform/device/dev_types.h"
+#include "platform/netlist/cdb_atom_map.h"
 
 #include <functional>
 #include <optional>
@@ -41,7 +42,7 @@ struct PNR_PROBLEM {
     static constexpr int MAX_TIGHTNESS = 2;
 
     const CDB_ATOM_NETLIST* netlist = nullptr;
-    std::vector<PNR_CONSTRAINT> constraints = {}; // by atom id; atoms past its end are free
+    CDB_ATOM_MAP<PNR_CONSTRAINT> constraints = {}; // by atom id; atoms without one are free
     std::vector<std::optional<PNR_REGION>> regions = {};
     bool periphery_only = false;
     int seed = 1;
@@ -52,7 +53,7 @@ struct PNR_PROBLEM {
 };
 
 struct PNR_PLACEMENT {
-    std::vector<DEV_GLOBAL_ID> sites; // by atom id
+    CDB_ATOM_MAP<DEV_GLOBAL_ID> sites{DEV_ILLEGAL_GLOBAL_ID}; // by atom id
     std::vector<GEN_RECT> regions;
     std::string failure; // a sentence for the user; empty on success
     bool tighter_packing_may_help = false;

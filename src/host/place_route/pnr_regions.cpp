@@ -11,12 +11,6 @@ namespace {
 // An auto-sized region has this many logic sites for each member, so that it can be packed loosely.
 constexpr double k_logic_margin = 1.5;
 
-const PNR_CONSTRAINT& constraint_of(const PNR_PROBLEM& problem, std::size_t atom)
-{
-    static const PNR_CONSTRAINT s_free;
-    return atom < problem.constraints.size() ? problem.constraints[atom] : s_free;
-}
-
 GEN_RECT cell_at(const GEN_RECT& region, const GEN_COORD& offset)
 {
     return {region.x + offset.x, region.y + offset.y, 1, 1};
@@ -78,7 +72,8 @@ public:
                 m_design.reserved_regions.push_back(region);
         }
         for (std::size_t atom = 0; atom < m_design.atoms.size(); ++atom)
-            if (m_design.atoms[atom].node && !narrow(m_design.atoms[atom], constraint_of(m_design.problem, atom)))
+            if (m_design.atoms[atom].node &&
+                !narrow(m_design.atoms[atom], m_design.constraint_of(static_cast<int>(atom))))
                 return fmt::format("node \"{}\" has no location of its type where it is assigned",
                                    pnr_name_of(m_design.atoms[atom].node));
         return {};
@@ -106,7 +101,7 @@ private:
 void REGION_PLACER::measure_demands()
 {
     for (int atom = 0; atom < std::ssize(m_design.atoms); ++atom) {
-        const PNR_CONSTRAINT& constraint = constraint_of(m_design.problem, atom);
+        const PNR_CONSTRAINT& constraint = m_design.constraint_of(atom);
         if (!m_design.atoms[atom].node)
             continue;
         for (int region = constraint.region; region != PNR_NONE; region = parent_of(region)) {
@@ -120,8 +115,7 @@ void REGION_PLACER::measure_demands()
         const auto per_block =
             std::ssize(m_design.fabric.kinds()[m_design.fabric.kind_with_site(element)].slots.at(element));
         const int rows = static_cast<int>((std::ssize(chain) + per_block - 1) / per_block);
-        for (int region = constraint_of(m_design.problem, chain.front()).region; region != PNR_NONE;
-             region = parent_of(region))
+        for (int region = m_design.constraint_of(chain.front()).region; region != PNR_NONE; region = parent_of(region))
             m_demands[region].min_height = std::max(m_demands[region].min_height, rows);
     }
     for (const std::optional<PNR_REGION>& child : m_regions) {
@@ -229,7 +223,7 @@ bool REGION_PLACER::holds(int region, const GEN_RECT& bounds, double logic_margi
             return false;
     }
     return std::ranges::all_of(m_demands[region].pinned_atoms, [&](int atom) {
-        const PNR_CONSTRAINT& constraint = constraint_of(m_design.problem, atom);
+        const PNR_CONSTRAINT& constraint = m_design.constraint_of(atom);
         if (!constraint.offset || constraint.region != region)
             return pnr_overlap(constraint.area, bounds);
         const GEN_RECT cell = cell_at(bounds, *constraint.offset);

@@ -275,10 +275,7 @@ std::vector<int> ROUTER::reserve_kept_wires() const
 
 std::optional<GEN_RECT> ROUTER::confinement_of(const CDB_ATOM_OTERM* output) const
 {
-    const auto region_of = [this](const CDB_ATOM_NODE* atom) {
-        const int id = atom->get_id();
-        return id < std::ssize(m_rules.confining_region) ? m_rules.confining_region[id] : PNR_NONE;
-    };
+    const auto region_of = [this](const CDB_ATOM_NODE* atom) { return m_rules.confining_region.at(atom->get_id()); };
     const int region = region_of(output->get_my_node());
     if (region == PNR_NONE || region >= std::ssize(m_rules.confining_areas) || !m_rules.confining_areas[region])
         return std::nullopt;

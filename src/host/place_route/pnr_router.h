@@ -20,7 +20,7 @@ struct PNR_ROUTING_RULES {
     std::vector<std::string> region_names = {};
     // By atom id: the confining region that the atom lies in, PNR_NONE for none. A net is confined when its source
     // and all its destinations lie in the same one. Clock networks span the device and are not confined.
-    std::vector<int> confining_region = {};
+    CDB_ATOM_MAP<int> confining_region{PNR_NONE};
     // Told the inputs to which the constraints give a route, once the router has read them and before it routes any
     // connection.
     std::function<void(const PNR_CONSTRAINED_INPUTS& constrained)> on_constraints_read = {};

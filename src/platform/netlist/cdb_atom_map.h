@@ -17,8 +17,9 @@ class CDB_ATOM_NODE;
 template <class VALUE>
 class CDB_ATOM_MAP {
 public:
+    CDB_ATOM_MAP() : CDB_ATOM_MAP(VALUE{}) {}
     /// `empty` is the value of every id that was given none.
-    explicit CDB_ATOM_MAP(VALUE empty = VALUE{}) : m_table(empty), m_empty(empty) {}
+    explicit CDB_ATOM_MAP(VALUE empty) : m_table(empty), m_empty(empty) {}
 
     /// Makes room for about `ids` ids at once, and lets the table reach as far as that many need.
     void reserve(std::size_t ids)
@@ -41,7 +42,8 @@ public:
                 return &far->second;
         return m_table.find(id);
     }
-    /// The id's value, made room for with the empty value.
+    /// The id's value, made room for with the empty value. Making room for another id may move the values, as a
+    /// vector's growth does.
     VALUE& operator[](int id)
     {
         if (!m_far.empty())

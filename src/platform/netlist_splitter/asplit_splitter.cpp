@@ -13,6 +13,7 @@
 #include "platform/facade/cmp_facade.h"
 #include "platform/facade/cmp_partition_database.h"
 #include "platform/facade/cmp_stage_database.h"
+#include "platform/netlist/cdb_atom_map.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
@@ -50,19 +51,18 @@ struct ASPLIT_STAGE_DATA {
 // its id, which tells each partition's copy of the netlist its atoms without a search.
 struct PARTITION_ATOMS {
     std::vector<std::set<int>> ids;
-    std::vector<int> partition_of_atom; // BPM_OPEN for an atom of none
+    CDB_ATOM_MAP<int> partition_of_atom{BPM_OPEN}; // BPM_OPEN for an atom of none
 
     bool is_of(const CDB_ATOM_NODE& atom, int partition) const
     {
-        const int id = atom.get_id();
-        return id >= 0 && id < std::ssize(partition_of_atom) && partition_of_atom[id] == partition;
+        return partition_of_atom.at(atom.get_id()) == partition;
     }
 };
 
 PARTITION_ATOMS atoms_by_partition(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& bp_manager)
 {
-    PARTITION_ATOMS atoms{std::vector<std::set<int>>(bp_manager.get_num_partitions()),
-                          std::vector<int>(static_cast<std::size_t>(std::max(netlist.get_id_bound(), 0)), BPM_OPEN)};
+    PARTITION_ATOMS atoms{std::vector<std::set<int>>(bp_manager.get_num_partitions())};
+    atoms.partition_of_atom.reserve(static_cast<std::size_t>(netlist.size()));
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         const int partition = bp_manager.get_node_partition(atom);
         if (partition < 0 || partition >= std::ssize(atoms.ids))
@@ -70,8 +70,7 @@ PARTITION_ATOMS atoms_by_partition(const CDB_ATOM_NETLIST& netlist, const BPM_BO
         // The netlist lists its atoms nearly always by rising id, so each goes to the end of its set without a search.
         std::set<int>& ids = atoms.ids[partition];
         ids.insert(ids.end(), atom->get_id());
-        if (atom->get_id() >= 0 && atom->get_id() < std::ssize(atoms.partition_of_atom))
-            atoms.partition_of_atom[atom->get_id()] = partition;
+        atoms.partition_of_atom[atom->get_id()] = partition;
     }
     return atoms;
 }

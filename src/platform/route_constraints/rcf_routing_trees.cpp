@@ -6,6 +6,7 @@
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_atom_map.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_re_netlist.h"
@@ -48,9 +49,10 @@ std::tuple<bool, DEV_GLOBAL_ID, int, int, int> fanout_order(const CDB_RE_OBJECT*
 // Walks routing trees, and names each atom once.
 class NET_COLLECTOR {
 public:
-    NET_COLLECTOR(const DEV_DIE_INFO& die, const CDB_ATOM_NETLIST& netlist)
-        : m_die(die), m_names(static_cast<std::size_t>(netlist.get_id_bound()))
-    {}
+    NET_COLLECTOR(const DEV_DIE_INFO& die, const CDB_ATOM_NETLIST& netlist) : m_die(die)
+    {
+        m_names.reserve(static_cast<std::size_t>(netlist.size()));
+    }
 
     // Fills `signal` anew; a signal kept from the net before keeps the room of its steps.
     void collect(const CDB_ATOM_OTERM* output, const CDB_RE_OBJECT* root, SIGNAL& signal);
@@ -60,13 +62,13 @@ private:
     void push_fanouts(const CDB_RE_OBJECT* driver, int from);
 
     const DEV_DIE_INFO& m_die;
-    std::vector<std::optional<std::string>> m_names;           // by atom id
+    CDB_ATOM_MAP<std::optional<std::string>> m_names;          // by atom id
     std::vector<std::pair<const CDB_RE_OBJECT*, int>> m_stack; // inputs, with the step that drives them
 };
 
 const std::string& NET_COLLECTOR::name_of(const CDB_ATOM_NODE* atom)
 {
-    std::optional<std::string>& name = m_names.at(atom->get_id());
+    std::optional<std::string>& name = m_names[atom->get_id()];
     if (!name)
         name = atom->get_string_hpath();
     return *name;

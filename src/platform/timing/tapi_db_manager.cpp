@@ -81,18 +81,14 @@ TAPI_TIMING_MANAGER::ITERM_KEY TAPI_TIMING_MANAGER::key_of(const CDB_ATOM_ITERM*
 
 const DTM_ATOM_NODE* TAPI_TIMING_MANAGER::get_dtm_node(const CDB_ATOM_NODE* atom) const
 {
-    const int id = atom->get_id();
-    return id >= 0 && id < std::ssize(m_nodes) && m_nodes[id] ? &*m_nodes[id] : nullptr;
+    const std::optional<DTM_ATOM_NODE>* node = m_nodes.find(atom->get_id());
+    return node && *node ? &**node : nullptr;
 }
 
 void TAPI_TIMING_MANAGER::annotate_atom(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source)
 {
     if (!atom->get(CGA_INT_CELL_ID)) {
-        const int id = atom->get_id();
-        INTERNAL_ASSERT(id >= 0);
-        if (id >= std::ssize(m_nodes))
-            m_nodes.resize(id + 1);
-        m_nodes[id].emplace(atom, m_model);
+        m_nodes[atom->get_id()].emplace(atom, m_model);
     }
     for (CDB_ATOM_ITERM* iterm : atom->iterms()) {
         if (!iterm->get_source())

@@ -1,6 +1,7 @@
 // The results of delay annotation: one timing manager for each model that has been annotated.
 #pragma once
 
+#include "platform/netlist/cdb_atom_map.h"
 #include "platform/timing/dtm_atom_node.h"
 
 #include <cstdint>
@@ -27,11 +28,11 @@ public:
 
     // Where the design lacks the wanted information, the next best serves.
     void annotate_atom(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source);
-    // Makes room for the atoms of ids below the bound and the delays of so many connections, which the annotation of
-    // a whole netlist knows beforehand.
-    void reserve(std::size_t atom_id_bound, std::size_t connections)
+    // Makes room for so many atoms and the delays of so many connections, which the annotation of a whole netlist
+    // knows beforehand.
+    void reserve(std::size_t atoms, std::size_t connections)
     {
-        m_nodes.reserve(atom_id_bound);
+        m_nodes.reserve(atoms);
         m_iterm_delays.reserve(connections);
     }
     // The atom's inputs have delays that only its placement can tell.
@@ -51,7 +52,7 @@ private:
     void compact_iterm_delays() const;
 
     dat_timing_models m_model;
-    std::vector<std::optional<DTM_ATOM_NODE>> m_nodes; // by atom id
+    CDB_ATOM_MAP<std::optional<DTM_ATOM_NODE>> m_nodes; // by atom id
     // Every connection of the design has a delay, so they lie in an array, a third of a tree's size. They come in the
     // order of the atoms and their inputs, which keeps the array sorted; one that comes out of order, or again, is
     // appended, and the array is sorted again once the appended part outgrows the sorted one or a delay is looked up.

@@ -69,7 +69,7 @@ bool TAPI_ROOT::start(INVOKE_MODE mode, bool physical, dat_timing_models model, 
     for (const CDB_ATOM_NODE* atom : get_netlist()->nodes())
         for (const CDB_ATOM_ITERM* input : atom->iterms())
             connections += input->get_source() != nullptr;
-    manager.reserve(get_netlist()->get_id_bound(), connections);
+    manager.reserve(static_cast<std::size_t>(get_netlist()->size()), connections);
     annotate_atoms(model, source, [](const CDB_ATOM_NODE*) { return true; });
     tapi_get_db_manager()->set_current_timing_manager(&manager);
     return true;

@@ -1,5 +1,6 @@
 #include "platform/timing/tdb_netlist.h"
 
+#include "platform/netlist/cdb_atom_map.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 
@@ -34,26 +35,23 @@ TDB_NETLIST::TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period)
     // The nodes of an atom's outputs follow each other, so each output's node is found by its atom's id and its place
     // among the atom's outputs, with no table of pointers to hash.
     constexpr int k_no_node = -1;
-    std::vector<int> first_node(atoms.get_id_bound(), k_no_node); // by atom id
+    CDB_ATOM_MAP<int> first_node(k_no_node); // by atom id
+    first_node.reserve(static_cast<std::size_t>(atoms.size()));
     for (const CDB_ATOM_NODE* atom : atoms) {
-        const int id = atom->get_id();
-        if (id >= std::ssize(first_node))
-            first_node.resize(id + 1, k_no_node);
-        first_node[id] = static_cast<int>(m_nodes.size());
+        first_node[atom->get_id()] = static_cast<int>(m_nodes.size());
         for (CDB_ATOM_OTERM* oterm : atom->oterms())
             add_node(atom, oterm);
     }
     // Null for an output of no atom of the netlist.
     const auto node_of = [&](const CDB_ATOM_OTERM* output) -> TDB_NODE* {
         const CDB_ATOM_NODE* atom = output ? output->get_my_node() : nullptr;
-        const int id = atom ? atom->get_id() : k_no_node;
-        if (id < 0 || id >= std::ssize(first_node) || first_node[id] == k_no_node ||
-            m_nodes[first_node[id]].m_atom != atom)
+        const int first = atom ? first_node.at(atom->get_id()) : k_no_node;
+        if (first == k_no_node || m_nodes[first].m_atom != atom)
             return nullptr;
         int place = 0;
         for (const CDB_ATOM_OTERM* other : atom->oterms()) {
             if (other == output)
-                return &m_nodes[first_node[id] + place];
+                return &m_nodes[first + place];
             ++place;
         }
         return nullptr;
@@ -69,7 +67,7 @@ TDB_NETLIST::TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period)
             int place = 0;
             for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
                 if (!is_boundary(atom) && atom->oterm_depends_on_iterm(oterm, iterm))
-                    add_edge(*driver, m_nodes[first_node[atom->get_id()] + place], iterm);
+                    add_edge(*driver, m_nodes[first_node.at(atom->get_id()) + place], iterm);
                 ++place;
             }
             if (m_edges.size() != edges_before)

@@ -292,27 +292,23 @@ void CUT_RPT_ATOM_LOCATIONS::get_best_locations(bool is_placed)
 
 std::optional<CUT_RPT_LOGIC_SLOT> CUT_RPT_ATOM_LOCATIONS::get_slot(const CDB_ATOM_NODE* atom) const
 {
-    const auto id = static_cast<std::size_t>(atom->get_id());
-    return id < m_slots.size() ? m_slots[id] : std::nullopt;
+    return m_slots.at(atom->get_id());
 }
 
 void CUT_RPT_ATOM_LOCATIONS::clear_slots()
 {
-    m_slots.assign(m_netlist->get_id_bound(), std::nullopt);
+    m_slots.clear();
+    m_slots.reserve(static_cast<std::size_t>(m_netlist->size()));
 }
 
 void CUT_RPT_ATOM_LOCATIONS::set_slot(int atom_id, CUT_RPT_LOGIC_SLOT slot)
 {
-    INTERNAL_ASSERT(atom_id >= 0);
-    const auto id = static_cast<std::size_t>(atom_id);
-    if (id >= m_slots.size())
-        m_slots.resize(id + 1);
-    m_slots[id] = slot;
+    m_slots[atom_id] = slot;
 }
 
 bool CUT_RPT_ATOM_LOCATIONS::has_slot(int atom_id) const
 {
-    return static_cast<std::size_t>(atom_id) < m_slots.size() && m_slots[atom_id].has_value();
+    return m_slots.at(atom_id).has_value();
 }
 
 void CUT_RPT_ATOM_LOCATIONS::store_clustered_block_locations(SLOTS_BY_ATOM_ID slots, bool from_pre_checker)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/ids/dev_family.h"
+#include "platform/netlist/cdb_atom_map.h"
 #include "platform/netlist/cdb_types.h"
 
 #include <array>
@@ -93,7 +94,7 @@ private:
     bool has_slot(int atom_id) const;
 
     const CDB_ATOM_NETLIST* m_netlist;
-    std::vector<std::optional<CUT_RPT_LOGIC_SLOT>> m_slots; // by atom id
+    CDB_ATOM_MAP<std::optional<CUT_RPT_LOGIC_SLOT>> m_slots; // by atom id
 };
 
 // Used modules or halves, by what they hold.

@@ -189,7 +189,7 @@ std::string test_place_and_route(const TEST_NETLIST& design, int* attempts, doub
     if (!placement.succeeded())
         return placement.failure;
     for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
-        TEST_NETLIST::place(atom, placement.sites[atom->get_id()]);
+        TEST_NETLIST::place(atom, placement.sites.at(atom->get_id()));
     return pnr_route(device, *design.netlist(), *design.routing()).failure;
 }
 

@@ -2,6 +2,7 @@
 #include "comp/pks/selector/pks_dev_selector_private.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
+#include "platform/netlist/cdb_atom_map.h"
 #include "platform/toolbox/cut_mac_util.h"
 #include "platform/toolbox/cut_pll_util.h"
 
@@ -35,17 +36,18 @@ const CDB_ATOM_NODE* previous_in_carry_chain(const CDB_ATOM_NODE* atom)
 // In logic cells.
 int longest_carry_chain(const CDB_ATOM_NETLIST& netlist)
 {
-    std::vector<const CDB_ATOM_NODE*> next(netlist.get_id_bound());
+    CDB_ATOM_MAP<const CDB_ATOM_NODE*> next(nullptr); // by atom id
+    next.reserve(static_cast<std::size_t>(netlist.size()));
     for (const CDB_ATOM_NODE* atom : netlist.nodes())
         if (atom->is_lcell_comb())
-            if (const CDB_ATOM_NODE* previous = previous_in_carry_chain(atom); previous && !next[previous->get_id()])
+            if (const CDB_ATOM_NODE* previous = previous_in_carry_chain(atom); previous && !next.at(previous->get_id()))
                 next[previous->get_id()] = atom;
     int longest = 0;
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        if (!next[atom->get_id()] || previous_in_carry_chain(atom))
+        if (!next.at(atom->get_id()) || previous_in_carry_chain(atom))
             continue;
         int length = 0;
-        for (const CDB_ATOM_NODE* link = atom; link; link = next[link->get_id()])
+        for (const CDB_ATOM_NODE* link = atom; link; link = next.at(link->get_id()))
             ++length;
         longest = std::max(longest, length);
     }

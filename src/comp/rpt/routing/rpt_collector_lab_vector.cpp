@@ -246,7 +246,8 @@ int RPT_COLLECTOR::group_logic_by_lab()
 
 void RPT_COLLECTOR::index_lab_atoms()
 {
-    m_lab_by_atom_id.assign(m_atom_netlist->get_id_bound(), {nullptr, k_no_lab});
+    m_lab_by_atom_id.clear();
+    m_lab_by_atom_id.reserve(static_cast<std::size_t>(m_atom_netlist->size()));
     for (std::size_t lab = 0; lab < m_lab_vector.size(); ++lab)
         for (ATOM atom : m_lab_vector[lab])
             m_lab_by_atom_id[atom->get_id()] = {atom, static_cast<int>(lab)};
@@ -255,8 +256,8 @@ void RPT_COLLECTOR::index_lab_atoms()
 int RPT_COLLECTOR::get_lab_index(const CDB_ATOM_NODE* atom) const
 {
     // An atom of another netlist may have the same id.
-    const auto id = static_cast<std::size_t>(atom->get_id());
-    return id < m_lab_by_atom_id.size() && m_lab_by_atom_id[id].first == atom ? m_lab_by_atom_id[id].second : k_no_lab;
+    const auto [listed, lab] = m_lab_by_atom_id.at(atom->get_id());
+    return listed == atom ? lab : k_no_lab;
 }
 
 std::span<const CDB_ATOM_ITERM* const> RPT_COLLECTOR::get_lab_input_signals(std::size_t lab)

@@ -10,6 +10,7 @@
 #include "platform/base/profiler.h"
 #include "platform/base/ztl_md5.h"
 #include "platform/facade/cmp_facade.h"
+#include "platform/netlist/cdb_atom_map.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_re_netlist.h"
@@ -77,12 +78,13 @@ public:
     };
 
     explicit DESTINATION_NAMES(const CDB_ATOM_NETLIST* netlist)
-        : m_names(static_cast<std::size_t>(netlist->get_id_bound()))
-    {}
+    {
+        m_names.reserve(static_cast<std::size_t>(netlist->size()));
+    }
 
     const NAMES& of(const CDB_ATOM_NODE* atom)
     {
-        std::optional<NAMES>& names = m_names.at(static_cast<std::size_t>(atom->get_id()));
+        std::optional<NAMES>& names = m_names[atom->get_id()];
         if (!names) {
             const CDB_ATOM_OTERM* preferred = atom->get_preferred_oterm();
             names = NAMES{atom->get_string_hpath(),
@@ -92,7 +94,7 @@ public:
     }
 
 private:
-    std::vector<std::optional<NAMES>> m_names; // by atom id
+    CDB_ATOM_MAP<std::optional<NAMES>> m_names; // by atom id
 };
 
 /// The inputs that the output drives, by every name under which a destination step may give them; the first input
