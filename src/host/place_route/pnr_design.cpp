@@ -44,8 +44,11 @@ std::string pnr_load_atoms(PNR_DESIGN& design)
     const PNR_PROBLEM& problem = design.problem;
     design.atoms.resize(static_cast<std::size_t>(design.index.size()));
     std::map<DEV_ELEMENT_ENUM, int> demand;
-    for (int number = 0; number < design.index.size(); ++number) {
-        const CDB_ATOM_NODE* node = design.index.atom(number);
+    // In the netlist's order, which decides the atom that a failure names.
+    for (const CDB_ATOM_NODE* node : problem.netlist->nodes()) {
+        const int number = design.number_of(node);
+        if (number == PNR_NONE)
+            continue; // an atom that shares its id with one listed later
         const DEV_ELEMENT_ENUM element = design.fabric.site_element(node);
         if (element == DEV_ELEMENT_INVALID)
             return fmt::format("the device has no place for node \"{}\" of type {}", pnr_name_of(node),
