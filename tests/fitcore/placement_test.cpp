@@ -206,7 +206,7 @@ TEST_F(Placement, AnAtomThatLeavesASiteDoesNotTakeItsSuccessorAlong)
     for (const auto& [x, y, sub_location] : {std::tuple{4, 1, 2}, {4, 1, 9}, {-1, 2, 0}, {2, 99, 0}, {2, 2, -1}})
         EXPECT_EQ(placement.get_atom_at_loc(x, y, sub_location), FITCC_WORKING_PLACEMENT::NO_ATOM) << x << y;
     placement.place_atom_at_loc(4, 1, 2, b);
-    EXPECT_INTERNAL_ERROR(placement.place_atom_at_loc(2, 2, 2, c + 1), "FITCC", "m_atom_locations.size()");
+    EXPECT_INTERNAL_ERROR(placement.place_atom_at_loc(2, 2, 2, c + 1), "FITCC", "get_max_atom_id()");
 
     placement.apply_constraints_to_placed_atoms(k_source);
     EXPECT_EQ(fit.design()->get_atom_location_constraint(b).get_locked_constraint(), AREA(4, 1, 2));

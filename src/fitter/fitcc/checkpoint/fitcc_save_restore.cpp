@@ -100,8 +100,9 @@ bool FITCC_SAVE_RESTORE::save_atom_netlist_and_fitcc_state()
                     [&] { idb_db->write_to_disk(m_fitcc_env->get_cmp()->get_output_base_name()); });
 
     const FITCC_DESIGN* design = m_fitcc_env->get_design();
-    m_saved_atom_information.assign(design->get_max_atom_id() + 1, std::nullopt);
-    for (int atom_id = 0; atom_id < std::ssize(m_saved_atom_information); ++atom_id)
+    m_saved_atom_information.clear();
+    m_saved_atom_information.reserve(static_cast<std::size_t>(design->get_num_atoms()));
+    for (int atom_id = 0, max_id = design->get_max_atom_id(); atom_id <= max_id; ++atom_id)
         if (const CDB_ATOM_NODE* atom = design->get_cdb_atom_node(atom_id))
             m_saved_atom_information[atom_id] = {atom_id, design->get_atom_location_constraint(atom_id),
                                                  atom->get_chip_entry(), atom->get_hierarchy()};
@@ -166,7 +167,8 @@ void FITCC_SAVE_RESTORE::restore_atom_information()
     FITCC_DESIGN* design = m_fitcc_env->get_design();
     for (int atom_id = 0; atom_id <= design->get_max_atom_id(); ++atom_id) {
         CDB_ATOM_NODE* atom = design->get_cdb_atom_node(atom_id);
-        const bool is_saved = atom_id < std::ssize(m_saved_atom_information) && m_saved_atom_information[atom_id];
+        const std::optional<SAVED_ATOM_INFORMATION>* saved_slot = m_saved_atom_information.find(atom_id);
+        const bool is_saved = saved_slot && *saved_slot;
         if (!atom) {
             INTERNAL_ASSERT_TEXT(!is_saved, "m_saved_atom_information[atom_itt]==0");
             continue;
@@ -174,7 +176,7 @@ void FITCC_SAVE_RESTORE::restore_atom_information()
         const bool replaced = design->replace_this_atoms_constraints_in_a_dangerous_manner(
             atom_id, get_saved_constraint_for_atom(atom_id));
         INTERNAL_ASSERT_TEXT(replaced, "Could not restore atom constraint information!");
-        const SAVED_ATOM_INFORMATION& saved = *m_saved_atom_information[atom_id];
+        const SAVED_ATOM_INFORMATION& saved = **saved_slot;
         atom->set_chip_entry(saved.chip_entry);
         atom->set_hierarchy(saved.hierarchy);
     }
@@ -182,9 +184,9 @@ void FITCC_SAVE_RESTORE::restore_atom_information()
 
 FMAIN_LOCATION_CONSTRAINT FITCC_SAVE_RESTORE::get_saved_constraint_for_atom(unsigned atom_id) const
 {
-    INTERNAL_ASSERT_TEXT(atom_id < m_saved_atom_information.size() && m_saved_atom_information[atom_id],
-                         "m_saved_atom_information[atom_id]");
-    const SAVED_ATOM_INFORMATION& saved = *m_saved_atom_information[atom_id];
+    const std::optional<SAVED_ATOM_INFORMATION>* slot = m_saved_atom_information.find(static_cast<int>(atom_id));
+    INTERNAL_ASSERT_TEXT(slot && *slot, "m_saved_atom_information[atom_id]");
+    const SAVED_ATOM_INFORMATION& saved = **slot;
     INTERNAL_ASSERT_TEXT(saved.atom_id == static_cast<int>(atom_id),
                          "m_saved_atom_information[atom_id]->atom_id == atom_id");
     return saved.location_constraint;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/netlist/cdb_atom_map.h"
 #include "platform/placement/fmain_location_constraint.h"
 
 #include <optional>
@@ -51,7 +52,7 @@ private:
 
     static inline int m_fitcc_save_restore_global_netlist_id = 0;
 
-    std::vector<std::optional<SAVED_ATOM_INFORMATION>> m_saved_atom_information; // by atom id
+    CDB_ATOM_MAP<std::optional<SAVED_ATOM_INFORMATION>> m_saved_atom_information; // by atom id
     FITCC_ENV* m_fitcc_env;
     int m_rdb_table_checkpoint = 0;
     int m_netlist_id = 0;

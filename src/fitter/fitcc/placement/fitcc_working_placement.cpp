@@ -16,11 +16,12 @@
 #include <utility>
 
 FITCC_WORKING_PLACEMENT::FITCC_WORKING_PLACEMENT(FITCC_ENV* env, FMAIN_CONSTRAINT_SOURCE source)
-    : m_atom_locations(env->get_design()->get_max_atom_id() + 1), m_nx(env->get_device()->get_nx()),
-      m_ny(env->get_device()->get_ny()), m_source(source), m_env(env)
+    : m_nx(env->get_device()->get_nx()), m_ny(env->get_device()->get_ny()), m_source(source), m_env(env)
 {
     // Each atom takes one site once the fit is loaded.
-    m_atom_at_location.reserve(m_atom_locations.size());
+    const auto atoms = static_cast<std::size_t>(env->get_atom_netlist()->size());
+    m_atom_locations.reserve(atoms);
+    m_atom_at_location.reserve(atoms);
     const bool logic_may_be_swapped = cfg_is_on("vpr_route_allow_alm_swapping_for_hard_lock");
     for (const CDB_ATOM_NODE* atom : env->get_atom_netlist()->nodes()) {
         const int id = atom->get_id();
@@ -112,7 +113,7 @@ FITCC_WORKING_PLACEMENT::LOCATION FITCC_WORKING_PLACEMENT::make_location(int x, 
 
 void FITCC_WORKING_PLACEMENT::check_atom_id(int atom_id) const
 {
-    INTERNAL_ASSERT(atom_id >= 0 && atom_id < static_cast<int>(m_atom_locations.size()));
+    INTERNAL_ASSERT(atom_id >= 0 && atom_id <= m_env->get_design()->get_max_atom_id());
 }
 
 void FITCC_WORKING_PLACEMENT::check_coordinates(int x, int y) const
@@ -176,7 +177,7 @@ void FITCC_WORKING_PLACEMENT::remove_atom_from_loc(int atom_id)
 void FITCC_WORKING_PLACEMENT::get_loc_of_atom(int atom_id, int* x, int* y, int* sub_location) const
 {
     check_atom_id(atom_id);
-    const LOCATION& location = m_atom_locations[atom_id].location;
+    const LOCATION location = m_atom_locations.at(atom_id).location;
     *x = location.x;
     *y = location.y;
     *sub_location = location.sub_location;
@@ -191,7 +192,7 @@ int FITCC_WORKING_PLACEMENT::get_atom_at_loc(int x, int y, int sub_location) con
 bool FITCC_WORKING_PLACEMENT::is_atom_constrained(int atom_id) const
 {
     check_atom_id(atom_id);
-    return m_atom_locations[atom_id].is_constrained;
+    return m_atom_locations.at(atom_id).is_constrained;
 }
 
 bool FITCC_WORKING_PLACEMENT::is_location_constrained(int x, int y, int sub_location) const
@@ -250,7 +251,7 @@ void FITCC_WORKING_PLACEMENT::apply_constraints_to_placed_atoms(FMAIN_CONSTRAINT
     }
     for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
         check_atom_id(atom->get_id());
-        const auto& [at, is_constrained] = m_atom_locations[atom->get_id()];
+        const auto [at, is_constrained] = m_atom_locations.at(atom->get_id());
         if (is_constrained || at.x == -1 || at.y == -1 || at.sub_location == -1)
             continue;
         const FMAIN_LOCATION_CONSTRAINT lock(FMAIN_LOCKED_CONSTRAINT(at.x, at.y, at.sub_location), source);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/device/dev_types.h"
+#include "platform/netlist/cdb_atom_map.h"
 #include "platform/placement/fmain_constraint_source.h"
 
 #include <compare>
@@ -82,7 +83,7 @@ private:
 
     // A site keeps its entry once it has held an atom, with NO_ATOM when that atom has gone.
     SITE_TABLE m_atom_at_location;
-    std::vector<ATOM_LOCATION> m_atom_locations; // by atom id
+    CDB_ATOM_MAP<ATOM_LOCATION> m_atom_locations; // by atom id
     int m_nx;
     int m_ny;
     FMAIN_CONSTRAINT_SOURCE m_source;
