@@ -308,7 +308,7 @@ void FITAPI::write_back(const PNR_PLACEMENT& placement) const
     for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
         device.clear_atom_location(atom->get_id());
         if (const DDKN_PLACE_BLOCK* site = device.get_place_info()->get_place_block(placement.sites.at(atom->get_id())))
-            device.place_atom_at_sub_location(site->get_x(), site->get_y(), site->get_sub_location(), atom->get_id());
+            device.place_atom_at_site(*site, atom->get_id());
     }
 }
 

@@ -187,12 +187,25 @@ void FITCC_DEVICE::place_atom_at_sub_location(int x, int y, int sub_loc, int ato
     INTERNAL_ASSERT_TEXT(can_atom_type_be_placed_at_location(atom_node->get_wysiwyg_type(), x, y, sub_loc),
                          "Trying to place atom at illegal location");
     record_placement_region(atom_id);
+    take_site(atom_id, *atom_node, *block_at(x, y, sub_loc));
+}
 
-    const DDKN_PLACE_BLOCK* block = block_at(x, y, sub_loc);
-    const DDKN_PLACE_BLOCK* old_block = m_ddkn_place_info->get_place_block(atom_node->get_location_index());
+void FITCC_DEVICE::place_atom_at_site(const DDKN_PLACE_BLOCK& site, int atom_id) const
+{
+    CDB_ATOM_NODE* atom_node = node_of(atom_id);
+    INTERNAL_ASSERT(site.get_sub_location() != FMAIN_LOCKED_CONSTRAINT::NO_SUB_LOCATION);
+    INTERNAL_ASSERT_TEXT(can_atom_type_be_placed_at_gid(atom_node->get_wysiwyg_type(), site.get_global_id()),
+                         "Trying to place atom at illegal location");
+    record_placement_region(atom_id);
+    take_site(atom_id, *atom_node, site);
+}
+
+void FITCC_DEVICE::take_site(int atom_id, CDB_ATOM_NODE& atom_node, const DDKN_PLACE_BLOCK& block) const
+{
+    const DDKN_PLACE_BLOCK* old_block = m_ddkn_place_info->get_place_block(atom_node.get_location_index());
     if (old_block && !atoms_are_demoted_to_labs())
-        check_second_placement(atom_id, *old_block, *block);
-    atom_node->set_location(block->get_element_enum(), block->get_global_id());
+        check_second_placement(atom_id, *old_block, block);
+    atom_node.set_location(block.get_element_enum(), block.get_global_id());
 }
 
 void FITCC_DEVICE::check_second_placement(int atom_id, const DDKN_PLACE_BLOCK& old_block,
