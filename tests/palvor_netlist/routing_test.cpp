@@ -98,6 +98,24 @@ TEST(Routing, NodesMovedAwayAndBackAreStillFound)
     EXPECT_EQ(design.routing()->nodes()[design.routing()->size() - 1], design.a->get_routing_element());
 }
 
+// Inputs are numbered in the order of the nodes and of their inputs; an element added since answers none.
+TEST(Routing, InputsAreNumberedInTheOrderOfTheNodes)
+{
+    ROUTED_DESIGN design;
+    const CDB_RE_NETLIST& routing = *design.routing();
+    const CDB_RE_INPUT_NUMBERING numbering(routing);
+    int expected = 0;
+    for (const CDB_RE_NODE* node : routing.nodes())
+        for (const CDB_RE_OBJECT* input : node->iterms())
+            EXPECT_EQ(numbering.number_of(input), expected++);
+    EXPECT_EQ(numbering.size(), expected);
+    EXPECT_EQ(numbering.number_of(nullptr), -1);
+
+    CDB_RE_NODE* added =
+        design.routing()->add_element(CDB_RE_WIRE_ENUM, 11, design.routing()->get_or_create_term(design.out(design.a)));
+    EXPECT_EQ(numbering.number_of(added->get_single_iterm()), -1);
+}
+
 // The netlist keeps the metal of its nodes apart from them, so a node takes its path along and leaves none behind.
 TEST(Routing, APhysicalPathGoesWithItsNode)
 {

@@ -296,7 +296,8 @@ int CDB_RE_INPUT_NUMBERING::number_of(const CDB_RE_OBJECT* input) const
         return -1;
     const CDB_RE_NODE* node = input->get_my_node();
     const std::vector<std::unique_ptr<CDB_RE_NODE>>& nodes = m_netlist.m_nodes;
-    if (node->m_slot >= nodes.size() || nodes[node->m_slot].get() != node)
+    // A node appended since the numbering was made lies at a slot that has no number yet.
+    if (node->m_slot >= m_first_of_node.size() || nodes[node->m_slot].get() != node)
         return -1;
     const CDB_RE_NODE::TERM_RANGE inputs = node->iterms();
     const auto place = inputs.size() == 1 ? inputs.begin() : std::ranges::find(inputs, input);
