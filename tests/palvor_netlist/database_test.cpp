@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -222,6 +223,30 @@ TEST(Database, AnAtomOfAFarIdIsWrittenWithoutRoomForEveryIdBelowIt)
     ASSERT_NE(loaded_far, nullptr);
     EXPECT_EQ(loaded_far->get_id(), k_far_id);
     EXPECT_EQ(loaded_far->get_source_node(DB_DATA_A)->get_id(), near->get_id());
+}
+
+// The netlist's bound of ids lies one above the largest, so that the largest integer is no atom's id: none is made
+// beyond the one below it, and a database that gives an atom that id is refused.
+TEST(Database, NoAtomHasTheLargestIntegerForItsId)
+{
+    constexpr int k_largest = std::numeric_limits<int>::max();
+    struct KEEP_NEXT_ID {
+        int id = CDB_ATOM_NODE::get_next_id();
+        ~KEEP_NEXT_ID() { CDB_ATOM_NODE::reset_next_id(id); }
+    } const keep_next_id;
+    CDB_ATOM_NODE::reset_next_id(k_largest - 1);
+    TEST_NETLIST design;
+    ASSERT_EQ(design.lut("last")->get_id(), k_largest - 1);
+    EXPECT_INTERNAL_ERROR(design.lut("beyond"), "CDB", "every atom id is taken");
+
+    std::string bytes = cdb_write_chip_bytes(*design.chip());
+    ASSERT_NE(cdb_read_chip_bytes(bytes, "chip.cdb"), nullptr);
+    const auto bytes_of = [](int id) { return std::string(reinterpret_cast<const char*>(&id), sizeof id); };
+    const std::size_t id_at = bytes.find(bytes_of(k_largest - 1));
+    ASSERT_NE(id_at, std::string::npos);
+    bytes.replace(id_at, sizeof(int), bytes_of(k_largest));
+    EXPECT_THAT([&] { cdb_read_chip_bytes(bytes, "chip.cdb"); },
+                testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr("the largest integer")));
 }
 
 // What a partition of a compile keeps of the chip entry.

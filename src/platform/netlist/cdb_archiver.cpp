@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -380,11 +381,13 @@ public:
         m_atoms.reserve(bounded_by_file(in, count));
         CDB_ID_SET ids;
         for (int left = count; left > 0; --left) {
-            m_atoms.push_back(netlist->add_node(read_atom(in)));
-            // Later stages keep tables by atom id.
-            const int id = m_atoms.back()->get_id();
-            pdb_require(id >= 0 && ids.insert(static_cast<std::uint32_t>(id)),
-                        "an atom's id is negative or another atom's");
+            std::unique_ptr<CDB_ATOM_NODE> atom = read_atom(in);
+            // Later stages keep tables by atom id, and the netlist the bound one above the largest id. The id is
+            // checked before the atom joins the netlist, whose bound the largest int would overflow.
+            const int id = atom->get_id();
+            pdb_require(id >= 0 && id < std::numeric_limits<int>::max() && ids.insert(static_cast<std::uint32_t>(id)),
+                        "an atom's id is negative, the largest integer or another atom's");
+            m_atoms.push_back(netlist->add_node(std::move(atom)));
         }
         check_logical_memories();
         for (const CDB_ATOM_NODE* atom : m_atoms)

@@ -187,6 +187,7 @@ void CDB_ATOM_NETLIST::reserve(std::size_t count)
 void CDB_ATOM_NETLIST::index_id(CDB_ATOM_NODE* atom)
 {
     const int id = atom->get_id();
+    INTERNAL_ASSERT(id < std::numeric_limits<int>::max()); // the bound lies above every id
     m_id_bound = std::max(m_id_bound, id + 1);
     if (CDB_ATOM_NODE** slot = m_by_id.make_room(id, m_size); slot && !*slot) {
         *slot = atom;

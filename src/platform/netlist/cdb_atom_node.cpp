@@ -7,11 +7,23 @@
 #include "platform/project/hdb_name_mgr.h"
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 namespace {
 
 int s_next_id = 0;
+
+// The netlist keeps the bound of its ids one above the largest, so that the largest int is no atom's id.
+constexpr int k_largest_id = std::numeric_limits<int>::max() - 1;
+
+int take_next_id()
+{
+    if (s_next_id > k_largest_id) [[unlikely]]
+        INTERNAL_ERROR("every atom id is taken");
+    return s_next_id++;
+}
+
 CDB_ATOM_NETLIST* s_current_netlist = nullptr;
 
 std::uint16_t resolve_index(std::uint16_t index)
@@ -153,7 +165,7 @@ const CDB_ATOM_DKN_LCELL* CDB_ATOM_NODE::cast_to_dkn_lcell() const
 
 std::unique_ptr<CDB_ATOM_NODE> CDB_ATOM_NODE::create(CDB_ATOM_TYPE type, const HDB_INSTANCE_NAME* name)
 {
-    std::unique_ptr<CDB_ATOM_NODE> atom = create_with_id(cdb_get_atom_type_info(type), s_next_id++);
+    std::unique_ptr<CDB_ATOM_NODE> atom = create_with_id(cdb_get_atom_type_info(type), take_next_id());
     atom->set_instance_name(name);
     return atom;
 }
@@ -202,7 +214,7 @@ void CDB_ATOM_NODE::set_netlist(CDB_ATOM_NETLIST* netlist)
 void CDB_ATOM_NODE::reset_id()
 {
     m_listings.for_each([this](const LISTING& listing) { listing.netlist->forget_id(this); });
-    m_id = s_next_id++;
+    m_id = take_next_id();
     m_listings.for_each([this](const LISTING& listing) { listing.netlist->index_id(this); });
 }
 
