@@ -191,17 +191,19 @@ private:
     void count_driver_positions(const DEV_DIE_INFO& die)
     {
         constexpr uint32_t k_not_in_use = std::numeric_limits<uint32_t>::max();
+        // The graph's own view of the fan-outs, which the compiler sees into, as the walk asks for every element's.
+        // Every fan-out lies below the count of the graph's elements, which the graph checks as it adds an edge, and
+        // every multiplexer in use below the die's count of global ids, so the table by gid covers both unchecked.
+        const DDKN_ROUTE_INFO& routing = *die.get_ddkn_die_info()->get_route_info();
         const auto gids = static_cast<DEV_GLOBAL_ID>(die.get_num_global_ids());
-        std::vector<uint32_t> mux_of(gids, k_not_in_use); // by gid
+        std::vector<uint32_t> mux_of(std::max<std::size_t>(gids, routing.get_route_graph().size()), k_not_in_use);
         for (std::size_t mux = 0; mux < m_muxes.size(); ++mux)
             mux_of[m_muxes[mux].gid] = static_cast<uint32_t>(mux);
         m_positions.assign(m_muxes.size(), 0);
         m_driver_found.assign(m_muxes.size(), false);
-        // The graph's own view of the fan-outs, which the compiler sees into, as the walk asks for every element's.
-        const DDKN_ROUTE_INFO& routing = *die.get_ddkn_die_info()->get_route_info();
         for (DEV_GLOBAL_ID source = 0; source < gids; ++source) {
             for (const DEV_GLOBAL_ID destination : routing.get_fanouts(source)) {
-                const uint32_t mux = destination < gids ? mux_of[destination] : k_not_in_use;
+                const uint32_t mux = mux_of[destination];
                 if (mux == k_not_in_use)
                     continue;
                 if (source < m_muxes[mux].driver)
