@@ -178,20 +178,25 @@ private:
         int re_type = -1;
     };
 
+    // Asked twice for every element in use, so the kinds already read are found inline, and the rest apart.
     const FACTS& find(DEV_GLOBAL_ID gid)
     {
         const auto element = static_cast<std::size_t>(m_die.get_element_enum(gid));
+        if (element < m_kinds.size() && m_kinds[element].is_known) [[likely]]
+            return m_kinds[element];
+        return describe(element, gid);
+    }
+
+    [[gnu::noinline]] const FACTS& describe(std::size_t element, DEV_GLOBAL_ID gid)
+    {
         if (element >= m_kinds.size())
             m_kinds.resize(element + 1);
-        FACTS& kind = m_kinds[element];
-        if (!kind.is_known) {
-            const DEV_ELEMENT_DESC* desc = m_die.get_element_desc(gid);
-            kind = {.is_known = true,
-                    .is_described = desc != nullptr,
-                    .has_unlisted_fanouts = desc && desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS),
-                    .re_type = desc ? desc->get_int_data_or(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE, -1) : -1};
-        }
-        return kind;
+        const DEV_ELEMENT_DESC* desc = m_die.get_element_desc(gid);
+        return m_kinds[element] = {.is_known = true,
+                                   .is_described = desc != nullptr,
+                                   .has_unlisted_fanouts =
+                                       desc && desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS),
+                                   .re_type = desc ? desc->get_int_data_or(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE, -1) : -1};
     }
 
     const DEV_DIE_INFO& m_die;
