@@ -66,16 +66,31 @@ private:
         return pattern;
     }
 
-    // The inputs of a cell have neither inverters nor ties.
+    // The inputs of a cell have neither inverters nor ties. A cell has few inputs, so one look at each finds those of
+    // the table for less than a search of the atom's inputs for each; the ports of a generic atom have names, which
+    // only the search tells apart. Ties and inversions of different inputs give the same table in any order.
     static CDB_LUTMASK absorb_inputs(CDB_LUTMASK mask, const CDB_ATOM_NODE* atom)
     {
-        for (int input = 0; input < mask.get_input_count(); ++input) {
-            const CDB_ATOM_ITERM* iterm = atom->get_input_term_by_type(k_lut_inputs[input]);
-            if (iterm && iterm->is_vcc_or_gnd())
-                mask = mask.with_input_tied(input, iterm->is_logical_vcc());
-            else if (iterm && iterm->is_inverted())
-                mask = mask.with_input_inverted(input);
+        if (atom->is_generic()) {
+            for (int input = 0; input < mask.get_input_count(); ++input)
+                mask = absorb_input(mask, input, atom->get_input_term_by_type(k_lut_inputs[input]));
+            return mask;
         }
+        const auto lut_inputs = std::span(k_lut_inputs).first(static_cast<std::size_t>(mask.get_input_count()));
+        for (const CDB_ATOM_ITERM* iterm : atom->iterms()) {
+            const auto input = std::ranges::find(lut_inputs, iterm->get_port_type());
+            if (input != lut_inputs.end() && iterm->get_literal_index() == 0)
+                mask = absorb_input(mask, static_cast<int>(input - lut_inputs.begin()), iterm);
+        }
+        return mask;
+    }
+
+    static CDB_LUTMASK absorb_input(CDB_LUTMASK mask, int input, const CDB_ATOM_ITERM* iterm)
+    {
+        if (iterm && iterm->is_vcc_or_gnd())
+            return mask.with_input_tied(input, iterm->is_logical_vcc());
+        if (iterm && iterm->is_inverted())
+            return mask.with_input_inverted(input);
         return mask;
     }
 };
