@@ -4,6 +4,9 @@
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 
+#include <algorithm>
+#include <type_traits>
+
 namespace {
 
 struct ADDRESS_RANGE {
@@ -111,34 +114,42 @@ void ASM_BITFIELD::set_bits(std::vector<DB_BIT_SETTING>& bits, bool silent)
 {
     // Nearly all bits are in the CRAM, whose image and marks are looked up once for the whole list, the marks for the
     // first bit that needs them. The list, the image and the marks are read through locals: a byte written to either
-    // may be any object's, so the compiler would read members again after each bit.
+    // may be any object's, so the compiler would read members again after each bit. An address is in the CRAM when it
+    // lies below both the other areas and the end of the image, which one comparison with the lower tells; a silent
+    // list, which keeps no marks, is landed by a loop of its own.
     const std::span<uint8_t> cram = m_bitfield->get_bytes(PGMIO_AREA::CRAM);
-    uint8_t* const image = cram.data();
-    uint8_t* marks = nullptr;
-    const DB_BIT_SETTING* const first = bits.data();
-    // Counted down by index: an empty list may have no storage, and stepping back from its null start is undefined.
-    for (std::size_t left = bits.size(); left-- > 0;) {
-        const DB_BIT_SETTING* const bit = first + left;
-        const uint32_t address = bit->address;
-        if (address >= DB_NON_CRAM_ADDRESS_BASE || address / 8 >= cram.size()) [[unlikely]] {
-            if (address >= DB_VIRTUAL_ADDRESS_BASE)
-                check_virtual_address(address, bit->value != 0);
-            else
-                land(*bit, silent);
-            continue;
+    const uint64_t cram_end = std::min<uint64_t>(uint64_t{cram.size()} * 8, DB_NON_CRAM_ADDRESS_BASE);
+    const auto land_each = [this, image = cram.data(), cram_end, first = bits.data(), count = bits.size()](auto quiet) {
+        constexpr bool k_silent = decltype(quiet)::value;
+        uint8_t* marks = nullptr;
+        // Counted down by index: an empty list may have no storage, and stepping back from its null start is undefined.
+        for (std::size_t left = count; left-- > 0;) {
+            const DB_BIT_SETTING* const bit = first + left;
+            const uint32_t address = bit->address;
+            if (address >= cram_end) [[unlikely]] {
+                if (address >= DB_VIRTUAL_ADDRESS_BASE)
+                    check_virtual_address(address, bit->value != 0);
+                else
+                    land(*bit, k_silent);
+                continue;
+            }
+            const uint32_t byte = address / 8;
+            const auto mask = static_cast<uint8_t>(1U << (address % 8));
+            const auto set = static_cast<uint8_t>(bit->value != 0 ? mask : 0);
+            if constexpr (!k_silent) {
+                if (!marks) [[unlikely]]
+                    marks = get_set_array(PGMIO_AREA::CRAM).data();
+                if ((marks[byte] & mask) != 0 && (image[byte] & mask) != set) [[unlikely]]
+                    report_conflict(address, k_cram_range.name);
+                marks[byte] |= mask;
+            }
+            image[byte] = static_cast<uint8_t>((image[byte] & ~mask) | set);
         }
-        const uint32_t byte = address / 8;
-        const auto mask = static_cast<uint8_t>(1U << (address % 8));
-        const bool value = bit->value != 0;
-        if (!silent) {
-            if (!marks) [[unlikely]]
-                marks = get_set_array(PGMIO_AREA::CRAM).data();
-            if ((marks[byte] & mask) != 0 && ((image[byte] & mask) != 0) != value) [[unlikely]]
-                report_conflict(address, k_cram_range.name);
-            marks[byte] |= mask;
-        }
-        image[byte] = value ? image[byte] | mask : image[byte] & ~mask;
-    }
+    };
+    if (silent)
+        land_each(std::true_type{});
+    else
+        land_each(std::false_type{});
     bits.clear();
 }
 
