@@ -109,6 +109,40 @@ TEST(Terminals, NameTheirPortsFromTheMapTheGenericNameOrThePortType)
         expect_name(output, name);
 }
 
+// An atom's terminals lie in the order of their port, generic name and index, those of no generic name first, however
+// they were made; each is found again by what it was made with, and nothing else is.
+TEST(Terminals, AreFoundByPortNameAndIndexInWhateverOrderTheyWereMade)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_GENERIC* block = design.add(CDB_ATOM_BCM_ENUM, "block")->cast_to_generic();
+    const std::pair<std::string_view, std::uint16_t> made[] = {
+        {"strobe", 2}, {"", 1}, {"ack", 0}, {"strobe", 0}, {"", 0}, {"ack", 3}, {"", 4}, {"strobe", 1},
+    };
+    std::vector<const CDB_ATOM_ITERM*> terms;
+    for (const auto& [name, index] : made)
+        terms.push_back(name.empty() ? block->create_input_term(DB_GENERIC_IN, index)
+                                     : block->create_input_term(name, index));
+    for (std::size_t i = 0; i < std::size(made); ++i) {
+        const auto& [name, index] = made[i];
+        SCOPED_TRACE(testing::Message() << "'" << name << "' " << index);
+        EXPECT_EQ(name.empty() ? block->get_input_term_by_type(DB_GENERIC_IN, index)
+                               : block->get_input_term_by_type(name, index),
+                  terms[i]);
+        EXPECT_EQ(name.empty() ? block->create_input_term(DB_GENERIC_IN, index) : block->create_input_term(name, index),
+                  terms[i]);
+    }
+    EXPECT_EQ(block->get_input_term_by_type(DB_GENERIC_IN, 2), nullptr);
+    EXPECT_EQ(block->get_input_term_by_type("ack", 1), nullptr);
+    EXPECT_EQ(block->get_input_term_by_type("zero", 0), nullptr);
+    EXPECT_EQ(block->get_input_term_by_type("", 5), nullptr);
+
+    // By their place in what was made: no name at indexes 0, 1 and 4, then "ack" 0 and 3, then "strobe" 0, 1 and 2.
+    const std::vector<const CDB_ATOM_ITERM*> expected = {terms[4], terms[1], terms[6], terms[2],
+                                                         terms[5], terms[3], terms[7], terms[0]};
+    const std::vector<const CDB_ATOM_ITERM*> order(block->iterms().begin(), block->iterms().end());
+    EXPECT_EQ(order, expected);
+}
+
 TEST(Netlists, AWalkSurvivesAddingAndDestroyingAtoms)
 {
     TEST_NETLIST design;

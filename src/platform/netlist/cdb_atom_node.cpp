@@ -7,6 +7,7 @@
 #include "platform/project/hdb_name_mgr.h"
 
 #include <algorithm>
+#include <compare>
 #include <limits>
 #include <tuple>
 
@@ -283,16 +284,24 @@ template <class TERM>
 auto CDB_ATOM_NODE::find_place(const CDB_ATOM_TERM_LIST<TERM>& terms, int port, std::uint16_t index,
                                std::string_view generic_name)
 {
-    const auto key_of = [](const std::unique_ptr<TERM>& term) {
-        const std::string_view name = term->m_generic_name != 0 ? term->get_generic_name() : std::string_view();
-        return std::tuple<int, std::string_view, int>(term->m_port, name, term->m_index);
+    // Terminals are ordered by port, generic name and index, a terminal without a generic name first. The name is
+    // looked up only where the terminal or the key has one, which most atoms' terminals and most questions have not.
+    const int wanted_index = resolve_index(index);
+    const auto order = [&](const std::unique_ptr<TERM>& term) {
+        if (term->m_port != port)
+            return term->m_port < port ? std::strong_ordering::less : std::strong_ordering::greater;
+        if (term->m_generic_name != 0 || !generic_name.empty()) {
+            const std::string_view name = term->m_generic_name != 0 ? term->get_generic_name() : std::string_view();
+            if (const auto by_name = name <=> generic_name; by_name != 0)
+                return by_name;
+        }
+        return int{term->m_index} <=> wanted_index;
     };
-    const std::tuple<int, std::string_view, int> key(port, generic_name, resolve_index(index));
     // Readers mostly make an atom's terminals in their order, each after the last.
-    if (terms.empty() || key_of(terms.back()) < key)
+    if (terms.empty() || order(terms.back()) < 0)
         return std::pair(terms.end(), static_cast<TERM*>(nullptr));
-    const auto place = std::ranges::lower_bound(terms, key, {}, key_of);
-    return std::pair(place, place != terms.end() && key_of(*place) == key ? place->get() : nullptr);
+    const auto place = std::ranges::partition_point(terms, [&](const auto& term) { return order(term) < 0; });
+    return std::pair(place, place != terms.end() && order(*place) == 0 ? place->get() : nullptr);
 }
 
 CDB_ATOM_ITERM* CDB_ATOM_NODE::find_input(int port, std::uint16_t index, std::string_view generic_name) const
