@@ -2,6 +2,7 @@
 #include "platform/base/ztl_pool_vector.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -29,6 +30,13 @@ bool is_intact(const BLOCK& block)
         if (bytes[i] != block.mark)
             return false;
     return true;
+}
+
+// The bytes that the general allocator has handed out and not been given back.
+std::size_t allocated_bytes()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 } // namespace
@@ -106,4 +114,41 @@ TEST(ObjectPool, PoolVectorKeepsTheOrderOfAVector)
     check();
     pooled.clear();
     EXPECT_TRUE(pooled.empty());
+}
+
+// The chunks of the blocks of a netlist that was let go, given back in any order, go back to the general allocator once
+// they hold no live block; the chunks that still hold one keep them, and the pool hands out blocks intact again.
+TEST(ObjectPool, ChunksWithoutLiveBlocksGoBackToTheGeneralAllocator)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's build takes every block from the general allocator";
+#endif
+    constexpr std::size_t size = 48;
+    constexpr int count = 120000; // about twenty chunks
+    constexpr int kept = 100;
+    std::vector<BLOCK> blocks;
+    blocks.reserve(2 * count);
+    const std::size_t before = allocated_bytes();
+    for (int i = 0; i < count; ++i) {
+        blocks.push_back({ZTL_OBJECT_POOL::allocate(size), size, static_cast<unsigned char>(i)});
+        fill(blocks.back());
+    }
+    const std::size_t filled = allocated_bytes();
+    // Every other block first, then the rest backwards, so that each chunk empties only late.
+    for (int i = kept; i < count; i += 2)
+        ZTL_OBJECT_POOL::release(blocks[i].address, size);
+    for (int i = count - 1 - (count - kept) % 2; i > kept; i -= 2)
+        ZTL_OBJECT_POOL::release(blocks[i].address, size);
+    blocks.resize(kept);
+    // The sweeps come as the free list grows by half, so the last chunks to empty may wait for the next one.
+    EXPECT_LT(allocated_bytes() - before, (filled - before) / 3);
+
+    for (int i = 0; i < count; ++i) {
+        blocks.push_back({ZTL_OBJECT_POOL::allocate(size), size, static_cast<unsigned char>(i + 7)});
+        fill(blocks.back());
+    }
+    for (const BLOCK& block : blocks) {
+        EXPECT_TRUE(is_intact(block));
+        ZTL_OBJECT_POOL::release(block.address, block.size);
+    }
 }
