@@ -87,6 +87,12 @@ TEST(ObjectPool, PoolVectorKeepsTheOrderOfAVector)
     pooled.insert(pooled.begin(), pooled.back());
     model.insert(model.begin(), model.back());
     check();
+    // So is one appended from the array itself when the array is full and grows.
+    while (pooled.size() < pooled.capacity())
+        model.push_back(pooled.emplace_back("filler"));
+    pooled.emplace_back(pooled.front());
+    model.push_back(model.front());
+    check();
     for (std::size_t place : {0UL, 5UL, 17UL}) {
         pooled.erase(pooled.begin() + place);
         model.erase(model.begin() + static_cast<long>(place));

@@ -102,8 +102,8 @@ public:
     template <class... ARGS>
     T& emplace_back(ARGS&&... args)
     {
-        if (m_size == m_capacity)
-            move_to(grown_capacity());
+        if (m_size == m_capacity) [[unlikely]]
+            return grow_with(std::forward<ARGS>(args)...);
         T* element = std::construct_at(end(), std::forward<ARGS>(args)...);
         ++m_size;
         return *element;
@@ -150,7 +150,13 @@ private:
             ztl_pool_vector_too_large();
         return static_cast<std::uint32_t>(count);
     }
-    std::uint32_t grown_capacity() const { return checked(std::max<size_type>(1, size_type{m_capacity} * 2)); }
+    // Doubling stops at the largest count, so that an array is refused only when it would hold more than that.
+    std::uint32_t grown_capacity() const
+    {
+        if (m_capacity == k_most_elements) [[unlikely]]
+            ztl_pool_vector_too_large();
+        return static_cast<std::uint32_t>(std::min(std::max<size_type>(1, size_type{m_capacity} * 2), k_most_elements));
+    }
 
     static T* allocate(std::uint32_t capacity)
     {
@@ -169,10 +175,29 @@ private:
         std::uninitialized_copy(other.begin(), other.end(), m_data);
         m_size = other.m_size;
     }
-    /// Moves the elements to a new array of that capacity, which holds them all.
-    void move_to(std::uint32_t capacity)
+    /// Makes the new last element in a larger array before the others move there, since the arguments may refer to
+    /// one of them.
+    template <class... ARGS>
+    T& grow_with(ARGS&&... args)
     {
+        const std::uint32_t capacity = grown_capacity();
         T* const array = allocate(capacity);
+        T* element = nullptr;
+        try {
+            element = std::construct_at(array + m_size, std::forward<ARGS>(args)...);
+        } catch (...) {
+            release(array, capacity);
+            throw;
+        }
+        move_into(array, capacity);
+        ++m_size;
+        return *element;
+    }
+    /// Moves the elements to a new array of that capacity, which holds them all.
+    void move_to(std::uint32_t capacity) { move_into(allocate(capacity), capacity); }
+    /// Moves the elements to the array given, of that capacity, which takes the place of the old one.
+    void move_into(T* array, std::uint32_t capacity)
+    {
         std::uninitialized_move(begin(), end(), array);
         std::destroy(begin(), end());
         release(m_data, m_capacity);
