@@ -94,11 +94,11 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::create_postfit_rcf()
         if (m_rr_util)
             result = m_rr_util->adjust_vpr_rcf();
     }
-    // The partition utility's index of the constrained inputs is made when it is first asked for, on the wrapper of
-    // that moment, rather than here: it reads every kept route and names every input that they reach, and nothing in
-    // the fit asks for it, so that making it before each attempt cost a pass over the whole design for no answer.
-    if (RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr(); result && rcf)
+    if (RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr(); result && rcf) {
+        if (m_zic_util)
+            m_zic_util->get_rcf_util(false);
         rcf->finish_postfit_constraints();
+    }
     return result;
 }
 
