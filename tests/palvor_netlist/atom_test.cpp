@@ -352,6 +352,24 @@ TEST(AtomTypes, EveryTypeHasARowAndANameThatLeadsBackToIt)
     }
 }
 
+// A port is found by its direction and type, whichever end of the map the look starts from, and only where the map
+// lists it: a map that named one port twice would answer one of the two for both.
+TEST(AtomTypes, EachPortOfAMapIsFoundAsItselfByItsDirectionAndType)
+{
+    for (const CDB_ATOM_TYPE_INFO* type : cdb_get_atom_types()) {
+        for (const WYS_PORT& port : type->ports) {
+            const WYS_PORT* found =
+                port.is_input() ? type->find_port(port.get_input_type()) : type->find_port(port.get_output_type());
+            EXPECT_EQ(found, &port) << type->name << " " << port.name;
+        }
+    }
+    const CDB_ATOM_TYPE_INFO& lut = cdb_get_atom_type_info(CDB_ATOM_LCELL_COMB_ENUM);
+    EXPECT_EQ(lut.find_port(DB_COMB_OUT)->name, "combout");
+    EXPECT_EQ(lut.find_port(DB_DATA_A)->name, "dataa");
+    EXPECT_EQ(lut.find_port(DB_REG_OUT), nullptr);
+    EXPECT_EQ(lut.find_port(DB_CLOCK), nullptr);
+}
+
 TEST(LutMask, FollowsInvertedAndTiedInputs)
 {
     const CDB_LUTMASK a_and_b(4, 0x8888);

@@ -5,16 +5,25 @@
 #include "platform/netlist/astr_text.h"
 #include "platform/netlist/cdb_atom_node.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
 
+// A map lists each port of one direction and type once, its inputs before its outputs, so an output is looked for from
+// the back: whether an output starts at a register is asked of nearly every atom's output in every tool, and a look-up
+// table's output then stands among its few outputs rather than after all of its inputs.
 const WYS_PORT* find_in_map(std::span<const WYS_PORT> ports, WYS_PORT::DIRECTION direction, int type)
 {
-    for (const WYS_PORT& port : ports)
-        if (port.type == type && port.direction == direction)
-            return &port;
-    return nullptr;
+    const auto is_wanted = [direction, type](const WYS_PORT& port) {
+        return port.type == type && port.direction == direction;
+    };
+    if (direction == WYS_PORT::INPUT) {
+        const auto found = std::ranges::find_if(ports, is_wanted);
+        return found == ports.end() ? nullptr : &*found;
+    }
+    const auto found = std::ranges::find_if(ports.rbegin(), ports.rend(), is_wanted);
+    return found == ports.rend() ? nullptr : &*found;
 }
 
 // The lower-case names of the port types of one direction, for ports that an atom's map lacks, each made the first

@@ -8,7 +8,8 @@
 #include <vector>
 
 // Such ids are dense, so most are bits of a table that grows with the largest, which touches far less memory than a
-// hash set of as many ids; an id beyond any netlist's or device's goes to a set.
+// hash set of as many ids; an id beyond any netlist's or device's goes to a set. The table is kept in words of its own,
+// which a look reads and sets with a few instructions where the bits of a vector of truth values take a proxy each.
 class CDB_ID_SET {
 public:
     // Whether the id is new.
@@ -16,17 +17,19 @@ public:
     {
         if (id >= k_most_dense_ids)
             return m_sparse.insert(id).second;
-        if (id >= m_dense.size())
-            m_dense.resize(std::max<std::size_t>(id + 1, 2 * m_dense.size()));
-        if (m_dense[id])
-            return false;
-        m_dense[id] = true;
-        return true;
+        const std::size_t word = id / k_word_bits;
+        if (word >= m_dense.size())
+            m_dense.resize(std::max<std::size_t>(word + 1, 2 * m_dense.size()));
+        const std::uint64_t bit = std::uint64_t{1} << (id % k_word_bits);
+        const bool is_new = (m_dense[word] & bit) == 0;
+        m_dense[word] |= bit;
+        return is_new;
     }
 
 private:
     static constexpr std::uint32_t k_most_dense_ids = 1U << 26; // a table of 8 MB at most
+    static constexpr std::uint32_t k_word_bits = 64;
 
-    std::vector<bool> m_dense;
+    std::vector<std::uint64_t> m_dense;
     std::unordered_set<std::uint32_t> m_sparse;
 };
