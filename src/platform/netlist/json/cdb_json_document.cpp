@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -46,10 +47,15 @@ std::optional<CDB_JSON_ATOM::MEMBER_ID> find_atom_member(std::string_view key)
     return static_cast<CDB_JSON_ATOM::MEMBER_ID>(id);
 }
 
-// A text of the record takes the room of the one before it. Appending to the emptied text copies the new one at once,
-// where an assignment would first look whether the two overlap.
+// A text of the record takes the room of the one before it. One of the same size, as the names of an atom's look-up
+// table and its register mostly are, is copied over it inline; appending any other to the emptied text copies it at
+// once, where an assignment would first look whether the two overlap.
 void take_text(std::string& into, std::string_view text)
 {
+    if (text.size() == into.size() && !text.empty()) {
+        std::memcpy(into.data(), text.data(), text.size());
+        return;
+    }
     into.clear();
     into.append(text);
 }

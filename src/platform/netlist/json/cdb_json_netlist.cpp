@@ -21,6 +21,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <unordered_set>
@@ -66,6 +67,49 @@ void check_chain_link(const CDB_ATOM_ITERM* input, const CDB_ATOM_OTERM* driver,
                   input->get_wysiwyg_port_name(), link->output_name, net, driver->get_wysiwyg_port_name());
 }
 
+// A text that grows at its end a short name at a time, as the names of the inputs that wait do, and is cut back only
+// to an earlier size. An append copies the name inline, where a string's is a call that also ends its text with a NUL
+// each time. Its room, like a string's, is not cleared, so room that is reserved and never reached takes no memory.
+class APPENDED_TEXT {
+public:
+    std::size_t size() const { return m_size; }
+    operator std::string_view() const { return {m_bytes.get(), m_size}; }
+
+    void clear() { m_size = 0; }
+    void truncate(std::size_t size) { m_size = std::min(size, m_size); }
+    void reserve(std::size_t capacity)
+    {
+        if (capacity > m_capacity)
+            move_to(capacity);
+    }
+
+    void append(std::string_view text)
+    {
+        if (text.empty())
+            return;
+        if (text.size() > m_capacity - m_size)
+            grow(text.size());
+        std::memcpy(m_bytes.get() + m_size, text.data(), text.size());
+        m_size += text.size();
+    }
+
+private:
+    [[gnu::noinline]] void grow(std::size_t more) { move_to(std::max(m_size + more, 2 * m_capacity)); }
+
+    void move_to(std::size_t capacity)
+    {
+        std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(capacity);
+        if (m_size != 0)
+            std::memcpy(bytes.get(), m_bytes.get(), m_size);
+        m_bytes = std::move(bytes);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 // The bits of ports as the file gives them, from bit 0: the names of nets, or other values, null for none. Names are
 // kept one after the other in one text, so that a bit keeps only where its name ends, and the next bit's name begins
 // there; the few other values lie in a list of their own, by their bits. So the many bits that wait for their drivers
@@ -98,7 +142,7 @@ public:
     void truncate(std::size_t size)
     {
         m_ends.resize(size);
-        m_names.resize(size == 0 ? 0 : m_ends.back() & ~k_value_mark);
+        m_names.truncate(size == 0 ? 0 : m_ends.back() & ~k_value_mark);
         while (!m_values.empty() && m_values.back().bit >= size)
             m_values.pop_back();
     }
@@ -159,7 +203,7 @@ private:
             cdb_json_fail("\"{}\" is not a legal range", text);
         const int step = *first <= *last ? 1 : -1;
         for (int offset = 0; offset <= std::abs(*last - *first); ++offset) {
-            fmt::format_to(std::back_inserter(m_names), "{}[{}]", text.substr(0, open), *first + step * offset);
+            m_names.append(fmt::format("{}[{}]", text.substr(0, open), *first + step * offset));
             m_ends.push_back(m_names.size());
         }
     }
@@ -182,7 +226,7 @@ private:
     static constexpr std::size_t k_value_mark = std::size_t{1} << (std::numeric_limits<std::size_t>::digits - 1);
 
     std::vector<std::size_t> m_ends; // of each bit's name in m_names
-    std::string m_names;
+    APPENDED_TEXT m_names;
     std::vector<VALUE> m_values; // in the order of their bits
 };
 
@@ -242,7 +286,7 @@ private:
 
 // Whether two short texts, such as the names of an atom's ports, are equal. Those of one atom mostly differ in their
 // last letter, which is compared first, and the rest in place rather than through a call.
-bool same_text(std::string_view left, std::string_view right)
+[[gnu::always_inline]] inline bool same_text(std::string_view left, std::string_view right)
 {
     if (left.size() != right.size() || (!left.empty() && left.back() != right.back()))
         return false;
@@ -503,7 +547,7 @@ public:
             m_staged.fault = fault.text;
             const std::size_t port = m_input_ports.size() - 1;
             m_input_bits.truncate(first_bit_of(port));
-            m_port_names.resize(m_port_names.size() - name_of(port).size());
+            m_port_names.truncate(m_port_names.size() - name_of(port).size());
             m_input_ports.pop_back();
         }
     }
@@ -871,10 +915,10 @@ private:
     std::vector<PENDING_ATOM> m_pending;
     std::map<std::size_t, std::string> m_pending_faults; // by the index of the pending atom
     std::vector<PENDING_PORT> m_input_ports;
-    std::string m_port_names;
+    APPENDED_TEXT m_port_names;
     std::vector<std::size_t> m_ports_in_order; // of the atom whose inputs are being read
     PORT_BITS m_input_bits;
-    std::string m_pending_names;
+    APPENDED_TEXT m_pending_names;
 };
 
 template <class TEXT>
