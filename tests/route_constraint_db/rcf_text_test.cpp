@@ -1,4 +1,5 @@
 #include "platform/base/file_system.h"
+#include "platform/base/text.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "support/base/test_support.h"
@@ -134,6 +135,32 @@ TEST(RoutingConstraintText, AHandWrittenRouteIsReadWithItsFlags)
     EXPECT_TRUE(net.steps()[4].get_bool_data(STEP::ALL_DESTINATIONS));
     EXPECT_EQ(rcf_find_destination_input(f.left, *net.steps()[2].get_first_choice()),
               f.left->get_input_term_by_type(DB_DATA_A));
+}
+
+TEST(RoutingConstraintText, ADestinationFindsItsInputByAnyNameOfItsPortAndByItsBit)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_OTERM* source = design.out(design.lut("source"));
+    CDB_ATOM_NODE* sink = design.lut("sink", {source, source, source, source});
+    const CDB_ATOM_ITERM* data_d = sink->get_input_term_by_type(DB_DATA_D);
+    const std::string primitive_port = gen_tolower(data_d->get_wysiwyg_port_name());
+    struct CASE {
+        std::string port;
+        int index;
+        const CDB_ATOM_ITERM* input;
+    };
+    const std::vector<CASE> cases = {
+        {"DATA_B", -1, sink->get_input_term_by_type(DB_DATA_B)},
+        {"data_c", 0, sink->get_input_term_by_type(DB_DATA_C)},
+        {"Data_A", 0, sink->get_input_term_by_type(DB_DATA_A)},
+        {primitive_port, 0, data_d},
+        {"DATA_B", 1, nullptr},
+        {"DATA_BB", 0, nullptr},
+        {"", 0, nullptr},
+    };
+    for (const CASE& c : cases)
+        EXPECT_EQ(rcf_find_destination_input(sink, CHOICE::destination("sink", c.port, c.index)), c.input)
+            << c.port << " " << c.index;
 }
 
 TEST(RoutingConstraintText, FaultyFilesAreRefusedWithTheFileAndTheLine)

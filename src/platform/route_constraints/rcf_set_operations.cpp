@@ -477,10 +477,18 @@ std::string rcf_port_name(const CDB_ATOM_ITERM* input)
 namespace {
 
 // Texts that differ in length differ without regard to case as well, and a text that names an input's port most often
-// differs from those of the inputs before it in length; only texts of one length are compared letter by letter.
+// differs from those of the inputs before it in length; only texts of one length are compared letter by letter, here
+// rather than by a call for each pair as gen_stricmp() compares them. A kept destination's port is mostly written as
+// its port type is named, so that most letters are equal as they stand.
 bool is_same_text_but_case(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && gen_stricmp(a, b) == 0;
+    if (a.size() != b.size())
+        return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
 }
 
 // The text of each port type that has a name, as rcf_port_name() gives it, by the type's value and made once: every
