@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <set>
 
 namespace {
@@ -17,13 +18,12 @@ int find_or_open(const std::map<BPM_TERMINAL, int>& ports, const BPM_TERMINAL& t
     return found == ports.end() ? BPM_OPEN : found->second;
 }
 
-/// The partition and those that enclose it, from the inside out.
-std::vector<int> nesting_of(int partition, const BPM_BOUNDARY_PORT_MANAGER& partitions)
+/// The partition and those that enclose it, from the inside out, in `nesting`'s room.
+void write_nesting(int partition, const BPM_BOUNDARY_PORT_MANAGER& partitions, std::vector<int>& nesting)
 {
-    std::vector<int> nesting;
+    nesting.clear();
     for (; partition != BPM_OPEN; partition = partitions.get_partition(partition).parent)
         nesting.push_back(partition);
-    return nesting;
 }
 
 /// The partition on the other side of a partition's boundary; the pins lie on the top partition's.
@@ -71,9 +71,14 @@ void BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_
     for (const CDB_ATOM_NODE* atom : netlist) {
         if (atom->is_input() || atom->is_output() || atom->is_bidir())
             add_pin(*atom);
+        // The inputs of an atom lie in its partition, which is asked once for them all.
+        std::optional<int> partition;
         for (const CDB_ATOM_ITERM* input : atom->iterms()) {
-            if (input->get_source() && !m_hand_inputs.contains(key_of(*input)))
-                add_connection(*input, partitions);
+            if (!input->get_source() || m_hand_inputs.contains(key_of(*input)))
+                continue;
+            if (!partition)
+                partition = partitions.get_node_partition(atom);
+            add_connection(*input, *partition, partitions);
         }
     }
     apply_hand_edits(netlist);
@@ -91,16 +96,19 @@ void BPM_PORT_GRAPH::add_pin(const CDB_ATOM_NODE& pin)
                BPM_TOP_PARTITION);
 }
 
-void BPM_PORT_GRAPH::add_connection(const CDB_ATOM_ITERM& input, const BPM_BOUNDARY_PORT_MANAGER& partitions)
+void BPM_PORT_GRAPH::add_connection(const CDB_ATOM_ITERM& input, int to, const BPM_BOUNDARY_PORT_MANAGER& partitions)
 {
     const CDB_ATOM_OTERM& source = *input.get_source();
+    if (to == BPM_OPEN)
+        return;
     const int from = partitions.get_node_partition(source.get_my_node());
-    const int to = partitions.get_node_partition(input.get_my_node());
-    if (from == to || from == BPM_OPEN || to == BPM_OPEN)
+    if (from == to || from == BPM_OPEN)
         return;
 
-    std::vector<int> left = nesting_of(from, partitions);
-    std::vector<int> entered = nesting_of(to, partitions);
+    std::vector<int>& left = m_left;
+    std::vector<int>& entered = m_entered;
+    write_nesting(from, partitions, left);
+    write_nesting(to, partitions, entered);
     while (!left.empty() && !entered.empty() && left.back() == entered.back()) {
         left.pop_back();
         entered.pop_back();

@@ -52,7 +52,8 @@ private:
     using SIGNATURE = std::pair<int, std::vector<BPM_TERMINAL>>;
 
     void add_pin(const CDB_ATOM_NODE& pin);
-    void add_connection(const CDB_ATOM_ITERM& input, const BPM_BOUNDARY_PORT_MANAGER& partitions);
+    /// `to` is the partition of the input's atom.
+    void add_connection(const CDB_ATOM_ITERM& input, int to, const BPM_BOUNDARY_PORT_MANAGER& partitions);
     int reach_port(const PORT_KEY& key, std::uint32_t name_id, int parent, int outer_partition);
     void apply_hand_edits(const CDB_ATOM_NETLIST& netlist);
     void keep_sources(const CDB_ATOM_NETLIST& netlist, const std::map<BPM_TERMINAL, int>& previous);
@@ -69,4 +70,7 @@ private:
     std::map<BPM_TERMINAL, int> m_hand_sources;
     std::map<int, int> m_hand_parents; // by port
     std::map<int, SIGNATURE> m_fitted_signatures;
+    // The partitions that a connection leaves and enters, in room kept from one connection to the next; not saved.
+    std::vector<int> m_left;
+    std::vector<int> m_entered;
 };
