@@ -75,6 +75,9 @@ TEST(JsonEventReader, ReadsAStreamAcrossItsBlocksAsATextAtHand)
     constexpr std::size_t k_room_left = 32;
     const std::string filler = '"' + std::string(k_block_size - k_room_left, 'x') + "\", ";
     const std::string item = R"({"pl\u0061in": "unit:u0|reg1", "\"k\"": ["caf\u00e9 \ud83d\ude00", "é"], "n": -1.5e3})";
+    const std::string k_item_events = "[ <" + filler.substr(1, filler.size() - 4) +
+                                      "> { plain: <unit:u0|reg1> \"k\": [ <caf\xC3\xA9 \xF0\x9F\x98\x80> <\xC3\xA9> ] "
+                                      "n: -1.5e3f } ";
     const std::pair<std::string, std::string> ends[] = {
         {"null]", "null ] "},
         {R"("bad\q"])", "invalid escape at byte "},
@@ -85,7 +88,25 @@ TEST(JsonEventReader, ReadsAStreamAcrossItsBlocksAsATextAtHand)
             const std::string text = "[" + std::string(padding, ' ') + filler + item + ", " + end;
             const std::string events = read_at_hand(text);
             ASSERT_EQ(read_from_stream(text), events) << end << " after a padding of " << padding;
+            EXPECT_THAT(events, testing::StartsWith(k_item_events)) << end << " after a padding of " << padding;
             EXPECT_THAT(events.substr(events.rfind("} ") + 2), testing::StartsWith(last_event)) << end;
         }
+    }
+}
+
+// A NUL byte is no token and no byte of a string, wherever it lies: the reader's own, which ends each block that it
+// takes, is never taken for one of the text's.
+TEST(JsonEventReader, RefusesANulByteOfTheText)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("[\"a\0b\"]", 7), "[ control character in a string at byte 4"},
+        {std::string("[1,\0 2]", 7), "[ 1u value expected at byte 4"},
+        {std::string("[1 \0]", 5), "[ 1u ',' or ']' expected at byte 4"},
+        {std::string("{\0}", 3), "{ object key expected at byte 2"},
+        {std::string("[1]\0", 4), "[ 1u ] end of input expected at byte 4"},
+    };
+    for (const auto& [text, events] : cases) {
+        EXPECT_EQ(read_at_hand(text), events);
+        EXPECT_EQ(read_from_stream(text), events);
     }
 }

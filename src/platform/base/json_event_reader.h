@@ -1,8 +1,10 @@
 // A reader of JSON text that tells a handler of its parts as they come, in the events of the JSON library's parser,
 // without building any value: the text is taken a block at a time, and the plain bytes of a string are found by table,
-// where the library's parser spends most of its time on each character.
+// where the library's parser spends most of its time on each character. Each block ends in a NUL byte of its own, which
+// no token may hold, so the looks for the next token and along a string stop there without asking for the end.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -31,12 +33,11 @@ public:
     enum class COMMENTS { REFUSED, ALLOWED };
 
     GEN_JSON_EVENT_READER(std::istream& text, HANDLER& handler, COMMENTS comments = COMMENTS::REFUSED)
-        : m_text(&text), m_handler(handler), m_block(k_block_size), m_allows_comments(comments == COMMENTS::ALLOWED)
+        : m_text(&text), m_handler(handler), m_allows_comments(comments == COMMENTS::ALLOWED)
     {}
-    // A text in memory is read where it lies, as one block.
+    // A text in memory is taken a block at a time too, so that each block ends in the reader's own NUL.
     GEN_JSON_EVENT_READER(std::string_view text, HANDLER& handler, COMMENTS comments = COMMENTS::REFUSED)
-        : m_handler(handler), m_next(text.data()), m_end(text.data() + text.size()), m_position(text.size()),
-          m_allows_comments(comments == COMMENTS::ALLOWED)
+        : m_handler(handler), m_rest(text), m_allows_comments(comments == COMMENTS::ALLOWED)
     {}
 
     void read_document();
@@ -69,11 +70,11 @@ private:
     }();
     static bool is_plain(unsigned char c) { return k_plain_bytes[c]; }
     static const char* pass_plain_bytes(const char* next, const char* end);
-    // The end of the plain bytes of a string from `next` on, within the block in hand.
+    // The end of the plain bytes of a string from `next` on, within the block in hand, whose end is no plain byte.
     const char* end_of_plain_bytes(const char* next) const
     {
         next = pass_plain_bytes(next, m_end);
-        while (next != m_end && is_plain(static_cast<unsigned char>(*next)))
+        while (is_plain(static_cast<unsigned char>(*next)))
             ++next;
         return next;
     }
@@ -87,14 +88,16 @@ private:
     }
     bool fill();
     // Most tokens follow no white space, or one space: every byte above the space is none. This is asked before every
-    // token, so it is kept short enough to be inlined, and the rest waits in a function of its own.
+    // token, so it is kept short enough to be inlined, and the rest waits in a function of its own. The NUL at the
+    // end of the block is neither, and leads there too.
     int next_after_white_space()
     {
-        if (m_next != m_end && *m_next == ' ')
-            ++m_next;
-        if (m_next != m_end && static_cast<unsigned char>(*m_next) > ' ' && *m_next != '/')
-            return static_cast<unsigned char>(*m_next++);
-        return next_after_more_white_space();
+        const char* const next = m_next + (*m_next == ' ');
+        const auto c = static_cast<unsigned char>(*next);
+        if (c <= ' ' || c == '/')
+            return next_after_more_white_space();
+        m_next = next + 1;
+        return c;
     }
     int next_after_more_white_space();
     void skip_comment();
@@ -126,11 +129,13 @@ private:
     void read_digits(std::string& token, bool at_least_one);
     static void append_utf8(char32_t code, std::string& into);
 
-    std::istream* m_text = nullptr; // none for a text in memory, which is a block already
+    std::istream* m_text = nullptr; // none for a text in memory
     HANDLER& m_handler;
-    std::vector<char> m_block;
-    const char* m_next = nullptr;
-    const char* m_end = nullptr;
+    std::string_view m_rest; // of a text in memory, beyond the blocks taken
+    // The bytes in hand and the NUL after them; the first block is empty until the first is taken.
+    std::vector<char> m_block = std::vector<char>(k_block_size + 1);
+    const char* m_next = m_block.data();
+    const char* m_end = m_block.data();
     std::size_t m_position = 0; // of the end of the block in hand
     bool m_allows_comments = false;
     std::vector<CONTAINER> m_open; // outermost first
@@ -140,16 +145,26 @@ private:
 template <class HANDLER>
 bool GEN_JSON_EVENT_READER<HANDLER>::fill()
 {
-    if (!m_text)
-        return false;
-    const std::streamsize count = m_text->rdbuf() ? m_text->rdbuf()->sgetn(m_block.data(), std::ssize(m_block)) : 0;
-    if (count <= 0) {
-        m_text->setstate(std::ios::eofbit);
-        return false;
+    std::size_t count = 0;
+    if (m_text) {
+        const std::streamsize read =
+            m_text->rdbuf() ? m_text->rdbuf()->sgetn(m_block.data(), static_cast<std::streamsize>(k_block_size)) : 0;
+        if (read <= 0) {
+            m_text->setstate(std::ios::eofbit);
+            return false;
+        }
+        count = static_cast<std::size_t>(read);
+    } else {
+        count = std::min(m_rest.size(), k_block_size);
+        if (count == 0)
+            return false;
+        std::copy_n(m_rest.data(), count, m_block.data());
+        m_rest.remove_prefix(count);
     }
+    m_block[count] = '\0';
     m_next = m_block.data();
     m_end = m_next + count;
-    m_position += static_cast<std::size_t>(count);
+    m_position += count;
     return true;
 }
 

@@ -517,7 +517,8 @@ public:
     // outputs, and after the ports before it.
     void begin_inputs() override
     {
-        m_staged = {m_input_ports.size(), {}};
+        m_staged.first_port = m_input_ports.size();
+        m_staged.fault.clear();
         m_staged_port_names.clear();
         m_has_listed_staged_names = false;
         m_has_staged_inputs = true;
