@@ -2,6 +2,7 @@
 #include "platform/netlist/cdb_atom_term.h"
 #include "platform/netlist/cdb_mif_file.h"
 #include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/json/cdb_json_reader.h"
 #include "support/base/test_support.h"
 #include "support/netlist/test_netlist.h"
 
@@ -462,6 +463,25 @@ TEST(JsonNetlist, ConnectsANetBeforeTheAtomThatDrivesIt)
     ASSERT_EQ(driver->get_number_of_fanout(), 2);
     EXPECT_EQ(driver->get_first_fanout()->get_my_node(), design.find("late"));
     EXPECT_EQ(driver->get_first_fanout()->get_next_fanout()->get_my_node(), design.find("early"));
+}
+
+// Texts are compared a few bytes at a time, in words and halves that overlap: a text of any size up to several
+// words equals its copy elsewhere and differs from one with any single byte changed, or with one byte more.
+TEST(JsonNetlist, TextsAreEqualOnlyByteForByte)
+{
+    constexpr std::size_t k_longest = 40;
+    const std::string text = "unit:u12|lut3456~abcdefghijklmnopqrstuvwxyz";
+    for (std::size_t size = 0; size <= k_longest; ++size) {
+        const std::string left = text.substr(0, size);
+        const std::string right = left;
+        EXPECT_TRUE(cdb_json_same_text(left, right)) << size;
+        EXPECT_FALSE(cdb_json_same_text(left, text.substr(0, size + 1))) << size;
+        for (std::size_t changed = 0; changed < size; ++changed) {
+            std::string other = left;
+            other[changed] ^= 1;
+            EXPECT_FALSE(cdb_json_same_text(left, other)) << size << " " << changed;
+        }
+    }
 }
 
 TEST(MifFile, FaultsNameTheLine)

@@ -42,7 +42,7 @@ std::optional<CDB_JSON_ATOM::MEMBER_ID> find_atom_member(std::string_view key)
     if (key.empty())
         return std::nullopt;
     const int id = k_by_first_letter[static_cast<unsigned char>(key.front())];
-    if (id == CDB_JSON_ATOM::MEMBER_COUNT || key != CDB_JSON_ATOM::k_keys[id])
+    if (id == CDB_JSON_ATOM::MEMBER_COUNT || !cdb_json_same_text(key, CDB_JSON_ATOM::k_keys[id]))
         return std::nullopt;
     return static_cast<CDB_JSON_ATOM::MEMBER_ID>(id);
 }
@@ -96,7 +96,8 @@ std::string describe_text_fault(std::string_view text)
 inline CDB_JSON_MEMBERS::MEMBER* CDB_JSON_MEMBERS::find(std::string_view key)
 {
     const auto end = m_members.begin() + static_cast<std::ptrdiff_t>(m_count);
-    const auto found = std::find_if(m_members.begin(), end, [key](const MEMBER& member) { return member.key == key; });
+    const auto found = std::find_if(m_members.begin(), end,
+                                    [key](const MEMBER& member) { return cdb_json_same_text(member.key, key); });
     return found == end ? nullptr : &*found;
 }
 
@@ -106,7 +107,7 @@ inline CDB_JSON_MEMBERS::MEMBER& CDB_JSON_MEMBERS::add(std::string_view key)
         m_members.emplace_back();
     // The objects of atoms of one type mostly have the same keys in the same order, so the key is often there already.
     MEMBER& member = m_members[m_count++];
-    if (member.key != key)
+    if (!cdb_json_same_text(member.key, key))
         take_text(member.key, key);
     return member;
 }

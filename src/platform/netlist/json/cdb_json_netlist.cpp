@@ -271,7 +271,7 @@ public:
     const CDB_ATOM_TYPE_INFO* find(std::string_view name)
     {
         for (const auto& [met_name, type] : m_met)
-            if (met_name == name)
+            if (cdb_json_same_text(met_name, name))
                 return type;
         const CDB_ATOM_TYPE_INFO* type = cdb_find_atom_type_info(name);
         if (type && m_met.size() < k_most_kept)
@@ -284,29 +284,18 @@ private:
     std::vector<std::pair<std::string, const CDB_ATOM_TYPE_INFO*>> m_met;
 };
 
-// Whether two short texts, such as the names of an atom's ports, are equal. Those of one atom mostly differ in their
-// last letter, which is compared first, and the rest in place rather than through a call.
-[[gnu::always_inline]] inline bool same_text(std::string_view left, std::string_view right)
-{
-    if (left.size() != right.size() || (!left.empty() && left.back() != right.back()))
-        return false;
-    for (std::size_t index = 0; index < left.size(); ++index)
-        if (left[index] != right[index])
-            return false;
-    return true;
-}
-
 // Finds ports by name. Atoms of a few types give the same few ports again and again, and a type's map is searched
 // along its list, so each port that the map names is kept in a small table by its type, the size of its name and its
 // last letter; the answers, and the faults, are those of the map.
 class PORT_FINDER {
 public:
     /// The port's type, or a fault. A port that the table holds is found inline, and only the rest is a call.
-    int find(const CDB_ATOM_NODE* atom, WYS_PORT::DIRECTION direction, std::string_view name, std::size_t width)
+    [[gnu::always_inline]] int find(const CDB_ATOM_NODE* atom, WYS_PORT::DIRECTION direction, std::string_view name,
+                                    std::size_t width)
     {
         const CDB_ATOM_TYPE_INFO& type = atom->get_type_info();
         KEPT& kept = m_kept[slot_of(type, name)];
-        if (kept.type != &type || kept.entry->direction != direction || !same_text(kept.entry->name, name))
+        if (kept.type != &type || kept.entry->direction != direction || !cdb_json_same_text(kept.entry->name, name))
             return find_and_keep(atom, direction, name, width, kept);
         check_port_width(name, kept.entry, width);
         return kept.entry->type;
@@ -398,7 +387,7 @@ public:
                     m_many.emplace(text_of(few));
             return m_many.emplace(name).second;
         }
-        if (std::ranges::any_of(m_few, [&](const NAME& few) { return same_text(text_of(few), name); }))
+        if (std::ranges::any_of(m_few, [&](const NAME& few) { return cdb_json_same_text(text_of(few), name); }))
             return false;
         m_few.push_back({m_few_text.size(), name.size()});
         m_few_text.append(name);
@@ -435,7 +424,7 @@ public:
         std::string_view unit_path, level;
         if (path.starts_with('!') || !split(path, unit_path, level))
             return cdb_json_create_name(m_root, path);
-        if (!m_has_unit || unit_path != m_unit_path) {
+        if (!m_has_unit || !cdb_json_same_text(unit_path, m_unit_path)) {
             HDB_INSTANCE_NAME* unit = HDB_INSTANCE_NAME::create_name(m_root, unit_path);
             if (!unit)
                 return cdb_json_create_name(m_root, path);
@@ -455,7 +444,7 @@ public:
         std::string_view unit_path, level;
         if (!split(path, unit_path, level))
             return m_root->find_in_descendants(path);
-        if (!m_has_unit || unit_path != m_unit_path)
+        if (!m_has_unit || !cdb_json_same_text(unit_path, m_unit_path))
             keep(unit_path, m_root->find_in_descendants(unit_path));
         if (!m_unit)
             return nullptr;
@@ -757,7 +746,7 @@ private:
         const std::size_t staged = m_input_ports.size() - m_staged.first_port;
         if (!m_has_listed_staged_names && staged < k_staged_names_looked_along) {
             for (std::size_t port = m_staged.first_port; port < m_input_ports.size(); ++port)
-                if (same_text(name_of(port), name))
+                if (cdb_json_same_text(name_of(port), name))
                     return false;
             return true;
         }
@@ -859,7 +848,7 @@ private:
     const NAME_USE* find_driving_use(std::string_view net)
     {
         RECENT_NET& recent = m_recent_nets[recent_slot_of(net)];
-        if (recent.use && recent.text == net)
+        if (recent.use && cdb_json_same_text(recent.text, net))
             return recent.use;
         const NAME_USE* use = driving_use_of(m_found_names.find(net));
         if (use)

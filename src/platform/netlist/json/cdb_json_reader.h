@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iosfwd>
 #include <map>
@@ -17,6 +19,37 @@
 #include <vector>
 
 using CDB_JSON = nlohmann::ordered_json;
+
+/// Whether two texts are equal. The keys, ports and names of a netlist are short, and most comparisons of them are
+/// made for every atom or input, so they are compared in place, a few bytes at a time, where a comparison of bytes is a
+/// call: a text of at least a word in words, the last of which overlaps the one before it, and a shorter one in two
+/// halves that overlap likewise.
+[[gnu::always_inline]] inline bool cdb_json_same_text(std::string_view left, std::string_view right)
+{
+    const std::size_t size = left.size();
+    if (size != right.size())
+        return false;
+    const auto equal_at = [&]<class WORD>(WORD, std::size_t offset) {
+        WORD a, b;
+        std::memcpy(&a, left.data() + offset, sizeof a);
+        std::memcpy(&b, right.data() + offset, sizeof b);
+        return a == b;
+    };
+    constexpr std::size_t k_word = sizeof(std::uint64_t);
+    constexpr std::size_t k_half = sizeof(std::uint32_t);
+    if (size >= k_word) {
+        for (std::size_t offset = 0; offset + k_word < size; offset += k_word)
+            if (!equal_at(std::uint64_t{}, offset))
+                return false;
+        return equal_at(std::uint64_t{}, size - k_word);
+    }
+    if (size >= k_half)
+        return equal_at(std::uint32_t{}, 0) && equal_at(std::uint32_t{}, size - k_half);
+    for (std::size_t index = 0; index < size; ++index)
+        if (left[index] != right[index])
+            return false;
+    return true;
+}
 
 /// Ends the reading. The reader adds the file and the atom to the text.
 struct CDB_JSON_FAULT {
@@ -45,7 +78,7 @@ public:
     /// The member of that key so far, or null.
     MEMBER* find(std::string_view key);
     /// A new member of that key, whose value the caller sets.
-    MEMBER& add(std::string_view key);
+    [[gnu::always_inline]] MEMBER& add(std::string_view key);
 
 private:
     std::vector<MEMBER> m_members;
