@@ -735,7 +735,7 @@ private:
                 read_positions(in, positions);
                 // An output keeps one fan-out in place, and most have no more.
                 if (positions.size() > 1)
-                    output->m_fanouts.reserve(positions.size());
+                    output->m_links.reserve(positions.size());
                 for (const POSITION input : positions)
                     unconnected(object_at(inputs, input))->insert_fanin(output);
             }

@@ -12,6 +12,7 @@ void CDB_RE_OBJECT_LIST::reserve(std::size_t capacity)
 {
     if (capacity <= m_capacity)
         return;
+    INTERNAL_ASSERT_TEXT(capacity <= k_max_capacity, "a list of routing objects cannot hold that many");
     auto* array = static_cast<CDB_RE_OBJECT**>(CDB_OBJECT_POOL::allocate(bytes_of(capacity)));
     std::copy_n(data(), m_size, array);
     release_array();
@@ -22,7 +23,8 @@ void CDB_RE_OBJECT_LIST::reserve(std::size_t capacity)
 void CDB_RE_OBJECT_LIST::push_back(CDB_RE_OBJECT* object)
 {
     if (m_size == m_capacity)
-        reserve(std::size_t{m_capacity} * 2);
+        reserve(m_size == k_max_capacity ? std::size_t{k_max_capacity} + 1
+                                         : std::min(std::size_t{m_capacity} * 2, std::size_t{k_max_capacity}));
     data()[m_size++] = object;
 }
 
@@ -33,18 +35,13 @@ void CDB_RE_OBJECT_LIST::erase(const CDB_RE_OBJECT* object)
     m_size = static_cast<std::uint32_t>(last - first);
 }
 
-CDB_RE_OBJECT::CDB_RE_OBJECT(CDB_RE_NODE* node, bool is_input)
-    : m_node_and_kind(reinterpret_cast<std::uintptr_t>(node) | (is_input ? k_input_bit : 0))
+CDB_RE_OBJECT::CDB_RE_OBJECT(bool is_input, bool of_atom_node)
 {
-    static_assert(alignof(CDB_RE_NODE) > k_kind_bits, "a node's address must leave the bits of a terminal's kind free");
-    if (is_input)
-        m_source = nullptr;
-    else
-        ::new (&m_fanouts) CDB_RE_OBJECT_LIST();
+    m_links.set_owner_bits((is_input ? k_input_bit : 0) | (of_atom_node ? k_of_atom_node_bit : 0));
 }
 
 CDB_RE_ATOM_TERM::CDB_RE_ATOM_TERM(CDB_RE_NODE* node, bool is_input, CDB_ATOM_TERM* atom_term)
-    : CDB_RE_OBJECT(node, is_input), m_atom_term(atom_term)
+    : CDB_RE_OBJECT(is_input, true), m_node(node), m_atom_term(atom_term)
 {
     if (atom_term)
         atom_term->m_routing_term = this;
@@ -58,19 +55,16 @@ CDB_RE_ATOM_TERM::~CDB_RE_ATOM_TERM()
 
 CDB_RE_OBJECT::~CDB_RE_OBJECT()
 {
-    if (is_input()) {
-        if (m_source)
-            remove_fanin();
-    } else {
-        for (CDB_RE_OBJECT* input : m_fanouts)
-            input->m_source = nullptr;
-        m_fanouts.~CDB_RE_OBJECT_LIST();
-    }
+    if (is_input())
+        remove_fanin();
+    else
+        for (CDB_RE_OBJECT* input : m_links)
+            input->drop_source();
 }
 
 CDB_ATOM_TERM* CDB_RE_OBJECT::get_atom_term() const
 {
-    return get_my_node()->is_src_or_dest() ? static_cast<const CDB_RE_ATOM_TERM*>(this)->m_atom_term : nullptr;
+    return is_of_atom_node() ? static_cast<const CDB_RE_ATOM_TERM*>(this)->m_atom_term : nullptr;
 }
 
 CDB_ATOM_ITERM* CDB_RE_OBJECT::get_equivalent_atom_iterm() const
@@ -93,21 +87,23 @@ void CDB_RE_OBJECT::insert_fanin(CDB_RE_OBJECT* source)
 {
     INTERNAL_ASSERT(source != nullptr && !source->is_input() && is_input());
     remove_fanin();
-    m_source = source;
-    source->m_fanouts.push_back(this);
+    m_links.push_back(source);
+    source->m_links.push_back(this);
 }
 
 void CDB_RE_OBJECT::set_tie(TIE tie)
 {
     INTERNAL_ASSERT(is_input());
-    m_node_and_kind = (m_node_and_kind & ~k_tie_bits) | (static_cast<std::uintptr_t>(tie) << k_tie_shift);
+    m_links.set_owner_bits((m_links.get_owner_bits() & ~k_tie_bits) | (static_cast<std::uint32_t>(tie) << k_tie_shift));
 }
 
 void CDB_RE_OBJECT::tie_to(TIE tie)
 {
     set_tie(tie);
-    if (m_source)
-        std::exchange(m_source, nullptr)->m_fanouts.erase(this);
+    if (CDB_RE_OBJECT* source = get_source()) {
+        source->m_links.erase(this);
+        drop_source();
+    }
 }
 
 CDB_RE_ATOM_NODE::CDB_RE_ATOM_NODE(CDB_RE_TYPE type, CDB_ATOM_NODE* atom)
@@ -247,9 +243,9 @@ void CDB_RE_NETLIST::clear_all_data()
     // Cutting the connections from their outputs spares each input the search through its driver's fan-outs.
     for (const auto& node : m_nodes)
         for (CDB_RE_OBJECT* output : node->oterms()) {
-            for (CDB_RE_OBJECT* input : output->m_fanouts)
-                input->m_source = nullptr;
-            output->m_fanouts.clear();
+            for (CDB_RE_OBJECT* input : output->m_links)
+                input->drop_source();
+            output->m_links.clear();
         }
     m_nodes.clear();
     m_physical_paths.clear();
@@ -300,8 +296,11 @@ int CDB_RE_INPUT_NUMBERING::number_of(const CDB_RE_OBJECT* input) const
     if (node->m_slot >= m_first_of_node.size() || nodes[node->m_slot].get() != node)
         return -1;
     const CDB_RE_NODE::TERM_RANGE inputs = node->iterms();
-    const auto place = inputs.size() == 1 ? inputs.begin() : std::ranges::find(inputs, input);
-    return m_first_of_node[node->m_slot] + static_cast<int>(place - inputs.begin());
+    std::size_t place = 0;
+    if (inputs.size() != 1)
+        while (place < inputs.size() && inputs[place] != input)
+            ++place;
+    return m_first_of_node[node->m_slot] + static_cast<int>(place);
 }
 
 void CDB_RE_NETLIST::clear_all_flags(std::uint32_t mask)

@@ -13,7 +13,9 @@
 #include <new>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CDB_ATOM_TERM;
@@ -44,12 +46,17 @@ struct CDB_RE_LOCATION_DATA {
     int get_port_offset() const { return port_offset; }
 };
 
-/// A list of routing objects that most often holds one: a routing element's input and output, and the fan-out of
-/// most outputs. One object is kept in place and more go to an array of their own, so that a routing element costs no
-/// trip through the general allocator for its lists; the arrays, a few pointers each for the nodes of atoms and most
-/// fan-outs, come from the object pool too. The order is the order of insertion; the list owns nothing.
+/// A list of routing objects that most often holds one: the source of a routing input, the fan-out of most outputs,
+/// and the terminals of the node of an atom. One object is kept in place and more go to an array of their own, so that
+/// a routing element costs no trip through the general allocator for its lists; the arrays, a few pointers each for the
+/// nodes of atoms and most fan-outs, come from the object pool too. The order is the order of insertion; the list owns
+/// nothing. A few bits of the word of its capacity are its owner's: a routing terminal keeps its kind there.
 class CDB_RE_OBJECT_LIST {
 public:
+    /// How many objects a list can hold: the word of the capacity leaves its owner's bits free.
+    static constexpr std::uint32_t k_owner_bit_count = 4;
+    static constexpr std::uint32_t k_max_capacity = (std::uint32_t{1} << (32 - k_owner_bit_count)) - 1;
+
     CDB_RE_OBJECT_LIST() = default;
     CDB_RE_OBJECT_LIST(const CDB_RE_OBJECT_LIST&) = delete;
     CDB_RE_OBJECT_LIST& operator=(const CDB_RE_OBJECT_LIST&) = delete;
@@ -61,12 +68,17 @@ public:
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
     CDB_RE_OBJECT* operator[](std::size_t index) const { return data()[index]; }
+    /// Null when the list is empty.
+    CDB_RE_OBJECT* front_or_null() const { return m_size ? data()[0] : nullptr; }
 
     void reserve(std::size_t capacity);
     void push_back(CDB_RE_OBJECT* object);
     /// Removes the object, keeping the order of the others; does nothing when the list lacks it.
     void erase(const CDB_RE_OBJECT* object);
     void clear() { m_size = 0; }
+
+    std::uint32_t get_owner_bits() const { return m_owner_bits; }
+    void set_owner_bits(std::uint32_t bits) { m_owner_bits = bits; }
 
 private:
     static constexpr std::uint32_t k_in_place = 1;
@@ -86,19 +98,22 @@ private:
         CDB_RE_OBJECT** many;
     } m_storage{nullptr};
     std::uint32_t m_size = 0;
-    std::uint32_t m_capacity = k_in_place;
+    std::uint32_t m_capacity : 32 - k_owner_bit_count = k_in_place;
+    std::uint32_t m_owner_bits : k_owner_bit_count = 0;
 };
 
-/// An input or an output of a routing node. One driver is one object for as long as its node lives. The terminals of
-/// a routing element, of which a routing netlist has millions, are no more than this; those of the node of an atom
-/// know the atom's terminal too (CDB_RE_ATOM_TERM).
+/// An input or an output of a routing node. One driver is one object for as long as its node lives. A routing netlist
+/// has millions of terminals, so a terminal is no more than its list of links, the source of an input or the fan-outs
+/// of an output, with its kind and tie in the list's spare bits: the two terminals of a routing element lie in its
+/// block, which is found from their own addresses, and those of the node of an atom know their node and the atom's
+/// terminal too (CDB_RE_ATOM_TERM).
 class CDB_RE_OBJECT : public CDB_POOLED {
 public:
     CDB_RE_OBJECT(const CDB_RE_OBJECT&) = delete;
     CDB_RE_OBJECT& operator=(const CDB_RE_OBJECT&) = delete;
 
-    CDB_RE_NODE* get_my_node() const { return reinterpret_cast<CDB_RE_NODE*>(m_node_and_kind & ~k_kind_bits); }
-    bool is_input() const { return (m_node_and_kind & k_input_bit) != 0; }
+    CDB_RE_NODE* get_my_node() const;
+    bool is_input() const { return (m_links.get_owner_bits() & k_input_bit) != 0; }
     /// The atom's terminal that this one stands for; null on a routing element, and for the other direction.
     CDB_ATOM_ITERM* get_equivalent_atom_iterm() const;
     CDB_ATOM_OTERM* get_equivalent_atom_oterm() const;
@@ -106,9 +121,13 @@ public:
     int get_index() const;
 
     // Of an input; an output has no source.
-    CDB_RE_OBJECT* get_source() const { return is_input() ? m_source : nullptr; }
+    CDB_RE_OBJECT* get_source() const { return is_input() ? m_links.front_or_null() : nullptr; }
     /// The node of the source; null without one.
-    CDB_RE_NODE* get_source_node() const { return get_source() ? m_source->get_my_node() : nullptr; }
+    CDB_RE_NODE* get_source_node() const
+    {
+        const CDB_RE_OBJECT* source = get_source();
+        return source ? source->get_my_node() : nullptr;
+    }
     /// True for a constant as well.
     bool is_connected() const { return get_source() || is_vcc_or_gnd(); }
     bool is_vcc() const { return get_tie() == TIE::VCC; }
@@ -123,9 +142,9 @@ public:
     // Of an output: the inputs that it drives, in the order in which they were connected. An input drives none.
     std::span<CDB_RE_OBJECT* const> fanouts() const
     {
-        return is_input() ? std::span<CDB_RE_OBJECT* const>() : m_fanouts.view();
+        return is_input() ? std::span<CDB_RE_OBJECT* const>() : m_links.view();
     }
-    CDB_RE_OBJECT* get_first_fanout() const { return has_fanout() ? m_fanouts[0] : nullptr; }
+    CDB_RE_OBJECT* get_first_fanout() const { return is_input() ? nullptr : m_links.front_or_null(); }
     int get_number_of_fanout() const { return static_cast<int>(fanouts().size()); }
     bool has_fanout() const { return !fanouts().empty(); }
 
@@ -135,38 +154,39 @@ private:
     friend class CDB_RE_ATOM_NODE;
     friend class CDB_RE_ATOM_TERM;
     friend class CDB_RE_ELEMENT;
+    friend struct CDB_RE_ELEMENT_TERMS;
     friend class CDB_RE_NETLIST;
     friend class CDB_RE_NODE;
     enum class TIE : std::uint8_t { NONE, GND, VCC };
 
-    // The node's address leaves its lowest bits free: one tells an input, the two above it its tie.
-    static constexpr std::uintptr_t k_input_bit = 0x1;
+    // The bits of the kind, in the list's spare bits: one tells an input, the two above it its tie, and the last a
+    // terminal of the node of an atom, which is a block of its own, from one of a routing element's two.
+    static constexpr std::uint32_t k_input_bit = 0x1;
     static constexpr int k_tie_shift = 1;
-    static constexpr std::uintptr_t k_tie_bits = 0x3 << k_tie_shift;
-    static constexpr std::uintptr_t k_kind_bits = k_input_bit | k_tie_bits;
+    static constexpr std::uint32_t k_tie_bits = 0x3 << k_tie_shift;
+    static constexpr std::uint32_t k_of_atom_node_bit = 0x8;
 
-    CDB_RE_OBJECT(CDB_RE_NODE* node, bool is_input);
+    CDB_RE_OBJECT(bool is_input, bool of_atom_node);
     /// Only the node deletes its terminals, each as what it was made.
     ~CDB_RE_OBJECT();
+    bool is_of_atom_node() const { return (m_links.get_owner_bits() & k_of_atom_node_bit) != 0; }
     /// The atom's terminal that a terminal of an atom's node stands for; null on a routing element.
     CDB_ATOM_TERM* get_atom_term() const;
-    TIE get_tie() const { return static_cast<TIE>((m_node_and_kind & k_tie_bits) >> k_tie_shift); }
+    TIE get_tie() const { return static_cast<TIE>((m_links.get_owner_bits() & k_tie_bits) >> k_tie_shift); }
     /// Only the tie; the source stays.
     void set_tie(TIE tie);
     void tie_to(TIE tie);
+    /// Forgets the source without leaving its fan-outs, for a source that forgets this input at once.
+    void drop_source() { m_links.clear(); }
 
-    // A routing netlist has millions of terminals, so the node carries the kind of the terminal and its tie.
-    std::uintptr_t m_node_and_kind;
-    // An input has a source and an output fan-outs, never both: a routing netlist has millions of terminals.
-    union {
-        CDB_RE_OBJECT* m_source;      // of an input
-        CDB_RE_OBJECT_LIST m_fanouts; // of an output
-    };
+    // The source of an input, in place, or the fan-outs of an output.
+    CDB_RE_OBJECT_LIST m_links;
 };
 
 using CDB_RE_ITERM_IMPL = CDB_RE_OBJECT;
 
-/// A terminal of the node of an atom, with the atom's terminal that it stands for. Each is a block of its own.
+/// A terminal of the node of an atom, with its node and the atom's terminal that it stands for. Each is a block of its
+/// own.
 class CDB_RE_ATOM_TERM final : public CDB_RE_OBJECT {
 private:
     friend class CDB_ATOM_TERM;
@@ -176,16 +196,56 @@ private:
     CDB_RE_ATOM_TERM(CDB_RE_NODE* node, bool is_input, CDB_ATOM_TERM* atom_term);
     ~CDB_RE_ATOM_TERM();
 
+    CDB_RE_NODE* m_node;
     CDB_ATOM_TERM* m_atom_term; // null once the atom's terminal is destroyed, or when a damaged file gave none
+};
+
+/// The terminals of a node: those of the node of an atom are a list of their own, and those of a routing element the
+/// one input or output in its block, so that an element keeps no list of them.
+class CDB_RE_TERM_RANGE {
+public:
+    class iterator {
+    public:
+        using value_type = CDB_RE_OBJECT*;
+        using difference_type = long;
+
+        iterator() = default;
+        iterator(CDB_RE_OBJECT* const* list, CDB_RE_OBJECT* one, std::uint32_t at) : m_list(list), m_one(one), m_at(at)
+        {}
+        CDB_RE_OBJECT* operator*() const { return m_list ? m_list[m_at] : m_one; }
+        iterator& operator++() { return ++m_at, *this; }
+        iterator operator++(int) { return std::exchange(*this, iterator(m_list, m_one, m_at + 1)); }
+        bool operator==(const iterator& other) const { return m_at == other.m_at; }
+
+    private:
+        CDB_RE_OBJECT* const* m_list = nullptr;
+        CDB_RE_OBJECT* m_one = nullptr;
+        std::uint32_t m_at = 0;
+    };
+
+    explicit CDB_RE_TERM_RANGE(std::span<CDB_RE_OBJECT* const> list)
+        : m_list(list.data()), m_size(static_cast<std::uint32_t>(list.size()))
+    {}
+    explicit CDB_RE_TERM_RANGE(CDB_RE_OBJECT* one) : m_one(one), m_size(1) {}
+
+    iterator begin() const { return {m_list, m_one, 0}; }
+    iterator end() const { return {m_list, m_one, m_size}; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    CDB_RE_OBJECT* operator[](std::size_t index) const { return m_list ? m_list[index] : m_one; }
+
+private:
+    CDB_RE_OBJECT* const* m_list = nullptr;
+    CDB_RE_OBJECT* m_one = nullptr;
+    std::uint32_t m_size = 0;
 };
 
 /// A routing element, with one input and one output; or the node of an atom, with a terminal for each of the atom's
 /// terminals that is routed. A routing netlist has millions of elements, so each is made with its two terminals in one
-/// block of the pool, and the node of an atom alone, with its terminals in blocks of their own. A node is aligned to
-/// leave the low bits of its address free, which its terminals use for their kind and tie.
-class alignas(8) CDB_RE_NODE : public CDB_POOLED {
+/// block of the pool, and the node of an atom alone, with its terminals in blocks of their own.
+class CDB_RE_NODE : public CDB_POOLED {
 public:
-    using TERM_RANGE = std::span<CDB_RE_OBJECT* const>;
+    using TERM_RANGE = CDB_RE_TERM_RANGE;
 
     CDB_RE_NODE(const CDB_RE_NODE&) = delete;
     CDB_RE_NODE& operator=(const CDB_RE_NODE&) = delete;
@@ -276,22 +336,36 @@ private:
     CDB_RE_OBJECT_LIST m_outputs;
 };
 
+/// The two terminals of a routing element, which lie in front of its node in one block, so that a terminal finds its
+/// element from its own address.
+struct CDB_RE_ELEMENT_TERMS {
+    // The input, then the output. In this order the output is destroyed first, as a node of an atom destroys its
+    // outputs before its inputs.
+    CDB_RE_OBJECT m_terms[2]{{true, false}, {false, false}};
+};
+
 /// A routing element, with its input and its output in the block of its node: one allocation where there were three,
-/// and the terminals beside the node that a walk of the routing reads with them. It keeps no atom and no lists: its
-/// ranges of terminals are the two pointers to them.
-class CDB_RE_ELEMENT final : public CDB_RE_NODE {
+/// and the terminals beside the node that a walk of the routing reads with them. It keeps no atom, no lists and no
+/// pointers to its terminals, which find it from their own place in the block.
+class CDB_RE_ELEMENT final : private CDB_RE_ELEMENT_TERMS, public CDB_RE_NODE {
 private:
     friend class CDB_RE_NETLIST;
     friend class CDB_RE_NODE;
+    friend class CDB_RE_OBJECT;
 
-    CDB_RE_ELEMENT(CDB_RE_TYPE type, std::uint32_t global_id)
-        : CDB_RE_NODE(type, global_id, false), m_terms{&m_input, &m_output}, m_input(this, true), m_output(this, false)
-    {}
+    CDB_RE_ELEMENT(CDB_RE_TYPE type, std::uint32_t global_id) : CDB_RE_NODE(type, global_id, false) {}
 
-    CDB_RE_OBJECT* const m_terms[2]; // the input, then the output
-    // In this order the output is destroyed first, as a node of an atom destroys its outputs before its inputs.
-    CDB_RE_OBJECT m_input;
-    CDB_RE_OBJECT m_output;
+    CDB_RE_OBJECT& input() { return m_terms[0]; }
+    const CDB_RE_OBJECT& input() const { return m_terms[0]; }
+    const CDB_RE_OBJECT& output() const { return m_terms[1]; }
+    /// The element whose terminal this is.
+    static CDB_RE_ELEMENT* of_term(const CDB_RE_OBJECT* term)
+    {
+        static_assert(std::is_standard_layout_v<CDB_RE_ELEMENT_TERMS>, "the terminals must start their block");
+        const CDB_RE_OBJECT* first = term - (term->is_input() ? 0 : 1);
+        const auto* terms = reinterpret_cast<const CDB_RE_ELEMENT_TERMS*>(first);
+        return const_cast<CDB_RE_ELEMENT*>(static_cast<const CDB_RE_ELEMENT*>(terms));
+    }
 };
 
 inline CDB_RE_ATOM_NODE* CDB_RE_NODE::as_atom_node()
@@ -318,18 +392,25 @@ inline CDB_ATOM_NODE* CDB_RE_NODE::get_atom() const
 inline CDB_RE_NODE::TERM_RANGE CDB_RE_NODE::iterms() const
 {
     const CDB_RE_ATOM_NODE* node = as_atom_node();
-    return node ? node->m_inputs.view() : TERM_RANGE(&as_element().m_terms[0], 1);
+    return node ? TERM_RANGE(node->m_inputs.view()) : TERM_RANGE(const_cast<CDB_RE_OBJECT*>(&as_element().input()));
 }
 
 inline CDB_RE_NODE::TERM_RANGE CDB_RE_NODE::oterms() const
 {
     const CDB_RE_ATOM_NODE* node = as_atom_node();
-    return node ? node->m_outputs.view() : TERM_RANGE(&as_element().m_terms[1], 1);
+    return node ? TERM_RANGE(node->m_outputs.view()) : TERM_RANGE(const_cast<CDB_RE_OBJECT*>(&as_element().output()));
 }
 
 inline CDB_RE_NODE* CDB_RE_NODE::get_source_node() const
 {
-    return m_stands_for_atom ? nullptr : as_element().m_input.get_source_node();
+    return m_stands_for_atom ? nullptr : as_element().input().get_source_node();
+}
+
+inline CDB_RE_NODE* CDB_RE_OBJECT::get_my_node() const
+{
+    if (is_of_atom_node())
+        return static_cast<const CDB_RE_ATOM_TERM*>(this)->m_node;
+    return CDB_RE_ELEMENT::of_term(this);
 }
 
 /// To route a net, start at get_or_create_term(output), extend with add_element(), and end with connect().
