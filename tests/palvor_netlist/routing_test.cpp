@@ -81,6 +81,37 @@ TEST(Routing, ClearingItFreesTheAtoms)
     EXPECT_EQ(design.b->iterms()[0]->get_equivalent_re_iterm(), nullptr);
 }
 
+// The routing node of an atom knows the atom's terminal of each of its own, and the atom's terminals find theirs
+// through it: a terminal destroyed alone, and then the whole atom, leave the routing with no link to either.
+TEST(Routing, TheRoutingOfAnAtomOutlivesItsTerminals)
+{
+    ROUTED_DESIGN design;
+    CDB_ATOM_ITERM* third = design.third_input();
+    design.routing()->connect(design.wire->get_single_oterm(), third);
+    CDB_RE_NODE* node = design.b->get_routing_element();
+    const std::vector<CDB_RE_OBJECT*> inputs(node->iterms().begin(), node->iterms().end());
+    ASSERT_EQ(inputs.size(), 3u);
+    for (std::size_t at = 0; at < inputs.size(); ++at) {
+        EXPECT_EQ(design.b->iterms()[at]->get_equivalent_re_iterm(), inputs[at]);
+        EXPECT_EQ(inputs[at]->get_equivalent_atom_iterm(), design.b->iterms()[at]);
+    }
+    EXPECT_EQ(design.b->oterms()[0]->get_equivalent_re_oterm(), nullptr);
+
+    design.b->destroy_term(design.b->iterms()[0]);
+    EXPECT_EQ(inputs[0]->get_equivalent_atom_iterm(), nullptr);
+    EXPECT_EQ(inputs[0]->get_index(), 0);
+    EXPECT_EQ(inputs[2]->get_equivalent_atom_iterm(), third);
+    EXPECT_EQ(third->get_equivalent_re_iterm(), inputs[2]);
+
+    CDB_ATOM_NODE::delete_node(design.b);
+    EXPECT_EQ(node->get_atom(), nullptr);
+    for (const CDB_RE_OBJECT* input : inputs) {
+        EXPECT_EQ(input->get_equivalent_atom_iterm(), nullptr);
+        EXPECT_EQ(input->get_my_node(), node);
+    }
+    EXPECT_EQ(inputs[1]->get_source_node(), design.wire);
+}
+
 // The nodes are renumbered as they leave and come back, so the check still finds every routed input.
 TEST(Routing, NodesMovedAwayAndBackAreStillFound)
 {

@@ -797,7 +797,7 @@ private:
         else
             twin = find_twin(atom->oterms(), key,
                              [&] { return atom->find_output(key.port, key.index, key.generic_name); });
-        pdb_require(twin && !twin->m_routing_term, "a route ends at no terminal");
+        pdb_require(twin && !twin->find_routing_term(is_input), "a route ends at no terminal");
         return twin;
     }
 

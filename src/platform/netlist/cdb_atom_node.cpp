@@ -10,6 +10,7 @@
 #include <compare>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -118,8 +119,9 @@ CDB_ATOM_NODE::~CDB_ATOM_NODE()
 {
     while (!m_listings.empty())
         m_listings.back().netlist->delete_node(this);
+    // At once for all of the terminals, which then find no routing node to tell one by one.
     if (m_routing_element)
-        m_routing_element->as_atom_node()->m_atom = nullptr;
+        std::exchange(m_routing_element, nullptr)->as_atom_node()->forget_atom();
 }
 
 std::unique_ptr<CDB_ATOM_NODE> CDB_ATOM_NODE::create_with_id(const CDB_ATOM_TYPE_INFO& type, int id)

@@ -65,10 +65,26 @@ std::size_t CDB_ATOM_TERM::count_generic_names()
     return PORT_NAME_TABLE::instance().size();
 }
 
+// The routing terminal outlives this one when only the atom's terminal is deleted; an atom destroyed whole has told
+// its routing node already.
 CDB_ATOM_TERM::~CDB_ATOM_TERM()
 {
-    if (m_routing_term)
-        static_cast<CDB_RE_ATOM_TERM*>(m_routing_term)->m_atom_term = nullptr;
+    for (const bool is_input : {true, false})
+        if (CDB_RE_OBJECT* term = find_routing_term(is_input)) {
+            static_cast<CDB_RE_ATOM_TERM*>(term)->m_atom_term = nullptr;
+            return;
+        }
+}
+
+CDB_RE_OBJECT* CDB_ATOM_TERM::find_routing_term(bool is_input) const
+{
+    const CDB_RE_NODE* node = m_node->get_routing_element();
+    if (!node)
+        return nullptr;
+    for (CDB_RE_OBJECT* term : is_input ? node->iterms() : node->oterms())
+        if (static_cast<const CDB_RE_ATOM_TERM*>(term)->m_atom_term == this)
+            return term;
+    return nullptr;
 }
 
 const std::string& CDB_ATOM_TERM::get_generic_name() const

@@ -58,9 +58,12 @@ protected:
 
     /// The port's name on a generic atom, and empty on any other.
     const std::string& get_generic_name() const;
+    /// The terminal of the atom's routing node that stands for this one; null when there is none. The routing node
+    /// knows the atom's terminal of each of its own, so that an atom's terminal, of which a netlist has millions and
+    /// most of which are never routed, keeps no pointer back: an atom has a few terminals to look through.
+    CDB_RE_OBJECT* find_routing_term(bool is_input) const;
 
     CDB_ATOM_NODE* m_node;
-    CDB_RE_OBJECT* m_routing_term = nullptr;
     HDB_NAME_ID m_name_id = 0;
     std::uint16_t m_port;
     std::uint16_t m_index;
@@ -128,17 +131,18 @@ public:
     void set_delay_chain(DB_DELAY_CHAIN_TYPE type, int index, bool chosen_by_user);
 
     /// The input of the atom's own routing node, whose source is the last element of the route; null when unrouted.
-    CDB_RE_OBJECT* get_equivalent_re_iterm() const { return m_routing_term; }
+    CDB_RE_OBJECT* get_equivalent_re_iterm() const { return find_routing_term(true); }
 
 private:
     friend class CDB_ARCHIVER;
     friend class CDB_ATOM_NODE;
     using CDB_ATOM_TERM::CDB_ATOM_TERM;
 
+    // First, so that it takes the room that the terminal's own fields leave at their end.
+    int m_delay = 0;
     CDB_ATOM_OTERM* m_source = nullptr;
     CDB_ATOM_ITERM* m_previous_fanout = nullptr;
     CDB_ATOM_ITERM* m_next_fanout = nullptr;
-    int m_delay = 0;
     CONNECT_STATE m_tie = OPEN;
     CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM m_global = CDB_GLOBAL_TYPE_NONE;
     DB_DELAY_CHAIN_TYPE m_chain_type = DB_NO_DELAY_CHAIN;
@@ -208,7 +212,7 @@ public:
     void adopt_fanouts(CDB_ATOM_OTERM* other, bool invert = false);
 
     /// The output of the atom's own routing node, which is the root of the net's tree; null when unrouted.
-    CDB_RE_OBJECT* get_equivalent_re_oterm() const { return m_routing_term; }
+    CDB_RE_OBJECT* get_equivalent_re_oterm() const { return find_routing_term(false); }
 
     /// What the output stands for when its atom is a virtual pin; stored with the netlist.
     CDB_VIRTUAL_IO_ENUM get_virtual_io() const { return m_virtual_io; }
@@ -220,6 +224,7 @@ private:
     friend class CDB_ATOM_NODE;
     using CDB_ATOM_TERM::CDB_ATOM_TERM;
 
+    // First, so that it takes the room that the terminal's own fields leave at their end.
     int m_fanout_count = 0;
     CDB_ATOM_ITERM* m_first_fanout = nullptr;
     CDB_ATOM_ITERM* m_last_fanout = nullptr;

@@ -42,16 +42,9 @@ CDB_RE_OBJECT::CDB_RE_OBJECT(bool is_input, bool of_atom_node)
 
 CDB_RE_ATOM_TERM::CDB_RE_ATOM_TERM(CDB_RE_NODE* node, bool is_input, CDB_ATOM_TERM* atom_term)
     : CDB_RE_OBJECT(is_input, true), m_node(node), m_atom_term(atom_term)
-{
-    if (atom_term)
-        atom_term->m_routing_term = this;
-}
+{}
 
-CDB_RE_ATOM_TERM::~CDB_RE_ATOM_TERM()
-{
-    if (m_atom_term)
-        m_atom_term->m_routing_term = nullptr;
-}
+CDB_RE_ATOM_TERM::~CDB_RE_ATOM_TERM() = default;
 
 CDB_RE_OBJECT::~CDB_RE_OBJECT()
 {
@@ -111,6 +104,14 @@ CDB_RE_ATOM_NODE::CDB_RE_ATOM_NODE(CDB_RE_TYPE type, CDB_ATOM_NODE* atom)
 {
     if (atom)
         link(atom, this);
+}
+
+void CDB_RE_ATOM_NODE::forget_atom()
+{
+    m_atom = nullptr;
+    for (const CDB_RE_OBJECT_LIST* terms : {&m_outputs, &m_inputs})
+        for (CDB_RE_OBJECT* term : *terms)
+            static_cast<CDB_RE_ATOM_TERM*>(term)->m_atom_term = nullptr;
 }
 
 CDB_RE_ATOM_NODE::~CDB_RE_ATOM_NODE()

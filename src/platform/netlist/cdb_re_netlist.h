@@ -330,6 +330,8 @@ private:
     CDB_RE_ATOM_NODE(CDB_RE_TYPE type, CDB_ATOM_NODE* atom);
     ~CDB_RE_ATOM_NODE();
     CDB_RE_OBJECT* add_term(bool is_input, CDB_ATOM_TERM* atom_term);
+    /// For an atom that is being destroyed: the node and its terminals keep no link to it or its terminals.
+    void forget_atom();
 
     CDB_ATOM_NODE* m_atom;
     CDB_RE_OBJECT_LIST m_inputs;
