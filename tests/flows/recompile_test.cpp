@@ -291,6 +291,41 @@ TEST_F(IncrementalRecompile, AChangedPartitionsDamagedFitIsAnErrorThatNamesIt)
     }
 }
 
+// A partition that takes its last fit keeps it while its own atoms are wired as they were: new tables, or sources from
+// outside the partition that trade places, leave it its fit, and two of its own sources that trade places do not.
+TEST_F(IncrementalRecompile, APartitionKeepsItsLastFitUnlessItsOwnWiringChanged)
+{
+    edit("partitions.zsf", "PARTITION_INSTANCE parity:checker\n",
+         "PARTITION_INSTANCE parity:checker\nPARTITION_NETLIST = POST_FIT\n");
+    ASSERT_SUCCEEDS(compile());
+    keep_project();
+    const struct {
+        const char* change;
+        const char* from;
+        const char* to;
+        const char* checker_row;
+    } cases[] = {
+        {"new tables",
+         R"("name": "parity:checker|sum[0]", "type": "lcell_comb", "parameters": {"sum_lutmask": "0x6666"})",
+         R"("name": "parity:checker|sum[0]", "type": "lcell_comb", "parameters": {"sum_lutmask": "0x9999"})",
+         "| checker        | 32      | 32                | Placement               | Post-fit          |"},
+        {"sources from outside traded", R"("dataa": "shifter|q[0][15]", "datab": "shifter|q[1][3]")",
+         R"("dataa": "shifter|q[1][3]", "datab": "shifter|q[0][15]")",
+         "| checker        | 32      | 32                | Placement               | Post-fit          |"},
+        {"own sources traded", R"("dataa": "checker|half[0][0]", "datab": "checker|half[0][1]")",
+         R"("dataa": "checker|half[0][1]", "datab": "checker|half[0][0]")",
+         "| checker        | 32      | 0                 | Placement               | Post-fit          |"},
+    };
+    for (const auto& [change, from, to, checker_row] : cases) {
+        SCOPED_TRACE(change);
+        restore_project();
+        edit("partitions.atoms.json", from, to);
+        ASSERT_SUCCEEDS(run_tool("palvor_map"));
+        ASSERT_SUCCEEDS(run_tool("palvor_fit"));
+        EXPECT_THAT(read_text_file("partitions.fit.rpt"), HasSubstr(checker_row));
+    }
+}
+
 // The steps of each net of a routing-constraints file, by the net's name, as the file writes them without their ids:
 // "route COLUMN_WIRE X3 Y3 I9 @18923", "dest ...", "branch ...".
 std::map<std::string, std::vector<std::string>> read_route_steps(const std::string& file)

@@ -2,12 +2,16 @@
 // the netlist being fitted. A name that two share finds neither, and an empty one nothing.
 #pragma once
 
-#include <map>
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 
 template <class THING>
 class FFIT_BY_NAME {
 public:
+    // Room for this many names, so that a partition's atoms go in without the table growing.
+    void reserve(std::size_t count) { m_things.reserve(count); }
+
     void add(std::string name, THING* thing)
     {
         if (name.empty())
@@ -23,5 +27,6 @@ public:
     }
 
 private:
-    std::map<std::string, THING*, std::less<>> m_things;
+    // Only ever searched, never walked, so its order is of no matter.
+    std::unordered_map<std::string, THING*> m_things;
 };

@@ -38,7 +38,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -111,20 +113,34 @@ std::map<std::string, std::string> shapes_of(const NAMED_ATOMS& named)
 }
 
 // A synthesis of unchanged logic lists its atoms, and each atom its inputs, in the order of the one before. Where both
-// netlists agree atom by atom on the name, the type and the position of the source of each input that the partition
-// drives, they agree on every atom's shape, and that is found without building the shapes.
+// netlists list the same names in the same order, the position of an atom stands for its name, and comparing the
+// atoms position by position, on the type and on the port, bit and source position of each input that the partition
+// drives, tells what comparing their shapes by name tells, without building the shapes: wholly where the names are
+// unique, and where some name is shared only when every atom lists its inputs as the other does.
 class SHAPES_IN_ORDER {
 public:
-    static bool agree(const NAMED_ATOMS& current, const NAMED_ATOMS& stored)
+    enum class VERDICT { SAME, DIFFERENT, UNKNOWN };
+
+    static VERDICT compare(const NAMED_ATOMS& current, const NAMED_ATOMS& stored)
     {
         if (current.atoms.size() != stored.atoms.size() || current.names != stored.names)
-            return false;
+            return VERDICT::UNKNOWN;
         const SHAPES_IN_ORDER current_order(current), stored_order(stored);
-        for (std::size_t atom = 0; atom < current.atoms.size(); ++atom)
-            if (current.atoms[atom]->get_atom_type() != stored.atoms[atom]->get_atom_type() ||
-                current_order.driven_inputs(current.atoms[atom]) != stored_order.driven_inputs(stored.atoms[atom]))
-                return false;
-        return true;
+        bool is_reordered = false;
+        for (std::size_t atom = 0; atom < current.atoms.size(); ++atom) {
+            if (current.atoms[atom]->get_atom_type() != stored.atoms[atom]->get_atom_type())
+                return has_unique_names(current) ? VERDICT::DIFFERENT : VERDICT::UNKNOWN;
+            std::vector<DRIVEN_INPUT> current_inputs = current_order.driven_inputs(current.atoms[atom]);
+            std::vector<DRIVEN_INPUT> stored_inputs = stored_order.driven_inputs(stored.atoms[atom]);
+            if (current_inputs == stored_inputs)
+                continue;
+            std::ranges::sort(current_inputs);
+            std::ranges::sort(stored_inputs);
+            if (current_inputs != stored_inputs)
+                return has_unique_names(current) ? VERDICT::DIFFERENT : VERDICT::UNKNOWN;
+            is_reordered = true;
+        }
+        return !is_reordered || has_unique_names(current) ? VERDICT::SAME : VERDICT::UNKNOWN;
     }
 
 private:
@@ -135,12 +151,20 @@ private:
             m_position.emplace(named.atoms[atom], static_cast<int>(atom));
     }
 
+    // A shape names an atom's sources by name, so a name that two atoms share, or that none has, leaves them apart.
+    static bool has_unique_names(const NAMED_ATOMS& named)
+    {
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(named.names.size());
+        return std::ranges::all_of(named.names, [&](const std::string& name) { return seen.insert(name).second; });
+    }
+
     // An input that the partition drives: its port, its bit and the position of its source among the atoms.
     struct DRIVEN_INPUT {
         DB_INPUT_PORT_TYPE port;
         int index;
         int source;
-        bool operator==(const DRIVEN_INPUT&) const = default;
+        auto operator<=>(const DRIVEN_INPUT&) const = default;
     };
 
     std::vector<DRIVEN_INPUT> driven_inputs(const CDB_ATOM_NODE* atom) const
@@ -292,8 +316,14 @@ public:
     // False when the partition's synthesis is not the one that its last fit was made from: it is fitted anew.
     bool is_synthesis_unchanged(const STORED_STAGE& synthesized) const
     {
+        INTERNAL_ASSERT(!m_by_name); // the table takes the names of the atoms
         const NAMED_ATOMS stored = names_of_stored(*synthesized.netlist(), *synthesized.hierarchy);
-        return SHAPES_IN_ORDER::agree(m_current, stored) || shapes_of(m_current) == shapes_of(stored);
+        switch (SHAPES_IN_ORDER::compare(m_current, stored)) {
+        case SHAPES_IN_ORDER::VERDICT::SAME: return true;
+        case SHAPES_IN_ORDER::VERDICT::DIFFERENT: return false;
+        case SHAPES_IN_ORDER::VERDICT::UNKNOWN: break;
+        }
+        return shapes_of(m_current) == shapes_of(stored);
     }
 
     // Gives each atom the place that the fit gave the atom of its name, and its region of that fit, and the
@@ -329,13 +359,15 @@ public:
 
 private:
     // The partition's atoms by name, made when the partition first takes atoms of a fit: one that has changed takes
-    // none.
+    // none. The comparison of the synthesis is over by then, and the table takes the names that it compared.
     FFIT_BY_NAME<CDB_ATOM_NODE>& by_name()
     {
         if (!m_by_name) {
             m_by_name.emplace();
+            m_by_name->reserve(m_atoms.size());
             for (std::size_t atom = 0; atom < m_atoms.size(); ++atom)
-                m_by_name->add(m_current.names[atom], m_atoms[atom]);
+                m_by_name->add(std::move(m_current.names[atom]), m_atoms[atom]);
+            m_current = {};
         }
         return *m_by_name;
     }
