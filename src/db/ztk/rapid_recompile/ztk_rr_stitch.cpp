@@ -21,6 +21,7 @@
 
 #include <set>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -130,9 +131,10 @@ void ZTK_RR_UTILITY_IMPL::replace_changed_nodes(ZTK_RR_DATABASE* pfit, ZTK_RR_DA
 bool ZTK_RR_UTILITY_IMPL::check_unique_names(const CDB_ATOM_NETLIST* netlist, const char* label) const
 {
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
-    std::set<std::string> node_names;
-    std::set<std::string> port_names;
-    std::set<std::string> oterm_names;
+    // Only asked whether a name came before, so hashed, with room for every atom's.
+    std::unordered_set<std::string> node_names(static_cast<std::size_t>(netlist->size()));
+    std::unordered_set<std::string> port_names;
+    std::unordered_set<std::string> oterm_names(static_cast<std::size_t>(netlist->size()));
     for (const CDB_ATOM_NODE* node : netlist->nodes()) {
         const std::string name = node->get_string_hpath();
         if (node->is_port()) {
