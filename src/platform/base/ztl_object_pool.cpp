@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -106,11 +107,16 @@ public:
         m_free_blocks.assign(m_starts.size(), 0);
     }
 
-    // The place of the chunk that holds the block.
-    std::size_t place_of(const void* block) const
+    // The place of the chunk that holds the block. The free list holds runs of blocks of one chunk, as they were
+    // given back together, so the chunk of the block before is tried first.
+    std::size_t place_of(const void* block)
     {
-        const auto after = std::ranges::upper_bound(m_starts, static_cast<const std::byte*>(block));
-        return static_cast<std::size_t>(after - m_starts.begin()) - 1;
+        const auto* byte = static_cast<const std::byte*>(block);
+        if (m_last < m_starts.size() && m_starts[m_last] <= byte && byte < m_starts[m_last] + k_chunk_bytes)
+            return m_last;
+        const auto after = std::ranges::upper_bound(m_starts, byte);
+        m_last = static_cast<std::size_t>(after - m_starts.begin()) - 1;
+        return m_last;
     }
 
     std::size_t& free_blocks(std::size_t place) { return m_free_blocks[place]; }
@@ -120,6 +126,7 @@ public:
 private:
     std::vector<const std::byte*> m_starts;
     std::vector<std::size_t> m_free_blocks;
+    std::size_t m_last = SIZE_MAX; // the place last found
 };
 
 void SIZE_CLASS::sweep(std::size_t block_size)
