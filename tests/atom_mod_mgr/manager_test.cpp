@@ -1,4 +1,5 @@
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
+#include "platform/atom_mod_mgr/amm_connection_records.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -254,6 +255,29 @@ TEST_F(AtomModManager, EachOfManyAtomsKeepsItsOwnRecords)
     }
     EXPECT_EQ(previous->get_iterm_info(add_register("r500", clock)->get_input_term_by_type(DB_CLOCK)), nullptr);
     amm_free(previous);
+}
+
+// The records are visited in the order of their atoms' names, byte by byte as unsigned, a name that ends before
+// another that goes on, and the names here share long starts as hierarchy paths do.
+TEST(ConnectionRecords, AreVisitedInTheOrderOfTheirAtomsNames)
+{
+    std::vector<std::string> names = {"", "a", "a|", "a|b", "a|b|c", "b", "B", "\xc3\xa9", "~", "a|b|c|d"};
+    for (int unit = 0; unit < 40; ++unit)
+        for (const char* cell : {"lut", "reg", "lut1", "rom"})
+            names.push_back("block:b" + std::to_string(unit % 3) + "|unit:u" + std::to_string(unit) + "|" + cell +
+                            std::to_string(unit * 37 % 101));
+    AMM_CONNECTION_RECORDS records;
+    // Made in an order unlike that of the names, each with its bit as the count of the names made before it.
+    for (std::size_t made = 0; made < names.size(); ++made) {
+        const std::string& name = names[made * 7 % names.size()];
+        records.find_or_add({name, 0, 0}).record.slack = static_cast<int>(made);
+    }
+
+    std::vector<std::string> visited;
+    records.for_each(
+        [&](const std::string& atom_name, int, int, const AMM_ITERM_INFO&) { visited.push_back(atom_name); });
+    std::ranges::sort(names);
+    EXPECT_EQ(visited, names);
 }
 
 } // namespace

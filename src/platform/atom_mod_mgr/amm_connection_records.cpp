@@ -3,6 +3,8 @@
 #include "platform/base/internal_error.h"
 
 #include <algorithm>
+#include <span>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -16,6 +18,57 @@ constexpr std::size_t k_smallest_table = 64;
 std::size_t hash_of(std::string_view atom_name)
 {
     return std::hash<std::string_view>{}(atom_name);
+}
+
+// Groups of at most this many names are put in order by insertion.
+constexpr std::size_t k_fewest_partitioned = 16;
+
+// The byte of the name at the depth, one above its value, or 0 past its end: a name that ends comes before every name
+// that goes on, as std::string_view compares them, by their bytes taken as unsigned.
+int key_at(std::string_view name, std::size_t depth)
+{
+    return depth < name.size() ? static_cast<unsigned char>(name[depth]) + 1 : 0;
+}
+
+int median_of(int a, int b, int c)
+{
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+// Puts the items in the order of their names, all of which begin with the same `depth` bytes. The names of a
+// netlist's atoms share long paths of hierarchy, which each comparison of two whole names reads again: this sort
+// partitions the items three ways on the byte at the depth and takes the equal ones one byte deeper, so that it reads a
+// shared byte once for each partition that it takes part in.
+template <class ITEM, class NAME_OF>
+void sort_from_depth(std::span<ITEM> items, std::size_t depth, const NAME_OF& name_of)
+{
+    while (items.size() > k_fewest_partitioned) {
+        const int pivot =
+            median_of(key_at(name_of(items.front()), depth), key_at(name_of(items[items.size() / 2]), depth),
+                      key_at(name_of(items.back()), depth));
+        std::size_t less = 0;
+        std::size_t next = 0;
+        std::size_t greater = items.size();
+        while (next < greater) {
+            const int key = key_at(name_of(items[next]), depth);
+            if (key < pivot)
+                std::swap(items[less++], items[next++]);
+            else if (key > pivot)
+                std::swap(items[next], items[--greater]);
+            else
+                ++next;
+        }
+        sort_from_depth(items.first(less), depth, name_of);
+        sort_from_depth(items.subspan(greater), depth, name_of);
+        if (pivot == 0)
+            return; // the equal names have all ended: they are one name
+        items = items.subspan(less, greater - less);
+        ++depth;
+    }
+    for (std::size_t placed = 1; placed < items.size(); ++placed)
+        for (std::size_t at = placed; at > 0 && name_of(items[at]).substr(depth) < name_of(items[at - 1]).substr(depth);
+             --at)
+            std::swap(items[at], items[at - 1]);
 }
 
 } // namespace
@@ -106,8 +159,7 @@ void AMM_CONNECTION_RECORDS::for_each(const VISIT& visit) const
     by_name.reserve(m_atoms.size());
     for (const ATOM& atom : m_atoms)
         by_name.push_back(&atom);
-    std::ranges::sort(by_name,
-                      [this](const ATOM* left, const ATOM* right) { return name_of(*left) < name_of(*right); });
+    sort_from_depth(std::span(by_name), 0, [this](const ATOM* atom) { return name_of(*atom); });
 
     std::string name;
     std::vector<const RECORD*> of_atom;
