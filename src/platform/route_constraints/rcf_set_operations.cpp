@@ -469,11 +469,6 @@ bool RCF_INTERFACE_WRAPPER::adjust_port_names(const CDB_ATOM_NETLIST* netlist)
     return true;
 }
 
-std::string rcf_port_name(const CDB_ATOM_ITERM* input)
-{
-    return id_text(input->get_port_type(), k_port_type_prefix);
-}
-
 namespace {
 
 // Texts that differ in length differ without regard to case as well, and a text that names an input's port most often
@@ -510,15 +505,30 @@ const std::vector<std::string_view>& port_type_texts()
     return texts;
 }
 
-bool names_port_type(std::string_view port, DB_INPUT_PORT_TYPE type)
+// The type's text from the table; empty for a value that has no name there.
+std::string_view made_port_type_text(DB_INPUT_PORT_TYPE type)
 {
     const std::vector<std::string_view>& texts = port_type_texts();
-    if (type >= 0 && static_cast<std::size_t>(type) < texts.size() && !texts[type].empty())
-        return is_same_text_but_case(port, texts[type]);
+    return type >= 0 && static_cast<std::size_t>(type) < texts.size() ? texts[type] : std::string_view();
+}
+
+bool names_port_type(std::string_view port, DB_INPUT_PORT_TYPE type)
+{
+    if (const std::string_view text = made_port_type_text(type); !text.empty())
+        return is_same_text_but_case(port, text);
     return is_same_text_but_case(port, id_text(type, k_port_type_prefix));
 }
 
 } // namespace
+
+// The store of a fit's routing names the port of every destination, so the text is taken from the table made once.
+std::string rcf_port_name(const CDB_ATOM_ITERM* input)
+{
+    const DB_INPUT_PORT_TYPE type = input->get_port_type();
+    if (const std::string_view text = made_port_type_text(type); !text.empty())
+        return std::string(text);
+    return id_text(type, k_port_type_prefix);
+}
 
 CDB_ATOM_ITERM* rcf_find_destination_input(const CDB_ATOM_NODE* atom, const CHOICE& destination)
 {
