@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bitset>
+#include <span>
 
 namespace {
 
@@ -212,12 +214,19 @@ bool MOLECULE_BUILDER::form_linked_group(int first)
     const DEV_ELEMENT_ENUM block = kind_of(first).element;
     PNR_MOLECULE_RUN run(1);
     PNR_MOLECULE negative{.kind = m_fabric.kind_with_site(m_atoms[first].element)};
-    std::set<DEV_ELEMENT_ENUM> elements;
-    for (const int id : block == DEV_ELEMENT_LAB ? std::vector{first} : find_linked_atoms(first)) {
+    // A logic cell forms a molecule on its own; every atom of the design comes here, so neither its group nor the
+    // kinds of site that the group takes cost an allocation.
+    const std::vector<int> linked = block == DEV_ELEMENT_LAB ? std::vector<int>() : find_linked_atoms(first);
+    const std::span<const int> group = block == DEV_ELEMENT_LAB ? std::span(&first, 1) : std::span(linked);
+    std::bitset<DEV_ELEMENT_MAX> elements;
+    for (const int id : group) {
         const CDB_ATOM_NODE* atom = m_atoms[id].node;
         const bool is_negative = atom->is_io_pad() && pnr_is_negative_pad(atom);
-        if (is_negative ? !negative.members.empty() : !elements.insert(m_atoms[id].element).second)
+        const DEV_ELEMENT_ENUM element = m_atoms[id].element;
+        if (is_negative ? !negative.members.empty() : elements.test(element))
             return false;
+        if (!is_negative)
+            elements.set(element);
         if (!add(is_negative ? negative : run[0], id, 0))
             return false;
         if (atom->is_io_pad() && !is_negative)

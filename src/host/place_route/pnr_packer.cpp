@@ -11,7 +11,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
+#include <span>
 
 namespace {
 
@@ -33,6 +35,39 @@ struct PINS {
     std::vector<int> inputs; // that need an input line unless they start in the same block
     std::vector<int> outputs;
     std::vector<int> global_signals;
+};
+
+// The pins of every molecule, their lists one after the other in one store, rather than three lists of each of the
+// design's molecules, which took an allocation each and as many to let go.
+class MOLECULE_PINS {
+public:
+    void reserve(std::size_t molecules) { m_lists.reserve(molecules); }
+    // The next molecule's.
+    void add(const PINS& pins)
+    {
+        const std::size_t first = m_nets.size();
+        m_nets.insert(m_nets.end(), pins.inputs.begin(), pins.inputs.end());
+        m_nets.insert(m_nets.end(), pins.outputs.begin(), pins.outputs.end());
+        m_nets.insert(m_nets.end(), pins.global_signals.begin(), pins.global_signals.end());
+        m_lists.push_back(
+            {first, first + pins.inputs.size(), first + pins.inputs.size() + pins.outputs.size(), m_nets.size()});
+    }
+    int size() const { return static_cast<int>(m_lists.size()); }
+    std::span<const int> inputs(int molecule) const { return list(molecule, 0); }
+    std::span<const int> outputs(int molecule) const { return list(molecule, 1); }
+    std::span<const int> global_signals(int molecule) const { return list(molecule, 2); }
+
+private:
+    // Where each list of a molecule starts, and where the last ends.
+    using LISTS = std::array<std::size_t, 4>;
+    std::span<const int> list(int molecule, std::size_t which) const
+    {
+        const LISTS& lists = m_lists[molecule];
+        return std::span(m_nets).subspan(lists[which], lists[which + 1] - lists[which]);
+    }
+
+    std::vector<int> m_nets;
+    std::vector<LISTS> m_lists;
 };
 
 // A connection into an input that only some sites of the sink's block reach, such as an output counter's input from a
@@ -102,7 +137,11 @@ public:
 
 private:
     void index_nets();
-    void reserve_pins(const PNR_MOLECULE& molecule, PINS& pins) const;
+    std::span<const int> molecules_on(int net) const
+    {
+        return std::span(m_molecules_on_net)
+            .subspan(m_first_on_net[net], m_first_on_net[net + 1] - m_first_on_net[net]);
+    }
     void index_molecules_on_nets(int net_count);
     void index_reaches();
     std::string pack_fixed_molecules();
@@ -128,8 +167,10 @@ private:
     LIMITS m_limits;
     std::vector<PNR_MOLECULE> m_molecules;
     std::vector<std::pair<int, int>> m_runs; // first molecule and length
-    std::vector<PINS> m_pins;
-    std::vector<std::vector<int>> m_molecules_on_net;
+    MOLECULE_PINS m_pins;
+    // The molecules on each net, in the order of the molecules: those of net n from m_first_on_net[n] on.
+    std::vector<int> m_molecules_on_net;
+    std::vector<std::size_t> m_first_on_net;
     std::vector<int> m_molecule_of;                     // by atom
     std::vector<std::vector<REACH_LINK>> m_reach_links; // by atom, of both ends
     std::vector<int> m_cluster_of;
@@ -179,9 +220,11 @@ void PACKER::index_nets()
             list.push_back(number);
     };
     m_pins.reserve(m_molecules.size());
+    PINS pins; // of the molecule at hand, in room kept from the one before
     for (const PNR_MOLECULE& molecule : m_molecules) {
-        PINS& pins = m_pins.emplace_back();
-        reserve_pins(molecule, pins);
+        pins.inputs.clear();
+        pins.outputs.clear();
+        pins.global_signals.clear();
         for (const PNR_MOLECULE::MEMBER& member : molecule.members) {
             const CDB_ATOM_NODE* atom = m_design.atoms[member.atom].node;
             for (const CDB_ATOM_OTERM* output : atom->oterms())
@@ -194,6 +237,7 @@ void PACKER::index_nets()
             }
         }
         std::erase_if(pins.inputs, [&](int net) { return std::ranges::count(pins.outputs, net); });
+        m_pins.add(pins);
     }
 
     m_design.global_signal_count = static_cast<int>(global_signals.size());
@@ -202,35 +246,21 @@ void PACKER::index_nets()
     index_molecules_on_nets(nets.size());
 }
 
-// The lists of a molecule's nets take room for all its members' terminals at once, rather than growing one by one.
-void PACKER::reserve_pins(const PNR_MOLECULE& molecule, PINS& pins) const
-{
-    std::size_t outputs = 0;
-    std::size_t inputs = 0;
-    for (const PNR_MOLECULE::MEMBER& member : molecule.members) {
-        const CDB_ATOM_NODE* atom = m_design.atoms[member.atom].node;
-        outputs += atom->oterms().size();
-        inputs += atom->iterms().size();
-    }
-    pins.outputs.reserve(outputs);
-    pins.inputs.reserve(inputs);
-}
-
-// The molecules on each net, in the order of the molecules; each net's list is counted first to take its room once.
+// The molecules on each net, in the order of the molecules; each net's molecules are counted first, and then dealt out.
 void PACKER::index_molecules_on_nets(int net_count)
 {
     const auto for_each_pin = [this](auto visit) {
-        for (int molecule = 0; molecule < std::ssize(m_pins); ++molecule)
-            for (const std::vector<int>* list : {&m_pins[molecule].inputs, &m_pins[molecule].outputs})
-                for (const int net : *list)
+        for (int molecule = 0; molecule < m_pins.size(); ++molecule)
+            for (const std::span<const int> list : {m_pins.inputs(molecule), m_pins.outputs(molecule)})
+                for (const int net : list)
                     visit(net, molecule);
     };
-    std::vector<int> molecule_count(net_count, 0);
-    for_each_pin([&molecule_count](int net, int) { ++molecule_count[net]; });
-    m_molecules_on_net.resize(net_count);
-    for (int net = 0; net < net_count; ++net)
-        m_molecules_on_net[net].reserve(molecule_count[net]);
-    for_each_pin([this](int net, int molecule) { m_molecules_on_net[net].push_back(molecule); });
+    m_first_on_net.assign(static_cast<std::size_t>(net_count) + 1, 0);
+    for_each_pin([this](int net, int) { ++m_first_on_net[net + 1]; });
+    std::partial_sum(m_first_on_net.begin(), m_first_on_net.end(), m_first_on_net.begin());
+    std::vector<std::size_t> next(m_first_on_net.begin(), m_first_on_net.end() - 1);
+    m_molecules_on_net.resize(m_first_on_net.back());
+    for_each_pin([&](int net, int molecule) { m_molecules_on_net[next[net]++] = molecule; });
 }
 
 void PACKER::index_reaches()
@@ -456,7 +486,7 @@ void PACKER::put(int index, int molecule, int rank)
         m_free_slots[index] -= slot == PNR_NONE;
         slot = member.atom;
     }
-    for (const int signal : m_pins[molecule].global_signals)
+    for (const int signal : m_pins.global_signals(molecule))
         if (!std::ranges::count(cluster.global_signals, signal))
             cluster.global_signals.push_back(signal);
     m_cluster_of[molecule] = index;
@@ -493,17 +523,17 @@ void PACKER::note_nets(int molecule)
     m_input_count += count_new_inputs(molecule);
     const auto attract = [this](int net) {
         if (m_read_by[net] == m_growing || m_driven_by[net] == m_growing ||
-            m_molecules_on_net[net].size() > k_max_attracting_pins)
+            molecules_on(net).size() > k_max_attracting_pins)
             return;
-        for (const int other : m_molecules_on_net[net])
+        for (const int other : molecules_on(net))
             if (is_free(other) && m_gains[other]++ == 0)
                 m_candidates.push_back(other);
     };
-    for (const int net : m_pins[molecule].inputs) {
+    for (const int net : m_pins.inputs(molecule)) {
         attract(net);
         m_read_by[net] = m_growing;
     }
-    for (const int net : m_pins[molecule].outputs) {
+    for (const int net : m_pins.outputs(molecule)) {
         attract(net);
         m_driven_by[net] = m_growing;
     }
@@ -513,10 +543,10 @@ void PACKER::note_nets(int molecule)
 int PACKER::count_new_inputs(int molecule) const
 {
     int count = 0;
-    for (const int net : m_pins[molecule].inputs)
+    for (const int net : m_pins.inputs(molecule))
         count += m_read_by[net] != m_growing && m_driven_by[net] != m_growing;
     if (m_design.fabric.kinds()[m_molecules[molecule].kind].element == DEV_ELEMENT_LAB)
-        for (const int net : m_pins[molecule].outputs)
+        for (const int net : m_pins.outputs(molecule))
             count -= m_read_by[net] == m_growing;
     return count;
 }
@@ -543,7 +573,7 @@ bool PACKER::try_to_add(int index, int molecule)
         has_partner_elsewhere(index, molecule) ||
         m_input_count + count_new_inputs(molecule) > input_lines * m_limits.share_of_input_lines)
         return false;
-    const auto new_signals = std::ranges::count_if(m_pins[molecule].global_signals, [&](int signal) {
+    const auto new_signals = std::ranges::count_if(m_pins.global_signals(molecule), [&](int signal) {
         return !std::ranges::count(cluster.global_signals, signal);
     });
     if (new_signals > 0 && std::ssize(cluster.global_signals) + new_signals > m_limits.global_signals)
