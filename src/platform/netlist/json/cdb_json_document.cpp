@@ -312,8 +312,10 @@ private:
         return true;
     }
 
-    void atom_key(std::string_view key);
-    void members_key(CDB_JSON_MEMBERS& members, std::string_view key);
+    // The keys of an atom and of its parameters and outputs come for every atom, and are inlined where a key is read;
+    // a call cost about a third of what each does.
+    [[gnu::always_inline]] void atom_key(std::string_view key);
+    [[gnu::always_inline]] void members_key(CDB_JSON_MEMBERS& members, std::string_view key);
     void value_key(std::string_view key);
     void note_repeated_key(std::string_view key) { m_repeated_key = CDB_JSON(key).dump(); }
     // A repeated key is told of when the first object around it at the depth of atoms or above ends, so that the
@@ -427,7 +429,7 @@ inline bool CDB_JSON_DOCUMENT_PARSER::key(std::string_view key)
     return true;
 }
 
-void CDB_JSON_DOCUMENT_PARSER::atom_key(std::string_view key)
+inline void CDB_JSON_DOCUMENT_PARSER::atom_key(std::string_view key)
 {
     const std::optional<CDB_JSON_ATOM::MEMBER_ID> known = find_atom_member(key);
     if (!known) {
@@ -447,7 +449,7 @@ void CDB_JSON_DOCUMENT_PARSER::atom_key(std::string_view key)
     m_members_come_next = has_members ? &m_atom.m_members[id == CDB_JSON_ATOM::OUTPUTS] : nullptr;
 }
 
-void CDB_JSON_DOCUMENT_PARSER::members_key(CDB_JSON_MEMBERS& members, std::string_view key)
+inline void CDB_JSON_DOCUMENT_PARSER::members_key(CDB_JSON_MEMBERS& members, std::string_view key)
 {
     if (CDB_JSON_MEMBERS::MEMBER* member = members.find(key)) {
         note_repeated_key(key);
