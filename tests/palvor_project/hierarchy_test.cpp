@@ -1,4 +1,5 @@
 #include "platform/persist/pdb_file.h"
+#include "platform/project/hdb_hpath.h"
 #include "platform/project/idb_database.h"
 #include "platform/project/logdb_database.h"
 #include "support/base/test_support.h"
@@ -39,6 +40,27 @@ TEST(InstanceName, IsOneObjectUnderEitherFormOfItsPath)
     EXPECT_EQ(copy->get_synthesis_source(), name);
     EXPECT_EQ(name->create_synthesized_name("DUP"), copy);
     EXPECT_FALSE(name->insert_child(project.name("core")));
+}
+
+// A level names its entity before its first colon, unless a bracket comes first: the colon is then a bus's range.
+TEST(InstanceName, ALevelNamesItsEntityBeforeAColonOutsideBrackets)
+{
+    const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
+        {"lut5", "", "lut5"},
+        {"unit:u0", "unit", "u0"},
+        {"sum[3:0]", "", "sum[3:0]"},
+        {"alu:sum[3:0]", "alu", "sum[3:0]"},
+        {"a[1]:b", "", "a[1]:b"},
+        {":x", "", "x"},
+        {"x:", "x", ""},
+        {"a:b:c", "a", "b:c"},
+        {"", "", ""},
+    };
+    for (const auto& [level, entity, instance] : cases) {
+        const HDB_HLEVEL parsed = HDB_HLEVEL::parse(level);
+        EXPECT_EQ(parsed.entity, entity) << level;
+        EXPECT_EQ(parsed.instance, instance) << level;
+    }
 }
 
 // Enough children that a parent keeps an index of them, which grows, and names leaving from all over it.

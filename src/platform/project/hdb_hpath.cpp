@@ -7,12 +7,12 @@
 
 HDB_HLEVEL HDB_HLEVEL::parse(std::string_view level)
 {
-    // Every name is split, and a search for two characters is quicker by hand than for a set of them.
-    const auto mark = std::ranges::find_if(level, [](char c) { return c == ':' || c == '['; });
-    if (mark == level.end() || *mark != ':')
+    // Every name is split, and most levels name no entity, so the level is searched for a colon by the library's search
+    // of a character, which looks at many at once, and only what comes before one for a bracket.
+    const std::size_t colon = level.find(':');
+    if (colon == std::string_view::npos || level.substr(0, colon).find('[') != std::string_view::npos)
         return {{}, level};
-    const auto entity_size = static_cast<std::size_t>(mark - level.begin());
-    return {level.substr(0, entity_size), level.substr(entity_size + 1)};
+    return {level.substr(0, colon), level.substr(colon + 1)};
 }
 
 std::vector<HDB_HLEVEL> hdb_split_hpath(std::string_view path)
