@@ -116,3 +116,21 @@ TEST_F(Timing, AFilterLeavesTheEdgesIntoTheOtherNodesWithoutSlack)
         }
     }
 }
+
+TEST(TimingGraph, AnOutputOfAnotherNetlistsAtomIsNoDriverThoughAnAtomWithoutOutputsHereHasItsId)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* elsewhere = design.lut("elsewhere");
+    CDB_ATOM_NODE* twin = CDB_ATOM_NODE::create(CDB_ATOM_FF_ENUM).release();
+    CDB_ATOM_NODE::reset_next_id(elsewhere->get_id());
+    twin->reset_id();
+    design.netlist()->add_node(twin);
+    design.connect(design.out(elsewhere), twin, DB_DATA_IN);
+    CDB_ATOM_NETLIST other;
+    other.add_node(design.netlist()->take_node(elsewhere));
+
+    // The twin, the netlist's last atom, has no outputs, and its input's source lies in the other netlist.
+    const TDB_NETLIST graph(*design.netlist(), 1000);
+    EXPECT_TRUE(graph.nodes().empty());
+    EXPECT_TRUE(graph.edges().empty());
+}

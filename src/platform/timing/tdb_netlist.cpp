@@ -33,11 +33,15 @@ TDB_NETLIST::TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period)
     : m_clock_period(clock_period), m_worst_slack(clock_period)
 {
     // The nodes of an atom's outputs follow each other, so each output's node is found by its atom's id and its place
-    // among the atom's outputs, with no table of pointers to hash.
+    // among the atom's outputs, with no table of pointers to hash. An atom without outputs has no first node: the
+    // next node's number would lie past the list when the atom is the last, and an output of another netlist's atom
+    // of the same id would be looked for there.
     constexpr int k_no_node = -1;
     CDB_ATOM_MAP<int> first_node(k_no_node); // by atom id
     first_node.reserve(static_cast<std::size_t>(atoms.size()));
     for (const CDB_ATOM_NODE* atom : atoms) {
+        if (atom->oterms().empty())
+            continue;
         first_node[atom->get_id()] = static_cast<int>(m_nodes.size());
         for (CDB_ATOM_OTERM* oterm : atom->oterms())
             add_node(atom, oterm);
