@@ -4,6 +4,7 @@
 #include "platform/netlist/msf_mask_file.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/persist/pdb_segment.h"
+#include "support/base/address_space.h"
 #include "support/base/test_support.h"
 #include "support/netlist/test_netlist.h"
 
@@ -287,6 +288,46 @@ TEST(Database, ADamagedFileIsRefusedByName)
     for (const char* path : {"truncated.cdb", "altered.cdb", "other_kind.cdb", "missing.cdb"})
         EXPECT_THAT([&] { CDB_CHIP_DB_ENTRY::load(path); },
                     testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(path)));
+}
+
+// An atom whose count of inputs, forged, is as large as the rest of the file, which a memory's contents fill: the
+// inputs' list in memory would take many times the file's bytes, and the read refuses the file without reserving it.
+TEST(Database, ACountOfInputsLargerThanTheFileHoldsIsRefusedEvenWhereMemoryIsScarce)
+{
+    if (!k_address_space_can_be_limited)
+        GTEST_SKIP() << "the sanitizer's allocator reserves more than the limit leaves";
+    constexpr std::uint64_t k_marking_mask = 0x0123'4567'89AB'CDEF;
+    constexpr std::size_t k_content_bits = std::size_t{256} << 20;
+    std::string bytes;
+    {
+        TEST_NETLIST design;
+        // Five inputs make a table of six, whose mask keeps all 64 bits of the marking.
+        design.lut("marked", std::vector(5, design.out(design.lut("source"))), k_marking_mask);
+        design.ram("filler", 4, 1)->set(CGA_BITVEC_RAM_CONTENT, ZTL_BOOL_VECTOR(k_content_bits));
+        bytes = cdb_write_chip_bytes(*design.chip());
+    }
+    // The marked table's mask is its last parameter, and its count of inputs follows.
+    const std::size_t mask_at = bytes.find(std::string_view(reinterpret_cast<const char*>(&k_marking_mask), 8));
+    ASSERT_NE(mask_at, std::string::npos);
+    const std::size_t count_at = mask_at + sizeof k_marking_mask;
+    std::int32_t count = 0;
+    std::memcpy(&count, bytes.data() + count_at, sizeof count);
+    ASSERT_EQ(count, 5);
+    count = std::numeric_limits<std::int32_t>::max();
+    std::memcpy(bytes.data() + count_at, &count, sizeof count);
+
+    EXPECT_EXIT(
+        {
+            limit_address_space(k_content_bits / 2);
+            try {
+                cdb_read_chip_bytes(bytes, "chip.cdb");
+            } catch (const PDB_DATABASE_EXCEPTION& refusal) {
+                std::fputs(refusal.what(), stderr);
+                std::exit(0);
+            }
+            std::exit(1);
+        },
+        testing::ExitedWithCode(0), testing::HasSubstr("chip.cdb"));
 }
 
 // Files of the layouts before the region masks and the virtual pins' kinds are of an older version.

@@ -1,6 +1,7 @@
 #include "platform/persist/pdb_segment.h"
 #include "platform/report/rdb_report.h"
 #include "platform/report/rdb_text_report.h"
+#include "support/base/address_space.h"
 #include "support/base/test_support.h"
 #include "support/report/report_support.h"
 
@@ -190,6 +191,32 @@ TEST(Report, AMemoryWhoseStorageDoesNotMatchItsSizeIsDamage)
     write_report_with_memory(1);
     EXPECT_EQ(RDB_REPORT::get_report("top", "cmp"), nullptr);
     EXPECT_THAT(messages.text(), HasSubstr("a memory has the wrong size"));
+}
+
+// A row whose count of cells is as large as the rest of the file, whose first cell's text is longer than the file: the
+// cells in memory would take many times the file's bytes, and the read refuses the file without reserving them.
+TEST(Report, ARowOfMoreCellsThanTheFileHoldsIsDamageEvenWhereMemoryIsScarce)
+{
+    if (!k_address_space_can_be_limited)
+        GTEST_SKIP() << "the sanitizer's allocator reserves more than the limit leaves";
+    TEMP_FOLDER folder;
+    constexpr std::uint32_t k_rest_bytes = 32 << 20;
+    enum : std::uint8_t { FOLDER = 0, TABLE = 3 }; // the stored classes
+    pdb_write_segment("db/top.cmp.rdb", {"report", ".rdb", 1}, [&](PDB_SEGMENT_WRITER& out) {
+        out(std::uint8_t{FOLDER}, std::string("Main"), std::string(), std::string(), std::uint32_t{1});
+        out(std::uint8_t{TABLE}, std::string("T"), std::string(), std::string(), std::uint32_t{1}, k_rest_bytes);
+        const std::string rest(k_rest_bytes, '\xff');
+        out.saveBinary(rest.data(), rest.size());
+    });
+    EXPECT_EXIT(
+        {
+            limit_address_space(4 * std::size_t{k_rest_bytes});
+            const CAPTURED_MESSAGES messages;
+            const bool refused = RDB_REPORT::get_report("top", "cmp") == nullptr;
+            std::fputs(messages.text().c_str(), stderr);
+            std::exit(refused ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), HasSubstr("a count is larger than what is left of the contents"));
 }
 
 TEST(Report, ADamagedFileIsAnErrorThatNamesIt)

@@ -259,11 +259,11 @@ void read_positions(PDB_SEGMENT_READER& in, std::vector<POSITION>& positions)
     in.loadBinary(positions.data(), positions.size() * sizeof(POSITION));
 }
 
-// Room to reserve for a count of records read from the file. Each record takes at least a byte, so a damaged count
-// reserves no more than the file could hold.
+// Room to reserve for a count of records read from the file, each kept as an element of that type.
+template <class ELEMENT>
 std::size_t bounded_by_file(const PDB_SEGMENT_READER& in, std::int32_t count)
 {
-    return std::min(static_cast<std::size_t>(std::max(count, 0)), in.get_bytes_left());
+    return in.reservable<ELEMENT>(static_cast<std::uint64_t>(std::max(count, 0)));
 }
 
 } // namespace
@@ -377,8 +377,8 @@ public:
         auto netlist = std::make_unique<CDB_ATOM_NETLIST>();
         in(netlist->m_id_bound, netlist->m_bool_data, netlist->m_created_from);
         const std::int32_t count = read_count(in);
-        netlist->reserve(bounded_by_file(in, count));
-        m_atoms.reserve(bounded_by_file(in, count));
+        netlist->reserve(bounded_by_file<CDB_ATOM_NODE*>(in, count));
+        m_atoms.reserve(bounded_by_file<CDB_ATOM_NODE*>(in, count));
         CDB_ID_SET ids;
         for (int left = count; left > 0; --left) {
             std::unique_ptr<CDB_ATOM_NODE> atom = read_atom(in);
@@ -635,7 +635,7 @@ private:
         transfer_fields(in, *atom);
         // The terminals come in their order, so each list is sized once rather than grown.
         const std::int32_t input_count = read_count(in);
-        atom->m_inputs.reserve(bounded_by_file(in, input_count));
+        atom->m_inputs.reserve(bounded_by_file<std::unique_ptr<CDB_ATOM_ITERM>>(in, input_count));
         for (int left = input_count; left > 0; --left) {
             const TERM_KEY key = read_key(in, *atom);
             pdb_require(m_terminal_check.type_has_terminal(*type, static_cast<DB_INPUT_PORT_TYPE>(key.port), key.index),
@@ -643,7 +643,7 @@ private:
             transfer_fields(in, *m_inputs.emplace_back(add_in_order(*atom, atom->m_inputs, key)));
         }
         const std::int32_t output_count = read_count(in);
-        atom->m_outputs.reserve(bounded_by_file(in, output_count));
+        atom->m_outputs.reserve(bounded_by_file<std::unique_ptr<CDB_ATOM_OTERM>>(in, output_count));
         for (int left = output_count; left > 0; --left) {
             const TERM_KEY key = read_key(in, *atom);
             pdb_require(
@@ -711,9 +711,9 @@ private:
     void read_routing(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& routing) const
     {
         const std::int32_t count = read_count(in);
-        routing.m_nodes.reserve(routing.m_nodes.size() + bounded_by_file(in, count));
+        routing.m_nodes.reserve(routing.m_nodes.size() + bounded_by_file<std::unique_ptr<CDB_RE_NODE>>(in, count));
         std::vector<CDB_RE_OBJECT*> inputs;
-        inputs.reserve(bounded_by_file(in, count));
+        inputs.reserve(bounded_by_file<CDB_RE_OBJECT*>(in, count));
         for (int left = count; left > 0; --left) {
             const auto type = read_value<CDB_RE_TYPE>(in);
             CDB_RE_NODE* node = read_value<bool>(in)
@@ -747,9 +747,10 @@ private:
     static void read_physical_path(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& routing, const CDB_RE_NODE& node,
                                    std::uint64_t count)
     {
-        std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT> path(count);
-        for (CDB_RE_PHYSICAL_PATH_SEGMENT& segment : path)
-            serialize(in, segment);
+        std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT> path;
+        path.reserve(in.reservable<CDB_RE_PHYSICAL_PATH_SEGMENT>(count));
+        for (std::uint64_t left = count; left > 0; --left)
+            serialize(in, path.emplace_back());
         routing.set_physical_path(&node, std::move(path));
     }
 
@@ -779,7 +780,7 @@ private:
         for (const bool is_input : {true, false}) {
             // Each list is sized once from its count rather than grown.
             const std::int32_t count = read_count(in);
-            (is_input ? node->m_inputs : node->m_outputs).reserve(bounded_by_file(in, count));
+            (is_input ? node->m_inputs : node->m_outputs).reserve(bounded_by_file<CDB_RE_OBJECT*>(in, count));
             for (int left = count; left > 0; --left)
                 node->add_term(is_input, read_value<bool>(in) ? read_twin(in, atom, is_input) : nullptr);
         }

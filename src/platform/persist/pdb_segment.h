@@ -15,6 +15,7 @@
 #include <cereal/types/variant.hpp>
 #include <cereal/types/vector.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <span>
@@ -136,6 +137,14 @@ public:
     }
 
     std::size_t get_bytes_left() const { return m_bytes.size() - m_read; }
+    // Room to reserve for `count` elements of a container read from the contents. An element in memory may take
+    // several times the bytes of its record, so the room is no more than the bytes left would hold: a damaged count
+    // reserves little before the read runs out of bytes and fails.
+    template <class ELEMENT>
+    std::size_t reservable(std::uint64_t count) const
+    {
+        return static_cast<std::size_t>(std::min<std::uint64_t>(count, get_bytes_left() / sizeof(ELEMENT)));
+    }
     // Out of line, so that the reads that check stay small enough to be inlined.
     [[noreturn]] static void throw_count_too_large();
     bool is_at_end() const { return m_read == m_bytes.size(); }

@@ -89,11 +89,10 @@ std::unique_ptr<RDB_OBJECT> read_table(PDB_SEGMENT_READER& in, const std::string
 {
     std::unique_ptr<RDB_TABLE_OBJECT> table = std::make_unique<TABLE>(name);
     for (auto rows = read<std::uint32_t>(in); rows > 0; --rows) {
-        // A row's cells take their room once. Each takes more than a byte of the file, so a damaged count reserves
-        // no more than the file could hold.
+        // A row's cells take their room once, no more of it than the rest of the file would hold.
         const auto cells = read<std::uint32_t>(in);
         RDB_ROW row;
-        row.reserve(std::min<std::size_t>(cells, in.get_bytes_left()));
+        row.reserve(in.reservable<RDB_TABLE_ELEMENT>(cells));
         for (auto left = cells; left > 0; --left) {
             auto text = read<std::string>(in);
             RDB_TABLE_ELEMENT& cell = row.emplace_back(std::move(text), read<RDB_TABLE_ELEMENT::KIND>(in));
