@@ -6,9 +6,12 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/report/rdb_table.h"
+#include "support/base/address_space.h"
 #include "support/fitter/test_fitter.h"
 #include "support/netlist/test_netlist.h"
 #include "support/report/report_support.h"
+
+#include <limits>
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -184,4 +187,35 @@ TEST_F(NetlistEdits, ACheckpointPutsBackAtomsConstraintsAndRowsAndThenLeavesNoFi
     EXPECT_EQ(HDB_OPTION::get_option(design.name("low"), ACF_MAX_FANOUT), nullptr);
     EXPECT_EQ(reported_nodes().size(), 1u);
     EXPECT_THAT(FIO_FILE_SYSTEM::find_files("db/physical_synthesis_*"), IsEmpty());
+}
+
+// The design's records and the checkpoint follow the atoms and not their ids: a design numbered from near the largest
+// int, as after many compiles of one folder, is loaded, saved and put back within little memory, and in little time.
+TEST_F(NetlistEdits, ACheckpointOfAtomsNumberedNearTheLargestIntTakesRoomOnlyForTheAtoms)
+{
+    if (!k_address_space_can_be_limited)
+        GTEST_SKIP() << "the sanitizer's allocator reserves more than the limit leaves";
+    constexpr int k_near_largest = std::numeric_limits<int>::max() - 2'000;
+    for (int id = k_near_largest; CDB_ATOM_NODE * atom : design.netlist()->nodes()) {
+        CDB_ATOM_NODE::reset_next_id(id++);
+        atom->reset_id();
+    }
+    EXPECT_EXIT(
+        {
+            limit_address_space(std::size_t{1} << 30);
+            fit.start();
+            fit.lock(high, {5, 0, 3});
+            const FMAIN_LOCATION_CONSTRAINT constraint = fit.constraint_of(high);
+            const int high_id = high->get_id();
+            FITCC_SAVE_RESTORE checkpoint(fit.env());
+            checkpoint.init();
+            checkpoint.save_atom_netlist_and_fitcc_state();
+            fit.design()->delete_atom(high, true);
+            checkpoint.restore_atom_netlist_and_fitcc_state();
+            const bool restored = fit.design()->get_atom_location_constraint(high_id) == constraint &&
+                                  fit.design()->get_atom_name(high_id) == "high" &&
+                                  fit.design()->get_max_atom_id() < std::numeric_limits<int>::max();
+            std::exit(restored ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }

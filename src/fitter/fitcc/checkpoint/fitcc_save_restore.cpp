@@ -102,10 +102,13 @@ bool FITCC_SAVE_RESTORE::save_atom_netlist_and_fitcc_state()
     const FITCC_DESIGN* design = m_fitcc_env->get_design();
     m_saved_atom_information.clear();
     m_saved_atom_information.reserve(static_cast<std::size_t>(design->get_num_atoms()));
-    for (int atom_id = 0, max_id = design->get_max_atom_id(); atom_id <= max_id; ++atom_id)
-        if (const CDB_ATOM_NODE* atom = design->get_cdb_atom_node(atom_id))
-            m_saved_atom_information[atom_id] = {atom_id, design->get_atom_location_constraint(atom_id),
-                                                 atom->get_chip_entry(), atom->get_hierarchy()};
+    m_saved_atom_count = 0;
+    for (const CDB_ATOM_NODE* atom : design->get_atoms_in_id_order()) {
+        const int atom_id = atom->get_id();
+        m_saved_atom_information[atom_id] = {atom_id, design->get_atom_location_constraint(atom_id),
+                                             atom->get_chip_entry(), atom->get_hierarchy()};
+        ++m_saved_atom_count;
+    }
 
     DEBUG_PRINTF("Getting the reference to the atom netlist");
     const CDB_ATOM_NETLIST* cdb_atom_netlist = m_fitcc_env->get_atom_netlist();
@@ -164,22 +167,21 @@ void FITCC_SAVE_RESTORE::replace_atoms()
 
 void FITCC_SAVE_RESTORE::restore_atom_information()
 {
+    // The walk follows the atoms rather than every id below the largest, which grows with each compile of a folder.
+    // Each atom must have been saved, and as many atoms as were saved must be back, so that no id saved lacks one.
     FITCC_DESIGN* design = m_fitcc_env->get_design();
-    for (int atom_id = 0; atom_id <= design->get_max_atom_id(); ++atom_id) {
-        CDB_ATOM_NODE* atom = design->get_cdb_atom_node(atom_id);
-        const std::optional<SAVED_ATOM_INFORMATION>* saved_slot = m_saved_atom_information.find(atom_id);
-        const bool is_saved = saved_slot && *saved_slot;
-        if (!atom) {
-            INTERNAL_ASSERT_TEXT(!is_saved, "m_saved_atom_information[atom_itt]==0");
-            continue;
-        }
+    int restored = 0;
+    for (CDB_ATOM_NODE* atom : design->get_atoms_in_id_order()) {
+        const int atom_id = atom->get_id();
         const bool replaced = design->replace_this_atoms_constraints_in_a_dangerous_manner(
             atom_id, get_saved_constraint_for_atom(atom_id));
         INTERNAL_ASSERT_TEXT(replaced, "Could not restore atom constraint information!");
-        const SAVED_ATOM_INFORMATION& saved = **saved_slot;
+        const SAVED_ATOM_INFORMATION& saved = **m_saved_atom_information.find(atom_id);
         atom->set_chip_entry(saved.chip_entry);
         atom->set_hierarchy(saved.hierarchy);
+        ++restored;
     }
+    INTERNAL_ASSERT_TEXT(restored == m_saved_atom_count, "m_saved_atom_information[atom_itt]==0");
 }
 
 FMAIN_LOCATION_CONSTRAINT FITCC_SAVE_RESTORE::get_saved_constraint_for_atom(unsigned atom_id) const

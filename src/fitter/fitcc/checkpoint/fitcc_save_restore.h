@@ -53,6 +53,7 @@ private:
     static inline int m_fitcc_save_restore_global_netlist_id = 0;
 
     CDB_ATOM_MAP<std::optional<SAVED_ATOM_INFORMATION>> m_saved_atom_information; // by atom id
+    int m_saved_atom_count = 0;
     FITCC_ENV* m_fitcc_env;
     int m_rdb_table_checkpoint = 0;
     int m_netlist_id = 0;

@@ -46,10 +46,9 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::dump_atom_constraints_on_error() const
     if (!s_enabled)
         return;
     const FITCC_DESIGN* design = m_env->get_design();
-    for (int atom_id = 0, max_atom_id = design->get_max_atom_id(); atom_id <= max_atom_id; ++atom_id) {
-        const CDB_ATOM_NODE* atom = design->get_cdb_atom_node(atom_id);
-        const FMAIN_LOCKED_CONSTRAINT area =
-            atom ? get_atom_block_rectangle(atom).rectangle : FMAIN_LOCKED_CONSTRAINT();
+    for (const CDB_ATOM_NODE* atom : design->get_atoms_in_id_order()) {
+        const int atom_id = atom->get_id();
+        const FMAIN_LOCKED_CONSTRAINT area = get_atom_block_rectangle(atom).rectangle;
         if (!area.has_constraint())
             continue;
         DEBUG_PRINTF(" CRC: atom %6d %s", atom_id, design->get_atom_name(atom_id).c_str());

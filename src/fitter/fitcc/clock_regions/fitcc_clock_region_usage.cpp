@@ -220,9 +220,8 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::load_usage_for_entire_design()
     }
 
     const FITCC_DESIGN* design = m_env->get_design();
-    for (int atom_id = 0, max_atom_id = design->get_max_atom_id(); atom_id <= max_atom_id; ++atom_id)
-        if (const CDB_ATOM_NODE* atom = design->get_cdb_atom_node(atom_id))
-            load_usage_for_all_iterms_on_atom(atom);
+    for (const CDB_ATOM_NODE* atom : design->get_atoms_in_id_order())
+        load_usage_for_all_iterms_on_atom(atom);
     load_tentative_reservations();
 }
 

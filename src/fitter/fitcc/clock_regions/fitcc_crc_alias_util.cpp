@@ -160,10 +160,8 @@ void FITCC_CRC_ALIAS_UTIL::load_clkctrl_aliases()
 {
     DEBUG_PRINTF("CRC:   Loading aliases for clkctrl");
     int num_links = 0;
-    for (int atom_id = 0, max_atom_id = m_design->get_max_atom_id(); atom_id <= max_atom_id; ++atom_id) {
-        const CDB_ATOM_NODE* atom = m_design->get_cdb_atom_node(atom_id);
-        num_links += atom && atom->is_clkbuf() && link_clkctrl(atom);
-    }
+    for (const CDB_ATOM_NODE* atom : m_design->get_atoms_in_id_order())
+        num_links += atom->is_clkbuf() && link_clkctrl(atom);
     DEBUG_PRINTF("CRC:   Loaded %d clkctrl aliases", num_links);
 }
 

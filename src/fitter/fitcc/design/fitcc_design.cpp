@@ -127,6 +127,7 @@ void FITCC_DESIGN::load_basic_atom_information()
         DEBUG_PRINTF("FITCC_DESIGN::load_basic_atom_information: Warning: Atom ID numbering is sparse, "
                      "m_atom_information_vector implementation should be changed.");
     m_atom_information_vector.resize(num_ids);
+    m_atom_information_vector.reserve(static_cast<std::size_t>(get_num_atoms()));
 
     std::vector<const CDB_ATOM_NODE*> unsupported_atoms;
     for (CDB_ATOM_NODE* atom_node : m_env->get_atom_netlist()->nodes()) {
@@ -144,7 +145,7 @@ bool FITCC_DESIGN::create_atom_information(CDB_ATOM_NODE* atom_node)
 {
     INTERNAL_ASSERT(static_cast<size_t>(atom_node->get_id()) < m_atom_information_vector.size());
     INTERNAL_ASSERT(m_atom_information_vector[atom_node->get_id()] == 0);
-    auto& information = m_atom_information_vector[atom_node->get_id()] = std::make_unique<ATOM_INFORMATION>();
+    ATOM_INFORMATION* information = &m_atom_information_vector.create(atom_node->get_id());
     information->atom = atom_node;
 
     const FITCC_DEVICE* device = m_env->get_device();

@@ -4,11 +4,13 @@
 #include "platform/base/message.h"
 #include "platform/ids/db_input_port_type.h"
 #include "platform/ids/db_output_port_type.h"
+#include "platform/netlist/cdb_atom_map.h"
 #include "platform/placement/fmain_location_constraint.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -234,6 +236,43 @@ private:
         }
     };
 
+    // The records by atom id, as a vector of one slot for each id below its size would hold them, null where no atom
+    // has the id. The size grows as a vector's would, but only the atoms' records take room: the ids of a folder's
+    // netlist start wherever its earlier compiles left off, and a table of every id below the largest would grow with
+    // each compile. A record stays where it was made, so that what callers hold of it lasts while the atom lives.
+    class ATOM_INFORMATION_TABLE {
+    public:
+        std::size_t size() const { return m_size; }
+        /// Ids from the size up are made valid; a smaller size is no change, as no record may be dropped by it.
+        void resize(std::size_t size) { m_size = std::max(m_size, size); }
+        /// Makes room for about that many atoms at once.
+        void reserve(std::size_t atoms) { m_by_id.reserve(atoms); }
+        /// Null where no atom has the id.
+        ATOM_INFORMATION* operator[](int atom_id) const
+        {
+            RECORD* record = m_by_id.at(atom_id);
+            return record ? &record->information : nullptr;
+        }
+        /// The id's slot must be valid and empty.
+        ATOM_INFORMATION& create(int atom_id);
+        void erase(int atom_id);
+        /// The records in the order of their ids.
+        std::vector<const ATOM_INFORMATION*> in_id_order() const;
+
+    private:
+        struct RECORD {
+            int atom_id; // k_erased once the record is erased
+            ATOM_INFORMATION information;
+        };
+        static constexpr int k_erased = -1;
+
+        // An erased record keeps its place until the table is made anew, as the atoms are loaded again; a fit erases
+        // few.
+        std::deque<RECORD> m_records; // in the order made
+        CDB_ATOM_MAP<RECORD*> m_by_id{nullptr};
+        std::size_t m_size = 0;
+    };
+
     void read_switches();
     void load_element_tables() const;
     void free_atom_information();
@@ -332,7 +371,7 @@ private:
     static bool s_has_element_601;
 
     FITCC_ENV* m_env;
-    std::vector<std::unique_ptr<ATOM_INFORMATION>> m_atom_information_vector; // null where no atom has the id
+    ATOM_INFORMATION_TABLE m_atom_information_vector;
     std::array<int, FITCC_DEVICE::NUM_PORT_PIN_DIRECTIONS> m_next_unique_pin_id{};
     bool m_in_fitter_preparation_mode = false;
     std::map<unsigned, MSG_PTR> m_fitter_preparation_messages; // the group messages by number

@@ -94,10 +94,42 @@ CDB_ATOM_NODE* FITCC_DESIGN::get_cdb_atom_node(int atom_id) const
 std::vector<CDB_ATOM_NODE*> FITCC_DESIGN::get_atoms_in_id_order() const
 {
     std::vector<CDB_ATOM_NODE*> atoms;
-    for (const auto& information : m_atom_information_vector)
-        if (information)
-            atoms.push_back(information->atom);
+    for (const ATOM_INFORMATION* information : m_atom_information_vector.in_id_order())
+        atoms.push_back(information->atom);
     return atoms;
+}
+
+FITCC_DESIGN::ATOM_INFORMATION& FITCC_DESIGN::ATOM_INFORMATION_TABLE::create(int atom_id)
+{
+    RECORD& record = m_records.emplace_back(RECORD{.atom_id = atom_id, .information = {}});
+    m_by_id[atom_id] = &record;
+    return record.information;
+}
+
+void FITCC_DESIGN::ATOM_INFORMATION_TABLE::erase(int atom_id)
+{
+    RECORD* record = m_by_id.at(atom_id);
+    if (!record)
+        return;
+    *record = RECORD{.atom_id = k_erased, .information = {}};
+    m_by_id[atom_id] = nullptr;
+}
+
+std::vector<const FITCC_DESIGN::ATOM_INFORMATION*> FITCC_DESIGN::ATOM_INFORMATION_TABLE::in_id_order() const
+{
+    std::vector<const RECORD*> records;
+    records.reserve(m_records.size());
+    for (const RECORD& record : m_records)
+        if (record.atom_id != k_erased)
+            records.push_back(&record);
+    // The atoms are mostly loaded and inserted in the order of their ids already; a merged netlist's may not be.
+    if (!std::ranges::is_sorted(records, {}, &RECORD::atom_id))
+        std::ranges::sort(records, {}, &RECORD::atom_id);
+    std::vector<const ATOM_INFORMATION*> in_order;
+    in_order.reserve(records.size());
+    for (const RECORD* record : records)
+        in_order.push_back(&record->information);
+    return in_order;
 }
 
 const HDB_INSTANCE_NAME* FITCC_DESIGN::get_hdb_instance_name(int atom_id) const

@@ -224,7 +224,7 @@ void FITCC_DESIGN::delete_atom(CDB_ATOM_NODE* atom, bool remove_from_netlist)
         trace_netlist_change(stl_sprintf("deleting atom %d name %s", atom_id, get_atom_debug_name(atom_id).c_str()));
     mark_modified(atom);
     clear_clock_region_usage_for_atom(atom);
-    m_atom_information_vector[atom_id].reset();
+    m_atom_information_vector.erase(atom_id);
 
     CDB_CHIP_DB_ENTRY* db_entry = m_env->get_chip_db_entry();
     INTERNAL_ASSERT(db_entry != NULL);

@@ -195,10 +195,10 @@ void FITCC_EXPERT::write_back_fmain_locations_to_atoms() const
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "Write FMain locations back to atoms");
     const FITCC_DESIGN* design = m_env->get_design();
     const bool is_periphery_only = m_env->get_cmp()->is_periphery_only();
-    for (int id = 0; id <= design->get_max_atom_id(); ++id) {
-        const CDB_ATOM_NODE* atom = design->get_cdb_atom_node(id);
-        if (!atom || (is_periphery_only && is_core_atom(atom)))
+    for (const CDB_ATOM_NODE* atom : design->get_atoms_in_id_order()) {
+        if (is_periphery_only && is_core_atom(atom))
             continue;
+        const int id = atom->get_id();
         const FMAIN_LOCATION_CONSTRAINT& constraint = design->get_atom_location_constraint(id);
         const FMAIN_LOCKED_CONSTRAINT site = constraint.get_locked_constraint();
         if (constraint.has_constraint() && site.is_specified_exactly())
