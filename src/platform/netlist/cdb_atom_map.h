@@ -43,7 +43,8 @@ public:
         return m_table.find(id);
     }
     /// The id's value, made room for with the empty value. Making room for another id may move the values, as a
-    /// vector's growth does.
+    /// vector's growth does: the reference holds until the next call of this for an id that the map does not hold yet,
+    /// so a caller that keeps it, or a pointer into the value, across such a call must copy it first.
     VALUE& operator[](int id)
     {
         if (!m_far.empty())
