@@ -68,7 +68,9 @@ private:
 
     // The inputs of a cell have neither inverters nor ties. A cell has few inputs, so one look at each finds those of
     // the table for less than a search of the atom's inputs for each; the ports of a generic atom have names, which
-    // only the search tells apart. Ties and inversions of different inputs give the same table in any order.
+    // only the search tells apart. No other atom's input has a name for the look to count: the netlist names an input
+    // only through the generic view, and the database reader reads a name only for a generic atom's. Ties and
+    // inversions of different inputs give the same table in any order.
     static CDB_LUTMASK absorb_inputs(CDB_LUTMASK mask, const CDB_ATOM_NODE* atom)
     {
         if (atom->is_generic()) {
