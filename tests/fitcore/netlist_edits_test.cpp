@@ -219,3 +219,25 @@ TEST_F(NetlistEdits, ACheckpointOfAtomsNumberedNearTheLargestIntTakesRoomOnlyFor
         },
         testing::ExitedWithCode(0), "");
 }
+
+// An atom inserted into a design numbered from near the largest int is found by its id like the others: the room
+// that the design's table of atoms takes beyond a new id stops below the largest int, so that its largest id, and
+// the check of every id against it, stays within an int.
+TEST_F(NetlistEdits, AnAtomInsertedNearTheLargestIntIsFoundByItsId)
+{
+    constexpr int k_near_largest = std::numeric_limits<int>::max() - 2'000;
+    for (int id = k_near_largest; CDB_ATOM_NODE * atom : design.netlist()->nodes()) {
+        CDB_ATOM_NODE::reset_next_id(id++);
+        atom->reset_id();
+    }
+    design.connect(design.out(low, DB_CARRY_OUT), high, DB_CARRY_IN);
+    fit.start();
+
+    const CDB_ATOM_NODE* brk0 = fit.design()->insert_in_carry_chain_after_atom(low, true, 0);
+    const CDB_ATOM_NODE* brk1 = high->get_source_node(DB_CARRY_IN);
+    EXPECT_GT(brk1->get_id(), k_near_largest);
+    EXPECT_GE(fit.design()->get_max_atom_id(), brk1->get_id());
+    EXPECT_EQ(fit.design()->get_cdb_atom_node(brk0->get_id()), brk0);
+    EXPECT_EQ(fit.design()->get_cdb_atom_node(brk1->get_id()), brk1);
+    EXPECT_EQ(fit.design()->get_cdb_atom_node(high->get_id()), high);
+}

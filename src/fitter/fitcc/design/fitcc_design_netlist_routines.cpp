@@ -17,10 +17,17 @@
 #include "platform/project/hdb_instance_name.h"
 #include "platform/toolbox/cut_lcell_util.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int k_traced_frames = 10;
 constexpr double k_atom_table_headroom = 1.05;
+// No atom has the largest int for its id, so the ids below it are all that the table of atom records need hold: the
+// headroom that an insertion adds beyond its id stops there, where the largest id that the table holds still fits
+// in an int.
+constexpr double k_most_atom_ids = std::numeric_limits<int>::max();
 constexpr const char* k_duplicate_extension = "_Duplicate";
 
 HDB_INSTANCE_NAME* traced(const char* stage, HDB_INSTANCE_NAME* name)
@@ -196,7 +203,8 @@ bool FITCC_DESIGN::insert_atom(CDB_ATOM_NODE* atom_node, bool load_user_constrai
 
     const int atom_id = atom_node->get_id();
     if (std::cmp_greater_equal(atom_id, m_atom_information_vector.size())) {
-        m_atom_information_vector.resize(static_cast<std::size_t>((atom_id + 1) * k_atom_table_headroom));
+        m_atom_information_vector.resize(
+            static_cast<std::size_t>(std::min((atom_id + 1) * k_atom_table_headroom, k_most_atom_ids)));
         if (std::cmp_less(2 * atom_netlist->size(), m_atom_information_vector.size()))
             DEBUG_PRINTF("FITCC_DESIGN::load_basic_atom_information: Warning: Atom ID numbering is sparse, "
                          "m_atom_information_vector implementation should be changed.");
