@@ -47,6 +47,10 @@ public:
         VALUE* slot = find(id);
         if (slot)
             return slot;
+        // Ids mostly come in order, each the one after the last, which takes one more slot inline where a resize is
+        // a call.
+        if (offset == std::ssize(m_slots))
+            return &m_slots.emplace_back(m_empty);
         m_slots.resize(static_cast<std::size_t>(offset) + 1, m_empty);
         return &m_slots.back();
     }
