@@ -418,9 +418,13 @@ class UNIT_OF_LAST_NAME {
 public:
     explicit UNIT_OF_LAST_NAME(HDB_INSTANCE_NAME* root) : m_root(root) {}
 
-    /// The name at the path, created as needed, or a fault.
-    HDB_INSTANCE_NAME* create(std::string_view path)
+    /// The name at the path, created as needed, or a fault. `found_by_path`, where given, tells whether `find` of
+    /// the same path is sure to answer this name: true for a child of its unit whose unit name is the path's last
+    /// level as it stands, which both walk to alike, and false for any other, which may be so or not.
+    HDB_INSTANCE_NAME* create(std::string_view path, bool* found_by_path = nullptr)
     {
+        if (found_by_path)
+            *found_by_path = false;
         std::string_view unit_path, level;
         if (path.starts_with('!') || !split(path, unit_path, level))
             return cdb_json_create_name(m_root, path);
@@ -432,8 +436,11 @@ public:
         }
         // A level without an entity, in a unit with room below it, is the unit's child of that name.
         const HDB_HLEVEL parsed = HDB_HLEVEL::parse(level);
-        if (!parsed.instance.empty() && parsed.entity.empty() && m_unit_depth < HDB_INSTANCE_NAME::MAX_LEVELS)
+        if (!parsed.instance.empty() && parsed.entity.empty() && m_unit_depth < HDB_INSTANCE_NAME::MAX_LEVELS) {
+            if (found_by_path)
+                *found_by_path = cdb_json_same_text(parsed.instance, level);
             return m_unit->create_child(parsed.instance);
+        }
         HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_name(m_unit, level);
         return name ? name : cdb_json_create_name(m_root, path);
     }
@@ -567,6 +574,7 @@ public:
     {
         for (std::size_t index = 0; index < m_pending.size(); ++index) {
             const PENDING_ATOM& pending = m_pending[index];
+            note_net_of_atom_name(index);
             try {
                 read_inputs(pending);
                 if (const auto fault = m_pending_faults.find(index); fault != m_pending_faults.end())
@@ -600,6 +608,7 @@ private:
     // kept with it, as its atom has its parameters before its outputs, so that an input need not reach that atom.
     struct NAME_USE {
         bool names_atom = false;
+        bool is_found_by_atom_text = false; // the look for the text of the atom's name finds this name
         CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global = CDB_GLOBAL_TYPE_NONE;
         CDB_ATOM_OTERM* driver = nullptr;
     };
@@ -609,9 +618,12 @@ private:
         if (const std::string* key = description.find_unknown_key())
             cdb_json_fail("unknown key \"{}\"", *key);
         const std::string& name_text = cdb_json_text(description.get(CDB_JSON_ATOM::NAME), "name");
-        HDB_INSTANCE_NAME* name = m_made_names.create(name_text);
-        if (std::exchange(use_of(name).names_atom, true))
+        bool is_found_by_text = false;
+        HDB_INSTANCE_NAME* name = m_made_names.create(name_text, &is_found_by_text);
+        NAME_USE& use = use_of(name);
+        if (std::exchange(use.names_atom, true))
             cdb_json_fail("another atom has the same name");
+        use.is_found_by_atom_text = is_found_by_text;
         const std::string& type_name = cdb_json_text(description.get(CDB_JSON_ATOM::TYPE), "type");
         const CDB_ATOM_TYPE_INFO* type = m_types.find(type_name);
         if (!type)
@@ -843,8 +855,8 @@ private:
 
     // An input mostly reads a signal that was made shortly before it, as did the inputs just before it, so the nets
     // that inputs named last are kept in a small table by their texts, which answers most inputs without a walk of the
-    // names, whose tables are far larger than the processor's caches. The texts lie in the list of the inputs that
-    // wait, which stays as it is while they are connected.
+    // names, whose tables are far larger than the processor's caches. The texts lie in the lists of the inputs that
+    // wait and of their atoms' names, which stay as they are while the inputs are connected.
     const NAME_USE* find_driving_use(std::string_view net)
     {
         RECENT_NET& recent = m_recent_nets[recent_slot_of(net)];
@@ -854,6 +866,19 @@ private:
         if (use)
             recent = {net, use};
         return use;
+    }
+
+    // Most inputs read the signal of an atom a few atoms before their own, named as that atom is, so each atom's name
+    // that drives a net is put in the table as the atom's inputs are connected, in the order of the file: a net is then
+    // found there from its first input on. Only a name that the look for its text is sure to find is put there, so
+    // that the table answers what that look would.
+    void note_net_of_atom_name(std::size_t index)
+    {
+        const NAME_USE& use = m_name_uses[m_pending[index].atom->get_instance_name_id()];
+        if (!use.driver || !use.is_found_by_atom_text)
+            return;
+        const std::string_view net = pending_name(index);
+        m_recent_nets[recent_slot_of(net)] = {net, &use};
     }
 
     // The place of a net in the table, from its size and its last eight bytes, where the names of one unit differ: a
