@@ -284,6 +284,15 @@ private:
     std::vector<std::pair<std::string, const CDB_ATOM_TYPE_INFO*>> m_met;
 };
 
+// A number of a port's name from its size and its last letter, where the ports of one type mostly differ, as "dataa"
+// and "datab" do.
+std::size_t spread_port_name(std::string_view name)
+{
+    constexpr std::size_t k_size_spread = 7;
+    const std::size_t last = name.empty() ? 0 : static_cast<unsigned char>(name.back());
+    return name.size() * k_size_spread + last;
+}
+
 // Finds ports by name. Atoms of a few types give the same few ports again and again, and a type's map is searched
 // along its list, so each port that the map names is kept in a small table by its type, the size of its name and its
 // last letter; the answers, and the faults, are those of the map.
@@ -308,7 +317,6 @@ private:
     };
     static constexpr std::size_t k_kept_count = 64; // a power of two
     static constexpr std::size_t k_type_alignment_bits = 4;
-    static constexpr std::size_t k_size_spread = 7;
 
     [[gnu::noinline]] static int find_and_keep(const CDB_ATOM_NODE* atom, WYS_PORT::DIRECTION direction,
                                                std::string_view name, std::size_t width, KEPT& kept)
@@ -322,9 +330,8 @@ private:
 
     static std::size_t slot_of(const CDB_ATOM_TYPE_INFO& type, std::string_view name)
     {
-        const std::size_t last = name.empty() ? 0 : static_cast<unsigned char>(name.back());
         const std::size_t type_bits = reinterpret_cast<std::uintptr_t>(&type) >> k_type_alignment_bits;
-        return (type_bits + name.size() * k_size_spread + last) & (k_kept_count - 1);
+        return (type_bits + spread_port_name(name)) & (k_kept_count - 1);
     }
 
     std::array<KEPT, k_kept_count> m_kept{};
@@ -517,6 +524,7 @@ public:
         m_staged.fault.clear();
         m_staged_port_names.clear();
         m_has_listed_staged_names = false;
+        m_staged_name_marks = 0;
         m_has_staged_inputs = true;
     }
 
@@ -752,11 +760,18 @@ private:
 
     // Whether the atom that is being parsed has not given a port of that name. While no fault has left a port out, its
     // ports so far are the last of those that wait, and a look along a few of them finds a name with no copy of it;
-    // the names of an atom with more, and those after a fault, go into the set of names seen.
+    // the names of an atom with more, and those after a fault, go into the set of names seen. The few are marked by
+    // the numbers of their names, which the ports of one atom mostly differ in, so that a name whose mark no port
+    // before it has is new without a look.
     bool is_new_staged_name(std::string_view name)
     {
         const std::size_t staged = m_input_ports.size() - m_staged.first_port;
         if (!m_has_listed_staged_names && staged < k_staged_names_looked_along) {
+            const std::uint64_t mark = staged_name_mark(name);
+            const bool may_be_given = (m_staged_name_marks & mark) != 0;
+            m_staged_name_marks |= mark;
+            if (!may_be_given)
+                return true;
             for (std::size_t port = m_staged.first_port; port < m_input_ports.size(); ++port)
                 if (cdb_json_same_text(name_of(port), name))
                     return false;
@@ -764,6 +779,12 @@ private:
         }
         list_staged_names();
         return m_staged_port_names.insert(name);
+    }
+
+    static std::uint64_t staged_name_mark(std::string_view name)
+    {
+        constexpr std::size_t k_mark_count = std::numeric_limits<std::uint64_t>::digits;
+        return std::uint64_t{1} << (spread_port_name(name) % k_mark_count);
     }
 
     void list_staged_names()
@@ -926,6 +947,7 @@ private:
     static constexpr std::size_t k_staged_names_looked_along = 16;
     PORT_NAMES_SEEN m_staged_port_names; // once listed
     bool m_has_listed_staged_names = false;
+    std::uint64_t m_staged_name_marks = 0; // of the few staged ports' names, before they are listed
     bool m_has_staged_inputs = false;
     std::vector<PENDING_ATOM> m_pending;
     std::map<std::size_t, std::string> m_pending_faults; // by the index of the pending atom
