@@ -331,16 +331,24 @@ class CDB_ARCHIVER {
             POSITION first_input;
         };
 
-        // Most atoms have a few inputs, whose addresses are scanned without reaching any input; the order of a
-        // larger atom's inputs is searched, which reads a few of them.
-        static POSITION place_in_atom(const CDB_ATOM_ITERM& input)
+        // Most atoms have a few inputs, whose addresses are scanned without reaching any input, inline, as this comes
+        // for every connection; the order of a larger atom's inputs is searched, which reads a few of them.
+        [[gnu::always_inline]] static POSITION place_in_atom(const CDB_ATOM_ITERM& input)
         {
             constexpr std::size_t k_most_inputs_scanned = 16;
             const CDB_ATOM_TERM_LIST<CDB_ATOM_ITERM>& inputs = input.m_node->m_inputs;
-            const auto place = inputs.size() <= k_most_inputs_scanned
-                                   ? std::ranges::find(inputs, &input, &std::unique_ptr<CDB_ATOM_ITERM>::get)
-                                   : std::ranges::lower_bound(inputs, order_of(input), {},
-                                                              [&](const auto& term) { return order_of(*term); });
+            if (inputs.size() > k_most_inputs_scanned)
+                return search_place_in_atom(input);
+            const auto place = std::ranges::find(inputs, &input, &std::unique_ptr<CDB_ATOM_ITERM>::get);
+            INTERNAL_ASSERT(place != inputs.end());
+            return static_cast<POSITION>(place - inputs.begin());
+        }
+
+        [[gnu::noinline]] static POSITION search_place_in_atom(const CDB_ATOM_ITERM& input)
+        {
+            const CDB_ATOM_TERM_LIST<CDB_ATOM_ITERM>& inputs = input.m_node->m_inputs;
+            const auto place = std::ranges::lower_bound(inputs, order_of(input), {},
+                                                        [&](const auto& term) { return order_of(*term); });
             INTERNAL_ASSERT(place != inputs.end() && place->get() == &input);
             return static_cast<POSITION>(place - inputs.begin());
         }
