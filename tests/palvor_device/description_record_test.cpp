@@ -32,8 +32,9 @@ std::string list_catalog()
         text += '\n';
     }
     for (const auto& [device, record] : catalog.get_devices())
-        fmt::format_to(std::back_inserter(text), "die {} {} {} {} {} {} {}\n", +device, record.name, +record.family,
-                       +record.base_device, record.traits.size(), record.lcell_count, record.is_soc);
+        fmt::format_to(std::back_inserter(text), "die {} {} {} {} {} {} {} {} {}\n", +device, record.name,
+                       +record.family, +record.base_device, record.traits.size(), record.lcell_count, record.is_soc,
+                       record.memory_bits, record.dsp_element_count);
     for (const auto& [part, record] : catalog.get_parts())
         fmt::format_to(std::back_inserter(text), "part {} {} {} {} {} {} {} {} {} {} {} {}\n", +part, record.name,
                        +record.device, record.package, record.pin_count, record.io_count, +record.speed,

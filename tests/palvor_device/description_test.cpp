@@ -1,5 +1,7 @@
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/ddkn_regions.h"
+#include "platform/device/dev_capacity.h"
+#include "platform/device/dev_catalog.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dstr_text.h"
 #include "support/base/test_support.h"
@@ -126,6 +128,9 @@ TEST(SampleDevices, CatalogueCountsAndPinsAgreeWithTheDerivedDevice)
         const DEV_PART_ENUM part = device.get_basic_info()->get_part_enum();
         EXPECT_EQ(device.get_die_info()->get_num_elements(DEV_ELEMENT_LCELL_COMB),
                   DEV_PART_MANAGER().get_lcell_count_of(part));
+        const DEV_DEVICE_RECORD& die = DEV_CATALOG::get().get_device(DEV_PART_MANAGER().get_device_of(part));
+        EXPECT_EQ(die.memory_bits, dev_count_memory_bits(*device.get_basic_info())) << name;
+        EXPECT_EQ(die.dsp_element_count, dev_count_dsp_elements(*device.get_basic_info())) << name;
 
         int user_ios = 0;
         const DEV_PKG_INFO& package = *device.get_pkg_info();

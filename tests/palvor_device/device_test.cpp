@@ -211,6 +211,36 @@ TEST(CurrentDevice, AReleasedDeviceOutlivesItsTurnAsTheCurrentOne)
     EXPECT_EQ(released->get_basic_info()->get_part_enum(), dstr_get_dev_part_enum_by_string("SR1K5Q64C6"));
 }
 
+// A chosen device answers which part and family it is without deriving its die, and is derived when first asked for.
+TEST(CurrentDevice, AChosenDeviceIsDerivedWhenFirstAskedFor)
+{
+    const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string("SR1K5Q64C6");
+    ASSERT_TRUE(DMGR_UTILITY::choose_device(part));
+    EXPECT_EQ(DMGR_UTILITY::get_derived_device(), nullptr);
+    EXPECT_EQ(DMGR_UTILITY::get_current_part(), part);
+    EXPECT_EQ(DMGR_UTILITY::get_current_family(), DEV_FAMILY_SORREL);
+
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->get_basic_info()->get_part_enum(), part);
+    EXPECT_EQ(DMGR_UTILITY::get_derived_device(), device);
+    EXPECT_EQ(DMGR_UTILITY::get_current_device(), device);
+    EXPECT_EQ(DMGR_UTILITY::get_current_part(), part);
+
+    // A part without device data leaves none, chosen or derived.
+    EXPECT_FALSE(DMGR_UTILITY::choose_device(DEV_PART_GENERIC));
+    EXPECT_EQ(DMGR_UTILITY::get_current_part(), DEV_PART_INVALID);
+    EXPECT_EQ(DMGR_UTILITY::get_current_family(), DEV_FAMILY_INVALID);
+    EXPECT_EQ(DMGR_UTILITY::get_current_device(), nullptr);
+
+    // Destroyed before it was derived, it is never derived.
+    ASSERT_TRUE(DMGR_UTILITY::choose_typical_device(DEV_FAMILY_SORREL));
+    EXPECT_EQ(DMGR_UTILITY::get_current_part(), part);
+    DMGR_UTILITY::destroy_device();
+    EXPECT_EQ(DMGR_UTILITY::get_current_part(), DEV_PART_INVALID);
+    EXPECT_EQ(DMGR_UTILITY::get_current_device(), nullptr);
+}
+
 TEST(LocationNames, ResolveOnlyWhatTheDeviceHas)
 {
     TEST_DEVICE device(DEV_FAMILY_SORREL);

@@ -136,9 +136,10 @@ private:
     {
         CMP_FACADE& facade = *get_facade();
         const std::string family_name = zcu_get_assigned_family(&cap_inst);
+        // The import reads no die: its report's summary gives what the part offers from the catalogue.
         if (facade.set_up_device(cap_inst, *facade.get_chip_entry()) &&
             facade.get_family() == dstr_get_dev_family_enum_by_string(family_name))
-            return zcu_require_ddb(&facade);
+            return zcu_choose_ddb(&facade);
         msg_post_error(fmt::format("{}: \"{}\" is no part of device family {}", get_revision().get_settings_path(),
                                    cap_inst.get_chip()->get_device()->get_name(), family_name));
         return false;

@@ -37,6 +37,10 @@ struct DEV_DEVICE_RECORD {
     std::set<DEV_DEVICE_TRAIT_ENUM> traits = {};
     int lcell_count = 0;
     bool is_soc = false; // it carries a hard processor system
+    // What the die offers a design, as a derived device counts it (dev_capacity.h), so that a report's summary can
+    // give it without deriving the die.
+    int memory_bits = 0;
+    int dsp_element_count = 0;
 };
 
 struct DEV_PART_RECORD {
@@ -44,7 +48,7 @@ struct DEV_PART_RECORD {
     DEV_DEVICE_ENUM device = DEV_DEVICE_INVALID;
     std::string package = {};
     int pin_count = 0;
-    int io_count = 0;
+    int io_count = 0; // the pins that take a user's signal, as the derived device's pads count them
     DEV_SPEED_ENUM speed = DEV_SPEED_INVALID;
     DEV_TEMPERATURE_ENUM temperature_grade = DEV_TEMPERATURE_COMMERCIAL;
     DEV_FAMILY_VARIANT_ENUM variant = DEV_FAMILY_VARIANT_BASE;

@@ -9,7 +9,8 @@ namespace {
 
 struct DEVICES {
     std::shared_ptr<DEV_DEVICE> current;
-    std::shared_ptr<DEV_DEVICE> spare; // the last one that was asked about without being current
+    DEV_PART_ENUM chosen = DEV_PART_INVALID; // the part of a current device that is yet to be derived
+    std::shared_ptr<DEV_DEVICE> spare;       // the last one that was asked about without being current
     std::array<std::optional<DEV_TIMING_CORNER>, 2> loaded_corners;
 };
 
@@ -30,9 +31,16 @@ std::shared_ptr<DEV_DEVICE> make_device(DEV_PART_ENUM part)
     return record.make_device ? record.make_device() : nullptr;
 }
 
+bool is_installed(DEV_PART_ENUM part)
+{
+    return static_cast<bool>(DEV_CATALOG::get().get_part(part).make_device);
+}
+
 // Deriving a large die takes a while, and part selection asks about a part just before it creates it.
 const std::shared_ptr<DEV_DEVICE>& look_at_device(DEV_PART_ENUM part)
 {
+    if (part != DEV_PART_INVALID && devices().chosen == part)
+        DMGR_UTILITY::get_current_device();
     if (is_part(devices().current, part))
         return devices().current;
     if (!is_part(devices().spare, part))
@@ -63,7 +71,28 @@ DEV_PART_ENUM first_part_of(DEV_FAMILY_ENUM family)
 
 DEV_DEVICE* DMGR_UTILITY::get_current_device()
 {
+    if (devices().chosen != DEV_PART_INVALID) [[unlikely]]
+        create_device(devices().chosen);
     return devices().current.get();
+}
+
+DEV_DEVICE* DMGR_UTILITY::get_derived_device()
+{
+    return devices().current.get();
+}
+
+DEV_PART_ENUM DMGR_UTILITY::get_current_part()
+{
+    if (devices().chosen != DEV_PART_INVALID)
+        return devices().chosen;
+    return devices().current ? devices().current->get_basic_info()->get_part_enum() : DEV_PART_INVALID;
+}
+
+DEV_FAMILY_ENUM DMGR_UTILITY::get_current_family()
+{
+    if (devices().chosen != DEV_PART_INVALID)
+        return DEV_PART_MANAGER().get_family_of(devices().chosen);
+    return devices().current ? devices().current->get_basic_info()->get_family_enum() : DEV_FAMILY_INVALID;
 }
 
 bool DMGR_UTILITY::create_device(DEV_PART_ENUM part)
@@ -77,6 +106,22 @@ bool DMGR_UTILITY::create_device(DEV_PART_ENUM part)
 bool DMGR_UTILITY::create_typical_device(DEV_FAMILY_ENUM family)
 {
     return create_device(first_part_of(family));
+}
+
+bool DMGR_UTILITY::choose_device(DEV_PART_ENUM part)
+{
+    std::shared_ptr<DEV_DEVICE> spare = std::move(devices().spare);
+    destroy_device();
+    if (!is_installed(part))
+        return false;
+    devices().spare = std::move(spare);
+    devices().chosen = part;
+    return true;
+}
+
+bool DMGR_UTILITY::choose_typical_device(DEV_FAMILY_ENUM family)
+{
+    return choose_device(first_part_of(family));
 }
 
 void DMGR_UTILITY::destroy_device()

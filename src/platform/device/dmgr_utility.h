@@ -12,12 +12,21 @@ class DTM_NODE;
 
 class DMGR_UTILITY {
 public:
-    // Null when there is none.
+    // Null when there is none. A device that was only chosen is derived here, when first asked for.
     static DEV_DEVICE* get_current_device();
+    // Null too while the current device has only been chosen.
+    static DEV_DEVICE* get_derived_device();
+    // The part and the family of the current device, chosen or derived; invalid when there is none. Neither derives it.
+    static DEV_PART_ENUM get_current_part();
+    static DEV_FAMILY_ENUM get_current_family();
     // Replaces the current device. False, leaving none, for a part that is not installed.
     static bool create_device(DEV_PART_ENUM part);
     // The same for the family's installed part with the lowest number.
     static bool create_typical_device(DEV_FAMILY_ENUM family);
+    // As those, but the device is derived only when get_current_device is first asked for it, so that a tool that
+    // asks only which part it compiles for, and what the catalogue says of it, derives no die.
+    static bool choose_device(DEV_PART_ENUM part);
+    static bool choose_typical_device(DEV_FAMILY_ENUM family);
     static void destroy_device();
     // Leaves no device, as destroy_device, but hands the current one to the caller instead of freeing it.
     static std::shared_ptr<DEV_DEVICE> release_device();

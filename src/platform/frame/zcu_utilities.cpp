@@ -182,18 +182,36 @@ bool zcu_check_blackbox_resolved(const CMP_FACADE* facade)
     return resolved;
 }
 
-bool zcu_require_ddb(const CMP_FACADE* facade)
+namespace {
+
+// The device is made by `make` from the part, or from the family before a part is chosen.
+bool require_ddb(const CMP_FACADE& facade, bool (*make)(DEV_PART_ENUM), bool (*make_typical)(DEV_FAMILY_ENUM))
 {
-    const DEV_PART_ENUM part = facade->get_part();
+    const DEV_PART_ENUM part = facade.get_part();
     const bool is_chosen = part > DEV_PART_INVALID && part < DEV_PART_GENERIC;
-    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    if (device && (!is_chosen || device->get_basic_info()->get_part_enum() == part))
+    const DEV_PART_ENUM current = DMGR_UTILITY::get_current_part();
+    if (current != DEV_PART_INVALID && (!is_chosen || current == part))
         return true;
-    if (is_chosen ? DMGR_UTILITY::create_device(part) : DMGR_UTILITY::create_typical_device(facade->get_family()))
+    if (is_chosen ? make(part) : make_typical(facade.get_family()))
         return true;
     msg_post_error(fmt::format("Can't load the device data of {}",
-                               is_chosen ? dstr_get_user_string(part) : dstr_get_user_string(facade->get_family())));
+                               is_chosen ? dstr_get_user_string(part) : dstr_get_user_string(facade.get_family())));
     return false;
+}
+
+} // namespace
+
+bool zcu_require_ddb(const CMP_FACADE* facade)
+{
+    if (!require_ddb(*facade, DMGR_UTILITY::create_device, DMGR_UTILITY::create_typical_device))
+        return false;
+    // A device that was only chosen before is needed now.
+    return DMGR_UTILITY::get_current_device() != nullptr;
+}
+
+bool zcu_choose_ddb(const CMP_FACADE* facade)
+{
+    return require_ddb(*facade, DMGR_UTILITY::choose_device, DMGR_UTILITY::choose_typical_device);
 }
 
 void zcu_print_conflict_wildcards(const HDB_CMP_ACTION_PT_INSTANCE* cap_inst)

@@ -40,6 +40,8 @@ bool zcu_check_assigned_family(const HDB_CMP_ACTION_PT_INSTANCE* cap_inst);
 bool zcu_check_blackbox_resolved(const CMP_FACADE* facade);
 // Makes the facade's part the current device unless it is already; before a part is chosen, a typical one.
 bool zcu_require_ddb(const CMP_FACADE* facade);
+// The same, but the device is only chosen: it is derived when first asked for (DMGR_UTILITY::choose_device).
+bool zcu_choose_ddb(const CMP_FACADE* facade);
 
 // Warns of the names to which several wildcard assignments give different values.
 void zcu_print_conflict_wildcards(const HDB_CMP_ACTION_PT_INSTANCE* cap_inst);

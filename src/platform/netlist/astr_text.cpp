@@ -1,9 +1,7 @@
 #include "platform/netlist/astr_text.h"
 
 #include "platform/base/text.h"
-#include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_catalog.h"
-#include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/device/dstr_text.h"
 #include "platform/netlist/cdb_atom_type.h"
@@ -42,13 +40,14 @@ const std::map<int, std::string_view>& get_texts(std::string_view enumeration)
     return found == get_registry().texts.end() ? s_none : found->second;
 }
 
-// Those that the current device's family gives; null without a device or texts.
+// Those that the current device's family gives; null without a device or texts. The catalogue has them, so a device
+// that was only chosen stays so.
 const std::map<int, std::string>* get_family_texts(std::string_view enumeration)
 {
-    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    if (!device)
+    const DEV_FAMILY_ENUM current = DMGR_UTILITY::get_current_family();
+    if (current == DEV_FAMILY_INVALID)
         return nullptr;
-    const DEV_FAMILY_RECORD& family = DEV_CATALOG::get().get_family(device->get_basic_info()->get_family_enum());
+    const DEV_FAMILY_RECORD& family = DEV_CATALOG::get().get_family(current);
     const auto found = family.enumeration_texts.find(enumeration);
     return found == family.enumeration_texts.end() ? nullptr : &found->second;
 }

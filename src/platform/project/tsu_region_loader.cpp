@@ -3,8 +3,6 @@
 
 #include "platform/base/internal_error.h"
 #include "platform/base/text.h"
-#include "platform/device/dev_basic_info.h"
-#include "platform/device/dev_device.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/device/dstr_text.h"
@@ -31,9 +29,9 @@ TSU_RECT to_rect(const std::string& text)
 /// In a compile, the part that was chosen counts, whatever the settings leave open.
 DEV_PART_ENUM find_part(const ACF_STORED_SETTINGS& settings, e_TSU_STORAGE_TYPE storage)
 {
-    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    if (storage == TSU_STORAGE_TYPE_COMPILED && device)
-        return device->get_basic_info()->get_part_enum();
+    const DEV_PART_ENUM current = DMGR_UTILITY::get_current_part();
+    if (storage == TSU_STORAGE_TYPE_COMPILED && current != DEV_PART_INVALID)
+        return current;
     const std::string name = settings.get_device_name();
     return gen_stricmp(name, HDB_DEVICE::k_automatic) == 0 ? DEV_PART_GENERIC : dstr_get_dev_part_enum_by_string(name);
 }

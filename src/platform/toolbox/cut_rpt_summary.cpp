@@ -1,8 +1,7 @@
 #include "platform/toolbox/cut_rpt_summary.h"
 
 #include "platform/base/version_info.h"
-#include "platform/device/dev_basic_info.h"
-#include "platform/device/dev_device.h"
+#include "platform/device/dev_catalog.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/device/dstr_text.h"
 #include "platform/facade/cmp_facade.h"
@@ -24,19 +23,44 @@ int count_lookup_tables(const CDB_ATOM_NETLIST* netlist)
         netlist->nodes(), [](const CDB_ATOM_NODE* atom) { return atom->is_lcell_comb() || atom->is_lcell(); }));
 }
 
-// Core resources do not count in an analysis of the I/O assignments.
+// What the catalogue lists of the part, which a derived device gives as well.
+int listed_pins(DEV_PART_ENUM part)
+{
+    return DEV_CATALOG::get().get_part(part).io_count;
+}
+
+const DEV_DEVICE_RECORD& listed_die(DEV_PART_ENUM part)
+{
+    const DEV_CATALOG& catalog = DEV_CATALOG::get();
+    return catalog.get_device(catalog.get_part(part).device);
+}
+
+int listed_memory_bits(DEV_PART_ENUM part)
+{
+    return listed_die(part).memory_bits;
+}
+
+int listed_dsp_elements(DEV_PART_ENUM part)
+{
+    return listed_die(part).dsp_element_count;
+}
+
+// Core resources do not count in an analysis of the I/O assignments. What a part offers comes from its device once
+// that is derived, which may have narrowed its pins to those of its migration parts, and else from the catalogue.
 constexpr struct RESOURCE_ROW {
     const char* label;
     int (*used)(const CDB_ATOM_NETLIST*);
     int (*available)();
+    int (*listed)(DEV_PART_ENUM);
     bool is_core;
 } k_resource_rows[] = {
-    {"Total combinational functions", count_lookup_tables, nullptr, true},
-    {"Total registers", CUT_RPT_UTILITY::get_registers_used, nullptr, true},
-    {"Total pins", CUT_RPT_UTILITY::get_user_pins_used, CUT_RPT_UTILITY::get_user_pins_available, false},
-    {"Total memory bits", CUT_RPT_UTILITY::get_ram_bits_used, CUT_RPT_UTILITY::get_ram_bits_available, true},
+    {"Total combinational functions", count_lookup_tables, nullptr, nullptr, true},
+    {"Total registers", CUT_RPT_UTILITY::get_registers_used, nullptr, nullptr, true},
+    {"Total pins", CUT_RPT_UTILITY::get_user_pins_used, CUT_RPT_UTILITY::get_user_pins_available, listed_pins, false},
+    {"Total memory bits", CUT_RPT_UTILITY::get_ram_bits_used, CUT_RPT_UTILITY::get_ram_bits_available,
+     listed_memory_bits, true},
     {"Total DSP elements", CUT_RPT_UTILITY::get_dsp_mac_elements_used, CUT_RPT_UTILITY::get_dsp_mac_elements_available,
-     true},
+     listed_dsp_elements, true},
 };
 
 std::string get_stage_name(CUT_SUMMARY_TYPE type)
@@ -55,17 +79,21 @@ using RESOURCE_VALUES = std::vector<std::pair<const char*, std::string>>;
 RESOURCE_VALUES count_resources(const CMP_FACADE& facade, bool with_core)
 {
     const CDB_ATOM_NETLIST* netlist = facade.get_chip_entry()->get_atom_netlist();
-    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    if (!netlist || !device)
+    const DEV_PART_ENUM part = DMGR_UTILITY::get_current_part();
+    if (!netlist || part == DEV_PART_INVALID)
         return {};
-    const bool is_target = device->get_basic_info()->get_part_enum() == facade.get_part();
+    const bool is_target = part == facade.get_part();
+    const bool is_derived = DMGR_UTILITY::get_derived_device() != nullptr;
     RESOURCE_VALUES values;
     for (const RESOURCE_ROW& row : k_resource_rows) {
         if (row.is_core && !with_core)
             continue;
         const int used = row.used(netlist);
-        values.emplace_back(row.label, is_target && row.available ? fmt::format("{} / {}", used, row.available())
-                                                                  : std::to_string(used));
+        if (!is_target || !row.available) {
+            values.emplace_back(row.label, std::to_string(used));
+            continue;
+        }
+        values.emplace_back(row.label, fmt::format("{} / {}", used, is_derived ? row.available() : row.listed(part)));
     }
     return values;
 }

@@ -1,6 +1,7 @@
 #include "platform/toolbox/cut_rpt_utility.h"
 
 #include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_capacity.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dev_family_manager.h"
@@ -133,11 +134,8 @@ std::string CUT_RPT_UTILITY::get_atom_location_name(const CDB_ATOM_NODE* atom, b
 
 int CUT_RPT_UTILITY::get_dev_elements_available(DEV_ELEMENT_ENUM element)
 {
-    const DEV_ELEMENT_DESC* desc = find_element(element);
-    if (!desc)
-        return 0;
-    return desc->get_int_data_or(DEV_ELEMENT_DESC_INT_ENABLED_COUNT,
-                                 desc->get_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT));
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    return device ? dev_count_available_elements(*device->get_basic_info(), element) : 0;
 }
 
 int CUT_RPT_UTILITY::get_logic_elements_used(const CDB_ATOM_NETLIST* netlist)
@@ -259,11 +257,8 @@ int CUT_RPT_UTILITY::get_lutram_bits_used(const CDB_ATOM_NETLIST* netlist)
 
 int CUT_RPT_UTILITY::get_ram_bits_available()
 {
-    int bits = 0;
-    for (const auto element : {DEV_ELEMENT_SMALL_EAB, DEV_ELEMENT_MEDIUM_EAB, DEV_ELEMENT_LARGE_EAB, DEV_ELEMENT_EAB})
-        if (const DEV_ELEMENT_DESC* block = find_element(element))
-            bits += get_dev_elements_available(element) * block->get_int_data(DEV_ELEMENT_DESC_INT_MAX_RAM_BITS);
-    return bits;
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    return device ? dev_count_memory_bits(*device->get_basic_info()) : 0;
 }
 
 CUT_RAM_BLOCK_COUNTS CUT_RPT_UTILITY::get_memory_block_counts(const CDB_ATOM_NETLIST* netlist)
@@ -281,9 +276,9 @@ CUT_RAM_BLOCK_COUNTS CUT_RPT_UTILITY::get_memory_block_counts(const CDB_ATOM_NET
 
 bool CUT_RPT_UTILITY::mac_block_uses_18_bit_elements()
 {
-    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    return device && DEV_FAMILY_MANAGER().test_trait_of(device->get_basic_info()->get_family_enum(),
-                                                        DEV_FAMILY_TRAIT_HAS_18_BIT_DSP_ELEMENTS);
+    const DEV_FAMILY_ENUM family = DMGR_UTILITY::get_current_family();
+    return family != DEV_FAMILY_INVALID &&
+           DEV_FAMILY_MANAGER().test_trait_of(family, DEV_FAMILY_TRAIT_HAS_18_BIT_DSP_ELEMENTS);
 }
 
 int CUT_RPT_UTILITY::get_dsp_mac_elements_used_in_atom(const CDB_ATOM_NODE* atom)
@@ -306,5 +301,6 @@ int CUT_RPT_UTILITY::get_dsp_mac_elements_used(const CDB_ATOM_NETLIST* netlist)
 // takes one, and a wider one takes the neighbours that it spans.
 int CUT_RPT_UTILITY::get_dsp_mac_elements_available()
 {
-    return get_dev_elements_available(DEV_ELEMENT_MAC_MULT);
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    return device ? dev_count_dsp_elements(*device->get_basic_info()) : 0;
 }

@@ -1,7 +1,5 @@
 #include "support/compile/test_compile.h"
 
-#include "platform/device/dev_basic_info.h"
-#include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/device/dstr_text.h"
 #include "platform/project/hdb_name_mgr.h"
@@ -16,7 +14,7 @@ TEST_COMPILE::TEST_COMPILE() : m_facade(REVISION, REVISION)
 
     RDB_REPORT* report = m_facade.get_report(true);
     report->set_current_folder(rdb_get_folder_by_name(report->get_main_folder(), "Fitter", true));
-    if (DMGR_UTILITY::get_current_device())
+    if (DMGR_UTILITY::get_current_part() != DEV_PART_INVALID)
         use_current_device();
 }
 
@@ -34,7 +32,7 @@ TEST_COMPILE::~TEST_COMPILE()
 
 void TEST_COMPILE::use_current_device()
 {
-    const DEV_PART_ENUM part = DMGR_UTILITY::get_current_device()->get_basic_info()->get_part_enum();
+    const DEV_PART_ENUM part = DMGR_UTILITY::get_current_part();
     assign(ACF_FAMILY, dstr_get_user_string(DEV_PART_MANAGER().get_family_of(part)));
     assign(ACF_DEVICE, dstr_get_user_string(part));
     INTERNAL_ASSERT(m_facade.set_up_device(*cap(), *chip()));

@@ -11,7 +11,7 @@
 // those of the current device:
 //
 //     TEST_COMPILE compile(family);     // the family's typical sample device, or
-//     TEST_COMPILE compile;             // the device that the test has made current, if any
+//     TEST_COMPILE compile;             // the device that the test has made current or chosen, if any
 //     compile.assign(ACF_SEED, "3");
 //     TEST_NETLIST design(compile.cap());
 //     RPT_MANAGER manager(compile.facade());

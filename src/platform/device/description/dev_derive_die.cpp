@@ -316,6 +316,38 @@ void DIE_BUILDER::add_nested_sites(const DEV_SITE_DESCRIPTION& site, int x, int 
 
 using dev_die_builder::DIE_BUILDER;
 
+DEV_ELEMENT_COUNTS dev_count_blocks(const DEV_FAMILY_DESCRIPTION& family, const DEV_DIE_DESCRIPTION& die)
+{
+    // As DIE_BUILDER::plan_cells places them: the core's blocks fill each column of theirs from the bottom up, and
+    // each pad has an I/O block. A die has few kinds of block, each counted once with its copies.
+    std::map<const DEV_BLOCK_DESCRIPTION*, int> copies;
+    for (const char letter : die.columns)
+        if (const auto core = family.core_blocks.find(letter); core != family.core_blocks.end())
+            copies[&core->second] += die.rows / core->second.height;
+    for (int side = 0; side < DEV_NUM_SIDES; ++side)
+        copies[&family.io_block] += die.get_pad_count(side);
+    ++copies[&family.clock_block];
+    for (const DEV_PLACED_BLOCK& placed : die.placed_blocks)
+        ++copies[placed.block];
+
+    DEV_ELEMENT_COUNTS counts;
+    const auto count_sites = [&](const auto& count_sites, const std::vector<DEV_SITE_DESCRIPTION>& sites,
+                                 int count) -> void {
+        for (const DEV_SITE_DESCRIPTION& site : sites) {
+            counts[site.element] += count;
+            count_sites(count_sites, site.sites, count);
+        }
+    };
+    for (const auto& [block, count] : copies) {
+        if (block->element != DEV_ELEMENT_INVALID)
+            counts[block->element] += count;
+        count_sites(count_sites, block->sites, count);
+    }
+    for (const auto& [alias, element] : family.counted_as)
+        counts[alias] = counts[element];
+    return counts;
+}
+
 DEV_IO_RING dev_derive_die(std::shared_ptr<const DEV_FAMILY_DESCRIPTION> family, const DEV_DIE_DESCRIPTION& description,
                            DDKN_DIE_INFO& die)
 {

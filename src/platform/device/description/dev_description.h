@@ -4,6 +4,7 @@
 
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_capacity.h"
 #include "platform/device/dev_catalog.h"
 #include "platform/device/dev_pad_info.h"
 #include "platform/ids/db_input_port_type.h"
@@ -218,3 +219,6 @@ void dev_derive_pads_and_package(const DEV_FAMILY_DESCRIPTION& family, const DEV
                                  const DEV_IO_RING& ring, DEV_DEVICE& device);
 int dev_count_user_ios(const DEV_FAMILY_DESCRIPTION& family, const DEV_DIE_DESCRIPTION& die,
                        const DEV_PACKAGE_DESCRIPTION& package);
+// The instances of each kind of block and site that deriving the die adds, and of each kind counted as one of those:
+// what the die's element descriptions count (DEV_ELEMENT_DESC_INT_TOTAL_COUNT).
+DEV_ELEMENT_COUNTS dev_count_blocks(const DEV_FAMILY_DESCRIPTION& family, const DEV_DIE_DESCRIPTION& die);

@@ -3,6 +3,7 @@
 #include "platform/base/file_system.h"
 #include "platform/base/json_event_reader.h"
 #include "platform/base/text.h"
+#include "platform/device/dev_capacity.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dstr_text.h"
 #include "platform/ids/cdb_atom_type.h"
@@ -657,6 +658,15 @@ void read_placed_blocks(const VALUE& list, const DEV_FAMILY_DESCRIPTION& family,
             read_placed_edges(items[placed]["edges"], die, die.placed_blocks[placed], ends_of_block);
 }
 
+// What the derived device's element descriptions will make of the die's blocks, for the catalogue to give without
+// deriving it.
+void count_capacity(const DEV_FAMILY_DESCRIPTION& family, DEV_DIE_DESCRIPTION& die)
+{
+    const DEV_ELEMENT_COUNTS counts = dev_count_blocks(family, die);
+    die.record.memory_bits = dev_count_memory_bits(family.basic_info, counts);
+    die.record.dsp_element_count = dev_count_dsp_elements(family.basic_info, counts);
+}
+
 DEV_DIE_DESCRIPTION read_die(const VALUE& value, const DEV_FAMILY_DESCRIPTION& family)
 {
     value.allow_only(
@@ -687,6 +697,7 @@ DEV_DIE_DESCRIPTION read_die(const VALUE& value, const DEV_FAMILY_DESCRIPTION& f
     value["wires"].require(!die.wires.empty(), "a die needs wires");
     if (value.has("placed_blocks"))
         read_placed_blocks(value["placed_blocks"], family, die);
+    count_capacity(family, die);
     for (const VALUE& part : value["parts"].items())
         die.parts.push_back(read_part(part, family, die));
     return die;

@@ -22,7 +22,7 @@ namespace {
 using JSON = nlohmann::json;
 
 // The version rises with every change of the layout, and of what the record holds of a description.
-constexpr PDB_SEGMENT_INFO k_record_segment = {"device description record", ".record", 2};
+constexpr PDB_SEGMENT_INFO k_record_segment = {"device description record", ".record", 3};
 
 // The reader that checked the description: its rules change with the library, which any build replaces.
 const std::string& reader_identity()
@@ -115,6 +115,8 @@ JSON write_die(const DEV_DIE_DESCRIPTION& die)
             {"traits", write_ids(record.traits)},
             {"lcell_count", record.lcell_count},
             {"is_soc", record.is_soc},
+            {"memory_bits", record.memory_bits},
+            {"dsp_element_count", record.dsp_element_count},
             {"parts", std::move(parts)}};
 }
 
@@ -128,6 +130,8 @@ DEV_DIE_DESCRIPTION read_die(const JSON& value)
     record.traits = read_ids<DEV_DEVICE_TRAIT_ENUM>(value.at("traits"));
     record.lcell_count = value.at("lcell_count").get<int>();
     record.is_soc = value.at("is_soc").get<bool>();
+    record.memory_bits = value.at("memory_bits").get<int>();
+    record.dsp_element_count = value.at("dsp_element_count").get<int>();
     for (const JSON& part : value.at("parts").get_ref<const JSON::array_t&>())
         die.parts.push_back(read_part(part));
     return die;

@@ -1,0 +1,50 @@
+#include "platform/device/dev_catalog.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/device/dstr_text.h"
+#include "platform/report/rdb_texts.h"
+#include "platform/toolbox/cut_rpt_summary.h"
+#include "platform/toolbox/cut_rpt_utility.h"
+#include "support/compile/test_compile.h"
+#include "support/report/report_support.h"
+
+namespace {
+
+// What the summary gives of the resources of the part that the compile is for.
+std::vector<std::string> summarize(TEST_COMPILE& compile)
+{
+    cut_rpt_update_summary(compile.facade(), CUT_SUMMARY_SYNTHESIS, CUT_STATUS_SUCCESSFUL);
+    const RDB_OBJECT* summary = find_panel(compile.report_folder(), std::string(RDB_TECHNOLOGY_MAPPER) + " Summary");
+    std::vector<std::string> values;
+    for (const char* label : {"Total pins", "Total memory bits", "Total DSP elements"})
+        values.push_back(value_of(summary, label));
+    return values;
+}
+
+} // namespace
+
+// The catalogue lists what a part offers, so that a summary needs no derived device: every part of every family.
+TEST(Summary, TheCatalogueListsWhatEveryDerivedPartOffers)
+{
+    for (const auto& [part, record] : DEV_CATALOG::get().get_parts()) {
+        if (!record.make_device)
+            continue;
+        ASSERT_TRUE(DMGR_UTILITY::create_device(part));
+        const DEV_DEVICE_RECORD& die = DEV_CATALOG::get().get_device(record.device);
+        EXPECT_EQ(record.io_count, CUT_RPT_UTILITY::get_user_pins_available()) << record.name;
+        EXPECT_EQ(die.memory_bits, CUT_RPT_UTILITY::get_ram_bits_available()) << record.name;
+        EXPECT_EQ(die.dsp_element_count, CUT_RPT_UTILITY::get_dsp_mac_elements_available()) << record.name;
+    }
+}
+
+// A device that was only chosen stays so: the summary takes what the part offers from the catalogue.
+TEST(Summary, GivesWhatAChosenPartOffersWithoutDerivingIt)
+{
+    ASSERT_TRUE(DMGR_UTILITY::choose_device(dstr_get_dev_part_enum_by_string("SR1K5Q64C6")));
+    TEST_COMPILE compile;
+    const std::vector<std::string> listed = summarize(compile);
+    EXPECT_EQ(DMGR_UTILITY::get_derived_device(), nullptr);
+    EXPECT_EQ(listed, (std::vector<std::string>{"0 / 46", "0 / 36864", "0 / 16"}));
+
+    ASSERT_NE(DMGR_UTILITY::get_current_device(), nullptr);
+    EXPECT_EQ(summarize(compile), listed);
+}
