@@ -292,13 +292,20 @@ BLOCKS DDKN_PLACE_INFO::blocks_covering(int x, int y) const
     return BLOCKS(m_cell_blocks).subspan(m_cell_first[cell], m_cell_first[cell + 1] - m_cell_first[cell]);
 }
 
-// Counts the blocks that cover each cell, then deals them out in their order.
+// Counts the blocks that cover each cell, then deals them out in their order. Nearly every block covers its origin
+// alone, which is found without walking its width and height.
 void DDKN_PLACE_INFO::index_cells() const
 {
     const auto for_each_cell = [this](const DDKN_PLACE_BLOCK& block, auto visit) {
-        for (int x = block.m_x; x < block.m_x + block.get_width(); ++x)
-            for (int y = block.m_y; y < block.m_y + block.get_height(); ++y)
-                visit(static_cast<std::size_t>(x) * m_ny + y);
+        const std::size_t origin = static_cast<std::size_t>(block.m_x) * m_ny + block.m_y;
+        const int width = block.m_form->m_width, height = block.m_form->m_height;
+        if (width == 1 && height == 1) [[likely]] {
+            visit(origin);
+            return;
+        }
+        for (int dx = 0; dx < width; ++dx)
+            for (int dy = 0; dy < height; ++dy)
+                visit(origin + static_cast<std::size_t>(dx) * m_ny + dy);
     };
     std::ranges::fill(m_cell_first, 0);
     for (const DDKN_PLACE_BLOCK& block : m_blocks)

@@ -65,6 +65,36 @@ void widen_coordinate(DEV_LOCATION_DESC& coordinate, int value)
         coordinate.set_int_data(DEV_LOCATION_DESC_INT_SIZE, value + 1);
 }
 
+// What the first instance of a kind, of so many, gives its description; kept apart from the count of each instance, so
+// that counting one needs no more than a few registers.
+[[gnu::noinline]] void describe_first_instance(DEV_BASIC_INFO& basic_info, DEV_ELEMENT_ENUM element, int instances,
+                                               bool is_block, DEV_LOCATION_ENUM last_coordinate, int last_value)
+{
+    DEV_ELEMENT_DESC& kind = basic_info.describe_element(element);
+    kind.set_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT, instances);
+    if (last_value >= 0)
+        widen_coordinate(basic_info.describe_location(last_coordinate), last_value);
+    if (kind.has_location_descs())
+        return;
+
+    basic_info.add_element_coordinate(element, DEV_LOCATION_X);
+    basic_info.add_element_coordinate(element, DEV_LOCATION_Y);
+    if (last_value >= 0)
+        basic_info.add_element_coordinate(element, last_coordinate);
+
+    const std::pair<DEV_ELEMENT_DESC_BOOL_DATA_ENUM, bool> flags[] = {
+        {DEV_ELEMENT_DESC_BOOL_IS_ROUTABLE, true},
+        {DEV_ELEMENT_DESC_BOOL_IS_PLACEABLE, is_block},
+        {DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE, is_block && last_value < 0},
+        {DEV_ELEMENT_DESC_BOOL_HAS_NO_THIRD_COORDINATE, is_block && last_value < 0}};
+    for (const auto& [flag, value] : flags)
+        if (!kind.is_valid_bool_enum(flag))
+            kind.set_bool_data(flag, value);
+    for (const auto name : {DEV_ELEMENT_DESC_STRING_MGI_NAME, DEV_ELEMENT_DESC_STRING_LOC_PREFIX})
+        if (!kind.is_valid_string_enum(name))
+            kind.set_string_data(name, id_text(element, "DEV_ELEMENT_"));
+}
+
 } // namespace
 
 DEV_DIE_INFO::DEV_DIE_INFO(std::shared_ptr<DEV_BASIC_INFO> basic_info, int nx, int ny)
@@ -586,7 +616,8 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_node(const DDKN_ROUTE_SPEC& spec)
     return gid;
 }
 
-// The first instance of a kind gives its description whatever that still lacks.
+// The first instance of a kind gives its description whatever that still lacks; in bulk, the instances after it only
+// widen their coordinate, which the steps that add millions of elements ask for at every run.
 void DDKN_DIE_INFO::count_instance(DEV_ELEMENT_ENUM element, bool is_block, DEV_LOCATION_ENUM last_coordinate,
                                    int last_value)
 {
@@ -597,29 +628,7 @@ void DDKN_DIE_INFO::count_instance(DEV_ELEMENT_ENUM element, bool is_block, DEV_
             return;
         m_bulk->is_described[element] = true;
     }
-    DEV_ELEMENT_DESC& kind = m_basic_info->describe_element(element);
-    kind.set_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT, count_instances(element));
-    if (last_value >= 0)
-        widen_coordinate(m_basic_info->describe_location(last_coordinate), last_value);
-    if (kind.has_location_descs())
-        return;
-
-    m_basic_info->add_element_coordinate(element, DEV_LOCATION_X);
-    m_basic_info->add_element_coordinate(element, DEV_LOCATION_Y);
-    if (last_value >= 0)
-        m_basic_info->add_element_coordinate(element, last_coordinate);
-
-    const std::pair<DEV_ELEMENT_DESC_BOOL_DATA_ENUM, bool> flags[] = {
-        {DEV_ELEMENT_DESC_BOOL_IS_ROUTABLE, true},
-        {DEV_ELEMENT_DESC_BOOL_IS_PLACEABLE, is_block},
-        {DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE, is_block && last_value < 0},
-        {DEV_ELEMENT_DESC_BOOL_HAS_NO_THIRD_COORDINATE, is_block && last_value < 0}};
-    for (const auto& [flag, value] : flags)
-        if (!kind.is_valid_bool_enum(flag))
-            kind.set_bool_data(flag, value);
-    for (const auto name : {DEV_ELEMENT_DESC_STRING_MGI_NAME, DEV_ELEMENT_DESC_STRING_LOC_PREFIX})
-        if (!kind.is_valid_string_enum(name))
-            kind.set_string_data(name, id_text(element, "DEV_ELEMENT_"));
+    describe_first_instance(*m_basic_info, element, count_instances(element), is_block, last_coordinate, last_value);
 }
 
 std::span<const DEV_GLOBAL_ID> DEV_DIE_INFO::get_fanins(DEV_GLOBAL_ID gid) const
