@@ -14,7 +14,9 @@
 // children alone, each slot a child and the hash of its unit name; a design has about as many names as atoms, and most
 // are the children of a few instances. A search compares hashes before it reads a child, and the table grows by the
 // hashes it holds, so that a unit name is hashed once for each search and once when its child is indexed. A few
-// children are found by looking at each.
+// children are found by looking at each. The index is made at the first search of a name's children rather than as
+// they come: a name tree read from a file is mostly walked or let go whole, and of a tree that is searched, most names
+// are never asked for a child.
 struct HDB_INSTANCE_NAME::CHILDREN {
 public:
     const std::vector<HDB_INSTANCE_NAME*>& in_order() const { return m_in_order; }
@@ -48,20 +50,27 @@ private:
     {
         return (m_indexed + 1) * k_fullness_denominator > m_slots.size() * k_fullness_numerator;
     }
-    void index(HDB_INSTANCE_NAME* child, std::size_t hash);
-    void index_in_order();
-    void grow();
+    bool is_indexed() const { return !m_slots.empty(); }
+    bool needs_index() const { return m_in_order.size() > k_most_without_index; }
+    void index(HDB_INSTANCE_NAME* child, std::size_t hash) const;
+    void index_in_order() const;
+    void grow() const;
 
     std::vector<HDB_INSTANCE_NAME*> m_in_order;
-    std::vector<SLOT> m_slots; // empty while there are few children; else a power of two of them
-    std::size_t m_indexed = 0;
+    // Empty until the first search among more children than are looked at one by one, which makes it; else a power
+    // of two of slots. Making it changes no answer, so a search that is const may.
+    mutable std::vector<SLOT> m_slots;
+    mutable std::size_t m_indexed = 0;
 };
 
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::CHILDREN::find(std::string_view unit_name) const
 {
-    if (m_slots.empty()) {
-        const auto found = std::ranges::find(m_in_order, unit_name, &HDB_INSTANCE_NAME::m_unit_name);
-        return found == m_in_order.end() ? nullptr : *found;
+    if (!is_indexed()) {
+        if (!needs_index()) {
+            const auto found = std::ranges::find(m_in_order, unit_name, &HDB_INSTANCE_NAME::m_unit_name);
+            return found == m_in_order.end() ? nullptr : *found;
+        }
+        index_in_order();
     }
     return m_slots[find_slot(unit_name, hash(unit_name))].child;
 }
@@ -77,16 +86,16 @@ std::size_t HDB_INSTANCE_NAME::CHILDREN::find_slot(std::string_view unit_name, s
 void HDB_INSTANCE_NAME::CHILDREN::add(HDB_INSTANCE_NAME* child)
 {
     m_in_order.push_back(child);
-    if (!m_slots.empty())
+    if (is_indexed())
         index(child, hash(child->m_unit_name));
-    else if (m_in_order.size() > k_most_without_index)
-        index_in_order();
 }
 
 template <class MAKE>
 std::pair<HDB_INSTANCE_NAME*, bool> HDB_INSTANCE_NAME::CHILDREN::find_or_add(std::string_view unit_name, MAKE make)
 {
-    if (m_slots.empty()) {
+    if (!is_indexed() && needs_index())
+        index_in_order();
+    if (!is_indexed()) {
         if (HDB_INSTANCE_NAME* child = find(unit_name))
             return {child, false};
         HDB_INSTANCE_NAME* child = make();
@@ -108,7 +117,7 @@ std::pair<HDB_INSTANCE_NAME*, bool> HDB_INSTANCE_NAME::CHILDREN::find_or_add(std
     return {child, true};
 }
 
-void HDB_INSTANCE_NAME::CHILDREN::index(HDB_INSTANCE_NAME* child, std::size_t hash)
+void HDB_INSTANCE_NAME::CHILDREN::index(HDB_INSTANCE_NAME* child, std::size_t hash) const
 {
     if (is_full_for_one_more())
         grow();
@@ -119,17 +128,21 @@ void HDB_INSTANCE_NAME::CHILDREN::index(HDB_INSTANCE_NAME* child, std::size_t ha
     }
 }
 
-// Indexes the children in their order, so that the first of a unit name is the one kept.
-void HDB_INSTANCE_NAME::CHILDREN::index_in_order()
+// Indexes the children in their order, so that the first of a unit name is the one kept, in a table that holds them
+// all without growing.
+void HDB_INSTANCE_NAME::CHILDREN::index_in_order() const
 {
-    m_slots.assign(k_smallest_table, SLOT{});
+    std::size_t size = k_smallest_table;
+    while (m_in_order.size() * k_fullness_denominator > size * k_fullness_numerator)
+        size *= 2;
+    m_slots.assign(size, SLOT{});
     m_indexed = 0;
     for (HDB_INSTANCE_NAME* child : m_in_order)
         index(child, hash(child->m_unit_name));
 }
 
 // The table holds one child of each unit name, so its entries move to a table twice the size in any order.
-void HDB_INSTANCE_NAME::CHILDREN::grow()
+void HDB_INSTANCE_NAME::CHILDREN::grow() const
 {
     std::vector<SLOT> old = std::exchange(m_slots, std::vector<SLOT>(2 * m_slots.size()));
     for (const SLOT& entry : old) {
@@ -146,7 +159,7 @@ void HDB_INSTANCE_NAME::CHILDREN::remove(HDB_INSTANCE_NAME* child)
 {
     // From the back: short-lived names are the youngest.
     m_in_order.erase(std::prev(std::find(m_in_order.rbegin(), m_in_order.rend(), child).base()));
-    if (m_slots.empty())
+    if (!is_indexed())
         return;
     std::size_t hole = find_slot(child->m_unit_name, hash(child->m_unit_name));
     if (m_slots[hole].child != child)
