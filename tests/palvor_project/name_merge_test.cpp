@@ -65,3 +65,35 @@ TEST_F(NameMerge, BringsEveryNameForTheRootAndNoneForAnUnknownPartition)
     EXPECT_EQ(old_to_new.size(), 5u);
     EXPECT_EQ(current.get_next_iname_id() - before, 3u) << "ctl and its state were there already";
 }
+
+// The names of a tree read back from its file keep their ids, and are found as they are; where an id of the current
+// tree names another name, under another parent or of another unit name, the name is found or made by its path.
+TEST_F(NameMerge, TakesTheNameOfTheSameIdOnlyWhereItIsTheSameName)
+{
+    TEMP_FOLDER folder;
+    earlier.write_pdb("earlier.hdb");
+    const std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> same = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("earlier.hdb");
+    const HDB_NAME_ID next = same->get_next_iname_id();
+    ASSERT_TRUE(HDB_NAME_MGR::zic_merge_child_cap({same->get_rooted_at()}, &earlier, &old_to_new, "Top"));
+    EXPECT_EQ(same->get_next_iname_id(), next);
+    EXPECT_EQ(old_to_new.size(), 5u);
+    for (const auto& [old_id, new_id] : old_to_new)
+        EXPECT_EQ(old_id, new_id);
+
+    // The register's id names a child of the same parent with another unit name, and its copy's id a name of the same
+    // unit name under another parent.
+    HDB_CMP_ACTION_PT_INSTANCE moved{"top", "top"};
+    HDB_INSTANCE_NAME::create_name(moved.get_rooted_at(), "alu:arith|carry");
+    HDB_INSTANCE_NAME::create_name(moved.get_rooted_at(), "sum[0]~dup");
+    ASSERT_EQ(moved.get_instance_name(sum->get_id())->get_unit_name(), "carry");
+    ASSERT_EQ(moved.get_instance_name(copy->get_id())->get_short_hpath(), "sum[0]~dup");
+    old_to_new.clear();
+    ASSERT_TRUE(HDB_NAME_MGR::zic_merge_child_cap({moved.get_rooted_at()}, &earlier, &old_to_new, "Top"));
+    EXPECT_EQ(old_to_new.size(), 5u);
+    for (const auto& [old_id, new_id] : old_to_new)
+        EXPECT_EQ(earlier.get_instance_name(old_id)->get_short_hpath(),
+                  moved.get_instance_name(new_id)->get_short_hpath());
+    EXPECT_NE(old_to_new.at(sum->get_id()), sum->get_id());
+    EXPECT_EQ(moved.get_rooted_at()->find_in_descendants("alu:arith|sum[0]~dup")->get_id(),
+              old_to_new.at(copy->get_id()));
+}

@@ -45,14 +45,29 @@ public:
 private:
     HDB_INSTANCE_NAME* map_name(const HDB_INSTANCE_NAME& old_name, HDB_INSTANCE_NAME* new_parent)
     {
-        HDB_INSTANCE_NAME* new_name = new_parent->create_child(old_name.get_unit_name());
+        HDB_INSTANCE_NAME* new_name = child_of_same_unit(old_name, new_parent);
         new_name->m_flags.set_flag(old_name.get_flags().get_word());
         if (old_name.get_source_component() && !new_name->m_source_component)
             new_name->m_source_component =
                 m_root->get_cap_inst()->create_source_component(old_name.get_source_component()->get_name());
-        if (m_old_to_new->emplace(old_name.get_id(), new_name->get_id()).second)
+        // The names of a tree mostly come in the order of their ids, which then go in after the last without a search.
+        const std::size_t mapped = m_old_to_new->size();
+        m_old_to_new->emplace_hint(m_old_to_new->end(), old_name.get_id(), new_name->get_id());
+        if (m_old_to_new->size() != mapped)
             m_merged.emplace_back(&old_name, new_name);
         return new_name;
+    }
+
+    // The child of the new parent with the old name's unit name, made if there is none. The trees of one design keep
+    // the ids of their names from compile to compile, and no two children of a name share a unit name, so the name
+    // of the same id is that child when it lies under the new parent with that unit name, without a search of the
+    // parent's children.
+    HDB_INSTANCE_NAME* child_of_same_unit(const HDB_INSTANCE_NAME& old_name, HDB_INSTANCE_NAME* new_parent) const
+    {
+        HDB_INSTANCE_NAME* same_id = m_root->get_cap_inst()->get_instance_name(old_name.get_id());
+        if (same_id && same_id->get_parent() == new_parent && same_id->get_unit_name() == old_name.get_unit_name())
+            return same_id;
+        return new_parent->create_child(old_name.get_unit_name());
     }
 
     HDB_INSTANCE_NAME* new_name_of(const HDB_INSTANCE_NAME& old_name) const
