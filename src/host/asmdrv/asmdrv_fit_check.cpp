@@ -204,15 +204,14 @@ private:
 };
 
 // An element whose kind reaches everything in its block has no edges to what it drives there. The edge is found among
-// the driver's fan-outs or among the element's fan-ins, which answer alike.
-bool may_drive(const DEV_DIE_INFO& die, KIND_FACTS& kinds, DEV_GLOBAL_ID driver, DEV_GLOBAL_ID gid, bool by_fanouts)
+// the element's fan-ins or, by the driver's place among them, in one walk over the die's edges.
+bool may_drive(const DEV_DIE_INFO& die, KIND_FACTS& kinds, DEV_GLOBAL_ID driver, DEV_GLOBAL_ID gid,
+               const DDKN_ROUTE_INFO::FANIN_PLACE* place)
 {
     if (kinds.has_unlisted_fanouts(driver))
         return true;
-    if (by_fanouts) {
-        const std::span<const DEV_GLOBAL_ID> fanouts = die.get_fanouts(driver);
-        return std::ranges::find(fanouts, gid) != fanouts.end();
-    }
+    if (place)
+        return place->is_edge;
     return std::ranges::binary_search(die.get_fanins(gid), driver);
 }
 
@@ -266,24 +265,30 @@ std::vector<ELEMENT_IN_USE> list_elements_in_use(const CDB_RE_NETLIST& routing)
 }
 
 // A die that still defers its edges finds the fan-ins of the routing of a few cells without adding them. Where the
-// routing reaches more cells than that, the check reads each driver's fan-outs instead, rather than finding the
-// fan-ins of some cells first and then building an index of every element's fan-ins as well. Such a routing covers
-// most of the die, whose every edge the routing selections then walk, so the die adds them all at once.
-bool reads_fanouts(const DEV_DIE_INFO& die, std::span<const ELEMENT_IN_USE> elements)
+// routing reaches more cells than that, the places of the drivers among the fan-ins of the elements that they drive
+// are found in one walk over the die's edges, without adding them, rather than the fan-ins of some cells first and
+// then an index of every element's fan-ins as well. The routing selects then ask the same: the die keeps the answers.
+// Empty where the fan-ins are found, else the place of each element's driver, for the elements that have one.
+std::vector<DDKN_ROUTE_INFO::FANIN_PLACE> find_driver_places(const DEV_DIE_INFO& die,
+                                                             std::span<const ELEMENT_IN_USE> elements)
 {
     const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
     if (!graphs)
-        return false;
+        return {};
     std::vector<DEV_GLOBAL_ID> driven;
+    std::vector<DDKN_ROUTE_INFO::EDGE> edges;
     driven.reserve(elements.size());
-    for (const ELEMENT_IN_USE& element : elements)
-        if (element.has_driver())
+    edges.reserve(elements.size());
+    for (const ELEMENT_IN_USE& element : elements) {
+        if (element.has_driver()) {
             driven.push_back(element.gid);
+            edges.push_back({.from = element.driver, .to = element.gid});
+        }
+    }
     const DDKN_ROUTE_INFO& graph = *graphs->get_route_info();
     if (graph.finds_fanins(driven))
-        return false;
-    graph.add_every_edge();
-    return true;
+        return {};
+    return graph.find_fanin_places(edges);
 }
 
 // Whether an element comes again in the routing with another driver. A sound routing has each element once, and the
@@ -313,7 +318,8 @@ std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB
     const std::vector<ELEMENT_IN_USE> elements = list_elements_in_use(routing);
     DRIVER_CHECK drivers;
     KIND_FACTS kinds(die);
-    const bool by_fanouts = reads_fanouts(die, elements);
+    const std::vector<DDKN_ROUTE_INFO::FANIN_PLACE> places = find_driver_places(die, elements);
+    std::size_t driven = 0; // the elements so far that have a driver
     for (std::size_t position = 0; position < elements.size(); ++position) {
         const ELEMENT_IN_USE& element = elements[position];
         const std::optional<int> re_type =
@@ -323,7 +329,8 @@ std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB
                                element.node->get_string_type_name());
         if (!element.has_driver())
             continue;
-        if (!die.is_valid_global_id(element.driver) || !may_drive(die, kinds, element.driver, element.gid, by_fanouts))
+        const DDKN_ROUTE_INFO::FANIN_PLACE* place = places.empty() ? nullptr : &places[driven++];
+        if (!die.is_valid_global_id(element.driver) || !may_drive(die, kinds, element.driver, element.gid, place))
             return fmt::format("routing element {} is driven by element {}, which cannot drive it",
                                die.get_location_name(element.gid), element.driver);
         if (drivers.has_other_driver(element, std::span(elements).first(position)))

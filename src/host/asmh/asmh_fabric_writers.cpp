@@ -9,7 +9,6 @@
 #include "platform/netlist/cdb_re_netlist.h"
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
 #include <optional>
 #include <ranges>
@@ -132,7 +131,7 @@ public:
         streams.bit_settings.reserve(streams.bit_settings.size() +
                                      m_muxes.size() * m_asmdb_arch_group->get_desc().width);
         if (!m_muxes.empty() && reads_fanouts(die))
-            count_driver_positions(die);
+            find_driver_places(die);
         DEV_GLOBAL_ID first_unresolved = m_strangers.empty() ? DEV_ILLEGAL_GLOBAL_ID : std::ranges::min(m_strangers);
         for (std::size_t mux = 0; mux < m_muxes.size(); ++mux) {
             if (const std::optional<uint32_t> position = find_driver_position(die, mux))
@@ -143,8 +142,7 @@ public:
         if (first_unresolved != DEV_ILLEGAL_GLOBAL_ID)
             report_fault(first_unresolved, "is routed from an element that cannot drive it");
         m_muxes.clear();
-        m_positions = {};
-        m_driver_found = {};
+        m_places = {};
     }
 
 private:
@@ -203,38 +201,21 @@ private:
         return !graphs->get_route_info()->finds_fanins(in_use);
     }
 
-    // One walk over every element's fan-outs counts, for each multiplexer in use, its fan-ins below its driver, which
-    // make its driver's position among them, and finds whether the driver is one of them.
-    void count_driver_positions(const DEV_DIE_INFO& die)
+    // The driver's place among the fan-ins of each multiplexer in use, found in one walk over every edge of the die,
+    // which the check of the fit has most likely taken already.
+    void find_driver_places(const DEV_DIE_INFO& die)
     {
-        constexpr uint32_t k_not_in_use = std::numeric_limits<uint32_t>::max();
-        // The graph's own view of the fan-outs, which the compiler sees into, as the walk asks for every element's.
-        // Every fan-out lies below the count of the graph's elements, which the graph checks as it adds an edge, and
-        // every multiplexer in use below the die's count of global ids, so the table by gid covers both unchecked.
-        const DDKN_ROUTE_INFO& routing = *die.get_ddkn_die_info()->get_route_info();
-        const auto gids = static_cast<DEV_GLOBAL_ID>(die.get_num_global_ids());
-        std::vector<uint32_t> mux_of(std::max<std::size_t>(gids, routing.get_route_graph().size()), k_not_in_use);
-        for (std::size_t mux = 0; mux < m_muxes.size(); ++mux)
-            mux_of[m_muxes[mux].gid] = static_cast<uint32_t>(mux);
-        m_positions.assign(m_muxes.size(), 0);
-        m_driver_found.assign(m_muxes.size(), false);
-        for (DEV_GLOBAL_ID source = 0; source < gids; ++source) {
-            for (const DEV_GLOBAL_ID destination : routing.get_fanouts(source)) {
-                const uint32_t mux = mux_of[destination];
-                if (mux == k_not_in_use)
-                    continue;
-                if (source < m_muxes[mux].driver)
-                    ++m_positions[mux];
-                else if (source == m_muxes[mux].driver)
-                    m_driver_found[mux] = true;
-            }
-        }
+        std::vector<DDKN_ROUTE_INFO::EDGE> edges;
+        edges.reserve(m_muxes.size());
+        for (const MUX& mux : m_muxes)
+            edges.push_back({.from = mux.driver, .to = mux.gid});
+        m_places = die.get_ddkn_die_info()->get_route_info()->find_fanin_places(edges);
     }
 
     std::optional<uint32_t> find_driver_position(const DEV_DIE_INFO& die, std::size_t mux) const
     {
-        if (!m_positions.empty())
-            return m_driver_found[mux] ? std::optional(m_positions[mux]) : std::nullopt;
+        if (!m_places.empty())
+            return m_places[mux].is_edge ? std::optional(m_places[mux].edges_below) : std::nullopt;
         const std::span<const DEV_GLOBAL_ID> inputs = die.get_fanins(m_muxes[mux].gid);
         const auto input = std::ranges::lower_bound(inputs, m_muxes[mux].driver);
         if (input == inputs.end() || *input != m_muxes[mux].driver)
@@ -279,9 +260,8 @@ private:
 
     std::vector<MUX> m_muxes;               // the elements in use and their drivers
     std::vector<DEV_GLOBAL_ID> m_strangers; // elements in use of which the device lacks the element or its driver
-    // By multiplexer, when the fan-outs of the whole die were counted (count_driver_positions).
-    std::vector<uint32_t> m_positions;
-    std::vector<bool> m_driver_found;
+    // By multiplexer, where the die's edges were walked (find_driver_places).
+    std::vector<DDKN_ROUTE_INFO::FANIN_PLACE> m_places;
     enum class UNLISTED_FANOUTS : uint8_t { UNKNOWN, NO, YES };
     std::vector<UNLISTED_FANOUTS> m_unlisted_fanouts; // by kind of element, as the device describes it
 };

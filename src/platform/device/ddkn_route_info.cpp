@@ -5,6 +5,7 @@
 #include "platform/device/dev_die_info.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <numeric>
 
@@ -201,6 +202,7 @@ void DDKN_ROUTE_INFO::add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_I
 {
     add_deferred_edges();
     m_first_fanin.clear(); // the fan-in index is out of date
+    forget_census();       // and so are the places of fan-ins
     INTERNAL_ASSERT(from < m_nodes.size());
     for (const DEV_GLOBAL_ID destination : to)
         INTERNAL_ASSERT(destination < m_nodes.size());
@@ -218,6 +220,7 @@ void DDKN_ROUTE_INFO::add_edges(std::span<const DEV_GLOBAL_ID> from, std::span<c
     INTERNAL_ASSERT(from.size() == counts.size());
     add_deferred_edges();
     m_first_fanin.clear(); // the fan-in index is out of date
+    forget_census();       // and so are the places of fan-ins
     const std::size_t nodes = m_nodes.size();
     for (const DEV_GLOBAL_ID destination : to)
         INTERNAL_ASSERT(destination < nodes);
@@ -251,6 +254,7 @@ void DDKN_ROUTE_INFO::add_purely_redundant_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_I
 {
     add_deferred_edges();
     m_first_fanin.clear();
+    forget_census(); // and so are the places of fan-ins
     INTERNAL_ASSERT(from < m_nodes.size() && to < m_nodes.size());
     DDKN_ROUTE_ELEMENT& source = m_nodes[from];
     make_room_after(source, 1);
@@ -424,6 +428,148 @@ void DDKN_ROUTE_INFO::add_deferred_graph_edges() const
     std::unique_ptr<DDKN_DEFERRED_ROUTING> routing = std::move(m_deferred_routing);
     routing->add_graph_edges(m_die);
     m_deferred_routing = std::move(routing);
+}
+
+// The edges that the graph holds, and then those that the derivation deals without adding them. The edges of the other
+// graphs are few, and are added first, so that it deals only those of its wires and output buffers.
+void DDKN_ROUTE_INFO::visit_edges(DDKN_EDGE_VISITOR& visitor) const
+{
+    add_deferred_elements();
+    add_deferred_graph_edges();
+    for (DEV_GLOBAL_ID gid = 0; gid < m_nodes.size(); ++gid) {
+        const DDKN_ROUTE_ELEMENT& node = m_nodes[gid];
+        if (node.m_edge_count > 0)
+            visitor.visit(std::span(&gid, 1), std::span(&node.m_edge_count, 1),
+                          std::span(m_edges).subspan(node.m_first_edge, node.m_edge_count));
+    }
+    if (m_deferred_routing)
+        m_deferred_routing->visit_edges(visitor);
+}
+
+// The places of the sources of the edges asked about, by destination. The entries lie in the order of their
+// destinations' global ids: a walk over the die's edges reaches destinations near one another in turn, so it finds them
+// mostly in the cache, and it passes over the edges into elements not asked about after a look at a table of bits,
+// which is a 32nd the size of the table by element that finds an entry. A destination has few sources asked about,
+// most one: its first entry leads to the others.
+class DDKN_ROUTE_INFO::CENSUS {
+public:
+    CENSUS(std::span<const EDGE> edges, std::size_t nodes)
+        : m_asked((nodes + k_bits - 1) / k_bits), m_first_entry(nodes, k_no_entry)
+    {
+        for (const EDGE& edge : edges)
+            if (edge.to < nodes)
+                m_asked[edge.to / k_bits] |= std::uint64_t{1} << edge.to % k_bits;
+        m_entries.reserve(edges.size()); // each destination's first, and one for each other source
+        for (std::size_t word = 0; word < m_asked.size(); ++word) {
+            for (std::uint64_t bits = m_asked[word]; bits != 0; bits &= bits - 1) {
+                m_first_entry[word * k_bits + static_cast<std::size_t>(std::countr_zero(bits))] =
+                    static_cast<std::uint32_t>(m_entries.size());
+                m_entries.emplace_back();
+            }
+        }
+        for (const EDGE& edge : edges)
+            if (edge.to < nodes)
+                add_source(edge);
+    }
+
+    // The edges that lead from `source`.
+    void count(DEV_GLOBAL_ID source, std::span<const DEV_GLOBAL_ID> fanouts)
+    {
+        const std::uint64_t* const asked = m_asked.data();
+        const std::uint32_t* const first_entry = m_first_entry.data();
+        ENTRY* const entries = m_entries.data();
+        for (const DEV_GLOBAL_ID to : fanouts) {
+            if ((asked[to / k_bits] >> to % k_bits & 1) == 0)
+                continue;
+            for (std::uint32_t entry = first_entry[to]; entry != k_no_entry; entry = entries[entry].next) {
+                ENTRY& counted = entries[entry];
+                if (source < counted.source)
+                    ++counted.place.edges_below;
+                else if (source == counted.source)
+                    counted.place.is_edge = true;
+            }
+        }
+    }
+
+    // Whether it holds the place of each edge; an edge into an element that the graph lacked has none to hold.
+    bool answers(std::span<const EDGE> edges) const
+    {
+        return std::ranges::all_of(edges,
+                                   [this](const EDGE& edge) { return edge.to >= m_first_entry.size() || find(edge); });
+    }
+
+    // Null for an edge not asked about.
+    const FANIN_PLACE* find(const EDGE& edge) const
+    {
+        if (edge.to >= m_first_entry.size())
+            return nullptr;
+        for (std::uint32_t entry = m_first_entry[edge.to]; entry != k_no_entry; entry = m_entries[entry].next)
+            if (m_entries[entry].source == edge.from)
+                return &m_entries[entry].place;
+        return nullptr;
+    }
+
+private:
+    static constexpr std::size_t k_bits = 64;
+    static constexpr std::uint32_t k_no_entry = std::numeric_limits<std::uint32_t>::max();
+
+    struct ENTRY {
+        DEV_GLOBAL_ID source = DEV_ILLEGAL_GLOBAL_ID;
+        std::uint32_t next = k_no_entry;
+        FANIN_PLACE place;
+        bool is_asked = false; // whether the source is one asked about, rather than room for the first
+    };
+
+    void add_source(const EDGE& edge)
+    {
+        ENTRY* entry = &m_entries[m_first_entry[edge.to]];
+        if (!entry->is_asked) {
+            entry->source = edge.from;
+            entry->is_asked = true;
+            return;
+        }
+        while (entry->source != edge.from && entry->next != k_no_entry)
+            entry = &m_entries[entry->next];
+        if (entry->source == edge.from)
+            return;
+        entry->next = static_cast<std::uint32_t>(m_entries.size());
+        m_entries.push_back({.source = edge.from, .next = k_no_entry, .place = {}, .is_asked = true});
+    }
+
+    std::vector<std::uint64_t> m_asked;       // by global id, the destinations asked about
+    std::vector<std::uint32_t> m_first_entry; // by global id
+    std::vector<ENTRY> m_entries;             // the first of each destination in their order, then other sources'
+};
+
+DDKN_ROUTE_INFO::DDKN_ROUTE_INFO(DDKN_DIE_INFO& die) : m_die(die) {}
+
+DDKN_ROUTE_INFO::~DDKN_ROUTE_INFO() = default;
+
+void DDKN_ROUTE_INFO::forget_census() const
+{
+    if (m_census) [[unlikely]]
+        m_census.reset();
+}
+
+// The graph's own edges are added before the census is taken, as adding an edge forgets it.
+std::vector<DDKN_ROUTE_INFO::FANIN_PLACE> DDKN_ROUTE_INFO::find_fanin_places(std::span<const EDGE> edges) const
+{
+    if (!m_census || !m_census->answers(edges)) {
+        add_deferred_elements();
+        add_deferred_graph_edges();
+        auto census = std::make_unique<CENSUS>(edges, m_nodes.size());
+        visit_every_edge([&census = *census](DEV_GLOBAL_ID source, std::span<const DEV_GLOBAL_ID> fanouts) {
+            census.count(source, fanouts);
+        });
+        m_census = std::move(census);
+    }
+    std::vector<FANIN_PLACE> places;
+    places.reserve(edges.size());
+    for (const EDGE& edge : edges) {
+        const FANIN_PLACE* place = m_census->find(edge);
+        places.push_back(place ? *place : FANIN_PLACE{});
+    }
+    return places;
 }
 
 void DDKN_ROUTE_INFO::mark_fanouts_added(DEV_GLOBAL_ID first, std::size_t count)

@@ -7,6 +7,7 @@
 #include "platform/ids/dev_element.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,6 +81,17 @@ enum BLC_PORT_TYPE : int {
 enum class DDKN_GRAPH_TYPE : std::uint8_t { ALL = 0, BLC = 1, CRF = 2, FCD = 3 };
 inline constexpr int DDKN_NUM_GRAPH_TYPES = 4;
 
+// Takes the fan-outs of elements a batch at a time: the first source's are the first of its count of `fanouts`, the
+// next source's follow them, and so on.
+class DDKN_EDGE_VISITOR {
+public:
+    virtual void visit(std::span<const DEV_GLOBAL_ID> sources, std::span<const std::uint32_t> counts,
+                       std::span<const DEV_GLOBAL_ID> fanouts) = 0;
+
+protected:
+    ~DDKN_EDGE_VISITOR() = default;
+};
+
 // The routing of a derived die, which is added when it is first needed, since several tools read only the blocks and
 // others walk only a part of the graph. The routing elements are planned when a question first concerns one of them,
 // and each run of them is added when a question concerns one of its elements; all are added when a question concerns
@@ -103,6 +115,10 @@ public:
     // marks the elements whose fan-outs are then whole (DDKN_ROUTE_INFO::mark_fanouts_added). True when it has added
     // every edge.
     virtual bool add_fanouts(DDKN_DIE_INFO& die, DEV_GLOBAL_ID gid) = 0;
+    // Hands the visitor every edge still to add but those of the other graphs, which the die has added before, in the
+    // order that add_edges gives them, without adding any: a caller that reads the whole graph once needs no room for
+    // it. It leaves what is still to add as it was.
+    virtual void visit_edges(DDKN_EDGE_VISITOR& visitor) = 0;
     // Whether add_edges would lead an edge from `from` to `to`, told without adding any edge; nothing where only the
     // fan-outs of `from` tell.
     virtual std::optional<bool> has_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const = 0;
@@ -118,7 +134,8 @@ public:
 // element's fan-outs may add some: no two questions of one die may run at once.
 class DDKN_ROUTE_INFO {
 public:
-    explicit DDKN_ROUTE_INFO(DDKN_DIE_INFO& die) : m_die(die) {}
+    explicit DDKN_ROUTE_INFO(DDKN_DIE_INFO& die);
+    ~DDKN_ROUTE_INFO();
     DDKN_ROUTE_INFO(const DDKN_ROUTE_INFO&) = delete;
     DDKN_ROUTE_INFO& operator=(const DDKN_ROUTE_INFO&) = delete;
 
@@ -203,6 +220,21 @@ public:
     // taken to be those that get_fanins will be asked about: it then finds their fan-ins alone, and any other
     // element's as well when it is asked.
     bool finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const;
+    struct EDGE {
+        DEV_GLOBAL_ID from;
+        DEV_GLOBAL_ID to;
+    };
+    // Where the source of an edge lies among the fan-ins of its destination, as get_fanins gives them: how many edges
+    // lead into the destination from elements of lower global ids, and whether one leads from the source.
+    struct FANIN_PLACE {
+        std::uint32_t edges_below = 0;
+        bool is_edge = false;
+    };
+    // The places of the sources of the edges, found in one walk over every edge (visit_every_edge), which adds none of
+    // those still to add: for the elements in use of a large design, which reach most of the die, that costs less than
+    // finding their fan-ins. The answers are kept until an edge is added, so that a later question about the same
+    // edges, or about some of them, is answered without another walk; they take a number for each element.
+    std::vector<FANIN_PLACE> find_fanin_places(std::span<const EDGE> edges) const;
     // In this order, after the edges that `from` has and before its purely redundant ones.
     void add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to);
     // As add_edges for each element of `from` in turn, whose fan-outs follow one another in `to`, `counts` of each: a
@@ -228,6 +260,28 @@ public:
     // Adds every edge that is still to add, for a caller that will ask for the fan-outs of most elements: at once, that
     // costs less than element by element.
     void add_every_edge() const { add_deferred_edges(); }
+    // Calls visit(source, fan-outs) for the fan-outs of every element, those still to add as well, which it leaves to
+    // add: each edge once, an element's fan-outs perhaps in more than one call, the elements in no set order. A caller
+    // that reads each edge once, such as one that counts them, so needs no room for the edges of a derived die. The
+    // visitor asks the graph nothing, and no edge is added meanwhile.
+    template <class VISIT>
+    void visit_every_edge(VISIT visit) const
+    {
+        struct VISITOR final : DDKN_EDGE_VISITOR {
+            explicit VISITOR(VISIT& visit) : m_visit(visit) {}
+            void visit(std::span<const DEV_GLOBAL_ID> sources, std::span<const std::uint32_t> counts,
+                       std::span<const DEV_GLOBAL_ID> fanouts) override
+            {
+                std::size_t first = 0;
+                for (std::size_t source = 0; source < sources.size(); ++source) {
+                    m_visit(sources[source], fanouts.subspan(first, counts[source]));
+                    first += counts[source];
+                }
+            }
+            VISIT& m_visit;
+        } visitor(visit);
+        visit_edges(visitor);
+    }
     // For the deferred routing: the fan-outs of so many elements from `first` on are whole.
     void mark_fanouts_added(DEV_GLOBAL_ID first, std::size_t count);
     // Whether the die may have elements of that kind still to add.
@@ -291,6 +345,10 @@ private:
     void add_deferred_edges_now() const;
     void add_deferred_fanouts_now(DEV_GLOBAL_ID gid) const;
     void add_deferred_graph_edges() const;
+    void visit_edges(DDKN_EDGE_VISITOR& visitor) const;
+    // The places that find_fanin_places found last, which an edge added makes out of date.
+    class CENSUS;
+    void forget_census() const;
     void build_fanins() const;
 
     DDKN_DIE_INFO& m_die;
@@ -320,4 +378,5 @@ private:
     // The fan-ins of node n are m_fanins[m_first_fanin[n]] up to those of node n + 1; empty until built.
     mutable std::vector<std::uint32_t> m_first_fanin;
     mutable std::vector<DEV_GLOBAL_ID> m_fanins;
+    mutable std::unique_ptr<CENSUS> m_census;
 };

@@ -271,6 +271,10 @@ void DIE_BUILDER::add_fanouts_dealt(DEV_GLOBAL_ID from)
         m_dealt = 0;
         return;
     }
+    if (m_passing_cell) {
+        m_dealt = m_held;
+        return;
+    }
     m_held_sources.push_back(from);
     m_held_counts.push_back(static_cast<std::uint32_t>(m_dealt - m_held));
     m_held = m_dealt;
@@ -281,7 +285,9 @@ void DIE_BUILDER::add_fanouts_dealt(DEV_GLOBAL_ID from)
 // Fan-outs that an element has already move along with the new ones.
 void DIE_BUILDER::add_fanouts_held()
 {
-    if (!m_held_sources.empty())
+    if (!m_held_sources.empty() && m_visitor)
+        m_visitor->visit(m_held_sources, m_held_counts, std::span(m_fanouts).first(m_held));
+    else if (!m_held_sources.empty())
         m_graph.add_edges(m_held_sources, m_held_counts, std::span(m_fanouts).first(m_held));
     m_held_sources.clear();
     m_held_counts.clear();

@@ -232,6 +232,34 @@ void DIE_BUILDER::add_cell_fanouts(int x, int y)
     ++m_cells_dealt_alone;
 }
 
+// As add_edges deals the wires and output buffers of every cell in one pass, but to the visitor rather than to the
+// graph; those of the cells dealt alone are the graph's already, and deal only to move the dealers on. Every dealer
+// then starts again, as dealing in one pass expects.
+void DIE_BUILDER::visit_edges(DDKN_EDGE_VISITOR& visitor)
+{
+    INTERNAL_ASSERT(m_fixed_edges_added && !m_collecting && m_held_sources.empty());
+    m_visitor = &visitor;
+    for_each_cell(&DIE_BUILDER::visit_wires);
+    for_each_cell(&DIE_BUILDER::visit_outputs);
+    m_passing_cell = false;
+    add_fanouts_held();
+    m_visitor = nullptr;
+    for (CELL& each : m_cells)
+        each.restart_dealers();
+}
+
+void DIE_BUILDER::visit_wires(int x, int y)
+{
+    m_passing_cell = m_cell_has_fanouts[cell_index(x, y)];
+    connect_wires(x, y);
+}
+
+void DIE_BUILDER::visit_outputs(int x, int y)
+{
+    m_passing_cell = m_cell_has_fanouts[cell_index(x, y)];
+    connect_outputs(x, y);
+}
+
 // What the wires and the output buffers of every cell deal. The edge store makes room for all of them before the first
 // cell deals alone: growing it cell by cell would hold it twice over each time that it moved.
 std::uint64_t DIE_BUILDER::count_cell_fanouts()

@@ -384,6 +384,7 @@ public:
         return m_fixed_edges_added && m_cells_dealt_alone == m_cells.size();
     }
 
+    void visit_edges(DDKN_EDGE_VISITOR& visitor) override;
     std::optional<std::span<const DEV_GLOBAL_ID>> find_fanins(DEV_GLOBAL_ID gid) override;
     bool finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const override;
     std::optional<bool> has_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const override;
@@ -454,6 +455,8 @@ private:
     void connect_wires(int x, int y);
     void list_taps(int x, int y, int heading, int first_step, int last_step);
     void connect_outputs(int x, int y);
+    void visit_wires(int x, int y);
+    void visit_outputs(int x, int y);
     // The dealer itself, or while a window's fan-ins are found, one that deals nothing where the dealer is not one of
     // the window's.
     DEALER* dealing(DEALER& dealer) { return !m_window || is_in_window(dealer) ? &dealer : &m_no_dealer; }
@@ -563,6 +566,9 @@ private:
     bool m_fixed_edges_added = false;
     std::vector<bool> m_cell_has_fanouts;
     std::size_t m_cells_dealt_alone = 0;
+    // While the edges are handed to a visitor rather than added, and whether the cell that deals has its edges already.
+    DDKN_EDGE_VISITOR* m_visitor = nullptr;
+    bool m_passing_cell = false;
     // While edges are collected rather than added, and then the cell whose dealers alone deal.
     bool m_collecting = false;
     const CELL* m_window = nullptr;
