@@ -7,6 +7,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -127,6 +128,38 @@ struct LAB_GRID {
     std::vector<int> xy_size;
 };
 
+// The number of each LAB, as its first atom comes. A large design's atoms reach every LAB of the die in no order, so
+// the numbers are kept in a table of the grid's places; a grid far larger than the design, as one whose extents are
+// guessed from the count of LABs can be, keeps them in a tree.
+class LAB_NUMBERS {
+public:
+    static constexpr std::size_t UNNUMBERED = SIZE_MAX;
+
+    LAB_NUMBERS(const LAB_GRID& grid, std::size_t atom_count)
+        : m_columns(static_cast<std::size_t>(std::max(grid.xy_size[0], 0)) + 1)
+    {
+        const std::size_t places = m_columns * (static_cast<std::size_t>(std::max(grid.xy_size[1], 0)) + 1);
+        if (places <= k_places_per_atom * atom_count + k_places_at_least)
+            m_by_place.assign(places, UNNUMBERED);
+    }
+
+    std::size_t& operator[](std::pair<int, int> place)
+    {
+        const auto [x, y] = place;
+        if (!m_by_place.empty() && x >= 0 && y >= 0)
+            return m_by_place[static_cast<std::size_t>(y) * m_columns + static_cast<std::size_t>(x)];
+        return m_by_tree.try_emplace(place, UNNUMBERED).first->second;
+    }
+
+private:
+    static constexpr std::size_t k_places_per_atom = 4;
+    static constexpr std::size_t k_places_at_least = 1 << 16;
+
+    std::size_t m_columns;
+    std::vector<std::size_t> m_by_place;
+    std::map<std::pair<int, int>, std::size_t> m_by_tree;
+};
+
 DEV_LOCATION_ENUM get_third_coordinate_enum(const DEV_BASIC_INFO* basic_info)
 {
     const DEV_LOCATION_ENUM third_coord_enum = basic_info->get_third_coordinate_enum();
@@ -145,21 +178,21 @@ std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEV
     // sort. The device must name its third coordinate rightly, which is checked at the first atom.
     std::vector<std::vector<int>> positions_as_listed;
     std::optional<DEV_LOCATION_ENUM> third;
-    std::map<std::pair<int, int>, std::size_t> index_of_lab;
+    LAB_NUMBERS index_of_lab(grid, static_cast<std::size_t>(netlist->size()));
     for (ATOM atom : netlist->nodes()) {
         if (!model.is_member(atom))
             continue;
         const DEV_LOCATION location = die.get_location(atom->get_location_index());
-        const std::pair<int, int> place = grid.lab_at(location);
+        std::size_t& index = index_of_lab[grid.lab_at(location)];
         if (!third)
             third = get_third_coordinate_enum(device->get_basic_info());
-        const auto [entry, is_new] = index_of_lab.emplace(place, labs.size());
-        if (is_new) {
+        if (index == LAB_NUMBERS::UNNUMBERED) {
+            index = labs.size();
             labs.emplace_back();
             positions_as_listed.emplace_back();
         }
-        labs[entry->second].push_back(atom);
-        positions_as_listed[entry->second].push_back(location[*third]);
+        labs[index].push_back(atom);
+        positions_as_listed[index].push_back(location[*third]);
     }
 
     positions.clear();
