@@ -7,6 +7,7 @@
 #include "platform/toolbox/cut_lcell_util.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -45,28 +46,31 @@ RPT_TABLE RPT_COLLECTOR::collect_non_global_high_fanout_signals_table()
 
     struct SIGNAL {
         int fanout;
+        int place; // in the netlist's order
         const HDB_INSTANCE_NAME* name;
     };
-    std::vector<SIGNAL> signals; // in the netlist's order
+    std::vector<SIGNAL> signals;
     for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
         if (CUT_LCELL_UTIL::atom_is_router_created_wire(atom))
             continue;
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
             bool is_global = false;
             if (const int fanout = rpt_count_wire_fanouts(output, false, is_global); fanout > 0 && !is_global)
-                signals.push_back({fanout, output->get_instance_name()});
+                signals.push_back({fanout, static_cast<int>(signals.size()), output->get_instance_name()});
         }
     }
-    // The highest fan-out first; of equal ones, the last in the netlist first.
-    std::ranges::reverse(signals);
-    std::ranges::stable_sort(signals, std::greater(), &SIGNAL::fanout);
+    // The highest fan-out first; of equal ones, the last in the netlist first. Only the rows listed are put in
+    // order: the first ones, and after them those of a high fan-out, which come before all others.
+    const auto comes_first = [](const SIGNAL& a, const SIGNAL& b) {
+        return a.fanout != b.fanout ? a.fanout > b.fanout : a.place > b.place;
+    };
+    const auto heavy =
+        std::ranges::count_if(signals, [](const SIGNAL& signal) { return signal.fanout >= s_min_fanouts; });
+    const auto listed = std::min<std::size_t>(signals.size(), std::max<std::ptrdiff_t>({s_max_rows, heavy, 0}));
+    std::ranges::partial_sort(signals, signals.begin() + static_cast<std::ptrdiff_t>(listed), comes_first);
 
     RPT_TABLE table = new_table(RDB_FANOUT_TABLE_NAME, {RDB_NAME, RDB_FANOUT});
-    int listed = 0;
-    for (const auto& [fanout, name] : signals) {
-        if (listed++ >= s_max_rows && fanout < s_min_fanouts)
-            break;
-        table->add_row({RDB_TABLE_INAME_ELEMENT(name), RDB_TABLE_INT_ELEMENT(fanout)});
-    }
+    for (const SIGNAL& signal : std::span(signals).first(listed))
+        table->add_row({RDB_TABLE_INAME_ELEMENT(signal.name), RDB_TABLE_INT_ELEMENT(signal.fanout)});
     return table;
 }
