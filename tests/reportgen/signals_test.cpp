@@ -77,6 +77,21 @@ TEST(SignalTables, ControlsAreFoundBehindRouterWiresAndDataInputsAreNotControls)
                          {"enable", "Unassigned", "1", "Latch enable", "no", "--", "--"}}));
 }
 
+TEST(SignalTables, AnAtomThatASignalReachesTwiceIsOneLoadWhereverTheLoadsIdsLie)
+{
+    // Loads whose ids lie close together are told apart by their ids, and loads far apart by a sort.
+    for (const int atoms_between : {0, 300}) {
+        REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+        const TEST_NETLIST& d = f.design;
+        CDB_ATOM_OTERM* clock = d.out(d.lut("clock"));
+        d.ff("first", nullptr, clock);
+        for (int i = 0; i < atoms_between; ++i)
+            d.lut("between" + std::to_string(i));
+        d.connect(clock, d.ff("last", nullptr, clock), DB_CLOCK_ENABLE);
+        EXPECT_EQ(record_of(f.panel(RPT_PANEL_CONTROL_SIGNALS), "clock")["Fan-Out"], "2") << atoms_between;
+    }
+}
+
 TEST(SignalTables, AClockSelectNamesItsSourcesAndAConstantClockItsLevel)
 {
     REPORT_FIXTURE f(DEV_FAMILY_SORREL);

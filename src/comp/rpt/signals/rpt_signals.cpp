@@ -64,6 +64,9 @@ constexpr std::pair<CDB_RE_TYPE, DEV_ELEMENT_ENUM> k_dqs_buses[] = {
     {CDB_RE_DQS_BUS_X32_ENUM, DEV_ELEMENT_DQS_BUS_X32},
 };
 
+// The widest range of ids, for each load, over which a signal's loads are marked by id rather than sorted.
+constexpr std::size_t k_ids_per_marked_load = 64;
+
 // Null unless the output is that of a pin's input buffer.
 const CDB_ATOM_NODE* find_pad_of_signal(const CDB_ATOM_OTERM* output)
 {
@@ -82,6 +85,32 @@ void append_fanouts(const CDB_ATOM_OTERM* output, std::vector<const CDB_ATOM_ITE
             for (const CDB_ATOM_OTERM* wire_output : atom->oterms())
                 append_fanouts(wire_output, inputs, visited_wires);
     }
+}
+
+// The loads of one signal are atoms of one netlist, whose ids tell them apart. A clock reaches most of a design, so
+// where the ids lie close together each atom is marked by its id as it is met, in the inputs' order; else the inputs
+// are sorted by their atoms.
+void keep_first_input_of_each_atom(std::vector<const CDB_ATOM_ITERM*>& inputs)
+{
+    if (inputs.size() < 2)
+        return;
+    const auto [lowest, highest] = std::ranges::minmax(
+        inputs, std::less(), [](const CDB_ATOM_ITERM* input) { return input->get_my_node()->get_id(); });
+    const auto first_id = lowest->get_my_node()->get_id();
+    const auto span = static_cast<std::size_t>(highest->get_my_node()->get_id() - first_id) + 1;
+    if (span / k_ids_per_marked_load > inputs.size()) {
+        std::ranges::stable_sort(inputs, std::less(), &CDB_ATOM_ITERM::get_my_node);
+        const auto repeated = std::ranges::unique(inputs, std::equal_to(), &CDB_ATOM_ITERM::get_my_node);
+        inputs.erase(repeated.begin(), repeated.end());
+        return;
+    }
+    std::vector<bool> met(span);
+    std::erase_if(inputs, [&](const CDB_ATOM_ITERM* input) {
+        const auto place = static_cast<std::size_t>(input->get_my_node()->get_id() - first_id);
+        const bool repeated = met[place];
+        met[place] = true;
+        return repeated;
+    });
 }
 
 bool is_on_delayed_clock(const CDB_ATOM_ITERM* input)
@@ -196,10 +225,8 @@ int rpt_get_fanout_count(const CDB_ATOM_OTERM* output, RPT_NODE_COUNTING countin
 int rpt_count_fanout_nodes(std::vector<const CDB_ATOM_ITERM*> inputs, RPT_NODE_COUNTING counting)
 {
     // The first input that reaches each atom stands for it. Only the count is answered, so the order of the
-    // addresses shows nowhere.
-    std::ranges::stable_sort(inputs, std::less(), &CDB_ATOM_ITERM::get_my_node);
-    const auto repeated = std::ranges::unique(inputs, std::equal_to(), &CDB_ATOM_ITERM::get_my_node);
-    inputs.erase(repeated.begin(), repeated.end());
+    // inputs kept shows nowhere.
+    keep_first_input_of_each_atom(inputs);
     if (counting == RPT_NODE_COUNTING::ALL)
         return static_cast<int>(inputs.size());
     return static_cast<int>(std::ranges::count_if(inputs, is_on_delayed_clock));
