@@ -103,14 +103,32 @@ private:
         double total = 0;
     };
 
+    // An instance and the uses counted for it, made once an atom counts there: the table lists only the instances
+    // that have some.
+    struct LEVEL {
+        const HDB_INSTANCE_NAME* instance;
+        std::vector<USE>* uses = nullptr;
+    };
+
     void count(const CDB_ATOM_NODE* atom, const HDB_INSTANCE_NAME* owner)
     {
+        // A netlist lists the atoms of an instance together, so the levels of the last owner are kept.
+        if (owner != m_owner) {
+            m_owner = owner;
+            m_levels.clear();
+            for (const HDB_INSTANCE_NAME* level = owner; level; level = level->get_parent())
+                m_levels.push_back({level});
+        }
         for (std::size_t column = 0; column < m_columns.size(); ++column) {
             const double share = m_columns[column].share_of(atom);
-            for (const HDB_INSTANCE_NAME* level = owner; level && share > 0; level = level->get_parent()) {
-                USE& use = m_uses.try_emplace(level, m_columns.size()).first->second[column];
+            if (!(share > 0))
+                continue;
+            for (LEVEL& level : m_levels) {
+                if (!level.uses)
+                    level.uses = &m_uses.try_emplace(level.instance, m_columns.size()).first->second;
+                USE& use = (*level.uses)[column];
                 use.total += share;
-                use.own += level == owner ? share : 0;
+                use.own += level.instance == owner ? share : 0;
             }
         }
     }
@@ -132,7 +150,10 @@ private:
     }
 
     std::vector<COLUMN> m_columns;
+    // A node's uses keep their place as the map grows, so the last owner's levels point at them.
     std::unordered_map<const HDB_INSTANCE_NAME*, std::vector<USE>> m_uses;
+    const HDB_INSTANCE_NAME* m_owner = nullptr;
+    std::vector<LEVEL> m_levels;
 };
 
 } // namespace
