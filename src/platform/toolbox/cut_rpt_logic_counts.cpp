@@ -134,6 +134,33 @@ struct PLACED_CONTENTS {
     CONTENTS contents;
 };
 
+struct PLACED_REGISTER {
+    CUT_RPT_LOGIC_SLOT primary_place;
+    int order;                        // among the netlist's registers
+    std::optional<bool> is_secondary; // as the atom keeps it
+};
+
+struct REGISTER_COUNTS {
+    int primary = 0;
+    int secondary = 0;
+};
+
+// A register that keeps whether it is secondary is counted so; any other is primary when it is the first of the
+// netlist's registers in its primary place. The registers of a place are brought together by a sort rather than
+// looked up in a set of places, which took a node of the heap for each.
+REGISTER_COUNTS count_registers(std::vector<PLACED_REGISTER>& registers)
+{
+    std::ranges::sort(registers, std::less(),
+                      [](const PLACED_REGISTER& place) { return std::pair(place.primary_place, place.order); });
+    REGISTER_COUNTS counts;
+    for (std::size_t index = 0; index < registers.size(); ++index) {
+        const PLACED_REGISTER& place = registers[index];
+        const bool is_first = index == 0 || registers[index - 1].primary_place != place.primary_place;
+        ++(place.is_secondary.value_or(!is_first) ? counts.secondary : counts.primary);
+    }
+    return counts;
+}
+
 void count_place(CUT_RPT_FILL_COUNT& count, const CONTENTS& contents)
 {
     if (contents.has_memory)
@@ -331,21 +358,23 @@ void CUT_RPT_ALE_COUNT::update_ale_counts_from_placement(const CDB_ATOM_NETLIST*
 {
     *this = {};
     const LAB_SHAPE shape;
-    std::unordered_set<CUT_RPT_LOGIC_SLOT, SLOT_HASH> with_a_register;
+    std::vector<PLACED_REGISTER> registers;
     std::vector<PLACED_CONTENTS> placed;
     placed.reserve(netlist->size());
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         const std::optional<CUT_RPT_LOGIC_SLOT> slot = locations.get_slot(atom);
         if (!slot)
             continue;
-        if (is_core_register(atom)) {
-            const bool is_first = with_a_register.insert(shape.primary_register_place(*slot)).second;
-            ++(atom->get_or(CGA_BOOL_SECONDARY_REGISTER, !is_first) ? m_secondary_registers : m_primary_registers);
-        }
         CONTENTS contents;
         contents.add(atom);
+        if (contents.has_register)
+            registers.push_back({shape.primary_register_place(*slot), static_cast<int>(registers.size()),
+                                 atom->get(CGA_BOOL_SECONDARY_REGISTER)});
         placed.push_back({*slot, contents});
     }
+    const REGISTER_COUNTS register_counts = count_registers(registers);
+    m_primary_registers = register_counts.primary;
+    m_secondary_registers = register_counts.secondary;
     std::ranges::sort(placed, std::less(), &PLACED_CONTENTS::slot);
     m_halves = count_by_contents(placed, std::identity());
     m_ales = count_by_contents(placed, [](const CUT_RPT_LOGIC_SLOT& slot) { return std::pair(slot.lab, slot.module); });
