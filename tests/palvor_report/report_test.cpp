@@ -117,6 +117,24 @@ TEST(TextReport, ScalesLongBarsButKeepsSmallOnesVisible)
     EXPECT_THAT(text, HasSubstr("| 5000 | " + std::string(50, '#') + " |"));
 }
 
+TEST(TextReport, AMemoryFillsItsLinesAndLeavesTheCellsPastItsLastWordEmpty)
+{
+    // Words of one bit are narrower than their column's heading, and 20 of them fill a line and a half.
+    RDB_MEMORY_OBJECT memory("narrow", "narrow", 20, 1, 5);
+    for (const unsigned address : {1u, 16u, 19u})
+        memory.set_value_at(address, 0, CDB_CAM_DATA_ONE);
+    EXPECT_EQ(rdb_format_panel(memory), R"(20 words of 1 bits
++---------+----+----+----+----+----+----+----+----+----+----+-----+-----+-----+-----+-----+-----+
+| Address | +0 | +1 | +2 | +3 | +4 | +5 | +6 | +7 | +8 | +9 | +10 | +11 | +12 | +13 | +14 | +15 |
++---------+----+----+----+----+----+----+----+----+----+----+-----+-----+-----+-----+-----+-----+
+| 0       | 0  | 1  | 0  | 0  | 0  | 0  | 0  | 0  | 0  | 0  | 0   | 0   | 0   | 0   | 0   | 0   |
+| 16      | 1  | 0  | 0  | 1  |    |    |    |    |    |    |     |     |     |     |     |     |
++---------+----+----+----+----+----+----+----+----+----+----+-----+-----+-----+-----+-----+-----+
+)");
+    EXPECT_EQ(rdb_format_panel(RDB_MEMORY_OBJECT("empty", "empty", 0, 8, 1)),
+              "0 words of 8 bits\n+---------+\n| Address |\n+---------+\n");
+}
+
 TEST(Report, IsReadBackUnchangedAfterItWasFreed)
 {
     TEMP_FOLDER folder;

@@ -8,6 +8,8 @@
 #include <deque>
 #include <fmt/format.h>
 #include <iterator>
+#include <span>
+#include <string_view>
 
 namespace {
 
@@ -67,6 +69,23 @@ void append_underlined(std::string& out, const std::string& heading, char line)
     out += '\n';
 }
 
+void append_rule(std::string& out, std::span<const std::size_t> widths)
+{
+    out += '+';
+    for (const std::size_t width : widths) {
+        out.append(width + 2, '-');
+        out += '+';
+    }
+    out += '\n';
+}
+
+void append_cell(std::string& out, std::string_view cell, std::size_t column_width)
+{
+    out += "| ";
+    out += cell;
+    out.append(column_width - width_of(cell) + 1, ' ');
+}
+
 /// The printable cells of a grid. Most cells print as they stand and are only looked at; converted cells, and those
 /// that the grid makes itself, are kept here.
 class TEXT_GRID {
@@ -101,26 +120,15 @@ void TEXT_GRID::append_to(std::string& out, bool has_header) const
     if (widths.empty())
         return;
 
-    std::string rule = "+";
-    for (const std::size_t width : widths) {
-        rule.append(width + 2, '-');
-        rule += '+';
-    }
-    rule += '\n';
-
-    out += rule;
+    append_rule(out, widths);
     for (const ROW& row : m_rows) {
-        for (std::size_t column = 0; column < widths.size(); ++column) {
-            const std::string_view cell = column < row.size() ? row[column] : std::string_view();
-            out += "| ";
-            out += cell;
-            out.append(widths[column] - width_of(cell) + 1, ' ');
-        }
+        for (std::size_t column = 0; column < widths.size(); ++column)
+            append_cell(out, column < row.size() ? row[column] : std::string_view(), widths[column]);
         out += "|\n";
         if (has_header && &row == &m_rows.front() && m_rows.size() > 1)
-            out += rule;
+            append_rule(out, widths);
     }
-    out += rule;
+    append_rule(out, widths);
 }
 
 TEXT_GRID printable_grid(const RDB_TABLE_OBJECT& table)
@@ -156,25 +164,40 @@ void append_chart(std::string& out, const RDB_TABLE_OBJECT& chart)
     grid.append_to(out, true);
 }
 
+// Laid out as a grid of the addresses and words, but written line by line as the words are read: every word is as
+// wide as the memory, so the columns' widths are known before the first line, where a grid kept a cell for each word
+// of every memory of the design.
 void append_memory(std::string& out, const RDB_MEMORY_OBJECT& memory)
 {
+    const unsigned depth = memory.get_depth();
     const unsigned words_per_line =
         std::bit_floor(std::max<unsigned>(1, k_memory_line_width / (memory.get_width() + 3)));
-    TEXT_GRID grid;
-    TEXT_GRID::ROW* header = &grid.add_row();
-    header->push_back("Address");
-    for (unsigned address = 0; address < words_per_line && address < memory.get_depth(); ++address)
-        grid.add_made_cell(*header, fmt::format("+{}", address));
-    TEXT_GRID::ROW* line = nullptr;
-    for (unsigned address = 0; address < memory.get_depth(); ++address) {
-        if (address % words_per_line == 0) {
-            line = &grid.add_row();
-            grid.add_made_cell(*line, std::to_string(address));
+    const unsigned columns = std::min(words_per_line, depth);
+    const auto heading_of = [](unsigned column) { return fmt::format("+{}", column); };
+
+    std::vector<std::size_t> widths = {std::string_view("Address").size()};
+    if (depth > 0)
+        widths[0] = std::max(widths[0], std::to_string((depth - 1) / words_per_line * words_per_line).size());
+    for (unsigned column = 0; column < columns; ++column)
+        widths.push_back(std::max<std::size_t>(heading_of(column).size(), memory.get_width()));
+
+    fmt::format_to(std::back_inserter(out), "{} words of {} bits\n", depth, memory.get_width());
+    append_rule(out, widths);
+    append_cell(out, "Address", widths[0]);
+    for (unsigned column = 0; column < columns; ++column)
+        append_cell(out, heading_of(column), widths[column + 1]);
+    out += "|\n";
+    if (depth > 0)
+        append_rule(out, widths);
+    for (unsigned first = 0; first < depth; first += words_per_line) {
+        append_cell(out, std::to_string(first), widths[0]);
+        for (unsigned column = 0; column < columns; ++column) {
+            const unsigned address = first + column;
+            append_cell(out, address < depth ? memory.get_word_text(address) : std::string(), widths[column + 1]);
         }
-        grid.add_made_cell(*line, memory.get_word_text(address));
+        out += "|\n";
     }
-    fmt::format_to(std::back_inserter(out), "{} words of {} bits\n", memory.get_depth(), memory.get_width());
-    grid.append_to(out, true);
+    append_rule(out, widths);
 }
 
 void append_body(std::string& out, const RDB_OBJECT& panel)
