@@ -37,23 +37,25 @@ FITCC_WORKING_PLACEMENT::FITCC_WORKING_PLACEMENT(FITCC_ENV* env, FMAIN_CONSTRAIN
 
 namespace {
 
-// The weights of x and y in the hash of a site.
-constexpr std::int32_t k_x_weight = 173;
-constexpr std::int32_t k_y_weight = 37;
+// Where x and y lie in the key of a site, each above the 16 bits of the coordinate below it.
+constexpr int k_x_shift = 32;
+constexpr int k_y_shift = 16;
 // The table of sites grows to twice its entries, so that a search seldom passes more than one other site.
 constexpr std::size_t k_slots_per_site = 2;
 constexpr std::size_t k_first_slots = 16; // more than one, so that the slot's bits are fewer than the hash's
-// The weighted sum gives the sites of a cell consecutive hashes, and neighbouring cells overlapping runs of them, so
-// it is spread over the table by a multiplication whose top bits pick the slot.
+// The key gives the sites of a cell consecutive values, and the cells of a column values a fixed step apart, so it is
+// spread over the table by a multiplication whose top bits pick the slot.
 constexpr std::uint64_t k_spreading_factor = 0x9E3779B97F4A7C15;
 constexpr int k_hash_bits = 64;
 
 } // namespace
 
+// Each coordinate keeps bits of its own, so no two sites share a key. A weighted sum of the three gave the same one to
+// sites in cells some columns and rows apart, which on a large die put several sites on each and searches past them.
 std::size_t FITCC_WORKING_PLACEMENT::SITE_TABLE::hash(const LOCATION& location)
 {
-    const std::int32_t hash = k_x_weight * location.x + k_y_weight * location.y + location.sub_location;
-    return static_cast<std::uint32_t>(hash);
+    const auto bits = [](std::int16_t coordinate) { return std::uint64_t{static_cast<std::uint16_t>(coordinate)}; };
+    return bits(location.x) << k_x_shift | bits(location.y) << k_y_shift | bits(location.sub_location);
 }
 
 // The first slot that holds the site, or else the free one where it would go.
