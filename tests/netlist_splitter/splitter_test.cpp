@@ -66,7 +66,11 @@ TEST_F(NetlistSplitter, EachPartitionGetsItsOwnDatabasesOfBothStages)
     EXPECT_THAT(names_in(*left_chip), UnorderedElementsAre("left|source", "left|held"));
     EXPECT_EQ(left_chip->get_atom_netlist()->get_node_by_id(held->get_id())->get_location_index(), 7U);
     EXPECT_TRUE(FIO_FILE_SYSTEM::exists(left.get_file(DBM_SEGMENT::BOUNDARY_PORTS)));
-    EXPECT_THAT(fio_read_file(left.get_file(FIO_TYPE_FLOORPLAN_RESULTS)).value_or(""), testing::HasSubstr("area"));
+    // Every partition's floorplan lists the regions, and the region of each of its own atoms that lies in one.
+    const std::string held_in_area = "atom " + std::to_string(held->get_id()) + " 1\n";
+    const std::string left_floorplan = fio_read_file(left.get_file(FIO_TYPE_FLOORPLAN_RESULTS)).value_or("");
+    EXPECT_THAT(left_floorplan, testing::HasSubstr("area"));
+    EXPECT_THAT(left_floorplan, testing::HasSubstr(held_in_area));
     EXPECT_EQ(left.read_hierarchy()->get_name(), "top");
 
     const auto right_chip = CMP_PARTITION_DATABASE::of(stored("right"), DBM_TYPE_CMP).read_chip();
@@ -76,6 +80,9 @@ TEST_F(NetlistSplitter, EachPartitionGetsItsOwnDatabasesOfBothStages)
     EXPECT_THAT(names_in(*top_chip), UnorderedElementsAre("top_q"));
     // What every partition gets the same of is one file, not a copy for each.
     const CMP_PARTITION_DATABASE right = CMP_PARTITION_DATABASE::of(stored("right"), DBM_TYPE_CMP);
+    const std::string right_floorplan = fio_read_file(right.get_file(FIO_TYPE_FLOORPLAN_RESULTS)).value_or("");
+    EXPECT_THAT(right_floorplan, testing::HasSubstr("area"));
+    EXPECT_THAT(right_floorplan, testing::Not(testing::HasSubstr("atom ")));
     for (const DBM_SEGMENT segment : {DBM_SEGMENT::HIERARCHY, DBM_SEGMENT::BOUNDARY_PORTS})
         EXPECT_TRUE(FIO_FILE_SYSTEM::is_same_file(left.get_file(segment), right.get_file(segment)));
     EXPECT_FALSE(

@@ -16,6 +16,7 @@
 #include "platform/netlist/cdb_atom_map.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_cmp_entry.h"
+#include "platform/netlist/cdb_dfp_result.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
@@ -47,10 +48,11 @@ struct ASPLIT_STAGE_DATA {
     const HDB_CMP_ACTION_PT_INSTANCE* cap_inst;
 };
 
-// The atoms of each partition, from one walk of the netlist: their ids by partition id, and each atom's partition by
-// its id, which tells each partition's copy of the netlist its atoms without a search.
+// The atoms of each partition, from one walk of the netlist: each atom's partition by its id, which tells each
+// partition's copy of the netlist its atoms without a search, and by partition id the ids of its atoms that lie in a
+// floorplan region, which are all that the partition's floorplan result can list.
 struct PARTITION_ATOMS {
-    std::vector<std::set<int>> ids;
+    std::vector<std::set<int>> in_regions;
     CDB_ATOM_MAP<int> partition_of_atom{BPM_OPEN}; // BPM_OPEN for an atom of none
 
     bool is_of(const CDB_ATOM_NODE& atom, int partition) const
@@ -59,18 +61,21 @@ struct PARTITION_ATOMS {
     }
 };
 
-PARTITION_ATOMS atoms_by_partition(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& bp_manager)
+PARTITION_ATOMS atoms_by_partition(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
+                                   const CDB_DFP_RESULT& regions)
 {
     PARTITION_ATOMS atoms{std::vector<std::set<int>>(bp_manager.get_num_partitions())};
     atoms.partition_of_atom.reserve(static_cast<std::size_t>(netlist.size()));
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         const int partition = bp_manager.get_node_partition(atom);
-        if (partition < 0 || partition >= std::ssize(atoms.ids))
+        if (partition < 0 || partition >= std::ssize(atoms.in_regions))
+            continue;
+        atoms.partition_of_atom[atom->get_id()] = partition;
+        if (regions.get_atom_tlr_id(atom->get_id()) == CDB_DFP_RESULT::k_no_region)
             continue;
         // The netlist lists its atoms nearly always by rising id, so each goes to the end of its set without a search.
-        std::set<int>& ids = atoms.ids[partition];
+        std::set<int>& ids = atoms.in_regions[partition];
         ids.insert(ids.end(), atom->get_id());
-        atoms.partition_of_atom[atom->get_id()] = partition;
     }
     return atoms;
 }
@@ -149,7 +154,7 @@ void write_partition_stage(const CMP_PARTITION_DATABASE& database, const ASPLIT_
     database.remove();
     cdb_save_chip_part(database.get_file(DBM_SEGMENT::NETLIST), *stage.chip,
                        [&](const CDB_ATOM_NODE& atom) { return atoms.is_of(atom, partition); });
-    write_floorplan_result(database, *stage.chip, atoms.ids[partition]);
+    write_floorplan_result(database, *stage.chip, atoms.in_regions[partition]);
 
     copy_revision_files(database, revision_files_of(stage, revision));
     shared.write_hierarchy(database, *stage.cap_inst);
@@ -160,7 +165,9 @@ void split_stage(const ASPLIT_STAGE_DATA& stage, const BPM_BOUNDARY_PORT_MANAGER
 {
     const CDB_ATOM_NETLIST* netlist = stage.chip->get_atom_netlist();
     INTERNAL_ASSERT(netlist != nullptr);
-    const PARTITION_ATOMS atoms = atoms_by_partition(*netlist, bp_manager);
+    const CDB_DFP_RESULT* regions = stage.chip->get_dfp_result();
+    INTERNAL_ASSERT(regions != nullptr);
+    const PARTITION_ATOMS atoms = atoms_by_partition(*netlist, bp_manager, *regions);
     SHARED_FILES shared;
     for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition) {
         const IDU_PARTITION* stored = bp_manager.get_idu_partition(partition);
