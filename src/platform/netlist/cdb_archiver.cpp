@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -251,12 +252,16 @@ std::int32_t read_count(PDB_SEGMENT_READER& in)
     return read_value<std::int32_t>(in);
 }
 
-// A list of positions as cereal writes a vector of numbers, its count and then its elements' bytes, into a list that
-// serves every call.
-void read_positions(PDB_SEGMENT_READER& in, std::vector<POSITION>& positions)
+// A list of positions as cereal writes a vector of numbers, its count and then its elements' bytes, read into room
+// that serves every call. The room only grows, so that a list longer than the one before costs no clearing of what
+// the list then fills.
+std::span<const POSITION> read_positions(PDB_SEGMENT_READER& in, std::vector<POSITION>& room)
 {
-    positions.resize(in.load_count());
-    in.loadBinary(positions.data(), positions.size() * sizeof(POSITION));
+    const auto count = static_cast<std::size_t>(in.load_count());
+    if (count > room.size())
+        room.resize(count);
+    in.loadBinary(room.data(), count * sizeof(POSITION));
+    return {room.data(), count};
 }
 
 // Room to reserve for a count of records read from the file, each kept as an element of that type.
@@ -400,11 +405,10 @@ public:
         check_logical_memories();
         for (const CDB_ATOM_NODE* atom : m_atoms)
             check_memory_ports(*atom);
-        std::vector<POSITION> positions;
+        std::vector<POSITION> room;
         for (const CDB_ATOM_NODE* atom : m_atoms) {
             for (CDB_ATOM_OTERM* output : atom->oterms()) {
-                read_positions(in, positions);
-                for (const POSITION input : positions)
+                for (const POSITION input : read_positions(in, room))
                     output->insert_fanout(unconnected(object_at(m_inputs, input)));
             }
         }
@@ -734,20 +738,31 @@ private:
             for (CDB_RE_OBJECT* input : node->iterms()) {
                 const auto tie = read_value<CDB_RE_OBJECT::TIE>(in);
                 require_in_range(tie, CDB_RE_OBJECT::TIE::NONE, CDB_RE_OBJECT::TIE::VCC, "the tie of a routing input");
-                inputs.emplace_back(input)->set_tie(tie);
+                // A terminal is made untied, as most inputs stay.
+                if (tie != CDB_RE_OBJECT::TIE::NONE)
+                    input->set_tie(tie);
+                inputs.push_back(input);
             }
         }
-        std::vector<POSITION> positions;
+        std::vector<POSITION> room;
         for (const CDB_RE_NODE* node : routing.nodes()) {
             for (CDB_RE_OBJECT* output : node->oterms()) {
-                read_positions(in, positions);
+                const std::span<const POSITION> positions = read_positions(in, room);
                 // An output keeps one fan-out in place, and most have no more.
                 if (positions.size() > 1)
                     output->m_links.reserve(positions.size());
                 for (const POSITION input : positions)
-                    unconnected(object_at(inputs, input))->insert_fanin(output);
+                    link(*output, *unconnected(object_at(inputs, input)));
             }
         }
+    }
+
+    // The input has neither a source nor a tie, as `unconnected` found, so it takes the output as its source without
+    // leaving one first, as connecting it otherwise would.
+    static void link(CDB_RE_OBJECT& output, CDB_RE_OBJECT& input)
+    {
+        input.m_links.push_back(&output);
+        output.m_links.push_back(&input);
     }
 
     // The segments after their count, as cereal writes a vector. Only the metal of a structured ASIC has paths, so
@@ -786,9 +801,10 @@ private:
         auto* node = new CDB_RE_ATOM_NODE(type, atom);
         routing.append(node);
         for (const bool is_input : {true, false}) {
-            // Each list is sized once from its count rather than grown.
+            // Each list is sized once from its count rather than grown; one terminal is kept in place.
             const std::int32_t count = read_count(in);
-            (is_input ? node->m_inputs : node->m_outputs).reserve(bounded_by_file<CDB_RE_OBJECT*>(in, count));
+            if (count > 1)
+                (is_input ? node->m_inputs : node->m_outputs).reserve(bounded_by_file<CDB_RE_OBJECT*>(in, count));
             for (int left = count; left > 0; --left)
                 node->add_term(is_input, read_value<bool>(in) ? read_twin(in, atom, is_input) : nullptr);
         }
