@@ -13,6 +13,8 @@
 #include "platform/persist/dbm_transaction.h"
 #include "platform/project/hdb_action_point.h"
 
+#include <string_view>
+
 namespace {
 
 constexpr int k_rule_length = 109;
@@ -186,12 +188,13 @@ void RPT_PIN_FILE_WRITER::write_pin_row(const RPT_PIN_ROW& row, bool to_file)
         m_text += '\n';
     }
 
-    const std::pair<bool, std::string> cells[] = {
+    const std::string usage = row.prefix + row.usage;
+    const std::pair<bool, std::string_view> cells[] = {
         {true, row.location},
         {true, row.pad_id},
         {m_show_migration, row.migration_location},
         {true, row.bank},
-        {true, row.prefix + row.usage},
+        {true, usage},
         {true, row.direction},
         {true, row.io_standard},
         {true, row.voltage},
@@ -203,6 +206,7 @@ void RPT_PIN_FILE_WRITER::write_pin_row(const RPT_PIN_ROW& row, bool to_file)
         {m_show_package_delay, row.package_delay},
     };
     RDB_ROW table_row;
+    table_row.reserve(std::size(cells));
     for (const auto& [is_shown, text] : cells)
         if (is_shown)
             table_row.emplace_back(text);
