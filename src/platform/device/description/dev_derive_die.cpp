@@ -105,11 +105,13 @@ bool is_copied_whole(const std::vector<DEV_SITE_DESCRIPTION>& sites)
 void copy_cell(const CELL& model, DEV_GLOBAL_ID shift, CELL& copy)
 {
     INTERNAL_ASSERT(model.sites.size() == 1 && model.blocks.size() == 1);
-    const auto moved = [shift](DEV_GLOBAL_ID gid) { return gid == DEV_ILLEGAL_GLOBAL_ID ? gid : gid + shift; };
+    // Without a branch, so that the many sites of a copy move in few steps.
+    const auto moved = [shift](DEV_GLOBAL_ID gid) { return gid + (gid == DEV_ILLEGAL_GLOBAL_ID ? 0 : shift); };
     copy.block = model.block;
-    GIDS& sites = copy.sites.emplace_back(model.sites.front());
-    for (DEV_GLOBAL_ID& site : sites)
-        site = moved(site);
+    const GIDS& sites = model.sites.front();
+    copy.sites.reserve(1);
+    std::ranges::transform(sites, copy.sites.emplace_back(sites.size()).begin(), moved);
+    copy.blocks.reserve(1);
     copy.blocks.push_back(moved(model.blocks.front()));
     for (const auto& [name, gid] : model.named)
         copy.named.try_emplace(name, moved(gid));
