@@ -617,9 +617,9 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_node(const DDKN_ROUTE_SPEC& spec)
 }
 
 // The first instance of a kind gives its description whatever that still lacks; in bulk, the instances after it only
-// widen their coordinate, which the steps that add millions of elements ask for at every run.
-void DDKN_DIE_INFO::count_instance(DEV_ELEMENT_ENUM element, bool is_block, DEV_LOCATION_ENUM last_coordinate,
-                                   int last_value)
+// widen their coordinate, which the steps that add millions of elements ask for at every run, from this file alone.
+inline void DDKN_DIE_INFO::count_instance(DEV_ELEMENT_ENUM element, bool is_block, DEV_LOCATION_ENUM last_coordinate,
+                                          int last_value)
 {
     if (m_bulk) {
         int& widest = m_bulk->widest.at(last_coordinate);
