@@ -181,6 +181,15 @@ TEST(RapidRecompileRun, WithoutThePreviousSynthesisNothingIsWritten)
     EXPECT_FALSE(ZTK_DB_UTIL::exists_partition_db(design.core(), DBM_TYPE_FITTER_RR_CURRENT));
 }
 
+// A name that two atoms share leaves no atom of the last fit that the change can be told apart from.
+TEST(RapidRecompileRun, TwoAtomsOfOneNameEndTheRun)
+{
+    RR_DESIGN design;
+    design.atoms.lut("core|l3", {design.atoms.out(design.luts[0])}, 0x5555);
+    design.write_compiles([] {});
+    EXPECT_DEATH(ZTK_RR_UTILITY(design.core()).diff_and_write_hybrid_netlist(), "name_is_unique");
+}
+
 TEST(RapidRecompileDatabase, AWriteThatFailsIsReported)
 {
     RR_DESIGN design;

@@ -131,30 +131,26 @@ void ZTK_RR_UTILITY_IMPL::replace_changed_nodes(ZTK_RR_DATABASE* pfit, ZTK_RR_DA
 bool ZTK_RR_UTILITY_IMPL::check_unique_names(const CDB_ATOM_NETLIST* netlist, const char* label) const
 {
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
-    // Only asked whether a name came before, so hashed, with room for every atom's.
+    // Only asked whether a name came before, so hashed, with room for every atom's. Each text made goes into its set
+    // as it is; one that was there already is the one named.
     std::unordered_set<std::string> node_names(static_cast<std::size_t>(netlist->size()));
     std::unordered_set<std::string> port_names;
     std::unordered_set<std::string> oterm_names(static_cast<std::size_t>(netlist->size()));
+    const auto check = [label](std::unordered_set<std::string>& names, std::string name, const char* format) {
+        const auto [found, is_new] = names.insert(std::move(name));
+        if (is_new)
+            return;
+        ztk_debug_print(format, found->c_str(), label);
+        INTERNAL_ERROR("name_is_unique");
+    };
     for (const CDB_ATOM_NODE* node : netlist->nodes()) {
-        const std::string name = node->get_string_hpath();
         if (node->is_port()) {
-            if (!port_names.insert(name).second) {
-                ztk_debug_print("Found mulitple ports with name %s on netlist %s", name.c_str(), label);
-                INTERNAL_ERROR("name_is_unique");
-            }
+            check(port_names, node->get_string_hpath(), "Found mulitple ports with name %s on netlist %s");
             continue;
         }
-        if (!node_names.insert(name).second) {
-            ztk_debug_print("Found mulitple nodes with name %s on netlist %s", name.c_str(), label);
-            INTERNAL_ERROR("name_is_unique");
-        }
-        for (const CDB_ATOM_OTERM* oterm : node->oterms()) {
-            const std::string oterm_name = oterm->get_string_hpath();
-            if (!oterm_names.insert(oterm_name).second) {
-                ztk_debug_print("Found multiple oterms with name %s on netlist %s", oterm_name.c_str(), label);
-                INTERNAL_ERROR("name_is_unique");
-            }
-        }
+        check(node_names, node->get_string_hpath(), "Found mulitple nodes with name %s on netlist %s");
+        for (const CDB_ATOM_OTERM* oterm : node->oterms())
+            check(oterm_names, oterm->get_string_hpath(), "Found multiple oterms with name %s on netlist %s");
     }
     return true;
 }
