@@ -195,9 +195,8 @@ void ASM_ATOM_PREPROCESSOR::pre_process_atom(CDB_ATOM_NODE* atom)
 
 void ASM_ATOM_PREPROCESSOR::reset_static_indicies()
 {
-#define MEMBER(TYPE, name, reset_value) ASM_MODEL::name = reset_value;
-#include "comp/h/asmcc_atom_blackboard.def"
-#undef MEMBER
+    static constexpr ASM_ATOM_BLACKBOARD k_wiped;
+    ASM_MODEL::s_atom_blackboard = k_wiped;
 }
 
 void asmcc_debug_print(const char* format, ...)

@@ -54,6 +54,14 @@ enum ASM_PLL_TYPE : int32_t {
 // How a product term uses one literal.
 enum CDB_PTERM_LITERAL_USAGE : int32_t;
 
+// Where the atom being visited lies, as ASM_MODEL's blackboard holds it: one record, so that the blackboard is wiped
+// for every atom by one copy rather than by a store to each of its many fields.
+struct ASM_ATOM_BLACKBOARD {
+#define MEMBER(TYPE, name, reset_value) TYPE name = reset_value;
+#include "comp/h/asmcc_atom_blackboard.def"
+#undef MEMBER
+};
+
 // The root of everything that takes part in an assembler run.
 //
 // An object is a visitor: in each phase the driver makes the process calls whose query answers 1. The class is the
@@ -178,9 +186,10 @@ public:
     static inline ASMCC_NETLIST_FAQ* s_netlist_faq = nullptr;
     static inline std::vector<std::vector<CDB_PTERM_LITERAL_USAGE>>* s_pterm_literal_vec = nullptr;
 
-    // Where the atom being visited lies; see ASM_ATOM_PREPROCESSOR.
-
-#define MEMBER(TYPE, name, reset_value) static inline TYPE name = reset_value;
+    // Where the atom being visited lies; see ASM_ATOM_PREPROCESSOR. Each field of the record goes by a name of its
+    // own, bound to it once and for all, so that a use reaches the field as it would a member of its own.
+    static inline ASM_ATOM_BLACKBOARD s_atom_blackboard;
+#define MEMBER(TYPE, name, reset_value) static constexpr TYPE& name = s_atom_blackboard.name;
 #include "comp/h/asmcc_atom_blackboard.def"
 #undef MEMBER
 };
