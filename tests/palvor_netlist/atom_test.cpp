@@ -1,9 +1,12 @@
 #include "platform/netlist/astr_text.h"
 #include "platform/netlist/cdb_atom_views.h"
+#include "platform/netlist/cdb_netlist_changes.h"
 #include "platform/netlist/cga_interface.h"
 #include "support/base/test_support.h"
 #include "support/device/test_device.h"
 #include "support/netlist/test_netlist.h"
+
+#include <functional>
 
 using testing::ElementsAre;
 
@@ -163,6 +166,56 @@ TEST(Netlists, AWalkSurvivesAddingAndDestroyingAtoms)
     EXPECT_THAT(visited, ElementsAre("a", "b", "d"));
     EXPECT_EQ(design.netlist()->size(), 2);
     EXPECT_EQ(design.netlist()->get_node_by_id(last_id), nullptr);
+}
+
+// What is derived from a netlist holds while the count stands, so every edit that changes what a walk of the atoms and
+// their connections reads moves it, and reading moves it not.
+TEST(Netlists, EveryEditMovesTheCountOfChangesAndReadingDoesNot)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_OTERM* source = design.out(design.lut("source"));
+    CDB_ATOM_OTERM* other = design.out(design.lut("other"));
+    CDB_ATOM_NODE* load = design.lut("load", {source, other});
+    CDB_ATOM_ITERM* input = load->get_input_term_by_type(DB_DATA_A);
+    CDB_ATOM_NETLIST* netlist = design.netlist();
+    CDB_ATOM_NETLIST elsewhere;
+
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"a new atom", [&] { design.lut("new"); }},
+        {"an atom listed in a second netlist", [&] { elsewhere.add_node(load); }},
+        {"an atom unlisted", [&] { elsewhere.delete_node(load); }},
+        {"an input moved to another source", [&] { input->insert_fanin(other); }},
+        {"an input disconnected", [&] { input->disconnect_from_source(); }},
+        {"an input connected like another", [&] { input->connect_like(*load->get_input_term_by_type(DB_DATA_B)); }},
+        {"the fan-outs of an output taken over", [&] { source->adopt_fanouts(other); }},
+        {"the fan-outs of an output let go", [&] { source->delete_all_fanouts(); }},
+        {"an input made", [&] { load->create_input_term(DB_DATA_C); }},
+        {"an input destroyed", [&] { load->destroy_term(load->get_input_term_by_type(DB_DATA_C)); }},
+        {"two ports swapped", [&] { load->swap_input_ports(DB_DATA_A, DB_DATA_B); }},
+        {"an atom renamed", [&] { load->set_instance_name(design.find("other")->get_instance_name()); }},
+        {"an output renamed", [&] { other->set_instance_name(design.find("source")->get_instance_name()); }},
+        {"an atom given a new id", [&] { load->reset_id(); }},
+        {"an atom destroyed", [&] { CDB_ATOM_NODE::delete_node(design.find("new")); }},
+    };
+    for (const auto& [edit, make] : edits) {
+        const std::uint64_t before = cdb_netlist_change_count();
+        make();
+        EXPECT_NE(cdb_netlist_change_count(), before) << edit;
+    }
+
+    input->insert_fanin(source);
+    CDB_ATOM_ITERM* open = load->get_input_term_by_type(DB_DATA_A); // the swap gave `input` the other port
+    ASSERT_NE(open, input);
+    const std::uint64_t before = cdb_netlist_change_count();
+    int inputs = 0;
+    for (const CDB_ATOM_NODE* atom : *netlist)
+        for (const CDB_ATOM_ITERM* read : atom->iterms())
+            inputs += read->get_source() ? 1 : 0;
+    netlist->set_all_flags(CDB_NODE_FLAG_MARKED);
+    netlist->clear_all_flags(CDB_NODE_FLAG_MARKED);
+    open->disconnect_from_source();
+    EXPECT_EQ(inputs, 1);
+    EXPECT_EQ(cdb_netlist_change_count(), before);
 }
 
 TEST(Netlists, AnAtomMovesBetweenThreeAndKeepsItsConnections)

@@ -67,6 +67,26 @@ TEST_F(BoundaryPorts, KeepTheirIdsWhenTheNetlistChanges)
     EXPECT_EQ(manager->get_iterm_boundary_port(beside->get_input_term_by_type(DB_DATA_A)), kept);
 }
 
+// An update derives the ports again only when what they come from has changed, and each such change shows.
+TEST_F(BoundaryPorts, FollowEachChangeOfTheNetlistOrThePartitionsBetweenUpdates)
+{
+    manager->update_ports();
+    EXPECT_EQ(trace(far), "right.in left.out inner.out inner.source ");
+
+    manager->set_node_partition(beside->get_id(), manager->get_partition_id("right"));
+    manager->update_ports();
+    EXPECT_EQ(trace(beside), "right.in left.out inner.out inner.source ") << "an atom given a partition";
+
+    far->get_input_term_by_type(DB_DATA_A)->insert_fanin(design.out(design.lut("right|sub|b")));
+    manager->update_ports();
+    EXPECT_EQ(trace(far), "") << "an input moved to a source of its own partition";
+
+    const int around_left = manager->get_partition(manager->get_partition_id("left")).parent;
+    manager->edit_partition(manager->get_partition_id("inner")).parent = around_left;
+    manager->update_ports();
+    EXPECT_EQ(trace(near), "left.in inner.out inner.source ") << "a partition taken from the one around it";
+}
+
 TEST_F(BoundaryPorts, AreSavedAndComparedWithNewAssignments)
 {
     EXPECT_FALSE(manager->load_bp_info("top", DBM_TYPE_MAP));

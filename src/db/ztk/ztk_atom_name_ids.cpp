@@ -2,6 +2,7 @@
 
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_netlist_changes.h"
 #include "platform/netlist/cdb_ram_info.h"
 #include "platform/netlist/cga_interface.h"
 
@@ -65,4 +66,5 @@ void ztk_visit_atom_name_ids(CDB_ATOM_NODE* atom, const CGA_INTERFACE& cga_iface
     visit_node_names(atom, cga_iface, visitor);
     visit_ram_slices(atom, visitor);
     visit_output_names(atom, visitor);
+    cdb_note_netlist_change(); // the ids are set in place
 }

@@ -111,7 +111,8 @@ std::set<int> ZTK_ZIC_UTILITY_IMPL::find_preserved_partitions()
 
     MSG_PTR top_msg;
     for (int pid = 0; pid < m_bp_manager->get_num_partitions(); ++pid) {
-        BPM_PARTITION& partition = m_bp_manager->edit_partition(pid);
+        // Read, and edited only where it falls back, so that the ports derived from the partitions still hold.
+        const BPM_PARTITION& partition = m_bp_manager->get_partition(pid);
         if (partition.post_fit_device == m_device_enum || partition.post_fit_device == DEV_DEVICE_INVALID) {
             DEBUG_PRINTF("ZIC: preserving placement for partition %d (%s)", pid, partition.name.c_str());
             preserved.insert(pid);
@@ -123,7 +124,7 @@ std::set<int> ZTK_ZIC_UTILITY_IMPL::find_preserved_partitions()
             top_msg = WZTK_ZIC_PARTITION_PLACEMENT_ILLEGAL_TOP();
         top_msg->add_msg(
             WZTK_ZIC_PARTITION_PLACEMENT_ILLEGAL(partition.name, dstr_get_user_string(partition.post_fit_device)));
-        partition.level = BPM_PRESERVE_NETLIST;
+        m_bp_manager->edit_partition(pid).level = BPM_PRESERVE_NETLIST;
     }
     if (top_msg)
         top_msg->post();

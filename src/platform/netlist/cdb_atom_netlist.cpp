@@ -1,11 +1,14 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 
 #include "platform/base/internal_error.h"
+#include "platform/netlist/cdb_netlist_changes.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
+
+std::uint64_t cdb_changes::g_count = 0;
 
 CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST()
 {
@@ -24,6 +27,7 @@ void CDB_ATOM_NETLIST::clear()
     }
     m_slots.clear();
     m_by_id.clear();
+    cdb_note_netlist_change();
 }
 
 bool CDB_ATOM_NETLIST::contains(const CDB_ATOM_NODE* atom) const
@@ -67,6 +71,7 @@ CDB_ATOM_NODE* CDB_ATOM_NETLIST::add_node(CDB_ATOM_NODE* atom)
     m_slots.push_back(atom);
     ++m_size;
     index_id(atom);
+    cdb_note_netlist_change();
     if (m_chip_entry)
         atom->set_chip_entry(m_chip_entry);
     return atom;
@@ -81,6 +86,7 @@ bool CDB_ATOM_NETLIST::delete_node(CDB_ATOM_NODE* atom)
     atom->m_listings.erase(this);
     --m_size;
     forget_id(atom);
+    cdb_note_netlist_change();
     return true;
 }
 

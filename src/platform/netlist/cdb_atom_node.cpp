@@ -3,6 +3,7 @@
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_views.h"
+#include "platform/netlist/cdb_netlist_changes.h"
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/project/hdb_name_mgr.h"
 
@@ -117,6 +118,7 @@ bool CDB_ATOM_NODE::LISTINGS::erase(const CDB_ATOM_NETLIST* netlist)
 
 CDB_ATOM_NODE::~CDB_ATOM_NODE()
 {
+    cdb_note_netlist_change();
     while (!m_listings.empty())
         m_listings.back().netlist->delete_node(this);
     // At once for all of the terminals, which then find no routing node to tell one by one.
@@ -218,6 +220,7 @@ void CDB_ATOM_NODE::reset_id()
 {
     m_listings.for_each([this](const LISTING& listing) { listing.netlist->forget_id(this); });
     m_id = take_next_id();
+    cdb_note_netlist_change();
     m_listings.for_each([this](const LISTING& listing) { listing.netlist->index_id(this); });
 }
 
@@ -229,6 +232,7 @@ HDB_INSTANCE_NAME* CDB_ATOM_NODE::get_instance_name() const
 void CDB_ATOM_NODE::set_instance_name(const HDB_INSTANCE_NAME* name)
 {
     m_name_id = HDB_NAME_MGR::get_iname_id(name);
+    cdb_note_netlist_change();
 }
 
 std::string CDB_ATOM_NODE::get_string_hpath() const
@@ -319,15 +323,19 @@ CDB_ATOM_OTERM* CDB_ATOM_NODE::find_output(int port, std::uint16_t index, std::s
 CDB_ATOM_ITERM* CDB_ATOM_NODE::add_input(int port, std::uint16_t index, std::string_view generic_name)
 {
     const auto [place, found] = find_place(m_inputs, port, index, generic_name);
-    return found ? found
-                 : m_inputs.emplace(place, new CDB_ATOM_ITERM(this, port, resolve_index(index), generic_name))->get();
+    if (found)
+        return found;
+    cdb_note_netlist_change();
+    return m_inputs.emplace(place, new CDB_ATOM_ITERM(this, port, resolve_index(index), generic_name))->get();
 }
 
 CDB_ATOM_OTERM* CDB_ATOM_NODE::add_output(int port, std::uint16_t index, std::string_view generic_name)
 {
     const auto [place, found] = find_place(m_outputs, port, index, generic_name);
-    return found ? found
-                 : m_outputs.emplace(place, new CDB_ATOM_OTERM(this, port, resolve_index(index), generic_name))->get();
+    if (found)
+        return found;
+    cdb_note_netlist_change();
+    return m_outputs.emplace(place, new CDB_ATOM_OTERM(this, port, resolve_index(index), generic_name))->get();
 }
 
 CDB_ATOM_ITERM* CDB_ATOM_NODE::get_input_term_by_type(DB_INPUT_PORT_TYPE port, std::uint16_t index) const
@@ -365,11 +373,13 @@ CDB_ATOM_OTERM* CDB_ATOM_NODE::create_output_term(DB_OUTPUT_PORT_TYPE port, std:
 void CDB_ATOM_NODE::destroy_term(const CDB_ATOM_ITERM* input)
 {
     erase_term(m_inputs, input);
+    cdb_note_netlist_change();
 }
 
 void CDB_ATOM_NODE::destroy_term(const CDB_ATOM_OTERM* output)
 {
     erase_term(m_outputs, output);
+    cdb_note_netlist_change();
 }
 
 void CDB_ATOM_NODE::swap_input_ports(DB_INPUT_PORT_TYPE a, DB_INPUT_PORT_TYPE b)
@@ -379,6 +389,7 @@ void CDB_ATOM_NODE::swap_input_ports(DB_INPUT_PORT_TYPE a, DB_INPUT_PORT_TYPE b)
         if (input->is_used_as(a) || input->is_used_as(b))
             input->m_port = static_cast<std::uint16_t>(input->is_used_as(a) ? b : a);
     std::ranges::sort(m_inputs, {}, [](const auto& input) { return std::pair(input->m_port, input->m_index); });
+    cdb_note_netlist_change();
 }
 
 CDB_RE_TYPE CDB_ATOM_NODE::get_cdb_re_type() const

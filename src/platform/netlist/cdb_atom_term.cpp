@@ -3,6 +3,7 @@
 #include "platform/base/internal_error.h"
 #include "platform/base/text.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_netlist_changes.h"
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/project/hdb_name_mgr.h"
 
@@ -100,6 +101,7 @@ HDB_INSTANCE_NAME* CDB_ATOM_TERM::get_instance_name() const
 void CDB_ATOM_TERM::set_instance_name(const HDB_INSTANCE_NAME* name)
 {
     m_name_id = HDB_NAME_MGR::get_iname_id(name);
+    cdb_note_netlist_change();
 }
 
 std::string CDB_ATOM_TERM::get_string_hpath() const
@@ -137,6 +139,7 @@ void CDB_ATOM_ITERM::insert_fanin(CDB_ATOM_OTERM* source)
     (m_previous_fanout ? m_previous_fanout->m_next_fanout : source->m_first_fanout) = this;
     source->m_last_fanout = this;
     ++source->m_fanout_count;
+    cdb_note_netlist_change();
 }
 
 void CDB_ATOM_ITERM::disconnect_from_source(CONNECT_STATE state)
@@ -149,6 +152,7 @@ void CDB_ATOM_ITERM::disconnect_from_source(CONNECT_STATE state)
     --m_source->m_fanout_count;
     m_source = nullptr;
     m_previous_fanout = m_next_fanout = nullptr;
+    cdb_note_netlist_change();
 }
 
 void CDB_ATOM_ITERM::connect_like(const CDB_ATOM_ITERM& other)

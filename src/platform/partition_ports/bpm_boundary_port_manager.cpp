@@ -126,7 +126,11 @@ BPM_PRESERVATION_LEVEL level_of(const IDU_PARTITION& partition)
 
 class BPM_BOUNDARY_PORT_MANAGER_IMPL final : public BPM_BOUNDARY_PORT_MANAGER {
 public:
-    void set_cap_inst(HDB_CMP_ACTION_PT_INSTANCE* cap_inst) override { m_cap_inst = cap_inst; }
+    void set_cap_inst(HDB_CMP_ACTION_PT_INSTANCE* cap_inst) override
+    {
+        m_cap_inst = cap_inst;
+        m_state.ports.forget_derivation(); // the names of the atoms tell their partitions through it
+    }
     void set_netlist(CDB_ATOM_NETLIST* netlist) override { m_netlist = netlist; }
 
     void initialize() override
@@ -144,8 +148,9 @@ public:
     void update_ports() override
     {
         INTERNAL_ASSERT(m_netlist != nullptr);
-        m_partition_of_net.reset();
-        m_state.ports.update(*m_netlist, *this);
+        // The table of the nets' partitions comes from what the ports come from.
+        if (m_state.ports.update(*m_netlist, *this))
+            m_partition_of_net.reset();
     }
 
     bool is_zid_flow() const override { return !m_state.partitions.empty(); }
@@ -173,9 +178,10 @@ public:
     {
         if (!m_netlist || !is_zid_flow())
             return false;
+        // Each atom is given the partition that it is answered already, which leaves the ports as they stand.
         for (const CDB_ATOM_NODE* atom : *m_netlist) {
             if (const int partition = get_node_partition(atom); partition != BPM_OPEN)
-                set_node_partition(atom->get_id(), partition);
+                record_node_partition(atom->get_id(), partition);
         }
         return true;
     }
@@ -234,7 +240,12 @@ public:
 
     int get_num_partitions() const override { return static_cast<int>(m_state.partitions.size()); }
     const BPM_PARTITION& get_partition(int partition) const override { return m_state.partitions[checked(partition)]; }
-    BPM_PARTITION& edit_partition(int partition) override { return m_state.partitions[checked(partition)]; }
+    // An edit may give the partition another parent, from which the ports come.
+    BPM_PARTITION& edit_partition(int partition) override
+    {
+        m_state.ports.forget_derivation();
+        return m_state.partitions[checked(partition)];
+    }
 
     const IDU_PARTITION* get_idu_partition(int partition) const override
     {
@@ -243,7 +254,8 @@ public:
 
     bool set_partition_source(int partition, std::string_view text) override
     {
-        BPM_PRESERVATION_LEVEL& level = edit_partition(partition).level;
+        // The level and the reuse are no part of what the ports come from, so they are set in place.
+        BPM_PRESERVATION_LEVEL& level = m_state.partitions[checked(partition)].level;
         switch (IDU_PARTITION::get_preservation_level_enum(text)) {
         case IDU_PRESERVE_NETLIST: level = BPM_PRESERVE_NETLIST; return true;
         case IDU_PRESERVE_PLACEMENT: level = BPM_PRESERVE_PLACEMENT; return true;
@@ -288,8 +300,8 @@ public:
 
     void set_node_partition(int atom_id, int partition) override
     {
-        m_state.partition_of_atom[atom_id] = checked(partition);
-        m_state_index.set(atom_id, partition);
+        record_node_partition(atom_id, partition);
+        m_state.ports.forget_derivation();
     }
 
     int get_net_partition(std::string_view net_name) const override
@@ -311,7 +323,7 @@ public:
 
     void set_partition_reuse(int partition, bool is_reused) override
     {
-        edit_partition(partition).is_reused = is_reused;
+        m_state.partitions[checked(partition)].is_reused = is_reused;
     }
 
     int get_num_boundary_ports() const override { return static_cast<int>(m_state.ports.get_ports().size()); }
@@ -666,6 +678,12 @@ private:
     {
         INTERNAL_ASSERT(port >= 0 && port < get_num_boundary_ports());
         return port;
+    }
+
+    void record_node_partition(int atom_id, int partition)
+    {
+        m_state.partition_of_atom[atom_id] = checked(partition);
+        m_state_index.set(atom_id, partition);
     }
 
     CDB_ATOM_NODE* atom_of(const BPM_TERMINAL& terminal) const

@@ -2,6 +2,7 @@
 
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_netlist_changes.h"
 
 #include <algorithm>
 #include <limits>
@@ -60,8 +61,11 @@ BPM_TERMINAL BPM_PORT_GRAPH::key_of(const CDB_ATOM_OTERM& output)
     return {output.get_my_node()->get_id(), output.get_port_type(), output.get_literal_index()};
 }
 
-void BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions)
+bool BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions)
 {
+    const DERIVATION derivation{&netlist, &partitions, cdb_netlist_change_count()};
+    if (m_derived_from == derivation)
+        return false;
     m_port_of_input.clear();
     const std::map<BPM_TERMINAL, int> previous_sources = std::exchange(m_port_of_output, {});
     for (BPM_PORT& port : m_ports) {
@@ -85,6 +89,8 @@ void BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_
     keep_sources(netlist, previous_sources);
     link_fanouts();
     set_statuses();
+    m_derived_from = derivation;
+    return true;
 }
 
 void BPM_PORT_GRAPH::add_pin(const CDB_ATOM_NODE& pin)
@@ -219,6 +225,7 @@ void BPM_PORT_GRAPH::set_statuses()
 
 void BPM_PORT_GRAPH::mark_fitted()
 {
+    m_derived_from.reset();
     m_fitted_signatures.clear();
     for (int id = 0; id < std::ssize(m_ports); ++id) {
         if (m_ports[id].is_excluded)
@@ -260,6 +267,7 @@ std::vector<BPM_TERMINAL> BPM_PORT_GRAPH::get_sources(int port) const
 
 void BPM_PORT_GRAPH::set_port(const CDB_ATOM_ITERM& input, int port)
 {
+    m_derived_from.reset();
     const BPM_TERMINAL terminal = key_of(input);
     m_hand_inputs[terminal] = port;
     if (port == BPM_OPEN)
@@ -270,6 +278,7 @@ void BPM_PORT_GRAPH::set_port(const CDB_ATOM_ITERM& input, int port)
 
 void BPM_PORT_GRAPH::set_source(const CDB_ATOM_OTERM& output, int port)
 {
+    m_derived_from.reset();
     const BPM_TERMINAL terminal = key_of(output);
     m_hand_sources[terminal] = port;
     m_port_of_output[terminal] = port;
@@ -277,6 +286,7 @@ void BPM_PORT_GRAPH::set_source(const CDB_ATOM_OTERM& output, int port)
 
 int BPM_PORT_GRAPH::add_port(BPM_PORT port)
 {
+    m_derived_from.reset();
     const int id = static_cast<int>(m_ports.size());
     const int parent = std::exchange(port.parent, BPM_OPEN);
     m_ports.push_back(std::move(port));
@@ -286,6 +296,7 @@ int BPM_PORT_GRAPH::add_port(BPM_PORT port)
 
 void BPM_PORT_GRAPH::set_parent(int port, int parent)
 {
+    m_derived_from.reset();
     m_hand_parents[port] = parent;
     BPM_PORT& child = m_ports[port];
     if (child.parent != BPM_OPEN)
@@ -297,6 +308,7 @@ void BPM_PORT_GRAPH::set_parent(int port, int parent)
 
 void BPM_PORT_GRAPH::release(int port)
 {
+    m_derived_from.reset();
     m_hand_parents.erase(port);
     for (auto* terminals : {&m_hand_inputs, &m_hand_sources})
         std::erase_if(*terminals, [port](const auto& entry) { return entry.second == port; });
@@ -304,6 +316,7 @@ void BPM_PORT_GRAPH::release(int port)
 
 void BPM_PORT_GRAPH::exclude(int port)
 {
+    m_derived_from.reset();
     BPM_PORT& excluded = m_ports[port];
     for (const int child : std::vector<int>(excluded.fanouts))
         set_parent(child, excluded.parent);
@@ -316,6 +329,7 @@ void BPM_PORT_GRAPH::exclude(int port)
 
 void BPM_PORT_GRAPH::replace_driver(const CDB_ATOM_OTERM& old_output, const CDB_ATOM_OTERM& new_output)
 {
+    m_derived_from.reset();
     const BPM_TERMINAL old_driver = key_of(old_output);
     const BPM_TERMINAL new_driver = key_of(new_output);
     if (old_driver == new_driver)
@@ -339,6 +353,7 @@ void BPM_PORT_GRAPH::replace_driver(const CDB_ATOM_OTERM& old_output, const CDB_
 // stays cheap however many terminals the others have.
 void BPM_PORT_GRAPH::forget_terminals(const CDB_ATOM_NODE& atom)
 {
+    m_derived_from.reset();
     constexpr int k_lowest = std::numeric_limits<int>::min();
     const BPM_TERMINAL first{atom.get_id(), k_lowest, k_lowest};
     const BPM_TERMINAL after{atom.get_id() + 1, k_lowest, k_lowest};

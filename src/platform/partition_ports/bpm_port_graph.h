@@ -3,7 +3,9 @@
 
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -11,10 +13,19 @@ class BPM_PORT_GRAPH {
 public:
     /// Derives the ports of the netlist again. Derived ports keep their ids; those that the netlist no longer gives
     /// are excluded. Virtual ports, and terminals put on ports by hand, stay as they are while their atoms live.
-    void update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions);
+    /// Deriving them twice from the same netlist and partitions gives what the first time gave, so while no netlist
+    /// has changed since (by their count of changes), the same partitions are asked and the ports have not been edited
+    /// in between, the ports stand as they are. Answers whether it derived them.
+    bool update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions);
+    /// The partitions' answers have changed, so the next update derives the ports again.
+    void forget_derivation() { m_derived_from.reset(); }
 
     const std::vector<BPM_PORT>& get_ports() const { return m_ports; }
-    BPM_PORT& edit_port(int port) { return m_ports[port]; }
+    BPM_PORT& edit_port(int port)
+    {
+        m_derived_from.reset();
+        return m_ports[port];
+    }
     int get_port(const CDB_ATOM_ITERM& input) const;
     int get_port(const CDB_ATOM_OTERM& output) const;
     int get_pin_port(std::uint32_t name_id) const;
@@ -50,6 +61,13 @@ private:
     using PORT_KEY = std::tuple<BPM_TERMINAL, int, BPM_BOUNDARY_PORT_TYPE>; // the net's driver, partition and type
     /// What a fit saw of a port: its parent and its terminals.
     using SIGNATURE = std::pair<int, std::vector<BPM_TERMINAL>>;
+    /// What the ports were last derived from.
+    struct DERIVATION {
+        const CDB_ATOM_NETLIST* netlist;
+        const BPM_BOUNDARY_PORT_MANAGER* partitions;
+        std::uint64_t netlist_changes;
+        bool operator==(const DERIVATION&) const = default;
+    };
 
     void add_pin(const CDB_ATOM_NODE& pin);
     /// `to` is the partition of the input's atom.
@@ -73,4 +91,6 @@ private:
     // The partitions that a connection leaves and enters, in room kept from one connection to the next; not saved.
     std::vector<int> m_left;
     std::vector<int> m_entered;
+    // Not saved: a graph read from a file is derived again.
+    std::optional<DERIVATION> m_derived_from;
 };

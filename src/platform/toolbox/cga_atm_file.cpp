@@ -8,6 +8,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_cmp_entry.h"
+#include "platform/netlist/cdb_netlist_changes.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/persist/pdb_segment.h"
 #include "platform/project/hdb_action_point.h"
@@ -30,6 +31,7 @@ void for_each_name_id(CDB_ATOM_NODE* atom, VISIT visit)
         if (key.kind == CGA_KIND::HDBID)
             if (const auto* id = std::get_if<HDB_NAME_ID>(atom->parameters().find_value(key)))
                 atom->parameters().set_value(key, CGA_VALUE(visit(*id)));
+    cdb_note_netlist_change(); // the ids are set in place
 }
 
 // The path of each name below the root, relative to it; atoms named outside the root leave the netlist.
