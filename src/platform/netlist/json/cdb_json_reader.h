@@ -136,10 +136,29 @@ void cdb_json_parse_atoms(std::string_view text, CDB_JSON_ATOM_READER& reader);
 /// syntax is told in the parser's own words, not the library's.
 void cdb_json_parse_atoms(std::istream& text, CDB_JSON_ATOM_READER& reader);
 
-// Each of these fails unless the value is as it says; `what` names the value in the fault.
-const CDB_JSON& cdb_json_object(const CDB_JSON& value, std::string_view what);
-const CDB_JSON& cdb_json_list(const CDB_JSON& value, std::string_view what);
-const std::string& cdb_json_text(const CDB_JSON& value, std::string_view what);
+/// Fails as the value that `what` names is not of the kind that `kind` names, such as "an object".
+[[noreturn]] void cdb_json_fail_kind(std::string_view what, std::string_view kind);
+
+// Each of these fails unless the value is as it says; `what` names the value in the fault. The first three are asked
+// of several values of every atom, so they look inline, and only a fault is a call.
+inline const CDB_JSON& cdb_json_object(const CDB_JSON& value, std::string_view what)
+{
+    if (!value.is_object()) [[unlikely]]
+        cdb_json_fail_kind(what, "an object");
+    return value;
+}
+inline const CDB_JSON& cdb_json_list(const CDB_JSON& value, std::string_view what)
+{
+    if (!value.is_array()) [[unlikely]]
+        cdb_json_fail_kind(what, "a list");
+    return value;
+}
+inline const std::string& cdb_json_text(const CDB_JSON& value, std::string_view what)
+{
+    if (!value.is_string()) [[unlikely]]
+        cdb_json_fail_kind(what, "a text");
+    return *value.get_ptr<const std::string*>();
+}
 std::int64_t cdb_json_number(const CDB_JSON& value, std::string_view what, std::int64_t min, std::int64_t max);
 void cdb_json_allow_keys(const CDB_JSON& object, std::initializer_list<std::string_view> keys);
 HDB_INSTANCE_NAME* cdb_json_create_name(HDB_INSTANCE_NAME* root, std::string_view path);

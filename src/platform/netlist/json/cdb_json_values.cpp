@@ -13,25 +13,9 @@
 #include <limits>
 #include <tuple>
 
-const CDB_JSON& cdb_json_object(const CDB_JSON& value, std::string_view what)
+void cdb_json_fail_kind(std::string_view what, std::string_view kind)
 {
-    if (!value.is_object())
-        cdb_json_fail("{} must be an object", what);
-    return value;
-}
-
-const CDB_JSON& cdb_json_list(const CDB_JSON& value, std::string_view what)
-{
-    if (!value.is_array())
-        cdb_json_fail("{} must be a list", what);
-    return value;
-}
-
-const std::string& cdb_json_text(const CDB_JSON& value, std::string_view what)
-{
-    if (!value.is_string())
-        cdb_json_fail("{} must be a text", what);
-    return value.get_ref<const std::string&>();
+    cdb_json_fail("{} must be {}", what, kind);
 }
 
 std::int64_t cdb_json_number(const CDB_JSON& value, std::string_view what, std::int64_t min, std::int64_t max)
