@@ -5,6 +5,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
+#include "platform/persist/pdb_segment.h"
 #include "support/compile/test_compile.h"
 
 using testing::ElementsAre;
@@ -154,6 +155,56 @@ TEST_F(AtomModManager, AReusedFitIsPreservedAndRememberedForTheNextCompile)
 
     amm_create(AMM_MODE_NORMAL, netlist(), nullptr)->write_cached_information("map");
     EXPECT_EQ(amm_create_from_disk("map"), nullptr);
+}
+
+// The levels are stored as a map from atom id to level was, so that the databases of earlier compiles read as before
+// and a compile writes the same bytes.
+TEST_F(AtomModManager, PreserveLevelsAreStoredAsAMapOfThemByAtomId)
+{
+    using LEVELS = std::map<int, e_AMM_ATOM_MOD_PRESERVE_LEVEL>;
+    const PDB_SEGMENT_INFO segment{"atom preservation levels", ".amm", 1};
+    const std::string path = gen_get_db_dir_full_name() + "." + DBM_TYPE_CMP + ".amm";
+    const auto write_map = [&](const LEVELS& levels) {
+        pdb_write_segment(path, segment, [&](PDB_SEGMENT_WRITER& out) { out(levels); });
+        return fio_read_file(path).value_or("");
+    };
+
+    // Ids with gaps, out of order, given again, and lowered to nothing, on a manager and on a map alike.
+    const std::vector<std::pair<int, e_AMM_ATOM_MOD_PRESERVE_LEVEL>> changes = {
+        {40, AMM_PRESERVE_ROUTING}, {41, AMM_PRESERVE_PLACEMENT},   {42, AMM_PRESERVE_TILES},
+        {7, AMM_PRESERVE_ROUTING},  {90000, AMM_PRESERVE_TILES},    {41, AMM_PRESERVE_NOTHING},
+        {12, AMM_PRESERVE_NOTHING}, {43, AMM_PRESERVE_PLACEMENT},   {40, AMM_PRESERVE_TILES},
+        {8, AMM_PRESERVE_ROUTING},  {1 << 30, AMM_PRESERVE_ROUTING}};
+    AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, netlist(), nullptr);
+    LEVELS expected;
+    for (const auto& [id, level] : changes) {
+        manager->set_preserve_level(id, level);
+        if (level == AMM_PRESERVE_NOTHING)
+            expected.erase(id);
+        else
+            expected[id] = level;
+    }
+    for (const int id : {6, 7, 8, 9, 12, 40, 41, 42, 43, 44, 90000, 1 << 30})
+        EXPECT_EQ(manager->get_preserve_level(id), expected.contains(id) ? expected[id] : AMM_PRESERVE_NOTHING) << id;
+    manager->write_cached_information(DBM_TYPE_CMP);
+    const std::string written = fio_read_file(path).value_or("");
+    EXPECT_EQ(written, write_map(expected));
+
+    // A map written in any order, with an id given twice of which the first holds, reads as the map did and is
+    // written back in the order of the ids.
+    pdb_write_segment(path, segment, [&](PDB_SEGMENT_WRITER& out) {
+        out(std::uint64_t{4}, 43, AMM_PRESERVE_PLACEMENT, 8, AMM_PRESERVE_ROUTING, 40, AMM_PRESERVE_TILES, 8,
+            AMM_PRESERVE_TILES);
+    });
+    AMM_ATOM_MOD_MANAGER* previous = amm_create_from_disk(DBM_TYPE_CMP);
+    ASSERT_TRUE(previous);
+    EXPECT_EQ(previous->get_preserve_level(8), AMM_PRESERVE_ROUTING);
+    EXPECT_EQ(previous->get_preserve_level(40), AMM_PRESERVE_TILES);
+    EXPECT_EQ(previous->get_preserve_level(42), AMM_PRESERVE_NOTHING);
+    previous->write_cached_information(DBM_TYPE_CMP);
+    EXPECT_EQ(fio_read_file(path).value_or(""),
+              write_map({{8, AMM_PRESERVE_ROUTING}, {40, AMM_PRESERVE_TILES}, {43, AMM_PRESERVE_PLACEMENT}}));
+    amm_free(previous);
 }
 
 TEST_F(AtomModManager, ConnectionRecordsOfAFitAreFoundByNameInTheNextCompile)

@@ -157,9 +157,13 @@ void AMM_MANAGER_IMPL::attach(CDB_ATOM_NETLIST* netlist, BPM_BOUNDARY_PORT_MANAG
     m_preserve_levels.clear();
     m_iterm_info.clear();
     m_settings_of_names.clear();
-    if (m_netlist)
-        for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
-            set_preserve_level(atom->get_id(), get_initial_preserve_level(atom));
+    if (!m_netlist)
+        return;
+    std::vector<AMM_PRESERVE_LEVELS::ENTRY> levels;
+    levels.reserve(m_netlist->size());
+    for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
+        levels.push_back({atom->get_id(), get_initial_preserve_level(atom)});
+    m_preserve_levels.assign(std::move(levels));
 }
 
 e_AMM_ATOM_MOD_PRESERVE_LEVEL AMM_MANAGER_IMPL::get_initial_preserve_level(const CDB_ATOM_NODE* atom) const
@@ -352,16 +356,12 @@ bool AMM_MANAGER_IMPL::iterms_share_source(const std::vector<CDB_ATOM_ITERM*>& i
 
 e_AMM_ATOM_MOD_PRESERVE_LEVEL AMM_MANAGER_IMPL::get_preserve_level(int atom_id) const
 {
-    const auto found = m_preserve_levels.find(atom_id);
-    return found == m_preserve_levels.end() ? AMM_PRESERVE_NOTHING : found->second;
+    return m_preserve_levels.get(atom_id);
 }
 
 void AMM_MANAGER_IMPL::set_preserve_level(int atom_id, e_AMM_ATOM_MOD_PRESERVE_LEVEL level)
 {
-    if (level == AMM_PRESERVE_NOTHING)
-        m_preserve_levels.erase(atom_id);
-    else
-        m_preserve_levels[atom_id] = level;
+    m_preserve_levels.set(atom_id, level);
 }
 
 void AMM_MANAGER_IMPL::profile_atom(const CDB_ATOM_NODE* atom, int* num_protected)
@@ -410,7 +410,7 @@ void AMM_MANAGER_IMPL::write_cached_information(const PDB_ARCHIVE& archive)
             archive.remove(k_cache_segment);
         else
             pdb_write_segment(archive.filename(k_cache_segment), k_cache_segment,
-                              [&](PDB_SEGMENT_WRITER& out) { out(m_preserve_levels); });
+                              [&](PDB_SEGMENT_WRITER& out) { m_preserve_levels.save(out); });
     } catch (const PDB_DATABASE_EXCEPTION& failure) {
         msg_post_error(failure.what());
     }
@@ -427,7 +427,7 @@ bool AMM_MANAGER_IMPL::read_cached_information(const PDB_ARCHIVE& archive)
         return false;
     try {
         pdb_read_segment(archive.filename(k_cache_segment), k_cache_segment,
-                         [&](PDB_SEGMENT_READER& in) { in(m_preserve_levels); });
+                         [&](PDB_SEGMENT_READER& in) { m_preserve_levels.load(in); });
         return true;
     } catch (const PDB_DATABASE_EXCEPTION& failure) {
         msg_post_warning(failure.what());

@@ -2,6 +2,7 @@
 
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/atom_mod_mgr/amm_connection_records.h"
+#include "platform/atom_mod_mgr/amm_preserve_levels.h"
 #include "platform/persist/pdb_file.h"
 
 #include <map>
@@ -94,9 +95,9 @@ private:
     bool m_timing_is_off = false;
     bool m_is_valid = false;
     bool m_has_timing_rules = false;
-    std::unordered_map<OTERM_KEY, AMM_REASON_SET> m_protection;     // without what the preservation levels add
-    std::map<int, e_AMM_ATOM_MOD_PRESERVE_LEVEL> m_preserve_levels; // by atom id; absent when nothing is preserved
-    std::map<int, std::string> m_dont_touch_inputs;                 // by atom id
+    std::unordered_map<OTERM_KEY, AMM_REASON_SET> m_protection; // without what the preservation levels add
+    AMM_PRESERVE_LEVELS m_preserve_levels;
+    std::map<int, std::string> m_dont_touch_inputs; // by atom id
     // By name id, the reasons that the user's settings give a name, with k_settings_looked_up once they have been
     // looked up. Every build reads those of each atom and output, and the settings seldom change between builds, so
     // each name's are looked up once for as long as the settings, which their stamp tells, stay as they were.
