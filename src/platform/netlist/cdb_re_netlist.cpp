@@ -20,12 +20,10 @@ void CDB_RE_OBJECT_LIST::reserve(std::size_t capacity)
     m_capacity = static_cast<std::uint32_t>(capacity);
 }
 
-void CDB_RE_OBJECT_LIST::push_back(CDB_RE_OBJECT* object)
+void CDB_RE_OBJECT_LIST::grow()
 {
-    if (m_size == m_capacity)
-        reserve(m_size == k_max_capacity ? std::size_t{k_max_capacity} + 1
-                                         : std::min(std::size_t{m_capacity} * 2, std::size_t{k_max_capacity}));
-    data()[m_size++] = object;
+    reserve(m_size == k_max_capacity ? std::size_t{k_max_capacity} + 1
+                                     : std::min(std::size_t{m_capacity} * 2, std::size_t{k_max_capacity}));
 }
 
 void CDB_RE_OBJECT_LIST::erase(const CDB_RE_OBJECT* object)

@@ -72,7 +72,13 @@ public:
     CDB_RE_OBJECT* front_or_null() const { return m_size ? data()[0] : nullptr; }
 
     void reserve(std::size_t capacity);
-    void push_back(CDB_RE_OBJECT* object);
+    /// Inline where there is room, as a routing netlist read from its database appends a few million objects.
+    void push_back(CDB_RE_OBJECT* object)
+    {
+        if (m_size == m_capacity) [[unlikely]]
+            grow();
+        data()[m_size++] = object;
+    }
     /// Removes the object, keeping the order of the others; does nothing when the list lacks it.
     void erase(const CDB_RE_OBJECT* object);
     void clear() { m_size = 0; }
@@ -87,6 +93,8 @@ private:
     CDB_RE_OBJECT* const* data() const { return is_in_place() ? &m_storage.one : m_storage.many; }
     CDB_RE_OBJECT** data() { return is_in_place() ? &m_storage.one : m_storage.many; }
     static std::size_t bytes_of(std::size_t capacity) { return capacity * sizeof(CDB_RE_OBJECT*); }
+    /// Room for one more: twice as much, up to the most that a list holds, beyond which it is an internal error.
+    void grow();
     void release_array()
     {
         if (!is_in_place())
