@@ -14,6 +14,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/toolbox/cut_atom_dumper.h"
+#include "platform/toolbox/cut_rpt_logic_counts.h"
 #include "platform/toolbox/rutil_ram_estimator.h"
 
 namespace {
@@ -177,6 +178,17 @@ void RPT_COLLECTOR::build_clock_buffer_index_map()
         if (atom->is_clkbuf() && atom->is_placed())
             m_clock_buffer_index_map.emplace(
                 atom->get_id(), die_info->get_int_data(atom->get_location_index(), DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER));
+}
+
+const CUT_RPT_ATOM_LOCATIONS& RPT_COLLECTOR::get_best_atom_locations(bool is_placed)
+{
+    if (!m_best_atom_locations || m_best_atom_locations_are_placed != is_placed) {
+        m_best_atom_locations = std::make_unique<CUT_RPT_ATOM_LOCATIONS>(m_atom_netlist);
+        if (m_atom_netlist)
+            m_best_atom_locations->get_best_locations(is_placed);
+        m_best_atom_locations_are_placed = is_placed;
+    }
+    return *m_best_atom_locations;
 }
 
 int RPT_COLLECTOR::get_clock_buffer_index(int atom_id) const

@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 class CMP_FACADE;
+class CUT_RPT_ATOM_LOCATIONS;
 class DEV_DEVICE;
 class DEV_ELEMENT_DESC;
 class HDB_CMP_ACTION_PT_INSTANCE;
@@ -72,6 +73,10 @@ public:
     bool is_element_int23_in_4_to_6(DEV_ELEMENT_ENUM element) const;
     // What the design's routing uses; counted on the first call.
     const RPT_ROUTING_USE& get_routing_use();
+    // Where each logic atom lies, as CUT_RPT_ATOM_LOCATIONS::get_best_locations() finds it, for the summary and the
+    // table of entities alike: worked out on the first call, and again only when asked with the other answer to
+    // whether the design is placed. Without a netlist no atom has a location.
+    const CUT_RPT_ATOM_LOCATIONS& get_best_atom_locations(bool is_placed);
     // The clock line of a placed clock buffer; -1 for any other atom.
     int get_clock_buffer_index(int atom_id) const;
     // Null unless some block RAM is unplaced and the family has an estimator that can be set up.
@@ -270,6 +275,8 @@ private:
     std::vector<const CDB_ATOM_ITERM*> m_lab_inputs; // those of each LAB in turn
     std::vector<std::size_t> m_lab_input_ends;       // where those of each LAB end
     std::unique_ptr<RUTIL_RAM_ESTIMATOR> m_ram_estimator;
+    std::unique_ptr<CUT_RPT_ATOM_LOCATIONS> m_best_atom_locations;
+    bool m_best_atom_locations_are_placed = false; // what they were worked out for
     std::vector<std::unique_ptr<RPT_LOGICAL_MEMORY>> m_memory_list;
     std::unordered_map<const HDB_INSTANCE_NAME*, RPT_LOGICAL_MEMORY*> m_memory_by_name;
 };

@@ -158,29 +158,25 @@ private:
 
 } // namespace
 
-std::unique_ptr<RDB_TABLE_OBJECT> CUT_RPT_UTILITY::collect_entity_utilization_table() const
+std::unique_ptr<RDB_TABLE_OBJECT>
+CUT_RPT_UTILITY::collect_entity_utilization_table(const CUT_RPT_ATOM_LOCATIONS& locations) const
 {
     const CDB_CHIP_DB_ENTRY* chip = m_facade->get_chip_entry();
     const CDB_ATOM_NETLIST* netlist = chip ? chip->get_atom_netlist() : nullptr;
-    CUT_RPT_ATOM_LOCATIONS locations(netlist);
-    if (netlist)
-        locations.get_best_locations(std::ranges::any_of(netlist->nodes(), &CDB_ATOM_NODE::is_placed));
     const LOGIC_CELLS logic_cells(locations, netlist);
     return ENTITY_TABLE(get_common_columns(logic_cells)).build(*m_facade);
 }
 
-std::unique_ptr<RDB_TABLE_OBJECT> CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(bool is_placed) const
+std::unique_ptr<RDB_TABLE_OBJECT>
+CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(const CUT_RPT_ATOM_LOCATIONS& locations) const
 {
     const CDB_CHIP_DB_ENTRY* chip = m_facade->get_chip_entry();
     const CDB_ATOM_NETLIST* netlist = chip ? chip->get_atom_netlist() : nullptr;
-    CUT_RPT_ATOM_LOCATIONS locations(netlist);
     std::map<std::pair<int, int>, int> atoms_in_module;
-    if (netlist) {
-        locations.get_best_locations(is_placed);
+    if (netlist)
         for (const CDB_ATOM_NODE* atom : netlist->nodes())
             if (const auto slot = locations.get_slot(atom))
                 ++atoms_in_module[{slot->lab, slot->module}];
-    }
 
     const auto share_of_module = [&](const CDB_ATOM_NODE* atom) {
         const auto slot = locations.get_slot(atom);

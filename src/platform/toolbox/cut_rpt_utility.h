@@ -10,6 +10,7 @@
 #include <string>
 
 class CMP_FACADE;
+class CUT_RPT_ATOM_LOCATIONS;
 class RDB_TABLE_OBJECT;
 
 // Logic cells that hold a four-input lookup table and a register in one atom.
@@ -45,10 +46,13 @@ class CUT_RPT_UTILITY {
 public:
     explicit CUT_RPT_UTILITY(CMP_FACADE* facade) : m_facade(facade) {}
 
-    // One row for each instance of the hierarchy; a cell is its total, with its own share in parentheses.
-    std::unique_ptr<RDB_TABLE_OBJECT> collect_entity_utilization_table() const;
+    // One row for each instance of the hierarchy; a cell is its total, with its own share in parentheses. The
+    // locations are the best of the chip's netlist, which CUT_RPT_ATOM_LOCATIONS::get_best_locations() finds: placed
+    // where any atom is placed for this table, and where the design is placed for the fractional one.
+    std::unique_ptr<RDB_TABLE_OBJECT> collect_entity_utilization_table(const CUT_RPT_ATOM_LOCATIONS& locations) const;
     // With a column of ALMs, each of which is shared among the instances that have logic in it.
-    std::unique_ptr<RDB_TABLE_OBJECT> collect_entity_utilization_table_fractional(bool is_placed) const;
+    std::unique_ptr<RDB_TABLE_OBJECT>
+    collect_entity_utilization_table_fractional(const CUT_RPT_ATOM_LOCATIONS& locations) const;
 
     // The atom's own name, or else that of its preferred output.
     static std::string get_atom_name(const CDB_ATOM_NODE* atom);

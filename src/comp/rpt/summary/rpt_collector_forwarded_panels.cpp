@@ -1,9 +1,13 @@
 // The panels that other libraries build.
 #include "comp/rpt/rpt_collector.h"
 #include "db/ztk/ztk_rpt_utility.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/report/rdb_texts.h"
 #include "platform/toolbox/cut_rpt_dsp_tables.h"
+#include "platform/toolbox/cut_rpt_logic_counts.h"
 #include "platform/toolbox/cut_rpt_utility.h"
+
+#include <algorithm>
 
 RPT_TABLE RPT_COLLECTOR::collect_region_summary_panel(bool fractional)
 {
@@ -18,8 +22,14 @@ RPT_TABLE RPT_COLLECTOR::collect_partition_summary_panel(bool fractional)
 RPT_TABLE RPT_COLLECTOR::collect_entity_utilization_panel(bool fractional)
 {
     const CUT_RPT_UTILITY utility(m_facade);
-    RPT_TABLE table = fractional ? utility.collect_entity_utilization_table_fractional(is_placed())
-                                 : utility.collect_entity_utilization_table();
+    RPT_TABLE table = nullptr;
+    if (fractional) {
+        table = utility.collect_entity_utilization_table_fractional(get_best_atom_locations(is_placed()));
+    } else {
+        const bool any_placed =
+            m_atom_netlist && std::ranges::any_of(m_atom_netlist->nodes(), &CDB_ATOM_NODE::is_placed);
+        table = utility.collect_entity_utilization_table(get_best_atom_locations(any_placed));
+    }
     table->set_name(fmt::format("{} {}", RDB_FITTER, table->get_name()));
     return table;
 }

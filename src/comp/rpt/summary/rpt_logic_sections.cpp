@@ -41,11 +41,10 @@ std::string labs_of_kind(const char* kind)
 
 // How the design is packed: as placed, as clustered, or as estimated.
 struct PACKING {
-    explicit PACKING(const RPT_COLLECTOR& collector) : atoms(collector.get_netlist())
+    explicit PACKING(RPT_COLLECTOR& collector) : atoms(collector.get_netlist())
     {
-        CUT_RPT_ATOM_LOCATIONS locations(collector.get_netlist());
-        locations.get_best_locations(collector.is_placed());
-        ales.update_ale_counts_from_placement(collector.get_netlist(), locations);
+        ales.update_ale_counts_from_placement(collector.get_netlist(),
+                                              collector.get_best_atom_locations(collector.is_placed()));
         clustered = !collector.is_placed() && CUT_RPT_ATOM_LOCATIONS::did_clustering_store_block_locations();
         unclamped = clustered || (!collector.is_placed() && !collector.is_routing_netlist_empty());
         ales_available = available(DEV_ELEMENT_LAB) *
@@ -415,7 +414,7 @@ void add_alut_logic_utilization_section(RPT_COLLECTOR& collector, RDB_TABLE_OBJE
     add_alut_lab_rows(collector, rows, packing);
 }
 
-void add_le_logic_utilization_section(const RPT_COLLECTOR& collector, RDB_TABLE_OBJECT& table, int register_count)
+void add_le_logic_utilization_section(RPT_COLLECTOR& collector, RDB_TABLE_OBJECT& table, int register_count)
 {
     const RPT_DEVICE_INFO& info = collector.get_device_info();
     INTERNAL_ASSERT_TEXT(info.is_pendrowii() || info.is_sorrel(), "is_pendrowii || is_sorrel");

@@ -10,7 +10,7 @@ class RPT_COLLECTOR;
 void add_alut_logic_utilization_section(RPT_COLLECTOR& collector, RDB_TABLE_OBJECT& table, int register_count);
 // Answers the number of I/O registers.
 int add_alm_logic_utilization_section(RPT_COLLECTOR& collector, RDB_TABLE_OBJECT& table);
-void add_le_logic_utilization_section(const RPT_COLLECTOR& collector, RDB_TABLE_OBJECT& table, int register_count);
+void add_le_logic_utilization_section(RPT_COLLECTOR& collector, RDB_TABLE_OBJECT& table, int register_count);
 void add_daskin_lcell_section(const RPT_COLLECTOR& collector, RDB_TABLE_OBJECT& table, int register_count);
 void add_castline_cle_section(const RPT_COLLECTOR& collector, RDB_TABLE_OBJECT& table);
 
