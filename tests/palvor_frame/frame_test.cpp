@@ -1,5 +1,10 @@
 #include "platform/base/file_system.h"
+#include "platform/device/dev_catalog.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/device/dstr_text.h"
 #include "platform/frame/zcu_framework.h"
+#include "platform/frame/zcu_utilities.h"
+#include "support/base/test_support.h"
 #include "support/compile/test_compile.h"
 
 namespace {
@@ -96,3 +101,16 @@ TEST(Frame, NoUsageRecordIsWrittenWithoutTheSwitch)
 }
 
 } // namespace
+
+// A device that was only chosen is derived when a tool needs it; where that fails, as when its description can no
+// longer be read, the tool is told so as it would be had the device been created at once.
+TEST(Frame, AChosenDeviceThatCannotBeDerivedIsAnErrorWhenNeeded)
+{
+    const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string("SR1K5Q64C6");
+    DEV_CATALOG::get().edit_part(part).make_device = [] { return std::shared_ptr<DEV_DEVICE>(); };
+    ASSERT_TRUE(DMGR_UTILITY::choose_device(part));
+    TEST_COMPILE compile;
+    const CAPTURED_MESSAGES messages;
+    EXPECT_FALSE(zcu_require_ddb(compile.facade()));
+    EXPECT_THAT(messages.text(), testing::HasSubstr("Can't load the device data of SR1K5Q64C6"));
+}

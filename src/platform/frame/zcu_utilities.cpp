@@ -184,19 +184,32 @@ bool zcu_check_blackbox_resolved(const CMP_FACADE* facade)
 
 namespace {
 
+bool is_chosen_part(DEV_PART_ENUM part)
+{
+    return part > DEV_PART_INVALID && part < DEV_PART_GENERIC;
+}
+
+// Names the facade's part, or its family before a part is chosen.
+bool fail_to_load(const CMP_FACADE& facade)
+{
+    const DEV_PART_ENUM part = facade.get_part();
+    msg_post_error(fmt::format("Can't load the device data of {}", is_chosen_part(part)
+                                                                       ? dstr_get_user_string(part)
+                                                                       : dstr_get_user_string(facade.get_family())));
+    return false;
+}
+
 // The device is made by `make` from the part, or from the family before a part is chosen.
 bool require_ddb(const CMP_FACADE& facade, bool (*make)(DEV_PART_ENUM), bool (*make_typical)(DEV_FAMILY_ENUM))
 {
     const DEV_PART_ENUM part = facade.get_part();
-    const bool is_chosen = part > DEV_PART_INVALID && part < DEV_PART_GENERIC;
+    const bool is_chosen = is_chosen_part(part);
     const DEV_PART_ENUM current = DMGR_UTILITY::get_current_part();
     if (current != DEV_PART_INVALID && (!is_chosen || current == part))
         return true;
     if (is_chosen ? make(part) : make_typical(facade.get_family()))
         return true;
-    msg_post_error(fmt::format("Can't load the device data of {}",
-                               is_chosen ? dstr_get_user_string(part) : dstr_get_user_string(facade.get_family())));
-    return false;
+    return fail_to_load(facade);
 }
 
 } // namespace
@@ -205,8 +218,9 @@ bool zcu_require_ddb(const CMP_FACADE* facade)
 {
     if (!require_ddb(*facade, DMGR_UTILITY::create_device, DMGR_UTILITY::create_typical_device))
         return false;
-    // A device that was only chosen before is needed now.
-    return DMGR_UTILITY::get_current_device() != nullptr;
+    // A device that was only chosen before is derived now, which fails as creating it would where its description
+    // can no longer be read, and is told alike.
+    return DMGR_UTILITY::get_current_device() != nullptr || fail_to_load(*facade);
 }
 
 bool zcu_choose_ddb(const CMP_FACADE* facade)
