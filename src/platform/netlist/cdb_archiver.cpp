@@ -252,6 +252,19 @@ std::int32_t read_count(PDB_SEGMENT_READER& in)
     return read_value<std::int32_t>(in);
 }
 
+// A list of positions as cereal writes a vector of numbers, its count and then its elements' bytes. Most outputs drive
+// one input, whose position goes with the count as one record rather than through a copy of a length only known here.
+void write_positions(PDB_SEGMENT_WRITER& out, std::span<const POSITION> positions)
+{
+    const auto count = static_cast<cereal::size_type>(positions.size());
+    if (count == 1) {
+        out.save_fixed(count, positions.front());
+    } else {
+        out.save_fixed(count);
+        out.saveBinary(positions.data(), positions.size_bytes());
+    }
+}
+
 // A list of positions as cereal writes a vector of numbers, its count and then its elements' bytes, read into room
 // that serves every call. The room only grows, so that a list longer than the one before costs no clearing of what
 // the list then fills.
@@ -380,7 +393,7 @@ public:
         for (const CDB_ATOM_NODE* atom : atoms) {
             for (const CDB_ATOM_OTERM* output : atom->oterms()) {
                 m_positions.find_inputs(output->fanouts(), fanouts);
-                out(fanouts);
+                write_positions(out, fanouts);
             }
         }
     }
@@ -693,6 +706,10 @@ private:
         };
         write_count(out, routing);
         for (const CDB_RE_NODE* node : routing.nodes()) {
+            if (!node->m_stands_for_atom && paths.empty()) {
+                write_element(out, *node);
+                continue;
+            }
             transfer(out, node->m_type, node->m_stands_for_atom);
             if (node->m_stands_for_atom)
                 write_atom_node(out, *node);
@@ -715,9 +732,21 @@ private:
                 for (const CDB_RE_OBJECT* input : output->fanouts())
                     if (const POSITION position = numbering.number_of(input); position != k_nowhere)
                         positions.push_back(position);
-                out(positions);
+                write_positions(out, positions);
             }
         }
+    }
+
+    // A routing element of a routing without physical paths, which only a structured ASIC's has, goes as one record of
+    // the fields that the loop above writes one by one: its kind, its id, its flags, its location, the count of its
+    // path's segments, none, and the tie of its one input.
+    static void write_element(PDB_SEGMENT_WRITER& out, const CDB_RE_NODE& element)
+    {
+        constexpr cereal::size_type k_no_path_segments = 0;
+        const CDB_RE_LOCATION_DATA& place = element.m_location;
+        out.save_fixed(element.m_type, element.m_stands_for_atom, element.m_global_id, element.m_flags, place.x,
+                       place.y, place.index, place.port_type, place.port_offset, k_no_path_segments,
+                       element.iterms()[0]->get_tie());
     }
 
     void read_routing(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& routing) const
