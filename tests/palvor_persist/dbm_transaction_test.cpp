@@ -165,6 +165,38 @@ TEST_F(FilesWithTheDatabases, ChangeWhenTheRunIsKeptAndStayWhenItIsRolledBack)
     EXPECT_EQ(contents_of("db"), before);
 }
 
+// A file too large to hold whole is written in parts, which go into place together, as a whole file's contents do.
+TEST_F(FilesWithTheDatabases, AFileWrittenInPartsIsTheirTextInTurn)
+{
+    const std::vector<std::string> texts = {"new", "", " pins"};
+    std::size_t next = 0;
+    const DBM_OUTPUT_PARTS parts = [&](std::string& part) {
+        EXPECT_TRUE(part.empty());
+        part = texts.at(next++);
+        return next < texts.size();
+    };
+    std::string error;
+    {
+        DBM_TRANSACTION transaction("db");
+        ASSERT_TRUE(transaction.write_output("top.pin", parts, &error)) << error;
+        EXPECT_EQ(read_text_file("top.pin"), "old pins");
+        next = 0;
+        ASSERT_TRUE(transaction.write_output("/dev/null", parts, &error)) << error;
+        transaction.commit();
+    }
+    EXPECT_EQ(read_text_file("top.pin"), "new pins");
+
+    // Outside a run, at once.
+    next = 0;
+    ASSERT_TRUE(dbm_write_output("top.eqn", parts, &error)) << error;
+    EXPECT_EQ(read_text_file("top.eqn"), "new pins");
+
+    fs::create_directory("folder.eqn");
+    DBM_TRANSACTION transaction("db");
+    EXPECT_FALSE(transaction.write_output("folder.eqn", parts, &error));
+    EXPECT_THAT(error, testing::HasSubstr("Can't write file \"folder.eqn\""));
+}
+
 TEST_F(FilesWithTheDatabases, AKilledRunLeavesTheOldOnesAndAKilledCommitIsFinished)
 {
     run_killed([] { change("db"); });

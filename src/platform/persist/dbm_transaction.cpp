@@ -134,6 +134,31 @@ fs::path output_target(const std::string& path)
     return unresolved ? fs::absolute(path).lexically_normal() : target;
 }
 
+// Writes as fio_write_file() does, a file that is replaced taking each part as it comes; a pipe or a device, which
+// takes its contents at once, and a path that cannot be written take them whole.
+bool write_in_parts(const std::string& path, const DBM_OUTPUT_PARTS& parts, std::string* error)
+{
+    std::string part;
+    const auto next = [&] {
+        part.clear();
+        return parts(part);
+    };
+    if (!FIO_FILE_REPLACEMENT::can_replace(path)) {
+        std::string whole;
+        for (bool more = true; more;) {
+            more = next();
+            whole += part;
+        }
+        return fio_write_file(path, whole, error);
+    }
+    FIO_FILE_REPLACEMENT replacement(path);
+    for (bool more = true; more;) {
+        more = next();
+        replacement.append(part);
+    }
+    return replacement.commit(error);
+}
+
 std::vector<OUTPUT> read_outputs(const fs::path& listing)
 {
     std::vector<OUTPUT> outputs;
@@ -266,15 +291,30 @@ bool DBM_TRANSACTION::write_output(const std::string& path, std::string_view con
     INTERNAL_ASSERT(m_open);
     if (!FIO_FILE_REPLACEMENT::can_replace(path))
         return fio_write_file(path, contents, error);
+    const std::string waiting = begin_output(path, error);
+    return !waiting.empty() && fio_write_file(waiting, contents, error);
+}
+
+bool DBM_TRANSACTION::write_output(const std::string& path, const DBM_OUTPUT_PARTS& parts, std::string* error)
+{
+    INTERNAL_ASSERT(m_open);
+    if (!FIO_FILE_REPLACEMENT::can_replace(path))
+        return write_in_parts(path, parts, error);
+    const std::string waiting = begin_output(path, error);
+    return !waiting.empty() && write_in_parts(waiting, parts, error);
+}
+
+std::string DBM_TRANSACTION::begin_output(const std::string& path, std::string* error)
+{
     const fs::path target = output_target(path);
     // The rename into place would fail only after the databases are kept.
     std::error_code unknown_kind;
     if (fs::is_directory(target, unknown_kind)) {
         if (error)
             *error = fmt::format("Can't write file \"{}\": {}", path, std::strerror(EISDIR));
-        return false;
+        return {};
     }
-    return list_output(target.string(), false, error) && fio_write_file(waiting_path(target).string(), contents, error);
+    return list_output(target.string(), false, error) ? waiting_path(target).string() : std::string();
 }
 
 bool DBM_TRANSACTION::remove_output(const std::string& path, std::string* error)
@@ -347,6 +387,12 @@ bool dbm_write_output(const std::string& path, std::string_view contents, std::s
 {
     DBM_TRANSACTION* transaction = DBM_TRANSACTION::find_open(gen_get_db_dir_path());
     return transaction ? transaction->write_output(path, contents, error) : fio_write_file(path, contents, error);
+}
+
+bool dbm_write_output(const std::string& path, const DBM_OUTPUT_PARTS& parts, std::string* error)
+{
+    DBM_TRANSACTION* transaction = DBM_TRANSACTION::find_open(gen_get_db_dir_path());
+    return transaction ? transaction->write_output(path, parts, error) : write_in_parts(path, parts, error);
 }
 
 bool dbm_remove_output(const std::string& path, std::string* error)

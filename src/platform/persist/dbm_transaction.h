@@ -2,9 +2,14 @@
 // killed, leaves the folder as it found it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+
+// The contents of a file in parts, for a file too large to be held whole: each call appends the next part to the text
+// that it is given, which the writer has emptied, and answers whether another part follows.
+using DBM_OUTPUT_PARTS = std::function<bool(std::string& part)>;
 
 // At the start every file of the folder is linked into a hidden folder inside it, which is renamed into place once it
 // is complete. Databases are only ever written to a temporary name and renamed, or removed, so the links go on holding
@@ -33,6 +38,8 @@ public:
     // or a device takes them at once. False, with a sentence in `error` that names the file, when it cannot be
     // written.
     bool write_output(const std::string& path, std::string_view contents, std::string* error);
+    // The same, with each part written as it comes, but to a pipe or a device, which takes the contents whole.
+    bool write_output(const std::string& path, const DBM_OUTPUT_PARTS& parts, std::string* error);
     bool remove_output(const std::string& path, std::string* error);
 
     // Finishes what a killed process left of a transaction on the folder.
@@ -44,6 +51,8 @@ private:
     void keep();
     void set_open(bool open);
     bool list_output(const std::string& target, bool is_removed, std::string* error);
+    // Lists a file that the contents will replace, and answers where they wait; empty when it cannot be written.
+    std::string begin_output(const std::string& path, std::string* error);
 
     std::string m_directory;
     bool m_open = false;
@@ -53,4 +62,5 @@ private:
 // Writes or removes a file that goes with the project's databases: through the transaction open on them, or at once
 // when none is, as outside a run.
 bool dbm_write_output(const std::string& path, std::string_view contents, std::string* error);
+bool dbm_write_output(const std::string& path, const DBM_OUTPUT_PARTS& parts, std::string* error);
 bool dbm_remove_output(const std::string& path, std::string* error);

@@ -21,6 +21,8 @@ namespace {
 // The equations of a large design are a few hundred thousand lines, so every piece, the paths of names too, is appended
 // straight to the text, and only numbers are converted.
 constexpr int k_hexadecimal = 16;
+// The text of some atoms that is written at a time.
+constexpr std::size_t k_part_bytes = std::size_t{1} << 20;
 
 // Answers whether the object had a name, which is one that has a path.
 bool append_path(std::string& out, const HDB_INSTANCE_NAME* name)
@@ -105,15 +107,23 @@ void write_atom(std::string& out, const CDB_ATOM_NODE& atom)
 
 std::string cut_write_equation_files(const CMP_FACADE* facade, bool after_fitting)
 {
-    std::string text;
-    for (const CDB_ATOM_NODE* atom : facade->get_chip_entry()->get_atom_netlist()->nodes())
-        write_atom(text, *atom);
+    const CDB_ATOM_NETLIST& netlist = facade->get_chip_entry()->get_atom_netlist()->nodes();
+    auto atom = netlist.begin();
+    const auto end = netlist.end();
+    // The file is written in parts of some atoms each, as the equations of a large design are hundreds of megabytes.
+    const DBM_OUTPUT_PARTS parts = [&](std::string& part) {
+        while (atom != end && part.size() < k_part_bytes) {
+            write_atom(part, **atom);
+            ++atom;
+        }
+        return atom != end;
+    };
 
     const std::string base = facade->get_output_base_name() + (after_fitting ? ".fit" : ".map");
     const std::string path = facade->get_output_directory().base(base).extension(FIO_TYPE_EQUATIONS).fullpath();
     // The file changes with the databases that it tells of.
     std::string error;
-    if (dbm_write_output(path, text, &error))
+    if (dbm_write_output(path, parts, &error))
         return path;
     msg_post_error(error);
     return {};
