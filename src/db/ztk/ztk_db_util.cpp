@@ -191,6 +191,11 @@ std::unique_ptr<CDB_CHIP_DB_ENTRY> ZTK_DB_UTIL::read_cdb(const IDU_PARTITION* pa
     return ZTK_CDB_PDB::read(partition, stage, failure);
 }
 
+std::string ZTK_DB_UTIL::get_hdb_filename(const IDU_PARTITION* partition, const char* stage)
+{
+    return ZTK_HDB_PDB::get_full_filename(partition, stage);
+}
+
 std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> ZTK_DB_UTIL::read_hdb(const IDU_PARTITION* partition, const char* stage,
                                                                   std::string* failure)
 {

@@ -29,6 +29,8 @@ public:
     /// "<partition's file path>.<stage>", and ".<extension>" when one is given, with or without its dot. A hard-block
     /// partition takes the root partition's path, and ".hbdb" after the stage.
     static std::string get_filename(const IDU_PARTITION* partition, const char* stage, const char* extension = nullptr);
+    /// The file of the partition's action point of the stage, which read_hdb() reads.
+    static std::string get_hdb_filename(const IDU_PARTITION* partition, const char* stage);
     /// Both databases, and after a fit the routing constraints of a partition that is not a hard block.
     static bool exists_partition_db(const IDU_PARTITION* partition, const char* stage);
     /// Null when there is no such file or it cannot be read; the user is not told. For a file that is there but

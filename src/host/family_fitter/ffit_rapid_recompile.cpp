@@ -68,6 +68,8 @@ bool ffit_write_hybrid_netlists(CMP_FACADE& facade, const std::vector<const IDU_
     if (!DRL_BIND("netlist_splitter", asplit_store_synthesis)(&facade))
         return false;
     const REPORT_TABLE_SCOPE table(facade);
+    // The split has written every partition's databases of the synthesis, which the runs now only read.
+    const ZTK_RR_SHARED_NAME_TREES_SCOPE shared_trees;
     for (const IDU_PARTITION* partition : partitions)
         if (!write_hybrid_netlist(facade, partition, written))
             return false;

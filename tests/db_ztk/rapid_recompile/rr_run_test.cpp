@@ -219,6 +219,32 @@ TEST(RapidRecompileDatabase, AHalfLoadedDatabaseReleasesWhatItHolds)
     EXPECT_INTERNAL_ERROR(db.load(DBM_TYPE_MAP, ZTK_RR_FIB_MANAGER::CMAP_NETLIST), "ZTK", "m_chip == NULL");
 }
 
+TEST(RapidRecompileDatabase, AReadOnlyTreeIsSharedInAScopeWhileItsFileStaysTheSame)
+{
+    RR_DESIGN design;
+    design.write_stage(DBM_TYPE_MAP);
+    using USE = ZTK_RR_DATABASE::NAME_TREE_USE;
+    const auto load = [&](ZTK_RR_DATABASE* db, USE use) {
+        ASSERT_TRUE(db->load(DBM_TYPE_MAP, ZTK_RR_FIB_MANAGER::CMAP_NETLIST, use));
+    };
+    ZTK_RR_DATABASE outside(design.core());
+    load(&outside, USE::READ_ONLY);
+    const ZTK_RR_SHARED_NAME_TREES_SCOPE scope;
+    ZTK_RR_DATABASE first(design.core()), second(design.core()), changed(design.core()), rewritten(design.core());
+    load(&first, USE::READ_ONLY);
+    load(&second, USE::READ_ONLY);
+    load(&changed, USE::CHANGED);
+    EXPECT_EQ(first.get_cap(), second.get_cap());
+    EXPECT_NE(first.get_cap(), outside.get_cap());
+    EXPECT_NE(first.get_cap(), changed.get_cap());
+    // Each database has a netlist of its own, whose names the shared tree holds.
+    EXPECT_NE(first.get_netlist(), second.get_netlist());
+    // A file written anew is another file, whatever its name.
+    design.write_stage(DBM_TYPE_MAP);
+    load(&rewritten, USE::READ_ONLY);
+    EXPECT_NE(rewritten.get_cap(), first.get_cap());
+}
+
 TEST(RapidRecompileLegalizer, AnOutputRegisterWithACoreLoadIsUnpackedWithItsInversionInFront)
 {
     RR_DESIGN design;
@@ -307,16 +333,54 @@ TEST(RapidRecompileRun, TheSameDatabasesGiveTheSameHybridNetlistEveryTime)
     design.luts[7]->set(CGA_LUTMASK_SUM, {4, 0xAAAA});
     design.write_stage(DBM_TYPE_MAP);
 
-    const std::string hybrid = ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_FITTER_RR_CURRENT, "cdb");
     std::vector<std::string> results;
-    for (int run = 0; run < 2; ++run) {
+    const auto run = [&] {
         ZTK_RR_UTILITY utility(design.core());
         ASSERT_TRUE(utility.diff_and_write_hybrid_netlist());
         // The change was merged, not the new synthesis written.
         EXPECT_GT(utility.get_int_data(ZTK_RR_UTILITY::RR_NUM_PRESERVED_NODES), 0);
-        results.push_back(read_text_file(hybrid));
+        std::string written;
+        for (const char* extension : {"cdb", "hdb"})
+            written += read_text_file(ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_FITTER_RR_CURRENT, extension));
+        results.push_back(written);
+    };
+    run();
+    run();
+    {
+        // The second run of the scope merges from the trees of the syntheses that the first read and left as they were.
+        const ZTK_RR_SHARED_NAME_TREES_SCOPE shared;
+        run();
+        run();
     }
-    EXPECT_EQ(results[0], results[1]);
+    for (const std::string& result : results)
+        EXPECT_EQ(result, results[0]);
+}
+
+// The top partition's run brings every name of the new synthesis into its tree of the last fit, which the next
+// partition's run, reading the same file, must not find there.
+TEST(RapidRecompileRun, EachPartitionOfAScopeMergesIntoATreeOfTheLastFitOfItsOwn)
+{
+    RR_DESIGN design;
+    const IDU_PARTITION* top =
+        IDU_PARTITION_MANAGER::get_instance(IDU_STORAGE_TYPE_COMPILED)->get_partition_by_id(IDU_ROOT_ID);
+    design.write_compiles([&] { design.compile.cap()->get_rooted_at()->create_child("outside"); });
+    // The partitions of a stage share its files, as the split writes them.
+    for (const char* stage : {DBM_TYPE_CMP, DBM_TYPE_FITTER_RR_PREVIOUS, DBM_TYPE_MAP})
+        for (const char* extension : {"cdb", "hdb"})
+            ASSERT_TRUE(FIO_FILE_SYSTEM::share(ZTK_DB_UTIL::get_filename(design.core(), stage, extension),
+                                               ZTK_DB_UTIL::get_filename(top, stage, extension)));
+    ASSERT_TRUE(
+        FIO_FILE_SYSTEM::share(RCF_DB_MANAGER::get_file_name(ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_CMP)),
+                               RCF_DB_MANAGER::get_file_name(ZTK_DB_UTIL::get_filename(top, DBM_TYPE_CMP))));
+    const std::string core_names = ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_FITTER_RR_CURRENT, "hdb");
+    ASSERT_TRUE(ZTK_RR_UTILITY(design.core()).diff_and_write_hybrid_netlist());
+    const std::string alone = read_text_file(core_names);
+
+    const ZTK_RR_SHARED_NAME_TREES_SCOPE shared;
+    ASSERT_TRUE(ZTK_RR_UTILITY(top).diff_and_write_hybrid_netlist());
+    ASSERT_NE(read_text_file(ZTK_DB_UTIL::get_filename(top, DBM_TYPE_FITTER_RR_CURRENT, "hdb")), alone);
+    ASSERT_TRUE(ZTK_RR_UTILITY(design.core()).diff_and_write_hybrid_netlist());
+    EXPECT_EQ(read_text_file(core_names), alone);
 }
 
 TEST(RapidRecompileRun, ABoundaryThatLosesItsLastLoadGoesWithTheLogicOnlyItNeeded)

@@ -1,5 +1,7 @@
 #include "db/ztk/rapid_recompile/ztk_rr_database.h"
 
+#include "db/ztk/rapid_recompile/ztk_rr_utility.h"
+
 #include "db/ztk/ztk_db_util.h"
 #include "db/ztk/ztk_debug.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
@@ -14,6 +16,13 @@
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/toolbox/cga_atm_file.h"
 #include "platform/toolbox/cut_atom_dumper.h"
+
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -38,7 +47,74 @@ void assert_name_manager_is_open()
     INTERNAL_ASSERT_TEXT(HDB_NAME_MGR::get_cap_inst() != nullptr, "cap_inst");
 }
 
+// The names of a netlist must resolve while its action point goes, which leaves the name manager's stack itself.
+void destroy_action_point(HDB_CMP_ACTION_PT_INSTANCE* cap)
+{
+    if (HDB_NAME_MGR::is_initialized())
+        HDB_NAME_MGR::open_cap_inst(cap);
+    delete cap;
+}
+
+// What tells one file from another, and from itself rewritten in place: its device and node, its size and the time
+// of its last write. The split gives every partition of a stage a second name of one file of its action point.
+using FILE_IDENTITY = std::tuple<dev_t, ino_t, off_t, std::int64_t, std::int64_t>;
+
+std::optional<FILE_IDENTITY> identify(const std::string& path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FILE_IDENTITY{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
+
+// The action points that the runs of a scope only read, by the file that each was read from.
+class SHARED_NAME_TREES {
+public:
+    SHARED_NAME_TREES() = default;
+    SHARED_NAME_TREES(const SHARED_NAME_TREES&) = delete;
+    SHARED_NAME_TREES& operator=(const SHARED_NAME_TREES&) = delete;
+    ~SHARED_NAME_TREES()
+    {
+        for (auto& [identity, cap] : m_trees)
+            destroy_action_point(cap.release());
+    }
+
+    /// The action point of the file, read at the first ask; null, and not kept, where it cannot be read.
+    HDB_CMP_ACTION_PT_INSTANCE* get(const FILE_IDENTITY& identity, const IDU_PARTITION* partition, const char* stage,
+                                    std::string* failure)
+    {
+        const auto found = m_trees.find(identity);
+        if (found != m_trees.end())
+            return found->second.get();
+        std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap = ZTK_DB_UTIL::read_hdb(partition, stage, failure);
+        if (!cap)
+            return nullptr;
+        return m_trees.emplace(identity, std::move(cap)).first->second.get();
+    }
+
+private:
+    std::map<FILE_IDENTITY, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>> m_trees;
+};
+
+// The trees of the scope that stands; null outside one.
+std::unique_ptr<SHARED_NAME_TREES>& shared_name_trees()
+{
+    static std::unique_ptr<SHARED_NAME_TREES> s_trees;
+    return s_trees;
+}
+
 } // namespace
+
+ZTK_RR_SHARED_NAME_TREES_SCOPE::ZTK_RR_SHARED_NAME_TREES_SCOPE()
+{
+    INTERNAL_ASSERT_TEXT(shared_name_trees() == nullptr, "one scope of shared name trees at a time");
+    shared_name_trees() = std::make_unique<SHARED_NAME_TREES>();
+}
+
+ZTK_RR_SHARED_NAME_TREES_SCOPE::~ZTK_RR_SHARED_NAME_TREES_SCOPE()
+{
+    shared_name_trees().reset();
+}
 
 ZTK_RR_DATABASE::ZTK_RR_DATABASE(const IDU_PARTITION* partition) : m_partition(partition)
 {
@@ -56,13 +132,11 @@ ZTK_RR_DATABASE::~ZTK_RR_DATABASE()
     if (!m_chip && !m_cap)
         return;
     ztk_debug_print("Free RR database for partition %d %s", m_partition->get_id(), m_partition->get_name().c_str());
-    if (m_cap) {
+    if (m_cap && m_owns_cap) {
         INTERNAL_ASSERT_TEXT(HDB_NAME_MGR::is_initialized(), "nm");
-        // The netlist's names must resolve while the action point goes; it leaves the name manager's stack itself.
-        HDB_NAME_MGR::open_cap_inst(m_cap);
-        delete m_cap;
-        m_cap = nullptr;
+        destroy_action_point(m_cap);
     }
+    m_cap = nullptr;
     delete m_chip;
     m_chip = nullptr;
 }
@@ -72,7 +146,7 @@ CDB_ATOM_NETLIST* ZTK_RR_DATABASE::get_netlist() const
     return m_chip ? m_chip->get_atom_netlist() : nullptr;
 }
 
-bool ZTK_RR_DATABASE::load(const char* stage, int db_type)
+bool ZTK_RR_DATABASE::load(const char* stage, int db_type, NAME_TREE_USE use)
 {
     INTERNAL_ASSERT_TEXT(stage != nullptr, "stage");
     INTERNAL_ASSERT_TEXT(m_partition != nullptr, "m_partition");
@@ -81,7 +155,7 @@ bool ZTK_RR_DATABASE::load(const char* stage, int db_type)
     m_db_type = db_type;
     std::string failures[2];
     m_chip = ZTK_DB_UTIL::read_cdb(m_partition, stage, &failures[0]).release();
-    m_cap = ZTK_DB_UTIL::read_hdb(m_partition, stage, &failures[1]).release();
+    m_cap = read_name_tree(stage, use, &failures[1]);
     // A damaged database is not a missing one: the run would go on as if the partition had no earlier fit.
     m_is_unreadable = false;
     for (const std::string& failure : failures)
@@ -98,6 +172,18 @@ bool ZTK_RR_DATABASE::load(const char* stage, int db_type)
     m_amm = create_empty_atom_mod_manager();
     m_amm->load_from_disk(base_name);
     return true;
+}
+
+HDB_CMP_ACTION_PT_INSTANCE* ZTK_RR_DATABASE::read_name_tree(const char* stage, NAME_TREE_USE use, std::string* failure)
+{
+    SHARED_NAME_TREES* shared = shared_name_trees().get();
+    const std::optional<FILE_IDENTITY> identity = shared && use == NAME_TREE_USE::READ_ONLY
+                                                      ? identify(ZTK_DB_UTIL::get_hdb_filename(m_partition, stage))
+                                                      : std::nullopt;
+    m_owns_cap = !identity;
+    if (m_owns_cap)
+        return ZTK_DB_UTIL::read_hdb(m_partition, stage, failure).release();
+    return shared->get(*identity, m_partition, stage, failure);
 }
 
 // Every part must reach the disk: a partial database would be taken for the previous fit with the change merged in.

@@ -13,6 +13,10 @@ class RCF_INTERFACE_WRAPPER;
 
 class ZTK_RR_DATABASE {
 public:
+    /// Whether the run changes the action point that a load reads. One that it only walks and merges from may be
+    /// shared with the other partitions' runs, while a ZTK_RR_SHARED_NAME_TREES_SCOPE stands.
+    enum class NAME_TREE_USE { CHANGED, READ_ONLY };
+
     explicit ZTK_RR_DATABASE(const IDU_PARTITION* partition);
     ~ZTK_RR_DATABASE();
     ZTK_RR_DATABASE(const ZTK_RR_DATABASE&) = delete;
@@ -21,7 +25,7 @@ public:
     /// Reads the partition's databases of the stage, a database type such as DBM_TYPE_CMP, as the netlist kind of
     /// ZTK_RR_FIB_MANAGER. False when the chip entry, the action point or the netlist cannot be had; a file of them
     /// that is there but cannot be read is posted as an error.
-    bool load(const char* stage, int db_type);
+    bool load(const char* stage, int db_type, NAME_TREE_USE use = NAME_TREE_USE::CHANGED);
     /// Whether the last load found a file of the stage that cannot be read.
     bool is_unreadable() const { return m_is_unreadable; }
     /// Writes everything held under the stage; false when a database or the routing constraints cannot be written.
@@ -44,6 +48,8 @@ public:
     int get_db_type() const { return m_db_type; }
 
 private:
+    HDB_CMP_ACTION_PT_INSTANCE* read_name_tree(const char* stage, NAME_TREE_USE use, std::string* failure);
+
     const IDU_PARTITION* m_partition;
     CDB_CHIP_DB_ENTRY* m_chip = nullptr;
     HDB_CMP_ACTION_PT_INSTANCE* m_cap = nullptr;
@@ -52,4 +58,5 @@ private:
     std::string m_rcf_file;
     int m_db_type = -1;
     bool m_is_unreadable = false;
+    bool m_owns_cap = true; // false for a shared action point, which goes with its scope
 };

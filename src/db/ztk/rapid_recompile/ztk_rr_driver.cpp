@@ -152,9 +152,11 @@ bool ZTK_RR_UTILITY_IMPL::STAGES::load_databases()
     m_pmap = std::make_unique<ZTK_RR_DATABASE>(m_run.m_partition);
     m_cmap = std::make_unique<ZTK_RR_DATABASE>(m_run.m_partition);
     // Every load is tried, so that the debug lines tell of each missing database.
+    // The names of both syntheses are only walked and merged into the last fit's, which alone changes.
+    constexpr ZTK_RR_DATABASE::NAME_TREE_USE k_read_only = ZTK_RR_DATABASE::NAME_TREE_USE::READ_ONLY;
     bool is_loaded = m_pfit->load(DBM_TYPE_CMP, ZTK_RR_FIB_MANAGER::PFIT_NETLIST);
-    is_loaded = m_pmap->load(DBM_TYPE_FITTER_RR_PREVIOUS, ZTK_RR_FIB_MANAGER::PMAP_NETLIST) && is_loaded;
-    is_loaded = m_cmap->load(DBM_TYPE_MAP, ZTK_RR_FIB_MANAGER::CMAP_NETLIST) && is_loaded;
+    is_loaded = m_pmap->load(DBM_TYPE_FITTER_RR_PREVIOUS, ZTK_RR_FIB_MANAGER::PMAP_NETLIST, k_read_only) && is_loaded;
+    is_loaded = m_cmap->load(DBM_TYPE_MAP, ZTK_RR_FIB_MANAGER::CMAP_NETLIST, k_read_only) && is_loaded;
     m_run.m_has_unreadable_database = m_pfit->is_unreadable() || m_pmap->is_unreadable() || m_cmap->is_unreadable();
     return is_loaded;
 }

@@ -71,3 +71,15 @@ public:
 private:
     std::unique_ptr<ZTK_RR_UTILITY_IMPL> m_impl;
 };
+
+/// While one stands, the runs of the partitions read each action point of the last and of the current synthesis once
+/// for every partition whose file of it is the same file, as the split of a stage writes them, and share it: a run
+/// only walks those trees of names and merges from them. They go with the scope, which must not outlive the name
+/// manager, and no file that they were read from may be rewritten while it stands.
+class ZTK_RR_SHARED_NAME_TREES_SCOPE {
+public:
+    ZTK_RR_SHARED_NAME_TREES_SCOPE();
+    ~ZTK_RR_SHARED_NAME_TREES_SCOPE();
+    ZTK_RR_SHARED_NAME_TREES_SCOPE(const ZTK_RR_SHARED_NAME_TREES_SCOPE&) = delete;
+    ZTK_RR_SHARED_NAME_TREES_SCOPE& operator=(const ZTK_RR_SHARED_NAME_TREES_SCOPE&) = delete;
+};
