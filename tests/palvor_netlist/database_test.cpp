@@ -17,8 +17,9 @@
 
 namespace {
 
-// The demonstration design, placed and routed, with a gap in its ids and one of everything that is stored.
-void build_fitted_design(const TEST_NETLIST& design)
+// The demonstration design, placed and routed, with a gap in its ids and one of everything that is stored; a routing
+// element's physical path only where asked, as most routings have none and are written otherwise.
+void build_fitted_design(const TEST_NETLIST& design, bool with_physical_path = true)
 {
     std::string error;
     CDB_CHIP_DB_ENTRY* chip = design.chip();
@@ -45,7 +46,8 @@ void build_fitted_design(const TEST_NETLIST& design)
     }
     design.route_all();
     CDB_RE_NETLIST* routing = chip->get_re_netlist();
-    routing->set_physical_path(routing->nodes()[1], {{1500}, {10, CDB_RE_PHYSICAL_PATH_SEGMENT::VERTICAL}});
+    if (with_physical_path)
+        routing->set_physical_path(routing->nodes()[1], {{1500}, {10, CDB_RE_PHYSICAL_PATH_SEGMENT::VERTICAL}});
 
     chip->set_base_family_enum(DEV_FAMILY_SORREL);
     chip->set_crc_error();
@@ -106,12 +108,12 @@ std::string describe(const CDB_CHIP_DB_ENTRY& chip)
     return text;
 }
 
-void save_in_another_process()
+void save_in_another_process(bool with_physical_path = true)
 {
     const pid_t child = fork();
     if (child == 0) {
         TEST_NETLIST design;
-        build_fitted_design(design);
+        build_fitted_design(design, with_physical_path);
         design.cap()->write_pdb("first.hdb");
         design.chip()->save("first.cdb");
         write_text_file("expected.txt", describe(*design.chip()));
@@ -162,6 +164,19 @@ TEST(Database, AChipEntrySurvivesIntoAnotherProcess)
     cap->write_pdb("second.hdb");
     chip->save("second.cdb");
     EXPECT_TRUE(read_text_file("first.hdb") == read_text_file("second.hdb"));
+    EXPECT_TRUE(read_text_file("first.cdb") == read_text_file("second.cdb"));
+}
+
+TEST(Database, ARoutingWithoutPhysicalPathsSurvivesIntoAnotherProcess)
+{
+    const TEMP_FOLDER folder;
+    save_in_another_process(false);
+    const auto cap = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("first.hdb");
+    const HDB_CAP_INST_SCOPE scope(cap.get());
+    CDB_CMP_ENTRY::set_db_entries(cap.get(), CDB_DB_ENTRIES::load("first.cdb"));
+    const TEST_NETLIST design(cap.get());
+    EXPECT_EQ(describe(*design.chip()), read_text_file("expected.txt"));
+    design.chip()->save("second.cdb");
     EXPECT_TRUE(read_text_file("first.cdb") == read_text_file("second.cdb"));
 }
 

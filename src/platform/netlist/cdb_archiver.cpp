@@ -814,10 +814,15 @@ private:
         for (const CDB_RE_NODE::TERM_RANGE& terms : {node.iterms(), node.oterms()}) {
             write_count(out, terms);
             for (const CDB_RE_OBJECT* term : terms) {
-                const bool has_twin = atom != k_nowhere && term->get_atom_term();
-                transfer(out, has_twin);
-                if (has_twin)
-                    write_key(out, *term->get_atom_term());
+                const CDB_ATOM_TERM* twin = atom != k_nowhere ? term->get_atom_term() : nullptr;
+                // The mark of a twin and its key are one record, but for a generic atom's, whose key holds a name.
+                if (twin && !twin->m_node->is_generic()) {
+                    out.save_fixed(true, twin->m_port, twin->m_index);
+                } else {
+                    transfer(out, twin != nullptr);
+                    if (twin)
+                        write_key(out, *twin);
+                }
             }
         }
     }
