@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <memory>
 #include <numeric>
 
 DDKN_ROUTE_ELEMENT::DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec)
@@ -449,59 +450,79 @@ void DDKN_ROUTE_INFO::visit_edges(DDKN_EDGE_VISITOR& visitor) const
 // The places of the sources of the edges asked about, by destination. The entries lie in the order of their
 // destinations' global ids: a walk over the die's edges reaches destinations near one another in turn, so it finds them
 // mostly in the cache, and it passes over the edges into elements not asked about after a look at a table of bits,
-// which is a 32nd the size of the table by element that finds an entry. A destination has few sources asked about,
-// most one: its first entry leads to the others.
+// which is a 32nd the size of the table by element that finds an entry. Only the destinations asked about have a place
+// in that table, and only theirs are written: the rest of it is never read, so it is not filled. A destination has few
+// sources asked about, most one: its first entry leads to the others.
 class DDKN_ROUTE_INFO::CENSUS {
 public:
     CENSUS(std::span<const EDGE> edges, std::size_t nodes)
-        : m_asked((nodes + k_bits - 1) / k_bits), m_first_entry(nodes, k_no_entry)
+        : m_nodes(nodes), m_asked((nodes + k_bits - 1) / k_bits),
+          m_first_entry(std::make_unique_for_overwrite<std::uint32_t[]>(nodes))
     {
-        for (const EDGE& edge : edges)
-            if (edge.to < nodes)
-                m_asked[edge.to / k_bits] |= std::uint64_t{1} << edge.to % k_bits;
-        m_entries.reserve(edges.size()); // each destination's first, and one for each other source
-        for (std::size_t word = 0; word < m_asked.size(); ++word) {
-            for (std::uint64_t bits = m_asked[word]; bits != 0; bits &= bits - 1) {
-                m_first_entry[word * k_bits + static_cast<std::size_t>(std::countr_zero(bits))] =
-                    static_cast<std::uint32_t>(m_entries.size());
-                m_entries.emplace_back();
-            }
+        std::size_t destinations = 0;
+        for (const EDGE& edge : edges) {
+            if (edge.to >= nodes)
+                continue;
+            std::uint64_t& word = m_asked[edge.to / k_bits];
+            const std::uint64_t bit = std::uint64_t{1} << edge.to % k_bits;
+            destinations += (word & bit) == 0;
+            word |= bit;
         }
+        m_entries.reserve(edges.size()); // each destination's first, and one for each other source
+        m_entries.resize(destinations);
+        std::uint32_t entry = 0;
+        for (std::size_t word = 0; word < m_asked.size(); ++word)
+            for (std::uint64_t bits = m_asked[word]; bits != 0; bits &= bits - 1)
+                m_first_entry[word * k_bits + static_cast<std::size_t>(std::countr_zero(bits))] = entry++;
         for (const EDGE& edge : edges)
             if (edge.to < nodes)
                 add_source(edge);
     }
 
-    // The edges that lead from `source`.
+    // The edges that lead from `source`. An element asked about has at least one entry.
     void count(DEV_GLOBAL_ID source, std::span<const DEV_GLOBAL_ID> fanouts)
     {
         const std::uint64_t* const asked = m_asked.data();
-        const std::uint32_t* const first_entry = m_first_entry.data();
+        const std::uint32_t* const first_entry = m_first_entry.get();
         ENTRY* const entries = m_entries.data();
         for (const DEV_GLOBAL_ID to : fanouts) {
             if ((asked[to / k_bits] >> to % k_bits & 1) == 0)
                 continue;
-            for (std::uint32_t entry = first_entry[to]; entry != k_no_entry; entry = entries[entry].next) {
+            std::uint32_t entry = first_entry[to];
+            do {
                 ENTRY& counted = entries[entry];
                 if (source < counted.source)
                     ++counted.place.edges_below;
                 else if (source == counted.source)
                     counted.place.is_edge = true;
-            }
+                entry = counted.next;
+            } while (entry != k_no_entry);
         }
     }
 
-    // Whether it holds the place of each edge; an edge into an element that the graph lacked has none to hold.
-    bool answers(std::span<const EDGE> edges) const
+    // The place of each edge, or false where it lacks one: an edge not asked about when it was taken. An edge into an
+    // element that the graph lacked has none to hold, and an empty place.
+    bool find_places(std::span<const EDGE> edges, std::vector<FANIN_PLACE>& places) const
     {
-        return std::ranges::all_of(edges,
-                                   [this](const EDGE& edge) { return edge.to >= m_first_entry.size() || find(edge); });
+        places.clear();
+        places.reserve(edges.size());
+        for (const EDGE& edge : edges) {
+            if (edge.to >= m_nodes) {
+                places.emplace_back();
+                continue;
+            }
+            const FANIN_PLACE* const place = find(edge);
+            if (!place)
+                return false;
+            places.push_back(*place);
+        }
+        return true;
     }
 
     // Null for an edge not asked about.
     const FANIN_PLACE* find(const EDGE& edge) const
     {
-        if (edge.to >= m_first_entry.size())
+        if (!is_asked(edge.to))
             return nullptr;
         for (std::uint32_t entry = m_first_entry[edge.to]; entry != k_no_entry; entry = m_entries[entry].next)
             if (m_entries[entry].source == edge.from)
@@ -520,6 +541,8 @@ private:
         bool is_asked = false; // whether the source is one asked about, rather than room for the first
     };
 
+    bool is_asked(DEV_GLOBAL_ID gid) const { return gid < m_nodes && (m_asked[gid / k_bits] >> gid % k_bits & 1) != 0; }
+
     void add_source(const EDGE& edge)
     {
         ENTRY* entry = &m_entries[m_first_entry[edge.to]];
@@ -536,9 +559,10 @@ private:
         m_entries.push_back({.source = edge.from, .next = k_no_entry, .place = {}, .is_asked = true});
     }
 
-    std::vector<std::uint64_t> m_asked;       // by global id, the destinations asked about
-    std::vector<std::uint32_t> m_first_entry; // by global id
-    std::vector<ENTRY> m_entries;             // the first of each destination in their order, then other sources'
+    std::size_t m_nodes;
+    std::vector<std::uint64_t> m_asked;             // by global id, the destinations asked about
+    std::unique_ptr<std::uint32_t[]> m_first_entry; // by global id, written for those asked about alone
+    std::vector<ENTRY> m_entries;                   // the first of each destination in their order, then other sources'
 };
 
 DDKN_ROUTE_INFO::DDKN_ROUTE_INFO(DDKN_DIE_INFO& die) : m_die(die) {}
@@ -554,21 +578,18 @@ void DDKN_ROUTE_INFO::forget_census() const
 // The graph's own edges are added before the census is taken, as adding an edge forgets it.
 std::vector<DDKN_ROUTE_INFO::FANIN_PLACE> DDKN_ROUTE_INFO::find_fanin_places(std::span<const EDGE> edges) const
 {
-    if (!m_census || !m_census->answers(edges)) {
-        add_deferred_elements();
-        add_deferred_graph_edges();
-        auto census = std::make_unique<CENSUS>(edges, m_nodes.size());
-        visit_every_edge([&census = *census](DEV_GLOBAL_ID source, std::span<const DEV_GLOBAL_ID> fanouts) {
-            census.count(source, fanouts);
-        });
-        m_census = std::move(census);
-    }
     std::vector<FANIN_PLACE> places;
-    places.reserve(edges.size());
-    for (const EDGE& edge : edges) {
-        const FANIN_PLACE* place = m_census->find(edge);
-        places.push_back(place ? *place : FANIN_PLACE{});
-    }
+    if (m_census && m_census->find_places(edges, places))
+        return places;
+    add_deferred_elements();
+    add_deferred_graph_edges();
+    auto census = std::make_unique<CENSUS>(edges, m_nodes.size());
+    visit_every_edge([&census = *census](DEV_GLOBAL_ID source, std::span<const DEV_GLOBAL_ID> fanouts) {
+        census.count(source, fanouts);
+    });
+    m_census = std::move(census);
+    const bool found = m_census->find_places(edges, places);
+    INTERNAL_ASSERT(found);
     return places;
 }
 
