@@ -267,13 +267,17 @@ void write_positions(PDB_SEGMENT_WRITER& out, std::span<const POSITION> position
 
 // A list of positions as cereal writes a vector of numbers, its count and then its elements' bytes, read into room
 // that serves every call. The room only grows, so that a list longer than the one before costs no clearing of what
-// the list then fills.
+// the list then fills. Most lists hold one position, which is read as a number of its own size rather than through a
+// copy of a length only known here.
 std::span<const POSITION> read_positions(PDB_SEGMENT_READER& in, std::vector<POSITION>& room)
 {
     const auto count = static_cast<std::size_t>(in.load_count());
     if (count > room.size())
         room.resize(count);
-    in.loadBinary(room.data(), count * sizeof(POSITION));
+    if (count == 1)
+        in.load_fixed(room.front());
+    else
+        in.loadBinary(room.data(), count * sizeof(POSITION));
     return {room.data(), count};
 }
 
