@@ -241,8 +241,11 @@ TEST(ActionPoint, SurvivesASaveAndALoad)
     HDB_INSTANCE_NAME* copy = project.name("cpu:core|q")->create_synthesized_name("DUP");
     copy->get_flags().set_flag(HDB_INSTANCE_NAME_FLAG::FITTER_GENERATED);
     copy->duplicate_options_of(project.name("p1"));
-    project.name("strobe");
+    project.name("strobe")->set_alternate_name(project.name("dqs"));
     project.name("data[0]");
+    project.name("lane[0]")->set_group(project.name("lane"));
+    project.name("lane")->get_next_suffix_number();
+    project.name("lane")->get_next_suffix_number();
     project.cap()->set_compile_status(HDB_STATUS_FITTED);
     HDB_SOURCE_FILE* source = project.cap()->create_source_file("core.v");
     project.cap()->get_file_dependencies().add_dependent(project.name("cpu:core")->get_id(), source);
@@ -262,6 +265,10 @@ TEST(ActionPoint, SurvivesASaveAndALoad)
     EXPECT_EQ(value_of(name, ACF_LOCATION), "PIN_A1");
     EXPECT_EQ(value_of(root->create_child("p2"), ACF_LOCATION), "PIN_A1");
     EXPECT_EQ(root->find_in_children("strobe")->get_source_options().size(), 1u);
+    EXPECT_EQ(root->find_in_children("strobe")->get_alternate_name(), root->find_in_children("dqs"));
+    EXPECT_EQ(root->find_in_children("lane[0]")->get_group(), root->find_in_children("lane"));
+    EXPECT_EQ(root->find_in_children("lane")->get_next_suffix_number(), 3);
+    EXPECT_EQ(root->find_in_children("lane")->get_group(), nullptr);
     EXPECT_EQ(value_of(loaded.get(), ACF_SEED), "3");
     EXPECT_TRUE(loaded->test_compile_status(HDB_STATUS_FITTED));
     const HDB_FILE_DEPENDENCIES& dependencies = loaded->get_file_dependencies();

@@ -24,7 +24,7 @@ HDB_CMP_ACTION_PT_INSTANCE::HDB_CMP_ACTION_PT_INSTANCE(std::string revision, std
     : HDB_SECTION(this, ACF_SECTION_ACTION_POINT, std::move(revision)), m_names(k_root_id),
       m_chip(std::make_unique<HDB_CHIP>(this, get_name())), m_binder(std::make_unique<HDB_ASSIGNMENT_BINDER>(*this))
 {
-    add_name(top_entity)->m_source_component = create_source_component(top_entity);
+    add_name(top_entity)->set_source_component(create_source_component(top_entity));
     for (const ACF_SECTION_TYPE_ENUM type : k_own_sections)
         m_sections.push_back(std::make_unique<HDB_SECTION>(this, type, std::string()));
     assign_defaults();

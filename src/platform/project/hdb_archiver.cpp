@@ -129,10 +129,11 @@ private:
         out(cap.get_next_iname_id(), count_of(names));
         // As the reader takes them: the fields of a fixed size are copied in place rather than through cereal.
         for (const HDB_INSTANCE_NAME* name : names) {
+            const HDB_INSTANCE_NAME::RARE& rare = name->rare_or_none();
             out.save_fixed(name->m_id, id_of(name->m_parent));
-            out(name->m_unit_name, name_of(name->m_source_component));
-            out.save_fixed(name->m_flags.get_word(), name->m_synthesis_source_id, name->m_group_id,
-                           name->m_alternate_id, name->m_last_suffix_number);
+            out(name->m_unit_name, name_of(rare.source_component));
+            out.save_fixed(name->m_flags.get_word(), rare.synthesis_source_id, rare.group_id, rare.alternate_id,
+                           rare.last_suffix_number);
         }
     }
 
@@ -166,10 +167,11 @@ private:
                 source_name = name_of_source;
                 source = cap.find_source_component(source_name);
             }
-            name.m_source_component = source;
+            HDB_INSTANCE_NAME::RARE rare;
+            rare.source_component = source;
             std::uint32_t flags = 0;
-            in.load_fixed(flags, name.m_synthesis_source_id, name.m_group_id, name.m_alternate_id,
-                          name.m_last_suffix_number);
+            in.load_fixed(flags, rare.synthesis_source_id, rare.group_id, rare.alternate_id, rare.last_suffix_number);
+            name.set_rare(rare);
             name.m_flags = flags;
         }
     }

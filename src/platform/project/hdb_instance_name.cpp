@@ -286,8 +286,8 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_name(HDB_INSTANCE_NAME* parent, std
     HDB_INSTANCE_NAME* name = parent;
     hdb_for_each_hlevel(path, [&name](const HDB_HLEVEL& level) {
         name = name->create_child(level.instance);
-        if (!level.entity.empty() && !name->m_source_component)
-            name->m_source_component = name->m_cap_inst->create_source_component(level.entity);
+        if (!level.entity.empty() && !name->get_source_component())
+            name->set_source_component(name->m_cap_inst->create_source_component(level.entity));
         return true;
     });
     name->m_flags.set_flag(flags.get_word());
@@ -310,7 +310,7 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_synthesized_name(std::string_view s
     HDB_INSTANCE_NAME* name = find_synthesized_name(suffix);
     if (!name)
         name = (m_parent ? m_parent : this)->create_child(m_unit_name + '~' + std::string(suffix));
-    name->m_synthesis_source_id = m_id;
+    name->rare().synthesis_source_id = m_id;
     return name;
 }
 
@@ -410,19 +410,46 @@ void HDB_INSTANCE_NAME::detach()
     m_parent = nullptr;
 }
 
+HDB_INSTANCE_NAME::RARE& HDB_INSTANCE_NAME::rare()
+{
+    if (!m_rare)
+        m_rare = std::make_unique<RARE>();
+    return *m_rare;
+}
+
+const HDB_INSTANCE_NAME::RARE HDB_INSTANCE_NAME::s_no_rare;
+
+void HDB_INSTANCE_NAME::set_source_component(HDB_SOURCE_COMPONENT* component)
+{
+    if (component || m_rare)
+        rare().source_component = component;
+}
+
+void HDB_INSTANCE_NAME::set_group(HDB_INSTANCE_NAME* group)
+{
+    if (group || m_rare)
+        rare().group_id = group ? group->m_id : HDB_NO_NAME_ID;
+}
+
+void HDB_INSTANCE_NAME::set_alternate_name(HDB_INSTANCE_NAME* name)
+{
+    if (name || m_rare)
+        rare().alternate_id = name ? name->m_id : HDB_NO_NAME_ID;
+}
+
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_synthesis_source() const
 {
-    return m_cap_inst->get_instance_name(m_synthesis_source_id);
+    return m_cap_inst->get_instance_name(rare_or_none().synthesis_source_id);
 }
 
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_group() const
 {
-    return m_cap_inst->get_instance_name(m_group_id);
+    return m_cap_inst->get_instance_name(rare_or_none().group_id);
 }
 
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_alternate_name() const
 {
-    return m_cap_inst->get_instance_name(m_alternate_id);
+    return m_cap_inst->get_instance_name(rare_or_none().alternate_id);
 }
 
 std::string HDB_INSTANCE_NAME::get_short_hpath(HDB_HPATH_FORMAT_TYPE format) const

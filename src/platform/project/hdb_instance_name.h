@@ -77,16 +77,16 @@ public:
     HDB_INSTANCE_NAME* create_synthesized_name(std::string_view suffix);
     HDB_INSTANCE_NAME* find_synthesized_name(std::string_view suffix) const;
     /// 1, 2, 3 ... from call to call: for making variants of this name.
-    int get_next_suffix_number() { return ++m_last_suffix_number; }
+    int get_next_suffix_number() { return ++rare().last_suffix_number; }
 
     HDB_NAME_ID get_id() const { return m_id; }
     HDB_CMP_ACTION_PT_INSTANCE* get_cap_inst() const { return m_cap_inst; }
     /// The last level, without its entity.
     const std::string& get_unit_name() const { return m_unit_name; }
     /// The entity that this name is an instance of; null for atoms and signals.
-    HDB_SOURCE_COMPONENT* get_source_component() const { return m_source_component; }
-    bool is_macrofunction() const { return m_source_component != nullptr; }
-    void set_source_component(HDB_SOURCE_COMPONENT* component) { m_source_component = component; }
+    HDB_SOURCE_COMPONENT* get_source_component() const { return m_rare ? m_rare->source_component : nullptr; }
+    bool is_macrofunction() const { return get_source_component() != nullptr; }
+    void set_source_component(HDB_SOURCE_COMPONENT* component);
     /// Whether the name lies inside an entity whose source is encrypted, and whether that is one of our own cores.
     bool is_from_encrypted_file() const;
     bool is_from_encrypted_corvani_ip() const;
@@ -112,10 +112,10 @@ public:
     HDB_INSTANCE_NAME* get_synthesis_source() const;
     /// The bus or other group that the name is a member of, or null. Members inherit its options.
     HDB_INSTANCE_NAME* get_group() const;
-    void set_group(HDB_INSTANCE_NAME* group) { m_group_id = group ? group->m_id : HDB_NO_NAME_ID; }
+    void set_group(HDB_INSTANCE_NAME* group);
     /// Another name of the same signal, or null.
     HDB_INSTANCE_NAME* get_alternate_name() const;
-    void set_alternate_name(HDB_INSTANCE_NAME* name) { m_alternate_id = name ? name->m_id : HDB_NO_NAME_ID; }
+    void set_alternate_name(HDB_INSTANCE_NAME* name);
 
     /// The path below the root: "counter:low|bits[3]". The root's is "|".
     std::string get_short_hpath(HDB_HPATH_FORMAT_TYPE format = HDB_HPATH_DISPLAY) const;
@@ -148,6 +148,21 @@ private:
     friend class HDB_ARCHIVER;
     friend class HDB_NAME_MERGER;
     struct CHILDREN;
+    /// What few names have: the entity of an instance, the links to other names, and the count of variants made. Links
+    /// are ids, so that destroying a name leaves none dangling.
+    struct RARE : ZTL_POOLED {
+        HDB_SOURCE_COMPONENT* source_component = nullptr;
+        HDB_NAME_ID synthesis_source_id = HDB_NO_NAME_ID;
+        HDB_NAME_ID group_id = HDB_NO_NAME_ID;
+        HDB_NAME_ID alternate_id = HDB_NO_NAME_ID;
+        int last_suffix_number = 0;
+
+        bool is_default() const
+        {
+            return !source_component && synthesis_source_id == HDB_NO_NAME_ID && group_id == HDB_NO_NAME_ID &&
+                   alternate_id == HDB_NO_NAME_ID && last_suffix_number == 0;
+        }
+    };
 
     HDB_INSTANCE_NAME(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, HDB_NAME_ID id, std::string_view unit_name);
 
@@ -156,17 +171,24 @@ private:
     HDB_INSTANCE_NAME* find_unit(std::string_view unit_name) const;
     void attach_to(HDB_INSTANCE_NAME* parent);
     void detach();
+    /// Made when first needed.
+    RARE& rare();
+    /// The defaults for a name that has none of them.
+    const RARE& rare_or_none() const { return m_rare ? *m_rare : s_no_rare; }
+    /// Makes room for them only when they differ from the defaults or the name has some already.
+    void set_rare(const RARE& values)
+    {
+        if (m_rare || !values.is_default())
+            rare() = values;
+    }
+
+    static const RARE s_no_rare;
 
     HDB_CMP_ACTION_PT_INSTANCE* m_cap_inst;
     HDB_INSTANCE_NAME* m_parent = nullptr;
-    HDB_SOURCE_COMPONENT* m_source_component = nullptr;
     std::unique_ptr<CHILDREN> m_children; // null for the many names that have none
+    std::unique_ptr<RARE> m_rare;         // null for the many names of atoms and signals
     std::string m_unit_name;
     HDB_NAME_ID m_id;
-    // Links are ids, so that destroying a name leaves none dangling.
-    HDB_NAME_ID m_synthesis_source_id = HDB_NO_NAME_ID;
-    HDB_NAME_ID m_group_id = HDB_NO_NAME_ID;
-    HDB_NAME_ID m_alternate_id = HDB_NO_NAME_ID;
     HDB_INSTANCE_NAME_FLAG m_flags;
-    int m_last_suffix_number = 0;
 };

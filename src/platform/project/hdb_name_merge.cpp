@@ -47,9 +47,9 @@ private:
     {
         HDB_INSTANCE_NAME* new_name = child_of_same_unit(old_name, new_parent);
         new_name->m_flags.set_flag(old_name.get_flags().get_word());
-        if (old_name.get_source_component() && !new_name->m_source_component)
-            new_name->m_source_component =
-                m_root->get_cap_inst()->create_source_component(old_name.get_source_component()->get_name());
+        if (old_name.get_source_component() && !new_name->get_source_component())
+            new_name->set_source_component(
+                m_root->get_cap_inst()->create_source_component(old_name.get_source_component()->get_name()));
         // The names of a tree mostly come in the order of their ids, which then go in after the last without a search.
         const std::size_t mapped = m_old_to_new->size();
         m_old_to_new->emplace_hint(m_old_to_new->end(), old_name.get_id(), new_name->get_id());
@@ -121,12 +121,11 @@ private:
 
     void link(const HDB_INSTANCE_NAME& old_name, HDB_INSTANCE_NAME& new_name) const
     {
-        for (const auto& [old_link, new_link] :
-             {std::pair{old_name.m_synthesis_source_id, &new_name.m_synthesis_source_id},
-              std::pair{old_name.m_group_id, &new_name.m_group_id},
-              std::pair{old_name.m_alternate_id, &new_name.m_alternate_id}}) {
-            if (old_link != HDB_NO_NAME_ID)
-                *new_link = remap(old_link);
+        using RARE = HDB_INSTANCE_NAME::RARE;
+        const RARE& old_links = old_name.rare_or_none();
+        for (HDB_NAME_ID RARE::*link : {&RARE::synthesis_source_id, &RARE::group_id, &RARE::alternate_id}) {
+            if (old_links.*link != HDB_NO_NAME_ID)
+                new_name.rare().*link = remap(old_links.*link);
         }
     }
 

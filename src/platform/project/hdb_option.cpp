@@ -107,7 +107,26 @@ ANSWERS_PAST_NAMES& answers_past_names()
 const std::vector<HDB_OPTION*>& HDB_OPTION_INTERFACE::get_options() const
 {
     refresh_options();
-    return m_options;
+    return held_options();
+}
+
+const std::vector<HDB_OPTION*>& HDB_OPTION_INTERFACE::held_options() const
+{
+    static const std::vector<HDB_OPTION*> s_none;
+    return m_options ? *m_options : s_none;
+}
+
+void HDB_OPTION_INTERFACE::hold_option(HDB_OPTION* option)
+{
+    if (!m_options)
+        m_options = std::make_unique<std::vector<HDB_OPTION*>>();
+    m_options->push_back(option);
+}
+
+void HDB_OPTION_INTERFACE::release_option(const HDB_OPTION* option)
+{
+    if (m_options)
+        std::erase(*m_options, option);
 }
 
 HDB_OPTION::HDB_OPTION(HDB_ASSIGNMENT* assignment, HDB_OPTION_INTERFACE* target, HDB_INSTANCE_NAME* source)
@@ -127,12 +146,12 @@ void HDB_OPTION::move_to(HDB_OPTION_INTERFACE* target, HDB_INSTANCE_NAME* source
     if (target == m_target)
         return;
     if (m_target) {
-        std::erase(m_target->m_options, this);
+        m_target->release_option(this);
         count_option_on_name(*this, m_target, -1);
     }
     m_target = target;
     if (m_target) {
-        m_target->m_options.push_back(this);
+        m_target->hold_option(this);
         count_option_on_name(*this, m_target, +1);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "platform/project/acf_catalog.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,14 @@ private:
     virtual void refresh_options() const {}
     /// Where the search for the variable goes on when nothing is found here.
     virtual const HDB_OPTION_INTERFACE* get_fallback(ACF_VARIABLE_TYPE_ENUM) const { return nullptr; }
+    /// The options without bringing them up to date.
+    const std::vector<HDB_OPTION*>& held_options() const;
+    void hold_option(HDB_OPTION* option);
+    void release_option(const HDB_OPTION* option);
 
-    std::vector<HDB_OPTION*> m_options;
+    // Null until the first option comes, and kept once made, so that a list that a caller holds stays valid. A design
+    // has a name for every atom and signal, and few of them have options of their own.
+    std::unique_ptr<std::vector<HDB_OPTION*>> m_options;
 };
 
 /// Owned by its assignment. The look-ups answer null when the option is not set or the place is null, and mark the

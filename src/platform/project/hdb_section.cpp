@@ -72,7 +72,7 @@ HDB_OPTION* HDB_ASSIGNMENT::create_option(HDB_OPTION_INTERFACE* target, HDB_INST
 
 HDB_OPTION* HDB_ASSIGNMENT::add_option(HDB_OPTION_INTERFACE* target, HDB_INSTANCE_NAME* source)
 {
-    for (HDB_OPTION* option : target->m_options) {
+    for (HDB_OPTION* option : target->held_options()) {
         if (option->get_assignment() == this && option->cast_source_to_iname() == source)
             return option;
     }
