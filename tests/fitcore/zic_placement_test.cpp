@@ -99,6 +99,53 @@ TEST(PreviousPlacement, EachPlacedAtomIsConstrainedToItsSite)
     EXPECT_TRUE(debug.has("found 1 atoms on the atom netlist that have previous placement information"));
 }
 
+// The table walks its atoms by id whatever the order in which they came, and an atom set again, or set after it was
+// removed, has its last constraint and one entry.
+TEST(PreviousPlacement, TheTableOfNewConstraintsGoesByIdAndKeepsTheLastOfEachAtom)
+{
+    THREE_PARTITIONS zic;
+    CDB_ATOM_NODE* first = zic.fit.add_register("core|a");
+    CDB_ATOM_NODE* second = zic.fit.add_register("core|b");
+    CDB_ATOM_NODE* third = zic.fit.add_register("core|c");
+    const auto at = [](int x) {
+        return FMAIN_LOCATION_CONSTRAINT(
+            FMAIN_LOCKED_CONSTRAINT(DEV_ELEMENT_LAB, x, x, FMAIN_LOCKED_CONSTRAINT::NO_SUB_LOCATION), k_previous_fit);
+    };
+    const auto walk = [](const FITCC_ZIC_CONSTRAINTS& table) {
+        std::vector<std::pair<const CDB_ATOM_NODE*, int>> entries;
+        for (const FITCC_ZIC_CONSTRAINTS::ENTRY& entry : table) {
+            EXPECT_EQ(entry.atom_id, entry.atom->get_id());
+            entries.emplace_back(entry.atom, entry.constraint.get_locked_constraint().get_x());
+        }
+        return entries;
+    };
+    using ENTRIES = std::vector<std::pair<const CDB_ATOM_NODE*, int>>;
+
+    FITCC_ZIC_CONSTRAINTS table;
+    table.set(third, at(3));
+    table.set(first, at(1));
+    table.set(third, at(4));
+    table.set(second, at(2));
+    EXPECT_EQ(table.size(), 3u);
+    EXPECT_EQ(walk(table), (ENTRIES{{first, 1}, {second, 2}, {third, 4}}));
+
+    table.remove(second);
+    table.remove(second);
+    EXPECT_FALSE(table.contains(second));
+    EXPECT_EQ(table.find(second), nullptr);
+    ASSERT_NE(table.find(third), nullptr);
+    EXPECT_EQ(table.find(third)->get_locked_constraint().get_x(), 4);
+    EXPECT_EQ(table.size(), 2u);
+    EXPECT_EQ(walk(table), (ENTRIES{{first, 1}, {third, 4}}));
+
+    table.remove(third);
+    table.set(third, at(5));
+    table.set(second, at(6));
+    table.remove(first);
+    EXPECT_EQ(table.size(), 2u);
+    EXPECT_EQ(walk(table), (ENTRIES{{second, 6}, {third, 5}}));
+}
+
 TEST(PreviousPlacement, TwoPreservedAtomsOnOneSiteAreAnErrorThatKeepsBoth)
 {
     THREE_PARTITIONS zic;

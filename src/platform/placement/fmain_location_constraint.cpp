@@ -109,14 +109,22 @@ bool FMAIN_LOCATION_CONSTRAINT::add_constraint(const FMAIN_LOCATION_CONSTRAINT& 
 bool FMAIN_LOCATION_CONSTRAINT::check_constraint(const FMAIN_LOCATION_CONSTRAINT& other, FMAIN_CONSTRAINT_SOURCE source,
                                                  int* reserved_region_id, const CDB_ATOM_NODE* atom) const
 {
-    FMAIN_LOCATION_CONSTRAINT merged = *this;
-    if (!merged.add_constraint(other, source))
+    FMAIN_LOCATION_CONSTRAINT merged;
+    return check_constraint(other, source, reserved_region_id, atom, &merged);
+}
+
+bool FMAIN_LOCATION_CONSTRAINT::check_constraint(const FMAIN_LOCATION_CONSTRAINT& other, FMAIN_CONSTRAINT_SOURCE source,
+                                                 int* reserved_region_id, const CDB_ATOM_NODE* atom,
+                                                 FMAIN_LOCATION_CONSTRAINT* merged) const
+{
+    *merged = *this;
+    if (!merged->add_constraint(other, source))
         return false;
-    if (atom == nullptr || s_regions == nullptr || merged.m_hard == m_hard)
+    if (atom == nullptr || s_regions == nullptr || merged->m_hard == m_hard)
         return true;
 
     const int blocking_id =
-        s_regions->find_reserving_region(atom, merged.m_floating.get_tessel_id(), merged.get_locked_constraint());
+        s_regions->find_reserving_region(atom, merged->m_floating.get_tessel_id(), merged->get_locked_constraint());
     if (blocking_id != FMAIN_XACTO_OPEN && reserved_region_id != nullptr)
         *reserved_region_id = blocking_id;
     return blocking_id == FMAIN_XACTO_OPEN;

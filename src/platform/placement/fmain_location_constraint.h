@@ -46,6 +46,10 @@ public:
     // region to which the atom does not belong, and then stores that region's id.
     bool check_constraint(const FMAIN_LOCATION_CONSTRAINT& other, FMAIN_CONSTRAINT_SOURCE source,
                           int* reserved_region_id = nullptr, const CDB_ATOM_NODE* atom = nullptr) const;
+    // As check_constraint, leaving in `merged` what adding `other` gives whatever the answer, so that a caller that
+    // adds after the check merges once.
+    bool check_constraint(const FMAIN_LOCATION_CONSTRAINT& other, FMAIN_CONSTRAINT_SOURCE source,
+                          int* reserved_region_id, const CDB_ATOM_NODE* atom, FMAIN_LOCATION_CONSTRAINT* merged) const;
     // Narrows this constraint by `other`. A location outside the atom's region displaces the region when that is soft
     // or when the hardware dictates the location. Parts that contradict each other otherwise are taken from `other`,
     // and the answer is false.

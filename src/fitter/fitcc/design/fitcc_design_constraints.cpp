@@ -163,7 +163,8 @@ void FITCC_DESIGN::add_atom_location_constraint(int atom_id, const FMAIN_LOCATIO
                                            constraint->get_descriptive_source_string().c_str()));
     }
 
-    if (!atom_loc->check_constraint(*constraint, source, nullptr, atom)) {
+    FMAIN_LOCATION_CONSTRAINT merged;
+    if (!atom_loc->check_constraint(*constraint, source, nullptr, atom, &merged)) {
         FITCC_MSGR msgr(m_env);
         msgr.add_msg(EFITCC_FITCC_LOCATION_ASSIGNMENT_CANNOT_BE_ADDED_TO_ATOM(
                          constraint->get_descriptive_location_string(), get_atom_name(atom_id),
@@ -174,7 +175,8 @@ void FITCC_DESIGN::add_atom_location_constraint(int atom_id, const FMAIN_LOCATIO
             return;
     }
 
-    atom_loc->add_constraint(*constraint, source);
+    // What the check merged is what adding would give.
+    *atom_loc = merged;
     const bool lost_region = old_region_id != FMAIN_XACTO_OPEN && !atom_loc->has_floating_constraint();
     if (lost_region && source != CONSTRAINT_SOURCE_REGISTER_PACKING && source != CONSTRAINT_SOURCE_PREVIOUS_FIT)
         post_atom_tlr_removed_for_new_constraint_msg(atom, old_region_id, constraint, source);

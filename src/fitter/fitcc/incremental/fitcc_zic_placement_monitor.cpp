@@ -61,9 +61,11 @@ const SETTLEMENT k_settlements[] = {
 } // namespace
 
 FITCC_ZIC_PLACEMENT_MONITOR::FITCC_ZIC_PLACEMENT_MONITOR(const BPM_BOUNDARY_PORT_MANAGER* bp_manager,
-                                                         FITCC_ZIC_CONSTRAINTS* new_constraints)
+                                                         FITCC_ZIC_CONSTRAINTS* new_constraints,
+                                                         std::size_t expected_claims)
     : m_bp_manager(bp_manager), m_new_constraints(new_constraints)
 {
+    m_location_to_atom.reserve(expected_claims);
     INTERNAL_ASSERT(bp_manager);
     INTERNAL_ASSERT(new_constraints);
     const DEV_DEVICE* dev_device = DMGR_UTILITY::get_current_device();
@@ -108,7 +110,7 @@ bool FITCC_ZIC_PLACEMENT_MONITOR::claim_location(CDB_ATOM_NODE* atom, std::uint3
         INTERNAL_ASSERT(element_desc != 0);
         // A composite location holds several atoms, so no claim of it conflicts with another.
         if (!element_desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE))
-            m_location_to_atom[location] = atom;
+            m_location_to_atom.emplace(location, atom);
         return true;
     }
 

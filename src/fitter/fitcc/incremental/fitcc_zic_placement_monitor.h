@@ -5,6 +5,7 @@
 
 #include "platform/base/message.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -16,8 +17,10 @@ class FITCC_ZIC_CONSTRAINTS;
 
 class FITCC_ZIC_PLACEMENT_MONITOR {
 public:
-    // The constraints stay the caller's; the atoms that lose their placement are removed from them.
-    FITCC_ZIC_PLACEMENT_MONITOR(const BPM_BOUNDARY_PORT_MANAGER* bp_manager, FITCC_ZIC_CONSTRAINTS* new_constraints);
+    // The constraints stay the caller's; the atoms that lose their placement are removed from them. The table of
+    // locations makes room at once for the claims expected, one for each atom at most.
+    FITCC_ZIC_PLACEMENT_MONITOR(const BPM_BOUNDARY_PORT_MANAGER* bp_manager, FITCC_ZIC_CONSTRAINTS* new_constraints,
+                                std::size_t expected_claims = 0);
     ~FITCC_ZIC_PLACEMENT_MONITOR();
     FITCC_ZIC_PLACEMENT_MONITOR(const FITCC_ZIC_PLACEMENT_MONITOR&) = delete;
     FITCC_ZIC_PLACEMENT_MONITOR& operator=(const FITCC_ZIC_PLACEMENT_MONITOR&) = delete;

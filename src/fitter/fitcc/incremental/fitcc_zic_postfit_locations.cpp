@@ -151,7 +151,8 @@ bool FITCC_ZIC_UTILITY::make_constraints(FITCC_ZIC_CONSTRAINTS* constraints, FMA
 
     std::unique_ptr<FITCC_ZIC_PLACEMENT_MONITOR> monitor;
     if (m_bp_manager)
-        monitor = std::make_unique<FITCC_ZIC_PLACEMENT_MONITOR>(m_bp_manager, constraints);
+        monitor = std::make_unique<FITCC_ZIC_PLACEMENT_MONITOR>(m_bp_manager, constraints,
+                                                                static_cast<std::size_t>(m_netlist->size()));
     MSG_PTR msg_rlock_top;
     unsigned num_placed = 0;
 
@@ -344,7 +345,8 @@ bool FITCC_ZIC_UTILITY::apply_constraints(const FITCC_ZIC_CONSTRAINTS* constrain
     CONFLICT_MESSAGES messages;
     bool ok = true;
 
-    for (const auto& [atom_id, entry] : *constraints) {
+    for (const FITCC_ZIC_CONSTRAINTS::ENTRY& entry : *constraints) {
+        const int atom_id = entry.atom_id;
         CDB_ATOM_NODE* atom = entry.atom;
         INTERNAL_ASSERT(atom);
         const FMAIN_LOCATION_CONSTRAINT& previous = entry.constraint;

@@ -27,6 +27,8 @@
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/toolbox/cut_lcell_util.h"
 
+#include <algorithm>
+
 namespace {
 
 // The netlist types whose atoms carry a placement of an earlier fit of their own.
@@ -104,23 +106,84 @@ void print_cumulative_counts(const char* title, const NODE_COUNTS& inside, const
 
 void FITCC_ZIC_CONSTRAINTS::set(CDB_ATOM_NODE* atom, const FMAIN_LOCATION_CONSTRAINT& constraint)
 {
-    m_entries.insert_or_assign(atom->get_id(), ENTRY{atom, constraint});
+    const int atom_id = atom->get_id();
+    if (!m_entries.empty() && m_entries.back().atom_id == atom_id) {
+        ENTRY& last = m_entries.back();
+        if (!last.atom)
+            ++m_size;
+        last = ENTRY{atom_id, atom, constraint};
+        return;
+    }
+    if (!m_entries.empty() && m_entries.back().atom_id > atom_id)
+        m_sorted = false;
+    m_entries.push_back(ENTRY{atom_id, atom, constraint});
+    // An atom that comes again out of order is counted once when the entries settle.
+    ++m_size;
+}
+
+void FITCC_ZIC_CONSTRAINTS::settle() const
+{
+    if (m_sorted)
+        return;
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const ENTRY& a, const ENTRY& b) { return a.atom_id < b.atom_id; });
+    // Of the entries of one atom the last set stands; they lie together, in the order in which they were set.
+    std::vector<ENTRY> settled;
+    settled.reserve(m_entries.size());
+    for (ENTRY& entry : m_entries) {
+        if (!settled.empty() && settled.back().atom_id == entry.atom_id)
+            settled.back() = std::move(entry);
+        else
+            settled.push_back(std::move(entry));
+    }
+    m_entries = std::move(settled);
+    m_size = static_cast<std::size_t>(
+        std::count_if(m_entries.begin(), m_entries.end(), [](const ENTRY& entry) { return entry.atom != nullptr; }));
+    m_sorted = true;
+}
+
+std::size_t FITCC_ZIC_CONSTRAINTS::index_of(int atom_id) const
+{
+    settle();
+    const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), atom_id,
+                                        [](const ENTRY& entry, int id) { return entry.atom_id < id; });
+    return found != m_entries.end() && found->atom_id == atom_id && found->atom != nullptr
+               ? static_cast<std::size_t>(found - m_entries.begin())
+               : m_entries.size();
 }
 
 void FITCC_ZIC_CONSTRAINTS::remove(const CDB_ATOM_NODE* atom)
 {
-    m_entries.erase(atom->get_id());
-}
-
-bool FITCC_ZIC_CONSTRAINTS::contains(const CDB_ATOM_NODE* atom) const
-{
-    return m_entries.contains(atom->get_id());
+    const std::size_t index = index_of(atom->get_id());
+    if (index == m_entries.size())
+        return;
+    m_entries[index].atom = nullptr;
+    --m_size;
 }
 
 const FMAIN_LOCATION_CONSTRAINT* FITCC_ZIC_CONSTRAINTS::find(const CDB_ATOM_NODE* atom) const
 {
-    const auto entry = m_entries.find(atom->get_id());
-    return entry == m_entries.end() ? nullptr : &entry->second.constraint;
+    const std::size_t index = index_of(atom->get_id());
+    return index == m_entries.size() ? nullptr : &m_entries[index].constraint;
+}
+
+std::size_t FITCC_ZIC_CONSTRAINTS::size() const
+{
+    settle();
+    return m_size;
+}
+
+FITCC_ZIC_CONSTRAINTS::const_iterator FITCC_ZIC_CONSTRAINTS::begin() const
+{
+    settle();
+    return {m_entries.data(), m_entries.data() + m_entries.size()};
+}
+
+FITCC_ZIC_CONSTRAINTS::const_iterator FITCC_ZIC_CONSTRAINTS::end() const
+{
+    settle();
+    const ENTRY* last = m_entries.data() + m_entries.size();
+    return {last, last};
 }
 
 // ---- The utility

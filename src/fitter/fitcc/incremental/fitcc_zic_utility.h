@@ -65,26 +65,60 @@ enum FITCC_COUNTED_NODE_TYPE_ENUM : int {
     NUM_COUNTED_NODE_TYPES
 };
 
-// The new location constraint of each atom that keeps an earlier placement, in the order of the atoms' ids.
+// The new location constraint of each atom that keeps an earlier placement, in the order of the atoms' ids. The
+// atoms come in nearly always in that order, so the entries lie in one array, sorted once should one come out of
+// order; a removed entry stays as a gap that walks and look-ups pass over.
 class FITCC_ZIC_CONSTRAINTS {
 public:
     struct ENTRY {
-        CDB_ATOM_NODE* atom;
+        int atom_id;
+        CDB_ATOM_NODE* atom; // null once removed
         FMAIN_LOCATION_CONSTRAINT constraint;
     };
 
+    class const_iterator {
+    public:
+        const_iterator(const ENTRY* at, const ENTRY* end) : m_at(at), m_end(end) { skip_removed(); }
+        const ENTRY& operator*() const { return *m_at; }
+        const ENTRY* operator->() const { return m_at; }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            skip_removed();
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return m_at == other.m_at; }
+
+    private:
+        void skip_removed()
+        {
+            while (m_at != m_end && !m_at->atom)
+                ++m_at;
+        }
+        const ENTRY* m_at;
+        const ENTRY* m_end;
+    };
+
+    // A second constraint for the same atom replaces the first.
     void set(CDB_ATOM_NODE* atom, const FMAIN_LOCATION_CONSTRAINT& constraint);
     // Nothing happens when the atom has no entry.
     void remove(const CDB_ATOM_NODE* atom);
-    bool contains(const CDB_ATOM_NODE* atom) const;
+    bool contains(const CDB_ATOM_NODE* atom) const { return find(atom) != nullptr; }
     // Null when the atom has no entry.
     const FMAIN_LOCATION_CONSTRAINT* find(const CDB_ATOM_NODE* atom) const;
-    std::size_t size() const { return m_entries.size(); }
-    std::map<int, ENTRY>::const_iterator begin() const { return m_entries.begin(); }
-    std::map<int, ENTRY>::const_iterator end() const { return m_entries.end(); }
+    std::size_t size() const;
+    const_iterator begin() const;
+    const_iterator end() const;
 
 private:
-    std::map<int, ENTRY> m_entries; // by atom id
+    // Sorts the entries by atom id where one came out of order, the last constraint of each atom winning.
+    void settle() const;
+    // The index of the atom's entry, or the number of entries when it has none.
+    std::size_t index_of(int atom_id) const;
+
+    mutable std::vector<ENTRY> m_entries;
+    mutable bool m_sorted = true;
+    mutable std::size_t m_size = 0; // the entries that are not gaps
 };
 
 class FITCC_ZIC_UTILITY {
