@@ -1,6 +1,8 @@
 #include "platform/tcl/ktcl_command.h"
+#include "platform/tcl/ktcl_names.h"
 #include "platform/tcl/ktcl_package.h"
 #include "platform/tcl/tcl_glue.h"
+#include "support/base/test_support.h"
 
 #include <gmock/gmock.h>
 
@@ -167,4 +169,14 @@ TEST(TclCommandNames, ACommandsOwnReadingReplacesTheMatchByPrefix)
         {"quick", {FAST}}, {"fast", {}}, {"f", {}}, {"name", {}}, {"he", {KTCL_OPTION_HELP}}, {"h", {}}, {"", {}}};
     for (const auto& [word, ids] : cases)
         EXPECT_EQ(command.match_option(word), ids) << word;
+}
+
+TEST(CommandNames, AnIdNamesItsPlaceFromOneAndAnyOtherIsTheCallersFault)
+{
+    static const char* const names[] = {"h", "help", "long_help", "part"};
+    EXPECT_STREQ(ktcl_name_of_id(names, KTCL_OPTION_H, "TEST_ENUM"), "h");
+    EXPECT_STREQ(ktcl_name_of_id(names, KTCL_OPTION_FIRST_OWN, "TEST_ENUM"), "part");
+    for (const int id : {int{KTCL_OPTION_UNKNOWN}, KTCL_OPTION_FIRST_OWN + 1, -1})
+        EXPECT_INTERNAL_ERROR(ktcl_name_of_id(names, id, "TEST_ENUM"), "TEST",
+                              "The calling function has passed an illegal TEST_ENUM");
 }

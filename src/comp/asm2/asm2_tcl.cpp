@@ -3,9 +3,9 @@
 
 #include "comp/asm2/asm2_commands.h"
 #include "platform/asmm/asmm_types.h"
-#include "platform/base/internal_error.h"
 #include "platform/base/ztl_hash.h"
 #include "platform/tcl/ktcl_command.h"
+#include "platform/tcl/ktcl_names.h"
 #include "platform/tcl/ktcl_package.h"
 #include "platform/tcl/tcl_glue.h"
 
@@ -36,9 +36,8 @@ constexpr const char* k_argument_names[] = {"h", "help", "long_help", "Name", "s
 
 const char* asm2_auto_argument_enum_to_name(int argument)
 {
-    if (argument < ASM2_ARG_H || argument > ASM2_ARG_STR_LIST)
-        INTERNAL_ERROR("The calling function has passed an illegal ASM2_AUTO_ARGUMENT_ENUM");
-    return k_argument_names[argument - ASM2_ARG_H];
+    static_assert(ASM2_ARG_H == 1 && std::size(k_argument_names) == ASM2_ARG_STR_LIST);
+    return ktcl_name_of_id(k_argument_names, argument, "ASM2_AUTO_ARGUMENT_ENUM");
 }
 
 using NAME_TABLE = ZTL_HASH<std::string, int>;

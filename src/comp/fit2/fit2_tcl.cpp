@@ -8,6 +8,7 @@
 #include "platform/base/ztl_hash.h"
 #include "platform/fit_state/fit2_state_env.h"
 #include "platform/frame/tool_names.h"
+#include "platform/tcl/ktcl_names.h"
 #include "platform/tcl/ktcl_package.h"
 #include "platform/tcl/tcl_glue.h"
 
@@ -267,9 +268,7 @@ const char* fit2_auto_argument_enum_to_name(int argument)
                                      "request_type",
                                      "skip_delay_annotation",
                                      "write_settings_files"};
-    INTERNAL_ASSERT_TEXT(argument >= 1 && argument <= std::ssize(names),
-                         "The calling function has passed an illegal FIT2_AUTO_ARGUMENT_ENUM");
-    return names[argument - 1];
+    return ktcl_name_of_id(names, argument, "FIT2_AUTO_ARGUMENT_ENUM");
 }
 
 const char* fit2_auto_value_enum_to_name(int value)
@@ -288,9 +287,7 @@ const char* fit2_auto_value_enum_to_name(int value)
                                      "post_synthesis",
                                      "signoff",
                                      "slow"};
-    INTERNAL_ASSERT_TEXT(value >= 1 && value <= std::ssize(names),
-                         "The calling function has passed an illegal FIT2_AUTO_VALUE_ENUM");
-    return names[value - 1];
+    return ktcl_name_of_id(names, value, "FIT2_AUTO_VALUE_ENUM");
 }
 
 int fit2_auto_argument_name_to_enum(const char* name)

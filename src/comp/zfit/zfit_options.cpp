@@ -5,6 +5,7 @@
 #include "platform/base/internal_error.h"
 #include "platform/base/text.h"
 #include "platform/frame/zcu_framework.h"
+#include "platform/tcl/ktcl_names.h"
 
 #include <algorithm>
 #include <charconv>
@@ -220,9 +221,7 @@ const char* zfit_legacy_flow_auto_argument_enum_to_name(int argument)
                                      "seed",
                                      "tdc",
                                      "write_option"};
-    INTERNAL_ASSERT_TEXT(argument >= 1 && argument <= std::ssize(names),
-                         "The calling function has passed an illegal ZFIT_LEGACY_FLOW_AUTO_ARGUMENT_ENUM");
-    return names[argument - 1];
+    return ktcl_name_of_id(names, argument, "ZFIT_LEGACY_FLOW_AUTO_ARGUMENT_ENUM");
 }
 
 ACF_VARIABLE_TYPE_ENUM zfit_options_get_acf_variable(std::string_view name)

@@ -2,6 +2,7 @@
 
 #include "db/ztk_tcl/ztk_tcl_handlers.h"
 #include "platform/base/internal_error.h"
+#include "platform/tcl/ktcl_names.h"
 
 #include <algorithm>
 #include <array>
@@ -342,9 +343,8 @@ int run_command(ClientData row, Tcl_Interp* interp, int count, WORDS words)
 
 const char* ztk_auto_argument_enum_to_name(int argument)
 {
-    INTERNAL_ASSERT_TEXT(argument > ZTK_ARG_NONE && argument < ZTK_ARG_EMPTY_WORD,
-                         "The calling function has passed an illegal ZTK_AUTO_ARGUMENT_ENUM");
-    return k_argument_names[argument - 1];
+    static_assert(ZTK_ARG_NONE == 0 && std::size(k_argument_names) == ZTK_ARG_EMPTY_WORD - 1);
+    return ktcl_name_of_id(k_argument_names, argument, "ZTK_AUTO_ARGUMENT_ENUM");
 }
 
 const ZTK_TCL_COMMAND* ztk_tcl_find_command(std::string_view name)
