@@ -48,3 +48,24 @@ TEST(Equations, ShowWhatDrivesEachAtom)
     EXPECT_THAT(equations, HasSubstr("gate = lcell_comb(dataa = !a, datab = VCC, mask = 0x5555"));
     EXPECT_THAT(equations, HasSubstr("mem[0] = ram(portadatain = VCC, portaaddr[0] = GND, portaaddr[1] = VCC);"));
 }
+
+// Each load names its driver, however many other drivers were named in between and wherever their texts were kept.
+TEST(Equations, EveryLoadOfAChainNamesItsOwnDriver)
+{
+    constexpr int k_links = 6000;
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    const TEST_NETLIST design(compile.cap());
+    CDB_ATOM_OTERM* first = design.out(design.ff("first"));
+    CDB_ATOM_OTERM* last = first;
+    for (int link = 0; link < k_links; ++link)
+        last = design.out(design.lut(fmt::format("link{}", link), {last, first}, 0x8888));
+
+    ASSERT_FALSE(cut_write_equation_files(compile.facade(), true).empty());
+    // The atoms come in the netlist's order.
+    const std::string equations = read_text_file("top.fit.eqn");
+    std::size_t at = equations.find("link0 = lcell_comb(dataa = first, datab = first, mask = 0x8888);");
+    for (int link = 1; link < k_links && at != std::string::npos; ++link)
+        at = equations.find(
+            fmt::format("link{} = lcell_comb(dataa = link{}, datab = first, mask = 0x8888);", link, link - 1), at);
+    EXPECT_NE(at, std::string::npos);
+}

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <numeric>
 #include <ranges>
 
@@ -251,11 +252,16 @@ std::string DEV_DIE_INFO::get_location_name(DEV_GLOBAL_ID gid) const
     if (!is_valid_global_id(gid))
         return {};
     const DEV_LOCATION location = get_location(gid);
-    // Reports and the equation file name most atoms' places, so the name is put together without parsing a format.
-    std::string name = get_element_desc(gid)->get_string_data(DEV_ELEMENT_DESC_STRING_LOC_PREFIX);
+    // Reports and the equation file name most atoms' places, so the coordinates are converted in place, without
+    // parsing a format, and the name is made in one piece.
+    constexpr std::size_t k_coordinate_room = 3 + std::numeric_limits<int>::digits10 + 1; // "_X", a sign and digits
+    constexpr std::size_t k_coordinates = 4;
+    std::array<char, k_coordinates * k_coordinate_room> coordinates;
+    char* end = coordinates.data();
     const auto append_coordinate = [&](std::string_view label, int value) {
         const fmt::format_int digits(value);
-        name.append(label).append(digits.data(), digits.size());
+        end = std::copy(label.begin(), label.end(), end);
+        end = std::copy_n(digits.data(), digits.size(), end);
     };
     append_coordinate("_X", location[DEV_LOCATION_X]);
     append_coordinate("_Y", location[DEV_LOCATION_Y]);
@@ -263,6 +269,10 @@ std::string DEV_DIE_INFO::get_location_name(DEV_GLOBAL_ID gid) const
         append_coordinate("_N", location[DEV_LOCATION_SUB_LOC]);
     if (location.location_exists(DEV_LOCATION_INDEX))
         append_coordinate("_I", location[DEV_LOCATION_INDEX]);
+    const std::string& prefix = get_element_desc(gid)->get_string_data(DEV_ELEMENT_DESC_STRING_LOC_PREFIX);
+    std::string name;
+    name.reserve(prefix.size() + static_cast<std::size_t>(end - coordinates.data()));
+    name.append(prefix).append(coordinates.data(), end);
     return name;
 }
 

@@ -15,6 +15,8 @@
 #include <charconv>
 #include <cstdint>
 #include <iterator>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -46,8 +48,42 @@ void write_output(std::string& out, const CDB_ATOM_OTERM& output)
     if (append_path(out, output.get_instance_name()))
         return;
     append_path(out, output.get_my_node()->get_instance_name());
-    out.append(".").append(output.get_wysiwyg_port_name());
+    out.append(".").append(output.get_wysiwyg_port_name_view());
 }
+
+// The texts of the outputs written last, each in a slot found from its address. An atom reads mostly signals made
+// shortly before it, as a netlist lists the atoms of an instance together, so most loads find their driver's text
+// here rather than walking its names again.
+class OUTPUT_TEXTS {
+public:
+    void append(std::string& out, const CDB_ATOM_OTERM& output)
+    {
+        ENTRY& entry = m_entries[slot_of(&output)];
+        if (entry.output != &output) {
+            entry.output = &output;
+            entry.text.clear();
+            write_output(entry.text, output);
+        }
+        out.append(entry.text);
+    }
+
+private:
+    static constexpr int k_slot_bits = 12;
+    static constexpr std::uint64_t k_golden_ratio = 0x9E3779B97F4A7C15;
+
+    struct ENTRY {
+        const CDB_ATOM_OTERM* output = nullptr;
+        std::string text;
+    };
+
+    static std::size_t slot_of(const CDB_ATOM_OTERM* output)
+    {
+        return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(output) * k_golden_ratio >>
+                                        (std::numeric_limits<std::uint64_t>::digits - k_slot_bits));
+    }
+
+    std::vector<ENTRY> m_entries = std::vector<ENTRY>(std::size_t{1} << k_slot_bits);
+};
 
 // An input is a bit of a bus when its port has a bit 1. An atom keeps its inputs in the order of port and bit, and only
 // a generic atom's names its ports besides, so bit 1 of an ordinary atom's port follows its bit 0.
@@ -61,20 +97,20 @@ bool is_bit_of_bus(const CDB_ATOM_ITERM& input, const CDB_ATOM_ITERM* next)
     return next && next->get_port_type() == input.get_port_type() && next->get_literal_index() == 1;
 }
 
-void write_input(std::string& out, const CDB_ATOM_ITERM& input, const CDB_ATOM_ITERM* next)
+void write_input(std::string& out, OUTPUT_TEXTS& outputs, const CDB_ATOM_ITERM& input, const CDB_ATOM_ITERM* next)
 {
     const bool is_bus = is_bit_of_bus(input, next);
-    out.append(input.get_wysiwyg_port_name());
+    out.append(input.get_wysiwyg_port_name_view());
     if (is_bus)
         out.append("[").append(fmt::format_int(input.get_literal_index()).c_str()).append("]");
     out.append(input.is_inverted() ? " = !" : " = ");
     if (input.get_source())
-        write_output(out, *input.get_source());
+        outputs.append(out, *input.get_source());
     else
         out.append(input.is_vcc() ? "VCC" : "GND");
 }
 
-void write_atom(std::string& out, const CDB_ATOM_NODE& atom)
+void write_atom(std::string& out, OUTPUT_TEXTS& outputs, const CDB_ATOM_NODE& atom)
 {
     out.append("-- ");
     CUT_RPT_UTILITY::append_atom_name(out, &atom);
@@ -82,7 +118,7 @@ void write_atom(std::string& out, const CDB_ATOM_NODE& atom)
     const char* separator = "";
     for (const CDB_ATOM_OTERM* output : atom.oterms()) {
         out.append(std::exchange(separator, ", "));
-        write_output(out, *output);
+        outputs.append(out, *output);
     }
     if (!*separator)
         append_path(out, atom.get_instance_name());
@@ -93,7 +129,7 @@ void write_atom(std::string& out, const CDB_ATOM_NODE& atom)
     for (std::size_t place = 0; place < inputs.size(); ++place)
         if (inputs[place]->is_connected()) {
             out.append(std::exchange(separator, ", "));
-            write_input(out, *inputs[place], place + 1 < inputs.size() ? inputs[place + 1] : nullptr);
+            write_input(out, outputs, *inputs[place], place + 1 < inputs.size() ? inputs[place + 1] : nullptr);
         }
     for (const auto& [id, label] : {std::pair(CGA_LUTMASK_SUM, "mask"), std::pair(CGA_LUTMASK_CARRY, "carry mask")})
         if (const auto mask = atom.get(id)) {
@@ -110,10 +146,11 @@ std::string cut_write_equation_files(const CMP_FACADE* facade, bool after_fittin
     const CDB_ATOM_NETLIST& netlist = facade->get_chip_entry()->get_atom_netlist()->nodes();
     auto atom = netlist.begin();
     const auto end = netlist.end();
+    OUTPUT_TEXTS outputs;
     // The file is written in parts of some atoms each, as the equations of a large design are hundreds of megabytes.
     const DBM_OUTPUT_PARTS parts = [&](std::string& part) {
         while (atom != end && part.size() < k_part_bytes) {
-            write_atom(part, **atom);
+            write_atom(part, outputs, **atom);
             ++atom;
         }
         return atom != end;

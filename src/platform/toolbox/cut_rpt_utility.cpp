@@ -126,10 +126,12 @@ std::string CUT_RPT_UTILITY::get_atom_location_name(const CDB_ATOM_NODE* atom, b
         of_enclosing_block && block != DEV_ILLEGAL_GLOBAL_ID)
         place = block;
 
-    const std::string name = device->get_translator()->get_location_name(place);
+    std::string name = device->get_translator()->get_location_name(place);
     if (name.empty())
         return RDB_UNASSIGNED;
-    return !with_pin_prefix && name.starts_with(k_pin_prefix) ? name.substr(k_pin_prefix.size()) : name;
+    if (!with_pin_prefix && name.starts_with(k_pin_prefix))
+        name.erase(0, k_pin_prefix.size());
+    return name;
 }
 
 int CUT_RPT_UTILITY::get_dev_elements_available(DEV_ELEMENT_ENUM element)
