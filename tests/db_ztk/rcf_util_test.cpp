@@ -225,3 +225,43 @@ TEST(RoutingConstraintInformation, EachInputFindsItsOwnDestinationAndTheFirstOfT
         }
     }
 }
+
+// The fitter makes its index only when asked, after the constraints are pruned; it must answer as one made before.
+TEST(RoutingConstraintInformation, PruningTheConstraintsLeavesTheAnswersAsTheyWere)
+{
+    using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
+    CONSTRAINED_DESIGN design;
+    design.constrain(design.near_input(), 3, 4);
+    RCF_INTERFACE_SIGNAL_CONSTRAINT* signal =
+        design.rcf.get_signal_constraint(design.atoms.out(design.source)->get_string_hpath());
+    ASSERT_NE(signal, nullptr);
+    const int trunk = 0;
+    signal->add_step({CHOICE::element(DEV_ELEMENT_ROW_WIRE, 5, 6, 0, 0)}, trunk); // leads nowhere
+    const int far_wire = signal->add_step({CHOICE::element(DEV_ELEMENT_ROW_WIRE, 7, 8, 0, 0)}, trunk);
+    const CDB_ATOM_ITERM* far = design.far_input();
+    signal->add_destination(
+        CHOICE::destination(far->get_my_node()->get_string_hpath(), CONSTRAINED_DESIGN::port_name_of(far), 0),
+        far_wire);
+    design.rcf.add_signal_constraint(RCF_INTERFACE_SIGNAL_CONSTRAINT("nowhere"))
+        .add_step({CHOICE::element(DEV_ELEMENT_ROW_WIRE, 1, 1, 0, 0)}, -1);
+
+    const auto answers = [&](const ZTK_RCF_UTIL& rcf_util) {
+        std::vector<std::pair<int, int>> hops;
+        for (const CDB_ATOM_ITERM* input : {design.near_input(), design.far_input()}) {
+            int value_0 = -1;
+            int value_1 = -1;
+            EXPECT_TRUE(rcf_util.is_iterm_routing_constrained(input, &value_0, &value_1));
+            hops.emplace_back(value_0, value_1);
+        }
+        return hops;
+    };
+    const std::vector<std::pair<int, int>> before = answers(design.utility());
+    EXPECT_EQ(before, (std::vector<std::pair<int, int>>{{3, 4}, {7, 8}}));
+    const std::size_t steps = signal->steps().size();
+    design.rcf.finish_postfit_constraints();
+    signal = design.rcf.get_signal_constraint(design.atoms.out(design.source)->get_string_hpath());
+    ASSERT_NE(signal, nullptr);
+    EXPECT_LT(signal->steps().size(), steps);
+    EXPECT_EQ(design.rcf.get_signal_constraint("nowhere"), nullptr);
+    EXPECT_EQ(answers(design.utility()), before);
+}

@@ -94,11 +94,13 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::create_postfit_rcf()
         if (m_rr_util)
             result = m_rr_util->adjust_vpr_rcf();
     }
-    if (RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr(); result && rcf) {
-        if (m_zic_util)
-            m_zic_util->get_rcf_util(false);
+    // The index of the constrained inputs (`get_rcf_util`) is made when something first asks for it rather than
+    // here, before the finishing call: the fit's own steps never ask, and walking every fan-out of the design by
+    // name for it cost nearly as much as the filter pass. Made later it answers as it would have here, since the
+    // pruning drops only steps that lead to no destination, and the index reads the destinations and the hops
+    // before them alone.
+    if (RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr(); result && rcf)
         rcf->finish_postfit_constraints();
-    }
     return result;
 }
 
