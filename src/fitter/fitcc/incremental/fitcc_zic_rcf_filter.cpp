@@ -73,7 +73,7 @@ bool FITCC_ZIC_RCF_FILTER::build_connections(CDB_ATOM_NETLIST* netlist)
     if (m_rcf_names.empty())
         return true;
     mark_nodes(netlist, k_filter_node_flag);
-    m_rcf_connections = std::make_unique<std::unordered_map<std::uint64_t, RCF_FILTER_CONNECTION_STATE>>();
+    m_rcf_connections = std::make_unique<CONNECTIONS>();
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         if (!atom->test_flags(k_filter_node_flag))
             continue;
@@ -168,7 +168,7 @@ bool FITCC_ZIC_RCF_FILTER::remove_connection(const CDB_ATOM_ITERM* input, bool w
         const std::uint64_t key = connection_key(source->get_instance_name_id(), destination_id);
         m_rcf_connections->erase(key);
         if (wildcard)
-            m_rcf_connections->emplace(key, RCF_CONNECTION_WILDCARD);
+            m_rcf_connections->try_emplace(key, RCF_CONNECTION_WILDCARD);
     }
     return true;
 }
@@ -237,10 +237,11 @@ bool FITCC_ZIC_RCF_FILTER::accept_dst(std::string& name, RCF_FILTER_CONNECTION_S
         return true;
     if (!m_rcf_connections)
         return false;
-    const auto connection = m_rcf_connections->find(connection_key(m_curr_src_name_id, found->second));
-    if (connection == m_rcf_connections->end())
+    const RCF_FILTER_CONNECTION_STATE* connection =
+        m_rcf_connections->find(connection_key(m_curr_src_name_id, found->second));
+    if (!connection)
         return false;
     if (state)
-        *state = connection->second;
+        *state = *connection;
     return true;
 }

@@ -2,6 +2,7 @@
 // this one: the nets of atoms that keep their place, and among those only the connections between such atoms.
 #pragma once
 
+#include "platform/base/flat_map.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
 #include <cstdint>
@@ -19,6 +20,9 @@ class CDB_ATOM_OTERM;
 
 class FITCC_ZIC_RCF_FILTER : public RCF_FILTER {
 public:
+    // A recompile keeps a few connections for every kept input of the design: they lie in one array, not a node each.
+    using CONNECTIONS = GEN_FLAT_MAP<std::uint64_t, RCF_FILTER_CONNECTION_STATE>;
+
     // The names of the set keep every destination of their nets.
     explicit FITCC_ZIC_RCF_FILTER(const std::unordered_set<std::string>* names = nullptr);
 
@@ -48,10 +52,7 @@ public:
     std::uint32_t get_name_id(const std::string& name) const;
     // The connections that stay, by the name ids of their source and destination (connection_key). Null until
     // build_connections has found connections to build.
-    const std::unordered_map<std::uint64_t, RCF_FILTER_CONNECTION_STATE>* get_connections() const
-    {
-        return m_rcf_connections.get();
-    }
+    const CONNECTIONS* get_connections() const { return m_rcf_connections.get(); }
 
 private:
     // A name id of 0: every destination of the net may stay.
@@ -67,7 +68,7 @@ private:
 
     std::unordered_map<std::string, std::string> m_name_translations;
     std::unordered_map<std::string, std::uint32_t> m_rcf_names;
-    std::unique_ptr<std::unordered_map<std::uint64_t, RCF_FILTER_CONNECTION_STATE>> m_rcf_connections;
+    std::unique_ptr<CONNECTIONS> m_rcf_connections;
     std::vector<CDB_ATOM_NODE*> m_nodes;
     std::vector<std::uint32_t> m_destination_ids;
     std::uint32_t m_curr_src_name_id = k_any_destination;

@@ -1,0 +1,153 @@
+// A hash map whose entries lie in one array, found by probing from the slot that the key's hash names: for tables of
+// hundreds of thousands of small entries that are built, searched and dropped in one pass, where a node for each
+// entry would cost an allocation to make and another to free. Keys and values are copied in, and must be cheap to
+// copy and to make empty; the map has no order and no iteration.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+template <class KEY, class VALUE, class HASH = std::hash<KEY>>
+class GEN_FLAT_MAP {
+public:
+    /// Null when the key is not there.
+    VALUE* find(const KEY& key)
+    {
+        const std::optional<std::size_t> slot = entry_of(key);
+        return slot ? &m_slots[*slot].value : nullptr;
+    }
+    const VALUE* find(const KEY& key) const
+    {
+        const std::optional<std::size_t> slot = entry_of(key);
+        return slot ? &m_slots[*slot].value : nullptr;
+    }
+
+    /// False, and the value kept, when the key is there already.
+    bool try_emplace(const KEY& key, VALUE value)
+    {
+        make_room();
+        const std::size_t mask = m_slots.size() - 1;
+        std::optional<std::size_t> first_erased;
+        std::size_t slot = home_of(key);
+        for (; m_slots[slot].mark != MARK::EMPTY; slot = (slot + 1) & mask) {
+            if (m_slots[slot].mark == MARK::FULL && m_slots[slot].key == key)
+                return false;
+            if (m_slots[slot].mark == MARK::ERASED && !first_erased)
+                first_erased = slot;
+        }
+        // A slot that was emptied is used again before an empty one, which would lengthen the searches.
+        if (!first_erased)
+            ++m_used;
+        m_slots[first_erased.value_or(slot)] = {key, std::move(value), MARK::FULL};
+        ++m_size;
+        return true;
+    }
+
+    void insert_or_assign(const KEY& key, VALUE value)
+    {
+        if (VALUE* known = find(key))
+            *known = std::move(value);
+        else
+            try_emplace(key, std::move(value));
+    }
+
+    /// False when the key was not there.
+    bool erase(const KEY& key)
+    {
+        const std::optional<std::size_t> slot = entry_of(key);
+        if (!slot)
+            return false;
+        m_slots[*slot] = {KEY{}, VALUE{}, MARK::ERASED};
+        --m_size;
+        return true;
+    }
+
+    /// Every entry goes; the room stays.
+    void clear()
+    {
+        for (SLOT& slot : m_slots)
+            slot = {};
+        m_size = m_used = 0;
+    }
+
+    /// Room for so many entries in all, without laying them out again as they come.
+    void reserve(std::size_t count)
+    {
+        if (count > m_size && slots_for(count) > m_slots.size())
+            lay_out(slots_for(count));
+    }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+
+private:
+    // What a slot holds: an entry, none ever, or one erased, which a search goes past.
+    enum class MARK : std::uint8_t { EMPTY, FULL, ERASED };
+    struct SLOT {
+        KEY key{};
+        VALUE value{};
+        MARK mark = MARK::EMPTY;
+    };
+    // Fibonacci hashing: the hash times 2^64 over the golden ratio, whose top bits, which every bit of the hash moves,
+    // name the slot; a hash that is the key itself spreads as well as any.
+    static constexpr std::uint64_t k_hash_multiplier = 0x9E3779B97F4A7C15ULL;
+    static constexpr std::size_t k_first_slots = 16;
+    // Slots full or erased, in quarters of all, past which the searches grow long.
+    static constexpr std::size_t k_most_used_quarters = 3;
+    static constexpr int k_hash_bits = 64;
+
+    std::size_t home_of(const KEY& key) const
+    {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(HASH{}(key)) * k_hash_multiplier) >> m_shift);
+    }
+
+    // The slot of the key, or the empty slot that ends its search.
+    std::size_t search(const KEY& key) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t slot = home_of(key);
+        while (m_slots[slot].mark != MARK::EMPTY && !(m_slots[slot].mark == MARK::FULL && m_slots[slot].key == key))
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+
+    // The slot of the key's entry, if it has one.
+    std::optional<std::size_t> entry_of(const KEY& key) const
+    {
+        if (m_slots.empty())
+            return std::nullopt;
+        const std::size_t slot = search(key);
+        return m_slots[slot].mark == MARK::FULL ? std::optional(slot) : std::nullopt;
+    }
+
+    // The slots for so many entries: twice as many at the least, a power of two.
+    static std::size_t slots_for(std::size_t count) { return std::bit_ceil(std::max(k_first_slots, count * 2)); }
+
+    // Room for one more, once one more would leave too few slots empty; a table that erasures emptied does not grow.
+    void make_room()
+    {
+        if ((m_used + 1) * 4 > m_slots.size() * k_most_used_quarters)
+            lay_out(slots_for(m_size + 1));
+    }
+
+    void lay_out(std::size_t count)
+    {
+        std::vector<SLOT> old = std::exchange(m_slots, std::vector<SLOT>(count));
+        m_shift = k_hash_bits - std::countr_zero(count);
+        m_used = m_size;
+        for (SLOT& slot : old)
+            if (slot.mark == MARK::FULL)
+                m_slots[search(slot.key)] = std::move(slot);
+    }
+
+    std::vector<SLOT> m_slots; // a power of two of them, or none
+    std::size_t m_size = 0;    // entries
+    std::size_t m_used = 0;    // slots full or erased
+    int m_shift = k_hash_bits; // the bits of the product that name no slot
+};

@@ -1,0 +1,58 @@
+#include "platform/base/flat_map.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+
+// Keys whose hashes share their low bits, erased and added again while the table grows past its first room.
+TEST(FlatMap, FindsEachKeyThroughGrowthAndErasures)
+{
+    GEN_FLAT_MAP<std::uint64_t, int> map;
+    EXPECT_EQ(map.find(7), nullptr);
+    EXPECT_FALSE(map.erase(7));
+    constexpr std::uint64_t count = 5000;
+    const auto key = [](std::uint64_t n) { return n << 32 | (n % 3); };
+    for (std::uint64_t n = 0; n < count; ++n)
+        ASSERT_TRUE(map.try_emplace(key(n), 1)) << n;
+    EXPECT_FALSE(map.try_emplace(key(1), 2));
+    for (std::uint64_t n = 0; n < count; n += 2)
+        EXPECT_TRUE(map.erase(key(n)));
+    for (std::uint64_t n = 0; n < count; n += 4)
+        EXPECT_TRUE(map.try_emplace(key(n), 2)) << n;
+    // Additions and erasures over and over leave many slots erased, which the searches go past.
+    for (int round = 0; round < 3; ++round)
+        for (std::uint64_t n = count; n < 3 * count; ++n) {
+            ASSERT_TRUE(map.try_emplace(key(n), 3));
+            ASSERT_TRUE(map.erase(key(n)));
+        }
+    EXPECT_EQ(map.size(), count / 2 + count / 4);
+    for (std::uint64_t n = 0; n < 3 * count; ++n) {
+        const int* value = map.find(key(n));
+        if (n >= count || n % 4 == 2) {
+            EXPECT_EQ(value, nullptr) << n;
+        } else {
+            ASSERT_NE(value, nullptr) << n;
+            EXPECT_EQ(*value, n % 2 == 1 ? 1 : 2) << n;
+        }
+    }
+}
+
+TEST(FlatMap, AssignsReservesAndClearsByViewsOfTexts)
+{
+    const std::string texts[] = {"a", "core|b", "core|b~out", ""};
+    GEN_FLAT_MAP<std::string_view, const std::string*> map;
+    map.reserve(1000);
+    for (const std::string& text : texts)
+        EXPECT_TRUE(map.try_emplace(text, &text));
+    map.insert_or_assign("a", &texts[1]);
+    map.insert_or_assign("new", &texts[0]);
+    ASSERT_NE(map.find(std::string("a")), nullptr);
+    EXPECT_EQ(*map.find("a"), &texts[1]);
+    EXPECT_EQ(*map.find(""), &texts[3]);
+    EXPECT_EQ(map.size(), 5U);
+    map.clear();
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(map.find("core|b"), nullptr);
+    EXPECT_TRUE(map.try_emplace("core|b", &texts[2]));
+    EXPECT_EQ(*map.find("core|b"), &texts[2]);
+}
