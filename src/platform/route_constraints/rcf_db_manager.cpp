@@ -7,6 +7,7 @@
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/persist/pdb_segment.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
+#include "platform/route_constraints/rcf_net_walk.h"
 
 #include <cereal/types/common.hpp>
 #include <cereal/types/memory.hpp>
@@ -210,9 +211,14 @@ bool RCF_DB_MANAGER::save_pdb_and_keep(const std::string& base_name, std::unique
 
 namespace {
 
+using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
+using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
+
 // A pointer through which a net is written as the set writes its own.
 struct NOT_OWNED {
-    void operator()(const RCF_INTERFACE_SIGNAL_CONSTRAINT*) const {}
+    template <class T>
+    void operator()(const T*) const
+    {}
 };
 
 // Whether two of the nets may have one name, by the hashes of their names: a set keeps one net of a name, where the
@@ -237,12 +243,107 @@ std::size_t count_routed_outputs(const CDB_ATOM_NETLIST& netlist)
 // Thrown out of a write of the collected routing that would not be the set's database; the file stays as it was.
 struct UNLIKE_THE_SET {};
 
+// A net as the walk gives it, written with the bytes of the set's constraint of it. A fit's routing is millions of
+// steps, so each is held as a small record rather than as a step with its choices and their texts, and the texts of a
+// destination are its atom's and its port's as they are written. The steps are numbered and branched as
+// RCF_INTERFACE_SIGNAL_CONSTRAINT::add_step() numbers and branches them.
+class STREAMED_NET {
+public:
+    STREAMED_NET(const DEV_DIE_INFO& die, RCF_NET_WALKER& walker) : m_die(die), m_walker(walker) {}
+
+    // Takes the net of the output anew; the room of the last net's steps is kept.
+    void take(const CDB_ATOM_OTERM* output, const CDB_RE_OBJECT* root)
+    {
+        m_name = m_walker.net_name_of(output);
+        m_steps.clear();
+        m_walker.walk(root, *this);
+    }
+    const std::string& name() const { return m_name; }
+
+    // What the walk hands over.
+    int add_wire(DEV_GLOBAL_ID gid, int from) { return add({.gid = gid}, from); }
+    void add_destination(const CDB_ATOM_ITERM* input, int from)
+    {
+        add({.flags = flag(STEP::IS_DESTINATION), .input = input}, from);
+    }
+
+    // cereal's save of a net, which writes it through a pointer as the set's own are written.
+    void save(PDB_SEGMENT_WRITER& archive) const;
+
+private:
+    struct STEP_RECORD {
+        int id = 0;
+        int source_step = STEP::NO_SOURCE_STEP;
+        std::uint32_t flags = 0;
+        DEV_GLOBAL_ID gid = DEV_ILLEGAL_GLOBAL_ID; // of a wire
+        const CDB_ATOM_ITERM* input = nullptr;     // of a destination
+        bool is_branch() const { return (flags & flag(STEP::IS_BRANCH)) != 0; }
+    };
+
+    static constexpr std::uint32_t flag(STEP::BOOL_DATA data) { return 1U << data; }
+
+    int add(STEP_RECORD record, int from)
+    {
+        const int previous = static_cast<int>(m_steps.size()) - 1;
+        if (from != previous) {
+            // A branch is a step of its own that takes up the route at `from`.
+            m_steps.push_back(
+                {.id = static_cast<int>(m_steps.size()), .source_step = from, .flags = flag(STEP::IS_BRANCH)});
+            if (from >= 0)
+                m_steps[from].flags |= flag(STEP::IS_BRANCH_POINT);
+        }
+        record.id = static_cast<int>(m_steps.size());
+        m_steps.push_back(record);
+        return record.id;
+    }
+
+    const DEV_DIE_INFO& m_die;
+    RCF_NET_WALKER& m_walker;
+    std::string m_name;
+    std::vector<STEP_RECORD> m_steps;
+};
+
+// As serialize() writes a constraint, a step and a choice, field by field; the fixed fields of a step and its choice
+// go to the buffer together.
+void STREAMED_NET::save(PDB_SEGMENT_WRITER& archive) const
+{
+    constexpr int k_line = 0;                 // a net made in memory stands on no line of a file
+    constexpr std::uint64_t k_no_text = 0;    // the length of an empty text
+    constexpr int k_no_port = -1;             // the port of a choice of an element
+    constexpr std::uint32_t k_one_choice = 1; // the count of a step's choices, where it has any
+    using VALUES = std::array<std::int16_t, CHOICE::NUM_VALUES>;
+    archive(m_name, k_line, std::string());
+    archive(cereal::make_size_tag(static_cast<cereal::size_type>(m_steps.size())));
+    for (const STEP_RECORD& step : m_steps) {
+        if (step.is_branch()) {
+            archive.save_fixed(step.id, step.source_step, step.flags, k_line, std::uint32_t{0});
+        } else if (!step.input) {
+            const RCF_ELEMENT_PLACE place = rcf_element_place(m_die, step.gid);
+            const auto x = static_cast<std::int16_t>(place.x), y = static_cast<std::int16_t>(place.y);
+            const auto sub_location = static_cast<std::int16_t>(place.sub_location);
+            const auto index = static_cast<std::int16_t>(place.index);
+            const VALUES values = {x, y, sub_location, index, x, y, sub_location, index};
+            archive.save_fixed(step.id, step.source_step, step.flags, k_line, k_one_choice, place.type, values,
+                               step.gid, false, k_no_text, k_no_text, k_no_port);
+        } else {
+            VALUES open;
+            open.fill(CHOICE::ANY);
+            archive.save_fixed(step.id, step.source_step, step.flags, k_line, k_one_choice, DEV_ELEMENT_INVALID, open,
+                               DEV_ILLEGAL_GLOBAL_ID, true);
+            save_text(archive, m_walker.name_of(step.input->get_my_node()));
+            save_text(archive, rcf_port_name(step.input));
+            archive.save_fixed(static_cast<int>(step.input->get_literal_index())); // a choice keeps the bit in an int
+        }
+    }
+}
+
 } // namespace
 
 bool RCF_DB_MANAGER::save_collected_pdb(const std::string& base_name, const CDB_ATOM_NETLIST& netlist, int mode)
 {
+    INTERNAL_ASSERT(mode == RCF_COLLECT_ROUTING || mode == RCF_COLLECT_ROUTING_AND_PLACEMENT);
     // The file gives the count of the nets before them: the nets are counted first, and each goes to the file as it
-    // is collected, so that neither the set nor the file's bytes are held whole. The placement records come after the
+    // is walked, so that neither the set nor the file's bytes are held whole. The placement records come after the
     // nets.
     const std::size_t count = count_routed_outputs(netlist);
     if (count == 0)
@@ -252,17 +353,31 @@ bool RCF_DB_MANAGER::save_collected_pdb(const std::string& base_name, const CDB_
     try {
         return pdb_try([&] {
             pdb_write_segment(path, k_segment, [&](PDB_SEGMENT_WRITER& writer) {
+                const DEV_DIE_INFO* die = rcf_current_die();
+                if (!die)
+                    throw UNLIKE_THE_SET{};
                 // As a vector of the nets is written: its count, then each net.
                 writer(cereal::make_size_tag(static_cast<cereal::size_type>(count)));
                 RCF_INTERFACE_WRAPPER placements;
+                RCF_NET_WALKER walker(netlist);
+                STREAMED_NET net(*die, walker);
                 std::vector<std::size_t> name_hashes;
-                const bool found_routing =
-                    placements.collect_each(&netlist, mode, [&](RCF_INTERFACE_SIGNAL_CONSTRAINT& signal) {
-                        name_hashes.push_back(std::hash<std::string>{}(signal.get_name()));
-                        // As the set's own pointer to the net is written, which marks it as present.
-                        writer(std::unique_ptr<RCF_INTERFACE_SIGNAL_CONSTRAINT, NOT_OWNED>(&signal));
-                    });
-                if (!found_routing || name_hashes.size() != count || may_repeat_names(std::move(name_hashes)))
+                name_hashes.reserve(count);
+                for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+                    if (mode == RCF_COLLECT_ROUTING_AND_PLACEMENT &&
+                        atom->get_location_index() != DEV_ILLEGAL_GLOBAL_ID)
+                        placements.add_placement_record({atom->get_location_index(), walker.name_of(atom)});
+                    for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+                        const CDB_RE_OBJECT* root = output->get_equivalent_re_oterm();
+                        if (!root || !root->has_fanout())
+                            continue;
+                        net.take(output, root);
+                        name_hashes.push_back(std::hash<std::string>{}(net.name()));
+                        // As the set's own pointer to a net is written, which marks it as present.
+                        writer(std::unique_ptr<const STREAMED_NET, NOT_OWNED>(&net));
+                    }
+                }
+                if (name_hashes.size() != count || may_repeat_names(std::move(name_hashes)))
                     throw UNLIKE_THE_SET{};
                 writer(placements.get_placement_records(), placements.get_file_name());
             });

@@ -1,0 +1,107 @@
+// The walk of a fit's routing trees, net by net, that both the set's collect() and the database of the collected
+// routing take their steps from: one walk, so that both give each net the same steps in the same order. Only the
+// library's own sources include it.
+#pragma once
+
+#include "platform/device/dev_types.h"
+#include "platform/ids/dev_element.h"
+#include "platform/netlist/cdb_atom_map.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_re_netlist.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+class DEV_DIE_INFO;
+
+/// The die that the process works on; null without a device.
+const DEV_DIE_INFO* rcf_current_die();
+
+/// Where the die places an element, as a choice of exactly that element names it.
+struct RCF_ELEMENT_PLACE {
+    DEV_ELEMENT_ENUM type = DEV_ELEMENT_INVALID;
+    int x = 0;
+    int y = 0;
+    int sub_location = 0;
+    int index = 0;
+};
+RCF_ELEMENT_PLACE rcf_element_place(const DEV_DIE_INFO& die, DEV_GLOBAL_ID gid);
+
+/// Walks the routing trees of a netlist's outputs, and names each atom once.
+class RCF_NET_WALKER {
+public:
+    explicit RCF_NET_WALKER(const CDB_ATOM_NETLIST& netlist)
+    {
+        m_names.reserve(static_cast<std::size_t>(netlist.size()));
+    }
+
+    /// The atom's instance name. The text holds until the next call for an atom that has not been named yet.
+    const std::string& name_of(const CDB_ATOM_NODE* atom)
+    {
+        std::optional<std::string>& name = m_names[atom->get_id()];
+        if (!name)
+            name = atom->get_string_hpath();
+        return *name;
+    }
+
+    /// The name of the net that the output drives: its own, or its atom's for an output without one.
+    std::string net_name_of(const CDB_ATOM_OTERM* output)
+    {
+        std::string name = output->get_string_hpath();
+        return name.empty() ? name_of(output->get_my_node()) : name;
+    }
+
+    /// Hands the tree below `root` to the sink depth first, so that each step follows the one that drives it:
+    /// `sink.add_wire(gid, from)` for each routing element and `sink.add_destination(input, from)` for each input of
+    /// an atom, where `from` is the id that the sink gave the step that drives it (-1 for the source). add_wire answers
+    /// the wire's own id.
+    template <class SINK>
+    void walk(const CDB_RE_OBJECT* root, SINK& sink)
+    {
+        push_fanouts(root, -1);
+        while (!m_stack.empty()) {
+            const auto [input, from] = m_stack.back();
+            m_stack.pop_back();
+            const CDB_RE_NODE* node = input->get_my_node();
+            if (node->is_routing_resource())
+                push_fanouts(node->get_single_oterm(), sink.add_wire(node->get_global_id(), from));
+            else if (const CDB_ATOM_ITERM* atom_input = input->get_equivalent_atom_iterm())
+                sink.add_destination(atom_input, from);
+        }
+    }
+
+private:
+    // Branches are taken in an order of their own, so that one routing always gives one set: wires by their id, then
+    // destinations by their atom and port.
+    static std::tuple<bool, DEV_GLOBAL_ID, int, int, int> fanout_order(const CDB_RE_OBJECT* input)
+    {
+        const CDB_RE_NODE* node = input->get_my_node();
+        if (node->is_routing_resource())
+            return {false, node->get_global_id(), 0, 0, 0};
+        const CDB_ATOM_ITERM* atom_input = input->get_equivalent_atom_iterm();
+        if (!atom_input)
+            return {true, DEV_ILLEGAL_GLOBAL_ID, 0, 0, 0};
+        return {true, 0, atom_input->get_my_node()->get_id(), atom_input->get_port_type(),
+                atom_input->get_literal_index()};
+    }
+
+    // In reverse, so that the fan-outs are taken in the order of fanout_order().
+    void push_fanouts(const CDB_RE_OBJECT* driver, int from)
+    {
+        const std::size_t first = m_stack.size();
+        for (const CDB_RE_OBJECT* input : driver->fanouts())
+            m_stack.emplace_back(input, from);
+        const auto pushed = std::ranges::subrange(m_stack.begin() + static_cast<std::ptrdiff_t>(first), m_stack.end());
+        if (pushed.size() > 1)
+            std::ranges::sort(pushed, std::greater<>(), [](const auto& entry) { return fanout_order(entry.first); });
+    }
+
+    CDB_ATOM_MAP<std::optional<std::string>> m_names;          // by atom id
+    std::vector<std::pair<const CDB_RE_OBJECT*, int>> m_stack; // inputs, with the step that drives them
+};
