@@ -12,16 +12,15 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/toolbox/cut_util.h"
 
-#include <bit>
+#include <algorithm>
 #include <utility>
 
 FITCC_WORKING_PLACEMENT::FITCC_WORKING_PLACEMENT(FITCC_ENV* env, FMAIN_CONSTRAINT_SOURCE source)
-    : m_nx(env->get_device()->get_nx()), m_ny(env->get_device()->get_ny()), m_source(source), m_env(env)
+    : m_atom_at_location(env->get_device()->get_nx(), env->get_device()->get_ny()), m_nx(env->get_device()->get_nx()),
+      m_ny(env->get_device()->get_ny()), m_source(source), m_env(env)
 {
     // Each atom takes one site once the fit is loaded.
-    const auto atoms = static_cast<std::size_t>(env->get_atom_netlist()->size());
-    m_atom_locations.reserve(atoms);
-    m_atom_at_location.reserve(atoms);
+    m_atom_locations.reserve(static_cast<std::size_t>(env->get_atom_netlist()->size()));
     const bool logic_may_be_swapped = cfg_is_on("vpr_route_allow_alm_swapping_for_hard_lock");
     for (const CDB_ATOM_NODE* atom : env->get_atom_netlist()->nodes()) {
         const int id = atom->get_id();
@@ -37,58 +36,34 @@ FITCC_WORKING_PLACEMENT::FITCC_WORKING_PLACEMENT(FITCC_ENV* env, FMAIN_CONSTRAIN
 
 namespace {
 
-// Where x and y lie in the key of a site, each above the 16 bits of the coordinate below it.
-constexpr int k_x_shift = 32;
-constexpr int k_y_shift = 16;
-// The table of sites grows to twice its entries, so that a search seldom passes more than one other site.
-constexpr std::size_t k_slots_per_site = 2;
-constexpr std::size_t k_first_slots = 16; // more than one, so that the slot's bits are fewer than the hash's
-// The key gives the sites of a cell consecutive values, and the cells of a column values a fixed step apart, so it is
-// spread over the table by a multiplication whose top bits pick the slot.
-constexpr std::uint64_t k_spreading_factor = 0x9E3779B97F4A7C15;
-constexpr int k_hash_bits = 64;
+// Most cells of a die hold a few sites, a cell of logic a few tens.
+constexpr std::size_t k_first_sites_of_a_cell = 8;
 
 } // namespace
 
-// Each coordinate keeps bits of its own, so no two sites share a key. A weighted sum of the three gave the same one to
-// sites in cells some columns and rows apart, which on a large die put several sites on each and searches past them.
-std::size_t FITCC_WORKING_PLACEMENT::SITE_TABLE::hash(const LOCATION& location)
-{
-    const auto bits = [](std::int16_t coordinate) { return std::uint64_t{static_cast<std::uint16_t>(coordinate)}; };
-    return bits(location.x) << k_x_shift | bits(location.y) << k_y_shift | bits(location.sub_location);
-}
+FITCC_WORKING_PLACEMENT::SITE_TABLE::SITE_TABLE(int nx, int ny)
+    : m_cells(static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0))), m_nx(nx), m_ny(ny)
+{}
 
-// The first slot that holds the site, or else the free one where it would go.
-std::size_t FITCC_WORKING_PLACEMENT::SITE_TABLE::slot_of(const LOCATION& location) const
+auto FITCC_WORKING_PLACEMENT::SITE_TABLE::cell_of(const LOCATION& location) const -> const std::vector<int>*
 {
-    const std::size_t mask = m_entries.size() - 1;
-    const int shift = k_hash_bits - std::countr_zero(m_entries.size());
-    std::size_t slot = (hash(location) * k_spreading_factor) >> shift;
-    while (m_entries[slot].is_used && m_entries[slot].location != location)
-        slot = (slot + 1) & mask;
-    return slot;
-}
-
-void FITCC_WORKING_PLACEMENT::SITE_TABLE::grow_to(std::size_t slots)
-{
-    std::vector<ENTRY> entries = std::exchange(m_entries, std::vector<ENTRY>(std::bit_ceil(slots)));
-    for (const ENTRY& entry : entries)
-        if (entry.is_used)
-            m_entries[slot_of(entry.location)] = entry;
-}
-
-void FITCC_WORKING_PLACEMENT::SITE_TABLE::reserve(std::size_t sites)
-{
-    if (k_slots_per_site * sites > m_entries.size())
-        grow_to(k_slots_per_site * sites);
+    if (location.x < 0 || location.x >= m_nx || location.y < 0 || location.y >= m_ny)
+        return nullptr;
+    return &m_cells[static_cast<std::size_t>(location.x) * static_cast<std::size_t>(m_ny) +
+                    static_cast<std::size_t>(location.y)];
 }
 
 const int* FITCC_WORKING_PLACEMENT::SITE_TABLE::find(const LOCATION& location) const
 {
-    if (m_entries.empty())
+    const std::vector<int>* cell = cell_of(location);
+    if (!cell)
         return nullptr;
-    const ENTRY& entry = m_entries[slot_of(location)];
-    return entry.is_used ? &entry.atom_id : nullptr;
+    if (location.sub_location < 0) {
+        const auto site = std::ranges::find(m_without_sub_location, location, &std::pair<LOCATION, int>::first);
+        return site == m_without_sub_location.end() ? nullptr : &site->second;
+    }
+    const auto sub_location = static_cast<std::size_t>(location.sub_location);
+    return sub_location < cell->size() && (*cell)[sub_location] != k_never_held ? &(*cell)[sub_location] : nullptr;
 }
 
 int* FITCC_WORKING_PLACEMENT::SITE_TABLE::find(const LOCATION& location)
@@ -98,14 +73,18 @@ int* FITCC_WORKING_PLACEMENT::SITE_TABLE::find(const LOCATION& location)
 
 int& FITCC_WORKING_PLACEMENT::SITE_TABLE::operator[](const LOCATION& location)
 {
-    if (k_slots_per_site * (m_used + 1) > m_entries.size())
-        grow_to(std::max(k_first_slots, k_slots_per_site * m_entries.size()));
-    ENTRY& entry = m_entries[slot_of(location)];
-    if (!entry.is_used) {
-        entry = {location, true, NO_ATOM};
-        ++m_used;
-    }
-    return entry.atom_id;
+    if (int* atom_id = find(location))
+        return *atom_id;
+    // Only a checked place takes a site.
+    auto* cell = const_cast<std::vector<int>*>(cell_of(location));
+    INTERNAL_ASSERT(cell != nullptr);
+    if (location.sub_location < 0)
+        return m_without_sub_location.emplace_back(location, NO_ATOM).second;
+    const auto sub_location = static_cast<std::size_t>(location.sub_location);
+    // A cell's sites mostly come in the order of their sub-locations, so its room grows by more than one.
+    if (sub_location >= cell->size())
+        cell->resize(std::max({sub_location + 1, 2 * cell->size(), k_first_sites_of_a_cell}), k_never_held);
+    return (*cell)[sub_location] = NO_ATOM;
 }
 
 FITCC_WORKING_PLACEMENT::LOCATION FITCC_WORKING_PLACEMENT::make_location(int x, int y, int sub_location)

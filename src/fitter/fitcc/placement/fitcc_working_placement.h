@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CDB_ATOM_NODE;
@@ -46,29 +47,30 @@ private:
         LOCATION location;
         bool is_constrained = false;
     };
-    // The atom of each site that has held one, in one array that is searched from the site's hash onwards: a fit
-    // fills a site for every atom, and a table of nodes would make and reach one node for each.
+    // The atom of each site that has held one, with the sites of a cell together, found from the cell's place on the
+    // grid. A fit fills a site for every atom, mostly cell by cell in the order of the netlist, so the sites asked for
+    // one after another lie close together, where a table searched from a hash of every site reached a far place of
+    // a table as large as the design for each.
     class SITE_TABLE {
     public:
-        void reserve(std::size_t sites);
+        // A table of nothing. Only the cells of the grid hold sites.
+        SITE_TABLE(int nx, int ny);
         // Null for a site that has never held an atom.
         int* find(const LOCATION& location);
         const int* find(const LOCATION& location) const;
         int& operator[](const LOCATION& location);
 
     private:
-        struct ENTRY {
-            LOCATION location;
-            bool is_used = false;
-            int atom_id = NO_ATOM;
-        };
+        // What a site that has never held an atom holds.
+        static constexpr int k_never_held = NO_ATOM - 1;
 
-        static std::size_t hash(const LOCATION& location);
-        std::size_t slot_of(const LOCATION& location) const;
-        void grow_to(std::size_t slots);
+        // Null for a place off the grid.
+        const std::vector<int>* cell_of(const LOCATION& location) const;
 
-        std::vector<ENTRY> m_entries; // their count is a power of two
-        std::size_t m_used = 0;
+        std::vector<std::vector<int>> m_cells; // by x, then y; in each the atom of each site by its sub-location
+        std::vector<std::pair<LOCATION, int>> m_without_sub_location; // and their atoms
+        int m_nx;
+        int m_ny;
     };
 
     void check_atom_id(int atom_id) const;
