@@ -55,7 +55,7 @@ TEST(Terminals, EditsKeepBothEndsAndTheOrderOfFanouts)
 TEST(Terminals, CountEachAtomThatAnOutputReachesOnce)
 {
     // Each load takes the signal on two inputs; a few loads and many are counted in different ways.
-    for (const int loads : {0, 1, 4, 5, 20}) {
+    for (const int loads : {0, 1, 4, 5, 20, 2000}) {
         TEST_NETLIST design;
         CDB_ATOM_OTERM* signal = design.out(design.lut("signal"));
         for (int load = 0; load < loads; ++load)

@@ -11,6 +11,7 @@
 #include <array>
 #include <deque>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -47,6 +48,35 @@ private:
     std::deque<std::string> m_names{""};
     GEN_STRING_MAP<std::uint16_t> m_numbers;
 };
+
+// A clock reaches most of a design, whose atoms' ids lie close together, so each atom takes the place of its id in a
+// table as it is met, where sorting the atoms of all its loads grew faster than the design. Nothing where the loads are
+// too few or their ids too far apart for that to pay, or where two atoms share an id, as those of two netlists can.
+std::optional<int> count_loads_by_id(const CDB_ATOM_OTERM& output)
+{
+    constexpr std::uint32_t k_fewest_loads = 1024;
+    constexpr std::size_t k_ids_per_load = 16;
+    const auto loads = static_cast<std::uint32_t>(output.get_number_of_fanout());
+    if (loads < k_fewest_loads)
+        return std::nullopt;
+    const auto [lowest, highest] = std::ranges::minmax(
+        output.fanouts(), std::less(), [](const CDB_ATOM_ITERM* input) { return input->get_my_node()->get_id(); });
+    const int first_id = lowest->get_my_node()->get_id();
+    const auto span = static_cast<std::size_t>(highest->get_my_node()->get_id() - first_id) + 1;
+    if (span / k_ids_per_load > loads)
+        return std::nullopt;
+    std::vector<const CDB_ATOM_NODE*> atom_of_id(span);
+    int count = 0;
+    for (const CDB_ATOM_ITERM* input : output.fanouts()) {
+        const CDB_ATOM_NODE* atom = input->get_my_node();
+        const CDB_ATOM_NODE*& place = atom_of_id[static_cast<std::size_t>(atom->get_id() - first_id)];
+        if (place && place != atom)
+            return std::nullopt;
+        count += place == nullptr;
+        place = atom;
+    }
+    return count;
+}
 
 } // namespace
 
@@ -208,6 +238,8 @@ int CDB_ATOM_OTERM::get_number_of_fanout_nodes() const
                 *end++ = input->get_my_node();
         return static_cast<int>(end - first);
     }
+    if (const std::optional<int> count = count_loads_by_id(*this); count)
+        return *count;
     std::vector<const CDB_ATOM_NODE*> atoms;
     atoms.reserve(m_fanout_count);
     for (const CDB_ATOM_ITERM* input : fanouts())
