@@ -2,10 +2,13 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/device/dstr_text.h"
 #include "platform/report/rdb_texts.h"
+#include "platform/toolbox/cut_rpt_logic_counts.h"
 #include "platform/toolbox/cut_rpt_summary.h"
 #include "platform/toolbox/cut_rpt_utility.h"
 #include "support/compile/test_compile.h"
 #include "support/report/report_support.h"
+
+#include <random>
 
 namespace {
 
@@ -47,4 +50,27 @@ TEST(Summary, GivesWhatAChosenPartOffersWithoutDerivingIt)
 
     ASSERT_NE(DMGR_UTILITY::get_current_device(), nullptr);
     EXPECT_EQ(summarize(compile), listed);
+}
+
+// Many slots are counted into order by LAB and few are compared, and so are the slots within a LAB: either way the
+// order is that of a stable sort, with negative numbers first.
+TEST(LogicSlots, ComeInTheOrderOfAStableSortHoweverManyThereAre)
+{
+    std::mt19937 random(7);
+    for (const int count : {100, 70000}) {
+        std::vector<std::pair<CUT_RPT_LOGIC_SLOT, int>> items;
+        for (int item = 0; item < count; ++item) {
+            // Most LABs hold a few items, one holds many.
+            const int lab = item % 10 == 0 ? 5
+                                           : std::uniform_int_distribution(-3, 2)(random) * 70001 +
+                                                 std::uniform_int_distribution(0, 1999)(random);
+            items.push_back(
+                {{lab, std::uniform_int_distribution(0, 9)(random), std::uniform_int_distribution(0, 1)(random)},
+                 item});
+        }
+        std::vector<std::pair<CUT_RPT_LOGIC_SLOT, int>> expected = items;
+        std::ranges::stable_sort(expected, std::less(), &std::pair<CUT_RPT_LOGIC_SLOT, int>::first);
+        cut_rpt_stable_sort_by_slot(items, &std::pair<CUT_RPT_LOGIC_SLOT, int>::first);
+        EXPECT_EQ(items, expected) << count;
+    }
 }

@@ -44,7 +44,7 @@ public:
             if (const auto slot = locations.get_slot(atom); slot && has_lut(atom))
                 m_slots_with_luts.push_back(*slot);
         // Sorted once and searched, where a tree would take a node of the heap for each lookup table.
-        std::ranges::sort(m_slots_with_luts);
+        cut_rpt_stable_sort_by_slot(m_slots_with_luts, std::identity());
     }
 
     double share_of(const CDB_ATOM_NODE* atom) const

@@ -136,7 +136,6 @@ struct PLACED_CONTENTS {
 
 struct PLACED_REGISTER {
     CUT_RPT_LOGIC_SLOT primary_place;
-    int order;                        // among the netlist's registers
     std::optional<bool> is_secondary; // as the atom keeps it
 };
 
@@ -146,12 +145,12 @@ struct REGISTER_COUNTS {
 };
 
 // A register that keeps whether it is secondary is counted so; any other is primary when it is the first of the
-// netlist's registers in its primary place. The registers of a place are brought together by a sort rather than
-// looked up in a set of places, which took a node of the heap for each.
+// netlist's registers in its primary place. The registers come in the netlist's order, and those of a place are
+// brought together by a sort that keeps it, rather than looked up in a set of places, which took a node of the heap
+// for each.
 REGISTER_COUNTS count_registers(std::vector<PLACED_REGISTER>& registers)
 {
-    std::ranges::sort(registers, std::less(),
-                      [](const PLACED_REGISTER& place) { return std::pair(place.primary_place, place.order); });
+    cut_rpt_stable_sort_by_slot(registers, &PLACED_REGISTER::primary_place);
     REGISTER_COUNTS counts;
     for (std::size_t index = 0; index < registers.size(); ++index) {
         const PLACED_REGISTER& place = registers[index];
@@ -368,14 +367,13 @@ void CUT_RPT_ALE_COUNT::update_ale_counts_from_placement(const CDB_ATOM_NETLIST*
         CONTENTS contents;
         contents.add(atom);
         if (contents.has_register)
-            registers.push_back({shape.primary_register_place(*slot), static_cast<int>(registers.size()),
-                                 atom->get(CGA_BOOL_SECONDARY_REGISTER)});
+            registers.push_back({shape.primary_register_place(*slot), atom->get(CGA_BOOL_SECONDARY_REGISTER)});
         placed.push_back({*slot, contents});
     }
     const REGISTER_COUNTS register_counts = count_registers(registers);
     m_primary_registers = register_counts.primary;
     m_secondary_registers = register_counts.secondary;
-    std::ranges::sort(placed, std::less(), &PLACED_CONTENTS::slot);
+    cut_rpt_stable_sort_by_slot(placed, &PLACED_CONTENTS::slot);
     m_halves = count_by_contents(placed, std::identity());
     m_ales = count_by_contents(placed, [](const CUT_RPT_LOGIC_SLOT& slot) { return std::pair(slot.lab, slot.module); });
     m_labs = count_by_contents(placed, &CUT_RPT_LOGIC_SLOT::lab);

@@ -8,8 +8,13 @@
 #include "platform/netlist/cdb_atom_map.h"
 #include "platform/netlist/cdb_types.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -65,6 +70,52 @@ struct CUT_RPT_LOGIC_SLOT {
 
     auto operator<=>(const CUT_RPT_LOGIC_SLOT&) const = default;
 };
+
+// Puts the items in the order of their slots, keeping the order of those of one slot, in time that grows with their
+// count: by LAB in two passes that count each 16 bits of its number, then by module and half within each LAB, which
+// holds few. A sort by comparisons grew faster than the design and reached its items in no order.
+template <class ITEM, class SLOT_OF>
+void cut_rpt_stable_sort_by_slot(std::vector<ITEM>& items, SLOT_OF slot_of)
+{
+    constexpr int k_digit_bits = 16;
+    constexpr std::size_t k_digits = std::size_t{1} << k_digit_bits;
+    constexpr std::size_t k_fewest_items_to_count = k_digits / 4; // fewer are sorted as they stand
+    constexpr std::size_t k_most_items_to_insert = 64;
+    constexpr std::uint32_t k_sign_bit = std::uint32_t{1} << 31; // so that negative numbers come first
+    const auto by_slot = [&](const ITEM& item) -> const CUT_RPT_LOGIC_SLOT& { return std::invoke(slot_of, item); };
+    if (items.size() < k_fewest_items_to_count) {
+        std::ranges::stable_sort(items, std::less(), by_slot);
+        return;
+    }
+    std::vector<ITEM> sorted(items.size());
+    std::vector<std::size_t> starts(k_digits + 1);
+    for (const int shift : {0, k_digit_bits}) {
+        const auto digit = [&](const ITEM& item) {
+            return (static_cast<std::uint32_t>(by_slot(item).lab) ^ k_sign_bit) >> shift & (k_digits - 1);
+        };
+        std::ranges::fill(starts, 0);
+        for (const ITEM& item : items)
+            ++starts[digit(item) + 1];
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        for (const ITEM& item : items)
+            sorted[starts[digit(item)]++] = item;
+        items.swap(sorted);
+    }
+    const auto within_lab = [&](const ITEM& item) { return std::pair(by_slot(item).module, by_slot(item).half); };
+    for (auto first = items.begin(); first != items.end();) {
+        const int lab = by_slot(*first).lab;
+        const auto end = std::find_if(first, items.end(), [&](const ITEM& item) { return by_slot(item).lab != lab; });
+        if (end - first > static_cast<std::ptrdiff_t>(k_most_items_to_insert))
+            std::stable_sort(first, end, [&](const ITEM& a, const ITEM& b) { return within_lab(a) < within_lab(b); });
+        else
+            for (auto next = first; next != end; ++next)
+                std::rotate(
+                    std::upper_bound(first, next, *next,
+                                     [&](const ITEM& a, const ITEM& b) { return within_lab(a) < within_lab(b); }),
+                    next, std::next(next));
+        first = end;
+    }
+}
 
 // The slot of each lookup table, LUT RAM and core register of a netlist on the current device.
 class CUT_RPT_ATOM_LOCATIONS {
