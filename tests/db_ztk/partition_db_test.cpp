@@ -7,6 +7,7 @@
 #include "platform/netlist/cdb_ram_info.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/project/hdb_action_point.h"
+#include "platform/project/hdb_name_id_map.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 
 using testing::ElementsAre;
@@ -193,8 +194,11 @@ struct MERGED_NETLIST {
         }
         return map;
     }
-    void remap(const std::map<HDB_NAME_ID, HDB_NAME_ID>& map) const
+    void remap(const std::map<HDB_NAME_ID, HDB_NAME_ID>& pairs) const
     {
+        HDB_NAME_ID_MAP map;
+        for (const auto& [from, to] : pairs)
+            map.add(from, to);
         EXPECT_TRUE(ZTK_DB_UTIL::remap_netlist_name_ids(design.compile.netlist(), &map));
     }
 

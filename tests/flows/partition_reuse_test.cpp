@@ -87,8 +87,13 @@ TEST(PartitionReuse, AnEarlierFitsPartitionJoinsTheNextSynthesisWithItsNamesAndI
     for (const int id : ids_of(*later_netlist))
         EXPECT_FALSE(earlier_ids.contains(id)) << "atom id " << id << " of the new synthesis was the last fit's";
 
+    HDB_NAME_ID_MAP merged;
+    ASSERT_TRUE(HDB_NAME_MGR::zic_merge_child_cap({later_cap->get_rooted_at()}, earlier.get(), &merged, "counter"));
     std::map<HDB_NAME_ID, HDB_NAME_ID> old_to_new;
-    ASSERT_TRUE(HDB_NAME_MGR::zic_merge_child_cap({later_cap->get_rooted_at()}, earlier.get(), &old_to_new, "counter"));
+    for (HDB_NAME_ID old_id = 0; old_id < earlier->get_next_iname_id(); ++old_id)
+        if (const HDB_NAME_ID* new_id = merged.find(old_id))
+            old_to_new.emplace(old_id, *new_id);
+    ASSERT_EQ(old_to_new.size(), merged.size());
     for (const auto& [old_id, new_id] : old_to_new)
         EXPECT_EQ(later_cap->get_instance_name(new_id)->get_short_hpath(),
                   earlier->get_instance_name(old_id)->get_short_hpath());

@@ -41,7 +41,7 @@ TEST(Map, NumbersItsAtomsAboveThoseOfTheLastFitSoThatItsAtomsCanJoin)
     const std::unique_ptr<CMP_FACADE> synthesized = sample.load(CMP_STAGE_SYNTHESIZED);
 
     // The earlier fit's atoms join the new netlist, with their names brought over.
-    std::map<HDB_NAME_ID, HDB_NAME_ID> old_to_new;
+    HDB_NAME_ID_MAP old_to_new;
     ASSERT_TRUE(HDB_NAME_MGR::zic_merge_child_cap({synthesized->get_cap_instance()->get_rooted_at()},
                                                   fitted->get_cap_instance(), &old_to_new, "Top"));
     CDB_ATOM_NETLIST* earlier = fitted->get_chip_entry()->get_atom_netlist();
@@ -51,7 +51,9 @@ TEST(Map, NumbersItsAtomsAboveThoseOfTheLastFitSoThatItsAtomsCanJoin)
     for (CDB_ATOM_NODE* atom : *earlier) {
         const std::string path =
             fitted->get_cap_instance()->get_instance_name(atom->get_instance_name_id())->get_short_hpath();
-        atom->set_instance_name_id(old_to_new.at(atom->get_instance_name_id()));
+        const HDB_NAME_ID* new_id = old_to_new.find(atom->get_instance_name_id());
+        ASSERT_NE(new_id, nullptr) << path;
+        atom->set_instance_name_id(*new_id);
         earlier_ids[path] = atom->get_id();
     }
     const int earlier_size = earlier->size();

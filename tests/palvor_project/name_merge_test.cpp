@@ -2,7 +2,20 @@
 #include "platform/project/hdb_name_mgr.h"
 #include "support/base/test_support.h"
 
+#include <map>
+#include <optional>
+
 namespace {
+
+// What the merge mapped of the names of the action point, by their ids there.
+std::map<HDB_NAME_ID, HDB_NAME_ID> pairs_of(const HDB_NAME_ID_MAP& old_to_new, const HDB_CMP_ACTION_PT_INSTANCE& merged)
+{
+    std::map<HDB_NAME_ID, HDB_NAME_ID> pairs;
+    for (HDB_NAME_ID id = 0; id < merged.get_next_iname_id(); ++id)
+        if (const HDB_NAME_ID* found = old_to_new.find(id))
+            pairs.emplace(id, *found);
+    return pairs;
+}
 
 // An earlier compile's names, with a partition "alu", and the names of a new compile.
 class NameMerge : public testing::Test {
@@ -26,7 +39,8 @@ protected:
     HDB_CMP_ACTION_PT_INSTANCE current{"top", "top"};
     HDB_INSTANCE_NAME* sum = nullptr;
     HDB_INSTANCE_NAME* copy = nullptr;
-    std::map<HDB_NAME_ID, HDB_NAME_ID> old_to_new;
+    HDB_NAME_ID_MAP old_to_new;
+    std::map<HDB_NAME_ID, HDB_NAME_ID> mapped() const { return pairs_of(old_to_new, earlier); }
 };
 
 } // namespace
@@ -34,8 +48,8 @@ protected:
 TEST_F(NameMerge, BringsAPartitionsNamesWithTheirOptionsAndLinks)
 {
     ASSERT_TRUE(HDB_NAME_MGR::zic_merge_child_cap({current.get_rooted_at()}, &earlier, &old_to_new, "alu"));
-    const HDB_INSTANCE_NAME* new_sum = current.get_instance_name(old_to_new.at(sum->get_id()));
-    const HDB_INSTANCE_NAME* new_copy = current.get_instance_name(old_to_new.at(copy->get_id()));
+    const HDB_INSTANCE_NAME* new_sum = current.get_instance_name(mapped().at(sum->get_id()));
+    const HDB_INSTANCE_NAME* new_copy = current.get_instance_name(mapped().at(copy->get_id()));
     ASSERT_NE(new_sum, nullptr);
     ASSERT_NE(new_copy, nullptr);
     EXPECT_EQ(new_sum->get_short_hpath(), "alu:arith|sum[0]");
@@ -51,7 +65,7 @@ TEST_F(NameMerge, BringsAPartitionsNamesWithTheirOptionsAndLinks)
     EXPECT_TRUE(fanout->get_assignment()->test_flag(HDB_ASSIGNMENT::FROM_COMPILER));
 
     EXPECT_EQ(old_to_new.size(), 3u) << "the instance, the register and its copy; not the names of other partitions";
-    for (const auto& [old_id, new_id] : old_to_new)
+    for (const auto& [old_id, new_id] : mapped())
         EXPECT_EQ(earlier.get_instance_name(old_id)->get_short_hpath(),
                   current.get_instance_name(new_id)->get_short_hpath());
 }
@@ -77,7 +91,7 @@ TEST_F(NameMerge, TakesTheNameOfTheSameIdOnlyWhereItIsTheSameName)
     ASSERT_TRUE(HDB_NAME_MGR::zic_merge_child_cap({same->get_rooted_at()}, &earlier, &old_to_new, "Top"));
     EXPECT_EQ(same->get_next_iname_id(), next);
     EXPECT_EQ(old_to_new.size(), 5u);
-    for (const auto& [old_id, new_id] : old_to_new)
+    for (const auto& [old_id, new_id] : mapped())
         EXPECT_EQ(old_id, new_id);
 
     // The register's id names a child of the same parent with another unit name, and its copy's id a name of the same
@@ -87,13 +101,32 @@ TEST_F(NameMerge, TakesTheNameOfTheSameIdOnlyWhereItIsTheSameName)
     HDB_INSTANCE_NAME::create_name(moved.get_rooted_at(), "sum[0]~dup");
     ASSERT_EQ(moved.get_instance_name(sum->get_id())->get_unit_name(), "carry");
     ASSERT_EQ(moved.get_instance_name(copy->get_id())->get_short_hpath(), "sum[0]~dup");
-    old_to_new.clear();
+    old_to_new = {};
     ASSERT_TRUE(HDB_NAME_MGR::zic_merge_child_cap({moved.get_rooted_at()}, &earlier, &old_to_new, "Top"));
     EXPECT_EQ(old_to_new.size(), 5u);
-    for (const auto& [old_id, new_id] : old_to_new)
+    for (const auto& [old_id, new_id] : mapped())
         EXPECT_EQ(earlier.get_instance_name(old_id)->get_short_hpath(),
                   moved.get_instance_name(new_id)->get_short_hpath());
-    EXPECT_NE(old_to_new.at(sum->get_id()), sum->get_id());
+    EXPECT_NE(mapped().at(sum->get_id()), sum->get_id());
     EXPECT_EQ(moved.get_rooted_at()->find_in_descendants("alu:arith|sum[0]~dup")->get_id(),
-              old_to_new.at(copy->get_id()));
+              mapped().at(copy->get_id()));
+}
+
+TEST(NameIdMap, KeepsTheFirstIdOfEachNameAndFindsOnlyWhatWasAdded)
+{
+    HDB_NAME_ID_MAP map;
+    EXPECT_EQ(map.find(0), nullptr) << "nothing in an empty map";
+    EXPECT_TRUE(map.add(7, 0)) << "an id may map to the first id";
+    EXPECT_TRUE(map.add(3, 12));
+    EXPECT_FALSE(map.add(7, 9));
+    const struct {
+        HDB_NAME_ID from;
+        std::optional<HDB_NAME_ID> to;
+    } cases[] = {
+        {7, 0}, {3, 12}, {0, std::nullopt}, {5, std::nullopt}, {8, std::nullopt}, {UINT32_MAX - 1, std::nullopt}};
+    for (const auto& c : cases) {
+        const HDB_NAME_ID* found = map.find(c.from);
+        EXPECT_EQ(found ? std::optional(*found) : std::nullopt, c.to) << c.from;
+    }
+    EXPECT_EQ(map.size(), 2u);
 }

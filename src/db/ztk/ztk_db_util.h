@@ -16,6 +16,7 @@ class CDB_ATOM_HIERARCHY;
 class CDB_ATOM_NETLIST;
 class CDB_CHIP_DB_ENTRY;
 class HDB_CMP_ACTION_PT_INSTANCE;
+class HDB_NAME_ID_MAP;
 class U2B_BCM_NETLIST;
 
 /// A stage is one of the database types of dbm_info.h, such as DBM_TYPE_CMP. Where the stage decides what a partition
@@ -65,8 +66,7 @@ public:
 
     /// Rewrites every name id of every atom through the map of an action point's merge. Node names missing from the
     /// map are cleared; any other name id that it lacks is an internal error.
-    static bool remap_netlist_name_ids(CDB_ATOM_NETLIST* netlist,
-                                       const std::map<HDB_NAME_ID, HDB_NAME_ID>* local_to_global);
+    static bool remap_netlist_name_ids(CDB_ATOM_NETLIST* netlist, const HDB_NAME_ID_MAP* local_to_global);
 
     /// The root name of each design partition, with the partition's id.
     using PARTITION_MAP = std::unordered_map<const HDB_INSTANCE_NAME*, int>;

@@ -7,8 +7,7 @@
 
 class HDB_NAME_MERGER {
 public:
-    HDB_NAME_MERGER(HDB_INSTANCE_NAME* root, const HDB_CMP_ACTION_PT_INSTANCE& child,
-                    std::map<HDB_NAME_ID, HDB_NAME_ID>* old_to_new)
+    HDB_NAME_MERGER(HDB_INSTANCE_NAME* root, const HDB_CMP_ACTION_PT_INSTANCE& child, HDB_NAME_ID_MAP* old_to_new)
         : m_root(root), m_child(child), m_old_to_new(old_to_new)
     {}
 
@@ -50,10 +49,7 @@ private:
         if (old_name.get_source_component() && !new_name->get_source_component())
             new_name->set_source_component(
                 m_root->get_cap_inst()->create_source_component(old_name.get_source_component()->get_name()));
-        // The names of a tree mostly come in the order of their ids, which then go in after the last without a search.
-        const std::size_t mapped = m_old_to_new->size();
-        m_old_to_new->emplace_hint(m_old_to_new->end(), old_name.get_id(), new_name->get_id());
-        if (m_old_to_new->size() != mapped)
+        if (m_old_to_new->add(old_name.get_id(), new_name->get_id()))
             m_merged.emplace_back(&old_name, new_name);
         return new_name;
     }
@@ -74,8 +70,8 @@ private:
     {
         if (!old_name.get_parent())
             return m_root;
-        const auto found = m_old_to_new->find(old_name.get_id());
-        return found == m_old_to_new->end() ? nullptr : m_root->get_cap_inst()->get_instance_name(found->second);
+        const HDB_NAME_ID* found = m_old_to_new->find(old_name.get_id());
+        return found ? m_root->get_cap_inst()->get_instance_name(*found) : nullptr;
     }
 
     void map_levels_above(const HDB_INSTANCE_NAME* subtree)
@@ -154,13 +150,12 @@ private:
 
     HDB_INSTANCE_NAME* m_root;
     const HDB_CMP_ACTION_PT_INSTANCE& m_child;
-    std::map<HDB_NAME_ID, HDB_NAME_ID>* m_old_to_new;
+    HDB_NAME_ID_MAP* m_old_to_new;
     std::vector<std::pair<const HDB_INSTANCE_NAME*, HDB_INSTANCE_NAME*>> m_merged; // in the order they came
 };
 
 bool HDB_NAME_MGR::zic_merge_child_cap(const std::vector<HDB_INSTANCE_NAME*>& roots,
-                                       const HDB_CMP_ACTION_PT_INSTANCE* child_cap_inst,
-                                       std::map<HDB_NAME_ID, HDB_NAME_ID>* old_to_new,
+                                       const HDB_CMP_ACTION_PT_INSTANCE* child_cap_inst, HDB_NAME_ID_MAP* old_to_new,
                                        const std::string& partition_name)
 {
     INTERNAL_ASSERT(!roots.empty() && roots.front() != nullptr);
@@ -169,6 +164,7 @@ bool HDB_NAME_MGR::zic_merge_child_cap(const std::vector<HDB_INSTANCE_NAME*>& ro
     const std::optional<std::vector<const HDB_INSTANCE_NAME*>> subtrees = merger.find_subtrees(partition_name);
     if (!subtrees)
         return false;
+    old_to_new->reserve(child_cap_inst->get_next_iname_id());
     merger.merge(*subtrees);
     return true;
 }

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "platform/project/hdb_instance_name.h"
+#include "platform/project/hdb_name_id_map.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -49,8 +49,8 @@ public:
     /// above them. Fills `old_to_new` with the id of each name that came, by its id in the other action point.
     /// False, changing nothing, for another action point that has no such partition.
     static bool zic_merge_child_cap(const std::vector<HDB_INSTANCE_NAME*>& roots,
-                                    const HDB_CMP_ACTION_PT_INSTANCE* child_cap_inst,
-                                    std::map<HDB_NAME_ID, HDB_NAME_ID>* old_to_new, const std::string& partition_name);
+                                    const HDB_CMP_ACTION_PT_INSTANCE* child_cap_inst, HDB_NAME_ID_MAP* old_to_new,
+                                    const std::string& partition_name);
 
 private:
     friend class HDB_CMP_ACTION_PT_INSTANCE;

@@ -11,6 +11,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/project/hdb_action_point.h"
+#include "platform/project/hdb_name_id_map.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/hdb_option.h"
 #include "platform/project/idu_partition.h"
@@ -80,7 +81,7 @@ bool ZTK_RR_UTILITY_IMPL::update_name_ids(ZTK_RR_DATABASE* pfit, ZTK_RR_DATABASE
     INTERNAL_ASSERT_TEXT(other != nullptr, "cmap");
     INTERNAL_ASSERT_TEXT(HDB_NAME_MGR::is_initialized(), "hdb_name_mgr");
     const std::vector<HDB_INSTANCE_NAME*> roots{pfit->get_cap()->get_rooted_at()};
-    std::map<HDB_NAME_ID, HDB_NAME_ID> old_to_new;
+    HDB_NAME_ID_MAP old_to_new;
     HDB_NAME_MGR::zic_merge_child_cap(roots, other->get_cap(), &old_to_new, m_partition->get_name());
     const bool is_renumbered = ZTK_DB_UTIL::remap_netlist_name_ids(other->get_netlist(), &old_to_new);
     INTERNAL_ASSERT_TEXT(is_renumbered, "update_name_ids_ok");
