@@ -373,6 +373,53 @@ TEST(RoutingConstraintDatabases, KeepASetWholeUnderItsBaseName)
     EXPECT_TRUE(RCF_DB_MANAGER::exists_pdb(base + ".retry"));
 }
 
+// A step of several choices and the fields of a destination, which lie apart from a choice's own, survive a copy, an
+// assignment and a database, each copy its own; an input named on a choice of an element leaves it no destination.
+TEST(RoutingConstraintDatabases, KeepEveryChoiceOfAStepAndTheFieldsOfEachDestination)
+{
+    SIGNAL signal("a");
+    const int wire = signal.add_step(
+        {CHOICE::box(DEV_ELEMENT_ROW_WIRE, 1, 1, 3, 1), CHOICE::element(DEV_ELEMENT_COLUMN_WIRE, 2, 1, CHOICE::ANY, 4)},
+        -1);
+    signal.add_destination(CHOICE::destination("top|a name longer than a string keeps in place", "DATAB", 3), wire);
+    CHOICE named = CHOICE::element(DEV_ELEMENT_ROW_WIRE, 5, 5, CHOICE::ANY, 0);
+    named.set_dest_instance_name("x");
+    EXPECT_FALSE(named.is_destination());
+    signal.add_step({named}, -1);
+    RCF_INTERFACE_WRAPPER set;
+    set.add_signal_constraint(signal);
+
+    RCF_INTERFACE_WRAPPER copy(set);
+    ASSERT_EQ(copy, set);
+    SIGNAL& copied = *copy.get_signal_constraints()[0];
+    copied.steps()[0].choices()[1].set_value(CHOICE::X, 9);
+    copied.steps()[1].choices().front().set_dest_port_name("DATAC");
+    EXPECT_NE(copy, set);
+    STEP assigned;
+    assigned = copied.steps()[0];
+    EXPECT_EQ(assigned, copied.steps()[0]);
+    EXPECT_EQ(signal.steps()[0].choices()[1].get_value(CHOICE::X), 2);
+    EXPECT_EQ(signal.steps()[1].choices().front().get_dest_port_name(), "DATAB");
+
+    TEMP_FOLDER folder;
+    const std::string base = folder.path() + "/top.map";
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &set));
+    std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(base));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, set);
+    const SIGNAL& read = *loaded->get_signal_constraint("a");
+    ASSERT_EQ(read.steps().size(), 4U);
+    EXPECT_EQ(read.steps()[0].choices().size(), 2U);
+    const CHOICE& destination = read.steps()[1].choices().front();
+    EXPECT_TRUE(destination.is_destination());
+    EXPECT_EQ(destination.get_dest_instance_name(), "top|a name longer than a string keeps in place");
+    EXPECT_EQ(destination.get_dest_port_index(), 3);
+    const CHOICE& element = read.steps()[3].choices().front();
+    EXPECT_FALSE(element.is_destination());
+    EXPECT_EQ(element.get_dest_instance_name(), "x");
+    EXPECT_EQ(element.get_dest_port_index(), -1);
+}
+
 // A kept set is what the next load of its database gives, once; a database changed or removed since is read as it is.
 TEST(RoutingConstraintDatabases, GiveAKeptSetToTheNextLoadOfTheirFile)
 {

@@ -85,16 +85,6 @@ void save_text(PDB_SEGMENT_WRITER& archive, const std::string& text)
     archive.saveBinary(text.data(), text.size());
 }
 
-// A text as save_text() writes it; most choices name no destination, and an empty text is no copy.
-void load_text(PDB_SEGMENT_READER& archive, std::string& text)
-{
-    const std::string_view read = archive.load_text();
-    if (read.empty())
-        text.clear();
-    else
-        text.assign(read);
-}
-
 } // namespace
 
 // A set of a whole design's kept routing is read and written at every recompile, so a choice's fields of a fixed size
@@ -103,22 +93,35 @@ void load_text(PDB_SEGMENT_READER& archive, std::string& text)
 template <class ARCHIVE>
 void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice)
 {
+    using FIELDS = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::DESTINATION_FIELDS;
     if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_READER>) {
-        archive.load_fixed(choice.m_element, choice.m_values, choice.m_resource, choice.m_is_destination);
-        load_text(archive, choice.m_instance_name);
-        load_text(archive, choice.m_port_name);
-        archive.load_fixed(choice.m_port_index);
+        // A choice of an element gives no field of a destination, which then takes no room.
+        bool is_destination = false;
+        archive.load_fixed(choice.m_element, choice.m_values, choice.m_resource, is_destination);
+        const std::string_view instance_name = archive.load_text();
+        const std::string_view port_name = archive.load_text();
+        int port_index = -1;
+        archive.load_fixed(port_index);
+        if (is_destination || !instance_name.empty() || !port_name.empty() || port_index != -1)
+            choice.edit_destination_fields() =
+                FIELDS{std::string(instance_name), std::string(port_name), port_index, is_destination};
+        else
+            choice.m_destination.reset();
     } else if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER>) {
+        const FIELDS& destination = choice.destination_fields();
         archive.save_fixed(choice.m_element);
         archive.save_fixed(choice.m_values);
         archive.save_fixed(choice.m_resource);
-        archive.save_fixed(choice.m_is_destination);
-        save_text(archive, choice.m_instance_name);
-        save_text(archive, choice.m_port_name);
-        archive.save_fixed(choice.m_port_index);
+        archive.save_fixed(destination.is_destination);
+        save_text(archive, destination.instance_name);
+        save_text(archive, destination.port_name);
+        archive.save_fixed(destination.port_index);
     } else {
-        archive(choice.m_element, choice.m_values, choice.m_resource, choice.m_is_destination, choice.m_instance_name,
-                choice.m_port_name, choice.m_port_index);
+        FIELDS destination = choice.destination_fields();
+        archive(choice.m_element, choice.m_values, choice.m_resource, destination.is_destination,
+                destination.instance_name, destination.port_name, destination.port_index);
+        if constexpr (ARCHIVE::is_loading::value)
+            choice.take_destination_fields(std::move(destination));
     }
 }
 

@@ -28,6 +28,35 @@ bool within(int value, int low, int high)
 
 // ---- Choices
 
+const CHOICE::DESTINATION_FIELDS CHOICE::k_no_destination_fields;
+
+CHOICE::RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE(const CHOICE& other)
+    : m_element(other.m_element), m_values(other.m_values), m_resource(other.m_resource),
+      m_destination(other.m_destination ? std::make_unique<DESTINATION_FIELDS>(*other.m_destination) : nullptr)
+{}
+
+CHOICE& CHOICE::operator=(const CHOICE& other)
+{
+    if (this != &other)
+        *this = CHOICE(other);
+    return *this;
+}
+
+CHOICE::DESTINATION_FIELDS& CHOICE::edit_destination_fields()
+{
+    if (!m_destination)
+        m_destination = std::make_unique<DESTINATION_FIELDS>();
+    return *m_destination;
+}
+
+void CHOICE::take_destination_fields(DESTINATION_FIELDS fields)
+{
+    if (fields == k_no_destination_fields)
+        m_destination.reset();
+    else
+        edit_destination_fields() = std::move(fields);
+}
+
 CHOICE CHOICE::element(DEV_ELEMENT_ENUM type, int x, int y, int sub_location, int index, DEV_GLOBAL_ID resource)
 {
     CHOICE choice;
@@ -54,16 +83,14 @@ CHOICE CHOICE::box(DEV_ELEMENT_ENUM type, int x, int y, int x2, int y2, int inde
 CHOICE CHOICE::destination(std::string instance_name, std::string port_name, int port_index)
 {
     CHOICE choice;
-    choice.m_is_destination = true;
-    choice.m_instance_name = std::move(instance_name);
-    choice.m_port_name = std::move(port_name);
-    choice.m_port_index = port_index;
+    choice.m_destination = std::make_unique<DESTINATION_FIELDS>(
+        DESTINATION_FIELDS{std::move(instance_name), std::move(port_name), port_index, true});
     return choice;
 }
 
 bool CHOICE::is_single_element() const
 {
-    if (m_is_destination || m_element == DEV_ELEMENT_INVALID)
+    if (is_destination() || m_element == DEV_ELEMENT_INVALID)
         return false;
     for (int value = X; value <= INDEX; ++value)
         if (m_values[value] == ANY && value != SUB_LOCATION)
@@ -74,14 +101,14 @@ bool CHOICE::is_single_element() const
 
 bool CHOICE::is_valid() const
 {
-    if (m_is_destination)
-        return !m_instance_name.empty();
+    if (is_destination())
+        return !m_destination->instance_name.empty();
     return m_element != DEV_ELEMENT_INVALID && m_values[X] != ANY && m_values[Y] != ANY;
 }
 
 bool CHOICE::contains(DEV_ELEMENT_ENUM type, int x, int y, int sub_location, int index) const
 {
-    return !m_is_destination && type == m_element && within(x, m_values[X], m_values[X2]) &&
+    return !is_destination() && type == m_element && within(x, m_values[X], m_values[X2]) &&
            within(y, m_values[Y], m_values[Y2]) &&
            within(sub_location, m_values[SUB_LOCATION], m_values[SUB_LOCATION2]) &&
            within(index, m_values[INDEX], m_values[INDEX2]);
@@ -89,14 +116,28 @@ bool CHOICE::contains(DEV_ELEMENT_ENUM type, int x, int y, int sub_location, int
 
 // ---- Steps
 
+RCF_CHOICE_LIST::RCF_CHOICE_LIST(const RCF_CHOICE_LIST& other)
+    : m_first(other.m_first), m_more(other.m_more ? std::make_unique<std::vector<CHOICE>>(*other.m_more) : nullptr),
+      m_count(other.m_count)
+{}
+
+RCF_CHOICE_LIST& RCF_CHOICE_LIST::operator=(const RCF_CHOICE_LIST& other)
+{
+    if (this != &other)
+        *this = RCF_CHOICE_LIST(other);
+    return *this;
+}
+
 void RCF_CHOICE_LIST::push_back(CHOICE choice)
 {
     if (m_count == 0)
         m_first = std::move(choice);
     else {
-        if (m_more.empty())
-            m_more.push_back(std::move(m_first));
-        m_more.push_back(std::move(choice));
+        if (!m_more) {
+            m_more = std::make_unique<std::vector<CHOICE>>();
+            m_more->push_back(std::move(m_first));
+        }
+        m_more->push_back(std::move(choice));
     }
     ++m_count;
 }

@@ -54,8 +54,14 @@ public:
     static RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE destination(std::string instance_name, std::string port_name,
                                                              int port_index);
 
+    RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE() = default;
+    RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE(const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& other);
+    RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE&&) noexcept = default;
+    RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& operator=(const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& other);
+    RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& operator=(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE&&) noexcept = default;
+
     /// The choice names the input of an atom, not a routing element.
-    bool is_destination() const { return m_is_destination; }
+    bool is_destination() const { return m_destination && m_destination->is_destination; }
     /// The choice names one element: its corners are equal and every coordinate is given.
     bool is_single_element() const;
     /// The choice can be followed: a destination with a name, or an element type with coordinates.
@@ -77,26 +83,47 @@ public:
                         element.m_values[INDEX]);
     }
 
-    const std::string& get_dest_instance_name() const { return m_instance_name; }
-    void set_dest_instance_name(std::string name) { m_instance_name = std::move(name); }
-    const std::string& get_dest_port_name() const { return m_port_name; }
-    void set_dest_port_name(std::string name) { m_port_name = std::move(name); }
+    const std::string& get_dest_instance_name() const { return destination_fields().instance_name; }
+    void set_dest_instance_name(std::string name) { edit_destination_fields().instance_name = std::move(name); }
+    const std::string& get_dest_port_name() const { return destination_fields().port_name; }
+    void set_dest_port_name(std::string name) { edit_destination_fields().port_name = std::move(name); }
     /// -1 for a port without bits.
-    int get_dest_port_index() const { return m_port_index; }
+    int get_dest_port_index() const { return destination_fields().port_index; }
 
-    bool operator==(const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE&) const = default;
+    bool operator==(const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& other) const
+    {
+        return m_element == other.m_element && m_values == other.m_values && m_resource == other.m_resource &&
+               destination_fields() == other.destination_fields();
+    }
 
 private:
     template <class ARCHIVE>
     friend void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice);
 
+    // What only a destination gives. A kept route has several steps of routing elements for each destination, so
+    // these lie apart, and a choice of an element is a third of the size that it would be with them in place.
+    struct DESTINATION_FIELDS {
+        std::string instance_name;
+        std::string port_name;
+        int port_index = -1;
+        bool is_destination = false;
+
+        bool operator==(const DESTINATION_FIELDS&) const = default;
+    };
+    // Those of a choice that has none.
+    static const DESTINATION_FIELDS k_no_destination_fields;
+    const DESTINATION_FIELDS& destination_fields() const
+    {
+        return m_destination ? *m_destination : k_no_destination_fields;
+    }
+    DESTINATION_FIELDS& edit_destination_fields();
+    // Takes room for the fields only where any differs from a choice's that has none, as a choice read is made.
+    void take_destination_fields(DESTINATION_FIELDS fields);
+
     DEV_ELEMENT_ENUM m_element = DEV_ELEMENT_INVALID;
     std::array<std::int16_t, NUM_VALUES> m_values = {ANY, ANY, ANY, ANY, ANY, ANY, ANY, ANY};
     DEV_GLOBAL_ID m_resource = DEV_ILLEGAL_GLOBAL_ID;
-    bool m_is_destination = false;
-    std::string m_instance_name;
-    std::string m_port_name;
-    int m_port_index = -1;
+    std::unique_ptr<DESTINATION_FIELDS> m_destination; // null for a choice of an element
 };
 
 /// The choices of a step: nearly always one, which is kept in place, so that a route of a million steps is not a
@@ -112,10 +139,14 @@ public:
         for (const CHOICE& choice : choices)
             push_back(choice);
     }
+    RCF_CHOICE_LIST(const RCF_CHOICE_LIST& other);
+    RCF_CHOICE_LIST(RCF_CHOICE_LIST&&) noexcept = default;
+    RCF_CHOICE_LIST& operator=(const RCF_CHOICE_LIST& other);
+    RCF_CHOICE_LIST& operator=(RCF_CHOICE_LIST&&) noexcept = default;
 
-    const CHOICE* begin() const { return m_more.empty() ? &m_first : m_more.data(); }
+    const CHOICE* begin() const { return m_more ? m_more->data() : &m_first; }
     const CHOICE* end() const { return begin() + m_count; }
-    CHOICE* begin() { return m_more.empty() ? &m_first : m_more.data(); }
+    CHOICE* begin() { return m_more ? m_more->data() : &m_first; }
     CHOICE* end() { return begin() + m_count; }
     std::size_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
@@ -132,8 +163,8 @@ public:
 
 private:
     CHOICE m_first;
-    std::vector<CHOICE> m_more; // all of them, once there are two
-    std::size_t m_count = 0;
+    std::unique_ptr<std::vector<CHOICE>> m_more; // all of them, once there are two
+    std::uint32_t m_count = 0;
 };
 
 /// One step of a net's route. A step continues from the one before it, unless it is a branch, which continues from the
