@@ -11,6 +11,8 @@
 #include "platform/placement/fmain_env.h"
 #include "platform/project/hdb_instance_name.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fmt/format.h>
 
 namespace {
@@ -30,19 +32,28 @@ FITCC_ZIC_RCF_FILTER::FITCC_ZIC_RCF_FILTER(const std::unordered_set<std::string>
 {
     if (names)
         for (const std::string& name : *names)
-            m_rcf_names.emplace(name, k_any_destination);
+            add_name(name, k_any_destination);
+}
+
+void FITCC_ZIC_RCF_FILTER::add_name(std::string_view name, std::uint32_t id)
+{
+    if (m_rcf_names.find(name))
+        return;
+    char* text = static_cast<char*>(m_name_texts.allocate(std::max<std::size_t>(name.size(), 1), 1));
+    std::memcpy(text, name.data(), name.size());
+    m_rcf_names.try_emplace(std::string_view(text, name.size()), id);
 }
 
 void FITCC_ZIC_RCF_FILTER::add_node_names(CDB_ATOM_NODE* atom, bool remove, std::optional<std::string> atom_name)
 {
     INTERNAL_ASSERT_TEXT(atom != nullptr, "node");
     m_nodes.push_back(atom);
-    // The name is made for the table, which takes it over; a name that it has keeps its first id.
-    const auto add_or_remove = [&](std::string name, std::uint32_t id) {
+    // A name that the table has keeps its first id.
+    const auto add_or_remove = [&](const std::string& name, std::uint32_t id) {
         if (remove)
             m_rcf_names.erase(name);
         else
-            m_rcf_names.try_emplace(std::move(name), id);
+            add_name(name, id);
     };
     const HDB_NAME_ID own_id = atom->get_instance_name_id();
     for (const CDB_ATOM_OTERM* output : atom->oterms()) {
@@ -181,7 +192,7 @@ bool FITCC_ZIC_RCF_FILTER::remove_connection(const CDB_ATOM_ITERM* input)
 
 bool FITCC_ZIC_RCF_FILTER::add_translation(const std::string& old_name, const std::string& new_name)
 {
-    if (!m_rcf_names.contains(new_name))
+    if (!m_rcf_names.find(new_name))
         return false;
     const auto existing = m_name_translations.find(old_name);
     const bool had_translation = existing != m_name_translations.end();
@@ -207,22 +218,22 @@ void FITCC_ZIC_RCF_FILTER::translate(std::string& name) const
 
 std::uint32_t FITCC_ZIC_RCF_FILTER::get_name_id(const std::string& name) const
 {
-    const auto found = m_rcf_names.find(name);
-    return found == m_rcf_names.end() ? k_any_destination : found->second;
+    const std::uint32_t* found = m_rcf_names.find(name);
+    return found ? *found : k_any_destination;
 }
 
 bool FITCC_ZIC_RCF_FILTER::keep_net(std::string& name)
 {
     translate(name);
-    return m_rcf_names.contains(name);
+    return m_rcf_names.find(name) != nullptr;
 }
 
 bool FITCC_ZIC_RCF_FILTER::accept_src(std::string& name)
 {
     translate(name);
-    const auto found = m_rcf_names.find(name);
-    m_curr_src_name_id = found == m_rcf_names.end() ? k_any_destination : found->second;
-    return found != m_rcf_names.end();
+    const std::uint32_t* found = m_rcf_names.find(name);
+    m_curr_src_name_id = found ? *found : k_any_destination;
+    return found != nullptr;
 }
 
 bool FITCC_ZIC_RCF_FILTER::accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state)
@@ -230,15 +241,14 @@ bool FITCC_ZIC_RCF_FILTER::accept_dst(std::string& name, RCF_FILTER_CONNECTION_S
     translate(name);
     if (m_curr_src_name_id == k_any_destination)
         return true;
-    const auto found = m_rcf_names.find(name);
-    if (found == m_rcf_names.end())
+    const std::uint32_t* found = m_rcf_names.find(name);
+    if (!found)
         return false;
-    if (found->second == k_any_destination)
+    if (*found == k_any_destination)
         return true;
     if (!m_rcf_connections)
         return false;
-    const RCF_FILTER_CONNECTION_STATE* connection =
-        m_rcf_connections->find(connection_key(m_curr_src_name_id, found->second));
+    const RCF_FILTER_CONNECTION_STATE* connection = m_rcf_connections->find(connection_key(m_curr_src_name_id, *found));
     if (!connection)
         return false;
     if (state)

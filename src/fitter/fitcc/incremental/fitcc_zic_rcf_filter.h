@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -48,6 +50,8 @@ public:
     void set_keep_one_hops(bool keep) { m_keep_one_hops = keep; }
 
     bool has_names() const { return !m_rcf_names.empty(); }
+    // Room for so many names in all, for a pass that adds the names of a whole design.
+    void reserve_names(std::size_t count) { m_rcf_names.reserve(count); }
     // 0 when the name is not kept, or keeps every destination.
     std::uint32_t get_name_id(const std::string& name) const;
     // The connections that stay, by the name ids of their source and destination (connection_key). Null until
@@ -59,6 +63,8 @@ private:
     static constexpr std::uint32_t k_any_destination = 0;
 
     void translate(std::string& name) const;
+    // The name under its id, unless it is there already.
+    void add_name(std::string_view name, std::uint32_t id);
     static std::uint64_t connection_key(std::uint32_t source_id, std::uint32_t destination_id);
     // The ids by which a connection into the atom is known: its own, and those of the outputs that name it; in room
     // kept from the atom before.
@@ -67,7 +73,9 @@ private:
     void add_clock_buffer_pair_connections(const CDB_ATOM_NODE* atom);
 
     std::unordered_map<std::string, std::string> m_name_translations;
-    std::unordered_map<std::string, std::uint32_t> m_rcf_names;
+    // The names and their ids, and the texts of the names, which the table sees and which go with the filter.
+    GEN_FLAT_MAP<std::string_view, std::uint32_t> m_rcf_names;
+    std::pmr::monotonic_buffer_resource m_name_texts;
     std::unique_ptr<CONNECTIONS> m_rcf_connections;
     std::vector<CDB_ATOM_NODE*> m_nodes;
     std::vector<std::uint32_t> m_destination_ids;

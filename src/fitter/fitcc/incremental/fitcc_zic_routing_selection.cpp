@@ -170,6 +170,8 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
         return device->get_gid_for_atom(atom, site.get_x(), site.get_y(), site.get_sub_location());
     };
 
+    // Most atoms keep their place, and their outputs go by their names.
+    filter->reserve_names(static_cast<std::size_t>(m_netlist->size()));
     for (CDB_ATOM_NODE* atom : m_netlist->nodes()) {
         int partition = BPM_OPEN;
         bool is_automatic = false;
