@@ -328,50 +328,68 @@ TEST(DerivedDie, HandsEveryEdgeOverWithoutAddingThem)
 
 // The place of an edge's source among the fan-ins of its destination is what the whole graph's fan-ins say, for edges
 // that the die has and for others, for two sources of one destination and for a destination beyond the die, and it
-// is found without adding the edges. An edge added afterwards is counted when the places are asked for again.
+// is found without adding the edges: on a die of one kind of wire, on one of two kinds, some of which only go straight
+// on where they end, and on one whose fan-outs of two cells were added before, which the graph then holds. An edge
+// added afterwards is counted when the places are asked for again.
 TEST(DerivedDie, FindsWhereASourceLiesAmongTheFaninsOfAnElement)
 {
-    const std::vector<std::vector<DEV_GLOBAL_ID>> fanouts = whole_graph_fanouts("SR1K5Q64C6");
-    std::vector<std::vector<DEV_GLOBAL_ID>> fanins(fanouts.size());
-    for (DEV_GLOBAL_ID from = 0; from < fanouts.size(); ++from)
-        for (const DEV_GLOBAL_ID to : fanouts[from])
-            fanins[to].push_back(from);
-    const auto expected_place = [&](const DDKN_ROUTE_INFO::EDGE& edge) {
-        if (edge.to >= fanins.size())
-            return std::pair(0U, false);
-        const std::vector<DEV_GLOBAL_ID>& sources = fanins[edge.to];
-        const auto below = std::ranges::lower_bound(sources, edge.from);
-        return std::pair(static_cast<unsigned>(below - sources.begin()), below != sources.end() && *below == edge.from);
-    };
+    const struct {
+        const char* part;
+        bool cells_added_before;
+    } cases[] = {{"SR1K5Q64C6", false}, {"GT3KQ144C6", false}, {"HV4KTB256C2", true}};
+    for (const auto& [part, cells_added_before] : cases) {
+        const std::vector<std::vector<DEV_GLOBAL_ID>> fanouts = whole_graph_fanouts(part);
+        std::vector<std::vector<DEV_GLOBAL_ID>> fanins(fanouts.size());
+        for (DEV_GLOBAL_ID from = 0; from < fanouts.size(); ++from)
+            for (const DEV_GLOBAL_ID to : fanouts[from])
+                fanins[to].push_back(from);
+        const auto expected_place = [&](const DDKN_ROUTE_INFO::EDGE& edge) {
+            if (edge.to >= fanins.size())
+                return std::pair(0U, false);
+            const std::vector<DEV_GLOBAL_ID>& sources = fanins[edge.to];
+            const auto below = std::ranges::lower_bound(sources, edge.from);
+            return std::pair(static_cast<unsigned>(below - sources.begin()),
+                             below != sources.end() && *below == edge.from);
+        };
 
-    derive("SR1K5Q64C6");
-    DDKN_ROUTE_INFO& graph = *DMGR_UTILITY::get_current_device()->get_die_info()->get_ddkn_die_info()->get_route_info();
-    std::vector<DDKN_ROUTE_INFO::EDGE> edges;
-    for (DEV_GLOBAL_ID to = 0; to < fanins.size(); to += 5) {
-        const std::vector<DEV_GLOBAL_ID>& sources = fanins[to];
-        if (sources.empty())
-            continue;
-        edges.push_back({.from = sources[sources.size() / 2], .to = to});
-        if (to % 3 == 0) // and a source that is not one, in the same destination's entries
-            edges.push_back({.from = sources.back() + 1, .to = to});
+        const DDKN_DIE_INFO& fresh = derive(part);
+        DDKN_ROUTE_INFO& graph =
+            *DMGR_UTILITY::get_current_device()->get_die_info()->get_ddkn_die_info()->get_route_info();
+        if (cells_added_before) {
+            for (const std::size_t quarters : {2, 3}) { // wires, whose cells lie in the middle of the die
+                auto wire = static_cast<DEV_GLOBAL_ID>(fanouts.size() * quarters / 4);
+                while (fanouts[wire].empty())
+                    --wire;
+                fresh.get_fanouts(wire);
+            }
+        }
+        std::vector<DDKN_ROUTE_INFO::EDGE> edges;
+        for (DEV_GLOBAL_ID to = 0; to < fanins.size(); to += 5) {
+            const std::vector<DEV_GLOBAL_ID>& sources = fanins[to];
+            if (sources.empty())
+                continue;
+            edges.push_back({.from = sources[sources.size() / 2], .to = to});
+            if (to % 3 == 0) // and a source that is not one, in the same destination's entries
+                edges.push_back({.from = sources.back() + 1, .to = to});
+        }
+        edges.push_back({.from = 0, .to = static_cast<DEV_GLOBAL_ID>(fanins.size() + 10)});
+        const auto check = [&](const char* when) {
+            const std::vector<DDKN_ROUTE_INFO::FANIN_PLACE> places = graph.find_fanin_places(edges);
+            ASSERT_EQ(places.size(), edges.size());
+            for (std::size_t edge = 0; edge < edges.size(); ++edge)
+                ASSERT_EQ(std::pair(places[edge].edges_below, places[edge].is_edge), expected_place(edges[edge]))
+                    << part << " " << when << " " << edges[edge].from << " to " << edges[edge].to;
+        };
+        check("first");
+        EXPECT_TRUE(graph.has_deferred_edges()) << part;
+        check("again");
+
+        // An edge from the lowest element into the first destination asked about moves every source of it on by one.
+        const DDKN_ROUTE_INFO::EDGE& first = edges.front();
+        graph.add_edge(0, first.to);
+        fanins[first.to].insert(fanins[first.to].begin(), 0);
+        check("after an edge was added");
     }
-    edges.push_back({.from = 0, .to = static_cast<DEV_GLOBAL_ID>(fanins.size() + 10)});
-    const auto check = [&](const char* when) {
-        const std::vector<DDKN_ROUTE_INFO::FANIN_PLACE> places = graph.find_fanin_places(edges);
-        ASSERT_EQ(places.size(), edges.size());
-        for (std::size_t edge = 0; edge < edges.size(); ++edge)
-            ASSERT_EQ(std::pair(places[edge].edges_below, places[edge].is_edge), expected_place(edges[edge]))
-                << when << " " << edges[edge].from << " to " << edges[edge].to;
-    };
-    check("first");
-    EXPECT_TRUE(graph.has_deferred_edges());
-    check("again");
-
-    // An edge from the lowest element into the first destination asked about moves every source of it on by one.
-    const DDKN_ROUTE_INFO::EDGE& first = edges.front();
-    graph.add_edge(0, first.to);
-    fanins[first.to].insert(fanins[first.to].begin(), 0);
-    check("after an edge was added");
 }
 
 // A few cells' fan-ins are found without the graph, the fan-ins of a block or of one element in every cell are not,

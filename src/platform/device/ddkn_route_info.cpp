@@ -437,14 +437,28 @@ void DDKN_ROUTE_INFO::visit_edges(DDKN_EDGE_VISITOR& visitor) const
 {
     add_deferred_elements();
     add_deferred_graph_edges();
+    visit_own_edges(visitor);
+    if (m_deferred_routing)
+        m_deferred_routing->visit_edges(visitor);
+}
+
+void DDKN_ROUTE_INFO::visit_own_edges(DDKN_EDGE_VISITOR& visitor) const
+{
     for (DEV_GLOBAL_ID gid = 0; gid < m_nodes.size(); ++gid) {
         const DDKN_ROUTE_ELEMENT& node = m_nodes[gid];
         if (node.m_edge_count > 0)
             visitor.visit(std::span(&gid, 1), std::span(&node.m_edge_count, 1),
                           std::span(m_edges).subspan(node.m_first_edge, node.m_edge_count));
     }
+}
+
+void DDKN_ROUTE_INFO::visit_edges_into(DDKN_EDGE_VISITOR& visitor) const
+{
+    add_deferred_elements();
+    add_deferred_graph_edges();
+    visit_own_edges(visitor);
     if (m_deferred_routing)
-        m_deferred_routing->visit_edges(visitor);
+        m_deferred_routing->visit_edges_into(visitor);
 }
 
 // The places of the sources of the edges asked about, by destination. The entries lie in the order of their
@@ -498,6 +512,24 @@ public:
                 entry = counted.next;
             } while (entry != k_no_entry);
         }
+    }
+
+    // Whether an element of the range is asked about: the edges into the others count for nothing.
+    bool asks_about_any(DEV_GLOBAL_ID first, std::size_t count) const
+    {
+        const std::size_t end = std::min<std::size_t>(std::size_t{first} + count, m_nodes);
+        if (first >= end)
+            return false;
+        const std::size_t first_word = first / k_bits, last_word = (end - 1) / k_bits;
+        const std::uint64_t from_first = ~std::uint64_t{0} << first % k_bits;
+        const std::uint64_t up_to_last = ~std::uint64_t{0} >> (k_bits - 1 - (end - 1) % k_bits);
+        if (first_word == last_word)
+            return (m_asked[first_word] & from_first & up_to_last) != 0;
+        if ((m_asked[first_word] & from_first) != 0 || (m_asked[last_word] & up_to_last) != 0)
+            return true;
+        return std::any_of(m_asked.begin() + static_cast<std::ptrdiff_t>(first_word) + 1,
+                           m_asked.begin() + static_cast<std::ptrdiff_t>(last_word),
+                           [](std::uint64_t word) { return word != 0; });
     }
 
     // The place of each edge, or false where it lacks one: an edge not asked about when it was taken. An edge into an
@@ -584,9 +616,16 @@ std::vector<DDKN_ROUTE_INFO::FANIN_PLACE> DDKN_ROUTE_INFO::find_fanin_places(std
     add_deferred_elements();
     add_deferred_graph_edges();
     auto census = std::make_unique<CENSUS>(edges, m_nodes.size());
-    visit_every_edge([&census = *census](DEV_GLOBAL_ID source, std::span<const DEV_GLOBAL_ID> fanouts) {
+    // The derivation passes over the edges into elements not asked about, which are most of a die's; the census
+    // counts the rest in any order.
+    const auto count = [&census = *census](DEV_GLOBAL_ID source, std::span<const DEV_GLOBAL_ID> fanouts) {
         census.count(source, fanouts);
-    });
+    };
+    const auto asked = [&census = *census](DEV_GLOBAL_ID first, std::size_t elements) {
+        return census.asks_about_any(first, elements);
+    };
+    EACH_SOURCE<decltype(count), decltype(asked)> counter(count, asked);
+    visit_edges_into(counter);
     m_census = std::move(census);
     const bool found = m_census->find_places(edges, places);
     INTERNAL_ASSERT(found);

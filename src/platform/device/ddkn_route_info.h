@@ -87,6 +87,14 @@ class DDKN_EDGE_VISITOR {
 public:
     virtual void visit(std::span<const DEV_GLOBAL_ID> sources, std::span<const std::uint32_t> counts,
                        std::span<const DEV_GLOBAL_ID> fanouts) = 0;
+    // Whether it needs the edges into any of the `count` elements from `first` on, for a walk that hands only those
+    // (DDKN_DEFERRED_ROUTING::visit_edges_into).
+    virtual bool needs_edges_into(DEV_GLOBAL_ID first, std::size_t count) const
+    {
+        (void)first;
+        (void)count;
+        return true;
+    }
 
 protected:
     ~DDKN_EDGE_VISITOR() = default;
@@ -119,6 +127,10 @@ public:
     // order that add_edges gives them, without adding any: a caller that reads the whole graph once needs no room for
     // it. It leaves what is still to add as it was.
     virtual void visit_edges(DDKN_EDGE_VISITOR& visitor) = 0;
+    // As visit_edges, but only the edges into the elements that the visitor needs
+    // (DDKN_EDGE_VISITOR::needs_edges_into), in no set order: a caller that asks about some elements of a large die
+    // passes over the edges into the rest.
+    virtual void visit_edges_into(DDKN_EDGE_VISITOR& visitor) = 0;
     // Whether add_edges would lead an edge from `from` to `to`, told without adding any edge; nothing where only the
     // fan-outs of `from` tell.
     virtual std::optional<bool> has_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const = 0;
@@ -230,10 +242,11 @@ public:
         std::uint32_t edges_below = 0;
         bool is_edge = false;
     };
-    // The places of the sources of the edges, found in one walk over every edge (visit_every_edge), which adds none of
-    // those still to add: for the elements in use of a large design, which reach most of the die, that costs less than
-    // finding their fan-ins. The answers are kept until an edge is added, so that a later question about the same
-    // edges, or about some of them, is answered without another walk; they take a number for each element.
+    // The places of the sources of the edges, found in one walk over the edges into their destinations
+    // (visit_edges_into), which adds none of those still to add: for the elements in use of a large design, which
+    // reach most of the die, that costs less than finding the fan-ins of their cells. The answers are kept until an
+    // edge is added, so that a later question about the same edges, or about some of them, is answered without another
+    // walk; they take a number for each element.
     std::vector<FANIN_PLACE> find_fanin_places(std::span<const EDGE> edges) const;
     // In this order, after the edges that `from` has and before its purely redundant ones.
     void add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to);
@@ -267,19 +280,8 @@ public:
     template <class VISIT>
     void visit_every_edge(VISIT visit) const
     {
-        struct VISITOR final : DDKN_EDGE_VISITOR {
-            explicit VISITOR(VISIT& visit) : m_visit(visit) {}
-            void visit(std::span<const DEV_GLOBAL_ID> sources, std::span<const std::uint32_t> counts,
-                       std::span<const DEV_GLOBAL_ID> fanouts) override
-            {
-                std::size_t first = 0;
-                for (std::size_t source = 0; source < sources.size(); ++source) {
-                    m_visit(sources[source], fanouts.subspan(first, counts[source]));
-                    first += counts[source];
-                }
-            }
-            VISIT& m_visit;
-        } visitor(visit);
+        const auto needs_all = [](DEV_GLOBAL_ID, std::size_t) { return true; };
+        EACH_SOURCE<VISIT, decltype(needs_all)> visitor(visit, needs_all);
         visit_edges(visitor);
     }
     // For the deferred routing: the fan-outs of so many elements from `first` on are whole.
@@ -346,6 +348,29 @@ private:
     void add_deferred_fanouts_now(DEV_GLOBAL_ID gid) const;
     void add_deferred_graph_edges() const;
     void visit_edges(DDKN_EDGE_VISITOR& visitor) const;
+    // The graph's own edges, and those still to add into the elements that the visitor needs.
+    void visit_edges_into(DDKN_EDGE_VISITOR& visitor) const;
+    // Calls visit(source, fan-outs) for each source of a batch, and asks needs(first, count) what the visitor needs.
+    template <class VISIT, class NEEDS>
+    class EACH_SOURCE final : public DDKN_EDGE_VISITOR {
+    public:
+        EACH_SOURCE(VISIT& visit, const NEEDS& needs) : m_visit(visit), m_needs(needs) {}
+        void visit(std::span<const DEV_GLOBAL_ID> sources, std::span<const std::uint32_t> counts,
+                   std::span<const DEV_GLOBAL_ID> fanouts) override
+        {
+            std::size_t first = 0;
+            for (std::size_t source = 0; source < sources.size(); ++source) {
+                m_visit(sources[source], fanouts.subspan(first, counts[source]));
+                first += counts[source];
+            }
+        }
+        bool needs_edges_into(DEV_GLOBAL_ID first, std::size_t count) const override { return m_needs(first, count); }
+
+    private:
+        VISIT& m_visit;
+        const NEEDS& m_needs;
+    };
+    void visit_own_edges(DDKN_EDGE_VISITOR& visitor) const;
     // The places that find_fanin_places found last, which an edge added makes out of date.
     class CENSUS;
     void forget_census() const;

@@ -248,6 +248,157 @@ void DIE_BUILDER::visit_edges(DDKN_EDGE_VISITOR& visitor)
         each.restart_dealers();
 }
 
+// Only a dealer's elements have edges dealt into them. Those into an element are found from the runs of sources that
+// deal from its dealer, rather than by dealing: a dealer deals each of its elements once in each round of its size, at
+// a place in the round that the round's number tells, and the run that deals then gives the source.
+void DIE_BUILDER::visit_edges_into(DDKN_EDGE_VISITOR& visitor)
+{
+    INTERNAL_ASSERT(m_fixed_edges_added && !m_collecting);
+    if (m_first_kind_tap.empty())
+        list_kind_taps();
+    EDGE_BATCH batch(visitor);
+    for (std::size_t index = 0; index < m_cells.size(); ++index)
+        hand_edges_into(index, batch);
+    batch.hand_over();
+}
+
+// As connect_wires deals: a kind's tracks tap the cells from their first tap to their end, and go straight on at it.
+void DIE_BUILDER::list_kind_taps()
+{
+    for (int room = 0; room <= m_reach; ++room) {
+        for (int step = 0; step <= m_reach; ++step) {
+            m_first_kind_tap.push_back(static_cast<std::uint32_t>(m_kind_taps.size()));
+            std::uint32_t track = 0;
+            for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
+                const int length = std::min(kind.length, room);
+                const bool taps_here =
+                    step >= dev_die_builder::first_tap(&kind == &m_description.wires.front(), length) && step <= length;
+                if (kind.count > 0 && (taps_here || step == length) && step > 0)
+                    m_kind_taps.push_back({.first_track = track,
+                                           .tracks = static_cast<std::uint32_t>(kind.count),
+                                           .taps = taps_here,
+                                           .ends = step == length});
+                track += static_cast<std::uint32_t>(kind.count);
+            }
+        }
+    }
+    m_first_kind_tap.push_back(static_cast<std::uint32_t>(m_kind_taps.size()));
+}
+
+void DIE_BUILDER::hand_edges_into(std::size_t cell, EDGE_BATCH& batch)
+{
+    std::array<bool, k_num_dealers> needed{};
+    for (int number = 0; number < k_num_dealers; ++number) {
+        const DEALER& dealer = m_cells[cell].dealer(number);
+        needed[number] = dealer.size() > 0 && batch.needs_edges_into(dealer[0], dealer.size());
+    }
+    if (std::ranges::none_of(needed, std::identity()))
+        return;
+    list_dealing_runs(cell, needed);
+    for (int number = 0; number < k_num_dealers; ++number)
+        if (needed[number])
+            hand_edges_into(m_cells[cell].dealer(number), m_dealing_runs[number], batch);
+}
+
+void DIE_BUILDER::hand_edges_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, EDGE_BATCH& batch) const
+{
+    if (runs.empty())
+        return;
+    const std::uint64_t size = dealer.size(), dealt = runs.back().end_dealt;
+    for (std::uint64_t position = 0; position < size; ++position) {
+        const DEV_GLOBAL_ID to = dealer[position];
+        if (!batch.needs_edges_into(to, 1))
+            continue;
+        // Round r deals from the element r on (DEALER::deal), so this one comes (position - r) mod size into it: one
+        // place earlier in each round than in the one before.
+        const DEALING_RUN* run = runs.data();
+        std::uint64_t place = position;
+        for (std::uint64_t at = position; at < dealt;) {
+            while (run->end_dealt <= at)
+                ++run;
+            if (run->handed)
+                batch.add(run->source(at), to);
+            at += place == 0 ? 2 * size - 1 : size - 1;
+            place = place == 0 ? size - 1 : place - 1;
+        }
+    }
+}
+
+// The wires that tap a cell come from the cells in its row and its column, at most m_reach away; in the order of
+// for_each_cell, the cells before it in its row, the farthest first, whose wires head right; those before it in its
+// column, whose wires head up; those after it in its column, the nearest first, whose wires head down; and those after
+// it in its row. The output buffers deal after every wire: those of the cell from its wires, those of the cells beside
+// it in the row from its input lines.
+void DIE_BUILDER::list_dealing_runs(std::size_t cell, const std::array<bool, k_num_dealers>& needed)
+{
+    constexpr std::array<int, k_num_headings> k_towards_later_cells = {0, 1, 3, 2};
+    for (std::vector<DEALING_RUN>& runs : m_dealing_runs)
+        runs.clear();
+    const int x = static_cast<int>(cell / m_ny), y = static_cast<int>(cell % m_ny);
+    const CELL& here = m_cells[cell];
+    for (const int heading : k_towards_later_cells) {
+        const HEADING& ahead = k_headings[heading];
+        const bool farthest_first = std::int64_t{ahead.dx} * m_ny + ahead.dy > 0;
+        // What the tracks deal from here: from the input lines and the wires that turn at each tap, from the wires
+        // ahead where they end.
+        const int lines = k_input_lines, left = turned_left(heading), right = turned_right(heading);
+        const bool tapped_needed = needed[lines] || needed[left] || needed[right];
+        if (!tapped_needed && !needed[heading])
+            continue;
+        for (int count = 1; count <= m_reach; ++count) {
+            const int step = farthest_first ? m_reach + 1 - count : count;
+            const int from_x = x - step * ahead.dx, from_y = y - step * ahead.dy;
+            if (!is_on_grid(from_x, from_y))
+                continue;
+            const std::size_t from_cell = cell_index(from_x, from_y);
+            const DEALER& wires = m_cells[from_cell].wires[heading];
+            if (wires.size() == 0)
+                continue;
+            for (const KIND_TAP& kind : kind_taps(room_ahead(from_x, from_y, heading), step)) {
+                const DEV_GLOBAL_ID first = wires[kind.first_track];
+                if (kind.taps && needed[lines])
+                    add_dealing_run(lines, kind.tracks, here.input_lines.count_dealt(k_lines_per_tap), first, nullptr,
+                                    from_cell);
+                for (const int turned : {left, right})
+                    if (kind.taps && needed[turned])
+                        add_dealing_run(turned, kind.tracks, here.wires[turned].count_dealt(k_wires_per_turn), first,
+                                        nullptr, from_cell);
+                if (kind.ends && needed[heading])
+                    add_dealing_run(heading, kind.tracks, here.wires[heading].count_dealt(k_wires_straight_on), first,
+                                    nullptr, from_cell);
+            }
+        }
+    }
+    for (int heading = 0; heading < k_num_headings; ++heading)
+        if (needed[heading])
+            add_dealing_run(heading, here.outputs.size(), here.wires[heading].count_dealt(k_wires_per_output),
+                            DEV_ILLEGAL_GLOBAL_ID, &here.outputs, cell);
+    if (!needed[k_input_lines])
+        return;
+    for (const int neighbour : {x - 1, x + 1}) {
+        if (is_on_grid(neighbour, y)) {
+            const std::size_t beside = cell_index(neighbour, y);
+            add_dealing_run(k_input_lines, m_cells[beside].outputs.size(), here.input_lines.count_dealt(k_direct_links),
+                            DEV_ILLEGAL_GLOBAL_ID, &m_cells[beside].outputs, beside);
+        }
+    }
+}
+
+void DIE_BUILDER::add_dealing_run(int dealer, std::uint64_t sources, std::uint64_t each, DEV_GLOBAL_ID first_wire,
+                                  const GIDS* outputs, std::size_t from_cell)
+{
+    if (sources == 0 || each == 0)
+        return;
+    std::vector<DEALING_RUN>& runs = m_dealing_runs[dealer];
+    const std::uint64_t first = runs.empty() ? 0 : runs.back().end_dealt;
+    runs.push_back({.first_dealt = first,
+                    .end_dealt = first + sources * each,
+                    .each = each,
+                    .first_wire = first_wire,
+                    .outputs = outputs,
+                    .handed = !m_cell_has_fanouts[from_cell]});
+}
+
 void DIE_BUILDER::visit_wires(int x, int y)
 {
     m_passing_cell = m_cell_has_fanouts[cell_index(x, y)];

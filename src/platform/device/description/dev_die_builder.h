@@ -180,6 +180,66 @@ struct TAP {
 // How many elements are dealt from each dealer of a cell.
 using DEALT = std::array<std::uint64_t, k_num_dealers>;
 
+// Sources that deal from one dealer one after the other in the pass over every cell (add_edges), each so many of its
+// elements: the tracks of one kind of the wires of a cell, or the output buffers of a cell.
+struct DEALING_RUN {
+    std::uint64_t first_dealt; // how many elements the dealer had dealt before the run
+    std::uint64_t end_dealt;   // and after it
+    std::uint64_t each;
+    DEV_GLOBAL_ID first_wire; // the tracks follow one another,
+    const GIDS* outputs;      // but output buffers need not
+    bool handed;              // false where the graph has their fan-outs already
+
+    // The source that deals the element that the dealer deals after so many.
+    DEV_GLOBAL_ID source(std::uint64_t dealt) const
+    {
+        const std::uint64_t number = (dealt - first_dealt) / each;
+        return outputs ? (*outputs)[number] : first_wire + static_cast<DEV_GLOBAL_ID>(number);
+    }
+};
+
+// The tracks of a kind of wire that deal at the cell so many steps ahead: the first and how many, among the wires of
+// their heading, and whether they tap the cell or only go straight on there, where they end.
+struct KIND_TAP {
+    std::uint32_t first_track;
+    std::uint32_t tracks;
+    bool taps;
+    bool ends;
+};
+
+// Edges handed to a visitor a batch at a time, each source with a fan-out of its own.
+class EDGE_BATCH {
+public:
+    explicit EDGE_BATCH(DDKN_EDGE_VISITOR& visitor)
+        : m_visitor(visitor), m_sources(k_fanouts_held), m_counts(k_fanouts_held, 1), m_fanouts(k_fanouts_held)
+    {}
+    bool needs_edges_into(DEV_GLOBAL_ID first, std::size_t count) const
+    {
+        return m_visitor.needs_edges_into(first, count);
+    }
+    void add(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to)
+    {
+        m_sources[m_size] = from;
+        m_fanouts[m_size] = to;
+        if (++m_size == k_fanouts_held)
+            hand_over();
+    }
+    void hand_over()
+    {
+        if (m_size > 0)
+            m_visitor.visit(std::span(m_sources).first(m_size), std::span(m_counts).first(m_size),
+                            std::span(m_fanouts).first(m_size));
+        m_size = 0;
+    }
+
+private:
+    DDKN_EDGE_VISITOR& m_visitor;
+    GIDS m_sources;
+    std::vector<std::uint32_t> m_counts;
+    GIDS m_fanouts;
+    std::size_t m_size = 0;
+};
+
 // How many tracks of a cell's wires of one heading tap the cell so many steps ahead, and how many of those end there.
 struct TAPPING {
     std::uint64_t tracks = 0;
@@ -385,6 +445,7 @@ public:
     }
 
     void visit_edges(DDKN_EDGE_VISITOR& visitor) override;
+    void visit_edges_into(DDKN_EDGE_VISITOR& visitor) override;
     std::optional<std::span<const DEV_GLOBAL_ID>> find_fanins(DEV_GLOBAL_ID gid) override;
     bool finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const override;
     std::optional<bool> has_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const override;
@@ -457,6 +518,19 @@ private:
     void connect_outputs(int x, int y);
     void visit_wires(int x, int y);
     void visit_outputs(int x, int y);
+    void list_kind_taps();
+    // Those of the tracks with so much room ahead that deal so many steps ahead.
+    std::span<const KIND_TAP> kind_taps(int room, int step) const
+    {
+        const std::size_t key = static_cast<std::size_t>(std::min(room, m_reach)) * (m_reach + 1) + step;
+        return std::span(m_kind_taps).subspan(m_first_kind_tap[key], m_first_kind_tap[key + 1] - m_first_kind_tap[key]);
+    }
+    void hand_edges_into(std::size_t cell, EDGE_BATCH& batch);
+    // Into m_dealing_runs, of each dealer of the cell that is needed, in the order in which they deal.
+    void list_dealing_runs(std::size_t cell, const std::array<bool, k_num_dealers>& needed);
+    void add_dealing_run(int dealer, std::uint64_t sources, std::uint64_t each, DEV_GLOBAL_ID first_wire,
+                         const GIDS* outputs, std::size_t from_cell);
+    void hand_edges_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, EDGE_BATCH& batch) const;
     // The dealer itself, or while a window's fan-ins are found, one that deals nothing where the dealer is not one of
     // the window's.
     DEALER* dealing(DEALER& dealer) { return !m_window || is_in_window(dealer) ? &dealer : &m_no_dealer; }
@@ -569,6 +643,11 @@ private:
     // While the edges are handed to a visitor rather than added, and whether the cell that deals has its edges already.
     DDKN_EDGE_VISITOR* m_visitor = nullptr;
     bool m_passing_cell = false;
+    // The kinds of tracks that deal at each step (kind_taps), listed at the first visit_edges_into, and the dealing
+    // runs of each dealer of the cell whose edges it hands over.
+    std::vector<KIND_TAP> m_kind_taps;
+    std::vector<std::uint32_t> m_first_kind_tap; // by the room ahead and the step, as m_tapping, and one past the last
+    std::array<std::vector<DEALING_RUN>, k_num_dealers> m_dealing_runs;
     // While edges are collected rather than added, and then the cell whose dealers alone deal.
     bool m_collecting = false;
     const CELL* m_window = nullptr;
