@@ -106,14 +106,18 @@ private:
         return true;
     }
 
+    // The nodes come in the order that numbers their inputs, so each node's first input is numbered by counting
+    // those before it, rather than found again in the numbering.
     bool check_all_elements_driven()
     {
         if (!m_rules.requires_driven_elements())
             return true;
+        std::size_t number = 0;
         for (const CDB_RE_NODE* node : m_netlist.nodes()) {
-            const CDB_RE_OBJECT* input = node->get_single_iterm();
-            if (node->is_routing_resource() && !input->is_vcc_or_gnd() && !is_reached(input))
+            const CDB_RE_NODE::TERM_RANGE inputs = node->iterms();
+            if (node->is_routing_resource() && !node->get_single_iterm()->is_vcc_or_gnd() && !m_is_reached[number])
                 return fail("No atom drives the {}", describe(node));
+            number += inputs.size();
         }
         return true;
     }
