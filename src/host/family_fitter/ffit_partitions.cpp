@@ -18,6 +18,7 @@
 #include "platform/device/dstr_text.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/facade/cmp_partition_database.h"
+#include "platform/netlist/cdb_atom_map.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
@@ -39,7 +40,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -127,11 +127,13 @@ public:
             return VERDICT::UNKNOWN;
         const SHAPES_IN_ORDER current_order(current), stored_order(stored);
         bool is_reordered = false;
+        std::vector<DRIVEN_INPUT> current_inputs;
+        std::vector<DRIVEN_INPUT> stored_inputs;
         for (std::size_t atom = 0; atom < current.atoms.size(); ++atom) {
             if (current.atoms[atom]->get_atom_type() != stored.atoms[atom]->get_atom_type())
                 return has_unique_names(current) ? VERDICT::DIFFERENT : VERDICT::UNKNOWN;
-            std::vector<DRIVEN_INPUT> current_inputs = current_order.driven_inputs(current.atoms[atom]);
-            std::vector<DRIVEN_INPUT> stored_inputs = stored_order.driven_inputs(stored.atoms[atom]);
+            current_order.driven_inputs(current.atoms[atom], &current_inputs);
+            stored_order.driven_inputs(stored.atoms[atom], &stored_inputs);
             if (current_inputs == stored_inputs)
                 continue;
             std::ranges::sort(current_inputs);
@@ -144,11 +146,13 @@ public:
     }
 
 private:
-    explicit SHAPES_IN_ORDER(const NAMED_ATOMS& named)
+    // The atoms of one netlist, whose ids tell them apart, are found by id; the first of an id holds.
+    explicit SHAPES_IN_ORDER(const NAMED_ATOMS& named) : m_atoms(named.atoms)
     {
         m_position.reserve(named.atoms.size());
         for (std::size_t atom = 0; atom < named.atoms.size(); ++atom)
-            m_position.emplace(named.atoms[atom], static_cast<int>(atom));
+            if (int& position = m_position[named.atoms[atom]->get_id()]; position == k_none)
+                position = static_cast<int>(atom);
     }
 
     // A shape names an atom's sources by name, so a name that two atoms share, or that none has, leaves them apart.
@@ -167,18 +171,27 @@ private:
         auto operator<=>(const DRIVEN_INPUT&) const = default;
     };
 
-    std::vector<DRIVEN_INPUT> driven_inputs(const CDB_ATOM_NODE* atom) const
+    // Into `inputs`, which one comparison fills for every atom in turn.
+    void driven_inputs(const CDB_ATOM_NODE* atom, std::vector<DRIVEN_INPUT>* inputs) const
     {
-        std::vector<DRIVEN_INPUT> inputs;
-        for (const CDB_ATOM_ITERM* input : atom->iterms()) {
-            const auto source = m_position.find(input->get_source_node());
-            if (source != m_position.end())
-                inputs.push_back({input->get_port_type(), input->get_port_index(), source->second});
-        }
-        return inputs;
+        inputs->clear();
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            if (const int source = position_of(input->get_source_node()); source != k_none)
+                inputs->push_back({input->get_port_type(), input->get_port_index(), source});
     }
 
-    std::unordered_map<const CDB_ATOM_NODE*, int> m_position;
+    // A source of another netlist may have the id of one of the atoms.
+    int position_of(const CDB_ATOM_NODE* source) const
+    {
+        if (!source)
+            return k_none;
+        const int position = m_position.at(source->get_id());
+        return position != k_none && m_atoms[position] == source ? position : k_none;
+    }
+
+    static constexpr int k_none = -1;
+    const std::vector<const CDB_ATOM_NODE*>& m_atoms;
+    CDB_ATOM_MAP<int> m_position{k_none}; // by atom id
 };
 
 struct STORED_STAGE {
