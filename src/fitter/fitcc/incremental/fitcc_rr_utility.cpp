@@ -53,18 +53,19 @@ void for_each_connection(const CDB_ATOM_NETLIST* netlist, VISIT visit)
         netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t) { visit(atom, input); });
 }
 
-// Every connection that the last analysis gave a slack, with its number, its port, its bit and that slack.
+// Every connection that the last analysis gave a slack, with its number, its timing edges and that slack. The edges
+// are found once for whatever else the visit asks of them.
 template <class VISIT>
 void for_each_connection_slack(const CDB_ATOM_NETLIST* netlist, const FITCC_TDC_UTILITY* tdc, VISIT visit)
 {
-    for_each_numbered_connection(netlist,
-                                 [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t number) {
-                                     const DB_INPUT_PORT_TYPE port = input->get_any_usage_as();
-                                     const int index = input->get_literal_index();
-                                     const int slack = tdc->get_slack_of_connection(atom, port, index);
-                                     if (is_valid_slack(slack))
-                                         visit(atom, input, number, port, index, slack);
-                                 });
+    for_each_numbered_connection(
+        netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t number) {
+            const FITCC_TDC_UTILITY::CONNECTION_EDGES edges =
+                tdc->get_edges_of_connection(atom, input->get_any_usage_as(), input->get_literal_index());
+            const int slack = tdc->get_slack_of_connection(edges);
+            if (is_valid_slack(slack))
+                visit(atom, input, number, edges, slack);
+        });
 }
 
 // The record of each connection, found or made when it is first asked for. The passes over the connections ask for
@@ -204,26 +205,28 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
     const CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
     CONNECTION_RECORDS records(manager);
-    for_each_connection_slack(
-        netlist, tdc,
-        [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t number, DB_INPUT_PORT_TYPE port,
-            int index, int slack) {
-            AMM_ITERM_INFO* record = records.of(input, number);
-            record->slack = slack;
-            record->slack_ratio = static_cast<float>(tdc->get_slack_ratio_of_connection(atom, port, index));
-            if (debug)
-                DEBUG_PRINTF("AMM_SLACK: %d_%d_%d %d %f", atom->get_id(), port, index, slack, record->slack_ratio);
-        });
+    for_each_connection_slack(netlist, tdc,
+                              [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t number,
+                                  FITCC_TDC_UTILITY::CONNECTION_EDGES edges, int slack) {
+                                  AMM_ITERM_INFO* record = records.of(input, number);
+                                  record->slack = slack;
+                                  record->slack_ratio = static_cast<float>(tdc->get_slack_ratio_of_connection(edges));
+                                  if (debug)
+                                      DEBUG_PRINTF("AMM_SLACK: %d_%d_%d %d %f", atom->get_id(),
+                                                   input->get_any_usage_as(), input->get_literal_index(), slack,
+                                                   record->slack_ratio);
+                              });
 
     tdc->perform_min_timing_analysis();
     if (debug)
         dump_timing_data("final_hold_slacks.dump");
     for_each_connection_slack(netlist, tdc,
                               [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t number,
-                                  DB_INPUT_PORT_TYPE port, int index, int slack) {
+                                  FITCC_TDC_UTILITY::CONNECTION_EDGES, int slack) {
                                   records.of(input, number)->hold_slack = slack;
                                   if (debug)
-                                      DEBUG_PRINTF("AMM_HOLD_SLACK: %d_%d_%d %d", atom->get_id(), port, index, slack);
+                                      DEBUG_PRINTF("AMM_HOLD_SLACK: %d_%d_%d %d", atom->get_id(),
+                                                   input->get_any_usage_as(), input->get_literal_index(), slack);
                               });
 
     hand_budgets_to_wire_partners();

@@ -95,8 +95,13 @@ private:
 int FITCC_TDC_UTILITY::get_slack_of_connection(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type,
                                                int bus_index) const
 {
+    return get_slack_of_connection(get_edges_of_connection(atom_node, input_port_type, bus_index));
+}
+
+int FITCC_TDC_UTILITY::get_slack_of_connection(CONNECTION_EDGES edges) const
+{
     int slack = NEUTRAL_SLACK;
-    for (const TDB_EDGE* edge : get_edges_of_connection(atom_node, input_port_type, bus_index))
+    for (const TDB_EDGE* edge : edges)
         slack = std::min(slack, slack_of_edge(edge, "edge->get_wc_slack() != CDB_ILLEGAL_TSM_DELAY"));
     return slack;
 }
@@ -115,8 +120,13 @@ int FITCC_TDC_UTILITY::slack_of_edge(const TDB_EDGE* edge, const char* missing) 
 double FITCC_TDC_UTILITY::get_slack_ratio_of_connection(const CDB_ATOM_NODE* atom_node,
                                                         DB_INPUT_PORT_TYPE input_port_type, int bus_index) const
 {
+    return get_slack_ratio_of_connection(get_edges_of_connection(atom_node, input_port_type, bus_index));
+}
+
+double FITCC_TDC_UTILITY::get_slack_ratio_of_connection(CONNECTION_EDGES edges) const
+{
     double ratio = NEUTRAL_SLACK_RATIO;
-    for (const TDB_EDGE* edge : get_edges_of_connection(atom_node, input_port_type, bus_index))
+    for (const TDB_EDGE* edge : edges)
         ratio = std::min(ratio, slack_ratio_of(edge));
     return ratio;
 }

@@ -153,9 +153,9 @@ void FITCC_TDC_UTILITY::index_connected_iterms()
             m_all_connected_iterm_tdb_edges[next_of_pin[*input_pin_id++]++] = &edge;
 }
 
-std::span<TDB_EDGE* const> FITCC_TDC_UTILITY::get_edges_of_connection(const CDB_ATOM_NODE* atom_node,
-                                                                      DB_INPUT_PORT_TYPE input_port_type,
-                                                                      int bus_index) const
+FITCC_TDC_UTILITY::CONNECTION_EDGES FITCC_TDC_UTILITY::get_edges_of_connection(const CDB_ATOM_NODE* atom_node,
+                                                                               DB_INPUT_PORT_TYPE input_port_type,
+                                                                               int bus_index) const
 {
     INTERNAL_ASSERT(atom_node != 0);
     INTERNAL_ASSERT(input_port_type >= 0 && input_port_type < DB_MAX_INPUT_PORT_TYPE);

@@ -85,6 +85,13 @@ public:
                                 int bus_index) const override;
     double get_slack_ratio_of_connection(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type,
                                          int bus_index) const override;
+    // A connection's edges, found once for several questions about one connection: empty with timing-driven
+    // compilation off, and for an input that the timing netlist does not have.
+    using CONNECTION_EDGES = std::span<TDB_EDGE* const>;
+    CONNECTION_EDGES get_edges_of_connection(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type,
+                                             int bus_index) const;
+    int get_slack_of_connection(CONNECTION_EDGES edges) const;
+    double get_slack_ratio_of_connection(CONNECTION_EDGES edges) const;
     // These two count only the paths on which the connection's driver is itself fed from an output of that type.
     int get_slack_of_connection_from_oterm_type(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type,
                                                 int bus_index, DB_OUTPUT_PORT_TYPE output_port_type) const;
@@ -139,9 +146,6 @@ private:
     TDC_BUILD_SETTINGS choose_build_settings() const;
     void dump_atom_netlist_if_asked() const;
     void index_connected_iterms();
-    // Empty with timing-driven compilation off, and for an input that the timing netlist does not have.
-    std::span<TDB_EDGE* const> get_edges_of_connection(const CDB_ATOM_NODE* atom_node,
-                                                       DB_INPUT_PORT_TYPE input_port_type, int bus_index) const;
     void cleanup_tdc_utility(bool reset);
 
     void initialize_dat(TAPI_INVOKE_MODE mode, dat_timing_models model, bool force_post_map_routing,
