@@ -404,13 +404,16 @@ void FITCC_ZIC_UTILITY::cache_oterms_that_should_preserve_routing()
     if (!any_preserved)
         return;
 
+    // Nearly every output of a design whose partitions all keep their routing.
+    m_oterms_that_should_preserve_routing.reserve(static_cast<std::size_t>(m_netlist->size()));
+    std::vector<const CDB_ATOM_NODE*> stack; // of each walk in turn, in the room of the walks before
     for (const CDB_ATOM_NODE* start : m_netlist->nodes()) {
         const int partition = m_bp_manager->get_node_partition(start);
         const bool is_automatic =
             partition != BPM_OPEN && m_bp_manager->get_partition(partition).kind != BPM_PARTITION_KIND_USER;
         if (!ZTK_RR_UTILITY::is_post_fit_atom(start) && !is_automatic)
             continue;
-        std::vector<const CDB_ATOM_NODE*> stack{start};
+        stack.assign(1, start);
         while (!stack.empty()) {
             const CDB_ATOM_NODE* atom = stack.back();
             stack.pop_back();
