@@ -44,7 +44,7 @@ public:
         // A slot that was emptied is used again before an empty one, which would lengthen the searches.
         if (!first_erased)
             ++m_used;
-        m_slots[first_erased.value_or(slot)] = {key, std::move(value), MARK::FULL};
+        m_slots[first_erased.value_or(slot)] = {key, MARK::FULL, std::move(value)};
         ++m_size;
         return true;
     }
@@ -63,7 +63,7 @@ public:
         const std::optional<std::size_t> slot = entry_of(key);
         if (!slot)
             return false;
-        m_slots[*slot] = {KEY{}, VALUE{}, MARK::ERASED};
+        m_slots[*slot] = {KEY{}, MARK::ERASED, VALUE{}};
         --m_size;
         return true;
     }
@@ -89,10 +89,11 @@ public:
 private:
     // What a slot holds: an entry, none ever, or one erased, which a search goes past.
     enum class MARK : std::uint8_t { EMPTY, FULL, ERASED };
+    // The mark after the key, where it fills the room that aligning the value would leave.
     struct SLOT {
         KEY key{};
-        VALUE value{};
         MARK mark = MARK::EMPTY;
+        VALUE value{};
     };
     // Fibonacci hashing: the hash times 2^64 over the golden ratio, whose top bits, which every bit of the hash moves,
     // name the slot; a hash that is the key itself spreads as well as any.

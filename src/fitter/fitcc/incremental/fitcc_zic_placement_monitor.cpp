@@ -104,17 +104,17 @@ bool FITCC_ZIC_PLACEMENT_MONITOR::claim_location(CDB_ATOM_NODE* atom, std::uint3
     if (location == CURRENT_LOCATION)
         location = atom->get_location_index();
 
-    const auto holder_entry = m_location_to_atom.find(location);
-    if (holder_entry == m_location_to_atom.end()) {
+    CDB_ATOM_NODE* const* holder_entry = m_location_to_atom.find(location);
+    if (!holder_entry) {
         const DEV_ELEMENT_DESC* element_desc = m_die_info->get_element_desc(location);
         INTERNAL_ASSERT(element_desc != 0);
         // A composite location holds several atoms, so no claim of it conflicts with another.
         if (!element_desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE))
-            m_location_to_atom.emplace(location, atom);
+            m_location_to_atom.try_emplace(location, atom);
         return true;
     }
 
-    CDB_ATOM_NODE* atom_two = holder_entry->second;
+    CDB_ATOM_NODE* atom_two = *holder_entry;
     INTERNAL_ASSERT(atom_two);
     const int pid1 = m_bp_manager->get_node_partition(atom->get_id());
     INTERNAL_ASSERT(pid1 != BPM_OPEN);
@@ -165,7 +165,7 @@ bool FITCC_ZIC_PLACEMENT_MONITOR::settle_by_routing(std::uint32_t location, CDB_
     // The claimant takes the location over from the discarded holder, so that a third claimant is measured against
     // the atom that keeps it, and two atoms never keep one site.
     if (settlement->claimant_keeps_placement)
-        m_location_to_atom[location] = atom;
+        m_location_to_atom.insert_or_assign(location, atom);
     return settlement->claimant_keeps_placement;
 }
 

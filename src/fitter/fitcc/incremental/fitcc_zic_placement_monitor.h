@@ -3,11 +3,11 @@
 // earlier placement. Those lose it when the monitor goes, after every atom has had its turn.
 #pragma once
 
+#include "platform/base/flat_map.h"
 #include "platform/base/message.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class BPM_BOUNDARY_PORT_MANAGER;
@@ -47,6 +47,7 @@ private:
     MSG_PTR m_top_warning;
     const DEV_DIE_INFO* m_die_info;
     bool m_error_on_conflict;
-    std::unordered_map<std::uint32_t, CDB_ATOM_NODE*> m_location_to_atom; // the atom that holds each location
+    // The atom that holds each location: a claim for every kept atom, in one array rather than a node each.
+    GEN_FLAT_MAP<std::uint32_t, CDB_ATOM_NODE*> m_location_to_atom;
     std::vector<CDB_ATOM_NODE*> m_atoms_to_discard;
 };
