@@ -517,6 +517,8 @@ public:
     // Whether an element of the range is asked about: the edges into the others count for nothing.
     bool asks_about_any(DEV_GLOBAL_ID first, std::size_t count) const
     {
+        if (count == 1) // as for each element of a dealer that has some asked about
+            return is_asked(first);
         const std::size_t end = std::min<std::size_t>(std::size_t{first} + count, m_nodes);
         if (first >= end)
             return false;

@@ -350,11 +350,13 @@ void DIE_BUILDER::list_dealing_runs(std::size_t cell, const std::array<bool, k_n
             const int from_x = x - step * ahead.dx, from_y = y - step * ahead.dy;
             if (!is_on_grid(from_x, from_y))
                 continue;
+            // Most steps are tapped by no kind, which the cell's room tells without reading the cell.
+            const std::span<const KIND_TAP> kinds = kind_taps(room_ahead(from_x, from_y, heading), step);
             const std::size_t from_cell = cell_index(from_x, from_y);
-            const DEALER& wires = m_cells[from_cell].wires[heading];
-            if (wires.size() == 0)
+            if (kinds.empty() || m_cells[from_cell].wires[heading].size() == 0)
                 continue;
-            for (const KIND_TAP& kind : kind_taps(room_ahead(from_x, from_y, heading), step)) {
+            const DEALER& wires = m_cells[from_cell].wires[heading];
+            for (const KIND_TAP& kind : kinds) {
                 const DEV_GLOBAL_ID first = wires[kind.first_track];
                 if (kind.taps && needed[lines])
                     add_dealing_run(lines, kind.tracks, here.input_lines.count_dealt(k_lines_per_tap), first, nullptr,
