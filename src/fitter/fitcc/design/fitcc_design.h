@@ -256,8 +256,8 @@ private:
         /// The id's slot must be valid and empty.
         ATOM_INFORMATION& create(int atom_id);
         void erase(int atom_id);
-        /// The records in the order of their ids.
-        std::vector<const ATOM_INFORMATION*> in_id_order() const;
+        /// The atoms of the records in the order of their ids.
+        std::vector<CDB_ATOM_NODE*> atoms_in_id_order() const;
 
     private:
         struct RECORD {

@@ -93,10 +93,7 @@ CDB_ATOM_NODE* FITCC_DESIGN::get_cdb_atom_node(int atom_id) const
 
 std::vector<CDB_ATOM_NODE*> FITCC_DESIGN::get_atoms_in_id_order() const
 {
-    std::vector<CDB_ATOM_NODE*> atoms;
-    for (const ATOM_INFORMATION* information : m_atom_information_vector.in_id_order())
-        atoms.push_back(information->atom);
-    return atoms;
+    return m_atom_information_vector.atoms_in_id_order();
 }
 
 FITCC_DESIGN::ATOM_INFORMATION& FITCC_DESIGN::ATOM_INFORMATION_TABLE::create(int atom_id)
@@ -115,21 +112,34 @@ void FITCC_DESIGN::ATOM_INFORMATION_TABLE::erase(int atom_id)
     m_by_id[atom_id] = nullptr;
 }
 
-std::vector<const FITCC_DESIGN::ATOM_INFORMATION*> FITCC_DESIGN::ATOM_INFORMATION_TABLE::in_id_order() const
+// The preparation walks the atoms in this order several times, and at a million atoms the records fill hundreds of
+// megabytes: one pass reads each record once, for its id and its atom together, where lists of the records and of
+// their information were each made and walked in turn.
+std::vector<CDB_ATOM_NODE*> FITCC_DESIGN::ATOM_INFORMATION_TABLE::atoms_in_id_order() const
 {
+    std::vector<CDB_ATOM_NODE*> atoms;
+    atoms.reserve(m_records.size());
+    bool is_in_order = true;
+    int last_id = -1; // below every id
+    for (const RECORD& record : m_records) {
+        if (record.atom_id == k_erased)
+            continue;
+        is_in_order = is_in_order && record.atom_id > last_id;
+        last_id = record.atom_id;
+        atoms.push_back(record.information.atom);
+    }
+    if (is_in_order)
+        return atoms;
+
+    // The atoms are mostly loaded and inserted in the order of their ids already; a merged netlist's may not be.
     std::vector<const RECORD*> records;
-    records.reserve(m_records.size());
+    records.reserve(atoms.size());
     for (const RECORD& record : m_records)
         if (record.atom_id != k_erased)
             records.push_back(&record);
-    // The atoms are mostly loaded and inserted in the order of their ids already; a merged netlist's may not be.
-    if (!std::ranges::is_sorted(records, {}, &RECORD::atom_id))
-        std::ranges::sort(records, {}, &RECORD::atom_id);
-    std::vector<const ATOM_INFORMATION*> in_order;
-    in_order.reserve(records.size());
-    for (const RECORD* record : records)
-        in_order.push_back(&record->information);
-    return in_order;
+    std::ranges::sort(records, {}, &RECORD::atom_id);
+    std::ranges::transform(records, atoms.begin(), [](const RECORD* record) { return record->information.atom; });
+    return atoms;
 }
 
 const HDB_INSTANCE_NAME* FITCC_DESIGN::get_hdb_instance_name(int atom_id) const
