@@ -119,6 +119,38 @@ TEST_F(AtomModManager, ABuildSeesTheSettingsAsTheyAreNow)
     EXPECT_FALSE(manager->atom_mod_allowed(atom, AMM_OP_ANY));
 }
 
+// The reasons are kept for each output by its atom, port and index: outputs that share any two of the three keep their
+// own, and a build after them adds to what each already has.
+TEST_F(AtomModManager, EachOutputKeepsItsOwnProtection)
+{
+    CDB_ATOM_NODE* first = netlist()->create_node(CDB_ATOM_HALVERNV_RAM_ENUM, name("first"));
+    CDB_ATOM_NODE* second = netlist()->create_node(CDB_ATOM_HALVERNV_RAM_ENUM, name("second"));
+    const struct {
+        CDB_ATOM_NODE* atom;
+        DB_OUTPUT_PORT_TYPE port;
+        std::uint16_t index;
+        e_AMM_PROTECTION_REASON reason;
+    } cases[] = {
+        {first, DB_PORT_A_DATA_OUT, 0, AMM_REASON_DONT_TOUCH},
+        {first, DB_PORT_A_DATA_OUT, 1, AMM_REASON_PLACEMENT_PRESERVED},
+        {first, DB_PORT_B_DATA_OUT, 0, AMM_REASON_ROUTING_PRESERVED},
+        {second, DB_PORT_A_DATA_OUT, 1, AMM_REASON_TILES_PRESERVED},
+    };
+    std::vector<const CDB_ATOM_OTERM*> outputs;
+    for (const auto& c : cases)
+        outputs.push_back(c.atom->create_output_term(c.port, c.index));
+    AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, netlist(), nullptr);
+    manager->build(false);
+    std::vector<AMM_REASON_SET> built;
+    for (const CDB_ATOM_OTERM* output : outputs)
+        built.push_back(manager->get_protection(output));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        manager->mark_oterm(outputs[i], cases[i].reason);
+    manager->rebuild_incrementally();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(manager->get_protection(outputs[i]), built[i] | amm_reason_set({cases[i].reason})) << i;
+}
+
 TEST_F(AtomModManager, PartitionsProtectTheirBoundariesAndKeepTheirCopies)
 {
     CDB_ATOM_NODE* inner = add_register("core:u|inner");

@@ -12,6 +12,7 @@
 #include "platform/project/hdb_instance_name.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -240,12 +241,32 @@ AMM_REASON_SET AMM_MANAGER_IMPL::apply_rules(const CDB_ATOM_OTERM* oterm, AMM_RE
     return reasons;
 }
 
+AMM_MANAGER_IMPL::PROTECTION_ENTRY AMM_MANAGER_IMPL::PROTECTIONS::find_or_add(int atom_id, std::uint32_t port_and_index)
+{
+    std::uint32_t& first = m_first_of_atom[atom_id];
+    for (std::uint32_t place = first; place != k_no_entry;) {
+        ENTRY& entry = m_entries[place - 1];
+        if (entry.port_and_index == port_and_index)
+            return {entry.reasons, false};
+        place = entry.next;
+    }
+    INTERNAL_ASSERT(m_entries.size() < std::numeric_limits<std::uint32_t>::max());
+    ENTRY& entry = m_entries.emplace_back(ENTRY{.port_and_index = port_and_index, .next = first});
+    first = static_cast<std::uint32_t>(m_entries.size());
+    return {entry.reasons, true};
+}
+
+void AMM_MANAGER_IMPL::PROTECTIONS::clear()
+{
+    m_first_of_atom.clear();
+    m_entries.clear();
+}
+
 AMM_MANAGER_IMPL::PROTECTION_ENTRY AMM_MANAGER_IMPL::find_or_add_protection(const CDB_ATOM_OTERM* oterm)
 {
-    const OTERM_KEY key = static_cast<OTERM_KEY>(oterm->get_my_node()->get_id()) << 32 |
-                          static_cast<OTERM_KEY>(oterm->get_port_type()) << 16 | oterm->get_literal_index();
-    const auto [entry, is_new] = m_protection.try_emplace(key);
-    return {entry->second, is_new};
+    const std::uint32_t port_and_index =
+        static_cast<std::uint32_t>(oterm->get_port_type()) << 16 | oterm->get_literal_index();
+    return m_protection.find_or_add(oterm->get_my_node()->get_id(), port_and_index);
 }
 
 AMM_REASON_SET& AMM_MANAGER_IMPL::stored_protection(const CDB_ATOM_OTERM* oterm)
@@ -267,6 +288,7 @@ void AMM_MANAGER_IMPL::build(bool with_timing_rules)
 void AMM_MANAGER_IMPL::rebuild_incrementally()
 {
     INTERNAL_ASSERT(m_netlist);
+    m_protection.reserve(static_cast<std::size_t>(m_netlist->size()));
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes()) {
         const AMM_REASON_SET of_atom_name = get_reasons_of_settings(atom->get_instance_name());
         for (const CDB_ATOM_OTERM* oterm : atom->oterms())

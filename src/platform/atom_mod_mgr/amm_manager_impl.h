@@ -3,10 +3,12 @@
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/atom_mod_mgr/amm_connection_records.h"
 #include "platform/atom_mod_mgr/amm_preserve_levels.h"
+#include "platform/netlist/cdb_atom_map.h"
 #include "platform/persist/pdb_file.h"
 
+#include <cstdint>
+#include <deque>
 #include <map>
-#include <unordered_map>
 
 class AMM_MANAGER_IMPL : public AMM_ATOM_MOD_MANAGER {
 public:
@@ -70,12 +72,31 @@ private:
     bool read_iterm_info(const PDB_ARCHIVE& archive);
     bool write_iterm_info(const PDB_ARCHIVE& archive);
 
-    // Atom id, port and index: unlike an address, this cannot come to mean another output.
-    using OTERM_KEY = std::uint64_t;
-
     struct PROTECTION_ENTRY {
         AMM_REASON_SET& reasons;
         bool is_new;
+    };
+
+    // The reasons of each output, kept by its atom's id, port and index: unlike an address, these cannot come to mean
+    // another output. Every build enters each output of the design, a million at a million atoms, and the atoms come
+    // about in the order of their ids, so a table by atom id leads to a short chain of its outputs' entries, which lie
+    // together: a hash map by the three made a block of the heap for each output and reached them in no order.
+    class PROTECTIONS {
+    public:
+        void reserve(std::size_t atoms) { m_first_of_atom.reserve(atoms); }
+        // The output's reasons, none when it is new. The reference holds until the table is cleared.
+        PROTECTION_ENTRY find_or_add(int atom_id, std::uint32_t port_and_index);
+        void clear();
+
+    private:
+        static constexpr std::uint32_t k_no_entry = 0;
+        struct ENTRY {
+            std::uint32_t port_and_index;
+            std::uint32_t next; // one past the place of the atom's next entry, or k_no_entry
+            AMM_REASON_SET reasons = 0;
+        };
+        CDB_ATOM_MAP<std::uint32_t> m_first_of_atom{k_no_entry}; // one past the place of the atom's first entry
+        std::deque<ENTRY> m_entries; // which stay where they are made, for the references that callers hold
     };
     PROTECTION_ENTRY find_or_add_protection(const CDB_ATOM_OTERM* oterm);
     // An output's protection, worked out from the rules the first time that it is asked for.
@@ -95,7 +116,7 @@ private:
     bool m_timing_is_off = false;
     bool m_is_valid = false;
     bool m_has_timing_rules = false;
-    std::unordered_map<OTERM_KEY, AMM_REASON_SET> m_protection; // without what the preservation levels add
+    PROTECTIONS m_protection; // without what the preservation levels add
     AMM_PRESERVE_LEVELS m_preserve_levels;
     std::map<int, std::string> m_dont_touch_inputs; // by atom id
     // By name id, the reasons that the user's settings give a name, with k_settings_looked_up once they have been
