@@ -272,7 +272,11 @@ TEST(Database, APartOfAChipEntryIsTheEntryWithTheOtherAtomsDeletedAndNoRouting)
     TEST_NETLIST design;
     build_fitted_design(design);
     const auto is_kept = [](const CDB_ATOM_NODE& atom) { return atom.get_id() % 3 != 0; };
-    cdb_save_chip_part("part.cdb", *design.chip(), is_kept);
+    std::vector<CDB_ATOM_NODE*> kept;
+    for (CDB_ATOM_NODE* atom : design.chip()->get_atom_netlist()->nodes())
+        if (is_kept(*atom))
+            kept.push_back(atom);
+    cdb_save_chip_part("part.cdb", *design.chip(), kept);
 
     design.chip()->save("whole.cdb");
     const std::unique_ptr<CDB_CHIP_DB_ENTRY> copy = CDB_CHIP_DB_ENTRY::load("whole.cdb");

@@ -441,16 +441,11 @@ public:
     }
 
     // Routes would run to atoms that the part lacks, so it has none.
-    void write_part(PDB_SEGMENT_WRITER& out, const CDB_CHIP_DB_ENTRY& chip, const CDB_ATOM_FILTER& is_kept)
+    void write_part(PDB_SEGMENT_WRITER& out, const CDB_CHIP_DB_ENTRY& chip, std::span<CDB_ATOM_NODE* const> atoms)
     {
         write_fields(out, chip);
-        if (chip.m_atom_netlist) {
-            std::vector<CDB_ATOM_NODE*> atoms;
-            for (CDB_ATOM_NODE* atom : *chip.m_atom_netlist)
-                if (is_kept(*atom))
-                    atoms.push_back(atom);
+        if (chip.m_atom_netlist)
             write_atoms(out, *chip.m_atom_netlist, atoms);
-        }
         write_routing(out, CDB_RE_NETLIST());
     }
 
@@ -975,10 +970,10 @@ std::unique_ptr<CDB_ATOM_NETLIST> cdb_load_atom_netlist(const std::string& path)
     return netlist;
 }
 
-void cdb_save_chip_part(const std::string& path, const CDB_CHIP_DB_ENTRY& chip, const CDB_ATOM_FILTER& is_kept)
+void cdb_save_chip_part(const std::string& path, const CDB_CHIP_DB_ENTRY& chip, std::span<CDB_ATOM_NODE* const> atoms)
 {
     pdb_write_segment(path, k_chip_segment,
-                      [&](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write_part(out, chip, is_kept); });
+                      [&](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write_part(out, chip, atoms); });
 }
 
 std::string cdb_write_chip_bytes(const CDB_CHIP_DB_ENTRY& chip)

@@ -3,8 +3,8 @@
 
 #include "platform/netlist/cdb_types.h"
 
-#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,12 +15,9 @@ class HDB_CMP_ACTION_PT_INSTANCE;
 void cdb_save_atom_netlist(const std::string& path, const CDB_ATOM_NETLIST& netlist);
 std::unique_ptr<CDB_ATOM_NETLIST> cdb_load_atom_netlist(const std::string& path);
 
-/// Tells which atoms of a netlist to take.
-using CDB_ATOM_FILTER = std::function<bool(const CDB_ATOM_NODE&)>;
-
-/// A chip database of the entry as if the atoms that `is_kept` refuses had been deleted and the routing cleared.
-/// Throws PDB_DATABASE_EXCEPTION.
-void cdb_save_chip_part(const std::string& path, const CDB_CHIP_DB_ENTRY& chip, const CDB_ATOM_FILTER& is_kept);
+/// A chip database of the entry as if its netlist's other atoms had been deleted and the routing cleared. `atoms` are
+/// those that the part keeps, atoms of the entry's netlist in the netlist's order. Throws PDB_DATABASE_EXCEPTION.
+void cdb_save_chip_part(const std::string& path, const CDB_CHIP_DB_ENTRY& chip, std::span<CDB_ATOM_NODE* const> atoms);
 
 /// A chip entry with its netlist as bytes, for files of other kinds to carry. Reading throws PDB_DATABASE_EXCEPTION,
 /// naming the file, for bytes of another layout or damaged ones.

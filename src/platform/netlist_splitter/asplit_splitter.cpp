@@ -13,7 +13,6 @@
 #include "platform/facade/cmp_facade.h"
 #include "platform/facade/cmp_partition_database.h"
 #include "platform/facade/cmp_stage_database.h"
-#include "platform/netlist/cdb_atom_map.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/netlist/cdb_dfp_result.h"
@@ -48,29 +47,24 @@ struct ASPLIT_STAGE_DATA {
     const HDB_CMP_ACTION_PT_INSTANCE* cap_inst;
 };
 
-// The atoms of each partition, from one walk of the netlist: each atom's partition by its id, which tells each
-// partition's copy of the netlist its atoms without a search, and by partition id the ids of its atoms that lie in a
-// floorplan region, which are all that the partition's floorplan result can list.
+// The atoms of each partition by partition id, from one walk of the netlist: all of them in the netlist's order, which
+// its copy of the netlist lists, and the ids of those that lie in a floorplan region, which are all that the
+// partition's floorplan result can list.
 struct PARTITION_ATOMS {
+    std::vector<std::vector<CDB_ATOM_NODE*>> all;
     std::vector<std::set<int>> in_regions;
-    CDB_ATOM_MAP<int> partition_of_atom{BPM_OPEN}; // BPM_OPEN for an atom of none
-
-    bool is_of(const CDB_ATOM_NODE& atom, int partition) const
-    {
-        return partition_of_atom.at(atom.get_id()) == partition;
-    }
 };
 
 PARTITION_ATOMS atoms_by_partition(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
                                    const CDB_DFP_RESULT& regions)
 {
-    PARTITION_ATOMS atoms{std::vector<std::set<int>>(bp_manager.get_num_partitions())};
-    atoms.partition_of_atom.reserve(static_cast<std::size_t>(netlist.size()));
-    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+    const int partitions = bp_manager.get_num_partitions();
+    PARTITION_ATOMS atoms{std::vector<std::vector<CDB_ATOM_NODE*>>(partitions), std::vector<std::set<int>>(partitions)};
+    for (CDB_ATOM_NODE* atom : netlist.nodes()) {
         const int partition = bp_manager.get_node_partition(atom);
-        if (partition < 0 || partition >= std::ssize(atoms.in_regions))
+        if (partition < 0 || partition >= partitions)
             continue;
-        atoms.partition_of_atom[atom->get_id()] = partition;
+        atoms.all[partition].push_back(atom);
         if (regions.get_atom_tlr_id(atom->get_id()) == CDB_DFP_RESULT::k_no_region)
             continue;
         // The netlist lists its atoms nearly always by rising id, so each goes to the end of its set without a search.
@@ -152,8 +146,7 @@ void write_partition_stage(const CMP_PARTITION_DATABASE& database, const ASPLIT_
                            SHARED_FILES& shared)
 {
     database.remove();
-    cdb_save_chip_part(database.get_file(DBM_SEGMENT::NETLIST), *stage.chip,
-                       [&](const CDB_ATOM_NODE& atom) { return atoms.is_of(atom, partition); });
+    cdb_save_chip_part(database.get_file(DBM_SEGMENT::NETLIST), *stage.chip, atoms.all[partition]);
     write_floorplan_result(database, *stage.chip, atoms.in_regions[partition]);
 
     copy_revision_files(database, revision_files_of(stage, revision));
