@@ -102,6 +102,27 @@ TEST(ZicRoutingFilter, KeepsTheNetsOfItsNamesAndOnlyTheirKeptConnections)
     EXPECT_FALSE(filter.add_translation("stray", "unknown"));
 }
 
+// The library asks keep_net and then accept_src of one name, which keep_net rewrites: a net written under its old name
+// keeps its routing under the new one, and one written under the new name already gives way to it.
+TEST(ZicRoutingFilter, ANetRenamedSinceTheEarlierCompileKeepsItsRoutingUnderItsNewName)
+{
+    using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
+    const std::unordered_set<std::string> seeded{"new"};
+    FITCC_ZIC_RCF_FILTER filter(&seeded);
+    filter.add_translation("old", "new");
+    RCF_INTERFACE_WRAPPER rcf;
+    for (const char* name : {"new", "old", "other"}) {
+        RCF_INTERFACE_SIGNAL_CONSTRAINT net(name);
+        net.add_destination(CHOICE::destination("sink", "DATAA", 0),
+                            net.add_step({CHOICE::element(DEV_ELEMENT_ROW_WIRE, 1, 1, 0, 0)}, -1));
+        rcf.add_signal_constraint(std::move(net));
+    }
+    ASSERT_TRUE(rcf.apply_filter(nullptr, &filter));
+    EXPECT_EQ(rcf.get_num_constraints(), 1U);
+    EXPECT_NE(rcf.get_signal_constraint("new"), nullptr);
+    EXPECT_EQ(rcf.get_signal_constraint("old"), nullptr);
+}
+
 TEST(ZicRoutingFilter, KeepsAnAtomUnderItsOwnNameAndEachNameOfItsOutputs)
 {
     TEST_FITTER fit;

@@ -207,13 +207,15 @@ bool FITCC_ZIC_RCF_FILTER::add_translation(const std::string& old_name, const st
     return had_translation;
 }
 
-void FITCC_ZIC_RCF_FILTER::translate(std::string& name) const
+bool FITCC_ZIC_RCF_FILTER::translate(std::string& name) const
 {
     if (m_name_translations.empty())
-        return;
+        return false;
     const auto translation = m_name_translations.find(name);
-    if (translation != m_name_translations.end())
-        name = translation->second;
+    if (translation == m_name_translations.end())
+        return false;
+    name = translation->second;
+    return true;
 }
 
 std::uint32_t FITCC_ZIC_RCF_FILTER::get_name_id(const std::string& name) const
@@ -224,13 +226,20 @@ std::uint32_t FITCC_ZIC_RCF_FILTER::get_name_id(const std::string& name) const
 
 bool FITCC_ZIC_RCF_FILTER::keep_net(std::string& name)
 {
-    translate(name);
+    m_net_translation.reset();
+    if (translate(name))
+        m_net_translation = name;
     return m_rcf_names.find(name) != nullptr;
 }
 
 bool FITCC_ZIC_RCF_FILTER::accept_src(std::string& name)
 {
-    translate(name);
+    // The library asks of a net's source by the name that keep_net rewrote: that name is translated already, and
+    // translating it again would blank it, as the new name of a translation stands for a constraint written under it.
+    const bool is_translated = m_net_translation && *m_net_translation == name;
+    m_net_translation.reset();
+    if (!is_translated)
+        translate(name);
     const std::uint32_t* found = m_rcf_names.find(name);
     m_curr_src_name_id = found ? *found : k_any_destination;
     return found != nullptr;

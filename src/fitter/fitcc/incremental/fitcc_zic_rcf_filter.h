@@ -62,7 +62,8 @@ private:
     // A name id of 0: every destination of the net may stay.
     static constexpr std::uint32_t k_any_destination = 0;
 
-    void translate(std::string& name) const;
+    // True when the name had a translation, which it now is.
+    bool translate(std::string& name) const;
     // The name under its id, unless it is there already.
     void add_name(std::string_view name, std::uint32_t id);
     static std::uint64_t connection_key(std::uint32_t source_id, std::uint32_t destination_id);
@@ -80,5 +81,6 @@ private:
     std::vector<CDB_ATOM_NODE*> m_nodes;
     std::vector<std::uint32_t> m_destination_ids;
     std::uint32_t m_curr_src_name_id = k_any_destination;
+    std::optional<std::string> m_net_translation; // the name that keep_net last translated a net's name to
     bool m_keep_one_hops = true;
 };
