@@ -316,7 +316,9 @@ private:
         const WYS_PORT* entry = nullptr;
     };
     static constexpr std::size_t k_kept_count = 64; // a power of two
-    static constexpr std::size_t k_type_alignment_bits = 4;
+    // The types' numbers lie close together, as do the numbers of one type's port names, so each type's ports start
+    // this many slots beyond the type before it.
+    static constexpr std::size_t k_type_spread = 23;
 
     [[gnu::noinline]] static int find_and_keep(const CDB_ATOM_NODE* atom, WYS_PORT::DIRECTION direction,
                                                std::string_view name, std::size_t width, KEPT& kept)
@@ -328,10 +330,12 @@ private:
         return port;
     }
 
+    // From the type's number rather than the address of its information, so that the slots, and with them the work
+    // of the look-ups, don't move with the layout of the program.
     static std::size_t slot_of(const CDB_ATOM_TYPE_INFO& type, std::string_view name)
     {
-        const std::size_t type_bits = reinterpret_cast<std::uintptr_t>(&type) >> k_type_alignment_bits;
-        return (type_bits + spread_port_name(name)) & (k_kept_count - 1);
+        const auto type_number = static_cast<std::size_t>(type.type);
+        return (type_number * k_type_spread + spread_port_name(name)) & (k_kept_count - 1);
     }
 
     std::array<KEPT, k_kept_count> m_kept{};
