@@ -34,13 +34,15 @@ public:
 
 private:
     void fail();
+    void start_writing_back();
 
     std::string m_path;
     std::string m_target;
     std::string m_temporary;
     int m_file = -1;
     std::uint64_t m_size = 0;
-    int m_failure = 0; // the errno of the first failure
+    std::uint64_t m_written_back = 0; // the bytes from the start that the disk was asked to take before the flush
+    int m_failure = 0;                // the errno of the first failure
     FIO_DURABILITY m_durability;
     bool m_is_committed = false;
 };

@@ -447,6 +447,23 @@ void FIO_FILE_REPLACEMENT::append(std::string_view bytes)
 {
     write_at(m_size, bytes);
     m_size += bytes.size();
+    start_writing_back();
+}
+
+// A flushed file of hundreds of megabytes would wait for the disk to take all of it at the flush, so the disk is asked
+// to take each few megabytes as soon as they are written, while the rest is still being made: the flush then waits only
+// for the last of them. The request does not wait for the disk, and one that fails changes nothing, as the flush still
+// writes and tells of whatever is left.
+void FIO_FILE_REPLACEMENT::start_writing_back()
+{
+#if defined(SYNC_FILE_RANGE_WRITE)
+    constexpr std::uint64_t k_step = std::uint64_t{8} << 20;
+    if (m_durability != FIO_DURABILITY::FLUSHED || m_failure != 0 || m_size - m_written_back < k_step)
+        return;
+    sync_file_range(m_file, static_cast<off_t>(m_written_back), static_cast<off_t>(m_size - m_written_back),
+                    SYNC_FILE_RANGE_WRITE);
+    m_written_back = m_size;
+#endif
 }
 
 void FIO_FILE_REPLACEMENT::write_at(std::uint64_t offset, std::string_view bytes)
