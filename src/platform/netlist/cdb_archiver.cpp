@@ -381,6 +381,56 @@ class CDB_ARCHIVER {
         POSITION m_input_count = 0;
     };
 
+    // The fan-outs of the outputs, whose positions are written output by output. An output's inputs lie in atoms all
+    // over the netlist, far beyond the processor's caches at a million atoms, and finding an input's position reads its
+    // atom: looked up one by one, each input would wait for its atom to come from memory. So the inputs of a few
+    // hundred outputs are gathered first, their atoms asked for as each is met, and only then looked up, by which time
+    // most of the atoms have come; the positions and their order are those of a look-up one output at a time.
+    class FANOUT_BATCH {
+    public:
+        FANOUT_BATCH()
+        {
+            m_inputs.reserve(k_inputs + k_fanouts_past_the_bound);
+            m_ends.reserve(k_inputs);
+        }
+
+        /// Whether the batch is full, and is to be written.
+        bool add(const CDB_ATOM_OTERM& output)
+        {
+            for (const CDB_ATOM_ITERM* input : output.fanouts()) {
+                m_inputs.push_back(input);
+                const CDB_ATOM_NODE* atom = input->m_node;
+                __builtin_prefetch(&atom->m_id);
+                __builtin_prefetch(&atom->m_inputs);
+            }
+            m_ends.push_back(m_inputs.size());
+            return m_inputs.size() >= k_inputs || m_ends.size() >= k_inputs;
+        }
+
+        void write(PDB_SEGMENT_WRITER& out, const POSITIONS& positions)
+        {
+            std::size_t first = 0;
+            for (const std::size_t end : m_ends) {
+                positions.find_inputs(std::span(m_inputs).subspan(first, end - first), m_positions);
+                write_positions(out, m_positions);
+                first = end;
+            }
+            m_inputs.clear();
+            m_ends.clear();
+        }
+
+    private:
+        // Enough for the memory to fetch many atoms at once, and few enough that the first of them are still in the
+        // cache when they are looked up; the outputs of a batch are as many at most.
+        static constexpr std::size_t k_inputs = 256;
+        // Room for the one output whose fan-outs take the batch past its bound; a larger fan-out grows the lists.
+        static constexpr std::size_t k_fanouts_past_the_bound = 64;
+
+        std::vector<const CDB_ATOM_ITERM*> m_inputs; // of the outputs in turn
+        std::vector<std::size_t> m_ends;             // of each output's inputs among them, as many as the outputs
+        std::vector<POSITION> m_positions;           // of one output's inputs, as written
+    };
+
 public:
     void write(PDB_SEGMENT_WRITER& out, const CDB_ATOM_NETLIST& netlist) { write_atoms(out, netlist, netlist); }
 
@@ -393,13 +443,14 @@ public:
         m_positions.reserve(atoms.size());
         for (CDB_ATOM_NODE* atom : atoms)
             write_atom(out, *atom);
-        std::vector<POSITION> fanouts;
+        FANOUT_BATCH batch;
         for (const CDB_ATOM_NODE* atom : atoms) {
             for (const CDB_ATOM_OTERM* output : atom->oterms()) {
-                m_positions.find_inputs(output->fanouts(), fanouts);
-                write_positions(out, fanouts);
+                if (batch.add(*output))
+                    batch.write(out, m_positions);
             }
         }
+        batch.write(out, m_positions);
     }
 
     std::unique_ptr<CDB_ATOM_NETLIST> read_netlist(PDB_SEGMENT_READER& in)
