@@ -431,6 +431,46 @@ class CDB_ARCHIVER {
         std::vector<POSITION> m_positions;           // of one output's inputs, as written
     };
 
+    // The links from outputs to the inputs that they drive, as they are read. An output's inputs lie in atoms all over
+    // the netlist, and linking one writes into it, so the links of a few hundred inputs are gathered first, each input
+    // asked of the memory as it is read, and only then made, in the order of the file; the checks of each, and their
+    // faults, are those of a link made as soon as it is read.
+    class FANOUT_LINKS {
+    public:
+        explicit FANOUT_LINKS(const std::vector<CDB_ATOM_ITERM*>& inputs) : m_inputs(inputs)
+        {
+            m_links.reserve(k_links);
+        }
+
+        /// Whether the links are to be made now.
+        bool add(CDB_ATOM_OTERM* output, POSITION input)
+        {
+            if (input >= 0 && input < std::ssize(m_inputs))
+                __builtin_prefetch(m_inputs[input]);
+            m_links.push_back({output, input});
+            return m_links.size() >= k_links;
+        }
+
+        void link()
+        {
+            for (const auto& [output, input] : m_links)
+                output->insert_fanout(unconnected(object_at(m_inputs, input)));
+            m_links.clear();
+        }
+
+    private:
+        // As many as the memory fetches at once, and few enough that the first are still in the cache when linked.
+        static constexpr std::size_t k_links = 256;
+
+        struct LINK {
+            CDB_ATOM_OTERM* output;
+            POSITION input;
+        };
+
+        const std::vector<CDB_ATOM_ITERM*>& m_inputs; // by position
+        std::vector<LINK> m_links;
+    };
+
 public:
     void write(PDB_SEGMENT_WRITER& out, const CDB_ATOM_NETLIST& netlist) { write_atoms(out, netlist, netlist); }
 
@@ -474,12 +514,21 @@ public:
         for (const CDB_ATOM_NODE* atom : m_atoms)
             check_memory_ports(*atom);
         std::vector<POSITION> room;
-        for (const CDB_ATOM_NODE* atom : m_atoms) {
-            for (CDB_ATOM_OTERM* output : atom->oterms()) {
-                for (const POSITION input : read_positions(in, room))
-                    output->insert_fanout(unconnected(object_at(m_inputs, input)));
+        FANOUT_LINKS links(m_inputs);
+        try {
+            for (const CDB_ATOM_NODE* atom : m_atoms) {
+                for (CDB_ATOM_OTERM* output : atom->oterms()) {
+                    for (const POSITION input : read_positions(in, room))
+                        if (links.add(output, input))
+                            links.link();
+                }
             }
+        } catch (...) {
+            // The links read before the damage are made first, so that a fault among them is the one told.
+            links.link();
+            throw;
         }
+        links.link();
         return netlist;
     }
 
