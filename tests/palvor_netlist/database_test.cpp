@@ -200,6 +200,44 @@ TEST(Database, ANetlistAloneLosesOnlyItsConnectionsToOtherNetlists)
 
 // An atom from elsewhere may bring an id far beyond the others. Writing such a netlist takes memory for the atoms that
 // it has, not for the size of the id: the save runs in another process, whose peak of memory is measured.
+// Fan-outs are numbered and linked a few hundred at a time: a netlist of many such batches, with one fan-out larger
+// than a batch and others out of the order of their atoms, keeps every fan-out and its order.
+TEST(Database, FanOutsOfManyOutputsKeepTheirOrderAcrossBatches)
+{
+    constexpr int k_cells = 700;
+    const auto describe_fanouts = [](const CDB_ATOM_NETLIST& netlist) {
+        std::string text;
+        for (const CDB_ATOM_NODE* atom : netlist.nodes())
+            for (const CDB_ATOM_OTERM* output : atom->oterms())
+                for (const CDB_ATOM_ITERM* input : output->fanouts())
+                    text += fmt::format("{}>{}.{} ", atom->get_id(), input->get_my_node()->get_id(),
+                                        static_cast<int>(input->get_port_type()));
+        return text;
+    };
+    const TEMP_FOLDER folder;
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* hub = design.lut("hub");
+    std::vector<CDB_ATOM_NODE*> cells;
+    for (int cell = 0; cell < k_cells; ++cell) {
+        std::vector<CDB_ATOM_OTERM*> sources = {design.out(hub)};
+        if (!cells.empty())
+            sources.push_back(design.out(cells.back()));
+        cells.push_back(design.lut(fmt::format("cell{}", cell), sources));
+    }
+    // Every third cell's input from the hub goes to the end of the hub's fan-outs.
+    for (int cell = 0; cell < k_cells; cell += 3)
+        for (CDB_ATOM_ITERM* input : cells[cell]->iterms())
+            if (input->get_source() == design.out(hub))
+                input->insert_fanin(design.out(hub));
+
+    cdb_save_atom_netlist("many.cdb", *design.netlist());
+    const auto loaded = cdb_load_atom_netlist("many.cdb");
+    EXPECT_EQ(describe_fanouts(*loaded), describe_fanouts(*design.netlist()));
+    EXPECT_EQ(loaded->get_node_by_id(hub->get_id())->oterms()[0]->get_number_of_fanout(), k_cells);
+    cdb_save_atom_netlist("again.cdb", *loaded);
+    EXPECT_TRUE(read_text_file("many.cdb") == read_text_file("again.cdb"));
+}
+
 TEST(Database, AnAtomOfAFarIdIsWrittenWithoutRoomForEveryIdBelowIt)
 {
     constexpr int k_far_id = 300'000'000;
