@@ -509,9 +509,11 @@ public:
             pdb_require(id >= 0 && id < std::numeric_limits<int>::max() && ids.insert(static_cast<std::uint32_t>(id)),
                         "an atom's id is negative, the largest integer or another atom's");
             m_atoms.push_back(netlist->add_node(std::move(atom)));
+            if (stores_memory_parameters(*m_atoms.back()))
+                m_memories.push_back(m_atoms.back());
         }
         check_logical_memories();
-        for (const CDB_ATOM_NODE* atom : m_atoms)
+        for (const CDB_ATOM_NODE* atom : m_memories)
             check_memory_ports(*atom);
         std::vector<POSITION> room;
         FANOUT_LINKS links(m_inputs);
@@ -979,7 +981,7 @@ private:
         using SHAPE = std::pair<std::uint32_t, std::uint32_t>;
         std::map<std::pair<HDB_NAME_ID, CDB_RAM_PORT_ENUM>, SHAPE> shapes;
         std::map<HDB_NAME_ID, std::uint64_t> bits;
-        for (const CDB_ATOM_NODE* atom : m_atoms)
+        for (const CDB_ATOM_NODE* atom : m_memories)
             for (const auto& [port, slices] : stored_slices(*atom))
                 for (const CDB_RAM_SLICE_INFO& slice : *slices) {
                     const SHAPE shape(slice.logical_depth, slice.logical_width);
@@ -1007,37 +1009,55 @@ private:
     // What the assembler reads of a memory's ports: the words of each lie in order, the contents hold each bit of each
     // word of the port that they are seen through, and each address bit is on a pin of the address, which counts the
     // bits of a 32-bit number.
+    // The parameters of a memory's ports that the file must keep sound.
+    struct MEMORY_PORT {
+        CDB_RAM_PORT_ENUM port;
+        CGA_UINT_DATA_ENUM first_address, last_address, data_width;
+        CGA_INT_VEC_DATA_ENUM address_pins;
+    };
+    static constexpr MEMORY_PORT k_memory_ports[] = {
+        {CDB_RAM_PORT_A, CGA_UINT_FIRST_ADDRESS, CGA_UINT_LAST_ADDRESS, CGA_UINT_DATA_WIDTH,
+         CGA_INT_VEC_PORT_A_ADDRESS_PINS},
+        {CDB_RAM_PORT_B, CGA_UINT_PORT_B_FIRST_ADDRESS, CGA_UINT_PORT_B_LAST_ADDRESS, CGA_UINT_PORT_B_DATA_WIDTH,
+         CGA_INT_VEC_PORT_B_ADDRESS_PINS},
+    };
+
+    // A parameter that check_memory_ports() reads.
+    static bool is_checked_memory_parameter(CGA_KEY key)
+    {
+        const auto is_of_port = [&](const MEMORY_PORT& port) {
+            return key == cga_key(port.first_address) || key == cga_key(port.last_address) ||
+                   key == cga_key(port.data_width) || key == cga_key(port.address_pins);
+        };
+        return key == cga_key(CGA_ENUM_RAM_CONTENT_VIEW) || key == cga_key(CGA_BITVEC_RAM_CONTENT) ||
+               std::ranges::any_of(k_memory_ports, is_of_port);
+    }
+
+    // Whether the checks of memories have anything of the atom's to look at: the slices of a port, or a parameter
+    // of its ports. Most atoms are no memory, and this is asked of each as soon as it is read, while its few
+    // parameters are still in the cache, so that the checks pass over the memories alone rather than over every atom
+    // of a netlist that has long left the cache.
+    static bool stores_memory_parameters(const CDB_ATOM_NODE& atom)
+    {
+        return std::ranges::any_of(atom.m_parameters.m_entries, [](const CGA_PARAMETERS::ENTRY& entry) {
+            return entry.key.kind == CGA_TRAITS<CDB_RAM_PORT_ENUM>::kind || is_checked_memory_parameter(entry.key);
+        });
+    }
+
     static void check_memory_ports(const CDB_ATOM_NODE& atom)
     {
-        struct PORT {
-            CDB_RAM_PORT_ENUM port;
-            CGA_UINT_DATA_ENUM first_address, last_address, data_width;
-            CGA_INT_VEC_DATA_ENUM address_pins;
-        };
-        constexpr PORT k_ports[] = {
-            {CDB_RAM_PORT_A, CGA_UINT_FIRST_ADDRESS, CGA_UINT_LAST_ADDRESS, CGA_UINT_DATA_WIDTH,
-             CGA_INT_VEC_PORT_A_ADDRESS_PINS},
-            {CDB_RAM_PORT_B, CGA_UINT_PORT_B_FIRST_ADDRESS, CGA_UINT_PORT_B_LAST_ADDRESS, CGA_UINT_PORT_B_DATA_WIDTH,
-             CGA_INT_VEC_PORT_B_ADDRESS_PINS},
-        };
         constexpr int k_address_pins = 32;
         // An atom that stores none of the parameters read here takes them from its type's defaults, which are no part
         // of the file. Most atoms are no memory, and are passed by one look at their own few parameters.
-        const auto is_checked = [&](const CGA_PARAMETERS::ENTRY& entry) {
-            const auto is_of_port = [&](const PORT& port) {
-                return entry.key == cga_key(port.first_address) || entry.key == cga_key(port.last_address) ||
-                       entry.key == cga_key(port.data_width) || entry.key == cga_key(port.address_pins);
-            };
-            return entry.key == cga_key(CGA_ENUM_RAM_CONTENT_VIEW) || entry.key == cga_key(CGA_BITVEC_RAM_CONTENT) ||
-                   std::ranges::any_of(k_ports, is_of_port);
-        };
-        if (std::ranges::none_of(atom.m_parameters.m_entries, is_checked))
+        if (std::ranges::none_of(atom.m_parameters.m_entries, [](const CGA_PARAMETERS::ENTRY& entry) {
+                return is_checked_memory_parameter(entry.key);
+            }))
             return;
         const CGA_PARAMETERS& parameters = atom.parameters();
         const auto view = static_cast<CDB_RAM_PORT_ENUM>(parameters.get_or(CGA_ENUM_RAM_CONTENT_VIEW, CDB_RAM_PORT_A));
         require_in_range(view, CDB_RAM_PORT_A, CDB_RAM_PORT_B, "the port of a memory's contents");
         const ZTL_BOOL_VECTOR* content = parameters.find(CGA_BITVEC_RAM_CONTENT);
-        for (const PORT& port : k_ports) {
+        for (const MEMORY_PORT& port : k_memory_ports) {
             const std::uint32_t first = parameters.get_or(port.first_address, 0);
             const std::uint32_t last = parameters.get_or(port.last_address, 0);
             pdb_require(first <= last, "a memory's port has its first word after its last");
@@ -1054,6 +1074,7 @@ private:
     POSITIONS m_positions;
     TERMINAL_CHECK m_terminal_check;
     std::vector<CDB_ATOM_NODE*> m_atoms;
+    std::vector<const CDB_ATOM_NODE*> m_memories; // of the atoms read, those that store parameters of memories
     std::vector<CDB_ATOM_ITERM*> m_inputs;
 };
 
