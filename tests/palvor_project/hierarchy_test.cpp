@@ -318,4 +318,15 @@ TEST(SmallDatabases, AnIdFieldSetOutOfOrderOrAgainHoldsItsLastValue)
     EXPECT_EQ(fields.get_data<GEN_RECT>(7, IDB_CONSTRAINT_RECTANGLE), (GEN_RECT{5, 6, 1, 1}));
     EXPECT_EQ(fields.get_data<std::string>(7, IDB_CONSTRAINT_SOURCE), "user");
     EXPECT_EQ(fields.get_data<bool>(3, IDB_CONSTRAINT_IS_SINGLE_TILE), false);
+
+    // The file lists each field once, in the order of the keys, as fields given in that order write it.
+    const TEMP_FOLDER folder;
+    fields.write_to_disk("top");
+    const std::string written = read_text_file("db/top.cmp.idb");
+    IDB_DATABASE in_order;
+    in_order.set_data(3, IDB_CONSTRAINT_IS_SINGLE_TILE, false);
+    in_order.set_data(7, IDB_CONSTRAINT_SOURCE, std::string("user"));
+    in_order.set_data(7, IDB_CONSTRAINT_RECTANGLE, GEN_RECT{5, 6, 1, 1});
+    in_order.write_to_disk("top");
+    EXPECT_EQ(written, read_text_file("db/top.cmp.idb"));
 }

@@ -4,11 +4,12 @@
 #include "platform/base/geometry.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 using IDB_VARIANT = std::variant<bool, int, std::string, GEN_RECT>;
 
@@ -45,8 +46,8 @@ public:
     template <typename T>
     std::optional<T> get_data(std::uint32_t name_id, IDB_FIELD field) const
     {
-        const auto found = m_data.find({name_id, field});
-        const T* value = found == m_data.end() ? nullptr : std::get_if<T>(&found->second);
+        const IDB_VARIANT* found = find({name_id, field});
+        const T* value = found ? std::get_if<T>(found) : nullptr;
         return value ? std::optional<T>(*value) : std::nullopt;
     }
     template <typename T>
@@ -57,6 +58,16 @@ public:
 
 private:
     static constexpr std::uint32_t k_global_id = 0; // no name has it
+    using KEY = std::pair<std::uint32_t, IDB_FIELD>;
+    using ENTRY = std::pair<KEY, IDB_VARIANT>;
 
-    std::map<std::pair<std::uint32_t, IDB_FIELD>, IDB_VARIANT> m_data;
+    const IDB_VARIANT* find(const KEY& key) const;
+    // Puts the fields in the order of their keys, each once with the last value that it was given.
+    void put_in_order() const;
+
+    // A fit gives every atom's name a field, a million at a million atoms, mostly in the order of their keys: they
+    // lie in one list in that order, where a map kept a block of the heap for each. One that comes out of that order
+    // goes to the end, and the list is put in order again when it is next read.
+    mutable std::vector<ENTRY> m_data;
+    mutable bool m_is_in_order = true;
 };
