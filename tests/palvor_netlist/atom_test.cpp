@@ -65,6 +65,27 @@ TEST(Terminals, CountEachAtomThatAnOutputReachesOnce)
     }
 }
 
+// A signal of many loads tells its atoms apart by id, but an atom of another netlist may have the id of one of them.
+TEST(Terminals, CountTwoAtomsOfOneIdAmongManyLoadsAsTwo)
+{
+    constexpr int k_loads = 2000;
+    TEST_NETLIST design;
+    CDB_ATOM_OTERM* signal = design.out(design.lut("signal"));
+    std::vector<CDB_ATOM_NODE*> loads;
+    for (int load = 0; load < k_loads; ++load)
+        loads.push_back(design.lut("load" + std::to_string(load), {signal}));
+    std::unique_ptr<CDB_ATOM_NODE> made = CDB_ATOM_NODE::create(CDB_ATOM_LCELL_COMB_ENUM);
+    CDB_ATOM_NODE::reset_next_id(loads[k_loads / 2]->get_id());
+    made->reset_id();
+    CDB_ATOM_NETLIST other;
+    CDB_ATOM_NODE* twin = other.add_node(std::move(made));
+    design.connect(signal, twin, DB_DATA_A);
+
+    EXPECT_EQ(twin->get_id(), loads[k_loads / 2]->get_id());
+    EXPECT_EQ(signal->get_number_of_fanout(), k_loads + 1);
+    EXPECT_EQ(signal->get_number_of_fanout_nodes(), k_loads + 1);
+}
+
 TEST(Terminals, AreOrderedAndLimitedToThePortMap)
 {
     TEST_NETLIST design;
