@@ -1,9 +1,11 @@
 // A rapid recompile splits the new synthesis into the partitions' databases before it writes the hybrid netlists; its
 // save keeps that split where a second would give the same bytes.
 #include "flows/demo_fixture.h"
+#include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/netlist_splitter/asplit_netlist_splitter.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
+#include "platform/project/hdb_action_point.h"
 
 #include <regex>
 
@@ -56,8 +58,15 @@ TEST(RapidRecompileOfAChange, SplitsTheSynthesisOnceAsASecondSplitWould)
     manager->initialize();
     ASSERT_TRUE(manager->load_bp_info(facade->get_output_base_name(), DBM_TYPE_CMP));
     manager->apply_bp_info(facade->get_output_base_name(), DBM_TYPE_CMP);
-    ASSERT_TRUE(asplit_store_synthesis(facade.get()));
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names;
+    ASSERT_TRUE(asplit_store_synthesis(facade.get(), &names));
     bpm_drl_boundary_port_manager_delete(manager);
+    ASSERT_NE(names, nullptr) << "the action point that the partitions' name trees were written from";
+    EXPECT_EQ(CDB_CMP_ENTRY::get_chip_entry(names.get()), nullptr) << "without its netlist";
+    const std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> written =
+        HDB_CMP_ACTION_PT_INSTANCE::read_pdb("db/compiled_partitions/partitions.counter.map.hdb");
+    EXPECT_GT(names->get_next_iname_id(), 1u);
+    EXPECT_EQ(names->get_next_iname_id(), written->get_next_iname_id());
     const std::map<std::string, std::string> again = synthesis_databases();
     ASSERT_EQ(again.size(), kept.size());
     for (const auto& [file, bytes] : kept)

@@ -8,6 +8,8 @@
 #include "platform/base/internal_error.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist_splitter/asplit_netlist_splitter.h"
+#include "platform/persist/dbm_info.h"
+#include "platform/project/hdb_action_point.h"
 #include "platform/project/idu_partition.h"
 #include "platform/report/rdb_folder.h"
 #include "platform/report/rdb_report.h"
@@ -65,11 +67,15 @@ bool ffit_write_hybrid_netlists(CMP_FACADE& facade, const std::vector<const IDU_
                                 std::vector<const IDU_PARTITION*>* written)
 {
     written->clear();
-    if (!DRL_BIND("netlist_splitter", asplit_store_synthesis)(&facade))
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> synthesis_names;
+    if (!DRL_BIND("netlist_splitter", asplit_store_synthesis)(&facade, &synthesis_names))
         return false;
     const REPORT_TABLE_SCOPE table(facade);
-    // The split has written every partition's databases of the synthesis, which the runs now only read.
-    const ZTK_RR_SHARED_NAME_TREES_SCOPE shared_trees;
+    // The split has written every partition's databases of the synthesis, which the runs now only read, and their
+    // name tree from the synthesis's, which stands for it.
+    ZTK_RR_SHARED_NAME_TREES_SCOPE shared_trees;
+    if (!partitions.empty())
+        shared_trees.share(partitions.front(), DBM_TYPE_MAP, std::move(synthesis_names));
     for (const IDU_PARTITION* partition : partitions)
         if (!write_hybrid_netlist(facade, partition, written))
             return false;

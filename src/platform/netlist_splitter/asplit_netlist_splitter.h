@@ -2,11 +2,13 @@
 // share of the compile as databases of its own. Its users bind it by name and do not link it.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class BPM_BOUNDARY_PORT_MANAGER;
 class CDB_ATOM_NETLIST;
 class CMP_FACADE;
+class HDB_CMP_ACTION_PT_INSTANCE;
 
 enum ASPLIT_STAGE : int { ASPLIT_STAGE_POST_SYNTHESIS = 1, ASPLIT_STAGE_POST_FIT = 2 };
 
@@ -22,7 +24,9 @@ extern "C" {
 // ASPLIT_NOTIFY_PARTITIONS_SAVED.
 bool asplit_start(CMP_FACADE* facade);
 // The same for the post-synthesis databases alone, of the synthesis that is stored now: what the next fit is made from.
-bool asplit_store_synthesis(CMP_FACADE* facade);
+// Where `names` is given, it receives the synthesis's action point that the partitions' name trees were written from,
+// without its netlist, or null where there is none.
+bool asplit_store_synthesis(CMP_FACADE* facade, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>* names);
 // The log database of an exported partition of the stage: the revision's compilation log of that stage, when it has
 // one. A file that cannot be written is a warning.
 void asplit_create_zxp_logdb(ASPLIT_STAGE stage, std::string partition, std::string revision, CDB_ATOM_NETLIST* netlist,

@@ -277,15 +277,22 @@ std::optional<SYNTHESIS_SPLIT>& s_synthesis_split()
 }
 
 // The synthesis that the fit is made from, as it was stored. Answers the split, or nothing when there is no synthesis.
-std::optional<SYNTHESIS_SPLIT> split_synthesis(const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const std::string& revision)
+// Where `names` is given, it takes the synthesis's action point, whose netlist goes.
+std::optional<SYNTHESIS_SPLIT> split_synthesis(const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const std::string& revision,
+                                               std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>* names = nullptr)
 {
-    const std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> synthesized =
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> synthesized =
         CMP_STAGE_DATABASE(revision, CMP_STAGE_SYNTHESIZED).load();
     const CDB_CHIP_DB_ENTRY* synthesized_chip = CDB_CMP_ENTRY::get_chip_entry(synthesized.get());
     if (!synthesized_chip)
         return std::nullopt;
     split_stage({DBM_TYPE_MAP, LOGDB_TYPE_SYNTHESIS, synthesized_chip, synthesized.get()}, bp_manager, revision);
-    return SYNTHESIS_SPLIT(*synthesized_chip->get_atom_netlist(), bp_manager, revision);
+    SYNTHESIS_SPLIT split(*synthesized_chip->get_atom_netlist(), bp_manager, revision);
+    if (names) {
+        CDB_CMP_ENTRY::free_db_entries(synthesized.get());
+        *names = std::move(synthesized);
+    }
+    return split;
 }
 
 } // namespace
@@ -312,14 +319,16 @@ bool asplit_start(CMP_FACADE* facade)
     return split && ntf_broadcast_notify(ntf_get_registered_message(ASPLIT_NOTIFY_PARTITIONS_SAVED));
 }
 
-bool asplit_store_synthesis(CMP_FACADE* facade)
+bool asplit_store_synthesis(CMP_FACADE* facade, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>* names)
 {
     INTERNAL_ASSERT(facade != nullptr);
+    if (names)
+        names->reset();
     const BPM_BOUNDARY_PORT_MANAGER* bp_manager = active_manager();
     if (!bp_manager)
         return true;
     s_synthesis_split().reset();
-    return pdb_try([&] { s_synthesis_split() = split_synthesis(*bp_manager, facade->get_revision_name()); });
+    return pdb_try([&] { s_synthesis_split() = split_synthesis(*bp_manager, facade->get_revision_name(), names); });
 }
 
 void asplit_create_zxp_logdb(ASPLIT_STAGE stage, std::string partition, std::string revision, CDB_ATOM_NETLIST*,

@@ -92,6 +92,13 @@ public:
         return m_trees.emplace(identity, std::move(cap)).first->second.get();
     }
 
+    /// A tree that the file was written from stands for it; one held for the file already stays.
+    void add(const FILE_IDENTITY& identity, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap)
+    {
+        if (const auto [place, is_new] = m_trees.try_emplace(identity, std::move(cap)); !is_new && cap)
+            destroy_action_point(cap.release());
+    }
+
 private:
     std::map<FILE_IDENTITY, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>> m_trees;
 };
@@ -114,6 +121,19 @@ ZTK_RR_SHARED_NAME_TREES_SCOPE::ZTK_RR_SHARED_NAME_TREES_SCOPE()
 ZTK_RR_SHARED_NAME_TREES_SCOPE::~ZTK_RR_SHARED_NAME_TREES_SCOPE()
 {
     shared_name_trees().reset();
+}
+
+void ZTK_RR_SHARED_NAME_TREES_SCOPE::share(const IDU_PARTITION* partition, const char* stage,
+                                           std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names)
+{
+    INTERNAL_ASSERT_TEXT(partition != nullptr && stage != nullptr, "partition && stage");
+    if (!names)
+        return;
+    // A file that cannot be told apart from others is read by each run, as it would be without the tree.
+    if (const std::optional<FILE_IDENTITY> identity = identify(ZTK_DB_UTIL::get_hdb_filename(partition, stage)))
+        shared_name_trees()->add(*identity, std::move(names));
+    else
+        destroy_action_point(names.release());
 }
 
 ZTK_RR_DATABASE::ZTK_RR_DATABASE(const IDU_PARTITION* partition) : m_partition(partition)

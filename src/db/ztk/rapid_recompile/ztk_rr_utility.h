@@ -80,6 +80,8 @@ class ZTK_RR_SHARED_NAME_TREES_SCOPE {
 public:
     ZTK_RR_SHARED_NAME_TREES_SCOPE();
     ~ZTK_RR_SHARED_NAME_TREES_SCOPE();
+    /// The runs take `names` for the partition's file of the stage, which was written from it, rather than read it.
+    void share(const IDU_PARTITION* partition, const char* stage, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names);
     ZTK_RR_SHARED_NAME_TREES_SCOPE(const ZTK_RR_SHARED_NAME_TREES_SCOPE&) = delete;
     ZTK_RR_SHARED_NAME_TREES_SCOPE& operator=(const ZTK_RR_SHARED_NAME_TREES_SCOPE&) = delete;
 };
