@@ -173,6 +173,48 @@ TEST(IncrementalUtility, TheRetryCopyHoldsWhatTheLatestAttemptWasHanded)
     EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr(), nullptr);
 }
 
+// The router's reading empties the set that the copy for a retry was written from, which stays the process's own; a
+// later attempt reads the copy back in its place. A set without such a copy keeps its nets.
+TEST(IncrementalUtility, TheSetThatTheRouterReadIsEmptiedAndAnotherAttemptReadsItsCopyBack)
+{
+    TEST_FITTER fit;
+    fit.start();
+    FITCC_INCREMENTAL_UTILITY* utility = incremental(fit);
+    RCF_INTERFACE_WRAPPER* rcf = make_process_rcf("net \"a\"\n  dest *\nend\n");
+    utility->release_rcf_once_read_by_router();
+    EXPECT_EQ(rcf->get_num_constraints(), 1U);
+
+    ASSERT_TRUE(utility->save_rcf_for_retry());
+    utility->release_rcf_once_read_by_router();
+    EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr(), rcf);
+    EXPECT_EQ(rcf->get_num_constraints(), 0U);
+
+    ASSERT_TRUE(utility->restore_rcf_released_by_router());
+    const RCF_INTERFACE_WRAPPER* restored = rcf_drl_get_rcf_wrapper_ptr();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_NE(restored->get_signal_constraint("a"), nullptr);
+    // Restored once: the next attempt takes the set as it stands.
+    EXPECT_TRUE(utility->restore_rcf_released_by_router());
+    EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr(), restored);
+    rcf_drl_rcf_wrapper_delete(rcf_drl_get_rcf_wrapper_ptr());
+}
+
+// A copy that cannot be read back ends the attempt, which would route without the constraints otherwise.
+TEST(IncrementalUtility, AnAttemptWhoseEmptiedSetCannotBeReadBackFails)
+{
+    TEST_FITTER fit;
+    fit.start();
+    FITCC_INCREMENTAL_UTILITY* utility = incremental(fit);
+    make_process_rcf("net \"a\"\n  dest *\nend\n");
+    ASSERT_TRUE(utility->save_rcf_for_retry());
+    utility->release_rcf_once_read_by_router();
+    ASSERT_TRUE(RCF_DB_MANAGER::remove_pdb(FIO_PATH(gen_get_db_dir_full_name()).fullpath() + ".retry"));
+    EXPECT_FALSE(utility->restore_rcf_released_by_router());
+    EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr(), nullptr);
+    ASSERT_FALSE(fit.messages.all().empty());
+    EXPECT_THAT(fit.messages.all().back()->get_text(), testing::HasSubstr(".retry.rcfdb is missing"));
+}
+
 TEST(IncrementalUtility, PortNamesAreAdjustedOnlyInFamiliesThatRenameRoutingPorts)
 {
     TEST_FITTER fit;

@@ -214,8 +214,12 @@ VPR_RESULT FITAPI::place_and_route() const
 
     const ROUTING_STATISTICS statistics(*m_env);
     PNR_ROUTING_RULES rules = read_routing_rules(problem, placement);
-    rules.on_constraints_read = [&statistics](const PNR_CONSTRAINED_INPUTS& constrained) {
+    // The router reads the constraints before it routes anything, and not again: they go then, as the routing that
+    // the router makes takes their room. `rules.constraints` is left pointing at nothing the router reads.
+    rules.on_constraints_read = [this, &statistics](const PNR_CONSTRAINED_INPUTS& constrained) {
         statistics.report_requested(constrained);
+        if (FITCC_INCREMENTAL_UTILITY* incremental = m_env->get_netlist_reuse_utility())
+            incremental->release_rcf_once_read_by_router();
     };
     const PNR_ROUTING routing =
         pnr_route(device, *m_env->get_atom_netlist(), *m_env->get_chip_db_entry()->get_re_netlist(), rules,

@@ -293,12 +293,13 @@ bool RCF_INTERFACE_WRAPPER::remove_signal_constraint(std::string_view name)
     return true;
 }
 
+// The room goes too: a set of a whole design's routing is emptied where its nets are read no more.
 void RCF_INTERFACE_WRAPPER::clear()
 {
-    m_signals.clear();
-    m_signal_by_name.clear();
-    m_placements.clear();
-    m_placement_by_name.clear();
+    m_signals = decltype(m_signals)();
+    m_signal_by_name = decltype(m_signal_by_name)();
+    m_placements = decltype(m_placements)();
+    m_placement_by_name = decltype(m_placement_by_name)();
 }
 
 void RCF_INTERFACE_WRAPPER::reindex()

@@ -223,8 +223,9 @@ bool FITCC_EXPERT::place_and_route_attempt(bool is_prepared, PHASE_CLOCK* clock,
     if (is_prepared) {
         if (incremental->is_empty_flow_enabled())
             incremental->hide_locked_nodes(nullptr);
-        // Routing constraints that the settings name and that cannot be read end the attempt; they have been named.
-        is_prepared = incremental->create_postfit_rcf();
+        // Routing constraints that the settings name and that cannot be read end the attempt; they have been named,
+        // and so has the copy of an earlier attempt's constraints that its router let go.
+        is_prepared = incremental->create_postfit_rcf() && incremental->restore_rcf_released_by_router();
         incremental->save_rcf_for_retry();
     }
 

@@ -11,6 +11,7 @@
 #include "platform/base/file_path.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/message.h"
 #include "platform/base/profiler.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/facade/cmp_facade.h"
@@ -24,6 +25,11 @@
 #include "platform/placement/fmain_gnd_lcell_manager.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -127,10 +133,12 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::save_rcf_for_retry()
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "save_rcf_for_retry");
     const std::string name = retry_rcf_name();
     RCF_DB_MANAGER::remove_pdb(name);
+    m_retry_copy_of = nullptr;
     // Only a later attempt of this fit reads the copy back: it need not wait for the disk, which a copy of the
     // whole design's kept routing would.
-    if (const RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr())
-        RCF_DB_MANAGER::save_scratch_pdb(name, rcf);
+    if (const RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
+        rcf && RCF_DB_MANAGER::save_scratch_pdb(name, rcf))
+        m_retry_copy_of = rcf;
     return true;
 }
 
@@ -158,6 +166,37 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::load_rcf_for_retry()
     if (cfg_is_on("zic_rcf_debug"))
         write_debug_rcf(rcf, "retry-vpr_restored.rcf", true, nullptr);
     return true;
+}
+
+// The nets go only where the copy for a retry was written from the set, which a later attempt then reads back. The
+// set stays the process's own, empty, as what asks later whether the fit was given constraints is told so still.
+void FITCC_INCREMENTAL_UTILITY_IMPL::release_rcf_once_read_by_router()
+{
+    RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
+    if (!rcf || rcf != m_retry_copy_of || is_empty_flow_enabled())
+        return;
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "release_rcf_once_read_by_router");
+    rcf->clear();
+    m_rcf_emptied_by_router = rcf;
+}
+
+bool FITCC_INCREMENTAL_UTILITY_IMPL::restore_rcf_released_by_router()
+{
+    const RCF_INTERFACE_WRAPPER* emptied = std::exchange(m_rcf_emptied_by_router, nullptr);
+    RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
+    if (!emptied || rcf != emptied)
+        return true;
+    rcf_drl_set_rcf_wrapper_ptr(nullptr);
+    rcf_drl_rcf_wrapper_delete(rcf);
+    const std::string name = retry_rcf_name();
+    if (!RCF_DB_MANAGER::exists_pdb(name)) {
+        msg_post_error(fmt::format("Can't read back the routing constraints of the earlier attempt: {} is missing",
+                                   RCF_DB_MANAGER::get_file_name(name)));
+        return false;
+    }
+    // A copy that cannot be read is named by the reading.
+    load_rcf_for_retry();
+    return rcf_drl_get_rcf_wrapper_ptr() != nullptr;
 }
 
 bool FITCC_INCREMENTAL_UTILITY_IMPL::adjust_rcf_for_ram_split(const std::vector<CDB_ATOM_NODE*>* split_rams)

@@ -95,6 +95,14 @@ bool FITCC_INCREMENTAL_UTILITY::load_rcf_for_retry()
 {
     return m_impl->load_rcf_for_retry();
 }
+void FITCC_INCREMENTAL_UTILITY::release_rcf_once_read_by_router()
+{
+    m_impl->release_rcf_once_read_by_router();
+}
+bool FITCC_INCREMENTAL_UTILITY::restore_rcf_released_by_router()
+{
+    return m_impl->restore_rcf_released_by_router();
+}
 bool FITCC_INCREMENTAL_UTILITY::adjust_rcf_for_ram_split(const std::vector<CDB_ATOM_NODE*>* split_rams)
 {
     return m_impl->adjust_rcf_for_ram_split(split_rams);

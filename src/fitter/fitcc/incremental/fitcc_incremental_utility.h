@@ -52,6 +52,12 @@ public:
     bool create_postfit_rcf();
     bool save_rcf_for_retry();
     bool load_rcf_for_retry();
+    // Once the router has read the routes that the process's set keeps, nothing of the attempt reads its nets again:
+    // they go, so that they do not lie beside the routing as it is made, and a later attempt reads the copy for a
+    // retry back. The sets of the empty-partition flow, which its utility keeps, stay whole.
+    void release_rcf_once_read_by_router();
+    // False, and the user is told, when the set that the router let go cannot be read back.
+    bool restore_rcf_released_by_router();
     bool adjust_rcf_for_ram_split(const std::vector<CDB_ATOM_NODE*>* split_rams);
     bool adjust_rcf_port_names();
 

@@ -17,6 +17,7 @@ class FITCC_DESIGN;
 class FITCC_EMPTY_UTILITY;
 class FITCC_RR_UTILITY;
 class FITCC_ZIC_UTILITY;
+class RCF_INTERFACE_WRAPPER;
 struct THR_DRL_LIBRARY;
 class ZTK_ZIC_RPT;
 
@@ -51,6 +52,8 @@ public:
     bool create_postfit_rcf();
     bool save_rcf_for_retry();
     bool load_rcf_for_retry();
+    void release_rcf_once_read_by_router();
+    bool restore_rcf_released_by_router();
     bool adjust_rcf_for_ram_split(const std::vector<CDB_ATOM_NODE*>* split_rams);
     bool adjust_rcf_port_names();
 
@@ -121,6 +124,8 @@ private:
     THR_DRL_LIBRARY* m_amm_lib = nullptr;
     bool m_using_post_fit_netlists = false;
     bool m_has_routing_constraints = false;
+    const RCF_INTERFACE_WRAPPER* m_retry_copy_of = nullptr; // the set that the copy for a retry was written from
+    const RCF_INTERFACE_WRAPPER* m_rcf_emptied_by_router = nullptr;
     int m_num_nets = 0;
     int m_num_constrained_nets = 0;
 };
