@@ -187,6 +187,29 @@ TEST(RoutingConstraintSets, FilterMergeAndDemoteGiveTheExpectedSets)
     }
 }
 
+// A merge that takes the nets of a set that is read no more gives what a merge that copies them gives, the nets and
+// records that this set has already winning, and leaves the other set empty.
+TEST(RoutingConstraintSets, AMergeThatTakesTheNetsGivesWhatACopyingMergeGives)
+{
+    RCF_INTERFACE_WRAPPER copying;
+    copying.add_signal_constraint(fanout("a", 1, {"x"}));
+    copying.add_placement_record({5, "u"});
+    RCF_INTERFACE_WRAPPER taking(copying);
+    RCF_INTERFACE_WRAPPER other = three_nets();
+    other.add_placement_record({17, "u"});
+    other.add_placement_record({18, "v"});
+
+    copying.merge(&other, nullptr);
+    taking.merge_taking(&other);
+    EXPECT_EQ(taking, copying);
+    EXPECT_EQ(shape_of(taking), (SHAPE{{"a", {"x"}}, {"b", {"x", "z"}}, {"c", {"y"}}}));
+    EXPECT_EQ(taking.get_recorded_location("u"), 5U);
+    EXPECT_EQ(taking.get_recorded_location("v"), 18U);
+    EXPECT_NE(taking.get_signal_constraint("c"), nullptr);
+    EXPECT_EQ(other.get_num_constraints(), 0U);
+    EXPECT_TRUE(other.get_placement_records().empty());
+}
+
 TEST(RoutingConstraintSets, FilteringDropsTheBranchesLeftWithoutDestination)
 {
     RCF_INTERFACE_WRAPPER set = three_nets();

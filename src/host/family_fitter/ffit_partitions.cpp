@@ -487,6 +487,7 @@ private:
         });
     }
 
+    // Each file's nets are taken, not copied, once no partition's filter reads the file again.
     std::unique_ptr<RCF_INTERFACE_WRAPPER>
     constraints(const std::vector<std::unique_ptr<RCF_INTERFACE_WRAPPER>>& files) const
     {
@@ -497,7 +498,7 @@ private:
                 routing->merge(files[file].get(), &own);
             }
         for (const std::unique_ptr<RCF_INTERFACE_WRAPPER>& file : files)
-            routing->merge(file.get(), nullptr);
+            routing->merge_taking(file.get());
         return routing;
     }
 

@@ -377,6 +377,9 @@ public:
     /// Copies the nets of `other` that the filter (when given) accepts; a net that both sets have keeps this set's
     /// constraint.
     virtual bool merge(const RCF_INTERFACE_WRAPPER* other, RCF_FILTER* filter);
+    /// As merge() without a filter, but takes the nets and placement records of `other` rather than copying them, and
+    /// leaves it empty: for a set that is read no more, so that the two never hold a whole design's routing each.
+    void merge_taking(RCF_INTERFACE_WRAPPER* other);
     /// Runs a filter pass over `from` into this set (replacing its contents), or over this set itself when `from` is
     /// null. Branches left without destinations go.
     virtual bool apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_FILTER* filter);

@@ -375,6 +375,20 @@ bool RCF_INTERFACE_WRAPPER::merge(const RCF_INTERFACE_WRAPPER* other, RCF_FILTER
     return true;
 }
 
+void RCF_INTERFACE_WRAPPER::merge_taking(RCF_INTERFACE_WRAPPER* other)
+{
+    INTERNAL_ASSERT(other && other != this);
+    for (std::unique_ptr<SIGNAL>& signal : other->m_signals)
+        if (!get_signal_constraint(signal->get_name())) {
+            SIGNAL* taken = m_signals.emplace_back(std::move(signal)).get();
+            m_signal_by_name.try_emplace(taken->get_name(), taken);
+        }
+    for (RCF_PLACEMENT_RECORD& record : other->m_placements)
+        if (get_recorded_location(record.instance_name) == DEV_ILLEGAL_GLOBAL_ID)
+            add_placement_record(std::move(record));
+    other->clear();
+}
+
 // Demotion changes how strongly a route binds, not whom it names: names that the filter rewrites stay as they were.
 bool RCF_INTERFACE_WRAPPER::demote(RCF_FILTER* filter)
 {
