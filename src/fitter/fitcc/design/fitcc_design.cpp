@@ -145,8 +145,7 @@ bool FITCC_DESIGN::create_atom_information(CDB_ATOM_NODE* atom_node)
 {
     INTERNAL_ASSERT(static_cast<size_t>(atom_node->get_id()) < m_atom_information_vector.size());
     INTERNAL_ASSERT(m_atom_information_vector[atom_node->get_id()] == 0);
-    ATOM_INFORMATION* information = &m_atom_information_vector.create(atom_node->get_id());
-    information->atom = atom_node;
+    ATOM_INFORMATION* information = &m_atom_information_vector.create(atom_node);
 
     const FITCC_DEVICE* device = m_env->get_device();
     const CDB_WYSIWYG_TYPE type = atom_node->get_wysiwyg_type();

@@ -246,30 +246,45 @@ private:
         /// Ids from the size up are made valid; a smaller size is no change, as no record may be dropped by it.
         void resize(std::size_t size) { m_size = std::max(m_size, size); }
         /// Makes room for about that many atoms at once.
-        void reserve(std::size_t atoms) { m_by_id.reserve(atoms); }
+        void reserve(std::size_t atoms)
+        {
+            m_place_by_id.reserve(atoms);
+            m_atoms.reserve(atoms);
+        }
         /// Null where no atom has the id.
         ATOM_INFORMATION* operator[](int atom_id) const
         {
-            RECORD* record = m_by_id.at(atom_id);
-            return record ? &record->information : nullptr;
+            const std::uint32_t place = m_place_by_id.at(atom_id);
+            return place != k_no_place ? &m_records[place - 1] : nullptr;
         }
-        /// The id's slot must be valid and empty.
-        ATOM_INFORMATION& create(int atom_id);
+        /// The atom of the id's record; null where no atom has the id.
+        CDB_ATOM_NODE* atom_of(int atom_id) const
+        {
+            const std::uint32_t place = m_place_by_id.at(atom_id);
+            return place != k_no_place ? m_atoms[place - 1].atom : nullptr;
+        }
+        /// The atom's id's slot must be valid and empty. The record's information names the atom.
+        ATOM_INFORMATION& create(CDB_ATOM_NODE* atom);
         void erase(int atom_id);
         /// The atoms of the records in the order of their ids.
         std::vector<CDB_ATOM_NODE*> atoms_in_id_order() const;
 
     private:
-        struct RECORD {
+        // The id and the atom of each record, in the order made: the walks in the order of the ids and the look-ups
+        // of an id's atom, which the preparation makes for every atom several times, read these alone rather than the
+        // records, which fill more than a hundred megabytes at a million atoms.
+        struct ATOM {
             int atom_id; // k_erased once the record is erased
-            ATOM_INFORMATION information;
+            CDB_ATOM_NODE* atom;
         };
         static constexpr int k_erased = -1;
+        static constexpr std::uint32_t k_no_place = 0;
 
         // An erased record keeps its place until the table is made anew, as the atoms are loaded again; a fit erases
         // few.
-        std::deque<RECORD> m_records; // in the order made
-        CDB_ATOM_MAP<RECORD*> m_by_id{nullptr};
+        mutable std::deque<ATOM_INFORMATION> m_records;        // in the order made; callers change what they find
+        std::vector<ATOM> m_atoms;                             // of the records, in the same order
+        CDB_ATOM_MAP<std::uint32_t> m_place_by_id{k_no_place}; // one past the place of the id's record
         std::size_t m_size = 0;
     };
 

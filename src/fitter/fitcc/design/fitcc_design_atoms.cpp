@@ -13,6 +13,8 @@
 #include "platform/toolbox/cut_atom_dumper.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -88,7 +90,7 @@ int FITCC_DESIGN::get_max_atom_id(bool rescan) const
 CDB_ATOM_NODE* FITCC_DESIGN::get_cdb_atom_node(int atom_id) const
 {
     INTERNAL_ASSERT(atom_id >= 0 && atom_id < ((int)m_atom_information_vector.size()));
-    return m_atom_information_vector[atom_id] ? m_atom_information_vector[atom_id]->atom : nullptr;
+    return m_atom_information_vector.atom_of(atom_id);
 }
 
 std::vector<CDB_ATOM_NODE*> FITCC_DESIGN::get_atoms_in_id_order() const
@@ -96,49 +98,50 @@ std::vector<CDB_ATOM_NODE*> FITCC_DESIGN::get_atoms_in_id_order() const
     return m_atom_information_vector.atoms_in_id_order();
 }
 
-FITCC_DESIGN::ATOM_INFORMATION& FITCC_DESIGN::ATOM_INFORMATION_TABLE::create(int atom_id)
+FITCC_DESIGN::ATOM_INFORMATION& FITCC_DESIGN::ATOM_INFORMATION_TABLE::create(CDB_ATOM_NODE* atom)
 {
-    RECORD& record = m_records.emplace_back(RECORD{.atom_id = atom_id, .information = {}});
-    m_by_id[atom_id] = &record;
-    return record.information;
+    INTERNAL_ASSERT(m_records.size() < std::numeric_limits<std::uint32_t>::max());
+    ATOM_INFORMATION& information = m_records.emplace_back();
+    information.atom = atom;
+    m_atoms.push_back({.atom_id = atom->get_id(), .atom = atom});
+    m_place_by_id[atom->get_id()] = static_cast<std::uint32_t>(m_records.size());
+    return information;
 }
 
 void FITCC_DESIGN::ATOM_INFORMATION_TABLE::erase(int atom_id)
 {
-    RECORD* record = m_by_id.at(atom_id);
-    if (!record)
+    const std::uint32_t place = m_place_by_id.at(atom_id);
+    if (place == k_no_place)
         return;
-    *record = RECORD{.atom_id = k_erased, .information = {}};
-    m_by_id[atom_id] = nullptr;
+    m_records[place - 1] = ATOM_INFORMATION{};
+    m_atoms[place - 1] = {.atom_id = k_erased, .atom = nullptr};
+    m_place_by_id[atom_id] = k_no_place;
 }
 
-// The preparation walks the atoms in this order several times, and at a million atoms the records fill hundreds of
-// megabytes: one pass reads each record once, for its id and its atom together, where lists of the records and of
-// their information were each made and walked in turn.
+// The preparation walks the atoms in this order several times, so the walk reads only the ids and atoms of the
+// records, where it read each record, and lists of the records and of their information were made and walked in turn.
 std::vector<CDB_ATOM_NODE*> FITCC_DESIGN::ATOM_INFORMATION_TABLE::atoms_in_id_order() const
 {
     std::vector<CDB_ATOM_NODE*> atoms;
-    atoms.reserve(m_records.size());
+    atoms.reserve(m_atoms.size());
     bool is_in_order = true;
     int last_id = -1; // below every id
-    for (const RECORD& record : m_records) {
-        if (record.atom_id == k_erased)
+    for (const ATOM& atom : m_atoms) {
+        if (atom.atom_id == k_erased)
             continue;
-        is_in_order = is_in_order && record.atom_id > last_id;
-        last_id = record.atom_id;
-        atoms.push_back(record.information.atom);
+        is_in_order = is_in_order && atom.atom_id > last_id;
+        last_id = atom.atom_id;
+        atoms.push_back(atom.atom);
     }
     if (is_in_order)
         return atoms;
 
     // The atoms are mostly loaded and inserted in the order of their ids already; a merged netlist's may not be.
-    std::vector<const RECORD*> records;
-    records.reserve(atoms.size());
-    for (const RECORD& record : m_records)
-        if (record.atom_id != k_erased)
-            records.push_back(&record);
-    std::ranges::sort(records, {}, &RECORD::atom_id);
-    std::ranges::transform(records, atoms.begin(), [](const RECORD* record) { return record->information.atom; });
+    std::vector<ATOM> kept;
+    kept.reserve(atoms.size());
+    std::ranges::copy_if(m_atoms, std::back_inserter(kept), [](const ATOM& atom) { return atom.atom_id != k_erased; });
+    std::ranges::sort(kept, {}, &ATOM::atom_id);
+    std::ranges::transform(kept, atoms.begin(), &ATOM::atom);
     return atoms;
 }
 
