@@ -199,6 +199,28 @@ TEST(IncrementalUtility, TheSetThatTheRouterReadIsEmptiedAndAnotherAttemptReadsI
     rcf_drl_rcf_wrapper_delete(rcf_drl_get_rcf_wrapper_ptr());
 }
 
+// Before the engine the set keeps its nets alone, in their order, and another attempt reads the whole copy back.
+TEST(IncrementalUtility, TheEngineGetsTheNetsOfTheSetAloneAndAnotherAttemptTheWholeCopy)
+{
+    TEST_FITTER fit;
+    fit.start();
+    FITCC_INCREMENTAL_UTILITY* utility = incremental(fit);
+    RCF_INTERFACE_WRAPPER* rcf = make_process_rcf("");
+    ASSERT_TRUE(rcf->read_text("place \"a\" 7\nnet \"a\"\n  dest *\nend\n", "test.rcf", true, false));
+    ASSERT_TRUE(utility->save_rcf_for_retry());
+    utility->trim_rcf_for_engine();
+    EXPECT_EQ(rcf->get_num_constraints(), 1U);
+    EXPECT_EQ(rcf->get_signal_constraints().front()->get_name(), "a");
+    EXPECT_TRUE(rcf->get_placement_records().empty());
+
+    ASSERT_TRUE(utility->restore_rcf_released_by_router());
+    const RCF_INTERFACE_WRAPPER* restored = rcf_drl_get_rcf_wrapper_ptr();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_NE(restored->get_signal_constraint("a"), nullptr);
+    EXPECT_EQ(restored->get_recorded_location("a"), 7U);
+    rcf_drl_rcf_wrapper_delete(rcf_drl_get_rcf_wrapper_ptr());
+}
+
 // A copy that cannot be read back ends the attempt, which would route without the constraints otherwise.
 TEST(IncrementalUtility, AnAttemptWhoseEmptiedSetCannotBeReadBackFails)
 {

@@ -302,6 +302,13 @@ void RCF_INTERFACE_WRAPPER::clear()
     m_placement_by_name = decltype(m_placement_by_name)();
 }
 
+void RCF_INTERFACE_WRAPPER::keep_nets_only()
+{
+    m_signal_by_name = decltype(m_signal_by_name)();
+    m_placements = decltype(m_placements)();
+    m_placement_by_name = decltype(m_placement_by_name)();
+}
+
 void RCF_INTERFACE_WRAPPER::reindex()
 {
     reindex_signals();

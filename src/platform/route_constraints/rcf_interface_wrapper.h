@@ -345,6 +345,9 @@ public:
     RCF_INTERFACE_SIGNAL_CONSTRAINT& add_signal_constraint(RCF_INTERFACE_SIGNAL_CONSTRAINT signal);
     bool remove_signal_constraint(std::string_view name);
     void clear();
+    /// Lets go of the placement records and of the index of the nets by name, for a set whose nets alone are read from
+    /// now on, in their order: a search by name finds nothing after.
+    void keep_nets_only();
 
     // The placement.
     virtual const std::vector<RCF_PLACEMENT_RECORD>& get_placement_records() const { return m_placements; }

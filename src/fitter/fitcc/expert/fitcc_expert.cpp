@@ -227,6 +227,7 @@ bool FITCC_EXPERT::place_and_route_attempt(bool is_prepared, PHASE_CLOCK* clock,
         // and so has the copy of an earlier attempt's constraints that its router let go.
         is_prepared = incremental->create_postfit_rcf() && incremental->restore_rcf_released_by_router();
         incremental->save_rcf_for_retry();
+        incremental->trim_rcf_for_engine();
     }
 
     clock->enter_engine();

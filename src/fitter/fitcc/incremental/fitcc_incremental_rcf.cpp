@@ -180,6 +180,15 @@ void FITCC_INCREMENTAL_UTILITY_IMPL::release_rcf_once_read_by_router()
     m_rcf_emptied_by_router = rcf;
 }
 
+void FITCC_INCREMENTAL_UTILITY_IMPL::trim_rcf_for_engine()
+{
+    RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
+    if (!rcf || rcf != m_retry_copy_of || is_empty_flow_enabled())
+        return;
+    rcf->keep_nets_only();
+    m_rcf_emptied_by_router = rcf;
+}
+
 bool FITCC_INCREMENTAL_UTILITY_IMPL::restore_rcf_released_by_router()
 {
     const RCF_INTERFACE_WRAPPER* emptied = std::exchange(m_rcf_emptied_by_router, nullptr);

@@ -99,6 +99,10 @@ void FITCC_INCREMENTAL_UTILITY::release_rcf_once_read_by_router()
 {
     m_impl->release_rcf_once_read_by_router();
 }
+void FITCC_INCREMENTAL_UTILITY::trim_rcf_for_engine()
+{
+    m_impl->trim_rcf_for_engine();
+}
 bool FITCC_INCREMENTAL_UTILITY::restore_rcf_released_by_router()
 {
     return m_impl->restore_rcf_released_by_router();

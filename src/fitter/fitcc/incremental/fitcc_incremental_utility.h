@@ -56,6 +56,9 @@ public:
     // they go, so that they do not lie beside the routing as it is made, and a later attempt reads the copy for a
     // retry back. The sets of the empty-partition flow, which its utility keeps, stay whole.
     void release_rcf_once_read_by_router();
+    // The engine reads the nets of the set alone, in their order: its placement records and its index go before it,
+    // where the router would let go of the set.
+    void trim_rcf_for_engine();
     // False, and the user is told, when the set that the router let go cannot be read back.
     bool restore_rcf_released_by_router();
     bool adjust_rcf_for_ram_split(const std::vector<CDB_ATOM_NODE*>* split_rams);

@@ -53,6 +53,7 @@ public:
     bool save_rcf_for_retry();
     bool load_rcf_for_retry();
     void release_rcf_once_read_by_router();
+    void trim_rcf_for_engine();
     bool restore_rcf_released_by_router();
     bool adjust_rcf_for_ram_split(const std::vector<CDB_ATOM_NODE*>* split_rams);
     bool adjust_rcf_port_names();
