@@ -20,7 +20,7 @@ protected:
             compile.assign({.variable = ACF_PARTITION_INSTANCE,
                             .value = "ON",
                             .target = path,
-                            .section = compile.name(path)->get_unit_name()});
+                            .section = std::string(compile.name(path)->get_unit_name())});
         manager->initialize();
     }
     ~NetlistSplitter() override { bpm_drl_boundary_port_manager_delete(manager); }

@@ -1,5 +1,6 @@
 #include "platform/base/ztl_object_pool.h"
 #include "platform/base/ztl_pool_vector.h"
+#include "platform/base/ztl_text_store.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -157,4 +158,19 @@ TEST(ObjectPool, ChunksWithoutLiveBlocksGoBackToTheGeneralAllocator)
         EXPECT_TRUE(is_intact(block));
         ZTL_OBJECT_POOL::release(block.address, block.size);
     }
+}
+
+// Texts of every size, an empty one and one larger than a block among them, read back intact after all the others came.
+TEST(TextStore, EveryTextReadsBackAsItCame)
+{
+    ZTL_TEXT_STORE store;
+    std::vector<std::pair<const char*, std::string>> kept;
+    for (std::size_t size : {0, 1, 3, 4, 15, 16, 17, 1000, 16383, 16384, 16385, 70000}) {
+        for (int copy = 0; copy < 40; ++copy) {
+            const std::string text(size, static_cast<char>('a' + copy % 26));
+            kept.emplace_back(store.add(text), text);
+        }
+    }
+    for (const auto& [at, text] : kept)
+        ASSERT_EQ(ZTL_TEXT_STORE::view(at), text);
 }

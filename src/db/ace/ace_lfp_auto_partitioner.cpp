@@ -142,7 +142,7 @@ std::vector<CANDIDATE> choose(const HDB_INSTANCE_NAME* module, const ACE_LFP_OPT
 /// A name for the partition of an instance that no other partition has.
 std::string partition_name_for(const HDB_INSTANCE_NAME* instance, const IDU_PARTITION_MANAGER& partitions)
 {
-    const std::string base = instance->get_unit_name();
+    const std::string base(instance->get_unit_name());
     std::string name = base;
     for (int suffix = 1; partitions.get_partition_by_name(name); ++suffix)
         name = fmt::format("{}_{}", base, suffix);

@@ -100,12 +100,12 @@ private:
         const HDB_INSTANCE_NAME* parent = stored.get_parent();
         if (!parent)
             return &m_root;
-        const std::string& unit = stored.get_unit_name();
+        const std::string_view unit = stored.get_unit_name();
         const HDB_INSTANCE_NAME* source = stored.get_synthesis_source();
         HDB_INSTANCE_NAME* name = nullptr;
-        if (source && source->get_parent() == parent && unit.starts_with(source->get_unit_name() + '~'))
-            name = current_name_of(*source)->create_synthesized_name(
-                std::string_view(unit).substr(source->get_unit_name().size() + 1));
+        if (source && source->get_parent() == parent && unit.starts_with(source->get_unit_name()) &&
+            unit.substr(source->get_unit_name().size()).starts_with('~'))
+            name = current_name_of(*source)->create_synthesized_name(unit.substr(source->get_unit_name().size() + 1));
         else
             name = current_name_of(*parent)->create_child(unit);
         name->get_flags().set_flag(stored.get_flags().get_word());

@@ -130,7 +130,7 @@ std::string write_text(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const HDB_INS
     const std::string root_path = is_whole ? "" : root->get_short_hpath();
     out.record(HDBX_RECORD::VERSION, {k_version});
     out.record(HDBX_RECORD::REVISION, {cap_inst.get_name()});
-    out.record(HDBX_RECORD::TOP, {root->get_unit_name()});
+    out.record(HDBX_RECORD::TOP, {std::string(root->get_unit_name())});
     out.record(HDBX_RECORD::DEVICE, {cap_inst.get_chip()->get_device()->get_name()});
 
     std::vector<const HDB_INSTANCE_NAME*> names(root->begin_child(), root->end_child());

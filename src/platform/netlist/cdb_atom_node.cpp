@@ -11,6 +11,7 @@
 #include <compare>
 #include <limits>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -70,49 +71,85 @@ CDB_ATOM_NODE::CDB_ATOM_NODE(const CDB_ATOM_TYPE_INFO& type, int id)
     : m_type(&type), m_parameters(&type.defaults), m_id(id)
 {}
 
+// The listings after the first of the atoms that have them, by the address of the atom's listings.
+struct CDB_ATOM_NODE::LISTINGS::MORE_TABLE : std::unordered_map<const LISTINGS*, std::vector<LISTING>> {};
+
+// The table lasts as long as the process, as atoms that statics hold may go after the statics of this file.
+CDB_ATOM_NODE::LISTINGS::MORE_TABLE& CDB_ATOM_NODE::LISTINGS::more_table()
+{
+    static auto* const s_table = new MORE_TABLE();
+    return *s_table;
+}
+
+CDB_ATOM_NODE::LISTINGS::~LISTINGS()
+{
+    if (m_has_more)
+        forget_more();
+}
+
+std::vector<CDB_ATOM_NODE::LISTING>& CDB_ATOM_NODE::LISTINGS::more() const
+{
+    return more_table().find(this)->second;
+}
+
+void CDB_ATOM_NODE::LISTINGS::forget_more()
+{
+    more_table().erase(this);
+    m_has_more = false;
+}
+
 std::optional<CDB_ATOM_NODE::LISTING> CDB_ATOM_NODE::LISTINGS::find(const CDB_ATOM_NETLIST* netlist) const
 {
     if (empty())
         return std::nullopt;
     if (m_first_netlist == netlist)
         return first();
-    if (!m_more)
+    if (!m_has_more)
         return std::nullopt;
-    const auto found = std::ranges::find(*m_more, netlist, &LISTING::netlist);
-    return found == m_more->end() ? std::nullopt : std::optional(*found);
+    const std::vector<LISTING>& others = more();
+    const auto found = std::ranges::find(others, netlist, &LISTING::netlist);
+    return found == others.end() ? std::nullopt : std::optional(*found);
 }
 
 void CDB_ATOM_NODE::LISTINGS::push_back(const LISTING& listing)
 {
+    INTERNAL_ASSERT_TEXT(listing.slot < k_most_slots, "a netlist of more than 2,147,483,647 atoms");
     if (empty()) {
         m_first_netlist = listing.netlist;
         m_first_slot = listing.slot;
         return;
     }
-    if (!m_more)
-        m_more = std::make_unique<std::vector<LISTING>>();
-    m_more->push_back(listing);
+    more_table()[this].push_back(listing);
+    m_has_more = true;
 }
 
 bool CDB_ATOM_NODE::LISTINGS::erase(const CDB_ATOM_NETLIST* netlist)
 {
     if (empty())
         return false;
-    const bool has_more = m_more && !m_more->empty();
     if (m_first_netlist == netlist) {
-        const LISTING next = has_more ? m_more->front() : LISTING{nullptr, 0};
-        m_first_netlist = next.netlist;
-        m_first_slot = next.slot;
-        if (has_more)
-            m_more->erase(m_more->begin());
+        if (!m_has_more) {
+            m_first_netlist = nullptr;
+            m_first_slot = 0;
+            return true;
+        }
+        std::vector<LISTING>& others = more();
+        m_first_netlist = others.front().netlist;
+        m_first_slot = others.front().slot;
+        others.erase(others.begin());
+        if (others.empty())
+            forget_more();
         return true;
     }
-    if (!has_more)
+    if (!m_has_more)
         return false;
-    const auto found = std::ranges::find(*m_more, netlist, &LISTING::netlist);
-    if (found == m_more->end())
+    std::vector<LISTING>& others = more();
+    const auto found = std::ranges::find(others, netlist, &LISTING::netlist);
+    if (found == others.end())
         return false;
-    m_more->erase(found);
+    others.erase(found);
+    if (others.empty())
+        forget_more();
     return true;
 }
 

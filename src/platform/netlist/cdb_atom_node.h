@@ -327,12 +327,18 @@ private:
         std::uint32_t slot;
     };
     /// The netlists that list the atom, in the order in which they listed it. Nearly every atom is in one netlist,
-    /// which is kept in place, so that listing an atom takes no allocation; the rare others follow in a list. The slot
-    /// of the first comes last, so that the atom's next field can take the rest of its word.
+    /// which is kept in place, so that listing an atom takes no allocation; the rare others follow in a list that the
+    /// process keeps for the few atoms that have one, so that the atom keeps no room for it. The slot of the first
+    /// comes last, so that the atom's next field can take the rest of its word.
     class LISTINGS {
     public:
+        LISTINGS() : m_first_slot(0), m_has_more(false) {}
+        LISTINGS(const LISTINGS&) = delete;
+        LISTINGS& operator=(const LISTINGS&) = delete;
+        ~LISTINGS();
+
         bool empty() const { return !m_first_netlist; }
-        LISTING back() const { return m_more && !m_more->empty() ? m_more->back() : first(); }
+        LISTING back() const { return m_has_more ? more().back() : first(); }
         /// Nothing when the netlist does not list the atom.
         std::optional<LISTING> find(const CDB_ATOM_NETLIST* netlist) const;
         void push_back(const LISTING& listing);
@@ -344,17 +350,23 @@ private:
             if (empty())
                 return;
             visit(first());
-            if (m_more)
-                for (const LISTING& listing : *m_more)
+            if (m_has_more)
+                for (const LISTING& listing : more())
                     visit(listing);
         }
 
     private:
         LISTING first() const { return {m_first_netlist, m_first_slot}; }
+        /// The listings after the first; never empty. Only while m_has_more.
+        std::vector<LISTING>& more() const;
+        void forget_more();
+        struct MORE_TABLE;
+        static MORE_TABLE& more_table();
+        static constexpr std::uint32_t k_most_slots = std::uint32_t{1} << 31;
 
         CDB_ATOM_NETLIST* m_first_netlist = nullptr;
-        std::unique_ptr<std::vector<LISTING>> m_more; // null until a second netlist lists the atom
-        std::uint32_t m_first_slot = 0;
+        std::uint32_t m_first_slot : 31;
+        std::uint32_t m_has_more : 1; // a second netlist lists the atom
     };
 
     static std::unique_ptr<CDB_ATOM_NODE> create_with_id(const CDB_ATOM_TYPE_INFO& type, int id);

@@ -180,6 +180,7 @@ private:
     void note_settings_change();
     bool is_taken_out(HDB_NAME_ID id) const { return id < m_taken_out.size() && m_taken_out[id]; }
 
+    ZTL_TEXT_STORE m_unit_names;                             // of the names, which it outlives
     std::vector<std::unique_ptr<HDB_INSTANCE_NAME>> m_names; // by id
     std::vector<bool> m_taken_out;                           // by id; empty while none is
     HDB_FILE_DEPENDENCIES m_file_dependencies;

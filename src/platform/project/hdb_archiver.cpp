@@ -16,7 +16,9 @@ public:
     static void write(PDB_SEGMENT_WRITER& out, const HDB_CMP_ACTION_PT_INSTANCE& cap, const PDB_STAMP& netlist)
     {
         cap.m_binder->bind();
-        out(cap.get_name(), cap.get_rooted_at()->get_unit_name(), netlist.size, netlist.checksum);
+        out(cap.get_name());
+        save_text(out, cap.get_rooted_at()->get_unit_name());
+        out(netlist.size, netlist.checksum);
         write_entities(out, cap);
         write_names(out, cap);
         write_dependencies(out, cap.m_file_dependencies.m_dependents);
@@ -88,6 +90,13 @@ private:
 
     static std::string name_of(const auto* object) { return object ? object->get_name() : std::string(); }
 
+    /// As a string is written: its count and then its bytes.
+    static void save_text(PDB_SEGMENT_WRITER& out, std::string_view text)
+    {
+        out.save_fixed(std::uint64_t{text.size()});
+        out.saveBinary(text.data(), text.size());
+    }
+
     static HDB_NAME_ID id_of(const HDB_INSTANCE_NAME* name) { return name ? name->get_id() : HDB_NO_NAME_ID; }
 
     static void write_entities(PDB_SEGMENT_WRITER& out, const HDB_CMP_ACTION_PT_INSTANCE& cap)
@@ -131,7 +140,8 @@ private:
         for (const HDB_INSTANCE_NAME* name : names) {
             const HDB_INSTANCE_NAME::RARE& rare = name->rare_or_none();
             out.save_fixed(name->m_id, id_of(name->m_parent));
-            out(name->m_unit_name, name_of(rare.source_component));
+            save_text(out, name->get_unit_name());
+            out(name_of(rare.source_component));
             out.save_fixed(name->m_flags.get_word(), rare.synthesis_source_id, rare.group_id, rare.alternate_id,
                            rare.last_suffix_number);
         }

@@ -67,7 +67,7 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::CHILDREN::find(std::string_view unit_name)
 {
     if (!is_indexed()) {
         if (!needs_index()) {
-            const auto found = std::ranges::find(m_in_order, unit_name, &HDB_INSTANCE_NAME::m_unit_name);
+            const auto found = std::ranges::find(m_in_order, unit_name, &HDB_INSTANCE_NAME::get_unit_name);
             return found == m_in_order.end() ? nullptr : *found;
         }
         index_in_order();
@@ -78,7 +78,7 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::CHILDREN::find(std::string_view unit_name)
 std::size_t HDB_INSTANCE_NAME::CHILDREN::find_slot(std::string_view unit_name, std::size_t hash) const
 {
     std::size_t slot = home_slot(hash);
-    while (m_slots[slot].child && (m_slots[slot].hash != hash || m_slots[slot].child->m_unit_name != unit_name))
+    while (m_slots[slot].child && (m_slots[slot].hash != hash || m_slots[slot].child->get_unit_name() != unit_name))
         slot = next_slot(slot);
     return slot;
 }
@@ -87,7 +87,7 @@ void HDB_INSTANCE_NAME::CHILDREN::add(HDB_INSTANCE_NAME* child)
 {
     m_in_order.push_back(child);
     if (is_indexed())
-        index(child, hash(child->m_unit_name));
+        index(child, hash(child->get_unit_name()));
 }
 
 template <class MAKE>
@@ -121,7 +121,7 @@ void HDB_INSTANCE_NAME::CHILDREN::index(HDB_INSTANCE_NAME* child, std::size_t ha
 {
     if (is_full_for_one_more())
         grow();
-    const std::size_t slot = find_slot(child->m_unit_name, hash);
+    const std::size_t slot = find_slot(child->get_unit_name(), hash);
     if (!m_slots[slot].child) {
         m_slots[slot] = {child, hash};
         ++m_indexed;
@@ -138,7 +138,7 @@ void HDB_INSTANCE_NAME::CHILDREN::index_in_order() const
     m_slots.assign(size, SLOT{});
     m_indexed = 0;
     for (HDB_INSTANCE_NAME* child : m_in_order)
-        index(child, hash(child->m_unit_name));
+        index(child, hash(child->get_unit_name()));
 }
 
 // The table holds one child of each unit name, so its entries move to a table twice the size in any order.
@@ -161,7 +161,7 @@ void HDB_INSTANCE_NAME::CHILDREN::remove(HDB_INSTANCE_NAME* child)
     m_in_order.erase(std::prev(std::find(m_in_order.rbegin(), m_in_order.rend(), child).base()));
     if (!is_indexed())
         return;
-    std::size_t hole = find_slot(child->m_unit_name, hash(child->m_unit_name));
+    std::size_t hole = find_slot(child->get_unit_name(), hash(child->get_unit_name()));
     if (m_slots[hole].child != child)
         return;
     // Each entry after the hole, up to the next empty slot, moves into it unless its search starts beyond the hole.
@@ -240,6 +240,14 @@ void append_path(std::string& path, const HDB_INSTANCE_NAME* name, const HDB_INS
     INTERNAL_ASSERT(end == path.data() + start);
 }
 
+// The unit name of a name's variant beside it: "<unit name>~<suffix>".
+std::string synthesized_unit_name(std::string_view unit_name, std::string_view suffix)
+{
+    std::string name;
+    name.reserve(unit_name.size() + 1 + suffix.size());
+    return name.append(unit_name).append(1, '~').append(suffix);
+}
+
 } // namespace
 
 std::string HDB_INSTANCE_NAME_FLAG::to_string() const
@@ -266,7 +274,7 @@ std::string HDB_INSTANCE_NAME_FLAG::to_string() const
 }
 
 HDB_INSTANCE_NAME::HDB_INSTANCE_NAME(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, HDB_NAME_ID id, std::string_view unit_name)
-    : m_cap_inst(cap_inst), m_unit_name(unit_name), m_id(id)
+    : m_cap_inst(cap_inst), m_unit_name(cap_inst->m_unit_names.add(unit_name)), m_id(id)
 {}
 
 HDB_INSTANCE_NAME::~HDB_INSTANCE_NAME() = default;
@@ -296,9 +304,8 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_name(HDB_INSTANCE_NAME* parent, std
 
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_child(std::string_view unit_name, HDB_INSTANCE_NAME_FLAG flags)
 {
-    if (!m_children)
-        m_children = std::make_unique<CHILDREN>();
-    const auto [child, is_new] = m_children->find_or_add(unit_name, [&] { return m_cap_inst->add_name(unit_name); });
+    const auto [child, is_new] =
+        make_children().find_or_add(unit_name, [&] { return m_cap_inst->add_name(unit_name); });
     if (is_new)
         child->m_parent = this;
     child->m_flags.set_flag(flags.get_word());
@@ -309,14 +316,14 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_synthesized_name(std::string_view s
 {
     HDB_INSTANCE_NAME* name = find_synthesized_name(suffix);
     if (!name)
-        name = (m_parent ? m_parent : this)->create_child(m_unit_name + '~' + std::string(suffix));
+        name = (m_parent ? m_parent : this)->create_child(synthesized_unit_name(get_unit_name(), suffix));
     name->rare().synthesis_source_id = m_id;
     return name;
 }
 
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_synthesized_name(std::string_view suffix) const
 {
-    return (m_parent ? m_parent : this)->find_unit(m_unit_name + '~' + std::string(suffix));
+    return (m_parent ? m_parent : this)->find_unit(synthesized_unit_name(get_unit_name(), suffix));
 }
 
 bool HDB_INSTANCE_NAME::is_from_encrypted_file() const
@@ -348,12 +355,14 @@ bool HDB_INSTANCE_NAME::is_within(const HDB_INSTANCE_NAME* ancestor) const
 const std::vector<HDB_INSTANCE_NAME*>& HDB_INSTANCE_NAME::get_children() const
 {
     static const std::vector<HDB_INSTANCE_NAME*> k_none;
-    return m_children ? m_children->in_order() : k_none;
+    const CHILDREN* held = children();
+    return held ? held->in_order() : k_none;
 }
 
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_unit(std::string_view unit_name) const
 {
-    return m_children ? m_children->find(unit_name) : nullptr;
+    const CHILDREN* held = children();
+    return held ? held->find(unit_name) : nullptr;
 }
 
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_in_children(std::string_view level) const
@@ -379,7 +388,7 @@ bool HDB_INSTANCE_NAME::insert_child(HDB_INSTANCE_NAME* child)
     INTERNAL_ASSERT(child != nullptr && child->m_cap_inst == m_cap_inst);
     if (child->m_parent == this)
         return true;
-    if (is_within(child) || find_unit(child->m_unit_name))
+    if (is_within(child) || find_unit(child->get_unit_name()))
         return false;
     child->detach();
     child->attach_to(this);
@@ -396,9 +405,7 @@ bool HDB_INSTANCE_NAME::remove_child(HDB_INSTANCE_NAME* child)
 
 void HDB_INSTANCE_NAME::attach_to(HDB_INSTANCE_NAME* parent)
 {
-    if (!parent->m_children)
-        parent->m_children = std::make_unique<CHILDREN>();
-    parent->m_children->add(this);
+    parent->make_children().add(this);
     m_parent = parent;
 }
 
@@ -406,7 +413,7 @@ void HDB_INSTANCE_NAME::detach()
 {
     if (!m_parent)
         return;
-    m_parent->m_children->remove(this);
+    m_parent->children()->remove(this);
     m_parent = nullptr;
 }
 
@@ -417,7 +424,18 @@ HDB_INSTANCE_NAME::RARE& HDB_INSTANCE_NAME::rare()
     return *m_rare;
 }
 
+HDB_INSTANCE_NAME::RARE::RARE() = default;
+HDB_INSTANCE_NAME::RARE::~RARE() = default;
+
 const HDB_INSTANCE_NAME::RARE HDB_INSTANCE_NAME::s_no_rare;
+
+HDB_INSTANCE_NAME::CHILDREN& HDB_INSTANCE_NAME::make_children()
+{
+    RARE& held = rare();
+    if (!held.children)
+        held.children = std::make_unique<CHILDREN>();
+    return *held.children;
+}
 
 void HDB_INSTANCE_NAME::set_source_component(HDB_SOURCE_COMPONENT* component)
 {
@@ -472,7 +490,7 @@ void HDB_INSTANCE_NAME::append_short_hpath(std::string& text, HDB_HPATH_FORMAT_T
 
 std::string HDB_INSTANCE_NAME::get_hpath_to_root(HDB_HPATH_FORMAT_TYPE format) const
 {
-    const std::string root = '|' + m_cap_inst->get_rooted_at()->m_unit_name;
+    const std::string root = '|' + std::string(m_cap_inst->get_rooted_at()->get_unit_name());
     return m_parent ? root + '|' + get_short_hpath(format) : root;
 }
 

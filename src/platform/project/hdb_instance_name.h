@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/base/ztl_object_pool.h"
+#include "platform/base/ztl_text_store.h"
 #include "platform/project/hdb_option.h"
 
 #include <cstdint>
@@ -81,8 +82,8 @@ public:
 
     HDB_NAME_ID get_id() const { return m_id; }
     HDB_CMP_ACTION_PT_INSTANCE* get_cap_inst() const { return m_cap_inst; }
-    /// The last level, without its entity.
-    const std::string& get_unit_name() const { return m_unit_name; }
+    /// The last level, without its entity. The text lasts as long as the action point.
+    std::string_view get_unit_name() const { return ZTL_TEXT_STORE::view(m_unit_name); }
     /// The entity that this name is an instance of; null for atoms and signals.
     HDB_SOURCE_COMPONENT* get_source_component() const { return m_rare ? m_rare->source_component : nullptr; }
     bool is_macrofunction() const { return get_source_component() != nullptr; }
@@ -148,19 +149,36 @@ private:
     friend class HDB_ARCHIVER;
     friend class HDB_NAME_MERGER;
     struct CHILDREN;
-    /// What few names have: the entity of an instance, the links to other names, and the count of variants made. Links
-    /// are ids, so that destroying a name leaves none dangling.
+    /// What few names have: the entity of an instance, the links to other names, the count of variants made, and the
+    /// children, which only the names of instances have. Links are ids, so that destroying a name leaves none dangling.
     struct RARE : ZTL_POOLED {
+        // Out of line, where the children are a complete type.
+        RARE();
+        RARE(const RARE&) = delete;
+        RARE& operator=(const RARE&) = delete;
+        ~RARE();
+
+        std::unique_ptr<CHILDREN> children; // null until the first child comes
         HDB_SOURCE_COMPONENT* source_component = nullptr;
         HDB_NAME_ID synthesis_source_id = HDB_NO_NAME_ID;
         HDB_NAME_ID group_id = HDB_NO_NAME_ID;
         HDB_NAME_ID alternate_id = HDB_NO_NAME_ID;
         int last_suffix_number = 0;
 
+        /// Of everything but the children.
         bool is_default() const
         {
             return !source_component && synthesis_source_id == HDB_NO_NAME_ID && group_id == HDB_NO_NAME_ID &&
                    alternate_id == HDB_NO_NAME_ID && last_suffix_number == 0;
+        }
+        /// Takes everything but the children.
+        void take_fields_of(const RARE& other)
+        {
+            source_component = other.source_component;
+            synthesis_source_id = other.synthesis_source_id;
+            group_id = other.group_id;
+            alternate_id = other.alternate_id;
+            last_suffix_number = other.last_suffix_number;
         }
     };
 
@@ -175,20 +193,22 @@ private:
     RARE& rare();
     /// The defaults for a name that has none of them.
     const RARE& rare_or_none() const { return m_rare ? *m_rare : s_no_rare; }
-    /// Makes room for them only when they differ from the defaults or the name has some already.
+    /// Makes room for them only when they differ from the defaults or the name has some already. The children stay.
     void set_rare(const RARE& values)
     {
         if (m_rare || !values.is_default())
-            rare() = values;
+            rare().take_fields_of(values);
     }
+    CHILDREN* children() const { return m_rare ? m_rare->children.get() : nullptr; }
+    /// Made when the first child comes.
+    CHILDREN& make_children();
 
     static const RARE s_no_rare;
 
     HDB_CMP_ACTION_PT_INSTANCE* m_cap_inst;
     HDB_INSTANCE_NAME* m_parent = nullptr;
-    std::unique_ptr<CHILDREN> m_children; // null for the many names that have none
-    std::unique_ptr<RARE> m_rare;         // null for the many names of atoms and signals
-    std::string m_unit_name;
+    std::unique_ptr<RARE> m_rare; // null for the many names of atoms and signals
+    const char* m_unit_name;      // in the action point's store of texts
     HDB_NAME_ID m_id;
     HDB_INSTANCE_NAME_FLAG m_flags;
 };

@@ -138,7 +138,7 @@ private:
         const auto uses = m_uses.find(instance);
         if (uses == m_uses.end())
             return;
-        RDB_ROW row = {std::string(3 * depth, ' ') + '|' + instance->get_unit_name()};
+        RDB_ROW row = {std::string(3 * depth, ' ').append(1, '|').append(instance->get_unit_name())};
         for (std::size_t column = 0; column < m_columns.size(); ++column) {
             const USE& use = uses->second[column];
             row.emplace_back(fmt::format("{0:.{2}f} ({1:.{2}f})", use.total, use.own, m_columns[column].decimals));

@@ -109,7 +109,7 @@ void write_summary(RDB_FOLDER_OBJECT& folder, const std::string& stage, const CM
     summary->set_value(stage + " status", status_texts[status]);
     summary->set_value(ver_get_corvani_product_name() + " version", ver_get_version());
     summary->set_value(RDB_REVISION_NAME, facade.get_revision_name());
-    summary->set_value("Top-level entity", cap_inst.get_rooted_at()->get_unit_name());
+    summary->set_value("Top-level entity", std::string(cap_inst.get_rooted_at()->get_unit_name()));
     summary->set_value("Family", dstr_get_user_string(facade.get_family()));
     summary->set_value("Device", has_part ? dstr_get_user_string(facade.get_part()) : "AUTO");
     for (const auto& [label, value] : resources)

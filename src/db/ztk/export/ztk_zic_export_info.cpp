@@ -17,7 +17,8 @@ namespace {
 std::string entity_and_instance(const HDB_INSTANCE_NAME& name)
 {
     const HDB_SOURCE_COMPONENT* entity = name.get_source_component();
-    return entity ? entity->get_name() + ":" + name.get_unit_name() : name.get_unit_name();
+    std::string text = entity ? entity->get_name() + ":" : std::string();
+    return text.append(name.get_unit_name());
 }
 
 e_IDU_PRESERVATION_LEVEL preservation_level_of(const ZTK_ZIC_EXPORT_SETTINGS& settings)

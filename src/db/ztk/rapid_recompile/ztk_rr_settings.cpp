@@ -180,14 +180,14 @@ HDB_INSTANCE_NAME* ztk_rr_get_parent_iname(const HDB_INSTANCE_NAME* name, ZTK_RR
     const HDB_INSTANCE_NAME* parent = source->get_parent();
     INTERNAL_ASSERT_TEXT(parent != nullptr, "parent");
 
-    const std::string& unit_name = name->get_unit_name();
+    const std::string unit_name(name->get_unit_name());
     const std::size_t own_length = strip_trailing_digits(unit_name).size();
     HDB_INSTANCE_NAME* best = source;
     std::size_t best_length = 0;
     const auto consider = [&](HDB_INSTANCE_NAME* sibling) {
         if (!sibling || sibling == source || sibling == name || sibling->get_synthesis_source() != source)
             return;
-        const std::string& sibling_unit = sibling->get_unit_name();
+        const std::string sibling_unit(sibling->get_unit_name());
         if (unit_name.compare(0, sibling_unit.size(), sibling_unit) != 0)
             return;
         const std::size_t length = strip_trailing_digits(sibling_unit).size();
