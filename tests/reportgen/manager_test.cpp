@@ -5,6 +5,7 @@
 
 using testing::Contains;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::Not;
 
 namespace {
@@ -90,6 +91,28 @@ TEST(Collector, UnloadsOnlyTheDieDataThatItLoadedAndDumpsOnRequest)
     EXPECT_FALSE(f.device.die().is_data_loaded(DEV_DIE_INFO_TYPE_ROUTE));
     EXPECT_TRUE(f.device.die().is_data_loaded(DEV_DIE_INFO_TYPE_PLACE));
     EXPECT_TRUE(FIO_FILE_SYSTEM::exists("top.rpt_dump"));
+}
+
+// Most panels pass over the atoms besides the logic cells and registers, so every other atom must be there, in the
+// order of the netlist.
+TEST(Collector, ListsEveryAtomButTheLogicInTheNetlistsOrder)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    const TEST_PIN in = f.design.input_pin("in");
+    CDB_ATOM_NODE* lut = f.design.lut("lut", {in.signal});
+    f.design.ram("memory", 2, 2);
+    CDB_ATOM_NODE* reg = f.design.ff("reg", f.design.out(lut));
+    f.design.clock_buffer("clock", in.signal);
+    f.design.output_pin("out", f.design.out(reg));
+
+    std::vector<const CDB_ATOM_NODE*> besides_logic;
+    for (const CDB_ATOM_NODE* atom : f.design.netlist()->nodes())
+        if (atom != lut && atom != reg)
+            besides_logic.push_back(atom);
+    const RPT_DEVICE_INFO info;
+    const RPT_COLLECTOR collector(f.compile.facade(), &info);
+    EXPECT_THAT(collector.get_atoms_besides_logic(), ElementsAreArray(besides_logic));
+    EXPECT_EQ(besides_logic.size(), 6U); // two for each pin
 }
 
 TEST(Settings, ShowsTheOperatingConditionsOfFamiliesThatHaveThem)

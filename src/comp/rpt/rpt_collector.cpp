@@ -15,6 +15,7 @@
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/toolbox/cut_atom_dumper.h"
 #include "platform/toolbox/cut_rpt_logic_counts.h"
+#include "platform/toolbox/cut_util.h"
 #include "platform/toolbox/rutil_ram_estimator.h"
 
 namespace {
@@ -115,6 +116,18 @@ const CDB_ATOM_NETLIST* RPT_COLLECTOR::get_netlist() const
     return m_atom_netlist;
 }
 
+std::span<const CDB_ATOM_NODE* const> RPT_COLLECTOR::get_atoms_besides_logic() const
+{
+    if (!m_atoms_besides_logic) {
+        std::vector<const CDB_ATOM_NODE*> atoms;
+        for (const CDB_ATOM_NODE* atom : get_netlist()->nodes())
+            if (!CUT_UTIL::is_logic_or_register(atom))
+                atoms.push_back(atom);
+        m_atoms_besides_logic = std::move(atoms);
+    }
+    return *m_atoms_besides_logic;
+}
+
 const CDB_RE_NETLIST* RPT_COLLECTOR::get_routing() const
 {
     return m_cdb_chip && !m_cdb_chip->is_re_netlist_empty() ? m_cdb_chip->get_re_netlist() : nullptr;
@@ -174,7 +187,7 @@ void RPT_COLLECTOR::build_clock_buffer_index_map()
     const DEV_DIE_INFO* die_info = m_dev_device ? m_dev_device->get_die_info() : nullptr;
     if (!die_info)
         return;
-    for (const CDB_ATOM_NODE* atom : m_atom_netlist->nodes())
+    for (const CDB_ATOM_NODE* atom : get_atoms_besides_logic())
         if (atom->is_clkbuf() && atom->is_placed())
             m_clock_buffer_index_map.emplace(
                 atom->get_id(), die_info->get_int_data(atom->get_location_index(), DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER));
@@ -201,7 +214,7 @@ const RUTIL_RAM_ESTIMATOR* RPT_COLLECTOR::get_ram_estimator()
 {
     const auto is_unplaced_ram = [](const CDB_ATOM_NODE* atom) { return atom->is_ram() && !atom->is_placed(); };
     if (!m_ram_estimator && m_dev_device && RUTIL_RAM_ESTIMATOR::works_on_this_family(m_internal_device_family) &&
-        std::ranges::any_of(get_netlist()->nodes(), is_unplaced_ram)) {
+        std::ranges::any_of(get_atoms_besides_logic(), is_unplaced_ram)) {
         m_ram_estimator = std::make_unique<RUTIL_RAM_ESTIMATOR>(m_dev_device->get_basic_info(), m_atom_netlist);
         if (m_ram_estimator->set_up_rutil_estimator())
             INTERNAL_ASSERT(m_ram_estimator->is_initialized());

@@ -52,6 +52,10 @@ public:
     const CUT_ATOM_COUNTER& get_atom_counter() const { return m_atom_counter; }
     // An internal error when there is none.
     const CDB_ATOM_NETLIST* get_netlist() const;
+    // The netlist's atoms but its logic cells and registers, in its order. Most panels tell of pins, memories, PLLs and
+    // the like, which are a few among the logic of a large design, so they pass over these alone. Listed on the first
+    // call.
+    std::span<const CDB_ATOM_NODE* const> get_atoms_besides_logic() const;
     // The run should have routed the design and has not.
     bool is_routing_netlist_empty() const { return m_routing_netlist_empty; }
     // Null unless the design is routed.
@@ -254,6 +258,7 @@ private:
     HDB_CMP_ACTION_PT_INSTANCE* m_cmp_instance = nullptr;
     CDB_CHIP_DB_ENTRY* m_cdb_chip = nullptr;
     CDB_ATOM_NETLIST* m_atom_netlist = nullptr;
+    mutable std::optional<std::vector<const CDB_ATOM_NODE*>> m_atoms_besides_logic;
     const DEV_DEVICE* m_dev_device;
     DEV_FAMILY_ENUM m_base_device_family = DEV_FAMILY_INVALID;
     DEV_FAMILY_ENUM m_internal_device_family = DEV_FAMILY_INVALID;

@@ -352,7 +352,7 @@ template <class VISIT>
 void SKEW_PANEL::for_each_group(VISIT visit) const
 {
     const bool show = m_collector.get_device_info().enable_display_package_skew_compensation_reporting();
-    for (ATOM atom : m_collector.get_netlist()->nodes()) {
+    for (ATOM atom : m_collector.get_atoms_besides_logic()) {
         INTERNAL_ASSERT(atom != 0);
         if (!show || (!atom->is_pll() && !atom->is_pll_lvds_output()))
             continue;

@@ -225,10 +225,10 @@ TEXTS get_rx_row(const RPT_COLLECTOR& collector, ATOM atom, bool with_dpa)
     return make_row(atom, std::move(cells), rpt_get_lvds_rx_pin_text(atom), atom, false);
 }
 
-RPT_TABLE collect_channels(const CDB_ATOM_NETLIST* netlist, const char* name, auto get_header, auto get_row)
+RPT_TABLE collect_channels(std::span<const CDB_ATOM_NODE* const> atoms, const char* name, auto get_header, auto get_row)
 {
     RPT_TABLE table;
-    for (ATOM atom : netlist->nodes()) {
+    for (ATOM atom : atoms) {
         INTERNAL_ASSERT(atom != NULL);
         const TEXTS row = get_row(atom);
         if (row.empty())
@@ -251,7 +251,7 @@ RPT_TABLE RPT_COLLECTOR::collect_lvds_tx_table()
         return make_header(m_device_info->enable_display_lvds_port_type_reporting(),
                            m_device_info->enable_display_lvds_reporting(), middle, middle, k_no_lvds_display);
     };
-    return collect_channels(get_netlist(), RDB_LVDS_TX_TABLE_NAME, get_lvds_tx_header,
+    return collect_channels(get_atoms_besides_logic(), RDB_LVDS_TX_TABLE_NAME, get_lvds_tx_header,
                             [&](ATOM atom) { return get_tx_row(*m_device_info, atom); });
 }
 
@@ -263,7 +263,7 @@ RPT_TABLE RPT_COLLECTOR::collect_lvds_rx_table()
                            {RDB_LVDS_ENABLE0, RDB_LVDS_ENABLE1, RDB_LVDS_DATA_WIDTH},
                            {RDB_LVDS_ENABLE0, RDB_LVDS_DATA_WIDTH}, k_no_lvds_display);
     };
-    return collect_channels(get_netlist(), RDB_LVDS_RX_TABLE_NAME, get_lvds_rx_header,
+    return collect_channels(get_atoms_besides_logic(), RDB_LVDS_RX_TABLE_NAME, get_lvds_rx_header,
                             [&](ATOM atom) { return get_rx_row(*this, atom, false); });
 }
 
@@ -277,6 +277,6 @@ RPT_TABLE RPT_COLLECTOR::collect_lvds_rx_dpa_table()
                            {RDB_LVDS_DPA_BITSLIP, RDB_LVDS_DPA_RST, RDB_LVDS_DATA_WIDTH},
                            "This report doesn't support DPA-LVDS display for this device yet.");
     };
-    return collect_channels(get_netlist(), RDB_LVDS_RX_DPA_TABLE_NAME, get_lvds_rx_dpa_header,
+    return collect_channels(get_atoms_besides_logic(), RDB_LVDS_RX_DPA_TABLE_NAME, get_lvds_rx_dpa_header,
                             [&](ATOM atom) { return get_rx_row(*this, atom, true); });
 }

@@ -148,7 +148,7 @@ RPT_TABLE RPT_COLLECTOR::collect_logical_memories()
     rpt_debug_message("Begin Logical RAM info collection");
     RPT_RAM_ROWS memories(*this, get_ram_estimator());
     const double start_time = gen_get_sec_wallclock();
-    for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
+    for (const CDB_ATOM_NODE* atom : get_atoms_besides_logic()) {
         if (atom->is_ram())
             memories.process_ram_atom(atom);
         else if (atom->is_lutram() && !m_device_info->enable_display_hram_reporting())

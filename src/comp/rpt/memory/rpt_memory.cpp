@@ -116,7 +116,7 @@ RPT_LOGICAL_MEMORY* RPT_COLLECTOR::get_logical_memory(const HDB_INSTANCE_NAME* n
 void RPT_COLLECTOR::collect_memory_init_contents()
 {
     rpt_debug_message("Begin RAM initilization content collection");
-    for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
+    for (const CDB_ATOM_NODE* atom : get_atoms_besides_logic()) {
         if (!atom->is_ram() || !has_reportable_content(atom))
             continue;
         const CONTENT_BY_WORD content(atom);

@@ -192,21 +192,19 @@ const DLL_COLUMN k_dll_columns[] = {
 };
 
 // The columns that the netlist's first DLL has; none without a DLL.
-std::vector<const DLL_COLUMN*> get_dll_columns(const CDB_ATOM_NETLIST* atom_netlist)
+std::vector<const DLL_COLUMN*> get_dll_columns(std::span<const CDB_ATOM_NODE* const> atoms)
 {
-    INTERNAL_ASSERT(atom_netlist != NULL);
     std::vector<const DLL_COLUMN*> columns;
-    const auto& nodes = atom_netlist->nodes();
-    if (const auto first = std::ranges::find_if(nodes, is_dll_type); first != nodes.end())
+    if (const auto first = std::ranges::find_if(atoms, is_dll_type); first != atoms.end())
         for (const DLL_COLUMN& column : k_dll_columns)
             if (column.present(*first))
                 columns.push_back(&column);
     return columns;
 }
 
-bool rpt_build_dll_header(const CDB_ATOM_NETLIST* atom_netlist, TEXTS& header)
+bool rpt_build_dll_header(std::span<const CDB_ATOM_NODE* const> atoms, TEXTS& header)
 {
-    const std::vector<const DLL_COLUMN*> columns = get_dll_columns(atom_netlist);
+    const std::vector<const DLL_COLUMN*> columns = get_dll_columns(atoms);
     for (const DLL_COLUMN* column : columns)
         header.push_back(column->header);
     return !columns.empty();
@@ -344,15 +342,15 @@ RPT_TABLE RPT_COLLECTOR::collect_dll_summary_table()
         return nullptr;
     RPT_TABLE table;
     TEXTS header;
-    if (rpt_build_dll_header(m_atom_netlist, header)) {
+    if (rpt_build_dll_header(get_atoms_besides_logic(), header)) {
         table = new_table(RDB_DLL_SUMMARY_TABLE_NAME, header);
         INTERNAL_ASSERT(this->m_dev_device != NULL);
         const DEV_DIE_INFO* die_info = m_dev_device->get_die_info();
         INTERNAL_ASSERT(die_info != NULL);
         INTERNAL_ASSERT(this->m_atom_netlist != NULL);
-        const std::vector<const DLL_COLUMN*> columns = get_dll_columns(m_atom_netlist);
+        const std::vector<const DLL_COLUMN*> columns = get_dll_columns(get_atoms_besides_logic());
         TEXTS row;
-        for (ATOM atom : m_atom_netlist->nodes()) {
+        for (ATOM atom : get_atoms_besides_logic()) {
             if (!atom->is_dll())
                 continue;
             rpt_build_dll_row(atom, *die_info, columns, row);
@@ -426,7 +424,7 @@ RPT_TABLE RPT_COLLECTOR::collect_clk_delay_ctrl_table()
     TEXTS header;
     rpt_build_clk_delay_ctrl_header(header);
     RPT_TABLE table = new_table(RDB_CLK_DELAY_CTRL_TABLE_NAME, header);
-    for (ATOM atom : get_netlist()->nodes()) {
+    for (ATOM atom : get_atoms_besides_logic()) {
         INTERNAL_ASSERT(atom != 0);
         if (!atom->is_clk_delay_ctrl())
             continue;

@@ -186,21 +186,21 @@ const PIN* find_captured_pin(const GROUP& group)
 }
 
 // The I/O atoms that may carry a DQ-group assignment. One without a preferred output term carries none.
-void rpt_collect_memphy_pin_oterms(const CDB_ATOM_NETLIST* atom_netlist, std::vector<const CDB_ATOM_OTERM*>& oterms)
+void rpt_collect_memphy_pin_oterms(std::span<const CDB_ATOM_NODE* const> atoms,
+                                   std::vector<const CDB_ATOM_OTERM*>& oterms)
 {
     constexpr CDB_ATOM_TYPE k_io_types[] = {CDB_ATOM_IO_IBUF_ENUM, CDB_ATOM_IO_OBUF_ENUM, CDB_ATOM_IO_PAD_ENUM};
-    INTERNAL_ASSERT(atom_netlist != NULL);
     oterms.clear();
-    for (ATOM atom : atom_netlist->nodes())
+    for (ATOM atom : atoms)
         if (std::ranges::count(k_io_types, atom->get_atom_type()) != 0 && atom->get_preferred_oterm())
             oterms.push_back(atom->get_preferred_oterm());
 }
 
-ZTL_HASH<unsigned, INTERFACE> rpt_group_memphy_pins(const CDB_ATOM_NETLIST* atom_netlist, const DEV_DEVICE& device)
+ZTL_HASH<unsigned, INTERFACE> rpt_group_memphy_pins(std::span<const CDB_ATOM_NODE* const> atoms,
+                                                    const DEV_DEVICE& device)
 {
-    INTERNAL_ASSERT(atom_netlist != NULL);
     std::vector<const CDB_ATOM_OTERM*> candidates;
-    rpt_collect_memphy_pin_oterms(atom_netlist, candidates);
+    rpt_collect_memphy_pin_oterms(atoms, candidates);
 
     const CUT_ACF_ASSIGNMENT_UTIL assignments(candidates);
     ZTL_HASH<unsigned, GROUP> groups;
@@ -278,10 +278,9 @@ void rpt_add_memphy_header_row(RDB_TABLE_OBJECT& table)
 }
 
 // Each interface opens with the clock that captures its data, when one is found, and its pins stand indented under it.
-void rpt_add_memphy_rows(const CDB_ATOM_NETLIST* atom_netlist, RDB_TABLE_OBJECT& table, const DEV_DEVICE& device)
+void rpt_add_memphy_rows(std::span<const CDB_ATOM_NODE* const> atoms, RDB_TABLE_OBJECT& table, const DEV_DEVICE& device)
 {
-    INTERNAL_ASSERT(atom_netlist != NULL);
-    for (auto& [clock, interface] : rpt_group_memphy_pins(atom_netlist, device)) {
+    for (auto& [clock, interface] : rpt_group_memphy_pins(atoms, device)) {
         rpt_set_memphy_maximum_frequencies(interface, device);
         const PIN* captured = find_captured_pin(interface.front());
         if (captured)
@@ -301,6 +300,6 @@ RPT_TABLE RPT_COLLECTOR::collect_memphy_summary_table()
         return nullptr;
     RPT_TABLE table = new_table(RDB_TABLE_KORMEMPHY_SUMMARY);
     rpt_add_memphy_header_row(*table);
-    rpt_add_memphy_rows(get_netlist(), *table, *m_dev_device);
+    rpt_add_memphy_rows(get_atoms_besides_logic(), *table, *m_dev_device);
     return table;
 }

@@ -43,8 +43,8 @@ class BANK_USAGE {
 public:
     explicit BANK_USAGE(const RPT_COLLECTOR& collector)
         : m_collector(collector), m_chip(*collector.get_chip()), m_pad_info(*collector.get_device()->get_pad_info()),
-          m_pad_atoms(*collector.get_netlist(), m_pad_info), m_banks(CUT_ATOM_IO::survey_io_banks(m_pad_info)),
-          m_used(m_banks.size()), m_available(m_banks.size())
+          m_pad_atoms(collector.get_atoms_besides_logic(), m_pad_info),
+          m_banks(CUT_ATOM_IO::survey_io_banks(m_pad_info)), m_used(m_banks.size()), m_available(m_banks.size())
     {
         const DEV_PKG_INFO& package = *collector.get_device()->get_pkg_info();
         for (int pin_id = 0; pin_id < package.get_number_of_pins(); ++pin_id) {
@@ -191,7 +191,7 @@ RPT_TABLE RPT_COLLECTOR::collect_io_bank_usage_table()
     const bool with_voltages = DEV_FAMILY_MANAGER().has_new_ddb_support(m_internal_device_family);
     RPT_TABLE table = BANK_USAGE(*this).make_table(with_voltages);
     int unplaced = 0;
-    for (const CDB_ATOM_NODE* atom : get_netlist()->nodes())
+    for (const CDB_ATOM_NODE* atom : get_atoms_besides_logic())
         unplaced += atom->is_pin() && !atom->is_placed();
     if (with_voltages && unplaced > 0)
         table->add_row({RDB_UNKNOWN_IOBANK, std::to_string(unplaced), RDB_NONE});

@@ -329,7 +329,7 @@ RPT_TABLE RPT_COLLECTOR::collect_delay_chain_table()
         return table;
 
     const DELAY_LOOKUP delays(m_internal_device_family);
-    for (const CDB_ATOM_NODE* pin : get_netlist()->nodes()) {
+    for (const CDB_ATOM_NODE* pin : get_atoms_besides_logic()) {
         INTERNAL_ASSERT(pin != 0);
         if (!pin->is_pin())
             continue;
@@ -365,7 +365,7 @@ RPT_TABLE RPT_COLLECTOR::collect_pad_to_core_fanout_table()
         return std::to_string(rpt_get_atom_uint_property(pin, property, m_internal_device_family));
     };
 
-    for (const CDB_ATOM_NODE* pin : get_netlist()->nodes()) {
+    for (const CDB_ATOM_NODE* pin : get_atoms_besides_logic()) {
         INTERNAL_ASSERT(pin != 0);
         const bool reads = rpt_is_reportable_pin(pin) && (pin->is_input() || pin->is_bidir());
         const CDB_ATOM_OTERM* output = reads ? find_core_output(pin, m_internal_device_family) : nullptr;

@@ -55,7 +55,7 @@ bool has_groups(const RPT_COLLECTOR& collector, const RAIL& rail)
 std::vector<PLACED_PIN> get_placed_pins(const RPT_COLLECTOR& collector)
 {
     std::vector<PLACED_PIN> pins;
-    for (const CDB_ATOM_NODE* atom : collector.get_netlist()->nodes())
+    for (const CDB_ATOM_NODE* atom : collector.get_atoms_besides_logic())
         if (rpt_is_reportable_pin(atom))
             if (const DEV_PAD* pad = rpt_find_pad(*collector.get_device()->get_pad_info(), atom))
                 pins.push_back({atom, pad});

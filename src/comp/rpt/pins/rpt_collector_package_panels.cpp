@@ -85,7 +85,7 @@ RDB_ROW make_dual_purpose_row(const DEV_PIN& pin, const DEV_PAD& pad, const CDB_
 
 bool RPT_COLLECTOR::is_hssi_migrated_design() const
 {
-    for (const CDB_ATOM_NODE* atom : get_netlist()->nodes())
+    for (const CDB_ATOM_NODE* atom : get_atoms_besides_logic())
         if (atom->get_atom_type() == CDB_ATOM_HALVERNIIJW_CMU_ENUM && atom->get_or(CGA_BOOL_HSSI_MIGRATED, false))
             return true;
     return false;
@@ -167,7 +167,7 @@ RPT_TABLE RPT_COLLECTOR::collect_dual_purpose_pin_table()
                                  RDB_TBLHDR_DUAL_PURPOSE_PIN_TYPE});
     const DEV_PAD_INFO& pad_info = *m_dev_device->get_pad_info();
     const DEV_PKG_INFO& package = *m_dev_device->get_pkg_info();
-    const RPT_PAD_ATOMS pad_atoms(*get_netlist(), pad_info);
+    const RPT_PAD_ATOMS pad_atoms(get_atoms_besides_logic(), pad_info);
     for (int pin_id = 0; pin_id < package.get_number_of_pins(); ++pin_id) {
         const DEV_PIN& pin = package.get_pin(pin_id);
         for (const DEV_PAD* pad : rpt_get_pads(pad_info, pin)) {

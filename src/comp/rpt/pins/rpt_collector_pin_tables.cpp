@@ -63,7 +63,7 @@ PIN find_reference_clock_pin(const RPT_COLLECTOR& collector, const CDB_ATOM_NODE
 TERMINATIONS find_reference_clock_terminations(const RPT_COLLECTOR& collector)
 {
     TERMINATIONS terminations;
-    for (const CDB_ATOM_NODE* atom : collector.get_netlist()->nodes()) {
+    for (const CDB_ATOM_NODE* atom : collector.get_atoms_besides_logic()) {
         PIN pin = atom->is_hssi_refclk_divider() ? find_reference_clock_pin(collector, atom) : nullptr;
         if (!pin)
             continue;
@@ -114,7 +114,7 @@ void rpt_add_pin_location_columns(const RPT_COLLECTOR& collector, COLUMNS& colum
     if (!device.get_die_info())
         return;
     std::vector<DEV_LOCATION_ENUM> shown;
-    for (PIN pin : collector.get_netlist()->nodes()) {
+    for (PIN pin : collector.get_atoms_besides_logic()) {
         if (!rpt_is_reportable_pin(pin))
             continue;
         const std::vector<DEV_LOCATION_ENUM> coordinates = get_coordinates(device, pin);
@@ -162,7 +162,7 @@ public:
         for (const COLUMN& column : m_columns)
             header.push_back(column.header);
         RPT_TABLE table = RPT_COLLECTOR::new_table(name, header);
-        for (PIN pin : m_collector.get_netlist()->nodes()) {
+        for (PIN pin : m_collector.get_atoms_besides_logic()) {
             if (!pin->is_pin() || !pin->test_bit(m_direction) ||
                 !(rpt_is_reportable_pin(pin) || CUT_ATOM_IO::is_tap_pin(pin)))
                 continue;

@@ -82,7 +82,7 @@ RPT_PIN_FILE_WRITER::RPT_PIN_FILE_WRITER(const RPT_COLLECTOR& collector)
       m_user_device_family(m_device.get_basic_info()->get_family_enum()),
       m_part(m_device.get_basic_info()->get_part_enum()),
       m_default_voltage(DEV_OPERATING_CONDITIONS::get_default_voltage(m_part)),
-      m_pad_atoms(*collector.get_netlist(), m_pad_info),
+      m_pad_atoms(collector.get_atoms_besides_logic(), m_pad_info),
       m_unused_pin_text(get_unused_pin_text(m_cdb_chip.get_unused_pins_reserved_mode())),
       m_options(collector.get_device_info().pin_out_option_bits()), m_show_migration(collector.shows_migration_pins()),
       m_show_location_type(has_sided_pads()),
@@ -95,7 +95,7 @@ RPT_PIN_FILE_WRITER::RPT_PIN_FILE_WRITER(const RPT_COLLECTOR& collector)
     INTERNAL_ASSERT_TEXT(collector.get_device_info().skip_pin_out_family_variant_check() ||
                              DEV_PART_MANAGER().get_family_variant_of(m_part) != DEV_FAMILY_VARIANT_JW,
                          "Illegal family while initializing options");
-    for (const CDB_ATOM_NODE* atom : collector.get_netlist()->nodes())
+    for (const CDB_ATOM_NODE* atom : collector.get_atoms_besides_logic())
         if (atom->is_pin() && atom->get_instance_name())
             m_show_package_delay |= HDB_BOOL_OPTION::is_on(atom->get_instance_name(), ACF_SHOW_PACKAGE_DELAY);
 }

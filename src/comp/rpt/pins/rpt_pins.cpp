@@ -4,9 +4,9 @@
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/hdb_option.h"
 
-RPT_PAD_ATOMS::RPT_PAD_ATOMS(const CDB_ATOM_NETLIST& netlist, const DEV_PAD_INFO& pad_info)
+RPT_PAD_ATOMS::RPT_PAD_ATOMS(std::span<const CDB_ATOM_NODE* const> atoms, const DEV_PAD_INFO& pad_info)
 {
-    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+    for (const CDB_ATOM_NODE* atom : atoms)
         if (const DEV_PAD* pad = atom->is_pin() ? rpt_find_pad(pad_info, atom) : nullptr)
             m_atoms[pad->get_id()] = atom;
 }

@@ -17,7 +17,8 @@
 // The pin atom on each pad, by pad id.
 class RPT_PAD_ATOMS {
 public:
-    RPT_PAD_ATOMS(const CDB_ATOM_NETLIST& netlist, const DEV_PAD_INFO& pad_info);
+    // `atoms` are those of the netlist, or those of them besides its logic.
+    RPT_PAD_ATOMS(std::span<const CDB_ATOM_NODE* const> atoms, const DEV_PAD_INFO& pad_info);
     // Null for an unused pad.
     const CDB_ATOM_NODE* find(int pad_id) const;
 

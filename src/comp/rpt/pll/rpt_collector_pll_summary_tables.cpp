@@ -104,7 +104,7 @@ void add_counters(RDB_TABLE_OBJECT& table, ATOM pll)
 RPT_TABLE RPT_COLLECTOR::collect_pll_and_counter_summary_table()
 {
     RPT_TABLE table = new_table(RDB_PLL_AND_COUNTER_SUMMARY_TABLE_NAME, std::vector<std::string>(2));
-    for (ATOM pll : get_netlist()->nodes()) {
+    for (ATOM pll : get_atoms_besides_logic()) {
         if (!pll->is_fractional_pll())
             continue;
         table->add_row(rpt_make_label_value_row(pll->get_string_hpath(), ""));

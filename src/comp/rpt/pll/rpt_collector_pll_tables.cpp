@@ -373,7 +373,7 @@ std::vector<ATOM> get_reported_plls(const RPT_COLLECTOR& collector)
 {
     const bool displays = collector.get_device_info().enable_display_pll_reporting();
     std::vector<ATOM> plls;
-    for (ATOM atom : collector.get_netlist()->nodes()) {
+    for (ATOM atom : collector.get_atoms_besides_logic()) {
         INTERNAL_ASSERT(atom != NULL);
         if (!atom->is_pll())
             continue;

@@ -87,7 +87,7 @@ void recount_clock_source_usage_row(const RPT_COLLECTOR& collector, RDB_TABLE_OB
     if (!row)
         return;
     std::unordered_set<ATOM> plls;
-    for (ATOM atom : collector.get_netlist()->nodes()) {
+    for (ATOM atom : collector.get_atoms_besides_logic()) {
         if (atom->get_default_dev_element() != DEV_ELEMENT_LVDS_RX || !atom->parameters().has(CGA_BOOL_ENABLE_DPA))
             continue;
         const CDB_ATOM_ITERM* clock = atom->get_any_input_term_at_type(DB_CLOCK0);

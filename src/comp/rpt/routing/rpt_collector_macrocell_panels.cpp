@@ -133,7 +133,7 @@ RPT_CHART RPT_COLLECTOR::collect_shareable_expander_table()
 RPT_CHART RPT_COLLECTOR::collect_parallel_expander_chart()
 {
     RPT_HISTOGRAM histogram(RDB_PARALLEL_EXPANDER_CHART_NAME, RDB_EXPANDER_CHART_X_NAME, RDB_EXPANDER_CHART_Y_NAME);
-    for (const CDB_ATOM_NODE* atom : get_netlist()->nodes())
+    for (const CDB_ATOM_NODE* atom : get_atoms_besides_logic())
         if (atom->is_mcell() && atom->get_input_term_by_type(DB_PEXP_IN) && !atom->get_output_term_by_type(DB_PEXP_OUT))
             histogram.add_value(get_expander_chain_length(atom));
     return histogram.make_chart();
@@ -143,7 +143,7 @@ RPT_TABLE RPT_COLLECTOR::collect_lc_interconnection_table()
 {
     RPT_TABLE table = new_table(RDB_LC_INTERCONNECTION_TABLE_NAME,
                                 {RDB_TBLHDR_LAB, RDB_TBLHDR_LCELL, RDB_TBLHDR_INPUT, RDB_TBLHDR_OUTPUT});
-    for (const CDB_ATOM_NODE* atom : get_netlist()->nodes())
+    for (const CDB_ATOM_NODE* atom : get_atoms_besides_logic())
         if (atom->is_mcell() && atom->is_placed())
             table->add_row({rpt_get_lab_name(CUT_MCELL_UTIL::get_lab(atom)),
                             CUT_RPT_UTILITY::get_atom_location_name(atom), rpt_get_fanin_atom_names(atom),

@@ -81,7 +81,7 @@ public:
     SIGNAL_TABLE(const RPT_COLLECTOR& collector, const char* title, const std::vector<std::string>& own_headers)
         : m_table(RPT_COLLECTOR::new_table(title)), m_shows_migration(collector.shows_migration_pins()),
           m_shows_buffers(collector.find_element(DEV_ELEMENT_CLKBUF) != nullptr),
-          m_shows_selects(m_shows_buffers && rpt_netlist_uses_clkselect(collector.get_netlist()))
+          m_shows_selects(m_shows_buffers && rpt_netlist_uses_clkselect(collector.get_atoms_besides_logic()))
     {
         m_row.add_texts({RDB_NAME, RDB_TBLE_HDR_LOCATION});
         if (m_shows_migration)

@@ -284,9 +284,9 @@ DEV_ELEMENT_ENUM rpt_get_dqs_bus_element(const CDB_ATOM_OTERM* dqs_oterm)
     INTERNAL_ERROR("DQS signal not routed using DQS local bus!");
 }
 
-bool rpt_netlist_uses_clkselect(const CDB_ATOM_NETLIST* netlist)
+bool rpt_netlist_uses_clkselect(std::span<const CDB_ATOM_NODE* const> atoms)
 {
-    return std::ranges::any_of(netlist->nodes(), [](const CDB_ATOM_NODE* atom) {
+    return std::ranges::any_of(atoms, [](const CDB_ATOM_NODE* atom) {
         return atom->is_clkselect() || CUT_CLKBUF_UTIL::does_clkbuf_use_clkselect(atom);
     });
 }

@@ -5,6 +5,7 @@
 #include "platform/netlist/cdb_types.h"
 
 #include <map>
+#include <span>
 
 // A signal that a pin brings in has the name and the place of the pad, not of the input buffer.
 const CDB_ATOM_NODE* rpt_get_signal_atom(const CDB_ATOM_OTERM* output);
@@ -30,7 +31,8 @@ std::string rpt_get_global_resource_text(const CDB_ATOM_OTERM* output);
 // The local bus that carries the strobe of a bidirectional DQS pin.
 DEV_ELEMENT_ENUM rpt_get_dqs_bus_element(const CDB_ATOM_OTERM* dqs_oterm);
 
-bool rpt_netlist_uses_clkselect(const CDB_ATOM_NETLIST* netlist);
+// One of the atoms is a clock select, or a clock buffer that uses one.
+bool rpt_netlist_uses_clkselect(std::span<const CDB_ATOM_NODE* const> atoms);
 // Names what drives the input, which may be null.
 RDB_TABLE_ELEMENT rpt_make_source_cell(const CDB_ATOM_ITERM* input, bool through_wires);
 // The source of a clock buffer's enable, and on request those of its four clocks and two select signals.

@@ -20,7 +20,7 @@ RPT_TABLE rpt_build_channel_table(const RPT_COLLECTOR& collector, const RPT_TRAN
         header.push_back(column.title);
 
     RPT_TABLE table;
-    for (const CDB_ATOM_NODE* atom : collector.get_netlist()->nodes()) {
+    for (const CDB_ATOM_NODE* atom : collector.get_atoms_besides_logic()) {
         if (!atom->is_kind(description.kind))
             continue;
         if (collector.get_base_family() != generation.base_family) {

@@ -141,10 +141,10 @@ struct CORE_CLOCK {
     std::vector<std::string> channels;
 };
 
-std::vector<CORE_CLOCK> group_by_core_clock(const CDB_ATOM_NETLIST* netlist)
+std::vector<CORE_CLOCK> group_by_core_clock(std::span<const CDB_ATOM_NODE* const> atoms)
 {
     std::vector<CORE_CLOCK> clocks;
-    for (ATOM atom : netlist->nodes()) {
+    for (ATOM atom : atoms) {
         if (!atom->is_hssi_rx() && !atom->is_hssi_tx())
             continue;
         const CDB_ATOM_OTERM* coreclock = get_connected_source(atom, DB_CORE_CLOCK);
@@ -328,7 +328,7 @@ RPT_TABLE RPT_COLLECTOR::collect_halverniijw_core_clock_summary_table()
 {
     if (!k_generation.internal_families.contains(m_internal_device_family))
         return nullptr;
-    const std::vector<CORE_CLOCK> clocks = group_by_core_clock(get_netlist());
+    const std::vector<CORE_CLOCK> clocks = group_by_core_clock(get_atoms_besides_logic());
     if (clocks.empty())
         return nullptr;
     return cfg_is_on("rpt_core_clock_slash_destionation") ? make_indented_list(clocks) : make_column_per_clock(clocks);
