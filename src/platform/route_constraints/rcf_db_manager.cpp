@@ -109,10 +109,14 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice)
             choice.m_destination.reset();
     } else if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER>) {
         const FIELDS& destination = choice.destination_fields();
-        archive.save_fixed(choice.m_element);
-        archive.save_fixed(choice.m_values);
-        archive.save_fixed(choice.m_resource);
-        archive.save_fixed(destination.is_destination);
+        // A choice of an element, most of a route, has empty texts: its fields go to the buffer together.
+        if (!choice.m_destination) {
+            constexpr std::uint64_t k_no_text = 0;
+            archive.save_fixed(choice.m_element, choice.m_values, choice.m_resource, destination.is_destination,
+                               k_no_text, k_no_text, destination.port_index);
+            return;
+        }
+        archive.save_fixed(choice.m_element, choice.m_values, choice.m_resource, destination.is_destination);
         save_text(archive, destination.instance_name);
         save_text(archive, destination.port_name);
         archive.save_fixed(destination.port_index);
@@ -136,7 +140,7 @@ void serialize(ARCHIVE& archive, RCF_CHOICE_LIST& choices)
             choices = {};
         for (std::uint32_t choice = 0; choice < count; ++choice) {
             RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE read;
-            archive(read);
+            serialize(archive, read);
             choices.push_back(std::move(read));
         }
     } else {
@@ -148,18 +152,47 @@ void serialize(ARCHIVE& archive, RCF_CHOICE_LIST& choices)
 template <class ARCHIVE>
 void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& step)
 {
-    // As a choice's, the fixed fields are read together.
-    if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_READER>)
+    // As a choice's, the fixed fields are read together, and written together with the count of the choices, which
+    // follow it as the list writes them.
+    if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_READER>) {
         archive.load_fixed(step.m_id, step.m_source_step, step.m_flags, step.m_line);
-    else
+        serialize(archive, step.m_choices);
+        return;
+    } else if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER>) {
+        archive.save_fixed(step.m_id, step.m_source_step, step.m_flags, step.m_line,
+                           static_cast<std::uint32_t>(step.m_choices.size()));
+        for (RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice : step.m_choices)
+            serialize(archive, choice);
+        return;
+    } else {
         archive(step.m_id, step.m_source_step, step.m_flags, step.m_line);
+    }
     archive(step.m_choices);
 }
 
 template <class ARCHIVE>
 void serialize(ARCHIVE& archive, RCF_INTERFACE_SIGNAL_CONSTRAINT& signal)
 {
-    archive(signal.m_name, signal.m_line, signal.m_file_name, signal.m_steps);
+    // The steps go as a vector of them goes, its count and then each step, without a call of the archive for each.
+    if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_READER>) {
+        signal.m_name = archive.load_text();
+        archive.load_fixed(signal.m_line);
+        signal.m_file_name = archive.load_text();
+        // A damaged count reserves no more than the bytes left would hold, and the read fails as they run out.
+        const std::uint64_t count = archive.load_count();
+        signal.m_steps.reserve(archive.template reservable<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP>(count));
+        for (std::uint64_t step = 0; step < count; ++step)
+            serialize(archive, signal.m_steps.emplace_back());
+    } else if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER>) {
+        save_text(archive, signal.m_name);
+        archive.save_fixed(signal.m_line);
+        save_text(archive, signal.m_file_name);
+        archive.save_fixed(static_cast<std::uint64_t>(signal.m_steps.size()));
+        for (RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& step : signal.m_steps)
+            serialize(archive, step);
+    } else {
+        archive(signal.m_name, signal.m_line, signal.m_file_name, signal.m_steps);
+    }
 }
 
 template <class ARCHIVE>
