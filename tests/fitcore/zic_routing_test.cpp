@@ -596,6 +596,24 @@ TEST(RapidRecompileHoldFixup, ReleasesTheConnectionsBelowTheThreshold)
     }
 }
 
+TEST(RapidRecompileHoldFixup, TheEarlierRecordsAreReadOnlyWhenTheFilterIsMade)
+{
+    TEST_FITTER fit;
+    CDB_ATOM_ITERM* input = TEST_FITTER::connect(fit.add_lut("src"), fit.add_lut("sink"), DB_DATA_A);
+    fit.start();
+    AMM_ATOM_MOD_MANAGER* earlier = DRL_BIND("atom_mod_mgr", amm_create_from_disk)(nullptr);
+    earlier->create_iterm_info(input)->hold_slack = -100;
+    ASSERT_TRUE(earlier->write_iterm_info(DBM_TYPE_CMP));
+    DRL_BIND("atom_mod_mgr", amm_free)(earlier);
+    FITCC_INCREMENTAL_UTILITY* incremental = fit.env()->get_netlist_reuse_utility();
+    ASSERT_TRUE(incremental->prepare_postfit_nodes_for_refit());
+    EXPECT_FALSE(incremental->have_previous_compilation_connection_info());
+
+    const FITCC_RR_HOLD_FIXUP_RCF_FILTER filter(fit.env());
+    EXPECT_TRUE(incremental->have_previous_compilation_connection_info());
+    EXPECT_EQ(incremental->get_previous_compilation_slack(input, true), -100);
+}
+
 TEST(RapidRecompileHoldFixup, AConnectionJustBelowTheThresholdLosesItsRoutingAndOneAtItKeepsIt)
 {
     TEST_FITTER fit;

@@ -171,7 +171,8 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::prepare_postfit_nodes_for_refit()
     // In a rapid recompile the netlist holds the previous fit with the change merged in: the atoms that the change
     // replaced come with their previous locations, which become hints below.
     create_owned_utilities();
-    load_previous_compilation_connection_info();
+    // The previous compile's connection information is loaded by the hold fix-up, its one reader, when it runs: the
+    // records of nearly every connection of the design would otherwise lie unread through the whole fit.
     const bool need_to_process_partitions = m_zic_util->need_to_process_partitions();
     if (need_to_process_partitions && cfg_is_on("zid_enable_reports", true) && m_env->get_boundary_port_manager())
         m_zic_report = ZTK_ZIC_RPT::create_zic_report(m_cmp);
