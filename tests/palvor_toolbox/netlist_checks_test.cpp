@@ -49,6 +49,27 @@ TEST(Equations, ShowWhatDrivesEachAtom)
     EXPECT_THAT(equations, HasSubstr("mem[0] = ram(portadatain = VCC, portaaddr[0] = GND, portaaddr[1] = VCC);"));
 }
 
+// Most outputs bear their atom's name, which the heading of its equation gives; an output with a name of its own, or
+// without one, is written otherwise, in its equation and in its loads'.
+TEST(Equations, NameEachOutputByItsOwnName)
+{
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    const TEST_NETLIST design(compile.cap());
+    CDB_ATOM_OTERM* same = design.out(design.lut("same"));
+    CDB_ATOM_OTERM* renamed = design.out(design.lut("renamed", {same}));
+    renamed->set_instance_name(design.name("other"));
+    CDB_ATOM_OTERM* unnamed = design.out(design.lut("unnamed", {renamed}));
+    unnamed->set_instance_name(nullptr);
+    design.lut("reader", {same, renamed, unnamed});
+
+    ASSERT_FALSE(cut_write_equation_files(compile.facade(), true).empty());
+    const std::string equations = read_text_file("top.fit.eqn");
+    EXPECT_THAT(equations, HasSubstr("-- same at Unassigned\nsame = lcell_comb("));
+    EXPECT_THAT(equations, HasSubstr("-- renamed at Unassigned\nother = lcell_comb(dataa = same,"));
+    EXPECT_THAT(equations, HasSubstr("-- unnamed at Unassigned\nunnamed.combout = lcell_comb(dataa = other,"));
+    EXPECT_THAT(equations, HasSubstr("reader = lcell_comb(dataa = same, datab = other, datac = unnamed.combout,"));
+}
+
 // Each load names its driver, however many other drivers were named in between and wherever their texts were kept.
 TEST(Equations, EveryLoadOfAChainNamesItsOwnDriver)
 {

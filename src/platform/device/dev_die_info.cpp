@@ -6,10 +6,9 @@
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <limits>
 #include <numeric>
 #include <ranges>
@@ -252,23 +251,23 @@ std::string DEV_DIE_INFO::get_location_name(DEV_GLOBAL_ID gid) const
     if (!is_valid_global_id(gid))
         return {};
     const DEV_LOCATION location = get_location(gid);
-    // Reports and the equation file name most atoms' places, so the coordinates are converted in place, without
-    // parsing a format, and the name is made in one piece.
+    // Reports and the equation file name most atoms' places, so the coordinates are converted in place, each after
+    // its label, without parsing a format or copying pieces, and the name is made in one piece.
     constexpr std::size_t k_coordinate_room = 3 + std::numeric_limits<int>::digits10 + 1; // "_X", a sign and digits
     constexpr std::size_t k_coordinates = 4;
     std::array<char, k_coordinates * k_coordinate_room> coordinates;
     char* end = coordinates.data();
-    const auto append_coordinate = [&](std::string_view label, int value) {
-        const fmt::format_int digits(value);
-        end = std::copy(label.begin(), label.end(), end);
-        end = std::copy_n(digits.data(), digits.size(), end);
+    const auto append_coordinate = [&](char label, int value) {
+        *end++ = '_';
+        *end++ = label;
+        end = std::to_chars(end, coordinates.data() + coordinates.size(), value).ptr;
     };
-    append_coordinate("_X", location[DEV_LOCATION_X]);
-    append_coordinate("_Y", location[DEV_LOCATION_Y]);
+    append_coordinate('X', location[DEV_LOCATION_X]);
+    append_coordinate('Y', location[DEV_LOCATION_Y]);
     if (location.location_exists(DEV_LOCATION_SUB_LOC))
-        append_coordinate("_N", location[DEV_LOCATION_SUB_LOC]);
+        append_coordinate('N', location[DEV_LOCATION_SUB_LOC]);
     if (location.location_exists(DEV_LOCATION_INDEX))
-        append_coordinate("_I", location[DEV_LOCATION_INDEX]);
+        append_coordinate('I', location[DEV_LOCATION_INDEX]);
     const std::string& prefix = get_element_desc(gid)->get_string_data(DEV_ELEMENT_DESC_STRING_LOC_PREFIX);
     std::string name;
     name.reserve(prefix.size() + static_cast<std::size_t>(end - coordinates.data()));

@@ -51,18 +51,29 @@ void write_output(std::string& out, const CDB_ATOM_OTERM& output)
     out.append(".").append(output.get_wysiwyg_port_name_view());
 }
 
+// The name of the atom whose equation is being written, as its heading gave it: most outputs bear their atom's name,
+// whose text need not be made again.
+struct ATOM_NAME {
+    HDB_NAME_ID id = HDB_NO_NAME_ID; // none when the heading named the atom otherwise
+    std::size_t start = 0;           // where the text lies in the part
+    std::size_t size = 0;
+};
+
 // The texts of the outputs written last, each in a slot found from its address. An atom reads mostly signals made
 // shortly before it, as a netlist lists the atoms of an instance together, so most loads find their driver's text
 // here rather than walking its names again.
 class OUTPUT_TEXTS {
 public:
-    void append(std::string& out, const CDB_ATOM_OTERM& output)
+    void append(std::string& out, const CDB_ATOM_OTERM& output, const ATOM_NAME& atom_name = {})
     {
         ENTRY& entry = m_entries[slot_of(&output)];
         if (entry.output != &output) {
             entry.output = &output;
             entry.text.clear();
-            write_output(entry.text, output);
+            if (atom_name.id != HDB_NO_NAME_ID && output.get_instance_name_id() == atom_name.id)
+                entry.text.append(out, atom_name.start, atom_name.size);
+            else
+                write_output(entry.text, output);
         }
         out.append(entry.text);
     }
@@ -113,12 +124,22 @@ void write_input(std::string& out, OUTPUT_TEXTS& outputs, const CDB_ATOM_ITERM& 
 void write_atom(std::string& out, OUTPUT_TEXTS& outputs, const CDB_ATOM_NODE& atom)
 {
     out.append("-- ");
-    CUT_RPT_UTILITY::append_atom_name(out, &atom);
+    ATOM_NAME name{.start = out.size()};
+    if (const HDB_INSTANCE_NAME* own_name = atom.get_instance_name()) {
+        // As CUT_RPT_UTILITY::append_atom_name() names an atom that has a name of its own.
+        own_name->append_short_hpath(out);
+        name.size = out.size() - name.start;
+        // An output of this name is written as the name, unless that is empty.
+        if (name.size > 0)
+            name.id = atom.get_instance_name_id();
+    } else {
+        CUT_RPT_UTILITY::append_atom_name(out, &atom);
+    }
     out.append(" at ").append(CUT_RPT_UTILITY::get_atom_location_name(&atom, true)).append("\n");
     const char* separator = "";
     for (const CDB_ATOM_OTERM* output : atom.oterms()) {
         out.append(std::exchange(separator, ", "));
-        outputs.append(out, *output);
+        outputs.append(out, *output, name);
     }
     if (!*separator)
         append_path(out, atom.get_instance_name());

@@ -122,9 +122,10 @@ std::string CUT_RPT_UTILITY::get_atom_location_name(const CDB_ATOM_NODE* atom, b
     if (!atom->is_placed() || !device || !device->get_die_info())
         return RDB_UNASSIGNED;
     DEV_GLOBAL_ID place = atom->get_location_index();
-    if (const DEV_GLOBAL_ID block = device->get_die_info()->get_enclosing_block(place);
-        of_enclosing_block && block != DEV_ILLEGAL_GLOBAL_ID)
-        place = block;
+    if (of_enclosing_block)
+        if (const DEV_GLOBAL_ID block = device->get_die_info()->get_enclosing_block(place);
+            block != DEV_ILLEGAL_GLOBAL_ID)
+            place = block;
 
     std::string name = device->get_translator()->get_location_name(place);
     if (name.empty())
