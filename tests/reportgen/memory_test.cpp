@@ -85,6 +85,23 @@ TEST(Memories, ContentThatFollowsANarrowerPortIsNotReadBeyondItsEnd)
     EXPECT_THAT(words_of(f, "|top|rom"), ElementsAre("FF", "FF", "0", "0"));
 }
 
+// Port B shows 6 words of 3 bits. Word 0 of port A reads its bits 0 to 7 from bits 0 to 7 of those laid end to end,
+// which the atom stores bit after bit: bit 0 of the words of port B, then bit 1, then bit 2.
+TEST(Memories, ContentFollowsAPortWhoseWordsSplitThoseOfTheSlices)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    CDB_ATOM_NODE* atom = add_rom_byte(f.design, "low", 0, {});
+    atom->set(CGA_ENUM_RAM_CONTENT_VIEW, CDB_RAM_PORT_B);
+    atom->set(CGA_UINT_PORT_B_DATA_WIDTH, 3);
+    atom->set(CGA_UINT_PORT_B_LAST_ADDRESS, 5);
+    ZTL_BOOL_VECTOR content(18);
+    for (const int stored : {0, 3, 6, 7, 9, 11, 12, 15})
+        content.set(stored);
+    atom->set(CGA_BITVEC_RAM_CONTENT, content);
+    f.panel(RPT_PANEL_MEMORY_CONTENTS);
+    EXPECT_THAT(words_of(f, "|top|rom"), ElementsAre("17", "E", "1", "0"));
+}
+
 // The slices of a simple dual-port memory are on the outputs of port B, through which alone it is read. Its summary
 // describes port B, and names its file; the content panel takes the slices of port A only.
 TEST(Memories, ASimpleDualPortMemoryIsSummedUpByItsReadPortAndShowsNoContent)

@@ -48,6 +48,9 @@ std::optional<int> find_region(REGIONS regions, const CDB_ATOM_NODE* atom)
 
 void count_output(const CDB_ATOM_OTERM* output, RPT_CLOCK_REGION_USAGE& usage, bool no_placement)
 {
+    // Most outputs of a design have no global load, and count for nothing.
+    if (std::ranges::none_of(output->fanouts(), &CDB_ATOM_ITERM::is_global))
+        return;
     bool is_global = false, is_large_periphery = false;
     std::set<int> quadrants, octants, pclk_regions;
     for (const CDB_ATOM_ITERM* input : output->fanouts()) {

@@ -42,13 +42,32 @@ public:
           m_width(CUT_RAM_UTIL::get_data_width(atom, m_view))
     {}
 
-    // Bit `index` of the words laid end to end; 0 past the content.
-    bool test(std::size_t index) const
+    // Bits `first`, `first + step` and on of the words laid end to end, `count` of them, in turn; 0 past the content.
+    // A memory's contents are millions of bits, so the place of each stored bit follows from the last one's rather
+    // than from a division.
+    template <class VISIT>
+    void visit_bits(std::size_t first, std::size_t step, std::size_t count, const VISIT& visit) const
     {
-        if (index >= m_depth * m_width)
-            return false;
-        const std::size_t stored = index % m_width * m_depth + index / m_width;
-        return stored < m_content.size() && m_content.test(stored);
+        const std::size_t end = m_depth * m_width;
+        if (end == 0) {
+            for (; count > 0; --count)
+                visit(false);
+            return;
+        }
+        const std::vector<std::uint32_t>& words = m_content.get_words();
+        const std::size_t word_step = step / m_width, bit_step = step % m_width;
+        std::size_t word = first / m_width, bit = first % m_width;
+        for (std::size_t index = first; count > 0; --count, index += step) {
+            const std::size_t stored = bit * m_depth + word;
+            visit(index < end && stored < m_content.size() &&
+                  (words[stored / ZTL_BOOL_VECTOR::BITS_PER_WORD] >> stored % ZTL_BOOL_VECTOR::BITS_PER_WORD & 1) != 0);
+            word += word_step;
+            bit += bit_step;
+            if (bit >= m_width) {
+                bit -= m_width;
+                ++word;
+            }
+        }
     }
 
 private:
@@ -63,9 +82,11 @@ void copy_slice(RPT_LOGICAL_MEMORY& memory, const CDB_RAM_SLICE_INFO& slice, con
 {
     memory.allocate_memory_content(slice.logical_width, slice.logical_depth);
     memory.set_address_width(get_address_width(slice.logical_depth));
-    std::size_t index = first_bit;
-    for (unsigned address = slice.first_address; address <= slice.last_address; ++address, index += word_width)
-        memory.set_value_at(address, slice.bit_number, content.test(index) ? CDB_CAM_DATA_ONE : CDB_CAM_DATA_ZERO);
+    if (slice.last_address < slice.first_address)
+        return;
+    const std::size_t words = std::size_t{slice.last_address} - slice.first_address + 1;
+    memory.set_values_down(slice.first_address, slice.bit_number, words,
+                           [&](const auto& set) { content.visit_bits(first_bit, word_width, words, set); });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_types.h"
 #include "platform/report/rdb_object.h"
 
@@ -16,6 +17,20 @@ public:
     void allocate_memory_content(unsigned width, unsigned depth);
     CDB_CAM_DATA_ENUM get_value_at(unsigned address, unsigned bit_number) const;
     void set_value_at(unsigned address, unsigned bit_number, CDB_CAM_DATA_ENUM value);
+    // Sets bit `bit_number` of `count` words from `first_address` on, each to the value that `visit_values` gives it
+    // in turn: it calls its argument with each value. The words must all be there.
+    template <class VISIT_VALUES>
+    void set_values_down(unsigned first_address, unsigned bit_number, std::size_t count, VISIT_VALUES visit_values)
+    {
+        if (count == 0)
+            return;
+        std::size_t index = index_of(first_address, bit_number);
+        INTERNAL_ASSERT(count <= m_depth - first_address);
+        visit_values([&](bool one) {
+            m_data.set(index, one);
+            index += m_data_width;
+        });
+    }
     // Word after word, as a report's memory keeps them.
     const ZTL_BOOL_VECTOR& get_bits() const { return m_data; }
 
