@@ -6,6 +6,7 @@
 #include "platform/toolbox/cut_rpt_summary.h"
 #include "platform/toolbox/cut_rpt_utility.h"
 #include "support/compile/test_compile.h"
+#include "support/netlist/test_netlist.h"
 #include "support/report/report_support.h"
 
 #include <random>
@@ -50,6 +51,35 @@ TEST(Summary, GivesWhatAChosenPartOffersWithoutDerivingIt)
 
     ASSERT_NE(DMGR_UTILITY::get_current_device(), nullptr);
     EXPECT_EQ(summarize(compile), listed);
+}
+
+// The rows are counted together in one pass over the netlist, and each gives what its own count of the netlist gives.
+TEST(Summary, CountsWhatTheNetlistUses)
+{
+    ASSERT_TRUE(DMGR_UTILITY::choose_device(dstr_get_dev_part_enum_by_string("SR1K5Q64C6")));
+    TEST_COMPILE compile;
+    const TEST_NETLIST design(compile.cap());
+    CDB_ATOM_OTERM* in = design.input_pin("in").signal;
+    for (int lut = 0; lut < 3; ++lut)
+        design.ff(fmt::format("reg{}", lut), design.out(design.lut(fmt::format("lut{}", lut), {in})));
+    design.lut("unregistered", {in});
+    design.ram("memory", 2, 4);
+    design.multiplier("product");
+    design.output_pin("out", in);
+
+    cut_rpt_update_summary(compile.facade(), CUT_SUMMARY_SYNTHESIS, CUT_STATUS_SUCCESSFUL);
+    const RDB_OBJECT* summary = find_panel(compile.report_folder(), std::string(RDB_TECHNOLOGY_MAPPER) + " Summary");
+    const auto used = [&](const char* label) {
+        return value_of(summary, label).substr(0, value_of(summary, label).find(' '));
+    };
+    const CDB_ATOM_NETLIST* netlist = design.netlist();
+    EXPECT_EQ(used("Total combinational functions"), "4");
+    EXPECT_EQ(used("Total registers"), "3");
+    EXPECT_EQ(used("Total pins"), "2");
+    EXPECT_EQ(used("Total memory bits"), std::to_string(CUT_RPT_UTILITY::get_ram_bits_used(netlist)));
+    EXPECT_EQ(used("Total DSP elements"), std::to_string(CUT_RPT_UTILITY::get_dsp_mac_elements_used(netlist)));
+    EXPECT_NE(used("Total memory bits"), "0");
+    EXPECT_NE(used("Total DSP elements"), "0");
 }
 
 // Many slots are counted into order by LAB and few are compared, and so are the slots within a LAB: either way the

@@ -13,14 +13,27 @@
 #include "platform/toolbox/cut_rpt_utility.h"
 
 #include <algorithm>
+#include <array>
 #include <fmt/format.h>
 
 namespace {
 
-int count_lookup_tables(const CDB_ATOM_NETLIST* netlist)
+// What an atom adds to each row. The rows are counted in one pass over the netlist, as a large one's atoms lie all over
+// the memory.
+int lookup_tables_in_atom(const CDB_ATOM_NODE* atom)
 {
-    return static_cast<int>(std::ranges::count_if(
-        netlist->nodes(), [](const CDB_ATOM_NODE* atom) { return atom->is_lcell_comb() || atom->is_lcell(); }));
+    return atom->is_lcell_comb() || atom->is_lcell();
+}
+
+int pins_in_atom(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_pin();
+}
+
+// As CUT_RPT_UTILITY::get_ram_bits_used() counts them: the bits of memory blocks, not of logic used as memory.
+int block_memory_bits_in_atom(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_lutram() ? 0 : cut_get_memory_bits_in_atom(atom);
 }
 
 // What the catalogue lists of the part, which a derived device gives as well.
@@ -49,18 +62,17 @@ int listed_dsp_elements(DEV_PART_ENUM part)
 // that is derived, which may have narrowed its pins to those of its migration parts, and else from the catalogue.
 constexpr struct RESOURCE_ROW {
     const char* label;
-    int (*used)(const CDB_ATOM_NETLIST*);
+    int (*used_in_atom)(const CDB_ATOM_NODE*);
     int (*available)();
     int (*listed)(DEV_PART_ENUM);
     bool is_core;
 } k_resource_rows[] = {
-    {"Total combinational functions", count_lookup_tables, nullptr, nullptr, true},
-    {"Total registers", CUT_RPT_UTILITY::get_registers_used, nullptr, nullptr, true},
-    {"Total pins", CUT_RPT_UTILITY::get_user_pins_used, CUT_RPT_UTILITY::get_user_pins_available, listed_pins, false},
-    {"Total memory bits", CUT_RPT_UTILITY::get_ram_bits_used, CUT_RPT_UTILITY::get_ram_bits_available,
-     listed_memory_bits, true},
-    {"Total DSP elements", CUT_RPT_UTILITY::get_dsp_mac_elements_used, CUT_RPT_UTILITY::get_dsp_mac_elements_available,
-     listed_dsp_elements, true},
+    {"Total combinational functions", lookup_tables_in_atom, nullptr, nullptr, true},
+    {"Total registers", CUT_RPT_UTILITY::get_registers_used_in_atom, nullptr, nullptr, true},
+    {"Total pins", pins_in_atom, CUT_RPT_UTILITY::get_user_pins_available, listed_pins, false},
+    {"Total memory bits", block_memory_bits_in_atom, CUT_RPT_UTILITY::get_ram_bits_available, listed_memory_bits, true},
+    {"Total DSP elements", CUT_RPT_UTILITY::get_dsp_mac_elements_used_in_atom,
+     CUT_RPT_UTILITY::get_dsp_mac_elements_available, listed_dsp_elements, true},
 };
 
 std::string get_stage_name(CUT_SUMMARY_TYPE type)
@@ -84,11 +96,19 @@ RESOURCE_VALUES count_resources(const CMP_FACADE& facade, bool with_core)
         return {};
     const bool is_target = part == facade.get_part();
     const bool is_derived = DMGR_UTILITY::get_derived_device() != nullptr;
+    const auto is_shown = [&](const RESOURCE_ROW& row) { return !row.is_core || with_core; };
+    std::array<int, std::size(k_resource_rows)> used_of_row{};
+    for (const CDB_ATOM_NODE* atom : netlist->nodes())
+        for (std::size_t row = 0; row < used_of_row.size(); ++row)
+            if (is_shown(k_resource_rows[row]))
+                used_of_row[row] += k_resource_rows[row].used_in_atom(atom);
+
     RESOURCE_VALUES values;
-    for (const RESOURCE_ROW& row : k_resource_rows) {
-        if (row.is_core && !with_core)
+    for (std::size_t index = 0; index < used_of_row.size(); ++index) {
+        const RESOURCE_ROW& row = k_resource_rows[index];
+        if (!is_shown(row))
             continue;
-        const int used = row.used(netlist);
+        const int used = used_of_row[index];
         if (!is_target || !row.available) {
             values.emplace_back(row.label, std::to_string(used));
             continue;

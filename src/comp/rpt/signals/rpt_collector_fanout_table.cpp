@@ -44,10 +44,11 @@ RPT_TABLE RPT_COLLECTOR::collect_non_global_high_fanout_signals_table()
     static const CFG_READ_ONCE<int> s_max_rows("rpt_non_global_high_fanout_signals_max_rows", 1000);
     static const CFG_READ_ONCE<int> s_min_fanouts("rpt_non_global_high_fanout_signals_min_fanouts", 500);
 
+    // A name is looked up for the rows that are listed alone, a thousand or so of the outputs of a large design.
     struct SIGNAL {
         int fanout;
         int place; // in the netlist's order
-        const HDB_INSTANCE_NAME* name;
+        const CDB_ATOM_OTERM* output;
     };
     std::vector<SIGNAL> signals;
     for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
@@ -56,7 +57,7 @@ RPT_TABLE RPT_COLLECTOR::collect_non_global_high_fanout_signals_table()
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
             bool is_global = false;
             if (const int fanout = rpt_count_wire_fanouts(output, false, is_global); fanout > 0 && !is_global)
-                signals.push_back({fanout, static_cast<int>(signals.size()), output->get_instance_name()});
+                signals.push_back({fanout, static_cast<int>(signals.size()), output});
         }
     }
     // The highest fan-out first; of equal ones, the last in the netlist first. Only the rows listed are put in
@@ -71,6 +72,7 @@ RPT_TABLE RPT_COLLECTOR::collect_non_global_high_fanout_signals_table()
 
     RPT_TABLE table = new_table(RDB_FANOUT_TABLE_NAME, {RDB_NAME, RDB_FANOUT});
     for (const SIGNAL& signal : std::span(signals).first(listed))
-        table->add_row({RDB_TABLE_INAME_ELEMENT(signal.name), RDB_TABLE_INT_ELEMENT(signal.fanout)});
+        table->add_row(
+            {RDB_TABLE_INAME_ELEMENT(signal.output->get_instance_name()), RDB_TABLE_INT_ELEMENT(signal.fanout)});
     return table;
 }
