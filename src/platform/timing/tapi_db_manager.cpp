@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -100,13 +101,35 @@ void TAPI_TIMING_MANAGER::annotate_atom(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE so
 
 void TAPI_TIMING_MANAGER::add_iterm_delay(const CDB_ATOM_ITERM* iterm)
 {
-    const bool stays_sorted = m_sorted_iterm_delays == m_iterm_delays.size() &&
-                              (m_iterm_delays.empty() || m_iterm_delays.back().first < key_of(iterm));
-    m_iterm_delays.emplace_back(key_of(iterm), iterm->get_delay());
+    const ITERM_KEY key = key_of(iterm);
+    if (ITERM_DELAY* sorted = find_sorted_iterm_delay(key)) {
+        sorted->second = iterm->get_delay(); // what appending it and keeping the last of the input would leave
+        return;
+    }
+    const bool stays_sorted =
+        m_sorted_iterm_delays == m_iterm_delays.size() && (m_iterm_delays.empty() || m_iterm_delays.back().first < key);
+    m_iterm_delays.emplace_back(key, iterm->get_delay());
     if (stays_sorted)
         m_sorted_iterm_delays = m_iterm_delays.size();
     else if (m_iterm_delays.size() - m_sorted_iterm_delays > m_sorted_iterm_delays)
         compact_iterm_delays();
+}
+
+// An annotation that does not start afresh gives every input a delay again, in the order in which the sorted delays
+// came: the next after the one found last is tried before the sorted ones are searched.
+TAPI_TIMING_MANAGER::ITERM_DELAY* TAPI_TIMING_MANAGER::find_sorted_iterm_delay(const ITERM_KEY& key)
+{
+    const auto sorted = std::span(m_iterm_delays).first(m_sorted_iterm_delays);
+    if (sorted.empty() || key > sorted.back().first)
+        return nullptr;
+    std::size_t place = m_next_sorted_iterm_delay;
+    if (place >= sorted.size() || sorted[place].first != key)
+        place = static_cast<std::size_t>(std::ranges::lower_bound(sorted, key, std::less<>(), &ITERM_DELAY::first) -
+                                         sorted.begin());
+    if (place == sorted.size() || sorted[place].first != key)
+        return nullptr;
+    m_next_sorted_iterm_delay = place + 1;
+    return &sorted[place];
 }
 
 void TAPI_TIMING_MANAGER::compact_iterm_delays() const
@@ -151,6 +174,7 @@ void TAPI_TIMING_MANAGER::clear()
     m_nodes.clear();
     m_iterm_delays.clear();
     m_sorted_iterm_delays = 0;
+    m_next_sorted_iterm_delay = 0;
 }
 
 TAPI_TIMING_MANAGER* TAPI_DB_MANAGER::get_timing_manager(dat_timing_models model) const

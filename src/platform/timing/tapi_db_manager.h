@@ -48,16 +48,21 @@ private:
     using ITERM_DELAY = std::pair<ITERM_KEY, int>;
     static ITERM_KEY key_of(const CDB_ATOM_ITERM* iterm);
     void add_iterm_delay(const CDB_ATOM_ITERM* iterm);
+    // The delay of the input among the sorted ones; null when they hold none.
+    ITERM_DELAY* find_sorted_iterm_delay(const ITERM_KEY& key);
     // Sorts the delays, keeping the last of each input.
     void compact_iterm_delays() const;
 
     dat_timing_models m_model;
     CDB_ATOM_MAP<std::optional<DTM_ATOM_NODE>> m_nodes; // by atom id
     // Every connection of the design has a delay, so they lie in an array, a third of a tree's size. They come in the
-    // order of the atoms and their inputs, which keeps the array sorted; one that comes out of order, or again, is
-    // appended, and the array is sorted again once the appended part outgrows the sorted one or a delay is looked up.
+    // order of the atoms and their inputs, which keeps the array sorted; one that comes again while the array is
+    // sorted takes the place of the delay before, so that an annotation that does not start afresh needs no more
+    // room; one that comes out of order, or again after that, is appended, and the array is sorted again once the
+    // appended part outgrows the sorted one or a delay is looked up.
     mutable std::vector<ITERM_DELAY> m_iterm_delays;
     mutable std::size_t m_sorted_iterm_delays = 0;
+    std::size_t m_next_sorted_iterm_delay = 0; // the sorted delay after the one that an input found last
 };
 
 // Where a model is taken, DAT_ALL_MODELS stands for each of them.

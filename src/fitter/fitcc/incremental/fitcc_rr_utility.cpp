@@ -75,7 +75,15 @@ void for_each_connection_slack(const CDB_ATOM_NETLIST* netlist, const FITCC_TDC_
 // another input's record, as it would if the netlist changed between the passes, asks the manager again.
 class CONNECTION_RECORDS {
 public:
-    explicit CONNECTION_RECORDS(AMM_ATOM_MOD_MANAGER* manager) : m_manager(manager) {}
+    // The table takes room for every connection of the netlist at once: grown as the first pass goes, it would hold
+    // up to twice that, at the largest moment of a rapid recompile.
+    CONNECTION_RECORDS(AMM_ATOM_MOD_MANAGER* manager, const CDB_ATOM_NETLIST* netlist) : m_manager(manager)
+    {
+        std::size_t connections = 0;
+        for_each_numbered_connection(netlist,
+                                     [&](const CDB_ATOM_NODE*, const CDB_ATOM_ITERM*, std::size_t) { ++connections; });
+        m_records.reserve(connections);
+    }
 
     AMM_ITERM_INFO* of(const CDB_ATOM_ITERM* input, std::size_t number)
     {
@@ -94,6 +102,8 @@ public:
         kept = {input, record};
         return record;
     }
+    // The table goes before the manager writes the records, the largest moment of a rapid recompile.
+    void release() { m_records = {}; }
 
 private:
     // A pass goes through the inputs atom by atom, so the name of the last atom asked about serves its other inputs.
@@ -205,7 +215,7 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
 
     const CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
-    CONNECTION_RECORDS records(manager);
+    CONNECTION_RECORDS records(manager, netlist);
     for_each_connection_slack(netlist, tdc,
                               [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t number,
                                   FITCC_TDC_UTILITY::CONNECTION_EDGES edges, int slack) {
@@ -242,6 +252,7 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
                 DEBUG_PRINTF("AMM_DELAY_BUDGETS: %d_%d_%d min=%e max=%e", atom->get_id(), input->get_any_usage_as(),
                              input->get_literal_index(), record->min_delay_budget, record->max_delay_budget);
         });
+    records.release();
     manager->write_iterm_info(DBM_TYPE_CMP);
 }
 
