@@ -2,6 +2,7 @@
 
 #include "host/place_route/pnr_connections.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/ztl_text_store.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
@@ -163,19 +164,20 @@ private:
     void note_constrained(const STEP& step);
     void report(const SIGNAL& signal, int line, bool is_hard, const std::string& reason);
     std::string name_of(DEV_GLOBAL_ID gid) const { return m_die.get_location_name(gid); }
+    std::string_view keep_name(std::string_view name) { return ZTL_TEXT_STORE::view(m_names.add(name)); }
 
     const DEV_DIE_INFO& m_die;
     const DDKN_ROUTE_INFO& m_graph;
     mutable std::map<std::pair<int, int>, std::vector<DEV_GLOBAL_ID>> m_elements_by_cell; // made when first needed
     // The names of the atoms, and of the outputs that have names of their own, made once; the tables by name look
-    // into them, and a deque keeps each name where it was made.
-    std::deque<std::string> m_names;
+    // into them, and the store keeps each name where it was made, in blocks of many.
+    ZTL_TEXT_STORE m_names;
     NAME_TABLE m_named;
     PNR_KEPT_ROUTES m_kept;
     // Of the net at hand.
     const CDB_ATOM_OTERM* m_output = nullptr;
     // By global id: the number of the last net whose steps took the element, so that no net takes an element twice.
-    // Nets are numbered from 1 as they come, and so need no table of their own.
+    // Nets are numbered from 1 as they come, the numbers by which the kept routes' owners are told.
     std::vector<std::uint32_t> m_taken_by_net;
     std::uint32_t m_net_number = 0;
     NET_STEPS m_net;
@@ -199,17 +201,16 @@ KEEPER::KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist)
     : m_die(*device.get_die_info()), m_graph(*m_die.get_ddkn_die_info()->get_route_info()), m_named(netlist.size())
 {
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        const std::string_view name = m_names.emplace_back(atom->get_string_hpath());
+        const std::string_view name = keep_name(atom->get_string_hpath());
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
-            NAME_TABLE::NAMED& named =
-                m_named[takes_name_of_atom(output) ? name : m_names.emplace_back(net_name_of(output))];
+            NAME_TABLE::NAMED& named = m_named[takes_name_of_atom(output) ? name : keep_name(net_name_of(output))];
             if (!named.output)
                 named.output = output;
         }
         if (NAME_TABLE::NAMED& named = m_named[name]; !named.atom)
             named.atom = atom;
     }
-    m_kept.owners.assign(m_die.get_num_global_ids(), nullptr);
+    m_kept.owners.assign(m_die.get_num_global_ids(), 0);
     m_taken_by_net.assign(m_die.get_num_global_ids(), 0);
 }
 
@@ -271,6 +272,7 @@ void KEEPER::keep(const SIGNAL& signal)
         return report(signal, signal.get_line(), has_hard_step, "its source is no output of the design");
     m_output = source->output;
     ++m_net_number;
+    m_kept.owner_outputs.push_back(m_output);
     const DEV_GLOBAL_ID site = m_output->get_my_node()->get_location_index();
     if (site == DEV_ILLEGAL_GLOBAL_ID)
         return report(signal, signal.get_line(), has_hard_step, "its source has no location");
@@ -386,7 +388,7 @@ void KEEPER::keep(const SIGNAL& signal)
     for (const DESTINATION& destination : destinations) {
         const std::span<const DEV_GLOBAL_ID> path = std::span(elements).subspan(destination.first, destination.size);
         for (const DEV_GLOBAL_ID gid : path)
-            m_kept.owners[gid] = m_output;
+            m_kept.owners[gid] = m_net_number;
         m_kept.inputs.add(destination.input, path);
     }
 }
@@ -404,7 +406,7 @@ DEV_GLOBAL_ID KEEPER::follow(DEV_GLOBAL_ID from, const STEP& step, std::string& 
         if (allowing == step.choices().end())
             continue;
         if (!is_free(gid)) {
-            holder = holder ? holder : m_kept.owners[gid];
+            holder = holder ? holder : m_kept.owner_of(gid);
             continue;
         }
         if (allowing->get_resource_id() == gid)
@@ -448,7 +450,7 @@ bool KEEPER::drives(DEV_GLOBAL_ID from, DEV_GLOBAL_ID gid) const
 
 bool KEEPER::is_free(DEV_GLOBAL_ID gid) const
 {
-    const CDB_ATOM_OTERM* owner = m_kept.owners[gid];
+    const CDB_ATOM_OTERM* owner = m_kept.owner_of(gid);
     return (!owner || owner == m_output) && m_taken_by_net[gid] != m_net_number;
 }
 

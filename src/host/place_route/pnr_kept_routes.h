@@ -3,6 +3,7 @@
 
 #include "host/place_route/pnr_constrained_inputs.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,14 @@ class RCF_INTERFACE_WRAPPER;
 struct PNR_KEPT_ROUTES {
     // Every input to which a constraint gives a route, whether it could be kept or not, with the kept paths.
     PNR_CONSTRAINED_INPUTS inputs;
-    // By global id: the output whose kept routes use the element; null for a free one.
-    std::vector<const CDB_ATOM_OTERM*> owners;
+    // By global id: the number of the output whose kept routes use the element, 0 for a free one. A number takes a
+    // half of a pointer's room, for every element of the die.
+    std::vector<std::uint32_t> owners;
+    // The outputs by their numbers; the first, of the free elements, is null.
+    std::vector<const CDB_ATOM_OTERM*> owner_outputs{nullptr};
+
+    // Null for a free element.
+    const CDB_ATOM_OTERM* owner_of(DEV_GLOBAL_ID gid) const { return owner_outputs[owners[gid]]; }
     // Sentences for the user: routes that were not hard and could not be kept, and so are routed afresh.
     std::vector<std::string> warnings;
     // A hard route that cannot be kept; empty when all could.

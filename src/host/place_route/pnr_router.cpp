@@ -248,7 +248,7 @@ std::string ROUTER::keep_routes(const CDB_ATOM_NETLIST& netlist)
 
 bool ROUTER::is_taken_by_other(DEV_GLOBAL_ID gid, const CDB_ATOM_OTERM* output) const
 {
-    const CDB_ATOM_OTERM* owner = m_kept.owners.empty() ? nullptr : m_kept.owners[gid];
+    const CDB_ATOM_OTERM* owner = m_kept.owners.empty() ? nullptr : m_kept.owner_of(gid);
     return owner && owner != output;
 }
 
@@ -268,7 +268,7 @@ std::vector<int> ROUTER::reserve_kept_wires() const
         net_of.emplace(signal.output, signal.net == PNR_NONE ? PNR_ANY_NET : signal.net);
     std::vector<int> reserved_for(m_kept.owners.size(), PNR_NONE);
     for (std::size_t gid = 0; gid < m_kept.owners.size(); ++gid)
-        if (const CDB_ATOM_OTERM* owner = m_kept.owners[gid])
+        if (const CDB_ATOM_OTERM* owner = m_kept.owner_of(gid))
             reserved_for[gid] = net_of.at(owner);
     return reserved_for;
 }
