@@ -124,6 +124,19 @@ void save_in_another_process(bool with_physical_path = true)
     ASSERT_EQ(status, 0);
 }
 
+// So many cells, each driven by the hub and by the cell before it.
+std::vector<CDB_ATOM_NODE*> add_chain_of_cells(const TEST_NETLIST& design, CDB_ATOM_NODE* hub, int count)
+{
+    std::vector<CDB_ATOM_NODE*> cells;
+    for (int cell = 0; cell < count; ++cell) {
+        std::vector<CDB_ATOM_OTERM*> sources = {design.out(hub)};
+        if (!cells.empty())
+            sources.push_back(design.out(cells.back()));
+        cells.push_back(design.lut(fmt::format("cell{}", cell), sources));
+    }
+    return cells;
+}
+
 } // namespace
 
 TEST(Database, AChipEntrySurvivesIntoAnotherProcess)
@@ -217,13 +230,7 @@ TEST(Database, FanOutsOfManyOutputsKeepTheirOrderAcrossBatches)
     const TEMP_FOLDER folder;
     TEST_NETLIST design;
     CDB_ATOM_NODE* hub = design.lut("hub");
-    std::vector<CDB_ATOM_NODE*> cells;
-    for (int cell = 0; cell < k_cells; ++cell) {
-        std::vector<CDB_ATOM_OTERM*> sources = {design.out(hub)};
-        if (!cells.empty())
-            sources.push_back(design.out(cells.back()));
-        cells.push_back(design.lut(fmt::format("cell{}", cell), sources));
-    }
+    const std::vector<CDB_ATOM_NODE*> cells = add_chain_of_cells(design, hub, k_cells);
     // Every third cell's input from the hub goes to the end of the hub's fan-outs.
     for (int cell = 0; cell < k_cells; cell += 3)
         for (CDB_ATOM_ITERM* input : cells[cell]->iterms())
@@ -235,6 +242,53 @@ TEST(Database, FanOutsOfManyOutputsKeepTheirOrderAcrossBatches)
     EXPECT_EQ(describe_fanouts(*loaded), describe_fanouts(*design.netlist()));
     EXPECT_EQ(loaded->get_node_by_id(hub->get_id())->oterms()[0]->get_number_of_fanout(), k_cells);
     cdb_save_atom_netlist("again.cdb", *loaded);
+    EXPECT_TRUE(read_text_file("many.cdb") == read_text_file("again.cdb"));
+}
+
+// A routing's links are made a few hundred at a time too: one wire that drives an element of every cell, and a chain of
+// elements from cell to cell, keep every fan-out of every node in its order through a save and a load.
+TEST(Database, RoutingFanOutsKeepTheirOrderAcrossBatches)
+{
+    constexpr int k_cells = 700;
+    constexpr std::uint32_t k_shared_wire = 7;
+    const auto describe_routing = [](const CDB_RE_NETLIST& routing) {
+        std::unordered_map<const CDB_RE_NODE*, std::size_t> slots;
+        for (const CDB_RE_NODE* node : routing.nodes())
+            slots.emplace(node, slots.size());
+        std::string text;
+        for (const CDB_RE_NODE* node : routing.nodes()) {
+            text += fmt::format("{}.{}:", node->get_string_type_name(), node->get_global_id());
+            for (const CDB_RE_OBJECT* output : node->oterms())
+                for (const CDB_RE_OBJECT* input : output->fanouts())
+                    text += fmt::format(" {}", slots.at(input->get_my_node()));
+            text += '\n';
+        }
+        return text;
+    };
+    const TEMP_FOLDER folder;
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* hub = design.lut("hub");
+    const std::vector<CDB_ATOM_NODE*> cells = add_chain_of_cells(design, hub, k_cells);
+    std::uint32_t next_global_id = 100;
+    for (CDB_ATOM_NODE* cell : cells) {
+        design.place(cell, next_global_id++);
+        for (CDB_ATOM_ITERM* input : cell->iterms())
+            design.route(input,
+                         {{CDB_RE_WIRE_ENUM, input->get_source() == design.out(hub) ? k_shared_wire : next_global_id++},
+                          {CDB_RE_DKN_LAB_LINE_ENUM, next_global_id++}});
+    }
+    design.route_all();
+    ASSERT_GE(design.routing()->size(), 4 * k_cells);
+
+    design.chip()->save("many.cdb");
+    const auto loaded = CDB_CHIP_DB_ENTRY::load("many.cdb");
+    const CDB_RE_NETLIST& routing = *loaded->get_re_netlist();
+    EXPECT_EQ(describe_routing(routing), describe_routing(*design.routing()));
+    const auto nodes = routing.nodes();
+    const auto wire = std::ranges::find(nodes, k_shared_wire, &CDB_RE_NODE::get_global_id);
+    ASSERT_NE(wire, nodes.end());
+    EXPECT_EQ((*wire)->get_single_oterm()->get_number_of_fanout(), k_cells);
+    loaded->save("again.cdb");
     EXPECT_TRUE(read_text_file("many.cdb") == read_text_file("again.cdb"));
 }
 

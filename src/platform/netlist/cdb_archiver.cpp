@@ -431,19 +431,17 @@ class CDB_ARCHIVER {
         std::vector<POSITION> m_positions;           // of one output's inputs, as written
     };
 
-    // The links from outputs to the inputs that they drive, as they are read. An output's inputs lie in atoms all over
-    // the netlist, and linking one writes into it, so the links of a few hundred inputs are gathered first, each input
-    // asked of the memory as it is read, and only then made, in the order of the file; the checks of each, and their
-    // faults, are those of a link made as soon as it is read.
+    // The links from outputs to the inputs that they drive, as they are read, in a netlist of atoms or in a routing:
+    // `MAKE` makes one. An output's inputs lie all over a large netlist, and linking one writes into it, so the links
+    // of a few hundred inputs are gathered first, each input asked of the memory as it is read, and only then made, in
+    // the order of the file; the checks of each, and their faults, are those of a link made as soon as it is read.
+    template <class OUTPUT, class INPUT, void (*MAKE)(OUTPUT&, INPUT&)>
     class FANOUT_LINKS {
     public:
-        explicit FANOUT_LINKS(const std::vector<CDB_ATOM_ITERM*>& inputs) : m_inputs(inputs)
-        {
-            m_links.reserve(k_links);
-        }
+        explicit FANOUT_LINKS(const std::vector<INPUT*>& inputs) : m_inputs(inputs) { m_links.reserve(k_links); }
 
         /// Whether the links are to be made now.
-        bool add(CDB_ATOM_OTERM* output, POSITION input)
+        bool add(OUTPUT* output, POSITION input)
         {
             if (input >= 0 && input < std::ssize(m_inputs))
                 __builtin_prefetch(m_inputs[input]);
@@ -454,7 +452,7 @@ class CDB_ARCHIVER {
         void link()
         {
             for (const auto& [output, input] : m_links)
-                output->insert_fanout(unconnected(object_at(m_inputs, input)));
+                MAKE(*output, *unconnected(object_at(m_inputs, input)));
             m_links.clear();
         }
 
@@ -463,13 +461,31 @@ class CDB_ARCHIVER {
         static constexpr std::size_t k_links = 256;
 
         struct LINK {
-            CDB_ATOM_OTERM* output;
+            OUTPUT* output;
             POSITION input;
         };
 
-        const std::vector<CDB_ATOM_ITERM*>& m_inputs; // by position
+        const std::vector<INPUT*>& m_inputs; // by position
         std::vector<LINK> m_links;
     };
+
+    // Reads the links of every output that `each_output` hands to its visitor, of which `add` reads the positions and
+    // says whether to make the links gathered so far.
+    template <class LINKS, class EACH_OUTPUT>
+    static void read_links(LINKS& links, const EACH_OUTPUT& each_output)
+    {
+        try {
+            each_output();
+        } catch (...) {
+            // The links read before the damage are made first, so that a fault among them is the one told.
+            links.link();
+            throw;
+        }
+        links.link();
+    }
+
+    static void make_atom_link(CDB_ATOM_OTERM& output, CDB_ATOM_ITERM& input) { output.insert_fanout(&input); }
+    using ATOM_LINKS = FANOUT_LINKS<CDB_ATOM_OTERM, CDB_ATOM_ITERM, &CDB_ARCHIVER::make_atom_link>;
 
 public:
     void write(PDB_SEGMENT_WRITER& out, const CDB_ATOM_NETLIST& netlist) { write_atoms(out, netlist, netlist); }
@@ -516,8 +532,8 @@ public:
         for (const CDB_ATOM_NODE* atom : m_memories)
             check_memory_ports(*atom);
         std::vector<POSITION> room;
-        FANOUT_LINKS links(m_inputs);
-        try {
+        ATOM_LINKS links(m_inputs);
+        read_links(links, [&] {
             for (const CDB_ATOM_NODE* atom : m_atoms) {
                 for (CDB_ATOM_OTERM* output : atom->oterms()) {
                     for (const POSITION input : read_positions(in, room))
@@ -525,12 +541,7 @@ public:
                             links.link();
                 }
             }
-        } catch (...) {
-            // The links read before the damage are made first, so that a fault among them is the one told.
-            links.link();
-            throw;
-        }
-        links.link();
+        });
         return netlist;
     }
 
@@ -875,16 +886,20 @@ private:
             }
         }
         std::vector<POSITION> room;
-        for (const CDB_RE_NODE* node : routing.nodes()) {
-            for (CDB_RE_OBJECT* output : node->oterms()) {
-                const std::span<const POSITION> positions = read_positions(in, room);
-                // An output keeps one fan-out in place, and most have no more.
-                if (positions.size() > 1)
-                    output->m_links.reserve(positions.size());
-                for (const POSITION input : positions)
-                    link(*output, *unconnected(object_at(inputs, input)));
+        ROUTING_LINKS links(inputs);
+        read_links(links, [&] {
+            for (const CDB_RE_NODE* node : routing.nodes()) {
+                for (CDB_RE_OBJECT* output : node->oterms()) {
+                    const std::span<const POSITION> positions = read_positions(in, room);
+                    // An output keeps one fan-out in place, and most have no more.
+                    if (positions.size() > 1)
+                        output->m_links.reserve(positions.size());
+                    for (const POSITION input : positions)
+                        if (links.add(output, input))
+                            links.link();
+                }
             }
-        }
+        });
     }
 
     // The input has neither a source nor a tie, as `unconnected` found, so it takes the output as its source without
@@ -894,6 +909,7 @@ private:
         input.m_links.push_back(&output);
         output.m_links.push_back(&input);
     }
+    using ROUTING_LINKS = FANOUT_LINKS<CDB_RE_OBJECT, CDB_RE_OBJECT, &CDB_ARCHIVER::link>;
 
     // The segments after their count, as cereal writes a vector. Only the metal of a structured ASIC has paths, so
     // most routings hold none and the caller reads only the count, and a node just made has none to clear.
