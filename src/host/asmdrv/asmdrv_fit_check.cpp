@@ -313,14 +313,39 @@ private:
     std::unordered_map<DEV_GLOBAL_ID, DEV_GLOBAL_ID> m_driver_of;
 };
 
+// The routing reaches the die's elements in the order of its nets, which on a large part lie all over the die's table
+// of elements: each is asked of the memory a few elements before the check reads its kind, so that the waits overlap.
+class ELEMENT_PREFETCH {
+public:
+    explicit ELEMENT_PREFETCH(const DEV_DIE_INFO& die)
+        : m_graph(die.get_ddkn_die_info() ? die.get_ddkn_die_info()->get_route_info() : nullptr)
+    {}
+
+    void ask(DEV_GLOBAL_ID gid) const
+    {
+        if (m_graph && gid != DEV_ILLEGAL_GLOBAL_ID)
+            if (const DDKN_ROUTE_ELEMENT* element = m_graph->get_route_element(gid))
+                __builtin_prefetch(element);
+    }
+
+    // As many as the memory fetches at once.
+    static constexpr std::size_t k_ahead = 16;
+
+private:
+    const DDKN_ROUTE_INFO* m_graph;
+};
+
 std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB_RE_NETLIST& routing)
 {
     const std::vector<ELEMENT_IN_USE> elements = list_elements_in_use(routing);
     DRIVER_CHECK drivers;
     KIND_FACTS kinds(die);
     const std::vector<DDKN_ROUTE_INFO::FANIN_PLACE> places = find_driver_places(die, elements);
+    const ELEMENT_PREFETCH prefetch(die);
     std::size_t driven = 0; // the elements so far that have a driver
     for (std::size_t position = 0; position < elements.size(); ++position) {
+        if (position + ELEMENT_PREFETCH::k_ahead < elements.size())
+            prefetch.ask(elements[position + ELEMENT_PREFETCH::k_ahead].gid);
         const ELEMENT_IN_USE& element = elements[position];
         const std::optional<int> re_type =
             die.is_valid_global_id(element.gid) ? kinds.get_re_type(element.gid) : std::nullopt;

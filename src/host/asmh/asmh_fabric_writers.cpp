@@ -105,21 +105,15 @@ public:
     int query_routing_element() override { return 1; }
     int query_end_of_phase() override { return 1; }
 
-    // A design uses few of the die's elements, so those in use are listed as they come rather than filed by gid.
+    // A design uses few of the die's elements, so those in use are listed as they come rather than filed by gid. What
+    // the die tells of them is asked at the end of the phase, where the elements to come are known.
     void process_routing_element(CDB_RE_NODE* node, ASMDB_SETTING_STREAMS&) override
     {
         const CDB_RE_NODE* source = node->get_source_node();
         const DEV_GLOBAL_ID gid = node->get_global_id();
         if (!source || gid == DEV_ILLEGAL_GLOBAL_ID)
             return;
-        const DEV_GLOBAL_ID driver = source->get_global_id();
-        if (is_inside_block(driver, gid))
-            return;
-        const auto gids = static_cast<DEV_GLOBAL_ID>(s_ddb_proxy->get_die_info()->get_num_global_ids());
-        if (gid >= gids || driver >= gids)
-            m_strangers.push_back(gid);
-        else
-            m_muxes.push_back({gid, driver});
+        m_muxes.push_back({gid, source->get_global_id()});
     }
 
     // A multiplexer's inputs are its fan-ins, which the device gives by ascending gid: a driver's position among them
@@ -127,6 +121,7 @@ public:
     void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override
     {
         const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
+        sort_out_elements(die);
         sort_muxes();
         streams.bit_settings.reserve(streams.bit_settings.size() +
                                      m_muxes.size() * m_asmdb_arch_group->get_desc().width);
@@ -152,6 +147,32 @@ private:
 
         auto operator<=>(const MUX&) const = default;
     };
+
+    // Of the elements in the order that they came, passes over the connections inside a block and moves those of which
+    // the die lacks the element or its driver to the strangers. The routing reaches the die's elements in the order of
+    // its nets, which on a large part lie all over the die's table of elements, so each driver is asked of the memory
+    // a few elements before its kind is read, and the waits overlap.
+    void sort_out_elements(const DEV_DIE_INFO& die)
+    {
+        constexpr std::size_t k_ahead = 16; // as many as the memory fetches at once
+        const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
+        const DDKN_ROUTE_INFO* graph = graphs ? graphs->get_route_info() : nullptr;
+        const auto gids = static_cast<DEV_GLOBAL_ID>(die.get_num_global_ids());
+        std::size_t kept = 0;
+        for (std::size_t mux = 0; mux < m_muxes.size(); ++mux) {
+            if (graph && mux + k_ahead < m_muxes.size())
+                if (const DDKN_ROUTE_ELEMENT* driver = graph->get_route_element(m_muxes[mux + k_ahead].driver))
+                    __builtin_prefetch(driver);
+            const auto [gid, driver] = m_muxes[mux];
+            if (is_inside_block(driver, gid))
+                continue;
+            if (gid >= gids || driver >= gids)
+                m_strangers.push_back(gid);
+            else
+                m_muxes[kept++] = m_muxes[mux];
+        }
+        m_muxes.resize(kept);
+    }
 
     // By ascending gid, as the settings are written, each once. An element may come again with the same driver, but
     // not with another: its entries lie side by side, in the order that they came, and those with another driver
@@ -258,7 +279,7 @@ private:
         INTERNAL_ERROR_FMT("Routing element {} {}", s_ddb_proxy->get_die_info()->get_location_name(gid), fault);
     }
 
-    std::vector<MUX> m_muxes;               // the elements in use and their drivers
+    std::vector<MUX> m_muxes;               // the elements in use and their drivers, as they came
     std::vector<DEV_GLOBAL_ID> m_strangers; // elements in use of which the device lacks the element or its driver
     // By multiplexer, where the die's edges were walked (find_driver_places).
     std::vector<DDKN_ROUTE_INFO::FANIN_PLACE> m_places;
