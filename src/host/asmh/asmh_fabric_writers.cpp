@@ -1,5 +1,6 @@
 #include "host/asmh/asmh_fabric_writers.h"
 
+#include "comp/h/asmcc_bitfield_export.h"
 #include "comp/h/asmcc_proxy_export.h"
 #include "platform/base/internal_error.h"
 #include "platform/device/ddkn_route_info.h"
@@ -123,8 +124,10 @@ public:
         const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
         sort_out_elements(die);
         sort_muxes();
+        const std::size_t width = m_asmdb_arch_group->get_desc().width;
+        const bool lands_bits = writes_to_image();
         streams.bit_settings.reserve(streams.bit_settings.size() +
-                                     m_muxes.size() * m_asmdb_arch_group->get_desc().width);
+                                     (lands_bits ? k_bits_landed_at_once + width : m_muxes.size() * width));
         if (!m_muxes.empty() && reads_fanouts(die))
             find_driver_places(die);
         DEV_GLOBAL_ID first_unresolved = m_strangers.empty() ? DEV_ILLEGAL_GLOBAL_ID : std::ranges::min(m_strangers);
@@ -133,6 +136,8 @@ public:
                 mux_select(m_muxes[mux].gid, *position + 1, streams);
             else
                 first_unresolved = std::min(first_unresolved, m_muxes[mux].gid);
+            if (lands_bits && streams.bit_settings.size() >= k_bits_landed_at_once)
+                s_fullchip_bitfield->set_bits(streams.bit_settings);
         }
         if (first_unresolved != DEV_ILLEGAL_GLOBAL_ID)
             report_fault(first_unresolved, "is routed from an element that cannot drive it");
@@ -141,6 +146,11 @@ public:
     }
 
 private:
+    // The settings of a large design's elements in use are tens of millions of bits, which go to the image a few
+    // thousand at a time rather than all at once at the end of the phase: no two multiplexers share a bit, so the image
+    // takes the same bits, and the list stays in the cache rather than taking a few hundred megabytes.
+    static constexpr std::size_t k_bits_landed_at_once = std::size_t{1} << 16;
+
     struct MUX {
         DEV_GLOBAL_ID gid;
         DEV_GLOBAL_ID driver;
