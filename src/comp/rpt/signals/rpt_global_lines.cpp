@@ -93,15 +93,20 @@ std::string RPT_COLLECTOR::get_global_line_name(const CDB_ATOM_ITERM* iterm) con
         return RDB_TCO_NOT_AVAILABLE;
 
     const DEV_DIE_INFO& die = *m_dev_device->get_die_info();
+    // The source decides how the nodes of the route are named, so what it gives is found once rather than at every
+    // node: a clock reaches thousands of loads, each through several nodes.
+    const bool by_clock_buffer = source->is_clkbuf();
+    const bool by_routing_type = !by_clock_buffer && is_device_bool_set(DEV_BASIC_INFO_BOOL_HAS_TYPED_GLOBAL_LINES);
+    std::optional<int> buffer_line;
     const auto name_of = [&](const CDB_RE_NODE& node) {
-        if (!source->is_clkbuf())
-            return is_device_bool_set(DEV_BASIC_INFO_BOOL_HAS_TYPED_GLOBAL_LINES)
-                       ? name_by_routing_type(node)
-                       : name_by_location(die, node.get_global_id());
-        int line = get_clock_buffer_index(source->get_id());
-        if (line < 0)
-            line = die.get_int_data(source->get_location_index(), DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER);
-        return name_by_clock_buffer(die, node.get_global_id(), line);
+        if (!by_clock_buffer)
+            return by_routing_type ? name_by_routing_type(node) : name_by_location(die, node.get_global_id());
+        if (!buffer_line) {
+            buffer_line = get_clock_buffer_index(source->get_id());
+            if (*buffer_line < 0)
+                buffer_line = die.get_int_data(source->get_location_index(), DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER);
+        }
+        return name_by_clock_buffer(die, node.get_global_id(), *buffer_line);
     };
 
     const CDB_RE_OBJECT* routed_input = iterm->get_equivalent_re_iterm();
