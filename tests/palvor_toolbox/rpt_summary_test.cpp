@@ -5,6 +5,7 @@
 #include "platform/toolbox/cut_rpt_logic_counts.h"
 #include "platform/toolbox/cut_rpt_summary.h"
 #include "platform/toolbox/cut_rpt_utility.h"
+#include "platform/toolbox/cut_util.h"
 #include "support/compile/test_compile.h"
 #include "support/netlist/test_netlist.h"
 #include "support/report/report_support.h"
@@ -80,6 +81,36 @@ TEST(Summary, CountsWhatTheNetlistUses)
     EXPECT_EQ(used("Total DSP elements"), std::to_string(CUT_RPT_UTILITY::get_dsp_mac_elements_used(netlist)));
     EXPECT_NE(used("Total memory bits"), "0");
     EXPECT_NE(used("Total DSP elements"), "0");
+}
+
+// The reports count pins, memories and DSP blocks among the atoms besides the logic, which must give what the whole
+// netlist gives.
+TEST(Summary, TheAtomsBesidesTheLogicCountAsTheWholeNetlist)
+{
+    ASSERT_TRUE(DMGR_UTILITY::choose_device(dstr_get_dev_part_enum_by_string("SR1K5Q64C6")));
+    TEST_COMPILE compile;
+    const TEST_NETLIST design(compile.cap());
+    CDB_ATOM_OTERM* in = design.input_pin("in").signal;
+    design.ff("reg", design.out(design.lut("lut", {in})));
+    design.ram("memory", 2, 4);
+    design.ram("wider", 3, 8);
+    design.multiplier("product");
+    design.output_pin("out", in);
+    const CDB_ATOM_NETLIST* netlist = design.netlist();
+    std::vector<const CDB_ATOM_NODE*> atoms;
+    for (const CDB_ATOM_NODE* atom : netlist->nodes())
+        if (!CUT_UTIL::is_logic_or_register(atom))
+            atoms.push_back(atom);
+
+    using UTILITY = CUT_RPT_UTILITY;
+    EXPECT_EQ(UTILITY::get_user_pins_used(atoms), 2);
+    EXPECT_EQ(UTILITY::get_user_pins_used(atoms), UTILITY::get_user_pins_used(netlist));
+    EXPECT_GT(UTILITY::get_ram_bits_used(atoms), 0);
+    EXPECT_EQ(UTILITY::get_ram_bits_used(atoms), UTILITY::get_ram_bits_used(netlist));
+    EXPECT_EQ(UTILITY::get_lutram_bits_used(atoms), UTILITY::get_lutram_bits_used(netlist));
+    EXPECT_EQ(UTILITY::get_memory_block_counts(atoms), UTILITY::get_memory_block_counts(netlist));
+    EXPECT_GT(UTILITY::get_dsp_mac_elements_used(atoms), 0);
+    EXPECT_EQ(UTILITY::get_dsp_mac_elements_used(atoms), UTILITY::get_dsp_mac_elements_used(netlist));
 }
 
 // Many slots are counted into order by LAB and few are compared, and so are the slots within a LAB: either way the

@@ -30,13 +30,50 @@ const DEV_ELEMENT_DESC* find_element(DEV_ELEMENT_ENUM element)
     return device ? device->get_basic_info()->get_element_by_enum(element) : nullptr;
 }
 
+// Of a netlist's atoms, or of some of them.
+template <class ATOMS, class COUNT>
+int sum_over(const ATOMS& atoms, COUNT count)
+{
+    int sum = 0;
+    for (const CDB_ATOM_NODE* atom : atoms)
+        sum += count(atom);
+    return sum;
+}
+
 template <class COUNT>
 int sum_over_atoms(const CDB_ATOM_NETLIST* netlist, COUNT count)
 {
-    int sum = 0;
-    for (const CDB_ATOM_NODE* atom : netlist->nodes())
-        sum += count(atom);
-    return sum;
+    return sum_over(netlist->nodes(), count);
+}
+
+int count_pin(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_pin();
+}
+
+int count_lutram_bits(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_lutram() ? cut_get_memory_bits_in_atom(atom) : 0;
+}
+
+template <class ATOMS>
+int sum_ram_bits(const ATOMS& atoms)
+{
+    return sum_over(atoms, cut_get_memory_bits_in_atom) - sum_over(atoms, count_lutram_bits);
+}
+
+template <class ATOMS>
+CUT_RAM_BLOCK_COUNTS count_memory_blocks(const ATOMS& atoms)
+{
+    CUT_RAM_BLOCK_COUNTS counts{};
+    std::unordered_set<DEV_GLOBAL_ID> counted_blocks;
+    for (const CDB_ATOM_NODE* atom : atoms) {
+        if (!atom->is_ram() || (atom->is_placed() && !counted_blocks.insert(atom->get_location_index()).second))
+            continue;
+        if (const auto type = CUT_RAM_UTIL::get_target_block_type(atom); type != CDB_RAM_BLOCK_TYPE_AUTO)
+            ++counts.at(type);
+    }
+    return counts;
 }
 
 bool is_driven(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port)
@@ -199,7 +236,12 @@ int CUT_RPT_UTILITY::get_ddio_registers_used(const CDB_ATOM_NETLIST* netlist)
 
 int CUT_RPT_UTILITY::get_user_pins_used(const CDB_ATOM_NETLIST* netlist)
 {
-    return sum_over_atoms(netlist, [](const CDB_ATOM_NODE* atom) { return atom->is_pin(); });
+    return sum_over_atoms(netlist, count_pin);
+}
+
+int CUT_RPT_UTILITY::get_user_pins_used(std::span<const CDB_ATOM_NODE* const> atoms)
+{
+    return sum_over(atoms, count_pin);
 }
 
 int CUT_RPT_UTILITY::get_user_pins_available()
@@ -249,13 +291,22 @@ int cut_get_memory_bits_in_atom(const CDB_ATOM_NODE* atom)
 
 int CUT_RPT_UTILITY::get_ram_bits_used(const CDB_ATOM_NETLIST* netlist)
 {
-    return sum_over_atoms(netlist, cut_get_memory_bits_in_atom) - get_lutram_bits_used(netlist);
+    return sum_ram_bits(netlist->nodes());
+}
+
+int CUT_RPT_UTILITY::get_ram_bits_used(std::span<const CDB_ATOM_NODE* const> atoms)
+{
+    return sum_ram_bits(atoms);
 }
 
 int CUT_RPT_UTILITY::get_lutram_bits_used(const CDB_ATOM_NETLIST* netlist)
 {
-    return sum_over_atoms(
-        netlist, [](const CDB_ATOM_NODE* atom) { return atom->is_lutram() ? cut_get_memory_bits_in_atom(atom) : 0; });
+    return sum_over_atoms(netlist, count_lutram_bits);
+}
+
+int CUT_RPT_UTILITY::get_lutram_bits_used(std::span<const CDB_ATOM_NODE* const> atoms)
+{
+    return sum_over(atoms, count_lutram_bits);
 }
 
 int CUT_RPT_UTILITY::get_ram_bits_available()
@@ -266,15 +317,12 @@ int CUT_RPT_UTILITY::get_ram_bits_available()
 
 CUT_RAM_BLOCK_COUNTS CUT_RPT_UTILITY::get_memory_block_counts(const CDB_ATOM_NETLIST* netlist)
 {
-    CUT_RAM_BLOCK_COUNTS counts{};
-    std::unordered_set<DEV_GLOBAL_ID> counted_blocks;
-    for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
-        if (!atom->is_ram() || (atom->is_placed() && !counted_blocks.insert(atom->get_location_index()).second))
-            continue;
-        if (const auto type = CUT_RAM_UTIL::get_target_block_type(atom); type != CDB_RAM_BLOCK_TYPE_AUTO)
-            ++counts.at(type);
-    }
-    return counts;
+    return count_memory_blocks(netlist->nodes());
+}
+
+CUT_RAM_BLOCK_COUNTS CUT_RPT_UTILITY::get_memory_block_counts(std::span<const CDB_ATOM_NODE* const> atoms)
+{
+    return count_memory_blocks(atoms);
 }
 
 bool CUT_RPT_UTILITY::mac_block_uses_18_bit_elements()
@@ -298,6 +346,11 @@ int CUT_RPT_UTILITY::get_dsp_mac_elements_used_in_atom(const CDB_ATOM_NODE* atom
 int CUT_RPT_UTILITY::get_dsp_mac_elements_used(const CDB_ATOM_NETLIST* netlist)
 {
     return sum_over_atoms(netlist, get_dsp_mac_elements_used_in_atom);
+}
+
+int CUT_RPT_UTILITY::get_dsp_mac_elements_used(std::span<const CDB_ATOM_NODE* const> atoms)
+{
+    return sum_over(atoms, get_dsp_mac_elements_used_in_atom);
 }
 
 // Each multiplier element of the device is one element of the kind that the family counts in: a narrow multiplier

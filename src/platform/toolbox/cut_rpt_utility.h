@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 
 class CMP_FACADE;
@@ -84,6 +85,13 @@ public:
     static int get_ram_bits_available();
     // The blocks that hold a RAM atom. An unplaced atom counts one of its type, or nothing when that is open.
     static CUT_RAM_BLOCK_COUNTS get_memory_block_counts(const CDB_ATOM_NETLIST* netlist);
+    // The same counts of some of a netlist's atoms, such as all but its logic cells and registers, which count in
+    // none of them: a pass over a large netlist's every atom reaches all over the memory.
+    static int get_user_pins_used(std::span<const CDB_ATOM_NODE* const> atoms);
+    static int get_ram_bits_used(std::span<const CDB_ATOM_NODE* const> atoms);
+    static int get_lutram_bits_used(std::span<const CDB_ATOM_NODE* const> atoms);
+    static CUT_RAM_BLOCK_COUNTS get_memory_block_counts(std::span<const CDB_ATOM_NODE* const> atoms);
+    static int get_dsp_mac_elements_used(std::span<const CDB_ATOM_NODE* const> atoms);
 
     // DSP elements are multipliers of 9 by 9 bits, or of 18 by 18 where this says so.
     static bool mac_block_uses_18_bit_elements();

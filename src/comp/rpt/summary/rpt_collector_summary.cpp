@@ -172,7 +172,7 @@ private:
 
     void add_pin_rows() const
     {
-        m_rows.usage(RDB_USER_IO_PINS, CUT_RPT_UTILITY::get_user_pins_used(m_netlist),
+        m_rows.usage(RDB_USER_IO_PINS, CUT_RPT_UTILITY::get_user_pins_used(m_collector.get_atoms_besides_logic()),
                      CUT_RPT_UTILITY::get_user_pins_available());
         m_rows.usage(RPT_SUB + RDB_CLOCK_PINS, m_survey.clock_pins_used,
                      rpt_count_available_pads(m_device, DEV_PAD_BOOL_IS_CLOCK_PAD, false));
@@ -191,7 +191,7 @@ private:
 
     void add_memory_rows(const RUTIL_RAM_ESTIMATOR* estimator) const
     {
-        CUT_RAM_BLOCK_COUNTS blocks = CUT_RPT_UTILITY::get_memory_block_counts(m_netlist);
+        CUT_RAM_BLOCK_COUNTS blocks = CUT_RPT_UTILITY::get_memory_block_counts(m_collector.get_atoms_besides_logic());
         if (blocks == CUT_RAM_BLOCK_COUNTS{} && estimator)
             blocks = estimator->get_memory_block_counts();
         for (const auto type : {CDB_RAM_BLOCK_TYPE_SMALL, CDB_RAM_BLOCK_TYPE_MEDIUM, CDB_RAM_BLOCK_TYPE_LARGE})
@@ -205,11 +205,12 @@ private:
         if (const int flash_blocks = rpt_get_unvm_blocks(m_basic_info); flash_blocks > 0)
             m_rows.usage(RDB_UFMS, m_survey.unvm_atoms, flash_blocks);
         if (is_present(DEV_ELEMENT_LUTRAM))
-            m_rows.number(RDB_TOTAL_LUTRAM_BITS, CUT_RPT_UTILITY::get_lutram_bits_used(m_netlist));
+            m_rows.number(RDB_TOTAL_LUTRAM_BITS,
+                          CUT_RPT_UTILITY::get_lutram_bits_used(m_collector.get_atoms_besides_logic()));
 
         if (const int bits = CUT_RPT_UTILITY::get_ram_bits_available(); bits > 0) {
             m_rows.usage(has_plain_labels() ? RDB_TOTAL_MEMORY_BITS : RDB_TOTAL_BLOCK_MEMORY_BITS,
-                         CUT_RPT_UTILITY::get_ram_bits_used(m_netlist), bits);
+                         CUT_RPT_UTILITY::get_ram_bits_used(m_collector.get_atoms_besides_logic()), bits);
             m_rows.usage(has_plain_labels() ? RDB_TOTAL_RAM_BLOCK_BITS : RDB_TOTAL_BLOCK_MEMORY_IMPL_BITS,
                          rpt_compute_block_memory_bits(blocks, 0, m_basic_info), bits);
         }
@@ -228,7 +229,8 @@ private:
         if (m_info.is_hv())
             m_rows.usage(RDB_DSP_CLES, used(DEV_ELEMENT_MAC), available(DEV_ELEMENT_MAC));
         else
-            m_rows.usage(get_dsp_element_label(), CUT_RPT_UTILITY::get_dsp_mac_elements_used(m_netlist),
+            m_rows.usage(get_dsp_element_label(),
+                         CUT_RPT_UTILITY::get_dsp_mac_elements_used(m_collector.get_atoms_besides_logic()),
                          CUT_RPT_UTILITY::get_dsp_mac_elements_available());
         if (m_collector.find_element(DEV_ELEMENT_FP_DSP_CLE))
             m_rows.usage(RDB_FP_DSP_CLES, used(DEV_ELEMENT_FP_DSP_CLE), available(DEV_ELEMENT_FP_DSP_CLE));
