@@ -354,6 +354,27 @@ TEST(RoutingConstraintSets, PlacementRecordsAnswerWhetherRoutingMatchesALocation
     EXPECT_EQ(set.get_recorded_location("u"), 17U);
 }
 
+// Records added one by one, their names short enough to lie within the records, are found where the last record of
+// each name put them, however often the records moved as they grew in number, and in a copy of the set.
+TEST(RoutingConstraintSets, EveryPlacementRecordIsFoundAsTheRecordsGrow)
+{
+    constexpr int k_records = 300;
+    const auto name = [](int record) { return "u" + std::to_string(record); };
+    RCF_INTERFACE_WRAPPER set;
+    for (int record = 0; record < k_records; ++record)
+        set.add_placement_record({static_cast<DEV_GLOBAL_ID>(record), name(record)});
+    set.add_placement_record({1000, name(7)});
+    const RCF_INTERFACE_WRAPPER copy(set);
+    for (const RCF_INTERFACE_WRAPPER* each : std::initializer_list<const RCF_INTERFACE_WRAPPER*>{&set, &copy}) {
+        ASSERT_EQ(each->get_placement_records().size(), static_cast<std::size_t>(k_records));
+        for (int record = 0; record < k_records; ++record)
+            EXPECT_EQ(each->get_recorded_location(name(record)),
+                      record == 7 ? 1000U : static_cast<DEV_GLOBAL_ID>(record))
+                << name(record);
+        EXPECT_EQ(each->get_recorded_location("u300"), DEV_ILLEGAL_GLOBAL_ID);
+    }
+}
+
 // The passes in place keep the records and their index; a pass from another set takes that set's records.
 TEST(RoutingConstraintSets, FilterPassesKeepThePlacementRecordsFound)
 {

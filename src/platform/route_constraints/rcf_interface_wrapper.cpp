@@ -258,14 +258,14 @@ std::vector<const RCF_INTERFACE_SIGNAL_CONSTRAINT*> RCF_INTERFACE_WRAPPER::get_s
 
 RCF_INTERFACE_SIGNAL_CONSTRAINT* RCF_INTERFACE_WRAPPER::get_signal_constraint(std::string_view name)
 {
-    const auto found = m_signal_by_name.find(name);
-    return found == m_signal_by_name.end() ? nullptr : found->second;
+    RCF_INTERFACE_SIGNAL_CONSTRAINT* const* found = m_signal_by_name.find(name);
+    return found ? *found : nullptr;
 }
 
 const RCF_INTERFACE_SIGNAL_CONSTRAINT* RCF_INTERFACE_WRAPPER::get_signal_constraint(std::string_view name) const
 {
-    const auto found = m_signal_by_name.find(name);
-    return found == m_signal_by_name.end() ? nullptr : found->second;
+    RCF_INTERFACE_SIGNAL_CONSTRAINT* const* found = m_signal_by_name.find(name);
+    return found ? *found : nullptr;
 }
 
 RCF_INTERFACE_SIGNAL_CONSTRAINT& RCF_INTERFACE_WRAPPER::add_signal_constraint(RCF_INTERFACE_SIGNAL_CONSTRAINT signal)
@@ -278,17 +278,17 @@ RCF_INTERFACE_SIGNAL_CONSTRAINT& RCF_INTERFACE_WRAPPER::add_signal_constraint(RC
     }
     RCF_INTERFACE_SIGNAL_CONSTRAINT& added =
         *m_signals.emplace_back(std::make_unique<RCF_INTERFACE_SIGNAL_CONSTRAINT>(std::move(signal)));
-    m_signal_by_name.emplace(added.get_name(), &added);
+    m_signal_by_name.try_emplace(added.get_name(), &added);
     return added;
 }
 
 bool RCF_INTERFACE_WRAPPER::remove_signal_constraint(std::string_view name)
 {
-    const auto found = m_signal_by_name.find(name);
-    if (found == m_signal_by_name.end())
+    RCF_INTERFACE_SIGNAL_CONSTRAINT* const* found = m_signal_by_name.find(name);
+    if (!found)
         return false;
-    const RCF_INTERFACE_SIGNAL_CONSTRAINT* signal = found->second;
-    m_signal_by_name.erase(found);
+    const RCF_INTERFACE_SIGNAL_CONSTRAINT* signal = *found;
+    m_signal_by_name.erase(name);
     std::erase_if(m_signals, [signal](const auto& entry) { return entry.get() == signal; });
     return true;
 }
@@ -312,7 +312,14 @@ void RCF_INTERFACE_WRAPPER::keep_nets_only()
 void RCF_INTERFACE_WRAPPER::reindex()
 {
     reindex_signals();
+    reindex_placements();
+}
+
+// Of two records of one name, the later is found, as a second record replaces the first.
+void RCF_INTERFACE_WRAPPER::reindex_placements()
+{
     m_placement_by_name.clear();
+    m_placement_by_name.reserve(m_placements.size());
     for (std::size_t record = 0; record < m_placements.size(); ++record)
         m_placement_by_name.insert_or_assign(m_placements[record].instance_name, record);
 }
@@ -320,23 +327,31 @@ void RCF_INTERFACE_WRAPPER::reindex()
 void RCF_INTERFACE_WRAPPER::reindex_signals()
 {
     m_signal_by_name.clear();
+    m_signal_by_name.reserve(m_signals.size());
     for (const auto& signal : m_signals)
         m_signal_by_name.insert_or_assign(signal->get_name(), signal.get());
 }
 
+// The index holds views of the records' names: a record of a known name takes the new location and keeps its text, and
+// records that move as they grow in number are indexed anew.
 void RCF_INTERFACE_WRAPPER::add_placement_record(RCF_PLACEMENT_RECORD record)
 {
-    const auto [known, is_new] = m_placement_by_name.try_emplace(record.instance_name, m_placements.size());
-    if (is_new)
-        m_placements.push_back(std::move(record));
+    if (const std::size_t* known = m_placement_by_name.find(record.instance_name)) {
+        m_placements[*known].gid = record.gid;
+        return;
+    }
+    const std::size_t room = m_placements.capacity();
+    m_placements.push_back(std::move(record));
+    if (m_placements.capacity() != room)
+        reindex_placements();
     else
-        m_placements[known->second] = std::move(record);
+        m_placement_by_name.try_emplace(m_placements.back().instance_name, m_placements.size() - 1);
 }
 
 DEV_GLOBAL_ID RCF_INTERFACE_WRAPPER::get_recorded_location(std::string_view instance_name) const
 {
-    const auto found = m_placement_by_name.find(instance_name);
-    return found == m_placement_by_name.end() ? DEV_ILLEGAL_GLOBAL_ID : m_placements[found->second].gid;
+    const std::size_t* found = m_placement_by_name.find(instance_name);
+    return found ? m_placements[*found].gid : DEV_ILLEGAL_GLOBAL_ID;
 }
 
 bool RCF_INTERFACE_WRAPPER::node_routing_matches_gid(const CDB_ATOM_NODE* atom, DEV_GLOBAL_ID gid) const

@@ -3,6 +3,7 @@
 // router in this form. One set at a time is the process's own (rcf_drl_get_rcf_wrapper_ptr).
 #pragma once
 
+#include "platform/base/flat_map.h"
 #include "platform/base/text.h"
 #include "platform/device/dev_types.h"
 #include "platform/ids/dev_element.h"
@@ -437,11 +438,15 @@ private:
     void reindex();
     /// The index of the nets alone, for a change that leaves the placement records as they are.
     void reindex_signals();
+    void reindex_placements();
 
     std::vector<std::unique_ptr<RCF_INTERFACE_SIGNAL_CONSTRAINT>> m_signals;
-    std::unordered_map<std::string_view, RCF_INTERFACE_SIGNAL_CONSTRAINT*> m_signal_by_name;
+    // Views of the nets' own names, in one array: a set of a whole design's routing is indexed anew after each load,
+    // copy and filter pass.
+    GEN_FLAT_MAP<std::string_view, RCF_INTERFACE_SIGNAL_CONSTRAINT*> m_signal_by_name;
     std::vector<RCF_PLACEMENT_RECORD> m_placements;
-    GEN_STRING_MAP<std::size_t> m_placement_by_name; // searched with the views that callers hold
+    // Views of the records' names, made anew whenever the records move.
+    GEN_FLAT_MAP<std::string_view, std::size_t> m_placement_by_name;
     std::string m_file_name;
     mutable std::string m_error;
 };

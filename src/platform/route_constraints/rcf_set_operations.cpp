@@ -329,10 +329,11 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
 {
     INTERNAL_ASSERT(filter);
     std::vector<std::unique_ptr<SIGNAL>> kept;
-    std::unordered_set<std::string_view> names; // of the kept nets, which own them
+    GEN_FLAT_MAP<std::string_view, bool> names; // of the kept nets, which own them
+    names.reserve(from && from != this ? from->m_signals.size() : m_signals.size());
     // Two nets that the filter renames alike: the first one stays.
     const auto keep = [&](std::unique_ptr<SIGNAL> signal) {
-        if (names.insert(signal->get_name()).second)
+        if (names.try_emplace(signal->get_name(), true))
             kept.push_back(std::move(signal));
     };
     if (from && from != this) {
