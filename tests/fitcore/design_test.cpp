@@ -55,6 +55,37 @@ TEST(Design, GivesEveryPinOfEveryPlaceableAtomAnIdOfItsOwn)
                           "bus_index < port_type_info.width");
 }
 
+// The records lie in blocks of a thousand and more: each atom finds its own on either side of a block's end, and what
+// a caller holds of one stays where it was while atoms are inserted into new blocks.
+TEST(Design, EachOfManyAtomsFindsItsOwnRecordWhileMoreAreInserted)
+{
+    TEST_FITTER fit;
+    std::vector<CDB_ATOM_NODE*> luts;
+    for (int number = 0; number < 2100; ++number)
+        luts.push_back(fit.add_lut(fmt::format("lut{}", number)));
+    FITCC_DESIGN* design = fit.start()->get_design();
+    const auto area_of = [](int number) { return AREA(1 + number % 5, 1, 1 + number % 5, 2 + number % 3); };
+    for (int number = 0; number < std::ssize(luts); number += 7)
+        fit.lock(luts[number], area_of(number));
+    const FMAIN_LOCATION_CONSTRAINT* held = &fit.constraint_of(luts[1029]);
+
+    for (int number = 0; number < 1100; ++number) {
+        CDB_ATOM_NODE* copy = luts[number]->clone(fit.compile.name(fmt::format("copy{}", number))).release();
+        design->insert_atom(copy, false);
+        luts.push_back(copy);
+    }
+    fit.lock(luts.back(), area_of(0));
+
+    EXPECT_EQ(held, &fit.constraint_of(luts[1029]));
+    for (int number = 0; number < std::ssize(luts); ++number) {
+        ASSERT_EQ(design->get_cdb_atom_node(luts[number]->get_id()), luts[number]);
+        const bool is_locked = number < 2100 ? number % 7 == 0 : number == std::ssize(luts) - 1;
+        ASSERT_EQ(fit.constraint_of(luts[number]).get_locked_constraint(),
+                  is_locked ? area_of(number < 2100 ? number : 0) : AREA())
+            << number;
+    }
+}
+
 TEST(Design, TheCookieSeesRenamingMovingAndRewiring)
 {
     TEST_FITTER fit;

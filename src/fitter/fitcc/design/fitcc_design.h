@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -250,12 +249,13 @@ private:
         {
             m_place_by_id.reserve(atoms);
             m_atoms.reserve(atoms);
+            m_blocks.reserve(atoms / k_block_size + 1);
         }
         /// Null where no atom has the id.
         ATOM_INFORMATION* operator[](int atom_id) const
         {
             const std::uint32_t place = m_place_by_id.at(atom_id);
-            return place != k_no_place ? &m_records[place - 1] : nullptr;
+            return place != k_no_place ? &record(place - 1) : nullptr;
         }
         /// The atom of the id's record; null where no atom has the id.
         CDB_ATOM_NODE* atom_of(int atom_id) const
@@ -279,10 +279,19 @@ private:
         };
         static constexpr int k_erased = -1;
         static constexpr std::uint32_t k_no_place = 0;
+        // The records lie in blocks of a fixed size, a power of two, so that finding one takes a shift and a mask.
+        static constexpr unsigned k_block_bits = 10;
+        static constexpr std::size_t k_block_size = std::size_t{1} << k_block_bits;
+
+        ATOM_INFORMATION& record(std::size_t place) const
+        {
+            return m_blocks[place >> k_block_bits][place & (k_block_size - 1)];
+        }
 
         // An erased record keeps its place until the table is made anew, as the atoms are loaded again; a fit erases
-        // few.
-        mutable std::deque<ATOM_INFORMATION> m_records;        // in the order made; callers change what they find
+        // few. The blocks hold the records in the order made, one for each entry of the list below, and callers
+        // change what they find.
+        std::vector<std::unique_ptr<ATOM_INFORMATION[]>> m_blocks;
         std::vector<ATOM> m_atoms;                             // of the records, in the same order
         CDB_ATOM_MAP<std::uint32_t> m_place_by_id{k_no_place}; // one past the place of the id's record
         std::size_t m_size = 0;

@@ -53,8 +53,9 @@ void FITCC_DESIGN::check_atom_id(int atom_id) const
 FITCC_DESIGN::ATOM_INFORMATION& FITCC_DESIGN::information_of(int atom_id) const
 {
     check_atom_id(atom_id);
-    INTERNAL_ASSERT(m_atom_information_vector[atom_id] != 0);
-    return *m_atom_information_vector[atom_id];
+    ATOM_INFORMATION* information = m_atom_information_vector[atom_id];
+    INTERNAL_ASSERT_TEXT(information != nullptr, "m_atom_information_vector[atom_id] != 0");
+    return *information;
 }
 
 unsigned FITCC_DESIGN::get_atom_id(const CDB_ATOM_NODE* atom_node) const
@@ -100,11 +101,14 @@ std::vector<CDB_ATOM_NODE*> FITCC_DESIGN::get_atoms_in_id_order() const
 
 FITCC_DESIGN::ATOM_INFORMATION& FITCC_DESIGN::ATOM_INFORMATION_TABLE::create(CDB_ATOM_NODE* atom)
 {
-    INTERNAL_ASSERT(m_records.size() < std::numeric_limits<std::uint32_t>::max());
-    ATOM_INFORMATION& information = m_records.emplace_back();
+    const std::size_t place = m_atoms.size();
+    INTERNAL_ASSERT(place < std::numeric_limits<std::uint32_t>::max());
+    if (place % k_block_size == 0)
+        m_blocks.push_back(std::make_unique<ATOM_INFORMATION[]>(k_block_size));
+    ATOM_INFORMATION& information = record(place);
     information.atom = atom;
     m_atoms.push_back({.atom_id = atom->get_id(), .atom = atom});
-    m_place_by_id[atom->get_id()] = static_cast<std::uint32_t>(m_records.size());
+    m_place_by_id[atom->get_id()] = static_cast<std::uint32_t>(place + 1);
     return information;
 }
 
@@ -113,7 +117,7 @@ void FITCC_DESIGN::ATOM_INFORMATION_TABLE::erase(int atom_id)
     const std::uint32_t place = m_place_by_id.at(atom_id);
     if (place == k_no_place)
         return;
-    m_records[place - 1] = ATOM_INFORMATION{};
+    record(place - 1) = ATOM_INFORMATION{};
     m_atoms[place - 1] = {.atom_id = k_erased, .atom = nullptr};
     m_place_by_id[atom_id] = k_no_place;
 }
