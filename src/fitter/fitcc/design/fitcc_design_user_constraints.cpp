@@ -48,6 +48,17 @@ bool is_core_atom(const CDB_ATOM_NODE* atom)
            atom->is_mac();
 }
 
+// Whether neither kind of assignment gave the atom anything, not even a message. A pin's and a DSP atom's empty areas
+// still go to the expanders of their blocks, so those atoms always take the whole road.
+bool is_unassigned(const CDB_ATOM_NODE* atom, const FITCC_USER_CONSTRAINT& location,
+                   const FITCC_USER_CONSTRAINT& region)
+{
+    const FMAIN_LOCATION_CONSTRAINT none;
+    const bool is_expanded = atom->is_pin() || atom->is_mac_out() || atom->is_mac_mult() || atom->is_mac();
+    return !is_expanded && !location.is_assigned() && location.is_valid && location.msgr.is_empty() &&
+           location.constraint == none && !region.is_assigned() && region.msgr.is_empty() && region.constraint == none;
+}
+
 // The name that a copy was created from, when no output bears it any more.
 HDB_INSTANCE_NAME* find_original_name(const CDB_ATOM_NETLIST* netlist, const CDB_ATOM_OTERM* copy)
 {
@@ -134,11 +145,18 @@ bool FITCC_DESIGN::load_user_constraint_information_for_one_atom(const CDB_ATOM_
 
     FITCC_USER_CONSTRAINT location(m_env);
     FITCC_USER_CONSTRAINT region(m_env);
-    const bool ok = load_atom_user_location_constraint(atom_node, &location) &&
-                    load_atom_user_xacto_constraint(atom_node, &region) &&
-                    apply_esf_and_csf_location_constraints(atom_node, &location, &region);
-    if (ok)
-        add_soft_lock_of_region(atom_node->get_id());
+    bool ok =
+        load_atom_user_location_constraint(atom_node, &location) && load_atom_user_xacto_constraint(atom_node, &region);
+    if (ok && !m_atom_assign_debug && is_unassigned(atom_node, location, region)) {
+        // Choosing between nothing and nothing applies the empty constraint, and the soft lock of no region is
+        // empty too: most atoms of a large design come this way. The debug trace tells each choice, so it takes the
+        // whole road.
+        replace_this_atoms_constraints_in_a_dangerous_manner(atom_node->get_id(), FMAIN_LOCATION_CONSTRAINT());
+    } else if (ok) {
+        ok = apply_esf_and_csf_location_constraints(atom_node, &location, &region);
+        if (ok)
+            add_soft_lock_of_region(atom_node->get_id());
+    }
     if (ok && m_atom_assign_debug)
         dump_atom_assignments(atom_node);
     if (verbose && m_verbose_debug)
