@@ -76,6 +76,14 @@ bool dsp_blocks_have_own_sites(const FITCC_DEVICE* device)
     return desc && desc->is_valid_int_enum(DEV_ELEMENT_DESC_INT_BUILDING_BLOCK_ELEMENT);
 }
 
+bool has_soft_region(const FMAIN_XACTO_REGION_LIST& regions)
+{
+    for (int id = 0; id < regions.get_num_xacto_regions(); ++id)
+        if (regions.is_soft(id))
+            return true;
+    return false;
+}
+
 } // namespace
 
 const FMAIN_LOCATION_CONSTRAINT& FITCC_DESIGN::get_atom_location_constraint(int atom_id) const
@@ -312,9 +320,14 @@ void FITCC_DESIGN::destroy_all_softlocked_constraints(bool all)
 {
     DEBUG_PRINTF("Removing all softlocked constraints . . .");
     const FMAIN_XACTO_REGION_LIST* regions = m_env->get_xacto_region_list();
-    for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes())
-        if (all || regions->is_soft(get_atom_region_id(atom->get_id())))
-            get_atom_loc_ptr(atom->get_id())->clear_softlocked_constraint();
+    // Without a soft region only the members of none would be cleared, so the atoms need not be visited.
+    if (!all && !has_soft_region(*regions))
+        return;
+    for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
+        FMAIN_LOCATION_CONSTRAINT* constraint = get_atom_loc_ptr(atom->get_id());
+        if (all || regions->is_soft(constraint->get_floating_constraint().get_tessel_id()))
+            constraint->clear_softlocked_constraint();
+    }
 }
 
 bool FITCC_DESIGN::propagate_floating_constraints()
@@ -322,13 +335,13 @@ bool FITCC_DESIGN::propagate_floating_constraints()
     DEBUG_PRINTF("Propagating floating constraints to fixed...");
     for (const CDB_ATOM_NODE* atom : get_atoms_in_id_order()) {
         const int atom_id = get_atom_id(atom);
+        FMAIN_LOCATION_CONSTRAINT* atom_loc = get_atom_loc_ptr(atom_id);
         FMAIN_LOCKED_CONSTRAINT soft_lock;
-        m_flr_propagate_util->get_soft_locked_constraint(atom_id, &soft_lock);
+        m_flr_propagate_util->get_soft_locked_constraint(atom_id, atom_loc, &soft_lock);
         if (m_flr_propagate_debug && soft_lock.has_constraint())
             DEBUG_PRINTF("Giving atom %s soft locked constraint %s", get_atom_name(atom_id).c_str(),
                          soft_lock.get_descriptive_location_string().c_str());
 
-        FMAIN_LOCATION_CONSTRAINT* atom_loc = get_atom_loc_ptr(atom_id);
         if (atom_loc->check_locked_for_set(SOFT_SET, soft_lock))
             atom_loc->add_locked_for_set(SOFT_SET, soft_lock);
         else

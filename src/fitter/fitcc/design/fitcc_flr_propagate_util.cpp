@@ -37,8 +37,9 @@ void FITCC_FLR_PROPAGATE_UTIL::get_soft_locked_constraint(int atom_id, FMAIN_LOC
 void FITCC_FLR_PROPAGATE_UTIL::get_soft_locked_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
                                                           FMAIN_LOCKED_CONSTRAINT* soft_lock) const
 {
+    const SWITCHES& on = switches();
     soft_lock->clear();
-    if (!switches().propagate)
+    if (!on.propagate)
         return;
 
     const FITCC_DESIGN* design = m_env->get_design();
@@ -49,16 +50,16 @@ void FITCC_FLR_PROPAGATE_UTIL::get_soft_locked_constraint(int atom_id, const FMA
     if (atom->is_mac_out() || atom->is_mac_mult() || atom->is_mac())
         expand_to_dsp_blocks(soft_lock);
 
-    if (switches().propagate_back_annotation && floating.has_relloc() &&
+    if (on.propagate_back_annotation && floating.has_relloc() &&
         m_env->get_xacto_region_list()->is_xr_absolutely_locked(floating.get_tessel_id())) {
         const FMAIN_LOCKED_CONSTRAINT area = get_back_annotated_area(floating);
-        if (switches().debug)
+        if (on.debug)
             DEBUG_PRINTF("TLR_PROPAGATE_UTIL: atom id %d: back annotated constraint %s from %s (%s)", atom_id,
                          area.get_descriptive_location_string().c_str(),
                          soft_lock->get_descriptive_location_string().c_str(),
                          design->get_atom_debug_name(atom_id).c_str());
         *soft_lock = area;
-    } else if (switches().debug && soft_lock->has_constraint()) {
+    } else if (on.debug && soft_lock->has_constraint()) {
         DEBUG_PRINTF("TLR_PROPAGATE_UTIL: atom id %d: constraint %s (%s)", atom_id,
                      soft_lock->get_descriptive_location_string().c_str(),
                      design->get_atom_debug_name(atom_id).c_str());
