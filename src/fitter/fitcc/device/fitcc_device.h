@@ -9,6 +9,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -128,6 +129,8 @@ private:
         std::vector<DEV_ELEMENT_ENUM> parent_element_types;
         std::array<int, NUM_PORT_PIN_DIRECTIONS> num_pins{};
         std::array<std::unordered_map<int, PORT_TYPE_INFO>, NUM_PORT_PIN_DIRECTIONS> port_info;
+        // The sites that take the type, counted when first asked: every atom's record asks for its type's.
+        mutable std::optional<int> site_count;
     };
 
     // The hierarchy level of the blocks that hold single atoms.

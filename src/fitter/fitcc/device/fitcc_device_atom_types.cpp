@@ -274,12 +274,16 @@ int FITCC_DEVICE::get_num_sub_locations_which_accept_atoms_of_type(CDB_WYSIWYG_T
 {
     if (atom_type == CDB_MAXIMUM_WYSIWYG_TYPE_ENUM || get_element_enum(atom_type) == DEV_ELEMENT_INVALID)
         return 0;
+    const ATOM_TYPE_INFO& info = info_of(atom_type);
+    if (info.site_count)
+        return *info.site_count;
     int count = 0;
-    for (const DEV_ELEMENT_ENUM element : info_of(atom_type).acceptable_element_types) {
+    for (const DEV_ELEMENT_ENUM element : info.acceptable_element_types) {
         const DEV_ELEMENT_DESC* element_desc = m_dev_device->get_basic_info()->get_element_by_enum(element);
         INTERNAL_ASSERT(element_desc != 0);
         count += element_desc->get_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT);
     }
+    info.site_count = count;
     return count;
 }
 
