@@ -52,6 +52,38 @@ TEST(Terminals, EditsKeepBothEndsAndTheOrderOfFanouts)
     EXPECT_TRUE(inputs[1]->is_inverted());
 }
 
+// An input's name is kept apart from its other fields, and is seen alike through the terminal that it is; an output's
+// flags share a byte.
+TEST(Terminals, KeepTheirNamesInversionsAndVirtualPinsApart)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_OTERM* source = design.out(design.lut("source"));
+    CDB_ATOM_NODE* load = design.lut("load", {source, source});
+    CDB_ATOM_ITERM* named = load->get_input_term_by_type(DB_DATA_A, CDB_SCALAR_INDEX);
+    CDB_ATOM_ITERM* other = load->get_input_term_by_type(DB_DATA_B, CDB_SCALAR_INDEX);
+
+    named->set_instance_name(design.name("tap"));
+    named->set_invert();
+    named->set_delay_chain(DB_PAD_TO_CORE_DELAY, 3, true);
+    named->disconnect_from_source(CDB_ATOM_ITERM::VCC);
+    const CDB_ATOM_TERM& as_terminal = *named;
+    EXPECT_EQ(as_terminal.get_string_hpath(), "tap");
+    EXPECT_EQ(named->get_instance_name_id(), design.name("tap")->get_id());
+    EXPECT_TRUE(named->is_inverted() && named->is_vcc() && named->has_user_delay_chain(DB_PAD_TO_CORE_DELAY));
+    EXPECT_EQ(other->get_instance_name(), nullptr);
+    EXPECT_FALSE(other->is_inverted());
+    source->set_virtual_io(CDB_VIRTUAL_IO_OUTPUT);
+    source->set_invert();
+    EXPECT_EQ(static_cast<const CDB_ATOM_TERM*>(source)->get_string_hpath(), "source");
+    EXPECT_TRUE(source->is_inverted() && source->get_virtual_io() == CDB_VIRTUAL_IO_OUTPUT);
+
+    named->set_instance_name(nullptr);
+    other->set_instance_name_id(design.name("tap")->get_id());
+    EXPECT_EQ(as_terminal.get_instance_name_id(), HDB_NO_NAME_ID);
+    EXPECT_EQ(other->get_string_hpath(), "tap");
+    EXPECT_TRUE(named->is_inverted());
+}
+
 TEST(Terminals, CountEachAtomThatAnOutputReachesOnce)
 {
     // Each load takes the signal on two inputs; a few loads and many are counted in different ways.

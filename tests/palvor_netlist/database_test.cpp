@@ -25,7 +25,9 @@ void build_fitted_design(const TEST_NETLIST& design, bool with_physical_path = t
     CDB_CHIP_DB_ENTRY* chip = design.chip();
     chip->set_atom_netlist(cdb_read_json_netlist(source_path("samples/demo/demo.atoms.json"), design.cap(), &error));
     CDB_ATOM_GENERIC* generic = design.add(CDB_ATOM_BCM_ENUM, "block")->cast_to_generic();
-    generic->create_input_term("strobe", 2)->insert_fanin(design.out(design.find("volume[0]")));
+    CDB_ATOM_ITERM* strobe = generic->create_input_term("strobe", 2);
+    strobe->insert_fanin(design.out(design.find("volume[0]")));
+    strobe->set_instance_name(design.name("block|strobe"));
     generic->set_enum_data("speed", "fast");
     generic->set(CGA_TIME_INCLK0_PERIOD, BIG_TIME(20, TIME_UNIT_NS));
     CDB_ATOM_NODE::delete_node(design.find("dac[3]"));
@@ -85,9 +87,9 @@ std::string describe_atom(const CDB_ATOM_NODE* atom)
             text += fmt::format(" {}>{}", output->get_string_hpath(), input->get_my_node()->get_id());
     }
     for (const CDB_ATOM_ITERM* input : atom->iterms()) {
-        text +=
-            fmt::format(" {}[{}]={}{}{}{}", input->get_wysiwyg_port_name(), input->get_literal_index(), input->is_vcc(),
-                        input->is_inverted(), input->is_global(), input->has_user_delay_chain(DB_PAD_TO_CORE_DELAY));
+        text += fmt::format(" {}[{}]{}={}{}{}{}", input->get_wysiwyg_port_name(), input->get_literal_index(),
+                            input->get_string_hpath(), input->is_vcc(), input->is_inverted(), input->is_global(),
+                            input->has_user_delay_chain(DB_PAD_TO_CORE_DELAY));
         for (const CDB_RE_NODE* node = input->get_equivalent_re_iterm()->get_source_node(); node;
              node = node->get_source_node())
             text += fmt::format("<{}.{}.{}", node->get_string_type_name(), node->get_global_id(), node->get_index());
@@ -155,6 +157,7 @@ TEST(Database, AChipEntrySurvivesIntoAnotherProcess)
     const CDB_CHIP_DB_ENTRY* chip = design.chip();
     EXPECT_EQ(describe(*chip), read_text_file("expected.txt"));
     EXPECT_THAT(read_text_file("expected.txt"), testing::HasSubstr("takes 10 on layer 1"));
+    EXPECT_THAT(read_text_file("expected.txt"), testing::HasSubstr("strobe[2]block|strobe="));
     EXPECT_GT(CDB_ATOM_NODE::get_next_id(), design.find("block")->get_id());
     EXPECT_EQ(design.find("block")->get_chip_entry(), chip);
     EXPECT_EQ(design.find("phase|next[1]")->get(CGA_LUTMASK_SUM), CDB_LUTMASK(4, 0x5A5A));

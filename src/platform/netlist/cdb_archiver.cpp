@@ -652,11 +652,15 @@ private:
     template <class ARCHIVE, class... LEADING>
     static void transfer_fields(ARCHIVE& archive, CDB_ATOM_ITERM& input, const LEADING&... leading)
     {
+        HDB_NAME_ID name_id = input.get_instance_name_id();
+        bool inverted = input.m_inverted;
         std::uint8_t chain_index = input.m_chain_index;
         bool chain_is_users = input.m_chain_is_users;
-        transfer(archive, leading..., input.m_name_id, input.m_flags, input.m_inverted, input.m_tie, input.m_global,
-                 input.m_delay, input.m_chain_type, chain_index, chain_is_users);
+        transfer(archive, leading..., name_id, input.m_flags, inverted, input.m_tie, input.m_global, input.m_delay,
+                 input.m_chain_type, chain_index, chain_is_users);
         if constexpr (ARCHIVE::is_loading::value) {
+            input.set_instance_name_id(name_id);
+            input.m_inverted = inverted;
             require_in_range(input.m_tie, CDB_ATOM_ITERM::GND, CDB_ATOM_ITERM::OPEN, "the tie of an input");
             require_in_range(input.m_global, CDB_ATOM_ITERM_GLOBAL_TYPE_BEGIN,
                              static_cast<CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM>(CDB_ATOM_ITERM_GLOBAL_TYPE_END - 1),
@@ -672,11 +676,16 @@ private:
     template <class ARCHIVE, class... LEADING>
     static void transfer_fields(ARCHIVE& archive, CDB_ATOM_OTERM& output, const LEADING&... leading)
     {
-        transfer(archive, leading..., output.m_name_id, output.m_flags, output.m_inverted, output.m_virtual_io);
-        if constexpr (ARCHIVE::is_loading::value)
-            pdb_require(output.m_virtual_io == CDB_VIRTUAL_IO_NONE || output.m_virtual_io == CDB_VIRTUAL_IO_INPUT ||
-                            output.m_virtual_io == CDB_VIRTUAL_IO_OUTPUT,
+        bool inverted = output.m_inverted;
+        CDB_VIRTUAL_IO_ENUM virtual_io = output.get_virtual_io();
+        transfer(archive, leading..., output.m_name_id, output.m_flags, inverted, virtual_io);
+        if constexpr (ARCHIVE::is_loading::value) {
+            pdb_require(virtual_io == CDB_VIRTUAL_IO_NONE || virtual_io == CDB_VIRTUAL_IO_INPUT ||
+                            virtual_io == CDB_VIRTUAL_IO_OUTPUT,
                         "an output stands for an unknown kind of virtual pin");
+            output.m_inverted = inverted;
+            output.set_virtual_io(virtual_io);
+        }
     }
 
     template <class ARCHIVE>

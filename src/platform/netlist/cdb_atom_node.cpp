@@ -226,7 +226,7 @@ std::unique_ptr<CDB_ATOM_NODE> CDB_ATOM_NODE::clone(const HDB_INSTANCE_NAME* nam
     for (const auto& output : m_outputs) {
         CDB_ATOM_OTERM* copied = copy->add_output(output->m_port, output->m_index, output->get_generic_name());
         copied->set_invert(output->m_inverted);
-        copied->set_virtual_io(output->m_virtual_io);
+        copied->set_virtual_io(output->get_virtual_io());
     }
     return copy;
 }

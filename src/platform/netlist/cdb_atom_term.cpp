@@ -12,6 +12,7 @@
 #include <deque>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -78,12 +79,21 @@ std::optional<int> count_loads_by_id(const CDB_ATOM_OTERM& output)
     return count;
 }
 
+// The names of the inputs that have one, by the input. The table lasts as long as the process, as terminals of atoms
+// that statics hold may go after the statics of this file.
+std::unordered_map<const CDB_ATOM_ITERM*, HDB_NAME_ID>& names_of_inputs()
+{
+    static auto* const s_names = new std::unordered_map<const CDB_ATOM_ITERM*, HDB_NAME_ID>();
+    return *s_names;
+}
+
 } // namespace
 
 // Only the terminals of generic atoms have names, so most terminals pass the table by.
-CDB_ATOM_TERM::CDB_ATOM_TERM(CDB_ATOM_NODE* node, int port, std::uint16_t index, std::string_view generic_name)
+CDB_ATOM_TERM::CDB_ATOM_TERM(CDB_ATOM_NODE* node, bool is_input, int port, std::uint16_t index,
+                             std::string_view generic_name)
     : m_node(node), m_port(static_cast<std::uint16_t>(port)), m_index(index),
-      m_generic_name(generic_name.empty() ? 0 : PORT_NAME_TABLE::instance().intern(generic_name))
+      m_generic_name(generic_name.empty() ? 0 : PORT_NAME_TABLE::instance().intern(generic_name)), m_is_input(is_input)
 {}
 
 bool CDB_ATOM_TERM::can_name_generic_port(std::string_view name)
@@ -125,12 +135,12 @@ const std::string& CDB_ATOM_TERM::get_generic_name() const
 
 HDB_INSTANCE_NAME* CDB_ATOM_TERM::get_instance_name() const
 {
-    return HDB_NAME_MGR::get_iname(m_name_id);
+    return HDB_NAME_MGR::get_iname(get_instance_name_id());
 }
 
 void CDB_ATOM_TERM::set_instance_name(const HDB_INSTANCE_NAME* name)
 {
-    m_name_id = HDB_NAME_MGR::get_iname_id(name);
+    set_instance_name_id(HDB_NAME_MGR::get_iname_id(name));
     cdb_note_netlist_change();
 }
 
@@ -143,6 +153,22 @@ std::string CDB_ATOM_TERM::get_string_hpath() const
 CDB_ATOM_ITERM::~CDB_ATOM_ITERM()
 {
     disconnect_from_source();
+    if (m_has_name_aside)
+        names_of_inputs().erase(this);
+}
+
+HDB_NAME_ID CDB_ATOM_ITERM::get_name_aside() const
+{
+    return names_of_inputs().find(this)->second;
+}
+
+void CDB_ATOM_ITERM::set_instance_name_id(HDB_NAME_ID id)
+{
+    if (id != HDB_NO_NAME_ID)
+        names_of_inputs()[this] = id;
+    else if (m_has_name_aside)
+        names_of_inputs().erase(this);
+    m_has_name_aside = id != HDB_NO_NAME_ID;
 }
 
 std::string CDB_ATOM_ITERM::get_wysiwyg_port_name() const

@@ -24,9 +24,9 @@ public:
 
     /// Null and 0 for a terminal without a name, as most inputs are.
     HDB_INSTANCE_NAME* get_instance_name() const;
-    HDB_NAME_ID get_instance_name_id() const { return m_name_id; }
+    HDB_NAME_ID get_instance_name_id() const;
     void set_instance_name(const HDB_INSTANCE_NAME* name);
-    void set_instance_name_id(HDB_NAME_ID id) { m_name_id = id; }
+    void set_instance_name_id(HDB_NAME_ID id);
     /// The short path of the name; empty without one.
     std::string get_string_hpath() const;
 
@@ -53,7 +53,7 @@ protected:
     friend class CDB_RE_NODE;
     friend class CDB_RE_ATOM_TERM;
 
-    CDB_ATOM_TERM(CDB_ATOM_NODE* node, int port, std::uint16_t index, std::string_view generic_name);
+    CDB_ATOM_TERM(CDB_ATOM_NODE* node, bool is_input, int port, std::uint16_t index, std::string_view generic_name);
     ~CDB_ATOM_TERM();
 
     /// The port's name on a generic atom, and empty on any other.
@@ -63,13 +63,18 @@ protected:
     /// most of which are never routed, keeps no pointer back: an atom has a few terminals to look through.
     CDB_RE_OBJECT* find_routing_term(bool is_input) const;
 
+    // The name of an output is its own field, and that of an input, which hardly any input has, lies in a table of
+    // the process, so that the inputs, of which a design has millions, keep no room for it. The few bits share the
+    // last byte with what a virtual pin's output stands for, which leaves the outputs a word smaller.
     CDB_ATOM_NODE* m_node;
-    HDB_NAME_ID m_name_id = 0;
     std::uint16_t m_port;
     std::uint16_t m_index;
     std::uint16_t m_generic_name; // a number in the table of port names
     std::uint8_t m_flags = 0;
-    bool m_inverted = false;
+    bool m_inverted : 1 = false;
+    bool m_is_input : 1;
+    bool m_has_name_aside : 1 = false;                   // an input's name is in the table
+    std::uint8_t m_virtual_io : 4 = CDB_VIRTUAL_IO_NONE; // of an output
 };
 
 class CDB_ATOM_ITERM : public CDB_ATOM_TERM {
@@ -82,6 +87,9 @@ public:
     static constexpr int k_max_delay_chain_index = 127;
 
     ~CDB_ATOM_ITERM();
+
+    HDB_NAME_ID get_instance_name_id() const { return m_has_name_aside ? get_name_aside() : 0; }
+    void set_instance_name_id(HDB_NAME_ID id);
 
     DB_INPUT_PORT_TYPE get_port_type() const { return static_cast<DB_INPUT_PORT_TYPE>(m_port); }
     DB_INPUT_PORT_TYPE get_any_usage_as() const { return get_port_type(); }
@@ -136,18 +144,22 @@ public:
 private:
     friend class CDB_ARCHIVER;
     friend class CDB_ATOM_NODE;
-    using CDB_ATOM_TERM::CDB_ATOM_TERM;
+    CDB_ATOM_ITERM(CDB_ATOM_NODE* node, int port, std::uint16_t index, std::string_view generic_name)
+        : CDB_ATOM_TERM(node, true, port, index, generic_name)
+    {}
 
-    // First, so that it takes the room that the terminal's own fields leave at their end.
+    HDB_NAME_ID get_name_aside() const;
+
+    // The small fields first, so that the pointers start at a word and the input has no padding.
     int m_delay = 0;
-    CDB_ATOM_OTERM* m_source = nullptr;
-    CDB_ATOM_ITERM* m_previous_fanout = nullptr;
-    CDB_ATOM_ITERM* m_next_fanout = nullptr;
     CONNECT_STATE m_tie = OPEN;
     CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM m_global = CDB_GLOBAL_TYPE_NONE;
     DB_DELAY_CHAIN_TYPE m_chain_type = DB_NO_DELAY_CHAIN;
     std::uint8_t m_chain_index : 7 = 0;
     bool m_chain_is_users : 1 = false;
+    CDB_ATOM_OTERM* m_source = nullptr;
+    CDB_ATOM_ITERM* m_previous_fanout = nullptr;
+    CDB_ATOM_ITERM* m_next_fanout = nullptr;
 };
 
 /// The inputs that an output drives, in the order in which they were connected. The input at hand may be
@@ -186,6 +198,9 @@ public:
 
     ~CDB_ATOM_OTERM();
 
+    HDB_NAME_ID get_instance_name_id() const { return m_name_id; }
+    void set_instance_name_id(HDB_NAME_ID id) { m_name_id = id; }
+
     DB_OUTPUT_PORT_TYPE get_port_type() const { return static_cast<DB_OUTPUT_PORT_TYPE>(m_port); }
     DB_OUTPUT_PORT_TYPE get_any_usage_as() const { return get_port_type(); }
     bool is_used_as(DB_OUTPUT_PORT_TYPE port) const { return get_port_type() == port; }
@@ -215,21 +230,36 @@ public:
     CDB_RE_OBJECT* get_equivalent_re_oterm() const { return find_routing_term(false); }
 
     /// What the output stands for when its atom is a virtual pin; stored with the netlist.
-    CDB_VIRTUAL_IO_ENUM get_virtual_io() const { return m_virtual_io; }
+    CDB_VIRTUAL_IO_ENUM get_virtual_io() const { return static_cast<CDB_VIRTUAL_IO_ENUM>(m_virtual_io); }
     void set_virtual_io(CDB_VIRTUAL_IO_ENUM value) { m_virtual_io = value; }
 
 private:
     friend class CDB_ARCHIVER;
     friend class CDB_ATOM_ITERM;
     friend class CDB_ATOM_NODE;
-    using CDB_ATOM_TERM::CDB_ATOM_TERM;
+    CDB_ATOM_OTERM(CDB_ATOM_NODE* node, int port, std::uint16_t index, std::string_view generic_name)
+        : CDB_ATOM_TERM(node, false, port, index, generic_name)
+    {}
 
-    // First, so that it takes the room that the terminal's own fields leave at their end.
+    HDB_NAME_ID m_name_id = 0;
     int m_fanout_count = 0;
     CDB_ATOM_ITERM* m_first_fanout = nullptr;
     CDB_ATOM_ITERM* m_last_fanout = nullptr;
-    CDB_VIRTUAL_IO_ENUM m_virtual_io = CDB_VIRTUAL_IO_NONE;
 };
+
+inline HDB_NAME_ID CDB_ATOM_TERM::get_instance_name_id() const
+{
+    return m_is_input ? static_cast<const CDB_ATOM_ITERM*>(this)->get_instance_name_id()
+                      : static_cast<const CDB_ATOM_OTERM*>(this)->get_instance_name_id();
+}
+
+inline void CDB_ATOM_TERM::set_instance_name_id(HDB_NAME_ID id)
+{
+    if (m_is_input)
+        static_cast<CDB_ATOM_ITERM*>(this)->set_instance_name_id(id);
+    else
+        static_cast<CDB_ATOM_OTERM*>(this)->set_instance_name_id(id);
+}
 
 using CDB_NET_ITERM = CDB_ATOM_ITERM;
 using CDB_NET_OTERM = CDB_ATOM_OTERM;
