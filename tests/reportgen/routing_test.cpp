@@ -42,6 +42,20 @@ TEST(LabCharts, OrderTheAtomsOfALabFromTheHighestPositionDown)
                           "(b->is_lcell_comb()) || (b->is_lcell_ff()) || (b->is_ff()) || (b->is_lutram())");
 }
 
+// LABs with as many signals of one usage share a row, whichever signals they are.
+TEST(LabCharts, LabsWithAsManySignalsOfAUsageShareARow)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    f.device.add_fabric();
+    const TEST_NETLIST& d = f.design;
+    CDB_ATOM_OTERM *clock_a = d.input_pin("a").signal, *clock_b = d.input_pin("b").signal;
+    f.place(d.ff("first", nullptr, clock_a), 1, 1, 1);
+    f.place(d.ff("second", nullptr, clock_b), 2, 1, 1);
+    f.place(d.ff("both_a", nullptr, clock_a), 4, 1, 1);
+    f.place(d.ff("both_b", nullptr, clock_b), 4, 1, 3);
+    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_LAB_WIDE_SIGNALS)), (TEXT_ROWS{{"1 Clock", "2"}, {"2 Clocks", "1"}}));
+}
+
 TEST(LabCharts, CountEachSignalOnceWhereItEntersOrLeaves)
 {
     REPORT_FIXTURE f(DEV_FAMILY_SORREL);

@@ -136,22 +136,32 @@ RPT_CHART RPT_COLLECTOR::collect_lab_wide_signals_chart()
         return nullptr;
     const CHART_TRACE trace("LAB-wide Signals");
 
-    std::map<std::string, int> labs_with; // by a label such as "2 Clocks"
+    // A large design has many LABs of a few usages each, so the LABs are counted by usage and number of signals, and
+    // each label such as "2 Clocks" is made once at the end. The usages are fixed texts.
+    std::map<std::pair<std::string_view, int>, int> labs_by_usage_and_count;
+    std::vector<std::pair<std::string_view, int>> signals_by_usage; // of one LAB
     int most_signals = 0;
     int sum = 0;
     for (std::size_t lab = 0; lab < m_lab_vector.size(); ++lab) {
-        std::map<std::string_view, int> signals_by_usage; // the usages are fixed texts
+        signals_by_usage.clear();
         for (const CDB_ATOM_ITERM* input : get_lab_input_signals(lab))
-            ++signals_by_usage[get_iterm_usage_text(input)];
-        signals_by_usage.erase(RDB_NONE);
+            if (const std::string_view usage = get_iterm_usage_text(input); usage != RDB_NONE) {
+                const auto found = std::ranges::find(signals_by_usage, usage, &std::pair<std::string_view, int>::first);
+                ++(found == signals_by_usage.end() ? signals_by_usage.emplace_back(usage, 0) : *found).second;
+            }
 
         int signals = 0;
         for (const auto& [usage, count] : signals_by_usage) {
-            ++labs_with[fmt::format("{} {}{}", count, usage, count > 1 ? "s" : "")];
+            ++labs_by_usage_and_count[{usage, count}];
             signals += count;
             ++sum;
         }
         most_signals = std::max(most_signals, signals);
+    }
+    std::map<std::string, int> labs_with; // by the label
+    for (const auto& [usage_and_count, labs] : labs_by_usage_and_count) {
+        const auto& [usage, count] = usage_and_count;
+        labs_with[fmt::format("{} {}{}", count, usage, count > 1 ? "s" : "")] += labs;
     }
     if (labs_with.empty())
         return nullptr;
