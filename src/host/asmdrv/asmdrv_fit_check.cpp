@@ -315,11 +315,11 @@ private:
 
 // The routing reaches the die's elements in the order of its nets, which on a large part lie all over the die's table
 // of elements: each is asked of the memory a few elements before the check reads its kind, so that the waits overlap.
+// A die that still defers its elements has been asked about a routing of a few cells, whose elements it finds on
+// demand, and is left to do so once.
 class ELEMENT_PREFETCH {
 public:
-    explicit ELEMENT_PREFETCH(const DEV_DIE_INFO& die)
-        : m_graph(die.get_ddkn_die_info() ? die.get_ddkn_die_info()->get_route_info() : nullptr)
-    {}
+    explicit ELEMENT_PREFETCH(const DEV_DIE_INFO& die) : m_graph(added_graph(die)) {}
 
     void ask(DEV_GLOBAL_ID gid) const
     {
@@ -332,7 +332,14 @@ public:
     static constexpr std::size_t k_ahead = 16;
 
 private:
-    const DDKN_ROUTE_INFO* m_graph;
+    static const DDKN_ROUTE_INFO* added_graph(const DEV_DIE_INFO& die)
+    {
+        const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
+        const DDKN_ROUTE_INFO* graph = graphs ? graphs->get_route_info() : nullptr;
+        return graph && !graph->has_deferred_elements() ? graph : nullptr;
+    }
+
+    const DDKN_ROUTE_INFO* m_graph; // null where nothing is asked ahead
 };
 
 std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB_RE_NETLIST& routing)

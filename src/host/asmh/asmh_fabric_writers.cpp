@@ -161,12 +161,15 @@ private:
     // Of the elements in the order that they came, passes over the connections inside a block and moves those of which
     // the die lacks the element or its driver to the strangers. The routing reaches the die's elements in the order of
     // its nets, which on a large part lie all over the die's table of elements, so each driver is asked of the memory
-    // a few elements before its kind is read, and the waits overlap.
+    // a few elements before its kind is read, and the waits overlap; a die that still defers its elements finds those
+    // of a routing of a few cells on demand, once.
     void sort_out_elements(const DEV_DIE_INFO& die)
     {
         constexpr std::size_t k_ahead = 16; // as many as the memory fetches at once
         const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
         const DDKN_ROUTE_INFO* graph = graphs ? graphs->get_route_info() : nullptr;
+        if (graph && graph->has_deferred_elements())
+            graph = nullptr;
         const auto gids = static_cast<DEV_GLOBAL_ID>(die.get_num_global_ids());
         std::size_t kept = 0;
         for (std::size_t mux = 0; mux < m_muxes.size(); ++mux) {
