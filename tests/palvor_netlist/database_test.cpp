@@ -214,8 +214,6 @@ TEST(Database, ANetlistAloneLosesOnlyItsConnectionsToOtherNetlists)
     EXPECT_EQ(loaded_inner->get_number_of_fanout_nodes(), 1);
 }
 
-// An atom from elsewhere may bring an id far beyond the others. Writing such a netlist takes memory for the atoms that
-// it has, not for the size of the id: the save runs in another process, whose peak of memory is measured.
 // Fan-outs are numbered and linked a few hundred at a time: a netlist of many such batches, with one fan-out larger
 // than a batch and others out of the order of their atoms, keeps every fan-out and its order.
 TEST(Database, FanOutsOfManyOutputsKeepTheirOrderAcrossBatches)
@@ -295,6 +293,8 @@ TEST(Database, RoutingFanOutsKeepTheirOrderAcrossBatches)
     EXPECT_TRUE(read_text_file("many.cdb") == read_text_file("again.cdb"));
 }
 
+// An atom from elsewhere may bring an id far beyond the others. Writing such a netlist takes memory for the atoms that
+// it has, not for the size of the id: the save runs in another process, whose peak of memory is measured.
 TEST(Database, AnAtomOfAFarIdIsWrittenWithoutRoomForEveryIdBelowIt)
 {
     constexpr int k_far_id = 300'000'000;
