@@ -40,12 +40,15 @@ bool pnr_is_global_line(DEV_ELEMENT_ENUM element)
 
 bool pnr_is_global(const CDB_ATOM_ITERM* input)
 {
+    // The input's own port and setting come first: they answer for most inputs without a look at the source, which
+    // lies elsewhere in the netlist.
+    if (!pnr_takes_global_signal(input->get_port_type()) || input->get_global() == CDB_GLOBAL_TYPE_OFF)
+        return false;
     // In an I/O only the clock multiplexers reach the global lines.
     if (is_io_register(input->get_my_node()) && !input->is_used_as(DB_CLOCK))
         return false;
     const CDB_ATOM_OTERM* source = input->get_source();
-    return source && source->is_used_as(DB_OPORT_CLOCK_OUT) && source->get_my_node()->is_clkbuf() &&
-           pnr_takes_global_signal(input->get_port_type()) && input->get_global() != CDB_GLOBAL_TYPE_OFF;
+    return source && source->is_used_as(DB_OPORT_CLOCK_OUT) && source->get_my_node()->is_clkbuf();
 }
 
 std::span<const DEV_GLOBAL_ID> pnr_input_selects(const DDKN_ROUTE_INFO& graph, const CDB_ATOM_ITERM* input)
