@@ -11,6 +11,8 @@
 #include "platform/placement/fmain_xacto_region_list.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -39,23 +41,26 @@ void FITCC_PLACEMENT_SNAPSHOT::build_from_netlist()
     const FITCC_DESIGN* design = m_env->get_design();
     const std::vector<int> atom_ids = design->get_atom_ids();
     m_first_id = atom_ids.empty() ? 0 : atom_ids.front();
-    m_atoms.assign(std::max(design->get_max_atom_id() + 1 - m_first_id, 0), {});
+    m_places.assign(std::max(design->get_max_atom_id() + 1 - m_first_id, 0), k_empty);
+    m_states.clear();
     for (const int atom_id : atom_ids)
-        state_of(atom_id).constraint = design->get_atom_location_constraint(atom_id);
+        set_state(atom_id, {.constraint = design->get_atom_location_constraint(atom_id)});
 }
 
 void FITCC_PLACEMENT_SNAPSHOT::copy_from(const FITCC_PLACEMENT_SNAPSHOT& other)
 {
     if (is_debug_on())
         DEBUG_PRINTF("Copy snapshot %d to snapshot %d", other.m_snapshot_id, m_snapshot_id);
-    m_atoms = other.m_atoms;
+    m_places = other.m_places;
+    m_states = other.m_states;
     m_first_id = other.m_first_id;
 }
 
 bool FITCC_PLACEMENT_SNAPSHOT::copy_atom_from(const FITCC_PLACEMENT_SNAPSHOT& other, int atom_id)
 {
-    const ATOM_STATE old_state = std::exchange(state_of(atom_id), other.state_of(atom_id));
-    return !old_state.constraint.is_equal_to(state_of(atom_id).constraint);
+    const ATOM_STATE old_state = std::as_const(*this).state_of(atom_id);
+    set_state(atom_id, other.state_of(atom_id));
+    return !old_state.constraint.is_equal_to(std::as_const(*this).state_of(atom_id).constraint);
 }
 
 std::vector<int> FITCC_PLACEMENT_SNAPSHOT::get_atoms_that_differ(const FITCC_PLACEMENT_SNAPSHOT& other) const
@@ -86,7 +91,9 @@ const FMAIN_LOCATION_CONSTRAINT* FITCC_PLACEMENT_SNAPSHOT::get_location_constrai
 
 void FITCC_PLACEMENT_SNAPSHOT::clear_location_constraint(int atom_id)
 {
-    state_of(atom_id).constraint.clear();
+    ATOM_STATE state = std::as_const(*this).state_of(atom_id);
+    state.constraint.clear();
+    set_state(atom_id, state);
 }
 
 bool FITCC_PLACEMENT_SNAPSHOT::may_add_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
@@ -144,21 +151,24 @@ void FITCC_PLACEMENT_SNAPSHOT::explain_refusal(int atom_id, const FMAIN_LOCATION
 
 void FITCC_PLACEMENT_SNAPSHOT::indicate_atom_was_added_to_netlist(int atom_id)
 {
-    if (atom_id >= m_first_id + std::ssize(m_atoms))
-        m_atoms.resize(atom_id + 1 - m_first_id);
-    state_of(atom_id).constraint = m_env->get_design()->get_atom_location_constraint(atom_id);
+    if (atom_id >= m_first_id + std::ssize(m_places))
+        m_places.resize(atom_id + 1 - m_first_id, k_empty);
+    ATOM_STATE state = std::as_const(*this).state_of(atom_id);
+    state.constraint = m_env->get_design()->get_atom_location_constraint(atom_id);
+    set_state(atom_id, state);
 }
 
 void FITCC_PLACEMENT_SNAPSHOT::indicate_atom_was_deleted_from_netlist(int atom_id)
 {
-    state_of(atom_id) = {};
+    set_state(atom_id, {});
 }
 
 const FITCC_PLACEMENT_SNAPSHOT::ATOM_STATE& FITCC_PLACEMENT_SNAPSHOT::state_of(int atom_id) const
 {
     static const ATOM_STATE s_unconstrained{};
     validate_atom_id(atom_id);
-    return atom_id < m_first_id ? s_unconstrained : m_atoms[atom_id - m_first_id];
+    const std::uint32_t place = atom_id < m_first_id ? k_empty : m_places[atom_id - m_first_id];
+    return place == k_empty ? s_unconstrained : m_states[place - 1];
 }
 
 // An id below the lowest kept takes the room of every id down to 0 at once, as a snapshot of the whole range holds
@@ -167,10 +177,27 @@ FITCC_PLACEMENT_SNAPSHOT::ATOM_STATE& FITCC_PLACEMENT_SNAPSHOT::state_of(int ato
 {
     validate_atom_id(atom_id);
     if (atom_id < m_first_id) {
-        m_atoms.insert(m_atoms.begin(), m_first_id, ATOM_STATE{});
+        m_places.insert(m_places.begin(), m_first_id, k_empty);
         m_first_id = 0;
     }
-    return m_atoms[atom_id - m_first_id];
+    std::uint32_t& place = m_places[atom_id - m_first_id];
+    if (place == k_empty) {
+        INTERNAL_ASSERT(m_states.size() < std::numeric_limits<std::uint32_t>::max());
+        m_states.emplace_back();
+        place = static_cast<std::uint32_t>(m_states.size());
+    }
+    return m_states[place - 1];
+}
+
+void FITCC_PLACEMENT_SNAPSHOT::set_state(int atom_id, const ATOM_STATE& state)
+{
+    static const ATOM_STATE s_empty{};
+    validate_atom_id(atom_id);
+    const bool shares_empty = atom_id < m_first_id || m_places[atom_id - m_first_id] == k_empty;
+    if (shares_empty && state == s_empty)
+        return;
+    const ATOM_STATE given = state; // making the atom's own state may move the others
+    state_of(atom_id) = given;
 }
 
 void FITCC_PLACEMENT_SNAPSHOT::validate_atom_id(int atom_id) const
@@ -179,7 +206,7 @@ void FITCC_PLACEMENT_SNAPSHOT::validate_atom_id(int atom_id) const
         return;
     const FITCC_DESIGN* design = m_env->get_design();
     std::string text = stl_sprintf("Invalid atom_id %d (max_id = %d, max_design_id = %d). ", atom_id,
-                                   m_first_id + static_cast<int>(m_atoms.size()) - 1, design->get_max_atom_id());
+                                   m_first_id + static_cast<int>(m_places.size()) - 1, design->get_max_atom_id());
     if (atom_id > design->get_max_atom_id()) {
         text += "Specified ID is beyond max design id. ";
     } else if (atom_id >= 0) {
