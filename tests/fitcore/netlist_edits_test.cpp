@@ -21,6 +21,25 @@ namespace {
 constexpr FMAIN_CONSTRAINT_SOURCE k_source = CONSTRAINT_SOURCE_LOCATION_ASSIGNMENT;
 
 // Has a column of logic cells that hold their table and register in one atom.
+// Renumbers the design's atoms from `first` on, and numbers the atoms made after the test where they would have been
+// numbered without it, so that the tests that follow in one process still find free ids.
+class RENUMBERED_DESIGN {
+public:
+    RENUMBERED_DESIGN(CDB_ATOM_NETLIST& netlist, int first)
+    {
+        for (int id = first; CDB_ATOM_NODE * atom : netlist.nodes()) {
+            CDB_ATOM_NODE::reset_next_id(id++);
+            atom->reset_id();
+        }
+    }
+    RENUMBERED_DESIGN(const RENUMBERED_DESIGN&) = delete;
+    RENUMBERED_DESIGN& operator=(const RENUMBERED_DESIGN&) = delete;
+    ~RENUMBERED_DESIGN() { CDB_ATOM_NODE::reset_next_id(m_next_id); }
+
+private:
+    int m_next_id = CDB_ATOM_NODE::get_next_id();
+};
+
 class NetlistEdits : public testing::Test {
 protected:
     NetlistEdits()
@@ -196,10 +215,7 @@ TEST_F(NetlistEdits, ACheckpointOfAtomsNumberedNearTheLargestIntTakesRoomOnlyFor
     if (!k_address_space_can_be_limited)
         GTEST_SKIP() << "the sanitizer's allocator reserves more than the limit leaves";
     constexpr int k_near_largest = std::numeric_limits<int>::max() - 2'000;
-    for (int id = k_near_largest; CDB_ATOM_NODE * atom : design.netlist()->nodes()) {
-        CDB_ATOM_NODE::reset_next_id(id++);
-        atom->reset_id();
-    }
+    const RENUMBERED_DESIGN renumbered(*design.netlist(), k_near_largest);
     EXPECT_EXIT(
         {
             limit_address_space(std::size_t{1} << 30);
@@ -226,10 +242,7 @@ TEST_F(NetlistEdits, ACheckpointOfAtomsNumberedNearTheLargestIntTakesRoomOnlyFor
 TEST_F(NetlistEdits, AnAtomInsertedNearTheLargestIntIsFoundByItsId)
 {
     constexpr int k_near_largest = std::numeric_limits<int>::max() - 2'000;
-    for (int id = k_near_largest; CDB_ATOM_NODE * atom : design.netlist()->nodes()) {
-        CDB_ATOM_NODE::reset_next_id(id++);
-        atom->reset_id();
-    }
+    const RENUMBERED_DESIGN renumbered(*design.netlist(), k_near_largest);
     design.connect(design.out(low, DB_CARRY_OUT), high, DB_CARRY_IN);
     fit.start();
 
