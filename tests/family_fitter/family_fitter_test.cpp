@@ -35,7 +35,9 @@
 #include <fstream>
 
 using testing::Contains;
+using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 namespace {
@@ -248,6 +250,10 @@ TEST_F(FamilyFitter, HonoursAssignmentsAndLogsTheIoRules)
     set_region("corner", ACF_XR_MEMBER, "ALL", "lut3");
     set_region("island", ACF_XR_STATE, "FLOATING");
     set_region("island", ACF_XR_MEMBER, "ALL", "lut5?");
+    // The log may hold what synthesis left and the rules of an earlier placement, as a finished fit's log does.
+    ASSERT_TRUE(LOGDB_DATABASE::load_database());
+    LOGDB_DATABASE::get_database()->add_entry(LOGDB_DLL, {"dll", "200 MHz"});
+    LOGDB_DATABASE::get_database()->add_entry(LOGDB_IO_RULES_SUMMARY, {"Total I/O Rules", "9"});
 
     FFIT_RUN run(compile.facade());
     ASSERT_TRUE(run.fit());
@@ -267,7 +273,10 @@ TEST_F(FamilyFitter, HonoursAssignmentsAndLogsTheIoRules)
     EXPECT_FALSE(design.find("in1")->is_pci_io_enabled());
     EXPECT_TRUE(design.find("reg0")->get_input_term_by_type(DB_CLOCK)->is_global());
     EXPECT_THAT(logged(LOGDB_IO_RULES_SUMMARY), Contains("Number of I/O Rules Passed=5"));
+    EXPECT_THAT(logged(LOGDB_IO_RULES_SUMMARY), Contains("Total I/O Rules=5").Times(1));
+    EXPECT_THAT(logged(LOGDB_IO_RULES_SUMMARY), Not(Contains("Total I/O Rules=9")));
     EXPECT_THAT(logged(LOGDB_IO_RULES_MATRIX), Contains("out1=Pass;Pass;Pass;Pass;Pass"));
+    EXPECT_THAT(logged(LOGDB_DLL), ElementsAre("dll=200 MHz"));
 }
 
 TEST_F(FamilyFitter, TimingAnalysisSeesTheDelaysOfTheRoutes)

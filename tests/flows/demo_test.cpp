@@ -101,6 +101,32 @@ TEST_F(Demo, TheReportAndThePinOutFileEqualTheReviewedCopies)
         EXPECT_EQ(read_report(file), read_text_file(source_path("tests/flows/expected/" + file)));
 }
 
+// A fit stored before its post-fit operations may be finished as often as wanted: each finishing reports the rules of
+// the pins once, from a log that ends as a whole fit leaves it, however many finishings came before.
+TEST_F(Demo, AStoredFitFinishedAgainReportsItsIoRulesOnceAsAWholeFitDoes)
+{
+    ASSERT_SUCCEEDS(run_tool("palvor_map"));
+    ASSERT_SUCCEEDS(run_tool("palvor_fit"));
+    const std::string whole_fit_log = read_text_file("db/demo.cmp.logdb");
+    ASSERT_SUCCEEDS(run_tool("palvor_fit", {"--write_fitter_post_operations_database"}));
+
+    std::vector<std::string> reports;
+    for (int finishing = 1; finishing <= 2; ++finishing) {
+        SCOPED_TRACE(finishing);
+        ASSERT_SUCCEEDS(run_tool("palvor_fit", {"--fitter_post_operations_only"}));
+        const std::string log = read_text_file("db/demo.cmp.logdb");
+        EXPECT_EQ(log.size(), whole_fit_log.size());
+        EXPECT_TRUE(log == whole_fit_log);
+        reports.push_back(read_report("demo.fit.rpt"));
+        const std::string& report = reports.back();
+        int totals = 0;
+        for (std::size_t at = 0; (at = report.find("| Total I/O Rules ", at)) != std::string::npos; ++at)
+            ++totals;
+        EXPECT_EQ(totals, 1);
+    }
+    EXPECT_EQ(reports[1], reports[0]);
+}
+
 // A logic element holds a lookup table, a register or both, so the table of entities counts what the summary counts.
 TEST_F(Demo, TheEntitiesCountTheLogicElementsOfTheSummary)
 {

@@ -133,6 +133,9 @@ void FFIT_IO_RULES::write_log() const
     if (!LOGDB_DATABASE::load_database())
         return;
     LOGDB_DATABASE& log = *LOGDB_DATABASE::get_database();
+    // The log holds the rules of one placement. A run that finishes a stored fit, or that keeps the last fit, starts
+    // from the log that the earlier run wrote, rules and all: those are replaced, not repeated.
+    log.remove_entries({LOGDB_IO_RULES_DETAILS, LOGDB_IO_RULES_SUMMARY, LOGDB_IO_RULES_MATRIX});
     const std::vector<const DEV_IO_RULE*> rules = m_pads.get_io_rules();
 
     std::vector<std::string> ids;

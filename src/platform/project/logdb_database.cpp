@@ -4,6 +4,8 @@
 #include "platform/base/file_system.h"
 #include "platform/persist/pdb_segment.h"
 
+#include <algorithm>
+
 template <class ARCHIVE>
 void serialize(ARCHIVE& archive, LOGDB_DATABASE_ENTRY& entry)
 {
@@ -78,4 +80,11 @@ bool LOGDB_DATABASE::copy_database_file(const std::string& revision, LOGDB_TYPE 
 void LOGDB_DATABASE::add_entry(LOGDB_ENTRY_KIND kind, std::vector<std::string> strings)
 {
     m_entries.push_back({kind, std::move(strings)});
+}
+
+void LOGDB_DATABASE::remove_entries(std::initializer_list<LOGDB_ENTRY_KIND> kinds)
+{
+    std::erase_if(m_entries, [kinds](const LOGDB_DATABASE_ENTRY& entry) {
+        return std::ranges::find(kinds, entry.kind) != kinds.end();
+    });
 }

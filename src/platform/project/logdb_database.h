@@ -1,6 +1,7 @@
 // The compilation log: rows of text that one stage leaves for the reports of a later one.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     static bool copy_database_file(const std::string& revision, LOGDB_TYPE from, LOGDB_TYPE to);
 
     void add_entry(LOGDB_ENTRY_KIND kind, std::vector<std::string> strings);
+    /// Drops the entries of those kinds, keeping the others in their order.
+    void remove_entries(std::initializer_list<LOGDB_ENTRY_KIND> kinds);
     const std::vector<LOGDB_DATABASE_ENTRY>& get_entries() const { return m_entries; }
     int get_number_of_entries() const { return static_cast<int>(m_entries.size()); }
     const LOGDB_DATABASE_ENTRY& get_entry(int index) const { return m_entries.at(static_cast<std::size_t>(index)); }
