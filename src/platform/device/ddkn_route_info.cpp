@@ -9,6 +9,8 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <span>
+#include <utility>
 
 DDKN_ROUTE_ELEMENT::DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec)
     : m_element(static_cast<std::int16_t>(spec.element)), m_x(static_cast<std::int16_t>(spec.x)),
@@ -332,7 +334,7 @@ void DDKN_ROUTE_INFO::plan_deferred_elements_now() const
     m_planned_of_kind.assign(DEV_ELEMENT_MAX, 0);
     m_deferred_routing->plan_elements(m_die);
     m_planned_nodes = std::make_unique_for_overwrite<DDKN_ROUTE_ELEMENT[]>(m_planned_elements);
-    m_run_added.assign(m_planned_runs.size(), false);
+    m_run_added.assign(m_planned_run_count, false);
 }
 
 // Where no question has concerned one element before, the derivation adds them as it goes, which costs less than a
@@ -350,10 +352,12 @@ void DDKN_ROUTE_INFO::add_deferred_elements_now() const
     m_elements_deferred = false;
     m_planned_elements = 0;
     m_planned_of_kind = {};
-    const std::vector<PLANNED_RUN> runs = std::move(m_planned_runs);
+    const std::vector<std::vector<PLANNED_RUN>> blocks = std::move(m_planned_runs);
+    const std::size_t count = std::exchange(m_planned_run_count, 0);
     m_run_added = {};
     m_die.begin_bulk();
-    for (const PLANNED_RUN& run : runs) {
+    for (std::size_t number = 0; number < count; ++number) {
+        const PLANNED_RUN& run = blocks[number / k_runs_per_block][number % k_runs_per_block];
         // With nothing deferred any more, the die adds what it is given to plan.
         [[maybe_unused]] const DEV_GLOBAL_ID first =
             m_die.plan_route_elements(std::span(run.round).first(run.kinds), run.rounds);
@@ -362,11 +366,24 @@ void DDKN_ROUTE_INFO::add_deferred_elements_now() const
     m_die.end_bulk();
 }
 
-const DDKN_ROUTE_INFO::PLANNED_RUN& DDKN_ROUTE_INFO::planned_run_of(DEV_GLOBAL_ID gid) const
+void DDKN_ROUTE_INFO::add_planned_run(const PLANNED_RUN& run) const
 {
-    const auto after = std::ranges::upper_bound(m_planned_runs, gid, {}, &PLANNED_RUN::first);
-    INTERNAL_ASSERT(after != m_planned_runs.begin());
-    return *(after - 1);
+    if (m_planned_run_count == m_planned_runs.size() * k_runs_per_block)
+        m_planned_runs.emplace_back().reserve(k_runs_per_block);
+    m_planned_runs.back().push_back(run);
+    ++m_planned_run_count;
+}
+
+// The block whose first run comes last before the element, and the run there.
+std::size_t DDKN_ROUTE_INFO::planned_run_of(DEV_GLOBAL_ID gid) const
+{
+    INTERNAL_ASSERT(m_planned_run_count > 0 && gid >= m_planned_runs.front()[0].first);
+    const auto block_after = std::ranges::upper_bound(
+        m_planned_runs, gid, {}, [](const std::vector<PLANNED_RUN>& block) { return block.front().first; });
+    const auto block = static_cast<std::size_t>(block_after - m_planned_runs.begin()) - 1;
+    const std::vector<PLANNED_RUN>& runs = m_planned_runs[block];
+    const auto after = std::ranges::upper_bound(runs, gid, {}, &PLANNED_RUN::first);
+    return block * k_runs_per_block + static_cast<std::size_t>(after - runs.begin()) - 1;
 }
 
 const DDKN_ROUTE_ELEMENT* DDKN_ROUTE_INFO::find_planned_element(DEV_GLOBAL_ID gid) const
@@ -374,9 +391,9 @@ const DDKN_ROUTE_ELEMENT* DDKN_ROUTE_INFO::find_planned_element(DEV_GLOBAL_ID gi
     plan_deferred_elements();
     if (gid >= count_elements())
         return nullptr;
-    const DEV_GLOBAL_ID first_planned = m_planned_runs.front().first;
-    const PLANNED_RUN& run = planned_run_of(gid);
-    const auto number = static_cast<std::size_t>(&run - m_planned_runs.data());
+    const DEV_GLOBAL_ID first_planned = m_planned_runs.front()[0].first;
+    const std::size_t number = planned_run_of(gid);
+    const PLANNED_RUN& run = planned_run(number);
     if (!m_run_added[number]) {
         DDKN_ROUTE_ELEMENT* element = &m_planned_nodes[run.first - first_planned];
         for (int round = 0; round < run.rounds; ++round) {
@@ -393,7 +410,7 @@ const DDKN_ROUTE_ELEMENT* DDKN_ROUTE_INFO::find_planned_element(DEV_GLOBAL_ID gi
 
 int DDKN_ROUTE_INFO::planned_internal_index(DEV_GLOBAL_ID gid) const
 {
-    const PLANNED_RUN& run = planned_run_of(gid);
+    const PLANNED_RUN& run = planned_run(planned_run_of(gid));
     const std::size_t offset = gid - run.first;
     return run.first_indexes[offset % run.kinds] + static_cast<int>(offset / run.kinds);
 }

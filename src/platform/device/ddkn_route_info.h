@@ -339,8 +339,13 @@ private:
     // The element of a planned run, which is added apart from the nodes when it is first asked for; null for a global
     // id beyond those planned.
     const DDKN_ROUTE_ELEMENT* find_planned_element(DEV_GLOBAL_ID gid) const;
-    // The run that holds a planned element.
-    const PLANNED_RUN& planned_run_of(DEV_GLOBAL_ID gid) const;
+    // The number of the run that holds a planned element.
+    std::size_t planned_run_of(DEV_GLOBAL_ID gid) const;
+    const PLANNED_RUN& planned_run(std::size_t number) const
+    {
+        return m_planned_runs[number / k_runs_per_block][number % k_runs_per_block];
+    }
+    void add_planned_run(const PLANNED_RUN& run) const;
     int planned_internal_index(DEV_GLOBAL_ID gid) const;
     // The elements that the die has, and those that it has planned.
     std::size_t count_elements() const { return m_nodes.size() + m_planned_elements; }
@@ -388,7 +393,11 @@ private:
     // and the elements of the runs asked about, by global id from the first planned. The room for the elements is
     // touched only where a run is added, and stays until the die goes, as callers may hold its elements.
     mutable bool m_elements_planned = false;
-    mutable std::vector<PLANNED_RUN> m_planned_runs;
+    // The runs lie in blocks that never move: the largest die plans about a million, and one array that grew by
+    // doubling copied them as it went and touched twice their room.
+    static constexpr std::size_t k_runs_per_block = 4096;
+    mutable std::vector<std::vector<PLANNED_RUN>> m_planned_runs; // each block's room taken at once
+    mutable std::size_t m_planned_run_count = 0;
     mutable std::vector<int> m_planned_of_kind;
     mutable std::size_t m_planned_elements = 0;
     mutable std::unique_ptr<DDKN_ROUTE_ELEMENT[]> m_planned_nodes;

@@ -556,7 +556,7 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::plan_route_elements(std::span<const DDKN_ROUTE_SPEC
         graph.m_planned_of_kind[spec.element] += rounds;
     }
     graph.m_planned_elements += round.size() * rounds;
-    graph.m_planned_runs.push_back(run);
+    graph.add_planned_run(run);
     for (const DDKN_ROUTE_SPEC& spec : round)
         count_instance(spec.element, false, DEV_LOCATION_INDEX, spec.index + rounds - 1);
     return run.first;
