@@ -3,6 +3,9 @@
 #include "platform/base/internal_error.h"
 #include "platform/persist/pdb_file.h"
 
+#include <span>
+#include <string_view>
+
 namespace {
 
 // Version 2 keeps every bit string in a section; version 3 names the file's creator and title.
@@ -18,13 +21,45 @@ void append_word(std::string& contents, uint32_t word)
         contents.push_back(static_cast<char>(word >> 8 * byte));
 }
 
-void append_text(std::string& contents, const std::string& text)
+void append_text(std::string& contents, std::string_view text)
 {
     append_word(contents, static_cast<uint32_t>(text.size()));
     contents += text;
 }
 
-void append_section(std::string& contents, const PGMIO_SECTION& section)
+// What a section writes: the chip's own are views of its image, which the file takes without a copy of their bytes.
+struct SECTION_VIEW {
+    PGMIO_SECTION_KIND kind = PGMIO_SECTION_KIND::CHIP;
+    std::optional<PGMIO_AREA> area;
+    ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = BLOCK_NO_TYPE;
+    uint32_t id = 0;
+    std::string_view name;
+    uint32_t bit_count = 0;
+    uint32_t row_bits = 0;
+    std::span<const uint8_t> bytes;
+};
+
+SECTION_VIEW view_of(const PGMIO_SECTION& section)
+{
+    return {.kind = section.kind,
+            .area = section.area,
+            .block_type = section.block_type,
+            .id = section.id,
+            .name = section.name,
+            .bit_count = section.bit_count,
+            .row_bits = section.row_bits,
+            .bytes = section.bytes};
+}
+
+// The words of a section before its name, its name's length, and the two after it.
+constexpr std::size_t k_section_words = 7;
+
+std::size_t size_of(const SECTION_VIEW& section)
+{
+    return k_section_words * k_word_bytes + section.name.size() + section.bytes.size();
+}
+
+void append_section(std::string& contents, const SECTION_VIEW& section)
 {
     append_word(contents, static_cast<uint32_t>(section.kind));
     append_word(contents, section.area ? static_cast<uint32_t>(*section.area) : k_no_area);
@@ -157,25 +192,41 @@ std::vector<PGMIO_SECTION> pgmio_sections_of(const PGMIO_BITFIELD& image, PGMIO_
     return sections;
 }
 
+// The file is made once, at its size and with room for the database's envelope: the image of the largest part holds
+// tens of megabytes, which copies into its sections and a text that grew by doubling touched several times over.
 void pgmio_write_sof(const std::string& path, const PGMIO_BITFIELD& image, const std::vector<PGMIO_SECTION>& sections,
                      const PGMIO_HEADER_TEXTS& texts)
 {
-    std::vector<PGMIO_SECTION> chip = pgmio_sections_of(image, PGMIO_SECTION_KIND::CHIP);
+    std::vector<SECTION_VIEW> views;
+    for (const PGMIO_AREA area : PGMIO_AREAS)
+        if (image.get_bit_size(area) != 0)
+            views.push_back({.area = area,
+                             .name = k_area_names[static_cast<size_t>(area)],
+                             .bit_count = image.get_bit_size(area),
+                             .bytes = image.get_bytes(area)});
     if (const uint32_t option_bits = image.get_option_reg_bit_size())
-        chip.push_back(make_section(PGMIO_SECTION_KIND::CHIP, std::nullopt, k_shadow_name, option_bits,
-                                    image.get_option_reg_shadow()));
-
-    std::string contents;
-    append_text(contents, image.get_name());
-    append_text(contents, texts.creator);
-    append_text(contents, texts.title);
-    append_word(contents, image.get_jtag_user_code());
-    append_word(contents, static_cast<uint32_t>(chip.size() + sections.size()));
-    for (const PGMIO_SECTION& section : chip)
-        append_section(contents, section);
+        views.push_back({.name = k_shadow_name, .bit_count = option_bits, .bytes = image.get_option_reg_shadow()});
     for (const PGMIO_SECTION& section : sections)
-        append_section(contents, section);
-    pdb_write_file(path, k_sof, contents);
+        views.push_back(view_of(section));
+
+    const std::string_view header_texts[] = {image.get_name(), texts.creator, texts.title};
+    std::size_t size = k_pdb_envelope_bytes + 2 * k_word_bytes; // the user code and the count of sections
+    for (const std::string_view text : header_texts)
+        size += k_word_bytes + text.size();
+    for (const SECTION_VIEW& view : views)
+        size += size_of(view);
+
+    std::string file;
+    file.reserve(size);
+    file.assign(k_pdb_envelope_bytes, '\0');
+    for (const std::string_view text : header_texts)
+        append_text(file, text);
+    append_word(file, image.get_jtag_user_code());
+    append_word(file, static_cast<uint32_t>(views.size()));
+    for (const SECTION_VIEW& view : views)
+        append_section(file, view);
+    INTERNAL_ASSERT(file.size() == size);
+    pdb_write_enveloped(path, k_sof, file);
 }
 
 PGMIO_PROGRAMMING_FILE pgmio_read_programming_file(const std::string& path)
