@@ -45,6 +45,50 @@ constexpr std::size_t k_bytes_per_port_name = 8;
 constexpr std::size_t k_input_bits_per_atom = 2;
 constexpr std::size_t k_name_uses_step = 1024;
 
+// The lists of the inputs that wait keep where each of their entries ends in 32 bits, the last of which marks the bits
+// that are no nets, as a million atoms give them a few million entries and tens of millions of bytes of names, where a
+// number of 64 bits each would take another 40 MB to clear.
+using PENDING_INDEX = std::uint32_t;
+constexpr std::size_t k_most_pending = std::numeric_limits<PENDING_INDEX>::max() >> 1;
+
+[[noreturn, gnu::cold, gnu::noinline]] void fail_pending_size()
+{
+    cdb_json_fail("the netlist is too large: its inputs have more than {} bits, ports or bytes of names",
+                  k_most_pending);
+}
+
+// A list that would reach past what its entries can tell.
+[[gnu::always_inline]] inline void check_pending_size(std::size_t size)
+{
+    if (size > k_most_pending) [[unlikely]]
+        fail_pending_size();
+}
+
+// The size of a list that check_pending_size has passed.
+PENDING_INDEX pending_index(std::size_t size)
+{
+    return static_cast<PENDING_INDEX>(size);
+}
+
+// Doubles the room of a full list, as an add would, but never past what an entry can tell, so that a list at that size
+// is full again.
+template <class ENTRY>
+[[gnu::noinline]] void grow_pending(std::vector<ENTRY>& list)
+{
+    check_pending_size(list.size() + 1);
+    list.reserve(std::min(std::max<std::size_t>(2 * list.size(), 1), k_most_pending));
+}
+
+// Adds an entry to a list whose size an entry tells. The size is checked only where the list must grow, which an add
+// tests anyway; the list's room is never reserved past what an entry can tell.
+template <class ENTRY>
+[[gnu::always_inline]] inline void push_pending(std::vector<ENTRY>& list, const ENTRY& entry)
+{
+    if (list.size() == list.capacity()) [[unlikely]]
+        grow_pending(list);
+    list.push_back(entry);
+}
+
 // The inputs of a chain run from one cell to the next on wires of their own, which only the output of the same chain
 // drives. Any other signal would need general routing, which these inputs lack.
 struct CHAIN_LINK {
@@ -79,6 +123,7 @@ public:
     void truncate(std::size_t size) { m_size = std::min(size, m_size); }
     void reserve(std::size_t capacity)
     {
+        capacity = std::min(capacity, k_most_pending);
         if (capacity > m_capacity)
             move_to(capacity);
     }
@@ -94,7 +139,11 @@ public:
     }
 
 private:
-    [[gnu::noinline]] void grow(std::size_t more) { move_to(std::max(m_size + more, 2 * m_capacity)); }
+    [[gnu::noinline]] void grow(std::size_t more)
+    {
+        check_pending_size(m_size + more);
+        move_to(std::min(std::max(m_size + more, 2 * m_capacity), k_most_pending));
+    }
 
     void move_to(std::size_t capacity)
     {
@@ -172,12 +221,12 @@ public:
     void append_value(const CDB_JSON& value)
     {
         m_values.push_back({size(), value});
-        m_ends.push_back(m_names.size() | k_value_mark);
+        push_pending(m_ends, pending_index(m_names.size()) | k_value_mark);
     }
 
     // "q[2..4]" stands for "q[2]", "q[3]" and "q[4]", and "q[4..2]" for the reverse. Most names end in no bracket and
     // need no search, so only the rest is a call.
-    void append_text(std::string_view text)
+    [[gnu::always_inline]] void append_text(std::string_view text)
     {
         if (!text.ends_with(']'))
             return append_net(text);
@@ -204,15 +253,18 @@ private:
         const int step = *first <= *last ? 1 : -1;
         for (int offset = 0; offset <= std::abs(*last - *first); ++offset) {
             m_names.append(fmt::format("{}[{}]", text.substr(0, open), *first + step * offset));
-            m_ends.push_back(m_names.size());
+            push_end();
         }
     }
 
-    void append_net(std::string_view name)
+    [[gnu::always_inline]] void append_net(std::string_view name)
     {
         m_names.append(name);
-        m_ends.push_back(m_names.size());
+        push_end();
     }
+
+    // Of a bit whose name the text ends with. The text is no longer than an entry can tell.
+    [[gnu::always_inline]] void push_end() { push_pending(m_ends, pending_index(m_names.size())); }
 
     void append_expanded(const CDB_JSON& value)
     {
@@ -223,9 +275,9 @@ private:
     }
 
     // A bit that is no net keeps where the names end so far, beside this mark, as the next bit's name begins there.
-    static constexpr std::size_t k_value_mark = std::size_t{1} << (std::numeric_limits<std::size_t>::digits - 1);
+    static constexpr PENDING_INDEX k_value_mark = PENDING_INDEX{1} << (std::numeric_limits<PENDING_INDEX>::digits - 1);
 
-    std::vector<std::size_t> m_ends; // of each bit's name in m_names
+    std::vector<PENDING_INDEX> m_ends; // of each bit's name in m_names
     APPENDED_TEXT m_names;
     std::vector<VALUE> m_values; // in the order of their bits
 };
@@ -511,7 +563,7 @@ public:
     /// Sizes the lists of the inputs that wait for a text of that many bytes.
     void reserve_for_text(std::size_t text_size)
     {
-        const std::size_t bits = text_size / k_text_bytes_per_input_bit;
+        const std::size_t bits = std::min(text_size / k_text_bytes_per_input_bit, k_most_pending);
         m_input_bits.reserve(bits, bits * k_bytes_per_net_name);
         m_input_ports.reserve(bits);
         m_port_names.reserve(bits * k_bytes_per_port_name);
@@ -538,7 +590,7 @@ public:
             return m_staged_port_names.insert(name);
         const bool is_new = is_new_staged_name(name);
         m_port_names.append(name);
-        m_input_ports.push_back({m_port_names.size(), m_input_bits.size()});
+        push_pending(m_input_ports, {pending_index(m_port_names.size()), pending_index(m_input_bits.size())});
         return is_new;
     }
 
@@ -548,7 +600,7 @@ public:
             return;
         try {
             m_input_bits.append_text(text);
-            m_input_ports.back().end_bit = m_input_bits.size();
+            m_input_ports.back().end_bit = pending_index(m_input_bits.size());
         } catch (const CDB_JSON_FAULT& fault) {
             // The port is left out whole, so that the next one begins where the one before it ended. Its name still
             // counts among those that the atom has given.
@@ -566,7 +618,7 @@ public:
         if (!m_staged.fault.empty())
             return;
         m_input_bits.append_value(value);
-        m_input_ports.back().end_bit = m_input_bits.size();
+        m_input_ports.back().end_bit = pending_index(m_input_bits.size());
     }
 
     // Names the atom in any fault.
@@ -604,12 +656,12 @@ private:
     // keeps where its own end, and begins where those of the one before it ended.
     struct PENDING_ATOM {
         CDB_ATOM_NODE* atom;
-        std::size_t name_end;             // in m_pending_names
-        std::size_t first_port, end_port; // in m_input_ports
+        PENDING_INDEX name_end;             // in m_pending_names
+        PENDING_INDEX first_port, end_port; // in m_input_ports
     };
     struct PENDING_PORT {
-        std::size_t name_end; // in m_port_names
-        std::size_t end_bit;  // in m_input_bits
+        PENDING_INDEX name_end; // in m_port_names
+        PENDING_INDEX end_bit;  // in m_input_bits
     };
     // The ports of the atom that is being parsed.
     struct STAGED_INPUTS {
@@ -733,8 +785,9 @@ private:
         const CDB_JSON& inputs = description.get(CDB_JSON_ATOM::INPUTS);
         const std::string& name = description.get(CDB_JSON_ATOM::NAME).get_ref<const std::string&>();
         m_pending_names.append(name);
-        PENDING_ATOM& pending = m_pending.emplace_back(
-            PENDING_ATOM{atom, m_pending_names.size(), m_input_ports.size(), m_input_ports.size()});
+        PENDING_ATOM& pending = m_pending.emplace_back(PENDING_ATOM{atom, pending_index(m_pending_names.size()),
+                                                                    pending_index(m_input_ports.size()),
+                                                                    pending_index(m_input_ports.size())});
         try {
             cdb_json_object(inputs, "inputs");
         } catch (const CDB_JSON_FAULT& fault) {
@@ -742,7 +795,7 @@ private:
             return;
         }
         if (has_staged_inputs) {
-            pending.first_port = m_staged.first_port;
+            pending.first_port = pending_index(m_staged.first_port);
             if (!m_staged.fault.empty())
                 m_pending_faults.emplace(m_pending.size() - 1, std::move(m_staged.fault));
         }
