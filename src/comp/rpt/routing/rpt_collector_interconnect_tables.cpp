@@ -2,6 +2,7 @@
 #include "platform/base/ini_settings.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
+#include "platform/ids/cdb_re_type.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/report/rdb_texts.h"
@@ -126,11 +127,25 @@ const RPT_ROUTING_USE& RPT_COLLECTOR::get_routing_use()
     if (m_routing_use)
         return *m_routing_use;
     RPT_ROUTING_USE& use = m_routing_use.emplace();
-    if (const CDB_RE_NETLIST* routing = get_routing())
-        for (const CDB_RE_NODE* node : routing->nodes()) {
-            ++use.nodes_by_type[node->get_re_type()];
-            use.direct_links += is_direct_link(node);
-        }
+    const CDB_RE_NETLIST* routing = get_routing();
+    if (!routing)
+        return use;
+    // A routing of a million atoms has millions of nodes of fewer than two hundred types: each is counted in a table
+    // by type, and only the types in use go into the map. A type outside the list, which no netlist has, is counted in
+    // the map.
+    const int last_type = id_list(CDB_RE_TYPE{}).back().value;
+    std::vector<int> nodes_by_listed_type(static_cast<std::size_t>(last_type) + 1);
+    for (const CDB_RE_NODE* node : routing->nodes()) {
+        const int type = node->get_re_type();
+        if (type >= 0 && type <= last_type)
+            ++nodes_by_listed_type[static_cast<std::size_t>(type)];
+        else
+            ++use.nodes_by_type[type];
+        use.direct_links += is_direct_link(node);
+    }
+    for (int type = 0; type <= last_type; ++type)
+        if (const int nodes = nodes_by_listed_type[static_cast<std::size_t>(type)]; nodes > 0)
+            use.nodes_by_type[type] = nodes;
     return use;
 }
 
