@@ -57,11 +57,20 @@ bool takes_fitted_netlist(BPM_PARTITION_SOURCE source)
            source == BPM_PARTITION_SOURCE_IMPORTED_POST_FIT;
 }
 
-// The name of an atom of a stored database, in the name tree that was stored with it.
+// The name of an atom of a stored database, in the name tree that was stored with it, written over `text`: a walk
+// that only looks its atoms up by name keeps one text for all of them rather than making one for each.
+void write_stored_name(const CDB_ATOM_NODE* atom, const HDB_CMP_ACTION_PT_INSTANCE& names, std::string& text)
+{
+    text.clear();
+    if (const HDB_INSTANCE_NAME* name = names.get_instance_name(atom->get_instance_name_id()))
+        name->append_short_hpath(text);
+}
+
 std::string stored_name_of(const CDB_ATOM_NODE* atom, const HDB_CMP_ACTION_PT_INSTANCE& names)
 {
-    const HDB_INSTANCE_NAME* name = names.get_instance_name(atom->get_instance_name_id());
-    return name ? name->get_short_hpath() : std::string();
+    std::string text;
+    write_stored_name(atom, names, text);
+    return text;
 }
 
 // The atoms of a partition in the order of their netlist, each with its name.
@@ -346,10 +355,12 @@ public:
     {
         const CDB_DFP_RESULT* fitted_regions = fitted.chip->get_dfp_result();
         int placed = 0;
+        std::string name;
         for (const CDB_ATOM_NODE* stored : fitted.netlist()->nodes()) {
             if (!stored->is_placed())
                 continue;
-            CDB_ATOM_NODE* atom = by_name().find(stored_name_of(stored, *fitted.hierarchy));
+            write_stored_name(stored, *fitted.hierarchy, name);
+            CDB_ATOM_NODE* atom = by_name().find(name);
             if (!atom || atom->get_atom_type() != stored->get_atom_type())
                 continue;
             atom->set_location(stored->get_location_element(), stored->get_location_index());
