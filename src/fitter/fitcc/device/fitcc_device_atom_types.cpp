@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -131,6 +133,11 @@ void FITCC_DEVICE::number_pins(CDB_WYSIWYG_TYPE atom_type)
             info.port_info[direction].insert({port.type, {port_width, info.num_pins[direction]}}).second;
         INTERNAL_ASSERT(insert_result);
         info.num_pins[direction] += port_width;
+        if (std::vector<bool>& numbers = info.numbers_port[direction]; port.type >= 0) {
+            if (std::cmp_greater_equal(port.type, numbers.size()))
+                numbers.resize(static_cast<std::size_t>(port.type) + 1);
+            numbers[static_cast<std::size_t>(port.type)] = true;
+        }
     }
 }
 
@@ -313,7 +320,11 @@ bool FITCC_DEVICE::numbers_port_of_atom_type(CDB_WYSIWYG_TYPE atom_type, PORT_PI
                                              int port_type) const
 {
     INTERNAL_ASSERT(direction >= 0 && direction < NUM_PORT_PIN_DIRECTIONS);
-    return info_of(atom_type).port_info[direction].contains(port_type);
+    const ATOM_TYPE_INFO& info = info_of(atom_type);
+    if (port_type < 0)
+        return info.port_info[direction].contains(port_type);
+    const std::vector<bool>& numbers = info.numbers_port[direction];
+    return std::cmp_less(port_type, numbers.size()) && numbers[static_cast<std::size_t>(port_type)];
 }
 
 int FITCC_DEVICE::get_unique_pin_id_for_pin_on_atom_type(CDB_WYSIWYG_TYPE atom_type, PORT_PIN_DIRECTION direction,
