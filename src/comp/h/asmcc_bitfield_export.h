@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/assembler/pgmio_bitfield.h"
+#include "platform/base/zeroed_allocator.h"
 
 #include <memory>
 #include <string>
@@ -11,7 +12,8 @@
 // assigned, so that two writers that disagree about a bit are caught.
 class ASM_BITFIELD {
 public:
-    using SET_ARRAY = std::vector<uint8_t>;
+    // Zeroed room, touched only where a bit is set: a small design sets few of the bits of a large part.
+    using SET_ARRAY = std::vector<uint8_t, GEN_ZEROED_ALLOCATOR<uint8_t>>;
 
     // Sizes are in bits; `fill` is the value that all bits start with.
     ASM_BITFIELD(uint32_t cram_bits, uint32_t cff_bits, uint32_t unvm_bits, uint32_t option_reg_bits, bool fill,

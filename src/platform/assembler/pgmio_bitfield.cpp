@@ -2,6 +2,8 @@
 
 #include "platform/base/internal_error.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t k_word_bits = 32;
@@ -15,9 +17,11 @@ uint32_t pgmio_get_area_address(PGMIO_AREA area)
     return k_addresses[static_cast<size_t>(area)];
 }
 
-PGMIO_BITFIELD::AREA::AREA(uint32_t bits, bool fill)
-    : bit_size(bits), bytes(pgmio_bytes_for_bits(bits), fill ? 0xFF : 0)
-{}
+PGMIO_BITFIELD::AREA::AREA(uint32_t bits, bool fill) : bit_size(bits), bytes(pgmio_bytes_for_bits(bits))
+{
+    if (fill)
+        std::ranges::fill(bytes, 0xFF);
+}
 
 PGMIO_BITFIELD::PGMIO_BITFIELD(std::string name, uint32_t cram_bits, bool cram_fill, uint32_t cff_bits, bool cff_fill,
                                uint32_t unvm_bits, bool unvm_fill, uint32_t option_reg_bits, bool option_reg_fill)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/assembler/db_bit_address.h"
+#include "platform/base/zeroed_allocator.h"
 
 #include <array>
 #include <cstdint>
@@ -60,7 +61,8 @@ private:
         bool operator==(const AREA&) const = default;
 
         uint32_t bit_size;
-        std::vector<uint8_t> bytes;
+        // Zeroed room is touched only where a bit is written: a small design writes few of a large part's.
+        std::vector<uint8_t, GEN_ZEROED_ALLOCATOR<uint8_t>> bytes;
     };
 
     const AREA& storage(PGMIO_AREA area) const { return m_areas[static_cast<size_t>(area)]; }
