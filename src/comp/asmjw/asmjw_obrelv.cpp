@@ -60,20 +60,26 @@ void ASMJW_OBRELV_MODEL_FFPLL_CLK_NETWK::init_layouts(const ASMCC_CHIP_MODEL* ch
     lay_out(chip_model, ddb_proxy, keeps_fractional_pll, PLL_ROWS::SAME);
 }
 
-ASMJW_OBRELV_MODEL::ASMJW_OBRELV_MODEL()
+template <class FFPLL_CLK_NETWK>
+ASMJW_OBRELV_FAMILY_MODEL<FFPLL_CLK_NETWK>::ASMJW_OBRELV_FAMILY_MODEL()
 {
     ASM_MODEL::register_jw_model(this);
     ASMJW_28NM_NETWORKS{m_xnclk_netwk, m_hclk_netwk, m_ffpll_clk_netwk, m_iqtxrxclk_netwk}.init_layouts();
     lay_out_channels(m_pma_channel_rclayout, m_pcs_channel_rclayout);
 }
 
-void ASMJW_OBRELV_MODEL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS&)
+template <class FFPLL_CLK_NETWK>
+void ASMJW_OBRELV_FAMILY_MODEL<FFPLL_CLK_NETWK>::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS&)
 {
     ASMJW_28NM_NETWORKS{m_xnclk_netwk, m_hclk_netwk, m_ffpll_clk_netwk, m_iqtxrxclk_netwk}.process_atom(atom);
     process_refclk_dividers_driven_by_io(atom);
 }
 
-void ASMJW_OBRELV_MODEL::process_end_of_phase(ASMDB_SETTING_STREAMS&)
+template <class FFPLL_CLK_NETWK>
+void ASMJW_OBRELV_FAMILY_MODEL<FFPLL_CLK_NETWK>::process_end_of_phase(ASMDB_SETTING_STREAMS&)
 {
     ASMJW_28NM_NETWORKS{m_xnclk_netwk, m_hclk_netwk, m_ffpll_clk_netwk, m_iqtxrxclk_netwk}.process_end_of_phase();
 }
+
+template class ASMJW_OBRELV_FAMILY_MODEL<ASMJW_OBRELV_MODEL_FFPLL_CLK_NETWK>;
+template class ASMJW_OBRELV_FAMILY_MODEL<ASMJW_PENDROWV_MODEL_FFPLL_CLK_NETWK>;

@@ -472,58 +472,52 @@ private:
     ASMJW_HALVERNV_MODEL_IQTXRXCLK_NETWK m_iqtxrxclk_netwk;
 };
 
-// The transceiver model of Obrel V, with channel layouts of its own.
-class ASMJW_OBRELV_MODEL : public ASMJW_28NM_BASE_MODEL {
+// The transceiver model of the families of Obrel V's networks, with channel layouts of their own: Obrel V, and Pendrow
+// V, which has a fractional-PLL network of its own. The two are otherwise one model, laid out and visited alike.
+template <class FFPLL_CLK_NETWK>
+class ASMJW_OBRELV_FAMILY_MODEL : public ASMJW_28NM_BASE_MODEL {
 public:
-    ASMJW_OBRELV_MODEL();
-    ~ASMJW_OBRELV_MODEL() override = default;
-    ASMJW_OBRELV_MODEL(const ASMJW_OBRELV_MODEL&) = delete;
-    ASMJW_OBRELV_MODEL& operator=(const ASMJW_OBRELV_MODEL&) = delete;
+    // Registers itself as the run's transceiver model and lays out its networks.
+    ASMJW_OBRELV_FAMILY_MODEL();
+    ~ASMJW_OBRELV_FAMILY_MODEL() override = default;
+    ASMJW_OBRELV_FAMILY_MODEL(const ASMJW_OBRELV_FAMILY_MODEL&) = delete;
+    ASMJW_OBRELV_FAMILY_MODEL& operator=(const ASMJW_OBRELV_FAMILY_MODEL&) = delete;
 
     void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
     void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override;
     int query_atom() override { return 1; }
     int query_end_of_phase() override { return 1; }
+
+protected:
+    ASMJW_28NM_RCLAYOUT m_pma_channel_rclayout{ASMJW_28NM_RCLAYOUT::TOP_LEFT};
+    ASMJW_28NM_RCLAYOUT m_pcs_channel_rclayout{ASMJW_28NM_RCLAYOUT::TOP_LEFT};
+    ASMJW_OBRELV_MODEL_XNCLK_NETWK m_xnclk_netwk;
+    ASMJW_OBRELV_MODEL_HCLK_NETWK m_hclk_netwk;
+    FFPLL_CLK_NETWK m_ffpll_clk_netwk;
+    ASMJW_OBRELV_MODEL_IQTXRXCLK_NETWK m_iqtxrxclk_netwk;
+};
+
+extern template class ASMJW_OBRELV_FAMILY_MODEL<ASMJW_OBRELV_MODEL_FFPLL_CLK_NETWK>;
+extern template class ASMJW_OBRELV_FAMILY_MODEL<ASMJW_PENDROWV_MODEL_FFPLL_CLK_NETWK>;
+
+// The transceiver model of Obrel V.
+class ASMJW_OBRELV_MODEL : public ASMJW_OBRELV_FAMILY_MODEL<ASMJW_OBRELV_MODEL_FFPLL_CLK_NETWK> {
+public:
     ASMJW_OBRELV_MODEL* get_obrelv_model() override { return this; }
 
     ASMJW_OBRELV_MODEL_XNCLK_NETWK* get_obrelv_xnclk_netwk() { return &m_xnclk_netwk; }
     ASMJW_OBRELV_MODEL_HCLK_NETWK* get_obrelv_hclk_netwk() { return &m_hclk_netwk; }
     ASMJW_OBRELV_MODEL_FFPLL_CLK_NETWK* get_obrelv_ffpll_clk_netwk() { return &m_ffpll_clk_netwk; }
     ASMJW_OBRELV_MODEL_IQTXRXCLK_NETWK* get_obrelv_iqtxrxclk_netwk() { return &m_iqtxrxclk_netwk; }
-
-private:
-    ASMJW_28NM_RCLAYOUT m_pma_channel_rclayout{ASMJW_28NM_RCLAYOUT::TOP_LEFT};
-    ASMJW_28NM_RCLAYOUT m_pcs_channel_rclayout{ASMJW_28NM_RCLAYOUT::TOP_LEFT};
-    ASMJW_OBRELV_MODEL_XNCLK_NETWK m_xnclk_netwk;
-    ASMJW_OBRELV_MODEL_HCLK_NETWK m_hclk_netwk;
-    ASMJW_OBRELV_MODEL_FFPLL_CLK_NETWK m_ffpll_clk_netwk;
-    ASMJW_OBRELV_MODEL_IQTXRXCLK_NETWK m_iqtxrxclk_netwk;
 };
 
 // The transceiver model of Pendrow V: the Obrel V networks but for its own fractional-PLL network.
-class ASMJW_PENDROWV_MODEL : public ASMJW_28NM_BASE_MODEL {
+class ASMJW_PENDROWV_MODEL : public ASMJW_OBRELV_FAMILY_MODEL<ASMJW_PENDROWV_MODEL_FFPLL_CLK_NETWK> {
 public:
-    ASMJW_PENDROWV_MODEL();
-    ~ASMJW_PENDROWV_MODEL() override = default;
-    ASMJW_PENDROWV_MODEL(const ASMJW_PENDROWV_MODEL&) = delete;
-    ASMJW_PENDROWV_MODEL& operator=(const ASMJW_PENDROWV_MODEL&) = delete;
-
-    void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
-    void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override;
-    int query_atom() override { return 1; }
-    int query_end_of_phase() override { return 1; }
     virtual ASMJW_PENDROWV_MODEL* get_pendrowv_model() { return this; }
 
     ASMJW_OBRELV_MODEL_XNCLK_NETWK* get_pendrowv_xnclk_netwk() { return &m_xnclk_netwk; }
     ASMJW_OBRELV_MODEL_HCLK_NETWK* get_pendrowv_hclk_netwk() { return &m_hclk_netwk; }
     ASMJW_PENDROWV_MODEL_FFPLL_CLK_NETWK* get_pendrowv_ffpll_clk_netwk() { return &m_ffpll_clk_netwk; }
     ASMJW_OBRELV_MODEL_IQTXRXCLK_NETWK* get_pendrowv_iqtxrxclk_netwk() { return &m_iqtxrxclk_netwk; }
-
-private:
-    ASMJW_28NM_RCLAYOUT m_pma_channel_rclayout{ASMJW_28NM_RCLAYOUT::TOP_LEFT};
-    ASMJW_28NM_RCLAYOUT m_pcs_channel_rclayout{ASMJW_28NM_RCLAYOUT::TOP_LEFT};
-    ASMJW_OBRELV_MODEL_XNCLK_NETWK m_xnclk_netwk;
-    ASMJW_OBRELV_MODEL_HCLK_NETWK m_hclk_netwk;
-    ASMJW_PENDROWV_MODEL_FFPLL_CLK_NETWK m_ffpll_clk_netwk;
-    ASMJW_OBRELV_MODEL_IQTXRXCLK_NETWK m_iqtxrxclk_netwk;
 };
