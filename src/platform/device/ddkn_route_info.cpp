@@ -333,7 +333,7 @@ void DDKN_ROUTE_INFO::plan_deferred_elements_now() const
     m_die.undefer_kinds();
     m_planned_of_kind.assign(DEV_ELEMENT_MAX, 0);
     m_deferred_routing->plan_elements(m_die);
-    m_planned_nodes = std::make_unique_for_overwrite<DDKN_ROUTE_ELEMENT[]>(m_planned_elements);
+    m_planned_pages.resize((m_planned_elements + k_planned_page_elements - 1) / k_planned_page_elements);
     m_run_added.assign(m_planned_run_count, false);
 }
 
@@ -395,17 +395,25 @@ const DDKN_ROUTE_ELEMENT* DDKN_ROUTE_INFO::find_planned_element(DEV_GLOBAL_ID gi
     const std::size_t number = planned_run_of(gid);
     const PLANNED_RUN& run = planned_run(number);
     if (!m_run_added[number]) {
-        DDKN_ROUTE_ELEMENT* element = &m_planned_nodes[run.first - first_planned];
+        std::size_t offset = run.first - first_planned;
         for (int round = 0; round < run.rounds; ++round) {
             for (std::size_t kind = 0; kind < run.kinds; ++kind) {
                 DDKN_ROUTE_SPEC spec = run.round[kind];
                 spec.index += round;
-                *element++ = DDKN_ROUTE_ELEMENT(spec);
+                planned_slot(offset++) = DDKN_ROUTE_ELEMENT(spec);
             }
         }
         m_run_added[number] = true;
     }
-    return &m_planned_nodes[gid - first_planned];
+    return &planned_slot(gid - first_planned);
+}
+
+DDKN_ROUTE_ELEMENT& DDKN_ROUTE_INFO::planned_slot(std::size_t offset) const
+{
+    std::unique_ptr<DDKN_ROUTE_ELEMENT[]>& page = m_planned_pages[offset / k_planned_page_elements];
+    if (!page) [[unlikely]]
+        page = std::make_unique_for_overwrite<DDKN_ROUTE_ELEMENT[]>(k_planned_page_elements);
+    return page[offset % k_planned_page_elements];
 }
 
 int DDKN_ROUTE_INFO::planned_internal_index(DEV_GLOBAL_ID gid) const

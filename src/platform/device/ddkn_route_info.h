@@ -390,8 +390,8 @@ private:
     mutable std::unique_ptr<DDKN_DEFERRED_ROUTING> m_deferred_routing;
     mutable bool m_elements_deferred = false;
     // While the planned elements are still to add: the runs by ascending global id, how many of each kind they hold,
-    // and the elements of the runs asked about, by global id from the first planned. The room for the elements is
-    // touched only where a run is added, and stays until the die goes, as callers may hold its elements.
+    // and the elements of the runs asked about, by global id from the first planned. The elements lie in pages that
+    // are made when a run in them is first added, and stay until the die goes, as callers may hold its elements.
     mutable bool m_elements_planned = false;
     // The runs lie in blocks that never move: the largest die plans about a million, and one array that grew by
     // doubling copied them as it went and touched twice their room.
@@ -400,7 +400,12 @@ private:
     mutable std::size_t m_planned_run_count = 0;
     mutable std::vector<int> m_planned_of_kind;
     mutable std::size_t m_planned_elements = 0;
-    mutable std::unique_ptr<DDKN_ROUTE_ELEMENT[]> m_planned_nodes;
+    // One room for all the planned elements of the largest die, 393 MB, was left untouched but where a run was added,
+    // yet the heap takes such room in huge pages, so that each run asked about cleared 2 MB around it. A page of 1,024
+    // elements takes 24 kB.
+    static constexpr std::size_t k_planned_page_elements = 1024;
+    mutable std::vector<std::unique_ptr<DDKN_ROUTE_ELEMENT[]>> m_planned_pages; // by global id from the first planned
+    DDKN_ROUTE_ELEMENT& planned_slot(std::size_t offset) const;
     mutable std::vector<bool> m_run_added; // by run
     // By global id, while edges are deferred: whether the element's fan-outs are whole.
     mutable std::vector<bool> m_fanouts_added;
