@@ -1,6 +1,7 @@
 #include "platform/netlist/cdb_atom_views.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/cdb_stored_places.h"
 #include "platform/netlist/msf_mask_file.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/persist/pdb_segment.h"
@@ -399,9 +400,53 @@ TEST(Database, ADamagedFileIsRefusedByName)
     write_text_file("altered.cdb", altered);
     cdb_save_atom_netlist("other_kind.cdb", *design.netlist());
 
-    for (const char* path : {"truncated.cdb", "altered.cdb", "other_kind.cdb", "missing.cdb"})
+    for (const char* path : {"truncated.cdb", "altered.cdb", "other_kind.cdb", "missing.cdb"}) {
         EXPECT_THAT([&] { CDB_CHIP_DB_ENTRY::load(path); },
                     testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(path)));
+        EXPECT_THAT([&] { cdb_load_chip_places(path); },
+                    testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(path)));
+    }
+}
+
+std::string describe_places(const std::vector<CDB_STORED_PLACE>& places)
+{
+    std::string text;
+    for (const CDB_STORED_PLACE& place : places)
+        text += fmt::format("{} {} {} {}:{} {}\n", place.id, static_cast<int>(place.type), place.name_id,
+                            static_cast<int>(place.element), place.index, place.is_post_fit);
+    return text;
+}
+
+// The places read alone are those of the placed atoms of the netlist, in its order, beside the entry's fields: the
+// atoms' terminals, named, generic or with delay chains, are read past rather than made.
+TEST(Database, ThePlacesOfAStoredFitAreThoseOfItsPlacedAtoms)
+{
+    const TEMP_FOLDER folder;
+    TEST_NETLIST design;
+    build_fitted_design(design);
+    design.lut("unplaced", {design.out(design.find("clock"))});
+    CDB_ATOM_NODE* kept = *std::ranges::find_if(design.netlist()->nodes(), [](const CDB_ATOM_NODE* atom) {
+        return atom->is_placed() && atom->bit_is_legal(CDB_ATOM_BITS_POST_FIT);
+    });
+    kept->set_bit(CDB_ATOM_BITS_POST_FIT);
+    design.chip()->save("fitted.cdb");
+    std::vector<CDB_STORED_PLACE> expected;
+    for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+        if (atom->is_placed())
+            expected.push_back(cdb_stored_place_of(*atom));
+    ASSERT_EQ(expected.size() + 1, design.netlist()->nodes().size());
+
+    const CDB_STORED_PLACES stored = cdb_load_chip_places("fitted.cdb");
+    EXPECT_TRUE(stored.has_netlist);
+    EXPECT_EQ(describe_places(stored.places), describe_places(expected));
+    EXPECT_EQ(std::ranges::count_if(stored.places, &CDB_STORED_PLACE::is_post_fit), 1);
+    EXPECT_EQ(stored.chip->get_atom_netlist(), nullptr);
+    EXPECT_EQ(*stored.chip->get_dfp_result()->get_atom_tlr_name(9), "area");
+    EXPECT_EQ(stored.chip->get_jtag_code(), 0xC0FFEEu);
+
+    design.chip()->set_atom_netlist(nullptr);
+    design.chip()->save("without_netlist.cdb");
+    EXPECT_FALSE(cdb_load_chip_places("without_netlist.cdb").has_netlist);
 }
 
 // An atom whose count of inputs, forged, is as large as the rest of the file, which a memory's contents fill: the

@@ -1,6 +1,5 @@
 #include "host/family_fitter/ffit_partitions.h"
 
-#include "db/ztk/rapid_recompile/ztk_rr_utility.h"
 #include "db/ztk/ztk_pr_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
 #include "host/family_fitter/ffit_boundary_atoms.h"
@@ -23,6 +22,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_dfp_result.h"
+#include "platform/netlist/cdb_stored_places.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_file.h"
@@ -57,19 +57,19 @@ bool takes_fitted_netlist(BPM_PARTITION_SOURCE source)
            source == BPM_PARTITION_SOURCE_IMPORTED_POST_FIT;
 }
 
-// The name of an atom of a stored database, in the name tree that was stored with it, written over `text`: a walk
-// that only looks its atoms up by name keeps one text for all of them rather than making one for each.
-void write_stored_name(const CDB_ATOM_NODE* atom, const HDB_CMP_ACTION_PT_INSTANCE& names, std::string& text)
+// The name of an atom of a stored database, by its name id in the name tree that was stored with it, written over
+// `text`: a walk that only looks its atoms up by name keeps one text for all of them rather than making one for each.
+void write_stored_name(HDB_NAME_ID name_id, const HDB_CMP_ACTION_PT_INSTANCE& names, std::string& text)
 {
     text.clear();
-    if (const HDB_INSTANCE_NAME* name = names.get_instance_name(atom->get_instance_name_id()))
+    if (const HDB_INSTANCE_NAME* name = names.get_instance_name(name_id))
         name->append_short_hpath(text);
 }
 
 std::string stored_name_of(const CDB_ATOM_NODE* atom, const HDB_CMP_ACTION_PT_INSTANCE& names)
 {
     std::string text;
-    write_stored_name(atom, names, text);
+    write_stored_name(atom->get_instance_name_id(), names, text);
     return text;
 }
 
@@ -210,6 +210,28 @@ struct STORED_STAGE {
     const CDB_ATOM_NETLIST* netlist() const { return chip ? chip->get_atom_netlist() : nullptr; }
 };
 
+// What the merge takes of a partition's fitted stage, or of its hybrid netlist: the places of the atoms, which it
+// gives the atoms of the same names, and the entry's regions and device.
+struct FITTED_STAGE {
+    CDB_STORED_PLACES stored;
+    std::shared_ptr<const HDB_CMP_ACTION_PT_INSTANCE> hierarchy;
+
+    bool has_netlist() const { return stored.chip && stored.has_netlist && hierarchy; }
+};
+
+// The places of a stage read whole, as one whose boundary atoms are taken too is.
+FITTED_STAGE places_of(STORED_STAGE&& whole)
+{
+    FITTED_STAGE fitted{{}, std::move(whole.hierarchy)};
+    fitted.stored.has_netlist = whole.netlist() != nullptr;
+    if (fitted.stored.has_netlist)
+        for (const CDB_ATOM_NODE* atom : whole.netlist()->nodes())
+            if (atom->is_placed())
+                fitted.stored.places.push_back(cdb_stored_place_of(*atom));
+    fitted.stored.chip = std::move(whole.chip);
+    return fitted;
+}
+
 // The files that the partitions bring of one kind, each taken once. The netlist splitter gives every partition of a
 // stage the same name tree, the revision's, and every partition of a fit that fit's routing: as second names of one
 // file, which are known without reading them, or as copies, which hold the same bytes as one taken before.
@@ -285,6 +307,21 @@ STORED_STAGE read_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHI
     return stored;
 }
 
+// The same for a stage whose places alone are taken: its netlist's atoms are not made, and their connections and the
+// routing are not read.
+FITTED_STAGE read_fitted_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies)
+{
+    if (!database.exists())
+        return {};
+    FITTED_STAGE fitted;
+    if (const std::string file = database.get_file(DBM_SEGMENT::NETLIST); FIO_FILE_SYSTEM::exists(file))
+        fitted.stored = cdb_load_chip_places(file);
+    fitted.hierarchy = hierarchies.read(database);
+    if (!fitted.has_netlist())
+        return {};
+    return fitted;
+}
+
 // A stage that the partition does not take is not read, but a damaged file of it ends the merge as a read would: its
 // chip database is checked whole, and its name tree, which the other partitions share, is read.
 void check_unread_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies)
@@ -351,28 +388,27 @@ public:
     // Gives each atom the place that the fit gave the atom of its name, and its region of that fit, and the
     // partition the device of that fit. In a hybrid netlist only the atoms that it kept from the previous fit are of
     // that fit: the others bring the place of the atom that they replace, which the fitter takes as a hint.
-    int take_places(const STORED_STAGE& fitted, CDB_DFP_RESULT& regions, bool is_hybrid = false)
+    int take_places(const FITTED_STAGE& fitted, CDB_DFP_RESULT& regions, bool is_hybrid = false)
     {
-        const CDB_DFP_RESULT* fitted_regions = fitted.chip->get_dfp_result();
+        const CDB_CHIP_DB_ENTRY& chip = *fitted.stored.chip;
+        const CDB_DFP_RESULT* fitted_regions = chip.get_dfp_result();
         int placed = 0;
         std::string name;
-        for (const CDB_ATOM_NODE* stored : fitted.netlist()->nodes()) {
-            if (!stored->is_placed())
-                continue;
-            write_stored_name(stored, *fitted.hierarchy, name);
+        for (const CDB_STORED_PLACE& stored : fitted.stored.places) {
+            write_stored_name(stored.name_id, *fitted.hierarchy, name);
             CDB_ATOM_NODE* atom = by_name().find(name);
-            if (!atom || atom->get_atom_type() != stored->get_atom_type())
+            if (!atom || atom->get_atom_type() != stored.type)
                 continue;
-            atom->set_location(stored->get_location_element(), stored->get_location_index());
+            atom->set_location(stored.element, stored.index);
             // The fitter tells the atoms of an earlier fit from those that synthesis placed by this bit.
-            const bool is_of_earlier_fit = !is_hybrid || ZTK_RR_UTILITY::is_post_fit_atom(stored);
+            const bool is_of_earlier_fit = !is_hybrid || stored.is_post_fit;
             if (is_of_earlier_fit && atom->bit_is_legal(CDB_ATOM_BITS_POST_FIT))
                 atom->set_bit(CDB_ATOM_BITS_POST_FIT);
             if (fitted_regions)
-                take_region(*fitted_regions, stored->get_id(), atom->get_id(), regions);
+                take_region(*fitted_regions, stored.id, atom->get_id(), regions);
             ++placed;
         }
-        m_partitions.edit_partition(m_partition).post_fit_device = device_of(*fitted.chip);
+        m_partitions.edit_partition(m_partition).post_fit_device = device_of(chip);
         // A rapid recompile reuses the previous compile, and its report counts every partition that it took from
         // it. An incremental compile does not: the report counts what each partition preserved of its post-fit
         // netlist, which it could not if the partition were marked as reused.
@@ -575,11 +611,18 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
         check_unread_stage(fitted_database, inputs.hierarchies);
         return true;
     }
-    const STORED_STAGE fitted = read_stage(fitted_database, inputs.hierarchies);
-    if (!fitted.netlist())
+    // Only a partition that takes boundary atoms needs the atoms of its fit; the others need their places.
+    FITTED_STAGE fitted;
+    if (takes_boundary_atoms(partition)) {
+        STORED_STAGE whole = read_stage(fitted_database, inputs.hierarchies);
+        if (whole.netlist())
+            merge.add(inputs.boundary_atoms.take(*whole.netlist(), *whole.hierarchy, partition));
+        fitted = places_of(std::move(whole));
+    } else {
+        fitted = read_fitted_stage(fitted_database, inputs.hierarchies);
+    }
+    if (!fitted.has_netlist())
         return true; // no fit of it yet
-    if (takes_boundary_atoms(partition))
-        merge.add(inputs.boundary_atoms.take(*fitted.netlist(), *fitted.hierarchy, partition));
     const int placed = merge.take_places(fitted, regions);
     DEBUG_PRINTF("Partition %s takes the places of %d atoms from its last fit", name.c_str(), placed);
     *is_kept = true;
@@ -603,9 +646,9 @@ bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partit
     if (!ffit_write_hybrid_netlists(facade, recompiled, &written))
         return false;
     for (const IDU_PARTITION* stored : written) {
-        const STORED_STAGE hybrid =
-            read_stage(CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_FITTER_RR_CURRENT), inputs.hierarchies);
-        if (!hybrid.netlist())
+        const FITTED_STAGE hybrid =
+            read_fitted_stage(CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_FITTER_RR_CURRENT), inputs.hierarchies);
+        if (!hybrid.has_netlist())
             continue;
         const int partition = partitions.get_partition_id(stored->get_name());
         const int placed =

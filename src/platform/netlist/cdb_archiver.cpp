@@ -6,7 +6,9 @@
 #include "platform/netlist/cdb_id_table.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_re_netlist.h"
+#include "platform/netlist/cdb_stored_places.h"
 #include "platform/netlist/msf_mask_file.h"
+#include "platform/persist/pdb_file.h"
 #include "platform/persist/pdb_segment.h"
 
 #include "platform/base/internal_error.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <span>
@@ -519,11 +522,8 @@ public:
         CDB_ID_SET ids;
         for (int left = count; left > 0; --left) {
             std::unique_ptr<CDB_ATOM_NODE> atom = read_atom(in);
-            // Later stages keep tables by atom id, and the netlist the bound one above the largest id. The id is
-            // checked before the atom joins the netlist, whose bound the largest int would overflow.
-            const int id = atom->get_id();
-            pdb_require(id >= 0 && id < std::numeric_limits<int>::max() && ids.insert(static_cast<std::uint32_t>(id)),
-                        "an atom's id is negative, the largest integer or another atom's");
+            // The id is checked before the atom joins the netlist, whose bound the largest int would overflow.
+            check_id(atom->get_id(), ids);
             m_atoms.push_back(netlist->add_node(std::move(atom)));
             if (stores_memory_parameters(*m_atoms.back()))
                 m_memories.push_back(m_atoms.back());
@@ -564,20 +564,61 @@ public:
 
     std::unique_ptr<CDB_CHIP_DB_ENTRY> read_chip(PDB_SEGMENT_READER& in)
     {
-        auto chip = std::make_unique<CDB_CHIP_DB_ENTRY>();
-        transfer_fields(in, *chip);
-        if (const auto brackwen = read_value<std::optional<CDB_BRACKWEN_INFO>>(in))
-            *chip->initialize_brackwen_info() = *brackwen;
-        chip->m_pr_masks = read_masks<MSF_PR_MASKS>(in);
-        chip->m_asd_masks = read_masks<MSF_MASKS>(in);
+        std::unique_ptr<CDB_CHIP_DB_ENTRY> chip = read_fields(in);
         if (read_value<bool>(in))
             chip->set_atom_netlist(read_netlist(in));
         read_routing(in, *chip->m_re_netlist);
         return chip;
     }
 
+    // Each atom's record goes into one atom of its type and one input and output of that atom, which every record of
+    // the type reuses: an atom's fields and terminals are checked as they are in a whole read, but nothing is made of
+    // them that lasts beyond the record.
+    CDB_STORED_PLACES read_places(PDB_SEGMENT_READER& in)
+    {
+        CDB_STORED_PLACES stored;
+        stored.chip = read_fields(in);
+        stored.has_netlist = read_value<bool>(in);
+        if (!stored.has_netlist)
+            return stored;
+        decltype(CDB_ATOM_NETLIST::m_id_bound) id_bound{};
+        decltype(CDB_ATOM_NETLIST::m_bool_data) bool_data;
+        decltype(CDB_ATOM_NETLIST::m_created_from) created_from;
+        in(id_bound, bool_data, created_from);
+        const std::int32_t count = read_count(in);
+        stored.places.reserve(bounded_by_file<CDB_STORED_PLACE>(in, count));
+        CDB_ID_SET ids;
+        for (int left = count; left > 0; --left) {
+            const CDB_ATOM_TYPE_INFO& type = read_type(in);
+            const int id = read_value<int>(in);
+            check_id(id, ids);
+            RECORD_ROOM& room = room_for(type);
+            CDB_ATOM_NODE& atom = *room.atom;
+            transfer_fields(in, atom);
+            read_terminals(
+                in, atom, [&](const TERM_KEY&) -> CDB_ATOM_ITERM& { return *room.input; },
+                [&](const TERM_KEY&) -> CDB_ATOM_OTERM& { return *room.output; });
+            if (atom.is_placed()) {
+                stored.places.push_back(cdb_stored_place_of(atom));
+                stored.places.back().id = id;
+            }
+        }
+        return stored;
+    }
+
 private:
     // Everything of the entry before its netlist, and whether it has one.
+    std::unique_ptr<CDB_CHIP_DB_ENTRY> read_fields(PDB_SEGMENT_READER& in)
+    {
+        auto chip = std::make_unique<CDB_CHIP_DB_ENTRY>();
+        transfer_fields(in, *chip);
+        if (const auto brackwen = read_value<std::optional<CDB_BRACKWEN_INFO>>(in))
+            *chip->initialize_brackwen_info() = *brackwen;
+        chip->m_pr_masks = read_masks<MSF_PR_MASKS>(in);
+        chip->m_asd_masks = read_masks<MSF_MASKS>(in);
+        return chip;
+    }
+
     void write_fields(PDB_SEGMENT_WRITER& out, const CDB_CHIP_DB_ENTRY& chip)
     {
         transfer_fields(out, const_cast<CDB_CHIP_DB_ENTRY&>(chip));
@@ -773,31 +814,81 @@ private:
         }
     }
 
-    std::unique_ptr<CDB_ATOM_NODE> read_atom(PDB_SEGMENT_READER& in)
+    static const CDB_ATOM_TYPE_INFO& read_type(PDB_SEGMENT_READER& in)
     {
         const CDB_ATOM_TYPE_INFO* type = cdb_find_atom_type_info(read_value<CDB_ATOM_TYPE>(in));
         pdb_require(type != nullptr, "an atom is of an unknown type");
-        std::unique_ptr<CDB_ATOM_NODE> atom = CDB_ATOM_NODE::create_with_id(*type, read_value<int>(in));
+        return *type;
+    }
+
+    // Later stages keep tables by atom id, and the netlist the bound one above the largest id.
+    static void check_id(int id, CDB_ID_SET& ids)
+    {
+        pdb_require(id >= 0 && id < std::numeric_limits<int>::max() && ids.insert(static_cast<std::uint32_t>(id)),
+                    "an atom's id is negative, the largest integer or another atom's");
+    }
+
+    std::unique_ptr<CDB_ATOM_NODE> read_atom(PDB_SEGMENT_READER& in)
+    {
+        const CDB_ATOM_TYPE_INFO& type = read_type(in);
+        std::unique_ptr<CDB_ATOM_NODE> atom = CDB_ATOM_NODE::create_with_id(type, read_value<int>(in));
         transfer_fields(in, *atom);
-        // The terminals come in their order, so each list is sized once rather than grown.
+        read_terminals(
+            in, *atom,
+            [&](const TERM_KEY& key) -> CDB_ATOM_ITERM& {
+                return *m_inputs.emplace_back(add_in_order(*atom, atom->m_inputs, key));
+            },
+            [&](const TERM_KEY& key) -> CDB_ATOM_OTERM& { return *add_in_order(*atom, atom->m_outputs, key); });
+        return atom;
+    }
+
+    // Each terminal's record is read into the terminal that `input_of` or `output_of` gives for its key. The terminals
+    // come in their order, so each list is sized once rather than grown.
+    template <class INPUT_OF, class OUTPUT_OF>
+    void read_terminals(PDB_SEGMENT_READER& in, CDB_ATOM_NODE& atom, const INPUT_OF& input_of,
+                        const OUTPUT_OF& output_of)
+    {
+        const CDB_ATOM_TYPE_INFO& type = *atom.m_type;
         const std::int32_t input_count = read_count(in);
-        atom->m_inputs.reserve(bounded_by_file<std::unique_ptr<CDB_ATOM_ITERM>>(in, input_count));
+        atom.m_inputs.reserve(bounded_by_file<std::unique_ptr<CDB_ATOM_ITERM>>(in, input_count));
         for (int left = input_count; left > 0; --left) {
-            const TERM_KEY key = read_key(in, *atom);
-            pdb_require(m_terminal_check.type_has_terminal(*type, static_cast<DB_INPUT_PORT_TYPE>(key.port), key.index),
+            const TERM_KEY key = read_key(in, atom);
+            pdb_require(m_terminal_check.type_has_terminal(type, static_cast<DB_INPUT_PORT_TYPE>(key.port), key.index),
                         "an atom has an input that its type has not");
-            transfer_fields(in, *m_inputs.emplace_back(add_in_order(*atom, atom->m_inputs, key)));
+            transfer_fields(in, input_of(key));
         }
         const std::int32_t output_count = read_count(in);
-        atom->m_outputs.reserve(bounded_by_file<std::unique_ptr<CDB_ATOM_OTERM>>(in, output_count));
+        atom.m_outputs.reserve(bounded_by_file<std::unique_ptr<CDB_ATOM_OTERM>>(in, output_count));
         for (int left = output_count; left > 0; --left) {
-            const TERM_KEY key = read_key(in, *atom);
-            pdb_require(
-                m_terminal_check.type_has_terminal(*type, static_cast<DB_OUTPUT_PORT_TYPE>(key.port), key.index),
-                "an atom has an output that its type has not");
-            transfer_fields(in, *add_in_order(*atom, atom->m_outputs, key));
+            const TERM_KEY key = read_key(in, atom);
+            pdb_require(m_terminal_check.type_has_terminal(type, static_cast<DB_OUTPUT_PORT_TYPE>(key.port), key.index),
+                        "an atom has an output that its type has not");
+            transfer_fields(in, output_of(key));
         }
-        return atom;
+    }
+
+    // An atom of a type, and an input and an output of it, that the records of atoms of that type are read into.
+    struct RECORD_ROOM {
+        std::unique_ptr<CDB_ATOM_NODE> atom;
+        std::unique_ptr<CDB_ATOM_ITERM> input;
+        std::unique_ptr<CDB_ATOM_OTERM> output;
+    };
+
+    // A netlist's atoms are of a few types, and most follow one of the same type.
+    RECORD_ROOM& room_for(const CDB_ATOM_TYPE_INFO& type)
+    {
+        if (m_last_room && m_last_room->atom->m_type == &type)
+            return *m_last_room;
+        auto room = std::ranges::find(m_rooms, &type, [](const RECORD_ROOM& room) { return room.atom->m_type; });
+        if (room == m_rooms.end()) {
+            std::unique_ptr<CDB_ATOM_NODE> atom = CDB_ATOM_NODE::create_with_id(type, 0);
+            auto input = std::unique_ptr<CDB_ATOM_ITERM>(new CDB_ATOM_ITERM(atom.get(), 0, 0, {}));
+            auto output = std::unique_ptr<CDB_ATOM_OTERM>(new CDB_ATOM_OTERM(atom.get(), 0, 0, {}));
+            m_rooms.push_back({std::move(atom), std::move(input), std::move(output)});
+            room = std::prev(m_rooms.end());
+        }
+        m_last_room = &*room;
+        return *room;
     }
 
     // The writer gives an atom's terminals in their order, each once, so that each goes to the end of its list without
@@ -1101,6 +1192,8 @@ private:
     std::vector<CDB_ATOM_NODE*> m_atoms;
     std::vector<const CDB_ATOM_NODE*> m_memories; // of the atoms read, those that store parameters of memories
     std::vector<CDB_ATOM_ITERM*> m_inputs;
+    std::deque<RECORD_ROOM> m_rooms; // which the last stays valid as more are added
+    RECORD_ROOM* m_last_room = nullptr;
 };
 
 void cdb_save_atom_netlist(const std::string& path, const CDB_ATOM_NETLIST& netlist)
@@ -1150,6 +1243,35 @@ std::unique_ptr<CDB_CHIP_DB_ENTRY> cdb_read_chip_bytes(std::string_view bytes, c
 void CDB_CHIP_DB_ENTRY::save(const std::string& path) const
 {
     pdb_write_segment(path, k_chip_segment, [this](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write(out, *this); });
+}
+
+CDB_STORED_PLACE cdb_stored_place_of(const CDB_ATOM_NODE& atom)
+{
+    INTERNAL_ASSERT(atom.is_placed());
+    return {atom.get_id(),
+            atom.get_atom_type(),
+            atom.get_instance_name_id(),
+            atom.get_location_element(),
+            atom.get_location_index(),
+            atom.bit_is_legal(CDB_ATOM_BITS_POST_FIT) && atom.test_bit(CDB_ATOM_BITS_POST_FIT)};
+}
+
+CDB_STORED_PLACES::CDB_STORED_PLACES() = default;
+CDB_STORED_PLACES::CDB_STORED_PLACES(CDB_STORED_PLACES&&) noexcept = default;
+CDB_STORED_PLACES& CDB_STORED_PLACES::operator=(CDB_STORED_PLACES&&) noexcept = default;
+CDB_STORED_PLACES::~CDB_STORED_PLACES() = default;
+
+CDB_STORED_PLACES cdb_load_chip_places(const std::string& path)
+{
+    const PDB_CONTENTS contents = pdb_read_contents(path, k_chip_segment);
+    try {
+        PDB_SEGMENT_READER in(contents.view());
+        return CDB_ARCHIVER().read_places(in);
+    } catch (const cereal::Exception& failure) {
+        pdb_throw_damaged(path, failure.what());
+    } catch (const std::length_error&) {
+        pdb_throw_damaged(path, "it holds an impossible size");
+    }
 }
 
 std::unique_ptr<CDB_CHIP_DB_ENTRY> CDB_CHIP_DB_ENTRY::load(const std::string& path)

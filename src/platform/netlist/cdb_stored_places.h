@@ -1,0 +1,44 @@
+// The places that a stored fit gave its atoms, read without the rest of its netlist.
+#pragma once
+
+#include "platform/ids/cdb_atom_type.h"
+#include "platform/ids/dev_element.h"
+#include "platform/netlist/cdb_types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+/// A placed atom of a stored netlist: what tells it apart, by its id and by its name and type, and its place.
+struct CDB_STORED_PLACE {
+    int id = 0;
+    CDB_ATOM_TYPE type{};
+    HDB_NAME_ID name_id = 0;
+    DEV_ELEMENT_ENUM element{};
+    std::uint32_t index = CDB_NO_LOCATION;
+    /// Whether the atom came from the fit before the one that stored it (CDB_ATOM_BITS_POST_FIT).
+    bool is_post_fit = false;
+};
+
+/// The place record of an atom of a netlist; the atom is placed.
+CDB_STORED_PLACE cdb_stored_place_of(const CDB_ATOM_NODE& atom);
+
+/// A chip database's entry without its netlist and routing, and the places of the netlist's placed atoms in the
+/// netlist's order.
+struct CDB_STORED_PLACES {
+    std::unique_ptr<CDB_CHIP_DB_ENTRY> chip;
+    bool has_netlist = false;
+    std::vector<CDB_STORED_PLACE> places;
+
+    CDB_STORED_PLACES();
+    CDB_STORED_PLACES(CDB_STORED_PLACES&&) noexcept;
+    CDB_STORED_PLACES& operator=(CDB_STORED_PLACES&&) noexcept;
+    ~CDB_STORED_PLACES();
+};
+
+/// Reads what `CDB_CHIP_DB_ENTRY::load` would, as far as the places of the atoms: the entry's fields, and each atom's
+/// record with the checks of a whole read, but for those that relate atoms to one another, such as the memories'
+/// slices. The connections and the routing, which follow the atoms, are left unread; the whole file's checksum still
+/// holds for them. Throws PDB_DATABASE_EXCEPTION, naming the file, as the whole read does.
+CDB_STORED_PLACES cdb_load_chip_places(const std::string& path);
