@@ -376,6 +376,18 @@ std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB
 
 } // namespace
 
+void asmdrv_prepare_die_for_routing(const DEV_DIE_INFO& die, const CDB_CHIP_DB_ENTRY& chip)
+{
+    const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
+    const CDB_RE_NETLIST* routing = chip.get_re_netlist();
+    if (!graphs || !routing || !graphs->get_route_info()->has_deferred_elements())
+        return;
+    const DDKN_PLACE_INFO& places = *graphs->get_place_info();
+    const auto cells = static_cast<std::size_t>(places.get_nx()) * static_cast<std::size_t>(places.get_ny());
+    if (routing->nodes().size() > cells)
+        graphs->get_route_info()->add_deferred_elements();
+}
+
 std::optional<std::string> asmdrv_find_fit_fault(const DEV_DIE_INFO& die, const CDB_CHIP_DB_ENTRY& chip,
                                                  const DEV_PAD_INFO* pads)
 {

@@ -11,6 +11,12 @@ class CDB_CHIP_DB_ENTRY;
 class DEV_DIE_INFO;
 class DEV_PAD_INFO;
 
+// The check of a routing that reaches more than a few of the die's cells finds the drivers' places in one walk over the
+// die's edges, for which a die that defers its routing elements adds them all, from the plan that an earlier question
+// made of them. A routing of more nodes than the die has cells has the die add them before anything asks about one,
+// which costs less than planning them and then adding the plan. The answers are the same either way.
+void asmdrv_prepare_die_for_routing(const DEV_DIE_INFO& die, const CDB_CHIP_DB_ENTRY& chip);
+
 // The first thing that the part cannot hold, as a sentence; none when the fit is sound. Without the pads, the I/O
 // standards go unchecked.
 std::optional<std::string> asmdrv_find_fit_fault(const DEV_DIE_INFO& die, const CDB_CHIP_DB_ENTRY& chip,

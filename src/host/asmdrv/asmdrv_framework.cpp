@@ -100,6 +100,7 @@ bool ASMDRV_FRAMEWORK::load_device()
         return fail("The Assembler does not support the family of part {}", chip.get_device_name());
 
     const DEV_DEVICE& device = *DMGR_UTILITY::get_current_device();
+    asmdrv_prepare_die_for_routing(*device.get_die_info(), chip);
     try {
         m_die = asmdb_load_die(device);
     } catch (const ASMDB_DESCRIPTION_ERROR& error) {
