@@ -6,13 +6,14 @@
 #include <string>
 #include <unordered_map>
 
-template <class THING>
+// `NAME` is a text of its own, or a view of one that outlasts the table.
+template <class THING, class NAME = std::string>
 class FFIT_BY_NAME {
 public:
     // Room for this many names, so that a partition's atoms go in without the table growing.
     void reserve(std::size_t count) { m_things.reserve(count); }
 
-    void add(std::string name, THING* thing)
+    void add(NAME name, THING* thing)
     {
         if (name.empty())
             return;
@@ -20,7 +21,7 @@ public:
         if (!is_new)
             entry->second = nullptr;
     }
-    THING* find(const std::string& name) const
+    THING* find(const NAME& name) const
     {
         const auto entry = m_things.find(name);
         return entry == m_things.end() ? nullptr : entry->second;
@@ -28,5 +29,5 @@ public:
 
 private:
     // Only ever searched, never walked, so its order is of no matter.
-    std::unordered_map<std::string, THING*> m_things;
+    std::unordered_map<NAME, THING*> m_things;
 };

@@ -13,6 +13,7 @@
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
 #include "platform/base/profiler.h"
+#include "platform/base/ztl_text_store.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dstr_text.h"
 #include "platform/facade/cmp_facade.h"
@@ -66,32 +67,37 @@ void write_stored_name(HDB_NAME_ID name_id, const HDB_CMP_ACTION_PT_INSTANCE& na
         name->append_short_hpath(text);
 }
 
-std::string stored_name_of(const CDB_ATOM_NODE* atom, const HDB_CMP_ACTION_PT_INSTANCE& names)
-{
-    std::string text;
-    write_stored_name(atom->get_instance_name_id(), names, text);
-    return text;
-}
-
-// The atoms of a partition in the order of their netlist, each with its name.
+// The atoms of a partition in the order of their netlist, each with its name. The names' texts lie in a store of
+// their own, which a move leaves where they are, rather than each in a text of its own.
 struct NAMED_ATOMS {
     std::vector<const CDB_ATOM_NODE*> atoms;
-    std::vector<std::string> names;
+    std::vector<std::string_view> names;
+    std::unique_ptr<ZTL_TEXT_STORE> texts = std::make_unique<ZTL_TEXT_STORE>();
+
+    // `name` is the atom's name written over a text that every call may share.
+    void add(const CDB_ATOM_NODE* atom, const std::string& name)
+    {
+        atoms.push_back(atom);
+        names.push_back(ZTL_TEXT_STORE::view(texts->add(name)));
+    }
 };
 
 NAMED_ATOMS names_of_stored(const CDB_ATOM_NETLIST& netlist, const HDB_CMP_ACTION_PT_INSTANCE& hierarchy)
 {
     NAMED_ATOMS named;
+    named.atoms.reserve(netlist.size());
+    named.names.reserve(netlist.size());
+    std::string name;
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        named.atoms.push_back(atom);
-        named.names.push_back(stored_name_of(atom, hierarchy));
+        write_stored_name(atom->get_instance_name_id(), hierarchy, name);
+        named.add(atom, name);
     }
     return named;
 }
 
 // What an atom is within its partition: its type, and the source of each input that the partition drives, by name.
 // Two synthesised netlists of a partition that agree on every atom's shape are the same netlist.
-using NAME_LOOKUP = std::map<const CDB_ATOM_NODE*, std::string>;
+using NAME_LOOKUP = std::map<const CDB_ATOM_NODE*, std::string_view>;
 
 std::string shape_of(const CDB_ATOM_NODE* atom, const NAME_LOOKUP& names)
 {
@@ -117,7 +123,7 @@ std::map<std::string, std::string> shapes_of(const NAMED_ATOMS& named)
         names[named.atoms[atom]] = named.names[atom];
     std::map<std::string, std::string> shapes;
     for (const auto& [atom, name] : names)
-        shapes[name] = shape_of(atom, names);
+        shapes[std::string(name)] = shape_of(atom, names);
     return shapes;
 }
 
@@ -169,7 +175,7 @@ private:
     {
         std::unordered_set<std::string_view> seen;
         seen.reserve(named.names.size());
-        return std::ranges::all_of(named.names, [&](const std::string& name) { return seen.insert(name).second; });
+        return std::ranges::all_of(named.names, [&](std::string_view name) { return seen.insert(name).second; });
     }
 
     // An input that the partition drives: its port, its bit and the position of its source among the atoms.
@@ -359,9 +365,14 @@ public:
     PARTITION_MERGE(BPM_BOUNDARY_PORT_MANAGER& partitions, const std::vector<CDB_ATOM_NODE*>& atoms, int partition)
         : m_partitions(partitions), m_partition(partition), m_atoms(atoms)
     {
+        m_current.atoms.reserve(atoms.size());
+        m_current.names.reserve(atoms.size());
+        std::string name;
         for (CDB_ATOM_NODE* atom : atoms) {
-            m_current.atoms.push_back(atom);
-            m_current.names.push_back(atom->get_string_hpath());
+            name.clear();
+            if (const HDB_INSTANCE_NAME* instance = atom->get_instance_name())
+                instance->append_short_hpath(name);
+            m_current.add(atom, name);
         }
     }
 
@@ -369,7 +380,7 @@ public:
     void add(const std::vector<FFIT_BOUNDARY_ATOMS::COPY>& copies)
     {
         for (const auto& [stored, copied] : copies)
-            by_name().add(copied->get_string_hpath(), copied);
+            by_name().add(ZTL_TEXT_STORE::view(m_current.texts->add(copied->get_string_hpath())), copied);
     }
 
     // False when the partition's synthesis is not the one that its last fit was made from: it is fitted anew.
@@ -396,7 +407,7 @@ public:
         std::string name;
         for (const CDB_STORED_PLACE& stored : fitted.stored.places) {
             write_stored_name(stored.name_id, *fitted.hierarchy, name);
-            CDB_ATOM_NODE* atom = by_name().find(name);
+            CDB_ATOM_NODE* atom = by_name().find(std::string_view(name));
             if (!atom || atom->get_atom_type() != stored.type)
                 continue;
             atom->set_location(stored.element, stored.index);
@@ -419,15 +430,17 @@ public:
 
 private:
     // The partition's atoms by name, made when the partition first takes atoms of a fit: one that has changed takes
-    // none. The comparison of the synthesis is over by then, and the table takes the names that it compared.
-    FFIT_BY_NAME<CDB_ATOM_NODE>& by_name()
+    // none. The comparison of the synthesis is over by then, and the table looks into the names that it compared,
+    // whose store the merge keeps.
+    FFIT_BY_NAME<CDB_ATOM_NODE, std::string_view>& by_name()
     {
         if (!m_by_name) {
             m_by_name.emplace();
             m_by_name->reserve(m_atoms.size());
             for (std::size_t atom = 0; atom < m_atoms.size(); ++atom)
-                m_by_name->add(std::move(m_current.names[atom]), m_atoms[atom]);
-            m_current = {};
+                m_by_name->add(m_current.names[atom], m_atoms[atom]);
+            m_current.atoms = {};
+            m_current.names = {};
         }
         return *m_by_name;
     }
@@ -448,8 +461,8 @@ private:
     BPM_BOUNDARY_PORT_MANAGER& m_partitions;
     int m_partition;
     const std::vector<CDB_ATOM_NODE*>& m_atoms;
-    NAMED_ATOMS m_current; // the same atoms, with their names
-    std::optional<FFIT_BY_NAME<CDB_ATOM_NODE>> m_by_name;
+    NAMED_ATOMS m_current; // the same atoms, with their names; only the names' texts once the table is made
+    std::optional<FFIT_BY_NAME<CDB_ATOM_NODE, std::string_view>> m_by_name;
 };
 
 // The routing that a fit of the revision stores for the next one.
