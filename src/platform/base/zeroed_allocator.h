@@ -1,10 +1,13 @@
-// An allocator for vectors of numbers that start as zero: its room comes zeroed from the C library, which takes a
-// large block straight from the kernel, so a vector of tens of megabytes costs no page until one of its numbers is
-// written, where a vector's own zeroing touched every page at once. It is for vectors sized when they are made: one
-// that shrinks and then grows within its room finds the numbers that it held there, not zeros.
+// An allocator for vectors of numbers that start as zero: its room comes zeroed from the C library or, when it is
+// large, straight from the kernel, so a vector of tens of megabytes costs no page until one of its numbers is written,
+// where a vector's own zeroing touched every page at once. It is for vectors sized when they are made: one that shrinks
+// and then grows within its room finds the numbers that it held there, not zeros.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <type_traits>
@@ -24,11 +27,27 @@ public:
 
     T* allocate(std::size_t count)
     {
-        if (void* room = std::calloc(count, sizeof(T)))
-            return static_cast<T*>(room);
-        throw std::bad_alloc();
+        if (count > SIZE_MAX / sizeof(T))
+            throw std::bad_array_new_length();
+        if (!is_mapped(count)) {
+            if (void* room = std::calloc(count, sizeof(T)))
+                return static_cast<T*>(room);
+            throw std::bad_alloc();
+        }
+        void* room = mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (room == MAP_FAILED)
+            throw std::bad_alloc();
+        // Only a hint: the room is as valid on huge pages.
+        madvise(room, count * sizeof(T), MADV_NOHUGEPAGE);
+        return static_cast<T*>(room);
     }
-    void deallocate(T* room, std::size_t) noexcept { std::free(room); }
+    void deallocate(T* room, std::size_t count) noexcept
+    {
+        if (is_mapped(count))
+            munmap(room, count * sizeof(T));
+        else
+            std::free(room);
+    }
 
     // A number made without a value is the zero that its room already holds.
     template <class U>
@@ -41,4 +60,11 @@ public:
     }
 
     friend bool operator==(const GEN_ZEROED_ALLOCATOR&, const GEN_ZEROED_ALLOCATOR&) { return true; }
+
+private:
+    // A room of a megabyte and more is mapped on its own, on small pages. The C library would take it from the kernel
+    // as well, but with the heap on huge pages, as the tools run, the kernel then clears 2 MB for the first number
+    // written in each: a small design on a large part writes a few numbers scattered over tens of megabytes.
+    static constexpr std::size_t k_mapped_bytes = std::size_t{1} << 20;
+    static bool is_mapped(std::size_t count) { return count * sizeof(T) >= k_mapped_bytes; }
 };
