@@ -10,6 +10,7 @@
 #include <memory>
 #include <numeric>
 #include <span>
+#include <tuple>
 #include <utility>
 
 DDKN_ROUTE_ELEMENT::DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec)
@@ -358,12 +359,42 @@ void DDKN_ROUTE_INFO::add_deferred_elements_now() const
     m_die.begin_bulk();
     for (std::size_t number = 0; number < count; ++number) {
         const PLANNED_RUN& run = blocks[number / k_runs_per_block][number % k_runs_per_block];
+        std::array<DDKN_ROUTE_SPEC, k_most_planned_kinds> round;
+        std::ranges::transform(run.round, round.begin(), &DDKN_ROUTE_INFO::unpack);
         // With nothing deferred any more, the die adds what it is given to plan.
         [[maybe_unused]] const DEV_GLOBAL_ID first =
-            m_die.plan_route_elements(std::span(run.round).first(run.kinds), run.rounds);
+            m_die.plan_route_elements(std::span(round).first(run.kinds), run.rounds);
         INTERNAL_ASSERT(first == run.first);
     }
     m_die.end_bulk();
+}
+
+// A node keeps each field of its spec in 16 bits, so a spec that does not fit would not be the element planned.
+DDKN_ROUTE_INFO::PLANNED_SPEC DDKN_ROUTE_INFO::pack(const DDKN_ROUTE_SPEC& spec)
+{
+    const PLANNED_SPEC packed{.element = static_cast<std::int16_t>(spec.element),
+                              .x = static_cast<std::int16_t>(spec.x),
+                              .y = static_cast<std::int16_t>(spec.y),
+                              .z = static_cast<std::int16_t>(spec.z),
+                              .index = static_cast<std::int16_t>(spec.index),
+                              .direction = static_cast<std::int16_t>(spec.direction),
+                              .length = static_cast<std::int16_t>(spec.length)};
+    const DDKN_ROUTE_SPEC unpacked = unpack(packed);
+    INTERNAL_ASSERT(std::tie(unpacked.element, unpacked.x, unpacked.y, unpacked.z, unpacked.index, unpacked.direction,
+                             unpacked.length) ==
+                    std::tie(spec.element, spec.x, spec.y, spec.z, spec.index, spec.direction, spec.length));
+    return packed;
+}
+
+DDKN_ROUTE_SPEC DDKN_ROUTE_INFO::unpack(const PLANNED_SPEC& spec)
+{
+    return {.element = static_cast<DEV_ELEMENT_ENUM>(spec.element),
+            .x = spec.x,
+            .y = spec.y,
+            .z = spec.z,
+            .index = spec.index,
+            .direction = static_cast<DEV_DIRECTION_ENUM>(spec.direction),
+            .length = spec.length};
 }
 
 void DDKN_ROUTE_INFO::add_planned_run(const PLANNED_RUN& run) const
@@ -398,7 +429,7 @@ const DDKN_ROUTE_ELEMENT* DDKN_ROUTE_INFO::find_planned_element(DEV_GLOBAL_ID gi
         std::size_t offset = run.first - first_planned;
         for (int round = 0; round < run.rounds; ++round) {
             for (std::size_t kind = 0; kind < run.kinds; ++kind) {
-                DDKN_ROUTE_SPEC spec = run.round[kind];
+                DDKN_ROUTE_SPEC spec = unpack(run.round[kind]);
                 spec.index += round;
                 planned_slot(offset++) = DDKN_ROUTE_ELEMENT(spec);
             }

@@ -324,13 +324,20 @@ private:
     bool has_fanouts_added(DEV_GLOBAL_ID gid) const { return gid < m_fanouts_added.size() && m_fanouts_added[gid]; }
     // A round holds at most two, as the output buffers of a cell alternate with their local lines.
     static constexpr std::size_t k_most_planned_kinds = 2;
+    // A planned element in the widths that its node keeps: the largest die plans about a million runs, which took 76
+    // bytes each with the specs whole and take 48.
+    struct PLANNED_SPEC {
+        std::int16_t element, x, y, z, index, direction, length;
+    };
+    static PLANNED_SPEC pack(const DDKN_ROUTE_SPEC& spec);
+    static DDKN_ROUTE_SPEC unpack(const PLANNED_SPEC& spec);
     // So many rounds of elements like each of `round`, which the die numbers from `first` on.
     struct PLANNED_RUN {
         DEV_GLOBAL_ID first;
         int rounds;
-        std::uint32_t kinds; // in a round
-        std::array<DDKN_ROUTE_SPEC, k_most_planned_kinds> round;
         std::array<int, k_most_planned_kinds> first_indexes; // the internal index of the first of each of the round
+        std::array<PLANNED_SPEC, k_most_planned_kinds> round;
+        std::uint8_t kinds; // in a round
     };
 
     // Adding what was deferred changes no answer, so a question may do it; the die adds to this graph.

@@ -545,13 +545,13 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::plan_route_elements(std::span<const DDKN_ROUTE_SPEC
     INTERNAL_ASSERT(!round.empty() && round.size() <= DDKN_ROUTE_INFO::k_most_planned_kinds && rounds > 0);
     DDKN_ROUTE_INFO::PLANNED_RUN run{.first = static_cast<DEV_GLOBAL_ID>(graph.count_elements()),
                                      .rounds = rounds,
-                                     .kinds = static_cast<std::uint32_t>(round.size())};
+                                     .kinds = static_cast<std::uint8_t>(round.size())};
     for (std::size_t kind = 0; kind < round.size(); ++kind) {
         const DDKN_ROUTE_SPEC& spec = round[kind];
         INTERNAL_ASSERT(spec.index >= 0 && spec.element > DEV_ELEMENT_INVALID && spec.element < DEV_ELEMENT_MAX);
         INTERNAL_ASSERT(m_place_info->is_on_grid(spec.x, spec.y));
         INTERNAL_ASSERT(kind == 0 || spec.element != round.front().element); // each counts on its own
-        run.round[kind] = spec;
+        run.round[kind] = DDKN_ROUTE_INFO::pack(spec);
         run.first_indexes[kind] = count_instances(spec.element);
         graph.m_planned_of_kind[spec.element] += rounds;
     }
