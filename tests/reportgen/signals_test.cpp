@@ -1,4 +1,5 @@
 #include "comp/rpt/rpt_collector.h"
+#include "comp/rpt/summary/rpt_survey.h"
 #include "reportgen/report_fixture.h"
 
 using testing::ElementsAre;
@@ -170,6 +171,39 @@ TEST(HighFanout, LeavesOutGlobalSignalsAndPadConnections)
     add_global_load(d, "ff", add_router_wire(d, "wire2", clock));
     d.clock_buffer("buffer", d.input_pin("pin").signal);
     EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_HIGH_FANOUT_SIGNALS)), (TEXT_ROWS{{"second", "2"}, {"first", "2"}}));
+}
+
+// The summary's fan-outs and the table share one walk over the loads, which either may take first.
+TEST(HighFanout, TheSummaryCountsTheSameLoadsWhicheverAsksFirst)
+{
+    for (const bool table_first : {false, true}) {
+        SCOPED_TRACE(table_first ? "table first" : "summary first");
+        REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+        const TEST_NETLIST& d = f.design;
+        CDB_ATOM_OTERM *first = d.out(d.lut("first")), *second = d.out(d.lut("second")), *clock = d.out(d.lut("clock"));
+        d.lut("load", {first, add_router_wire(d, "wire1", first), second, second});
+        add_global_load(d, "ff", add_router_wire(d, "wire2", clock));
+        d.lut("clock_load", {clock});
+        add_global_load(d, "global_ff", d.out(d.lut("global")));
+        const TEST_PIN pin = d.input_pin("pin");
+        d.lut("pin_load", {d.out(d.clock_buffer("buffer", pin.signal)), pin.signal});
+
+        const RPT_DEVICE_INFO info;
+        RPT_COLLECTOR collector(f.compile.facade(), &info);
+        TEXT_ROWS rows;
+        if (table_first)
+            rows = data_rows_of(collector.collect_non_global_high_fanout_signals_table().get());
+        const RPT_SURVEY survey(collector);
+        if (!table_first)
+            rows = data_rows_of(collector.collect_non_global_high_fanout_signals_table().get());
+
+        // The clock buffer is no load, nor is the buffer of the pin's own pad, nor the wire of a global signal.
+        EXPECT_EQ(rows, (TEXT_ROWS{{"second", "2"}, {"first", "2"}, {"buffer", "1"}, {"pin~input", "1"}}));
+        EXPECT_EQ(survey.total_fanout, 12);
+        EXPECT_EQ(survey.max_fanout, 2);
+        EXPECT_EQ(survey.highest_nonglobal_fanout, 2);
+        EXPECT_EQ(survey.global_signals, 1);
+    }
 }
 
 TEST(HighFanout, GoesBeyondTheRowLimitOnlyForHeavyLoads)

@@ -14,6 +14,8 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/toolbox/cut_atom_dumper.h"
+#include "platform/toolbox/cut_clkbuf_util.h"
+#include "platform/toolbox/cut_lcell_util.h"
 #include "platform/toolbox/cut_rpt_logic_counts.h"
 #include "platform/toolbox/cut_util.h"
 #include "platform/toolbox/rutil_ram_estimator.h"
@@ -116,16 +118,39 @@ const CDB_ATOM_NETLIST* RPT_COLLECTOR::get_netlist() const
     return m_atom_netlist;
 }
 
+RPT_LOAD_KINDS::RPT_LOAD_KINDS(std::vector<const CDB_ATOM_NODE*> router_wires,
+                               std::vector<const CDB_ATOM_NODE*> pure_clock_buffers)
+    : m_router_wires(std::move(router_wires)), m_pure_clock_buffers(std::move(pure_clock_buffers))
+{
+    std::ranges::sort(m_router_wires);
+    std::ranges::sort(m_pure_clock_buffers);
+}
+
 std::span<const CDB_ATOM_NODE* const> RPT_COLLECTOR::get_atoms_besides_logic() const
 {
     if (!m_atoms_besides_logic) {
-        std::vector<const CDB_ATOM_NODE*> atoms;
-        for (const CDB_ATOM_NODE* atom : get_netlist()->nodes())
-            if (!CUT_UTIL::is_logic_or_register(atom))
-                atoms.push_back(atom);
+        // A wire that the router made is a logic cell, and a clock buffer is none.
+        std::vector<const CDB_ATOM_NODE*> atoms, router_wires, pure_clock_buffers;
+        for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
+            if (CUT_UTIL::is_logic_or_register(atom)) {
+                if (CUT_LCELL_UTIL::atom_is_router_created_wire(atom))
+                    router_wires.push_back(atom);
+                continue;
+            }
+            atoms.push_back(atom);
+            if (CUT_CLKBUF_UTIL::is_pure_clkbuf(atom))
+                pure_clock_buffers.push_back(atom);
+        }
         m_atoms_besides_logic = std::move(atoms);
+        m_load_kinds.emplace(std::move(router_wires), std::move(pure_clock_buffers));
     }
     return *m_atoms_besides_logic;
+}
+
+const RPT_LOAD_KINDS& RPT_COLLECTOR::get_load_kinds() const
+{
+    get_atoms_besides_logic();
+    return *m_load_kinds;
 }
 
 const CDB_RE_NETLIST* RPT_COLLECTOR::get_routing() const

@@ -10,6 +10,7 @@
 #include "platform/netlist/cdb_atom_map.h"
 #include "platform/toolbox/cut_atom_counter.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <span>
@@ -29,6 +30,49 @@ int rpt_seconds_since(double start_time);
 
 // The logic atoms of a LAB. Where a logic element is several atoms, they stand from the highest position down.
 using RPT_LAB = std::vector<const CDB_ATOM_NODE*>;
+
+// The loads that a walk over a signal's fan-out looks through or past: the wires that the router made, and the clock
+// buffers without a clock select. A design has few of them, so a load is told apart by its atom's address, without
+// reading the atom, which in a large design lies far from the input that reaches it.
+class RPT_LOAD_KINDS {
+public:
+    RPT_LOAD_KINDS(std::vector<const CDB_ATOM_NODE*> router_wires,
+                   std::vector<const CDB_ATOM_NODE*> pure_clock_buffers);
+
+    // As CUT_LCELL_UTIL::atom_is_router_created_wire() and CUT_CLKBUF_UTIL::is_pure_clkbuf(), for an atom of the
+    // netlist.
+    bool is_router_wire(const CDB_ATOM_NODE* atom) const { return holds(m_router_wires, atom); }
+    bool is_pure_clock_buffer(const CDB_ATOM_NODE* atom) const { return holds(m_pure_clock_buffers, atom); }
+
+private:
+    static bool holds(const std::vector<const CDB_ATOM_NODE*>& atoms, const CDB_ATOM_NODE* atom)
+    {
+        return !atoms.empty() && std::ranges::binary_search(atoms, atom);
+    }
+
+    std::vector<const CDB_ATOM_NODE*> m_router_wires;       // sorted
+    std::vector<const CDB_ATOM_NODE*> m_pure_clock_buffers; // sorted
+};
+
+// What the loads of every signal add up to, for the resource usage summary and the table of high fan-out signals alike.
+// Each output's loads are walked once for both, as in a large design they lie far apart in memory.
+struct RPT_FANOUT_SURVEY {
+    // An output whose loads, through the wires that the router made, are on no global network.
+    struct SIGNAL {
+        int fanout; // those loads, but clock buffers and the buffer of the output's own pad
+        int place;  // in the netlist's order
+        const CDB_ATOM_OTERM* output;
+    };
+
+    int total_fanout = 0;             // the distinct atoms that each output reaches, summed
+    int max_fanout = 0;               // the most loads of one atom's outputs, through the router's wires
+    int highest_nonglobal_fanout = 0; // the most loads of one signal on no global network, but clock buffers
+    int global_signals = 0;           // outputs with a load on a global network
+    std::vector<SIGNAL> nonglobal_signals;
+
+    // Counts the loads of the atom's outputs; the atoms come in the netlist's order.
+    void add_atom(const CDB_ATOM_NODE* atom, const RPT_LOAD_KINDS& loads);
+};
 
 struct RPT_ROUTING_USE {
     std::unordered_map<int, int> nodes_by_type;
@@ -56,6 +100,13 @@ public:
     // the like, which are a few among the logic of a large design, so they pass over these alone. Listed on the first
     // call.
     std::span<const CDB_ATOM_NODE* const> get_atoms_besides_logic() const;
+    // Found with the atoms besides the logic.
+    const RPT_LOAD_KINDS& get_load_kinds() const;
+    // Walked on the first call, unless a pass over the atoms has counted it and kept it here. The outputs of the
+    // router's wires are counted in the total fan-out alone.
+    const RPT_FANOUT_SURVEY& get_fanout_survey() const;
+    bool has_fanout_survey() const { return m_fanout_survey.has_value(); }
+    const RPT_FANOUT_SURVEY& keep_fanout_survey(RPT_FANOUT_SURVEY survey) const;
     // The run should have routed the design and has not.
     bool is_routing_netlist_empty() const { return m_routing_netlist_empty; }
     // Null unless the design is routed.
@@ -259,6 +310,8 @@ private:
     CDB_CHIP_DB_ENTRY* m_cdb_chip = nullptr;
     CDB_ATOM_NETLIST* m_atom_netlist = nullptr;
     mutable std::optional<std::vector<const CDB_ATOM_NODE*>> m_atoms_besides_logic;
+    mutable std::optional<RPT_LOAD_KINDS> m_load_kinds;
+    mutable std::optional<RPT_FANOUT_SURVEY> m_fanout_survey;
     const DEV_DEVICE* m_dev_device;
     DEV_FAMILY_ENUM m_base_device_family = DEV_FAMILY_INVALID;
     DEV_FAMILY_ENUM m_internal_device_family = DEV_FAMILY_INVALID;

@@ -56,17 +56,21 @@ int count_logic_elements(const RPT_COLLECTOR& collector, std::size_t lab)
 std::vector<int> rpt_count_lab_output_signals(const RPT_COLLECTOR& collector, bool only_leaving)
 {
     const std::vector<RPT_LAB>& labs = collector.get_lab_vector();
-    std::vector<int> counts(labs.size());
+    std::vector<int> counts_of_lab(labs.size());
     for (std::size_t lab = 0; lab < labs.size(); ++lab) {
-        const auto counts_as_use = [&](const CDB_ATOM_ITERM* input) {
-            return !only_leaving || collector.get_lab_index(input->get_my_node()) != static_cast<int>(lab);
+        // Any load counts unless only those outside the LAB do, and then the loads are walked.
+        const auto leaves_lab = [&](const CDB_ATOM_ITERM* input) {
+            return collector.get_lab_index(input->get_my_node()) != static_cast<int>(lab);
+        };
+        const auto counts = [&](const CDB_ATOM_OTERM* output) {
+            return only_leaving ? std::ranges::any_of(output->fanouts(), leaves_lab) : output->has_fanout();
         };
         for (const CDB_ATOM_NODE* atom : labs[lab])
             for (const CDB_ATOM_OTERM* output : atom->oterms())
-                counts[lab] += (output->is_used_as(DB_COMB_OUT) || output->is_used_as(DB_REG_OUT)) &&
-                               std::ranges::any_of(output->fanouts(), counts_as_use);
+                counts_of_lab[lab] +=
+                    (output->is_used_as(DB_COMB_OUT) || output->is_used_as(DB_REG_OUT)) && counts(output);
     }
-    return counts;
+    return counts_of_lab;
 }
 
 RPT_CHART make_signals_sourced_chart(RPT_COLLECTOR& collector, bool only_leaving, const char* title, const char* x_name,

@@ -69,10 +69,17 @@ bool counts_as_product_term(const CDB_ATOM_NODE* atom, const CUT_PRODUCT_TERM& t
 
 RPT_SURVEY::RPT_SURVEY(const RPT_COLLECTOR& collector)
 {
+    // The loads of each atom's outputs are counted in this pass, while the atom is at hand, unless the table of high
+    // fan-out signals has counted them.
+    std::optional<RPT_FANOUT_SURVEY> counting;
+    if (!collector.has_fanout_survey())
+        counting.emplace();
+    const RPT_LOAD_KINDS& loads = collector.get_load_kinds();
     const bool no_placement = !collector.get_routing();
     for (const CDB_ATOM_NODE* atom : collector.get_netlist()->nodes()) {
         ++atom_count;
-        count_fanout(atom);
+        if (counting)
+            counting->add_atom(atom, loads);
         if (!CUT_LCELL_UTIL::atom_is_router_created_wire(atom) && !CUT_CLKBUF_UTIL::is_pll_clock_feedback_clkbuf(atom))
             rpt_count_clock_region_usage(atom, clock_regions, no_placement);
         if (atom->is_pin())
@@ -89,21 +96,12 @@ RPT_SURVEY::RPT_SURVEY(const RPT_COLLECTOR& collector)
         multiplier_mode_cells += atom->test_bit(CDB_ATOM_BITS_MULTIPLIER_MODE);
         unvm_atoms += atom->is_unvm();
     }
-}
-
-// Each output's loads are walked one count after another, while they are at hand.
-void RPT_SURVEY::count_fanout(const CDB_ATOM_NODE* atom)
-{
-    const bool is_wire = CUT_LCELL_UTIL::atom_is_router_created_wire(atom);
-    int atom_fanout = 0;
-    for (const CDB_ATOM_OTERM* output : atom->oterms()) {
-        total_fanout += output->get_number_of_fanout_nodes();
-        if (is_wire)
-            continue;
-        highest_nonglobal_fanout = std::max(highest_nonglobal_fanout, rpt_count_nonglobal_fanout(output, atom_fanout));
-        global_signals += RPT_COLLECTOR::oterm_has_global_fanout(output);
-    }
-    max_fanout = std::max(max_fanout, atom_fanout);
+    const RPT_FANOUT_SURVEY& fanouts =
+        counting ? collector.keep_fanout_survey(std::move(*counting)) : collector.get_fanout_survey();
+    global_signals = fanouts.global_signals;
+    max_fanout = fanouts.max_fanout;
+    highest_nonglobal_fanout = fanouts.highest_nonglobal_fanout;
+    total_fanout = fanouts.total_fanout;
 }
 
 void RPT_SURVEY::count_pin(const CDB_ATOM_NODE* atom, const DEV_DEVICE* device, DEV_FAMILY_ENUM internal_family)
@@ -179,26 +177,6 @@ bool rpt_pin_pad_has_bool(const CDB_ATOM_NODE* atom, const DEV_DEVICE* device, D
         return false;
     const DEV_PAD* pad = pads.get_pad_by_global_id(atom->get_location_index());
     return pad && pad->get_bool_data(datum);
-}
-
-int rpt_count_nonglobal_fanout(const CDB_ATOM_OTERM* output, int& total_fanout)
-{
-    int count = 0;
-    bool is_global = false;
-    for (const CDB_ATOM_ITERM* input : output->fanouts()) {
-        const CDB_ATOM_NODE* destination = input->get_my_node();
-        if (CUT_LCELL_UTIL::atom_is_router_created_wire(destination)) {
-            for (const CDB_ATOM_OTERM* wire_output : destination->oterms())
-                count += rpt_count_nonglobal_fanout(wire_output, total_fanout);
-            continue;
-        }
-        ++total_fanout;
-        if (!CUT_CLKBUF_UTIL::is_pure_clkbuf(destination)) {
-            ++count;
-            is_global |= input->is_global();
-        }
-    }
-    return is_global ? 0 : count;
 }
 
 int rpt_count_available_pads(const DEV_DEVICE* device, DEV_PAD_BOOL_DATA_ENUM kind, bool count_both_halves)

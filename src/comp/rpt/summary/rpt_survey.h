@@ -37,7 +37,6 @@ public:
     RPT_CLOCK_REGION_USAGE clock_regions;
 
 private:
-    void count_fanout(const CDB_ATOM_NODE* atom);
     void count_pin(const CDB_ATOM_NODE* atom, const DEV_DEVICE* device, DEV_FAMILY_ENUM internal_family);
     void count_product_terms(const CDB_ATOM_NODE* atom);
 
@@ -48,8 +47,6 @@ int rpt_count_atom_registers(const CDB_ATOM_NODE* atom);
 bool rpt_is_carry_chain_atom(const CDB_ATOM_NODE* atom);
 // The atom is a placed pin, and its pad has the property.
 bool rpt_pin_pad_has_bool(const CDB_ATOM_NODE* atom, const DEV_DEVICE* device, DEV_PAD_BOOL_DATA_ENUM datum);
-// The inputs that the output reaches, or 0 when one of them is global. Adds every destination to `total_fanout`.
-int rpt_count_nonglobal_fanout(const CDB_ATOM_OTERM* output, int& total_fanout);
 
 // `kind` is DEV_PAD_BOOL_IS_CLOCK_PAD or DEV_PAD_BOOL_IS_DEDICATED_INPUT.
 int rpt_count_available_pads(const DEV_DEVICE* device, DEV_PAD_BOOL_DATA_ENUM kind, bool count_both_halves);
