@@ -3,6 +3,7 @@
 #include "comp/h/asmcc_arch_group_export.h"
 #include "comp/h/asmcc_proxy_export.h"
 #include "platform/assembler/asmdb_die.h"
+#include "platform/base/internal_error.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_die_info.h"
@@ -234,8 +235,32 @@ ASMCC_HV_FF_PLL_TYPE ASMH_CHIP_MODEL::get_ff_pll_type(uint32_t gid)
 }
 
 ASMH_ATOM_PREPROCESSOR::ASMH_ATOM_PREPROCESSOR(const ASMH_CHIP_MODEL& chip_model)
-    : ASM_ATOM_PREPROCESSOR(0), m_chip_model(chip_model), m_le_shape(read_le_shape())
+    : ASM_ATOM_PREPROCESSOR(0), m_chip_model(chip_model), m_le_shape(read_le_shape()),
+      m_publications(find_publications())
 {}
+
+ASMH_ATOM_PREPROCESSOR::PUBLICATION ASMH_ATOM_PREPROCESSOR::find_publication(ASMDB_ARCH_GROUP_BLOCK_TYPE type)
+{
+    PUBLICATION publication{.io_index = asmcc_find_io_index(type),
+                            .is_memory = std::ranges::count(k_memory_blocks, type) > 0};
+    std::size_t indexes = 0;
+    for (const auto& [published_type, member] : k_published_indexes) {
+        if (published_type != type)
+            continue;
+        INTERNAL_ASSERT(indexes < k_most_indexes_of_a_type);
+        publication.indexes[indexes++] = member;
+    }
+    return publication;
+}
+
+std::vector<ASMH_ATOM_PREPROCESSOR::PUBLICATION> ASMH_ATOM_PREPROCESSOR::find_publications()
+{
+    const ID_ENTRIES types = id_list(ASMDB_ARCH_GROUP_BLOCK_TYPE{});
+    std::vector<PUBLICATION> publications(types.empty() ? 0 : static_cast<std::size_t>(types.back().value) + 1);
+    for (std::size_t type = 0; type < publications.size(); ++type)
+        publications[type] = find_publication(static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(type));
+    return publications;
+}
 
 // A logic element has a look-up table for each basic logic element, and the registers of all.
 ASMH_ATOM_PREPROCESSOR::LE_SHAPE ASMH_ATOM_PREPROCESSOR::read_le_shape()
@@ -259,19 +284,21 @@ void ASMH_ATOM_PREPROCESSOR::publish_atom_indices(CDB_ATOM_NODE* atom)
     ASM_MODEL::s_atom_block_type = ASM_MODEL::s_cl_block_type = m_first_block.type;
     m_own_blocks = m_chip_model.get_blocks_at(gid);
     for (const ASMH_BLOCK& block : blocks) {
-        if (int32_t* io_index = asmcc_find_io_index(block.type))
-            *io_index = block.index;
-        for (const auto& [type, member] : k_published_indexes)
-            if (type == block.type)
+        const PUBLICATION published = publication(block.type);
+        if (published.io_index)
+            *published.io_index = block.index;
+        for (int32_t* member : published.indexes)
+            if (member)
                 *member = block.index;
         // An atom that fills a cell of a memory block, rather than the whole block, lies in an element of its own.
-        if (std::ranges::count(k_memory_blocks, block.type) &&
-            get_die().get_enclosing_block(gid) != DEV_ILLEGAL_GLOBAL_ID)
+        if (published.is_memory && get_die().get_enclosing_block(gid) != DEV_ILLEGAL_GLOBAL_ID)
             ASM_MODEL::s_eab_cell_index = get_die().get_internal_index(gid);
     }
-    for (const auto& [element, member] : k_published_element_indexes)
-        if (get_die().get_element_enum(gid) == element)
-            *member = get_die().get_internal_index(gid);
+    const DEV_DIE_INFO& die = get_die();
+    const DEV_ELEMENT_ENUM element = die.get_element_enum(gid);
+    for (const auto& [published_element, member] : k_published_element_indexes)
+        if (element == published_element)
+            *member = die.get_internal_index(gid);
     publish_ble_indices(atom);
 }
 

@@ -2,6 +2,7 @@
 
 #include "comp/h/asmcc_chip_model_export.h"
 
+#include <array>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -87,9 +88,25 @@ private:
         int les_per_lab = 0;
     };
     static LE_SHAPE read_le_shape();
+    // What a block of a type publishes, in the order that an atom's blocks are published: its I/O index, the indexes
+    // that the type stands for, and whether it is a memory block. Each type's is found once, as every atom asks.
+    static constexpr std::size_t k_most_indexes_of_a_type = 2;
+    struct PUBLICATION {
+        int32_t* io_index = nullptr;
+        std::array<int32_t*, k_most_indexes_of_a_type> indexes{}; // the first ones, the rest null
+        bool is_memory = false;
+    };
+    static PUBLICATION find_publication(ASMDB_ARCH_GROUP_BLOCK_TYPE type);
+    static std::vector<PUBLICATION> find_publications();
+    PUBLICATION publication(ASMDB_ARCH_GROUP_BLOCK_TYPE type) const
+    {
+        const auto number = static_cast<std::size_t>(type);
+        return number < m_publications.size() ? m_publications[number] : find_publication(type);
+    }
 
     const ASMH_CHIP_MODEL& m_chip_model;
     const LE_SHAPE m_le_shape;
-    ASMH_BLOCK m_first_block{BLOCK_NO_TYPE, -1}; // as the atom was published
-    std::span<const ASMH_BLOCK> m_own_blocks;    // the blocks that the atom's element is
+    const std::vector<PUBLICATION> m_publications; // by block type
+    ASMH_BLOCK m_first_block{BLOCK_NO_TYPE, -1};   // as the atom was published
+    std::span<const ASMH_BLOCK> m_own_blocks;      // the blocks that the atom's element is
 };
