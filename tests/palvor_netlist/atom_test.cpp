@@ -50,6 +50,20 @@ TEST(Terminals, EditsKeepBothEndsAndTheOrderOfFanouts)
     EXPECT_THAT(fanout_names(second), ElementsAre("c", "b", "d", "a"));
     EXPECT_FALSE(first->has_fanout() || inputs[0]->is_vcc() || inputs[2]->is_inverted());
     EXPECT_TRUE(inputs[1]->is_inverted());
+
+    // Put first, an input leaves its old place, and the links both ways stay right for the edits after it.
+    inputs[3]->insert_first_fanin(second);
+    inputs[1]->set_gnd();
+    inputs[1]->insert_first_fanin(first);
+    inputs[2]->insert_first_fanin(first);
+    EXPECT_THAT(fanout_names(second), ElementsAre("d", "a"));
+    EXPECT_THAT(fanout_names(first), ElementsAre("c", "b"));
+    EXPECT_FALSE(inputs[1]->is_gnd());
+    inputs[0]->insert_first_fanin(first);
+    inputs[3]->insert_fanin(first);
+    inputs[1]->remove_fanin();
+    EXPECT_THAT(fanout_names(first), ElementsAre("a", "c", "d"));
+    EXPECT_FALSE(second->has_fanout());
 }
 
 // An input's name is kept apart from its other fields, and is seen alike through the terminal that it is; an output's

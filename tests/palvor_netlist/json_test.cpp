@@ -399,6 +399,18 @@ TEST(JsonNetlist, TellsOfTheTextThenOfTheAtomsThenOfTheirInputs)
          "atom \"a\": a constant at d must be a whole number from 0 to 1"},
         {R"({"name": "a", "type": "ff", "outputs": {"q": "n"}, "inputs": {"d": [{"x": 1, "x": 2}]}})",
          "atom \"a\": the key \"x\" is given twice"},
+        // The inputs' faults come in the order of the file, whether they are found as their atom is read or only
+        // once every driver is known.
+        {undriven + R"(, {"name": "b", "type": "ff", "outputs": {"q": "o"}, "inputs": {"d": [["n"]]}})",
+         "atom \"a\": net \"m\" at input d has no driver"},
+        {R"({"name": "b", "type": "ff", "outputs": {"q": "o"}, "inputs": {"d": [["n"]]}}, )" + undriven,
+         "atom \"b\": a constant at d must be a whole number from 0 to 1"},
+        {R"({"name": "a", "type": "mac_mult", "outputs": {"dataout": "n"}, "inputs": {"dataa": ["n", "m", [1]]}})",
+         "atom \"a\": net \"m\" at input dataa has no driver"},
+        {R"({"name": "a", "type": "mac_mult", "outputs": {"dataout": "n"}, "inputs": {"dataa": ["n", [1], "m"]}})",
+         "atom \"a\": a constant at dataa must be a whole number from 0 to 1"},
+        {R"({"name": "a", "type": "ff", "outputs": {"q": "n"}, "inputs": {"d": "m", "dataa": 1}})",
+         "atom \"a\": net \"m\" at input d has no driver"},
     };
     for (const auto& [atoms, fault] : cases)
         EXPECT_THAT(read_atoms(TEST_NETLIST(), atoms), HasSubstr(fault)) << atoms;
@@ -451,6 +463,9 @@ TEST(JsonNetlist, FindsTheNamesOfUnitsInAnyOrderAndForm)
                 HasSubstr("atom \"u|b\": net \"w|a\" at input d has no driver"));
 }
 
+// A net's fan-outs come in the order of the file, whether their atoms come before its driver, are its driver or come
+// after it, and whether their net's name means the driver from the start or only by the instance of its last level,
+// which a later name could have taken.
 TEST(JsonNetlist, ConnectsANetBeforeTheAtomThatDrivesIt)
 {
     TEST_NETLIST design;
@@ -463,6 +478,22 @@ TEST(JsonNetlist, ConnectsANetBeforeTheAtomThatDrivesIt)
     ASSERT_EQ(driver->get_number_of_fanout(), 2);
     EXPECT_EQ(driver->get_first_fanout()->get_my_node(), design.find("late"));
     EXPECT_EQ(driver->get_first_fanout()->get_next_fanout()->get_my_node(), design.find("early"));
+
+    TEST_NETLIST loop;
+    ASSERT_EQ(read_atoms(loop, R"(
+        {"name": "u|before", "type": "lcell_comb", "inputs": {"dataa": "u|b", "datab": "u|b"},
+         "outputs": {"combout": "u|before"}, "parameters": {"sum_lutmask": "0x8"}},
+        {"name": "u|b", "type": "lcell_comb", "inputs": {"dataa": "u|:b", "datab": "u|b"},
+         "outputs": {"combout": "u|b"}, "parameters": {"sum_lutmask": "0x8"}},
+        {"name": "u|by_instance", "type": "ff", "inputs": {"d": "u|:b"}, "outputs": {"q": "u|by_instance"}},
+        {"name": "u|after", "type": "ff", "inputs": {"d": "u|b"}, "outputs": {"q": "u|after"}},
+        {"name": "u|last", "type": "ff", "inputs": {"d": "u|before"}, "outputs": {"q": "u|last"}})"),
+              "");
+    std::vector<std::string> fanouts;
+    for (const CDB_ATOM_ITERM* input : loop.find("u|b")->get_output_term_by_type(DB_COMB_OUT)->fanouts())
+        fanouts.push_back(input->get_my_node()->get_string_hpath() + "." + input->get_wysiwyg_port_name());
+    EXPECT_THAT(fanouts, testing::ElementsAre("u|before.dataa", "u|before.datab", "u|b.dataa", "u|b.datab",
+                                              "u|by_instance.d", "u|after.d"));
 }
 
 // Texts are compared a few bytes at a time, in words and halves that overlap: a text of any size up to several

@@ -186,16 +186,28 @@ CDB_ATOM_NODE* CDB_ATOM_ITERM::get_source_node() const
     return m_source ? m_source->get_my_node() : nullptr;
 }
 
-void CDB_ATOM_ITERM::insert_fanin(CDB_ATOM_OTERM* source)
+// Both ends of the list are linked alike, the side that the input goes to with nothing beyond it.
+[[gnu::always_inline]] inline void CDB_ATOM_ITERM::link_to(CDB_ATOM_OTERM* source, bool as_last)
 {
     INTERNAL_ASSERT(source != nullptr);
     disconnect_from_source();
     m_source = source;
-    m_previous_fanout = source->m_last_fanout;
+    m_previous_fanout = as_last ? source->m_last_fanout : nullptr;
+    m_next_fanout = as_last ? nullptr : source->m_first_fanout;
     (m_previous_fanout ? m_previous_fanout->m_next_fanout : source->m_first_fanout) = this;
-    source->m_last_fanout = this;
+    (m_next_fanout ? m_next_fanout->m_previous_fanout : source->m_last_fanout) = this;
     ++source->m_fanout_count;
     cdb_note_netlist_change();
+}
+
+void CDB_ATOM_ITERM::insert_fanin(CDB_ATOM_OTERM* source)
+{
+    link_to(source, true);
+}
+
+void CDB_ATOM_ITERM::insert_first_fanin(CDB_ATOM_OTERM* source)
+{
+    link_to(source, false);
 }
 
 void CDB_ATOM_ITERM::disconnect_from_source(CONNECT_STATE state)

@@ -117,6 +117,8 @@ public:
 
     /// Becomes the last fan-out of the source, leaving its old source or constant.
     void insert_fanin(CDB_ATOM_OTERM* source);
+    /// The same, but as the first fan-out.
+    void insert_first_fanin(CDB_ATOM_OTERM* source);
     void disconnect_from_source(CONNECT_STATE state = OPEN);
     void remove_fanin() { disconnect_from_source(); }
     void set_vcc() { disconnect_from_source(VCC); }
@@ -149,6 +151,8 @@ private:
     {}
 
     HDB_NAME_ID get_name_aside() const;
+    /// Becomes the last or the first fan-out of the source.
+    void link_to(CDB_ATOM_OTERM* source, bool as_last);
 
     // The small fields first, so that the pointers start at a word and the input has no padding.
     int m_delay = 0;

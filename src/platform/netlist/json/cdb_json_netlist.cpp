@@ -1,4 +1,5 @@
-// Reads the JSON form of a netlist: every atom with its outputs as the text is parsed, then the connections.
+// Reads the JSON form of a netlist: every atom with its terminals as the text is parsed, and at the end the inputs
+// whose drivers came after them.
 #include "platform/base/file_path.h"
 #include "platform/base/file_system.h"
 #include "platform/base/text.h"
@@ -33,21 +34,18 @@ namespace {
 
 constexpr int k_max_bus_width = CDB_SCALAR_INDEX;
 
-// The lists of the inputs that wait for their drivers, and the uses of the names, grow with the netlist's text, and
-// each time one doubled it was copied into memory that the system must first clear, a page at a time. They are
-// reserved once from the size of the text, as if each input bit took this many of its bytes, where a design of
-// look-up tables and registers takes about 70; a denser text grows them as before, and room that is reserved but never
-// reached takes no memory. Such a design has about a name of an atom or a net for every one and a half input bits.
+// The uses of the names grow with the netlist's text, and each time the list doubled it was copied into memory that
+// the system must first clear, a page at a time. It is reserved once from the size of the text, as if each input bit
+// took this many of its bytes, where a design of look-up tables and registers takes about 70; a denser text grows it as
+// before, and room that is reserved but never reached takes no memory. Such a design has about a name of an atom or a
+// net for every one and a half input bits.
 constexpr std::size_t k_text_bytes_per_input_bit = 32;
 constexpr std::size_t k_names_per_input_bit = 1;
-constexpr std::size_t k_bytes_per_net_name = 24;
-constexpr std::size_t k_bytes_per_port_name = 8;
-constexpr std::size_t k_input_bits_per_atom = 2;
 constexpr std::size_t k_name_uses_step = 1024;
 
-// The lists of the inputs that wait keep where each of their entries ends in 32 bits, the last of which marks the bits
-// that are no nets, as a million atoms give them a few million entries and tens of millions of bytes of names, where a
-// number of 64 bits each would take another 40 MB to clear.
+// The lists of the inputs keep where each of their entries ends in 32 bits, the last of which marks the bits that are
+// no nets: a netlist whose nets mostly come after their inputs may have a few million that wait, and tens of millions
+// of bytes of their names, where a number of 64 bits each would take another 40 MB to clear.
 using PENDING_INDEX = std::uint32_t;
 constexpr std::size_t k_most_pending = std::numeric_limits<PENDING_INDEX>::max() >> 1;
 
@@ -102,16 +100,23 @@ constexpr CHAIN_LINK k_chain_links[] = {
     {DB_CASCADE_IN, DB_CASCADE_OUT, "cascout"},
 };
 
-void check_chain_link(const CDB_ATOM_ITERM* input, const CDB_ATOM_OTERM* driver, std::string_view net)
+[[noreturn, gnu::cold, gnu::noinline]] void fail_chain_link(const CDB_ATOM_ITERM* input, const CHAIN_LINK& link,
+                                                            const CDB_ATOM_OTERM* driver, std::string_view net)
 {
-    const auto link = std::ranges::find(k_chain_links, input->get_port_type(), &CHAIN_LINK::input);
-    if (link == std::end(k_chain_links) || driver->get_port_type() == link->output)
-        return;
     cdb_json_fail("input {} must come from the {} of another atom, or be a constant, but net \"{}\" is a {}",
-                  input->get_wysiwyg_port_name(), link->output_name, net, driver->get_wysiwyg_port_name());
+                  input->get_wysiwyg_port_name(), link.output_name, net, driver->get_wysiwyg_port_name());
 }
 
-// A text that grows at its end a short name at a time, as the names of the inputs that wait do, and is cut back only
+// Every input is checked, so the check looks inline, and only a fault is a call.
+[[gnu::always_inline]] inline void check_chain_link(const CDB_ATOM_ITERM* input, const CDB_ATOM_OTERM* driver,
+                                                    std::string_view net)
+{
+    const auto link = std::ranges::find(k_chain_links, input->get_port_type(), &CHAIN_LINK::input);
+    if (link != std::end(k_chain_links) && driver->get_port_type() != link->output) [[unlikely]]
+        fail_chain_link(input, *link, driver, net);
+}
+
+// A text that grows at its end a short name at a time, as the names of the inputs' nets do, and is cut back only
 // to an earlier size. An append copies the name inline, where a string's is a call that also ends its text with a NUL
 // each time. Its room, like a string's, is not cleared, so room that is reserved and never reached takes no memory.
 class APPENDED_TEXT {
@@ -161,8 +166,8 @@ private:
 
 // The bits of ports as the file gives them, from bit 0: the names of nets, or other values, null for none. Names are
 // kept one after the other in one text, so that a bit keeps only where its name ends, and the next bit's name begins
-// there; the few other values lie in a list of their own, by their bits. So the many bits that wait for their drivers
-// take 8 bytes each and cost no allocation each.
+// there; the few other values lie in a list of their own, by their bits. So the bits of an atom's inputs, which wait
+// until the atom has been read, take a few bytes each and cost no allocation each.
 class PORT_BITS {
 public:
     std::size_t size() const { return m_ends.size(); }
@@ -170,7 +175,7 @@ public:
     std::string_view net(std::size_t bit) const
     {
         const std::size_t first = bit == 0 ? 0 : m_ends[bit - 1] & ~k_value_mark;
-        return std::string_view(m_names).substr(first, m_ends[bit] - first);
+        return {std::string_view(m_names).data() + first, m_ends[bit] - first};
     }
     /// Of a bit that is no net.
     const CDB_JSON& value(std::size_t bit) const
@@ -347,7 +352,8 @@ std::size_t spread_port_name(std::string_view name)
 
 // Finds ports by name. Atoms of a few types give the same few ports again and again, and a type's map is searched
 // along its list, so each port that the map names is kept in a small table by its type, the size of its name and its
-// last letter; the answers, and the faults, are those of the map.
+// last letter, one table for inputs and one for outputs, which an atom asks in turn; the answers, and the faults, are
+// those of the map.
 class PORT_FINDER {
 public:
     /// The port's type, or a fault. A port that the table holds is found inline, and only the rest is a call.
@@ -355,7 +361,7 @@ public:
                                     std::size_t width)
     {
         const CDB_ATOM_TYPE_INFO& type = atom->get_type_info();
-        KEPT& kept = m_kept[slot_of(type, name)];
+        KEPT& kept = m_kept[direction == WYS_PORT::INPUT][slot_of(type, name)];
         if (kept.type != &type || kept.entry->direction != direction || !cdb_json_same_text(kept.entry->name, name))
             return find_and_keep(atom, direction, name, width, kept);
         check_port_width(name, kept.entry, width);
@@ -390,7 +396,7 @@ private:
         return (type_number * k_type_spread + spread_port_name(name)) & (k_kept_count - 1);
     }
 
-    std::array<KEPT, k_kept_count> m_kept{};
+    std::array<std::array<KEPT, k_kept_count>, 2> m_kept{}; // of outputs, then of inputs
 };
 
 std::uint32_t get_name_flags(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* output)
@@ -508,20 +514,30 @@ public:
         return name ? name : cdb_json_create_name(m_root, path);
     }
 
-    /// The name at the path, or null; nothing is created.
-    HDB_INSTANCE_NAME* find(std::string_view path)
+    /// The name at the path, or null; nothing is created. Names may still be made while it looks: `is_sure`, where
+    /// given, tells whether the names made later leave the answer as it is. A path is found along the instances of its
+    /// levels, which a later name cannot change once they are there; a child that is not there as its level stands
+    /// may be found by its instance alone only until a name comes that is there so, which makes the answer unsure.
+    HDB_INSTANCE_NAME* find(std::string_view path, bool* is_sure = nullptr)
     {
         std::string_view unit_path, level;
-        if (!split(path, unit_path, level))
-            return m_root->find_in_descendants(path);
-        if (!m_has_unit || !cdb_json_same_text(unit_path, m_unit_path))
-            keep(unit_path, m_root->find_in_descendants(unit_path));
-        if (!m_unit)
-            return nullptr;
-        // A level without an entity is the name of a child, which is looked for as it stands.
-        const HDB_HLEVEL parsed = HDB_HLEVEL::parse(level);
-        return !parsed.instance.empty() && parsed.entity.empty() ? m_unit->find_in_children(level)
-                                                                 : m_unit->find_in_descendants(level);
+        HDB_INSTANCE_NAME* name = nullptr;
+        bool is_literal = true;
+        if (!split(path, unit_path, level)) {
+            name = m_root->find_in_descendants(path);
+        } else {
+            if (!m_has_unit || !cdb_json_same_text(unit_path, m_unit_path))
+                keep(unit_path, m_root->find_in_descendants(unit_path));
+            // A level without an entity is the name of a child, which is looked for as it stands.
+            const HDB_HLEVEL parsed = HDB_HLEVEL::parse(level);
+            const bool is_child = !parsed.instance.empty() && parsed.entity.empty();
+            is_literal = !is_child || parsed.instance.size() == level.size();
+            if (m_unit)
+                name = is_child ? m_unit->find_in_children(level) : m_unit->find_in_descendants(level);
+        }
+        if (is_sure)
+            *is_sure = name && is_literal;
+        return name;
     }
 
 private:
@@ -537,47 +553,51 @@ private:
         return true;
     }
 
+    // A unit that no name has yet is looked for again, as a later name may make it.
     void keep(std::string_view unit_path, HDB_INSTANCE_NAME* unit)
     {
         m_unit_path.assign(unit_path);
         m_unit = unit;
         m_unit_depth = unit ? unit->get_hierarchy_depth() : 0;
-        m_has_unit = true;
+        m_has_unit = unit != nullptr;
     }
 
     HDB_INSTANCE_NAME* m_root;
     std::string m_unit_path;
-    HDB_INSTANCE_NAME* m_unit = nullptr; // null when no name has the unit's path
+    HDB_INSTANCE_NAME* m_unit = nullptr;
     int m_unit_depth = 0;
     bool m_has_unit = false;
 };
 
-// Reads each atom with its outputs as soon as the parser has it, and its inputs once every atom has been read, so that
-// a net may be used before the atom that drives it. Faults come as if all atoms were read before any input.
+// Reads each atom with its outputs and its inputs as soon as the parser has it. An input whose driver comes later in
+// the file waits with the name of its net until every atom has been read, so that a net may be used before the atom
+// that drives it; the others are connected at once. Faults come as if all atoms were read before any input, and the
+// inputs were then connected in the order of the file.
+//
+// The fan-outs of an output come in the order of the file. Those connected at once come from its own atom and the
+// atoms after it, in that order; those that wait come from atoms before it, or from atoms after it whose net's name
+// came to mean this output only later, and each is put first, the last of the file first.
 class NETLIST_READER final : public CDB_JSON_ATOM_READER {
 public:
     NETLIST_READER(HDB_INSTANCE_NAME* root, const std::string& directory)
         : m_root(root), m_made_names(root), m_found_names(root), m_memories(root, directory)
     {}
 
-    /// Sizes the lists of the inputs that wait for a text of that many bytes.
+    /// Sizes the uses of the names for a text of that many bytes.
     void reserve_for_text(std::size_t text_size)
     {
         const std::size_t bits = std::min(text_size / k_text_bytes_per_input_bit, k_most_pending);
-        m_input_bits.reserve(bits, bits * k_bytes_per_net_name);
-        m_input_ports.reserve(bits);
-        m_port_names.reserve(bits * k_bytes_per_port_name);
-        m_pending.reserve(bits / k_input_bits_per_atom);
-        m_pending_names.reserve(bits / k_input_bits_per_atom * k_bytes_per_net_name);
         m_name_uses.reserve(bits * k_names_per_input_bit);
     }
 
-    // The ports of the atom that is being parsed. A fault among them waits, to come after any fault of a later atom's
-    // outputs, and after the ports before it.
+    // The ports of the atom that is being parsed, which are connected once the atom has been read. A fault among them
+    // waits, to come after the faults of the ports before it.
     void begin_inputs() override
     {
-        m_staged.first_port = m_input_ports.size();
-        m_staged.fault.clear();
+        m_input_ports.clear();
+        m_port_names.clear();
+        m_input_bits.clear();
+        m_staged_fault.clear();
         m_staged_port_names.clear();
         m_has_listed_staged_names = false;
         m_staged_name_marks = 0;
@@ -586,7 +606,7 @@ public:
 
     bool begin_input_port(std::string_view name) override
     {
-        if (!m_staged.fault.empty())
+        if (!m_staged_fault.empty())
             return m_staged_port_names.insert(name);
         const bool is_new = is_new_staged_name(name);
         m_port_names.append(name);
@@ -596,7 +616,7 @@ public:
 
     void add_input_text(std::string_view text) override
     {
-        if (!m_staged.fault.empty())
+        if (!m_staged_fault.empty())
             return;
         try {
             m_input_bits.append_text(text);
@@ -605,7 +625,7 @@ public:
             // The port is left out whole, so that the next one begins where the one before it ended. Its name still
             // counts among those that the atom has given.
             list_staged_names();
-            m_staged.fault = fault.text;
+            m_staged_fault = fault.text;
             const std::size_t port = m_input_ports.size() - 1;
             m_input_bits.truncate(first_bit_of(port));
             m_port_names.truncate(m_port_names.size() - name_of(port).size());
@@ -615,58 +635,58 @@ public:
 
     void add_input_value(const CDB_JSON& value) override
     {
-        if (!m_staged.fault.empty())
+        if (!m_staged_fault.empty())
             return;
         m_input_bits.append_value(value);
         m_input_ports.back().end_bit = pending_index(m_input_bits.size());
     }
 
-    // Names the atom in any fault.
+    // Names the atom in any fault of its outputs; those of its inputs wait.
     void read_atom(const CDB_JSON_ATOM& description) override
     {
         ++m_atom_count;
+        CDB_ATOM_NODE* atom = nullptr;
         try {
-            keep_inputs(make_atom(description), description);
+            atom = make_atom(description);
         } catch (const CDB_JSON_FAULT& fault) {
             const CDB_JSON& name = description.get(CDB_JSON_ATOM::NAME);
             cdb_json_fail("atom {}: {}", name.is_string() ? name.dump() : fmt::format("number {}", m_atom_count),
                           fault.text);
         }
+        make_inputs(atom, description);
     }
 
+    /// Connects the inputs that wait, or tells the first fault of the inputs.
     std::unique_ptr<CDB_ATOM_NETLIST> connect_inputs()
     {
-        for (std::size_t index = 0; index < m_pending.size(); ++index) {
-            const PENDING_ATOM& pending = m_pending[index];
-            note_net_of_atom_name(index);
-            try {
-                read_inputs(pending);
-                if (const auto fault = m_pending_faults.find(index); fault != m_pending_faults.end())
-                    throw CDB_JSON_FAULT{fault->second};
-            } catch (const CDB_JSON_FAULT& fault) {
-                cdb_json_fail("atom {}: {}", CDB_JSON(pending_name(index)).dump(), fault.text);
-            }
+        const std::vector<const NAME_USE*> drivers = find_waiting_drivers();
+        for (std::size_t index = m_waiting.size(); index-- > 0;) {
+            CDB_ATOM_ITERM* input = m_waiting[index].input;
+            const NAME_USE& use = *drivers[index];
+            if (input->get_source() != use.driver)
+                input->insert_first_fanin(use.driver);
+            input->set_global(use.global);
         }
         return std::move(m_netlist);
     }
 
 private:
-    // The inputs of an atom, kept until every driver is known. A fault met in reading the ports that follow these
-    // waits in m_pending_faults. The atoms' names lie one after the other, as do the ports' names and bits, so each
-    // keeps where its own end, and begins where those of the one before it ended.
-    struct PENDING_ATOM {
-        CDB_ATOM_NODE* atom;
-        PENDING_INDEX name_end;             // in m_pending_names
-        PENDING_INDEX first_port, end_port; // in m_input_ports
+    // An input that waits for its driver, or whose net's name may come to mean another output than the one that it
+    // means now, to which the input is connected already. The names of their nets lie one after the other, as do
+    // those of their atoms, so each keeps where its own ends, and begins where the one before it ended.
+    struct WAITING_INPUT {
+        CDB_ATOM_ITERM* input;
+        PENDING_INDEX net_end; // in m_waiting_nets
     };
-    struct PENDING_PORT {
+    // An atom with inputs that wait, or with a fault of its inputs, which comes after them, in m_waiting_faults.
+    struct WAITING_ATOM {
+        PENDING_INDEX name_end;  // in m_waiting_names
+        PENDING_INDEX end_input; // in m_waiting
+    };
+    // The ports of the atom that is being parsed, one after the other, each keeping where its name and bits end.
+    struct STAGED_PORT {
         PENDING_INDEX name_end; // in m_port_names
         PENDING_INDEX end_bit;  // in m_input_bits
-    };
-    // The ports of the atom that is being parsed.
-    struct STAGED_INPUTS {
-        std::size_t first_port = 0; // in m_input_ports
-        std::string fault;          // met in reading the ports that follow
     };
     // What each name of the file is used for, by the names' ids, which are dense. The network of a driver's signal is
     // kept with it, as its atom has its parameters before its outputs, so that an input need not reach that atom.
@@ -676,6 +696,31 @@ private:
         CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global = CDB_GLOBAL_TYPE_NONE;
         CDB_ATOM_OTERM* driver = nullptr;
     };
+
+    // The drivers of the inputs that wait, in the order of the file, which the faults come in.
+    std::vector<const NAME_USE*> find_waiting_drivers()
+    {
+        std::vector<const NAME_USE*> drivers(m_waiting.size());
+        std::size_t index = 0;
+        for (std::size_t atom = 0; atom < m_waiting_atoms.size(); ++atom) {
+            try {
+                for (; index < m_waiting_atoms[atom].end_input; ++index) {
+                    CDB_ATOM_ITERM* input = m_waiting[index].input;
+                    const std::string_view net = waiting_net(index);
+                    const NAME_USE* use = driving_use_of(m_found_names.find(net));
+                    if (!use)
+                        cdb_json_fail("net \"{}\" at input {} has no driver", net, input->get_wysiwyg_port_name());
+                    check_chain_link(input, use->driver, net);
+                    drivers[index] = use;
+                }
+                if (const auto fault = m_waiting_faults.find(atom); fault != m_waiting_faults.end())
+                    throw CDB_JSON_FAULT{fault->second};
+            } catch (const CDB_JSON_FAULT& fault) {
+                cdb_json_fail("atom {}: {}", CDB_JSON(waiting_atom_name(atom)).dump(), fault.text);
+            }
+        }
+        return drivers;
+    }
 
     CDB_ATOM_NODE* make_atom(const CDB_JSON_ATOM& description)
     {
@@ -776,35 +821,49 @@ private:
         }
     }
 
-    // Inputs that are no object are a fault of the atom's inputs, and wait like one.
-    void keep_inputs(CDB_ATOM_NODE* atom, const CDB_JSON_ATOM& description)
+    // Makes the terminals of the atom's inputs and connects each that can be. Inputs that are no object are a fault
+    // of the atom's inputs, and wait like one.
+    void make_inputs(CDB_ATOM_NODE* atom, const CDB_JSON_ATOM& description)
     {
         const bool has_staged_inputs = std::exchange(m_has_staged_inputs, false);
+        const std::string& name = description.get(CDB_JSON_ATOM::NAME).get_ref<const std::string&>();
+        note_net_of_atom_name(atom, name);
         if (!description.has(CDB_JSON_ATOM::INPUTS))
             return;
-        const CDB_JSON& inputs = description.get(CDB_JSON_ATOM::INPUTS);
-        const std::string& name = description.get(CDB_JSON_ATOM::NAME).get_ref<const std::string&>();
-        m_pending_names.append(name);
-        PENDING_ATOM& pending = m_pending.emplace_back(PENDING_ATOM{atom, pending_index(m_pending_names.size()),
-                                                                    pending_index(m_input_ports.size()),
-                                                                    pending_index(m_input_ports.size())});
+        const std::size_t first_waiting = m_waiting.size();
         try {
-            cdb_json_object(inputs, "inputs");
+            cdb_json_object(description.get(CDB_JSON_ATOM::INPUTS), "inputs");
+            if (has_staged_inputs) {
+                connect_staged_inputs(atom);
+                if (!m_staged_fault.empty())
+                    throw CDB_JSON_FAULT{std::move(m_staged_fault)};
+            }
         } catch (const CDB_JSON_FAULT& fault) {
-            m_pending_faults.emplace(m_pending.size() - 1, fault.text);
+            m_waiting_faults.emplace(m_waiting_atoms.size(), fault.text);
+            add_waiting_atom(name);
             return;
         }
-        if (has_staged_inputs) {
-            pending.first_port = pending_index(m_staged.first_port);
-            if (!m_staged.fault.empty())
-                m_pending_faults.emplace(m_pending.size() - 1, std::move(m_staged.fault));
-        }
+        if (m_waiting.size() != first_waiting)
+            add_waiting_atom(name);
     }
 
-    std::string_view pending_name(std::size_t index) const
+    // Of the inputs that wait so far.
+    void add_waiting_atom(std::string_view name)
     {
-        const std::size_t first = index == 0 ? 0 : m_pending[index - 1].name_end;
-        return std::string_view(m_pending_names).substr(first, m_pending[index].name_end - first);
+        m_waiting_names.append(name);
+        push_pending(m_waiting_atoms, {pending_index(m_waiting_names.size()), pending_index(m_waiting.size())});
+    }
+
+    std::string_view waiting_atom_name(std::size_t index) const
+    {
+        const std::size_t first = index == 0 ? 0 : m_waiting_atoms[index - 1].name_end;
+        return std::string_view(m_waiting_names).substr(first, m_waiting_atoms[index].name_end - first);
+    }
+
+    std::string_view waiting_net(std::size_t index) const
+    {
+        const std::size_t first = index == 0 ? 0 : m_waiting[index - 1].net_end;
+        return std::string_view(m_waiting_nets).substr(first, m_waiting[index].net_end - first);
     }
 
     std::string_view name_of(std::size_t port) const
@@ -815,21 +874,19 @@ private:
 
     std::size_t first_bit_of(std::size_t port) const { return port == 0 ? 0 : m_input_ports[port - 1].end_bit; }
 
-    // Whether the atom that is being parsed has not given a port of that name. While no fault has left a port out, its
-    // ports so far are the last of those that wait, and a look along a few of them finds a name with no copy of it;
-    // the names of an atom with more, and those after a fault, go into the set of names seen. The few are marked by
-    // the numbers of their names, which the ports of one atom mostly differ in, so that a name whose mark no port
-    // before it has is new without a look.
+    // Whether the atom that is being parsed has not given a port of that name. While no fault has left a port out, a
+    // look along a few of its ports so far finds a name with no copy of it; the names of an atom with more, and those
+    // after a fault, go into the set of names seen. The few are marked by the numbers of their names, which the ports
+    // of one atom mostly differ in, so that a name whose mark no port before it has is new without a look.
     bool is_new_staged_name(std::string_view name)
     {
-        const std::size_t staged = m_input_ports.size() - m_staged.first_port;
-        if (!m_has_listed_staged_names && staged < k_staged_names_looked_along) {
+        if (!m_has_listed_staged_names && m_input_ports.size() < k_staged_names_looked_along) {
             const std::uint64_t mark = staged_name_mark(name);
             const bool may_be_given = (m_staged_name_marks & mark) != 0;
             m_staged_name_marks |= mark;
             if (!may_be_given)
                 return true;
-            for (std::size_t port = m_staged.first_port; port < m_input_ports.size(); ++port)
+            for (std::size_t port = 0; port < m_input_ports.size(); ++port)
                 if (cdb_json_same_text(name_of(port), name))
                     return false;
             return true;
@@ -848,28 +905,27 @@ private:
     {
         if (std::exchange(m_has_listed_staged_names, true))
             return;
-        for (std::size_t port = m_staged.first_port; port < m_input_ports.size(); ++port)
+        for (std::size_t port = 0; port < m_input_ports.size(); ++port)
             m_staged_port_names.insert(name_of(port));
     }
 
     // The ports in the order of the atom's list of terminals, which then grows at its end: a generic atom may have
     // tens of thousands, in any order. Those of other atoms are few, and keep the order of the file. The list is
     // kept from one atom to the next.
-    std::span<const std::size_t> list_ports_in_order(const PENDING_ATOM& pending)
+    std::span<const std::size_t> list_ports_in_order(const CDB_ATOM_NODE* atom)
     {
         m_ports_in_order.clear();
-        for (std::size_t port = pending.first_port; port < pending.end_port; ++port)
+        for (std::size_t port = 0; port < m_input_ports.size(); ++port)
             m_ports_in_order.push_back(port);
-        if (pending.atom->is_generic())
+        if (atom->is_generic())
             std::ranges::sort(m_ports_in_order, {}, [this](std::size_t port) { return name_of(port); });
         return m_ports_in_order;
     }
 
-    void read_inputs(const PENDING_ATOM& pending)
+    void connect_staged_inputs(CDB_ATOM_NODE* atom)
     {
-        CDB_ATOM_NODE* atom = pending.atom;
-        atom->reserve_input_terms(count_connected_bits(pending));
-        for (const std::size_t entry : list_ports_in_order(pending)) {
+        atom->reserve_input_terms(count_connected_bits());
+        for (const std::size_t entry : list_ports_in_order(atom)) {
             const std::string_view name = name_of(entry);
             const std::size_t first_bit = first_bit_of(entry);
             const std::size_t width = m_input_ports[entry].end_bit - first_bit;
@@ -886,18 +942,17 @@ private:
     }
 
     // The terminals that the atom's ports make: a bit of null makes none.
-    std::size_t count_connected_bits(const PENDING_ATOM& pending) const
+    std::size_t count_connected_bits() const
     {
-        if (pending.first_port == pending.end_port)
-            return 0;
         std::size_t count = 0;
-        for (std::size_t bit = first_bit_of(pending.first_port); bit < m_input_ports[pending.end_port - 1].end_bit;
-             ++bit)
+        for (std::size_t bit = 0; bit < m_input_bits.size(); ++bit)
             count += !m_input_bits.is_open(bit);
         return count;
     }
 
-    // The bit is one of the inputs that wait.
+    // The bit is one of the atom's staged inputs. An input whose driver is sure is connected; any other waits, tied to
+    // ground meanwhile, so that a port given twice is told as the input is given again, or connected to the driver
+    // that its net's name means so far, which is kept where it stands if the name still means it in the end.
     void connect(CDB_ATOM_ITERM* input, std::size_t source)
     {
         if (input->is_connected())
@@ -915,12 +970,20 @@ private:
             input->set_invert();
             net.remove_prefix(1);
         }
-        const NAME_USE* use = find_driving_use(net);
-        if (!use)
-            cdb_json_fail("net \"{}\" at input {} has no driver", net, input->get_wysiwyg_port_name());
-        check_chain_link(input, use->driver, net);
-        input->insert_fanin(use->driver);
-        input->set_global(use->global);
+        bool is_sure = false;
+        const DRIVER driver = find_driver(net, is_sure);
+        if (driver.output && is_sure) {
+            check_chain_link(input, driver.output, net);
+            input->insert_fanin(driver.output);
+            input->set_global(driver.global);
+            return;
+        }
+        if (driver.output)
+            input->insert_fanin(driver.output);
+        else
+            input->set_gnd();
+        m_waiting_nets.append(net);
+        push_pending(m_waiting, {input, pending_index(m_waiting_nets.size())});
     }
 
     // The list grows by a few pages at a time, as each step of its own would be a call.
@@ -931,32 +994,62 @@ private:
         return m_name_uses[name->get_id()];
     }
 
+    // The output that a net's name means so far, and its network.
+    struct DRIVER {
+        CDB_ATOM_OTERM* output = nullptr;
+        CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global = CDB_GLOBAL_TYPE_NONE;
+    };
+
     // An input mostly reads a signal that was made shortly before it, as did the inputs just before it, so the nets
     // that inputs named last are kept in a small table by their texts, which answers most inputs without a walk of the
-    // names, whose tables are far larger than the processor's caches. The texts lie in the lists of the inputs that
-    // wait and of their atoms' names, which stay as they are while the inputs are connected.
-    const NAME_USE* find_driving_use(std::string_view net)
+    // names, whose tables are far larger than the processor's caches. The table holds only sure drivers, which no
+    // later name can change. `is_sure` tells whether the answer is so.
+    DRIVER find_driver(std::string_view net, bool& is_sure)
     {
         RECENT_NET& recent = m_recent_nets[recent_slot_of(net)];
-        if (recent.use && cdb_json_same_text(recent.text, net))
-            return recent.use;
-        const NAME_USE* use = driving_use_of(m_found_names.find(net));
-        if (use)
-            recent = {net, use};
-        return use;
+        if (recent.driver.output && cdb_json_same_text(recent.text, net)) {
+            is_sure = true;
+            return recent.driver;
+        }
+        const NAME_USE* use = driving_use_of(m_found_names.find(net, &is_sure));
+        if (!use)
+            return {};
+        const DRIVER driver{use->driver, use->global};
+        if (is_sure)
+            remember(recent, net, driver);
+        return driver;
     }
 
     // Most inputs read the signal of an atom a few atoms before their own, named as that atom is, so each atom's name
-    // that drives a net is put in the table as the atom's inputs are connected, in the order of the file: a net is then
-    // found there from its first input on. Only a name that the look for its text is sure to find is put there, so
-    // that the table answers what that look would.
-    void note_net_of_atom_name(std::size_t index)
+    // that drives a net is put in the table as the atom is read, before its inputs: a net is then found there from its
+    // first input on. Only a name that the look for its text is sure to find is put there, so that the table answers
+    // what that look would.
+    void note_net_of_atom_name(const CDB_ATOM_NODE* atom, std::string_view name)
     {
-        const NAME_USE& use = m_name_uses[m_pending[index].atom->get_instance_name_id()];
-        if (!use.driver || !use.is_found_by_atom_text)
-            return;
-        const std::string_view net = pending_name(index);
-        m_recent_nets[recent_slot_of(net)] = {net, &use};
+        const NAME_USE& use = m_name_uses[atom->get_instance_name_id()];
+        if (use.driver && use.is_found_by_atom_text)
+            remember(m_recent_nets[recent_slot_of(name)], name, {use.driver, use.global});
+    }
+
+    struct RECENT_NET {
+        std::string_view text; // in m_recent_texts
+        DRIVER driver;
+    };
+
+    // The texts of the inputs are gone once the atom has been read, so the table keeps a copy of each net's name, one
+    // after the other in a room of its own; once the room is full, the table starts afresh.
+    void remember(RECENT_NET& recent, std::string_view net, const DRIVER& driver)
+    {
+        if (net.size() > k_recent_text_bytes - m_recent_text_size) [[unlikely]] {
+            if (net.size() > k_recent_text_bytes)
+                return;
+            m_recent_nets.fill({});
+            m_recent_text_size = 0;
+        }
+        char* text = m_recent_texts.get() + m_recent_text_size;
+        std::memcpy(text, net.data(), net.size());
+        m_recent_text_size += net.size();
+        recent = {{text, net.size()}, driver};
     }
 
     // The place of a net in the table, from its size and its last eight bytes, where the names of one unit differ: a
@@ -992,27 +1085,30 @@ private:
     std::unique_ptr<CDB_ATOM_NETLIST> m_netlist = std::make_unique<CDB_ATOM_NETLIST>();
     std::size_t m_atom_count = 0;
     std::vector<NAME_USE> m_name_uses;
-    struct RECENT_NET {
-        std::string_view text;
-        const NAME_USE* use = nullptr;
-    };
     static constexpr int k_recent_net_bits = 8;
     static constexpr std::size_t k_recent_net_count = std::size_t{1} << k_recent_net_bits;
     std::array<RECENT_NET, k_recent_net_count> m_recent_nets{};
+    static constexpr std::size_t k_recent_text_bytes = std::size_t{1} << 16;
+    std::unique_ptr<char[]> m_recent_texts = std::make_unique_for_overwrite<char[]>(k_recent_text_bytes);
+    std::size_t m_recent_text_size = 0;
     PORT_BITS m_output_bits; // of the port that is being read
-    STAGED_INPUTS m_staged;  // of the atom that is being parsed
+    // The atom that is being parsed.
+    std::vector<STAGED_PORT> m_input_ports;
+    APPENDED_TEXT m_port_names;
+    PORT_BITS m_input_bits;
+    std::string m_staged_fault; // met in reading the ports that follow
     static constexpr std::size_t k_staged_names_looked_along = 16;
     PORT_NAMES_SEEN m_staged_port_names; // once listed
     bool m_has_listed_staged_names = false;
     std::uint64_t m_staged_name_marks = 0; // of the few staged ports' names, before they are listed
     bool m_has_staged_inputs = false;
-    std::vector<PENDING_ATOM> m_pending;
-    std::map<std::size_t, std::string> m_pending_faults; // by the index of the pending atom
-    std::vector<PENDING_PORT> m_input_ports;
-    APPENDED_TEXT m_port_names;
-    std::vector<std::size_t> m_ports_in_order; // of the atom whose inputs are being read
-    PORT_BITS m_input_bits;
-    APPENDED_TEXT m_pending_names;
+    std::vector<std::size_t> m_ports_in_order; // of the atom whose inputs are being connected
+    // The inputs that wait.
+    std::vector<WAITING_INPUT> m_waiting;
+    APPENDED_TEXT m_waiting_nets;
+    std::vector<WAITING_ATOM> m_waiting_atoms;
+    APPENDED_TEXT m_waiting_names;
+    std::map<std::size_t, std::string> m_waiting_faults; // by the index of the waiting atom
 };
 
 template <class TEXT>
