@@ -81,7 +81,7 @@ KEPT_FIT kept_fit_of(const std::string& instance)
     KEPT_FIT kept;
     if (!routing)
         return kept;
-    const auto inside = [&](const std::string& name) { return name.starts_with(instance + "|"); };
+    const auto inside = [&](std::string_view name) { return name.starts_with(instance + "|"); };
     for (const RCF_PLACEMENT_RECORD& record : routing->get_placement_records())
         if (inside(record.instance_name))
             kept.places[record.instance_name] = record.gid;
@@ -93,8 +93,8 @@ KEPT_FIT kept_fit_of(const std::string& instance)
             if (!inside(input.get_dest_instance_name()))
                 continue;
             std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE>& wires =
-                kept.connections[net->get_name() + " > " + input.get_dest_instance_name() + "." +
-                                 input.get_dest_port_name()];
+                kept.connections[net->get_name() + " > " + std::string(input.get_dest_instance_name()) + "." +
+                                 std::string(input.get_dest_port_name())];
             for (const int step : net->get_path_to(destination))
                 wires.push_back(net->get_step(step)->choices().front());
         }

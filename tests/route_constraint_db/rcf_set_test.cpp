@@ -38,7 +38,7 @@ SHAPE shape_of(const RCF_INTERFACE_WRAPPER& set)
         std::vector<std::string>& destinations = shape[signal->get_name()];
         for (const STEP& step : signal->steps())
             if (step.is_destination())
-                destinations.push_back(step.get_first_choice()->get_dest_instance_name() +
+                destinations.push_back(std::string(step.get_first_choice()->get_dest_instance_name()) +
                                        (step.get_bool_data(STEP::IS_DEMOTED) ? "!" : "") +
                                        (step.get_bool_data(STEP::IS_WILDCARD) ? "~" : ""));
     }
@@ -444,6 +444,9 @@ TEST(RoutingConstraintDatabases, KeepEveryChoiceOfAStepAndTheFieldsOfEachDestina
     EXPECT_EQ(assigned, copied.steps()[0]);
     EXPECT_EQ(signal.steps()[0].choices()[1].get_value(CHOICE::X), 2);
     EXPECT_EQ(signal.steps()[1].choices().front().get_dest_port_name(), "DATAB");
+    EXPECT_EQ(copied.steps()[1].choices().front().get_dest_instance_name(),
+              "top|a name longer than a string keeps in place");
+    EXPECT_EQ(copied.steps()[1].choices().front().get_dest_port_index(), 3);
 
     TEMP_FOLDER folder;
     const std::string base = folder.path() + "/top.map";

@@ -73,19 +73,19 @@ TERMINAL_KEY output_key(const CDB_ATOM_OTERM* oterm)
 
 /// The key text of a destination, "name_port_index", written into `key` without a format to parse: every input of
 /// the netlist is looked up under a few of them, in one buffer. The part after the name is appended to it.
-void append_destination_port(const std::string& port_name, int port_index, std::string& key)
+void append_destination_port(std::string_view port_name, int port_index, std::string& key)
 {
     const fmt::format_int index(port_index);
     key.append("_").append(port_name).append("_").append(index.data(), index.size());
 }
 
-void write_destination_key(const std::string& name, const std::string& port_name, int port_index, std::string& key)
+void write_destination_key(std::string_view name, std::string_view port_name, int port_index, std::string& key)
 {
     key.assign(name);
     append_destination_port(port_name, port_index, key);
 }
 
-std::string destination_key(const std::string& name, const std::string& port_name, int port_index)
+std::string destination_key(std::string_view name, std::string_view port_name, int port_index)
 {
     std::string key;
     write_destination_key(name, port_name, port_index, key);
@@ -102,7 +102,7 @@ public:
         m_entries.clear();
         m_is_sorted = true;
     }
-    void add(const std::string& name, const std::string& port_name, int port_index, int step_id)
+    void add(std::string_view name, std::string_view port_name, int port_index, int step_id)
     {
         const std::size_t key = m_entries.size();
         if (key == m_keys.size())

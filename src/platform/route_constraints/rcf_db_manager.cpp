@@ -79,7 +79,7 @@ KEPT_SET& kept_set()
 namespace {
 
 // As the archive writes a string: its size in 64 bits, then its bytes.
-void save_text(PDB_SEGMENT_WRITER& archive, const std::string& text)
+void save_text(PDB_SEGMENT_WRITER& archive, std::string_view text)
 {
     archive.save_fixed(static_cast<std::uint64_t>(text.size()));
     archive.saveBinary(text.data(), text.size());
@@ -93,7 +93,6 @@ void save_text(PDB_SEGMENT_WRITER& archive, const std::string& text)
 template <class ARCHIVE>
 void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice)
 {
-    using FIELDS = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::DESTINATION_FIELDS;
     if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_READER>) {
         // A choice of an element gives no field of a destination, which then takes no room.
         bool is_destination = false;
@@ -102,30 +101,31 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice)
         const std::string_view port_name = archive.load_text();
         int port_index = -1;
         archive.load_fixed(port_index);
-        if (is_destination || !instance_name.empty() || !port_name.empty() || port_index != -1)
-            choice.edit_destination_fields() =
-                FIELDS{std::string(instance_name), std::string(port_name), port_index, is_destination};
-        else
-            choice.m_destination.reset();
+        choice.take_destination_fields(instance_name, port_name, port_index, is_destination);
     } else if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER>) {
-        const FIELDS& destination = choice.destination_fields();
         // A choice of an element, most of a route, has empty texts: its fields go to the buffer together.
         if (!choice.m_destination) {
             constexpr std::uint64_t k_no_text = 0;
-            archive.save_fixed(choice.m_element, choice.m_values, choice.m_resource, destination.is_destination,
-                               k_no_text, k_no_text, destination.port_index);
+            constexpr int k_no_port = -1;
+            archive.save_fixed(choice.m_element, choice.m_values, choice.m_resource, false, k_no_text, k_no_text,
+                               k_no_port);
             return;
         }
-        archive.save_fixed(choice.m_element, choice.m_values, choice.m_resource, destination.is_destination);
-        save_text(archive, destination.instance_name);
-        save_text(archive, destination.port_name);
-        archive.save_fixed(destination.port_index);
+        const auto& destination = *choice.m_destination;
+        archive.save_fixed(choice.m_element, choice.m_values, choice.m_resource, destination.is_destination());
+        save_text(archive, destination.instance_name());
+        save_text(archive, destination.port_name());
+        archive.save_fixed(destination.port_index());
     } else {
-        FIELDS destination = choice.destination_fields();
-        archive(choice.m_element, choice.m_values, choice.m_resource, destination.is_destination,
-                destination.instance_name, destination.port_name, destination.port_index);
+        const auto& fields = choice.destination_fields();
+        std::string instance_name(fields.instance_name());
+        std::string port_name(fields.port_name());
+        int port_index = fields.port_index();
+        bool is_destination = fields.is_destination();
+        archive(choice.m_element, choice.m_values, choice.m_resource, is_destination, instance_name, port_name,
+                port_index);
         if constexpr (ARCHIVE::is_loading::value)
-            choice.take_destination_fields(std::move(destination));
+            choice.take_destination_fields(instance_name, port_name, port_index, is_destination);
     }
 }
 

@@ -30,9 +30,38 @@ bool within(int value, int low, int high)
 
 const CHOICE::DESTINATION_FIELDS CHOICE::k_no_destination_fields;
 
+CHOICE::DESTINATION_FIELDS::OWNED CHOICE::DESTINATION_FIELDS::make(std::string_view instance_name,
+                                                                   std::string_view port_name, int port_index,
+                                                                   bool is_destination)
+{
+    INTERNAL_ASSERT(instance_name.size() <= UINT32_MAX && port_name.size() <= UINT32_MAX);
+    void* block = ::operator new(sizeof(DESTINATION_FIELDS) + instance_name.size() + port_name.size());
+    OWNED fields(new (block) DESTINATION_FIELDS);
+    fields->m_instance_name_size = static_cast<std::uint32_t>(instance_name.size());
+    fields->m_port_name_size = static_cast<std::uint32_t>(port_name.size());
+    fields->m_port_index = port_index;
+    fields->m_is_destination = is_destination;
+    char* names = static_cast<char*>(block) + sizeof(DESTINATION_FIELDS);
+    std::ranges::copy(instance_name, names);
+    std::ranges::copy(port_name, names + instance_name.size());
+    return fields;
+}
+
+void CHOICE::DESTINATION_FIELDS::RELEASE::operator()(DESTINATION_FIELDS* fields) const
+{
+    fields->~DESTINATION_FIELDS();
+    ::operator delete(fields);
+}
+
+bool CHOICE::DESTINATION_FIELDS::operator==(const DESTINATION_FIELDS& other) const
+{
+    return m_port_index == other.m_port_index && m_is_destination == other.m_is_destination &&
+           instance_name() == other.instance_name() && port_name() == other.port_name();
+}
+
 CHOICE::RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE(const CHOICE& other)
     : m_element(other.m_element), m_values(other.m_values), m_resource(other.m_resource),
-      m_destination(other.m_destination ? std::make_unique<DESTINATION_FIELDS>(*other.m_destination) : nullptr)
+      m_destination(other.m_destination ? other.m_destination->copy() : nullptr)
 {}
 
 CHOICE& CHOICE::operator=(const CHOICE& other)
@@ -42,19 +71,27 @@ CHOICE& CHOICE::operator=(const CHOICE& other)
     return *this;
 }
 
-CHOICE::DESTINATION_FIELDS& CHOICE::edit_destination_fields()
+void CHOICE::take_destination_fields(std::string_view instance_name, std::string_view port_name, int port_index,
+                                     bool is_destination)
 {
-    if (!m_destination)
-        m_destination = std::make_unique<DESTINATION_FIELDS>();
-    return *m_destination;
+    const bool is_none = instance_name.empty() && port_name.empty() &&
+                         port_index == k_no_destination_fields.port_index() &&
+                         is_destination == k_no_destination_fields.is_destination();
+    m_destination = is_none ? nullptr : DESTINATION_FIELDS::make(instance_name, port_name, port_index, is_destination);
 }
 
-void CHOICE::take_destination_fields(DESTINATION_FIELDS fields)
+// A name given to a choice of an element gives it the other fields of a choice that has none.
+void CHOICE::set_dest_instance_name(std::string_view name)
 {
-    if (fields == k_no_destination_fields)
-        m_destination.reset();
-    else
-        edit_destination_fields() = std::move(fields);
+    const DESTINATION_FIELDS& fields = destination_fields();
+    m_destination = DESTINATION_FIELDS::make(name, fields.port_name(), fields.port_index(), fields.is_destination());
+}
+
+void CHOICE::set_dest_port_name(std::string_view name)
+{
+    const DESTINATION_FIELDS& fields = destination_fields();
+    m_destination =
+        DESTINATION_FIELDS::make(fields.instance_name(), name, fields.port_index(), fields.is_destination());
 }
 
 CHOICE CHOICE::element(DEV_ELEMENT_ENUM type, int x, int y, int sub_location, int index, DEV_GLOBAL_ID resource)
@@ -80,11 +117,10 @@ CHOICE CHOICE::box(DEV_ELEMENT_ENUM type, int x, int y, int x2, int y2, int inde
     return choice;
 }
 
-CHOICE CHOICE::destination(std::string instance_name, std::string port_name, int port_index)
+CHOICE CHOICE::destination(std::string_view instance_name, std::string_view port_name, int port_index)
 {
     CHOICE choice;
-    choice.m_destination = std::make_unique<DESTINATION_FIELDS>(
-        DESTINATION_FIELDS{std::move(instance_name), std::move(port_name), port_index, true});
+    choice.m_destination = DESTINATION_FIELDS::make(instance_name, port_name, port_index, true);
     return choice;
 }
 
@@ -102,7 +138,7 @@ bool CHOICE::is_single_element() const
 bool CHOICE::is_valid() const
 {
     if (is_destination())
-        return !m_destination->instance_name.empty();
+        return !m_destination->instance_name().empty();
     return m_element != DEV_ELEMENT_INVALID && m_values[X] != ANY && m_values[Y] != ANY;
 }
 

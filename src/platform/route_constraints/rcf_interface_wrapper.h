@@ -52,7 +52,7 @@ public:
     static RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE box(DEV_ELEMENT_ENUM type, int x, int y, int x2, int y2,
                                                      int index = ANY);
     /// An input of an atom: its instance name's short path, the port's name and the port's bit (-1 without one).
-    static RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE destination(std::string instance_name, std::string port_name,
+    static RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE destination(std::string_view instance_name, std::string_view port_name,
                                                              int port_index);
 
     RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE() = default;
@@ -62,7 +62,7 @@ public:
     RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& operator=(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE&&) noexcept = default;
 
     /// The choice names the input of an atom, not a routing element.
-    bool is_destination() const { return m_destination && m_destination->is_destination; }
+    bool is_destination() const { return m_destination && m_destination->is_destination(); }
     /// The choice names one element: its corners are equal and every coordinate is given.
     bool is_single_element() const;
     /// The choice can be followed: a destination with a name, or an element type with coordinates.
@@ -84,12 +84,12 @@ public:
                         element.m_values[INDEX]);
     }
 
-    const std::string& get_dest_instance_name() const { return destination_fields().instance_name; }
-    void set_dest_instance_name(std::string name) { edit_destination_fields().instance_name = std::move(name); }
-    const std::string& get_dest_port_name() const { return destination_fields().port_name; }
-    void set_dest_port_name(std::string name) { edit_destination_fields().port_name = std::move(name); }
+    std::string_view get_dest_instance_name() const { return destination_fields().instance_name(); }
+    void set_dest_instance_name(std::string_view name);
+    std::string_view get_dest_port_name() const { return destination_fields().port_name(); }
+    void set_dest_port_name(std::string_view name);
     /// -1 for a port without bits.
-    int get_dest_port_index() const { return destination_fields().port_index; }
+    int get_dest_port_index() const { return destination_fields().port_index(); }
 
     bool operator==(const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& other) const
     {
@@ -102,14 +102,36 @@ private:
     friend void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice);
 
     // What only a destination gives. A kept route has several steps of routing elements for each destination, so
-    // these lie apart, and a choice of an element is a third of the size that it would be with them in place.
-    struct DESTINATION_FIELDS {
-        std::string instance_name;
-        std::string port_name;
-        int port_index = -1;
-        bool is_destination = false;
+    // these lie apart, and a choice of an element is a third of the size that it would be with them in place. The
+    // fields and both names lie in one block: a whole design's kept routing has a destination for every connection.
+    class DESTINATION_FIELDS {
+    public:
+        struct RELEASE {
+            void operator()(DESTINATION_FIELDS* fields) const;
+        };
+        using OWNED = std::unique_ptr<DESTINATION_FIELDS, RELEASE>;
 
-        bool operator==(const DESTINATION_FIELDS&) const = default;
+        DESTINATION_FIELDS() = default;
+        DESTINATION_FIELDS(const DESTINATION_FIELDS&) = delete;
+        DESTINATION_FIELDS& operator=(const DESTINATION_FIELDS&) = delete;
+        static OWNED make(std::string_view instance_name, std::string_view port_name, int port_index,
+                          bool is_destination);
+        OWNED copy() const { return make(instance_name(), port_name(), m_port_index, m_is_destination); }
+
+        std::string_view instance_name() const { return {names(), m_instance_name_size}; }
+        std::string_view port_name() const { return {names() + m_instance_name_size, m_port_name_size}; }
+        int port_index() const { return m_port_index; }
+        bool is_destination() const { return m_is_destination; }
+        bool operator==(const DESTINATION_FIELDS& other) const;
+
+    private:
+        // The names follow the fields in the block, the instance's first.
+        const char* names() const { return reinterpret_cast<const char*>(this + 1); }
+
+        std::uint32_t m_instance_name_size = 0;
+        std::uint32_t m_port_name_size = 0;
+        int m_port_index = -1;
+        bool m_is_destination = false;
     };
     // Those of a choice that has none.
     static const DESTINATION_FIELDS k_no_destination_fields;
@@ -117,14 +139,14 @@ private:
     {
         return m_destination ? *m_destination : k_no_destination_fields;
     }
-    DESTINATION_FIELDS& edit_destination_fields();
     // Takes room for the fields only where any differs from a choice's that has none, as a choice read is made.
-    void take_destination_fields(DESTINATION_FIELDS fields);
+    void take_destination_fields(std::string_view instance_name, std::string_view port_name, int port_index,
+                                 bool is_destination);
 
     DEV_ELEMENT_ENUM m_element = DEV_ELEMENT_INVALID;
     std::array<std::int16_t, NUM_VALUES> m_values = {ANY, ANY, ANY, ANY, ANY, ANY, ANY, ANY};
     DEV_GLOBAL_ID m_resource = DEV_ILLEGAL_GLOBAL_ID;
-    std::unique_ptr<DESTINATION_FIELDS> m_destination; // null for a choice of an element
+    DESTINATION_FIELDS::OWNED m_destination; // null for a choice of an element
 };
 
 /// The choices of a step: nearly always one, which is kept in place, so that a route of a million steps is not a

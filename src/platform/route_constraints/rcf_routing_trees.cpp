@@ -1,5 +1,6 @@
 // Between constraints and routing trees: collecting the routing of a fit, and building constraints back into routing.
 #include "platform/base/internal_error.h"
+#include "platform/base/text.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
@@ -126,7 +127,7 @@ bool RCF_INTERFACE_WRAPPER::restore(CDB_ATOM_NETLIST* netlist, CDB_RE_NETLIST* r
         return fail("routing can be restored only on a device");
     if (!resolve_resources(*die))
         return false;
-    std::unordered_map<std::string, CDB_ATOM_NODE*> atoms;
+    GEN_STRING_MAP<CDB_ATOM_NODE*> atoms;
     std::unordered_map<std::string, CDB_ATOM_OTERM*> outputs;
     for (CDB_ATOM_NODE* atom : netlist->nodes()) {
         atoms.emplace(atom->get_string_hpath(), atom);

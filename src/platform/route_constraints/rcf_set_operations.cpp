@@ -402,8 +402,9 @@ bool RCF_INTERFACE_WRAPPER::demote(RCF_FILTER* filter)
         for (const STEP& step : signal->steps()) {
             if (!step.is_destination())
                 continue;
-            std::string destination =
-                is_all_destinations(step) ? std::string() : step.choices().front().get_dest_instance_name();
+            std::string destination = is_all_destinations(step)
+                                          ? std::string()
+                                          : std::string(step.choices().front().get_dest_instance_name());
             if (is_all_destinations(step) ? filter->keep_any_dest() : filter->accept_dst(destination, nullptr))
                 std::ranges::copy(signal->get_path_to(step.get_id()), std::back_inserter(demoted));
         }
@@ -451,7 +452,7 @@ int RCF_INTERFACE_WRAPPER::find_conflicts(RCF_CONFLICT_MESSENGER* messenger) con
 
 bool RCF_INTERFACE_WRAPPER::adjust_for_ram_split(const std::vector<CDB_ATOM_NODE*>& split_rams)
 {
-    std::unordered_set<std::string> names;
+    std::unordered_set<std::string, GEN_STRING_HASH, std::equal_to<>> names;
     for (const CDB_ATOM_NODE* ram : split_rams) {
         INTERNAL_ASSERT(ram);
         names.insert(ram->get_string_hpath());
@@ -467,7 +468,7 @@ bool RCF_INTERFACE_WRAPPER::adjust_for_ram_split(const std::vector<CDB_ATOM_NODE
 bool RCF_INTERFACE_WRAPPER::adjust_port_names(const CDB_ATOM_NETLIST* netlist)
 {
     INTERNAL_ASSERT(netlist);
-    std::unordered_map<std::string, const CDB_ATOM_NODE*> atoms;
+    GEN_STRING_MAP<const CDB_ATOM_NODE*> atoms;
     for (const CDB_ATOM_NODE* atom : netlist->nodes())
         atoms.emplace(atom->get_string_hpath(), atom);
     for (const auto& signal : m_signals)
@@ -548,7 +549,7 @@ std::string rcf_port_name(const CDB_ATOM_ITERM* input)
 CDB_ATOM_ITERM* rcf_find_destination_input(const CDB_ATOM_NODE* atom, const CHOICE& destination)
 {
     const int bit = std::max(destination.get_dest_port_index(), 0);
-    const std::string& port = destination.get_dest_port_name();
+    const std::string_view port = destination.get_dest_port_name();
     for (CDB_ATOM_ITERM* input : atom->iterms()) {
         if (input->get_literal_index() != bit)
             continue;

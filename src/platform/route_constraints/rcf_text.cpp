@@ -101,7 +101,8 @@ void write_step(TEXT_OUT& out, const STEP& step)
         put(out, fmt::format("dest {}", k_all_destinations));
     } else if (step.is_destination()) {
         const CHOICE& destination = *step.get_first_choice();
-        put(out, "dest " + quote_name(destination.get_dest_instance_name()) + ' ' + destination.get_dest_port_name());
+        put(out, "dest " + quote_name(destination.get_dest_instance_name()) + ' ' +
+                     std::string(destination.get_dest_port_name()));
         if (destination.get_dest_port_index() >= 0)
             fmt::format_to(std::back_inserter(out), " {}", destination.get_dest_port_index());
     } else {
