@@ -659,13 +659,13 @@ public:
     /// Connects the inputs that wait, or tells the first fault of the inputs.
     std::unique_ptr<CDB_ATOM_NETLIST> connect_inputs()
     {
-        const std::vector<const NAME_USE*> drivers = find_waiting_drivers();
+        const std::vector<DRIVER> drivers = find_waiting_drivers();
         for (std::size_t index = m_waiting.size(); index-- > 0;) {
             CDB_ATOM_ITERM* input = m_waiting[index].input;
-            const NAME_USE& use = *drivers[index];
-            if (input->get_source() != use.driver)
-                input->insert_first_fanin(use.driver);
-            input->set_global(use.global);
+            const DRIVER& driver = drivers[index];
+            if (input->get_source() != driver.output)
+                input->insert_first_fanin(driver.output);
+            input->set_global(driver.global);
         }
         return std::move(m_netlist);
     }
@@ -697,21 +697,29 @@ private:
         CDB_ATOM_OTERM* driver = nullptr;
     };
 
-    // The drivers of the inputs that wait, in the order of the file, which the faults come in.
-    std::vector<const NAME_USE*> find_waiting_drivers()
+    // The output that a net's name means so far, and its network.
+    struct DRIVER {
+        CDB_ATOM_OTERM* output = nullptr;
+        CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global = CDB_GLOBAL_TYPE_NONE;
+    };
+
+    // The drivers of the inputs that wait, in the order of the file, which the faults come in. Every name has been
+    // made, so whatever a look finds is the answer.
+    std::vector<DRIVER> find_waiting_drivers()
     {
-        std::vector<const NAME_USE*> drivers(m_waiting.size());
+        std::vector<DRIVER> drivers(m_waiting.size());
         std::size_t index = 0;
         for (std::size_t atom = 0; atom < m_waiting_atoms.size(); ++atom) {
             try {
                 for (; index < m_waiting_atoms[atom].end_input; ++index) {
                     CDB_ATOM_ITERM* input = m_waiting[index].input;
                     const std::string_view net = waiting_net(index);
-                    const NAME_USE* use = driving_use_of(m_found_names.find(net));
-                    if (!use)
+                    bool is_sure = false;
+                    const DRIVER driver = find_driver(net, is_sure);
+                    if (!driver.output)
                         cdb_json_fail("net \"{}\" at input {} has no driver", net, input->get_wysiwyg_port_name());
-                    check_chain_link(input, use->driver, net);
-                    drivers[index] = use;
+                    check_chain_link(input, driver.output, net);
+                    drivers[index] = driver;
                 }
                 if (const auto fault = m_waiting_faults.find(atom); fault != m_waiting_faults.end())
                     throw CDB_JSON_FAULT{fault->second};
@@ -993,12 +1001,6 @@ private:
             m_name_uses.resize(std::max<std::size_t>(name->get_id() + 1, m_name_uses.size() + k_name_uses_step));
         return m_name_uses[name->get_id()];
     }
-
-    // The output that a net's name means so far, and its network.
-    struct DRIVER {
-        CDB_ATOM_OTERM* output = nullptr;
-        CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global = CDB_GLOBAL_TYPE_NONE;
-    };
 
     // An input mostly reads a signal that was made shortly before it, as did the inputs just before it, so the nets
     // that inputs named last are kept in a small table by their texts, which answers most inputs without a walk of the
