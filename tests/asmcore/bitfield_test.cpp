@@ -55,6 +55,43 @@ TEST(Bitfield, ReportsConflictsAndBadAddresses)
     set(lenient, {{0xFFFFFFFA, 0}});
 }
 
+// A field lands the bits, and marks, that the list of its bits would, wherever it lies, the end of the image too; one
+// that clashes with bits set before reports the clash of the list.
+TEST(Bitfield, AFieldLandsAsTheListOfItsBits)
+{
+    struct FIELD {
+        uint32_t first_address, width, pattern;
+    };
+    const FIELD fields[] = {
+        {0, 8, 0xA5}, {11, 3, 0b101},       {21, 13, 0x1ABC},         {40, 32, 0x89ABCDEF}, {75, 1, 0},
+        {77, 0, 1},   {80, 40, 0xFFFFFFFF}, {0x84000003, 5, 0b10011}, {250, 5, 0b10110},
+    };
+    const auto bits_of = [](const FIELD& field) {
+        std::vector<DB_BIT_SETTING> bits;
+        for (uint32_t bit = 0; bit < field.width; ++bit)
+            bits.push_back({field.first_address + bit, static_cast<uint8_t>(bit < 32 && (field.pattern >> bit & 1))});
+        return bits;
+    };
+    ASM_BITFIELD listed(256, 16, 0, 0, true, "listed");
+    ASM_BITFIELD fielded(256, 16, 0, 0, true, "fielded");
+    set(listed, {{9, 1}, {35, 0}});
+    set(fielded, {{9, 1}, {35, 0}});
+    for (const FIELD& field : fields) {
+        set(listed, bits_of(field));
+        fielded.set_field(field.first_address, field.width, field.pattern);
+    }
+    const std::span<uint8_t> listed_cram = listed.get_pgmio_bitfield()->get_bytes(PGMIO_AREA::CRAM);
+    const std::span<uint8_t> fielded_cram = fielded.get_pgmio_bitfield()->get_bytes(PGMIO_AREA::CRAM);
+    EXPECT_TRUE(std::ranges::equal(listed_cram, fielded_cram));
+    EXPECT_EQ(listed.get_cff_base_address()[0], fielded.get_cff_base_address()[0]);
+    EXPECT_EQ(*listed.extract_cram_set_array(), *fielded.extract_cram_set_array());
+
+    ASM_BITFIELD image(64, 0, 0, 0, false, "image");
+    set(image, {{3, 1}, {5, 1}});
+    image.set_field(2, 4, 0b1010); // agrees with both
+    EXPECT_ASMCC_ERROR(image.set_field(0, 8, 0), "conflicting assignments for CRAM address; address = 5");
+}
+
 TEST(Bitfield, MarksCanBeBypassedClearedAndSetAside)
 {
     ASM_BITFIELD image(8, 0, 0, 0, false, "image");

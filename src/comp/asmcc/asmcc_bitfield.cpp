@@ -5,6 +5,8 @@
 #include "platform/base/internal_error.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <type_traits>
 
 namespace {
@@ -151,6 +153,45 @@ void ASM_BITFIELD::set_bits(std::vector<DB_BIT_SETTING>& bits, bool silent)
     else
         land_each(std::false_type{});
     bits.clear();
+}
+
+// A field of the CRAM lies in the eight bytes from the one of its first bit, which are read and written as one word,
+// its bits checked against their marks at once. A field that would clash with bits set before, that lies elsewhere or
+// too near the end of the image for a word, or an image whose words do not hold its bytes in order, is landed as its
+// list, which reports a clash as the list would.
+void ASM_BITFIELD::set_field(uint32_t first_address, uint32_t width, uint32_t pattern)
+{
+    constexpr uint32_t k_pattern_bits = 32;
+    constexpr uint32_t k_byte_bits = 8;
+    constexpr bool k_words_hold_bytes_in_order = std::endian::native == std::endian::little;
+    const std::span<uint8_t> cram = m_bitfield->get_bytes(PGMIO_AREA::CRAM);
+    const uint32_t byte = first_address / k_byte_bits;
+    bool lands_as_word = k_words_hold_bytes_in_order && width <= k_pattern_bits &&
+                         uint64_t{first_address} + width <= DB_NON_CRAM_ADDRESS_BASE &&
+                         uint64_t{byte} + sizeof(uint64_t) <= cram.size();
+    if (lands_as_word) {
+        const uint32_t shift = first_address % k_byte_bits;
+        const uint64_t mask = ((uint64_t{1} << width) - 1) << shift;
+        const uint64_t set = uint64_t{pattern} << shift & mask;
+        uint8_t* const marks = get_set_array(PGMIO_AREA::CRAM).data() + byte;
+        uint8_t* const image = cram.data() + byte;
+        uint64_t marked = 0, bits = 0;
+        std::memcpy(&marked, marks, sizeof(marked));
+        std::memcpy(&bits, image, sizeof(bits));
+        lands_as_word = (marked & (bits ^ set) & mask) == 0;
+        if (lands_as_word) [[likely]] {
+            marked |= mask;
+            bits = (bits & ~mask) | set;
+            std::memcpy(marks, &marked, sizeof(marked));
+            std::memcpy(image, &bits, sizeof(bits));
+            return;
+        }
+    }
+    std::vector<DB_BIT_SETTING> bits;
+    bits.reserve(width);
+    for (uint32_t bit = 0; bit < width; ++bit)
+        bits.push_back({first_address + bit, bit < k_pattern_bits && (pattern >> bit & 1) != 0});
+    set_bits(bits);
 }
 
 void ASM_BITFIELD::land(const DB_BIT_SETTING& bit, bool silent)

@@ -29,6 +29,9 @@ public:
     void silent_set_bits(std::vector<DB_BIT_SETTING>& bits);
     // One or the other.
     void set_bits(std::vector<DB_BIT_SETTING>& bits, bool silent);
+    // Lands `width` bits from `first_address` on, each the bit of `pattern` at its place (0 past its 32 bits), as
+    // set_bits lands the list of them: a group's setting, written into the image without the list.
+    void set_field(uint32_t first_address, uint32_t width, uint32_t pattern);
     // A CRAM bit.
     bool get_bit(int32_t address) const;
 

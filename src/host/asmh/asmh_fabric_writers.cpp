@@ -124,20 +124,21 @@ public:
         const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
         sort_out_elements(die);
         sort_muxes();
-        const std::size_t width = m_asmdb_arch_group->get_desc().width;
         const bool lands_bits = writes_to_image();
-        streams.bit_settings.reserve(streams.bit_settings.size() +
-                                     (lands_bits ? k_bits_landed_at_once + width : m_muxes.size() * width));
+        if (!lands_bits)
+            streams.bit_settings.reserve(streams.bit_settings.size() +
+                                         m_muxes.size() * m_asmdb_arch_group->get_desc().width);
         if (!m_muxes.empty() && reads_fanouts(die))
             find_driver_places(die);
         DEV_GLOBAL_ID first_unresolved = m_strangers.empty() ? DEV_ILLEGAL_GLOBAL_ID : std::ranges::min(m_strangers);
         for (std::size_t mux = 0; mux < m_muxes.size(); ++mux) {
-            if (const std::optional<uint32_t> position = find_driver_position(die, mux))
-                mux_select(m_muxes[mux].gid, *position + 1, streams);
-            else
+            const std::optional<uint32_t> position = find_driver_position(die, mux);
+            if (!position)
                 first_unresolved = std::min(first_unresolved, m_muxes[mux].gid);
-            if (lands_bits && streams.bit_settings.size() >= k_bits_landed_at_once)
-                s_fullchip_bitfield->set_bits(streams.bit_settings);
+            else if (lands_bits)
+                land_setting(m_muxes[mux].gid, *position + 1);
+            else
+                mux_select(m_muxes[mux].gid, *position + 1, streams);
         }
         if (first_unresolved != DEV_ILLEGAL_GLOBAL_ID)
             report_fault(first_unresolved, "is routed from an element that cannot drive it");
@@ -146,10 +147,14 @@ public:
     }
 
 private:
-    // The settings of a large design's elements in use are tens of millions of bits, which go to the image a few
-    // thousand at a time rather than all at once at the end of the phase: no two multiplexers share a bit, so the image
-    // takes the same bits, and the list stays in the cache rather than taking a few hundred megabytes.
-    static constexpr std::size_t k_bits_landed_at_once = std::size_t{1} << 16;
+    // The settings of a large design's elements in use are tens of millions of bits, which go to the image as each is
+    // found, a field at a time, rather than to the list of bits that is landed bit by bit: no two multiplexers share a
+    // bit, so the image takes the same bits.
+    void land_setting(DEV_GLOBAL_ID gid, uint32_t setting) const
+    {
+        if (const std::optional<ASMDB_ARCH_GROUP_BASE::FIELD> field = m_asmdb_arch_group->select_field(gid, setting))
+            s_fullchip_bitfield->set_field(field->first_address, field->width, field->pattern);
+    }
 
     struct MUX {
         DEV_GLOBAL_ID gid;

@@ -64,6 +64,14 @@ public:
     const std::string& get_parameter_name(uint32_t instance) const;
 
     void mux_select(uint32_t instance, uint32_t setting, ASMDB_SETTING_STREAMS& streams) const;
+    // The bits that that mux_select appends, as one field: `width` from `first_address` on, each the bit of `pattern`
+    // at its place. Nothing for ASMDB_NO_SETTING; the write is noted as mux_select notes it.
+    struct FIELD {
+        uint32_t first_address;
+        uint32_t width;
+        uint32_t pattern;
+    };
+    std::optional<FIELD> select_field(uint32_t instance, uint32_t setting) const;
     // Appends exactly one bit, also for a 0.
     void mux_select(uint32_t instance, uint32_t bit, bool value, ASMDB_SETTING_STREAMS& streams) const;
     // Appends one bit for each, in their order, as that mux_select would for each alone, with one look-up of where the
