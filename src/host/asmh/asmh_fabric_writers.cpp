@@ -19,6 +19,15 @@ namespace {
 
 constexpr DB_INPUT_PORT_TYPE k_lut_inputs[] = {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D, DB_DATA_E, DB_DATA_F};
 
+// A setting of a group that writes into the image, landed there as a field rather than appended to the list of bits
+// that is landed after the writer's call: the same bits, with the same check against the marks. The writer's call
+// then has no other bits in the list for them to come before or after.
+void land_setting(const ASMDB_ARCH_GROUP_BASE& group, uint32_t instance, uint32_t setting)
+{
+    if (const std::optional<ASMDB_ARCH_GROUP_BASE::FIELD> field = group.select_field(instance, setting))
+        ASM_MODEL::s_fullchip_bitfield->set_field(field->first_address, field->width, field->pattern);
+}
+
 // Bit n is the table's output when the cell's input i is bit i of n. The group's index says which table of the cell.
 class ASMH_LUT_MASK : public ASM_ARCH_GROUP {
 public:
@@ -39,7 +48,7 @@ public:
         const CDB_LUTMASK table = absorb_inputs(*mask, atom);
         const uint32_t rows = std::max(m_asmdb_arch_group->get_desc().width, 1U << table.get_input_count());
         if (is_one_setting(rows)) {
-            mux_select(index, get_pattern(table, rows), streams);
+            land_setting(*m_asmdb_arch_group, static_cast<uint32_t>(index), get_pattern(table, rows));
             return;
         }
         for (uint32_t row = 0; row < rows; ++row)
@@ -136,7 +145,7 @@ public:
             if (!position)
                 first_unresolved = std::min(first_unresolved, m_muxes[mux].gid);
             else if (lands_bits)
-                land_setting(m_muxes[mux].gid, *position + 1);
+                land_setting(*m_asmdb_arch_group, m_muxes[mux].gid, *position + 1);
             else
                 mux_select(m_muxes[mux].gid, *position + 1, streams);
         }
@@ -147,15 +156,6 @@ public:
     }
 
 private:
-    // The settings of a large design's elements in use are tens of millions of bits, which go to the image as each is
-    // found, a field at a time, rather than to the list of bits that is landed bit by bit: no two multiplexers share a
-    // bit, so the image takes the same bits.
-    void land_setting(DEV_GLOBAL_ID gid, uint32_t setting) const
-    {
-        if (const std::optional<ASMDB_ARCH_GROUP_BASE::FIELD> field = m_asmdb_arch_group->select_field(gid, setting))
-            s_fullchip_bitfield->set_field(field->first_address, field->width, field->pattern);
-    }
-
     struct MUX {
         DEV_GLOBAL_ID gid;
         DEV_GLOBAL_ID driver;
