@@ -15,6 +15,7 @@
 #include <set>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 
 class CMP_FACADE;
 class CUT_RPT_ATOM_LOCATIONS;
@@ -74,6 +75,15 @@ struct RPT_FANOUT_SURVEY {
     void add_atom(const CDB_ATOM_NODE* atom, const RPT_LOAD_KINDS& loads);
 };
 
+// The outputs from which the tables of control and of global signals are listed, found from every input of the design
+// in one pass for both.
+struct RPT_SIGNAL_SOURCES {
+    // Those that drive an input of a control usage, or a wire that the router made, which is not followed.
+    std::unordered_set<const CDB_ATOM_OTERM*> may_control;
+    // Those that drive an input on a global network.
+    std::unordered_set<const CDB_ATOM_OTERM*> with_global_loads;
+};
+
 struct RPT_ROUTING_USE {
     std::unordered_map<int, int> nodes_by_type;
     // A direct link has no routing node of its own: it is a LAB line that a neighbour's output drives.
@@ -126,6 +136,10 @@ public:
     const DEV_ELEMENT_DESC* find_element(DEV_ELEMENT_ENUM element) const;
     // The element's routing class is one of those of the general interconnect.
     bool is_element_int23_in_4_to_6(DEV_ELEMENT_ENUM element) const;
+    // Found on the first call.
+    const RPT_SIGNAL_SOURCES& get_signal_sources();
+    // The atoms that CUT_UTIL::is_dqs() takes for strobes, in the netlist's order; found on the first call.
+    std::span<const CDB_ATOM_NODE* const> get_strobes();
     // What the design's routing uses; counted on the first call.
     const RPT_ROUTING_USE& get_routing_use();
     // Where each logic atom lies, as CUT_RPT_ATOM_LOCATIONS::get_best_locations() finds it, for the summary and the
@@ -325,6 +339,8 @@ private:
     bool m_gid_data_was_loaded = true;
 
     std::optional<RPT_ROUTING_USE> m_routing_use;
+    std::optional<RPT_SIGNAL_SOURCES> m_signal_sources;
+    std::optional<std::vector<const CDB_ATOM_NODE*>> m_strobes;
     std::optional<int> m_max_le_per_lab; // once the LABs are grouped
     std::vector<RPT_LAB> m_lab_vector;
     std::vector<std::vector<int>> m_lab_positions;

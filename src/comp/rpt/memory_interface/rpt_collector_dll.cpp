@@ -310,16 +310,13 @@ COLUMNS rpt_build_dqs_row(ATOM atom, const DEV_DEVICE& device)
 
 // The header follows the netlist's first strobe: the columns for which it has a cell. A strobe needs the device,
 // whose die places it.
-bool rpt_build_dqs_header(const CDB_ATOM_NETLIST* atom_netlist, const DEV_DEVICE* device, TEXTS& header)
+bool rpt_build_dqs_header(std::span<const CDB_ATOM_NODE* const> strobes, const DEV_DEVICE* device, TEXTS& header)
 {
-    INTERNAL_ASSERT(atom_netlist != NULL);
-    const auto& nodes = atom_netlist->nodes();
-    const auto first = std::ranges::find_if(nodes, CUT_UTIL::is_dqs);
-    if (first == nodes.end())
+    if (strobes.empty())
         return false;
     INTERNAL_ASSERT_TEXT(device != NULL, "this->m_dev_device != NULL");
     INTERNAL_ASSERT_TEXT(device->get_die_info() != NULL, "die_info != NULL");
-    for (const auto& [column, cell] : rpt_build_dqs_row(*first, *device))
+    for (const auto& [column, cell] : rpt_build_dqs_row(strobes.front(), *device))
         if (cell)
             header.push_back(column);
     return true;
@@ -383,10 +380,10 @@ RPT_TABLE RPT_COLLECTOR::collect_dqs_summary_table()
     constexpr CDB_ATOM_TYPE k_types[] = {CDB_ATOM_DKN_IO_ENUM, CDB_ATOM_WENDLE_IO_ENUM, CDB_ATOM_LWB_IO_ENUM,
                                          CDB_ATOM_MERROW_IO_ENUM};
     RPT_TABLE table;
-    if (TEXTS header; rpt_build_dqs_header(m_atom_netlist, m_dev_device, header)) {
+    if (TEXTS header; rpt_build_dqs_header(get_strobes(), m_dev_device, header)) {
         std::vector<COLUMNS> rows;
-        for (ATOM atom : get_netlist()->nodes())
-            if (CUT_UTIL::is_dqs(atom) && std::ranges::count(k_types, atom->get_atom_type()) != 0)
+        for (ATOM atom : get_strobes())
+            if (std::ranges::count(k_types, atom->get_atom_type()) != 0)
                 rows.push_back(rpt_build_dqs_row(atom, *m_dev_device));
         table = collect_atom_rows(RDB_DQS_SUMMARY_TABLE_NAME, header, rows);
     }

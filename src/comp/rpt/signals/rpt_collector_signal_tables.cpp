@@ -161,29 +161,6 @@ const CDB_ATOM_ITERM* find_latch_enable(const CDB_ATOM_NODE* atom)
     return latch.is_latch ? atom->get_input_term_by_type(latch.enable_port) : nullptr;
 }
 
-// Most signals only feed data inputs, so the outputs that may have a control usage are found before any loads are
-// gathered: those that drive an input of a control usage, or a wire that the router made, which is not followed here.
-// They are found from the inputs, atom after atom as the netlist lists them, which keeps close to the order of the
-// atoms in memory; asking each output of its loads would reach across the whole netlist for every load. Atoms that
-// follow each other often share a control signal, which is then listed once.
-std::unordered_set<const CDB_ATOM_OTERM*> find_outputs_that_may_control(const CDB_ATOM_NETLIST& netlist)
-{
-    std::unordered_set<const CDB_ATOM_OTERM*> outputs;
-    const CDB_ATOM_OTERM* last = nullptr;
-    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        const bool is_wire = CUT_LCELL_UTIL::atom_is_router_created_wire(atom);
-        const CDB_ATOM_ITERM* latch_enable = find_latch_enable(atom);
-        for (const CDB_ATOM_ITERM* input : atom->iterms()) {
-            const CDB_ATOM_OTERM* source = input->get_source();
-            if (source && source != last && (is_wire || has_control_usage(input, latch_enable))) {
-                outputs.insert(source);
-                last = source;
-            }
-        }
-    }
-    return outputs;
-}
-
 std::string get_global_lines(const RPT_COLLECTOR& collector, std::span<const CDB_ATOM_ITERM* const> inputs)
 {
     std::vector<std::string> lines;
@@ -274,24 +251,6 @@ std::optional<GLOBAL_SIGNAL> describe_strobe(const RPT_COLLECTOR& collector, con
     return GLOBAL_SIGNAL{get_origin_at_atom(atom, atom->get_instance_name()), fanout, get_dqs_bus_name(atom), true};
 }
 
-// The outputs that drive an input on a global network, found from the inputs in the netlist's order, as the outputs
-// that may control are.
-std::unordered_set<const CDB_ATOM_OTERM*> find_outputs_with_global_loads(const CDB_ATOM_NETLIST& netlist)
-{
-    std::unordered_set<const CDB_ATOM_OTERM*> outputs;
-    const CDB_ATOM_OTERM* last = nullptr;
-    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        for (const CDB_ATOM_ITERM* input : atom->iterms()) {
-            const CDB_ATOM_OTERM* source = input->get_source();
-            if (source && source != last && input->is_global()) {
-                outputs.insert(source);
-                last = source;
-            }
-        }
-    }
-    return outputs;
-}
-
 std::optional<GLOBAL_SIGNAL> describe_global_signal(const RPT_COLLECTOR& collector, const CDB_ATOM_OTERM* output,
                                                     bool has_global_fanout)
 {
@@ -312,7 +271,70 @@ std::string get_first_global_line(const RPT_COLLECTOR& collector, const CDB_ATOM
     return RDB_NONE;
 }
 
+// Of the atoms of the outputs, those that are also among `also`, in the netlist's order. Only the netlist's list of
+// atoms is read, not the atoms: the tables of signals find their rows at a few atoms, and a large design's atoms lie
+// far apart in memory.
+std::vector<const CDB_ATOM_NODE*> in_netlist_order(const CDB_ATOM_NETLIST& netlist,
+                                                   const std::unordered_set<const CDB_ATOM_OTERM*>& outputs,
+                                                   std::span<const CDB_ATOM_NODE* const> also = {})
+{
+    std::unordered_set<const CDB_ATOM_NODE*> atoms(also.begin(), also.end());
+    for (const CDB_ATOM_OTERM* output : outputs)
+        atoms.insert(output->get_my_node());
+    std::vector<const CDB_ATOM_NODE*> ordered;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        if (ordered.size() == atoms.size())
+            break;
+        if (atoms.contains(atom))
+            ordered.push_back(atom);
+    }
+    return ordered;
+}
+
 } // namespace
+
+std::span<const CDB_ATOM_NODE* const> RPT_COLLECTOR::get_strobes()
+{
+    if (!m_strobes) {
+        std::vector<const CDB_ATOM_NODE*> strobes;
+        for (const CDB_ATOM_NODE* atom : get_netlist()->nodes())
+            if (CUT_UTIL::is_dqs(atom))
+                strobes.push_back(atom);
+        m_strobes = std::move(strobes);
+    }
+    return *m_strobes;
+}
+
+// Most signals only feed data inputs, so the outputs that may have a control usage, and those with a global load, are
+// found before any loads are gathered. They are found from the inputs, atom after atom as the netlist lists them, which
+// keeps close to the order of the atoms in memory; asking each output of its loads would reach across the whole netlist
+// for every load. Atoms that follow each other often share a signal, which is then listed once.
+const RPT_SIGNAL_SOURCES& RPT_COLLECTOR::get_signal_sources()
+{
+    if (m_signal_sources)
+        return *m_signal_sources;
+    RPT_SIGNAL_SOURCES& sources = m_signal_sources.emplace();
+    const CDB_ATOM_OTERM* last_control = nullptr;
+    const CDB_ATOM_OTERM* last_global = nullptr;
+    for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
+        const bool is_wire = CUT_LCELL_UTIL::atom_is_router_created_wire(atom);
+        const CDB_ATOM_ITERM* latch_enable = find_latch_enable(atom);
+        for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+            const CDB_ATOM_OTERM* source = input->get_source();
+            if (!source)
+                continue;
+            if (source != last_control && (is_wire || has_control_usage(input, latch_enable))) {
+                sources.may_control.insert(source);
+                last_control = source;
+            }
+            if (source != last_global && input->is_global()) {
+                sources.with_global_loads.insert(source);
+                last_global = source;
+            }
+        }
+    }
+    return sources;
+}
 
 RPT_TABLE RPT_COLLECTOR::collect_control_signal_table()
 {
@@ -322,14 +344,15 @@ RPT_TABLE RPT_COLLECTOR::collect_control_signal_table()
     SIGNAL_TABLE table(*this, RDB_CONTROL_SIGNAL_TABLE_NAME,
                        {RDB_FANOUT, RDB_USAGE, RDB_TBLHDR_GLOBAL, RDB_GLOBAL_RESOURCE_USED, RDB_GLOBAL_LINE_NAME});
     RPT_PTERM_CONTROLS pterm_controls;
-    const std::unordered_set<const CDB_ATOM_OTERM*> may_control = find_outputs_that_may_control(*get_netlist());
-    for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
+    const std::unordered_set<const CDB_ATOM_OTERM*>& may_control = get_signal_sources().may_control;
+    const bool has_product_terms = m_base_device_family == DEV_FAMILY_TOLLAN;
+    const auto add_rows_of = [&](const CDB_ATOM_NODE* atom) {
         if (CUT_CLKBUF_UTIL::is_pll_clock_feedback_clkbuf(atom) || CUT_LCELL_UTIL::atom_is_router_created_wire(atom))
-            continue;
+            return;
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
             if (!output->has_fanout())
                 continue;
-            const bool of_product_terms = m_base_device_family == DEV_FAMILY_TOLLAN && !oterm_has_global_fanout(output);
+            const bool of_product_terms = has_product_terms && !oterm_has_global_fanout(output);
             if ((!of_product_terms && !may_control.contains(output)) ||
                 (table.shows_clock_buffers() && std::ranges::all_of(output->fanouts(), only_enters_clock_buffer)))
                 continue;
@@ -338,7 +361,12 @@ RPT_TABLE RPT_COLLECTOR::collect_control_signal_table()
             else
                 add_control_signal_row(*this, table, output);
         }
-    }
+    };
+    // Product terms are found at any output; other rows only at the outputs that may control.
+    if (has_product_terms)
+        std::ranges::for_each(get_netlist()->nodes(), add_rows_of);
+    else
+        std::ranges::for_each(in_netlist_order(*get_netlist(), may_control), add_rows_of);
     add_pterm_control_rows(table, pterm_controls);
     return table.finish();
 }
@@ -354,8 +382,13 @@ RPT_TABLE RPT_COLLECTOR::collect_global_signal_table()
         headers.emplace(headers.begin() + 1, RDB_FANOUT_USING_DELAYED_CLOCK);
     SIGNAL_TABLE table(*this, RDB_GLOBAL_SIGNAL_TABLE_NAME, headers);
 
-    const std::unordered_set<const CDB_ATOM_OTERM*> with_global_loads = find_outputs_with_global_loads(*get_netlist());
-    for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
+    // A row is of an output with a global load, a clock buffer's output that a reconfigurable partition keeps, or a
+    // strobe's output.
+    const std::unordered_set<const CDB_ATOM_OTERM*>& with_global_loads = get_signal_sources().with_global_loads;
+    std::vector<const CDB_ATOM_NODE*> listed(get_strobes().begin(), get_strobes().end());
+    std::ranges::copy_if(get_atoms_besides_logic(), std::back_inserter(listed),
+                         [](const CDB_ATOM_NODE* atom) { return atom->is_clkbuf(); });
+    for (const CDB_ATOM_NODE* atom : in_netlist_order(*get_netlist(), with_global_loads, listed)) {
         if (CUT_CLKBUF_UTIL::is_pll_clock_feedback_clkbuf(atom))
             continue;
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
