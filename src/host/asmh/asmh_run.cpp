@@ -18,6 +18,13 @@
 
 namespace {
 
+// Most calls of a writer write nothing: the streams are asked before the call that lands them.
+bool has_settings(const ASMDB_SETTING_STREAMS& streams)
+{
+    return !streams.bit_settings.empty() || !streams.block_settings.empty() || !streams.block_signal_settings.empty() ||
+           !streams.block_parameter_settings.empty();
+}
+
 const DEV_DEVICE& get_device()
 {
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
@@ -211,7 +218,8 @@ void ASMH_RUN::run_phase(const std::vector<ASM_MODEL*>& models)
     const auto call_each = [&](const std::vector<ASM_MODEL*>& visitors, auto process, auto... subject) {
         for (ASM_MODEL* visitor : visitors) {
             (visitor->*process)(subject..., m_streams);
-            land_streams();
+            if (has_settings(m_streams))
+                land_streams();
         }
     };
     call_each(select(models, &ASM_MODEL::query_beginning_of_phase), &ASM_MODEL::process_beginning_of_phase);
@@ -238,7 +246,8 @@ void ASMH_RUN::run_phase(const std::vector<ASM_MODEL*>& models)
                 if (gate && *gate < 0)
                     continue;
                 visitor->process_atom(atom, m_streams);
-                land_streams();
+                if (has_settings(m_streams))
+                    land_streams();
             }
         }
     }
@@ -254,10 +263,6 @@ void ASMH_RUN::run_phase(const std::vector<ASM_MODEL*>& models)
 // After every call, because a write to a subspace or a caddy takes the whole bit list with it.
 void ASMH_RUN::land_streams()
 {
-    // Most calls write nothing.
-    if (m_streams.bit_settings.empty() && m_streams.block_settings.empty() && m_streams.block_signal_settings.empty() &&
-        m_streams.block_parameter_settings.empty())
-        return;
     if (!m_streams.bit_settings.empty())
         m_image.set_bits(m_streams.bit_settings);
     if (ASMCC_CADDY_SHACK_BASE* shack = ASM_MODEL::s_caddy_shack) {
