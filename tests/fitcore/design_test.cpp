@@ -2,6 +2,8 @@
 #include "platform/project/idb_database.h"
 #include "support/fitter/test_fitter.h"
 
+#include <ranges>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -84,6 +86,22 @@ TEST(Design, EachOfManyAtomsFindsItsOwnRecordWhileMoreAreInserted)
                   is_locked ? area_of(number < 2100 ? number : 0) : AREA())
             << number;
     }
+}
+
+// A netlist need not hold its atoms in the order of their ids, as a merged one may not: the lists of the atoms and of
+// their ids follow the ids all the same.
+TEST(Design, ListsTheAtomsAndTheirIdsInTheOrderOfTheIdsWhateverTheNetlistsOrder)
+{
+    TEST_FITTER fit;
+    std::vector<CDB_ATOM_NODE*> luts;
+    for (const char* name : {"a", "b", "c"})
+        luts.push_back(fit.add_lut(name));
+    for (CDB_ATOM_NODE* lut : luts | std::views::reverse)
+        lut->reset_id();
+    const FITCC_DESIGN* design = fit.start()->get_design();
+
+    EXPECT_THAT(design->get_atoms_in_id_order(), ElementsAre(luts[2], luts[1], luts[0]));
+    EXPECT_THAT(design->get_atom_ids(), ElementsAre(luts[2]->get_id(), luts[1]->get_id(), luts[0]->get_id()));
 }
 
 TEST(Design, TheCookieSeesRenamingMovingAndRewiring)

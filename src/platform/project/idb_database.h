@@ -40,6 +40,10 @@ public:
     static void set_default(std::unique_ptr<IDB_DATABASE> database);
 
     void set_data(std::uint32_t name_id, IDB_FIELD field, IDB_VARIANT value);
+    /// Makes room for that many more fields at once, so that a writer of a field for every name fills one list, where
+    /// the list would grow by doubling and copy its fields. Room that the fields do not take costs no memory until
+    /// it is written.
+    void reserve(std::size_t more_fields) { m_data.reserve(m_data.size() + more_fields); }
     void set_global_data(IDB_FIELD field, IDB_VARIANT value) { set_data(k_global_id, field, std::move(value)); }
 
     /// Nothing when the field is not set or holds another type.

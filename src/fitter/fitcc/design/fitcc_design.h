@@ -268,6 +268,8 @@ private:
         void erase(int atom_id);
         /// The atoms of the records in the order of their ids.
         std::vector<CDB_ATOM_NODE*> atoms_in_id_order() const;
+        /// The ids of the records, ascending.
+        std::vector<int> ids_in_id_order() const;
 
     private:
         // The id and the atom of each record, in the order made: the walks in the order of the ids and the look-ups
@@ -278,6 +280,9 @@ private:
             CDB_ATOM_NODE* atom;
         };
         static constexpr int k_erased = -1;
+        // One member of each record's entry, in the order of the ids.
+        template <class MEMBER>
+        std::vector<MEMBER> in_id_order(MEMBER ATOM::*member) const;
         static constexpr std::uint32_t k_no_place = 0;
         // The records lie in blocks of a fixed size, a power of two, so that finding one takes a shift and a mask.
         static constexpr unsigned k_block_bits = 10;

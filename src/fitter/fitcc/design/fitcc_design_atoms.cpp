@@ -69,12 +69,11 @@ int FITCC_DESIGN::get_num_atoms() const
     return m_env->get_atom_netlist()->size();
 }
 
+// The ids come from the table's own list, which the walk reads in order, rather than from each atom, which lies
+// anywhere in the netlist.
 std::vector<int> FITCC_DESIGN::get_atom_ids() const
 {
-    std::vector<int> atom_ids;
-    for (const CDB_ATOM_NODE* atom : get_atoms_in_id_order())
-        atom_ids.push_back(atom->get_id());
-    return atom_ids;
+    return m_atom_information_vector.ids_in_id_order();
 }
 
 int FITCC_DESIGN::get_max_atom_id(bool rescan) const
@@ -126,8 +125,19 @@ void FITCC_DESIGN::ATOM_INFORMATION_TABLE::erase(int atom_id)
 // records, where it read each record, and lists of the records and of their information were made and walked in turn.
 std::vector<CDB_ATOM_NODE*> FITCC_DESIGN::ATOM_INFORMATION_TABLE::atoms_in_id_order() const
 {
-    std::vector<CDB_ATOM_NODE*> atoms;
-    atoms.reserve(m_atoms.size());
+    return in_id_order(&ATOM::atom);
+}
+
+std::vector<int> FITCC_DESIGN::ATOM_INFORMATION_TABLE::ids_in_id_order() const
+{
+    return in_id_order(&ATOM::atom_id);
+}
+
+template <class MEMBER>
+std::vector<MEMBER> FITCC_DESIGN::ATOM_INFORMATION_TABLE::in_id_order(MEMBER ATOM::*member) const
+{
+    std::vector<MEMBER> members;
+    members.reserve(m_atoms.size());
     bool is_in_order = true;
     int last_id = -1; // below every id
     for (const ATOM& atom : m_atoms) {
@@ -135,18 +145,18 @@ std::vector<CDB_ATOM_NODE*> FITCC_DESIGN::ATOM_INFORMATION_TABLE::atoms_in_id_or
             continue;
         is_in_order = is_in_order && atom.atom_id > last_id;
         last_id = atom.atom_id;
-        atoms.push_back(atom.atom);
+        members.push_back(atom.*member);
     }
     if (is_in_order)
-        return atoms;
+        return members;
 
     // The atoms are mostly loaded and inserted in the order of their ids already; a merged netlist's may not be.
     std::vector<ATOM> kept;
-    kept.reserve(atoms.size());
+    kept.reserve(members.size());
     std::ranges::copy_if(m_atoms, std::back_inserter(kept), [](const ATOM& atom) { return atom.atom_id != k_erased; });
     std::ranges::sort(kept, {}, &ATOM::atom_id);
-    std::ranges::transform(kept, atoms.begin(), &ATOM::atom);
-    return atoms;
+    std::ranges::transform(kept, members.begin(), member);
+    return members;
 }
 
 const HDB_INSTANCE_NAME* FITCC_DESIGN::get_hdb_instance_name(int atom_id) const

@@ -14,6 +14,9 @@
 
 namespace {
 
+// Whether the atom's area is a single tile, and the soft area with its source where it has one.
+constexpr std::size_t k_most_fields_of_an_atom = 3;
+
 CDB_DFP_RESULT_XR describe_region(const FMAIN_XACTO_REGION_LIST& regions, int id)
 {
     const FMAIN_XACTO_REGION* xr = regions.get_xr(id);
@@ -72,7 +75,11 @@ void FITCC_DESIGN::write_user_location_constraints_to_db() const
 {
     IDB_DATABASE* database = IDB_DATABASE::get_instance();
     INTERNAL_ASSERT(database);
-    for (const CDB_ATOM_NODE* atom : get_atoms_in_id_order()) {
+    // Every atom's name takes a field, and the few with a soft area two more. A list that grew to a million fields by
+    // doubling would write twice their 48 MB; what the room for the others leaves unwritten is never touched.
+    const std::vector<CDB_ATOM_NODE*> atoms = get_atoms_in_id_order();
+    database->reserve(k_most_fields_of_an_atom * atoms.size());
+    for (const CDB_ATOM_NODE* atom : atoms) {
         const FMAIN_LOCATION_CONSTRAINT& constraint = get_atom_location_constraint(atom->get_id());
         const FMAIN_LOCKED_CONSTRAINT& area = constraint.get_locked_for_set(FMAIN_LOCATION_CONSTRAINT::SOFT_SET);
         const auto rect = GEN_RECT::from_corners(area.get_xmin(), area.get_ymin(), area.get_xmax(), area.get_ymax());
