@@ -333,8 +333,8 @@ void FITCC_DESIGN::destroy_all_softlocked_constraints(bool all)
 bool FITCC_DESIGN::propagate_floating_constraints()
 {
     DEBUG_PRINTF("Propagating floating constraints to fixed...");
-    for (const CDB_ATOM_NODE* atom : get_atoms_in_id_order()) {
-        const int atom_id = get_atom_id(atom);
+    // Only the ids are needed, which the records' own list gives without reading the atoms.
+    for (const int atom_id : get_atom_ids()) {
         FMAIN_LOCATION_CONSTRAINT* atom_loc = get_atom_loc_ptr(atom_id);
         FMAIN_LOCKED_CONSTRAINT soft_lock;
         m_flr_propagate_util->get_soft_locked_constraint(atom_id, atom_loc, &soft_lock);

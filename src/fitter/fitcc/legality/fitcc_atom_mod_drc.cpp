@@ -33,10 +33,11 @@ public:
         const FITCC_DESIGN* design = m_env->get_design();
         INTERNAL_ASSERT(design);
         int num_marked = 0;
-        for (const CDB_ATOM_NODE* atom : design->get_atoms_in_id_order()) {
-            if (!is_locked_to_one_lab(design->get_atom_location_constraint(atom->get_id())))
+        // The atoms are read only where their constraint locks them, which few are.
+        for (const int atom_id : design->get_atom_ids()) {
+            if (!is_locked_to_one_lab(design->get_atom_location_constraint(atom_id)))
                 continue;
-            for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
+            for (const CDB_ATOM_OTERM* oterm : design->get_cdb_atom_node(atom_id)->oterms()) {
                 amm->mark_oterm(oterm, AMM_REASON_LOCKED_TO_LAB);
                 ++num_marked;
             }
