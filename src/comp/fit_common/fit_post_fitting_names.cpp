@@ -9,6 +9,8 @@
 #include "platform/toolbox/cut_netlist_checks.h"
 #include "platform/toolbox/cut_ram_util.h"
 
+#include <vector>
+
 namespace {
 
 using NAME_FLAG = HDB_INSTANCE_NAME_FLAG;
@@ -104,6 +106,8 @@ void flag_post_fitting_names(const CMP_FACADE& facade, FIT_NAMING_FLOW flow)
     const DEV_FAMILY_ENUM family = facade.get_family();
     const bool use_ram_util = CUT_RAM_UTIL::family_uses_cut_ram_util(family);
 
+    // The memories' sub-locations are flagged once every name is, and a large netlist is walked once for both.
+    std::vector<const CDB_ATOM_NODE*> memories;
     for (const CDB_ATOM_NODE* atom : atom_netlist->nodes()) {
         cut_add_flag_to_all_atom_names(atom, NAME_FLAG::POST_FITTING);
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
@@ -113,9 +117,10 @@ void flag_post_fitting_names(const CMP_FACADE& facade, FIT_NAMING_FLOW flow)
         }
         if (atom->is_instance_name_unique())
             flag_node_kind(*atom->get_instance_name(), *atom);
+        if (use_ram_util && atom->is_ram())
+            memories.push_back(atom);
     }
-    for (const CDB_ATOM_NODE* atom : atom_netlist->nodes())
-        if (atom->is_ram())
-            flag_ec_sublocation_names(*atom, use_ram_util);
+    for (const CDB_ATOM_NODE* memory : memories)
+        flag_ec_sublocation_names(*memory, use_ram_util);
     flag_boundary_port_names();
 }

@@ -58,15 +58,18 @@ DEV_IO_STANDARD_ENUM choose_io_standard(const CDB_ATOM_NODE* pin)
 // False when an assignment names no setting.
 bool apply_io_assignments(bool post_errors)
 {
+    // The pins are few, and a large netlist is walked once to find them.
+    std::vector<CDB_ATOM_NODE*> pins;
     for (CDB_ATOM_NODE* atom : env().get_atom_netlist()->nodes())
         if (atom->is_pin())
-            atom->set_io_standard(choose_io_standard(atom));
+            pins.push_back(atom);
+    for (CDB_ATOM_NODE* pin : pins)
+        pin->set_io_standard(choose_io_standard(pin));
     // The negative pad of a differential pin follows the positive one, unless it has a standard of its own.
-    for (CDB_ATOM_NODE* atom : env().get_atom_netlist()->nodes()) {
-        const CDB_ATOM_NODE* positive =
-            atom->is_pin() && pnr_is_negative_pad(atom) ? CUT_ATOM_IO::get_complement_pad(atom) : nullptr;
-        if (positive && !HDB_OPTION::get_option(atom->get_instance_name(), ACF_IO_STANDARD))
-            atom->set_io_standard(positive->get_io_standard());
+    for (CDB_ATOM_NODE* pin : pins) {
+        const CDB_ATOM_NODE* positive = pnr_is_negative_pad(pin) ? CUT_ATOM_IO::get_complement_pad(pin) : nullptr;
+        if (positive && !HDB_OPTION::get_option(pin->get_instance_name(), ACF_IO_STANDARD))
+            pin->set_io_standard(positive->get_io_standard());
     }
     return ffit_apply_io_options(*env().get_atom_netlist(), *env().get_device()->get_dev_device()->get_pad_info(),
                                  post_errors);
