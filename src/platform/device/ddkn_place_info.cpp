@@ -217,6 +217,7 @@ void DDKN_PLACE_INFO::repeat_blocks(DEV_GLOBAL_ID first, DEV_GLOBAL_ID to, int c
         m_block_of_gid.resize(to + count);
     DDKN_PLACE_BLOCK* const* const originals = m_block_of_gid.data() + first;
     DDKN_PLACE_BLOCK** const copies = m_block_of_gid.data() + to;
+    m_last_copied_children.assign(count, nullptr);
     for (int offset = 0; offset < count; ++offset) {
         const DDKN_PLACE_BLOCK* original = originals[offset];
         INTERNAL_ASSERT(original != nullptr);
@@ -224,7 +225,7 @@ void DDKN_PLACE_INFO::repeat_blocks(DEV_GLOBAL_ID first, DEV_GLOBAL_ID to, int c
         block.m_gid = to + offset;
         block.m_x = static_cast<std::int16_t>(original->m_x + dx);
         block.m_y = static_cast<std::int16_t>(original->m_y + dy);
-        block.m_parent = block.m_first_child = block.m_last_child = block.m_next_sibling = nullptr;
+        block.m_parent = block.m_first_child = block.m_next_sibling = nullptr;
         INTERNAL_ASSERT(is_on_grid(block.m_x + block.get_width() - 1, block.m_y + block.get_height() - 1));
         copies[offset] = &block;
         if (!original->m_parent)
@@ -233,9 +234,9 @@ void DDKN_PLACE_INFO::repeat_blocks(DEV_GLOBAL_ID first, DEV_GLOBAL_ID to, int c
         INTERNAL_ASSERT(parent >= first && parent < first + offset);
         DDKN_PLACE_BLOCK& copied_parent = *copies[parent - first];
         block.m_parent = &copied_parent;
-        (copied_parent.m_last_child ? copied_parent.m_last_child->m_next_sibling : copied_parent.m_first_child) =
-            &block;
-        copied_parent.m_last_child = &block;
+        DDKN_PLACE_BLOCK*& last_child = m_last_copied_children[parent - first];
+        (last_child ? last_child->m_next_sibling : copied_parent.m_first_child) = &block;
+        last_child = &block;
     }
 }
 
@@ -270,8 +271,11 @@ const DDKN_BLK_SUBBLOCK_INFO& DDKN_PLACE_INFO::find_role(DEV_ELEMENT_ENUM elemen
 void DDKN_PLACE_INFO::adopt(DDKN_PLACE_BLOCK& parent, DDKN_PLACE_BLOCK& child)
 {
     child.m_parent = &parent;
-    (parent.m_last_child ? parent.m_last_child->m_next_sibling : parent.m_first_child) = &child;
-    parent.m_last_child = &child;
+    // The blocks that are not copies are few, and have few children each.
+    DDKN_PLACE_BLOCK** end = &parent.m_first_child;
+    while (*end)
+        end = &(*end)->m_next_sibling;
+    *end = &child;
 
     std::vector<const DDKN_BLK_SUBBLOCK_INFO*>& roles = parent.m_form->m_subblocks;
     if (std::ranges::find(roles, child.m_role) == roles.end())

@@ -131,9 +131,9 @@ private:
     const DDKN_BLK_TYPE_INFO* m_type = nullptr;
     DDKN_BLK_PHYSICAL_IMPLEMENTATION* m_form = nullptr;
     const DDKN_BLK_SUBBLOCK_INFO* m_role = nullptr;
+    // A die has a million blocks and more, so the children are found from the first alone, and a block takes 64 bytes.
     DDKN_PLACE_BLOCK* m_parent = nullptr;
     DDKN_PLACE_BLOCK* m_first_child = nullptr;
-    DDKN_PLACE_BLOCK* m_last_child = nullptr;
     DDKN_PLACE_BLOCK* m_next_sibling = nullptr;
 };
 
@@ -299,6 +299,7 @@ private:
     int m_ny;
     DDKN_PLACE_BLOCK_LIST m_blocks;
     std::vector<DDKN_PLACE_BLOCK*> m_block_of_gid;
+    std::vector<DDKN_PLACE_BLOCK*> m_last_copied_children; // by the original's place in a run that repeat_blocks copies
     // The blocks that cover each cell, in the order in which they were added: those of cell c are
     // m_cell_blocks[m_cell_first[c]] up to those of cell c + 1. Built when first asked, and again after blocks have
     // been added.
