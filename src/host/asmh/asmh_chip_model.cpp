@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <ranges>
 
 namespace {
 
@@ -137,15 +138,16 @@ void ASMH_CHIP_MODEL::build_conversion_maps()
         for (const uint32_t gid : get_die().get_global_ids(element))
             listed.push_back({gid, {type, get_die().get_internal_index(gid)}});
 
+    // Each element's count is summed up to where its blocks end, and the blocks are dealt out from the last, so that
+    // each element's place comes down to where its blocks begin, in the order of the lists.
     const auto last = std::ranges::max_element(listed, {}, &std::pair<uint32_t, ASMH_BLOCK>::first);
     m_first_block.assign(last == listed.end() ? 1 : last->first + 2, 0);
     for (const auto& [gid, block] : listed)
-        ++m_first_block[gid + 1];
+        ++m_first_block[gid];
     std::partial_sum(m_first_block.begin(), m_first_block.end(), m_first_block.begin());
-    std::vector<uint32_t> next(m_first_block.begin(), m_first_block.end() - 1);
     m_blocks.resize(listed.size());
-    for (const auto& [gid, block] : listed)
-        m_blocks[next[gid]++] = block;
+    for (const auto& [gid, block] : std::views::reverse(listed))
+        m_blocks[--m_first_block[gid]] = block;
     m_found_by_gid.resize(m_first_block.size() - 1);
 
     for (const ASMDB_DIE::BLOCK_CONVERSION& conversion : s_die->get_block_conversions())
@@ -154,16 +156,20 @@ void ASMH_CHIP_MODEL::build_conversion_maps()
 
 std::span<const ASMH_BLOCK> ASMH_CHIP_MODEL::find_blocks(uint32_t gid) const
 {
+    constexpr int k_first_shift = 32;
+    constexpr FOUND_BLOCKS k_count_mask = (FOUND_BLOCKS{1} << k_first_shift) - 1;
     FOUND_BLOCKS& found = find_answer(gid);
-    if (found.count == FOUND_BLOCKS::k_not_yet) {
-        found.first = static_cast<uint32_t>(m_found_blocks.size());
+    if (found == k_not_yet) {
+        const FOUND_BLOCKS first = m_found_blocks.size();
         visit_enclosing_gids(gid, [this](uint32_t enclosing) {
             const std::span<const ASMH_BLOCK> own = get_blocks_at(enclosing);
             m_found_blocks.insert(m_found_blocks.end(), own.begin(), own.end());
         });
-        found.count = static_cast<uint32_t>(m_found_blocks.size() - found.first);
+        const FOUND_BLOCKS count = m_found_blocks.size() - first;
+        INTERNAL_ASSERT(first <= k_count_mask && count < k_count_mask);
+        found = first << k_first_shift | (count + 1);
     }
-    return std::span(m_found_blocks).subspan(found.first, found.count);
+    return std::span(m_found_blocks).subspan(found >> k_first_shift, (found & k_count_mask) - 1);
 }
 
 ASMH_CHIP_MODEL::FOUND_BLOCKS& ASMH_CHIP_MODEL::find_answer(uint32_t gid) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comp/h/asmcc_chip_model_export.h"
+#include "platform/base/zeroed_allocator.h"
 
 #include <array>
 #include <span>
@@ -41,12 +42,11 @@ public:
 private:
     void build_conversion_maps() final;
 
-    // Where find_blocks's answer for an element lies in m_found_blocks, once it has been asked for.
-    struct FOUND_BLOCKS {
-        static constexpr uint32_t k_not_yet = UINT32_MAX;
-        uint32_t first = 0;
-        uint32_t count = k_not_yet;
-    };
+    // Where find_blocks's answer for an element lies in m_found_blocks, once it has been asked for: the first in the
+    // high half and one more than the count in the low half, so that 0 is an answer still to find. The table by gid
+    // then starts as zeros that cost no page until written: a small design asks about a few of a large die's gids.
+    using FOUND_BLOCKS = uint64_t;
+    static constexpr FOUND_BLOCKS k_not_yet = 0;
     FOUND_BLOCKS& find_answer(uint32_t gid) const;
 
     // The blocks that each element is, in the order in which the lists give them: those of element g are
@@ -56,7 +56,7 @@ private:
     // The answers of find_blocks one after the other: an atom stands on a block, so the answers of the gids that the
     // lists reach are found by gid, and those of any other element by a table.
     mutable std::vector<ASMH_BLOCK> m_found_blocks;
-    mutable std::vector<FOUND_BLOCKS> m_found_by_gid;
+    mutable std::vector<FOUND_BLOCKS, GEN_ZEROED_ALLOCATOR<FOUND_BLOCKS>> m_found_by_gid;
     mutable std::unordered_map<uint32_t, FOUND_BLOCKS> m_found_beyond;
 };
 
