@@ -12,6 +12,8 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
+#include <span>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -405,6 +407,8 @@ TEST(Database, ADamagedFileIsRefusedByName)
                     testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(path)));
         EXPECT_THAT([&] { cdb_load_chip_places(path); },
                     testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(path)));
+        EXPECT_THAT([&] { cdb_load_chip_shapes(path); },
+                    testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(path)));
     }
 }
 
@@ -417,9 +421,21 @@ std::string describe_places(const std::vector<CDB_STORED_PLACE>& places)
     return text;
 }
 
-// The places read alone are those of the placed atoms of the netlist, in its order, beside the entry's fields: the
-// atoms' terminals, named, generic or with delay chains, are read past rather than made.
-TEST(Database, ThePlacesOfAStoredFitAreThoseOfItsPlacedAtoms)
+std::string describe_shapes(const CDB_STORED_SHAPES& shapes)
+{
+    std::string text;
+    for (const CDB_STORED_ATOM& atom : shapes.atoms) {
+        text += fmt::format("{} {}:", static_cast<int>(atom.type), atom.name_id);
+        for (const CDB_STORED_INPUT& input : std::span(shapes.inputs).subspan(atom.first_input, atom.input_count))
+            text += fmt::format(" {}.{}<{}", static_cast<int>(input.port), input.index, input.source);
+        text += "\n";
+    }
+    return text;
+}
+
+// The places and the shapes read alone are those of the atoms of the netlist, in its order, the places beside the
+// entry's fields: the atoms' terminals, named, generic or with delay chains, are read past rather than made.
+TEST(Database, ThePlacesAndShapesOfAStoredFitAreThoseOfItsAtoms)
 {
     const TEMP_FOLDER folder;
     TEST_NETLIST design;
@@ -431,9 +447,21 @@ TEST(Database, ThePlacesOfAStoredFitAreThoseOfItsPlacedAtoms)
     kept->set_bit(CDB_ATOM_BITS_POST_FIT);
     design.chip()->save("fitted.cdb");
     std::vector<CDB_STORED_PLACE> expected;
-    for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+    CDB_STORED_SHAPES expected_shapes;
+    std::map<const CDB_ATOM_NODE*, int> position;
+    for (const CDB_ATOM_NODE* atom : design.netlist()->nodes()) {
+        position.emplace(atom, static_cast<int>(position.size()));
         if (atom->is_placed())
             expected.push_back(cdb_stored_place_of(*atom));
+    }
+    for (const CDB_ATOM_NODE* atom : design.netlist()->nodes()) {
+        const auto first = static_cast<std::uint32_t>(expected_shapes.inputs.size());
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            expected_shapes.inputs.push_back({input->get_port_type(), input->get_port_index(),
+                                              input->get_source_node() ? position.at(input->get_source_node()) : -1});
+        expected_shapes.atoms.push_back({atom->get_atom_type(), atom->get_instance_name_id(), first,
+                                         static_cast<std::uint32_t>(expected_shapes.inputs.size() - first)});
+    }
     ASSERT_EQ(expected.size() + 1, design.netlist()->nodes().size());
 
     const CDB_STORED_PLACES stored = cdb_load_chip_places("fitted.cdb");
@@ -443,10 +471,15 @@ TEST(Database, ThePlacesOfAStoredFitAreThoseOfItsPlacedAtoms)
     EXPECT_EQ(stored.chip->get_atom_netlist(), nullptr);
     EXPECT_EQ(*stored.chip->get_dfp_result()->get_atom_tlr_name(9), "area");
     EXPECT_EQ(stored.chip->get_jtag_code(), 0xC0FFEEu);
+    const CDB_STORED_SHAPES shapes = cdb_load_chip_shapes("fitted.cdb");
+    EXPECT_TRUE(shapes.has_netlist);
+    EXPECT_EQ(describe_shapes(shapes), describe_shapes(expected_shapes));
+    EXPECT_THAT(describe_shapes(shapes), testing::HasSubstr("<-1"));
 
     design.chip()->set_atom_netlist(nullptr);
     design.chip()->save("without_netlist.cdb");
     EXPECT_FALSE(cdb_load_chip_places("without_netlist.cdb").has_netlist);
+    EXPECT_FALSE(cdb_load_chip_shapes("without_netlist.cdb").has_netlist);
 }
 
 // An atom whose count of inputs, forged, is as large as the rest of the file, which a memory's contents fill: the

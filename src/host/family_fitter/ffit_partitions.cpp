@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -67,64 +68,84 @@ void write_stored_name(HDB_NAME_ID name_id, const HDB_CMP_ACTION_PT_INSTANCE& na
         name->append_short_hpath(text);
 }
 
-// The atoms of a partition in the order of their netlist, each with its name. The names' texts lie in a store of
-// their own, which a move leaves where they are, rather than each in a text of its own.
+// The names of a partition's atoms in the order of their netlist. The names' texts lie in a store of their own, which
+// a move leaves where they are, rather than each in a text of its own.
 struct NAMED_ATOMS {
-    std::vector<const CDB_ATOM_NODE*> atoms;
     std::vector<std::string_view> names;
     std::unique_ptr<ZTL_TEXT_STORE> texts = std::make_unique<ZTL_TEXT_STORE>();
 
     // `name` is the atom's name written over a text that every call may share.
-    void add(const CDB_ATOM_NODE* atom, const std::string& name)
-    {
-        atoms.push_back(atom);
-        names.push_back(ZTL_TEXT_STORE::view(texts->add(name)));
-    }
+    void add(const std::string& name) { names.push_back(ZTL_TEXT_STORE::view(texts->add(name))); }
 };
 
-NAMED_ATOMS names_of_stored(const CDB_ATOM_NETLIST& netlist, const HDB_CMP_ACTION_PT_INSTANCE& hierarchy)
+NAMED_ATOMS names_of_stored(const CDB_STORED_SHAPES& shapes, const HDB_CMP_ACTION_PT_INSTANCE& hierarchy)
 {
     NAMED_ATOMS named;
-    named.atoms.reserve(netlist.size());
-    named.names.reserve(netlist.size());
+    named.names.reserve(shapes.atoms.size());
     std::string name;
-    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        write_stored_name(atom->get_instance_name_id(), hierarchy, name);
-        named.add(atom, name);
+    for (const CDB_STORED_ATOM& atom : shapes.atoms) {
+        write_stored_name(atom.name_id, hierarchy, name);
+        named.add(name);
     }
     return named;
 }
 
-// What an atom is within its partition: its type, and the source of each input that the partition drives, by name.
-// Two synthesised netlists of a partition that agree on every atom's shape are the same netlist.
-using NAME_LOOKUP = std::map<const CDB_ATOM_NODE*, std::string_view>;
-
-std::string shape_of(const CDB_ATOM_NODE* atom, const NAME_LOOKUP& names)
+// The partition's atoms as a stored netlist of them gives them: each input's source is the position of its atom among
+// the partition's, or none where the partition does not drive it. The atoms, whose ids tell them apart, are found by
+// id; the first of an id holds, and a source of another netlist may have the id of one of them.
+CDB_STORED_SHAPES shapes_of_current(const std::vector<CDB_ATOM_NODE*>& atoms)
 {
-    std::vector<std::string> inputs;
-    for (const CDB_ATOM_ITERM* input : atom->iterms()) {
-        const CDB_ATOM_NODE* source = input->get_source_node();
-        const auto driver = source ? names.find(source) : names.end();
-        if (driver != names.end())
-            inputs.push_back(fmt::format("{}.{}<{}", static_cast<int>(input->get_port_type()), input->get_port_index(),
-                                         driver->second));
+    constexpr int k_none = -1;
+    CDB_ATOM_MAP<int> position{k_none}; // by atom id
+    position.reserve(atoms.size());
+    for (std::size_t atom = 0; atom < atoms.size(); ++atom)
+        if (int& first = position[atoms[atom]->get_id()]; first == k_none)
+            first = static_cast<int>(atom);
+    const auto position_of = [&](const CDB_ATOM_NODE* source) {
+        if (!source)
+            return k_none;
+        const int found = position.at(source->get_id());
+        return found != k_none && atoms[found] == source ? found : k_none;
+    };
+    CDB_STORED_SHAPES shapes;
+    shapes.has_netlist = true;
+    shapes.atoms.reserve(atoms.size());
+    for (const CDB_ATOM_NODE* atom : atoms) {
+        const auto first = static_cast<std::uint32_t>(shapes.inputs.size());
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            shapes.inputs.push_back(
+                {input->get_port_type(), input->get_port_index(), position_of(input->get_source_node())});
+        shapes.atoms.push_back({atom->get_atom_type(), atom->get_instance_name_id(), first,
+                                static_cast<std::uint32_t>(shapes.inputs.size() - first)});
     }
-    std::ranges::sort(inputs);
-    std::string shape = std::to_string(static_cast<int>(atom->get_atom_type()));
-    for (const std::string& input : inputs)
-        shape += "|" + input;
-    return shape;
+    return shapes;
 }
 
-std::map<std::string, std::string> shapes_of(const NAMED_ATOMS& named)
+std::span<const CDB_STORED_INPUT> inputs_of(const CDB_STORED_SHAPES& shapes, std::size_t atom)
 {
-    NAME_LOOKUP names;
-    for (std::size_t atom = 0; atom < named.atoms.size(); ++atom)
-        names[named.atoms[atom]] = named.names[atom];
-    std::map<std::string, std::string> shapes;
-    for (const auto& [atom, name] : names)
-        shapes[std::string(name)] = shape_of(atom, names);
-    return shapes;
+    const CDB_STORED_ATOM& record = shapes.atoms[atom];
+    return std::span(shapes.inputs).subspan(record.first_input, record.input_count);
+}
+
+// What each atom is within its partition, by name: its type, and the source of each input that the partition drives,
+// by name. Two synthesised netlists of a partition that agree on every atom's shape are the same netlist.
+std::map<std::string, std::string> shapes_by_name(const NAMED_ATOMS& named, const CDB_STORED_SHAPES& shapes)
+{
+    std::map<std::string, std::string> by_name;
+    std::vector<std::string> inputs;
+    for (std::size_t atom = 0; atom < shapes.atoms.size(); ++atom) {
+        inputs.clear();
+        for (const CDB_STORED_INPUT& input : inputs_of(shapes, atom))
+            if (input.source >= 0)
+                inputs.push_back(
+                    fmt::format("{}.{}<{}", static_cast<int>(input.port), input.index, named.names[input.source]));
+        std::ranges::sort(inputs);
+        std::string shape = std::to_string(static_cast<int>(shapes.atoms[atom].type));
+        for (const std::string& input : inputs)
+            shape += "|" + input;
+        by_name[std::string(named.names[atom])] = std::move(shape);
+    }
+    return by_name;
 }
 
 // A synthesis of unchanged logic lists its atoms, and each atom its inputs, in the order of the one before. Where both
@@ -136,40 +157,31 @@ class SHAPES_IN_ORDER {
 public:
     enum class VERDICT { SAME, DIFFERENT, UNKNOWN };
 
-    static VERDICT compare(const NAMED_ATOMS& current, const NAMED_ATOMS& stored)
+    static VERDICT compare(const NAMED_ATOMS& current_names, const CDB_STORED_SHAPES& current,
+                           const NAMED_ATOMS& stored_names, const CDB_STORED_SHAPES& stored)
     {
-        if (current.atoms.size() != stored.atoms.size() || current.names != stored.names)
+        if (current.atoms.size() != stored.atoms.size() || current_names.names != stored_names.names)
             return VERDICT::UNKNOWN;
-        const SHAPES_IN_ORDER current_order(current), stored_order(stored);
         bool is_reordered = false;
         std::vector<DRIVEN_INPUT> current_inputs;
         std::vector<DRIVEN_INPUT> stored_inputs;
         for (std::size_t atom = 0; atom < current.atoms.size(); ++atom) {
-            if (current.atoms[atom]->get_atom_type() != stored.atoms[atom]->get_atom_type())
-                return has_unique_names(current) ? VERDICT::DIFFERENT : VERDICT::UNKNOWN;
-            current_order.driven_inputs(current.atoms[atom], &current_inputs);
-            stored_order.driven_inputs(stored.atoms[atom], &stored_inputs);
+            if (current.atoms[atom].type != stored.atoms[atom].type)
+                return has_unique_names(current_names) ? VERDICT::DIFFERENT : VERDICT::UNKNOWN;
+            driven_inputs(current, atom, &current_inputs);
+            driven_inputs(stored, atom, &stored_inputs);
             if (current_inputs == stored_inputs)
                 continue;
             std::ranges::sort(current_inputs);
             std::ranges::sort(stored_inputs);
             if (current_inputs != stored_inputs)
-                return has_unique_names(current) ? VERDICT::DIFFERENT : VERDICT::UNKNOWN;
+                return has_unique_names(current_names) ? VERDICT::DIFFERENT : VERDICT::UNKNOWN;
             is_reordered = true;
         }
-        return !is_reordered || has_unique_names(current) ? VERDICT::SAME : VERDICT::UNKNOWN;
+        return !is_reordered || has_unique_names(current_names) ? VERDICT::SAME : VERDICT::UNKNOWN;
     }
 
 private:
-    // The atoms of one netlist, whose ids tell them apart, are found by id; the first of an id holds.
-    explicit SHAPES_IN_ORDER(const NAMED_ATOMS& named) : m_atoms(named.atoms)
-    {
-        m_position.reserve(named.atoms.size());
-        for (std::size_t atom = 0; atom < named.atoms.size(); ++atom)
-            if (int& position = m_position[named.atoms[atom]->get_id()]; position == k_none)
-                position = static_cast<int>(atom);
-    }
-
     // A shape names an atom's sources by name, so a name that two atoms share, or that none has, leaves them apart.
     static bool has_unique_names(const NAMED_ATOMS& named)
     {
@@ -187,26 +199,13 @@ private:
     };
 
     // Into `inputs`, which one comparison fills for every atom in turn.
-    void driven_inputs(const CDB_ATOM_NODE* atom, std::vector<DRIVEN_INPUT>* inputs) const
+    static void driven_inputs(const CDB_STORED_SHAPES& shapes, std::size_t atom, std::vector<DRIVEN_INPUT>* inputs)
     {
         inputs->clear();
-        for (const CDB_ATOM_ITERM* input : atom->iterms())
-            if (const int source = position_of(input->get_source_node()); source != k_none)
-                inputs->push_back({input->get_port_type(), input->get_port_index(), source});
+        for (const CDB_STORED_INPUT& input : inputs_of(shapes, atom))
+            if (input.source >= 0)
+                inputs->push_back({input.port, input.index, input.source});
     }
-
-    // A source of another netlist may have the id of one of the atoms.
-    int position_of(const CDB_ATOM_NODE* source) const
-    {
-        if (!source)
-            return k_none;
-        const int position = m_position.at(source->get_id());
-        return position != k_none && m_atoms[position] == source ? position : k_none;
-    }
-
-    static constexpr int k_none = -1;
-    const std::vector<const CDB_ATOM_NODE*>& m_atoms;
-    CDB_ATOM_MAP<int> m_position{k_none}; // by atom id
 };
 
 struct STORED_STAGE {
@@ -216,25 +215,31 @@ struct STORED_STAGE {
     const CDB_ATOM_NETLIST* netlist() const { return chip ? chip->get_atom_netlist() : nullptr; }
 };
 
-// What the merge takes of a partition's fitted stage, or of its hybrid netlist: the places of the atoms, which it
-// gives the atoms of the same names, and the entry's regions and device.
-struct FITTED_STAGE {
-    CDB_STORED_PLACES stored;
+// What the merge reads of a stage of a partition in records, rather than as a netlist, with the stage's name tree.
+template <class RECORDS>
+struct STAGE_RECORDS {
+    RECORDS records;
     std::shared_ptr<const HDB_CMP_ACTION_PT_INSTANCE> hierarchy;
 
-    bool has_netlist() const { return stored.chip && stored.has_netlist && hierarchy; }
+    bool has_netlist() const { return records.has_netlist && hierarchy; }
 };
+
+// What the merge takes of a partition's fitted stage, or of its hybrid netlist: the places of the atoms, which it
+// gives the atoms of the same names, and the entry's regions and device.
+using FITTED_STAGE = STAGE_RECORDS<CDB_STORED_PLACES>;
+// The synthesis that a partition's last fit was made from, whose atoms are compared with the partition's.
+using SYNTHESIZED_STAGE = STAGE_RECORDS<CDB_STORED_SHAPES>;
 
 // The places of a stage read whole, as one whose boundary atoms are taken too is.
 FITTED_STAGE places_of(STORED_STAGE&& whole)
 {
     FITTED_STAGE fitted{{}, std::move(whole.hierarchy)};
-    fitted.stored.has_netlist = whole.netlist() != nullptr;
-    if (fitted.stored.has_netlist)
+    fitted.records.has_netlist = whole.netlist() != nullptr;
+    if (fitted.records.has_netlist)
         for (const CDB_ATOM_NODE* atom : whole.netlist()->nodes())
             if (atom->is_placed())
-                fitted.stored.places.push_back(cdb_stored_place_of(*atom));
-    fitted.stored.chip = std::move(whole.chip);
+                fitted.records.places.push_back(cdb_stored_place_of(*atom));
+    fitted.records.chip = std::move(whole.chip);
     return fitted;
 }
 
@@ -313,19 +318,31 @@ STORED_STAGE read_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHI
     return stored;
 }
 
-// The same for a stage whose places alone are taken: its netlist's atoms are not made, and their connections and the
-// routing are not read.
-FITTED_STAGE read_fitted_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies)
+// The same for a stage of which the records that `read` takes from its chip database are enough: its netlist's atoms
+// are not made, and what `read` leaves of the file is not read.
+template <class RECORDS>
+STAGE_RECORDS<RECORDS> read_stage_records(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies,
+                                          RECORDS (*read)(const std::string&))
 {
     if (!database.exists())
         return {};
-    FITTED_STAGE fitted;
+    STAGE_RECORDS<RECORDS> stage;
     if (const std::string file = database.get_file(DBM_SEGMENT::NETLIST); FIO_FILE_SYSTEM::exists(file))
-        fitted.stored = cdb_load_chip_places(file);
-    fitted.hierarchy = hierarchies.read(database);
-    if (!fitted.has_netlist())
+        stage.records = read(file);
+    stage.hierarchy = hierarchies.read(database);
+    if (!stage.has_netlist())
         return {};
-    return fitted;
+    return stage;
+}
+
+FITTED_STAGE read_fitted_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies)
+{
+    return read_stage_records(database, hierarchies, &cdb_load_chip_places);
+}
+
+SYNTHESIZED_STAGE read_synthesized_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies)
+{
+    return read_stage_records(database, hierarchies, &cdb_load_chip_shapes);
 }
 
 // A stage that the partition does not take is not read, but a damaged file of it ends the merge as a read would: its
@@ -365,14 +382,13 @@ public:
     PARTITION_MERGE(BPM_BOUNDARY_PORT_MANAGER& partitions, const std::vector<CDB_ATOM_NODE*>& atoms, int partition)
         : m_partitions(partitions), m_partition(partition), m_atoms(atoms)
     {
-        m_current.atoms.reserve(atoms.size());
         m_current.names.reserve(atoms.size());
         std::string name;
-        for (CDB_ATOM_NODE* atom : atoms) {
+        for (const CDB_ATOM_NODE* atom : atoms) {
             name.clear();
             if (const HDB_INSTANCE_NAME* instance = atom->get_instance_name())
                 instance->append_short_hpath(name);
-            m_current.add(atom, name);
+            m_current.add(name);
         }
     }
 
@@ -384,16 +400,17 @@ public:
     }
 
     // False when the partition's synthesis is not the one that its last fit was made from: it is fitted anew.
-    bool is_synthesis_unchanged(const STORED_STAGE& synthesized) const
+    bool is_synthesis_unchanged(const SYNTHESIZED_STAGE& synthesized) const
     {
         INTERNAL_ASSERT(!m_by_name); // the table takes the names of the atoms
-        const NAMED_ATOMS stored = names_of_stored(*synthesized.netlist(), *synthesized.hierarchy);
-        switch (SHAPES_IN_ORDER::compare(m_current, stored)) {
+        const NAMED_ATOMS stored = names_of_stored(synthesized.records, *synthesized.hierarchy);
+        const CDB_STORED_SHAPES current = shapes_of_current(m_atoms);
+        switch (SHAPES_IN_ORDER::compare(m_current, current, stored, synthesized.records)) {
         case SHAPES_IN_ORDER::VERDICT::SAME: return true;
         case SHAPES_IN_ORDER::VERDICT::DIFFERENT: return false;
         case SHAPES_IN_ORDER::VERDICT::UNKNOWN: break;
         }
-        return shapes_of(m_current) == shapes_of(stored);
+        return shapes_by_name(m_current, current) == shapes_by_name(stored, synthesized.records);
     }
 
     // Gives each atom the place that the fit gave the atom of its name, and its region of that fit, and the
@@ -401,11 +418,11 @@ public:
     // that fit: the others bring the place of the atom that they replace, which the fitter takes as a hint.
     int take_places(const FITTED_STAGE& fitted, CDB_DFP_RESULT& regions, bool is_hybrid = false)
     {
-        const CDB_CHIP_DB_ENTRY& chip = *fitted.stored.chip;
+        const CDB_CHIP_DB_ENTRY& chip = *fitted.records.chip;
         const CDB_DFP_RESULT* fitted_regions = chip.get_dfp_result();
         int placed = 0;
         std::string name;
-        for (const CDB_STORED_PLACE& stored : fitted.stored.places) {
+        for (const CDB_STORED_PLACE& stored : fitted.records.places) {
             write_stored_name(stored.name_id, *fitted.hierarchy, name);
             CDB_ATOM_NODE* atom = by_name().find(std::string_view(name));
             if (!atom || atom->get_atom_type() != stored.type)
@@ -439,7 +456,6 @@ private:
             m_by_name->reserve(m_atoms.size());
             for (std::size_t atom = 0; atom < m_atoms.size(); ++atom)
                 m_by_name->add(m_current.names[atom], m_atoms[atom]);
-            m_current.atoms = {};
             m_current.names = {};
         }
         return *m_by_name;
@@ -611,8 +627,9 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
     const CMP_PARTITION_DATABASE fitted_database = CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_CMP);
     if (!fitted_database.exists())
         return true; // no fit of it yet
-    const STORED_STAGE synthesized = read_stage(CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_MAP), inputs.hierarchies);
-    if (!synthesized.netlist())
+    const SYNTHESIZED_STAGE synthesized =
+        read_synthesized_stage(CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_MAP), inputs.hierarchies);
+    if (!synthesized.has_netlist())
         return true;
     PARTITION_MERGE merge(partitions, inputs.atoms[partition], partition);
     const std::string& name = partitions.get_partition_name(partition);

@@ -581,26 +581,52 @@ public:
         stored.has_netlist = read_value<bool>(in);
         if (!stored.has_netlist)
             return stored;
-        decltype(CDB_ATOM_NETLIST::m_id_bound) id_bound{};
-        decltype(CDB_ATOM_NETLIST::m_bool_data) bool_data;
-        decltype(CDB_ATOM_NETLIST::m_created_from) created_from;
-        in(id_bound, bool_data, created_from);
-        const std::int32_t count = read_count(in);
+        const std::int32_t count = read_netlist_fields(in);
         stored.places.reserve(bounded_by_file<CDB_STORED_PLACE>(in, count));
-        CDB_ID_SET ids;
-        for (int left = count; left > 0; --left) {
-            const CDB_ATOM_TYPE_INFO& type = read_type(in);
-            const int id = read_value<int>(in);
-            check_id(id, ids);
-            RECORD_ROOM& room = room_for(type);
-            CDB_ATOM_NODE& atom = *room.atom;
-            transfer_fields(in, atom);
-            read_terminals(
-                in, atom, [&](const TERM_KEY&) -> CDB_ATOM_ITERM& { return *room.input; },
-                [&](const TERM_KEY&) -> CDB_ATOM_OTERM& { return *room.output; });
+        read_records(in, count, [&](const CDB_ATOM_NODE& atom, int id) {
             if (atom.is_placed()) {
                 stored.places.push_back(cdb_stored_place_of(atom));
                 stored.places.back().id = id;
+            }
+        });
+        return stored;
+    }
+
+    // The same, keeping each atom's type, name and inputs, and then the connections between them, each input taking
+    // the position of the atom that drives it.
+    CDB_STORED_SHAPES read_shapes(PDB_SEGMENT_READER& in)
+    {
+        CDB_STORED_SHAPES stored;
+        read_fields(in);
+        stored.has_netlist = read_value<bool>(in);
+        if (!stored.has_netlist)
+            return stored;
+        const std::int32_t count = read_netlist_fields(in);
+        stored.atoms.reserve(bounded_by_file<CDB_STORED_ATOM>(in, count));
+        std::vector<std::int32_t> output_counts;
+        output_counts.reserve(bounded_by_file<std::int32_t>(in, count));
+        std::int32_t outputs = 0;
+        std::uint32_t first_input = 0;
+        const auto add_input = [&](const TERM_KEY& key) {
+            stored.inputs.push_back({static_cast<DB_INPUT_PORT_TYPE>(key.port), key.kept_index()});
+        };
+        const auto add_atom = [&](const CDB_ATOM_NODE& atom, int) {
+            const auto input_count = static_cast<std::uint32_t>(stored.inputs.size() - first_input);
+            stored.atoms.push_back({atom.get_atom_type(), atom.m_name_id, first_input, input_count});
+            first_input += input_count;
+            output_counts.push_back(std::exchange(outputs, 0));
+        };
+        read_records(in, count, add_atom, add_input, [&](const TERM_KEY&) { ++outputs; });
+        std::vector<POSITION> room;
+        for (std::size_t atom = 0; atom < stored.atoms.size(); ++atom) {
+            for (std::int32_t output = output_counts[atom]; output > 0; --output) {
+                for (const POSITION input : read_positions(in, room)) {
+                    pdb_require(input >= 0 && input < std::ssize(stored.inputs),
+                                "it refers to something that it does not hold");
+                    std::int32_t& source = stored.inputs[input].source;
+                    pdb_require(source < 0, "an input has two drivers");
+                    source = static_cast<std::int32_t>(atom);
+                }
             }
         }
         return stored;
@@ -840,6 +866,45 @@ private:
             },
             [&](const TERM_KEY& key) -> CDB_ATOM_OTERM& { return *add_in_order(*atom, atom->m_outputs, key); });
         return atom;
+    }
+
+    // The netlist's own fields, which a read of its atoms' records alone passes over; the count of its atoms.
+    static std::int32_t read_netlist_fields(PDB_SEGMENT_READER& in)
+    {
+        decltype(CDB_ATOM_NETLIST::m_id_bound) id_bound{};
+        decltype(CDB_ATOM_NETLIST::m_bool_data) bool_data;
+        decltype(CDB_ATOM_NETLIST::m_created_from) created_from;
+        in(id_bound, bool_data, created_from);
+        return read_count(in);
+    }
+
+    // Reads the records of `count` atoms, each into the room of its type, and hands each atom, with its id, to `take`
+    // once its terminals are read; `each_input` and `each_output` see the key of every terminal.
+    template <class TAKE, class EACH_INPUT = void (*)(const TERM_KEY&), class EACH_OUTPUT = void (*)(const TERM_KEY&)>
+    void read_records(
+        PDB_SEGMENT_READER& in, std::int32_t count, const TAKE& take,
+        const EACH_INPUT& each_input = [](const TERM_KEY&) {}, const EACH_OUTPUT& each_output = [](const TERM_KEY&) {})
+    {
+        CDB_ID_SET ids;
+        for (int left = count; left > 0; --left) {
+            const CDB_ATOM_TYPE_INFO& type = read_type(in);
+            const int id = read_value<int>(in);
+            check_id(id, ids);
+            RECORD_ROOM& room = room_for(type);
+            CDB_ATOM_NODE& atom = *room.atom;
+            transfer_fields(in, atom);
+            read_terminals(
+                in, atom,
+                [&](const TERM_KEY& key) -> CDB_ATOM_ITERM& {
+                    each_input(key);
+                    return *room.input;
+                },
+                [&](const TERM_KEY& key) -> CDB_ATOM_OTERM& {
+                    each_output(key);
+                    return *room.output;
+                });
+            take(atom, id);
+        }
     }
 
     // Each terminal's record is read into the terminal that `input_of` or `output_of` gives for its key. The terminals
@@ -1261,17 +1326,36 @@ CDB_STORED_PLACES::CDB_STORED_PLACES(CDB_STORED_PLACES&&) noexcept = default;
 CDB_STORED_PLACES& CDB_STORED_PLACES::operator=(CDB_STORED_PLACES&&) noexcept = default;
 CDB_STORED_PLACES::~CDB_STORED_PLACES() = default;
 
-CDB_STORED_PLACES cdb_load_chip_places(const std::string& path)
+namespace {
+
+// A read of the chip database's contents as far as `read` goes: the rest is left unread.
+template <class READ>
+auto read_chip_in_part(const std::string& path, const READ& read)
 {
     const PDB_CONTENTS contents = pdb_read_contents(path, k_chip_segment);
     try {
         PDB_SEGMENT_READER in(contents.view());
-        return CDB_ARCHIVER().read_places(in);
+        CDB_ARCHIVER archiver;
+        return read(archiver, in);
     } catch (const cereal::Exception& failure) {
         pdb_throw_damaged(path, failure.what());
     } catch (const std::length_error&) {
         pdb_throw_damaged(path, "it holds an impossible size");
     }
+}
+
+} // namespace
+
+CDB_STORED_PLACES cdb_load_chip_places(const std::string& path)
+{
+    return read_chip_in_part(path,
+                             [](CDB_ARCHIVER& archiver, PDB_SEGMENT_READER& in) { return archiver.read_places(in); });
+}
+
+CDB_STORED_SHAPES cdb_load_chip_shapes(const std::string& path)
+{
+    return read_chip_in_part(path,
+                             [](CDB_ARCHIVER& archiver, PDB_SEGMENT_READER& in) { return archiver.read_shapes(in); });
 }
 
 std::unique_ptr<CDB_CHIP_DB_ENTRY> CDB_CHIP_DB_ENTRY::load(const std::string& path)

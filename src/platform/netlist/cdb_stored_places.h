@@ -1,7 +1,8 @@
-// The places that a stored fit gave its atoms, read without the rest of its netlist.
+// What a stored netlist tells of its atoms' places and shapes, read without making the netlist.
 #pragma once
 
 #include "platform/ids/cdb_atom_type.h"
+#include "platform/ids/db_input_port_type.h"
 #include "platform/ids/dev_element.h"
 #include "platform/netlist/cdb_types.h"
 
@@ -42,3 +43,31 @@ struct CDB_STORED_PLACES {
 /// slices. The connections and the routing, which follow the atoms, are left unread; the whole file's checksum still
 /// holds for them. Throws PDB_DATABASE_EXCEPTION, naming the file, as the whole read does.
 CDB_STORED_PLACES cdb_load_chip_places(const std::string& path);
+
+/// An input of an atom of a stored netlist: its port and bit, and the position among the netlist's atoms of the atom
+/// that drives it, or -1 where none of them does.
+struct CDB_STORED_INPUT {
+    DB_INPUT_PORT_TYPE port{};
+    std::uint16_t index = 0;
+    std::int32_t source = -1;
+};
+
+/// An atom of a stored netlist, by its type and its name, with its inputs.
+struct CDB_STORED_ATOM {
+    CDB_ATOM_TYPE type{};
+    HDB_NAME_ID name_id = 0;
+    std::uint32_t first_input = 0; ///< among the netlist's inputs
+    std::uint32_t input_count = 0;
+};
+
+/// The atoms of a chip database's netlist in its order, and their inputs atom by atom.
+struct CDB_STORED_SHAPES {
+    bool has_netlist = false;
+    std::vector<CDB_STORED_ATOM> atoms;
+    std::vector<CDB_STORED_INPUT> inputs;
+};
+
+/// Reads the atoms as `cdb_load_chip_places` does, and the connections between them, each refused as a whole read
+/// refuses it where it leads to no input or to one that has a driver already; the routing is left unread. Throws
+/// PDB_DATABASE_EXCEPTION, naming the file.
+CDB_STORED_SHAPES cdb_load_chip_shapes(const std::string& path);
