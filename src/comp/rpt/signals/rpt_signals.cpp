@@ -89,15 +89,17 @@ void append_fanouts(const CDB_ATOM_OTERM* output, std::vector<const CDB_ATOM_ITE
 
 // The loads of one signal are atoms of one netlist, whose ids tell them apart. A clock reaches most of a design, so
 // where the ids lie close together each atom is marked by its id as it is met, in the inputs' order; else the inputs
-// are sorted by their atoms.
+// are sorted by their atoms. Each atom is read once, for its id, as the loads of a clock lie all over a large design.
 void keep_first_input_of_each_atom(std::vector<const CDB_ATOM_ITERM*>& inputs)
 {
     if (inputs.size() < 2)
         return;
-    const auto [lowest, highest] = std::ranges::minmax(
-        inputs, std::less(), [](const CDB_ATOM_ITERM* input) { return input->get_my_node()->get_id(); });
-    const auto first_id = lowest->get_my_node()->get_id();
-    const auto span = static_cast<std::size_t>(highest->get_my_node()->get_id() - first_id) + 1;
+    std::vector<int> ids;
+    ids.reserve(inputs.size());
+    for (const CDB_ATOM_ITERM* input : inputs)
+        ids.push_back(input->get_my_node()->get_id());
+    const auto [first_id, last_id] = std::ranges::minmax(ids);
+    const auto span = static_cast<std::size_t>(last_id - first_id) + 1;
     if (span / k_ids_per_marked_load > inputs.size()) {
         std::ranges::stable_sort(inputs, std::less(), &CDB_ATOM_ITERM::get_my_node);
         const auto repeated = std::ranges::unique(inputs, std::equal_to(), &CDB_ATOM_ITERM::get_my_node);
@@ -105,12 +107,15 @@ void keep_first_input_of_each_atom(std::vector<const CDB_ATOM_ITERM*>& inputs)
         return;
     }
     std::vector<bool> met(span);
-    std::erase_if(inputs, [&](const CDB_ATOM_ITERM* input) {
-        const auto place = static_cast<std::size_t>(input->get_my_node()->get_id() - first_id);
-        const bool repeated = met[place];
-        met[place] = true;
-        return repeated;
-    });
+    std::size_t kept = 0;
+    for (std::size_t place = 0; place < inputs.size(); ++place) {
+        const auto id_place = static_cast<std::size_t>(ids[place] - first_id);
+        if (!met[id_place]) {
+            met[id_place] = true;
+            inputs[kept++] = inputs[place];
+        }
+    }
+    inputs.resize(kept);
 }
 
 bool is_on_delayed_clock(const CDB_ATOM_ITERM* input)
