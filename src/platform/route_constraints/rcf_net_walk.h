@@ -9,6 +9,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_re_netlist.h"
+#include "platform/project/hdb_instance_name.h"
 
 #include <algorithm>
 #include <functional>
@@ -50,11 +51,16 @@ public:
         return *name;
     }
 
-    /// The name of the net that the output drives: its own, or its atom's for an output without one.
+    /// The name of the net that the output drives: its own, or its atom's for an output without one. Most outputs
+    /// bear their atom's name or none, and take the atom's as it was made once.
     std::string net_name_of(const CDB_ATOM_OTERM* output)
     {
+        const CDB_ATOM_NODE* atom = output->get_my_node();
+        const HDB_NAME_ID name_id = output->get_instance_name_id();
+        if (name_id == HDB_NO_NAME_ID || name_id == atom->get_instance_name_id())
+            return name_of(atom);
         std::string name = output->get_string_hpath();
-        return name.empty() ? name_of(output->get_my_node()) : name;
+        return name.empty() ? name_of(atom) : name;
     }
 
     /// Hands the tree below `root` to the sink depth first, so that each step follows the one that drives it:
