@@ -707,8 +707,9 @@ TEST(RapidRecompileFinalSlacks, TheFinalAnalysisReflectsTheNetlistAndWithTheSwit
     }
 }
 
-// The passes over the connections name each atom once for all of its inputs: every input's record is kept under its
-// own atom's name, where a search of the manager finds it, and each pass finds the records that the one before made.
+// The pass over the connections names each atom once for all of its inputs: every input's record is kept under its
+// own atom's name, where a search of the manager finds it, with the setup slack and its ratio of the analysis before
+// the minimum-delay one, the hold slack and the budgets of the input.
 TEST(RapidRecompileFinalSlacks, EachInputIsRecordedUnderItsOwnAtom)
 {
     TEMP_FOLDER folder;
@@ -724,17 +725,27 @@ TEST(RapidRecompileFinalSlacks, EachInputIsRecordedUnderItsOwnAtom)
     AMM_ATOM_MOD_MANAGER* manager = start_keeping_final_slacks(zic);
     FITCC_INCREMENTAL_UTILITY* incremental = fit.env()->get_netlist_reuse_utility();
     ASSERT_NE(fit.env()->get_tdc_utility_or_create_if_necessary(), nullptr);
+    incremental->save_connection_delay_budgets(inputs[1], 0.5F, 2.0F);
 
     incremental->save_extra_fitter_info();
+    const TDB_NETLIST* timing = tdc_get_accessories()->get_timing_netlist();
+    ASSERT_NE(timing, nullptr);
     std::set<const AMM_ITERM_INFO*> records;
     for (const CDB_ATOM_ITERM* input : inputs) {
         const AMM_ITERM_INFO* record = manager->get_iterm_info(input);
         ASSERT_NE(record, nullptr) << input->get_my_node()->get_string_hpath();
-        EXPECT_NE(record->slack, AMM_ITERM_INFO::k_no_slack);
-        EXPECT_NE(record->hold_slack, AMM_ITERM_INFO::k_no_slack);
+        const auto edge = std::ranges::find(timing->edges(), input, &TDB_EDGE::get_iterm);
+        ASSERT_NE(edge, timing->edges().end());
+        EXPECT_EQ(record->slack, edge->get_wc_slack());
+        EXPECT_EQ(record->hold_slack, edge->get_hold_slack());
+        EXPECT_EQ(record->slack_ratio, edge->get_slack_ratio());
         records.insert(record);
     }
     EXPECT_EQ(records.size(), inputs.size());
+    const AMM_ITERM_INFO* budgeted = manager->get_iterm_info(inputs[1]);
+    EXPECT_EQ(budgeted->min_delay_budget, 0.5F);
+    EXPECT_EQ(budgeted->max_delay_budget, 2.0F);
+    EXPECT_EQ(manager->get_iterm_info(inputs[0])->min_delay_budget, -1.0F);
     DRL_BIND("atom_mod_mgr", amm_destroy)();
 }
 

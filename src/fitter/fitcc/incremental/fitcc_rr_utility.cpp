@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <fmt/format.h>
-#include <optional>
 #include <string>
 
 namespace {
@@ -36,77 +35,32 @@ bool is_valid_slack(int slack)
     return slack != k_no_value_slack && slack != k_no_slack;
 }
 
-// Every input of the netlist that has a source, atom by atom in list order, with its number in that order.
-template <class VISIT>
-void for_each_numbered_connection(const CDB_ATOM_NETLIST* netlist, VISIT visit)
-{
-    std::size_t number = 0;
-    for (const CDB_ATOM_NODE* atom : netlist->nodes())
-        for (const CDB_ATOM_ITERM* input : atom->iterms())
-            if (input->get_source())
-                visit(atom, input, number++);
-}
-
+// Every input of the netlist that has a source, atom by atom in list order.
 template <class VISIT>
 void for_each_connection(const CDB_ATOM_NETLIST* netlist, VISIT visit)
 {
-    for_each_numbered_connection(
-        netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t) { visit(atom, input); });
+    for (const CDB_ATOM_NODE* atom : netlist->nodes())
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            if (input->get_source())
+                visit(atom, input);
 }
 
-// Every connection that the last analysis gave a slack, with its number, its timing edges and that slack. The edges
-// are found once for whatever else the visit asks of them.
-template <class VISIT>
-void for_each_connection_slack(const CDB_ATOM_NETLIST* netlist, const FITCC_TDC_UTILITY* tdc, VISIT visit)
-{
-    for_each_numbered_connection(
-        netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t number) {
-            const FITCC_TDC_UTILITY::CONNECTION_EDGES edges =
-                tdc->get_edges_of_connection(atom, input->get_any_usage_as(), input->get_literal_index());
-            const int slack = tdc->get_slack_of_connection(edges);
-            if (is_valid_slack(slack))
-                visit(atom, input, number, edges, slack);
-        });
-}
-
-// The record of each connection, found or made when it is first asked for. The passes over the connections ask for
-// the same records, and the manager finds one by its atom's name, which costs more than the rest of a pass. Each pass
-// numbers the connections in the same order, so a record is kept under its connection's number; a number that holds
-// another input's record, as it would if the netlist changed between the passes, asks the manager again.
+// The record of each connection, found or made as a pass over the connections comes to it. The manager finds a record
+// by its atom's name, and a pass goes through the inputs atom by atom, so the name of the last atom asked about serves
+// its other inputs.
 class CONNECTION_RECORDS {
 public:
-    // The table takes room for every connection of the netlist at once: grown as the first pass goes, it would hold
-    // up to twice that, at the largest moment of a rapid recompile.
-    CONNECTION_RECORDS(AMM_ATOM_MOD_MANAGER* manager, const CDB_ATOM_NETLIST* netlist) : m_manager(manager)
-    {
-        std::size_t connections = 0;
-        for_each_numbered_connection(netlist,
-                                     [&](const CDB_ATOM_NODE*, const CDB_ATOM_ITERM*, std::size_t) { ++connections; });
-        m_records.reserve(connections);
-    }
+    explicit CONNECTION_RECORDS(AMM_ATOM_MOD_MANAGER* manager) : m_manager(manager) {}
 
-    AMM_ITERM_INFO* of(const CDB_ATOM_ITERM* input, std::size_t number)
+    // The creation answers the record that the input has, if any, so one search of the manager does.
+    AMM_ITERM_INFO* of(const CDB_ATOM_ITERM* input)
     {
-        if (number >= m_records.size())
-            m_records.resize(number + 1);
-        // A number no higher than the last starts another pass, and the atom named in the one before may be gone.
-        if (!m_last_number || number <= *m_last_number)
-            m_named_atom = nullptr;
-        m_last_number = number;
-        KEPT& kept = m_records[number];
-        if (kept.input == input && kept.record)
-            return kept.record;
-        // The creation answers the record that the input has, if any, so one search of the manager does.
         AMM_ITERM_INFO* record = m_manager->create_iterm_info(input, atom_name_of(input));
         INTERNAL_ASSERT_TEXT(record != nullptr, "a");
-        kept = {input, record};
         return record;
     }
-    // The table goes before the manager writes the records, the largest moment of a rapid recompile.
-    void release() { m_records = {}; }
 
 private:
-    // A pass goes through the inputs atom by atom, so the name of the last atom asked about serves its other inputs.
     const std::string& atom_name_of(const CDB_ATOM_ITERM* input)
     {
         if (input->get_my_node() != m_named_atom) {
@@ -116,15 +70,15 @@ private:
         return m_atom_name;
     }
 
-    struct KEPT {
-        const CDB_ATOM_ITERM* input = nullptr;
-        AMM_ITERM_INFO* record = nullptr;
-    };
     AMM_ATOM_MOD_MANAGER* m_manager;
-    std::vector<KEPT> m_records;              // by the connection's number
-    std::optional<std::size_t> m_last_number; // of the last connection asked about
     const CDB_ATOM_NODE* m_named_atom = nullptr;
     std::string m_atom_name;
+};
+
+// A connection's slacks as the final analyses left them on its timing edges.
+struct CONNECTION_SLACKS {
+    int slack;
+    int hold_slack;
 };
 
 AMM_ATOM_MOD_MANAGER* live_atom_mod_manager()
@@ -156,6 +110,33 @@ void dump_timing_data(const std::string& file_name)
     const TDC_ACCESSORIES* accessories = tdc_get_accessories();
     INTERNAL_ASSERT_TEXT(accessories != nullptr, "tdc");
     accessories->dump_timing_data(file_name);
+}
+
+// The records of the final slacks as debug lines: each connection's slack, then its hold slack, then its budgets.
+template <class SLACKS_OF>
+void print_final_slacks(const CDB_ATOM_NETLIST* netlist, AMM_ATOM_MOD_MANAGER* manager, const FITCC_TDC_UTILITY* tdc,
+                        const SLACKS_OF& slacks_of)
+{
+    const auto edges_of = [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {
+        return tdc->get_edges_of_connection(atom, input->get_any_usage_as(), input->get_literal_index());
+    };
+    for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {
+        const int slack = slacks_of(edges_of(atom, input)).slack;
+        if (is_valid_slack(slack))
+            DEBUG_PRINTF("AMM_SLACK: %d_%d_%d %d %f", atom->get_id(), input->get_any_usage_as(),
+                         input->get_literal_index(), slack, manager->get_iterm_info(input)->slack_ratio);
+    });
+    for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {
+        const int hold_slack = slacks_of(edges_of(atom, input)).hold_slack;
+        if (is_valid_slack(hold_slack))
+            DEBUG_PRINTF("AMM_HOLD_SLACK: %d_%d_%d %d", atom->get_id(), input->get_any_usage_as(),
+                         input->get_literal_index(), hold_slack);
+    });
+    for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {
+        const AMM_ITERM_INFO* record = manager->get_iterm_info(input);
+        DEBUG_PRINTF("AMM_DELAY_BUDGETS: %d_%d_%d min=%e max=%e", atom->get_id(), input->get_any_usage_as(),
+                     input->get_literal_index(), record->min_delay_budget, record->max_delay_budget);
+    });
 }
 
 } // namespace
@@ -213,46 +194,40 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
     if (debug)
         dump_timing_data("final_slacks.dump");
 
-    const CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
-    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
-    CONNECTION_RECORDS records(manager, netlist);
-    for_each_connection_slack(netlist, tdc,
-                              [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t number,
-                                  FITCC_TDC_UTILITY::CONNECTION_EDGES edges, int slack) {
-                                  AMM_ITERM_INFO* record = records.of(input, number);
-                                  record->slack = slack;
-                                  record->slack_ratio = static_cast<float>(tdc->get_slack_ratio_of_connection(edges));
-                                  if (debug)
-                                      DEBUG_PRINTF("AMM_SLACK: %d_%d_%d %d %f", atom->get_id(),
-                                                   input->get_any_usage_as(), input->get_literal_index(), slack,
-                                                   record->slack_ratio);
-                              });
-
+    // The slack is whatever the analysis that the records start from gives, which the switch to reuse the fitter's
+    // utility leaves as it was; the minimum-delay analysis then writes the hold slacks beside it.
+    const bool slack_is_hold = tdc->answers_hold_slacks();
     tdc->perform_min_timing_analysis();
     if (debug)
         dump_timing_data("final_hold_slacks.dump");
-    for_each_connection_slack(netlist, tdc,
-                              [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t number,
-                                  FITCC_TDC_UTILITY::CONNECTION_EDGES, int slack) {
-                                  records.of(input, number)->hold_slack = slack;
-                                  if (debug)
-                                      DEBUG_PRINTF("AMM_HOLD_SLACK: %d_%d_%d %d", atom->get_id(),
-                                                   input->get_any_usage_as(), input->get_literal_index(), slack);
-                              });
-
     hand_budgets_to_wire_partners();
-    for_each_numbered_connection(
-        netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input, std::size_t number) {
-            AMM_ITERM_INFO* record = records.of(input, number);
-            if (const auto found = m_min_delay_budgets.find(input); found != m_min_delay_budgets.end())
-                record->min_delay_budget = found->second;
-            if (const auto found = m_max_delay_budgets.find(input); found != m_max_delay_budgets.end())
-                record->max_delay_budget = found->second;
-            if (debug)
-                DEBUG_PRINTF("AMM_DELAY_BUDGETS: %d_%d_%d min=%e max=%e", atom->get_id(), input->get_any_usage_as(),
-                             input->get_literal_index(), record->min_delay_budget, record->max_delay_budget);
-        });
-    records.release();
+
+    // One pass gives each connection its record, found once for its slacks and budgets.
+    const CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    const auto slacks_of = [&](FITCC_TDC_UTILITY::CONNECTION_EDGES edges) {
+        const int hold_slack = tdc->get_hold_slack_of_connection(edges);
+        return CONNECTION_SLACKS{slack_is_hold ? hold_slack : tdc->get_setup_slack_of_connection(edges), hold_slack};
+    };
+    CONNECTION_RECORDS records(manager);
+    for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {
+        const FITCC_TDC_UTILITY::CONNECTION_EDGES edges =
+            tdc->get_edges_of_connection(atom, input->get_any_usage_as(), input->get_literal_index());
+        const CONNECTION_SLACKS slacks = slacks_of(edges);
+        AMM_ITERM_INFO* record = records.of(input);
+        if (is_valid_slack(slacks.slack)) {
+            record->slack = slacks.slack;
+            record->slack_ratio = static_cast<float>(tdc->get_slack_ratio_of_connection(edges));
+        }
+        if (is_valid_slack(slacks.hold_slack))
+            record->hold_slack = slacks.hold_slack;
+        if (const auto found = m_min_delay_budgets.find(input); found != m_min_delay_budgets.end())
+            record->min_delay_budget = found->second;
+        if (const auto found = m_max_delay_budgets.find(input); found != m_max_delay_budgets.end())
+            record->max_delay_budget = found->second;
+    });
+    if (debug)
+        print_final_slacks(netlist, manager, tdc, slacks_of);
     manager->write_iterm_info(DBM_TYPE_CMP);
 }
 

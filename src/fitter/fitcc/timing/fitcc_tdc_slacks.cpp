@@ -100,19 +100,40 @@ int FITCC_TDC_UTILITY::get_slack_of_connection(const CDB_ATOM_NODE* atom_node, D
 
 int FITCC_TDC_UTILITY::get_slack_of_connection(CONNECTION_EDGES edges) const
 {
+    return slack_of_connection(edges, m_answers_hold_slacks);
+}
+
+int FITCC_TDC_UTILITY::get_setup_slack_of_connection(CONNECTION_EDGES edges) const
+{
+    return slack_of_connection(edges, false);
+}
+
+int FITCC_TDC_UTILITY::get_hold_slack_of_connection(CONNECTION_EDGES edges) const
+{
+    return slack_of_connection(edges, true);
+}
+
+int FITCC_TDC_UTILITY::slack_of_connection(CONNECTION_EDGES edges, bool hold) const
+{
     int slack = NEUTRAL_SLACK;
     for (const TDB_EDGE* edge : edges)
-        slack = std::min(slack, slack_of_edge(edge, "edge->get_wc_slack() != CDB_ILLEGAL_TSM_DELAY"));
+        slack = std::min(slack, slack_of_edge(edge, hold, "edge->get_wc_slack() != CDB_ILLEGAL_TSM_DELAY"));
     return slack;
 }
 
-// The hold slack after a minimum-delay analysis, else the setup slack. An edge that the analysis was narrowed away
-// from has none. `missing` is the internal error for an edge that the analysis left without one.
+// The hold slack after a minimum-delay analysis, else the setup slack.
 int FITCC_TDC_UTILITY::slack_of_edge(const TDB_EDGE* edge, const char* missing) const
+{
+    return slack_of_edge(edge, m_answers_hold_slacks, missing);
+}
+
+// An edge that the analysis was narrowed away from has none. `missing` is the internal error for an edge that the
+// analysis left without one.
+int FITCC_TDC_UTILITY::slack_of_edge(const TDB_EDGE* edge, bool hold, const char* missing) const
 {
     if (!tdc_get_accessories()->get_timing_netlist()->is_analysed(*edge->get_destination()))
         return NEUTRAL_SLACK;
-    const int slack = m_answers_hold_slacks ? edge->get_hold_slack() : edge->get_wc_slack();
+    const int slack = hold ? edge->get_hold_slack() : edge->get_wc_slack();
     INTERNAL_ASSERT_TEXT(slack != CDB_ILLEGAL_TSM_DELAY, missing);
     return slack;
 }

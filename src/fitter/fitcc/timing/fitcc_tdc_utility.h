@@ -92,6 +92,11 @@ public:
                                              int bus_index) const;
     int get_slack_of_connection(CONNECTION_EDGES edges) const;
     double get_slack_ratio_of_connection(CONNECTION_EDGES edges) const;
+    // The slacks of each kind as the analyses left them on the edges: a minimum-delay analysis writes the hold slacks
+    // beside the setup slacks and ratios of the analysis before it, which it leaves as they are.
+    int get_setup_slack_of_connection(CONNECTION_EDGES edges) const;
+    int get_hold_slack_of_connection(CONNECTION_EDGES edges) const;
+    bool answers_hold_slacks() const { return m_answers_hold_slacks; }
     // These two count only the paths on which the connection's driver is itself fed from an output of that type.
     int get_slack_of_connection_from_oterm_type(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type,
                                                 int bus_index, DB_OUTPUT_PORT_TYPE output_port_type) const;
@@ -152,6 +157,8 @@ private:
                         bool allow_incremental, bool reuse_existing_model);
     std::vector<dat_timing_models> expand_timing_model(dat_timing_models model) const;
     int slack_of_edge(const TDB_EDGE* edge, const char* missing) const;
+    int slack_of_edge(const TDB_EDGE* edge, bool hold, const char* missing) const;
+    int slack_of_connection(CONNECTION_EDGES edges, bool hold) const;
     void annotate_models(TAPI_INVOKE_MODE mode, const std::vector<dat_timing_models>& models, bool physical,
                          dat_timing_models reusable_model) const;
     void incremental_initialize_dat(TAPI_INVOKE_MODE mode, const std::vector<dat_timing_models>& models) const;
