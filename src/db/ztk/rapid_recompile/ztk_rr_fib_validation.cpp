@@ -247,7 +247,8 @@ bool ZTK_RR_FIB_MANAGER::validate_common_fib(CDB_ATOM_NODE* cfib, CDB_ATOM_NODE*
 {
     INTERNAL_ASSERT_TEXT(cfib != nullptr, "cfib");
     INTERNAL_ASSERT_TEXT(pfit_fib != nullptr, "pfit_fib");
-    const std::string cname = cfib->get_string_hpath();
+    // The names serve only the lines that tell why a boundary fails, and a partition's boundaries nearly all pass.
+    const auto name = [](const CDB_ATOM_NODE* node) { return node->get_string_hpath(); };
     const auto pmap_entry = m_fibs[PMAP_NETLIST].find(cfib->get_instance_name_id());
     CDB_ATOM_NODE* pmap_fib = nullptr;
     if (pmap_entry != m_fibs[PMAP_NETLIST].end()) {
@@ -256,27 +257,25 @@ bool ZTK_RR_FIB_MANAGER::validate_common_fib(CDB_ATOM_NODE* cfib, CDB_ATOM_NODE*
     }
     if (cfib->test_flags(ZTK_RR_CHANGED_MARK)) {
         report("FIBS: common fib cmap[%u] type(%d) name = %s was changed by user", cfib->get_id(),
-               cfib->get_atom_type(), cname.c_str());
+               cfib->get_atom_type(), name(cfib).c_str());
         return false;
     }
     if (!pmap_fib) {
         ztk_debug_print(
             "FIBS: common fib cmap[%u] type (%d) name = %s not marked changed in cmap but not found in pmap",
-            cfib->get_id(), cfib->get_atom_type(), cname.c_str());
+            cfib->get_id(), cfib->get_atom_type(), name(cfib).c_str());
         return false;
     }
-    const std::string pfit_name = pfit_fib->get_string_hpath();
-    const std::string pmap_name = pmap_fib->get_string_hpath();
     if (!compare_fib_oterms(cfib, pfit_fib, true)) {
         report("FIBS: common fib type(%d) %s and %s have different oterms (cmap[%u] v. pfit[%u])",
-               cfib->get_atom_type(), cname.c_str(), pfit_name.c_str(), cfib->get_id(), pfit_fib->get_id());
+               cfib->get_atom_type(), name(cfib).c_str(), name(pfit_fib).c_str(), cfib->get_id(), pfit_fib->get_id());
         return false;
     }
     ITERM_MAP cmap_to_pmap;
     std::string port = k_no_port;
     if (!compare_fib_iterms(cfib, pmap_fib, false, &cmap_to_pmap, &port)) {
         report("FIBS: common fib type(%d) %s and %s have different iterms on port %s (cmap[%u] v. pmap[%u])",
-               cfib->get_atom_type(), cname.c_str(), pmap_name.c_str(), port.c_str(), cfib->get_id(),
+               cfib->get_atom_type(), name(cfib).c_str(), name(pmap_fib).c_str(), port.c_str(), cfib->get_id(),
                pmap_fib->get_id());
         return false;
     }
@@ -284,14 +283,14 @@ bool ZTK_RR_FIB_MANAGER::validate_common_fib(CDB_ATOM_NODE* cfib, CDB_ATOM_NODE*
     port = k_no_port;
     if (!compare_fib_iterms(pmap_fib, pfit_fib, true, &pmap_to_pfit, &port)) {
         report("FIBS: common fib type(%d) %s and %s have different iterms on port %s (cmap[%u], pmap[%u] v. pfit[%u])",
-               pmap_fib->get_atom_type(), pmap_name.c_str(), pfit_name.c_str(), port.c_str(), cfib->get_id(),
+               pmap_fib->get_atom_type(), name(pmap_fib).c_str(), name(pfit_fib).c_str(), port.c_str(), cfib->get_id(),
                pmap_fib->get_id(), pfit_fib->get_id());
         return false;
     }
     for (const auto& [cmap_iterm, pmap_iterm] : cmap_to_pmap)
         if (!find_partner(pmap_to_pfit, pmap_iterm)) {
             report("FIBS: Could not find cmap to pfit iterm mapping for port %d on FIB id = %d; name = %s",
-                   pmap_iterm->get_port_type(), cfib->get_id(), cname.c_str());
+                   pmap_iterm->get_port_type(), cfib->get_id(), name(cfib).c_str());
             return false;
         }
     INTERNAL_ASSERT_TEXT(compare_fib_oterms(cfib, pfit_fib, false), "ok");
