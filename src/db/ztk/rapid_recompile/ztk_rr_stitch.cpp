@@ -5,15 +5,18 @@
 #include "db/ztk/rapid_recompile/ztk_rr_settings.h"
 #include "db/ztk/rapid_recompile/ztk_rr_utility_impl.h"
 #include "db/ztk/ztk_debug.h"
+#include "platform/base/flat_map.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
+#include "platform/base/ztl_text_store.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/project/hdb_instance_name.h"
 #include "platform/project/idu_partition.h"
 #include "platform/toolbox/cut_util.h"
 
@@ -21,9 +24,28 @@
 
 #include <set>
 #include <string>
-#include <unordered_set>
 
 namespace {
+
+// Texts of which each is kept once, as a check of a netlist's names asks whether one came before.
+class UNIQUE_NAMES {
+public:
+    explicit UNIQUE_NAMES(std::size_t room) { m_names.reserve(room); }
+
+    /// False when the text was there already.
+    bool insert(std::string_view text)
+    {
+        if (m_names.find(text))
+            return false;
+        const char* kept = m_texts.add(text);
+        m_names.try_emplace(ZTL_TEXT_STORE::view(kept), true);
+        return true;
+    }
+
+private:
+    ZTL_TEXT_STORE m_texts;
+    GEN_FLAT_MAP<std::string_view, bool> m_names;
+};
 
 // A pad's signal that reaches its loads around the input buffer bypasses the buffer's delay.
 constexpr DB_INPUT_PORT_TYPE k_buffer_inputs[] = {DB_BUFFER_IN, DB_BUFFER_IN_BAR};
@@ -131,26 +153,31 @@ void ZTK_RR_UTILITY_IMPL::replace_changed_nodes(ZTK_RR_DATABASE* pfit, ZTK_RR_DA
 bool ZTK_RR_UTILITY_IMPL::check_unique_names(const CDB_ATOM_NETLIST* netlist, const char* label) const
 {
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
-    // Only asked whether a name came before, so hashed, with room for every atom's. Each text made goes into its set
-    // as it is; one that was there already is the one named.
-    std::unordered_set<std::string> node_names(static_cast<std::size_t>(netlist->size()));
-    std::unordered_set<std::string> port_names;
-    std::unordered_set<std::string> oterm_names(static_cast<std::size_t>(netlist->size()));
-    const auto check = [label](std::unordered_set<std::string>& names, std::string name, const char* format) {
-        const auto [found, is_new] = names.insert(std::move(name));
-        if (is_new)
+    // Only asked whether a name came before, so hashed, with room for every atom's. Each name is written over one text
+    // and kept in a store, whose copies the sets hold; one that was there already is the one named.
+    const auto room = static_cast<std::size_t>(netlist->size());
+    UNIQUE_NAMES node_names(room);
+    UNIQUE_NAMES port_names(0);
+    UNIQUE_NAMES oterm_names(room);
+    std::string path;
+    const auto check = [&](UNIQUE_NAMES& names, const HDB_INSTANCE_NAME* name, const char* format) {
+        path.clear();
+        // As the short path of an atom or a terminal gives it: nothing for one without a name.
+        if (name)
+            name->append_short_hpath(path);
+        if (names.insert(path))
             return;
-        ztk_debug_print(format, found->c_str(), label);
+        ztk_debug_print(format, path.c_str(), label);
         INTERNAL_ERROR("name_is_unique");
     };
     for (const CDB_ATOM_NODE* node : netlist->nodes()) {
         if (node->is_port()) {
-            check(port_names, node->get_string_hpath(), "Found mulitple ports with name %s on netlist %s");
+            check(port_names, node->get_instance_name(), "Found mulitple ports with name %s on netlist %s");
             continue;
         }
-        check(node_names, node->get_string_hpath(), "Found mulitple nodes with name %s on netlist %s");
+        check(node_names, node->get_instance_name(), "Found mulitple nodes with name %s on netlist %s");
         for (const CDB_ATOM_OTERM* oterm : node->oterms())
-            check(oterm_names, oterm->get_string_hpath(), "Found multiple oterms with name %s on netlist %s");
+            check(oterm_names, oterm->get_instance_name(), "Found multiple oterms with name %s on netlist %s");
     }
     return true;
 }
