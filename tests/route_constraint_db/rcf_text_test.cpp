@@ -70,27 +70,39 @@ TEST(RoutingConstraintText, ARoutedDesignRoundTripsWireForWire)
     EXPECT_EQ(again, collected);
 }
 
-// The routing stored net by net as it is walked is the database of the set that collect() gathers, byte for byte; a
-// netlist without routing leaves none.
+// The routing stored net by net as it is walked is the database of the set that collect() gathers, byte for byte, also
+// where two placed atoms share a name, which give one placement record, where the first stood, with the second's place;
+// a netlist without routing leaves none.
 TEST(RoutingConstraintDatabases, StoreTheCollectedRoutingNetByNetAsTheSetWouldBe)
 {
-    ROUTED_DESIGN f;
-    TEMP_FOLDER folder;
-    const std::string whole = folder.path() + "/whole", streamed = folder.path() + "/streamed";
-    RCF_INTERFACE_WRAPPER collected;
-    ASSERT_TRUE(collected.collect(f.design.netlist(), RCF_COLLECT_ROUTING_AND_PLACEMENT));
-    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(whole, &collected));
-    ASSERT_TRUE(RCF_DB_MANAGER::save_collected_pdb(streamed, *f.design.netlist(), RCF_COLLECT_ROUTING_AND_PLACEMENT));
-    const std::optional<std::string> bytes = fio_read_file(RCF_DB_MANAGER::get_file_name(streamed));
-    ASSERT_TRUE(bytes);
-    EXPECT_EQ(bytes, fio_read_file(RCF_DB_MANAGER::get_file_name(whole)));
-    const std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(streamed));
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(*loaded, collected);
+    for (const bool has_namesake : {false, true}) {
+        SCOPED_TRACE(has_namesake ? "two atoms of one name" : "atoms of names of their own");
+        ROUTED_DESIGN f;
+        const CDB_ATOM_NODE* namesake = has_namesake ? f.place(f.design.lut("left"), 1, 1, 2) : nullptr;
+        TEMP_FOLDER folder;
+        const std::string whole = folder.path() + "/whole", streamed = folder.path() + "/streamed";
+        RCF_INTERFACE_WRAPPER collected;
+        ASSERT_TRUE(collected.collect(f.design.netlist(), RCF_COLLECT_ROUTING_AND_PLACEMENT));
+        ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(whole, &collected));
+        ASSERT_TRUE(
+            RCF_DB_MANAGER::save_collected_pdb(streamed, *f.design.netlist(), RCF_COLLECT_ROUTING_AND_PLACEMENT));
+        const std::optional<std::string> bytes = fio_read_file(RCF_DB_MANAGER::get_file_name(streamed));
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(bytes, fio_read_file(RCF_DB_MANAGER::get_file_name(whole)));
+        const std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(streamed));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(*loaded, collected);
+        if (namesake) {
+            ASSERT_TRUE(namesake->is_placed());
+            EXPECT_EQ(loaded->get_placement_records().size(), 3u);
+            EXPECT_EQ(loaded->get_recorded_location("left"), namesake->get_location_index());
+        }
 
-    f.design.routing()->clear_all_data();
-    EXPECT_TRUE(RCF_DB_MANAGER::save_collected_pdb(streamed, *f.design.netlist(), RCF_COLLECT_ROUTING_AND_PLACEMENT));
-    EXPECT_FALSE(RCF_DB_MANAGER::exists_pdb(streamed));
+        f.design.routing()->clear_all_data();
+        EXPECT_TRUE(
+            RCF_DB_MANAGER::save_collected_pdb(streamed, *f.design.netlist(), RCF_COLLECT_ROUTING_AND_PLACEMENT));
+        EXPECT_FALSE(RCF_DB_MANAGER::exists_pdb(streamed));
+    }
 }
 
 TEST(RoutingConstraintText, FilesAreWrittenPlainOrCompressed)

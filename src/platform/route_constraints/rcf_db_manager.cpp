@@ -1,6 +1,7 @@
 // The database form of a set of constraints.
 #include "platform/route_constraints/rcf_db_manager.h"
 
+#include "platform/base/flat_map.h"
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 #include <utility>
@@ -339,6 +342,34 @@ private:
     std::vector<STEP_RECORD> m_steps;
 };
 
+// The placement records of a store, as a set's add_placement_record() keeps them: one for each name, in the order in
+// which the names first come, with the last place given. The index views the records' names, which stay where they
+// are, as the records never outgrow the room reserved for them.
+class PLACEMENT_RECORDS {
+public:
+    explicit PLACEMENT_RECORDS(std::size_t most)
+    {
+        m_records.reserve(most);
+        m_by_name.reserve(most);
+    }
+
+    void add(DEV_GLOBAL_ID gid, const std::string& name)
+    {
+        if (std::size_t* known = m_by_name.find(name)) {
+            m_records[*known].gid = gid;
+            return;
+        }
+        INTERNAL_ASSERT(m_records.size() < m_records.capacity());
+        m_records.push_back({gid, name});
+        m_by_name.try_emplace(m_records.back().instance_name, m_records.size() - 1);
+    }
+    const std::vector<RCF_PLACEMENT_RECORD>& records() const { return m_records; }
+
+private:
+    std::vector<RCF_PLACEMENT_RECORD> m_records;
+    GEN_FLAT_MAP<std::string_view, std::size_t> m_by_name;
+};
+
 // As serialize() writes a constraint, a step and a choice, field by field; the fixed fields of a step and its choice
 // go to the buffer together.
 void STREAMED_NET::save(PDB_SEGMENT_WRITER& archive) const
@@ -394,7 +425,7 @@ bool RCF_DB_MANAGER::save_collected_pdb(const std::string& base_name, const CDB_
                     throw UNLIKE_THE_SET{};
                 // As a vector of the nets is written: its count, then each net.
                 writer(cereal::make_size_tag(static_cast<cereal::size_type>(count)));
-                RCF_INTERFACE_WRAPPER placements;
+                PLACEMENT_RECORDS placements(static_cast<std::size_t>(netlist.size()));
                 RCF_NET_WALKER walker(netlist);
                 STREAMED_NET net(*die, walker);
                 std::vector<std::size_t> name_hashes;
@@ -402,7 +433,7 @@ bool RCF_DB_MANAGER::save_collected_pdb(const std::string& base_name, const CDB_
                 for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
                     if (mode == RCF_COLLECT_ROUTING_AND_PLACEMENT &&
                         atom->get_location_index() != DEV_ILLEGAL_GLOBAL_ID)
-                        placements.add_placement_record({atom->get_location_index(), walker.name_of(atom)});
+                        placements.add(atom->get_location_index(), walker.name_of(atom));
                     for (const CDB_ATOM_OTERM* output : atom->oterms()) {
                         const CDB_RE_OBJECT* root = output->get_equivalent_re_oterm();
                         if (!root || !root->has_fanout())
@@ -415,7 +446,8 @@ bool RCF_DB_MANAGER::save_collected_pdb(const std::string& base_name, const CDB_
                 }
                 if (name_hashes.size() != count || may_repeat_names(std::move(name_hashes)))
                     throw UNLIKE_THE_SET{};
-                writer(placements.get_placement_records(), placements.get_file_name());
+                // As a set's records and its file name, which a set made in memory has not, are written.
+                writer(placements.records(), std::string());
             });
         });
     } catch (const UNLIKE_THE_SET&) {
