@@ -141,11 +141,8 @@ void serialize(ARCHIVE& archive, RCF_CHOICE_LIST& choices)
         // A step that is read is new, and its list empty.
         if (!choices.empty())
             choices = {};
-        for (std::uint32_t choice = 0; choice < count; ++choice) {
-            RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE read;
-            serialize(archive, read);
-            choices.push_back(std::move(read));
-        }
+        for (std::uint32_t choice = 0; choice < count; ++choice)
+            serialize(archive, choices.emplace_back());
     } else {
         for (RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice : choices)
             archive(choice);

@@ -164,18 +164,18 @@ RCF_CHOICE_LIST& RCF_CHOICE_LIST::operator=(const RCF_CHOICE_LIST& other)
     return *this;
 }
 
-void RCF_CHOICE_LIST::push_back(CHOICE choice)
+CHOICE& RCF_CHOICE_LIST::emplace_back()
 {
-    if (m_count == 0)
-        m_first = std::move(choice);
-    else {
-        if (!m_more) {
-            m_more = std::make_unique<std::vector<CHOICE>>();
-            m_more->push_back(std::move(m_first));
-        }
-        m_more->push_back(std::move(choice));
-    }
     ++m_count;
+    if (m_count == 1) {
+        m_first = CHOICE();
+        return m_first;
+    }
+    if (!m_more) {
+        m_more = std::make_unique<std::vector<CHOICE>>();
+        m_more->push_back(std::move(m_first));
+    }
+    return m_more->emplace_back();
 }
 
 void STEP::set_bool_data(BOOL_DATA flag, bool value)

@@ -178,7 +178,9 @@ public:
     const CHOICE& operator[](std::size_t position) const { return begin()[position]; }
     CHOICE& operator[](std::size_t position) { return begin()[position]; }
 
-    void push_back(CHOICE choice);
+    void push_back(CHOICE choice) { emplace_back() = std::move(choice); }
+    /// A choice that has no field set, at the end, for a read to fill in place.
+    CHOICE& emplace_back();
     bool operator==(const RCF_CHOICE_LIST& other) const
     {
         return std::equal(begin(), end(), other.begin(), other.end());
