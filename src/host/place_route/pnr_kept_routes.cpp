@@ -200,8 +200,12 @@ bool takes_name_of_atom(const CDB_ATOM_OTERM* output)
 KEEPER::KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist)
     : m_die(*device.get_die_info()), m_graph(*m_die.get_ddkn_die_info()->get_route_info()), m_named(netlist.size())
 {
+    std::string text; // each atom's name is written over it before the store keeps it
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        const std::string_view name = keep_name(atom->get_string_hpath());
+        text.clear();
+        if (const HDB_INSTANCE_NAME* instance = atom->get_instance_name())
+            instance->append_short_hpath(text);
+        const std::string_view name = keep_name(text);
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
             NAME_TABLE::NAMED& named = m_named[takes_name_of_atom(output) ? name : keep_name(net_name_of(output))];
             if (!named.output)
