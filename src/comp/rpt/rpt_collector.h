@@ -201,6 +201,9 @@ public:
     // For each signal that comes into the LAB from outside, the first input through which it enters. Found for all
     // LABs on the first call.
     std::span<const CDB_ATOM_ITERM* const> get_lab_input_signals(std::size_t lab);
+    // The number of signals that each LAB makes, all or only those that reach an atom outside it, in the order of
+    // get_lab_vector(). Counted for both on the first call, in one pass over the LABs' atoms.
+    const std::vector<int>& get_lab_output_signal_counts(bool only_leaving);
 
     // Panels: settings
     RPT_TABLE collect_device_specific_options_table();
@@ -341,7 +344,8 @@ private:
     std::optional<RPT_ROUTING_USE> m_routing_use;
     std::optional<RPT_SIGNAL_SOURCES> m_signal_sources;
     std::optional<std::vector<const CDB_ATOM_NODE*>> m_strobes;
-    std::optional<int> m_max_le_per_lab; // once the LABs are grouped
+    std::optional<int> m_max_le_per_lab;                                               // once the LABs are grouped
+    std::optional<std::pair<std::vector<int>, std::vector<int>>> m_lab_output_signals; // all, and leaving
     std::vector<RPT_LAB> m_lab_vector;
     std::vector<std::vector<int>> m_lab_positions;
     // By atom id: the atom and the position of its LAB.

@@ -52,34 +52,13 @@ int count_logic_elements(const RPT_COLLECTOR& collector, std::size_t lab)
     return elements;
 }
 
-// The number of signals that each LAB makes; with `only_leaving`, of those that reach an atom outside it.
-std::vector<int> rpt_count_lab_output_signals(const RPT_COLLECTOR& collector, bool only_leaving)
-{
-    const std::vector<RPT_LAB>& labs = collector.get_lab_vector();
-    std::vector<int> counts_of_lab(labs.size());
-    for (std::size_t lab = 0; lab < labs.size(); ++lab) {
-        // Any load counts unless only those outside the LAB do, and then the loads are walked.
-        const auto leaves_lab = [&](const CDB_ATOM_ITERM* input) {
-            return collector.get_lab_index(input->get_my_node()) != static_cast<int>(lab);
-        };
-        const auto counts = [&](const CDB_ATOM_OTERM* output) {
-            return only_leaving ? std::ranges::any_of(output->fanouts(), leaves_lab) : output->has_fanout();
-        };
-        for (const CDB_ATOM_NODE* atom : labs[lab])
-            for (const CDB_ATOM_OTERM* output : atom->oterms())
-                counts_of_lab[lab] +=
-                    (output->is_used_as(DB_COMB_OUT) || output->is_used_as(DB_REG_OUT)) && counts(output);
-    }
-    return counts_of_lab;
-}
-
 RPT_CHART make_signals_sourced_chart(RPT_COLLECTOR& collector, bool only_leaving, const char* title, const char* x_name,
                                      const char* debug_name)
 {
     if (collector.build_lab_vector() < 1)
         return nullptr;
     const CHART_TRACE trace(debug_name);
-    const std::vector<int> counts = rpt_count_lab_output_signals(collector, only_leaving);
+    const std::vector<int>& counts = collector.get_lab_output_signal_counts(only_leaving);
     const int most = std::ranges::max(counts);
     return most > 0 ? make_count_chart(title, x_name, counts, 0, most) : nullptr;
 }
@@ -94,6 +73,27 @@ std::string rpt_make_lab_chart_x_header(const char* name, int sum, int labs)
 std::string rpt_make_lab_chart_y_header(int total)
 {
     return fmt::format("{}  (Total = {})", RDB_LAB_CHART_Y_NAME, total);
+}
+
+const std::vector<int>& RPT_COLLECTOR::get_lab_output_signal_counts(bool only_leaving)
+{
+    if (!m_lab_output_signals) {
+        auto& [all, leaving] = m_lab_output_signals.emplace();
+        all.resize(m_lab_vector.size());
+        leaving.resize(m_lab_vector.size());
+        for (std::size_t lab = 0; lab < m_lab_vector.size(); ++lab) {
+            const auto leaves_lab = [&](const CDB_ATOM_ITERM* input) {
+                return get_lab_index(input->get_my_node()) != static_cast<int>(lab);
+            };
+            for (const CDB_ATOM_NODE* atom : m_lab_vector[lab])
+                for (const CDB_ATOM_OTERM* output : atom->oterms())
+                    if ((output->is_used_as(DB_COMB_OUT) || output->is_used_as(DB_REG_OUT)) && output->has_fanout()) {
+                        ++all[lab];
+                        leaving[lab] += std::ranges::any_of(output->fanouts(), leaves_lab);
+                    }
+        }
+    }
+    return only_leaving ? m_lab_output_signals->second : m_lab_output_signals->first;
 }
 
 RPT_CHART RPT_COLLECTOR::collect_le_per_lab_chart()
