@@ -1,5 +1,6 @@
 #include "platform/base/file_system.h"
 #include "platform/persist/pdb_segment.h"
+#include "platform/persist/pdb_streamed_file.h"
 #include "support/base/test_support.h"
 
 #include <cstdlib>
@@ -58,6 +59,36 @@ TEST(SegmentWriter, AWriteThatFailsPartWayKeepsTheOldFile)
                  PDB_DATABASE_EXCEPTION);
     EXPECT_EQ(read_text_file("db/kept.words"), old_file);
     EXPECT_EQ(FIO_FILE_SYSTEM::find_files("db/*"), std::vector<std::string>{"db/kept.words"});
+}
+
+// A save writes a file that only takes its place when committed, after another has taken its own: until then the old
+// file stays, a file dropped uncommitted leaves nothing beside it, and the stamp told beforehand is the committed
+// file's, as it is of contents that a device takes whole.
+TEST(SegmentWriter, AWrittenFileTakesItsPlaceOnlyWhenCommitted)
+{
+    const TEMP_FOLDER folder;
+    pdb_write_segment("db/kept.words", k_words, [&](PDB_SEGMENT_WRITER& writer) { writer(std::uint32_t{1}); });
+    const std::string old_file = read_text_file("db/kept.words");
+    // Far more than the writer holds at a time.
+    const auto write_words = [](PDB_SEGMENT_WRITER& writer) {
+        for (std::uint32_t word = 0; word < 4'000'000; ++word)
+            writer(word);
+    };
+
+    {
+        const PDB_WRITTEN_SEGMENT dropped = pdb_write_segment_uncommitted("db/kept.words", k_words, write_words);
+    }
+    EXPECT_EQ(read_text_file("db/kept.words"), old_file);
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("db/*"), std::vector<std::string>{"db/kept.words"});
+
+    PDB_WRITTEN_SEGMENT written = pdb_write_segment_uncommitted("db/kept.words", k_words, write_words);
+    EXPECT_EQ(read_text_file("db/kept.words"), old_file);
+    written.commit();
+    EXPECT_NE(read_text_file("db/kept.words"), old_file);
+    EXPECT_EQ(pdb_read_stamp("db/kept.words"), written.stamp());
+
+    std::filesystem::create_symlink("/dev/null", "null.words");
+    EXPECT_EQ(pdb_write_segment_uncommitted("null.words", k_words, write_words).stamp(), written.stamp());
 }
 
 // A device takes the database whole, and stays what it is.

@@ -11,6 +11,7 @@
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_file.h"
+#include "platform/persist/pdb_streamed_file.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_instance_name.h"
 
@@ -80,8 +81,12 @@ void CMP_STAGE_DATABASE::save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const
     const CDB_DB_ENTRIES* db_entries = CDB_CMP_ENTRY::get_db_entries_no_update(&cap_inst);
     INTERNAL_ASSERT(db_entries != nullptr);
     settle();
-    db_entries->save(pending(m_netlist_file));
-    cap_inst.write_pdb(pending(m_hierarchy_file), pdb_read_stamp(pending(m_netlist_file)));
+    // The hierarchy is written while the disk still takes the netlist, which then takes its pending name before the
+    // hierarchy takes its own: a pending hierarchy is what makes the save count as done.
+    PDB_WRITTEN_SEGMENT netlist = db_entries->save_uncommitted(pending(m_netlist_file));
+    PDB_WRITTEN_SEGMENT hierarchy = cap_inst.write_pdb_uncommitted(pending(m_hierarchy_file), netlist.stamp());
+    netlist.commit();
+    hierarchy.commit();
     // Both files were just written whole and flushed, so they are not read back and checked as the pending save of a
     // writer that may have died would be.
     move_into_place(m_netlist_file);

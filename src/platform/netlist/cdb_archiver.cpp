@@ -10,6 +10,7 @@
 #include "platform/netlist/msf_mask_file.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/persist/pdb_segment.h"
+#include "platform/persist/pdb_streamed_file.h"
 
 #include "platform/base/internal_error.h"
 
@@ -1307,7 +1308,13 @@ std::unique_ptr<CDB_CHIP_DB_ENTRY> cdb_read_chip_bytes(std::string_view bytes, c
 
 void CDB_CHIP_DB_ENTRY::save(const std::string& path) const
 {
-    pdb_write_segment(path, k_chip_segment, [this](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write(out, *this); });
+    cdb_save_chip_uncommitted(path, *this).commit();
+}
+
+PDB_WRITTEN_SEGMENT cdb_save_chip_uncommitted(const std::string& path, const CDB_CHIP_DB_ENTRY& chip)
+{
+    return pdb_write_segment_uncommitted(path, k_chip_segment,
+                                         [&](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write(out, chip); });
 }
 
 CDB_STORED_PLACE cdb_stored_place_of(const CDB_ATOM_NODE& atom)

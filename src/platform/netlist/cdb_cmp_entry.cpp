@@ -3,7 +3,9 @@
 #include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_netlist_file.h"
 #include "platform/persist/dbm_info.h"
+#include "platform/persist/pdb_streamed_file.h"
 
 namespace {
 
@@ -45,8 +47,13 @@ std::unique_ptr<CDB_DB_ENTRIES> CDB_DB_ENTRIES::load(const std::string& path)
 
 void CDB_DB_ENTRIES::save(const std::string& path) const
 {
+    save_uncommitted(path).commit();
+}
+
+PDB_WRITTEN_SEGMENT CDB_DB_ENTRIES::save_uncommitted(const std::string& path) const
+{
     INTERNAL_ASSERT(m_chip != nullptr);
-    m_chip->save(path);
+    return cdb_save_chip_uncommitted(path, *m_chip);
 }
 
 std::unique_ptr<CDB_CHIP_DB_ENTRY> CDB_DB_ENTRIES::set_chip_db_entry(std::unique_ptr<CDB_CHIP_DB_ENTRY> chip)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class PDB_WRITTEN_SEGMENT;
+
 /// A level of the hierarchy that atoms belong to. A flattened design has only the top one.
 class CDB_ATOM_HIERARCHY {
 public:
@@ -39,6 +41,8 @@ public:
     /// Both throw PDB_DATABASE_EXCEPTION. Loading changes neither the current netlist nor the next atom id.
     static std::unique_ptr<CDB_DB_ENTRIES> load(const std::string& path);
     void save(const std::string& path) const;
+    /// As save(), but the file is in its place only once committed.
+    PDB_WRITTEN_SEGMENT save_uncommitted(const std::string& path) const;
 
     CDB_CHIP_DB_ENTRY* get_chip_db_entry(int index = 0) const { return index == 0 ? m_chip.get() : nullptr; }
     CDB_HIERARCHY_DB_ENTRY* get_hierarchy_db_entry(int index = 0) { return index == 0 ? &m_hierarchy : nullptr; }

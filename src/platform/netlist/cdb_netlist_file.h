@@ -9,6 +9,7 @@
 #include <string_view>
 
 class HDB_CMP_ACTION_PT_INSTANCE;
+class PDB_WRITTEN_SEGMENT;
 
 /// A database of the netlist alone, with its ids, order and name ids. Connections to atoms that the netlist does not
 /// list are left out. Both throw PDB_DATABASE_EXCEPTION; loading changes neither the current netlist nor the next id.
@@ -18,6 +19,10 @@ std::unique_ptr<CDB_ATOM_NETLIST> cdb_load_atom_netlist(const std::string& path)
 /// A chip database of the entry as if its netlist's other atoms had been deleted and the routing cleared. `atoms` are
 /// those that the part keeps, atoms of the entry's netlist in the netlist's order. Throws PDB_DATABASE_EXCEPTION.
 void cdb_save_chip_part(const std::string& path, const CDB_CHIP_DB_ENTRY& chip, std::span<CDB_ATOM_NODE* const> atoms);
+
+/// The chip database of the entry, as CDB_CHIP_DB_ENTRY::save() writes it, but in its place only once committed.
+/// Throws PDB_DATABASE_EXCEPTION.
+PDB_WRITTEN_SEGMENT cdb_save_chip_uncommitted(const std::string& path, const CDB_CHIP_DB_ENTRY& chip);
 
 /// A chip entry with its netlist as bytes, for files of other kinds to carry. Reading throws PDB_DATABASE_EXCEPTION,
 /// naming the file, for bytes of another layout or damaged ones.

@@ -115,14 +115,25 @@ void PDB_STREAMED_FILE::take(std::string_view part)
     m_contents_size += contents.size();
 }
 
-void PDB_STREAMED_FILE::finish(std::string_view rest)
+PDB_STAMP PDB_STREAMED_FILE::seal(std::string_view rest)
 {
     if (!rest.empty() || !m_has_first_part)
         take(rest);
     const auto envelope = envelope_of(m_segment, m_contents_size, m_checksum);
     m_file.write_at(0, std::string_view(envelope.data(), envelope.size()));
+    return {m_contents_size, m_checksum};
+}
+
+void PDB_STREAMED_FILE::commit()
+{
     if (std::string error; !m_file.commit(&error))
         throw PDB_DATABASE_EXCEPTION(error);
+}
+
+void PDB_WRITTEN_SEGMENT::commit()
+{
+    if (const std::unique_ptr<PDB_STREAMED_FILE> file = std::move(m_file))
+        file->commit();
 }
 
 namespace {

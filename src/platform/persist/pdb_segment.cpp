@@ -1,5 +1,6 @@
 #include "platform/persist/pdb_segment.h"
 
+#include "platform/persist/pdb_checksum.h"
 #include "platform/persist/pdb_streamed_file.h"
 
 #include <algorithm>
@@ -53,16 +54,25 @@ void PDB_SEGMENT_WRITER::grow(std::size_t needed)
 void pdb_write_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,
                        const std::function<void(PDB_SEGMENT_WRITER&)>& write, FIO_DURABILITY durability)
 {
+    pdb_write_segment_uncommitted(path, segment, write, durability).commit();
+}
+
+PDB_WRITTEN_SEGMENT pdb_write_segment_uncommitted(const std::string& path, const PDB_SEGMENT_INFO& segment,
+                                                  const std::function<void(PDB_SEGMENT_WRITER&)>& write,
+                                                  FIO_DURABILITY durability)
+{
     if (!PDB_STREAMED_FILE::can_stream(path)) {
         PDB_SEGMENT_WRITER writer;
         write(writer);
+        const PDB_STAMP stamp{writer.bytes().size(), pdb_checksum(writer.bytes())};
         pdb_write_enveloped(path, segment, writer.enveloped());
-        return;
+        return {nullptr, stamp};
     }
-    PDB_STREAMED_FILE file(path, segment, durability);
-    PDB_SEGMENT_WRITER writer(&file);
+    auto file = std::make_unique<PDB_STREAMED_FILE>(path, segment, durability);
+    PDB_SEGMENT_WRITER writer(file.get());
     write(writer);
-    file.finish(writer.rest());
+    const PDB_STAMP stamp = file->seal(writer.rest());
+    return {std::move(file), stamp};
 }
 
 void pdb_read_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,

@@ -4,6 +4,8 @@
 #include "platform/base/file_replacement.h"
 #include "platform/persist/pdb_segment.h"
 
+#include <memory>
+
 /// The file of a database whose writer hands its contents over in parts, so that they are never held whole. The file is
 /// written under a temporary name and its envelope filled in at the end; only then does it replace the old one.
 class PDB_STREAMED_FILE final : public PDB_SEGMENT_WRITER::DRAIN {
@@ -15,8 +17,10 @@ public:
                       FIO_DURABILITY durability = FIO_DURABILITY::FLUSHED);
 
     void take(std::string_view part) override;
-    /// Takes the last part and replaces the old file; throws PDB_DATABASE_EXCEPTION when the file cannot be written.
-    void finish(std::string_view rest);
+    /// Takes the last part and fills in the envelope; the file then holds the whole database, with this stamp.
+    PDB_STAMP seal(std::string_view rest);
+    /// Replaces the old file with the sealed one; throws PDB_DATABASE_EXCEPTION when the file cannot be written.
+    void commit();
 
 private:
     const PDB_SEGMENT_INFO& m_segment;
@@ -25,3 +29,28 @@ private:
     std::uint64_t m_contents_size = 0;
     std::uint32_t m_checksum = 0; // of the contents taken so far
 };
+
+/// A database file that is written whole but replaces the file of its path only when committed; dropped uncommitted, it
+/// leaves the old file as it was. A save whose files must take their names in an order can so write the later ones
+/// while the disk still takes the earlier, and then commit them in their order.
+class PDB_WRITTEN_SEGMENT {
+public:
+    /// Of a file that is streamed, or of none for contents that were written whole, as a pipe takes them.
+    PDB_WRITTEN_SEGMENT(std::unique_ptr<PDB_STREAMED_FILE> file, const PDB_STAMP& stamp)
+        : m_file(std::move(file)), m_stamp(stamp)
+    {}
+
+    /// What pdb_read_stamp() reads of the file once it is committed.
+    const PDB_STAMP& stamp() const { return m_stamp; }
+    /// Throws PDB_DATABASE_EXCEPTION when the file cannot be written; the old file then stays.
+    void commit();
+
+private:
+    std::unique_ptr<PDB_STREAMED_FILE> m_file; // null for contents written whole, and once committed
+    PDB_STAMP m_stamp;
+};
+
+/// As pdb_write_segment(), but the file takes its name only at PDB_WRITTEN_SEGMENT::commit().
+PDB_WRITTEN_SEGMENT pdb_write_segment_uncommitted(const std::string& path, const PDB_SEGMENT_INFO& segment,
+                                                  const std::function<void(PDB_SEGMENT_WRITER&)>& write,
+                                                  FIO_DURABILITY durability = FIO_DURABILITY::FLUSHED);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+class PDB_WRITTEN_SEGMENT;
+
 enum HDB_COMPILE_STATUS_ENUM : int {
     HDB_STATUS_SYNTHESIZED = 4,
     HDB_STATUS_FIT_FAILED = 13,
@@ -86,6 +88,8 @@ public:
     static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read_pdb_and_netlist_stamp(const std::string& path,
                                                                                   PDB_STAMP& netlist);
     void write_pdb(const std::string& path, const PDB_STAMP& netlist = {}) const;
+    /// As write_pdb(), but the file is in its place only once committed.
+    PDB_WRITTEN_SEGMENT write_pdb_uncommitted(const std::string& path, const PDB_STAMP& netlist) const;
     /// Goes back to the names and assignments of a file that this action point wrote. No name is destroyed: those
     /// made since stay, without options and flagged REUSABLE.
     void restore_from_pdb(const std::string& path);

@@ -1,5 +1,6 @@
 // The file form of an action point.
 #include "platform/persist/pdb_segment.h"
+#include "platform/persist/pdb_streamed_file.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_assignment_binder.h"
 
@@ -267,6 +268,12 @@ void HDB_CMP_ACTION_PT_INSTANCE::restore_from_pdb(const std::string& path)
 
 void HDB_CMP_ACTION_PT_INSTANCE::write_pdb(const std::string& path, const PDB_STAMP& netlist) const
 {
-    pdb_write_segment(path, k_hierarchy_segment,
-                      [&](PDB_SEGMENT_WRITER& out) { HDB_ARCHIVER::write(out, *this, netlist); });
+    write_pdb_uncommitted(path, netlist).commit();
+}
+
+PDB_WRITTEN_SEGMENT HDB_CMP_ACTION_PT_INSTANCE::write_pdb_uncommitted(const std::string& path,
+                                                                      const PDB_STAMP& netlist) const
+{
+    return pdb_write_segment_uncommitted(path, k_hierarchy_segment,
+                                         [&](PDB_SEGMENT_WRITER& out) { HDB_ARCHIVER::write(out, *this, netlist); });
 }
