@@ -109,12 +109,12 @@ ASM_MAC_MODEL::ASM_MAC_MODEL() : m_skip_scan_chain_clock_check(cfg_is_on("mac_sk
     const MAC_FAMILY& family = asmmac_get_family(k_unexpected_family);
     m_secondary_inputs = list_secondary_inputs(family.architecture);
     m_mult_pos_in_z = family.position == DEV_LOCATION_Z;
-
-    const uint32_t num_blocks = s_ddb_proxy->get_num_elem(DEV_ELEMENT_MAC);
-    if (!family.is_structured_asic())
-        for (uint32_t mac_index = 0; mac_index < num_blocks; ++mac_index)
-            m_mac_models[mac_index] = make_model(family.architecture, CUT_MAC_MODE_UNKNOWN, m_secondary_inputs,
-                                                 m_skip_scan_chain_clock_check);
+    // Every block of the die answers as one whose model has seen no atom, until one of its own does.
+    if (!family.is_structured_asic()) {
+        m_num_blocks = s_ddb_proxy->get_num_elem(DEV_ELEMENT_MAC);
+        m_unused_model =
+            make_model(family.architecture, CUT_MAC_MODE_UNKNOWN, m_secondary_inputs, m_skip_scan_chain_clock_check);
+    }
 }
 
 ASM_MAC_MODEL::~ASM_MAC_MODEL() = default;
@@ -164,8 +164,11 @@ ASM_SINGLE_MAC_MODEL& ASM_MAC_MODEL::allocate_single_mac_model(uint32_t mac_inde
     std::unique_ptr<ASM_SINGLE_MAC_MODEL>& model = m_mac_models[mac_index];
     if (!model) {
         const MAC_FAMILY* family = asmmac_find_family(s_base_family);
-        INTERNAL_ASSERT_TEXT(family && family->is_structured_asic(), "Unexpect MAC Family");
-        model = make_model(family->architecture, mode, m_secondary_inputs, m_skip_scan_chain_clock_check);
+        // A block of the die lies among its blocks, and its model does not depend on the mode of its first atom.
+        const bool is_structured_asic = family && family->is_structured_asic();
+        INTERNAL_ASSERT_TEXT(family && (is_structured_asic || mac_index < m_num_blocks), "Unexpect MAC Family");
+        model = make_model(family->architecture, is_structured_asic ? mode : CUT_MAC_MODE_UNKNOWN, m_secondary_inputs,
+                           m_skip_scan_chain_clock_check);
     }
     return *model;
 }
@@ -181,8 +184,10 @@ void ASM_MAC_MODEL::process_end_of_phase(ASMDB_SETTING_STREAMS&)
 const ASM_SINGLE_MAC_MODEL& ASM_MAC_MODEL::get_single_mac_model(uint32_t mac_index) const
 {
     const auto iter = m_mac_models.find(mac_index);
-    INTERNAL_ASSERT(iter != m_mac_models.end());
-    return *iter->second;
+    if (iter != m_mac_models.end())
+        return *iter->second;
+    INTERNAL_ASSERT_TEXT(m_unused_model && mac_index < m_num_blocks, "iter != m_mac_models.end()");
+    return *m_unused_model;
 }
 
 const ASM_SINGLE_MAC_MODEL& ASM_MAC_MODEL::map_row_index_to_single_mac_model(uint32_t row_index,
@@ -200,7 +205,7 @@ const ASM_SINGLE_MAC_MODEL& ASM_MAC_MODEL::map_row_index_to_single_mac_model(uin
         place.mac_index = find_block(mac_loc);
         INTERNAL_ASSERT_TEXT(place.mac_index != k_mac_none, "mac_gid != DEV_ILLEGAL_GLOBAL_ID");
     }
-    INTERNAL_ASSERT(place.mac_index < m_mac_models.size());
+    INTERNAL_ASSERT_TEXT(place.mac_index < m_num_blocks, "place.mac_index < m_mac_models.size()");
     local_row = place.local_row;
     return get_single_mac_model(place.mac_index);
 }

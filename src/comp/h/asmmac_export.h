@@ -46,7 +46,8 @@ public:
     void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
     void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override;
 
-    // By block index. A structured ASIC has models only for the blocks that hold atoms.
+    // By block index. Every block of the die has one, which has seen no atom where the block holds none; a structured
+    // ASIC has models only for the blocks that hold atoms. The iterators visit the blocks that hold atoms.
     const ASM_SINGLE_MAC_MODEL& get_single_mac_model(uint32_t mac_index) const;
     MODELS::const_iterator get_single_mac_model_begin() const { return m_mac_models.begin(); }
     MODELS::const_iterator get_single_mac_model_end() const { return m_mac_models.end(); }
@@ -70,8 +71,12 @@ private:
     };
 
     SECONDARY_INPUTS m_secondary_inputs;
+    // The models of the blocks that atoms have reached. A block of the die that none reached answers with the model of
+    // a block without atoms, which the die's blocks share; a large die has thousands of blocks.
     MODELS m_mac_models;
-    mutable std::vector<ROW_PLACE> m_row_places; // by output row
+    std::unique_ptr<ASM_SINGLE_MAC_MODEL> m_unused_model; // none for a structured ASIC
+    uint32_t m_num_blocks = 0;                            // of the die; 0 for a structured ASIC
+    mutable std::vector<ROW_PLACE> m_row_places;          // by output row
     bool m_skip_scan_chain_clock_check;
     bool m_mult_pos_in_z;
 };
