@@ -92,6 +92,32 @@ TEST(Bitfield, AFieldLandsAsTheListOfItsBits)
     EXPECT_ASMCC_ERROR(image.set_field(0, 8, 0), "conflicting assignments for CRAM address; address = 5");
 }
 
+// Fields landed silently leave the image that the list of all their bits would, landed silently: the first of two that
+// overlap holds, one at the end of the image or in another area lands as its bits, and no bit is marked.
+TEST(Bitfield, SilentFieldsLandAsTheListOfAllTheirBits)
+{
+    const ASMDB_ARCH_GROUP_BASE::FIELD fields[] = {
+        {0, 8, 0xA5}, {4, 8, 0x0F}, {40, 32, 0x89ABCDEF}, {60, 6, 0}, {0x84000003, 5, 0b10011}, {250, 5, 0b10110},
+    };
+    std::vector<DB_BIT_SETTING> bits;
+    for (const auto& [first_address, width, pattern] : fields)
+        for (uint32_t bit = 0; bit < width; ++bit)
+            bits.push_back({first_address + bit, static_cast<uint8_t>(pattern >> bit & 1)});
+    ASM_BITFIELD listed(256, 16, 0, 0, false, "listed");
+    ASM_BITFIELD fielded(256, 16, 0, 0, false, "fielded");
+    set(listed, bits, true);
+    fielded.silent_set_fields(fields);
+    EXPECT_TRUE(std::ranges::equal(listed.get_pgmio_bitfield()->get_bytes(PGMIO_AREA::CRAM),
+                                   fielded.get_pgmio_bitfield()->get_bytes(PGMIO_AREA::CRAM)));
+    EXPECT_EQ(listed.get_cff_base_address()[0], fielded.get_cff_base_address()[0]);
+    EXPECT_EQ(fielded.get_base_address()[0], 0xA5);
+    EXPECT_TRUE(std::ranges::none_of(*fielded.extract_cram_set_array(), std::identity()));
+
+    ASM_BITFIELD image(64, 0, 0, 0, false, "image");
+    const ASMDB_ARCH_GROUP_BASE::FIELD beyond[] = {{0, 4, 0}, {62, 4, 0b1111}};
+    EXPECT_ASMCC_ERROR(image.silent_set_fields(beyond), "Specified CRAM address is out of bounds; address = 65");
+}
+
 TEST(Bitfield, MarksCanBeBypassedClearedAndSetAside)
 {
     ASM_BITFIELD image(8, 0, 0, 0, false, "image");

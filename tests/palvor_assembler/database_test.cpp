@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+using testing::AllOf;
 using testing::ElementsAre;
+using testing::Field;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
@@ -86,8 +88,12 @@ TEST_F(AssemblerDatabase, EachWriterGivesItsBits)
     EXPECT_THAT(take_bits(), ElementsAre(BIT{6, 1}, BIT{7, 0}, BIT{8, 0}));
     table.force_all_bits_to_zero(0, streams);
     EXPECT_THAT(take_bits(), ElementsAre(BIT{6, 0}, BIT{7, 0}, BIT{8, 0}));
-    die->get_default_bits(streams);
-    EXPECT_THAT(take_bits(), ElementsAre(BIT{6, 0}, BIT{7, 1}, BIT{8, 1}, BIT{17, 0}, BIT{18, 1}, BIT{19, 1}));
+    const auto field_is = [](uint32_t first_address, uint32_t width, uint32_t pattern) {
+        return AllOf(Field(&ASMDB_ARCH_GROUP_BASE::FIELD::first_address, first_address),
+                     Field(&ASMDB_ARCH_GROUP_BASE::FIELD::width, width),
+                     Field(&ASMDB_ARCH_GROUP_BASE::FIELD::pattern, pattern));
+    };
+    EXPECT_THAT(die->get_default_fields(), ElementsAre(field_is(6, 3, 0b110), field_is(17, 3, 0b110)));
 
     EXPECT_INTERNAL_ERROR(field.mux_select(0, 16, streams), "ASMDB", "Setting 16 does not fit the 4 bits");
     EXPECT_INTERNAL_ERROR(field.mux_select(4, 1, streams), "ASMDB", "has no instance 4");

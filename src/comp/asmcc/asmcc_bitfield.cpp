@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <ranges>
 #include <type_traits>
 
 namespace {
@@ -155,11 +156,22 @@ void ASM_BITFIELD::set_bits(std::vector<DB_BIT_SETTING>& bits, bool silent)
     bits.clear();
 }
 
+void ASM_BITFIELD::set_field(uint32_t first_address, uint32_t width, uint32_t pattern)
+{
+    land_field(first_address, width, pattern, false);
+}
+
+void ASM_BITFIELD::silent_set_fields(std::span<const ASMDB_ARCH_GROUP_BASE::FIELD> fields)
+{
+    for (const ASMDB_ARCH_GROUP_BASE::FIELD& field : std::views::reverse(fields))
+        land_field(field.first_address, field.width, field.pattern, true);
+}
+
 // A field of the CRAM lies in the eight bytes from the one of its first bit, which are read and written as one word,
 // its bits checked against their marks at once. A field that would clash with bits set before, that lies elsewhere or
 // too near the end of the image for a word, or an image whose words do not hold its bytes in order, is landed as its
-// list, which reports a clash as the list would.
-void ASM_BITFIELD::set_field(uint32_t first_address, uint32_t width, uint32_t pattern)
+// list, which reports a clash or a bad address as the list would.
+void ASM_BITFIELD::land_field(uint32_t first_address, uint32_t width, uint32_t pattern, bool silent)
 {
     constexpr uint32_t k_pattern_bits = 32;
     constexpr uint32_t k_byte_bits = 8;
@@ -173,16 +185,18 @@ void ASM_BITFIELD::set_field(uint32_t first_address, uint32_t width, uint32_t pa
         const uint32_t shift = first_address % k_byte_bits;
         const uint64_t mask = ((uint64_t{1} << width) - 1) << shift;
         const uint64_t set = uint64_t{pattern} << shift & mask;
-        uint8_t* const marks = get_set_array(PGMIO_AREA::CRAM).data() + byte;
+        uint8_t* const marks = silent ? nullptr : get_set_array(PGMIO_AREA::CRAM).data() + byte;
         uint8_t* const image = cram.data() + byte;
         uint64_t marked = 0, bits = 0;
-        std::memcpy(&marked, marks, sizeof(marked));
+        if (marks)
+            std::memcpy(&marked, marks, sizeof(marked));
         std::memcpy(&bits, image, sizeof(bits));
         lands_as_word = (marked & (bits ^ set) & mask) == 0;
         if (lands_as_word) [[likely]] {
             marked |= mask;
             bits = (bits & ~mask) | set;
-            std::memcpy(marks, &marked, sizeof(marked));
+            if (marks)
+                std::memcpy(marks, &marked, sizeof(marked));
             std::memcpy(image, &bits, sizeof(bits));
             return;
         }
@@ -191,7 +205,7 @@ void ASM_BITFIELD::set_field(uint32_t first_address, uint32_t width, uint32_t pa
     bits.reserve(width);
     for (uint32_t bit = 0; bit < width; ++bit)
         bits.push_back({first_address + bit, bit < k_pattern_bits && (pattern >> bit & 1) != 0});
-    set_bits(bits);
+    set_bits(bits, silent);
 }
 
 void ASM_BITFIELD::land(const DB_BIT_SETTING& bit, bool silent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/assembler/asmdb_arch_group.h"
 #include "platform/assembler/pgmio_bitfield.h"
 #include "platform/base/zeroed_allocator.h"
 
@@ -32,6 +33,9 @@ public:
     // Lands `width` bits from `first_address` on, each the bit of `pattern` at its place (0 past its 32 bits), as
     // set_bits lands the list of them: a group's setting, written into the image without the list.
     void set_field(uint32_t first_address, uint32_t width, uint32_t pattern);
+    // Lands the fields without reading or setting marks, as silent_set_bits lands the list of all their bits: from the
+    // last to the first, so that where two overlap the first holds.
+    void silent_set_fields(std::span<const ASMDB_ARCH_GROUP_BASE::FIELD> fields);
     // A CRAM bit.
     bool get_bit(int32_t address) const;
 
@@ -68,6 +72,8 @@ private:
     uint8_t* first_byte(PGMIO_AREA area) const { return m_bitfield->get_bytes(area).data(); }
     SET_ARRAY& get_set_array(PGMIO_AREA area);
     void land(const DB_BIT_SETTING& bit, bool silent);
+    // set_field, or its silent form, which neither reads nor sets marks.
+    void land_field(uint32_t first_address, uint32_t width, uint32_t pattern, bool silent);
     // Marks the bit as set unless `marks` is null, which is how silent writes leave them.
     static void land_in_area(std::span<uint8_t> image, SET_ARRAY* marks, uint32_t offset, bool value,
                              std::string_view area_name);

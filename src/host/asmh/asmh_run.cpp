@@ -108,8 +108,7 @@ ASMH_RUN::ASMH_RUN(CMP_FACADE& facade, const ASMDB_DIE& die)
     m_chip_model = std::make_unique<ASMH_CHIP_MODEL>();
     ASM_MODEL::register_chip_model(m_chip_model.get());
 
-    m_die.get_default_bits(m_streams);
-    m_image.silent_set_bits(m_streams.bit_settings);
+    m_image.silent_set_fields(m_die.get_default_fields());
 }
 
 ASMH_RUN::~ASMH_RUN()

@@ -32,8 +32,18 @@ void ASMDB_DIE::get_local_block_default_bits(ASMDB_SETTING_STREAMS& streams,
     }
 }
 
-void ASMDB_DIE::get_default_bits(ASMDB_SETTING_STREAMS& streams) const
+std::vector<ASMDB_ARCH_GROUP_BASE::FIELD> ASMDB_DIE::get_default_fields() const
 {
+    std::size_t instances = 0;
     for (const size_t position : m_defaulted_groups)
-        m_arch_groups[position].mux_select(m_arch_groups[position].get_desc().default_setting, streams);
+        instances += m_arch_groups[position].get_num_instances();
+    std::vector<ASMDB_ARCH_GROUP_BASE::FIELD> fields;
+    fields.reserve(instances);
+    for (const size_t position : m_defaulted_groups) {
+        const ASMDB_ARCH_GROUP_BASE& group = m_arch_groups[position];
+        for (uint32_t instance = 0; instance < group.get_num_instances(); ++instance)
+            if (const auto field = group.select_field(instance, group.get_desc().default_setting))
+                fields.push_back(*field);
+    }
+    return fields;
 }
