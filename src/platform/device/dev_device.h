@@ -75,6 +75,8 @@ public:
     DEV_BASIC_INFO* get_basic_info() { return m_basic_info.get(); }
     // Not const, because whoever reads a die loads its data first.
     DEV_DIE_INFO* get_die_info() const { return m_die_info.get(); }
+    // For a holder of what was read from the die, which must tell when the device has another.
+    std::shared_ptr<const DEV_DIE_INFO> share_die_info() const { return m_die_info; }
     const DEV_PAD_INFO* get_pad_info() const { return m_pad_info.get(); }
     DEV_PAD_INFO* get_pad_info() { return m_pad_info.get(); }
     const DEV_PKG_INFO* get_pkg_info() const { return m_pkg_info.get(); }

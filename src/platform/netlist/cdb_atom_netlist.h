@@ -1,6 +1,7 @@
 // A list of atoms. Several live at once, terminals may connect across them, and more than one may list an atom.
 #pragma once
 
+#include "platform/netlist/cdb_atom_locations.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_id_table.h"
 
@@ -111,6 +112,7 @@ private:
     friend class CDB_ARCHIVER;
     friend class CDB_ATOM_NODE;
     friend class CDB_CHIP_DB_ENTRY;
+    friend const CDB_ATOM_LOCATIONS& cdb_get_atom_locations(const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device);
 
     void reserve(std::size_t count);
     void index_id(CDB_ATOM_NODE* atom);
@@ -129,6 +131,7 @@ private:
     CDB_CHIP_DB_ENTRY* m_chip_entry = nullptr;
     std::map<int, bool> m_bool_data;
     std::map<std::string, std::string> m_created_from;
+    mutable std::unique_ptr<CDB_ATOM_LOCATIONS> m_locations; // made when first asked for
 };
 
 /// A checksum of the atoms' ids, types, names, places, bits and connections.

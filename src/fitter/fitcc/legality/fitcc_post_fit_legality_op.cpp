@@ -11,6 +11,7 @@
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
+#include "platform/netlist/cdb_atom_locations.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/placement/fmain_xacto_region_list.h"
@@ -92,8 +93,7 @@ FITCC_POST_FIT_CHECKER::FITCC_POST_FIT_CHECKER(FITCC_ENV* env) : m_env(env)
 {
     INTERNAL_ASSERT(m_env != 0);
     m_design = m_env->get_design();
-    m_dev_die_info = m_env->get_device()->get_dev_device()->get_die_info();
-    INTERNAL_ASSERT(m_dev_die_info != 0);
+    INTERNAL_ASSERT(m_env->get_device()->get_dev_device()->get_die_info() != 0);
 }
 
 void FITCC_POST_FIT_CHECKER::run_legality_checks() const
@@ -107,13 +107,20 @@ void FITCC_POST_FIT_CHECKER::run_legality_checks() const
                          "Circuit has insane latches at the end of the fitter");
 }
 
+// The checks ask for every atom's location in turn, as the reports do after them.
+const CDB_ATOM_LOCATIONS& FITCC_POST_FIT_CHECKER::get_atom_locations() const
+{
+    return cdb_get_atom_locations(*m_env->get_atom_netlist(), *m_env->get_device()->get_dev_device());
+}
+
 void FITCC_POST_FIT_CHECKER::check_all_atoms_placed() const
 {
+    const CDB_ATOM_LOCATIONS& locations = get_atom_locations();
     int num_atoms_found = 0;
     bool all_are_placed = true;
     for (const int id : m_design->get_atom_ids()) {
         ++num_atoms_found;
-        const DEV_LOCATION at = m_dev_die_info->get_location(m_design->get_cdb_atom_node(id)->get_location_index());
+        const DEV_LOCATION at = locations.get_location(*m_design->get_cdb_atom_node(id));
         if (!at.location_exists(DEV_LOCATION_X) || !at.location_exists(DEV_LOCATION_Y)) {
             DEBUG_PRINTF("Atom (%s) not placed.", m_design->get_atom_debug_name(id).c_str());
             all_are_placed = false;
@@ -167,10 +174,11 @@ void FITCC_POST_FIT_CHECKER::check_site(const CDB_ATOM_NODE* atom, int x, int y,
 void FITCC_POST_FIT_CHECKER::check_user_constraints_satisfied() const
 {
     const bool logic_may_be_swapped = cfg_is_on("vpr_route_allow_alm_swapping_for_rel_lock");
+    const CDB_ATOM_LOCATIONS& locations = get_atom_locations();
     int with_preferred = 0;
     int at_preferred = 0;
     for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
-        const DEV_LOCATION at = m_dev_die_info->get_location(atom->get_location_index());
+        const DEV_LOCATION at = locations.get_location(*atom);
         const int x = at[DEV_LOCATION_X];
         const int y = at[DEV_LOCATION_Y];
         const int z = at[m_env->get_device()->get_third_coordinate_enum()];

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-class DEV_DIE_INFO;
+class CDB_ATOM_LOCATIONS;
 class FITCC_DESIGN;
 class FITCC_WORKING_PLACEMENT;
 class FMAIN_LOCATION_CONSTRAINT;
@@ -31,6 +31,7 @@ private:
                                        bool allow_swap) const;
     void check_child_region_placements_are_acceptable() const;
 
+    const CDB_ATOM_LOCATIONS& get_atom_locations() const;
     const DDKN_PLACE_BLOCK& get_top_level_block(const CDB_ATOM_NODE* atom) const;
     // Of a region that is placed.
     std::optional<RECT> get_region_corners_for_region(int xr_id) const;
@@ -44,5 +45,4 @@ private:
 
     FITCC_ENV* m_env;
     const FITCC_DESIGN* m_design;
-    const DEV_DIE_INFO* m_dev_die_info;
 };

@@ -8,6 +8,7 @@
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
+#include "platform/netlist/cdb_atom_locations.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/toolbox/cut_util.h"
@@ -186,24 +187,25 @@ bool FITCC_WORKING_PLACEMENT::is_location_constrained(int x, int y, int sub_loca
 void FITCC_WORKING_PLACEMENT::load_post_fitter_placement()
 {
     const FITCC_DEVICE* device = m_env->get_device();
-    const DEV_DIE_INFO* die = device->get_dev_device()->get_die_info();
+    const DEV_BASIC_INFO* basic_info = device->get_dev_device()->get_basic_info();
+    const CDB_ATOM_NETLIST& netlist = *m_env->get_atom_netlist();
+    const CDB_ATOM_LOCATIONS& locations = cdb_get_atom_locations(netlist, *device->get_dev_device());
 
     // The atoms with a site of their own go first, so that the others find what is really free.
     std::vector<const CDB_ATOM_NODE*> in_composite_blocks;
-    for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
-        const DEV_ELEMENT_DESC* element_desc = die->get_element_desc(atom->get_location_index());
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        const DEV_ELEMENT_DESC* element_desc = basic_info->get_element_by_enum(locations.get_element_enum(*atom));
         INTERNAL_ASSERT(element_desc != 0);
         if (element_desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE)) {
             in_composite_blocks.push_back(atom);
             continue;
         }
-        const DEV_GLOBAL_ID site = atom->get_location_index();
-        const DEV_LOCATION at = die->get_location(site);
-        place_atom_at_site(*atom, site, at[DEV_LOCATION_X], at[DEV_LOCATION_Y],
+        const DEV_LOCATION at = locations.get_location(*atom);
+        place_atom_at_site(*atom, atom->get_location_index(), at[DEV_LOCATION_X], at[DEV_LOCATION_Y],
                            at[device->get_third_coordinate_enum()]);
     }
     for (const CDB_ATOM_NODE* atom : in_composite_blocks) {
-        const DEV_LOCATION at = die->get_location(atom->get_location_index());
+        const DEV_LOCATION at = locations.get_location(*atom);
         place_atom_in_composite_block(at[DEV_LOCATION_X], at[DEV_LOCATION_Y], atom->get_id());
     }
 }

@@ -1,0 +1,98 @@
+#include "platform/netlist/cdb_atom_locations.h"
+
+#include "platform/base/internal_error.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+bool fits_a_row(int value)
+{
+    return value >= std::numeric_limits<std::int16_t>::min() && value <= std::numeric_limits<std::int16_t>::max();
+}
+
+} // namespace
+
+CDB_ATOM_LOCATIONS::CDB_ATOM_LOCATIONS(const CDB_ATOM_NETLIST& netlist, std::shared_ptr<const DEV_DIE_INFO> die)
+    : m_die(die), m_die_info(die.get()), m_rows(static_cast<std::size_t>(netlist.get_id_bound()))
+{
+    // Whether a location has the number of its LAB is the die's, told by the first location that has coordinates.
+    bool is_lab_numbering_known = false;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        const DEV_GLOBAL_ID gid = atom->get_location_index();
+        const auto id = static_cast<std::size_t>(atom->get_id());
+        if (gid == DEV_ILLEGAL_GLOBAL_ID || id >= m_rows.size())
+            continue;
+        const DEV_LOCATION at = m_die_info->get_location(gid);
+        if (!is_lab_numbering_known && at.location_exists(DEV_LOCATION_X)) {
+            m_has_lab_numbers = at.location_exists(DEV_LOCATION_LAB_NUMBER);
+            is_lab_numbering_known = true;
+        }
+        const int values[] = {at[DEV_LOCATION_X],     at[DEV_LOCATION_Y],       at[DEV_LOCATION_Z],
+                              at[DEV_LOCATION_INDEX], at[DEV_LOCATION_SUB_LOC], m_die_info->get_element_enum(gid)};
+        if (!std::ranges::all_of(values, fits_a_row))
+            continue;
+        const auto narrow = [](int value) { return static_cast<std::int16_t>(value); };
+        const ROW row{gid,
+                      narrow(values[0]),
+                      narrow(values[1]),
+                      narrow(values[2]),
+                      narrow(values[3]),
+                      narrow(values[4]),
+                      narrow(values[5])};
+        // A location that a row does not give back whole, as that of a global id without an element, is left to the
+        // die.
+        if (location_of(row) == at)
+            m_rows[id] = row;
+    }
+}
+
+const CDB_ATOM_LOCATIONS::ROW* CDB_ATOM_LOCATIONS::row_of(const CDB_ATOM_NODE& atom) const
+{
+    const auto id = static_cast<std::size_t>(atom.get_id());
+    const DEV_GLOBAL_ID gid = atom.get_location_index();
+    if (gid == DEV_ILLEGAL_GLOBAL_ID || id >= m_rows.size() || m_rows[id].gid != gid)
+        return nullptr;
+    return &m_rows[id];
+}
+
+DEV_LOCATION CDB_ATOM_LOCATIONS::get_location(const CDB_ATOM_NODE& atom) const
+{
+    const ROW* row = row_of(atom);
+    return row ? location_of(*row) : m_die_info->get_location(atom.get_location_index());
+}
+
+DEV_LOCATION CDB_ATOM_LOCATIONS::location_of(const ROW& row) const
+{
+    DEV_LOCATION location(row.x, row.y);
+    location[DEV_LOCATION_INDEX] = row.index;
+    location[DEV_LOCATION_Z] = row.z;
+    location[DEV_LOCATION_SUB_LOC] = row.sub_location;
+    if (m_has_lab_numbers)
+        location[DEV_LOCATION_LAB_NUMBER] = row.x;
+    return location;
+}
+
+DEV_ELEMENT_ENUM CDB_ATOM_LOCATIONS::get_element_enum(const CDB_ATOM_NODE& atom) const
+{
+    const ROW* row = row_of(atom);
+    return row ? static_cast<DEV_ELEMENT_ENUM>(row->element) : m_die_info->get_element_enum(atom.get_location_index());
+}
+
+bool CDB_ATOM_LOCATIONS::is_of(const std::shared_ptr<const DEV_DIE_INFO>& die) const
+{
+    return die && die.get() == m_die_info && !m_die.expired() && !m_die.owner_before(die) && !die.owner_before(m_die);
+}
+
+const CDB_ATOM_LOCATIONS& cdb_get_atom_locations(const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device)
+{
+    std::shared_ptr<const DEV_DIE_INFO> die = device.share_die_info();
+    INTERNAL_ASSERT(die != nullptr);
+    if (!netlist.m_locations || !netlist.m_locations->is_of(die))
+        netlist.m_locations = std::make_unique<CDB_ATOM_LOCATIONS>(netlist, std::move(die));
+    return *netlist.m_locations;
+}

@@ -1,0 +1,67 @@
+#include "platform/netlist/cdb_atom_locations.h"
+#include "support/base/test_support.h"
+#include "support/device/test_device.h"
+#include "support/netlist/test_netlist.h"
+
+namespace {
+
+void expect_answers_as_the_die(const CDB_ATOM_LOCATIONS& locations, const DEV_DIE_INFO& die, const CDB_ATOM_NODE* atom)
+{
+    EXPECT_EQ(locations.get_location(*atom), die.get_location(atom->get_location_index())) << atom->get_string_hpath();
+    EXPECT_EQ(locations.get_element_enum(*atom), die.get_element_enum(atom->get_location_index()))
+        << atom->get_string_hpath();
+}
+
+} // namespace
+
+// The table answers what the die does for every atom: placed, unplaced, moved or added after it was read.
+TEST(AtomLocations, AnswerWhatTheDieAnswersForEveryAtomEvenAfterItMoves)
+{
+    TEST_DEVICE device(DEV_FAMILY_SORREL);
+    device.add_lab(2, 1);
+    device.add_lab(5, 3);
+    const TEST_IO io = device.add_io(0, 4);
+    const DEV_DIE_INFO& die = device.die();
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* first = design.lut("first");
+    CDB_ATOM_NODE* second = design.lut("second");
+    CDB_ATOM_NODE* reg = design.ff("reg");
+    CDB_ATOM_NODE* unplaced = design.lut("unplaced");
+    const TEST_PIN pin = design.input_pin("a");
+    design.place(first, die.get_global_id(DEV_ELEMENT_LCELL_COMB, 0));
+    design.place(second, die.get_global_id(DEV_ELEMENT_LCELL_COMB, 5));
+    design.place(reg, die.get_global_id(DEV_ELEMENT_LCELL_FF, 6));
+    design.place(pin.pad, io.pad);
+    design.place(pin.input_buffer, io.input_buffer);
+
+    const CDB_ATOM_LOCATIONS& locations = cdb_get_atom_locations(*design.netlist(), device.device());
+    for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+        expect_answers_as_the_die(locations, die, atom);
+    EXPECT_EQ(locations.get_location(*unplaced), DEV_LOCATION());
+    EXPECT_EQ(locations.get_location(*second)[DEV_LOCATION_X], 5);
+
+    design.place(second, die.get_global_id(DEV_ELEMENT_LCELL_COMB, 1));
+    design.place(unplaced, die.get_global_id(DEV_ELEMENT_LCELL_COMB, 2));
+    first->clear_location();
+    CDB_ATOM_NODE* later = design.lut("later");
+    design.place(later, die.get_global_id(DEV_ELEMENT_LCELL_COMB, 3));
+    EXPECT_EQ(&cdb_get_atom_locations(*design.netlist(), device.device()), &locations);
+    for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+        expect_answers_as_the_die(locations, die, atom);
+    EXPECT_EQ(locations.get_location(*second)[DEV_LOCATION_X], 2);
+}
+
+// A table read from one die is never taken for another's.
+TEST(AtomLocations, AreReadAgainWhenTheDeviceHasAnotherDie)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* lut = design.lut("lut");
+    const auto place_and_read = [&](int x) {
+        TEST_DEVICE device(DEV_FAMILY_SORREL);
+        device.add_lab(x, 2);
+        design.place(lut, device.die().get_global_id(DEV_ELEMENT_LCELL_COMB, 0));
+        return cdb_get_atom_locations(*design.netlist(), device.device()).get_location(*lut)[DEV_LOCATION_X];
+    };
+    EXPECT_EQ(place_and_read(3), 3);
+    EXPECT_EQ(place_and_read(7), 7);
+}
