@@ -61,7 +61,8 @@ public:
     // Widens the sets that constrain something; true when one changed.
     bool block_expand(const FMAIN_LOCKED_CONSTRAINT_EXPANDER_UTIL* expander);
 
-    void clear() { *this = FMAIN_LOCATION_CONSTRAINT(); }
+    // Back to the constraint of an atom without assignments.
+    void clear();
     // Drops the region together with the soft set that was derived from it.
     void clear_tlr_constraint();
     void clear_softlocked_constraint() { m_soft.clear(); }
@@ -83,3 +84,13 @@ private:
     FMAIN_FLOATING_CONSTRAINT m_floating;
     FMAIN_CONSTRAINT_SOURCE m_source;
 };
+
+// The constraint of an atom without assignments. Copying it costs less than making a new one, whose fields the compiler
+// stores one by one into a temporary and then reads back in wider pieces, which the processor cannot take from the
+// stores still under way and waits for: the preparation of a large design clears and compares millions of them.
+inline constexpr FMAIN_LOCATION_CONSTRAINT k_fmain_no_location_constraint{};
+
+inline void FMAIN_LOCATION_CONSTRAINT::clear()
+{
+    *this = k_fmain_no_location_constraint;
+}

@@ -53,7 +53,7 @@ bool is_core_atom(const CDB_ATOM_NODE* atom)
 bool is_unassigned(const CDB_ATOM_NODE* atom, const FITCC_USER_CONSTRAINT& location,
                    const FITCC_USER_CONSTRAINT& region)
 {
-    const FMAIN_LOCATION_CONSTRAINT none;
+    const FMAIN_LOCATION_CONSTRAINT& none = k_fmain_no_location_constraint;
     const bool is_expanded = atom->is_pin() || atom->is_mac_out() || atom->is_mac_mult() || atom->is_mac();
     return !is_expanded && !location.is_assigned() && location.is_valid && location.msgr.is_empty() &&
            location.constraint == none && !region.is_assigned() && region.msgr.is_empty() && region.constraint == none;
@@ -151,7 +151,7 @@ bool FITCC_DESIGN::load_user_constraint_information_for_one_atom(const CDB_ATOM_
         // Choosing between nothing and nothing applies the empty constraint, and the soft lock of no region is
         // empty too: most atoms of a large design come this way. The debug trace tells each choice, so it takes the
         // whole road.
-        replace_this_atoms_constraints_in_a_dangerous_manner(atom_node->get_id(), FMAIN_LOCATION_CONSTRAINT());
+        replace_this_atoms_constraints_in_a_dangerous_manner(atom_node->get_id(), k_fmain_no_location_constraint);
     } else if (ok) {
         ok = apply_esf_and_csf_location_constraints(atom_node, &location, &region);
         if (ok)
