@@ -62,6 +62,67 @@ TEST(Die, ALookUpByLocationIgnoresTheStaleSubLocationOfAnotherKind)
     EXPECT_EQ(device.die().get_global_id(DEV_ELEMENT_MAC, DEV_LOCATION(6, 1)), device.place().get_global_id(6, 1, -1));
 }
 
+// The copies of a run of blocks are filed by cell at once and made when a question first concerns one of them, in any
+// order: every answer is that of the same blocks added one by one, a larger block's cells and a later block's place
+// among those of a cell too.
+TEST(Die, RepeatedBlocksAnswerAsTheSameBlocksAddedOneByOne)
+{
+    constexpr int k_blocks = 14; // a LAB with four logic elements, and a DSP block two cells high
+    const std::pair<int, int> k_moves[] = {{2, 2}, {4, 0}};
+    TEST_DEVICE added(DEV_FAMILY_SORREL), repeated(DEV_FAMILY_SORREL);
+    const DEV_GLOBAL_ID first = added.add_lab(2, 3);
+    added.add_dsp(6, 1, 2);
+    for (const auto& [dx, dy] : k_moves) {
+        added.add_lab(2 + dx, 3 + dy);
+        added.add_dsp(6 + dx, 1 + dy, 2);
+    }
+    ASSERT_EQ(repeated.add_lab(2, 3), first);
+    repeated.add_dsp(6, 1, 2);
+    repeated.die().begin_bulk();
+    for (const auto& [dx, dy] : k_moves)
+        repeated.die().repeat_blocks(first, k_blocks, dx, dy);
+    repeated.die().end_bulk();
+
+    // The second copy's blocks first, through a block inside it.
+    const DEV_GLOBAL_ID last_ff = first + 3 * k_blocks - 6;
+    EXPECT_EQ(repeated.place().get_hierarchy_info()->get_top_level_parent(last_ff), first + 2 * k_blocks);
+    const auto cells_of = [](const TEST_DEVICE& device) {
+        const DDKN_PLACE_INFO& place = device.place();
+        std::vector<std::vector<DEV_GLOBAL_ID>> cells;
+        for (int x = 0; x < place.get_nx(); ++x)
+            for (int y = 0; y < place.get_ny(); ++y) {
+                cells.push_back(place.get_top_level_blocks_at_coordinate(x, y));
+                cells.push_back(place.get_blocks_at_coordinate(0, x, y));
+                cells.push_back({static_cast<DEV_GLOBAL_ID>(place.get_max_third_coordinate(0, x, y))});
+            }
+        return cells;
+    };
+    EXPECT_EQ(cells_of(repeated), cells_of(added));
+    const auto blocks_of = [first](const TEST_DEVICE& device) {
+        const DDKN_PLACE_INFO& place = device.place();
+        const DDKN_PLACE_BLOCK_HIERARCHY_INFO& hierarchy = *place.get_hierarchy_info();
+        std::vector<std::vector<int>> blocks;
+        for (DEV_GLOBAL_ID gid = first; gid < first + 3 * k_blocks; ++gid) {
+            const DDKN_PLACE_BLOCK& block = *place.get_place_block(gid);
+            blocks.push_back(
+                {block.get_element_enum(), block.get_x(), block.get_y(), block.get_z(), block.get_sub_location(),
+                 block.get_level(), block.get_width(), block.get_height(), static_cast<int>(hierarchy.get_parent(gid)),
+                 static_cast<int>(hierarchy.get_first_child(gid)), static_cast<int>(hierarchy.get_next_sibling(gid))});
+        }
+        for (const DDKN_PLACE_BLOCK& block : place.get_block_list())
+            blocks.push_back({static_cast<int>(block.get_global_id())});
+        return blocks;
+    };
+    EXPECT_EQ(blocks_of(repeated), blocks_of(added));
+
+    // A block added later that covers a copy's cell comes after the copy's blocks there.
+    for (const TEST_DEVICE* device : {&added, &repeated})
+        device->add_block({.element = DEV_ELEMENT_FRACTIONAL_PLL, .x = 5, .y = 3, .sub_location = 0, .width = 2});
+    EXPECT_THAT(repeated.place().get_top_level_blocks_at_coordinate(6, 3),
+                ElementsAre(first + 2 * k_blocks, first + 3 * k_blocks));
+    EXPECT_EQ(cells_of(repeated), cells_of(added));
+}
+
 // A run of elements added at once numbers them as elements added one by one would be: after those of their kind, with
 // indexes counting on, and the kind's count and the widest index up to date.
 TEST(RoutingGraph, ARunOfElementsIsNumberedAsElementsOneByOne)

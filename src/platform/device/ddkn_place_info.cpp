@@ -4,7 +4,9 @@
 #include "platform/device/dev_die_info.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
+#include <type_traits>
 
 namespace {
 
@@ -33,6 +35,9 @@ std::vector<DEV_GLOBAL_ID> all_where(const BLOCKS& blocks, auto test)
 }
 
 } // namespace
+
+// The blocks lie in zeroed room, made in place and never destroyed.
+static_assert(std::is_trivially_copyable_v<DDKN_PLACE_BLOCK> && std::is_trivially_destructible_v<DDKN_PLACE_BLOCK>);
 
 const DDKN_PLACE_BLOCK* DDKN_PLACE_BLOCK::get_top_level_block() const
 {
@@ -67,8 +72,7 @@ DEV_GLOBAL_ID DDKN_PLACE_BLOCK_HIERARCHY_INFO::get_next_sibling(DEV_GLOBAL_ID gi
 }
 
 DDKN_PLACE_INFO::DDKN_PLACE_INFO(const DDKN_DIE_INFO& die, int nx, int ny)
-    : m_die(die), m_nx(nx), m_ny(ny), m_cell_first(static_cast<std::size_t>(nx) * ny + 1), m_type_of(DEV_ELEMENT_MAX),
-      m_roles_of(DEV_ELEMENT_MAX)
+    : m_die(die), m_nx(nx), m_ny(ny), m_type_of(DEV_ELEMENT_MAX), m_roles_of(DEV_ELEMENT_MAX)
 {}
 
 bool DDKN_PLACE_INFO::is_data_loaded() const
@@ -78,7 +82,14 @@ bool DDKN_PLACE_INFO::is_data_loaded() const
 
 const DDKN_PLACE_BLOCK* DDKN_PLACE_INFO::get_place_block(DEV_GLOBAL_ID gid) const
 {
-    return gid < m_block_of_gid.size() ? m_block_of_gid[gid] : nullptr;
+    return block_of(gid);
+}
+
+const DDKN_PLACE_BLOCK_LIST& DDKN_PLACE_INFO::get_block_list() const
+{
+    for (std::uint32_t repeat = 0; m_repeats_to_make > 0 && repeat < m_repeats.size(); ++repeat)
+        make(repeat);
+    return m_blocks;
 }
 
 const DDKN_BLK_SUBBLOCK_INFO* DDKN_PLACE_INFO::get_subblock_info(DEV_GLOBAL_ID gid) const
@@ -188,7 +199,9 @@ DDKN_BLK_TYPE_INFO& DDKN_PLACE_INFO::describe_block_type(DEV_ELEMENT_ENUM elemen
 void DDKN_PLACE_INFO::add_block(DEV_GLOBAL_ID gid, const DDKN_BLOCK_SPEC& spec)
 {
     INTERNAL_ASSERT(is_on_grid(spec.x + spec.width - 1, spec.y + spec.height - 1));
+    INTERNAL_ASSERT(gid >= m_position_of_gid.size() || m_position_of_gid[gid] == 0);
     DDKN_BLK_TYPE_INFO& type = describe_block_type(spec.element);
+    const std::size_t position = m_blocks.size();
     DDKN_PLACE_BLOCK& block = m_blocks.emplace_back();
     block.m_gid = gid;
     block.m_x = static_cast<std::int16_t>(spec.x);
@@ -198,52 +211,153 @@ void DDKN_PLACE_INFO::add_block(DEV_GLOBAL_ID gid, const DDKN_BLOCK_SPEC& spec)
     block.m_type = &type;
     block.m_form = &describe_form(type, spec);
     block.m_role = &find_role(spec.element, spec.name);
+    note_block(position, k_no_repeat, spec.x, spec.y, spec.width, spec.height);
 
-    if (gid >= m_block_of_gid.size())
-        m_block_of_gid.resize(gid + 1);
-    m_block_of_gid[gid] = &block;
+    if (gid >= m_position_of_gid.size())
+        m_position_of_gid.resize(gid + 1);
+    m_position_of_gid[gid] = static_cast<std::uint32_t>(position + 1);
     if (spec.parent != DEV_ILLEGAL_GLOBAL_ID) {
-        INTERNAL_ASSERT(get_place_block(spec.parent) != nullptr);
-        adopt(*m_block_of_gid[spec.parent], block);
+        DDKN_PLACE_BLOCK* parent = block_of(spec.parent);
+        INTERNAL_ASSERT(parent != nullptr);
+        adopt(*parent, block);
     }
 }
 
 // The copies keep the kinds, forms, roles and levels of their originals, which adopting them would give them again.
-// A die repeats most of its blocks, so the originals and the copies are reached through the index by global id alone.
+// They are filed by cell now and made when first asked about: a die repeats most of its blocks.
 void DDKN_PLACE_INFO::repeat_blocks(DEV_GLOBAL_ID first, DEV_GLOBAL_ID to, int count, int dx, int dy)
 {
-    INTERNAL_ASSERT(count > 0 && first + count <= to);
-    if (to + count > m_block_of_gid.size())
-        m_block_of_gid.resize(to + count);
-    DDKN_PLACE_BLOCK* const* const originals = m_block_of_gid.data() + first;
-    DDKN_PLACE_BLOCK** const copies = m_block_of_gid.data() + to;
-    m_last_copied_children.assign(count, nullptr);
-    for (int offset = 0; offset < count; ++offset) {
-        const DDKN_PLACE_BLOCK* original = originals[offset];
-        INTERNAL_ASSERT(original != nullptr);
-        DDKN_PLACE_BLOCK& block = m_blocks.emplace_back(*original);
-        block.m_gid = to + offset;
-        block.m_x = static_cast<std::int16_t>(original->m_x + dx);
-        block.m_y = static_cast<std::int16_t>(original->m_y + dy);
-        block.m_parent = block.m_first_child = block.m_next_sibling = nullptr;
-        INTERNAL_ASSERT(is_on_grid(block.m_x + block.get_width() - 1, block.m_y + block.get_height() - 1));
-        copies[offset] = &block;
-        if (!original->m_parent)
-            continue;
-        const DEV_GLOBAL_ID parent = original->m_parent->m_gid;
-        INTERNAL_ASSERT(parent >= first && parent < first + offset);
-        DDKN_PLACE_BLOCK& copied_parent = *copies[parent - first];
-        block.m_parent = &copied_parent;
-        DDKN_PLACE_BLOCK*& last_child = m_last_copied_children[parent - first];
-        (last_child ? last_child->m_next_sibling : copied_parent.m_first_child) = &block;
-        last_child = &block;
+    INTERNAL_ASSERT(count > 0 && first + count <= to && (m_repeats.empty() || m_repeats.back().to < to));
+    INTERNAL_ASSERT(to >= m_position_of_gid.size());
+    const REPEATED_BLOCKS& blocks = describe_repeated(first, count);
+    INTERNAL_ASSERT(is_on_grid(blocks.low_x + dx, blocks.low_y + dy) &&
+                    is_on_grid(blocks.high_x + dx, blocks.high_y + dy));
+    const auto repeat = static_cast<std::uint32_t>(m_repeats.size());
+    const auto position = static_cast<std::uint32_t>(m_blocks.add_room(count));
+    for (const ORIGIN_RUN& run : blocks.runs) {
+        const std::size_t cell = run.cell + static_cast<std::ptrdiff_t>(dx) * m_ny + dy;
+        m_origin_runs.push_back({.cell = static_cast<std::uint32_t>(cell),
+                                 .first = position + run.first,
+                                 .end = position + run.end,
+                                 .repeat = repeat});
     }
+    for (LARGE_BLOCK large : blocks.large) {
+        large.position += position;
+        large.repeat = repeat;
+        large.x = static_cast<std::int16_t>(large.x + dx);
+        large.y = static_cast<std::int16_t>(large.y + dy);
+        m_large_blocks.push_back(large);
+    }
+    m_repeats.push_back({.to = to,
+                         .first = first,
+                         .position = position,
+                         .count = static_cast<std::uint32_t>(count),
+                         .dx = static_cast<std::int16_t>(dx),
+                         .dy = static_cast<std::int16_t>(dy)});
+    ++m_repeats_to_make;
 }
 
-// A chunk never grows further, so its blocks stay where they are.
-void DDKN_PLACE_BLOCK_LIST::add_chunk()
+// Once for each run of originals: a die repeats a few runs many times.
+const DDKN_PLACE_INFO::REPEATED_BLOCKS& DDKN_PLACE_INFO::describe_repeated(DEV_GLOBAL_ID first, int count)
 {
-    m_chunks.emplace_back().reserve(k_chunk_size);
+    const auto [found, is_new] = m_repeated.try_emplace({first, count});
+    REPEATED_BLOCKS& blocks = found->second;
+    if (!is_new)
+        return blocks;
+    blocks.low_x = blocks.low_y = std::numeric_limits<int>::max();
+    blocks.high_x = blocks.high_y = std::numeric_limits<int>::min();
+    for (int offset = 0; offset < count; ++offset) {
+        const DDKN_PLACE_BLOCK* original = block_of(first + offset);
+        INTERNAL_ASSERT(original != nullptr);
+        INTERNAL_ASSERT(!original->m_parent ||
+                        (original->m_parent->m_gid >= first && original->m_parent->m_gid < first + offset));
+        const int width = original->get_width(), height = original->get_height();
+        file_block(blocks.runs, blocks.large, offset, k_no_repeat, original->m_x, original->m_y, width, height);
+        blocks.low_x = std::min(blocks.low_x, static_cast<int>(original->m_x));
+        blocks.low_y = std::min(blocks.low_y, static_cast<int>(original->m_y));
+        blocks.high_x = std::max(blocks.high_x, original->m_x + width - 1);
+        blocks.high_y = std::max(blocks.high_y, original->m_y + height - 1);
+    }
+    return blocks;
+}
+
+DDKN_PLACE_BLOCK* DDKN_PLACE_INFO::make_repeated(DEV_GLOBAL_ID gid) const
+{
+    const auto after = std::ranges::upper_bound(m_repeats, gid, {}, &REPEAT::to);
+    if (after == m_repeats.begin())
+        return nullptr;
+    const REPEAT& repeat = *std::prev(after);
+    if (repeat.made || gid - repeat.to >= repeat.count)
+        return nullptr;
+    make(static_cast<std::uint32_t>(std::prev(after) - m_repeats.begin()));
+    return &m_blocks[m_position_of_gid[gid] - 1];
+}
+
+// As the originals are, moved; the parents lie among them.
+void DDKN_PLACE_INFO::make(std::uint32_t number) const
+{
+    REPEAT& repeat = m_repeats[number];
+    if (repeat.made)
+        return;
+    repeat.made = true;
+    --m_repeats_to_make;
+    std::vector<const DDKN_PLACE_BLOCK*> originals(repeat.count);
+    for (std::uint32_t offset = 0; offset < repeat.count; ++offset)
+        originals[offset] = block_of(repeat.first + offset);
+    std::vector<DDKN_PLACE_BLOCK*> last_children(repeat.count); // by the original's offset
+    for (std::uint32_t offset = 0; offset < repeat.count; ++offset) {
+        const DDKN_PLACE_BLOCK* original = originals[offset];
+        DDKN_PLACE_BLOCK& block = m_blocks.make(repeat.position + offset, *original);
+        block.m_gid = repeat.to + offset;
+        block.m_x = static_cast<std::int16_t>(original->m_x + repeat.dx);
+        block.m_y = static_cast<std::int16_t>(original->m_y + repeat.dy);
+        block.m_parent = block.m_first_child = block.m_next_sibling = nullptr;
+        if (original->m_parent) {
+            const DEV_GLOBAL_ID parent = original->m_parent->m_gid - repeat.first;
+            DDKN_PLACE_BLOCK& copied_parent = m_blocks[repeat.position + parent];
+            block.m_parent = &copied_parent;
+            DDKN_PLACE_BLOCK*& last_child = last_children[parent];
+            (last_child ? last_child->m_next_sibling : copied_parent.m_first_child) = &block;
+            last_child = &block;
+        }
+    }
+    const DEV_GLOBAL_ID end = repeat.to + repeat.count;
+    if (end > m_position_of_gid.size())
+        m_position_of_gid.resize(end);
+    for (std::uint32_t offset = 0; offset < repeat.count; ++offset)
+        m_position_of_gid[repeat.to + offset] = repeat.position + offset + 1;
+}
+
+void DDKN_PLACE_INFO::note_block(std::size_t position, std::uint32_t repeat, int x, int y, int width, int height)
+{
+    file_block(m_origin_runs, m_large_blocks, position, repeat, x, y, width, height);
+}
+
+void DDKN_PLACE_INFO::file_block(std::vector<ORIGIN_RUN>& runs, std::vector<LARGE_BLOCK>& large, std::size_t position,
+                                 std::uint32_t repeat, int x, int y, int width, int height) const
+{
+    const auto cell = static_cast<std::uint32_t>(cell_of(x, y));
+    const auto at = static_cast<std::uint32_t>(position);
+    if (!runs.empty() && runs.back().cell == cell && runs.back().end == at && runs.back().repeat == repeat)
+        ++runs.back().end;
+    else
+        runs.push_back({.cell = cell, .first = at, .end = at + 1, .repeat = repeat});
+    if (width != 1 || height != 1)
+        large.push_back({.position = at,
+                         .repeat = repeat,
+                         .x = static_cast<std::int16_t>(x),
+                         .y = static_cast<std::int16_t>(y),
+                         .width = static_cast<std::int16_t>(width),
+                         .height = static_cast<std::int16_t>(height)});
+}
+
+std::size_t DDKN_PLACE_BLOCK_LIST::add_room(std::size_t count)
+{
+    const std::size_t position = m_size;
+    m_size += count;
+    while (m_chunks.size() << k_chunk_bits < m_size)
+        m_chunks.emplace_back(k_chunk_size * sizeof(DDKN_PLACE_BLOCK));
+    return position;
 }
 
 DDKN_BLK_PHYSICAL_IMPLEMENTATION& DDKN_PLACE_INFO::describe_form(DDKN_BLK_TYPE_INFO& type, const DDKN_BLOCK_SPEC& spec)
@@ -286,38 +400,68 @@ void DDKN_PLACE_INFO::adopt(DDKN_PLACE_BLOCK& parent, DDKN_PLACE_BLOCK& child)
             inner->m_parent->m_level = static_cast<std::int16_t>(inner->m_level + 1);
 }
 
+// The runs of blocks whose origin is the cell, merged in the order of the list with the larger blocks that reach it
+// from another origin.
 BLOCKS DDKN_PLACE_INFO::blocks_covering(int x, int y) const
 {
     if (!is_on_grid(x, y))
         return {};
-    if (m_indexed_blocks != m_blocks.size())
+    if (m_runs_first.empty() || m_indexed_runs != m_origin_runs.size() || m_indexed_large != m_large_blocks.size())
         index_cells();
-    const std::size_t cell = static_cast<std::size_t>(x) * m_ny + y;
-    return BLOCKS(m_cell_blocks).subspan(m_cell_first[cell], m_cell_first[cell + 1] - m_cell_first[cell]);
+    const std::size_t cell = cell_of(x, y);
+    const std::span<const std::uint32_t> large =
+        std::span(m_cell_large).subspan(m_large_first[cell], m_large_first[cell + 1] - m_large_first[cell]);
+    m_covering.clear();
+    std::size_t next_large = 0;
+    const auto add_large_before = [&](std::uint32_t position) {
+        for (; next_large < large.size() && m_large_blocks[large[next_large]].position < position; ++next_large) {
+            const LARGE_BLOCK& block = m_large_blocks[large[next_large]];
+            if (block.repeat != k_no_repeat)
+                make(block.repeat);
+            m_covering.push_back(&m_blocks[block.position]);
+        }
+    };
+    for (std::uint32_t run = m_runs_first[cell]; run < m_runs_first[cell + 1]; ++run) {
+        const ORIGIN_RUN& blocks = m_origin_runs[m_cell_runs[run]];
+        if (blocks.repeat != k_no_repeat)
+            make(blocks.repeat);
+        for (std::uint32_t position = blocks.first; position < blocks.end; ++position) {
+            add_large_before(position);
+            m_covering.push_back(&m_blocks[position]);
+        }
+    }
+    add_large_before(UINT32_MAX);
+    return m_covering;
 }
 
-// Counts the blocks that cover each cell, then deals them out in their order. Nearly every block covers its origin
-// alone, which is found without walking its width and height.
+// Deals the runs out by cell in their order, and the larger blocks to each cell that they cover beside their origin.
 void DDKN_PLACE_INFO::index_cells() const
 {
-    const auto for_each_cell = [this](const DDKN_PLACE_BLOCK& block, auto visit) {
-        const std::size_t origin = static_cast<std::size_t>(block.m_x) * m_ny + block.m_y;
-        const int width = block.m_form->m_width, height = block.m_form->m_height;
-        if (width == 1 && height == 1) [[likely]] {
-            visit(origin);
-            return;
-        }
-        for (int dx = 0; dx < width; ++dx)
-            for (int dy = 0; dy < height; ++dy)
-                visit(origin + static_cast<std::size_t>(dx) * m_ny + dy);
+    const std::size_t cells = static_cast<std::size_t>(m_nx) * m_ny;
+    const auto deal = [cells](std::size_t count, auto for_each_cell, std::vector<std::uint32_t>& first,
+                              std::vector<std::uint32_t>& dealt) {
+        first.assign(cells + 1, 0);
+        for (std::size_t item = 0; item < count; ++item)
+            for_each_cell(item, [&](std::size_t cell) { ++first[cell + 1]; });
+        std::partial_sum(first.begin(), first.end(), first.begin());
+        std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+        dealt.resize(first.back());
+        for (std::size_t item = 0; item < count; ++item)
+            for_each_cell(item, [&](std::size_t cell) { dealt[next[cell]++] = static_cast<std::uint32_t>(item); });
     };
-    std::ranges::fill(m_cell_first, 0);
-    for (const DDKN_PLACE_BLOCK& block : m_blocks)
-        for_each_cell(block, [&](std::size_t cell) { ++m_cell_first[cell + 1]; });
-    std::partial_sum(m_cell_first.begin(), m_cell_first.end(), m_cell_first.begin());
-    std::vector<std::uint32_t> next(m_cell_first.begin(), m_cell_first.end() - 1);
-    m_cell_blocks.resize(m_cell_first.back());
-    for (const DDKN_PLACE_BLOCK& block : m_blocks)
-        for_each_cell(block, [&](std::size_t cell) { m_cell_blocks[next[cell]++] = &block; });
-    m_indexed_blocks = m_blocks.size();
+    deal(
+        m_origin_runs.size(), [this](std::size_t run, auto visit) { visit(m_origin_runs[run].cell); }, m_runs_first,
+        m_cell_runs);
+    deal(
+        m_large_blocks.size(),
+        [this](std::size_t item, auto visit) {
+            const LARGE_BLOCK& block = m_large_blocks[item];
+            for (int dx = 0; dx < block.width; ++dx)
+                for (int dy = 0; dy < block.height; ++dy)
+                    if (dx != 0 || dy != 0)
+                        visit(cell_of(block.x + dx, block.y + dy));
+        },
+        m_large_first, m_cell_large);
+    m_indexed_runs = m_origin_runs.size();
+    m_indexed_large = m_large_blocks.size();
 }

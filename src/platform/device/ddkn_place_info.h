@@ -1,15 +1,18 @@
 // The placement graph of a die: blocks on a grid, nested in one another.
 #pragma once
 
+#include "platform/base/zeroed_allocator.h"
 #include "platform/device/ddkn_regions.h"
 #include "platform/device/dev_types.h"
 #include "platform/ids/db_input_port_type.h"
 #include "platform/ids/dev_element.h"
 #include "platform/ids/dev_phys_impl.h"
 
+#include <cstdint>
 #include <deque>
 #include <iterator>
 #include <map>
+#include <new>
 #include <set>
 #include <span>
 #include <string>
@@ -138,7 +141,9 @@ private:
 };
 
 // The blocks of a die in the order in which they were added, each of which keeps its address as more are added. They
-// lie in chunks of many blocks: a die has a hundred thousand and more, which a deque would allocate a few at a time.
+// lie in chunks of many blocks: a die has a hundred thousand and more, which a deque would allocate a few at a time. A
+// chunk's room comes zeroed and costs no page until a block is made in it, so that room can be kept for blocks that are
+// made later, in their place (DDKN_PLACE_INFO's repeats).
 class DDKN_PLACE_BLOCK_LIST {
 public:
     class const_iterator {
@@ -176,27 +181,41 @@ public:
     bool empty() const { return m_size == 0; }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, m_size}; }
-    const DDKN_PLACE_BLOCK& operator[](std::size_t position) const
-    {
-        return m_chunks[position >> k_chunk_bits][position & (k_chunk_size - 1)];
-    }
+    const DDKN_PLACE_BLOCK& operator[](std::size_t position) const { return *slot(position); }
+    DDKN_PLACE_BLOCK& operator[](std::size_t position) { return *slot(position); }
 
     // A block like `model`; a default block without one.
     DDKN_PLACE_BLOCK& emplace_back(const DDKN_PLACE_BLOCK& model = {})
     {
-        if (m_size % k_chunk_size == 0) [[unlikely]]
-            add_chunk();
-        ++m_size;
-        return m_chunks.back().emplace_back(model);
+        const std::size_t position = add_room(1);
+        return make(position, model);
+    }
+    // Room for so many blocks at the end, which are made later by make; the position of the first.
+    std::size_t add_room(std::size_t count);
+    DDKN_PLACE_BLOCK& make(std::size_t position, const DDKN_PLACE_BLOCK& model)
+    {
+        return *::new (static_cast<void*>(slot(position))) DDKN_PLACE_BLOCK(model);
     }
 
 private:
-    void add_chunk();
+    using CHUNK = std::vector<unsigned char, GEN_ZEROED_ALLOCATOR<unsigned char>>;
 
-    static constexpr int k_chunk_bits = 12;
+    DDKN_PLACE_BLOCK* slot(std::size_t position)
+    {
+        return reinterpret_cast<DDKN_PLACE_BLOCK*>(m_chunks[position >> k_chunk_bits].data()) +
+               (position & (k_chunk_size - 1));
+    }
+    const DDKN_PLACE_BLOCK* slot(std::size_t position) const
+    {
+        return reinterpret_cast<const DDKN_PLACE_BLOCK*>(m_chunks[position >> k_chunk_bits].data()) +
+               (position & (k_chunk_size - 1));
+    }
+
+    // A chunk of a megabyte, which the allocator maps on small pages of its own.
+    static constexpr int k_chunk_bits = 14;
     static constexpr std::size_t k_chunk_size = std::size_t{1} << k_chunk_bits;
 
-    std::vector<std::vector<DDKN_PLACE_BLOCK>> m_chunks;
+    std::vector<CHUNK> m_chunks;
     std::size_t m_size = 0;
 };
 
@@ -237,7 +256,8 @@ public:
     // Null for a global id that is no block.
     const DDKN_PLACE_BLOCK* get_place_block(DEV_GLOBAL_ID gid) const;
     const DDKN_BLK_SUBBLOCK_INFO* get_subblock_info(DEV_GLOBAL_ID gid) const;
-    const DDKN_PLACE_BLOCK_LIST& get_block_list() const { return m_blocks; }
+    // Makes every block that a repeat has not made yet.
+    const DDKN_PLACE_BLOCK_LIST& get_block_list() const;
 
     int get_num_element(DEV_ELEMENT_ENUM element) const;
     DEV_GLOBAL_ID get_global_id(DEV_ELEMENT_ENUM element, int index) const;
@@ -266,7 +286,7 @@ public:
     DDKN_BACK_BIAS_REGION_INFO* get_back_bias_region_info() { return &m_power_tiles; }
 
     // Makes room for that many more blocks, whose global ids follow those of the die's elements so far.
-    void reserve_blocks(std::size_t count) { m_block_of_gid.reserve(m_block_of_gid.size() + count); }
+    void reserve_blocks(std::size_t count) { m_position_of_gid.reserve(m_position_of_gid.size() + count); }
     // Finds the block type or adds it.
     DDKN_BLK_TYPE_INFO& describe_block_type(DEV_ELEMENT_ENUM element);
 
@@ -285,27 +305,93 @@ public:
 
 private:
     friend class DDKN_DIE_INFO;
+
+    // Copies of a run of blocks, which repeat_blocks gives their global ids and their places in the list, and which
+    // are made together when a question first concerns one of them: a die repeats most of its blocks, and a tool asks
+    // about few.
+    struct REPEAT {
+        DEV_GLOBAL_ID to;       // the global id of the first copy
+        DEV_GLOBAL_ID first;    // that of its original
+        std::uint32_t position; // of the first copy in the list
+        std::uint32_t count;
+        std::int16_t dx;
+        std::int16_t dy;
+        bool made = false;
+    };
+    static constexpr std::uint32_t k_no_repeat = UINT32_MAX;
+    // Blocks that follow one another in the list, from `first` up to `end`, with their origin in one cell; made by
+    // the repeat, if any.
+    struct ORIGIN_RUN {
+        std::uint32_t cell;
+        std::uint32_t first;
+        std::uint32_t end;
+        std::uint32_t repeat;
+    };
+    // A block that covers more cells than its origin.
+    struct LARGE_BLOCK {
+        std::uint32_t position;
+        std::uint32_t repeat;
+        std::int16_t x;
+        std::int16_t y;
+        std::int16_t width;
+        std::int16_t height;
+    };
+
+    // The blocks that repeat_blocks copies, as it files them by cell: their runs and larger blocks, with positions
+    // counted from the first and the cells where the originals lie, and the corners of the cells that they cover.
+    struct REPEATED_BLOCKS {
+        std::vector<ORIGIN_RUN> runs;
+        std::vector<LARGE_BLOCK> large;
+        int low_x = 0, low_y = 0, high_x = 0, high_y = 0;
+    };
+
     void add_block(DEV_GLOBAL_ID gid, const DDKN_BLOCK_SPEC& spec);
+    const REPEATED_BLOCKS& describe_repeated(DEV_GLOBAL_ID first, int count);
     // As DDKN_DIE_INFO::repeat_blocks, whose copies begin at `to`.
     void repeat_blocks(DEV_GLOBAL_ID first, DEV_GLOBAL_ID to, int count, int dx, int dy);
     DDKN_BLK_PHYSICAL_IMPLEMENTATION& describe_form(DDKN_BLK_TYPE_INFO& type, const DDKN_BLOCK_SPEC& spec);
     const DDKN_BLK_SUBBLOCK_INFO& find_role(DEV_ELEMENT_ENUM element, std::string_view name);
     void adopt(DDKN_PLACE_BLOCK& parent, DDKN_PLACE_BLOCK& child);
+
+    std::size_t cell_of(int x, int y) const { return static_cast<std::size_t>(x) * m_ny + y; }
+    // Files the block at `position`, whose origin is (x, y), under its cell, and under the others that it covers.
+    void note_block(std::size_t position, std::uint32_t repeat, int x, int y, int width, int height);
+    void file_block(std::vector<ORIGIN_RUN>& runs, std::vector<LARGE_BLOCK>& large, std::size_t position,
+                    std::uint32_t repeat, int x, int y, int width, int height) const;
+    // Null for a global id that is no block; a block that a repeat has still to make is made.
+    DDKN_PLACE_BLOCK* block_of(DEV_GLOBAL_ID gid) const
+    {
+        const std::uint32_t position = gid < m_position_of_gid.size() ? m_position_of_gid[gid] : 0;
+        return position != 0 ? &m_blocks[position - 1] : make_repeated(gid);
+    }
+    DDKN_PLACE_BLOCK* make_repeated(DEV_GLOBAL_ID gid) const;
+    void make(std::uint32_t repeat) const;
+    // The blocks that cover the cell, in the order of the list; the view lasts until the next question.
     std::span<const DDKN_PLACE_BLOCK* const> blocks_covering(int x, int y) const;
     void index_cells() const;
 
     const DDKN_DIE_INFO& m_die;
     int m_nx;
     int m_ny;
-    DDKN_PLACE_BLOCK_LIST m_blocks;
-    std::vector<DDKN_PLACE_BLOCK*> m_block_of_gid;
-    std::vector<DDKN_PLACE_BLOCK*> m_last_copied_children; // by the original's place in a run that repeat_blocks copies
-    // The blocks that cover each cell, in the order in which they were added: those of cell c are
-    // m_cell_blocks[m_cell_first[c]] up to those of cell c + 1. Built when first asked, and again after blocks have
-    // been added.
-    mutable std::vector<std::uint32_t> m_cell_first;
-    mutable std::vector<const DDKN_PLACE_BLOCK*> m_cell_blocks;
-    mutable std::size_t m_indexed_blocks = 0;
+    mutable DDKN_PLACE_BLOCK_LIST m_blocks;
+    // One more than each block's position in the list; 0 for an element that is no block, and for a copy that its
+    // repeat has not made.
+    mutable std::vector<std::uint32_t, GEN_ZEROED_ALLOCATOR<std::uint32_t>> m_position_of_gid;
+    mutable std::vector<REPEAT> m_repeats;                               // by ascending global id
+    std::map<std::pair<DEV_GLOBAL_ID, int>, REPEATED_BLOCKS> m_repeated; // by the first original and the count
+    mutable std::size_t m_repeats_to_make = 0;
+    // The blocks by cell: the runs of those whose origin is there, in the order of the list, and the larger blocks
+    // that cover a cell besides their origin. Those of cell c are m_cell_runs[m_runs_first[c]] up to those of cell
+    // c + 1, and so for the larger blocks; indexed when first asked, and again after more have been added.
+    std::vector<ORIGIN_RUN> m_origin_runs;
+    std::vector<LARGE_BLOCK> m_large_blocks;
+    mutable std::vector<std::uint32_t> m_runs_first;
+    mutable std::vector<std::uint32_t> m_cell_runs;
+    mutable std::vector<std::uint32_t> m_large_first;
+    mutable std::vector<std::uint32_t> m_cell_large;
+    mutable std::size_t m_indexed_runs = 0;
+    mutable std::size_t m_indexed_large = 0;
+    mutable std::vector<const DDKN_PLACE_BLOCK*> m_covering;
     std::map<DEV_ELEMENT_ENUM, DDKN_BLK_TYPE_INFO> m_types;
     std::vector<DDKN_BLK_TYPE_INFO*> m_type_of; // by element, null for a kind of no block
     std::deque<DDKN_BLK_SUBBLOCK_INFO> m_roles;
