@@ -1,5 +1,6 @@
 #include "comp/rpt/rpt_collector.h"
 #include "comp/rpt/rpt_histogram.h"
+#include "comp/rpt/rpt_pointer_set.h"
 #include "support/base/test_support.h"
 #include "support/report/report_support.h"
 
@@ -121,6 +122,29 @@ TEST(DeviceInfo, FollowsTheInternalOrTheBaseFamily)
                   std::tuple(c.hram, c.pll_tau, c.skew, c.rref_mode, c.pin_out_bits))
             << c.internal;
     }
+}
+
+// Refilled with fewer addresses than before, the set still holds only those of its last filling, though they share
+// slots with stale ones.
+TEST(PointerSet, HoldsTheAddressesOfItsLastFillingAlone)
+{
+    std::vector<int> objects(1000);
+    RPT_POINTER_SET set;
+    set.reset(objects.size());
+    for (const int& object : objects)
+        EXPECT_TRUE(set.insert(&object));
+    for (const int& object : objects)
+        EXPECT_FALSE(set.insert(&object));
+    EXPECT_TRUE(set.contains(&objects.back()));
+
+    set.reset(3);
+    EXPECT_FALSE(set.contains(&objects[0]));
+    for (const int index : {5, 7, 5, 9})
+        set.insert(&objects[static_cast<std::size_t>(index)]);
+    int held = 0;
+    for (const int& object : objects)
+        held += set.contains(&object);
+    EXPECT_EQ(held, 3);
 }
 
 } // namespace

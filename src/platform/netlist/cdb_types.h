@@ -152,6 +152,10 @@ public:
     auto size() const { return m_owners->size(); }
     bool empty() const { return m_owners->empty(); }
     auto operator[](typename OWNERS::size_type index) const { return (*m_owners)[index].get(); }
+    // For a walk that asks the memory ahead for what it reads: the list itself, which taking its address does not
+    // read, and its array of owners, which reading the list finds.
+    const void* list_address() const { return m_owners; }
+    const void* owners_address() const { return m_owners->data(); }
 
 private:
     const OWNERS* m_owners;

@@ -1,5 +1,7 @@
 // Groups the placed logic by LAB.
+#include "comp/rpt/rpt_atom_walk.h"
 #include "comp/rpt/rpt_collector.h"
+#include "comp/rpt/rpt_pointer_set.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
@@ -305,25 +307,43 @@ void RPT_COLLECTOR::find_lab_input_signals()
 {
     m_lab_inputs.clear();
     m_lab_input_ends.clear();
-    // Both sorted, for lookup only. The LAB's own outputs are at hand, unlike the atoms that drive it.
-    std::vector<const CDB_ATOM_OTERM*> own_outputs, signals;
-    for (const RPT_LAB& atoms : m_lab_vector) {
-        own_outputs.clear();
-        for (ATOM atom : atoms)
-            own_outputs.insert(own_outputs.end(), atom->oterms().begin(), atom->oterms().end());
-        std::ranges::sort(own_outputs);
-        signals.clear();
-        for (ATOM atom : atoms)
-            for (const CDB_ATOM_ITERM* input : atom->iterms()) {
-                const CDB_ATOM_OTERM* source = input->get_source();
-                if (!source || std::ranges::binary_search(own_outputs, source))
-                    continue;
-                const auto place = std::ranges::lower_bound(signals, source);
-                if (place != signals.end() && *place == source)
-                    continue;
-                signals.insert(place, source);
-                m_lab_inputs.push_back(input);
-            }
-        m_lab_input_ends.push_back(m_lab_inputs.size());
+    // The LABs' atoms in one list, walked with their terminals asked of the memory ahead.
+    std::vector<ATOM> atoms;
+    std::vector<std::size_t> lab_ends;
+    for (const RPT_LAB& lab : m_lab_vector) {
+        atoms.insert(atoms.end(), lab.begin(), lab.end());
+        lab_ends.push_back(atoms.size());
     }
+    // The LAB's own outputs are at hand, unlike the atoms that drive it.
+    std::vector<const CDB_ATOM_OTERM*> own_outputs;
+    // The LAB's inputs with a source, in order, kept until its own outputs are all known.
+    std::vector<std::pair<const CDB_ATOM_ITERM*, const CDB_ATOM_OTERM*>> sourced_inputs;
+    RPT_POINTER_SET is_own_output, is_signal_seen;
+    const auto end_lab = [&] {
+        is_own_output.reset(own_outputs.size());
+        for (const CDB_ATOM_OTERM* output : own_outputs)
+            is_own_output.insert(output);
+        is_signal_seen.reset(sourced_inputs.size());
+        for (const auto& [input, source] : sourced_inputs)
+            if (!is_own_output.contains(source) && is_signal_seen.insert(source))
+                m_lab_inputs.push_back(input);
+        m_lab_input_ends.push_back(m_lab_inputs.size());
+        own_outputs.clear();
+        sourced_inputs.clear();
+    };
+    std::size_t visited = 0;
+    auto lab_end = lab_ends.begin();
+    const auto end_labs_done = [&] {
+        for (; lab_end != lab_ends.end() && *lab_end == visited; ++lab_end)
+            end_lab();
+    };
+    end_labs_done();
+    rpt_visit_scattered_atoms(atoms, true, [&](ATOM atom) {
+        own_outputs.insert(own_outputs.end(), atom->oterms().begin(), atom->oterms().end());
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            if (const CDB_ATOM_OTERM* source = input->get_source())
+                sourced_inputs.emplace_back(input, source);
+        ++visited;
+        end_labs_done();
+    });
 }
