@@ -12,7 +12,9 @@
 
 ASMCC_GID_MAP::ASMCC_GID_MAP(std::vector<ENTRY> entries) : m_entries(std::move(entries))
 {
-    // The lists mostly ascend already.
+    // The lists mostly ascend already, each gid once.
+    if (std::ranges::adjacent_find(m_entries, std::ranges::greater_equal(), &ENTRY::first) == m_entries.end())
+        return;
     if (!std::ranges::is_sorted(m_entries, {}, &ENTRY::first))
         std::ranges::stable_sort(m_entries, {}, &ENTRY::first);
     // Of equal gids the last holds: reversed, unique keeps the first of each run.
@@ -169,13 +171,16 @@ void ASMCC_CHIP_MODEL::load_gid_map(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type)
     const ASMDB_DIRT* ddata = index_cache->get_child_by_index(block_type);
     INTERNAL_ASSERT(ddata != NULL);
 
+    // A node of children or strings holds no gids: asking for the first of its positions reports that.
     const uint32_t length = ddata->get_length();
-    std::vector<GID_MAP::ENTRY> entries;
-    entries.reserve(length);
+    const std::span<const int32_t> gids = ddata->get_integers();
+    if (gids.size() != length)
+        ddata->get_gid(static_cast<uint32_t>(gids.size()));
+    std::vector<GID_MAP::ENTRY> entries(length);
     for (uint32_t index = 0; index < length; ++index) {
-        const uint32_t gid = ddata->get_gid(index);
+        const auto gid = static_cast<uint32_t>(gids[index]);
         INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
-        entries.emplace_back(gid, index);
+        entries[index] = {gid, index};
     }
     GID_MAP gid_map(std::move(entries));
     INTERNAL_ASSERT(gid_map.size() == length);

@@ -123,31 +123,63 @@ ASMH_CHIP_MODEL::ASMH_CHIP_MODEL()
     build_conversion_maps();
 }
 
-// The blocks are listed element by element, then dealt out by element in the order of the lists.
+// The blocks of each list, then those found by the kind of element that encloses them; all in that order, or all from
+// the last.
+template <class VISIT>
+void ASMH_CHIP_MODEL::visit_listed_blocks(std::span<const ASMDB_ARCH_GROUP_BLOCK_TYPE> lists, bool from_last,
+                                          VISIT visit) const
+{
+    const auto visit_lists = [&](auto&& types) {
+        for (const ASMDB_ARCH_GROUP_BLOCK_TYPE type : types)
+            for (const auto& [gid, index] : *get_gid_map(type))
+                visit(gid, ASMH_BLOCK{type, static_cast<int32_t>(index)});
+    };
+    const auto visit_enclosed = [&](auto&& rows) {
+        for (const auto& [element, type] : rows)
+            for (const uint32_t gid : get_die().get_global_ids(element))
+                visit(gid, ASMH_BLOCK{type, get_die().get_internal_index(gid)});
+    };
+    if (from_last) {
+        visit_enclosed(std::views::reverse(k_blocks_by_element));
+        visit_lists(std::views::reverse(lists));
+    } else {
+        visit_lists(lists);
+        visit_enclosed(k_blocks_by_element);
+    }
+}
+
+// The blocks are counted element by element, then dealt out by element in the order of the lists: each element's count
+// is summed up to where its blocks end, and the blocks are dealt out from the last, so that each element's place comes
+// down to where its blocks begin, in the order of the lists. A list holds an element once, by ascending gid.
 void ASMH_CHIP_MODEL::build_conversion_maps()
 {
-    std::vector<std::pair<uint32_t, ASMH_BLOCK>> listed;
+    std::vector<ASMDB_ARCH_GROUP_BLOCK_TYPE> lists;
     for (const ASMDB_DIRT* list : s_dirt->get_element(ASMDB_DIRT_INDEX_CACHE)->get_children()) {
         const auto type = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(list->get_index());
         load_gid_map(type);
         if (!is_listed_by_pad(type))
-            for (const auto& [gid, index] : m_gidmap_block_cache.at(type))
-                listed.push_back({gid, {type, static_cast<int32_t>(index)}});
+            lists.push_back(type);
     }
-    for (const auto& [element, type] : k_blocks_by_element)
-        for (const uint32_t gid : get_die().get_global_ids(element))
-            listed.push_back({gid, {type, get_die().get_internal_index(gid)}});
 
-    // Each element's count is summed up to where its blocks end, and the blocks are dealt out from the last, so that
-    // each element's place comes down to where its blocks begin, in the order of the lists.
-    const auto last = std::ranges::max_element(listed, {}, &std::pair<uint32_t, ASMH_BLOCK>::first);
-    m_first_block.assign(last == listed.end() ? 1 : last->first + 2, 0);
-    for (const auto& [gid, block] : listed)
-        ++m_first_block[gid];
+    std::size_t blocks = 0;
+    uint32_t elements = 0; // one more than the last gid that has a block
+    const auto take_gids = [&](std::size_t count, uint32_t last_gid) {
+        blocks += count;
+        elements = count == 0 ? elements : std::max(elements, last_gid + 1);
+    };
+    for (const ASMDB_ARCH_GROUP_BLOCK_TYPE type : lists)
+        if (const GID_MAP& map = *get_gid_map(type); map.size() != 0)
+            take_gids(map.size(), std::prev(map.end())->first);
+    for (const auto& [element, type] : k_blocks_by_element)
+        if (const std::vector<DEV_GLOBAL_ID>& gids = get_die().get_global_ids(element); !gids.empty())
+            take_gids(gids.size(), std::ranges::max(gids));
+
+    m_first_block.assign(std::size_t{elements} + 1, 0);
+    visit_listed_blocks(lists, false, [this](uint32_t gid, ASMH_BLOCK) { ++m_first_block[gid]; });
     std::partial_sum(m_first_block.begin(), m_first_block.end(), m_first_block.begin());
-    m_blocks.resize(listed.size());
-    for (const auto& [gid, block] : std::views::reverse(listed))
-        m_blocks[--m_first_block[gid]] = block;
+    m_blocks.resize(blocks);
+    visit_listed_blocks(lists, true,
+                        [this](uint32_t gid, ASMH_BLOCK block) { m_blocks[--m_first_block[gid]] = block; });
     m_found_by_gid.resize(m_first_block.size() - 1);
 
     for (const ASMDB_DIE::BLOCK_CONVERSION& conversion : s_die->get_block_conversions())

@@ -41,6 +41,8 @@ public:
 
 private:
     void build_conversion_maps() final;
+    template <class VISIT>
+    void visit_listed_blocks(std::span<const ASMDB_ARCH_GROUP_BLOCK_TYPE> lists, bool from_last, VISIT visit) const;
 
     // Where find_blocks's answer for an element lies in m_found_blocks, once it has been asked for: the first in the
     // high half and one more than the count in the low half, so that 0 is an answer still to find. The table by gid

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     // A position that the node lacks is an internal error. Gids are stored as integers.
     int32_t get_integer(uint32_t position = 0) const;
     uint32_t get_gid(uint32_t position) const { return static_cast<uint32_t>(get_integer(position)); }
+    // All of them; none for a node of children or strings.
+    std::span<const int32_t> get_integers() const { return m_integers; }
     const std::string& get_string(uint32_t position = 0) const;
 
     // The first child of that type, the child at that position, the child with that index; null when there is none.
