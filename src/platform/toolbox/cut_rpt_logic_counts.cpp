@@ -199,20 +199,30 @@ int halves_to_modules(int halves)
 
 CUT_RPT_ATOM_STATS::CUT_RPT_ATOM_STATS(const CDB_ATOM_NETLIST* netlist)
 {
-    for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
-        if (is_lut(atom))
-            count_lut(atom);
-        if (is_core_register(atom))
-            count_register(atom);
-        if (atom->is_lutram()) {
-            const unsigned span = atom->get_or(CGA_UINT_LAST_ADDRESS, 0) - atom->get_or(CGA_UINT_FIRST_ADDRESS, 0);
-            ++m_lutrams;
-            ++m_lutrams_by_address_bits[std::max<int>(1, std::bit_width(span))];
-        }
-        const bool holds_its_registers = atom->is_pin() && !atom->is_io_pad();
-        m_io_dffs += holds_its_registers ? CUT_ATOM_IO::get_number_of_io_registers(atom)
-                                         : CUT_ATOM_IO::get_registers_in_io_atom(atom);
+    for (const CDB_ATOM_NODE* atom : netlist->nodes())
+        count_atom(atom);
+}
+
+CUT_RPT_ATOM_STATS::CUT_RPT_ATOM_STATS(std::span<const CDB_ATOM_NODE* const> atoms)
+{
+    for (const CDB_ATOM_NODE* atom : atoms)
+        count_atom(atom);
+}
+
+void CUT_RPT_ATOM_STATS::count_atom(const CDB_ATOM_NODE* atom)
+{
+    if (is_lut(atom))
+        count_lut(atom);
+    if (is_core_register(atom))
+        count_register(atom);
+    if (atom->is_lutram()) {
+        const unsigned span = atom->get_or(CGA_UINT_LAST_ADDRESS, 0) - atom->get_or(CGA_UINT_FIRST_ADDRESS, 0);
+        ++m_lutrams;
+        ++m_lutrams_by_address_bits[std::max<int>(1, std::bit_width(span))];
     }
+    const bool holds_its_registers = atom->is_pin() && !atom->is_io_pad();
+    m_io_dffs += holds_its_registers ? CUT_ATOM_IO::get_number_of_io_registers(atom)
+                                     : CUT_ATOM_IO::get_registers_in_io_atom(atom);
 }
 
 void CUT_RPT_ATOM_STATS::count_lut(const CDB_ATOM_NODE* atom)
@@ -355,12 +365,25 @@ bool CUT_RPT_ATOM_LOCATIONS::did_clustering_store_block_locations_come_from_pre_
 void CUT_RPT_ALE_COUNT::update_ale_counts_from_placement(const CDB_ATOM_NETLIST* netlist,
                                                          const CUT_RPT_ATOM_LOCATIONS& locations)
 {
+    count_placed(netlist->nodes(), static_cast<std::size_t>(netlist->size()), locations);
+}
+
+void CUT_RPT_ALE_COUNT::update_ale_counts_from_placement(std::span<const CDB_ATOM_NODE* const> atoms,
+                                                         const CUT_RPT_ATOM_LOCATIONS& locations)
+{
+    count_placed(atoms, atoms.size(), locations);
+}
+
+// `count` is how many atoms there are, as room for their places.
+template <class ATOMS>
+void CUT_RPT_ALE_COUNT::count_placed(const ATOMS& atoms, std::size_t count, const CUT_RPT_ATOM_LOCATIONS& locations)
+{
     *this = {};
     const LAB_SHAPE shape;
     std::vector<PLACED_REGISTER> registers;
     std::vector<PLACED_CONTENTS> placed;
-    placed.reserve(netlist->size());
-    for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
+    placed.reserve(count);
+    for (const CDB_ATOM_NODE* atom : atoms) {
         const std::optional<CUT_RPT_LOGIC_SLOT> slot = locations.get_slot(atom);
         if (!slot)
             continue;

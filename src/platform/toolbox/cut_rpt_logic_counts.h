@@ -16,6 +16,7 @@
 #include <map>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,8 @@ public:
     static constexpr int k_max_lut_inputs = 7;
 
     explicit CUT_RPT_ATOM_STATS(const CDB_ATOM_NETLIST* netlist);
+    // Of some of a netlist's atoms, such as those of one partition, without a netlist that lists them.
+    explicit CUT_RPT_ATOM_STATS(std::span<const CDB_ATOM_NODE* const> atoms);
 
     // Lookup tables of the design: neither the router's wires nor LUT RAM.
     int get_lut_count() const { return m_luts; }
@@ -52,6 +55,7 @@ public:
     int get_router_duplicated_lab_ff_count() const { return m_router_dffs; }
 
 private:
+    void count_atom(const CDB_ATOM_NODE* atom);
     void count_lut(const CDB_ATOM_NODE* atom);
     void count_register(const CDB_ATOM_NODE* atom);
 
@@ -162,6 +166,8 @@ class CUT_RPT_ALE_COUNT {
 public:
     // The netlist may be a part of the one that the locations were taken from.
     void update_ale_counts_from_placement(const CDB_ATOM_NETLIST* netlist, const CUT_RPT_ATOM_LOCATIONS& locations);
+    void update_ale_counts_from_placement(std::span<const CDB_ATOM_NODE* const> atoms,
+                                          const CUT_RPT_ATOM_LOCATIONS& locations);
     // Records on each register whether it is a secondary one, so that the counts of the parts of a design add up.
     static void mark_secondary_registers(const CDB_ATOM_NETLIST* netlist, const CUT_RPT_ATOM_LOCATIONS& locations);
 
@@ -179,6 +185,9 @@ public:
     int get_secondary_register_count() const { return m_secondary_registers; }
 
 private:
+    template <class ATOMS>
+    void count_placed(const ATOMS& atoms, std::size_t count, const CUT_RPT_ATOM_LOCATIONS& locations);
+
     CUT_RPT_FILL_COUNT m_halves, m_ales, m_labs;
     int m_primary_registers = 0;
     int m_secondary_registers = 0;

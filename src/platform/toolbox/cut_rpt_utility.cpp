@@ -183,21 +183,25 @@ int CUT_RPT_UTILITY::get_logic_elements_used(const CDB_ATOM_NETLIST* netlist)
     return sum_over_atoms(netlist, [](const CDB_ATOM_NODE* atom) { return atom->is_lcell(); });
 }
 
-CUT_RPT_DKN_COUNT CUT_RPT_UTILITY::calculate_dkn_count(const CDB_ATOM_NETLIST* netlist)
+namespace {
+
+template <class ATOMS>
+CUT_RPT_DKN_COUNT count_dkn_cells(const ATOMS& atoms)
 {
     CUT_RPT_DKN_COUNT count;
-    for (const CDB_ATOM_NODE* atom : netlist->nodes())
+    for (const CDB_ATOM_NODE* atom : atoms)
         if (atom->is_lcell() && !atom->test_bit(CDB_ATOM_BITS_VIRTUAL_IO))
             count_dkn_lcell(atom, count);
     return count;
 }
 
-CUT_RPT_CLE_COUNT CUT_RPT_UTILITY::calculate_cle_count(const CDB_ATOM_NETLIST* netlist)
+template <class ATOMS>
+CUT_RPT_CLE_COUNT count_cles(const ATOMS& atoms)
 {
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
     const DEV_CL_INFO* library = device ? device->get_cl_info() : nullptr;
     CUT_RPT_CLE_COUNT count;
-    for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
+    for (const CDB_ATOM_NODE* atom : atoms) {
         if (CUT_RPT_CLE_COUNT::USE* use = find_cle_use(atom, count)) {
             const int cell = atom->get_or(CGA_INT_CELL_ID, DEV_ILLEGAL_CL_ID);
             use->cles += std::max(1, library ? library->get_building_block_count(cell) : 0);
@@ -209,6 +213,28 @@ CUT_RPT_CLE_COUNT CUT_RPT_UTILITY::calculate_cle_count(const CDB_ATOM_NETLIST* n
     if (const DEV_ELEMENT_DESC* cle = find_element(DEV_ELEMENT_CLE))
         count.reserved_cles = cle->get_int_data(DEV_ELEMENT_DESC_INT_EXTRA_COUNT);
     return count;
+}
+
+} // namespace
+
+CUT_RPT_DKN_COUNT CUT_RPT_UTILITY::calculate_dkn_count(const CDB_ATOM_NETLIST* netlist)
+{
+    return count_dkn_cells(netlist->nodes());
+}
+
+CUT_RPT_DKN_COUNT CUT_RPT_UTILITY::calculate_dkn_count(std::span<const CDB_ATOM_NODE* const> atoms)
+{
+    return count_dkn_cells(atoms);
+}
+
+CUT_RPT_CLE_COUNT CUT_RPT_UTILITY::calculate_cle_count(const CDB_ATOM_NETLIST* netlist)
+{
+    return count_cles(netlist->nodes());
+}
+
+CUT_RPT_CLE_COUNT CUT_RPT_UTILITY::calculate_cle_count(std::span<const CDB_ATOM_NODE* const> atoms)
+{
+    return count_cles(atoms);
 }
 
 int CUT_RPT_UTILITY::get_registers_used_in_atom(const CDB_ATOM_NODE* atom)
@@ -225,6 +251,11 @@ int CUT_RPT_UTILITY::get_registers_used_in_atom(const CDB_ATOM_NODE* atom)
 int CUT_RPT_UTILITY::get_registers_used(const CDB_ATOM_NETLIST* netlist)
 {
     return sum_over_atoms(netlist, get_registers_used_in_atom);
+}
+
+int CUT_RPT_UTILITY::get_registers_used(std::span<const CDB_ATOM_NODE* const> atoms)
+{
+    return sum_over(atoms, get_registers_used_in_atom);
 }
 
 int CUT_RPT_UTILITY::get_ddio_registers_used(const CDB_ATOM_NETLIST* netlist)

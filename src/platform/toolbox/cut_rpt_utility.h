@@ -92,6 +92,10 @@ public:
     static int get_lutram_bits_used(std::span<const CDB_ATOM_NODE* const> atoms);
     static CUT_RAM_BLOCK_COUNTS get_memory_block_counts(std::span<const CDB_ATOM_NODE* const> atoms);
     static int get_dsp_mac_elements_used(std::span<const CDB_ATOM_NODE* const> atoms);
+    // The counts of logic of some of a netlist's atoms, such as those of one partition, which no netlist lists.
+    static CUT_RPT_DKN_COUNT calculate_dkn_count(std::span<const CDB_ATOM_NODE* const> atoms);
+    static CUT_RPT_CLE_COUNT calculate_cle_count(std::span<const CDB_ATOM_NODE* const> atoms);
+    static int get_registers_used(std::span<const CDB_ATOM_NODE* const> atoms);
 
     // DSP elements are multipliers of 9 by 9 bits, or of 18 by 18 where this says so.
     static bool mac_block_uses_18_bit_elements();

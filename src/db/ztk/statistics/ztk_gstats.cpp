@@ -18,6 +18,9 @@
 #include "platform/toolbox/cut_rpt_logic_counts.h"
 #include "platform/toolbox/cut_rpt_utility.h"
 
+#include <optional>
+#include <span>
+
 namespace {
 
 /// In the order of CUT_RAM_BLOCK_COUNTS.
@@ -29,10 +32,21 @@ bool was_modified_since_fit(const CDB_ATOM_NETLIST& netlist)
     return netlist.get_bool_data(CDB_NETLIST_MODIFIED_SINCE_FIT, &modified) && modified;
 }
 
-void count_device_elements(const CDB_ATOM_NETLIST& netlist, bool is_placed, ZTK_GSTATS_VALUES& stats)
+// A netlist of the group's atoms is made only for the counters that know no placement, which count an unplaced group:
+// listing an atom in a second netlist costs more than all the counts of a placed one.
+void list_unplaced_group(std::span<CDB_ATOM_NODE* const> atoms, CDB_ATOM_NETLIST& netlist)
 {
-    if (is_placed) {
-        for (const CDB_ATOM_NODE* atom : netlist) {
+    netlist.set_own_all_nodes(false);
+    for (CDB_ATOM_NODE* atom : atoms)
+        netlist.add_node(atom);
+}
+
+// `unplaced` lists the group's atoms when it is unplaced, and is null when it is placed.
+void count_device_elements(std::span<const CDB_ATOM_NODE* const> atoms, const CDB_ATOM_NETLIST* unplaced,
+                           ZTK_GSTATS_VALUES& stats)
+{
+    if (!unplaced) {
+        for (const CDB_ATOM_NODE* atom : atoms) {
             const e_ZTK_GSTATS_INT_DATA_ENUM statistic = ztk_stat_of_element(atom->get_location_element());
             INTERNAL_ASSERT(statistic <= ZTK_STAT_LAST_DEV_ELEMENT);
             ++stats[statistic];
@@ -40,7 +54,7 @@ void count_device_elements(const CDB_ATOM_NETLIST& netlist, bool is_placed, ZTK_
         return;
     }
     CUT_ATOM_COUNTER counter;
-    counter.count_used_resources(&netlist);
+    counter.count_used_resources(unplaced);
     for (int element = 1; element <= ZTK_LAST_REPORTED_ELEMENT; ++element)
         stats[ztk_stat_of_element(element)] = counter.get_count_of(static_cast<DEV_ELEMENT_ENUM>(element));
 }
@@ -161,40 +175,41 @@ void ZTK_GSTATS_IMPL::collect_group_stats(int group, const ATOMS& atoms, const C
         return;
 
     ZTK_GSTATS_VALUES& stats = m_stats[group];
-    CDB_ATOM_NETLIST netlist;
-    netlist.set_own_all_nodes(false);
     int num_registers = 0;
-    for (CDB_ATOM_NODE* atom : atoms) {
-        netlist.add_node(atom);
+    for (const CDB_ATOM_NODE* atom : atoms) {
         if (atom->test_bit(CDB_ATOM_BITS_VIRTUAL_IO))
             ++stats[ZTK_STAT_VIRTUAL_PINS];
         else
             num_registers += CUT_RPT_UTILITY::get_registers_used_in_atom(atom);
     }
 
-    count_device_elements(netlist, collection.is_placed, stats);
-    stats[ZTK_STAT_USER_PINS] = CUT_RPT_UTILITY::get_user_pins_used(&netlist);
-    stats[ZTK_STAT_DSP_ELEMENTS] = CUT_RPT_UTILITY::get_dsp_mac_elements_used(&netlist);
+    std::optional<CDB_ATOM_NETLIST> unplaced;
+    if (!collection.is_placed)
+        list_unplaced_group(atoms, unplaced.emplace());
+    const CDB_ATOM_NETLIST* unplaced_netlist = unplaced ? &*unplaced : nullptr;
+    count_device_elements(atoms, unplaced_netlist, stats);
+    stats[ZTK_STAT_USER_PINS] = CUT_RPT_UTILITY::get_user_pins_used(atoms);
+    stats[ZTK_STAT_DSP_ELEMENTS] = CUT_RPT_UTILITY::get_dsp_mac_elements_used(atoms);
     for (const DEV_ELEMENT_ENUM counted_above : {DEV_ELEMENT_IO, DEV_ELEMENT_MAC_MULT, DEV_ELEMENT_MAC_OUT})
         stats[ztk_stat_of_element(counted_above)] = 0;
 
-    ZTK_GSTATS_FAMILY_SPECIFIC(m_device->get_basic_info()->get_family_enum(), &netlist, collection.locations, stats,
+    ZTK_GSTATS_FAMILY_SPECIFIC(m_device->get_basic_info()->get_family_enum(), atoms, collection.locations, stats,
                                num_registers, collection.alm_utilization)
         .update_lab_stats();
-    collect_memory_stats(netlist, collection.is_placed, stats);
+    collect_memory_stats(atoms, unplaced_netlist, stats);
 }
 
-void ZTK_GSTATS_IMPL::collect_memory_stats(const CDB_ATOM_NETLIST& netlist, bool is_placed,
-                                           ZTK_GSTATS_VALUES& stats) const
+void ZTK_GSTATS_IMPL::collect_memory_stats(std::span<const CDB_ATOM_NODE* const> atoms,
+                                           const CDB_ATOM_NETLIST* unplaced, ZTK_GSTATS_VALUES& stats) const
 {
     const DEV_BASIC_INFO* basic_info = m_device->get_basic_info();
     if (CUT_RAM_UTIL::family_uses_cut_ram_util(basic_info->get_family_enum())) {
         static const CFG_READ_ONCE<bool> s_estimates("ztk_use_tlr_utilization", true);
         const DEV_DEVICE_ENUM device = basic_info->get_device_enum();
-        CUT_RAM_BLOCK_COUNTS blocks = CUT_RPT_UTILITY::get_memory_block_counts(&netlist);
-        if (!is_placed && device > DEV_DEVICE_INVALID && device < DEV_DEVICE_GENERIC && s_estimates) {
+        CUT_RAM_BLOCK_COUNTS blocks = CUT_RPT_UTILITY::get_memory_block_counts(atoms);
+        if (unplaced && device > DEV_DEVICE_INVALID && device < DEV_DEVICE_GENERIC && s_estimates) {
             // It cannot be set up for a device without memory blocks, where there is nothing to estimate.
-            RUTIL_RAM_ESTIMATOR ram_estimator(basic_info, &netlist);
+            RUTIL_RAM_ESTIMATOR ram_estimator(basic_info, unplaced);
             if (ram_estimator.set_up_rutil_estimator())
                 blocks = ram_estimator.get_memory_block_counts();
         }
@@ -202,7 +217,7 @@ void ZTK_GSTATS_IMPL::collect_memory_stats(const CDB_ATOM_NETLIST& netlist, bool
             stats[ztk_stat_of_element(k_memory_blocks[type])] = blocks[type];
     }
 
-    stats[ZTK_STAT_MEMORY_BITS] = CUT_RPT_UTILITY::get_ram_bits_used(&netlist);
+    stats[ZTK_STAT_MEMORY_BITS] = CUT_RPT_UTILITY::get_ram_bits_used(atoms);
     for (const DEV_ELEMENT_ENUM element : k_memory_blocks) {
         if (const DEV_ELEMENT_DESC* block = basic_info->get_element_by_enum(element)) {
             stats[ZTK_STAT_MEMORY_BLOCK_BITS] +=

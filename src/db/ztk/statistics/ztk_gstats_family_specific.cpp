@@ -34,11 +34,12 @@ ZTK_LOGIC_COUNTING ztk_get_logic_counting(DEV_FAMILY_ENUM family)
     }
 }
 
-ZTK_GSTATS_FAMILY_SPECIFIC::ZTK_GSTATS_FAMILY_SPECIFIC(DEV_FAMILY_ENUM family, const CDB_ATOM_NETLIST* netlist,
+ZTK_GSTATS_FAMILY_SPECIFIC::ZTK_GSTATS_FAMILY_SPECIFIC(DEV_FAMILY_ENUM family,
+                                                       std::span<const CDB_ATOM_NODE* const> atoms,
                                                        const CUT_RPT_ATOM_LOCATIONS* placement,
                                                        ZTK_GSTATS_VALUES& stats, int num_registers,
                                                        bool use_alm_utilization)
-    : m_family(family), m_netlist(netlist), m_placement(placement), m_stats(stats), m_num_registers(num_registers),
+    : m_family(family), m_atoms(atoms), m_placement(placement), m_stats(stats), m_num_registers(num_registers),
       m_use_alm_utilization(use_alm_utilization)
 {
     INTERNAL_ASSERT_TEXT(m_placement || !family_requires_placement(family), "m_placement");
@@ -67,7 +68,7 @@ void ZTK_GSTATS_FAMILY_SPECIFIC::update_lab_stats()
 CUT_RPT_ALE_COUNT ZTK_GSTATS_FAMILY_SPECIFIC::set_packing_stats(const CUT_RPT_ATOM_STATS& atoms)
 {
     CUT_RPT_ALE_COUNT ales;
-    ales.update_ale_counts_from_placement(m_netlist, *m_placement);
+    ales.update_ale_counts_from_placement(m_atoms, *m_placement);
     set({{ZTK_STAT_PAIRS, ales.get_half_ale_count()},
          {ZTK_STAT_PAIRS_COMB_ONLY, ales.get_comb_only_half_ale_count()},
          {ZTK_STAT_PAIRS_REGISTER_ONLY, ales.get_reg_only_half_ale_count()},
@@ -85,7 +86,7 @@ CUT_RPT_ALE_COUNT ZTK_GSTATS_FAMILY_SPECIFIC::set_packing_stats(const CUT_RPT_AT
 
 void ZTK_GSTATS_FAMILY_SPECIFIC::update_lab_stats_using_ale_count(bool extended)
 {
-    const CUT_RPT_ATOM_STATS atoms(m_netlist);
+    const CUT_RPT_ATOM_STATS atoms(m_atoms);
     const CUT_RPT_ALE_COUNT ales = set_packing_stats(atoms);
     const CUT_ALE_UTILIZATION_STATISTICS losses =
         cut_rpt_whitespace_tracker.get_logic_utilization_stats(ales, false, true);
@@ -184,7 +185,7 @@ void ZTK_GSTATS_FAMILY_SPECIFIC::set_alm_utilization_stats(const CUT_RPT_ATOM_ST
 
 void ZTK_GSTATS_FAMILY_SPECIFIC::update_lab_stats_using_le_count()
 {
-    const CUT_RPT_ATOM_STATS atoms(m_netlist);
+    const CUT_RPT_ATOM_STATS atoms(m_atoms);
     const CUT_RPT_ALE_COUNT ales = set_packing_stats(atoms);
     set({{ZTK_STAT_LOGIC_CELLS, ales.get_half_ale_count()},
          {ZTK_STAT_3_LUTS, atoms.get_nlut_count(3)},
@@ -197,19 +198,19 @@ void ZTK_GSTATS_FAMILY_SPECIFIC::update_lab_stats_using_le_count()
 
 void ZTK_GSTATS_FAMILY_SPECIFIC::update_lab_stats_using_dkn_count()
 {
-    const CUT_RPT_DKN_COUNT cells = CUT_RPT_UTILITY::calculate_dkn_count(m_netlist);
+    const CUT_RPT_DKN_COUNT cells = CUT_RPT_UTILITY::calculate_dkn_count(m_atoms);
     set({{ZTK_STAT_PAIRS, cells.lcells},
          {ZTK_STAT_PAIRS_COMB_ONLY, cells.no_register},
          {ZTK_STAT_PAIRS_REGISTER_ONLY, cells.register_only},
          {ZTK_STAT_PAIRS_COMB_AND_REGISTER, cells.lut_and_register},
-         {ZTK_STAT_LAB_REGISTERS, CUT_RPT_UTILITY::get_registers_used(m_netlist)}});
+         {ZTK_STAT_LAB_REGISTERS, CUT_RPT_UTILITY::get_registers_used(m_atoms)}});
     clear({DEV_ELEMENT_LE});
     clear_cell_elements();
 }
 
 void ZTK_GSTATS_FAMILY_SPECIFIC::update_lab_stats_using_cle_count()
 {
-    const CUT_RPT_CLE_COUNT count = CUT_RPT_UTILITY::calculate_cle_count(m_netlist);
+    const CUT_RPT_CLE_COUNT count = CUT_RPT_UTILITY::calculate_cle_count(m_atoms);
     set({{ZTK_STAT_CLES, count.total.cles},
          {ZTK_STAT_COMB_CLES, count.combinational.cles},
          {ZTK_STAT_REGISTER_CLES, count.registers.cles},

@@ -4,8 +4,9 @@
 #include "db/ztk/statistics/ztk_gstats_data.h"
 
 #include <initializer_list>
+#include <span>
 
-class CDB_ATOM_NETLIST;
+class CDB_ATOM_NODE;
 class CUT_RPT_ALE_COUNT;
 class CUT_RPT_ATOM_LOCATIONS;
 class CUT_RPT_ATOM_STATS;
@@ -19,7 +20,7 @@ ZTK_LOGIC_COUNTING ztk_get_logic_counting(DEV_FAMILY_ENUM family);
 class ZTK_GSTATS_FAMILY_SPECIFIC {
 public:
     /// `placement` may be null unless the family requires it.
-    ZTK_GSTATS_FAMILY_SPECIFIC(DEV_FAMILY_ENUM family, const CDB_ATOM_NETLIST* netlist,
+    ZTK_GSTATS_FAMILY_SPECIFIC(DEV_FAMILY_ENUM family, std::span<const CDB_ATOM_NODE* const> atoms,
                                const CUT_RPT_ATOM_LOCATIONS* placement, ZTK_GSTATS_VALUES& stats, int num_registers,
                                bool use_alm_utilization);
 
@@ -47,7 +48,7 @@ private:
     void clear_cell_elements();
 
     DEV_FAMILY_ENUM m_family;
-    const CDB_ATOM_NETLIST* m_netlist;
+    std::span<const CDB_ATOM_NODE* const> m_atoms; // of the group
     const CUT_RPT_ATOM_LOCATIONS* m_placement;
     ZTK_GSTATS_VALUES& m_stats;
     int m_num_registers;

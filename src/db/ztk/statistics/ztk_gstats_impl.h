@@ -3,6 +3,8 @@
 
 #include "db/ztk/statistics/ztk_gstats.h"
 
+#include <span>
+
 class ZTK_GSTATS_IMPL {
 public:
     explicit ZTK_GSTATS_IMPL(const CDB_ATOM_NETLIST* netlist);
@@ -29,7 +31,9 @@ private:
     bool netlist_is_placed() const;
     std::vector<ATOMS> collect_atoms_by_group(const ZTK_GSTATS_GROUP_INTERFACE& grouper) const;
     void collect_group_stats(int group, const ATOMS& atoms, const COLLECTION& collection);
-    void collect_memory_stats(const CDB_ATOM_NETLIST& netlist, bool is_placed, ZTK_GSTATS_VALUES& stats) const;
+    // `unplaced` lists the group's atoms when it is unplaced, and is null when it is placed.
+    void collect_memory_stats(std::span<const CDB_ATOM_NODE* const> atoms, const CDB_ATOM_NETLIST* unplaced,
+                              ZTK_GSTATS_VALUES& stats) const;
     void collect_basic_intergroup_stats();
     void count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register);
 
