@@ -96,16 +96,6 @@ void ASMDB_ARCH_GROUP_BASE::mux_select(uint32_t instance, uint32_t setting, ASMD
     append_field(get_address(instance, 0), m_desc.width, get_pattern(setting), streams);
 }
 
-std::optional<ASMDB_ARCH_GROUP_BASE::FIELD> ASMDB_ARCH_GROUP_BASE::select_field(uint32_t instance,
-                                                                                uint32_t setting) const
-{
-    if (setting == ASMDB_NO_SETTING)
-        return std::nullopt;
-    note_write(instance);
-    const uint32_t pattern = get_pattern(setting);
-    return FIELD{.first_address = get_address(instance, 0), .width = m_desc.width, .pattern = pattern};
-}
-
 void ASMDB_ARCH_GROUP_BASE::mux_select(uint32_t instance, uint32_t bit, bool value,
                                        ASMDB_SETTING_STREAMS& streams) const
 {

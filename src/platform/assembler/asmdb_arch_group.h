@@ -65,13 +65,21 @@ public:
 
     void mux_select(uint32_t instance, uint32_t setting, ASMDB_SETTING_STREAMS& streams) const;
     // The bits that that mux_select appends, as one field: `width` from `first_address` on, each the bit of `pattern`
-    // at its place. Nothing for ASMDB_NO_SETTING; the write is noted as mux_select notes it.
+    // at its place. Nothing for ASMDB_NO_SETTING; the write is noted as mux_select notes it. Inline, so that the
+    // caller takes the field as it is made, rather than reading it and whether there is one back from the memory.
     struct FIELD {
         uint32_t first_address;
         uint32_t width;
         uint32_t pattern;
     };
-    std::optional<FIELD> select_field(uint32_t instance, uint32_t setting) const;
+    std::optional<FIELD> select_field(uint32_t instance, uint32_t setting) const
+    {
+        if (setting == ASMDB_NO_SETTING)
+            return std::nullopt;
+        note_write(instance);
+        const uint32_t pattern = get_pattern(setting);
+        return FIELD{.first_address = get_address(instance, 0), .width = m_desc.width, .pattern = pattern};
+    }
     // Appends exactly one bit, also for a 0.
     void mux_select(uint32_t instance, uint32_t bit, bool value, ASMDB_SETTING_STREAMS& streams) const;
     // Appends one bit for each, in their order, as that mux_select would for each alone, with one look-up of where the
