@@ -314,7 +314,8 @@ private:
 };
 
 // The routing reaches the die's elements in the order of its nets, which on a large part lie all over the die's table
-// of elements: each is asked of the memory a few elements before the check reads its kind, so that the waits overlap.
+// of elements: each, and its driver, is asked of the memory a few elements before the check reads their kinds, so that
+// the waits overlap.
 // A die that still defers its elements has been asked about a routing of a few cells, whose elements it finds on
 // demand, and is left to do so once.
 class ELEMENT_PREFETCH {
@@ -351,8 +352,11 @@ std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB
     const ELEMENT_PREFETCH prefetch(die);
     std::size_t driven = 0; // the elements so far that have a driver
     for (std::size_t position = 0; position < elements.size(); ++position) {
-        if (position + ELEMENT_PREFETCH::k_ahead < elements.size())
-            prefetch.ask(elements[position + ELEMENT_PREFETCH::k_ahead].gid);
+        if (position + ELEMENT_PREFETCH::k_ahead < elements.size()) {
+            const ELEMENT_IN_USE& ahead = elements[position + ELEMENT_PREFETCH::k_ahead];
+            prefetch.ask(ahead.gid);
+            prefetch.ask(ahead.driver);
+        }
         const ELEMENT_IN_USE& element = elements[position];
         const std::optional<int> re_type =
             die.is_valid_global_id(element.gid) ? kinds.get_re_type(element.gid) : std::nullopt;
