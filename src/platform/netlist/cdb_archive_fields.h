@@ -54,12 +54,18 @@ private:
 };
 } // namespace
 
-// An enumerated field holds one of its values: any other would index a table of texts or of settings beyond its end.
-template <class ENUM>
-static void require_in_range(ENUM value, ENUM first, ENUM last, const char* what)
+[[noreturn, gnu::cold, gnu::noinline]] static void fail_out_of_range(const char* what, int value)
 {
-    if (value < first || value > last)
-        pdb_require(false, fmt::format("{} has no value {}", what, static_cast<int>(value)).c_str());
+    pdb_fail(fmt::format("{} has no value {}", what, value).c_str());
+}
+
+// An enumerated field holds one of its values: any other would index a table of texts or of settings beyond its end.
+// The test is inline, as it comes for fields of every input, and only the failure is a call.
+template <class ENUM>
+[[gnu::always_inline]] inline static void require_in_range(ENUM value, ENUM first, ENUM last, const char* what)
+{
+    if (value < first || value > last) [[unlikely]]
+        fail_out_of_range(what, static_cast<int>(value));
 }
 
 // An input has one driver, or is tied to a constant: a file that lists it among the fan-outs of two outputs, or of one

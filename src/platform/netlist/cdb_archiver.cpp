@@ -43,6 +43,16 @@ class CDB_ARCHIVER {
         return {term.m_port, name, term.m_index};
     }
 
+    // Whether the terminal comes before the one of that key. Only a generic atom's terminals have names, so most
+    // are ordered by their port and index alone.
+    [[gnu::always_inline]] static bool comes_before(const CDB_ATOM_TERM& term, int port, std::string_view generic_name,
+                                                    int index)
+    {
+        if (term.m_generic_name == 0 && generic_name.empty())
+            return std::pair<int, int>(term.m_port, term.m_index) < std::pair(port, index);
+        return order_of(term) < TERM_ORDER(port, generic_name, index);
+    }
+
     // Numbers the atoms and their inputs as they are written. An atom is found by its id and an input through its
     // atom's place, which keeps the numbering of every atom and input linear in the size of the netlist. An object
     // that was not written, as of a part or of another netlist, has no position.
@@ -465,7 +475,10 @@ private:
         transfer(archive, leading..., name_id, input.m_flags, inverted, input.m_tie, input.m_global, input.m_delay,
                  input.m_chain_type, chain_index, chain_is_users);
         if constexpr (ARCHIVE::is_loading::value) {
-            input.set_instance_name_id(name_id);
+            // Hardly any input has a name, which lies in a table of the process; an input that is read into has none
+            // unless a record before this one gave it one.
+            if (name_id != 0 || input.m_has_name_aside)
+                input.set_instance_name_id(name_id);
             input.m_inverted = inverted;
             require_in_range(input.m_tie, CDB_ATOM_ITERM::GND, CDB_ATOM_ITERM::OPEN, "the tie of an input");
             require_in_range(input.m_global, CDB_ATOM_ITERM_GLOBAL_TYPE_BEGIN,
@@ -475,7 +488,9 @@ private:
                                                                     input.m_chain_type <= DB_PAD_TO_CORE_DELAY),
                         "an input has a delay chain of no known kind");
             pdb_require(chain_index <= CDB_ATOM_ITERM::k_max_delay_chain_index, "a delay chain has no such setting");
-            input.set_delay_chain(input.m_chain_type, chain_index, chain_is_users);
+            // The setting is checked, so it is kept as the input's own setter keeps it.
+            input.m_chain_index = chain_index & CDB_ATOM_ITERM::k_max_delay_chain_index;
+            input.m_chain_is_users = chain_is_users;
         }
     }
 
@@ -698,10 +713,11 @@ private:
     // The writer gives an atom's terminals in their order, each once, so that each goes to the end of its list without
     // a search. One out of order, as only a changed file has, is placed as the netlist places it.
     template <class TERM>
-    static TERM* add_in_order(CDB_ATOM_NODE& atom, CDB_ATOM_TERM_LIST<TERM>& terms, const TERM_KEY& key)
+    [[gnu::always_inline]] static TERM* add_in_order(CDB_ATOM_NODE& atom, CDB_ATOM_TERM_LIST<TERM>& terms,
+                                                     const TERM_KEY& key)
     {
         const std::uint16_t index = key.kept_index();
-        if (terms.empty() || order_of(*terms.back()) < TERM_ORDER(key.port, key.generic_name, index))
+        if (terms.empty() || comes_before(*terms.back(), key.port, key.generic_name, index))
             return terms.emplace_back(new TERM(&atom, key.port, index, key.generic_name)).get();
         if constexpr (std::is_same_v<TERM, CDB_ATOM_ITERM>)
             return atom.add_input(key.port, key.index, key.generic_name);
