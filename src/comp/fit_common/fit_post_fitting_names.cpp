@@ -32,11 +32,13 @@ void flag_node_kind(HDB_INSTANCE_NAME& name, const CDB_ATOM_NODE& atom)
     }
 }
 
+// The name of the output, flagged as post-fitting with its group, then by the kind of its atom.
 void flag_output_name(const CDB_ATOM_NODE& atom, const CDB_ATOM_OTERM& output)
 {
     HDB_INSTANCE_NAME* name = output.get_instance_name();
     if (!name)
         return;
+    cut_add_flag_to_name_and_group(name, NAME_FLAG::POST_FITTING);
     flag_node_kind(*name, atom);
     if (output.is_registered() && !name->check_flag(NAME_FLAG::REGISTER | NAME_FLAG::PIN | NAME_FLAG::PORT))
         name->get_flags().set_flag(NAME_FLAG::REGISTER);
@@ -106,17 +108,20 @@ void flag_post_fitting_names(const CMP_FACADE& facade, FIT_NAMING_FLOW flow)
     const DEV_FAMILY_ENUM family = facade.get_family();
     const bool use_ram_util = CUT_RAM_UTIL::family_uses_cut_ram_util(family);
 
-    // The memories' sub-locations are flagged once every name is, and a large netlist is walked once for both.
+    // The memories' sub-locations are flagged once every name is, and a large netlist is walked once for both. Each
+    // name of an atom is looked up once, and flagged as post-fitting just before it is flagged by kind: the flags are
+    // only ever added, so they end as when every name of the atom is flagged first.
     std::vector<const CDB_ATOM_NODE*> memories;
     for (const CDB_ATOM_NODE* atom : atom_netlist->nodes()) {
-        cut_add_flag_to_all_atom_names(atom, NAME_FLAG::POST_FITTING);
+        HDB_INSTANCE_NAME* atom_name = atom->get_instance_name();
+        cut_add_flag_to_name_and_group(atom_name, NAME_FLAG::POST_FITTING);
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
             flag_output_name(*atom, *output);
             if (atom->is_ram() || atom->is_lutram())
                 zfit_set_compile_flags(family, *atom, *output, use_ram_util && atom->is_ram(), flow);
         }
         if (atom->is_instance_name_unique())
-            flag_node_kind(*atom->get_instance_name(), *atom);
+            flag_node_kind(*atom_name, *atom);
         if (use_ram_util && atom->is_ram())
             memories.push_back(atom);
     }

@@ -29,7 +29,9 @@ private:
     bool m_all_differ = true;
 };
 
-void flag_name_and_group(HDB_INSTANCE_NAME* name, std::uint32_t flag)
+} // namespace
+
+void cut_add_flag_to_name_and_group(HDB_INSTANCE_NAME* name, std::uint32_t flag)
 {
     if (!name)
         return;
@@ -37,8 +39,6 @@ void flag_name_and_group(HDB_INSTANCE_NAME* name, std::uint32_t flag)
     if (HDB_INSTANCE_NAME* group = name->get_group())
         group->get_flags().set_flag(flag);
 }
-
-} // namespace
 
 bool cut_check_duplicate_atom_names(const CDB_ATOM_NETLIST* netlist)
 {
@@ -83,9 +83,9 @@ void cut_create_duplicate_atom_names(CDB_ATOM_NETLIST* netlist)
 
 void cut_add_flag_to_all_atom_names(const CDB_ATOM_NODE* atom, std::uint32_t flag)
 {
-    flag_name_and_group(atom->get_instance_name(), flag);
+    cut_add_flag_to_name_and_group(atom->get_instance_name(), flag);
     for (const CDB_ATOM_OTERM* output : atom->oterms())
-        flag_name_and_group(output->get_instance_name(), flag);
+        cut_add_flag_to_name_and_group(output->get_instance_name(), flag);
 }
 
 bool cut_sanity_check_latch_info(const CDB_ATOM_NETLIST* netlist)

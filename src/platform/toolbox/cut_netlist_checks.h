@@ -17,3 +17,5 @@ void cut_create_duplicate_atom_names(CDB_ATOM_NETLIST* netlist);
 
 // Flags the names of the atom and of its outputs, and the groups that they belong to.
 void cut_add_flag_to_all_atom_names(const CDB_ATOM_NODE* atom, std::uint32_t flag);
+// The same for one name that the caller has, which may be null.
+void cut_add_flag_to_name_and_group(HDB_INSTANCE_NAME* name, std::uint32_t flag);
