@@ -274,12 +274,14 @@ int CUT_RPT_ATOM_STATS::get_lutram_depth_count_up_to(int address_bits) const
 void CUT_RPT_ATOM_LOCATIONS::get_locations_from_placed_netlist()
 {
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    const DEV_DIE_INFO* die = device ? device->get_die_info() : nullptr;
     const LAB_SHAPE shape;
     clear_slots();
+    if (!device || !device->get_die_info())
+        return;
+    const CDB_ATOM_LOCATIONS& locations = cdb_get_atom_locations(*m_netlist, *device);
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
-        if (die && atom->is_placed() && (is_lut(atom) || is_core_register(atom) || atom->is_lutram()))
-            set_slot(atom->get_id(), shape.slot_at(die->get_location(atom->get_location_index())));
+        if (atom->is_placed() && (is_lut(atom) || is_core_register(atom) || atom->is_lutram()))
+            set_slot(atom->get_id(), shape.slot_at(locations.get_location(*atom)));
 }
 
 void CUT_RPT_ATOM_LOCATIONS::get_locations_from_clustered_netlist()

@@ -174,7 +174,9 @@ DEV_LOCATION_ENUM get_third_coordinate_enum(const DEV_BASIC_INFO* basic_info)
 std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEVICE* device, const LAB_MODEL& model,
                                   const LAB_GRID& grid, bool sort_by_position, std::vector<std::vector<int>>& positions)
 {
-    const DEV_DIE_INFO& die = *device->get_die_info();
+    // The locations in the atoms' order, which the post-fit checks have mostly read already, where the die's answers
+    // by global id lie in no order.
+    const CDB_ATOM_LOCATIONS& locations = cdb_get_atom_locations(*netlist, *device);
     std::vector<RPT_LAB> labs;
     // Each atom's position is taken from the location that places it in its LAB, rather than found again for the
     // sort. The device must name its third coordinate rightly, which is checked at the first atom.
@@ -184,7 +186,7 @@ std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEV
     for (ATOM atom : netlist->nodes()) {
         if (!model.is_member(atom))
             continue;
-        const DEV_LOCATION location = die.get_location(atom->get_location_index());
+        const DEV_LOCATION location = locations.get_location(*atom);
         std::size_t& index = index_of_lab[grid.lab_at(location)];
         if (!third)
             third = get_third_coordinate_enum(device->get_basic_info());
