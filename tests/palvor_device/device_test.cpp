@@ -312,7 +312,13 @@ TEST(LocationNames, ResolveOnlyWhatTheDeviceHas)
         DLOC_LOCATION location;
         ASSERT_EQ(translator.resolve(name, &location), DLOC_SUCCESS) << name;
         EXPECT_EQ(translator.get_location_name(location.gid), name);
+        // A caller that has the location and the kind of element at hand gets the same name, a pin's too.
+        const auto& die = device.die();
+        EXPECT_EQ(translator.get_location_name(location.gid, die.get_location(location.gid),
+                                               die.get_element_enum(location.gid)),
+                  name);
     }
+    EXPECT_EQ(translator.get_location_name(DEV_ILLEGAL_GLOBAL_ID, DEV_LOCATION(2, 3), DEV_ELEMENT_LAB), "");
     DLOC_LOCATION region;
     ASSERT_EQ(translator.resolve(" region_x1_y2_x4_y5", &region), DLOC_SUCCESS);
     EXPECT_EQ(region.type, DLOC_LOCATION_RECTANGLE);

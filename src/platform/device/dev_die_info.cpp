@@ -250,7 +250,11 @@ std::string DEV_DIE_INFO::get_location_name(DEV_GLOBAL_ID gid) const
 {
     if (!is_valid_global_id(gid))
         return {};
-    const DEV_LOCATION location = get_location(gid);
+    return get_location_name(get_location(gid), get_element_enum(gid));
+}
+
+std::string DEV_DIE_INFO::get_location_name(const DEV_LOCATION& location, DEV_ELEMENT_ENUM element) const
+{
     // Reports and the equation file name most atoms' places, so the coordinates are converted in place, each after
     // its label, without parsing a format or copying pieces, and the name is made in one piece.
     constexpr std::size_t k_coordinate_room = 3 + std::numeric_limits<int>::digits10 + 1; // "_X", a sign and digits
@@ -268,7 +272,8 @@ std::string DEV_DIE_INFO::get_location_name(DEV_GLOBAL_ID gid) const
         append_coordinate('N', location[DEV_LOCATION_SUB_LOC]);
     if (location.location_exists(DEV_LOCATION_INDEX))
         append_coordinate('I', location[DEV_LOCATION_INDEX]);
-    const std::string& prefix = get_element_desc(gid)->get_string_data(DEV_ELEMENT_DESC_STRING_LOC_PREFIX);
+    const std::string& prefix =
+        m_basic_info->get_element_by_enum(element)->get_string_data(DEV_ELEMENT_DESC_STRING_LOC_PREFIX);
     std::string name;
     name.reserve(prefix.size() + static_cast<std::size_t>(end - coordinates.data()));
     name.append(prefix).append(coordinates.data(), end);

@@ -102,6 +102,8 @@ public:
 
     // Such as "LAB_X3_Y4", "LUT_X3_Y4_N2" or "ROW_X3_Y4_I7"; empty for an illegal global id.
     std::string get_location_name(DEV_GLOBAL_ID gid) const;
+    // The same for a legal global id whose location and kind of element the caller has at hand.
+    std::string get_location_name(const DEV_LOCATION& location, DEV_ELEMENT_ENUM element) const;
     // The name that the element was given; its location name when it has none.
     std::string get_element_name(DEV_GLOBAL_ID gid) const;
     // The element with that name of its own or, in any case of letters, with that location name.

@@ -97,7 +97,7 @@ DLOC_STATUS DLOC_TRANSLATOR::resolve(std::string_view name, DEV_LOCATION* locati
     return status;
 }
 
-std::string DLOC_TRANSLATOR::get_location_name(DEV_GLOBAL_ID gid) const
+std::optional<std::string> DLOC_TRANSLATOR::get_pin_name(DEV_GLOBAL_ID gid) const
 {
     const DEV_PAD* pad = m_device.get_pad_info() ? m_device.get_pad_info()->get_pad_by_global_id(gid) : nullptr;
     if (pad && pad->get_global_id() == gid) {
@@ -106,7 +106,23 @@ std::string DLOC_TRANSLATOR::get_location_name(DEV_GLOBAL_ID gid) const
         if (pin.is_valid_string_enum(DEV_PIN_STRING_USER_PIN_NAME))
             return std::string(k_pin_prefix) + pin.get_string_data(DEV_PIN_STRING_USER_PIN_NAME);
     }
+    return std::nullopt;
+}
+
+std::string DLOC_TRANSLATOR::get_location_name(DEV_GLOBAL_ID gid) const
+{
+    if (std::optional<std::string> pin_name = get_pin_name(gid))
+        return std::move(*pin_name);
     return m_device.get_die_info() ? m_device.get_die_info()->get_location_name(gid) : std::string();
+}
+
+std::string DLOC_TRANSLATOR::get_location_name(DEV_GLOBAL_ID gid, const DEV_LOCATION& location,
+                                               DEV_ELEMENT_ENUM element) const
+{
+    if (std::optional<std::string> pin_name = get_pin_name(gid))
+        return std::move(*pin_name);
+    const DEV_DIE_INFO* die = m_device.get_die_info();
+    return die && die->is_valid_global_id(gid) ? die->get_location_name(location, element) : std::string();
 }
 
 std::string DLOC_TRANSLATOR::get_origin_name(int x, int y)

@@ -10,6 +10,7 @@
 #include "platform/device/dev_types.h"
 #include "platform/ids/dev_element.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,10 +39,15 @@ public:
 
     // The name of a block; a bonded pad is named by its pin. Empty for an illegal global id.
     std::string get_location_name(DEV_GLOBAL_ID gid) const;
+    // The same, from the global id's location and kind of element where the caller has them at hand.
+    std::string get_location_name(DEV_GLOBAL_ID gid, const DEV_LOCATION& location, DEV_ELEMENT_ENUM element) const;
     static std::string get_origin_name(int x, int y);
     static std::string get_rectangle_name(int xmin, int ymin, int xmax, int ymax);
 
 private:
+    // "PIN_" and the name of the pin of a bonded pad at the global id; none for any other.
+    std::optional<std::string> get_pin_name(DEV_GLOBAL_ID gid) const;
+
     const DEV_DEVICE& m_device;
 };
 

@@ -2,11 +2,14 @@
 
 #include "platform/base/file_system.h"
 #include "platform/base/message.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/persist/dbm_transaction.h"
 #include "platform/project/hdb_instance_name.h"
+#include "platform/report/rdb_texts.h"
 #include "platform/toolbox/cut_rpt_utility.h"
 
 #include <fmt/format.h>
@@ -121,7 +124,8 @@ void write_input(std::string& out, OUTPUT_TEXTS& outputs, const CDB_ATOM_ITERM& 
         out.append(input.is_vcc() ? "VCC" : "GND");
 }
 
-void write_atom(std::string& out, OUTPUT_TEXTS& outputs, const CDB_ATOM_NODE& atom)
+// Without a table of locations, as without a die, no atom is placed.
+void write_atom(std::string& out, OUTPUT_TEXTS& outputs, const CDB_ATOM_LOCATIONS* locations, const CDB_ATOM_NODE& atom)
 {
     out.append("-- ");
     ATOM_NAME name{.start = out.size()};
@@ -135,7 +139,9 @@ void write_atom(std::string& out, OUTPUT_TEXTS& outputs, const CDB_ATOM_NODE& at
     } else {
         CUT_RPT_UTILITY::append_atom_name(out, &atom);
     }
-    out.append(" at ").append(CUT_RPT_UTILITY::get_atom_location_name(&atom, true)).append("\n");
+    out.append(" at ")
+        .append(locations ? CUT_RPT_UTILITY::get_atom_location_name(&atom, true, *locations) : RDB_UNASSIGNED)
+        .append("\n");
     const char* separator = "";
     for (const CDB_ATOM_OTERM* output : atom.oterms()) {
         out.append(std::exchange(separator, ", "));
@@ -168,10 +174,17 @@ std::string cut_write_equation_files(const CMP_FACADE* facade, bool after_fittin
     auto atom = netlist.begin();
     const auto end = netlist.end();
     OUTPUT_TEXTS outputs;
+    // Every atom's place is named, read in the atoms' order from the netlist's table, which the post-fit checks have
+    // mostly read already.
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const CDB_ATOM_LOCATIONS* locations =
+        device && device->get_die_info()
+            ? &cdb_get_atom_locations(*facade->get_chip_entry()->get_atom_netlist(), *device)
+            : nullptr;
     // The file is written in parts of some atoms each, as the equations of a large design are hundreds of megabytes.
     const DBM_OUTPUT_PARTS parts = [&](std::string& part) {
         while (atom != end && part.size() < k_part_bytes) {
-            write_atom(part, outputs, **atom);
+            write_atom(part, outputs, locations, **atom);
             ++atom;
         }
         return atom != end;

@@ -135,6 +135,16 @@ CUT_RPT_CLE_COUNT::USE operator+(CUT_RPT_CLE_COUNT::USE a, CUT_RPT_CLE_COUNT::US
     return {a.cles + b.cles, a.macros + b.macros};
 }
 
+// The name that the translator gave a place, as an atom's location is named.
+std::string as_atom_location_name(std::string name, bool with_pin_prefix)
+{
+    if (name.empty())
+        return RDB_UNASSIGNED;
+    if (!with_pin_prefix && name.starts_with(k_pin_prefix))
+        name.erase(0, k_pin_prefix.size());
+    return name;
+}
+
 } // namespace
 
 std::string CUT_RPT_UTILITY::get_atom_name(const CDB_ATOM_NODE* atom)
@@ -164,12 +174,19 @@ std::string CUT_RPT_UTILITY::get_atom_location_name(const CDB_ATOM_NODE* atom, b
             block != DEV_ILLEGAL_GLOBAL_ID)
             place = block;
 
-    std::string name = device->get_translator()->get_location_name(place);
-    if (name.empty())
+    return as_atom_location_name(device->get_translator()->get_location_name(place), with_pin_prefix);
+}
+
+std::string CUT_RPT_UTILITY::get_atom_location_name(const CDB_ATOM_NODE* atom, bool with_pin_prefix,
+                                                    const CDB_ATOM_LOCATIONS& locations)
+{
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    if (!atom->is_placed() || !device || !device->get_die_info())
         return RDB_UNASSIGNED;
-    if (!with_pin_prefix && name.starts_with(k_pin_prefix))
-        name.erase(0, k_pin_prefix.size());
-    return name;
+    return as_atom_location_name(device->get_translator()->get_location_name(atom->get_location_index(),
+                                                                             locations.get_location(*atom),
+                                                                             locations.get_element_enum(*atom)),
+                                 with_pin_prefix);
 }
 
 int CUT_RPT_UTILITY::get_dev_elements_available(DEV_ELEMENT_ENUM element)

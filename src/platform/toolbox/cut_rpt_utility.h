@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+class CDB_ATOM_LOCATIONS;
 class CMP_FACADE;
 class CUT_RPT_ATOM_LOCATIONS;
 class RDB_TABLE_OBJECT;
@@ -61,6 +62,10 @@ public:
     // RDB_UNASSIGNED for an unplaced atom. A pin is named by its package pin: "A3", or "PIN_A3" with the prefix.
     static std::string get_atom_location_name(const CDB_ATOM_NODE* atom, bool with_pin_prefix = false,
                                               bool of_enclosing_block = false);
+    // The same for the atom's own place, read from the table of its netlist's locations, as a caller that names
+    // every atom passes over it in the atoms' order.
+    static std::string get_atom_location_name(const CDB_ATOM_NODE* atom, bool with_pin_prefix,
+                                              const CDB_ATOM_LOCATIONS& locations);
 
     static int get_dev_elements_available(DEV_ELEMENT_ENUM element);
     static int get_logic_elements_used(const CDB_ATOM_NETLIST* netlist);
