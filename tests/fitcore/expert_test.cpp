@@ -196,6 +196,13 @@ TEST(PostFitCheck, CatchesWhatAnEngineMustNeverDo)
     EXPECT_INTERNAL_ERROR(fit.run(), "FITCC", "CDB_RE_NETLIST is not legal");
     fit.after_routing = [&] { other->set(CGA_BOOL_LATCH, true); };
     EXPECT_INTERNAL_ERROR(fit.run(), "FITCC", "Circuit has insane latches at the end of the fitter");
+    fit.after_routing = [] {};
+
+    // A look-up table may drive one signal, and this one drives two inputs.
+    fit.connect(fit.lut, other, DB_DATA_A);
+    ASSERT_TRUE(fit.run());
+    fit.device.element(DEV_ELEMENT_LCELL_COMB).set_int_data(DEV_ELEMENT_DESC_INT_MAX_SIGNALS, 1);
+    EXPECT_INTERNAL_ERROR(fit.run(), "FITCC", "CDB_RE_NETLIST is not legal");
 }
 
 TEST(PostFitCheck, HoldsOffsetsAndChildRegionsToWhereTheRegionsWent)

@@ -42,6 +42,10 @@ TEST(Routing, ValidationNamesTheFirstFault)
     } cases[] = {
         {[](ROUTED_DESIGN&) {}, ""},
         {[](ROUTED_DESIGN& d) { d.third_input(); }, "input datac[0] of atom \"b\" is not routed"},
+        {[](ROUTED_DESIGN& d) { d.routing()->get_or_create_term(d.third_input()); },
+         "input datac[0] of atom \"b\" is not routed"},
+        {[](ROUTED_DESIGN& d) { d.b->iterms()[0]->get_equivalent_re_iterm()->remove_fanin(); },
+         "input dataa[0] of atom \"b\" is not routed"},
         {[](ROUTED_DESIGN& d) {
              d.route(d.third_input(), {{CDB_RE_WIRE_ENUM, 10}});
          },
