@@ -211,8 +211,10 @@ AMM_REASON_SET AMM_MANAGER_IMPL::get_reasons_of_settings(const HDB_INSTANCE_NAME
         m_settings_of_names.clear();
         m_settings_stamp = stamp;
     }
+    // The names come in the order of their ids as the atoms are walked, so the table doubles rather than growing by
+    // one for each name.
     if (name->get_id() >= m_settings_of_names.size())
-        m_settings_of_names.resize(name->get_id() + 1);
+        m_settings_of_names.resize(std::max<std::size_t>(name->get_id() + 1, 2 * m_settings_of_names.size()));
     std::uint8_t& known = m_settings_of_names[name->get_id()];
     if (!known)
         known = k_settings_looked_up | static_cast<std::uint8_t>(look_up_reasons_of_settings(name));
@@ -221,16 +223,18 @@ AMM_REASON_SET AMM_MANAGER_IMPL::get_reasons_of_settings(const HDB_INSTANCE_NAME
 
 AMM_REASON_SET AMM_MANAGER_IMPL::apply_rules(const CDB_ATOM_OTERM* oterm) const
 {
-    return apply_rules(oterm, get_reasons_of_settings(oterm->get_my_node()->get_instance_name()));
+    const HDB_INSTANCE_NAME* atom_name = oterm->get_my_node()->get_instance_name();
+    return apply_rules(oterm, atom_name, get_reasons_of_settings(atom_name));
 }
 
-// Settings are looked up for every output, so those of the atom's own name come from the caller, and an output that
-// bears that name is not looked up again.
-AMM_REASON_SET AMM_MANAGER_IMPL::apply_rules(const CDB_ATOM_OTERM* oterm, AMM_REASON_SET of_atom_name) const
+// Settings are looked up for every output, so the atom's own name and its settings come from the caller, and an output
+// that bears that name is not looked up again.
+AMM_REASON_SET AMM_MANAGER_IMPL::apply_rules(const CDB_ATOM_OTERM* oterm, const HDB_INSTANCE_NAME* atom_name,
+                                             AMM_REASON_SET of_atom_name) const
 {
     const HDB_INSTANCE_NAME* name = oterm->get_instance_name();
     AMM_REASON_SET reasons = of_atom_name;
-    if (name != oterm->get_my_node()->get_instance_name())
+    if (name != atom_name)
         reasons |= get_reasons_of_settings(name);
     if (!oterm->is_registered())
         reasons &= ~amm_reason_set({AMM_REASON_SYNTHESIS_PRESERVE});
@@ -290,9 +294,10 @@ void AMM_MANAGER_IMPL::rebuild_incrementally()
     INTERNAL_ASSERT(m_netlist);
     m_protection.reserve(static_cast<std::size_t>(m_netlist->size()));
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes()) {
-        const AMM_REASON_SET of_atom_name = get_reasons_of_settings(atom->get_instance_name());
+        const HDB_INSTANCE_NAME* atom_name = atom->get_instance_name();
+        const AMM_REASON_SET of_atom_name = get_reasons_of_settings(atom_name);
         for (const CDB_ATOM_OTERM* oterm : atom->oterms())
-            find_or_add_protection(oterm).reasons |= apply_rules(oterm, of_atom_name);
+            find_or_add_protection(oterm).reasons |= apply_rules(oterm, atom_name, of_atom_name);
     }
     m_is_valid = true;
     for (AMM_CUSTOM_RULE* rule : m_custom_rules)

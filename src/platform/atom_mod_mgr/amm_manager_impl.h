@@ -103,7 +103,8 @@ private:
     AMM_REASON_SET& stored_protection(const CDB_ATOM_OTERM* oterm);
     AMM_REASON_SET get_reasons_of_settings(const HDB_INSTANCE_NAME* name) const;
     AMM_REASON_SET apply_rules(const CDB_ATOM_OTERM* oterm) const;
-    AMM_REASON_SET apply_rules(const CDB_ATOM_OTERM* oterm, AMM_REASON_SET of_atom_name) const;
+    AMM_REASON_SET apply_rules(const CDB_ATOM_OTERM* oterm, const HDB_INSTANCE_NAME* atom_name,
+                               AMM_REASON_SET of_atom_name) const;
     AMM_REASON_SET get_atom_protection(const CDB_ATOM_NODE* atom);
     int get_partition(const CDB_ATOM_NODE* atom) const;
     bool crosses_partition_boundary(const CDB_ATOM_OTERM* oterm) const;
