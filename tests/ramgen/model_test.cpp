@@ -32,6 +32,19 @@ TEST(MediumBlock, ASixteenBitPortSkipsTheParityLines)
     EXPECT_EQ(model.look_up_physical_iterm(0, DB_PORT_B_DATA_IN, 500, DATA_B, rom), nullptr);
 }
 
+// The block that no atom reaches answers as unused, whatever the other holds, and its data lines as unmapped.
+TEST(Blocks, ABlockWithoutAtomsAnswersAsUnused)
+{
+    TEST_RAM ram(DEV_FAMILY_SORREL);
+    ram.read(ram.add_atom(8, {{CDB_RAM_ROM}, 8, 8}), 0, 0);
+    const ASM_RAM_MODEL_BASE& model = ram.assemble();
+    EXPECT_EQ(model.get_ram_usage(0), ASM_RAM_MODEL_SPACE::RAM_OR_ROM);
+    EXPECT_EQ(model.get_ram_usage(1), ASM_RAM_MODEL_SPACE::NOT_USED);
+    EXPECT_EQ(model.get_data_out_physical_to_logical_map(1, PORT_A).front(), -1);
+    EXPECT_FALSE(model.port_is_used(1, DATA, 0));
+    EXPECT_RAM_ERROR(model.get_ram_usage(2), "eab_index < m_ram_model_list.size()");
+}
+
 TEST(MediumBlock, TwoPackedAtomsFillItsTwoPorts)
 {
     TEST_RAM ram(DEV_FAMILY_SORREL);

@@ -123,12 +123,19 @@ public:
     virtual void print(std::ostream& out, int indent) const;
 
 protected:
+    // A block that no atom has reached answers as the model of a block without atoms.
     const ASM_SINGLE_RAM_MODEL_BASE& get_block(uint32_t eab_index) const;
-    // `index_name` names the member of the blackboard that the index comes from.
+    // `index_name` names the member of the blackboard that the index comes from. The block's model is made when its
+    // first atom comes.
     void hand_to_block(int32_t eab_index, const char* index_name, CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams);
+    // The model of one block of the type, which has seen no atom.
+    virtual std::unique_ptr<ASM_SINGLE_RAM_MODEL_BASE> make_block() const;
 
     PORT_MAPS m_port_maps; // the single models refer to them
+    // By block: null for a block that no atom has reached, which all answer with the unused block. A large die has
+    // thousands of blocks.
     std::vector<std::unique_ptr<ASM_SINGLE_RAM_MODEL_BASE>> m_ram_model_list;
+    std::unique_ptr<ASM_SINGLE_RAM_MODEL_BASE> m_unused_block;
     ASMDB_ARCH_GROUP_BLOCK_TYPE m_block_type;
 };
 
@@ -142,6 +149,8 @@ public:
 
 protected:
     explicit ASM_RAM_MODEL_DKN(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type);
+
+    std::unique_ptr<ASM_SINGLE_RAM_MODEL_BASE> make_block() const override;
 };
 
 class ASM_RAM_MODEL_DKN_SEAB : public ASM_RAM_MODEL_DKN {

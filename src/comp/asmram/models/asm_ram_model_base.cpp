@@ -90,19 +90,33 @@ void ASM_RAM_MODEL_BASE::hand_to_block(int32_t eab_index, const char* index_name
         return;
     if (static_cast<uint32_t>(eab_index) >= m_ram_model_list.size())
         INTERNAL_ERROR_FMT("static_cast<DWORD>({}) < m_ram_model_list.size()", index_name);
-    m_ram_model_list[eab_index]->process_atom(atom, streams);
+    std::unique_ptr<ASM_SINGLE_RAM_MODEL_BASE>& block = m_ram_model_list[eab_index];
+    if (!block)
+        block = make_block();
+    block->process_atom(atom, streams);
 }
 
+std::unique_ptr<ASM_SINGLE_RAM_MODEL_BASE> ASM_RAM_MODEL_BASE::make_block() const
+{
+    INTERNAL_ERROR("Implement function in derived class");
+}
+
+// A block that no atom reached has nothing to check.
 void ASM_RAM_MODEL_BASE::process_end_of_phase(ASMDB_SETTING_STREAMS& streams)
 {
     for (const auto& block : m_ram_model_list)
-        block->process_end_of_phase(streams);
+        if (block)
+            block->process_end_of_phase(streams);
 }
 
 const ASM_SINGLE_RAM_MODEL_BASE& ASM_RAM_MODEL_BASE::get_block(uint32_t eab_index) const
 {
     INTERNAL_ASSERT(eab_index < m_ram_model_list.size());
-    return *m_ram_model_list[eab_index];
+    const std::unique_ptr<ASM_SINGLE_RAM_MODEL_BASE>& block = m_ram_model_list[eab_index];
+    if (block)
+        return *block;
+    INTERNAL_ASSERT_TEXT(m_unused_block, "m_ram_model_list[eab_index]");
+    return *m_unused_block;
 }
 
 const std::vector<DB_BIT_SETTING>& ASM_RAM_MODEL_BASE::get_content(uint32_t eab_index) const

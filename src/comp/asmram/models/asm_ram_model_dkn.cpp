@@ -190,8 +190,13 @@ const KIND_ROW& get_kind(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type)
 ASM_RAM_MODEL_DKN::ASM_RAM_MODEL_DKN(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) : ASM_RAM_MODEL_BASE(block_type)
 {
     m_port_maps = make_port_maps(block_type);
-    for (auto& block : m_ram_model_list)
-        block = get_kind(block_type).make_block(m_port_maps);
+    if (!m_ram_model_list.empty())
+        m_unused_block = make_block();
+}
+
+std::unique_ptr<ASM_SINGLE_RAM_MODEL_BASE> ASM_RAM_MODEL_DKN::make_block() const
+{
+    return get_kind(m_block_type).make_block(m_port_maps);
 }
 
 void ASM_RAM_MODEL_DKN::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams)
