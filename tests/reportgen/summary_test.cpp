@@ -366,4 +366,25 @@ High-speed tiles = 1 / 1 ( 100 % )
     IDB_DATABASE::set_default(nullptr);
 }
 
+// A signal of more loads than are told apart as they come counts each atom that it reaches once, however many of its
+// inputs the signal drives.
+TEST(ResourceSummary, TotalFanOutCountsTheAtomsThatEachSignalReaches)
+{
+    const auto total_fanout = [](int inputs_of_each_lut) {
+        REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+        f.device.add_fabric();
+        CDB_ATOM_OTERM* shared = f.design.input_pin("a").signal;
+        for (int lut = 0; lut < 6; ++lut)
+            f.design.lut("lut" + std::to_string(lut),
+                         std::vector<CDB_ATOM_OTERM*>(static_cast<std::size_t>(inputs_of_each_lut), shared));
+        EXPECT_EQ(shared->get_number_of_fanout(), 6 * inputs_of_each_lut);
+        const std::string lines = lines_of(f.panel(RPT_PANEL_RESOURCE_USAGE));
+        const std::size_t start = lines.find("Total fan-out = ");
+        return start == std::string::npos ? std::string() : lines.substr(start, lines.find('\n', start) - start);
+    };
+    EXPECT_THAT(total_fanout(1), HasSubstr("Total fan-out = "));
+    for (const int inputs : {2, 3})
+        EXPECT_EQ(total_fanout(inputs), total_fanout(1)) << inputs;
+}
+
 } // namespace

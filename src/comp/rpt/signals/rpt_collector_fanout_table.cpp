@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -61,17 +62,29 @@ int rpt_count_nonglobal_fanout(const CDB_ATOM_OTERM* output, const RPT_LOAD_KIND
     return is_global ? 0 : count;
 }
 
+// The distinct atoms among those listed, as CDB_ATOM_OTERM::get_number_of_fanout_nodes() counts them.
+int count_distinct_atoms(std::vector<const CDB_ATOM_NODE*>& atoms)
+{
+    std::ranges::sort(atoms);
+    return static_cast<int>(std::unique(atoms.begin(), atoms.end()) - atoms.begin());
+}
+
 // All that is counted of one output, in one walk over its loads: the two counts above and that of
 // CDB_ATOM_OTERM::get_number_of_fanout_nodes() at once. Only a router's wire among the loads is walked again. The
 // counts stay in locals during the walk, where members would be stored at every load.
 struct OUTPUT_LOADS {
-    static constexpr int k_few_loads = 8; // told apart in a list; more are left to the netlist
+    static constexpr int k_few_loads = 8; // told apart in a list as they come; more once all have come
 
     OUTPUT_LOADS(const CDB_ATOM_OTERM* output, const RPT_LOAD_KINDS& loads)
     {
         std::array<const CDB_ATOM_NODE*, k_few_loads> atoms{};
         auto atoms_end = atoms.begin();
         const bool lists_atoms = !output->has_fanout_greater_than(k_few_loads);
+        // The loads of a clock or a reset of a large design are hundreds of thousands, each found from the one before
+        // and far from it in memory, so their atoms are kept from this walk rather than found in another.
+        std::vector<const CDB_ATOM_NODE*> many_atoms;
+        if (!lists_atoms)
+            many_atoms.reserve(static_cast<std::size_t>(output->get_number_of_fanout()));
         int reached_loads = 0, nonglobal_loads = 0, loads_through_wires = 0;
         bool any_global = false, nonglobal_is_global = false, through_wires_global = false;
         for (const CDB_ATOM_ITERM* input : output->fanouts()) {
@@ -80,7 +93,9 @@ struct OUTPUT_LOADS {
             const bool is_wire = loads.is_router_wire(destination);
             const bool is_clock_buffer = loads.is_pure_clock_buffer(destination);
             any_global |= is_global;
-            if (lists_atoms && std::find(atoms.begin(), atoms_end, destination) == atoms_end)
+            if (!lists_atoms)
+                many_atoms.push_back(destination);
+            else if (std::find(atoms.begin(), atoms_end, destination) == atoms_end)
                 *atoms_end++ = destination;
 
             // As rpt_count_nonglobal_fanout() counts the input.
@@ -105,7 +120,7 @@ struct OUTPUT_LOADS {
                 for (const CDB_ATOM_OTERM* wire_output : destination->oterms())
                     loads_through_wires += rpt_count_wire_fanouts(wire_output, loads, true, through_wires_global);
         }
-        atom_count = lists_atoms ? static_cast<int>(atoms_end - atoms.begin()) : output->get_number_of_fanout_nodes();
+        atom_count = lists_atoms ? static_cast<int>(atoms_end - atoms.begin()) : count_distinct_atoms(many_atoms);
         reached = reached_loads;
         nonglobal = nonglobal_is_global ? 0 : nonglobal_loads;
         has_global_load = any_global;
