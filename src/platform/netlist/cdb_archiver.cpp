@@ -459,8 +459,25 @@ private:
         } else {
             archive(cereal::make_size_tag(static_cast<cereal::size_type>(entries.size())));
         }
-        for (CGA_PARAMETERS::ENTRY& entry : entries)
+        for (CGA_PARAMETERS::ENTRY& entry : entries) {
+            if constexpr (!ARCHIVE::is_loading::value)
+                if (save_lutmask_entry(archive, entry))
+                    continue;
             archive(entry);
+        }
+    }
+
+    // A look-up table's mask, which every look-up table has, goes straight into the buffer, in the bytes that cereal
+    // gives an entry whose value is a variant: the key, the index of the value's alternative as 32 bits, and the
+    // mask's fields, where cereal visits the alternative through a table of calls. False for any other value.
+    static bool save_lutmask_entry(PDB_SEGMENT_WRITER& out, const CGA_PARAMETERS::ENTRY& entry)
+    {
+        const CDB_LUTMASK* mask = std::get_if<CDB_LUTMASK>(&entry.value);
+        if (!mask)
+            return false;
+        const auto alternative = static_cast<std::int32_t>(entry.value.index());
+        transfer(out, entry.key.kind, entry.key.id, alternative, mask->get_input_count(), mask->get_value());
+        return true;
     }
 
     // A terminal's fields, those of every terminal first, go as one record, after any fields that the writer puts in
