@@ -1,6 +1,7 @@
 // The charts of how full the LABs of a grid are.
 #include "comp/rpt/routing/rpt_lab_charts.h"
 #include "comp/rpt/rpt_collector.h"
+#include "comp/rpt/rpt_pointer_set.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -81,9 +82,15 @@ const std::vector<int>& RPT_COLLECTOR::get_lab_output_signal_counts(bool only_le
         auto& [all, leaving] = m_lab_output_signals.emplace();
         all.resize(m_lab_vector.size());
         leaving.resize(m_lab_vector.size());
+        // A load leaves the LAB when its atom is none of the LAB's, which are at hand, where the load's atom lies far
+        // from it in memory.
+        RPT_POINTER_SET is_lab_atom;
         for (std::size_t lab = 0; lab < m_lab_vector.size(); ++lab) {
+            is_lab_atom.reset(m_lab_vector[lab].size());
+            for (const CDB_ATOM_NODE* atom : m_lab_vector[lab])
+                is_lab_atom.insert(atom);
             const auto leaves_lab = [&](const CDB_ATOM_ITERM* input) {
-                return get_lab_index(input->get_my_node()) != static_cast<int>(lab);
+                return !is_lab_atom.contains(input->get_my_node());
             };
             for (const CDB_ATOM_NODE* atom : m_lab_vector[lab])
                 for (const CDB_ATOM_OTERM* output : atom->oterms())
