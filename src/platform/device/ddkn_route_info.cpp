@@ -369,23 +369,6 @@ void DDKN_ROUTE_INFO::add_deferred_elements_now() const
     m_die.end_bulk();
 }
 
-// A node keeps each field of its spec in 16 bits, so a spec that does not fit would not be the element planned.
-DDKN_ROUTE_INFO::PLANNED_SPEC DDKN_ROUTE_INFO::pack(const DDKN_ROUTE_SPEC& spec)
-{
-    const PLANNED_SPEC packed{.element = static_cast<std::int16_t>(spec.element),
-                              .x = static_cast<std::int16_t>(spec.x),
-                              .y = static_cast<std::int16_t>(spec.y),
-                              .z = static_cast<std::int16_t>(spec.z),
-                              .index = static_cast<std::int16_t>(spec.index),
-                              .direction = static_cast<std::int16_t>(spec.direction),
-                              .length = static_cast<std::int16_t>(spec.length)};
-    const DDKN_ROUTE_SPEC unpacked = unpack(packed);
-    INTERNAL_ASSERT(std::tie(unpacked.element, unpacked.x, unpacked.y, unpacked.z, unpacked.index, unpacked.direction,
-                             unpacked.length) ==
-                    std::tie(spec.element, spec.x, spec.y, spec.z, spec.index, spec.direction, spec.length));
-    return packed;
-}
-
 DDKN_ROUTE_SPEC DDKN_ROUTE_INFO::unpack(const PLANNED_SPEC& spec)
 {
     return {.element = static_cast<DEV_ELEMENT_ENUM>(spec.element),
@@ -395,14 +378,6 @@ DDKN_ROUTE_SPEC DDKN_ROUTE_INFO::unpack(const PLANNED_SPEC& spec)
             .index = spec.index,
             .direction = static_cast<DEV_DIRECTION_ENUM>(spec.direction),
             .length = spec.length};
-}
-
-void DDKN_ROUTE_INFO::add_planned_run(const PLANNED_RUN& run) const
-{
-    if (m_planned_run_count == m_planned_runs.size() * k_runs_per_block)
-        m_planned_runs.emplace_back().reserve(k_runs_per_block);
-    m_planned_runs.back().push_back(run);
-    ++m_planned_run_count;
 }
 
 // The block whose first run comes last before the element, and the run there.

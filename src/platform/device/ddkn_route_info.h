@@ -2,6 +2,7 @@
 // input lines.
 #pragma once
 
+#include "platform/base/internal_error.h"
 #include "platform/device/dev_types.h"
 #include "platform/ids/dev_direction.h"
 #include "platform/ids/dev_element.h"
@@ -329,7 +330,22 @@ private:
     struct PLANNED_SPEC {
         std::int16_t element, x, y, z, index, direction, length;
     };
-    static PLANNED_SPEC pack(const DDKN_ROUTE_SPEC& spec);
+    // A node keeps each field of its spec in 16 bits, so a spec that does not fit would not be the element planned.
+    // Inline, as the largest die plans a million runs.
+    static PLANNED_SPEC pack(const DDKN_ROUTE_SPEC& spec)
+    {
+        const auto narrow = [](int value) {
+            INTERNAL_ASSERT_TEXT(value >= INT16_MIN && value <= INT16_MAX, "a planned element's field fits in 16 bits");
+            return static_cast<std::int16_t>(value);
+        };
+        return {.element = narrow(spec.element),
+                .x = narrow(spec.x),
+                .y = narrow(spec.y),
+                .z = narrow(spec.z),
+                .index = narrow(spec.index),
+                .direction = narrow(spec.direction),
+                .length = narrow(spec.length)};
+    }
     static DDKN_ROUTE_SPEC unpack(const PLANNED_SPEC& spec);
     // So many rounds of elements like each of `round`, which the die numbers from `first` on.
     struct PLANNED_RUN {
@@ -352,7 +368,13 @@ private:
     {
         return m_planned_runs[number / k_runs_per_block][number % k_runs_per_block];
     }
-    void add_planned_run(const PLANNED_RUN& run) const;
+    void add_planned_run(const PLANNED_RUN& run) const
+    {
+        if (m_planned_run_count == m_planned_runs.size() * k_runs_per_block) [[unlikely]]
+            m_planned_runs.emplace_back().reserve(k_runs_per_block);
+        m_planned_runs.back().push_back(run);
+        ++m_planned_run_count;
+    }
     int planned_internal_index(DEV_GLOBAL_ID gid) const;
     // The elements that the die has, and those that it has planned.
     std::size_t count_elements() const { return m_nodes.size() + m_planned_elements; }

@@ -146,7 +146,10 @@ void DIE_BUILDER::add_core()
             const FIRST_BLOCK& model = first->second;
             const DEV_GLOBAL_ID copy = m_die.repeat_blocks(model.gid, model.count, x - model.x, y - model.y);
             if (model.is_copied_whole) {
-                copy_cell(cell(model.x, model.y), copy - model.gid, cell(x, y));
+                if (m_is_copy_or_model.empty())
+                    m_is_copy_or_model.resize(m_cells.size());
+                m_copied_cells.push_back({cell_index(model.x, model.y), cell_index(x, y), copy - model.gid});
+                m_is_copy_or_model[m_copied_cells.back().model] = m_is_copy_or_model[m_copied_cells.back().copy] = true;
                 continue;
             }
             m_copied_gid = copy;
@@ -155,6 +158,15 @@ void DIE_BUILDER::add_core()
             m_copied_gid = DEV_ILLEGAL_GLOBAL_ID;
         }
     }
+}
+
+void DIE_BUILDER::make_copied_cells()
+{
+    for (const COPIED_CELL& copied : m_copied_cells)
+        copy_cell(m_cells[copied.model], copied.shift, m_cells[copied.copy]);
+    m_copied_cells.clear();
+    m_copied_cells.shrink_to_fit();
+    m_is_copy_or_model.clear();
 }
 
 DEV_GLOBAL_ID DIE_BUILDER::new_block(const DDKN_BLOCK_SPEC& spec)
@@ -234,6 +246,9 @@ std::pair<int, int> DIE_BUILDER::io_cell(int side, int pad) const
 DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y, int number_in_cell,
                                      const std::string& role)
 {
+    // The copies come first in their cells, and from their model as it was.
+    if (!m_is_copy_or_model.empty() && m_is_copy_or_model[cell_index(x, y)])
+        make_copied_cells();
     const bool shares_cell = number_in_cell >= 0;
     int sub_location = shares_cell ? number_in_cell * static_cast<int>(block.sites.size()) : 0;
     DEV_GLOBAL_ID parent = DEV_ILLEGAL_GLOBAL_ID;

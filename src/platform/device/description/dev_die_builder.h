@@ -387,6 +387,7 @@ public:
     // The die adds the elements from the plan, which gives the cells their dealers, output buffers and wires.
     void plan_elements(DDKN_DIE_INFO&) override
     {
+        make_copied_cells();
         m_die.begin_bulk();
         m_first_block_routing = next_gid();
         for_each_cell(&DIE_BUILDER::add_block_routing);
@@ -405,6 +406,7 @@ public:
     // much what it takes in that pass.
     void add_edges(DDKN_DIE_INFO&) override
     {
+        make_copied_cells();
         add_fixed_edges();
         if (m_cells_dealt_alone > 0) {
             for (std::size_t index = 0; index < m_cells.size(); ++index)
@@ -425,6 +427,7 @@ public:
     {
         if (m_fixed_edges_added)
             return;
+        make_copied_cells();
         add_fixed_edges();
         mark_fixed_sources();
     }
@@ -476,6 +479,7 @@ private:
     void plan_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y);
     std::pair<int, int> io_cell(int side, int pad) const;
     void add_core();
+    void make_copied_cells();
     DEV_IO_RING add_io_ring();
     void add_placed_blocks();
     DEV_GLOBAL_ID add_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y, int number_in_cell = -1,
@@ -597,6 +601,15 @@ private:
     SITE_NUMBERS m_site_numbers; // of the block being added
     // While the block being added is a copy: the global id of its next element.
     DEV_GLOBAL_ID m_copied_gid = DEV_ILLEGAL_GLOBAL_ID;
+    // The cells of the core that copy another's elements moved, which are made when the routing is planned or a block
+    // is added to one of them or to its model: a tool that asks only about blocks never reads them.
+    struct COPIED_CELL {
+        std::size_t model;
+        std::size_t copy;
+        DEV_GLOBAL_ID shift;
+    };
+    std::vector<COPIED_CELL> m_copied_cells;
+    std::vector<bool> m_is_copy_or_model; // by cell, while some copies are still to make
     WIRE_COUNTS m_wires_with_origin;
     std::vector<bool> m_routing_kinds;                      // by element: the kinds that the routing elements may be of
     std::vector<GLOBAL_LINE_DRIVERS> m_global_line_drivers; // the clock block's first, then the hard blocks'
