@@ -329,6 +329,24 @@ TEST(LocationNames, ResolveOnlyWhatTheDeviceHas)
         EXPECT_NE(translator.resolve(name, &region), DLOC_SUCCESS) << name;
 }
 
+// The pads are kept by global id from the lowest attached, which a later one may lower.
+TEST(Pads, AnElementAttachedBeforeTheFirstFindsItsPadAsTheOthersDo)
+{
+    TEST_DEVICE device(DEV_FAMILY_SORREL);
+    DEV_PAD_INFO& pads = device.pads();
+    const int first = pads.add_pad(DEV_ILLEGAL_GLOBAL_ID).get_id(),
+              second = pads.add_pad(DEV_ILLEGAL_GLOBAL_ID).get_id();
+    pads.attach_to_pad(1'000'010, first);
+    pads.attach_to_pad(1'000'004, second);
+    for (const auto& [gid, pad] : std::initializer_list<std::pair<DEV_GLOBAL_ID, int>>{{1'000'010, first},
+                                                                                       {1'000'004, second},
+                                                                                       {1'000'007, DEV_ILLEGAL_PAD_ID},
+                                                                                       {1'000'003, DEV_ILLEGAL_PAD_ID},
+                                                                                       {1'000'011, DEV_ILLEGAL_PAD_ID},
+                                                                                       {0, DEV_ILLEGAL_PAD_ID}})
+        EXPECT_EQ(pads.get_pad_id_by_global_id(gid), pad) << gid;
+}
+
 TEST(Migration, LeavesOnlyThePinsThatAllPartsHave)
 {
     TEST_DEVICE small(DEV_FAMILY_SORREL);

@@ -53,15 +53,22 @@ DEV_PAD* DEV_PAD_INFO::get_pad(int pad_id)
 
 int DEV_PAD_INFO::get_pad_id_by_global_id(DEV_GLOBAL_ID gid) const
 {
-    return gid < m_pad_of_gid.size() ? m_pad_of_gid[gid] : DEV_ILLEGAL_PAD_ID;
+    return gid >= m_first_pad_gid && gid - m_first_pad_gid < m_pad_of_gid.size() ? m_pad_of_gid[gid - m_first_pad_gid]
+                                                                                 : DEV_ILLEGAL_PAD_ID;
 }
 
 void DEV_PAD_INFO::attach_to_pad(DEV_GLOBAL_ID gid, int pad_id)
 {
     INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
-    if (gid >= m_pad_of_gid.size())
-        m_pad_of_gid.resize(gid + 1, DEV_ILLEGAL_PAD_ID);
-    m_pad_of_gid[gid] = pad_id;
+    if (m_pad_of_gid.empty())
+        m_first_pad_gid = gid;
+    if (gid < m_first_pad_gid) {
+        m_pad_of_gid.insert(m_pad_of_gid.begin(), m_first_pad_gid - gid, DEV_ILLEGAL_PAD_ID);
+        m_first_pad_gid = gid;
+    }
+    if (gid - m_first_pad_gid >= m_pad_of_gid.size())
+        m_pad_of_gid.resize(gid - m_first_pad_gid + 1, DEV_ILLEGAL_PAD_ID);
+    m_pad_of_gid[gid - m_first_pad_gid] = pad_id;
 }
 
 std::vector<DEV_IO_STANDARD_ENUM> DEV_PAD_INFO::get_io_standard_enums() const

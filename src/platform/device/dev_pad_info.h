@@ -93,7 +93,9 @@ public:
 
 private:
     std::deque<DEV_PAD> m_pads;
-    std::vector<int> m_pad_of_gid; // by global id, up to the highest one in an I/O
+    // By global id, from the lowest one in an I/O up to the highest: the I/Os of a die lie together, after its core.
+    std::vector<int> m_pad_of_gid;
+    DEV_GLOBAL_ID m_first_pad_gid = 0;
     std::shared_ptr<DEV_PAD::STANDARDS> m_standards = std::make_shared<DEV_PAD::STANDARDS>();
     std::deque<DEV_IO_RULE> m_rules;
 };
