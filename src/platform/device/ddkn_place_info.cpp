@@ -7,31 +7,13 @@
 #include <limits>
 #include <numeric>
 #include <type_traits>
+#include <utility>
 
 namespace {
-
-using BLOCKS = std::span<const DDKN_PLACE_BLOCK* const>;
 
 DEV_GLOBAL_ID gid_of(const DDKN_PLACE_BLOCK* block)
 {
     return block ? block->get_global_id() : DEV_ILLEGAL_GLOBAL_ID;
-}
-
-DEV_GLOBAL_ID first_where(const BLOCKS& blocks, auto test)
-{
-    for (const DDKN_PLACE_BLOCK* block : blocks)
-        if (test(*block))
-            return block->get_global_id();
-    return DEV_ILLEGAL_GLOBAL_ID;
-}
-
-std::vector<DEV_GLOBAL_ID> all_where(const BLOCKS& blocks, auto test)
-{
-    std::vector<DEV_GLOBAL_ID> gids;
-    for (const DDKN_PLACE_BLOCK* block : blocks)
-        if (test(*block))
-            gids.push_back(block->get_global_id());
-    return gids;
 }
 
 } // namespace
@@ -75,6 +57,68 @@ DDKN_PLACE_INFO::DDKN_PLACE_INFO(const DDKN_DIE_INFO& die, int nx, int ny)
     : m_die(die), m_nx(nx), m_ny(ny), m_type_of(DEV_ELEMENT_MAX), m_roles_of(DEV_ELEMENT_MAX)
 {}
 
+// The runs of blocks whose origin is the cell, merged in the order of the list with the larger blocks that reach it
+// from another origin.
+template <class VISIT>
+bool DDKN_PLACE_INFO::visit_blocks_covering(int x, int y, VISIT visit) const
+{
+    if (!is_on_grid(x, y))
+        return false;
+    if (m_runs_first.empty() || m_indexed_runs != m_origin_runs.size() || m_indexed_large != m_large_blocks.size())
+        index_cells();
+    const std::size_t cell = cell_of(x, y);
+    const std::span<const std::uint32_t> large =
+        std::span(m_cell_large).subspan(m_large_first[cell], m_large_first[cell + 1] - m_large_first[cell]);
+    std::size_t next_large = 0;
+    const auto visit_large_before = [&](std::uint32_t position) {
+        for (; next_large < large.size() && m_large_blocks[large[next_large]].position < position; ++next_large) {
+            const LARGE_BLOCK& block = m_large_blocks[large[next_large]];
+            if (block.repeat != k_no_repeat)
+                make(block.repeat);
+            if (visit(std::as_const(m_blocks)[block.position]))
+                return true;
+        }
+        return false;
+    };
+    for (std::uint32_t run = m_runs_first[cell]; run < m_runs_first[cell + 1]; ++run) {
+        const ORIGIN_RUN& blocks = m_origin_runs[m_cell_runs[run]];
+        if (blocks.repeat != k_no_repeat && !m_repeats[blocks.repeat].made)
+            make(blocks.repeat);
+        for (std::uint32_t position = blocks.first; position < blocks.end;)
+            for (const DDKN_PLACE_BLOCK& block : std::as_const(m_blocks).side_by_side(position, blocks.end)) {
+                if ((next_large < large.size() && visit_large_before(position)) || visit(block))
+                    return true;
+                ++position;
+            }
+    }
+    return visit_large_before(UINT32_MAX);
+}
+
+template <class TEST>
+DEV_GLOBAL_ID DDKN_PLACE_INFO::first_covering(int x, int y, TEST test) const
+{
+    DEV_GLOBAL_ID found = DEV_ILLEGAL_GLOBAL_ID;
+    visit_blocks_covering(x, y, [&](const DDKN_PLACE_BLOCK& block) {
+        if (!test(block))
+            return false;
+        found = block.get_global_id();
+        return true;
+    });
+    return found;
+}
+
+template <class TEST>
+std::vector<DEV_GLOBAL_ID> DDKN_PLACE_INFO::all_covering(int x, int y, TEST test) const
+{
+    std::vector<DEV_GLOBAL_ID> gids;
+    visit_blocks_covering(x, y, [&](const DDKN_PLACE_BLOCK& block) {
+        if (test(block))
+            gids.push_back(block.get_global_id());
+        return false;
+    });
+    return gids;
+}
+
 bool DDKN_PLACE_INFO::is_data_loaded() const
 {
     return m_die.is_data_loaded(DEV_DIE_INFO_TYPE_PLACE);
@@ -110,14 +154,14 @@ DEV_GLOBAL_ID DDKN_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int index
 
 DEV_GLOBAL_ID DDKN_PLACE_INFO::get_global_id(DEV_ELEMENT_ENUM element, int x, int y, int sub_location) const
 {
-    return first_where(blocks_covering(x, y), [&](const DDKN_PLACE_BLOCK& block) {
+    return first_covering(x, y, [&](const DDKN_PLACE_BLOCK& block) {
         return (sub_location < 0 || block.m_sub_location == sub_location) && block.get_element_enum() == element;
     });
 }
 
 DEV_GLOBAL_ID DDKN_PLACE_INFO::get_global_id(int level, int x, int y, int sub_location) const
 {
-    return first_where(blocks_covering(x, y), [&](const DDKN_PLACE_BLOCK& block) {
+    return first_covering(x, y, [&](const DDKN_PLACE_BLOCK& block) {
         return block.m_level == level && block.m_sub_location == sub_location;
     });
 }
@@ -126,32 +170,33 @@ DEV_GLOBAL_ID DDKN_PLACE_INFO::get_global_id(int x, int y, int sub_location) con
 {
     if (sub_location >= 0)
         return get_global_id(0, x, y, sub_location);
-    return first_where(blocks_covering(x, y), [](const DDKN_PLACE_BLOCK& block) { return !block.is_contained(); });
+    return first_covering(x, y, [](const DDKN_PLACE_BLOCK& block) { return !block.is_contained(); });
 }
 
 int DDKN_PLACE_INFO::get_max_third_coordinate(int level, int x, int y) const
 {
     int highest = -1;
-    for (const DDKN_PLACE_BLOCK* block : blocks_covering(x, y))
-        if (block->m_level == level && block->m_sub_location > highest)
-            highest = block->m_sub_location;
+    visit_blocks_covering(x, y, [&](const DDKN_PLACE_BLOCK& block) {
+        if (block.m_level == level && block.m_sub_location > highest)
+            highest = block.m_sub_location;
+        return false;
+    });
     return highest;
 }
 
 std::vector<DEV_GLOBAL_ID> DDKN_PLACE_INFO::get_blocks_at_coordinate(int level, int x, int y) const
 {
-    return all_where(blocks_covering(x, y), [&](const DDKN_PLACE_BLOCK& block) { return block.m_level == level; });
+    return all_covering(x, y, [&](const DDKN_PLACE_BLOCK& block) { return block.m_level == level; });
 }
 
 std::vector<DEV_GLOBAL_ID> DDKN_PLACE_INFO::get_blocks_at_coordinate(DEV_ELEMENT_ENUM element, int x, int y) const
 {
-    return all_where(blocks_covering(x, y),
-                     [&](const DDKN_PLACE_BLOCK& block) { return block.get_element_enum() == element; });
+    return all_covering(x, y, [&](const DDKN_PLACE_BLOCK& block) { return block.get_element_enum() == element; });
 }
 
 std::vector<DEV_GLOBAL_ID> DDKN_PLACE_INFO::get_top_level_blocks_at_coordinate(int x, int y) const
 {
-    return all_where(blocks_covering(x, y), [](const DDKN_PLACE_BLOCK& block) { return !block.is_contained(); });
+    return all_covering(x, y, [](const DDKN_PLACE_BLOCK& block) { return !block.is_contained(); });
 }
 
 const DDKN_BLK_TYPE_INFO* DDKN_PLACE_INFO::get_block_type(DEV_ELEMENT_ENUM element) const
@@ -398,40 +443,6 @@ void DDKN_PLACE_INFO::adopt(DDKN_PLACE_BLOCK& parent, DDKN_PLACE_BLOCK& child)
     for (DDKN_PLACE_BLOCK* inner = &child; inner->m_parent; inner = inner->m_parent)
         if (inner->m_parent->m_level <= inner->m_level)
             inner->m_parent->m_level = static_cast<std::int16_t>(inner->m_level + 1);
-}
-
-// The runs of blocks whose origin is the cell, merged in the order of the list with the larger blocks that reach it
-// from another origin.
-BLOCKS DDKN_PLACE_INFO::blocks_covering(int x, int y) const
-{
-    if (!is_on_grid(x, y))
-        return {};
-    if (m_runs_first.empty() || m_indexed_runs != m_origin_runs.size() || m_indexed_large != m_large_blocks.size())
-        index_cells();
-    const std::size_t cell = cell_of(x, y);
-    const std::span<const std::uint32_t> large =
-        std::span(m_cell_large).subspan(m_large_first[cell], m_large_first[cell + 1] - m_large_first[cell]);
-    m_covering.clear();
-    std::size_t next_large = 0;
-    const auto add_large_before = [&](std::uint32_t position) {
-        for (; next_large < large.size() && m_large_blocks[large[next_large]].position < position; ++next_large) {
-            const LARGE_BLOCK& block = m_large_blocks[large[next_large]];
-            if (block.repeat != k_no_repeat)
-                make(block.repeat);
-            m_covering.push_back(&m_blocks[block.position]);
-        }
-    };
-    for (std::uint32_t run = m_runs_first[cell]; run < m_runs_first[cell + 1]; ++run) {
-        const ORIGIN_RUN& blocks = m_origin_runs[m_cell_runs[run]];
-        if (blocks.repeat != k_no_repeat)
-            make(blocks.repeat);
-        for (std::uint32_t position = blocks.first; position < blocks.end; ++position) {
-            add_large_before(position);
-            m_covering.push_back(&m_blocks[position]);
-        }
-    }
-    add_large_before(UINT32_MAX);
-    return m_covering;
 }
 
 // Deals the runs out by cell in their order, and the larger blocks to each cell that they cover beside their origin.

@@ -8,6 +8,7 @@
 #include "platform/ids/dev_element.h"
 #include "platform/ids/dev_phys_impl.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <iterator>
@@ -182,6 +183,11 @@ public:
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, m_size}; }
     const DDKN_PLACE_BLOCK& operator[](std::size_t position) const { return *slot(position); }
+    // The blocks from `first` on that lie side by side, before `end`: at least one.
+    std::span<const DDKN_PLACE_BLOCK> side_by_side(std::size_t first, std::size_t end) const
+    {
+        return {slot(first), std::min(end - first, k_chunk_size - (first & (k_chunk_size - 1)))};
+    }
     DDKN_PLACE_BLOCK& operator[](std::size_t position) { return *slot(position); }
 
     // A block like `model`; a default block without one.
@@ -366,8 +372,14 @@ private:
     }
     DDKN_PLACE_BLOCK* make_repeated(DEV_GLOBAL_ID gid) const;
     void make(std::uint32_t repeat) const;
-    // The blocks that cover the cell, in the order of the list; the view lasts until the next question.
-    std::span<const DDKN_PLACE_BLOCK* const> blocks_covering(int x, int y) const;
+    // Calls visit(block) for the blocks that cover the cell, in the order of the list, until it answers true; whether
+    // one did.
+    template <class VISIT>
+    bool visit_blocks_covering(int x, int y, VISIT visit) const;
+    template <class TEST>
+    DEV_GLOBAL_ID first_covering(int x, int y, TEST test) const;
+    template <class TEST>
+    std::vector<DEV_GLOBAL_ID> all_covering(int x, int y, TEST test) const;
     void index_cells() const;
 
     const DDKN_DIE_INFO& m_die;
@@ -391,7 +403,6 @@ private:
     mutable std::vector<std::uint32_t> m_cell_large;
     mutable std::size_t m_indexed_runs = 0;
     mutable std::size_t m_indexed_large = 0;
-    mutable std::vector<const DDKN_PLACE_BLOCK*> m_covering;
     std::map<DEV_ELEMENT_ENUM, DDKN_BLK_TYPE_INFO> m_types;
     std::vector<DDKN_BLK_TYPE_INFO*> m_type_of; // by element, null for a kind of no block
     std::deque<DDKN_BLK_SUBBLOCK_INFO> m_roles;
