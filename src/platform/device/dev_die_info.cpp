@@ -264,7 +264,10 @@ std::string DEV_DIE_INFO::get_location_name(const DEV_LOCATION& location, DEV_EL
     const auto append_coordinate = [&](char label, int value) {
         *end++ = '_';
         *end++ = label;
-        end = std::to_chars(end, coordinates.data() + coordinates.size(), value).ptr;
+        const std::to_chars_result written = std::to_chars(end, coordinates.data() + coordinates.size(), value);
+        // The room holds every int; saying so also tells the compiler that the next label has room.
+        INTERNAL_ASSERT(written.ec == std::errc{});
+        end = written.ptr;
     };
     append_coordinate('X', location[DEV_LOCATION_X]);
     append_coordinate('Y', location[DEV_LOCATION_Y]);
