@@ -65,3 +65,28 @@ TEST(AtomLocations, AreReadAgainWhenTheDeviceHasAnotherDie)
     EXPECT_EQ(place_and_read(3), 3);
     EXPECT_EQ(place_and_read(7), 7);
 }
+
+// Ids need not start near zero, and one may lie far from the others: the table holds the atoms' ids as the netlist
+// does, so that its room follows the count of atoms and not the largest id, and each atom still answers as the die.
+TEST(AtomLocations, HoldAtomsWhoseIdsLieFarFromZeroAndFromOneAnother)
+{
+    TEST_DEVICE device(DEV_FAMILY_SORREL);
+    device.add_lab(2, 1);
+    device.add_lab(5, 3);
+    const DEV_DIE_INFO& die = device.die();
+    TEST_NETLIST design;
+    CDB_ATOM_NODE::reset_next_id(2'000'000'000);
+    CDB_ATOM_NODE* high = design.lut("high");
+    CDB_ATOM_NODE* next = design.lut("next");
+    CDB_ATOM_NODE::reset_next_id(7);
+    CDB_ATOM_NODE* low = design.lut("low");
+    CDB_ATOM_NODE::reset_next_id(0);
+    design.place(high, die.get_global_id(DEV_ELEMENT_LCELL_COMB, 0));
+    design.place(next, die.get_global_id(DEV_ELEMENT_LCELL_COMB, 5));
+    design.place(low, die.get_global_id(DEV_ELEMENT_LCELL_COMB, 2));
+
+    const CDB_ATOM_LOCATIONS& locations = cdb_get_atom_locations(*design.netlist(), device.device());
+    for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+        expect_answers_as_the_die(locations, die, atom);
+    EXPECT_EQ(locations.get_location(*next)[DEV_LOCATION_X], 5);
+}

@@ -18,14 +18,16 @@ bool fits_a_row(int value)
 } // namespace
 
 CDB_ATOM_LOCATIONS::CDB_ATOM_LOCATIONS(const CDB_ATOM_NETLIST& netlist, std::shared_ptr<const DEV_DIE_INFO> die)
-    : m_die(die), m_die_info(die.get()), m_rows(static_cast<std::size_t>(netlist.get_id_bound()))
+    : m_die(die), m_die_info(die.get())
 {
+    m_rows.reserve(static_cast<std::size_t>(netlist.size()));
     // Whether a location has the number of its LAB is the die's, told by the first location that has coordinates.
     bool is_lab_numbering_known = false;
+    std::size_t atoms_before = 0;
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        const std::size_t atoms_seen = atoms_before++;
         const DEV_GLOBAL_ID gid = atom->get_location_index();
-        const auto id = static_cast<std::size_t>(atom->get_id());
-        if (gid == DEV_ILLEGAL_GLOBAL_ID || id >= m_rows.size())
+        if (gid == DEV_ILLEGAL_GLOBAL_ID)
             continue;
         const DEV_LOCATION at = m_die_info->get_location(gid);
         if (!is_lab_numbering_known && at.location_exists(DEV_LOCATION_X)) {
@@ -47,17 +49,16 @@ CDB_ATOM_LOCATIONS::CDB_ATOM_LOCATIONS(const CDB_ATOM_NETLIST& netlist, std::sha
         // A location that a row does not give back whole, as that of a global id without an element, is left to the
         // die.
         if (location_of(row) == at)
-            m_rows[id] = row;
+            if (ROW* slot = m_rows.make_room(atom->get_id(), atoms_seen))
+                *slot = row;
     }
 }
 
 const CDB_ATOM_LOCATIONS::ROW* CDB_ATOM_LOCATIONS::row_of(const CDB_ATOM_NODE& atom) const
 {
-    const auto id = static_cast<std::size_t>(atom.get_id());
     const DEV_GLOBAL_ID gid = atom.get_location_index();
-    if (gid == DEV_ILLEGAL_GLOBAL_ID || id >= m_rows.size() || m_rows[id].gid != gid)
-        return nullptr;
-    return &m_rows[id];
+    const ROW* row = m_rows.find(atom.get_id());
+    return gid != DEV_ILLEGAL_GLOBAL_ID && row && row->gid == gid ? row : nullptr;
 }
 
 DEV_LOCATION CDB_ATOM_LOCATIONS::get_location(const CDB_ATOM_NODE& atom) const

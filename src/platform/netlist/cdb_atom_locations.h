@@ -6,10 +6,10 @@
 #include "platform/device/dev_location.h"
 #include "platform/device/dev_types.h"
 #include "platform/ids/dev_element.h"
+#include "platform/netlist/cdb_id_table.h"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
@@ -45,7 +45,9 @@ private:
     std::weak_ptr<const DEV_DIE_INFO> m_die;
     const DEV_DIE_INFO* m_die_info;
     bool m_has_lab_numbers = false; // the numbered LABs of a macrocell device stand in a row, by their x
-    std::vector<ROW> m_rows;        // by atom id
+    // By atom id, from the lowest that the table holds, as the netlist keeps its atoms: a recompile numbers its atoms
+    // above those of the compiles before it, and an atom whose id lies far from the others is left to the die.
+    CDB_ID_TABLE<ROW> m_rows;
 };
 
 /// The netlist's table of its atoms' locations on the device's die: made when it is first asked for, and again when
