@@ -20,7 +20,11 @@ bool fits_a_row(int value)
 CDB_ATOM_LOCATIONS::CDB_ATOM_LOCATIONS(const CDB_ATOM_NETLIST& netlist, std::shared_ptr<const DEV_DIE_INFO> die)
     : m_die(die), m_die_info(die.get())
 {
-    m_rows.reserve(static_cast<std::size_t>(netlist.size()));
+    // Room for a row of every id below the netlist's bound, or of twice as many ids as atoms where the bound lies
+    // further: ids that run from zero with a few gaps then grow in place, and the room is touched only as rows are
+    // filled.
+    const auto atoms = static_cast<std::size_t>(netlist.size());
+    m_rows.reserve(std::min(static_cast<std::size_t>(netlist.get_id_bound()), 2 * atoms));
     // Whether a location has the number of its LAB is the die's, told by the first location that has coordinates.
     bool is_lab_numbering_known = false;
     std::size_t atoms_before = 0;
