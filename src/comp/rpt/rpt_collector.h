@@ -312,7 +312,6 @@ public:
 
 private:
     int group_logic_by_lab();
-    void index_lab_atoms();
     void find_lab_input_signals();
     void build_clock_buffer_index_map();
     void unload_die_route_and_place_data();

@@ -171,8 +171,11 @@ DEV_LOCATION_ENUM get_third_coordinate_enum(const DEV_BASIC_INFO* basic_info)
 
 // The logic atoms of each LAB, in the netlist's order; where a logic element is several atoms, from the highest
 // position down, with their positions.
+// Each atom's LAB is kept by its id as the atom comes, in the netlist's order, where the atoms of the LABs in turn lie
+// in no order.
 std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEVICE* device, const LAB_MODEL& model,
-                                  const LAB_GRID& grid, bool sort_by_position, std::vector<std::vector<int>>& positions)
+                                  const LAB_GRID& grid, bool sort_by_position, std::vector<std::vector<int>>& positions,
+                                  CDB_ATOM_MAP<std::pair<const CDB_ATOM_NODE*, int>>& lab_by_atom_id)
 {
     // The locations in the atoms' order, which the post-fit checks have mostly read already, where the die's answers
     // by global id lie in no order.
@@ -197,6 +200,7 @@ std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEV
         }
         labs[index].push_back(atom);
         positions_as_listed[index].push_back(location[*third]);
+        lab_by_atom_id[atom->get_id()] = {atom, static_cast<int>(index)};
     }
 
     positions.clear();
@@ -275,19 +279,11 @@ int RPT_COLLECTOR::group_logic_by_lab()
         rpt_debug_message("Loading PLACE_INFO data...");
         die->load_data(DEV_DIE_INFO_TYPE_PLACE);
     }
-    m_lab_vector = group_by_lab(m_atom_netlist, m_dev_device, model, LAB_GRID(*lab, *m_device_info),
-                                m_device_info->has_split_logic_elements(), m_lab_positions);
-    index_lab_atoms();
-    return m_lab_vector.empty() ? k_no_labs : max_le_per_lab;
-}
-
-void RPT_COLLECTOR::index_lab_atoms()
-{
     m_lab_by_atom_id.clear();
     m_lab_by_atom_id.reserve(static_cast<std::size_t>(m_atom_netlist->size()));
-    for (std::size_t lab = 0; lab < m_lab_vector.size(); ++lab)
-        for (ATOM atom : m_lab_vector[lab])
-            m_lab_by_atom_id[atom->get_id()] = {atom, static_cast<int>(lab)};
+    m_lab_vector = group_by_lab(m_atom_netlist, m_dev_device, model, LAB_GRID(*lab, *m_device_info),
+                                m_device_info->has_split_logic_elements(), m_lab_positions, m_lab_by_atom_id);
+    return m_lab_vector.empty() ? k_no_labs : max_le_per_lab;
 }
 
 int RPT_COLLECTOR::get_lab_index(const CDB_ATOM_NODE* atom) const
