@@ -245,6 +245,21 @@ TEST(ProgrammingFile, KeepsTheImagesOfSubspacesAndOfTheSecondAssemblerInSections
     EXPECT_EQ(file.sections[0].bit_count, 10U);
 }
 
+// The file takes each area's bytes straight from the image; an image without areas writes its header and sections.
+TEST(ProgrammingFile, AnImageWithoutAreasComesBackAsWritten)
+{
+    TEMP_FOLDER folder;
+    const PGMIO_BITFIELD bare("NONE", 0, false, 0, false, 0, false, 0, false);
+    const std::vector<PGMIO_SECTION> sections = {
+        {.kind = PGMIO_SECTION_KIND::SECOND_ASSEMBLER, .name = "defined bits", .bit_count = 12, .bytes = {0xFF, 0x0A}}};
+    for (const std::vector<PGMIO_SECTION>& written : {std::vector<PGMIO_SECTION>{}, sections}) {
+        pgmio_write_sof("a.sof", bare, written);
+        const PGMIO_PROGRAMMING_FILE file = pgmio_read_programming_file("a.sof");
+        EXPECT_TRUE(*file.image == bare);
+        EXPECT_EQ(file.sections, written);
+    }
+}
+
 TEST(ProgrammingFile, AFileOfTheFirstVersionIsRefused)
 {
     TEMP_FOLDER folder;

@@ -2,6 +2,7 @@
 
 #include "platform/base/internal_error.h"
 #include "platform/persist/pdb_file.h"
+#include "platform/persist/pdb_streamed_file.h"
 
 #include <span>
 #include <string_view>
@@ -59,7 +60,8 @@ std::size_t size_of(const SECTION_VIEW& section)
     return k_section_words * k_word_bytes + section.name.size() + section.bytes.size();
 }
 
-void append_section(std::string& contents, const SECTION_VIEW& section)
+// What comes before the section's bytes.
+void append_section_head(std::string& contents, const SECTION_VIEW& section)
 {
     append_word(contents, static_cast<uint32_t>(section.kind));
     append_word(contents, section.area ? static_cast<uint32_t>(*section.area) : k_no_area);
@@ -69,8 +71,12 @@ void append_section(std::string& contents, const SECTION_VIEW& section)
     append_word(contents, section.bit_count);
     append_word(contents, section.row_bits);
     INTERNAL_ASSERT(section.bytes.size() == pgmio_bytes_for_bits(section.bit_count));
-    // As characters, which the text copies at once; from the bytes' iterators it would append them one by one.
-    contents.append(reinterpret_cast<const char*>(section.bytes.data()), section.bytes.size());
+}
+
+// As characters, which a text copies at once; from the bytes' iterators it would append them one by one.
+std::string_view bytes_of(const SECTION_VIEW& section)
+{
+    return {reinterpret_cast<const char*>(section.bytes.data()), section.bytes.size()};
 }
 
 PGMIO_SECTION make_section(PGMIO_SECTION_KIND kind, std::optional<PGMIO_AREA> area, std::string name,
@@ -192,8 +198,9 @@ std::vector<PGMIO_SECTION> pgmio_sections_of(const PGMIO_BITFIELD& image, PGMIO_
     return sections;
 }
 
-// The file is made once, at its size and with room for the database's envelope: the image of the largest part holds
-// tens of megabytes, which copies into its sections and a text that grew by doubling touched several times over.
+// The file takes the headers as texts and each section's bytes straight from the image: the image of the largest part
+// holds tens of megabytes, which a copy of the whole file would touch again. A file written whole is made once, at its
+// size and with room for the database's envelope.
 void pgmio_write_sof(const std::string& path, const PGMIO_BITFIELD& image, const std::vector<PGMIO_SECTION>& sections,
                      const PGMIO_HEADER_TEXTS& texts)
 {
@@ -210,23 +217,42 @@ void pgmio_write_sof(const std::string& path, const PGMIO_BITFIELD& image, const
         views.push_back(view_of(section));
 
     const std::string_view header_texts[] = {image.get_name(), texts.creator, texts.title};
-    std::size_t size = k_pdb_envelope_bytes + 2 * k_word_bytes; // the user code and the count of sections
+    std::size_t head_size = k_pdb_envelope_bytes + 2 * k_word_bytes; // the user code and the count of sections
     for (const std::string_view text : header_texts)
-        size += k_word_bytes + text.size();
-    for (const SECTION_VIEW& view : views)
-        size += size_of(view);
+        head_size += k_word_bytes + text.size();
+    std::string head;
+    head.reserve(head_size);
+    head.assign(k_pdb_envelope_bytes, '\0');
+    for (const std::string_view text : header_texts)
+        append_text(head, text);
+    append_word(head, image.get_jtag_user_code());
+    append_word(head, static_cast<uint32_t>(views.size()));
+    INTERNAL_ASSERT(head.size() == head_size);
 
-    std::string file;
-    file.reserve(size);
-    file.assign(k_pdb_envelope_bytes, '\0');
-    for (const std::string_view text : header_texts)
-        append_text(file, text);
-    append_word(file, image.get_jtag_user_code());
-    append_word(file, static_cast<uint32_t>(views.size()));
-    for (const SECTION_VIEW& view : views)
-        append_section(file, view);
-    INTERNAL_ASSERT(file.size() == size);
-    pdb_write_enveloped(path, k_sof, file);
+    // A path that names a pipe or a device takes the file whole.
+    if (!PDB_STREAMED_FILE::can_stream(path)) {
+        std::size_t size = head_size;
+        for (const SECTION_VIEW& view : views)
+            size += size_of(view);
+        std::string file = std::move(head);
+        file.reserve(size);
+        for (const SECTION_VIEW& view : views) {
+            append_section_head(file, view);
+            file += bytes_of(view);
+        }
+        INTERNAL_ASSERT(file.size() == size);
+        pdb_write_enveloped(path, k_sof, file);
+        return;
+    }
+    PDB_STREAMED_FILE file(path, k_sof);
+    for (const SECTION_VIEW& view : views) {
+        append_section_head(head, view);
+        file.take(head);
+        head.clear();
+        file.take(bytes_of(view));
+    }
+    file.seal(head);
+    file.commit();
 }
 
 PGMIO_PROGRAMMING_FILE pgmio_read_programming_file(const std::string& path)
