@@ -6,30 +6,55 @@
 namespace dev_die_builder {
 
 // What the steps below will add, so that the die can make room for them at once; of the cells as plan_cells found them.
+// A die has few kinds of block, whose lines and outputs are counted once for each, and the wires that leave a cell
+// depend only on the room ahead of it, which along a row depends on its column alone and along a column on its row:
+// the largest die has 50,000 cells, whose sites and headings were each walked.
 std::size_t DIE_BUILDER::count_route_elements()
 {
-    std::size_t lines = 0, clocked_cells = 0, wires = 0;
-    for (int x = 0; x < m_nx; ++x) {
-        for (int y = 0; y < m_ny; ++y) {
-            if (const DEV_BLOCK_DESCRIPTION* block = cell(x, y).block) {
-                int outputs = 0;
-                for (const DEV_SITE_DESCRIPTION& site : block->sites)
-                    outputs += site.outputs * (block->has_local_lines ? 2 : 1);
-                lines += block->input_lines + block->control_lines + cell(x, y).planned_blocks * outputs;
-                for (const DEV_NAMED_WIRES& wires : block->named_wires)
-                    lines += wires.count;
-                clocked_cells += block->clock_element != DEV_ELEMENT_INVALID;
-            }
-            for (int heading = 0; heading < k_num_headings; ++heading)
-                if (room_ahead(x, y, heading) > 0)
-                    for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires)
-                        wires += kind.count;
+    struct BLOCK_ROUTING {
+        std::size_t lines = 0;   // of the cell whose blocks are of its kind
+        std::size_t outputs = 0; // of each block, with their local lines
+    };
+    const auto count_block_routing = [](const DEV_BLOCK_DESCRIPTION& block) {
+        BLOCK_ROUTING counts{.lines = static_cast<std::size_t>(block.input_lines + block.control_lines)};
+        for (const DEV_SITE_DESCRIPTION& site : block.sites)
+            counts.outputs += site.outputs * (block.has_local_lines ? 2 : 1);
+        for (const DEV_NAMED_WIRES& wires : block.named_wires)
+            counts.lines += wires.count;
+        return counts;
+    };
+    std::size_t lines = 0, clocked_cells = 0;
+    const DEV_BLOCK_DESCRIPTION* counted = nullptr; // the cells of a column mostly hold blocks of one kind
+    BLOCK_ROUTING routing;
+    for (const CELL& here : m_cells) {
+        if (!here.block)
+            continue;
+        if (here.block != counted) {
+            counted = here.block;
+            routing = count_block_routing(*counted);
+        }
+        lines += routing.lines + here.planned_blocks * routing.outputs;
+        clocked_cells += here.block->clock_element != DEV_ELEMENT_INVALID;
+    }
+
+    std::size_t cells_with_room = 0; // counted once for each heading that has room ahead of the cell
+    for (int heading = 0; heading < k_num_headings; ++heading) {
+        if (k_headings[heading].dx != 0) {
+            for (int x = 0; x < m_nx; ++x)
+                cells_with_room += room_ahead(x, 0, heading) > 0 ? m_ny : 0;
+        } else {
+            for (int y = 0; y < m_ny; ++y)
+                cells_with_room += room_ahead(0, y, heading) > 0 ? m_nx : 0;
         }
     }
+    std::size_t wires_of_cell = 0;
+    for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires)
+        wires_of_cell += kind.count;
+
     const std::size_t regions = m_description.clock_region_columns * m_description.clock_region_rows;
     std::size_t clock_lines = m_family.clock_capacity * (regions + clocked_cells);
     clock_lines += m_planned_line_drivers;
-    return lines + clock_lines + wires;
+    return lines + clock_lines + cells_with_room * wires_of_cell;
 }
 
 void DIE_BUILDER::add_block_routing(int x, int y)
