@@ -175,38 +175,30 @@ void DIE_BUILDER::connect_clock_network()
 }
 
 // The tracks of each kind of wire follow one another, as add_wires adds them, each as long as the kind or the room
-// ahead. A kind whose tracks do not tap the window is passed over whole: most wires of a cell that can reach a window
-// do not tap it, and have no fan-outs to find. The cells that a window's wires tap are the window alone.
+// ahead. Each track deals at every cell that it taps and, at its end, to the wires that go on ahead.
 void DIE_BUILDER::connect_wires(int x, int y)
 {
     for (int heading = 0; heading < k_num_headings; ++heading) {
-        const auto [first_tap, last_tap] = taps_in_window(x, y, heading);
         const DEALER& wires = cell(x, y).wires[heading];
-        if (first_tap > last_tap || wires.size() == 0)
+        if (wires.size() == 0)
             continue;
         const int room = room_ahead(x, y, heading);
-        list_taps(x, y, heading, first_tap, std::min({last_tap, room, m_reach}));
+        list_taps(x, y, heading, 1, std::min(room, m_reach));
         std::size_t track = 0;
         for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
             const std::size_t first_track = track;
             track += kind.count;
             const int length = std::min(kind.length, room);
-            const int first_step =
-                std::max(dev_die_builder::first_tap(&kind == &m_description.wires.front(), length), first_tap);
-            const int last_step = std::min(length, last_tap);
-            if (m_window && first_step > last_step)
-                continue;
-            const bool ends_in_taps = first_step <= last_step && last_step == length;
+            const int first_step = dev_die_builder::first_tap(&kind == &m_description.wires.front(), length);
             for (std::size_t number = first_track; number < track; ++number) {
                 DEV_GLOBAL_ID* dealt = m_fanouts.data() + m_dealt;
-                for (int step = first_step; step <= last_step; ++step) {
+                for (int step = first_step; step <= length; ++step) {
                     const TAP& tap = m_taps[step];
                     dealt = tap.lines->deal(k_lines_per_tap, dealt);
                     dealt = tap.left->deal(k_wires_per_turn, dealt);
                     dealt = tap.right->deal(k_wires_per_turn, dealt);
                 }
-                if (ends_in_taps)
-                    dealt = m_taps[length].ahead->deal(k_wires_straight_on, dealt);
+                dealt = m_taps[length].ahead->deal(k_wires_straight_on, dealt);
                 m_dealt = static_cast<std::size_t>(dealt - m_fanouts.data());
                 add_fanouts_dealt(wires[number]);
             }
@@ -232,18 +224,15 @@ void DIE_BUILDER::list_taps(int x, int y, int heading, int first_step, int last_
 void DIE_BUILDER::connect_outputs(int x, int y)
 {
     CELL& here = cell(x, y);
-    std::array<DEALER*, k_num_headings> wires;
-    for (int heading = 0; heading < k_num_headings; ++heading)
-        wires[heading] = dealing(here.wires[heading]);
     std::array<DEALER*, 2> links;
     for (const int side : {0, 1}) {
         const int neighbour = side == 0 ? x - 1 : x + 1;
-        links[side] = is_on_grid(neighbour, y) ? dealing(cell(neighbour, y).input_lines) : &m_no_dealer;
+        links[side] = is_on_grid(neighbour, y) ? &cell(neighbour, y).input_lines : &m_no_dealer;
     }
     for (const DEV_GLOBAL_ID output : here.outputs) {
         DEV_GLOBAL_ID* dealt = m_fanouts.data() + m_dealt;
-        for (DEALER* heading : wires)
-            dealt = heading->deal(k_wires_per_output, dealt);
+        for (DEALER& heading : here.wires)
+            dealt = heading.deal(k_wires_per_output, dealt);
         for (DEALER* lines : links)
             dealt = lines->deal(k_direct_links, dealt);
         m_dealt = static_cast<std::size_t>(dealt - m_fanouts.data());

@@ -300,14 +300,16 @@ void DIE_BUILDER::hand_edges_into(std::size_t cell, EDGE_BATCH& batch)
             hand_edges_into(m_cells[cell].dealer(number), m_dealing_runs[number], batch);
 }
 
-void DIE_BUILDER::hand_edges_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, EDGE_BATCH& batch) const
+template <typename NEEDS, typename TAKE>
+void DIE_BUILDER::for_each_edge_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, NEEDS needs,
+                                     TAKE take) const
 {
     if (runs.empty())
         return;
     const std::uint64_t size = dealer.size(), dealt = runs.back().end_dealt;
     for (std::uint64_t position = 0; position < size; ++position) {
         const DEV_GLOBAL_ID to = dealer[position];
-        if (!batch.needs_edges_into(to, 1))
+        if (!needs(to))
             continue;
         // Round r deals from the element r on (DEALER::deal), so this one comes (position - r) mod size into it: one
         // place earlier in each round than in the one before.
@@ -316,12 +318,21 @@ void DIE_BUILDER::hand_edges_into(const DEALER& dealer, std::span<const DEALING_
         for (std::uint64_t at = position; at < dealt;) {
             while (run->end_dealt <= at)
                 ++run;
-            if (run->handed)
-                batch.add(run->source(at), to);
+            take(*run, run->source(at), to);
             at += place == 0 ? 2 * size - 1 : size - 1;
             place = place == 0 ? size - 1 : place - 1;
         }
     }
+}
+
+void DIE_BUILDER::hand_edges_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, EDGE_BATCH& batch) const
+{
+    for_each_edge_into(
+        dealer, runs, [&batch](DEV_GLOBAL_ID to) { return batch.needs_edges_into(to, 1); },
+        [&batch](const DEALING_RUN& run, DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
+            if (run.handed)
+                batch.add(from, to);
+        });
 }
 
 // The wires that tap a cell come from the cells in its row and its column, at most m_reach away; in the order of
@@ -487,14 +498,31 @@ std::optional<std::span<const DEV_GLOBAL_ID>> DIE_BUILDER::find_fanins(DEV_GLOBA
     const std::optional<std::size_t> window = window_of(gid);
     if (!window)
         return std::nullopt;
-    if (*window == k_clock_network) {
-        if (!m_clock_fanins)
-            m_clock_fanins.emplace(collect_edges([this] { connect_clock_network(); }));
-        return m_clock_fanins->of(gid);
-    }
+    if (*window == k_clock_network)
+        return clock_fanins(gid);
     if (!m_fanins_of_cell.contains(*window) && m_fanins_of_cell.size() >= window_limit())
         return std::nullopt;
     return window_fanins(*window, gid).of(gid);
+}
+
+// The clock network is a tree: a global line's driver is its clock buffer, a region's line is driven by every global
+// line, and a cell's clock line by its region's line, as connect_clock_network leads them. Each line was planned after
+// those that drive it, the global lines first and each region's line before its cells' lines, so that the fan-ins are
+// read from the lists by ascending global id, without collecting any edge.
+std::span<const DEV_GLOBAL_ID> DIE_BUILDER::clock_fanins(DEV_GLOBAL_ID gid) const
+{
+    if (const auto global = std::ranges::lower_bound(m_global_lines, gid);
+        global != m_global_lines.end() && *global == gid)
+        return std::span(m_line_drivers).subspan(global - m_global_lines.begin(), 1);
+    const auto after = std::ranges::upper_bound(m_region_lines, gid, {}, &REGION_LINE::line);
+    if (after == m_region_lines.begin())
+        return {};
+    const REGION_LINE& region_line = *std::prev(after);
+    if (region_line.line == gid)
+        return m_global_lines;
+    if (std::ranges::binary_search(region_line.cell_lines, gid))
+        return std::span(&region_line.line, 1);
+    return {};
 }
 
 // The fan-ins of the window that hold those of the element: found the first time for the elements that callers said
@@ -520,9 +548,8 @@ const FANINS& DIE_BUILDER::window_fanins(std::size_t window, DEV_GLOBAL_ID gid)
 
 FANINS DIE_BUILDER::find_window_fanins(std::size_t window, std::optional<GIDS> only)
 {
-    const int x = static_cast<int>(window / m_ny), y = static_cast<int>(window % m_ny);
     if (!only)
-        return collect_edges([&] { connect_window(x, y); });
+        return collect_edges([&] { connect_window(window); });
     std::ranges::sort(*only);
     const auto [repeats, end] = std::ranges::unique(*only);
     only->erase(repeats, end);
@@ -535,7 +562,7 @@ FANINS DIE_BUILDER::find_window_fanins(std::size_t window, std::optional<GIDS> o
     };
     mark(true);
     m_collecting_only = true;
-    FANINS fanins = collect_edges([&] { connect_window(x, y); }, only);
+    FANINS fanins = collect_edges([&] { connect_window(window); }, only);
     m_collecting_only = false;
     mark(false);
     return fanins;
@@ -586,47 +613,33 @@ FANINS DIE_BUILDER::collect_edges(STEPS steps, std::optional<GIDS> only)
     return fanins;
 }
 
-// The steps of add_edges that lead to the routing of the blocks and to the wires of one cell, for each cell that can
-// reach it and in their order, with only the dealers of that cell dealing: each of them deals as it would there.
-void DIE_BUILDER::connect_window(int x, int y)
+// The edges that lead to the routing of the blocks and to the wires of one cell: the steps of add_edges that lead
+// from its sites and from the placed blocks, and what the wires and output buffers that reach the cell deal from its
+// dealers, found from the runs of sources that deal from each (list_dealing_runs) rather than by dealing.
+void DIE_BUILDER::connect_window(std::size_t window)
 {
-    CELL& target = cell(x, y);
-    target.restart_dealers();
-    m_window = &target;
+    const int x = static_cast<int>(window / m_ny), y = static_cast<int>(window % m_ny);
     connect_block_routing(x, y);
     connect_placed_blocks(); // the few edges that may come from another placed block
-    for (int column = std::max(x - m_reach, 0); column <= std::min(x + m_reach, m_nx - 1); ++column) {
-        if (column != x)
-            connect_wires(column, y);
-        else
-            for (int row = std::max(y - m_reach, 0); row <= std::min(y + m_reach, m_ny - 1); ++row)
-                connect_wires(x, row);
+    const auto needs = [this](DEV_GLOBAL_ID to) { return !m_collecting_only || m_only_into[to]; };
+    const CELL& here = m_cells[window];
+    std::array<bool, k_num_dealers> needed{};
+    for (int number = 0; number < k_num_dealers; ++number) {
+        const DEALER& dealer = here.dealer(number);
+        for (std::size_t position = 0; position < dealer.size() && !needed[number]; ++position)
+            needed[number] = needs(dealer[position]);
     }
-    for (const int column : {x - 1, x, x + 1})
-        if (is_on_grid(column, y))
-            connect_outputs(column, y);
-    m_window = nullptr;
-    target.restart_dealers();
-}
-
-bool DIE_BUILDER::is_in_window(const DEALER& dealer) const
-{
-    return &dealer == &m_window->input_lines ||
-           (&dealer >= m_window->wires.data() && &dealer < m_window->wires.data() + k_num_headings);
-}
-
-// The steps from (x, y) in that heading at which its wires may tap cells: all, or only the one to the window.
-std::pair<int, int> DIE_BUILDER::taps_in_window(int x, int y, int heading) const
-{
-    constexpr std::pair<int, int> k_all(1, std::numeric_limits<int>::max()), k_none(1, 0);
-    if (!m_window)
-        return k_all;
-    const auto window = static_cast<std::size_t>(m_window - m_cells.data());
-    const int window_x = static_cast<int>(window) / m_ny, window_y = static_cast<int>(window) % m_ny;
-    const HEADING& ahead = k_headings[heading];
-    const int step = ahead.dx != 0 ? (window_x - x) * ahead.dx : (window_y - y) * ahead.dy;
-    const bool in_line = ahead.dx != 0 ? window_y == y : window_x == x;
-    return in_line && step > 0 ? std::pair(step, step) : k_none;
+    if (std::ranges::none_of(needed, std::identity()))
+        return;
+    if (m_first_kind_tap.empty())
+        list_kind_taps();
+    list_dealing_runs(window, needed);
+    for (int number = 0; number < k_num_dealers; ++number)
+        if (needed[number])
+            for_each_edge_into(here.dealer(number), m_dealing_runs[number], needs,
+                               [this](const DEALING_RUN&, DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
+                                   m_collected.push_back(FANINS::edge(from, to));
+                               });
 }
 
 // The cell that drives a wire, from its origin, which is the lowest cell that it covers.

@@ -39,8 +39,8 @@ inline constexpr int k_wires_straight_on = 2;
 inline constexpr int k_wires_per_output = 2; // in each direction
 inline constexpr int k_direct_links = 1;     // to each neighbour in the row
 
-// The fan-ins of a cell's routing cost about what dealing the edges of a few cells does: a design that uses more than
-// one cell in so many gets the whole graph instead.
+// A design that uses more than one cell in so many reaches most of the die, whose edges it then walks once rather than
+// finding the fan-ins of each cell's routing.
 inline constexpr std::size_t k_cells_for_each_window = 8;
 // The graph adds the fan-outs of the wires and output buffers in batches of at least so many, about those of a cell.
 inline constexpr std::size_t k_fanouts_held = 4096;
@@ -535,9 +535,9 @@ private:
     void add_dealing_run(int dealer, std::uint64_t sources, std::uint64_t each, DEV_GLOBAL_ID first_wire,
                          const GIDS* outputs, std::size_t from_cell);
     void hand_edges_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, EDGE_BATCH& batch) const;
-    // The dealer itself, or while a window's fan-ins are found, one that deals nothing where the dealer is not one of
-    // the window's.
-    DEALER* dealing(DEALER& dealer) { return !m_window || is_in_window(dealer) ? &dealer : &m_no_dealer; }
+    // Each edge that the runs deal into an element of the dealer that `needs`, to `take` with its run, as (from, to).
+    template <typename NEEDS, typename TAKE>
+    void for_each_edge_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, NEEDS needs, TAKE take) const;
     std::size_t count_most_dealt() const;
     void add_fanouts_dealt(DEV_GLOBAL_ID from);
     void add_fanouts_held();
@@ -580,14 +580,13 @@ private:
     FANINS collect_edges(STEPS steps, std::optional<GIDS> only = std::nullopt);
     FANINS find_window_fanins(std::size_t window, std::optional<GIDS> only);
     const FANINS& window_fanins(std::size_t window, DEV_GLOBAL_ID gid);
+    std::span<const DEV_GLOBAL_ID> clock_fanins(DEV_GLOBAL_ID gid) const;
     void collect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to)
     {
         if (!m_collecting_only || m_only_into[to])
             m_collected.push_back(FANINS::edge(from, to));
     }
-    void connect_window(int x, int y);
-    bool is_in_window(const DEALER& dealer) const;
-    std::pair<int, int> taps_in_window(int x, int y, int heading) const;
+    void connect_window(std::size_t window);
     std::pair<int, int> cell_of_wire(const DDKN_ROUTE_ELEMENT& wire) const;
 
     std::shared_ptr<const DEV_FAMILY_DESCRIPTION> m_family_owner; // the cells point into its blocks
@@ -661,12 +660,10 @@ private:
     std::vector<KIND_TAP> m_kind_taps;
     std::vector<std::uint32_t> m_first_kind_tap; // by the room ahead and the step, as m_tapping, and one past the last
     std::array<std::vector<DEALING_RUN>, k_num_dealers> m_dealing_runs;
-    // While edges are collected rather than added, and then the cell whose dealers alone deal.
+    // While edges are collected rather than added.
     bool m_collecting = false;
-    const CELL* m_window = nullptr;
     std::vector<FANINS::EDGE> m_collected;
     std::unordered_map<std::size_t, FANINS> m_fanins_of_cell; // of the routing of the blocks and the wires in each cell
-    std::optional<FANINS> m_clock_fanins;
     // A caller that says beforehand which elements it will ask about (finds_fanins) has only the edges into these
     // collected and sorted, by the window that finds them, until the window is asked. The edges of a window found so
     // for some elements alone are found whole when another is asked, and kept apart, so that earlier views last.
