@@ -802,8 +802,10 @@ private:
     {
         const std::int32_t count = read_count(in);
         routing.m_nodes.reserve(routing.m_nodes.size() + bounded_by_file<std::unique_ptr<CDB_RE_NODE>>(in, count));
+        // A routing element has one input, and the node of an atom at most as many as the atom: room for both at once
+        // spares the copy, and the fresh pages, of a table that would grow past the count of nodes.
         std::vector<CDB_RE_OBJECT*> inputs;
-        inputs.reserve(bounded_by_file<CDB_RE_OBJECT*>(in, count));
+        inputs.reserve(in.reservable<CDB_RE_OBJECT*>(static_cast<std::uint64_t>(std::max(count, 0)) + m_inputs.size()));
         for (int left = count; left > 0; --left) {
             const auto type = read_value<CDB_RE_TYPE>(in);
             CDB_RE_NODE* node = read_value<bool>(in)
