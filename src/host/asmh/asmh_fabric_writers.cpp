@@ -7,6 +7,7 @@
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_re_netlist.h"
 
 #include <algorithm>
@@ -110,7 +111,12 @@ private:
 // among the elements that can drive it; 0 leaves it undriven.
 class ASMH_ROUTING_SELECT : public ASM_ARCH_GROUP {
 public:
-    using ASM_ARCH_GROUP::ASM_ARCH_GROUP;
+    // Room for every node of the routing at once: the list would otherwise be copied as it doubled, into fresh pages
+    // each time, and an element of the routing is listed at most once.
+    ASMH_ROUTING_SELECT(const ASMDB_ARCH_GROUP_BASE* arch_group, std::size_t routing_nodes) : ASM_ARCH_GROUP(arch_group)
+    {
+        m_muxes.reserve(routing_nodes);
+    }
 
     int query_routing_element() override { return 1; }
     int query_end_of_phase() override { return 1; }
@@ -307,12 +313,13 @@ private:
 
 } // namespace
 
-ASM_ARCH_GROUP* asmh_search_for_fabric_arch_groups(const ASMDB_ARCH_GROUP_BASE* arch_group, const CDB_CHIP_DB_ENTRY*,
-                                                   const FIO_PATH*)
+ASM_ARCH_GROUP* asmh_search_for_fabric_arch_groups(const ASMDB_ARCH_GROUP_BASE* arch_group,
+                                                   const CDB_CHIP_DB_ENTRY* chip, const FIO_PATH*)
 {
+    const CDB_RE_NETLIST* routing = chip ? chip->get_re_netlist() : nullptr;
     switch (arch_group->get_type()) {
     case ASMDB_AT_LUT_MASK: return new ASMH_LUT_MASK(arch_group);
-    case ASMDB_AT_ROUTING_SELECT: return new ASMH_ROUTING_SELECT(arch_group);
+    case ASMDB_AT_ROUTING_SELECT: return new ASMH_ROUTING_SELECT(arch_group, routing ? routing->nodes().size() : 0);
     default: return nullptr;
     }
 }
