@@ -60,6 +60,8 @@ TEST(BoolVector, KeepsBitsAcrossWordsAndResizes)
     EXPECT_EQ(bits.to_string(), "0010");
     EXPECT_FALSE(ZTL_BOOL_VECTOR::from_string("012").has_value());
     EXPECT_INTERNAL_ERROR(bits.set(4), "BASE", "index < size()");
+    EXPECT_THAT(ZTL_BOOL_VECTOR::from_words({0xffffffff, 0xff}, 36).get_words(), ElementsAre(0xffffffff, 0xf));
+    EXPECT_INTERNAL_ERROR(ZTL_BOOL_VECTOR::from_words({0}, 33), "BASE", "words.size()");
 }
 
 TEST(BigTime, ConvertsBetweenPeriodsAndRates)

@@ -560,9 +560,10 @@ TEST(MifFile, GivesColumnsOfAnyBitsAndAddresses)
     struct SLICE {
         std::uint32_t first_address, depth, first_bit, width;
     };
-    // The whole file, words that end beyond it, bits that end beyond it, and a slice that starts beyond it.
-    for (const SLICE& slice :
-         {SLICE{0, 40, 0, 7}, SLICE{5, 33, 2, 3}, SLICE{30, 16, 6, 1}, SLICE{1, 3, 4, 6}, SLICE{40, 2, 0, 2}}) {
+    // The whole file, words that end beyond it, bits that end beyond it, and a slice that starts beyond it; columns
+    // of whole words of the vector, of which the file fills one and a part.
+    for (const SLICE& slice : {SLICE{0, 40, 0, 7}, SLICE{5, 33, 2, 3}, SLICE{30, 16, 6, 1}, SLICE{1, 3, 4, 6},
+                               SLICE{40, 2, 0, 2}, SLICE{3, 64, 1, 6}, SLICE{8, 32, 0, 7}}) {
         const ZTL_BOOL_VECTOR columns =
             file->get_columns(slice.first_address, slice.depth, slice.first_bit, slice.width);
         ASSERT_EQ(columns.size(), slice.depth * slice.width);

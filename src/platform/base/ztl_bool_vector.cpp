@@ -36,6 +36,17 @@ ZTL_BOOL_VECTOR ZTL_BOOL_VECTOR::from_uint(std::uint64_t value, std::size_t size
     return vector;
 }
 
+ZTL_BOOL_VECTOR ZTL_BOOL_VECTOR::from_words(std::vector<std::uint32_t> words, std::size_t size)
+{
+    INTERNAL_ASSERT(words.size() == (size + BITS_PER_WORD - 1) / BITS_PER_WORD);
+    ZTL_BOOL_VECTOR vector;
+    vector.m_words = std::move(words);
+    vector.m_size = size;
+    if (!vector.empty())
+        vector.m_words.back() &= ~unused_bits(size);
+    return vector;
+}
+
 void ZTL_BOOL_VECTOR::resize(std::size_t size, bool value)
 {
     if (value && !empty())

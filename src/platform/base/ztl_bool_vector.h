@@ -16,6 +16,8 @@ public:
     // From '0' and '1' characters, of which the last is bit 0; nothing when the text holds another character.
     static std::optional<ZTL_BOOL_VECTOR> from_string(std::string_view bits);
     static ZTL_BOOL_VECTOR from_uint(std::uint64_t value, std::size_t size);
+    // From the words that hold its bits, as get_words() gives them; the bits beyond the size are cleared.
+    static ZTL_BOOL_VECTOR from_words(std::vector<std::uint32_t> words, std::size_t size);
 
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }

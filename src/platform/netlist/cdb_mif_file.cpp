@@ -6,9 +6,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -158,32 +159,107 @@ bool CDB_MIF_FILE::get_bit(std::uint32_t address, std::uint32_t bit) const
     return address < m_depth && bit < m_width && m_bits[std::size_t{address} * m_width + bit];
 }
 
-// The file keeps its words one after the other, so the bits of one word that a column takes lie side by side in it:
-// each such run is read a word of the vector at a time, and only the bits that are set are placed, as a memory's
-// content starts clear.
+namespace {
+
+constexpr std::size_t k_vector_word_bits = ZTL_BOOL_VECTOR::BITS_PER_WORD;
+
+// Up to a word of the vector's bits of the file's bit vector from `first` on, the first of them lowest.
+std::uint32_t bits_at(const std::vector<std::uint32_t>& words, std::size_t first, std::size_t count)
+{
+    const std::size_t word = first / k_vector_word_bits;
+    std::uint64_t pair = words[word];
+    if (word + 1 < words.size())
+        pair |= std::uint64_t{words[word + 1]} << k_vector_word_bits;
+    const std::uint64_t mask = count == k_vector_word_bits ? ~std::uint32_t{0} : (std::uint64_t{1} << count) - 1;
+    return static_cast<std::uint32_t>((pair >> (first % k_vector_word_bits)) & mask);
+}
+
+// Turning a square of bits costs as much as gathering a few columns a bit at a time, such as the single column that
+// the assembler asks for.
+constexpr std::size_t k_fewest_columns_turned = 4;
+
+// A square of bits: bit j of row i.
+using BIT_BLOCK = std::array<std::uint32_t, k_vector_word_bits>;
+
+// Bit j of row i becomes bit i of row j: the block's two off-diagonal halves are swapped, then those of each of its
+// quarters, and so on down to single bits, each swap of a whole level taking a few operations on every pair of rows.
+void transpose(BIT_BLOCK& block)
+{
+    std::uint32_t low_half = 0x0000FFFF; // of each square of the level, the columns that move up
+    for (std::size_t half = k_vector_word_bits / 2; half != 0; half /= 2, low_half ^= low_half << half) {
+        for (std::size_t row = 0; row < k_vector_word_bits; row = ((row | half) + 1) & ~half) {
+            const std::uint32_t swapped = ((block[row] >> half) ^ block[row | half]) & low_half;
+            block[row] ^= swapped << half;
+            block[row | half] ^= swapped;
+        }
+    }
+}
+
+} // namespace
+
+// The file keeps its words one after the other, and a column is one bit of each of its words. Where every column
+// starts at a word of the vector, as it does when the depth is a multiple of a word, and there are a few, the file's
+// words are taken as many at a time as a word of the vector has bits: the bits of each that the columns take are read
+// at once, and the square of them is turned so that each row is a word of one column. Otherwise each column is gathered
+// on its own a bit at a time. Either way the vector's words are stored whole, where placing each bit that is set
+// through the vector was a call for every bit.
 ZTL_BOOL_VECTOR CDB_MIF_FILE::get_columns(std::uint32_t first_address, std::size_t depth, std::uint32_t first_bit,
                                           std::uint32_t width) const
 {
-    constexpr std::size_t k_word_bits = ZTL_BOOL_VECTOR::BITS_PER_WORD;
-    ZTL_BOOL_VECTOR columns(std::size_t{width} * depth);
-    if (first_address >= m_depth || first_bit >= m_width)
-        return columns;
-    const std::size_t words_in_file = std::min<std::size_t>(depth, m_depth - first_address);
-    const std::size_t bits_in_file = std::min(width, m_width - first_bit);
+    const std::size_t size = std::size_t{width} * depth;
+    std::vector<std::uint32_t> columns((size + k_vector_word_bits - 1) / k_vector_word_bits);
+    if (first_address < m_depth && first_bit < m_width) {
+        const std::size_t words_in_file = std::min<std::size_t>(depth, m_depth - first_address);
+        const std::size_t bits_in_file = std::min(width, m_width - first_bit);
+        const std::size_t first = std::size_t{first_address} * m_width + first_bit;
+        if (depth % k_vector_word_bits == 0 && bits_in_file >= k_fewest_columns_turned)
+            gather_aligned_columns(first, words_in_file, bits_in_file, depth, columns);
+        else
+            gather_columns(first, words_in_file, bits_in_file, depth, columns);
+    }
+    return ZTL_BOOL_VECTOR::from_words(std::move(columns), size);
+}
+
+void CDB_MIF_FILE::gather_aligned_columns(std::size_t first, std::size_t words, std::size_t width, std::size_t depth,
+                                          std::vector<std::uint32_t>& columns) const
+{
     const std::vector<std::uint32_t>& file_words = m_bits.get_words();
-    for (std::size_t word = 0; word < words_in_file; ++word) {
-        const std::size_t run = (first_address + word) * m_width + first_bit;
-        for (std::size_t offset = 0; offset < bits_in_file;) {
-            const std::size_t index = run + offset;
-            const std::size_t taken = std::min(bits_in_file - offset, k_word_bits - index % k_word_bits);
-            std::uint64_t ones = file_words[index / k_word_bits] >> (index % k_word_bits);
-            ones &= (std::uint64_t{1} << taken) - 1;
-            for (; ones != 0; ones &= ones - 1)
-                columns.set((offset + static_cast<std::size_t>(std::countr_zero(ones))) * depth + word);
-            offset += taken;
+    BIT_BLOCK block;
+    for (std::size_t first_column = 0; first_column < width; first_column += k_vector_word_bits) {
+        const std::size_t group = std::min(k_vector_word_bits, width - first_column);
+        for (std::size_t first_word = 0; first_word < words; first_word += k_vector_word_bits) {
+            const std::size_t rows = std::min(k_vector_word_bits, words - first_word);
+            for (std::size_t row = 0; row < rows; ++row)
+                block[row] = bits_at(file_words, first + (first_word + row) * m_width + first_column, group);
+            std::fill(block.begin() + static_cast<std::ptrdiff_t>(rows), block.end(), 0);
+            transpose(block);
+            for (std::size_t column = 0; column < group; ++column)
+                columns[((first_column + column) * depth + first_word) / k_vector_word_bits] = block[column];
         }
     }
-    return columns;
+}
+
+void CDB_MIF_FILE::gather_columns(std::size_t first, std::size_t words, std::size_t width, std::size_t depth,
+                                  std::vector<std::uint32_t>& columns) const
+{
+    const std::vector<std::uint32_t>& file_words = m_bits.get_words();
+    for (std::size_t column = 0; column < width; ++column) {
+        std::size_t in = first + column;
+        std::uint32_t* out = columns.data() + column * depth / k_vector_word_bits;
+        std::size_t shift = column * depth % k_vector_word_bits;
+        std::uint32_t gathered = 0;
+        for (std::size_t word = 0; word < words; ++word, in += m_width) {
+            gathered |= ((file_words[in / k_vector_word_bits] >> (in % k_vector_word_bits)) & 1U) << shift;
+            if (++shift == k_vector_word_bits) {
+                *out++ |= gathered;
+                gathered = 0;
+                shift = 0;
+            }
+        }
+        // The column's last bits, short of a whole word of the vector.
+        if (shift != 0)
+            *out |= gathered;
+    }
 }
 
 bool cdb_set_ram_content(ZTL_BOOL_VECTOR* column, const std::string& file_name, const std::string& directory,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CDB_MIF_FILE {
 public:
@@ -25,6 +26,12 @@ public:
 
 private:
     friend class CDB_MIF_PARSER;
+
+    // The bits of `width` columns from the file's bit `first` on, of `words` words, into columns of `depth` bits.
+    void gather_aligned_columns(std::size_t first, std::size_t words, std::size_t width, std::size_t depth,
+                                std::vector<std::uint32_t>& columns) const;
+    void gather_columns(std::size_t first, std::size_t words, std::size_t width, std::size_t depth,
+                        std::vector<std::uint32_t>& columns) const;
 
     std::uint32_t m_depth = 0;
     std::uint32_t m_width = 0;
