@@ -107,3 +107,28 @@ TEST_F(NetlistSplitter, ABlackBoxTakesOverAPartitionsConnectionsToTheRest)
     EXPECT_EQ(box->get_preferred_oterm()->get_string_hpath(), "left|held");
     EXPECT_EQ(manager->get_node_partition(box), manager->get_partition_id("left"));
 }
+
+// The partitions' synthesis is the stored one, whatever the fit made of its netlist since: an atom that the fit took
+// out, which the manager no longer keeps a record of, still goes to the partition of its name, and a placed one stays
+// unplaced there.
+TEST_F(NetlistSplitter, TheSynthesisIsSplitAsItWasStored)
+{
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_SYNTHESIZED));
+    const int source_id = source->get_id();
+    manager->remove_node(source);
+    CDB_ATOM_NODE::delete_node(source);
+    design.place(held, 7);
+    ASSERT_EQ(manager->get_node_partition(source_id), BPM_OPEN);
+
+    ASSERT_TRUE(asplit_start(compile.facade()));
+
+    const auto synthesized_left = CMP_PARTITION_DATABASE::of(stored("left"), DBM_TYPE_MAP).read_chip();
+    EXPECT_THAT(names_in(*synthesized_left), testing::ElementsAre("left|source", "left|held"));
+    const CDB_ATOM_NODE* stored_held = synthesized_left->get_atom_netlist()->get_node_by_id(held->get_id());
+    EXPECT_EQ(stored_held->get_location_index(), CDB_NO_LOCATION);
+    EXPECT_TRUE(stored_held->get_input_term_by_type(DB_DATA_IN)->is_connected());
+    const auto synthesized_right = CMP_PARTITION_DATABASE::of(stored("right"), DBM_TYPE_MAP).read_chip();
+    EXPECT_THAT(names_in(*synthesized_right), testing::ElementsAre("right|sink"));
+    const auto fitted_left = CMP_PARTITION_DATABASE::of(stored("left"), DBM_TYPE_CMP).read_chip();
+    EXPECT_THAT(names_in(*fitted_left), testing::ElementsAre("left|held"));
+}

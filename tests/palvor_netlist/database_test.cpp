@@ -409,7 +409,76 @@ TEST(Database, ADamagedFileIsRefusedByName)
                     testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(path)));
         EXPECT_THAT([&] { cdb_load_chip_shapes(path); },
                     testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(path)));
+        EXPECT_THAT([&] { cdb_load_chip_records(path); },
+                    testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(path)));
     }
+}
+
+// A part written from the stored records of a chip entry is byte for byte the part that the entry itself gives: its
+// atoms' records as they were, the fan-outs among them numbered anew, and no routing. Each atom is known by its id and
+// by its name, or, where it has none, by the name of the output that the netlist prefers.
+TEST(Database, APartWrittenFromTheStoredRecordsIsThePartOfTheEntry)
+{
+    const TEMP_FOLDER folder;
+    TEST_NETLIST design;
+    build_fitted_design(design);
+    // The atom without a name is known by its carry, which drives a load, rather than by its first output.
+    CDB_ATOM_NODE* unnamed = design.lut("unnamed", {design.out(design.find("clock"))});
+    const CDB_ATOM_OTERM* carry = design.lut("load", {design.out(unnamed, DB_CARRY_OUT)})->iterms()[0]->get_source();
+    unnamed->set_instance_name_id(0);
+    ASSERT_EQ(unnamed->get_preferred_oterm(), carry);
+    ASSERT_NE(carry->get_instance_name_id(), design.out(unnamed)->get_instance_name_id());
+    design.chip()->save("whole.cdb");
+    const std::vector<CDB_ATOM_NODE*> atoms(design.netlist()->nodes().begin(), design.netlist()->nodes().end());
+
+    const CDB_STORED_RECORDS records = cdb_load_chip_records("whole.cdb");
+    ASSERT_TRUE(records.has_netlist());
+    ASSERT_EQ(records.get_atoms().size(), atoms.size());
+    for (std::size_t position = 0; position < atoms.size(); ++position) {
+        const CDB_ATOM_NODE* atom = atoms[position];
+        const CDB_ATOM_OTERM* named_by = atom->get_instance_name_id() ? nullptr : atom->get_preferred_oterm();
+        EXPECT_EQ(records.get_atoms()[position].id, atom->get_id());
+        EXPECT_EQ(records.get_atoms()[position].name_id,
+                  named_by ? named_by->get_instance_name_id() : atom->get_instance_name_id());
+        std::vector<HDB_NAME_ID> names{atom->get_instance_name_id()};
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            names.push_back(input->get_instance_name_id());
+        for (const CDB_ATOM_OTERM* output : atom->oterms())
+            names.push_back(output->get_instance_name_id());
+        EXPECT_THAT(records.get_name_ids(position), testing::ElementsAreArray(names));
+    }
+    EXPECT_EQ(*records.get_chip().get_dfp_result()->get_atom_tlr_name(9), "area");
+
+    const struct {
+        const char* case_name;
+        std::function<bool(int position)> is_kept;
+    } parts[] = {
+        {"every atom", [](int) { return true; }},
+        {"no atom", [](int) { return false; }},
+        {"a third left out", [](int position) { return position % 3 != 0; }},
+        {"the last alone", [&](int position) { return position + 1 == std::ssize(atoms); }},
+    };
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.case_name);
+        std::vector<CDB_ATOM_NODE*> kept;
+        std::vector<std::int32_t> positions;
+        for (int position = 0; position < std::ssize(atoms); ++position)
+            if (part.is_kept(position)) {
+                kept.push_back(atoms[position]);
+                positions.push_back(position);
+            }
+        cdb_save_chip_part("expected.cdb", *design.chip(), kept);
+        records.save_part("part.cdb", positions);
+        EXPECT_TRUE(read_text_file("part.cdb") == read_text_file("expected.cdb"));
+    }
+
+    design.chip()->set_atom_netlist(nullptr);
+    design.chip()->save("without_netlist.cdb");
+    cdb_save_chip_part("expected.cdb", *design.chip(), {});
+    const CDB_STORED_RECORDS without_netlist = cdb_load_chip_records("without_netlist.cdb");
+    EXPECT_FALSE(without_netlist.has_netlist());
+    without_netlist.save_part("part.cdb", {});
+    EXPECT_TRUE(read_text_file("part.cdb") == read_text_file("expected.cdb"));
 }
 
 std::string describe_places(const std::vector<CDB_STORED_PLACE>& places)

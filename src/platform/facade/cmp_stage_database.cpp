@@ -9,12 +9,14 @@
 #include "platform/netlist/cdb_atom_term.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_cmp_entry.h"
+#include "platform/netlist/cdb_stored_places.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/persist/pdb_streamed_file.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_instance_name.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -62,6 +64,30 @@ CMP_STAGE_DATABASE::CMP_STAGE_DATABASE(const std::string& revision, CMP_STAGE_EN
 
 std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load() const
 {
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst = load_hierarchy();
+    if (!cap_inst)
+        return nullptr;
+    std::unique_ptr<CDB_DB_ENTRIES> entries = CDB_DB_ENTRIES::load(m_netlist_file);
+    check_names(*cap_inst, *entries);
+    CDB_CMP_ENTRY::set_db_entries(cap_inst.get(), std::move(entries));
+    return cap_inst;
+}
+
+std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>
+CMP_STAGE_DATABASE::load_records(std::optional<CDB_STORED_RECORDS>* records) const
+{
+    records->reset();
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst = load_hierarchy();
+    if (!cap_inst)
+        return nullptr;
+    records->emplace(cdb_load_chip_records(m_netlist_file));
+    check_names(*cap_inst, **records);
+    return cap_inst;
+}
+
+// The hierarchy of a stored stage, which the netlist beside it belongs to; null when the stage is not stored.
+std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load_hierarchy() const
+{
     settle();
     if (!FIO_FILE_SYSTEM::exists(m_hierarchy_file) || !FIO_FILE_SYSTEM::exists(m_netlist_file))
         return nullptr;
@@ -70,9 +96,6 @@ std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load() const
         HDB_CMP_ACTION_PT_INSTANCE::read_pdb_and_netlist_stamp(m_hierarchy_file, netlist);
     check_belongs(*cap_inst, netlist);
     check_stage(*cap_inst);
-    std::unique_ptr<CDB_DB_ENTRIES> entries = CDB_DB_ENTRIES::load(m_netlist_file);
-    check_names(*cap_inst, *entries);
-    CDB_CMP_ENTRY::set_db_entries(cap_inst.get(), std::move(entries));
     return cap_inst;
 }
 
@@ -133,10 +156,23 @@ void CMP_STAGE_DATABASE::check_names(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst,
             known = known && is_known(input->get_instance_name_id());
         for (const CDB_ATOM_OTERM* output : atom->oterms())
             known = known && is_known(output->get_instance_name_id());
-        if (!known)
-            pdb_throw_damaged(m_netlist_file, fmt::format("atom {} has a name that \"{}\" does not hold",
-                                                          atom->get_id(), m_hierarchy_file));
+        require_known_name(known, atom->get_id());
     }
+}
+
+void CMP_STAGE_DATABASE::check_names(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst,
+                                     const CDB_STORED_RECORDS& records) const
+{
+    const auto is_known = [&](HDB_NAME_ID id) { return id == HDB_NO_NAME_ID || cap_inst.get_instance_name(id); };
+    for (std::size_t atom = 0; atom < records.get_atoms().size(); ++atom)
+        require_known_name(std::ranges::all_of(records.get_name_ids(atom), is_known), records.get_atoms()[atom].id);
+}
+
+void CMP_STAGE_DATABASE::require_known_name(bool is_known, int atom_id) const
+{
+    if (!is_known)
+        pdb_throw_damaged(m_netlist_file,
+                          fmt::format("atom {} has a name that \"{}\" does not hold", atom_id, m_hierarchy_file));
 }
 
 bool CMP_STAGE_DATABASE::exists() const

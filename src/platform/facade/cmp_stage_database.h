@@ -4,7 +4,10 @@
 #include "platform/facade/cmp_facade.h"
 #include "platform/persist/pdb_file.h"
 
+#include <optional>
+
 class CDB_DB_ENTRIES;
+class CDB_STORED_RECORDS;
 
 // A save first writes both files under pending names, the hierarchy last. From the moment that one exists the save
 // counts as done, and whoever comes next finishes the renaming if the writer did not live to.
@@ -15,6 +18,9 @@ public:
 
     // Null when the stage is not stored.
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> load() const;
+    // The hierarchy, and the netlist's records as its file holds them, checked as load() checks them but for what
+    // cdb_load_chip_records() leaves to a whole read. Null when the stage is not stored.
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> load_records(std::optional<CDB_STORED_RECORDS>* records) const;
     void save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const;
     // Completes an interrupted save that counts as done, and discards one that does not.
     void settle() const;
@@ -24,9 +30,12 @@ public:
 
 private:
     bool is_pending_save_intact() const;
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> load_hierarchy() const;
     void check_belongs(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const PDB_STAMP& netlist) const;
     void check_stage(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const;
     void check_names(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const CDB_DB_ENTRIES& entries) const;
+    void check_names(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const CDB_STORED_RECORDS& records) const;
+    void require_known_name(bool is_known, int atom_id) const;
 
     std::string m_revision;
     CMP_STAGE_ENUM m_stage;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,3 +72,40 @@ struct CDB_STORED_SHAPES {
 /// refuses it where it leads to no input or to one that has a driver already; the routing is left unread. Throws
 /// PDB_DATABASE_EXCEPTION, naming the file.
 CDB_STORED_SHAPES cdb_load_chip_shapes(const std::string& path);
+
+/// A chip database's netlist as its file holds it, from which the part of any of its atoms is written without making
+/// the netlist: the entry's fields, each atom's record as its bytes, and the connections between the atoms.
+class CDB_STORED_RECORDS {
+public:
+    /// An atom by its id, and the name by which it is known: its own, or where it has none that of the output that
+    /// the netlist would prefer (CDB_ATOM_NODE::get_preferred_oterm), or none.
+    struct ATOM {
+        int id = 0;
+        HDB_NAME_ID name_id = 0;
+    };
+
+    struct STORE;
+    explicit CDB_STORED_RECORDS(std::unique_ptr<STORE> store);
+    CDB_STORED_RECORDS(CDB_STORED_RECORDS&&) noexcept;
+    CDB_STORED_RECORDS& operator=(CDB_STORED_RECORDS&&) noexcept;
+    ~CDB_STORED_RECORDS();
+
+    /// The entry without its netlist and routing.
+    const CDB_CHIP_DB_ENTRY& get_chip() const;
+    bool has_netlist() const;
+    /// The netlist's atoms in its order.
+    const std::vector<ATOM>& get_atoms() const;
+    /// The name ids that the atom at that position and its terminals give, 0 for those without a name.
+    std::span<const HDB_NAME_ID> get_name_ids(std::size_t atom) const;
+    /// Writes what cdb_save_chip_part writes of the whole entry for the atoms at these positions of the netlist, which
+    /// rise. Throws PDB_DATABASE_EXCEPTION.
+    void save_part(const std::string& path, std::span<const std::int32_t> atoms) const;
+
+private:
+    std::unique_ptr<STORE> m_store;
+};
+
+/// Reads the atoms as `cdb_load_chip_places` does and their connections as `cdb_load_chip_shapes` does, keeping the
+/// bytes of the file; the checks that relate atoms to one another, such as the memories' slices, and the routing are
+/// left to a whole read of the same file. Throws PDB_DATABASE_EXCEPTION, naming the file.
+CDB_STORED_RECORDS cdb_load_chip_records(const std::string& path);

@@ -14,13 +14,15 @@
 #include "platform/facade/cmp_partition_database.h"
 #include "platform/facade/cmp_stage_database.h"
 #include "platform/netlist/cdb_atom_netlist.h"
-#include "platform/netlist/cdb_cmp_entry.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_dfp_result.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_re_netlist.h"
+#include "platform/netlist/cdb_stored_places.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_file.h"
+#include "platform/project/hdb_action_point.h"
 #include "platform/project/idu_partition.h"
 #include "platform/project/logdb_database.h"
 #include "platform/route_constraints/rcf_db_manager.h"
@@ -49,28 +51,61 @@ struct ASPLIT_STAGE_DATA {
 
 // The atoms of each partition by partition id, from one walk of the netlist: all of them in the netlist's order, which
 // its copy of the netlist lists, and the ids of those that lie in a floorplan region, which are all that the
-// partition's floorplan result can list.
+// partition's floorplan result can list. An atom is known by its node, or by its position in a stored netlist.
+template <class ATOM>
 struct PARTITION_ATOMS {
-    std::vector<std::vector<CDB_ATOM_NODE*>> all;
+    PARTITION_ATOMS(int partitions, const CDB_DFP_RESULT& regions)
+        : all(static_cast<std::size_t>(partitions)), in_regions(static_cast<std::size_t>(partitions)),
+          m_regions(regions)
+    {}
+
+    void add(ATOM atom, int id, int partition)
+    {
+        if (partition < 0 || partition >= std::ssize(all))
+            return;
+        all[partition].push_back(atom);
+        if (m_regions.get_atom_tlr_id(id) == CDB_DFP_RESULT::k_no_region)
+            return;
+        // The netlist lists its atoms nearly always by rising id, so each goes to the end of its set without a search.
+        std::set<int>& ids = in_regions[partition];
+        ids.insert(ids.end(), id);
+    }
+
+    std::vector<std::vector<ATOM>> all;
     std::vector<std::set<int>> in_regions;
+
+private:
+    const CDB_DFP_RESULT& m_regions;
 };
 
-PARTITION_ATOMS atoms_by_partition(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
-                                   const CDB_DFP_RESULT& regions)
+PARTITION_ATOMS<CDB_ATOM_NODE*> atoms_by_partition(const CDB_ATOM_NETLIST& netlist,
+                                                   const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
+                                                   const CDB_DFP_RESULT& regions)
 {
-    const int partitions = bp_manager.get_num_partitions();
-    PARTITION_ATOMS atoms{std::vector<std::vector<CDB_ATOM_NODE*>>(partitions), std::vector<std::set<int>>(partitions)};
-    for (CDB_ATOM_NODE* atom : netlist.nodes()) {
-        const int partition = bp_manager.get_node_partition(atom);
-        if (partition < 0 || partition >= partitions)
-            continue;
-        atoms.all[partition].push_back(atom);
-        if (regions.get_atom_tlr_id(atom->get_id()) == CDB_DFP_RESULT::k_no_region)
-            continue;
-        // The netlist lists its atoms nearly always by rising id, so each goes to the end of its set without a search.
-        std::set<int>& ids = atoms.in_regions[partition];
-        ids.insert(ids.end(), atom->get_id());
-    }
+    PARTITION_ATOMS<CDB_ATOM_NODE*> atoms(bp_manager.get_num_partitions(), regions);
+    for (CDB_ATOM_NODE* atom : netlist.nodes())
+        atoms.add(atom, atom->get_id(), bp_manager.get_node_partition(atom));
+    return atoms;
+}
+
+// Each stored atom's id and partition, in the netlist's order.
+std::vector<std::pair<int, int>> partitions_of_stored_atoms(const CDB_STORED_RECORDS& records,
+                                                            const BPM_BOUNDARY_PORT_MANAGER& bp_manager)
+{
+    std::vector<std::pair<int, int>> partitions;
+    partitions.reserve(records.get_atoms().size());
+    for (const CDB_STORED_RECORDS::ATOM& atom : records.get_atoms())
+        partitions.emplace_back(atom.id, bp_manager.get_stored_node_partition(atom.id, atom.name_id));
+    return partitions;
+}
+
+PARTITION_ATOMS<std::int32_t> atoms_by_partition(const std::vector<std::pair<int, int>>& partition_of_atom,
+                                                 int partitions, const CDB_DFP_RESULT& regions)
+{
+    PARTITION_ATOMS<std::int32_t> atoms(partitions, regions);
+    for (std::size_t position = 0; position < partition_of_atom.size(); ++position)
+        atoms.add(static_cast<std::int32_t>(position), partition_of_atom[position].first,
+                  partition_of_atom[position].second);
     return atoms;
 }
 
@@ -140,17 +175,24 @@ void copy_revision_files(const CMP_PARTITION_DATABASE& database, const REVISION_
         SHARED_FILES::copy_if_present(from, to);
 }
 
-// The chip database first, so that a partition whose hierarchy is stored is whole.
-void write_partition_stage(const CMP_PARTITION_DATABASE& database, const ASPLIT_STAGE_DATA& stage,
-                           const PARTITION_ATOMS& atoms, int partition, const std::string& revision,
-                           SHARED_FILES& shared)
+// Each partition's databases of the stage, the chip database first, so that a partition whose hierarchy is stored is
+// whole. `write_chip` writes the chip database of a partition's atoms into a file.
+template <class ATOM, class WRITE_CHIP>
+void split_stage(const ASPLIT_STAGE_DATA& stage, const PARTITION_ATOMS<ATOM>& atoms,
+                 const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const std::string& revision, const WRITE_CHIP& write_chip)
 {
-    database.remove();
-    cdb_save_chip_part(database.get_file(DBM_SEGMENT::NETLIST), *stage.chip, atoms.all[partition]);
-    write_floorplan_result(database, *stage.chip, atoms.in_regions[partition]);
-
-    copy_revision_files(database, revision_files_of(stage, revision));
-    shared.write_hierarchy(database, *stage.cap_inst);
+    SHARED_FILES shared;
+    for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition) {
+        const IDU_PARTITION* stored = bp_manager.get_idu_partition(partition);
+        INTERNAL_ASSERT(stored != nullptr);
+        const CMP_PARTITION_DATABASE database = CMP_PARTITION_DATABASE::of(*stored, stage.database_type);
+        DEBUG_PRINTF("Splitting partition %s into %s", stored->get_name().c_str(), database.get_base_name().c_str());
+        database.remove();
+        write_chip(database.get_file(DBM_SEGMENT::NETLIST), atoms.all[partition]);
+        write_floorplan_result(database, *stage.chip, atoms.in_regions[partition]);
+        copy_revision_files(database, revision_files_of(stage, revision));
+        shared.write_hierarchy(database, *stage.cap_inst);
+    }
 }
 
 void split_stage(const ASPLIT_STAGE_DATA& stage, const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
@@ -160,15 +202,10 @@ void split_stage(const ASPLIT_STAGE_DATA& stage, const BPM_BOUNDARY_PORT_MANAGER
     INTERNAL_ASSERT(netlist != nullptr);
     const CDB_DFP_RESULT* regions = stage.chip->get_dfp_result();
     INTERNAL_ASSERT(regions != nullptr);
-    const PARTITION_ATOMS atoms = atoms_by_partition(*netlist, bp_manager, *regions);
-    SHARED_FILES shared;
-    for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition) {
-        const IDU_PARTITION* stored = bp_manager.get_idu_partition(partition);
-        INTERNAL_ASSERT(stored != nullptr);
-        const CMP_PARTITION_DATABASE database = CMP_PARTITION_DATABASE::of(*stored, stage.database_type);
-        DEBUG_PRINTF("Splitting partition %s into %s", stored->get_name().c_str(), database.get_base_name().c_str());
-        write_partition_stage(database, stage, atoms, partition, revision, shared);
-    }
+    split_stage(stage, atoms_by_partition(*netlist, bp_manager, *regions), bp_manager, revision,
+                [&](const std::string& file, const std::vector<CDB_ATOM_NODE*>& atoms) {
+                    cdb_save_chip_part(file, *stage.chip, atoms);
+                });
 }
 
 BPM_BOUNDARY_PORT_MANAGER* active_manager()
@@ -205,13 +242,11 @@ FILE_STAMP stamp_of(const std::string& path)
 // synthesis before it writes its hybrid netlists, and its save need not split it again.
 class SYNTHESIS_SPLIT {
 public:
-    SYNTHESIS_SPLIT(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
+    // Each atom of the synthesis by its id and its partition, in the synthesis's order.
+    SYNTHESIS_SPLIT(std::vector<std::pair<int, int>> partition_of_atom, const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
                     const std::string& revision)
-        : m_revision(revision), m_files(stamps(bp_manager, revision))
-    {
-        for (const CDB_ATOM_NODE* atom : netlist.nodes())
-            m_partition_of_atom.emplace_back(atom->get_id(), bp_manager.get_node_partition(atom));
-    }
+        : m_revision(revision), m_files(stamps(bp_manager, revision)), m_partition_of_atom(std::move(partition_of_atom))
+    {}
 
     // An atom that the fit removed since is no longer known to belong to its partition, and the synthesis is split
     // again.
@@ -277,21 +312,28 @@ std::optional<SYNTHESIS_SPLIT>& s_synthesis_split()
 }
 
 // The synthesis that the fit is made from, as it was stored. Answers the split, or nothing when there is no synthesis.
-// Where `names` is given, it takes the synthesis's action point, whose netlist goes.
+// Where `names` is given, it takes the synthesis's action point. The fitter has read the same synthesis whole, so each
+// partition's chip database is written from the stored records of its atoms rather than from a netlist made again.
 std::optional<SYNTHESIS_SPLIT> split_synthesis(const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const std::string& revision,
                                                std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>* names = nullptr)
 {
+    std::optional<CDB_STORED_RECORDS> records;
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> synthesized =
-        CMP_STAGE_DATABASE(revision, CMP_STAGE_SYNTHESIZED).load();
-    const CDB_CHIP_DB_ENTRY* synthesized_chip = CDB_CMP_ENTRY::get_chip_entry(synthesized.get());
-    if (!synthesized_chip)
+        CMP_STAGE_DATABASE(revision, CMP_STAGE_SYNTHESIZED).load_records(&records);
+    if (!synthesized)
         return std::nullopt;
-    split_stage({DBM_TYPE_MAP, LOGDB_TYPE_SYNTHESIS, synthesized_chip, synthesized.get()}, bp_manager, revision);
-    SYNTHESIS_SPLIT split(*synthesized_chip->get_atom_netlist(), bp_manager, revision);
-    if (names) {
-        CDB_CMP_ENTRY::free_db_entries(synthesized.get());
+    INTERNAL_ASSERT(records->has_netlist());
+    const CDB_CHIP_DB_ENTRY& chip = records->get_chip();
+    INTERNAL_ASSERT(chip.get_dfp_result() != nullptr);
+    std::vector<std::pair<int, int>> partition_of_atom = partitions_of_stored_atoms(*records, bp_manager);
+    split_stage({DBM_TYPE_MAP, LOGDB_TYPE_SYNTHESIS, &chip, synthesized.get()},
+                atoms_by_partition(partition_of_atom, bp_manager.get_num_partitions(), *chip.get_dfp_result()),
+                bp_manager, revision, [&](const std::string& file, const std::vector<std::int32_t>& atoms) {
+                    records->save_part(file, atoms);
+                });
+    SYNTHESIS_SPLIT split(std::move(partition_of_atom), bp_manager, revision);
+    if (names)
         *names = std::move(synthesized);
-    }
     return split;
 }
 

@@ -278,11 +278,14 @@ public:
         HDB_NAME_ID name_id = atom->get_instance_name_id();
         if (name_id == HDB_NO_NAME_ID && atom->get_preferred_oterm())
             name_id = atom->get_preferred_oterm()->get_instance_name_id();
-        for (const HDB_INSTANCE_NAME* name = m_cap_inst->get_instance_name(name_id); name; name = name->get_parent()) {
-            if (const auto found = m_partition_of_root.find(name->get_id()); found != m_partition_of_root.end())
-                return found->second;
-        }
-        return BPM_OPEN;
+        return partition_of_name(name_id);
+    }
+
+    int get_stored_node_partition(int atom_id, HDB_NAME_ID name_id) const override
+    {
+        if (const int partition = m_state_index.partition_of(atom_id, m_state.partition_of_atom); partition != BPM_OPEN)
+            return partition;
+        return partition_of_name(name_id);
     }
 
     int get_node_partition(int atom_id) const override
@@ -531,6 +534,16 @@ public:
     }
 
 private:
+    // The partition whose root instance the name lies below.
+    int partition_of_name(HDB_NAME_ID name_id) const
+    {
+        for (const HDB_INSTANCE_NAME* name = m_cap_inst->get_instance_name(name_id); name; name = name->get_parent()) {
+            if (const auto found = m_partition_of_root.find(name->get_id()); found != m_partition_of_root.end())
+                return found->second;
+        }
+        return BPM_OPEN;
+    }
+
     /// The partitions of the atoms that were given one, by atom id: the netlist's ids run from 0, and every atom's
     /// partition is asked for many times in a compile, which the saved map answers only with a search. An id outside
     /// the table is found in the map.

@@ -180,6 +180,10 @@ public:
     virtual int get_partition_id(std::string_view name) const = 0;
     virtual int get_node_partition(const CDB_ATOM_NODE* atom) const = 0;
     virtual int get_node_partition(int atom_id) const = 0;
+    /// The partition of an atom that need not be in the netlist, such as one of a stored netlist, as its own node would
+    /// give it: by the record of its id, or else by the instance of its name (the name of its preferred output where it
+    /// has none).
+    virtual int get_stored_node_partition(int atom_id, std::uint32_t name_id) const = 0;
     /// The partition of the atom that drives the net of this name, as a short path.
     virtual int get_net_partition(std::string_view net_name) const = 0;
     virtual void set_node_partition(int atom_id, int partition) = 0;
