@@ -131,6 +131,14 @@ TEST(Routing, NodesMovedAwayAndBackAreStillFound)
     design.routing()->take_nodes(elsewhere, moved);
     EXPECT_TRUE(cdb_re_validate_re_netlist(design.routing(), &rules, &reason)) << reason;
     EXPECT_EQ(design.routing()->nodes()[design.routing()->size() - 1], design.a->get_routing_element());
+
+    // The routing still reaches the inputs of a node that has left, but they are not the netlist's.
+    CDB_RE_NODE* driven = design.b->get_routing_element();
+    elsewhere.take_nodes(*design.routing(), {driven});
+    EXPECT_FALSE(cdb_re_validate_re_netlist(design.routing(), &rules, &reason));
+    EXPECT_THAT(reason, testing::HasSubstr("input dataa[0] of atom \"b\" is not routed"));
+    design.routing()->take_nodes(elsewhere, {driven});
+    EXPECT_TRUE(cdb_re_validate_re_netlist(design.routing(), &rules, &reason)) << reason;
 }
 
 // Inputs are numbered in the order of the nodes and of their inputs; an element added since answers none.

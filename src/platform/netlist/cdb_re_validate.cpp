@@ -122,18 +122,51 @@ private:
         return true;
     }
 
+    // An atom's routing terminals are read once for all its inputs, where each input would search its node's
+    // terminals for its own and then for its number; the source's atom is read only for an input not reached.
     bool check_all_inputs_routed()
     {
         const CDB_ATOM_NETLIST* atoms = m_netlist.get_associated_atom_netlist();
         // An empty routing netlist says that the design is not routed, not that it is routed badly.
         if (!atoms || !m_netlist.has_nodes() || !m_rules.requires_complete_routing())
             return true;
-        for (const CDB_ATOM_NODE* atom : *atoms)
+        for (const CDB_ATOM_NODE* atom : *atoms) {
+            if (!atom->is_placed())
+                continue;
+            read_routing_terms(atom);
             for (const CDB_ATOM_ITERM* input : atom->iterms())
-                if (atom->is_placed() && input->get_source() && input->get_source_node()->is_placed() &&
-                    !is_reached(input->get_equivalent_re_iterm()))
+                if (input->get_source() && !is_term_reached(input) && input->get_source_node()->is_placed())
                     return fail("The {} is not routed", describe(input));
+        }
         return true;
+    }
+
+    // The terminals of the atom's routing node, each with the atom's terminal that it stands for and whether it is
+    // reached, in the node's order.
+    void read_routing_terms(const CDB_ATOM_NODE* atom)
+    {
+        m_atom_terms.clear();
+        const CDB_RE_NODE* node = atom->get_routing_element();
+        if (!node)
+            return;
+        const CDB_RE_NODE::TERM_RANGE inputs = node->iterms();
+        // The inputs of a node that the netlist lists are numbered one after another from its first.
+        const int first = inputs.empty() ? -1 : m_numbering.number_of(inputs[0]);
+        for (std::size_t place = 0; place < inputs.size(); ++place) {
+            const CDB_RE_OBJECT* term = inputs[place];
+            const CDB_ATOM_TERM* stands_for = term->is_input()
+                                                  ? static_cast<const CDB_ATOM_TERM*>(term->get_equivalent_atom_iterm())
+                                                  : term->get_equivalent_atom_oterm();
+            const bool reached = first >= 0 ? term->is_input() && m_is_reached[first + place] : is_reached(term);
+            m_atom_terms.push_back({stands_for, reached});
+        }
+    }
+
+    // As the first of the node's terminals that stands for the input tells.
+    bool is_term_reached(const CDB_ATOM_ITERM* input) const
+    {
+        const auto found = std::ranges::find(m_atom_terms, static_cast<const CDB_ATOM_TERM*>(input), &ATOM_TERM::term);
+        return found != m_atom_terms.end() && found->is_reached;
     }
 
     void mark_reached(const CDB_RE_OBJECT* input)
@@ -154,6 +187,11 @@ private:
     const CDB_RE_INPUT_NUMBERING m_numbering;
     std::vector<bool> m_is_reached; // by input: some atom drives it
     std::vector<const CDB_RE_OBJECT*> m_pending_outputs;
+    struct ATOM_TERM {
+        const CDB_ATOM_TERM* term;
+        bool is_reached;
+    };
+    std::vector<ATOM_TERM> m_atom_terms; // of the atom whose inputs are checked
 };
 
 } // namespace
