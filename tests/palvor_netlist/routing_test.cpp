@@ -60,6 +60,13 @@ TEST(Routing, ValidationNamesTheFirstFault)
          "\"a\" cannot drive"},
         {[](ROUTED_DESIGN& d) { d.routing()->add_element(CDB_RE_WIRE_ENUM, 11, nullptr); }, "drives nothing"},
         {[](ROUTED_DESIGN& d) { d.b->iterms()[0]->insert_fanin(d.out(d.b)); }, "which is not its source"},
+        {[](ROUTED_DESIGN& d) { d.b->destroy_term(d.b->iterms()[1]); }, "ends at an atom that no longer exists"},
+        // The wire reaches the input with the wrong source first.
+        {[](ROUTED_DESIGN& d) {
+             d.b->iterms()[0]->insert_fanin(d.out(d.b));
+             d.b->destroy_term(d.b->iterms()[1]);
+         },
+         "which is not its source"},
         {[](ROUTED_DESIGN& d) { d.wire->get_single_iterm()->remove_fanin(); }, "No atom drives"},
         {[](ROUTED_DESIGN& d) { d.routing()->delete_nodes(cdb_re_get_net_elements(d.out(d.a))); }, "is not routed"},
     };

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -21,6 +22,45 @@ std::string describe(const CDB_ATOM_ITERM* input)
     return fmt::format("input {}[{}] of atom \"{}\"", input->get_wysiwyg_port_name(), input->get_literal_index(),
                        input->get_my_node()->get_string_hpath());
 }
+
+// Checks that wait a few steps for the memory that they read, which their caller asks for as it queues them. The
+// oldest is done when the queue is full, and every one waiting is done before the caller tells a fault that it found
+// after them, so that the first fault is still the one told.
+template <class CHECK, std::size_t SIZE>
+class CHECKS_IN_FLIGHT {
+public:
+    // Each answers whether its check passed.
+    template <class RUN>
+    bool push(const CHECK& check, RUN run)
+    {
+        if (m_count == SIZE && !run_first(run))
+            return false;
+        m_checks[(m_first + m_count++) % SIZE] = check;
+        return true;
+    }
+    template <class RUN>
+    bool run_all(RUN run)
+    {
+        while (m_count > 0)
+            if (!run_first(run))
+                return false;
+        return true;
+    }
+
+private:
+    template <class RUN>
+    bool run_first(RUN& run)
+    {
+        const CHECK check = m_checks[m_first];
+        m_first = (m_first + 1) % SIZE;
+        --m_count;
+        return run(check);
+    }
+
+    std::array<CHECK, SIZE> m_checks{}; // a ring, from the first waiting
+    std::size_t m_first = 0;
+    std::size_t m_count = 0;
+};
 
 // Each check answers whether it passed, and otherwise leaves its reason.
 class ROUTING_CHECK {
@@ -79,7 +119,7 @@ private:
                 for (const CDB_RE_OBJECT* root : node->oterms())
                     if (!check_net(root))
                         return false;
-        return true;
+        return check_waiting_sinks();
     }
 
     // An element has one driver, so a walk that starts at an atom cannot enter a loop. Every net's walk keeps its
@@ -91,19 +131,51 @@ private:
             const CDB_RE_OBJECT* output = pending.back();
             pending.pop_back();
             for (const CDB_RE_OBJECT* input : output->fanouts()) {
+                // Only a terminal of an atom's node stands for an atom's input.
+                if (const CDB_ATOM_ITERM* sink = input->get_equivalent_atom_iterm()) {
+                    if (!await_sink({input, sink, root}))
+                        return false;
+                    continue;
+                }
                 mark_reached(input);
-                const CDB_ATOM_ITERM* sink = input->get_equivalent_atom_iterm();
                 if (input->get_my_node()->is_routing_resource())
                     pending.push_back(input->get_my_node()->get_single_oterm());
-                else if (!sink)
-                    return fail("A route from the {} ends at an atom that no longer exists",
-                                describe(root->get_my_node()));
-                else if (!sink->get_source() || sink->get_source() != root->get_equivalent_atom_oterm())
-                    return fail("The {} is routed from the {}, which is not its source", describe(sink),
-                                describe(root->get_my_node()));
+                else
+                    return check_waiting_sinks() && fail("A route from the {} ends at an atom that no longer exists",
+                                                         describe(root->get_my_node()));
             }
         }
         return true;
+    }
+
+    // The atoms' inputs that the nets reach, and their routing nodes, lie far from the routing that reaches them and
+    // from one another: each is asked of the memory when the walk reaches it and checked a few inputs later.
+    struct SINK {
+        const CDB_RE_OBJECT* input;
+        const CDB_ATOM_ITERM* atom_input;
+        const CDB_RE_OBJECT* root;
+    };
+
+    bool await_sink(const SINK& sink)
+    {
+        __builtin_prefetch(sink.atom_input);
+        __builtin_prefetch(sink.input->get_my_node());
+        return m_sinks.push(sink, [this](const SINK& s) { return check_sink(s); });
+    }
+
+    bool check_sink(const SINK& sink)
+    {
+        mark_reached(sink.input);
+        const CDB_ATOM_OTERM* source = sink.atom_input->get_source();
+        if (!source || source != sink.root->get_equivalent_atom_oterm())
+            return fail("The {} is routed from the {}, which is not its source", describe(sink.atom_input),
+                        describe(sink.root->get_my_node()));
+        return true;
+    }
+
+    bool check_waiting_sinks()
+    {
+        return m_sinks.run_all([this](const SINK& s) { return check_sink(s); });
     }
 
     // The nodes come in the order that numbers their inputs, so each node's first input is numbered by counting
@@ -187,6 +259,9 @@ private:
     const CDB_RE_INPUT_NUMBERING m_numbering;
     std::vector<bool> m_is_reached; // by input: some atom drives it
     std::vector<const CDB_RE_OBJECT*> m_pending_outputs;
+    // So many that their memory has come by the time the first is checked.
+    static constexpr std::size_t k_checks_in_flight = 16;
+    CHECKS_IN_FLIGHT<SINK, k_checks_in_flight> m_sinks;
     struct ATOM_TERM {
         const CDB_ATOM_TERM* term;
         bool is_reached;
