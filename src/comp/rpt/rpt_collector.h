@@ -82,6 +82,9 @@ struct RPT_SIGNAL_SOURCES {
     std::unordered_set<const CDB_ATOM_OTERM*> may_control;
     // Those that drive an input on a global network.
     std::unordered_set<const CDB_ATOM_OTERM*> with_global_loads;
+    // The inputs that enable their atoms as latches, found with the others as each atom is passed: a signal's loads
+    // are then told apart without reading their atoms, which a clock's loads reach all over a large design.
+    std::unordered_set<const CDB_ATOM_ITERM*> latch_enables;
 };
 
 struct RPT_ROUTING_USE {

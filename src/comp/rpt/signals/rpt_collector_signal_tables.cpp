@@ -4,6 +4,7 @@
 #include "db/ztk/ztk_pr_utility.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_re_netlist.h"
 #include "platform/report/rdb_texts.h"
 #include "platform/toolbox/cut_clkbuf_util.h"
 #include "platform/toolbox/cut_lcell_util.h"
@@ -134,7 +135,10 @@ void add_distinct(std::vector<std::string>& texts, TEXT&& text)
 }
 
 // Inputs that only pass a clock through a buffer are not loads of the signal: the buffer's output is listed itself.
-std::vector<std::string> get_control_usages(std::span<const CDB_ATOM_ITERM* const> inputs)
+// The loads of a signal are inputs of the netlist's atoms, whose latch enables the sources hold, as
+// rpt_is_latch_enable_iterm() would tell.
+std::vector<std::string> get_control_usages(std::span<const CDB_ATOM_ITERM* const> inputs,
+                                            const RPT_SIGNAL_SOURCES& sources)
 {
     std::vector<std::string> usages;
     for (const CDB_ATOM_ITERM* input : inputs) {
@@ -142,7 +146,7 @@ std::vector<std::string> get_control_usages(std::span<const CDB_ATOM_ITERM* cons
             continue;
         if (const std::string_view usage = RPT_COLLECTOR::get_iterm_usage_text(input); usage != RDB_NONE)
             add_distinct(usages, usage);
-        if (rpt_is_latch_enable_iterm(input))
+        if (sources.latch_enables.contains(input))
             add_distinct(usages, std::string_view("Latch enable"));
     }
     return usages;
@@ -161,21 +165,46 @@ const CDB_ATOM_ITERM* find_latch_enable(const CDB_ATOM_NODE* atom)
     return latch.is_latch ? atom->get_input_term_by_type(latch.enable_port) : nullptr;
 }
 
+// Where the walk back along a load's route to its clock line starts: its signal's atom and the node that drives the
+// load. Loads that share both share the line.
+struct ROUTE_START {
+    const CDB_ATOM_NODE* source;
+    const CDB_RE_NODE* driver; // null for a load that is not routed
+
+    bool operator==(const ROUTE_START&) const = default;
+};
+
+struct ROUTE_START_HASH {
+    std::size_t operator()(const ROUTE_START& start) const
+    {
+        return std::hash<const void*>()(start.source) ^ std::hash<const void*>()(start.driver) << 1;
+    }
+};
+
+// A clock's loads are hundreds of thousands, but its routes leave its lines at far fewer nodes, so the line is named
+// once for each node that drives loads.
 std::string get_global_lines(const RPT_COLLECTOR& collector, std::span<const CDB_ATOM_ITERM* const> inputs)
 {
     std::vector<std::string> lines;
-    for (const CDB_ATOM_ITERM* input : inputs)
-        if (!only_enters_clock_buffer(input))
-            if (std::optional<std::string> line = find_global_line(collector, input))
-                add_distinct(lines, std::move(*line));
+    std::unordered_set<ROUTE_START, ROUTE_START_HASH> walked;
+    for (const CDB_ATOM_ITERM* input : inputs) {
+        // As find_global_line() names the input's line.
+        if (only_enters_clock_buffer(input) || collector.is_routing_netlist_empty() || !input->is_global())
+            continue;
+        const CDB_ATOM_ITERM* load = CUT_LCELL_UTIL::get_iterm_from_non_router_created_wire(input);
+        const CDB_RE_OBJECT* routed_input = load->get_equivalent_re_iterm();
+        if (walked.insert({load->get_source_node(), routed_input ? routed_input->get_source_node() : nullptr}).second)
+            add_distinct(lines, collector.get_global_line_name(load));
+    }
     return rpt_join_distinct_strings(std::move(lines));
 }
 
 // The output is one that may have a control usage.
-void add_control_signal_row(const RPT_COLLECTOR& collector, SIGNAL_TABLE& table, const CDB_ATOM_OTERM* output)
+void add_control_signal_row(RPT_COLLECTOR& collector, SIGNAL_TABLE& table, const CDB_ATOM_OTERM* output)
 {
-    std::vector<const CDB_ATOM_ITERM*> inputs = rpt_get_fanout_iterms(output);
-    std::vector<std::string> usages = get_control_usages(inputs);
+    bool through_wires = false;
+    std::vector<const CDB_ATOM_ITERM*> inputs = rpt_get_fanout_iterms(output, &through_wires);
+    std::vector<std::string> usages = get_control_usages(inputs, collector.get_signal_sources());
     if (usages.empty())
         return;
     const SIGNAL_ORIGIN origin = get_origin(output);
@@ -188,10 +217,11 @@ void add_control_signal_row(const RPT_COLLECTOR& collector, SIGNAL_TABLE& table,
         line = is_global ? RDB_TCO_NOT_AVAILABLE : RDB_NONE;
     else if (is_global)
         line = get_global_lines(collector, inputs);
+    std::string resources = through_wires ? rpt_get_global_resource_text(output) : rpt_get_global_resource_text(inputs);
     const int fanout = rpt_count_fanout_nodes(std::move(inputs), RPT_NODE_COUNTING::ALL);
     table.add_row(origin,
                   {std::to_string(fanout), rpt_join_distinct_strings(std::move(usages)), rpt_yes_or_no(is_global),
-                   rpt_get_global_resource_text(output), std::move(line)},
+                   std::move(resources), std::move(line)},
                   output->get_my_node());
 }
 
@@ -215,6 +245,7 @@ struct GLOBAL_SIGNAL {
     int fanout;
     std::string resource;
     bool is_strobe = false;
+    std::optional<int> delayed_fanout; // of the atoms that it reaches, those on a delayed clock, when asked for
 };
 
 // A clock buffer may be kept, without any load, for the other personas of a reconfigurable partition.
@@ -251,14 +282,21 @@ std::optional<GLOBAL_SIGNAL> describe_strobe(const RPT_COLLECTOR& collector, con
     return GLOBAL_SIGNAL{get_origin_at_atom(atom, atom->get_instance_name()), fanout, get_dqs_bus_name(atom), true};
 }
 
+// The loads are gathered once for all that is counted of them.
 std::optional<GLOBAL_SIGNAL> describe_global_signal(const RPT_COLLECTOR& collector, const CDB_ATOM_OTERM* output,
-                                                    bool has_global_fanout)
+                                                    bool has_global_fanout, bool counts_delayed_loads)
 {
     if (!has_global_fanout && !pr_keeps_clock_output(output))
         return output->has_fanout() ? describe_strobe(collector, output) : std::nullopt;
     if (CUT_LCELL_UTIL::atom_is_router_created_wire(output->get_my_node()))
         return std::nullopt;
-    return GLOBAL_SIGNAL{get_origin(output), rpt_get_fanout_count(output), rpt_get_global_resource_text(output)};
+    bool through_wires = false;
+    std::vector<const CDB_ATOM_ITERM*> loads = rpt_get_fanout_iterms(output, &through_wires);
+    GLOBAL_SIGNAL signal{get_origin(output), rpt_count_fanout_nodes(loads, RPT_NODE_COUNTING::ALL),
+                         through_wires ? rpt_get_global_resource_text(output) : rpt_get_global_resource_text(loads)};
+    if (counts_delayed_loads)
+        signal.delayed_fanout = rpt_count_fanout_nodes(std::move(loads), RPT_NODE_COUNTING::ON_DELAYED_CLOCK);
+    return signal;
 }
 
 std::string get_first_global_line(const RPT_COLLECTOR& collector, const CDB_ATOM_OTERM* output)
@@ -319,6 +357,8 @@ const RPT_SIGNAL_SOURCES& RPT_COLLECTOR::get_signal_sources()
     for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
         const bool is_wire = CUT_LCELL_UTIL::atom_is_router_created_wire(atom);
         const CDB_ATOM_ITERM* latch_enable = find_latch_enable(atom);
+        if (latch_enable)
+            sources.latch_enables.insert(latch_enable);
         for (const CDB_ATOM_ITERM* input : atom->iterms()) {
             const CDB_ATOM_OTERM* source = input->get_source();
             if (!source)
@@ -393,14 +433,12 @@ RPT_TABLE RPT_COLLECTOR::collect_global_signal_table()
             continue;
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
             const std::optional<GLOBAL_SIGNAL> signal =
-                describe_global_signal(*this, output, with_global_loads.contains(output));
+                describe_global_signal(*this, output, with_global_loads.contains(output), shows_delayed_clocks);
             if (!signal)
                 continue;
             std::vector<std::string> cells = {std::to_string(signal->fanout)};
             if (shows_delayed_clocks)
-                cells.push_back(signal->is_strobe ? RDB_NONE
-                                                  : std::to_string(rpt_get_fanout_count(
-                                                        output, RPT_NODE_COUNTING::ON_DELAYED_CLOCK)));
+                cells.push_back(signal->is_strobe ? RDB_NONE : std::to_string(*signal->delayed_fanout));
             cells.insert(cells.end(), {signal->resource, get_first_global_line(*this, output)});
             table.add_row(signal->origin, cells, atom);
         }

@@ -75,16 +75,36 @@ const CDB_ATOM_NODE* find_pad_of_signal(const CDB_ATOM_OTERM* output)
 }
 
 void append_fanouts(const CDB_ATOM_OTERM* output, std::vector<const CDB_ATOM_ITERM*>& inputs,
-                    std::set<const CDB_ATOM_NODE*>& visited_wires)
+                    std::set<const CDB_ATOM_NODE*>& visited_wires, bool& through_wires)
 {
     for (const CDB_ATOM_ITERM* input : output->fanouts()) {
         const CDB_ATOM_NODE* atom = input->get_my_node();
-        if (!CUT_LCELL_UTIL::atom_is_router_created_wire(atom))
+        if (!CUT_LCELL_UTIL::atom_is_router_created_wire(atom)) {
             inputs.push_back(input);
-        else if (visited_wires.insert(atom).second)
+            continue;
+        }
+        through_wires = true;
+        if (visited_wires.insert(atom).second)
             for (const CDB_ATOM_OTERM* wire_output : atom->oterms())
-                append_fanouts(wire_output, inputs, visited_wires);
+                append_fanouts(wire_output, inputs, visited_wires, through_wires);
     }
+}
+
+template <class FANOUTS>
+std::string describe_global_resources(const FANOUTS& fanouts)
+{
+    std::set<CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM> types;
+    for (const CDB_ATOM_ITERM* input : fanouts)
+        if (input->is_global())
+            types.insert(input->get_global());
+
+    std::vector<std::string> texts;
+    for (const CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type : types) {
+        INTERNAL_ASSERT(global_type >= CDB_ATOM_ITERM_GLOBAL_TYPE_BEGIN &&
+                        global_type < CDB_ATOM_ITERM_GLOBAL_TYPE_END);
+        texts.push_back(rpt_get_global_type_text(global_type));
+    }
+    return texts.empty() ? RDB_NONE : rpt_join_distinct_strings(std::move(texts));
 }
 
 // The loads of one signal are atoms of one netlist, whose ids tell them apart. A clock reaches most of a design, so
@@ -214,11 +234,14 @@ std::string rpt_get_signal_location_name(const CDB_ATOM_OTERM* output)
     return CUT_RPT_UTILITY::get_atom_location_name(rpt_get_signal_atom(output), true);
 }
 
-std::vector<const CDB_ATOM_ITERM*> rpt_get_fanout_iterms(const CDB_ATOM_OTERM* output)
+std::vector<const CDB_ATOM_ITERM*> rpt_get_fanout_iterms(const CDB_ATOM_OTERM* output, bool* through_wires)
 {
     std::vector<const CDB_ATOM_ITERM*> inputs;
     std::set<const CDB_ATOM_NODE*> visited_wires;
-    append_fanouts(output, inputs, visited_wires);
+    bool met_wire = false;
+    append_fanouts(output, inputs, visited_wires, met_wire);
+    if (through_wires)
+        *through_wires = met_wire;
     return inputs;
 }
 
@@ -257,18 +280,12 @@ std::string rpt_get_iterm_global_type_text(const CDB_ATOM_ITERM* input)
 
 std::string rpt_get_global_resource_text(const CDB_ATOM_OTERM* output)
 {
-    std::set<CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM> types;
-    for (const CDB_ATOM_ITERM* input : output->fanouts())
-        if (input->is_global())
-            types.insert(input->get_global());
+    return describe_global_resources(output->fanouts());
+}
 
-    std::vector<std::string> texts;
-    for (const CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type : types) {
-        INTERNAL_ASSERT(global_type >= CDB_ATOM_ITERM_GLOBAL_TYPE_BEGIN &&
-                        global_type < CDB_ATOM_ITERM_GLOBAL_TYPE_END);
-        texts.push_back(rpt_get_global_type_text(global_type));
-    }
-    return texts.empty() ? RDB_NONE : rpt_join_distinct_strings(std::move(texts));
+std::string rpt_get_global_resource_text(std::span<const CDB_ATOM_ITERM* const> fanouts)
+{
+    return describe_global_resources(fanouts);
 }
 
 DEV_ELEMENT_ENUM rpt_get_dqs_bus_element(const CDB_ATOM_OTERM* dqs_oterm)

@@ -12,8 +12,9 @@ const CDB_ATOM_NODE* rpt_get_signal_atom(const CDB_ATOM_OTERM* output);
 const HDB_INSTANCE_NAME* rpt_get_signal_iname(const CDB_ATOM_OTERM* output);
 std::string rpt_get_signal_location_name(const CDB_ATOM_OTERM* output);
 
-// Every input that the signal reaches.
-std::vector<const CDB_ATOM_ITERM*> rpt_get_fanout_iterms(const CDB_ATOM_OTERM* output);
+// Every input that the signal reaches. Unless `through_wires` is set, which it is when some are reached through
+// the router's wires, they are the output's own fan-outs in their order.
+std::vector<const CDB_ATOM_ITERM*> rpt_get_fanout_iterms(const CDB_ATOM_OTERM* output, bool* through_wires = nullptr);
 
 enum class RPT_NODE_COUNTING { ALL = 0, ON_DELAYED_CLOCK = 1 };
 // The atoms that it reaches.
@@ -28,6 +29,9 @@ std::string rpt_get_global_type_text(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM type);
 std::string rpt_get_iterm_global_type_text(const CDB_ATOM_ITERM* input);
 // The kinds of network by which the output reaches its inputs; RDB_NONE when it uses none.
 std::string rpt_get_global_resource_text(const CDB_ATOM_OTERM* output);
+// The same for an output's own fan-outs, gathered already: the loads of a clock are hundreds of thousands, each found
+// from the one before.
+std::string rpt_get_global_resource_text(std::span<const CDB_ATOM_ITERM* const> fanouts);
 // The local bus that carries the strobe of a bidirectional DQS pin.
 DEV_ELEMENT_ENUM rpt_get_dqs_bus_element(const CDB_ATOM_OTERM* dqs_oterm);
 
