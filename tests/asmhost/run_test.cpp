@@ -2,6 +2,8 @@
 #include "host/asmh/asmh_fabric_writers.h"
 #include "support/assembler/test_assembly.h"
 
+#include <numeric>
+
 using testing::ElementsAre;
 using testing::Pair;
 
@@ -14,8 +16,19 @@ protected:
     TEST_NETLIST& design = assembly.design;
 };
 
-TEST_F(AssemblerRun, PublishesTheIndexesOfTheBlocksAroundEachAtom)
+// The chip model searches its lists for the blocks of each element that a small design asks about, and files every
+// block in a table once the questions would cost more: the answers are the same either way. Blocks that no atom lies
+// in are what makes the die large.
+class AssemblerBlocks : public AssemblerRun, public testing::WithParamInterface<uint32_t> {};
+
+INSTANTIATE_TEST_SUITE_P(EmptyBlocks, AssemblerBlocks, testing::Values(0, 1 << 14));
+
+TEST_P(AssemblerBlocks, PublishesTheIndexesOfTheBlocksAroundEachAtom)
 {
+    constexpr uint32_t k_beyond_the_elements = 1 << 16;
+    std::vector<uint32_t> empty_blocks(GetParam());
+    std::iota(empty_blocks.begin(), empty_blocks.end(), k_beyond_the_elements);
+    assembly.add_block(BLOCK_PLL, empty_blocks);
     const std::vector<TEST_IO> ios = {device.add_io(0, 1), device.add_io(0, 2), device.add_io(4, 0)};
     assembly.add_block(BLOCK_HIO, {ios[0].pad, ios[1].pad});
     assembly.add_block(BLOCK_GPIO, {ios[2].pad});

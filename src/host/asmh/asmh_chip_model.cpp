@@ -8,7 +8,9 @@
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dev_pad_info.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 
 #include <algorithm>
 #include <numeric>
@@ -148,42 +150,64 @@ void ASMH_CHIP_MODEL::visit_listed_blocks(std::span<const ASMDB_ARCH_GROUP_BLOCK
     }
 }
 
-// The blocks are counted element by element, then dealt out by element in the order of the lists: each element's count
-// is summed up to where its blocks end, and the blocks are dealt out from the last, so that each element's place comes
-// down to where its blocks begin, in the order of the lists. A list holds an element once, by ascending gid.
 void ASMH_CHIP_MODEL::build_conversion_maps()
 {
-    std::vector<ASMDB_ARCH_GROUP_BLOCK_TYPE> lists;
     for (const ASMDB_DIRT* list : s_dirt->get_element(ASMDB_DIRT_INDEX_CACHE)->get_children()) {
         const auto type = static_cast<ASMDB_ARCH_GROUP_BLOCK_TYPE>(list->get_index());
         load_gid_map(type);
         if (!is_listed_by_pad(type))
-            lists.push_back(type);
+            m_lists.push_back(type);
     }
 
     std::size_t blocks = 0;
-    uint32_t elements = 0; // one more than the last gid that has a block
     const auto take_gids = [&](std::size_t count, uint32_t last_gid) {
         blocks += count;
-        elements = count == 0 ? elements : std::max(elements, last_gid + 1);
+        m_elements = count == 0 ? m_elements : std::max(m_elements, last_gid + 1);
     };
-    for (const ASMDB_ARCH_GROUP_BLOCK_TYPE type : lists)
+    for (const ASMDB_ARCH_GROUP_BLOCK_TYPE type : m_lists)
         if (const GID_MAP& map = *get_gid_map(type); map.size() != 0)
             take_gids(map.size(), std::prev(map.end())->first);
     for (const auto& [element, type] : k_blocks_by_element)
         if (const std::vector<DEV_GLOBAL_ID>& gids = get_die().get_global_ids(element); !gids.empty())
             take_gids(gids.size(), std::ranges::max(gids));
-
-    m_first_block.assign(std::size_t{elements} + 1, 0);
-    visit_listed_blocks(lists, false, [this](uint32_t gid, ASMH_BLOCK) { ++m_first_block[gid]; });
-    std::partial_sum(m_first_block.begin(), m_first_block.end(), m_first_block.begin());
-    m_blocks.resize(blocks);
-    visit_listed_blocks(lists, true,
-                        [this](uint32_t gid, ASMH_BLOCK block) { m_blocks[--m_first_block[gid]] = block; });
-    m_found_by_gid.resize(m_first_block.size() - 1);
+    // Each atom asks about its element and the blocks around it: a design of more atoms than there are searches to
+    // spend has the table at once.
+    m_searches_left = blocks / k_blocks_for_each_search;
+    const CDB_ATOM_NETLIST* netlist = s_chip ? s_chip->get_atom_netlist() : nullptr;
+    if (netlist && static_cast<std::size_t>(netlist->size()) > m_searches_left)
+        m_searches_left = 0;
+    m_found_by_gid.resize(m_elements);
 
     for (const ASMDB_DIE::BLOCK_CONVERSION& conversion : s_die->get_block_conversions())
         import_mkasmdb_conversion_map(conversion.from, conversion.to, conversion.table_name);
+}
+
+// The blocks are counted element by element, then dealt out by element in the order of the lists: each element's count
+// is summed up to where its blocks end, and the blocks are dealt out from the last, so that each element's place comes
+// down to where its blocks begin, in the order of the lists. A list holds an element once, by ascending gid.
+void ASMH_CHIP_MODEL::build_block_table() const
+{
+    m_first_block.assign(std::size_t{m_elements} + 1, 0);
+    visit_listed_blocks(m_lists, false, [this](uint32_t gid, ASMH_BLOCK) { ++m_first_block[gid]; });
+    std::partial_sum(m_first_block.begin(), m_first_block.end(), m_first_block.begin());
+    m_blocks.resize(m_first_block.back());
+    visit_listed_blocks(m_lists, true,
+                        [this](uint32_t gid, ASMH_BLOCK block) { m_blocks[--m_first_block[gid]] = block; });
+}
+
+// In the order in which visit_listed_blocks visits them.
+std::span<const ASMH_BLOCK> ASMH_CHIP_MODEL::search_blocks_at(uint32_t gid) const
+{
+    m_searched.clear();
+    if (gid >= m_elements)
+        return {};
+    for (const ASMDB_ARCH_GROUP_BLOCK_TYPE type : m_lists)
+        if (const uint32_t* index = get_gid_map(type)->find(gid))
+            m_searched.push_back({type, static_cast<int32_t>(*index)});
+    for (const auto& [element, type] : k_blocks_by_element)
+        if (get_die().get_element_enum(gid) == element)
+            m_searched.push_back({type, get_die().get_internal_index(gid)});
+    return m_searched;
 }
 
 std::span<const ASMH_BLOCK> ASMH_CHIP_MODEL::find_blocks(uint32_t gid) const
@@ -209,11 +233,14 @@ ASMH_CHIP_MODEL::FOUND_BLOCKS& ASMH_CHIP_MODEL::find_answer(uint32_t gid) const
     return gid < m_found_by_gid.size() ? m_found_by_gid[gid] : m_found_beyond[gid];
 }
 
-std::span<const ASMH_BLOCK> ASMH_CHIP_MODEL::get_blocks_at(uint32_t gid) const
+std::span<const ASMH_BLOCK> ASMH_CHIP_MODEL::search_or_file_blocks_at(uint32_t gid) const
 {
-    if (m_first_block.empty() || gid >= m_first_block.size() - 1)
-        return {};
-    return std::span(m_blocks).subspan(m_first_block[gid], m_first_block[gid + 1] - m_first_block[gid]);
+    if (m_searches_left > 0) {
+        --m_searches_left;
+        return search_blocks_at(gid);
+    }
+    build_block_table();
+    return filed_blocks_at(gid);
 }
 
 void ASMH_CHIP_MODEL::get_index_and_type(DEV_ELEMENT_ENUM, uint32_t gid, int32_t* index,
@@ -321,6 +348,11 @@ void ASMH_ATOM_PREPROCESSOR::publish_atom_indices(CDB_ATOM_NODE* atom)
     ASM_MODEL::s_atom_asm_index = ASM_MODEL::s_cl_index = m_first_block.index;
     ASM_MODEL::s_atom_block_type = ASM_MODEL::s_cl_block_type = m_first_block.type;
     m_own_blocks = m_chip_model.get_blocks_at(gid);
+    // The answer of a search lasts until the next question, and the writers ask many before the next atom.
+    if (!m_chip_model.has_block_table()) {
+        m_searched_own_blocks.assign(m_own_blocks.begin(), m_own_blocks.end());
+        m_own_blocks = m_searched_own_blocks;
+    }
     for (const ASMH_BLOCK& block : blocks) {
         const PUBLICATION published = publication(block.type);
         if (published.io_index)

@@ -24,7 +24,13 @@ public:
     // until the next question.
     std::span<const ASMH_BLOCK> find_blocks(uint32_t gid) const;
     // The blocks that the element itself is, in the order of find_blocks; none for an element that only lies in blocks.
-    std::span<const ASMH_BLOCK> get_blocks_at(uint32_t gid) const;
+    // The answer holds for the life of the model once it has its table of every element's blocks, else until the next
+    // question.
+    std::span<const ASMH_BLOCK> get_blocks_at(uint32_t gid) const
+    {
+        return has_block_table() ? filed_blocks_at(gid) : search_or_file_blocks_at(gid);
+    }
+    bool has_block_table() const { return !m_first_block.empty(); }
 
     void get_index_and_type(DEV_ELEMENT_ENUM element, uint32_t gid, int32_t* index,
                             ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type) const override;
@@ -51,10 +57,31 @@ private:
     static constexpr FOUND_BLOCKS k_not_yet = 0;
     FOUND_BLOCKS& find_answer(uint32_t gid) const;
 
-    // The blocks that each element is, in the order in which the lists give them: those of element g are
+    // A small design asks about a few of a large die's elements, each of which the lists are searched for, until one
+    // has been asked for every so many blocks: a search costs about what filing some 25 blocks in a table of every
+    // element's blocks does, so that a design that asks more spends at most about two fifths more than the table on
+    // the searches before it.
+    static constexpr std::size_t k_blocks_for_each_search = 64;
+    void build_block_table() const;
+    std::span<const ASMH_BLOCK> search_or_file_blocks_at(uint32_t gid) const;
+    std::span<const ASMH_BLOCK> search_blocks_at(uint32_t gid) const;
+    std::span<const ASMH_BLOCK> filed_blocks_at(uint32_t gid) const
+    {
+        if (gid >= m_first_block.size() - 1)
+            return {};
+        return std::span(m_blocks).subspan(m_first_block[gid], m_first_block[gid + 1] - m_first_block[gid]);
+    }
+
+    // The block types whose lists give their blocks by gid, in the order of their answers, and one more than the last
+    // gid that has a block.
+    std::vector<ASMDB_ARCH_GROUP_BLOCK_TYPE> m_lists;
+    uint32_t m_elements = 0;
+    mutable std::size_t m_searches_left = 0;    // before the table is built
+    mutable std::vector<ASMH_BLOCK> m_searched; // the answer of the last search
+    // Once built, the blocks that each element is, in the order in which the lists give them: those of element g are
     // m_blocks[m_first_block[g]] up to those of element g + 1.
-    std::vector<uint32_t> m_first_block;
-    std::vector<ASMH_BLOCK> m_blocks;
+    mutable std::vector<uint32_t> m_first_block;
+    mutable std::vector<ASMH_BLOCK> m_blocks;
     // The answers of find_blocks one after the other: an atom stands on a block, so the answers of the gids that the
     // lists reach are found by gid, and those of any other element by a table.
     mutable std::vector<ASMH_BLOCK> m_found_blocks;
@@ -111,4 +138,5 @@ private:
     const std::vector<PUBLICATION> m_publications; // by block type
     ASMH_BLOCK m_first_block{BLOCK_NO_TYPE, -1};   // as the atom was published
     std::span<const ASMH_BLOCK> m_own_blocks;      // the blocks that the atom's element is
+    std::vector<ASMH_BLOCK> m_searched_own_blocks; // where the chip model found them by a search
 };
