@@ -41,7 +41,7 @@ constexpr const char* k_blocks =
     R"({"blocks": [{"type": "BLOCK_MAC", "count": 2}, {"type": "BLOCK_LAB", "count": 3}]})";
 constexpr const char* k_groups = R"({"arch_groups": [
     {"block": "BLOCK_MAC", "groups": [
-        {"type": "ASMDB_AT_LUT_MASK", "width": 4, "instances_per_block": 2},
+        {"type": "ASMDB_AT_LUT_MASK", "width": 4, "instances_per_block": 2, "default": 5},
         {"type": "ASMDB_AT_U2B_ENUM", "width": 3, "patterns": {"0": 1, "7": 6}, "enum_values": {"40": 7},
          "enum_texts": {"fast": 0}, "default": 7},
         {"type": "ASMDB_AT_SIMPLE_RPI", "area": "cff"}]},
@@ -93,7 +93,16 @@ TEST_F(AssemblerDatabase, EachWriterGivesItsBits)
                      Field(&ASMDB_ARCH_GROUP_BASE::FIELD::width, width),
                      Field(&ASMDB_ARCH_GROUP_BASE::FIELD::pattern, pattern));
     };
-    EXPECT_THAT(die->get_default_fields(), ElementsAre(field_is(6, 3, 0b110), field_is(17, 3, 0b110)));
+    // Group by group, each instance in turn, the instances of a block side by side in its frame; the last is noted
+    // as written.
+    EXPECT_THAT(die->get_default_fields(), ElementsAre(field_is(6, 3, 0b110), field_is(17, 3, 0b110), field_is(9, 4, 5),
+                                                       field_is(13, 4, 5), field_is(20, 4, 5), field_is(24, 4, 5)));
+    int32_t index = -1;
+    ASMDB_ARCH_GROUP_TYPE type = ASMDB_AT_NO_TYPE;
+    ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = BLOCK_NO_TYPE;
+    ASMDB_ARCH_GROUP_BASE::get_current_arch_data(&index, &type, &block_type);
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(type, ASMDB_AT_LUT_MASK);
 
     EXPECT_INTERNAL_ERROR(field.mux_select(0, 16, streams), "ASMDB", "Setting 16 does not fit the 4 bits");
     EXPECT_INTERNAL_ERROR(field.mux_select(4, 1, streams), "ASMDB", "has no instance 4");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <ranges>
 #include <type_traits>
 
@@ -36,6 +37,41 @@ const ADDRESS_RANGE* find_range(uint32_t address)
         if (address >= range.base)
             return &range;
     return nullptr;
+}
+
+constexpr uint32_t k_pattern_bits = 32;
+
+// A field of the CRAM lies in the eight bytes from the one of its first bit, which are read and written as one word:
+// its byte, and its bits in the word and their values.
+struct CRAM_WORD {
+    uint32_t byte;
+    uint64_t mask;
+    uint64_t set;
+
+    uint64_t landed(uint64_t bits) const { return (bits & ~mask) | set; }
+    void land(uint8_t* cram) const
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, cram + byte, sizeof(bits));
+        bits = landed(bits);
+        std::memcpy(cram + byte, &bits, sizeof(bits));
+    }
+};
+
+// None for a field that lies elsewhere or too near the end of the image for a word, or in an image whose words do not
+// hold its bytes in order.
+std::optional<CRAM_WORD> find_cram_word(std::span<const uint8_t> cram, uint32_t first_address, uint32_t width,
+                                        uint32_t pattern)
+{
+    constexpr uint32_t k_byte_bits = 8;
+    constexpr bool k_words_hold_bytes_in_order = std::endian::native == std::endian::little;
+    const uint32_t byte = first_address / k_byte_bits;
+    if (!k_words_hold_bytes_in_order || width > k_pattern_bits ||
+        uint64_t{first_address} + width > DB_NON_CRAM_ADDRESS_BASE || uint64_t{byte} + sizeof(uint64_t) > cram.size())
+        return std::nullopt;
+    const uint32_t shift = first_address % k_byte_bits;
+    const uint64_t mask = ((uint64_t{1} << width) - 1) << shift;
+    return CRAM_WORD{.byte = byte, .mask = mask, .set = uint64_t{pattern} << shift & mask};
 }
 
 std::string describe_last_arch_group()
@@ -161,43 +197,36 @@ void ASM_BITFIELD::set_field(uint32_t first_address, uint32_t width, uint32_t pa
     land_field(first_address, width, pattern, false);
 }
 
+// Nothing is marked by a silent landing, so a field that lies in a word of the CRAM lands without a look at the marks.
 void ASM_BITFIELD::silent_set_fields(std::span<const ASMDB_ARCH_GROUP_BASE::FIELD> fields)
 {
-    for (const ASMDB_ARCH_GROUP_BASE::FIELD& field : std::views::reverse(fields))
-        land_field(field.first_address, field.width, field.pattern, true);
+    const std::span<uint8_t> cram = m_bitfield->get_bytes(PGMIO_AREA::CRAM);
+    for (const ASMDB_ARCH_GROUP_BASE::FIELD& field : std::views::reverse(fields)) {
+        if (const std::optional<CRAM_WORD> word = find_cram_word(cram, field.first_address, field.width, field.pattern))
+            [[likely]]
+            word->land(cram.data());
+        else
+            land_field(field.first_address, field.width, field.pattern, true);
+    }
 }
 
-// A field of the CRAM lies in the eight bytes from the one of its first bit, which are read and written as one word,
-// its bits checked against their marks at once. A field that would clash with bits set before, that lies elsewhere or
-// too near the end of the image for a word, or an image whose words do not hold its bytes in order, is landed as its
-// list, which reports a clash or a bad address as the list would.
+// Its bits are checked against their marks at once. A field that would clash with bits set before is landed as its
+// list, which reports a clash as the list would.
 void ASM_BITFIELD::land_field(uint32_t first_address, uint32_t width, uint32_t pattern, bool silent)
 {
-    constexpr uint32_t k_pattern_bits = 32;
-    constexpr uint32_t k_byte_bits = 8;
-    constexpr bool k_words_hold_bytes_in_order = std::endian::native == std::endian::little;
     const std::span<uint8_t> cram = m_bitfield->get_bytes(PGMIO_AREA::CRAM);
-    const uint32_t byte = first_address / k_byte_bits;
-    bool lands_as_word = k_words_hold_bytes_in_order && width <= k_pattern_bits &&
-                         uint64_t{first_address} + width <= DB_NON_CRAM_ADDRESS_BASE &&
-                         uint64_t{byte} + sizeof(uint64_t) <= cram.size();
-    if (lands_as_word) {
-        const uint32_t shift = first_address % k_byte_bits;
-        const uint64_t mask = ((uint64_t{1} << width) - 1) << shift;
-        const uint64_t set = uint64_t{pattern} << shift & mask;
-        uint8_t* const marks = silent ? nullptr : get_set_array(PGMIO_AREA::CRAM).data() + byte;
-        uint8_t* const image = cram.data() + byte;
+    if (const std::optional<CRAM_WORD> word = find_cram_word(cram, first_address, width, pattern)) {
+        uint8_t* const marks = silent ? nullptr : get_set_array(PGMIO_AREA::CRAM).data() + word->byte;
         uint64_t marked = 0, bits = 0;
         if (marks)
             std::memcpy(&marked, marks, sizeof(marked));
-        std::memcpy(&bits, image, sizeof(bits));
-        lands_as_word = (marked & (bits ^ set) & mask) == 0;
-        if (lands_as_word) [[likely]] {
-            marked |= mask;
-            bits = (bits & ~mask) | set;
+        std::memcpy(&bits, cram.data() + word->byte, sizeof(bits));
+        if ((marked & (bits ^ word->set) & word->mask) == 0) [[likely]] {
+            marked |= word->mask;
+            bits = word->landed(bits);
             if (marks)
                 std::memcpy(marks, &marked, sizeof(marked));
-            std::memcpy(image, &bits, sizeof(bits));
+            std::memcpy(cram.data() + word->byte, &bits, sizeof(bits));
             return;
         }
     }

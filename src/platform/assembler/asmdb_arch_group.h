@@ -80,6 +80,8 @@ public:
         const uint32_t pattern = get_pattern(setting);
         return FIELD{.first_address = get_address(instance, 0), .width = m_desc.width, .pattern = pattern};
     }
+    // The fields that select_field gives each instance in turn, appended; the write of the last is noted.
+    void append_every_field(uint32_t setting, std::vector<FIELD>& fields) const;
     // Appends exactly one bit, also for a 0.
     void mux_select(uint32_t instance, uint32_t bit, bool value, ASMDB_SETTING_STREAMS& streams) const;
     // Appends one bit for each, in their order, as that mux_select would for each alone, with one look-up of where the

@@ -41,9 +41,7 @@ std::vector<ASMDB_ARCH_GROUP_BASE::FIELD> ASMDB_DIE::get_default_fields() const
     fields.reserve(instances);
     for (const size_t position : m_defaulted_groups) {
         const ASMDB_ARCH_GROUP_BASE& group = m_arch_groups[position];
-        for (uint32_t instance = 0; instance < group.get_num_instances(); ++instance)
-            if (const auto field = group.select_field(instance, group.get_desc().default_setting))
-                fields.push_back(*field);
+        group.append_every_field(group.get_desc().default_setting, fields);
     }
     return fields;
 }
