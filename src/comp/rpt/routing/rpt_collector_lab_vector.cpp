@@ -336,7 +336,7 @@ void RPT_COLLECTOR::find_lab_input_signals()
             end_lab();
     };
     end_labs_done();
-    rpt_visit_scattered_atoms(atoms, true, [&](ATOM atom) {
+    rpt_visit_scattered_atoms(atoms, RPT_VISITED_TERMINALS::INPUTS, [&](ATOM atom) {
         own_outputs.insert(own_outputs.end(), atom->oterms().begin(), atom->oterms().end());
         for (const CDB_ATOM_ITERM* input : atom->iterms())
             if (const CDB_ATOM_OTERM* source = input->get_source())
